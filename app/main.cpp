@@ -1,0 +1,15 @@
+#include "app/main.h"
+
+namespace gesk {
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) { FormCreate(); }
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate() {
+  setObjectName("TMainForm");
+  setWindowTitle("kelvor+");
+  resize(1024, 768);
+}
+
+}  // namespace gesk
