@@ -37,12 +37,12 @@ TEST(CHeadlessMessageBox, UnscriptedBoxIsDismissedAndEveryCallIsRecorded) {
   CHeadlessMessageBox box;
   int owner = 0;
   box.QueueAnswer(kMessageAnswerYes);
-  EXPECT_EQ(box.ShowMessageBox(&owner, "cap", "first", kMessageIconQuestion,
-                               kMessageButtonsYesNoCancel),
-            kMessageAnswerYes);
-  EXPECT_EQ(box.ShowMessageBox(nullptr, "", "second", kMessageIconWarning,
-                               kMessageButtonsYesNoCancel),
-            kMessageAnswerCancel);
+  EXPECT_EQ(
+      box.ShowMessageBox(&owner, "cap", "first", kMessageIconQuestion, kMessageButtonsYesNoCancel),
+      kMessageAnswerYes);
+  EXPECT_EQ(
+      box.ShowMessageBox(nullptr, "", "second", kMessageIconWarning, kMessageButtonsYesNoCancel),
+      kMessageAnswerCancel);
   ASSERT_EQ(box.Calls().size(), 2u);
   EXPECT_EQ(box.Calls()[0].owner, &owner);
   EXPECT_EQ(box.Calls()[0].caption, "cap");
@@ -59,7 +59,8 @@ TEST(MessageBoxButtonAnswers, ListsButtonsLeftToRight) {
   EXPECT_EQ(MessageBoxButtonAnswers(-3), V{kMessageAnswerOk});
   EXPECT_EQ(MessageBoxButtonAnswers(kMessageButtonsOkCancel),
             (V{kMessageAnswerOk, kMessageAnswerCancel}));
-  EXPECT_EQ(MessageBoxButtonAnswers(kMessageButtonsYesNo), (V{kMessageAnswerYes, kMessageAnswerNo}));
+  EXPECT_EQ(MessageBoxButtonAnswers(kMessageButtonsYesNo),
+            (V{kMessageAnswerYes, kMessageAnswerNo}));
   EXPECT_EQ(MessageBoxButtonAnswers(kMessageButtonsYesNoCancel),
             (V{kMessageAnswerYes, kMessageAnswerNo, kMessageAnswerCancel}));
   EXPECT_EQ(MessageBoxButtonAnswers(kMessageButtonsRetryCancel),
