@@ -80,6 +80,35 @@ bool RectHitsImage(TSize image, int x, int y, int w, int h) {
   return ClipRectToSize(image, r);
 }
 
+namespace {
+
+int32_t SaturateToInt(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
+}
+
+// Flips one axis of a rectangle with a negative size; 64 bits so that the
+// smallest int can be turned around.
+void NormalizeAxis(int& start, int& size) {
+  if (size >= 0) return;
+  const int64_t s = int64_t(start) + size;
+  start = SaturateToInt(s);
+  size = SaturateToInt(-int64_t(size));
+}
+
+}  // namespace
+
+bool NormalizeClipRect(int imageWidth, int imageHeight, int& x, int& y, int& width, int& height) {
+  NormalizeAxis(x, width);
+  NormalizeAxis(y, height);
+  NRECT r(x, y, width, height);
+  if (!ClipRectToSize({imageWidth, imageHeight}, r)) return false;
+  x = r.x;
+  y = r.y;
+  width = r.width;
+  height = r.height;
+  return true;
+}
+
 bool ClipLineToRect(double& x0, double& y0, double& x1, double& y1, const NRECT& rect,
                     bool& swapped, bool& xMajor) {
   swapped = false;

@@ -40,6 +40,11 @@ bool ClipRectToSize(TSize size, NRECT& rect);
 // Whether {x, y, w, h} overlaps an image of that size.
 bool RectHitsImage(TSize image, int x, int y, int w, int h);
 
+// Turns a negative width or height around (x += width, width = -width),
+// then clips to [0, width) x [0, height) of the image and writes the result
+// back. False when nothing remains; the values are then left normalised.
+bool NormalizeClipRect(int imageWidth, int imageHeight, int& x, int& y, int& width, int& height);
+
 // Orders the ends of the segment along its major axis (x-major when
 // |x0 - x1| > |y0 - y1|; `swapped` tells whether they were exchanged) and
 // clips them to the rect along that axis only. False when both ends lie on

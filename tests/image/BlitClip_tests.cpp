@@ -133,5 +133,26 @@ TEST(BlitClip, ClipScaledBlitRectCases) {
     EXPECT_FALSE(ClipScaledBlitRect({100, 100}, {10, 10}, bad)) << bad.dx << " " << bad.sx;
 }
 
+TEST(BlitClip, NormalizeClipRect) {
+  int x = 10, y = 2, w = -4, h = 3;
+  EXPECT_TRUE(NormalizeClipRect(100, 100, x, y, w, h));
+  EXPECT_EQ(x, 6);
+  EXPECT_EQ(w, 4);
+  x = 5, y = 5, w = -10, h = -10;  // turned around to (-5, -5, 10, 10), then clipped
+  EXPECT_TRUE(NormalizeClipRect(100, 100, x, y, w, h));
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 5);
+  x = 120, y = 0, w = -10, h = 5;  // misses: the normalised values stay
+  EXPECT_FALSE(NormalizeClipRect(100, 100, x, y, w, h));
+  EXPECT_EQ(x, 110);
+  EXPECT_EQ(w, 10);
+  x = 0, y = 0, w = INT_MIN, h = 1;  // the smallest int turns around safely
+  EXPECT_FALSE(NormalizeClipRect(100, 100, x, y, w, h));
+  EXPECT_EQ(x, INT_MIN);
+  EXPECT_EQ(w, INT_MAX);
+}
+
 }  // namespace
 }  // namespace gesk
