@@ -156,6 +156,7 @@ class class_array2 {
 
   // The new item becomes the current and only marked one; null when full.
   T* Add(int32_t& index) {
+    if (items_.GetCount() >= N) return nullptr;  // a full array keeps its marks
     int32_t flagIndex;
     flags_.Add(flagIndex);
     T* item = items_.Add(index);
@@ -169,6 +170,7 @@ class class_array2 {
   }
 
   T* InsertAt(int32_t i) {
+    if (items_.GetCount() >= N) return nullptr;
     flags_.InsertAt(i);
     T* item = items_.InsertAt(i);
     ClearFlags();

@@ -58,9 +58,11 @@ TEST(class_array, FullArrayRefusesAndKeepsItsItems) {
 
   class_array2<Item, 16> selections;
   for (int i = 0; i < 16; ++i) ASSERT_NE(selections.Add(), nullptr);
+  selections.SetFlag(3, true);
   EXPECT_EQ(selections.Add(), nullptr);
+  EXPECT_EQ(selections.InsertAt(0), nullptr);
   EXPECT_EQ(selections.GetCount(), 16);
-  EXPECT_EQ(selections.CountFlagged(), 1);
+  EXPECT_EQ(selections.CountFlagged(), 2);  // the marks are kept too
 }
 
 TEST(class_array, MoveKeepsOrderOfTheItemsBetween) {
