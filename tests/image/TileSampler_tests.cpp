@@ -64,5 +64,13 @@ TEST(SampleTile1Nearest, TakesTheBitUnderThePosition) {
   EXPECT_EQ(SampleTile1Nearest(g, -1, 0), 0);  // -1/65536 is pixel -1
 }
 
+TEST(SampleTile8Bilinear, PositionsBeyond32767PixelsStayExact) {
+  Grid<uint8_t> g(40001, 1);
+  g.Set(40000, 0, 77);
+  const int64_t x = int64_t(40000) << 16;
+  EXPECT_EQ(SampleTile8Bilinear(g, x, 0), 77);
+  EXPECT_EQ(SampleTile1Nearest(g, x, 0), 1);
+}
+
 }  // namespace
 }  // namespace gesk
