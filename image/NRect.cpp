@@ -10,9 +10,7 @@ namespace {
 
 // Edges are summed in 64 bits so that rectangles near the ends of the int
 // range cannot overflow; results are held inside the int range.
-int32_t Sat(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
-}
+constexpr auto Sat = SaturateToInt32;
 int64_t End(int32_t start, int32_t size) { return int64_t(start) + size; }
 
 }  // namespace

@@ -5,13 +5,12 @@
 
 namespace gesk {
 
-namespace {
-
-int SaturateToInt(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int(v));
+int32_t TruncToInt32Saturated(double v) {
+  if (!(v == v)) return 0;
+  if (v >= double(INT32_MAX)) return INT32_MAX;
+  if (v <= double(INT32_MIN)) return INT32_MIN;
+  return int32_t(v);
 }
-
-}  // namespace
 
 int PositiveMod(int a, int n) {
   if (n == 0) return 0;
@@ -29,12 +28,12 @@ int FloorToMultiple(int a, int n) {
   if (n <= 0) return a;
   if (a >= 0) return n * (a / n);
   if (a % n == 0) return a;
-  return SaturateToInt(int64_t(n) * (a / n) - n);
+  return SaturateToInt32(int64_t(n) * (a / n) - n);
 }
 
 int CeilToMultiple(int a, int n) {
   if (n <= 0 || a % n == 0) return a;
-  return SaturateToInt(int64_t(n) * (a / n) + n);
+  return SaturateToInt32(int64_t(n) * (a / n) + n);
 }
 
 double AngleOf(double y, double x) {

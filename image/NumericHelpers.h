@@ -4,6 +4,15 @@
 
 namespace gesk {
 
+// A 64-bit intermediate held inside the int32 range.
+constexpr int32_t SaturateToInt32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
+}
+
+// Truncation toward zero, held inside the int32 range (NaN gives 0), for
+// doubles that may be huge or infinite.
+int32_t TruncToInt32Saturated(double v);
+
 // a mod n, always in [0, n) for n > 0 (-3 mod 8 is 5, -8 mod 8 is 0).
 // 0 for n == 0.
 int PositiveMod(int a, int n);

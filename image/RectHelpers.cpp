@@ -1,35 +1,19 @@
 #include "image/RectHelpers.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
+#include "image/NumericHelpers.h"
 #include "image/Vector2.h"
 
 namespace gesk {
-
-namespace {
-
-int32_t Sat(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
-}
-
-// Truncation toward zero, held inside the int range (a content of width 0
-// makes an infinite quotient).
-int TruncSat(double v) {
-  if (!(v == v)) return 0;
-  if (v >= double(INT_MAX)) return INT_MAX;
-  if (v <= double(INT_MIN)) return INT_MIN;
-  return int(v);
-}
-
-}  // namespace
 
 bool SubtractRect(const NRECT& a, const NRECT& b, std::vector<NRECT>& list, int& code) {
   const int64_t ax = a.x, ay = a.y, ar = ax + a.width, ab = ay + a.height;
   const int64_t bx = b.x, by = b.y, br = bx + b.width, bb = by + b.height;
   const auto add = [&list](int64_t x, int64_t y, int64_t w, int64_t h) {
-    list.push_back(NRECT(Sat(x), Sat(y), Sat(w), Sat(h)));
+    list.push_back(
+        NRECT(SaturateToInt32(x), SaturateToInt32(y), SaturateToInt32(w), SaturateToInt32(h)));
   };
   const auto top = [&] { add(ax, ay, a.width, by - ay); };
   const auto bottom = [&] { add(ax, bb, a.width, ab - bb); };
@@ -109,9 +93,9 @@ void FitAspectRect(int boxW, int boxH, int contentW, int contentH, NRECT& out) {
   else
     fitHeight = contentH > contentW ? true : r > g;
   if (fitHeight)
-    out = NRECT(0, 0, TruncSat(boxH * g), boxH);
+    out = NRECT(0, 0, TruncToInt32Saturated(boxH * g), boxH);
   else
-    out = NRECT(0, 0, boxW, TruncSat(boxW / g));
+    out = NRECT(0, 0, boxW, TruncToInt32Saturated(boxW / g));
 }
 
 void RotatedRectExtent(const NRECT& rect, double angle, double& width, double& height) {

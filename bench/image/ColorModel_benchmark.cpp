@@ -38,33 +38,32 @@ void BM_RowLuma(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(src.size() * sizeof(Pixel32)));
 }
 
-// Integer HSV there and back, as the hue/saturation filter does per pixel.
-void BM_RowHsvIntRoundTrip(benchmark::State& state) {
+// Each pixel converted there and back, as the hue/saturation filter does.
+template <class RoundTrip>
+void RowRoundTrip(benchmark::State& state, RoundTrip roundTrip) {
   const auto src = MakeRow(size_t(state.range(0)));
   std::vector<Pixel32> dst(src);
   for (auto _ : state) {
-    for (size_t i = 0; i < src.size(); ++i) {
-      int h, s, v;
-      RgbToHsvInt(src[i], h, s, v);
-      HsvToRgbInt(h, s, v, dst[i]);
-    }
+    for (size_t i = 0; i < src.size(); ++i) roundTrip(src[i], dst[i]);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * int64_t(src.size() * sizeof(Pixel32)));
 }
 
+void BM_RowHsvIntRoundTrip(benchmark::State& state) {
+  RowRoundTrip(state, [](Pixel32 in, Pixel32& out) {
+    int h, s, v;
+    RgbToHsvInt(in, h, s, v);
+    HsvToRgbInt(h, s, v, out);
+  });
+}
+
 void BM_RowHsvRoundTrip(benchmark::State& state) {
-  const auto src = MakeRow(size_t(state.range(0)));
-  std::vector<Pixel32> dst(src);
-  for (auto _ : state) {
-    for (size_t i = 0; i < src.size(); ++i) {
-      double h, s, v;
-      RgbToHsv(src[i], h, s, v);
-      HsvToRgb(h, s, v, dst[i]);
-    }
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(src.size() * sizeof(Pixel32)));
+  RowRoundTrip(state, [](Pixel32 in, Pixel32& out) {
+    double h, s, v;
+    RgbToHsv(in, h, s, v);
+    HsvToRgb(h, s, v, out);
+  });
 }
 
 // One tile row and one wide canvas row.
