@@ -21,4 +21,9 @@ const CBltTable& GetBltTable() {
   return table;
 }
 
+NRECT& GetBltBounds() {
+  static NRECT bounds;
+  return bounds;
+}
+
 }  // namespace gesk

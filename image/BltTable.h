@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "image/NRect.h"
+
 namespace gesk {
 
 // The compositor's shared table: 512 x 512 distances in 16.16 fixed point,
@@ -25,5 +27,10 @@ class CBltTable {
 
 // The process-wide table, built on first use.
 const CBltTable& GetBltTable();
+
+// The area the last marked tile operation or tiled-onto-flat composite
+// changed: cleared at the start of such an operation and grown by every row
+// it writes. One process-wide rectangle; read it right after the call.
+NRECT& GetBltBounds();
 
 }  // namespace gesk

@@ -2,6 +2,7 @@
 
 #include "image/BlendKinds.h"
 #include "image/BlendPixel.h"
+#include "image/PixelValue.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
 
@@ -79,6 +80,31 @@ void CompositeRow8MaskedTo8(const TBltParam8& param, const uint8_t* src, int sx,
       return (g * value + (255 - g) * dv) / 255;
     });
   });
+}
+
+void CompositeRow32To8(int kind, const uint32_t* src, int sx, uint8_t* dst, int dx, int count) {
+  if (!src || !dst || count <= 0) return;
+  const uint32_t* s = src + sx;
+  uint8_t* d = dst + dx;
+  using namespace BltKind;
+  switch (kind) {
+    case kCopy:
+    case kDensity:  // dark, opaque pixels give high density
+      Each(s, d, count,
+           [](uint8_t, uint32_t p) -> uint8_t { return PixA(p) * (255 - LumaOfPixel(p)) / 255; });
+      break;
+    case kNormalKeep:
+    case kNormal:
+      Each(s, d, count, [](uint8_t dv, uint32_t p) {
+        return BlendValue8(dv, static_cast<uint8_t>(255 - LumaOfPixel(p)), PixA(p));
+      });
+      break;
+    case kAlphaExtract:
+      Each(s, d, count, [](uint8_t, uint32_t p) -> uint8_t { return PixA(p); });
+      break;
+    default:
+      break;
+  }
 }
 
 void ExpandRow1To8(int kind, const uint8_t* src, int sx, uint8_t* dst, int dx, int count) {

@@ -202,6 +202,20 @@ std::vector<TRowHarness> AllCompositors() {
       {"1To8", 8,
        [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
            const uint32_t*) { ExpandRow1To8(k, s, sx, d, dx, n); }},
+      {"32To8", 8,
+       [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) { CompositeRow32To8(k, as32(s), sx, d, dx, n); }},
+      {"1To1", 1,
+       [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) { CompositeRow1To1(p1(k), s, sx, d, dx, n); }},
+      {"BitSpan", 1,
+       [=](int k, int, const uint8_t*, int, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) {
+         TBltParam p;
+         p.operation = static_cast<uint32_t>(k);
+         p.value = static_cast<uint8_t>(g_color);
+         WriteBitSpan(p, d, dx, n);
+       }},
       {"8To1", 1,
        [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
            const uint32_t*) { MaskRowTo1bpp(p1(k), s, sx, d, dx, n); }},
@@ -320,6 +334,80 @@ TEST(RowCompositors, NormalOverMatchesFloatingPointSourceOver) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// 32 -> 8, 1 -> 1, 1 -> 8 and bit spans.
+
+TEST(RowCompositors, ThirtyTwoToEightBits) {
+  const uint32_t src[4] = {0xFF000000u, 0xFFFFFFFFu, 0x80000000u, 0x00000000u};
+  const struct {
+    int kind;
+    uint8_t expected[4];
+  } cases[] = {
+      {BltKind::kCopy, {255, 0, 128, 0}},  // density: dark and opaque is high
+      {BltKind::kDensity, {255, 0, 128, 0}},     {BltKind::kAlphaExtract, {255, 255, 128, 0}},
+      {BltKind::kNormal, {255, 0, 132, 10}},  // 255 - luma blended by alpha
+      {BltKind::kNormalKeep, {255, 0, 132, 10}},
+  };
+  for (const auto& c : cases) {
+    uint8_t dst[4] = {10, 10, 10, 10};
+    CompositeRow32To8(c.kind, src, 0, dst, 0, 4);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(dst[i], c.expected[i]) << "kind " << c.kind << " px " << i;
+  }
+}
+
+TEST(RowCompositors, OneBitRowsCombineByKind) {
+  // Source bits 0b1100 starting at bit 2 onto target bits 0b1010 at bit 3.
+  const uint8_t src[1] = {0b110000};
+  const struct {
+    int kind;
+    uint8_t expected;
+  } cases[] = {
+      {0, 0b1100000},  // replace
+      {1, 0b1000000},  // and
+      {2, 0b1110000},  // or
+      {3, 0b0110000},  // xor
+      {4, 0b0010000},  // clear where set
+      {5, 0b1010000},  // nothing
+  };
+  for (const auto& c : cases) {
+    uint8_t dst[1] = {0b1010000};
+    TBltParam1 p;
+    p.kind = c.kind;
+    CompositeRow1To1(p, src, 2, dst, 3, 4);
+    EXPECT_EQ(dst[0], c.expected) << "kind " << c.kind;
+  }
+  uint8_t bytes[3] = {7, 7, 7};
+  ExpandRow1To8(0, src, 4, bytes, 0, 3);
+  EXPECT_EQ(bytes[0], 255);
+  EXPECT_EQ(bytes[1], 255);
+  EXPECT_EQ(bytes[2], 0);
+}
+
+TEST(RowCompositors, BitSpansByOperation) {
+  const struct {
+    uint32_t operation;
+    uint8_t value;
+    uint16_t expected;
+  } cases[] = {
+      {0, 1, 0x0FF5}, {2, 0, 0x0005}, {3, 0, 0x0005}, {3, 1, 0x0A55},
+      {4, 1, 0x0FF5}, {5, 1, 0x05A5}, {1, 1, 0x0A55},
+  };
+  for (const auto& c : cases) {
+    uint8_t row[2] = {0x55, 0x0A};  // 0x0A55
+    TBltParam p;
+    p.operation = c.operation;
+    p.value = c.value;
+    WriteBitSpan(p, row, 4, 8);  // bits 4..11
+    EXPECT_EQ(row[0] | row[1] << 8, c.expected) << "operation " << c.operation;
+  }
+  uint8_t row[2] = {};
+  TBltParam p;
+  p.value = 1;
+  WriteBitSpanD(p, row, 5.9, 2.2);  // from bit 2, trunc(3.7 + 1) = 4 bits
+  EXPECT_EQ(row[0], 0b111100);
 }
 
 // ---------------------------------------------------------------------------
