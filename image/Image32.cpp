@@ -1,0 +1,192 @@
+#include "image/Image32.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/BlendPixel.h"
+#include "image/PixelValue.h"
+#include "image/RowCompositors.h"
+
+namespace gesk {
+
+CImage32::CImage32() { Resize(1, 1); }
+
+CImage32::CImage32(int width, int height) { Resize(width, height); }
+
+CImage32::CImage32(const CImage32& source) { CopyFrom(source); }
+
+CImage32::~CImage32() { CImage32::Free(); }
+
+void CImage32::Free() {
+  uint8_t* bits = Bits();
+  ReleaseBuffer(bits);
+  pixels_ = nullptr;
+}
+
+bool CImage32::Resize(int width, int height) {
+  if (pixels_ && width == width_ && height == height_) return true;
+  if (!pixels_ && width == 0 && height == 0 && width_ == 0 && height_ == 0) return true;
+  Free();
+  pixels_ = reinterpret_cast<uint32_t*>(AllocateFor(width, height, TBpp32::kBits));
+  return pixels_ != nullptr;
+}
+
+bool CImage32::CopyFrom(const CImage32& source) {
+  if (!Resize(source.Width(), source.Height())) return false;
+  return CopyImage(0, 0, source);
+}
+
+uint32_t* CImage32::RowAddress(int y) {
+  return static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height) ? pixels_ + Offset(0, y)
+                                                                           : nullptr;
+}
+
+const uint32_t* CImage32::RowAddress(int y) const {
+  return const_cast<CImage32*>(this)->RowAddress(y);
+}
+
+uint32_t* CImage32::PixelAddress(int x, int y) {
+  return Contains(x, y) ? pixels_ + Offset(x, y) : nullptr;
+}
+
+const uint32_t* CImage32::PixelAddress(int x, int y) const {
+  return const_cast<CImage32*>(this)->PixelAddress(x, y);
+}
+
+uint32_t CImage32::GetPixel(int x, int y) const {
+  return Contains(x, y) ? pixels_[Offset(x, y)] : 0;
+}
+
+uint32_t CImage32::GetPixelWrap(int x, int y) const {
+  if (!pixels_) return 0;
+  return pixels_[Offset(WrapCoordinate(x, width_), WrapCoordinate(y, height_))];
+}
+
+void CImage32::SetPixel(int x, int y, uint32_t value) {
+  if (Contains(x, y)) pixels_[Offset(x, y)] = value;
+}
+
+void CImage32::BlendPixel(int x, int y, uint32_t color, int opacity) {
+  uint32_t* p = PixelAddress(x, y);
+  if (!p) return;
+  const int da = PixA(*p);
+  if (da == 0) {
+    *p = opacity == 255 ? color : WithAlpha(color, PixA(color) * (opacity + 1) >> 8);
+  } else if (PixA(color) == 255 && opacity == 255) {
+    *p = color;
+  } else if (da == 255) {
+    *p = gesk::BlendPixelOverOpaque(*p, color, opacity);
+  } else {
+    *p = BlendPixelOver(*p, color, opacity);
+  }
+}
+
+void CImage32::BlendPixelOverOpaque(int x, int y, uint32_t color, int opacity) {
+  if (uint32_t* p = PixelAddress(x, y)) *p = gesk::BlendPixelOverOpaque(*p, color, opacity);
+}
+
+void CImage32::BlendPixelInside(int x, int y, uint32_t color, int opacity) {
+  uint32_t* p = PixelAddress(x, y);
+  if (p && PixA(*p) != 0) *p = gesk::BlendPixelOverOpaque(*p, color, opacity);
+}
+
+void CImage32::AddPixel(int x, int y, uint32_t color, int opacity) {
+  if (uint32_t* p = PixelAddress(x, y)) *p = AddPixelScaled(*p, color, opacity);
+}
+
+uint32_t CImage32::Average2x2(int x, int y) const {
+  if (x < 0 || y < 0 || x + 1 >= Extent().width || y + 1 >= Extent().height) return 0;
+  return Average2x2Unchecked(x, y);
+}
+
+uint32_t CImage32::Average2x2Unchecked(int x, int y) const {
+  return MeanPixel2x2(pixels_ + Offset(x, y), width_);
+}
+
+int CImage32::LumaAt(int x, int y) const {
+  const uint32_t* p = PixelAddress(x, y);
+  return p ? LumaOfPixel(*p) : 0;
+}
+
+void CImage32::Fill(uint32_t value) {
+  if (pixels_) std::fill_n(pixels_, static_cast<size_t>(width_) * height_, value);
+}
+
+bool CImage32::BlitRect(const TBltParam32& param, int dx, int dy, const CImage32& source, int sx,
+                        int sy, int w, int h) {
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect(source.Extent(), Extent(), r)) return false;
+  for (int i = 0; i < r.h; ++i) {
+    CompositeRow32To32(param, source.RowAddress(r.sy + i), r.sx, RowAddress(r.dy + i), r.dx, r.w);
+  }
+  return true;
+}
+
+bool CImage32::BlitImage(const TBltParam32& param, int dx, int dy, const CImage32& source) {
+  return BlitRect(param, dx, dy, source, 0, 0, source.Width(), source.Height());
+}
+
+bool CImage32::CopyImage(int dx, int dy, const CImage32& source) {
+  return BlitImage(TBltParam32{}, dx, dy, source);
+}
+
+bool CImage32::CopyRect(int dx, int dy, const CImage32& source, int sx, int sy, int w, int h) {
+  return BlitRect(TBltParam32{}, dx, dy, source, sx, sy, w, h);
+}
+
+namespace {
+
+uint32_t BitOp(int op, uint32_t p, uint32_t value) {
+  switch (op) {
+    case 0:
+      return p & value;
+    case 1:
+      return p | value;
+    case 2:
+      return p ^ value;
+    case 3:
+      return ~p;
+    case 4:
+      return gesk::BlendPixelOverOpaque(value, p, 255);
+    case 5:
+      return WithAlpha(value, (255 - LumaOfPixel(p)) * (PixA(p) + 1) >> 8);
+    default:
+      return p;
+  }
+}
+
+}  // namespace
+
+bool CImage32::BitOpRect(int x, int y, int w, int h, int op, uint32_t value) {
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(Extent(), r)) return false;
+  if (op < 0 || op > 5) return true;
+  for (int j = r.y; j < r.y + r.height; ++j) {
+    uint32_t* p = pixels_ + Offset(r.x, j);
+    for (int i = 0; i < r.width; ++i) p[i] = BitOp(op, p[i], value);
+  }
+  return true;
+}
+
+bool CImage32::BitOpAll(int op, uint32_t value) {
+  return BitOpRect(0, 0, width_, height_, op, value);
+}
+
+bool CImage32::IsAll(uint32_t value) const {
+  if (!pixels_) return true;
+  const size_t n = static_cast<size_t>(width_) * height_;
+  return std::all_of(pixels_, pixels_ + n, [value](uint32_t p) { return p == value; });
+}
+
+bool CImage32::IsUniform(uint32_t& value) const {
+  value = GetPixel(0, 0);
+  return pixels_ && IsAll(value);
+}
+
+bool CImage32::IsFullyTransparent() const {
+  if (!pixels_) return true;
+  const size_t n = static_cast<size_t>(width_) * height_;
+  return std::all_of(pixels_, pixels_ + n, [](uint32_t p) { return (p >> 24) == 0; });
+}
+
+}  // namespace gesk

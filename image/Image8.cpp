@@ -1,0 +1,167 @@
+#include "image/Image8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "image/BlendPixel.h"
+#include "image/ImageBuffer.h"
+#include "image/RowCompositors.h"
+
+namespace gesk {
+
+CImage8::CImage8() { Resize(1, 1); }
+
+CImage8::CImage8(int width, int height) { Resize(width, height); }
+
+CImage8::~CImage8() { Free(); }
+
+bool CImage8::Resize(int width, int height) {
+  if (bits_ && width == width_ && height == height_) return true;
+  if (!bits_ && width == 0 && height == 0 && width_ == 0 && height_ == 0) return true;
+  Free();
+  bits_ = AllocateFor(width, height, TBpp8::kBits);
+  return bits_ != nullptr;
+}
+
+void CImage8::Free() { ReleaseBuffer(bits_); }
+
+bool CImage8::CopyFrom(const CImage8& source) {
+  if (!Resize(source.Width(), source.Height())) return false;
+  return CopyImage(0, 0, source);
+}
+
+uint8_t* CImage8::RowAddress(int y) {
+  return static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height) ? bits_ + Offset(0, y)
+                                                                           : nullptr;
+}
+
+const uint8_t* CImage8::RowAddress(int y) const {
+  return const_cast<CImage8*>(this)->RowAddress(y);
+}
+
+uint8_t* CImage8::PixelAddress(int x, int y) {
+  return Contains(x, y) ? bits_ + Offset(x, y) : nullptr;
+}
+
+const uint8_t* CImage8::PixelAddress(int x, int y) const {
+  return const_cast<CImage8*>(this)->PixelAddress(x, y);
+}
+
+uint8_t CImage8::GetPixel(int x, int y) const { return Contains(x, y) ? bits_[Offset(x, y)] : 0; }
+
+uint8_t CImage8::GetPixelWrap(int x, int y) const {
+  if (!bits_) return 0;
+  return bits_[Offset(WrapCoordinate(x, width_), WrapCoordinate(y, height_))];
+}
+
+void CImage8::SetPixel(int x, int y, uint8_t value) {
+  if (Contains(x, y)) bits_[Offset(x, y)] = value;
+}
+
+void CImage8::BlendPixel(int x, int y, uint8_t value, int opacity) {
+  uint8_t* p = PixelAddress(x, y);
+  if (!p) return;
+  *p =
+      opacity == 255 ? value : static_cast<uint8_t>((opacity * value + (255 - opacity) * *p) / 255);
+}
+
+void CImage8::LerpPixel(int x, int y, uint8_t value, int opacity) {
+  if (uint8_t* p = PixelAddress(x, y)) *p = BlendValue8(*p, value, opacity);
+}
+
+int CImage8::Average2x2(int x, int y) const {
+  if (x < 0 || y < 0 || x + 1 >= Extent().width || y + 1 >= Extent().height) return 0;
+  return Average2x2Unchecked(x, y);
+}
+
+int CImage8::Average2x2Unchecked(int x, int y) const {
+  return MeanValue2x2(bits_ + Offset(x, y), stride_);
+}
+
+void CImage8::Fill(uint8_t value) {
+  if (bits_) std::memset(bits_, value, BufferBytes());
+}
+
+bool CImage8::BlitRect(const TBltParam8& param, int dx, int dy, const CImage8& source, int sx,
+                       int sy, int w, int h) {
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect(source.Extent(), Extent(), r)) return false;
+  for (int i = 0; i < r.h; ++i) {
+    CompositeRow8To8(param, source.RowAddress(r.sy + i), r.sx, RowAddress(r.dy + i), r.dx, r.w);
+  }
+  return true;
+}
+
+bool CImage8::BlitImage(const TBltParam8& param, int dx, int dy, const CImage8& source) {
+  return BlitRect(param, dx, dy, source, 0, 0, source.Width(), source.Height());
+}
+
+bool CImage8::CopyImage(int dx, int dy, const CImage8& source) {
+  return BlitImage(TBltParam8{}, dx, dy, source);
+}
+
+bool CImage8::BitOpRect(int x, int y, int w, int h, int op, uint8_t value) {
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(Extent(), r)) return false;
+  if (op < 0 || op > 3) return true;
+  for (int j = r.y; j < r.y + r.height; ++j) {
+    uint8_t* p = bits_ + Offset(r.x, j);
+    for (int i = 0; i < r.width; ++i) {
+      switch (op) {
+        case 0:
+          p[i] &= value;
+          break;
+        case 1:
+          p[i] |= value;
+          break;
+        case 2:
+          p[i] ^= value;
+          break;
+        default:
+          p[i] = static_cast<uint8_t>(~p[i]);
+          break;
+      }
+    }
+  }
+  return true;
+}
+
+bool CImage8::BitOpAll(int op, uint8_t value) {
+  return BitOpRect(0, 0, width_, height_, op, value);
+}
+
+bool CImage8::IsAll(uint8_t value) const { return AllBytesEqual(bits_, BufferBytes(), value); }
+
+bool CImage8::IsUniform(uint8_t& value) const {
+  value = GetPixel(0, 0);
+  return bits_ && IsAll(value);
+}
+
+bool CImage8::IsUniform() const {
+  uint8_t value;
+  return IsUniform(value);
+}
+
+bool CImage8::LerpHSpan(int x0, int x1, int y, uint8_t value, int opacity) {
+  uint8_t* row = RowAddress(y);
+  if (!row) return false;
+  if (x1 < x0) std::swap(x0, x1);
+  if (x1 < 0 || x0 >= width_) return false;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, width_ - 1);
+  for (int x = x0; x <= x1; ++x) row[x] = BlendValue8(row[x], value, opacity);
+  return true;
+}
+
+bool CImage8::DrawHSpan(double x0, double x1, int y, uint8_t value, int opacity) {
+  uint8_t* row = RowAddress(y);
+  if (!row) return false;
+  TBltParamColor8 param;
+  param.value = value;
+  param.opacity = static_cast<uint8_t>(opacity);
+  BlendSpan8(param, row, width_, x0, x1);
+  return true;
+}
+
+}  // namespace gesk

@@ -1,0 +1,41 @@
+#include "image/ImageBase.h"
+
+#include <algorithm>
+#include <new>
+
+namespace gesk {
+
+bool CImageBase::SetGeometry(int width, int height, int bitsPerPixel) {
+  ClearGeometry();
+  const int64_t stride = (static_cast<int64_t>(width) * bitsPerPixel + 7) / 8;
+  if (width < 0 || height < 0 || stride > INT32_MAX) return false;
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<int32_t>(stride);
+  if (width == height) {
+    const uint32_t low = static_cast<uint32_t>(width) & 0x7FFFFFFFu;
+    squarePowerOfTwo_ = (low & (low - 1)) == 0 ? 1 : 0;
+    mask_ = width - 1;
+  }
+  return true;
+}
+
+void CImageBase::ClearGeometry() {
+  width_ = height_ = stride_ = mask_ = 0;
+  squarePowerOfTwo_ = 0;
+}
+
+uint8_t* CImageBase::AllocateFor(int width, int height, int bitsPerPixel) {
+  if (!SetGeometry(std::max(width, 1), std::max(height, 1), bitsPerPixel)) return nullptr;
+  // Raw storage, so that 32-bit images may read it as pixels and as bytes.
+  void* bits = ::operator new(BufferBytes(), std::nothrow);
+  if (!bits) ClearGeometry();
+  return static_cast<uint8_t*>(bits);
+}
+
+void CImageBase::ReleaseBuffer(uint8_t*& bits) {
+  ::operator delete(bits);
+  bits = nullptr;
+}
+
+}  // namespace gesk

@@ -1,0 +1,31 @@
+#include "image/ImageView.h"
+
+#include <algorithm>
+#include <new>
+
+namespace gesk {
+
+CImageView::CImageView() : CImage32(NoBuffer{}) { Resize(8, 8); }
+
+CImageView::CImageView(int width, int height) : CImage32(NoBuffer{}) { Resize(width, height); }
+
+CImageView::~CImageView() { Free(); }
+
+void CImageView::Free() {
+  if (!pixels_) return;
+  ::operator delete (pixels_, std::align_val_t{kAlignment});
+  pixels_ = nullptr;
+}
+
+bool CImageView::Resize(int width, int height) {
+  if (pixels_ && width == width_ && height == height_) return true;
+  if (!pixels_ && width == 0 && height == 0 && width_ == 0 && height_ == 0) return true;
+  Free();
+  if (!SetGeometry(std::max(width, 1), std::max(height, 1), TBpp32::kBits)) return false;
+  pixels_ = static_cast<uint32_t*>(
+      ::operator new (BufferBytes(), std::align_val_t{kAlignment}, std::nothrow));
+  if (!pixels_) ClearGeometry();
+  return pixels_ != nullptr;
+}
+
+}  // namespace gesk
