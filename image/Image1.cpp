@@ -13,11 +13,7 @@ CImage1::CImage1() { Resize(1, 1); }
 CImage1::~CImage1() { Free(); }
 
 bool CImage1::Resize(int width, int height) {
-  if (bits_ && width == width_ && height == height_) return true;
-  if (!bits_ && width == 0 && height == 0 && width_ == 0 && height_ == 0) return true;
-  Free();
-  bits_ = AllocateFor(width, height, TBpp1::kBits);
-  return bits_ != nullptr;
+  return ResizeBuffer(bits_, width, height, TBpp1::kBits);
 }
 
 void CImage1::Free() { ReleaseBuffer(bits_); }
@@ -111,12 +107,11 @@ void CImage1::Fill(int bit) {
 
 bool CImage1::Blit(const TBltParam1& param, int dx, int dy, const CImage1& source, int sx, int sy,
                    int w, int h) {
-  TBltRect r{sx, sy, w, h, dx, dy};
-  if (!ClipBlitRect(source.Extent(), Extent(), r)) return false;
-  for (int i = 0; i < r.h; ++i) {
-    CompositeRow1To1(param, source.RowAddress(r.sy + i), r.sx, RowAddress(r.dy + i), r.dx, r.w);
-  }
-  return true;
+  return ForEachBlitRow(source.Extent(), Extent(), {sx, sy, w, h, dx, dy},
+                        [&](int srcY, int srcX, int dstY, int dstX, int n) {
+                          CompositeRow1To1(param, source.RowAddress(srcY), srcX, RowAddress(dstY),
+                                           dstX, n);
+                        });
 }
 
 bool CImage1::BlitImage(const TBltParam1& param, int dx, int dy, const CImage1& source) {

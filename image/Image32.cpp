@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/BlendPixel.h"
+#include "image/ImageBuffer.h"
 #include "image/PixelValue.h"
 #include "image/RowCompositors.h"
 
@@ -24,11 +25,10 @@ void CImage32::Free() {
 }
 
 bool CImage32::Resize(int width, int height) {
-  if (pixels_ && width == width_ && height == height_) return true;
-  if (!pixels_ && width == 0 && height == 0 && width_ == 0 && height_ == 0) return true;
-  Free();
-  pixels_ = reinterpret_cast<uint32_t*>(AllocateFor(width, height, TBpp32::kBits));
-  return pixels_ != nullptr;
+  uint8_t* bits = Bits();
+  const bool ok = ResizeBuffer(bits, width, height, TBpp32::kBits);
+  pixels_ = reinterpret_cast<uint32_t*>(bits);
+  return ok;
 }
 
 bool CImage32::CopyFrom(const CImage32& source) {
@@ -114,12 +114,11 @@ void CImage32::Fill(uint32_t value) {
 
 bool CImage32::BlitRect(const TBltParam32& param, int dx, int dy, const CImage32& source, int sx,
                         int sy, int w, int h) {
-  TBltRect r{sx, sy, w, h, dx, dy};
-  if (!ClipBlitRect(source.Extent(), Extent(), r)) return false;
-  for (int i = 0; i < r.h; ++i) {
-    CompositeRow32To32(param, source.RowAddress(r.sy + i), r.sx, RowAddress(r.dy + i), r.dx, r.w);
-  }
-  return true;
+  return ForEachBlitRow(source.Extent(), Extent(), {sx, sy, w, h, dx, dy},
+                        [&](int srcY, int srcX, int dstY, int dstX, int n) {
+                          CompositeRow32To32(param, source.RowAddress(srcY), srcX, RowAddress(dstY),
+                                             dstX, n);
+                        });
 }
 
 bool CImage32::BlitImage(const TBltParam32& param, int dx, int dy, const CImage32& source) {
@@ -158,14 +157,10 @@ uint32_t BitOp(int op, uint32_t p, uint32_t value) {
 }  // namespace
 
 bool CImage32::BitOpRect(int x, int y, int w, int h, int op, uint32_t value) {
-  NRECT r(x, y, w, h);
-  if (!ClipRectToSize(Extent(), r)) return false;
-  if (op < 0 || op > 5) return true;
-  for (int j = r.y; j < r.y + r.height; ++j) {
-    uint32_t* p = pixels_ + Offset(r.x, j);
-    for (int i = 0; i < r.width; ++i) p[i] = BitOp(op, p[i], value);
-  }
-  return true;
+  return ForEachRectRow(Extent(), x, y, w, h, [&](int row, int x0, int n) {
+    uint32_t* p = pixels_ + Offset(x0, row);
+    for (int i = 0; i < n; ++i) p[i] = BitOp(op, p[i], value);
+  });
 }
 
 bool CImage32::BitOpAll(int op, uint32_t value) {

@@ -6,6 +6,7 @@
 
 #include "image/BlendPixel.h"
 #include "image/Image32.h"
+#include "image/ImageBuffer.h"
 #include "image/RowCompositors.h"
 
 namespace gesk {
@@ -15,15 +16,6 @@ namespace {
 uint32_t BlendSpanPixel(uint32_t p, uint32_t color, int opacity) {
   return PixA(p) == 255 ? BlendPixelOverOpaque(p, color, opacity)
                         : BlendPixelOver(p, color, opacity);
-}
-
-// Orders and clips a span to [0, size); false when it lies wholly outside.
-bool ClipSpan(int& a, int& b, int size) {
-  if (b < a) std::swap(a, b);
-  if (b < 0 || a >= size) return false;
-  a = std::max(a, 0);
-  b = std::min(b, size - 1);
-  return true;
 }
 
 }  // namespace
@@ -56,11 +48,9 @@ bool CImage32::BlendHSpanAA(double x0, double x1, int y, uint32_t color, int opa
 }
 
 bool CImage32::PaintRect(const TBltParamColor32& param, int x, int y, int w, int h) {
-  NRECT r(x, y, w, h);
-  if (!ClipRectToSize(Extent(), r)) return false;
-  for (int j = r.y; j < r.y + r.height; ++j)
-    CompositeColorRow32(param, RowAddress(j), r.x, r.width);
-  return true;
+  return ForEachRectRow(Extent(), x, y, w, h, [&](int row, int x0, int n) {
+    CompositeColorRow32(param, RowAddress(row), x0, n);
+  });
 }
 
 bool CImage32::FillRect(int x, int y, int w, int h, uint32_t color) {
@@ -105,15 +95,12 @@ struct TChecker {
 
 bool CImage32::FillCheckerRect(int x, int y, int w, int h, uint32_t colorA, uint32_t colorB,
                                int cell, int ox, int oy) {
-  NRECT r(x, y, w, h);
-  if (!ClipRectToSize(Extent(), r)) return false;
   const TChecker checker(colorA, colorB, cell, ox, oy);
-  for (int py = r.y; py < r.y + r.height; ++py) {
+  return ForEachRectRow(Extent(), x, y, w, h, [&](int py, int x0, int n) {
     uint32_t* row = RowAddress(py);
     const bool rowFirst = checker.RowFirst(py);
-    for (int px = r.x; px < r.x + r.width; ++px) row[px] = checker.At(px, rowFirst);
-  }
-  return true;
+    for (int px = x0; px < x0 + n; ++px) row[px] = checker.At(px, rowFirst);
+  });
 }
 
 bool CImage32::FillChecker(uint32_t colorA, uint32_t colorB, int cell) {
@@ -140,13 +127,10 @@ constexpr uint32_t FlattenPixel(uint32_t p, uint32_t background) {
 }  // namespace
 
 bool CImage32::FlattenRectOntoColor(int x, int y, int w, int h, uint32_t color) {
-  NRECT r(x, y, w, h);
-  if (!ClipRectToSize(Extent(), r)) return false;
-  for (int py = r.y; py < r.y + r.height; ++py) {
+  return ForEachRectRow(Extent(), x, y, w, h, [&](int py, int x0, int n) {
     uint32_t* row = RowAddress(py);
-    for (int px = r.x; px < r.x + r.width; ++px) row[px] = FlattenPixel(row[px], color);
-  }
-  return true;
+    for (int px = x0; px < x0 + n; ++px) row[px] = FlattenPixel(row[px], color);
+  });
 }
 
 bool CImage32::FlattenOntoColor(uint32_t color) {
@@ -155,17 +139,12 @@ bool CImage32::FlattenOntoColor(uint32_t color) {
 
 bool CImage32::FlattenRectOntoChecker(int x, int y, int w, int h, uint32_t colorA, uint32_t colorB,
                                       int cell, int ox, int oy) {
-  NRECT r(x, y, w, h);
-  if (!ClipRectToSize(Extent(), r)) return false;
   const TChecker checker(colorA, colorB, cell, ox, oy);
-  for (int py = r.y; py < r.y + r.height; ++py) {
+  return ForEachRectRow(Extent(), x, y, w, h, [&](int py, int x0, int n) {
     uint32_t* row = RowAddress(py);
     const bool rowFirst = checker.RowFirst(py);
-    for (int px = r.x; px < r.x + r.width; ++px) {
-      row[px] = FlattenPixel(row[px], checker.At(px, rowFirst));
-    }
-  }
-  return true;
+    for (int px = x0; px < x0 + n; ++px) row[px] = FlattenPixel(row[px], checker.At(px, rowFirst));
+  });
 }
 
 bool CImage32::FlattenOntoChecker(uint32_t colorA, uint32_t colorB, int cell, int ox, int oy) {

@@ -17,11 +17,7 @@ CImage8::CImage8(int width, int height) { Resize(width, height); }
 CImage8::~CImage8() { Free(); }
 
 bool CImage8::Resize(int width, int height) {
-  if (bits_ && width == width_ && height == height_) return true;
-  if (!bits_ && width == 0 && height == 0 && width_ == 0 && height_ == 0) return true;
-  Free();
-  bits_ = AllocateFor(width, height, TBpp8::kBits);
-  return bits_ != nullptr;
+  return ResizeBuffer(bits_, width, height, TBpp8::kBits);
 }
 
 void CImage8::Free() { ReleaseBuffer(bits_); }
@@ -85,12 +81,11 @@ void CImage8::Fill(uint8_t value) {
 
 bool CImage8::BlitRect(const TBltParam8& param, int dx, int dy, const CImage8& source, int sx,
                        int sy, int w, int h) {
-  TBltRect r{sx, sy, w, h, dx, dy};
-  if (!ClipBlitRect(source.Extent(), Extent(), r)) return false;
-  for (int i = 0; i < r.h; ++i) {
-    CompositeRow8To8(param, source.RowAddress(r.sy + i), r.sx, RowAddress(r.dy + i), r.dx, r.w);
-  }
-  return true;
+  return ForEachBlitRow(source.Extent(), Extent(), {sx, sy, w, h, dx, dy},
+                        [&](int srcY, int srcX, int dstY, int dstX, int n) {
+                          CompositeRow8To8(param, source.RowAddress(srcY), srcX, RowAddress(dstY),
+                                           dstX, n);
+                        });
 }
 
 bool CImage8::BlitImage(const TBltParam8& param, int dx, int dy, const CImage8& source) {
@@ -101,30 +96,30 @@ bool CImage8::CopyImage(int dx, int dy, const CImage8& source) {
   return BlitImage(TBltParam8{}, dx, dy, source);
 }
 
-bool CImage8::BitOpRect(int x, int y, int w, int h, int op, uint8_t value) {
-  NRECT r(x, y, w, h);
-  if (!ClipRectToSize(Extent(), r)) return false;
-  if (op < 0 || op > 3) return true;
-  for (int j = r.y; j < r.y + r.height; ++j) {
-    uint8_t* p = bits_ + Offset(r.x, j);
-    for (int i = 0; i < r.width; ++i) {
-      switch (op) {
-        case 0:
-          p[i] &= value;
-          break;
-        case 1:
-          p[i] |= value;
-          break;
-        case 2:
-          p[i] ^= value;
-          break;
-        default:
-          p[i] = static_cast<uint8_t>(~p[i]);
-          break;
-      }
-    }
+namespace {
+
+uint8_t BitOp8(int op, uint8_t p, uint8_t value) {
+  switch (op) {
+    case 0:
+      return p & value;
+    case 1:
+      return p | value;
+    case 2:
+      return p ^ value;
+    case 3:
+      return static_cast<uint8_t>(~p);
+    default:
+      return p;
   }
-  return true;
+}
+
+}  // namespace
+
+bool CImage8::BitOpRect(int x, int y, int w, int h, int op, uint8_t value) {
+  return ForEachRectRow(Extent(), x, y, w, h, [&](int row, int x0, int n) {
+    uint8_t* p = bits_ + Offset(x0, row);
+    for (int i = 0; i < n; ++i) p[i] = BitOp8(op, p[i], value);
+  });
 }
 
 bool CImage8::BitOpAll(int op, uint8_t value) {
@@ -146,10 +141,7 @@ bool CImage8::IsUniform() const {
 bool CImage8::LerpHSpan(int x0, int x1, int y, uint8_t value, int opacity) {
   uint8_t* row = RowAddress(y);
   if (!row) return false;
-  if (x1 < x0) std::swap(x0, x1);
-  if (x1 < 0 || x0 >= width_) return false;
-  x0 = std::max(x0, 0);
-  x1 = std::min(x1, width_ - 1);
+  if (!ClipSpan(x0, x1, width_)) return false;
   for (int x = x0; x <= x1; ++x) row[x] = BlendValue8(row[x], value, opacity);
   return true;
 }

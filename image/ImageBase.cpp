@@ -33,6 +33,18 @@ uint8_t* CImageBase::AllocateFor(int width, int height, int bitsPerPixel) {
   return static_cast<uint8_t*>(bits);
 }
 
+bool CImageBase::KeepsBuffer(bool hasBuffer, int width, int height) const {
+  if (hasBuffer) return width == width_ && height == height_;
+  return width == 0 && height == 0 && width_ == 0 && height_ == 0;
+}
+
+bool CImageBase::ResizeBuffer(uint8_t*& bits, int width, int height, int bitsPerPixel) {
+  if (KeepsBuffer(bits != nullptr, width, height)) return true;
+  ReleaseBuffer(bits);
+  bits = AllocateFor(width, height, bitsPerPixel);
+  return bits != nullptr;
+}
+
 void CImageBase::ReleaseBuffer(uint8_t*& bits) {
   ::operator delete(bits);
   bits = nullptr;

@@ -2,9 +2,13 @@
 
 // Small helpers of the plain images' buffers.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+
+#include "image/BlitClip.h"
 
 namespace gesk {
 
@@ -29,6 +33,36 @@ inline bool AllBytesEqual(const uint8_t* bytes, size_t size, uint8_t value) {
   for (size_t i = 0; i < size; ++i) {
     if (bytes[i] != value) return false;
   }
+  return true;
+}
+
+// Clips a blit against both images and calls
+// f(sourceRow, sourceX, targetRow, targetX, count) for each row; false when
+// nothing is left.
+template <class F>
+bool ForEachBlitRow(TSize source, TSize target, TBltRect r, F f) {
+  if (!ClipBlitRect(source, target, r)) return false;
+  for (int i = 0; i < r.h; ++i) f(r.sy + i, r.sx, r.dy + i, r.dx, r.w);
+  return true;
+}
+
+// Clips (x, y, w, h) to the image and calls f(row, x, count) for each row;
+// false when nothing is left.
+template <class F>
+bool ForEachRectRow(TSize size, int x, int y, int w, int h, F f) {
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(size, r)) return false;
+  for (int j = r.y; j < r.y + r.height; ++j) f(j, r.x, r.width);
+  return true;
+}
+
+// Orders the ends of a span and clips them to [0, size); false when the span
+// lies wholly outside.
+inline bool ClipSpan(int& a, int& b, int size) {
+  if (b < a) std::swap(a, b);
+  if (b < 0 || a >= size) return false;
+  a = std::max(a, 0);
+  b = std::min(b, size - 1);
   return true;
 }
 

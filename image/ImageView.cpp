@@ -18,8 +18,7 @@ void CImageView::Free() {
 }
 
 bool CImageView::Resize(int width, int height) {
-  if (pixels_ && width == width_ && height == height_) return true;
-  if (!pixels_ && width == 0 && height == 0 && width_ == 0 && height_ == 0) return true;
+  if (KeepsBuffer(pixels_ != nullptr, width, height)) return true;
   Free();
   if (!SetGeometry(std::max(width, 1), std::max(height, 1), TBpp32::kBits)) return false;
   pixels_ = static_cast<uint32_t*>(
