@@ -10,9 +10,18 @@ namespace {
 TEST(RoundToNearestInt, HalvesGoAwayFromZero) {
   const struct {
     double in, out;
-  } cases[] = {{2.5, 3},   {-2.5, -3},   {2.4999, 2}, {-0.5, -1}, {0.49999, 0},
-               {0.0, 0},   {-0.49, 0},   {7.0, 7},    {-7.5, -8}, {1e12, 2147483647.0},
-               {-1e12, -2147483648.0}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+  } cases[] = {{2.5, 3},
+               {-2.5, -3},
+               {2.4999, 2},
+               {-0.5, -1},
+               {0.49999, 0},
+               {0.0, 0},
+               {-0.49, 0},
+               {7.0, 7},
+               {-7.5, -8},
+               {1e12, 2147483647.0},
+               {-1e12, -2147483648.0},
+               {std::numeric_limits<double>::quiet_NaN(), 0}};
   for (const auto& c : cases) EXPECT_EQ(RoundToNearestInt(c.in), c.out) << c.in;
 }
 
