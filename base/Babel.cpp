@@ -43,7 +43,11 @@ class StagedOutput {
  public:
   using Unit = typename Text::value_type;
 
-  explicit StagedOutput(Text& target) : target_(target) {}
+  // `perUnit`: the most output units one input unit can give, so that the
+  // result is allocated once.
+  StagedOutput(Text& target, size_t inputUnits, size_t perUnit) : target_(target) {
+    target_.reserve(target_.size() + inputUnits * perUnit);
+  }
 
   void Put(Unit u) {
     buffer_[count_++] = u;
@@ -64,9 +68,8 @@ class StagedOutput {
 
 }  // namespace
 
-void sjis_cp932_to_unicode_engine::translate() {
-  StagedOutput<std::u16string> out(translated);
-  const std::string& in = untranslated;
+size_t sjis_cp932_to_unicode_engine::translate_from(const std::string& in) {
+  StagedOutput<std::u16string> out(translated, in.size(), 1);
   const size_t n = in.size();
   size_t i = 0;
   while (i < n) {
@@ -93,12 +96,12 @@ void sjis_cp932_to_unicode_engine::translate() {
     }
   }
   out.Drain();
-  untranslated.erase(0, i);
+  return i;
 }
 
-void unicode_to_sjis_cp932_engine::translate() {
-  StagedOutput<std::string> out(translated);
-  for (const char16_t u : untranslated) {
+size_t unicode_to_sjis_cp932_engine::translate_from(const std::u16string& in) {
+  StagedOutput<std::string> out(translated, in.size(), 2);
+  for (const char16_t u : in) {
     if (u < 0x80) {
       out.Put(static_cast<char>(u));
       continue;
@@ -115,12 +118,11 @@ void unicode_to_sjis_cp932_engine::translate() {
     // Private-use characters without a code are dropped.
   }
   out.Drain();
-  untranslated.clear();
+  return in.size();
 }
 
-void utf8_to_unicode_engine::translate() {
-  StagedOutput<std::u16string> out(translated);
-  const std::string& in = untranslated;
+size_t utf8_to_unicode_engine::translate_from(const std::string& in) {
+  StagedOutput<std::u16string> out(translated, in.size(), 1);
   const size_t n = in.size();
   size_t i = 0;
   while (i < n) {
@@ -146,12 +148,11 @@ void utf8_to_unicode_engine::translate() {
     i += len;
   }
   out.Drain();
-  untranslated.erase(0, i);
+  return i;
 }
 
-void unicode_to_utf8_engine::translate() {
-  StagedOutput<std::string> out(translated);
-  const std::u16string& in = untranslated;
+size_t unicode_to_utf8_engine::translate_from(const std::u16string& in) {
+  StagedOutput<std::string> out(translated, in.size(), 3);
   const size_t n = in.size();
   size_t i = 0;
   while (i < n) {
@@ -183,7 +184,7 @@ void unicode_to_utf8_engine::translate() {
     i += used;
   }
   out.Drain();
-  untranslated.erase(0, i);
+  return i;
 }
 
 namespace {

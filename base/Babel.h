@@ -19,8 +19,11 @@ class bbl_translate_engine {
  public:
   virtual ~bbl_translate_engine() = default;
 
-  virtual void translate() = 0;
+  // Converts the complete characters of `untranslated`; the incomplete tail
+  // stays pending.
+  void translate() { untranslated.erase(0, translate_from(untranslated)); }
 
+  // Ends the input: every pending unit becomes one "?".
   virtual void flush() {
     translated.append(untranslated.size(), typename To::value_type('?'));
     untranslated.clear();
@@ -34,12 +37,12 @@ class bbl_translate_engine {
   // Adds input after whatever is still pending.
   void append(const From& input) { untranslated += input; }
 
-  // Converts `input` as a whole text: replaces anything pending, translates and
-  // flushes. Returns everything produced so far.
+  // Converts `input` as a whole text, dropping anything pending: translate
+  // then flush, without copying the input. Returns everything produced so far.
   const To& convert(const From& input) {
-    untranslated = input;
-    translate();
-    flush();
+    untranslated.clear();
+    const size_t used = translate_from(input);
+    translated.append(input.size() - used, typename To::value_type('?'));
     return translated;
   }
 
@@ -50,34 +53,38 @@ class bbl_translate_engine {
   To take_output() { return std::move(translated); }
 
  protected:
+  // Appends the conversion of the complete characters at the start of `in` to
+  // `translated`; returns the number of units used.
+  virtual size_t translate_from(const From& in) = 0;
+
   From untranslated;
   To translated;
 };
 
 // Shift_JIS (code page 932) to UTF-16.
 class sjis_cp932_to_unicode_engine : public bbl_translate_engine<std::string, std::u16string> {
- public:
-  void translate() override;
+ protected:
+  size_t translate_from(const std::string& in) override;
 };
 
 // UTF-16 to Shift_JIS (code page 932). Every unit stands alone, so nothing is
 // ever left pending; a surrogate pair gives "??".
 class unicode_to_sjis_cp932_engine : public bbl_translate_engine<std::u16string, std::string> {
- public:
-  void translate() override;
+ protected:
+  size_t translate_from(const std::u16string& in) override;
 };
 
 // UTF-8 to UTF-16. Continuation bytes are not checked and overlong forms are
 // accepted; code points above U+10FFFF become "?".
 class utf8_to_unicode_engine : public bbl_translate_engine<std::string, std::u16string> {
- public:
-  void translate() override;
+ protected:
+  size_t translate_from(const std::string& in) override;
 };
 
 // UTF-16 to UTF-8. A lone surrogate is written as its own three-byte form.
 class unicode_to_utf8_engine : public bbl_translate_engine<std::u16string, std::string> {
- public:
-  void translate() override;
+ protected:
+  size_t translate_from(const std::u16string& in) override;
 };
 
 // Whole-text conversions; each runs fresh engines and shares nothing between
