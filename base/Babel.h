@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -24,12 +25,12 @@ class bbl_translate_engine {
   void translate() { untranslated.erase(0, translate_from(untranslated)); }
 
   // Ends the input: every pending unit becomes one "?".
-  virtual void flush() {
+  void flush() {
     translated.append(untranslated.size(), typename To::value_type('?'));
     untranslated.clear();
   }
 
-  virtual void clear() {
+  void clear() {
     untranslated.clear();
     translated.clear();
   }
@@ -50,7 +51,11 @@ class bbl_translate_engine {
   const To& output() const { return translated; }
 
   // Hands the output over, leaving the engine's output empty.
-  To take_output() { return std::move(translated); }
+  To take_output() {
+    To out = std::move(translated);
+    translated.clear();
+    return out;
+  }
 
  protected:
   // Appends the conversion of the complete characters at the start of `in` to
