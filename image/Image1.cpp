@@ -4,6 +4,7 @@
 
 #include "image/BitTable.h"
 #include "image/ImageBuffer.h"
+#include "image/NumericHelpers.h"
 #include "image/RowCompositors.h"
 
 namespace gesk {
@@ -49,7 +50,7 @@ int CImage1::GetBit(int x, int y) const {
 
 int CImage1::GetBitWrap(int x, int y) const {
   if (!bits_) return 0;
-  return GetBit(WrapCoordinate(x, width_), WrapCoordinate(y, height_));
+  return GetBit(PositiveMod(x, width_), PositiveMod(y, height_));
 }
 
 void CImage1::SetBit(int x, int y, int bit) {

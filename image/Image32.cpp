@@ -5,6 +5,7 @@
 
 #include "image/BlendPixel.h"
 #include "image/ImageBuffer.h"
+#include "image/NumericHelpers.h"
 #include "image/PixelValue.h"
 #include "image/RowCompositors.h"
 
@@ -59,7 +60,7 @@ uint32_t CImage32::GetPixel(int x, int y) const {
 
 uint32_t CImage32::GetPixelWrap(int x, int y) const {
   if (!pixels_) return 0;
-  return pixels_[Offset(WrapCoordinate(x, width_), WrapCoordinate(y, height_))];
+  return pixels_[Offset(PositiveMod(x, width_), PositiveMod(y, height_))];
 }
 
 void CImage32::SetPixel(int x, int y, uint32_t value) {

@@ -7,6 +7,7 @@
 #include "image/BlendPixel.h"
 #include "image/Image32.h"
 #include "image/ImageBuffer.h"
+#include "image/NumericHelpers.h"
 #include "image/RowCompositors.h"
 
 namespace gesk {
@@ -80,9 +81,8 @@ struct TChecker {
 
   TChecker(uint32_t colorA, uint32_t colorB, int cell, int offsetX, int offsetY)
       : a(colorA), b(colorB), mask(cell - 1), half(cell / 2) {
-    // For a power-of-two cell, masking is the positive remainder.
-    ox = offsetX & mask;
-    oy = offsetY & mask;
+    ox = PositiveMod(offsetX, cell);
+    oy = PositiveMod(offsetY, cell);
   }
   bool RowFirst(int py) const { return ((py - oy) & mask) < half; }
   uint32_t At(int px, bool rowFirst) const {

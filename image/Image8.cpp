@@ -6,6 +6,7 @@
 
 #include "image/BlendPixel.h"
 #include "image/ImageBuffer.h"
+#include "image/NumericHelpers.h"
 #include "image/RowCompositors.h"
 
 namespace gesk {
@@ -48,7 +49,7 @@ uint8_t CImage8::GetPixel(int x, int y) const { return Contains(x, y) ? bits_[Of
 
 uint8_t CImage8::GetPixelWrap(int x, int y) const {
   if (!bits_) return 0;
-  return bits_[Offset(WrapCoordinate(x, width_), WrapCoordinate(y, height_))];
+  return bits_[Offset(PositiveMod(x, width_), PositiveMod(y, height_))];
 }
 
 void CImage8::SetPixel(int x, int y, uint8_t value) {

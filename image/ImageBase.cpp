@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "image/NumericHelpers.h"
+
 namespace gesk {
 
 bool CImageBase::SetGeometry(int width, int height, int bitsPerPixel) {
@@ -13,8 +15,7 @@ bool CImageBase::SetGeometry(int width, int height, int bitsPerPixel) {
   height_ = height;
   stride_ = static_cast<int32_t>(stride);
   if (width == height) {
-    const uint32_t low = static_cast<uint32_t>(width) & 0x7FFFFFFFu;
-    squarePowerOfTwo_ = (low & (low - 1)) == 0 ? 1 : 0;
+    squarePowerOfTwo_ = IsPowerOfTwo(width) ? 1 : 0;
     mask_ = width - 1;
   }
   return true;

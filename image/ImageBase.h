@@ -59,11 +59,4 @@ class CImageBase {
   int32_t mask_ = 0;
 };
 
-// Wrapped coordinate: x mod size for x >= 0, mirrored into range for x < 0.
-constexpr int WrapCoordinate(int x, int size) {
-  if (x >= 0) return x % size;
-  const int r = static_cast<int>((-static_cast<int64_t>(x)) % size);
-  return r == 0 ? 0 : size - r;
-}
-
 }  // namespace gesk
