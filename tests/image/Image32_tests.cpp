@@ -229,11 +229,13 @@ TEST(CImage32, StretchBlitRect) {
   EXPECT_EQ(Grid(dst)[0], (std::vector<uint32_t>{2, 2, 0, 0}));
 }
 
-int g_progressCalls = 0;
-int32_t CountProgress(TProgressInfo) {
-  ++g_progressCalls;
+std::vector<double> g_reported;
+int32_t RecordProgress(TProgressInfo info) {
+  g_reported.push_back(info.percent);
   return 1;
 }
+uint32_t g_now = 0;
+uint32_t SteppingClock() { return g_now += 100; }  // every report is due
 
 TEST(CImage32, StretchRectFromByKind) {
   CImage32 src(4, 2);
@@ -244,8 +246,7 @@ TEST(CImage32, StretchRectFromByKind) {
   src.SetPixel(0, 1, 0xFFFF0000u);
   src.SetPixel(1, 1, 0x0000FF00u);
   CImage32 dst(2, 1);
-  g_progressCalls = 0;
-  ASSERT_TRUE(dst.StretchFromImage(src, 1, CountProgress));
+  ASSERT_TRUE(dst.StretchFromImage(src, 1, nullptr));
   EXPECT_EQ(dst.GetPixel(0, 0), 0x7FFF0000u);  // colour by alpha, alpha averaged
   EXPECT_EQ(dst.GetPixel(1, 0), 0xFF0000FFu);
   ASSERT_TRUE(dst.StretchFromImage(src, 3, nullptr));
@@ -264,6 +265,17 @@ TEST(CImage32, StretchRectFromByKind) {
   ASSERT_TRUE(big.StretchRectFrom(src, -4, 0, 8, 2, 0, nullptr));
   EXPECT_EQ(big.GetPixel(0, 0), 0xFF0000FFu);
   EXPECT_EQ(big.GetPixel(4, 0), 0u);
+}
+
+TEST(CImage32, StretchRectFromReportsEachRow) {
+  CImage32 src(8, 8), dst(4, 4);
+  src.Fill(0xFF000000u);
+  g_reported.clear();
+  SetProgressClock(SteppingClock);
+  ASSERT_TRUE(dst.StretchRectFrom(src, 0, 2, 4, 4, 1, RecordProgress));  // two rows visible
+  SetProgressClock(nullptr);
+  EXPECT_EQ(g_reported, (std::vector<double>{50.0, 100.0}));
+  EXPECT_EQ(dst.GetPixel(3, 3), 0xFF000000u);
 }
 
 TEST(DrawAALine, SplitsOpacityBetweenNeighbours) {
