@@ -11,31 +11,13 @@ namespace gesk {
 
 CImage1::CImage1() { Resize(1, 1); }
 
-CImage1::~CImage1() { Free(); }
-
-bool CImage1::Resize(int width, int height) {
-  return ResizeBuffer(bits_, width, height, TBpp1::kBits);
-}
-
-void CImage1::Free() { ReleaseBuffer(bits_); }
-
 bool CImage1::CopyFrom(const CImage1& source) {
   if (!Resize(source.Width(), source.Height())) return false;
   return CopyImage(0, 0, source);
 }
 
-uint8_t* CImage1::RowAddress(int y) {
-  return static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height)
-             ? bits_ + RowOffset(y, stride_)
-             : nullptr;
-}
-
-const uint8_t* CImage1::RowAddress(int y) const {
-  return const_cast<CImage1*>(this)->RowAddress(y);
-}
-
 uint8_t* CImage1::ByteAddress(int x, int y) {
-  return Contains(x, y) ? bits_ + RowOffset(y, stride_) + (x >> 3) : nullptr;
+  return Contains(x, y) ? plane_ + RowStart(y) + (x >> 3) : nullptr;
 }
 
 uint8_t* CImage1::BitAddress(int x, int y, int& bit) {
@@ -45,11 +27,11 @@ uint8_t* CImage1::BitAddress(int x, int y, int& bit) {
 
 int CImage1::GetBit(int x, int y) const {
   if (!Contains(x, y)) return 0;
-  return (bits_[RowOffset(y, stride_) + (x >> 3)] >> (x & 7)) & 1;
+  return (plane_[RowStart(y) + (x >> 3)] >> (x & 7)) & 1;
 }
 
 int CImage1::GetBitWrap(int x, int y) const {
-  if (!bits_) return 0;
+  if (!plane_) return 0;
   return GetBit(PositiveMod(x, width_), PositiveMod(y, height_));
 }
 
@@ -58,7 +40,7 @@ void CImage1::SetBit(int x, int y, int bit) {
 }
 
 void CImage1::SetBitUnchecked(int x, int y, int bit) {
-  uint8_t& b = bits_[RowOffset(y, stride_) + (x >> 3)];
+  uint8_t& b = plane_[RowStart(y) + (x >> 3)];
   const uint8_t m = static_cast<uint8_t>(1u << (x & 7));
   b = static_cast<uint8_t>((bit & 1) ? (b | m) : (b & ~m));
 }
@@ -98,12 +80,12 @@ int CImage1::Coverage2x2(int x, int y) const {
 }
 
 int CImage1::Coverage2x2Unchecked(int x, int y) const {
-  const uint8_t* c = bits_ + RowOffset(y, stride_) + (x >> 3);
+  const uint8_t* c = plane_ + RowStart(y) + (x >> 3);
   return CoverageOfBytes(c[0], c[stride_], x);
 }
 
 void CImage1::Fill(int bit) {
-  if (bits_) std::memset(bits_, (bit & 1) ? 0xFF : 0x00, BufferBytes());
+  if (plane_) std::memset(plane_, (bit & 1) ? 0xFF : 0x00, BufferBytes());
 }
 
 bool CImage1::Blit(const TBltParam1& param, int dx, int dy, const CImage1& source, int sx, int sy,
@@ -124,12 +106,12 @@ bool CImage1::CopyImage(int dx, int dy, const CImage1& source) {
 }
 
 bool CImage1::IsAll(int bit) const {
-  return AllBytesEqual(bits_, BufferBytes(), (bit & 1) ? 0xFF : 0x00);
+  return AllBytesEqual(plane_, BufferBytes(), (bit & 1) ? 0xFF : 0x00);
 }
 
 bool CImage1::IsUniform(int& bit) const {
   bit = GetBit(0, 0);
-  return bits_ && IsAll(bit);
+  return plane_ && IsAll(bit);
 }
 
 }  // namespace gesk

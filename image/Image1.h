@@ -4,37 +4,23 @@
 
 #include "image/BlitClip.h"
 #include "image/BltParam.h"
-#include "image/ImageBase.h"
+#include "image/ImagePlane.h"
 
 namespace gesk {
 
 // A 1-bit image. Pixel (x, y) is bit (x & 7) of byte y * stride + x / 8,
 // least significant bit first; padding bits at the end of a row take part
 // in the whole-buffer operations (Fill, IsAll).
-class CImage1 : public CImageBase {
+class CImage1 : public CImagePlane<uint8_t, TBpp1> {
  public:
   CImage1();  // 1 x 1
-  CImage1(const CImage1&) = delete;
-  CImage1& operator=(const CImage1&) = delete;
-  ~CImage1();
 
   // Same size: true, pixels kept. Otherwise a new uninitialised buffer of at
   // least 1 x 1; false when it cannot be allocated (the image is then empty).
-  bool Resize(int width, int height);
-  void Free();
+  bool Resize(int width, int height) { return ResizePlane(width, height); }
+  void Free() { FreePlane(); }
   bool CopyFrom(const CImage1& source);
 
-  uint8_t* Bits() { return bits_; }
-  const uint8_t* Bits() const { return bits_; }
-  // The extent operations clip against: 0 x 0 without a buffer.
-  TSize Extent() const { return bits_ ? TSize{width_, height_} : TSize{}; }
-  bool Contains(int x, int y) const {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(Extent().width) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height);
-  }
-
-  uint8_t* RowAddress(int y);
-  const uint8_t* RowAddress(int y) const;
   // The byte holding (x, y), null outside; BitAddress also gives x & 7.
   uint8_t* ByteAddress(int x, int y);
   uint8_t* BitAddress(int x, int y, int& bit);
@@ -63,9 +49,6 @@ class CImage1 : public CImageBase {
   bool IsAll(int bit) const;
   bool IsUniform(int& bit) const;
   bool IsAllZero() const { return IsAll(0); }
-
- private:
-  uint8_t* bits_ = nullptr;
 };
 
 }  // namespace gesk

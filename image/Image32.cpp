@@ -19,52 +19,13 @@ CImage32::CImage32(const CImage32& source) { CopyFrom(source); }
 
 CImage32::~CImage32() { CImage32::Free(); }
 
-void CImage32::Free() {
-  uint8_t* bits = Bits();
-  ReleaseBuffer(bits);
-  pixels_ = nullptr;
-}
+void CImage32::Free() { FreePlane(); }
 
-bool CImage32::Resize(int width, int height) {
-  uint8_t* bits = Bits();
-  const bool ok = ResizeBuffer(bits, width, height, TBpp32::kBits);
-  pixels_ = reinterpret_cast<uint32_t*>(bits);
-  return ok;
-}
+bool CImage32::Resize(int width, int height) { return ResizePlane(width, height); }
 
 bool CImage32::CopyFrom(const CImage32& source) {
   if (!Resize(source.Width(), source.Height())) return false;
   return CopyImage(0, 0, source);
-}
-
-uint32_t* CImage32::RowAddress(int y) {
-  return static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height) ? pixels_ + Offset(0, y)
-                                                                           : nullptr;
-}
-
-const uint32_t* CImage32::RowAddress(int y) const {
-  return const_cast<CImage32*>(this)->RowAddress(y);
-}
-
-uint32_t* CImage32::PixelAddress(int x, int y) {
-  return Contains(x, y) ? pixels_ + Offset(x, y) : nullptr;
-}
-
-const uint32_t* CImage32::PixelAddress(int x, int y) const {
-  return const_cast<CImage32*>(this)->PixelAddress(x, y);
-}
-
-uint32_t CImage32::GetPixel(int x, int y) const {
-  return Contains(x, y) ? pixels_[Offset(x, y)] : 0;
-}
-
-uint32_t CImage32::GetPixelWrap(int x, int y) const {
-  if (!pixels_) return 0;
-  return pixels_[Offset(PositiveMod(x, width_), PositiveMod(y, height_))];
-}
-
-void CImage32::SetPixel(int x, int y, uint32_t value) {
-  if (Contains(x, y)) pixels_[Offset(x, y)] = value;
 }
 
 void CImage32::BlendPixel(int x, int y, uint32_t color, int opacity) {
@@ -101,7 +62,7 @@ uint32_t CImage32::Average2x2(int x, int y) const {
 }
 
 uint32_t CImage32::Average2x2Unchecked(int x, int y) const {
-  return MeanPixel2x2(pixels_ + Offset(x, y), width_);
+  return MeanPixel2x2(plane_ + Offset(x, y), width_);
 }
 
 int CImage32::LumaAt(int x, int y) const {
@@ -110,7 +71,7 @@ int CImage32::LumaAt(int x, int y) const {
 }
 
 void CImage32::Fill(uint32_t value) {
-  if (pixels_) std::fill_n(pixels_, static_cast<size_t>(width_) * height_, value);
+  if (plane_) std::fill_n(plane_, static_cast<size_t>(width_) * height_, value);
 }
 
 bool CImage32::BlitRect(const TBltParam32& param, int dx, int dy, const CImage32& source, int sx,
@@ -138,30 +99,19 @@ namespace {
 
 uint32_t BitOp(int op, uint32_t p, uint32_t value) {
   switch (op) {
-    case 0:
-      return p & value;
-    case 1:
-      return p | value;
-    case 2:
-      return p ^ value;
-    case 3:
-      return ~p;
-    case 4:
+    case 4:  // the pixel over value, value's alpha kept
       return gesk::BlendPixelOverOpaque(value, p, 255);
-    case 5:
+    case 5:  // value's colour, as opaque as the pixel is dark
       return WithAlpha(value, (255 - LumaOfPixel(p)) * (PixA(p) + 1) >> 8);
     default:
-      return p;
+      return BitOpOf(op, p, value);
   }
 }
 
 }  // namespace
 
 bool CImage32::BitOpRect(int x, int y, int w, int h, int op, uint32_t value) {
-  return ForEachRectRow(Extent(), x, y, w, h, [&](int row, int x0, int n) {
-    uint32_t* p = pixels_ + Offset(x0, row);
-    for (int i = 0; i < n; ++i) p[i] = BitOp(op, p[i], value);
-  });
+  return MapRect(x, y, w, h, [=](uint32_t p, int, int) { return BitOp(op, p, value); });
 }
 
 bool CImage32::BitOpAll(int op, uint32_t value) {
@@ -169,20 +119,20 @@ bool CImage32::BitOpAll(int op, uint32_t value) {
 }
 
 bool CImage32::IsAll(uint32_t value) const {
-  if (!pixels_) return true;
+  if (!plane_) return true;
   const size_t n = static_cast<size_t>(width_) * height_;
-  return std::all_of(pixels_, pixels_ + n, [value](uint32_t p) { return p == value; });
+  return std::all_of(plane_, plane_ + n, [value](uint32_t p) { return p == value; });
 }
 
 bool CImage32::IsUniform(uint32_t& value) const {
   value = GetPixel(0, 0);
-  return pixels_ && IsAll(value);
+  return plane_ && IsAll(value);
 }
 
 bool CImage32::IsFullyTransparent() const {
-  if (!pixels_) return true;
+  if (!plane_) return true;
   const size_t n = static_cast<size_t>(width_) * height_;
-  return std::all_of(pixels_, pixels_ + n, [](uint32_t p) { return (p >> 24) == 0; });
+  return std::all_of(plane_, plane_ + n, [](uint32_t p) { return (p >> 24) == 0; });
 }
 
 }  // namespace gesk

@@ -5,13 +5,13 @@
 #include "base/Progress.h"
 #include "image/BlitClip.h"
 #include "image/BltParam.h"
-#include "image/ImageBase.h"
+#include "image/ImagePlane.h"
 
 namespace gesk {
 
 // A 32-bit image of straight-alpha 0xAARRGGBB pixels (bytes B, G, R, A),
 // top row first, rows of exactly 4 x width bytes.
-class CImage32 : public CImageBase {
+class CImage32 : public CPixelPlane<uint32_t, TBpp32> {
  public:
   CImage32();  // 1 x 1
   CImage32(int width, int height);
@@ -28,27 +28,8 @@ class CImage32 : public CImageBase {
   bool CopyFrom(const CImage32& source);
   bool Assign(const CImage32& source) { return CopyFrom(source); }
 
-  uint32_t* Pixels() { return pixels_; }
-  const uint32_t* Pixels() const { return pixels_; }
-  uint8_t* Bits() { return reinterpret_cast<uint8_t*>(pixels_); }
-  const uint8_t* Bits() const { return reinterpret_cast<const uint8_t*>(pixels_); }
-  // The extent operations clip against: 0 x 0 without a buffer.
-  TSize Extent() const { return pixels_ ? TSize{width_, height_} : TSize{}; }
-  bool Contains(int x, int y) const {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(Extent().width) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height);
-  }
-
-  uint32_t* RowAddress(int y);  // null outside
-  const uint32_t* RowAddress(int y) const;
-  uint32_t* PixelAddress(int x, int y);  // null outside
-  const uint32_t* PixelAddress(int x, int y) const;
-
-  uint32_t GetPixel(int x, int y) const;  // 0 outside
-  uint32_t GetPixelWrap(int x, int y) const;
-  void SetPixel(int x, int y, uint32_t value);  // ignored outside
-  // No bounds test: (x, y) must lie inside.
-  void SetPixelUnchecked(int x, int y, uint32_t value) { pixels_[Offset(x, y)] = value; }
+  uint32_t* Pixels() { return plane_; }
+  const uint32_t* Pixels() const { return plane_; }
 
   // Blends the colour at the opacity: a transparent pixel takes the colour
   // (alpha scaled by the opacity), an opaque one keeps alpha 255, others
@@ -129,10 +110,6 @@ class CImage32 : public CImageBase {
   struct NoBuffer {};
   // For derived images that size themselves through their own Resize.
   explicit CImage32(NoBuffer) {}
-
-  size_t Offset(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
-
-  uint32_t* pixels_ = nullptr;
 };
 
 }  // namespace gesk

@@ -32,7 +32,7 @@ bool CImage32::BlendVLine(int x, int y0, int y1, uint32_t color, int opacity) {
   if (static_cast<unsigned>(x) >= static_cast<unsigned>(Extent().width)) return false;
   if (!ClipSpan(y0, y1, height_)) return false;
   for (int y = y0; y <= y1; ++y) {
-    uint32_t& p = pixels_[Offset(x, y)];
+    uint32_t& p = plane_[Offset(x, y)];
     p = BlendSpanPixel(p, color, opacity);
   }
   return true;
@@ -84,8 +84,8 @@ struct TChecker {
     ox = PositiveMod(offsetX, cell);
     oy = PositiveMod(offsetY, cell);
   }
-  bool RowFirst(int py) const { return ((py - oy) & mask) < half; }
-  uint32_t At(int px, bool rowFirst) const {
+  uint32_t At(int px, int py) const {
+    const bool rowFirst = ((py - oy) & mask) < half;
     const bool colFirst = ((px - ox) & mask) < half;
     return colFirst != rowFirst ? b : a;
   }
@@ -96,11 +96,7 @@ struct TChecker {
 bool CImage32::FillCheckerRect(int x, int y, int w, int h, uint32_t colorA, uint32_t colorB,
                                int cell, int ox, int oy) {
   const TChecker checker(colorA, colorB, cell, ox, oy);
-  return ForEachRectRow(Extent(), x, y, w, h, [&](int py, int x0, int n) {
-    uint32_t* row = RowAddress(py);
-    const bool rowFirst = checker.RowFirst(py);
-    for (int px = x0; px < x0 + n; ++px) row[px] = checker.At(px, rowFirst);
-  });
+  return MapRect(x, y, w, h, [&](uint32_t, int px, int py) { return checker.At(px, py); });
 }
 
 bool CImage32::FillChecker(uint32_t colorA, uint32_t colorB, int cell) {
@@ -127,10 +123,7 @@ constexpr uint32_t FlattenPixel(uint32_t p, uint32_t background) {
 }  // namespace
 
 bool CImage32::FlattenRectOntoColor(int x, int y, int w, int h, uint32_t color) {
-  return ForEachRectRow(Extent(), x, y, w, h, [&](int py, int x0, int n) {
-    uint32_t* row = RowAddress(py);
-    for (int px = x0; px < x0 + n; ++px) row[px] = FlattenPixel(row[px], color);
-  });
+  return MapRect(x, y, w, h, [=](uint32_t p, int, int) { return FlattenPixel(p, color); });
 }
 
 bool CImage32::FlattenOntoColor(uint32_t color) {
@@ -140,11 +133,8 @@ bool CImage32::FlattenOntoColor(uint32_t color) {
 bool CImage32::FlattenRectOntoChecker(int x, int y, int w, int h, uint32_t colorA, uint32_t colorB,
                                       int cell, int ox, int oy) {
   const TChecker checker(colorA, colorB, cell, ox, oy);
-  return ForEachRectRow(Extent(), x, y, w, h, [&](int py, int x0, int n) {
-    uint32_t* row = RowAddress(py);
-    const bool rowFirst = checker.RowFirst(py);
-    for (int px = x0; px < x0 + n; ++px) row[px] = FlattenPixel(row[px], checker.At(px, rowFirst));
-  });
+  return MapRect(x, y, w, h,
+                 [&](uint32_t p, int px, int py) { return FlattenPixel(p, checker.At(px, py)); });
 }
 
 bool CImage32::FlattenOntoChecker(uint32_t colorA, uint32_t colorB, int cell, int ox, int oy) {

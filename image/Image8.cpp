@@ -15,45 +15,9 @@ CImage8::CImage8() { Resize(1, 1); }
 
 CImage8::CImage8(int width, int height) { Resize(width, height); }
 
-CImage8::~CImage8() { Free(); }
-
-bool CImage8::Resize(int width, int height) {
-  return ResizeBuffer(bits_, width, height, TBpp8::kBits);
-}
-
-void CImage8::Free() { ReleaseBuffer(bits_); }
-
 bool CImage8::CopyFrom(const CImage8& source) {
   if (!Resize(source.Width(), source.Height())) return false;
   return CopyImage(0, 0, source);
-}
-
-uint8_t* CImage8::RowAddress(int y) {
-  return static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height) ? bits_ + Offset(0, y)
-                                                                           : nullptr;
-}
-
-const uint8_t* CImage8::RowAddress(int y) const {
-  return const_cast<CImage8*>(this)->RowAddress(y);
-}
-
-uint8_t* CImage8::PixelAddress(int x, int y) {
-  return Contains(x, y) ? bits_ + Offset(x, y) : nullptr;
-}
-
-const uint8_t* CImage8::PixelAddress(int x, int y) const {
-  return const_cast<CImage8*>(this)->PixelAddress(x, y);
-}
-
-uint8_t CImage8::GetPixel(int x, int y) const { return Contains(x, y) ? bits_[Offset(x, y)] : 0; }
-
-uint8_t CImage8::GetPixelWrap(int x, int y) const {
-  if (!bits_) return 0;
-  return bits_[Offset(PositiveMod(x, width_), PositiveMod(y, height_))];
-}
-
-void CImage8::SetPixel(int x, int y, uint8_t value) {
-  if (Contains(x, y)) bits_[Offset(x, y)] = value;
 }
 
 void CImage8::BlendPixel(int x, int y, uint8_t value, int opacity) {
@@ -73,11 +37,11 @@ int CImage8::Average2x2(int x, int y) const {
 }
 
 int CImage8::Average2x2Unchecked(int x, int y) const {
-  return MeanValue2x2(bits_ + Offset(x, y), stride_);
+  return MeanValue2x2(plane_ + Offset(x, y), stride_);
 }
 
 void CImage8::Fill(uint8_t value) {
-  if (bits_) std::memset(bits_, value, BufferBytes());
+  if (plane_) std::memset(plane_, value, BufferBytes());
 }
 
 bool CImage8::BlitRect(const TBltParam8& param, int dx, int dy, const CImage8& source, int sx,
@@ -97,41 +61,19 @@ bool CImage8::CopyImage(int dx, int dy, const CImage8& source) {
   return BlitImage(TBltParam8{}, dx, dy, source);
 }
 
-namespace {
-
-uint8_t BitOp8(int op, uint8_t p, uint8_t value) {
-  switch (op) {
-    case 0:
-      return p & value;
-    case 1:
-      return p | value;
-    case 2:
-      return p ^ value;
-    case 3:
-      return static_cast<uint8_t>(~p);
-    default:
-      return p;
-  }
-}
-
-}  // namespace
-
 bool CImage8::BitOpRect(int x, int y, int w, int h, int op, uint8_t value) {
-  return ForEachRectRow(Extent(), x, y, w, h, [&](int row, int x0, int n) {
-    uint8_t* p = bits_ + Offset(x0, row);
-    for (int i = 0; i < n; ++i) p[i] = BitOp8(op, p[i], value);
-  });
+  return MapRect(x, y, w, h, [=](uint8_t p, int, int) { return BitOpOf(op, p, value); });
 }
 
 bool CImage8::BitOpAll(int op, uint8_t value) {
   return BitOpRect(0, 0, width_, height_, op, value);
 }
 
-bool CImage8::IsAll(uint8_t value) const { return AllBytesEqual(bits_, BufferBytes(), value); }
+bool CImage8::IsAll(uint8_t value) const { return AllBytesEqual(plane_, BufferBytes(), value); }
 
 bool CImage8::IsUniform(uint8_t& value) const {
   value = GetPixel(0, 0);
-  return bits_ && IsAll(value);
+  return plane_ && IsAll(value);
 }
 
 bool CImage8::IsUniform() const {

@@ -4,45 +4,23 @@
 
 #include "image/BlitClip.h"
 #include "image/BltParam.h"
-#include "image/ImageBase.h"
+#include "image/ImagePlane.h"
 
 namespace gesk {
 
 // An 8-bit image: grey level, density, coverage or mask, one byte per pixel,
 // top row first.
-class CImage8 : public CImageBase {
+class CImage8 : public CPixelPlane<uint8_t, TBpp8> {
  public:
   CImage8();  // 1 x 1
   CImage8(int width, int height);
-  CImage8(const CImage8&) = delete;
-  CImage8& operator=(const CImage8&) = delete;
-  ~CImage8();
 
   // Same size: true, pixels kept. Otherwise a new uninitialised buffer of at
   // least 1 x 1; false when it cannot be allocated (the image is then empty).
-  bool Resize(int width, int height);
-  void Free();
+  bool Resize(int width, int height) { return ResizePlane(width, height); }
+  void Free() { FreePlane(); }
   bool CopyFrom(const CImage8& source);
 
-  uint8_t* Bits() { return bits_; }
-  const uint8_t* Bits() const { return bits_; }
-  // The extent operations clip against: 0 x 0 without a buffer.
-  TSize Extent() const { return bits_ ? TSize{width_, height_} : TSize{}; }
-  bool Contains(int x, int y) const {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(Extent().width) &&
-           static_cast<unsigned>(y) < static_cast<unsigned>(Extent().height);
-  }
-
-  uint8_t* RowAddress(int y);  // null outside
-  const uint8_t* RowAddress(int y) const;
-  uint8_t* PixelAddress(int x, int y);  // null outside
-  const uint8_t* PixelAddress(int x, int y) const;
-
-  uint8_t GetPixel(int x, int y) const;  // 0 outside
-  uint8_t GetPixelWrap(int x, int y) const;
-  void SetPixel(int x, int y, uint8_t value);  // ignored outside
-  // No bounds test: (x, y) must lie inside.
-  void SetPixelUnchecked(int x, int y, uint8_t value) { bits_[Offset(x, y)] = value; }
   // (opacity * value + (255 - opacity) * old) / 255; 255 stores the value.
   void BlendPixel(int x, int y, uint8_t value, int opacity);
   void LerpPixel(int x, int y, uint8_t value, int opacity);
@@ -68,11 +46,6 @@ class CImage8 : public CImageBase {
   bool LerpHSpan(int x0, int x1, int y, uint8_t value, int opacity);
   // Anti-aliased span over [x0, x1] of row y.
   bool DrawHSpan(double x0, double x1, int y, uint8_t value, int opacity);
-
- private:
-  size_t Offset(int x, int y) const { return static_cast<size_t>(y) * stride_ + x; }
-
-  uint8_t* bits_ = nullptr;
 };
 
 }  // namespace gesk

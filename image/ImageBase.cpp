@@ -26,12 +26,12 @@ void CImageBase::ClearGeometry() {
   squarePowerOfTwo_ = 0;
 }
 
-uint8_t* CImageBase::AllocateFor(int width, int height, int bitsPerPixel) {
+void* CImageBase::AllocateFor(int width, int height, int bitsPerPixel) {
   if (!SetGeometry(std::max(width, 1), std::max(height, 1), bitsPerPixel)) return nullptr;
   // Raw storage, so that 32-bit images may read it as pixels and as bytes.
   void* bits = ::operator new(BufferBytes(), std::nothrow);
   if (!bits) ClearGeometry();
-  return static_cast<uint8_t*>(bits);
+  return bits;
 }
 
 bool CImageBase::KeepsBuffer(bool hasBuffer, int width, int height) const {
@@ -39,16 +39,6 @@ bool CImageBase::KeepsBuffer(bool hasBuffer, int width, int height) const {
   return width == 0 && height == 0 && width_ == 0 && height_ == 0;
 }
 
-bool CImageBase::ResizeBuffer(uint8_t*& bits, int width, int height, int bitsPerPixel) {
-  if (KeepsBuffer(bits != nullptr, width, height)) return true;
-  ReleaseBuffer(bits);
-  bits = AllocateFor(width, height, bitsPerPixel);
-  return bits != nullptr;
-}
-
-void CImageBase::ReleaseBuffer(uint8_t*& bits) {
-  ::operator delete(bits);
-  bits = nullptr;
-}
+void CImageBase::ReleaseBuffer(void* bits) { ::operator delete(bits); }
 
 }  // namespace gesk

@@ -44,13 +44,11 @@ class CImageBase {
   // Clamps each side to at least 1, sets the geometry and allocates an
   // uninitialised buffer (null on failure, with the geometry cleared so the
   // image reads as empty).
-  uint8_t* AllocateFor(int width, int height, int bitsPerPixel);
-  static void ReleaseBuffer(uint8_t*& bits);
+  void* AllocateFor(int width, int height, int bitsPerPixel);
+  static void ReleaseBuffer(void* bits);
   // Whether a resize keeps what there is: the same size with a buffer, or a
   // request of 0 x 0 on an image that never had one.
   bool KeepsBuffer(bool hasBuffer, int width, int height) const;
-  // The whole resize of a plain buffer: kept, or released and allocated anew.
-  bool ResizeBuffer(uint8_t*& bits, int width, int height, int bitsPerPixel);
 
   int32_t width_ = 0;
   int32_t height_ = 0;

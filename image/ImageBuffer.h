@@ -12,11 +12,6 @@
 
 namespace gesk {
 
-// Byte offset of row y, in a size that does not overflow for large images.
-constexpr size_t RowOffset(int y, int stride) {
-  return static_cast<size_t>(y) * static_cast<size_t>(stride);
-}
-
 // Whether every byte of the buffer equals value; compared a 32-bit word at a
 // time when the size is a multiple of 4. An empty buffer holds no other byte.
 inline bool AllBytesEqual(const uint8_t* bytes, size_t size, uint8_t value) {
@@ -34,6 +29,24 @@ inline bool AllBytesEqual(const uint8_t* bytes, size_t size, uint8_t value) {
     if (bytes[i] != value) return false;
   }
   return true;
+}
+
+// Bit operations of the 8- and 32-bit images: 0 AND, 1 OR, 2 XOR, 3 NOT;
+// any other op leaves the value.
+template <class T>
+constexpr T BitOpOf(int op, T p, T value) {
+  switch (op) {
+    case 0:
+      return static_cast<T>(p & value);
+    case 1:
+      return static_cast<T>(p | value);
+    case 2:
+      return static_cast<T>(p ^ value);
+    case 3:
+      return static_cast<T>(~p);
+    default:
+      return p;
+  }
 }
 
 // Clips a blit against both images and calls

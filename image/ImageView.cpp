@@ -12,19 +12,19 @@ CImageView::CImageView(int width, int height) : CImage32(NoBuffer{}) { Resize(wi
 CImageView::~CImageView() { Free(); }
 
 void CImageView::Free() {
-  if (!pixels_) return;
-  ::operator delete (pixels_, std::align_val_t{kAlignment});
-  pixels_ = nullptr;
+  if (!plane_) return;
+  ::operator delete (plane_, std::align_val_t{kAlignment});
+  plane_ = nullptr;
 }
 
 bool CImageView::Resize(int width, int height) {
-  if (KeepsBuffer(pixels_ != nullptr, width, height)) return true;
+  if (KeepsBuffer(plane_ != nullptr, width, height)) return true;
   Free();
   if (!SetGeometry(std::max(width, 1), std::max(height, 1), TBpp32::kBits)) return false;
-  pixels_ = static_cast<uint32_t*>(
+  plane_ = static_cast<uint32_t*>(
       ::operator new (BufferBytes(), std::align_val_t{kAlignment}, std::nothrow));
-  if (!pixels_) ClearGeometry();
-  return pixels_ != nullptr;
+  if (!plane_) ClearGeometry();
+  return plane_ != nullptr;
 }
 
 }  // namespace gesk
