@@ -3,47 +3,31 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fuzz/PackerFuzz.h"
 #include "support/ScopedFileSizeLimit.h"
+#include "support/TempDir.h"
 
 namespace gesk {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+std::vector<uint8_t> Bytes(const std::string& path) { return TempDir::ReadBytes(path); }
 
 void Put(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  TempDir::Write(path, std::string(bytes.begin(), bytes.end()));
 }
 
 class PackerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("kv_packer_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string PathOf(const char* name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
+  std::string PathOf(const char* name) const { return dir_ / name; }
+  TempDir dir_;
 };
 
 void Append32(std::vector<uint8_t>& out, uint32_t v) {
@@ -266,7 +250,7 @@ TEST_F(PackerTest, FailedSaveKeepsTheExistingFile) {
   EXPECT_FALSE(enc.Close());
   // No temporary is left behind.
   size_t files = 0;
-  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.Path())) ++files;
   EXPECT_EQ(files, 1u);
 }
 
