@@ -1,0 +1,97 @@
+#include "base/XmlHelpers.h"
+
+#include <cstring>
+
+#include "base/FileRead.h"
+#include "base/TextConvert.h"
+
+namespace gesk {
+
+namespace {
+
+// The deepest element nesting of a text, counted from its tags. Markup that
+// is not an element ("<?", "<!") and closing tags are told apart by their
+// second byte; the count may overestimate inside comments, never underestimate.
+int NestingDepth(const char* text) {
+  int depth = 0, deepest = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (p[0] == '<') {
+      if (p[1] == '/') {
+        --depth;
+      } else if (p[1] != '?' && p[1] != '!') {
+        deepest = depth + 1 > deepest ? depth + 1 : deepest;
+        ++depth;
+      }
+    } else if (p[0] == '/' && p[1] == '>') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+int XmlCountChildren(const TiXmlNode* node, const std::string& name) {
+  int count = 0;
+  if (node == nullptr) return 0;
+  for (const TiXmlElement* e = node->FirstChildElement(name.c_str()); e != nullptr;
+       e = e->NextSiblingElement(name.c_str())) {
+    ++count;
+  }
+  return count;
+}
+
+const TiXmlElement* XmlNthChild(const TiXmlNode* node, const std::string& name, int n) {
+  if (node == nullptr || n < 0) return nullptr;
+  const TiXmlElement* e = node->FirstChildElement(name.c_str());
+  for (; e != nullptr && n > 0; --n) e = e->NextSiblingElement(name.c_str());
+  return e;
+}
+
+TiXmlElement* XmlNthChild(TiXmlNode* node, const std::string& name, int n) {
+  return const_cast<TiXmlElement*>(XmlNthChild(static_cast<const TiXmlNode*>(node), name, n));
+}
+
+std::string XmlGetAttribute(const TiXmlElement* element, const std::string& name) {
+  if (element == nullptr) return "";
+  const char* value = element->Attribute(name.c_str());
+  return value != nullptr ? value : "";
+}
+
+std::string XmlGetAttributeSjis(const TiXmlElement* element, const std::string& name) {
+  return Utf8ToSjis(XmlGetAttribute(element, name));
+}
+
+void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name,
+                         const std::string& text) {
+  element->SetAttribute(name.c_str(), SjisToUtf8(text).c_str());
+}
+
+bool XmlLoadFile(TiXmlDocument& doc, const std::string& path) {
+  doc.Clear();
+  CFileRead file;
+  if (!file.Load(path)) return false;
+  // Line ends become LF, as TinyXML's file reader makes them; the text ends
+  // at the first NUL byte.
+  const char* in = reinterpret_cast<const char*>(file.GetData());
+  const size_t size = strnlen(in, static_cast<size_t>(file.GetSize()));
+  std::string text;
+  text.reserve(size);
+  for (size_t i = 0; i < size; ++i) {
+    if (in[i] == '\r') {
+      text += '\n';
+      if (i + 1 < size && in[i + 1] == '\n') ++i;
+    } else {
+      text += in[i];
+    }
+  }
+  if (NestingDepth(text.c_str()) > kXmlMaxDepth) return false;
+  doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (doc.Error()) {
+    doc.Clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace gesk
