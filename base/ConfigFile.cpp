@@ -155,15 +155,13 @@ const CConfigValue* CConfigFile::Typed(const std::string& section, const std::st
   return v;
 }
 
-bool CConfigFile::GetNum(const std::string& section, const std::string& key,
-                         int32_t& value) const {
+bool CConfigFile::GetNum(const std::string& section, const std::string& key, int32_t& value) const {
   const CConfigValue* v = Typed(section, key, CConfigValue::kNum);
   if (v != nullptr) value = v->numValue;
   return v != nullptr;
 }
 
-bool CConfigFile::GetReal(const std::string& section, const std::string& key,
-                          double& value) const {
+bool CConfigFile::GetReal(const std::string& section, const std::string& key, double& value) const {
   const CConfigValue* v = Typed(section, key, CConfigValue::kReal);
   if (v != nullptr) value = v->realValue;
   return v != nullptr;
@@ -176,8 +174,7 @@ bool CConfigFile::GetStr(const std::string& section, const std::string& key,
   return v != nullptr;
 }
 
-bool CConfigFile::GetBool(const std::string& section, const std::string& key,
-                          bool& flag) const {
+bool CConfigFile::GetBool(const std::string& section, const std::string& key, bool& flag) const {
   const CConfigValue* v = Typed(section, key, CConfigValue::kBool);
   if (v != nullptr) flag = v->boolValue != 0;
   return v != nullptr;

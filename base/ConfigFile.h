@@ -56,8 +56,7 @@ class CConfigFile {
   const CConfigValuesList& Sections() const { return sections_; }
 
  private:
-  const CConfigValue* Typed(const std::string& section, const std::string& key,
-                            int32_t type) const;
+  const CConfigValue* Typed(const std::string& section, const std::string& key, int32_t type) const;
 
   std::string rootName_ = "Config";
   std::vector<std::string> sectionNames_;

@@ -86,11 +86,11 @@ bool AllKeysReleased() {
     if (IsKeyDown(int16_t(k))) return false;
   }
   static const int others[] = {
-      '0',       '1',          '2',          '3',        '4',      '5',     '6',       '7',
-      '8',       '9',          VK_BACK,      VK_TAB,     VK_CLEAR, VK_RETURN, VK_SHIFT, VK_CONTROL,
-      VK_MENU,   VK_ESCAPE,    VK_SPACE,     VK_LEFT,    VK_UP,    VK_RIGHT, VK_DOWN,  VK_INSERT,
-      VK_DELETE, VK_ADD,       VK_SUBTRACT,  VK_NONCONVERT, VK_PRIOR, VK_NEXT, VK_F1,    VK_F1 + 1,
-      VK_F1 + 2, VK_F1 + 3,    VK_F1 + 4,    VK_F1 + 5,  VK_F1 + 6, VK_F1 + 7, VK_F1 + 8, VK_F1 + 9};
+      '0',       '1',       '2',         '3',           '4',       '5',       '6',       '7',
+      '8',       '9',       VK_BACK,     VK_TAB,        VK_CLEAR,  VK_RETURN, VK_SHIFT,  VK_CONTROL,
+      VK_MENU,   VK_ESCAPE, VK_SPACE,    VK_LEFT,       VK_UP,     VK_RIGHT,  VK_DOWN,   VK_INSERT,
+      VK_DELETE, VK_ADD,    VK_SUBTRACT, VK_NONCONVERT, VK_PRIOR,  VK_NEXT,   VK_F1,     VK_F1 + 1,
+      VK_F1 + 2, VK_F1 + 3, VK_F1 + 4,   VK_F1 + 5,     VK_F1 + 6, VK_F1 + 7, VK_F1 + 8, VK_F1 + 9};
   for (int k : others) {
     if (IsKeyDown(int16_t(k))) return false;
   }

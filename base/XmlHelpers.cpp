@@ -62,8 +62,7 @@ std::string XmlGetAttributeSjis(const TiXmlElement* element, const std::string& 
   return Utf8ToSjis(XmlGetAttribute(element, name));
 }
 
-void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name,
-                         const std::string& text) {
+void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name, const std::string& text) {
   element->SetAttribute(name.c_str(), SjisToUtf8(text).c_str());
 }
 

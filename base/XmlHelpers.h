@@ -21,8 +21,7 @@ std::string XmlGetAttribute(const TiXmlElement* element, const std::string& name
 // The same converted to Shift_JIS.
 std::string XmlGetAttributeSjis(const TiXmlElement* element, const std::string& name);
 // Sets the attribute to the UTF-8 form of a Shift_JIS text.
-void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name,
-                         const std::string& text);
+void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name, const std::string& text);
 
 // Nesting deeper than this is refused by XmlLoadFile: the parser descends
 // recursively, and a hostile file must not exhaust the stack.

@@ -138,8 +138,8 @@ bool CPackerEncode::Close() {
   return wasOpen && !file_.WriteFailed();
 }
 
-bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name,
-                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
+bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, TPackerHeader& header,
+                     std::unique_ptr<uint8_t[]>& data) {
   data.reset();
   size_t offset = 0;
   while (image.size() - offset >= kPackerHeaderSize) {

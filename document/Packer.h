@@ -51,8 +51,8 @@ class CPackerEncode {
 // of that name with a known method is taken; a damaged chunk container, a
 // payload that does not inflate to its stated size and running out of data
 // all give false with data null.
-bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name,
-                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data);
+bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, TPackerHeader& header,
+                     std::unique_ptr<uint8_t[]>& data);
 
 // Loads a whole chunk file and reads chunks from it.
 class CPackerDecode {

@@ -76,9 +76,10 @@ TEST(CConfigFile, WritesEachTypeInItsOwnForm) {
 
 TEST(CConfigFile, OnlyExactTrueIsTrue) {
   CConfigFile store;
-  Loaded("<Config><S><a type=\"bool\" value=\"true\"/><b type=\"bool\" value=\"TRUE\"/>"
-         "<c type=\"bool\" value=\"1\"/><d type=\"bool\" value=\"True\"/></S></Config>",
-         store);
+  Loaded(
+      "<Config><S><a type=\"bool\" value=\"true\"/><b type=\"bool\" value=\"TRUE\"/>"
+      "<c type=\"bool\" value=\"1\"/><d type=\"bool\" value=\"True\"/></S></Config>",
+      store);
   const struct {
     const char* key;
     bool expected;
@@ -118,13 +119,14 @@ TEST(CConfigFile, RepeatedSectionsMergeAndLaterValuesWin) {
 TEST(CConfigFile, BadNumbersLoadAsZeroAndLoadingGoesOn) {
   CConfigFile store;
   bool ok = false;
-  Loaded("<Config><S>"
-         "<a type=\"num\" value=\"12abc\"/><b type=\"num\" value=\" 5\"/>"
-         "<c type=\"num\" value=\"99999999999\"/><d type=\"real\" value=\"1.5.2\"/>"
-         "<h type=\"real\" value=\"nan\"/><i type=\"real\" value=\"-inf\"/>"
-         "<e type=\"num\"/><f type=\"real\" value=\"\"/>"
-         "<g type=\"num\" value=\"42\"/></S></Config>",
-         store, &ok);
+  Loaded(
+      "<Config><S>"
+      "<a type=\"num\" value=\"12abc\"/><b type=\"num\" value=\" 5\"/>"
+      "<c type=\"num\" value=\"99999999999\"/><d type=\"real\" value=\"1.5.2\"/>"
+      "<h type=\"real\" value=\"nan\"/><i type=\"real\" value=\"-inf\"/>"
+      "<e type=\"num\"/><f type=\"real\" value=\"\"/>"
+      "<g type=\"num\" value=\"42\"/></S></Config>",
+      store, &ok);
   EXPECT_TRUE(ok);
   for (const char* key : {"a", "b", "c", "e"}) {
     int32_t n = 7;
@@ -144,10 +146,10 @@ TEST(CConfigFile, BadNumbersLoadAsZeroAndLoadingGoesOn) {
 TEST(CConfigFile, UnknownTypeIsKeptWithoutTypeAndFailsLoad) {
   CConfigFile store;
   bool ok = true;
-  const std::string out =
-      Loaded("<Config><S><a type=\"bin\" value=\"1\"/><b value=\"2\"/>"
-             "<c type=\"num\" value=\"3\"/></S></Config>",
-             store, &ok);
+  const std::string out = Loaded(
+      "<Config><S><a type=\"bin\" value=\"1\"/><b value=\"2\"/>"
+      "<c type=\"num\" value=\"3\"/></S></Config>",
+      store, &ok);
   EXPECT_FALSE(ok);
   int32_t n = 99;
   EXPECT_FALSE(store.GetNum("S", "a", n));

@@ -34,8 +34,9 @@ TEST(CFileEnum, FiltersByLowerCaseExtension) {
   EXPECT_TRUE(png.AcceptsExtension(".png"));
   EXPECT_FALSE(png.AcceptsExtension(".PNG"));
   png.Enumerate(folder, false);
-  EXPECT_EQ(Sorted(PathsOf(png)), (std::set<std::string>{folder + "A.PNG", folder + "b.png",
-                                                         folder + ".hidden.png", folder + "e.Jpg"}));
+  EXPECT_EQ(Sorted(PathsOf(png)),
+            (std::set<std::string>{folder + "A.PNG", folder + "b.png", folder + ".hidden.png",
+                                   folder + "e.Jpg"}));
 
   CFileEnum all;
   EXPECT_TRUE(all.AcceptsExtension(""));
@@ -63,8 +64,8 @@ TEST(CFileEnum, RecursionIsDepthFirstAndSurvivesLinkLoops) {
   e.Enumerate(folder, true);
   const std::vector<std::string> paths = PathsOf(e);
   ASSERT_EQ(paths.size(), 3u);
-  EXPECT_EQ(Sorted(paths), (std::set<std::string>{folder + "a.png", folder + "s/b.png",
-                                                  folder + "s/t/c.png"}));
+  EXPECT_EQ(Sorted(paths),
+            (std::set<std::string>{folder + "a.png", folder + "s/b.png", folder + "s/t/c.png"}));
   // The files of s are listed together, where s was met.
   const auto b = std::find(paths.begin(), paths.end(), folder + "s/b.png");
   const auto c = std::find(paths.begin(), paths.end(), folder + "s/t/c.png");

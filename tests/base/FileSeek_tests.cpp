@@ -51,8 +51,7 @@ TEST(CFileSeek, WritesIntegersAndPadding) {
   EXPECT_EQ(f.Position(), 8u);
   f.Close();
   EXPECT_FALSE(f.WriteFailed());
-  EXPECT_EQ(TempDir::ReadText(dir / "out"),
-            std::string("\x44\x33\x22\x00\xDD\xCC\xBB\xAA", 8));
+  EXPECT_EQ(TempDir::ReadText(dir / "out"), std::string("\x44\x33\x22\x00\xDD\xCC\xBB\xAA", 8));
 
   ASSERT_TRUE(f.OpenRead(dir / "out"));
   char c;

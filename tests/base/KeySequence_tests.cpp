@@ -88,10 +88,20 @@ TEST(KeyName, NamesFromTheTable) {
   const struct {
     int code;
     const char* name;
-  } cases[] = {{0x24, "Gine"},   {0x30, "0"},       {0x5A, "Z"},        {0x69, "Num9"},
-               {0x70, "F1"},     {0x87, "F24"},     {0x1C, "\x95\xCF\x8A\xB7"},
-               {0x6C, ","},      {0xB7, "App2"},    {0x1E, ""},         {0x100, ""},
-               {0xB8, ""},       {-1, ""},          {0xA1, "Shift(R)"}};
+  } cases[] = {{0x24, "Gine"},
+               {0x30, "0"},
+               {0x5A, "Z"},
+               {0x69, "Num9"},
+               {0x70, "F1"},
+               {0x87, "F24"},
+               {0x1C, "\x95\xCF\x8A\xB7"},
+               {0x6C, ","},
+               {0xB7, "App2"},
+               {0x1E, ""},
+               {0x100, ""},
+               {0xB8, ""},
+               {-1, ""},
+               {0xA1, "Shift(R)"}};
   for (const auto& c : cases) EXPECT_EQ(KeyName(c.code), c.name) << c.code;
 }
 

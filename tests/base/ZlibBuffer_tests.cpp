@@ -12,8 +12,8 @@ TEST(ZlibBuffer, RoundTripsAndNeedsRoomForTheWholeStream) {
   for (size_t i = 0; i < source.size(); ++i) source[i] = uint8_t(i % 13);
   std::vector<uint8_t> packed(source.size() + 65536);
   size_t packedLength = 99;
-  ASSERT_TRUE(ZlibDeflateBuffer(source.data(), source.size(), packed.data(), packedLength,
-                                packed.size()));
+  ASSERT_TRUE(
+      ZlibDeflateBuffer(source.data(), source.size(), packed.data(), packedLength, packed.size()));
   ASSERT_GT(packedLength, 0u);
 
   std::vector<uint8_t> out(source.size());

@@ -77,8 +77,12 @@ TEST_F(PackerTest, StoredThumbChunkIsByteExact) {
 
   // "PAC ", total 142, method 0, stored 10, size 10, 48 zeros, "thumb" + 59 NULs, payload.
   std::string hex =
-      "50414320" "8e000000" "00000000" "0a000000" "0a000000" + std::string(96, '0') +
-      "7468756d62" + std::string(118, '0') + "00010203040506070809";
+      "50414320"
+      "8e000000"
+      "00000000"
+      "0a000000"
+      "0a000000" +
+      std::string(96, '0') + "7468756d62" + std::string(118, '0') + "00010203040506070809";
   std::vector<uint8_t> expected;
   for (size_t i = 0; i < hex.size(); i += 2)
     expected.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
