@@ -9,6 +9,8 @@ namespace gesk {
 
 namespace {
 
+constexpr size_t kParsePadding = 16;
+
 // The deepest element nesting of a text, counted from its tags. Markup that
 // is not an element ("<?", "<!") and closing tags are told apart by their
 // second byte; the count may overestimate inside comments, never underestimate.
@@ -75,7 +77,7 @@ bool XmlLoadFile(TiXmlDocument& doc, const std::string& path) {
   const char* in = reinterpret_cast<const char*>(file.GetData());
   const size_t size = strnlen(in, static_cast<size_t>(file.GetSize()));
   std::string text;
-  text.reserve(size);
+  text.reserve(size + kParsePadding);
   for (size_t i = 0; i < size; ++i) {
     if (in[i] == '\r') {
       text += '\n';
@@ -85,6 +87,10 @@ bool XmlLoadFile(TiXmlDocument& doc, const std::string& path) {
     }
   }
   if (NestingDepth(text.c_str()) > kXmlMaxDepth) return false;
+  // The parser can step up to a few bytes past the terminating NUL (a
+  // multi-byte lead byte or an entity at the very end); zero padding keeps
+  // those steps inside the buffer, where they read the end again.
+  text.append(kParsePadding, '\0');
   doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (doc.Error()) {
     doc.Clear();
