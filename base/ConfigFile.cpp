@@ -4,6 +4,7 @@
 
 #include <boost/lexical_cast.hpp>
 #include <cmath>
+#include <utility>
 
 #include "base/ReplaceFile.h"
 #include "base/TextConvert.h"
@@ -74,6 +75,15 @@ bool ReadValue(const TiXmlElement* e, CConfigValue& v) {
   return true;
 }
 
+// Builds a value with one of the typed setters and stores it.
+template <typename T>
+void StoreTyped(CConfigFile& store, const std::string& section, const std::string& key,
+                void (CConfigValue::*set)(std::string, T), T value) {
+  CConfigValue v;
+  (v.*set)(key, std::move(value));
+  store.SetValue(section, v);
+}
+
 }  // namespace
 
 bool CConfigFile::FindSection(const std::string& name, int& index) const {
@@ -124,28 +134,20 @@ int CConfigFile::SetValue(const std::string& section, const CConfigValue& value)
 }
 
 void CConfigFile::SetNum(const std::string& section, const std::string& key, int32_t value) {
-  CConfigValue v;
-  v.SetNum(key, value);
-  SetValue(section, v);
+  StoreTyped(*this, section, key, &CConfigValue::SetNum, value);
 }
 
 void CConfigFile::SetReal(const std::string& section, const std::string& key, double value) {
-  CConfigValue v;
-  v.SetReal(key, value);
-  SetValue(section, v);
+  StoreTyped(*this, section, key, &CConfigValue::SetReal, value);
 }
 
 void CConfigFile::SetStr(const std::string& section, const std::string& key,
                          const std::string& sjis) {
-  CConfigValue v;
-  v.SetStrFromSjis(key, sjis);
-  SetValue(section, v);
+  StoreTyped(*this, section, key, &CConfigValue::SetStrFromSjis, sjis);
 }
 
 void CConfigFile::SetBool(const std::string& section, const std::string& key, bool flag) {
-  CConfigValue v;
-  v.SetBool(key, flag);
-  SetValue(section, v);
+  StoreTyped(*this, section, key, &CConfigValue::SetBool, flag);
 }
 
 const CConfigValue* CConfigFile::Typed(const std::string& section, const std::string& key,

@@ -68,22 +68,19 @@ void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name, const s
   element->SetAttribute(name.c_str(), SjisToUtf8(text).c_str());
 }
 
-bool XmlLoadFile(TiXmlDocument& doc, const std::string& path) {
+bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size) {
   doc.Clear();
-  CFileRead file;
-  if (!file.Load(path)) return false;
   // Line ends become LF, as TinyXML's file reader makes them; the text ends
   // at the first NUL byte.
-  const char* in = reinterpret_cast<const char*>(file.GetData());
-  const size_t size = strnlen(in, static_cast<size_t>(file.GetSize()));
+  size = strnlen(data, size);
   std::string text;
   text.reserve(size + kParsePadding);
   for (size_t i = 0; i < size; ++i) {
-    if (in[i] == '\r') {
+    if (data[i] == '\r') {
       text += '\n';
-      if (i + 1 < size && in[i + 1] == '\n') ++i;
+      if (i + 1 < size && data[i + 1] == '\n') ++i;
     } else {
-      text += in[i];
+      text += data[i];
     }
   }
   if (NestingDepth(text.c_str()) > kXmlMaxDepth) return false;
@@ -97,6 +94,14 @@ bool XmlLoadFile(TiXmlDocument& doc, const std::string& path) {
     return false;
   }
   return true;
+}
+
+bool XmlLoadFile(TiXmlDocument& doc, const std::string& path) {
+  doc.Clear();
+  CFileRead file;
+  if (!file.Load(path)) return false;
+  return XmlParseText(doc, reinterpret_cast<const char*>(file.GetData()),
+                      static_cast<size_t>(file.GetSize()));
 }
 
 }  // namespace gesk

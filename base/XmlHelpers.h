@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <cstddef>
 #include <string>
 
 namespace gesk {
@@ -27,10 +28,13 @@ void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name, const s
 // recursively, and a hostile file must not exhaust the stack.
 inline constexpr int kXmlMaxDepth = 256;
 
-// Reads and parses a file as TinyXML's own file reader does (line ends made
-// LF, text ending at a NUL byte, encoding detected), after making sure it is
-// not nested too deeply. A missing, unreadable, too deeply nested or
-// malformed file leaves doc empty and gives false.
+// Parses XML text the way TinyXML's own file reader does (line ends made LF,
+// the text ending at a NUL byte, encoding detected), after making sure it is
+// not nested too deeply, and with the parser kept inside the buffer. Use these
+// rather than TiXmlDocument::LoadFile or Parse on text from outside. A too
+// deeply nested or malformed text leaves doc empty and gives false.
+bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size);
+// The same for a whole file; a missing or unreadable file also gives false.
 bool XmlLoadFile(TiXmlDocument& doc, const std::string& path);
 
 }  // namespace gesk
