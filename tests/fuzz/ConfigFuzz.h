@@ -19,6 +19,7 @@ inline void FuzzConfigLoad(const uint8_t* data, size_t size) {
   fclose(f);
   gesk::CConfigFile store;
   store.Load(path);
+  unlink(path.c_str());
   for (size_t s = 0; s < store.SectionNames().size(); ++s) {
     const std::string& section = store.SectionNames()[s];
     for (const gesk::CConfigValue& v : store.Sections()[s]) {
