@@ -6,11 +6,14 @@ namespace gesk {
 namespace {
 
 uint32_t g_lastProgressTime = 0;  // the last report let through
+TProgressClock g_clock = &GetTickMs;
 
 }  // namespace
 
+void SetProgressClock(TProgressClock clock) { g_clock = clock ? clock : &GetTickMs; }
+
 bool ProgressDue(uint32_t& now) {
-  now = GetTickMs();
+  now = g_clock();
   // Unsigned difference, so a tick that wrapped past 2^32 still measures right.
   if (now - g_lastProgressTime < 100u) return false;
   g_lastProgressTime = now;

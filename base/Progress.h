@@ -32,4 +32,9 @@ int32_t ReportProgressRatio(TProgressCallback callback, int32_t done, int32_t to
 int32_t ReportProgressPercent(TProgressCallback callback, double percent);
 int32_t ReportProgressSteps(TProgressCallback callback, int32_t current, int32_t count);
 
+// Puts another millisecond clock under the throttle (tests); a null clock
+// restores GetTickMs.
+using TProgressClock = uint32_t (*)();
+void SetProgressClock(TProgressClock clock);
+
 }  // namespace gesk
