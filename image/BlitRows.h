@@ -1,0 +1,51 @@
+#pragma once
+
+// Small pieces the row-by-row blits share.
+
+#include <cstdint>
+
+#include "image/BlitClip.h"
+#include "image/NRect.h"
+
+namespace gesk::blitrows {
+
+template <class T>
+TSize SizeOf(const T& image) {
+  return {image.Width(), image.Height()};
+}
+
+// A written row marks columns dx through dx + w + 1 of the blit bounds.
+inline void MarkRow(NRECT& bounds, int dx, int y, int w) {
+  bounds.UnionPoint(dx, y);
+  bounds.UnionPoint(dx + w + 1, y);
+}
+
+// Calls run(x, n) for each stretch [x, x + n) of [sx, sx + w) on row y whose
+// source tiles are present; returns whether there was any. Blits whose kind
+// leaves the target alone under an empty source work only on these runs, so
+// a sparse layer costs in proportion to its tiles, not to its rows.
+template <class TTiles, class Run>
+bool ForEachTileRun(const TTiles& src, int sx, int y, int w, Run run) {
+  constexpr int kSide = TTiles::kTileSide;
+  const int r = y / kSide, end = sx + w;
+  bool any = false;
+  for (int c = sx / kSide; c * kSide < end;) {
+    if (!src.TileSlot(c, r)) {
+      ++c;
+      continue;
+    }
+    int c1 = c + 1;
+    while (c1 * kSide < end && src.TileSlot(c1, r)) ++c1;
+    const int x0 = c * kSide > sx ? c * kSide : sx;
+    const int x1 = c1 * kSide < end ? c1 * kSide : end;
+    run(x0, x1 - x0);
+    any = true;
+    c = c1;
+  }
+  return any;
+}
+
+inline const uint32_t* Px32(const uint8_t* row) { return reinterpret_cast<const uint32_t*>(row); }
+inline uint32_t* Px32(uint8_t* row) { return reinterpret_cast<uint32_t*>(row); }
+
+}  // namespace gesk::blitrows
