@@ -25,31 +25,23 @@ void TurnedPosition(Turn t, int x, int y, int w, int h, int& tx, int& ty) {
   }
 }
 
-// Plain images: every target pixel is read from a copy taken before the turn.
+// The turn that undoes a turn.
+Turn Inverse(Turn t) {
+  return t == Turn::kCW90 ? Turn::kCCW90 : t == Turn::kCCW90 ? Turn::kCW90 : Turn::k180;
+}
+
+// Plain images: every target pixel is read from a copy taken before the turn,
+// at the place the inverse turn of the target gives.
 template <class TImage>
 void TurnPlain(TImage& image, Turn turn, TProgressCallback progress) {
   TImage copy;
   copy.CopyFrom(image);
-  const int w = copy.Width(), h = copy.Height();
-  if (IsQuarter(turn)) image.Resize(h, w);
+  if (IsQuarter(turn)) image.Resize(copy.Height(), copy.Width());
   const int tw = image.Width(), th = image.Height();
   for (int ty = 0; ty < th; ++ty) {
     for (int tx = 0; tx < tw; ++tx) {
-      int sx = 0, sy = 0;
-      switch (turn) {
-        case Turn::kCW90:
-          sx = ty;
-          sy = h - 1 - tx;
-          break;
-        case Turn::kCCW90:
-          sx = w - 1 - ty;
-          sy = tx;
-          break;
-        case Turn::k180:
-          sx = w - 1 - tx;
-          sy = h - 1 - ty;
-          break;
-      }
+      int sx, sy;
+      TurnedPosition(Inverse(turn), tx, ty, tw, th, sx, sy);
       image.SetPixel(tx, ty, copy.GetPixel(sx, sy));
     }
     ReportProgressRatio(progress, ty, th);

@@ -95,49 +95,36 @@ auto KV_TILE::GetPixel(int x, int y) const -> Pixel {
 }
 
 KV_TILE_TEMPLATE
-void KV_TILE::SetPixel(int x, int y, Pixel v) {
-  if (!InImage(x, y)) return;
-  if constexpr (Depth::kIsBits) v &= 1;
+TImage* KV_TILE::TileForWrite(int x, int y, bool nonZero) {
+  if (!InImage(x, y)) return nullptr;
   TImage* tile = TileSlot(x / kSide, y / kSide);
-  if (!tile) {
-    if (v == 0) return;
-    tile = GetOrCreateTileAt(x / kSide, y / kSide);
-  }
-  Depth::Set(*tile, x & (kSide - 1), y & (kSide - 1), v);
+  return tile || !nonZero ? tile : GetOrCreateTileAt(x / kSide, y / kSide);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::SetPixel(int x, int y, Pixel v) {
+  if constexpr (Depth::kIsBits) v &= 1;
+  if (TImage* tile = TileForWrite(x, y, v != 0))
+    Depth::Set(*tile, x & (kSide - 1), y & (kSide - 1), v);
 }
 
 KV_TILE_TEMPLATE
 void KV_TILE::SetByteAt(int x, int y, uint8_t b) requires Depth::kIsBits {
-  if (!InImage(x, y)) return;
-  TImage* tile = TileSlot(x / kSide, y / kSide);
-  if (!tile) {
-    if (b == 0) return;
-    tile = GetOrCreateTileAt(x / kSide, y / kSide);
-  }
-  tile->SetByteAt((x & (kSide - 1)) >> 3, y & (kSide - 1), b);
+  if (TImage* tile = TileForWrite(x, y, b != 0))
+    tile->SetByteAt((x & (kSide - 1)) >> 3, y & (kSide - 1), b);
 }
 
 KV_TILE_TEMPLATE
 void KV_TILE::BlendPixel(int x, int y, Pixel v, uint8_t opacity) requires(!Depth::kIsBits) {
-  if (!InImage(x, y)) return;
-  TImage* tile = TileSlot(x / kSide, y / kSide);
-  if (!tile) {
-    if (v == 0) return;
-    tile = GetOrCreateTileAt(x / kSide, y / kSide);
-  }
-  tile->BlendPixel(x & (kSide - 1), y & (kSide - 1), v, opacity);
+  if (TImage* tile = TileForWrite(x, y, v != 0))
+    tile->BlendPixel(x & (kSide - 1), y & (kSide - 1), v, opacity);
 }
 
 KV_TILE_TEMPLATE
 void KV_TILE::BlendPixelOverOpaque(int x, int y, Pixel colour,
                                    uint8_t opacity) requires Depth::kIsColor {
-  if (!InImage(x, y)) return;
-  TImage* tile = TileSlot(x / kSide, y / kSide);
-  if (!tile) {
-    if (colour == 0) return;
-    tile = GetOrCreateTileAt(x / kSide, y / kSide);
-  }
-  tile->BlendPixelOverOpaque(x & (kSide - 1), y & (kSide - 1), colour, opacity);
+  if (TImage* tile = TileForWrite(x, y, colour != 0))
+    tile->BlendPixelOverOpaque(x & (kSide - 1), y & (kSide - 1), colour, opacity);
 }
 
 KV_TILE_TEMPLATE

@@ -127,6 +127,9 @@ class CImageTile {
     return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
            static_cast<unsigned>(y) < static_cast<unsigned>(height_);
   }
+  // The tile a pixel writer stores into: null outside the image, and null
+  // over a missing tile unless the value written is non-zero.
+  TImage* TileForWrite(int x, int y, bool nonZero);
   // Tile columns a row span touches, as LoadRow and StoreRow see them.
   void SpanColumns(int x, int w, int& first, int& last) const;
 

@@ -35,10 +35,10 @@ bool RefreshLevels(const TBase* base, int x, int y, int w, int h, int levels, in
 
 }  // namespace
 
-// --- CMipmapTile ---
+// --- CMipmapTileSame ---
 
-template <class TTile, int N>
-bool CMipmapTile<TTile, N>::BuildLevel(int k) {
+template <class TTile, int N, bool kLoop>
+bool CMipmapTileSame<TTile, N, kLoop>::BuildLevel(int k) {
   if (!this->base_) return false;
   const TTile* src = GetLevel(k);
   TTile* dst = this->Level(k + 1);
@@ -46,8 +46,8 @@ bool CMipmapTile<TTile, N>::BuildLevel(int k) {
   return true;
 }
 
-template <class TTile, int N>
-bool CMipmapTile<TTile, N>::BuildAll() {
+template <class TTile, int N, bool kLoop>
+bool CMipmapTileSame<TTile, N, kLoop>::BuildAll() {
   if (!this->base_) return false;
   if constexpr (TTile::Depth::kIsGray) {
     this->SizeLevels();
@@ -62,6 +62,8 @@ bool CMipmapTile<TTile, N>::BuildAll() {
   return true;
 }
 
+// --- CMipmapTile ---
+
 template <class TTile, int N>
 void CMipmapTile<TTile, N>::RefreshLevel(TTile* target, const TTile* source, int x, int y, int w,
                                          int h) const {
@@ -73,7 +75,7 @@ template <class TTile, int N>
 bool CMipmapTile<TTile, N>::RefreshRect(int x, int y, int w, int h, int levels) {
   return RefreshLevels(this->base_, x, y, w, h, levels, N,
                        [this](int k, int rx, int ry, int rw, int rh) {
-                         RefreshLevel(this->Level(k + 1), GetLevel(k), rx, ry, rw, rh);
+                         RefreshLevel(this->Level(k + 1), this->GetLevel(k), rx, ry, rw, rh);
                        });
 }
 
@@ -138,33 +140,6 @@ bool CMipmapTile2<TTile1, TTile8, N>::RefreshRect(int x, int y, int w, int h, in
                        });
 }
 
-// --- CMipmapTileLoop ---
-
-template <class TTile, int N>
-bool CMipmapTileLoop<TTile, N>::BuildLevel(int k) {
-  if (!this->base_) return false;
-  const TTile* src = GetLevel(k);
-  TTile* dst = this->Level(k + 1);
-  if (src && dst) ReduceLevel(*src, *dst);
-  return true;
-}
-
-template <class TTile, int N>
-bool CMipmapTileLoop<TTile, N>::BuildAll() {
-  if (!this->base_) return false;
-  if constexpr (TTile::Depth::kIsGray) {
-    this->SizeLevels();
-    for (int k = 0; k < N; ++k) {
-      const TTile* src = GetLevel(k);
-      TTile* dst = this->Level(k + 1);
-      if (src && dst) ReduceLevelByTiles(*src, *dst);
-    }
-  } else {
-    for (int k = 0; k < N; ++k) BuildLevel(k);
-  }
-  return true;
-}
-
 // --- CMipmap (flat) ---
 
 template <class TImage, int N, class TBpp>
@@ -209,11 +184,13 @@ bool CMipmap<TImage, N, TBpp>::BuildAll() {
   return true;
 }
 
+template class CMipmapTileSame<CImageTile32, kMipLevels, false>;
+template class CMipmapTileSame<CImageTile8, kMipLevels, false>;
+template class CMipmapTileSame<CImageTile32, kMipLevels, true>;
+template class CMipmapTileSame<CImageTile8, kMipLevels, true>;
 template class CMipmapTile<CImageTile32, kMipLevels>;
 template class CMipmapTile<CImageTile8, kMipLevels>;
 template class CMipmapTile2<CImageTile1, CImageTile8, kMipLevels>;
-template class CMipmapTileLoop<CImageTile32, kMipLevels>;
-template class CMipmapTileLoop<CImageTile8, kMipLevels>;
 template class CMipmap<CImage8, kMipLevels, TBpp8>;
 
 }  // namespace gesk

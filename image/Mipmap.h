@@ -53,19 +53,26 @@ class CMipmapTileLevels {
   std::unique_ptr<TLevel> levels_[N];
 };
 
-// Pyramid of a 32-bit or 8-bit tiled image.
-template <class TTile, int N>
-class CMipmapTile : public CMipmapTileLevels<TTile, TTile, N, false> {
+// A pyramid whose levels have the base's depth (32-bit and 8-bit images and
+// patterns).
+template <class TTile, int N, bool kLoop>
+class CMipmapTileSame : public CMipmapTileLevels<TTile, TTile, N, kLoop> {
  public:
   // k = 0 is the base, 1..N the levels, anything else null.
   TTile* GetLevel(int k) const { return k == 0 ? this->base_ : this->Level(k); }
-  // Level i + 1 for i = 0..N-1, else null.
-  TTile* GetReducedLevel(int i) const { return this->Level(i + 1); }
-  // Rebuilds every level from the base. The 8-bit pyramid builds by tile
+  // Rebuilds every level from the base. 8-bit pyramids build by tile
   // quadrants; the result equals BuildLevel(0..N-1) pixel for pixel.
   bool BuildAll();
   // Rebuilds level k + 1 from level k pixel by pixel.
   bool BuildLevel(int k);
+};
+
+// Pyramid of a 32-bit or 8-bit tiled image.
+template <class TTile, int N>
+class CMipmapTile : public CMipmapTileSame<TTile, N, false> {
+ public:
+  // Level i + 1 for i = 0..N-1, else null.
+  TTile* GetReducedLevel(int i) const { return this->Level(i + 1); }
   // Recomputes levels 1..levels under a rect of base pixels, in place.
   bool RefreshRect(int x, int y, int w, int h, int levels);
   // Recomputes the part of `target` under a rect of `source` pixels.
@@ -96,14 +103,7 @@ class CMipmapTile2 : public CMipmapTileLevels<TTile1, TTile8, N, false> {
 
 // Pyramid of a repeating pattern.
 template <class TTile, int N>
-class CMipmapTileLoop : public CMipmapTileLevels<TTile, TTile, N, true> {
- public:
-  TTile* GetLevel(int k) const { return k == 0 ? this->base_ : this->Level(k); }
-  // The 8-bit pattern pyramid builds by tile quadrants, the 32-bit one pixel
-  // by pixel.
-  bool BuildAll();
-  bool BuildLevel(int k);
-};
+class CMipmapTileLoop : public CMipmapTileSame<TTile, N, true> {};
 
 // Pyramid of a flat image (the brush engine's bitmap brushes). Levels start
 // as 1 x 1 images.
@@ -137,11 +137,13 @@ using CMangaMipmapLoop32 = CMipmapTileLoop<CImageTile32, kMipLevels>;
 using CMangaMipmapLoop8 = CMipmapTileLoop<CImageTile8, kMipLevels>;
 using CMangaMipmapImage8 = CMipmap<CImage8, kMipLevels, TBpp8>;
 
+extern template class CMipmapTileSame<CImageTile32, kMipLevels, false>;
+extern template class CMipmapTileSame<CImageTile8, kMipLevels, false>;
+extern template class CMipmapTileSame<CImageTile32, kMipLevels, true>;
+extern template class CMipmapTileSame<CImageTile8, kMipLevels, true>;
 extern template class CMipmapTile<CImageTile32, kMipLevels>;
 extern template class CMipmapTile<CImageTile8, kMipLevels>;
 extern template class CMipmapTile2<CImageTile1, CImageTile8, kMipLevels>;
-extern template class CMipmapTileLoop<CImageTile32, kMipLevels>;
-extern template class CMipmapTileLoop<CImageTile8, kMipLevels>;
 extern template class CMipmap<CImage8, kMipLevels, TBpp8>;
 
 }  // namespace gesk

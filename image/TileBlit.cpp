@@ -11,6 +11,11 @@
 namespace gesk {
 namespace {
 
+using blitrows::Compose1;
+using blitrows::Compose1To32;
+using blitrows::Compose32;
+using blitrows::Compose8;
+using blitrows::Compose8To32;
 using blitrows::ForEachTileRun;
 using blitrows::MarkRow;
 using blitrows::Px32;
@@ -74,7 +79,8 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
     const int row = i + r.sy - r.dy;
     auto drawSpan = [&](int x, int count) {
       src.LoadRow(x, row, count);
-      compose(src.RowBuffer(), x, image.RowAddress(i), r.dx + (x - r.sx), count);
+      compose(src.RowBuffer(), x, reinterpret_cast<uint8_t*>(image.RowAddress(i)),
+              r.dx + (x - r.sx), count);
     };
     if (skip) {
       if (!ForEachTileRun(src, r.sx, row, r.w, drawSpan)) continue;
@@ -96,27 +102,6 @@ bool ApplyColorRows(TTile& dst, int x, int y, int w, int h, Apply apply) {
     dst.StoreRow(r.x, i, r.width);
   }
   return true;
-}
-
-auto Compose32(const TBltParam32& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow32To32(p, Px32(s), sx, Px32(d), dx, n);
-  };
-}
-auto Compose8(const TBltParam8& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow8To8(p, s, sx, d, dx, n);
-  };
-}
-auto Compose1(const TBltParam1& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow1To1(p, s, sx, d, dx, n);
-  };
-}
-auto Compose8To32(const TBltParam32& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow8To32(p, s, sx, Px32(d), dx, n);
-  };
 }
 
 }  // namespace
@@ -170,10 +155,7 @@ bool CopyFrom(CImageTile1& dst, int dx, int dy, CImageTile1& src) {
 
 bool CompositeTileRect32(const TBltParam32& param, CImage32& image, int dx, int dy,
                          CImageTile32& src, int sx, int sy, int w, int h) {
-  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind,
-                      [&param](const uint8_t* s, int sx_, uint32_t* d, int dx_, int n) {
-                        CompositeRow32To32(param, Px32(s), sx_, d, dx_, n);
-                      });
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose32(param));
 }
 bool CompositeTileImage32(const TBltParam32& param, CImage32& image, int dx, int dy,
                           CImageTile32& src) {
@@ -188,20 +170,14 @@ bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImag
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src, int sx,
                 int sy, int w, int h) {
-  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind,
-                      [&param](const uint8_t* s, int sx_, uint32_t* d, int dx_, int n) {
-                        CompositeRow8To32(param, s, sx_, d, dx_, n);
-                      });
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose8To32(param));
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src) {
   return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src, int sx,
                 int sy, int w, int h) {
-  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind,
-                      [&param](const uint8_t* s, int sx_, uint32_t* d, int dx_, int n) {
-                        CompositeRow1To32(param, s, sx_, d, dx_, n);
-                      });
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose1To32(param));
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src) {
   return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());

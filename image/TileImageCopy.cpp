@@ -8,6 +8,9 @@
 namespace gesk {
 namespace {
 
+using blitrows::Compose1;
+using blitrows::Compose32;
+using blitrows::Compose8;
 using blitrows::MarkRow;
 using blitrows::Px32;
 using blitrows::SizeOf;
@@ -39,22 +42,6 @@ int SetFromRows(TTile& tiles, const TImage& src, Compose compose) {
     tiles.StoreRow(0, y, src.Width());
   }
   return src.Height();
-}
-
-auto Compose32(const TBltParam32& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow32To32(p, Px32(s), sx, Px32(d), dx, n);
-  };
-}
-auto Compose8(const TBltParam8& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow8To8(p, s, sx, d, dx, n);
-  };
-}
-auto Compose1(const TBltParam1& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow1To1(p, s, sx, d, dx, n);
-  };
 }
 
 }  // namespace
