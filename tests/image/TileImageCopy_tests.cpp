@@ -123,6 +123,15 @@ TEST(TileImageCopy, StretchFromTiles) {
   EXPECT_EQ(half.GetPixel(0, 0), (10 + 20 + 110 + 120) / 4);
   EXPECT_EQ(half.GetPixel(1, 0), (30 + 40 + 130 + 140) / 4);
 
+  // Shrinking by three across with six samples: the mean of each 3 x 2 block.
+  CImageTile8 wide;
+  wide.Resize(6, 2);
+  for (int x = 0; x < 6; ++x) wide.SetPixel(x, x & 1, uint8_t(60 * (x + 1) / 2));
+  CImage8 third(2, 1);
+  EXPECT_TRUE(StretchFromTiles(third, wide, 3, nullptr));
+  EXPECT_EQ(third.GetPixel(0, 0), (30 + 60 + 90) * 255 / 1530);
+  EXPECT_EQ(third.GetPixel(1, 0), (120 + 150 + 180) * 255 / 1530);
+
   // Kind 2 writes nothing; a window writes only its rect.
   CImage8 untouched(2, 1);
   untouched.Fill(9);
