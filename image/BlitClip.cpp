@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "image/NumericHelpers.h"
+
 namespace gesk {
 
 bool ClipBlitRect(TSize source, TSize target, TBltRect& rect) {
@@ -82,17 +84,13 @@ bool RectHitsImage(TSize image, int x, int y, int w, int h) {
 
 namespace {
 
-int32_t SaturateToInt(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
-}
-
 // Flips one axis of a rectangle with a negative size; 64 bits so that the
 // smallest int can be turned around.
 void NormalizeAxis(int& start, int& size) {
   if (size >= 0) return;
   const int64_t s = int64_t(start) + size;
-  start = SaturateToInt(s);
-  size = SaturateToInt(-int64_t(size));
+  start = SaturateToInt32(s);
+  size = SaturateToInt32(-int64_t(size));
 }
 
 }  // namespace

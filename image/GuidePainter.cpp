@@ -4,17 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "image/NumericHelpers.h"
+
 namespace gesk {
 
 namespace {
-
-// Truncation toward zero, held inside the int range.
-int TruncToInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= double(INT_MAX)) return INT_MAX;
-  if (v <= double(INT_MIN)) return INT_MIN;
-  return int(v);
-}
 
 // |a - b| without overflow for any two ints.
 long long Span(int a, int b) { return std::llabs((long long)a - b); }
@@ -47,7 +41,8 @@ void DrawGuideEllipse(CGuidePainter& painter, int x0, int y0, int x1, int y1) {
 void DrawGuidePolyline(CGuidePainter& painter, const std::vector<Vector2d>& points) {
   std::vector<TGuidePoint> pts;
   pts.reserve(points.size());
-  for (const Vector2d& p : points) pts.push_back({TruncToInt(p.x + 1.0), TruncToInt(p.y + 1.0)});
+  for (const Vector2d& p : points)
+    pts.push_back({TruncToInt32Saturated(p.x + 1.0), TruncToInt32Saturated(p.y + 1.0)});
   painter.DrawPolyline(pts, kGuideWhite);
   for (TGuidePoint& p : pts) {
     p.x -= p.x == INT_MIN ? 0 : 1;
