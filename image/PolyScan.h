@@ -53,17 +53,33 @@ inline void RoundSpan(double x0, double x1, int& X0, int& X1) {
   if (X1 > X0) --X1;
 }
 
-inline void GrowDirty(NRECT& dirty, int x, int y) {
-  if (dirty.IsEmpty()) {
-    dirty = NRECT(x, y, 1, 1);
-    return;
+// Calls span(x0, x1) for the pairs (0, 1), (2, 3), ... of sorted crossings,
+// leaving out pairs with equal ends. An unpaired last crossing is not used.
+template <class SpanFn>
+void ForEachEvenOddSpan(const TScanCrossings& c, SpanFn&& span) {
+  for (int k = 1; k < c.count; k += 2) {
+    if (c.x[k - 1] != c.x[k]) span(c.x[k - 1], c.x[k]);
   }
-  const int r = std::max(dirty.x + dirty.width, x + 1);
-  const int b = std::max(dirty.y + dirty.height, y + 1);
-  dirty.x = std::min(dirty.x, x);
-  dirty.y = std::min(dirty.y, y);
-  dirty.width = r - dirty.x;
-  dirty.height = b - dirty.y;
+}
+
+// Calls span(x0, x1) for the gaps between sorted crossings whose winding
+// is not zero. A span that starts exactly where the previous drawn span
+// ended starts at the whole pixel instead, so the shared pixel is covered
+// by the second span in full rather than by two fractional ends.
+template <class SpanFn>
+void ForEachNonZeroSpan(const TScanCrossings& c, SpanFn&& span) {
+  int winding = 0;
+  double lastEnd = -999.9;
+  for (int k = 0; k + 1 < c.count; ++k) {
+    winding += c.winding[k];
+    if (winding == 0) continue;
+    double x0 = c.x[k];
+    const double x1 = c.x[k + 1];
+    if (x0 == x1) continue;
+    if (x0 == lastEnd) x0 = std::trunc(x0);
+    span(x0, x1);
+    lastEnd = x1;
+  }
 }
 
 // Walks rows first..last, refreshing the band of edges near the row on the
