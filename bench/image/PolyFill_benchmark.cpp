@@ -32,31 +32,23 @@ void BM_BoxFillReference(benchmark::State& state) {
   }
 }
 
-void BM_FillPolygon(benchmark::State& state) {
+using TFill = bool (*)(CImage32&, const TPolygon&, uint32_t, int, TPolyFillOptions&);
+
+void RunFill(benchmark::State& state, TFill fill, bool antiAlias) {
   const TPolygon blob = Blob(10000);
   CImage32 image(kSide, kSide);
   image.Fill(0);
   TPolyFillOptions o;
   InitPolyFillOptions(o);
-  o.fractionalEnds = o.superSample = state.range(0) != 0;
+  o.fractionalEnds = o.superSample = antiAlias;
   for (auto _ : state) {
-    FillPolygon(image, blob, 0xFF336699u, 200, o);
+    fill(image, blob, 0xFF336699u, 200, o);
     benchmark::ClobberMemory();
   }
 }
 
-void BM_FillPolygonNonZero(benchmark::State& state) {
-  const TPolygon blob = Blob(10000);
-  CImage32 image(kSide, kSide);
-  image.Fill(0);
-  TPolyFillOptions o;
-  InitPolyFillOptions(o);
-  o.fractionalEnds = o.superSample = true;
-  for (auto _ : state) {
-    FillPolygonNonZero(image, blob, 0xFF336699u, 200, o);
-    benchmark::ClobberMemory();
-  }
-}
+void BM_FillPolygon(benchmark::State& state) { RunFill(state, FillPolygon, state.range(0) != 0); }
+void BM_FillPolygonNonZero(benchmark::State& state) { RunFill(state, FillPolygonNonZero, true); }
 
 BENCHMARK(BM_BoxFillReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPolygon)->Arg(0)->Arg(1)->ArgName("aa")->Unit(benchmark::kMillisecond);
