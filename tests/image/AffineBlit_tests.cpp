@@ -93,6 +93,19 @@ TEST(AffineBlit32, ScaleVectorStretchesTheRows) {
   EXPECT_EQ(dst.GetPixel(3, 0), src.GetPixel(4, 0));
 }
 
+TEST(AffineBlit32, WideImagesKeepTheirPositions) {
+  // 40000 x 65536 no longer fits 32 bits: positions are stepped in 64.
+  constexpr int kWide = 40000;
+  CImage32 src(kWide, 2), dst(kWide, 2);
+  src.Fill(0xFF000000u);
+  src.SetPixel(kWide - 3, 1, 0xFFFFFFFFu);
+  dst.Fill(kOld);
+  AffineBlit32(dst, src, 0, 1, false, nullptr, NRECT(kWide - 5, 0, 5, 2), {kWide / 2, 1});
+  EXPECT_EQ(dst.GetPixel(kWide - 3, 1), 0xFFFFFFFFu);
+  EXPECT_EQ(dst.GetPixel(kWide - 4, 1), 0xFF000000u);
+  EXPECT_EQ(dst.GetPixel(kWide - 6, 1), kOld);
+}
+
 TEST(ScaledRows, KindsOfOneAndEightBitSources) {
   const uint8_t bits[] = {0b00000101};
   const uint8_t bytes[] = {0, 255, 128};
