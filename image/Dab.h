@@ -20,18 +20,18 @@ struct TDabSampling {
 struct TDabParam {
   uint32_t color = 0;
   uint8_t opacity = 255;
-  uint8_t mode = 0;       // kept for the brush renderer; the dab ignores it
+  uint8_t reserved0 = 0;  // carried for the brush renderer; the dab ignores it
   uint8_t antiAlias = 1;  // 0: edge pixels are painted whole or skipped
   int32_t samples = 5;    // sub-samples per pixel side, at least 1
   int32_t stepX = 1;
   int32_t stepY = 1;
   uint8_t fullBlend = 1;  // 0: only pixels that are not transparent change
-  uint8_t erase = 0;      // kept for the brush renderer; the dab ignores it
+  uint8_t reserved1 = 0;  // carried for the brush renderer; the dab ignores it
   uint8_t soft = 0;       // the opacity follows BuildDabProfile
   double hardness = 1.0;  // the profile's exponent
   uint8_t noise = 0;      // the opacity is thresholded against the noise plane
-  double extra0 = 0;      // kept for the brush renderer
-  double extra1 = 0;
+  double reserved2 = 0;   // carried for the brush renderer
+  double reserved3 = 0;
 
   void Init() { *this = TDabParam(); }
   void SetSampling(const TDabSampling& s) {
