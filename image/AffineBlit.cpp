@@ -13,8 +13,6 @@ namespace gesk {
 
 namespace {
 
-int64_t ToFixed(double v) { return static_cast<int64_t>(v * 65536); }
-
 bool InRange(int64_t v, int size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); }
 
 // Bilinear mix of four pixels; the result is opaque.
@@ -42,16 +40,16 @@ void AffineBlit32(CImage32& target, const CImage32& source, double angle, double
   stepX.Rotate(angle);
   Vector2d stepY(1 / scale, 0);
   stepY.Rotate(angle + M_PI / 2);
-  const int64_t duX = ToFixed(stepX.x), dvX = ToFixed(stepX.y);
-  const int64_t duY = ToFixed(stepY.x), dvY = ToFixed(stepY.y);
+  const int64_t duX = ToFixed16(stepX.x), dvX = ToFixed16(stepX.y);
+  const int64_t duY = ToFixed16(stepY.x), dvY = ToFixed16(stepY.y);
 
   const double offset = bilinear ? 0.0 : 0.5;
   Vector2d corner(-(target.Width() / 2), -(target.Height() / 2));
   if (scaleVector) corner.MulComponents(*scaleVector);
   corner.Scale(1 / scale);
   corner.Rotate(angle);
-  const int64_t u0 = ToFixed(centre.x + offset + corner.x) + duX * x;
-  const int64_t v0 = ToFixed(centre.y + offset + corner.y) + dvX * x;
+  const int64_t u0 = ToFixed16(centre.x + offset + corner.x) + duX * x;
+  const int64_t v0 = ToFixed16(centre.y + offset + corner.y) + dvX * x;
 
   const uint32_t* src = source.Pixels();
   for (int row = y; row < y + h; ++row) {

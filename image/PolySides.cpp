@@ -64,7 +64,7 @@ bool CollectCrossings(const CPolySides& band, double y, TScanCrossings& c) {
   const int n = band.Count();
   for (int i = 0; i < n; ++i) {
     double x;
-    if (!band.CrossX(i, y, x)) continue;
+    if (!band.CrossX(i, y, x) || x != x) continue;       // NaN: a degenerate edge
     if (c.count == kPolyMaxCrossings - 1) return false;  // this would be the 256th
     c.x[c.count] = x;
     c.winding[c.count] = band.IsDownward(i) ? 1 : -1;

@@ -9,8 +9,6 @@ namespace gesk {
 
 namespace {
 
-int64_t ToFixed(double v) { return static_cast<int64_t>(v * 65536); }
-
 // Pixels of a 16.16 position far outside any image read as 0 anyway.
 int ClampedPixel(int64_t p) {
   const int64_t v = p >> 16;
@@ -46,14 +44,14 @@ void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle
   Vector2d s(1 / scale, 0);
   if (axisScale) s.MulComponents(*axisScale);
   s.Rotate(angle);
-  const int64_t stepX = ToFixed(s.x), stepY = ToFixed(s.y);
+  const int64_t stepX = ToFixed16(s.x), stepY = ToFixed16(s.y);
   const int halfW = target.Width() / 2, halfH = target.Height() / 2;
   for (int j = y; j < y + h; ++j) {
     Vector2d p(x - halfW, j - halfH);
     if (axisScale) p.MulComponents(*axisScale);
     p.Scale(1 / scale);
     p.Rotate(angle);
-    int64_t fx = ToFixed(cx + 0.5 + p.x), fy = ToFixed(cy + 0.5 + p.y);
+    int64_t fx = ToFixed16(cx + 0.5 + p.x), fy = ToFixed16(cy + 0.5 + p.y);
     for (int i = x; i < x + w; ++i, fx += stepX, fy += stepY) {
       uint32_t c;
       if (smooth) {

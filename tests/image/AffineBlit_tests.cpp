@@ -75,6 +75,10 @@ TEST(AffineBlit32, ScaleZeroOrEmptyRectDrawsNothing) {
   AffineBlitFull32(dst, src, 0, 0, false, nullptr, 2, 2);
   AffineBlit32(dst, src, 0, 1, false, nullptr, NRECT(10, 10, 3, 3), {2, 2});
   EXPECT_TRUE(dst.IsAll(kOld));
+  // Absurd steps and angles give some picture, but no undefined arithmetic.
+  AffineBlitFull32(dst, src, 0.2, 1e-300, true, nullptr, 2, 2);
+  AffineBlitFull32(dst, src, NAN, 1, false, nullptr, 2, 2);
+  dst.Fill(kOld);
   AffineBlit32(dst, src, 0, 1, false, nullptr, NRECT(3, 3, -2, -2), {2, 2});  // normalised
   EXPECT_EQ(dst.GetPixel(1, 1), src.GetPixel(1, 1));
   EXPECT_EQ(dst.GetPixel(3, 3), kOld);

@@ -148,6 +148,15 @@ TEST_F(PolyFillTest, NothingToFill) {
   EXPECT_TRUE(image.IsAll(0));
 }
 
+TEST_F(PolyFillTest, AbsurdCoordinatesAreSurvived) {
+  for (bool aa : {false, true}) {
+    TPolyFillOptions o = Options(aa);
+    FillPolygon(image, {{0, 0}, {NAN, 10}, {20, 20}, {5, 30}}, kRed, 255, o);
+    FillPolygonNonZero(image, {{-1e300, 2}, {1e300, 3}, {1e300, 1e300}, {4, 1e18}}, kRed, 128, o);
+  }
+  EXPECT_EQ(image.GetPixel(31, 0), 0u);
+}
+
 TEST_F(PolyFillTest, ClipsToTheImageAndGrowsDirtyThere) {
   TPolyFillOptions o = Options(true);
   EXPECT_TRUE(FillPolygon(image, Square(-10, -10, 50, 50), kRed, 255, o));
