@@ -13,21 +13,22 @@ namespace {
 
 constexpr int kSide = 4000;
 
-void FillNoise(CImage32& image) {
-  uint32_t v = 12345;
+// Blocks of 8 x 8 equal pixels in random colours: flat areas, as in drawn
+// pages, with a change of colour every few pixels.
+void FillBlocks(CImage32& image) {
   for (int y = 0; y < image.Height(); ++y) {
     uint32_t* row = image.RowAddress(y);
     for (int x = 0; x < image.Width(); ++x) {
-      // Runs of equal pixels, as in drawn pages, with some detail between.
-      if (x % 8 == 0) v = v * 1103515245u + 12345u;
-      row[x] = v | 0xFF000000u;
+      const uint32_t block = static_cast<uint32_t>((y / 8) * 4096 + x / 8);
+      row[x] = (block * 2654435761u) | 0xFF000000u;
     }
   }
 }
 
 void BM_ImageCopyReference(benchmark::State& state) {
   CImage32 src(kSide, kSide), dst(kSide, kSide);
-  FillNoise(src);
+  FillBlocks(src);
+  dst.Fill(0);  // touched once, so the copy does not time page faults
   const size_t bytes = size_t(kSide) * kSide * 4;
   for (auto _ : state) {
     std::memcpy(dst.Pixels(), src.Pixels(), bytes);
@@ -38,7 +39,7 @@ void BM_ImageCopyReference(benchmark::State& state) {
 
 void BM_AffineBlit32(benchmark::State& state) {
   CImage32 src(kSide, kSide), dst(kSide, kSide);
-  FillNoise(src);
+  FillBlocks(src);
   dst.Fill(0);
   const bool bilinear = state.range(0) != 0;
   for (auto _ : state) {
