@@ -1,8 +1,8 @@
 #pragma once
 
 // The scanline machinery shared by the polygon fills of the plain and the
-// tiled images: crossing lists, the 16-row band walk, span rounding and the
-// growth of the changed rectangle.
+// tiled images: crossing lists, span rules, span rounding and the 16-row
+// band walk.
 
 #include <algorithm>
 #include <cmath>
