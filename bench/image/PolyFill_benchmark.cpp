@@ -7,6 +7,7 @@
 
 #include "image/Image32.h"
 #include "image/PolyFill.h"
+#include "image/TilePolyFill.h"
 
 namespace gesk {
 namespace {
@@ -50,9 +51,24 @@ void RunFill(benchmark::State& state, TFill fill, bool antiAlias) {
 void BM_FillPolygon(benchmark::State& state) { RunFill(state, FillPolygon, state.range(0) != 0); }
 void BM_FillPolygonNonZero(benchmark::State& state) { RunFill(state, FillPolygonNonZero, true); }
 
+// The same outline into a tiled layer, as the shape tools fill it.
+void BM_FillPolygonTiles(benchmark::State& state) {
+  const TPolygon blob = Blob(10000);
+  CImageTile32 image;
+  image.Resize(kSide, kSide);
+  TPolyFillOptions o;
+  InitPolyFillOptions(o);
+  o.fractionalEnds = o.superSample = true;
+  for (auto _ : state) {
+    FillPolygon(image, blob, 0xFF336699u, 200, o);
+    benchmark::ClobberMemory();
+  }
+}
+
 BENCHMARK(BM_BoxFillReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPolygon)->Arg(0)->Arg(1)->ArgName("aa")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillPolygonNonZero)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillPolygonTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gesk

@@ -53,6 +53,19 @@ TEST_F(PolyFillTest, SquareFillsItsPixelsExactly) {
   EXPECT_EQ(o.dirty, NRECT(10, 10, 11, 10));
 }
 
+TEST_F(PolyFillTest, HalfPixelSquareSamplesPixelCentres) {
+  // Rows are sampled at y + 0.5: rows 10..19, and the rounded ends give
+  // columns 11..20.
+  TPolyFillOptions o = Options(false);
+  ASSERT_TRUE(FillPolygon(image, Square(10.5, 10.5, 20.5, 20.5), kRed, 255, o));
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool inside = x >= 11 && x <= 20 && y >= 10 && y <= 19;
+      ASSERT_EQ(image.GetPixel(x, y), inside ? kRed : 0u) << x << "," << y;
+    }
+  }
+}
+
 TEST_F(PolyFillTest, AntiAliasedSquareOnWholePixelsIsSolid) {
   TPolyFillOptions o = Options(true);
   ASSERT_TRUE(FillPolygon(image, Square(10, 10, 20, 20), kRed, 255, o));
