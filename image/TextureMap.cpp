@@ -60,6 +60,8 @@ struct TTargets {
   const TTextureMapParam& param;
   CDitherRef dither;
 
+  int Opacity() const { return std::clamp(param.opacity, 0, 255); }
+
   void Blend32(int x, int y, uint32_t colour, int m) const {
     if (m == 0) return;
     if (param.protectAlpha) {
@@ -77,7 +79,7 @@ struct TTargets {
   }
 
   void Colour(int x, int y, uint32_t c, int m) const {
-    const int op = param.opacity;
+    const int op = Opacity();
     if (t32) {
       Blend32(x, y, c, op == 255 ? m : div255(m * op));
       return;
@@ -93,7 +95,7 @@ struct TTargets {
   }
 
   void Density(int x, int y, int t, int m) const {
-    const int op = param.opacity;
+    const int op = Opacity();
     if (t32) {
       Blend32(x, y, 0xFF000000u, ScaleBy(ScaleBy(m, op), t));
     } else if (t8) {
@@ -111,7 +113,7 @@ struct TTargets {
       if (m >= 128) t1->SetPixel(x, y, 1);
       return;
     }
-    int scaled = ScaleBy(m, param.opacity);
+    int scaled = ScaleBy(m, Opacity());
     if (smoothed) scaled = ScaleBy(scaled, k);
     if (t32) {
       Blend32(x, y, 0xFF000000u, scaled);
