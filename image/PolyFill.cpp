@@ -1,5 +1,6 @@
 #include "image/PolyFill.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "image/BlendPixel.h"
@@ -178,6 +179,7 @@ void FillRowNonZeroAA(CImage32& image, CImage8& coverage, int y, uint32_t color,
 bool FillPolygonRows(CImage32& image, const CPolySides& edges, uint32_t color, int opacity,
                      TPolyFillOptions& options, int first, int last) {
   const auto row = options.superSample ? FillRowEvenOddAA : FillRowEvenOdd;
+  opacity = std::clamp(opacity, 0, 255);
   return RunRows(image, edges, options, first, last,
                  [&](CImage8& coverage, const CPolySides& band, int y) {
                    row(image, coverage, y, color, opacity, options, band);
@@ -187,6 +189,7 @@ bool FillPolygonRows(CImage32& image, const CPolySides& edges, uint32_t color, i
 bool FillPolygonRowsNonZero(CImage32& image, const CPolySides& edges, uint32_t color, int opacity,
                             TPolyFillOptions& options, int first, int last) {
   const auto row = options.superSample ? FillRowNonZeroAA : FillRowNonZero;
+  opacity = std::clamp(opacity, 0, 255);
   return RunRows(image, edges, options, first, last,
                  [&](CImage8& coverage, const CPolySides& band, int y) {
                    row(image, coverage, y, color, opacity, options, band);

@@ -160,6 +160,7 @@ bool FillRows(TTile& image, const CPolySides& edges, typename TileFillOps<TTile>
               int opacity, TPolyFillOptions& options, int first, int last) {
   CImage8 coverage(std::max(image.Width(), 1), kPolySubRows);
   if (!coverage.Bits()) return false;
+  opacity = std::clamp(opacity, 0, 255);
   coverage.Fill(0);
   const int height = image.Height();
   return ForEachPolygonRow(edges, options, first, last, [&](const CPolySides& band, int y) {
