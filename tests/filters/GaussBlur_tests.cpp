@@ -1,0 +1,239 @@
+#include "filters/GaussBlurPlain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/CrtRandom.h"
+
+namespace gesk {
+namespace {
+
+struct Plane32 {
+  int w, h;
+  std::vector<uint32_t> px;
+  Plane32(int w_, int h_, uint32_t fill = 0) : w(w_), h(h_), px(size_t(w_) * h_, fill) {}
+  TPlaneRef<uint32_t> Ref() { return {px.data(), w, h, w}; }
+  uint32_t& At(int x, int y) { return px[size_t(y) * w + x]; }
+  uint32_t At(int x, int y) const { return px[size_t(y) * w + x]; }
+};
+
+struct Plane8 {
+  int w, h;
+  std::vector<uint8_t> px;
+  Plane8(int w_, int h_, uint8_t fill = 0) : w(w_), h(h_), px(size_t(w_) * h_, fill) {}
+  TPlaneRef<uint8_t> Ref() { return {px.data(), w, h, w}; }
+  uint8_t& At(int x, int y) { return px[size_t(y) * w + x]; }
+  uint8_t At(int x, int y) const { return px[size_t(y) * w + x]; }
+  TMaskRef Mask(int ox = 0, int oy = 0) const { return {px.data(), w, h, w, ox, oy}; }
+};
+
+int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
+
+// An opaque image with what blurs meet in photographs: smooth shading, fine
+// texture, hard edges and noise.
+Plane32 PhotoLike(int w, int h) {
+  Plane32 img(w, h);
+  CrtSrand(12345);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      double base[3];
+      for (int c = 0; c < 3; ++c) {
+        double v = 128 + 60 * std::sin(x * 0.05 * (c + 1) + y * 0.03) +
+                   30 * std::cos(y * 0.11 + c) + 12 * std::sin(x * 0.9 + y * 0.7 * c);
+        if ((x - 50) * (x - 50) + (y - 40) * (y - 40) < 400) v = 230 - 40 * c;  // a disc
+        if (x > 110 && y > 70) v = 20 + 30 * c;                                 // a dark block
+        v += (CrtRand() % 21) - 10;                                             // grain
+        base[c] = std::clamp(v, 0.0, 255.0);
+      }
+      img.At(x, y) =
+          0xFF000000u | (uint32_t(base[2]) << 16) | (uint32_t(base[1]) << 8) | uint32_t(base[0]);
+    }
+  }
+  return img;
+}
+
+// The textbook separable Gaussian in double precision with the same reach,
+// cut at the image edges and renormalised.
+std::vector<double> ReferenceBlur(const Plane32& img, double sigma, int shift) {
+  const int n = int(3 * sigma);
+  auto g = [&](int k) { return std::exp(-(double(k) * k) / (2 * sigma * sigma)); };
+  std::vector<double> tmp(img.px.size()), out(img.px.size());
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      double s = 0, sw = 0;
+      for (int k = -n; k <= n; ++k) {
+        if (x + k < 0 || x + k >= img.w) continue;
+        s += g(k) * Channel(img.px[size_t(y) * img.w + x + k], shift);
+        sw += g(k);
+      }
+      tmp[size_t(y) * img.w + x] = s / sw;
+    }
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
+      double s = 0, sw = 0;
+      for (int k = -n; k <= n; ++k) {
+        if (y + k < 0 || y + k >= img.h) continue;
+        s += g(k) * tmp[size_t(y + k) * img.w + x];
+        sw += g(k);
+      }
+      out[size_t(y) * img.w + x] = s / sw;
+    }
+  return out;
+}
+
+// The blur uses 6-bit weights and truncates the result of each of its two
+// passes. Truncation costs each pass less than one level (half a level on
+// average), and the weight rounding moves a weighted mean by well under one
+// more level, so no channel may be off by more than 3 levels and the mean
+// difference, which is mostly the truncation, must stay below 1.1 levels.
+TEST(GaussBlurPlane32, AgreesWithDoublePrecisionGaussianOnPhotoLikeImage) {
+  for (double sigma : {0.6, 1.4, 3.0, 5.0, 12.0}) {
+    Plane32 img = PhotoLike(160, 120);
+    const Plane32 original = img;
+    GaussBlurPlane32(img.Ref(), 0, 0, img.w, img.h, sigma, nullptr, nullptr);
+    double sumDiff = 0;
+    int maxDiff = 0;
+    for (int shift : {0, 8, 16}) {
+      const std::vector<double> ref = ReferenceBlur(original, sigma, shift);
+      for (size_t i = 0; i < img.px.size(); ++i) {
+        const double d = std::abs(Channel(img.px[i], shift) - ref[i]);
+        sumDiff += d;
+        maxDiff = std::max(maxDiff, int(std::lround(d)));
+      }
+    }
+    for (uint32_t p : img.px) ASSERT_EQ(p >> 24, 255u);
+    EXPECT_LE(maxDiff, 3) << "sigma " << sigma;
+    EXPECT_LT(sumDiff / (3.0 * img.px.size()), 1.1) << "sigma " << sigma;
+  }
+}
+
+TEST(GaussBlurPlane32, ColoursAreWeightedByAlpha) {
+  // An opaque red square on a transparent layer: the edge keeps pure red and
+  // only its alpha falls off.
+  Plane32 img(40, 40);
+  for (int y = 15; y < 25; ++y)
+    for (int x = 15; x < 25; ++x) img.At(x, y) = 0xFFFF0000u;
+  GaussBlurPlane32(img.Ref(), 0, 0, 40, 40, 3.0, nullptr, nullptr);
+  int soft = 0;
+  for (uint32_t p : img.px) {
+    if (p == 0) continue;
+    EXPECT_EQ(p & 0x00FFFFFFu, 0x00FF0000u);
+    if ((p >> 24) < 255) ++soft;
+  }
+  EXPECT_GT(soft, 100);
+  EXPECT_EQ(img.At(14, 20) >> 24, img.At(25, 20) >> 24);  // symmetric fall-off
+}
+
+TEST(GaussBlurPlane32, TinyRadiusKeepsPixelsButClearsHiddenColour) {
+  Plane32 img(4, 2);
+  img.px = {0xFF102030u, 0x00FFFFFFu, 0x80405060u, 0, 0, 0, 0, 0};
+  GaussBlurPlane32(img.Ref(), 0, 0, 4, 2, 0.2, nullptr, nullptr);
+  const std::vector<uint32_t> expected = {0xFF102030u, 0, 0x80405060u, 0, 0, 0, 0, 0};
+  EXPECT_EQ(img.px, expected);
+}
+
+TEST(GaussBlurPlane32, ReadsAndWritesOnlyInsideTheRegion) {
+  // White inside the region, black around it: renormalising at the region's
+  // edge keeps the inside white, and the outside is never touched.
+  Plane32 img(30, 20, 0xFF000000u);
+  for (int y = 5; y < 15; ++y)
+    for (int x = 8; x < 22; ++x) img.At(x, y) = 0xFFFFFFFFu;
+  Plane32 expected = img;
+  GaussBlurPlane32(img.Ref(), 8, 5, 14, 10, 4.0, nullptr, nullptr);
+  EXPECT_EQ(img.px, expected.px);
+  // A region hanging over the image's border is clipped to it.
+  GaussBlurPlane32(img.Ref(), -10, -10, 100, 100, 0.6, nullptr, nullptr);
+}
+
+TEST(GaussBlurPlane32, WideKernelsSumInSixtyFourBits) {
+  // 1201 samples of alpha 255 x weight 64 x 255 overflow 32 bits; a flat
+  // opaque line must come out unchanged.
+  Plane32 img(1500, 1, 0xFFFFFFFFu);
+  img.At(0, 0) = 0xFFFEFEFEu;
+  GaussBlurPlane32(img.Ref(), 0, 0, 1500, 1, 200.0, nullptr, nullptr);
+  for (int x = 0; x < 1500; ++x) ASSERT_GE(img.At(x, 0), 0xFFFEFEFEu) << x;
+  EXPECT_EQ(img.At(1499, 0), 0xFFFFFFFFu);
+}
+
+TEST(GaussBlurPlane32, NothingBleedsAcrossTheSelectionEdge) {
+  // Red on the left, blue on the right; only the right half is selected, with
+  // a soft band in between.
+  Plane32 img(40, 10);
+  Plane8 mask(40, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 40; ++x) {
+      img.At(x, y) = x < 20 ? 0xFFFF0000u : 0xFF0000FFu;
+      mask.At(x, y) = x < 20 ? 0 : x < 24 ? uint8_t(60 * (x - 19)) : 255;
+    }
+  const Plane32 original = img;
+  const TMaskRef m = mask.Mask();
+  GaussBlurPlane32(img.Ref(), 0, 0, 40, 10, 5.0, &m, nullptr);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 40; ++x) {
+      if (x < 20) {
+        EXPECT_EQ(img.At(x, y), original.At(x, y)) << x;  // outside: untouched
+      } else {
+        EXPECT_EQ(img.At(x, y), 0xFF0000FFu) << x;  // inside: no red taken in
+      }
+    }
+}
+
+TEST(GaussBlurPlane32, MaskOffsetPlacesTheSelection) {
+  Plane32 img(20, 1);
+  for (int x = 0; x < 20; ++x) img.At(x, 0) = x % 2 ? 0xFFFFFFFFu : 0xFF000000u;
+  const Plane32 original = img;
+  Plane8 mask(10, 1, 255);  // covers image x 5..14 through the offset
+  const TMaskRef m = mask.Mask(-5, 0);
+  GaussBlurPlane32(img.Ref(), 0, 0, 20, 1, 1.0, &m, nullptr);
+  for (int x = 0; x < 20; ++x) {
+    if (x < 5 || x >= 15) {
+      EXPECT_EQ(img.At(x, 0), original.At(x, 0)) << x;
+    } else {
+      EXPECT_NE(img.At(x, 0), original.At(x, 0)) << x;
+    }
+  }
+}
+
+TEST(GaussBlurPlane8, SelectionKeepsOutsideAndBlendsSoftEdge) {
+  Plane8 img(30, 4);
+  Plane8 mask(30, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 30; ++x) {
+      img.At(x, y) = x < 15 ? 200 : 40;
+      mask.At(x, y) = x < 15 ? 0 : x == 15 ? 128 : 255;
+    }
+  const Plane8 original = img;
+  const TMaskRef m = mask.Mask();
+  GaussBlurPlane8(img.Ref(), 0, 0, 30, 4, 3.0, &m, nullptr);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 15; ++x) EXPECT_EQ(img.At(x, y), original.At(x, y));
+    for (int x = 16; x < 30; ++x) EXPECT_EQ(img.At(x, y), 40) << x;  // no 200 taken in
+    EXPECT_EQ(img.At(15, y), 40);
+  }
+}
+
+TEST(GaussBlurPlane8, AgreesWithPlainWeightedMean) {
+  Plane8 img(9, 1);
+  img.px = {0, 0, 0, 0, 255, 0, 0, 0, 0};
+  GaussBlurPlane8(img.Ref(), 0, 0, 9, 1, 1.0, nullptr, nullptr);
+  // weights 64, 38, 8, 0 (n = 3): sum 156
+  EXPECT_EQ(img.At(4, 0), 255 * 64 / 156);
+  EXPECT_EQ(img.At(3, 0), 255 * 38 / 156);
+  EXPECT_EQ(img.At(2, 0), 255 * 8 / 156);
+  EXPECT_EQ(img.At(1, 0), 0);
+}
+
+TEST(GaussBlurPlane8, ProgressCountsBlurredLinesOnly) {
+  Plane8 img(10, 10);
+  img.At(5, 5) = 100;
+  std::vector<double> reports;
+  GaussBlurPlane8(img.Ref(), 0, 0, 10, 10, 0.6, nullptr, [&](double p) { reports.push_back(p); });
+  // Row 5, then columns 4..6 that the first pass spread the value into.
+  const std::vector<double> expected = {5.0, 55.0, 60.0, 65.0};
+  EXPECT_EQ(reports, expected);
+}
+
+}  // namespace
+}  // namespace gesk
