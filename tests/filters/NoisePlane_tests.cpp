@@ -1,0 +1,28 @@
+#include "filters/NoisePlane.h"
+
+#include <gtest/gtest.h>
+
+#include "base/CrtRandom.h"
+
+namespace gesk {
+namespace {
+
+TEST(NoisePlane, FilledRowByRowFromTheGenerator) {
+  FillNoisePlane(1);
+  EXPECT_EQ(GetNoisePixel(0, 0), 346 & 0xFF);
+  EXPECT_EQ(GetNoisePixel(1, 0), 130);
+  EXPECT_EQ(GetNoisePixel(2, 0), 10982 & 0xFF);
+  CrtSrand(1);
+  for (int i = 0; i < 512; ++i) CrtRand();
+  EXPECT_EQ(GetNoisePixel(0, 1), CrtRand() & 0xFF);
+}
+
+TEST(NoisePlane, RepeatsEvery512PixelsAlsoBelowZero) {
+  FillNoisePlane(99);
+  EXPECT_EQ(GetNoisePixel(513, -1), GetNoisePixel(1, 511));
+  EXPECT_EQ(GetNoisePixel(-512, 1024), GetNoisePixel(0, 0));
+  EXPECT_EQ(GetNoisePixel(-32768, 32767), GetNoisePixel(0, 511));
+}
+
+}  // namespace
+}  // namespace gesk
