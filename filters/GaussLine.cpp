@@ -16,7 +16,99 @@ constexpr int BlendChannel(int a, int b, int m) {
   return ((u >> 8) + u) >> 8;
 }
 
+// One plane of a line's sums, accumulated tap by tap across a run of pixels so
+// that the compiler can work on many pixels at once. `t` holds the plane with
+// n zeros before and after the line; acc[i] becomes the weighted sum around
+// pixel first + i. Weights that truncated to 0 are skipped.
+__attribute__((target_clones("avx2", "default"))) void ConvolvePlane(const int32_t* t, int first,
+                                                                     int count, const int* half,
+                                                                     int n, int32_t* acc) {
+  const int32_t* centre = t + first + n;
+  const int32_t w0 = half[0];
+  for (int i = 0; i < count; ++i) acc[i] = w0 * centre[i];
+  for (int k = 1; k <= n; ++k) {
+    const int32_t w = half[k];
+    if (w == 0) continue;
+    const int32_t* lo = centre - k;
+    const int32_t* hi = centre + k;
+    for (int i = 0; i < count; ++i) acc[i] += w * (lo[i] + hi[i]);
+  }
+}
+
+// Integer quotient through double division: exact for these operands, whose
+// quotients lie far from the next integer compared with a double's precision.
+inline uint32_t Quotient(int64_t num, int64_t den) {
+  return static_cast<uint32_t>(static_cast<double>(num) / static_cast<double>(den));
+}
+
+constexpr int kChunk = 256;
+
 }  // namespace
+
+int CGaussLine::WeightSum(int x, int len) const {
+  const int n = kernel_.n;
+  const int lo = std::max(0, x - n) - x + n;
+  const int hi = std::min(len - 1, x + n) - x + n;
+  return prefix_[hi + 1] - prefix_[lo];
+}
+
+void CGaussLine::PreparePlanes(int len, int planes) {
+  planeStride_ = len + 2 * kernel_.n;
+  planes_.assign(static_cast<size_t>(planeStride_) * planes, 0);
+}
+
+void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
+  const int n = kernel_.n;
+  PreparePlanes(len, 4);
+  int32_t* pa = planes_.data();
+  int32_t* pb = pa + planeStride_;
+  int32_t* pg = pb + planeStride_;
+  int32_t* pr = pg + planeStride_;
+  for (int i = 0; i < len; ++i) {
+    const uint32_t p = in[i];
+    const int32_t a = static_cast<int32_t>(p >> 24);
+    pa[n + i] = a;
+    pb[n + i] = a * static_cast<int32_t>(p & 0xFF);
+    pg[n + i] = a * static_cast<int32_t>((p >> 8) & 0xFF);
+    pr[n + i] = a * static_cast<int32_t>((p >> 16) & 0xFF);
+  }
+  int32_t sa[kChunk], sb[kChunk], sg[kChunk], sr[kChunk];
+  const int* half = kernel_.half.data();
+  for (int first = 0; first < len; first += kChunk) {
+    const int count = std::min(kChunk, len - first);
+    ConvolvePlane(pa, first, count, half, n, sa);
+    ConvolvePlane(pb, first, count, half, n, sb);
+    ConvolvePlane(pg, first, count, half, n, sg);
+    ConvolvePlane(pr, first, count, half, n, sr);
+    for (int i = 0; i < count; ++i) {
+      const int32_t sumA = sa[i];
+      if (sumA == 0) {
+        out[first + i] = 0;
+        continue;
+      }
+      const uint32_t a = Quotient(sumA, WeightSum(first + i, len));
+      out[first + i] = (a << 24) | (Quotient(sr[i], sumA) << 16) | (Quotient(sg[i], sumA) << 8) |
+                       Quotient(sb[i], sumA);
+    }
+  }
+}
+
+void CGaussLine::Blur8Unmasked(const uint8_t* in, int len, uint8_t* out) {
+  const int n = kernel_.n;
+  PreparePlanes(len, 1);
+  int32_t* pv = planes_.data();
+  for (int i = 0; i < len; ++i) pv[n + i] = in[i];
+  int32_t sv[kChunk];
+  const int* half = kernel_.half.data();
+  for (int first = 0; first < len; first += kChunk) {
+    const int count = std::min(kChunk, len - first);
+    ConvolvePlane(pv, first, count, half, n, sv);
+    for (int i = 0; i < count; ++i) {
+      out[first + i] =
+          sv[i] == 0 ? 0 : static_cast<uint8_t>(Quotient(sv[i], WeightSum(first + i, len)));
+    }
+  }
+}
 
 CGaussLine::CGaussLine(double sigma) : kernel_(MakeGaussKernel(sigma)) {
   prefix_.resize(kernel_.full.size() + 1);
@@ -25,6 +117,11 @@ CGaussLine::CGaussLine(double sigma) : kernel_(MakeGaussKernel(sigma)) {
 }
 
 void CGaussLine::Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32_t* out) {
+  const int samples = std::min(2 * kernel_.n + 1, len);
+  if (mask == nullptr && samples <= kMaxSamplesFor32BitSums) {
+    Blur32Unmasked(in, len, out);
+    return;
+  }
   terms_.resize(static_cast<size_t>(len) * 4);
   int32_t* t = terms_.data();
   for (int i = 0; i < len; ++i, t += 4) {
@@ -35,7 +132,6 @@ void CGaussLine::Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32
     t[2] = a * static_cast<int32_t>((p >> 8) & 0xFF);
     t[3] = a * static_cast<int32_t>((p >> 16) & 0xFF);
   }
-  const int samples = std::min(2 * kernel_.n + 1, len);
   if (samples <= kMaxSamplesFor32BitSums) {
     Blur32With<int32_t>(mask, len, out);
   } else {
@@ -91,6 +187,10 @@ void CGaussLine::Blur32With(const uint8_t* mask, int len, uint32_t* out) {
 void CGaussLine::Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t* out) {
   // 64 x 255 per sample: 32-bit sums hold every kernel up to kMaxGaussHalfWidth.
   static_assert((2 * kMaxGaussHalfWidth + 1) * 64LL * 255 <= 0x7FFFFFFF);
+  if (mask == nullptr) {
+    Blur8Unmasked(in, len, out);
+    return;
+  }
   const int n = kernel_.n;
   const int* full = kernel_.full.data();
   for (int x = 0; x < len; ++x) {

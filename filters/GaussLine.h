@@ -31,10 +31,17 @@ class CGaussLine {
  private:
   template <class Sum>
   void Blur32With(const uint8_t* mask, int len, uint32_t* out);
+  void Blur32Unmasked(const uint32_t* in, int len, uint32_t* out);
+  void Blur8Unmasked(const uint8_t* in, int len, uint8_t* out);
+  void PreparePlanes(int len, int planes);
+  // Sum of the kernel weights that fall inside a line of len pixels around x.
+  int WeightSum(int x, int len) const;
 
   TGaussKernel kernel_;
-  std::vector<int> prefix_;     // prefix_[j] = sum of kernel_.full[0..j)
-  std::vector<int32_t> terms_;  // per pixel: alpha, alpha x B, alpha x G, alpha x R
+  std::vector<int> prefix_;      // prefix_[j] = sum of kernel_.full[0..j)
+  std::vector<int32_t> terms_;   // per pixel: alpha, alpha x B, alpha x G, alpha x R
+  std::vector<int32_t> planes_;  // the same as planes, with n zeros at both ends
+  int planeStride_ = 0;
 };
 
 // The mask blend of one written pixel, t(a, b) = ((u >> 8) + u) >> 8 with

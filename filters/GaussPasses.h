@@ -21,6 +21,8 @@ namespace gesk {
 //   void ReadOutput(bool rows, int line, int from, int len, P* buf);  // pass output
 //   void WriteOutput(bool rows, int line, int from, int len, const P* buf);
 //   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf);
+//   void Skipped(bool rows, int line);  // the line's input was all zero
+//   void EndPass(bool rows);             // after the last line of a pass
 // "rows" is true in the horizontal pass (line = y, from = x0) and false in the
 // vertical one (line = x, from = y0).
 
@@ -121,7 +123,10 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
   b.Reserve(len);
   int done = 0;
   for (int line = first; line <= last; ++line) {
-    if (!GaussOneLine<P>(blur, lines, rows, line, from, len, b)) continue;
+    if (!GaussOneLine<P>(blur, lines, rows, line, from, len, b)) {
+      lines.Skipped(rows, line);
+      continue;
+    }
     ++done;
     if (!progress) continue;
     if constexpr (sizeof(P) == 4) {
@@ -130,6 +135,7 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
       progress(base + double(done) / (last - first + 1) * 50.0);
     }
   }
+  lines.EndPass(rows);
 }
 
 }  // namespace gesk
