@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include "base/SysHelpers.h"
+
 namespace gesk {
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) { FormCreate(); }
@@ -9,6 +11,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::FormCreate() {
   setObjectName("TMainForm");
   setWindowTitle("kelvor+");
+  SetMessageBoxCaption("kelvor+");
   resize(1024, 768);
 }
 

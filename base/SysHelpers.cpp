@@ -1,9 +1,119 @@
 #include "base/SysHelpers.h"
 
+#include <glob.h>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/Platform.h"
 
 namespace gesk {
+
+namespace {
+
+std::string& DefaultCaption() {
+  static std::string caption;
+  return caption;
+}
+
+bool HasWildcard(const std::string& path) { return path.find_first_of("*?") != std::string::npos; }
+
+// The first match of a pattern in which only '*' and '?' are special, in name
+// order; nothing when there is none.
+std::optional<std::string> FirstMatch(const std::string& pattern) {
+  std::string escaped;
+  escaped.reserve(pattern.size());
+  for (char c : pattern) {
+    if (c == '\\' || c == '[') escaped += '\\';
+    escaped += c;
+  }
+  glob_t found{};
+  std::optional<std::string> first;
+  if (glob(escaped.c_str(), 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+    first = found.gl_pathv[0];
+  }
+  globfree(&found);
+  return first;
+}
+
+bool StatPath(const std::string& path, struct stat& info) {
+  if (path.empty()) return false;
+  if (!HasWildcard(path)) return stat(path.c_str(), &info) == 0;
+  const std::optional<std::string> match = FirstMatch(path);
+  return match && stat(match->c_str(), &info) == 0;
+}
+
+bool IsFolderPath(const char* path) {
+  struct stat info {};
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+bool IsKeyDown(int16_t virtualKey) { return GetPlatform().keys->IsKeyDown(virtualKey); }
+
+uint32_t GetTickMs() { return GetPlatform().tick->GetTickMs(); }
+
+int PumpMessages() {
+  GetPlatform().pump->PumpMessages();
+  return 0;
+}
+
+uint32_t GetFileSizeOf(const std::string& path) {
+  struct stat info {};
+  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<uint32_t>(static_cast<uint64_t>(info.st_size));
+}
+
+bool PathExists(const std::string& path) {
+  if (path.empty()) return false;
+  if (!HasWildcard(path)) {
+    struct stat info {};
+    // A dangling symbolic link is still a name in the folder.
+    return lstat(path.c_str(), &info) == 0;
+  }
+  return FirstMatch(path).has_value();
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return StatPath(path, info) && S_ISDIR(info.st_mode);
+}
+
+std::string GetTempFolder() {
+  std::string folder;
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir && *tmpdir && IsFolderPath(tmpdir)) {
+    folder = tmpdir;
+  } else if (IsFolderPath("/tmp")) {
+    folder = "/tmp";
+  } else {
+    return {};
+  }
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
+TCursorHandle BeginWaitCursor() { return GetPlatform().cursor->BeginWaitCursor(); }
+
+void RestoreCursor(TCursorHandle cursor) { GetPlatform().cursor->RestoreCursor(cursor); }
+
+void SetMessageBoxCaption(const std::string& caption) { DefaultCaption() = caption; }
+
+int ShowMessageBoxCaptioned(void* owner, const std::string& caption, const std::string& text,
+                            int icon, int buttons) {
+  // The texts reach the window system as they are: ASCII reads the same in
+  // Shift_JIS and UTF-8.
+  const std::string& shown = caption.empty() ? DefaultCaption() : caption;
+  return GetPlatform().messageBox->ShowMessageBox(owner, shown, text, icon, buttons);
+}
+
+int ShowMessageBox(void* owner, const std::string& text, int icon, int buttons) {
+  return ShowMessageBoxCaptioned(owner, std::string(), text, icon, buttons);
+}
 
 double RoundToNearestInt(const double& x) {
   if (std::isnan(x)) return 0.0;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/Platform.h"
+
+class QApplication;
+
+namespace gesk {
+
+// The Windows virtual-key code of a Qt key, 0 when it has none. The keypad
+// modifier picks the numeric-pad codes. Shifted symbols of the US layout
+// ('!' and the like) give the code of the key they are printed on.
+int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
+
+// QApplication sets the user's locale for everything, which would turn the
+// decimal point of "%g" and strtod into a comma under many locales. Numbers
+// are always written and read the "C" way, so the numeric part goes back.
+void ForceCNumericLocale();
+
+// Application-wide event filter that keeps a key table up to date from every
+// key press and release the program receives. A release is matched to its
+// press by the physical key, so a '1' released after Shift went down (when Qt
+// reports '!') still releases '1', and of two Shift keys the second one keeps
+// Shift down. Everything is released when the program loses the focus.
+class CQtKeyTracker : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit CQtKeyTracker(CKeyStateTable& keys, QObject* parent = nullptr);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Press(int virtualKey, uint32_t scanCode);
+  void Release(int virtualKey, uint32_t scanCode);
+
+  CKeyStateTable& keys_;
+  std::unordered_map<uint32_t, int> heldByScanCode_;
+};
+
+class CQtMessagePump : public CMessagePump {
+ public:
+  void PumpMessages() override;
+};
+
+// The wait cursor as an application override cursor. A handle is the depth of
+// the override stack before the wait cursor went on, so restoring it takes
+// off everything set since, and nested pairs come back in order.
+class CQtCursorControl : public CCursorControl {
+ public:
+  TCursorHandle BeginWaitCursor() override;
+  void RestoreCursor(TCursorHandle cursor) override;
+
+ private:
+  TCursorHandle depth_ = 0;
+};
+
+// A modal QMessageBox. The owner is the QWidget* of the owning window.
+class CQtMessageBox : public CMessageBoxHost {
+ public:
+  int ShowMessageBox(void* owner, const std::string& caption, const std::string& text, int icon,
+                     int buttons) override;
+};
+
+// The program's platform services, installed for the lifetime of the object:
+// the system clock, the key table fed by the key tracker, Qt's event loop,
+// cursor and message box. Constructing it also puts the numeric locale back
+// to "C" (ForceCNumericLocale). Create it right after the QApplication.
+class CQtPlatform {
+ public:
+  explicit CQtPlatform(QApplication& app);
+  ~CQtPlatform();
+  CQtPlatform(const CQtPlatform&) = delete;
+  CQtPlatform& operator=(const CQtPlatform&) = delete;
+
+  CKeyStateTable& Keys() { return keys_; }
+
+ private:
+  CSteadyTickSource tick_;
+  CKeyStateTable keys_;
+  CQtMessagePump pump_;
+  CQtCursorControl cursor_;
+  CQtMessageBox messageBox_;
+  CQtKeyTracker tracker_;
+  TPlatform previous_;
+};
+
+}  // namespace gesk

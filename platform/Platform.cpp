@@ -1,0 +1,39 @@
+#include "platform/Platform.h"
+
+namespace gesk {
+
+namespace {
+
+TPlatform& Installed() {
+  static TPlatform installed = DefaultHeadlessPlatform().Services();
+  return installed;
+}
+
+}  // namespace
+
+TPlatform CHeadlessPlatform::Services() { return {&tick, &keys, &pump, &cursor, &messageBox}; }
+
+CHeadlessPlatform& DefaultHeadlessPlatform() {
+  static CHeadlessPlatform headless;
+  return headless;
+}
+
+const TPlatform& GetPlatform() { return Installed(); }
+
+void SetPlatform(const TPlatform& platform) {
+  const TPlatform fallback = DefaultHeadlessPlatform().Services();
+  TPlatform& installed = Installed();
+  installed.tick = platform.tick ? platform.tick : fallback.tick;
+  installed.keys = platform.keys ? platform.keys : fallback.keys;
+  installed.pump = platform.pump ? platform.pump : fallback.pump;
+  installed.cursor = platform.cursor ? platform.cursor : fallback.cursor;
+  installed.messageBox = platform.messageBox ? platform.messageBox : fallback.messageBox;
+}
+
+CPlatformScope::CPlatformScope(const TPlatform& platform) : previous_(GetPlatform()) {
+  SetPlatform(platform);
+}
+
+CPlatformScope::~CPlatformScope() { SetPlatform(previous_); }
+
+}  // namespace gesk
