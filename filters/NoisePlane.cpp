@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/CrtRandom.h"
+#include "base/SysHelpers.h"
 
 namespace gesk {
 
@@ -13,6 +14,8 @@ namespace {
 std::array<uint8_t, kNoisePlaneSize * kNoisePlaneSize> g_noise{};
 
 }  // namespace
+
+void InitNoisePlane() { FillNoisePlane(GetTickMs()); }
 
 void FillNoisePlane(uint32_t seed) {
   CrtSrand(seed);

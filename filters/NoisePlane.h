@@ -9,6 +9,11 @@ namespace gesk {
 // directions and reads 0 until it is first filled.
 inline constexpr int kNoisePlaneSize = 512;
 
+// Refills the plane from a seed taken from the millisecond clock. Called when
+// a document's input controller is built and after strokes, so the grain
+// changes from stroke to stroke.
+void InitNoisePlane();
+
 // Refills the plane row by row with the low byte of successive CrtRand values
 // after seeding the generator with `seed`.
 void FillNoisePlane(uint32_t seed);

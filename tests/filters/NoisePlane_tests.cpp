@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/CrtRandom.h"
+#include "platform/Platform.h"
 
 namespace gesk {
 namespace {
@@ -15,6 +16,17 @@ TEST(NoisePlane, FilledRowByRowFromTheGenerator) {
   CrtSrand(1);
   for (int i = 0; i < 512; ++i) CrtRand();
   EXPECT_EQ(GetNoisePixel(0, 1), CrtRand() & 0xFF);
+}
+
+TEST(NoisePlane, InitSeedsFromTheClock) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  headless.tick.Set(4242);
+  FillNoisePlane(4242);
+  const uint8_t a = GetNoisePixel(7, 300);
+  FillNoisePlane(1);
+  InitNoisePlane();
+  EXPECT_EQ(GetNoisePixel(7, 300), a);
 }
 
 TEST(NoisePlane, RepeatsEvery512PixelsAlsoBelowZero) {
