@@ -45,11 +45,18 @@ constexpr int kChunk = 256;
 
 }  // namespace
 
-int CGaussLine::WeightSum(int x, int len) const {
+CGaussLine::TWindow CGaussLine::Window(int x, int len) const {
   const int n = kernel_.n;
-  const int lo = std::max(0, x - n) - x + n;
-  const int hi = std::min(len - 1, x + n) - x + n;
-  return prefix_[hi + 1] - prefix_[lo];
+  TWindow win;
+  win.lo = std::max(0, x - n);
+  win.count = std::min(len - 1, x + n) - win.lo + 1;
+  win.first = win.lo - x + n;
+  return win;
+}
+
+int CGaussLine::WeightSum(int x, int len) const {
+  const TWindow win = Window(x, len);
+  return prefix_[win.first + win.count] - prefix_[win.first];
 }
 
 void CGaussLine::PreparePlanes(int len, int planes) {
@@ -141,36 +148,19 @@ void CGaussLine::Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32
 
 template <class Sum>
 void CGaussLine::Blur32With(const uint8_t* mask, int len, uint32_t* out) {
-  const int n = kernel_.n;
-  const int* full = kernel_.full.data();
   const int32_t* terms = terms_.data();
   for (int x = 0; x < len; ++x) {
-    const int lo = std::max(0, x - n);
-    const int hi = std::min(len - 1, x + n);
-    const int j0 = lo - x + n;
-    const int count = hi - lo + 1;
-    const int* w = full + j0;
-    const int32_t* q = terms + static_cast<size_t>(lo) * 4;
+    const TWindow win = Window(x, len);
+    const int* w = kernel_.full.data() + win.first;
+    const int32_t* q = terms + static_cast<size_t>(win.lo) * 4;
     Sum sumW = 0, sumA = 0, sumB = 0, sumG = 0, sumR = 0;
-    if (mask == nullptr) {
-      sumW = prefix_[j0 + count] - prefix_[j0];
-      for (int i = 0; i < count; ++i) {
-        const Sum v = w[i];
-        sumA += v * q[4 * i];
-        sumB += v * q[4 * i + 1];
-        sumG += v * q[4 * i + 2];
-        sumR += v * q[4 * i + 3];
-      }
-    } else {
-      const uint8_t* s = mask + lo;
-      for (int i = 0; i < count; ++i) {
-        const Sum v = static_cast<unsigned>(w[i] * s[i]) / 255u;
-        sumW += v;
-        sumA += v * q[4 * i];
-        sumB += v * q[4 * i + 1];
-        sumG += v * q[4 * i + 2];
-        sumR += v * q[4 * i + 3];
-      }
+    for (int i = 0; i < win.count; ++i) {
+      const Sum v = mask ? static_cast<unsigned>(w[i] * mask[win.lo + i]) / 255u : w[i];
+      sumW += v;
+      sumA += v * q[4 * i];
+      sumB += v * q[4 * i + 1];
+      sumG += v * q[4 * i + 2];
+      sumR += v * q[4 * i + 3];
     }
     if (sumA == 0) {
       out[x] = 0;
@@ -191,26 +181,14 @@ void CGaussLine::Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t*
     Blur8Unmasked(in, len, out);
     return;
   }
-  const int n = kernel_.n;
-  const int* full = kernel_.full.data();
   for (int x = 0; x < len; ++x) {
-    const int lo = std::max(0, x - n);
-    const int hi = std::min(len - 1, x + n);
-    const int j0 = lo - x + n;
-    const int count = hi - lo + 1;
-    const int* w = full + j0;
-    const uint8_t* p = in + lo;
+    const TWindow win = Window(x, len);
+    const int* w = kernel_.full.data() + win.first;
     int32_t sumW = 0, sum = 0;
-    if (mask == nullptr) {
-      sumW = prefix_[j0 + count] - prefix_[j0];
-      for (int i = 0; i < count; ++i) sum += w[i] * p[i];
-    } else {
-      const uint8_t* s = mask + lo;
-      for (int i = 0; i < count; ++i) {
-        const int32_t v = static_cast<unsigned>(w[i] * s[i]) / 255u;
-        sumW += v;
-        sum += v * p[i];
-      }
+    for (int i = 0; i < win.count; ++i) {
+      const int32_t v = static_cast<unsigned>(w[i] * mask[win.lo + i]) / 255u;
+      sumW += v;
+      sum += v * in[win.lo + i];
     }
     out[x] = sum == 0 ? 0 : static_cast<uint8_t>(sum / sumW);
   }

@@ -34,6 +34,12 @@ class CGaussLine {
   void Blur32Unmasked(const uint32_t* in, int len, uint32_t* out);
   void Blur8Unmasked(const uint8_t* in, int len, uint8_t* out);
   void PreparePlanes(int len, int planes);
+  // The samples around x inside a line of len pixels: pixels lo .. lo + count - 1,
+  // weighted from kernel_.full[first] on.
+  struct TWindow {
+    int lo, count, first;
+  };
+  TWindow Window(int x, int len) const;
   // Sum of the kernel weights that fall inside a line of len pixels around x.
   int WeightSum(int x, int len) const;
 
