@@ -1,5 +1,7 @@
 #include "base/SysHelpers.h"
 
+#include "base/TextConvert.h"
+
 #include <glob.h>
 #include <sys/stat.h>
 
@@ -105,10 +107,10 @@ void SetMessageBoxCaption(const std::string& caption) { DefaultCaption() = capti
 
 int ShowMessageBoxCaptioned(void* owner, const std::string& caption, const std::string& text,
                             int icon, int buttons) {
-  // The texts reach the window system as they are: ASCII reads the same in
-  // Shift_JIS and UTF-8.
+  // Engine text is Shift_JIS; the window system shows UTF-8.
   const std::string& shown = caption.empty() ? DefaultCaption() : caption;
-  return GetPlatform().messageBox->ShowMessageBox(owner, shown, text, icon, buttons);
+  return GetPlatform().messageBox->ShowMessageBox(owner, SjisToUtf8(shown), SjisToUtf8(text), icon,
+                                                  buttons);
 }
 
 int ShowMessageBox(void* owner, const std::string& text, int icon, int buttons) {

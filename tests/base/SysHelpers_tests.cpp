@@ -121,6 +121,14 @@ TEST_F(MessageBoxRoutine, EmptyCaptionTakesTheDefaultCaption) {
   EXPECT_EQ(calls[3].text, "own");
 }
 
+TEST_F(MessageBoxRoutine, ShiftJisTextReachesTheWindowSystemAsUtf8) {
+  // "\x93\xfa\x96\x7b" is Shift_JIS for U+65E5 U+672C.
+  ShowMessageBoxCaptioned(nullptr, "\x93\xfa\x96\x7b", "\x93\xfa", 1, 0);
+  const auto& call = headless.messageBox.Calls().back();
+  EXPECT_EQ(call.caption, "\xe6\x97\xa5\xe6\x9c\xac");
+  EXPECT_EQ(call.text, "\xe6\x97\xa5");
+}
+
 // A fresh folder holding a 5-byte file, an empty file, a subfolder and a file
 // whose name carries characters that patterns would otherwise take as special.
 class FileHelpers : public ::testing::Test {

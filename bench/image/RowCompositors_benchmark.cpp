@@ -1,0 +1,96 @@
+// Row compositors in megapixels per second for the kinds the layer
+// compositor uses, beside a plain memcpy of the same 32-bit rows.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/CrtRandom.h"
+#include "image/RowCompositors.h"
+
+namespace gesk {
+namespace {
+
+constexpr int kRows = 128;
+
+struct TRows {
+  int width;
+  std::vector<uint32_t> src32, dst32;
+  std::vector<uint8_t> src8, src1;
+
+  explicit TRows(int w)
+      : width(w), src32(w * kRows), dst32(w * kRows), src8(w * kRows), src1(w * kRows / 8 + 1) {
+    CrtSrand(7);
+    auto rnd = [] {
+      return static_cast<uint32_t>(CrtRand()) << 17 ^ static_cast<uint32_t>(CrtRand()) << 2 ^
+             CrtRand();
+    };
+    for (auto& p : src32) p = rnd();
+    for (auto& p : dst32) p = rnd() | 0xFF000000u;  // a composite buffer is mostly opaque
+    for (auto& b : src8) b = static_cast<uint8_t>(CrtRand());
+    for (auto& b : src1) b = static_cast<uint8_t>(CrtRand());
+  }
+};
+
+// Reported as items_per_second, one item per pixel (M/s = megapixels per second).
+void SetRate(benchmark::State& state, int width) {
+  state.SetItemsProcessed(state.iterations() * width * kRows);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  TRows rows(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (int y = 0; y < kRows; ++y) {
+      std::memcpy(&rows.dst32[y * rows.width], &rows.src32[y * rows.width],
+                  rows.width * sizeof(uint32_t));
+    }
+    benchmark::ClobberMemory();
+  }
+  SetRate(state, rows.width);
+}
+
+template <int kSourceBits>
+void BM_Composite(benchmark::State& state, int kind, int opacity) {
+  TRows rows(static_cast<int>(state.range(0)));
+  TBltParam32 p;
+  p.kind = kind;
+  p.opacity = static_cast<uint8_t>(opacity);
+  p.color = 0xFF3060A0u;
+  const int w = rows.width;
+  for (auto _ : state) {
+    for (int y = 0; y < kRows; ++y) {
+      uint32_t* d = &rows.dst32[y * w];
+      if constexpr (kSourceBits == 32) CompositeRow32To32(p, &rows.src32[y * w], 0, d, 0, w);
+      if constexpr (kSourceBits == 8) CompositeRow8To32(p, &rows.src8[y * w], 0, d, 0, w);
+      if constexpr (kSourceBits == 1) CompositeRow1To32(p, rows.src1.data(), y * w, d, 0, w);
+    }
+    benchmark::ClobberMemory();
+  }
+  SetRate(state, w);
+}
+
+const int kRegistered = [] {
+  const std::vector<int> widths = {128, 1024};
+  auto* copy = benchmark::RegisterBenchmark("Memcpy", BM_Memcpy);
+  for (int w : widths) copy->Arg(w);
+  const int kinds[] = {22, 23, 24, 25, 26, 27, 6, 7, 8, 9, 10, 11, 17, 18};
+  for (int kind : kinds) {
+    for (int op : {255, 128}) {
+      const std::string suffix = "/kind:" + std::to_string(kind) + "/op:" + std::to_string(op);
+      for (auto* b :
+           {benchmark::RegisterBenchmark(("Row32To32" + suffix).c_str(), BM_Composite<32>, kind,
+                                         op),
+            benchmark::RegisterBenchmark(("Row8To32" + suffix).c_str(), BM_Composite<8>, kind, op),
+            benchmark::RegisterBenchmark(("Row1To32" + suffix).c_str(), BM_Composite<1>, kind,
+                                         op)}) {
+        for (int w : widths) b->Arg(w);
+      }
+    }
+  }
+  return 0;
+}();
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,136 @@
+#include <algorithm>
+
+#include "image/BlendKinds.h"
+#include "image/BlendPixel.h"
+#include "image/RowCompositors.h"
+#include "image/RowLoop.h"
+
+namespace gesk {
+
+namespace {
+
+using namespace rowloop;
+
+// Runs f(d, op) on the target pixels whose source bit equals `when`.
+template <class F>
+void RunWhere(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when, F f) {
+  WithOpacity(op, [&](auto o) {
+    EachBit(src, sx, d, n, [=](uint32_t dp, int bit) { return bit == when ? f(dp, o) : dp; });
+  });
+}
+
+constexpr uint32_t Normal6(uint32_t d, uint32_t c, int op) {
+  if (PixA(d) == 0) return d;
+  if (PixA(c) == 255 && op == 255) return KeepAlpha(d, c);
+  const int e = PixA(c) * (op + 1) >> 8;
+  return MapRGB(d, c, PixA(d), [e](int dc, int cc) { return (cc * e + dc * (256 - e)) >> 8; });
+}
+
+constexpr uint32_t Normal22(uint32_t d, uint32_t c, int op) {
+  const int da = PixA(d);
+  const int ca = PixA(c);
+  if (da == 0) return op == 255 ? c : WithAlpha(c, (op + 1) * ca >> 8);
+  if (ca == 255 && op == 255) return c;
+  if (da == 255) {
+    const int g = (op + 1) * ca >> 8;
+    return MapRGB(d, c, 255, [g](int dc, int cc) { return (dc * (256 - g) + cc * g) >> 8; });
+  }
+  return BlendPixelOver(d, c, op);
+}
+
+constexpr uint32_t EraseBy(uint32_t d, int op) {
+  return WithAlpha(d, op == 255 ? 0 : std::max(0, PixA(d) - op));
+}
+
+}  // namespace
+
+void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst, int dx,
+                       int count) {
+  if (!src || !dst || count <= 0) return;
+  uint32_t* d = dst + dx;
+  const int op = param.opacity;
+  const uint32_t c = param.color;
+  using namespace BltKind;
+  const int kind = param.kind;
+  switch (kind) {
+    case kCopy:
+      EachBit(src, sx, d, count, [](uint32_t, int bit) { return bit ? 0xFF000000u : 0xFFFFFFFFu; });
+      return;
+    case kOr:
+      RunWhere(src, sx, d, count, op, 1, [](uint32_t, int) { return 0xFF000000u; });
+      return;
+    default:
+      break;
+  }
+  // Every other kind does nothing at opacity 0.
+  if (op == 0) return;
+  switch (kind) {
+    case kInvertXor:
+      RunWhere(src, sx, d, count, op, 1, [](uint32_t dp, int o) {
+        return o == 255 ? ~dp : BlendPixelOverOpaque(dp, ~dp, o);
+      });
+      break;
+    case kNormalKeep:
+      RunWhere(src, sx, d, count, op, 1, [c](uint32_t dp, int o) { return Normal6(dp, c, o); });
+      break;
+    case kAddKeep:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return AddPixelScaled(dp, c, o); });
+      break;
+    case kMultiplyKeep:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return MultiplyPixelOverOpaque(dp, c, o); });
+      break;
+    case kOverlayKeep:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return OverlayPixelOverOpaque(dp, c, o); });
+      break;
+    case kScreenKeep:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return ScreenPixelOverOpaque(dp, c, o); });
+      break;
+    case kInverseKeep: {
+      const int kb = op * (255 - PixB(c)) / 255;
+      const int kg = op * (255 - PixG(c)) / 255;
+      const int kr = op * (255 - PixR(c)) / 255;
+      RunWhere(src, sx, d, count, op, 1, [=](uint32_t dp, int) {
+        return PackBGRA(InvertToward(PixB(dp), kb), InvertToward(PixG(dp), kg),
+                        InvertToward(PixR(dp), kr), PixA(dp));
+      });
+      break;
+    }
+    case kNormal:
+      RunWhere(src, sx, d, count, op, 1, [c](uint32_t dp, int o) { return Normal22(dp, c, o); });
+      break;
+    case kMultiply:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return MultiplyPixelOver(dp, c, o); });
+      break;
+    case kAdd:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return AddPixelOver(dp, c, o); });
+      break;
+    case kOverlay:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return OverlayPixelOver(dp, c, o); });
+      break;
+    case kScreen:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return ScreenPixelOver(dp, c, o); });
+      break;
+    case kInverse:
+      RunWhere(src, sx, d, count, op, 1,
+               [c](uint32_t dp, int o) { return InversePixelOver(dp, c, o); });
+      break;
+    case kErase:
+      RunWhere(src, sx, d, count, op, 1, [](uint32_t dp, int o) { return EraseBy(dp, o); });
+      break;
+    case kEraseOutside:
+      RunWhere(src, sx, d, count, op, 0, [](uint32_t dp, int o) { return EraseBy(dp, o); });
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace gesk

@@ -1,0 +1,451 @@
+#include "image/RowCompositors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/CrtRandom.h"
+#include "image/BlendKinds.h"
+#include "image/BlendMath.h"
+
+namespace gesk {
+namespace {
+
+uint32_t Random32() {
+  return static_cast<uint32_t>(CrtRand()) << 17 ^ static_cast<uint32_t>(CrtRand()) << 2 ^ CrtRand();
+}
+
+// ---------------------------------------------------------------------------
+// The per-kind rules that are easiest to get wrong, one pixel each.
+
+struct TOnePixelCase {
+  const char* what;
+  std::function<uint32_t()> run;
+  uint32_t expected;
+};
+
+uint32_t Run32To32(int kind, int op, uint32_t d, uint32_t s, uint32_t key = 0) {
+  TBltParam32 p;
+  p.kind = kind;
+  p.opacity = static_cast<uint8_t>(op);
+  p.key = key;
+  CompositeRow32To32(p, &s, 0, &d, 0, 1);
+  return d;
+}
+
+uint32_t Run8To32(int kind, int op, uint32_t d, uint8_t v, uint32_t color) {
+  TBltParam32 p;
+  p.kind = kind;
+  p.opacity = static_cast<uint8_t>(op);
+  p.color = color;
+  CompositeRow8To32(p, &v, 0, &d, 0, 1);
+  return d;
+}
+
+uint32_t Run1To32(int kind, int op, uint32_t d, int bit, uint32_t color) {
+  TBltParam32 p;
+  p.kind = kind;
+  p.opacity = static_cast<uint8_t>(op);
+  p.color = color;
+  const uint8_t src = static_cast<uint8_t>(bit << 5);
+  CompositeRow1To32(p, &src, 5, &d, 0, 1);
+  return d;
+}
+
+uint32_t Run8To8(int kind, int op, uint8_t d, uint8_t s) {
+  TBltParam8 p;
+  p.kind = kind;
+  p.opacity = static_cast<uint8_t>(op);
+  CompositeRow8To8(p, &s, 0, &d, 0, 1);
+  return d;
+}
+
+TEST(RowCompositors, KindEdgeCases) {
+  using namespace BltKind;
+  const TOnePixelCase cases[] = {
+      {"1->32 copy: clear bit gives opaque white",
+       [] { return Run1To32(kCopy, 255, 0x12345678u, 0, 0xFF00FF00u); }, 0xFFFFFFFFu},
+      {"1->32 copy: set bit gives opaque black",
+       [] { return Run1To32(kCopy, 7, 0x12345678u, 1, 0xFF00FF00u); }, 0xFF000000u},
+      {"1->32 normal keeping alpha skips transparent targets",
+       [] { return Run1To32(kNormalKeep, 255, 0x00123456u, 1, 0xFFFF0000u); }, 0x00123456u},
+      {"1->32 normal keeping alpha paints opaque targets",
+       [] { return Run1To32(kNormalKeep, 255, 0x80123456u, 1, 0xFFFF0000u); }, 0x80FF0000u},
+      {"1->32 invert at full opacity inverts alpha too",
+       [] { return Run1To32(kInvertXor, 255, 0xFFFFFFFFu, 1, 0); }, 0x00000000u},
+      {"1->32 erase outside works where the bit is clear",
+       [] { return Run1To32(kEraseOutside, 255, 0xFF112233u, 0, 0); }, 0x00112233u},
+      {"1->32 normal onto transparent: alpha (op + 1) * CA >> 8",
+       [] { return Run1To32(kNormal, 127, 0x00000000u, 1, 0xFF0000FFu); }, 0x7F0000FFu},
+      {"8->32 normal onto transparent takes alpha v, not v * CA",
+       [] { return Run8To32(kNormal, 255, 0x00000000u, 100, 0x80FF0000u); }, 0x64FF0000u},
+      {"8->32 colour 0 means opaque black",
+       [] { return Run8To32(kNormal, 255, 0xFFFFFFFFu, 255, 0); }, 0xFF000000u},
+      {"8->32 inverted coverage at v 0 writes the whole colour",
+       [] { return Run8To32(kInvertedCoverage, 255, 0xFF000000u, 0, 0x80112233u); }, 0x80112233u},
+      {"8->32 inverted coverage leaves full coverage",
+       [] { return Run8To32(kInvertedCoverage, 255, 0xFF000000u, 255, 0x80112233u); }, 0xFF000000u},
+      {"8->32 erase outside at v 0 clears alpha",
+       [] { return Run8To32(kEraseOutside, 255, 0xFF445566u, 0, 0); }, 0x00445566u},
+      {"8->32 erase lowers alpha by coverage",
+       [] { return Run8To32(kErase, 255, 0xC0445566u, 0x40, 0); }, 0x80445566u},
+      {"8->32 toggle pushes bytes across the middle",
+       [] { return Run8To32(kToggle, 255, 0x0000FF80u, 255, 0); }, 0x7F7F8001u},
+      {"32->32 erase outside: transparent source clears alpha",
+       [] { return Run32To32(kEraseOutside, 255, 0xFF112233u, 0x00FFFFFFu); }, 0x00112233u},
+      {"32->32 erase outside: opaque source changes nothing",
+       [] { return Run32To32(kEraseOutside, 255, 0xFF112233u, 0xFF000000u); }, 0xFF112233u},
+      {"32->32 erase: opaque source clears alpha",
+       [] { return Run32To32(kErase, 255, 0xFF112233u, 0xFF000000u); }, 0x00112233u},
+      {"32->32 colour key skips the key",
+       [] { return Run32To32(kColorKey, 255, 0xFF000000u, 0xFF0000FFu, 0xFF0000FFu); },
+       0xFF000000u},
+      {"32->32 colour key blends other colours",
+       [] { return Run32To32(kColorKey, 255, 0xFF000000u, 0xFF0000FEu, 0xFF0000FFu); },
+       0xFF0000FEu},
+      {"32->32 normal onto transparent scales alpha by opacity",
+       [] { return Run32To32(kNormal, 128, 0x00000000u, 0xFF102030u); }, 0x80102030u},
+      {"32->32 normal keeping alpha copies colour only",
+       [] { return Run32To32(kNormalKeep, 255, 0x40000000u, 0xFF102030u); }, 0x40102030u},
+      {"32->32 inverse keeping alpha of black inverts",
+       [] { return Run32To32(kInverseKeep, 255, 0x80FF0000u, 0xFF000000u); }, 0x8000FFFFu},
+      {"32->32 add skips an all-zero source",
+       [] { return Run32To32(kAddKeep, 255, 0x80101010u, 0u); }, 0x80101010u},
+      {"8->8 normal at 128 moves halfway, also toward 0",
+       [] { return Run8To8(kNormalKeep, 128, 200, 0); }, 99u},
+      {"8->8 normal at 128 moves halfway up", [] { return Run8To8(kNormalKeep, 128, 0, 200); },
+       100u},
+      {"8->8 subtract inverted source", [] { return Run8To8(kSubtractInverse, 255, 200, 0); }, 0u},
+      {"8->8 subtract", [] { return Run8To8(kSubtract, 255, 200, 50); }, 150u},
+      {"8->8 add clamps", [] { return Run8To8(kAddKeep, 255, 200, 100); }, 255u},
+      {"BlendSpan8 within one pixel weighs it by its cover",
+       [] {
+         uint8_t row[5] = {};
+         TBltParamColor8 p;
+         p.value = 255;
+         BlendSpan8(p, row, 5, 2.25, 2.75);
+         return uint32_t(row[2]) | uint32_t(row[1]) << 8 | uint32_t(row[3]) << 16;
+       },
+       127u},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+}
+
+// ---------------------------------------------------------------------------
+// Every compositor, every kind, run over a window of a longer row: nothing
+// outside the window changes, and kinds without meaning change nothing.
+
+struct TRowHarness {
+  const char* name;
+  int targetBits;
+  // Runs the compositor on `count` pixels from source index sx into target
+  // index dx. Rows are byte arrays long enough for the test.
+  std::function<void(int kind, int op, const uint8_t* src, int sx, uint8_t* dst, int dx, int count,
+                     const uint8_t* mask, const uint32_t* palette)>
+      run;
+};
+
+uint32_t g_color = 0;
+
+std::vector<TRowHarness> AllCompositors() {
+  auto p32 = [](int kind, int op, const uint32_t* palette) {
+    TBltParam32 p;
+    p.kind = kind;
+    p.opacity = static_cast<uint8_t>(op);
+    p.color = g_color;
+    p.key = g_color;
+    p.palette = palette;
+    return p;
+  };
+  auto p8 = [](int kind, int op) {
+    TBltParam8 p;
+    p.kind = kind;
+    p.opacity = static_cast<uint8_t>(op);
+    p.value = static_cast<uint8_t>(g_color);
+    p.key = static_cast<uint8_t>(g_color >> 8);
+    return p;
+  };
+  auto p1 = [](int kind) {
+    TBltParam1 p;
+    p.kind = kind;
+    return p;
+  };
+  auto as32 = [](const uint8_t* b) { return reinterpret_cast<const uint32_t*>(b); };
+  auto as32w = [](uint8_t* b) { return reinterpret_cast<uint32_t*>(b); };
+  return {
+      {"32To32", 32,
+       [=](int k, int op, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t* pal) {
+         CompositeRow32To32(p32(k, op, pal), as32(s), sx, as32w(d), dx, n);
+       }},
+      {"8To32", 32,
+       [=](int k, int op, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t* pal) { CompositeRow8To32(p32(k, op, pal), s, sx, as32w(d), dx, n); }},
+      {"1To32", 32,
+       [=](int k, int op, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t* pal) { CompositeRow1To32(p32(k, op, pal), s, sx, as32w(d), dx, n); }},
+      {"8MaskedTo32", 32,
+       [=](int k, int op, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t* m,
+           const uint32_t* pal) {
+         CompositeRow8MaskedTo32(p32(k, op, pal), s, sx, as32w(d), dx, n, m);
+       }},
+      {"8To8", 8,
+       [=](int k, int op, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) { CompositeRow8To8(p8(k, op), s, sx, d, dx, n); }},
+      {"8MaskedTo8", 8,
+       [=](int k, int op, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t* m,
+           const uint32_t*) { CompositeRow8MaskedTo8(p8(k, op), s, sx, d, dx, n, m); }},
+      {"1To8", 8,
+       [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) { ExpandRow1To8(k, s, sx, d, dx, n); }},
+      {"32To8", 8,
+       [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) { CompositeRow32To8(k, as32(s), sx, d, dx, n); }},
+      {"1To1", 1,
+       [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) { CompositeRow1To1(p1(k), s, sx, d, dx, n); }},
+      {"BitSpan", 1,
+       [=](int k, int, const uint8_t*, int, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) {
+         TBltParam p;
+         p.operation = static_cast<uint32_t>(k);
+         p.value = static_cast<uint8_t>(g_color);
+         WriteBitSpan(p, d, dx, n);
+       }},
+      {"8To1", 1,
+       [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) { MaskRowTo1bpp(p1(k), s, sx, d, dx, n); }},
+      {"8And8To1", 1,
+       [=](int k, int, const uint8_t* s, int sx, uint8_t* d, int dx, int n, const uint8_t* m,
+           const uint32_t*) { MaskRowsTo1bpp(p1(k), s, sx, d, dx, n, m); }},
+      {"Color32", 32,
+       [=](int k, int op, const uint8_t*, int, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) {
+         TBltParamColor32 p;
+         p.kind = k;
+         p.opacity = static_cast<uint8_t>(op);
+         p.color = g_color;
+         CompositeColorRow32(p, as32w(d), dx, n);
+       }},
+      {"Color8", 8,
+       [=](int k, int op, const uint8_t*, int, uint8_t* d, int dx, int n, const uint8_t*,
+           const uint32_t*) {
+         TBltParamColor8 p;
+         p.kind = k;
+         p.opacity = static_cast<uint8_t>(op);
+         p.value = static_cast<uint8_t>(g_color);
+         CompositeColorRow8(p, d, dx, n);
+       }},
+  };
+}
+
+bool PixelChanged(int bits, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int i) {
+  if (bits == 1) return ((a[i >> 3] ^ b[i >> 3]) >> (i & 7)) & 1;
+  const int size = bits / 8;
+  return std::memcmp(&a[i * size], &b[i * size], size) != 0;
+}
+
+TEST(RowCompositors, WriteOnlyInsideTheirWindowAndIgnoreUnknownKinds) {
+  constexpr int kRow = 64, kDx = 5, kCount = 37, kSx = 3;
+  CrtSrand(12345);
+  std::vector<uint32_t> palette(256);
+  for (auto& p : palette) p = Random32();
+  for (const TRowHarness& h : AllCompositors()) {
+    for (int kind = -3; kind <= 30; ++kind) {
+      for (int op : {0, 1, 128, 255}) {
+        for (int trial = 0; trial < 4; ++trial) {
+          g_color = trial == 0 ? 0 : Random32();
+          std::vector<uint8_t> src(kRow * 4), mask(kRow * 4), dst(kRow * 4);
+          for (auto& b : src)
+            b = static_cast<uint8_t>(trial == 1 ? (CrtRand() & 1) * 255 : CrtRand());
+          for (auto& b : mask) b = static_cast<uint8_t>(CrtRand());
+          for (auto& b : dst) b = static_cast<uint8_t>(CrtRand());
+          const std::vector<uint8_t> before = dst;
+          h.run(kind, op, src.data(), kSx, dst.data(), kDx, kCount, mask.data(), palette.data());
+          const bool meaningless = kind == 13 || kind < 0 || kind > 27;
+          for (int i = 0; i < kRow; ++i) {
+            const bool inside = i >= kDx && i < kDx + kCount;
+            if (!inside || meaningless) {
+              ASSERT_FALSE(PixelChanged(h.targetBits, before, dst, i))
+                  << h.name << " kind " << kind << " op " << op << " pixel " << i;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(RowCompositors, NullRowsAndEmptyRunsDoNothing) {
+  TBltParam32 p;
+  p.kind = BltKind::kNormal;
+  uint32_t px = 0x80123456u;
+  CompositeRow32To32(p, nullptr, 0, &px, 0, 1);
+  CompositeRow8To32(p, nullptr, 0, &px, 0, 1);
+  CompositeRow1To32(p, nullptr, 0, &px, 0, 1);
+  const uint32_t s = 0xFFFFFFFFu;
+  CompositeRow32To32(p, &s, 0, &px, 0, 0);
+  CompositeRow32To32(p, &s, 0, nullptr, 0, 1);
+  EXPECT_EQ(px, 0x80123456u);
+}
+
+// ---------------------------------------------------------------------------
+// Normal blending agrees with straight-alpha source-over done in doubles:
+// within 1 at full opacity, where only the final floor rounds; a partial
+// opacity is first quantised to a 1/255 step of alpha, which can cost one more.
+
+TEST(RowCompositors, NormalOverMatchesFloatingPointSourceOver) {
+  CrtSrand(2024);
+  constexpr int kN = 4096;
+  std::vector<uint32_t> src(kN), dst(kN);
+  for (int round = 0; round < 40; ++round) {
+    const int op = round < 20 ? 255 : CrtRand() & 255;
+    const double tolerance = op == 255 ? 1.0 : 2.0;
+    for (int i = 0; i < kN; ++i) {
+      src[i] = Random32();
+      dst[i] = Random32();
+      // Mix in the special alphas the fast paths look for.
+      if ((i & 7) == 1) src[i] |= 0xFF000000u;
+      if ((i & 7) == 2) dst[i] |= 0xFF000000u;
+      if ((i & 7) == 3) dst[i] &= 0x00FFFFFFu;
+    }
+    const std::vector<uint32_t> before = dst;
+    TBltParam32 p;
+    p.kind = BltKind::kNormal;
+    p.opacity = static_cast<uint8_t>(op);
+    CompositeRow32To32(p, src.data(), 0, dst.data(), 0, kN);
+    for (int i = 0; i < kN; ++i) {
+      const uint32_t s = src[i], d = before[i], r = dst[i];
+      const double sa = PixA(s) / 255.0 * op / 255.0, da = PixA(d) / 255.0;
+      const double oa = sa + da * (1 - sa);
+      ASSERT_NEAR(PixA(r), oa * 255, tolerance)
+          << std::hex << s << " over " << d << " op " << std::dec << op;
+      if (PixA(s) == 0 || oa * 255 < 1) continue;  // colour of a vanishing pixel is free
+      const int sc[3] = {PixB(s), PixG(s), PixR(s)}, dc[3] = {PixB(d), PixG(d), PixR(d)},
+                rc[3] = {PixB(r), PixG(r), PixR(r)};
+      for (int c = 0; c < 3; ++c) {
+        const double want = (sc[c] * sa + dc[c] * da * (1 - sa)) / oa;
+        ASSERT_NEAR(rc[c], want, tolerance)
+            << std::hex << s << " over " << d << " op " << std::dec << op;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// 32 -> 8, 1 -> 1, 1 -> 8 and bit spans.
+
+TEST(RowCompositors, ThirtyTwoToEightBits) {
+  const uint32_t src[4] = {0xFF000000u, 0xFFFFFFFFu, 0x80000000u, 0x00000000u};
+  const struct {
+    int kind;
+    uint8_t expected[4];
+  } cases[] = {
+      {BltKind::kCopy, {255, 0, 128, 0}},  // density: dark and opaque is high
+      {BltKind::kDensity, {255, 0, 128, 0}},     {BltKind::kAlphaExtract, {255, 255, 128, 0}},
+      {BltKind::kNormal, {255, 0, 132, 10}},  // 255 - luma blended by alpha
+      {BltKind::kNormalKeep, {255, 0, 132, 10}},
+  };
+  for (const auto& c : cases) {
+    uint8_t dst[4] = {10, 10, 10, 10};
+    CompositeRow32To8(c.kind, src, 0, dst, 0, 4);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(dst[i], c.expected[i]) << "kind " << c.kind << " px " << i;
+  }
+}
+
+TEST(RowCompositors, OneBitRowsCombineByKind) {
+  // Source bits 0b1100 starting at bit 2 onto target bits 0b1010 at bit 3.
+  const uint8_t src[1] = {0b110000};
+  const struct {
+    int kind;
+    uint8_t expected;
+  } cases[] = {
+      {0, 0b1100000},  // replace
+      {1, 0b1000000},  // and
+      {2, 0b1110000},  // or
+      {3, 0b0110000},  // xor
+      {4, 0b0010000},  // clear where set
+      {5, 0b1010000},  // nothing
+  };
+  for (const auto& c : cases) {
+    uint8_t dst[1] = {0b1010000};
+    TBltParam1 p;
+    p.kind = c.kind;
+    CompositeRow1To1(p, src, 2, dst, 3, 4);
+    EXPECT_EQ(dst[0], c.expected) << "kind " << c.kind;
+  }
+  uint8_t bytes[3] = {7, 7, 7};
+  ExpandRow1To8(0, src, 4, bytes, 0, 3);
+  EXPECT_EQ(bytes[0], 255);
+  EXPECT_EQ(bytes[1], 255);
+  EXPECT_EQ(bytes[2], 0);
+}
+
+TEST(RowCompositors, BitSpansByOperation) {
+  const struct {
+    uint32_t operation;
+    uint8_t value;
+    uint16_t expected;
+  } cases[] = {
+      {0, 1, 0x0FF5}, {2, 0, 0x0005}, {3, 0, 0x0005}, {3, 1, 0x0A55},
+      {4, 1, 0x0FF5}, {5, 1, 0x05A5}, {1, 1, 0x0A55},
+  };
+  for (const auto& c : cases) {
+    uint8_t row[2] = {0x55, 0x0A};  // 0x0A55
+    TBltParam p;
+    p.operation = c.operation;
+    p.value = c.value;
+    WriteBitSpan(p, row, 4, 8);  // bits 4..11
+    EXPECT_EQ(row[0] | row[1] << 8, c.expected) << "operation " << c.operation;
+  }
+  uint8_t row[2] = {};
+  TBltParam p;
+  p.value = 1;
+  WriteBitSpanD(p, row, 5.9, 2.2);  // from bit 2, trunc(3.7 + 1) = 4 bits
+  EXPECT_EQ(row[0], 0b111100);
+}
+
+// ---------------------------------------------------------------------------
+// Spans.
+
+TEST(RowCompositors, BlendSpanWeighsPartlyCoveredEnds) {
+  TBltParamColor8 p;
+  p.value = 255;
+  uint8_t row[6] = {};
+  BlendSpan8(p, row, 6, 3.5, 1.25);  // ends in any order
+  EXPECT_EQ(row[0], 0);
+  EXPECT_EQ(row[1], 255 - 63);  // 255 - trunc(0.25 * 255)
+  EXPECT_EQ(row[2], 255);
+  EXPECT_EQ(row[3], 127);  // trunc(0.5 * 255)
+  EXPECT_EQ(row[4], 0);
+
+  TBltParamColor32 c;
+  c.color = 0xFF0000FFu;
+  uint32_t px[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0};
+  BlendSpan32(c, px, 4, 0.0, 2.0);  // pixel 2 has no cover
+  EXPECT_EQ(px[0], 0xFF0000FFu);
+  EXPECT_EQ(px[1], 0xFF0000FFu);
+  EXPECT_EQ(px[2], 0u);
+}
+
+TEST(RowCompositors, BlendSpanClipsToTheRow) {
+  TBltParamColor8 p;
+  p.value = 200;
+  std::vector<uint8_t> buf(12, 0);
+  uint8_t* row = buf.data() + 4;  // guards on both sides
+  BlendSpan8(p, row, 4, -10.0, 0.5);
+  EXPECT_EQ(row[0], (127 * 200) / 255);  // half of the first pixel is covered
+  BlendSpan8(p, row, 4, 3.5, 100.0);
+  EXPECT_EQ(row[3], (128 * 200) / 255);
+  BlendSpan8(p, row, 4, -5.0, -1.0);
+  BlendSpan8(p, row, 4, 4.0, 9.0);
+  for (int i : {0, 1, 2, 3, 8, 9, 10, 11}) EXPECT_EQ(buf[i], 0) << i;
+}
+
+}  // namespace
+}  // namespace gesk
