@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "base/CrtRandom.h"
-#include "filters/GaussBlurPlain.h"
+#include "filters/GaussBlurImage.h"
+#include "image/Image32.h"
 
 namespace gesk {
 namespace {
@@ -31,14 +32,13 @@ void SetMegapixels(benchmark::State& state) {
 void BM_GaussBlurPage32(benchmark::State& state) {
   const double sigma = state.range(0) / 10.0;
   const std::vector<uint32_t> source = PagePixels();
-  std::vector<uint32_t> px(source.size());
+  CImage32 page(kPageW, kPageH);
   for (auto _ : state) {
     state.PauseTiming();
-    px = source;
+    std::memcpy(page.Pixels(), source.data(), source.size() * 4);
     state.ResumeTiming();
-    GaussBlurPlane32({px.data(), kPageW, kPageH, kPageW}, 0, 0, kPageW, kPageH, sigma, nullptr,
-                     nullptr);
-    benchmark::DoNotOptimize(px.data());
+    GaussBlurImage32(page, NRECT(0, 0, kPageW, kPageH), sigma, nullptr, 0, 0, nullptr);
+    benchmark::DoNotOptimize(page.Pixels());
   }
   SetMegapixels(state);
 }
