@@ -1,23 +1,16 @@
 #include "base/Progress.h"
 
-#include <chrono>
+#include "base/SysHelpers.h"
 
 namespace gesk {
 namespace {
 
-// Milliseconds of a monotonic clock, wrapping at 2^32 like the system tick.
-uint32_t SteadyTickMs() {
-  using namespace std::chrono;
-  return static_cast<uint32_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-TProgressClock g_clock = &SteadyTickMs;
-uint32_t g_lastProgressTime = 0;
+uint32_t g_lastProgressTime = 0;  // the last report let through
+TProgressClock g_clock = &GetTickMs;
 
 }  // namespace
 
-void SetProgressClock(TProgressClock clock) { g_clock = clock ? clock : &SteadyTickMs; }
+void SetProgressClock(TProgressClock clock) { g_clock = clock ? clock : &GetTickMs; }
 
 bool ProgressDue(uint32_t& now) {
   now = g_clock();

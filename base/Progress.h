@@ -20,8 +20,9 @@ struct TProgressInfo {
 using TProgressCallback = int32_t (*)(TProgressInfo info);
 
 // Reports are let through at most once per 100 ms for the whole process: one
-// clock, shared by every operation. ProgressDue reads the clock into `now` and
-// says whether a report may pass; when it does, it takes the slot.
+// clock (GetTickMs), shared by every operation. ProgressDue reads the clock
+// into `now` and says whether a report may pass; when it does, it takes the
+// slot.
 bool ProgressDue(uint32_t& now);
 
 // The three report functions answer 1 whenever nothing was reported (no
@@ -31,8 +32,8 @@ int32_t ReportProgressRatio(TProgressCallback callback, int32_t done, int32_t to
 int32_t ReportProgressPercent(TProgressCallback callback, double percent);
 int32_t ReportProgressSteps(TProgressCallback callback, int32_t current, int32_t count);
 
-// The millisecond clock of the throttle; tests put their own in. A null clock
-// restores the program's tick.
+// Puts another millisecond clock under the throttle (tests); a null clock
+// restores GetTickMs.
 using TProgressClock = uint32_t (*)();
 void SetProgressClock(TProgressClock clock);
 

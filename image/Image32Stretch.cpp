@@ -23,8 +23,11 @@ bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw,
   if (!ClipScaledBlitRect(Extent(), source.Extent(), r)) return false;
   if (param.kind != 0) return true;               // only the plain copy scales
   const int64_t bias = param.subPixel ? 512 : 0;  // 1/128 pixel
-  const int64_t xStep = static_cast<int64_t>(65536.0 / r.rx);
-  const int64_t yStep = static_cast<int64_t>(65536.0 / r.ry);
+  // Source pixels per target pixel. The clip keeps the scale of the request;
+  // dividing sw by dw directly keeps whole steps exact, where inverting the
+  // clip's dw / sw can land one 1/65536 short.
+  const int64_t xStep = static_cast<int64_t>(static_cast<double>(sw) / dw * 65536.0);
+  const int64_t yStep = static_cast<int64_t>(static_cast<double>(sh) / dh * 65536.0);
   const int64_t sx16 = static_cast<int64_t>(r.sx * 65536.0);
   int64_t sy16 = static_cast<int64_t>(r.sy * 65536.0);
   const int tx = static_cast<int>(r.dx);

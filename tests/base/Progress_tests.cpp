@@ -4,11 +4,10 @@
 
 #include <vector>
 
+#include "platform/Platform.h"
+
 namespace gesk {
 namespace {
-
-uint32_t g_now = 0;
-uint32_t FakeClock() { return g_now; }
 
 std::vector<TProgressInfo> g_seen;
 int32_t g_answer = 1;
@@ -18,21 +17,25 @@ int32_t Listener(TProgressInfo info) {
 }
 
 // The throttle's last-report time is process state; each test starts by
-// spending a slot far away from the times it uses.
+// spending a slot far away from the times it uses. The clock is the headless
+// platform's manual one.
 class Progress : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetProgressClock(&FakeClock);
     g_seen.clear();
     g_answer = 1;
   }
-  void TearDown() override { SetProgressClock(nullptr); }
   void StartAt(uint32_t t) {
     uint32_t now;
-    g_now = t - 1000u;
+    clock().Set(t - 1000u);
     ProgressDue(now);
-    g_now = t;
+    clock().Set(t);
   }
+  CManualTickSource& clock() { return headless_.tick; }
+  void Advance(uint32_t ms) { clock().Advance(ms); }
+
+  CHeadlessPlatform headless_;
+  CPlatformScope scope_{headless_.Services()};
 };
 
 TEST_F(Progress, ReportsCloserThan100msAreDropped) {
@@ -50,7 +53,7 @@ TEST_F(Progress, ReportsCloserThan100msAreDropped) {
     SetUp();
     StartAt(c.start);
     EXPECT_EQ(ReportProgressPercent(&Listener, 10.0), 1);
-    g_now = c.start + c.gap;
+    clock().Set(c.start + c.gap);
     EXPECT_EQ(ReportProgressPercent(&Listener, 20.0), 1);
     EXPECT_EQ(g_seen.size(), c.calls) << "start " << c.start << " gap " << c.gap;
   }
@@ -59,9 +62,9 @@ TEST_F(Progress, ReportsCloserThan100msAreDropped) {
 TEST_F(Progress, DroppedReportKeepsTheSlotStart) {
   StartAt(1000);
   ReportProgressPercent(&Listener, 1.0);  // passes at 1000
-  g_now = 1060;
+  clock().Set(1060);
   ReportProgressPercent(&Listener, 2.0);  // dropped, must not restart the slot
-  g_now = 1100;
+  clock().Set(1100);
   ReportProgressPercent(&Listener, 3.0);
   ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[1].percent, 3.0);
@@ -70,9 +73,9 @@ TEST_F(Progress, DroppedReportKeepsTheSlotStart) {
 TEST_F(Progress, RecordsCarryKindAndMeasure) {
   StartAt(10000);
   ReportProgressRatio(&Listener, 1, 3);
-  g_now += 100;
+  Advance(100);
   ReportProgressSteps(&Listener, 4, 0);
-  g_now += 100;
+  Advance(100);
   ReportProgressPercent(&Listener, 55.5);
   ASSERT_EQ(g_seen.size(), 3u);
   EXPECT_EQ(g_seen[0].kind, 0);
@@ -87,10 +90,10 @@ TEST_F(Progress, RecordsCarryKindAndMeasure) {
 TEST_F(Progress, RatioOverZeroStepsSpendsTheSlotSilently) {
   StartAt(20000);
   EXPECT_EQ(ReportProgressRatio(&Listener, 0, 0), 1);
-  g_now += 50;
+  Advance(50);
   ReportProgressPercent(&Listener, 1.0);
   EXPECT_TRUE(g_seen.empty());
-  g_now += 50;
+  Advance(50);
   ReportProgressPercent(&Listener, 1.0);
   EXPECT_EQ(g_seen.size(), 1u);
 }
@@ -108,11 +111,11 @@ TEST_F(Progress, CancelAnswerIsPassedOn) {
   g_answer = 0;
   StartAt(40000);
   EXPECT_EQ(ReportProgressRatio(&Listener, 1, 2), 0);
-  g_now += 100;
+  Advance(100);
   EXPECT_EQ(ReportProgressPercent(&Listener, 1.0), 0);
-  g_now += 100;
+  Advance(100);
   EXPECT_EQ(ReportProgressSteps(&Listener, 1, 2), 0);
-  g_now += 10;  // throttled: nothing asked, so go on
+  Advance(10);  // throttled: nothing asked, so go on
   EXPECT_EQ(ReportProgressSteps(&Listener, 1, 2), 1);
 }
 

@@ -227,6 +227,14 @@ TEST(CImage32, StretchBlitRect) {
   dst.Fill(0);
   ASSERT_TRUE(dst.StretchImageTo(-2, 0, 4, 2, src));
   EXPECT_EQ(Grid(dst)[0], (std::vector<uint32_t>{2, 2, 0, 0}));
+  // 186 source pixels onto 2 step exactly 93 << 16 (dw / sw = 1 / 93 has no
+  // exact double, so the step must come from sw / dw, not its inverse).
+  CImage32 wide(186, 186);
+  for (int y = 0; y < 186; ++y)
+    for (int x = 0; x < 186; ++x) wide.SetPixel(x, y, static_cast<uint32_t>(x + 1000 * y));
+  CImage32 small(2, 2);
+  ASSERT_TRUE(small.StretchImage(wide));
+  EXPECT_EQ(Grid(small), (std::vector<std::vector<uint32_t>>{{0, 93}, {93000, 93093}}));
 }
 
 std::vector<double> g_reported;

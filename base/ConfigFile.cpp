@@ -1,0 +1,237 @@
+#include "base/ConfigFile.h"
+
+#include <tinyxml.h>
+
+#include <boost/lexical_cast.hpp>
+#include <cmath>
+#include <utility>
+
+#include "base/ReplaceFile.h"
+#include "base/TextConvert.h"
+#include "base/TextHelpers.h"
+#include "base/XmlHelpers.h"
+
+namespace gesk {
+
+namespace {
+
+const char* TypeName(int32_t type) {
+  switch (type) {
+    case CConfigValue::kBool:
+      return "bool";
+    case CConfigValue::kStr:
+      return "str";
+    case CConfigValue::kReal:
+      return "real";
+    case CConfigValue::kNum:
+      return "num";
+    default:
+      return nullptr;
+  }
+}
+
+std::string ValueText(const CConfigValue& v) {
+  switch (v.type) {
+    case CConfigValue::kBool:
+      return v.boolValue ? "true" : "false";
+    case CConfigValue::kStr:
+      return v.strValue;
+    case CConfigValue::kReal:
+      return RealToString(v.realValue);
+    default:
+      return IntToString(v.numValue);
+  }
+}
+
+// A value read from the file; false for a type the store does not know. A
+// number that does not parse becomes 0 rather than ending the load.
+bool ReadValue(const TiXmlElement* e, CConfigValue& v) {
+  const std::string key = e->Value();
+  const std::string type = XmlGetAttribute(e, "type");
+  const std::string text = XmlGetAttribute(e, "value");
+  v.key = key;
+  if (type == "bool") {
+    v.SetBool(key, text == "true");
+  } else if (type == "str") {
+    v.SetStr(key, text);
+  } else if (type == "real") {
+    double d = 0.0;
+    try {
+      d = ParseDouble(text);
+    } catch (...) {
+    }
+    // "inf" and "nan" parse, but no setting can use them.
+    v.SetReal(key, std::isfinite(d) ? d : 0.0);
+  } else if (type == "num") {
+    int32_t n = 0;
+    try {
+      n = ParseInt(text);
+    } catch (...) {
+    }
+    v.SetNum(key, n);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Builds a value with one of the typed setters and stores it.
+template <typename T>
+void StoreTyped(CConfigFile& store, const std::string& section, const std::string& key,
+                void (CConfigValue::*set)(std::string, T), T value) {
+  CConfigValue v;
+  (v.*set)(key, std::move(value));
+  store.SetValue(section, v);
+}
+
+}  // namespace
+
+bool CConfigFile::FindSection(const std::string& name, int& index) const {
+  for (size_t i = 0; i < sectionNames_.size(); ++i) {
+    if (sectionNames_[i] == name) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CConfigFile::FindKey(const CConfigValues& values, const std::string& key, int& index) {
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (values[i].key == key) {
+      index = static_cast<int>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+int CConfigFile::AddSection(const std::string& name) {
+  int index = 0;
+  if (FindSection(name, index)) return index;
+  sectionNames_.push_back(name);
+  sections_.emplace_back();
+  return static_cast<int>(sectionNames_.size()) - 1;
+}
+
+bool CConfigFile::FindValue(const std::string& section, const std::string& key,
+                            const CConfigValue*& value) const {
+  int s = 0, k = 0;
+  if (!FindSection(section, s) || !FindKey(sections_[size_t(s)], key, k)) return false;
+  value = &sections_[size_t(s)][size_t(k)];
+  return true;
+}
+
+int CConfigFile::SetValue(const std::string& section, const CConfigValue& value) {
+  CConfigValues& values = sections_[size_t(AddSection(section))];
+  int k = 0;
+  if (FindKey(values, value.key, k)) {
+    values[size_t(k)] = value;
+    return 0;
+  }
+  values.push_back(value);
+  return 1;
+}
+
+void CConfigFile::SetNum(const std::string& section, const std::string& key, int32_t value) {
+  StoreTyped(*this, section, key, &CConfigValue::SetNum, value);
+}
+
+void CConfigFile::SetReal(const std::string& section, const std::string& key, double value) {
+  StoreTyped(*this, section, key, &CConfigValue::SetReal, value);
+}
+
+void CConfigFile::SetStr(const std::string& section, const std::string& key,
+                         const std::string& sjis) {
+  StoreTyped(*this, section, key, &CConfigValue::SetStrFromSjis, sjis);
+}
+
+void CConfigFile::SetBool(const std::string& section, const std::string& key, bool flag) {
+  StoreTyped(*this, section, key, &CConfigValue::SetBool, flag);
+}
+
+const CConfigValue* CConfigFile::Typed(const std::string& section, const std::string& key,
+                                       int32_t type) const {
+  const CConfigValue* v = nullptr;
+  if (!FindValue(section, key, v) || v->type != type) return nullptr;
+  return v;
+}
+
+bool CConfigFile::GetNum(const std::string& section, const std::string& key, int32_t& value) const {
+  const CConfigValue* v = Typed(section, key, CConfigValue::kNum);
+  if (v != nullptr) value = v->numValue;
+  return v != nullptr;
+}
+
+bool CConfigFile::GetReal(const std::string& section, const std::string& key, double& value) const {
+  const CConfigValue* v = Typed(section, key, CConfigValue::kReal);
+  if (v != nullptr) value = v->realValue;
+  return v != nullptr;
+}
+
+bool CConfigFile::GetStr(const std::string& section, const std::string& key,
+                         std::string& sjis) const {
+  const CConfigValue* v = Typed(section, key, CConfigValue::kStr);
+  if (v != nullptr) sjis = Utf8ToSjis(v->strValue);
+  return v != nullptr;
+}
+
+bool CConfigFile::GetBool(const std::string& section, const std::string& key, bool& flag) const {
+  const CConfigValue* v = Typed(section, key, CConfigValue::kBool);
+  if (v != nullptr) flag = v->boolValue != 0;
+  return v != nullptr;
+}
+
+bool CConfigFile::Load(const std::string& path) {
+  TiXmlDocument doc;
+  XmlLoadFile(doc, path);
+  const TiXmlElement* root = doc.FirstChildElement(rootName_.c_str());
+  if (root == nullptr) return true;
+  bool allKnown = true;
+  for (const TiXmlElement* s = root->FirstChildElement(); s != nullptr;
+       s = s->NextSiblingElement()) {
+    const std::string section = s->Value();
+    AddSection(section);
+    for (const TiXmlElement* e = s->FirstChildElement(); e != nullptr;
+         e = e->NextSiblingElement()) {
+      CConfigValue v;
+      if (!ReadValue(e, v)) allKnown = false;
+      SetValue(section, v);
+    }
+  }
+  return allKnown;
+}
+
+bool CConfigFile::Save(const std::string& path) const {
+  TiXmlDocument doc;
+  doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+  TiXmlElement* root = new TiXmlElement(rootName_.c_str());
+  doc.LinkEndChild(root);
+  for (size_t i = 0; i < sectionNames_.size(); ++i) {
+    TiXmlElement* section = new TiXmlElement(sectionNames_[i].c_str());
+    root->LinkEndChild(section);
+    for (const CConfigValue& v : sections_[i]) {
+      TiXmlElement* e = new TiXmlElement(v.key.c_str());
+      if (const char* type = TypeName(v.type)) {
+        e->SetAttribute("type", type);
+        e->SetAttribute("value", ValueText(v).c_str());
+      }
+      section->LinkEndChild(e);
+    }
+  }
+  CReplaceFile file;
+  if (!file.Open(path)) return false;
+  return doc.SaveFile(file.Stream()) && file.Commit();
+}
+
+int32_t ParseInt(std::string text) {
+  if (text.empty()) return 0;
+  return boost::lexical_cast<int32_t>(text);
+}
+
+double ParseDouble(std::string text) {
+  if (text.empty()) return 0.0;
+  return boost::lexical_cast<double>(text);
+}
+
+}  // namespace gesk

@@ -1,0 +1,93 @@
+#include "base/FileSeek.h"
+
+namespace gesk {
+
+CFileSeek::~CFileSeek() { Close(); }
+
+void CFileSeek::Close() {
+  if (stream_ != nullptr) {
+    if (writing_) {
+      if (writeFailed_) {
+        writer_.Discard();
+      } else if (!writer_.Commit()) {
+        writeFailed_ = true;
+      }
+    } else {
+      fclose(stream_);
+    }
+  }
+  stream_ = nullptr;
+  writing_ = false;
+  position_ = 0;
+}
+
+bool CFileSeek::OpenRead(const std::string& path) {
+  Close();
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  stream_ = f;
+  readFailed_ = false;
+  fseek(stream_, 0, SEEK_SET);
+  return true;
+}
+
+bool CFileSeek::OpenWrite(const std::string& path) {
+  Close();
+  if (!writer_.Open(path)) return false;
+  stream_ = writer_.Stream();
+  writing_ = true;
+  writeFailed_ = false;
+  return true;
+}
+
+bool CFileSeek::Skip(int32_t n) {
+  if (stream_ == nullptr) return false;
+  position_ += static_cast<uint32_t>(n);
+  return fseek(stream_, n, SEEK_CUR) == 0;
+}
+
+bool CFileSeek::Rewind() {
+  if (stream_ == nullptr) return false;
+  position_ = 0;
+  return fseek(stream_, 0, SEEK_SET) == 0;
+}
+
+bool CFileSeek::Read(void* buffer, int32_t n) {
+  if (n <= 0) return false;
+  position_ += static_cast<uint32_t>(n);
+  if (stream_ == nullptr || fread(buffer, static_cast<size_t>(n), 1, stream_) != 1) {
+    readFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool CFileSeek::Write(const void* buffer, int32_t n) {
+  if (n <= 0) return false;
+  position_ += static_cast<uint32_t>(n);
+  if (stream_ == nullptr || !writing_ || fwrite(buffer, static_cast<size_t>(n), 1, stream_) != 1) {
+    writeFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool CFileSeek::WriteIntBytes(uint32_t value, int32_t n) {
+  if (n > 4) return false;
+  const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                            uint8_t(value >> 24)};
+  return Write(bytes, n);
+}
+
+bool CFileSeek::AlignRead(uint32_t n) {
+  if (n == 0 || position_ % n == 0) return true;
+  return Skip(static_cast<int32_t>(n - position_ % n));
+}
+
+bool CFileSeek::AlignWrite(uint32_t n) {
+  if (n == 0 || n > 5 || position_ % n == 0) return n != 0 && n <= 5;
+  static const uint8_t zeros[4] = {};
+  return Write(zeros, static_cast<int32_t>(n - position_ % n));
+}
+
+}  // namespace gesk

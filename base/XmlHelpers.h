@@ -1,0 +1,40 @@
+#pragma once
+
+#include <tinyxml.h>
+
+#include <cstddef>
+#include <string>
+
+namespace gesk {
+
+// Helpers every XML reader and writer uses on top of TinyXML. Element and
+// attribute names are matched as exact byte strings; attribute text is UTF-8
+// in the file and Shift_JIS inside the program.
+
+// The number of child elements of node with that name.
+int XmlCountChildren(const TiXmlNode* node, const std::string& name);
+// The child element with that name at index n among its namesakes, in
+// document order; null when there are fewer or n is negative.
+TiXmlElement* XmlNthChild(TiXmlNode* node, const std::string& name, int n);
+const TiXmlElement* XmlNthChild(const TiXmlNode* node, const std::string& name, int n);
+// The attribute's text as stored (UTF-8); the empty text when absent.
+std::string XmlGetAttribute(const TiXmlElement* element, const std::string& name);
+// The same converted to Shift_JIS.
+std::string XmlGetAttributeSjis(const TiXmlElement* element, const std::string& name);
+// Sets the attribute to the UTF-8 form of a Shift_JIS text.
+void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name, const std::string& text);
+
+// Nesting deeper than this is refused by XmlLoadFile: the parser descends
+// recursively, and a hostile file must not exhaust the stack.
+inline constexpr int kXmlMaxDepth = 256;
+
+// Parses XML text the way TinyXML's own file reader does (line ends made LF,
+// the text ending at a NUL byte, encoding detected), after making sure it is
+// not nested too deeply, and with the parser kept inside the buffer. Use these
+// rather than TiXmlDocument::LoadFile or Parse on text from outside. A too
+// deeply nested or malformed text leaves doc empty and gives false.
+bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size);
+// The same for a whole file; a missing or unreadable file also gives false.
+bool XmlLoadFile(TiXmlDocument& doc, const std::string& path);
+
+}  // namespace gesk

@@ -1,0 +1,187 @@
+#include "document/Packer.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "base/ZlibBuffer.h"
+
+namespace gesk {
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'P', 'A', 'C', ' '};
+// Deflate never expands more than about 1032 to 1; a chunk that claims more
+// is damaged, and its claim must not size an allocation.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint32_t ReadLE32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void PutLE32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+
+TPackerHeader DecodeHeader(const uint8_t* p) {
+  TPackerHeader h;
+  memcpy(h.magic, p, 4);
+  h.totalSize = ReadLE32(p + 4);
+  h.method = ReadLE32(p + 8);
+  h.storedSize = ReadLE32(p + 12);
+  h.uncompressedSize = ReadLE32(p + 16);
+  memcpy(h.reserved, p + 20, sizeof(h.reserved));
+  memcpy(h.name, p + 68, sizeof(h.name));
+  return h;
+}
+
+void EncodeHeader(const TPackerHeader& h, uint8_t* p) {
+  memcpy(p, h.magic, 4);
+  PutLE32(p + 4, h.totalSize);
+  PutLE32(p + 8, h.method);
+  PutLE32(p + 12, h.storedSize);
+  PutLE32(p + 16, h.uncompressedSize);
+  memcpy(p + 20, h.reserved, sizeof(h.reserved));
+  memcpy(p + 68, h.name, sizeof(h.name));
+}
+
+// The stored name, read no further than its 64-byte field.
+bool NameEquals(const TPackerHeader& h, const std::string& name) {
+  const size_t length = strnlen(h.name, sizeof(h.name));
+  return length == name.size() && memcmp(h.name, name.data(), length) == 0;
+}
+
+// Copies or inflates the payload; false for a chunk that does not hold what
+// its header promises.
+bool UnpackPayload(const TPackerHeader& h, const uint8_t* payload,
+                   std::unique_ptr<uint8_t[]>& data) {
+  const uint32_t size = h.uncompressedSize;
+  if (h.method == kPackerStored) {
+    if (h.storedSize != size) return false;
+  } else if (uint64_t(size) > uint64_t(h.storedSize) * kMaxInflateRatio) {
+    return false;
+  }
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size]);
+  if (!buffer) return false;
+  if (h.method == kPackerStored) {
+    memcpy(buffer.get(), payload, size);
+  } else {
+    size_t produced = 0;
+    if (!ZlibInflateBuffer(payload, h.storedSize, buffer.get(), produced, size) ||
+        produced != size) {
+      return false;
+    }
+  }
+  data = std::move(buffer);
+  return true;
+}
+
+}  // namespace
+
+bool CPackerEncode::Open(const std::string& path) { return file_.OpenWrite(path); }
+
+bool CPackerEncode::WriteChunk(const void* data, uint32_t size, const std::string& name,
+                               uint32_t method) {
+  if (name.size() >= kPackerNameSize || strlen(name.c_str()) != name.size()) return false;
+  if (method != kPackerStored && method != kPackerZlib) return false;
+  if (size > UINT32_MAX - kPackerHeaderSize || (size > 0 && data == nullptr)) return false;
+
+  TPackerHeader h{};
+  memcpy(h.magic, kMagic, 4);
+  memcpy(h.name, name.data(), name.size());
+  h.uncompressedSize = size;
+
+  const uint8_t* payload = static_cast<const uint8_t*>(data);
+  uint32_t stored = size;
+  std::vector<uint8_t> packed;
+  h.method = kPackerStored;
+  if (method == kPackerZlib) {
+    // When deflation fails (or cannot even get its buffer) the chunk is stored
+    // as it is, which every reader understands.
+    size_t n = 0;
+    const size_t capacity = size_t(size) + 65536;
+    try {
+      packed.resize(capacity);
+    } catch (const std::bad_alloc&) {
+      packed.clear();
+    }
+    if (!packed.empty() && ZlibDeflateBuffer(payload, size, packed.data(), n, capacity) &&
+        n <= UINT32_MAX - kPackerHeaderSize) {
+      h.method = kPackerZlib;
+      payload = packed.data();
+      stored = static_cast<uint32_t>(n);
+    }
+  }
+  h.storedSize = stored;
+  h.totalSize = stored + kPackerHeaderSize;
+
+  uint8_t raw[kPackerHeaderSize];
+  EncodeHeader(h, raw);
+  file_.Write(raw, kPackerHeaderSize);
+  // Payloads beyond the signed 32-bit range of a single write go in pieces.
+  uint32_t left = stored;
+  while (left > 0) {
+    const uint32_t step = left > 0x40000000u ? 0x40000000u : left;
+    file_.Write(payload, static_cast<int32_t>(step));
+    payload += step;
+    left -= step;
+  }
+  return true;
+}
+
+bool CPackerEncode::Close() {
+  const bool wasOpen = file_.IsOpen();
+  file_.Close();
+  return wasOpen && !file_.WriteFailed();
+}
+
+bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, TPackerHeader& header,
+                     std::unique_ptr<uint8_t[]>& data) {
+  data.reset();
+  size_t offset = 0;
+  while (image.size() - offset >= kPackerHeaderSize) {
+    const uint8_t* p = image.data() + offset;
+    if (memcmp(p, kMagic, 4) != 0) return false;
+    const TPackerHeader h = DecodeHeader(p);
+    const size_t remaining = image.size() - offset;
+    // The total must be exactly header plus payload and must lie in the image;
+    // this also keeps a total of 0 from walking on the spot.
+    if (uint64_t(h.totalSize) != uint64_t(h.storedSize) + kPackerHeaderSize ||
+        h.totalSize > remaining) {
+      return false;
+    }
+    const bool known = h.method == kPackerStored || h.method == kPackerZlib;
+    if (known && NameEquals(h, name)) {
+      if (h.uncompressedSize == 0) {
+        if (h.method == kPackerStored && h.storedSize != 0) return false;
+        header = h;
+        return true;
+      }
+      if (!UnpackPayload(h, p + kPackerHeaderSize, data)) return false;
+      header = h;
+      return true;
+    }
+    offset += h.totalSize;
+  }
+  return false;
+}
+
+bool CPackerDecode::Open(const std::string& path) {
+  if (!file_.Load(path)) return false;
+  open_ = true;
+  return true;
+}
+
+bool CPackerDecode::ReadChunk(const std::string& name, TPackerHeader& header,
+                              std::unique_ptr<uint8_t[]>& data) const {
+  if (!open_) {
+    data.reset();
+    return false;
+  }
+  return FindPackerChunk({file_.GetData(), size_t(file_.GetSize())}, name, header, data);
+}
+
+}  // namespace gesk

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "base/FileRead.h"
+#include "base/FileSeek.h"
+
+namespace gesk {
+
+// The binary part of a layered document: named chunks one after another, each
+// a 132-byte header followed by its payload, stored as it is (method 0) or as
+// a zlib stream (method 1). Every integer is 32-bit little-endian.
+inline constexpr uint32_t kPackerHeaderSize = 132;
+inline constexpr uint32_t kPackerNameSize = 64;
+inline constexpr uint32_t kPackerStored = 0;
+inline constexpr uint32_t kPackerZlib = 1;
+
+// A chunk header as it lies in the file ("PAC " first).
+struct TPackerHeader {
+  uint8_t magic[4];
+  uint32_t totalSize;  // storedSize + 132: distance to the next chunk
+  uint32_t method;
+  uint32_t storedSize;
+  uint32_t uncompressedSize;
+  uint8_t reserved[48];
+  char name[kPackerNameSize];  // at most 63 characters, NUL-filled
+};
+static_assert(sizeof(TPackerHeader) == kPackerHeaderSize);
+
+// Appends chunks to a new file. The file replaces an existing one only when
+// Close finds that every write succeeded.
+class CPackerEncode {
+ public:
+  bool Open(const std::string& path);
+  // Refuses (false, nothing written) a name of 64 or more characters and a
+  // method other than 0 or 1. A chunk that does not deflate is stored as it is.
+  bool WriteChunk(const void* data, uint32_t size, const std::string& name, uint32_t method);
+  // True when no write failed since Open.
+  bool Close();
+
+ private:
+  CFileSeek file_;
+};
+
+// Finds a chunk by name in a file image. On success the header is copied and
+// data holds the uncompressed payload (null when it is empty). The first chunk
+// of that name with a known method is taken; a damaged chunk container, a
+// payload that does not inflate to its stated size and running out of data
+// all give false with data null.
+bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, TPackerHeader& header,
+                     std::unique_ptr<uint8_t[]>& data);
+
+// Loads a whole chunk file and reads chunks from it.
+class CPackerDecode {
+ public:
+  bool Open(const std::string& path);
+  bool ReadChunk(const std::string& name, TPackerHeader& header,
+                 std::unique_ptr<uint8_t[]>& data) const;
+
+ private:
+  CFileRead file_;
+  bool open_ = false;
+};
+
+}  // namespace gesk

@@ -1,0 +1,82 @@
+#pragma once
+
+// Small pieces the row-by-row blits share.
+
+#include <cstdint>
+
+#include "image/BlitClip.h"
+#include "image/BltParam.h"
+#include "image/NRect.h"
+#include "image/RowCompositors.h"
+
+namespace gesk::blitrows {
+
+template <class T>
+TSize SizeOf(const T& image) {
+  return {image.Width(), image.Height()};
+}
+
+// A written row marks columns dx through dx + w + 1 of the blit bounds.
+inline void MarkRow(NRECT& bounds, int dx, int y, int w) {
+  bounds.UnionPoint(dx, y);
+  bounds.UnionPoint(dx + w + 1, y);
+}
+
+// Calls run(x, n) for each stretch [x, x + n) of [sx, sx + w) on row y whose
+// source tiles are present; returns whether there was any. Blits whose kind
+// leaves the target alone under an empty source work only on these runs, so
+// a sparse layer costs in proportion to its tiles, not to its rows.
+template <class TTiles, class Run>
+bool ForEachTileRun(const TTiles& src, int sx, int y, int w, Run run) {
+  constexpr int kSide = TTiles::kTileSide;
+  const int r = y / kSide, end = sx + w;
+  bool any = false;
+  for (int c = sx / kSide; c * kSide < end;) {
+    if (!src.TileSlot(c, r)) {
+      ++c;
+      continue;
+    }
+    int c1 = c + 1;
+    while (c1 * kSide < end && src.TileSlot(c1, r)) ++c1;
+    const int x0 = c * kSide > sx ? c * kSide : sx;
+    const int x1 = c1 * kSide < end ? c1 * kSide : end;
+    run(x0, x1 - x0);
+    any = true;
+    c = c1;
+  }
+  return any;
+}
+
+inline const uint32_t* Px32(const uint8_t* row) { return reinterpret_cast<const uint32_t*>(row); }
+inline uint32_t* Px32(uint8_t* row) { return reinterpret_cast<uint32_t*>(row); }
+
+// Row compositors over raw row bytes: compose(src, sx, dst, dx, count).
+inline auto Compose32(const TBltParam32& p) {
+  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    CompositeRow32To32(p, Px32(s), sx, Px32(d), dx, n);
+  };
+}
+inline auto Compose8(const TBltParam8& p) {
+  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    CompositeRow8To8(p, s, sx, d, dx, n);
+  };
+}
+inline auto Compose1(const TBltParam1& p) {
+  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    CompositeRow1To1(p, s, sx, d, dx, n);
+  };
+}
+// A coverage (8-bit) or ink (1-bit) row in the descriptor colour onto a
+// 32-bit row.
+inline auto Compose8To32(const TBltParam32& p) {
+  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    CompositeRow8To32(p, s, sx, Px32(d), dx, n);
+  };
+}
+inline auto Compose1To32(const TBltParam32& p) {
+  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    CompositeRow1To32(p, s, sx, Px32(d), dx, n);
+  };
+}
+
+}  // namespace gesk::blitrows

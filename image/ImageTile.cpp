@@ -1,0 +1,346 @@
+#include "image/ImageTile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gesk {
+
+#define KV_TILE_TEMPLATE template <class TImage, int kSide, class TBpp, class TMipBpp>
+#define KV_TILE CImageTile<TImage, kSide, TBpp, TMipBpp>
+
+KV_TILE_TEMPLATE
+void KV_TILE::FreeAll() {
+  tiles_.clear();
+  tiles_.shrink_to_fit();
+  rowBuffer_.reset();
+  width_ = height_ = cols_ = rows_ = count_ = 0;
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::Resize(int w, int h) {
+  FreeAllTiles();
+  if (w < 0) w = 0;
+  if (h < 0) h = 0;
+  if (w == width_ && h == height_) return true;
+  width_ = w;
+  height_ = h;
+  cols_ = (w + kSide - 1) / kSide;
+  rows_ = (h + kSide - 1) / kSide;
+  count_ = cols_ * rows_;
+  tiles_.clear();
+  tiles_.resize(count_);
+  const int words = (RowBufferSize() + 3) / 4;
+  rowBuffer_.reset(new uint32_t[words > 0 ? words : 1]());
+  return true;
+}
+
+KV_TILE_TEMPLATE
+TImage* KV_TILE::GetTile(int col, int row) const {
+  return InGrid(col, row) ? TileSlot(col, row) : nullptr;
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::HasAnyTile() const {
+  for (const auto& t : tiles_)
+    if (t) return true;
+  return false;
+}
+
+KV_TILE_TEMPLATE
+int KV_TILE::CountTiles() const {
+  int n = 0;
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < cols_; ++c) n += HasTile(c, r);
+  return n;
+}
+
+KV_TILE_TEMPLATE
+TImage* KV_TILE::TileAtPixel(int x, int y) const {
+  return InImage(x, y) ? TileSlot(x / kSide, y / kSide) : nullptr;
+}
+
+KV_TILE_TEMPLATE
+TImage* KV_TILE::GetOrCreateTile(int col, int row) {
+  return InGrid(col, row) ? GetOrCreateTileAt(col, row) : nullptr;
+}
+
+KV_TILE_TEMPLATE
+TImage* KV_TILE::GetOrCreateTileAt(int col, int row) {
+  std::unique_ptr<TImage>& cell = Cell(col, row);
+  if (!cell) cell = Depth::NewTile(kSide);
+  return cell.get();
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::FreeTile(int col, int row) {
+  if (InGrid(col, row)) Cell(col, row).reset();
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::ReleaseTile(int col, int row) {
+  if (!InGrid(col, row)) return false;
+  Cell(col, row).reset();
+  return true;
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::FreeAllTiles() {
+  for (auto& t : tiles_) t.reset();
+}
+
+KV_TILE_TEMPLATE
+auto KV_TILE::GetPixel(int x, int y) const -> Pixel {
+  const TImage* tile = TileAtPixel(x, y);
+  return tile ? Depth::Get(*tile, x & (kSide - 1), y & (kSide - 1)) : Pixel(0);
+}
+
+KV_TILE_TEMPLATE
+TImage* KV_TILE::TileForWrite(int x, int y, bool nonZero) {
+  if (!InImage(x, y)) return nullptr;
+  TImage* tile = TileSlot(x / kSide, y / kSide);
+  return tile || !nonZero ? tile : GetOrCreateTileAt(x / kSide, y / kSide);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::SetPixel(int x, int y, Pixel v) {
+  if constexpr (Depth::kIsBits) v &= 1;
+  if (TImage* tile = TileForWrite(x, y, v != 0))
+    Depth::Set(*tile, x & (kSide - 1), y & (kSide - 1), v);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::SetByteAt(int x, int y, uint8_t b) requires Depth::kIsBits {
+  if (TImage* tile = TileForWrite(x, y, b != 0))
+    tile->SetByteAt((x & (kSide - 1)) >> 3, y & (kSide - 1), b);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::BlendPixel(int x, int y, Pixel v, uint8_t opacity) requires(!Depth::kIsBits) {
+  if (TImage* tile = TileForWrite(x, y, v != 0))
+    tile->BlendPixel(x & (kSide - 1), y & (kSide - 1), v, opacity);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::BlendPixelOverOpaque(int x, int y, Pixel colour,
+                                   uint8_t opacity) requires Depth::kIsColor {
+  if (TImage* tile = TileForWrite(x, y, colour != 0))
+    tile->BlendPixelOverOpaque(x & (kSide - 1), y & (kSide - 1), colour, opacity);
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::RowHasTiles(int x, int y, int w) const {
+  if (x == 0 && w == width_) {
+    const int r = y / kSide;
+    if (static_cast<unsigned>(r) >= static_cast<unsigned>(rows_)) return false;
+    for (int c = 0; c < cols_; ++c)
+      if (TileSlot(c, r)) return true;
+    return false;
+  }
+  if (static_cast<unsigned>(y) >= static_cast<unsigned>(height_)) return false;
+  const int first = std::max(0, x / kSide);
+  const int last = std::min((x + w) / kSide, cols_ - 1);
+  for (int c = first; c <= last; ++c)
+    if (TileSlot(c, y / kSide)) return true;
+  return false;
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::SpanColumns(int x, int w, int& first, int& last) const {
+  first = std::min(std::max(0, x / kSide), cols_ - 1);
+  last = std::min(std::max(0, (x + w) / kSide), cols_ - 1);
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::LoadRow(int x, int y, int w) {
+  if (x < 0) {
+    w += x;
+    if (w < 1) return false;
+    x = 0;
+  }
+  if (x + w >= width_) w = width_ - x;
+  if (!InImage(0, y)) return false;
+  int first, last;
+  SpanColumns(x, w, first, last);
+  const int r = y / kSide, ty = y & (kSide - 1);
+  bool any = false;
+  for (int c = first; c <= last; ++c) {
+    uint8_t* seg = RowBuffer() + c * kTileRowBytes;
+    if (const TImage* tile = TileSlot(c, r)) {
+      std::memcpy(seg, Depth::Row(*tile, ty), kTileRowBytes);
+      any = true;
+    } else {
+      std::memset(seg, 0, kTileRowBytes);
+    }
+  }
+  return any;
+}
+
+namespace {
+
+// A row segment holds data when any of its 32-bit words is non-zero.
+template <int kBytes>
+bool SegmentHasData(const uint8_t* seg) {
+  static_assert(kBytes % 4 == 0);
+  uint32_t acc = 0;
+  for (int i = 0; i < kBytes; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, seg + i, 4);
+    acc |= word;
+  }
+  return acc != 0;
+}
+
+}  // namespace
+
+KV_TILE_TEMPLATE
+bool KV_TILE::StoreRow(int x, int y, int w) {
+  // Every caller clips first; a row outside the image would address a tile
+  // row that does not exist, so it is refused rather than written.
+  if (!InImage(0, y)) return false;
+  int first, last;
+  SpanColumns(x, w, first, last);
+  const int r = y / kSide, ty = y & (kSide - 1);
+  bool any = false;
+  for (int c = first; c <= last; ++c) {
+    const uint8_t* seg = RowBuffer() + c * kTileRowBytes;
+    TImage* tile = TileSlot(c, r);
+    if (!tile) {
+      if (!SegmentHasData<kTileRowBytes>(seg)) continue;
+      tile = GetOrCreateTileAt(c, r);
+    }
+    std::memcpy(Depth::Row(*tile, ty), seg, kTileRowBytes);
+    any = true;
+  }
+  return any;
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::FillAll(Pixel v) {
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < cols_; ++c) Depth::Fill(*GetOrCreateTileAt(c, r), v);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::Assign(const CImageTile& other) {
+  if (&other == this) return;
+  Resize(other.width_, other.height_);
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < cols_; ++c)
+      if (const TImage* src = other.TileSlot(c, r)) Depth::Copy(*GetOrCreateTileAt(c, r), *src);
+}
+
+KV_TILE_TEMPLATE
+NRECT KV_TILE::GetTileBounds() const {
+  NRECT bounds;
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < cols_; ++c)
+      if (TileSlot(c, r)) {
+        bounds.UnionPoint(c * kSide, r * kSide);
+        bounds.UnionPoint(c * kSide + kSide, r * kSide + kSide);
+      }
+  return bounds;
+}
+
+KV_TILE_TEMPLATE
+NRECT KV_TILE::GetContentBounds() const {
+  const NRECT tb = GetTileBounds();
+  if (tb.IsEmpty()) return tb;
+  const int x0 = tb.x, y0 = tb.y, x1 = tb.x + tb.width, y1 = tb.y + tb.height;
+  auto hit = [&](int x, int y) { return GetPixel(x, y) != 0; };
+  int top = -1;
+  for (int y = y0; y < y1 && top < 0; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (hit(x, y)) {
+        top = y;
+        break;
+      }
+  if (top < 0) return NRECT();
+  int bottom = top;
+  for (int y = y1 - 1; y >= top; --y) {
+    bool found = false;
+    for (int x = x0; x < x1 && !found; ++x) found = hit(x, y);
+    if (found) {
+      bottom = y;
+      break;
+    }
+  }
+  int left = x0;
+  for (int x = x0; x < x1; ++x) {
+    bool found = false;
+    for (int y = top; y <= bottom && !found; ++y) found = hit(x, y);
+    if (found) {
+      left = x;
+      break;
+    }
+  }
+  int right = left;
+  for (int x = x1 - 1; x >= left; --x) {
+    bool found = false;
+    for (int y = top; y <= bottom && !found; ++y) found = hit(x, y);
+    if (found) {
+      right = x;
+      break;
+    }
+  }
+  return NRECT(left, top, right - left + 1, bottom - top + 1);
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::HasNonOpaquePixel() const requires Depth::kIsColor {
+  // A missing tile is transparent; a present one is read only inside the image.
+  for (int r = 0; r < rows_; ++r)
+    for (int c = 0; c < cols_; ++c) {
+      const TImage* tile = TileSlot(c, r);
+      if (!tile) return true;
+      const int w = std::min(kSide, width_ - c * kSide), h = std::min(kSide, height_ - r * kSide);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (Depth::Get(*tile, x, y) < 0xFF000000u) return true;
+    }
+  return false;
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::FreeEmptyTiles() {
+  bool freed = false;
+  for (auto& t : tiles_)
+    if (t && Depth::IsEmpty(*t)) {
+      t.reset();
+      freed = true;
+    }
+  return freed;
+}
+
+KV_TILE_TEMPLATE
+bool KV_TILE::FreeEmptyTilesInRect(const NRECT& rect) {
+  NRECT grid = rect;
+  grid.AlignToGrid(kSide);
+  const int c0 = grid.x / kSide, r0 = grid.y / kSide;
+  const int nc = grid.width / kSide, nr = grid.height / kSide;
+  bool freed = false;
+  for (int r = r0; r <= r0 + nr; ++r)
+    for (int c = c0; c <= c0 + nc; ++c) {
+      if (!InGrid(c, r)) continue;
+      std::unique_ptr<TImage>& cell = Cell(c, r);
+      if (cell && Depth::IsEmpty(*cell)) {
+        cell.reset();
+        freed = true;
+      }
+    }
+  return freed;
+}
+
+template class CImageTile<CImage32, 128, TBpp32, TBpp32>;
+template class CImageTile<CImage8, 128, TBpp8, TBpp8>;
+template class CImageTile<CImage1, 128, TBpp1, TBpp8>;
+
+bool FreeTransparentTiles32(CImageTile32& image) { return image.FreeEmptyTiles(); }
+bool FreeClearTiles1(CImageTile1& image) { return image.FreeEmptyTiles(); }
+bool FreeClearTiles1InRect(CImageTile1& image, const NRECT& rect) {
+  return image.FreeEmptyTilesInRect(rect);
+}
+
+#undef KV_TILE
+#undef KV_TILE_TEMPLATE
+
+}  // namespace gesk

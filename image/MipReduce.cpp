@@ -1,0 +1,185 @@
+#include "image/MipReduce.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/BlitClip.h"
+#include "image/TileBlit.h"
+
+namespace gesk {
+namespace {
+
+constexpr int kSide = 128;
+constexpr int kHalf = kSide / 2;
+
+// One source tile (c, r) reduced into its 64 x 64 block of the target.
+// A uniform tile is one fill. Otherwise the block is reduced aside and
+// written straight into the target tile, pixels beyond the target's size
+// left alone; a target tile is created only when the block holds anything.
+// Where the target tile exists every value is written, zeros included: a
+// fresh build has just emptied the level, and a refresh must overwrite.
+template <class TTileImage, class TDst>
+void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
+  using Depth = TileDepth<TTileImage>;
+  using MipPixel = typename Depth::MipPixel;
+  MipPixel uniform;
+  if (Depth::UniformMip(tile, uniform)) {
+    FillRect(dst, c * kHalf, r * kHalf, kHalf, kHalf, uniform);
+    return;
+  }
+  MipPixel block[kHalf][kHalf];
+  MipPixel any = 0;
+  for (int j = 0; j < kHalf; ++j)
+    for (int i = 0; i < kHalf; ++i) any |= block[j][i] = Depth::Reduce2x2(tile, 2 * i, 2 * j);
+  const int tc = c / 2, tr = r / 2;
+  auto* out = dst.GetTile(tc, tr);
+  if (!out) {
+    if (!any) return;
+    out = dst.GetOrCreateTile(tc, tr);
+    if (!out) return;
+  }
+  const int x0 = c * kHalf, y0 = r * kHalf;
+  const int w = std::min(kHalf, dst.Width() - x0), h = std::min(kHalf, dst.Height() - y0);
+  const int ox = (c & 1) * kHalf, oy = (r & 1) * kHalf;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      TileDepth<typename TDst::Image>::Set(*out, ox + i, oy + j, block[j][i]);
+}
+
+template <class TSrc, class TDst>
+void ReducePixelwise(const TSrc& src, TDst& dst) {
+  dst.FreeAllTiles();
+  for (int r = 0; r < src.TileRows(); ++r)
+    for (int c = 0; c < src.TileCols(); ++c)
+      if (const auto* tile = src.TileSlot(c, r)) ReduceTileInto(*tile, c, r, dst);
+}
+
+// 64 rows of a quadrant from 128 source rows taken in pairs.
+void ReduceQuadrant(const CImage8& tile, CImage8& out, int ox, int oy) {
+  using Depth = TileDepth<CImage8>;
+  for (int j = 0; j < kHalf; ++j) {
+    const uint8_t* a = Depth::Row(tile, 2 * j);
+    const uint8_t* b = Depth::Row(tile, 2 * j + 1);
+    uint8_t* o = Depth::Row(out, oy + j) + ox;
+    for (int i = 0; i < kHalf; ++i)
+      o[i] = static_cast<uint8_t>((a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1]) >> 2);
+  }
+}
+
+void ReduceQuadrant(const CImage1& tile, CImage8& out, int ox, int oy) {
+  using Depth = TileDepth<CImage1>;
+  static constexpr uint8_t kPairBits[4] = {0, 1, 1, 2};
+  for (int j = 0; j < kHalf; ++j) {
+    const uint8_t* a = Depth::Row(tile, 2 * j);
+    const uint8_t* b = Depth::Row(tile, 2 * j + 1);
+    uint8_t* o = TileDepth<CImage8>::Row(out, oy + j) + ox;
+    for (int k = 0; k < kSide / 8; ++k)
+      for (int p = 0; p < 4; ++p) {
+        const int n = kPairBits[(a[k] >> (2 * p)) & 3] + kPairBits[(b[k] >> (2 * p)) & 3];
+        o[4 * k + p] = static_cast<uint8_t>(n == 4 ? 255 : n * 64);
+      }
+  }
+}
+
+// Pixels of an edge tile beyond the level's width and height are left 0, as
+// the pixel-wise build leaves them: the next level reads them when its
+// rounded-up side reaches past this one.
+void ClearBeyondImage(CImage8& tile, int w, int h) {
+  using Depth = TileDepth<CImage8>;
+  if (w < kSide)
+    for (int y = 0; y < kSide; ++y) std::memset(Depth::Row(tile, y) + w, 0, kSide - w);
+  for (int y = h < 0 ? 0 : h; y < kSide; ++y) std::memset(Depth::Row(tile, y), 0, kSide);
+}
+
+template <class TSrc>
+void ReduceByQuadrants(const TSrc& src, CImageTile8& dst) {
+  for (int r = 0; r < dst.TileRows(); ++r)
+    for (int c = 0; c < dst.TileCols(); ++c) {
+      const typename TSrc::Image* quad[4] = {
+          src.GetTile(2 * c, 2 * r), src.GetTile(2 * c + 1, 2 * r), src.GetTile(2 * c, 2 * r + 1),
+          src.GetTile(2 * c + 1, 2 * r + 1)};
+      if (!quad[0] && !quad[1] && !quad[2] && !quad[3]) {
+        dst.FreeTile(c, r);
+        continue;
+      }
+      CImage8& out = *dst.GetOrCreateTile(c, r);
+      for (int q = 0; q < 4; ++q) {
+        const int ox = (q & 1) * kHalf, oy = (q >> 1) * kHalf;
+        if (quad[q]) {
+          ReduceQuadrant(*quad[q], out, ox, oy);
+        } else {
+          for (int j = 0; j < kHalf; ++j)
+            std::memset(TileDepth<CImage8>::Row(out, oy + j) + ox, 0, kHalf);
+        }
+      }
+      ClearBeyondImage(out, dst.Width() - c * kSide, dst.Height() - r * kSide);
+    }
+}
+
+template <class TSrc>
+auto Reduce2x2At(const TSrc& image, int x, int y) {
+  using Depth = typename TSrc::Depth;
+  const auto* tile = image.TileAtPixel(x, y);
+  return tile ? Depth::Reduce2x2(*tile, x & (kSide - 1), y & (kSide - 1))
+              : typename Depth::MipPixel(0);
+}
+
+template <class TSrc, class TDst>
+void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int baseW, int baseH) {
+  NRECT rc(x, y, w, h);
+  if (!ClipRectToSize({baseW, baseH}, rc)) return;
+  if (rc.width < 2) rc.width = 2;
+  if (rc.height < 2) rc.height = 2;
+  if (rc.width + rc.height < 2 * kSide) {
+    // Blocks start on even pixels; an odd edge pulls in its partner.
+    for (int yy = rc.y & ~1; yy < rc.y + rc.height; yy += 2)
+      for (int xx = rc.x & ~1; xx < rc.x + rc.width; xx += 2)
+        dst.SetPixel(xx >> 1, yy >> 1, Reduce2x2At(src, xx, yy));
+    return;
+  }
+  rc.AlignToGridXY(kSide, kSide);
+  rc.DivideBy(kSide);
+  for (int r = rc.y; r < rc.y + rc.height; ++r)
+    for (int c = rc.x; c < rc.x + rc.width; ++c) {
+      if (const auto* tile = src.GetTile(c, r)) {
+        ReduceTileInto(*tile, c, r, dst);
+      } else {
+        FillRect(dst, c * kHalf, r * kHalf, kHalf, kHalf, typename TDst::Pixel(0));
+      }
+    }
+}
+
+}  // namespace
+
+uint32_t Average2x2At(const CImageTile32& image, int x, int y) { return Reduce2x2At(image, x, y); }
+uint8_t Average2x2At(const CImageTile8& image, int x, int y) { return Reduce2x2At(image, x, y); }
+uint8_t Coverage2x2At(const CImageTile1& image, int x, int y) { return Reduce2x2At(image, x, y); }
+
+void ReduceLevel(const CImageTile32& src, CImageTile32& dst) { ReducePixelwise(src, dst); }
+void ReduceLevel(const CImageTile8& src, CImageTile8& dst) { ReducePixelwise(src, dst); }
+void ReduceLevel(const CImageTile1& src, CImageTile8& dst) { ReducePixelwise(src, dst); }
+
+void ReduceLevelByTiles(const CImageTile8& src, CImageTile8& dst) {
+  if (src.Width() < kSide || src.Height() < kSide) {
+    ReducePixelwise(src, dst);
+    return;
+  }
+  ReduceByQuadrants(src, dst);
+}
+
+void ReduceLevelByTiles(const CImageTile1& src, CImageTile8& dst) { ReduceByQuadrants(src, dst); }
+
+void RefreshReducedRect(const CImageTile32& src, CImageTile32& dst, int x, int y, int w, int h,
+                        int baseWidth, int baseHeight) {
+  RefreshImpl(src, dst, x, y, w, h, baseWidth, baseHeight);
+}
+void RefreshReducedRect(const CImageTile8& src, CImageTile8& dst, int x, int y, int w, int h,
+                        int baseWidth, int baseHeight) {
+  RefreshImpl(src, dst, x, y, w, h, baseWidth, baseHeight);
+}
+void RefreshReducedRect(const CImageTile1& src, CImageTile8& dst, int x, int y, int w, int h,
+                        int baseWidth, int baseHeight) {
+  RefreshImpl(src, dst, x, y, w, h, baseWidth, baseHeight);
+}
+
+}  // namespace gesk

@@ -1,0 +1,45 @@
+#pragma once
+
+// Reductions of one pyramid level into the next, half as large: every 2 x 2
+// block of the source becomes one target pixel. 32-bit blocks give the
+// alpha-weighted mean colour with a quarter of the summed alpha, 8-bit blocks
+// their mean, 1-bit blocks an 8-bit coverage of 0, 64, 128, 192 or 255.
+
+#include <cstdint>
+
+#include "image/ImageTile.h"
+
+namespace gesk {
+
+// The 2 x 2 reduction of the block whose top-left pixel is (x, y), read from
+// the tile holding (x, y); 0 outside the image or over a missing tile.
+uint32_t Average2x2At(const CImageTile32& image, int x, int y);
+uint8_t Average2x2At(const CImageTile8& image, int x, int y);
+uint8_t Coverage2x2At(const CImageTile1& image, int x, int y);
+
+// Pixel-wise rebuild: empties the target, then reduces every present source
+// tile. Uniform tiles become one 64 x 64 fill; zero results are not stored, so
+// a sparse level stays sparse.
+void ReduceLevel(const CImageTile32& src, CImageTile32& dst);
+void ReduceLevel(const CImageTile8& src, CImageTile8& dst);
+void ReduceLevel(const CImageTile1& src, CImageTile8& dst);
+
+// Tile-quadrant rebuild: each target tile is made from its four source tiles
+// at once (missing ones give zero quadrants, a target tile without any source
+// tile is freed). Sources narrower or lower than one tile use ReduceLevel;
+// the 1-bit form always works by quadrants.
+void ReduceLevelByTiles(const CImageTile8& src, CImageTile8& dst);
+void ReduceLevelByTiles(const CImageTile1& src, CImageTile8& dst);
+
+// Recomputes the target under the rect (source pixels) in place: zero
+// results and missing source tiles overwrite what was there. The rect is
+// clipped to the pyramid's base size; small rects (w + h < 256) go pixel by
+// pixel, larger ones tile by tile over the rect grown to the tile grid.
+void RefreshReducedRect(const CImageTile32& src, CImageTile32& dst, int x, int y, int w, int h,
+                        int baseWidth, int baseHeight);
+void RefreshReducedRect(const CImageTile8& src, CImageTile8& dst, int x, int y, int w, int h,
+                        int baseWidth, int baseHeight);
+void RefreshReducedRect(const CImageTile1& src, CImageTile8& dst, int x, int y, int w, int h,
+                        int baseWidth, int baseHeight);
+
+}  // namespace gesk

@@ -1,0 +1,208 @@
+#include "image/TileBlit.h"
+
+#include <cstring>
+#include <vector>
+
+#include "image/BlendKinds.h"
+#include "image/BlitRows.h"
+#include "image/BltTable.h"
+#include "image/RowCompositors.h"
+
+namespace gesk {
+namespace {
+
+using blitrows::Compose1;
+using blitrows::Compose1To32;
+using blitrows::Compose32;
+using blitrows::Compose8;
+using blitrows::Compose8To32;
+using blitrows::ForEachTileRun;
+using blitrows::MarkRow;
+using blitrows::Px32;
+using blitrows::SizeOf;
+
+// The rows of a clipped blit: target row i takes source row i + sy - dy.
+// compose(srcRow, sx, dstRow, dx, w) works on raw row bytes.
+template <class TDst, class TSrc, class Compose>
+bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, int h, int kind,
+                  bool marked, Compose compose) {
+  NRECT& bounds = GetBltBounds();
+  if (marked) bounds.Clear();
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect(SizeOf(src), SizeOf(dst), r)) return false;
+  const bool skip = BltKindSkipsEmptySource(kind);
+
+  // Source and target share one row buffer when they are the same image:
+  // the source row is set aside before the target row is loaded over it,
+  // and a target below its source is walked bottom-up.
+  const bool self = static_cast<const void*>(&dst) == static_cast<const void*>(&src);
+  std::vector<uint32_t> aside;
+  if (self) aside.resize((src.RowBufferSize() + 3) / 4);
+  const bool upward = self && r.dy > r.sy;
+
+  for (int n = 0; n < r.h; ++n) {
+    const int i = upward ? r.dy + r.h - 1 - n : r.dy + n;
+    const int row = i + r.sy - r.dy;
+    auto blitSpan = [&](int x, int count) {
+      const int tx = r.dx + (x - r.sx);
+      src.LoadRow(x, row, count);
+      const uint8_t* srcRow = src.RowBuffer();
+      if (self) {
+        std::memcpy(aside.data(), srcRow, src.RowBufferSize());
+        srcRow = reinterpret_cast<const uint8_t*>(aside.data());
+      }
+      dst.LoadRow(tx, i, count);
+      compose(srcRow, x, dst.RowBuffer(), tx, count);
+      dst.StoreRow(tx, i, count);
+    };
+    if (skip && !self) {
+      if (!ForEachTileRun(src, r.sx, row, r.w, blitSpan)) continue;
+    } else {
+      if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
+      blitSpan(r.sx, r.w);
+    }
+    if (marked) MarkRow(bounds, r.dx, i, r.w);
+  }
+  return true;
+}
+
+// A tiled image onto a flat 32-bit image, written in place; always marked.
+template <class TSrc, class Compose>
+bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, int w, int h,
+                  int kind, Compose compose) {
+  NRECT& bounds = GetBltBounds();
+  bounds.Clear();
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect(SizeOf(src), SizeOf(image), r)) return false;
+  const bool skip = BltKindSkipsEmptySource(kind);
+  for (int i = r.dy; i < r.dy + r.h; ++i) {
+    const int row = i + r.sy - r.dy;
+    auto drawSpan = [&](int x, int count) {
+      src.LoadRow(x, row, count);
+      compose(src.RowBuffer(), x, reinterpret_cast<uint8_t*>(image.RowAddress(i)),
+              r.dx + (x - r.sx), count);
+    };
+    if (skip) {
+      if (!ForEachTileRun(src, r.sx, row, r.w, drawSpan)) continue;
+    } else {
+      drawSpan(r.sx, r.w);
+    }
+    MarkRow(bounds, r.dx, i, r.w);
+  }
+  return true;
+}
+
+template <class TTile, class Apply>
+bool ApplyColorRows(TTile& dst, int x, int y, int w, int h, Apply apply) {
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(SizeOf(dst), r)) return false;
+  for (int i = r.y; i < r.y + r.height; ++i) {
+    dst.LoadRow(r.x, i, r.width);
+    apply(dst.RowBuffer(), r.x, r.width);
+    dst.StoreRow(r.x, i, r.width);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool BlitRect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src,
+              int sx, int sy, int w, int h) {
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, false, Compose32(param));
+}
+bool BlitRect(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src, int sx,
+              int sy, int w, int h) {
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, false, Compose8(param));
+}
+bool BlitRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile1& src, int sx,
+              int sy, int w, int h) {
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, false, Compose1(param));
+}
+bool BlitRectMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src,
+                    int sx, int sy, int w, int h) {
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, true, Compose8(param));
+}
+bool BlendTile8Rect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src,
+                    int sx, int sy, int w, int h) {
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, true, Compose8To32(param));
+}
+
+bool BlitFrom(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src) {
+  return BlitRect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool BlitFrom(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src) {
+  return BlitRect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool BlitFrom(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile1& src) {
+  return BlitRect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool BlitFromMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src) {
+  return BlitRectMarked(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool BlendTile8(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src) {
+  return BlendTile8Rect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+
+bool CopyFrom(CImageTile32& dst, int dx, int dy, CImageTile32& src) {
+  return BlitFrom(dst, TBltParam32(), dx, dy, src);
+}
+bool CopyFrom(CImageTile8& dst, int dx, int dy, CImageTile8& src) {
+  return BlitFrom(dst, TBltParam8(), dx, dy, src);
+}
+bool CopyFrom(CImageTile1& dst, int dx, int dy, CImageTile1& src) {
+  return BlitFrom(dst, TBltParam1(), dx, dy, src);
+}
+
+bool CompositeTileRect32(const TBltParam32& param, CImage32& image, int dx, int dy,
+                         CImageTile32& src, int sx, int sy, int w, int h) {
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose32(param));
+}
+bool CompositeTileImage32(const TBltParam32& param, CImage32& image, int dx, int dy,
+                          CImageTile32& src) {
+  return CompositeTileRect32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile32& src) {
+  return CompositeTileImage32(param, image, dx, dy, src);
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile32& src,
+                int sx, int sy, int w, int h) {
+  return CompositeTileRect32(param, image, dx, dy, src, sx, sy, w, h);
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src, int sx,
+                int sy, int w, int h) {
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose8To32(param));
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src) {
+  return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src, int sx,
+                int sy, int w, int h) {
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose1To32(param));
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src) {
+  return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+
+bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, int y, int w,
+                       int h) {
+  return ApplyColorRows(dst, x, y, w, h, [&param](uint8_t* row, int rx, int n) {
+    CompositeColorRow32(param, Px32(row), rx, n);
+  });
+}
+bool FillRect(CImageTile32& dst, int x, int y, int w, int h, uint32_t colour) {
+  TBltParamColor32 param;
+  param.color = colour;
+  return ApplyRowOperation(dst, param, x, y, w, h);
+}
+bool BlendColorRect(CImageTile8& dst, const TBltParamColor8& param, int x, int y, int w, int h) {
+  return ApplyColorRows(dst, x, y, w, h, [&param](uint8_t* row, int rx, int n) {
+    CompositeColorRow8(param, row, rx, n);
+  });
+}
+bool FillRect(CImageTile8& dst, int x, int y, int w, int h, uint8_t value) {
+  TBltParamColor8 param;
+  param.value = value;
+  return BlendColorRect(dst, param, x, y, w, h);
+}
+
+}  // namespace gesk

@@ -1,0 +1,69 @@
+#pragma once
+
+// Transfers between tiled images, and from tiled images onto flat 32-bit
+// images, one row at a time through the images' row buffers and one row
+// compositor. The blit rect is clipped against both images first; a target
+// row is left alone when its source span has no tile and the kind lets an
+// empty source be skipped; target tiles appear only where a written segment
+// holds data. Each returns false when the clipped rect is empty.
+//
+// The marked forms (and everything drawn onto a flat image) clear the blit
+// bounds (GetBltBounds) first and grow them by columns dx .. dx + w + 1 of
+// every row they write.
+//
+// A source may be its own target: its row is then copied aside before the
+// target row is loaded, and rows are walked bottom-up when the target lies
+// below the source, so overlapping blits read only unchanged pixels.
+
+#include "image/BltParam.h"
+#include "image/ImageTile.h"
+
+namespace gesk {
+
+bool BlitRect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src,
+              int sx, int sy, int w, int h);
+bool BlitRect(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src, int sx,
+              int sy, int w, int h);
+bool BlitRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile1& src, int sx,
+              int sy, int w, int h);
+bool BlitRectMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src,
+                    int sx, int sy, int w, int h);
+// 8-bit coverage painted in the descriptor colour onto 32-bit tiles (marked).
+bool BlendTile8Rect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src,
+                    int sx, int sy, int w, int h);
+
+// The same over the whole source.
+bool BlitFrom(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src);
+bool BlitFrom(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src);
+bool BlitFrom(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile1& src);
+bool BlitFromMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src);
+bool BlendTile8(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src);
+
+// Raw copy (kind 0) of every source row over the target.
+bool CopyFrom(CImageTile32& dst, int dx, int dy, CImageTile32& src);
+bool CopyFrom(CImageTile8& dst, int dx, int dy, CImageTile8& src);
+bool CopyFrom(CImageTile1& dst, int dx, int dy, CImageTile1& src);
+
+// Tiled images onto a flat 32-bit image, always marked.
+bool CompositeTileRect32(const TBltParam32& param, CImage32& image, int dx, int dy,
+                         CImageTile32& src, int sx, int sy, int w, int h);
+bool CompositeTileImage32(const TBltParam32& param, CImage32& image, int dx, int dy,
+                          CImageTile32& src);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile32& src);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile32& src,
+                int sx, int sy, int w, int h);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src, int sx,
+                int sy, int w, int h);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src, int sx,
+                int sy, int w, int h);
+
+// Constant colour or value over a rect of a tiled image, clipped to it.
+bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, int y, int w,
+                       int h);
+bool FillRect(CImageTile32& dst, int x, int y, int w, int h, uint32_t colour);
+bool BlendColorRect(CImageTile8& dst, const TBltParamColor8& param, int x, int y, int w, int h);
+bool FillRect(CImageTile8& dst, int x, int y, int w, int h, uint8_t value);
+
+}  // namespace gesk

@@ -1,0 +1,210 @@
+#include "image/TileImageCopy.h"
+
+#include "image/BlendKinds.h"
+#include "image/BlitRows.h"
+#include "image/BltTable.h"
+#include "image/RowCompositors.h"
+
+namespace gesk {
+namespace {
+
+using blitrows::Compose1;
+using blitrows::Compose32;
+using blitrows::Compose8;
+using blitrows::MarkRow;
+using blitrows::Px32;
+using blitrows::SizeOf;
+
+// compose(srcRow, sx, dstRow, dx, w) on raw row bytes.
+template <class TTile, class TImage, class Compose>
+bool BlitImageRows(TTile& tiles, int dx, int dy, const TImage& src, int sx, int sy, int w, int h,
+                   Compose compose) {
+  NRECT& bounds = GetBltBounds();
+  bounds.Clear();
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect(SizeOf(src), SizeOf(tiles), r)) return false;
+  for (int i = r.dy; i < r.dy + r.h; ++i) {
+    tiles.LoadRow(r.dx, i, r.w);
+    compose(RowBytes(src, r.sy + (i - r.dy)), r.sx, tiles.RowBuffer(), r.dx, r.w);
+    MarkRow(bounds, r.dx, i, r.w);
+    tiles.StoreRow(r.dx, i, r.w);
+  }
+  return true;
+}
+
+template <class TTile, class TImage, class Compose>
+int SetFromRows(TTile& tiles, const TImage& src, Compose compose) {
+  tiles.Resize(src.Width(), src.Height());
+  tiles.FreeAllTiles();
+  for (int y = 0; y < src.Height(); ++y) {
+    tiles.LoadRow(0, y, src.Width());
+    compose(RowBytes(src, y), 0, tiles.RowBuffer(), 0, src.Width());
+    tiles.StoreRow(0, y, src.Width());
+  }
+  return src.Height();
+}
+
+}  // namespace
+
+bool BlitImage32Rect(const TBltParam32& param, CImageTile32& tiles, int dx, int dy,
+                     const CImage32& src, int sx, int sy, int w, int h) {
+  return BlitImageRows(tiles, dx, dy, src, sx, sy, w, h, Compose32(param));
+}
+bool BlitImage8Rect(const TBltParam8& param, CImageTile8& tiles, int dx, int dy, const CImage8& src,
+                    int sx, int sy, int w, int h) {
+  return BlitImageRows(tiles, dx, dy, src, sx, sy, w, h, Compose8(param));
+}
+bool BlitImage1Rect(const TBltParam1& param, CImageTile1& tiles, int dx, int dy, const CImage1& src,
+                    int sx, int sy, int w, int h) {
+  return BlitImageRows(tiles, dx, dy, src, sx, sy, w, h, Compose1(param));
+}
+
+bool BlitImageToTiles32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
+                        const CImage32& src) {
+  return BlitImage32Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
+}
+bool BlitImageToTiles8(const TBltParam8& param, CImageTile8& tiles, int x, int y,
+                       const CImage8& src) {
+  return BlitImage8Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
+}
+bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
+                       const CImage1& src) {
+  return BlitImage1Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
+}
+
+bool CopyImage32(CImageTile32& tiles, int dx, int dy, const CImage32& src) {
+  return BlitImageToTiles32(TBltParam32(), tiles, dx, dy, src);
+}
+bool CopyImage8(CImageTile8& tiles, int dx, int dy, const CImage8& src) {
+  return BlitImageToTiles8(TBltParam8(), tiles, dx, dy, src);
+}
+bool CopyImage1(CImageTile1& tiles, int dx, int dy, const CImage1& src) {
+  return BlitImageToTiles1(TBltParam1(), tiles, dx, dy, src);
+}
+
+// ORing every row into freshly emptied tiles equals the source and creates
+// tiles only where a segment holds data.
+int SetFromImage(CImageTile32& tiles, const CImage32& src) {
+  TBltParam32 param;
+  param.kind = BltKind::kOr;
+  return SetFromRows(tiles, src, Compose32(param));
+}
+int SetFromImage8(CImageTile8& tiles, const CImage8& src) {
+  TBltParam8 param;
+  param.kind = BltKind::kOr;
+  return SetFromRows(tiles, src, Compose8(param));
+}
+int SetFromImage1(CImageTile1& tiles, const CImage1& src) {
+  TBltParam1 param;
+  param.kind = BltKind::kOr;
+  return SetFromRows(tiles, src, Compose1(param));
+}
+
+bool BltImage8To32Rect(const TBltParam32& param, CImage32& dst, int dx, int dy, const CImage8& src,
+                       int sx, int sy, int w, int h) {
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect(SizeOf(src), SizeOf(dst), r)) return false;
+  for (int i = r.dy; i < r.dy + r.h; ++i)
+    CompositeRow8To32(param, RowBytes(src, r.sy + (i - r.dy)), r.sx, Px32(RowBytes(dst, i)), r.dx,
+                      r.w);
+  return true;
+}
+bool BltImage8To32(const TBltParam32& param, CImage32& dst, int dx, int dy, const CImage8& src) {
+  return BltImage8To32Rect(param, dst, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool BltImage8To32View(const TBltParam32& param, CImage32& dst, int dx, int dy,
+                       const CImage8& src) {
+  return BltImage8To32(param, dst, dx, dy, src);
+}
+
+namespace {
+
+// Area average of the source pixels a target pixel covers. Along each axis
+// the first and last covered source pixels weigh by their covered part
+// (fs and fe are 1/256 fractions), inner ones 255.
+uint8_t AreaAverage(const CImageTile8& src, int64_t u, int64_t v, int j, int i) {
+  const int64_t xs = u * j, ys = v * i;
+  const int x0 = int(xs >> 16), x1 = int((xs + u) >> 16);
+  const int y0 = int(ys >> 16), y1 = int((ys + v) >> 16);
+  const int fsx = int((xs >> 8) & 255), fex = int(((xs + u) >> 8) & 255);
+  const int fsy = int((ys >> 8) & 255), fey = int(((ys + v) >> 8) & 255);
+  auto weight = [](int p, int p0, int p1, int fs, int fe) {
+    if (p0 == p1) return fe - fs;
+    if (p == p0) return 255 - fs;
+    if (p == p1) return fe;
+    return 255;
+  };
+  int64_t sum = 0, total = 0;
+  for (int yy = y0; yy <= y1; ++yy) {
+    const int wy = weight(yy, y0, y1, fsy, fey);
+    for (int xx = x0; xx <= x1; ++xx) {
+      const int wx = weight(xx, x0, x1, fsx, fex);
+      const int value = src.GetPixel(xx, yy);
+      if (wx == 255 && wy == 255) {
+        total += 255;
+        sum += value;
+      } else {
+        const int wb = wx * wy / 255;
+        total += wb;
+        sum += value * wb / 255;
+      }
+    }
+  }
+  return sum == 0 ? 0 : static_cast<uint8_t>(sum * 255 / total);
+}
+
+}  // namespace
+
+bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, int w, int h,
+                          int kind, TProgressCallback progress) {
+  if (x < 0) {
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    h += y;
+    y = 0;
+  }
+  if (x + w > dst.Width()) w = dst.Width() - x;
+  if (y + h > dst.Height()) h = dst.Height() - y;
+  const double stepX = double(src.Width()) / dst.Width();
+  const double stepY = double(src.Height()) / dst.Height();
+  if (stepX <= 0.5 || stepY <= 0.5) kind = 0;
+  // 16.16 steps; positions are held in 64 bits so large images cannot wrap.
+  const int64_t u = static_cast<int64_t>(stepX * 65536);
+  const int64_t v = static_cast<int64_t>(stepY * 65536);
+  const int64_t a = static_cast<int64_t>(stepX / 3 * 65536);
+  const int64_t b = static_cast<int64_t>(stepY * 0.5 * 65536);
+  for (int i = y; i < y + h; ++i) {
+    uint8_t* row = RowBytes(dst, i);
+    for (int j = x; j < x + w; ++j) {
+      switch (kind) {
+        case 0:
+          row[j] = src.GetPixel(int((u * j) >> 16), int((v * i) >> 16));
+          break;
+        case 1:
+          row[j] = AreaAverage(src, u, v, j, i);
+          break;
+        case 3: {
+          const int bx = int((u * j) >> 16), by = int((v * i) >> 16);
+          int sum = 0;
+          for (int k = 0; k < 2; ++k)
+            for (int l = 0; l < 3; ++l)
+              sum += src.GetPixel(bx + int((a * l) >> 16), by + int((b * k) >> 16));
+          row[j] = static_cast<uint8_t>(sum * 255 / 1530);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    ReportProgressRatio(progress, i - y, h);
+  }
+  return true;
+}
+
+bool StretchFromTiles(CImage8& dst, const CImageTile8& src, int kind, TProgressCallback progress) {
+  return StretchRectFromTiles(dst, src, 0, 0, dst.Width(), dst.Height(), kind, progress);
+}
+
+}  // namespace gesk

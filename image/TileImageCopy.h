@@ -1,0 +1,58 @@
+#pragma once
+
+// Plain images copied into tiled images, 8-bit coverage onto plain 32-bit
+// images, and an 8-bit tiled image scaled into a plain 8-bit image.
+
+#include "base/Progress.h"
+#include "image/BltParam.h"
+#include "image/ImageTile.h"
+
+namespace gesk {
+
+// A rect of a plain image composited into a tiled image through the row
+// buffer, so tiles appear only where a written segment holds data. Clears the
+// blit bounds, then marks columns dx .. dx + w + 1 of every row written. The
+// 1-bit source row is addressed from column 0 with sx as a bit offset.
+bool BlitImage32Rect(const TBltParam32& param, CImageTile32& tiles, int dx, int dy,
+                     const CImage32& src, int sx, int sy, int w, int h);
+bool BlitImage8Rect(const TBltParam8& param, CImageTile8& tiles, int dx, int dy, const CImage8& src,
+                    int sx, int sy, int w, int h);
+bool BlitImage1Rect(const TBltParam1& param, CImageTile1& tiles, int dx, int dy, const CImage1& src,
+                    int sx, int sy, int w, int h);
+
+// The whole image composited at (x, y).
+bool BlitImageToTiles32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
+                        const CImage32& src);
+bool BlitImageToTiles8(const TBltParam8& param, CImageTile8& tiles, int x, int y,
+                       const CImage8& src);
+bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
+                       const CImage1& src);
+
+// The whole image copied (kind 0) to (dx, dy).
+bool CopyImage32(CImageTile32& tiles, int dx, int dy, const CImage32& src);
+bool CopyImage8(CImageTile8& tiles, int dx, int dy, const CImage8& src);
+bool CopyImage1(CImageTile1& tiles, int dx, int dy, const CImage1& src);
+
+// Makes the tiled image equal to the plain one (resized, tiles only where
+// rows hold data); returns the number of rows copied.
+int SetFromImage(CImageTile32& tiles, const CImage32& src);
+int SetFromImage8(CImageTile8& tiles, const CImage8& src);
+int SetFromImage1(CImageTile1& tiles, const CImage1& src);
+
+// 8-bit coverage onto a plain 32-bit image through the descriptor's colour
+// and kind; false when the clipped rect is empty.
+bool BltImage8To32Rect(const TBltParam32& param, CImage32& dst, int dx, int dy, const CImage8& src,
+                       int sx, int sy, int w, int h);
+bool BltImage8To32(const TBltParam32& param, CImage32& dst, int dx, int dy, const CImage8& src);
+bool BltImage8To32View(const TBltParam32& param, CImage32& dst, int dx, int dy, const CImage8& src);
+
+// Fills a rect of the target (clipped to it) with the source scaled to the
+// whole target: kind 0 nearest, kind 1 area average, kind 3 the mean of six
+// samples; enlarging by two or more always takes the nearest pixel. Other
+// kinds write nothing. Positions are absolute, so a rect is a window of the
+// whole scaled image. Reports progress after every row; returns true.
+bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, int w, int h,
+                          int kind, TProgressCallback progress);
+bool StretchFromTiles(CImage8& dst, const CImageTile8& src, int kind, TProgressCallback progress);
+
+}  // namespace gesk

@@ -1,0 +1,257 @@
+#include "base/ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/lexical_cast.hpp>
+#include <filesystem>
+
+#include "fuzz/ConfigFuzz.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/TempDir.h"
+
+namespace gesk {
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+
+std::string Loaded(const std::string& xml, CConfigFile& store, bool* result = nullptr) {
+  TempDir dir;
+  TempDir::Write(dir / "in.xml", xml);
+  const bool ok = store.Load(dir / "in.xml");
+  if (result) *result = ok;
+  store.Save(dir / "out.xml");
+  return TempDir::ReadText(dir / "out.xml");
+}
+
+TEST(CConfigFile, GoldenFileRoundTripsByteExact) {
+  TempDir dir;
+  const std::string golden = TempDir::ReadText("data/config.xml");
+  ASSERT_FALSE(golden.empty());
+  CConfigFile store;
+  ASSERT_TRUE(store.Load("data/config.xml"));
+  ASSERT_TRUE(store.Save(dir / "config.xml"));
+  EXPECT_EQ(TempDir::ReadText(dir / "config.xml"), golden);
+
+  int32_t n = 0;
+  EXPECT_TRUE(store.GetNum("MainWindow", "Left", n));
+  EXPECT_EQ(n, -12);
+  std::string s;
+  EXPECT_TRUE(store.GetStr("Config", "MRUFiles0", s));
+  // Shift_JIS inside the program, UTF-8 in the file.
+  EXPECT_EQ(s, "/home/a/\x8A\x47 & \"q\".kvx");
+}
+
+TEST(CConfigFile, WritesEachTypeInItsOwnForm) {
+  CConfigFile store;
+  store.SetNum("S", "n", -5);
+  store.SetReal("S", "r1", 0.1);
+  store.SetReal("S", "r2", 1.0);
+  store.SetReal("S", "r3", 1234567.0);
+  store.SetBool("S", "b", true);
+  store.SetStr("S", "s", "a<b");
+  TempDir dir;
+  ASSERT_TRUE(store.Save(dir / "c.xml"));
+  EXPECT_EQ(TempDir::ReadText(dir / "c.xml"),
+            kDecl +
+                "<Config>\n"
+                "    <S>\n"
+                "        <n type=\"num\" value=\"-5\" />\n"
+                "        <r1 type=\"real\" value=\"0.1\" />\n"
+                "        <r2 type=\"real\" value=\"1\" />\n"
+                "        <r3 type=\"real\" value=\"1.23457e+06\" />\n"
+                "        <b type=\"bool\" value=\"true\" />\n"
+                "        <s type=\"str\" value=\"a&lt;b\" />\n"
+                "    </S>\n"
+                "</Config>\n");
+  CConfigFile back;
+  back.Load(dir / "c.xml");
+  double r = 0;
+  EXPECT_TRUE(back.GetReal("S", "r3", r));
+  EXPECT_EQ(r, 1234570.0);
+
+  CConfigFile empty;
+  ASSERT_TRUE(empty.Save(dir / "e.xml"));
+  EXPECT_EQ(TempDir::ReadText(dir / "e.xml"), kDecl + "<Config />\n");
+}
+
+TEST(CConfigFile, OnlyExactTrueIsTrue) {
+  CConfigFile store;
+  Loaded(
+      "<Config><S><a type=\"bool\" value=\"true\"/><b type=\"bool\" value=\"TRUE\"/>"
+      "<c type=\"bool\" value=\"1\"/><d type=\"bool\" value=\"True\"/></S></Config>",
+      store);
+  const struct {
+    const char* key;
+    bool expected;
+  } cases[] = {{"a", true}, {"b", false}, {"c", false}, {"d", false}};
+  for (const auto& c : cases) {
+    bool flag = !c.expected;
+    EXPECT_TRUE(store.GetBool("S", c.key, flag)) << c.key;
+    EXPECT_EQ(flag, c.expected) << c.key;
+  }
+}
+
+TEST(CConfigFile, RepeatedSectionsMergeAndLaterValuesWin) {
+  CConfigFile store;
+  store.SetNum("MainWindow", "Top", 1);
+  bool ok = false;
+  const std::string out = Loaded(
+      "<Config>"
+      "<MainWindow><Left type=\"num\" value=\"1\"/><Width type=\"num\" value=\"2\"/></MainWindow>"
+      "<Brush><Size type=\"real\" value=\"3\"/></Brush>"
+      "<MainWindow><Left type=\"num\" value=\"9\"/><Top type=\"str\" value=\"x\"/></MainWindow>"
+      "</Config>",
+      store, &ok);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(out, kDecl +
+                     "<Config>\n"
+                     "    <MainWindow>\n"
+                     "        <Top type=\"str\" value=\"x\" />\n"
+                     "        <Left type=\"num\" value=\"9\" />\n"
+                     "        <Width type=\"num\" value=\"2\" />\n"
+                     "    </MainWindow>\n"
+                     "    <Brush>\n"
+                     "        <Size type=\"real\" value=\"3\" />\n"
+                     "    </Brush>\n"
+                     "</Config>\n");
+}
+
+TEST(CConfigFile, BadNumbersLoadAsZeroAndLoadingGoesOn) {
+  CConfigFile store;
+  bool ok = false;
+  Loaded(
+      "<Config><S>"
+      "<a type=\"num\" value=\"12abc\"/><b type=\"num\" value=\" 5\"/>"
+      "<c type=\"num\" value=\"99999999999\"/><d type=\"real\" value=\"1.5.2\"/>"
+      "<h type=\"real\" value=\"nan\"/><i type=\"real\" value=\"-inf\"/>"
+      "<e type=\"num\"/><f type=\"real\" value=\"\"/>"
+      "<g type=\"num\" value=\"42\"/></S></Config>",
+      store, &ok);
+  EXPECT_TRUE(ok);
+  for (const char* key : {"a", "b", "c", "e"}) {
+    int32_t n = 7;
+    EXPECT_TRUE(store.GetNum("S", key, n)) << key;
+    EXPECT_EQ(n, 0) << key;
+  }
+  for (const char* key : {"d", "f", "h", "i"}) {
+    double d = 7;
+    EXPECT_TRUE(store.GetReal("S", key, d)) << key;
+    EXPECT_EQ(d, 0.0) << key;
+  }
+  int32_t n = 0;
+  EXPECT_TRUE(store.GetNum("S", "g", n));
+  EXPECT_EQ(n, 42);
+}
+
+TEST(CConfigFile, UnknownTypeIsKeptWithoutTypeAndFailsLoad) {
+  CConfigFile store;
+  bool ok = true;
+  const std::string out = Loaded(
+      "<Config><S><a type=\"bin\" value=\"1\"/><b value=\"2\"/>"
+      "<c type=\"num\" value=\"3\"/></S></Config>",
+      store, &ok);
+  EXPECT_FALSE(ok);
+  int32_t n = 99;
+  EXPECT_FALSE(store.GetNum("S", "a", n));
+  EXPECT_EQ(n, 99);
+  EXPECT_EQ(out, kDecl +
+                     "<Config>\n    <S>\n        <a />\n        <b />\n"
+                     "        <c type=\"num\" value=\"3\" />\n    </S>\n</Config>\n");
+}
+
+TEST(CConfigFile, UnusableFilesLoadNothing) {
+  const char* files[] = {
+      "<Other><S><a type=\"num\" value=\"1\"/></S></Other>",
+      "<Config><S><a type=\"num\" value=\"1\"/></S>",  // not well-formed
+      "",
+  };
+  for (const char* xml : files) {
+    CConfigFile store;
+    bool ok = false;
+    Loaded(xml, store, &ok);
+    EXPECT_TRUE(ok) << xml;
+    EXPECT_TRUE(store.SectionNames().empty()) << xml;
+  }
+  CConfigFile store;
+  EXPECT_TRUE(store.Load("/no/such/config.xml"));
+
+  // Nesting deep enough to exhaust the parser's stack is refused up front.
+  std::string deep = "<Config>";
+  for (int i = 0; i < 200000; ++i) deep += "<a>";
+  Loaded(deep, store);
+  EXPECT_TRUE(store.SectionNames().empty());
+}
+
+TEST(CConfigFile, TypedSettersReplaceWholeValues) {
+  CConfigFile store;
+  CConfigValue v;
+  v.SetNum("k", 5);
+  EXPECT_EQ(store.SetValue("S", v), 1);
+  v.SetNum("j", 6);
+  EXPECT_EQ(store.SetValue("S", v), 1);
+  store.SetBool("S", "k", true);
+  ASSERT_EQ(store.Sections()[0].size(), 2u);
+  EXPECT_EQ(store.Sections()[0][0].key, "k");
+  EXPECT_EQ(store.Sections()[0][0].type, CConfigValue::kBool);
+  int32_t n = 77;
+  EXPECT_FALSE(store.GetNum("S", "k", n));
+  EXPECT_EQ(n, 77);
+  EXPECT_FALSE(store.GetNum("T", "k", n));
+  v.SetReal("j", 2.0);
+  EXPECT_EQ(store.SetValue("S", v), 0);
+  int index = -1;
+  EXPECT_TRUE(CConfigFile::FindKey(store.Sections()[0], "j", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(store.FindSection("s", index));  // case matters
+
+  // Shift_JIS in, Shift_JIS out, through the file.
+  const std::string sjis = "\x83\x8C\x83\x43\x83\x84\x81\x5B";
+  store.SetStr("S", "name", sjis);
+  TempDir dir;
+  store.Save(dir / "c.xml");
+  CConfigFile back;
+  back.Load(dir / "c.xml");
+  std::string text;
+  EXPECT_TRUE(back.GetStr("S", "name", text));
+  EXPECT_EQ(text, sjis);
+}
+
+TEST(CConfigFile, FailedSaveKeepsTheExistingFile) {
+  TempDir dir;
+  TempDir::Write(dir / "config.xml", "old");
+  CConfigFile store;
+  for (int i = 0; i < 2000; ++i) store.SetNum("S", "key" + std::to_string(i), i);
+  {
+    ScopedFileSizeLimit limit(1000);
+    EXPECT_FALSE(store.Save(dir / "config.xml"));
+  }
+  EXPECT_EQ(TempDir::ReadText(dir / "config.xml"), "old");
+  EXPECT_FALSE(store.Save(dir / "missing/config.xml"));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(ParseNumbers, EmptyIsZeroAndOtherTextMustBeWhole) {
+  EXPECT_EQ(ParseInt(""), 0);
+  EXPECT_EQ(ParseInt("-12"), -12);
+  EXPECT_EQ(ParseDouble(""), 0.0);
+  EXPECT_EQ(ParseDouble("2.5"), 2.5);
+  for (const char* bad : {" 1", "1 ", "1x", "2147483648", "1.0"})
+    EXPECT_THROW(ParseInt(bad), boost::bad_lexical_cast) << bad;
+  for (const char* bad : {"1,5", "x", "1.5 "})
+    EXPECT_THROW(ParseDouble(bad), boost::bad_lexical_cast) << bad;
+}
+
+TEST(ConfigFuzzCorpus, ReplaysWithoutFault) {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/config")) {
+    const std::vector<uint8_t> bytes = TempDir::ReadBytes(e.path().string());
+    FuzzConfigLoad(bytes.data(), bytes.size());
+    ++n;
+  }
+  EXPECT_GT(n, 0u);
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,249 @@
+#include "image/ImageTile.h"
+
+#include <gtest/gtest.h>
+
+namespace gesk {
+namespace {
+
+// One typed suite over the three depths for the rules they share.
+template <class T>
+class ImageTileDepth : public ::testing::Test {};
+
+template <class T>
+struct DepthCase;
+template <>
+struct DepthCase<CImageTile32> {
+  static constexpr int kRowBuffer300 = 1536;
+  static constexpr uint32_t kInk = 0xFF102030u;
+};
+template <>
+struct DepthCase<CImageTile8> {
+  static constexpr int kRowBuffer300 = 384;
+  static constexpr uint8_t kInk = 0x7F;
+};
+template <>
+struct DepthCase<CImageTile1> {
+  static constexpr int kRowBuffer300 = 48;
+  static constexpr uint8_t kInk = 1;
+};
+
+using Depths = ::testing::Types<CImageTile32, CImageTile8, CImageTile1>;
+TYPED_TEST_SUITE(ImageTileDepth, Depths);
+
+TYPED_TEST(ImageTileDepth, ResizeBuildsAnEmptyGrid) {
+  TypeParam image;
+  EXPECT_TRUE(image.Resize(300, 200));
+  EXPECT_EQ(image.TileCols(), 3);
+  EXPECT_EQ(image.TileRows(), 2);
+  EXPECT_EQ(image.TileCount(), 6);
+  EXPECT_EQ(image.CountTiles(), 0);
+  EXPECT_EQ(image.RowBufferSize(), DepthCase<TypeParam>::kRowBuffer300);
+}
+
+TYPED_TEST(ImageTileDepth, ResizeToTheSameSizeFreesEveryTile) {
+  TypeParam image;
+  image.Resize(300, 200);
+  image.FillAll(DepthCase<TypeParam>::kInk);
+  EXPECT_EQ(image.CountTiles(), 6);
+  image.Resize(300, 200);
+  EXPECT_EQ(image.CountTiles(), 0);
+  EXPECT_EQ(image.GetPixel(5, 5), 0);
+}
+
+TYPED_TEST(ImageTileDepth, TilesAppearOnlyForNonZeroWrites) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam image;
+  image.Resize(300, 200);
+  image.SetPixel(10, 10, 0);
+  image.SetPixel(-1, 0, ink);
+  image.SetPixel(300, 0, ink);
+  image.SetPixel(0, 200, ink);
+  EXPECT_EQ(image.CountTiles(), 0);
+  EXPECT_EQ(image.GetPixel(10, 10), 0);
+  EXPECT_EQ(image.GetPixel(-1, 0), 0);
+
+  image.SetPixel(130, 129, ink);
+  EXPECT_EQ(image.CountTiles(), 1);
+  EXPECT_TRUE(image.HasTile(1, 1));
+  EXPECT_EQ(image.GetPixel(130, 129), ink);
+  image.SetPixel(130, 129, 0);  // a present tile takes the zero and stays
+  EXPECT_EQ(image.GetPixel(130, 129), 0);
+  EXPECT_EQ(image.CountTiles(), 1);
+}
+
+TYPED_TEST(ImageTileDepth, FillAllCreatesEveryTileAlsoForZero) {
+  TypeParam image;
+  image.Resize(300, 200);
+  image.FillAll(0);
+  EXPECT_EQ(image.CountTiles(), 6);
+  EXPECT_EQ(image.GetPixel(299, 199), 0);
+}
+
+TYPED_TEST(ImageTileDepth, StoreRowCreatesTilesOnlyForData) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam image;
+  image.Resize(300, 200);
+  image.LoadRow(0, 5, 300);
+  EXPECT_FALSE(image.StoreRow(0, 5, 300));  // zeros over missing tiles
+  EXPECT_EQ(image.CountTiles(), 0);
+
+  image.SetPixel(140, 5, ink);
+  image.SetPixel(141, 6, ink);
+  ASSERT_TRUE(image.LoadRow(0, 5, 300));
+  std::fill(image.RowBuffer(), image.RowBuffer() + image.RowBufferSize(), uint8_t(0));
+  EXPECT_TRUE(image.StoreRow(0, 5, 300));  // zeros over a present tile overwrite it
+  EXPECT_EQ(image.CountTiles(), 1);
+  EXPECT_EQ(image.GetPixel(140, 5), 0);
+  EXPECT_EQ(image.GetPixel(141, 6), ink);  // other rows of the tile are kept
+}
+
+TYPED_TEST(ImageTileDepth, StoreRowRefusesRowsOutsideTheImage) {
+  TypeParam image;
+  image.Resize(300, 200);
+  std::fill(image.RowBuffer(), image.RowBuffer() + image.RowBufferSize(), uint8_t(0xFF));
+  for (int y : {-1, 200, 255, 256, 100000}) EXPECT_FALSE(image.StoreRow(0, y, 300)) << y;
+  EXPECT_EQ(image.CountTiles(), 0);
+}
+
+TYPED_TEST(ImageTileDepth, LoadRowReachesTheTileColumnPastTheSpanEnd) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam image;
+  image.Resize(300, 200);
+  image.SetPixel(260, 3, ink);
+  // last = 256 / 128 = 2, so column 2 is loaded too.
+  EXPECT_TRUE(image.LoadRow(0, 3, 256));
+  EXPECT_FALSE(image.LoadRow(0, 3, 255));
+  EXPECT_FALSE(image.LoadRow(-300, 3, 200));
+  EXPECT_FALSE(image.LoadRow(0, 200, 300));
+}
+
+TYPED_TEST(ImageTileDepth, TileBoundsCoverOneCellPastEachTile) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam image;
+  image.Resize(300, 200);
+  EXPECT_TRUE(image.GetTileBounds().IsEmpty());
+  image.SetPixel(130, 0, ink);
+  EXPECT_EQ(image.GetTileBounds(), NRECT(128, 0, 129, 129));
+}
+
+TYPED_TEST(ImageTileDepth, ContentBoundsAreTight) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam image;
+  image.Resize(300, 200);
+  image.FillAll(0);
+  EXPECT_TRUE(image.GetContentBounds().IsEmpty());
+  image.SetPixel(5, 7, ink);
+  EXPECT_EQ(image.GetContentBounds(), NRECT(5, 7, 1, 1));
+  image.SetPixel(250, 150, ink);
+  EXPECT_EQ(image.GetContentBounds(), NRECT(5, 7, 246, 144));
+}
+
+TYPED_TEST(ImageTileDepth, AssignCopiesPresentTilesOnly) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam a, b;
+  a.Resize(300, 200);
+  a.SetPixel(1, 1, ink);
+  a.SetPixel(299, 199, ink);
+  b.Resize(50, 50);
+  b.FillAll(ink);
+  b.Assign(a);
+  EXPECT_EQ(b.Width(), 300);
+  EXPECT_EQ(b.CountTiles(), 2);
+  EXPECT_EQ(b.GetPixel(1, 1), ink);
+  EXPECT_EQ(b.GetPixel(299, 199), ink);
+  EXPECT_EQ(b.GetPixel(2, 1), 0);
+}
+
+TYPED_TEST(ImageTileDepth, FreeEmptyTilesInRectLooksOneTileBeyond) {
+  TypeParam image;
+  image.Resize(512, 512);
+  image.FillAll(0);
+  EXPECT_TRUE(image.FreeEmptyTilesInRect(NRECT(0, 0, 128, 128)));
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(image.HasTile(c, r), c > 1 || r > 1) << c << "," << r;
+}
+
+TYPED_TEST(ImageTileDepth, TileAccessOutsideTheGridIsNull) {
+  TypeParam image;
+  image.Resize(300, 200);
+  EXPECT_EQ(image.GetOrCreateTile(-1, 0), nullptr);
+  EXPECT_EQ(image.GetOrCreateTile(3, 0), nullptr);
+  EXPECT_NE(image.GetOrCreateTile(2, 1), nullptr);
+  EXPECT_EQ(image.GetTile(0, -1), nullptr);
+  EXPECT_EQ(image.TileAtPixel(300, 0), nullptr);
+  EXPECT_NE(image.TileAtPixel(299, 199), nullptr);
+  EXPECT_FALSE(image.ReleaseTile(3, 0));
+  EXPECT_TRUE(image.ReleaseTile(2, 1));
+  EXPECT_EQ(image.CountTiles(), 0);
+}
+
+TEST(CImageTile32, EmptinessLooksAtAlphaOnly) {
+  CImageTile32 image;
+  image.Resize(256, 128);
+  image.SetPixel(3, 3, 0x00FFFFFFu);                         // transparent white
+  image.SetPixel(130, 3, 0x01000000u);                       // barely visible black
+  EXPECT_EQ(image.GetContentBounds(), NRECT(3, 3, 128, 1));  // colour bytes count as content
+  EXPECT_TRUE(FreeTransparentTiles32(image));
+  EXPECT_FALSE(image.HasTile(0, 0));
+  EXPECT_TRUE(image.HasTile(1, 0));
+  EXPECT_FALSE(FreeTransparentTiles32(image));
+}
+
+TEST(CImageTile32, BlendCreatesTilesOnlyForAColour) {
+  CImageTile32 image;
+  image.Resize(128, 128);
+  image.BlendPixel(1, 1, 0, 255);
+  image.BlendPixelOverOpaque(1, 1, 0, 255);
+  EXPECT_EQ(image.CountTiles(), 0);
+  image.BlendPixel(1, 1, 0xFF0000FFu, 255);
+  EXPECT_EQ(image.GetPixel(1, 1), 0xFF0000FFu);
+  image.BlendPixelOverOpaque(1, 1, 0xFFFF0000u, 255);  // colour copied, alpha kept
+  EXPECT_EQ(image.GetPixel(1, 1), 0xFFFF0000u);
+}
+
+TEST(CImageTile32, HasNonOpaquePixelCountsMissingTiles) {
+  CImageTile32 image;
+  image.Resize(200, 100);
+  EXPECT_TRUE(image.HasNonOpaquePixel());
+  image.FillAll(0xFF000000u);
+  EXPECT_FALSE(image.HasNonOpaquePixel());
+  image.SetPixel(199, 99, 0xFE000000u);
+  EXPECT_TRUE(image.HasNonOpaquePixel());
+}
+
+TEST(CImageTile8, BlendAndSweeps) {
+  CImageTile8 image;
+  image.Resize(300, 200);
+  EXPECT_FALSE(image.HasAnyTile());
+  image.BlendPixel(0, 0, 0, 128);
+  EXPECT_FALSE(image.HasAnyTile());
+  image.BlendPixel(0, 0, 200, 255);
+  EXPECT_EQ(image.GetPixel(0, 0), 200);
+  image.GetOrCreateTile(2, 1);
+  EXPECT_TRUE(image.FreeEmptyTiles());
+  EXPECT_EQ(image.CountTiles(), 1);
+  EXPECT_FALSE(image.FreeEmptyTiles());
+}
+
+TEST(CImageTile1, ByteWritesAndClearSweeps) {
+  CImageTile1 image;
+  image.Resize(300, 300);
+  image.SetByteAt(8, 0, 0);
+  EXPECT_EQ(image.CountTiles(), 0);
+  image.SetByteAt(8, 0, 0x81);
+  EXPECT_EQ(image.GetPixel(8, 0), 1);
+  EXPECT_EQ(image.GetPixel(9, 0), 0);
+  EXPECT_EQ(image.GetPixel(15, 0), 1);
+
+  image.GetOrCreateTile(2, 2);
+  image.GetOrCreateTile(1, 1);
+  EXPECT_TRUE(FreeClearTiles1InRect(image, NRECT(260, 260, 5, 5)));  // only (2, 2) is near
+  EXPECT_TRUE(image.HasTile(1, 1));
+  EXPECT_FALSE(image.HasTile(2, 2));
+  EXPECT_TRUE(FreeClearTiles1(image));
+  EXPECT_EQ(image.CountTiles(), 1);
+  EXPECT_TRUE(image.HasTile(0, 0));
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,241 @@
+#include "image/Mipmap.h"
+
+#include <gtest/gtest.h>
+
+#include "base/CrtRandom.h"
+#include "image/TileBlit.h"
+
+namespace gesk {
+namespace {
+
+// Random sparse content: a few tiles with scattered pixels, one uniform tile
+// and one present tile of zeros.
+template <class TTile>
+void SparseContent(TTile& image, uint32_t seed) {
+  CrtSrand(seed);
+  const int cols = image.TileCols(), rows = image.TileRows();
+  for (int t = 0; t < 6; ++t) {
+    const int c = CrtRand() % cols, r = CrtRand() % rows;
+    for (int i = 0; i < 3000; ++i) {
+      const int x = c * 128 + CrtRand() % 128, y = r * 128 + CrtRand() % 128;
+      if constexpr (TTile::Depth::kIsBits) {
+        image.SetPixel(x, y, 1);
+      } else if constexpr (TTile::Depth::kIsColor) {
+        image.SetPixel(x, y, uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2);
+      } else {
+        image.SetPixel(x, y, uint8_t(CrtRand()));
+      }
+    }
+  }
+  image.GetOrCreateTile(cols - 1, 0);
+  if constexpr (TTile::Depth::kIsBits) {
+    image.GetOrCreateTile(0, rows - 1)->Fill(1);
+  } else {
+    image.GetOrCreateTile(0, rows - 1)->Fill(0x80);
+  }
+}
+
+template <class A, class B>
+::testing::AssertionResult SameLevel(const A& a, const B& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return ::testing::AssertionFailure() << "sizes differ";
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y))
+        return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << +a.GetPixel(x, y)
+                                             << " vs " << +b.GetPixel(x, y);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(CMipmapTile, LevelsAreSizedFromTheBase) {
+  CImageTile32 base;
+  base.Resize(1000, 3);
+  CMangaMipmap32 ordinary;
+  CMangaMipmapLoop32 loop;
+  EXPECT_FALSE(ordinary.BuildAll());  // no base yet
+  ordinary.SetSource(&base);
+  loop.SetSource(&base);
+  const int ordinaryWidths[] = {500, 250, 126, 62, 32, 16, 8};
+  const int loopWidths[] = {500, 250, 124, 62, 30, 14, 6};
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_EQ(ordinary.GetLevel(k)->Width(), ordinaryWidths[k - 1]);
+    EXPECT_EQ(loop.GetLevel(k)->Width(), loopWidths[k - 1]);
+  }
+  EXPECT_EQ(ordinary.GetLevel(1)->Height(), 2);
+  EXPECT_EQ(loop.GetLevel(1)->Height(), 1);
+  EXPECT_EQ(ordinary.GetLevel(0), &base);
+  EXPECT_EQ(ordinary.GetLevel(8), nullptr);
+  EXPECT_EQ(ordinary.GetLevel(-1), nullptr);
+  EXPECT_EQ(ordinary.GetReducedLevel(0), ordinary.GetLevel(1));
+  EXPECT_EQ(ordinary.GetReducedLevel(7), nullptr);
+  EXPECT_EQ(ordinary.GetReducedLevel(-1), nullptr);
+}
+
+TEST(CMipmapTile, ReductionsOfOneBlock) {
+  CImageTile32 colour;
+  colour.Resize(256, 256);
+  colour.SetPixel(0, 0, 0xFFFF0000u);
+  colour.SetPixel(1, 0, 0xFF0000FFu);
+  colour.SetPixel(0, 1, 0x0000FF00u);  // transparent: its colour does not count
+  colour.GetOrCreateTile(1, 1)->Fill(0x80FF0000u);
+  colour.GetOrCreateTile(0, 1);  // present but all zero
+  CMangaMipmap32 pyramid;
+  pyramid.SetSource(&colour);
+  EXPECT_TRUE(pyramid.BuildAll());
+  const CImageTile32& level1 = *pyramid.GetLevel(1);
+  EXPECT_EQ(level1.GetPixel(0, 0), 0x7F7F007Fu);
+  EXPECT_EQ(level1.GetPixel(64, 64), 0x80FF0000u);
+  EXPECT_EQ(level1.GetPixel(127, 127), 0x80FF0000u);
+  EXPECT_EQ(level1.CountTiles(), 1);  // the zero tile and the zero block made nothing
+
+  CImageTile1 bits;
+  bits.Resize(128, 128);
+  bits.SetPixel(0, 0, 1);
+  bits.SetPixel(1, 0, 1);
+  bits.SetPixel(0, 1, 1);
+  for (int i = 0; i < 4; ++i) bits.SetPixel(2 + (i & 1), i >> 1, 1);
+  CMangaMipmap1 mono;
+  mono.SetSource(&bits);
+  EXPECT_TRUE(mono.BuildAll());
+  EXPECT_EQ(mono.GetLevel8(1)->GetPixel(0, 0), 192);
+  EXPECT_EQ(mono.GetLevel8(1)->GetPixel(1, 0), 255);
+  EXPECT_EQ(mono.GetLevel8(1)->GetPixel(2, 0), 0);
+  EXPECT_EQ(mono.GetLevel8(0), nullptr);
+  EXPECT_EQ(mono.GetBase(), &bits);
+}
+
+// The fast tile-quadrant rebuilds must give the pixel-wise results.
+TEST(CMipmapTile, FastRebuildsMatchThePixelwiseBuild) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    CImageTile8 gray;
+    gray.Resize(1000, 700);
+    SparseContent(gray, seed);
+    CMangaMipmap8 fast, slow;
+    fast.SetSource(&gray);
+    slow.SetSource(&gray);
+    fast.BuildAll();
+    for (int k = 0; k < 7; ++k) slow.BuildLevel(k);
+    CMangaMipmapLoop8 fastLoop, slowLoop;
+    fastLoop.SetSource(&gray);
+    slowLoop.SetSource(&gray);
+    fastLoop.BuildAll();
+    for (int k = 0; k < 7; ++k) slowLoop.BuildLevel(k);
+
+    CImageTile1 bits;
+    bits.Resize(1000, 700);
+    SparseContent(bits, seed);
+    CMangaMipmap1 fastBits, slowBits;
+    fastBits.SetSource(&bits);
+    slowBits.SetSource(&bits);
+    fastBits.BuildLevels();
+    slowBits.BuildAll();
+    for (int k = 1; k <= 7; ++k) {
+      EXPECT_TRUE(SameLevel(*fast.GetLevel(k), *slow.GetLevel(k)))
+          << "seed " << seed << " level " << k;
+      EXPECT_TRUE(SameLevel(*fastLoop.GetLevel(k), *slowLoop.GetLevel(k)))
+          << "loop seed " << seed << " level " << k;
+      EXPECT_TRUE(SameLevel(*fastBits.GetLevel8(k), *slowBits.GetLevel8(k)))
+          << "1-bit seed " << seed << " level " << k;
+    }
+  }
+}
+
+TEST(CMipmapTile, RefreshClearsAnErasedTileAtEveryLevel) {
+  CImageTile32 base;
+  base.Resize(1024, 1024);
+  base.FillAll(0xFF204080u);
+  CMangaMipmap32 pyramid;
+  pyramid.SetSource(&base);
+  pyramid.BuildAll();
+  base.FreeTile(2, 3);
+  EXPECT_TRUE(pyramid.RefreshRect(256, 384, 128, 128, 7));
+  for (int k = 1; k <= 7; ++k) {
+    const CImageTile32& level = *pyramid.GetLevel(k);
+    const int x = 256 >> k, y = 384 >> k, side = std::max(1, 128 >> k);
+    EXPECT_EQ(level.GetPixel(x, y), 0u) << k;
+    EXPECT_EQ(level.GetPixel(x + side - 1, y + side - 1), 0u) << k;
+    if (k < 7) {
+      EXPECT_EQ(level.GetPixel(x - 1, y), 0xFF204080u) << k;
+      EXPECT_EQ(level.GetPixel(x + side, y + side), 0xFF204080u) << k;
+    }
+  }
+}
+
+// After any change, refreshing the changed rect gives what a full rebuild
+// gives, for small (pixel-wise) and large (tile-wise) rects.
+template <class TPyramid, class TTile>
+void CheckRefreshMatchesRebuild(TTile& base, const NRECT& change, uint32_t seed) {
+  TPyramid refreshed, rebuilt;
+  refreshed.SetSource(&base);
+  refreshed.BuildAll();
+  CrtSrand(seed);
+  for (int i = 0; i < 500; ++i) {
+    const int x = change.x + CrtRand() % change.width, y = change.y + CrtRand() % change.height;
+    if constexpr (TTile::Depth::kIsBits) {
+      base.SetPixel(x, y, CrtRand() & 1);
+    } else {
+      base.SetPixel(x, y, typename TTile::Pixel(CrtRand() * 131071u));
+    }
+  }
+  if (change.width > 100) base.FreeTile(change.x / 128, change.y / 128);
+  EXPECT_TRUE(refreshed.RefreshRect(change.x, change.y, change.width, change.height, 7));
+  rebuilt.SetSource(&base);
+  rebuilt.BuildAll();
+  for (int k = 1; k <= 7; ++k)
+    EXPECT_TRUE(SameLevel(*refreshed.GetReducedLevel(k - 1), *rebuilt.GetReducedLevel(k - 1)))
+        << "level " << k << " change " << change.x << "," << change.y << " " << change.width;
+}
+
+TEST(CMipmapTile, RefreshMatchesAFullRebuild) {
+  const NRECT changes[] = {{128, 256, 128, 128}, {0, 0, 512, 256}, {40, 60, 50, 50}};
+  for (const NRECT& change : changes) {
+    CImageTile32 colour;
+    colour.Resize(700, 600);
+    SparseContent(colour, 11);
+    CheckRefreshMatchesRebuild<CMangaMipmap32>(colour, change, 5);
+    CImageTile8 gray;
+    gray.Resize(700, 600);
+    SparseContent(gray, 12);
+    CheckRefreshMatchesRebuild<CMangaMipmap8>(gray, change, 6);
+    CImageTile1 bits;
+    bits.Resize(700, 600);
+    SparseContent(bits, 13);
+    CheckRefreshMatchesRebuild<CMangaMipmap1>(bits, change, 7);
+  }
+}
+
+TEST(CMipmapTile, RefreshNeedsABaseAndARectOnIt) {
+  CMangaMipmap8 pyramid;
+  EXPECT_FALSE(pyramid.RefreshRect(0, 0, 10, 10, 7));
+  CImageTile8 base;
+  base.Resize(100, 100);
+  pyramid.SetSource(&base);
+  EXPECT_FALSE(pyramid.RefreshRect(100, 0, 10, 10, 7));
+  base.SetPixel(0, 0, 200);
+  EXPECT_TRUE(pyramid.RefreshRect(0, 0, 10, 10, 0));
+  EXPECT_EQ(pyramid.GetLevel(1)->GetPixel(0, 0), 0);  // levels 0: nothing refreshed
+  EXPECT_TRUE(pyramid.RefreshRect(0, 0, 1, 1, 1));
+  EXPECT_EQ(pyramid.GetLevel(1)->GetPixel(0, 0), 50);
+  pyramid.ClearLevels();
+  EXPECT_EQ(pyramid.GetLevel(1), nullptr);
+  EXPECT_TRUE(pyramid.RefreshRect(0, 0, 10, 10, 7));  // missing levels are skipped
+}
+
+TEST(CMipmap, FlatLevelsAverageWholeBlocks) {
+  CImage8 brush(6, 4);
+  brush.Fill(100);
+  CMangaMipmapImage8 pyramid;
+  EXPECT_EQ(pyramid.GetLevel(1)->Width(), 1);
+  EXPECT_FALSE(pyramid.BuildAll());
+  pyramid.SetSource(&brush);
+  EXPECT_EQ(pyramid.GetLevel(1)->Width(), 4);  // 3 made even upward
+  EXPECT_TRUE(pyramid.BuildAll());
+  const CImage8& level1 = *pyramid.GetLevel(1);
+  EXPECT_EQ(level1.GetPixel(0, 0), 100);
+  EXPECT_EQ(level1.GetPixel(2, 1), 100);
+  EXPECT_EQ(level1.GetPixel(3, 0), 0);  // no source block under the added column
+  EXPECT_EQ(pyramid.GetLevel(2)->GetPixel(0, 0), 100);
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,197 @@
+#include "image/TileBlit.h"
+
+#include <gtest/gtest.h>
+
+#include "base/CrtRandom.h"
+#include "image/BlendKinds.h"
+#include "image/BltTable.h"
+
+namespace gesk {
+namespace {
+
+void Scatter(CImageTile8& image, int n, uint32_t seed) {
+  CrtSrand(seed);
+  for (int i = 0; i < n; ++i)
+    image.SetPixel(CrtRand() % image.Width(), CrtRand() % image.Height(), 1 + CrtRand() % 255);
+}
+
+// Row by row, without the tile-image copies under test.
+void CopyImage32Rows(CImageTile32& tiles, const CImage32& image) {
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) tiles.SetPixel(x, y, image.GetPixel(x, y));
+}
+
+bool SamePixels(const CImageTile8& a, const CImageTile8& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+TEST(TileBlit, CopyOfAnEmptySourceErasesAndKeepsTheTiles) {
+  CImageTile32 dst, src;
+  dst.Resize(256, 256);
+  src.Resize(256, 256);
+  dst.FillAll(0xFF808080u);
+  EXPECT_TRUE(CopyFrom(dst, 0, 0, src));
+  EXPECT_EQ(dst.CountTiles(), 4);
+  EXPECT_EQ(dst.GetPixel(100, 200), 0u);
+}
+
+TEST(TileBlit, SkippingKindsLeaveEmptyRowsAlone) {
+  CImageTile32 dst, src;
+  dst.Resize(300, 300);
+  src.Resize(300, 300);
+  src.SetPixel(10, 10, 0xFF00FF00u);
+  TBltParam32 param;
+  param.kind = BltKind::kNormal;
+  EXPECT_TRUE(BlitFrom(dst, param, 0, 0, src));
+  EXPECT_EQ(dst.CountTiles(), 1);
+  EXPECT_EQ(dst.GetPixel(10, 10), 0xFF00FF00u);
+}
+
+TEST(TileBlit, NegativeTargetOriginClipsTheSourceSpan) {
+  CImageTile8 dst, src;
+  dst.Resize(100, 10);
+  src.Resize(100, 10);
+  for (int x = 0; x < 100; ++x) src.SetPixel(x, 0, uint8_t(x + 1));
+  EXPECT_TRUE(BlitRect(dst, TBltParam8(), -10, 0, src, 0, 0, 50, 1));
+  EXPECT_EQ(dst.GetPixel(0, 0), 11);  // source column 10
+  EXPECT_EQ(dst.GetPixel(39, 0), 50);
+  EXPECT_EQ(dst.GetPixel(40, 0), 0);
+}
+
+TEST(TileBlit, MarkedBlitsReportTheirRows) {
+  CImageTile8 dst, src;
+  dst.Resize(50, 50);
+  src.Resize(50, 50);
+  src.FillAll(9);
+  EXPECT_TRUE(BlitRectMarked(dst, TBltParam8(), 3, 7, src, 0, 0, 5, 1));
+  EXPECT_EQ(GetBltBounds(), NRECT(3, 7, 7, 1));
+  EXPECT_FALSE(BlitRectMarked(dst, TBltParam8(), 60, 0, src, 0, 0, 5, 1));
+  EXPECT_TRUE(GetBltBounds().IsEmpty());
+}
+
+// A target that overlaps its own source must see the source as it was.
+TEST(TileBlit, BlitOntoItselfReadsTheUnchangedSource) {
+  struct Case {
+    int dx, dy, sx, sy;
+  };
+  const Case cases[] = {{5, 3, 0, 0}, {0, 0, 5, 3}, {130, 1, 0, 0}, {0, 129, 2, 0}, {7, 0, 0, 0}};
+  for (const Case& c : cases) {
+    CImageTile8 image, before, expected;
+    image.Resize(300, 300);
+    Scatter(image, 4000, 7);
+    before.Assign(image);
+    expected.Assign(image);
+    BlitRect(expected, TBltParam8(), c.dx, c.dy, before, c.sx, c.sy, 200, 200);
+    BlitRect(image, TBltParam8(), c.dx, c.dy, image, c.sx, c.sy, 200, 200);
+    EXPECT_TRUE(SamePixels(image, expected))
+        << c.dx << "," << c.dy << " from " << c.sx << "," << c.sy;
+  }
+}
+
+TEST(TileBlit, TilesOntoAFlatImage) {
+  CImage32 flat(200, 10);
+  flat.Fill(0xFFFFFFFFu);
+  CImageTile8 coverage;
+  coverage.Resize(200, 10);
+  coverage.SetPixel(150, 2, 255);
+  TBltParam32 param;
+  param.kind = BltKind::kNormal;
+  param.color = 0xFF0000FFu;
+  EXPECT_TRUE(DrawInto32(param, flat, 0, 0, coverage));
+  EXPECT_EQ(flat.GetPixel(150, 2), 0xFF0000FFu);
+  EXPECT_EQ(flat.GetPixel(149, 2), 0xFFFFFFFFu);
+  EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 202, 10));
+
+  CImageTile1 bits;
+  bits.Resize(200, 10);
+  bits.SetPixel(7, 9, 1);
+  param.color = 0xFF00FF00u;
+  EXPECT_TRUE(DrawInto32(param, flat, 0, 0, bits, 0, 0, 200, 10));
+  EXPECT_EQ(flat.GetPixel(7, 9), 0xFF00FF00u);
+
+  CImageTile32 colour;
+  colour.Resize(200, 10);
+  colour.SetPixel(1, 1, 0xFF123456u);
+  EXPECT_TRUE(CompositeTileImage32(TBltParam32(), flat, 0, 0, colour));  // copy: every row
+  EXPECT_EQ(flat.GetPixel(1, 1), 0xFF123456u);
+  EXPECT_EQ(flat.GetPixel(7, 9), 0u);
+  EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 202, 10));
+}
+
+// Sparse sources are composited in runs of present tiles; the result must
+// equal the same blit between flat images.
+TEST(TileBlit, SparseSourcesCompositeLikeFlatImages) {
+  CImageTile32 src;
+  src.Resize(700, 300);
+  CrtSrand(21);
+  for (int c : {0, 1, 3, 5})
+    for (int i = 0; i < 3000; ++i)
+      src.SetPixel(c * 128 + CrtRand() % 128, CrtRand() % 300,
+                   uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2);
+  CImage32 flatSrc(700, 300);
+  CompositeTileImage32(TBltParam32(), flatSrc, 0, 0, src);
+
+  TBltParam32 param;
+  param.kind = BltKind::kNormal;
+  CImage32 base(640, 280);
+  for (int y = 0; y < 280; ++y)
+    for (int x = 0; x < 640; ++x) base.SetPixel(x, y, 0xFF000000u | uint32_t(x * 7 + y));
+  CImage32 drawn(base), expected(base);
+  EXPECT_TRUE(DrawInto32(param, drawn, -30, 17, src, 100, 5, 600, 290));
+  expected.BlitRect(param, -30, 17, flatSrc, 100, 5, 600, 290);
+
+  CImageTile32 tiles;
+  tiles.Resize(640, 280);
+  CopyImage32Rows(tiles, base);
+  EXPECT_TRUE(BlitRect(tiles, param, -30, 17, src, 100, 5, 600, 290));
+  for (int y = 0; y < 280; ++y)
+    for (int x = 0; x < 640; ++x) {
+      ASSERT_EQ(drawn.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(tiles.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
+    }
+}
+
+TEST(TileBlit, CoverageOntoColourTilesIsMarked) {
+  CImageTile32 dst;
+  CImageTile8 cover;
+  dst.Resize(300, 300);
+  cover.Resize(300, 300);
+  cover.SetPixel(200, 250, 255);
+  TBltParam32 param;
+  param.kind = BltKind::kNormal;
+  param.color = 0xFFFF0000u;
+  EXPECT_TRUE(BlendTile8(dst, param, 0, 0, cover));
+  EXPECT_EQ(dst.GetPixel(200, 250), 0xFFFF0000u);
+  EXPECT_EQ(dst.CountTiles(), 1);
+  EXPECT_EQ(GetBltBounds(), NRECT(0, 128, 302, 128));  // the rows over the tile
+}
+
+TEST(TileBlit, RectFills) {
+  CImageTile32 colour;
+  colour.Resize(300, 300);
+  EXPECT_TRUE(FillRect(colour, 0, 0, 300, 300, 0));
+  EXPECT_EQ(colour.CountTiles(), 0);
+  EXPECT_TRUE(FillRect(colour, 120, -5, 10, 10, 0xFF00FF00u));
+  EXPECT_EQ(colour.CountTiles(), 2);
+  EXPECT_EQ(colour.GetPixel(129, 4), 0xFF00FF00u);
+  EXPECT_EQ(colour.GetPixel(129, 5), 0u);
+  EXPECT_FALSE(FillRect(colour, 300, 0, 10, 10, 0xFF00FF00u));
+
+  CImageTile8 gray;
+  gray.Resize(100, 100);
+  EXPECT_TRUE(FillRect(gray, 10, 10, 5, 5, 200));
+  TBltParamColor8 half;
+  half.kind = 1;
+  half.opacity = 128;
+  half.value = 0;
+  EXPECT_TRUE(BlendColorRect(gray, half, 0, 0, 100, 100));
+  EXPECT_EQ(gray.GetPixel(12, 12), (127 * 200) / 255);
+  EXPECT_EQ(gray.GetPixel(50, 50), 0);
+}
+
+}  // namespace
+}  // namespace gesk

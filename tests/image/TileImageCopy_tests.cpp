@@ -1,0 +1,146 @@
+#include "image/TileImageCopy.h"
+
+#include <gtest/gtest.h>
+
+#include "image/BlendKinds.h"
+#include "image/BltTable.h"
+
+namespace gesk {
+namespace {
+
+TEST(TileImageCopy, CopyAtANegativeOriginKeepsTheVisiblePart) {
+  CImage32 src(10, 3);
+  for (int x = 0; x < 10; ++x)
+    for (int y = 0; y < 3; ++y) src.SetPixel(x, y, 0xFF000000u | uint32_t(x));
+  CImageTile32 tiles;
+  tiles.Resize(300, 300);
+  EXPECT_TRUE(CopyImage32(tiles, -4, 1, src));
+  EXPECT_EQ(tiles.GetPixel(0, 1), 0xFF000004u);
+  EXPECT_EQ(tiles.GetPixel(5, 3), 0xFF000009u);
+  EXPECT_EQ(tiles.GetPixel(6, 3), 0u);
+  EXPECT_EQ(GetBltBounds(), NRECT(0, 1, 8, 3));  // columns 0 .. 0 + 6 + 1
+  EXPECT_EQ(tiles.CountTiles(), 1);
+  EXPECT_FALSE(CopyImage32(tiles, 300, 0, src));
+  EXPECT_TRUE(GetBltBounds().IsEmpty());
+}
+
+TEST(TileImageCopy, WholeImagesOfEveryDepth) {
+  CImage8 gray(20, 20);
+  gray.Fill(0);
+  gray.SetPixel(19, 19, 77);
+  CImageTile8 tiles8;
+  tiles8.Resize(300, 300);
+  EXPECT_TRUE(BlitImageToTiles8(TBltParam8(), tiles8, 120, 120, gray));
+  EXPECT_EQ(tiles8.GetPixel(139, 139), 77);
+  EXPECT_EQ(tiles8.CountTiles(), 1);  // the zero rows over tile column 0 made nothing
+  EXPECT_TRUE(CopyImage8(tiles8, 0, 0, gray));
+  EXPECT_EQ(tiles8.GetPixel(19, 19), 77);
+
+  CImage1 bits;
+  bits.Resize(16, 2);
+  bits.Fill(0);
+  bits.SetBit(3, 1, 1);
+  CImageTile1 tiles1;
+  tiles1.Resize(200, 200);
+  TBltParam1 orParam;
+  orParam.kind = BltKind::kOr;
+  EXPECT_TRUE(BlitImageToTiles1(orParam, tiles1, 125, 0, bits));
+  EXPECT_EQ(tiles1.GetPixel(128, 1), 1);
+  EXPECT_EQ(tiles1.CountTiles(), 1);
+  EXPECT_TRUE(BlitImage1Rect(TBltParam1(), tiles1, 0, 0, bits, 3, 1, 1, 1));
+  EXPECT_EQ(tiles1.GetPixel(0, 0), 1);
+  EXPECT_TRUE(CopyImage1(tiles1, 50, 50, bits));
+  EXPECT_EQ(tiles1.GetPixel(53, 51), 1);
+}
+
+TEST(TileImageCopy, SetFromImageMakesAnEqualSparseCopy) {
+  CImage32 flat(300, 200);
+  flat.Fill(0);
+  CImageTile32 tiles;
+  tiles.Resize(10, 10);
+  tiles.FillAll(0xFFFFFFFFu);
+  EXPECT_EQ(SetFromImage(tiles, flat), 200);
+  EXPECT_EQ(tiles.Width(), 300);
+  EXPECT_EQ(tiles.CountTiles(), 0);
+  flat.SetPixel(299, 199, 0x80112233u);
+  SetFromImage(tiles, flat);
+  EXPECT_EQ(tiles.CountTiles(), 1);
+  EXPECT_EQ(tiles.GetPixel(299, 199), 0x80112233u);
+
+  CImage8 gray(130, 5);
+  gray.Fill(3);
+  CImageTile8 tiles8;
+  EXPECT_EQ(SetFromImage8(tiles8, gray), 5);
+  EXPECT_EQ(tiles8.CountTiles(), 2);
+  EXPECT_EQ(tiles8.GetPixel(129, 4), 3);
+
+  CImage1 bits;
+  bits.Resize(9, 9);
+  bits.Fill(0);
+  bits.SetBit(8, 8, 1);
+  CImageTile1 tiles1;
+  EXPECT_EQ(SetFromImage1(tiles1, bits), 9);
+  EXPECT_EQ(tiles1.GetPixel(8, 8), 1);
+  EXPECT_EQ(tiles1.GetPixel(7, 8), 0);
+}
+
+TEST(TileImageCopy, CoverageOntoAPlainImage) {
+  CImage8 cover(4, 4);
+  cover.Fill(0);
+  cover.SetPixel(1, 1, 255);
+  CImage32 dst(4, 4);
+  dst.Fill(0xFFFFFFFFu);
+  TBltParam32 param;
+  param.kind = BltKind::kNormal;
+  param.color = 0xFF00FF00u;
+  EXPECT_TRUE(BltImage8To32Rect(param, dst, 2, 2, cover, 1, 1, 3, 3));
+  EXPECT_EQ(dst.GetPixel(2, 2), 0xFF00FF00u);
+  EXPECT_EQ(dst.GetPixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_TRUE(BltImage8To32View(param, dst, 0, 0, cover));
+  EXPECT_EQ(dst.GetPixel(1, 1), 0xFF00FF00u);
+  EXPECT_FALSE(BltImage8To32(param, dst, 4, 0, cover));
+}
+
+TEST(TileImageCopy, StretchFromTiles) {
+  CImageTile8 src;
+  src.Resize(4, 2);
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 2; ++y) src.SetPixel(x, y, uint8_t(10 * (x + 1) + 100 * y));
+
+  // Enlarging by two: every kind takes the nearest pixel.
+  CImage8 big(8, 4), nearest(8, 4);
+  EXPECT_TRUE(StretchFromTiles(big, src, 1, nullptr));
+  EXPECT_TRUE(StretchFromTiles(nearest, src, 0, nullptr));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(big.GetPixel(x, y), nearest.GetPixel(x, y));
+      EXPECT_EQ(nearest.GetPixel(x, y), src.GetPixel(x / 2, y / 2));
+    }
+
+  // Halving with the area average: the mean of each 2 x 2 block.
+  CImage8 half(2, 1);
+  EXPECT_TRUE(StretchFromTiles(half, src, 1, nullptr));
+  EXPECT_EQ(half.GetPixel(0, 0), (10 + 20 + 110 + 120) / 4);
+  EXPECT_EQ(half.GetPixel(1, 0), (30 + 40 + 130 + 140) / 4);
+
+  // Shrinking by three across with six samples: the mean of each 3 x 2 block.
+  CImageTile8 wide;
+  wide.Resize(6, 2);
+  for (int x = 0; x < 6; ++x) wide.SetPixel(x, x & 1, uint8_t(60 * (x + 1) / 2));
+  CImage8 third(2, 1);
+  EXPECT_TRUE(StretchFromTiles(third, wide, 3, nullptr));
+  EXPECT_EQ(third.GetPixel(0, 0), (30 + 60 + 90) * 255 / 1530);
+  EXPECT_EQ(third.GetPixel(1, 0), (120 + 150 + 180) * 255 / 1530);
+
+  // Kind 2 writes nothing; a window writes only its rect.
+  CImage8 untouched(2, 1);
+  untouched.Fill(9);
+  EXPECT_TRUE(StretchFromTiles(untouched, src, 2, nullptr));
+  EXPECT_EQ(untouched.GetPixel(0, 0), 9);
+  EXPECT_TRUE(StretchRectFromTiles(untouched, src, 1, -3, 5, 5, 0, nullptr));
+  EXPECT_EQ(untouched.GetPixel(0, 0), 9);
+  EXPECT_EQ(untouched.GetPixel(1, 0), 30);
+}
+
+}  // namespace
+}  // namespace gesk
