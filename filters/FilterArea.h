@@ -3,11 +3,10 @@
 #include <cstdint>
 
 #include "base/Progress.h"
+#include "image/ImageTile.h"
 #include "image/NRect.h"
 
 namespace gesk {
-
-class CImageTile8;
 
 // What a filter works on: the region of the target image, the selection mask
 // and whom to report progress to. Built on the caller's stack; the filter owns

@@ -41,9 +41,14 @@ TEST(CDither, ThresholdAndMatrixModes) {
   const struct {
     int mode, grey, inked;
   } cases[] = {
-      {1, 127, 0x0000}, {1, 128, 0xFFFF}, {2, 0, 0x0000},   {2, 1, 0x0001},
-      {2, 241, 0xFFFF}, {2, 240, 0xEFFF}, {3, 100, 0x007F},  // values 0..6: the first seven in
-                                                             // reading order
+      {1, 127, 0x0000},
+      {1, 128, 0xFFFF},
+      {2, 0, 0x0000},
+      {2, 1, 0x0001},
+      {2, 241, 0xFFFF},
+      {2, 240, 0xEFFF},
+      {3, 100, 0x007F},  // values 0..6: the first seven in
+                         // reading order
       {4, 100, 0x1333},  // values 0..6: the first seven in column order
   };
   for (const auto& c : cases) {
