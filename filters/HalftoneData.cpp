@@ -1,6 +1,7 @@
 #include "filters/HalftoneData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -69,11 +70,27 @@ void InkFirst(CImage1& cell, int s, const std::vector<int>& order, int k) {
   for (int i = 0; i < k; ++i) cell.SetBit(order[i] % s, order[i] / s, 1);
 }
 
+// Ink pixels of a cell, counted a byte at a time; the padding bits past the
+// last pixel of a row do not count.
 int CountInk(const CImage1& cell) {
+  const int w = cell.Extent().width;
+  const int fullBytes = w / 8;
+  const unsigned lastMask = (1u << (w % 8)) - 1;
   int count = 0;
-  for (int y = 0; y < cell.Height(); ++y)
-    for (int x = 0; x < cell.Width(); ++x) count += cell.GetBit(x, y);
+  for (int y = 0; y < cell.Extent().height; ++y) {
+    const uint8_t* row = cell.RowAddress(y);
+    for (int b = 0; b < fullBytes; ++b) count += std::popcount(unsigned{row[b]});
+    if (lastMask != 0) count += std::popcount(row[fullBytes] & lastMask);
+  }
   return count;
+}
+
+// Inks the first `count` pixels of row y (bits are least significant first).
+void InkRowPrefix(CImage1& cell, int y, int count) {
+  uint8_t* row = cell.RowAddress(y);
+  if (row == nullptr || count <= 0) return;
+  std::fill_n(row, count / 8, uint8_t{0xFF});
+  if (count % 8) row[count / 8] |= static_cast<uint8_t>((1u << (count % 8)) - 1);
 }
 
 void DrawDisc(CImage1& cell, int s, int step) {
@@ -155,15 +172,17 @@ void CHalftoneData::BuildLineCells(int s, bool alongX) {
   for (int i = 1; i < 256; ++i) {
     CImage1& cell = screenCells_[i];
     ClearCell(cell, s);
-    // Reading order (rows for lines along x, columns for lines along y): the
-    // first pixels are inked, so a band grows from the top or the left.
-    for (int a = 0; a < n; ++a) {
-      if (i * 100 / 256 < a * 100 / n) continue;
-      const int major = a / s, minor = a % s;
+    // Pixel a of the reading order (rows for lines along x, columns for lines
+    // along y) is inked when i x 100 / 256 >= a x 100 / n, which holds for
+    // the first k pixels: a band grows from the top or from the left.
+    const int q = i * 100 / 256;
+    const int k = std::min(n, ((q + 1) * n + 99) / 100);
+    const int whole = k / s, rest = k % s;
+    for (int y = 0; y < s; ++y) {
       if (alongX) {
-        cell.SetBit(minor, major, 1);
+        InkRowPrefix(cell, y, y < whole ? s : y == whole ? rest : 0);
       } else {
-        cell.SetBit(major, minor, 1);
+        InkRowPrefix(cell, y, whole + (y < rest ? 1 : 0));
       }
     }
   }

@@ -78,6 +78,19 @@ TEST(CHalftoneData, LineCellsGrowABandFromTheTopOrTheLeft) {
     }
   EXPECT_EQ(InkCount(*x.GetScreenCell(0)), 0);
   EXPECT_EQ(InkCount(*x.GetScreenCell(255)), 100);
+
+  // Every grey of a 13-pixel line screen: pixel a of the reading order is
+  // inked when i x 100 / 256 >= a x 100 / 169.
+  CHalftoneData odd;
+  odd.Setup(CHalftoneData::kYLine, 600.0 / 13, 600);
+  ASSERT_EQ(odd.GetCellWidth(), 13);
+  for (int i = 1; i < 255; ++i) {
+    int expected = 0;
+    for (int a = 0; a < 169; ++a) expected += (i * 100 / 256 >= a * 100 / 169);
+    const CImage1& cell = *odd.GetScreenCell(i);
+    ASSERT_EQ(InkCount(cell), expected) << i;
+    for (int a = 0; a < 169; ++a) ASSERT_EQ(cell.GetBit(a / 13, a % 13), a < expected ? 1 : 0);
+  }
 }
 
 TEST(CHalftoneData, GreyZeroAndFullNeverReadACell) {
