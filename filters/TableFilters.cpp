@@ -9,12 +9,6 @@ namespace {
 
 constexpr int kSide = CImageTile32::kTileSide;
 
-uint32_t MapColour(uint32_t p, const TLookupTable& red, const TLookupTable& green,
-                   const TLookupTable& blue) {
-  return (p & 0xFF000000u) | (uint32_t{red[(p >> 16) & 0xFF]} << 16) |
-         (uint32_t{green[(p >> 8) & 0xFF]} << 8) | blue[p & 0xFF];
-}
-
 // Walks the tile range row by row of tiles, counting every position, and
 // hands each position to `visit` (col, row, count / total x 100).
 template <class Visit>
@@ -31,6 +25,21 @@ void WalkTiles(const TFilterArea& area, Visit visit) {
 }
 
 bool MaskAligned(const TFilterArea& area) { return area.maskOffsetX == 0 && area.maskOffsetY == 0; }
+
+// The path of a mask that does not line up with the tiles: every position of
+// tile (col, row), in image coordinates, whose mask value m is not 0, as
+// fn(x, y, tile x, tile y, m).
+template <class Fn>
+void ForMaskedPositions(const TFilterArea& area, int col, int row, Fn fn) {
+  for (int ty = 0; ty < kSide; ++ty) {
+    const int y = row * kSide + ty;
+    for (int tx = 0; tx < kSide; ++tx) {
+      const int x = col * kSide + tx;
+      const int m = area.mask->GetPixel(x + area.maskOffsetX, y + area.maskOffsetY);
+      if (m != 0) fn(x, y, tx, ty, static_cast<uint8_t>(m));
+    }
+  }
+}
 
 }  // namespace
 
@@ -55,22 +64,16 @@ void ApplyTables32(const TFilterArea* area, CImageTile32& image, const TLookupTa
         const uint8_t* mv = m->RowAddress(y);
         for (int x = 0; x < kSide; ++x) {
           if (mv[x] == 0) continue;
-          px[x] = BlendPixelOverOpaque(px[x], MapColour(px[x], red, green, blue), mv[x]);
+          px[x] = BlendPixelOverOpaque(px[x], MapThroughTables(px[x], red, green, blue), mv[x]);
         }
       }
       return;
     }
-    for (int ty = 0; ty < kSide; ++ty) {
-      const int y = row * kSide + ty;
-      for (int tx = 0; tx < kSide; ++tx) {
-        const int x = col * kSide + tx;
-        const int m = mask->GetPixel(x + area->maskOffsetX, y + area->maskOffsetY);
-        if (m == 0) continue;
-        const uint32_t p = tile->RowAddress(ty)[tx];
-        if ((p >> 24) == 0) continue;
-        image.BlendPixelOverOpaque(x, y, MapColour(p, red, green, blue), static_cast<uint8_t>(m));
-      }
-    }
+    ForMaskedPositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
+      const uint32_t p = tile->RowAddress(ty)[tx];
+      if ((p >> 24) != 0)
+        image.BlendPixelOverOpaque(x, y, MapThroughTables(p, red, green, blue), m);
+    });
   });
 }
 
@@ -94,26 +97,31 @@ void ApplyTable8(const TFilterArea* area, CImageTile8& image, const TLookupTable
       }
       return;
     }
-    for (int ty = 0; ty < kSide; ++ty) {
-      const int y = row * kSide + ty;
-      for (int tx = 0; tx < kSide; ++tx) {
-        const int x = col * kSide + tx;
-        const int m = mask->GetPixel(x + area->maskOffsetX, y + area->maskOffsetY);
-        if (m == 0) continue;
-        image.BlendPixel(x, y, table[tile->RowAddress(ty)[tx]], static_cast<uint8_t>(m));
-      }
-    }
+    ForMaskedPositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
+      image.BlendPixel(x, y, table[tile->RowAddress(ty)[tx]], m);
+    });
   });
   image.FreeEmptyTiles();
 }
 
+namespace {
+
+// One table per channel, each built from its own parameter.
+template <class Param, class Build>
+void ApplyPerChannel32(const TFilterArea* area, CImageTile32& image, Build build, const Param& red,
+                       const Param& green, const Param& blue) {
+  TLookupTable r, g, b;
+  build(red, r);
+  build(green, g);
+  build(blue, b);
+  ApplyTables32(area, image, r, g, b);
+}
+
+}  // namespace
+
 void FilterLevels32(const TFilterArea* area, CImageTile32& image, const TLevelParams& red,
                     const TLevelParams& green, const TLevelParams& blue) {
-  TLookupTable r, g, b;
-  BuildLevelsTable(red, r);
-  BuildLevelsTable(green, g);
-  BuildLevelsTable(blue, b);
-  ApplyTables32(area, image, r, g, b);
+  ApplyPerChannel32(area, image, BuildLevelsTable, red, green, blue);
 }
 
 void FilterLevels8(const TFilterArea* area, CImageTile8& image, const TLevelParams& params) {
@@ -136,21 +144,13 @@ void FilterPosterize8(const TFilterArea* area, CImageTile8& image, int levels) {
 
 void FilterChannel32(const TFilterArea* area, CImageTile32& image, int redPercent, int greenPercent,
                      int bluePercent) {
-  TLookupTable r, g, b;
-  BuildChannelScaleTable(redPercent, r);
-  BuildChannelScaleTable(greenPercent, g);
-  BuildChannelScaleTable(bluePercent, b);
-  ApplyTables32(area, image, r, g, b);
+  ApplyPerChannel32(area, image, BuildChannelScaleTable, redPercent, greenPercent, bluePercent);
 }
 
 void FilterToneCurve32(const TFilterArea* area, CImageTile32& image,
                        const std::array<double, 256>& red, const std::array<double, 256>& green,
                        const std::array<double, 256>& blue) {
-  TLookupTable r, g, b;
-  BuildCurveTable(red, r);
-  BuildCurveTable(green, g);
-  BuildCurveTable(blue, b);
-  ApplyTables32(area, image, r, g, b);
+  ApplyPerChannel32(area, image, BuildCurveTable, red, green, blue);
 }
 
 void FilterToneCurve8(const TFilterArea* area, CImageTile8& image,

@@ -4,11 +4,7 @@ namespace gesk {
 
 void ApplyTablesRow32(uint32_t* row, int count, const TLookupTable& red, const TLookupTable& green,
                       const TLookupTable& blue) {
-  for (int i = 0; i < count; ++i) {
-    const uint32_t p = row[i];
-    row[i] = (p & 0xFF000000u) | (uint32_t{red[(p >> 16) & 0xFF]} << 16) |
-             (uint32_t{green[(p >> 8) & 0xFF]} << 8) | blue[p & 0xFF];
-  }
+  for (int i = 0; i < count; ++i) row[i] = MapThroughTables(row[i], red, green, blue);
 }
 
 void ApplyTableRow8(uint8_t* row, int count, const TLookupTable& table) {
