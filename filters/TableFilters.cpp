@@ -1,45 +1,14 @@
 #include "filters/TableFilters.h"
 
 #include "filters/TableRows.h"
+#include "filters/TileWalk.h"
 #include "image/BlendPixel.h"
 
 namespace gesk {
 
 namespace {
 
-constexpr int kSide = CImageTile32::kTileSide;
-
-// Walks the tile range row by row of tiles, counting every position, and
-// hands each position to `visit` (col, row, count / total x 100).
-template <class Visit>
-void WalkTiles(const TFilterArea& area, Visit visit) {
-  const TTileRange range = GetFilterTileRange(area.rect);
-  const double total = double(range.colCount) * range.rowCount;
-  int count = 0;
-  for (int row = range.firstRow; row < range.firstRow + range.rowCount; ++row) {
-    for (int col = range.firstCol; col < range.firstCol + range.colCount; ++col) {
-      ++count;
-      visit(col, row, count / total * 100.0);
-    }
-  }
-}
-
-bool MaskAligned(const TFilterArea& area) { return area.maskOffsetX == 0 && area.maskOffsetY == 0; }
-
-// The path of a mask that does not line up with the tiles: every position of
-// tile (col, row), in image coordinates, whose mask value m is not 0, as
-// fn(x, y, tile x, tile y, m).
-template <class Fn>
-void ForMaskedPositions(const TFilterArea& area, int col, int row, Fn fn) {
-  for (int ty = 0; ty < kSide; ++ty) {
-    const int y = row * kSide + ty;
-    for (int tx = 0; tx < kSide; ++tx) {
-      const int x = col * kSide + tx;
-      const int m = area.mask->GetPixel(x + area.maskOffsetX, y + area.maskOffsetY);
-      if (m != 0) fn(x, y, tx, ty, static_cast<uint8_t>(m));
-    }
-  }
-}
+constexpr int kSide = kFilterTileSide;
 
 }  // namespace
 
@@ -47,7 +16,7 @@ void ApplyTables32(const TFilterArea* area, CImageTile32& image, const TLookupTa
                    const TLookupTable& green, const TLookupTable& blue) {
   if (area == nullptr) return;
   const CImageTile8* mask = area->mask;
-  WalkTiles(*area, [&](int col, int row, double percent) {
+  WalkFilterTiles(*area, [&](int col, int row, double percent) {
     CImage32* tile = image.GetTile(col, row);
     if (tile == nullptr) return;
     ReportProgressPercent(area->progress, percent);
@@ -56,7 +25,7 @@ void ApplyTables32(const TFilterArea* area, CImageTile32& image, const TLookupTa
         ApplyTablesRow32(tile->RowAddress(y), kSide, red, green, blue);
       return;
     }
-    if (MaskAligned(*area)) {
+    if (IsMaskAligned(*area)) {
       const CImage8* m = mask->GetTile(col, row);
       if (m == nullptr) return;
       for (int y = 0; y < kSide; ++y) {
@@ -69,7 +38,7 @@ void ApplyTables32(const TFilterArea* area, CImageTile32& image, const TLookupTa
       }
       return;
     }
-    ForMaskedPositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
+    ForMaskedTilePositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
       const uint32_t p = tile->RowAddress(ty)[tx];
       if ((p >> 24) != 0)
         image.BlendPixelOverOpaque(x, y, MapThroughTables(p, red, green, blue), m);
@@ -80,7 +49,7 @@ void ApplyTables32(const TFilterArea* area, CImageTile32& image, const TLookupTa
 void ApplyTable8(const TFilterArea* area, CImageTile8& image, const TLookupTable& table) {
   if (area == nullptr) return;
   const CImageTile8* mask = area->mask;
-  WalkTiles(*area, [&](int col, int row, double percent) {
+  WalkFilterTiles(*area, [&](int col, int row, double percent) {
     if (col < 0 || row < 0 || col >= image.TileCols() || row >= image.TileRows()) return;
     CImage8* tile = image.GetOrCreateTile(col, row);
     if (tile == nullptr) return;
@@ -89,7 +58,7 @@ void ApplyTable8(const TFilterArea* area, CImageTile8& image, const TLookupTable
       for (int y = 0; y < kSide; ++y) ApplyTableRow8(tile->RowAddress(y), kSide, table);
       return;
     }
-    if (MaskAligned(*area)) {
+    if (IsMaskAligned(*area)) {
       const CImage8* m = mask->GetTile(col, row);
       if (m == nullptr) return;
       for (int y = 0; y < kSide; ++y) {
@@ -97,7 +66,7 @@ void ApplyTable8(const TFilterArea* area, CImageTile8& image, const TLookupTable
       }
       return;
     }
-    ForMaskedPositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
+    ForMaskedTilePositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
       image.BlendPixel(x, y, table[tile->RowAddress(ty)[tx]], m);
     });
   });
