@@ -41,6 +41,27 @@ inline uint32_t Quotient(int64_t num, int64_t den) {
   return static_cast<uint32_t>(static_cast<double>(num) / static_cast<double>(den));
 }
 
+// The results of a run of pixels from their sums: colours = sum / sumA, alpha =
+// sumA / sumW, all truncated. One reciprocal per pixel serves the three
+// colours: the product is at most about 1e-13 off the true quotient, and a
+// quotient that is not a whole number lies at least 1 / sumA (over 1e-7) below
+// the next one, so adding 1e-9 before truncating gives exactly the integer
+// quotient. A zero alpha sum has zero colour sums and gives 0.
+__attribute__((target_clones("avx2", "default"))) void FinishPixels32(
+    const int32_t* sa, const int32_t* sb, const int32_t* sg, const int32_t* sr, const int32_t* sw,
+    int count, uint32_t* out) {
+  constexpr double kNudge = 1e-9;
+  for (int i = 0; i < count; ++i) {
+    const double a = sa[i];
+    const double inv = 1.0 / (a > 0 ? a : 1.0);
+    const uint32_t b = static_cast<uint32_t>(sb[i] * inv + kNudge);
+    const uint32_t g = static_cast<uint32_t>(sg[i] * inv + kNudge);
+    const uint32_t r = static_cast<uint32_t>(sr[i] * inv + kNudge);
+    const uint32_t alpha = static_cast<uint32_t>(a / sw[i] + kNudge);
+    out[i] = (alpha << 24) | (r << 16) | (g << 8) | b;
+  }
+}
+
 constexpr int kChunk = 256;
 
 }  // namespace
@@ -57,6 +78,12 @@ CGaussLine::TWindow CGaussLine::Window(int x, int len) const {
 int CGaussLine::WeightSum(int x, int len) const {
   const TWindow win = Window(x, len);
   return prefix_[win.first + win.count] - prefix_[win.first];
+}
+
+void CGaussLine::PrepareWeightSums(int len) {
+  if (static_cast<int>(weightSums_.size()) == len) return;  // every line of a pass has one length
+  weightSums_.resize(len);
+  for (int x = 0; x < len; ++x) weightSums_[x] = WeightSum(x, len);
 }
 
 void CGaussLine::PreparePlanes(int len, int planes) {
@@ -79,6 +106,7 @@ void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
     pg[n + i] = a * static_cast<int32_t>((p >> 8) & 0xFF);
     pr[n + i] = a * static_cast<int32_t>((p >> 16) & 0xFF);
   }
+  PrepareWeightSums(len);
   int32_t sa[kChunk], sb[kChunk], sg[kChunk], sr[kChunk];
   const int* half = kernel_.half.data();
   for (int first = 0; first < len; first += kChunk) {
@@ -87,22 +115,14 @@ void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
     ConvolvePlane(pb, first, count, half, n, sb);
     ConvolvePlane(pg, first, count, half, n, sg);
     ConvolvePlane(pr, first, count, half, n, sr);
-    for (int i = 0; i < count; ++i) {
-      const int32_t sumA = sa[i];
-      if (sumA == 0) {
-        out[first + i] = 0;
-        continue;
-      }
-      const uint32_t a = Quotient(sumA, WeightSum(first + i, len));
-      out[first + i] = (a << 24) | (Quotient(sr[i], sumA) << 16) | (Quotient(sg[i], sumA) << 8) |
-                       Quotient(sb[i], sumA);
-    }
+    FinishPixels32(sa, sb, sg, sr, weightSums_.data() + first, count, out + first);
   }
 }
 
 void CGaussLine::Blur8Unmasked(const uint8_t* in, int len, uint8_t* out) {
   const int n = kernel_.n;
   PreparePlanes(len, 1);
+  PrepareWeightSums(len);
   int32_t* pv = planes_.data();
   for (int i = 0; i < len; ++i) pv[n + i] = in[i];
   int32_t sv[kChunk];
@@ -111,8 +131,7 @@ void CGaussLine::Blur8Unmasked(const uint8_t* in, int len, uint8_t* out) {
     const int count = std::min(kChunk, len - first);
     ConvolvePlane(pv, first, count, half, n, sv);
     for (int i = 0; i < count; ++i) {
-      out[first + i] =
-          sv[i] == 0 ? 0 : static_cast<uint8_t>(Quotient(sv[i], WeightSum(first + i, len)));
+      out[first + i] = static_cast<uint8_t>(Quotient(sv[i], weightSums_[first + i]));
     }
   }
 }

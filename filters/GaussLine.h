@@ -34,6 +34,7 @@ class CGaussLine {
   void Blur32Unmasked(const uint32_t* in, int len, uint32_t* out);
   void Blur8Unmasked(const uint8_t* in, int len, uint8_t* out);
   void PreparePlanes(int len, int planes);
+  void PrepareWeightSums(int len);
   // The samples around x inside a line of len pixels: pixels lo .. lo + count - 1,
   // weighted from kernel_.full[first] on.
   struct TWindow {
@@ -48,6 +49,7 @@ class CGaussLine {
   std::vector<int32_t> terms_;   // per pixel: alpha, alpha x B, alpha x G, alpha x R
   std::vector<int32_t> planes_;  // the same as planes, with n zeros at both ends
   int planeStride_ = 0;
+  std::vector<int32_t> weightSums_;  // WeightSum(x, len) for the current line length
 };
 
 // The mask blend of one written pixel, t(a, b) = ((u >> 8) + u) >> 8 with

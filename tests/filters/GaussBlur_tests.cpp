@@ -109,6 +109,28 @@ TEST(GaussBlurPlane32, AgreesWithDoublePrecisionGaussianOnPhotoLikeImage) {
   }
 }
 
+// A mask of 255 everywhere weighs every sample fully, so it must give exactly
+// what no mask gives; the two take different roads through the sums (the
+// unmasked one divides in floating point).
+TEST(GaussBlurPlane32, FullMaskGivesExactlyTheUnmaskedResult) {
+  for (double sigma : {0.5, 1.0, 2.7, 6.0, 25.0}) {
+    Plane32 a(97, 61);
+    CrtSrand(uint32_t(sigma * 10));
+    for (uint32_t& p : a.px) {
+      const int kind = CrtRand() % 4;
+      p = kind == 0 ? 0
+                    : (uint32_t(CrtRand()) << 17) ^ uint32_t(CrtRand()) << 2 ^ uint32_t(CrtRand());
+      if (kind == 1) p |= 0xFF000000u;
+    }
+    Plane32 b = a;
+    Plane8 full(97, 61, 255);
+    const TMaskRef m = full.Mask();
+    GaussBlurPlane32(a.Ref(), 0, 0, 97, 61, sigma, nullptr, nullptr);
+    GaussBlurPlane32(b.Ref(), 0, 0, 97, 61, sigma, &m, nullptr);
+    ASSERT_EQ(a.px, b.px) << sigma;
+  }
+}
+
 TEST(GaussBlurPlane32, ColoursAreWeightedByAlpha) {
   // An opaque red square on a transparent layer: the edge keeps pure red and
   // only its alpha falls off.
@@ -211,6 +233,20 @@ TEST(GaussBlurPlane8, SelectionKeepsOutsideAndBlendsSoftEdge) {
     for (int x = 0; x < 15; ++x) EXPECT_EQ(img.At(x, y), original.At(x, y));
     for (int x = 16; x < 30; ++x) EXPECT_EQ(img.At(x, y), 40) << x;  // no 200 taken in
     EXPECT_EQ(img.At(15, y), 40);
+  }
+}
+
+TEST(GaussBlurPlane8, FullMaskGivesExactlyTheUnmaskedResult) {
+  for (double sigma : {0.5, 3.0, 17.0}) {
+    Plane8 a(83, 47);
+    CrtSrand(uint32_t(sigma * 10));
+    for (uint8_t& v : a.px) v = CrtRand() % 3 == 0 ? 0 : uint8_t(CrtRand());
+    Plane8 b = a;
+    Plane8 full(83, 47, 255);
+    const TMaskRef m = full.Mask();
+    GaussBlurPlane8(a.Ref(), 0, 0, 83, 47, sigma, nullptr, nullptr);
+    GaussBlurPlane8(b.Ref(), 0, 0, 83, 47, sigma, &m, nullptr);
+    ASSERT_EQ(a.px, b.px) << sigma;
   }
 }
 
