@@ -1,6 +1,7 @@
 #include "filters/GaussLine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace gesk {
 
@@ -16,22 +17,43 @@ constexpr int BlendChannel(int a, int b, int m) {
   return ((u >> 8) + u) >> 8;
 }
 
-// One plane of a line's sums, accumulated tap by tap across a run of pixels so
-// that the compiler can work on many pixels at once. `t` holds the plane with
-// n zeros before and after the line; acc[i] becomes the weighted sum around
-// pixel first + i. Weights that truncated to 0 are skipped.
-__attribute__((target_clones("avx2", "default"))) void ConvolvePlane(const int32_t* t, int first,
+// Eight 32-bit lanes; the compiler maps them onto whatever vector registers
+// the clone below is built for. They are loaded and stored with memcpy inside
+// the clone only, so no vector crosses a call between differently built code.
+typedef int32_t TLanes8 __attribute__((vector_size(32)));
+
+// One plane of a line's sums: acc[i] = sum over k = -taps..taps of
+// half[|k|] x centre[i + k], for i < count. The plane around the line is
+// padded with zeros, so every centre[i + k] can be read. Sixteen pixels at a
+// time keep their sums in registers while the taps run.
+__attribute__((target_clones("avx2", "default"))) void ConvolvePlane(const int32_t* centre,
                                                                      int count, const int* half,
-                                                                     int n, int32_t* acc) {
-  const int32_t* centre = t + first + n;
-  const int32_t w0 = half[0];
-  for (int i = 0; i < count; ++i) acc[i] = w0 * centre[i];
-  for (int k = 1; k <= n; ++k) {
-    const int32_t w = half[k];
-    if (w == 0) continue;
-    const int32_t* lo = centre - k;
-    const int32_t* hi = centre + k;
-    for (int i = 0; i < count; ++i) acc[i] += w * (lo[i] + hi[i]);
+                                                                     int taps, int32_t* acc) {
+  constexpr size_t kBytes = sizeof(TLanes8);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const int32_t* c = centre + i;
+    TLanes8 s0, s1, lo, hi;
+    std::memcpy(&s0, c, kBytes);
+    std::memcpy(&s1, c + 8, kBytes);
+    s0 *= half[0];
+    s1 *= half[0];
+    for (int k = 1; k <= taps; ++k) {
+      const int32_t w = half[k];
+      std::memcpy(&lo, c - k, kBytes);
+      std::memcpy(&hi, c + k, kBytes);
+      s0 += w * (lo + hi);
+      std::memcpy(&lo, c + 8 - k, kBytes);
+      std::memcpy(&hi, c + 8 + k, kBytes);
+      s1 += w * (lo + hi);
+    }
+    std::memcpy(acc + i, &s0, kBytes);
+    std::memcpy(acc + i + 8, &s1, kBytes);
+  }
+  for (; i < count; ++i) {
+    int32_t sum = half[0] * centre[i];
+    for (int k = 1; k <= taps; ++k) sum += half[k] * (centre[i - k] + centre[i + k]);
+    acc[i] = sum;
   }
 }
 
@@ -111,10 +133,10 @@ void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
   const int* half = kernel_.half.data();
   for (int first = 0; first < len; first += kChunk) {
     const int count = std::min(kChunk, len - first);
-    ConvolvePlane(pa, first, count, half, n, sa);
-    ConvolvePlane(pb, first, count, half, n, sb);
-    ConvolvePlane(pg, first, count, half, n, sg);
-    ConvolvePlane(pr, first, count, half, n, sr);
+    ConvolvePlane(pa + first + n, count, half, taps_, sa);
+    ConvolvePlane(pb + first + n, count, half, taps_, sb);
+    ConvolvePlane(pg + first + n, count, half, taps_, sg);
+    ConvolvePlane(pr + first + n, count, half, taps_, sr);
     FinishPixels32(sa, sb, sg, sr, weightSums_.data() + first, count, out + first);
   }
 }
@@ -129,7 +151,7 @@ void CGaussLine::Blur8Unmasked(const uint8_t* in, int len, uint8_t* out) {
   const int* half = kernel_.half.data();
   for (int first = 0; first < len; first += kChunk) {
     const int count = std::min(kChunk, len - first);
-    ConvolvePlane(pv, first, count, half, n, sv);
+    ConvolvePlane(pv + first + n, count, half, taps_, sv);
     for (int i = 0; i < count; ++i) {
       out[first + i] = static_cast<uint8_t>(Quotient(sv[i], weightSums_[first + i]));
     }
@@ -137,6 +159,9 @@ void CGaussLine::Blur8Unmasked(const uint8_t* in, int len, uint8_t* out) {
 }
 
 CGaussLine::CGaussLine(double sigma) : kernel_(MakeGaussKernel(sigma)) {
+  // The outermost weights may truncate to 0; the convolution leaves them out.
+  taps_ = kernel_.n;
+  while (taps_ > 0 && kernel_.half[taps_] == 0) --taps_;
   prefix_.resize(kernel_.full.size() + 1);
   prefix_[0] = 0;
   for (size_t j = 0; j < kernel_.full.size(); ++j) prefix_[j + 1] = prefix_[j] + kernel_.full[j];

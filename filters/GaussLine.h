@@ -45,6 +45,7 @@ class CGaussLine {
   int WeightSum(int x, int len) const;
 
   TGaussKernel kernel_;
+  int taps_ = 0;                 // the last k with a non-zero weight
   std::vector<int> prefix_;      // prefix_[j] = sum of kernel_.full[0..j)
   std::vector<int32_t> terms_;   // per pixel: alpha, alpha x B, alpha x G, alpha x R
   std::vector<int32_t> planes_;  // the same as planes, with n zeros at both ends
