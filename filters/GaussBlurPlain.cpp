@@ -8,9 +8,14 @@ namespace gesk {
 
 namespace {
 
-// Lines of a plain plane: the horizontal pass reads the image and writes a
-// work plane the size of the region; the vertical pass reads the work plane
-// and writes the image.
+// Lines of a plain plane: the horizontal pass reads the image and writes the
+// work plane; the vertical pass reads the work plane and writes the image.
+//
+// The work plane is the image itself where that gives the same result: each
+// line is copied out before it is written, pixels a 32 bpp mask keeps are
+// kept by both passes, and the vertical pass reads exactly what the first
+// wrote. Only an 8 bpp blur under a mask blends the second pass with the
+// original values, so it keeps its first pass in a plane of its own.
 //
 // Columns are moved a strip of kStrip neighbours at a time (one cache line of
 // each row), so the vertical pass walks memory row by row: a column read
@@ -25,10 +30,17 @@ class CPlaneLines {
       : image_(image), r_(r), mask_(mask) {
     workW_ = r.x1 - r.x0 + 1;
     workH_ = r.y1 - r.y0 + 1;
-    // Every work row is written by the first pass: blurred, or zeroed when
-    // skipped. Under a mask some pixels are kept instead: those hold the image.
-    work_.reset(new P[static_cast<size_t>(workW_) * workH_]);
-    if (mask_ != nullptr) {
+    if (sizeof(P) == 4 || mask_ == nullptr) {
+      workBase_ = image_.px;
+      workStride_ = image_.stride;
+    } else {
+      // Pixels the mask keeps are never written by the first pass: they must
+      // hold the image.
+      work_.reset(new P[static_cast<size_t>(workW_) * workH_]);
+      workBase_ = work_.get();
+      workStride_ = workW_;
+      workX0_ = r.x0;
+      workY0_ = r.y0;
       for (int y = 0; y < workH_; ++y)
         std::copy_n(ImageAt(r.x0, r.y0 + y), workW_, WorkAt(r.x0, r.y0 + y));
     }
@@ -76,9 +88,9 @@ class CPlaneLines {
     }
   }
 
-  void Skipped(bool rows, int line) {
-    if (rows && mask_ == nullptr) std::fill_n(WorkAt(r_.x0, line), workW_, P{0});
-  }
+  // A skipped row is all zero in the image, and so in a work plane copied
+  // from it: nothing to do.
+  void Skipped(bool, int) {}
 
   void EndPass(bool rows) {
     if (!rows) FlushStrip();
@@ -86,7 +98,9 @@ class CPlaneLines {
 
  private:
   P* ImageAt(int x, int y) { return image_.px + static_cast<size_t>(y) * image_.stride + x; }
-  P* WorkAt(int x, int y) { return &work_[static_cast<size_t>(y - r_.y0) * workW_ + (x - r_.x0)]; }
+  P* WorkAt(int x, int y) {
+    return workBase_ + static_cast<size_t>(y - workY0_) * workStride_ + (x - workX0_);
+  }
 
   // Makes the strip that holds column x current: the work plane's columns as
   // input and the image's columns as output, each column contiguous.
@@ -119,7 +133,9 @@ class CPlaneLines {
   TGaussRegion r_;
   const TMaskRef* mask_;
   int workW_ = 0, workH_ = 0;
-  std::unique_ptr<P[]> work_;
+  std::unique_ptr<P[]> work_;  // only when the image cannot serve
+  P* workBase_ = nullptr;
+  int workStride_ = 0, workX0_ = 0, workY0_ = 0;
   std::vector<P> inStrip_, outStrip_;
   int stripX_ = -1, stripW_ = 0;
   bool stripDirty_ = false;

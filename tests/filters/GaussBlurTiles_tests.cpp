@@ -112,6 +112,25 @@ TEST(GaussBlurTiles8, MatchesThePlainBlurAndSkipsEmptyRows) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ASSERT_EQ(tiles.GetPixel(x, y), plain[size_t(y) * w + x]);
   EXPECT_EQ(tiles.TileAtPixel(0, 130), nullptr);  // nothing reached the bottom tile row
+
+  // Under a soft mask at an offset, too.
+  CImageTile8 mask;
+  mask.Resize(w, h);
+  std::vector<uint8_t> maskPlain(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t m = uint8_t(x < 60 ? 0 : x < 120 ? (x * 9 + y) & 0xFF : 255);
+      mask.SetPixel(x, y, m);
+      maskPlain[size_t(y) * w + x] = m;
+    }
+  area.mask = &mask;
+  area.maskOffsetX = 5;
+  area.maskOffsetY = -3;
+  GaussBlurTiles8(&area, tiles, 1.7);
+  const TMaskRef ref{maskPlain.data(), w, h, w, 5, -3};
+  GaussBlurPlane8({plain.data(), w, h, w}, 0, 0, w, h, 1.7, &ref, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ASSERT_EQ(tiles.GetPixel(x, y), plain[size_t(y) * w + x]);
 }
 
 }  // namespace
