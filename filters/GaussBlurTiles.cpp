@@ -169,11 +169,16 @@ void BlurTiles(const TFilterArea* area, TTiles& image, double radius) {
   r.y1 = static_cast<int>(std::min<int64_t>(int64_t{rect.y} + rect.height, image.Height()) - 1);
   if (r.x0 > r.x1 || r.y0 > r.y1) return;
 
-  // The first pass's result; under a mask it starts as the target's copy, so
-  // the pixels the mask keeps carry through.
-  TTiles work;
-  work.Resize(image.Width(), image.Height());
-  if (area->mask != nullptr) work.Assign(image);
+  // The first pass's result goes back into the image itself where that gives
+  // the same result (see CPlaneLines in GaussBlurPlain.cpp). An 8 bpp blur
+  // under a mask blends its second pass with the original values, so it
+  // keeps the first pass apart, in a copy of the target: the pixels the mask
+  // keeps carry through.
+  using P = typename TTiles::Pixel;
+  const bool apart = sizeof(P) == 1 && area->mask != nullptr;
+  TTiles copy;
+  if (apart) copy.Assign(image);
+  TTiles& work = apart ? copy : image;
 
   CGaussLine blur(radius);
   CTileLines<TTiles> lines(image, work, r, *area);
@@ -181,7 +186,6 @@ void BlurTiles(const TFilterArea* area, TTiles& image, double radius) {
   const TGaussProgress progress = [callback](double percent) {
     ReportProgressPercent(callback, percent);
   };
-  using P = typename TTiles::Pixel;
   GaussPass<P>(blur, lines, true, r, rect.y, rect.height, callback ? progress : nullptr);
   GaussPass<P>(blur, lines, false, r, rect.x, rect.width, callback ? progress : nullptr);
 
