@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -52,6 +53,92 @@ Plane32 PhotoLike(int w, int h) {
     }
   }
   return img;
+}
+
+// The blur exactly as its rules read, one pixel at a time, with a separate
+// work image, integer sums and integer division: the reference the optimised
+// passes (in place, vectorised, strip-wise) must match bit for bit.
+template <class P>
+void LiteralBlur(std::vector<P>& img, int w, int h, int rx, int ry, int rw, int rh, double sigma,
+                 const Plane8* mask, int ox, int oy) {
+  const int n = 3 * sigma >= 1 ? int(3 * sigma) : 0;
+  std::vector<int64_t> wt(n + 1);
+  for (int i = 0; i <= n; ++i)
+    wt[i] = int64_t(std::exp(-(double(i) * i) / (2 * sigma * sigma)) * 64);
+  const int x0 = std::max(rx, 0), y0 = std::max(ry, 0);
+  const int x1 = std::min(rx + rw, w) - 1, y1 = std::min(ry + rh, h) - 1;
+  auto maskAt = [&](int x, int y) -> int {
+    if (!mask) return 255;
+    x += ox;
+    y += oy;
+    return x < 0 || y < 0 || x >= mask->w || y >= mask->h ? 0 : mask->At(x, y);
+  };
+  auto blend = [](int a, int b, int m) {
+    const int u = a * m + b * (255 - m) + 1;
+    return ((u >> 8) + u) >> 8;
+  };
+  const std::vector<P> original = img;
+  std::vector<P> work = mask ? img : std::vector<P>(img.size(), 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::vector<P>& in = pass == 0 ? img : work;
+    std::vector<P>& out = pass == 0 ? work : img;
+    const std::vector<P> input = in;  // the pass reads what the pass before left
+    for (int line = pass == 0 ? y0 : x0; line <= (pass == 0 ? y1 : x1); ++line) {
+      const int from = pass == 0 ? x0 : y0, to = pass == 0 ? x1 : y1;
+      auto at = [&](int i) { return pass == 0 ? size_t(line) * w + i : size_t(i) * w + line; };
+      auto xy = [&](int i, int& x, int& y) {
+        x = pass == 0 ? i : line;
+        y = pass == 0 ? line : i;
+      };
+      bool any = false;
+      for (int i = from; i <= to; ++i) any |= input[at(i)] != 0;
+      if (!any) continue;
+      for (int i = from; i <= to; ++i) {
+        int64_t sW = 0, sA = 0, sB = 0, sG = 0, sR = 0;
+        for (int k = -n; k <= n; ++k) {
+          if (i + k < from || i + k > to) continue;
+          int sx, sy;
+          xy(i + k, sx, sy);
+          const int64_t v = wt[std::abs(k)] * maskAt(sx, sy) / 255;
+          const uint32_t p = input[at(i + k)];
+          sW += v;
+          if constexpr (sizeof(P) == 4) {
+            const int64_t a = p >> 24;
+            sA += a * v;
+            sB += a * v * (p & 0xFF);
+            sG += a * v * ((p >> 8) & 0xFF);
+            sR += a * v * ((p >> 16) & 0xFF);
+          } else {
+            sA += v * p;
+          }
+        }
+        int x, y;
+        xy(i, x, y);
+        const int m = maskAt(x, y);
+        P result;
+        if constexpr (sizeof(P) == 4) {
+          result = sA == 0 ? 0 : P((sA / sW) << 24 | (sR / sA) << 16 | (sG / sA) << 8 | (sB / sA));
+        } else {
+          result = sA == 0 ? 0 : P(sA / sW);
+        }
+        P& o = out[at(i)];
+        if (m == 255) {
+          o = result;
+        } else if constexpr (sizeof(P) == 4) {
+          if (m == 0) continue;
+          uint32_t base = input[at(i)];
+          if ((base >> 24) == 0) base = result & 0x00FFFFFFu;
+          uint32_t mixed = 0;
+          for (int sh = 0; sh < 32; sh += 8)
+            mixed |= uint32_t(blend((result >> sh) & 0xFF, (base >> sh) & 0xFF, m)) << sh;
+          o = mixed;
+        } else {
+          const int base = pass == 0 ? input[at(i)] : original[at(i)];
+          o = P(blend(result, base, m));
+        }
+      }
+    }
+  }
 }
 
 // The textbook separable Gaussian in double precision with the same reach,
@@ -128,6 +215,61 @@ TEST(GaussBlurPlane32, FullMaskGivesExactlyTheUnmaskedResult) {
     GaussBlurPlane32(a.Ref(), 0, 0, 97, 61, sigma, nullptr, nullptr);
     GaussBlurPlane32(b.Ref(), 0, 0, 97, 61, sigma, &m, nullptr);
     ASSERT_EQ(a.px, b.px) << sigma;
+  }
+}
+
+TEST(GaussBlurPlane32, MatchesTheLiteralRulesBitForBit) {
+  const struct {
+    double sigma;
+    int rx, ry, rw, rh;
+    bool masked;
+    int ox, oy;
+  } cases[] = {{0.6, 0, 0, 70, 50, false, 0, 0},  {2.2, 5, -4, 60, 80, false, 0, 0},
+               {7.5, 0, 0, 70, 50, false, 0, 0},  {1.3, 0, 0, 70, 50, true, 0, 0},
+               {4.0, 10, 3, 50, 40, true, -6, 9}, {0.2, 0, 0, 70, 50, true, 0, 0}};
+  for (const auto& c : cases) {
+    Plane32 img(70, 50);
+    Plane8 mask(80, 60);
+    CrtSrand(uint32_t(c.sigma * 100 + c.ox));
+    for (uint32_t& p : img.px) {
+      const int kind = CrtRand() % 5;
+      p = kind == 0 ? 0
+                    : (uint32_t(CrtRand()) << 17) ^ uint32_t(CrtRand()) << 2 ^ uint32_t(CrtRand());
+      if (kind == 1) p |= 0xFF000000u;
+      if (kind == 2) p &= 0x00FFFFFFu;
+    }
+    for (int y = 0; y < 20; ++y) std::fill_n(&img.At(0, y + 25), 30, 0u);  // empty rows and columns
+    for (uint8_t& m : mask.px)
+      m = CrtRand() % 3 == 0 ? 0 : CrtRand() % 2 ? 255 : uint8_t(CrtRand());
+    std::vector<uint32_t> expected = img.px;
+    LiteralBlur(expected, 70, 50, c.rx, c.ry, c.rw, c.rh, c.sigma, c.masked ? &mask : nullptr, c.ox,
+                c.oy);
+    const TMaskRef m = mask.Mask(c.ox, c.oy);
+    GaussBlurPlane32(img.Ref(), c.rx, c.ry, c.rw, c.rh, c.sigma, c.masked ? &m : nullptr, nullptr);
+    for (size_t i = 0; i < img.px.size(); ++i) {
+      // Where a column was skipped the literal rules keep hidden colour bits
+      // of transparent pixels; the blur clears them.
+      if ((expected[i] >> 24) == 0 && img.px[i] == 0) continue;
+      ASSERT_EQ(img.px[i], expected[i]) << "sigma " << c.sigma << " at " << i % 70 << "," << i / 70;
+    }
+  }
+}
+
+TEST(GaussBlurPlane8, MatchesTheLiteralRulesBitForBit) {
+  for (bool masked : {false, true}) {
+    for (double sigma : {0.7, 3.3}) {
+      Plane8 img(64, 40), mask(64, 40);
+      CrtSrand(uint32_t(sigma * 10) + masked);
+      for (uint8_t& v : img.px) v = CrtRand() % 3 == 0 ? 0 : uint8_t(CrtRand());
+      for (int y = 10; y < 20; ++y) std::fill_n(&img.At(0, y), 64, uint8_t{0});
+      for (uint8_t& m : mask.px)
+        m = CrtRand() % 3 == 0 ? 0 : CrtRand() % 2 ? 255 : uint8_t(CrtRand());
+      std::vector<uint8_t> expected = img.px;
+      LiteralBlur(expected, 64, 40, 2, 1, 60, 38, sigma, masked ? &mask : nullptr, 0, 0);
+      const TMaskRef m = mask.Mask();
+      GaussBlurPlane8(img.Ref(), 2, 1, 60, 38, sigma, masked ? &m : nullptr, nullptr);
+      EXPECT_EQ(img.px, expected) << sigma << " " << masked;
+    }
   }
 }
 
