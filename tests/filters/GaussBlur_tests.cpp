@@ -55,6 +55,30 @@ Plane32 PhotoLike(int w, int h) {
   return img;
 }
 
+// Random pixels of every kind: empty, opaque, transparent with colour bits
+// and translucent.
+void RandomFill(Plane32& img, uint32_t seed) {
+  CrtSrand(seed);
+  for (uint32_t& p : img.px) {
+    const int kind = CrtRand() % 5;
+    p = kind == 0 ? 0
+                  : (uint32_t(CrtRand()) << 17) ^ uint32_t(CrtRand()) << 2 ^ uint32_t(CrtRand());
+    if (kind == 1) p |= 0xFF000000u;
+    if (kind == 2) p &= 0x00FFFFFFu;
+  }
+}
+
+// Random values, a third of them 0.
+void RandomFill(Plane8& img, uint32_t seed) {
+  CrtSrand(seed);
+  for (uint8_t& v : img.px) v = CrtRand() % 3 == 0 ? 0 : uint8_t(CrtRand());
+}
+
+// A mask of 0, 255 and soft values.
+void RandomMask(Plane8& mask) {
+  for (uint8_t& m : mask.px) m = CrtRand() % 3 == 0 ? 0 : CrtRand() % 2 ? 255 : uint8_t(CrtRand());
+}
+
 // The blur exactly as its rules read, one pixel at a time, with a separate
 // work image, integer sums and integer division: the reference the optimised
 // passes (in place, vectorised, strip-wise) must match bit for bit.
@@ -202,13 +226,7 @@ TEST(GaussBlurPlane32, AgreesWithDoublePrecisionGaussianOnPhotoLikeImage) {
 TEST(GaussBlurPlane32, FullMaskGivesExactlyTheUnmaskedResult) {
   for (double sigma : {0.5, 1.0, 2.7, 6.0, 25.0}) {
     Plane32 a(97, 61);
-    CrtSrand(uint32_t(sigma * 10));
-    for (uint32_t& p : a.px) {
-      const int kind = CrtRand() % 4;
-      p = kind == 0 ? 0
-                    : (uint32_t(CrtRand()) << 17) ^ uint32_t(CrtRand()) << 2 ^ uint32_t(CrtRand());
-      if (kind == 1) p |= 0xFF000000u;
-    }
+    RandomFill(a, uint32_t(sigma * 10));
     Plane32 b = a;
     Plane8 full(97, 61, 255);
     const TMaskRef m = full.Mask();
@@ -230,17 +248,9 @@ TEST(GaussBlurPlane32, MatchesTheLiteralRulesBitForBit) {
   for (const auto& c : cases) {
     Plane32 img(70, 50);
     Plane8 mask(80, 60);
-    CrtSrand(uint32_t(c.sigma * 100 + c.ox));
-    for (uint32_t& p : img.px) {
-      const int kind = CrtRand() % 5;
-      p = kind == 0 ? 0
-                    : (uint32_t(CrtRand()) << 17) ^ uint32_t(CrtRand()) << 2 ^ uint32_t(CrtRand());
-      if (kind == 1) p |= 0xFF000000u;
-      if (kind == 2) p &= 0x00FFFFFFu;
-    }
+    RandomFill(img, uint32_t(c.sigma * 100 + c.ox));
     for (int y = 0; y < 20; ++y) std::fill_n(&img.At(0, y + 25), 30, 0u);  // empty rows and columns
-    for (uint8_t& m : mask.px)
-      m = CrtRand() % 3 == 0 ? 0 : CrtRand() % 2 ? 255 : uint8_t(CrtRand());
+    RandomMask(mask);
     std::vector<uint32_t> expected = img.px;
     LiteralBlur(expected, 70, 50, c.rx, c.ry, c.rw, c.rh, c.sigma, c.masked ? &mask : nullptr, c.ox,
                 c.oy);
@@ -259,11 +269,9 @@ TEST(GaussBlurPlane8, MatchesTheLiteralRulesBitForBit) {
   for (bool masked : {false, true}) {
     for (double sigma : {0.7, 3.3}) {
       Plane8 img(64, 40), mask(64, 40);
-      CrtSrand(uint32_t(sigma * 10) + masked);
-      for (uint8_t& v : img.px) v = CrtRand() % 3 == 0 ? 0 : uint8_t(CrtRand());
+      RandomFill(img, uint32_t(sigma * 10) + masked);
       for (int y = 10; y < 20; ++y) std::fill_n(&img.At(0, y), 64, uint8_t{0});
-      for (uint8_t& m : mask.px)
-        m = CrtRand() % 3 == 0 ? 0 : CrtRand() % 2 ? 255 : uint8_t(CrtRand());
+      RandomMask(mask);
       std::vector<uint8_t> expected = img.px;
       LiteralBlur(expected, 64, 40, 2, 1, 60, 38, sigma, masked ? &mask : nullptr, 0, 0);
       const TMaskRef m = mask.Mask();
@@ -381,8 +389,7 @@ TEST(GaussBlurPlane8, SelectionKeepsOutsideAndBlendsSoftEdge) {
 TEST(GaussBlurPlane8, FullMaskGivesExactlyTheUnmaskedResult) {
   for (double sigma : {0.5, 3.0, 17.0}) {
     Plane8 a(83, 47);
-    CrtSrand(uint32_t(sigma * 10));
-    for (uint8_t& v : a.px) v = CrtRand() % 3 == 0 ? 0 : uint8_t(CrtRand());
+    RandomFill(a, uint32_t(sigma * 10));
     Plane8 b = a;
     Plane8 full(83, 47, 255);
     const TMaskRef m = full.Mask();
