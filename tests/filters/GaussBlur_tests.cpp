@@ -223,17 +223,29 @@ TEST(GaussBlurPlane32, AgreesWithDoublePrecisionGaussianOnPhotoLikeImage) {
 // A mask of 255 everywhere weighs every sample fully, so it must give exactly
 // what no mask gives; the two take different roads through the sums (the
 // unmasked one divides in floating point).
-TEST(GaussBlurPlane32, FullMaskGivesExactlyTheUnmaskedResult) {
-  for (double sigma : {0.5, 1.0, 2.7, 6.0, 25.0}) {
-    Plane32 a(97, 61);
+void Blur(Plane32& img, double sigma, const TMaskRef* m) {
+  GaussBlurPlane32(img.Ref(), 0, 0, img.w, img.h, sigma, m, nullptr);
+}
+void Blur(Plane8& img, double sigma, const TMaskRef* m) {
+  GaussBlurPlane8(img.Ref(), 0, 0, img.w, img.h, sigma, m, nullptr);
+}
+
+template <class PlaneT>
+void ExpectFullMaskGivesUnmaskedResult(int w, int h, std::initializer_list<double> sigmas) {
+  for (double sigma : sigmas) {
+    PlaneT a(w, h);
     RandomFill(a, uint32_t(sigma * 10));
-    Plane32 b = a;
-    Plane8 full(97, 61, 255);
+    PlaneT b = a;
+    const Plane8 full(w, h, 255);
     const TMaskRef m = full.Mask();
-    GaussBlurPlane32(a.Ref(), 0, 0, 97, 61, sigma, nullptr, nullptr);
-    GaussBlurPlane32(b.Ref(), 0, 0, 97, 61, sigma, &m, nullptr);
+    Blur(a, sigma, nullptr);
+    Blur(b, sigma, &m);
     ASSERT_EQ(a.px, b.px) << sigma;
   }
+}
+
+TEST(GaussBlurPlane32, FullMaskGivesExactlyTheUnmaskedResult) {
+  ExpectFullMaskGivesUnmaskedResult<Plane32>(97, 61, {0.5, 1.0, 2.7, 6.0, 25.0});
 }
 
 TEST(GaussBlurPlane32, MatchesTheLiteralRulesBitForBit) {
@@ -387,16 +399,7 @@ TEST(GaussBlurPlane8, SelectionKeepsOutsideAndBlendsSoftEdge) {
 }
 
 TEST(GaussBlurPlane8, FullMaskGivesExactlyTheUnmaskedResult) {
-  for (double sigma : {0.5, 3.0, 17.0}) {
-    Plane8 a(83, 47);
-    RandomFill(a, uint32_t(sigma * 10));
-    Plane8 b = a;
-    Plane8 full(83, 47, 255);
-    const TMaskRef m = full.Mask();
-    GaussBlurPlane8(a.Ref(), 0, 0, 83, 47, sigma, nullptr, nullptr);
-    GaussBlurPlane8(b.Ref(), 0, 0, 83, 47, sigma, &m, nullptr);
-    ASSERT_EQ(a.px, b.px) << sigma;
-  }
+  ExpectFullMaskGivesUnmaskedResult<Plane8>(83, 47, {0.5, 3.0, 17.0});
 }
 
 TEST(GaussBlurPlane8, AgreesWithPlainWeightedMean) {
