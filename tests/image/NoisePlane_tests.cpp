@@ -1,4 +1,4 @@
-#include "filters/NoisePlane.h"
+#include "image/NoisePlane.h"
 
 #include <gtest/gtest.h>
 
