@@ -33,12 +33,12 @@ void BM_BoxFillReference(benchmark::State& state) {
   }
 }
 
-using TFill = bool (*)(CImage32&, const TPolygon&, uint32_t, int, TPolyFillOptions&);
-
-void RunFill(benchmark::State& state, TFill fill, bool antiAlias) {
+// Fills the outline into image again and again with fill.
+template <class TImage>
+void RunFill(benchmark::State& state, TImage& image,
+             bool (*fill)(TImage&, const TPolygon&, uint32_t, int, TPolyFillOptions&),
+             bool antiAlias) {
   const TPolygon blob = Blob(10000);
-  CImage32 image(kSide, kSide);
-  image.Fill(0);
   TPolyFillOptions o;
   InitPolyFillOptions(o);
   o.fractionalEnds = o.superSample = antiAlias;
@@ -48,21 +48,23 @@ void RunFill(benchmark::State& state, TFill fill, bool antiAlias) {
   }
 }
 
-void BM_FillPolygon(benchmark::State& state) { RunFill(state, FillPolygon, state.range(0) != 0); }
-void BM_FillPolygonNonZero(benchmark::State& state) { RunFill(state, FillPolygonNonZero, true); }
+void BM_FillPolygon(benchmark::State& state) {
+  CImage32 image(kSide, kSide);
+  image.Fill(0);
+  RunFill<CImage32>(state, image, FillPolygon, state.range(0) != 0);
+}
+
+void BM_FillPolygonNonZero(benchmark::State& state) {
+  CImage32 image(kSide, kSide);
+  image.Fill(0);
+  RunFill<CImage32>(state, image, FillPolygonNonZero, true);
+}
 
 // The same outline into a tiled layer, as the shape tools fill it.
 void BM_FillPolygonTiles(benchmark::State& state) {
-  const TPolygon blob = Blob(10000);
   CImageTile32 image;
   image.Resize(kSide, kSide);
-  TPolyFillOptions o;
-  InitPolyFillOptions(o);
-  o.fractionalEnds = o.superSample = true;
-  for (auto _ : state) {
-    FillPolygon(image, blob, 0xFF336699u, 200, o);
-    benchmark::ClobberMemory();
-  }
+  RunFill<CImageTile32>(state, image, FillPolygon, true);
 }
 
 BENCHMARK(BM_BoxFillReference)->Unit(benchmark::kMillisecond);
