@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/GridSettings.h"
+#include "filters/Dither.h"
 
 namespace gesk {
 
@@ -23,6 +24,7 @@ class CMangaSystem {
   CMangaSystem& operator=(const CMangaSystem&) = delete;
 
   TGridSettings& GetGridSettings() { return grid_; }
+  CDither& GetDither() { return dither_; }
   const std::vector<double>& GetZoomTable() const { return zoomTable_; }
 
   // The last layer copy: where its top-left pixel was, at which resolution
@@ -107,6 +109,7 @@ class CMangaSystem {
   int32_t thumbnailSize_ = 36;
   bool zoomCenter_ = false;
   std::vector<double> zoomTable_;
+  CDither dither_;  // how colours are reduced to one bit
 };
 
 }  // namespace gesk

@@ -50,6 +50,7 @@ TEST(CMangaSystem, DefaultsOfTheDisplaySettings) {
   EXPECT_EQ(g.GetZoom(), 8);
   EXPECT_TRUE(g.IsShown());
   EXPECT_TRUE(g.IsZoomEnabled());
+  EXPECT_EQ(s.GetDither().GetMode(), 0);
 }
 
 TEST(CMangaSystem, CopyBookkeeping) {
