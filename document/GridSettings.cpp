@@ -4,6 +4,15 @@
 
 namespace gesk {
 
+namespace {
+
+void ClampSpacing(double& x, double& y) {
+  ClampDoubleInPlace(x, 0.1, 100.0);
+  ClampDoubleInPlace(y, 0.1, 100.0);
+}
+
+}  // namespace
+
 TGridSettings::TGridSettings() {
   SetPixelSpacing(100, 100);
   SetCmSpacing(1.0, 1.0);
@@ -24,16 +33,14 @@ void TGridSettings::SetPixelSpacing(int32_t x, int32_t y) {
 
 void TGridSettings::SetCmSpacing(double x, double y) {
   unit_ = 1;
-  ClampDoubleInPlace(x, 0.1, 100.0);
-  ClampDoubleInPlace(y, 0.1, 100.0);
+  ClampSpacing(x, y);
   cmX_ = x;
   cmY_ = y;
 }
 
 void TGridSettings::SetSpacing2(double x, double y) {
   unit_ = 2;
-  ClampDoubleInPlace(x, 0.1, 100.0);
-  ClampDoubleInPlace(y, 0.1, 100.0);
+  ClampSpacing(x, y);
   spacing2X_ = x;
   spacing2Y_ = y;
 }

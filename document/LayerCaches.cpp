@@ -8,6 +8,7 @@
 #include "document/LayerStretch.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "document/PyramidLevels.h"
 #include "image/BlitClip.h"
 #include "image/Histogram.h"
 
@@ -18,12 +19,6 @@
 namespace gesk {
 
 namespace {
-
-template <class TMip>
-void FreeLevels(TMip& mip) {
-  for (int k = 0; k < kMipLevels; ++k)
-    if (auto* level = mip.GetReducedLevel(k)) level->FreeAllTiles();
-}
 
 // Adds a tile's counts to a layer histogram, saturating instead of wrapping.
 void AddCounts(uint32_t* total, const uint32_t* tile) {

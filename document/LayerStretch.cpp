@@ -1,6 +1,7 @@
 #include "document/LayerStretch.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "image/TileImageCopy.h"
 
@@ -117,58 +118,79 @@ uint32_t AveragePixel(const TSpan& cols, const TSpan& rows, const CImageTile32& 
   return uint32_t(a << 24) | uint32_t((r / c) << 16) | uint32_t((g / c) << 8) | uint32_t(b / c);
 }
 
-template <class Target>
-void Stretch32Into(Target put, int32_t tw, int32_t th, const CImageTile32& source, int32_t x,
-                   int32_t y, int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
-  StretchCore(tw, th, source.Width(), source.Height(), x, y, w, h, kind, progress,
-              [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
-                put(j, i,
-                    nearest ? uint32_t(source.GetPixel(cols.first, rows.first))
-                            : AveragePixel(cols, rows, source));
-              });
+template <class T>
+constexpr bool kIsBits = std::is_same_v<T, CImageTile1>;
+
+// Scales the whole source onto the whole target, writing the rectangle with
+// the target's own pixel setter (1-bit targets take any non-zero as a set
+// bit; 1-bit sources count a set bit as 255).
+template <class Target, class Source>
+void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int32_t w, int32_t h,
+                 int32_t kind, TProgressCallback progress) {
+  auto put = [&target](int32_t j, int32_t i, auto v) {
+    if constexpr (kIsBits<Target>)
+      target.SetPixel(j, i, v ? 1 : 0);
+    else
+      target.SetPixel(j, i, v);
+  };
+  if constexpr (std::is_same_v<Source, CImageTile32>) {
+    StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
+                progress,
+                [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
+                  put(j, i,
+                      nearest ? uint32_t(source.GetPixel(cols.first, rows.first))
+                              : AveragePixel(cols, rows, source));
+                });
+  } else {
+    const int32_t scale = kIsBits<Source> ? 255 : 1;
+    auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.GetPixel(sx, sy)) * scale; };
+    StretchCore(
+        target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
+        progress, [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
+          put(j, i, nearest ? uint8_t(get(cols.first, rows.first)) : AverageValue(cols, rows, get));
+        });
+  }
 }
 
-template <class Source, class Target>
-void Stretch8Into(Target put, int32_t tw, int32_t th, const Source& source, int32_t x, int32_t y,
-                  int32_t w, int32_t h, int32_t kind, TProgressCallback progress, int32_t scale) {
-  auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.GetPixel(sx, sy)) * scale; };
-  StretchCore(tw, th, source.Width(), source.Height(), x, y, w, h, kind, progress,
-              [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
-                put(j, i,
-                    nearest ? uint8_t(get(cols.first, rows.first)) : AverageValue(cols, rows, get));
-              });
+// 8-bit tiles onto a plain image: the image core's scaled copy.
+void StretchRect(CImage8& target, const CImageTile8& source, int32_t x, int32_t y, int32_t w,
+                 int32_t h, int32_t kind, TProgressCallback progress) {
+  StretchRectFromTiles(target, source, x, y, w, h, kind, progress);
+}
+
+template <class Target, class Source>
+void StretchRegion(Target& target, const Source& source, const NRECT& region, int32_t kind,
+                   TProgressCallback progress) {
+  const NRECT t =
+      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
+  StretchRect(target, source, t.x, t.y, t.width, t.height, kind, progress);
 }
 
 }  // namespace
 
 void StretchRectFromTiles32(CImage32& target, const CImageTile32& source, int32_t x, int32_t y,
                             int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
-  Stretch32Into([&](int32_t j, int32_t i, uint32_t p) { target.SetPixel(j, i, p); }, target.Width(),
-                target.Height(), source, x, y, w, h, kind, progress);
+  StretchRect(target, source, x, y, w, h, kind, progress);
 }
 
 void StretchRectFromBits8(CImage8& target, const CImageTile1& source, int32_t x, int32_t y,
                           int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
-  Stretch8Into([&](int32_t j, int32_t i, uint8_t v) { target.SetPixel(j, i, v); }, target.Width(),
-               target.Height(), source, x, y, w, h, kind, progress, 255);
+  StretchRect(target, source, x, y, w, h, kind, progress);
 }
 
 void StretchTileRectFrom32(CImageTile32& target, const CImageTile32& source, int32_t x, int32_t y,
                            int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
-  Stretch32Into([&](int32_t j, int32_t i, uint32_t p) { target.SetPixel(j, i, p); }, target.Width(),
-                target.Height(), source, x, y, w, h, kind, progress);
+  StretchRect(target, source, x, y, w, h, kind, progress);
 }
 
 void StretchTileRectFrom8(CImageTile8& target, const CImageTile8& source, int32_t x, int32_t y,
                           int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
-  Stretch8Into([&](int32_t j, int32_t i, uint8_t v) { target.SetPixel(j, i, v); }, target.Width(),
-               target.Height(), source, x, y, w, h, kind, progress, 1);
+  StretchRect(target, source, x, y, w, h, kind, progress);
 }
 
 void StretchTileRectFrom1(CImageTile1& target, const CImageTile1& source, int32_t x, int32_t y,
                           int32_t w, int32_t h, TProgressCallback progress) {
-  Stretch8Into([&](int32_t j, int32_t i, uint8_t v) { target.SetPixel(j, i, v ? 1 : 0); },
-               target.Width(), target.Height(), source, x, y, w, h, 0, progress, 1);
+  StretchRect(target, source, x, y, w, h, 0, progress);
 }
 
 NRECT MapRegion(const NRECT& region, int32_t sourceW, int32_t sourceH, int32_t targetW,
@@ -181,44 +203,32 @@ NRECT MapRegion(const NRECT& region, int32_t sourceW, int32_t sourceH, int32_t t
 
 void StretchTileRegion32(CImageTile32& target, const CImageTile32& source, const NRECT& region,
                          int32_t kind, TProgressCallback progress) {
-  const NRECT t =
-      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
-  StretchTileRectFrom32(target, source, t.x, t.y, t.width, t.height, kind, progress);
+  StretchRegion(target, source, region, kind, progress);
 }
 
 void StretchTileRegion8(CImageTile8& target, const CImageTile8& source, const NRECT& region,
                         int32_t kind, TProgressCallback progress) {
-  const NRECT t =
-      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
-  StretchTileRectFrom8(target, source, t.x, t.y, t.width, t.height, kind, progress);
+  StretchRegion(target, source, region, kind, progress);
 }
 
 void StretchTileRegion1(CImageTile1& target, const CImageTile1& source, const NRECT& region,
                         TProgressCallback progress) {
-  const NRECT t =
-      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
-  StretchTileRectFrom1(target, source, t.x, t.y, t.width, t.height, progress);
+  StretchRegion(target, source, region, 0, progress);
 }
 
 void StretchImageRegion32(CImage32& target, const CImageTile32& source, const NRECT& region,
                           int32_t kind) {
-  const NRECT t =
-      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
-  StretchRectFromTiles32(target, source, t.x, t.y, t.width, t.height, kind, nullptr);
+  StretchRegion(target, source, region, kind, nullptr);
 }
 
 void StretchImageRegion8(CImage8& target, const CImageTile8& source, const NRECT& region,
                          int32_t kind) {
-  const NRECT t =
-      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
-  StretchRectFromTiles(target, source, t.x, t.y, t.width, t.height, kind, nullptr);
+  StretchRegion(target, source, region, kind, nullptr);
 }
 
 void StretchImageRegionBits(CImage8& target, const CImageTile1& source, const NRECT& region,
                             int32_t kind) {
-  const NRECT t =
-      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
-  StretchRectFromBits8(target, source, t.x, t.y, t.width, t.height, kind, nullptr);
+  StretchRegion(target, source, region, kind, nullptr);
 }
 
 }  // namespace gesk

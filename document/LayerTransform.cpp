@@ -116,9 +116,26 @@ void CropStore(TTile& store, const NRECT& rect, int32_t ofsx, int32_t ofsy) {
 // along the row. Positions are 64-bit, so stores wider than 32767 pixels do
 // not wrap; samples that lie wholly outside the source read 0 and are
 // skipped.
-template <class TTile, class Sample, class Put>
-void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, TProgressCallback progress,
-                 Sample sample, Put put) {
+// One sample of the source at a 16.16 position: bilinear or nearest; 1-bit
+// stores are never smoothed.
+uint32_t SampleAt(const CImageTile32& s, int64_t u, int64_t v, bool smooth) {
+  return smooth ? SampleTile32Bilinear(s, u, v) : s.GetPixel(int32_t(u >> 16), int32_t(v >> 16));
+}
+uint8_t SampleAt(const CImageTile8& s, int64_t u, int64_t v, bool smooth) {
+  return smooth ? SampleTile8Bilinear(s, u, v) : s.GetPixel(int32_t(u >> 16), int32_t(v >> 16));
+}
+uint8_t SampleAt(const CImageTile1& s, int64_t u, int64_t v, bool) {
+  return SampleTile1Nearest(s, u, v);
+}
+
+// A non-zero sample goes onto the target at full opacity.
+void PutSample(CImageTile32& t, int32_t x, int32_t y, uint32_t p) { t.BlendPixel(x, y, p, 255); }
+void PutSample(CImageTile8& t, int32_t x, int32_t y, uint8_t p) { t.BlendPixel(x, y, p, 255); }
+void PutSample(CImageTile1& t, int32_t x, int32_t y, uint8_t) { t.SetPixel(x, y, 1); }
+
+template <class TTile>
+void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, bool smooth,
+                 TProgressCallback progress) {
   const int32_t w = store.Width(), h = store.Height();
   TTile source;
   source.Assign(store);
@@ -134,8 +151,8 @@ void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, TProgressCa
     for (int32_t x = 0; x < RW; ++x, u += du, v += dv) {
       const int64_t px = u >> 16, py = v >> 16;
       if (px < -1 || py < -1 || px >= w || py >= h) continue;
-      const auto value = sample(source, u, v);
-      if (value) put(store, x, y, value);
+      const auto value = SampleAt(source, u, v, smooth);
+      if (value) PutSample(store, x, y, value);
     }
     ReportProgressRatio(progress, y, RH);
   }
@@ -143,6 +160,27 @@ void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, TProgressCa
 }
 
 }  // namespace
+
+void CMangaLayer::RebuildStorePyramid() {
+  switch (type_) {
+    case kLayer32:
+      mipmap32_.SetSource(&pixels32_);
+      mipmap32_.BuildAll();
+      break;
+    case kLayer8:
+      mipmap8_.SetSource(&pixels8_);
+      mipmap8_.BuildAll();
+      SetHalftoneFromProperties();
+      RebuildHalftone();
+      break;
+    case kLayer1:
+      mipmap1_.SetSource(&pixels1_);
+      mipmap1_.BuildLevels();
+      break;
+    default:
+      break;
+  }
+}
 
 void CMangaLayer::ShiftAndTrim(int32_t dx, int32_t dy) {
   const int32_t W = CanvasWidth(), H = CanvasHeight();
@@ -172,27 +210,20 @@ void CMangaLayer::Scale(double sx, double sy, bool fit, TProgressCallback progre
       ScaleStore(pixels32_, sx, sy, fit, [&](auto& t, auto& s, const NRECT& r) {
         StretchTileRegion32(t, s, r, 1, progress);
       });
-      mipmap32_.SetSource(&pixels32_);
-      mipmap32_.BuildAll();
       break;
     case kLayer8:
       ScaleStore(pixels8_, sx, sy, fit, [&](auto& t, auto& s, const NRECT& r) {
         StretchTileRegion8(t, s, r, 1, progress);
       });
-      mipmap8_.SetSource(&pixels8_);
-      mipmap8_.BuildAll();
-      SetHalftoneFromProperties();
-      RebuildHalftone();
       break;
     case kLayer1:
       ScaleStore(pixels1_, sx, sy, fit,
                  [&](auto& t, auto& s, const NRECT& r) { StretchTileRegion1(t, s, r, progress); });
-      mipmap1_.SetSource(&pixels1_);
-      mipmap1_.BuildLevels();
       break;
     default:
       break;
   }
+  RebuildStorePyramid();
   prop_.ofsx = int32_t(sx * prop_.ofsx);
   prop_.ofsy = int32_t(sy * prop_.ofsy);
   if (type_ == kLayerVector) ScaleObjects(sx, sy, false, 0);
@@ -205,24 +236,17 @@ void CMangaLayer::CropToRect(const NRECT& rect) {
   switch (type_) {
     case kLayer32:
       CropStore(pixels32_, rect, prop_.ofsx, prop_.ofsy);
-      mipmap32_.SetSource(&pixels32_);
-      mipmap32_.BuildAll();
       break;
     case kLayer8:
       CropStore(pixels8_, rect, prop_.ofsx, prop_.ofsy);
-      mipmap8_.SetSource(&pixels8_);
-      mipmap8_.BuildAll();
-      SetHalftoneFromProperties();
-      RebuildHalftone();
       break;
     case kLayer1:
       CropStore(pixels1_, rect, prop_.ofsx, prop_.ofsy);
-      mipmap1_.SetSource(&pixels1_);
-      mipmap1_.BuildLevels();
       break;
     default:
       break;
   }
+  RebuildStorePyramid();
   if (IsRaster()) prop_.ofsx = prop_.ofsy = 0;
   for (int32_t i = 0; i < objects_.GetCount(); ++i) {
     CMangaVector* object = objects_.GetItem(i);
@@ -248,32 +272,15 @@ void CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progr
   const int32_t RW = int32_t(rw), RH = int32_t(rh);
   switch (type_) {
     case kLayer32:
-      RotateStore(
-          pixels32_, RW, RH, angle, progress,
-          [interpolate](const CImageTile32& s, int64_t u, int64_t v) -> uint32_t {
-            return interpolate ? SampleTile32Bilinear(s, u, v)
-                               : uint32_t(s.GetPixel(int32_t(u >> 16), int32_t(v >> 16)));
-          },
-          [](CImageTile32& t, int32_t x, int32_t y, uint32_t p) { t.BlendPixel(x, y, p, 255); });
+      RotateStore(pixels32_, RW, RH, angle, interpolate, progress);
       mipmap32_.SetSource(&pixels32_);
       break;
     case kLayer8:
-      RotateStore(
-          pixels8_, RW, RH, angle, progress,
-          [interpolate](const CImageTile8& s, int64_t u, int64_t v) -> uint8_t {
-            return interpolate ? SampleTile8Bilinear(s, u, v)
-                               : uint8_t(s.GetPixel(int32_t(u >> 16), int32_t(v >> 16)));
-          },
-          [](CImageTile8& t, int32_t x, int32_t y, uint8_t p) { t.BlendPixel(x, y, p, 255); });
+      RotateStore(pixels8_, RW, RH, angle, interpolate, progress);
       mipmap8_.SetSource(&pixels8_);
       break;
     case kLayer1:
-      RotateStore(
-          pixels1_, RW, RH, angle, progress,
-          [](const CImageTile1& s, int64_t u, int64_t v) -> uint8_t {
-            return SampleTile1Nearest(s, u, v);
-          },
-          [](CImageTile1& t, int32_t x, int32_t y, uint8_t) { t.SetPixel(x, y, 1); });
+      RotateStore(pixels1_, RW, RH, angle, false, progress);
       mipmap1_.SetSource(&pixels1_);
       break;
     default:

@@ -5,26 +5,19 @@
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
+#include "document/PyramidLevels.h"
 #include "platform/VirtualKeys.h"
 
 namespace gesk {
 
 namespace {
 
-template <class TMip>
-int64_t LevelTiles(const TMip& mip) {
-  int64_t n = 0;
-  for (int k = 0; k < kMipLevels; ++k)
-    if (const auto* level = mip.GetReducedLevel(k)) n += level->CountTiles();
-  return n;
-}
-
 // The three stores and their pyramids; 8-bit levels of 1bpp stores count as
 // 8bpp tiles.
 int64_t StoreBytes(const CImageTile32& t32, const CImageTile8& t8, const CImageTile1& t1,
                    const CMangaMipmap32& m32, const CMangaMipmap8& m8, const CMangaMipmap1& m1) {
-  return LayerTileBytes(t32.CountTiles() + LevelTiles(m32), kLayer32) +
-         LayerTileBytes(t8.CountTiles() + LevelTiles(m8) + LevelTiles(m1), kLayer8) +
+  return LayerTileBytes(t32.CountTiles() + CountLevelTiles(m32), kLayer32) +
+         LayerTileBytes(t8.CountTiles() + CountLevelTiles(m8) + CountLevelTiles(m1), kLayer8) +
          LayerTileBytes(t1.CountTiles(), kLayer1);
 }
 
@@ -117,20 +110,17 @@ void CMangaLayer::CopyFrom(const CMangaLayer& source, CMangaEngine* document) {
   switch (type_) {
     case kLayer32:
       pixels32_.Assign(source.pixels32_);
-      for (int k = 0; k < 7; ++k)
-        mipmap32_.GetReducedLevel(k)->Assign(*source.mipmap32_.GetReducedLevel(k));
+      AssignLevels(mipmap32_, source.mipmap32_);
       break;
     case kLayer8:
       pixels8_.Assign(source.pixels8_);
-      for (int k = 0; k < 7; ++k)
-        mipmap8_.GetReducedLevel(k)->Assign(*source.mipmap8_.GetReducedLevel(k));
+      AssignLevels(mipmap8_, source.mipmap8_);
       SetHalftoneFromProperties();
       RebuildHalftone();
       break;
     case kLayer1:
       pixels1_.Assign(source.pixels1_);
-      for (int k = 0; k < 7; ++k)
-        mipmap1_.GetReducedLevel(k)->Assign(*source.mipmap1_.GetReducedLevel(k));
+      AssignLevels(mipmap1_, source.mipmap1_);
       break;
     default:
       break;

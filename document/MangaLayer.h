@@ -183,6 +183,9 @@ class CMangaLayer {
   int32_t ThumbnailBox() const;
   int32_t DocumentDpi() const;
   void RebuildPyramid();
+  // After the store of the layer's kind was resized: levels sized for it and
+  // rebuilt, and for 8bpp the halftone screen with them.
+  void RebuildStorePyramid();
 
   CMangaEngine* document_ = nullptr;
   int32_t type_ = kLayer32;

@@ -2,6 +2,7 @@
 
 #include "base/SysHelpers.h"
 #include "document/LayerStretch.h"
+#include "document/PyramidLevels.h"
 #include "image/BltParam.h"
 #include "image/RectHelpers.h"
 #include "image/TileBlit.h"
@@ -25,14 +26,9 @@ void CMangaSelect::MarkChanged() {
   changeTick_ = GetTickMs();
 }
 
-void CMangaSelect::FreeLevels() {
-  for (int k = 0; k < kMipLevels; ++k)
-    if (CImageTile8* level = mipmap_.GetReducedLevel(k)) level->FreeAllTiles();
-}
-
 void CMangaSelect::Clear() {
   mask_.FreeAllTiles();
-  FreeLevels();
+  FreeLevels(mipmap_);
   outline_.Clear();
   shapeKind_ = kShapeNone;
 }
@@ -62,14 +58,14 @@ void CMangaSelect::RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void CMangaSelect::ResetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   const NRECT r = GrownToTiles(x, y, w, h);
-  FreeLevels();
+  FreeLevels(mipmap_);
   mipmap_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
   ClearPreview();
   RenderPreviewRect(r.x, r.y, r.width, r.height);
 }
 
 void CMangaSelect::ClearCaches() {
-  FreeLevels();
+  FreeLevels(mipmap_);
   ClearPreview();
 }
 
@@ -114,10 +110,7 @@ void CMangaSelect::CropToRect(const NRECT& rect) {
 }
 
 int64_t CMangaSelect::GetMemoryUse() const {
-  int64_t tiles = mask_.CountTiles();
-  for (int k = 0; k < kMipLevels; ++k)
-    if (const CImageTile8* level = mipmap_.GetReducedLevel(k)) tiles += level->CountTiles();
-  return tiles * 16384;
+  return (mask_.CountTiles() + CountLevelTiles(mipmap_)) * 16384;
 }
 
 }  // namespace gesk

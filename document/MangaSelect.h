@@ -64,8 +64,6 @@ class CMangaSelect {
   int64_t GetMemoryUse() const;
 
  private:
-  void FreeLevels();
-
   CMangaEngine* document_ = nullptr;
   CImageTile8 mask_;
   CMangaMipmap8 mipmap_;

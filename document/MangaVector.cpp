@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/PyramidLevels.h"
+
 namespace gesk {
 
 void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) {
@@ -18,11 +20,9 @@ void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) 
   mipmap32_.SetSource(&tiles32_);
   mipmap8_.SetSource(&tiles8_);
   mipmap1_.SetSource(&tiles1_);
-  for (int k = 0; k < kMipLevels; ++k) {
-    mipmap32_.GetReducedLevel(k)->Assign(*source.mipmap32_.GetReducedLevel(k));
-    mipmap8_.GetReducedLevel(k)->Assign(*source.mipmap8_.GetReducedLevel(k));
-    mipmap1_.GetReducedLevel(k)->Assign(*source.mipmap1_.GetReducedLevel(k));
-  }
+  AssignLevels(mipmap32_, source.mipmap32_);
+  AssignLevels(mipmap8_, source.mipmap8_);
+  AssignLevels(mipmap1_, source.mipmap1_);
 }
 
 void CMangaVector::Offset(int32_t dx, int32_t dy) {
