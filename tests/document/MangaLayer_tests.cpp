@@ -54,6 +54,14 @@ TEST(CMangaLayer, NewLayerDefaults) {
   EXPECT_EQ(layer.GetThumbnail32().Width(), 1);
 }
 
+TEST(CMangaLayer, DocumentHoldsAtMost256Layers) {
+  class_array2<CMangaLayer, 256> layers;
+  for (int i = 0; i < 256; ++i) ASSERT_NE(layers.Add(), nullptr);
+  EXPECT_EQ(layers.Add(), nullptr);
+  EXPECT_EQ(layers.GetCount(), 256);
+  EXPECT_EQ(layers.GetCurrentIndex(), 255);
+}
+
 TEST(CMangaLayer, BlendModeMapsToCompositorKind) {
   const struct {
     int mode, op, clipOp;

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "image/ClassArray.h"
+
 namespace gesk {
 namespace {
 
@@ -109,6 +111,13 @@ TEST(CAnts, RectangleOutline) {
   ants.BuildRectangle(mask);
   EXPECT_EQ(ants.GetCount(), 40);
   EXPECT_EQ(ants.GetMaskHeight(), 10);
+}
+
+TEST(CMangaSelect, DocumentHoldsAtMost16Selections) {
+  class_array2<CMangaSelect, 16> selections;
+  for (int i = 0; i < 16; ++i) ASSERT_NE(selections.Add(), nullptr);
+  EXPECT_EQ(selections.Add(), nullptr);
+  EXPECT_EQ(selections.GetCount(), 16);
 }
 
 TEST(CMangaSelect, CachesFollowTheMask) {
