@@ -45,7 +45,7 @@ void BM_AntsBuild(benchmark::State& state) {
       benchmark::Counter(double(ants.GetCount()), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["peak_MB"] = double(peak) / (1 << 20);
 }
-BENCHMARK(BM_AntsBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AntsBuild)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Reference: every pixel compared with its left and upper neighbour through
 // the tiled image's reader, counting edges only.
@@ -65,7 +65,7 @@ void BM_PlainScanReference(benchmark::State& state) {
   state.counters["segments/s"] =
       benchmark::Counter(double(edges), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PlainScanReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainScanReference)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 }  // namespace gesk
