@@ -1,5 +1,8 @@
 #include "document/MangaSystem.h"
 
+#include "image/ByteOrder.h"
+#include "platform/Platform.h"
+
 namespace gesk {
 
 CMangaSystem::CMangaSystem() { BuildZoomTable(); }
@@ -26,6 +29,12 @@ void CMangaSystem::GetPasteOrigin(const CMangaEngine* document, int32_t& x, int3
   }
   x = copyX_;
   y = copyY_;
+}
+
+uint32_t CMangaSystem::GetPanelColor() {
+  uint32_t color = GetPlatform().colors->MenuBarColorRef();
+  ColorRefToPixel(color);
+  return color | 0xFF000000u;
 }
 
 }  // namespace gesk

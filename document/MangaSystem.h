@@ -25,6 +25,10 @@ class CMangaSystem {
 
   TGridSettings& GetGridSettings() { return grid_; }
   CDither& GetDither() { return dither_; }
+
+  // Background of the owner-drawn panel images: the window system's menu bar
+  // colour as an opaque 0xAARRGGBB pixel.
+  static uint32_t GetPanelColor();
   const std::vector<double>& GetZoomTable() const { return zoomTable_; }
 
   // The last layer copy: where its top-left pixel was, at which resolution

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Platform.h"
+
 namespace gesk {
 namespace {
 
@@ -51,6 +53,13 @@ TEST(CMangaSystem, DefaultsOfTheDisplaySettings) {
   EXPECT_TRUE(g.IsShown());
   EXPECT_TRUE(g.IsZoomEnabled());
   EXPECT_EQ(s.GetDither().GetMode(), 0);
+}
+
+TEST(CMangaSystem, PanelColorIsTheOpaqueMenuBarColour) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  headless.colors.SetMenuBarColorRef(0x00336699u);  // COLORREF: R 0x99, G 0x66, B 0x33
+  EXPECT_EQ(CMangaSystem::GetPanelColor(), 0xFF996633u);
 }
 
 TEST(CMangaSystem, CopyBookkeeping) {
