@@ -120,6 +120,17 @@ TYPED_TEST(TiledFill, FractionalSpanToTheRightEdgeStaysInTheRow) {
   EXPECT_FALSE(Ink<TypeParam>::Painted(this->image, 239, 2));
 }
 
+TYPED_TEST(TiledFill, AntiAliasedDirtyReachesTheCellRightOfAFractionalEnd) {
+  // Sampled rows grow dirty by floor(left) and ceil(right) of their spans;
+  // only an end at or beyond the width is pulled back to the last column,
+  // so a right end at 19.5 on a 20-wide image reaches cell 20.
+  this->image.Resize(20, 20);
+  TPolyFillOptions o = Options(true);
+  ASSERT_TRUE(
+      FillPolygon(this->image, Square(10.5, 10.5, 19.5, 12.5), Ink<TypeParam>::value, 255, o));
+  EXPECT_EQ(o.dirty, NRECT(10, 10, 11, 3));
+}
+
 TYPED_TEST(TiledFill, NothingToFill) {
   TPolyFillOptions o = Options(false);
   EXPECT_FALSE(FillPolygon(this->image, {{0, 0}, {5, 5}}, Ink<TypeParam>::value, 255, o));
