@@ -256,6 +256,15 @@ TEST(TiledLines, OpacityRampFadesAlongTheLine) {
   EXPECT_FALSE(DrawLineAA(im, -5, -5, 255, -1, -3, 255, 0xFF000000u));
 }
 
+TEST(TiledLines, OpacitiesOutsideTheByteRangeAreHeldToIt) {
+  CImageTile32 im;
+  im.Resize(16, 16);
+  ASSERT_TRUE(DrawLineAA(im, 0, 0, 300, 4, 0, 300, 0xFF000000u));
+  EXPECT_EQ(im.GetPixel(2, 0), 0xFF000000u);
+  ASSERT_TRUE(DrawLineAA(im, 0, 8, -20, 4, 8, -20, 0xFF000000u));
+  EXPECT_EQ(im.GetPixel(2, 8), 0u);
+}
+
 TEST(TiledLines, LongLinesKeepTheirSlope) {
   // The minor difference shifted into 16.16 exceeds 32 bits here.
   CImageTile8 gray;
