@@ -28,18 +28,20 @@ struct TCoverageRange {
 
 // Draws [x0, x1] into coverage row `row` at value `opacity`: with exact
 // ends, or over the rounded whole pixels. The range grows by the pixels
-// written, so that every byte set is read back (and cleared) later.
+// the span reaches, trunc(x0)..trunc(x1), and by any rounded pixel beyond
+// them, so that every byte set is read back (and cleared) later.
 inline void DrawCoverageSpan(CImage8& coverage, int row, double x0, double x1, int opacity,
                              bool fractionalEnds, TCoverageRange& range) {
   const uint8_t value = static_cast<uint8_t>(opacity);
+  range.Add(TruncToPixel(x0), TruncToPixel(x1));
   if (fractionalEnds) {
     coverage.DrawHSpan(x0, x1, row, value, 255);
-    range.Add(TruncToPixel(x0), TruncToPixel(x1));
   } else {
     int X0, X1;
     RoundSpan(x0, x1, X0, X1);
     coverage.LerpHSpan(X0, X1, row, value, 255);
-    range.Add(X0, X1);
+    // A start truncated toward zero left of the image can pass the end.
+    range.Add(std::min(X0, X1), std::max(X0, X1));
   }
 }
 

@@ -151,7 +151,6 @@ void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CIma
     const double sh = shownHeight > 0 ? shownHeight : th;
     colU = ToFixed16(1 / param.scale * (tw / sw));
     rowV = ToFixed16(1 / param.scale * (th / sh));
-    if (colU == 0 && rowV == 0) return;
     colV = rowU = 0;
     startU = colU * rx + baseX;
     startV = rowV * ry + baseY;

@@ -1,5 +1,6 @@
 #include "image/TileLines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -19,6 +20,8 @@ bool WalkAALine(int width, int height, double x0, double y0, int opacity0, doubl
   bool swapped = false, xMajor = false;
   if (!ClipLineToRect(x0, y0, x1, y1, NRECT(0, 0, width, height), swapped, xMajor)) return false;
   if (swapped) std::swap(opacity0, opacity1);
+  opacity0 = std::clamp(opacity0, 0, 255);
+  opacity1 = std::clamp(opacity1, 0, 255);
   int major0 = TruncToPixel(x0), minor0 = TruncToPixel(y0);
   int major1 = TruncToPixel(x1), minor1 = TruncToPixel(y1);
   if (!xMajor) {

@@ -150,8 +150,11 @@ bool SampledRow(TTile& image, CImage8& coverage, const CPolySides& band, int y,
   const bool inside = ResolveCoverage<kPolySubRows>(
       coverage, range, [&](int x, int g) { TileFillOps<TTile>::Pixel(image, x, y, value, g); });
   if (!inside) return true;
-  const double lastColumn = image.Width() - 1;
-  GrowDirty(options, std::clamp(left, 0.0, lastColumn), std::clamp(right, 0.0, lastColumn), y);
+  // Only ends at or beyond the width are pulled back to the last column, so
+  // a right end inside it still reaches the cell at the width.
+  const double width = image.Width();
+  const auto column = [&](double v) { return v < 0 ? 0.0 : v >= width ? width - 1 : v; };
+  GrowDirty(options, column(left), column(right), y);
   return true;
 }
 

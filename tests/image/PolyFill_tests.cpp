@@ -177,6 +177,17 @@ TEST_F(PolyFillTest, ClipsToTheImageAndGrowsDirtyThere) {
   EXPECT_EQ(o.dirty, NRECT(0, 0, 32, 32));
 }
 
+TEST_F(PolyFillTest, SubScanlinesWithoutFractionalEndsGrowDirtyByTruncatedEnds) {
+  // The spans are drawn as rounded whole pixels (10..19), but the row's
+  // composite range, and so dirty, runs from trunc(x0) to trunc(x1).
+  TPolyFillOptions o = Options(false);
+  o.superSample = true;
+  ASSERT_TRUE(FillPolygon(image, Square(10.3, 10, 20.3, 12), kRed, 255, o));
+  EXPECT_EQ(Alpha(19, 11), 255);
+  EXPECT_EQ(Alpha(20, 11), 0);
+  EXPECT_EQ(o.dirty, NRECT(10, 10, 11, 2));
+}
+
 TEST_F(PolyFillTest, RoundedSubScanlineSpansLeaveNoCoverageBehind) {
   // Without fractional ends a span narrower than a pixel rounds to the one
   // pixel right of it; its coverage must not reach the rows below.

@@ -57,6 +57,22 @@ TEST(MapTexture32, OffsetsWrapBothWays) {
   EXPECT_EQ(target.GetPixel(1, 0), tex.GetPixel(1, 0));
 }
 
+TEST(MapTexture32, MagnificationBeyondTheFixedPointStepShowsOneTexel) {
+  // At scale 100000 the step 65536 / scale truncates to 0: every pixel of
+  // the rectangle shows the texel at the offset.
+  CImageTile32 tex, target;
+  FillTexture(tex);
+  target.Resize(4, 3);
+  TTextureMapParam p = Param();
+  p.scale = 100000;
+  p.offsetX = 1;
+  MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 4, 3), nullptr, tex, 3, 2, p, {});
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(target.GetPixel(x, y), tex.GetPixel(1, 0)) << x << "," << y;
+  }
+}
+
 TEST(MapTexture32, QuarterTurnSwapsTheAxes) {
   CImageTile32 tex, target;
   FillTexture(tex);

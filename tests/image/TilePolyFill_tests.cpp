@@ -120,6 +120,17 @@ TYPED_TEST(TiledFill, FractionalSpanToTheRightEdgeStaysInTheRow) {
   EXPECT_FALSE(Ink<TypeParam>::Painted(this->image, 239, 2));
 }
 
+TYPED_TEST(TiledFill, AntiAliasedDirtyReachesTheCellRightOfAFractionalEnd) {
+  // Sampled rows grow dirty by floor(left) and ceil(right) of their spans;
+  // only an end at or beyond the width is pulled back to the last column,
+  // so a right end at 19.5 on a 20-wide image reaches cell 20.
+  this->image.Resize(20, 20);
+  TPolyFillOptions o = Options(true);
+  ASSERT_TRUE(
+      FillPolygon(this->image, Square(10.5, 10.5, 19.5, 12.5), Ink<TypeParam>::value, 255, o));
+  EXPECT_EQ(o.dirty, NRECT(10, 10, 11, 3));
+}
+
 TYPED_TEST(TiledFill, NothingToFill) {
   TPolyFillOptions o = Options(false);
   EXPECT_FALSE(FillPolygon(this->image, {{0, 0}, {5, 5}}, Ink<TypeParam>::value, 255, o));
@@ -243,6 +254,15 @@ TEST(TiledLines, OpacityRampFadesAlongTheLine) {
   EXPECT_GT(im.GetPixel(4, 2) >> 24, im.GetPixel(8, 4) >> 24);
   EXPECT_EQ(im.GetPixel(10, 5), 0u);  // opacity 0 at the far end
   EXPECT_FALSE(DrawLineAA(im, -5, -5, 255, -1, -3, 255, 0xFF000000u));
+}
+
+TEST(TiledLines, OpacitiesOutsideTheByteRangeAreHeldToIt) {
+  CImageTile32 im;
+  im.Resize(16, 16);
+  ASSERT_TRUE(DrawLineAA(im, 0, 0, 300, 4, 0, 300, 0xFF000000u));
+  EXPECT_EQ(im.GetPixel(2, 0), 0xFF000000u);
+  ASSERT_TRUE(DrawLineAA(im, 0, 8, -20, 4, 8, -20, 0xFF000000u));
+  EXPECT_EQ(im.GetPixel(2, 8), 0u);
 }
 
 TEST(TiledLines, LongLinesKeepTheirSlope) {
