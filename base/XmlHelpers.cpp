@@ -117,15 +117,16 @@ bool SkipDeclaration(const char*& p) {
 }
 
 // A start tag, p at '<' before a name: 1 when it opens an element, 0 when it
-// closes itself ("/>"), -1 when it is not one the parser reads without error.
+// closes itself ("/>"), -1 when it is not one the parser reads without error
+// or has more than kXmlMaxAttributes attributes.
 int SkipStartTag(const char*& p) {
   for (++p; IsNameChar(*p); ++p) {
   }
-  for (;;) {
+  for (int attributes = 0;; ++attributes) {
     while (IsSpace(*p)) ++p;
     if (*p == '>') return ++p, 1;
     if (*p == '/') return p[1] == '>' ? (p += 2, 0) : -1;
-    if (!SkipAttribute(p, false)) return -1;
+    if (attributes == kXmlMaxAttributes || !SkipAttribute(p, false)) return -1;
   }
 }
 

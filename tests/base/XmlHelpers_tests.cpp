@@ -123,6 +123,21 @@ TEST(XmlNestingDepth, NeverUnderestimatesTheParser) {
   EXPECT_GT(told, 5000);
 }
 
+// The parser checks each new attribute of an element against all earlier
+// ones, so an element of very many attributes takes quadratic time; such a
+// text is refused before it is parsed.
+TEST(XmlParseText, RefusesElementsOfTooManyAttributes) {
+  auto element = [](int attributes) {
+    std::string text = "<r>x<e";
+    for (int i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text + "/></r>";
+  };
+  TiXmlDocument doc;
+  const std::string most = element(kXmlMaxAttributes), over = element(kXmlMaxAttributes + 1);
+  EXPECT_TRUE(XmlParseText(doc, most.data(), most.size()));
+  EXPECT_FALSE(XmlParseText(doc, over.data(), over.size()));
+}
+
 // In UTF-8 text the parser takes a multi-byte lead byte together with the
 // bytes after it, even a quote or '<'; such text is refused, since its
 // nesting cannot be told beforehand.
