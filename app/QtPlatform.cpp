@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 
 #include <clocale>
@@ -269,10 +270,15 @@ int CQtMessageBox::ShowMessageBox(void* owner, const std::string& caption, const
   return clicked ? FromStandardButton(box.standardButton(clicked)) : kMessageAnswerNone;
 }
 
+uint32_t CQtSystemColors::MenuBarColorRef() {
+  const QColor c = QApplication::palette().color(QPalette::Active, QPalette::Window);
+  return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+}
+
 CQtPlatform::CQtPlatform(QApplication& app) : tracker_(keys_), previous_(GetPlatform()) {
   ForceCNumericLocale();
   app.installEventFilter(&tracker_);
-  SetPlatform({&tick_, &keys_, &pump_, &cursor_, &messageBox_});
+  SetPlatform({&tick_, &keys_, &pump_, &cursor_, &messageBox_, &colors_});
 }
 
 CQtPlatform::~CQtPlatform() {

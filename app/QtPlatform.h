@@ -67,6 +67,12 @@ class CQtMessageBox : public CMessageBoxHost {
                      int buttons) override;
 };
 
+// The menu bar colour of the application palette.
+class CQtSystemColors : public CSystemColors {
+ public:
+  uint32_t MenuBarColorRef() override;
+};
+
 // The program's platform services, installed for the lifetime of the object:
 // the system clock, the key table fed by the key tracker, Qt's event loop,
 // cursor and message box. Constructing it also puts the numeric locale back
@@ -86,6 +92,7 @@ class CQtPlatform {
   CQtMessagePump pump_;
   CQtCursorControl cursor_;
   CQtMessageBox messageBox_;
+  CQtSystemColors colors_;
   CQtKeyTracker tracker_;
   TPlatform previous_;
 };

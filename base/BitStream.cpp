@@ -135,7 +135,11 @@ int32_t CBitStream::ReadInt32() {
 
 bool CBitStream::ReadBytes(void* data, int32_t n) {
   if (n <= 0 || !HasBits(int64_t(n) * 8)) return false;
-  if (bitOffset_ != 0) return ReadBits(data, n * 8);
+  if (bitOffset_ != 0) {
+    // A bit count is 32-bit: an unaligned read of 256 MB or more is refused.
+    if (n > INT32_MAX / 8) return false;
+    return ReadBits(data, n * 8);
+  }
   std::memcpy(data, data_ + position_, static_cast<size_t>(n));
   return SeekBytes(n);
 }

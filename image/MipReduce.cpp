@@ -27,10 +27,15 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
     FillRect(dst, c * kHalf, r * kHalf, kHalf, kHalf, uniform);
     return;
   }
+  // Only the part inside the target counts: a block that lands beyond it
+  // (pixels past the source's edge) creates no tile.
+  const int x0 = c * kHalf, y0 = r * kHalf;
+  const int w = std::min(kHalf, dst.Width() - x0), h = std::min(kHalf, dst.Height() - y0);
+  if (w <= 0 || h <= 0) return;
   MipPixel block[kHalf][kHalf];
   MipPixel any = 0;
-  for (int j = 0; j < kHalf; ++j)
-    for (int i = 0; i < kHalf; ++i) any |= block[j][i] = Depth::Reduce2x2(tile, 2 * i, 2 * j);
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) any |= block[j][i] = Depth::Reduce2x2(tile, 2 * i, 2 * j);
   const int tc = c / 2, tr = r / 2;
   auto* out = dst.GetTile(tc, tr);
   if (!out) {
@@ -38,8 +43,6 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
     out = dst.GetOrCreateTile(tc, tr);
     if (!out) return;
   }
-  const int x0 = c * kHalf, y0 = r * kHalf;
-  const int w = std::min(kHalf, dst.Width() - x0), h = std::min(kHalf, dst.Height() - y0);
   const int ox = (c & 1) * kHalf, oy = (r & 1) * kHalf;
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i)

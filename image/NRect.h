@@ -19,7 +19,9 @@ struct NRECT {
       : x(x_), y(y_), width(w), height(h) {}
 
   void Set(int32_t x_, int32_t y_, int32_t w, int32_t h) { *this = NRECT(x_, y_, w, h); }
+  void NRECTSet(int32_t x_, int32_t y_, int32_t w, int32_t h) { Set(x_, y_, w, h); }
   void Clear() { *this = NRECT(); }
+  void Assign(const NRECT& other) { *this = other; }
   bool IsEmpty() const { return x == 0 && y == 0 && width == 0 && height == 0; }
   bool Equals(const NRECT& o) const { return *this == o; }
   friend bool operator==(const NRECT&, const NRECT&) = default;

@@ -11,7 +11,9 @@ TPlatform& Installed() {
 
 }  // namespace
 
-TPlatform CHeadlessPlatform::Services() { return {&tick, &keys, &pump, &cursor, &messageBox}; }
+TPlatform CHeadlessPlatform::Services() {
+  return {&tick, &keys, &pump, &cursor, &messageBox, &colors};
+}
 
 CHeadlessPlatform& DefaultHeadlessPlatform() {
   static CHeadlessPlatform headless;
@@ -28,6 +30,7 @@ void SetPlatform(const TPlatform& platform) {
   installed.pump = platform.pump ? platform.pump : fallback.pump;
   installed.cursor = platform.cursor ? platform.cursor : fallback.cursor;
   installed.messageBox = platform.messageBox ? platform.messageBox : fallback.messageBox;
+  installed.colors = platform.colors ? platform.colors : fallback.colors;
 }
 
 CPlatformScope::CPlatformScope(const TPlatform& platform) : previous_(GetPlatform()) {

@@ -4,6 +4,7 @@
 #include "platform/KeyState.h"
 #include "platform/MessageBoxHost.h"
 #include "platform/MessagePump.h"
+#include "platform/SystemColors.h"
 #include "platform/TickSource.h"
 
 namespace gesk {
@@ -16,10 +17,11 @@ struct TPlatform {
   CMessagePump* pump = nullptr;
   CCursorControl* cursor = nullptr;
   CMessageBoxHost* messageBox = nullptr;
+  CSystemColors* colors = nullptr;
 };
 
 // The headless services: a manual clock, a key table, a counting pump, a
-// numbered cursor and a scripted message box. Each is reachable for tests.
+// numbered cursor, a scripted message box and fixed system colours. Each is reachable for tests.
 class CHeadlessPlatform {
  public:
   TPlatform Services();
@@ -29,6 +31,7 @@ class CHeadlessPlatform {
   CHeadlessMessagePump pump;
   CHeadlessCursorControl cursor;
   CHeadlessMessageBox messageBox;
+  CHeadlessSystemColors colors;
 };
 
 // The installed services; every member is set. Installing a platform with a

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
 #include <QWidget>
 
@@ -175,6 +176,13 @@ TEST_F(QtPlatformTest, PumpRunsPendingEvents) {
   QTimer::singleShot(0, [&] { ran = true; });
   EXPECT_EQ(PumpMessages(), 0);
   EXPECT_TRUE(ran);
+}
+
+TEST_F(QtPlatformTest, MenuBarColourFollowsThePalette) {
+  QPalette palette = QApplication::palette();
+  palette.setColor(QPalette::Active, QPalette::Window, QColor(0x99, 0x66, 0x33));
+  QApplication::setPalette(palette);
+  EXPECT_EQ(GetPlatform().colors->MenuBarColorRef(), 0x00336699u);
 }
 
 // A locale whose decimal separator is a comma, when one is installed.

@@ -201,6 +201,16 @@ TEST(Babel, PendingTailIsCompletedByTheNextTranslate) {
   utf8.clear();
   EXPECT_EQ(utf8.output(), u"");
   EXPECT_EQ(utf8.pending(), "");
+
+  // A high surrogate at the end waits for its low half.
+  unicode_to_utf8_engine utf16;
+  utf16.append(std::u16string{u'a', char16_t(0xD83D)});
+  utf16.translate();
+  EXPECT_EQ(utf16.output(), "a");
+  utf16.append(std::u16string{char16_t(0xDE00)});
+  utf16.translate();
+  utf16.flush();
+  EXPECT_EQ(utf16.output(), "a\xF0\x9F\x98\x80");
 }
 
 TEST(Babel, LongTextRoundTripsThroughStaging) {

@@ -85,6 +85,15 @@ TEST(NRECT, ContainmentTests) {
   EXPECT_FALSE(NRECT(INT_MAX, 0, INT_MAX, 1).Contains(0, 0));
 }
 
+TEST(NRECT, SetAndAssignStoreAsGiven) {
+  NRECT r;
+  r.NRECTSet(10, -2, -4, 3);  // negative sizes are kept
+  EXPECT_EQ(r, NRECT(10, -2, -4, 3));
+  NRECT copy(1, 1, 1, 1);
+  copy.Assign(r);
+  EXPECT_TRUE(copy.Equals(r));
+}
+
 TEST(DRECT, GrowsPointByPoint) {
   DRECT r;
   EXPECT_TRUE(r.IsEmpty());

@@ -1,0 +1,294 @@
+// The caches a layer derives from its pixels or objects: thumbnails, the
+// vector preview, the halftone screen of an 8bpp layer, the pyramids and the
+// histograms.
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/LayerStretch.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/PyramidLevels.h"
+#include "image/BlitClip.h"
+#include "image/Histogram.h"
+
+#include "image/RectHelpers.h"
+#include "image/TileBlit.h"
+#include "image/TileImageCopy.h"
+
+namespace gesk {
+
+namespace {
+
+// Adds a tile's counts to a layer histogram, saturating instead of wrapping.
+void AddCounts(uint32_t* total, const uint32_t* tile) {
+  for (int i = 0; i < 256; ++i) {
+    const uint64_t sum = uint64_t(total[i]) + tile[i];
+    total[i] = sum > UINT32_MAX ? UINT32_MAX : uint32_t(sum);
+  }
+}
+
+NRECT GrownToTiles(int32_t x, int32_t y, int32_t w, int32_t h) {
+  NRECT r(x, y, w, h);
+  r.AlignToGrid(128);
+  return r;
+}
+
+}  // namespace
+
+void CMangaLayer::ResizeThumbnails() {
+  const int32_t box = ThumbnailBox();
+  NRECT fit;
+  FitAspectRect(box, box, GetWidth(), GetHeight(), fit);
+  thumbnail32_.Resize(fit.width, fit.height);
+  thumbnail8_.Resize(fit.width, fit.height);
+}
+
+void CMangaLayer::ClearThumbnails() {
+  thumbnail32_.Fill(0);
+  thumbnail8_.Fill(0);
+}
+
+void CMangaLayer::UpdateThumbnail() { RenderThumbnail(thumbnail32_, thumbnail8_); }
+
+void CMangaLayer::RenderThumbnail(CImage32& target32, CImage8& target8) {
+  if (IsRaster()) {
+    RenderThumbnailRect(target32, target8, 0, 0, GetWidth(), GetHeight());
+  } else if (type_ == kLayerVector) {
+    target32.StretchFromImage(vectorPreview_, 1, nullptr);
+  }
+}
+
+void CMangaLayer::RenderThumbnailRect(CImage32& target32, CImage8& target8, int32_t x, int32_t y,
+                                      int32_t w, int32_t h) {
+  const NRECT full(x, y, w, h);
+  const NRECT quarter(x / 4, y / 4, w / 4, h / 4);
+  switch (type_) {
+    case kLayer32: {
+      const CImageTile32* level2 = mipmap32_.GetLevel(2);
+      if (level2 && target32.Width() < level2->Width())
+        StretchImageRegion32(target32, *level2, quarter, 1);
+      else
+        StretchImageRegion32(target32, pixels32_, full, 1);
+      break;
+    }
+    case kLayer8: {
+      const CImageTile8* level2 = mipmap8_.GetLevel(2);
+      if (level2 && target8.Width() < level2->Width())
+        StretchImageRegion8(target8, *level2, quarter, 1);
+      else
+        StretchImageRegion8(target8, pixels8_, full, 1);
+      break;
+    }
+    case kLayer1: {
+      const CImageTile8* level2 = mipmap1_.GetLevel8(2);
+      if (level2 && target8.Width() < level2->Width())
+        StretchImageRegion8(target8, *level2, quarter, 1);
+      else
+        StretchImageRegionBits(target8, pixels1_, full, 1);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CMangaLayer::RefreshThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  RenderThumbnailRect(thumbnail32_, thumbnail8_, x, y, w, h);
+}
+
+void CMangaLayer::UpdateVectorPreview() {
+  if (type_ != kLayerVector) return;
+  vectorPreview_.Fill(0);
+  TVectorRenderParam param;
+  param.scaleX = double(vectorPreview_.Width()) / CanvasWidth();
+  param.scaleY = double(vectorPreview_.Height()) / CanvasHeight();
+  param.antiAlias = prop_.antiAlias;
+  for (int32_t i = 0; i < objects_.GetCount(); ++i) {
+    const CMangaVector* object = objects_.GetItem(i);
+    if (object->IsVisible()) object->Render(vectorPreview_, param);
+  }
+  thumbnail32_.StretchFromImage(vectorPreview_, 1, nullptr);
+}
+
+void CMangaLayer::ClearVectorPreview() { vectorPreview_.Fill(0); }
+
+void CMangaLayer::RasterizeVectors(CImageTile32& target, TProgressCallback progress) {
+  if (type_ != kLayerVector) return;
+  const int32_t W = CanvasWidth(), H = CanvasHeight();
+  CImage32 strip(W, 256);
+  TVectorRenderParam param;
+  param.scaleX = double(target.Width()) / W;
+  param.scaleY = double(target.Height()) / H;
+  param.antiAlias = prop_.antiAlias;
+  param.output = 1;
+  TBltParam32 blit;
+  blit.kind = 2;
+  const int32_t strips = H / 256;
+  for (int32_t i = 0; i <= strips; ++i) {
+    strip.Fill(0);
+    param.offsetY = -256.0 * i;
+    for (int32_t k = 0; k < objects_.GetCount(); ++k) {
+      const CMangaVector* object = objects_.GetItem(k);
+      if (object->IsVisible()) object->Render(strip, param);
+    }
+    BlitImage32Rect(blit, target, 0, 256 * i, strip, 0, 0, strip.Width(), strip.Height());
+    ReportProgressSteps(progress, i, strips);
+  }
+  target.FreeEmptyTiles();
+}
+
+void CMangaLayer::SetHalftone(int32_t type, int32_t lines, bool prepare) {
+  if (type_ != kLayer8) return;
+  if (lines < 5) lines = 5;
+  prop_.halftoneType = type;
+  prop_.halftoneLine = lines;
+  if (type == 0) {
+    halftone_.FreeCells();
+    return;
+  }
+  halftone_.Setup(type, double(lines), DocumentDpi());
+  if (prepare) {
+    pixels1_.Resize(pixels8_.Width(), pixels8_.Height());
+    mipmap1_.SetSource(&pixels1_);
+  }
+}
+
+void CMangaLayer::SetHalftoneFromProperties() {
+  SetHalftone(prop_.halftoneType, prop_.halftoneLine, true);
+}
+
+void CMangaLayer::RebuildHalftone() {
+  if (type_ != kLayer8) return;
+  pixels1_.FreeAllTiles();
+  FreeLevels(mipmap1_);
+  const NRECT bounds = pixels8_.GetTileBounds();
+  RebuildHalftoneRect(bounds.x, bounds.y, bounds.width, bounds.height);
+}
+
+void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (type_ != kLayer8 || prop_.halftoneType == 0) return;
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(TSize{pixels1_.Width(), pixels1_.Height()}, r)) return;
+  r.AlignToGridXY(128, 128);
+  const int32_t c0 = r.x / 128, r0 = r.y / 128;
+  const int32_t c1 = (r.x + r.width) / 128, r1 = (r.y + r.height) / 128;
+  constexpr int32_t kRowBytes = CImageTile1::kTileRowBytes;
+  for (int32_t row = r0; row < r1; ++row) {
+    for (int32_t col = c0; col < c1; ++col) {
+      const CImage8* density = pixels8_.GetTile(col, row);
+      if (!density) {
+        pixels1_.FreeTile(col, row);
+        continue;
+      }
+      for (int32_t ty = 0; ty < 128; ++ty) {
+        const int32_t Y = row * 128 + ty;
+        if (Y >= pixels1_.Height()) break;
+        uint8_t* bits = pixels1_.RowBuffer() + col * kRowBytes;
+        const uint8_t* d = density->PixelAddress(0, ty);
+        std::memset(bits, 0, kRowBytes);
+        for (int32_t tx = 0; tx < 128; ++tx)
+          if (halftone_.IsPixelOn(col * 128 + tx, Y, d[tx]))
+            bits[tx >> 3] |= uint8_t(1 << (tx & 7));
+        // A span of 127 keeps the store inside this tile's segment.
+        pixels1_.StoreRow(col * 128, Y, 127);
+      }
+    }
+  }
+  mipmap1_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
+}
+
+void CMangaLayer::RebuildPyramid() {
+  switch (type_) {
+    case kLayer32:
+      mipmap32_.BuildAll();
+      break;
+    case kLayer8:
+      mipmap8_.BuildAll();
+      break;
+    case kLayer1:
+      mipmap1_.BuildLevels();
+      break;
+    default:
+      break;
+  }
+}
+
+void CMangaLayer::RefreshAll() {
+  UpdateVectorPreview();
+  RebuildPyramid();
+  UpdateThumbnail();
+  RebuildHalftone();
+}
+
+void CMangaLayer::RefreshMipmapsRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  const NRECT r = GrownToTiles(x, y, w, h);
+  switch (type_) {
+    case kLayer32:
+      mipmap32_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
+      break;
+    case kLayer8:
+      mipmap8_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
+      break;
+    case kLayer1:
+      mipmap1_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
+      break;
+    default:
+      break;
+  }
+}
+
+void CMangaLayer::RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  UpdateVectorPreview();
+  const NRECT r = GrownToTiles(x, y, w, h);
+  RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+  RefreshThumbnailRect(r.x, r.y, r.width, r.height);
+  RebuildHalftoneRect(r.x, r.y, r.width, r.height);
+}
+
+void CMangaLayer::ResetCaches() {
+  ClearVectorPreview();
+  switch (type_) {
+    case kLayer32:
+      FreeLevels(mipmap32_);
+      break;
+    case kLayer8:
+      FreeLevels(mipmap8_);
+      break;
+    case kLayer1:
+      FreeLevels(mipmap1_);
+      break;
+    default:
+      break;
+  }
+  ClearThumbnails();
+  RebuildHalftone();
+}
+
+void CMangaLayer::UpdateHistograms() {
+  changed_ = 0;
+  std::memset(histograms_, 0, sizeof histograms_);
+  uint32_t tile[4][256];
+  if (type_ == kLayer32) {
+    for (int32_t row = 0; row < pixels32_.TileRows(); ++row)
+      for (int32_t col = 0; col < pixels32_.TileCols(); ++col) {
+        const CImage32* t = pixels32_.GetTile(col, row);
+        if (!t) continue;
+        std::memset(tile, 0, sizeof tile);
+        BuildHistogramCombined32(tile[0], *t);
+        BuildHistogramRGB32(tile[1], tile[2], tile[3], *t);
+        for (int k = 0; k < 4; ++k) AddCounts(histograms_[k], tile[k]);
+      }
+  } else if (type_ == kLayer8) {
+    for (int32_t row = 0; row < pixels8_.TileRows(); ++row)
+      for (int32_t col = 0; col < pixels8_.TileCols(); ++col) {
+        const CImage8* t = pixels8_.GetTile(col, row);
+        if (!t) continue;
+        std::memset(tile[0], 0, sizeof tile[0]);
+        BuildHistogram8(tile[0], *t);
+        AddCounts(histograms_[0], tile[0]);
+      }
+  }
+}
+
+}  // namespace gesk

@@ -1,0 +1,234 @@
+#include "document/LayerStretch.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "image/TileImageCopy.h"
+
+namespace gesk {
+
+namespace {
+
+// The covered source span of one target pixel on one axis, with the weight
+// (0..255) of its first and last source pixel; inner pixels weigh 255.
+struct TSpan {
+  int32_t first, last;
+  int32_t firstWeight, lastWeight;
+  int32_t Weight(int32_t s) const {
+    if (first == last) return firstWeight;
+    if (s == first) return firstWeight;
+    if (s == last) return lastWeight;
+    return 255;
+  }
+};
+
+inline TSpan CoveredSpan(int64_t step, int32_t t) {
+  const int64_t a = step * t, b = a + step;
+  TSpan s;
+  s.first = int32_t(a >> 16);
+  s.last = int32_t(b >> 16);
+  const int32_t fs = int32_t((a >> 8) & 255), fe = int32_t((b >> 8) & 255);
+  if (s.first == s.last) {
+    s.firstWeight = s.lastWeight = fe - fs;
+  } else {
+    s.firstWeight = 255 - fs;
+    s.lastWeight = 255 - (255 - fe);
+  }
+  return s;
+}
+
+// The shared stepping: clips the rectangle to the target, picks the kind,
+// and hands every target pixel's source footprint to `pixel`.
+template <class Pixel>
+void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int32_t y, int32_t w,
+                 int32_t h, int32_t kind, TProgressCallback progress, Pixel pixel) {
+  if (x < 0) w += x, x = 0;
+  if (y < 0) h += y, y = 0;
+  if (x + w > tw) w = tw - x;
+  if (y + h > th) h = th - y;
+  if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+  const double rx = double(sw) / tw, ry = double(sh) / th;
+  if (rx <= 0.5 || ry <= 0.5) kind = 0;
+  const int64_t u = int64_t(rx * 65536), v = int64_t(ry * 65536);
+  for (int32_t i = y; i < y + h; ++i) {
+    const TSpan rows = CoveredSpan(v, i);
+    for (int32_t j = x; j < x + w; ++j) {
+      if (kind == 0) {
+        pixel(j, i, TSpan{int32_t((u * j) >> 16), 0, 0, 0}, rows, true);
+      } else {
+        pixel(j, i, CoveredSpan(u, j), rows, false);
+      }
+    }
+    ReportProgressRatio(progress, i - y, h);
+  }
+}
+
+// 8-bit area average of a footprint.
+template <class Get>
+uint8_t AverageValue(const TSpan& cols, const TSpan& rows, Get get) {
+  int64_t sum = 0, weight = 0;
+  for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
+    const int32_t wy = rows.Weight(sy);
+    if (wy <= 0) continue;
+    for (int32_t sx = cols.first; sx <= cols.last; ++sx) {
+      const int32_t wx = cols.Weight(sx);
+      if (wx <= 0) continue;
+      const int32_t value = get(sx, sy);
+      if (wx == 255 && wy == 255) {
+        sum += value;
+        weight += 255;
+      } else {
+        const int32_t g = wx * wy / 255;
+        sum += value * g / 255;
+        weight += g;
+      }
+    }
+  }
+  return sum == 0 || weight == 0 ? 0 : uint8_t(std::min<int64_t>(sum * 255 / weight, 255));
+}
+
+// 32-bit area average: colour weighted by alpha, alpha by coverage.
+uint32_t AveragePixel(const TSpan& cols, const TSpan& rows, const CImageTile32& source) {
+  int64_t weight = 0, c = 0, b = 0, g = 0, r = 0;
+  for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
+    const int32_t wy = rows.Weight(sy);
+    if (wy <= 0) continue;
+    for (int32_t sx = cols.first; sx <= cols.last; ++sx) {
+      const int32_t wx = cols.Weight(sx);
+      if (wx <= 0) continue;
+      const uint32_t p = uint32_t(source.GetPixel(sx, sy));
+      const int32_t alpha = int32_t(p >> 24);
+      int32_t gw, I;
+      if (wx == 255 && wy == 255) {
+        gw = 255;
+        I = alpha;
+      } else {
+        gw = wx * wy / 255;
+        I = gw * alpha / 255;
+      }
+      weight += gw;
+      c += I;
+      r += int64_t((p >> 16) & 255) * I;
+      g += int64_t((p >> 8) & 255) * I;
+      b += int64_t(p & 255) * I;
+    }
+  }
+  if (c == 0 || weight == 0) return 0;
+  const int64_t a = std::min<int64_t>(c * 255 / weight, 255);
+  return uint32_t(a << 24) | uint32_t((r / c) << 16) | uint32_t((g / c) << 8) | uint32_t(b / c);
+}
+
+template <class T>
+constexpr bool kIsBits = std::is_same_v<T, CImageTile1>;
+
+// Scales the whole source onto the whole target, writing the rectangle with
+// the target's own pixel setter (1-bit targets take any non-zero as a set
+// bit; 1-bit sources count a set bit as 255).
+template <class Target, class Source>
+void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int32_t w, int32_t h,
+                 int32_t kind, TProgressCallback progress) {
+  auto put = [&target](int32_t j, int32_t i, auto v) {
+    if constexpr (kIsBits<Target>)
+      target.SetPixel(j, i, v ? 1 : 0);
+    else
+      target.SetPixel(j, i, v);
+  };
+  if constexpr (std::is_same_v<Source, CImageTile32>) {
+    StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
+                progress,
+                [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
+                  put(j, i,
+                      nearest ? uint32_t(source.GetPixel(cols.first, rows.first))
+                              : AveragePixel(cols, rows, source));
+                });
+  } else {
+    const int32_t scale = kIsBits<Source> ? 255 : 1;
+    auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.GetPixel(sx, sy)) * scale; };
+    StretchCore(
+        target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
+        progress, [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
+          put(j, i, nearest ? uint8_t(get(cols.first, rows.first)) : AverageValue(cols, rows, get));
+        });
+  }
+}
+
+// 8-bit tiles onto a plain image: the image core's scaled copy.
+void StretchRect(CImage8& target, const CImageTile8& source, int32_t x, int32_t y, int32_t w,
+                 int32_t h, int32_t kind, TProgressCallback progress) {
+  StretchRectFromTiles(target, source, x, y, w, h, kind, progress);
+}
+
+template <class Target, class Source>
+void StretchRegion(Target& target, const Source& source, const NRECT& region, int32_t kind,
+                   TProgressCallback progress) {
+  const NRECT t =
+      MapRegion(region, source.Width(), source.Height(), target.Width(), target.Height());
+  StretchRect(target, source, t.x, t.y, t.width, t.height, kind, progress);
+}
+
+}  // namespace
+
+void StretchRectFromTiles32(CImage32& target, const CImageTile32& source, int32_t x, int32_t y,
+                            int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
+  StretchRect(target, source, x, y, w, h, kind, progress);
+}
+
+void StretchRectFromBits8(CImage8& target, const CImageTile1& source, int32_t x, int32_t y,
+                          int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
+  StretchRect(target, source, x, y, w, h, kind, progress);
+}
+
+void StretchTileRectFrom32(CImageTile32& target, const CImageTile32& source, int32_t x, int32_t y,
+                           int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
+  StretchRect(target, source, x, y, w, h, kind, progress);
+}
+
+void StretchTileRectFrom8(CImageTile8& target, const CImageTile8& source, int32_t x, int32_t y,
+                          int32_t w, int32_t h, int32_t kind, TProgressCallback progress) {
+  StretchRect(target, source, x, y, w, h, kind, progress);
+}
+
+void StretchTileRectFrom1(CImageTile1& target, const CImageTile1& source, int32_t x, int32_t y,
+                          int32_t w, int32_t h, TProgressCallback progress) {
+  StretchRect(target, source, x, y, w, h, 0, progress);
+}
+
+NRECT MapRegion(const NRECT& region, int32_t sourceW, int32_t sourceH, int32_t targetW,
+                int32_t targetH) {
+  const double rx = sourceW > 0 ? double(targetW) / sourceW : 0.0;
+  const double ry = sourceH > 0 ? double(targetH) / sourceH : 0.0;
+  return NRECT(int32_t(region.x * rx), int32_t(region.y * ry), int32_t(region.width * rx + 1),
+               int32_t(region.height * ry + 1));
+}
+
+void StretchTileRegion32(CImageTile32& target, const CImageTile32& source, const NRECT& region,
+                         int32_t kind, TProgressCallback progress) {
+  StretchRegion(target, source, region, kind, progress);
+}
+
+void StretchTileRegion8(CImageTile8& target, const CImageTile8& source, const NRECT& region,
+                        int32_t kind, TProgressCallback progress) {
+  StretchRegion(target, source, region, kind, progress);
+}
+
+void StretchTileRegion1(CImageTile1& target, const CImageTile1& source, const NRECT& region,
+                        TProgressCallback progress) {
+  StretchRegion(target, source, region, 0, progress);
+}
+
+void StretchImageRegion32(CImage32& target, const CImageTile32& source, const NRECT& region,
+                          int32_t kind) {
+  StretchRegion(target, source, region, kind, nullptr);
+}
+
+void StretchImageRegion8(CImage8& target, const CImageTile8& source, const NRECT& region,
+                         int32_t kind) {
+  StretchRegion(target, source, region, kind, nullptr);
+}
+
+void StretchImageRegionBits(CImage8& target, const CImageTile1& source, const NRECT& region,
+                            int32_t kind) {
+  StretchRegion(target, source, region, kind, nullptr);
+}
+
+}  // namespace gesk

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Progress.h"
+#include "document/MangaLayerProp.h"
+#include "document/MangaVector.h"
+#include "filters/HalftoneData.h"
+#include "image/ClassArray.h"
+#include "image/Image32.h"
+#include "image/Image8.h"
+#include "image/ImageTile.h"
+#include "image/Mipmap.h"
+#include "image/NRect.h"
+
+namespace gesk {
+
+class CMangaEngine;
+
+// Layer kinds.
+enum : int32_t { kLayer1 = 0, kLayer8 = 1, kLayer32 = 2, kLayerVector = 3 };
+
+using CVectorList = class_array2<CMangaVector, 1024>;
+
+// Bytes held by `count` present tiles of a layer kind: 65536 at 32bpp, 16384
+// at 8bpp, 2048 at 1bpp. 64-bit: a dense 32760 x 32760 layer holds 4 GiB.
+constexpr int64_t LayerTileBytes(int64_t count, int32_t kind) {
+  return count * (kind == kLayer32 ? 65536 : kind == kLayer8 ? 16384 : 2048);
+}
+
+// One layer of a document: 1, 8 or 32 bits per pixel in sparse tiles, or a
+// list of vector objects; with its properties and the caches derived from
+// its pixels (thumbnails, pyramids, histograms, halftone screen, vector
+// preview). Whoever changes the pixels refreshes the caches.
+class CMangaLayer {
+ public:
+  CMangaLayer();
+  ~CMangaLayer();
+  CMangaLayer(const CMangaLayer&) = delete;
+  CMangaLayer& operator=(const CMangaLayer&) = delete;
+
+  CMangaEngine* GetDocument() const { return document_; }
+  void SetDocument(CMangaEngine* document) { document_ = document; }
+  int32_t GetType() const { return type_; }
+  void SetKind(int32_t kind) { type_ = kind; }
+  bool IsRaster() const { return type_ >= kLayer1 && type_ <= kLayer32; }
+
+  TMangaLayerProp& GetProperties() { return prop_; }
+  const TMangaLayerProp& GetProperties() const { return prop_; }
+  void AssignProperties(const TMangaLayerProp& prop) { prop_ = prop; }
+  int32_t GetMode() const { return prop_.mode; }
+  bool IsVisible() const { return prop_.visible != 0; }
+  uint8_t GetAlpha() const { return prop_.alpha; }
+  uint32_t GetColor() const { return prop_.color; }
+  void SetColor(uint32_t color) { prop_.color = color; }
+  bool IsDraft() const { return prop_.draft != 0; }
+  bool IsLocked() const { return prop_.locked != 0; }
+  bool IsClipping() const { return prop_.clipping != 0; }
+  bool IsMasking() const { return prop_.masking != 0; }
+  int32_t GetMaskingType() const { return prop_.maskingType; }
+  bool IsProtectAlpha() const { return prop_.protectAlpha != 0; }
+  int32_t GetOffsetX() const { return prop_.ofsx; }
+  int32_t GetOffsetY() const { return prop_.ofsy; }
+  void SetOffset(int32_t x, int32_t y) { prop_.ofsx = x, prop_.ofsy = y; }
+  int32_t GetHalftoneType() const { return prop_.halftoneType; }
+  int32_t GetHalftoneLine() const { return prop_.halftoneLine; }
+  int32_t GetAntiAliasMode() const { return prop_.antiAlias; }
+  const std::string& GetNameString() const { return prop_.name; }
+  void SetName(const std::string& name) { prop_.name = name; }
+
+  int32_t GetId() const { return id_; }
+  void SetId(int32_t id) { id_ = id; }
+  int32_t GetGroup() const { return group_; }
+  void SetGroup(int32_t group) { group_ = group; }
+  int32_t GetVectorCount() const { return vectorCount_; }
+  void SetVectorCount(int32_t count) { vectorCount_ = count; }
+  int32_t GetObjectScroll() const { return objectScroll_; }
+  void SetObjectScroll(int32_t scroll) { objectScroll_ = scroll; }
+
+  CImage32& GetThumbnail32() { return thumbnail32_; }
+  CImage8& GetThumbnail8() { return thumbnail8_; }
+  CImage32& GetVectorPreview() { return vectorPreview_; }
+  CImage32& GetViewCache() { return viewCache_; }
+  CImageTile32& GetTile32() { return pixels32_; }
+  CImageTile8& GetTile8() { return pixels8_; }
+  CImageTile1& GetTile1() { return pixels1_; }
+  const CImageTile32& GetTile32() const { return pixels32_; }
+  const CImageTile8& GetTile8() const { return pixels8_; }
+  const CImageTile1& GetTile1() const { return pixels1_; }
+  CVectorList& GetVectorList() { return objects_; }
+  const CVectorList& GetVectorList() const { return objects_; }
+  CMangaMipmap32& GetMipmap32() { return mipmap32_; }
+  CMangaMipmap8& GetMipmap8() { return mipmap8_; }
+  CMangaMipmap1& GetMipmap1() { return mipmap1_; }
+  CHalftoneData& GetHalftone() { return halftone_; }
+
+  // Size of the pixel store of the layer's kind; a vector layer's own size.
+  int32_t GetWidth() const;
+  int32_t GetHeight() const;
+  void SetSize(int32_t width, int32_t height) { width_ = width, height_ = height; }
+  bool IsOffsetTileAligned() const { return prop_.ofsx % 128 == 0 && prop_.ofsy % 128 == 0; }
+
+  // The blend kind that composites the layer onto what lies below it, for
+  // an ordinary layer and for a layer clipped to the one below.
+  int32_t GetBlendOp() const;
+  int32_t GetClipBlendOp() const;
+
+  // The pending move of a drag in progress. With Shift held the smaller
+  // axis reads 0, so the drag is constrained to one direction.
+  void SetMoveOffset(double x, double y) { prop_.moveX = x, prop_.moveY = y; }
+  void AddMoveOffset(double dx, double dy) { prop_.moveX += dx, prop_.moveY += dy; }
+  double GetMoveOffsetX() const;
+  double GetMoveOffsetY() const;
+
+  // Marks the layer changed now; the histograms follow a few seconds later.
+  void MarkChanged();
+  bool IsChanged() const { return changed_ != 0; }
+  uint32_t GetChangeTick() const { return changeTick_; }
+
+  // This layer becomes a pixel-less copy of source, owned by document.
+  void CopyProperties(const CMangaLayer& source, CMangaEngine* document);
+  // CopyProperties, then the pixels and pyramids, then the histograms.
+  void CopyFrom(const CMangaLayer& source, CMangaEngine* document);
+
+  // Vector objects.
+  int32_t GetVectorInsertIndex() const;
+  void SetMarkedObjects(const std::vector<int32_t>& indexes);
+  void DeleteMarkedObjects();
+  bool GetMarkedObjectsKind(int32_t& kind) const;
+  int32_t GetMarkedPathCentre(double& x, double& y) const;
+  void RotateMarkedObjects(double angle, double cx, double cy);
+  void ScaleObjects(double sx, double sy, bool onlyMarked, int32_t mode);
+  bool CanMove() const;
+  bool HasMarkedPathObject() const;
+
+  // Bytes held by the pixels, pyramids, view cache and object bitmaps.
+  int64_t GetMemoryUse() const;
+
+  // Thumbnails of the layer panel.
+  void ResizeThumbnails();
+  void ClearThumbnails();
+  void UpdateThumbnail();
+  void RenderThumbnail(CImage32& target32, CImage8& target8);
+  void RenderThumbnailRect(CImage32& target32, CImage8& target8, int32_t x, int32_t y, int32_t w,
+                           int32_t h);
+  void RefreshThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t h);
+
+  // Vector layers.
+  void UpdateVectorPreview();
+  void ClearVectorPreview();
+  void RasterizeVectors(CImageTile32& target, TProgressCallback progress);
+
+  // Halftone screen of an 8bpp layer, kept in the 1bpp store.
+  void SetHalftone(int32_t type, int32_t lines, bool prepare);
+  void SetHalftoneFromProperties();
+  void RebuildHalftone();
+  void RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h);
+
+  // Cache refresh after pixels changed.
+  void RefreshAll();
+  void RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void RefreshMipmapsRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void ResetCaches();
+
+  // Histograms: 0 combined (32bpp) or density (8bpp), 1..3 red, green, blue.
+  void UpdateHistograms();
+  // Counts saturate at 2^32 - 1 instead of wrapping on very large stores.
+  const uint32_t* GetHistogram(int32_t i) const { return histograms_[i & 3]; }
+
+  // Whole-layer transforms.
+  void ShiftAndTrim(int32_t dx, int32_t dy);
+  void Scale(double sx, double sy, bool fit, TProgressCallback progress);
+  void CropToRect(const NRECT& rect);
+  void Rotate(double angle, bool interpolate, TProgressCallback progress);
+  bool ReduceBitDepth();
+
+ private:
+  int32_t CanvasWidth() const;
+  int32_t CanvasHeight() const;
+  int32_t ThumbnailBox() const;
+  int32_t DocumentDpi() const;
+  void RebuildPyramid();
+  // After the store of the layer's kind was resized: levels sized for it and
+  // rebuilt, and for 8bpp the halftone screen with them.
+  void RebuildStorePyramid();
+
+  CMangaEngine* document_ = nullptr;
+  int32_t type_ = kLayer32;
+  TMangaLayerProp prop_;
+  int32_t id_ = 0;
+  int32_t group_ = -1;
+  CImage32 thumbnail32_;
+  CImage8 thumbnail8_;
+  CImage32 vectorPreview_;
+  CImageTile32 pixels32_;
+  CImageTile8 pixels8_;
+  CImageTile1 pixels1_;
+  CVectorList objects_;
+  int32_t vectorCount_ = 0;
+  CHalftoneData halftone_;
+  int32_t width_ = 1, height_ = 1;
+  uint32_t histograms_[4][256] = {};
+  uint8_t changed_ = 0;
+  uint32_t changeTick_ = 0;
+  CMangaMipmap32 mipmap32_;
+  CMangaMipmap8 mipmap8_;
+  CMangaMipmap1 mipmap1_;
+  CImage32 viewCache_;
+  int32_t objectScroll_ = 0;
+};
+
+}  // namespace gesk

@@ -1,0 +1,83 @@
+#include "document/MangaVector.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/PyramidLevels.h"
+
+namespace gesk {
+
+void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) {
+  document_ = document;
+  prop_ = source.prop_;
+  rect_ = source.rect_;
+  points_ = source.points_;
+  rotation_ = source.rotation_;
+  pendingRotation_ = source.pendingRotation_;
+  tiles32_.Assign(source.tiles32_);
+  tiles8_.Assign(source.tiles8_);
+  tiles1_.Assign(source.tiles1_);
+  mipmap32_.SetSource(&tiles32_);
+  mipmap8_.SetSource(&tiles8_);
+  mipmap1_.SetSource(&tiles1_);
+  AssignLevels(mipmap32_, source.mipmap32_);
+  AssignLevels(mipmap8_, source.mipmap8_);
+  AssignLevels(mipmap1_, source.mipmap1_);
+}
+
+void CMangaVector::Offset(int32_t dx, int32_t dy) {
+  rect_.x += dx;
+  rect_.y += dy;
+  for (auto& p : points_) p.Add(dx, dy);
+}
+
+void CMangaVector::Scale(double sx, double sy, int32_t mode) {
+  if (mode == 0) {
+    rect_.x = int32_t(rect_.x * sx);
+    rect_.y = int32_t(rect_.y * sy);
+  }
+  rect_.width = int32_t(rect_.width * sx);
+  rect_.height = int32_t(rect_.height * sy);
+  for (auto& p : points_) p.MulComponents(CVector2<double>(sx, sy));
+}
+
+void CMangaVector::RotateAbout(double angle, double cx, double cy) {
+  if (!prop_.IsPathKind()) return;
+  for (auto& p : points_) {
+    CVector2<double> d(p.x - cx, p.y - cy);
+    d.Rotate(angle);
+    p = CVector2<double>(d.x + cx, d.y + cy);
+  }
+}
+
+void CMangaVector::GetCentre(double& x, double& y) const {
+  if (prop_.IsPathKind() && !points_.empty()) {
+    double x0 = points_[0].x, x1 = x0, y0 = points_[0].y, y1 = y0;
+    for (const auto& p : points_) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    x = (x0 + x1) * 0.5;
+    y = (y0 + y1) * 0.5;
+    return;
+  }
+  x = rect_.x + rect_.width * 0.5;
+  y = rect_.y + rect_.height * 0.5;
+}
+
+// Filled rectangles only; the other kinds draw nothing here.
+void CMangaVector::Render(CImage32& target, const TVectorRenderParam& param) const {
+  if (prop_.kind != 1) return;
+  const double x0 = rect_.x * param.scaleX + param.offsetX;
+  const double y0 = rect_.y * param.scaleY + param.offsetY;
+  const double x1 = (rect_.x + rect_.width) * param.scaleX + param.offsetX;
+  const double y1 = (rect_.y + rect_.height) * param.scaleY + param.offsetY;
+  const int32_t left = std::max(0, int32_t(std::floor(x0)));
+  const int32_t top = std::max(0, int32_t(std::floor(y0)));
+  const int32_t right = std::min(target.Width(), int32_t(std::ceil(x1)));
+  const int32_t bottom = std::min(target.Height(), int32_t(std::ceil(y1)));
+  for (int32_t y = top; y < bottom; ++y)
+    for (int32_t x = left; x < right; ++x) target.BlendPixel(x, y, prop_.color, prop_.alpha);
+}
+
+}  // namespace gesk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "image/MipLevels.h"
+
+namespace gesk {
+
+// Helpers over the seven reduced levels of any tiled pyramid.
+
+// Empties every level; sizes stay.
+template <class TMip>
+void FreeLevels(TMip& mip) {
+  for (int k = 0; k < kMipLevels; ++k)
+    if (auto* level = mip.GetReducedLevel(k)) level->FreeAllTiles();
+}
+
+// Makes every level a copy of the matching level of `from`.
+template <class TMip>
+void AssignLevels(TMip& mip, const TMip& from) {
+  for (int k = 0; k < kMipLevels; ++k) {
+    auto* level = mip.GetReducedLevel(k);
+    const auto* source = from.GetReducedLevel(k);
+    if (level && source) level->Assign(*source);
+  }
+}
+
+template <class TMip>
+int64_t CountLevelTiles(const TMip& mip) {
+  int64_t n = 0;
+  for (int k = 0; k < kMipLevels; ++k)
+    if (const auto* level = mip.GetReducedLevel(k)) n += level->CountTiles();
+  return n;
+}
+
+}  // namespace gesk
