@@ -4,7 +4,9 @@
 
 #include <boost/lexical_cast.hpp>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "base/ReplaceFile.h"
 #include "base/TextConvert.h"
@@ -187,16 +189,35 @@ bool CConfigFile::Load(const std::string& path) {
   XmlLoadFile(doc, path);
   const TiXmlElement* root = doc.FirstChildElement(rootName_.c_str());
   if (root == nullptr) return true;
+  // The sections and keys are found through indexes made for this load, so
+  // that a file of very many values loads in time linear in its size; what is
+  // stored is what AddSection and SetValue would store.
+  std::unordered_map<std::string, size_t> sectionIndex;
+  std::vector<std::unordered_map<std::string, size_t>> keyIndex(sections_.size());
+  for (size_t i = 0; i < sections_.size(); ++i) {
+    sectionIndex.emplace(sectionNames_[i], i);
+    for (size_t k = 0; k < sections_[i].size(); ++k) keyIndex[i].emplace(sections_[i][k].key, k);
+  }
   bool allKnown = true;
   for (const TiXmlElement* s = root->FirstChildElement(); s != nullptr;
        s = s->NextSiblingElement()) {
-    const std::string section = s->Value();
-    AddSection(section);
+    const auto [section, added] = sectionIndex.emplace(s->Value(), sections_.size());
+    if (added) {
+      sectionNames_.push_back(section->first);
+      sections_.emplace_back();
+      keyIndex.emplace_back();
+    }
+    CConfigValues& values = sections_[section->second];
     for (const TiXmlElement* e = s->FirstChildElement(); e != nullptr;
          e = e->NextSiblingElement()) {
       CConfigValue v;
       if (!ReadValue(e, v)) allKnown = false;
-      SetValue(section, v);
+      const auto [key, fresh] = keyIndex[section->second].emplace(v.key, values.size());
+      if (fresh) {
+        values.push_back(std::move(v));
+      } else {
+        values[key->second] = std::move(v);
+      }
     }
   }
   return allKnown;

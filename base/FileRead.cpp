@@ -1,6 +1,8 @@
 #include "base/FileRead.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -20,10 +22,25 @@ int32_t UsableSize(FILE* f) {
 
 }  // namespace
 
+FILE* OpenRegularFile(const std::string& path) {
+  // Opening a pipe for reading would wait for a writer; not waiting, and then
+  // looking at what was opened, keeps the program responsive.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  FILE* f = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+    f = fdopen(fd, "rb");
+  }
+  if (f == nullptr) close(fd);
+  return f;
+}
+
 CFileRead::~CFileRead() { free(data_); }
 
 bool CFileRead::Load(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = OpenRegularFile(path);
   if (f == nullptr) return false;
   const int32_t size = UsableSize(f);
   uint8_t* data = size > 0 ? static_cast<uint8_t*>(malloc(static_cast<size_t>(size))) : nullptr;

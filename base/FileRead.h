@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace gesk {
@@ -23,5 +24,10 @@ class CFileRead {
   uint8_t* data_ = nullptr;
   int32_t size_ = 0;
 };
+
+// Opens an existing regular file for reading in binary mode; null for a
+// missing file and for anything that is not a regular file (a folder, a named
+// pipe, a device), without waiting on a pipe that has no writer.
+FILE* OpenRegularFile(const std::string& path);
 
 }  // namespace gesk

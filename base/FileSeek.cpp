@@ -1,5 +1,7 @@
 #include "base/FileSeek.h"
 
+#include "base/FileRead.h"
+
 namespace gesk {
 
 CFileSeek::~CFileSeek() { Close(); }
@@ -23,7 +25,7 @@ void CFileSeek::Close() {
 
 bool CFileSeek::OpenRead(const std::string& path) {
   Close();
-  FILE* f = fopen(path.c_str(), "rb");
+  FILE* f = OpenRegularFile(path);
   if (f == nullptr) return false;
   stream_ = f;
   readFailed_ = false;

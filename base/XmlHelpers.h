@@ -24,15 +24,27 @@ std::string XmlGetAttributeSjis(const TiXmlElement* element, const std::string& 
 // Sets the attribute to the UTF-8 form of a Shift_JIS text.
 void XmlSetAttributeSjis(TiXmlElement* element, const std::string& name, const std::string& text);
 
-// Nesting deeper than this is refused by XmlLoadFile: the parser descends
-// recursively, and a hostile file must not exhaust the stack.
+// Nesting deeper than this is refused by XmlParseText and XmlLoadFile: the
+// parser descends recursively, and a hostile file must not exhaust the stack.
 inline constexpr int kXmlMaxDepth = 256;
+// An element with more attributes than this is refused too: the parser
+// checks each new attribute against all earlier ones of its element, and a
+// hostile file must not keep it busy for hours.
+inline constexpr int kXmlMaxAttributes = 1024;
+
+// The deepest element nesting TinyXML's parser reaches in a NUL-terminated
+// text (size bytes before the NUL), told without recursion; INT_MAX for a text
+// whose reading depends on its encoding, that uses markup the parser reads
+// in more than one way (unquoted attribute values, odd XML declarations) or
+// that has an element of more than kXmlMaxAttributes attributes.
+int XmlNestingDepth(const char* text, size_t size);
 
 // Parses XML text the way TinyXML's own file reader does (line ends made LF,
-// the text ending at a NUL byte, encoding detected), after making sure it is
-// not nested too deeply, and with the parser kept inside the buffer. Use these
-// rather than TiXmlDocument::LoadFile or Parse on text from outside. A too
-// deeply nested or malformed text leaves doc empty and gives false.
+// the text ending at a NUL byte, encoding detected), after making sure that
+// XmlNestingDepth can tell its nesting and finds it no deeper than
+// kXmlMaxDepth (which also refuses too many attributes), and with the parser kept inside the
+// buffer. Use these rather than TiXmlDocument::LoadFile or Parse on text from outside. A refused or
+// malformed text leaves doc empty and gives false.
 bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size);
 // The same for a whole file; a missing or unreadable file also gives false.
 bool XmlLoadFile(TiXmlDocument& doc, const std::string& path);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 namespace gesk {
@@ -36,6 +37,17 @@ TEST(CFileRead, RefusesFilesOf2GiBAndMore) {
   std::filesystem::resize_file(path, 7);
   EXPECT_TRUE(f.Load(path));
   EXPECT_EQ(f.GetSize(), 7);
+}
+
+// A named pipe listed among the files of a folder must not hang the program
+// that tries to load it.
+TEST(CFileRead, RefusesPipesWithoutWaiting) {
+  TempDir dir;
+  CFileRead f;
+  bool loaded = true;
+  EXPECT_TRUE(ReturnsWithoutWriter(dir / "pipe.png", [&] { loaded = f.Load(dir / "pipe.png"); }));
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(f.GetData(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Fifo.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -83,6 +84,15 @@ TEST(CFileSeek, FailedWriteLeavesTheExistingFile) {
 
   // A write to an uncreatable place fails at open.
   EXPECT_FALSE(f.OpenWrite(dir / "no/such/folder/file"));
+}
+
+TEST(CFileSeek, RefusesToReadPipesWithoutWaiting) {
+  TempDir dir;
+  CFileSeek f;
+  bool opened = true;
+  EXPECT_TRUE(ReturnsWithoutWriter(dir / "pipe", [&] { opened = f.OpenRead(dir / "pipe"); }));
+  EXPECT_FALSE(opened);
+  EXPECT_FALSE(f.IsOpen());
 }
 
 }  // namespace
