@@ -109,22 +109,27 @@ void KV_TILE::SetPixel(int x, int y, Pixel v) {
 }
 
 KV_TILE_TEMPLATE
-void KV_TILE::SetByteAt(int x, int y, uint8_t b) requires Depth::kIsBits {
-  if (TImage* tile = TileForWrite(x, y, b != 0))
-    tile->SetByteAt((x & (kSide - 1)) >> 3, y & (kSide - 1), b);
+void KV_TILE::SetByteAt(int x, int y, uint8_t b) {
+  if constexpr (Depth::kIsBits) {
+    if (TImage* tile = TileForWrite(x, y, b != 0))
+      tile->SetByteAt((x & (kSide - 1)) >> 3, y & (kSide - 1), b);
+  }
 }
 
 KV_TILE_TEMPLATE
-void KV_TILE::BlendPixel(int x, int y, Pixel v, uint8_t opacity) requires(!Depth::kIsBits) {
-  if (TImage* tile = TileForWrite(x, y, v != 0))
-    tile->BlendPixel(x & (kSide - 1), y & (kSide - 1), v, opacity);
+void KV_TILE::BlendPixel(int x, int y, Pixel v, uint8_t opacity) {
+  if constexpr (!Depth::kIsBits) {
+    if (TImage* tile = TileForWrite(x, y, v != 0))
+      tile->BlendPixel(x & (kSide - 1), y & (kSide - 1), v, opacity);
+  }
 }
 
 KV_TILE_TEMPLATE
-void KV_TILE::BlendPixelOverOpaque(int x, int y, Pixel colour,
-                                   uint8_t opacity) requires Depth::kIsColor {
-  if (TImage* tile = TileForWrite(x, y, colour != 0))
-    tile->BlendPixelOverOpaque(x & (kSide - 1), y & (kSide - 1), colour, opacity);
+void KV_TILE::BlendPixelOverOpaque(int x, int y, Pixel colour, uint8_t opacity) {
+  if constexpr (Depth::kIsColor) {
+    if (TImage* tile = TileForWrite(x, y, colour != 0))
+      tile->BlendPixelOverOpaque(x & (kSide - 1), y & (kSide - 1), colour, opacity);
+  }
 }
 
 KV_TILE_TEMPLATE
@@ -286,7 +291,8 @@ NRECT KV_TILE::GetContentBounds() const {
 }
 
 KV_TILE_TEMPLATE
-bool KV_TILE::HasNonOpaquePixel() const requires Depth::kIsColor {
+bool KV_TILE::HasNonOpaquePixel() const {
+  if constexpr (!Depth::kIsColor) return false;
   // A missing tile is transparent; a present one is read only inside the image.
   for (int r = 0; r < rows_; ++r)
     for (int c = 0; c < cols_; ++c) {

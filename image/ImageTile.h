@@ -76,13 +76,17 @@ class CImageTile {
   // Ignored outside; creates a tile only for a non-zero value (CImageTile1:
   // only for a set bit).
   void SetPixel(int x, int y, Pixel v);
-  // The whole byte holding bit (x, y); a tile is created only for non-zero.
-  void SetByteAt(int x, int y, uint8_t b) requires Depth::kIsBits;
-  // Blends through the tile's own pixel blend; only a non-zero colour or
-  // value creates a tile, a zero one is still blended into a present tile.
-  void BlendPixel(int x, int y, Pixel v, uint8_t opacity) requires(!Depth::kIsBits);
-  // Normal blend that keeps the target's alpha.
-  void BlendPixelOverOpaque(int x, int y, Pixel colour, uint8_t opacity) requires Depth::kIsColor;
+  // The members below serve only the depths their comments name and do
+  // nothing on the others (every depth instantiates them).
+  // 1-bit: the whole byte holding bit (x, y); a tile is created only for
+  // non-zero.
+  void SetByteAt(int x, int y, uint8_t b);
+  // 8- and 32-bit: blends through the tile's own pixel blend; only a
+  // non-zero colour or value creates a tile, a zero one is still blended into
+  // a present tile.
+  void BlendPixel(int x, int y, Pixel v, uint8_t opacity);
+  // 32-bit: normal blend that keeps the target's alpha.
+  void BlendPixelOverOpaque(int x, int y, Pixel colour, uint8_t opacity);
 
   // Whether a tile lies under the span [x, x + w) of row y.
   bool RowHasTiles(int x, int y, int w) const;
@@ -105,8 +109,9 @@ class CImageTile {
   // Tight bounds of the non-zero pixels; the empty rect when there is none.
   NRECT GetContentBounds() const;
   NRECT GetContentRect() const { return GetContentBounds(); }
-  // Some pixel of the image has alpha below 255 (missing tiles count).
-  bool HasNonOpaquePixel() const requires Depth::kIsColor;
+  // 32-bit: some pixel of the image has alpha below 255 (missing tiles
+  // count); false on the other depths.
+  bool HasNonOpaquePixel() const;
   // Deletes the present tiles that hold nothing (32-bit: every alpha 0;
   // 8-bit: every byte 0; 1-bit: every bit 0); true when one was deleted.
   bool FreeEmptyTiles();
