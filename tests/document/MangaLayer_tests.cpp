@@ -226,6 +226,45 @@ TEST(CMangaLayer, ShiftAndTrimKeepsContentLeavingTheCanvas) {
   EXPECT_EQ(empty.GetWidth(), 1000);
 }
 
+// Canvas 1000 x 800, one content rectangle {cx, 100, cw, 50} in a store of
+// storeW x 800 at offset (ofsx, 0): the store is re-allocated around the
+// moved content and the canvas, its offset 0 or a negative multiple of 128.
+TEST(CMangaLayer, ShiftAndTrimReallocatesAroundContentAndCanvas) {
+  const struct {
+    int ofsx, storeW, cx, cw, dx;
+    int ofs, width, x;  // expected offset, store width, content x in the store
+  } cases[] = {
+      {0, 1000, 100, 50, 2000, 0, 2150, 2100},     // leaves on the right
+      {-256, 1256, 356, 50, 0, 0, 1000, 100},      // back on the canvas: trimmed
+      {0, 1000, 100, 50, -1200, -1152, 2152, 52},  // far left, padded to the grid
+      {0, 1000, 100, 50, -228, -128, 1128, 0},     // exactly one tile left
+      {0, 1000, 100, 50, -120, -128, 1128, 108},   // straddles the left edge
+      {0, 1500, 0, 1400, -10, -128, 1528, 118},    // wider than the canvas
+  };
+  Doc doc(1000, 800);
+  for (const auto& c : cases) {
+    CMangaLayer layer;
+    MakeRaster(layer, doc, kLayer32, c.storeW, 800);
+    layer.SetOffset(c.ofsx, 0);
+    FillRect32(layer.GetTile32(), c.cx, 100, c.cw, 50, 0xFF123456);
+    layer.ShiftAndTrim(c.dx, 0);
+    EXPECT_EQ(layer.GetOffsetX(), c.ofs) << c.dx;
+    EXPECT_EQ(layer.GetWidth(), c.width) << c.dx;
+    EXPECT_EQ(layer.GetHeight(), 800) << c.dx;
+    EXPECT_EQ(layer.GetTile32().GetContentBounds(), NRECT(c.x, 100, c.cw, 50)) << c.dx;
+  }
+
+  // Down past the bottom edge, on a 1bpp layer.
+  CMangaLayer bits;
+  MakeRaster(bits, doc, kLayer1, 1000, 800);
+  bits.GetTile1().SetPixel(100, 100, 1);
+  bits.GetTile1().SetPixel(149, 149, 1);
+  bits.ShiftAndTrim(0, 760);
+  EXPECT_EQ(bits.GetOffsetY(), 0);
+  EXPECT_EQ(bits.GetHeight(), 910);
+  EXPECT_EQ(bits.GetTile1().GetContentBounds(), NRECT(100, 860, 50, 50));
+}
+
 TEST(CMangaLayer, ShiftAndTrimMovesTheHalftoneScreenWithAn8bitLayer) {
   Doc doc(300, 200);
   CMangaLayer layer;
