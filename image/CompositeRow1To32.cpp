@@ -2,6 +2,8 @@
 
 #include "image/BlendKinds.h"
 #include "image/BlendPixel.h"
+#include "image/PixelRules32.h"
+#include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
 
@@ -26,20 +28,48 @@ constexpr uint32_t Normal6(uint32_t d, uint32_t c, int op) {
   return MapRGB(d, c, PixA(d), [e](int dc, int cc) { return (cc * e + dc * (256 - e)) >> 8; });
 }
 
-constexpr uint32_t Normal22(uint32_t d, uint32_t c, int op) {
-  const int da = PixA(d);
-  const int ca = PixA(c);
-  if (da == 0) return op == 255 ? c : WithAlpha(c, (op + 1) * ca >> 8);
-  if (ca == 255 && op == 255) return c;
-  if (da == 255) {
-    const int g = (op + 1) * ca >> 8;
-    return MapRGB(d, c, 255, [g](int dc, int cc) { return (dc * (256 - g) + cc * g) >> 8; });
-  }
-  return BlendPixelOver(d, c, op);
-}
-
 constexpr uint32_t EraseBy(uint32_t d, int op) {
   return WithAlpha(d, op == 255 ? 0 : std::max(0, PixA(d) - op));
+}
+
+// Kind 22 four pixels at a time where vectors exist. A colour of alpha 255 at
+// full opacity is stored where the bits are set; otherwise an opaque target
+// gets the same shift-by-8 mix by g = (op + 1) * CA >> 8 everywhere, and
+// other targets go through the rule.
+void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V colour = Splat32(c);
+  const bool store = op == 255 && PixA(c) == 255;
+  const V c16 = Lo16(colour), g16 = Splat16((op + 1) * PixA(c) >> 8);
+  for (; i + 4 <= n; i += 4) {
+    // Bits b .. b + 3 lie in the bytes of the first and the last of them.
+    const int b = sx + i;
+    const int bits = ((src[b >> 3] | src[(b + 3) >> 3] << 8) >> (b & 7)) & 0xF;
+    if (bits == 0) continue;
+    const V dv = Load4(d + i);
+    if (store) {
+      Store4(d + i, Select(LaneMask(bits), colour, dv));
+      continue;
+    }
+    const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
+    if (const int mix = bits & opaque) {
+      const V mixed =
+          _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, g16), MixShift8(Hi16(dv), c16, g16)),
+                       Splat32(kAlphaBits));
+      Store4(d + i, Select(LaneMask(mix), mixed, dv));
+    }
+    if (const int rest = bits & ~opaque) {
+      for (int k = 0; k < 4; ++k)
+        if (rest >> k & 1) d[i + k] = rules32::InkNormal22(d[i + k], c, op);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const int b = sx + i;
+    if ((src[b >> 3] >> (b & 7)) & 1) d[i] = rules32::InkNormal22(d[i], c, op);
+  }
 }
 
 }  // namespace
@@ -100,7 +130,7 @@ void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uin
       break;
     }
     case kNormal:
-      RunWhere(src, sx, d, count, op, 1, [c](uint32_t dp, int o) { return Normal22(dp, c, o); });
+      Normal22Row(src, sx, d, count, c, op);
       break;
     case kMultiply:
       RunWhere(src, sx, d, count, op, 1,

@@ -3,6 +3,8 @@
 
 #include "image/BlendKinds.h"
 #include "image/BlendPixel.h"
+#include "image/PixelRules32.h"
+#include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
 
@@ -11,14 +13,89 @@ namespace gesk {
 namespace {
 
 using namespace rowloop;
+using rules32::OntoTransparent;
 
-// Normal keeping alpha.
-constexpr uint32_t Normal6(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  if (sa == 255 && op == 255) return KeepAlpha(d, s);
-  const int h = div255(op * sa);
-  return MapRGB(d, s, PixA(d), [h](int dc, int sc) { return div255(dc * (255 - h) + sc * h); });
+// The kinds below go four pixels at a time where vectors exist; each block
+// gives what the kind's rule gives, and pixels a block does not settle (and
+// the tail of the row) go through the rule itself. kFull is opacity 255. A
+// row blitted onto itself a few pixels to the right keeps the plain loop,
+// which reads each source pixel after the writes before it.
+
+// Kind 6: every pixel is the same mix (a transparent source mixes by 0, an
+// opaque one at full opacity by 255), the target alpha kept.
+template <bool kFull>
+void Normal6Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V op16 = Splat16(op);
+  for (const bool vec = !TargetTrailsSource(s, d, n); vec && i + 4 <= n; i += 4) {
+    const V sv = Load4(s + i);
+    if (Match4(sv, kAlphaBits, 0) == 0xF) continue;
+    const V dv = Load4(d + i);
+    if (kFull && Match4(sv, kAlphaBits, kAlphaBits) == 0xF) {
+      Store4(d + i, ColourWithAlphaOf(sv, dv));
+    } else {
+      Store4(d + i, ColourWithAlphaOf(MixBySourceAlpha<kFull>(dv, sv, op16), dv));
+    }
+  }
+#endif
+  for (; i < n; ++i) d[i] = rules32::Normal6(d[i], s[i], kFull ? 255 : op);
+}
+
+// Kind 22: an opaque target is the same mix as kind 6 with alpha 255; other
+// targets go through the rule.
+template <bool kFull>
+void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V op16 = Splat16(op);
+  for (const bool vec = !TargetTrailsSource(s, d, n); vec && i + 4 <= n; i += 4) {
+    const V sv = Load4(s + i);
+    if (Match4(sv, kAlphaBits, 0) == 0xF) continue;
+    if (kFull && Match4(sv, kAlphaBits, kAlphaBits) == 0xF) {
+      Store4(d + i, sv);
+      continue;
+    }
+    const V dv = Load4(d + i);
+    const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
+    if (opaque == 0xF) {
+      Store4(d + i, _mm_or_si128(MixBySourceAlpha<kFull>(dv, sv, op16), Splat32(kAlphaBits)));
+      continue;
+    }
+    for (int k = 0; k < 4; ++k)
+      if (!(opaque >> k & 1)) d[i + k] = rules32::Normal22(d[i + k], s[i + k], op);
+    if (opaque) {
+      const V mixed = _mm_or_si128(MixBySourceAlpha<kFull>(dv, sv, op16), Splat32(kAlphaBits));
+      Store4(d + i, Select(LaneMask(opaque), mixed, Load4(d + i)));
+    }
+  }
+#endif
+  for (; i < n; ++i) d[i] = rules32::Normal22(d[i], s[i], kFull ? 255 : op);
+}
+
+// Kinds 17 and 18 lower the target alpha by e, never below 0, where e is the
+// source alpha (17) or its complement (18) at the opacity; e = 0 where the
+// rule leaves the pixel alone.
+template <bool kOutside, bool kFull>
+void EraseRow(const uint32_t* s, uint32_t* d, int n, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V op16 = Splat16(op);
+  for (const bool vec = !TargetTrailsSource(s, d, n); vec && i + 4 <= n; i += 4) {
+    V e = _mm_srli_epi32(Load4(s + i), 24);
+    if (kOutside) e = _mm_xor_si128(e, Splat32(255));
+    // One value per 32-bit lane; the upper 16 bits stay 0 through these.
+    if (!kFull) e = Div255(_mm_mullo_epi16(e, op16));
+    Store4(d + i, _mm_subs_epu8(Load4(d + i), _mm_slli_epi32(e, 24)));
+  }
+#endif
+  for (; i < n; ++i) {
+    d[i] = kOutside ? rules32::EraseOutside18(d[i], s[i], kFull ? 255 : op)
+                    : rules32::Erase17(d[i], s[i], kFull ? 255 : op);
+  }
 }
 
 // Inverse keeping alpha: each channel moves toward its inverse by k / 255.
@@ -31,48 +108,6 @@ constexpr uint32_t Inverse11(uint32_t d, uint32_t s, int op) {
   const int h = ((op * (sa + 1)) >> 8) + 1;
   return MapRGB(d, s, PixA(d),
                 [h](int dc, int sc) { return InvertToward(dc, ((255 - sc) * h) >> 8); });
-}
-
-constexpr uint32_t LowerAlpha(uint32_t d, int e) {
-  return WithAlpha(d, e == 255 ? 0 : std::max(0, PixA(d) - e));
-}
-
-constexpr uint32_t Erase17(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  return LowerAlpha(d, op == 255 ? sa : div255(sa * op));
-}
-
-constexpr uint32_t EraseOutside18(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 255) return d;
-  int e = 255 - sa;
-  if (op != 255) e = div255(e * op);
-  return LowerAlpha(d, e);
-}
-
-// A transparent target takes the source whole, alpha scaled by the opacity.
-constexpr uint32_t OntoTransparent(uint32_t s, int op) {
-  return op == 255 ? s : WithAlpha(s, div255(PixA(s) * op));
-}
-
-// Normal with alpha compositing.
-constexpr uint32_t Normal22(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  const int da = PixA(d);
-  if (da == 0) return OntoTransparent(s, op);
-  if (sa == 255 && op == 255) return s;
-  const int t = sa * op;
-  const int h = div255(t);
-  if (da == 255) {
-    return MapRGB(d, s, 255, [h](int dc, int sc) { return div255(dc * (255 - h) + sc * h); });
-  }
-  const int f = 255 * da + t - h * da;
-  if (f == 0) return d;
-  const int w = (255 - h) * da;
-  return MapRGB(d, s, div255(f),
-                [=](int dc, int sc) { return dc == sc ? dc : (dc * w + sc * t) / f; });
 }
 
 // Blend modes 23..26: a transparent target takes the source, any other
@@ -112,7 +147,11 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       Each(s, d, count, [](uint32_t dp, uint32_t sp) { return dp | sp; });
       break;
     case kNormalKeep:
-      Run(s, d, count, op, Normal6);
+      if (op == 255) {
+        Normal6Row<true>(s, d, count, op);
+      } else {
+        Normal6Row<false>(s, d, count, op);
+      }
       break;
     case kAddKeep:
       Run(s, d, count, op,
@@ -138,10 +177,18 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       Run(s, d, count, op, Inverse11);
       break;
     case kErase:
-      Run(s, d, count, op, Erase17);
+      if (op == 255) {
+        EraseRow<false, true>(s, d, count, op);
+      } else {
+        EraseRow<false, false>(s, d, count, op);
+      }
       break;
     case kEraseOutside:
-      Run(s, d, count, op, EraseOutside18);
+      if (op == 255) {
+        EraseRow<true, true>(s, d, count, op);
+      } else {
+        EraseRow<true, false>(s, d, count, op);
+      }
       break;
     case kColorKey: {
       const uint32_t key = param.key;
@@ -151,7 +198,11 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       break;
     }
     case kNormal:
-      Run(s, d, count, op, Normal22);
+      if (op == 255) {
+        Normal22Row<true>(s, d, count, op);
+      } else {
+        Normal22Row<false>(s, d, count, op);
+      }
       break;
     case kMultiply:
       Run(s, d, count, op, ModeOver<MultiplyPixelOver>);

@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cstring>
 
 #include "image/BlendKinds.h"
 #include "image/BlendPixel.h"
+#include "image/PixelRules32.h"
+#include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
 
@@ -14,8 +17,7 @@ using namespace rowloop;
 // Coverage v at opacity op, the div255 way (kinds 6..10, 17).
 constexpr int CoverageDiv(int v, int op) { return op == 255 ? v : div255(v * op); }
 
-// Coverage v at opacity op, the (op + 1) >> 8 way (kinds 22..27).
-constexpr int CoverageShift(int v, int op) { return v * (op + 1) >> 8; }
+using rules32::CoverageShift;
 
 // Inverse strengths per channel, computed once per row.
 struct TInverseK {
@@ -35,17 +37,6 @@ constexpr uint32_t InvertByK(uint32_t d, TInverseK k, int f) {
                   InvertToward(PixR(d), (f * k.r) >> 8), PixA(d));
 }
 
-constexpr uint32_t Normal22(uint32_t d, uint32_t c, int v, int op) {
-  const int da = PixA(d);
-  if (da == 0) return WithAlpha(c, op == 255 ? v : CoverageShift(v, op));
-  if (PixA(c) == 255 && op == 255 && v == 255) return c;
-  const int b = CoverageShift(v, op);
-  if (da == 255) {
-    return MapRGB(d, c, 255, [b](int dc, int cc) { return (cc * b + dc * (256 - b)) >> 8; });
-  }
-  return BlendPixelOver(d, c, b);
-}
-
 template <uint32_t (*Over)(uint32_t, uint32_t, int)>
 constexpr uint32_t ModeOver(uint32_t d, uint32_t c, int v, int op) {
   if (PixA(d) == 0) return WithAlpha(c, op == 255 ? v : CoverageShift(v, op));
@@ -63,6 +54,51 @@ void RunCovered(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op, F f) {
   WithOpacity(op, [&](auto o) {
     Each(s, d, n, [=](uint32_t dp, uint8_t v) { return v != 0 ? f(dp, c, v, o) : dp; });
   });
+}
+
+// Kind 22, four pixels at a time where vectors exist: over an opaque target
+// every covered pixel is the same shift-by-8 mix toward the colour (a full
+// one at full opacity and colour alpha takes the colour), other targets go
+// through the rule. kFull is opacity 255.
+template <bool kFull>
+void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V colour = Splat32(c), c16 = Lo16(colour), opPlus1 = Splat16(op + 1);
+  const bool fullTakesColour = kFull && PixA(c) == 255;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t v4;
+    std::memcpy(&v4, s + i, 4);
+    if (v4 == 0) continue;
+    const V dv = Load4(d + i);
+    const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
+    if (opaque != 0) {
+      V bl, bh;
+      SpreadBytes16(v4, bl, bh);
+      if (!kFull) {
+        bl = _mm_srli_epi16(_mm_mullo_epi16(bl, opPlus1), 8);
+        bh = _mm_srli_epi16(_mm_mullo_epi16(bh, opPlus1), 8);
+      }
+      V mixed = _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, bl), MixShift8(Hi16(dv), c16, bh)),
+                             Splat32(kAlphaBits));
+      if (fullTakesColour) {
+        const V full = _mm_unpacklo_epi16(
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), _mm_setzero_si128()),
+            _mm_setzero_si128());
+        mixed = Select(_mm_cmpeq_epi32(full, Splat32(255)), colour, mixed);
+      }
+      Store4(d + i, opaque == 0xF ? mixed : Select(LaneMask(opaque), mixed, dv));
+    }
+    if (opaque != 0xF) {
+      for (int k = 0; k < 4; ++k)
+        if (!(opaque >> k & 1) && s[i + k] != 0)
+          d[i + k] = rules32::CoverageNormal22(d[i + k], c, s[i + k], op);
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != 0) d[i] = rules32::CoverageNormal22(d[i], c, s[i], kFull ? 255 : op);
 }
 
 }  // namespace
@@ -114,7 +150,11 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     }
     case kNormal:
       if (op == 0) return;
-      RunCovered(s, d, count, c, op, Normal22);
+      if (op == 255) {
+        Normal22Row<true>(s, d, count, c, op);
+      } else {
+        Normal22Row<false>(s, d, count, c, op);
+      }
       break;
     case kMultiply:
     case kAdd:

@@ -1,0 +1,102 @@
+#pragma once
+
+// The per-pixel rules of the kinds whose 32-bit rows have vectorised paths.
+// These are the definitions: every fast path in the row compositors must give
+// exactly what these give, pixel for pixel, and the tests hold them to it.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "image/BlendMath.h"
+#include "image/BlendPixel.h"
+
+namespace gesk::rules32 {
+
+// --- 32-bit source onto a 32-bit target ---
+
+// Normal keeping alpha (kind 6).
+constexpr uint32_t Normal6(uint32_t d, uint32_t s, int op) {
+  const int sa = PixA(s);
+  if (sa == 0) return d;
+  if (sa == 255 && op == 255) return KeepAlpha(d, s);
+  const int h = div255(op * sa);
+  return MapRGB(d, s, PixA(d), [h](int dc, int sc) { return div255(dc * (255 - h) + sc * h); });
+}
+
+constexpr uint32_t LowerAlpha(uint32_t d, int e) {
+  return WithAlpha(d, e == 255 ? 0 : std::max(0, PixA(d) - e));
+}
+
+// Erase by the source alpha (kind 17).
+constexpr uint32_t Erase17(uint32_t d, uint32_t s, int op) {
+  const int sa = PixA(s);
+  if (sa == 0) return d;
+  return LowerAlpha(d, op == 255 ? sa : div255(sa * op));
+}
+
+// Erase by the source's transparency (kind 18).
+constexpr uint32_t EraseOutside18(uint32_t d, uint32_t s, int op) {
+  const int sa = PixA(s);
+  if (sa == 255) return d;
+  int e = 255 - sa;
+  if (op != 255) e = div255(e * op);
+  return LowerAlpha(d, e);
+}
+
+// A transparent target takes the source whole, alpha scaled by the opacity.
+constexpr uint32_t OntoTransparent(uint32_t s, int op) {
+  return op == 255 ? s : WithAlpha(s, div255(PixA(s) * op));
+}
+
+// Normal with alpha compositing (kind 22).
+constexpr uint32_t Normal22(uint32_t d, uint32_t s, int op) {
+  const int sa = PixA(s);
+  if (sa == 0) return d;
+  const int da = PixA(d);
+  if (da == 0) return OntoTransparent(s, op);
+  if (sa == 255 && op == 255) return s;
+  const int t = sa * op;
+  const int h = div255(t);
+  if (da == 255) {
+    return MapRGB(d, s, 255, [h](int dc, int sc) { return div255(dc * (255 - h) + sc * h); });
+  }
+  const int f = 255 * da + t - h * da;
+  if (f == 0) return d;
+  const int w = (255 - h) * da;
+  return MapRGB(d, s, div255(f),
+                [=](int dc, int sc) { return dc == sc ? dc : (dc * w + sc * t) / f; });
+}
+
+// --- 8-bit coverage v in colour c onto a 32-bit target ---
+
+// Coverage v at opacity op, the (op + 1) >> 8 way.
+constexpr int CoverageShift(int v, int op) { return v * (op + 1) >> 8; }
+
+// Normal with alpha compositing (kind 22); v is not 0.
+constexpr uint32_t CoverageNormal22(uint32_t d, uint32_t c, int v, int op) {
+  const int da = PixA(d);
+  if (da == 0) return WithAlpha(c, op == 255 ? v : CoverageShift(v, op));
+  if (PixA(c) == 255 && op == 255 && v == 255) return c;
+  const int b = CoverageShift(v, op);
+  if (da == 255) {
+    return MapRGB(d, c, 255, [b](int dc, int cc) { return (cc * b + dc * (256 - b)) >> 8; });
+  }
+  return BlendPixelOver(d, c, b);
+}
+
+// --- set 1-bit ink in colour c onto a 32-bit target ---
+
+// Normal with alpha compositing (kind 22), for a set bit.
+constexpr uint32_t InkNormal22(uint32_t d, uint32_t c, int op) {
+  const int da = PixA(d);
+  const int ca = PixA(c);
+  if (da == 0) return op == 255 ? c : WithAlpha(c, (op + 1) * ca >> 8);
+  if (ca == 255 && op == 255) return c;
+  if (da == 255) {
+    const int g = (op + 1) * ca >> 8;
+    return MapRGB(d, c, 255, [g](int dc, int cc) { return (dc * (256 - g) + cc * g) >> 8; });
+  }
+  return BlendPixelOver(d, c, op);
+}
+
+}  // namespace gesk::rules32
