@@ -25,6 +25,7 @@ using rules32::OntoTransparent;
 // opaque one at full opacity by 255), the target alpha kept.
 template <bool kFull>
 void Normal6Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  if (kFull) op = 255;  // a constant in this instance
   int i = 0;
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
@@ -40,13 +41,14 @@ void Normal6Row(const uint32_t* s, uint32_t* d, int n, int op) {
     }
   }
 #endif
-  for (; i < n; ++i) d[i] = rules32::Normal6(d[i], s[i], kFull ? 255 : op);
+  for (; i < n; ++i) d[i] = rules32::Normal6(d[i], s[i], op);
 }
 
 // Kind 22: an opaque target is the same mix as kind 6 with alpha 255; other
 // targets go through the rule.
 template <bool kFull>
 void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  if (kFull) op = 255;  // a constant in this instance
   int i = 0;
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
@@ -72,7 +74,7 @@ void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
     }
   }
 #endif
-  for (; i < n; ++i) d[i] = rules32::Normal22(d[i], s[i], kFull ? 255 : op);
+  for (; i < n; ++i) d[i] = rules32::Normal22(d[i], s[i], op);
 }
 
 // Kinds 17 and 18 lower the target alpha by e, never below 0, where e is the
@@ -80,6 +82,7 @@ void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
 // rule leaves the pixel alone.
 template <bool kOutside, bool kFull>
 void EraseRow(const uint32_t* s, uint32_t* d, int n, int op) {
+  if (kFull) op = 255;  // a constant in this instance
   int i = 0;
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
@@ -93,8 +96,7 @@ void EraseRow(const uint32_t* s, uint32_t* d, int n, int op) {
   }
 #endif
   for (; i < n; ++i) {
-    d[i] = kOutside ? rules32::EraseOutside18(d[i], s[i], kFull ? 255 : op)
-                    : rules32::Erase17(d[i], s[i], kFull ? 255 : op);
+    d[i] = kOutside ? rules32::EraseOutside18(d[i], s[i], op) : rules32::Erase17(d[i], s[i], op);
   }
 }
 

@@ -62,6 +62,7 @@ void RunCovered(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op, F f) {
 // through the rule. kFull is opacity 255.
 template <bool kFull>
 void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  if (kFull) op = 255;  // a constant in this instance
   int i = 0;
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
@@ -98,7 +99,7 @@ void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
   }
 #endif
   for (; i < n; ++i)
-    if (s[i] != 0) d[i] = rules32::CoverageNormal22(d[i], c, s[i], kFull ? 255 : op);
+    if (s[i] != 0) d[i] = rules32::CoverageNormal22(d[i], c, s[i], op);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "image/TileBlit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +21,25 @@ using blitrows::ForEachTileRun;
 using blitrows::MarkRow;
 using blitrows::Px32;
 using blitrows::SizeOf;
+
+// Calls part(tileRow, tx, x, n) for each stretch [x, x + n) of [sx, sx + w)
+// on row y that lies in a present source tile, tileRow being that tile's row
+// and tx the stretch's start within it; returns whether there was any. The
+// compositors then read the tiles where they are instead of a gathered copy.
+template <class TTiles, class Part>
+bool ForEachTilePart(const TTiles& src, int sx, int y, int w, Part part) {
+  constexpr int kSide = TTiles::kTileSide;
+  const int r = y / kSide, ty = y % kSide, end = sx + w;
+  bool any = false;
+  for (int c = sx / kSide; c * kSide < end; ++c) {
+    const auto* tile = src.TileSlot(c, r);
+    if (!tile) continue;
+    const int x0 = std::max(c * kSide, sx), x1 = std::min((c + 1) * kSide, end);
+    part(TTiles::Depth::Row(*tile, ty), x0 - c * kSide, x0, x1 - x0);
+    any = true;
+  }
+  return any;
+}
 
 // The rows of a clipped blit: target row i takes source row i + sy - dy.
 // compose(srcRow, sx, dstRow, dx, w) works on raw row bytes.
@@ -55,8 +75,17 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
       compose(srcRow, x, dst.RowBuffer(), tx, count);
       dst.StoreRow(tx, i, count);
     };
+    // A run of present source tiles is composed from the tiles themselves.
+    auto blitRun = [&](int x, int count) {
+      const int tx = r.dx + (x - r.sx);
+      dst.LoadRow(tx, i, count);
+      ForEachTilePart(src, x, row, count, [&](const uint8_t* tileRow, int at, int px, int n) {
+        compose(tileRow, at, dst.RowBuffer(), r.dx + (px - r.sx), n);
+      });
+      dst.StoreRow(tx, i, count);
+    };
     if (skip && !self) {
-      if (!ForEachTileRun(src, r.sx, row, r.w, blitSpan)) continue;
+      if (!ForEachTileRun(src, r.sx, row, r.w, blitRun)) continue;
     } else {
       if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
       blitSpan(r.sx, r.w);
@@ -77,15 +106,15 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
   const bool skip = BltKindSkipsEmptySource(kind);
   for (int i = r.dy; i < r.dy + r.h; ++i) {
     const int row = i + r.sy - r.dy;
-    auto drawSpan = [&](int x, int count) {
-      src.LoadRow(x, row, count);
-      compose(src.RowBuffer(), x, reinterpret_cast<uint8_t*>(image.RowAddress(i)),
-              r.dx + (x - r.sx), count);
-    };
+    uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
     if (skip) {
-      if (!ForEachTileRun(src, r.sx, row, r.w, drawSpan)) continue;
+      if (!ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int n) {
+            compose(tileRow, at, target, r.dx + (x - r.sx), n);
+          }))
+        continue;
     } else {
-      drawSpan(r.sx, r.w);
+      src.LoadRow(r.sx, row, r.w);
+      compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
     }
     MarkRow(bounds, r.dx, i, r.w);
   }
