@@ -1,61 +1,72 @@
 #include "image/MeanRow32.h"
 
-#include <array>
+#include <initializer_list>
 
 #include "image/BlendMath.h"
+#include "image/PixelSimd.h"
 
 namespace gesk {
 namespace {
 
-constexpr int kMaxSum = 4 * 255;
-
-constexpr std::array<uint64_t, kMaxSum + 1> MakeReciprocals() {
-  std::array<uint64_t, kMaxSum + 1> r{};
-  for (uint64_t s = 1; s <= kMaxSum; ++s) r[s] = ((uint64_t{1} << 32) + s - 1) / s;
-  return r;
+uint32_t MeanOfFour(const uint32_t (&p)[4]) {
+  int sum = 0, sb = 0, sg = 0, sr = 0;
+  for (uint32_t x : p) {
+    const int a = PixA(x);
+    sum += a;
+    sb += PixB(x) * a;
+    sg += PixG(x) * a;
+    sr += PixR(x) * a;
+  }
+  if (sum == 0) return 0;
+  return PackBGRA(DivideByAlphaSum(sb, sum), DivideByAlphaSum(sg, sum), DivideByAlphaSum(sr, sum),
+                  sum >> 2);
 }
 
-constexpr std::array<uint64_t, kMaxSum + 1> kReciprocal = MakeReciprocals();
+#if defined(KV_PIXEL_SIMD)
+using namespace simd;
 
-inline uint32_t Quotient(uint32_t n, uint64_t reciprocal) {
-  return static_cast<uint32_t>((n * reciprocal) >> 32);
+// Per pixel, channel (shift 0, 8 or 16) times alpha in a 32-bit lane; both
+// below 256, so the 16-bit product is exact and the upper half stays 0.
+inline V Weighted(V p, V alpha, int shift) {
+  const V channel = _mm_and_si128(_mm_srli_epi32(p, shift), Splat32(0xFF));
+  return _mm_mullo_epi16(channel, alpha);
 }
+
+// Lanes 0 + 1, 2 + 3 of x, then of y: four block sums from eight pixels.
+inline V PairSums(V x, V y) {
+  const __m128 fx = _mm_castsi128_ps(x), fy = _mm_castsi128_ps(y);
+  return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fx, fy, _MM_SHUFFLE(2, 0, 2, 0))),
+                       _mm_castps_si128(_mm_shuffle_ps(fx, fy, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+// Four blocks from pixels 0..7 of the two rows.
+inline V MeanOfFourBlocks(const uint32_t* a, const uint32_t* b) {
+  const V a0 = Load4(a), a1 = Load4(a + 4), b0 = Load4(b), b1 = Load4(b + 4);
+  const V aa0 = _mm_srli_epi32(a0, 24), aa1 = _mm_srli_epi32(a1, 24);
+  const V ab0 = _mm_srli_epi32(b0, 24), ab1 = _mm_srli_epi32(b1, 24);
+  const V sum = PairSums(_mm_add_epi32(aa0, ab0), _mm_add_epi32(aa1, ab1));
+  // A zero sum has zero numerators: dividing by 1 gives the 0 it needs.
+  const __m128 divisor = _mm_cvtepi32_ps(
+      _mm_or_si128(sum, _mm_and_si128(_mm_cmpeq_epi32(sum, _mm_setzero_si128()), Splat32(1))));
+  V out = _mm_slli_epi32(_mm_srli_epi32(sum, 2), 24);
+  for (int shift : {0, 8, 16}) {
+    const V n = PairSums(_mm_add_epi32(Weighted(a0, aa0, shift), Weighted(b0, ab0, shift)),
+                         _mm_add_epi32(Weighted(a1, aa1, shift), Weighted(b1, ab1, shift)));
+    const V q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), divisor));
+    out = _mm_or_si128(out, _mm_slli_epi32(q, shift));
+  }
+  return out;
+}
+#endif
 
 }  // namespace
 
-int DivideByAlphaSum(int n, int s) {
-  return static_cast<int>(Quotient(static_cast<uint32_t>(n), kReciprocal[s]));
-}
-
 void MeanRow2x2(const uint32_t* a, const uint32_t* b, uint32_t* out, int count) {
-  for (int i = 0; i < count; ++i) {
-    const uint32_t p[4] = {a[2 * i], a[2 * i + 1], b[2 * i], b[2 * i + 1]};
-    // Four opaque pixels: the weights cancel and the mean is the plain one.
-    if ((p[0] & p[1] & p[2] & p[3]) >> 24 == 0xFF) {
-      uint32_t lo = 0, hi = 0;  // B and R in lo, G in hi, 10 bits each apart
-      for (uint32_t x : p) {
-        lo += x & 0x00FF00FFu;
-        hi += (x >> 8) & 0x000000FFu;
-      }
-      out[i] = ((lo >> 2) & 0x000000FFu) | ((lo >> 2) & 0x00FF0000u) | (hi >> 2) << 8 | 0xFF000000u;
-      continue;
-    }
-    uint32_t sum = 0, sb = 0, sg = 0, sr = 0;
-    for (uint32_t x : p) {
-      const uint32_t al = x >> 24;
-      sum += al;
-      sb += (x & 0xFFu) * al;
-      sg += ((x >> 8) & 0xFFu) * al;
-      sr += ((x >> 16) & 0xFFu) * al;
-    }
-    if (sum == 0) {
-      out[i] = 0;
-      continue;
-    }
-    const uint64_t m = kReciprocal[sum];
-    out[i] = PackBGRA(static_cast<int>(Quotient(sb, m)), static_cast<int>(Quotient(sg, m)),
-                      static_cast<int>(Quotient(sr, m)), static_cast<int>(sum >> 2));
-  }
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  for (; i + 4 <= count; i += 4) Store4(out + i, MeanOfFourBlocks(a + 2 * i, b + 2 * i));
+#endif
+  for (; i < count; ++i) out[i] = MeanOfFour({a[2 * i], a[2 * i + 1], b[2 * i], b[2 * i + 1]});
 }
 
 }  // namespace gesk
