@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "image/BlendMath.h"
+#include "image/FloatQuotient.h"
 #include "image/PixelSimd.h"
 
 namespace gesk {
@@ -18,8 +19,7 @@ uint32_t MeanOfFour(const uint32_t (&p)[4]) {
     sr += PixR(x) * a;
   }
   if (sum == 0) return 0;
-  return PackBGRA(DivideByAlphaSum(sb, sum), DivideByAlphaSum(sg, sum), DivideByAlphaSum(sr, sum),
-                  sum >> 2);
+  return PackBGRA(FloatQuotient(sb, sum), FloatQuotient(sg, sum), FloatQuotient(sr, sum), sum >> 2);
 }
 
 #if defined(KV_PIXEL_SIMD)
@@ -45,7 +45,8 @@ inline V MeanOfFourBlocks(const uint32_t* a, const uint32_t* b) {
   const V aa0 = _mm_srli_epi32(a0, 24), aa1 = _mm_srli_epi32(a1, 24);
   const V ab0 = _mm_srli_epi32(b0, 24), ab1 = _mm_srli_epi32(b1, 24);
   const V sum = PairSums(_mm_add_epi32(aa0, ab0), _mm_add_epi32(aa1, ab1));
-  // A zero sum has zero numerators: dividing by 1 gives the 0 it needs.
+  // Divided as FloatQuotient does; a zero sum has zero numerators, and
+  // dividing by 1 gives the 0 it needs.
   const __m128 divisor = _mm_cvtepi32_ps(
       _mm_or_si128(sum, _mm_and_si128(_mm_cmpeq_epi32(sum, _mm_setzero_si128()), Splat32(1))));
   V out = _mm_slli_epi32(_mm_srli_epi32(sum, 2), 24);

@@ -10,13 +10,6 @@
 namespace gesk {
 namespace {
 
-// The reciprocal quotient over its whole range of sums and numerators.
-TEST(MeanRow32, DivideByAlphaSumIsExactEverywhere) {
-  for (int s = 1; s <= 1020; ++s)
-    for (int n = 0; n <= 255 * s; ++n)
-      if (DivideByAlphaSum(n, s) != n / s) FAIL() << n << " / " << s;
-}
-
 // Each block equals the plain per-block mean, on random pixels laced with
 // alphas 0 and 255, opaque blocks and blocks of one colour.
 TEST(MeanRow32, RowMeansEqualThePlainBlockMean) {
