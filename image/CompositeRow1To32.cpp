@@ -32,17 +32,21 @@ constexpr uint32_t EraseBy(uint32_t d, int op) {
   return WithAlpha(d, op == 255 ? 0 : std::max(0, PixA(d) - op));
 }
 
-// Kind 22 four pixels at a time where vectors exist. A colour of alpha 255 at
-// full opacity is stored where the bits are set; otherwise an opaque target
-// gets the same shift-by-8 mix by g = (op + 1) * CA >> 8 everywhere, and
-// other targets go through the rule.
+// Kind 22 four pixels at a time where vectors exist, where the bits are set.
+// A colour of alpha 255 at full opacity is stored; otherwise an opaque
+// target gets the same shift-by-8 mix by g = (op + 1) * CA >> 8, a
+// transparent one the row's one transparent-target colour, and any other
+// the weighted mean of BlendPixelOver.
 void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
   int i = 0;
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
   const V colour = Splat32(c);
   const bool store = op == 255 && PixA(c) == 255;
-  const V c16 = Lo16(colour), g16 = Splat16((op + 1) * PixA(c) >> 8);
+  const int g = (op + 1) * PixA(c) >> 8;
+  const V c16 = Lo16(colour), g16 = Splat16(g);
+  const V onto = Splat32(op == 255 ? c : WithAlpha(c, g));
+  const V t = Splat32(static_cast<uint32_t>(PixA(c) * op));
   for (; i + 4 <= n; i += 4) {
     // Bits b .. b + 3 lie in the bytes of the first and the last of them.
     const int b = sx + i;
@@ -54,16 +58,14 @@ void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int
       continue;
     }
     const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
-    if (const int mix = bits & opaque) {
-      const V mixed =
-          _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, g16), MixShift8(Hi16(dv), c16, g16)),
+    V r = _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, g16), MixShift8(Hi16(dv), c16, g16)),
                        Splat32(kAlphaBits));
-      Store4(d + i, Select(LaneMask(mix), mixed, dv));
+    if (opaque != 0xF) {
+      const V rest = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), _mm_setzero_si128()), onto,
+                            MeanOver(dv, colour, t));
+      r = Select(LaneMask(opaque), r, rest);
     }
-    if (const int rest = bits & ~opaque) {
-      for (int k = 0; k < 4; ++k)
-        if (rest >> k & 1) d[i + k] = rules32::InkNormal22(d[i + k], c, op);
-    }
+    Store4(d + i, Select(LaneMask(bits), r, dv));
   }
 #endif
   for (; i < n; ++i) {

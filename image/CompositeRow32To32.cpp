@@ -45,36 +45,20 @@ void Normal6Row(const uint32_t* s, uint32_t* d, int n, int op) {
 }
 
 #if defined(KV_PIXEL_SIMD)
-// Kind 22 on four pixels whose targets are not all opaque. With t = sa * op
-// and h = div255(t): an opaque target takes the same mix as kind 6 with
-// alpha 255, a transparent one the source colour with alpha h, and any other
-// the alpha-weighted mean (dc * w + sc * t) / f of the rule, w = (255 - h) * da
-// and f = w + t < 65536 being 255 times the new alpha. The products and
-// their sum are whole numbers below 2^24, exact in floats, and the quotient
-// is a FloatQuotient. A transparent source leaves the pixel alone.
+// Kind 22 on four pixels whose targets are not all opaque, t = sa * op and
+// h = div255(t): an opaque target takes the same mix as kind 6 with alpha
+// 255, a transparent one the source colour with alpha h, and any other the
+// weighted mean of the rule. A transparent source leaves the pixel alone.
 template <bool kFull>
 simd::V Normal22Block(simd::V dv, simd::V sv, simd::V op16, int opaque) {
   using namespace simd;
   const V zero = _mm_setzero_si128();
-  // One value per 32-bit lane, each below 65536, so 16-bit products serve.
-  const V sa = _mm_srli_epi32(sv, 24), da = _mm_srli_epi32(dv, 24);
+  const V sa = _mm_srli_epi32(sv, 24);
   const V t = _mm_mullo_epi16(sa, op16);
   const V h = Div255(t);
-  const V w = _mm_mullo_epi16(_mm_sub_epi32(Splat32(255), h), da);
-  const V f = _mm_add_epi32(w, t);
-  const __m128 wf = _mm_cvtepi32_ps(w), tf = _mm_cvtepi32_ps(t);
-  // f is 0 only over a transparent target, which takes another branch.
-  const __m128 ff =
-      _mm_cvtepi32_ps(_mm_or_si128(f, _mm_and_si128(_mm_cmpeq_epi32(f, zero), Splat32(1))));
-  V mean = _mm_slli_epi32(Div255(f), 24);
-  for (int shift : {0, 8, 16}) {
-    const __m128 dc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(dv, shift), Splat32(0xFF)));
-    const __m128 sc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(sv, shift), Splat32(0xFF)));
-    const __m128 n = _mm_add_ps(_mm_mul_ps(dc, wf), _mm_mul_ps(sc, tf));
-    mean = _mm_or_si128(mean, _mm_slli_epi32(_mm_cvttps_epi32(_mm_div_ps(n, ff)), shift));
-  }
+  const V mean = MeanOver(dv, sv, t);
   const V onto = _mm_or_si128(_mm_andnot_si128(Splat32(kAlphaBits), sv), _mm_slli_epi32(h, 24));
-  V r = Select(_mm_cmpeq_epi32(da, zero), onto, mean);
+  V r = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero), onto, mean);
   if (opaque) {
     const V mixed = _mm_or_si128(MixBySourceAlpha<kFull>(dv, sv, op16), Splat32(kAlphaBits));
     r = Select(LaneMask(opaque), mixed, r);

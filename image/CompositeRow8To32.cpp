@@ -56,24 +56,33 @@ void RunCovered(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op, F f) {
   });
 }
 
-// Kind 22, four pixels at a time where vectors exist: over an opaque target
-// every covered pixel is the same shift-by-8 mix toward the colour (a full
-// one at full opacity and colour alpha takes the colour), other targets go
-// through the rule. kFull is opacity 255.
+// Kind 22, four pixels at a time where vectors exist, b being the coverage
+// at the opacity: over an opaque target every covered pixel is the same
+// shift-by-8 mix toward the colour (a full one at full opacity and colour
+// alpha takes the colour), a transparent target takes the colour with alpha
+// b, any other the weighted mean of BlendPixelOver. kFull is opacity 255.
 template <bool kFull>
 void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
   if (kFull) op = 255;  // a constant in this instance
   int i = 0;
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
+  const V zero = _mm_setzero_si128();
   const V colour = Splat32(c), c16 = Lo16(colour), opPlus1 = Splat16(op + 1);
+  const V ca = Splat32(static_cast<uint32_t>(PixA(c)));
+  const V colourRGB = _mm_andnot_si128(Splat32(kAlphaBits), colour);
   const bool fullTakesColour = kFull && PixA(c) == 255;
   for (; i + 4 <= n; i += 4) {
     uint32_t v4;
     std::memcpy(&v4, s + i, 4);
     if (v4 == 0) continue;
     const V dv = Load4(d + i);
+    // Coverage and b, one per 32-bit lane; below 65536 through the products.
+    const V v =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero), zero);
+    const V b = kFull ? v : _mm_srli_epi32(_mm_mullo_epi16(v, opPlus1), 8);
     const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
+    V r = zero;
     if (opaque != 0) {
       V bl, bh;
       SpreadBytes16(v4, bl, bh);
@@ -81,21 +90,17 @@ void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
         bl = _mm_srli_epi16(_mm_mullo_epi16(bl, opPlus1), 8);
         bh = _mm_srli_epi16(_mm_mullo_epi16(bh, opPlus1), 8);
       }
-      V mixed = _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, bl), MixShift8(Hi16(dv), c16, bh)),
-                             Splat32(kAlphaBits));
-      if (fullTakesColour) {
-        const V full = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), _mm_setzero_si128()),
-            _mm_setzero_si128());
-        mixed = Select(_mm_cmpeq_epi32(full, Splat32(255)), colour, mixed);
-      }
-      Store4(d + i, opaque == 0xF ? mixed : Select(LaneMask(opaque), mixed, dv));
+      r = _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, bl), MixShift8(Hi16(dv), c16, bh)),
+                       Splat32(kAlphaBits));
+      if (fullTakesColour) r = Select(_mm_cmpeq_epi32(v, Splat32(255)), colour, r);
     }
     if (opaque != 0xF) {
-      for (int k = 0; k < 4; ++k)
-        if (!(opaque >> k & 1) && s[i + k] != 0)
-          d[i + k] = rules32::CoverageNormal22(d[i + k], c, s[i + k], op);
+      const V onto = _mm_or_si128(colourRGB, _mm_slli_epi32(b, 24));
+      const V rest = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero), onto,
+                            MeanOver(dv, colour, _mm_mullo_epi16(b, ca)));
+      r = opaque ? Select(LaneMask(opaque), r, rest) : rest;
     }
+    Store4(d + i, Select(_mm_cmpeq_epi32(v, zero), dv, r));
   }
 #endif
   for (; i < n; ++i)

@@ -95,6 +95,33 @@ inline void SpreadBytes16(uint32_t bytes4, V& lo, V& hi) {
   hi = _mm_unpackhi_epi32(pairs, pairs);
 }
 
+// BlendPixelOver(d, s, op) for four pixels whose targets have alphas 1..254,
+// given t = sa * op per 32-bit lane: with h = div255(t), w = (255 - h) * da
+// and f = w + t (255 times the new alpha, below 65536) each channel is the
+// alpha-weighted mean (dc * w + sc * t) / f. Products and sums are whole
+// numbers below 2^24, exact in floats, and the quotient is a FloatQuotient;
+// equal channels give back their value, as the rule has it. Lanes with other
+// target alphas get values of no meaning.
+inline V MeanOver(V dv, V sv, V t) {
+  const V zero = _mm_setzero_si128();
+  // One value per 32-bit lane, each below 65536, so 16-bit products serve.
+  const V da = _mm_srli_epi32(dv, 24);
+  const V w = _mm_mullo_epi16(_mm_sub_epi32(Splat32(255), Div255(t)), da);
+  const V f = _mm_add_epi32(w, t);
+  const __m128 wf = _mm_cvtepi32_ps(w), tf = _mm_cvtepi32_ps(t);
+  // f is 0 only over a transparent target; 1 keeps that lane finite.
+  const __m128 ff =
+      _mm_cvtepi32_ps(_mm_or_si128(f, _mm_and_si128(_mm_cmpeq_epi32(f, zero), Splat32(1))));
+  V mean = _mm_slli_epi32(Div255(f), 24);
+  for (int shift : {0, 8, 16}) {
+    const __m128 dc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(dv, shift), Splat32(0xFF)));
+    const __m128 sc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(sv, shift), Splat32(0xFF)));
+    const __m128 n = _mm_add_ps(_mm_mul_ps(dc, wf), _mm_mul_ps(sc, tf));
+    mean = _mm_or_si128(mean, _mm_slli_epi32(_mm_cvttps_epi32(_mm_div_ps(n, ff)), shift));
+  }
+  return mean;
+}
+
 }  // namespace gesk::simd
 
 #endif
