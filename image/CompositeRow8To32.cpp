@@ -77,10 +77,11 @@ void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
     std::memcpy(&v4, s + i, 4);
     if (v4 == 0) continue;
     const V dv = Load4(d + i);
-    // Coverage and b, one per 32-bit lane; below 65536 through the products.
-    const V v =
-        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero), zero);
-    const V b = kFull ? v : _mm_srli_epi32(_mm_mullo_epi16(v, opPlus1), 8);
+    // The coverage, one per 32-bit lane.
+    auto coverage = [&] {
+      return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero),
+                                zero);
+    };
     const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
     V r = zero;
     if (opaque != 0) {
@@ -92,14 +93,20 @@ void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
       }
       r = _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, bl), MixShift8(Hi16(dv), c16, bh)),
                        Splat32(kAlphaBits));
-      if (fullTakesColour) r = Select(_mm_cmpeq_epi32(v, Splat32(255)), colour, r);
+      if (fullTakesColour) r = Select(_mm_cmpeq_epi32(coverage(), Splat32(255)), colour, r);
+      // An uncovered pixel over an opaque target mixes by 0.
+      if (opaque == 0xF) {
+        Store4(d + i, r);
+        continue;
+      }
     }
-    if (opaque != 0xF) {
-      const V onto = _mm_or_si128(colourRGB, _mm_slli_epi32(b, 24));
-      const V rest = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero), onto,
-                            MeanOver(dv, colour, _mm_mullo_epi16(b, ca)));
-      r = opaque ? Select(LaneMask(opaque), r, rest) : rest;
-    }
+    // b per 32-bit lane; below 65536 through the products.
+    const V v = coverage();
+    const V b = kFull ? v : _mm_srli_epi32(_mm_mullo_epi16(v, opPlus1), 8);
+    const V onto = _mm_or_si128(colourRGB, _mm_slli_epi32(b, 24));
+    const V rest = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero), onto,
+                          MeanOver(dv, colour, _mm_mullo_epi16(b, ca)));
+    r = opaque ? Select(LaneMask(opaque), r, rest) : rest;
     Store4(d + i, Select(_mm_cmpeq_epi32(v, zero), dv, r));
   }
 #endif
