@@ -13,7 +13,6 @@ namespace gesk {
 namespace {
 
 using namespace rowloop;
-using rules32::OntoTransparent;
 
 // The kinds below go four pixels at a time where vectors exist; each block
 // gives what the kind's rule gives, and pixels a block does not settle (and
@@ -118,6 +117,121 @@ void EraseRow(const uint32_t* s, uint32_t* d, int n, int op) {
   }
 }
 
+#if defined(KV_PIXEL_SIMD)
+// Blend modes 23..26 as vectors: one channel of four pixels per 32-bit
+// lane. Mode::Apply(dc, sc, a) gives the mode colour of CompositeModeOver
+// with the same roundings; Mix(dc, o, a) at a = 255 is o, so the modes need
+// no test for a full alpha.
+simd::V Div255Wide(simd::V t) {  // div255 for t below 2^31, as the rule computes it
+  const simd::V u = _mm_add_epi32(t, simd::Splat32(1));
+  return _mm_srli_epi32(_mm_add_epi32(u, _mm_srli_epi32(u, 8)), 8);
+}
+
+// Mix(d, o, a) per 32-bit lane.
+simd::V MixLanes(simd::V d, simd::V o, simd::V a) {
+  using namespace simd;
+  return Div255(
+      _mm_add_epi32(_mm_mullo_epi16(o, a), _mm_mullo_epi16(d, _mm_sub_epi32(Splat32(255), a))));
+}
+
+struct TMultiplyLanes {
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V a) {
+    using namespace simd;
+    const V k = Div255(_mm_add_epi32(
+        _mm_mullo_epi16(sc, a), _mm_mullo_epi16(Splat32(255), _mm_sub_epi32(Splat32(255), a))));
+    return Div255(_mm_mullo_epi16(k, dc));
+  }
+};
+
+struct TAddLanes {
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V a) {
+    using namespace simd;
+    const V sum = _mm_add_epi32(dc, _mm_srli_epi32(_mm_mullo_epi16(sc, a), 8));
+    return _mm_min_epi16(sum, Splat32(255));  // upper halves are 0
+  }
+};
+
+struct TOverlayLanes {
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V a) {
+    using namespace simd;
+    // Lanes of the other side get values of no meaning and are not chosen.
+    const V low = Div255Wide(_mm_slli_epi32(_mm_mullo_epi16(dc, sc), 1));
+    const V high = _mm_sub_epi32(
+        Splat32(255), Div255(_mm_mullo_epi16(_mm_sub_epi32(Splat32(511), _mm_add_epi32(dc, dc)),
+                                             _mm_sub_epi32(Splat32(255), sc))));
+    const V o = Select(_mm_cmplt_epi32(dc, Splat32(128)), low, high);
+    return MixLanes(dc, o, a);
+  }
+};
+
+struct TScreenLanes {
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V a) {
+    using namespace simd;
+    const V o = _mm_sub_epi32(
+        Splat32(255),
+        Div255(_mm_mullo_epi16(_mm_sub_epi32(Splat32(255), sc), _mm_sub_epi32(Splat32(255), dc))));
+    return MixLanes(dc, o, a);
+  }
+};
+
+// ModeOver for four pixels: a transparent source leaves the target, a
+// transparent target takes the source with alpha a = div255(t), t = sa * op,
+// and any other goes through CompositeModeOver: f = 255 da + t - a da,
+// share q = (f + 510) >> 8 (div255(q da) under a translucent target), and
+// per channel m = mode(dc, sc, a), v the alpha-weighted mean
+// (da (255 - a) dc + t sc) / f (a FloatQuotient), div255(m share + v
+// (255 - share)), or m where share reaches 255. Every product and sum stays
+// in its 32-bit lane; those fed to 16-bit products are below 65536.
+template <class Mode>
+simd::V ModeOverBlock(simd::V dv, simd::V sv, simd::V op16) {
+  using namespace simd;
+  const V zero = _mm_setzero_si128(), k255 = Splat32(255);
+  const V sa = _mm_srli_epi32(sv, 24), da = _mm_srli_epi32(dv, 24);
+  const V t = _mm_mullo_epi16(sa, op16);
+  const V a = Div255(t);
+  const V wd = _mm_mullo_epi16(da, _mm_sub_epi32(k255, a));
+  const V f = _mm_add_epi32(wd, t);  // 255 da + t - a da
+  const V q = _mm_srli_epi32(_mm_add_epi32(f, Splat32(510)), 8);
+  const V share = Select(_mm_cmpeq_epi32(da, k255), q, Div255(_mm_mullo_epi16(q, da)));
+  const V full = _mm_cmpgt_epi32(share, Splat32(254));
+  const V rest = _mm_sub_epi32(k255, share);
+  const __m128 wdf = _mm_cvtepi32_ps(wd), tf = _mm_cvtepi32_ps(t);
+  // f is 0 only over a transparent target, which is not taken from here.
+  const __m128 ff =
+      _mm_cvtepi32_ps(_mm_or_si128(f, _mm_and_si128(_mm_cmpeq_epi32(f, zero), Splat32(1))));
+  V out = _mm_slli_epi32(Div255(f), 24);
+  for (int shift : {0, 8, 16}) {
+    const V dc = _mm_and_si128(_mm_srli_epi32(dv, shift), Splat32(0xFF));
+    const V sc = _mm_and_si128(_mm_srli_epi32(sv, shift), Splat32(0xFF));
+    const V m = Mode::Apply(dc, sc, a);
+    const __m128 n =
+        _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), wdf), _mm_mul_ps(_mm_cvtepi32_ps(sc), tf));
+    const V v = _mm_cvttps_epi32(_mm_div_ps(n, ff));
+    const V mixed = Div255(_mm_add_epi32(_mm_mullo_epi16(m, share), _mm_mullo_epi16(v, rest)));
+    out = _mm_or_si128(out, _mm_slli_epi32(Select(full, m, mixed), shift));
+  }
+  const V onto = _mm_or_si128(_mm_andnot_si128(Splat32(kAlphaBits), sv), _mm_slli_epi32(a, 24));
+  out = Select(_mm_cmpeq_epi32(da, zero), onto, out);
+  return Select(_mm_cmpeq_epi32(sa, zero), dv, out);
+}
+#endif
+
+// Kinds 23..26: blocks with any visible source go through ModeOverBlock.
+template <class Mode, uint32_t (*Over)(uint32_t, uint32_t, int)>
+void ModeOverRow(const uint32_t* s, uint32_t* d, int n, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V op16 = Splat16(op);
+  for (const bool vec = !TargetTrailsSource(s, d, n); vec && i + 4 <= n; i += 4) {
+    const V sv = Load4(s + i);
+    if (Match4(sv, kAlphaBits, 0) == 0xF) continue;
+    Store4(d + i, ModeOverBlock<Mode>(Load4(d + i), sv, op16));
+  }
+#endif
+  for (; i < n; ++i) d[i] = rules32::ModeOver<Over>(d[i], s[i], op);
+}
+
 // Inverse keeping alpha: each channel moves toward its inverse by k / 255.
 constexpr uint32_t Inverse11(uint32_t d, uint32_t s, int op) {
   const int sa = PixA(s);
@@ -128,15 +242,6 @@ constexpr uint32_t Inverse11(uint32_t d, uint32_t s, int op) {
   const int h = ((op * (sa + 1)) >> 8) + 1;
   return MapRGB(d, s, PixA(d),
                 [h](int dc, int sc) { return InvertToward(dc, ((255 - sc) * h) >> 8); });
-}
-
-// Blend modes 23..26: a transparent target takes the source, any other
-// goes through the mode's compositing form.
-template <uint32_t (*Over)(uint32_t, uint32_t, int)>
-constexpr uint32_t ModeOver(uint32_t d, uint32_t s, int op) {
-  if (PixA(s) == 0) return d;
-  if (PixA(d) == 0) return OntoTransparent(s, op);
-  return Over(d, s, op);
 }
 
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
@@ -225,16 +330,16 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       }
       break;
     case kMultiply:
-      Run(s, d, count, op, ModeOver<MultiplyPixelOver>);
+      ModeOverRow<TMultiplyLanes, MultiplyPixelOver>(s, d, count, op);
       break;
     case kAdd:
-      Run(s, d, count, op, ModeOver<AddPixelOver>);
+      ModeOverRow<TAddLanes, AddPixelOver>(s, d, count, op);
       break;
     case kOverlay:
-      Run(s, d, count, op, ModeOver<OverlayPixelOver>);
+      ModeOverRow<TOverlayLanes, OverlayPixelOver>(s, d, count, op);
       break;
     case kScreen:
-      Run(s, d, count, op, ModeOver<ScreenPixelOver>);
+      ModeOverRow<TScreenLanes, ScreenPixelOver>(s, d, count, op);
       break;
     case kInverse:
       if (op == 0) return;

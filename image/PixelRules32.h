@@ -67,6 +67,15 @@ constexpr uint32_t Normal22(uint32_t d, uint32_t s, int op) {
                 [=](int dc, int sc) { return dc == sc ? dc : (dc * w + sc * t) / f; });
 }
 
+// Blend modes 23..26 (Over is the mode's CompositeModeOver form): a
+// transparent target takes the source, any other goes through Over.
+template <uint32_t (*Over)(uint32_t, uint32_t, int)>
+constexpr uint32_t ModeOver(uint32_t d, uint32_t s, int op) {
+  if (PixA(s) == 0) return d;
+  if (PixA(d) == 0) return OntoTransparent(s, op);
+  return Over(d, s, op);
+}
+
 // --- 8-bit coverage v in colour c onto a 32-bit target ---
 
 // Coverage v at opacity op, the (op + 1) >> 8 way.

@@ -369,6 +369,22 @@ TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
        [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::Erase17(d, s, op); }},
       {32, kEraseOutside,
        [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::EraseOutside18(d, s, op); }},
+      {32, kMultiply,
+       [](uint32_t d, uint32_t s, int op, uint32_t) {
+         return rules32::ModeOver<MultiplyPixelOver>(d, s, op);
+       }},
+      {32, kAdd,
+       [](uint32_t d, uint32_t s, int op, uint32_t) {
+         return rules32::ModeOver<AddPixelOver>(d, s, op);
+       }},
+      {32, kOverlay,
+       [](uint32_t d, uint32_t s, int op, uint32_t) {
+         return rules32::ModeOver<OverlayPixelOver>(d, s, op);
+       }},
+      {32, kScreen,
+       [](uint32_t d, uint32_t s, int op, uint32_t) {
+         return rules32::ModeOver<ScreenPixelOver>(d, s, op);
+       }},
       {8, kNormal,
        [](uint32_t d, uint32_t v, int op, uint32_t c) {
          return op == 0 || v == 0 ? d : rules32::CoverageNormal22(d, c ? c : 0xFF000000u, v, op);
