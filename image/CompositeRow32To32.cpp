@@ -214,7 +214,60 @@ simd::V ModeOverBlock(simd::V dv, simd::V sv, simd::V op16) {
   out = Select(_mm_cmpeq_epi32(da, zero), onto, out);
   return Select(_mm_cmpeq_epi32(sa, zero), dv, out);
 }
+
+// Kind 27 (InversePixelOver) for four pixels, op not 0. Every quotient of
+// the rule has a non-negative dividend, so its truncating divisions by 255
+// are div255, except InvertToward's, whose sign is taken apart; the
+// alpha-weighted mean (da keep dc + t sc) / e has da keep + t <= e, so it
+// is a FloatQuotient. A transparent source leaves the target.
+simd::V InverseOverBlock(simd::V dv, simd::V sv, simd::V op16) {
+  using namespace simd;
+  const V zero = _mm_setzero_si128(), k255 = Splat32(255);
+  const V sa = _mm_srli_epi32(sv, 24), da = _mm_srli_epi32(dv, 24);
+  const V t = _mm_mullo_epi16(sa, op16);
+  const V t255 = Div255(t);
+  const V e = _mm_add_epi32(_mm_mullo_epi16(da, _mm_sub_epi32(k255, t255)), t);
+  const V keep = Div255(_mm_sub_epi32(Splat32(65025), t));
+  const V ek = Div255(e);
+  const V g = Div255(_mm_mullo_epi16(ek, da));
+  const V rest = _mm_sub_epi32(k255, g);
+  const __m128 wf = _mm_cvtepi32_ps(_mm_mullo_epi16(da, keep)), tf = _mm_cvtepi32_ps(t);
+  // e is 0 only for a transparent source, which is not taken from here.
+  const __m128 ef =
+      _mm_cvtepi32_ps(_mm_or_si128(e, _mm_and_si128(_mm_cmpeq_epi32(e, zero), Splat32(1))));
+  V out = _mm_slli_epi32(ek, 24);
+  for (int shift : {0, 8, 16}) {
+    const V dc = _mm_and_si128(_mm_srli_epi32(dv, shift), Splat32(0xFF));
+    const V sc = _mm_and_si128(_mm_srli_epi32(sv, shift), Splat32(0xFF));
+    const __m128 n =
+        _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), wf), _mm_mul_ps(_mm_cvtepi32_ps(sc), tf));
+    const V v = _mm_cvttps_epi32(_mm_div_ps(n, ef));
+    const V k = Div255(_mm_mullo_epi16(t255, _mm_sub_epi32(k255, sc)));
+    // InvertToward: dc + k (255 - 2 dc) / 255, truncated toward zero.
+    const V span = _mm_sub_epi32(k255, _mm_add_epi32(dc, dc));
+    const V sign = _mm_srai_epi32(span, 31);
+    const V step = Div255(_mm_mullo_epi16(k, _mm_sub_epi32(_mm_xor_si128(span, sign), sign)));
+    const V inv = _mm_add_epi32(dc, _mm_sub_epi32(_mm_xor_si128(step, sign), sign));
+    const V c = Div255(_mm_add_epi32(_mm_mullo_epi16(inv, g), _mm_mullo_epi16(v, rest)));
+    out = _mm_or_si128(out, _mm_slli_epi32(c, shift));
+  }
+  return Select(_mm_cmpeq_epi32(sa, zero), dv, out);
+}
 #endif
+
+void InverseOverRow(const uint32_t* s, uint32_t* d, int n, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V op16 = Splat16(op);
+  for (const bool vec = !TargetTrailsSource(s, d, n); vec && i + 4 <= n; i += 4) {
+    const V sv = Load4(s + i);
+    if (Match4(sv, kAlphaBits, 0) == 0xF) continue;
+    Store4(d + i, InverseOverBlock(Load4(d + i), sv, op16));
+  }
+#endif
+  for (; i < n; ++i) d[i] = rules32::Inverse27(d[i], s[i], op);
+}
 
 // Kinds 23..26: blocks with any visible source go through ModeOverBlock.
 template <class Mode, uint32_t (*Over)(uint32_t, uint32_t, int)>
@@ -343,9 +396,7 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       break;
     case kInverse:
       if (op == 0) return;
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? InversePixelOver(dp, sp, o) : dp;
-      });
+      InverseOverRow(s, d, count, op);
       break;
     default:
       break;

@@ -76,6 +76,11 @@ constexpr uint32_t ModeOver(uint32_t d, uint32_t s, int op) {
   return Over(d, s, op);
 }
 
+// Inverse with alpha compositing (kind 27).
+constexpr uint32_t Inverse27(uint32_t d, uint32_t s, int op) {
+  return PixA(s) != 0 ? InversePixelOver(d, s, op) : d;
+}
+
 // --- 8-bit coverage v in colour c onto a 32-bit target ---
 
 // Coverage v at opacity op, the (op + 1) >> 8 way.
