@@ -134,6 +134,16 @@ simd::V MixLanes(simd::V d, simd::V o, simd::V a) {
       _mm_add_epi32(_mm_mullo_epi16(o, a), _mm_mullo_epi16(d, _mm_sub_epi32(Splat32(255), a))));
 }
 
+// InvertToward(d, k) per 32-bit lane: d + k (255 - 2 d) / 255 truncated
+// toward zero, the sign taken apart so the division is a div255.
+simd::V InvertTowardLanes(simd::V dc, simd::V k) {
+  using namespace simd;
+  const V span = _mm_sub_epi32(Splat32(255), _mm_add_epi32(dc, dc));
+  const V sign = _mm_srai_epi32(span, 31);
+  const V step = Div255(_mm_mullo_epi16(k, _mm_sub_epi32(_mm_xor_si128(span, sign), sign)));
+  return _mm_add_epi32(dc, _mm_sub_epi32(_mm_xor_si128(step, sign), sign));
+}
+
 struct TMultiplyLanes {
   static simd::V Apply(simd::V dc, simd::V sc, simd::V a) {
     using namespace simd;
@@ -243,11 +253,7 @@ simd::V InverseOverBlock(simd::V dv, simd::V sv, simd::V op16) {
         _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(dc), wf), _mm_mul_ps(_mm_cvtepi32_ps(sc), tf));
     const V v = _mm_cvttps_epi32(_mm_div_ps(n, ef));
     const V k = Div255(_mm_mullo_epi16(t255, _mm_sub_epi32(k255, sc)));
-    // InvertToward: dc + k (255 - 2 dc) / 255, truncated toward zero.
-    const V span = _mm_sub_epi32(k255, _mm_add_epi32(dc, dc));
-    const V sign = _mm_srai_epi32(span, 31);
-    const V step = Div255(_mm_mullo_epi16(k, _mm_sub_epi32(_mm_xor_si128(span, sign), sign)));
-    const V inv = _mm_add_epi32(dc, _mm_sub_epi32(_mm_xor_si128(step, sign), sign));
+    const V inv = InvertTowardLanes(dc, k);
     const V c = Div255(_mm_add_epi32(_mm_mullo_epi16(inv, g), _mm_mullo_epi16(v, rest)));
     out = _mm_or_si128(out, _mm_slli_epi32(c, shift));
   }
@@ -269,6 +275,81 @@ void InverseOverRow(const uint32_t* s, uint32_t* d, int n, int op) {
   for (; i < n; ++i) d[i] = rules32::Inverse27(d[i], s[i], op);
 }
 
+#if defined(KV_PIXEL_SIMD)
+// The alpha-keeping modes 7..11 as vectors: Strength(sa, op) once per pixel,
+// Apply(dc, sc, strength) per channel, both with their rule's roundings. A
+// strength of 0 gives back the target channel, so the rules' early returns
+// need no test.
+struct TAddKeepLanes {
+  static simd::V Strength(simd::V sa, simd::V op16) {
+    return simd::Div255(_mm_mullo_epi16(sa, op16));
+  }
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V c) {
+    using namespace simd;
+    return _mm_min_epi16(_mm_add_epi32(dc, Div255(_mm_mullo_epi16(sc, c))), Splat32(255));
+  }
+};
+
+// A white source gives back the target as well.
+struct TMultiplyKeepLanes : TAddKeepLanes {
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V c) {
+    using namespace simd;
+    const V k =
+        _mm_sub_epi32(Splat32(255), Div255(_mm_mullo_epi16(_mm_sub_epi32(Splat32(255), sc), c)));
+    return Div255(_mm_mullo_epi16(dc, k));
+  }
+};
+
+template <class Mode>
+struct TKeepLanes : TAddKeepLanes {
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V b) { return Mode::Apply(dc, sc, b); }
+};
+
+// h = ((op (sa + 1)) >> 8) + 1 is 1 for a transparent source (no change)
+// and 256 for an opaque one at full opacity (the whole 255 - sc).
+struct TInverseKeepLanes {
+  static simd::V Strength(simd::V sa, simd::V op16) {
+    using namespace simd;
+    return _mm_add_epi32(_mm_srli_epi32(_mm_mullo_epi16(_mm_add_epi32(sa, Splat32(1)), op16), 8),
+                         Splat32(1));
+  }
+  static simd::V Apply(simd::V dc, simd::V sc, simd::V h) {
+    using namespace simd;
+    return InvertTowardLanes(
+        dc, _mm_srli_epi32(_mm_mullo_epi16(_mm_sub_epi32(Splat32(255), sc), h), 8));
+  }
+};
+
+template <class Lanes>
+simd::V KeepBlock(simd::V dv, simd::V sv, simd::V op16) {
+  using namespace simd;
+  const V strength = Lanes::Strength(_mm_srli_epi32(sv, 24), op16);
+  V out = _mm_and_si128(dv, Splat32(kAlphaBits));
+  for (int shift : {0, 8, 16}) {
+    const V dc = _mm_and_si128(_mm_srli_epi32(dv, shift), Splat32(0xFF));
+    const V sc = _mm_and_si128(_mm_srli_epi32(sv, shift), Splat32(0xFF));
+    out = _mm_or_si128(out, _mm_slli_epi32(Lanes::Apply(dc, sc, strength), shift));
+  }
+  return out;
+}
+#endif
+
+// Kinds 7..11: blocks with any visible source go through KeepBlock.
+template <class Lanes, uint32_t (*Rule)(uint32_t, uint32_t, int)>
+void KeepRow(const uint32_t* s, uint32_t* d, int n, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V op16 = Splat16(op);
+  for (const bool vec = !TargetTrailsSource(s, d, n); vec && i + 4 <= n; i += 4) {
+    const V sv = Load4(s + i);
+    if (Match4(sv, kAlphaBits, 0) == 0xF) continue;
+    Store4(d + i, KeepBlock<Lanes>(Load4(d + i), sv, op16));
+  }
+#endif
+  for (; i < n; ++i) d[i] = Rule(d[i], s[i], op);
+}
+
 // Kinds 23..26: blocks with any visible source go through ModeOverBlock.
 template <class Mode, uint32_t (*Over)(uint32_t, uint32_t, int)>
 void ModeOverRow(const uint32_t* s, uint32_t* d, int n, int op) {
@@ -283,18 +364,6 @@ void ModeOverRow(const uint32_t* s, uint32_t* d, int n, int op) {
   }
 #endif
   for (; i < n; ++i) d[i] = rules32::ModeOver<Over>(d[i], s[i], op);
-}
-
-// Inverse keeping alpha: each channel moves toward its inverse by k / 255.
-constexpr uint32_t Inverse11(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  if (sa == 255 && op == 255) {
-    return MapRGB(d, s, PixA(d), [](int dc, int sc) { return InvertToward(dc, 255 - sc); });
-  }
-  const int h = ((op * (sa + 1)) >> 8) + 1;
-  return MapRGB(d, s, PixA(d),
-                [h](int dc, int sc) { return InvertToward(dc, ((255 - sc) * h) >> 8); });
 }
 
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
@@ -332,27 +401,20 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       }
       break;
     case kAddKeep:
-      Run(s, d, count, op,
-          [](uint32_t dp, uint32_t sp, int o) { return sp != 0 ? AddPixelScaled(dp, sp, o) : dp; });
+      KeepRow<TAddKeepLanes, rules32::AddKeep7>(s, d, count, op);
       break;
     case kMultiplyKeep:
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? MultiplyPixelOverOpaque(dp, sp, o) : dp;
-      });
+      KeepRow<TMultiplyKeepLanes, rules32::MultiplyKeep8>(s, d, count, op);
       break;
     case kOverlayKeep:
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? OverlayPixelOverOpaque(dp, sp, o) : dp;
-      });
+      KeepRow<TKeepLanes<TOverlayLanes>, rules32::OverlayKeep9>(s, d, count, op);
       break;
     case kScreenKeep:
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? ScreenPixelOverOpaque(dp, sp, o) : dp;
-      });
+      KeepRow<TKeepLanes<TScreenLanes>, rules32::ScreenKeep10>(s, d, count, op);
       break;
     case kInverseKeep:
       if (op == 0) return;
-      Run(s, d, count, op, Inverse11);
+      KeepRow<TInverseKeepLanes, rules32::Inverse11>(s, d, count, op);
       break;
     case kErase:
       if (op == 255) {

@@ -23,6 +23,33 @@ constexpr uint32_t Normal6(uint32_t d, uint32_t s, int op) {
   return MapRGB(d, s, PixA(d), [h](int dc, int sc) { return div255(dc * (255 - h) + sc * h); });
 }
 
+// The other alpha-keeping kinds 7..11 (opacity 0 does nothing to kind 11's
+// whole row before it gets here).
+constexpr uint32_t AddKeep7(uint32_t d, uint32_t s, int op) {
+  return s != 0 ? AddPixelScaled(d, s, op) : d;
+}
+constexpr uint32_t MultiplyKeep8(uint32_t d, uint32_t s, int op) {
+  return PixA(s) != 0 ? MultiplyPixelOverOpaque(d, s, op) : d;
+}
+constexpr uint32_t OverlayKeep9(uint32_t d, uint32_t s, int op) {
+  return PixA(s) != 0 ? OverlayPixelOverOpaque(d, s, op) : d;
+}
+constexpr uint32_t ScreenKeep10(uint32_t d, uint32_t s, int op) {
+  return PixA(s) != 0 ? ScreenPixelOverOpaque(d, s, op) : d;
+}
+
+// Inverse keeping alpha: each channel moves toward its inverse by k / 255.
+constexpr uint32_t Inverse11(uint32_t d, uint32_t s, int op) {
+  const int sa = PixA(s);
+  if (sa == 0) return d;
+  if (sa == 255 && op == 255) {
+    return MapRGB(d, s, PixA(d), [](int dc, int sc) { return InvertToward(dc, 255 - sc); });
+  }
+  const int h = ((op * (sa + 1)) >> 8) + 1;
+  return MapRGB(d, s, PixA(d),
+                [h](int dc, int sc) { return InvertToward(dc, ((255 - sc) * h) >> 8); });
+}
+
 constexpr uint32_t LowerAlpha(uint32_t d, int e) {
   return WithAlpha(d, e == 255 ? 0 : std::max(0, PixA(d) - e));
 }

@@ -365,6 +365,18 @@ TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
        [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::Normal6(d, s, op); }},
       {32, kNormal,
        [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::Normal22(d, s, op); }},
+      {32, kAddKeep,
+       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::AddKeep7(d, s, op); }},
+      {32, kMultiplyKeep,
+       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::MultiplyKeep8(d, s, op); }},
+      {32, kOverlayKeep,
+       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::OverlayKeep9(d, s, op); }},
+      {32, kScreenKeep,
+       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::ScreenKeep10(d, s, op); }},
+      {32, kInverseKeep,
+       [](uint32_t d, uint32_t s, int op, uint32_t) {
+         return op == 0 ? d : rules32::Inverse11(d, s, op);
+       }},
       {32, kErase,
        [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::Erase17(d, s, op); }},
       {32, kEraseOutside,
