@@ -56,6 +56,37 @@ void RunCovered(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op, F f) {
   });
 }
 
+// Kind 6, four pixels at a time where vectors exist: with a the coverage at
+// the opacity, a full a takes the colour, any other mixes the target toward
+// it by div255(CA * a) (0 for no coverage), the target alpha kept.
+template <bool kFull>
+void Normal6Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  if (kFull) op = 255;  // a constant in this instance
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V colour = Splat32(c), c16 = Lo16(colour), op16 = Splat16(op), ca16 = Splat16(PixA(c));
+  for (; i + 4 <= n; i += 4) {
+    uint32_t v4;
+    std::memcpy(&v4, s + i, 4);
+    if (v4 == 0) continue;
+    const V dv = Load4(d + i);
+    V al, ah;
+    SpreadBytes16(v4, al, ah);
+    if (!kFull) {
+      al = Div255(_mm_mullo_epi16(al, op16));
+      ah = Div255(_mm_mullo_epi16(ah, op16));
+    }
+    const V full = _mm_cmpeq_epi32(Pack16(al, ah), _mm_set1_epi8(-1));
+    const V hl = Div255(_mm_mullo_epi16(al, ca16)), hh = Div255(_mm_mullo_epi16(ah, ca16));
+    const V mixed = Pack16(MixDiv255(Lo16(dv), c16, hl), MixDiv255(Hi16(dv), c16, hh));
+    Store4(d + i, ColourWithAlphaOf(Select(full, colour, mixed), dv));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != 0) d[i] = rules32::CoverageNormal6(d[i], c, s[i], op);
+}
+
 // Kind 22, four pixels at a time where vectors exist, b being the coverage
 // at the opacity: over an opaque target every covered pixel is the same
 // shift-by-8 mix toward the colour (a full one at full opacity and colour
@@ -136,10 +167,11 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     }
     case kNormalKeep:
       if (op == 0) return;
-      RunCovered(s, d, count, c, op, [](uint32_t dp, uint32_t cc, int v, int o) {
-        const int a = CoverageDiv(v, o);
-        return a == 255 ? KeepAlpha(dp, cc) : BlendPixelOverOpaque(dp, cc, a);
-      });
+      if (op == 255) {
+        Normal6Row<true>(s, d, count, c, op);
+      } else {
+        Normal6Row<false>(s, d, count, c, op);
+      }
       break;
     case kAddKeep:
       if (op == 0) return;

@@ -113,6 +113,12 @@ constexpr uint32_t Inverse27(uint32_t d, uint32_t s, int op) {
 // Coverage v at opacity op, the (op + 1) >> 8 way.
 constexpr int CoverageShift(int v, int op) { return v * (op + 1) >> 8; }
 
+// Normal keeping alpha (kind 6); v is not 0.
+constexpr uint32_t CoverageNormal6(uint32_t d, uint32_t c, int v, int op) {
+  const int a = op == 255 ? v : div255(v * op);
+  return a == 255 ? KeepAlpha(d, c) : BlendPixelOverOpaque(d, c, a);
+}
+
 // Normal with alpha compositing (kind 22); v is not 0.
 constexpr uint32_t CoverageNormal22(uint32_t d, uint32_t c, int v, int op) {
   const int da = PixA(d);

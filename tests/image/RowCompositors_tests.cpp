@@ -401,6 +401,10 @@ TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
        [](uint32_t d, uint32_t s, int op, uint32_t) {
          return op == 0 ? d : rules32::Inverse27(d, s, op);
        }},
+      {8, kNormalKeep,
+       [](uint32_t d, uint32_t v, int op, uint32_t c) {
+         return op == 0 || v == 0 ? d : rules32::CoverageNormal6(d, c ? c : 0xFF000000u, v, op);
+       }},
       {8, kNormal,
        [](uint32_t d, uint32_t v, int op, uint32_t c) {
          return op == 0 || v == 0 ? d : rules32::CoverageNormal22(d, c ? c : 0xFF000000u, v, op);
