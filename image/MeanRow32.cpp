@@ -25,12 +25,9 @@ uint32_t MeanOfFour(const uint32_t (&p)[4]) {
 #if defined(KV_PIXEL_SIMD)
 using namespace simd;
 
-// Per pixel, channel (shift 0, 8 or 16) times alpha in a 32-bit lane; both
-// below 256, so the 16-bit product is exact and the upper half stays 0.
-inline V Weighted(V p, V alpha, int shift) {
-  const V channel = _mm_and_si128(_mm_srli_epi32(p, shift), Splat32(0xFF));
-  return _mm_mullo_epi16(channel, alpha);
-}
+// Per pixel, channel times alpha in a 32-bit lane; both below 256, so the
+// 16-bit product is exact and the upper half stays 0.
+inline V Weighted(V p, V alpha, int shift) { return _mm_mullo_epi16(Channel(p, shift), alpha); }
 
 // Lanes 0 + 1, 2 + 3 of x, then of y: four block sums from eight pixels.
 inline V PairSums(V x, V y) {
@@ -45,15 +42,14 @@ inline V MeanOfFourBlocks(const uint32_t* a, const uint32_t* b) {
   const V aa0 = _mm_srli_epi32(a0, 24), aa1 = _mm_srli_epi32(a1, 24);
   const V ab0 = _mm_srli_epi32(b0, 24), ab1 = _mm_srli_epi32(b1, 24);
   const V sum = PairSums(_mm_add_epi32(aa0, ab0), _mm_add_epi32(aa1, ab1));
-  // Divided as FloatQuotient does; a zero sum has zero numerators, and
-  // dividing by 1 gives the 0 it needs.
-  const __m128 divisor = _mm_cvtepi32_ps(
-      _mm_or_si128(sum, _mm_and_si128(_mm_cmpeq_epi32(sum, _mm_setzero_si128()), Splat32(1))));
+  // Divided as FloatQuotient does; a zero sum has zero numerators, which the
+  // divisor 1 it becomes turns into the 0 it needs.
+  const __m128 divisor = Divisor(sum);
   V out = _mm_slli_epi32(_mm_srli_epi32(sum, 2), 24);
   for (int shift : {0, 8, 16}) {
     const V n = PairSums(_mm_add_epi32(Weighted(a0, aa0, shift), Weighted(b0, ab0, shift)),
                          _mm_add_epi32(Weighted(a1, aa1, shift), Weighted(b1, ab1, shift)));
-    const V q = _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), divisor));
+    const V q = Quotient(_mm_cvtepi32_ps(n), divisor);
     out = _mm_or_si128(out, _mm_slli_epi32(q, shift));
   }
   return out;

@@ -1,12 +1,13 @@
 #pragma once
 
-// Four 32-bit pixels at a time with SSE2 (always present on x86-64). Code
+// Four 32-bit pixels at a time with SSE2 (always present on x86-64; a build
+// may turn them off with KV_NO_PIXEL_SIMD to test the scalar code). Code
 // using these keeps a scalar loop beside them for other targets and for the
 // pixels a vector path does not take; KV_PIXEL_SIMD says whether they exist.
 // Channels are widened to 16-bit lanes, where every product of two channel
 // values and every mix of two such products stays below 65536.
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(KV_NO_PIXEL_SIMD)
 #define KV_PIXEL_SIMD 1
 #include <emmintrin.h>
 
@@ -95,29 +96,41 @@ inline void SpreadBytes16(uint32_t bytes4, V& lo, V& hi) {
   hi = _mm_unpackhi_epi32(pairs, pairs);
 }
 
+// Channel (shift 0, 8 or 16) of each pixel in its 32-bit lane.
+inline V Channel(V p, int shift) { return _mm_and_si128(_mm_srli_epi32(p, shift), Splat32(0xFF)); }
+
+// A divisor of whole numbers as floats; a lane of 0 (whose quotient is not
+// used, or has a dividend of 0) becomes 1 so it stays finite.
+inline __m128 Divisor(V d) {
+  return _mm_cvtepi32_ps(
+      _mm_or_si128(d, _mm_and_si128(_mm_cmpeq_epi32(d, _mm_setzero_si128()), Splat32(1))));
+}
+
+// a * wa + b * wb for whole-number lanes and weights whose products and sum
+// stay below 2^24, so every step is exact in floats.
+inline __m128 WeightedSum(V a, __m128 wa, V b, __m128 wb) {
+  return _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(a), wa), _mm_mul_ps(_mm_cvtepi32_ps(b), wb));
+}
+
+// The truncated quotient of FloatQuotient, per lane.
+inline V Quotient(__m128 n, __m128 d) { return _mm_cvttps_epi32(_mm_div_ps(n, d)); }
+
 // BlendPixelOver(d, s, op) for four pixels whose targets have alphas 1..254,
 // given t = sa * op per 32-bit lane: with h = div255(t), w = (255 - h) * da
 // and f = w + t (255 times the new alpha, below 65536) each channel is the
-// alpha-weighted mean (dc * w + sc * t) / f. Products and sums are whole
-// numbers below 2^24, exact in floats, and the quotient is a FloatQuotient;
-// equal channels give back their value, as the rule has it. Lanes with other
-// target alphas get values of no meaning.
+// alpha-weighted mean (dc * w + sc * t) / f, a FloatQuotient; equal channels
+// give back their value, as the rule has it. Lanes with other target alphas
+// get values of no meaning.
 inline V MeanOver(V dv, V sv, V t) {
-  const V zero = _mm_setzero_si128();
   // One value per 32-bit lane, each below 65536, so 16-bit products serve.
   const V da = _mm_srli_epi32(dv, 24);
   const V w = _mm_mullo_epi16(_mm_sub_epi32(Splat32(255), Div255(t)), da);
   const V f = _mm_add_epi32(w, t);
-  const __m128 wf = _mm_cvtepi32_ps(w), tf = _mm_cvtepi32_ps(t);
-  // f is 0 only over a transparent target; 1 keeps that lane finite.
-  const __m128 ff =
-      _mm_cvtepi32_ps(_mm_or_si128(f, _mm_and_si128(_mm_cmpeq_epi32(f, zero), Splat32(1))));
+  const __m128 wf = _mm_cvtepi32_ps(w), tf = _mm_cvtepi32_ps(t), ff = Divisor(f);
   V mean = _mm_slli_epi32(Div255(f), 24);
   for (int shift : {0, 8, 16}) {
-    const __m128 dc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(dv, shift), Splat32(0xFF)));
-    const __m128 sc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(sv, shift), Splat32(0xFF)));
-    const __m128 n = _mm_add_ps(_mm_mul_ps(dc, wf), _mm_mul_ps(sc, tf));
-    mean = _mm_or_si128(mean, _mm_slli_epi32(_mm_cvttps_epi32(_mm_div_ps(n, ff)), shift));
+    const V q = Quotient(WeightedSum(Channel(dv, shift), wf, Channel(sv, shift), tf), ff);
+    mean = _mm_or_si128(mean, _mm_slli_epi32(q, shift));
   }
   return mean;
 }
