@@ -2,25 +2,11 @@
 
 #include <initializer_list>
 
-#include "image/BlendMath.h"
-#include "image/FloatQuotient.h"
+#include "image/BlendPixel.h"
 #include "image/PixelSimd.h"
 
 namespace gesk {
 namespace {
-
-uint32_t MeanOfFour(const uint32_t (&p)[4]) {
-  int sum = 0, sb = 0, sg = 0, sr = 0;
-  for (uint32_t x : p) {
-    const int a = PixA(x);
-    sum += a;
-    sb += PixB(x) * a;
-    sg += PixG(x) * a;
-    sr += PixR(x) * a;
-  }
-  if (sum == 0) return 0;
-  return PackBGRA(FloatQuotient(sb, sum), FloatQuotient(sg, sum), FloatQuotient(sr, sum), sum >> 2);
-}
 
 #if defined(KV_PIXEL_SIMD)
 using namespace simd;
@@ -63,7 +49,10 @@ void MeanRow2x2(const uint32_t* a, const uint32_t* b, uint32_t* out, int count) 
 #if defined(KV_PIXEL_SIMD)
   for (; i + 4 <= count; i += 4) Store4(out + i, MeanOfFourBlocks(a + 2 * i, b + 2 * i));
 #endif
-  for (; i < count; ++i) out[i] = MeanOfFour({a[2 * i], a[2 * i + 1], b[2 * i], b[2 * i + 1]});
+  for (; i < count; ++i) {
+    const uint32_t block[4] = {a[2 * i], a[2 * i + 1], b[2 * i], b[2 * i + 1]};
+    out[i] = MeanPixel2x2(block, 2);
+  }
 }
 
 }  // namespace gesk
