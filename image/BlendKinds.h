@@ -38,10 +38,11 @@ inline constexpr int kScreen = 26;
 inline constexpr int kInverse = 27;
 }  // namespace BltKind
 
-// Whether an all-zero source leaves the target unchanged under the kind, so
-// that a blit may skip rows without source tiles. Copy writes zeros, 5
-// subtracts 255, 14 paints where coverage is 0 and 18 erases where the source
-// is absent.
+// Whether a blit under the kind skips the rows that have no source tile.
+// Copy writes zeros, 5 subtracts 255, 14 paints where coverage is 0 and 18
+// erases where the source is absent, so they never skip. The rest skip such
+// rows, also the few under which zeros still change the target in some
+// compositor (an AND, for one): those rows are left as they were.
 constexpr bool BltKindSkipsEmptySource(int kind) {
   return kind != BltKind::kCopy && kind != BltKind::kSubtractInverse &&
          kind != BltKind::kInvertedCoverage && kind != BltKind::kEraseOutside;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "image/BlendKinds.h"
 #include "image/BlitClip.h"
 #include "image/BltParam.h"
 #include "image/NRect.h"
@@ -22,10 +23,23 @@ inline void MarkRow(NRECT& bounds, int dx, int y, int w) {
   bounds.UnionPoint(dx + w + 1, y);
 }
 
+// Whether a zero source pixel leaves the target pixel as it was, per row
+// compositor. Only then may a blit whose row has source tiles work on the
+// runs of present tiles alone; otherwise the whole span is composited, zeros
+// included (an AND clears, the 8-bit value blend and colour key pull towards
+// 0, a palette gives 0 a colour), exactly as if the row were dense.
+constexpr bool ZeroKeepsTarget32(int kind) { return kind != BltKind::kAnd; }
+constexpr bool ZeroKeepsTarget8(int kind) {
+  return kind != BltKind::kAnd && kind != BltKind::kNormalKeep && kind != BltKind::kColorKey;
+}
+constexpr bool ZeroKeepsTarget1(int kind) { return kind != BltKind::kAnd; }
+constexpr bool ZeroKeepsTarget8To32(int kind) { return kind != BltKind::kPalette; }
+constexpr bool ZeroKeepsTarget1To32(int) { return true; }
+
 // Calls run(x, n) for each stretch [x, x + n) of [sx, sx + w) on row y whose
 // source tiles are present; returns whether there was any. Blits whose kind
-// leaves the target alone under an empty source work only on these runs, so
-// a sparse layer costs in proportion to its tiles, not to its rows.
+// leaves the target alone under a zero source work only on these runs, so a
+// sparse layer costs in proportion to its tiles, not to its rows.
 template <class TTiles, class Run>
 bool ForEachTileRun(const TTiles& src, int sx, int y, int w, Run run) {
   constexpr int kSide = TTiles::kTileSide;

@@ -337,7 +337,19 @@ template class CImageTile<CImage1, 128, TBpp1, TBpp8>;
 bool FreeTransparentTiles32(CImageTile32& image) { return image.FreeEmptyTiles(); }
 bool FreeClearTiles1(CImageTile1& image) { return image.FreeEmptyTiles(); }
 bool FreeClearTiles1InRect(CImageTile1& image, const NRECT& rect) {
-  return image.FreeEmptyTilesInRect(rect);
+  constexpr int kSide = CImageTile1::kTileSide;
+  NRECT grid = rect;
+  grid.AlignToGrid(kSide);
+  bool freed = false;
+  for (int r = grid.y / kSide; r < (grid.y + grid.height) / kSide; ++r)
+    for (int c = grid.x / kSide; c < (grid.x + grid.width) / kSide; ++c) {
+      const CImage1* tile = image.GetTile(c, r);
+      if (tile && tile->IsAllZero()) {
+        image.FreeTile(c, r);
+        freed = true;
+      }
+    }
+  return freed;
 }
 
 #undef KV_TILE

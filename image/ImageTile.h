@@ -154,8 +154,7 @@ extern template class CImageTile<CImage1, 128, TBpp1, TBpp8>;
 // columns from the left; true when a tile was freed.
 bool FreeTransparentTiles32(CImageTile32& image);  // every alpha 0
 bool FreeClearTiles1(CImageTile1& image);          // every bit 0
-// The same for the tiles under a rect grown outward to the tile grid (tile
-// columns x / 128 to (x + w) / 128 and rows likewise, both inclusive).
+// The same for the tiles that a rect grown outward to the tile grid covers.
 bool FreeClearTiles1InRect(CImageTile1& image, const NRECT& rect);
 
 }  // namespace gesk

@@ -42,11 +42,16 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
     FillRect(dst, c * kHalf, r * kHalf, kHalf, kHalf, uniform);
     return;
   }
+  // Only the part inside the target counts: a block that lands beyond it
+  // (pixels past the source's edge) creates no tile.
+  const int x0 = c * kHalf, y0 = r * kHalf;
+  const int w = std::min(kHalf, dst.Width() - x0), h = std::min(kHalf, dst.Height() - y0);
+  if (w <= 0 || h <= 0) return;
   MipPixel block[kHalf][kHalf];
   ReduceBlock(tile, block);
   MipPixel any = 0;
-  for (const auto& row : block)
-    for (MipPixel v : row) any |= v;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) any |= block[j][i];
   const int tc = c / 2, tr = r / 2;
   auto* out = dst.GetTile(tc, tr);
   if (!out) {
@@ -54,10 +59,7 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
     out = dst.GetOrCreateTile(tc, tr);
     if (!out) return;
   }
-  const int x0 = c * kHalf, y0 = r * kHalf;
-  const int w = std::min(kHalf, dst.Width() - x0), h = std::min(kHalf, dst.Height() - y0);
   const int ox = (c & 1) * kHalf, oy = (r & 1) * kHalf;
-  if (w <= 0) return;
   for (int j = 0; j < h; ++j) {
     uint8_t* row = TileDepth<typename TDst::Image>::Row(*out, oy + j) + ox * sizeof(MipPixel);
     std::memcpy(row, block[j], w * sizeof(MipPixel));

@@ -21,6 +21,11 @@ using blitrows::ForEachTileRun;
 using blitrows::MarkRow;
 using blitrows::Px32;
 using blitrows::SizeOf;
+using blitrows::ZeroKeepsTarget1;
+using blitrows::ZeroKeepsTarget1To32;
+using blitrows::ZeroKeepsTarget32;
+using blitrows::ZeroKeepsTarget8;
+using blitrows::ZeroKeepsTarget8To32;
 
 // Calls part(tileRow, tx, x, n) for each stretch [x, x + n) of [sx, sx + w)
 // on row y that lies in a present source tile, tileRow being that tile's row
@@ -43,9 +48,13 @@ bool ForEachTilePart(const TTiles& src, int sx, int y, int w, Part part) {
 
 // The rows of a clipped blit: target row i takes source row i + sy - dy.
 // compose(srcRow, sx, dstRow, dx, w) works on raw row bytes.
+// A row is skipped, unmarked, when the kind skips empty sources and
+// RowHasTiles finds no tile under its span; any other row is marked, and
+// composited in runs of present tiles when zeros keep the target
+// (zeroKeeps), else over the whole span.
 template <class TDst, class TSrc, class Compose>
 bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, int h, int kind,
-                  bool marked, Compose compose) {
+                  bool zeroKeeps, bool marked, Compose compose) {
   NRECT& bounds = GetBltBounds();
   if (marked) bounds.Clear();
   TBltRect r{sx, sy, w, h, dx, dy};
@@ -84,12 +93,11 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
       });
       dst.StoreRow(tx, i, count);
     };
-    if (skip && !self) {
-      if (!ForEachTileRun(src, r.sx, row, r.w, blitRun)) continue;
-    } else {
-      if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
+    if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
+    if (skip && zeroKeeps && !self)
+      ForEachTileRun(src, r.sx, row, r.w, blitRun);
+    else
       blitSpan(r.sx, r.w);
-    }
     if (marked) MarkRow(bounds, r.dx, i, r.w);
   }
   return true;
@@ -98,7 +106,7 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
 // A tiled image onto a flat 32-bit image, written in place; always marked.
 template <class TSrc, class Compose>
 bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, int w, int h,
-                  int kind, Compose compose) {
+                  int kind, bool zeroKeeps, Compose compose) {
   NRECT& bounds = GetBltBounds();
   bounds.Clear();
   TBltRect r{sx, sy, w, h, dx, dy};
@@ -107,11 +115,11 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
   for (int i = r.dy; i < r.dy + r.h; ++i) {
     const int row = i + r.sy - r.dy;
     uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
-    if (skip) {
-      if (!ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int n) {
-            compose(tileRow, at, target, r.dx + (x - r.sx), n);
-          }))
-        continue;
+    if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
+    if (skip && zeroKeeps) {
+      ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int n) {
+        compose(tileRow, at, target, r.dx + (x - r.sx), n);
+      });
     } else {
       src.LoadRow(r.sx, row, r.w);
       compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
@@ -137,23 +145,28 @@ bool ApplyColorRows(TTile& dst, int x, int y, int w, int h, Apply apply) {
 
 bool BlitRect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src,
               int sx, int sy, int w, int h) {
-  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, false, Compose32(param));
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget32(param.kind),
+                      false, Compose32(param));
 }
 bool BlitRect(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src, int sx,
               int sy, int w, int h) {
-  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, false, Compose8(param));
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget8(param.kind),
+                      false, Compose8(param));
 }
 bool BlitRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile1& src, int sx,
               int sy, int w, int h) {
-  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, false, Compose1(param));
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget1(param.kind),
+                      false, Compose1(param));
 }
 bool BlitRectMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src,
                     int sx, int sy, int w, int h) {
-  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, true, Compose8(param));
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget8(param.kind),
+                      true, Compose8(param));
 }
 bool BlendTile8Rect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src,
                     int sx, int sy, int w, int h) {
-  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, true, Compose8To32(param));
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget8To32(param.kind),
+                      true, Compose8To32(param));
 }
 
 bool BlitFrom(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src) {
@@ -184,7 +197,8 @@ bool CopyFrom(CImageTile1& dst, int dx, int dy, CImageTile1& src) {
 
 bool CompositeTileRect32(const TBltParam32& param, CImage32& image, int dx, int dy,
                          CImageTile32& src, int sx, int sy, int w, int h) {
-  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose32(param));
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget32(param.kind),
+                      Compose32(param));
 }
 bool CompositeTileImage32(const TBltParam32& param, CImage32& image, int dx, int dy,
                           CImageTile32& src) {
@@ -199,14 +213,16 @@ bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImag
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src, int sx,
                 int sy, int w, int h) {
-  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose8To32(param));
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind,
+                      ZeroKeepsTarget8To32(param.kind), Compose8To32(param));
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile8& src) {
   return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src, int sx,
                 int sy, int w, int h) {
-  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, Compose1To32(param));
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind,
+                      ZeroKeepsTarget1To32(param.kind), Compose1To32(param));
 }
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src) {
   return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());

@@ -167,6 +167,7 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
   }
   if (x + w > dst.Width()) w = dst.Width() - x;
   if (y + h > dst.Height()) h = dst.Height() - y;
+  if (w <= 0 || h <= 0) return true;  // nothing of the target is covered
   const double stepX = double(src.Width()) / dst.Width();
   const double stepY = double(src.Height()) / dst.Height();
   if (stepX <= 0.5 || stepY <= 0.5) kind = 0;

@@ -243,6 +243,17 @@ TEST(CImageTile1, ByteWritesAndClearSweeps) {
   EXPECT_TRUE(FreeClearTiles1(image));
   EXPECT_EQ(image.CountTiles(), 1);
   EXPECT_TRUE(image.HasTile(0, 0));
+
+  // The sweep under a rect frees only the tiles the grid-aligned rect covers.
+  CImageTile1 clear;
+  clear.Resize(300, 300);
+  clear.FillAll(0);
+  EXPECT_TRUE(FreeClearTiles1InRect(clear, NRECT(0, 0, 128, 128)));
+  EXPECT_FALSE(clear.HasTile(0, 0));
+  EXPECT_EQ(clear.CountTiles(), 8);
+  EXPECT_TRUE(FreeClearTiles1InRect(clear, NRECT(120, 130, 10, 10)));  // covers (0..1, 1)
+  EXPECT_EQ(clear.CountTiles(), 6);
+  EXPECT_TRUE(clear.HasTile(2, 1));
 }
 
 }  // namespace

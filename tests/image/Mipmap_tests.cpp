@@ -104,6 +104,32 @@ TEST(CMipmapTile, ReductionsOfOneBlock) {
   EXPECT_EQ(mono.GetBase(), &bits);
 }
 
+// Row operations carry whole tile rows, so an edge tile can hold data past
+// the image's edge. Blocks of it that land outside the level store nothing
+// and create no level tile, in the build and in the refresh.
+TEST(CMipmapTile, DataPastTheEdgeMakesNoLevelTile) {
+  CImageTile32 colour;
+  colour.Resize(100, 100);
+  colour.FillAll(0xFF00FF00u);
+  FillRect(colour, 0, 0, 100, 100, 0);  // the pixels past 100 keep their colour
+  CMangaMipmap32 pyramid;
+  pyramid.SetSource(&colour);
+  EXPECT_TRUE(pyramid.BuildAll());
+  EXPECT_EQ(pyramid.GetLevel(1)->CountTiles(), 0);
+  pyramid.SetSource(&colour);
+  EXPECT_TRUE(pyramid.RefreshRect(0, 0, 128, 128, 7));
+  EXPECT_EQ(pyramid.GetLevel(1)->CountTiles(), 0);
+
+  CImageTile8 gray;
+  gray.Resize(100, 100);
+  gray.FillAll(9);
+  FillRect(gray, 0, 0, 100, 100, 0);
+  CMangaMipmap8 grayPyramid;
+  grayPyramid.SetSource(&gray);
+  for (int k = 0; k < 7; ++k) grayPyramid.BuildLevel(k);
+  EXPECT_EQ(grayPyramid.GetLevel(1)->CountTiles(), 0);
+}
+
 // The fast tile-quadrant rebuilds must give the pixel-wise results.
 TEST(CMipmapTile, FastRebuildsMatchThePixelwiseBuild) {
   for (uint32_t seed : {1u, 2u, 3u}) {

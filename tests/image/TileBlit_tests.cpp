@@ -51,6 +51,77 @@ TEST(TileBlit, SkippingKindsLeaveEmptyRowsAlone) {
   EXPECT_EQ(dst.GetPixel(10, 10), 0xFF00FF00u);
 }
 
+// Only rows with no source tile under their span are skipped; a row that has
+// one is composited over its whole span, so kinds under which a zero source
+// still changes the target change it also beside the tiles.
+TEST(TileBlit, RowsWithATileAreCompositedAcrossTheWholeSpan) {
+  const int kinds8[] = {BltKind::kAnd, BltKind::kNormalKeep, BltKind::kColorKey};
+  for (int kind : kinds8) {
+    CImageTile8 dst, src;
+    dst.Resize(300, 200);
+    src.Resize(300, 200);
+    dst.FillAll(200);
+    src.SetPixel(5, 0, 15);
+    TBltParam8 param;
+    param.kind = kind;
+    param.key = 7;
+    EXPECT_TRUE(BlitFrom(dst, param, 0, 0, src));
+    EXPECT_EQ(dst.GetPixel(200, 0), 0) << kind;      // zeros beside the tile
+    EXPECT_EQ(dst.GetPixel(200, 127), 0) << kind;    // same tile row
+    EXPECT_EQ(dst.GetPixel(200, 150), 200) << kind;  // no tile: row skipped
+  }
+
+  CImageTile32 colour, colourSrc;
+  colour.Resize(300, 200);
+  colourSrc.Resize(300, 200);
+  colour.FillAll(0xFF808080u);
+  colourSrc.SetPixel(5, 0, 0xFFFFFFFFu);
+  TBltParam32 andParam;
+  andParam.kind = BltKind::kAnd;
+  EXPECT_TRUE(BlitFrom(colour, andParam, 0, 0, colourSrc));
+  EXPECT_EQ(colour.GetPixel(200, 0), 0u);
+  EXPECT_EQ(colour.GetPixel(200, 150), 0xFF808080u);
+
+  uint32_t palette[256];
+  for (uint32_t& entry : palette) entry = 0xFF0000FFu;
+  CImage32 flat(300, 200);
+  flat.Fill(0xFF000000u);
+  CImageTile8 indexes;
+  indexes.Resize(300, 200);
+  indexes.SetPixel(5, 0, 1);
+  TBltParam32 paletteParam;
+  paletteParam.kind = BltKind::kPalette;
+  paletteParam.palette = palette;
+  EXPECT_TRUE(DrawInto32(paletteParam, flat, 0, 0, indexes));
+  EXPECT_EQ(flat.GetPixel(200, 0), 0xFF0000FFu);
+  EXPECT_EQ(flat.GetPixel(200, 150), 0xFF000000u);
+}
+
+// A span ending on a tile edge also looks at the tile column just past its
+// end: a tile there makes the row count as written.
+TEST(TileBlit, TileJustPastTheSpanMarksTheRow) {
+  CImageTile8 dst, src;
+  dst.Resize(300, 10);
+  src.Resize(300, 10);
+  src.SetPixel(130, 2, 9);
+  TBltParam8 param;
+  param.kind = BltKind::kOr;
+  EXPECT_TRUE(BlitRectMarked(dst, param, 0, 0, src, 0, 0, 128, 10));
+  EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 130, 10));
+  EXPECT_EQ(dst.CountTiles(), 0);
+
+  CImage32 flat(300, 10);
+  flat.Fill(0xFF000000u);
+  CImageTile32 colour;
+  colour.Resize(300, 10);
+  colour.SetPixel(130, 2, 0xFFFFFFFFu);
+  TBltParam32 normal;
+  normal.kind = BltKind::kNormal;
+  EXPECT_TRUE(DrawInto32(normal, flat, 0, 0, colour, 0, 0, 128, 10));
+  EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 130, 10));
+  EXPECT_EQ(flat.GetPixel(127, 2), 0xFF000000u);
+}
+
 TEST(TileBlit, NegativeTargetOriginClipsTheSourceSpan) {
   CImageTile8 dst, src;
   dst.Resize(100, 10);

@@ -132,6 +132,10 @@ TEST(TileImageCopy, StretchFromTiles) {
   EXPECT_EQ(third.GetPixel(0, 0), (30 + 60 + 90) * 255 / 1530);
   EXPECT_EQ(third.GetPixel(1, 0), (120 + 150 + 180) * 255 / 1530);
 
+  // An empty target is left alone; its zero width must not become a step.
+  CImage8 empty;
+  EXPECT_TRUE(StretchFromTiles(empty, src, 1, nullptr));
+
   // Kind 2 writes nothing; a window writes only its rect.
   CImage8 untouched(2, 1);
   untouched.Fill(9);

@@ -1,0 +1,207 @@
+#include "filters/GaussBlur.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "filters/GaussPasses.h"
+#include "image/ImageTile.h"
+
+namespace gesk {
+
+namespace {
+
+// Lines of a tile image: the horizontal pass reads the target's rows and
+// writes the work image's, through their row buffers; the vertical pass reads
+// the work image and writes the target a tile column at a time, straight from
+// and into the tiles. Zeros written over a missing tile create nothing.
+template <class TTiles>
+class CTileLines {
+ public:
+  using P = typename TTiles::Pixel;
+  static constexpr int kSide = TTiles::kTileSide;
+
+  CTileLines(TTiles& image, TTiles& work, const TGaussRegion& r, const TFilterArea& area)
+      : image_(image), work_(work), r_(r), area_(area) {
+    const int h = r.y1 - r.y0 + 1;
+    inStrip_.resize(static_cast<size_t>(kSide) * h);
+    outStrip_.resize(static_cast<size_t>(kSide) * h);
+  }
+
+  bool HasMask() const { return area_.mask != nullptr; }
+
+  void ReadInput(bool rows, int line, int from, int len, P* buf) {
+    if (rows) {
+      ReadRow(image_, line, from, len, buf);
+      return;
+    }
+    LoadStrips(line);
+    std::copy_n(&inStrip_[StripOffset(line)], len, buf);
+  }
+
+  void ReadOutput(bool rows, int line, int from, int len, P* buf) {
+    if (rows) {
+      ReadRow(work_, line, from, len, buf);
+      return;
+    }
+    LoadStrips(line);
+    std::copy_n(&outStrip_[StripOffset(line)], len, buf);
+  }
+
+  void WriteOutput(bool rows, int line, int from, int len, const P* buf) {
+    if (rows) {
+      // Whole tile rows go back: load first so the rest of them is kept.
+      work_.LoadRow(from, line, len);
+      std::copy_n(buf, len, RowPixels(work_) + from);
+      work_.StoreRow(from, line, len);
+      return;
+    }
+    LoadStrips(line);
+    std::copy_n(buf, len, &outStrip_[StripOffset(line)]);
+    stripDirty_ = true;
+  }
+
+  void ReadMask(bool rows, int line, int from, int len, uint8_t* buf) {
+    const CImageTile8& mask = *area_.mask;
+    for (int i = 0; i < len; ++i) {
+      const int x = rows ? from + i : line;
+      const int y = rows ? line : from + i;
+      buf[i] = mask.GetPixel(x + area_.maskOffsetX, y + area_.maskOffsetY);
+    }
+  }
+
+  // The work image starts empty (or as the target's copy under a mask, whose
+  // skipped rows are zero there too), so a skipped row needs nothing.
+  void Skipped(bool, int) {}
+
+  void EndPass(bool rows) {
+    if (!rows) FlushStrip();
+  }
+
+ private:
+  static P* RowPixels(TTiles& t) { return reinterpret_cast<P*>(t.RowBuffer()); }
+
+  static void ReadRow(TTiles& t, int y, int from, int len, P* buf) {
+    if (t.LoadRow(from, y, len)) {
+      std::copy_n(RowPixels(t) + from, len, buf);
+    } else {
+      std::fill_n(buf, len, P{0});
+    }
+  }
+
+  size_t StripOffset(int x) const { return static_cast<size_t>(x - stripX0_) * Rows(); }
+  int Rows() const { return r_.y1 - r_.y0 + 1; }
+
+  // The strip is the tile column holding x, cut to the region; each of its
+  // columns is kept contiguous.
+  void LoadStrips(int x) {
+    if (stripX0_ >= 0 && x >= stripX0_ && x <= stripX1_) return;
+    FlushStrip();
+    const int col = x / kSide;
+    stripX0_ = std::max(r_.x0, col * kSide);
+    stripX1_ = std::min(r_.x1, col * kSide + kSide - 1);
+    const int w = stripX1_ - stripX0_ + 1;
+    const int tx = stripX0_ - col * kSide;
+    const int rows = Rows();
+    for (int y = r_.y0; y <= r_.y1; ++y) {
+      const int row = y / kSide, ty = y % kSide;
+      const auto* in = work_.GetTile(col, row);
+      const auto* out = image_.GetTile(col, row);
+      const P* inRow = in ? in->RowAddress(ty) + tx : nullptr;
+      const P* outRow = out ? out->RowAddress(ty) + tx : nullptr;
+      const size_t k = static_cast<size_t>(y - r_.y0);
+      for (int i = 0; i < w; ++i) {
+        inStrip_[static_cast<size_t>(i) * rows + k] = inRow ? inRow[i] : P{0};
+        outStrip_[static_cast<size_t>(i) * rows + k] = outRow ? outRow[i] : P{0};
+      }
+    }
+    stripDirty_ = false;
+  }
+
+  // Writes the strip back tile by tile; a missing tile is created only when
+  // its part of the strip holds a non-zero value.
+  void FlushStrip() {
+    if (stripX0_ < 0 || !stripDirty_) return;
+    const int col = stripX0_ / kSide;
+    const int w = stripX1_ - stripX0_ + 1;
+    const int tx = stripX0_ - col * kSide;
+    const int rows = Rows();
+    for (int y0 = r_.y0; y0 <= r_.y1;) {
+      const int row = y0 / kSide;
+      const int y1 = std::min(r_.y1, row * kSide + kSide - 1);
+      auto* tile = image_.GetTile(col, row);
+      if (tile == nullptr) {
+        bool any = false;
+        for (int i = 0; i < w && !any; ++i)
+          for (int y = y0; y <= y1 && !any; ++y)
+            any = outStrip_[static_cast<size_t>(i) * rows + (y - r_.y0)] != 0;
+        if (any) tile = image_.GetOrCreateTile(col, row);
+      }
+      if (tile != nullptr) {
+        for (int y = y0; y <= y1; ++y) {
+          P* dst = tile->RowAddress(y % kSide) + tx;
+          for (int i = 0; i < w; ++i)
+            dst[i] = outStrip_[static_cast<size_t>(i) * rows + (y - r_.y0)];
+        }
+      }
+      y0 = y1 + 1;
+    }
+    stripDirty_ = false;
+  }
+
+  TTiles& image_;
+  TTiles& work_;
+  TGaussRegion r_;
+  const TFilterArea& area_;
+  std::vector<P> inStrip_, outStrip_;
+  int stripX0_ = -1, stripX1_ = -1;
+  bool stripDirty_ = false;
+};
+
+template <class TTiles>
+void BlurTiles(const TFilterArea* area, TTiles& image, double radius) {
+  if (area == nullptr || image.Width() <= 0 || image.Height() <= 0) return;
+  const NRECT& rect = area->rect;
+  if (rect.width <= 0 || rect.height <= 0) return;
+  TGaussRegion r;
+  r.x0 = std::max(rect.x, 0);
+  r.y0 = std::max(rect.y, 0);
+  r.x1 = static_cast<int>(std::min<int64_t>(int64_t{rect.x} + rect.width, image.Width()) - 1);
+  r.y1 = static_cast<int>(std::min<int64_t>(int64_t{rect.y} + rect.height, image.Height()) - 1);
+  if (r.x0 > r.x1 || r.y0 > r.y1) return;
+
+  // The first pass's result goes back into the image itself where that gives
+  // the same result (see CPlaneLines in GaussBlurPlain.cpp). An 8 bpp blur
+  // under a mask blends its second pass with the original values, so it
+  // keeps the first pass apart, in a copy of the target: the pixels the mask
+  // keeps carry through.
+  using P = typename TTiles::Pixel;
+  const bool apart = sizeof(P) == 1 && area->mask != nullptr;
+  TTiles copy;
+  if (apart) copy.Assign(image);
+  TTiles& work = apart ? copy : image;
+
+  CGaussLine blur(radius);
+  CTileLines<TTiles> lines(image, work, r, *area);
+  const TProgressCallback callback = area->progress;
+  const TGaussProgress progress = [callback](double percent) {
+    ReportProgressPercent(callback, percent);
+  };
+  GaussPass<P>(blur, lines, true, r, rect.y, rect.height, callback ? progress : nullptr);
+  GaussPass<P>(blur, lines, false, r, rect.x, rect.width, callback ? progress : nullptr);
+
+  NRECT grid(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
+  grid.AlignToGrid(TTiles::kTileSide);
+  image.FreeEmptyTilesInRect(grid);
+}
+
+}  // namespace
+
+void GaussBlurTiles32(const TFilterArea* area, CImageTile32& image, double radius) {
+  BlurTiles(area, image, radius);
+}
+
+void GaussBlurTiles8(const TFilterArea* area, CImageTile8& image, double radius) {
+  BlurTiles(area, image, radius);
+}
+
+}  // namespace gesk

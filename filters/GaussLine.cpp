@@ -1,0 +1,256 @@
+#include "filters/GaussLine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gesk {
+
+namespace {
+
+// Largest 32 bpp term: alpha x weight x channel = 255 x 64 x 255. Up to this
+// many samples the colour sums fit in 32 bits; wider kernels sum in 64 bits
+// and give the same results.
+constexpr int kMaxSamplesFor32BitSums = 0x7FFFFFFF / (255 * 64 * 255);
+
+constexpr int BlendChannel(int a, int b, int m) {
+  const int u = a * m + b * (255 - m) + 1;
+  return ((u >> 8) + u) >> 8;
+}
+
+// Eight 32-bit lanes; the compiler maps them onto whatever vector registers
+// the clone below is built for. They are loaded and stored with memcpy inside
+// the clone only, so no vector crosses a call between differently built code.
+typedef int32_t TLanes8 __attribute__((vector_size(32)));
+
+// One plane of a line's sums: acc[i] = sum over k = -taps..taps of
+// half[|k|] x centre[i + k], for i < count. The plane around the line is
+// padded with zeros, so every centre[i + k] can be read. Sixteen pixels at a
+// time keep their sums in registers while the taps run.
+__attribute__((target_clones("avx2", "default"))) void ConvolvePlane(const int32_t* centre,
+                                                                     int count, const int* half,
+                                                                     int taps, int32_t* acc) {
+  constexpr size_t kBytes = sizeof(TLanes8);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const int32_t* c = centre + i;
+    TLanes8 s0, s1, lo, hi;
+    std::memcpy(&s0, c, kBytes);
+    std::memcpy(&s1, c + 8, kBytes);
+    s0 *= half[0];
+    s1 *= half[0];
+    for (int k = 1; k <= taps; ++k) {
+      const int32_t w = half[k];
+      std::memcpy(&lo, c - k, kBytes);
+      std::memcpy(&hi, c + k, kBytes);
+      s0 += w * (lo + hi);
+      std::memcpy(&lo, c + 8 - k, kBytes);
+      std::memcpy(&hi, c + 8 + k, kBytes);
+      s1 += w * (lo + hi);
+    }
+    std::memcpy(acc + i, &s0, kBytes);
+    std::memcpy(acc + i + 8, &s1, kBytes);
+  }
+  for (; i < count; ++i) {
+    int32_t sum = half[0] * centre[i];
+    for (int k = 1; k <= taps; ++k) sum += half[k] * (centre[i - k] + centre[i + k]);
+    acc[i] = sum;
+  }
+}
+
+// Integer quotient through double division: exact for these operands, whose
+// quotients lie far from the next integer compared with a double's precision.
+inline uint32_t Quotient(int64_t num, int64_t den) {
+  return static_cast<uint32_t>(static_cast<double>(num) / static_cast<double>(den));
+}
+
+// The results of a run of pixels from their sums: colours = sum / sumA, alpha =
+// sumA / sumW, all truncated. One reciprocal per pixel serves the three
+// colours: the product is at most about 1e-13 off the true quotient, and a
+// quotient that is not a whole number lies at least 1 / sumA (over 1e-7) below
+// the next one, so adding 1e-9 before truncating gives exactly the integer
+// quotient. A zero alpha sum has zero colour sums and gives 0.
+__attribute__((target_clones("avx2", "default"))) void FinishPixels32(
+    const int32_t* sa, const int32_t* sb, const int32_t* sg, const int32_t* sr, const int32_t* sw,
+    int count, uint32_t* out) {
+  constexpr double kNudge = 1e-9;
+  for (int i = 0; i < count; ++i) {
+    const double a = sa[i];
+    const double inv = 1.0 / (a > 0 ? a : 1.0);
+    const uint32_t b = static_cast<uint32_t>(sb[i] * inv + kNudge);
+    const uint32_t g = static_cast<uint32_t>(sg[i] * inv + kNudge);
+    const uint32_t r = static_cast<uint32_t>(sr[i] * inv + kNudge);
+    const uint32_t alpha = static_cast<uint32_t>(a / sw[i] + kNudge);
+    out[i] = (alpha << 24) | (r << 16) | (g << 8) | b;
+  }
+}
+
+constexpr int kChunk = 256;
+
+}  // namespace
+
+CGaussLine::TWindow CGaussLine::Window(int x, int len) const {
+  const int n = kernel_.n;
+  TWindow win;
+  win.lo = std::max(0, x - n);
+  win.count = std::min(len - 1, x + n) - win.lo + 1;
+  win.first = win.lo - x + n;
+  return win;
+}
+
+int CGaussLine::WeightSum(int x, int len) const {
+  const TWindow win = Window(x, len);
+  return prefix_[win.first + win.count] - prefix_[win.first];
+}
+
+void CGaussLine::PrepareWeightSums(int len) {
+  if (static_cast<int>(weightSums_.size()) == len) return;  // every line of a pass has one length
+  weightSums_.resize(len);
+  for (int x = 0; x < len; ++x) weightSums_[x] = WeightSum(x, len);
+}
+
+void CGaussLine::PreparePlanes(int len, int planes) {
+  planeStride_ = len + 2 * kernel_.n;
+  planes_.assign(static_cast<size_t>(planeStride_) * planes, 0);
+}
+
+void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
+  const int n = kernel_.n;
+  PreparePlanes(len, 4);
+  int32_t* pa = planes_.data();
+  int32_t* pb = pa + planeStride_;
+  int32_t* pg = pb + planeStride_;
+  int32_t* pr = pg + planeStride_;
+  for (int i = 0; i < len; ++i) {
+    const uint32_t p = in[i];
+    const int32_t a = static_cast<int32_t>(p >> 24);
+    pa[n + i] = a;
+    pb[n + i] = a * static_cast<int32_t>(p & 0xFF);
+    pg[n + i] = a * static_cast<int32_t>((p >> 8) & 0xFF);
+    pr[n + i] = a * static_cast<int32_t>((p >> 16) & 0xFF);
+  }
+  PrepareWeightSums(len);
+  int32_t sa[kChunk], sb[kChunk], sg[kChunk], sr[kChunk];
+  const int* half = kernel_.half.data();
+  for (int first = 0; first < len; first += kChunk) {
+    const int count = std::min(kChunk, len - first);
+    ConvolvePlane(pa + first + n, count, half, taps_, sa);
+    ConvolvePlane(pb + first + n, count, half, taps_, sb);
+    ConvolvePlane(pg + first + n, count, half, taps_, sg);
+    ConvolvePlane(pr + first + n, count, half, taps_, sr);
+    FinishPixels32(sa, sb, sg, sr, weightSums_.data() + first, count, out + first);
+  }
+}
+
+void CGaussLine::Blur8Unmasked(const uint8_t* in, int len, uint8_t* out) {
+  const int n = kernel_.n;
+  PreparePlanes(len, 1);
+  PrepareWeightSums(len);
+  int32_t* pv = planes_.data();
+  for (int i = 0; i < len; ++i) pv[n + i] = in[i];
+  int32_t sv[kChunk];
+  const int* half = kernel_.half.data();
+  for (int first = 0; first < len; first += kChunk) {
+    const int count = std::min(kChunk, len - first);
+    ConvolvePlane(pv + first + n, count, half, taps_, sv);
+    for (int i = 0; i < count; ++i) {
+      out[first + i] = static_cast<uint8_t>(Quotient(sv[i], weightSums_[first + i]));
+    }
+  }
+}
+
+CGaussLine::CGaussLine(double sigma) : kernel_(MakeGaussKernel(sigma)) {
+  // The outermost weights may truncate to 0; the convolution leaves them out.
+  taps_ = kernel_.n;
+  while (taps_ > 0 && kernel_.half[taps_] == 0) --taps_;
+  prefix_.resize(kernel_.full.size() + 1);
+  prefix_[0] = 0;
+  for (size_t j = 0; j < kernel_.full.size(); ++j) prefix_[j + 1] = prefix_[j] + kernel_.full[j];
+}
+
+void CGaussLine::Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32_t* out) {
+  const int samples = std::min(2 * kernel_.n + 1, len);
+  if (mask == nullptr && samples <= kMaxSamplesFor32BitSums) {
+    Blur32Unmasked(in, len, out);
+    return;
+  }
+  terms_.resize(static_cast<size_t>(len) * 4);
+  int32_t* t = terms_.data();
+  for (int i = 0; i < len; ++i, t += 4) {
+    const uint32_t p = in[i];
+    const int32_t a = static_cast<int32_t>(p >> 24);
+    t[0] = a;
+    t[1] = a * static_cast<int32_t>(p & 0xFF);
+    t[2] = a * static_cast<int32_t>((p >> 8) & 0xFF);
+    t[3] = a * static_cast<int32_t>((p >> 16) & 0xFF);
+  }
+  if (samples <= kMaxSamplesFor32BitSums) {
+    Blur32With<int32_t>(mask, len, out);
+  } else {
+    Blur32With<int64_t>(mask, len, out);
+  }
+}
+
+template <class Sum>
+void CGaussLine::Blur32With(const uint8_t* mask, int len, uint32_t* out) {
+  const int32_t* terms = terms_.data();
+  for (int x = 0; x < len; ++x) {
+    const TWindow win = Window(x, len);
+    const int* w = kernel_.full.data() + win.first;
+    const int32_t* q = terms + static_cast<size_t>(win.lo) * 4;
+    Sum sumW = 0, sumA = 0, sumB = 0, sumG = 0, sumR = 0;
+    for (int i = 0; i < win.count; ++i) {
+      const Sum v = mask ? static_cast<unsigned>(w[i] * mask[win.lo + i]) / 255u : w[i];
+      sumW += v;
+      sumA += v * q[4 * i];
+      sumB += v * q[4 * i + 1];
+      sumG += v * q[4 * i + 2];
+      sumR += v * q[4 * i + 3];
+    }
+    if (sumA == 0) {
+      out[x] = 0;
+      continue;
+    }
+    const uint32_t b = static_cast<uint32_t>(sumB / sumA);
+    const uint32_t g = static_cast<uint32_t>(sumG / sumA);
+    const uint32_t r = static_cast<uint32_t>(sumR / sumA);
+    const uint32_t a = static_cast<uint32_t>(sumA / sumW);
+    out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+  }
+}
+
+void CGaussLine::Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t* out) {
+  // 64 x 255 per sample: 32-bit sums hold every kernel up to kMaxGaussHalfWidth.
+  static_assert((2 * kMaxGaussHalfWidth + 1) * 64LL * 255 <= 0x7FFFFFFF);
+  if (mask == nullptr) {
+    Blur8Unmasked(in, len, out);
+    return;
+  }
+  for (int x = 0; x < len; ++x) {
+    const TWindow win = Window(x, len);
+    const int* w = kernel_.full.data() + win.first;
+    int32_t sumW = 0, sum = 0;
+    for (int i = 0; i < win.count; ++i) {
+      const int32_t v = static_cast<unsigned>(w[i] * mask[win.lo + i]) / 255u;
+      sumW += v;
+      sum += v * in[win.lo + i];
+    }
+    out[x] = sum == 0 ? 0 : static_cast<uint8_t>(sum / sumW);
+  }
+}
+
+uint32_t BlendUnderMask32(uint32_t result, uint32_t base, int m) {
+  if ((base >> 24) == 0) base = result & 0x00FFFFFFu;
+  uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int a = static_cast<int>((result >> shift) & 0xFF);
+    const int b = static_cast<int>((base >> shift) & 0xFF);
+    out |= static_cast<uint32_t>(BlendChannel(a, b, m)) << shift;
+  }
+  return out;
+}
+
+uint8_t BlendUnderMask8(uint8_t result, uint8_t base, int m) {
+  return static_cast<uint8_t>(BlendChannel(result, base, m));
+}
+
+}  // namespace gesk

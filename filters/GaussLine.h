@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "filters/GaussKernel.h"
+
+namespace gesk {
+
+// One line (a row or a column) of the separable Gaussian blur. The line holds
+// only the pixels of the blurred region: the kernel is cut at both ends and
+// renormalised by the weights that remain, so nothing from outside the region
+// enters.
+//
+// With a mask, the weight of each sample is w x s / 255 for its mask value s,
+// so pixels outside a selection do not bleed into it. The results are the
+// plain blurred values; how they are blended back under the mask is the
+// caller's (see BlendUnderMask32 / BlendUnderMask8).
+class CGaussLine {
+ public:
+  explicit CGaussLine(double sigma);
+
+  int HalfWidth() const { return kernel_.n; }
+
+  // 32 bpp, straight alpha: colours weighted by alpha, alpha the plain
+  // weighted mean; a zero alpha sum gives 0.
+  void Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32_t* out);
+  // 8 bpp: the weighted mean, 0 when the weighted sum is 0.
+  void Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t* out);
+
+ private:
+  template <class Sum>
+  void Blur32With(const uint8_t* mask, int len, uint32_t* out);
+  void Blur32Unmasked(const uint32_t* in, int len, uint32_t* out);
+  void Blur8Unmasked(const uint8_t* in, int len, uint8_t* out);
+  void PreparePlanes(int len, int planes);
+  void PrepareWeightSums(int len);
+  // The samples around x inside a line of len pixels: pixels lo .. lo + count - 1,
+  // weighted from kernel_.full[first] on.
+  struct TWindow {
+    int lo, count, first;
+  };
+  TWindow Window(int x, int len) const;
+  // Sum of the kernel weights that fall inside a line of len pixels around x.
+  int WeightSum(int x, int len) const;
+
+  TGaussKernel kernel_;
+  int taps_ = 0;                 // the last k with a non-zero weight
+  std::vector<int> prefix_;      // prefix_[j] = sum of kernel_.full[0..j)
+  std::vector<int32_t> terms_;   // per pixel: alpha, alpha x B, alpha x G, alpha x R
+  std::vector<int32_t> planes_;  // the same as planes, with n zeros at both ends
+  int planeStride_ = 0;
+  std::vector<int32_t> weightSums_;  // WeightSum(x, len) for the current line length
+};
+
+// The mask blend of one written pixel, t(a, b) = ((u >> 8) + u) >> 8 with
+// u = a m + b (255 - m) + 1, per channel. For 32 bpp a transparent base first
+// takes the result's colour, so a half-selected pixel at the edge of a shape
+// gets no dark fringe.
+uint32_t BlendUnderMask32(uint32_t result, uint32_t base, int m);
+uint8_t BlendUnderMask8(uint8_t result, uint8_t base, int m);
+
+}  // namespace gesk

@@ -1,0 +1,39 @@
+#pragma once
+
+// The 16.16 fixed point of the resamplers and their integer bilinear
+// weights: from the 8-bit fractions ax, ay of a position, four weights that
+// always sum to 255.
+
+#include <cstdint>
+
+namespace gesk {
+
+struct TBilinearWeights {
+  int w00;  // (x0, y0)
+  int w10;  // (x0 + 1, y0)
+  int w01;  // (x0, y0 + 1)
+  int w11;  // (x0 + 1, y0 + 1)
+};
+
+constexpr TBilinearWeights BilinearWeights(int ax, int ay) {
+  const int w00 = ((256 - ax) * (255 - ay)) >> 8;
+  const int w10 = ((ax + 1) * (255 - ay)) >> 8;
+  const int w01 = ((256 - ax) * ay) >> 8;
+  return {w00, w10, w01, 255 - w00 - w10 - w01};
+}
+
+// A double in 16.16 fixed point, truncated; NaN gives 0 and magnitudes are
+// held within 1e9 pixels so that stepping across any image stays in range.
+constexpr int64_t ToFixed16(double v) {
+  constexpr double kLimit = 1e9;
+  if (!(v > -kLimit)) return v != v ? 0 : static_cast<int64_t>(-kLimit * 65536);
+  if (v > kLimit) v = kLimit;
+  return static_cast<int64_t>(v * 65536);
+}
+
+// Integer pixel and 8-bit fraction of a 16.16 position (floor for negative
+// positions).
+constexpr int FixedPixel(int64_t p) { return static_cast<int>(p >> 16); }
+constexpr int FixedFraction(int64_t p) { return static_cast<int>((p >> 8) & 255); }
+
+}  // namespace gesk

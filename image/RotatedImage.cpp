@@ -1,0 +1,75 @@
+#include "image/RotatedImage.h"
+
+#include "image/Bilinear.h"
+#include "image/BlendMath.h"
+#include "image/BlitClip.h"
+#include "image/Image32.h"
+
+namespace gesk {
+
+namespace {
+
+// Pixels of a 16.16 position far outside any image read as 0 anyway.
+int ClampedPixel(int64_t p) {
+  const int64_t v = p >> 16;
+  return v < -2 ? -2 : (v > INT32_MAX - 2 ? INT32_MAX - 2 : static_cast<int>(v));
+}
+
+}  // namespace
+
+void SampleBilinear32(const CImage32& source, int64_t fx, int64_t fy, uint32_t& out) {
+  const int x0 = ClampedPixel(fx), y0 = ClampedPixel(fy);
+  const TBilinearWeights w = BilinearWeights(FixedFraction(fx), FixedFraction(fy));
+  const uint32_t p[4] = {source.GetPixel(x0, y0), source.GetPixel(x0 + 1, y0),
+                         source.GetPixel(x0, y0 + 1), source.GetPixel(x0 + 1, y0 + 1)};
+  const int wt[4] = {w.w00, w.w10, w.w01, w.w11};
+  int64_t s = 0, b = 0, g = 0, r = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int c = PixA(p[i]) * wt[i];
+    s += c;
+    b += int64_t(c) * PixB(p[i]);
+    g += int64_t(c) * PixG(p[i]);
+    r += int64_t(c) * PixR(p[i]);
+  }
+  out = s == 0 ? 0
+               : PackBGRA(static_cast<int>(b / s), static_cast<int>(g / s), static_cast<int>(r / s),
+                          static_cast<int>(s / 255));
+}
+
+void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle, double scale,
+                          bool smooth, const Vector2d* axisScale, int x, int y, int w, int h,
+                          double cx, double cy, TProgressCallback progress) {
+  if (scale == 0) return;
+  if (!NormalizeClipRect(target.Width(), target.Height(), x, y, w, h)) return;
+  Vector2d s(1 / scale, 0);
+  if (axisScale) s.MulComponents(*axisScale);
+  s.Rotate(angle);
+  const int64_t stepX = ToFixed16(s.x), stepY = ToFixed16(s.y);
+  const int halfW = target.Width() / 2, halfH = target.Height() / 2;
+  for (int j = y; j < y + h; ++j) {
+    Vector2d p(x - halfW, j - halfH);
+    if (axisScale) p.MulComponents(*axisScale);
+    p.Scale(1 / scale);
+    p.Rotate(angle);
+    int64_t fx = ToFixed16(cx + 0.5 + p.x), fy = ToFixed16(cy + 0.5 + p.y);
+    for (int i = x; i < x + w; ++i, fx += stepX, fy += stepY) {
+      uint32_t c;
+      if (smooth) {
+        SampleBilinear32(source, fx, fy, c);
+      } else {
+        c = source.GetPixel(ClampedPixel(fx), ClampedPixel(fy));
+      }
+      if (c != 0) target.BlendPixel(i, j, c, 255);
+    }
+    ReportProgressRatio(progress, j - y, h);
+  }
+}
+
+void DrawRotatedImage(CImage32& target, const CImage32& source, double angle, double scale,
+                      bool smooth, const Vector2d* axisScale, double cx, double cy,
+                      TProgressCallback progress) {
+  DrawRotatedImageRect(target, source, angle, scale, smooth, axisScale, 0, 0, target.Width(),
+                       target.Height(), cx, cy, progress);
+}
+
+}  // namespace gesk

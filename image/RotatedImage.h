@@ -1,0 +1,30 @@
+#pragma once
+
+// Rotated and scaled resampling of one 32-bit image into another (the
+// rotate dialog's preview), nearest or bilinear.
+
+#include <cstdint>
+
+#include "base/Progress.h"
+#include "image/Vector2.h"
+
+namespace gesk {
+
+class CImage32;
+
+// Draws the source rotated by angle and scaled by scale about (cx, cy) into
+// the rectangle (x, y, w, h) of the target: the target's centre shows the
+// source point (cx + 0.5, cy + 0.5). axisScale stretches each axis. Non-zero
+// samples are blended in at full opacity. Nothing for scale 0.
+void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle, double scale,
+                          bool smooth, const Vector2d* axisScale, int x, int y, int w, int h,
+                          double cx, double cy, TProgressCallback progress);
+void DrawRotatedImage(CImage32& target, const CImage32& source, double angle, double scale,
+                      bool smooth, const Vector2d* axisScale, double cx, double cy,
+                      TProgressCallback progress);
+
+// Alpha-weighted bilinear sample at a 16.16 position; pixels outside the
+// source count as transparent.
+void SampleBilinear32(const CImage32& source, int64_t fx, int64_t fy, uint32_t& out);
+
+}  // namespace gesk

@@ -1,0 +1,297 @@
+#include "image/TextureMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "image/Bilinear.h"
+#include "image/BlendMath.h"
+#include "image/BlitClip.h"
+#include "image/ColorModel.h"
+#include "image/NumericHelpers.h"
+#include "image/PixelValue.h"
+#include "image/Vector2.h"
+
+namespace gesk {
+
+namespace {
+
+constexpr int kMaxHueShiftedCopy = 0xFFFF;
+
+int TextureSide(int side) { return std::max(side, 1); }
+
+// Scales m by f / 255; a factor of 255 leaves it.
+int ScaleBy(int m, int f) { return f == 255 ? m : div255(m * f); }
+
+uint32_t ShiftHue(uint32_t texel, double shift) {
+  double h, l, s;
+  RgbToHls(texel, h, l, s);
+  if (h < 0) return texel;  // grey
+  h = std::fmod(h + shift, 360.0);
+  if (h < 0) h += 360.0;
+  HlsToRgb(h, l, s, texel);
+  return texel;
+}
+
+template <class TTile>
+typename TTile::Pixel Texel(const TTile& texture, int64_t fx, int64_t fy) {
+  const int x = PositiveMod(static_cast<int>(fx >> 16), TextureSide(texture.Width()));
+  const int y = PositiveMod(static_cast<int>(fy >> 16), TextureSide(texture.Height()));
+  return texture.GetPixel(x, y);
+}
+
+// The four texels around a 16.16 position, wrapped, with their weights.
+template <class TTile, class Fn>
+void ForEachBilinearTexel(const TTile& texture, int64_t fx, int64_t fy, Fn&& fn) {
+  const int w = TextureSide(texture.Width()), h = TextureSide(texture.Height());
+  const int x0 = PositiveMod(FixedPixel(fx), w), x1 = PositiveMod(FixedPixel(fx) + 1, w);
+  const int y0 = PositiveMod(FixedPixel(fy), h), y1 = PositiveMod(FixedPixel(fy) + 1, h);
+  const TBilinearWeights wt = BilinearWeights(FixedFraction(fx), FixedFraction(fy));
+  fn(texture.GetPixel(x0, y0), wt.w00);
+  fn(texture.GetPixel(x1, y0), wt.w10);
+  fn(texture.GetPixel(x0, y1), wt.w01);
+  fn(texture.GetPixel(x1, y1), wt.w11);
+}
+
+// One texel's effect on the target pixel (x, y) with mask value m.
+struct TTargets {
+  CImageTile32* t32;
+  CImageTile8* t8;
+  CImageTile1* t1;
+  const TTextureMapParam& param;
+  CDitherRef dither;
+
+  int Opacity() const { return std::clamp(param.opacity, 0, 255); }
+
+  void Blend32(int x, int y, uint32_t colour, int m) const {
+    if (m == 0) return;
+    if (param.protectAlpha) {
+      t32->BlendPixelOverOpaque(x, y, colour, static_cast<uint8_t>(m));
+    } else {
+      t32->BlendPixel(x, y, colour, static_cast<uint8_t>(m));
+    }
+  }
+  void Blend8(int x, int y, int value, int m) const {
+    if (param.binarize) {
+      value = value >= 128 ? 255 : 0;
+      m = m >= 128 ? 255 : 0;
+    }
+    if (m != 0) t8->BlendPixel(x, y, static_cast<uint8_t>(value), static_cast<uint8_t>(m));
+  }
+
+  void Colour(int x, int y, uint32_t c, int m) const {
+    const int op = Opacity();
+    if (t32) {
+      Blend32(x, y, c, op == 255 ? m : div255(m * op));
+      return;
+    }
+    const int a = static_cast<int>(c >> 24);
+    const int scaled = ScaleBy(ScaleBy(m, a), op);
+    const int grey = 255 - LumaOfPixel(c);
+    if (t8) {
+      Blend8(x, y, grey, scaled);
+    } else if (t1 && scaled >= 128) {
+      t1->SetPixel(x, y, dither.IsPixelOn(x, y, grey) ? 1 : 0);
+    }
+  }
+
+  void Density(int x, int y, int t, int m) const {
+    const int op = Opacity();
+    if (t32) {
+      Blend32(x, y, 0xFF000000u, ScaleBy(ScaleBy(m, op), t));
+    } else if (t8) {
+      Blend8(x, y, 255, ScaleBy(ScaleBy(m, t), op));
+    } else if (t1) {
+      const int scaled = ScaleBy(ScaleBy(m, t), op);
+      if (dither.IsPixelOn(x, y, scaled)) t1->SetPixel(x, y, 1);
+    }
+  }
+
+  // bit of the texel, or coverage k of a smoothed sample (then bit is 1).
+  void Pattern(int x, int y, int bit, int k, bool smoothed, int m) const {
+    if (!bit) return;
+    if (t1) {
+      if (m >= 128) t1->SetPixel(x, y, 1);
+      return;
+    }
+    int scaled = ScaleBy(m, Opacity());
+    if (smoothed) scaled = ScaleBy(scaled, k);
+    if (t32) {
+      Blend32(x, y, 0xFF000000u, scaled);
+    } else if (t8) {
+      Blend8(x, y, 255, scaled);
+    }
+  }
+};
+
+// Walks the clipped rectangle with the texture's 16.16 position of every
+// pixel: visit(x, y, fx, fy, m) for every pixel the mask lets through.
+template <class VisitFn>
+void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CImageTile8* mask,
+                const TTextureMapParam& param, int tw, int th, float shownWidth, float shownHeight,
+                bool rotating, VisitFn&& visit) {
+  int rx = rect.x, ry = rect.y, rw = rect.width, rh = rect.height;
+  if (!NormalizeClipRect(targetWidth, targetHeight, rx, ry, rw, rh)) return;
+  if (!(param.scale > 0)) return;
+  const int64_t baseX = ToFixed16(param.offsetX * param.offsetScale);
+  const int64_t baseY = ToFixed16(param.offsetY * param.offsetScale);
+  int64_t colU, colV, rowU, rowV, startU, startV;
+  if (rotating) {
+    Vector2d u(1 / param.scale, 0);
+    u.Rotate(-param.angle);
+    const Vector2d v(-u.y, u.x);
+    colU = ToFixed16(u.x);
+    colV = ToFixed16(u.y);
+    rowU = ToFixed16(v.x);
+    rowV = ToFixed16(v.y);
+    startU = ToFixed16((rx * u.x + ry * v.x) + baseX / 65536.0);
+    startV = ToFixed16((rx * u.y + ry * v.y) + baseY / 65536.0);
+  } else {
+    // A shown size of 0 would divide by zero; it is taken as the texture's.
+    const double sw = shownWidth > 0 ? shownWidth : tw;
+    const double sh = shownHeight > 0 ? shownHeight : th;
+    colU = ToFixed16(1 / param.scale * (tw / sw));
+    rowV = ToFixed16(1 / param.scale * (th / sh));
+    if (colU == 0 && rowV == 0) return;
+    colV = rowU = 0;
+    startU = colU * rx + baseX;
+    startV = rowV * ry + baseY;
+  }
+  for (int y = ry; y < ry + rh; ++y) {
+    int64_t fx = startU, fy = startV;
+    for (int x = rx; x < rx + rw; ++x, fx += colU, fy += colV) {
+      const int m = mask ? mask->GetPixel(x + param.maskOffsetX, y + param.maskOffsetY) : 255;
+      if (m != 0) visit(x, y, fx, fy, m);
+    }
+    startU += rowU;
+    startV += rowV;
+    ReportProgressRatio(param.progress, y - ry, rh);
+  }
+}
+
+template <class TTile>
+void TargetSize(const TTile* t, int& w, int& h) {
+  if (t) {
+    w = t->Width();
+    h = t->Height();
+  }
+}
+
+bool TargetExtent(CImageTile32* t32, CImageTile8* t8, CImageTile1* t1, int& w, int& h) {
+  w = h = 0;
+  TargetSize(t32, w, h);
+  TargetSize(t8, w, h);
+  TargetSize(t1, w, h);
+  return t32 || t8 || t1;
+}
+
+}  // namespace
+
+bool NeedsPerPixelHueShift(const CImageTile32& texture, const TTextureMapParam& param) {
+  const int64_t pixels = int64_t(TextureSide(texture.Width())) * TextureSide(texture.Height());
+  return param.hueShift != 0 && pixels > kMaxHueShiftedCopy;
+}
+
+bool PrepareHueShiftedTexture(CImageTile32& work, const CImageTile32& texture,
+                              const TTextureMapParam& param) {
+  const int w = TextureSide(texture.Width()), h = TextureSide(texture.Height());
+  if (param.hueShift == 0 || int64_t(w) * h > kMaxHueShiftedCopy) return false;
+  work.Resize(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x)
+      work.SetPixel(x, y, ShiftHue(texture.GetPixel(x, y), param.hueShift));
+  }
+  return true;
+}
+
+void SampleTextureBilinear32(const CImageTile32& texture, int64_t fx, int64_t fy, uint32_t& out) {
+  int64_t s = 0, b = 0, g = 0, r = 0;
+  ForEachBilinearTexel(texture, fx, fy, [&](uint32_t p, int w) {
+    const int c = static_cast<int>(p >> 24) * w;
+    s += c;
+    b += int64_t(c) * (p & 255);
+    g += int64_t(c) * ((p >> 8) & 255);
+    r += int64_t(c) * ((p >> 16) & 255);
+  });
+  out = s == 0 ? 0
+               : PackBGRA(static_cast<int>(b / s), static_cast<int>(g / s), static_cast<int>(r / s),
+                          static_cast<int>(s / 255));
+}
+
+void SampleTextureBilinear8(const CImageTile8& texture, int64_t fx, int64_t fy, uint8_t& out) {
+  int sum = 0;
+  ForEachBilinearTexel(texture, fx, fy, [&](uint8_t v, int w) { sum += v * w; });
+  out = static_cast<uint8_t>(sum / 255);
+}
+
+void SampleTextureBilinear1(const CImageTile1& texture, int64_t fx, int64_t fy, uint8_t& out) {
+  int sum = 0;
+  ForEachBilinearTexel(texture, fx, fy, [&](uint8_t bit, int w) { sum += bit ? w : 0; });
+  out = static_cast<uint8_t>(sum);
+}
+
+void MapTexture32(CImageTile32* target32, CImageTile8* target8, CImageTile1* target1,
+                  const NRECT& rect, const CImageTile8* mask, const CImageTile32& texture,
+                  float shownWidth, float shownHeight, const TTextureMapParam& param,
+                  CDitherRef dither) {
+  int w, h;
+  if (!TargetExtent(target32, target8, target1, w, h)) return;
+  CImageTile32 work;
+  const bool shifted = PrepareHueShiftedTexture(work, texture, param);
+  const CImageTile32& tex = shifted ? work : texture;
+  const bool perPixelShift = !shifted && param.hueShift != 0;
+  const TTargets targets{target32, target8, target1, param, dither};
+  const bool rotating = param.angle != 0 || param.smooth;
+  WalkTarget(w, h, rect, mask, param, TextureSide(tex.Width()), TextureSide(tex.Height()),
+             shownWidth, shownHeight, rotating, [&](int x, int y, int64_t fx, int64_t fy, int m) {
+               uint32_t c;
+               if (param.smooth) {
+                 SampleTextureBilinear32(tex, fx, fy, c);
+               } else {
+                 c = Texel(tex, fx, fy);
+               }
+               if (perPixelShift) c = ShiftHue(c, param.hueShift);
+               targets.Colour(x, y, c, m);
+             });
+}
+
+void MapTexture8(CImageTile32* target32, CImageTile8* target8, CImageTile1* target1,
+                 const NRECT& rect, const CImageTile8* mask, const CImageTile8& texture,
+                 float shownWidth, float shownHeight, const TTextureMapParam& param,
+                 CDitherRef dither) {
+  int w, h;
+  if (!TargetExtent(target32, target8, target1, w, h)) return;
+  const TTargets targets{target32, target8, target1, param, dither};
+  const bool rotating = param.angle != 0 || param.smooth;
+  WalkTarget(w, h, rect, mask, param, TextureSide(texture.Width()), TextureSide(texture.Height()),
+             shownWidth, shownHeight, rotating, [&](int x, int y, int64_t fx, int64_t fy, int m) {
+               uint8_t t;
+               if (param.smooth) {
+                 SampleTextureBilinear8(texture, fx, fy, t);
+               } else {
+                 t = Texel(texture, fx, fy);
+               }
+               targets.Density(x, y, t, m);
+             });
+}
+
+void MapTexture1(CImageTile32* target32, CImageTile8* target8, CImageTile1* target1,
+                 const NRECT& rect, const CImageTile8* mask, const CImageTile1& texture,
+                 float shownWidth, float shownHeight, TTextureMapParam& param) {
+  int w, h;
+  if (!TargetExtent(target32, target8, target1, w, h)) return;
+  if (target1) param.smooth = false;
+  const TTargets targets{target32, target8, target1, param, CDitherRef()};
+  const bool rotating = param.angle != 0;
+  WalkTarget(w, h, rect, mask, param, TextureSide(texture.Width()), TextureSide(texture.Height()),
+             shownWidth, shownHeight, rotating, [&](int x, int y, int64_t fx, int64_t fy, int m) {
+               if (param.smooth && rotating) {
+                 uint8_t k;
+                 SampleTextureBilinear1(texture, fx, fy, k);
+                 targets.Pattern(x, y, 1, k, true, m);
+               } else {
+                 targets.Pattern(x, y, Texel(texture, fx, fy), 0, false, m);
+               }
+             });
+}
+
+}  // namespace gesk

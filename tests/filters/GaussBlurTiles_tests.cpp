@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/CrtRandom.h"
+#include "filters/GaussBlur.h"
+#include "filters/GaussBlurPlain.h"
+
+namespace gesk {
+namespace {
+
+// A sparse layer: a few blobs of colour on a transparent ground, spread over
+// several tiles, plus a transparent pixel that carries colour bits.
+void Scatter(CImageTile32& tiles, std::vector<uint32_t>& plain, int w, int h, uint32_t seed) {
+  tiles.Resize(w, h);
+  plain.assign(size_t(w) * h, 0);
+  CrtSrand(seed);
+  for (int blob = 0; blob < 12; ++blob) {
+    const int cx = CrtRand() % w, cy = CrtRand() % h, r = 3 + CrtRand() % 12;
+    const uint32_t colour = (uint32_t(CrtRand() & 0xFF) << 24) | (uint32_t(CrtRand()) << 9) |
+                            uint32_t(CrtRand() & 0x1FF);
+    for (int y = cy - r; y <= cy + r; ++y)
+      for (int x = cx - r; x <= cx + r; ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        tiles.SetPixel(x, y, colour);
+        plain[size_t(y) * w + x] = colour;
+      }
+  }
+  tiles.SetPixel(w - 1, h - 1, 0x00ABCDEFu);
+  plain[size_t(w) * h - 1] = 0x00ABCDEFu;
+}
+
+TEST(GaussBlurTiles32, MatchesThePlainBlurExactly) {
+  const int w = 300, h = 270;
+  const struct {
+    NRECT rect;
+    double radius;
+    bool masked;
+    int ox, oy;
+  } cases[] = {
+      {NRECT(0, 0, w, h), 0.6, false, 0, 0},         {NRECT(0, 0, w, h), 5.0, false, 0, 0},
+      {NRECT(40, -20, 200, 400), 3.0, false, 0, 0},  {NRECT(0, 0, w, h), 4.0, true, 0, 0},
+      {NRECT(10, 10, 250, 200), 2.0, true, 37, -11},
+  };
+  uint32_t seed = 1;
+  for (const auto& c : cases) {
+    CImageTile32 tiles;
+    std::vector<uint32_t> plain;
+    Scatter(tiles, plain, w, h, seed++);
+    CImageTile8 mask;
+    std::vector<uint8_t> maskPlain(size_t(w + 64) * (h + 64), 0);
+    mask.Resize(w + 64, h + 64);
+    if (c.masked) {
+      for (int y = 0; y < h + 64; ++y)
+        for (int x = 0; x < w + 64; ++x) {
+          const int v = (x / 40 + y / 30) % 3 == 0 ? 0
+                        : (x * 7 + y) % 3 == 0     ? 255
+                                                   : (x * 3) & 0xFF;
+          mask.SetPixel(x, y, uint8_t(v));
+          maskPlain[size_t(y) * (w + 64) + x] = uint8_t(v);
+        }
+    }
+    TFilterArea area;
+    area.rect = c.rect;
+    area.mask = c.masked ? &mask : nullptr;
+    area.maskOffsetX = c.ox;
+    area.maskOffsetY = c.oy;
+    GaussBlurTiles32(&area, tiles, c.radius);
+    const TMaskRef maskRef{maskPlain.data(), w + 64, h + 64, w + 64, c.ox, c.oy};
+    GaussBlurPlane32({plain.data(), w, h, w}, c.rect.x, c.rect.y, c.rect.width, c.rect.height,
+                     c.radius, c.masked ? &maskRef : nullptr, nullptr);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = plain[size_t(y) * w + x];
+        // Freed tiles drop pixels that were transparent anyway.
+        const uint32_t t = tiles.GetPixel(x, y);
+        if ((p >> 24) == 0 && t == 0) continue;
+        ASSERT_EQ(t, p) << "radius " << c.radius << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(GaussBlurTiles32, EmptyLayerStaysWithoutTilesAndEmptiedTilesAreFreed) {
+  CImageTile32 layer;
+  layer.Resize(400, 300);
+  TFilterArea area;
+  area.rect = NRECT(0, 0, 400, 300);
+  GaussBlurTiles32(&area, layer, 8.0);
+  EXPECT_EQ(layer.CountTiles(), 0);
+  layer.SetPixel(200, 200, 0x00FFFFFFu);  // a tile holding only hidden colour
+  GaussBlurTiles32(&area, layer, 1.0);
+  EXPECT_EQ(layer.CountTiles(), 0);
+}
+
+TEST(GaussBlurTiles8, MatchesThePlainBlurAndSkipsEmptyRows) {
+  const int w = 260, h = 140;
+  CImageTile8 tiles;
+  tiles.Resize(w, h);
+  std::vector<uint8_t> plain(size_t(w) * h, 0);
+  CrtSrand(5);
+  for (int i = 0; i < 400; ++i) {
+    const int x = CrtRand() % w, y = 40 + CrtRand() % 60;
+    const uint8_t v = uint8_t(CrtRand());
+    tiles.SetPixel(x, y, v);
+    plain[size_t(y) * w + x] = v;
+  }
+  std::vector<double> reports;
+  TFilterArea area;
+  area.rect = NRECT(0, 0, w, h);
+  GaussBlurTiles8(&area, tiles, 2.4);
+  GaussBlurPlane8({plain.data(), w, h, w}, 0, 0, w, h, 2.4, nullptr, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ASSERT_EQ(tiles.GetPixel(x, y), plain[size_t(y) * w + x]);
+  EXPECT_EQ(tiles.TileAtPixel(0, 130), nullptr);  // nothing reached the bottom tile row
+
+  // Under a soft mask at an offset, too.
+  CImageTile8 mask;
+  mask.Resize(w, h);
+  std::vector<uint8_t> maskPlain(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t m = uint8_t(x < 60 ? 0 : x < 120 ? (x * 9 + y) & 0xFF : 255);
+      mask.SetPixel(x, y, m);
+      maskPlain[size_t(y) * w + x] = m;
+    }
+  area.mask = &mask;
+  area.maskOffsetX = 5;
+  area.maskOffsetY = -3;
+  GaussBlurTiles8(&area, tiles, 1.7);
+  const TMaskRef ref{maskPlain.data(), w, h, w, 5, -3};
+  GaussBlurPlane8({plain.data(), w, h, w}, 0, 0, w, h, 1.7, &ref, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ASSERT_EQ(tiles.GetPixel(x, y), plain[size_t(y) * w + x]);
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,219 @@
+#include "image/TextureMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "image/ColorModel.h"
+
+namespace gesk {
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// A 3 x 2 texture of distinct opaque colours.
+void FillTexture(CImageTile32& t) {
+  t.Resize(3, 2);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) t.SetPixel(x, y, 0xFF000000u | (x * 0x40 << 8) | (y * 0x80));
+  }
+}
+
+TTextureMapParam Param() { return TTextureMapParam(); }
+
+TEST(MapTexture32, RepeatsTheTextureFromTheTargetOrigin) {
+  CImageTile32 tex, target;
+  FillTexture(tex);
+  target.Resize(20, 12);
+  MapTexture32(&target, nullptr, nullptr, NRECT(5, 3, 8, 7), nullptr, tex, 3, 2, Param(), {});
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      const bool inside = x >= 5 && x < 13 && y >= 3 && y < 10;
+      ASSERT_EQ(target.GetPixel(x, y), inside ? tex.GetPixel(x % 3, y % 2) : 0u) << x << "," << y;
+    }
+  }
+}
+
+TEST(MapTexture32, WideTargetsKeepTheirTexels) {
+  // Column 39990 x 65536 no longer fits 32 bits.
+  CImageTile32 tex, target;
+  FillTexture(tex);
+  target.Resize(40000, 1);
+  MapTexture32(&target, nullptr, nullptr, NRECT(39990, 0, 10, 1), nullptr, tex, 3, 2, Param(), {});
+  for (int x = 39990; x < 40000; ++x) EXPECT_EQ(target.GetPixel(x, 0), tex.GetPixel(x % 3, 0)) << x;
+}
+
+TEST(MapTexture32, OffsetsWrapBothWays) {
+  CImageTile32 tex, target;
+  FillTexture(tex);
+  target.Resize(3, 1);
+  TTextureMapParam p = Param();
+  p.offsetX = -1;  // texel -1 is the last column
+  MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 3, 1), nullptr, tex, 3, 2, p, {});
+  EXPECT_EQ(target.GetPixel(0, 0), tex.GetPixel(2, 0));
+  p.offsetX = -3;  // minus the width is column 0
+  MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 3, 1), nullptr, tex, 3, 2, p, {});
+  EXPECT_EQ(target.GetPixel(0, 0), tex.GetPixel(0, 0));
+  EXPECT_EQ(target.GetPixel(1, 0), tex.GetPixel(1, 0));
+}
+
+TEST(MapTexture32, QuarterTurnSwapsTheAxes) {
+  CImageTile32 tex, target;
+  FillTexture(tex);
+  target.Resize(6, 6);
+  TTextureMapParam p = Param();
+  p.angle = M_PI / 2;
+  MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 6, 6), nullptr, tex, 3, 2, p, {});
+  // The texture position of (x, y) is (y, -x), up to the truncation of the
+  // rotated steps.
+  int same = 0;
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      same += target.GetPixel(x, y) == tex.GetPixel(y % 3, (2 - x % 2) % 2) ||
+              target.GetPixel(x, y) == tex.GetPixel(y % 3, (3 - x % 2) % 2);
+    }
+  }
+  EXPECT_EQ(same, 36);
+}
+
+TEST(MapTexture32, MaskAndOpacityScaleTheBlend) {
+  CImageTile32 tex, target;
+  tex.Resize(1, 1);
+  tex.SetPixel(0, 0, kBlack);
+  target.Resize(4, 1);
+  CImageTile8 mask;
+  mask.Resize(8, 8);
+  mask.SetPixel(1 + 2, 0 + 3, 255);
+  mask.SetPixel(2 + 2, 0 + 3, 128);
+  TTextureMapParam p = Param();
+  p.maskOffsetX = 2;
+  p.maskOffsetY = 3;
+  p.opacity = 128;
+  MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 4, 1), &mask, tex, 1, 1, p, {});
+  EXPECT_EQ(target.GetPixel(0, 0), 0u);
+  EXPECT_EQ(target.GetPixel(1, 0) >> 24, 128u);
+  EXPECT_EQ(target.GetPixel(2, 0) >> 24, 64u);
+}
+
+TEST(MapTexture32, HueShiftIsTheSameCopiedOrPerPixel) {
+  const uint32_t red = 0xFFFF0000u;
+  TTextureMapParam p = Param();
+  p.hueShift = 120;
+  uint32_t want = red;
+  double h, l, s;
+  RgbToHls(red, h, l, s);
+  HlsToRgb(h + 120, l, s, want);
+  for (int side : {8, 256}) {  // 256 x 256 = 65536 pixels: shifted per pixel
+    CImageTile32 tex, target;
+    tex.Resize(side, side);
+    tex.FillAll(red);
+    EXPECT_EQ(NeedsPerPixelHueShift(tex, p), side == 256);
+    target.Resize(4, 4);
+    MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 4, 4), nullptr, tex, side, side, p, {});
+    EXPECT_EQ(target.GetPixel(2, 2), want) << side;
+    EXPECT_EQ(target.GetPixel(2, 2) & 0xFF00, 0xFF00u);  // red turned green
+  }
+  CImageTile32 small, work;
+  small.Resize(2, 2);
+  EXPECT_TRUE(PrepareHueShiftedTexture(work, small, p));
+  EXPECT_EQ(work.Width(), 2);
+  p.hueShift = 0;
+  EXPECT_FALSE(PrepareHueShiftedTexture(work, small, p));
+}
+
+struct OddColumns {
+  int IsPixelOn(int x, int, int grey) const { return (x & 1) && grey > 0; }
+};
+
+TEST(MapTexture32, BitTargetsAskTheDither) {
+  CImageTile32 tex;
+  tex.Resize(1, 1);
+  tex.SetPixel(0, 0, 0xFF404040u);
+  CImageTile1 bits;
+  bits.Resize(4, 1);
+  bits.SetPixel(0, 0, 1);
+  const OddColumns dither;
+  MapTexture32(nullptr, nullptr, &bits, NRECT(0, 0, 4, 1), nullptr, tex, 1, 1, Param(), dither);
+  EXPECT_EQ(bits.GetPixel(0, 0), 0);  // cleared where the dither says no
+  EXPECT_EQ(bits.GetPixel(1, 0), 1);
+}
+
+TEST(MapTexture8, DensityPaintsBlackByValue) {
+  CImageTile8 tex;
+  tex.Resize(2, 1);
+  tex.SetPixel(1, 0, 255);
+  CImageTile32 target;
+  target.Resize(4, 1);
+  target.SetPixel(2, 0, 0xFF808080u);
+  MapTexture8(&target, nullptr, nullptr, NRECT(0, 0, 4, 1), nullptr, tex, 2, 1, Param(), {});
+  EXPECT_EQ(target.GetPixel(0, 0), 0u);           // value 0: unchanged
+  EXPECT_EQ(target.GetPixel(2, 0), 0xFF808080u);  // unchanged
+  EXPECT_EQ(target.GetPixel(1, 0), kBlack);
+  EXPECT_EQ(target.GetPixel(3, 0), kBlack);
+}
+
+TEST(MapTexture8, BinarizeGivesWholeValues) {
+  CImageTile8 tex, target;
+  tex.Resize(3, 1);
+  tex.SetPixel(0, 0, 100);
+  tex.SetPixel(1, 0, 200);
+  target.Resize(3, 1);
+  TTextureMapParam p = Param();
+  p.binarize = true;
+  MapTexture8(nullptr, &target, nullptr, NRECT(0, 0, 3, 1), nullptr, tex, 3, 1, p, {});
+  EXPECT_EQ(target.GetPixel(0, 0), 0);
+  EXPECT_EQ(target.GetPixel(1, 0), 255);
+}
+
+TEST(MapTexture1, SmoothWithoutAngleSamplesNearest) {
+  CImageTile1 tex;
+  tex.Resize(2, 2);
+  tex.SetPixel(0, 0, 1);
+  tex.SetPixel(1, 1, 1);
+  CImageTile32 target;
+  target.Resize(4, 4);
+  TTextureMapParam p = Param();
+  p.smooth = true;
+  p.scale = 2;  // two target pixels per texel: smoothing would blur them
+  MapTexture1(&target, nullptr, nullptr, NRECT(0, 0, 4, 4), nullptr, tex, 2, 2, p);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const bool on = (x / 2) % 2 == (y / 2) % 2;
+      ASSERT_EQ(target.GetPixel(x, y), on ? kBlack : 0u) << x << "," << y;
+    }
+  }
+  EXPECT_TRUE(p.smooth);
+  CImageTile1 bits;
+  bits.Resize(2, 2);
+  p.scale = 1;
+  MapTexture1(nullptr, nullptr, &bits, NRECT(0, 0, 2, 2), nullptr, tex, 2, 2, p);
+  EXPECT_FALSE(p.smooth);  // bit targets are never smoothed
+  EXPECT_EQ(bits.GetPixel(1, 1), 1);
+  EXPECT_EQ(bits.GetPixel(0, 1), 0);
+}
+
+TEST(SampleTextureBilinear, WeightsAndWrap) {
+  CImageTile8 flat;
+  flat.Resize(3, 3);
+  flat.FillAll(77);
+  uint8_t v;
+  SampleTextureBilinear8(flat, 0x18000, -0x7000, v);
+  EXPECT_EQ(v, 77);  // the weights sum to 255
+  CImageTile32 clear;
+  clear.Resize(2, 2);
+  uint32_t c = 1;
+  SampleTextureBilinear32(clear, 0x8000, 0x8000, c);
+  EXPECT_EQ(c, 0u);
+  clear.SetPixel(1, 1, 0xFF102030u);  // reached from x = -1, y = -1 by wrapping
+  SampleTextureBilinear32(clear, -0x8000, -0x8000, c);
+  EXPECT_EQ(c & 0xFFFFFF, 0x102030u);
+  EXPECT_EQ(c >> 24, 63u);
+  CImageTile1 bits;
+  bits.Resize(2, 1);
+  bits.SetPixel(1, 0, 1);
+  SampleTextureBilinear1(bits, 0x8000, 0, v);
+  EXPECT_EQ(v, 128);  // w10 at ax = 128, ay = 0
+}
+
+}  // namespace
+}  // namespace gesk
