@@ -28,8 +28,27 @@ constexpr uint32_t Normal6(uint32_t d, uint32_t c, int op) {
   return MapRGB(d, c, PixA(d), [e](int dc, int cc) { return (cc * e + dc * (256 - e)) >> 8; });
 }
 
-constexpr uint32_t EraseBy(uint32_t d, int op) {
-  return WithAlpha(d, op == 255 ? 0 : std::max(0, PixA(d) - op));
+using rules32::InkErase;
+
+// Kinds 17 (where the bit is `when` = 1) and 18 (0): the alpha lowered by
+// the opacity, never below 0, four pixels at a time where vectors exist.
+void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V lower = Splat32(static_cast<uint32_t>(op) << 24);
+  for (; i + 4 <= n; i += 4) {
+    const int b = sx + i;
+    int bits = ((src[b >> 3] | src[(b + 3) >> 3] << 8) >> (b & 7)) & 0xF;
+    if (!when) bits ^= 0xF;
+    if (bits == 0) continue;
+    Store4(d + i, _mm_subs_epu8(Load4(d + i), _mm_and_si128(LaneMask(bits), lower)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const int b = sx + i;
+    if (((src[b >> 3] >> (b & 7)) & 1) == when) d[i] = InkErase(d[i], op);
+  }
 }
 
 // Kind 22 four pixels at a time where vectors exist, where the bits are set.
@@ -155,10 +174,10 @@ void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uin
                [c](uint32_t dp, int o) { return InversePixelOver(dp, c, o); });
       break;
     case kErase:
-      RunWhere(src, sx, d, count, op, 1, [](uint32_t dp, int o) { return EraseBy(dp, o); });
+      EraseRow(src, sx, d, count, op, 1);
       break;
     case kEraseOutside:
-      RunWhere(src, sx, d, count, op, 0, [](uint32_t dp, int o) { return EraseBy(dp, o); });
+      EraseRow(src, sx, d, count, op, 0);
       break;
     default:
       break;

@@ -146,4 +146,9 @@ constexpr uint32_t InkNormal22(uint32_t d, uint32_t c, int op) {
   return BlendPixelOver(d, c, op);
 }
 
+// Erase by the opacity where the ink decides (kinds 17 and 18).
+constexpr uint32_t InkErase(uint32_t d, int op) {
+  return WithAlpha(d, op == 255 ? 0 : std::max(0, PixA(d) - op));
+}
+
 }  // namespace gesk::rules32

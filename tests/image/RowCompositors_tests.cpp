@@ -413,6 +413,14 @@ TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
        [](uint32_t d, uint32_t bit, int op, uint32_t c) {
          return op == 0 || !bit ? d : rules32::InkNormal22(d, c, op);
        }},
+      {1, kErase,
+       [](uint32_t d, uint32_t bit, int op, uint32_t) {
+         return op == 0 || !bit ? d : rules32::InkErase(d, op);
+       }},
+      {1, kEraseOutside,
+       [](uint32_t d, uint32_t bit, int op, uint32_t) {
+         return op == 0 || bit ? d : rules32::InkErase(d, op);
+       }},
   };
   constexpr int kRow = 96, kCount = 83;
   CrtSrand(31337);
