@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "image/BlendKinds.h"
+#include "image/BlendLanes.h"
 #include "image/BlendPixel.h"
 #include "image/PixelRules32.h"
 #include "image/PixelSimd.h"
@@ -14,9 +15,7 @@ namespace {
 
 using namespace rowloop;
 
-// Coverage v at opacity op, the div255 way (kinds 6..10, 17).
-constexpr int CoverageDiv(int v, int op) { return op == 255 ? v : div255(v * op); }
-
+using rules32::CoverageDiv;
 using rules32::CoverageShift;
 
 // Inverse strengths per channel, computed once per row.
@@ -37,23 +36,48 @@ constexpr uint32_t InvertByK(uint32_t d, TInverseK k, int f) {
                   InvertToward(PixR(d), (f * k.r) >> 8), PixA(d));
 }
 
-template <uint32_t (*Over)(uint32_t, uint32_t, int)>
-constexpr uint32_t ModeOver(uint32_t d, uint32_t c, int v, int op) {
-  if (PixA(d) == 0) return WithAlpha(c, op == 255 ? v : CoverageShift(v, op));
-  return Over(d, c, CoverageShift(v, op));
-}
-
-template <uint32_t (*Keep)(uint32_t, uint32_t, int)>
-constexpr uint32_t ModeKeep(uint32_t d, uint32_t c, int v, int op) {
-  return Keep(d, c, CoverageDiv(v, op));
-}
-
 // Runs f(d, c, v, op) on pixels whose coverage is not 0.
 template <class F>
 void RunCovered(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op, F f) {
   WithOpacity(op, [&](auto o) {
     Each(s, d, n, [=](uint32_t dp, uint8_t v) { return v != 0 ? f(dp, c, v, o) : dp; });
   });
+}
+
+// Kinds 7..10 and 23..27 four pixels at a time where vectors exist: the
+// 32-bit blocks with the colour as source and, per pixel, the coverage at the
+// opacity (kOver: the (op + 1) >> 8 way, else the div255 way) in place of the
+// opacity; a transparent target of kinds 23..27 takes the colour with that
+// alpha. Uncovered pixels are left alone.
+template <class Lanes, bool kOver, uint32_t (*Rule)(uint32_t, uint32_t, int, int)>
+void ColourBlockRow(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V zero = _mm_setzero_si128();
+  const V colour = Splat32(c), colourRGB = _mm_andnot_si128(Splat32(kAlphaBits), colour);
+  const V op16 = Splat16(kOver ? op + 1 : op);
+  for (; i + 4 <= n; i += 4) {
+    uint32_t v4;
+    std::memcpy(&v4, s + i, 4);
+    if (v4 == 0) continue;
+    const V dv = Load4(d + i);
+    // One value per 32-bit lane, below 65536 through the products.
+    const V v =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero), zero);
+    const V a = kOver       ? _mm_srli_epi32(_mm_mullo_epi16(v, op16), 8)
+                : op == 255 ? v
+                            : Div255(_mm_mullo_epi16(v, op16));
+    V r = Lanes::Block(dv, colour, a);
+    if (kOver) {
+      r = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero),
+                 _mm_or_si128(colourRGB, _mm_slli_epi32(a, 24)), r);
+    }
+    Store4(d + i, Select(_mm_cmpeq_epi32(v, zero), dv, r));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != 0) d[i] = Rule(d[i], c, s[i], op);
 }
 
 // Kind 6, four pixels at a time where vectors exist: with a the coverage at
@@ -175,16 +199,20 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
       break;
     case kAddKeep:
       if (op == 0) return;
-      RunCovered(s, d, count, c, op, ModeKeep<AddPixelScaled>);
+      ColourBlockRow<lanes::TKeep<lanes::TAddKeep>, false, rules32::CoverageKeep<AddPixelScaled>>(
+          s, d, count, c, op);
       break;
     case kMultiplyKeep:
-      RunCovered(s, d, count, c, op, ModeKeep<MultiplyPixelOverOpaque>);
+      ColourBlockRow<lanes::TKeep<lanes::TMultiplyKeep>, false,
+                     rules32::CoverageKeep<MultiplyPixelOverOpaque>>(s, d, count, c, op);
       break;
     case kOverlayKeep:
-      RunCovered(s, d, count, c, op, ModeKeep<OverlayPixelOverOpaque>);
+      ColourBlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, false,
+                     rules32::CoverageKeep<OverlayPixelOverOpaque>>(s, d, count, c, op);
       break;
     case kScreenKeep:
-      RunCovered(s, d, count, c, op, ModeKeep<ScreenPixelOverOpaque>);
+      ColourBlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TScreen>>, false,
+                     rules32::CoverageKeep<ScreenPixelOverOpaque>>(s, d, count, c, op);
       break;
     case kInverseKeep: {
       const TInverseK k = InverseStrength(c, op);
@@ -208,11 +236,21 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     case kInverse: {
       if (op == 0) return;
       const int kind = param.kind;
-      if (kind == kMultiply) RunCovered(s, d, count, c, op, ModeOver<MultiplyPixelOver>);
-      if (kind == kAdd) RunCovered(s, d, count, c, op, ModeOver<AddPixelOver>);
-      if (kind == kOverlay) RunCovered(s, d, count, c, op, ModeOver<OverlayPixelOver>);
-      if (kind == kScreen) RunCovered(s, d, count, c, op, ModeOver<ScreenPixelOver>);
-      if (kind == kInverse) RunCovered(s, d, count, c, op, ModeOver<InversePixelOver>);
+      if (kind == kMultiply)
+        ColourBlockRow<lanes::TModeOver<lanes::TMultiply>, true,
+                       rules32::CoverageOver<MultiplyPixelOver>>(s, d, count, c, op);
+      if (kind == kAdd)
+        ColourBlockRow<lanes::TModeOver<lanes::TAdd>, true, rules32::CoverageOver<AddPixelOver>>(
+            s, d, count, c, op);
+      if (kind == kOverlay)
+        ColourBlockRow<lanes::TModeOver<lanes::TOverlay>, true,
+                       rules32::CoverageOver<OverlayPixelOver>>(s, d, count, c, op);
+      if (kind == kScreen)
+        ColourBlockRow<lanes::TModeOver<lanes::TScreen>, true,
+                       rules32::CoverageOver<ScreenPixelOver>>(s, d, count, c, op);
+      if (kind == kInverse)
+        ColourBlockRow<lanes::TInverseOver, true, rules32::CoverageOver<InversePixelOver>>(
+            s, d, count, c, op);
       break;
     }
     case kInvertedCoverage:

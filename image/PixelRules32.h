@@ -110,8 +110,24 @@ constexpr uint32_t Inverse27(uint32_t d, uint32_t s, int op) {
 
 // --- 8-bit coverage v in colour c onto a 32-bit target ---
 
-// Coverage v at opacity op, the (op + 1) >> 8 way.
+// Coverage v at opacity op, the (op + 1) >> 8 way (kinds 22..27).
 constexpr int CoverageShift(int v, int op) { return v * (op + 1) >> 8; }
+
+// Coverage v at opacity op, the div255 way (kinds 6..10, 17).
+constexpr int CoverageDiv(int v, int op) { return op == 255 ? v : div255(v * op); }
+
+// Kinds 7..10 (Keep is the pixel form keeping alpha); v is not 0.
+template <uint32_t (*Keep)(uint32_t, uint32_t, int)>
+constexpr uint32_t CoverageKeep(uint32_t d, uint32_t c, int v, int op) {
+  return Keep(d, c, CoverageDiv(v, op));
+}
+
+// Kinds 23..27 (Over is the compositing pixel form); v is not 0.
+template <uint32_t (*Over)(uint32_t, uint32_t, int)>
+constexpr uint32_t CoverageOver(uint32_t d, uint32_t c, int v, int op) {
+  if (PixA(d) == 0) return WithAlpha(c, op == 255 ? v : CoverageShift(v, op));
+  return Over(d, c, CoverageShift(v, op));
+}
 
 // Normal keeping alpha (kind 6); v is not 0.
 constexpr uint32_t CoverageNormal6(uint32_t d, uint32_t c, int v, int op) {

@@ -351,6 +351,24 @@ struct TFastKind {
   uint32_t (*rule)(uint32_t d, uint32_t s, int op, uint32_t c);
 };
 
+template <uint32_t (*Rule)(uint32_t, uint32_t, int)>
+uint32_t Pixel(uint32_t d, uint32_t s, int op, uint32_t) {
+  return Rule(d, s, op);
+}
+
+// Kinds whose rows do nothing at all at opacity 0.
+template <uint32_t (*Rule)(uint32_t, uint32_t, int)>
+uint32_t PixelUnlessClear(uint32_t d, uint32_t s, int op, uint32_t) {
+  return op == 0 ? d : Rule(d, s, op);
+}
+
+// Coverage rules see covered pixels at a non-zero opacity (the others stay
+// as they were) and the colour 0 as opaque black.
+template <uint32_t (*Rule)(uint32_t, uint32_t, int, int)>
+uint32_t Covered(uint32_t d, uint32_t v, int op, uint32_t c) {
+  return op == 0 || v == 0 ? d : Rule(d, c ? c : 0xFF000000u, static_cast<int>(v), op);
+}
+
 uint32_t RandomAlphaRun(int category) {
   const uint32_t p = Random32();
   if (category == 0) return p & 0x00FFFFFFu;
@@ -360,55 +378,34 @@ uint32_t RandomAlphaRun(int category) {
 
 TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
   using namespace BltKind;
+  using rules32::CoverageKeep;
+  using rules32::CoverageOver;
   const TFastKind kinds[] = {
-      {32, kNormalKeep,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::Normal6(d, s, op); }},
-      {32, kNormal,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::Normal22(d, s, op); }},
-      {32, kAddKeep,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::AddKeep7(d, s, op); }},
-      {32, kMultiplyKeep,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::MultiplyKeep8(d, s, op); }},
-      {32, kOverlayKeep,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::OverlayKeep9(d, s, op); }},
-      {32, kScreenKeep,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::ScreenKeep10(d, s, op); }},
-      {32, kInverseKeep,
-       [](uint32_t d, uint32_t s, int op, uint32_t) {
-         return op == 0 ? d : rules32::Inverse11(d, s, op);
-       }},
-      {32, kErase,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::Erase17(d, s, op); }},
-      {32, kEraseOutside,
-       [](uint32_t d, uint32_t s, int op, uint32_t) { return rules32::EraseOutside18(d, s, op); }},
-      {32, kMultiply,
-       [](uint32_t d, uint32_t s, int op, uint32_t) {
-         return rules32::ModeOver<MultiplyPixelOver>(d, s, op);
-       }},
-      {32, kAdd,
-       [](uint32_t d, uint32_t s, int op, uint32_t) {
-         return rules32::ModeOver<AddPixelOver>(d, s, op);
-       }},
-      {32, kOverlay,
-       [](uint32_t d, uint32_t s, int op, uint32_t) {
-         return rules32::ModeOver<OverlayPixelOver>(d, s, op);
-       }},
-      {32, kScreen,
-       [](uint32_t d, uint32_t s, int op, uint32_t) {
-         return rules32::ModeOver<ScreenPixelOver>(d, s, op);
-       }},
-      {32, kInverse,
-       [](uint32_t d, uint32_t s, int op, uint32_t) {
-         return op == 0 ? d : rules32::Inverse27(d, s, op);
-       }},
-      {8, kNormalKeep,
-       [](uint32_t d, uint32_t v, int op, uint32_t c) {
-         return op == 0 || v == 0 ? d : rules32::CoverageNormal6(d, c ? c : 0xFF000000u, v, op);
-       }},
-      {8, kNormal,
-       [](uint32_t d, uint32_t v, int op, uint32_t c) {
-         return op == 0 || v == 0 ? d : rules32::CoverageNormal22(d, c ? c : 0xFF000000u, v, op);
-       }},
+      {32, kNormalKeep, Pixel<rules32::Normal6>},
+      {32, kAddKeep, Pixel<rules32::AddKeep7>},
+      {32, kMultiplyKeep, Pixel<rules32::MultiplyKeep8>},
+      {32, kOverlayKeep, Pixel<rules32::OverlayKeep9>},
+      {32, kScreenKeep, Pixel<rules32::ScreenKeep10>},
+      {32, kInverseKeep, PixelUnlessClear<rules32::Inverse11>},
+      {32, kErase, Pixel<rules32::Erase17>},
+      {32, kEraseOutside, Pixel<rules32::EraseOutside18>},
+      {32, kNormal, Pixel<rules32::Normal22>},
+      {32, kMultiply, Pixel<rules32::ModeOver<MultiplyPixelOver>>},
+      {32, kAdd, Pixel<rules32::ModeOver<AddPixelOver>>},
+      {32, kOverlay, Pixel<rules32::ModeOver<OverlayPixelOver>>},
+      {32, kScreen, Pixel<rules32::ModeOver<ScreenPixelOver>>},
+      {32, kInverse, PixelUnlessClear<rules32::Inverse27>},
+      {8, kNormalKeep, Covered<rules32::CoverageNormal6>},
+      {8, kAddKeep, Covered<CoverageKeep<AddPixelScaled>>},
+      {8, kMultiplyKeep, Covered<CoverageKeep<MultiplyPixelOverOpaque>>},
+      {8, kOverlayKeep, Covered<CoverageKeep<OverlayPixelOverOpaque>>},
+      {8, kScreenKeep, Covered<CoverageKeep<ScreenPixelOverOpaque>>},
+      {8, kNormal, Covered<rules32::CoverageNormal22>},
+      {8, kMultiply, Covered<CoverageOver<MultiplyPixelOver>>},
+      {8, kAdd, Covered<CoverageOver<AddPixelOver>>},
+      {8, kOverlay, Covered<CoverageOver<OverlayPixelOver>>},
+      {8, kScreen, Covered<CoverageOver<ScreenPixelOver>>},
+      {8, kInverse, Covered<CoverageOver<InversePixelOver>>},
       {1, kNormal,
        [](uint32_t d, uint32_t bit, int op, uint32_t c) {
          return op == 0 || !bit ? d : rules32::InkNormal22(d, c, op);
