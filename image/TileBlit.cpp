@@ -84,14 +84,32 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
       compose(srcRow, x, dst.RowBuffer(), tx, count);
       dst.StoreRow(tx, i, count);
     };
-    // A run of present source tiles is composed from the tiles themselves.
+    // A run of present source tiles is composed from the source tiles
+    // straight into the target tiles that exist. Under a missing target tile
+    // the run is composed over zeros in the row buffer and stored, which
+    // creates the tile only when the result holds data.
     auto blitRun = [&](int x, int count) {
-      const int tx = r.dx + (x - r.sx);
-      dst.LoadRow(tx, i, count);
-      ForEachTilePart(src, x, row, count, [&](const uint8_t* tileRow, int at, int px, int n) {
-        compose(tileRow, at, dst.RowBuffer(), r.dx + (px - r.sx), n);
-      });
-      dst.StoreRow(tx, i, count);
+      constexpr int kSide = TDst::kTileSide;
+      const int tr = i / kSide, ty = i % kSide;
+      for (int t0 = r.dx + (x - r.sx), end = t0 + count; t0 < end;) {
+        const int tc = t0 / kSide, t1 = std::min(end, (tc + 1) * kSide);
+        const int from = r.sx + (t0 - r.dx);  // source pixel under t0
+        if (auto* tile = dst.TileSlot(tc, tr)) {
+          uint8_t* tileRow = TDst::Depth::Row(*tile, ty);
+          ForEachTilePart(src, from, row, t1 - t0,
+                          [&](const uint8_t* srcRow, int at, int px, int n) {
+                            compose(srcRow, at, tileRow, t0 - tc * kSide + (px - from), n);
+                          });
+        } else {
+          std::memset(dst.RowBuffer() + tc * TDst::kTileRowBytes, 0, TDst::kTileRowBytes);
+          ForEachTilePart(src, from, row, t1 - t0,
+                          [&](const uint8_t* srcRow, int at, int px, int n) {
+                            compose(srcRow, at, dst.RowBuffer(), t0 + (px - from), n);
+                          });
+          dst.StoreRow(tc * kSide, i, 0);  // this tile's segment alone
+        }
+        t0 = t1;
+      }
     };
     if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
     if (skip && zeroKeeps && !self)
