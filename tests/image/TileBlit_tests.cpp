@@ -226,38 +226,13 @@ TEST(TileBlit, SparseSourcesCompositeLikeFlatImages) {
       ASSERT_EQ(drawn.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
       ASSERT_EQ(tiles.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
     }
-
-  // A target with every other tile missing: the missing tiles read as
-  // zeros and appear only where the result holds data.
-  CImageTile32 holes;
-  holes.Resize(640, 280);
-  CImage32 flatHoles(640, 280);
-  flatHoles.Fill(0);
-  for (int y = 0; y < 280; ++y)
-    for (int x = 0; x < 640; ++x)
-      if ((x / 128 + y / 128) % 2 == 0) {
-        holes.SetPixel(x, y, base.GetPixel(x, y));
-        flatHoles.SetPixel(x, y, base.GetPixel(x, y));
-      }
-  flatHoles.BlitRect(param, -30, 17, flatSrc, 100, 5, 600, 290);
-  EXPECT_TRUE(BlitRect(holes, param, -30, 17, src, 100, 5, 600, 290));
-  for (int r = 0; r < holes.TileRows(); ++r)
-    for (int c = 0; c < holes.TileCols(); ++c) {
-      bool data = (c + r) % 2 == 0;
-      for (int y = r * 128; y < std::min(280, r * 128 + 128); ++y)
-        for (int x = c * 128; x < std::min(640, c * 128 + 128); ++x) {
-          ASSERT_EQ(holes.GetPixel(x, y), flatHoles.GetPixel(x, y)) << x << "," << y;
-          data = data || flatHoles.GetPixel(x, y) != 0;
-        }
-      EXPECT_EQ(holes.HasTile(c, r), data) << "tile " << c << "," << r;
-    }
 }
 
 // Runs of source tiles are composed in place into the target tiles that
 // exist and over zeros where one is missing. A target with every other tile
 // missing must end with the pixels of the same target with all its tiles,
-// and a missing tile must appear only where the result holds data; for 8-
-// and 1-bit targets, and for coverage painted onto 32-bit tiles.
+// and a missing tile must appear only where the result holds data; for 32-,
+// 8- and 1-bit targets, and for coverage painted onto 32-bit tiles.
 template <class TDst, class TSrc, class Blit>
 void ExpectSparseTargetLikeDense(uint32_t seed, Blit blit) {
   TSrc src;
@@ -293,6 +268,12 @@ void ExpectSparseTargetLikeDense(uint32_t seed, Blit blit) {
 }
 
 TEST(TileBlit, SparseTargetsMatchDenseOnes) {
+  ExpectSparseTargetLikeDense<CImageTile32, CImageTile32>(
+      4, [](CImageTile32& dst, CImageTile32& src) {
+        TBltParam32 param;
+        param.kind = BltKind::kNormal;
+        EXPECT_TRUE(BlitRect(dst, param, -30, 17, src, 100, 5, 400, 290));
+      });
   ExpectSparseTargetLikeDense<CImageTile8, CImageTile8>(5, [](CImageTile8& dst, CImageTile8& src) {
     TBltParam8 param;
     param.kind = BltKind::kAddKeep;
