@@ -2,6 +2,8 @@
 
 #include "image/BlendKinds.h"
 #include "image/BlendPixel.h"
+#include "image/PixelRules32.h"
+#include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
 
@@ -26,20 +28,69 @@ constexpr uint32_t Normal6(uint32_t d, uint32_t c, int op) {
   return MapRGB(d, c, PixA(d), [e](int dc, int cc) { return (cc * e + dc * (256 - e)) >> 8; });
 }
 
-constexpr uint32_t Normal22(uint32_t d, uint32_t c, int op) {
-  const int da = PixA(d);
-  const int ca = PixA(c);
-  if (da == 0) return op == 255 ? c : WithAlpha(c, (op + 1) * ca >> 8);
-  if (ca == 255 && op == 255) return c;
-  if (da == 255) {
-    const int g = (op + 1) * ca >> 8;
-    return MapRGB(d, c, 255, [g](int dc, int cc) { return (dc * (256 - g) + cc * g) >> 8; });
+using rules32::InkErase;
+
+// Kinds 17 (where the bit is `when` = 1) and 18 (0): the alpha lowered by
+// the opacity, never below 0, four pixels at a time where vectors exist.
+void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V lower = Splat32(static_cast<uint32_t>(op) << 24);
+  for (; i + 4 <= n; i += 4) {
+    const int b = sx + i;
+    int bits = ((src[b >> 3] | src[(b + 3) >> 3] << 8) >> (b & 7)) & 0xF;
+    if (!when) bits ^= 0xF;
+    if (bits == 0) continue;
+    Store4(d + i, _mm_subs_epu8(Load4(d + i), _mm_and_si128(LaneMask(bits), lower)));
   }
-  return BlendPixelOver(d, c, op);
+#endif
+  for (; i < n; ++i) {
+    const int b = sx + i;
+    if (((src[b >> 3] >> (b & 7)) & 1) == when) d[i] = InkErase(d[i], op);
+  }
 }
 
-constexpr uint32_t EraseBy(uint32_t d, int op) {
-  return WithAlpha(d, op == 255 ? 0 : std::max(0, PixA(d) - op));
+// Kind 22 four pixels at a time where vectors exist, where the bits are set.
+// A colour of alpha 255 at full opacity is stored; otherwise an opaque
+// target gets the same shift-by-8 mix by g = (op + 1) * CA >> 8, a
+// transparent one the row's one transparent-target colour, and any other
+// the weighted mean of BlendPixelOver.
+void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V colour = Splat32(c);
+  const bool store = op == 255 && PixA(c) == 255;
+  const int g = (op + 1) * PixA(c) >> 8;
+  const V c16 = Lo16(colour), g16 = Splat16(g);
+  const V onto = Splat32(op == 255 ? c : WithAlpha(c, g));
+  const V t = Splat32(static_cast<uint32_t>(PixA(c) * op));
+  for (; i + 4 <= n; i += 4) {
+    // Bits b .. b + 3 lie in the bytes of the first and the last of them.
+    const int b = sx + i;
+    const int bits = ((src[b >> 3] | src[(b + 3) >> 3] << 8) >> (b & 7)) & 0xF;
+    if (bits == 0) continue;
+    const V dv = Load4(d + i);
+    if (store) {
+      Store4(d + i, Select(LaneMask(bits), colour, dv));
+      continue;
+    }
+    const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
+    V r = _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, g16), MixShift8(Hi16(dv), c16, g16)),
+                       Splat32(kAlphaBits));
+    if (opaque != 0xF) {
+      const V rest = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), _mm_setzero_si128()), onto,
+                            MeanOver(dv, colour, t));
+      r = Select(LaneMask(opaque), r, rest);
+    }
+    Store4(d + i, Select(LaneMask(bits), r, dv));
+  }
+#endif
+  for (; i < n; ++i) {
+    const int b = sx + i;
+    if ((src[b >> 3] >> (b & 7)) & 1) d[i] = rules32::InkNormal22(d[i], c, op);
+  }
 }
 
 }  // namespace
@@ -100,7 +151,7 @@ void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uin
       break;
     }
     case kNormal:
-      RunWhere(src, sx, d, count, op, 1, [c](uint32_t dp, int o) { return Normal22(dp, c, o); });
+      Normal22Row(src, sx, d, count, c, op);
       break;
     case kMultiply:
       RunWhere(src, sx, d, count, op, 1,
@@ -123,10 +174,10 @@ void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uin
                [c](uint32_t dp, int o) { return InversePixelOver(dp, c, o); });
       break;
     case kErase:
-      RunWhere(src, sx, d, count, op, 1, [](uint32_t dp, int o) { return EraseBy(dp, o); });
+      EraseRow(src, sx, d, count, op, 1);
       break;
     case kEraseOutside:
-      RunWhere(src, sx, d, count, op, 0, [](uint32_t dp, int o) { return EraseBy(dp, o); });
+      EraseRow(src, sx, d, count, op, 0);
       break;
     default:
       break;

@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "image/BlendKinds.h"
+#include "image/BlendLanes.h"
 #include "image/BlendPixel.h"
+#include "image/PixelRules32.h"
+#include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
 
@@ -12,77 +15,111 @@ namespace {
 
 using namespace rowloop;
 
-// Normal keeping alpha.
-constexpr uint32_t Normal6(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  if (sa == 255 && op == 255) return KeepAlpha(d, s);
-  const int h = div255(op * sa);
-  return MapRGB(d, s, PixA(d), [h](int dc, int sc) { return div255(dc * (255 - h) + sc * h); });
-}
-
-// Inverse keeping alpha: each channel moves toward its inverse by k / 255.
-constexpr uint32_t Inverse11(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  if (sa == 255 && op == 255) {
-    return MapRGB(d, s, PixA(d), [](int dc, int sc) { return InvertToward(dc, 255 - sc); });
+// The kinds below go four pixels at a time where vectors exist: a block
+// type's Block(target, source, opacity in each 16-bit lane) gives what the
+// kind's rule gives for four pixels, and the tail of the row goes through
+// the rule itself. A row blitted onto itself a few pixels to the right keeps
+// the plain loop, which reads each source pixel after the writes before it.
+// kFull instances are the ones for opacity 255.
+template <class Lanes, uint32_t (*Rule)(uint32_t, uint32_t, int), bool kFull = false,
+          bool kSkipsTransparent = true>
+void BlockRow(const uint32_t* s, uint32_t* d, int n, int op) {
+  if (kFull) op = 255;  // a constant in this instance
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V op16 = Splat16(op);
+  for (const bool vec = !TargetTrailsSource(s, d, n); vec && i + 4 <= n; i += 4) {
+    const V sv = Load4(s + i);
+    if (kSkipsTransparent && Match4(sv, kAlphaBits, 0) == 0xF) continue;
+    Store4(d + i, Lanes::Block(Load4(d + i), sv, op16));
   }
-  const int h = ((op * (sa + 1)) >> 8) + 1;
-  return MapRGB(d, s, PixA(d),
-                [h](int dc, int sc) { return InvertToward(dc, ((255 - sc) * h) >> 8); });
+#endif
+  for (; i < n; ++i) d[i] = Rule(d[i], s[i], op);
 }
 
-constexpr uint32_t LowerAlpha(uint32_t d, int e) {
-  return WithAlpha(d, e == 255 ? 0 : std::max(0, PixA(d) - e));
-}
-
-constexpr uint32_t Erase17(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  return LowerAlpha(d, op == 255 ? sa : div255(sa * op));
-}
-
-constexpr uint32_t EraseOutside18(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 255) return d;
-  int e = 255 - sa;
-  if (op != 255) e = div255(e * op);
-  return LowerAlpha(d, e);
-}
-
-// A transparent target takes the source whole, alpha scaled by the opacity.
-constexpr uint32_t OntoTransparent(uint32_t s, int op) {
-  return op == 255 ? s : WithAlpha(s, div255(PixA(s) * op));
-}
-
-// Normal with alpha compositing.
-constexpr uint32_t Normal22(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (sa == 0) return d;
-  const int da = PixA(d);
-  if (da == 0) return OntoTransparent(s, op);
-  if (sa == 255 && op == 255) return s;
-  const int t = sa * op;
-  const int h = div255(t);
-  if (da == 255) {
-    return MapRGB(d, s, 255, [h](int dc, int sc) { return div255(dc * (255 - h) + sc * h); });
+// Picks the kFull instance at opacity 255.
+template <template <bool> class Lanes, uint32_t (*Rule)(uint32_t, uint32_t, int),
+          bool kSkipsTransparent = true>
+void BlockRowByOpacity(const uint32_t* s, uint32_t* d, int n, int op) {
+  if (op == 255) {
+    BlockRow<Lanes<true>, Rule, true, kSkipsTransparent>(s, d, n, op);
+  } else {
+    BlockRow<Lanes<false>, Rule, false, kSkipsTransparent>(s, d, n, op);
   }
-  const int f = 255 * da + t - h * da;
-  if (f == 0) return d;
-  const int w = (255 - h) * da;
-  return MapRGB(d, s, div255(f),
-                [=](int dc, int sc) { return dc == sc ? dc : (dc * w + sc * t) / f; });
 }
 
-// Blend modes 23..26: a transparent target takes the source, any other
-// goes through the mode's compositing form.
-template <uint32_t (*Over)(uint32_t, uint32_t, int)>
-constexpr uint32_t ModeOver(uint32_t d, uint32_t s, int op) {
-  if (PixA(s) == 0) return d;
-  if (PixA(d) == 0) return OntoTransparent(s, op);
-  return Over(d, s, op);
+template <bool kFull>
+struct TNormal6;  // kind 6
+template <bool kFull>
+struct TNormal22;  // kind 22
+template <bool kFull>
+struct TErase;  // kind 17
+template <bool kFull>
+struct TEraseOutside;  // kind 18
+
+#if defined(KV_PIXEL_SIMD)
+// Every pixel is the same mix (a transparent source mixes by 0, an opaque
+// one at full opacity by 255), the target alpha kept.
+template <bool kFull>
+struct TNormal6 {
+  static simd::V Block(simd::V dv, simd::V sv, simd::V op16) {
+    using namespace simd;
+    if (kFull && Match4(sv, kAlphaBits, kAlphaBits) == 0xF) return ColourWithAlphaOf(sv, dv);
+    return ColourWithAlphaOf(MixBySourceAlpha<kFull>(dv, sv, op16), dv);
+  }
+};
+
+// With t = sa * op and h = div255(t): an opaque target takes the same mix as
+// kind 6 with alpha 255, a transparent one the source colour with alpha h,
+// and any other the weighted mean of the rule. A transparent source leaves
+// the pixel alone.
+template <bool kFull>
+struct TNormal22 {
+  static simd::V Block(simd::V dv, simd::V sv, simd::V op16) {
+    using namespace simd;
+    if (kFull && Match4(sv, kAlphaBits, kAlphaBits) == 0xF) return sv;
+    const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
+    const V mixed = _mm_or_si128(MixBySourceAlpha<kFull>(dv, sv, op16), Splat32(kAlphaBits));
+    if (opaque == 0xF) return mixed;
+    const V zero = _mm_setzero_si128();
+    const V sa = _mm_srli_epi32(sv, 24);
+    const V t = _mm_mullo_epi16(sa, op16);
+    const V onto =
+        _mm_or_si128(_mm_andnot_si128(Splat32(kAlphaBits), sv), _mm_slli_epi32(Div255(t), 24));
+    V r = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero), onto, MeanOver(dv, sv, t));
+    if (opaque) r = Select(LaneMask(opaque), mixed, r);
+    return Select(_mm_cmpeq_epi32(sa, zero), dv, r);
+  }
+};
+
+// Kinds 17 and 18 lower the target alpha by e, never below 0, where e is the
+// source alpha (17) or its complement (18) at the opacity; e = 0 where the
+// rule leaves the pixel alone.
+template <bool kFull, bool kOutside>
+simd::V EraseBlock(simd::V dv, simd::V sv, simd::V op16) {
+  using namespace simd;
+  V e = _mm_srli_epi32(sv, 24);
+  if (kOutside) e = _mm_xor_si128(e, Splat32(255));
+  // One value per 32-bit lane; the upper 16 bits stay 0 through these.
+  if (!kFull) e = Div255(_mm_mullo_epi16(e, op16));
+  return _mm_subs_epu8(dv, _mm_slli_epi32(e, 24));
 }
+
+template <bool kFull>
+struct TErase {
+  static simd::V Block(simd::V dv, simd::V sv, simd::V op16) {
+    return EraseBlock<kFull, false>(dv, sv, op16);
+  }
+};
+
+template <bool kFull>
+struct TEraseOutside {
+  static simd::V Block(simd::V dv, simd::V sv, simd::V op16) {
+    return EraseBlock<kFull, true>(dv, sv, op16);
+  }
+};
+#endif
 
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
 template <class F>
@@ -112,36 +149,33 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       Each(s, d, count, [](uint32_t dp, uint32_t sp) { return dp | sp; });
       break;
     case kNormalKeep:
-      Run(s, d, count, op, Normal6);
+      BlockRowByOpacity<TNormal6, rules32::Normal6>(s, d, count, op);
       break;
     case kAddKeep:
-      Run(s, d, count, op,
-          [](uint32_t dp, uint32_t sp, int o) { return sp != 0 ? AddPixelScaled(dp, sp, o) : dp; });
+      BlockRow<lanes::TKeep<lanes::TAddKeep>, rules32::AddKeep7>(s, d, count, op);
       break;
     case kMultiplyKeep:
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? MultiplyPixelOverOpaque(dp, sp, o) : dp;
-      });
+      BlockRow<lanes::TKeep<lanes::TMultiplyKeep>, rules32::MultiplyKeep8>(s, d, count, op);
       break;
     case kOverlayKeep:
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? OverlayPixelOverOpaque(dp, sp, o) : dp;
-      });
+      BlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, rules32::OverlayKeep9>(s, d, count,
+                                                                                       op);
       break;
     case kScreenKeep:
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? ScreenPixelOverOpaque(dp, sp, o) : dp;
-      });
+      BlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TScreen>>, rules32::ScreenKeep10>(s, d, count,
+                                                                                      op);
       break;
     case kInverseKeep:
       if (op == 0) return;
-      Run(s, d, count, op, Inverse11);
+      BlockRow<lanes::TKeep<lanes::TInverseKeep>, rules32::Inverse11>(s, d, count, op);
       break;
     case kErase:
-      Run(s, d, count, op, Erase17);
+      // Cheaper than a test for a transparent block, which lowers by 0.
+      BlockRowByOpacity<TErase, rules32::Erase17, false>(s, d, count, op);
       break;
     case kEraseOutside:
-      Run(s, d, count, op, EraseOutside18);
+      // A transparent source erases here.
+      BlockRowByOpacity<TEraseOutside, rules32::EraseOutside18, false>(s, d, count, op);
       break;
     case kColorKey: {
       const uint32_t key = param.key;
@@ -151,25 +185,26 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       break;
     }
     case kNormal:
-      Run(s, d, count, op, Normal22);
+      BlockRowByOpacity<TNormal22, rules32::Normal22>(s, d, count, op);
       break;
     case kMultiply:
-      Run(s, d, count, op, ModeOver<MultiplyPixelOver>);
+      BlockRow<lanes::TModeOver<lanes::TMultiply>, rules32::ModeOver<MultiplyPixelOver>>(s, d,
+                                                                                         count, op);
       break;
     case kAdd:
-      Run(s, d, count, op, ModeOver<AddPixelOver>);
+      BlockRow<lanes::TModeOver<lanes::TAdd>, rules32::ModeOver<AddPixelOver>>(s, d, count, op);
       break;
     case kOverlay:
-      Run(s, d, count, op, ModeOver<OverlayPixelOver>);
+      BlockRow<lanes::TModeOver<lanes::TOverlay>, rules32::ModeOver<OverlayPixelOver>>(s, d, count,
+                                                                                       op);
       break;
     case kScreen:
-      Run(s, d, count, op, ModeOver<ScreenPixelOver>);
+      BlockRow<lanes::TModeOver<lanes::TScreen>, rules32::ModeOver<ScreenPixelOver>>(s, d, count,
+                                                                                     op);
       break;
     case kInverse:
       if (op == 0) return;
-      Run(s, d, count, op, [](uint32_t dp, uint32_t sp, int o) {
-        return PixA(sp) != 0 ? InversePixelOver(dp, sp, o) : dp;
-      });
+      BlockRow<lanes::TInverseOver, rules32::Inverse27>(s, d, count, op);
       break;
     default:
       break;

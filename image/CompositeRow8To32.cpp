@@ -1,7 +1,11 @@
 #include <algorithm>
+#include <cstring>
 
 #include "image/BlendKinds.h"
+#include "image/BlendLanes.h"
 #include "image/BlendPixel.h"
+#include "image/PixelRules32.h"
+#include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
 
@@ -11,11 +15,8 @@ namespace {
 
 using namespace rowloop;
 
-// Coverage v at opacity op, the div255 way (kinds 6..10, 17).
-constexpr int CoverageDiv(int v, int op) { return op == 255 ? v : div255(v * op); }
-
-// Coverage v at opacity op, the (op + 1) >> 8 way (kinds 22..27).
-constexpr int CoverageShift(int v, int op) { return v * (op + 1) >> 8; }
+using rules32::CoverageDiv;
+using rules32::CoverageShift;
 
 // Inverse strengths per channel, computed once per row.
 struct TInverseK {
@@ -35,34 +36,137 @@ constexpr uint32_t InvertByK(uint32_t d, TInverseK k, int f) {
                   InvertToward(PixR(d), (f * k.r) >> 8), PixA(d));
 }
 
-constexpr uint32_t Normal22(uint32_t d, uint32_t c, int v, int op) {
-  const int da = PixA(d);
-  if (da == 0) return WithAlpha(c, op == 255 ? v : CoverageShift(v, op));
-  if (PixA(c) == 255 && op == 255 && v == 255) return c;
-  const int b = CoverageShift(v, op);
-  if (da == 255) {
-    return MapRGB(d, c, 255, [b](int dc, int cc) { return (cc * b + dc * (256 - b)) >> 8; });
-  }
-  return BlendPixelOver(d, c, b);
-}
-
-template <uint32_t (*Over)(uint32_t, uint32_t, int)>
-constexpr uint32_t ModeOver(uint32_t d, uint32_t c, int v, int op) {
-  if (PixA(d) == 0) return WithAlpha(c, op == 255 ? v : CoverageShift(v, op));
-  return Over(d, c, CoverageShift(v, op));
-}
-
-template <uint32_t (*Keep)(uint32_t, uint32_t, int)>
-constexpr uint32_t ModeKeep(uint32_t d, uint32_t c, int v, int op) {
-  return Keep(d, c, CoverageDiv(v, op));
-}
-
 // Runs f(d, c, v, op) on pixels whose coverage is not 0.
 template <class F>
 void RunCovered(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op, F f) {
   WithOpacity(op, [&](auto o) {
     Each(s, d, n, [=](uint32_t dp, uint8_t v) { return v != 0 ? f(dp, c, v, o) : dp; });
   });
+}
+
+// Kinds 7..10 and 23..27 four pixels at a time where vectors exist: the
+// 32-bit blocks with the colour as source and, per pixel, the coverage at the
+// opacity (kOver: the (op + 1) >> 8 way, else the div255 way) in place of the
+// opacity; a transparent target of kinds 23..27 takes the colour with that
+// alpha. Uncovered pixels are left alone.
+template <class Lanes, bool kOver, uint32_t (*Rule)(uint32_t, uint32_t, int, int)>
+void ColourBlockRow(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V zero = _mm_setzero_si128();
+  const V colour = Splat32(c), colourRGB = _mm_andnot_si128(Splat32(kAlphaBits), colour);
+  const V op16 = Splat16(kOver ? op + 1 : op);
+  for (; i + 4 <= n; i += 4) {
+    uint32_t v4;
+    std::memcpy(&v4, s + i, 4);
+    if (v4 == 0) continue;
+    const V dv = Load4(d + i);
+    // One value per 32-bit lane, below 65536 through the products.
+    const V v =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero), zero);
+    const V a = kOver       ? _mm_srli_epi32(_mm_mullo_epi16(v, op16), 8)
+                : op == 255 ? v
+                            : Div255(_mm_mullo_epi16(v, op16));
+    V r = Lanes::Block(dv, colour, a);
+    if (kOver) {
+      r = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero),
+                 _mm_or_si128(colourRGB, _mm_slli_epi32(a, 24)), r);
+    }
+    Store4(d + i, Select(_mm_cmpeq_epi32(v, zero), dv, r));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != 0) d[i] = Rule(d[i], c, s[i], op);
+}
+
+// Kind 6, four pixels at a time where vectors exist: with a the coverage at
+// the opacity, a full a takes the colour, any other mixes the target toward
+// it by div255(CA * a) (0 for no coverage), the target alpha kept.
+template <bool kFull>
+void Normal6Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  if (kFull) op = 255;  // a constant in this instance
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V colour = Splat32(c), c16 = Lo16(colour), op16 = Splat16(op), ca16 = Splat16(PixA(c));
+  for (; i + 4 <= n; i += 4) {
+    uint32_t v4;
+    std::memcpy(&v4, s + i, 4);
+    if (v4 == 0) continue;
+    const V dv = Load4(d + i);
+    V al, ah;
+    SpreadBytes16(v4, al, ah);
+    if (!kFull) {
+      al = Div255(_mm_mullo_epi16(al, op16));
+      ah = Div255(_mm_mullo_epi16(ah, op16));
+    }
+    const V full = _mm_cmpeq_epi32(Pack16(al, ah), _mm_set1_epi8(-1));
+    const V hl = Div255(_mm_mullo_epi16(al, ca16)), hh = Div255(_mm_mullo_epi16(ah, ca16));
+    const V mixed = Pack16(MixDiv255(Lo16(dv), c16, hl), MixDiv255(Hi16(dv), c16, hh));
+    Store4(d + i, ColourWithAlphaOf(Select(full, colour, mixed), dv));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != 0) d[i] = rules32::CoverageNormal6(d[i], c, s[i], op);
+}
+
+// Kind 22, four pixels at a time where vectors exist, b being the coverage
+// at the opacity: over an opaque target every covered pixel is the same
+// shift-by-8 mix toward the colour (a full one at full opacity and colour
+// alpha takes the colour), a transparent target takes the colour with alpha
+// b, any other the weighted mean of BlendPixelOver. kFull is opacity 255.
+template <bool kFull>
+void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  if (kFull) op = 255;  // a constant in this instance
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V zero = _mm_setzero_si128();
+  const V colour = Splat32(c), c16 = Lo16(colour), opPlus1 = Splat16(op + 1);
+  const V ca = Splat32(static_cast<uint32_t>(PixA(c)));
+  const V colourRGB = _mm_andnot_si128(Splat32(kAlphaBits), colour);
+  const bool fullTakesColour = kFull && PixA(c) == 255;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t v4;
+    std::memcpy(&v4, s + i, 4);
+    if (v4 == 0) continue;
+    const V dv = Load4(d + i);
+    // The coverage, one per 32-bit lane.
+    auto coverage = [&] {
+      return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero),
+                                zero);
+    };
+    const int opaque = Match4(dv, kAlphaBits, kAlphaBits);
+    V r = zero;
+    if (opaque != 0) {
+      V bl, bh;
+      SpreadBytes16(v4, bl, bh);
+      if (!kFull) {
+        bl = _mm_srli_epi16(_mm_mullo_epi16(bl, opPlus1), 8);
+        bh = _mm_srli_epi16(_mm_mullo_epi16(bh, opPlus1), 8);
+      }
+      r = _mm_or_si128(Pack16(MixShift8(Lo16(dv), c16, bl), MixShift8(Hi16(dv), c16, bh)),
+                       Splat32(kAlphaBits));
+      if (fullTakesColour) r = Select(_mm_cmpeq_epi32(coverage(), Splat32(255)), colour, r);
+      // An uncovered pixel over an opaque target mixes by 0.
+      if (opaque == 0xF) {
+        Store4(d + i, r);
+        continue;
+      }
+    }
+    // b per 32-bit lane; below 65536 through the products.
+    const V v = coverage();
+    const V b = kFull ? v : _mm_srli_epi32(_mm_mullo_epi16(v, opPlus1), 8);
+    const V onto = _mm_or_si128(colourRGB, _mm_slli_epi32(b, 24));
+    const V rest = Select(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), zero), onto,
+                          MeanOver(dv, colour, _mm_mullo_epi16(b, ca)));
+    r = opaque ? Select(LaneMask(opaque), r, rest) : rest;
+    Store4(d + i, Select(_mm_cmpeq_epi32(v, zero), dv, r));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != 0) d[i] = rules32::CoverageNormal22(d[i], c, s[i], op);
 }
 
 }  // namespace
@@ -87,23 +191,28 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     }
     case kNormalKeep:
       if (op == 0) return;
-      RunCovered(s, d, count, c, op, [](uint32_t dp, uint32_t cc, int v, int o) {
-        const int a = CoverageDiv(v, o);
-        return a == 255 ? KeepAlpha(dp, cc) : BlendPixelOverOpaque(dp, cc, a);
-      });
+      if (op == 255) {
+        Normal6Row<true>(s, d, count, c, op);
+      } else {
+        Normal6Row<false>(s, d, count, c, op);
+      }
       break;
     case kAddKeep:
       if (op == 0) return;
-      RunCovered(s, d, count, c, op, ModeKeep<AddPixelScaled>);
+      ColourBlockRow<lanes::TKeep<lanes::TAddKeep>, false, rules32::CoverageKeep<AddPixelScaled>>(
+          s, d, count, c, op);
       break;
     case kMultiplyKeep:
-      RunCovered(s, d, count, c, op, ModeKeep<MultiplyPixelOverOpaque>);
+      ColourBlockRow<lanes::TKeep<lanes::TMultiplyKeep>, false,
+                     rules32::CoverageKeep<MultiplyPixelOverOpaque>>(s, d, count, c, op);
       break;
     case kOverlayKeep:
-      RunCovered(s, d, count, c, op, ModeKeep<OverlayPixelOverOpaque>);
+      ColourBlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, false,
+                     rules32::CoverageKeep<OverlayPixelOverOpaque>>(s, d, count, c, op);
       break;
     case kScreenKeep:
-      RunCovered(s, d, count, c, op, ModeKeep<ScreenPixelOverOpaque>);
+      ColourBlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TScreen>>, false,
+                     rules32::CoverageKeep<ScreenPixelOverOpaque>>(s, d, count, c, op);
       break;
     case kInverseKeep: {
       const TInverseK k = InverseStrength(c, op);
@@ -114,7 +223,11 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     }
     case kNormal:
       if (op == 0) return;
-      RunCovered(s, d, count, c, op, Normal22);
+      if (op == 255) {
+        Normal22Row<true>(s, d, count, c, op);
+      } else {
+        Normal22Row<false>(s, d, count, c, op);
+      }
       break;
     case kMultiply:
     case kAdd:
@@ -123,11 +236,21 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     case kInverse: {
       if (op == 0) return;
       const int kind = param.kind;
-      if (kind == kMultiply) RunCovered(s, d, count, c, op, ModeOver<MultiplyPixelOver>);
-      if (kind == kAdd) RunCovered(s, d, count, c, op, ModeOver<AddPixelOver>);
-      if (kind == kOverlay) RunCovered(s, d, count, c, op, ModeOver<OverlayPixelOver>);
-      if (kind == kScreen) RunCovered(s, d, count, c, op, ModeOver<ScreenPixelOver>);
-      if (kind == kInverse) RunCovered(s, d, count, c, op, ModeOver<InversePixelOver>);
+      if (kind == kMultiply)
+        ColourBlockRow<lanes::TModeOver<lanes::TMultiply>, true,
+                       rules32::CoverageOver<MultiplyPixelOver>>(s, d, count, c, op);
+      if (kind == kAdd)
+        ColourBlockRow<lanes::TModeOver<lanes::TAdd>, true, rules32::CoverageOver<AddPixelOver>>(
+            s, d, count, c, op);
+      if (kind == kOverlay)
+        ColourBlockRow<lanes::TModeOver<lanes::TOverlay>, true,
+                       rules32::CoverageOver<OverlayPixelOver>>(s, d, count, c, op);
+      if (kind == kScreen)
+        ColourBlockRow<lanes::TModeOver<lanes::TScreen>, true,
+                       rules32::CoverageOver<ScreenPixelOver>>(s, d, count, c, op);
+      if (kind == kInverse)
+        ColourBlockRow<lanes::TInverseOver, true, rules32::CoverageOver<InversePixelOver>>(
+            s, d, count, c, op);
       break;
     }
     case kInvertedCoverage:

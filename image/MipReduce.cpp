@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/BlitClip.h"
+#include "image/MeanRow32.h"
 #include "image/TileBlit.h"
 
 namespace gesk {
@@ -11,6 +12,20 @@ namespace {
 
 constexpr int kSide = 128;
 constexpr int kHalf = kSide / 2;
+
+// The 2 x 2 reductions of a whole tile: block[j][i] from pixels (2i, 2j)
+// through (2i + 1, 2j + 1).
+template <class TTileImage, class MipPixel>
+void ReduceBlock(const TTileImage& tile, MipPixel (&block)[kHalf][kHalf]) {
+  for (int j = 0; j < kHalf; ++j)
+    for (int i = 0; i < kHalf; ++i)
+      block[j][i] = TileDepth<TTileImage>::Reduce2x2(tile, 2 * i, 2 * j);
+}
+
+void ReduceBlock(const CImage32& tile, uint32_t (&block)[kHalf][kHalf]) {
+  for (int j = 0; j < kHalf; ++j)
+    MeanRow2x2(tile.RowAddress(2 * j), tile.RowAddress(2 * j + 1), block[j], kHalf);
+}
 
 // One source tile (c, r) reduced into its 64 x 64 block of the target.
 // A uniform tile is one fill. Otherwise the block is reduced aside and
@@ -33,9 +48,10 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
   const int w = std::min(kHalf, dst.Width() - x0), h = std::min(kHalf, dst.Height() - y0);
   if (w <= 0 || h <= 0) return;
   MipPixel block[kHalf][kHalf];
+  ReduceBlock(tile, block);
   MipPixel any = 0;
   for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) any |= block[j][i] = Depth::Reduce2x2(tile, 2 * i, 2 * j);
+    for (int i = 0; i < w; ++i) any |= block[j][i];
   const int tc = c / 2, tr = r / 2;
   auto* out = dst.GetTile(tc, tr);
   if (!out) {
@@ -44,9 +60,10 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
     if (!out) return;
   }
   const int ox = (c & 1) * kHalf, oy = (r & 1) * kHalf;
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i)
-      TileDepth<typename TDst::Image>::Set(*out, ox + i, oy + j, block[j][i]);
+  for (int j = 0; j < h; ++j) {
+    uint8_t* row = TileDepth<typename TDst::Image>::Row(*out, oy + j) + ox * sizeof(MipPixel);
+    std::memcpy(row, block[j], w * sizeof(MipPixel));
+  }
 }
 
 template <class TSrc, class TDst>

@@ -3,6 +3,7 @@
 // Helpers the row compositors share: the choices that do not change along a
 // row are made once, before the loop.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -17,6 +18,15 @@ inline void WithOpacity(int op, F&& f) {
   } else {
     f(op);
   }
+}
+
+// Whether the target run starts inside the source run of n pixels, so that a
+// pixel written early is read later as source. Paths that read ahead of the
+// pixel they write then step aside for the plain loop.
+template <class T>
+inline bool TargetTrailsSource(const T* s, const T* d, int n) {
+  const auto sa = reinterpret_cast<uintptr_t>(s), da = reinterpret_cast<uintptr_t>(d);
+  return da > sa && da < sa + static_cast<size_t>(n) * sizeof(T);
 }
 
 template <class S, class D, class F>

@@ -1,5 +1,6 @@
 #include "image/TileBlit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -25,6 +26,25 @@ using blitrows::ZeroKeepsTarget1To32;
 using blitrows::ZeroKeepsTarget32;
 using blitrows::ZeroKeepsTarget8;
 using blitrows::ZeroKeepsTarget8To32;
+
+// Calls part(tileRow, tx, x, n) for each stretch [x, x + n) of [sx, sx + w)
+// on row y that lies in a present source tile, tileRow being that tile's row
+// and tx the stretch's start within it; returns whether there was any. The
+// compositors then read the tiles where they are instead of a gathered copy.
+template <class TTiles, class Part>
+bool ForEachTilePart(const TTiles& src, int sx, int y, int w, Part part) {
+  constexpr int kSide = TTiles::kTileSide;
+  const int r = y / kSide, ty = y % kSide, end = sx + w;
+  bool any = false;
+  for (int c = sx / kSide; c * kSide < end; ++c) {
+    const auto* tile = src.TileSlot(c, r);
+    if (!tile) continue;
+    const int x0 = std::max(c * kSide, sx), x1 = std::min((c + 1) * kSide, end);
+    part(TTiles::Depth::Row(*tile, ty), x0 - c * kSide, x0, x1 - x0);
+    any = true;
+  }
+  return any;
+}
 
 // The rows of a clipped blit: target row i takes source row i + sy - dy.
 // compose(srcRow, sx, dstRow, dx, w) works on raw row bytes.
@@ -64,9 +84,36 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
       compose(srcRow, x, dst.RowBuffer(), tx, count);
       dst.StoreRow(tx, i, count);
     };
+    // A run of present source tiles is composed from the source tiles
+    // straight into the target tiles that exist. Under a missing target tile
+    // the run is composed over zeros in the row buffer and stored, which
+    // creates the tile only when the result holds data.
+    auto blitRun = [&](int x, int count) {
+      constexpr int kSide = TDst::kTileSide;
+      const int tr = i / kSide, ty = i % kSide;
+      for (int t0 = r.dx + (x - r.sx), end = t0 + count; t0 < end;) {
+        const int tc = t0 / kSide, t1 = std::min(end, (tc + 1) * kSide);
+        const int from = r.sx + (t0 - r.dx);  // source pixel under t0
+        if (auto* tile = dst.TileSlot(tc, tr)) {
+          uint8_t* tileRow = TDst::Depth::Row(*tile, ty);
+          ForEachTilePart(src, from, row, t1 - t0,
+                          [&](const uint8_t* srcRow, int at, int px, int n) {
+                            compose(srcRow, at, tileRow, t0 - tc * kSide + (px - from), n);
+                          });
+        } else {
+          std::memset(dst.RowBuffer() + tc * TDst::kTileRowBytes, 0, TDst::kTileRowBytes);
+          ForEachTilePart(src, from, row, t1 - t0,
+                          [&](const uint8_t* srcRow, int at, int px, int n) {
+                            compose(srcRow, at, dst.RowBuffer(), t0 + (px - from), n);
+                          });
+          dst.StoreRow(tc * kSide, i, 0);  // this tile's segment alone
+        }
+        t0 = t1;
+      }
+    };
     if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
     if (skip && zeroKeeps && !self)
-      ForEachTileRun(src, r.sx, row, r.w, blitSpan);
+      ForEachTileRun(src, r.sx, row, r.w, blitRun);
     else
       blitSpan(r.sx, r.w);
     if (marked) MarkRow(bounds, r.dx, i, r.w);
@@ -85,16 +132,16 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
   const bool skip = BltKindSkipsEmptySource(kind);
   for (int i = r.dy; i < r.dy + r.h; ++i) {
     const int row = i + r.sy - r.dy;
-    auto drawSpan = [&](int x, int count) {
-      src.LoadRow(x, row, count);
-      compose(src.RowBuffer(), x, reinterpret_cast<uint8_t*>(image.RowAddress(i)),
-              r.dx + (x - r.sx), count);
-    };
+    uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
     if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
-    if (skip && zeroKeeps)
-      ForEachTileRun(src, r.sx, row, r.w, drawSpan);
-    else
-      drawSpan(r.sx, r.w);
+    if (skip && zeroKeeps) {
+      ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int n) {
+        compose(tileRow, at, target, r.dx + (x - r.sx), n);
+      });
+    } else {
+      src.LoadRow(r.sx, row, r.w);
+      compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
+    }
     MarkRow(bounds, r.dx, i, r.w);
   }
   return true;

@@ -11,6 +11,7 @@
 #include "base/CrtRandom.h"
 #include "image/BlendKinds.h"
 #include "image/BlendMath.h"
+#include "image/PixelRules32.h"
 
 namespace gesk {
 namespace {
@@ -331,6 +332,139 @@ TEST(RowCompositors, NormalOverMatchesFloatingPointSourceOver) {
         const double want = (sc[c] * sa + dc[c] * da * (1 - sa)) / oa;
         ASSERT_NEAR(rc[c], want, tolerance)
             << std::hex << s << " over " << d << " op " << std::dec << op;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The kinds with vectorised rows give exactly what their per-pixel rules give:
+// random rows made of runs of transparent, opaque, random and target-coloured
+// pixels over targets with alphas 0, 255 and between, at the opacities that
+// pick different paths, at unaligned offsets, and on a row blitted onto
+// itself a few pixels to the right.
+
+struct TFastKind {
+  int sourceBits;
+  int kind;
+  // One pixel: target d, source pixel, coverage or bit s, ink colour c.
+  uint32_t (*rule)(uint32_t d, uint32_t s, int op, uint32_t c);
+};
+
+template <uint32_t (*Rule)(uint32_t, uint32_t, int)>
+uint32_t Pixel(uint32_t d, uint32_t s, int op, uint32_t) {
+  return Rule(d, s, op);
+}
+
+// Kinds whose rows do nothing at all at opacity 0.
+template <uint32_t (*Rule)(uint32_t, uint32_t, int)>
+uint32_t PixelUnlessClear(uint32_t d, uint32_t s, int op, uint32_t) {
+  return op == 0 ? d : Rule(d, s, op);
+}
+
+// Coverage rules see covered pixels at a non-zero opacity (the others stay
+// as they were) and the colour 0 as opaque black.
+template <uint32_t (*Rule)(uint32_t, uint32_t, int, int)>
+uint32_t Covered(uint32_t d, uint32_t v, int op, uint32_t c) {
+  return op == 0 || v == 0 ? d : Rule(d, c ? c : 0xFF000000u, static_cast<int>(v), op);
+}
+
+uint32_t RandomAlphaRun(int category) {
+  const uint32_t p = Random32();
+  if (category == 0) return p & 0x00FFFFFFu;
+  if (category == 1) return p | 0xFF000000u;
+  return p;
+}
+
+TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
+  using namespace BltKind;
+  using rules32::CoverageKeep;
+  using rules32::CoverageOver;
+  const TFastKind kinds[] = {
+      {32, kNormalKeep, Pixel<rules32::Normal6>},
+      {32, kAddKeep, Pixel<rules32::AddKeep7>},
+      {32, kMultiplyKeep, Pixel<rules32::MultiplyKeep8>},
+      {32, kOverlayKeep, Pixel<rules32::OverlayKeep9>},
+      {32, kScreenKeep, Pixel<rules32::ScreenKeep10>},
+      {32, kInverseKeep, PixelUnlessClear<rules32::Inverse11>},
+      {32, kErase, Pixel<rules32::Erase17>},
+      {32, kEraseOutside, Pixel<rules32::EraseOutside18>},
+      {32, kNormal, Pixel<rules32::Normal22>},
+      {32, kMultiply, Pixel<rules32::ModeOver<MultiplyPixelOver>>},
+      {32, kAdd, Pixel<rules32::ModeOver<AddPixelOver>>},
+      {32, kOverlay, Pixel<rules32::ModeOver<OverlayPixelOver>>},
+      {32, kScreen, Pixel<rules32::ModeOver<ScreenPixelOver>>},
+      {32, kInverse, PixelUnlessClear<rules32::Inverse27>},
+      {8, kNormalKeep, Covered<rules32::CoverageNormal6>},
+      {8, kAddKeep, Covered<CoverageKeep<AddPixelScaled>>},
+      {8, kMultiplyKeep, Covered<CoverageKeep<MultiplyPixelOverOpaque>>},
+      {8, kOverlayKeep, Covered<CoverageKeep<OverlayPixelOverOpaque>>},
+      {8, kScreenKeep, Covered<CoverageKeep<ScreenPixelOverOpaque>>},
+      {8, kNormal, Covered<rules32::CoverageNormal22>},
+      {8, kMultiply, Covered<CoverageOver<MultiplyPixelOver>>},
+      {8, kAdd, Covered<CoverageOver<AddPixelOver>>},
+      {8, kOverlay, Covered<CoverageOver<OverlayPixelOver>>},
+      {8, kScreen, Covered<CoverageOver<ScreenPixelOver>>},
+      {8, kInverse, Covered<CoverageOver<InversePixelOver>>},
+      {1, kNormal,
+       [](uint32_t d, uint32_t bit, int op, uint32_t c) {
+         return op == 0 || !bit ? d : rules32::InkNormal22(d, c, op);
+       }},
+      {1, kErase,
+       [](uint32_t d, uint32_t bit, int op, uint32_t) {
+         return op == 0 || !bit ? d : rules32::InkErase(d, op);
+       }},
+      {1, kEraseOutside,
+       [](uint32_t d, uint32_t bit, int op, uint32_t) {
+         return op == 0 || bit ? d : rules32::InkErase(d, op);
+       }},
+  };
+  constexpr int kRow = 96, kCount = 83;
+  CrtSrand(31337);
+  for (const TFastKind& k : kinds) {
+    for (int op : {0, 1, 2, 127, 128, 254, 255, -1}) {
+      for (int trial = 0; trial < 24; ++trial) {
+        const int o = op >= 0 ? op : CrtRand() & 255;
+        const uint32_t colours[] = {0, Random32() | 0xFF000000u, Random32(),
+                                    Random32() & 0xFFFFFFu};
+        const uint32_t c = colours[trial & 3];
+        // Runs of one kind of pixel, so whole blocks of each occur.
+        std::vector<uint32_t> src(kRow), dst(kRow);
+        std::vector<uint8_t> cover(kRow), bits(kRow / 8 + 1);
+        for (int i = 0; i < kRow;) {
+          const int run = 1 + CrtRand() % 9, sc = CrtRand() % 4, dc = CrtRand() % 3;
+          for (int j = 0; j < run && i < kRow; ++j, ++i) {
+            dst[i] = RandomAlphaRun(dc);
+            src[i] =
+                sc == 3 ? (dst[i] & 0xFFFFFFu) | (Random32() & 0xFF000000u) : RandomAlphaRun(sc);
+            cover[i] = static_cast<uint8_t>(sc == 0 ? 0 : sc == 1 ? 255 : CrtRand());
+            if (sc != 2) bits[i >> 3] |= static_cast<uint8_t>((sc & 1) << (i & 7));
+          }
+        }
+        const int sx = trial % 5, dx = trial / 5 % 4;
+        std::vector<uint32_t> got = dst;
+        TBltParam32 p;
+        p.kind = k.kind;
+        p.opacity = static_cast<uint8_t>(o);
+        p.color = c;
+        if (k.sourceBits == 32) CompositeRow32To32(p, src.data(), sx, got.data(), dx, kCount);
+        if (k.sourceBits == 8) CompositeRow8To32(p, cover.data(), sx, got.data(), dx, kCount);
+        if (k.sourceBits == 1) CompositeRow1To32(p, bits.data(), sx, got.data(), dx, kCount);
+        for (int i = 0; i < kCount; ++i) {
+          const uint32_t from = k.sourceBits == 32  ? src[sx + i]
+                                : k.sourceBits == 8 ? cover[sx + i]
+                                                    : (bits[(sx + i) >> 3] >> ((sx + i) & 7)) & 1;
+          ASSERT_EQ(got[dx + i], k.rule(dst[dx + i], from, o, c))
+              << k.sourceBits << "->32 kind " << k.kind << " op " << o << " pixel " << i;
+        }
+        if (k.sourceBits != 32) continue;
+        // Onto itself, shifted right by 1 to 3: each pixel reads the source
+        // as the pixels before it left it.
+        const int shift = 1 + trial % 3;
+        std::vector<uint32_t> self = dst, want = dst;
+        CompositeRow32To32(p, self.data(), 0, self.data(), shift, kCount);
+        for (int i = 0; i < kCount; ++i) want[shift + i] = k.rule(want[shift + i], want[i], o, c);
+        ASSERT_EQ(self, want) << "kind " << k.kind << " onto itself, op " << o;
       }
     }
   }

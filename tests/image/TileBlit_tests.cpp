@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/CrtRandom.h"
 #include "image/BlendKinds.h"
 #include "image/BltTable.h"
@@ -224,6 +226,71 @@ TEST(TileBlit, SparseSourcesCompositeLikeFlatImages) {
       ASSERT_EQ(drawn.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
       ASSERT_EQ(tiles.GetPixel(x, y), expected.GetPixel(x, y)) << x << "," << y;
     }
+}
+
+// Runs of source tiles are composed in place into the target tiles that
+// exist and over zeros where one is missing. A target with every other tile
+// missing must end with the pixels of the same target with all its tiles,
+// and a missing tile must appear only where the result holds data; for 32-,
+// 8- and 1-bit targets, and for coverage painted onto 32-bit tiles.
+template <class TDst, class TSrc, class Blit>
+void ExpectSparseTargetLikeDense(uint32_t seed, Blit blit) {
+  TSrc src;
+  src.Resize(500, 300);
+  TDst sparse, dense;
+  sparse.Resize(520, 290);
+  dense.Resize(520, 290);
+  dense.FillAll(0);
+  CrtSrand(seed);
+  for (int c : {0, 2, 3})
+    for (int i = 0; i < 4000; ++i)
+      src.SetPixel(c * 128 + CrtRand() % 128, CrtRand() % 300,
+                   static_cast<typename TSrc::Pixel>(CrtRand() | CrtRand() << 15));
+  for (int y = 0; y < 290; ++y)
+    for (int x = 0; x < 520; ++x)
+      if ((x / 128 + y / 128) % 2 == 0) {
+        const auto v = static_cast<typename TDst::Pixel>(CrtRand() | CrtRand() << 17);
+        sparse.SetPixel(x, y, v);
+        dense.SetPixel(x, y, v);
+      }
+  blit(sparse, src);
+  blit(dense, src);
+  for (int r = 0; r < sparse.TileRows(); ++r)
+    for (int c = 0; c < sparse.TileCols(); ++c) {
+      bool data = (c + r) % 2 == 0;
+      for (int y = r * 128; y < std::min(290, r * 128 + 128); ++y)
+        for (int x = c * 128; x < std::min(520, c * 128 + 128); ++x) {
+          ASSERT_EQ(sparse.GetPixel(x, y), dense.GetPixel(x, y)) << x << "," << y;
+          data = data || dense.GetPixel(x, y) != 0;
+        }
+      EXPECT_EQ(sparse.HasTile(c, r), data) << "tile " << c << "," << r;
+    }
+}
+
+TEST(TileBlit, SparseTargetsMatchDenseOnes) {
+  ExpectSparseTargetLikeDense<CImageTile32, CImageTile32>(
+      4, [](CImageTile32& dst, CImageTile32& src) {
+        TBltParam32 param;
+        param.kind = BltKind::kNormal;
+        EXPECT_TRUE(BlitRect(dst, param, -30, 17, src, 100, 5, 400, 290));
+      });
+  ExpectSparseTargetLikeDense<CImageTile8, CImageTile8>(5, [](CImageTile8& dst, CImageTile8& src) {
+    TBltParam8 param;
+    param.kind = BltKind::kAddKeep;
+    EXPECT_TRUE(BlitRect(dst, param, -20, 9, src, 40, 0, 480, 300));
+  });
+  ExpectSparseTargetLikeDense<CImageTile1, CImageTile1>(6, [](CImageTile1& dst, CImageTile1& src) {
+    TBltParam1 param;
+    param.kind = BltKind::kOr;
+    EXPECT_TRUE(BlitRect(dst, param, 3, -5, src, 0, 0, 500, 300));
+  });
+  ExpectSparseTargetLikeDense<CImageTile32, CImageTile8>(
+      7, [](CImageTile32& dst, CImageTile8& src) {
+        TBltParam32 param;
+        param.kind = BltKind::kNormal;
+        param.color = 0x80FF2040u;
+        EXPECT_TRUE(BlendTile8Rect(dst, param, 61, 2, src, 0, 0, 450, 280));
+      });
 }
 
 TEST(TileBlit, CoverageOntoColourTilesIsMarked) {
