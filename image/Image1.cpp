@@ -12,6 +12,12 @@ namespace gesk {
 CImage1::CImage1() { Resize(1, 1); }
 
 bool CImage1::CopyFrom(const CImage1& source) {
+  // A source without pixels (after Free) copies as an empty image, never as
+  // a buffer of its old size left unfilled.
+  if (!source.Bits()) {
+    Free();
+    return false;
+  }
   if (!Resize(source.Width(), source.Height())) return false;
   return CopyImage(0, 0, source);
 }

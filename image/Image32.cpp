@@ -24,6 +24,12 @@ void CImage32::Free() { FreePlane(); }
 bool CImage32::Resize(int width, int height) { return ResizePlane(width, height); }
 
 bool CImage32::CopyFrom(const CImage32& source) {
+  // A source without pixels (after Free) copies as an empty image, never as
+  // a buffer of its old size left unfilled.
+  if (!source.Bits()) {
+    Free();
+    return false;
+  }
   if (!Resize(source.Width(), source.Height())) return false;
   return CopyImage(0, 0, source);
 }

@@ -16,6 +16,12 @@ CImage8::CImage8() { Resize(1, 1); }
 CImage8::CImage8(int width, int height) { Resize(width, height); }
 
 bool CImage8::CopyFrom(const CImage8& source) {
+  // A source without pixels (after Free) copies as an empty image, never as
+  // a buffer of its old size left unfilled.
+  if (!source.Bits()) {
+    Free();
+    return false;
+  }
   if (!Resize(source.Width(), source.Height())) return false;
   return CopyImage(0, 0, source);
 }

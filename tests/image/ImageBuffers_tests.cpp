@@ -135,6 +135,18 @@ TYPED_TEST(ImageBuffers, FailedResizeLeavesAnEmptyImage) {
   EXPECT_EQ(D::Get(img, 1, 1), D::Value(3));
 }
 
+TYPED_TEST(ImageBuffers, CopyFromAFreedImageLeavesAnEmptyImage) {
+  using D = TypeParam;
+  typename D::Image src, dst;
+  ASSERT_TRUE(src.Resize(4, 3));
+  src.Free();
+  ASSERT_TRUE(dst.Resize(2, 2));
+  EXPECT_FALSE(dst.CopyFrom(src));
+  EXPECT_EQ(dst.Bits(), nullptr);
+  EXPECT_EQ(D::Get(dst, 0, 0), 0u);
+  EXPECT_EQ(dst.RowAddress(0), nullptr);
+}
+
 TYPED_TEST(ImageBuffers, CopyImageClipsToBothImages) {
   using D = TypeParam;
   typename D::Image src, dst;
