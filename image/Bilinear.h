@@ -1,8 +1,8 @@
 #pragma once
 
 // The 16.16 fixed point of the resamplers and their integer bilinear
-// weights: from the 8-bit fractions ax, ay of a position, four weights that
-// always sum to 255.
+// weights: from the 8-bit fractions ax, ay of a position (bits 8..15 of its
+// 16.16 coordinates), four weights that always sum to 255.
 
 #include <cstdint>
 
@@ -13,6 +13,9 @@ struct TBilinearWeights {
   int w10;  // (x0 + 1, y0)
   int w01;  // (x0, y0 + 1)
   int w11;  // (x0 + 1, y0 + 1)
+
+  // The weights at the 16.16 position (x, y).
+  static constexpr TBilinearWeights At(int64_t x, int64_t y);
 };
 
 constexpr TBilinearWeights BilinearWeights(int ax, int ay) {
@@ -35,5 +38,9 @@ constexpr int64_t ToFixed16(double v) {
 // positions).
 constexpr int FixedPixel(int64_t p) { return static_cast<int>(p >> 16); }
 constexpr int FixedFraction(int64_t p) { return static_cast<int>((p >> 8) & 255); }
+
+constexpr TBilinearWeights TBilinearWeights::At(int64_t x, int64_t y) {
+  return BilinearWeights(FixedFraction(x), FixedFraction(y));
+}
 
 }  // namespace gesk

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "image/Bilinear.h"
+
 namespace gesk {
 
 // Samplers of tiled images at 16.16 fixed-point positions. Pixels outside the
@@ -14,20 +16,6 @@ template <class TTile>
 uint8_t SampleTile1Nearest(const TTile& image, int64_t x, int64_t y) {
   return image.GetPixel(int32_t(x >> 16), int32_t(y >> 16)) ? 1 : 0;
 }
-
-// Weights of the four neighbours (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1)
-// from the fraction bits 8..15 of the position; they always sum to 255.
-struct TBilinearWeights {
-  int32_t w00, w10, w01, w11;
-  static constexpr TBilinearWeights At(int64_t x, int64_t y) {
-    const int32_t fx = int32_t((x >> 8) & 255);
-    const int32_t fy = int32_t((y >> 8) & 255);
-    const int32_t w00 = ((256 - fx) * (255 - fy)) >> 8;
-    const int32_t w10 = ((fx + 1) * (255 - fy)) >> 8;
-    const int32_t w01 = ((256 - fx) * fy) >> 8;
-    return {w00, w10, w01, 255 - w00 - w10 - w01};
-  }
-};
 
 template <class TTile>
 uint8_t SampleTile8Bilinear(const TTile& image, int64_t x, int64_t y) {
