@@ -2,9 +2,12 @@
 
 // The 16.16 fixed point of the resamplers and their integer bilinear
 // weights: from the 8-bit fractions ax, ay of a position (bits 8..15 of its
-// 16.16 coordinates), four weights that always sum to 255.
+// 16.16 coordinates), four weights that always sum to 255; and the
+// alpha-weighted mix of 32-bit pixels under them.
 
 #include <cstdint>
+
+#include "image/BlendMath.h"
 
 namespace gesk {
 
@@ -42,5 +45,27 @@ constexpr int FixedFraction(int64_t p) { return static_cast<int>((p >> 8) & 255)
 constexpr TBilinearWeights TBilinearWeights::At(int64_t x, int64_t y) {
   return BilinearWeights(FixedFraction(x), FixedFraction(y));
 }
+
+// The alpha-weighted mix of 32-bit pixels: each adds its colour in
+// proportion to weight x alpha, so blending toward a transparent neighbour
+// lowers the alpha without darkening. Nothing but transparent pixels gives 0.
+class TAlphaWeightedMix {
+ public:
+  constexpr void Add(uint32_t p, int weight) {
+    const int c = PixA(p) * weight;
+    s_ += c;
+    b_ += int64_t(c) * PixB(p);
+    g_ += int64_t(c) * PixG(p);
+    r_ += int64_t(c) * PixR(p);
+  }
+  constexpr uint32_t Pixel() const {
+    if (s_ == 0) return 0;
+    return PackBGRA(static_cast<int>(b_ / s_), static_cast<int>(g_ / s_), static_cast<int>(r_ / s_),
+                    static_cast<int>(s_ / 255));
+  }
+
+ private:
+  int64_t s_ = 0, b_ = 0, g_ = 0, r_ = 0;
+};
 
 }  // namespace gesk

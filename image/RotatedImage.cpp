@@ -20,20 +20,12 @@ int ClampedPixel(int64_t p) {
 void SampleBilinear32(const CImage32& source, int64_t fx, int64_t fy, uint32_t& out) {
   const int x0 = ClampedPixel(fx), y0 = ClampedPixel(fy);
   const TBilinearWeights w = BilinearWeights(FixedFraction(fx), FixedFraction(fy));
-  const uint32_t p[4] = {source.GetPixel(x0, y0), source.GetPixel(x0 + 1, y0),
-                         source.GetPixel(x0, y0 + 1), source.GetPixel(x0 + 1, y0 + 1)};
-  const int wt[4] = {w.w00, w.w10, w.w01, w.w11};
-  int64_t s = 0, b = 0, g = 0, r = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int c = PixA(p[i]) * wt[i];
-    s += c;
-    b += int64_t(c) * PixB(p[i]);
-    g += int64_t(c) * PixG(p[i]);
-    r += int64_t(c) * PixR(p[i]);
-  }
-  out = s == 0 ? 0
-               : PackBGRA(static_cast<int>(b / s), static_cast<int>(g / s), static_cast<int>(r / s),
-                          static_cast<int>(s / 255));
+  TAlphaWeightedMix mix;
+  mix.Add(source.GetPixel(x0, y0), w.w00);
+  mix.Add(source.GetPixel(x0 + 1, y0), w.w10);
+  mix.Add(source.GetPixel(x0, y0 + 1), w.w01);
+  mix.Add(source.GetPixel(x0 + 1, y0 + 1), w.w11);
+  out = mix.Pixel();
 }
 
 void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle, double scale,

@@ -203,17 +203,9 @@ bool PrepareHueShiftedTexture(CImageTile32& work, const CImageTile32& texture,
 }
 
 void SampleTextureBilinear32(const CImageTile32& texture, int64_t fx, int64_t fy, uint32_t& out) {
-  int64_t s = 0, b = 0, g = 0, r = 0;
-  ForEachBilinearTexel(texture, fx, fy, [&](uint32_t p, int w) {
-    const int c = static_cast<int>(p >> 24) * w;
-    s += c;
-    b += int64_t(c) * (p & 255);
-    g += int64_t(c) * ((p >> 8) & 255);
-    r += int64_t(c) * ((p >> 16) & 255);
-  });
-  out = s == 0 ? 0
-               : PackBGRA(static_cast<int>(b / s), static_cast<int>(g / s), static_cast<int>(r / s),
-                          static_cast<int>(s / 255));
+  TAlphaWeightedMix mix;
+  ForEachBilinearTexel(texture, fx, fy, [&](uint32_t p, int w) { mix.Add(p, w); });
+  out = mix.Pixel();
 }
 
 void SampleTextureBilinear8(const CImageTile8& texture, int64_t fx, int64_t fy, uint8_t& out) {

@@ -32,21 +32,12 @@ template <class TTile>
 uint32_t SampleTile32Bilinear(const TTile& image, int64_t x, int64_t y) {
   const TBilinearWeights w = TBilinearWeights::At(x, y);
   const int32_t px = int32_t(x >> 16), py = int32_t(y >> 16);
-  const uint32_t p[4] = {uint32_t(image.GetPixel(px, py)), uint32_t(image.GetPixel(px + 1, py)),
-                         uint32_t(image.GetPixel(px, py + 1)),
-                         uint32_t(image.GetPixel(px + 1, py + 1))};
-  const int32_t weight[4] = {w.w00, w.w10, w.w01, w.w11};
-  int32_t a = 0, r = 0, g = 0, b = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int32_t o = int32_t(p[k] >> 24) * weight[k];
-    a += o;
-    r += o * int32_t((p[k] >> 16) & 255);
-    g += o * int32_t((p[k] >> 8) & 255);
-    b += o * int32_t(p[k] & 255);
-  }
-  if (a == 0) return 0;
-  return (uint32_t(a / 255) << 24) | (uint32_t(r / a) << 16) | (uint32_t(g / a) << 8) |
-         uint32_t(b / a);
+  TAlphaWeightedMix mix;
+  mix.Add(uint32_t(image.GetPixel(px, py)), w.w00);
+  mix.Add(uint32_t(image.GetPixel(px + 1, py)), w.w10);
+  mix.Add(uint32_t(image.GetPixel(px, py + 1)), w.w01);
+  mix.Add(uint32_t(image.GetPixel(px + 1, py + 1)), w.w11);
+  return mix.Pixel();
 }
 
 }  // namespace gesk
