@@ -3,39 +3,12 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "image/AreaAverage.h"
 #include "image/TileImageCopy.h"
 
 namespace gesk {
 
 namespace {
-
-// The covered source span of one target pixel on one axis, with the weight
-// (0..255) of its first and last source pixel; inner pixels weigh 255.
-struct TSpan {
-  int32_t first, last;
-  int32_t firstWeight, lastWeight;
-  int32_t Weight(int32_t s) const {
-    if (first == last) return firstWeight;
-    if (s == first) return firstWeight;
-    if (s == last) return lastWeight;
-    return 255;
-  }
-};
-
-inline TSpan CoveredSpan(int64_t step, int32_t t) {
-  const int64_t a = step * t, b = a + step;
-  TSpan s;
-  s.first = int32_t(a >> 16);
-  s.last = int32_t(b >> 16);
-  const int32_t fs = int32_t((a >> 8) & 255), fe = int32_t((b >> 8) & 255);
-  if (s.first == s.last) {
-    s.firstWeight = s.lastWeight = fe - fs;
-  } else {
-    s.firstWeight = 255 - fs;
-    s.lastWeight = 255 - (255 - fe);
-  }
-  return s;
-}
 
 // The shared stepping: clips the rectangle to the target, picks the kind,
 // and hands every target pixel's source footprint to `pixel`.
@@ -51,10 +24,10 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
   if (rx <= 0.5 || ry <= 0.5) kind = 0;
   const int64_t u = int64_t(rx * 65536), v = int64_t(ry * 65536);
   for (int32_t i = y; i < y + h; ++i) {
-    const TSpan rows = CoveredSpan(v, i);
+    const TCoveredSpan rows = CoveredSpan(v, i);
     for (int32_t j = x; j < x + w; ++j) {
       if (kind == 0) {
-        pixel(j, i, TSpan{int32_t((u * j) >> 16), 0, 0, 0}, rows, true);
+        pixel(j, i, TCoveredSpan{int32_t((u * j) >> 16), 0, 0, 0}, rows, true);
       } else {
         pixel(j, i, CoveredSpan(u, j), rows, false);
       }
@@ -63,32 +36,9 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
   }
 }
 
-// 8-bit area average of a footprint.
-template <class Get>
-uint8_t AverageValue(const TSpan& cols, const TSpan& rows, Get get) {
-  int64_t sum = 0, weight = 0;
-  for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
-    const int32_t wy = rows.Weight(sy);
-    if (wy <= 0) continue;
-    for (int32_t sx = cols.first; sx <= cols.last; ++sx) {
-      const int32_t wx = cols.Weight(sx);
-      if (wx <= 0) continue;
-      const int32_t value = get(sx, sy);
-      if (wx == 255 && wy == 255) {
-        sum += value;
-        weight += 255;
-      } else {
-        const int32_t g = wx * wy / 255;
-        sum += value * g / 255;
-        weight += g;
-      }
-    }
-  }
-  return sum == 0 || weight == 0 ? 0 : uint8_t(std::min<int64_t>(sum * 255 / weight, 255));
-}
-
 // 32-bit area average: colour weighted by alpha, alpha by coverage.
-uint32_t AveragePixel(const TSpan& cols, const TSpan& rows, const CImageTile32& source) {
+uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
+                      const CImageTile32& source) {
   int64_t weight = 0, c = 0, b = 0, g = 0, r = 0;
   for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
     const int32_t wy = rows.Weight(sy);
@@ -136,7 +86,8 @@ void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int
   if constexpr (std::is_same_v<Source, CImageTile32>) {
     StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
                 progress,
-                [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
+                [&](int32_t j, int32_t i, const TCoveredSpan& cols, const TCoveredSpan& rows,
+                    bool nearest) {
                   put(j, i,
                       nearest ? uint32_t(source.GetPixel(cols.first, rows.first))
                               : AveragePixel(cols, rows, source));
@@ -146,7 +97,9 @@ void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int
     auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.GetPixel(sx, sy)) * scale; };
     StretchCore(
         target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
-        progress, [&](int32_t j, int32_t i, const TSpan& cols, const TSpan& rows, bool nearest) {
+        progress,
+        [&](int32_t j, int32_t i, const TCoveredSpan& cols, const TCoveredSpan& rows,
+            bool nearest) {
           put(j, i, nearest ? uint8_t(get(cols.first, rows.first)) : AverageValue(cols, rows, get));
         });
   }

@@ -1,5 +1,6 @@
 #include "image/TileImageCopy.h"
 
+#include "image/AreaAverage.h"
 #include "image/BlendKinds.h"
 #include "image/BlitRows.h"
 #include "image/BltTable.h"
@@ -117,44 +118,6 @@ bool BltImage8To32View(const TBltParam32& param, CImage32& dst, int dx, int dy,
   return BltImage8To32(param, dst, dx, dy, src);
 }
 
-namespace {
-
-// Area average of the source pixels a target pixel covers. Along each axis
-// the first and last covered source pixels weigh by their covered part
-// (fs and fe are 1/256 fractions), inner ones 255.
-uint8_t AreaAverage(const CImageTile8& src, int64_t u, int64_t v, int j, int i) {
-  const int64_t xs = u * j, ys = v * i;
-  const int x0 = int(xs >> 16), x1 = int((xs + u) >> 16);
-  const int y0 = int(ys >> 16), y1 = int((ys + v) >> 16);
-  const int fsx = int((xs >> 8) & 255), fex = int(((xs + u) >> 8) & 255);
-  const int fsy = int((ys >> 8) & 255), fey = int(((ys + v) >> 8) & 255);
-  auto weight = [](int p, int p0, int p1, int fs, int fe) {
-    if (p0 == p1) return fe - fs;
-    if (p == p0) return 255 - fs;
-    if (p == p1) return fe;
-    return 255;
-  };
-  int64_t sum = 0, total = 0;
-  for (int yy = y0; yy <= y1; ++yy) {
-    const int wy = weight(yy, y0, y1, fsy, fey);
-    for (int xx = x0; xx <= x1; ++xx) {
-      const int wx = weight(xx, x0, x1, fsx, fex);
-      const int value = src.GetPixel(xx, yy);
-      if (wx == 255 && wy == 255) {
-        total += 255;
-        sum += value;
-      } else {
-        const int wb = wx * wy / 255;
-        total += wb;
-        sum += value * wb / 255;
-      }
-    }
-  }
-  return sum == 0 ? 0 : static_cast<uint8_t>(sum * 255 / total);
-}
-
-}  // namespace
-
 bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, int w, int h,
                           int kind, TProgressCallback progress) {
   if (x < 0) {
@@ -184,7 +147,8 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
           row[j] = src.GetPixel(int((u * j) >> 16), int((v * i) >> 16));
           break;
         case 1:
-          row[j] = AreaAverage(src, u, v, j, i);
+          row[j] = AverageValue(CoveredSpan(u, j), CoveredSpan(v, i),
+                                [&src](int32_t sx, int32_t sy) { return src.GetPixel(sx, sy); });
           break;
         case 3: {
           const int bx = int((u * j) >> 16), by = int((v * i) >> 16);

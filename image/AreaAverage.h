@@ -1,0 +1,66 @@
+#pragma once
+
+// Area averaging for scaled-down copies: the source span a target pixel
+// covers along one axis (16.16 steps), and the coverage-weighted mean of
+// 8-bit values over a footprint of two such spans.
+
+#include <algorithm>
+#include <cstdint>
+
+namespace gesk {
+
+// The covered source span of one target pixel on one axis, with the weight
+// (0..255) of its first and last source pixel; inner pixels weigh 255.
+struct TCoveredSpan {
+  int32_t first, last;
+  int32_t firstWeight, lastWeight;
+  constexpr int32_t Weight(int32_t s) const {
+    if (first == last) return firstWeight;
+    if (s == first) return firstWeight;
+    if (s == last) return lastWeight;
+    return 255;
+  }
+};
+
+// The span of target pixel t when each target pixel steps `step` (16.16)
+// through the source.
+constexpr TCoveredSpan CoveredSpan(int64_t step, int32_t t) {
+  const int64_t a = step * t, b = a + step;
+  TCoveredSpan s{int32_t(a >> 16), int32_t(b >> 16), 0, 0};
+  const int32_t fs = int32_t((a >> 8) & 255), fe = int32_t((b >> 8) & 255);
+  if (s.first == s.last) {
+    s.firstWeight = s.lastWeight = fe - fs;
+  } else {
+    s.firstWeight = 255 - fs;
+    s.lastWeight = fe;
+  }
+  return s;
+}
+
+// The 8-bit area average of a footprint; get(sx, sy) reads a source value.
+// Wholly covered pixels count in full, partly covered ones by the product
+// of their two coverages (each step rounded down).
+template <class Get>
+uint8_t AverageValue(const TCoveredSpan& cols, const TCoveredSpan& rows, Get get) {
+  int64_t sum = 0, weight = 0;
+  for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
+    const int32_t wy = rows.Weight(sy);
+    if (wy <= 0) continue;
+    for (int32_t sx = cols.first; sx <= cols.last; ++sx) {
+      const int32_t wx = cols.Weight(sx);
+      if (wx <= 0) continue;
+      const int32_t value = get(sx, sy);
+      if (wx == 255 && wy == 255) {
+        sum += value;
+        weight += 255;
+      } else {
+        const int32_t g = wx * wy / 255;
+        sum += value * g / 255;
+        weight += g;
+      }
+    }
+  }
+  return sum == 0 || weight == 0 ? 0 : uint8_t(std::min<int64_t>(sum * 255 / weight, 255));
+}
+
+}  // namespace gesk
