@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/LittleEndian.h"
+
 namespace gesk {
 namespace {
 
@@ -15,14 +17,6 @@ constexpr uint32_t ByteSwap(uint32_t x) {
   return (x >> 24) | ((x >> 8) & 0xFF00) | ((x << 8) & 0xFF0000) | (x << 24);
 }
 
-uint32_t LoadLE(const uint8_t* p) {
-  return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void StoreLE(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 }  // namespace
 
 CMD5Hash::CMD5Hash() : state_{}, block_{} {
@@ -32,7 +26,7 @@ CMD5Hash::CMD5Hash() : state_{}, block_{} {
 }
 
 void CMD5Hash::Compress(const uint8_t* block64) {
-  for (int i = 0; i < 16; ++i) block_[i] = LoadLE(block64 + 4 * i);
+  for (int i = 0; i < 16; ++i) block_[i] = LoadLE32(block64 + 4 * i);
   uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
   for (int i = 0; i < 64; ++i) {
     const int round = i / 16;
@@ -85,7 +79,7 @@ bool CMD5Hash::Digest(const void* data, int32_t length) {
   if (rest) std::memcpy(tail, p + done, rest);
   tail[rest] = 0x80;
   const uint32_t blocks = rest >= 56 ? 2 : 1;
-  StoreLE(tail + blocks * 64 - 8, n << 3);
+  StoreLE32(tail + blocks * 64 - 8, n << 3);
   for (uint32_t i = 0; i < blocks; ++i) Compress(tail + 64 * i);
   return true;
 }

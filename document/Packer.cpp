@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "base/LittleEndian.h"
 #include "base/ZlibBuffer.h"
 
 namespace gesk {
@@ -15,24 +16,13 @@ constexpr uint8_t kMagic[4] = {'P', 'A', 'C', ' '};
 // is damaged, and its claim must not size an allocation.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-uint32_t ReadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void PutLE32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-
 TPackerHeader DecodeHeader(const uint8_t* p) {
   TPackerHeader h;
   memcpy(h.magic, p, 4);
-  h.totalSize = ReadLE32(p + 4);
-  h.method = ReadLE32(p + 8);
-  h.storedSize = ReadLE32(p + 12);
-  h.uncompressedSize = ReadLE32(p + 16);
+  h.totalSize = LoadLE32(p + 4);
+  h.method = LoadLE32(p + 8);
+  h.storedSize = LoadLE32(p + 12);
+  h.uncompressedSize = LoadLE32(p + 16);
   memcpy(h.reserved, p + 20, sizeof(h.reserved));
   memcpy(h.name, p + 68, sizeof(h.name));
   return h;
@@ -40,10 +30,10 @@ TPackerHeader DecodeHeader(const uint8_t* p) {
 
 void EncodeHeader(const TPackerHeader& h, uint8_t* p) {
   memcpy(p, h.magic, 4);
-  PutLE32(p + 4, h.totalSize);
-  PutLE32(p + 8, h.method);
-  PutLE32(p + 12, h.storedSize);
-  PutLE32(p + 16, h.uncompressedSize);
+  StoreLE32(p + 4, h.totalSize);
+  StoreLE32(p + 8, h.method);
+  StoreLE32(p + 12, h.storedSize);
+  StoreLE32(p + 16, h.uncompressedSize);
   memcpy(p + 20, h.reserved, sizeof(h.reserved));
   memcpy(p + 68, h.name, sizeof(h.name));
 }
