@@ -13,10 +13,6 @@ constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, 
 
 constexpr uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-constexpr uint32_t ByteSwap(uint32_t x) {
-  return (x >> 24) | ((x >> 8) & 0xFF00) | ((x << 8) & 0xFF0000) | (x << 24);
-}
-
 }  // namespace
 
 CMD5Hash::CMD5Hash() : state_{}, block_{} {
@@ -92,8 +88,8 @@ void CMD5Hash::GetState(uint32_t& a, uint32_t& b, uint32_t& c, uint32_t& d) cons
 }
 
 std::string CMD5Hash::HexDigest() const {
-  return (boost::format("%08x%08x%08x%08x") % ByteSwap(state_[0]) % ByteSwap(state_[1]) %
-          ByteSwap(state_[2]) % ByteSwap(state_[3]))
+  return (boost::format("%08x%08x%08x%08x") % Swap32(state_[0]) % Swap32(state_[1]) %
+          Swap32(state_[2]) % Swap32(state_[3]))
       .str();
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/LittleEndian.h"
+
 namespace gesk {
 
 // A Windows COLORREF is 0x00BBGGRR, a pixel 0xAARRGGBB: the two differ by
@@ -15,11 +17,6 @@ inline void PixelToColorRef(uint32_t& value) { value = ExchangeRedBlue(value); }
 
 // Reverses 2, 4 or 8 bytes in place; any other size does nothing.
 void ByteSwap(void* bytes, int size);
-
-constexpr uint16_t Swap16(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
-constexpr uint32_t Swap32(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
 
 // Swap only when the flag is set (the big-endian file fields).
 constexpr uint16_t Swap16If(uint16_t v, bool flag) { return flag ? Swap16(v) : v; }
