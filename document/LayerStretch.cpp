@@ -40,29 +40,15 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
 uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
                       const CImageTile32& source) {
   int64_t weight = 0, c = 0, b = 0, g = 0, r = 0;
-  for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
-    const int32_t wy = rows.Weight(sy);
-    if (wy <= 0) continue;
-    for (int32_t sx = cols.first; sx <= cols.last; ++sx) {
-      const int32_t wx = cols.Weight(sx);
-      if (wx <= 0) continue;
-      const uint32_t p = uint32_t(source.GetPixel(sx, sy));
-      const int32_t alpha = int32_t(p >> 24);
-      int32_t gw, I;
-      if (wx == 255 && wy == 255) {
-        gw = 255;
-        I = alpha;
-      } else {
-        gw = wx * wy / 255;
-        I = gw * alpha / 255;
-      }
-      weight += gw;
-      c += I;
-      r += int64_t((p >> 16) & 255) * I;
-      g += int64_t((p >> 8) & 255) * I;
-      b += int64_t(p & 255) * I;
-    }
-  }
+  ForEachCovered(cols, rows, [&](int32_t sx, int32_t sy, int32_t coverage) {
+    const uint32_t p = uint32_t(source.GetPixel(sx, sy));
+    const int32_t I = coverage * int32_t(p >> 24) / 255;
+    weight += coverage;
+    c += I;
+    r += int64_t((p >> 16) & 255) * I;
+    g += int64_t((p >> 8) & 255) * I;
+    b += int64_t(p & 255) * I;
+  });
   if (c == 0 || weight == 0) return 0;
   const int64_t a = std::min<int64_t>(c * 255 / weight, 255);
   return uint32_t(a << 24) | uint32_t((r / c) << 16) | uint32_t((g / c) << 8) | uint32_t(b / c);

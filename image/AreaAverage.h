@@ -37,29 +37,30 @@ constexpr TCoveredSpan CoveredSpan(int64_t step, int32_t t) {
   return s;
 }
 
-// The 8-bit area average of a footprint; get(sx, sy) reads a source value.
-// Wholly covered pixels count in full, partly covered ones by the product
-// of their two coverages (each step rounded down).
-template <class Get>
-uint8_t AverageValue(const TCoveredSpan& cols, const TCoveredSpan& rows, Get get) {
-  int64_t sum = 0, weight = 0;
+// Calls f(sx, sy, coverage) for every source pixel of a footprint that the
+// target pixel covers at all: coverage is 255 for a whole pixel, else the
+// product of its two axis weights / 255, rounded down.
+template <class F>
+void ForEachCovered(const TCoveredSpan& cols, const TCoveredSpan& rows, F f) {
   for (int32_t sy = rows.first; sy <= rows.last; ++sy) {
     const int32_t wy = rows.Weight(sy);
     if (wy <= 0) continue;
     for (int32_t sx = cols.first; sx <= cols.last; ++sx) {
       const int32_t wx = cols.Weight(sx);
-      if (wx <= 0) continue;
-      const int32_t value = get(sx, sy);
-      if (wx == 255 && wy == 255) {
-        sum += value;
-        weight += 255;
-      } else {
-        const int32_t g = wx * wy / 255;
-        sum += value * g / 255;
-        weight += g;
-      }
+      if (wx > 0) f(sx, sy, wx * wy / 255);
     }
   }
+}
+
+// The 8-bit area average of a footprint; get(sx, sy) reads a source value.
+// Each value counts by its coverage (value x coverage / 255, rounded down).
+template <class Get>
+uint8_t AverageValue(const TCoveredSpan& cols, const TCoveredSpan& rows, Get get) {
+  int64_t sum = 0, weight = 0;
+  ForEachCovered(cols, rows, [&](int32_t sx, int32_t sy, int32_t coverage) {
+    sum += get(sx, sy) * coverage / 255;
+    weight += coverage;
+  });
   return sum == 0 || weight == 0 ? 0 : uint8_t(std::min<int64_t>(sum * 255 / weight, 255));
 }
 
