@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gesk {
+#include "image/NumericHelpers.h"
 
-namespace {
+namespace gesk {
 
 // The table entries are the truncated results of double arithmetic; anything
 // that falls outside a byte (out-points beyond 0..255, a wild curve) is held at
 // the ends instead of wrapping.
-uint8_t TruncToByte(double v) {
-  if (!(v > 0.0)) return 0;  // also NaN
-  if (v >= 255.0) return 255;
-  return static_cast<uint8_t>(v);
-}
-
-}  // namespace
 
 void BuildLevelsTable(const TLevelParams& p, TLookupTable& table) {
   const double gamma = p.gamma > 0.0 ? p.gamma : 1.0;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "image/NumericHelpers.h"
+
 namespace gesk {
 
 namespace {
@@ -11,12 +13,7 @@ constexpr double kInv60 = 1.0 / 60.0;
 
 // A unit value stored as a byte: truncated, and held inside 0..255 so that
 // values slightly outside the unit range cannot wrap around.
-int UnitToByte(double x) {
-  const double t = x * 255.0;
-  if (!(t > 0.0)) return 0;  // also NaN
-  if (t >= 255.0) return 255;
-  return int(t);
-}
+int UnitToByte(double x) { return TruncToByte(x * 255.0); }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 

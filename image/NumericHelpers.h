@@ -13,6 +13,14 @@ constexpr int32_t SaturateToInt32(int64_t v) {
 // doubles that may be huge or infinite.
 int32_t TruncToInt32Saturated(double v);
 
+// Truncation to a byte, held inside 0..255 (NaN gives 0) so that results
+// outside a byte cannot wrap around.
+constexpr uint8_t TruncToByte(double v) {
+  if (!(v > 0.0)) return 0;
+  if (v >= 255.0) return 255;
+  return static_cast<uint8_t>(v);
+}
+
 // a mod n, always in [0, n) for n > 0 (-3 mod 8 is 5, -8 mod 8 is 0).
 // 0 for n == 0.
 int PositiveMod(int a, int n);
