@@ -28,12 +28,6 @@ void AddCounts(uint32_t* total, const uint32_t* tile) {
   }
 }
 
-NRECT GrownToTiles(int32_t x, int32_t y, int32_t w, int32_t h) {
-  NRECT r(x, y, w, h);
-  r.AlignToGrid(128);
-  return r;
-}
-
 }  // namespace
 
 void CMangaLayer::ResizeThumbnails() {

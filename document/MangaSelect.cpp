@@ -9,16 +9,6 @@
 
 namespace gesk {
 
-namespace {
-
-NRECT GrownToTiles(int32_t x, int32_t y, int32_t w, int32_t h) {
-  NRECT r(x, y, w, h);
-  r.AlignToGrid(128);
-  return r;
-}
-
-}  // namespace
-
 CMangaSelect::CMangaSelect() { mipmap_.SetSource(&mask_); }
 
 void CMangaSelect::MarkChanged() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/MipLevels.h"
+#include "image/NRect.h"
 
 namespace gesk {
 
@@ -31,6 +32,14 @@ int64_t CountLevelTiles(const TMip& mip) {
   for (int k = 0; k < kMipLevels; ++k)
     if (const auto* level = mip.GetReducedLevel(k)) n += level->CountTiles();
   return n;
+}
+
+// A rectangle grown to whole 128-pixel tiles, the unit in which the levels
+// are refreshed.
+inline NRECT GrownToTiles(int32_t x, int32_t y, int32_t w, int32_t h) {
+  NRECT r(x, y, w, h);
+  r.AlignToGrid(128);
+  return r;
 }
 
 }  // namespace gesk
