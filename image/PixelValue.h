@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "image/BlendMath.h"
+
 namespace gesk {
 
 // A 32-bit pixel is 0xAARRGGBB with straight alpha; in memory its bytes read
@@ -21,10 +23,11 @@ constexpr Pixel32 MakePixel32(uint32_t value) { return value; }
 constexpr Pixel8 MakePixel8(uint8_t value) { return value; }
 constexpr Pixel1 MakePixel1(uint8_t value) { return value; }
 
-constexpr int AlphaOf(Pixel32 p) { return int(p >> 24); }
-constexpr int RedOf(Pixel32 p) { return int((p >> 16) & 0xFF); }
-constexpr int GreenOf(Pixel32 p) { return int((p >> 8) & 0xFF); }
-constexpr int BlueOf(Pixel32 p) { return int(p & 0xFF); }
+// The channels, as PixA .. PixB of the blending code read them.
+constexpr int AlphaOf(Pixel32 p) { return PixA(p); }
+constexpr int RedOf(Pixel32 p) { return PixR(p); }
+constexpr int GreenOf(Pixel32 p) { return PixG(p); }
+constexpr int BlueOf(Pixel32 p) { return PixB(p); }
 
 // Perceived brightness 0..255. The weights add up to 65535, so white is 255.
 constexpr int LumaOfBGR(int b, int g, int r) {
