@@ -175,8 +175,10 @@ constexpr uint8_t SubtractValue8(uint8_t d, uint8_t s, int a) {
   return static_cast<uint8_t>(std::max(0, d - a * s / 255));
 }
 
-constexpr uint8_t MeanValue2x2(const uint8_t* p, int stride) {
-  return static_cast<uint8_t>((p[0] + p[1] + p[stride] + p[stride + 1]) >> 2);
+// The mean of a 2 x 2 block of 8-bit values whose rows start at a and b.
+constexpr uint8_t MeanValue2x2(const uint8_t* a, const uint8_t* b) {
+  return static_cast<uint8_t>((a[0] + a[1] + b[0] + b[1]) >> 2);
 }
+constexpr uint8_t MeanValue2x2(const uint8_t* p, int stride) { return MeanValue2x2(p, p + stride); }
 
 }  // namespace gesk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "image/BlendPixel.h"
 #include "image/BlitClip.h"
 #include "image/MeanRow32.h"
 #include "image/TileBlit.h"
@@ -81,8 +82,7 @@ void ReduceQuadrant(const CImage8& tile, CImage8& out, int ox, int oy) {
     const uint8_t* a = Depth::Row(tile, 2 * j);
     const uint8_t* b = Depth::Row(tile, 2 * j + 1);
     uint8_t* o = Depth::Row(out, oy + j) + ox;
-    for (int i = 0; i < kHalf; ++i)
-      o[i] = static_cast<uint8_t>((a[2 * i] + a[2 * i + 1] + b[2 * i] + b[2 * i + 1]) >> 2);
+    for (int i = 0; i < kHalf; ++i) o[i] = MeanValue2x2(a + 2 * i, b + 2 * i);
   }
 }
 
