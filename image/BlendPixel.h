@@ -181,4 +181,7 @@ constexpr uint8_t MeanValue2x2(const uint8_t* a, const uint8_t* b) {
 }
 constexpr uint8_t MeanValue2x2(const uint8_t* p, int stride) { return MeanValue2x2(p, p + stride); }
 
+// The 8-bit coverage of a 2 x 2 block of bits with n (0..4) of them set.
+constexpr uint8_t CoverageOfBits2x2(int n) { return static_cast<uint8_t>(n == 4 ? 255 : n * 64); }
+
 }  // namespace gesk

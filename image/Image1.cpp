@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "image/BitTable.h"
+#include "image/BlendPixel.h"
 #include "image/ImageBuffer.h"
 #include "image/NumericHelpers.h"
 #include "image/RowCompositors.h"
@@ -74,7 +75,7 @@ int CoverageOfBytes(uint8_t c, uint8_t e, int x) {
   const int shift = x & 7;
   const int n = static_cast<int>(table[kBitCount2 + ((c >> shift) & 3)] +
                                  table[kBitCount2 + ((e >> shift) & 3)]);
-  return n == 4 ? 255 : n * 64;
+  return CoverageOfBits2x2(n);
 }
 
 }  // namespace

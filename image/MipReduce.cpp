@@ -96,7 +96,7 @@ void ReduceQuadrant(const CImage1& tile, CImage8& out, int ox, int oy) {
     for (int k = 0; k < kSide / 8; ++k)
       for (int p = 0; p < 4; ++p) {
         const int n = kPairBits[(a[k] >> (2 * p)) & 3] + kPairBits[(b[k] >> (2 * p)) & 3];
-        o[4 * k + p] = static_cast<uint8_t>(n == 4 ? 255 : n * 64);
+        o[4 * k + p] = CoverageOfBits2x2(n);
       }
   }
 }
