@@ -46,10 +46,11 @@ class CTextRender {
 
   // One character at the start of `text`: a Shift_JIS lead byte with a byte
   // other than NUL after it makes a two-byte character, anything else (a
-  // lead byte ending the text included) one byte. The cell is (x, y, advance, line height);
-  // a character with no advance of its own is two thirds of the line height
-  // wide. With `reselect` the font is selected first; with `draw` the
-  // character is drawn. Returns the bytes used (0 for empty text).
+  // lead byte ending the text included) one byte. The cell is (x, y,
+  // advance, line height); a character with no advance of its own is two
+  // thirds of the line height wide. With `reselect` the font is selected
+  // first; with `draw` the character is drawn. Returns the bytes used (0 for
+  // empty text).
   int DrawChar(CTextTarget& dc, std::string_view text, int x, int y, bool reselect, NRECT& cell,
                bool draw);
   // The text up to its end or first NUL byte, each character advanced by

@@ -344,6 +344,13 @@ TEST(CTextRender, TargetKeepsItsFontAndModeAfterAJob) {
 
   big.UnselectFont(dc);
   EXPECT_EQ(dc.Font()->Height(), kDefaultGuiFontHeight);
+
+  // Selecting again within a job still puts back what came before the job.
+  small.DrawChar(dc, "A", 0, 0, true, cell, false);
+  small.DrawChar(dc, "A", 0, 0, true, cell, false);
+  small.UnselectFont(dc);
+  EXPECT_EQ(dc.Font(), CTextFont::Default().get());
+  EXPECT_EQ(dc.BkMode(), CTextTarget::kOpaque);
 }
 
 TEST(CTextRender, HeightsOutsideTheRangeAreHeldToIt) {
