@@ -1,6 +1,7 @@
 #include "text/TextRender.h"
 
 #include "base/PathHelpers.h"
+#include "image/NumericHelpers.h"
 
 namespace gesk {
 
@@ -95,16 +96,18 @@ void CTextRender::DrawString(CTextTarget& dc, std::string_view text, int x, int 
     const CTextFont* font = dc.Font();
     rect.Set(x, y, 1, font ? font->Height() : 0);
   }
+  // Far positions and spacings saturate instead of wrapping.
+  int64_t pen = x;
   size_t pos = 0;
   while (pos < text.size()) {
     NRECT cell;
-    pos += DrawChar(dc, text.substr(pos), x, y, false, cell, draw);
-    const int advance = cell.width + spacing_;
+    pos += DrawChar(dc, text.substr(pos), static_cast<int>(pen), y, false, cell, draw);
+    const int64_t advance = int64_t{cell.width} + spacing_;
     // A negative spacing pulls the next character back but does not narrow
     // the box.
-    if (spacing_ >= 0) cell.width += spacing_;
+    if (spacing_ >= 0) cell.width = SaturateToInt32(advance);
     rect.Union(cell);
-    x += advance;
+    pen = SaturateToInt32(pen + advance);
   }
   UnselectFont(dc);
 }

@@ -14,6 +14,9 @@ constexpr uint32_t kRgbMask = 0x00FFFFFF;
 
 int InkBit(uint32_t rgb) { return LumaOfPixel(rgb) >= 128 ? 1 : 0; }
 
+// A coordinate held to 0 .. size.
+int ClampTo(int64_t v, int size) { return static_cast<int>(std::clamp<int64_t>(v, 0, size)); }
+
 }  // namespace
 
 CTextTarget::CTextTarget() = default;
@@ -38,13 +41,16 @@ uint32_t CTextTarget::SetBkColor(uint32_t rgb) { return std::exchange(bkColor_, 
 
 int CTextTarget::SetBkMode(int mode) { return std::exchange(bkMode_, mode); }
 
-void CTextTarget::FillRect(int x, int y, int w, int h, uint32_t rgb) {
+void CTextTarget::FillRect(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t rgb) {
+  const int width = image32_ ? image32_->Width() : image1_ ? image1_->Width() : 0;
+  const int height = image32_ ? image32_->Height() : image1_ ? image1_->Height() : 0;
+  const int x0 = ClampTo(x, width), x1 = ClampTo(x + w, width);
+  const int y0 = ClampTo(y, height), y1 = ClampTo(y + h, height);
+  if (x0 >= x1 || y0 >= y1) return;
   if (image32_) {
-    image32_->FillRect(x, y, w, h, rgb | 0xFF000000u);
-  } else if (image1_) {
+    image32_->FillRect(x0, y0, x1 - x0, y1 - y0, rgb | 0xFF000000u);
+  } else {
     const int bit = InkBit(rgb);
-    const int x0 = std::max(x, 0), x1 = std::min(x + w, image1_->Width());
-    const int y0 = std::max(y, 0), y1 = std::min(y + h, image1_->Height());
     for (int j = y0; j < y1; ++j) {
       for (int i = x0; i < x1; ++i) image1_->SetBitUnchecked(i, j, bit);
     }
@@ -56,12 +62,13 @@ void CTextTarget::DrawGlyph(int x, int y, const TTextGlyph& glyph) {
   if (!font || (!image32_ && !image1_)) return;
   if (bkMode_ == kOpaque) FillRect(x, y, glyph.advance, font->Height(), bkColor_);
 
-  const int gx = x + glyph.left;
-  const int gy = y + glyph.top;
+  // Cells may lie anywhere; only the part on the image is walked.
+  const int64_t gx = int64_t{x} + glyph.left;
+  const int64_t gy = int64_t{y} + glyph.top;
   const int width = image32_ ? image32_->Width() : image1_->Width();
   const int height = image32_ ? image32_->Height() : image1_->Height();
-  const int x0 = std::max(gx, 0), x1 = std::min(gx + glyph.width, width);
-  const int y0 = std::max(gy, 0), y1 = std::min(gy + glyph.height, height);
+  const int x0 = ClampTo(gx, width), x1 = ClampTo(gx + glyph.width, width);
+  const int y0 = ClampTo(gy, height), y1 = ClampTo(gy + glyph.height, height);
   const uint32_t color = textColor_ | 0xFF000000u;
   const int bit = InkBit(textColor_);
   for (int j = y0; j < y1; ++j) {
@@ -79,11 +86,11 @@ void CTextTarget::DrawGlyph(int x, int y, const TTextGlyph& glyph) {
 
   if (font->HasUnderline()) {
     const TTextBar bar = font->UnderlineBar();
-    FillRect(x, y + bar.top, glyph.advance, bar.thickness, textColor_);
+    FillRect(x, int64_t{y} + bar.top, glyph.advance, bar.thickness, textColor_);
   }
   if (font->HasStrike()) {
     const TTextBar bar = font->StrikeBar();
-    FillRect(x, y + bar.top, glyph.advance, bar.thickness, textColor_);
+    FillRect(x, int64_t{y} + bar.top, glyph.advance, bar.thickness, textColor_);
   }
 }
 

@@ -47,7 +47,7 @@ class CTextTarget {
   void DrawGlyph(int x, int y, const TTextGlyph& glyph);
 
  private:
-  void FillRect(int x, int y, int w, int h, uint32_t rgb);
+  void FillRect(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t rgb);
 
   CImage32* image32_ = nullptr;
   CImage1* image1_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -351,6 +352,47 @@ TEST(CTextRender, TargetKeepsItsFontAndModeAfterAJob) {
   small.UnselectFont(dc);
   EXPECT_EQ(dc.Font(), CTextFont::Default().get());
   EXPECT_EQ(dc.BkMode(), CTextTarget::kOpaque);
+}
+
+// Spacings and positions come from documents: far ones saturate the box and
+// draw nothing on the image, without overflowing.
+TEST(CTextRender, FarPositionsAndSpacingsSaturate) {
+  CTextRender r;
+  r.SetHeight(16);
+  r.SetUnderline(true);
+  r.SetStrike(true);
+  const int a = CharWidth(r, "A");
+  ASSERT_GT(a, 5);
+  struct TCase {
+    int x, y, spacing;
+    NRECT want;
+  };
+  const TCase cases[] = {
+      {INT_MAX - 5, 0, INT_MAX, NRECT(INT_MAX - 5, 0, INT_MAX, 16)},
+      // The second and third A are held at the left edge.
+      {INT_MIN + 2, INT_MIN, INT_MIN, NRECT(INT_MIN, INT_MIN, a + 2, 16)},
+      {INT_MAX - 5, INT_MAX - 3, 0, NRECT(INT_MAX - 5, INT_MAX - 3, a + 5, 16)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " spacing " << c.spacing);
+    r.SetCharSpacing(c.spacing);
+    EXPECT_EQ(Measure(r, "AAA", c.x, c.y), c.want);
+    CImage32 image(20, 20);
+    image.Fill(kWhite);
+    EXPECT_EQ(Draw(r, image, "AAA", c.x, c.y), c.want);
+    EXPECT_TRUE(image.IsAll(kWhite));
+    CImage1 bits;
+    ASSERT_TRUE(bits.Resize(20, 20));
+    bits.Fill(0);
+    CTextTarget dc(bits);
+    r.SetColors(kWhite, kBlack);
+    NRECT rect;
+    r.DrawString(dc, "AAA", c.x, c.y, rect, true);
+    dc.SetBkMode(CTextTarget::kOpaque);
+    r.DrawChar(dc, "A", c.x, c.y, false, rect, true);
+    EXPECT_TRUE(bits.IsAll(0));
+    r.SetColors(kBlack, kWhite);
+  }
 }
 
 TEST(CTextRender, HeightsOutsideTheRangeAreHeldToIt) {
