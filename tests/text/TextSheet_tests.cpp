@@ -11,7 +11,7 @@
 #include "base/TextConvert.h"
 #include "image/Image1.h"
 #include "image/Image32.h"
-#include "support/PngFile.h"
+#include "support/DebugPng.h"
 #include "text/TextRender.h"
 
 namespace gesk {
@@ -131,7 +131,7 @@ TEST(TextSheet, JapaneseAndLatinLabels) {
 
   if (const char* dir = std::getenv("KV_SHEET_DIR")) {
     std::filesystem::create_directories(dir);
-    EXPECT_TRUE(WritePngRgba(std::string(dir) + "/text_labels.png", sheet));
+    EXPECT_TRUE(WriteDebugPng(std::string(dir) + "/text_labels.png", sheet));
   }
 }
 
