@@ -22,7 +22,6 @@ struct TMatchKey {
 // Lives as long as the process: faces are never closed, so the sized fonts
 // and glyphs made from them stay valid whatever order things end in.
 struct TFontEngine {
-  std::recursive_mutex lock;
   FT_Library library = nullptr;
   // The font configuration is our own, loaded at the first match and
   // released when the process ends.
@@ -56,7 +55,6 @@ FT_Face OpenFace(TFontEngine& e, const std::string& file, int index) {
 }
 
 void ReleaseConfig() {
-  auto lock = LockFontEngine();
   TFontEngine& e = Engine();
   if (e.config) FcConfigDestroy(e.config);
   e.config = nullptr;
@@ -125,10 +123,6 @@ TFaceMatch AskFontconfig(TFontEngine& e, const TMatchKey& key) {
 }
 
 }  // namespace
-
-std::unique_lock<std::recursive_mutex> LockFontEngine() {
-  return std::unique_lock<std::recursive_mutex>(Engine().lock);
-}
 
 const char* LanguageOfCharset(int charset) {
   switch (charset) {

@@ -6,14 +6,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <mutex>
 #include <string>
 
 namespace gesk {
-
-// Every call into FreeType and the font caches holds this lock; it may be
-// taken again by the same thread.
-std::unique_lock<std::recursive_mutex> LockFontEngine();
 
 // A face chosen for a request, with what the face lacks of the request and is
 // made up when its glyphs are drawn.
@@ -30,7 +25,7 @@ const char* LanguageOfCharset(int charset);
 // The scalable face fontconfig finds best for the family (Shift_JIS; empty
 // for none), character set, weight and slant. A family that is not installed
 // falls back to fontconfig's best match for the rest of the request. Null
-// only when no scalable face can be opened at all. Call with the lock held.
+// only when no scalable face can be opened at all.
 TFaceMatch MatchFace(const std::string& family, int charset, bool bold, bool italic);
 
 }  // namespace gesk

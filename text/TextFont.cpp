@@ -103,7 +103,6 @@ struct CTextFont::TSizedFace {
 std::shared_ptr<const CTextFont> CTextFont::Create(const TTextFontRequest& asked) {
   TTextFontRequest request = asked;
   request.height = std::clamp(request.height, 1, kMaxFontHeight);
-  auto lock = LockFontEngine();
   FontList& kept = KeptFonts();
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if ((*it)->request_ == request) {
@@ -126,11 +125,7 @@ std::shared_ptr<const CTextFont> CTextFont::Default() {
 
 CTextFont::CTextFont(const TTextFontRequest& request) : request_(request) {}
 
-CTextFont::~CTextFont() {
-  auto lock = LockFontEngine();
-  face_.reset();
-  fallback_.reset();
-}
+CTextFont::~CTextFont() = default;
 
 bool CTextFont::Init() {
   face_ = TSizedFace::Make(
@@ -156,7 +151,6 @@ bool CTextFont::Init() {
 }
 
 std::shared_ptr<const TTextGlyph> CTextFont::Glyph(uint32_t code) const {
-  auto lock = LockFontEngine();
   if (auto it = glyphs_.find(code); it != glyphs_.end()) return it->second;
   std::shared_ptr<const TTextGlyph> glyph = Render(code);
   const size_t bytes = glyph->coverage.size() + sizeof(TTextGlyph);

@@ -58,7 +58,6 @@ void BM_DrawLabel(benchmark::State& state) {
 void BM_FreeTypeGlyphs(benchmark::State& state) {
   const TLabel label = LabelOf(static_cast<int>(state.range(0)));
   const std::u16string text = babel::convert_sjis_to_unicode(label.text);
-  auto lock = LockFontEngine();
   const TFaceMatch match = MatchFace(kDefaultFaceName, kDefaultCharset, label.bold, false);
   FT_Face face = match.face;
   FT_Size size = nullptr;
