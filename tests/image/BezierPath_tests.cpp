@@ -91,6 +91,8 @@ TEST(CBezierPath, CopyTruncatesTheCurrentPointAndLeavesTheQuality) {
   EXPECT_EQ(b.currentX, 3.0);
   EXPECT_EQ(b.currentY, -4.0);
   EXPECT_EQ(b.quality, 0);
+  EXPECT_EQ(FracPart(-1.25), -0.25);  // the same truncation toward zero
+  EXPECT_EQ(FracPart(2.5), 0.5);
 }
 
 TEST(CBezierPath, TransformsBoundsAndCentre) {
