@@ -78,6 +78,13 @@ bool CQtClipboard::GetData(TClipboardFormat format, std::vector<uint8_t>& out) {
   if (!data) return false;
   switch (format) {
     case TClipboardFormat::Dib: {
+      // Our own copies come as a bitmap file only. A program that offers PNG
+      // too may write its bitmap file without the alpha (Qt writes 24 bits),
+      // so its picture is read from the PNG.
+      if (!data->hasFormat(kPrivateBlockMimeType) && data->hasFormat(kPngMimeType) &&
+          DibFromImage(QImage::fromData(data->data(kPngMimeType), "PNG"), out)) {
+        return true;
+      }
       const QByteArray file = data->data(kBitmapMimeType);
       const auto* bytes = reinterpret_cast<const uint8_t*>(file.constData());
       if (!file.isEmpty() && DibFromBmpFile({bytes, size_t(file.size())}, out)) return true;

@@ -3,7 +3,9 @@
 // The engine's clipboard (base/Clipboard.h) on the desktop's clipboard. The
 // bitmap goes out as "image/bmp" (the same bitmap behind a 14-byte file
 // header), text as UTF-8 and the private block under its own type. Any other
-// image another program offers (PNG and the like) pastes as a 32-bit bitmap.
+// image another program offers (PNG and the like) pastes as a 32-bit bitmap;
+// a PNG is taken before the same program's bitmap file, which may have lost
+// the alpha.
 
 #include <QClipboard>
 
@@ -16,6 +18,7 @@ class QMimeData;
 namespace gesk {
 
 inline constexpr char kBitmapMimeType[] = "image/bmp";
+inline constexpr char kPngMimeType[] = "image/png";
 inline constexpr char kPrivateBlockMimeType[] = "application/x-kelvorplus-block";
 
 class CQtClipboard : public CClipboard {

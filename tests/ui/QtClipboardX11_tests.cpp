@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <cstdlib>
 
 #include "base/ClipboardExchange.h"
 #include "image/ClipboardImage.h"
@@ -119,6 +122,44 @@ TEST_F(QtClipboardX11Test, APngFromAnotherProgramPastesAsAnImage) {
   ASSERT_EQ(image.Height(), 2);
   EXPECT_EQ(image.GetPixel(0, 0), 0xFF0000FFu);
   EXPECT_EQ(image.GetPixel(2, 1), 0x40FF8000u);
+}
+
+TEST_F(QtClipboardX11Test, APictureOfAQtProgramKeepsItsAlpha) {
+  // Qt programs offer a picture as PNG and as a bitmap file, and write that
+  // file with 24 bits: the transparency is only in the PNG.
+  TempDir dir;
+  QImage picture(2, 1, QImage::Format_ARGB32);
+  picture.setPixel(0, 0, 0x00FF0000u);
+  picture.setPixel(1, 0, 0x80FF0000u);
+  const std::string path = dir / "picture.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+
+  QProcess owner;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("KV_CLIPBOARD_PICTURE", QString::fromStdString(path));
+  owner.setProcessEnvironment(environment);
+  owner.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_filter=QtClipboardX11Owner.OffersAPicture"});
+  ASSERT_TRUE(owner.waitForStarted(5000));
+  CImage32 image;
+  int depth = 0;
+  ASSERT_TRUE(PasteWhileOffered(owner, "image/bmp", image, depth));
+  EXPECT_EQ(depth, 32);
+  ASSERT_EQ(image.Width(), 2);
+  EXPECT_EQ(image.GetPixel(0, 0) >> 24, 0u);
+  EXPECT_EQ(image.GetPixel(1, 0), 0x80FF0000u);
+}
+
+// The other program of the test above: this one, started again.
+TEST(QtClipboardX11Owner, OffersAPicture) {
+  const char* path = std::getenv("KV_CLIPBOARD_PICTURE");
+  if (!path) GTEST_SKIP() << "only as the other program of APictureOfAQtProgramKeepsItsAlpha";
+  CQtTestApp app;
+  QImage picture;
+  ASSERT_TRUE(picture.load(QString::fromUtf8(path)));
+  QGuiApplication::clipboard()->setImage(picture);
+  QTimer::singleShot(30000, [] { QCoreApplication::quit(); });
+  QCoreApplication::exec();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/QtClipboard.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -82,6 +83,28 @@ TEST_F(QtClipboardTest, PicturesOfOtherProgramsPasteAsThirtyTwoBits) {
   ASSERT_TRUE(PasteDibFromClipboard(&image, nullptr, nullptr, depth));
   EXPECT_EQ(image.GetPixel(0, 0), 0xFF030201u);
   EXPECT_EQ(image.GetPixel(0, 1), 0xFF060504u);
+}
+
+TEST_F(QtClipboardTest, APngGoesBeforeAnotherProgramsBitmapFileButNotBeforeOurs) {
+  QImage picture(1, 1, QImage::Format_ARGB32);
+  picture.setPixel(0, 0, 0x80FF0000u);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+  const std::vector<uint8_t> file =
+      BmpFileFromDib(BuildTestDib(TTestDib(1, 1, 24).Rows({{1, 2, 3, 0}})));
+  for (const bool ours : {false, true}) {
+    auto* data = new QMimeData;
+    data->setData(kPngMimeType, png);
+    data->setData(kBitmapMimeType,
+                  QByteArray(reinterpret_cast<const char*>(file.data()), file.size()));
+    if (ours) data->setData(kPrivateBlockMimeType, QByteArray("GESK\0\0\xFF\0\0\0\0\0", 12));
+    QGuiApplication::clipboard()->setMimeData(data);
+    CImage32 image;
+    int depth = 0;
+    ASSERT_TRUE(PasteDibFromClipboard(&image, nullptr, nullptr, depth));
+    EXPECT_EQ(image.GetPixel(0, 0), ours ? 0xFF030201u : 0x80FF0000u);
+  }
 }
 
 TEST_F(QtClipboardTest, ABlockAddedWithoutEmptyingKeepsWhatWasThere) {
