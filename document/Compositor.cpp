@@ -133,19 +133,35 @@ void RenderVectorLayer(const CMangaLayer& layer, CImage32& picture, int32_t w, i
   }
 }
 
+}  // namespace
+
+struct CComposeScratch::TPictures {
+  CGroupPicture group;
+  CImage32 vector;
+};
+
+CComposeScratch::CComposeScratch() : pictures_(std::make_unique<TPictures>()) {}
+
+CComposeScratch::~CComposeScratch() = default;
+
+namespace {
+
 template <class TTarget>
 void CompositeBand(CMangaEngine& document, TTarget& target, const TComposeOptions& options,
-                   int32_t band, int32_t dx) {
+                   int32_t band, int32_t dx, CComposeScratch* scratch) {
   const int32_t w = target.Width(), h = target.Height();
   const int32_t y0 = -band * h;
   FillBackground(target, options.background);
 
-  CGroupPicture group;
+  std::unique_ptr<CComposeScratch> local;
+  if (!scratch) scratch = (local = std::make_unique<CComposeScratch>()).get();
+  CComposeScratch::TPictures& pictures = scratch->Pictures();
+  CGroupPicture& group = pictures.group;
+  CImage32& vectorPicture = pictures.vector;
   bool pending = false;  // the group picture holds a drawn base
   TBltParam32 flush;     // the group onto the band
   TBltParam32 base;      // the base into the group picture
   base.kind = BltKind::kNormal;
-  CImage32 vectorPicture;
 
   const int32_t count = document.GetLayerCount();
   for (int32_t i = 0; i < count; ++i) {
@@ -228,13 +244,13 @@ bool IsClipBase(const CMangaEngine& document, int32_t index) {
 }
 
 void CompositeRows(CMangaEngine& document, CImage32& target, const TComposeOptions& options,
-                   int32_t band, int32_t dx) {
-  CompositeBand(document, target, options, band, dx);
+                   int32_t band, int32_t dx, CComposeScratch* scratch) {
+  CompositeBand(document, target, options, band, dx, scratch);
 }
 
 void CompositeTiles(CMangaEngine& document, CImageTile32& target, const TComposeOptions& options,
-                    int32_t band, int32_t dx) {
-  CompositeBand(document, target, options, band, dx);
+                    int32_t band, int32_t dx, CComposeScratch* scratch) {
+  CompositeBand(document, target, options, band, dx, scratch);
 }
 
 }  // namespace gesk

@@ -21,7 +21,7 @@ bool BandMeetsRows(int32_t i, int32_t first, int32_t count) {
 }
 
 // The tiled flatten: each wanted band composited into band tiles of the
-// target's width, its transparent tiles dropped, handed to write(band, top)
+// target's width, their transparent tiles dropped, handed to write(band, top)
 // and the target's empty tiles under it freed.
 template <class TTarget, class Write>
 int32_t FlattenBands(CMangaEngine& document, TTarget& target, const TComposeOptions& options,
@@ -30,12 +30,14 @@ int32_t FlattenBands(CMangaEngine& document, TTarget& target, const TComposeOpti
   if (!busy.Acquired()) return 0;
   CImageTile32 band;
   band.Resize(target.Width(), kBand);
+  CComposeScratch scratch;
   const int32_t n = target.Height() / kBand;
   for (int32_t i = 0; i <= n; ++i) {
     ReportProgressSteps(progress, i, n);
     if (!BandMeetsRows(i, firstRow, rowCount)) continue;
-    band.FreeAllTiles();
-    CompositeTiles(document, band, options, i, 0);
+    // The band's tiles stay from band to band: the background fill
+    // rewrites every one of them.
+    CompositeTiles(document, band, options, i, 0, &scratch);
     FreeTransparentTiles32(band);
     write(band, kBand * i);
     target.FreeEmptyTilesInRect(0, kBand * i, target.Width(), kBand);
@@ -50,11 +52,12 @@ int32_t CMangaEngine::FlattenToImage32(CImage32& target, const TComposeOptions& 
   CBusyScope busy;
   if (!busy.Acquired()) return 0;
   CImage32 band(target.Width(), kBand);
+  CComposeScratch scratch;
   const int32_t n = target.Height() / kBand;
   for (int32_t i = 0; i <= n; ++i) {
     // A band that starts at the bottom edge shows nothing of the target.
     if (kBand * i < target.Height()) {
-      CompositeRows(*this, band, options, i, 0);
+      CompositeRows(*this, band, options, i, 0, &scratch);
       target.CopyRect(0, kBand * i, band, 0, 0, band.Width(), kBand);
     }
     ReportProgressSteps(progress, i, n);
