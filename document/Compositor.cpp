@@ -150,7 +150,10 @@ template <class TTarget>
 void CompositeBand(CMangaEngine& document, TTarget& target, const TComposeOptions& options,
                    int32_t band, int32_t dx, CComposeScratch* scratch) {
   const int32_t w = target.Width(), h = target.Height();
-  const int32_t y0 = -band * h;
+  // The canvas row the band starts at, held where it cannot overflow: a
+  // band that far outside shows no layer anyway.
+  const int64_t top = std::clamp<int64_t>(int64_t(band) * h, -(1 << 30), 1 << 30);
+  const int32_t y0 = int32_t(-top);
   FillBackground(target, options.background);
 
   std::unique_ptr<CComposeScratch> local;

@@ -211,10 +211,7 @@ void CMangaEngine::SetCurrentLayer(int32_t index) {
   ResizeWorkTiles();
   if (old && old->IsChanged()) {
     old->UpdateHistograms();
-    if (old->GetType() == kLayerVector) {
-      old->UpdateVectorPreview();
-      old->RefreshAll();
-    }
+    if (old->GetType() == kLayerVector) old->RefreshAll();  // its preview first
   }
 }
 

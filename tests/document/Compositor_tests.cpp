@@ -364,6 +364,8 @@ TEST(Compositor, CompositeStripSaysWhetherTheBandStartsInside) {
   EXPECT_EQ(strip.GetPixel(299, 44), 0xFF000000u);
   EXPECT_TRUE(doc.engine.CompositeStrip(strip, 2, TComposeOptions()));
   EXPECT_FALSE(doc.engine.CompositeStrip(strip, 3, TComposeOptions()));
+  EXPECT_FALSE(doc.engine.CompositeStrip(strip, 1 << 28, TComposeOptions()));
+  EXPECT_TRUE(strip.GetTile(1, 1)->IsAll(W));
 }
 
 TEST(Compositor, MergedCachesFillLazilyAndClearByRect) {
