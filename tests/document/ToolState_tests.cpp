@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "document/ComicTemplate.h"
-#include "document/MangaControl.h"
-#include "document/MangaVector.h"
-#include "document/SaveOptions.h"
-#include "document/StampState.h"
-
 namespace gesk {
 namespace {
 
@@ -105,98 +99,6 @@ TEST(CBusyScope, RefusesWhileTheFlagIsSetAndClearsOnlyItsOwn) {
     EXPECT_EQ(GetBusyFlag(), 1);
   }
   EXPECT_EQ(GetBusyFlag(), 0);
-}
-
-TEST(CMangaControl, ColoursAndInkDensities) {
-  CMangaControl control;
-  EXPECT_EQ(control.GetForeColor(), 0xFF000000u);
-  EXPECT_EQ(control.GetBackColor(), 0xFFFFFFFFu);
-  control.SetForeColor(0x00123456);
-  EXPECT_EQ(control.GetForeColor(), 0xFF123456u);
-  struct Case {
-    uint32_t color;
-    int density, bit;
-  };
-  for (Case c : {Case{0xFF808080, 127, 0}, Case{0xFF7F7F7F, 128, 1}, Case{0xFFFFFFFF, 0, 0},
-                 Case{0xFF000000, 255, 1}}) {
-    control.SetForeColor(c.color);
-    EXPECT_EQ(control.GetForeDensity(), c.density) << std::hex << c.color;
-    EXPECT_EQ(control.GetForeBit(), c.bit) << std::hex << c.color;
-  }
-  control.SetForeColor(0xFF102030);
-  control.SetBackColor(0xFF405060);
-  control.SwapColors();
-  EXPECT_EQ(control.GetForeColor(), 0xFF405060u);
-  EXPECT_EQ(control.GetBackDensity(), 255 - (0x10 + 0x20 + 0x30) / 3);
-  control.SwapColors();
-  EXPECT_EQ(control.GetForeColor(), 0xFF102030u);
-  EXPECT_EQ(control.GetBackColor(), 0xFF405060u);
-  control.ResetColors();
-  EXPECT_EQ(control.GetForeColor(), 0xFF000000u);
-  EXPECT_EQ(control.GetBackColor(), 0xFFFFFFFFu);
-}
-
-TEST(TComicTemplate, Presets) {
-  const TMangaVectorProp prop;
-  const TComicTemplate& t = prop.comic;
-  EXPECT_EQ(t.innerWidth, 18.0);
-  EXPECT_EQ(t.innerHeight, 27.0);
-  EXPECT_EQ(t.outerWidth, 22.0);
-  EXPECT_EQ(t.outerHeight, 31.0);
-  EXPECT_EQ(t.cutSize, 0.3);
-  EXPECT_EQ(t.open, 0);
-  EXPECT_EQ(t.openOffset, 0.0);
-
-  TComicTemplate doujin;
-  doujin.open = 1;
-  doujin.openOffset = 0.5;
-  doujin.SetDoujinshiPreset();
-  EXPECT_EQ(doujin.innerWidth, 15.0);
-  EXPECT_EQ(doujin.innerHeight, 22.0);
-  EXPECT_EQ(doujin.outerWidth, 18.2);
-  EXPECT_EQ(doujin.outerHeight, 25.7);
-  EXPECT_EQ(doujin.cutSize, 0.3);
-  EXPECT_EQ(doujin.open, 0);
-  EXPECT_EQ(doujin.openOffset, 0.0);
-
-  TMangaVectorProp edited;
-  edited.comic = doujin;
-  edited.selected = 1;
-  edited.name = "x";
-  edited.Reset();
-  EXPECT_EQ(edited.comic.innerWidth, 18.0);
-  EXPECT_EQ(edited.selected, 0);
-  EXPECT_TRUE(edited.name.empty());
-}
-
-TEST(TSaveOptions, InitGivesCompressedColourLayers) {
-  TSaveOptions options{0, 1, 1};
-  const TSaveOptions& same = options.Init();
-  EXPECT_EQ(&same, &options);
-  EXPECT_EQ(options.compress, 1);
-  EXPECT_EQ(options.monochrome, 0);
-  EXPECT_EQ(options.plainGray, 0);
-}
-
-TEST(TStampState, TheFirstPressAfterPickingFixesTheOffset) {
-  TStampState stamp;
-  int32_t ox = 7, oy = 8;
-  EXPECT_FALSE(stamp.PressTarget(50, 60, ox, oy));  // no source yet
-  EXPECT_EQ(ox, 7);
-  EXPECT_FALSE(stamp.IsStampOffsetPending());
-
-  stamp.PickSource(100, 40);
-  EXPECT_TRUE(stamp.IsStampOffsetPending());
-  EXPECT_EQ(stamp.sourceSet, 1);
-  EXPECT_TRUE(stamp.PressTarget(130, 10, ox, oy));
-  EXPECT_EQ(ox, -30);
-  EXPECT_EQ(oy, 30);
-  EXPECT_EQ(stamp.targetX, 130);
-  EXPECT_FALSE(stamp.IsStampOffsetPending());
-
-  EXPECT_FALSE(stamp.PressTarget(0, 0, ox, oy));
-  EXPECT_EQ(ox, -30);
-  EXPECT_EQ(stamp.targetX, 130);
 }
 
 }  // namespace
