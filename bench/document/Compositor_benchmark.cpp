@@ -2,9 +2,10 @@
 // layers in several modes with a clipping layer, 8-bit layers (two drawn
 // through their halftone screens) and 1-bit layers, each holding half its
 // tiles. Beside the flatten: the row compositors alone over the same layer
-// pixels onto a canvas-sized picture, and the cached path, where one layer
-// changed in a 256 x 256 rectangle and only the merged tiles under it are
-// composited again.
+// pixels, band by band into a 256-row picture as the flatten works, and the
+// cached path, where one layer changed in a 256 x 256 rectangle and only
+// the merged tiles under it are composited again. Goals: a flatten costs at
+// most twice the reference; the cached path less than 2 % of a flatten.
 
 #include <benchmark/benchmark.h>
 
