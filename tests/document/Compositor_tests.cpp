@@ -225,7 +225,8 @@ TEST(Compositor, DraftLayersOnlyWhenAsked) {
 }
 
 // A document of every depth with offsets, groups, masks, halftones and a
-// hidden layer; every path that composites it must agree.
+// hidden layer; every path that composites it must agree, whether it works
+// in bands of 256 or 64 rows or in 128 x 128 tiles.
 struct Mixed : Doc {
   Mixed() : Doc(300, 530) {
     std::mt19937 rng(7);
@@ -257,6 +258,13 @@ struct Mixed : Doc {
     GetLayer(7)->GetProperties().masking = 1;
     GetLayer(7)->GetProperties().maskingType = 1;
     GetLayer(5)->GetProperties().visible = 0;
+    // A group whose base holds only a few rows in two bands: the group
+    // picture that earlier groups filled must come back clean.
+    CMangaLayer& base = Add(kLayer32);
+    for (int y : {20, 30, 400, 405}) base.GetTile32().SetPixel(y % 290, y, 0xFF3366CC);
+    CMangaLayer& clip = Add(kLayer32);
+    clip.GetTile32().FillAll(0x80FF8000);
+    clip.GetProperties().clipping = 1;
   }
   CMangaLayer* GetLayer(int i) { return engine.GetLayer(i); }
 };
