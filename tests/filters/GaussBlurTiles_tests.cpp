@@ -92,6 +92,42 @@ TEST(GaussBlurTiles32, EmptyLayerStaysWithoutTilesAndEmptiedTilesAreFreed) {
   EXPECT_EQ(layer.CountTiles(), 0);
 }
 
+TEST(GaussBlurTiles32, ColumnsTheSecondPassSkipsKeepTheirPixels) {
+  // One pixel at (10, 10), alone in its row and column, and an opaque one
+  // far off in the same tile. The first pass blurs the lone pixel's row to
+  // 0, so the second pass skips its column and leaves the pixel as it was;
+  // only a single-sample kernel clears transparent colour bits, and not
+  // where the mask keeps the pixel.
+  const struct {
+    const char* what;
+    double radius;
+    uint32_t pixel;
+    bool maskedOut;
+    uint32_t expected;
+  } cases[] = {
+      {"hidden colour, three samples", 0.4, 0x00FFFFFFu, false, 0x00FFFFFFu},
+      {"hidden colour, one sample", 0.2, 0x00FFFFFFu, false, 0u},
+      {"hidden colour outside the selection", 0.2, 0x00FFFFFFu, true, 0x00FFFFFFu},
+      {"faint pixel blurred to nothing", 1.0, 0x01000000u, false, 0x01000000u},
+  };
+  for (const auto& c : cases) {
+    CImageTile32 layer;
+    layer.Resize(100, 100);
+    layer.SetPixel(10, 10, c.pixel);
+    layer.SetPixel(50, 50, 0xFF102030u);
+    CImageTile8 mask;
+    mask.Resize(100, 100);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) mask.SetPixel(x, y, 255);
+    mask.SetPixel(10, 10, 0);
+    TFilterArea area;
+    area.rect = NRECT(0, 0, 100, 100);
+    area.mask = c.maskedOut ? &mask : nullptr;
+    GaussBlurTiles32(&area, layer, c.radius);
+    EXPECT_EQ(layer.GetPixel(10, 10), c.expected) << c.what;
+  }
+}
+
 TEST(GaussBlurTiles8, MatchesThePlainBlurAndSkipsEmptyRows) {
   const int w = 260, h = 140;
   CImageTile8 tiles;
