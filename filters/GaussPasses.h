@@ -51,9 +51,9 @@ struct TGaussBuffers {
 // column the second pass skips keeps the image as it was. When the first pass
 // writes into the image itself, that column has lost its pixels wherever the
 // first pass blurred one that was not 0 to 0 (a transparent pixel with colour
-// bits, or one too faint to keep its alpha). Those rows keep their original
-// pixels here, from the first lost pixel to the last, and a skipped column
-// takes them back.
+// bits, or one too faint to survive the kernel: an 8 bpp value of 1 among
+// zeros, a 32 bpp alpha of 1). Those rows keep their original pixels here,
+// from the first lost pixel to the last, and a skipped column takes them back.
 template <class P>
 class TGaussKeptRows {
  public:
@@ -103,7 +103,7 @@ class TGaussKeptRows {
 template <class P, class Lines>
 void FinishSkippedColumn(const CGaussLine& blur, Lines& lines, int line, int from, int len,
                          const TGaussKeptRows<P>& kept, TGaussBuffers<P>& b) {
-  const bool clear = blur.HalfWidth() == 0;
+  const bool clear = sizeof(P) == 4 && blur.HalfWidth() == 0;
   if (kept.Empty() && !clear) return;
   lines.ReadOutput(false, line, from, len, b.current.data());
   bool changed = kept.Restore(line, from, len, b.current.data());
@@ -126,9 +126,7 @@ bool GaussOneLine(CGaussLine& blur, Lines& lines, bool rows, int line, int from,
                   TGaussBuffers<P>& b, TGaussKeptRows<P>& kept) {
   lines.ReadInput(rows, line, from, len, b.in.data());
   if (std::all_of(b.in.begin(), b.in.begin() + len, [](P v) { return v == 0; })) {
-    if constexpr (sizeof(P) == 4) {
-      if (!rows) FinishSkippedColumn(blur, lines, line, from, len, kept, b);
-    }
+    if (!rows) FinishSkippedColumn(blur, lines, line, from, len, kept, b);
     return false;
   }
   const uint8_t* mask = nullptr;
@@ -162,11 +160,7 @@ bool GaussOneLine(CGaussLine& blur, Lines& lines, bool rows, int line, int from,
     }
     out = b.current.data();
   }
-  // An 8 bpp value blurs to 0 only where every sample was 0 (under a mask its
-  // first pass has a work image of its own), so only 32 bpp rows keep pixels.
-  if constexpr (sizeof(P) == 4) {
-    if (rows) kept.Keep(line, from, len, b.in.data(), out);
-  }
+  if (rows) kept.Keep(line, from, len, b.in.data(), out);
   lines.WriteOutput(rows, line, from, len, out);
   return true;
 }

@@ -169,5 +169,20 @@ TEST(GaussBlurTiles8, MatchesThePlainBlurAndSkipsEmptyRows) {
     for (int x = 0; x < w; ++x) ASSERT_EQ(tiles.GetPixel(x, y), plain[size_t(y) * w + x]);
 }
 
+TEST(GaussBlurTiles8, ColumnsTheSecondPassSkipsKeepTheirPixels) {
+  // A faint pixel alone in its row and column blurs to 0 in the first pass,
+  // so the second pass skips its column and must leave it as it was. A
+  // brighter pixel far off keeps the tile.
+  CImageTile8 layer;
+  layer.Resize(100, 100);
+  layer.SetPixel(10, 10, 1);
+  layer.SetPixel(50, 50, 200);
+  TFilterArea area;
+  area.rect = NRECT(0, 0, 100, 100);
+  GaussBlurTiles8(&area, layer, 1.0);
+  EXPECT_EQ(layer.GetPixel(10, 10), 1);
+  EXPECT_EQ(layer.GetPixel(11, 10), 0);
+}
+
 }  // namespace
 }  // namespace gesk
