@@ -184,5 +184,31 @@ TEST(GaussBlurTiles8, ColumnsTheSecondPassSkipsKeepTheirPixels) {
   EXPECT_EQ(layer.GetPixel(11, 10), 0);
 }
 
+TEST(GaussBlur, SingleSampleKernelKeepsPixelsUnderAFaintMask) {
+  // Below a radius of 1/3 every pixel keeps its value; a mask too faint to
+  // leave its sample any weight changes nothing either.
+  for (const int m : {1, 3, 4, 128}) {
+    CImageTile8 mask;
+    mask.Resize(10, 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) mask.SetPixel(x, y, uint8_t(m));
+    TFilterArea area;
+    area.rect = NRECT(0, 0, 10, 10);
+    area.mask = &mask;
+    CImageTile32 layer32;
+    layer32.Resize(10, 10);
+    layer32.SetPixel(5, 5, 0xFF808080u);
+    layer32.SetPixel(6, 5, 0x00123456u);
+    GaussBlurTiles32(&area, layer32, 0.2);
+    EXPECT_EQ(layer32.GetPixel(5, 5), 0xFF808080u) << "mask " << m;
+    EXPECT_EQ(layer32.GetPixel(6, 5), 0u) << "mask " << m;
+    CImageTile8 layer8;
+    layer8.Resize(10, 10);
+    layer8.SetPixel(5, 5, 200);
+    GaussBlurTiles8(&area, layer8, 0.2);
+    EXPECT_EQ(layer8.GetPixel(5, 5), 200) << "mask " << m;
+  }
+}
+
 }  // namespace
 }  // namespace gesk

@@ -136,7 +136,8 @@ void LiteralBlur(std::vector<P>& img, int w, int h, int rx, int ry, int rw, int 
           if (i + k < from || i + k > to) continue;
           int sx, sy;
           xy(i + k, sx, sy);
-          const int64_t v = wt[std::abs(k)] * maskAt(sx, sy) / 255;
+          // A single-sample kernel keeps the sample whatever the mask.
+          const int64_t v = n == 0 ? wt[0] : wt[std::abs(k)] * maskAt(sx, sy) / 255;
           const uint32_t p = input[at(i + k)];
           sW += v;
           if constexpr (sizeof(P) == 4) {
