@@ -58,10 +58,11 @@ template <class P>
 class TGaussKeptRows {
  public:
   void Keep(int line, int from, int len, const P* in, const P* out) {
-    // Most rows lose nothing: one branch-free sweep tells.
-    bool any = false;
-    for (int i = 0; i < len; ++i) any |= (in[i] != 0) & (out[i] == 0);
-    if (!any) return;
+    // Most rows lose nothing: one sweep tells. It masks instead of testing,
+    // so that it vectorises.
+    P lost = 0;
+    for (int i = 0; i < len; ++i) lost |= in[i] & static_cast<P>(-static_cast<P>(out[i] == 0));
+    if (lost == 0) return;
     int first = 0;
     while (first < len && !(in[first] != 0 && out[first] == 0)) ++first;
     if (first == len) return;
