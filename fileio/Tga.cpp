@@ -155,8 +155,12 @@ int TgaReadImage(TgaImage* image, FILE* in) {
       return Fail(image, kTgaShortRead);
     }
   }
-  const size_t bytes = PixelBytes(image);
-  if (!TgaIsRle(image) && bytes > BytesLeft(in)) return Fail(image, kTgaShortRead);
+  // A file too short for its pixels is refused before they are allocated:
+  // run-length data needs at least one packet header and pixel for every
+  // 128 pixels.
+  const size_t b = image->pixelDepth / 8, bytes = PixelBytes(image);
+  const size_t least = TgaIsRle(image) ? (bytes / b + 127) / 128 * (1 + b) : bytes;
+  if (least > BytesLeft(in)) return Fail(image, kTgaShortRead);
   // Zeroed, so what a run-length stream that ends early leaves reads as 0.
   image->pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
   if (image->pixels == nullptr) return Fail(image, kTgaNoMemory);

@@ -128,6 +128,8 @@ TEST(TgaReadImage, RefusesBrokenFilesWithTheirCodes) {
       {"run past the end", Header(10, 2, 1, 32, 0) + Bytes({0x82}) + rgba, kTgaRunPastEnd},
       {"raw packet past the end", Header(10, 2, 1, 32, 0) + Bytes({0x00}) + rgba + Bytes({0x01}),
        kTgaRunPastEnd},
+      {"run-length data far too short for the size",
+       Header(10, 32000, 32000, 32, 0) + Bytes({0xFF}) + rgba, kTgaShortRead},
       {"packet cut short", Header(10, 2, 1, 32, 0) + Bytes({0x01}) + rgba, kTgaShortRead},
       {"no packet header", Header(10, 2, 1, 32, 0) + Bytes({0x80}) + rgba, kTgaShortRead},
   };

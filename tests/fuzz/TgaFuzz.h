@@ -12,11 +12,6 @@
 // loads is written again as the program's 32-bit run-length file and must
 // read back to the same pixels.
 inline void FuzzTgaImage(const uint8_t* data, size_t size) {
-  // Headers that claim more than 4M pixels are left out: the reader takes up
-  // to 32760 x 32760 on purpose, and memory that size says nothing new.
-  if (size >= 16 && uint64_t(data[12] | data[13] << 8) * (data[14] | data[15] << 8) > (1u << 22)) {
-    return;
-  }
   if (size == 0) return;
   FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (in == nullptr) return;
