@@ -26,10 +26,23 @@ struct TPngJob {
   int width = 0;
   int height = 0;
   int colorType = PNG_COLOR_TYPE_GRAY;
+  size_t rowBytes = 0;
   TPngRowSource rows = nullptr;
   void* context = nullptr;
+  uint8_t* previous = nullptr;  // rowBytes bytes: a copy of the row written last
   TProgressCallback progress = nullptr;
 };
+
+// The row filters libpng's own adaptive choice ends on for a row equal to the
+// one above: Up, whose residue is all zeros, unless the row is itself all
+// zeros, where None already sums to 0 and no later filter beats it. Naming
+// that filter spares libpng trying all five and gives the same bytes; every
+// other row gets the full choice.
+int FilterFor(const uint8_t* row, const uint8_t* previous, size_t bytes) {
+  if (previous == nullptr || std::memcmp(row, previous, bytes) != 0) return PNG_ALL_FILTERS;
+  const bool zeros = row[0] == 0 && std::memcmp(row, row + 1, bytes - 1) == 0;
+  return zeros ? PNG_FILTER_NONE : PNG_FILTER_UP;
+}
 
 // The libpng calls. A library error jumps back here, so this frame holds no
 // object with a destructor; the caller frees what the job points at.
@@ -49,8 +62,13 @@ bool RunPngWrite(TPngJob& job) {
   png_set_sBIT(job.png, job.info, &bits);
   png_write_info(job.png, job.info);
   png_set_packing(job.png);
+  int filter = PNG_ALL_FILTERS;
   for (int y = 0; y < job.height; ++y) {
-    png_write_row(job.png, job.rows(job.context, y));
+    const uint8_t* row = job.rows(job.context, y);
+    const int wanted = FilterFor(row, y > 0 ? job.previous : nullptr, job.rowBytes);
+    if (wanted != filter) png_set_filter(job.png, PNG_FILTER_TYPE_BASE, filter = wanted);
+    png_write_row(job.png, row);
+    std::memcpy(job.previous, row, job.rowBytes);
     ReportProgressRatio(job.progress, y, job.height);
   }
   png_write_end(job.png, job.info);
@@ -62,6 +80,10 @@ bool RunPngWrite(TPngJob& job) {
 bool WritePngRows(const std::string& path, int width, int height, int colorType, TPngRowSource rows,
                   void* context, TProgressCallback progress) {
   if (width < 1 || height < 1) return false;
+  const int channels = colorType == PNG_COLOR_TYPE_GRAY  ? 1
+                       : colorType == PNG_COLOR_TYPE_RGB ? 3
+                                                         : 4;
+  std::vector<uint8_t> previous(size_t(width) * size_t(channels));
   CReplaceFile file;
   if (!file.Open(path)) return false;
   TPngJob job;
@@ -74,8 +96,10 @@ bool WritePngRows(const std::string& path, int width, int height, int colorType,
     job.width = width;
     job.height = height;
     job.colorType = colorType;
+    job.rowBytes = previous.size();
     job.rows = rows;
     job.context = context;
+    job.previous = previous.data();
     job.progress = progress;
     ok = RunPngWrite(job);
   }

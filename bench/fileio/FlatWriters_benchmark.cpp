@@ -3,6 +3,7 @@
 // the files' own bytes written raw through CReplaceFile for BMP and TIFF.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -98,6 +99,13 @@ void BM_WritePngTile32Rgba(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePngTile32Rgba)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+double ChildCpuSeconds() {
+  rusage usage;
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 // ImageMagick, one thread, reading the page as raw RGBA; with PNG32 written
 // and with the image thrown away, so the difference is its PNG writing.
 void RunMagick(benchmark::State& state, const std::string& output) {
@@ -123,9 +131,13 @@ void RunMagick(benchmark::State& state, const std::string& output) {
                               "' convert-im6.q16 -limit thread 1 -size " +
                               std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                               " -depth 8 rgba:'" + raw + "' " + output;
+  // The child's processor time, which a busy machine blurs less than the
+  // wall clock.
+  const double before = ChildCpuSeconds();
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("ImageMagick failed");
   }
+  state.counters["child_cpu_ms"] = (ChildCpuSeconds() - before) * 1e3 / double(state.iterations());
 }
 
 void BM_MagickPng32(benchmark::State& state) {
