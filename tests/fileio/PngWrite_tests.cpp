@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "FlatFormatsReference.h"
 #include "fileio/FileTools.h"
 #include "support/TempDir.h"
 
@@ -100,37 +101,6 @@ TEST(PngWriters, OneBitRowsOfEveryWidthSpreadTheirBits) {
   }
 }
 
-// Plain libpng with its own row-filter choice and the writers' settings:
-// the bytes the writers must produce.
-std::vector<uint8_t> ReferencePng(const std::vector<uint8_t>& pixels, int width, int height,
-                                  int colorType) {
-  std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, size_t n) {
-        auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
-        bytes->insert(bytes->end(), data, data + n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, width, height, 8, colorType, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color_8 bits{};
-  const int channels = colorType == PNG_COLOR_TYPE_GRAY  ? 1
-                       : colorType == PNG_COLOR_TYPE_RGB ? 3
-                                                         : 4;
-  if (channels == 1) bits.gray = 8;
-  if (channels > 1) bits.red = bits.green = bits.blue = 8;
-  if (channels == 4) bits.alpha = 8;
-  png_set_sBIT(png, info, &bits);
-  png_write_info(png, info);
-  for (int y = 0; y < height; ++y) png_write_row(png, &pixels[size_t(y) * width * channels]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
 TEST(PngWriters, RepeatedRowsGiveLibpngsOwnBytes) {
   TempDir dir;
   // Runs of equal rows, rows of zeros (all transparent, or full ink) and
@@ -156,14 +126,11 @@ TEST(PngWriters, RepeatedRowsGiveLibpngsOwnBytes) {
       }
     }
     ASSERT_TRUE(WritePngTile32Rgba(tiles, dir / "a.png", nullptr));
-    EXPECT_EQ(TempDir::ReadBytes(dir / "a.png"),
-              ReferencePng(rgba, width, height, PNG_COLOR_TYPE_RGB_ALPHA));
+    EXPECT_EQ(TempDir::ReadBytes(dir / "a.png"), flatref::PlainPng(width, height, 4, rgba));
     ASSERT_TRUE(WritePngTile32Rgb(tiles, dir / "b.png", nullptr));
-    EXPECT_EQ(TempDir::ReadBytes(dir / "b.png"),
-              ReferencePng(rgb, width, height, PNG_COLOR_TYPE_RGB));
+    EXPECT_EQ(TempDir::ReadBytes(dir / "b.png"), flatref::PlainPng(width, height, 3, rgb));
     ASSERT_TRUE(WritePngTile8(tiles8, dir / "c.png", nullptr));
-    EXPECT_EQ(TempDir::ReadBytes(dir / "c.png"),
-              ReferencePng(grey, width, height, PNG_COLOR_TYPE_GRAY));
+    EXPECT_EQ(TempDir::ReadBytes(dir / "c.png"), flatref::PlainPng(width, height, 1, grey));
   }
 }
 
