@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "image/Image32.h"
 #include "image/TileLines.h"
 
@@ -274,6 +277,80 @@ TEST(TiledLines, LongLinesKeepTheirSlope) {
   EXPECT_GT(gray.GetPixel(39999, 39997) + gray.GetPixel(39999, 39998), 250);
   EXPECT_GT(gray.GetPixel(20000, 19999) + gray.GetPixel(20000, 20000), 200);
   EXPECT_EQ(gray.GetPixel(20000, 0), 0);
+}
+
+// A five-pointed star drawn in one stroke: the pentagon in its middle is
+// circled twice.
+TPolygon Star(double cx, double cy, double r) {
+  TPolygon p;
+  for (int i = 0; i < 5; ++i) {
+    const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return p;
+}
+
+TYPED_TEST(TiledFill, WindingRuleFillsWhatEvenOddLeavesOpen) {
+  for (bool aa : {false, true}) {
+    TypeParam evenOdd, nonZero;
+    evenOdd.Resize(64, 64);
+    nonZero.Resize(64, 64);
+    TPolyFillOptions o = Options(aa);
+    ASSERT_TRUE(FillPolygon(evenOdd, Star(32, 32, 25), Ink<TypeParam>::value, 255, o));
+    ASSERT_TRUE(FillPolygonNonZero(nonZero, Star(32, 32, 25), Ink<TypeParam>::value, 255, o));
+    EXPECT_FALSE(Ink<TypeParam>::Painted(evenOdd, 32, 32)) << aa;
+    EXPECT_TRUE(Ink<TypeParam>::Painted(nonZero, 32, 32)) << aa;
+    EXPECT_TRUE(Ink<TypeParam>::Painted(nonZero, 32, 12)) << aa;
+    EXPECT_FALSE(Ink<TypeParam>::Painted(nonZero, 10, 52)) << aa;
+  }
+}
+
+TYPED_TEST(TiledFill, WindingFillStopsAtTooManyCrossings) {
+  TPolygon comb = {{0, 0}, {302, 0}, {302, 10}};
+  for (int i = 149; i >= 0; --i) {
+    comb.push_back({i * 2 + 2.0, 10});
+    comb.push_back({i * 2 + 1.0, 30});
+  }
+  comb.push_back({0, 10});
+  for (bool aa : {false, true}) {
+    this->image.FreeAllTiles();
+    TPolyFillOptions o = Options(aa);
+    EXPECT_FALSE(FillPolygonNonZero(this->image, comb, Ink<TypeParam>::value, 255, o)) << aa;
+    EXPECT_TRUE(Ink<TypeParam>::Painted(this->image, 100, 5)) << aa;
+    EXPECT_FALSE(Ink<TypeParam>::Painted(this->image, 99, 20)) << aa;
+    EXPECT_FALSE(FillPolygonsNonZero(this->image, {comb}, Ink<TypeParam>::value, 255, o)) << aa;
+  }
+}
+
+TYPED_TEST(TiledFill, PathsFillTogetherByWinding) {
+  const TPolygon outer = Square(2, 2, 30, 30);
+  TPolygon inner = Square(10, 10, 20, 20);
+  TPolyFillOptions o = Options(true);
+  ASSERT_TRUE(FillPolygonsNonZero(this->image, {outer, inner, {{0, 0}, {39, 39}}},
+                                  Ink<TypeParam>::value, 255, o));
+  EXPECT_TRUE(Ink<TypeParam>::Painted(this->image, 15, 15));  // same direction: solid
+  EXPECT_EQ(o.dirty, NRECT(2, 2, 29, 28));
+  this->image.FreeAllTiles();
+  std::reverse(inner.begin(), inner.end());
+  ASSERT_TRUE(FillPolygonsNonZero(this->image, {outer, inner}, Ink<TypeParam>::value, 255, o));
+  EXPECT_FALSE(Ink<TypeParam>::Painted(this->image, 15, 15));  // the other way: a hole
+  EXPECT_TRUE(Ink<TypeParam>::Painted(this->image, 5, 15));
+  EXPECT_FALSE(FillPolygonsNonZero(this->image, {{{0, 0}, {9, 9}}}, Ink<TypeParam>::value, 255, o));
+  EXPECT_FALSE(FillPolygonsNonZero(this->image, {}, Ink<TypeParam>::value, 255, o));
+}
+
+// Two outlines meeting at x = 10.5: the second span starts at the whole
+// pixel, so pixel 10 is covered once in full instead of by two halves.
+TEST(TiledFill, WindingSpanStartingAtTheLastEndTakesTheWholePixel) {
+  CImageTile8 image;
+  image.Resize(32, 8);
+  TPolyFillOptions o = Options(false);
+  o.fractionalEnds = true;
+  ASSERT_TRUE(
+      FillPolygonsNonZero(image, {Square(2, 0, 10.5, 4), Square(10.5, 0, 20, 4)}, 255, 255, o));
+  EXPECT_EQ(image.GetPixel(10, 2), 255);
+  EXPECT_EQ(image.GetPixel(2, 2), 255);
+  EXPECT_EQ(image.GetPixel(20, 2), 0);
 }
 
 }  // namespace
