@@ -88,14 +88,19 @@ class CDabShape {
     } else if (small) {
       for (int x = box.x; x < end; ++x) visit(x, opacity_, false);
     } else {
-      for (int x = box.x; x < end; ++x) {
-        if (geometry_.Inside(x, y)) {
-          visit(x, opacity_, true);
-          continue;
-        }
+      // The pixels inside r - 2 form one run (the disc is convex): the
+      // corners are counted only from both ends up to it.
+      const auto edge = [&](int x) {
         const int corners = geometry_.Corners(x, y);
         if (corners != 0) visit(x, opacity_, corners == 4);
-      }
+      };
+      int first = box.x;
+      for (; first < end && !geometry_.Inside(first, y); ++first) edge(first);
+      if (first == end) return;
+      int last = end - 1;
+      while (last > first && !geometry_.Inside(last, y)) --last;
+      for (int x = first; x <= last; ++x) visit(x, opacity_, true);
+      for (int x = last + 1; x < end; ++x) edge(x);
     }
   }
 
