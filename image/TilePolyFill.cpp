@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/BlendPixel.h"
 #include "image/Image8.h"
 #include "image/PolyCoverage.h"
 #include "image/PolyScan.h"
@@ -350,7 +351,8 @@ void LerpPixel(CImageTile8& image, int x, int y, uint8_t value, int opacity) {
   if (!RowInImage(x, image.Width()) || !RowInImage(y, image.Height())) return;
   CImage8* tile = image.TileAtPixel(x, y);
   if (!tile) {
-    if (value == 0) return;
+    // A missing tile reads 0: it is made only when the pixel becomes non-zero.
+    if (BlendValue8(0, value, opacity) == 0) return;
     tile = image.GetOrCreateTile(x / kSide, y / kSide);
     if (!tile) return;
   }
@@ -358,6 +360,7 @@ void LerpPixel(CImageTile8& image, int x, int y, uint8_t value, int opacity) {
 }
 
 void SetBitIfOpaque(CImageTile1& image, int x, int y, int bit, int opacity) {
+  if (opacity < 128) return;  // nothing is stored, so no tile is made either
   if (!RowInImage(x, image.Width()) || !RowInImage(y, image.Height())) return;
   CImage1* tile = image.TileAtPixel(x, y);
   if (!tile) {

@@ -216,6 +216,7 @@ TEST(TiledPixels, ZeroValuesCreateNoTile) {
   LerpPixel(gray, 5, 5, 0, 255);
   LerpPixel(gray, -1, 5, 255, 255);
   LerpPixel(gray, 300, 5, 255, 255);
+  LerpPixel(gray, 5, 5, 1, 100);  // 1 x 100 / 255 is still 0
   EXPECT_FALSE(gray.HasAnyTile());
   LerpPixel(gray, 5, 5, 200, 128);
   EXPECT_EQ(gray.GetPixel(5, 5), 100);
@@ -223,8 +224,8 @@ TEST(TiledPixels, ZeroValuesCreateNoTile) {
   CImageTile1 bits;
   bits.Resize(300, 300);
   SetBitIfOpaque(bits, 7, 7, 0, 255);
-  SetBitIfOpaque(bits, 7, 7, 1, 127);  // creates the tile but stores nothing
-  EXPECT_EQ(bits.GetPixel(7, 7), 0);
+  SetBitIfOpaque(bits, 7, 7, 1, 127);  // stores nothing
+  EXPECT_FALSE(bits.HasAnyTile());
   SetBitIfOpaque(bits, 7, 7, 1, 128);
   EXPECT_EQ(bits.GetPixel(7, 7), 1);
   SetBitIfOpaque(bits, 7, 7, 0, 200);
