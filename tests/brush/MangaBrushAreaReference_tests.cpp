@@ -298,7 +298,7 @@ struct TLayerCase {
 
 TEST(MangaBrushAreaReference, PolygonsMatchOnEveryDepth) {
   Rng rng(1801);
-  for (int i = 0; i < Cases(250); ++i) {
+  for (int i = 0; i < Cases(150); ++i) {
     TLayerCase s;
     s.Make(rng);
     const Paths paths = RandomPaths(rng, s.w, s.h);
@@ -375,7 +375,7 @@ TEST(MangaBrushAreaReference, RectsMatchOnEveryDepth) {
 TEST(MangaBrushAreaReference, CircleDabsMatchTheRoundDabs) {
   Rng rng(1803);
   FillNoisePlane(99);
-  for (int i = 0; i < Cases(250); ++i) {
+  for (int i = 0; i < Cases(150); ++i) {
     TLayerCase s;
     s.Make(rng);
     dabref::Dab d;

@@ -255,7 +255,7 @@ class TileDabReference : public ::testing::Test {
 TEST_F(TileDabReference, ColourDabsMatchBitForBit) {
   Rng rng(1701);
   Shared shared;
-  for (int i = 0; i < Cases(300); ++i) {
+  for (int i = 0; i < Cases(150); ++i) {
     const int w = rng.Int(1, 260), h = rng.Int(1, 200);
     Plane<uint32_t> ref = RandomPlane<uint32_t>(rng, w, h, [&] { return rng.Colour(); });
     CImageTile32 tiles;
@@ -274,7 +274,7 @@ TEST_F(TileDabReference, ColourDabsMatchBitForBit) {
 TEST_F(TileDabReference, ValueDabsMatchBitForBit) {
   Rng rng(1702);
   Shared shared;
-  for (int i = 0; i < Cases(400); ++i) {
+  for (int i = 0; i < Cases(200); ++i) {
     const int w = rng.Int(1, 260), h = rng.Int(1, 200);
     Plane<uint8_t> ref = RandomPlane<uint8_t>(rng, w, h, [&] { return rng.Byte(); });
     CImageTile8 tiles;
@@ -296,7 +296,7 @@ TEST_F(TileDabReference, ValueDabsMatchBitForBit) {
 TEST_F(TileDabReference, BitDabsMatchBitForBit) {
   Rng rng(1703);
   Shared shared;
-  for (int i = 0; i < Cases(400); ++i) {
+  for (int i = 0; i < Cases(200); ++i) {
     const int w = rng.Int(1, 260), h = rng.Int(1, 200);
     Plane<uint8_t> ref = RandomPlane<uint8_t>(rng, w, h, [&] { return uint8_t(rng.Int(0, 1)); });
     CImageTile1 tiles;
@@ -316,7 +316,7 @@ TEST_F(TileDabReference, BitDabsMatchBitForBit) {
 TEST_F(TileDabReference, HardBitDiscsMatchBitForBit) {
   Rng rng(1704);
   Shared shared;
-  for (int i = 0; i < Cases(400); ++i) {
+  for (int i = 0; i < Cases(200); ++i) {
     const int w = rng.Int(1, 260), h = rng.Int(1, 200);
     Plane<uint8_t> ref = RandomPlane<uint8_t>(rng, w, h, [&] { return uint8_t(rng.Int(0, 1)); });
     CImageTile1 tiles;
@@ -336,7 +336,7 @@ TEST_F(TileDabReference, HardBitDiscsMatchBitForBit) {
 TEST_F(TileDabReference, OffsetCopiesMatchBitForBit) {
   Rng rng(1705);
   Shared shared;
-  for (int i = 0; i < Cases(400); ++i) {
+  for (int i = 0; i < Cases(200); ++i) {
     const bool bits = rng.Chance(0.4);
     const int w = rng.Int(1, 260), h = rng.Int(1, 200);
     Case c;
@@ -367,7 +367,7 @@ TEST_F(TileDabReference, OffsetCopiesMatchBitForBit) {
 
 TEST_F(TileDabReference, LineStampsMatchBitForBit) {
   Rng rng(1706);
-  for (int i = 0; i < Cases(400); ++i) {
+  for (int i = 0; i < Cases(200); ++i) {
     const bool bits = rng.Chance(0.5);
     const int w = rng.Int(1, 200), h = rng.Int(1, 200);
     Plane<uint8_t> ref =

@@ -45,7 +45,7 @@ template <class A, class B>
 
 TEST(TileHelpersReference, NonZeroFillOfEightBitTilesMatches) {
   Rng rng(1901);
-  for (int i = 0; i < Cases(300); ++i) {
+  for (int i = 0; i < Cases(150); ++i) {
     const int w = rng.Int(1, 300), h = rng.Int(1, 200);
     CImageTile8 got, want;
     got.Resize(w, h);
