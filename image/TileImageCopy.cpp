@@ -73,6 +73,32 @@ bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y
   return BlitImage1Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
 }
 
+bool CompositeCoverage32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
+                         const CImage8& coverage) {
+  return BlitImageRows(tiles, x, y, coverage, 0, 0, coverage.Width(), coverage.Height(),
+                       blitrows::Compose8To32(param));
+}
+bool CompositeCoverage1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
+                        const CImage8& coverage) {
+  return BlitImageRows(tiles, x, y, coverage, 0, 0, coverage.Width(), coverage.Height(),
+                       [&param](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+                         MaskRowTo1bpp(param, s, sx, d, dx, n);
+                       });
+}
+
+bool ApplyTileMask8(const TBltParam8& param, CImage8& image, int x, int y, CImageTile8& mask) {
+  NRECT& bounds = GetBltBounds();
+  bounds.Clear();
+  TBltRect r{x, y, image.Width(), image.Height(), 0, 0};
+  if (!ClipBlitRect(SizeOf(mask), SizeOf(image), r)) return false;
+  for (int i = r.dy; i < r.dy + r.h; ++i) {
+    mask.LoadRow(r.sx, r.sy + (i - r.dy), r.w);
+    CompositeRow8To8(param, mask.RowBuffer(), r.sx, RowBytes(image, i), r.dx, r.w);
+    MarkRow(bounds, r.dx, i, r.w);
+  }
+  return true;
+}
+
 bool CopyImage32(CImageTile32& tiles, int dx, int dy, const CImage32& src) {
   return BlitImageToTiles32(TBltParam32(), tiles, dx, dy, src);
 }
