@@ -40,6 +40,11 @@ constexpr int LumaOfPixel(const uint8_t* bgra) { return LumaOfBGR(bgra); }
 constexpr int LumaOfPixel(Pixel32 p) { return LumaOfBGR(BlueOf(p), GreenOf(p), RedOf(p)); }
 
 constexpr int AverageOfBGR(const uint8_t* bgr) { return (bgr[0] + bgr[1] + bgr[2]) / 3; }
+constexpr int AverageOfBGR(Pixel32 p) { return (BlueOf(p) + GreenOf(p) + RedOf(p)) / 3; }
+
+// Ink for 8- and 1-bit targets: how dark the colour is (alpha ignored).
+constexpr int InkDensity(Pixel32 colour) { return 255 - AverageOfBGR(colour); }
+constexpr bool IsDarkColour(Pixel32 colour) { return AverageOfBGR(colour) < 128; }
 
 constexpr int LightnessOfBGR(const uint8_t* bgr) {
   const int b = bgr[0], g = bgr[1], r = bgr[2];

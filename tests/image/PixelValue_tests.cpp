@@ -23,7 +23,21 @@ TEST(PixelValue, LumaWeightsSumToFullScale) {
 TEST(PixelValue, GreyMeasuresOfBytes) {
   const uint8_t bgr[3] = {30, 200, 100};
   EXPECT_EQ(AverageOfBGR(bgr), 110);
-  EXPECT_EQ(LightnessOfBGR(bgr), 115);  // (200 + 30) >> 1
+  EXPECT_EQ(LightnessOfBGR(bgr), 115);                // (200 + 30) >> 1
+  EXPECT_EQ(AverageOfBGR(Pixel32(0x7F6400C8)), 100);  // R 100, G 0, B 200; alpha ignored
+}
+
+TEST(PixelValue, InkOfAColour) {
+  const struct {
+    Pixel32 colour;
+    int density;
+    bool dark;
+  } cases[] = {{0xFF000000, 255, true}, {0xFFFFFFFF, 0, false},   {0x00000000, 255, true},
+               {0xFF7F7F80, 128, true}, {0xFF808080, 127, false}, {0xFFFF0000, 170, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(InkDensity(c.colour), c.density) << std::hex << c.colour;
+    EXPECT_EQ(IsDarkColour(c.colour), c.dark) << std::hex << c.colour;
+  }
 }
 
 TEST(PixelValue, ColorDifferenceNeverHidesAChange) {
