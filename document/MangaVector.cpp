@@ -112,4 +112,6 @@ void CMangaVector::Render(CImage32& target, const TVectorRenderParam& param) con
     for (int32_t x = left; x < right; ++x) target.BlendPixel(x, y, prop_.color, prop_.alpha);
 }
 
+bool HasObjectsOnClipboard() { return false; }
+
 }  // namespace gesk

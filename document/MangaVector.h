@@ -44,6 +44,12 @@ struct TMangaVectorProp {
     return kind == 2 || kind == 5 || kind == 20 || kind == 21;
   }
   bool IsPathKind() const { return IsPathKind(kind); }
+  // Paths kept as points (polygon, frame, line).
+  static bool IsPointPath(int32_t kind) { return kind == 2 || kind == 5 || kind == 21; }
+  // Placed by a rectangle (rectangle, ellipse, frame rectangle), and the same
+  // with the 3D scene, which the handle drag resizes like them.
+  static bool IsBoxShape(int32_t kind) { return kind == 1 || kind == 3 || kind == 6; }
+  static bool IsBoxOr3D(int32_t kind) { return IsBoxShape(kind) || kind == 31; }
   bool IsNotPanel() const { return kind != 30; }
 };
 
@@ -184,5 +190,9 @@ class CMangaVector {
   double rotation_ = 0.0;
   double pendingRotation_ = 0.0;
 };
+
+// Whether the clipboard holds copied vector objects; never yet, since
+// objects cannot be copied to the clipboard yet.
+bool HasObjectsOnClipboard();
 
 }  // namespace gesk

@@ -8,9 +8,10 @@ TFormControl* FormControl = nullptr;
 
 namespace {
 
-QCheckBox* AddCheckBox(QWidget* form, const char* name, const char* text) {
+QCheckBox* AddCheckBox(QWidget* form, const char* name, const char* text, bool checked) {
   auto* box = new QCheckBox(QString::fromUtf8(text), form);
   box->setObjectName(name);
+  box->setChecked(checked);
   form->layout()->addWidget(box);
   return box;
 }
@@ -19,9 +20,9 @@ QCheckBox* AddCheckBox(QWidget* form, const char* name, const char* text) {
 
 TFormControl::TFormControl() : TPanelForm("TFormControl", "ツールオプション", "ControlWindow") {
   setLayout(new QVBoxLayout);
-  CheckBoxBrushPress = AddCheckBox(this, "CheckBoxBrushPress", "筆圧適用");
-  CheckBoxErasePressureSize = AddCheckBox(this, "CheckBoxErasePressureSize", "筆圧でサイズ");
-  CheckBoxErasePressureTrans = AddCheckBox(this, "CheckBoxErasePressureTrans", "筆圧で透明度");
+  CheckBoxBrushPress = AddCheckBox(this, "CheckBoxBrushPress", "筆圧適用", true);
+  CheckBoxErasePressureSize = AddCheckBox(this, "CheckBoxErasePressureSize", "筆圧サイズ", true);
+  CheckBoxErasePressureTrans = AddCheckBox(this, "CheckBoxErasePressureTrans", "筆圧透明度", false);
   TimerUpdate = new QTimer(this);
   TimerUpdate->setObjectName("TimerUpdate");
   TimerUpdate->setInterval(250);
