@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SysHelpers.h"
 #include "document/GridSettings.h"
 #include "image/Units.h"
 
@@ -13,7 +14,9 @@ namespace {
 // Thousandths of a pixel beyond this do not fit the integer arithmetic.
 constexpr double kMaxThousandths = 9.0e15;
 
-double WholePixel(double value) { return std::trunc(value + 0.5); }
+// The nearest whole pixel, halves away from zero on both sides of the origin:
+// adding a half and truncating would move -1.2 and even -10 toward zero.
+double WholePixel(double value) { return RoundToNearestInt(value); }
 
 // Mirrors one coordinate of every point within the points' own extent.
 template <class Get>
@@ -39,10 +42,9 @@ double RoundToStep(double value, double step) {
   if (e == 0) return WholePixel(value);
   const int64_t q = c / e, r = c % e, half = e / 2;
   const int64_t m = r > half ? e * (q + 1) : e * q;
-  // The multiple back in pixels, to the nearest whole pixel; halves go away
-  // from zero on both sides, so a point at -10 stays on a 10-pixel grid.
-  const double pixels = static_cast<double>(m) / 1000.0;
-  return pixels < 0 ? -std::trunc(-pixels + 0.5) : std::trunc(pixels + 0.5);
+  // The multiple back in pixels, to the nearest whole pixel, so a point at
+  // -10 stays on a 10-pixel grid.
+  return WholePixel(static_cast<double>(m) / 1000.0);
 }
 
 CMangaAlign::CMangaAlign() { ResetPoints(); }

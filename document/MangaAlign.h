@@ -21,9 +21,10 @@ class TGridSettings;
 // The value rounded to the nearest multiple of the step, both taken in
 // thousandths of a pixel (truncated): a remainder of exactly half a step rounds
 // toward zero (for negative values the multiple nearer zero is taken). The
-// result is that multiple rounded to a whole number. A step under 0.001 pixel
-// (0 in thousandths), or numbers too large for the thousandths, round to
-// whole pixels instead.
+// result is that multiple rounded to the nearest whole number, halves away
+// from zero; results beyond the 32-bit range stop at its ends (NaN gives 0).
+// A step under 0.001 pixel (0 in thousandths), or numbers too large for the
+// thousandths, round to whole pixels instead.
 double RoundToStep(double value, double step);
 
 // One of the four buttons the view draws beside a placed curve guide: its
@@ -68,7 +69,7 @@ class CMangaAlign {
   void FlipCurveVertical();
   void FlipCurveHorizontal();
 
-  // Rounds (x, y) to whole pixels, then to the grid of the grid mode: the grid
+  // Rounds (x, y) to the nearest whole pixels, then to the grid of the grid mode: the grid
   // of the settings while it is shown (mode 1), a 1 cm or 1 mm ruler at the
   // resolution (modes 2 and 3). Without an align or grid settings the outputs
   // are left alone.

@@ -50,10 +50,16 @@ TEST(RoundToStep, StepsBelowAThousandthRoundToWholePixels) {
     EXPECT_EQ(RoundToStep(14.4, step), 14.0) << step;
     EXPECT_EQ(RoundToStep(14.5, step), 15.0) << step;
   }
-  // Numbers the thousandths cannot hold do not reach an integer conversion.
+  // Whole pixels are the nearest on both sides of the origin.
+  EXPECT_EQ(RoundToStep(-14.4, 0.0), -14.0);
+  EXPECT_EQ(RoundToStep(-14.5, 0.0), -15.0);
+  EXPECT_EQ(RoundToStep(-10.0, 0.0), -10.0);
+  // Numbers the thousandths cannot hold do not reach an integer conversion,
+  // and the result stays a pixel position a 32-bit caller can hold.
   EXPECT_EQ(RoundToStep(14.5, std::numeric_limits<double>::infinity()), 15.0);
-  EXPECT_EQ(RoundToStep(1e300, 10), 1e300);
-  EXPECT_TRUE(std::isnan(RoundToStep(std::nan(""), 10)));
+  EXPECT_EQ(RoundToStep(1e300, 10), 2147483647.0);
+  EXPECT_EQ(RoundToStep(-1e300, 10), -2147483648.0);
+  EXPECT_EQ(RoundToStep(std::nan(""), 10), 0.0);
 }
 
 struct TSnapCase {
@@ -66,6 +72,9 @@ struct TSnapCase {
 TEST(CMangaAlign, SnapToGridByGridMode) {
   const TSnapCase cases[] = {
       {CMangaAlign::kGridOff, true, 14.4, 14.6, 14, 15},
+      // Left of and above the canvas: the nearest pixel, not one toward 0.
+      {CMangaAlign::kGridOff, true, -1.2, -488, -1, -488},
+      {CMangaAlign::kGridGrid, false, -0.5, -14.6, -1, -15},
       // The grid only counts while it is shown.
       {CMangaAlign::kGridGrid, false, 14.999, 15.001, 15, 15},
       {CMangaAlign::kGridGrid, true, 14.999, 15.001, 10, 20},
