@@ -38,8 +38,9 @@ double RoundToStep(double value, double step) {
     return WholePixel(value);
   const int64_t c = static_cast<int64_t>(cv);
   const int64_t e = static_cast<int64_t>(ce);
-  // A step of 0 in thousandths would divide by zero.
-  if (e == 0) return WholePixel(value);
+  // A step of 0 in thousandths would divide by zero; a negative one has no
+  // grid to snap to.
+  if (e <= 0) return WholePixel(value);
   const int64_t q = c / e, r = c % e, half = e / 2;
   const int64_t m = r > half ? e * (q + 1) : e * q;
   // The multiple back in pixels, to the nearest whole pixel, so a point at

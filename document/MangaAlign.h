@@ -23,8 +23,8 @@ class TGridSettings;
 // toward zero (for negative values the multiple nearer zero is taken). The
 // result is that multiple rounded to the nearest whole number, halves away
 // from zero; results beyond the 32-bit range stop at its ends (NaN gives 0).
-// A step under 0.001 pixel (0 in thousandths), or numbers too large for the
-// thousandths, round to whole pixels instead.
+// A step under 0.001 pixel (0 or less in thousandths, negative steps too), or
+// numbers too large for the thousandths, round to whole pixels instead.
 double RoundToStep(double value, double step);
 
 // One of the four buttons the view draws beside a placed curve guide: its

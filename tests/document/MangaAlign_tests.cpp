@@ -46,7 +46,7 @@ TEST(RoundToStep, NearestMultipleWithHalvesTowardZero) {
 }
 
 TEST(RoundToStep, StepsBelowAThousandthRoundToWholePixels) {
-  for (double step : {0.0, 0.0009, -0.0005, 1e-300}) {
+  for (double step : {0.0, 0.0009, -0.0005, 1e-300, -10.0, -236.2}) {
     EXPECT_EQ(RoundToStep(14.4, step), 14.0) << step;
     EXPECT_EQ(RoundToStep(14.5, step), 15.0) << step;
   }
