@@ -81,13 +81,16 @@ class CMangaAlign {
   int32_t centreX = 10, centreY = 10;
   int32_t radius = 10;
   // 1 when the rays start at the vanishing point of the two lines through
-  // vanishPoints 0-1 and 2-3 rather than at the centre.
+  // vanishPoints 0-1 and 2-3 rather than at the centre (the view draws the
+  // two lines and their point while it is set).
   int32_t perspectiveReady = 0;
   CVector2<double> vanishPoints[4];
   int32_t vanishCount = 0;  // how many of the four points are placed
-  // 1 while a vanishing point is being entered by two lines.
-  int32_t entryState = 0;
+  // Chosen per stroke: the parallel guide runs at parallelAngle minus pi/2
+  // (1) or at parallelAngle (0); the vertical/horizontal guide runs
+  // vertically (1) or horizontally (0).
   int32_t usePerpendicular = 0;
+  int32_t vertical = 0;
   // Parallel guide: its direction (radians) and a point it passes through.
   double parallelAngle = 0.7853981633974483;
   int32_t parallelCentreX = 0, parallelCentreY = 0;
