@@ -1,5 +1,6 @@
 #include "ui/dialogs/DialogForms.h"
 
+#include "ui/FormInstance.h"
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/ExportWin.h"
 #include "ui/dialogs/GridSetWin.h"
@@ -21,61 +22,46 @@
 
 namespace gesk {
 
-namespace {
-
-template <class T>
-void Create(T*& instance) {
-  if (!instance) instance = new T;
-}
-
-template <class T>
-void Destroy(T*& instance) {
-  delete instance;
-  instance = nullptr;
-}
-
-}  // namespace
-
 void CreateDialogForms() {
-  Create(FormObject3D);
-  Create(FormSleepPSD);
-  Create(FormSelectRange);
-  Create(FormGridSet);
-  Create(FormSnapName);
-  Create(FormExport);
-  Create(FormRasterizeOption);
-  Create(FormKomaDiv);
-  Create(FormResample);
-  Create(FormResize2);
-  Create(FormRot);
-  Create(FormSelectExtend);
-  Create(FormSelectBorder);
-  Create(FormSelectMode);
-  Create(FormDither);
-  Create(FormNew);
-  Create(FormObjectText);
-  Create(FormPSDOption);
+  CreateFormInstance(FormObject3D);
+  CreateFormInstance(FormSleepPSD);
+  CreateFormInstance(FormSelectRange);
+  CreateFormInstance(FormGridSet);
+  CreateFormInstance(FormSnapName);
+  CreateFormInstance(FormExport);
+  CreateFormInstance(FormRasterizeOption);
+  CreateFormInstance(FormKomaDiv);
+  CreateFormInstance(FormResample);
+  CreateFormInstance(FormResize2);
+  CreateFormInstance(FormRot);
+  CreateFormInstance(FormSelectExtend);
+  CreateFormInstance(FormSelectBorder);
+  CreateFormInstance(FormSelectMode);
+  CreateFormInstance(FormDither);
+  CreateFormInstance(FormNew);
+  CreateFormInstance(FormObjectText);
+  CreateFormInstance(FormPSDOption);
 }
 
 void DestroyDialogForms() {
-  Destroy(FormPSDOption);
-  Destroy(FormObjectText);
-  Destroy(FormNew);
-  Destroy(FormDither);
-  Destroy(FormSelectMode);
-  Destroy(FormSelectBorder);
-  Destroy(FormSelectExtend);
-  Destroy(FormRot);
-  Destroy(FormResize2);
-  Destroy(FormResample);
-  Destroy(FormKomaDiv);
-  Destroy(FormRasterizeOption);
-  Destroy(FormExport);
-  Destroy(FormSnapName);
-  Destroy(FormGridSet);
-  Destroy(FormSelectRange);
-  Destroy(FormSleepPSD);
-  Destroy(FormObject3D);
+  DestroyFormInstance(FormPSDOption);
+  DestroyFormInstance(FormObjectText);
+  DestroyFormInstance(FormNew);
+  DestroyFormInstance(FormDither);
+  DestroyFormInstance(FormSelectMode);
+  DestroyFormInstance(FormSelectBorder);
+  DestroyFormInstance(FormSelectExtend);
+  DestroyFormInstance(FormRot);
+  DestroyFormInstance(FormResize2);
+  DestroyFormInstance(FormResample);
+  DestroyFormInstance(FormKomaDiv);
+  DestroyFormInstance(FormRasterizeOption);
+  DestroyFormInstance(FormExport);
+  DestroyFormInstance(FormSnapName);
+  DestroyFormInstance(FormGridSet);
+  DestroyFormInstance(FormSelectRange);
+  DestroyFormInstance(FormSleepPSD);
+  DestroyFormInstance(FormObject3D);
 }
 
 }  // namespace gesk

@@ -1,5 +1,6 @@
 #include "ui/panels/PanelForms.h"
 
+#include "ui/FormInstance.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -13,45 +14,30 @@
 
 namespace gesk {
 
-namespace {
-
-template <class T>
-void Create(T*& instance) {
-  if (!instance) instance = new T;
-}
-
-template <class T>
-void Destroy(T*& instance) {
-  delete instance;
-  instance = nullptr;
-}
-
-}  // namespace
-
 void CreatePanelForms() {
-  Create(FormNavi);
-  Create(FormLayer);
-  Create(FormObject);
-  Create(FormBrush);
-  Create(FormBrushControl);
-  Create(FormColor);
-  Create(FormPalette);
-  Create(FormToolbar);
-  Create(FormControl);
-  Create(FormAlign);
+  CreateFormInstance(FormNavi);
+  CreateFormInstance(FormLayer);
+  CreateFormInstance(FormObject);
+  CreateFormInstance(FormBrush);
+  CreateFormInstance(FormBrushControl);
+  CreateFormInstance(FormColor);
+  CreateFormInstance(FormPalette);
+  CreateFormInstance(FormToolbar);
+  CreateFormInstance(FormControl);
+  CreateFormInstance(FormAlign);
 }
 
 void DestroyPanelForms() {
-  Destroy(FormAlign);
-  Destroy(FormControl);
-  Destroy(FormToolbar);
-  Destroy(FormPalette);
-  Destroy(FormColor);
-  Destroy(FormBrushControl);
-  Destroy(FormBrush);
-  Destroy(FormObject);
-  Destroy(FormLayer);
-  Destroy(FormNavi);
+  DestroyFormInstance(FormAlign);
+  DestroyFormInstance(FormControl);
+  DestroyFormInstance(FormToolbar);
+  DestroyFormInstance(FormPalette);
+  DestroyFormInstance(FormColor);
+  DestroyFormInstance(FormBrushControl);
+  DestroyFormInstance(FormBrush);
+  DestroyFormInstance(FormObject);
+  DestroyFormInstance(FormLayer);
+  DestroyFormInstance(FormNavi);
 }
 
 }  // namespace gesk
