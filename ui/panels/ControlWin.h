@@ -15,7 +15,7 @@ class TFormControl : public TPanelForm {
  public:
   TFormControl();
 
-  // Brings the panel up to date for the current tool.
+  // Redraws the stamp and gradation previews for the current tool and colours.
   void DrawStampPreview() { Record("DrawStampPreview"); }
   // Takes the active document's resolution for the size fields (600 without
   // a document).
