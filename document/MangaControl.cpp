@@ -6,13 +6,11 @@
 
 namespace gesk {
 
-namespace {
-
-int32_t InkDensity(uint32_t color) {
-  return 255 - (RedOf(color) + GreenOf(color) + BlueOf(color)) / 3;
+CMangaControl::CMangaControl() : currentBrush_(&brush_) {
+  stroke_.SetBrush(&brush_);
+  eraser_.minR = 0.0;
+  stamp_.width = 30.0;
 }
-
-}  // namespace
 
 void CMangaControl::SwapColors() { std::swap(foreColor_, backColor_); }
 
