@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "document/PyramidLevels.h"
+#include "image/ImageFlip.h"
+#include "image/ImageRotate.h"
 
 namespace gesk {
 
@@ -14,6 +16,7 @@ void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) 
   points_ = source.points_;
   rotation_ = source.rotation_;
   pendingRotation_ = source.pendingRotation_;
+  balloon_ = source.balloon_;
   tiles32_.Assign(source.tiles32_);
   tiles8_.Assign(source.tiles8_);
   tiles1_.Assign(source.tiles1_);
@@ -63,6 +66,86 @@ void CMangaVector::GetCentre(double& x, double& y) const {
   }
   x = rect_.x + rect_.width * 0.5;
   y = rect_.y + rect_.height * 0.5;
+}
+
+void CMangaVector::TurnWithCanvas(TCanvasTurn turn, int32_t w, int32_t h) {
+  if (prop_.kind == 30) return;
+  const NRECT r = rect_;
+  for (auto& p : points_) {
+    switch (turn) {
+      case TCanvasTurn::kCW90:
+        p = CVector2<double>(h - p.y, p.x);
+        break;
+      case TCanvasTurn::kCCW90:
+        p = CVector2<double>(p.y, w - p.x);
+        break;
+      case TCanvasTurn::kMirror:
+        p.x = w - p.x;
+        break;
+      case TCanvasTurn::kFlip:
+        p.y = h - p.y;
+        break;
+      case TCanvasTurn::k180:
+        p = CVector2<double>(w - p.x, h - p.y);
+        break;
+    }
+  }
+  switch (turn) {
+    case TCanvasTurn::kCW90:
+      rect_ = NRECT(h - (r.y + r.height), r.x, r.height, r.width);
+      break;
+    case TCanvasTurn::kCCW90:
+      rect_ = NRECT(r.y, w - (r.x + r.width), r.height, r.width);
+      break;
+    case TCanvasTurn::kMirror:
+      rect_.x = w - (r.x + r.width);
+      break;
+    case TCanvasTurn::kFlip:
+      rect_.y = h - (r.y + r.height);
+      break;
+    case TCanvasTurn::k180:
+      rect_.x = w - (r.x + r.width);
+      rect_.y = h - (r.y + r.height);
+      break;
+  }
+  if (prop_.kind != 11) return;
+  const auto turnTiles = [turn](auto& tiles, auto mirror, auto flip) {
+    switch (turn) {
+      case TCanvasTurn::kCW90:
+        return RotateCW90(tiles, nullptr);
+      case TCanvasTurn::kCCW90:
+        return RotateCCW90(tiles, nullptr);
+      case TCanvasTurn::kMirror:
+        return mirror(tiles, nullptr);
+      case TCanvasTurn::kFlip:
+        return flip(tiles, nullptr);
+      case TCanvasTurn::k180:
+        return Rotate180(tiles, nullptr);
+    }
+  };
+  turnTiles(tiles32_, FlipTileHorizontal32, FlipTileVertical32);
+  turnTiles(tiles8_, FlipTileHorizontal8, FlipTileVertical8);
+  turnTiles(tiles1_, FlipTileHorizontal1, FlipTileVertical1);
+  mipmap32_.SetSource(&tiles32_);
+  mipmap8_.SetSource(&tiles8_);
+  mipmap1_.SetSource(&tiles1_);
+  mipmap32_.BuildAll();
+  mipmap8_.BuildAll();
+  mipmap1_.BuildLevels();
+}
+
+void CMangaVector::RotateCanvasCW90(int32_t w, int32_t h) {
+  TurnWithCanvas(TCanvasTurn::kCW90, w, h);
+}
+void CMangaVector::RotateCanvasCCW90(int32_t w, int32_t h) {
+  TurnWithCanvas(TCanvasTurn::kCCW90, w, h);
+}
+void CMangaVector::MirrorCanvas(int32_t w, int32_t h) {
+  TurnWithCanvas(TCanvasTurn::kMirror, w, h);
+}
+void CMangaVector::FlipCanvas(int32_t w, int32_t h) { TurnWithCanvas(TCanvasTurn::kFlip, w, h); }
+void CMangaVector::RotateCanvas180(int32_t w, int32_t h) {
+  TurnWithCanvas(TCanvasTurn::k180, w, h);
 }
 
 // Filled rectangles only; the other kinds draw nothing here.

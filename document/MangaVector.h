@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/ComicTemplate.h"
+#include "document/TextBalloon.h"
 #include "image/Image32.h"
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
@@ -79,6 +80,19 @@ class CMangaVector {
   // Turns the point geometry of path kinds; other kinds keep theirs.
   void RotateAbout(double angle, double cx, double cy);
   void GetCentre(double& x, double& y) const;
+  // Turns and mirrors with the whole canvas of w x h, the size before the
+  // change: the geometry, and an image object's bitmap with it. Comic guides
+  // span the canvas and stay as they are.
+  void RotateCanvasCW90(int32_t w, int32_t h);
+  void RotateCanvasCCW90(int32_t w, int32_t h);
+  void MirrorCanvas(int32_t w, int32_t h);
+  void FlipCanvas(int32_t w, int32_t h);
+  void RotateCanvas180(int32_t w, int32_t h);
+
+  CTextBalloon& GetTextBalloon() { return balloon_; }
+  const CTextBalloon& GetTextBalloon() const { return balloon_; }
+  // Renders a text object's text into its bitmap; text is not drawn yet.
+  void BuildTextImage(const CTextBalloon&) {}
 
   void Render(CImage32& target, const TVectorRenderParam& param) const;
   void ResetThumbnail() {}
@@ -107,6 +121,10 @@ class CMangaVector {
   std::vector<CVector2<double>> points_;
   double rotation_ = 0.0;
   double pendingRotation_ = 0.0;
+  CTextBalloon balloon_;
+
+  enum class TCanvasTurn { kCW90, kCCW90, kMirror, kFlip, k180 };
+  void TurnWithCanvas(TCanvasTurn turn, int32_t w, int32_t h);
 };
 
 }  // namespace gesk
