@@ -7,41 +7,25 @@
 #include "document/MangaEngine.h"
 #include "image/ImageFlip.h"
 #include "image/ImageRotate.h"
+#include "image/TileRemap.h"
 
 namespace gesk {
 
 namespace {
 
-// Turns or mirrors one tiled image by a canvas rotation code.
-template <class TTile, class MirrorX, class MirrorY>
-void TurnTiles(TTile& tiles, int32_t code, MirrorX mirrorX, MirrorY mirrorY) {
+TRemap RemapOf(int32_t code) {
   switch (code) {
     case kCanvasRotateCW:
-      RotateCW90(tiles, nullptr);
-      break;
+      return TRemap::kCW90;
     case kCanvasRotateCCW:
-      RotateCCW90(tiles, nullptr);
-      break;
+      return TRemap::kCCW90;
     case kCanvasMirror:
-      mirrorX(tiles, nullptr);
-      break;
+      return TRemap::kMirrorX;
     case kCanvasFlip:
-      mirrorY(tiles, nullptr);
-      break;
-    case kCanvasRotate180:
-      Rotate180(tiles, nullptr);
-      break;
+      return TRemap::kMirrorY;
+    default:
+      return TRemap::k180;
   }
-}
-
-void TurnTiles(CImageTile32& t, int32_t code) {
-  TurnTiles(t, code, FlipTileHorizontal32, FlipTileVertical32);
-}
-void TurnTiles(CImageTile8& t, int32_t code) {
-  TurnTiles(t, code, FlipTileHorizontal8, FlipTileVertical8);
-}
-void TurnTiles(CImageTile1& t, int32_t code) {
-  TurnTiles(t, code, FlipTileHorizontal1, FlipTileVertical1);
 }
 
 void TurnImage(CImage32& image, int32_t code) {
@@ -60,26 +44,6 @@ void TurnImage(CImage32& image, int32_t code) {
       break;
     case kCanvasRotate180:
       Rotate180(image);
-      break;
-  }
-}
-
-void TurnObject(CMangaVector& object, int32_t code, int32_t w, int32_t h) {
-  switch (code) {
-    case kCanvasRotateCW:
-      object.RotateCanvasCW90(w, h);
-      break;
-    case kCanvasRotateCCW:
-      object.RotateCanvasCCW90(w, h);
-      break;
-    case kCanvasMirror:
-      object.MirrorCanvas(w, h);
-      break;
-    case kCanvasFlip:
-      object.FlipCanvas(w, h);
-      break;
-    case kCanvasRotate180:
-      object.RotateCanvas180(w, h);
       break;
   }
 }
@@ -108,14 +72,15 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
         break;
     }
   const bool quarter = code == kCanvasRotateCW || code == kCanvasRotateCCW;
+  const TRemap map = RemapOf(code);
   switch (layer.GetType()) {
     case kLayer32:
-      TurnTiles(layer.GetTile32(), code);
+      RemapTiles(layer.GetTile32(), map, nullptr);
       layer.GetMipmap32().SetSource(&layer.GetTile32());
       layer.GetMipmap32().BuildAll();
       break;
     case kLayer8:
-      TurnTiles(layer.GetTile8(), code);
+      RemapTiles(layer.GetTile8(), map, nullptr);
       layer.GetMipmap8().SetSource(&layer.GetTile8());
       layer.GetMipmap8().BuildAll();
       // The screen follows the new place of every pixel.
@@ -123,13 +88,14 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
       layer.RebuildHalftone();
       break;
     case kLayer1:
-      TurnTiles(layer.GetTile1(), code);
+      RemapTiles(layer.GetTile1(), map, nullptr);
       layer.GetMipmap1().SetSource(&layer.GetTile1());
       layer.GetMipmap1().BuildLevels();
       break;
     case kLayerVector: {
       CVectorList& objects = layer.GetVectorList();
-      for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code, W, H);
+      for (int32_t i = 0; i < objects.GetCount(); ++i)
+        objects.GetItem(i)->TurnWithCanvas(map, W, H);
       if (quarter) layer.SetSize(lh, lw);
       TurnImage(layer.GetVectorPreview(), code);
       break;
@@ -143,7 +109,7 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
 
 void TurnSelection(CMangaSelect& selection, int32_t code) {
   CImageTile8& mask = selection.GetMask();
-  TurnTiles(mask, code);
+  RemapTiles(mask, RemapOf(code), nullptr);
   mask.FreeEmptyTiles();
   selection.GetAnts().Clear();
   selection.GetAnts().Build(mask);

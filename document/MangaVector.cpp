@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "document/PyramidLevels.h"
-#include "image/ImageFlip.h"
-#include "image/ImageRotate.h"
 
 namespace gesk {
 
@@ -68,64 +66,33 @@ void CMangaVector::GetCentre(double& x, double& y) const {
   y = rect_.y + rect_.height * 0.5;
 }
 
-void CMangaVector::TurnWithCanvas(TCanvasTurn turn, int32_t w, int32_t h) {
+void CMangaVector::TurnWithCanvas(TRemap map, int32_t w, int32_t h) {
   if (prop_.kind == 30) return;
-  const NRECT r = rect_;
-  for (auto& p : points_) {
-    switch (turn) {
-      case TCanvasTurn::kCW90:
-        p = CVector2<double>(h - p.y, p.x);
-        break;
-      case TCanvasTurn::kCCW90:
-        p = CVector2<double>(p.y, w - p.x);
-        break;
-      case TCanvasTurn::kMirror:
-        p.x = w - p.x;
-        break;
-      case TCanvasTurn::kFlip:
-        p.y = h - p.y;
-        break;
-      case TCanvasTurn::k180:
-        p = CVector2<double>(w - p.x, h - p.y);
+  const auto turned = [&](double x, double y) {
+    switch (map) {
+      case TRemap::kCW90:
+        return CVector2<double>(h - y, x);
+      case TRemap::kCCW90:
+        return CVector2<double>(y, w - x);
+      case TRemap::kMirrorX:
+        return CVector2<double>(w - x, y);
+      case TRemap::kMirrorY:
+        return CVector2<double>(x, h - y);
+      case TRemap::k180:
         break;
     }
-  }
-  switch (turn) {
-    case TCanvasTurn::kCW90:
-      rect_ = NRECT(h - (r.y + r.height), r.x, r.height, r.width);
-      break;
-    case TCanvasTurn::kCCW90:
-      rect_ = NRECT(r.y, w - (r.x + r.width), r.height, r.width);
-      break;
-    case TCanvasTurn::kMirror:
-      rect_.x = w - (r.x + r.width);
-      break;
-    case TCanvasTurn::kFlip:
-      rect_.y = h - (r.y + r.height);
-      break;
-    case TCanvasTurn::k180:
-      rect_.x = w - (r.x + r.width);
-      rect_.y = h - (r.y + r.height);
-      break;
-  }
-  if (prop_.kind != 11) return;
-  const auto turnTiles = [turn](auto& tiles, auto mirror, auto flip) {
-    switch (turn) {
-      case TCanvasTurn::kCW90:
-        return RotateCW90(tiles, nullptr);
-      case TCanvasTurn::kCCW90:
-        return RotateCCW90(tiles, nullptr);
-      case TCanvasTurn::kMirror:
-        return mirror(tiles, nullptr);
-      case TCanvasTurn::kFlip:
-        return flip(tiles, nullptr);
-      case TCanvasTurn::k180:
-        return Rotate180(tiles, nullptr);
-    }
+    return CVector2<double>(w - x, h - y);
   };
-  turnTiles(tiles32_, FlipTileHorizontal32, FlipTileVertical32);
-  turnTiles(tiles8_, FlipTileHorizontal8, FlipTileVertical8);
-  turnTiles(tiles1_, FlipTileHorizontal1, FlipTileVertical1);
+  for (auto& p : points_) p = turned(p.x, p.y);
+  // The rect's corners turn like points; its sides follow them.
+  const CVector2<double> a = turned(rect_.x, rect_.y);
+  const CVector2<double> c = turned(rect_.x + rect_.width, rect_.y + rect_.height);
+  rect_ = NRECT(int32_t(std::min(a.x, c.x)), int32_t(std::min(a.y, c.y)),
+                int32_t(std::fabs(c.x - a.x)), int32_t(std::fabs(c.y - a.y)));
+  if (prop_.kind != 11) return;
+  RemapTiles(tiles32_, map, nullptr);
+  RemapTiles(tiles8_, map, nullptr);
+  RemapTiles(tiles1_, map, nullptr);
   mipmap32_.SetSource(&tiles32_);
   mipmap8_.SetSource(&tiles8_);
   mipmap1_.SetSource(&tiles1_);
@@ -134,19 +101,11 @@ void CMangaVector::TurnWithCanvas(TCanvasTurn turn, int32_t w, int32_t h) {
   mipmap1_.BuildLevels();
 }
 
-void CMangaVector::RotateCanvasCW90(int32_t w, int32_t h) {
-  TurnWithCanvas(TCanvasTurn::kCW90, w, h);
-}
-void CMangaVector::RotateCanvasCCW90(int32_t w, int32_t h) {
-  TurnWithCanvas(TCanvasTurn::kCCW90, w, h);
-}
-void CMangaVector::MirrorCanvas(int32_t w, int32_t h) {
-  TurnWithCanvas(TCanvasTurn::kMirror, w, h);
-}
-void CMangaVector::FlipCanvas(int32_t w, int32_t h) { TurnWithCanvas(TCanvasTurn::kFlip, w, h); }
-void CMangaVector::RotateCanvas180(int32_t w, int32_t h) {
-  TurnWithCanvas(TCanvasTurn::k180, w, h);
-}
+void CMangaVector::RotateCanvasCW90(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kCW90, w, h); }
+void CMangaVector::RotateCanvasCCW90(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kCCW90, w, h); }
+void CMangaVector::MirrorCanvas(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kMirrorX, w, h); }
+void CMangaVector::FlipCanvas(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kMirrorY, w, h); }
+void CMangaVector::RotateCanvas180(int32_t w, int32_t h) { TurnWithCanvas(TRemap::k180, w, h); }
 
 // Filled rectangles only; the other kinds draw nothing here.
 void CMangaVector::Render(CImage32& target, const TVectorRenderParam& param) const {

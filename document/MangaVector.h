@@ -10,6 +10,7 @@
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
 #include "image/NRect.h"
+#include "image/TileRemap.h"
 #include "image/Vector2.h"
 
 namespace gesk {
@@ -83,6 +84,7 @@ class CMangaVector {
   // Turns and mirrors with the whole canvas of w x h, the size before the
   // change: the geometry, and an image object's bitmap with it. Comic guides
   // span the canvas and stay as they are.
+  void TurnWithCanvas(TRemap map, int32_t w, int32_t h);
   void RotateCanvasCW90(int32_t w, int32_t h);
   void RotateCanvasCCW90(int32_t w, int32_t h);
   void MirrorCanvas(int32_t w, int32_t h);
@@ -122,9 +124,6 @@ class CMangaVector {
   double rotation_ = 0.0;
   double pendingRotation_ = 0.0;
   CTextBalloon balloon_;
-
-  enum class TCanvasTurn { kCW90, kCCW90, kMirror, kFlip, k180 };
-  void TurnWithCanvas(TCanvasTurn turn, int32_t w, int32_t h);
 };
 
 }  // namespace gesk
