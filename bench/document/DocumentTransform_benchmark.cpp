@@ -146,13 +146,16 @@ void CopyPixels(benchmark::State& state) {
   std::vector<CImageTile32> c32(n);
   std::vector<CImageTile8> c8(n);
   std::vector<CImageTile1> c1(n);
-  for (auto _ : state)
+  const auto copy = [&] {
     for (int i = 0; i < n; ++i) {
       CMangaLayer& layer = *page.engine.GetLayer(i);
       c32[i].Assign(layer.GetTile32());
       c8[i].Assign(layer.GetTile8());
       c1[i].Assign(layer.GetTile1());
     }
+  };
+  copy();  // the memory is the process's before the clock runs, as for the turn
+  for (auto _ : state) copy();
   state.SetBytesProcessed(state.iterations() * page.PixelBytes());
 }
 BENCHMARK(CopyPixels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
