@@ -148,6 +148,30 @@ TEST(DocumentTransform, QuarterTurnMovesALayerByTheCanvas) {
   EXPECT_EQ(d.engine.GetSelection(0)->GetMask().Width(), 200);
 }
 
+// A turn refits the thumbnails; each layer draws only the one of its kind,
+// and the other comes out clear rather than holding stale memory.
+TEST(DocumentTransform, TurnedThumbnailsHoldOnlyWhatIsDrawn) {
+  Doc d;
+  d.engine.NewCanvas(300, 200, kLayer32);
+  Insert(d.engine, kLayer8)->GetTile8().SetPixel(5, 5, 255);
+  Insert(d.engine, kLayerVector);
+  ASSERT_TRUE(d.engine.RotateCanvas(kCanvasRotateCW, nullptr));
+  for (int i = 0; i < d.engine.GetLayerCount(); ++i) {
+    CMangaLayer& layer = *d.engine.GetLayer(i);
+    ASSERT_EQ(layer.GetThumbnail32().Height(), 36);
+    CImage32 drawn32(layer.GetThumbnail32().Width(), 36);
+    CImage8 drawn8(layer.GetThumbnail8().Width(), 36);
+    drawn32.Fill(0);
+    drawn8.Fill(0);
+    layer.RenderThumbnail(drawn32, drawn8);
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < drawn32.Width(); ++x) {
+        ASSERT_EQ(layer.GetThumbnail32().GetPixel(x, y), drawn32.GetPixel(x, y)) << i;
+        ASSERT_EQ(layer.GetThumbnail8().GetPixel(x, y), drawn8.GetPixel(x, y)) << i;
+      }
+  }
+}
+
 // Random content on layers of every kind (one with a halftone, one off the
 // canvas origin), objects and a selection: a turn and its inverse give back
 // the same pixels, places and masks; the half turn and the mirrors keep the
