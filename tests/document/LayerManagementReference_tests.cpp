@@ -521,7 +521,7 @@ std::string RandomStep(CMangaEngine& a, CMangaEngine& b, std::mt19937& rng) {
       int32_t ia = -7, ib = -7;
       CMangaLayer* la = a.DuplicateLayer(ia);
       CMangaLayer* lb = count > 0 ? RefDuplicate(b, ib) : nullptr;
-      if (count > 0) EXPECT_EQ(ia, ib);
+      EXPECT_TRUE(count == 0 || ia == ib);
       EXPECT_EQ(la == nullptr, lb == nullptr);
       return "duplicate";
     }

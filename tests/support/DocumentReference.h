@@ -383,7 +383,9 @@ inline void ExpectSameDocument(CMangaEngine& a, CMangaEngine& b, const std::stri
     switch (x.GetType()) {
       case kLayer32:
         EXPECT_TRUE(SameTiles(x.GetTile32(), y.GetTile32(), o.strictTiles));
-        if (o.caches) EXPECT_TRUE(SameLevels(x.GetMipmap32(), y.GetMipmap32()));
+        if (o.caches) {
+          EXPECT_TRUE(SameLevels(x.GetMipmap32(), y.GetMipmap32()));
+        }
         break;
       case kLayer8:
         EXPECT_TRUE(SameTiles(x.GetTile8(), y.GetTile8(), o.strictTiles));
@@ -397,7 +399,9 @@ inline void ExpectSameDocument(CMangaEngine& a, CMangaEngine& b, const std::stri
         break;
       case kLayer1:
         EXPECT_TRUE(SameTiles(x.GetTile1(), y.GetTile1(), o.strictTiles));
-        if (o.caches) EXPECT_TRUE(SameLevels(x.GetMipmap1(), y.GetMipmap1()));
+        if (o.caches) {
+          EXPECT_TRUE(SameLevels(x.GetMipmap1(), y.GetMipmap1()));
+        }
         break;
       default: {
         const CVectorList& u = x.GetVectorList();
@@ -415,15 +419,17 @@ inline void ExpectSameDocument(CMangaEngine& a, CMangaEngine& b, const std::stri
             EXPECT_DOUBLE_EQ(s.GetPoints()[m].y, t.GetPoints()[m].y);
           }
         }
-        if (o.caches) EXPECT_TRUE(SameImage(x.GetVectorPreview(), y.GetVectorPreview()));
+        if (o.caches) {
+          EXPECT_TRUE(SameImage(x.GetVectorPreview(), y.GetVectorPreview()));
+        }
         break;
       }
     }
     // Stores of the other kinds hold nothing (the 8bpp layer's screen aside).
-    if (x.GetType() != kLayer32) EXPECT_FALSE(x.GetTile32().HasAnyTile());
-    if (x.GetType() != kLayer8) EXPECT_FALSE(x.GetTile8().HasAnyTile());
-    if (x.GetType() != kLayer1 && !(x.GetType() == kLayer8 && p.halftoneType != 0))
-      EXPECT_FALSE(x.GetTile1().HasAnyTile());
+    const bool screen = x.GetType() == kLayer8 && p.halftoneType != 0;
+    EXPECT_TRUE(x.GetType() == kLayer32 || !x.GetTile32().HasAnyTile());
+    EXPECT_TRUE(x.GetType() == kLayer8 || !x.GetTile8().HasAnyTile());
+    EXPECT_TRUE(x.GetType() == kLayer1 || screen || !x.GetTile1().HasAnyTile());
     if (o.caches) {
       EXPECT_TRUE(SameImage(x.GetThumbnail32(), y.GetThumbnail32()));
       EXPECT_TRUE(SameImage(x.GetThumbnail8(), y.GetThumbnail8()));
