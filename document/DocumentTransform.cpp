@@ -48,6 +48,27 @@ void TurnImage(CImage32& image, int32_t code) {
   }
 }
 
+// Objects turn about the canvas as it is before the turn changes it.
+void TurnObject(CMangaVector& object, int32_t code) {
+  switch (code) {
+    case kCanvasRotateCW:
+      object.RotateCW90();
+      break;
+    case kCanvasRotateCCW:
+      object.RotateCCW90();
+      break;
+    case kCanvasMirror:
+      object.FlipHorizontal();
+      break;
+    case kCanvasFlip:
+      object.FlipVertical();
+      break;
+    case kCanvasRotate180:
+      object.Rotate180();
+      break;
+  }
+}
+
 // One layer turned with a canvas of W x H (the size before the turn): its
 // place, its pixels or objects, and the caches that follow them.
 void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
@@ -94,8 +115,7 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
       break;
     case kLayerVector: {
       CVectorList& objects = layer.GetVectorList();
-      for (int32_t i = 0; i < objects.GetCount(); ++i)
-        objects.GetItem(i)->TurnWithCanvas(map, W, H);
+      for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code);
       if (quarter) layer.SetSize(lh, lw);
       TurnImage(layer.GetVectorPreview(), code);
       break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/MangaEngine.h"
 #include "document/PyramidLevels.h"
 
 namespace gesk {
@@ -66,8 +67,9 @@ void CMangaVector::GetCentre(double& x, double& y) const {
   y = rect_.y + rect_.height * 0.5;
 }
 
-void CMangaVector::TurnWithCanvas(TRemap map, int32_t w, int32_t h) {
-  if (prop_.kind == 30) return;
+void CMangaVector::TurnWithCanvas(TRemap map) {
+  if (prop_.kind == 30 || !document_) return;
+  const int32_t w = document_->GetWidth(), h = document_->GetHeight();
   const auto turned = [&](double x, double y) {
     switch (map) {
       case TRemap::kCW90:
@@ -100,12 +102,6 @@ void CMangaVector::TurnWithCanvas(TRemap map, int32_t w, int32_t h) {
   mipmap8_.BuildAll();
   mipmap1_.BuildLevels();
 }
-
-void CMangaVector::RotateCanvasCW90(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kCW90, w, h); }
-void CMangaVector::RotateCanvasCCW90(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kCCW90, w, h); }
-void CMangaVector::MirrorCanvas(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kMirrorX, w, h); }
-void CMangaVector::FlipCanvas(int32_t w, int32_t h) { TurnWithCanvas(TRemap::kMirrorY, w, h); }
-void CMangaVector::RotateCanvas180(int32_t w, int32_t h) { TurnWithCanvas(TRemap::k180, w, h); }
 
 // Filled rectangles only; the other kinds draw nothing here.
 void CMangaVector::Render(CImage32& target, const TVectorRenderParam& param) const {

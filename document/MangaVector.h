@@ -81,15 +81,15 @@ class CMangaVector {
   // Turns the point geometry of path kinds; other kinds keep theirs.
   void RotateAbout(double angle, double cx, double cy);
   void GetCentre(double& x, double& y) const;
-  // Turns and mirrors with the whole canvas of w x h, the size before the
-  // change: the geometry, and an image object's bitmap with it. Comic guides
-  // span the canvas and stay as they are.
-  void TurnWithCanvas(TRemap map, int32_t w, int32_t h);
-  void RotateCanvasCW90(int32_t w, int32_t h);
-  void RotateCanvasCCW90(int32_t w, int32_t h);
-  void MirrorCanvas(int32_t w, int32_t h);
-  void FlipCanvas(int32_t w, int32_t h);
-  void RotateCanvas180(int32_t w, int32_t h);
+  // Turns and mirrors with the whole canvas of the object's document, as it
+  // is at the call (before a quarter turn swaps its sides): the geometry, and
+  // an image object's bitmap with it. Comic guides span the canvas and stay
+  // as they are; an object of no document stays too.
+  void RotateCW90() { TurnWithCanvas(TRemap::kCW90); }
+  void RotateCCW90() { TurnWithCanvas(TRemap::kCCW90); }
+  void FlipHorizontal() { TurnWithCanvas(TRemap::kMirrorX); }
+  void FlipVertical() { TurnWithCanvas(TRemap::kMirrorY); }
+  void Rotate180() { TurnWithCanvas(TRemap::k180); }
 
   CTextBalloon& GetTextBalloon() { return balloon_; }
   const CTextBalloon& GetTextBalloon() const { return balloon_; }
@@ -111,6 +111,8 @@ class CMangaVector {
   const CMangaMipmap1& GetMipmap1() const { return mipmap1_; }
 
  private:
+  void TurnWithCanvas(TRemap map);
+
   CMangaEngine* document_ = nullptr;
   TMangaVectorProp prop_;
   CImageTile32 tiles32_;

@@ -98,23 +98,24 @@ void RefResizeCanvasToRect(CMangaEngine& e, const NRECT& rect) {
   e.SetCurrentLayer(e.GetCurrentLayerIndex());
 }
 
-// Objects turn with the canvas as they are made to (their own code).
-void TurnObject(CMangaVector& v, int code, int W, int H) {
+// Objects turn about the canvas before it turns, as they are made to (their
+// own code).
+void TurnObject(CMangaVector& v, int code) {
   switch (code) {
     case 0:
-      v.RotateCanvasCW90(W, H);
+      v.RotateCW90();
       break;
     case 1:
-      v.RotateCanvasCCW90(W, H);
+      v.RotateCCW90();
       break;
     case 2:
-      v.MirrorCanvas(W, H);
+      v.FlipHorizontal();
       break;
     case 3:
-      v.FlipCanvas(W, H);
+      v.FlipVertical();
       break;
     default:
-      v.RotateCanvas180(W, H);
+      v.Rotate180();
       break;
   }
 }
@@ -165,7 +166,7 @@ void RefRotateCanvas(CMangaEngine& e, int code) {
         break;
       default:
         for (int k = 0; k < l.GetVectorList().GetCount(); ++k)
-          TurnObject(*l.GetVectorList().GetItem(k), code, W, H);
+          TurnObject(*l.GetVectorList().GetItem(k), code);
         if (code <= 1) l.SetSize(lh, lw);
         RefRemapImage(l.GetVectorPreview(), code);
         break;
@@ -298,9 +299,10 @@ void ExpectRemapsMatchWrites(std::mt19937& rng, int rounds) {
           const auto* tile = image.GetTile(c, r);
           for (int y = 0; tile && y < 128; ++y)
             for (int x = 0; x < 128; ++x)
-              if (c * 128 + x >= image.Width() || r * 128 + y >= image.Height())
+              if (c * 128 + x >= image.Width() || r * 128 + y >= image.Height()) {
                 ASSERT_EQ(TTile::Depth::Get(*tile, x, y), 0)
                     << "beyond the edge at tile " << c << "," << r << " " << x << "," << y;
+              }
         }
     }
   }
