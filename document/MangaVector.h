@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/ComicTemplate.h"
 #include "image/Image32.h"
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
@@ -25,8 +26,11 @@ struct TMangaVectorProp {
   uint8_t alpha = 255;
   uint8_t aa = 0;
   int32_t width = 1;
+  TComicTemplate comic;  // page guides; the submission preset by default
   uint8_t selected = 0;  // the object's selection mark, always last
 
+  // Every member back to its default.
+  void Reset() { *this = TMangaVectorProp(); }
   static bool IsPathKind(int32_t kind) {
     return kind == 2 || kind == 5 || kind == 20 || kind == 21;
   }
