@@ -6,14 +6,6 @@
 
 namespace gesk {
 
-namespace {
-
-int32_t InkDensity(uint32_t color) {
-  return 255 - (RedOf(color) + GreenOf(color) + BlueOf(color)) / 3;
-}
-
-}  // namespace
-
 void CMangaControl::SwapColors() { std::swap(foreColor_, backColor_); }
 
 void CMangaControl::ResetColors() {
