@@ -1,0 +1,309 @@
+// The canvas view's floating pixels: what a move or a free transform lifts
+// out of the current layer, and writing it back.
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/SysHelpers.h"
+#include "document/MangaEngine.h"
+#include "image/BlendKinds.h"
+#include "image/NumericHelpers.h"
+#include "image/RowCompositors.h"
+#include "image/TileBlit.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// An 8-bit mask onto 1-bit tiles: kind 4 clears the bits whose mask value
+// is 128 or more, kind 5 those whose value is below 128 (rows without mask
+// tiles read as 0).
+void MaskBits1(CImageTile1& dst, int kind, int dx, int dy, CImageTile8& mask, int sx, int sy, int w,
+               int h) {
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect({mask.Width(), mask.Height()}, {dst.Width(), dst.Height()}, r)) return;
+  for (int i = 0; i < r.h; ++i) {
+    if (!dst.RowHasTiles(r.dx, r.dy + i, r.w)) continue;
+    mask.LoadRow(r.sx, r.sy + i, r.w);
+    dst.LoadRow(r.dx, r.dy + i, r.w);
+    const uint8_t* m = mask.RowBuffer() + r.sx;
+    uint8_t* bits = dst.RowBuffer();
+    for (int j = 0; j < r.w; ++j) {
+      const bool selected = m[j] >= 128;
+      if (selected == (kind == BltKind::kSubtract)) {
+        const int b = r.dx + j;
+        bits[b >> 3] &= static_cast<uint8_t>(~(1u << (b & 7)));
+      }
+    }
+    dst.StoreRow(r.dx, r.dy + i, r.w);
+  }
+}
+
+void ClearBits1(CImageTile1& dst, const NRECT& rect) {
+  NRECT r = rect;
+  if (!ClipRectToSize({dst.Width(), dst.Height()}, r)) return;
+  TBltParam span;  // operation 0 stores the value 0
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    if (!dst.RowHasTiles(r.x, y, r.width)) continue;
+    dst.LoadRow(r.x, y, r.width);
+    WriteBitSpan(span, dst.RowBuffer(), r.x, r.width);
+    dst.StoreRow(r.x, y, r.width);
+  }
+}
+
+template <class TParam>
+TParam Kind(int kind) {
+  TParam param;
+  param.kind = kind;
+  return param;
+}
+
+// Round to the nearest whole pixel, halves up, held in the int range.
+int RoundOffset(double v) { return TruncToInt32Saturated(std::floor(v + 0.5)); }
+
+}  // namespace
+
+void CMangaView::BeginFloating(bool cut, bool grow) {
+  cut_ = cut;
+  box_.Clear();
+  boxOriginX_ = boxOriginY_ = 0;
+  CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  if (!layer) return;
+  const int ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
+  CMangaSelect* selection = engine_->GetCurrentSelection();
+  CImageTile8* mask =
+      selection && selection->GetMask().HasAnyTile() ? &selection->GetMask() : nullptr;
+
+  if (mask) {
+    box_ = mask->GetContentRect();
+  } else {
+    switch (layer->GetType()) {
+      case kLayer32:
+        box_ = layer->GetTile32().GetContentRect();
+        break;
+      case kLayer8:
+        box_ = layer->GetTile8().GetContentRect();
+        break;
+      case kLayer1:
+        box_ = layer->GetTile1().GetContentRect();
+        break;
+      default:
+        break;
+    }
+    if (!box_.IsEmpty()) {
+      box_.x = SaturateToInt32(int64_t(box_.x) + ox);
+      box_.y = SaturateToInt32(int64_t(box_.y) + oy);
+    }
+  }
+  if (grow) {
+    box_.Inflate(1, 1);
+    box_.AlignToGrid(2);
+  }
+  boxOriginX_ = SaturateToInt32(int64_t(box_.x) - ox);
+  boxOriginY_ = SaturateToInt32(int64_t(box_.y) - oy);
+  const NRECT& b = box_;
+
+  switch (layer->GetType()) {
+    case kLayer32:
+      floating32_.Resize(b.width, b.height);
+      BlitRect(floating32_, Kind<TBltParam32>(BltKind::kCopy), 0, 0, layer->GetTile32(),
+               boxOriginX_, boxOriginY_, b.width, b.height);
+      source32_.Assign(floating32_);
+      if (mask)
+        BlendTile8Rect(floating32_, Kind<TBltParam32>(BltKind::kEraseOutside), 0, 0, *mask, b.x,
+                       b.y, b.width, b.height);
+      floatingMip32_.SetSource(&floating32_);
+      floatingMip32_.BuildAll();
+      break;
+    case kLayer8:
+      floating8_.Resize(b.width, b.height);
+      BlitRect(floating8_, Kind<TBltParam8>(BltKind::kCopy), 0, 0, layer->GetTile8(), boxOriginX_,
+               boxOriginY_, b.width, b.height);
+      source8_.Assign(floating8_);
+      if (mask)
+        BlitRect(floating8_, Kind<TBltParam8>(BltKind::kSubtractInverse), 0, 0, *mask, b.x, b.y,
+                 b.width, b.height);
+      floatingMip8_.SetSource(&floating8_);
+      floatingMip8_.BuildAll();
+      break;
+    case kLayer1:
+      floating1_.Resize(b.width, b.height);
+      BlitRect(floating1_, Kind<TBltParam1>(BltKind::kCopy), 0, 0, layer->GetTile1(), boxOriginX_,
+               boxOriginY_, b.width, b.height);
+      source1_.Assign(floating1_);
+      if (mask)
+        MaskBits1(floating1_, BltKind::kSubtractInverse, 0, 0, *mask, b.x, b.y, b.width, b.height);
+      floatingMip1_.SetSource(&floating1_);
+      floatingMip1_.BuildLevels();
+      break;
+    default:
+      return;
+  }
+  if (cut) {
+    ClearLifted(*layer, mask);
+    layer->RefreshRect(boxOriginX_, boxOriginY_, b.width, b.height);
+  }
+}
+
+void CMangaView::ClearLifted(CMangaLayer& layer, CImageTile8* mask) {
+  const NRECT& b = box_;
+  if (b.IsEmpty()) return;
+  switch (layer.GetType()) {
+    case kLayer32:
+      if (mask) {
+        BlendTile8Rect(layer.GetTile32(), Kind<TBltParam32>(BltKind::kErase), boxOriginX_,
+                       boxOriginY_, *mask, b.x, b.y, b.width, b.height);
+      } else {
+        FillRect(layer.GetTile32(), boxOriginX_, boxOriginY_, b.width, b.height, 0);
+      }
+      break;
+    case kLayer8:
+      if (mask) {
+        BlitRect(layer.GetTile8(), Kind<TBltParam8>(BltKind::kSubtract), boxOriginX_, boxOriginY_,
+                 *mask, b.x, b.y, b.width, b.height);
+      } else {
+        FillRect(layer.GetTile8(), boxOriginX_, boxOriginY_, b.width, b.height, 0);
+      }
+      break;
+    case kLayer1:
+      if (mask) {
+        MaskBits1(layer.GetTile1(), BltKind::kSubtract, boxOriginX_, boxOriginY_, *mask, b.x, b.y,
+                  b.width, b.height);
+      } else {
+        ClearBits1(layer.GetTile1(), NRECT(boxOriginX_, boxOriginY_, b.width, b.height));
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CMangaView::BeginMove(bool cut) {
+  BeginFloating(cut, false);
+  moving_ = 1;
+  moveX_ = moveY_ = 0;
+}
+
+void CMangaView::MoveBy(double dx, double dy) {
+  moveX_ += dx;
+  moveY_ += dy;
+}
+
+double CMangaView::GetMoveOffsetX() const {
+  if (IsKeyDown(VK_SHIFT) && std::fabs(moveY_) > std::fabs(moveX_)) return 0;
+  return moveX_;
+}
+
+double CMangaView::GetMoveOffsetY() const {
+  if (IsKeyDown(VK_SHIFT) && std::fabs(moveX_) > std::fabs(moveY_)) return 0;
+  return moveY_;
+}
+
+NRECT CMangaView::GetMoveChangedRect() const {
+  // The offsets the move is written with: with Shift held the minor axis
+  // does not move, and the rect must not follow it there.
+  const double mx = GetMoveOffsetX(), my = GetMoveOffsetY();
+  NRECT r(boxOriginX_, boxOriginY_, box_.width, box_.height);
+  if (cut_) {
+    r.Inflate(TruncToInt32Saturated(std::fabs(mx)), TruncToInt32Saturated(std::fabs(my)));
+  } else {
+    r.x = SaturateToInt32(int64_t(r.x) + TruncToInt32Saturated(mx));
+    r.y = SaturateToInt32(int64_t(r.y) + TruncToInt32Saturated(my));
+  }
+  r.Inflate(2, 2);
+  return r;
+}
+
+void CMangaView::EndMove() {
+  const int dx = RoundOffset(GetMoveOffsetX()), dy = RoundOffset(GetMoveOffsetY());
+  CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  if (layer && (dx != 0 || dy != 0)) {
+    if (cut_) {
+      // Without a selection the whole box was lifted: it is cleared again
+      // too, or the restored pixels would stay behind as a copy.
+      CMangaSelect* selection = engine_->GetCurrentSelection();
+      ClearLifted(*layer,
+                  selection && selection->GetMask().HasAnyTile() ? &selection->GetMask() : nullptr);
+    }
+    const int x = SaturateToInt32(int64_t(boxOriginX_) + dx);
+    const int y = SaturateToInt32(int64_t(boxOriginY_) + dy);
+    switch (layer->GetType()) {
+      case kLayer32:
+        BlitRect(layer->GetTile32(), Kind<TBltParam32>(BltKind::kNormal), x, y, floating32_, 0, 0,
+                 floating32_.Width(), floating32_.Height());
+        break;
+      case kLayer8:
+        BlitRect(layer->GetTile8(), Kind<TBltParam8>(BltKind::kOr), x, y, floating8_, 0, 0,
+                 floating8_.Width(), floating8_.Height());
+        break;
+      case kLayer1:
+        BlitRect(layer->GetTile1(), Kind<TBltParam1>(BltKind::kOr), x, y, floating1_, 0, 0,
+                 floating1_.Width(), floating1_.Height());
+        break;
+      default:
+        break;
+    }
+  }
+  FreeFloating();
+  moving_ = 0;
+}
+
+void CMangaView::BeginTransform() {
+  BeginFloating(true, true);
+  transforming_ = 1;
+  transformX_ = transformY_ = 0;
+  transformAngle_ = 0;
+  transformScaleX_ = transformScaleY_ = 1.0;
+}
+
+bool CMangaView::HasTransform() const {
+  return transformX_ != 0 || transformY_ != 0 || transformAngle_ != 0 || transformScaleX_ != 1.0 ||
+         transformScaleY_ != 1.0;
+}
+
+void CMangaView::SetTransformAngle(double angle) { transformAngle_ = WrapAngleOnce(angle); }
+
+void CMangaView::RestoreFloatingSource() {
+  CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  if (!layer) return;
+  const int w = box_.width, h = box_.height;
+  switch (layer->GetType()) {
+    case kLayer32:
+      BlitRect(layer->GetTile32(), Kind<TBltParam32>(BltKind::kCopy), boxOriginX_, boxOriginY_,
+               source32_, 0, 0, w, h);
+      break;
+    case kLayer8:
+      BlitRect(layer->GetTile8(), Kind<TBltParam8>(BltKind::kCopy), boxOriginX_, boxOriginY_,
+               source8_, 0, 0, w, h);
+      break;
+    case kLayer1:
+      BlitRect(layer->GetTile1(), Kind<TBltParam1>(BltKind::kCopy), boxOriginX_, boxOriginY_,
+               source1_, 0, 0, w, h);
+      break;
+    default:
+      return;
+  }
+  layer->RefreshRect(boxOriginX_, boxOriginY_, w, h);
+}
+
+void CMangaView::EndTransform() {
+  FreeFloating();
+  transforming_ = 0;
+}
+
+void CMangaView::FreeFloating() {
+  floating32_.FreeAllTiles();
+  floating8_.FreeAllTiles();
+  floating1_.FreeAllTiles();
+  source32_.FreeAllTiles();
+  source8_.FreeAllTiles();
+  source1_.FreeAllTiles();
+  // Binding again sizes the levels anew, without tiles.
+  floatingMip32_.SetSource(&floating32_);
+  floatingMip8_.SetSource(&floating8_);
+  floatingMip1_.SetSource(&floating1_);
+}
+
+}  // namespace gesk
