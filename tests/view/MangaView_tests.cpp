@@ -48,6 +48,13 @@ TEST(CMangaView, MemoryCountsImagesAndPreviewTiles) {
   EXPECT_EQ(doc.view.GetMemoryUse(), images + tiles * 65536);
 }
 
+TEST(CMangaView, MemoryCountPassesTwoGigabytes) {
+  TViewDocument doc(100, 100, 2, 2);
+  // Pages never touched cost no memory.
+  if (!doc.view.GetWorkImage().Resize(32768, 16385)) GTEST_SKIP() << "no room for 2 GiB";
+  EXPECT_EQ(doc.view.GetMemoryUse(), 2 * 2 * 2 * 4 + int64_t(32768) * 16385 * 4 + 4);
+}
+
 // The layer's pixels of the current depth, row by row; a transparent 32-bit
 // pixel reads 0 whatever colour bits erasing left in it.
 std::vector<uint32_t> Snapshot(CMangaLayer& layer) {
