@@ -33,6 +33,11 @@ CMangaView::CMangaView()
 
 CMangaView::~CMangaView() = default;
 
+void CMangaView::SetEngine(CMangaEngine* engine) {
+  if (engine != engine_) previewMask_ = nullptr;
+  engine_ = engine;
+}
+
 int CMangaView::GetCanvasWidth() const { return engine_ ? engine_->GetWidth() : 0; }
 
 int CMangaView::GetCanvasHeight() const { return engine_ ? engine_->GetHeight() : 0; }

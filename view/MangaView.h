@@ -35,7 +35,8 @@ class CMangaView {
   virtual void UpdateScrollPosition() {}
   virtual void ScrollFromBars() {}
 
-  void SetEngine(CMangaEngine* engine) { engine_ = engine; }
+  // Another document's selection mask is not kept for the preview.
+  void SetEngine(CMangaEngine* engine);
   CMangaEngine* GetEngine() const { return engine_; }
   CMangaViewInfo& GetViewInfo() { return *info_; }
   const CMangaViewInfo& GetViewInfo() const { return *info_; }
@@ -121,6 +122,8 @@ class CMangaView {
   NRECT GetPreviewRect();
   NRECT GetPreviewSelectionRect() const;
   void BeginPreview();
+  // Frees the preview tiles (keeping their grids) and lets go of the
+  // selection mask.
   void EndPreview();
   bool IsPreviewing() const { return previewing_ != 0; }
   CImageTile32& GetPreviewTile32() { return preview32_; }

@@ -60,6 +60,15 @@ TParam Kind(int kind) {
   return param;
 }
 
+// The w x h pixels of the layer's store at (x, y) into an emptied floating
+// image of that size, and a copy of them into the saved source.
+template <class TTile, class TParam>
+void Lift(TTile& floating, TTile& source, TTile& layer, int x, int y, int w, int h) {
+  floating.Resize(w, h);
+  BlitRect(floating, Kind<TParam>(BltKind::kCopy), 0, 0, layer, x, y, w, h);
+  source.Assign(floating);
+}
+
 // Round to the nearest whole pixel, halves up, held in the int range.
 int RoundOffset(double v) { return TruncToInt32Saturated(std::floor(v + 0.5)); }
 
@@ -107,10 +116,8 @@ void CMangaView::BeginFloating(bool cut, bool grow) {
 
   switch (layer->GetType()) {
     case kLayer32:
-      floating32_.Resize(b.width, b.height);
-      BlitRect(floating32_, Kind<TBltParam32>(BltKind::kCopy), 0, 0, layer->GetTile32(),
-               boxOriginX_, boxOriginY_, b.width, b.height);
-      source32_.Assign(floating32_);
+      Lift<CImageTile32, TBltParam32>(floating32_, source32_, layer->GetTile32(), boxOriginX_,
+                                      boxOriginY_, b.width, b.height);
       if (mask)
         BlendTile8Rect(floating32_, Kind<TBltParam32>(BltKind::kEraseOutside), 0, 0, *mask, b.x,
                        b.y, b.width, b.height);
@@ -118,10 +125,8 @@ void CMangaView::BeginFloating(bool cut, bool grow) {
       floatingMip32_.BuildAll();
       break;
     case kLayer8:
-      floating8_.Resize(b.width, b.height);
-      BlitRect(floating8_, Kind<TBltParam8>(BltKind::kCopy), 0, 0, layer->GetTile8(), boxOriginX_,
-               boxOriginY_, b.width, b.height);
-      source8_.Assign(floating8_);
+      Lift<CImageTile8, TBltParam8>(floating8_, source8_, layer->GetTile8(), boxOriginX_,
+                                    boxOriginY_, b.width, b.height);
       if (mask)
         BlitRect(floating8_, Kind<TBltParam8>(BltKind::kSubtractInverse), 0, 0, *mask, b.x, b.y,
                  b.width, b.height);
@@ -129,10 +134,8 @@ void CMangaView::BeginFloating(bool cut, bool grow) {
       floatingMip8_.BuildAll();
       break;
     case kLayer1:
-      floating1_.Resize(b.width, b.height);
-      BlitRect(floating1_, Kind<TBltParam1>(BltKind::kCopy), 0, 0, layer->GetTile1(), boxOriginX_,
-               boxOriginY_, b.width, b.height);
-      source1_.Assign(floating1_);
+      Lift<CImageTile1, TBltParam1>(floating1_, source1_, layer->GetTile1(), boxOriginX_,
+                                    boxOriginY_, b.width, b.height);
       if (mask)
         MaskBits1(floating1_, BltKind::kSubtractInverse, 0, 0, *mask, b.x, b.y, b.width, b.height);
       floatingMip1_.SetSource(&floating1_);

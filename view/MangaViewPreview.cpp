@@ -100,6 +100,7 @@ void CMangaView::BeginPreview() {
 
 void CMangaView::EndPreview() {
   previewing_ = 0;
+  previewMask_ = nullptr;
   preview32_.FreeAllTiles();
   preview8_.FreeAllTiles();
   preview1_.FreeAllTiles();

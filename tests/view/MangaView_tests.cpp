@@ -269,6 +269,7 @@ TEST(CMangaView, PreviewCopiesTheLayerAtTheViewLevel) {
   EXPECT_EQ(preview.GetPixel(60, 60), 0xFF2050A0u);
   doc.view.EndPreview();
   EXPECT_FALSE(doc.view.IsPreviewing());
+  EXPECT_EQ(doc.view.GetSelectionMaskForPreview(), nullptr);
   EXPECT_EQ(preview.CountTiles(), 0);
   EXPECT_EQ(preview.Width(), level.Width());  // the grid stays
 }

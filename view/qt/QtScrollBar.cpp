@@ -7,7 +7,8 @@
 
 namespace gesk {
 
-CQtScrollBar::CQtScrollBar(QScrollBar& bar) : bar_(bar) { ApplyRange(); }
+CQtScrollBar::CQtScrollBar(QScrollBar& bar)
+    : bar_(bar), maximum_(bar.maximum() + bar.pageStep()), page_(bar.pageStep()) {}
 
 void CQtScrollBar::ApplyRange() {
   const int64_t last = std::max<int64_t>(0, int64_t(maximum_) - page_);

@@ -14,6 +14,7 @@ namespace gesk {
 // large change is kept and reported but not applied.
 class CQtScrollBar : public CScrollBar {
  public:
+  // Takes the bar's range and page step as they are.
   explicit CQtScrollBar(QScrollBar& bar);
 
   int Maximum() const override { return maximum_; }
@@ -35,8 +36,8 @@ class CQtScrollBar : public CScrollBar {
   void ApplyRange();
 
   QScrollBar& bar_;
-  int maximum_ = 100;
-  int page_ = 0;
+  int maximum_;
+  int page_;
   int largeChange_ = 1;
 };
 

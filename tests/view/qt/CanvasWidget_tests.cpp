@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 
+#include <array>
 #include <vector>
 
 #include "support/QtTestApp.h"
@@ -56,6 +57,11 @@ QImage OnScreen(CCanvasWidget& widget) {
       .copy(0, 0, widget.width(), widget.height());
 }
 
+// The same calls go to the widget and to a fake window.
+std::array<CWindowSurface*, 2> Both(CCanvasWidget& widget, CFakeWindowSurface& fake) {
+  return {&widget, &fake};
+}
+
 // The widget shows what the fake window shows after the same calls.
 void ExpectSameScreen(CCanvasWidget& widget, const CFakeWindowSurface& fake) {
   const QImage shown = Shown(widget);
@@ -101,8 +107,7 @@ TEST(CCanvasWidget, ShowsPresentsAndGuidesAsTheFakeWindowDoes) {
   CImageView a(120, 80), b(60, 40);
   Number(a, 1);
   Number(b, 2);
-  for (CWindowSurface* window :
-       {static_cast<CWindowSurface*>(&widget), static_cast<CWindowSurface*>(&fake)}) {
+  for (CWindowSurface* window : Both(widget, fake)) {
     DrawToWindowAt(*window, a, 0, 0);
     DrawToWindowAt(*window, b, 70, 50);
     DrawToWindowRect(*window, a, 10, 10, 30, 20);
@@ -113,8 +118,7 @@ TEST(CCanvasWidget, ShowsPresentsAndGuidesAsTheFakeWindowDoes) {
   ExpectSameScreen(widget, fake);
   EXPECT_EQ(Shown(widget).pixel(0, 30), kGuideBlack);
   // Presents over the guides remove them where they land.
-  for (CWindowSurface* window :
-       {static_cast<CWindowSurface*>(&widget), static_cast<CWindowSurface*>(&fake)}) {
+  for (CWindowSurface* window : Both(widget, fake)) {
     DrawToWindowRect(*window, a, 0, 0, 60, 80);
   }
   ExpectSameScreen(widget, fake);
@@ -130,8 +134,7 @@ TEST(CCanvasWidget, ManyPresentsAreKeptBounded) {
   CImageView a(128, 96), b(128, 96);
   Number(a, 1);
   Number(b, 2);
-  for (CWindowSurface* window :
-       {static_cast<CWindowSurface*>(&widget), static_cast<CWindowSurface*>(&fake)}) {
+  for (CWindowSurface* window : Both(widget, fake)) {
     DrawToWindowAt(*window, a, 0, 0);
     // The brush cursor's kind of traffic: small overlapping rects of a
     // second picture that never cover each other.
