@@ -470,6 +470,31 @@ TEST(ViewGeometryReference, ViewOperationsMatchAtRandomViews) {
   }
 }
 
+TEST(ViewGeometryReference, AnglesWrapOnceIntoOneTurn) {
+  TViewDocument doc(100, 100, 100, 100);
+  const double cases[] = {0.0,
+                          -0.0,
+                          -1e-300,
+                          -1e-17,
+                          -kPi / 2,
+                          -kTwoPi,
+                          std::nextafter(-kTwoPi, 0.0),
+                          std::nextafter(kTwoPi, 0.0),
+                          kTwoPi,
+                          std::nextafter(kTwoPi, 10.0),
+                          3 * kPi,
+                          kPi};
+  for (double a : cases) {
+    const double expected = viewref::NormaliseAngle(a);
+    doc.Info().SetAngle(a);
+    EXPECT_EQ(doc.Info().GetAngle(), expected) << a;
+    doc.view.SetTransformAngle(a);
+    EXPECT_EQ(doc.view.GetTransformAngle(), expected) << a;
+    doc.view.SetRotation(nullptr, a, false);
+    EXPECT_EQ(doc.Info().GetAngle(), viewref::NormaliseAngle(expected)) << a;
+  }
+}
+
 TEST(ViewGeometryReference, ScrollBarsMatchAtRandomViews) {
   TRandom r(2204);
   for (const TSetup& s : kSetups) {
