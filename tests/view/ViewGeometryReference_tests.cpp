@@ -559,61 +559,95 @@ TEST(ViewGeometryReference, VisibleAndPreviewRectsMatchAtRandomViews) {
   }
 }
 
+// The pixels of a layer of any depth as values: a block, a marked pixel in
+// it, and 0 for nothing (a transparent 32-bit pixel whatever its colour).
+struct TDepthPixels {
+  CMangaLayer& layer;
+  uint32_t block, mark;
+
+  void Clear() {
+    layer.GetTile32().FreeAllTiles();
+    layer.GetTile8().FreeAllTiles();
+    layer.GetTile1().FreeAllTiles();
+  }
+  void Fill(const NRECT& r, uint32_t v) {
+    if (layer.GetType() == kLayer32) FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, v);
+    if (layer.GetType() == kLayer8)
+      FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(v));
+    if (layer.GetType() == kLayer1) FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, 1);
+  }
+  uint32_t Get(int x, int y) {
+    if (layer.GetType() == kLayer8) return layer.GetTile8().GetPixel(x, y);
+    if (layer.GetType() == kLayer1) return layer.GetTile1().GetPixel(x, y);
+    const uint32_t p = layer.GetTile32().GetPixel(x, y);
+    return p >> 24 ? p : 0;
+  }
+};
+
 TEST(ViewGeometryReference, MovesMatchAtRandomOffsets) {
   CHeadlessPlatform platform;
   CPlatformScope scope(platform.Services());
   constexpr int kW = 160, kH = 120;
-  TViewDocument doc(kW, kH, 100, 100);
-  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
   TRandom r(2206);
-  for (int i = 0; i < 150; ++i) {
-    // One marked pixel in a small block, so where the block lands shows.
-    const NRECT content(r.Int(0, kW - 8), r.Int(0, kH - 8), r.Int(1, 8), r.Int(1, 8));
-    layer.GetTile32().FreeAllTiles();
-    FillRect(layer.GetTile32(), content.x, content.y, content.width, content.height, 0xFF102030);
-    layer.GetTile32().SetPixel(content.x, content.y, 0xFFFFFFFF);
-    const int ox = r.Int(-20, 20), oy = r.Int(-20, 20);
-    layer.SetOffset(ox, oy);
-    const bool cut = r.Chance(0.5);
-    doc.view.BeginMove(cut);
-    const viewref::Rect box{content.x + ox, content.y + oy, content.width, content.height};
-    ASSERT_EQ(doc.view.GetFloatingBox(), NRECT(box.x, box.y, box.w, box.h)) << i;
+  struct Depth {
+    int kind;
+    uint32_t block, mark;
+  } depths[] = {{kLayer32, 0xFF102030, 0xFFFFFFFF}, {kLayer8, 100, 255}, {kLayer1, 1, 1}};
+  for (const Depth& depth : depths) {
+    TViewDocument doc(kW, kH, 100, 100, depth.kind);
+    CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    TDepthPixels pixels{layer, depth.block, depth.mark};
+    for (int i = 0; i < 60; ++i) {
+      // One marked pixel in a small block, so where the block lands shows.
+      const NRECT content(r.Int(0, kW - 8), r.Int(0, kH - 8), r.Int(1, 8), r.Int(1, 8));
+      pixels.Clear();
+      pixels.Fill(content, depth.block);
+      pixels.Fill(NRECT(content.x, content.y, 1, 1), depth.mark);
+      const int ox = r.Int(-20, 20), oy = r.Int(-20, 20);
+      layer.SetOffset(ox, oy);
+      const bool cut = r.Chance(0.5);
+      doc.view.BeginMove(cut);
+      const viewref::Rect box{content.x + ox, content.y + oy, content.width, content.height};
+      ASSERT_EQ(doc.view.GetFloatingBox(), NRECT(box.x, box.y, box.w, box.h)) << i;
 
-    // Whole, half and arbitrary drag steps; ties of the two axes too.
-    double mx = 0, my = 0;
-    for (int step = r.Int(1, 3); step > 0; --step) {
-      const double dx = r.Int(-60, 60) / (r.Chance(0.5) ? 1.0 : 2.0);
-      const double dy = r.Chance(0.2) ? (r.Chance(0.5) ? dx : -dx) : r.Uniform(-60, 60);
-      doc.view.MoveBy(dx, dy);
-      mx += dx, my += dy;
-    }
-    const bool shift = r.Chance(0.5);
-    platform.keys.SetKeyDown(VK_SHIFT, shift);
-    const double ex = viewref::MoveOffsetX(mx, my, shift), ey = viewref::MoveOffsetY(mx, my, shift);
-    ASSERT_EQ(doc.view.GetMoveOffsetX(), ex) << i;
-    ASSERT_EQ(doc.view.GetMoveOffsetY(), ey) << i;
-    const viewref::Rect changed = viewref::MoveChangedRect(box, ox, oy, cut, ex, ey);
-    const NRECT a = doc.view.GetMoveChangedRect();
-    ASSERT_EQ((viewref::Rect{a.x, a.y, a.width, a.height}), changed) << i;
+      // Whole, half and arbitrary drag steps; ties of the two axes too.
+      double mx = 0, my = 0;
+      for (int step = r.Int(1, 3); step > 0; --step) {
+        const double dx = r.Int(-60, 60) / (r.Chance(0.5) ? 1.0 : 2.0);
+        const double dy = r.Chance(0.2) ? (r.Chance(0.5) ? dx : -dx) : r.Uniform(-60, 60);
+        doc.view.MoveBy(dx, dy);
+        mx += dx, my += dy;
+      }
+      const bool shift = r.Chance(0.5);
+      platform.keys.SetKeyDown(VK_SHIFT, shift);
+      const double ex = viewref::MoveOffsetX(mx, my, shift);
+      const double ey = viewref::MoveOffsetY(mx, my, shift);
+      ASSERT_EQ(doc.view.GetMoveOffsetX(), ex) << i;
+      ASSERT_EQ(doc.view.GetMoveOffsetY(), ey) << i;
+      const viewref::Rect changed = viewref::MoveChangedRect(box, ox, oy, cut, ex, ey);
+      const NRECT a = doc.view.GetMoveChangedRect();
+      ASSERT_EQ((viewref::Rect{a.x, a.y, a.width, a.height}), changed) << i;
 
-    doc.view.RestoreFloatingSource();
-    doc.view.EndMove();
-    const int lx = content.x + viewref::RoundedMove(ex), ly = content.y + viewref::RoundedMove(ey);
-    const bool moved = lx != content.x || ly != content.y;
-    const bool onLayer = lx >= 0 && ly >= 0 && lx < kW && ly < kH;
-    if (onLayer) {
-      ASSERT_EQ(layer.GetTile32().GetPixel(lx, ly), 0xFFFFFFFFu) << i;
-    }
-    // The source pixel, unless the moved block covers it: kept by a copy
-    // and by a move rounded to nothing, cleared by a cut.
-    const bool covered = lx <= content.x && content.x < lx + content.width && ly <= content.y &&
-                         content.y < ly + content.height;
-    const uint32_t source = layer.GetTile32().GetPixel(content.x, content.y);
-    if (!moved || (!cut && !covered)) {
-      ASSERT_EQ(source, 0xFFFFFFFFu) << i;
-    }
-    if (moved && cut && !covered) {
-      ASSERT_EQ(source >> 24, 0u) << i;
+      doc.view.RestoreFloatingSource();
+      doc.view.EndMove();
+      const int lx = content.x + viewref::RoundedMove(ex);
+      const int ly = content.y + viewref::RoundedMove(ey);
+      const bool moved = lx != content.x || ly != content.y;
+      const bool onLayer = lx >= 0 && ly >= 0 && lx < kW && ly < kH;
+      if (onLayer) {
+        ASSERT_EQ(pixels.Get(lx, ly), depth.mark) << "depth " << depth.kind << " case " << i;
+      }
+      // The source pixel, unless the moved block covers it: kept by a copy
+      // and by a move rounded to nothing, cleared by a cut.
+      const bool covered = lx <= content.x && content.x < lx + content.width && ly <= content.y &&
+                           content.y < ly + content.height;
+      const uint32_t source = pixels.Get(content.x, content.y);
+      if (!moved || (!cut && !covered)) {
+        ASSERT_EQ(source, depth.mark) << "depth " << depth.kind << " case " << i;
+      }
+      if (moved && cut && !covered) {
+        ASSERT_EQ(source, 0u) << "depth " << depth.kind << " case " << i;
+      }
     }
   }
 }
