@@ -14,9 +14,13 @@ namespace gesk {
 namespace {
 
 bool AllOpaque(const uint8_t* first, int w, int h, int stride) {
+  // A whole row is ANDed before its alpha is looked at: a loop without an
+  // early exit, which the compiler turns into vector code.
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(first + static_cast<size_t>(y) * stride);
-    if (!std::all_of(row, row + w, [](uint32_t p) { return p >= 0xFF000000u; })) return false;
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < w; ++x) all &= row[x];
+    if (all < 0xFF000000u) return false;
   }
   return true;
 }
