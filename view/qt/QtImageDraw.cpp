@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -28,7 +27,7 @@ bool AllOpaque(const uint8_t* first, int w, int h, int stride) {
 }  // namespace
 
 bool DrawImageRect(QPainter& painter, int x, int y, const CImage32& image, int sx, int sy, int w,
-                   int h) {
+                   int h, bool opaque) {
   if (!painter.isActive() || !image.Bits()) return false;
   NRECT r(sx, sy, w, h);
   if (!ClipRectToSize(image.Extent(), r)) return false;
@@ -48,7 +47,7 @@ bool DrawImageRect(QPainter& painter, int x, int y, const CImage32& image, int s
   const QPaintEngine* engine = painter.paintEngine();
   const bool raster = engine != nullptr && engine->type() == QPaintEngine::Raster;
   QImage picture;
-  if (raster && AllOpaque(first, r.width, r.height, stride)) {
+  if (raster && (opaque || AllOpaque(first, r.width, r.height, stride))) {
     picture = QImage(first, r.width, r.height, stride, QImage::Format_RGB32);
   } else {
     picture = QImage(r.width, r.height, QImage::Format_RGB32);
