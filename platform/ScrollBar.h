@@ -24,6 +24,9 @@ class CScrollBar {
   virtual void SetPosition(int position) = 0;
   virtual bool Enabled() const = 0;
   virtual void SetEnabled(bool enabled) = 0;
+  // Whether the bar is shown (a hidden bar keeps its values).
+  virtual bool Visible() const = 0;
+  virtual void SetVisible(bool visible) = 0;
 };
 
 // Keeps the values. Like a real bar it holds the position within
@@ -42,6 +45,8 @@ class CHeadlessScrollBar : public CScrollBar {
   void SetPosition(int position) override;
   bool Enabled() const override { return enabled_; }
   void SetEnabled(bool enabled) override { enabled_ = enabled; }
+  bool Visible() const override { return visible_; }
+  void SetVisible(bool visible) override { visible_ = visible; }
 
  private:
   void HoldPosition();
@@ -52,6 +57,7 @@ class CHeadlessScrollBar : public CScrollBar {
   int largeChange_ = 1;
   int position_ = 0;
   bool enabled_ = true;
+  bool visible_ = true;
 };
 
 }  // namespace gesk

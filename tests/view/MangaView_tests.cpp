@@ -1,0 +1,312 @@
+#include "view/MangaView.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "image/TileBlit.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+
+namespace gesk {
+namespace {
+
+TEST(CMangaView, ResizeMakesEvenSizesForEveryImage) {
+  TViewDocument doc(100, 100, 601, 399);
+  CMangaView& v = doc.view;
+  EXPECT_EQ(v.GetViewWidth(), 602);
+  EXPECT_EQ(v.GetViewHeight(), 400);
+  for (auto [image, w, h] : {std::tuple{&v.GetCanvasImage(), 602, 400},
+                             {&v.GetBackImage(), 602, 400},
+                             {&v.GetScrollImage(), 1114, 912},
+                             {&v.GetHorizontalRulerImage(), 602, 20},
+                             {&v.GetVerticalRulerImage(), 20, 400}}) {
+    EXPECT_EQ(image->Width(), w);
+    EXPECT_EQ(image->Height(), h);
+  }
+  EXPECT_EQ(v.GetScrollImageOriginX(), -10000000);
+  v.Resize(-5, 0);
+  EXPECT_EQ(v.GetViewWidth(), 0);
+  EXPECT_EQ(v.GetCanvasImage().Width(), 1);
+}
+
+TEST(CMangaView, MemoryCountsImagesAndPreviewTiles) {
+  TViewDocument doc(1000, 800, 600, 400);
+  const int64_t images = 2 * 600 * 400 * 4 + 2 * 4;  // view, back, work and brush outline
+  EXPECT_EQ(doc.view.GetMemoryUse(), images);
+  FillRect(doc.engine.GetCurrentLayer()->GetTile32(), 0, 0, 1000, 800, 0xFF336699);
+  doc.engine.GetCurrentLayer()->RefreshAll();
+  doc.view.BeginPreview();
+  // The tiles the preview copied of the visible part, plus the selection's
+  // mask, which has none.
+  const int64_t tiles = doc.view.GetPreviewTile32().CountTiles();
+  EXPECT_GT(tiles, 0);
+  EXPECT_EQ(doc.view.GetMemoryUse(), images + tiles * 65536);
+}
+
+TEST(CMangaView, MemoryCountPassesTwoGigabytes) {
+  TViewDocument doc(100, 100, 2, 2);
+  // Pages never touched cost no memory.
+  if (!doc.view.GetWorkImage().Resize(32768, 16385)) GTEST_SKIP() << "no room for 2 GiB";
+  EXPECT_EQ(doc.view.GetMemoryUse(), 2 * 2 * 2 * 4 + int64_t(32768) * 16385 * 4 + 4);
+}
+
+// The layer's pixels of the current depth, row by row; a transparent 32-bit
+// pixel reads 0 whatever colour bits erasing left in it.
+std::vector<uint32_t> Snapshot(CMangaLayer& layer) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < layer.GetHeight(); ++y)
+    for (int x = 0; x < layer.GetWidth(); ++x) {
+      switch (layer.GetType()) {
+        case kLayer32: {
+          const uint32_t p = layer.GetTile32().GetPixel(x, y);
+          out.push_back(p >> 24 ? p : 0);
+          break;
+        }
+        case kLayer8:
+          out.push_back(layer.GetTile8().GetPixel(x, y));
+          break;
+        default:
+          out.push_back(layer.GetTile1().GetPixel(x, y));
+          break;
+      }
+    }
+  return out;
+}
+
+void FillLayer(CMangaLayer& layer, const NRECT& r, uint32_t value) {
+  for (int y = r.y; y < r.y + r.height; ++y)
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      if (layer.GetType() == kLayer32) layer.GetTile32().SetPixel(x, y, value);
+      if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(value));
+      if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(x, y, value & 1);
+    }
+}
+
+void Select(CMangaEngine& engine, const NRECT& r) {
+  FillRect(engine.GetCurrentSelection()->GetMask(), r.x, r.y, r.width, r.height, 255);
+}
+
+// A move as the move tool makes it: lift, drag, put the source back for the
+// undo step, write. Checks that the changed rect covers every change.
+void Move(TViewDocument& doc, bool cut, double dx, double dy) {
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  const std::vector<uint32_t> before = Snapshot(layer);
+  doc.view.BeginMove(cut);
+  doc.view.MoveBy(dx, dy);
+  const NRECT changed = doc.view.GetMoveChangedRect();
+  doc.view.RestoreFloatingSource();
+  doc.view.EndMove();
+  const std::vector<uint32_t> after = Snapshot(layer);
+  for (int i = 0; i < int(after.size()); ++i) {
+    if (after[i] == before[i]) continue;
+    ASSERT_TRUE(changed.Contains(i % layer.GetWidth(), i / layer.GetWidth()))
+        << "changed pixel " << i % layer.GetWidth() << "," << i / layer.GetWidth();
+  }
+  EXPECT_FALSE(doc.view.IsMoving());
+  EXPECT_EQ(doc.view.GetFloating32().CountTiles(), 0);
+}
+
+TEST(CMangaView, ShiftKeepsAMoveOnItsDominantAxis) {
+  struct Case {
+    bool shift, cut;
+    double dx, dy;
+    int landX, landY;
+  } cases[] = {
+      {true, true, 10, -3, 10, 0},  {true, true, 3, 3, 3, 3},     {false, true, 10, -3, 10, -3},
+      {true, false, 10, -3, 10, 0}, {true, false, -4, 40, 0, 40}, {false, true, 2.5, -2.5, 3, -2},
+  };
+  for (const Case& c : cases) {
+    CHeadlessPlatform platform;
+    CPlatformScope scope(platform.Services());
+    platform.keys.SetKeyDown(VK_SHIFT, c.shift);
+    TViewDocument doc(100, 80, 100, 80);
+    CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    FillLayer(layer, NRECT(40, 30, 5, 4), 0xFF112233);
+    layer.GetTile32().SetPixel(44, 33, 0xFFFFFFFF);
+    const std::vector<uint32_t> before = Snapshot(layer);
+    Move(doc, c.cut, c.dx, c.dy);
+    const std::vector<uint32_t> after = Snapshot(layer);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const int sx = x - c.landX, sy = y - c.landY;
+        uint32_t expected = sx >= 0 && sx < 100 && sy >= 0 && sy < 80 ? before[sy * 100 + sx] : 0;
+        if (!c.cut && expected == 0) expected = before[y * 100 + x];
+        ASSERT_EQ(after[y * 100 + x], expected)
+            << x << "," << y << " move " << c.dx << "," << c.dy << (c.shift ? " shift" : "");
+      }
+  }
+}
+
+TEST(CMangaView, MoveRoundedToNothingWritesNothing) {
+  TViewDocument doc(100, 80, 100, 80);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  FillLayer(layer, NRECT(40, 30, 5, 4), 0xFF112233);
+  Select(doc.engine, NRECT(38, 28, 4, 4));
+  const std::vector<uint32_t> before = Snapshot(layer);
+  Move(doc, true, 0.4, -0.49);
+  EXPECT_EQ(Snapshot(layer), before);
+}
+
+// A cut move of a selection on each depth: the selected pixels go, the
+// others stay.
+TEST(CMangaView, CutMoveOfASelectionOnEveryDepth) {
+  struct Case {
+    int kind;
+    uint32_t value;
+  } cases[] = {{kLayer32, 0xFF00FF00}, {kLayer8, 200}, {kLayer1, 1}};
+  for (const Case& c : cases) {
+    TViewDocument doc(200, 64, 200, 64, c.kind);
+    CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    FillLayer(layer, NRECT(20, 20, 10, 10), c.value);
+    Select(doc.engine, NRECT(20, 18, 5, 20));  // the left half
+    Move(doc, true, 130, 0);
+    const std::vector<uint32_t> after = Snapshot(layer);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 200; ++x) {
+        const bool kept = x >= 25 && x < 30 && y >= 20 && y < 30;
+        const bool moved = x >= 150 && x < 155 && y >= 20 && y < 30;
+        ASSERT_EQ(after[y * 200 + x], kept || moved ? c.value : 0)
+            << "kind " << c.kind << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(CMangaView, MoveWithoutSelectionLiftsTheLayerContent) {
+  TViewDocument doc(100, 80, 100, 80);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  layer.SetOffset(5, 7);
+  FillLayer(layer, NRECT(20, 30, 3, 2), 0xFF445566);
+  doc.view.BeginMove(false);
+  EXPECT_EQ(doc.view.GetFloatingBox(), NRECT(25, 37, 3, 2));
+  EXPECT_EQ(doc.view.GetBoxOriginX(), 20);
+  EXPECT_EQ(doc.view.GetBoxOriginY(), 30);
+  EXPECT_EQ(doc.view.GetFloating32().GetPixel(2, 1), 0xFF445566u);
+  EXPECT_EQ(layer.GetTile32().GetPixel(20, 30), 0xFF445566u);  // copied, not cut
+}
+
+TEST(CMangaView, TransformLiftsTheSelectionInAGrownEvenBox) {
+  TViewDocument doc(64, 64, 64, 64);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  FillLayer(layer, NRECT(0, 0, 40, 40), 0xFF808080);
+  Select(doc.engine, NRECT(10, 10, 10, 9));
+  const std::vector<uint32_t> before = Snapshot(layer);
+  doc.view.BeginTransform();
+  EXPECT_TRUE(doc.view.IsTransforming());
+  EXPECT_FALSE(doc.view.HasTransform());
+  EXPECT_EQ(doc.view.GetFloatingBox(), NRECT(8, 8, 14, 12));
+  CImageTile32& floating = doc.view.GetFloating32();
+  EXPECT_EQ(floating.Width(), 14);
+  EXPECT_EQ(floating.GetPixel(1, 1) >> 24, 0u);     // canvas (9, 9): not selected
+  EXPECT_EQ(floating.GetPixel(2, 2), 0xFF808080u);  // canvas (10, 10)
+  EXPECT_EQ(layer.GetTile32().GetPixel(10, 10) >> 24, 0u);
+  EXPECT_EQ(layer.GetTile32().GetPixel(9, 9), 0xFF808080u);
+  EXPECT_NE(doc.view.GetFloatingMipmap32().GetLevel(1)->GetPixel(1, 1), 0u);
+  doc.view.SetTransformScaleX(2);
+  EXPECT_TRUE(doc.view.HasTransform());
+  doc.view.RestoreFloatingSource();
+  EXPECT_EQ(Snapshot(layer), before);
+  doc.view.EndTransform();
+  EXPECT_FALSE(doc.view.IsTransforming());
+  EXPECT_EQ(floating.CountTiles(), 0);
+}
+
+TEST(CMangaView, FloatingWithoutLayerOrContentLiftsNothing) {
+  TViewDocument doc(64, 64, 64, 64);
+  doc.view.BeginMove(true);
+  EXPECT_TRUE(doc.view.GetFloatingBox().IsEmpty());
+  doc.view.MoveBy(5, 5);
+  doc.view.EndMove();
+  CMangaView unbound;
+  unbound.BeginTransform();
+  unbound.RestoreFloatingSource();
+  unbound.EndTransform();
+  EXPECT_TRUE(unbound.GetFloatingBox().IsEmpty());
+}
+
+TEST(CMangaView, VisibleCanvasRectIsHeldOnTheCanvas) {
+  // A 1000 x 800 canvas in a 600 x 400 view.
+  struct Case {
+    double zoom, sx, sy;
+    NRECT expected;
+  } cases[] = {
+      {1, 0, 0, {200, 200, 600, 400}},
+      {1, 400, 0, {0, 200, 400, 400}},  // the left edge is inside the view
+      {0.5, 0, 0, {0, 0, 1000, 800}},
+      {1, -600, -350, {800, 550, 600, 400}},   // sizes limited to the canvas size only
+      {1, 1e12, -1e12, {0, INT_MAX, 0, 400}},  // scrolled far off
+      {64, 0, 0, {495, 396, 9, 6}},
+  };
+  for (const Case& c : cases) {
+    TViewDocument doc(1000, 800, 600, 400);
+    doc.Info().SetZoom(c.zoom);
+    doc.Info().SetScroll(c.sx, c.sy);
+    EXPECT_EQ(doc.view.GetVisibleCanvasRect(), c.expected) << c.zoom << " " << c.sx;
+  }
+}
+
+TEST(CMangaView, PreviewCopiesTheLayerAtTheViewLevel) {
+  TViewDocument doc(1000, 800, 600, 400);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  FillLayer(layer, NRECT(100, 100, 300, 200), 0xFF2050A0);
+  layer.RefreshAll();
+  doc.Info().SetZoom(0.5);
+  EXPECT_EQ(doc.view.GetPreviewRect(), NRECT(0, 0, 564, 464));
+  EXPECT_EQ(doc.view.GetPreviewScale(), 0.5);
+  EXPECT_EQ(doc.view.GetSelectionMaskForPreview(),
+            doc.engine.GetCurrentSelection()->GetMipmap().GetLevel(1));
+  doc.view.BeginPreview();
+  EXPECT_TRUE(doc.view.IsPreviewing());
+  CImageTile32& preview = doc.view.GetPreviewTile32();
+  const CImageTile32& level = *layer.GetMipmap32().GetLevel(1);
+  EXPECT_EQ(preview.Width(), level.Width());
+  for (auto [x, y] : {std::pair{60, 60}, {120, 90}, {199, 149}, {10, 10}})
+    EXPECT_EQ(preview.GetPixel(x, y), level.GetPixel(x, y)) << x << "," << y;
+  EXPECT_EQ(preview.GetPixel(60, 60), 0xFF2050A0u);
+  doc.view.EndPreview();
+  EXPECT_FALSE(doc.view.IsPreviewing());
+  EXPECT_EQ(doc.view.GetSelectionMaskForPreview(), nullptr);
+  EXPECT_EQ(preview.CountTiles(), 0);
+  EXPECT_EQ(preview.Width(), level.Width());  // the grid stays
+}
+
+TEST(CMangaView, PreviewSelectionRectKeepsToTheSelectedTiles) {
+  TViewDocument doc(1000, 800, 600, 400);
+  doc.engine.GetCurrentLayer()->SetOffset(-100, 0);
+  Select(doc.engine, NRECT(300, 300, 10, 10));  // one tile: 256..384 inclusive
+  // The visible (200, 200, 600, 400) meets the tile's (256, 256, 129, 129);
+  // on a layer moved 100 left and widened by a tile.
+  EXPECT_EQ(doc.view.GetPreviewSelectionRect(), NRECT(356, 256, 257, 257));
+  int ox, oy;
+  doc.Info().SetZoom(0.25);
+  doc.view.GetLayerOffsetAtViewLevel(ox, oy);
+  EXPECT_EQ(ox, -25);
+  EXPECT_EQ(oy, 0);
+}
+
+TEST(CMangaView, RepaintsPresentTheViewPicture) {
+  TViewDocument doc(100, 100, 40, 30);
+  CFakeWindowSurface window(40, 30);
+  doc.view.GetCanvasImage().Fill(0xFF123456);
+  doc.view.Redraw(&window);
+  EXPECT_EQ(window.PixelAt(39, 29), 0xFF123456u);
+  doc.view.GetCanvasImage().Fill(0xFF654321);
+  doc.view.PresentRect(&window, doc.view.GetCanvasImage(), 10, 5, 4, 3);
+  EXPECT_EQ(window.LastPresent(), NRECT(10, 5, 4, 3));
+  EXPECT_EQ(window.PixelAt(10, 5), 0xFF654321u);
+  EXPECT_EQ(window.PixelAt(9, 5), 0xFF123456u);
+  // Turning between two angles repaints fast, which also presents.
+  doc.view.SetRotation(&window, 0.5, false);
+  doc.view.RotateBy(&window, 0.25);
+  EXPECT_EQ(window.PresentCount(), 4);
+  CMangaView unbound;
+  unbound.Redraw(&window);  // nothing without a document
+  EXPECT_EQ(window.PresentCount(), 4);
+}
+
+}  // namespace
+}  // namespace gesk

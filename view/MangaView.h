@@ -1,0 +1,260 @@
+#pragma once
+
+// The canvas view of one document: the images its picture is built in, the
+// view geometry, the tile copies a filter dialog previews on, and the pixels
+// that float while a selection is moved or freely transformed.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "image/Image32.h"
+#include "image/ImageTile.h"
+#include "image/ImageView.h"
+#include "image/Mipmap.h"
+#include "image/NRect.h"
+#include "image/WindowSurface.h"
+#include "view/MangaViewInfo.h"
+
+namespace gesk {
+
+class CMangaEngine;
+class CMangaLayer;
+
+// A view does nothing until a document is bound. Operations that repaint
+// take the window to present to; a null window presents nothing.
+class CMangaView {
+ public:
+  CMangaView();
+  virtual ~CMangaView();
+  CMangaView(const CMangaView&) = delete;
+  CMangaView& operator=(const CMangaView&) = delete;
+
+  // The scroll bars of a window-bound view; a plain view has none.
+  virtual void UpdateScrollRange() {}
+  virtual void UpdateScrollPosition() {}
+  virtual void ScrollFromBars() {}
+
+  // Another document's selection mask is not kept for the preview.
+  void SetEngine(CMangaEngine* engine);
+  CMangaEngine* GetEngine() const { return engine_; }
+  CMangaViewInfo& GetViewInfo() { return *info_; }
+  const CMangaViewInfo& GetViewInfo() const { return *info_; }
+  // The finished picture of the client area.
+  CImageView& GetCanvasImage() { return viewImage_; }
+  // A copy of the picture that cursors and transient overlays are drawn on.
+  CImageView& GetBackImage() { return backImage_; }
+  CImageView& GetScrollImage() { return scrollImage_; }
+  CImageView& GetHorizontalRulerImage() { return rulerH_; }
+  CImageView& GetVerticalRulerImage() { return rulerV_; }
+  CImage32& GetWorkImage() { return workImage_; }
+  CImage32& GetGroupImage() { return groupImage_; }
+  CImage32& GetBrushOutlineImage() { return brushOutline_; }
+  // The client size, always even.
+  int GetViewWidth() const { return viewWidth_; }
+  int GetViewHeight() const { return viewHeight_; }
+  // The document's canvas size; 0 x 0 without a document.
+  int GetCanvasWidth() const;
+  int GetCanvasHeight() const;
+  // The application's zoom steps (empty without a document).
+  const std::vector<double>& GetZoomTable() const;
+
+  // Bytes held by the view, work, back and brush-outline images, the three
+  // preview tiles and the preview selection mask.
+  int64_t GetMemoryUse() const;
+
+  // Sizes every image for a client area of w x h (each made even, from 0
+  // to kMaxViewSide); false when an image could not be allocated.
+  static constexpr int kMaxViewSide = 65536;
+  bool Resize(int w, int h);
+  // After the window was resized: Resize, the vector layers, the scroll
+  // bars.
+  void SetSize(int w, int h);
+  void ForgetScrollImage();
+  int GetScrollImageOriginX() const { return scrollOriginX_; }
+  int GetScrollImageOriginY() const { return scrollOriginY_; }
+
+  // Full conversions at any rotation and mirror.
+  void CanvasToScreen(double x, double y, double& px, double& py) const;
+  void ScreenToCanvas(double px, double py, double& x, double& y) const;
+  // The canvas point under the middle of the view.
+  void GetViewCenter(double& x, double& y) const;
+  void CenterOn(double x, double y);
+  void CenterCanvas();
+  // Scrolls so that canvas point (x, y) lies under view point (px, py).
+  void PlaceCanvasPointAt(double x, double y, double px, double py);
+  void CenterOnAndRedraw(CWindowSurface* wnd, double x, double y, bool rerender);
+  void PlaceCanvasPointAndRedraw(CWindowSurface* wnd, double x, double y, double px, double py);
+  // One zoom step about the view centre (held on the canvas).
+  void ZoomInCentred(CWindowSurface* wnd) { ZoomCentred(wnd, true); }
+  void ZoomOutCentred(CWindowSurface* wnd) { ZoomCentred(wnd, false); }
+  // One zoom step keeping the canvas point under the pointer (held on the
+  // canvas) under it; about the centre when the settings ask for that.
+  void ZoomInAt(CWindowSurface* wnd, double px, double py) { ZoomAt(wnd, px, py, true); }
+  void ZoomOutAt(CWindowSurface* wnd, double px, double py) { ZoomAt(wnd, px, py, false); }
+  void SetZoomCentred(CWindowSurface* wnd, double zoom);
+  // Turning a rotation on or off, or force, repaints in full; a change
+  // between two angles repaints fast.
+  void SetRotation(CWindowSurface* wnd, double angle, bool force);
+  void RotateBy(CWindowSurface* wnd, double delta);
+  void ResetRotation(CWindowSurface* wnd);
+  void ToggleMirror(CWindowSurface* wnd);
+
+  // Repaints. Until the canvas is rendered here they present the current
+  // picture.
+  void Redraw(CWindowSurface* wnd);
+  void FastPaint(CWindowSurface* wnd);
+  // The view image at (0, 0) of the window.
+  void Present(CWindowSurface* wnd);
+  void PresentImage(CWindowSurface* wnd, const CImageView& image);
+  // That rectangle of the image at the same place of the window.
+  void PresentRect(CWindowSurface* wnd, const CImageView& image, int x, int y, int w, int h);
+  // The vector layers' caches of the visible part. They are not built yet:
+  // nothing happens.
+  void UpdateVectorLayers(bool rerender, bool aaOff, int index);
+
+  // Filter preview. The visible canvas rect ignores rotation and is held
+  // on the canvas: x, y and the sizes from 0, the sizes up to the canvas
+  // size.
+  NRECT GetVisibleCanvasRect() const;
+  // The visible rect on the current layer at the preview level (grown by
+  // a tile); keeps the selection mask and scale of that level.
+  NRECT GetPreviewRect();
+  NRECT GetPreviewSelectionRect() const;
+  void BeginPreview();
+  // Frees the preview tiles (keeping their grids) and lets go of the
+  // selection mask.
+  void EndPreview();
+  bool IsPreviewing() const { return previewing_ != 0; }
+  CImageTile32& GetPreviewTile32() { return preview32_; }
+  CImageTile8& GetPreviewTile8() { return preview8_; }
+  CImageTile1& GetPreviewTile1() { return preview1_; }
+  CImageTile8* GetSelectionMaskForPreview() const { return previewMask_; }
+  double GetPreviewScale() const { return previewScale_; }
+  // The current layer's offset at the mip scale of the zoom, truncated.
+  void GetLayerOffsetAtViewLevel(int& x, int& y) const;
+
+  // Floating pixels. The box is in canvas pixels, its origin in pixels of
+  // the current layer.
+  void BeginFloating(bool cut, bool grow);
+  void BeginMove(bool cut);
+  void MoveBy(double dx, double dy);
+  // With Shift held a move keeps to its dominant axis (on a tie both stay).
+  double GetMoveOffsetX() const;
+  double GetMoveOffsetY() const;
+  // The layer rect that ending the move changes.
+  NRECT GetMoveChangedRect() const;
+  // Writes the floating pixels at the rounded move offset (nothing for a
+  // zero offset); the caller restored the source first.
+  void EndMove();
+  void BeginTransform();
+  bool HasTransform() const;
+  double GetTransformOffsetX() const { return transformX_; }
+  double GetTransformOffsetY() const { return transformY_; }
+  void SetTransformOffsetX(double x) { transformX_ = x; }
+  void SetTransformOffsetY(double y) { transformY_ = y; }
+  double GetTransformAngle() const { return transformAngle_; }
+  void SetTransformAngle(double angle);
+  double GetTransformScaleX() const { return transformScaleX_; }
+  double GetTransformScaleY() const { return transformScaleY_; }
+  void SetTransformScaleX(double s) { transformScaleX_ = s; }
+  void SetTransformScaleY(double s) { transformScaleY_ = s; }
+  // The layer's pixels of the box as they were before anything was cut.
+  void RestoreFloatingSource();
+  void EndTransform();
+  void FreeFloating();
+  bool IsMoving() const { return moving_ != 0; }
+  bool IsTransforming() const { return transforming_ != 0; }
+  bool IsCutMove() const { return cut_ != 0; }
+  const NRECT& GetFloatingBox() const { return box_; }
+  int GetBoxOriginX() const { return boxOriginX_; }
+  int GetBoxOriginY() const { return boxOriginY_; }
+  CImageTile32& GetFloating32() { return floating32_; }
+  CImageTile8& GetFloating8() { return floating8_; }
+  CImageTile1& GetFloating1() { return floating1_; }
+  CMangaMipmap32& GetFloatingMipmap32() { return floatingMip32_; }
+  CMangaMipmap8& GetFloatingMipmap8() { return floatingMip8_; }
+  CMangaMipmap1& GetFloatingMipmap1() { return floatingMip1_; }
+
+  // Pointer and input state kept for the controller and the overlays.
+  void SetEditedHandle(bool edited, int index) { editedHandle_ = edited, editedIndex_ = index; }
+  bool IsHandleEdited() const { return editedHandle_ != 0; }
+  int GetEditedHandleIndex() const { return editedIndex_; }
+  void SetButtonDown(bool down) { buttonDown_ = down; }
+  bool IsButtonDown() const { return buttonDown_ != 0; }
+  void SetMousePosition(int x, int y) { mouseX_ = x, mouseY_ = y; }
+  int GetMouseX() const { return mouseX_; }
+  int GetMouseY() const { return mouseY_; }
+  void SetMouseInside(bool inside);
+  bool IsMouseInside() const { return mouseInside_ != 0; }
+  void SetBasePointCursor(bool shown) { basePointCross_ = shown; }
+  bool IsBasePointCursor() const { return basePointCross_ != 0; }
+
+ protected:
+  // The mip level and scale of the current zoom (scale 1 at level 0).
+  int ViewLevel(double& scale) const;
+  void ZoomCentred(CWindowSurface* wnd, bool in);
+  void ZoomAt(CWindowSurface* wnd, double px, double py, bool in);
+  // The canvas point under view point (px, py), held on the canvas.
+  void ClampedCanvasPoint(double px, double py, double& x, double& y) const;
+  // Clears the lifted pixels of the box in the layer: the selected ones
+  // when there is a mask, else the whole box.
+  void ClearLifted(CMangaLayer& layer, CImageTile8* mask);
+
+  CMangaEngine* engine_ = nullptr;
+  std::unique_ptr<CMangaViewInfo> info_;
+
+  CImageView viewImage_;
+  CImage32 workImage_;
+  CImageView backImage_;
+  int viewWidth_ = 1;
+  int viewHeight_ = 1;
+  uint8_t editedHandle_ = 0;
+  int editedIndex_ = -1;
+  CImageView scrollImage_;
+  int scrollOriginX_ = 0;
+  int scrollOriginY_ = 0;
+  CImage32 groupImage_;
+  CImage32 brushOutline_;
+  uint8_t mouseInside_ = 1;
+  NRECT lastBrushRect_;
+  uint8_t basePointCross_ = 0;
+  CImageView rulerH_;
+  CImageView rulerV_;
+
+  CImageTile32 preview32_;
+  CImageTile8 preview8_;
+  CImageTile1 preview1_;
+  CImageTile8* previewMask_ = nullptr;
+  double previewScale_ = 1.0;
+  uint8_t previewing_ = 0;
+
+  CImageTile32 source32_;
+  CImageTile8 source8_;
+  CImageTile1 source1_;
+  CImageTile32 floating32_;
+  CImageTile8 floating8_;
+  CImageTile1 floating1_;
+  CMangaMipmap32 floatingMip32_;
+  CMangaMipmap8 floatingMip8_;
+  CMangaMipmap1 floatingMip1_;
+  uint8_t moving_ = 0;
+  uint8_t transforming_ = 0;
+  NRECT box_;
+  uint8_t cut_ = 0;
+  int boxOriginX_ = 0;
+  int boxOriginY_ = 0;
+  double moveX_ = 0;
+  double moveY_ = 0;
+  double transformX_ = 0;
+  double transformY_ = 0;
+  double transformAngle_ = 0;
+  double transformScaleX_ = 1.0;
+  double transformScaleY_ = 1.0;
+
+  uint8_t buttonDown_ = 0;
+  int mouseX_ = 0;
+  int mouseY_ = 0;
+};
+
+}  // namespace gesk

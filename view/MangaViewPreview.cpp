@@ -1,0 +1,117 @@
+// The canvas view's filter preview: copies of the current layer at the
+// view's mip level that a filter dialog processes in place.
+
+#include <algorithm>
+
+#include "document/MangaEngine.h"
+#include "image/NumericHelpers.h"
+#include "image/TileBlit.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// The rect at mip scale s of the layer whose offset is (ox, oy), widened by
+// a tile so that the reduced edge pixels are covered.
+NRECT ToPreviewLevel(const NRECT& r, int ox, int oy, double s) {
+  return NRECT(TruncToInt32Saturated((double(r.x) - ox) * s),
+               TruncToInt32Saturated((double(r.y) - oy) * s),
+               TruncToInt32Saturated((double(r.width) + 128) * s),
+               TruncToInt32Saturated((double(r.height) + 128) * s));
+}
+
+// A copy of rect r of the level into the emptied preview tile, at the same
+// place.
+template <class TTile, class TParam>
+void CopyLevel(TTile& preview, TTile* level, const NRECT& r) {
+  if (!level) return;
+  preview.Resize(level->Width(), level->Height());
+  TParam param;
+  param.kind = 2;
+  BlitRect(preview, param, r.x, r.y, *level, r.x, r.y, r.width, r.height);
+}
+
+}  // namespace
+
+NRECT CMangaView::GetVisibleCanvasRect() const {
+  double x0, y0;
+  info_->ScreenToCanvas(0, 0, x0, y0);
+  const double z = info_->GetScale();
+  int64_t x = TruncToInt32Saturated(x0), y = TruncToInt32Saturated(y0);
+  int64_t w = TruncToInt32Saturated(viewWidth_ / z), h = TruncToInt32Saturated(viewHeight_ / z);
+  if (x < 0) w += x, x = 0;
+  if (y < 0) h += y, y = 0;
+  // A canvas lying wholly right of or below the view shows nothing of it.
+  w = std::clamp<int64_t>(w, 0, GetCanvasWidth());
+  h = std::clamp<int64_t>(h, 0, GetCanvasHeight());
+  return NRECT(int32_t(x), int32_t(y), int32_t(w), int32_t(h));
+}
+
+NRECT CMangaView::GetPreviewRect() {
+  double s;
+  const int level = ViewLevel(s);
+  const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  const NRECT r = ToPreviewLevel(GetVisibleCanvasRect(), layer ? layer->GetOffsetX() : 0,
+                                 layer ? layer->GetOffsetY() : 0, s);
+  CMangaSelect* selection = engine_ ? engine_->GetCurrentSelection() : nullptr;
+  previewMask_ = selection ? selection->GetMipmap().GetLevel(level) : nullptr;
+  previewScale_ = s;
+  return r;
+}
+
+NRECT CMangaView::GetPreviewSelectionRect() const {
+  double s;
+  ViewLevel(s);
+  NRECT r = GetVisibleCanvasRect();
+  const CMangaSelect* selection = engine_ ? engine_->GetCurrentSelection() : nullptr;
+  if (selection && selection->GetMask().HasAnyTile())
+    r.Intersect(r, selection->GetMask().GetTileBounds());
+  const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  return ToPreviewLevel(r, layer ? layer->GetOffsetX() : 0, layer ? layer->GetOffsetY() : 0, s);
+}
+
+void CMangaView::BeginPreview() {
+  previewing_ = 1;
+  NRECT r = GetPreviewRect();
+  r.Inflate(32, 32);
+  CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  if (!layer) return;
+  double s;
+  const int level = ViewLevel(s);
+  switch (layer->GetType()) {
+    case kLayer32:
+      CopyLevel<CImageTile32, TBltParam32>(preview32_, layer->GetMipmap32().GetLevel(level), r);
+      break;
+    case kLayer8:
+      CopyLevel<CImageTile8, TBltParam8>(preview8_, layer->GetMipmap8().GetLevel(level), r);
+      break;
+    case kLayer1:
+      if (level >= 1) {
+        CopyLevel<CImageTile8, TBltParam8>(preview8_, layer->GetMipmap1().GetLevel8(level), r);
+      } else {
+        CopyLevel<CImageTile1, TBltParam1>(preview1_, layer->GetMipmap1().GetBase(), r);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CMangaView::EndPreview() {
+  previewing_ = 0;
+  previewMask_ = nullptr;
+  preview32_.FreeAllTiles();
+  preview8_.FreeAllTiles();
+  preview1_.FreeAllTiles();
+}
+
+void CMangaView::GetLayerOffsetAtViewLevel(int& x, int& y) const {
+  double s;
+  ViewLevel(s);
+  const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  x = layer ? TruncToInt32Saturated(layer->GetOffsetX() * s) : 0;
+  y = layer ? TruncToInt32Saturated(layer->GetOffsetY() * s) : 0;
+}
+
+}  // namespace gesk
