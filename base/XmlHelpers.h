@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace gesk {
@@ -46,7 +47,22 @@ int XmlNestingDepth(const char* text, size_t size);
 // buffer. Use these rather than TiXmlDocument::LoadFile or Parse on text from outside. A refused or
 // malformed text leaves doc empty and gives false.
 bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size);
-// The same for a whole file; a missing or unreadable file also gives false.
-bool XmlLoadFile(TiXmlDocument& doc, const std::string& path);
+
+// The largest file XmlLoadFile reads unless its caller sets another limit:
+// the parser's tree takes many times the size of its text.
+inline constexpr int32_t kXmlMaxFileSize = 64 << 20;
+
+// The same for a whole file; a missing or unreadable file, and one larger
+// than maxSize (refused before it is read), also give false.
+bool XmlLoadFile(TiXmlDocument& doc, const std::string& path, int32_t maxSize = kXmlMaxFileSize);
+
+// Where XmlParseText places the text it hands to the parser: given the text
+// and its size (the terminating NUL bytes included), it returns the copy the
+// parser reads, which stays valid until its next call. Null (the default)
+// lets the parser read the text where it was prepared. The fuzz targets place
+// the text right before an inaccessible page, so that a read past its end
+// faults even inside the library, which carries no sanitizer checks.
+using XmlTextPlacement = const char* (*)(const char* text, size_t size);
+void SetXmlTextPlacement(XmlTextPlacement placement);
 
 }  // namespace gesk

@@ -36,7 +36,7 @@ void BM_FindPackerChunk(benchmark::State& state) {
   for (auto _ : state) {
     TPackerHeader h;
     std::unique_ptr<uint8_t[]> data;
-    benchmark::DoNotOptimize(FindPackerChunk(image, "layer", h, data));
+    benchmark::DoNotOptimize(FindPackerChunk(image, "layer", 1 << 20, h, data));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) << 20);
 }
