@@ -234,7 +234,7 @@ bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size) {
   text.append(kParsePadding, '\0');
   const char* parsed =
       g_placement != nullptr ? g_placement(text.c_str(), text.size() + 1) : text.c_str();
-  doc.Parse(parsed, nullptr, TIXML_DEFAULT_ENCODING);
+  doc.Parse(parsed, nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) {
     doc.Clear();
     return false;

@@ -41,7 +41,10 @@ inline constexpr int kXmlMaxAttributes = 1024;
 int XmlNestingDepth(const char* text, size_t size);
 
 // Parses XML text the way TinyXML's own file reader does (line ends made LF,
-// the text ending at a NUL byte, encoding detected), after making sure that
+// the text ending at a NUL byte), but always as UTF-8, since that is what the
+// program's files hold: a character reference then gives its character even
+// in a file without a declaration (detected, such a file would be read byte by
+// byte, and "&#x3042;" would give "B"). Before that it makes sure that
 // XmlNestingDepth can tell its nesting and finds it no deeper than
 // kXmlMaxDepth (which also refuses too many attributes), and with the parser kept inside the
 // buffer. Use these rather than TiXmlDocument::LoadFile or Parse on text from outside. A refused or

@@ -218,11 +218,11 @@ TEST(CConfigFile, OversizedFileIsRefusedUnread) {
 }
 
 // Text a save could not write so that it loads back (a byte that is no
-// UTF-8, whether raw in the file or made by a character reference in a file
-// without a declaration; a character the reader skips as a byte-order mark)
-// costs only its own character: it becomes U+FFFD, the other values load,
-// Load reports that the file was not taken as it stands, and the saved file
-// loads back whole with the same values.
+// UTF-8, raw in the file or made by a character reference to a surrogate; a
+// character the reader skips as a byte-order mark) costs only its own
+// character: it becomes U+FFFD, the other values load, Load reports that the
+// file was not taken as it stands, and the saved file loads back whole with
+// the same values.
 TEST(CConfigFile, TextThatCannotBeCarriedCostsOnlyItsCharacter) {
   const std::string rest = "<b type=\"num\" value=\"2\"/><c type=\"real\" value=\"0.5\"/>";
   const struct {
@@ -230,15 +230,15 @@ TEST(CConfigFile, TextThatCannotBeCarriedCostsOnlyItsCharacter) {
     std::string xml;
     std::string a;
   } cases[] = {
-      {"reference without declaration",
-       "<Config><S><a type=\"str\" value=\"x&#xE3;y\"/>" + rest + "</S></Config>",
-       "x\xEF\xBF\xBDy"},
       {"raw byte",
        kDecl + "<Config><S><a type=\"str\" value=\"x\xE3 y\"/>" + rest + "</S></Config>",
        "x\xEF\xBF\xBD y"},
       {"byte-order mark inside",
        kDecl + "<Config><S><a type=\"str\" value=\"x\xEF\xBB\xBFy\"/>" + rest + "</S></Config>",
        "x\xEF\xBF\xBDy"},
+      {"reference to a surrogate",
+       "<Config><S><a type=\"str\" value=\"&#xD800;\"/>" + rest + "</S></Config>",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"reference to a mark",
        kDecl + "<Config><S><a type=\"str\" value=\"&#xFFFE;\"/>" + rest + "</S></Config>",
        "\xEF\xBF\xBD"},
@@ -259,6 +259,34 @@ TEST(CConfigFile, TextThatCannotBeCarriedCostsOnlyItsCharacter) {
       EXPECT_EQ(values[1].numValue, 2) << c.what;
       EXPECT_EQ(values[2].realValue, 0.5) << c.what;
     }
+  }
+}
+
+// A character reference names a Unicode character whether or not the file
+// declares its encoding: the value holds that character, not its low byte.
+TEST(CConfigFile, CharacterReferencesLoadAsTheirCharacters) {
+  const std::string body =
+      "<Config><S><a type=\"str\" value=\"x&#xE3;y\"/><b type=\"str\" "
+      "value=\"&#x3042;&#266;&#x1F600;\"/><c type=\"num\" value=\"3\"/></S></Config>";
+  for (const std::string& decl : {std::string(), kDecl, std::string("\xEF\xBB\xBF")}) {
+    TempDir dir;
+    TempDir::Write(dir / "in.xml", decl + body);
+    CConfigFile first;
+    EXPECT_TRUE(first.Load(dir / "in.xml")) << decl;
+    ASSERT_TRUE(first.Save(dir / "out.xml"));
+    CConfigFile second;
+    EXPECT_TRUE(second.Load(dir / "out.xml")) << decl;
+    for (const CConfigFile* store : {&first, &second}) {
+      ASSERT_EQ(store->Sections().size(), 1u) << decl;
+      const CConfigValues& values = store->Sections()[0];
+      ASSERT_EQ(values.size(), 3u) << decl;
+      EXPECT_EQ(values[0].strValue, "x\xC3\xA3y") << decl;
+      EXPECT_EQ(values[1].strValue, "\xE3\x81\x82\xC4\x8A\xF0\x9F\x98\x80") << decl;
+      EXPECT_EQ(values[2].numValue, 3) << decl;
+    }
+    std::string sjis;
+    EXPECT_TRUE(second.GetStr("S", "b", sjis));
+    EXPECT_EQ(sjis.substr(0, 2), "\x82\xA0") << decl;
   }
 }
 
