@@ -227,7 +227,9 @@ bool CConfigFile::Load(const std::string& path) {
   TiXmlDocument doc;
   if (!XmlParseText(doc, text.data(), text.size())) return false;
   const TiXmlElement* root = doc.FirstChildElement(rootName_.c_str());
-  if (root == nullptr) return true;
+  // No root: a file of something else loads nothing, as it should; but when
+  // a repair ended the reading before the root, the file was refused.
+  if (root == nullptr) return !repaired;
   // The sections and keys are found through indexes made for this load, so
   // that a file of very many values loads in time linear in its size; what is
   // stored is what AddSection and SetValue would store.

@@ -172,6 +172,12 @@ TEST(CConfigFile, RefusedFilesSaySo) {
       {"empty", "", true},
       {"other root", "<Other><S><a type=\"num\" value=\"1\"/></S></Other>", true},
       {"not well-formed", "<Config><S><a type=\"num\" value=\"1\"/></S>", false},
+      // The mark becomes U+FFFD, which ends the parser's reading before the
+      // root: nothing is loaded, and that must not pass for an empty file.
+      {"mark before the root",
+       "<?xml version=\"1.0\" ?>\n\xEF\xBB\xBF<Config><S><a type=\"num\" "
+       "value=\"1\"/></S></Config>",
+       false},
       // Nesting deep enough to exhaust the parser's stack is refused up front.
       {"too deep",
        "<Config>" +
