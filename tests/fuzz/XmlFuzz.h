@@ -31,6 +31,7 @@ inline bool FuzzXmlNestingHolds(const uint8_t* data, size_t size) {
   if (bound == INT_MAX) return true;
   text.append(16, '\0');
   TiXmlDocument doc;
-  doc.Parse(PlaceBeforeGuardPage(text.c_str(), text.size() + 1), nullptr, TIXML_DEFAULT_ENCODING);
+  // Parsed as XmlParseText parses it: as UTF-8.
+  doc.Parse(PlaceBeforeGuardPage(text.c_str(), text.size() + 1), nullptr, TIXML_ENCODING_UTF8);
   return FuzzXmlElementDepth(&doc) <= bound + 1;
 }
