@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "base/SysHelpers.h"
+#include "image/DisplayList.h"
 #include "platform/VirtualKeys.h"
 
 namespace gesk {
@@ -195,6 +197,16 @@ const char* CommaLocale() {
   }
   std::setlocale(LC_ALL, "C");
   return nullptr;
+}
+
+TEST_F(QtPlatformTest, MonitorsAndClipboardComeFromQt) {
+  CDisplayList monitors;
+  ASSERT_TRUE(monitors.Refresh());
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(monitors.Count(), screens.size());
+  const QRect first = screens.front()->geometry();
+  EXPECT_EQ(monitors.At(0), NRECT(first.x(), first.y(), first.width(), first.height()));
+  EXPECT_NE(dynamic_cast<CQtClipboard*>(&GetClipboard()), nullptr);
 }
 
 TEST(CQtPlatform, NumbersStayInTheCLocaleUnderTheUsersLocale) {
