@@ -9,11 +9,11 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 
@@ -25,21 +25,37 @@ namespace gesk {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Instructions between two looks at the clock.
-constexpr int kHookInstructions = 10000;
+// Instructions between two looks at the clock. The clock is also looked at
+// before every function call and after every kAllocationCheckBytes of
+// growth, since one library call or one concatenation can take long.
+constexpr int kHookInstructions = 1000;
+constexpr size_t kAllocationCheckBytes = size_t(1) << 20;
 
 constexpr const char* kPrecompiled = "precompiled chunks are not loaded";
 constexpr const char* kNoStandardInput = "brush scripts cannot read standard input";
 
 uint32_t timeLimitMs = kScriptTimeLimitMs;
 
+// Milliseconds of a cheap monotonic clock (a few milliseconds coarse, which
+// a limit of a second does not notice).
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 struct TStateData {
   TScriptSandbox sandbox;
   lua_State* main = nullptr;  // the state's own thread
   size_t used = 0;            // bytes the state holds
-  Clock::time_point deadline;
+  size_t grown = 0;           // bytes of growth since the clock was last read
+  int64_t deadlineMs = 0;
+
+  // Marks the state stopped once the entry's time is up.
+  bool TimeIsUp() {
+    if (!sandbox.stopped && NowMs() >= deadlineMs) sandbox.stopped = true;
+    return sandbox.stopped;
+  }
 };
 
 TStateData& DataOf(lua_State* L) {
@@ -49,8 +65,8 @@ TStateData& DataOf(lua_State* L) {
 }
 
 // The allocator of every script state: refuses to grow past the memory
-// limit (the interpreter turns that into a script error). Shrinking never
-// fails, as the interpreter requires.
+// limit, or once the entry's time is up (the interpreter turns either into a
+// script error). Shrinking never fails, as the interpreter requires.
 void* CountingAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   TStateData& data = *static_cast<TStateData*>(ud);
   if (newSize == 0) {
@@ -58,7 +74,15 @@ void* CountingAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
     data.used -= oldSize;
     return nullptr;
   }
-  if (newSize > oldSize && newSize - oldSize > kScriptMemoryLimit - data.used) return nullptr;
+  if (newSize > oldSize) {
+    if (newSize - oldSize > kScriptMemoryLimit - data.used) return nullptr;
+    data.grown += newSize - oldSize;
+    if (data.sandbox.stopped) return nullptr;
+    if (data.grown >= kAllocationCheckBytes) {
+      data.grown = 0;
+      if (data.TimeIsUp()) return nullptr;
+    }
+  }
   void* block = std::realloc(ptr, newSize);
   if (block == nullptr && newSize > oldSize) return nullptr;
   // A shrink that failed keeps the old block; it is counted at the size
@@ -72,8 +96,7 @@ void* CountingAlloc(void* ud, void* ptr, size_t oldSize, size_t newSize) {
 // catches the error with pcall cannot go on.
 void DeadlineHook(lua_State* L, lua_Debug*) {
   TStateData& data = DataOf(L);
-  if (!data.sandbox.stopped && Clock::now() < data.deadline) return;
-  data.sandbox.stopped = true;
+  if (!data.TimeIsUp()) return;
   lua_sethook(L, DeadlineHook, LUA_MASKCOUNT, 1);
   // Coroutines made from here on inherit the main thread's hook.
   if (L != data.main) lua_sethook(data.main, DeadlineHook, LUA_MASKCOUNT, 1);
@@ -391,8 +414,9 @@ TScriptSandbox& SandboxOf(lua_State* L) { return DataOf(L).sandbox; }
 bool RunScriptEntry(lua_State* L, int (*entry)(lua_State*), void* data) {
   TStateData& state = DataOf(L);
   state.sandbox.stopped = false;
-  state.deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs);
-  lua_sethook(L, DeadlineHook, LUA_MASKCOUNT, kHookInstructions);
+  state.grown = 0;
+  state.deadlineMs = NowMs() + timeLimitMs;
+  lua_sethook(L, DeadlineHook, LUA_MASKCALL | LUA_MASKCOUNT, kHookInstructions);
   const int status = lua_cpcall(L, entry, data);
   lua_settop(L, 0);
   return status == 0;

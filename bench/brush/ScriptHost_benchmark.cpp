@@ -95,6 +95,21 @@ void BM_ScriptMainFill64Gon(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptMainFill64Gon);
 
+// Plain Lua work with many small calls: what the time limit's checks cost.
+void BM_ScriptMainCalls(benchmark::State& state) {
+  CScriptBench bench(
+      "local function f(a) return a + 1 end\n"
+      "function main(x, y, p)\n"
+      "  local s = 0\n"
+      "  for i = 1, 1000 do s = f(s) + math.abs(i) end\n"
+      "end\n");
+  bench.renderer.OpenScript(bench.Stroke());
+  int64_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(bench.renderer.RunScriptMain(WalkX(i++), 128, 1));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScriptMainCalls);
+
 // The reference: the same 64-gon filled by the renderer itself.
 void BM_FillPolygon64Gon(benchmark::State& state) {
   CScriptBench bench("");

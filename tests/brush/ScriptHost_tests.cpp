@@ -1,6 +1,7 @@
 #include "brush/ScriptHost.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <climits>
 #include <filesystem>
@@ -237,6 +238,40 @@ TEST_F(ScriptHostTest, RunawayScriptsAreStopped) {
       EXPECT_FALSE(renderer.RunScriptMain(0, 0, 1)) << c.where;
     }
   }
+}
+
+// Between two looks of the instruction count at the clock, slow library
+// calls or concatenations of long texts could go on for hours; so a script
+// whose time is up makes no further call and grows no further.
+TEST_F(ScriptHostTest, AScriptOutOfTimeCallsAndGrowsNoFurther) {
+  UseScript(
+      "collectgarbage('setpause', 100) collectgarbage('setstepmul', 100000)\n"
+      "big = 'x' for i = 1, 23 do big = big .. big end\n"
+      "joins = 0\n"
+      "function main(x)\n"
+      "  if x == 0 then while true do bs_debug('call') end end\n"
+      "  while true do joins = joins + 1 local s = big .. joins end\n"
+      "end\n");
+  SetScriptTimeLimitMs(60000);
+  renderer.OpenScript(stroke);
+  ASSERT_TRUE(renderer.scriptReady);
+  SetScriptTimeLimitMs(0);
+  EXPECT_FALSE(renderer.RunScriptMain(0, 0, 1));
+  EXPECT_TRUE(renderer.ScriptWasStopped());
+  EXPECT_TRUE(DebugLines().empty());
+
+  SetScriptTimeLimitMs(60000);
+  renderer.OpenScript(stroke);
+  ASSERT_TRUE(renderer.scriptReady);
+  // Each join copies 8 MiB (the collector is told to keep up with them): a
+  // millisecond's worth is a few, while the instruction count alone would
+  // let well over a hundred more through.
+  SetScriptTimeLimitMs(1);
+  EXPECT_FALSE(renderer.RunScriptMain(1, 0, 1));
+  EXPECT_TRUE(renderer.ScriptWasStopped());
+  lua_getfield(renderer.script, LUA_GLOBALSINDEX, "joins");
+  EXPECT_LT(lua_tonumber(renderer.script, -1), 50);
+  lua_pop(renderer.script, 1);
 }
 
 TEST_F(ScriptHostTest, RefreshAsksARunawayScriptNothingMore) {
