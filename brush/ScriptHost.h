@@ -43,6 +43,10 @@ inline constexpr size_t kScriptFillPointLimit = size_t(1) << 16;
 // - the length of a pattern handed to the string library's matchers, whose
 //   recursion grows with it;
 inline constexpr size_t kScriptPatternLimit = 4096;
+// - the work one pattern search could take at worst, in matcher steps of a
+//   few nanoseconds, told before it starts (no time limit reaches inside the
+//   matcher); a search that could take more than about a second is refused;
+inline constexpr double kScriptSearchSteps = 2e8;
 // - time: each entry into a script (its top level when it opens, main,
 //   param1 .. param10, use_base) is stopped once it has run this long, and a
 //   script stopped once is not called again.

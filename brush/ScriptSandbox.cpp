@@ -20,6 +20,7 @@
 #include "base/CrtRandom.h"
 #include "base/FileRead.h"
 #include "brush/ScriptHost.h"
+#include "brush/ScriptPatternBound.h"
 
 namespace gesk {
 
@@ -235,13 +236,31 @@ struct TOriginals {
 TOriginals originals;
 
 // The string library's matcher recurses once per pattern item on the C
-// stack; a pattern of a few hundred thousand items overflows it.
+// stack (a pattern of a few hundred thousand items overflows it), and no
+// time limit reaches inside it while it backtracks. So a pattern that is
+// too long, or a search whose worst case is too much work for its text, is
+// refused before the library starts.
 template <lua_CFunction TOriginals::*kFunction>
 int PatternChecked(lua_State* L) {
-  const bool plain = kFunction == &TOriginals::find && lua_toboolean(L, 4);
-  size_t size = 0;
-  if (lua_type(L, 2) == LUA_TSTRING) lua_tolstring(L, 2, &size);
-  if (!plain && size > kScriptPatternLimit) return luaL_error(L, "pattern too long");
+  constexpr bool kFind = kFunction == &TOriginals::find;
+  constexpr bool kAnchorable = kFunction != &TOriginals::gmatch && kFunction != &TOriginals::gfind;
+  size_t subjectSize = 0, patternSize = 0;
+  const char* subject = lua_tolstring(L, 1, &subjectSize);
+  const char* pattern = lua_tolstring(L, 2, &patternSize);
+  // Arguments that are not texts are the library's to report.
+  if (subject == nullptr || pattern == nullptr) return (originals.*kFunction)(L);
+  double steps = kScriptSearchSteps * 2;  // refused unless measured
+  if (kFind && (lua_toboolean(L, 4) || std::strpbrk(pattern, "^$*+?.([%-") == nullptr)) {
+    steps = PlainSearchSteps(subjectSize, patternSize);
+  } else if (patternSize > kScriptPatternLimit) {
+    return luaL_error(L, "pattern too long");
+  } else {
+    try {
+      steps = PatternSearchSteps({subject, subjectSize}, {pattern, patternSize}, kAnchorable);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (steps > kScriptSearchSteps) return luaL_error(L, "pattern search too costly for this text");
   return (originals.*kFunction)(L);
 }
 

@@ -407,6 +407,38 @@ TEST_F(ScriptHostTest, LibraryDoorsAreClosed) {
   EXPECT_EQ(lines[8], "false");
 }
 
+// The matcher cannot be stopped while it backtracks, so a search whose worst
+// case is far too much work for its text is refused before it starts;
+// everyday searches over long texts still run.
+TEST_F(ScriptHostTest, RunawayPatternSearchesAreRefused) {
+  SetScriptTimeLimitMs(60000);
+  UseScript(
+      "function main()\n"
+      "  local a = string.rep('a', 2000)\n"
+      "  emit(pcall(string.find, a, 'a*a*b'))\n"
+      "  emit(pcall(string.match, a, '^(a-)(a-)(a-)b'))\n"
+      "  emit(pcall(function() for w in a:gmatch('a*a*b') do end end))\n"
+      "  emit(pcall(string.gsub, a, 'a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?b', ''))\n"
+      "  emit(pcall(string.find, string.rep('a', 1e6), string.rep('a', 1e5) .. 'b', 1, true))\n"
+      "  emit(select(2, string.rep('word  ', 20000):gsub('%s+', ' ')))\n"
+      "  local n = 0\n"
+      "  for d in string.rep('12,', 20000):gmatch('(%d+),') do n = n + 1 end\n"
+      "  emit(n)\n"
+      "  local x = string.rep('x', 200)\n"
+      "  emit(('  ' .. x .. '  '):match('^%s*(.-)%s*$') == x)\n"
+      "end\n");
+  ASSERT_TRUE(OpenAndRun());
+  const std::vector<std::string> lines = DebugLines();
+  ASSERT_EQ(lines.size(), 8u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(lines[i].rfind("false ", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find("pattern search too costly"), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(lines[5], "20000");
+  EXPECT_EQ(lines[6], "20000");
+  EXPECT_EQ(lines[7], "true");
+}
+
 TEST(ScriptDebugText, WrittenWholeOrNotAtAll) {
   TempDir dir;
   const std::string folder = dir.Path().string() + "/";
