@@ -7,6 +7,7 @@
 #include <cctype>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gesk {
@@ -180,10 +181,12 @@ bool MayMatch(int c, std::string_view cls) {
   }
 }
 
-// The longest run of subject bytes the class may match.
-double LongestRun(std::string_view subject, std::string_view cls) {
+// The longest run of subject bytes that the class may match and the stop
+// class (when given) surely does not.
+double LongestRun(std::string_view subject, std::string_view cls, std::string_view stop = {}) {
   std::array<bool, 256> may{};
-  for (int c = 0; c < 256; ++c) may[size_t(c)] = MayMatch(c, cls);
+  for (int c = 0; c < 256; ++c)
+    may[size_t(c)] = MayMatch(c, cls) && (stop.empty() || c >= 0x80 || !MayMatch(c, stop));
   size_t best = 0, run = 0;
   for (const char ch : subject) {
     run = may[static_cast<unsigned char>(ch)] ? run + 1 : 0;
@@ -193,48 +196,83 @@ double LongestRun(std::string_view subject, std::string_view cls) {
 }
 
 // The steps from the first item on, each quantified item taking at most
-// runOf(item) characters.
-template <class RunOf>
-double ItemSteps(const std::vector<TItem>& items, double n, RunOf&& runOf) {
-  double rest = 1;  // the end of the pattern, or an error
+// runOf(item) characters. A lazy item followed (past any captures) by a
+// single class and then by items that cannot fail ("(.-),", "%s*(.-);%s*")
+// stops where that class first matches, so it takes at most
+// runBefore(item, stop) characters.
+template <class RunOf, class RunBefore>
+double ItemSteps(const std::vector<TItem>& items, double n, RunOf&& runOf, RunBefore&& runBefore) {
+  // rest[k]: the steps from item k on; sure[k]: whether they always match.
+  std::vector<double> rest(items.size() + 1, 1);  // the end of the pattern, or an error
+  std::vector<bool> sure(items.size() + 1, true);
   for (size_t k = items.size(); k-- > 0;) {
     const TItem& item = items[k];
     const double c = double(item.cls.size());
+    const double next = rest[k + 1];
+    double steps = next;
+    bool always = false;
     switch (item.kind) {
       case TItemKind::kEnd:
       case TItemKind::kEndAnchor:
-        rest = 1;
+        steps = 1;
         break;
       case TItemKind::kOpen:
-        rest = 1 + rest;
+        steps = 1 + next;
+        always = sure[k + 1];
         break;
       // Closing looks back through the open captures, at most 32.
       case TItemKind::kClose:
-        rest = 32 + rest;
+        steps = 32 + next;
+        always = sure[k + 1];
         break;
       case TItemKind::kBalance:
       case TItemKind::kBackRef:
-        rest = n + 1 + rest;
+        steps = n + 1 + next;
         break;
       case TItemKind::kFrontier:
-        rest = 2 * c + rest;
+        steps = 2 * c + next;
         break;
       case TItemKind::kSingle:
         switch (item.quantifier) {
           case 0:
-            rest = c + rest;
+            steps = c + next;
             break;
           case '?':
-            rest = c + 2 * rest;
+            steps = c + 2 * next;
+            always = sure[k + 1];
             break;
           default:
-            rest = (runOf(item) + 1) * (c + rest) + c;
+            steps = (runOf(item) + 1) * (c + next) + c;
+            always = item.quantifier != '+' && sure[k + 1];
             break;
         }
         break;
     }
+    if (item.kind == TItemKind::kSingle && item.quantifier == '-') {
+      // Captures opened or closed on the way to the stop class cost the
+      // same at every character tried.
+      size_t j = k + 1;
+      double captures = 0;
+      for (; j < items.size(); ++j) {
+        if (items[j].kind == TItemKind::kOpen)
+          captures += 1;
+        else if (items[j].kind == TItemKind::kClose)
+          captures += 32;
+        else
+          break;
+      }
+      if (j < items.size() && items[j].kind == TItemKind::kSingle && items[j].quantifier == 0 &&
+          sure[j + 1]) {
+        const TItem& stop = items[j];
+        const double bounded =
+            (runBefore(item, stop) + 1) * (c + captures + double(stop.cls.size())) + rest[j + 1];
+        if (bounded < steps) steps = bounded;
+      }
+    }
+    rest[k] = steps;
+    sure[k] = always;
   }
-  return rest;
+  return rest[0];
 }
 
 }  // namespace
@@ -248,22 +286,26 @@ double PatternSearchSteps(std::string_view subject, std::string_view pattern, bo
   const double starts = anchored ? 1 : n + 1;
   // Most searches stay far below any limit even with every quantified item
   // taking the whole subject; only the others have the subject measured.
-  const double rough = starts * ItemSteps(items, n, [&](const TItem&) { return n; });
+  const auto whole = [&](const TItem&) { return n; };
+  const auto wholeBefore = [&](const TItem&, const TItem&) { return n; };
+  const double rough = starts * ItemSteps(items, n, whole, wholeBefore);
   if (rough <= 1e6) return rough;
-  std::map<std::string_view, double> runs;
+  std::map<std::pair<std::string_view, std::string_view>, double> runs;
   size_t scanned = 0;
-  const auto runOf = [&](const TItem& item) {
-    const auto known = runs.find(item.cls);
+  const auto runBefore = [&](const TItem& item, const TItem& stop) {
+    const auto key = std::make_pair(item.cls, stop.cls);
+    const auto known = runs.find(key);
     if (known != runs.end()) return known->second;
     double run = n;
     if (scanned < kRunScanBytes) {
       scanned += subject.size();
-      run = LongestRun(subject, item.cls);
+      run = LongestRun(subject, item.cls, stop.cls);
     }
-    runs.emplace(item.cls, run);
+    runs.emplace(key, run);
     return run;
   };
-  return starts * ItemSteps(items, n, runOf);
+  const auto runOf = [&](const TItem& item) { return runBefore(item, TItem{}); };
+  return starts * ItemSteps(items, n, runOf, runBefore);
 }
 
 double PlainSearchSteps(size_t subjectSize, size_t patternSize) {

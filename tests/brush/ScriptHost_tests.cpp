@@ -426,10 +426,13 @@ TEST_F(ScriptHostTest, RunawayPatternSearchesAreRefused) {
       "  emit(n)\n"
       "  local x = string.rep('x', 200)\n"
       "  emit(('  ' .. x .. '  '):match('^%s*(.-)%s*$') == x)\n"
+      "  n = 0\n"
+      "  for d in string.rep('12, ', 20000):gmatch('(.-),') do n = n + 1 end\n"
+      "  emit(n)\n"
       "end\n");
   ASSERT_TRUE(OpenAndRun());
   const std::vector<std::string> lines = DebugLines();
-  ASSERT_EQ(lines.size(), 8u);
+  ASSERT_EQ(lines.size(), 9u);
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(lines[i].rfind("false ", 0), 0u) << lines[i];
     EXPECT_NE(lines[i].find("pattern search too costly"), std::string::npos) << lines[i];
@@ -437,6 +440,7 @@ TEST_F(ScriptHostTest, RunawayPatternSearchesAreRefused) {
   EXPECT_EQ(lines[5], "20000");
   EXPECT_EQ(lines[6], "20000");
   EXPECT_EQ(lines[7], "true");
+  EXPECT_EQ(lines[8], "20000");
 }
 
 TEST(ScriptDebugText, WrittenWholeOrNotAtAll) {

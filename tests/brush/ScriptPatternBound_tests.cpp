@@ -328,6 +328,23 @@ std::string RandomPattern(std::mt19937& rng) {
   return p;
 }
 
+// A lazy item that stops at a single class, past captures, before items
+// that cannot fail: "(.-),", "a-)b%s*", "(%d-)([ab])()".
+std::string RandomLazyPattern(std::mt19937& rng) {
+  static const char* const kClasses[] = {"a", "b", ".", "%a", "[ab]", "[^a]", "%s", "%%", "-"};
+  static const char* const kCaptures[] = {"", "", "(", ")", "()", ")(", "))"};
+  static const char* const kSure[] = {"", "", ")", "()", "a*", "b-", ".?", "(", "%s*"};
+  std::string p = RandomPattern(rng);
+  if (!p.empty() && p.back() == '$') p.pop_back();
+  if (rng() % 2 == 0) p += "(";
+  p += kClasses[rng() % std::size(kClasses)];
+  p += "-";
+  p += kCaptures[rng() % std::size(kCaptures)];
+  p += kClasses[rng() % std::size(kClasses)];
+  for (int i = int(rng() % 3); i > 0; --i) p += kSure[rng() % std::size(kSure)];
+  return p;
+}
+
 std::string RandomSubject(std::mt19937& rng) {
   static const char kAlphabet[] = "aaab(1) ]-%Z";
   std::string s;
@@ -345,7 +362,8 @@ TEST(PatternSearchSteps, NeverBelowTheMatchersOwnCount) {
   std::mt19937 rng(12);
   int compared = 0;
   for (int round = 0; round < 20000; ++round) {
-    const std::string s = RandomSubject(rng), p = RandomPattern(rng);
+    const std::string s = RandomSubject(rng);
+    const std::string p = round % 4 == 3 ? RandomLazyPattern(rng) : RandomPattern(rng);
     // What the library finds.
     lua_getglobal(L, "string");
     lua_getfield(L, -1, "find");
@@ -399,6 +417,12 @@ TEST(PatternSearchSteps, MeasuresTheRunsAQuantifierCanTake) {
       // Short runs of digits keep a split of a long list cheap.
       {csv, "(%d+),", false, 1e8, 0},
       {csv, "^(%d+),(%d+)", true, 1e4, 0},
+      // A lazy item stops at the next separator: a split of a long list
+      // stays cheap, the same split of text without separators does not.
+      {csv, "(.-),", false, 1e8, 0},
+      {csv, "(%d-),%s*", false, 1e8, 0},
+      {text, "(.-),", false, 1e300, 1e9},
+      {text, "a-b", true, 1e300, 1e9},
       // A malformed pattern stops where the library raises its error.
       {text, "a[b", true, 1e6, 0},
   };
