@@ -494,7 +494,14 @@ struct TCallShape {
 const std::vector<TCallShape>& CallShapes() {
   static const std::vector<TCallShape> shapes = {
       {"bs_param1", {}, 1},
+      {"bs_param2", {}, 1},
       {"bs_param3", {}, 1},
+      {"bs_param4", {}, 1},
+      {"bs_param5", {}, 1},
+      {"bs_param6", {}, 1},
+      {"bs_param7", {}, 1},
+      {"bs_param8", {}, 1},
+      {"bs_param9", {}, 1},
       {"bs_param10", {}, 1},
       {"bs_debug", {kText}, 2},
       {"bs_canvas_width", {}, 1},
