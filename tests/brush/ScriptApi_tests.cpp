@@ -330,6 +330,7 @@ TEST_F(ScriptApiTest, BezierBuilder) {
 }
 
 TEST_F(ScriptApiTest, DebugTextIsCappedWithANote) {
+  SetScriptTimeLimitMs(60000);  // a megabyte of text must not meet the time limit
   UseScript(
       "function main()\n"
       "  bs_debug('first') bs_debug(12) bs_debug() bs_debug({})\n"

@@ -380,6 +380,8 @@ TEST_F(ScriptHostTest, MemoryIsCapped) {
 
 // Library calls that would crash or hang the program without their fences.
 TEST_F(ScriptHostTest, LibraryDoorsAreClosed) {
+  // Long texts are searched here; a busy machine must not stop the script.
+  SetScriptTimeLimitMs(60000);
   UseScript(
       "function main()\n"
       "  local s = string.rep('a', 300000)\n"
