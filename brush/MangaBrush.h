@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "brush/StampLine.h"
@@ -19,6 +20,9 @@
 struct lua_State;
 
 namespace gesk {
+
+class CBrushInfo;
+class CBrushStroke;
 
 // The drawing parameters a caller passes with every render call.
 struct TBrushDrawParams {
@@ -142,8 +146,34 @@ class CMangaBrush {
   // Watercolour and blur need grey levels: not on 1-bit layers.
   static bool AllowedOnDepth(int32_t kind, int32_t depth);
 
-  // Ends the script of a stroke and frees the scratch images.
+  // Brush scripts (kind 14). OpenScript starts a fresh interpreter for a
+  // stroke drawn with the stroke's brush: the parameter values copied, the
+  // debug text emptied, the scratch images the live target needs made, the
+  // script file loaded and its top level run; scriptReady tells whether
+  // that worked. CloseScript ends the interpreter (if any) and frees the
+  // scratch images.
+  void OpenScript(const CBrushStroke& stroke);
   void CloseScript();
+  // Calls the script's main(x, y, pressure) for one dab; false when the
+  // script is not ready, has no main or failed. A main that had to be
+  // stopped leaves the script not ready for the rest of the stroke.
+  bool RunScriptMain(double x, double y, double pressure);
+  // Whether the script loads and its main(0, 0, 1) runs without error.
+  bool TestScript(const CBrushStroke& stroke);
+  // The answer of param1 .. param10 (slot 0 .. 9; any other slot asks
+  // param1): its name and bounds (swapped when reversed, then held to
+  // 0..100) and its default; the outputs are left alone on failure.
+  bool QueryScriptParam(const CBrushStroke& stroke, int slot, std::string& name, int32_t& min,
+                        int32_t& max, int32_t& def);
+  // The answer of use_base taken as a boolean.
+  bool QueryUseBase(const CBrushStroke& stroke, bool& flag);
+  // For a script brush: its parameter names, bounds and count from the
+  // script (and the defaults as values when takeDefaults), then useBase.
+  // Other kinds are left alone. False when the script had to be stopped for
+  // running too long (the queries after that are not made).
+  static bool RefreshScriptParams(CBrushInfo& brush, bool takeDefaults);
+  // Whether the last entry into the script had to be stopped.
+  bool ScriptWasStopped() const { return scriptStopped; }
 
   // Area operations of brush scripts, on the layer of the live target in
   // layer coordinates. Polygons fill by the non-zero winding rule with
@@ -175,6 +205,11 @@ class CMangaBrush {
   void SetPixel(int x, int y, int red, int green, int blue, int opacity);
 
  private:
+  // Runs one protected entry into the script (see ScriptHost.cpp).
+  bool EnterScript(int (*entry)(lua_State*), void* data);
+
+  uint8_t scriptStopped = 0;
+
   void GrowScriptRect(const NRECT& box);
   template <class Draw32, class Draw8, class Draw1>
   void FillArea(const NRECT& box, uint32_t colour, int opacity, Draw32&& draw32, Draw8&& draw8,
