@@ -86,6 +86,15 @@ CMangaVector* CMangaEngine::InsertVectorObject(CMangaLayer* layer, int32_t index
   return object;
 }
 
+void CMangaEngine::ClearCutMarks() {
+  for (int32_t i = 0; i < GetLayerCount(); ++i) {
+    CMangaLayer* layer = GetLayer(i);
+    if (!layer || layer->GetType() != kLayerVector) continue;
+    CVectorList& objects = layer->GetVectorList();
+    for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->SetCutMark(false);
+  }
+}
+
 void CMangaEngine::MarkModified() {
   SetModified();
   if (CMangaLayer* layer = GetCurrentLayer()) layer->MarkChanged();

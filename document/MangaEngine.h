@@ -74,6 +74,8 @@ class CMangaEngine : public CMangaCore {
   // A new default object at index of a vector layer's list, owned by this
   // document; null for a null or non-vector layer or a full list.
   CMangaVector* InsertVectorObject(CMangaLayer* layer, int32_t index);
+  // Clears the cut mark of every object of every vector layer.
+  void ClearCutMarks();
 
   // Modified mark, and the current layer's changed mark.
   void MarkModified();

@@ -1,8 +1,8 @@
 #pragma once
 
 // One snap guide saved with a document: a parallel, radial, concentric or
-// curve guide under a name. The document only keeps the list; the snap menu
-// stores and restores the guides.
+// curve guide under a name. The document keeps a list of them; the snap menu
+// stores the current guide into one and restores it later.
 
 #include <cstdint>
 #include <string>
@@ -12,9 +12,13 @@
 
 namespace gesk {
 
+class CMangaAlign;
+
 struct CSnapData {
+  enum : int32_t { kParallel = 0, kRadial = 1, kConcentric = 2, kCurve = 3 };
+
   std::string name;  // Shift_JIS
-  int32_t kind = 0;  // 0 parallel, 1 radial, 2 concentric, 3 curve
+  int32_t kind = kParallel;
   double angle = 0.0;
   std::vector<CVector2<double>> curvePoints;
   uint8_t ellipse = 0;
@@ -22,6 +26,13 @@ struct CSnapData {
   int32_t radialKind = 0;  // 0 around the centre, 1 vanishing point of the four points
   CVector2<double> points[4] = {};
   int32_t placedPoints = 0;
+
+  // Takes the guide of the align's snap mode; modes without a guide to keep
+  // (none, vertical/horizontal, 3D perspective) leave the record as it is.
+  void Store(const CMangaAlign& align);
+  // Makes the record's guide the align's guide snap and ends any guide edit;
+  // the grid snap is left alone.
+  void Restore(CMangaAlign& align) const;
 };
 
 }  // namespace gesk

@@ -32,11 +32,11 @@ TEST(TComicTemplate, Presets) {
 
   TMangaVectorProp edited;
   edited.comic.SetDoujinshiPreset();
-  edited.selected = 1;
+  edited.cutMark = 1;
   edited.name = "x";
   edited.Reset();
   EXPECT_EQ(edited.comic.innerWidth, 18.0);
-  EXPECT_EQ(edited.selected, 0);
+  EXPECT_EQ(edited.cutMark, 0);
   EXPECT_TRUE(edited.name.empty());
 }
 
