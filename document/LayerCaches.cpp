@@ -36,6 +36,9 @@ void CMangaLayer::ResizeThumbnails() {
   FitAspectRect(box, box, GetWidth(), GetHeight(), fit);
   thumbnail32_.Resize(fit.width, fit.height);
   thumbnail8_.Resize(fit.width, fit.height);
+  // A resized image holds whatever its memory held, and only the thumbnail
+  // of the layer's kind is drawn afterwards: both start clear.
+  ClearThumbnails();
 }
 
 void CMangaLayer::ClearThumbnails() {

@@ -84,8 +84,8 @@ bool ShiftStore(TTile& store, int32_t& ofsx, int32_t& ofsy, int32_t W, int32_t H
 template <class TTile, class Stretch>
 void ScaleStore(TTile& store, double sx, double sy, bool fit, Stretch stretch) {
   const int32_t w = store.Width(), h = store.Height();
-  TTile copy;
-  copy.Assign(store);
+  TTile copy;  // the old pixels, taken over whole: the store is refilled anyway
+  copy.Swap(store);
   // A factor that rounds a side to 0 keeps one pixel.
   const int32_t f = std::max(1, int32_t(RoundToNearestInt(w * sx)));
   const int32_t g = std::max(1, int32_t(RoundToNearestInt(h * sy)));
@@ -105,7 +105,7 @@ void ScaleStore(TTile& store, double sx, double sy, bool fit, Stretch stretch) {
 template <class TTile>
 void CropStore(TTile& store, const NRECT& rect, int32_t ofsx, int32_t ofsy) {
   TTile copy;
-  copy.Assign(store);
+  copy.Swap(store);
   store.Resize(rect.width, rect.height);
   CopyFrom(store, ofsx - rect.x, ofsy - rect.y, copy);
   FreeEmpty(store);
@@ -161,21 +161,17 @@ void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, bool smooth
 
 }  // namespace
 
-void CMangaLayer::RebuildStorePyramid() {
+void CMangaLayer::SizeStorePyramid() {
   switch (type_) {
     case kLayer32:
       mipmap32_.SetSource(&pixels32_);
-      mipmap32_.BuildAll();
       break;
     case kLayer8:
       mipmap8_.SetSource(&pixels8_);
-      mipmap8_.BuildAll();
       SetHalftoneFromProperties();
-      RebuildHalftone();
       break;
     case kLayer1:
       mipmap1_.SetSource(&pixels1_);
-      mipmap1_.BuildLevels();
       break;
     default:
       break;
@@ -223,7 +219,7 @@ void CMangaLayer::Scale(double sx, double sy, bool fit, TProgressCallback progre
     default:
       break;
   }
-  RebuildStorePyramid();
+  SizeStorePyramid();
   prop_.ofsx = int32_t(sx * prop_.ofsx);
   prop_.ofsy = int32_t(sy * prop_.ofsy);
   if (type_ == kLayerVector) ScaleObjects(sx, sy, false, 0);
@@ -246,7 +242,7 @@ void CMangaLayer::CropToRect(const NRECT& rect) {
     default:
       break;
   }
-  RebuildStorePyramid();
+  SizeStorePyramid();
   if (IsRaster()) prop_.ofsx = prop_.ofsy = 0;
   for (int32_t i = 0; i < objects_.GetCount(); ++i) {
     CMangaVector* object = objects_.GetItem(i);

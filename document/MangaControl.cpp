@@ -6,6 +6,12 @@
 
 namespace gesk {
 
+CMangaControl::CMangaControl() : currentBrush_(&brush_) {
+  stroke_.SetBrush(&brush_);
+  eraser_.minR = 0.0;
+  stamp_.width = 30.0;
+}
+
 void CMangaControl::SwapColors() { std::swap(foreColor_, backColor_); }
 
 void CMangaControl::ResetColors() {

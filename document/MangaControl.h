@@ -1,14 +1,17 @@
 #pragma once
 
-// The drawing state the whole program shares: the current brush, the
-// foreground and background colours and the options of every tool, as the
-// tool option panel writes them. The main window owns the one instance.
+// The drawing state the whole program shares: the current brush, the stroke
+// being drawn, the built-in brush and the eraser's and stamp's own brushes,
+// the foreground and background colours and the options of every tool, as
+// the tool option panel writes them. The main window owns the one instance.
 
 #include <cstdint>
 
+#include "brush/BrushInfo.h"
+#include "brush/Stroke.h"
+
 namespace gesk {
 
-class CBrushInfo;
 class CImage1;
 class CImage32;
 class CImage8;
@@ -70,15 +73,26 @@ struct TToolOptions {
   uint8_t reservedFlag1 = 1;
 };
 
+// Holds pointers into itself (the current brush and the stroke's brush start
+// at the built-in brush), so it is neither copied nor moved.
 class CMangaControl {
  public:
-  CMangaControl() = default;
+  CMangaControl();
   CMangaControl(const CMangaControl&) = delete;
   CMangaControl& operator=(const CMangaControl&) = delete;
 
-  // The brush the brush tools draw with; not owned.
+  // The brush the brush tools draw with: the built-in brush or one of the
+  // brush panel's, which must outlive its use; not owned.
   CBrushInfo* GetCurrentBrush() const { return currentBrush_; }
   void SetCurrentBrush(CBrushInfo* brush) { currentBrush_ = brush; }
+  // The stroke being drawn. Before a stroke the brush panel attaches the
+  // current brush, or the eraser's or the stamp's for those tools.
+  CBrushStroke& GetStroke() { return stroke_; }
+  const CBrushStroke& GetStroke() const { return stroke_; }
+  // The built-in brush, current while no brush of a set is chosen.
+  CBrushInfo* GetDefaultBrush() { return &brush_; }
+  CBrushInfo* GetEraserBrush() { return &eraser_; }
+  CBrushInfo* GetStampBrush() { return &stamp_; }
 
   uint32_t GetForeColor() const { return foreColor_; }
   uint32_t GetBackColor() const { return backColor_; }
@@ -98,7 +112,11 @@ class CMangaControl {
   const TToolOptions& GetOptions() const { return options_; }
 
  private:
-  CBrushInfo* currentBrush_ = nullptr;
+  CBrushInfo* currentBrush_;
+  CBrushStroke stroke_;
+  CBrushInfo brush_;
+  CBrushInfo eraser_;
+  CBrushInfo stamp_;
   uint32_t foreColor_ = 0xFF000000u;
   uint32_t backColor_ = 0xFFFFFFFFu;
   TToolOptions options_;

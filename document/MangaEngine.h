@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/Progress.h"
@@ -23,6 +24,16 @@
 namespace gesk {
 
 class COverlayImage;
+
+// Whole-canvas turns and mirrors, by RotateCanvas's code. (The undo step of a
+// turn records sub-codes of its own.)
+enum : int32_t {
+  kCanvasRotateCW = 0,
+  kCanvasRotateCCW = 1,
+  kCanvasMirror = 2,  // left to right
+  kCanvasFlip = 3,    // top to bottom
+  kCanvasRotate180 = 4,
+};
 
 class CMangaEngine : public CMangaCore {
  public:
@@ -110,6 +121,71 @@ class CMangaEngine : public CMangaCore {
   // A new empty selection, or null when 16 are held.
   CMangaSelect* AddSelection(int32_t& outIndex);
 
+  // Layer management. The callers push their undo steps first.
+  // A new canvas-sized layer of the kind above the current one, named
+  // "Layer" and its new id, made current; null (nothing changed) when 256
+  // layers are held. outIndex is where it goes either way.
+  CMangaLayer* InsertLayer32(int32_t& outIndex);
+  CMangaLayer* InsertLayer8(int32_t& outIndex);
+  CMangaLayer* InsertLayer1(int32_t& outIndex);
+  CMangaLayer* InsertVectorLayer(int32_t& outIndex);
+  // A full copy of the current layer above it with a new id, named "Copy at"
+  // and the old name unless that already says so; made current.
+  CMangaLayer* DuplicateLayer(int32_t& outIndex);
+  // Whether the current layer can be combined into the one below: both
+  // unlocked raster layers of one kind and mode; a clipping or masking
+  // layer only at 32 bits onto a clip base.
+  bool CanMergeDown() const;
+  // Combines layer index into the one below at their relative offset, as
+  // the upper layer's opacity, clipping or masking says; the lower layer
+  // becomes current.
+  void MergeDown(int32_t index);
+  // The same for 1- and 8-bit layers whose ink colour is not black: the
+  // colour's darkness is kept as density, or as ink set or cleared.
+  bool CanMergeDownByColour() const;
+  void MergeDownByColour(int32_t index);
+  // Kind conversions of the current layer (nothing when it already has the
+  // kind or cannot be converted); progress once per row.
+  void ConvertToMono(TProgressCallback progress);
+  void ConvertToGray(bool useColour, TProgressCallback progress);
+  void ConvertToColor(TProgressCallback progress);
+  // 32-bit current layer: every pixel over opaque white; or every pixel the
+  // colour, as opaque as it was dark.
+  void MakeOpaqueOnWhite(TProgressCallback progress);
+  void LumaToAlpha(uint32_t colour, TProgressCallback progress);
+  // 8-bit current layer with a halftone: the screen becomes the densities
+  // (255 or 0) and the halftone is turned off.
+  void FixHalftone(TProgressCallback progress);
+  bool CanClipLayer(int32_t index) const;
+  bool CanMaskLayer(int32_t index) const;
+  // Links the layer with the current one, or unlinks it; a group left with
+  // one layer is dissolved.
+  void ToggleLayerLink(int32_t index);
+  bool HasHalftoneLayers() const;
+  bool HasColouredInkLayers() const;
+  // 32 when a visible layer or object shows colour other than black and
+  // white, else 8.
+  int32_t GetRequiredBitDepth() const;
+  int32_t CountComicGuides() const;
+  // Appends the face of every text object not in the list yet.
+  void CollectFontNames(std::vector<std::string>& names) const;
+  void DeselectAllObjects();
+  // After the resolution changed: halftone screens and text images again.
+  void RefreshHalftonesAndText();
+  // Estimated bytes of the work images, caches, layers and selections.
+  int64_t GetMemoryUse() const;
+
+  // Whole-document transforms: every layer and selection, with the
+  // reshaping flag set meanwhile. Sizes are clamped to the canvas range; a
+  // resample scales by the sizes as asked. Each returns true.
+  bool ResampleDocument(int32_t width, int32_t height, TProgressCallback progress);
+  // The old canvas placed in the new one by the anchor (0..8, rows of three
+  // from the top left).
+  bool ResizeCanvas(int32_t width, int32_t height, int32_t anchor, TProgressCallback progress);
+  // The new canvas is the rect, in old canvas coordinates.
+  bool ResizeCanvasToRect(const NRECT& rect, TProgressCallback progress);
+  bool RotateCanvas(int32_t code, TProgressCallback progress);
+
   // The colour the visible layers give at a canvas point over opaque white,
   // for the colour picker; white outside the canvas.
   uint32_t PickColorAt(int32_t x, int32_t y) const;
@@ -157,6 +233,11 @@ class CMangaEngine : public CMangaCore {
   // NewCanvas, the pixels filled in, then the layer's caches.
   bool CreateFrom(int32_t width, int32_t height, int32_t kind,
                   const std::function<void(CMangaLayer&)>& fill);
+  CMangaLayer* InsertNewLayer(int32_t kind, int32_t& outIndex);
+  void MergeLayers(int32_t index, bool byColour);
+  // The frame of the whole-layer conversions: reshaping set, the kind set
+  // (unless negative), the work, then the before-edit copy and every cache.
+  void ReshapeCurrentLayer(int32_t kind, const std::function<void(CMangaLayer&)>& work);
 
   uint8_t reshaping_ = 0;
   CLayerList layers_;
@@ -166,5 +247,10 @@ class CMangaEngine : public CMangaCore {
   std::vector<std::unique_ptr<uint32_t[]>> rowCache_;
   std::vector<CSnapData> snaps_;
 };
+
+// Where the top left of a new canvas of w x h lies in the old canvas for an
+// anchor (0..8); halves are truncated per side.
+void GetCanvasAnchorOffset(const CMangaCore& canvas, int32_t w, int32_t h, int32_t anchor,
+                           int32_t& x, int32_t& y);
 
 }  // namespace gesk

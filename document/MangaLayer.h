@@ -183,9 +183,10 @@ class CMangaLayer {
   int32_t ThumbnailBox() const;
   int32_t DocumentDpi() const;
   void RebuildPyramid();
-  // After the store of the layer's kind was resized: levels sized for it and
-  // rebuilt, and for 8bpp the halftone screen with them.
-  void RebuildStorePyramid();
+  // After the store of the layer's kind was resized: levels sized for it
+  // (empty), and for 8bpp the halftone screen prepared for its size; the
+  // caller's RefreshAll builds them.
+  void SizeStorePyramid();
 
   CMangaEngine* document_ = nullptr;
   int32_t type_ = kLayer32;

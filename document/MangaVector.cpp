@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/MangaEngine.h"
 #include "document/PyramidLevels.h"
 
 namespace gesk {
@@ -89,6 +90,42 @@ void CMangaVector::Set3DScene(const std::string& name) {
 int32_t CMangaVector::GetThumbnailBpp() const {
   const bool bitmapKind = prop_.kind == 11 || prop_.kind == 12;
   return bitmapKind && bitmapDepth_ != 32 ? 8 : 32;
+}
+
+void CMangaVector::TurnWithCanvas(TRemap map) {
+  if (prop_.kind == 30 || !document_) return;
+  const int32_t w = document_->GetWidth(), h = document_->GetHeight();
+  const auto turned = [&](double x, double y) {
+    switch (map) {
+      case TRemap::kCW90:
+        return CVector2<double>(h - y, x);
+      case TRemap::kCCW90:
+        return CVector2<double>(y, w - x);
+      case TRemap::kMirrorX:
+        return CVector2<double>(w - x, y);
+      case TRemap::kMirrorY:
+        return CVector2<double>(x, h - y);
+      case TRemap::k180:
+        break;
+    }
+    return CVector2<double>(w - x, h - y);
+  };
+  for (auto& p : points_) p = turned(p.x, p.y);
+  // The rect's corners turn like points; its sides follow them.
+  const CVector2<double> a = turned(rect_.x, rect_.y);
+  const CVector2<double> c = turned(rect_.x + rect_.width, rect_.y + rect_.height);
+  rect_ = NRECT(int32_t(std::min(a.x, c.x)), int32_t(std::min(a.y, c.y)),
+                int32_t(std::fabs(c.x - a.x)), int32_t(std::fabs(c.y - a.y)));
+  if (prop_.kind != 11) return;
+  RemapTiles(tiles32_, map, nullptr);
+  RemapTiles(tiles8_, map, nullptr);
+  RemapTiles(tiles1_, map, nullptr);
+  mipmap32_.SetSource(&tiles32_);
+  mipmap8_.SetSource(&tiles8_);
+  mipmap1_.SetSource(&tiles1_);
+  mipmap32_.BuildAll();
+  mipmap8_.BuildAll();
+  mipmap1_.BuildLevels();
 }
 
 // Filled rectangles only; the other kinds draw nothing here.

@@ -15,6 +15,7 @@
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
 #include "image/NRect.h"
+#include "image/TileRemap.h"
 #include "image/Vector2.h"
 
 namespace gesk {
@@ -122,6 +123,18 @@ class CMangaVector {
   // Turns the point geometry of path kinds; other kinds keep theirs.
   void RotateAbout(double angle, double cx, double cy);
   void GetCentre(double& x, double& y) const;
+  // Turns and mirrors with the whole canvas of the object's document, as it
+  // is at the call (before a quarter turn swaps its sides): the geometry, and
+  // an image object's bitmap with it. Comic guides span the canvas and stay
+  // as they are; an object of no document stays too.
+  void RotateCW90() { TurnWithCanvas(TRemap::kCW90); }
+  void RotateCCW90() { TurnWithCanvas(TRemap::kCCW90); }
+  void FlipHorizontal() { TurnWithCanvas(TRemap::kMirrorX); }
+  void FlipVertical() { TurnWithCanvas(TRemap::kMirrorY); }
+  void Rotate180() { TurnWithCanvas(TRemap::k180); }
+
+  // Renders a text object's text into its bitmap; text is not drawn yet.
+  void BuildTextImage(const CTextBalloon&) {}
 
   // Draws the object; with collectHandles set it first refills the handle
   // list with the 8 placement handles.
@@ -166,6 +179,8 @@ class CMangaVector {
   const CMangaMipmap1& GetMipmap1() const { return mipmap1_; }
 
  private:
+  void TurnWithCanvas(TRemap map);
+
   CMangaEngine* document_ = nullptr;
   TMangaVectorProp prop_;
   CImageTile32 tiles32_;

@@ -1,9 +1,11 @@
 #pragma once
 
-// The text settings a text object carries. For now only the outline the
-// object panel shows; the text, font and layout come with the text objects.
+// The text settings a text object carries. So far the outline the object panel
+// shows and the face name; the text, its layout and its drawing come with the
+// text balloons.
 
 #include <cstdint>
+#include <string>
 
 namespace gesk {
 
@@ -14,11 +16,14 @@ class CTextBalloon {
   // Outline width in pixels; 0 draws no outline.
   int32_t GetEdgeWidth() const { return edgeWidth_; }
   void SetEdgeWidth(int32_t width) { edgeWidth_ = width; }
+  std::string GetFontName() const { return fontName_; }
+  void SetFont(const std::string& name) { fontName_ = name; }
   void Assign(const CTextBalloon& source) { *this = source; }
 
  private:
   uint32_t edgeColor_ = 0xFFFFFFFF;
   int32_t edgeWidth_ = 0;
+  std::string fontName_;  // Shift_JIS
 };
 
 }  // namespace gesk

@@ -1,7 +1,8 @@
 #pragma once
 
-// Surfaces outside the engine that images are copied to and from (a window's
-// client area, a printer page, a picture on screen), and a plain image's own.
+// Surfaces outside the engine that images are copied to and from (a printer
+// page, a picture, what a window shows), and a plain image's own. Windows are
+// drawn on through their CWindowSurface.
 
 namespace gesk {
 
@@ -23,16 +24,6 @@ class IDeviceContext {
   // the target that the surface does not cover are left as they were. False
   // when the surface cannot be read.
   virtual bool CopyOut(int x, int y, int w, int h, CImage32& target) const = 0;
-};
-
-// A window the engine draws into directly: GetDC lends the device context of
-// its client area (null when it cannot be drawn now), ReleaseDC takes it back
-// and shows what was drawn.
-class IWindow {
- public:
-  virtual ~IWindow() = default;
-  virtual IDeviceContext* GetDC() = 0;
-  virtual void ReleaseDC(IDeviceContext* dc) = 0;
 };
 
 // The device context of a plain image, as a bitmap's memory context: pixels

@@ -1,5 +1,7 @@
 #include "image/ImageRotate.h"
 
+#include "image/TileRemap.h"
+
 namespace gesk {
 namespace {
 
@@ -48,34 +50,6 @@ void TurnPlain(TImage& image, Turn turn, TProgressCallback progress) {
   }
 }
 
-// Tiled images: the image is emptied (resized) and every pixel of every
-// present tile of a copy is written at its turned place.
-template <class TTile>
-void TurnTiles(TTile& image, Turn turn, TProgressCallback progress) {
-  constexpr int kSide = TTile::kTileSide;
-  TTile copy;
-  copy.Assign(image);
-  const int w = copy.Width(), h = copy.Height();
-  if (IsQuarter(turn)) {
-    image.Resize(h, w);
-  } else {
-    image.FreeAllTiles();
-  }
-  for (int row = 0; row < copy.TileRows(); ++row) {
-    for (int col = 0; col < copy.TileCols(); ++col) {
-      if (!copy.TileSlot(col, row)) continue;
-      for (int k = 0; k < kSide; ++k)
-        for (int l = 0; l < kSide; ++l) {
-          const int x = col * kSide + l, y = row * kSide + k;
-          int tx, ty;
-          TurnedPosition(turn, x, y, w, h, tx, ty);
-          image.SetPixel(tx, ty, copy.GetPixel(x, y));
-        }
-    }
-    ReportProgressSteps(progress, row, copy.TileRows());
-  }
-}
-
 }  // namespace
 
 void RotateCW90(CImage32& image, TProgressCallback p) { TurnPlain(image, Turn::kCW90, p); }
@@ -85,14 +59,14 @@ void RotateCW90(CImage8& image, TProgressCallback p) { TurnPlain(image, Turn::kC
 void RotateCCW90(CImage8& image, TProgressCallback p) { TurnPlain(image, Turn::kCCW90, p); }
 void Rotate180(CImage8& image, TProgressCallback p) { TurnPlain(image, Turn::k180, p); }
 
-void RotateCW90(CImageTile32& image, TProgressCallback p) { TurnTiles(image, Turn::kCW90, p); }
-void RotateCCW90(CImageTile32& image, TProgressCallback p) { TurnTiles(image, Turn::kCCW90, p); }
-void Rotate180(CImageTile32& image, TProgressCallback p) { TurnTiles(image, Turn::k180, p); }
-void RotateCW90(CImageTile8& image, TProgressCallback p) { TurnTiles(image, Turn::kCW90, p); }
-void RotateCCW90(CImageTile8& image, TProgressCallback p) { TurnTiles(image, Turn::kCCW90, p); }
-void Rotate180(CImageTile8& image, TProgressCallback p) { TurnTiles(image, Turn::k180, p); }
-void RotateCW90(CImageTile1& image, TProgressCallback p) { TurnTiles(image, Turn::kCW90, p); }
-void RotateCCW90(CImageTile1& image, TProgressCallback p) { TurnTiles(image, Turn::kCCW90, p); }
-void Rotate180(CImageTile1& image, TProgressCallback p) { TurnTiles(image, Turn::k180, p); }
+void RotateCW90(CImageTile32& image, TProgressCallback p) { RemapTiles(image, TRemap::kCW90, p); }
+void RotateCCW90(CImageTile32& image, TProgressCallback p) { RemapTiles(image, TRemap::kCCW90, p); }
+void Rotate180(CImageTile32& image, TProgressCallback p) { RemapTiles(image, TRemap::k180, p); }
+void RotateCW90(CImageTile8& image, TProgressCallback p) { RemapTiles(image, TRemap::kCW90, p); }
+void RotateCCW90(CImageTile8& image, TProgressCallback p) { RemapTiles(image, TRemap::kCCW90, p); }
+void Rotate180(CImageTile8& image, TProgressCallback p) { RemapTiles(image, TRemap::k180, p); }
+void RotateCW90(CImageTile1& image, TProgressCallback p) { RemapTiles(image, TRemap::kCW90, p); }
+void RotateCCW90(CImageTile1& image, TProgressCallback p) { RemapTiles(image, TRemap::kCCW90, p); }
+void Rotate180(CImageTile1& image, TProgressCallback p) { RemapTiles(image, TRemap::k180, p); }
 
 }  // namespace gesk

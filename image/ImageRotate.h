@@ -1,8 +1,8 @@
 #pragma once
 
 // Quarter turns of plain and tiled images. A clockwise turn puts the bottom
-// left pixel at the top left. Tiled turns visit only present tiles and write
-// through SetPixel, so empty areas stay without tiles. Progress goes to the
+// left pixel at the top left. Tiled turns move the present tiles one by one
+// (image/TileRemap.h), so empty areas stay without tiles. Progress goes to the
 // callback (which may be null) after every row or tile row; the answer is not
 // looked at, a turn cannot be stopped half way.
 

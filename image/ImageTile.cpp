@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace gesk {
 
@@ -74,6 +75,18 @@ TImage* KV_TILE::GetOrCreateTileAt(int col, int row) {
 KV_TILE_TEMPLATE
 void KV_TILE::FreeTile(int col, int row) {
   if (InGrid(col, row)) Cell(col, row).reset();
+}
+
+KV_TILE_TEMPLATE
+std::unique_ptr<TImage> KV_TILE::TakeTile(int col, int row) {
+  return InGrid(col, row) ? std::move(Cell(col, row)) : nullptr;
+}
+
+KV_TILE_TEMPLATE
+TImage* KV_TILE::PutTile(int col, int row, std::unique_ptr<TImage> tile) {
+  if (!InGrid(col, row)) return nullptr;
+  Cell(col, row) = std::move(tile);
+  return Cell(col, row).get();
 }
 
 KV_TILE_TEMPLATE
@@ -232,6 +245,17 @@ void KV_TILE::Assign(const CImageTile& other) {
   for (int r = 0; r < rows_; ++r)
     for (int c = 0; c < cols_; ++c)
       if (const TImage* src = other.TileSlot(c, r)) Depth::Copy(*GetOrCreateTileAt(c, r), *src);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::Swap(CImageTile& other) {
+  std::swap(width_, other.width_);
+  std::swap(height_, other.height_);
+  rowBuffer_.swap(other.rowBuffer_);
+  tiles_.swap(other.tiles_);
+  std::swap(cols_, other.cols_);
+  std::swap(rows_, other.rows_);
+  std::swap(count_, other.count_);
 }
 
 KV_TILE_TEMPLATE

@@ -67,6 +67,12 @@ class CImageTile {
   // Unchecked form for callers that already tested the pixel.
   TImage* GetOrCreateTileAt(int col, int row);
   void FreeTile(int col, int row);
+  // Moving tiles between images without copying them: TakeTile removes a
+  // tile from the grid and hands it over (null when missing or outside);
+  // PutTile puts one in, replacing what was there (ignored outside the
+  // grid). A tile put in must be a kSide x kSide image of this depth.
+  std::unique_ptr<TImage> TakeTile(int col, int row);
+  TImage* PutTile(int col, int row, std::unique_ptr<TImage> tile);
   // FreeTile that also says whether the cell lies inside the grid.
   bool ReleaseTile(int col, int row);
   void FreeAllTiles();
@@ -103,6 +109,9 @@ class CImageTile {
   void FillAll(Pixel v);
   // Becomes a copy of other: same size, the same tiles present.
   void Assign(const CImageTile& other);
+  // Exchanges everything (size, grid, tiles, row buffer) with other, without
+  // copying a pixel.
+  void Swap(CImageTile& other);
   // Cells of the present tiles, each counted from (128c, 128r) through
   // (128c + 128, 128r + 128) inclusive: one tile gives a 129 x 129 rect.
   NRECT GetTileBounds() const;

@@ -35,12 +35,12 @@ bool CImageView::BltRectToDC(IDeviceContext& dc, int x, int y, int sx, int sy, i
   return dc.CopyIn(x, y, *this, sx, sy, w, h);
 }
 
-bool CImageView::DrawToWindow(IWindow& window) const {
-  IDeviceContext* dc = window.GetDC();
-  if (!dc) return false;
-  const bool drawn = BltToDC(*dc, 0, 0);
-  window.ReleaseDC(dc);
-  return drawn;
+void CImageView::DrawToWindowAt(CWindowSurface& window, int x, int y) const {
+  window.Present(*this, NRECT(0, 0, width_, height_), x, y);
+}
+
+void CImageView::DrawToWindowRect(CWindowSurface& window, int x, int y, int w, int h) const {
+  window.Present(*this, NRECT(x, y, w, h), x, y);
 }
 
 }  // namespace gesk

@@ -3,8 +3,9 @@
 // A window surface without a window, for tests: it keeps what the screen
 // would show as an image.
 
+#include "image/ImageView.h"
+#include "image/WindowSurface.h"
 #include "view/WindowOverlay.h"
-#include "view/WindowSurface.h"
 
 namespace gesk {
 

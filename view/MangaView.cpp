@@ -225,12 +225,12 @@ void CMangaView::FastPaint(CWindowSurface* wnd) {
 void CMangaView::Present(CWindowSurface* wnd) { PresentImage(wnd, viewImage_); }
 
 void CMangaView::PresentImage(CWindowSurface* wnd, const CImageView& image) {
-  if (wnd) DrawToWindowAt(*wnd, image, 0, 0);
+  if (wnd) image.DrawToWindowAt(*wnd, 0, 0);
 }
 
 void CMangaView::PresentRect(CWindowSurface* wnd, const CImageView& image, int x, int y, int w,
                              int h) {
-  if (wnd) DrawToWindowRect(*wnd, image, x, y, w, h);
+  if (wnd) image.DrawToWindowRect(*wnd, x, y, w, h);
 }
 
 void CMangaView::SetMouseInside(bool inside) {

@@ -13,8 +13,8 @@
 #include "image/ImageView.h"
 #include "image/Mipmap.h"
 #include "image/NRect.h"
+#include "image/WindowSurface.h"
 #include "view/MangaViewInfo.h"
-#include "view/WindowSurface.h"
 
 namespace gesk {
 

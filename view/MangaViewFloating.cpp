@@ -8,7 +8,6 @@
 #include "document/MangaEngine.h"
 #include "image/BlendKinds.h"
 #include "image/NumericHelpers.h"
-#include "image/RowCompositors.h"
 #include "image/TileBlit.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
@@ -16,42 +15,6 @@
 namespace gesk {
 
 namespace {
-
-// An 8-bit mask onto 1-bit tiles: kind 4 clears the bits whose mask value
-// is 128 or more, kind 5 those whose value is below 128 (rows without mask
-// tiles read as 0).
-void MaskBits1(CImageTile1& dst, int kind, int dx, int dy, CImageTile8& mask, int sx, int sy, int w,
-               int h) {
-  TBltRect r{sx, sy, w, h, dx, dy};
-  if (!ClipBlitRect({mask.Width(), mask.Height()}, {dst.Width(), dst.Height()}, r)) return;
-  for (int i = 0; i < r.h; ++i) {
-    if (!dst.RowHasTiles(r.dx, r.dy + i, r.w)) continue;
-    mask.LoadRow(r.sx, r.sy + i, r.w);
-    dst.LoadRow(r.dx, r.dy + i, r.w);
-    const uint8_t* m = mask.RowBuffer() + r.sx;
-    uint8_t* bits = dst.RowBuffer();
-    for (int j = 0; j < r.w; ++j) {
-      const bool selected = m[j] >= 128;
-      if (selected == (kind == BltKind::kSubtract)) {
-        const int b = r.dx + j;
-        bits[b >> 3] &= static_cast<uint8_t>(~(1u << (b & 7)));
-      }
-    }
-    dst.StoreRow(r.dx, r.dy + i, r.w);
-  }
-}
-
-void ClearBits1(CImageTile1& dst, const NRECT& rect) {
-  NRECT r = rect;
-  if (!ClipRectToSize({dst.Width(), dst.Height()}, r)) return;
-  TBltParam span;  // operation 0 stores the value 0
-  for (int y = r.y; y < r.y + r.height; ++y) {
-    if (!dst.RowHasTiles(r.x, y, r.width)) continue;
-    dst.LoadRow(r.x, y, r.width);
-    WriteBitSpan(span, dst.RowBuffer(), r.x, r.width);
-    dst.StoreRow(r.x, y, r.width);
-  }
-}
 
 template <class TParam>
 TParam Kind(int kind) {
@@ -137,7 +100,8 @@ void CMangaView::BeginFloating(bool cut, bool grow) {
       Lift<CImageTile1, TBltParam1>(floating1_, source1_, layer->GetTile1(), boxOriginX_,
                                     boxOriginY_, b.width, b.height);
       if (mask)
-        MaskBits1(floating1_, BltKind::kSubtractInverse, 0, 0, *mask, b.x, b.y, b.width, b.height);
+        PaintCoverageRect(floating1_, Kind<TBltParam1>(BltKind::kSubtractInverse), 0, 0, *mask, b.x,
+                          b.y, b.width, b.height);
       floatingMip1_.SetSource(&floating1_);
       floatingMip1_.BuildLevels();
       break;
@@ -172,10 +136,10 @@ void CMangaView::ClearLifted(CMangaLayer& layer, CImageTile8* mask) {
       break;
     case kLayer1:
       if (mask) {
-        MaskBits1(layer.GetTile1(), BltKind::kSubtract, boxOriginX_, boxOriginY_, *mask, b.x, b.y,
-                  b.width, b.height);
+        PaintCoverageRect(layer.GetTile1(), Kind<TBltParam1>(BltKind::kSubtract), boxOriginX_,
+                          boxOriginY_, *mask, b.x, b.y, b.width, b.height);
       } else {
-        ClearBits1(layer.GetTile1(), NRECT(boxOriginX_, boxOriginY_, b.width, b.height));
+        FillRectValue(layer.GetTile1(), boxOriginX_, boxOriginY_, b.width, b.height, 0);
       }
       break;
     default:

@@ -92,8 +92,10 @@ void CMangaViewInfo::SnapScrollToPixels() {
 }
 
 double WrapAngleOnce(double angle) {
-  if (angle < 0) return angle + kTurn;
-  if (angle >= kTurn) return angle - kTurn;
+  // Two separate steps: a tiny negative angle plus a turn rounds to a whole
+  // turn, which the second step brings to 0.
+  if (angle < 0) angle += kTurn;
+  if (angle >= kTurn) angle -= kTurn;
   return angle;
 }
 

@@ -34,5 +34,32 @@ TEST(CMangaControl, ColoursAndInkDensities) {
   EXPECT_EQ(control.GetBackColor(), 0xFFFFFFFFu);
 }
 
+TEST(CMangaControl, OwnsTheBuiltInEraserAndStampBrushes) {
+  CMangaControl control;
+  CBrushInfo* builtIn = control.GetDefaultBrush();
+  EXPECT_EQ(control.GetCurrentBrush(), builtIn);
+  EXPECT_EQ(control.GetStroke().GetBrush(), builtIn);
+  EXPECT_TRUE(control.GetStroke().GetPoints().empty());
+  EXPECT_EQ(builtIn->width, 10.0);
+  EXPECT_EQ(control.GetEraserBrush()->minR, 0.0);
+  EXPECT_EQ(control.GetEraserBrush()->width, 10.0);
+  EXPECT_EQ(control.GetStampBrush()->width, 30.0);
+  EXPECT_EQ(control.GetStampBrush()->R, 10.0);
+  EXPECT_NE(control.GetEraserBrush(), builtIn);
+  EXPECT_NE(control.GetStampBrush(), control.GetEraserBrush());
+
+  // A brush of a set becomes current; the stroke takes a brush only when the
+  // panel attaches one before drawing.
+  CBrushInfo library;
+  library.width = 42.0;
+  control.SetCurrentBrush(&library);
+  EXPECT_EQ(control.GetCurrentBrush(), &library);
+  EXPECT_EQ(control.GetStroke().GetBrush(), builtIn);
+  control.GetStroke().SetBrush(control.GetEraserBrush());
+  EXPECT_EQ(control.GetStroke().GetBrush(), control.GetEraserBrush());
+  control.SetCurrentBrush(control.GetDefaultBrush());
+  EXPECT_EQ(control.GetCurrentBrush()->width, 10.0);
+}
+
 }  // namespace
 }  // namespace gesk

@@ -30,38 +30,38 @@ TEST(CImageView, CopiesThroughDeviceContextsAndCapturesOpaque) {
                             {0xFF000000u, 0xFF000000u, 0xFF000011u, 0xFF000011u, 0xFF000000u}}));
 }
 
-// A window whose client area is a plain image; it can refuse to be drawn.
-class CFakeWindow : public IWindow {
+// A window that records what was presented to it.
+class CRecordingWindow : public CWindowSurface {
  public:
-  CImage32 client{4, 4};
-  CImageDC dc{client};
-  bool drawable = true;
-  int lent = 0, returned = 0;
+  struct TPresent {
+    const CImageView* image;
+    NRECT source;
+    int x, y;
+    friend bool operator==(const TPresent&, const TPresent&) = default;
+  };
+  std::vector<TPresent> presents;
 
-  IDeviceContext* GetDC() override {
-    if (!drawable) return nullptr;
-    ++lent;
-    return &dc;
+  TSize ClientSize() const override { return {4, 4}; }
+  void Present(const CImageView& image, const NRECT& source, int x, int y) override {
+    presents.push_back({&image, source, x, y});
   }
-  void ReleaseDC(IDeviceContext* given) override {
-    EXPECT_EQ(given, &dc);
-    ++returned;
-  }
+  void Forget(const CImageView&) override {}
+  void SetPixel(int, int, Pixel32) override {}
+  void DrawLine(int, int, int, int, Pixel32) override {}
+  void DrawEllipse(int, int, int, int, Pixel32) override {}
+  void DrawPolyline(const std::vector<TGuidePoint>&, Pixel32) override {}
 };
 
-TEST(CImageView, DrawToWindowCopiesToTheClientAreaAndGivesItBack) {
-  CImageView view(2, 2);
-  view.Fill(0xFF123456u);
-  CFakeWindow window;
-  window.client.Fill(0);
-  ASSERT_TRUE(view.DrawToWindow(window));
-  EXPECT_EQ(window.lent, 1);
-  EXPECT_EQ(window.returned, 1);
-  EXPECT_EQ(window.client.GetPixel(1, 1), 0xFF123456u);
-  EXPECT_EQ(window.client.GetPixel(2, 0), 0u);
-  window.drawable = false;
-  EXPECT_FALSE(view.DrawToWindow(window));
-  EXPECT_EQ(window.returned, 1);
+TEST(CImageView, DrawToWindowPresentsTheWholeViewOrARectInPlace) {
+  CImageView view(3, 2);
+  CRecordingWindow window;
+  view.DrawToWindow(window);
+  view.DrawToWindowAt(window, -1, 5);
+  view.DrawToWindowRect(window, 1, 1, 2, 7);
+  using P = CRecordingWindow::TPresent;
+  EXPECT_EQ(window.presents, (std::vector<P>{{&view, NRECT(0, 0, 3, 2), 0, 0},
+                                             {&view, NRECT(0, 0, 3, 2), -1, 5},
+                                             {&view, NRECT(1, 1, 2, 7), 1, 1}}));
 }
 
 }  // namespace

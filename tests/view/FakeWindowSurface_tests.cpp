@@ -29,9 +29,9 @@ TEST(CFakeWindowSurface, PresentsAtAPlaceOrInPlaceClippedToBoth) {
   for (const Case& c : cases) {
     CFakeWindowSurface window(8, 5);
     if (c.whole) {
-      DrawToWindowAt(window, image, c.x, c.y);
+      image.DrawToWindowAt(window, c.x, c.y);
     } else {
-      DrawToWindowRect(window, image, c.x, c.y, c.w, c.h);
+      image.DrawToWindowRect(window, c.x, c.y, c.w, c.h);
     }
     EXPECT_EQ(window.LastPresent(), c.shown) << c.x << "," << c.y;
     for (int y = 0; y < 5; ++y)
@@ -49,7 +49,7 @@ TEST(CFakeWindowSurface, OverlayStaysUntilAPresentCoversIt) {
   CFakeWindowSurface window(40, 30);
   CImageView grey(40, 30);
   grey.Fill(0xFF808080);
-  DrawToWindowAt(window, grey, 0, 0);
+  grey.DrawToWindowAt(window, 0, 0);
   DrawGuideLine(window, 5, 10, 30, 10);  // black at y 10, white twin at y 11
   window.SetPixel(35, 25, 0x00FF0000);
   EXPECT_EQ(window.PixelAt(5, 10), kGuideBlack);
@@ -58,13 +58,13 @@ TEST(CFakeWindowSurface, OverlayStaysUntilAPresentCoversIt) {
   EXPECT_EQ(window.PixelAt(5, 12), 0xFF808080u);
   // A present beside the guide leaves it; one over part of it removes that
   // part.
-  DrawToWindowRect(window, grey, 0, 20, 40, 4);
+  grey.DrawToWindowRect(window, 0, 20, 40, 4);
   EXPECT_EQ(window.PixelAt(20, 10), kGuideBlack);
-  DrawToWindowRect(window, grey, 0, 0, 20, 15);
+  grey.DrawToWindowRect(window, 0, 0, 20, 15);
   EXPECT_EQ(window.PixelAt(19, 10), 0xFF808080u);
   EXPECT_EQ(window.PixelAt(19, 11), 0xFF808080u);
   EXPECT_EQ(window.PixelAt(20, 10), kGuideBlack);
-  DrawToWindowAt(window, grey, 0, 0);
+  grey.DrawToWindowAt(window, 0, 0);
   EXPECT_TRUE(window.Overlay().IsEmpty());
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_EQ(window.PixelAt(x, y), 0xFF808080u);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "view/qt/QtImageDraw.h"
+
 namespace gesk {
 
 namespace {
@@ -21,16 +23,6 @@ bool Overlap(const NRECT& a, const NRECT& b) {
 }
 
 }  // namespace
-
-QImage WrapViewImage(const CImageView& image, const TBltRect& r) {
-  const size_t stride = image.Stride();
-  const uchar* first = image.Bits() + size_t(r.sy) * stride + size_t(r.sx) * 4;
-  return QImage(first, r.w, r.h, qsizetype(stride), QImage::Format_RGB32);
-}
-
-void PaintViewImage(QPainter& painter, const CImageView& image, const TBltRect& r) {
-  painter.drawImage(QPoint(r.dx, r.dy), WrapViewImage(image, r));
-}
 
 CCanvasWidget::CCanvasWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -103,7 +95,7 @@ void CCanvasWidget::PaintPieces(QPainter& painter, const NRECT& area) {
     part.Intersect(PlaceOf(r), area);
     if (part.IsEmpty()) continue;
     r = {r.sx + part.x - r.dx, r.sy + part.y - r.dy, part.width, part.height, part.x, part.y};
-    PaintViewImage(painter, *p.image, r);
+    DrawImageRect(painter, r.dx, r.dy, *p.image, r.sx, r.sy, r.w, r.h, true);
   }
 }
 

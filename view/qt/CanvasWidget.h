@@ -10,25 +10,20 @@
 #include <functional>
 #include <vector>
 
+#include "image/ImageView.h"
+#include "image/WindowSurface.h"
 #include "view/WindowOverlay.h"
-#include "view/WindowSurface.h"
 
 class QPainter;
 
 namespace gesk {
 
-// Pixels (sx, sy, w, h) of the image as a Format_RGB32 picture on the
-// image's own bytes, not a copy (view pictures are opaque, so their alpha
-// byte is 0xFF). The rect must lie inside the image.
-QImage WrapViewImage(const CImageView& image, const TBltRect& r);
-// Draws those pixels at (dx, dy) of the painter: the canvas widget's one
-// drawing routine.
-void PaintViewImage(QPainter& painter, const CImageView& image, const TBltRect& r);
-
 // The client area counts device pixels, so one view pixel is one pixel of
 // the screen on any display scale. A present remembers which image was
 // shown where and only schedules a repaint of that place; the paint event
-// draws the remembered pictures from the images' bytes, then the overlay.
+// draws the remembered pictures from the images' own bytes (view pictures
+// are opaque, so they are drawn as they are, with DrawImageRect), then the
+// overlay.
 //
 // The paint handler (the document window's) runs when the widget needs
 // painting for any other reason (exposed, resized, update() called), before

@@ -4,7 +4,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
-#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -66,31 +65,6 @@ bool CScreenDC::CopyOut(int x, int y, int w, int h, CImage32& target) const {
   if (w <= 0 || h <= 0) return true;
   const QPixmap grab = screen_.grabWindow(window_, x, y, w, h);
   return CopyPictureTo(AtUnitScale(grab, grab.deviceIndependentSize().toSize()), target, 0, 0);
-}
-
-CBackingStoreWindow::CBackingStoreWindow(QWindow& window) : window_(window), store_(&window) {}
-
-CBackingStoreWindow::~CBackingStoreWindow() {
-  if (dc_) ReleaseDC(&*dc_);
-}
-
-IDeviceContext* CBackingStoreWindow::GetDC() {
-  if (dc_ || !window_.handle()) return nullptr;
-  const QRect client(QPoint(0, 0), window_.size());
-  if (client.isEmpty()) return nullptr;
-  if (store_.size() != client.size()) store_.resize(client.size());
-  store_.beginPaint(client);
-  painter_ = std::make_unique<QPainter>(store_.paintDevice());
-  dc_.emplace(*painter_);
-  return &*dc_;
-}
-
-void CBackingStoreWindow::ReleaseDC(IDeviceContext* dc) {
-  if (!dc_ || dc != &*dc_) return;
-  dc_.reset();
-  painter_.reset();  // ends the painting
-  store_.endPaint();
-  store_.flush(QRect(QPoint(0, 0), window_.size()));
 }
 
 }  // namespace gesk

@@ -1,20 +1,15 @@
 #pragma once
 
-// Device contexts and windows on Qt: drawing through a painter, reading what
-// a widget or the screen shows, and a window drawn through its own backing
-// store.
+// Device contexts on Qt: drawing through a painter, reading what a widget or
+// the screen shows.
 
 #include <QtGui/qwindowdefs.h>
-#include <QBackingStore>
 #include <QPainter>
-#include <memory>
-#include <optional>
 
 #include "image/DeviceContext.h"
 
 class QScreen;
 class QWidget;
-class QWindow;
 
 namespace gesk {
 
@@ -56,25 +51,6 @@ class CScreenDC final : public IDeviceContext {
  private:
   QScreen& screen_;
   WId window_;
-};
-
-// A QWindow drawn at any time through a backing store of its own: GetDC
-// paints into the store, ReleaseDC shows the store in the window. One device
-// context is lent at a time. Not for the windows of widgets, whose store
-// belongs to the widgets.
-class CBackingStoreWindow final : public IWindow {
- public:
-  explicit CBackingStoreWindow(QWindow& window);
-  ~CBackingStoreWindow() override;
-
-  IDeviceContext* GetDC() override;
-  void ReleaseDC(IDeviceContext* dc) override;
-
- private:
-  QWindow& window_;
-  QBackingStore store_;
-  std::unique_ptr<QPainter> painter_;
-  std::optional<CPainterDC> dc_;
 };
 
 }  // namespace gesk

@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -14,9 +13,13 @@ namespace gesk {
 namespace {
 
 bool AllOpaque(const uint8_t* first, int w, int h, int stride) {
+  // A whole row is ANDed before its alpha is looked at: a loop without an
+  // early exit, which the compiler turns into vector code.
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const uint32_t*>(first + static_cast<size_t>(y) * stride);
-    if (!std::all_of(row, row + w, [](uint32_t p) { return p >= 0xFF000000u; })) return false;
+    uint32_t all = 0xFFFFFFFFu;
+    for (int x = 0; x < w; ++x) all &= row[x];
+    if (all < 0xFF000000u) return false;
   }
   return true;
 }
@@ -24,7 +27,7 @@ bool AllOpaque(const uint8_t* first, int w, int h, int stride) {
 }  // namespace
 
 bool DrawImageRect(QPainter& painter, int x, int y, const CImage32& image, int sx, int sy, int w,
-                   int h) {
+                   int h, bool opaque) {
   if (!painter.isActive() || !image.Bits()) return false;
   NRECT r(sx, sy, w, h);
   if (!ClipRectToSize(image.Extent(), r)) return false;
@@ -44,7 +47,7 @@ bool DrawImageRect(QPainter& painter, int x, int y, const CImage32& image, int s
   const QPaintEngine* engine = painter.paintEngine();
   const bool raster = engine != nullptr && engine->type() == QPaintEngine::Raster;
   QImage picture;
-  if (raster && AllOpaque(first, r.width, r.height, stride)) {
+  if (raster && (opaque || AllOpaque(first, r.width, r.height, stride))) {
     picture = QImage(first, r.width, r.height, stride, QImage::Format_RGB32);
   } else {
     picture = QImage(r.width, r.height, QImage::Format_RGB32);

@@ -13,10 +13,11 @@ class CImage32;
 // Draws w x h pixels of the image from (sx, sy) at (x, y) of the painter's
 // coordinates, clipped to the image: the colour of every pixel, opaque,
 // whatever its alpha. On a raster target an image whose pixels are all
-// opaque is drawn from its own bytes, without a copy; printers always get a
-// lossless copy. False when the painter is not active or nothing of the
-// rectangle lies in the image.
+// opaque is drawn from its own bytes, without a copy; `opaque` says the
+// caller knows they are (a view's finished picture), so they are not looked
+// at. Printers always get a lossless copy. False when the painter is not
+// active or nothing of the rectangle lies in the image.
 bool DrawImageRect(QPainter& painter, int x, int y, const CImage32& image, int sx, int sy, int w,
-                   int h);
+                   int h, bool opaque = false);
 
 }  // namespace gesk

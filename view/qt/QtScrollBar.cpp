@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/NumericHelpers.h"
+
 namespace gesk {
 
 CQtScrollBar::CQtScrollBar(QScrollBar& bar)
-    : bar_(bar), maximum_(bar.maximum() + bar.pageStep()), page_(bar.pageStep()) {}
+    : bar_(bar),
+      maximum_(SaturateToInt32(int64_t(bar.maximum()) + bar.pageStep())),
+      page_(bar.pageStep()) {}
 
 void CQtScrollBar::ApplyRange() {
   const int64_t last = std::max<int64_t>(0, int64_t(maximum_) - page_);

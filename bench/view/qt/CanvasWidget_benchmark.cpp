@@ -95,7 +95,7 @@ void BM_CanvasWidgetPaint(benchmark::State& state) {
   const int side = int(state.range(0));
   CCanvasWidget widget;
   Expose(widget);
-  DrawToWindowAt(widget, Picture(), 0, 0);
+  Picture().DrawToWindowAt(widget, 0, 0);
   QCoreApplication::processEvents();
   CPaintCount count(widget);
   for (auto _ : state) widget.repaint(Area(side));

@@ -11,22 +11,24 @@ namespace gesk {
 namespace {
 
 // A full-HD view drawn onto a picture of the kind a window's backing store
-// holds: opaque views are drawn from their own bytes, others through an
-// opaque copy.
+// holds: opaque views are drawn from their own bytes (looked at first, or
+// known to be opaque as the canvas's pictures are), others through an opaque
+// copy.
 constexpr int kViewW = 1920;
 constexpr int kViewH = 1080;
 
+// Argument: 0 translucent, 1 opaque, 2 opaque and known to be.
 void BM_DrawImageRect(benchmark::State& state) {
-  const bool opaque = state.range(0) != 0;
+  const bool opaque = state.range(0) != 0, known = state.range(0) == 2;
   CImageView view(kViewW, kViewH);
   view.Fill(opaque ? 0xFF808080u : 0x80808080u);
   QImage target(kViewW, kViewH, QImage::Format_RGB32);
   QPainter painter(&target);
-  for (auto _ : state) DrawImageRect(painter, 0, 0, view, 0, 0, kViewW, kViewH);
+  for (auto _ : state) DrawImageRect(painter, 0, 0, view, 0, 0, kViewW, kViewH, known);
   state.counters["MP/s"] = benchmark::Counter(double(kViewW) * kViewH * state.iterations() / 1e6,
                                               benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawImageRect)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawImageRect)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Reference: copying the view once.
 void BM_MemcpyView(benchmark::State& state) {

@@ -20,7 +20,7 @@ TEST(CCanvasWidget, OneViewPixelIsOneDevicePixel) {
   CImageView image(200, 100);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 200; ++x) image.SetPixel(x, y, 0xFF000000u | x << 8 | y);
-  DrawToWindowAt(widget, image, 0, 0);
+  image.DrawToWindowAt(widget, 0, 0);
   DrawGuideLine(widget, 0, 51, 199, 51);
   const QImage shown = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(shown.size(), QSize(200, 100));

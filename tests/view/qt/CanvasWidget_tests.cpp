@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QPaintEngine>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <array>
@@ -71,13 +73,77 @@ void ExpectSameScreen(CCanvasWidget& widget, const CFakeWindowSurface& fake) {
       ASSERT_EQ(shown.pixel(x, y), fake.PixelAt(x, y)) << x << "," << y;
 }
 
-TEST(CCanvasWidget, PictureSharesTheViewImageBytes) {
+// A paint device whose engine keeps the pictures it is given, as a raster
+// target or a printer.
+class CPictureLog : public QPaintDevice {
+ public:
+  explicit CPictureLog(QPaintEngine::Type type) : engine_(type) {}
+  std::vector<QImage>& Pictures() { return engine_.pictures; }
+  QPaintEngine* paintEngine() const override { return &engine_; }
+
+ protected:
+  int metric(PaintDeviceMetric metric) const override {
+    switch (metric) {
+      case PdmWidth:
+      case PdmHeight:
+        return 100;
+      case PdmDepth:
+        return 32;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY:
+        return 96;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  struct CEngine : QPaintEngine {
+    explicit CEngine(Type type) : type_(type) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage& image, const QRectF&,
+                   Qt::ImageConversionFlags) override {
+      pictures.push_back(image);
+    }
+    Type type() const override { return type_; }
+    Type type_;
+    std::vector<QImage> pictures;
+  };
+  mutable CEngine engine_;
+};
+
+TEST(CCanvasWidget, PaintedPictureSharesTheViewImageBytes) {
+  CQtTestApp app;
   CImageView image(50, 40);
-  const QImage picture = WrapViewImage(image, TBltRect{5, 6, 10, 8, 0, 0});
+  Number(image, 1);
+  // A canvas paints the rect (5, 6, 10, 8) of the image.
+  CPictureLog screen(QPaintEngine::Raster), printer(QPaintEngine::Pdf);
+  for (CPictureLog* target : {&screen, &printer}) {
+    QPainter painter(target);
+    CCanvasWidget widget;
+    widget.resize(50, 40);
+    image.DrawToWindowRect(widget, 5, 6, 10, 8);
+    widget.render(&painter, QPoint(), QRegion(5, 6, 10, 8));
+  }
+  // The screen's picture is the image's own bytes; a printer gets a copy.
+  ASSERT_FALSE(screen.Pictures().empty());
+  const QImage& picture = screen.Pictures().back();
   EXPECT_EQ(picture.format(), QImage::Format_RGB32);
   EXPECT_EQ(picture.constBits(), image.Bits() + 6 * image.Stride() + 5 * 4);
   EXPECT_EQ(picture.bytesPerLine(), qsizetype(image.Stride()));
   EXPECT_EQ(picture.size(), QSize(10, 8));
+  ASSERT_FALSE(printer.Pictures().empty());
+  EXPECT_NE(printer.Pictures().back().constBits(), picture.constBits());
+  EXPECT_EQ(printer.Pictures().back().pixel(0, 0), image.GetPixel(5, 6));
 }
 
 TEST(CCanvasWidget, PresentOnlySchedulesARepaintOfItsPlace) {
@@ -89,7 +155,7 @@ TEST(CCanvasWidget, PresentOnlySchedulesARepaintOfItsPlace) {
   CPaintLog log(widget);
   CImageView image(200, 100);
   Number(image, 1);
-  DrawToWindowRect(widget, image, 30, 40, 20, 10);
+  image.DrawToWindowRect(widget, 30, 40, 20, 10);
   EXPECT_TRUE(log.rects.empty());
   // The picture is read when painted, not when presented.
   Number(image, 2);
@@ -108,9 +174,9 @@ TEST(CCanvasWidget, ShowsPresentsAndGuidesAsTheFakeWindowDoes) {
   Number(a, 1);
   Number(b, 2);
   for (CWindowSurface* window : Both(widget, fake)) {
-    DrawToWindowAt(*window, a, 0, 0);
-    DrawToWindowAt(*window, b, 70, 50);
-    DrawToWindowRect(*window, a, 10, 10, 30, 20);
+    a.DrawToWindowAt(*window, 0, 0);
+    b.DrawToWindowAt(*window, 70, 50);
+    a.DrawToWindowRect(*window, 10, 10, 30, 20);
     DrawGuideLine(*window, 0, 30, 119, 60);
     DrawGuideRect(*window, 5, 5, 100, 60);
     window->SetPixel(118, 2, 0xFF00FF00);
@@ -119,7 +185,7 @@ TEST(CCanvasWidget, ShowsPresentsAndGuidesAsTheFakeWindowDoes) {
   EXPECT_EQ(Shown(widget).pixel(0, 30), kGuideBlack);
   // Presents over the guides remove them where they land.
   for (CWindowSurface* window : Both(widget, fake)) {
-    DrawToWindowRect(*window, a, 0, 0, 60, 80);
+    a.DrawToWindowRect(*window, 0, 0, 60, 80);
   }
   ExpectSameScreen(widget, fake);
   EXPECT_EQ(Shown(widget).pixel(0, 30), a.GetPixel(0, 30));
@@ -135,19 +201,19 @@ TEST(CCanvasWidget, ManyPresentsAreKeptBounded) {
   Number(a, 1);
   Number(b, 2);
   for (CWindowSurface* window : Both(widget, fake)) {
-    DrawToWindowAt(*window, a, 0, 0);
+    a.DrawToWindowAt(*window, 0, 0);
     // The brush cursor's kind of traffic: small overlapping rects of a
     // second picture that never cover each other.
-    for (int i = 0; i < 300; ++i) DrawToWindowRect(*window, i % 3 ? b : a, i % 97, i % 71, 9, 7);
+    for (int i = 0; i < 300; ++i) (i % 3 ? b : a).DrawToWindowRect(*window, i % 97, i % 71, 9, 7);
   }
   EXPECT_LE(widget.PieceCount(), CCanvasWidget::kMaxPieces);
   ExpectSameScreen(widget, fake);
   // A partial repaint of the picture on screen adds nothing; a present
   // covering everything replaces all.
   const size_t pieces = widget.PieceCount();
-  DrawToWindowAt(widget, b, 0, 0);
+  b.DrawToWindowAt(widget, 0, 0);
   EXPECT_EQ(widget.PieceCount(), 1u);
-  DrawToWindowRect(widget, b, 20, 20, 10, 10);
+  b.DrawToWindowRect(widget, 20, 20, 10, 10);
   EXPECT_EQ(widget.PieceCount(), 1u);
   EXPECT_GT(pieces, 1u);
 }
@@ -158,7 +224,7 @@ TEST(CCanvasWidget, ForgottenImageStaysOnScreen) {
   widget.resize(64, 48);
   auto image = std::make_unique<CImageView>(64, 48);
   Number(*image, 3);
-  DrawToWindowAt(widget, *image, 0, 0);
+  image->DrawToWindowAt(widget, 0, 0);
   const QImage before = Shown(widget);
   widget.Forget(*image);
   image.reset();
@@ -174,7 +240,7 @@ TEST(CCanvasWidget, PresentDuringPaintDrawsInThatPaintAndSchedulesNothing) {
   int handled = 0;
   widget.SetPaintHandler([&] {
     ++handled;
-    DrawToWindowAt(widget, image, 0, 0);
+    image.DrawToWindowAt(widget, 0, 0);
     DrawGuideLine(widget, 0, 0, 159, 0);
   });
   widget.resize(160, 120);
@@ -200,7 +266,7 @@ TEST(CCanvasWidget, GuideStaysUntilAPaintPresentsOverIt) {
   int handled = 0;
   widget.SetPaintHandler([&] {
     ++handled;
-    DrawToWindowAt(widget, image, 0, 0);
+    image.DrawToWindowAt(widget, 0, 0);
   });
   widget.resize(160, 120);
   widget.show();

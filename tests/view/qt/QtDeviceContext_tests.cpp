@@ -13,6 +13,7 @@
 #include "image/ImageView.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
+#include "view/qt/CanvasWidget.h"
 
 namespace gesk {
 namespace {
@@ -163,24 +164,20 @@ TEST_F(QtDeviceContextTest, CaptureOfAWidgetGivesItsPixelsOpaque) {
       ASSERT_EQ(shot.GetPixel(x, y), opaque.GetPixel(x, y)) << x << "," << y;
 }
 
-TEST_F(QtDeviceContextTest, DrawToWindowShowsTheViewInTheWindow) {
-  QWindow window;
-  window.setSurfaceType(QSurface::RasterSurface);
-  window.resize(8, 6);
-  window.show();
-  WaitUntilExposed(window);
-  CBackingStoreWindow surface(window);
+TEST_F(QtDeviceContextTest, DrawToWindowShowsTheViewInTheCanvas) {
+  CCanvasWidget widget;
+  widget.setWindowFlags(Qt::FramelessWindowHint);
+  widget.resize(8, 6);
+  widget.show();
+  ASSERT_NE(widget.windowHandle(), nullptr);
+  WaitUntilExposed(*widget.windowHandle());
   CImageView view(5, 3);
   FillPattern(view, false);
-  ASSERT_TRUE(view.DrawToWindow(surface));
-
-  IDeviceContext* lent = surface.GetDC();
-  ASSERT_NE(lent, nullptr);
-  EXPECT_EQ(surface.GetDC(), nullptr);  // one at a time
-  surface.ReleaseDC(lent);
+  view.DrawToWindow(widget);
+  widget.repaint();
 
   CImage32 shot;
-  ASSERT_TRUE(shot.CaptureDC(CScreenDC(*window.screen(), window.winId()), 5, 3));
+  ASSERT_TRUE(shot.CaptureDC(CScreenDC(*widget.screen(), widget.winId()), 5, 3));
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x)
       ASSERT_EQ(shot.GetPixel(x, y), Shown(view.GetPixel(x, y))) << x << "," << y;

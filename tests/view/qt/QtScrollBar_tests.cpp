@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QScrollBar>
 
+#include <climits>
+
 #include "base/ScrollBarSetup.h"
 #include "support/QtTestApp.h"
 #include "support/ViewDocument.h"
@@ -54,6 +56,16 @@ TEST(CQtScrollBar, ListSetUpAndClamping) {
   SetupScrollBar(bar, 2, 20, 100);  // fits
   EXPECT_FALSE(q.isEnabled());
   EXPECT_EQ(q.value(), 0);
+}
+
+TEST(CQtScrollBar, TakesABarRunningToTheLargestInt) {
+  CQtTestApp app;
+  QScrollBar q(Qt::Horizontal);
+  q.setRange(0, INT_MAX);
+  q.setPageStep(600);
+  CQtScrollBar bar(q);
+  EXPECT_EQ(bar.Maximum(), INT_MAX);
+  EXPECT_EQ(bar.Page(), 600);
 }
 
 }  // namespace

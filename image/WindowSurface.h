@@ -4,11 +4,13 @@
 // sees it: the client size, pictures presented from view images, and guides
 // and single pixels drawn over them.
 
+#include "image/BlitClip.h"
 #include "image/GuidePainter.h"
-#include "image/ImageView.h"
 #include "image/NRect.h"
 
 namespace gesk {
+
+class CImageView;
 
 // A window's client area in device pixels: one view pixel is one pixel of
 // the screen. A present shows pixels of a view image on the window; the
@@ -34,10 +36,5 @@ class CWindowSurface : public CGuidePainter {
   // One overlay pixel; the colour is shown opaque.
   virtual void SetPixel(int x, int y, Pixel32 colour) = 0;
 };
-
-// The whole image at (x, y) of the client area.
-void DrawToWindowAt(CWindowSurface& window, const CImageView& image, int x, int y);
-// The rectangle (x, y, w, h) of the image at the same place of the window.
-void DrawToWindowRect(CWindowSurface& window, const CImageView& image, int x, int y, int w, int h);
 
 }  // namespace gesk

@@ -1,0 +1,210 @@
+// Operations that change every layer and selection of a document at once:
+// resampling to a new pixel size, a new canvas size around an anchor or to a
+// rect, and quarter turns and mirrors of the whole canvas. Each keeps the
+// reshaping flag set while it works and leaves the document consistent.
+
+#include "base/Progress.h"
+#include "document/MangaEngine.h"
+#include "image/ImageFlip.h"
+#include "image/ImageRotate.h"
+#include "image/TileRemap.h"
+
+namespace gesk {
+
+namespace {
+
+TRemap RemapOf(int32_t code) {
+  switch (code) {
+    case kCanvasRotateCW:
+      return TRemap::kCW90;
+    case kCanvasRotateCCW:
+      return TRemap::kCCW90;
+    case kCanvasMirror:
+      return TRemap::kMirrorX;
+    case kCanvasFlip:
+      return TRemap::kMirrorY;
+    default:
+      return TRemap::k180;
+  }
+}
+
+void TurnImage(CImage32& image, int32_t code) {
+  switch (code) {
+    case kCanvasRotateCW:
+      RotateCW90(image);
+      break;
+    case kCanvasRotateCCW:
+      RotateCCW90(image);
+      break;
+    case kCanvasMirror:
+      FlipImageHorizontal32(image, nullptr);
+      break;
+    case kCanvasFlip:
+      FlipImageVertical32(image, nullptr);
+      break;
+    case kCanvasRotate180:
+      Rotate180(image);
+      break;
+  }
+}
+
+// Objects turn about the canvas as it is before the turn changes it.
+void TurnObject(CMangaVector& object, int32_t code) {
+  switch (code) {
+    case kCanvasRotateCW:
+      object.RotateCW90();
+      break;
+    case kCanvasRotateCCW:
+      object.RotateCCW90();
+      break;
+    case kCanvasMirror:
+      object.FlipHorizontal();
+      break;
+    case kCanvasFlip:
+      object.FlipVertical();
+      break;
+    case kCanvasRotate180:
+      object.Rotate180();
+      break;
+  }
+}
+
+// One layer turned with a canvas of W x H (the size before the turn): its
+// place, its pixels or objects, and the caches that follow them.
+void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
+  const int32_t lw = layer.GetWidth(), lh = layer.GetHeight();
+  const int32_t ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
+  // Raster layers move with the canvas; objects carry their own places.
+  if (layer.IsRaster()) switch (code) {
+      case kCanvasRotateCW:
+        layer.SetOffset(H - lh - oy, ox);
+        break;
+      case kCanvasRotateCCW:
+        layer.SetOffset(oy, W - lw - ox);
+        break;
+      case kCanvasMirror:
+        layer.SetOffset(W - lw - ox, oy);
+        break;
+      case kCanvasFlip:
+        layer.SetOffset(ox, H - lh - oy);
+        break;
+      case kCanvasRotate180:
+        layer.SetOffset(W - lw - ox, H - lh - oy);
+        break;
+    }
+  const bool quarter = code == kCanvasRotateCW || code == kCanvasRotateCCW;
+  const TRemap map = RemapOf(code);
+  switch (layer.GetType()) {
+    case kLayer32:
+      RemapTiles(layer.GetTile32(), map, nullptr);
+      layer.GetMipmap32().SetSource(&layer.GetTile32());
+      layer.GetMipmap32().BuildAll();
+      break;
+    case kLayer8:
+      RemapTiles(layer.GetTile8(), map, nullptr);
+      layer.GetMipmap8().SetSource(&layer.GetTile8());
+      layer.GetMipmap8().BuildAll();
+      // The screen follows the new place of every pixel.
+      layer.SetHalftoneFromProperties();
+      layer.RebuildHalftone();
+      break;
+    case kLayer1:
+      RemapTiles(layer.GetTile1(), map, nullptr);
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      layer.GetMipmap1().BuildLevels();
+      break;
+    case kLayerVector: {
+      CVectorList& objects = layer.GetVectorList();
+      for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code);
+      if (quarter) layer.SetSize(lh, lw);
+      TurnImage(layer.GetVectorPreview(), code);
+      break;
+    }
+    default:
+      break;
+  }
+  layer.ResizeThumbnails();
+  layer.UpdateThumbnail();
+}
+
+void TurnSelection(CMangaSelect& selection, int32_t code) {
+  CImageTile8& mask = selection.GetMask();
+  RemapTiles(mask, RemapOf(code), nullptr);
+  mask.FreeEmptyTiles();
+  selection.GetAnts().Clear();
+  selection.GetAnts().Build(mask);
+  selection.GetMipmap().SetSource(&mask);
+  selection.ResizePreview();
+  selection.RebuildCaches();
+}
+
+}  // namespace
+
+void GetCanvasAnchorOffset(const CMangaCore& canvas, int32_t w, int32_t h, int32_t anchor,
+                           int32_t& x, int32_t& y) {
+  const int32_t W = canvas.GetWidth(), H = canvas.GetHeight();
+  const int32_t column = anchor % 3, row = anchor / 3;
+  x = column == 0 ? 0 : column == 1 ? W / 2 - w / 2 : W - w;
+  y = row == 0 ? 0 : row == 1 ? H / 2 - h / 2 : H - h;
+}
+
+bool CMangaEngine::ResampleDocument(int32_t width, int32_t height, TProgressCallback progress) {
+  SetReshaping(true);
+  const int32_t oldW = width_, oldH = height_;
+  SetCanvasSize(width, height);
+  // The factors come from the sizes asked for; the masks take the canvas's.
+  const double sx = double(width) / oldW, sy = double(height) / oldH;
+  for (int32_t i = 0; i < GetLayerCount(); ++i) GetLayer(i)->Scale(sx, sy, true, progress);
+  for (int32_t j = 0; j < GetSelectionCount(); ++j)
+    GetSelection(j)->Resample(width_, height_, progress);
+  SetCurrentLayer(GetCurrentLayerIndex());
+  SetReshaping(false);
+  return true;
+}
+
+bool CMangaEngine::ResizeCanvas(int32_t width, int32_t height, int32_t anchor,
+                                TProgressCallback progress) {
+  int32_t x, y;
+  GetCanvasAnchorOffset(*this, width, height, anchor, x, y);
+  return ResizeCanvasToRect(NRECT(x, y, width, height), progress);
+}
+
+bool CMangaEngine::ResizeCanvasToRect(const NRECT& rect, TProgressCallback progress) {
+  SetReshaping(true);
+  SetCanvasSize(rect.width, rect.height);
+  // Layers and masks take the canvas size as clamped.
+  const NRECT area(rect.x, rect.y, width_, height_);
+  const int32_t n = GetLayerCount(), m = GetSelectionCount();
+  for (int32_t i = 0; i < n; ++i) {
+    GetLayer(i)->CropToRect(area);
+    ReportProgressSteps(progress, i, n + m);
+  }
+  for (int32_t j = 0; j < m; ++j) {
+    GetSelection(j)->CropToRect(area);
+    ReportProgressSteps(progress, n + j, n + m);
+  }
+  SetCurrentLayer(GetCurrentLayerIndex());
+  SetReshaping(false);
+  return true;
+}
+
+bool CMangaEngine::RotateCanvas(int32_t code, TProgressCallback progress) {
+  if (code < kCanvasRotateCW || code > kCanvasRotate180) return true;
+  SetReshaping(true);
+  const int32_t n = GetLayerCount(), m = GetSelectionCount();
+  for (int32_t i = 0; i < n; ++i) {
+    ReportProgressSteps(progress, i, n + m);
+    TurnLayer(*GetLayer(i), code, width_, height_);
+  }
+  for (int32_t j = 0; j < m; ++j) {
+    ReportProgressSteps(progress, n + j, n + m);
+    TurnSelection(*GetSelection(j), code);
+  }
+  const bool quarter = code == kCanvasRotateCW || code == kCanvasRotateCCW;
+  SetCanvasSize(quarter ? height_ : width_, quarter ? width_ : height_);
+  SetCurrentLayer(GetCurrentLayerIndex());
+  SetReshaping(false);
+  return true;
+}
+
+}  // namespace gesk
