@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "document/LayerStack.h"
 #include "document/MangaEngine.h"
 #include "image/BlendKinds.h"
 #include "image/BltParam.h"
@@ -22,42 +23,31 @@ struct TLayerSource {
   const CImage32* picture;
 };
 
-// Rows [top, bottom) of a picture that a draw may have written.
-struct TRows {
-  int32_t top = 0, bottom = 0;
-  void Add(const TRows& r) {
-    if (r.top >= r.bottom) return;
-    if (top >= bottom) {
-      *this = r;
-    } else {
-      top = std::min(top, r.top);
-      bottom = std::max(bottom, r.bottom);
-    }
-  }
-};
-
-TRows BoundsRows(bool drawn) {
-  if (!drawn) return {};
+// The rows a draw onto a flat picture may have written, as a rect of its
+// whole width.
+NRECT BoundsRows(bool drawn, int32_t width) {
+  if (!drawn) return NRECT();
   const NRECT& b = GetBltBounds();
-  return {b.y, b.y + b.height};
+  return NRECT(0, b.y, width, b.height);
 }
 
 void FillBackground(CImage32& target, uint32_t color) { target.Fill(color); }
 void FillBackground(CImageTile32& target, uint32_t color) { target.FillAll(color); }
 
 // Draws a source onto a flat picture; the rows it wrote.
-TRows Draw(CImage32& target, const TBltParam32& param, int32_t x, int32_t y,
+NRECT Draw(CImage32& target, const TBltParam32& param, int32_t x, int32_t y,
            const TLayerSource& s) {
+  const int32_t w = target.Width();
   switch (s.kind) {
     case kLayer32:
-      return BoundsRows(DrawInto32(param, target, x, y, s.layer->GetTile32()));
+      return BoundsRows(DrawInto32(param, target, x, y, s.layer->GetTile32()), w);
     case kLayer8:
-      return BoundsRows(DrawInto32(param, target, x, y, s.layer->GetTile8()));
+      return BoundsRows(DrawInto32(param, target, x, y, s.layer->GetTile8()), w);
     case kLayer1:
-      return BoundsRows(DrawInto32(param, target, x, y, s.layer->GetTile1()));
+      return BoundsRows(DrawInto32(param, target, x, y, s.layer->GetTile1()), w);
     default:
       target.BlitImage(param, 0, 0, *s.picture);
-      return {0, target.Height()};
+      return NRECT(0, 0, w, target.Height());
   }
 }
 
@@ -78,42 +68,6 @@ void Draw(CImageTile32& target, const TBltParam32& param, int32_t x, int32_t y,
       break;
   }
 }
-
-// The picture a clip group is drawn into before it reaches the band. Only
-// the rows its layers wrote are cleared and flushed: every other row is
-// transparent, and a transparent source changes nothing in the modes that
-// flush a group.
-class CGroupPicture {
- public:
-  void Begin(int32_t w, int32_t h) {
-    if (image_.Width() != w || image_.Height() != h || !sized_) {
-      sized_ = image_.Resize(w, h);
-      image_.Fill(0);
-    } else if (rows_.top < rows_.bottom) {
-      std::memset(image_.RowAddress(rows_.top), 0,
-                  size_t(rows_.bottom - rows_.top) * size_t(w) * sizeof(uint32_t));
-    }
-    rows_ = {};
-  }
-  void Draw(const TBltParam32& param, int32_t x, int32_t y, const TLayerSource& s) {
-    if (sized_) rows_.Add(gesk::Draw(image_, param, x, y, s));
-  }
-  void FlushOnto(CImage32& target, const TBltParam32& param) {
-    if (rows_.top < rows_.bottom)
-      target.BlitRect(param, 0, rows_.top, image_, 0, rows_.top, image_.Width(),
-                      rows_.bottom - rows_.top);
-  }
-  void FlushOnto(CImageTile32& target, const TBltParam32& param) {
-    if (rows_.top < rows_.bottom)
-      BlitImage32Rect(param, target, 0, rows_.top, image_, 0, rows_.top, image_.Width(),
-                      rows_.bottom - rows_.top);
-  }
-
- private:
-  CImage32 image_;
-  bool sized_ = false;
-  TRows rows_;
-};
 
 // The visible objects of a vector layer, drawn as in the finished picture
 // into a transparent picture of the band.
@@ -136,7 +90,8 @@ void RenderVectorLayer(const CMangaLayer& layer, CImage32& picture, int32_t w, i
 }  // namespace
 
 struct CComposeScratch::TPictures {
-  CGroupPicture group;
+  CImage32 groupImage;
+  CGroupPicture group{groupImage};
   CImage32 vector;
 };
 
@@ -146,91 +101,92 @@ CComposeScratch::~CComposeScratch() = default;
 
 namespace {
 
+// Draws the layers of a band: tiles at the band's offset, vector layers
+// through a picture of the band.
+template <class TTarget>
+class CBandSink {
+ public:
+  CBandSink(TTarget& target, CComposeScratch::TPictures& pictures, int32_t dx, int32_t y0)
+      : target_(target), pictures_(pictures), dx_(dx), y0_(y0) {}
+
+  void BeginGroup() { pictures_.group.Begin(target_.Width(), target_.Height()); }
+  void Draw(const TLayerDraw& d) {
+    CMangaLayer& layer = *d.layer;
+    int32_t px = dx_ + layer.GetOffsetX(), py = layer.GetOffsetY() + y0_;
+    TLayerSource source{&layer, d.depth, nullptr};
+    if (d.depth == kLayerVector) {
+      // A layer both clipping and masking is drawn twice: render it once.
+      if (rendered_ != d.index)
+        RenderVectorLayer(layer, pictures_.vector, target_.Width(), target_.Height(), dx_, y0_);
+      rendered_ = d.index;
+      source.picture = &pictures_.vector;
+      px = py = 0;
+    }
+    if (!d.intoGroup) {
+      gesk::Draw(target_, d.param, px, py, source);
+    } else if (pictures_.group.IsReady()) {
+      pictures_.group.AddDirty(gesk::Draw(pictures_.group.Image(), d.param, px, py, source));
+    }
+  }
+  void FlushGroup(const TBltParam32& param) { pictures_.group.FlushOnto(target_, param); }
+  void AfterLayer(int32_t) {}
+
+ private:
+  TTarget& target_;
+  CComposeScratch::TPictures& pictures_;
+  int32_t dx_, y0_;
+  int32_t rendered_ = -1;
+};
+
 template <class TTarget>
 void CompositeBand(CMangaEngine& document, TTarget& target, const TComposeOptions& options,
                    int32_t band, int32_t dx, CComposeScratch* scratch) {
-  const int32_t w = target.Width(), h = target.Height();
+  const int32_t h = target.Height();
   // The canvas row the band starts at, held where it cannot overflow: a
   // band that far outside shows no layer anyway.
   const int64_t top = std::clamp<int64_t>(int64_t(band) * h, -(1 << 30), 1 << 30);
-  const int32_t y0 = int32_t(-top);
   FillBackground(target, options.background);
 
   std::unique_ptr<CComposeScratch> local;
   if (!scratch) scratch = (local = std::make_unique<CComposeScratch>()).get();
-  CComposeScratch::TPictures& pictures = scratch->Pictures();
-  CGroupPicture& group = pictures.group;
-  CImage32& vectorPicture = pictures.vector;
-  bool pending = false;  // the group picture holds a drawn base
-  TBltParam32 flush;     // the group onto the band
-  TBltParam32 base;      // the base into the group picture
-  base.kind = BltKind::kNormal;
-
-  const int32_t count = document.GetLayerCount();
-  for (int32_t i = 0; i < count; ++i) {
-    CMangaLayer& layer = *document.GetLayer(i);
-    const bool groupBreak = IsGroupBreak(layer);
-    bool isBase = false;
-    if (groupBreak) {
-      if (pending) {
-        group.FlushOnto(target, flush);
-        pending = false;
-      }
-      if (IsClipBase(document, i)) {
-        group.Begin(w, h);
-        isBase = true;
-        flush.kind = layer.GetBlendOp();
-        flush.opacity = layer.GetAlpha();
-        base.color = layer.GetColor();
-      }
-    }
-    const bool shown = layer.IsVisible() && (!layer.IsDraft() || options.includeDraft);
-    const int32_t kind = layer.GetType();
-    if (shown && kind >= kLayer1 && kind <= kLayerVector) {
-      int32_t px = dx + layer.GetOffsetX(), py = layer.GetOffsetY() + y0;
-      TBltParam32 mask;
-      mask.kind = layer.GetMaskingType() == 1 ? BltKind::kEraseOutside : BltKind::kErase;
-      mask.opacity = layer.GetAlpha();
-      TBltParam32 draw;
-      draw.kind = layer.GetBlendOp();
-      draw.opacity = layer.GetAlpha();
-      draw.color = layer.GetColor();
-      if (options.monochrome) draw.color = ToMonochromeColor(draw.color);
-      if (options.blackInk) draw.color = 0xFF000000u;
-
-      TLayerSource source{&layer, kind, nullptr};
-      if (kind == kLayer8 && layer.GetHalftoneType() != 0 && !options.plainGray)
-        source.kind = kLayer1;  // its screen-tone bits
-      // Clipping and masking layers only matter to a group whose base was
-      // drawn: any other group picture never reaches the band.
-      const bool intoGroup = !groupBreak && pending;
-      if (kind == kLayerVector && (groupBreak || intoGroup)) {
-        RenderVectorLayer(layer, vectorPicture, w, h, dx, y0);
-        source.picture = &vectorPicture;
-        px = py = 0;
-      }
-      if (layer.IsClipping() && intoGroup) {
-        draw.kind = layer.GetClipBlendOp();
-        group.Draw(draw, px, py, source);
-      }
-      if (layer.IsMasking() && intoGroup) group.Draw(mask, px, py, source);
-      if (groupBreak && !isBase) Draw(target, draw, px, py, source);
-      if (isBase) {
-        group.Draw(base, px, py, source);
-        pending = true;
-      }
-    }
-    if (!groupBreak && pending && i == count - 1) {
-      group.FlushOnto(target, flush);
-      pending = false;
-    }
-  }
+  CBandSink<TTarget> sink(target, scratch->Pictures(), dx, int32_t(-top));
+  WalkLayerStack(document, options, sink);
 }
 
 }  // namespace
 
 uint32_t ToMonochromeColor(uint32_t color) {
   return LumaOfPixel(color) >= 128 ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
+bool CGroupPicture::Begin(int32_t w, int32_t h) {
+  if (image_.Width() != w || image_.Height() != h || !sized_) {
+    sized_ = image_.Resize(w, h);
+    if (sized_) image_.Fill(0);
+  } else if (!dirty_.IsEmpty()) {
+    for (int32_t y = dirty_.y; y < dirty_.y + dirty_.height; ++y)
+      std::memset(image_.RowAddress(y) + dirty_.x, 0, size_t(dirty_.width) * sizeof(uint32_t));
+  }
+  dirty_.Clear();
+  return sized_;
+}
+
+void CGroupPicture::AddDirty(const NRECT& rect) {
+  NRECT r;
+  r.Intersect(rect, NRECT(0, 0, image_.Width(), image_.Height()));
+  dirty_.Union(r);
+}
+
+void CGroupPicture::FlushOnto(CImage32& target, const TBltParam32& param) {
+  if (sized_ && !dirty_.IsEmpty())
+    target.BlitRect(param, dirty_.x, dirty_.y, image_, dirty_.x, dirty_.y, dirty_.width,
+                    dirty_.height);
+}
+
+void CGroupPicture::FlushOnto(CImageTile32& target, const TBltParam32& param) {
+  if (sized_ && !dirty_.IsEmpty())
+    BlitImage32Rect(param, target, dirty_.x, dirty_.y, image_, dirty_.x, dirty_.y, dirty_.width,
+                    dirty_.height);
 }
 
 bool IsGroupBreak(const CMangaLayer& layer) { return !layer.IsClipping() && !layer.IsMasking(); }

@@ -233,8 +233,6 @@ void CMangaView::PresentRect(CWindowSurface* wnd, const CImageView& image, int x
   if (wnd) image.DrawToWindowRect(*wnd, x, y, w, h);
 }
 
-void CMangaView::UpdateVectorLayers(bool, bool, int) {}
-
 void CMangaView::SetMouseInside(bool inside) {
   mouseInside_ = inside;
   lastBrushRect_.Clear();

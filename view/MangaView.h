@@ -20,6 +20,7 @@ namespace gesk {
 
 class CMangaEngine;
 class CMangaLayer;
+class CMangaVector;
 
 // A view does nothing until a document is bound. Operations that repaint
 // take the window to present to; a null window presents nothing.
@@ -109,9 +110,92 @@ class CMangaView {
   void PresentImage(CWindowSurface* wnd, const CImageView& image);
   // That rectangle of the image at the same place of the window.
   void PresentRect(CWindowSurface* wnd, const CImageView& image, int x, int y, int w, int h);
-  // The vector layers' caches of the visible part. They are not built yet:
-  // nothing happens.
+  // Re-renders the vector layers' caches (every layer for index -1) when
+  // rerender is set; aaOff draws them without anti-aliasing.
   void UpdateVectorLayers(bool rerender, bool aaOff, int index);
+  void RenderVectorLayers(bool aaOff, int index);
+  // The cache of the layer at the index holds the visible canvas part of a
+  // full render at the zoom's mip scale; a hidden or non-vector layer only
+  // has its objects' handles emptied.
+  void RenderVectorLayer(int index, bool aaOff);
+
+  // Render state: the scales and placement of the last render, which the
+  // grid, the snap guides and the vector caches follow. A canvas point p
+  // lies at p x render scale + canvas origin in the image grid and guides
+  // are drawn into; the sub-image offset is that image's place in the work
+  // image.
+  double GetRenderScale() const { return renderScale_; }
+  double GetFinalScale() const { return finalScale_; }
+  void SetRenderScales(double renderScale, double finalScale) {
+    renderScale_ = renderScale, finalScale_ = finalScale;
+  }
+  double GetCanvasOriginX() const { return canvasOriginX_; }
+  double GetCanvasOriginY() const { return canvasOriginY_; }
+  void SetCanvasOrigin(double x, double y) { canvasOriginX_ = x, canvasOriginY_ = y; }
+  int GetSubImageOffsetX() const { return subImageX_; }
+  int GetSubImageOffsetY() const { return subImageY_; }
+  void SetSubImageOffset(int x, int y) { subImageX_ = x, subImageY_ = y; }
+  // Canvas position of the vector caches' top-left pixel.
+  int GetVectorCacheOriginX() const { return vectorCacheX_; }
+  int GetVectorCacheOriginY() const { return vectorCacheY_; }
+  // The canvas rect a full render composites with the current work image,
+  // zoom and scroll: held on the canvas and, below zoom 1, widened to whole
+  // mip pixels. Empty when the canvas lies outside.
+  NRECT GetFullRenderCanvasRect() const;
+
+  // The canvas rect `rect` at mip `level` (scale s) into `target`, whose
+  // top-left shows rect's top-left: the background (white, or transparent
+  // flattened over a checker fixed to the canvas), the layers, the
+  // selection tint or quick mask and the overlays.
+  void ComposeCanvas(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
+                     bool skipVectors);
+  // The visible layers alone, bottom first, each from its mip level.
+  void CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
+                       bool skipVectors);
+
+  // Grid and snap guides, drawn into an image of the canvas at render scale
+  // and limited to the clip rect; curve guides, handles and the transform
+  // box into the finished picture in view pixels.
+  void DrawGrid(CImage32& image, const NRECT& clip);
+  void DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached);
+  void DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached);
+  // The handles of the selected objects of the layer when it is the
+  // current one, drawn on the view image.
+  void DrawSelectedObjectHandles(CMangaLayer* layer);
+  void DrawObjectHandles(const CMangaVector& object, bool swapped);
+  // A handle at a canvas point: a black 6 x 6 square around a white 4 x 4
+  // one (the colours exchanged when swapped).
+  void DrawHandle(CImage32& image, double x, double y, bool swapped);
+  void DrawHandleEdge(CImage32& image, double x0, double y0, double x1, double y1);
+  void CanvasToScreenInPlace(double& x, double& y) const;
+
+  // The ruler images, and the rulers presented: straight onto the window
+  // (PresentRulers, which leaves the canvas alone) or through the view
+  // image (PresentWithRulers). Both do without rulers when "RulerShow" is
+  // off, which then only presents the view image.
+  void DrawRulers();
+  void PresentRulers(CWindowSurface* wnd);
+  void PresentWithRulers(CWindowSurface* wnd);
+
+  // The brush-size outline that follows the pointer: a diameter under 2 or
+  // from 512 view pixels shows none.
+  void SetBrushCursorSize(int diameter);
+  bool IsBrushOutlineShown() const { return brushOutlineValid_ != 0; }
+  // A one-pixel black ring with a white inside up to radius 4, else a white
+  // circle inside a black one, centred on (x, y).
+  void DrawBrushOutline(CImage32& image, double x, double y, double r);
+  // Draws the outline at the pointer on the back image and presents it:
+  // with rectOnly only the union of the old and new outline places (grown
+  // by 2); with a start mark a second, fainter outline at (dx, dy) canvas
+  // pixels from it.
+  void DrawBrushCursor(CWindowSurface* wnd, bool rectOnly, bool withStartMark, double dx,
+                       double dy);
+  // The outline of a brush of that canvas size in the middle of the view.
+  void ShowBrushSize(CWindowSurface* wnd, double size);
+  void CopyViewToBack();
+  // The layer at the index, reduced to fit, centred over the picture until
+  // the next present.
+  void ShowLayerPreview(CWindowSurface* wnd, int index);
 
   // Filter preview. The visible canvas rect ignores rotation and is held
   // on the canvas: x, y and the sizes from 0, the sizes up to the canvas
@@ -255,6 +339,16 @@ class CMangaView {
   uint8_t buttonDown_ = 0;
   int mouseX_ = 0;
   int mouseY_ = 0;
+
+  double finalScale_ = 1.0;
+  double renderScale_ = 1.0;
+  double canvasOriginX_ = 0;
+  double canvasOriginY_ = 0;
+  int vectorCacheX_ = 0;
+  int vectorCacheY_ = 0;
+  int subImageX_ = 0;
+  int subImageY_ = 0;
+  uint8_t brushOutlineValid_ = 0;
 };
 
 }  // namespace gesk

@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <vector>
+
+#include "document/MangaSystem.h"
+#include "image/TileBlit.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/RandomDocument.h"
+#include "support/ViewDocument.h"
+#include "view/FloatingTransform.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFFFF0000;
+
+// The whole canvas at level 0.
+CImage32 Compose(TViewDocument& doc, bool floating = false) {
+  CImage32 target(doc.engine.GetWidth(), doc.engine.GetHeight());
+  doc.view.ComposeCanvas(target, floating,
+                         NRECT(0, 0, doc.engine.GetWidth(), doc.engine.GetHeight()), 0, 1.0, false);
+  return target;
+}
+
+// Where pixels of the colour lie (empty when none do).
+NRECT BoundsOf(const CImage32& image, uint32_t colour) {
+  NRECT r;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      if (image.GetPixel(x, y) == colour) r.UnionPoint(x, y);
+  return r;
+}
+
+TEST(CMangaViewCompose, BackgroundIsWhiteOrACheckerFixedToTheCanvas) {
+  TViewDocument doc(64, 64, 64, 64);
+  doc.system.SetCheckerBackground(false);
+  EXPECT_EQ(BoundsOf(Compose(doc), kWhite), NRECT(0, 0, 64, 64));
+
+  doc.system.SetCheckerBackground(true);
+  const uint32_t light = 0xFFF8F8F8, dark = 0xFFE8E8E8;
+  // 16-pixel squares, dark where exactly one of the square's column and row
+  // is odd; a target showing the canvas from (5, 3) shows the same squares.
+  struct Case {
+    int rx, ry, x, y;
+    uint32_t want;
+  } cases[] = {
+      {0, 0, 0, 0, light},   {0, 0, 15, 15, light}, {0, 0, 16, 0, dark},  {0, 0, 0, 16, dark},
+      {0, 0, 16, 16, light}, {5, 3, 0, 0, light},   {5, 3, 10, 0, light}, {5, 3, 11, 0, dark},
+      {5, 3, 11, 13, light}, {5, 3, 10, 13, dark},
+  };
+  for (const Case& c : cases) {
+    CImage32 target(32, 32);
+    doc.view.ComposeCanvas(target, false, NRECT(c.rx, c.ry, 32, 32), 0, 1.0, false);
+    EXPECT_EQ(target.GetPixel(c.x, c.y), c.want)
+        << c.rx << "," << c.ry << " at " << c.x << "," << c.y;
+  }
+}
+
+TEST(CMangaViewCompose, ClippingLayerOverAHiddenBaseShowsNothing) {
+  TViewDocument doc(32, 32, 32, 32);
+  doc.system.SetCheckerBackground(false);
+  CMangaLayer& base = *doc.engine.GetCurrentLayer();
+  FillRect(base.GetTile32(), 0, 0, 32, 32, kRed);
+  base.GetProperties().visible = 0;
+  CMangaLayer& clipped = AddCanvasLayer(doc.engine, kLayer32);
+  FillRect(clipped.GetTile32(), 0, 0, 32, 32, 0xFF0000FF);
+  clipped.GetProperties().clipping = 1;
+  EXPECT_EQ(BoundsOf(Compose(doc), kWhite), NRECT(0, 0, 32, 32));
+  base.GetProperties().visible = 1;
+  EXPECT_EQ(BoundsOf(Compose(doc), 0xFF0000FF), NRECT(0, 0, 32, 32));
+}
+
+TEST(CMangaViewCompose, HalftoneLayerShowsItsScreenExceptDuringAFilterPreview) {
+  TViewDocument doc(64, 64, 64, 64, kLayer8);
+  doc.system.SetCheckerBackground(false);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  layer.SetColor(0xFF000000);
+  FillRect(layer.GetTile8(), 0, 0, 64, 64, 128);
+  layer.SetHalftone(1, 60, true);
+  layer.RefreshAll();
+  const auto count = [](const CImage32& image) {
+    int ink = 0, paper = 0, grey = 0;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
+        const uint32_t p = image.GetPixel(x, y);
+        (p == 0xFF000000 ? ink : p == kWhite ? paper : grey)++;
+      }
+    return std::vector<int>{ink, paper, grey};
+  };
+  const std::vector<int> screen = count(Compose(doc));
+  EXPECT_GT(screen[0], 0);
+  EXPECT_GT(screen[1], 0);
+  EXPECT_EQ(screen[2], 0);
+  doc.view.BeginPreview();
+  EXPECT_EQ(count(Compose(doc)), (std::vector<int>{0, 0, 64 * 64}));
+  doc.view.EndPreview();
+  EXPECT_EQ(count(Compose(doc)), screen);
+}
+
+TEST(CMangaViewCompose, SelectionTintsOutsideQuickMaskPaintsInsideNeitherWhileTransforming) {
+  TViewDocument doc(40, 40, 40, 40);
+  doc.system.SetCheckerBackground(false);
+  FillRect(doc.engine.GetCurrentLayer()->GetTile32(), 0, 0, 4, 4, kRed);
+  CMangaSelect& selection = *doc.engine.GetCurrentSelection();
+  FillRect(selection.GetMask(), 10, 10, 10, 10, 255);
+  selection.GetMipmap().BuildAll();
+  struct Case {
+    int display;
+    bool quickMask, transforming, outsideTinted, insidePainted;
+  } cases[] = {
+      {2, false, false, true, false},  {3, false, false, true, false},
+      {1, false, false, false, false}, {1, true, false, false, true},
+      {3, true, false, false, true},   {3, false, true, false, false},
+      {3, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    doc.system.SetSelectionDisplay(c.display);
+    doc.system.SetQuickMask(c.quickMask);
+    if (c.transforming) doc.view.BeginTransform();
+    const CImage32 image = Compose(doc);
+    if (c.transforming) {
+      doc.view.RestoreFloatingSource();
+      doc.view.EndTransform();
+    }
+    SCOPED_TRACE(testing::Message() << "display " << c.display << " quick mask " << c.quickMask
+                                    << " transforming " << c.transforming);
+    EXPECT_EQ(image.GetPixel(30, 30) != kWhite, c.outsideTinted);
+    EXPECT_EQ(image.GetPixel(15, 15) != kWhite, c.insidePainted);
+    if (c.outsideTinted)
+      EXPECT_GT(image.GetPixel(30, 30) & 0xFF, (image.GetPixel(30, 30) >> 16) & 0xFF);
+    if (c.insidePainted)
+      EXPECT_GT((image.GetPixel(15, 15) >> 16) & 0xFF, image.GetPixel(15, 15) & 0xFF);
+  }
+}
+
+// A 100 x 100 page with a red 20 x 20 square at (40, 40).
+struct TSquarePage : TViewDocument {
+  TSquarePage() : TViewDocument(100, 100, 100, 100) {
+    system.SetCheckerBackground(false);
+    CMangaLayer& layer = *engine.GetCurrentLayer();
+    FillRect(layer.GetTile32(), 40, 40, 20, 20, kRed);
+    layer.RefreshAll();
+  }
+};
+
+TEST(CMangaViewCompose, FloatingPixelsFollowTheMoveAndTheTransform) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  // A move shows the lifted square at the rounded offset, with Shift only
+  // along the dominant axis; the cut leaves the source empty meanwhile.
+  struct Move {
+    bool shift;
+    double dx, dy;
+    NRECT want;
+  } moves[] = {
+      {false, 10.4, -3.6, {50, 36, 20, 20}},
+      {true, 10.4, -3.6, {50, 40, 20, 20}},
+      {true, -2, 7, {40, 47, 20, 20}},
+  };
+  for (const Move& m : moves) {
+    TSquarePage doc;
+    platform.keys.SetKeyDown(VK_SHIFT, m.shift);
+    doc.view.BeginMove(true);
+    doc.view.MoveBy(m.dx, m.dy);
+    EXPECT_EQ(BoundsOf(Compose(doc, true), kRed), m.want) << m.dx << "," << m.dy;
+    EXPECT_EQ(BoundsOf(Compose(doc, false), kRed), NRECT());
+  }
+  platform.keys.SetKeyDown(VK_SHIFT, false);
+
+  // Scaled (2, 1) and turned a quarter: twice as tall as wide about the
+  // same centre.
+  TSquarePage doc;
+  doc.view.BeginTransform();
+  doc.view.SetTransformScaleX(2);
+  doc.view.SetTransformScaleY(1);
+  doc.view.SetTransformAngle(std::numbers::pi / 2);
+  EXPECT_EQ(BoundsOf(Compose(doc, true), kRed), NRECT(40, 30, 20, 40));
+  doc.view.SetTransformOffsetX(5.5);
+  EXPECT_EQ(BoundsOf(Compose(doc, true), kRed), NRECT(46, 30, 20, 40));
+}
+
+TEST(CMangaViewCompose, LayersComeFromTheirMipLevelAtTheScaledOffset) {
+  TViewDocument doc(64, 64, 64, 64);
+  doc.system.SetCheckerBackground(false);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  FillRect(layer.GetTile32(), 0, 0, 16, 16, kRed);
+  layer.SetOffset(6, 2);
+  layer.RefreshAll();
+  // Level 1 of the canvas from (4, 0): the layer lands at (floor(0.5 x 2),
+  // floor(0.5 x 2)).
+  CImage32 half(16, 16);
+  doc.view.ComposeCanvas(half, false, NRECT(4, 0, 32, 32), 1, 0.5, false);
+  EXPECT_EQ(BoundsOf(half, kRed), NRECT(1, 1, 8, 8));
+  CImage32 quarter(8, 8);
+  doc.view.ComposeCanvas(quarter, false, NRECT(0, 0, 32, 32), 2, 0.25, false);
+  EXPECT_EQ(BoundsOf(quarter, kRed), NRECT(1, 0, 4, 4));
+}
+
+// At level 0 with the checker off the view shows what the document's own
+// flatten gives on white once draft layers are included: the view shows
+// drafts, the flatten leaves them out unless asked.
+TEST(CMangaViewCompose, RandomStacksMatchTheDocumentsFlattenAtLevelZero) {
+  using namespace randomdoc;
+  Rand rnd(24001);
+  for (int round = 0; round < 40; ++round) {
+    CMangaSystem system;
+    system.SetCheckerBackground(false);
+    CMangaEngine doc(nullptr, &system);
+    MakeRandomDocument(rnd, doc, 160, 160);
+    const int w = doc.GetWidth(), h = doc.GetHeight();
+    CMangaView view;
+    view.SetEngine(&doc);
+    view.Resize(w + 40, h + 40);
+    view.GetWorkImage().Resize(w + 40, h + 40);  // as a full render at zoom 1 sizes it
+    view.RenderVectorLayers(false, -1);
+
+    CImage32 shown(w, h);
+    view.ComposeCanvas(shown, true, NRECT(0, 0, w, h), 0, 1.0, false);
+    TComposeOptions options;
+    options.includeDraft = 1;
+    CImage32 flat(w, h);
+    ASSERT_EQ(doc.FlattenToImage32(flat, options, nullptr), 1);
+    int bad = 0;
+    for (int y = 0; y < h && bad < 3; ++y)
+      for (int x = 0; x < w && bad < 3; ++x)
+        if (shown.GetPixel(x, y) != flat.GetPixel(x, y)) {
+          ++bad;
+          ADD_FAILURE() << "round " << round << " at " << x << "," << y << std::hex << " view "
+                        << shown.GetPixel(x, y) << " flatten " << flat.GetPixel(x, y) << std::dec
+                        << "\n"
+                        << Describe(doc, options);
+        }
+    if (bad) return;
+  }
+}
+
+TEST(CMangaViewCompose, VectorCachesHoldTheVisiblePartAtMipScale) {
+  TViewDocument doc(400, 300, 100, 80);
+  doc.system.SetCheckerBackground(false);
+  CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayerVector);
+  CMangaVector& box = *doc.engine.InsertVectorObject(&layer, 0);
+  box.GetProp().kind = 1;
+  box.GetProp().color = kRed;
+  box.GetRect() = NRECT(180, 140, 40, 20);
+  doc.view.GetWorkImage().Resize(100, 80);
+
+  // Zoom 1, centred: the cache holds the canvas under the view plus a
+  // pixel's margin, and the object's handles are collected.
+  doc.view.RenderVectorLayers(false, -1);
+  EXPECT_EQ(doc.view.GetVectorCacheOriginX(), 150);
+  EXPECT_EQ(doc.view.GetVectorCacheOriginY(), 110);
+  EXPECT_EQ(layer.GetViewCache().Width(), 102);
+  EXPECT_EQ(layer.GetViewCache().Height(), 82);
+  EXPECT_EQ(box.GetHandles().size(), 8u);
+  CImage32 target(100, 80);
+  doc.view.ComposeCanvas(target, false, NRECT(150, 110, 100, 80), 0, 1.0, false);
+  EXPECT_EQ(BoundsOf(target, kRed), NRECT(30, 30, 40, 20));
+  doc.view.ComposeCanvas(target, false, NRECT(150, 110, 100, 80), 0, 1.0, true);
+  EXPECT_EQ(BoundsOf(target, kRed), NRECT());
+
+  // Zoom 1/4 (level 2): the whole canvas at quarter scale, whole mip pixels.
+  doc.Info().SetZoom(0.25);
+  doc.view.GetWorkImage().Resize(404, 324);
+  doc.view.RenderVectorLayers(false, -1);
+  EXPECT_EQ(doc.view.GetVectorCacheOriginX(), 0);
+  EXPECT_EQ(layer.GetViewCache().Width(), 100);
+  EXPECT_EQ(layer.GetViewCache().Height(), 75);
+  CImage32 small(100, 75);
+  doc.view.ComposeCanvas(small, false, NRECT(0, 0, 400, 300), 2, 0.25, false);
+  EXPECT_EQ(BoundsOf(small, kRed), NRECT(45, 35, 10, 5));
+
+  // A hidden layer only loses its handles.
+  layer.GetProperties().visible = 0;
+  doc.view.RenderVectorLayer(1, false);
+  EXPECT_TRUE(box.GetHandles().empty());
+}
+
+TEST(FloatingTransform, PositionsPastThirtyTwoThousandPixelsAreExact) {
+  CImageTile32 source;
+  source.Resize(40000, 2);
+  source.SetPixel(39990, 1, kRed);
+  CImage32 target(20, 4);
+  target.Fill(0);
+  TQuadPlot plot;
+  // Source pixel 39990 under target pixel 5.
+  DrawFloatingTransformed32(target, 5 + 20000 - 39990, 1, 0, 1, 1, source, plot);
+  EXPECT_EQ(BoundsOf(target, kRed), NRECT(5, 1, 1, 1));
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "document/MangaAlign.h"
+#include "document/MangaSystem.h"
+#include "document/ToolState.h"
+#include "support/ViewDocument.h"
+#include "view/MangaView.h"
+#include "view/OverlayDrawing.h"
+#include "view/RenderScales.h"
+
+namespace gesk {
+namespace {
+
+constexpr uint32_t kGrey = 0xFF808080;
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlue = 0xFF0000FF;
+constexpr uint32_t kRed = 0xFFFF0000;
+
+// The base colour with a line of the colour blended over it.
+uint32_t Over(uint32_t base, uint32_t colour, int opacity) {
+  CImage32 p(1, 1);
+  p.Fill(base);
+  p.BlendVLine(0, 0, 0, colour, opacity);
+  return p.GetPixel(0, 0);
+}
+
+// A view whose last render drew the canvas at render scale g from (0, 0) of
+// a grey image covering the canvas, as a render at `zoom` does.
+struct TGuidePage : TViewDocument {
+  CImage32 image;
+
+  TGuidePage(int w, int h, double zoom) : TViewDocument(w, h, 600, 400) {
+    Info().SetZoom(zoom);
+    const TRenderScales t = RenderScalesFor(zoom);
+    view.SetRenderScales(t.g, t.l);
+    view.SetCanvasOrigin(0, 0);
+    image.Resize(int(w * t.g) + 2, int(h * t.g) + 2);
+    image.Fill(kGrey);
+  }
+  TGridSettings& Grid() { return system.GetGridSettings(); }
+  NRECT Whole() const { return NRECT(0, 0, image.Width(), image.Height()); }
+};
+
+TEST(CMangaViewGrid, PixelGridEmphasisesEveryPeriodAndItsSquare) {
+  struct Case {
+    int period, line, opacity;
+  } cases[] = {
+      {8, 1, 32},  {8, 7, 32}, {8, 8, 64},   {8, 16, 64},    {8, 64, 112},    {8, 128, 112},
+      {1, 5, 112}, {0, 8, 32}, {-3, 64, 32}, {65536, 8, 32}, {46341, 64, 32},
+  };
+  for (const Case& c : cases) {
+    // Zoom 6 draws at render scale 8: canvas pixel i at x = 8 i.
+    TGuidePage page(130, 10, 6);
+    page.Grid().SetShow(false);
+    page.Grid().SetZoomEnabled(true);
+    page.Grid().SetZoom(c.period);
+    page.view.DrawGrid(page.image, page.Whole());
+    SCOPED_TRACE(testing::Message() << "period " << c.period << " line " << c.line);
+    EXPECT_EQ(page.image.GetPixel(8 * c.line, 3), Over(kGrey, kBlack, c.opacity));
+    EXPECT_EQ(page.image.GetPixel(8 * c.line + 1, 3), Over(kGrey, kWhite, c.opacity));
+    EXPECT_EQ(page.image.GetPixel(8 * c.line + 4, 3), kGrey);
+    // Rows likewise, their twins below.
+    if (c.line <= 10) {
+      EXPECT_EQ(page.image.GetPixel(3, 8 * c.line), Over(kGrey, kBlack, c.opacity));
+      EXPECT_EQ(page.image.GetPixel(3, 8 * c.line + 1), Over(kGrey, kWhite, c.opacity));
+    }
+  }
+  // Below zoom 6 the pixel grid is not drawn.
+  TGuidePage page(130, 10, 5);
+  page.Grid().SetShow(false);
+  page.view.DrawGrid(page.image, page.Whole());
+  EXPECT_EQ(page.image.GetPixel(8 * 8, 3), kGrey);
+}
+
+TEST(CMangaViewGrid, SkipGridHidesTheGridWhileASnapModeIsOn) {
+  for (int mode = 0; mode <= 6; ++mode)
+    for (bool skip : {false, true}) {
+      TGuidePage page(400, 300, 1);
+      page.Grid().SetPixelSpacing(50, 50);
+      page.system.SetSkipGrid(skip);
+      page.align.SetSnapMode(mode);
+      page.view.DrawGrid(page.image, page.Whole());
+      const bool shown = !skip || mode == 0;
+      EXPECT_EQ(page.image.GetPixel(50, 7) != kGrey, shown) << "mode " << mode << " skip " << skip;
+    }
+}
+
+TEST(CMangaViewGrid, PixelSpacingsDarkenEveryTenthLineAndHoldToTheClip) {
+  TGuidePage page(400, 300, 1);
+  page.Grid().SetPixelSpacing(20, 30);
+  page.view.DrawGrid(page.image, NRECT(0, 0, 300, 200));
+  EXPECT_EQ(page.image.GetPixel(20, 7), Over(kGrey, kBlue, 32));
+  EXPECT_EQ(page.image.GetPixel(200, 7), Over(kGrey, kBlue, 64));
+  EXPECT_EQ(page.image.GetPixel(7, 30), Over(kGrey, kBlue, 32));
+  EXPECT_EQ(page.image.GetPixel(21, 7), kGrey);
+  // Columns right of the clip and rows below it are left out.
+  EXPECT_EQ(page.image.GetPixel(320, 7), kGrey);
+  EXPECT_EQ(page.image.GetPixel(7, 210), kGrey);
+}
+
+TEST(CMangaViewGrid, CentimetreGridAddsMillimetresPastAHundredViewPixels) {
+  // 600 dpi: 236.2 canvas pixels a centimetre; at zoom 0.5 and 0.4 the
+  // canvas is drawn at render scale 0.5 (118.1 work pixels a centimetre).
+  for (double zoom : {0.5, 0.4}) {
+    TGuidePage page(1000, 600, zoom);
+    page.Grid().SetCmSpacing(1.0, 1.0);
+    page.view.DrawGrid(page.image, page.Whole());
+    const bool mm = zoom == 0.5;
+    SCOPED_TRACE(zoom);
+    EXPECT_EQ(page.image.GetPixel(11, 5), mm ? Over(kGrey, kBlue, 32) : kGrey);
+    EXPECT_EQ(page.image.GetPixel(59, 5), mm ? Over(kGrey, kBlue, 48) : kGrey);
+    const uint32_t cm = Over(kGrey, kBlue, 64);
+    EXPECT_EQ(page.image.GetPixel(118, 5), mm ? Over(cm, kBlue, 32) : cm);
+    EXPECT_EQ(page.image.GetPixel(5, 118), mm ? Over(cm, kBlue, 32) : cm);
+  }
+}
+
+TEST(CMangaViewGuides, ConcentricRingsLieStepTimesRenderScaleApart) {
+  // Zoom 3 renders at scale 4 and reduces by 0.75: rings 4 x 30 work
+  // pixels apart are 3 x 30 view pixels apart.
+  TGuidePage page(300, 200, 3);
+  page.align.SetSnapMode(CMangaAlign::kSnapConcentric);
+  page.align.centreX = 100;
+  page.align.centreY = 100;
+  page.view.DrawSnapGuides(page.image, page.Whole(), false);
+  for (int k = 1; k <= 3; ++k) {
+    const int x = 400 + 120 * k;
+    EXPECT_EQ(page.image.GetPixel(x, 400), Over(kGrey, kRed, 128)) << "ring " << k;
+    EXPECT_EQ(page.image.GetPixel(x + 1, 400), Over(kGrey, kWhite, 128)) << "ring " << k;
+    EXPECT_EQ(page.image.GetPixel(x - 60, 400), kGrey) << "ring " << k;
+  }
+  // The centre is a small cross.
+  EXPECT_NE(page.image.GetPixel(400, 397), kGrey);
+  EXPECT_NE(page.image.GetPixel(397, 400), kGrey);
+}
+
+TEST(CMangaViewGuides, SnapGuidesOnlyForStrokeToolsCurveGuideForEveryTool) {
+  const TToolState saved = GetToolState();
+  for (int tool : {TToolState::kBrushKind, TToolState::kTransformKind}) {
+    GetToolState().kind = tool;
+    TGuidePage page(300, 200, 1);
+    page.align.SetSnapMode(CMangaAlign::kSnapAxis);
+    page.view.DrawSnapGuides(page.image, page.Whole(), false);
+    const bool stroke = tool == TToolState::kBrushKind;
+    EXPECT_EQ(page.image.GetPixel(100, 5) != kGrey, stroke);
+    // Never in a cached paint.
+    page.image.Fill(kGrey);
+    page.view.DrawSnapGuides(page.image, page.Whole(), true);
+    EXPECT_EQ(page.image.GetPixel(100, 5), kGrey);
+
+    page.align.SetSnapMode(CMangaAlign::kSnapCurve);
+    page.align.curvePoints = {{20, 20}, {100, 60}, {180, 20}};
+    CImage32& view = page.view.GetCanvasImage();
+    view.Fill(kGrey);
+    page.view.DrawCurveGuides(view, NRECT(0, 0, view.Width(), view.Height()), false);
+    EXPECT_GT(page.align.curvePath.size(), 2u);
+    EXPECT_FALSE(page.align.panelRect.IsEmpty());
+  }
+  GetToolState() = saved;
+}
+
+TEST(CMangaViewGuides, AxisNetContinuesAcrossPartialImages) {
+  TGuidePage page(400, 300, 1);
+  page.align.SetSnapMode(CMangaAlign::kSnapAxis);
+  page.view.DrawSnapGuides(page.image, page.Whole(), false);
+  // A partial render draws into a temporary image of its rect.
+  const int qx = 130, qy = 70;
+  CImage32 part(150, 120);
+  part.Fill(kGrey);
+  page.view.SetSubImageOffset(qx, qy);
+  page.view.DrawSnapGuides(part, NRECT(0, 0, 150, 120), false);
+  int differ = 0;
+  for (int y = 0; y < 119; ++y)
+    for (int x = 0; x < 149; ++x)
+      differ += part.GetPixel(x, y) != page.image.GetPixel(qx + x, qy + y);
+  EXPECT_EQ(differ, 0);
+}
+
+TEST(CMangaViewGuides, FourPlacedPointsSetTheVanishingPoint) {
+  struct Case {
+    CVector2<double> p[4];
+    int count, x, y;
+  } cases[] = {
+      {{{0, 0}, {10, 10}, {0, 40}, {10, 30}}, 4, 20, 20},
+      {{{0, 0}, {10, 10}, {0, 5}, {10, 15}}, 0, 7, 7},  // parallel: placing starts again
+  };
+  for (const Case& c : cases) {
+    TGuidePage page(300, 200, 1);
+    page.align.SetSnapMode(CMangaAlign::kSnapRadial);
+    page.align.perspectiveReady = 1;
+    page.align.vanishCount = 4;
+    page.align.centreX = page.align.centreY = 7;
+    for (int k = 0; k < 4; ++k) page.align.vanishPoints[k] = c.p[k];
+    page.view.DrawSnapGuides(page.image, page.Whole(), false);
+    EXPECT_EQ(page.align.vanishCount, c.count);
+    EXPECT_EQ(page.align.perspectiveReady, c.count ? 1 : 0);
+    EXPECT_EQ(page.align.centreX, c.x);
+    EXPECT_EQ(page.align.centreY, c.y);
+  }
+}
+
+TEST(CMangaViewGuides, SelectedObjectsGetHandlesSwappedWhenSeveral) {
+  TViewDocument doc(200, 200, 200, 200, kLayerVector);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  CMangaVector& a = *doc.engine.InsertVectorObject(&layer, 0);
+  a.GetProp().kind = 1;
+  a.GetRect() = NRECT(40, 40, 60, 20);
+  CMangaVector& b = *doc.engine.InsertVectorObject(&layer, 1);
+  b.GetProp().kind = 21;  // a line: its handles are joined
+  b.GetRect() = NRECT(20, 120, 100, 40);
+  layer.GetVectorList().SetCurrent(0);
+  doc.view.GetWorkImage().Resize(200, 200);
+  doc.view.RenderVectorLayers(false, -1);
+  CImage32& picture = doc.view.GetCanvasImage();
+
+  picture.Fill(kGrey);
+  doc.view.DrawSelectedObjectHandles(&layer);
+  // Zoom 1, centred: canvas and view coincide. A handle is a black 6 x 6
+  // square with a white 4 x 4 one inside.
+  EXPECT_EQ(picture.GetPixel(38, 38), kBlack);
+  EXPECT_EQ(picture.GetPixel(40, 40), kWhite);
+  EXPECT_EQ(picture.GetPixel(43, 43), kBlack);
+  EXPECT_EQ(picture.GetPixel(70, 40), kWhite);  // the top edge's middle
+  EXPECT_EQ(picture.GetPixel(55, 40), kGrey);   // rectangles show no edges
+  EXPECT_EQ(picture.GetPixel(20, 120), kGrey);  // not selected
+
+  layer.GetVectorList().SetFlag(1, true);
+  picture.Fill(kGrey);
+  doc.view.DrawSelectedObjectHandles(&layer);
+  EXPECT_EQ(picture.GetPixel(40, 40), kBlack);
+  EXPECT_EQ(picture.GetPixel(38, 38), kWhite);
+  EXPECT_NE(picture.GetPixel(45, 120), kGrey);  // the line's handles joined
+}
+
+TEST(OverlayDrawing, GuideLineTwinLiesAlongTheMinorAxisAndClips) {
+  CImage32 image(20, 20);
+  image.Fill(kGrey);
+  DrawGuideLine(image, 2, 5, 12, 7, kRed, kWhite, 255);
+  EXPECT_EQ(image.GetPixel(2, 5), kRed);
+  EXPECT_EQ(image.GetPixel(2, 6), kWhite);
+  DrawGuideLine(image, 15, 2, 16, 12, kRed, kWhite, 255);
+  EXPECT_EQ(image.GetPixel(15, 2), kRed);
+  EXPECT_EQ(image.GetPixel(16, 2), kWhite);
+
+  image.Fill(kGrey);
+  DrawGuideLineClipped(image, NRECT(5, 0, 5, 20), -100, 10, 100, 10, kRed, kWhite, 255);
+  EXPECT_EQ(image.GetPixel(4, 10), kGrey);
+  EXPECT_EQ(image.GetPixel(5, 10), kRed);
+  EXPECT_EQ(image.GetPixel(9, 10), kRed);
+  EXPECT_EQ(image.GetPixel(10, 10), kGrey);
+  DrawGuideLineClipped(image, NRECT(5, 0, 5, 5), -100, 10, 100, 10, kBlue, kWhite, 255);
+  EXPECT_EQ(image.GetPixel(7, 10), kRed);
+}
+
+}  // namespace
+}  // namespace gesk

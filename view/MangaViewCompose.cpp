@@ -1,0 +1,352 @@
+// The canvas view's picture of the layers: the visible canvas part at one
+// mip level, with the background, clip groups, filter-preview tiles, the
+// floating pixels of a move or free transform, the selection tint or quick
+// mask and the overlays; and the vector layers' caches it draws from.
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/LayerStack.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "document/OverlayImage.h"
+#include "image/BlendKinds.h"
+#include "image/BltTable.h"
+#include "image/NumericHelpers.h"
+#include "image/TileBlit.h"
+#include "image/Units.h"
+#include "view/FloatingTransform.h"
+#include "view/MangaView.h"
+#include "view/RenderScales.h"
+
+namespace gesk {
+
+namespace {
+
+constexpr uint32_t kCheckerLight = 0xFFF8F8F8;
+constexpr uint32_t kCheckerDark = 0xFFE8E8E8;
+constexpr int kCheckerSquare = 16;
+
+int FloorToInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
+int RoundHalfUp(double v) { return TruncToInt32Saturated(std::floor(v + 0.5)); }
+
+// The level of a 1-bit store: the bits themselves at level 0, 8-bit coverage
+// above it.
+struct TLevel1 {
+  CImageTile1* bits = nullptr;
+  CImageTile8* coverage = nullptr;
+};
+
+TLevel1 Level1(CMangaMipmap1& mipmap, int level) {
+  TLevel1 l;
+  if (level == 0) {
+    l.bits = mipmap.GetBase();
+  } else {
+    l.coverage = mipmap.GetLevel8(level);
+  }
+  return l;
+}
+
+// Draws a level of any depth onto a flat picture; whether anything was
+// written (the bounds are then in GetBltBounds).
+bool DrawLevel(CImage32& target, const TBltParam32& param, int x, int y, CImageTile32* t32,
+               CImageTile8* t8, CImageTile1* t1) {
+  if (t32) return DrawInto32(param, target, x, y, *t32);
+  if (t8) return DrawInto32(param, target, x, y, *t8);
+  if (t1) return DrawInto32(param, target, x, y, *t1);
+  return false;
+}
+
+// Draws the layers of one composite: each from its mip level (or the
+// filter-preview tile for the current layer while a preview runs), vector
+// layers from their caches, the floating pixels after the current layer.
+class CViewComposeSink {
+ public:
+  CViewComposeSink(CMangaView& view, CImage32& target, const NRECT& rect, int level, double s,
+                   bool drawFloating, bool skipVectors)
+      : view_(view),
+        target_(target),
+        group_(view.GetGroupImage()),
+        rect_(rect),
+        level_(level),
+        s_(s),
+        drawFloating_(drawFloating),
+        skipVectors_(skipVectors),
+        current_(view.GetEngine()->GetCurrentLayerIndex()) {}
+
+  // The group image is sized and cleared by the first group of the
+  // composite; a composite without groups leaves it alone.
+  void BeginGroup() { group_.Begin(target_.Width(), target_.Height()); }
+  void FlushGroup(const TBltParam32& param) { group_.FlushOnto(target_, param); }
+
+  void Draw(const TLayerDraw& d) {
+    CImage32& onto = d.intoGroup ? group_.Image() : target_;
+    if (d.intoGroup && !group_.IsReady()) return;
+    CMangaLayer& layer = *d.layer;
+    if (d.depth == kLayerVector) {
+      if (skipVectors_) return;
+      const int x = FloorToInt(s_ * (double(view_.GetVectorCacheOriginX()) - rect_.x));
+      const int y = FloorToInt(s_ * (double(view_.GetVectorCacheOriginY()) - rect_.y));
+      onto.BlitImage(d.param, x, y, layer.GetViewCache());
+      if (d.intoGroup) group_.AddDirty(NRECT(0, 0, onto.Width(), onto.Height()));
+      return;
+    }
+    const double px = std::trunc(layer.GetOffsetX() + std::floor(layer.GetMoveOffsetX() + 0.5));
+    const double py = std::trunc(layer.GetOffsetY() + std::floor(layer.GetMoveOffsetY() + 0.5));
+    const int x = FloorToInt(s_ * (px - rect_.x)), y = FloorToInt(s_ * (py - rect_.y));
+    CImageTile32* t32 = nullptr;
+    CImageTile8* t8 = nullptr;
+    CImageTile1* t1 = nullptr;
+    if (view_.IsPreviewing() && d.index == current_) {
+      if (d.depth == kLayer32) t32 = &view_.GetPreviewTile32();
+      if (d.depth == kLayer8 || (d.depth == kLayer1 && level_ > 0)) t8 = &view_.GetPreviewTile8();
+      if (d.depth == kLayer1 && level_ == 0) t1 = &view_.GetPreviewTile1();
+    } else if (d.depth == kLayer32) {
+      t32 = layer.GetMipmap32().GetLevel(level_);
+    } else if (d.depth == kLayer8) {
+      t8 = layer.GetMipmap8().GetLevel(level_);
+    } else {
+      const TLevel1 l = Level1(layer.GetMipmap1(), level_);
+      t1 = l.bits;
+      t8 = l.coverage;
+    }
+    const bool drawn = DrawLevel(onto, d.param, x, y, t32, t8, t1);
+    if (d.intoGroup && drawn) group_.AddDirty(GetBltBounds());
+  }
+
+  void AfterLayer(int32_t index) {
+    if (!drawFloating_ || index != current_) return;
+    if (view_.IsMoving()) DrawMove();
+    if (view_.IsTransforming()) DrawTransform();
+  }
+
+ private:
+  // The lifted pixels at the move offset (Shift-constrained), with the
+  // layer's blend.
+  void DrawMove() {
+    CMangaLayer& layer = *view_.GetEngine()->GetCurrentLayer();
+    TBltParam32 param;
+    param.kind = layer.GetBlendOp();
+    param.opacity = layer.GetAlpha();
+    param.color = layer.GetColor();
+    const int x = TruncToInt32Saturated(s_ * (double(layer.GetOffsetX()) + view_.GetBoxOriginX() -
+                                              rect_.x + std::floor(view_.GetMoveOffsetX() + 0.5)));
+    const int y = TruncToInt32Saturated(s_ * (double(layer.GetOffsetY()) + view_.GetBoxOriginY() -
+                                              rect_.y + std::floor(view_.GetMoveOffsetY() + 0.5)));
+    switch (layer.GetType()) {
+      case kLayer32:
+        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap32().GetLevel(level_), nullptr,
+                  nullptr);
+        break;
+      case kLayer8:
+        DrawLevel(target_, param, x, y, nullptr, view_.GetFloatingMipmap8().GetLevel(level_),
+                  nullptr);
+        break;
+      case kLayer1: {
+        const TLevel1 l = Level1(view_.GetFloatingMipmap1(), level_);
+        DrawLevel(target_, param, x, y, nullptr, l.coverage, l.bits);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // The lifted pixels scaled and turned about the box centre plus the
+  // transform offset, unsmoothed.
+  void DrawTransform() {
+    CMangaLayer& layer = *view_.GetEngine()->GetCurrentLayer();
+    const NRECT& box = view_.GetFloatingBox();
+    const double cx = box.x + box.width / 2.0 + std::floor(view_.GetTransformOffsetX() + 0.5);
+    const double cy = box.y + box.height / 2.0 + std::floor(view_.GetTransformOffsetY() + 0.5);
+    const int x = TruncToInt32Saturated(s_ * (cx - rect_.x));
+    const int y = TruncToInt32Saturated(s_ * (cy - rect_.y));
+    const double angle = view_.GetTransformAngle();
+    const double sx = view_.GetTransformScaleX(), sy = view_.GetTransformScaleY();
+    TQuadPlot plot;
+    plot.color = layer.GetColor();
+    plot.opacity = layer.GetAlpha();
+    switch (layer.GetType()) {
+      case kLayer32:
+        if (CImageTile32* t = view_.GetFloatingMipmap32().GetLevel(level_))
+          DrawFloatingTransformed32(target_, x, y, angle, sx, sy, *t, plot);
+        break;
+      case kLayer8:
+        if (CImageTile8* t = view_.GetFloatingMipmap8().GetLevel(level_))
+          DrawFloatingTransformed8(target_, x, y, angle, sx, sy, *t, plot);
+        break;
+      case kLayer1: {
+        const TLevel1 l = Level1(view_.GetFloatingMipmap1(), level_);
+        if (l.bits) DrawFloatingTransformed1(target_, x, y, angle, sx, sy, *l.bits, plot);
+        if (l.coverage) DrawFloatingTransformed8(target_, x, y, angle, sx, sy, *l.coverage, plot);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  CMangaView& view_;
+  CImage32& target_;
+  CGroupPicture group_;
+  NRECT rect_;
+  int level_;
+  double s_;
+  bool drawFloating_;
+  bool skipVectors_;
+  int32_t current_;
+};
+
+}  // namespace
+
+void CMangaView::ComposeCanvas(CImage32& target, bool drawFloating, const NRECT& rect, int level,
+                               double s, bool skipVectors) {
+  if (!engine_) return;
+  const CMangaSystem* system = engine_->GetSystem();
+  const bool checker = system && system->IsCheckerBackground();
+  target.Fill(checker ? 0 : 0xFFFFFFFF);
+  CompositeLayers(target, drawFloating, rect, level, s, skipVectors);
+  if (checker)
+    target.FlattenOntoChecker(kCheckerLight, kCheckerDark, 2 * kCheckerSquare,
+                              TruncToInt32Saturated(-s * rect.x),
+                              TruncToInt32Saturated(-s * rect.y));
+
+  // The selection: its outside tinted, or in quick-mask mode its inside
+  // painted; neither while a free transform runs.
+  CMangaSelect* selection = engine_->GetCurrentSelection();
+  if (system && selection && !transforming_ && selection->GetMask().HasAnyTile()) {
+    const bool quickMask = system->IsQuickMask();
+    const bool tint = (system->GetSelectionDisplay() & 2) != 0;
+    CImageTile8* mask = selection->GetMipmap().GetLevel(level);
+    if (mask && (quickMask || tint)) {
+      TBltParam32 param;
+      param.kind = quickMask ? BltKind::kNormalKeep : BltKind::kInvertedCoverage;
+      param.color = quickMask ? system->GetQuickMaskColor() : system->GetSelectColorValue();
+      param.opacity = quickMask ? system->GetQuickMaskAlpha() : system->GetSelectColorAlpha();
+      DrawInto32(param, target, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y), *mask);
+    }
+  }
+
+  for (int32_t i = 0; i < engine_->GetOverlayCount(); ++i) {
+    COverlayImage* overlay = engine_->GetOverlay(i);
+    CImageTile32* tiles = overlay ? overlay->mipmap.GetLevel(level) : nullptr;
+    if (!tiles) continue;
+    TBltParam32 param;
+    param.kind = BltKind::kNormal;
+    DrawInto32(param, target, FloorToInt(s * (double(overlay->x) - rect.x)),
+               FloorToInt(s * (double(overlay->y) - rect.y)), *tiles);
+  }
+}
+
+void CMangaView::CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level,
+                                 double s, bool skipVectors) {
+  if (!engine_) return;
+  // Every layer shows, drafts too; halftone layers show their screens
+  // except while a filter preview or a free transform needs their plain
+  // values.
+  TComposeOptions options;
+  options.includeDraft = 1;
+  options.plainGray = previewing_ || transforming_;
+  CViewComposeSink sink(*this, target, rect, level, s, drawFloating, skipVectors);
+  WalkLayerStack(*engine_, options, sink);
+}
+
+NRECT CMangaView::GetFullRenderCanvasRect() const {
+  const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
+  const double z = info_->GetScale();
+  const TRenderScales t = RenderScalesFor(z);
+  const double ws = workImage_.Width() / t.g, hs = workImage_.Height() / t.g;
+  const double left = std::floor(cw / 2.0 - ws / 2 - (info_->GetScrollX() / t.l) / t.g);
+  const double top = std::floor(ch / 2.0 - hs / 2 - (info_->GetScrollY() / t.l) / t.g);
+  const double right = std::trunc(left + ws + 2), bottom = std::trunc(top + hs + 2);
+  // Held on the canvas in doubles first, so a view scrolled far away
+  // cannot overflow.
+  const int x0 = int(std::clamp(left, 0.0, double(cw))), y0 = int(std::clamp(top, 0.0, double(ch)));
+  const int x1 = int(std::clamp(right, 0.0, double(cw)));
+  const int y1 = int(std::clamp(bottom, 0.0, double(ch)));
+  if (x1 <= x0 || y1 <= y0) return NRECT();
+  NRECT r(x0, y0, x1 - x0, y1 - y0);
+  if (z < 1) r.AlignToGrid(std::max(1, int(1 / t.s)));
+  return r;
+}
+
+void CMangaView::UpdateVectorLayers(bool rerender, bool aaOff, int index) {
+  if (rerender) RenderVectorLayers(aaOff, index);
+}
+
+void CMangaView::RenderVectorLayers(bool aaOff, int index) {
+  if (!engine_) return;
+  if (index >= 0) {
+    RenderVectorLayer(index, aaOff);
+    return;
+  }
+  for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) RenderVectorLayer(i, aaOff);
+}
+
+void CMangaView::RenderVectorLayer(int index, bool aaOff) {
+  CMangaLayer* layer = engine_ ? engine_->GetLayer(index) : nullptr;
+  if (!layer || layer->GetType() != kLayerVector) return;
+  CVectorList& objects = layer->GetVectorList();
+  for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->ClearHandles();
+  if (!layer->IsVisible()) return;
+
+  const TRenderScales t = RenderScalesFor(info_->GetScale());
+  const double s = t.s;
+  const NRECT r = GetFullRenderCanvasRect();
+  vectorCacheX_ = r.x;
+  vectorCacheY_ = r.y;
+  CImage32& cache = layer->GetViewCache();
+  cache.Resize(std::max(1, TruncToInt32Saturated(r.width * s)),
+               std::max(1, TruncToInt32Saturated(r.height * s)));
+  cache.Fill(0);
+
+  const CMangaLayer* current = engine_->GetCurrentLayer();
+  const bool linked =
+      current && layer->GetGroup() != -1 && layer->GetGroup() == current->GetGroup();
+  const CMangaSystem* system = engine_->GetSystem();
+  TVectorRenderParam param;
+  param.offsetX = -r.x * s;
+  param.offsetY = -r.y * s;
+  param.scaleX = param.scaleY = s;
+  param.antiAlias = aaOff ? 2 : layer->GetAntiAliasMode();
+  param.collectHandles = 1;
+  if (editedHandle_ && system) {
+    // Panel-guide margins in cache pixels: given in pixels, or in
+    // millimetres at the document's resolution.
+    const auto margin = [&](int32_t m) {
+      if (system->GetFrameMarginUnit() == 1) return TruncToInt32Saturated(m * s);
+      return TruncToInt32Saturated(CmToPixel(m / 10.0, engine_->GetDpi()) * s) + 1;
+    };
+    param.marginX = margin(system->GetFrameMarginX());
+    param.marginY = margin(system->GetFrameMarginY());
+  }
+  for (int32_t k = 0; k < objects.GetCount(); ++k) {
+    CMangaVector& object = *objects.GetItem(k);
+    if (!object.IsVisible()) continue;
+    TVectorRenderParam p = param;
+    if (objects.IsFlagged(k) || linked) {
+      p.moveOffsetX = RoundHalfUp(layer->GetMoveOffsetX());
+      p.moveOffsetY = RoundHalfUp(layer->GetMoveOffsetY());
+    }
+    if (editedHandle_ && layer == current && k == objects.GetCurrentIndex()) {
+      p.selected = 1;
+      p.editedHandle = editedIndex_;
+    }
+    object.Render(cache, p);
+    if (object.GetType() == 31) {
+      // The render left the scene's lines in cache pixels: back to canvas.
+      const CVector2<double> from = object.GetCacheOrigin(), to = object.GetCanvasOrigin();
+      const auto toCanvas = [&](CVector2<double>& q) {
+        q.x = (q.x - from.x) / s + to.x;
+        q.y = (q.y - from.y) / s + to.y;
+      };
+      for (auto& edge : object.GetEdges3D()) {
+        toCanvas(edge.first);
+        toCanvas(edge.second);
+      }
+      for (auto& vertex : object.GetVertices3D()) toCanvas(vertex);
+    }
+  }
+}
+
+}  // namespace gesk

@@ -1,0 +1,401 @@
+// The canvas view's auxiliary graphics: the document and pixel grids and the
+// snap guides, drawn at render scale so they turn with the canvas; the
+// curve guide with its button bar and the object handles, drawn in view
+// pixels over the finished picture.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "base/SysHelpers.h"
+#include "document/MangaAlign.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "document/ToolState.h"
+#include "image/BezierSpline.h"
+#include "image/Line.h"
+#include "image/NumericHelpers.h"
+#include "image/Units.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+#include "view/OverlayDrawing.h"
+
+namespace gesk {
+
+namespace {
+
+int Trunc(double v) { return TruncToInt32Saturated(v); }
+int FloorInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
+
+// Grid lines across the canvas at render scale, each skipped when it lies
+// outside the clip rect's columns (rows) or the image.
+class CGridLines {
+ public:
+  CGridLines(CImage32& image, const NRECT& clip, double g, double ox, double oy, int cw, int ch)
+      : image_(image), clip_(clip) {
+    top_ = Trunc(oy);
+    bottom_ = Trunc(oy + std::trunc(ch * g));
+    left_ = Trunc(ox);
+    right_ = Trunc(ox + std::trunc(cw * g));
+  }
+  // Column x; with a twin, the same in white one pixel to the right.
+  void Column(int x, uint32_t colour, int opacity, bool twin) {
+    if (x < clip_.x || x >= clip_.x + clip_.width || x < 0 || x >= image_.Width()) return;
+    image_.BlendVLine(x, top_, bottom_, colour, opacity);
+    if (twin) image_.BlendVLine(x + 1, top_, bottom_, kOverlayWhite, opacity);
+  }
+  // Row y; with a twin, the same in white one pixel below.
+  void Row(int y, uint32_t colour, int opacity, bool twin) {
+    if (y < clip_.y || y >= clip_.y + clip_.height || y < 0 || y >= image_.Height()) return;
+    image_.BlendHLine(left_, right_, y, colour, opacity);
+    if (twin) image_.BlendHLine(left_, right_, y + 1, kOverlayWhite, opacity);
+  }
+
+ private:
+  CImage32& image_;
+  NRECT clip_;
+  int top_, bottom_, left_, right_;
+};
+
+// The opacity of pixel-grid line i: darker at multiples of the emphasis
+// period, darker still at multiples of its square. A period under 1 (the
+// settings file does not limit it) emphasises nothing.
+int PixelGridOpacity(int64_t i, int64_t period) {
+  if (period < 1) return 32;
+  if (i % (period * period) == 0) return 112;
+  if (i % period == 0) return 64;
+  return 32;
+}
+
+void DrawCross(CImage32& image, const NRECT& clip, double x, double y, double half, int opacity) {
+  DrawGuideLineClipped(image, clip, x - half, y, x + half, y, kOverlayRed, kOverlayWhite, opacity);
+  DrawGuideLineClipped(image, clip, x, y - half, x, y + half, kOverlayRed, kOverlayWhite, opacity);
+}
+
+// A ray from p at the angle between radii r0 and r1.
+void DrawRay(CImage32& image, const NRECT& clip, const Vector2d& p, double angle, double r0,
+             double r1, int opacity) {
+  const double c = std::cos(angle), s = std::sin(angle);
+  DrawGuideLineClipped(image, clip, p.x + c * r0, p.y + s * r0, p.x + c * r1, p.y + s * r1,
+                       kOverlayRed, kOverlayWhite, opacity);
+}
+
+}  // namespace
+
+void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
+  CMangaSystem* system = engine_ ? engine_->GetSystem() : nullptr;
+  if (!system) return;
+  const TGridSettings& grid = system->GetGridSettings();
+  const CMangaAlign* align = engine_->GetAlign();
+  if (system->IsSkipGrid() && align && align->GetSnapMode() != CMangaAlign::kSnapNone) return;
+  const double zoom = info_->GetScale();
+  const bool pixelGrid = zoom >= 6 && grid.IsZoomEnabled();
+  if (!grid.IsShown() && !pixelGrid) return;
+
+  const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
+  const double g = renderScale_, ox = canvasOriginX_, oy = canvasOriginY_;
+  CGridLines lines(image, clip, g, ox, oy, cw, ch);
+  if (grid.GetUnit() == 0 || pixelGrid) {
+    const int u = pixelGrid ? 1 : std::max(1, grid.GetPixelX());
+    const int v = pixelGrid ? 1 : std::max(1, grid.GetPixelY());
+    const uint32_t colour = pixelGrid ? kOverlayBlack : kOverlayBlue;
+    const auto opacity = [&](int i) {
+      return pixelGrid ? PixelGridOpacity(i, grid.GetZoom()) : i % 10 == 0 ? 64 : 32;
+    };
+    for (int i = 1; i <= cw / u; ++i)
+      lines.Column(FloorInt(i * g * u + ox), colour, opacity(i), pixelGrid);
+    for (int j = 1; j <= ch / v; ++j)
+      lines.Row(FloorInt(j * g * v + oy), colour, opacity(j), pixelGrid);
+    return;
+  }
+  if (grid.GetUnit() != 1) return;
+
+  const int dpi = engine_->GetDpi();
+  const double cmX = grid.GetCmX(), cmY = grid.GetCmY();
+  const int nx = Trunc(PixelToCm(cw, dpi) / cmX), ny = Trunc(PixelToCm(ch, dpi) / cmY);
+  const double ex = CmToPixel(cmX, dpi), ey = CmToPixel(cmY, dpi);
+  if (ex * zoom > 100 && cmX == 1.0 && cmY == 1.0) {
+    // Millimetres, every fifth a little darker.
+    const auto opacity = [](int i) { return i % 5 == 0 && i % 10 != 0 ? 48 : 32; };
+    for (int i = 1; i <= nx * 10 + 10; ++i)
+      lines.Column(FloorInt(ox + g * ex * i * 0.1), kOverlayBlue, opacity(i), false);
+    for (int j = 1; j <= ny * 10 + 10; ++j)
+      lines.Row(FloorInt(oy + g * ey * j * 0.1), kOverlayBlue, opacity(j), false);
+  }
+  for (int i = 1; i <= nx; ++i) lines.Column(FloorInt(ox + g * ex * i), kOverlayBlue, 64, false);
+  for (int j = 1; j <= ny; ++j) lines.Row(FloorInt(oy + g * ey * j), kOverlayBlue, 64, false);
+}
+
+void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached) {
+  CMangaAlign* align = engine_ ? engine_->GetAlign() : nullptr;
+  if (cached || !align || !GetToolState().IsStrokeTool()) return;
+  const double g = renderScale_;
+  const auto toImage = [&](double x, double y) {
+    return Vector2d(x * g + canvasOriginX_, y * g + canvasOriginY_);
+  };
+  const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
+  const double zoom = info_->GetScale();
+  // Long enough to cross any view of the canvas.
+  const double reach = std::trunc(zoom * 2 * (double(cw) + ch));
+
+  if (basePointCross_) {
+    const Vector2d p = toImage(align->basePoint.x, align->basePoint.y);
+    DrawCross(image, clip, p.x, p.y, 30, 128);
+    image.BlendRect(Trunc(p.x) - 3, Trunc(p.y) - 3, 7, 7, kOverlayWhite, 128);
+    image.BlendRect(Trunc(p.x) - 2, Trunc(p.y) - 2, 5, 5, kOverlayRed, 128);
+  }
+
+  const bool edited = align->editing != 0;
+  switch (align->GetSnapMode()) {
+    case CMangaAlign::kSnapAxis: {
+      // A net fixed to the screen; a partial render continues it.
+      const int w = image.Width(), h = image.Height();
+      const int dx = PositiveMod(subImageX_, 100), dy = PositiveMod(subImageY_, 100);
+      for (int i = -1; i <= h / 100 + 1; ++i) {
+        const double y = i * 100.0 - dy;
+        DrawGuideLineClipped(image, clip, -100, y, w + 100, y, kOverlayRed, kOverlayWhite, 64);
+      }
+      for (int i = -1; i <= w / 100 + 1; ++i) {
+        const double x = i * 100.0 - dx;
+        DrawGuideLineClipped(image, clip, x, -100, x, h + 100, kOverlayRed, kOverlayWhite, 64);
+      }
+      break;
+    }
+    case CMangaAlign::kSnapParallel: {
+      double vx, vy;
+      GetViewCenter(vx, vy);
+      const Vector2d c = toImage(vx, vy);
+      const double dx = std::cos(align->parallelAngle) * reach;
+      const double dy = std::sin(align->parallelAngle) * reach;
+      const int opacity = edited ? 196 : 64;
+      // Lines 50 pixels apart, stacked across the direction's main axis.
+      const bool flat = std::fabs(dy) < std::fabs(dx);
+      const int n = (flat ? viewHeight_ : viewWidth_) / 50;
+      for (int j = -n; j <= n - 1; ++j) {
+        const double ox = flat ? 0 : j * 50.0, oy = flat ? j * 50.0 : 0;
+        DrawGuideLineClipped(image, clip, c.x - dx + ox, c.y - dy + oy, c.x + dx + ox,
+                             c.y + dy + oy, kOverlayRed, kOverlayWhite, opacity);
+      }
+      if (edited) {
+        const Vector2d p = toImage(align->parallelCentreX, align->parallelCentreY);
+        image.BlendRect(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6, kOverlayRed, 255);
+      }
+      break;
+    }
+    case CMangaAlign::kSnapRadial: {
+      const bool placing = (edited && IsKeyDown(VK_CONTROL)) || align->perspectiveReady == 1;
+      if (!placing) {
+        const Vector2d p = toImage(align->centreX, align->centreY);
+        const int opacity = edited ? 196 : 96;
+        for (int k = 0; k < 32; ++k)
+          DrawRay(image, clip, p, 2 * std::numbers::pi * k / 32, 25, reach, opacity);
+        DrawCross(image, clip, p.x, p.y, 5, opacity);
+        break;
+      }
+      const int count = std::clamp(align->vanishCount, 0, 4);
+      Vector2d q[4];
+      for (int k = 0; k < 4; ++k)
+        q[k] = toImage(align->vanishPoints[k].x, align->vanishPoints[k].y);
+      if (count < 4) {
+        const Vector2d c = toImage(align->pointerX, align->pointerY);
+        if (edited && (count == 0 || count == 2)) DrawCross(image, clip, c.x, c.y, 30, 196);
+        if (count == 1 || count == 3)
+          DrawGuideLineClipped(image, clip, c.x, c.y, q[count - 1].x, q[count - 1].y, kOverlayRed,
+                               kOverlayWhite, 196);
+        if (count > 1)
+          DrawGuideLineClipped(image, clip, q[0].x, q[0].y, q[1].x, q[1].y, kOverlayRed,
+                               kOverlayWhite, 196);
+        break;
+      }
+      const CLine a(align->vanishPoints[0].x, align->vanishPoints[0].y, align->vanishPoints[1].x,
+                    align->vanishPoints[1].y);
+      const CLine b(align->vanishPoints[2].x, align->vanishPoints[2].y, align->vanishPoints[3].x,
+                    align->vanishPoints[3].y);
+      Vector2d meet;
+      if (!a.Intersect(b, meet) || !std::isfinite(meet.x) || !std::isfinite(meet.y)) {
+        align->vanishCount = 0;
+        align->perspectiveReady = 0;
+        break;
+      }
+      align->centreX = Trunc(meet.x);
+      align->centreY = Trunc(meet.y);
+      // Nine rays about the mean direction of the four points, the third
+      // and seventh along the two pairs' mean directions.
+      const Vector2d p = toImage(align->centreX, align->centreY);
+      const Vector2d pair0((q[0].x + q[1].x) / 2, (q[0].y + q[1].y) / 2);
+      const Vector2d pair1((q[2].x + q[3].x) / 2, (q[2].y + q[3].y) / 2);
+      const Vector2d mean((pair0.x + pair1.x) / 2, (pair0.y + pair1.y) / 2);
+      const double centre = std::atan2(mean.y - p.y, mean.x - p.x);
+      double spread =
+          std::atan2(pair1.y - p.y, pair1.x - p.x) - std::atan2(pair0.y - p.y, pair0.x - p.x);
+      spread = std::remainder(spread, 2 * std::numbers::pi);
+      for (int k = 0; k < 9; ++k)
+        DrawRay(image, clip, p, centre + (k - 4) * std::fabs(spread) / 4, 0, reach,
+                k == 2 || k == 6 ? 128 : 64);
+      break;
+    }
+    case CMangaAlign::kSnapConcentric: {
+      const Vector2d c = toImage(align->centreX, align->centreY);
+      const int step = double(cw) + ch < 1000 ? 30 : 100;
+      const int opacity = edited ? 196 : 128;
+      for (int64_t k = 0; k * step < 2 * (int64_t(cw) + ch); ++k) {
+        const double r = double(k) * step * g;
+        const double around = 2 * std::numbers::pi * r;
+        int count = 48;
+        double half = 7;
+        if (48 * 16 > around) {
+          half = 4;
+          count = std::max(4, Trunc(around / 10));
+        }
+        for (int i = 0; i < count; ++i) {
+          // The centre gets two dashes: a small cross.
+          if (k == 0 && i != 0 && i != count / 4) continue;
+          const double t = 2 * std::numbers::pi * i / count;
+          const double px = c.x + r * std::cos(t), py = c.y + r * std::sin(t);
+          const double tx = -std::sin(t) * half, ty = std::cos(t) * half;
+          DrawGuideLineClipped(image, clip, px - tx, py - ty, px + tx, py + ty, kOverlayRed,
+                               kOverlayWhite, opacity);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached) {
+  CMangaAlign* align = engine_ ? engine_->GetAlign() : nullptr;
+  if (cached || !align || align->GetSnapMode() != CMangaAlign::kSnapCurve) return;
+  const bool edited = align->editing != 0;
+  const auto toView = [&](double x, double y) {
+    Vector2d p;
+    CanvasToScreen(x, y, p.x, p.y);
+    return p;
+  };
+  const Vector2d pointer = toView(align->pointerX, align->pointerY);
+  if (edited && align->curvePoints.size() < 2)
+    DrawCross(image, clip, pointer.x, pointer.y, 30, 196);
+
+  std::vector<Vector2d> points;
+  for (const auto& q : align->curvePoints) {
+    const Vector2d p = toView(q.x, q.y);
+    if (points.empty() || p.x != points.back().x || p.y != points.back().y) points.push_back(p);
+  }
+  if (edited && !IsKeyDown(VK_CONTROL)) points.push_back(pointer);
+  double left = 0, top = 0, right = -1, bottom = -1;
+  const auto take = [&](const Vector2d& p) {
+    if (right < left) {
+      left = right = p.x;
+      top = bottom = p.y;
+    }
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  };
+  for (const Vector2d& p : points) {
+    image.BlendRect(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6, kOverlayWhite, 196);
+    image.BlendRect(Trunc(p.x) - 2, Trunc(p.y) - 2, 4, 4, kOverlayRed, 196);
+    take(p);
+  }
+
+  // The curve through the points, kept for the strokes that snap to it.
+  align->curvePath.clear();
+  if (points.size() > 1) {
+    CBezierPath path;
+    BuildSmoothCurve(path, points, 1.0);
+    std::vector<Vector2d> flat;
+    path.Flatten(flat);
+    const int opacity = edited ? 196 : 128;
+    for (size_t i = 0; i + 1 < flat.size(); ++i)
+      DrawGuideLineClipped(image, clip, flat[i].x, flat[i].y, flat[i + 1].x, flat[i + 1].y,
+                           kOverlayRed, kOverlayWhite, opacity);
+    for (const Vector2d& p : flat) take(p);
+    align->curvePath.assign(flat.begin(), flat.end());
+  }
+
+  if (!edited && right >= left) {
+    // The placed curve's frame with its button bar above it.
+    NRECT frame(Trunc(left), Trunc(top), Trunc(right) - Trunc(left), Trunc(bottom) - Trunc(top));
+    frame.x -= 15;
+    frame.y -= 15;
+    frame.width += 30;
+    frame.height += 30;
+    if (frame.width < 150) {
+      const int grow = (150 - frame.width + 1) / 2;
+      frame.x -= grow;
+      frame.width += 2 * grow;
+    }
+    image.DrawRectFrame(frame.x, frame.y, frame.width, frame.height, kOverlayRed, 196);
+    image.DrawRectFrame(frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2, kOverlayWhite,
+                        196);
+    const NRECT bar(frame.x, frame.y - 24, frame.width, 24);
+    image.BlendRect(bar.x, bar.y, bar.width, bar.height, kOverlayRed, 196);
+    align->panelRect = bar;
+    const auto place = [&](TAlignButton& button, int x) {
+      button.rect = NRECT(x, bar.y + 2, 20, 20);
+      image.CopyImage(x, bar.y + 2, button.icon);
+    };
+    place(align->closeButton, bar.x + bar.width - 22);
+    place(align->flipVButton, bar.x + 2);
+    place(align->flipHButton, bar.x + 24);
+    place(align->rotateButton, bar.x + 46);
+  }
+
+  if (align->curveRotateDrag) {
+    // The point the curve turns about.
+    Vector2d mark = align->fixedCentre;
+    if (!align->useFixedCentre && !align->curvePoints.empty()) {
+      mark = Vector2d(0, 0);
+      for (const auto& q : align->curvePoints) mark = Vector2d(mark.x + q.x, mark.y + q.y);
+      mark = Vector2d(mark.x / align->curvePoints.size(), mark.y / align->curvePoints.size());
+    }
+    const Vector2d p = toView(mark.x, mark.y);
+    DrawCross(image, clip, p.x, p.y, 30, 196);
+  }
+}
+
+void CMangaView::CanvasToScreenInPlace(double& x, double& y) const {
+  double px, py;
+  CanvasToScreen(x, y, px, py);
+  x = px;
+  y = py;
+}
+
+void CMangaView::DrawHandle(CImage32& image, double x, double y, bool swapped) {
+  CanvasToScreenInPlace(x, y);
+  image.FillRect(Trunc(x - 2), Trunc(y - 2), 6, 6, swapped ? kOverlayWhite : kOverlayBlack);
+  image.FillRect(Trunc(x - 1), Trunc(y - 1), 4, 4, swapped ? kOverlayBlack : kOverlayWhite);
+}
+
+void CMangaView::DrawHandleEdge(CImage32& image, double x0, double y0, double x1, double y1) {
+  CanvasToScreenInPlace(x0, y0);
+  CanvasToScreenInPlace(x1, y1);
+  DrawGuideLine(image, x0, y0, x1, y1, kOverlayBlack, kOverlayWhite, 128);
+}
+
+void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
+  const std::vector<Vector2d>& handles = object.GetHandles();
+  if (handles.empty()) return;
+  const int kind = object.GetType();
+  // Box shapes show their handles alone; a polygon joins them only when
+  // it is drawn as a curve.
+  const bool edges = kind != 1 && kind != 5 && kind != 6 && (kind != 2 || object.GetProp().round);
+  if (edges)
+    for (size_t i = 0; i + 1 < handles.size(); ++i)
+      DrawHandleEdge(viewImage_, handles[i].x, handles[i].y, handles[i + 1].x, handles[i + 1].y);
+  for (const Vector2d& h : handles) DrawHandle(viewImage_, h.x, h.y, swapped);
+}
+
+void CMangaView::DrawSelectedObjectHandles(CMangaLayer* layer) {
+  if (!engine_ || !layer || layer != engine_->GetCurrentLayer()) return;
+  const CVectorList& objects = layer->GetVectorList();
+  if (objects.GetCount() == 0 || objects.GetCurrentIndex() < 0) return;
+  const bool swapped = objects.CountFlagged() > 1;
+  for (int32_t k = 0; k < objects.GetCount(); ++k)
+    if (objects.IsFlagged(k)) DrawObjectHandles(*objects.GetItem(k), swapped);
+}
+
+}  // namespace gesk
