@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 
 #include <clocale>
 
@@ -275,10 +276,19 @@ uint32_t CQtSystemColors::MenuBarColorRef() {
   return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
 }
 
+bool CQtDisplayMonitors::EnumerateMonitors(std::vector<TMonitorRect>& monitors) {
+  monitors.clear();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect r = screen->geometry();
+    monitors.push_back({r.x(), r.y(), r.width(), r.height()});
+  }
+  return true;
+}
+
 CQtPlatform::CQtPlatform(QApplication& app) : tracker_(keys_), previous_(GetPlatform()) {
   ForceCNumericLocale();
   app.installEventFilter(&tracker_);
-  SetPlatform({&tick_, &keys_, &pump_, &cursor_, &messageBox_, &colors_});
+  SetPlatform({&tick_, &keys_, &pump_, &cursor_, &messageBox_, &colors_, &displays_});
 }
 
 CQtPlatform::~CQtPlatform() {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "base/Clipboard.h"
 #include "platform/Platform.h"
+#include "ui/QtClipboard.h"
 
 class QApplication;
 
@@ -73,10 +75,17 @@ class CQtSystemColors : public CSystemColors {
   uint32_t MenuBarColorRef() override;
 };
 
+// The monitors of Qt's screens, in Qt's order.
+class CQtDisplayMonitors : public CDisplayMonitors {
+ public:
+  bool EnumerateMonitors(std::vector<TMonitorRect>& monitors) override;
+};
+
 // The program's platform services, installed for the lifetime of the object:
 // the system clock, the key table fed by the key tracker, Qt's event loop,
-// cursor and message box. Constructing it also puts the numeric locale back
-// to "C" (ForceCNumericLocale). Create it right after the QApplication.
+// cursor, message box and screens, and the desktop's clipboard. Constructing
+// it also puts the numeric locale back to "C" (ForceCNumericLocale). Create it
+// right after the QApplication.
 class CQtPlatform {
  public:
   explicit CQtPlatform(QApplication& app);
@@ -93,8 +102,11 @@ class CQtPlatform {
   CQtCursorControl cursor_;
   CQtMessageBox messageBox_;
   CQtSystemColors colors_;
+  CQtDisplayMonitors displays_;
   CQtKeyTracker tracker_;
   TPlatform previous_;
+  CQtClipboard clipboard_;
+  CClipboardScope clipboardScope_{clipboard_};
 };
 
 }  // namespace gesk

@@ -43,6 +43,11 @@ std::string ReplaceExtension(const std::string& path, const std::string& extensi
   return path.substr(0, path.size() - name.size() + dot) + extension;
 }
 
+std::string AddTrailingBackslash(const std::string& path) {
+  if (path.empty() || path.back() == '/') return path;
+  return path + '/';
+}
+
 bool IsValidFileName(const std::string& name) {
   if (name.empty()) return false;
   return name.find_first_of("\\/:*?<>|") == std::string::npos;

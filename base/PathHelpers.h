@@ -27,6 +27,10 @@ std::string GetFolderPath(const std::string& path);
 // included). A path without a file name or whose file name has no extension is
 // returned unchanged.
 std::string ReplaceExtension(const std::string& path, const std::string& extension);
+// The path with the folder separator appended unless it already ends in
+// one; the empty path stays empty. The separator is '/' here, and no byte of
+// a multi-byte UTF-8 character can be taken for it.
+std::string AddTrailingBackslash(const std::string& path);
 // False for the empty name and for a name holding \ / : * ? < > or |.
 bool IsValidFileName(const std::string& name);
 

@@ -34,6 +34,29 @@ constexpr uint32_t BlendPixelOver(uint32_t d, uint32_t s, int op) {
                 [=](int dc, int sc) { return dc == sc ? dc : (dc * w + sc * t) / f; });
 }
 
+// Normal blending of a colour at an opacity, as constant-colour rows (kind
+// 2) and the dab and polygon rasterisers paint: an opaque colour at full
+// opacity replaces the pixel, a transparent target takes the colour with
+// alpha colour-alpha x opacity / 255 (truncated), an opaque target keeps its
+// alpha, anything else is composited with BlendPixelOver. Opacity 0 changes
+// nothing.
+constexpr uint32_t BlendPixelNormal(uint32_t d, uint32_t c, int op) {
+  if (op == 0) return d;
+  const int ca = PixA(c);
+  if (ca == 255 && op == 255) return c;
+  const int da = PixA(d);
+  if (da == 0) return op == 255 ? c : WithAlpha(c, op * ca / 255);
+  if (da == 255) return BlendPixelOverOpaque(d, c, op);
+  return BlendPixelOver(d, c, op);
+}
+
+// Alpha-locked blending: the colour channels move as BlendPixelOverOpaque
+// moves them and the alpha stays; a transparent pixel is left as it is, so
+// a locked layer gains no colour where nothing shows.
+constexpr uint32_t BlendPixelLocked(uint32_t d, uint32_t c, int op) {
+  return PixA(d) == 0 ? d : BlendPixelOverOpaque(d, c, op);
+}
+
 // Add keeping alpha.
 constexpr uint32_t AddPixelScaled(uint32_t d, uint32_t s, int op) {
   const int c = div255(op * PixA(s));

@@ -23,22 +23,14 @@ void CompositeColorRow32(const TBltParamColor32& param, uint32_t* row, int x, in
         EachTarget(d, count, [=](uint32_t dp) { return BlendPixelOverOpaque(dp, c, o); });
       });
       break;
-    case 2: {
+    case 2:
       if (op == 0) return;
-      const int ca = PixA(c);
-      if (ca == 255 && op == 255) {
+      if (PixA(c) == 255 && op == 255) {
         std::fill_n(d, count, c);
         return;
       }
-      const uint32_t ontoClear = op == 255 ? c : WithAlpha(c, op * ca / 255);
-      EachTarget(d, count, [=](uint32_t dp) {
-        const int da = PixA(dp);
-        if (da == 0) return ontoClear;
-        if (da == 255) return BlendPixelOverOpaque(dp, c, op);
-        return BlendPixelOver(dp, c, op);
-      });
+      EachTarget(d, count, [=](uint32_t dp) { return BlendPixelNormal(dp, c, op); });
       break;
-    }
     default:
       break;
   }

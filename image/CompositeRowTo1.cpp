@@ -69,6 +69,10 @@ void MaskRowTo1bpp(const TBltParam1& param, const uint8_t* src, int sx, uint8_t*
                    int count) {
   if (!src || !dst || count <= 0) return;
   const uint8_t* s = src + sx;
+  if (param.kind == BltKind::kSubtractInverse) {
+    MarkBits(BltKind::kSubtract, dst, dx, count, [s](int i) { return s[i] < 128; });
+    return;
+  }
   MarkBits(param.kind, dst, dx, count, [s](int i) { return s[i] >= 128; });
 }
 

@@ -4,6 +4,8 @@
 
 namespace gesk {
 
+class CImage1;
+class CImage8;
 class CImage32;
 
 // Sub-sampling of a dab's edge pixels: samples per pixel side and the step
@@ -32,6 +34,11 @@ struct TDabParam {
   uint8_t noise = 0;      // the opacity is thresholded against the noise plane
   double reserved2 = 0;   // carried for the brush renderer
   double reserved3 = 0;
+  // The brush renderer's tiled dab takes its colour from these patterns
+  // when set (the last one set wins); DrawDab32 ignores them.
+  const CImage32* pattern32 = nullptr;
+  const CImage8* pattern8 = nullptr;
+  const CImage1* pattern1 = nullptr;
 
   void Init() { *this = TDabParam(); }
   void SetSampling(const TDabSampling& s) {

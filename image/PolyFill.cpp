@@ -59,19 +59,6 @@ void DrawImageSpan(CImage32& image, double x0, double x1, int y, uint32_t color,
   }
 }
 
-// The composite of an anti-aliased row: coverage g of the colour into P.
-uint32_t CompositeCoverage(uint32_t p, uint32_t color, int g) {
-  const int ca = static_cast<int>(color >> 24);
-  if (ca == 255 && g == 255) return color;
-  const int pa = static_cast<int>(p >> 24);
-  if (pa == 0) {
-    if (g == 255) return color;
-    return (color & 0x00FFFFFFu) | (static_cast<uint32_t>(g * ca / 255) << 24);
-  }
-  if (pa == 255) return BlendPixelOverOpaque(p, color, g);
-  return BlendPixelOver(p, color, g);
-}
-
 // Crossings of the four sub-scanlines of row y, sorted; false when any of
 // them has 256 or an odd number of crossings.
 bool CollectSubScanlines(const CPolySides& band, int y, TScanCrossings (&c)[kPolySubRows]) {
@@ -95,7 +82,7 @@ void ResolveIntoImage(CImage32& image, CImage8& coverage, TCoverageRange& range,
   uint32_t* row = image.RowAddress(y);
   if (!row) return;
   if (!ResolveCoverage<kPolySubRows>(
-          coverage, range, [&](int x, int g) { row[x] = CompositeCoverage(row[x], color, g); })) {
+          coverage, range, [&](int x, int g) { row[x] = BlendPixelNormal(row[x], color, g); })) {
     return;
   }
   options.dirty.UnionPoint(range.lo, y);

@@ -1,9 +1,13 @@
 #include "image/RotatedImage.h"
 
+#include <cmath>
+
 #include "image/Bilinear.h"
 #include "image/BlendMath.h"
 #include "image/BlitClip.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
+#include "image/TileSampler.h"
 
 namespace gesk {
 
@@ -62,6 +66,30 @@ void DrawRotatedImage(CImage32& target, const CImage32& source, double angle, do
                       TProgressCallback progress) {
   DrawRotatedImageRect(target, source, angle, scale, smooth, axisScale, 0, 0, target.Width(),
                        target.Height(), cx, cy, progress);
+}
+
+void DrawRotatedImage8(CImage8& target, const CImage8& source, double angle, double scale,
+                       bool smooth) {
+  if (scale == 0 || !std::isfinite(scale) || !std::isfinite(angle)) return;
+  Vector2d s(1 / scale, 0);
+  s.Rotate(angle);
+  const int64_t stepX = ToFixed16(s.x), stepY = ToFixed16(s.y);
+  const int w = target.Width(), h = target.Height();
+  const double cx = source.Width() / 2 + 0.5, cy = source.Height() / 2 + 0.5;
+  for (int j = 0; j < h; ++j) {
+    Vector2d p(-(w / 2), j - h / 2);
+    p.Scale(1 / scale);
+    p.Rotate(angle);
+    int64_t fx = ToFixed16(cx + p.x), fy = ToFixed16(cy + p.y);
+    uint8_t* row = target.RowAddress(j);
+    for (int i = 0; i < w; ++i, fx += stepX, fy += stepY) {
+      if (smooth) {
+        row[i] = SampleBilinear8(source, fx, fy);
+      } else if (const uint8_t* q = source.PixelAddress(ClampedPixel(fx), ClampedPixel(fy))) {
+        row[i] = *q;
+      }
+    }
+  }
 }
 
 }  // namespace gesk

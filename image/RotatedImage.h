@@ -10,6 +10,7 @@
 
 namespace gesk {
 
+class CImage8;
 class CImage32;
 
 // Draws the source rotated by angle and scaled by scale about (cx, cy) into
@@ -22,6 +23,18 @@ void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle
 void DrawRotatedImage(CImage32& target, const CImage32& source, double angle, double scale,
                       bool smooth, const Vector2d* axisScale, double cx, double cy,
                       TProgressCallback progress);
+
+// Fills the whole target with the source turned by angle and scaled by
+// scale about their centres: target pixel (i, j) shows the source point
+// ((i - W/2) / scale, (j - H/2) / scale) turned by the angle plus
+// (w/2 + 0.5, h/2 + 0.5), W/2 and w/2 the integer halves of the target and
+// source widths (heights alike). Smooth samples bilinearly; otherwise the
+// source pixel under the point is copied when the point lies in the source.
+// Target pixels the source does not reach keep their value. Nothing for a
+// scale of 0 or a scale or angle that is not finite. The bitmap brush draws
+// its tip with it.
+void DrawRotatedImage8(CImage8& target, const CImage8& source, double angle, double scale,
+                       bool smooth);
 
 // Alpha-weighted bilinear sample at a 16.16 position; pixels outside the
 // source count as transparent.

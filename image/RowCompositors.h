@@ -34,7 +34,8 @@ void ExpandRow1To8(int kind, const uint8_t* src, int sx, uint8_t* dst, int dx, i
 void CompositeRow1To1(const TBltParam1& param, const uint8_t* src, int sx, uint8_t* dst, int dx,
                       int count);
 // 8-bit source to 1-bit target: kind 2 sets, kind 4 clears the bits whose
-// source byte (and, for the two-row form, mask byte) is 128 or more.
+// source byte (and, for the two-row form, mask byte) is 128 or more; the
+// one-row form's kind 5 clears the bits whose source byte is below 128.
 void MaskRowTo1bpp(const TBltParam1& param, const uint8_t* src, int sx, uint8_t* dst, int dx,
                    int count);
 void MaskRowsTo1bpp(const TBltParam1& param, const uint8_t* src, int sx, uint8_t* dst, int dx,

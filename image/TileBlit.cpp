@@ -200,6 +200,14 @@ bool ConvertTiles32To8Rect(CImageTile8& dst, int kind, int dx, int dy, CImageTil
                         CompositeRow32To8(kind, Px32(s), x, d, tx, n);
                       });
 }
+bool PaintCoverageRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile8& src,
+                       int sx, int sy, int w, int h) {
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind,
+                      param.kind != BltKind::kSubtractInverse, true,
+                      [&param](const uint8_t* s, int x, uint8_t* d, int bit, int n) {
+                        MaskRowTo1bpp(param, s, x, d, bit, n);
+                      });
+}
 
 bool BlitFrom(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src) {
   return BlitRect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
@@ -287,6 +295,19 @@ bool FillRect(CImageTile8& dst, int x, int y, int w, int h, uint8_t value) {
   TBltParamColor8 param;
   param.value = value;
   return BlendColorRect(dst, param, x, y, w, h);
+}
+
+bool ApplyRowOperation(CImageTile1& dst, const TBltParam1& param, int x, int y, int w, int h) {
+  TBltParam span;
+  span.operation = static_cast<uint32_t>(param.kind);
+  span.value = param.value;
+  return ApplyColorRows(dst, x, y, w, h,
+                        [&span](uint8_t* row, int rx, int n) { WriteBitSpan(span, row, rx, n); });
+}
+bool FillRectValue(CImageTile1& dst, int x, int y, int w, int h, int bit) {
+  TBltParam1 param;
+  param.value = static_cast<uint8_t>(bit & 1);
+  return ApplyRowOperation(dst, param, x, y, w, h);
 }
 
 }  // namespace gesk

@@ -38,6 +38,11 @@ bool BlendTile1IntoTilesRect(CImageTile32& dst, const TBltParam32& param, int dx
 // (15: ink density, alpha x (255 - luminance) / 255) (marked).
 bool ConvertTiles32To8Rect(CImageTile8& dst, int kind, int dx, int dy, CImageTile32& src, int sx,
                            int sy, int w, int h);
+// 8-bit coverage onto 1-bit tiles (marked): kind 2 sets and kind 4 clears
+// the bits whose coverage is 128 or more, kind 5 clears those whose coverage
+// is below 128 (rows without coverage tiles count as 0 for it).
+bool PaintCoverageRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile8& src,
+                       int sx, int sy, int w, int h);
 
 // The same over the whole source.
 bool BlitFrom(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src);
@@ -75,5 +80,9 @@ bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, 
 bool FillRect(CImageTile32& dst, int x, int y, int w, int h, uint32_t colour);
 bool BlendColorRect(CImageTile8& dst, const TBltParamColor8& param, int x, int y, int w, int h);
 bool FillRect(CImageTile8& dst, int x, int y, int w, int h, uint8_t value);
+// The descriptor's bit (value & 1) into every row span of the rect: kinds 0
+// and 2 store it, 3 ANDs, 4 ORs, 5 xors. FillRectValue stores the bit.
+bool ApplyRowOperation(CImageTile1& dst, const TBltParam1& param, int x, int y, int w, int h);
+bool FillRectValue(CImageTile1& dst, int x, int y, int w, int h, int bit);
 
 }  // namespace gesk

@@ -73,6 +73,32 @@ bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y
   return BlitImage1Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
 }
 
+bool CompositeCoverage32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
+                         const CImage8& coverage) {
+  return BlitImageRows(tiles, x, y, coverage, 0, 0, coverage.Width(), coverage.Height(),
+                       blitrows::Compose8To32(param));
+}
+bool CompositeCoverage1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
+                        const CImage8& coverage) {
+  return BlitImageRows(tiles, x, y, coverage, 0, 0, coverage.Width(), coverage.Height(),
+                       [&param](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+                         MaskRowTo1bpp(param, s, sx, d, dx, n);
+                       });
+}
+
+bool ApplyTileMask8(const TBltParam8& param, CImage8& image, int x, int y, CImageTile8& mask) {
+  NRECT& bounds = GetBltBounds();
+  bounds.Clear();
+  TBltRect r{x, y, image.Width(), image.Height(), 0, 0};
+  if (!ClipBlitRect(SizeOf(mask), SizeOf(image), r)) return false;
+  for (int i = r.dy; i < r.dy + r.h; ++i) {
+    mask.LoadRow(r.sx, r.sy + (i - r.dy), r.w);
+    CompositeRow8To8(param, mask.RowBuffer(), r.sx, RowBytes(image, i), r.dx, r.w);
+    MarkRow(bounds, r.dx, i, r.w);
+  }
+  return true;
+}
+
 bool CopyImage32(CImageTile32& tiles, int dx, int dy, const CImage32& src) {
   return BlitImageToTiles32(TBltParam32(), tiles, dx, dy, src);
 }
@@ -137,8 +163,7 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
   // 16.16 steps; positions are held in 64 bits so large images cannot wrap.
   const int64_t u = static_cast<int64_t>(stepX * 65536);
   const int64_t v = static_cast<int64_t>(stepY * 65536);
-  const int64_t a = static_cast<int64_t>(stepX / 3 * 65536);
-  const int64_t b = static_cast<int64_t>(stepY * 0.5 * 65536);
+  const TSixSamples six(stepX, stepY);
   for (int i = y; i < y + h; ++i) {
     uint8_t* row = RowBytes(dst, i);
     for (int j = x; j < x + w; ++j) {
@@ -151,12 +176,10 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
                                 [&src](int32_t sx, int32_t sy) { return src.GetPixel(sx, sy); });
           break;
         case 3: {
-          const int bx = int((u * j) >> 16), by = int((v * i) >> 16);
           int sum = 0;
-          for (int k = 0; k < 2; ++k)
-            for (int l = 0; l < 3; ++l)
-              sum += src.GetPixel(bx + int((a * l) >> 16), by + int((b * k) >> 16));
-          row[j] = static_cast<uint8_t>(sum * 255 / 1530);
+          six.ForEach(int32_t((u * j) >> 16), int32_t((v * i) >> 16),
+                      [&](int32_t sx, int32_t sy) { sum += src.GetPixel(sx, sy); });
+          row[j] = static_cast<uint8_t>(MeanOfSix(sum));
           break;
         }
         default:

@@ -28,6 +28,21 @@ bool BlitImageToTiles8(const TBltParam8& param, CImageTile8& tiles, int x, int y
 bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
                        const CImage1& src);
 
+// A whole 8-bit coverage image painted at (x, y) onto 32-bit tiles in the
+// descriptor's colour and kind (22 normal, 6 keeping alpha, 17 erase), or
+// onto 1-bit tiles (kind 2 sets, 4 clears the bits whose coverage is 128 or
+// more). Marked like the blits above. The bitmap brush lays its tip down
+// with them; onto 8-bit tiles BlitImageToTiles8 with kind 12 does the same.
+bool CompositeCoverage32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
+                         const CImage8& coverage);
+bool CompositeCoverage1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
+                        const CImage8& coverage);
+// The other way round: a tiled mask read from (x, y) onward composited into
+// the whole plain image by the descriptor's kind (5 keeps the image only
+// where the mask is set). Image pixels beyond the mask's edges are left as
+// they are. Marked in the image's coordinates.
+bool ApplyTileMask8(const TBltParam8& param, CImage8& image, int x, int y, CImageTile8& mask);
+
 // The whole image copied (kind 0) to (dx, dy).
 bool CopyImage32(CImageTile32& tiles, int dx, int dy, const CImage32& src);
 bool CopyImage8(CImageTile8& tiles, int dx, int dy, const CImage8& src);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/BlendPixel.h"
 #include "image/Image8.h"
 #include "image/PolyCoverage.h"
 #include "image/PolyScan.h"
@@ -96,6 +97,20 @@ struct TileFillOps<CImageTile1> {
   }
 };
 
+// Which gaps between sorted crossings are inside.
+struct TEvenOddRule {
+  template <class SpanFn>
+  static void Spans(const TScanCrossings& c, SpanFn&& span) {
+    ForEachEvenOddSpan(c, span);
+  }
+};
+struct TNonZeroRule {
+  template <class SpanFn>
+  static void Spans(const TScanCrossings& c, SpanFn&& span) {
+    ForEachNonZeroSpan(c, span);
+  }
+};
+
 void GrowDirty(TPolyFillOptions& options, double left, double right, int y) {
   options.dirty.UnionPoint(FloorToPixel(left), y);
   options.dirty.UnionPoint(CeilToPixel(right), y);
@@ -103,7 +118,7 @@ void GrowDirty(TPolyFillOptions& options, double left, double right, int y) {
 
 // A row sampled once at its top edge. False when the scanline has 256
 // crossings.
-template <class TTile>
+template <class Rule, class TTile>
 bool PlainRow(TTile& image, const CPolySides& band, int y, typename TileFillOps<TTile>::Value value,
               int opacity, TPolyFillOptions& options) {
   using Ops = TileFillOps<TTile>;
@@ -112,9 +127,10 @@ bool PlainRow(TTile& image, const CPolySides& band, int y, typename TileFillOps<
   if (c.count == 0 || (c.count & 1)) return true;
   SortCrossings(c);
   const double width = image.Width();
-  ForEachEvenOddSpan(c, [&](double x0, double x1) {
+  Rule::Spans(c, [&](double x0, double x1) {
     x0 = std::max(x0, 0.0);
     x1 = std::min(x1, width);
+    if (!(x0 < x1)) return;  // wholly left or right of the image
     if (options.fractionalEnds) {
       Ops::Span(image, x0, x1, y, value, opacity);
     } else {
@@ -130,7 +146,7 @@ bool PlainRow(TTile& image, const CPolySides& band, int y, typename TileFillOps<
 // A row sampled on four sub-scanlines through the coverage image, then one
 // pixel operation per covered pixel. False when a sub-scanline has 256
 // crossings; an unpaired last crossing is left out.
-template <class TTile>
+template <class Rule, class TTile>
 bool SampledRow(TTile& image, CImage8& coverage, const CPolySides& band, int y,
                 typename TileFillOps<TTile>::Value value, int opacity, TPolyFillOptions& options) {
   TScanCrossings c[kPolySubRows];
@@ -141,7 +157,7 @@ bool SampledRow(TTile& image, CImage8& coverage, const CPolySides& band, int y,
   TCoverageRange range;
   double left = 0, right = 0;
   for (int i = 0; i < kPolySubRows; ++i) {
-    ForEachEvenOddSpan(c[i], [&](double x0, double x1) {
+    Rule::Spans(c[i], [&](double x0, double x1) {
       left = range.Empty() ? x0 : std::min(left, x0);
       right = range.Empty() ? x1 : std::max(right, x1);
       DrawCoverageSpan(coverage, i, x0, x1, opacity, options.fractionalEnds, range);
@@ -158,7 +174,7 @@ bool SampledRow(TTile& image, CImage8& coverage, const CPolySides& band, int y,
   return true;
 }
 
-template <class TTile>
+template <class Rule, class TTile>
 bool FillRows(TTile& image, const CPolySides& edges, typename TileFillOps<TTile>::Value value,
               int opacity, TPolyFillOptions& options, int first, int last) {
   CImage8 coverage(std::max(image.Width(), 1), kPolySubRows);
@@ -170,50 +186,116 @@ bool FillRows(TTile& image, const CPolySides& edges, typename TileFillOps<TTile>
     // The rows just above and below the image are visited but can draw
     // nothing there.
     if (!RowInImage(y, height)) return true;
-    return options.superSample ? SampledRow(image, coverage, band, y, value, opacity, options)
-                               : PlainRow(image, band, y, value, opacity, options);
+    return options.superSample ? SampledRow<Rule>(image, coverage, band, y, value, opacity, options)
+                               : PlainRow<Rule>(image, band, y, value, opacity, options);
   });
 }
 
-template <class TTile>
+// The rows of the outlines: from one above the top to one below the
+// bottom, inside the image. False when there is nothing to fill.
+bool PlanRows(int height, int& top, int& bottom) {
+  top = std::max(top, 0);
+  if (top >= height || bottom < 0) return false;
+  bottom = std::min(bottom, height - 1);
+  return true;
+}
+
+template <class Rule, class TTile>
 bool Fill(TTile& image, const TPolygon& points, typename TileFillOps<TTile>::Value value,
           int opacity, TPolyFillOptions& options) {
   const int height = image.Height();
   CPolySides edges;
   int top, bottom;
   if (!AddPolygonEdges(points, height, edges, top, bottom)) return false;
-  top = std::max(top, 0);
-  if (top >= height || bottom < 0) return false;
-  bottom = std::min(bottom, height - 1);
-  return FillRows(image, edges, value, opacity, options, top - 1, bottom + 1);
+  if (!PlanRows(height, top, bottom)) return false;
+  return FillRows<Rule>(image, edges, value, opacity, options, top - 1, bottom + 1);
+}
+
+// Every path of 3 or more points in one edge list; shorter ones add nothing.
+template <class TTile>
+bool FillPathsNonZero(TTile& image, const std::vector<TPolygon>& paths,
+                      typename TileFillOps<TTile>::Value value, int opacity,
+                      TPolyFillOptions& options) {
+  const int height = image.Height();
+  CPolySides edges;
+  int top = 0, bottom = 0;
+  bool any = false;
+  for (const TPolygon& p : paths) {
+    int t, b;
+    if (!AddPolygonEdges(p, height, edges, t, b)) continue;
+    top = any ? std::min(top, t) : t;
+    bottom = any ? std::max(bottom, b) : b;
+    any = true;
+  }
+  if (!any || !PlanRows(height, top, bottom)) return false;
+  return FillRows<TNonZeroRule>(image, edges, value, opacity, options, top - 1, bottom + 1);
 }
 
 }  // namespace
 
 bool FillPolygon(CImageTile32& image, const TPolygon& points, uint32_t color, int opacity,
                  TPolyFillOptions& options) {
-  return Fill(image, points, color, opacity, options);
+  return Fill<TEvenOddRule>(image, points, color, opacity, options);
 }
 bool FillPolygon(CImageTile8& image, const TPolygon& points, uint8_t value, int opacity,
                  TPolyFillOptions& options) {
-  return Fill(image, points, value, opacity, options);
+  return Fill<TEvenOddRule>(image, points, value, opacity, options);
 }
 bool FillPolygon(CImageTile1& image, const TPolygon& points, int bit, int opacity,
                  TPolyFillOptions& options) {
-  return Fill(image, points, bit, opacity, options);
+  return Fill<TEvenOddRule>(image, points, bit, opacity, options);
 }
 
 bool FillPolygonRows(CImageTile32& image, const CPolySides& edges, uint32_t color, int opacity,
                      TPolyFillOptions& options, int first, int last) {
-  return FillRows(image, edges, color, opacity, options, first, last);
+  return FillRows<TEvenOddRule>(image, edges, color, opacity, options, first, last);
 }
 bool FillPolygonRows(CImageTile8& image, const CPolySides& edges, uint8_t value, int opacity,
                      TPolyFillOptions& options, int first, int last) {
-  return FillRows(image, edges, value, opacity, options, first, last);
+  return FillRows<TEvenOddRule>(image, edges, value, opacity, options, first, last);
 }
 bool FillPolygonRows(CImageTile1& image, const CPolySides& edges, int bit, int opacity,
                      TPolyFillOptions& options, int first, int last) {
-  return FillRows(image, edges, bit, opacity, options, first, last);
+  return FillRows<TEvenOddRule>(image, edges, bit, opacity, options, first, last);
+}
+
+bool FillPolygonNonZero(CImageTile32& image, const TPolygon& points, uint32_t color, int opacity,
+                        TPolyFillOptions& options) {
+  return Fill<TNonZeroRule>(image, points, color, opacity, options);
+}
+bool FillPolygonNonZero(CImageTile8& image, const TPolygon& points, uint8_t value, int opacity,
+                        TPolyFillOptions& options) {
+  return Fill<TNonZeroRule>(image, points, value, opacity, options);
+}
+bool FillPolygonNonZero(CImageTile1& image, const TPolygon& points, int bit, int opacity,
+                        TPolyFillOptions& options) {
+  return Fill<TNonZeroRule>(image, points, bit, opacity, options);
+}
+
+bool FillPolygonsNonZero(CImageTile32& image, const std::vector<TPolygon>& paths, uint32_t color,
+                         int opacity, TPolyFillOptions& options) {
+  return FillPathsNonZero(image, paths, color, opacity, options);
+}
+bool FillPolygonsNonZero(CImageTile8& image, const std::vector<TPolygon>& paths, uint8_t value,
+                         int opacity, TPolyFillOptions& options) {
+  return FillPathsNonZero(image, paths, value, opacity, options);
+}
+bool FillPolygonsNonZero(CImageTile1& image, const std::vector<TPolygon>& paths, int bit,
+                         int opacity, TPolyFillOptions& options) {
+  return FillPathsNonZero(image, paths, bit, opacity, options);
+}
+
+bool FillPolygonRowsNonZero(CImageTile32& image, const CPolySides& edges, uint32_t color,
+                            int opacity, TPolyFillOptions& options, int first, int last) {
+  return FillRows<TNonZeroRule>(image, edges, color, opacity, options, first, last);
+}
+bool FillPolygonRowsNonZero(CImageTile8& image, const CPolySides& edges, uint8_t value, int opacity,
+                            TPolyFillOptions& options, int first, int last) {
+  return FillRows<TNonZeroRule>(image, edges, value, opacity, options, first, last);
+}
+bool FillPolygonRowsNonZero(CImageTile1& image, const CPolySides& edges, int bit, int opacity,
+                            TPolyFillOptions& options, int first, int last) {
+  return FillRows<TNonZeroRule>(image, edges, bit, opacity, options, first, last);
 }
 
 bool BlendHSpanAA(CImageTile32& image, double x0, double x1, int y, uint32_t color, int opacity) {
@@ -270,7 +352,8 @@ void LerpPixel(CImageTile8& image, int x, int y, uint8_t value, int opacity) {
   if (!RowInImage(x, image.Width()) || !RowInImage(y, image.Height())) return;
   CImage8* tile = image.TileAtPixel(x, y);
   if (!tile) {
-    if (value == 0) return;
+    // A missing tile reads 0: it is made only when the pixel becomes non-zero.
+    if (BlendValue8(0, value, opacity) == 0) return;
     tile = image.GetOrCreateTile(x / kSide, y / kSide);
     if (!tile) return;
   }
@@ -278,6 +361,7 @@ void LerpPixel(CImageTile8& image, int x, int y, uint8_t value, int opacity) {
 }
 
 void SetBitIfOpaque(CImageTile1& image, int x, int y, int bit, int opacity) {
+  if (opacity < 128) return;  // nothing is stored, so no tile is made either
   if (!RowInImage(x, image.Width()) || !RowInImage(y, image.Height())) return;
   CImage1* tile = image.TileAtPixel(x, y);
   if (!tile) {

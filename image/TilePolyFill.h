@@ -5,6 +5,7 @@
 // with anti-aliasing; tiles are created only where something is drawn.
 
 #include <cstdint>
+#include <vector>
 
 #include "image/ImageTile.h"
 #include "image/PolyFill.h"
@@ -29,6 +30,33 @@ bool FillPolygonRows(CImageTile8& image, const CPolySides& edges, uint8_t value,
                      TPolyFillOptions& options, int first, int last);
 bool FillPolygonRows(CImageTile1& image, const CPolySides& edges, int bit, int opacity,
                      TPolyFillOptions& options, int first, int last);
+
+// Non-zero winding fills: the gaps between crossings where the count of
+// downward minus upward edges to the left is not 0 are inside, so a
+// self-crossing outline is solid. A gap that starts exactly where the
+// previous filled one ended starts at its whole pixel. Otherwise as the
+// even-odd fills (the same rows, 256-crossing limit and options).
+bool FillPolygonNonZero(CImageTile32& image, const TPolygon& points, uint32_t color, int opacity,
+                        TPolyFillOptions& options);
+bool FillPolygonNonZero(CImageTile8& image, const TPolygon& points, uint8_t value, int opacity,
+                        TPolyFillOptions& options);
+bool FillPolygonNonZero(CImageTile1& image, const TPolygon& points, int bit, int opacity,
+                        TPolyFillOptions& options);
+// Several outlines filled together by the winding rule (an inner outline
+// running the other way round cuts a hole). Outlines of fewer than 3 points
+// are left out; false when none is left or all lie above or below.
+bool FillPolygonsNonZero(CImageTile32& image, const std::vector<TPolygon>& paths, uint32_t color,
+                         int opacity, TPolyFillOptions& options);
+bool FillPolygonsNonZero(CImageTile8& image, const std::vector<TPolygon>& paths, uint8_t value,
+                         int opacity, TPolyFillOptions& options);
+bool FillPolygonsNonZero(CImageTile1& image, const std::vector<TPolygon>& paths, int bit,
+                         int opacity, TPolyFillOptions& options);
+bool FillPolygonRowsNonZero(CImageTile32& image, const CPolySides& edges, uint32_t color,
+                            int opacity, TPolyFillOptions& options, int first, int last);
+bool FillPolygonRowsNonZero(CImageTile8& image, const CPolySides& edges, uint8_t value, int opacity,
+                            TPolyFillOptions& options, int first, int last);
+bool FillPolygonRowsNonZero(CImageTile1& image, const CPolySides& edges, int bit, int opacity,
+                            TPolyFillOptions& options, int first, int last);
 
 // Spans of row y through the image's row buffer; false when y is outside
 // the image or the span misses it. Fractional ends weight the end pixels

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/Bilinear.h"
+#include "image/Image8.h"
 
 namespace gesk {
 
@@ -24,6 +25,12 @@ uint8_t SampleTile8Bilinear(const TTile& image, int64_t x, int64_t y) {
   const int32_t sum = w.w00 * image.GetPixel(px, py) + w.w10 * image.GetPixel(px + 1, py) +
                       w.w01 * image.GetPixel(px, py + 1) + w.w11 * image.GetPixel(px + 1, py + 1);
   return uint8_t(sum / 255);
+}
+
+// A plain 8-bit image sampled the same way (pixels outside read 0): the
+// pattern generators and the rotated bitmap tip use it.
+inline uint8_t SampleBilinear8(const CImage8& image, int64_t x, int64_t y) {
+  return SampleTile8Bilinear(image, x, y);
 }
 
 // Alpha-weighted: a transparent neighbour adds no colour, so blending toward

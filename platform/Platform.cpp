@@ -12,7 +12,7 @@ TPlatform& Installed() {
 }  // namespace
 
 TPlatform CHeadlessPlatform::Services() {
-  return {&tick, &keys, &pump, &cursor, &messageBox, &colors};
+  return {&tick, &keys, &pump, &cursor, &messageBox, &colors, &displays};
 }
 
 CHeadlessPlatform& DefaultHeadlessPlatform() {
@@ -31,6 +31,7 @@ void SetPlatform(const TPlatform& platform) {
   installed.cursor = platform.cursor ? platform.cursor : fallback.cursor;
   installed.messageBox = platform.messageBox ? platform.messageBox : fallback.messageBox;
   installed.colors = platform.colors ? platform.colors : fallback.colors;
+  installed.displays = platform.displays ? platform.displays : fallback.displays;
 }
 
 CPlatformScope::CPlatformScope(const TPlatform& platform) : previous_(GetPlatform()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CursorControl.h"
+#include "platform/DisplayMonitors.h"
 #include "platform/KeyState.h"
 #include "platform/MessageBoxHost.h"
 #include "platform/MessagePump.h"
@@ -18,10 +19,12 @@ struct TPlatform {
   CCursorControl* cursor = nullptr;
   CMessageBoxHost* messageBox = nullptr;
   CSystemColors* colors = nullptr;
+  CDisplayMonitors* displays = nullptr;
 };
 
 // The headless services: a manual clock, a key table, a counting pump, a
-// numbered cursor, a scripted message box and fixed system colours. Each is reachable for tests.
+// numbered cursor, a scripted message box, fixed system colours and a
+// settable monitor list. Each is reachable for tests.
 class CHeadlessPlatform {
  public:
   TPlatform Services();
@@ -32,6 +35,7 @@ class CHeadlessPlatform {
   CHeadlessCursorControl cursor;
   CHeadlessMessageBox messageBox;
   CHeadlessSystemColors colors;
+  CHeadlessDisplayMonitors displays;
 };
 
 // The installed services; every member is set. Installing a platform with a

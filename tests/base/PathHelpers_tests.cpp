@@ -46,6 +46,13 @@ TEST(PathHelpers, ValidFileNames) {
   EXPECT_TRUE(IsValidFileName("\xE6\x97\xA5.kvx"));
 }
 
+TEST(PathHelpers, AddTrailingBackslashEndsFolderPathsInOneSeparator) {
+  EXPECT_EQ(AddTrailingBackslash("/home/data"), "/home/data/");
+  EXPECT_EQ(AddTrailingBackslash("/home/data/"), "/home/data/");
+  EXPECT_EQ(AddTrailingBackslash("/\xE8\xA1\xA8"), "/\xE8\xA1\xA8/");  // ends in a multi-byte character
+  EXPECT_EQ(AddTrailingBackslash(""), "");
+}
+
 TEST(PathHelpers, FindLastCharStepsOverDoubleByteCharacters) {
   // 0x95 0x5C is one Shift_JIS character whose second byte is a backslash.
   EXPECT_EQ(FindLastChar("a\\\x95\x5C", '\\'), 1);

@@ -45,13 +45,20 @@ TEST(DrawDab1, DiscCoversItsArea) {
   EXPECT_EQ(small.GetBit(3, 3) + small.GetBit(4, 3) + small.GetBit(3, 4) + small.GetBit(4, 4), 4);
 }
 
-TEST(DrawDab1, RefusesRadiiOutsideTheBrushRange) {
+TEST(DrawDab1, RefusesRadiiOutsideTheBrushRangeAndCentresFarOut) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (double r : {0.0, -3.0, 500.5, nan}) {
     CImage1 img;
     Blank(img, 16, 16);
     DrawDab1(img, 8, 8, r, 1, 20);
     EXPECT_EQ(Ink(img), 0) << r;
+  }
+  for (double c : {nan, 1e300, -std::numeric_limits<double>::infinity()}) {
+    CImage1 img;
+    Blank(img, 16, 16);
+    DrawDab1(img, c, 8, 4, 1, 20);
+    DrawDab1(img, 8, c, 4, 1, 20);
+    EXPECT_EQ(Ink(img), 0) << c;
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "image/Image32.h"
+#include "image/Image8.h"
+#include "image/TileSampler.h"
 
 namespace gesk {
 namespace {
@@ -43,5 +47,39 @@ TEST(SampleBilinear32, TransparentTexelsWeighNothing) {
   EXPECT_EQ(c, 0u);
 }
 
+TEST(DrawRotatedImage8, TurnsAndScalesAboutTheCentres) {
+  CImage8 tip(4, 4);
+  tip.Fill(0);
+  tip.SetPixel(3, 0, 200);
+  CImage8 work(4, 4);
+  work.Fill(0);
+  DrawRotatedImage8(work, tip, 0, 1, false);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) ASSERT_EQ(work.GetPixel(x, y), tip.GetPixel(x, y));
+  // A quarter turn: work (i, j) shows tip (4 - j, i).
+  work.Fill(0);
+  DrawRotatedImage8(work, tip, M_PI / 2, 1, false);
+  EXPECT_EQ(work.GetPixel(0, 1), 200);
+  EXPECT_EQ(work.GetPixel(3, 0), 0);
+  // Twice the size: work (i, j) shows tip ((i - 4) / 2 + 2.5, (j - 4) / 2 + 2.5).
+  CImage8 big(8, 8);
+  big.Fill(0);
+  DrawRotatedImage8(big, tip, 0, 2, false);
+  EXPECT_EQ(big.GetPixel(5, 0), 200);
+  EXPECT_EQ(big.GetPixel(6, 0), 200);
+  EXPECT_EQ(big.GetPixel(7, 0), 0);
+  EXPECT_EQ(big.GetPixel(5, 1), 0);
+  // Bilinear samples the point between the pixels; outside reads 0.
+  work.Fill(7);
+  DrawRotatedImage8(work, tip, 0, 1, true);
+  EXPECT_EQ(work.GetPixel(2, 0), SampleBilinear8(tip, (2 << 16) + 32768, 32768));
+  EXPECT_EQ(work.GetPixel(3, 3), 0);
+  // Scale 0 and numbers that are not finite draw nothing.
+  work.Fill(7);
+  DrawRotatedImage8(work, tip, 0, 0, true);
+  DrawRotatedImage8(work, tip, NAN, 1, true);
+  DrawRotatedImage8(work, tip, 0, INFINITY, false);
+  EXPECT_TRUE(work.IsAll(7));
+}
 }  // namespace
 }  // namespace gesk

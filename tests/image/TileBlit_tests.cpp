@@ -331,5 +331,43 @@ TEST(TileBlit, RectFills) {
   EXPECT_EQ(gray.GetPixel(50, 50), 0);
 }
 
+TEST(TileBlit, BitRectsStoreOrCombineTheBit) {
+  CImageTile1 bits;
+  bits.Resize(300, 300);
+  EXPECT_FALSE(FillRectValue(bits, 300, 10, 5, 5, 1));
+  EXPECT_FALSE(FillRectValue(bits, -10, 10, 10, 5, 1));
+  EXPECT_EQ(bits.CountTiles(), 0);
+  EXPECT_TRUE(FillRectValue(bits, 125, -3, 6, 5, 1));
+  EXPECT_EQ(bits.CountTiles(), 2);
+  EXPECT_EQ(bits.GetContentBounds(), NRECT(125, 0, 6, 2));
+  TBltParam1 flip;
+  flip.kind = 5;  // xor
+  flip.value = 1;
+  EXPECT_TRUE(ApplyRowOperation(bits, flip, 127, 0, 2, 3));
+  EXPECT_EQ(bits.GetPixel(127, 0), 0);
+  EXPECT_EQ(bits.GetPixel(128, 2), 1);
+  EXPECT_TRUE(FillRectValue(bits, 0, 0, 300, 300, 0));
+  EXPECT_FALSE(bits.GetContentBounds().width);
+}
+
+TEST(TileBlit, CoverageOntoBits) {
+  CImageTile8 cover;
+  cover.Resize(300, 8);
+  for (int x = 0; x < 300; ++x) cover.SetPixel(x, 1, uint8_t(x < 150 ? 127 : 128));
+  const struct {
+    int kind, before, atLeft, atRight;
+  } cases[] = {{2, 0, 0, 1}, {4, 1, 1, 0}, {5, 1, 0, 1}};
+  for (const auto& c : cases) {
+    CImageTile1 bits;
+    bits.Resize(300, 8);
+    FillRectValue(bits, 0, 0, 300, 8, c.before);
+    TBltParam1 param;
+    param.kind = c.kind;
+    EXPECT_TRUE(PaintCoverageRect(bits, param, 0, 0, cover, 0, 0, 300, 8));
+    EXPECT_EQ(bits.GetPixel(149, 1), c.atLeft) << c.kind;
+    EXPECT_EQ(bits.GetPixel(150, 1), c.atRight) << c.kind;
+    EXPECT_EQ(bits.GetPixel(150, 5), c.kind == 5 ? 0 : c.before) << c.kind;  // no coverage tile
+  }
+}
 }  // namespace
 }  // namespace gesk

@@ -146,5 +146,48 @@ TEST(TileImageCopy, StretchFromTiles) {
   EXPECT_EQ(untouched.GetPixel(1, 0), 30);
 }
 
+TEST(TileImageCopy, CoverageImagesOntoTilesAndTileMasksOntoImages) {
+  CImage8 tip(3, 2);
+  tip.Fill(0);
+  tip.SetPixel(0, 0, 255);
+  tip.SetPixel(1, 0, 100);
+  tip.SetPixel(2, 1, 200);
+
+  CImageTile32 colour;
+  colour.Resize(200, 200);
+  TBltParam32 paint;
+  paint.kind = BltKind::kNormal;
+  paint.color = 0xFF102030u;
+  EXPECT_TRUE(CompositeCoverage32(paint, colour, 127, 5, tip));
+  EXPECT_EQ(colour.GetPixel(127, 5), 0xFF102030u);
+  EXPECT_EQ(colour.GetPixel(128, 5) >> 24, 100u);
+  EXPECT_EQ(colour.CountTiles(), 2);
+  EXPECT_EQ(GetBltBounds(), NRECT(127, 5, 5, 2));
+
+  CImageTile1 bits;
+  bits.Resize(200, 200);
+  TBltParam1 set;
+  set.kind = BltKind::kOr;
+  EXPECT_TRUE(CompositeCoverage1(set, bits, -1, 0, tip));
+  EXPECT_EQ(bits.GetContentBounds(), NRECT(1, 1, 1, 1));  // 255 fell off the left edge
+
+  CImageTile8 mask;
+  mask.Resize(200, 200);
+  mask.SetPixel(51, 40, 128);
+  CImage8 work(3, 2);
+  work.Fill(200);
+  TBltParam8 keep;
+  keep.kind = BltKind::kSubtractInverse;
+  EXPECT_TRUE(ApplyTileMask8(keep, work, 50, 40, mask));
+  EXPECT_EQ(work.GetPixel(1, 0), 200 - 127);
+  EXPECT_EQ(work.GetPixel(0, 0), 0);
+  EXPECT_EQ(work.GetPixel(2, 1), 0);
+  work.Fill(200);
+  EXPECT_TRUE(ApplyTileMask8(keep, work, 198, 199, mask));  // only (0, 0) and (1, 0) lie on it
+  EXPECT_EQ(work.GetPixel(1, 0), 0);
+  EXPECT_EQ(work.GetPixel(2, 0), 200);
+  EXPECT_EQ(work.GetPixel(0, 1), 200);
+  EXPECT_FALSE(ApplyTileMask8(keep, work, 200, 0, mask));
+}
 }  // namespace
 }  // namespace gesk

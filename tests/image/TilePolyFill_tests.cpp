@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "image/Image32.h"
 #include "image/TileLines.h"
 
@@ -131,6 +134,18 @@ TYPED_TEST(TiledFill, AntiAliasedDirtyReachesTheCellRightOfAFractionalEnd) {
   EXPECT_EQ(o.dirty, NRECT(10, 10, 11, 3));
 }
 
+TYPED_TEST(TiledFill, OutlinesLeftOfTheImageLeaveItsFirstColumnAlone) {
+  // Spans wholly left of the image are clipped to nothing, not to column 0.
+  const TPolygon left = {{-10, 2}, {-5, 2}, {-0.2, 12}, {-8, 14}};
+  for (bool aa : {false, true}) {
+    this->image.FreeAllTiles();
+    TPolyFillOptions o = Options(aa);
+    FillPolygon(this->image, left, Ink<TypeParam>::value, 255, o);
+    FillPolygonNonZero(this->image, left, Ink<TypeParam>::value, 255, o);
+    EXPECT_FALSE(this->image.HasAnyTile()) << aa;
+  }
+}
+
 TYPED_TEST(TiledFill, NothingToFill) {
   TPolyFillOptions o = Options(false);
   EXPECT_FALSE(FillPolygon(this->image, {{0, 0}, {5, 5}}, Ink<TypeParam>::value, 255, o));
@@ -213,6 +228,7 @@ TEST(TiledPixels, ZeroValuesCreateNoTile) {
   LerpPixel(gray, 5, 5, 0, 255);
   LerpPixel(gray, -1, 5, 255, 255);
   LerpPixel(gray, 300, 5, 255, 255);
+  LerpPixel(gray, 5, 5, 1, 100);  // 1 x 100 / 255 is still 0
   EXPECT_FALSE(gray.HasAnyTile());
   LerpPixel(gray, 5, 5, 200, 128);
   EXPECT_EQ(gray.GetPixel(5, 5), 100);
@@ -220,8 +236,8 @@ TEST(TiledPixels, ZeroValuesCreateNoTile) {
   CImageTile1 bits;
   bits.Resize(300, 300);
   SetBitIfOpaque(bits, 7, 7, 0, 255);
-  SetBitIfOpaque(bits, 7, 7, 1, 127);  // creates the tile but stores nothing
-  EXPECT_EQ(bits.GetPixel(7, 7), 0);
+  SetBitIfOpaque(bits, 7, 7, 1, 127);  // stores nothing
+  EXPECT_FALSE(bits.HasAnyTile());
   SetBitIfOpaque(bits, 7, 7, 1, 128);
   EXPECT_EQ(bits.GetPixel(7, 7), 1);
   SetBitIfOpaque(bits, 7, 7, 0, 200);
@@ -274,6 +290,80 @@ TEST(TiledLines, LongLinesKeepTheirSlope) {
   EXPECT_GT(gray.GetPixel(39999, 39997) + gray.GetPixel(39999, 39998), 250);
   EXPECT_GT(gray.GetPixel(20000, 19999) + gray.GetPixel(20000, 20000), 200);
   EXPECT_EQ(gray.GetPixel(20000, 0), 0);
+}
+
+// A five-pointed star drawn in one stroke: the pentagon in its middle is
+// circled twice.
+TPolygon Star(double cx, double cy, double r) {
+  TPolygon p;
+  for (int i = 0; i < 5; ++i) {
+    const double a = -M_PI / 2 + i * 4 * M_PI / 5;
+    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return p;
+}
+
+TYPED_TEST(TiledFill, WindingRuleFillsWhatEvenOddLeavesOpen) {
+  for (bool aa : {false, true}) {
+    TypeParam evenOdd, nonZero;
+    evenOdd.Resize(64, 64);
+    nonZero.Resize(64, 64);
+    TPolyFillOptions o = Options(aa);
+    ASSERT_TRUE(FillPolygon(evenOdd, Star(32, 32, 25), Ink<TypeParam>::value, 255, o));
+    ASSERT_TRUE(FillPolygonNonZero(nonZero, Star(32, 32, 25), Ink<TypeParam>::value, 255, o));
+    EXPECT_FALSE(Ink<TypeParam>::Painted(evenOdd, 32, 32)) << aa;
+    EXPECT_TRUE(Ink<TypeParam>::Painted(nonZero, 32, 32)) << aa;
+    EXPECT_TRUE(Ink<TypeParam>::Painted(nonZero, 32, 12)) << aa;
+    EXPECT_FALSE(Ink<TypeParam>::Painted(nonZero, 10, 52)) << aa;
+  }
+}
+
+TYPED_TEST(TiledFill, WindingFillStopsAtTooManyCrossings) {
+  TPolygon comb = {{0, 0}, {302, 0}, {302, 10}};
+  for (int i = 149; i >= 0; --i) {
+    comb.push_back({i * 2 + 2.0, 10});
+    comb.push_back({i * 2 + 1.0, 30});
+  }
+  comb.push_back({0, 10});
+  for (bool aa : {false, true}) {
+    this->image.FreeAllTiles();
+    TPolyFillOptions o = Options(aa);
+    EXPECT_FALSE(FillPolygonNonZero(this->image, comb, Ink<TypeParam>::value, 255, o)) << aa;
+    EXPECT_TRUE(Ink<TypeParam>::Painted(this->image, 100, 5)) << aa;
+    EXPECT_FALSE(Ink<TypeParam>::Painted(this->image, 99, 20)) << aa;
+    EXPECT_FALSE(FillPolygonsNonZero(this->image, {comb}, Ink<TypeParam>::value, 255, o)) << aa;
+  }
+}
+
+TYPED_TEST(TiledFill, PathsFillTogetherByWinding) {
+  const TPolygon outer = Square(2, 2, 30, 30);
+  TPolygon inner = Square(10, 10, 20, 20);
+  TPolyFillOptions o = Options(true);
+  ASSERT_TRUE(FillPolygonsNonZero(this->image, {outer, inner, {{0, 0}, {39, 39}}},
+                                  Ink<TypeParam>::value, 255, o));
+  EXPECT_TRUE(Ink<TypeParam>::Painted(this->image, 15, 15));  // same direction: solid
+  EXPECT_EQ(o.dirty, NRECT(2, 2, 29, 28));
+  this->image.FreeAllTiles();
+  std::reverse(inner.begin(), inner.end());
+  ASSERT_TRUE(FillPolygonsNonZero(this->image, {outer, inner}, Ink<TypeParam>::value, 255, o));
+  EXPECT_FALSE(Ink<TypeParam>::Painted(this->image, 15, 15));  // the other way: a hole
+  EXPECT_TRUE(Ink<TypeParam>::Painted(this->image, 5, 15));
+  EXPECT_FALSE(FillPolygonsNonZero(this->image, {{{0, 0}, {9, 9}}}, Ink<TypeParam>::value, 255, o));
+  EXPECT_FALSE(FillPolygonsNonZero(this->image, {}, Ink<TypeParam>::value, 255, o));
+}
+
+// Two outlines meeting at x = 10.5: the second span starts at the whole
+// pixel, so pixel 10 is covered once in full instead of by two halves.
+TEST(TiledFill, WindingSpanStartingAtTheLastEndTakesTheWholePixel) {
+  CImageTile8 image;
+  image.Resize(32, 8);
+  TPolyFillOptions o = Options(false);
+  o.fractionalEnds = true;
+  ASSERT_TRUE(
+      FillPolygonsNonZero(image, {Square(2, 0, 10.5, 4), Square(10.5, 0, 20, 4)}, 255, 255, o));
+  EXPECT_EQ(image.GetPixel(10, 2), 255);
+  EXPECT_EQ(image.GetPixel(2, 2), 255);
+  EXPECT_EQ(image.GetPixel(20, 2), 0);
 }
 
 }  // namespace

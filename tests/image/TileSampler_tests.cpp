@@ -72,5 +72,17 @@ TEST(SampleTile8Bilinear, PositionsBeyond32767PixelsStayExact) {
   EXPECT_EQ(SampleTile1Nearest(g, x, 0), 1);
 }
 
+TEST(SampleBilinear8, PlainImagesReadZeroOutside) {
+  CImage8 g(2, 2);
+  g.SetPixel(0, 0, 200);
+  g.SetPixel(1, 0, 100);
+  g.SetPixel(0, 1, 50);
+  g.SetPixel(1, 1, 0);
+  const auto w = TBilinearWeights::At(Fix(0.25), Fix(0.75));
+  EXPECT_EQ(SampleBilinear8(g, Fix(0.25), Fix(0.75)),
+            (w.w00 * 200 + w.w10 * 100 + w.w01 * 50) / 255);
+  EXPECT_EQ(SampleBilinear8(g, Fix(1), Fix(1)), 0);
+  EXPECT_EQ(SampleBilinear8(g, Fix(1.5), 0), (TBilinearWeights::At(Fix(0.5), 0).w00 * 100) / 255);
+}
 }  // namespace
 }  // namespace gesk

@@ -1,0 +1,54 @@
+#include "base/FontList.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace gesk {
+namespace {
+
+TEST(CFontList, NamesAreUniqueAndExact) {
+  CFontList list;
+  EXPECT_TRUE(list.AddFont("Gothic", {kShiftJisCharSet, "Gothic"}));
+  EXPECT_TRUE(list.AddFont("Serif", {kAnsiCharSet, "Serif"}));
+  EXPECT_FALSE(list.AddFont("Gothic", {kAnsiCharSet, "Gothic"}));  // the first record stays
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.CharSetOf("Gothic"), kShiftJisCharSet);
+
+  int index = 7;
+  EXPECT_TRUE(list.Find("Serif", index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(list.Find("serif", index));
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(list.CharSetOf("gothic"), kAnsiCharSet);
+  EXPECT_EQ(list.NameAt(0), "Gothic");
+  EXPECT_EQ(list.NameAt(-1), "");
+  EXPECT_EQ(list.NameAt(2), "");
+}
+
+// Needs the IPA Gothic font that scripts/deps installs.
+TEST(CFontList, JapaneseFontsComeFirstOnceWithTheirCharacterSet) {
+  CFontList list;
+  ASSERT_TRUE(list.Enumerate(true));
+  int index;
+  ASSERT_TRUE(list.Find("IPAGothic", index));
+  EXPECT_EQ(list.CharSetOf("IPAGothic"), kShiftJisCharSet);
+  std::set<std::string> names;
+  int lastJapanese = -1, firstOther = list.Count();
+  for (int i = 0; i < list.Count(); ++i) {
+    EXPECT_TRUE(names.insert(list.NameAt(i)).second) << list.NameAt(i);
+    if (list.CharSetOf(list.NameAt(i)) == kShiftJisCharSet) {
+      lastJapanese = i;
+    } else if (firstOther == list.Count()) {
+      firstOther = i;
+    }
+  }
+  EXPECT_LT(lastJapanese, firstOther);
+
+  ASSERT_TRUE(list.Enumerate(false));
+  ASSERT_TRUE(list.Find("IPAGothic", index));  // it covers English too
+  EXPECT_EQ(list.CharSetOf("IPAGothic"), kAnsiCharSet);
+}
+
+}  // namespace
+}  // namespace gesk
