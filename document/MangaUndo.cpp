@@ -21,6 +21,7 @@ void ResetEntry(TUndoData& entry) {
   entry.layerProp = TMangaLayerProp();
   entry.objectProp.Reset();
   entry.list.clear();
+  entry.places.clear();
   entry.index = entry.index2 = entry.value3 = 0;
   entry.a = entry.b = entry.c = 0.0;
   entry.shapeKind = entry.subCode = 0;
@@ -260,12 +261,13 @@ void CMangaUndo::PushLayerCombine(const CMangaLayer& upper, int32_t upperIndex,
   CommitStep();
 }
 
-void CMangaUndo::PushMoveLayers(int32_t layerIndex, int32_t dx, int32_t dy,
-                                const std::string& label) {
+void CMangaUndo::PushMoveLayers(const CMangaLayer& layer, int32_t layerIndex, int32_t dx,
+                                int32_t dy, const std::string& label) {
   TUndoData& entry = BeginStep(kUndoMoveLayer, label);
   entry.index = layerIndex;
   entry.index2 = dx;
   entry.value3 = dy;
+  entry.places.push_back(StorePlace(layer));
   CommitStep();
 }
 
@@ -291,12 +293,17 @@ void CMangaUndo::PushCopySelected(CMangaLayer& layer, int32_t layerIndex, const 
   CommitStep();
 }
 
-void CMangaUndo::PushMoveLayersData(const std::vector<int32_t>& layerIndexes, int32_t dx,
+void CMangaUndo::PushMoveLayersData(const CMangaEngine& document,
+                                    const std::vector<int32_t>& layerIndexes, int32_t dx,
                                     int32_t dy, const std::string& label) {
   TUndoData& entry = BeginStep(kUndoMoveLayers, label);
   entry.index2 = dx;
   entry.value3 = dy;
   entry.list = layerIndexes;
+  for (int32_t i : layerIndexes) {
+    const CMangaLayer* layer = document.GetLayer(i);
+    entry.places.push_back(layer ? StorePlace(*layer) : NRECT());
+  }
   CommitStep();
 }
 

@@ -105,15 +105,16 @@ class CMangaUndo {
                          const std::string& label);
   void PushLayerCombine(const CMangaLayer& upper, int32_t upperIndex, const CMangaLayer& lower,
                         int32_t lowerIndex, bool byColour, const std::string& label);
-  void PushMoveLayers(int32_t layerIndex, int32_t dx, int32_t dy, const std::string& label);
+  void PushMoveLayers(const CMangaLayer& layer, int32_t layerIndex, int32_t dx, int32_t dy,
+                      const std::string& label);
   // The layer's pixels under the rect (layer pixels) and the selection.
   // (The layer is read through its row buffer.)
   void PushMoveSelected(CMangaLayer& layer, int32_t layerIndex, const CMangaSelect& selection,
                         const NRECT& rect, const std::string& label);
   void PushCopySelected(CMangaLayer& layer, int32_t layerIndex, const NRECT& rect,
                         const std::string& label);
-  void PushMoveLayersData(const std::vector<int32_t>& layerIndexes, int32_t dx, int32_t dy,
-                          const std::string& label);
+  void PushMoveLayersData(const CMangaEngine& document, const std::vector<int32_t>& layerIndexes,
+                          int32_t dx, int32_t dy, const std::string& label);
   void PushVectorCutPaste(const CMangaLayer& layerA, const CMangaLayer& layerB, int32_t indexA,
                           int32_t indexB, const std::string& label);
   void PushLayerLinks(const CMangaEngine& document, const std::string& label);

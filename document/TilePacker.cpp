@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "base/LittleEndian.h"
 
@@ -104,48 +105,54 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   // 2 GiB.
   if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
 
-  CBitStream temp(0x100000);
-  bool ok = temp.WriteInt32(int32_t(count));
+  // The records gather in a buffer that grows by doubling, then enter the
+  // stream in one write.
+  std::vector<uint8_t> out;
+  out.reserve(size_t(4 + kRecordHead * count));
+  const auto word = [&out](uint32_t v) {
+    uint8_t bytes[4];
+    StoreLE32(bytes, v);
+    out.insert(out.end(), bytes, bytes + 4);
+  };
   const int32_t bound = CompressBound(mode_, kTileBytes);
-  for (int32_t r = cells.y; ok && r < cells.y + cells.height; ++r) {
-    for (int32_t c = cells.x; ok && c < cells.x + cells.width; ++c) {
-      ok = temp.WriteInt32(c) && temp.WriteInt32(r);
+  std::vector<char> scratch(static_cast<size_t>(bound));
+  word(uint32_t(count));
+  for (int32_t r = cells.y; r < cells.y + cells.height; ++r) {
+    for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
+      word(uint32_t(c));
+      word(uint32_t(r));
       const TImage* tile = image.GetTile(c, r);
       uint32_t value;
       if (!tile) {
-        ok = ok && temp.WriteInt32(kCodeMissing);
-      } else if (Depth::Uniform(*tile, value)) {
-        uint8_t bytes[4] = {0, 0, 0, 0};
-        StoreLE32(bytes, value);  // a 1-byte value leaves three zeros behind it
-        ok = ok && temp.WriteInt32(kCodeUniform) && temp.WriteBytes(bytes, 4);
-      } else {
-        const uint8_t* raw = tile->Bits();
-        ok = ok && temp.WriteInt32(mode_) && temp.Reserve(4 + Padded4(bound));
-        if (!ok) break;
-        // The block goes straight behind its size word.
-        uint8_t* sizeWord = temp.GetData() + temp.GetSize();
-        char* block = reinterpret_cast<char*>(sizeWord + 4);
-        int32_t n = kTileBytes;
-        if (mode_ == kPackSnappy) {
-          size_t length = 0;
-          snappy::RawCompress(reinterpret_cast<const char*>(raw), size_t(kTileBytes), block,
-                              &length);
-          n = int32_t(length);
-        } else if (mode_ == kPackLz4) {
-          n = LZ4_compress_default(reinterpret_cast<const char*>(raw), block, kTileBytes, bound);
-          ok = n > 0;
-        } else {
-          std::memcpy(block, raw, size_t(kTileBytes));
-        }
-        StoreLE32(sizeWord, uint32_t(n));
-        std::memset(block + n, 0, size_t(Padded4(n) - n));
-        ok = ok && temp.SeekBytes(4 + Padded4(n));
+        word(kCodeMissing);
+        continue;
       }
+      if (Depth::Uniform(*tile, value)) {
+        word(kCodeUniform);
+        word(value);  // a 1-byte value leaves three zeros behind it
+        continue;
+      }
+      const char* raw = reinterpret_cast<const char*>(tile->Bits());
+      const char* block = raw;
+      int32_t n = kTileBytes;
+      if (mode_ == kPackSnappy) {
+        size_t length = 0;
+        snappy::RawCompress(raw, size_t(kTileBytes), scratch.data(), &length);
+        block = scratch.data();
+        n = int32_t(length);
+      } else if (mode_ == kPackLz4) {
+        n = LZ4_compress_default(raw, scratch.data(), kTileBytes, bound);
+        if (n <= 0) return false;
+        block = scratch.data();
+      }
+      word(uint32_t(mode_));
+      word(uint32_t(n));
+      out.insert(out.end(), block, block + n);
+      out.resize(out.size() + size_t(Padded4(n) - n), 0);
     }
   }
-  // One write, so the capacity charged stays within 1 KiB of the length.
-  ok = ok && stream_.WriteBytes(temp.GetData(), temp.GetSize());
-  if (!ok) {
+  if (out.size() > size_t(std::numeric_limits<int32_t>::max()) ||
+      !stream_.WriteBytes(out.data(), int32_t(out.size()))) {
     stream_.Clear();
     return false;
   }

@@ -81,7 +81,12 @@ struct TUndoData {
   TMangaLayerProp layerProp;
   TMangaVectorProp objectProp;
   std::vector<int32_t> list;  // layer or object indexes, or link groups
-  int32_t index = 0;          // a layer or selection index (type 25: a resolution)
+  // Types 10 and 13: where each moved raster layer's store lay (offset and
+  // store size) before the move, in the undo entry, and after it, in the
+  // redo entry. A shift lays the store out anew; putting it back where it
+  // lay keeps the pixels that the neighbouring steps name where they were.
+  std::vector<NRECT> places;
+  int32_t index = 0;  // a layer or selection index (type 25: a resolution)
   int32_t index2 = 0;
   int32_t value3 = 0;
   double a = 0.0, b = 0.0, c = 0.0;  // offsets, angle and centre of object steps

@@ -60,6 +60,43 @@ void PutRect(CImageTile1& store, int32_t x, int32_t y, CImageTile1& copy) {
   FreeClearTiles1(store);
 }
 
+// The store re-cut to w x h with its pixels moved by (dx, dy).
+template <class TTiles, class TParam>
+void Recut(TTiles& store, TParam param, int32_t dx, int32_t dy, int32_t w, int32_t h) {
+  TTiles moved;
+  moved.Resize(w, h);
+  param.kind = BltKind::kOr;  // into an empty store, a copy
+  BlitFrom(moved, param, dx, dy, store);
+  store.Swap(moved);
+}
+
+// A raster layer's store put back at a place it had (offset and size), every
+// pixel staying where it lies on the canvas. A move's undo shifts the layer
+// back, which lays the store out anew; the steps before the move name
+// pixels of the store as it lay then.
+void PutStoreAt(CMangaLayer& layer, const NRECT& place) {
+  if (!layer.IsRaster() || place.width <= 0 || place.height <= 0) return;
+  if (StorePlace(layer) == place) return;
+  const int32_t dx = layer.GetOffsetX() - place.x, dy = layer.GetOffsetY() - place.y;
+  switch (layer.GetType()) {
+    case kLayer32:
+      Recut(layer.GetTile32(), TBltParam32(), dx, dy, place.width, place.height);
+      layer.GetMipmap32().SetSource(&layer.GetTile32());
+      break;
+    case kLayer8:
+      Recut(layer.GetTile8(), TBltParam8(), dx, dy, place.width, place.height);
+      layer.GetMipmap8().SetSource(&layer.GetTile8());
+      layer.GetTile1().Resize(place.width, place.height);  // the halftone screen
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      break;
+    default:
+      Recut(layer.GetTile1(), TBltParam1(), dx, dy, place.width, place.height);
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      break;
+  }
+  layer.SetOffset(place.x, place.y);
+}
+
 // The object list of a vector layer, or null.
 CVectorList* ObjectsOf(CMangaLayer* layer) {
   return layer && layer->GetType() == kLayerVector ? &layer->GetVectorList() : nullptr;
@@ -332,6 +369,7 @@ bool CApply::Run() {
       CMangaLayer* layer = doc_.GetLayer(e_.index);
       if (!layer) return false;
       layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
+      if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
       doc_.OnLayerChanged(layer);
       Redraw();
       return true;
@@ -341,11 +379,12 @@ bool CApply::Run() {
       return RectCopy();
     case kUndoMoveLayers: {
       const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
-      for (int32_t i : e_.list) {
-        CMangaLayer* layer = doc_.GetLayer(i);
+      for (size_t k = 0; k < e_.list.size(); ++k) {
+        CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
         if (!layer) continue;
         if (layer->IsRaster()) {
           layer->ShiftAndTrim(dx, dy);
+          if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
         } else if (CVectorList* objects = ObjectsOf(layer)) {
           for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
         }
@@ -466,6 +505,10 @@ bool CopyLayerRect(TUndoData& entry, CMangaLayer& layer, const NRECT& rect) {
   }
 }
 
+NRECT StorePlace(const CMangaLayer& layer) {
+  return NRECT(layer.GetOffsetX(), layer.GetOffsetY(), layer.GetWidth(), layer.GetHeight());
+}
+
 std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer) {
   std::vector<int32_t> list;
   const CVectorList& objects = layer.GetVectorList();
@@ -535,6 +578,19 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
       redo.packedLayer2 = PackWholeLayer(*second, mode);
       return redo.packedLayer && redo.packedLayer2;
     }
+    case kUndoMoveLayer:
+    case kUndoMoveLayers:
+      // Where the stores lie after the move: the redo's shift lays them out
+      // anew, and the steps after the move name pixels of these.
+      if (undo.type == kUndoMoveLayer) {
+        if (layer) redo.places.push_back(StorePlace(*layer));
+      } else {
+        for (int32_t i : undo.list) {
+          const CMangaLayer* moved = document.GetLayer(i);
+          redo.places.push_back(moved ? StorePlace(*moved) : NRECT());
+        }
+      }
+      return true;
     case kUndoLayerLinks:
       redo.list.clear();
       for (int32_t i = 0; i < document.GetLayerCount(); ++i)

@@ -34,6 +34,9 @@ std::unique_ptr<CMangaLayerPacked> PackWholeLayer(const CMangaLayer& layer, int3
 // layer's depth; false for a layer without pixels.
 bool CopyLayerRect(TUndoData& entry, CMangaLayer& layer, const NRECT& rect);
 
+// Where a layer's store lies: its offset and its size.
+NRECT StorePlace(const CMangaLayer& layer);
+
 // Indexes of the layer's objects that are visible and marked, in order.
 std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer);
 
