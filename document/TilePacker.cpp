@@ -3,9 +3,10 @@
 #include <lz4.h>
 #include <snappy.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "base/LittleEndian.h"
 
@@ -65,6 +66,39 @@ int32_t CompressBound(int32_t mode, int32_t bytes) {
   return bytes;
 }
 
+// A byte buffer that grows by doubling and leaves what it reserves
+// uninitialised; the writer makes room before it writes.
+class TBuffer {
+ public:
+  TBuffer() = default;
+  ~TBuffer() { std::free(data_); }
+  TBuffer(const TBuffer&) = delete;
+  TBuffer& operator=(const TBuffer&) = delete;
+
+  bool Room(size_t n) {
+    if (size_ + n <= capacity_) return true;
+    const size_t capacity = std::max(capacity_ * 2, size_ + n);
+    void* grown = std::realloc(data_, capacity);
+    if (!grown) return false;
+    data_ = static_cast<uint8_t*>(grown);
+    capacity_ = capacity;
+    return true;
+  }
+  void Word(uint32_t v) {
+    StoreLE32(data_ + size_, v);
+    size_ += 4;
+  }
+  uint8_t* End() { return data_ + size_; }
+  void Skip(size_t n) { size_ += n; }
+  const uint8_t* Data() const { return data_; }
+  size_t Size() const { return size_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // A bounded cursor over the packed bytes: reads past the end fail.
 struct TCursor {
   const uint8_t* data;
@@ -105,54 +139,51 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   // 2 GiB.
   if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
 
-  // The records gather in a buffer that grows by doubling, then enter the
-  // stream in one write.
-  std::vector<uint8_t> out;
-  out.reserve(size_t(4 + kRecordHead * count));
-  const auto word = [&out](uint32_t v) {
-    uint8_t bytes[4];
-    StoreLE32(bytes, v);
-    out.insert(out.end(), bytes, bytes + 4);
-  };
+  // The records gather in a buffer, compressed blocks written straight into
+  // it, then enter the stream in one write.
   const int32_t bound = CompressBound(mode_, kTileBytes);
-  std::vector<char> scratch(static_cast<size_t>(bound));
-  word(uint32_t(count));
+  const int64_t record = kRecordHead + 4 + Padded4(bound);
+  TBuffer out;
+  if (!out.Room(size_t(std::min<int64_t>(4 + count * record, int64_t(1) << 26)))) return false;
+  out.Word(uint32_t(count));
   for (int32_t r = cells.y; r < cells.y + cells.height; ++r) {
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
-      word(uint32_t(c));
-      word(uint32_t(r));
+      if (!out.Room(size_t(record))) return false;
+      out.Word(uint32_t(c));
+      out.Word(uint32_t(r));
       const TImage* tile = image.GetTile(c, r);
       uint32_t value;
       if (!tile) {
-        word(kCodeMissing);
+        out.Word(kCodeMissing);
         continue;
       }
       if (Depth::Uniform(*tile, value)) {
-        word(kCodeUniform);
-        word(value);  // a 1-byte value leaves three zeros behind it
+        out.Word(kCodeUniform);
+        out.Word(value);  // a 1-byte value leaves three zeros behind it
         continue;
       }
       const char* raw = reinterpret_cast<const char*>(tile->Bits());
-      const char* block = raw;
+      out.Word(uint32_t(mode_));
+      uint8_t* sizeWord = out.End();
+      char* block = reinterpret_cast<char*>(sizeWord + 4);
       int32_t n = kTileBytes;
       if (mode_ == kPackSnappy) {
         size_t length = 0;
-        snappy::RawCompress(raw, size_t(kTileBytes), scratch.data(), &length);
-        block = scratch.data();
+        snappy::RawCompress(raw, size_t(kTileBytes), block, &length);
         n = int32_t(length);
       } else if (mode_ == kPackLz4) {
-        n = LZ4_compress_default(raw, scratch.data(), kTileBytes, bound);
+        n = LZ4_compress_default(raw, block, kTileBytes, bound);
         if (n <= 0) return false;
-        block = scratch.data();
+      } else {
+        std::memcpy(block, raw, size_t(kTileBytes));
       }
-      word(uint32_t(mode_));
-      word(uint32_t(n));
-      out.insert(out.end(), block, block + n);
-      out.resize(out.size() + size_t(Padded4(n) - n), 0);
+      StoreLE32(sizeWord, uint32_t(n));
+      std::memset(block + n, 0, size_t(Padded4(n) - n));
+      out.Skip(size_t(4 + Padded4(n)));
     }
   }
-  if (out.size() > size_t(std::numeric_limits<int32_t>::max()) ||
-      !stream_.WriteBytes(out.data(), int32_t(out.size()))) {
+  if (out.Size() > size_t(std::numeric_limits<int32_t>::max()) ||
+      !stream_.WriteBytes(out.Data(), int32_t(out.Size()))) {
     stream_.Clear();
     return false;
   }
