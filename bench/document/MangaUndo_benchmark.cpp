@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <random>
 
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -18,14 +19,6 @@ namespace {
 constexpr int kW = 4961, kH = 7016;
 const NRECT kStroke(1800, 3000, 1000, 1000);
 
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352D;
-  x ^= x >> 15;
-  x *= 0x846CA68B;
-  return x ^ (x >> 16);
-}
-
 struct Page {
   CMangaSystem system;
   CMangaEngine engine{nullptr, &system};
@@ -33,12 +26,13 @@ struct Page {
   Page() {
     engine.NewCanvas(kW, kH, kLayer32);
     CImageTile32& tiles = engine.GetLayer(0)->GetTile32();
+    std::minstd_rand rng(1);
     for (int r = 0; r < tiles.TileRows(); ++r)
       for (int c = 0; c < tiles.TileCols(); ++c) {
         CImage32& tile = *tiles.GetOrCreateTile(c, r);
         for (int y = 0; y < 128; ++y)
           for (int x = 0; x < 128; ++x) {
-            const uint32_t noise = Hash(uint32_t((r * 128 + y) * 8192 + c * 128 + x)) & 7;
+            const uint32_t noise = rng() & 7;
             tile.SetPixel(x, y, 0xFF000000u | ((c * 128 + x) / 20 + noise) << 8 | (y + noise));
           }
       }

@@ -10,6 +10,7 @@
 #include <snappy.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,21 +22,14 @@ namespace {
 constexpr int kSide = 2048;
 constexpr size_t kTileBytes = 65536;
 
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352D;
-  x ^= x >> 15;
-  x *= 0x846CA68B;
-  return x ^ (x >> 16);
-}
-
 struct Dense {
   CImageTile32 image;
   Dense() {
     image.Resize(kSide, kSide);
+    std::minstd_rand rng(1);
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
-        const uint32_t noise = Hash(uint32_t(y * kSide + x)) & 0x0F;
+        const uint32_t noise = rng() & 0x0F;
         const uint32_t r = (x / 8 + noise) & 0xFF, g = (y / 8 + noise) & 0xFF;
         const uint32_t b = ((x + y) / 16 + noise) & 0xFF;
         image.SetPixel(x, y, 0xFF000000u | r << 16 | g << 8 | b);
