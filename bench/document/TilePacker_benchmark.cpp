@@ -1,7 +1,8 @@
 // Tile snapshots of a dense 2048 x 2048 32-bit rectangle (256 tiles, 16 MiB)
 // packed and unpacked with snappy, in bytes of raw tiles per second, beside
-// raw snappy compressing and decompressing the same tiles one by one. Goal:
-// at least 90 % of raw snappy's throughput either way.
+// raw snappy compressing and decompressing the same tiles one by one (into
+// one buffer, and into the tiles of an image). Goal: at least 90 % of raw
+// snappy's throughput either way.
 //
 // The pixels are a painting's: smooth colour ramps with a little noise, so
 // they neither vanish into a few bytes nor resist compression entirely.
@@ -103,6 +104,26 @@ void BM_SnappyUncompressTiles(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t(tiles.size() * kTileBytes));
 }
 BENCHMARK(BM_SnappyUncompressTiles)->Unit(benchmark::kMillisecond);
+
+// The same into the tiles of an image, as unpacking writes them.
+void BM_SnappyUncompressIntoTiles(benchmark::State& state) {
+  const std::vector<const char*> tiles = Page().Tiles();
+  std::vector<std::string> packed(tiles.size());
+  for (size_t i = 0; i < tiles.size(); ++i) snappy::Compress(tiles[i], kTileBytes, &packed[i]);
+  CImageTile32 target;
+  target.Resize(kSide, kSide);
+  std::vector<char*> out;
+  for (int r = 0; r < target.TileRows(); ++r)
+    for (int c = 0; c < target.TileCols(); ++c)
+      out.push_back(reinterpret_cast<char*>(target.GetOrCreateTile(c, r)->Bits()));
+  for (auto _ : state) {
+    for (size_t i = 0; i < tiles.size(); ++i)
+      snappy::RawUncompress(packed[i].data(), packed[i].size(), out[i]);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(tiles.size() * kTileBytes));
+}
+BENCHMARK(BM_SnappyUncompressIntoTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gesk
