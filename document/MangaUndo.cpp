@@ -14,7 +14,7 @@ namespace {
 
 // Everything of an entry back to its first state.
 void ResetEntry(TUndoData& entry) {
-  entry.ClearData();
+  CMangaUndo::ClearEntry(entry);
   entry.type = 0;
   entry.label.clear();
   entry.rect = NRECT();
@@ -68,10 +68,24 @@ CMangaUndo::~CMangaUndo() { Clear(); }
 
 void CMangaUndo::Clear() {
   for (int32_t k = 0; k < kSteps; ++k) {
-    undo_[size_t(k)].ClearData();
-    redo_[size_t(k)].ClearData();
+    ClearEntry(undo_[size_t(k)]);
+    ClearEntry(redo_[size_t(k)]);
   }
   count_ = position_ = redoOffset_ = saveLevel_ = 0;
+}
+
+void CMangaUndo::ClearEntry(TUndoData& entry) {
+  entry.layerCopy32.reset();
+  entry.layerCopy8.reset();
+  entry.maskCopy.reset();
+  entry.layerCopy1.reset();
+  entry.packer32.reset();
+  entry.packer8.reset();
+  entry.packer1.reset();
+  entry.packedDocument.reset();
+  entry.packedLayer.reset();
+  entry.packedLayer2.reset();
+  entry.object.reset();
 }
 
 const TUndoData* CMangaUndo::PeekUndo() const {
@@ -124,8 +138,8 @@ void CMangaUndo::TrimToMemoryCap() {
     count_ = i > 1 ? i : 1;
     for (int32_t k = 0; k < kSteps - count_; ++k) {
       const size_t s = size_t(Slot(position_ + k));
-      undo_[s].ClearData();
-      redo_[s].ClearData();
+      ClearEntry(undo_[s]);
+      ClearEntry(redo_[s]);
     }
     return;
   }

@@ -72,6 +72,9 @@ class CMangaUndo {
   const TUndoData* PeekRedo() const;
   // Bytes of every entry, undone and abandoned ones included.
   int64_t GetMemoryUsed() const;
+  // Frees everything an entry owns; the type, label, rect, records, list and
+  // plain values stay.
+  static void ClearEntry(TUndoData& entry);
 
   // Undoes (direction 0) or redoes (1) one step on the document and returns
   // what to refresh; 0 when there was nothing to do, or when the step's

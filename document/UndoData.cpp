@@ -7,20 +7,6 @@ namespace gesk {
 TUndoData::TUndoData() = default;
 TUndoData::~TUndoData() = default;
 
-void TUndoData::ClearData() {
-  layerCopy32.reset();
-  layerCopy8.reset();
-  maskCopy.reset();
-  layerCopy1.reset();
-  packer32.reset();
-  packer8.reset();
-  packer1.reset();
-  packedDocument.reset();
-  packedLayer.reset();
-  packedLayer2.reset();
-  object.reset();
-}
-
 int64_t TUndoData::GetSize() const {
   int64_t bytes = 0;
   if (layerCopy32) bytes += LayerTileBytes(layerCopy32->CountTiles(), kLayer32);

@@ -57,9 +57,6 @@ struct TUndoData {
   TUndoData(const TUndoData&) = delete;
   TUndoData& operator=(const TUndoData&) = delete;
 
-  // Frees everything the entry owns; the type, label, rect, records, list
-  // and plain values stay.
-  void ClearData();
   // The bytes charged to the entry: present tiles of the rect copies, and
   // the packers' and packed layers' and document's sizes.
   int64_t GetSize() const;
