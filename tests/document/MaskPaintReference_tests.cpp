@@ -1,0 +1,211 @@
+// The 8-bit and 1-bit mask painters against a plain per-pixel reading:
+// the rect they return, every pixel and every tile of the layer afterwards,
+// and the undo step that puts the layer back, over random coverages,
+// selections, layer offsets, colours and layer contents.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "document/MangaUndo.h"
+#include "support/DocumentFixture.h"
+
+namespace gesk {
+namespace {
+
+using testing_doc::Doc;
+
+constexpr int kW = 300, kH = 260;
+
+int Div255(int t) { return (t + 1 + ((t + 1) >> 8)) >> 8; }
+
+// Random blobs of random values, sometimes none at all.
+void Blobs(CImageTile8& image, std::mt19937& rng, int most) {
+  const int n = int(rng() % uint32_t(most + 1));
+  for (int k = 0; k < n; ++k) {
+    const int x = int(rng() % kW), y = int(rng() % kH);
+    const int w = 1 + int(rng() % 120), h = 1 + int(rng() % 120);
+    const int v = (rng() % 3 == 0) ? 255 : int(rng() % 256);
+    for (int yy = y; yy < y + h; ++yy)
+      for (int xx = x; xx < x + w; ++xx)
+        image.SetPixel(xx, yy, uint8_t((rng() % 4 == 0) ? rng() % 256 : v));
+  }
+}
+
+// The common frame: the coverage's tile bounds in layer space, cut to the
+// selection's when the selection has tiles.
+NRECT ExpectedRect(const CImageTile8& coverage, const CImageTile8& mask, int ox, int oy) {
+  NRECT bounds = coverage.GetTileBounds();
+  if (bounds.IsEmpty()) return NRECT();  // nothing to paint
+  NRECT result(bounds.x - ox, bounds.y - oy, bounds.width, bounds.height);
+  if (mask.HasAnyTile()) {
+    const NRECT m = mask.GetTileBounds();
+    NRECT cut;
+    cut.Intersect(result, NRECT(m.x - ox, m.y - oy, m.width, m.height));
+    result = cut;
+  }
+  return result;
+}
+
+// Calls paint(canvas x, canvas y, layer x, layer y) for every pixel the
+// painter reaches.
+template <class F>
+void ForPainted(const CImageTile8& coverage, int layerW, int layerH, int ox, int oy, F paint) {
+  const NRECT b = coverage.GetTileBounds();
+  for (int y = b.y; y < b.y + b.height; ++y)
+    for (int x = b.x; x < b.x + b.width; ++x) {
+      if (x < 0 || y < 0 || x >= coverage.Width() || y >= coverage.Height()) continue;
+      const int lx = x - ox, ly = y - oy;
+      if (lx < 0 || ly < 0 || lx >= layerW || ly >= layerH) continue;
+      paint(x, y, lx, ly);
+    }
+}
+
+// Tiles of the painted rect (grown to the tile grid) that hold only zeros
+// are freed; the others keep their presence.
+template <class TTiles, class IsEmpty>
+void FreeEmptyInRect(TTiles& image, const CImageTile8& coverage, int ox, int oy, IsEmpty empty) {
+  const NRECT b = coverage.GetTileBounds();
+  if (b.IsEmpty()) return;
+  NRECT r(b.x - ox, b.y - oy, b.width, b.height);
+  r.AlignToGrid(128);
+  for (int row = 0; row < image.TileRows(); ++row)
+    for (int col = 0; col < image.TileCols(); ++col) {
+      const int x = col * 128, y = row * 128;
+      const bool meets = x < r.x + r.width && x + 128 > r.x && y < r.y + r.height && y + 128 > r.y;
+      if (meets && image.GetTile(col, row) && empty(*image.GetTile(col, row)))
+        image.FreeTile(col, row);
+    }
+}
+
+template <class TTiles>
+::testing::AssertionResult Same(const TTiles& a, const TTiles& b, bool pixelsOnly = false) {
+  for (int row = 0; row < (pixelsOnly ? 0 : a.TileRows()); ++row)
+    for (int col = 0; col < a.TileCols(); ++col)
+      if ((a.GetTile(col, row) == nullptr) != (b.GetTile(col, row) == nullptr))
+        return ::testing::AssertionFailure() << "tile " << col << "," << row << " presence";
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y))
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": " << int(a.GetPixel(x, y)) << " against "
+               << int(b.GetPixel(x, y));
+  return ::testing::AssertionSuccess();
+}
+
+struct TScene {
+  Doc d;
+  CMangaUndo undo;
+  CImageTile8 coverage;
+  uint32_t colour = 0;
+  int ox = 0, oy = 0;
+
+  TScene(int kind, std::mt19937& rng) {
+    d.engine.NewCanvas(kW, kH, kind);
+    coverage.Resize(kW, kH);
+    Blobs(coverage, rng, 3);
+    if (rng() % 2) Blobs(d.engine.GetSelection(0)->GetMask(), rng, 2);
+    if (rng() % 2) {
+      ox = int(rng() % 161) - 80;
+      oy = int(rng() % 161) - 80;
+    }
+    d.engine.GetLayer(0)->SetOffset(ox, oy);
+    const uint32_t greys[] = {0x00, 0x7F, 0x80, 0xFF};
+    const uint32_t g = greys[rng() % 4];
+    colour = (rng() % 2) ? (0xFF000000u | (g << 16) | (g << 8) | g) : (0xFF000000u | rng());
+  }
+  CImageTile8& Mask() { return d.engine.GetSelection(0)->GetMask(); }
+};
+
+TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
+  std::mt19937 rng(102);
+  for (int i = 0; i < 40; ++i) {
+    TScene s(kLayer8, rng);
+    CImageTile8& layer = s.d.engine.GetLayer(0)->GetTile8();
+    Blobs(layer, rng, 2);
+    CImageTile8 before, expected;
+    before.Resize(layer.Width(), layer.Height());
+    before.Assign(layer);
+    expected.Resize(layer.Width(), layer.Height());
+    expected.Assign(layer);
+
+    const int r = int((s.colour >> 16) & 0xFF), g = int((s.colour >> 8) & 0xFF),
+              b = int(s.colour & 0xFF);
+    const int paint = 255 - (r + g + b) / 3;
+    const bool masked = s.Mask().HasAnyTile();
+    ForPainted(s.coverage, layer.Width(), layer.Height(), s.ox, s.oy,
+               [&](int x, int y, int lx, int ly) {
+                 const int v = s.coverage.GetPixel(x, y);
+                 int d = expected.GetPixel(lx, ly);
+                 if (!masked) {
+                   if (v == 0) return;
+                   d = v == 255 ? paint : Div255((255 - v) * d + paint * v);
+                 } else {
+                   const int m = s.Mask().GetPixel(x, y);
+                   if (v == 0 || m == 0) return;
+                   int a = v;
+                   if (m != 255) a = a * m / 255;
+                   d = (v == 255 && a == 255) ? paint : (a * paint + (255 - a) * d) / 255;
+                 }
+                 expected.SetPixel(lx, ly, uint8_t(d));
+               });
+    FreeEmptyInRect(expected, s.coverage, s.ox, s.oy,
+                    [](const CImage8& t) { return t.IsAllZero(); });
+
+    const NRECT want = ExpectedRect(s.coverage, s.Mask(), s.ox, s.oy);
+    const NRECT got = CMangaCore::PaintMask8(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
+    ASSERT_EQ(got, want) << "case " << i;
+    ASSERT_TRUE(Same(layer, expected)) << "case " << i << (masked ? " masked" : "");
+    ASSERT_EQ(s.undo.GetCount(), want.IsEmpty() ? 0 : 1) << "case " << i;
+    s.undo.UndoRedo(0, s.d.engine, nullptr);
+    // A zero tile outside the selection that the paint freed stays freed.
+    ASSERT_TRUE(Same(layer, before, true)) << "case " << i << " undone";
+  }
+}
+
+TEST(MaskPaintReference, InkPainterFollowsThePlainReading) {
+  std::mt19937 rng(103);
+  for (int i = 0; i < 40; ++i) {
+    TScene s(kLayer1, rng);
+    CImageTile1& layer = s.d.engine.GetLayer(0)->GetTile1();
+    for (int k = 0; k < 3; ++k) {
+      const int x = int(rng() % kW), y = int(rng() % kH);
+      for (int yy = y; yy < y + 90; ++yy)
+        for (int xx = x; xx < x + 90; ++xx) layer.SetPixel(xx, yy, (rng() % 3) != 0);
+    }
+    CImageTile1 before, expected;
+    before.Resize(layer.Width(), layer.Height());
+    before.Assign(layer);
+    expected.Resize(layer.Width(), layer.Height());
+    expected.Assign(layer);
+
+    const int r = int((s.colour >> 16) & 0xFF), g = int((s.colour >> 8) & 0xFF),
+              b = int(s.colour & 0xFF);
+    const int ink = (19595 * r + 38469 * g + 7471 * b) / 65535 < 128 ? 1 : 0;
+    const bool masked = s.Mask().HasAnyTile();
+    ForPainted(s.coverage, layer.Width(), layer.Height(), s.ox, s.oy,
+               [&](int x, int y, int lx, int ly) {
+                 if (s.coverage.GetPixel(x, y) < 128) return;
+                 if (masked && s.Mask().GetPixel(x, y) < 128) return;
+                 expected.SetPixel(lx, ly, uint8_t(ink));
+               });
+    FreeEmptyInRect(expected, s.coverage, s.ox, s.oy, [](const CImage1& t) {
+      int bit;
+      return t.IsUniform(bit) && bit == 0;
+    });
+
+    const NRECT want = ExpectedRect(s.coverage, s.Mask(), s.ox, s.oy);
+    const NRECT got = CMangaCore::PaintMask1(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
+    ASSERT_EQ(got, want) << "case " << i;
+    ASSERT_TRUE(Same(layer, expected)) << "case " << i << (masked ? " masked" : "");
+    ASSERT_EQ(s.undo.GetCount(), want.IsEmpty() ? 0 : 1) << "case " << i;
+    s.undo.UndoRedo(0, s.d.engine, nullptr);
+    // A zero tile outside the selection that the paint freed stays freed.
+    ASSERT_TRUE(Same(layer, before, true)) << "case " << i << " undone";
+  }
+}
+
+}  // namespace
+}  // namespace gesk
