@@ -34,6 +34,15 @@ void Blobs(CImageTile8& image, std::mt19937& rng, int most) {
   }
 }
 
+// Some missing cells become present tiles of zeros, which read as nothing
+// but are freed only where a painter looks for empty tiles.
+template <class TTiles>
+void ZeroTiles(TTiles& image, std::mt19937& rng) {
+  for (int row = 0; row < image.TileRows(); ++row)
+    for (int col = 0; col < image.TileCols(); ++col)
+      if (!image.GetTile(col, row) && rng() % 2) image.GetOrCreateTile(col, row);
+}
+
 // The common frame: the coverage's tile bounds in layer space, cut to the
 // selection's when the selection has tiles.
 NRECT ExpectedRect(const CImageTile8& coverage, const CImageTile8& mask, int ox, int oy) {
@@ -67,8 +76,9 @@ void ForPainted(const CImageTile8& coverage, int layerW, int layerH, int ox, int
 // are freed; the others keep their presence.
 template <class TTiles, class IsEmpty>
 void FreeEmptyInRect(TTiles& image, const CImageTile8& coverage, int ox, int oy, IsEmpty empty) {
+  // Even without coverage tiles: the empty bounds moved by the offset still
+  // name the cell they fall in.
   const NRECT b = coverage.GetTileBounds();
-  if (b.IsEmpty()) return;
   NRECT r(b.x - ox, b.y - oy, b.width, b.height);
   r.AlignToGrid(128);
   for (int row = 0; row < image.TileRows(); ++row)
@@ -85,7 +95,9 @@ template <class TTiles>
   for (int row = 0; row < (pixelsOnly ? 0 : a.TileRows()); ++row)
     for (int col = 0; col < a.TileCols(); ++col)
       if ((a.GetTile(col, row) == nullptr) != (b.GetTile(col, row) == nullptr))
-        return ::testing::AssertionFailure() << "tile " << col << "," << row << " presence";
+        return ::testing::AssertionFailure()
+               << "tile " << col << "," << row << " present " << (a.GetTile(col, row) != nullptr)
+               << " against " << (b.GetTile(col, row) != nullptr);
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x)
       if (a.GetPixel(x, y) != b.GetPixel(x, y))
@@ -125,6 +137,7 @@ TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
     TScene s(kLayer8, rng);
     CImageTile8& layer = s.d.engine.GetLayer(0)->GetTile8();
     Blobs(layer, rng, 2);
+    ZeroTiles(layer, rng);
     CImageTile8 before, expected;
     before.Resize(layer.Width(), layer.Height());
     before.Assign(layer);
@@ -157,7 +170,10 @@ TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
     const NRECT want = ExpectedRect(s.coverage, s.Mask(), s.ox, s.oy);
     const NRECT got = CMangaCore::PaintMask8(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
     ASSERT_EQ(got, want) << "case " << i;
-    ASSERT_TRUE(Same(layer, expected)) << "case " << i << (masked ? " masked" : "");
+    ASSERT_TRUE(Same(layer, expected))
+        << "case " << i << (masked ? " masked" : "") << " offset " << s.ox << "," << s.oy
+        << " coverage tiles " << s.coverage.GetTileBounds().x << "," << s.coverage.GetTileBounds().y
+        << "," << s.coverage.GetTileBounds().width << "," << s.coverage.GetTileBounds().height;
     ASSERT_EQ(s.undo.GetCount(), want.IsEmpty() ? 0 : 1) << "case " << i;
     s.undo.UndoRedo(0, s.d.engine, nullptr);
     // A zero tile outside the selection that the paint freed stays freed.
@@ -175,6 +191,7 @@ TEST(MaskPaintReference, InkPainterFollowsThePlainReading) {
       for (int yy = y; yy < y + 90; ++yy)
         for (int xx = x; xx < x + 90; ++xx) layer.SetPixel(xx, yy, (rng() % 3) != 0);
     }
+    ZeroTiles(layer, rng);
     CImageTile1 before, expected;
     before.Resize(layer.Width(), layer.Height());
     before.Assign(layer);
@@ -199,7 +216,10 @@ TEST(MaskPaintReference, InkPainterFollowsThePlainReading) {
     const NRECT want = ExpectedRect(s.coverage, s.Mask(), s.ox, s.oy);
     const NRECT got = CMangaCore::PaintMask1(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
     ASSERT_EQ(got, want) << "case " << i;
-    ASSERT_TRUE(Same(layer, expected)) << "case " << i << (masked ? " masked" : "");
+    ASSERT_TRUE(Same(layer, expected))
+        << "case " << i << (masked ? " masked" : "") << " offset " << s.ox << "," << s.oy
+        << " coverage tiles " << s.coverage.GetTileBounds().x << "," << s.coverage.GetTileBounds().y
+        << "," << s.coverage.GetTileBounds().width << "," << s.coverage.GetTileBounds().height;
     ASSERT_EQ(s.undo.GetCount(), want.IsEmpty() ? 0 : 1) << "case " << i;
     s.undo.UndoRedo(0, s.d.engine, nullptr);
     // A zero tile outside the selection that the paint freed stays freed.
