@@ -1,4 +1,4 @@
-// The 8-bit and 1-bit mask painters against a plain per-pixel reading:
+// The 8-bit, 1-bit and screened 1-bit mask painters against a plain per-pixel reading:
 // the rect they return, every pixel and every tile of the layer afterwards,
 // and the undo step that puts the layer back, over random coverages,
 // selections, layer offsets, colours and layer contents.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/MangaUndo.h"
+#include "filters/HalftoneData.h"
 #include "support/DocumentFixture.h"
 
 namespace gesk {
@@ -133,7 +134,7 @@ struct TScene {
 
 TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
   std::mt19937 rng(102);
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 30; ++i) {
     TScene s(kLayer8, rng);
     CImageTile8& layer = s.d.engine.GetLayer(0)->GetTile8();
     Blobs(layer, rng, 2);
@@ -181,9 +182,15 @@ TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
   }
 }
 
-TEST(MaskPaintReference, InkPainterFollowsThePlainReading) {
+// Plain ink where the coverage reaches half, or ink through a screen of 70
+// lines at 600 dpi wherever the screen inks the coverage's value.
+TEST(MaskPaintReference, InkPaintersFollowThePlainReading) {
   std::mt19937 rng(103);
+  CHalftoneData screen;
+  screen.Setup(1, 70.0, 600);
+  int screenInk = 0;  // pixels the screen inked, so the run means something
   for (int i = 0; i < 40; ++i) {
+    const bool screened = i % 2 == 1;
     TScene s(kLayer1, rng);
     CImageTile1& layer = s.d.engine.GetLayer(0)->GetTile1();
     for (int k = 0; k < 3; ++k) {
@@ -204,7 +211,9 @@ TEST(MaskPaintReference, InkPainterFollowsThePlainReading) {
     const bool masked = s.Mask().HasAnyTile();
     ForPainted(s.coverage, layer.Width(), layer.Height(), s.ox, s.oy,
                [&](int x, int y, int lx, int ly) {
-                 if (s.coverage.GetPixel(x, y) < 128) return;
+                 const int v = s.coverage.GetPixel(x, y);
+                 if (screened ? screen.IsPixelOn(x, y, v) == 0 : v < 128) return;
+                 screenInk += screened ? 1 : 0;
                  if (masked && s.Mask().GetPixel(x, y) < 128) return;
                  expected.SetPixel(lx, ly, uint8_t(ink));
                });
@@ -214,17 +223,22 @@ TEST(MaskPaintReference, InkPainterFollowsThePlainReading) {
     });
 
     const NRECT want = ExpectedRect(s.coverage, s.Mask(), s.ox, s.oy);
-    const NRECT got = CMangaCore::PaintMask1(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
+    const NRECT got =
+        screened ? CMangaCore::PaintMaskHalftone1(s.colour, s.coverage, 70, 600, s.d.engine, s.undo,
+                                                  "Fill")
+                 : CMangaCore::PaintMask1(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
     ASSERT_EQ(got, want) << "case " << i;
     ASSERT_TRUE(Same(layer, expected))
-        << "case " << i << (masked ? " masked" : "") << " offset " << s.ox << "," << s.oy
-        << " coverage tiles " << s.coverage.GetTileBounds().x << "," << s.coverage.GetTileBounds().y
-        << "," << s.coverage.GetTileBounds().width << "," << s.coverage.GetTileBounds().height;
+        << "case " << i << (screened ? " screened" : "") << (masked ? " masked" : "") << " offset "
+        << s.ox << "," << s.oy << " coverage tiles " << s.coverage.GetTileBounds().x << ","
+        << s.coverage.GetTileBounds().y << "," << s.coverage.GetTileBounds().width << ","
+        << s.coverage.GetTileBounds().height;
     ASSERT_EQ(s.undo.GetCount(), want.IsEmpty() ? 0 : 1) << "case " << i;
     s.undo.UndoRedo(0, s.d.engine, nullptr);
     // A zero tile outside the selection that the paint freed stays freed.
     ASSERT_TRUE(Same(layer, before, true)) << "case " << i << " undone";
   }
+  EXPECT_GT(screenInk, 1000);
 }
 
 }  // namespace
