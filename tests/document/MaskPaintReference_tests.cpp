@@ -130,7 +130,35 @@ struct TScene {
     colour = (rng() % 2) ? (0xFF000000u | (g << 16) | (g << 8) | g) : (0xFF000000u | rng());
   }
   CImageTile8& Mask() { return d.engine.GetSelection(0)->GetMask(); }
+
+  // The painter's rect, the layer against the expected one, the undo step
+  // recorded when the rect is not empty, and the layer's pixels after undo.
+  template <class TTiles>
+  ::testing::AssertionResult PaintedAsExpected(const NRECT& got, TTiles& layer,
+                                               const TTiles& expected, const TTiles& before) {
+    const NRECT want = ExpectedRect(coverage, Mask(), ox, oy);
+    const NRECT b = coverage.GetTileBounds();
+    const auto failure = [&]() {
+      return ::testing::AssertionFailure() << (Mask().HasAnyTile() ? "masked, " : "") << "offset "
+                                           << ox << "," << oy << ", coverage tiles " << b.x << ","
+                                           << b.y << "," << b.width << "," << b.height << ": ";
+    };
+    if (got != want) return failure() << "rect " << got.x << "," << got.y << "," << got.width;
+    if (auto same = Same(layer, expected); !same) return failure() << same.message();
+    if (undo.GetCount() != (want.IsEmpty() ? 0 : 1)) return failure() << "undo count";
+    undo.UndoRedo(0, d.engine, nullptr);
+    // A zero tile outside the selection that the paint freed stays freed.
+    if (auto same = Same(layer, before, true); !same)
+      return failure() << "undone: " << same.message();
+    return ::testing::AssertionSuccess();
+  }
 };
+
+template <class TTiles>
+void CopyTiles(const TTiles& from, TTiles& to) {
+  to.Resize(from.Width(), from.Height());
+  to.Assign(from);
+}
 
 TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
   std::mt19937 rng(102);
@@ -140,10 +168,8 @@ TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
     Blobs(layer, rng, 2);
     ZeroTiles(layer, rng);
     CImageTile8 before, expected;
-    before.Resize(layer.Width(), layer.Height());
-    before.Assign(layer);
-    expected.Resize(layer.Width(), layer.Height());
-    expected.Assign(layer);
+    CopyTiles(layer, before);
+    CopyTiles(layer, expected);
 
     const int r = int((s.colour >> 16) & 0xFF), g = int((s.colour >> 8) & 0xFF),
               b = int(s.colour & 0xFF);
@@ -168,17 +194,8 @@ TEST(MaskPaintReference, GrayPainterFollowsThePlainReading) {
     FreeEmptyInRect(expected, s.coverage, s.ox, s.oy,
                     [](const CImage8& t) { return t.IsAllZero(); });
 
-    const NRECT want = ExpectedRect(s.coverage, s.Mask(), s.ox, s.oy);
     const NRECT got = CMangaCore::PaintMask8(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
-    ASSERT_EQ(got, want) << "case " << i;
-    ASSERT_TRUE(Same(layer, expected))
-        << "case " << i << (masked ? " masked" : "") << " offset " << s.ox << "," << s.oy
-        << " coverage tiles " << s.coverage.GetTileBounds().x << "," << s.coverage.GetTileBounds().y
-        << "," << s.coverage.GetTileBounds().width << "," << s.coverage.GetTileBounds().height;
-    ASSERT_EQ(s.undo.GetCount(), want.IsEmpty() ? 0 : 1) << "case " << i;
-    s.undo.UndoRedo(0, s.d.engine, nullptr);
-    // A zero tile outside the selection that the paint freed stays freed.
-    ASSERT_TRUE(Same(layer, before, true)) << "case " << i << " undone";
+    ASSERT_TRUE(s.PaintedAsExpected(got, layer, expected, before)) << "case " << i;
   }
 }
 
@@ -200,10 +217,8 @@ TEST(MaskPaintReference, InkPaintersFollowThePlainReading) {
     }
     ZeroTiles(layer, rng);
     CImageTile1 before, expected;
-    before.Resize(layer.Width(), layer.Height());
-    before.Assign(layer);
-    expected.Resize(layer.Width(), layer.Height());
-    expected.Assign(layer);
+    CopyTiles(layer, before);
+    CopyTiles(layer, expected);
 
     const int r = int((s.colour >> 16) & 0xFF), g = int((s.colour >> 8) & 0xFF),
               b = int(s.colour & 0xFF);
@@ -222,21 +237,12 @@ TEST(MaskPaintReference, InkPaintersFollowThePlainReading) {
       return t.IsUniform(bit) && bit == 0;
     });
 
-    const NRECT want = ExpectedRect(s.coverage, s.Mask(), s.ox, s.oy);
     const NRECT got =
         screened ? CMangaCore::PaintMaskHalftone1(s.colour, s.coverage, 70, 600, s.d.engine, s.undo,
                                                   "Fill")
                  : CMangaCore::PaintMask1(s.colour, s.coverage, s.d.engine, s.undo, "Fill");
-    ASSERT_EQ(got, want) << "case " << i;
-    ASSERT_TRUE(Same(layer, expected))
-        << "case " << i << (screened ? " screened" : "") << (masked ? " masked" : "") << " offset "
-        << s.ox << "," << s.oy << " coverage tiles " << s.coverage.GetTileBounds().x << ","
-        << s.coverage.GetTileBounds().y << "," << s.coverage.GetTileBounds().width << ","
-        << s.coverage.GetTileBounds().height;
-    ASSERT_EQ(s.undo.GetCount(), want.IsEmpty() ? 0 : 1) << "case " << i;
-    s.undo.UndoRedo(0, s.d.engine, nullptr);
-    // A zero tile outside the selection that the paint freed stays freed.
-    ASSERT_TRUE(Same(layer, before, true)) << "case " << i << " undone";
+    ASSERT_TRUE(s.PaintedAsExpected(got, layer, expected, before))
+        << "case " << i << (screened ? " screened" : "");
   }
   EXPECT_GT(screenInk, 1000);
 }
