@@ -222,19 +222,29 @@ bool StripIntoImage(TImage* image, const TTiffStrip& strip, std::span<const uint
   return true;
 }
 
-}  // namespace
-
-bool ReadTiffTiles(CImageTile32* image32, CImageTile8* image8, CImageTile1* image1, int& dpi,
-                   int& depth, std::span<const uint8_t> file, TProgressCallback progress) {
+// The strip of a file in the subset, into the target of its depth through
+// into(target, strip); depth and dpi are set only when it was read.
+template <class T32, class T8, class T1, class Into>
+bool ReadStrip(T32* target32, T8* target8, T1* target1, int& dpi, int& depth,
+               std::span<const uint8_t> file, Into into) {
   TTiffStrip strip;
   if (!ParseTiff(file, strip)) return false;
-  const bool read = strip.depth == 24  ? StripIntoTiles(image32, strip, file, progress)
-                    : strip.depth == 8 ? StripIntoTiles(image8, strip, file, progress)
-                                       : StripIntoTiles(image1, strip, file, progress);
+  const bool read = strip.depth == 24  ? into(target32, strip)
+                    : strip.depth == 8 ? into(target8, strip)
+                                       : into(target1, strip);
   if (!read) return false;
   depth = strip.depth;
   if (strip.hasDpi) dpi = strip.dpi;
   return true;
+}
+
+}  // namespace
+
+bool ReadTiffTiles(CImageTile32* image32, CImageTile8* image8, CImageTile1* image1, int& dpi,
+                   int& depth, std::span<const uint8_t> file, TProgressCallback progress) {
+  return ReadStrip(
+      image32, image8, image1, dpi, depth, file,
+      [&](auto* tiles, const TTiffStrip& s) { return StripIntoTiles(tiles, s, file, progress); });
 }
 
 bool ReadTiffTiles(CImageTile32* image32, CImageTile8* image8, CImageTile1* image1, int& dpi,
@@ -246,15 +256,9 @@ bool ReadTiffTiles(CImageTile32* image32, CImageTile8* image8, CImageTile1* imag
 
 bool ReadTiffImage(CImage32* image32, CImage8* image8, CImage1* image1, int& dpi, int& kind,
                    std::span<const uint8_t> file, TProgressCallback progress) {
-  TTiffStrip strip;
-  if (!ParseTiff(file, strip)) return false;
-  const bool read = strip.depth == 24  ? StripIntoImage(image32, strip, file, progress)
-                    : strip.depth == 8 ? StripIntoImage(image8, strip, file, progress)
-                                       : StripIntoImage(image1, strip, file, progress);
-  if (!read) return false;
-  kind = strip.depth;
-  if (strip.hasDpi) dpi = strip.dpi;
-  return true;
+  return ReadStrip(image32, image8, image1, dpi, kind, file, [&](auto* image, const TTiffStrip& s) {
+    return StripIntoImage(image, s, file, progress);
+  });
 }
 
 bool ReadTiffImage(CImage32* image32, CImage8* image8, CImage1* image1, int& dpi, int& kind,

@@ -67,6 +67,7 @@ TEST(LoadBmpFile, ReadsImageMagicksFilesAsItDecodesThem) {
     CImage32 image;
     ASSERT_TRUE(LoadBmpFile(image, path));
     EXPECT_EQ(PixelsOf(image), expected);
+    KeepReadForReview(path, image);
 
     int bits = 0, dpi = -1;
     bool compressed = false, coloured = false;

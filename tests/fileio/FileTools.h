@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fileio/PngWrite.h"
 #include "image/ImageTile.h"
 
 namespace gesk {
@@ -82,6 +84,16 @@ inline std::vector<std::string> GoodCorpusFiles(const std::string& folder) {
 
 inline std::string NameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
+}
+
+// A file and the image we read from it, kept for the review sheet
+// (scripts/interop/flat-readers-sheet) when KV_REVIEW_DIR names a folder.
+inline void KeepReadForReview(const std::string& path, const CImage32& image) {
+  const char* folder = std::getenv("KV_REVIEW_DIR");
+  if (folder == nullptr) return;
+  const std::filesystem::path kept = std::filesystem::path(folder) / NameOf(path);
+  std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing);
+  WritePng32(kept.string() + ".ours.png", image, nullptr);
 }
 
 inline uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {

@@ -44,6 +44,7 @@ TEST(LoadJpegFile, ReadsImageMagicksFilesAsItDecodesThem) {
     SCOPED_TRACE(name);
     CImage32 image;
     ASSERT_TRUE(LoadJpegFile(image, path));
+    KeepReadForReview(path, image);
     const std::vector<uint32_t> ours = PixelsOf(image), theirs = MagickDecoded(path);
     if (name.find("cmyk") != std::string::npos) {
       EXPECT_TRUE(Near(ours, theirs, 1));

@@ -39,6 +39,7 @@ TEST(CPngDecoder, ReadsImageMagicksFilesAsItDecodesThem) {
     CImage32 image;
     ASSERT_TRUE(CopyPngToImage32(decoder, &image, nullptr));
     EXPECT_EQ(PixelsOf(image), expected);
+    KeepReadForReview(path, image);
 
     CPngDecoder again;
     ASSERT_TRUE(again.Open(path));

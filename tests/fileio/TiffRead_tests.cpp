@@ -129,6 +129,7 @@ TEST(ReadTiffImage, HandMadeSubsetFiles) {
     int dpi = 0;
     ASSERT_TRUE(LoadImageFile(image, path, ".tif", dpi)) << name;
     EXPECT_EQ(PixelsOf(image), MagickDecoded(path)) << name;
+    KeepReadForReview(path, image);
   }
   CImageTile32 tiles;
   int dpi = 72, depth = 0;
