@@ -249,6 +249,8 @@ bool LoadBmpBytes(CImage32& target, std::span<const uint8_t> file) {
       !SidesFit(layout.width, layout.height)) {
     return false;
   }
+  // The target first: a few bytes of runs can claim a whole page.
+  if (!SizeImportTarget(target, layout.width, layout.height)) return false;
   CRunExpander runs;
   if (layout.compression == kRle8 || layout.compression == kRle4) {
     if (!runs.Expand(bitmap, layout)) return false;
@@ -256,7 +258,7 @@ bool LoadBmpBytes(CImage32& target, std::span<const uint8_t> file) {
     bitsAt = 0;
   }
   const CDIB dib(bitmap, bitsAt);
-  if (!dib.IsValid() || !SizeImportTarget(target, dib.Width(), dib.Height())) return false;
+  if (!dib.IsValid()) return false;
   for (int y = 0; y < dib.Height(); ++y) {
     uint32_t* row = target.RowAddress(y);
     dib.RowTo32(y, row);

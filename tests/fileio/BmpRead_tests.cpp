@@ -59,7 +59,7 @@ std::vector<uint32_t> GreyRamp() {
 TEST(LoadBmpFile, ReadsImageMagicksFilesAsItDecodesThem) {
   ASSERT_TOOL("convert");
   int files = 0;
-  for (const std::string& path : GoodCorpusFiles("bmp")) {
+  for (const std::string& path : CorpusFiles("bmp", "magick-")) {
     const std::string name = NameOf(path);
     SCOPED_TRACE(name);
     std::vector<uint32_t> expected = MagickDecoded(path);

@@ -71,12 +71,13 @@ std::vector<uint32_t> PixelsOf(const TImage& image) {
   return pixels;
 }
 
-// The files of a fuzz corpus folder (relative to tests/fileio) that are not
-// damaged on purpose, in name order.
-inline std::vector<std::string> GoodCorpusFiles(const std::string& folder) {
+// The files of a fuzz corpus folder (relative to tests/fileio) whose names
+// begin with prefix ("magick-" for ImageMagick's, "hand-" for hand-made
+// ones), in name order.
+inline std::vector<std::string> CorpusFiles(const std::string& folder, const std::string& prefix) {
   std::vector<std::string> files;
   for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/" + folder)) {
-    if (e.path().filename().string().rfind("bad-", 0) != 0) files.push_back(e.path().string());
+    if (e.path().filename().string().rfind(prefix, 0) == 0) files.push_back(e.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;

@@ -39,7 +39,7 @@ bool Near(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int le
 TEST(LoadJpegFile, ReadsImageMagicksFilesAsItDecodesThem) {
   ASSERT_TOOL("convert");
   int files = 0;
-  for (const std::string& path : GoodCorpusFiles("jpeg")) {
+  for (const std::string& path : CorpusFiles("jpeg", "magick-")) {
     const std::string name = NameOf(path);
     SCOPED_TRACE(name);
     CImage32 image;

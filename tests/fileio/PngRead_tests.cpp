@@ -25,9 +25,8 @@ bool Has(const std::string& name, const char* part) { return name.find(part) != 
 TEST(CPngDecoder, ReadsImageMagicksFilesAsItDecodesThem) {
   ASSERT_TOOL("convert");
   int files = 0;
-  for (const std::string& path : GoodCorpusFiles("png")) {
+  for (const std::string& path : CorpusFiles("png", "magick-")) {
     const std::string name = NameOf(path);
-    if (!Has(name, "magick-")) continue;
     SCOPED_TRACE(name);
     std::vector<uint32_t> expected = MagickDecoded(path, Has(name, "16"));
     if (Has(name, "trns")) {

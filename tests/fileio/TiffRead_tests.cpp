@@ -184,9 +184,10 @@ TEST(ReadTiffTiles, RefusesWhatIsOutsideTheSubset) {
   Bytes& fill = cases[3].file;
   StoreLE32(EntryValue(fill, 296) - 8, 266 | 3 << 16);
   StoreLE32(EntryValue(fill, 266), 2);
-  for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/tiff")) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("hand-", 0) != 0) cases.push_back({name, TempDir::ReadBytes(e.path())});
+  for (const char* prefix : {"magick-", "bad-"}) {
+    for (const std::string& path : CorpusFiles("tiff", prefix)) {
+      cases.push_back({NameOf(path), TempDir::ReadBytes(path)});
+    }
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,10 +6,12 @@
 #include <cstdlib>
 
 #include "fileio/PngRead.h"
+#include "fuzz/FuzzImage.h"
 
 // One fuzz input for the PNG decoder: the bytes are read as a file through
 // each converter. A converter that succeeds must have sized its target to
-// the header's size.
+// the header's size. Headers claiming more than CFuzzImage32 takes are only
+// opened (an interlaced image is decoded whole before it goes into tiles).
 inline void FuzzPngInput(const uint8_t* data, size_t size) {
   if (size == 0) return;
   for (int converter = 0; converter < 3; ++converter) {
@@ -18,7 +20,8 @@ inline void FuzzPngInput(const uint8_t* data, size_t size) {
     bool sized = true;
     {
       gesk::CPngDecoder decoder;
-      if (decoder.Open(in)) {
+      if (decoder.Open(in) &&
+          int64_t(decoder.GetWidth()) * decoder.GetHeight() <= CFuzzImage32::kMaxPixels) {
         const int w = decoder.GetWidth(), h = decoder.GetHeight();
         if (converter == 0) {
           gesk::CImageTile32 tiles;
@@ -31,7 +34,7 @@ inline void FuzzPngInput(const uint8_t* data, size_t size) {
             sized = tiles.Width() == w && tiles.Height() == h;
           }
         } else {
-          gesk::CImage32 image;
+          CFuzzImage32 image;
           if (gesk::CopyPngToImage32(decoder, &image, nullptr)) {
             sized = image.Width() == w && image.Height() == h;
           }
