@@ -22,14 +22,14 @@ using Bytes = std::vector<uint8_t>;
 // A BMP file of a hand-made bitmap: the file header, the header and table,
 // `gap` bytes, then the rows (or the run-length data), and the horizontal
 // resolution in pixels per metre.
-Bytes BmpFile(const TTestDib& spec, size_t gap = 0, uint32_t pixelsPerMetre = 0) {
-  TTestDib head = spec;
+Bytes BmpFile(const TTestDib& layout, size_t gap = 0, uint32_t pixelsPerMetre = 0) {
+  TTestDib head = layout;
   head.rows.clear();
   Bytes bitmap = BuildTestDib(head);
   StoreLE32(bitmap.data() + 24, pixelsPerMetre);
   const size_t rowsAt = 14 + bitmap.size() + gap;
   bitmap.resize(bitmap.size() + gap, 0xEE);
-  for (const auto& row : spec.rows) bitmap.insert(bitmap.end(), row.begin(), row.end());
+  for (const auto& row : layout.rows) bitmap.insert(bitmap.end(), row.begin(), row.end());
   Bytes file(14, 0);
   file[0] = 'B';
   file[1] = 'M';
