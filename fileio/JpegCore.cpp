@@ -14,7 +14,8 @@ void OnMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   ++cinfo->err->num_warnings;
   const int code = cinfo->err->msg_code;
-  if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) JumpBack(cinfo);
+  if (code == JWRN_JPEG_EOF) reinterpret_cast<TJpegError*>(cinfo->err)->endOfInput = true;
+  if (code == JWRN_HIT_MARKER) JumpBack(cinfo);
 }
 
 void NoMessage(j_common_ptr) {}
@@ -22,6 +23,7 @@ void NoMessage(j_common_ptr) {}
 }  // namespace
 
 jpeg_error_mgr* InitJpegError(TJpegError& error) {
+  error.endOfInput = false;
   jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
   manager->error_exit = JumpBack;
   manager->emit_message = OnMessage;

@@ -59,6 +59,26 @@ void CmykToBgra(const uint8_t* cmyk, int width, bool inverted, uint8_t* out) {
   }
 }
 
+// Whether the image is whole although its input ended before the closing
+// marker. The Huffman decoder warns (and the read stops) as soon as a scan
+// needs data that is not there, so a scan that began has all of its data;
+// what can be missing is whole scans: a sequential file is whole when its
+// first scan held every component, a progressive one when every coefficient
+// reached its last bit. Arithmetic-coded scans run out without a warning,
+// so they are never taken as whole.
+bool WholeWithoutEnd(const jpeg_decompress_struct& cinfo) {
+  if (cinfo.arith_code) return false;
+  if (!cinfo.progressive_mode) {
+    return cinfo.input_scan_number == 1 && cinfo.comps_in_scan == cinfo.num_components;
+  }
+  for (int c = 0; c < cinfo.num_components; ++c) {
+    for (int k = 0; k < DCTSIZE2; ++k) {
+      if (cinfo.coef_bits[c][k] != 0) return false;
+    }
+  }
+  return true;
+}
+
 // The pixels into the target, which has the image's size already.
 bool RunJpegPixels(TJpegReadJob& job) {
   jpeg_decompress_struct& cinfo = job.cinfo;
@@ -82,9 +102,10 @@ bool RunJpegPixels(TJpegReadJob& job) {
       jpeg_read_scanlines(&cinfo, &row, 1);
     }
   }
-  // Every row arrived whole; what follows the image is not needed.
+  // What follows the image is not needed.
+  const bool whole = !job.error.endOfInput || WholeWithoutEnd(cinfo);
   jpeg_destroy_decompress(&cinfo);
-  return true;
+  return whole;
 }
 
 bool DecodeJpeg(TJpegReadJob& job, bool reportMemory) {

@@ -140,6 +140,31 @@ TEST(DecodeJpegFromMemory, RefusesBrokenFilesAndHugeSides) {
   EXPECT_TRUE(DecodeJpegFromMemory(image, good.data(), good.size()));
 }
 
+// A file that lacks only its closing marker (some writers leave it out)
+// still holds every pixel, baseline or progressive: it opens as it would
+// with the marker.
+TEST(DecodeJpegFromMemory, OpensAFileWithoutItsClosingMarker) {
+  for (const char* name : {"magick-colour.jpg", "magick-progressive.jpg", "magick-grey.jpg"}) {
+    const Bytes whole = TempDir::ReadBytes(std::string("../fuzz/corpus/jpeg/") + name);
+    ASSERT_GT(whole.size(), 2u);
+    ASSERT_EQ(whole[whole.size() - 2], 0xFF);
+    ASSERT_EQ(whole[whole.size() - 1], 0xD9);
+    CImage32 expected, image;
+    ASSERT_TRUE(DecodeJpegFromMemory(expected, whole.data(), whole.size())) << name;
+    ASSERT_TRUE(DecodeJpegFromMemory(image, whole.data(), whole.size() - 2)) << name;
+    EXPECT_EQ(PixelsOf(image), PixelsOf(expected)) << name;
+  }
+  // Cut where a later scan begins, the file lacks that scan: refused.
+  const Bytes progressive = TempDir::ReadBytes("../fuzz/corpus/jpeg/magick-progressive.jpg");
+  int scans = 0;
+  for (size_t at = 2; at + 1 < progressive.size(); ++at) {
+    if (progressive[at] != 0xFF || progressive[at + 1] != 0xDA || scans++ == 0) continue;
+    CImage32 image;
+    EXPECT_FALSE(DecodeJpegFromMemory(image, progressive.data(), at)) << "cut at scan " << scans;
+  }
+  EXPECT_GT(scans, 2);
+}
+
 class CNoMemoryImage : public CImage32 {
  public:
   bool Resize(int, int) override { return false; }
