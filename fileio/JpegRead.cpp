@@ -10,9 +10,27 @@ namespace gesk {
 
 namespace {
 
+// The components that the scans read so far carried. libjpeg calls the
+// progress hook while it takes in the scans and while it hands out rows, so
+// every scan that began is seen.
+struct TScanWatch {
+  jpeg_progress_mgr manager;  // first, for cinfo.progress
+  bool carried[MAX_COMPONENTS];
+};
+
+void NoteScan(j_common_ptr common) {
+  const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+  auto* watch = reinterpret_cast<TScanWatch*>(cinfo->progress);
+  for (int i = 0; i < cinfo->comps_in_scan; ++i) {
+    const int index = cinfo->cur_comp_info[i]->component_index;
+    if (index >= 0 && index < MAX_COMPONENTS) watch->carried[index] = true;
+  }
+}
+
 struct TJpegReadJob {
   jpeg_decompress_struct cinfo;
   TJpegError error;
+  TScanWatch scans;
   FILE* stream = nullptr;          // a file source, or
   const uint8_t* bytes = nullptr;  // a memory one
   size_t size = 0;
@@ -63,13 +81,17 @@ void CmykToBgra(const uint8_t* cmyk, int width, bool inverted, uint8_t* out) {
 // marker. The Huffman decoder warns (and the read stops) as soon as a scan
 // needs data that is not there, so a scan that began has all of its data;
 // what can be missing is whole scans: a sequential file is whole when its
-// first scan held every component, a progressive one when every coefficient
+// scans carried every component (each comes in one scan, all of them
+// together or one after another), a progressive one when every coefficient
 // reached its last bit. Arithmetic-coded scans run out without a warning,
 // so they are never taken as whole.
-bool WholeWithoutEnd(const jpeg_decompress_struct& cinfo) {
+bool WholeWithoutEnd(const jpeg_decompress_struct& cinfo, const TScanWatch& scans) {
   if (cinfo.arith_code) return false;
   if (!cinfo.progressive_mode) {
-    return cinfo.input_scan_number == 1 && cinfo.comps_in_scan == cinfo.num_components;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+      if (!scans.carried[c]) return false;
+    }
+    return true;
   }
   for (int c = 0; c < cinfo.num_components; ++c) {
     for (int k = 0; k < DCTSIZE2; ++k) {
@@ -88,6 +110,9 @@ bool RunJpegPixels(TJpegReadJob& job) {
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  job.scans = TScanWatch();
+  job.scans.manager.progress_monitor = NoteScan;
+  cinfo.progress = &job.scans.manager;
   jpeg_start_decompress(&cinfo);
   JSAMPARRAY samples = cmyk ? (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                          JPOOL_IMAGE, cinfo.output_width * 4, 1)
@@ -103,7 +128,7 @@ bool RunJpegPixels(TJpegReadJob& job) {
     }
   }
   // What follows the image is not needed.
-  const bool whole = !job.error.endOfInput || WholeWithoutEnd(cinfo);
+  const bool whole = !job.error.endOfInput || WholeWithoutEnd(cinfo, job.scans);
   jpeg_destroy_decompress(&cinfo);
   return whole;
 }

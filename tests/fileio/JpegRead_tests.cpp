@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/FileTools.h"
@@ -140,12 +141,53 @@ TEST(DecodeJpegFromMemory, RefusesBrokenFilesAndHugeSides) {
   EXPECT_TRUE(DecodeJpegFromMemory(image, good.data(), good.size()));
 }
 
+// A colour JPEG whose components come in scans of their own, one after
+// another (sequential, not interleaved).
+Bytes SeparateScansJpeg() {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr error;
+  cinfo.err = jpeg_std_error(&error);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = 40;
+  cinfo.image_height = 24;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_scan_info scans[3] = {};
+  for (int c = 0; c < 3; ++c) {
+    scans[c].comps_in_scan = 1;
+    scans[c].component_index[0] = c;
+    scans[c].Se = 63;
+  }
+  cinfo.scan_info = scans;
+  cinfo.num_scans = 3;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(40 * 3);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 40 * 3; ++x) row[x] = static_cast<unsigned char>(x * 2 + y * 5);
+    JSAMPROW rows = row.data();
+    jpeg_write_scanlines(&cinfo, &rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes file(buffer, buffer + size);
+  std::free(buffer);
+  return file;
+}
+
 // A file that lacks only its closing marker (some writers leave it out)
-// still holds every pixel, baseline or progressive: it opens as it would
-// with the marker.
+// still holds every pixel, baseline, progressive or with a scan per
+// component: it opens as it would with the marker.
 TEST(DecodeJpegFromMemory, OpensAFileWithoutItsClosingMarker) {
+  std::vector<std::pair<std::string, Bytes>> files;
   for (const char* name : {"magick-colour.jpg", "magick-progressive.jpg", "magick-grey.jpg"}) {
-    const Bytes whole = TempDir::ReadBytes(std::string("../fuzz/corpus/jpeg/") + name);
+    files.emplace_back(name, TempDir::ReadBytes(std::string("../fuzz/corpus/jpeg/") + name));
+  }
+  files.emplace_back("separate scans", SeparateScansJpeg());
+  for (const auto& [name, whole] : files) {
     ASSERT_GT(whole.size(), 2u);
     ASSERT_EQ(whole[whole.size() - 2], 0xFF);
     ASSERT_EQ(whole[whole.size() - 1], 0xD9);
@@ -155,14 +197,16 @@ TEST(DecodeJpegFromMemory, OpensAFileWithoutItsClosingMarker) {
     EXPECT_EQ(PixelsOf(image), PixelsOf(expected)) << name;
   }
   // Cut where a later scan begins, the file lacks that scan: refused.
-  const Bytes progressive = TempDir::ReadBytes("../fuzz/corpus/jpeg/magick-progressive.jpg");
-  int scans = 0;
-  for (size_t at = 2; at + 1 < progressive.size(); ++at) {
-    if (progressive[at] != 0xFF || progressive[at + 1] != 0xDA || scans++ == 0) continue;
-    CImage32 image;
-    EXPECT_FALSE(DecodeJpegFromMemory(image, progressive.data(), at)) << "cut at scan " << scans;
+  for (const auto& [name, file] : {files[1], files[3]}) {
+    int scans = 0;
+    for (size_t at = 2; at + 1 < file.size(); ++at) {
+      if (file[at] != 0xFF || file[at + 1] != 0xDA || scans++ == 0) continue;
+      CImage32 image;
+      EXPECT_FALSE(DecodeJpegFromMemory(image, file.data(), at))
+          << name << " cut at scan " << scans;
+    }
+    EXPECT_GT(scans, 2) << name;
   }
-  EXPECT_GT(scans, 2);
 }
 
 class CNoMemoryImage : public CImage32 {
