@@ -16,6 +16,8 @@
 #include <cmath>
 #include <csetjmp>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "fileio/BmpRead.h"
 #include "fileio/FlatReadersReference.h"
@@ -812,6 +814,7 @@ struct JpegLayout {
   J_COLOR_SPACE in = JCS_RGB;  // JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
   J_COLOR_SPACE store = JCS_YCbCr;
   bool progressive = false;
+  bool scanPerComponent = false;  // sequential, one scan after another
   int restart = 0;
   int quality = 80;
 };
@@ -853,6 +856,16 @@ Bytes MakeJpeg(Rng& rng, const JpegLayout& s) {
   jpeg_set_quality(&cinfo, s.quality, TRUE);
   cinfo.restart_interval = JDIMENSION(s.restart);
   if (s.progressive) jpeg_simple_progression(&cinfo);
+  jpeg_scan_info scans[4] = {};
+  if (s.scanPerComponent) {
+    for (int c = 0; c < channels; ++c) {
+      scans[c].comps_in_scan = 1;
+      scans[c].component_index[0] = c;
+      scans[c].Se = 63;
+    }
+    cinfo.scan_info = scans;
+    cinfo.num_scans = channels;
+  }
   jpeg_start_compress(&cinfo, TRUE);
   for (int y = 0; y < s.height; ++y) {
     JSAMPROW row = samples.data() + size_t(y) * s.width * channels;
@@ -881,9 +894,67 @@ JpegLayout RandomJpegLayout(Rng& rng) {
     s.store = Coin(rng) ? JCS_CMYK : JCS_YCCK;
   }
   s.progressive = Coin(rng, 30);
+  s.scanPerComponent = !s.progressive && s.in != JCS_GRAYSCALE && Coin(rng, 25);
   s.restart = Coin(rng, 20) ? Pick(rng, 1, 4) : 0;
   s.quality = Pick(rng, 5, 100);
   return s;
+}
+
+// Input that ended early is whole when no scan is missing, read from the
+// frame and scan headers in the bytes: in a sequential file every component
+// of the frame is in some scan; in a progressive one every coefficient of
+// every component is in some scan that brings it down to its last bit
+// (successive approximation low bit 0). The data of a scan that began is
+// whole, or the decoder would have hit the end inside it.
+bool ScansCoverTheImage(const Bytes& f) {
+  bool progressive = false;
+  std::vector<int> ids;
+  std::vector<std::pair<int, int>> carried;  // component id, coefficient
+  size_t at = 2;
+  while (at + 4 <= f.size()) {
+    if (f[at] != 0xFF) {
+      ++at;  // entropy-coded data
+      continue;
+    }
+    const int marker = f[at + 1];
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0x00 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9) break;
+    const size_t length = size_t(f[at + 2]) << 8 | f[at + 3];
+    if (length < 2 || at + 2 + length > f.size()) break;
+    const uint8_t* seg = &f[at + 4];
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && length >= 8) {
+      progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      ids.clear();
+      for (int i = 0; i < seg[5] && 8 + 3 * size_t(i) + 1 <= length; ++i)
+        ids.push_back(seg[6 + 3 * i]);
+    }
+    if (marker == 0xDA && length >= 3) {
+      const int n = seg[0];
+      if (size_t(6 + 2 * n) <= length) {
+        const int ss = seg[1 + 2 * n], se = seg[2 + 2 * n], al = seg[3 + 2 * n] & 15;
+        for (int i = 0; i < n; ++i) {
+          if (al != 0) continue;
+          for (int k = progressive ? ss : 0; k <= (progressive ? se : 63); ++k)
+            carried.push_back({seg[1 + 2 * i], k});
+        }
+      }
+    }
+    at += 2 + length;
+  }
+  for (int id : ids)
+    for (int k = 0; k < 64; ++k)
+      if (std::find(carried.begin(), carried.end(), std::make_pair(id, k)) == carried.end())
+        return false;
+  return !ids.empty();
 }
 
 struct JpegRefJob {
@@ -940,16 +1011,8 @@ bool RunJpegRef(JpegRefJob& job) {
   }
   if (cinfo.err->num_warnings >= 1000) return false;
   if (!g_jpegEnded) return true;
-  // Input that ended early is whole when no scan is missing: the one scan
-  // of a sequential file held every component, or every coefficient of a
-  // progressive file got down to its last bit.
   if (cinfo.arith_code) return false;
-  if (!cinfo.progressive_mode)
-    return cinfo.input_scan_number == 1 && cinfo.comps_in_scan == cinfo.num_components;
-  for (int c = 0; c < cinfo.num_components; ++c)
-    for (int k = 0; k < DCTSIZE2; ++k)
-      if (cinfo.coef_bits[c][k] != 0) return false;
-  return true;
+  return ScansCoverTheImage(*job.file);
 }
 
 // libjpeg's own decoding; a file whose scan data runs out before the image
