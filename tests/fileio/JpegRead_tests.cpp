@@ -134,7 +134,9 @@ TEST(DecodeJpegFromMemory, RefusesBrokenFilesAndHugeSides) {
   for (const Case& c : cases) {
     CImage32 image(3, 2);
     EXPECT_FALSE(DecodeJpegFromMemory(image, c.bytes.data(), c.bytes.size())) << c.name;
-    if (c.bytes == wide) EXPECT_EQ(image.Width(), 3);
+    if (c.bytes == wide) {
+      EXPECT_EQ(image.Width(), 3);
+    }
   }
   CImage32 image;
   EXPECT_FALSE(LoadJpegFile(image, "../fuzz/corpus/jpeg/missing.jpg"));
