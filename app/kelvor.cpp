@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/Forms.h"
 #include "app/QtPlatform.h"
 #include "app/main.h"
 
@@ -8,6 +9,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("kelvor+");
   gesk::CQtPlatform platform(app);
   gesk::TMainForm form;
+  gesk::CreateForms();
   form.show();
-  return QApplication::exec();
+  const int result = QApplication::exec();
+  gesk::DestroyForms();
+  return result;
 }

@@ -1,5 +1,7 @@
 #include "app/main.h"
 
+#include "app/PreviewFormats.h"
+#include "base/CallLog.h"
 #include "base/SysHelpers.h"
 
 namespace gesk {
@@ -13,6 +15,12 @@ void TMainForm::FormCreate() {
   setWindowTitle("kelvor+");
   SetMessageBoxCaption("kelvor+");
   resize(1024, 768);
+  RegisterPreviewFormats();
+}
+
+bool TMainForm::OpenFile(const std::string& path, bool recent) {
+  StandInCalls().Add("TMainForm::OpenFile", {recent ? 1.0 : 0.0}, path);
+  return false;
 }
 
 }  // namespace gesk

@@ -2,11 +2,13 @@
 // scripts draw with.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "brush/MangaBrush.h"
 #include "brush/MaskRow.h"
 #include "brush/TileDab.h"
 #include "image/BlendKinds.h"
+#include "image/BlendPixel.h"
 #include "image/BrushLimits.h"
 #include "image/DabGeometry.h"
 #include "image/NumericHelpers.h"
@@ -78,6 +80,23 @@ NRECT SelectedArea(const NRECT& box, const TTile& layer, const CImageTile8& sele
   return both;
 }
 
+// The scratch image composited onto the layer over the area with the
+// layer's alpha locked: only pixels that already show take its colour, so
+// transparent ones stay empty and no tile appears where the layer has none.
+void CompositeLocked(CImageTile32& layer, CImageTile32& scratch, const NRECT& area) {
+  std::vector<uint32_t> source(static_cast<size_t>(area.width));
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    if (!scratch.RowHasTiles(area.x, y, area.width) || !layer.RowHasTiles(area.x, y, area.width))
+      continue;
+    scratch.LoadRow(area.x, y, area.width);
+    std::copy_n(scratch.RowBuffer32() + area.x, area.width, source.begin());
+    layer.LoadRow(area.x, y, area.width);
+    uint32_t* row = layer.RowBuffer32() + area.x;
+    for (int i = 0; i < area.width; ++i) row[i] = BlendPixelLocked(row[i], source[size_t(i)], 255);
+    layer.StoreRow(area.x, y, area.width);
+  }
+}
+
 }  // namespace
 
 void CMangaBrush::GrowScriptRect(const NRECT& box) { scriptRect.Union(box); }
@@ -107,9 +126,13 @@ void CMangaBrush::FillArea(const NRECT& box, uint32_t colour, int opacity, Draw3
           BlendTile8Rect(scratch, mask, area.x, area.y, *selection, area.x + layerOffsetX,
                          area.y + layerOffsetY, area.width, area.height);
         }
-        TBltParam32 paint;
-        paint.kind = protectAlpha ? BltKind::kNormalKeep : BltKind::kNormal;
-        BlitRect(*layer, paint, area.x, area.y, scratch, area.x, area.y, area.width, area.height);
+        if (protectAlpha) {
+          CompositeLocked(*layer, scratch, area);
+        } else {
+          TBltParam32 paint;
+          paint.kind = BltKind::kNormal;
+          BlitRect(*layer, paint, area.x, area.y, scratch, area.x, area.y, area.width, area.height);
+        }
       }
       scratch.FreeAllTiles();
     } else {
@@ -290,9 +313,8 @@ void CMangaBrush::SetPixel(int x, int y, int red, int green, int blue, int opaci
       // nothing to blend
     } else if (!protectAlpha) {
       layer->BlendPixel(x, y, colour, static_cast<uint8_t>(o));
-    } else if (PixA(layer->GetPixel(x, y)) != 0) {
-      // Alpha locked: the colour channels move, the alpha stays.
-      layer->BlendPixelOverOpaque(x, y, colour, static_cast<uint8_t>(o));
+    } else if (const uint32_t p = layer->GetPixel(x, y); PixA(p) != 0) {
+      layer->SetPixel(x, y, BlendPixelLocked(p, colour, o));
     }
   }
   if (CImageTile8* layer = target8.layer) {

@@ -287,9 +287,8 @@ bool DrawTileDab32(CImageTile32& target, const CImageTile8* selection, int selX,
                 uint32_t& px = target.RowBuffer32()[x];
                 if (p.fullBlend) {
                   px = BlendPixelNormal(px, colour, op);
-                } else if (PixA(colour) != 0 && PixA(px) != 0) {
-                  // Alpha locked: colour only where the layer already shows.
-                  px = BlendPixelOverOpaque(px, colour, op);
+                } else {
+                  px = BlendPixelLocked(px, colour, op);
                 }
               });
   return true;

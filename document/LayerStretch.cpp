@@ -10,8 +10,18 @@ namespace gesk {
 
 namespace {
 
+// Where one target pixel reads the source: the nearest pixel (kind 0), the
+// covered footprint (kind 1) or six samples from the footprint's first pixel
+// (kind 3).
+struct TFootprint {
+  int32_t kind;
+  TCoveredSpan cols, rows;
+  const TSixSamples& six;
+};
+
 // The shared stepping: clips the rectangle to the target, picks the kind,
-// and hands every target pixel's source footprint to `pixel`.
+// and hands every target pixel's footprint to `pixel`. Kinds other than 0, 1
+// and 3 write nothing, but still report progress.
 template <class Pixel>
 void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int32_t y, int32_t w,
                  int32_t h, int32_t kind, TProgressCallback progress, Pixel pixel) {
@@ -22,15 +32,16 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
   if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
   const double rx = double(sw) / tw, ry = double(sh) / th;
   if (rx <= 0.5 || ry <= 0.5) kind = 0;
+  const bool writes = kind == 0 || kind == 1 || kind == 3;
   const int64_t u = int64_t(rx * 65536), v = int64_t(ry * 65536);
+  const TSixSamples six(rx, ry);
   for (int32_t i = y; i < y + h; ++i) {
-    const TCoveredSpan rows = CoveredSpan(v, i);
-    for (int32_t j = x; j < x + w; ++j) {
-      if (kind == 0) {
-        pixel(j, i, TCoveredSpan{int32_t((u * j) >> 16), 0, 0, 0}, rows, true);
-      } else {
-        pixel(j, i, CoveredSpan(u, j), rows, false);
-      }
+    const TCoveredSpan rows =
+        kind == 1 ? CoveredSpan(v, i) : TCoveredSpan{int32_t((v * i) >> 16), 0, 0, 0};
+    for (int32_t j = x; writes && j < x + w; ++j) {
+      const TCoveredSpan cols =
+          kind == 1 ? CoveredSpan(u, j) : TCoveredSpan{int32_t((u * j) >> 16), 0, 0, 0};
+      pixel(j, i, TFootprint{kind, cols, rows, six});
     }
     ReportProgressRatio(progress, i - y, h);
   }
@@ -54,6 +65,18 @@ uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
   return uint32_t(a << 24) | uint32_t((r / c) << 16) | uint32_t((g / c) << 8) | uint32_t(b / c);
 }
 
+// 32-bit mean of six samples: each channel, alpha included, on its own.
+uint32_t SixSamplePixel(const TFootprint& f, const CImageTile32& source) {
+  int32_t sums[4] = {};
+  f.six.ForEach(f.cols.first, f.rows.first, [&](int32_t sx, int32_t sy) {
+    const uint32_t p = uint32_t(source.GetPixel(sx, sy));
+    for (int c = 0; c < 4; ++c) sums[c] += int32_t((p >> (8 * c)) & 255);
+  });
+  uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) out |= uint32_t(MeanOfSix(sums[c])) << (8 * c);
+  return out;
+}
+
 template <class T>
 constexpr bool kIsBits = std::is_same_v<T, CImageTile1>;
 
@@ -71,23 +94,31 @@ void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int
   };
   if constexpr (std::is_same_v<Source, CImageTile32>) {
     StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
-                progress,
-                [&](int32_t j, int32_t i, const TCoveredSpan& cols, const TCoveredSpan& rows,
-                    bool nearest) {
-                  put(j, i,
-                      nearest ? uint32_t(source.GetPixel(cols.first, rows.first))
-                              : AveragePixel(cols, rows, source));
+                progress, [&](int32_t j, int32_t i, const TFootprint& f) {
+                  if (f.kind == 0) {
+                    put(j, i, uint32_t(source.GetPixel(f.cols.first, f.rows.first)));
+                  } else if (f.kind == 1) {
+                    put(j, i, AveragePixel(f.cols, f.rows, source));
+                  } else {
+                    put(j, i, SixSamplePixel(f, source));
+                  }
                 });
   } else {
     const int32_t scale = kIsBits<Source> ? 255 : 1;
     auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.GetPixel(sx, sy)) * scale; };
-    StretchCore(
-        target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
-        progress,
-        [&](int32_t j, int32_t i, const TCoveredSpan& cols, const TCoveredSpan& rows,
-            bool nearest) {
-          put(j, i, nearest ? uint8_t(get(cols.first, rows.first)) : AverageValue(cols, rows, get));
-        });
+    StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
+                progress, [&](int32_t j, int32_t i, const TFootprint& f) {
+                  if (f.kind == 0) {
+                    put(j, i, uint8_t(get(f.cols.first, f.rows.first)));
+                  } else if (f.kind == 1) {
+                    put(j, i, AverageValue(f.cols, f.rows, get));
+                  } else {
+                    int32_t sum = 0;
+                    f.six.ForEach(f.cols.first, f.rows.first,
+                                  [&](int32_t sx, int32_t sy) { sum += get(sx, sy); });
+                    put(j, i, uint8_t(MeanOfSix(sum)));
+                  }
+                });
   }
 }
 

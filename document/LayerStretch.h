@@ -15,10 +15,12 @@ namespace gesk {
 // axis, stepped in 16.16); only the target rectangle (x, y, w, h), clipped
 // to the target, is written. Kind 0 takes the nearest source pixel, kind 1
 // averages the covered source pixels weighting partly covered ones by their
-// coverage; an enlargement by two or more always takes kind 0. Each row
-// reports progress. Tile targets are written pixel by pixel, so zero results
-// create no tiles. 16.16 products are 64-bit: large reductions (a 32760-wide
-// layer into a thumbnail) overflow 32 bits.
+// coverage, kind 3 takes the mean of six samples (three across, two down)
+// per channel; other kinds write nothing. An enlargement by two or more
+// always takes kind 0. Each row reports progress. Tile targets are written
+// pixel by pixel, so zero results create no tiles. 16.16 products are
+// 64-bit: large reductions (a 32760-wide layer into a thumbnail) overflow 32
+// bits.
 
 // 32bpp kind 1 weights colour by alpha, so transparent pixels add no colour.
 void StretchRectFromTiles32(CImage32& target, const CImageTile32& source, int32_t x, int32_t y,

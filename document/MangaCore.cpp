@@ -1,12 +1,210 @@
 #include "document/MangaCore.h"
 
 #include "base/SysHelpers.h"
+#include "document/MangaEngine.h"
+#include "document/VectorLayerView.h"
+#include "image/TileBlit.h"
 
 namespace gesk {
+
+namespace {
+
+// The before-edit copy of one depth: a deep copy when the rect is the whole
+// store, else the rect copied into place.
+template <class TTile, class TParam>
+void RefreshCopyRect(TTile& copy, TTile& store, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (NRECT(x, y, w, h).IsImageRect(store.Width(), store.Height()))
+    copy.Assign(store);
+  else
+    BlitRect(copy, TParam(), x, y, store, x, y, w, h);
+}
+
+}  // namespace
 
 void ClampCanvasSize(int32_t& width, int32_t& height) {
   ClampIntInPlace(width, 1, 32760);
   ClampIntInPlace(height, 1, 32760);
+}
+
+CMangaEngine& CMangaCore::Engine() { return static_cast<CMangaEngine&>(*this); }
+
+void CMangaCore::CopyProperties(const CMangaCore& other) {
+  modified_ = other.modified_;
+  name_ = other.name_;
+  createTime_ = other.createTime_;
+  revision_ = other.revision_;
+  layerIdCounter_ = other.layerIdCounter_;
+  width_ = other.width_;
+  height_ = other.height_;
+  dpi_ = other.dpi_;
+}
+
+void CMangaCore::TakeLayerCopy() {
+  beforeEdit32_.FreeAllTiles();
+  beforeEdit8_.FreeAllTiles();
+  beforeEdit1_.FreeAllTiles();
+  CMangaLayer* layer = Engine().GetCurrentLayer();
+  if (!layer) {
+    effectImage32_.FreeAllTiles();
+    effectImage8_.FreeAllTiles();
+    return;
+  }
+  switch (layer->GetType()) {
+    case kLayer32:
+      beforeEdit32_.Assign(layer->GetTile32());
+      break;
+    case kLayer8:
+      beforeEdit8_.Assign(layer->GetTile8());
+      break;
+    case kLayer1:
+      beforeEdit1_.Assign(layer->GetTile1());
+      break;
+    default:
+      break;
+  }
+  effectImage32_.Resize(layer->GetWidth(), layer->GetHeight());
+  effectImage8_.Resize(layer->GetWidth(), layer->GetHeight());
+}
+
+void CMangaCore::RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (CMangaLayer* layer = Engine().GetCurrentLayer()) {
+    switch (layer->GetType()) {
+      case kLayer32:
+        RefreshCopyRect<CImageTile32, TBltParam32>(beforeEdit32_, layer->GetTile32(), x, y, w, h);
+        break;
+      case kLayer8:
+        RefreshCopyRect<CImageTile8, TBltParam8>(beforeEdit8_, layer->GetTile8(), x, y, w, h);
+        break;
+      case kLayer1:
+        RefreshCopyRect<CImageTile1, TBltParam1>(beforeEdit1_, layer->GetTile1(), x, y, w, h);
+        break;
+      default:
+        break;
+    }
+  }
+  effectImage32_.FreeAllTiles();
+  effectImage8_.FreeAllTiles();
+}
+
+void CMangaCore::TakeMaskCopy() {
+  beforeEditMask_.FreeAllTiles();
+  if (CMangaSelect* selection = Engine().GetCurrentSelection())
+    beforeEditMask_.Assign(selection->GetMask());
+}
+
+void CMangaCore::RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (CMangaSelect* selection = Engine().GetCurrentSelection())
+    RefreshCopyRect<CImageTile8, TBltParam8>(beforeEditMask_, selection->GetMask(), x, y, w, h);
+}
+
+void CMangaCore::ResizeWorkTiles() {
+  strokeMask_.Resize(width_, height_);
+  strokeMask2_.Resize(width_, height_);
+  strokeImage32_.Resize(width_, height_);
+}
+
+void CMangaCore::ResizeWorkTilesForLayer(CMangaLayer& layer) {
+  ResizeWorkTiles();
+  switch (layer.GetType()) {
+    case kLayer32:
+      layer.GetMipmap32().SetSource(&layer.GetTile32());
+      break;
+    case kLayer8:
+      layer.GetMipmap8().SetSource(&layer.GetTile8());
+      break;
+    case kLayer1:
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      break;
+    default:
+      break;
+  }
+}
+
+void CMangaCore::OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w,
+                                    int32_t h) {
+  if (!layer) return;
+  layer->RefreshRect(x, y, w, h);
+  RefreshLayerCopyRect(x, y, w, h);
+  Engine().AddDirtyRect(x + layer->GetOffsetX(), y + layer->GetOffsetY(), w, h);
+  Engine().MarkModified();
+  layer->MarkChanged();
+}
+
+void CMangaCore::OnLayerChangedEx(CMangaLayer* layer, bool retake) {
+  if (!layer) return;
+  layer->ResizeThumbnails();
+  layer->ClearThumbnails();
+  layer->RefreshAll();
+  if (retake) {
+    TakeLayerCopy();
+    Engine().InvalidateAll();
+  }
+  Engine().MarkModified();
+  layer->MarkChanged();
+}
+
+void CMangaCore::OnLayerReset(CMangaLayer* layer) {
+  if (!layer) return;
+  layer->ResetCaches();
+  TakeLayerCopy();
+  Engine().InvalidateAll();
+  Engine().MarkModified();
+  layer->MarkChanged();
+}
+
+void CMangaCore::OnSelectionRectChanged(CMangaSelect* selection, int32_t x, int32_t y, int32_t w,
+                                        int32_t h) {
+  if (!selection) return;
+  selection->RefreshRect(x, y, w, h);
+  RefreshMaskCopyRect(x, y, w, h);
+  selection->MarkChanged();
+}
+
+void CMangaCore::OnSelectionReplaced(CMangaSelect* selection, int32_t x, int32_t y, int32_t w,
+                                     int32_t h) {
+  if (!selection) return;
+  selection->ResetRect(x, y, w, h);
+  TakeMaskCopy();
+  selection->MarkChanged();
+}
+
+void CMangaCore::OnSelectionCleared(CMangaSelect* selection) {
+  if (!selection) return;
+  selection->ClearCaches();
+  TakeMaskCopy();
+  selection->MarkChanged();
+}
+
+void CMangaCore::OnSelectAll(CMangaSelect* selection) {
+  if (!selection) return;
+  selection->FillCaches();
+  TakeMaskCopy();
+  selection->MarkChanged();
+}
+
+void CMangaCore::VectorEdited(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object,
+                              bool preview) {
+  if (event) event->UpdateVectorLayers(Engine().GetCurrentLayerIndex());
+  if (object) {
+    object->ResetThumbnail();
+    object->UpdateThumbnail();
+  }
+  if (layer) {
+    layer->MarkChanged();
+    if (preview) layer->UpdateVectorPreview();
+  }
+  Engine().InvalidateAll();
+  Engine().MarkModified();
+}
+
+void CMangaCore::NotifyVectorEditWithPreview(CVectorLayerView* event, CMangaLayer* layer,
+                                             CMangaVector* object) {
+  VectorEdited(event, layer, object, true);
+}
+
+void CMangaCore::NotifyVectorEdit(CVectorLayerView* event, CMangaLayer* layer,
+                                  CMangaVector* object) {
+  VectorEdited(event, layer, object, false);
 }
 
 }  // namespace gesk

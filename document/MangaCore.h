@@ -1,40 +1,148 @@
 #pragma once
 
+// The base part of every open document: its name, times and revision, the
+// canvas size and resolution, the layer id counter, the navigator images,
+// the work images the tools share while they edit the current layer, the
+// before-edit copies of the current layer and selection mask, and the change
+// notifications through which every edit reports what it changed.
+
 #include <cstdint>
+#include <string>
+
+#include "image/Image32.h"
+#include "image/ImageTile.h"
 
 namespace gesk {
 
 class CMangaAlign;
+class CMangaEngine;
+class CMangaLayer;
+class CMangaSelect;
 class CMangaSystem;
+class CMangaVector;
+class CVectorLayerView;
 
 // Keeps a canvas size inside 1..32760 per side.
 void ClampCanvasSize(int32_t& width, int32_t& height);
 
-// The base part of every open document: canvas size, resolution and the
-// links to the snap guides and the application settings.
+// A core is only ever made as the first part of a CMangaEngine, whose
+// layers and selections the copy routines and notifications work on.
 class CMangaCore {
  public:
-  CMangaCore(CMangaAlign* align, CMangaSystem* system) : align_(align), system_(system) {}
   CMangaCore(const CMangaCore&) = delete;
   CMangaCore& operator=(const CMangaCore&) = delete;
+
+  // The identity and size of another document: modified mark, name, times,
+  // revision, layer id counter, canvas size and resolution. No pixels; no
+  // image is resized.
+  void CopyProperties(const CMangaCore& other);
 
   CMangaAlign* GetAlign() const { return align_; }
   CMangaSystem* GetSystem() const { return system_; }
   CMangaSystem* GetSettings() const { return system_; }
+
+  // The file path, or "Untitled" until the document has one.
+  std::string GetName() const { return name_; }
+  void SetName(const std::string& name) { name_ = name; }
+  bool IsModified() const { return modified_ != 0; }
+  void SetModified() { modified_ = 1; }
+  void ClearModified() { modified_ = 0; }
+  // Seconds since 1970 (UTC); 0 until the document file sets it.
+  uint32_t GetCreateTime() const { return createTime_; }
+  void SetCreateTime(uint32_t seconds) { createTime_ = seconds; }
+  // Save counter kept by the document file.
+  int32_t GetRevision() const { return revision_; }
+  void SetRevision(int32_t revision) { revision_ = revision; }
+  // The last layer id handed out (not the number of layers).
+  int32_t GetLayerIdCounter() const { return layerIdCounter_; }
+  int32_t NextLayerId() { return ++layerIdCounter_; }
+
   int32_t GetWidth() const { return width_; }
   int32_t GetHeight() const { return height_; }
   int32_t GetDpi() const { return dpi_; }
   // 0 or less stores 600.
   void SetDpi(int32_t dpi) { dpi_ = dpi <= 0 ? 600 : dpi; }
+
+  // The navigator's picture of the document, and the document rendered at
+  // the preview scale (a power of two, at most 1).
+  CImage32& GetWorkImage1() { return naviImage_; }
+  CImage32& GetWorkImage2() { return previewImage_; }
   double GetPreviewScale() const { return previewScale_; }
 
+  CImageTile8& GetStrokeMask() { return strokeMask_; }
+  CImageTile8& GetStrokeMask2() { return strokeMask2_; }
+  CImageTile32& GetStrokeImage32() { return strokeImage32_; }
+  CImageTile32& GetBeforeEditImage32() { return beforeEdit32_; }
+  CImageTile8& GetBeforeEditImage8() { return beforeEdit8_; }
+  CImageTile1& GetBeforeEditImage1() { return beforeEdit1_; }
+  CImageTile8& GetBeforeEditMask() { return beforeEditMask_; }
+  CImageTile32& GetEffectImage32() { return effectImage32_; }
+  CImageTile8& GetEffectImage8() { return effectImage8_; }
+  CImageTile8& GetMaskWorkTile() { return maskWork_; }
+
+  // Before-edit copies of the current layer and selection. Without a
+  // current layer or selection the copies are only emptied.
+  void TakeLayerCopy();
+  // After the current layer changed in a rect of layer pixels.
+  void RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void TakeMaskCopy();
+  void RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  // The stroke images sized to the canvas, empty.
+  void ResizeWorkTiles();
+  // ResizeWorkTiles, and the layer's own pyramid levels sized, not built.
+  void ResizeWorkTilesForLayer(CMangaLayer& layer);
+
+  // Change notifications, called after pixels changed. The layer ones
+  // refresh the layer's caches, the before-edit copy, the dirty rect and the
+  // modified marks; the selection ones its caches and copy. A null layer or
+  // selection changes nothing.
+  void OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w, int32_t h);
+  void OnLayerChanged(CMangaLayer* layer) { OnLayerChangedEx(layer, true); }
+  void OnLayerChangedEx(CMangaLayer* layer, bool retake);
+  void OnLayerReset(CMangaLayer* layer);
+  void OnSelectionRectChanged(CMangaSelect* selection, int32_t x, int32_t y, int32_t w, int32_t h);
+  void OnSelectionReplaced(CMangaSelect* selection, int32_t x, int32_t y, int32_t w, int32_t h);
+  void OnSelectionCleared(CMangaSelect* selection);
+  void OnSelectAll(CMangaSelect* selection);
+  // After a vector object was added or edited (object may be null).
+  void NotifyVectorEditWithPreview(CVectorLayerView* event, CMangaLayer* layer,
+                                   CMangaVector* object);
+  // The same without re-rendering the layer's preview image.
+  void NotifyVectorEdit(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object);
+
  protected:
+  CMangaCore(CMangaAlign* align, CMangaSystem* system) : align_(align), system_(system) {}
+  ~CMangaCore() = default;
+
+  CMangaEngine& Engine();
+
   CMangaAlign* align_;
   CMangaSystem* system_;
+  uint8_t modified_ = 0;
+  std::string name_ = "Untitled";
+  uint32_t createTime_ = 0;
+  int32_t revision_ = 0;
+  int32_t layerIdCounter_ = 0;
   int32_t width_ = 10;
   int32_t height_ = 10;
   int32_t dpi_ = 600;
+  CImage32 naviImage_;
+  CImage32 previewImage_;
   double previewScale_ = 0.25;
+  CImageTile8 strokeMask_;
+  CImageTile8 strokeMask2_;
+  CImageTile32 strokeImage32_;
+  CImageTile32 beforeEdit32_;
+  CImageTile8 beforeEdit8_;
+  CImageTile1 beforeEdit1_;
+  CImageTile8 beforeEditMask_;
+  CImageTile32 effectImage32_;
+  CImageTile8 effectImage8_;
+  CImageTile8 maskWork_;
+
+ private:
+  void VectorEdited(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object,
+                    bool preview);
 };
 
 }  // namespace gesk

@@ -1,22 +1,170 @@
 #pragma once
 
-#include <cstdint>
+// One open document: the layer stack (index 0 at the bottom; the current
+// layer is the list's current item), the selections (a document always has
+// at least one once it holds content), the rectangle changed since the
+// navigator last looked, the caches of the composited image, the saved snap
+// guides and the reshaping flag.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/Progress.h"
+#include "document/ComposeOptions.h"
 #include "document/MangaCore.h"
+#include "document/MangaLayer.h"
+#include "document/MangaSelect.h"
+#include "document/SnapData.h"
+#include "image/ClassArray.h"
+#include "image/NRect.h"
 
 namespace gesk {
 
-// One open document.
+class COverlayImage;
+
 class CMangaEngine : public CMangaCore {
  public:
-  CMangaEngine(CMangaAlign* align, CMangaSystem* system) : CMangaCore(align, system) {}
+  static constexpr int32_t kMaxLayers = 256;
+  static constexpr int32_t kMaxSelections = 16;
+  using CLayerList = class_array2<CMangaLayer, kMaxLayers>;
+  using CSelectList = class_array2<CMangaSelect, kMaxSelections>;
 
-  // Stores the canvas size, clamped to 1..32760 per side.
-  void SetCanvasSize(int32_t width, int32_t height) {
-    ClampCanvasSize(width, height);
-    width_ = width;
-    height_ = height;
-  }
+  CMangaEngine(CMangaAlign* align, CMangaSystem* system);
+  ~CMangaEngine();
+
+  // The properties and canvas size of other, with as many empty default
+  // layers and selections as it holds; the pixels follow separately.
+  void CopyStructure(const CMangaEngine& other);
+
+  CLayerList& GetLayers() { return layers_; }
+  const CLayerList& GetLayers() const { return layers_; }
+  CSelectList& GetSelections() { return selections_; }
+  const CSelectList& GetSelections() const { return selections_; }
+  int32_t GetLayerCount() const { return layers_.GetCount(); }
+  int32_t GetSelectionCount() const { return selections_.GetCount(); }
+  // Null outside 0..count - 1.
+  CMangaLayer* GetLayer(int32_t index) const { return layers_.GetItem(index); }
+  CMangaLayer* GetCurrentLayer() const { return layers_.GetCurrent(); }
+  // -1 while there is no layer.
+  int32_t GetCurrentLayerIndex() const { return layers_.GetCurrentIndex(); }
+  CMangaSelect* GetSelection(int32_t index) const { return selections_.GetItem(index); }
+  CMangaSelect* GetCurrentSelection() const { return selections_.GetCurrent(); }
+
+  // Set while a whole-document resize, resample, rotation or layer kind
+  // conversion runs; windows, views and the navigator wait meanwhile.
+  bool IsReshaping() const { return reshaping_ != 0; }
+  void SetReshaping(bool flag) { reshaping_ = flag ? 1 : 0; }
+
+  // Floating images over the composite: nothing adds one, so there are none.
+  COverlayImage* GetOverlay(int32_t) const { return nullptr; }
+  int32_t GetOverlayCount() const { return 0; }
+  void ClearOverlays() {}
+
+  // The canvas rect changed since the navigator last refreshed; the
+  // navigator clears it.
+  NRECT* GetDirtyRect() { return &dirtyRect_; }
+  std::vector<CSnapData>& GetSnapList() { return snaps_; }
+
+  // The current layer's objects when it is a vector layer, else null.
+  CVectorList* GetCurrentVectorList() const;
+  // Null for a missing layer or object.
+  CMangaVector* GetVectorObjectAt(int32_t layerIndex, int32_t objectIndex) const;
+  // A new default object at index of a vector layer's list, owned by this
+  // document; null for a null or non-vector layer or a full list.
+  CMangaVector* InsertVectorObject(CMangaLayer* layer, int32_t index);
+  // Clears the cut mark of every object of every vector layer.
+  void ClearCutMarks();
+
+  // Modified mark, and the current layer's changed mark.
+  void MarkModified();
+  void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void InvalidateAll() { AddDirtyRect(0, 0, width_, height_); }
+
+  // The only place the canvas size changes (clamped to 1..32760): empties
+  // the composited caches, the work images and the before-edit copies.
+  // Layers and selections are left to the caller.
+  void SetCanvasSize(int32_t width, int32_t height);
+  // An empty document with one canvas-sized empty selection; the layer ids
+  // start again.
+  bool ResetDocument(int32_t width, int32_t height);
+  // A document of one layer of the kind (0 1bpp, 1 8bpp, 2 32bpp), named
+  // "Layer1" in English. Sizes are taken as given (clamp them first).
+  bool NewCanvas(int32_t width, int32_t height, int32_t kind);
+  // A one-layer document holding a copy of the image.
+  bool CreateFromImage32(const CImageTile32& tiles);
+  bool CreateFromImage8(const CImageTile8& tiles);
+  bool CreateFromImage1(const CImageTile1& tiles);
+  bool CreateFromBitmap32(const CImage32& image);
+  bool CreateFromBitmap8(const CImage8& image);
+  bool CreateFromBitmap1(const CImage1& image);
+
+  // Clamps the index to the stack, makes it the current and only marked
+  // layer and takes the before-edit copies; the layer left behind gets its
+  // histograms when it was changed.
+  void SetCurrentLayer(int32_t index);
+  // Removes and destroys a layer; the caller pushes the undo step and picks
+  // the current layer.
+  void DeleteLayer(int32_t index);
+  // A new empty selection, or null when 16 are held.
+  CMangaSelect* AddSelection(int32_t& outIndex);
+
+  // The colour the visible layers give at a canvas point over opaque white,
+  // for the colour picker; white outside the canvas.
+  uint32_t PickColorAt(int32_t x, int32_t y) const;
+  // The visible layers with content at a canvas point, top layer first.
+  bool GetLayersAt(int32_t x, int32_t y, std::vector<int32_t>& outIndexes) const;
+
+  // Sizes the navigator image and picks the preview scale: the smallest of
+  // 1/32 .. 1 at which the canvas is at least as wide as the navigator.
+  void ResizePreview(int32_t w, int32_t h);
+
+  // Flattening: the whole document merged strip by strip. Each returns 0
+  // without touching the target while another long operation holds the busy
+  // flag, else 1. The tiled forms composite only the 256-row bands that meet
+  // [firstRow, firstRow + rowCount) into a freshly sized, empty target.
+  int32_t FlattenToImage32(CImage32& target, const TComposeOptions& options,
+                           TProgressCallback progress);
+  int32_t FlattenToTile32(CImageTile32& target, const TComposeOptions& options, int32_t firstRow,
+                          int32_t rowCount, TProgressCallback progress);
+  int32_t FlattenToTile8(CImageTile8& target, const TComposeOptions& options, int32_t firstRow,
+                         int32_t rowCount, TProgressCallback progress);
+  // Band index of 256 rows into tiles of the canvas width; whether the band
+  // starts inside (or at the end of) the canvas.
+  bool CompositeStrip(CImageTile32& tiles, int32_t band, const TComposeOptions& options);
+
+  // One merged canvas pixel, uncached; 0 outside the canvas's columns.
+  uint32_t GetMergedPixel(int32_t x, int32_t y);
+  uint32_t GetMergedPixelEx(int32_t x, int32_t y, bool blackInk, bool skipDraft);
+  uint32_t GetMergedPixelOn(int32_t x, int32_t y, uint32_t background, bool blackInk);
+  // Through the 128 x 128 tile cache (transparent background, halftones as
+  // densities); 0 outside the canvas.
+  uint32_t GetMergedPixelCached(int32_t x, int32_t y);
+  // A merged canvas row through the row cache, composited 64 rows at a time;
+  // with tintSelection the selection shows in it. Null outside the canvas.
+  // The cache keeps whichever form filled it: clear it before switching.
+  const uint32_t* GetMergedRow(int32_t row, bool tintSelection);
+  // Layer edits leave the caches as they are: callers clear them before a
+  // run that reads them, wholly or under the canvas rect they changed.
+  void ClearMergedCache();
+  void ClearMergedCacheRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  CImageTile32& GetMergedTiles() { return mergedTiles_; }
+
+ private:
+  uint32_t MergedPixel(int32_t x, int32_t y, const TComposeOptions& options);
+  CMangaLayer* AppendCanvasLayer(int32_t width, int32_t height, int32_t kind);
+  // NewCanvas, the pixels filled in, then the layer's caches.
+  bool CreateFrom(int32_t width, int32_t height, int32_t kind,
+                  const std::function<void(CMangaLayer&)>& fill);
+
+  uint8_t reshaping_ = 0;
+  CLayerList layers_;
+  CSelectList selections_;
+  NRECT dirtyRect_;
+  CImageTile32 mergedTiles_;
+  std::vector<std::unique_ptr<uint32_t[]>> rowCache_;
+  std::vector<CSnapData> snaps_;
 };
 
 }  // namespace gesk

@@ -12,6 +12,19 @@ void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) 
   prop_ = source.prop_;
   rect_ = source.rect_;
   points_ = source.points_;
+  strokePoints_ = source.strokePoints_;
+  bitmapDepth_ = source.bitmapDepth_;
+  balloon_.Assign(source.balloon_);
+  if (source.objects3D_) {
+    objects3D_ = std::make_unique<CObjects3DList>();
+    objects3D_->CopyFrom(*source.objects3D_);
+  } else {
+    objects3D_.reset();
+  }
+  scene_.GetCamera() = source.scene_.GetCamera();
+  scene_.SetObjects(objects3D_.get());
+  thumbnail32_.CopyFrom(source.thumbnail32_);
+  thumbnail8_.CopyFrom(source.thumbnail8_);
   rotation_ = source.rotation_;
   pendingRotation_ = source.pendingRotation_;
   tiles32_.Assign(source.tiles32_);
@@ -65,8 +78,27 @@ void CMangaVector::GetCentre(double& x, double& y) const {
   y = rect_.y + rect_.height * 0.5;
 }
 
+void CMangaVector::Set3DScene(const std::string& name) {
+  prop_.kind = 31;
+  prop_.name = name;
+  rect_ = NRECT(0, 0, 640, 480);
+  objects3D_ = std::make_unique<CObjects3DList>();
+  scene_.SetObjects(objects3D_.get());
+}
+
+int32_t CMangaVector::GetThumbnailBpp() const {
+  const bool bitmapKind = prop_.kind == 11 || prop_.kind == 12;
+  return bitmapKind && bitmapDepth_ != 32 ? 8 : 32;
+}
+
 // Filled rectangles only; the other kinds draw nothing here.
 void CMangaVector::Render(CImage32& target, const TVectorRenderParam& param) const {
+  if (param.collectHandles) {
+    const double x = rect_.x + param.moveOffsetX, y = rect_.y + param.moveOffsetY;
+    const double w = rect_.width, h = rect_.height;
+    handles_ = {{x, y},         {x + w / 2, y},     {x + w, y}, {x + w, y + h / 2},
+                {x + w, y + h}, {x + w / 2, y + h}, {x, y + h}, {x, y + h / 2}};
+  }
   if (prop_.kind != 1) return;
   const double x0 = rect_.x * param.scaleX + param.offsetX;
   const double y0 = rect_.y * param.scaleY + param.offsetY;
@@ -79,5 +111,7 @@ void CMangaVector::Render(CImage32& target, const TVectorRenderParam& param) con
   for (int32_t y = top; y < bottom; ++y)
     for (int32_t x = left; x < right; ++x) target.BlendPixel(x, y, prop_.color, prop_.alpha);
 }
+
+bool HasObjectsOnClipboard() { return false; }
 
 }  // namespace gesk

@@ -13,9 +13,10 @@ namespace {
 //
 // The work plane is the image itself where that gives the same result: each
 // line is copied out before it is written, pixels a 32 bpp mask keeps are
-// kept by both passes, and the vertical pass reads exactly what the first
-// wrote. Only an 8 bpp blur under a mask blends the second pass with the
-// original values, so it keeps its first pass in a plane of its own.
+// kept by both passes, the vertical pass reads exactly what the first wrote,
+// and the passes give the columns the second one skips back what the first
+// took from them. Only an 8 bpp blur under a mask blends the second pass with
+// the original values, so it keeps its first pass in a plane of its own.
 //
 // Columns are moved a strip of kStrip neighbours at a time (one cache line of
 // each row), so the vertical pass walks memory row by row: a column read
@@ -153,8 +154,7 @@ void BlurPlane(const TPlaneRef<P>& image, int rx, int ry, int rw, int rh, double
   if (r.x0 > r.x1 || r.y0 > r.y1) return;
   CGaussLine blur(sigma);
   CPlaneLines<P> lines(image, r, mask);
-  GaussPass<P>(blur, lines, true, r, ry, rh, progress);
-  GaussPass<P>(blur, lines, false, r, rx, rw, progress);
+  GaussPasses<P>(blur, lines, r, NRECT(rx, ry, rw, rh), progress);
 }
 
 }  // namespace

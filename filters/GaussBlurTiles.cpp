@@ -186,8 +186,7 @@ void BlurTiles(const TFilterArea* area, TTiles& image, double radius) {
   const TGaussProgress progress = [callback](double percent) {
     ReportProgressPercent(callback, percent);
   };
-  GaussPass<P>(blur, lines, true, r, rect.y, rect.height, callback ? progress : nullptr);
-  GaussPass<P>(blur, lines, false, r, rect.x, rect.width, callback ? progress : nullptr);
+  GaussPasses<P>(blur, lines, r, rect, callback ? progress : nullptr);
 
   NRECT grid(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
   grid.AlignToGrid(TTiles::kTileSide);

@@ -168,6 +168,9 @@ CGaussLine::CGaussLine(double sigma) : kernel_(MakeGaussKernel(sigma)) {
 }
 
 void CGaussLine::Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32_t* out) {
+  // A single sample's mean is the sample, whatever its weight; scaled by a
+  // faint mask (below 4) that weight would truncate to 0 and lose the pixel.
+  if (kernel_.n == 0) mask = nullptr;
   const int samples = std::min(2 * kernel_.n + 1, len);
   if (mask == nullptr && samples <= kMaxSamplesFor32BitSums) {
     Blur32Unmasked(in, len, out);
@@ -221,7 +224,7 @@ void CGaussLine::Blur32With(const uint8_t* mask, int len, uint32_t* out) {
 void CGaussLine::Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t* out) {
   // 64 x 255 per sample: 32-bit sums hold every kernel up to kMaxGaussHalfWidth.
   static_assert((2 * kMaxGaussHalfWidth + 1) * 64LL * 255 <= 0x7FFFFFFF);
-  if (mask == nullptr) {
+  if (mask == nullptr || kernel_.n == 0) {  // see Blur32
     Blur8Unmasked(in, len, out);
     return;
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filters/GaussLine.h"
+#include "image/NRect.h"
 
 namespace gesk {
 
@@ -24,7 +25,9 @@ namespace gesk {
 //   void Skipped(bool rows, int line);  // the line's input was all zero
 //   void EndPass(bool rows);             // after the last line of a pass
 // "rows" is true in the horizontal pass (line = y, from = x0) and false in the
-// vertical one (line = x, from = y0).
+// vertical one (line = x, from = y0). The first pass's output (the work
+// image) starts all zero, or as a copy of the image under a mask, or is the
+// image itself: the passes keep what a skipped column needs (TGaussKeptRows).
 
 struct TGaussRegion {
   int x0, y0, x1, y1;  // inclusive, already clipped to the image
@@ -44,33 +47,87 @@ struct TGaussBuffers {
   }
 };
 
-// A column that the first pass left all zero blurs to all zero, and is skipped.
-// Its pixels in the image are transparent too, but may still carry colour bits
-// (a transparent pixel whose row held nothing else opaque): those are cleared
-// as a blurred pixel would be, except where the mask keeps the pixel.
+// A line whose input is all zero is skipped: nothing is written for it, so a
+// column the second pass skips keeps the image as it was. When the first pass
+// writes into the image itself, that column has lost its pixels wherever the
+// first pass blurred one that was not 0 to 0 (a transparent pixel with colour
+// bits, or one too faint to survive the kernel: an 8 bpp value of 1 among
+// zeros, a 32 bpp alpha of 1). Those rows keep their original pixels here,
+// from the first lost pixel to the last, and a skipped column takes them back.
+template <class P>
+class TGaussKeptRows {
+ public:
+  void Keep(int line, int from, int len, const P* in, const P* out) {
+    // Most rows lose nothing: one sweep tells. It masks instead of testing,
+    // so that it vectorises.
+    P lost = 0;
+    for (int i = 0; i < len; ++i) lost |= in[i] & static_cast<P>(-static_cast<P>(out[i] == 0));
+    if (lost == 0) return;
+    int first = 0;
+    while (first < len && !(in[first] != 0 && out[first] == 0)) ++first;
+    if (first == len) return;
+    int last = len - 1;
+    while (!(in[last] != 0 && out[last] == 0)) --last;
+    rows_.push_back({line, from + first, last - first + 1, pixels_.size()});
+    pixels_.insert(pixels_.end(), in + first, in + last + 1);
+  }
+
+  // Puts the kept pixels of column x back into buf, which holds the column
+  // from row `from` on; true when it changed anything.
+  bool Restore(int x, int from, int len, P* buf) const {
+    bool changed = false;
+    for (const TRow& row : rows_) {
+      const int i = row.line - from;
+      if (x < row.x || x >= row.x + row.count || i < 0 || i >= len) continue;
+      buf[i] = pixels_[row.offset + static_cast<size_t>(x - row.x)];
+      changed = true;
+    }
+    return changed;
+  }
+
+  bool Empty() const { return rows_.empty(); }
+
+ private:
+  struct TRow {
+    int line, x, count;
+    size_t offset;
+  };
+  std::vector<TRow> rows_;
+  std::vector<P> pixels_;
+};
+
+// A skipped column of the second pass: the pixels the first pass lost come
+// back. Under a single-sample kernel (half-width 0) every pixel keeps its
+// value except that a transparent pixel with colour bits becomes 0, so in a
+// skipped column those are cleared as a blurred pixel would be, except where
+// the mask keeps the pixel.
 template <class P, class Lines>
-void ClearHiddenColour(Lines& lines, int line, int from, int len, TGaussBuffers<P>& b) {
+void FinishSkippedColumn(const CGaussLine& blur, Lines& lines, int line, int from, int len,
+                         const TGaussKeptRows<P>& kept, TGaussBuffers<P>& b) {
+  const bool clear = sizeof(P) == 4 && blur.HalfWidth() == 0;
+  if (kept.Empty() && !clear) return;
   lines.ReadOutput(false, line, from, len, b.current.data());
-  if (std::all_of(b.current.begin(), b.current.begin() + len, [](P v) { return v == 0; })) return;
-  if (lines.HasMask()) lines.ReadMask(false, line, from, len, b.mask.data());
-  bool changed = false;
-  for (int i = 0; i < len; ++i) {
-    if (b.current[i] == 0 || (lines.HasMask() && b.mask[i] == 0)) continue;
-    b.current[i] = 0;
-    changed = true;
+  bool changed = kept.Restore(line, from, len, b.current.data());
+  const auto hidden = [](P v) { return v != 0 && (v >> 24) == 0; };
+  if (clear && std::any_of(b.current.begin(), b.current.begin() + len, hidden)) {
+    if (lines.HasMask()) lines.ReadMask(false, line, from, len, b.mask.data());
+    for (int i = 0; i < len; ++i) {
+      if (!hidden(b.current[i]) || (lines.HasMask() && b.mask[i] == 0)) continue;
+      b.current[i] = 0;
+      changed = true;
+    }
   }
   if (changed) lines.WriteOutput(false, line, from, len, b.current.data());
 }
 
-// One line: returns false when the input was all zero and nothing was written.
+// One line: returns false when the input was all zero and nothing was written
+// by the blur itself.
 template <class P, class Lines>
 bool GaussOneLine(CGaussLine& blur, Lines& lines, bool rows, int line, int from, int len,
-                  TGaussBuffers<P>& b) {
+                  TGaussBuffers<P>& b, TGaussKeptRows<P>& kept) {
   lines.ReadInput(rows, line, from, len, b.in.data());
   if (std::all_of(b.in.begin(), b.in.begin() + len, [](P v) { return v == 0; })) {
-    if constexpr (sizeof(P) == 4) {
-      if (!rows) ClearHiddenColour(lines, line, from, len, b);
-    }
+    if (!rows) FinishSkippedColumn(blur, lines, line, from, len, kept, b);
     return false;
   }
   const uint8_t* mask = nullptr;
@@ -83,37 +140,39 @@ bool GaussOneLine(CGaussLine& blur, Lines& lines, bool rows, int line, int from,
   } else {
     blur.Blur8(b.in.data(), mask, len, b.result.data());
   }
-  if (mask == nullptr) {
-    lines.WriteOutput(rows, line, from, len, b.result.data());
-    return true;
-  }
-  // Under a mask: 255 stores the result, 0 keeps what the output holds, values
-  // between blend toward it. 32 bpp blends with the pass input; 8 bpp with the
-  // output's own value, which in the vertical pass is the untouched original.
-  lines.ReadOutput(rows, line, from, len, b.current.data());
-  for (int i = 0; i < len; ++i) {
-    const int m = mask[i];
-    if (m == 255) {
-      b.current[i] = b.result[i];
-    } else if (m != 0) {
-      if constexpr (sizeof(P) == 4) {
-        b.current[i] = BlendUnderMask32(b.result[i], b.in[i], m);
-      } else {
-        b.current[i] = BlendUnderMask8(b.result[i], b.current[i], m);
+  const P* out = b.result.data();
+  if (mask != nullptr) {
+    // Under a mask: 255 stores the result, 0 keeps what the output holds,
+    // values between blend toward it. 32 bpp blends with the pass input;
+    // 8 bpp with the output's own value, which in the vertical pass is the
+    // untouched original.
+    lines.ReadOutput(rows, line, from, len, b.current.data());
+    for (int i = 0; i < len; ++i) {
+      const int m = mask[i];
+      if (m == 255) {
+        b.current[i] = b.result[i];
+      } else if (m != 0) {
+        if constexpr (sizeof(P) == 4) {
+          b.current[i] = BlendUnderMask32(b.result[i], b.in[i], m);
+        } else {
+          b.current[i] = BlendUnderMask8(b.result[i], b.current[i], m);
+        }
       }
     }
+    out = b.current.data();
   }
-  lines.WriteOutput(rows, line, from, len, b.current.data());
+  if (rows) kept.Keep(line, from, len, b.in.data(), out);
+  lines.WriteOutput(rows, line, from, len, out);
   return true;
 }
 
 // The horizontal pass runs over the rows of the region, the vertical pass over
-// its columns. Progress: 32 bpp reports the row's place in the unclipped
-// region, 8 bpp the count of rows blurred so far among the clipped rows (each
-// pass is half of the whole).
+// its columns; `kept` carries what the first leaves for the second. Progress:
+// 32 bpp reports the row's place in the unclipped region, 8 bpp the count of
+// rows blurred so far among the clipped rows (each pass is half of the whole).
 template <class P, class Lines>
 void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r, int rectStart,
-               int rectLen, const TGaussProgress& progress) {
+               int rectLen, TGaussKeptRows<P>& kept, const TGaussProgress& progress) {
   const int first = rows ? r.y0 : r.x0;
   const int last = rows ? r.y1 : r.x1;
   const int from = rows ? r.x0 : r.y0;
@@ -123,7 +182,7 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
   b.Reserve(len);
   int done = 0;
   for (int line = first; line <= last; ++line) {
-    if (!GaussOneLine<P>(blur, lines, rows, line, from, len, b)) {
+    if (!GaussOneLine<P>(blur, lines, rows, line, from, len, b, kept)) {
       lines.Skipped(rows, line);
       continue;
     }
@@ -136,6 +195,15 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
     }
   }
   lines.EndPass(rows);
+}
+
+// Both passes over the region of rect (x, y, w, h).
+template <class P, class Lines>
+void GaussPasses(CGaussLine& blur, Lines& lines, const TGaussRegion& r, const NRECT& rect,
+                 const TGaussProgress& progress) {
+  TGaussKeptRows<P> kept;
+  GaussPass<P>(blur, lines, true, r, rect.y, rect.height, kept, progress);
+  GaussPass<P>(blur, lines, false, r, rect.x, rect.width, kept, progress);
 }
 
 }  // namespace gesk

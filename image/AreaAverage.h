@@ -1,8 +1,9 @@
 #pragma once
 
 // Area averaging for scaled-down copies: the source span a target pixel
-// covers along one axis (16.16 steps), and the coverage-weighted mean of
-// 8-bit values over a footprint of two such spans.
+// covers along one axis (16.16 steps), the coverage-weighted mean of 8-bit
+// values over a footprint of two such spans, and the cheaper mean of six
+// samples.
 
 #include <algorithm>
 #include <cstdint>
@@ -63,5 +64,25 @@ uint8_t AverageValue(const TCoveredSpan& cols, const TCoveredSpan& rows, Get get
   });
   return sum == 0 || weight == 0 ? 0 : uint8_t(std::min<int64_t>(sum * 255 / weight, 255));
 }
+
+// The six samples of a target pixel: three across and two down from the
+// first source pixel of its footprint, a third of the step and half the step
+// apart (16.16, truncated).
+struct TSixSamples {
+  int64_t across = 0, down = 0;
+  TSixSamples(double stepX, double stepY)
+      : across(static_cast<int64_t>(stepX / 3 * 65536)),
+        down(static_cast<int64_t>(stepY * 0.5 * 65536)) {}
+  // Calls f(sx, sy) for l = 0..2 across within k = 0..1 down.
+  template <class F>
+  void ForEach(int32_t firstX, int32_t firstY, F f) const {
+    for (int k = 0; k < 2; ++k)
+      for (int l = 0; l < 3; ++l)
+        f(firstX + int32_t((across * l) >> 16), firstY + int32_t((down * k) >> 16));
+  }
+};
+
+// The mean of six 8-bit samples from their sum: sum x 255 / 1530, truncated.
+constexpr int32_t MeanOfSix(int32_t sum) { return sum * 255 / 1530; }
 
 }  // namespace gesk

@@ -50,6 +50,13 @@ constexpr uint32_t BlendPixelNormal(uint32_t d, uint32_t c, int op) {
   return BlendPixelOver(d, c, op);
 }
 
+// Alpha-locked blending: the colour channels move as BlendPixelOverOpaque
+// moves them and the alpha stays; a transparent pixel is left as it is, so
+// a locked layer gains no colour where nothing shows.
+constexpr uint32_t BlendPixelLocked(uint32_t d, uint32_t c, int op) {
+  return PixA(d) == 0 ? d : BlendPixelOverOpaque(d, c, op);
+}
+
 // Add keeping alpha.
 constexpr uint32_t AddPixelScaled(uint32_t d, uint32_t s, int op) {
   const int c = div255(op * PixA(s));

@@ -30,13 +30,17 @@ bool ClipBlitRect(TSize source, TSize target, TBltRect& rect) {
 }
 
 bool ClipScaledBlitRect(TSize target, TSize source, TScaledBltRect& r) {
-  // An empty target would make the scale 0 and the divisions below
-  // meaningless; it can only end in false.
   for (const double v : {r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh})
     if (!std::isfinite(v)) return false;
-  if (r.sw <= 0 || r.sh <= 0 || r.dw <= 0 || r.dh <= 0) return false;
+  if (r.sw <= 0 || r.sh <= 0) return false;
   const double tw = target.width, th = target.height, sw = source.width, sh = source.height;
   const double rx = r.dw / r.sw, ry = r.dh / r.sh;
+  // A scale of 0 (an empty target) covers no target pixel and would divide by
+  // 0 below; an infinite one has no pixels to step through.
+  if (rx == 0 || ry == 0 || !std::isfinite(rx) || !std::isfinite(ry)) return false;
+  // A negative target size is a scale below 0: the left and top edges are
+  // clipped with it, and the source shift that follows can still leave a
+  // target of positive size.
   if (r.dx < 0) {
     const double u = -r.dx / rx;
     r.sx += u, r.sw -= u, r.dx = 0;
@@ -62,6 +66,9 @@ bool ClipScaledBlitRect(TSize target, TSize source, TScaledBltRect& r) {
   r.dy -= ry * (r.sy - std::trunc(r.sy));
   if (r.dx < 0) r.dx = 0;
   if (r.dy < 0) r.dy = 0;
+  // Extreme scales can overflow on the way; such a blit has no pixels either.
+  for (const double v : {r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh})
+    if (!std::isfinite(v)) return false;
   return true;
 }
 

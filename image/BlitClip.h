@@ -30,7 +30,10 @@ bool ClipBlitRect(TSize source, TSize target, TBltRect& rect);
 
 // Note the order: target size first. Clips the source rect (its size
 // rounded up to whole pixels) and moves the target origin by the fraction
-// of the source origin; true when a non-empty blit remains.
+// of the source origin; true when a non-empty blit remains. A negative
+// target size is a negative scale (rx or ry below 0), which the clip of the
+// left and top edges can turn into a positive target size. Rects with a
+// value that is not finite are refused.
 bool ClipScaledBlitRect(TSize target, TSize source, TScaledBltRect& rect);
 
 // Clips rect to [0, width) x [0, height); false, rect unchanged, when

@@ -9,6 +9,8 @@
 
 namespace gesk {
 
+class IDeviceContext;
+
 // A 32-bit image of straight-alpha 0xAARRGGBB pixels (bytes B, G, R, A),
 // top row first, rows of exactly 4 x width bytes.
 class CImage32 : public CPixelPlane<uint32_t, TBpp32> {
@@ -105,6 +107,12 @@ class CImage32 : public CPixelPlane<uint32_t, TBpp32> {
   // Frame whose corners are blended once; a width or height of 1 still
   // spans two pixels.
   bool DrawRectFrame(int x, int y, int w, int h, uint32_t color, int opacity);
+
+  // Resizes to w x h (each at least 1) and copies that much of the surface
+  // from its top-left corner, every pixel made opaque; what the surface does
+  // not cover reads as black. False when the image cannot be sized or the
+  // surface cannot be read (the image is then black).
+  bool CaptureDC(const IDeviceContext& dc, int w, int h);
 
  protected:
   struct NoBuffer {};

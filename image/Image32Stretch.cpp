@@ -23,26 +23,41 @@ bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw,
   if (!ClipScaledBlitRect(Extent(), source.Extent(), r)) return false;
   if (param.kind != 0) return true;               // only the plain copy scales
   const int64_t bias = param.subPixel ? 512 : 0;  // 1/128 pixel
-  // Source pixels per target pixel. The clip keeps the scale of the request;
-  // dividing sw by dw directly keeps whole steps exact, where inverting the
-  // clip's dw / sw can land one 1/65536 short.
+  // Source pixels per target pixel, below 0 for a negative target size. The
+  // clip keeps the scale of the request; dividing sw by dw directly keeps
+  // whole steps exact, where inverting the clip's dw / sw can land one
+  // 1/65536 short.
   const int64_t xStep = static_cast<int64_t>(static_cast<double>(sw) / dw * 65536.0);
   const int64_t yStep = static_cast<int64_t>(static_cast<double>(sh) / dh * 65536.0);
   const int64_t sx16 = static_cast<int64_t>(r.sx * 65536.0);
   int64_t sy16 = static_cast<int64_t>(r.sy * 65536.0);
+  // The clip leaves the target origin at 0 or more but may leave it, or the
+  // far edges, beyond the image: the runs are cut to the image in doubles
+  // before they become ints.
+  if (r.dx >= width_ || r.dy >= height_) return true;
   const int tx = static_cast<int>(r.dx);
-  const int rowEnd = std::min(static_cast<int>(r.dy + r.dh), height_);
-  // The clip trims the source; the target run stops where either row ends.
-  const int count = std::min(static_cast<int>(r.dw), width_ - tx);
-  const int sourceWidth = source.Width();
-  for (int i = static_cast<int>(r.dy); i < rowEnd; ++i, sy16 += yStep) {
-    const uint32_t* srcRow = source.RowAddress(static_cast<int>((sy16 + bias) >> 16));
+  const int rowFirst = static_cast<int>(r.dy);
+  const int rowEnd = static_cast<int>(std::min(std::trunc(r.dy + r.dh), double(height_)));
+  const int count = static_cast<int>(std::min(std::trunc(r.dw), double(width_ - tx)));
+  const int sourceWidth = source.Width(), sourceHeight = source.Height();
+  // Rows and columns walk the source one way only: once past its far side
+  // (in the walking direction) nothing more can be read, and stopping there
+  // also keeps the 16.16 sums from running away.
+  const auto pastEnd = [](int64_t v, int64_t step, int size) {
+    return step < 0 ? v < 0 : v >= size;
+  };
+  for (int i = rowFirst; i < rowEnd; ++i, sy16 += yStep) {
+    // The source row truncates toward zero; the column below floors.
+    const int64_t sourceRow = (sy16 + bias) / 65536;
+    if (pastEnd(sourceRow, yStep, sourceHeight)) break;
+    if (sourceRow < 0 || sourceRow >= sourceHeight) continue;
+    const uint32_t* srcRow = source.RowAddress(static_cast<int>(sourceRow));
     uint32_t* dstRow = RowAddress(i);
     if (!srcRow || !dstRow) continue;
     for (int j = 0; j < count; ++j) {
       const int64_t u = (sx16 + bias + j * xStep) >> 16;
-      if (u >= sourceWidth) break;
-      dstRow[tx + j] = srcRow[u];
+      if (pastEnd(u, xStep, sourceWidth)) break;
+      if (u >= 0 && u < sourceWidth) dstRow[tx + j] = srcRow[u];
     }
   }
   return true;

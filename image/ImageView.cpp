@@ -27,4 +27,20 @@ bool CImageView::Resize(int width, int height) {
   return plane_ != nullptr;
 }
 
+bool CImageView::BltToDC(IDeviceContext& dc, int x, int y) const {
+  return BltRectToDC(dc, x, y, 0, 0, width_, height_);
+}
+
+bool CImageView::BltRectToDC(IDeviceContext& dc, int x, int y, int sx, int sy, int w, int h) const {
+  return dc.CopyIn(x, y, *this, sx, sy, w, h);
+}
+
+bool CImageView::DrawToWindow(IWindow& window) const {
+  IDeviceContext* dc = window.GetDC();
+  if (!dc) return false;
+  const bool drawn = BltToDC(*dc, 0, 0);
+  window.ReleaseDC(dc);
+  return drawn;
+}
+
 }  // namespace gesk

@@ -186,6 +186,20 @@ bool BlendTile8Rect(CImageTile32& dst, const TBltParam32& param, int dx, int dy,
   return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget8To32(param.kind),
                       true, Compose8To32(param));
 }
+bool BlendTile1IntoTilesRect(CImageTile32& dst, const TBltParam32& param, int dx, int dy,
+                             CImageTile1& src, int sx, int sy, int w, int h) {
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget1To32(param.kind),
+                      true, Compose1To32(param));
+}
+bool ConvertTiles32To8Rect(CImageTile8& dst, int kind, int dx, int dy, CImageTile32& src, int sx,
+                           int sy, int w, int h) {
+  // A transparent source pixel still writes its value (0), so rows with
+  // source tiles are converted whole.
+  return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, kind, false, true,
+                      [kind](const uint8_t* s, int x, uint8_t* d, int tx, int n) {
+                        CompositeRow32To8(kind, Px32(s), x, d, tx, n);
+                      });
+}
 bool PaintCoverageRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile8& src,
                        int sx, int sy, int w, int h) {
   return BlitTileRows(dst, dx, dy, src, sx, sy, w, h, param.kind,
@@ -209,6 +223,13 @@ bool BlitFromMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, C
 }
 bool BlendTile8(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src) {
   return BlendTile8Rect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool BlendTile1IntoTiles(CImageTile32& dst, const TBltParam32& param, int dx, int dy,
+                         CImageTile1& src) {
+  return BlendTile1IntoTilesRect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool ConvertTiles32To8(CImageTile8& dst, int kind, int dx, int dy, CImageTile32& src) {
+  return ConvertTiles32To8Rect(dst, kind, dx, dy, src, 0, 0, src.Width(), src.Height());
 }
 
 bool CopyFrom(CImageTile32& dst, int dx, int dy, CImageTile32& src) {

@@ -31,6 +31,13 @@ bool BlitRectMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, C
 // 8-bit coverage painted in the descriptor colour onto 32-bit tiles (marked).
 bool BlendTile8Rect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src,
                     int sx, int sy, int w, int h);
+// 1-bit ink painted in the descriptor colour onto 32-bit tiles (marked).
+bool BlendTile1IntoTilesRect(CImageTile32& dst, const TBltParam32& param, int dx, int dy,
+                             CImageTile1& src, int sx, int sy, int w, int h);
+// 32-bit tiles turned into 8-bit values by the kind of CompositeRow32To8
+// (15: ink density, alpha x (255 - luminance) / 255) (marked).
+bool ConvertTiles32To8Rect(CImageTile8& dst, int kind, int dx, int dy, CImageTile32& src, int sx,
+                           int sy, int w, int h);
 // 8-bit coverage onto 1-bit tiles (marked): kind 2 sets and kind 4 clears
 // the bits whose coverage is 128 or more, kind 5 clears those whose coverage
 // is below 128 (rows without coverage tiles count as 0 for it).
@@ -43,6 +50,9 @@ bool BlitFrom(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageT
 bool BlitFrom(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile1& src);
 bool BlitFromMarked(CImageTile8& dst, const TBltParam8& param, int dx, int dy, CImageTile8& src);
 bool BlendTile8(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile8& src);
+bool BlendTile1IntoTiles(CImageTile32& dst, const TBltParam32& param, int dx, int dy,
+                         CImageTile1& src);
+bool ConvertTiles32To8(CImageTile8& dst, int kind, int dx, int dy, CImageTile32& src);
 
 // Raw copy (kind 0) of every source row over the target.
 bool CopyFrom(CImageTile32& dst, int dx, int dy, CImageTile32& src);

@@ -163,8 +163,7 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
   // 16.16 steps; positions are held in 64 bits so large images cannot wrap.
   const int64_t u = static_cast<int64_t>(stepX * 65536);
   const int64_t v = static_cast<int64_t>(stepY * 65536);
-  const int64_t a = static_cast<int64_t>(stepX / 3 * 65536);
-  const int64_t b = static_cast<int64_t>(stepY * 0.5 * 65536);
+  const TSixSamples six(stepX, stepY);
   for (int i = y; i < y + h; ++i) {
     uint8_t* row = RowBytes(dst, i);
     for (int j = x; j < x + w; ++j) {
@@ -177,12 +176,10 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
                                 [&src](int32_t sx, int32_t sy) { return src.GetPixel(sx, sy); });
           break;
         case 3: {
-          const int bx = int((u * j) >> 16), by = int((v * i) >> 16);
           int sum = 0;
-          for (int k = 0; k < 2; ++k)
-            for (int l = 0; l < 3; ++l)
-              sum += src.GetPixel(bx + int((a * l) >> 16), by + int((b * k) >> 16));
-          row[j] = static_cast<uint8_t>(sum * 255 / 1530);
+          six.ForEach(int32_t((u * j) >> 16), int32_t((v * i) >> 16),
+                      [&](int32_t sx, int32_t sy) { sum += src.GetPixel(sx, sy); });
+          row[j] = static_cast<uint8_t>(MeanOfSix(sum));
           break;
         }
         default:

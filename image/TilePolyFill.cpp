@@ -130,6 +130,7 @@ bool PlainRow(TTile& image, const CPolySides& band, int y, typename TileFillOps<
   Rule::Spans(c, [&](double x0, double x1) {
     x0 = std::max(x0, 0.0);
     x1 = std::min(x1, width);
+    if (!(x0 < x1)) return;  // wholly left or right of the image
     if (options.fractionalEnds) {
       Ops::Span(image, x0, x1, y, value, opacity);
     } else {

@@ -20,16 +20,10 @@
 #include "base/SysHelpers.h"
 #include "image/DisplayList.h"
 #include "platform/VirtualKeys.h"
+#include "support/QtTestApp.h"
 
 namespace gesk {
 namespace {
-
-// QApplication wants argc to outlive it.
-struct TArgs {
-  int argc = 1;
-  char name[8] = "kelvor";
-  char* argv[2] = {name, nullptr};
-};
 
 void SendKey(QObject* target, QEvent::Type type, int key, uint32_t scanCode = 0,
              Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
@@ -39,8 +33,8 @@ void SendKey(QObject* target, QEvent::Type type, int key, uint32_t scanCode = 0,
 
 class QtPlatformTest : public ::testing::Test {
  protected:
-  TArgs args;
-  QApplication app{args.argc, args.argv};
+  CQtTestApp qt;
+  QApplication& app = qt.app();
   CQtPlatform platform{app};
   QWidget widget;
 };
@@ -214,9 +208,8 @@ TEST(CQtPlatform, NumbersStayInTheCLocaleUnderTheUsersLocale) {
   if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
   setenv("LC_ALL", comma, 1);
   {
-    TArgs args;
-    QApplication app(args.argc, args.argv);
-    CQtPlatform platform(app);
+    CQtTestApp qt;
+    CQtPlatform platform(qt.app());
     char text[32];
     std::snprintf(text, sizeof text, "%g", 2.5);
     EXPECT_STREQ(text, "2.5");

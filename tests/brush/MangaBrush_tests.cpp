@@ -227,8 +227,10 @@ TEST(CMangaBrushFill, AlphaLockRecoloursOnlyWhatShows) {
   t.brush.DrawCircleDab(40, 50, 6, kBlack, 255, true, 1.0);
   t.brush.SetPixel(5, 5, 255, 0, 0, 255);
   EXPECT_EQ(t.l32.GetPixel(5, 10), 0x800000FFu);
+  // Transparent pixels keep no colour either, and no tile appears for them.
   for (const auto& [x, y] : {std::pair{5, 9}, {5, 5}, {60, 35}, {40, 50}})
-    EXPECT_EQ(t.brush.GetPixelAlpha(x, y), 0) << x << "," << y;
+    EXPECT_EQ(t.l32.GetPixel(x, y), 0u) << x << "," << y;
+  EXPECT_EQ(t.l32.GetContentBounds(), NRECT(0, 10, 64, 1));
 }
 
 TEST(CMangaBrushFill, TooManyCrossingsStopKeepingTheRowsAbove) {

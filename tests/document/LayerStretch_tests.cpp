@@ -53,6 +53,57 @@ TEST(LayerStretch, BitsCountAsFullCoverage) {
   EXPECT_EQ(target.GetPixel(1, 1), 0);
 }
 
+TEST(LayerStretch, SixSamplesAndUnknownKinds) {
+  // 7 x 3 onto 3 x 2: steps 7/3 and 3/2 put the first samples at columns 0,
+  // 2, 4 and rows 0, 1; the samples lie 7/9 across (offsets 0, 0, 1) and 3/4
+  // down (offsets 0, 0), so each target value is (4 p(x, y) + 2 p(x + 1, y))
+  // x 255 / 1530, truncated.
+  CImageTile8 source8;
+  CImageTile32 source32;
+  CImageTile1 bits;
+  source8.Resize(7, 3);
+  source32.Resize(7, 3);
+  bits.Resize(7, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 7; ++x) {
+      const int p = 20 * x + 50 * y + 5;
+      source8.SetPixel(x, y, uint8_t(p));
+      source32.SetPixel(x, y, 0xFF000000u | uint32_t(p) << 16 | uint32_t(255 - p));
+      bits.SetPixel(x, y, x == 3 || (x == 0 && y == 1));
+    }
+  const uint8_t expected8[2][3] = {{11, 51, 91}, {61, 101, 141}};
+  const uint32_t expected32[2][3] = {{0xFF0B00F3u, 0xFF3300CBu, 0xFF5B00A3u},
+                                     {0xFF3D00C1u, 0xFF650099u, 0xFF8D0071u}};
+  // Set bits count 255: two samples of column 3 give 85, four of column 0 170.
+  const uint8_t expectedBits[2][3] = {{0, 85, 0}, {170, 85, 0}};
+  for (const int kind : {3, 2, 7, -1}) {
+    CImageTile8 target8;
+    target8.Resize(3, 2);
+    CImage32 target32(3, 2);
+    target32.Fill(0x12345678u);
+    CImage8 targetBits;
+    targetBits.Resize(3, 2);
+    targetBits.Fill(9);
+    StretchTileRectFrom8(target8, source8, 0, 0, 3, 2, kind, nullptr);
+    StretchRectFromTiles32(target32, source32, 0, 0, 3, 2, kind, nullptr);
+    StretchRectFromBits8(targetBits, bits, 0, 0, 3, 2, kind, nullptr);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        EXPECT_EQ(target8.GetPixel(x, y), kind == 3 ? expected8[y][x] : 0) << kind;
+        EXPECT_EQ(target32.GetPixel(x, y), kind == 3 ? expected32[y][x] : 0x12345678u) << kind;
+        EXPECT_EQ(targetBits.GetPixel(x, y), kind == 3 ? expectedBits[y][x] : 9) << kind;
+      }
+    if (kind != 3) {
+      EXPECT_EQ(target8.CountTiles(), 0) << kind;
+    }
+  }
+  // An enlargement by two or more takes the nearest pixel whatever the kind.
+  CImage32 large(14, 6);
+  large.Fill(0);
+  StretchRectFromTiles32(large, source32, 0, 0, 14, 6, 2, nullptr);
+  EXPECT_EQ(large.GetPixel(13, 5), source32.GetPixel(6, 2));
+}
+
 // A 40000-wide source reduced to 36 pixels steps past 2^31 in 16.16.
 TEST(LayerStretch, LargeReductionDoesNotOverflow) {
   CImageTile32 source;

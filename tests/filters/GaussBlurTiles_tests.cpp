@@ -92,6 +92,42 @@ TEST(GaussBlurTiles32, EmptyLayerStaysWithoutTilesAndEmptiedTilesAreFreed) {
   EXPECT_EQ(layer.CountTiles(), 0);
 }
 
+TEST(GaussBlurTiles32, ColumnsTheSecondPassSkipsKeepTheirPixels) {
+  // One pixel at (10, 10), alone in its row and column, and an opaque one
+  // far off in the same tile. The first pass blurs the lone pixel's row to
+  // 0, so the second pass skips its column and leaves the pixel as it was;
+  // only a single-sample kernel clears transparent colour bits, and not
+  // where the mask keeps the pixel.
+  const struct {
+    const char* what;
+    double radius;
+    uint32_t pixel;
+    bool maskedOut;
+    uint32_t expected;
+  } cases[] = {
+      {"hidden colour, three samples", 0.4, 0x00FFFFFFu, false, 0x00FFFFFFu},
+      {"hidden colour, one sample", 0.2, 0x00FFFFFFu, false, 0u},
+      {"hidden colour outside the selection", 0.2, 0x00FFFFFFu, true, 0x00FFFFFFu},
+      {"faint pixel blurred to nothing", 1.0, 0x01000000u, false, 0x01000000u},
+  };
+  for (const auto& c : cases) {
+    CImageTile32 layer;
+    layer.Resize(100, 100);
+    layer.SetPixel(10, 10, c.pixel);
+    layer.SetPixel(50, 50, 0xFF102030u);
+    CImageTile8 mask;
+    mask.Resize(100, 100);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) mask.SetPixel(x, y, 255);
+    mask.SetPixel(10, 10, 0);
+    TFilterArea area;
+    area.rect = NRECT(0, 0, 100, 100);
+    area.mask = c.maskedOut ? &mask : nullptr;
+    GaussBlurTiles32(&area, layer, c.radius);
+    EXPECT_EQ(layer.GetPixel(10, 10), c.expected) << c.what;
+  }
+}
+
 TEST(GaussBlurTiles8, MatchesThePlainBlurAndSkipsEmptyRows) {
   const int w = 260, h = 140;
   CImageTile8 tiles;
@@ -131,6 +167,47 @@ TEST(GaussBlurTiles8, MatchesThePlainBlurAndSkipsEmptyRows) {
   GaussBlurPlane8({plain.data(), w, h, w}, 0, 0, w, h, 1.7, &ref, nullptr);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) ASSERT_EQ(tiles.GetPixel(x, y), plain[size_t(y) * w + x]);
+}
+
+TEST(GaussBlurTiles8, ColumnsTheSecondPassSkipsKeepTheirPixels) {
+  // A faint pixel alone in its row and column blurs to 0 in the first pass,
+  // so the second pass skips its column and must leave it as it was. A
+  // brighter pixel far off keeps the tile.
+  CImageTile8 layer;
+  layer.Resize(100, 100);
+  layer.SetPixel(10, 10, 1);
+  layer.SetPixel(50, 50, 200);
+  TFilterArea area;
+  area.rect = NRECT(0, 0, 100, 100);
+  GaussBlurTiles8(&area, layer, 1.0);
+  EXPECT_EQ(layer.GetPixel(10, 10), 1);
+  EXPECT_EQ(layer.GetPixel(11, 10), 0);
+}
+
+TEST(GaussBlur, SingleSampleKernelKeepsPixelsUnderAFaintMask) {
+  // Below a radius of 1/3 every pixel keeps its value; a mask too faint to
+  // leave its sample any weight changes nothing either.
+  for (const int m : {1, 3, 4, 128}) {
+    CImageTile8 mask;
+    mask.Resize(10, 10);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) mask.SetPixel(x, y, uint8_t(m));
+    TFilterArea area;
+    area.rect = NRECT(0, 0, 10, 10);
+    area.mask = &mask;
+    CImageTile32 layer32;
+    layer32.Resize(10, 10);
+    layer32.SetPixel(5, 5, 0xFF808080u);
+    layer32.SetPixel(6, 5, 0x00123456u);
+    GaussBlurTiles32(&area, layer32, 0.2);
+    EXPECT_EQ(layer32.GetPixel(5, 5), 0xFF808080u) << "mask " << m;
+    EXPECT_EQ(layer32.GetPixel(6, 5), 0u) << "mask " << m;
+    CImageTile8 layer8;
+    layer8.Resize(10, 10);
+    layer8.SetPixel(5, 5, 200);
+    GaussBlurTiles8(&area, layer8, 0.2);
+    EXPECT_EQ(layer8.GetPixel(5, 5), 200) << "mask " << m;
+  }
 }
 
 }  // namespace

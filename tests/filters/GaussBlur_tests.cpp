@@ -116,14 +116,28 @@ void LiteralBlur(std::vector<P>& img, int w, int h, int rx, int ry, int rw, int 
       };
       bool any = false;
       for (int i = from; i <= to; ++i) any |= input[at(i)] != 0;
-      if (!any) continue;
+      if (!any) {
+        // Skipped; under a single-sample kernel a skipped column still loses
+        // the colour bits of its transparent pixels, except where the mask
+        // keeps them.
+        if constexpr (sizeof(P) == 4) {
+          if (pass == 1 && n == 0) {
+            for (int i = from; i <= to; ++i) {
+              P& o = out[at(i)];
+              if (o != 0 && (o >> 24) == 0 && maskAt(line, i) != 0) o = 0;
+            }
+          }
+        }
+        continue;
+      }
       for (int i = from; i <= to; ++i) {
         int64_t sW = 0, sA = 0, sB = 0, sG = 0, sR = 0;
         for (int k = -n; k <= n; ++k) {
           if (i + k < from || i + k > to) continue;
           int sx, sy;
           xy(i + k, sx, sy);
-          const int64_t v = wt[std::abs(k)] * maskAt(sx, sy) / 255;
+          // A single-sample kernel keeps the sample whatever the mask.
+          const int64_t v = n == 0 ? wt[0] : wt[std::abs(k)] * maskAt(sx, sy) / 255;
           const uint32_t p = input[at(i + k)];
           sW += v;
           if constexpr (sizeof(P) == 4) {
@@ -262,18 +276,18 @@ TEST(GaussBlurPlane32, MatchesTheLiteralRulesBitForBit) {
     Plane8 mask(80, 60);
     RandomFill(img, uint32_t(c.sigma * 100 + c.ox));
     for (int y = 0; y < 20; ++y) std::fill_n(&img.At(0, y + 25), 30, 0u);  // empty rows and columns
+    // A band of transparent pixels, some with colour bits: the columns inside
+    // it blur to nothing in the first pass and are skipped by the second.
+    for (int y = 0; y < 50; ++y)
+      for (int x = 40; x < 50; ++x) img.At(x, y) &= 0x00FFFFFFu;
     RandomMask(mask);
     std::vector<uint32_t> expected = img.px;
     LiteralBlur(expected, 70, 50, c.rx, c.ry, c.rw, c.rh, c.sigma, c.masked ? &mask : nullptr, c.ox,
                 c.oy);
     const TMaskRef m = mask.Mask(c.ox, c.oy);
     GaussBlurPlane32(img.Ref(), c.rx, c.ry, c.rw, c.rh, c.sigma, c.masked ? &m : nullptr, nullptr);
-    for (size_t i = 0; i < img.px.size(); ++i) {
-      // Where a column was skipped the literal rules keep hidden colour bits
-      // of transparent pixels; the blur clears them.
-      if ((expected[i] >> 24) == 0 && img.px[i] == 0) continue;
+    for (size_t i = 0; i < img.px.size(); ++i)
       ASSERT_EQ(img.px[i], expected[i]) << "sigma " << c.sigma << " at " << i % 70 << "," << i / 70;
-    }
   }
 }
 

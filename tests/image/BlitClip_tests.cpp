@@ -102,35 +102,92 @@ TEST(BlitClip, ClipLineToRect) {
 }
 
 TEST(BlitClip, ClipScaledBlitRectCases) {
-  // Two-times enlargement of a 10 x 10 source onto a 15 x 15 target.
-  TScaledBltRect r{0, 0, 20, 20, 0, 0, 10, 10};
-  ASSERT_TRUE(ClipScaledBlitRect({15, 15}, {10, 10}, r));
-  EXPECT_DOUBLE_EQ(r.rx, 2.0);
-  EXPECT_DOUBLE_EQ(r.sw, 8.0);  // 7.5 source pixels rounded up
-  EXPECT_DOUBLE_EQ(r.sh, 8.0);
-
-  // A target origin left of the image moves the source origin; the fraction
-  // of the source origin moves the target origin back, held at 0.
-  TScaledBltRect l{-3, 0, 20, 20, 0, 0, 10, 10};
-  ASSERT_TRUE(ClipScaledBlitRect({100, 100}, {10, 10}, l));
-  EXPECT_DOUBLE_EQ(l.sx, 1.5);
-  EXPECT_DOUBLE_EQ(l.sw, 9.0);  // 8.5 rounded up
-  EXPECT_DOUBLE_EQ(l.dx, 0.0);
-
-  // A source origin left of the image moves the target origin right.
-  TScaledBltRect s{0, 0, 20, 20, -2, 0, 10, 10};
-  ASSERT_TRUE(ClipScaledBlitRect({100, 100}, {10, 10}, s));
-  EXPECT_DOUBLE_EQ(s.dx, 4.0);
-  EXPECT_DOUBLE_EQ(s.dw, 16.0);
-  EXPECT_DOUBLE_EQ(s.sx, 0.0);
-  EXPECT_DOUBLE_EQ(s.sw, 8.0);
+  // Worked through the clip's steps by hand: left and top edges first, then
+  // the source's edges, the target's far edges, whole source pixels, the
+  // emptiness test and the fraction of the source origin.
+  const struct {
+    const char* what;
+    TSize target, source;
+    TScaledBltRect in;  // dx, dy, dw, dh, sx, sy, sw, sh
+    bool ok;
+    TScaledBltRect out;  // the same, then rx, ry
+  } cases[] = {
+      {"enlarged past the far edges",
+       {15, 15},
+       {10, 10},
+       {0, 0, 20, 20, 0, 0, 10, 10},
+       true,
+       {0, 0, 20, 20, 0, 0, 8, 8, 2, 2}},
+      {"target left of the image",
+       {100, 100},
+       {10, 10},
+       {-3, 0, 20, 20, 0, 0, 10, 10},
+       true,
+       {0, 0, 20, 20, 1.5, 0, 9, 10, 2, 2}},
+      {"source left of the image",
+       {100, 100},
+       {10, 10},
+       {0, 0, 20, 20, -2, 0, 10, 10},
+       true,
+       {4, 0, 16, 20, 0, 0, 8, 10, 2, 2}},
+      {"fractions on both axes",
+       {100, 100},
+       {10, 10},
+       {-5, -7, 20, 30, 0, 0, 10, 10},
+       true,
+       {0, 0, 20, 30, 2.5, 7.0 / 3, 8, 8, 2, 3}},
+      {"reduced, left edge cut",
+       {20, 20},
+       {100, 100},
+       {-3, 0, 10, 10, 0, 0, 40, 40},
+       true,
+       {0, 0, 10, 10, 12, 0, 28, 40, 0.25, 0.25}},
+      {"source past its right edge",
+       {100, 100},
+       {10, 10},
+       {5, 5, 30, 30, 4, 0, 10, 10},
+       true,
+       {5, 5, 30, 30, 4, 0, 6, 10, 3, 3}},
+      // A negative width with the target left of the image: the left edge
+      // moves the source origin to -100, the source edge brings it back and
+      // leaves a width of 9.
+      {"negative width, left edge",
+       {100, 100},
+       {100, 100},
+       {-10, 0, -1, 10, 0, 0, 10, 10},
+       true,
+       {0, 0, 9, 10, 0, 0, 10, 10, -0.1, 1}},
+      {"negative height, top edge",
+       {100, 100},
+       {50, 50},
+       {0, -4, 10, -2, 0, 1, 10, 4},
+       true,
+       {0, 0, 10, 1.5, 0, 0, 10, 5, 1, -0.5}},
+      {"negative width inside", {100, 100}, {100, 100}, {20, 0, -10, 10, 0, 0, 10, 10}, false, {}},
+      {"zero width", {100, 100}, {10, 10}, {0, 0, 0, 10, 0, 0, 5, 5}, false, {}},
+      {"zero height", {100, 100}, {10, 10}, {0, 0, 10, 0, 0, 0, 5, 5}, false, {}},
+      {"zero source width", {100, 100}, {10, 10}, {0, 0, 10, 10, 0, 0, 0, 5}, false, {}},
+      {"negative source height", {100, 100}, {10, 10}, {0, 0, 10, 10, 0, 0, 5, -5}, false, {}},
+      {"empty target image", {0, 100}, {10, 10}, {0, 0, 10, 10, 0, 0, 5, 5}, false, {}},
+      {"past the target", {100, 100}, {10, 10}, {200, 0, 10, 10, 0, 0, 5, 5}, false, {}},
+      {"past the source", {100, 100}, {10, 10}, {0, 0, 10, 10, 10, 0, 5, 5}, false, {}},
+  };
+  for (const auto& c : cases) {
+    TScaledBltRect r = c.in;
+    ASSERT_EQ(ClipScaledBlitRect(c.target, c.source, r), c.ok) << c.what;
+    if (!c.ok) continue;
+    const double got[] = {r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.rx, r.ry};
+    const double want[] = {c.out.dx, c.out.dy, c.out.dw, c.out.dh, c.out.sx,
+                           c.out.sy, c.out.sw, c.out.sh, c.out.rx, c.out.ry};
+    for (int i = 0; i < 10; ++i) EXPECT_DOUBLE_EQ(got[i], want[i]) << c.what << ", field " << i;
+  }
 
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   for (TScaledBltRect bad :
-       {TScaledBltRect{0, 0, 10, 10, 0, 0, 0, 10}, TScaledBltRect{0, 0, 0, 10, 0, 0, 10, 10},
-        TScaledBltRect{0, 0, 10, 10, 10, 0, 5, 5}, TScaledBltRect{200, 0, 10, 10, 0, 0, 5, 5},
-        TScaledBltRect{0, 0, 10, 10, nan, 0, 5, 5}})
-    EXPECT_FALSE(ClipScaledBlitRect({100, 100}, {10, 10}, bad)) << bad.dx << " " << bad.sx;
+       {TScaledBltRect{0, 0, 10, 10, nan, 0, 5, 5}, TScaledBltRect{0, 0, inf, 10, 0, 0, 5, 5},
+        TScaledBltRect{0, 0, 1e300, 10, 0, 0, 1e-300, 5}})
+    EXPECT_FALSE(ClipScaledBlitRect({100, 100}, {10, 10}, bad)) << bad.dw;
 }
 
 TEST(BlitClip, NormalizeClipRect) {

@@ -5,17 +5,10 @@
 #include <vector>
 
 #include "image/AALine.h"
+#include "support/ImageGrid.h"
 
 namespace gesk {
 namespace {
-
-// The image as rows of pixels, for whole-grid expectations.
-std::vector<std::vector<uint32_t>> Grid(const CImage32& img) {
-  std::vector<std::vector<uint32_t>> g(img.Height(), std::vector<uint32_t>(img.Width()));
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) g[y][x] = img.GetPixel(x, y);
-  return g;
-}
 
 TEST(CImage32, BlendPixelByTargetAlpha) {
   CImage32 img(3, 1);
@@ -235,6 +228,22 @@ TEST(CImage32, StretchBlitRect) {
   CImage32 small(2, 2);
   ASSERT_TRUE(small.StretchImage(wide));
   EXPECT_EQ(Grid(small), (std::vector<std::vector<uint32_t>>{{0, 93}, {93000, 93093}}));
+}
+
+TEST(CImage32, StretchBlitRectOfNegativeWidthReadsOnlyTheSource) {
+  // Target width -1 at x = -4 from 2 source columns: the clip leaves a
+  // target of width 3 at 0 whose steps walk the source leftwards from
+  // column 0, so only the first target column finds a source pixel.
+  CImage32 src(4, 4), dst(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) src.SetPixel(x, y, static_cast<uint32_t>(10 * y + x + 1));
+  dst.Fill(0);
+  ASSERT_TRUE(dst.StretchBlitRect(TBltParam32{}, -4, 0, -1, 4, src, 0, 0, 2, 4));
+  EXPECT_EQ(Grid(dst), (std::vector<std::vector<uint32_t>>{
+                           {1, 0, 0, 0}, {11, 0, 0, 0}, {21, 0, 0, 0}, {31, 0, 0, 0}}));
+  dst.Fill(0);
+  EXPECT_FALSE(dst.StretchBlitRect(TBltParam32{}, 2, 0, -2, 4, src, 0, 0, 2, 4));
+  EXPECT_TRUE(dst.IsAll(0));
 }
 
 std::vector<double> g_reported;

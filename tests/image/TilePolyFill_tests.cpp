@@ -134,6 +134,18 @@ TYPED_TEST(TiledFill, AntiAliasedDirtyReachesTheCellRightOfAFractionalEnd) {
   EXPECT_EQ(o.dirty, NRECT(10, 10, 11, 3));
 }
 
+TYPED_TEST(TiledFill, OutlinesLeftOfTheImageLeaveItsFirstColumnAlone) {
+  // Spans wholly left of the image are clipped to nothing, not to column 0.
+  const TPolygon left = {{-10, 2}, {-5, 2}, {-0.2, 12}, {-8, 14}};
+  for (bool aa : {false, true}) {
+    this->image.FreeAllTiles();
+    TPolyFillOptions o = Options(aa);
+    FillPolygon(this->image, left, Ink<TypeParam>::value, 255, o);
+    FillPolygonNonZero(this->image, left, Ink<TypeParam>::value, 255, o);
+    EXPECT_FALSE(this->image.HasAnyTile()) << aa;
+  }
+}
+
 TYPED_TEST(TiledFill, NothingToFill) {
   TPolyFillOptions o = Options(false);
   EXPECT_FALSE(FillPolygon(this->image, {{0, 0}, {5, 5}}, Ink<TypeParam>::value, 255, o));

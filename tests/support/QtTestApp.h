@@ -13,6 +13,7 @@ struct TQtTestArgs {
 class CQtTestApp {
  public:
   CQtTestApp() : app_(args_.argc, args_.argv) {}
+  QApplication& app() { return app_; }
 
  private:
   TQtTestArgs args_;

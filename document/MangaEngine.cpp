@@ -1,0 +1,321 @@
+#include "document/MangaEngine.h"
+
+#include "base/MessageText.h"
+#include "base/TextHelpers.h"
+#include "document/MangaVector.h"
+#include "image/BlendPixel.h"
+#include "image/BltParam.h"
+#include "image/TileImageCopy.h"
+
+namespace gesk {
+
+namespace {
+
+constexpr int kLayerNameMessage = 81;
+
+// The layer's store of its kind sized to w x h (emptied) unless only the
+// pyramid levels are to follow the store's size; the levels come out sized
+// and empty either way.
+void SizeStore(CMangaLayer& layer, int32_t w, int32_t h, bool resize = true) {
+  switch (layer.GetType()) {
+    case kLayer32:
+      if (resize) layer.GetTile32().Resize(w, h);
+      layer.GetMipmap32().SetSource(&layer.GetTile32());
+      break;
+    case kLayer8:
+      if (resize) layer.GetTile8().Resize(w, h);
+      layer.GetMipmap8().SetSource(&layer.GetTile8());
+      break;
+    case kLayer1:
+      if (resize) layer.GetTile1().Resize(w, h);
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      break;
+    default:
+      break;
+  }
+}
+
+// The colour picker's blend of one layer sample into the result.
+uint32_t PickBlend(uint32_t result, uint32_t color, int32_t mode, int h) {
+  switch (mode) {
+    case 0:
+      return BlendPixelOverOpaque(result, color, h);
+    case 1:
+      return MultiplyPixelOverOpaque(result, color, h);
+    case 2:
+      return AddPixelScaled(result, color, h);
+    default:
+      return result;
+  }
+}
+
+}  // namespace
+
+CMangaEngine::CMangaEngine(CMangaAlign* align, CMangaSystem* system) : CMangaCore(align, system) {}
+
+CMangaEngine::~CMangaEngine() {
+  ClearMergedCache();
+  ClearOverlays();
+}
+
+void CMangaEngine::CopyStructure(const CMangaEngine& other) {
+  CopyProperties(other);
+  SetCanvasSize(other.GetWidth(), other.GetHeight());
+  layers_.Clear();
+  for (int32_t i = 0; i < other.GetLayerCount(); ++i)
+    if (CMangaLayer* layer = layers_.Add()) layer->SetDocument(this);
+  selections_.Clear();
+  for (int32_t i = 0; i < other.GetSelectionCount(); ++i)
+    if (CMangaSelect* selection = selections_.Add()) selection->SetDocument(this);
+}
+
+CVectorList* CMangaEngine::GetCurrentVectorList() const {
+  CMangaLayer* layer = GetCurrentLayer();
+  return layer && layer->GetType() == kLayerVector ? &layer->GetVectorList() : nullptr;
+}
+
+CMangaVector* CMangaEngine::GetVectorObjectAt(int32_t layerIndex, int32_t objectIndex) const {
+  CMangaLayer* layer = GetLayer(layerIndex);
+  return layer ? layer->GetVectorList().GetItem(objectIndex) : nullptr;
+}
+
+CMangaVector* CMangaEngine::InsertVectorObject(CMangaLayer* layer, int32_t index) {
+  if (!layer || layer->GetType() != kLayerVector) return nullptr;
+  CMangaVector* object = layer->GetVectorList().InsertAt(index);
+  if (object) object->SetDocument(this);
+  return object;
+}
+
+void CMangaEngine::ClearCutMarks() {
+  for (int32_t i = 0; i < GetLayerCount(); ++i) {
+    CMangaLayer* layer = GetLayer(i);
+    if (!layer || layer->GetType() != kLayerVector) continue;
+    CVectorList& objects = layer->GetVectorList();
+    for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->SetCutMark(false);
+  }
+}
+
+void CMangaEngine::MarkModified() {
+  SetModified();
+  if (CMangaLayer* layer = GetCurrentLayer()) layer->MarkChanged();
+}
+
+void CMangaEngine::AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  dirtyRect_.Union(NRECT(x, y, w, h));
+}
+
+void CMangaEngine::SetCanvasSize(int32_t width, int32_t height) {
+  ClampCanvasSize(width, height);
+  width_ = width;
+  height_ = height;
+  ClearMergedCache();
+  mergedTiles_.Resize(width, height);
+  rowCache_.clear();
+  rowCache_.resize(height);
+  strokeMask_.Resize(width, height);
+  strokeMask2_.Resize(width, height);
+  strokeImage32_.Resize(width, height);
+  maskWork_.Resize(width, height);
+  beforeEdit32_.Resize(width, height);
+  beforeEdit8_.Resize(width, height);
+  beforeEdit1_.Resize(width, height);
+  beforeEditMask_.Resize(width, height);
+  previewImage_.Resize(width / 4, height / 4);
+}
+
+bool CMangaEngine::ResetDocument(int32_t width, int32_t height) {
+  SetCanvasSize(width, height);
+  layers_.Clear();
+  selections_.Clear();
+  int32_t index;
+  if (CMangaSelect* selection = AddSelection(index)) {
+    selection->GetMask().Resize(width_, height_);
+    selection->GetMipmap().SetSource(&selection->GetMask());
+    selection->ResizePreview();
+    selection->ClearPreview();
+  }
+  layerIdCounter_ = 0;
+  return true;
+}
+
+CMangaLayer* CMangaEngine::AppendCanvasLayer(int32_t width, int32_t height, int32_t kind) {
+  ResetDocument(width, height);
+  CMangaLayer* layer = layers_.Add();
+  if (layer) {
+    layer->SetDocument(this);
+    layer->SetSize(width, height);
+    layer->SetKind(kind);
+    SizeStore(*layer, width, height);
+    layer->ResizeThumbnails();
+    layer->ClearThumbnails();
+    const int32_t id = NextLayerId();
+    layer->SetId(id);
+    layer->SetName(GetMessageText(kLayerNameMessage) + IntToString(id));
+    layer->UpdateHistograms();
+  }
+  return layer;
+}
+
+bool CMangaEngine::NewCanvas(int32_t width, int32_t height, int32_t kind) {
+  AppendCanvasLayer(width, height, kind);
+  SetCurrentLayer(GetCurrentLayerIndex());
+  return true;
+}
+
+bool CMangaEngine::CreateFrom(int32_t width, int32_t height, int32_t kind,
+                              const std::function<void(CMangaLayer&)>& fill) {
+  if (CMangaLayer* layer = AppendCanvasLayer(width, height, kind)) {
+    fill(*layer);
+    SizeStore(*layer, layer->GetWidth(), layer->GetHeight(), false);
+    layer->ResizeThumbnails();
+    layer->RefreshAll();
+    layer->UpdateHistograms();
+  }
+  SetCurrentLayer(GetCurrentLayerIndex());
+  return true;
+}
+
+bool CMangaEngine::CreateFromImage32(const CImageTile32& tiles) {
+  return CreateFrom(tiles.Width(), tiles.Height(), kLayer32,
+                    [&](CMangaLayer& layer) { layer.GetTile32().Assign(tiles); });
+}
+
+bool CMangaEngine::CreateFromImage8(const CImageTile8& tiles) {
+  return CreateFrom(tiles.Width(), tiles.Height(), kLayer8,
+                    [&](CMangaLayer& layer) { layer.GetTile8().Assign(tiles); });
+}
+
+bool CMangaEngine::CreateFromImage1(const CImageTile1& tiles) {
+  return CreateFrom(tiles.Width(), tiles.Height(), kLayer1,
+                    [&](CMangaLayer& layer) { layer.GetTile1().Assign(tiles); });
+}
+
+bool CMangaEngine::CreateFromBitmap32(const CImage32& image) {
+  return CreateFrom(image.Width(), image.Height(), kLayer32, [&](CMangaLayer& layer) {
+    BlitImageToTiles32(TBltParam32(), layer.GetTile32(), 0, 0, image);
+  });
+}
+
+bool CMangaEngine::CreateFromBitmap8(const CImage8& image) {
+  return CreateFrom(image.Width(), image.Height(), kLayer8, [&](CMangaLayer& layer) {
+    BlitImageToTiles8(TBltParam8(), layer.GetTile8(), 0, 0, image);
+  });
+}
+
+bool CMangaEngine::CreateFromBitmap1(const CImage1& image) {
+  return CreateFrom(image.Width(), image.Height(), kLayer1, [&](CMangaLayer& layer) {
+    BlitImageToTiles1(TBltParam1(), layer.GetTile1(), 0, 0, image);
+  });
+}
+
+void CMangaEngine::SetCurrentLayer(int32_t index) {
+  const int32_t count = layers_.GetCount();
+  if (index >= count) index = count - 1;
+  if (index < 0) index = 0;
+  CMangaLayer* old = GetCurrentLayer();
+  if (!layers_.GetItem(index)) return;
+  layers_.SetCurrent(index);
+  TakeLayerCopy();
+  TakeMaskCopy();
+  ResizeWorkTiles();
+  if (old && old->IsChanged()) {
+    old->UpdateHistograms();
+    if (old->GetType() == kLayerVector) old->RefreshAll();  // its preview first
+  }
+}
+
+void CMangaEngine::DeleteLayer(int32_t index) {
+  if (index < 0 || index >= layers_.GetCount()) return;
+  layers_.Delete(index);
+  TakeLayerCopy();
+}
+
+CMangaSelect* CMangaEngine::AddSelection(int32_t& outIndex) {
+  CMangaSelect* selection = selections_.Add(outIndex);
+  if (selection) selection->SetDocument(this);
+  return selection;
+}
+
+uint32_t CMangaEngine::PickColorAt(int32_t x, int32_t y) const {
+  if (x < 0 || x >= width_ || y < 0 || y >= height_) return 0xFFFFFFFFu;
+  uint32_t result = 0xFFFFFFFFu;
+  for (int32_t i = 0; i < layers_.GetCount(); ++i) {
+    const CMangaLayer& layer = *layers_.GetItem(i);
+    const int a = layer.GetAlpha();
+    if (!layer.IsVisible() || a == 0) continue;
+    const int32_t lx = x - layer.GetOffsetX(), ly = y - layer.GetOffsetY();
+    uint32_t color = layer.GetColor();
+    int h = 0;
+    switch (layer.GetType()) {
+      case kLayer32:
+        color = layer.GetTile32().GetPixel(lx, ly);
+        h = int(color >> 24) * a / 255;
+        break;
+      case kLayer8:
+        h = layer.GetTile8().GetPixel(lx, ly) * a / 255;
+        break;
+      case kLayer1:
+        h = layer.GetTile1().GetPixel(lx, ly) ? a : 0;
+        break;
+      default:
+        break;
+    }
+    if (h > 0) result = PickBlend(result, color, layer.GetMode(), h);
+  }
+  return result;
+}
+
+bool CMangaEngine::GetLayersAt(int32_t x, int32_t y, std::vector<int32_t>& outIndexes) const {
+  if (x < 0 || x >= width_ || y < 0 || y >= height_) return false;
+  const size_t before = outIndexes.size();
+  for (int32_t i = layers_.GetCount() - 1; i >= 0; --i) {
+    const CMangaLayer& layer = *layers_.GetItem(i);
+    if (!layer.IsVisible() || layer.GetAlpha() == 0) continue;
+    const int32_t lx = x - layer.GetOffsetX(), ly = y - layer.GetOffsetY();
+    bool hit = false;
+    switch (layer.GetType()) {
+      case kLayer32:
+        hit = (layer.GetTile32().GetPixel(lx, ly) >> 24) > 0;
+        break;
+      case kLayer8:
+        hit = layer.GetTile8().GetPixel(lx, ly) > 0;
+        break;
+      case kLayer1:
+        hit = layer.GetTile1().GetPixel(lx, ly) != 0;
+        break;
+      case kLayerVector: {
+        CImage32 row(width_, 1);
+        row.Fill(0);
+        TVectorRenderParam param;
+        param.offsetY = -y;
+        param.antiAlias = layer.GetAntiAliasMode();
+        const CVectorList& objects = layer.GetVectorList();
+        for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->Render(row, param);
+        hit = lx >= 0 && lx < width_ && (row.GetPixel(lx, 0) >> 24) > 0;
+        break;
+      }
+      default:
+        break;
+    }
+    if (hit) outIndexes.push_back(i);
+  }
+  return outIndexes.size() > before;
+}
+
+void CMangaEngine::ResizePreview(int32_t w, int32_t h) {
+  naviImage_.Resize(w, h);
+  double e = 1.0 / 32;
+  for (int k = 0; k < 5; ++k)
+    if (w > width_ * e) e *= 2;
+  const int32_t pw = int32_t(width_ * e), ph = int32_t(height_ * e);
+  previewImage_.Resize(pw, ph);
+  previewScale_ = e;
+  for (int32_t i = 0; i < layers_.GetCount(); ++i) {
+    CMangaLayer& layer = *layers_.GetItem(i);
+    if (layer.GetType() != kLayerVector) continue;
+    layer.GetVectorPreview().Resize(pw, ph);
+    layer.UpdateVectorPreview();
+  }
+}
+
+}  // namespace gesk

@@ -1,0 +1,107 @@
+// Merged pixels of a document for the colour picker, the bucket fill and the
+// colour-range selection: uncached single pixels, and two caches filled
+// lazily, 128 x 128 tiles and 64-row bands of whole rows.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "document/Compositor.h"
+#include "document/MangaEngine.h"
+#include "image/BlendKinds.h"
+#include "image/BlitClip.h"
+#include "image/TileBlit.h"
+
+namespace gesk {
+
+namespace {
+
+constexpr int32_t kRowBand = 64;
+
+// The caches' form: transparent under the layers, halftones as densities.
+TComposeOptions CacheOptions() {
+  TComposeOptions options;
+  options.background = 0;
+  options.plainGray = 1;
+  return options;
+}
+
+}  // namespace
+
+uint32_t CMangaEngine::MergedPixel(int32_t x, int32_t y, const TComposeOptions& options) {
+  CImage32 row(width_, 1);
+  CompositeRows(*this, row, options, y, 0);
+  return row.GetPixel(x, 0);
+}
+
+uint32_t CMangaEngine::GetMergedPixel(int32_t x, int32_t y) {
+  TComposeOptions options;
+  options.monochrome = 1;
+  options.plainGray = 1;
+  return MergedPixel(x, y, options);
+}
+
+uint32_t CMangaEngine::GetMergedPixelEx(int32_t x, int32_t y, bool blackInk, bool skipDraft) {
+  TComposeOptions options;
+  options.plainGray = 1;
+  options.blackInk = blackInk ? 1 : 0;
+  options.includeDraft = skipDraft ? 0 : 1;
+  return MergedPixel(x, y, options);
+}
+
+uint32_t CMangaEngine::GetMergedPixelOn(int32_t x, int32_t y, uint32_t background, bool blackInk) {
+  TComposeOptions options;
+  options.background = background;
+  options.plainGray = 1;
+  options.blackInk = blackInk ? 1 : 0;
+  return MergedPixel(x, y, options);
+}
+
+uint32_t CMangaEngine::GetMergedPixelCached(int32_t x, int32_t y) {
+  if (uint32_t(x) >= uint32_t(width_) || uint32_t(y) >= uint32_t(height_)) return 0;
+  const int32_t col = x / 128, row = y / 128;
+  if (!mergedTiles_.HasTile(col, row)) {
+    CImage32* tile = mergedTiles_.GetOrCreateTile(col, row);
+    if (!tile) return 0;
+    CompositeRows(*this, *tile, CacheOptions(), row, -128 * col);
+  }
+  return mergedTiles_.GetPixel(x, y);
+}
+
+const uint32_t* CMangaEngine::GetMergedRow(int32_t row, bool tintSelection) {
+  if (row < 0 || row >= height_ || size_t(row) >= rowCache_.size()) return nullptr;
+  if (rowCache_[row]) return rowCache_[row].get();
+  const int32_t band = row / kRowBand, first = band * kRowBand;
+  CImage32 picture(width_, kRowBand);
+  CompositeRows(*this, picture, CacheOptions(), band, 0);
+  if (tintSelection) {
+    CMangaSelect* selection = GetCurrentSelection();
+    if (!selection) return nullptr;
+    TBltParam32 tint;
+    tint.kind = BltKind::kToggle;
+    DrawInto32(tint, picture, 0, 0, selection->GetMask(), 0, first, width_, kRowBand);
+  }
+  const int32_t last = std::min(height_, first + kRowBand);
+  for (int32_t r = first; r < last; ++r) {
+    rowCache_[r] = std::make_unique<uint32_t[]>(width_);
+    std::memcpy(rowCache_[r].get(), picture.RowAddress(r - first), sizeof(uint32_t) * width_);
+  }
+  return rowCache_[row].get();
+}
+
+void CMangaEngine::ClearMergedCache() {
+  for (auto& row : rowCache_) row.reset();
+  mergedTiles_.FreeAllTiles();
+}
+
+void CMangaEngine::ClearMergedCacheRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  NRECT r(x, y, w, h);
+  if (w <= 0 || h <= 0 || !ClipRectToSize(TSize{width_, height_}, r)) return;
+  for (int32_t row = r.y / 128; row <= (r.y + r.height - 1) / 128; ++row)
+    for (int32_t col = r.x / 128; col <= (r.x + r.width - 1) / 128; ++col)
+      mergedTiles_.FreeTile(col, row);
+  for (int32_t i = r.y; i < r.y + r.height && size_t(i) < rowCache_.size(); ++i)
+    rowCache_[i].reset();
+}
+
+}  // namespace gesk

@@ -1,0 +1,119 @@
+#pragma once
+
+// The editing operations the input controller, the menus and the panels run
+// on the current document: shapes, fills, selections, the layer clipboard,
+// moves and transforms, comic panel division and the filter frame. Each takes
+// the document window's input controller and, where it has one, the document
+// window. For now every operation changes nothing, answers no refresh flags
+// (nothing found, for the queries) and records its call (base/CallLog.h).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/Progress.h"
+#include "document/MangaVector.h"
+#include "document/RefreshFlags.h"
+#include "image/NRect.h"
+#include "image/Vector2.h"
+
+namespace gesk {
+
+class CMangaEvent;
+class CMangaView;
+class IWindow;
+
+using TPointList = std::vector<CVector2<double>>;
+
+// Shapes on raster layers, or added as objects on vector layers. Boxes: the
+// axis-aligned box (w and h may be negative) and the shape's sides in the
+// rotated view; paths: the clicked points.
+void FillOrAddRect(CMangaEvent* controller, IWindow* window, double x, double y, double w, double h,
+                   double sw, double sh, uint32_t color, uint8_t alpha);
+void FillOrAddEllipse(CMangaEvent* controller, IWindow* window, double x, double y, double w,
+                      double h, double sw, double sh, uint32_t color, uint8_t alpha);
+void FillOrAddRectFrame(CMangaEvent* controller, IWindow* window, double x, double y, double w,
+                        double h, double sw, double sh, uint32_t color, uint8_t alpha);
+void FillOrAddPolygon(CMangaEvent* controller, IWindow* window, TPointList& points, uint32_t color,
+                      uint8_t alpha);
+void FillOrAddLine(CMangaEvent* controller, IWindow* window, TPointList& points, uint32_t color,
+                   uint8_t alpha);
+void FillOrAddFrame(CMangaEvent* controller, IWindow* window, TPointList& points, uint32_t color,
+                    uint8_t alpha);
+
+// Bucket fill at a canvas point; `unused` is not read.
+void FillBucket(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, uint32_t color,
+                uint8_t unused, int32_t extension, TProgressCallback progress);
+void DrawGradation(CMangaEvent* controller, IWindow* window, int32_t x0, int32_t y0, int32_t x1,
+                   int32_t y1, TProgressCallback progress);
+void DrawStraightBrush(CMangaEvent* controller, IWindow* window, double x0, double y0, double x1,
+                       double y1);
+// A stroke drawn on a vector layer becomes a stroke object.
+void AddBrushVector(CMangaEvent* controller, IWindow* window,
+                    const std::vector<CStrokePoint>& points, uint32_t color, uint8_t alpha);
+
+// Comic panel division on the current vector layer.
+// True with the index of the frame rectangle (kind 6) containing the point.
+bool FindPanelAt(CMangaEvent* controller, int32_t x, int32_t y, int32_t& index);
+void SplitFrameAtPoint(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y,
+                       uint8_t horizontal);
+// unit: 0 millimetres, 1 pixels.
+void DivideFrameGrid(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, int32_t rows,
+                     int32_t columns, int32_t marginX, int32_t marginY, int32_t unit);
+void DivideFrameByDrag(CMangaEvent* controller, IWindow* window, int32_t x1, int32_t y1, int32_t x2,
+                       int32_t y2, uint8_t noGap);
+// View pixels; mode 0 replace, 1 add, 2 toggle.
+void SelectObjectsInRect(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, int32_t w,
+                         int32_t h, int32_t mode);
+
+// Selections. Combine modes: 0 replace, 1 add, 2 subtract.
+void SelectClear(CMangaEvent* controller, IWindow* window);
+void SelectAll(CMangaEvent* controller, IWindow* window);
+void SelectInverse(CMangaEvent* controller, IWindow* window);
+void SelectExtend(CMangaEvent* controller, IWindow* window, int32_t pixels,
+                  TProgressCallback progress);
+void SelectShrink(CMangaEvent* controller, IWindow* window, int32_t pixels,
+                  TProgressCallback progress);
+void SelectGauss(CMangaEvent* controller, IWindow* window, int32_t pixels,
+                 TProgressCallback progress);
+void SelectToRect(CMangaEvent* controller, IWindow* window);
+void SelectLayerPixels(CMangaEvent* controller, IWindow* window, int32_t layerIndex, uint8_t add,
+                       TProgressCallback progress);
+// Cuts the canvas to the selection's bounds.
+TRefreshFlags TrimToSelection(CMangaEvent* controller, IWindow* window, TProgressCallback progress);
+void SelectRect(CMangaEvent* controller, IWindow* window, double x, double y, double w, double h,
+                double sw, double sh, int32_t mode);
+void SelectEllipse(CMangaEvent* controller, IWindow* window, double x, double y, double w, double h,
+                   double sw, double sh, int32_t mode);
+void SelectPolygon(CMangaEvent* controller, IWindow* window, TPointList& points, int32_t mode);
+void SelectAuto(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, int32_t mode,
+                int32_t extension, TProgressCallback progress);
+void MoveSelection(CMangaEvent* controller, IWindow* window, int32_t dx, int32_t dy);
+void PickColorRange(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y,
+                    TProgressCallback progress);
+TRefreshFlags FillSelected(CMangaEvent* controller, IWindow* window, uint32_t color);
+// position: 0 inside, 1 outside, 2 on the border.
+TRefreshFlags FillBorder(CMangaEvent* controller, IWindow* window, uint32_t color, int32_t position,
+                         int32_t width, TProgressCallback progress);
+TRefreshFlags ClearSelected(CMangaEvent* controller, IWindow* window);
+
+// The layer clipboard.
+void CopyToClipboard(CMangaEvent* controller, IWindow* window);
+void CopyMergedToClipboard(CMangaEvent* controller);
+TRefreshFlags CutToClipboard(CMangaEvent* controller, IWindow* window);
+TRefreshFlags PasteFromClipboard(CMangaEvent* controller, IWindow* window);
+
+// Ends of the move, rotate and transform drags.
+TRefreshFlags CommitLayerMove(CMangaEvent* controller, IWindow* window, uint8_t snap);
+TRefreshFlags MoveSelectedPixels(CMangaEvent* controller, IWindow* window);
+TRefreshFlags RotateLayer(CMangaEvent* controller, IWindow* window, double centreX, double centreY);
+TRefreshFlags TransformLayer(CMangaEvent* controller, IWindow* window, uint8_t interpolate);
+// The source rectangle of the view's floating transform; empty.
+NRECT GetTransformSourceRect(const CMangaView* view);
+
+// The frame around a filter: one undo step before it writes, the changed
+// region reported after.
+void RecordLayerUndo(CMangaEvent* controller, IWindow* window, const std::string& label);
+void NotifyLayerEdited(CMangaEvent* controller);
+
+}  // namespace gesk

@@ -1,0 +1,62 @@
+#include "app/Forms.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+
+#include <QWidget>
+
+#include "app/main.h"
+#include "base/CallLog.h"
+#include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/Object3DWin.h"
+#include "ui/panels/AlignWin.h"
+#include "ui/panels/LayerWin.h"
+
+namespace gesk {
+namespace {
+
+class Forms : public ::testing::Test {
+ protected:
+  int argc = 1;
+  char name[8] = "kelvor";
+  char* argv[2] = {name, nullptr};
+  QApplication app{argc, argv};
+};
+
+TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
+  TMainForm form;
+  CreateForms();
+  form.show();
+  const int count = QApplication::topLevelWidgets().size();
+  CreateForms();  // a second call makes no second instance
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), count);
+  EXPECT_GE(count, 29);
+
+  // The shortcut commands run only while the 3D editor exists and is hidden.
+  ASSERT_NE(FormObject3D, nullptr);
+  EXPECT_FALSE(FormObject3D->isVisible());
+  ASSERT_NE(FormAlign, nullptr);
+  ASSERT_NE(FormLayer, nullptr);
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    EXPECT_EQ(widget->isVisible(), widget == &form) << widget->objectName().toStdString();
+
+  // File > New makes a page of the dialog's defaults until the dialog is built.
+  EXPECT_EQ(FormNew->ShowModal(), mrOk);
+  DestroyForms();
+  SetModalAnswersOk("FormNew", false);
+  EXPECT_EQ(FormObject3D, nullptr);
+  EXPECT_EQ(FormAlign, nullptr);
+}
+
+TEST_F(Forms, OpenFileAnswersFalseUntilDocumentsCanBeOpened) {
+  CCallLogScope log;
+  TMainForm form;
+  EXPECT_FALSE(form.OpenFile("/tmp/page.kvx", true));
+  ASSERT_NE(StandInCalls().Last("TMainForm::OpenFile"), nullptr);
+  EXPECT_EQ(StandInCalls().Last("TMainForm::OpenFile")->text, "/tmp/page.kvx");
+  EXPECT_EQ(StandInCalls().Last("TMainForm::OpenFile")->args, std::vector<double>{1});
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,77 @@
+#include "ui/dialogs/DialogForm.h"
+
+#include <QVBoxLayout>
+
+#include "base/CallLog.h"
+#include "ui/dialogs/ModalSeam.h"
+
+namespace gesk {
+
+namespace {
+
+template <class T>
+T* Named(T* control, const char* name, QWidget* form) {
+  control->setObjectName(name);
+  form->layout()->addWidget(control);
+  return control;
+}
+
+}  // namespace
+
+TDialogForm::TDialogForm(const char* formClass, const char* caption, const char* section)
+    : formClass_(formClass), section_(section) {
+  setObjectName(QString::fromStdString(formClass_.substr(1)));
+  setWindowTitle(QString::fromUtf8(caption));
+  setLayout(new QVBoxLayout);
+}
+
+int TDialogForm::ShowModal() {
+  Record("ShowModal");
+  return ShowModalAtOnce(*this);
+}
+
+void TDialogForm::SaveSettings() { Record("SaveSettings", {}, section_); }
+
+void TDialogForm::Record(const char* member, std::initializer_list<double> args,
+                         const std::string& text) const {
+  StandInCalls().Add(formClass_ + "::" + member, args, text);
+}
+
+QLineEdit* TDialogForm::AddEdit(const char* name, const char* text) {
+  return Named(new QLineEdit(QString::fromUtf8(text), this), name, this);
+}
+
+QSpinBox* TDialogForm::AddUpDown(const char* name, int minimum, int maximum, int position) {
+  auto* box = Named(new QSpinBox(this), name, this);
+  box->setRange(minimum, maximum);
+  box->setValue(position);
+  return box;
+}
+
+QCheckBox* TDialogForm::AddCheckBox(const char* name, const char* text, bool checked) {
+  auto* box = Named(new QCheckBox(QString::fromUtf8(text), this), name, this);
+  box->setChecked(checked);
+  return box;
+}
+
+QComboBox* TDialogForm::AddComboBox(const char* name, std::initializer_list<const char*> items,
+                                    int index, bool editable) {
+  auto* box = Named(new QComboBox(this), name, this);
+  box->setEditable(editable);
+  for (const char* item : items) box->addItem(QString::fromUtf8(item));
+  box->setCurrentIndex(index);
+  return box;
+}
+
+QSlider* TDialogForm::AddTrackBar(const char* name, int minimum, int maximum, int position) {
+  auto* bar = Named(new QSlider(Qt::Horizontal, this), name, this);
+  bar->setRange(minimum, maximum);
+  bar->setValue(position);
+  return bar;
+}
+
+QLabel* TDialogForm::AddLabel(const char* name, const char* text) {
+  return Named(new QLabel(QString::fromUtf8(text), this), name, this);
+}
+
+}  // namespace gesk

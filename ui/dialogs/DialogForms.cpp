@@ -1,0 +1,67 @@
+#include "ui/dialogs/DialogForms.h"
+
+#include "ui/FormInstance.h"
+#include "ui/dialogs/DitherWin.h"
+#include "ui/dialogs/ExportWin.h"
+#include "ui/dialogs/GridSetWin.h"
+#include "ui/dialogs/KomaDivWin.h"
+#include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/Object3DWin.h"
+#include "ui/dialogs/ObjectTextWin.h"
+#include "ui/dialogs/PSDOptionWin.h"
+#include "ui/dialogs/RasterizeOptionWin.h"
+#include "ui/dialogs/ResampleWin.h"
+#include "ui/dialogs/ResizeWin.h"
+#include "ui/dialogs/RotWin.h"
+#include "ui/dialogs/SelectBorderWin.h"
+#include "ui/dialogs/SelectExtendWin.h"
+#include "ui/dialogs/SelectModeWin.h"
+#include "ui/dialogs/SelectRangeWin.h"
+#include "ui/dialogs/SleepPSDWin.h"
+#include "ui/dialogs/SnapNameWin.h"
+
+namespace gesk {
+
+void CreateDialogForms() {
+  CreateFormInstance(FormObject3D);
+  CreateFormInstance(FormSleepPSD);
+  CreateFormInstance(FormSelectRange);
+  CreateFormInstance(FormGridSet);
+  CreateFormInstance(FormSnapName);
+  CreateFormInstance(FormExport);
+  CreateFormInstance(FormRasterizeOption);
+  CreateFormInstance(FormKomaDiv);
+  CreateFormInstance(FormResample);
+  CreateFormInstance(FormResize2);
+  CreateFormInstance(FormRot);
+  CreateFormInstance(FormSelectExtend);
+  CreateFormInstance(FormSelectBorder);
+  CreateFormInstance(FormSelectMode);
+  CreateFormInstance(FormDither);
+  CreateFormInstance(FormNew);
+  CreateFormInstance(FormObjectText);
+  CreateFormInstance(FormPSDOption);
+}
+
+void DestroyDialogForms() {
+  DestroyFormInstance(FormPSDOption);
+  DestroyFormInstance(FormObjectText);
+  DestroyFormInstance(FormNew);
+  DestroyFormInstance(FormDither);
+  DestroyFormInstance(FormSelectMode);
+  DestroyFormInstance(FormSelectBorder);
+  DestroyFormInstance(FormSelectExtend);
+  DestroyFormInstance(FormRot);
+  DestroyFormInstance(FormResize2);
+  DestroyFormInstance(FormResample);
+  DestroyFormInstance(FormKomaDiv);
+  DestroyFormInstance(FormRasterizeOption);
+  DestroyFormInstance(FormExport);
+  DestroyFormInstance(FormSnapName);
+  DestroyFormInstance(FormGridSet);
+  DestroyFormInstance(FormSelectRange);
+  DestroyFormInstance(FormSleepPSD);
+  DestroyFormInstance(FormObject3D);
+}
+
+}  // namespace gesk

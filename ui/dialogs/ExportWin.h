@@ -1,0 +1,20 @@
+#pragma once
+
+// The export settings of flat image files: keep transparency, JPEG quality.
+
+#include "ui/dialogs/DialogForm.h"
+
+namespace gesk {
+
+class TFormExport : public TDialogForm {
+ public:
+  TFormExport();
+
+  QCheckBox* CheckBoxAlpha;
+  QSlider* TrackBarJpeg;  // 5..95
+  QLabel* LabelJpegValue;
+};
+
+extern TFormExport* FormExport;
+
+}  // namespace gesk

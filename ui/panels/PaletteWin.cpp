@@ -1,0 +1,9 @@
+#include "ui/panels/PaletteWin.h"
+
+namespace gesk {
+
+TFormPalette* FormPalette = nullptr;
+
+TFormPalette::TFormPalette() : TPanelForm("TFormPalette", "パレット", "PaletteWindow") {}
+
+}  // namespace gesk
