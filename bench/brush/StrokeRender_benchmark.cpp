@@ -5,8 +5,10 @@
 //   StrokeWhole/<kind>/<width>/<depth>: the whole stroke in one call (the
 //     commit's pass); time per stroke, dabs per second.
 //   StrokeLive/<kind>/<width>/<depth>: the stroke as it is drawn, the newest
-//     segment after every sample; p50_ms and p99_ms are the time of one
-//     sample's render (the live-drawing budget is 8 ms).
+//     segment after every sample; p50_ms, p99_ms and max_ms are the time
+//     one sample's render keeps the thread busy (the live-drawing budget is
+//     8 ms), p99_wall_ms the same on the wall clock, which on a busy machine
+//     also counts the time others had the core.
 //   DabsOnlyReference/<width>: the pen's dabs alone, straight into a mask at
 //     the pen's spacing, without the walk or the finishing.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "brush/BrushBitmap.h"
 #include "brush/BrushInfo.h"
@@ -261,12 +265,20 @@ void StrokeWhole(benchmark::State& state, TKind k, double width, int depth) {
   state.counters["dabs_per_s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
 }
 
+// The time this thread has run, in milliseconds: what one sample's render
+// costs, without the time other programs took the core away.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
 void StrokeLive(benchmark::State& state, TKind k, double width, int depth) {
   const std::vector<TStrokePoint> samples = SCurve();
   TPage page(depth, k.background);
   CBrushInfo brush = BrushOf(k, width);
   const TBrushDrawParams params = ParamsOf(brush);
-  std::vector<double> times;
+  std::vector<double> times, walls;
   for (auto _ : state) {
     state.PauseTiming();
     page.Reset();
@@ -277,20 +289,25 @@ void StrokeLive(benchmark::State& state, TKind k, double width, int depth) {
     stroke.keepDuplicates = 1;
     state.ResumeTiming();
     for (const TStrokePoint& s : samples) {
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadMs();
+      const auto wallStart = std::chrono::steady_clock::now();
       stroke.points.push_back(s);
       NRECT out;
       r.RenderLatest(stroke, out, params, true);
-      times.push_back(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+      times.push_back(ThreadMs() - start);
+      walls.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
               .count());
     }
   }
-  std::sort(times.begin(), times.end());
-  const auto pct = [&](double q) { return times[size_t(q * double(times.size() - 1))]; };
-  state.counters["p50_ms"] = pct(0.50);
-  state.counters["p99_ms"] = pct(0.99);
+  const auto pct = [](std::vector<double>& v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[size_t(q * double(v.size() - 1))];
+  };
+  state.counters["p50_ms"] = pct(times, 0.50);
+  state.counters["p99_ms"] = pct(times, 0.99);
   state.counters["max_ms"] = times.back();
+  state.counters["p99_wall_ms"] = pct(walls, 0.99);
 }
 
 // Reference: the pen's dabs at its spacing (a tenth of the radius), drawn

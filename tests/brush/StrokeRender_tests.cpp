@@ -438,6 +438,29 @@ TEST(CMangaBrush, BristleLayoutFollowsTheStartTick) {
   const std::vector<uint32_t> a = render(1000);
   EXPECT_EQ(render(1000), a);
   EXPECT_NE(render(2000), a);
+
+  // Two dabs of one stroke, 30 pixels apart, lay the same bristles.
+  Targets t;
+  CBrushInfo brush;
+  brush.SetKindRound();
+  CBrushStroke stroke = Line(brush, 25, 32, 55, 32, 4);
+  stroke.points[1] = stroke.points[0];
+  stroke.points[2] = stroke.points[3];
+  CMangaBrush r;
+  r.SetKind(kBrushRound);
+  r.strokeStartTick = 77;
+  t.Aim(r, 32);
+  NRECT out;
+  r.RenderSegment(stroke, out, Params(24), 0, 1);
+  r.RenderSegment(stroke, out, Params(24), 2, 3);
+  int covered = 0;
+  for (int y = 16; y < 48; ++y) {
+    for (int x = 10; x < 40; ++x) {
+      EXPECT_EQ(t.mask.GetPixel(x, y), t.mask.GetPixel(x + 30, y));
+      covered += t.mask.GetPixel(x, y) != 0;
+    }
+  }
+  EXPECT_GT(covered, 20);
 }
 
 TEST(CMangaBrush, ScriptThatDoesNotLoadDrawsRedCrosses) {
