@@ -998,5 +998,163 @@ TEST(StrokeRenderReference, StrokesOn8And1Bits) {
       Runs(1), 81);
 }
 
+// The newest segment while the pen is down: which segment, the smoothing of
+// its end sample, and nothing at all without enough samples.
+TEST(StrokeRenderReference, LatestSegment) {
+  std::mt19937 rng(4103);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int n = 0; n < 120; ++n) {
+    CBrushInfo brush;
+    brush.pressWidth = rng() % 2;
+    CBrushStroke a, b;
+    a.SetBrush(&brush);
+    a.lagOnePoint = rng() % 2;
+    a.smoothLatest = rng() % 2;
+    const int np = static_cast<int>(rng() % 7);
+    for (int i = 0; i < np; ++i) {
+      TStrokePoint p;
+      p.x = unit(rng) * 100;
+      p.y = unit(rng) * 80;
+      p.pressure = unit(rng);
+      a.points.push_back(p);
+    }
+    b.CopyFrom(a);
+    b.SetBrush(&brush);
+    const bool resmooth = rng() % 2;
+    TBrushDrawParams dp;
+    dp.width = 2 + unit(rng) * 20;
+
+    CImageTile32 layerA, layerB, beforeA, beforeB;
+    CImageTile8 maskA, maskB;
+    for (CImageTile32* t : {&layerA, &layerB, &beforeA, &beforeB}) t->Resize(100, 80);
+    maskA.Resize(100, 80);
+    maskB.Resize(100, 80);
+    CMangaBrush impl, ref;
+    impl.SetKind(kBrushPen);
+    ref.SetKind(kBrushPen);
+    impl.SetTarget32(&layerA, &beforeA, &maskA, nullptr, nullptr, nullptr, nullptr);
+    ref.SetTarget32(&layerB, &beforeB, &maskB, nullptr, nullptr, nullptr, nullptr);
+
+    NRECT outA, outB;
+    const bool got = impl.RenderLatest(a, outA, dp, resmooth);
+    const int need = a.lagOnePoint ? 4 : 3;
+    bool want = false;
+    if (np >= need) {
+      const int start = np - need;
+      if (resmooth && b.smoothLatest) {
+        // The end sample averaged with its neighbours, as the list holds them.
+        const int e = start + 1;
+        TStrokePoint m = b.points[static_cast<size_t>(e)];
+        const TStrokePoint& p0 = b.points[static_cast<size_t>(e - 1)];
+        const TStrokePoint& p2 = b.points[static_cast<size_t>(std::min(e + 1, np - 1))];
+        m.x = (p0.x + m.x + p2.x) / 3;
+        m.y = (p0.y + m.y + p2.y) / 3;
+        m.pressure = (p0.pressure + m.pressure + p2.pressure) / 3;
+        b.points[static_cast<size_t>(e)] = m;
+      }
+      want = ref.RenderSegment(b, outB, dp, start, start + 1);
+    }
+    ASSERT_EQ(got, want) << n;
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (size_t i = 0; i < a.points.size(); ++i) {
+      ASSERT_NEAR(a.points[i].x, b.points[i].x, 1e-9) << n;
+      ASSERT_NEAR(a.points[i].y, b.points[i].y, 1e-9) << n;
+      ASSERT_NEAR(a.points[i].pressure, b.points[i].pressure, 1e-9) << n;
+    }
+    if (want) {
+      ASSERT_EQ(outA.x, outB.x) << n;
+      ASSERT_EQ(outA.width, outB.width) << n;
+      ExpectSame(maskA, maskB, "mask", n);
+    } else {
+      ASSERT_FALSE(maskA.HasAnyTile()) << n;
+    }
+  }
+}
+
+// A script brush whose script does not load: red crosses at least 20
+// pixels in radius, each more than 1.3 radii from the last one, drawn with
+// the renderer's own polygon fill; the segment reports what they covered.
+TEST(StrokeRenderReference, CrossesOfAScriptThatDoesNotLoad) {
+  std::mt19937 rng(1414);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int n = 0; n < 24; ++n) {
+    CBrushInfo brush;
+    brush.SetKindProgram();
+    brush.scriptFile = "/nonexistent/folder/missing.lua";
+    brush.pressWidth = rng() % 2;
+    CBrushStroke stroke;
+    stroke.SetBrush(&brush);
+    stroke.lagOnePoint = rng() % 2;
+    const int np = 3 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < np; ++i) {
+      TStrokePoint p;
+      p.x = unit(rng) * 160;
+      p.y = unit(rng) * 120;
+      p.pressure = unit(rng);
+      stroke.points.push_back(p);
+    }
+    TBrushDrawParams dp;
+    dp.width = 2 + unit(rng) * 70;
+    dp.antiAlias = rng() % 2;
+
+    CImageTile32 layerA, layerB;
+    layerA.Resize(160, 120);
+    layerB.Resize(160, 120);
+    CMangaBrush impl, painter;
+    impl.SetKind(kBrushProgram);
+    impl.SetTarget32(&layerA, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    painter.SetTarget32(&layerB, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    painter.antiAlias = dp.antiAlias;
+
+    const int to = (n % 2) ? np - 1 : 1;
+    NRECT out;
+    const bool got = impl.RenderSegment(stroke, out, dp, 0, to);
+
+    // The walk: a dab every 0.01 of an index, each placed on the curve.
+    NRECT area;
+    int crosses = 0;
+    double lastX = stroke.points[0].x, lastY = stroke.points[0].y;
+    bool first = true;
+    for (double t = 0; t < to; t += 0.01) {
+      const int i = static_cast<int>(t);
+      double x, y, pr, L, x0, y0, pr0;
+      if (stroke.lagOnePoint)
+        stroke.InterpolateCurve(i, t - i, x, y, pr, L);
+      else
+        stroke.InterpolateLinear(i, t - i, x, y, pr, L);
+      stroke.InterpolateCurve(i, t - i, x0, y0, pr0, L);
+      double K = std::max(brush.ScaleByPressure(dp.width, brush.PressureCurve(pr)) / 2, 0.1);
+      if (!dp.antiAlias) K = std::max(K, 0.5);
+      const double dist = std::sqrt((x - lastX) * (x - lastX) + (y - lastY) * (y - lastY));
+      if (!first && dist / K < 0.01) continue;
+      K = std::max(K, 20.0);
+      if (first || dist > 1.3 * K) {
+        const std::vector<Vector2d> a = {{x0 + 0.3 * K, y0 - 0.5 * K},
+                                         {x0 + 0.5 * K, y0 - 0.3 * K},
+                                         {x0 - 0.3 * K, y0 + 0.5 * K},
+                                         {x0 - 0.5 * K, y0 + 0.3 * K}};
+        const std::vector<Vector2d> b = {{x0 - 0.3 * K, y0 - 0.5 * K},
+                                         {x0 - 0.5 * K, y0 - 0.3 * K},
+                                         {x0 + 0.3 * K, y0 + 0.5 * K},
+                                         {x0 + 0.5 * K, y0 + 0.3 * K}};
+        area.Union(painter.FillPolygon(a, 0xFFFF0000u, 255));
+        area.Union(painter.FillPolygon(b, 0xFFFF0000u, 255));
+        ++crosses;
+        lastX = x;
+        lastY = y;
+      }
+      first = false;
+    }
+    area.Inflate(2, 2);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(impl.GetDabCount(), crosses) << n;
+    ASSERT_EQ(out.x, area.x) << n;
+    ASSERT_EQ(out.y, area.y) << n;
+    ASSERT_EQ(out.width, area.width) << n;
+    ASSERT_EQ(out.height, area.height) << n;
+    ExpectSame(layerA, layerB, "layer", n);
+  }
+}
+
 }  // namespace
 }  // namespace gesk
