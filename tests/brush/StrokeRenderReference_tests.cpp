@@ -1156,5 +1156,94 @@ TEST(StrokeRenderReference, CrossesOfAScriptThatDoesNotLoad) {
   }
 }
 
+// The brush preview: the S of four samples rendered in one call on private
+// images, over the light checkerboard.
+void RefPreview(CBrushInfo* brush, CImage32& image, uint32_t seed, bool fit) {
+  const int w = image.Width(), h = image.Height();
+  CImageTile32 layer, before, strokeImage, effect;
+  CImageTile8 mask, mask2;
+  for (CImageTile32* t : {&layer, &before, &strokeImage, &effect}) t->Resize(w, h);
+  mask.Resize(w, h);
+  mask2.Resize(w, h);
+  if (brush) {
+    CrtSrand(seed);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t c = 0;
+        if (brush->kind == 1) c = 0xFFB0B0B0u;
+        if (brush->kind == 5) c = ((x / 2 + y / 2) % 2) ? 0xFF404040u : 0xFFFFFFFFu;
+        layer.SetPixel(x, y, c);
+        before.SetPixel(x, y, c);
+      }
+    CBrushStroke stroke;
+    stroke.SetBrush(brush);
+    CMangaBrush r;
+    r.strokeStartTick = seed;  // the preview's bristles follow its seed
+    r.SetCanvasInfo(w, h, 150, 0);
+    TBrushDrawParams dp;
+    InitBrushDrawParams(dp);
+    dp.colour = 0xFF000000u;
+    dp.wideFirstRect = 0;
+    dp.antiAlias = 1;
+    dp.width = brush->WidthAtPressure(1.0);
+    if (fit && 1.3 * h < dp.width) dp.width = 1.3 * h;
+    const int c = h / 2, q = h / 4;
+    const double pts[4][3] = {{0.05 * w, double(c), 0},
+                              {0.4 * w, double(c - q), 0.6},
+                              {0.75 * w, double(c + q / 2), 1.0},
+                              {double(w), double(c), 0}};
+    for (const auto& p : pts) {
+      TStrokePoint s;
+      s.x = p[0];
+      s.y = p[1];
+      s.pressure = p[2];
+      stroke.AddPoint(s, 1.0, true, false);
+    }
+    r.SetKind(brush->kind);
+    r.SetTarget32(&layer, &before, &mask, &mask2, &strokeImage, nullptr, &effect);
+    NRECT out;
+    r.RenderSegment(stroke, out, dp, 0, 3);
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.SetPixel(x, y, ((x / 4 + y / 4) % 2) ? 0xFFE8E8E8u : 0xFFFFFFFFu);
+  if (brush) {
+    TBltParam32 over;
+    over.kind = 22;
+    CompositeTileImage32(over, image, 0, 0, layer);
+  }
+}
+
+TEST(StrokeRenderReference, Preview) {
+  const int kinds[] = {-1, 0, 1, 4, 5, 8, 9, 13};
+  const int sizes[][2] = {{90, 40}, {48, 48}, {150, 24}};
+  int n = 0;
+  for (int kind : kinds)
+    for (const auto& size : sizes) {
+      ++n;
+      CBrushInfo brush;
+      if (kind == 4) brush.SetKindEdge();
+      if (kind == 5) brush.SetKindBlur();
+      if (kind == 8) brush.SetKindWatercolor();
+      if (kind == 9) brush.SetKindAir();
+      if (kind == 13) brush.SetKindRound();
+      if (kind == 1) brush.SetKindErase();
+      brush.width = (n % 3 == 0) ? 120 : 4 + n % 17;
+      brush.minR = 0.2;
+      const bool fit = n % 2 == 0;
+      const uint32_t seed = 1000u + static_cast<uint32_t>(n);
+      CImage32 got(size[0], size[1]), want(size[0], size[1]);
+      CBrushInfo* b = kind < 0 ? nullptr : &brush;
+      CMangaBrush::DrawPreview(b, got, seed, fit);
+      CBrushInfo copy(brush);
+      RefPreview(kind < 0 ? nullptr : &copy, want, seed, fit);
+      for (int y = 0; y < size[1]; ++y)
+        for (int x = 0; x < size[0]; ++x)
+          ASSERT_EQ(got.GetPixel(x, y), want.GetPixel(x, y))
+              << "kind " << kind << " size " << size[0] << "x" << size[1] << " at " << x << ","
+              << y;
+    }
+}
+
 }  // namespace
 }  // namespace gesk
