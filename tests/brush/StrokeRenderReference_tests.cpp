@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/CrtRandom.h"
+#include "brush/BrushBitmap.h"
 #include "brush/BrushInfo.h"
 #include "brush/ColourMix.h"
 #include "brush/MangaBrush.h"
@@ -28,7 +29,9 @@
 #include "image/PixelValue.h"
 #include "image/Random.h"
 #include "image/RectHelpers.h"
+#include "image/RotatedImage.h"
 #include "image/TileBlit.h"
+#include "image/TileImageCopy.h"
 
 namespace gesk {
 namespace {
@@ -160,6 +163,11 @@ struct RefRenderer {
   int dabs = 0;
   RefMix mix;
   TStampHistory history;
+  // Where the walk is, for the kinds that look along the stroke.
+  const CBrushStroke* curStroke = nullptr;
+  int curI = 0;
+  double curF = 0;
+  double bitmapSpacing = 0;
 
   void Begin(CBrushStroke& st, const TBrushDrawParams& dp) {
     if (st.points.empty()) return;
@@ -191,6 +199,8 @@ struct RefRenderer {
         return t.depth == 1 && kind != 7 && kind != 12 ? 0.1 : 0.15;
       case 5:
         return 0.2;
+      case 15:
+        return bitmapSpacing;
       case 13:
         return 0.01;
       default:
@@ -256,6 +266,64 @@ struct RefRenderer {
       DrawTileDab1(*t.layer1, t.selection, offX, offY, x, y, r, q);
   }
 
+  // A bitmap tip: the mip level nearest the dab's size, turned along the
+  // stroke when asked, laid down as coverage.
+  bool BitmapTip(const CBrushInfo& b, const TBrushDrawParams& dp, double x, double y, double& K,
+                 int P) {
+    if (!b.bitmap) return false;
+    CMangaBrushBitmap& tip = *b.bitmap;
+    const int side = std::max(tip.GetImage().Width(), tip.GetImage().Height());
+    double ls = 0, res = 0;
+    const int level = RefPickMip(2 * K / side, ls, res);
+    if (level < 0) return true;
+    const CImage8& img = *tip.GetMipmap().GetLevel(level);
+    double angle = 0;
+    if (b.property.values[1] != 0) {
+      double x0, y0, x1, y1, pr, L;
+      curStroke->InterpolateCurve(curI, curF, x0, y0, pr, L);
+      int i1 = curI;
+      double f1 = curF + 0.01;
+      if (f1 >= 1) {
+        ++i1;
+        f1 -= 1;
+      }
+      curStroke->InterpolateCurve(i1, f1, x1, y1, pr, L);
+      const double dx = x1 - x0, dy = y1 - y0;
+      angle = (dx == 0 && dy == 0) ? 0 : -std::atan2(dy, dx);
+    }
+    const int lside = std::max(img.Width(), img.Height());
+    const int n = static_cast<int>(lside * res * (angle != 0 ? 1.42 : 1.1));
+    if (angle != 0) K *= 1.42;
+    if (n < 1) return true;
+    CImage8 work(n, n);
+    work.Fill(0);
+    DrawRotatedImage8(work, img, angle, res, dp.antiAlias);
+    const int left = static_cast<int>(x - n / 2), top = static_cast<int>(y - n / 2);
+    if (t.selection) {
+      TBltParam8 keep;
+      keep.kind = 5;
+      ApplyTileMask8(keep, work, left + offX, top + offY, *t.selection);
+    }
+    if (t.depth == 32) {
+      TBltParam32 paint;
+      paint.kind = 22;
+      paint.color = dp.colour;
+      paint.opacity = static_cast<uint8_t>(P);
+      CompositeCoverage32(paint, *t.layer32, left, top, work);
+    } else if (t.depth == 8) {
+      TBltParam8 paint;
+      paint.kind = 12;
+      paint.value = static_cast<uint8_t>(255 - LumaOfPixel(dp.colour));
+      paint.opacity = static_cast<uint8_t>(P);
+      BlitImageToTiles8(paint, *t.layer8, left, top, work);
+    } else {
+      TBltParam1 paint;
+      paint.kind = LumaOfPixel(dp.colour) > 127 ? 4 : 2;
+      CompositeCoverage1(paint, *t.layer1, left, top, work);
+    }
+    return true;
+  }
+
   // Draws one dab; false when the kind has no path here.
   bool Dab(const CBrushInfo& b, const TBrushDrawParams& dp, double x, double y, double& K, int P,
            TDabSampling s, double kmax) {
@@ -289,6 +357,7 @@ struct RefRenderer {
       }
       return true;
     }
+    if (kind == 15) return BitmapTip(b, dp, x, y, K, P);
     if (kind == 7 && t.depth != 32) {
       TDabParam8 q;
       q.opacity = static_cast<uint8_t>(P);
@@ -640,6 +709,10 @@ struct RefRenderer {
       else
         s = TDabSampling{11, 1, 1};
       const double R = firstDab ? 1.0 : std::sqrt(dx * dx + dy * dy) / K;
+      curStroke = &st;
+      curI = i;
+      curF = f;
+      bitmapSpacing = b.property.values[0] * 0.02;
       bool drew = false;
       if (firstDab || R >= MinDistance()) drew = Dab(b, dp, x, y, K, P, s, kmax);
       if (drew) {
@@ -857,9 +930,17 @@ void RunStrokes(const std::vector<Case>& cases, int runs, uint32_t seed) {
       Fill(a, c.depth, w, h, w + 12, h + 12, fillSeed, content, withSel);
       Fill(b, c.depth, w, h, w + 12, h + 12, fillSeed, content, withSel);
 
+      CMangaBrushBitmap tip;
+      tip.GetImage().Resize(9 + static_cast<int>(rng() % 40), 9 + static_cast<int>(rng() % 40));
+      for (int y = 0; y < tip.GetImage().Height(); ++y)
+        for (int x = 0; x < tip.GetImage().Width(); ++x)
+          tip.GetImage().SetPixel(x, y, static_cast<uint8_t>((x * 37 + y * 11) % 3 ? rng() : 0));
+      tip.GetMipmap().BuildAll();
       CBrushInfo brush;
+      brush.bitmap = &tip;
       brush.kind = c.brushKind;
       for (int i = 0; i < 10; ++i) brush.property.values[i] = static_cast<int>(rng() % 101);
+      if (c.kind == 15) brush.property.values[1] = n % 2;
       brush.alpha = (n % 7 == 3) ? unit(rng) * 1.6 - 0.3 : unit(rng);
       brush.pressWidth = rng() % 2;
       brush.pressTrans = rng() % 2;
@@ -986,16 +1067,17 @@ TEST(StrokeRenderReference, StrokesOn32Bits) {
               {32, 12, 0},
               {32, 10, 0},
               {32, 11, 0},
-              {32, 13, 13}},
+              {32, 13, 13},
+              {32, 15, 15}},
              Runs(1), 32);
 }
 
 TEST(StrokeRenderReference, StrokesOn8And1Bits) {
-  RunStrokes(
-      {{8, 0, 0}, {8, 1, 1},  {8, 4, 4},  {8, 5, 5},  {8, 7, 0},   {8, 9, 9},  {8, 3, 3}, {8, 2, 8},
-       {8, 8, 8}, {8, 12, 0}, {8, 10, 0}, {8, 11, 0}, {8, 13, 13}, {1, 0, 0},  {1, 1, 1}, {1, 4, 4},
-       {1, 7, 0}, {1, 9, 9},  {1, 12, 0}, {1, 10, 0}, {1, 11, 0},  {1, 13, 13}},
-      Runs(1), 81);
+  RunStrokes({{8, 0, 0},   {8, 1, 1},  {8, 4, 4},  {8, 5, 5},   {8, 7, 0},   {8, 9, 9},
+              {8, 3, 3},   {8, 2, 8},  {8, 8, 8},  {8, 12, 0},  {8, 10, 0},  {8, 11, 0},
+              {8, 13, 13}, {1, 0, 0},  {1, 1, 1},  {1, 4, 4},   {1, 7, 0},   {1, 9, 9},
+              {1, 12, 0},  {1, 10, 0}, {1, 11, 0}, {1, 13, 13}, {8, 15, 15}, {1, 15, 15}},
+             Runs(1), 81);
 }
 
 // The newest segment while the pen is down: which segment, the smoothing of
