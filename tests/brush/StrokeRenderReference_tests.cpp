@@ -516,21 +516,21 @@ struct RefRenderer {
     const double br = kmax / 32 + (kmax / 6 - kmax / 32) * b.property.values[0] / 100;
     const int m = static_cast<int>(3 * br + 2);
     if (q == segmentRect) return;
-    std::vector<NRECT> pieces;
+    std::vector<NRECT> strips;
     int code = 0;
-    SubtractRect(q, segmentRect, pieces, code);
-    for (const NRECT& piece : pieces) {
-      if (piece.width <= 0 || piece.height <= 0) continue;
+    SubtractRect(q, segmentRect, strips, code);
+    for (const NRECT& strip : strips) {
+      if (strip.width <= 0 || strip.height <= 0) continue;
       TTile scratch;
       scratch.Resize(layer.Width(), layer.Height());
-      const NRECT g(piece.x - m, piece.y - m, piece.width + 2 * m, piece.height + 2 * m);
+      const NRECT g(strip.x - m, strip.y - m, strip.width + 2 * m, strip.height + 2 * m);
       for (int y = g.y; y < g.y + g.height; ++y)
         for (int x = g.x; x < g.x + g.width; ++x) scratch.SetPixel(x, y, before.GetPixel(x, y));
-      TFilterArea area;
-      area.rect = g;
-      Blurred(scratch, area, br);
-      for (int y = piece.y; y < piece.y + piece.height; ++y)
-        for (int x = piece.x; x < piece.x + piece.width; ++x) {
+      TFilterArea filterArea;
+      filterArea.rect = g;
+      Blurred(scratch, filterArea, br);
+      for (int y = strip.y; y < strip.y + strip.height; ++y)
+        for (int x = strip.x; x < strip.x + strip.width; ++x) {
           // Pixels outside the layer stay as they are in the effect image.
           if (x < 0 || y < 0 || x >= layer.Width() || y >= layer.Height()) continue;
           effect.SetPixel(x + offX, y + offY, scratch.GetPixel(x, y));
