@@ -19,6 +19,7 @@ class CMangaEngine;
 class CMangaLayer;
 class CMangaSelect;
 class CMangaSystem;
+class CMangaUndo;
 class CMangaVector;
 class CVectorLayerView;
 
@@ -109,6 +110,26 @@ class CMangaCore {
                                    CMangaVector* object);
   // The same without re-rendering the layer's preview image.
   void NotifyVectorEdit(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object);
+
+  // Mask painters: a canvas-sized coverage painted in one colour into the
+  // document's current layer (the painter of its kind), through the current
+  // selection when its mask has tiles. Each records the undo step of the
+  // layer's depth under the label, frees the tiles the paint left empty and
+  // returns the rect it may have changed, in layer pixels, for the caller's
+  // OnLayerRectChanged; the all-zero rect (and no step) when nothing can
+  // change. 32 bits: the colour blended by coverage (alpha kept on a layer
+  // that protects it). 8 bits: the colour's darkness as density. 1 bit: ink
+  // set for a dark colour, cleared for a light one, where coverage is 128 or
+  // more, or where a screen of the given lines at the dpi inks it.
+  static NRECT PaintMask32(uint32_t colour, CImageTile8& coverage, CMangaEngine& document,
+                           CMangaUndo& undo, std::string label);
+  static NRECT PaintMask8(uint32_t colour, CImageTile8& coverage, CMangaEngine& document,
+                          CMangaUndo& undo, std::string label);
+  static NRECT PaintMask1(uint32_t colour, CImageTile8& coverage, CMangaEngine& document,
+                          CMangaUndo& undo, std::string label);
+  static NRECT PaintMaskHalftone1(uint32_t colour, CImageTile8& coverage, int32_t lines,
+                                  int32_t dpi, CMangaEngine& document, CMangaUndo& undo,
+                                  std::string label);
 
  protected:
   CMangaCore(CMangaAlign* align, CMangaSystem* system) : align_(align), system_(system) {}

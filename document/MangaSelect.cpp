@@ -83,6 +83,10 @@ void CMangaSelect::Resample(int32_t w, int32_t h, TProgressCallback progress) {
 }
 
 void CMangaSelect::CropToRect(const NRECT& rect) {
+  // A whole-canvas selection stays whole only when the new canvas lies
+  // inside the old one; grown, it covers just the old part.
+  if (shapeKind_ == kShapeAll && !NRECT(0, 0, mask_.Width(), mask_.Height()).ContainsRect(rect))
+    shapeKind_ = kShapeOther;
   if (mask_.HasAnyTile()) {
     CImageTile8 copy;
     copy.Assign(mask_);

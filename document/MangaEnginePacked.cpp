@@ -1,0 +1,82 @@
+#include "document/MangaEnginePacked.h"
+
+#include "document/MangaEngine.h"
+
+namespace gesk {
+
+CMangaEnginePacked::CMangaEnginePacked(int32_t mode) : mode_(mode) {}
+
+CMangaEnginePacked::~CMangaEnginePacked() = default;
+
+void CMangaEnginePacked::Clear() {
+  layers_.clear();
+  mask_.reset();
+  structure_.reset();
+  current_ = maskWidth_ = maskHeight_ = shapeKind_ = 0;
+}
+
+bool CMangaEnginePacked::Pack(const CMangaEngine& document) {
+  Clear();
+  auto structure = std::make_unique<CMangaEngine>(document.GetAlign(), document.GetSystem());
+  structure->CopyStructure(document);
+  const int32_t count = document.GetLayerCount();
+  layers_.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    layers_.push_back(std::make_unique<CMangaLayerPacked>(mode_));
+    if (!layers_.back()->Pack(*document.GetLayer(i), structure.get())) {
+      Clear();
+      return false;
+    }
+  }
+  current_ = document.GetCurrentLayerIndex();
+  auto mask = std::make_unique<CTilePacker8>(mode_);
+  if (const CMangaSelect* selection = document.GetCurrentSelection()) {
+    const CImageTile8& tiles = selection->GetMask();
+    if (!mask->Pack(tiles, tiles.GetTileBounds())) {
+      Clear();
+      return false;
+    }
+    maskWidth_ = tiles.Width();
+    maskHeight_ = tiles.Height();
+    shapeKind_ = selection->GetShapeKind();
+  } else {
+    mask->Pack(CImageTile8(), NRECT());
+  }
+  mask_ = std::move(mask);
+  structure_ = std::move(structure);
+  return true;
+}
+
+void CMangaEnginePacked::Unpack(CMangaEngine& document) const {
+  if (!structure_ || !mask_) return;
+  const std::string name = document.GetName();
+  const uint32_t createTime = document.GetCreateTime();
+  const int32_t revision = document.GetRevision();
+  document.CopyStructure(*structure_);
+  document.SetName(name);
+  document.SetCreateTime(createTime);
+  document.SetRevision(revision);
+  for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
+    if (CMangaLayer* layer = document.GetLayer(i)) layers_[size_t(i)]->Unpack(*layer, &document);
+  if (CMangaSelect* selection = document.GetCurrentSelection()) {
+    CImageTile8& tiles = selection->GetMask();
+    tiles.Resize(maskWidth_, maskHeight_);
+    mask_->Unpack(tiles);
+    selection->GetMipmap().SetSource(&tiles);
+    selection->ResizePreview();
+    selection->RebuildCaches();
+    selection->GetAnts().Clear();
+    selection->GetAnts().Build(tiles);
+    selection->SetShapeKind(shapeKind_);
+  }
+  document.SetCurrentLayer(current_);
+}
+
+int64_t CMangaEnginePacked::GetSize() const {
+  if (!structure_ || !mask_) return 0;
+  int64_t bytes = structure_->GetMemoryUse() + mask_->GetSize();
+  for (const auto& layer : layers_) bytes += layer->GetSize();
+  return bytes;
+}
+
+}  // namespace gesk

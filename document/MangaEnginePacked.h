@@ -1,0 +1,44 @@
+#pragma once
+
+// A whole document kept by the undo history: its properties and canvas size
+// with as many empty layers and selections as it had, every layer packed,
+// the current layer, and the current selection's mask and shape.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/MangaLayerPacked.h"
+#include "document/TilePacker.h"
+
+namespace gesk {
+
+class CMangaEngine;
+
+class CMangaEnginePacked {
+ public:
+  explicit CMangaEnginePacked(int32_t mode = kPackSnappy);
+  ~CMangaEnginePacked();
+  CMangaEnginePacked(const CMangaEnginePacked&) = delete;
+  CMangaEnginePacked& operator=(const CMangaEnginePacked&) = delete;
+
+  void Clear();
+  // False, holding nothing, when some pixels could not be packed.
+  bool Pack(const CMangaEngine& document);
+  // The document becomes the snapshot. Its name, create time and revision
+  // stay its own: they say which file it is, which an undo does not change.
+  void Unpack(CMangaEngine& document) const;
+  int64_t GetSize() const;
+
+ private:
+  std::unique_ptr<CMangaEngine> structure_;
+  std::vector<std::unique_ptr<CMangaLayerPacked>> layers_;
+  int32_t mode_;
+  int32_t current_ = 0;
+  std::unique_ptr<CTilePacker8> mask_;
+  int32_t maskWidth_ = 0;
+  int32_t maskHeight_ = 0;
+  int32_t shapeKind_ = 0;
+};
+
+}  // namespace gesk

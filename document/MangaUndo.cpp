@@ -1,0 +1,426 @@
+#include "document/MangaUndo.h"
+
+#include <iterator>
+#include <type_traits>
+
+#include "base/SysHelpers.h"
+#include "document/MangaEngine.h"
+#include "document/UndoSteps.h"
+#include "document/UndoView.h"
+
+namespace gesk {
+
+namespace {
+
+// Everything of an entry back to its first state.
+void ResetEntry(TUndoData& entry) {
+  CMangaUndo::ClearEntry(entry);
+  entry.type = 0;
+  entry.label.clear();
+  entry.rect = NRECT();
+  entry.layerProp = TMangaLayerProp();
+  entry.objectProp.Reset();
+  entry.list.clear();
+  entry.places.clear();
+  entry.index = entry.index2 = entry.value3 = 0;
+  entry.a = entry.b = entry.c = 0.0;
+  entry.shapeKind = entry.subCode = 0;
+}
+
+struct TTurn {
+  const char* label;
+  int32_t code;      // RotateCanvas code that performs the turn
+  int32_t undoCode;  // and the one that takes it back
+};
+
+constexpr TTurn kTurns[] = {
+    {"Rotate (Right)", kCanvasRotateCW, kCanvasRotateCCW},
+    {"Rotate (Left)", kCanvasRotateCCW, kCanvasRotateCW},
+    {"Rotate (180deg)", kCanvasRotate180, kCanvasRotate180},
+    {"Rotate (Mirror)", kCanvasMirror, kCanvasMirror},
+    {"Rotate (Upside Down)", kCanvasFlip, kCanvasFlip},
+};
+
+const TTurn* TurnOf(int32_t subCode) {
+  return subCode >= 0 && subCode < int32_t(std::size(kTurns)) ? &kTurns[subCode] : nullptr;
+}
+
+}  // namespace
+
+const char* CanvasTurnLabel(int32_t subCode) {
+  const TTurn* turn = TurnOf(subCode);
+  return turn ? turn->label : "";
+}
+
+int32_t CanvasTurnCode(int32_t subCode) {
+  const TTurn* turn = TurnOf(subCode);
+  return turn ? turn->code : -1;
+}
+
+int32_t CanvasTurnUndoCode(int32_t subCode) {
+  const TTurn* turn = TurnOf(subCode);
+  return turn ? turn->undoCode : -1;
+}
+
+CMangaUndo::CMangaUndo() = default;
+
+CMangaUndo::~CMangaUndo() { Clear(); }
+
+void CMangaUndo::Clear() {
+  for (int32_t k = 0; k < kSteps; ++k) {
+    ClearEntry(undo_[size_t(k)]);
+    ClearEntry(redo_[size_t(k)]);
+  }
+  count_ = position_ = redoOffset_ = saveLevel_ = 0;
+}
+
+void CMangaUndo::ClearEntry(TUndoData& entry) {
+  entry.layerCopy32.reset();
+  entry.layerCopy8.reset();
+  entry.maskCopy.reset();
+  entry.layerCopy1.reset();
+  entry.packer32.reset();
+  entry.packer8.reset();
+  entry.packer1.reset();
+  entry.packedDocument.reset();
+  entry.packedLayer.reset();
+  entry.packedLayer2.reset();
+  entry.object.reset();
+}
+
+const TUndoData* CMangaUndo::PeekUndo() const {
+  if (count_ == 0 || count_ + redoOffset_ == 0) return nullptr;
+  return &undo_[size_t(Slot(position_ + redoOffset_ - 1))];
+}
+
+const TUndoData* CMangaUndo::PeekRedo() const {
+  if (redoOffset_ == 0) return nullptr;
+  return &redo_[size_t(Slot(position_ + redoOffset_))];
+}
+
+int64_t CMangaUndo::GetMemoryUsed() const {
+  int64_t bytes = 0;
+  for (int32_t k = 0; k < kSteps; ++k)
+    bytes += undo_[size_t(k)].GetSize() + redo_[size_t(k)].GetSize();
+  return bytes;
+}
+
+TUndoData& CMangaUndo::BeginStep(int32_t type, const std::string& label) {
+  if (redoOffset_ != 0) {
+    position_ = Slot(position_ + redoOffset_);
+    count_ += redoOffset_;
+    redoOffset_ = 0;
+  }
+  TUndoData& entry = undo_[size_t(position_)];
+  ResetEntry(entry);
+  ResetEntry(redo_[size_t(position_)]);
+  entry.type = type;
+  entry.label = label;
+  return entry;
+}
+
+void CMangaUndo::CommitStep() {
+  if (count_ < kSteps) ++count_;
+  position_ = Slot(position_ + 1);
+  ++changeCounter_;
+  TrimToMemoryCap();
+  ++saveLevel_;
+}
+
+void CMangaUndo::TrimToMemoryCap() {
+  if (count_ == 0) return;
+  int64_t sum = 0;
+  for (int32_t i = 0; i < count_; ++i) {
+    const size_t slot = size_t(Slot(position_ - i - 1));
+    sum += undo_[slot].GetSize() + redo_[slot].GetSize();
+    if (sum <= memoryCap_) continue;
+    // The newest step stays, however large.
+    count_ = i > 1 ? i : 1;
+    for (int32_t k = 0; k < kSteps - count_; ++k) {
+      const size_t s = size_t(Slot(position_ + k));
+      ClearEntry(undo_[s]);
+      ClearEntry(redo_[s]);
+    }
+    return;
+  }
+}
+
+TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document) {
+  if (!CanUndo()) return nullptr;
+  ++changeCounter_;
+  --redoOffset_;
+  const size_t slot = size_t(Slot(position_ + redoOffset_));
+  --saveLevel_;
+  TUndoData& undo = undo_[slot];
+  TUndoData& redo = redo_[slot];
+  ResetEntry(redo);
+  redo.type = undo.type;
+  redo.label = undo.label;
+  // What the step names is gone: the redo has nothing to put back.
+  if (!CaptureRedoEntry(redo, undo, document, mode_)) redo.type = -1;
+  return &undo;
+}
+
+TUndoData* CMangaUndo::PrepareRedo() {
+  if (!CanRedo()) return nullptr;
+  ++changeCounter_;
+  const size_t slot = size_t(Slot(position_ + redoOffset_));
+  ++redoOffset_;
+  ++saveLevel_;
+  return &redo_[slot];
+}
+
+TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view) {
+  if (!CanUndo() && !CanRedo()) return 0;
+  const TCursorHandle cursor = BeginWaitCursor();
+  TUndoData* entry = direction == 0 ? PrepareUndo(document) : PrepareRedo();
+  document.GetStrokeMask().FreeAllTiles();
+  document.GetStrokeMask2().FreeAllTiles();
+  document.GetStrokeImage32().FreeAllTiles();
+  TRefreshFlags flags = 0;
+  if (entry) {
+    flags = ApplyUndoEntry(*entry, direction != 0, document, view);
+    document.DeselectAllObjects();
+  }
+  RestoreCursor(cursor);
+  return flags;
+}
+
+template <class TTiles>
+void CMangaUndo::PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,
+                          const std::string& label) {
+  if (rect.IsEmpty()) return;
+  TUndoData& entry = BeginStep(type, label);
+  entry.rect = rect;
+  entry.index = layerIndex;
+  if constexpr (std::is_same_v<TTiles, CImageTile32>)
+    entry.packer32 = PackTilesRect<CTilePacker32>(tiles, rect, mode_);
+  else if constexpr (std::is_same_v<TTiles, CImageTile8>)
+    entry.packer8 = PackTilesRect<CTilePacker8>(tiles, rect, mode_);
+  else
+    entry.packer1 = PackTilesRect<CTilePacker1>(tiles, rect, mode_);
+  CommitStep();
+}
+
+void CMangaUndo::PushRect32(const CImageTile32& tiles, const NRECT& rect, int32_t layerIndex,
+                            const std::string& label) {
+  PushRect(kUndoRect32, tiles, rect, layerIndex, label);
+}
+
+void CMangaUndo::PushRect8(const CImageTile8& tiles, const NRECT& rect, int32_t layerIndex,
+                           const std::string& label) {
+  PushRect(kUndoRect8, tiles, rect, layerIndex, label);
+}
+
+void CMangaUndo::PushRect1(const CImageTile1& tiles, const NRECT& rect, int32_t layerIndex,
+                           const std::string& label) {
+  PushRect(kUndoRect1, tiles, rect, layerIndex, label);
+}
+
+void CMangaUndo::PushSelectionRect(const CImageTile8& mask, const NRECT& rect,
+                                   int32_t selectionIndex, int32_t shapeKind,
+                                   const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoSelection, label);
+  entry.rect = rect;
+  entry.index = selectionIndex;
+  entry.shapeKind = shapeKind;
+  entry.packer8 = PackTilesRect<CTilePacker8>(mask, rect, mode_);
+  CommitStep();
+}
+
+void CMangaUndo::PushLayer(const CMangaLayer& layer, int32_t index, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoLayer, label);
+  entry.index = index;
+  entry.packedLayer = PackWholeLayer(layer, mode_);
+  CommitStep();
+}
+
+void CMangaUndo::PushLayerAdd(int32_t index, const std::string& label) {
+  BeginStep(kUndoLayerAdd, label).index = index;
+  CommitStep();
+}
+
+void CMangaUndo::PushLayerDelete(const CMangaLayer& layer, int32_t index,
+                                 const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoLayerDelete, label);
+  entry.index = index;
+  entry.packedLayer = PackWholeLayer(layer, mode_);
+  CommitStep();
+}
+
+void CMangaUndo::PushLayerMove(int32_t destination, int32_t source, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoLayerMove, label);
+  entry.index = destination;
+  entry.index2 = source;
+  CommitStep();
+}
+
+void CMangaUndo::PushLayerProperty(int32_t index, const TMangaLayerProp& properties,
+                                   const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoLayerProperty, label);
+  entry.index = index;
+  entry.layerProp = properties;
+  CommitStep();
+}
+
+void CMangaUndo::PushLayerCombine(const CMangaLayer& upper, int32_t upperIndex,
+                                  const CMangaLayer& lower, int32_t lowerIndex, bool byColour,
+                                  const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoLayerCombine, label);
+  entry.packedLayer = PackWholeLayer(upper, mode_);
+  entry.index = upperIndex;
+  entry.packedLayer2 = PackWholeLayer(lower, mode_);
+  entry.index2 = lowerIndex;
+  entry.value3 = byColour ? 1 : 0;
+  CommitStep();
+}
+
+void CMangaUndo::PushMoveLayers(const CMangaLayer& layer, int32_t layerIndex, int32_t dx,
+                                int32_t dy, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoMoveLayer, label);
+  entry.index = layerIndex;
+  entry.index2 = dx;
+  entry.value3 = dy;
+  entry.places.push_back(StorePlace(layer));
+  CommitStep();
+}
+
+void CMangaUndo::PushMoveSelected(CMangaLayer& layer, int32_t layerIndex,
+                                  const CMangaSelect& selection, const NRECT& rect,
+                                  const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoMoveSelected, label);
+  entry.index = layerIndex;
+  entry.rect = rect;
+  entry.shapeKind = selection.GetShapeKind();
+  entry.maskCopy = std::make_unique<CImageTile8>();
+  entry.maskCopy->Assign(selection.GetMask());
+  CopyLayerRect(entry, layer, rect);
+  CommitStep();
+}
+
+void CMangaUndo::PushCopySelected(CMangaLayer& layer, int32_t layerIndex, const NRECT& rect,
+                                  const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoCopySelected, label);
+  entry.index = layerIndex;
+  entry.rect = rect;
+  CopyLayerRect(entry, layer, rect);
+  CommitStep();
+}
+
+void CMangaUndo::PushMoveLayersData(const CMangaEngine& document,
+                                    const std::vector<int32_t>& layerIndexes, int32_t dx,
+                                    int32_t dy, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoMoveLayers, label);
+  entry.index2 = dx;
+  entry.value3 = dy;
+  entry.list = layerIndexes;
+  for (int32_t i : layerIndexes) {
+    const CMangaLayer* layer = document.GetLayer(i);
+    entry.places.push_back(layer ? StorePlace(*layer) : NRECT());
+  }
+  CommitStep();
+}
+
+void CMangaUndo::PushVectorCutPaste(const CMangaLayer& layerA, const CMangaLayer& layerB,
+                                    int32_t indexA, int32_t indexB, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoVectorCutPaste, label);
+  entry.index = indexA;
+  entry.index2 = indexB;
+  entry.packedLayer = PackWholeLayer(layerA, mode_);
+  entry.packedLayer2 = PackWholeLayer(layerB, mode_);
+  CommitStep();
+}
+
+void CMangaUndo::PushLayerLinks(const CMangaEngine& document, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoLayerLinks, label);
+  for (int32_t i = 0; i < document.GetLayerCount(); ++i)
+    entry.list.push_back(document.GetLayer(i)->GetGroup());
+  CommitStep();
+}
+
+void CMangaUndo::PushVectorObject(const CMangaVector& object, int32_t layerIndex,
+                                  int32_t objectIndex, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoVectorObject, label);
+  entry.index = layerIndex;
+  entry.index2 = objectIndex;
+  entry.object = std::make_unique<CMangaVector>();
+  entry.object->CopyFrom(object, object.GetDocument());
+  CommitStep();
+}
+
+void CMangaUndo::PushVectorAdd(int32_t layerIndex, int32_t objectIndex, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoVectorAdd, label);
+  entry.index = layerIndex;
+  entry.index2 = objectIndex;
+  CommitStep();
+}
+
+void CMangaUndo::PushVectorDelete(const CMangaVector& object, int32_t layerIndex,
+                                  int32_t objectIndex, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoVectorDelete, label);
+  entry.index = layerIndex;
+  entry.index2 = objectIndex;
+  entry.object = std::make_unique<CMangaVector>();
+  entry.object->CopyFrom(object, object.GetDocument());
+  CommitStep();
+}
+
+void CMangaUndo::PushVectorProperty(const TMangaVectorProp& properties, int32_t layerIndex,
+                                    int32_t objectIndex, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoVectorProperty, label);
+  entry.index = layerIndex;
+  entry.index2 = objectIndex;
+  entry.objectProp = properties;
+  CommitStep();
+}
+
+void CMangaUndo::PushVectorReorder(int32_t layerIndex, int32_t destination, int32_t source,
+                                   const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoVectorReorder, label);
+  entry.index = layerIndex;
+  entry.index2 = destination;
+  entry.value3 = source;
+  CommitStep();
+}
+
+void CMangaUndo::PushVectorMove(const CMangaLayer& layer, int32_t layerIndex, double dx, double dy,
+                                const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoVectorMove, label);
+  entry.index = layerIndex;
+  entry.a = dx;
+  entry.b = dy;
+  entry.list = VisibleMarkedObjects(layer);
+  CommitStep();
+}
+
+void CMangaUndo::PushRotateLayer(const CMangaLayer& layer, int32_t layerIndex, double angle,
+                                 double cx, double cy, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoRotateLayer, label);
+  entry.index = layerIndex;
+  entry.a = angle;
+  entry.b = cx;
+  entry.c = cy;
+  entry.list = VisibleMarkedObjects(layer);
+  CommitStep();
+}
+
+void CMangaUndo::PushTyped(int32_t type, int32_t value, const std::string& label) {
+  BeginStep(type, label).subCode = value;
+  CommitStep();
+}
+
+void CMangaUndo::PushDocument(const CMangaEngine& document, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoDocument, label);
+  entry.packedDocument = std::make_unique<CMangaEnginePacked>(mode_);
+  if (!entry.packedDocument->Pack(document)) entry.packedDocument.reset();
+  CommitStep();
+}
+
+void CMangaUndo::PushResolution(int32_t oldDpi, int32_t newDpi, const std::string& label) {
+  TUndoData& entry = BeginStep(kUndoResolution, label);
+  entry.index = oldDpi;
+  entry.index2 = newDpi;
+  CommitStep();
+}
+
+}  // namespace gesk

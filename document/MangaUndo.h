@@ -1,0 +1,170 @@
+#pragma once
+
+// The undo history of one document: a ring of 128 steps, each an undo entry
+// recorded with what the document held before a change and a redo entry
+// filled when the step is undone. The packed data of the newest steps is
+// kept under a memory cap of 64 MiB; older steps are dropped to stay under
+// it, the newest always kept.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/RefreshFlags.h"
+#include "document/UndoData.h"
+
+namespace gesk {
+
+class CMangaEngine;
+class CMangaLayer;
+class CMangaSelect;
+class CUndoView;
+
+// Sub-codes of the whole-canvas turn step, with their labels.
+enum : int32_t {
+  kTurnRight = 0,
+  kTurnLeft = 1,
+  kTurn180 = 2,
+  kTurnMirror = 3,
+  kTurnUpsideDown = 4,
+};
+// "Rotate (Right)", "Rotate (Left)", "Rotate (180deg)", "Rotate (Mirror)",
+// "Rotate (Upside Down)"; empty for other codes.
+const char* CanvasTurnLabel(int32_t subCode);
+// The RotateCanvas code that performs a turn sub-code, and the one that
+// undoes it (right and left swap; the others undo themselves); -1 for
+// other codes.
+int32_t CanvasTurnCode(int32_t subCode);
+int32_t CanvasTurnUndoCode(int32_t subCode);
+
+class CMangaUndo {
+ public:
+  static constexpr int32_t kSteps = 128;
+  static constexpr int64_t kMemoryCap = 0x4000000;
+
+  CMangaUndo();
+  ~CMangaUndo();
+  CMangaUndo(const CMangaUndo&) = delete;
+  CMangaUndo& operator=(const CMangaUndo&) = delete;
+
+  // Forgets every step; the change counter goes on.
+  void Clear();
+  bool CanUndo() const { return count_ != 0 && redoOffset_ != -count_; }
+  bool CanRedo() const { return redoOffset_ != 0; }
+  // Steps held, undone ones included.
+  int32_t GetCount() const { return count_; }
+  // Slot of the next step to record.
+  int32_t GetPosition() const { return position_; }
+  // 0, or minus the number of steps undone.
+  int32_t GetRedoOffset() const { return redoOffset_; }
+  // Raised by every step, undo and redo: the window compares it with the
+  // value it saw last.
+  int32_t GetChangeCounter() const { return changeCounter_; }
+  void ResetChangeCount() { changeCounter_ = 0; }
+  // +1 per step and redo, -1 per undo; 0 after a save. Not 0: closing asks
+  // to save.
+  int32_t GetSaveLevel() const { return saveLevel_; }
+  void ResetSaveLevel() { saveLevel_ = 0; }
+  // The entry of the step the next undo or redo takes, for its label; null
+  // when there is none.
+  const TUndoData* PeekUndo() const;
+  const TUndoData* PeekRedo() const;
+  // Bytes of every entry, undone and abandoned ones included.
+  int64_t GetMemoryUsed() const;
+  // Frees everything an entry owns; the type, label, rect, records, list and
+  // plain values stay.
+  static void ClearEntry(TUndoData& entry);
+
+  // Undoes (direction 0) or redoes (1) one step on the document and returns
+  // what to refresh; 0 when there was nothing to do, or when the step's
+  // layer, selection or object is gone (the step then changes nothing).
+  TRefreshFlags UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view);
+
+  // Recording steps, each before the change it records unless its comment
+  // says otherwise. Indexes are places in the layer list or a vector
+  // layer's object list at the time of the step.
+
+  // The tiles of the rect (layer pixels) as they were: the live layer
+  // before painting, or the document's before-edit copy after it. An empty
+  // rect records nothing.
+  void PushRect32(const CImageTile32& tiles, const NRECT& rect, int32_t layerIndex,
+                  const std::string& label);
+  void PushRect8(const CImageTile8& tiles, const NRECT& rect, int32_t layerIndex,
+                 const std::string& label);
+  void PushRect1(const CImageTile1& tiles, const NRECT& rect, int32_t layerIndex,
+                 const std::string& label);
+  // The mask's tiles of the rect and the selection's shape kind before the
+  // change (an empty rect is recorded too).
+  void PushSelectionRect(const CImageTile8& mask, const NRECT& rect, int32_t selectionIndex,
+                         int32_t shapeKind, const std::string& label);
+  void PushLayer(const CMangaLayer& layer, int32_t index, const std::string& label);
+  // After the layer was added at index.
+  void PushLayerAdd(int32_t index, const std::string& label);
+  void PushLayerDelete(const CMangaLayer& layer, int32_t index, const std::string& label);
+  // The layer at source goes to destination.
+  void PushLayerMove(int32_t destination, int32_t source, const std::string& label);
+  void PushLayerProperty(int32_t index, const TMangaLayerProp& properties,
+                         const std::string& label);
+  void PushLayerCombine(const CMangaLayer& upper, int32_t upperIndex, const CMangaLayer& lower,
+                        int32_t lowerIndex, bool byColour, const std::string& label);
+  void PushMoveLayers(const CMangaLayer& layer, int32_t layerIndex, int32_t dx, int32_t dy,
+                      const std::string& label);
+  // The layer's pixels under the rect (layer pixels) and the selection.
+  // (The layer is read through its row buffer.)
+  void PushMoveSelected(CMangaLayer& layer, int32_t layerIndex, const CMangaSelect& selection,
+                        const NRECT& rect, const std::string& label);
+  void PushCopySelected(CMangaLayer& layer, int32_t layerIndex, const NRECT& rect,
+                        const std::string& label);
+  void PushMoveLayersData(const CMangaEngine& document, const std::vector<int32_t>& layerIndexes,
+                          int32_t dx, int32_t dy, const std::string& label);
+  void PushVectorCutPaste(const CMangaLayer& layerA, const CMangaLayer& layerB, int32_t indexA,
+                          int32_t indexB, const std::string& label);
+  void PushLayerLinks(const CMangaEngine& document, const std::string& label);
+  void PushVectorObject(const CMangaVector& object, int32_t layerIndex, int32_t objectIndex,
+                        const std::string& label);
+  // After the object was added at objectIndex.
+  void PushVectorAdd(int32_t layerIndex, int32_t objectIndex, const std::string& label);
+  void PushVectorDelete(const CMangaVector& object, int32_t layerIndex, int32_t objectIndex,
+                        const std::string& label);
+  void PushVectorProperty(const TMangaVectorProp& properties, int32_t layerIndex,
+                          int32_t objectIndex, const std::string& label);
+  // The object at source goes to destination.
+  void PushVectorReorder(int32_t layerIndex, int32_t destination, int32_t source,
+                         const std::string& label);
+  // The layer's visible marked objects move by (dx, dy), or turn by angle
+  // about (cx, cy).
+  void PushVectorMove(const CMangaLayer& layer, int32_t layerIndex, double dx, double dy,
+                      const std::string& label);
+  void PushRotateLayer(const CMangaLayer& layer, int32_t layerIndex, double angle, double cx,
+                       double cy, const std::string& label);
+  // A step of the type with a value and no data: the whole-canvas turn
+  // (type 23) with its sub-code.
+  void PushTyped(int32_t type, int32_t value, const std::string& label);
+  void PushDocument(const CMangaEngine& document, const std::string& label);
+  void PushResolution(int32_t oldDpi, int32_t newDpi, const std::string& label);
+
+ private:
+  static int32_t Slot(int32_t n) { return ((n % kSteps) + kSteps) % kSteps; }
+  // The undo entry to fill, after the undone steps were abandoned.
+  TUndoData& BeginStep(int32_t type, const std::string& label);
+  void CommitStep();
+  void TrimToMemoryCap();
+  TUndoData* PrepareUndo(CMangaEngine& document);
+  TUndoData* PrepareRedo();
+  template <class TTiles>
+  void PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,
+                const std::string& label);
+
+  int32_t mode_ = kPackSnappy;
+  int64_t memoryCap_ = kMemoryCap;
+  int32_t changeCounter_ = 0;
+  std::array<TUndoData, kSteps> undo_;
+  std::array<TUndoData, kSteps> redo_;
+  int32_t count_ = 0;
+  int32_t position_ = 0;
+  int32_t redoOffset_ = 0;
+  int32_t saveLevel_ = 0;
+};
+
+}  // namespace gesk

@@ -1,0 +1,245 @@
+#include "document/TilePacker.h"
+
+#include <lz4.h>
+#include <snappy.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "base/LittleEndian.h"
+
+namespace gesk {
+
+namespace {
+
+// Bytes of a record before its payload: column, row, code.
+constexpr int64_t kRecordHead = 12;
+
+// What a packer needs of one tile image class: its one-value test, the
+// value's bytes in a record, and a fill with such a value.
+template <class TImage>
+struct TPackDepth;
+
+template <>
+struct TPackDepth<CImage32> {
+  static bool Uniform(const CImage32& t, uint32_t& v) { return t.IsUniform(v); }
+  static void Fill(CImage32& t, uint32_t v) { t.Fill(v); }
+  static bool Valid(uint32_t) { return true; }
+  static constexpr int32_t kValueBytes = 4;
+};
+
+template <>
+struct TPackDepth<CImage8> {
+  static bool Uniform(const CImage8& t, uint32_t& v) {
+    uint8_t b;
+    const bool uniform = t.IsUniform(b);
+    v = b;
+    return uniform;
+  }
+  static void Fill(CImage8& t, uint32_t v) { t.Fill(uint8_t(v)); }
+  static bool Valid(uint32_t v) { return v <= 0xFF; }
+  static constexpr int32_t kValueBytes = 1;
+};
+
+template <>
+struct TPackDepth<CImage1> {
+  static bool Uniform(const CImage1& t, uint32_t& v) {
+    int bit;
+    const bool uniform = t.IsUniform(bit);
+    v = uint32_t(bit);
+    return uniform;
+  }
+  static void Fill(CImage1& t, uint32_t v) { t.Fill(int(v)); }
+  static bool Valid(uint32_t v) { return v <= 1; }
+  static constexpr int32_t kValueBytes = 1;
+};
+
+constexpr int32_t Padded4(int32_t n) { return (n + 3) & ~3; }
+
+// Worst case of one compressed tile, so a block is written straight into
+// the stream.
+int32_t CompressBound(int32_t mode, int32_t bytes) {
+  if (mode == kPackSnappy) return int32_t(snappy::MaxCompressedLength(size_t(bytes)));
+  if (mode == kPackLz4) return LZ4_compressBound(bytes);
+  return bytes;
+}
+
+// A byte buffer that grows by doubling and leaves what it reserves
+// uninitialised; the writer makes room before it writes.
+class TBuffer {
+ public:
+  TBuffer() = default;
+  ~TBuffer() { std::free(data_); }
+  TBuffer(const TBuffer&) = delete;
+  TBuffer& operator=(const TBuffer&) = delete;
+
+  bool Room(size_t n) {
+    if (size_ + n <= capacity_) return true;
+    const size_t capacity = std::max(capacity_ * 2, size_ + n);
+    void* grown = std::realloc(data_, capacity);
+    if (!grown) return false;
+    data_ = static_cast<uint8_t*>(grown);
+    capacity_ = capacity;
+    return true;
+  }
+  void Word(uint32_t v) {
+    StoreLE32(data_ + size_, v);
+    size_ += 4;
+  }
+  uint8_t* End() { return data_ + size_; }
+  void Skip(size_t n) { size_ += n; }
+  const uint8_t* Data() const { return data_; }
+  size_t Size() const { return size_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// A bounded cursor over the packed bytes: reads past the end fail.
+struct TCursor {
+  const uint8_t* data;
+  int64_t size;
+  int64_t at = 0;
+
+  int64_t Left() const { return size - at; }
+  bool Word(uint32_t& v) {
+    if (Left() < 4) return false;
+    v = LoadLE32(data + at);
+    at += 4;
+    return true;
+  }
+  // n bytes plus the padding after them.
+  const uint8_t* Block(int64_t n) {
+    const int64_t padded = (n + 3) & ~int64_t(3);
+    if (n < 0 || Left() < padded) return nullptr;
+    const uint8_t* p = data + at;
+    at += padded;
+    return p;
+  }
+};
+
+}  // namespace
+
+template <class TTiles>
+bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
+  using TImage = typename TTiles::Image;
+  using Depth = TPackDepth<TImage>;
+  valid_ = false;
+  stream_.Clear();
+
+  NRECT cells = rect;
+  cells.AlignToGridXY(TTiles::kTileSide, TTiles::kTileSide);
+  cells.DivideBy(TTiles::kTileSide);
+  const int64_t count = int64_t(cells.width) * cells.height;
+  // Every record takes at least 12 bytes of a stream that holds at most
+  // 2 GiB.
+  if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
+
+  // The records gather in a buffer, compressed blocks written straight into
+  // it, then enter the stream in one write.
+  const int32_t bound = CompressBound(mode_, kTileBytes);
+  const int64_t record = kRecordHead + 4 + Padded4(bound);
+  TBuffer out;
+  if (!out.Room(size_t(std::min<int64_t>(4 + count * record, int64_t(1) << 26)))) return false;
+  out.Word(uint32_t(count));
+  for (int32_t r = cells.y; r < cells.y + cells.height; ++r) {
+    for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
+      if (!out.Room(size_t(record))) return false;
+      out.Word(uint32_t(c));
+      out.Word(uint32_t(r));
+      const TImage* tile = image.GetTile(c, r);
+      uint32_t value;
+      if (!tile) {
+        out.Word(kCodeMissing);
+        continue;
+      }
+      if (Depth::Uniform(*tile, value)) {
+        out.Word(kCodeUniform);
+        out.Word(value);  // a 1-byte value leaves three zeros behind it
+        continue;
+      }
+      const char* raw = reinterpret_cast<const char*>(tile->Bits());
+      out.Word(uint32_t(mode_));
+      uint8_t* sizeWord = out.End();
+      char* block = reinterpret_cast<char*>(sizeWord + 4);
+      int32_t n = kTileBytes;
+      if (mode_ == kPackSnappy) {
+        size_t length = 0;
+        snappy::RawCompress(raw, size_t(kTileBytes), block, &length);
+        n = int32_t(length);
+      } else if (mode_ == kPackLz4) {
+        n = LZ4_compress_default(raw, block, kTileBytes, bound);
+        if (n <= 0) return false;
+      } else {
+        std::memcpy(block, raw, size_t(kTileBytes));
+      }
+      StoreLE32(sizeWord, uint32_t(n));
+      std::memset(block + n, 0, size_t(Padded4(n) - n));
+      out.Skip(size_t(4 + Padded4(n)));
+    }
+  }
+  if (out.Size() > size_t(std::numeric_limits<int32_t>::max()) ||
+      !stream_.WriteBytes(out.Data(), int32_t(out.Size()))) {
+    stream_.Clear();
+    return false;
+  }
+  valid_ = true;
+  return true;
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::Unpack(TTiles& image) const {
+  using TImage = typename TTiles::Image;
+  using Depth = TPackDepth<TImage>;
+  if (!valid_) return true;
+  TCursor in{stream_.GetData(), stream_.GetSize()};
+  uint32_t count;
+  if (!in.Word(count)) return false;
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t c, r, code;
+    if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
+    const int32_t col = int32_t(c), row = int32_t(r);
+    if (code == kCodeMissing) {
+      image.FreeTile(col, row);
+      continue;
+    }
+    TImage* tile = image.GetOrCreateTile(col, row);
+    if (!tile) return false;
+    char* pixels = reinterpret_cast<char*>(tile->Bits());
+    if (code == kCodeUniform) {
+      const uint8_t* value = in.Block(4);
+      if (!value) return false;
+      const uint32_t v = Depth::kValueBytes == 4 ? LoadLE32(value) : value[0];
+      if (!Depth::Valid(v)) return false;
+      Depth::Fill(*tile, v);
+      continue;
+    }
+    if (code != kCodeStored && code != kCodeLz4 && code != kCodeSnappy) continue;
+    uint32_t size;
+    if (!in.Word(size)) return false;
+    const char* block = reinterpret_cast<const char*>(in.Block(size));
+    if (!block) return false;
+    if (code == kCodeStored) {
+      if (size != uint32_t(kTileBytes)) return false;
+      std::memcpy(pixels, block, size_t(kTileBytes));
+    } else if (code == kCodeLz4) {
+      if (LZ4_decompress_safe(block, pixels, int(size), kTileBytes) != kTileBytes) return false;
+    } else {
+      size_t length = 0;
+      if (!snappy::GetUncompressedLength(block, size, &length) || length != size_t(kTileBytes) ||
+          !snappy::RawUncompress(block, size, pixels))
+        return false;
+    }
+  }
+  return true;
+}
+
+template class CTilePacker<CImageTile32>;
+template class CTilePacker<CImageTile8>;
+template class CTilePacker<CImageTile1>;
+
+}  // namespace gesk

@@ -1,0 +1,74 @@
+#pragma once
+
+// In-memory snapshots of the 128 x 128 tiles under a rectangle of a tiled
+// image, as the undo history keeps them: one byte stream of tile records,
+// missing and one-value tiles in a few bytes, the others stored or
+// compressed whole.
+
+#include <cstdint>
+
+#include "base/BitStream.h"
+#include "image/ImageTile.h"
+#include "image/NRect.h"
+
+namespace gesk {
+
+// How a packer keeps the tiles that are neither missing nor of one value.
+enum : int32_t { kPackStored = 0, kPackLz4 = 2, kPackSnappy = 3 };
+
+// The stream: a 32-bit record count, then per cell of the rectangle (tile
+// rows from the top, columns from the left) its column, row and code, all
+// 32-bit little-endian, each record padded to 4 bytes:
+//   128  no tile;
+//   255  one value: 4 bytes (32 bits, B G R A) or 1 byte (8 bits, or the bit);
+//   0    a size and the raw tile bytes;
+//   2, 3 a size and the tile bytes as one LZ4 or snappy block.
+template <class TTiles>
+class CTilePacker {
+ public:
+  static constexpr int32_t kCodeStored = 0;
+  static constexpr int32_t kCodeLz4 = 2;
+  static constexpr int32_t kCodeSnappy = 3;
+  static constexpr int32_t kCodeMissing = 128;
+  static constexpr int32_t kCodeUniform = 255;
+  // Raw bytes of one tile: 65536, 16384 or 2048.
+  static constexpr int32_t kTileBytes = TTiles::kTileRowBytes * TTiles::kTileSide;
+
+  explicit CTilePacker(int32_t mode = kPackSnappy) : mode_(mode), stream_(1024) {}
+  CTilePacker(const CTilePacker&) = delete;
+  CTilePacker& operator=(const CTilePacker&) = delete;
+
+  // Replaces the snapshot by the tiles of image that meet rect (grown to the
+  // tile grid; cells outside the image count as missing). False, and no
+  // snapshot held, when the stream cannot hold it.
+  bool Pack(const TTiles& image, const NRECT& rect);
+  // Writes the snapshot back into image, which already has its size: each
+  // cell of the rectangle is rewritten whole, missing cells deleted; tiles
+  // outside the rectangle are left alone. A record whose cell lies outside
+  // image, or whose sizes do not fit its tile, ends the unpacking (false);
+  // the records before it stay applied. Without a snapshot nothing happens.
+  bool Unpack(TTiles& image) const;
+
+  bool IsValid() const { return valid_; }
+  int32_t GetMode() const { return mode_; }
+  // The bytes charged to the snapshot: the stream's capacity, within 1 KiB
+  // of its length.
+  int64_t GetSize() const { return stream_.GetCapacity(); }
+  const uint8_t* GetData() const { return stream_.GetData(); }
+  int32_t GetLength() const { return stream_.GetSize(); }
+
+ private:
+  bool valid_ = false;
+  int32_t mode_;
+  CBitStream stream_;
+};
+
+extern template class CTilePacker<CImageTile32>;
+extern template class CTilePacker<CImageTile8>;
+extern template class CTilePacker<CImageTile1>;
+
+using CTilePacker32 = CTilePacker<CImageTile32>;
+using CTilePacker8 = CTilePacker<CImageTile8>;
+using CTilePacker1 = CTilePacker<CImageTile1>;
+
+}  // namespace gesk

@@ -1,0 +1,632 @@
+// What each step type keeps, captures for its redo and does on undo and
+// redo. A step finds its layers, selections and objects by the indexes it
+// recorded; when one of them is gone (the lists changed without a step) the
+// step changes nothing and asks for no refresh.
+
+#include "document/UndoSteps.h"
+
+#include "document/MangaEngine.h"
+#include "document/MangaUndo.h"
+#include "document/UndoView.h"
+#include "image/BlendKinds.h"
+#include "image/TileBlit.h"
+
+namespace gesk {
+
+namespace {
+
+// What each type asks to refresh.
+constexpr TRefreshFlags kStepFlags[kUndoTypeCount] = {
+    RF_LAYER_LIST | RF_NAVI,                                                  // 0 rect 32
+    RF_LAYER_LIST | RF_NAVI,                                                  // 1 rect 8
+    RF_LAYER_LIST | RF_NAVI,                                                  // 2 rect 1
+    RF_CANVAS,                                                                // 3 selection
+    RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_LAYER_LAYOUT,                      // 4 layer
+    RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_LAYER_LAYOUT,                      // 5 layer add
+    RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_LAYER_LAYOUT,                      // 6 layer delete
+    RF_LAYER_LIST | RF_NAVI_LAYOUT,                                           // 7 layer move
+    RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_LAYER_LAYOUT,                      // 8 layer property
+    RF_NAVI_LAYOUT | RF_LAYER_LAYOUT,                                         // 9 combine
+    RF_LAYER_LIST | RF_NAVI,                                                  // 10 move layer
+    RF_LAYER_LIST | RF_NAVI,                                                  // 11 move selected
+    RF_LAYER_LIST | RF_NAVI,                                                  // 12 copy selected
+    RF_LAYER_LIST | RF_NAVI | RF_OBJECT_LAYOUT,                               // 13 move layers
+    RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_LAYER_LAYOUT,                      // 14 cut/paste
+    RF_LAYER_LAYOUT,                                                          // 15 links
+    RF_LAYER_LIST | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_DOCUMENT_CHANGED,  // 16
+    RF_OBJECT_LAYOUT | RF_DOCUMENT_CHANGED,                                   // 17 object add
+    RF_OBJECT_LAYOUT | RF_DOCUMENT_CHANGED,                                   // 18 object delete
+    RF_LAYER_LIST | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_DOCUMENT_CHANGED,  // 19
+    RF_LAYER_LIST | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_DOCUMENT_CHANGED,  // 20
+    RF_LAYER_LIST | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_DOCUMENT_CHANGED,  // 21
+    RF_LAYER_LIST | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_DOCUMENT_CHANGED,  // 22
+    RF_LAYER_LIST | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT,                        // 23 canvas turn
+    RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT | RF_CANVAS_LAYOUT | RF_LAYER_LAYOUT,   // 24 document
+    RF_CANVAS_LAYOUT,                                                         // 25 resolution
+};
+
+// Puts a rect copy back at (x, y) of the store, transparent pixels included,
+// and drops the tiles of the store that came out empty.
+void PutRect(CImageTile32& store, int32_t x, int32_t y, CImageTile32& copy) {
+  BlitFrom(store, TBltParam32(), x, y, copy);
+  FreeTransparentTiles32(store);
+}
+void PutRect(CImageTile8& store, int32_t x, int32_t y, CImageTile8& copy) {
+  BlitFrom(store, TBltParam8(), x, y, copy);
+  store.FreeEmptyTiles();
+}
+void PutRect(CImageTile1& store, int32_t x, int32_t y, CImageTile1& copy) {
+  BlitFrom(store, TBltParam1(), x, y, copy);
+  FreeClearTiles1(store);
+}
+
+// The store re-cut to w x h with its pixels moved by (dx, dy).
+template <class TTiles, class TParam>
+void Recut(TTiles& store, TParam param, int32_t dx, int32_t dy, int32_t w, int32_t h) {
+  TTiles moved;
+  moved.Resize(w, h);
+  param.kind = BltKind::kOr;  // into an empty store, a copy
+  BlitFrom(moved, param, dx, dy, store);
+  store.Swap(moved);
+}
+
+// A raster layer's store put back at a place it had (offset and size), every
+// pixel staying where it lies on the canvas. A move's undo shifts the layer
+// back, which lays the store out anew; the steps before the move name
+// pixels of the store as it lay then.
+void PutStoreAt(CMangaLayer& layer, const NRECT& place) {
+  if (!layer.IsRaster() || place.width <= 0 || place.height <= 0) return;
+  if (StorePlace(layer) == place) return;
+  const int32_t dx = layer.GetOffsetX() - place.x, dy = layer.GetOffsetY() - place.y;
+  switch (layer.GetType()) {
+    case kLayer32:
+      Recut(layer.GetTile32(), TBltParam32(), dx, dy, place.width, place.height);
+      layer.GetMipmap32().SetSource(&layer.GetTile32());
+      break;
+    case kLayer8:
+      Recut(layer.GetTile8(), TBltParam8(), dx, dy, place.width, place.height);
+      layer.GetMipmap8().SetSource(&layer.GetTile8());
+      layer.GetTile1().Resize(place.width, place.height);  // the halftone screen
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      break;
+    default:
+      Recut(layer.GetTile1(), TBltParam1(), dx, dy, place.width, place.height);
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      break;
+  }
+  layer.SetOffset(place.x, place.y);
+}
+
+// The object list of a vector layer, or null.
+CVectorList* ObjectsOf(CMangaLayer* layer) {
+  return layer && layer->GetType() == kLayerVector ? &layer->GetVectorList() : nullptr;
+}
+
+// Where a new layer or object may go: an index up to the count, room left.
+template <class TList>
+bool CanInsertAt(const TList& list, int32_t index) {
+  return index >= 0 && index <= list.GetCount() && list.GetCount() < TList::Capacity();
+}
+
+// The work of one application, with the view's calls guarded.
+class CApply {
+ public:
+  CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view)
+      : e_(e), redo_(redo), doc_(document), view_(view) {}
+
+  // Whether the step changed the document.
+  bool Run();
+
+ private:
+  void Redraw() {
+    if (view_) view_->Redraw();
+  }
+  void RefreshVectors(int32_t index = -1) {
+    if (view_) view_->UpdateVectorLayers(index);
+  }
+  int32_t Sign() const { return redo_ ? 1 : -1; }
+  // The rect grown to the tile grid goes to the layer's notification, and
+  // is painted where the layer lies.
+  void LayerRectChanged(CMangaLayer& layer, NRECT r) {
+    r.AlignToGrid(128);
+    doc_.OnLayerRectChanged(&layer, r.x, r.y, r.width, r.height);
+    if (view_) view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
+  }
+  CMangaLayer* InsertLayer(int32_t index) {
+    if (!CanInsertAt(doc_.GetLayers(), index)) return nullptr;
+    CMangaLayer* layer = doc_.GetLayers().InsertAt(index);
+    if (layer) layer->SetDocument(&doc_);
+    return layer;
+  }
+  bool DeleteLayer(int32_t index) {
+    if (!doc_.GetLayer(index)) return false;
+    doc_.GetLayers().Delete(index);
+    if (doc_.GetLayerCount() > 0) doc_.SetCurrentLayer(index - 1);
+    return true;
+  }
+  bool InsertObject(CMangaLayer* layer, int32_t index, const CMangaVector* from) {
+    CVectorList* objects = ObjectsOf(layer);
+    if (!objects || !from || !CanInsertAt(*objects, index)) return false;
+    CMangaVector* object = doc_.InsertVectorObject(layer, index);
+    if (!object) return false;
+    object->CopyFrom(*from, &doc_);
+    return true;
+  }
+  bool DeleteObject(CMangaLayer* layer, int32_t index) {
+    CVectorList* objects = ObjectsOf(layer);
+    if (!objects || !objects->GetItem(index)) return false;
+    objects->Delete(index);
+    if (objects->GetCount() > 0) objects->SetCurrent(index - 1);
+    return true;
+  }
+  void AfterObjectListChange(CMangaLayer& layer) {
+    layer.MarkChanged();
+    doc_.InvalidateAll();
+    RefreshVectors();
+    Redraw();
+  }
+  void AfterObjectChange(CMangaLayer& layer) {
+    layer.RefreshAll();
+    RefreshVectors();
+    Redraw();
+  }
+
+  bool Rect();
+  bool Selection();
+  bool RectCopy();
+  bool ObjectsMoved();
+  bool UnpackLayers();
+
+  TUndoData& e_;
+  bool redo_;
+  CMangaEngine& doc_;
+  CUndoView* view_;
+};
+
+bool CApply::Rect() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  if (!layer) return false;
+  const int32_t kind = layer->GetType();
+  if (e_.type == kUndoRect32 && kind == kLayer32 && e_.packer32)
+    e_.packer32->Unpack(layer->GetTile32());
+  else if (e_.type == kUndoRect8 && kind == kLayer8 && e_.packer8)
+    e_.packer8->Unpack(layer->GetTile8());
+  else if (e_.type == kUndoRect1 && kind == kLayer1 && e_.packer1)
+    e_.packer1->Unpack(layer->GetTile1());
+  else
+    return false;
+  LayerRectChanged(*layer, e_.rect);
+  return true;
+}
+
+bool CApply::Selection() {
+  CMangaSelect* selection = doc_.GetSelection(e_.index);
+  if (!selection) return false;
+  selection->SetShapeKind(e_.shapeKind);
+  CImageTile8& mask = selection->GetMask();
+  if (e_.shapeKind == CMangaSelect::kShapeNone) {
+    mask.FreeAllTiles();
+    selection->GetAnts().Clear();
+    selection->ClearCaches();
+    doc_.TakeMaskCopy();
+  } else if (e_.shapeKind == CMangaSelect::kShapeAll) {
+    mask.FillAll(255);
+    selection->GetAnts().BuildRectangle(mask);
+    selection->FillCaches();
+    doc_.TakeMaskCopy();
+  } else {
+    if (e_.packer8) e_.packer8->Unpack(mask);
+    const NRECT& r = e_.rect;
+    if (r.IsImageRect(mask.Width(), mask.Height())) {
+      const NRECT b = mask.GetTileBounds();
+      selection->ResetRect(b.x, b.y, b.width, b.height);
+    } else {
+      selection->RefreshRect(r.x, r.y, r.width, r.height);
+    }
+    selection->GetAnts().Build(mask);
+    doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
+  }
+  selection->MarkChanged();
+  return true;
+}
+
+bool CApply::RectCopy() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  CMangaSelect* selection = doc_.GetSelection(0);
+  if (!layer) return false;
+  if (e_.type == kUndoMoveSelected && (!selection || !e_.maskCopy)) return false;
+  const int32_t x = e_.rect.x, y = e_.rect.y;
+  switch (layer->GetType()) {
+    case kLayer32:
+      if (!e_.layerCopy32) return false;
+      PutRect(layer->GetTile32(), x, y, *e_.layerCopy32);
+      break;
+    case kLayer8:
+      if (!e_.layerCopy8) return false;
+      PutRect(layer->GetTile8(), x, y, *e_.layerCopy8);
+      break;
+    case kLayer1:
+      if (!e_.layerCopy1) return false;
+      PutRect(layer->GetTile1(), x, y, *e_.layerCopy1);
+      break;
+    default:
+      return false;
+  }
+  if (e_.type == kUndoMoveSelected) {
+    CImageTile8& mask = selection->GetMask();
+    mask.Assign(*e_.maskCopy);
+    selection->SetShapeKind(e_.shapeKind);
+    const NRECT b = mask.GetTileBounds();
+    selection->ResetRect(b.x, b.y, b.width, b.height);
+    selection->GetAnts().Build(mask);
+  }
+  LayerRectChanged(*layer, e_.rect);
+  return true;
+}
+
+bool CApply::ObjectsMoved() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  CVectorList* objects = ObjectsOf(layer);
+  if (!objects) return false;
+  for (int32_t i : e_.list)
+    if (!objects->GetItem(i)) return false;
+  for (int32_t i : e_.list) {
+    CMangaVector* object = objects->GetItem(i);
+    if (e_.type == kUndoVectorMove)
+      object->Offset(Sign() * int32_t(e_.a), Sign() * int32_t(e_.b));
+    else
+      object->RotateAbout(Sign() * e_.a, e_.b, e_.c);
+    object->UpdateThumbnail();
+  }
+  layer->SetMarkedObjects(e_.list);
+  AfterObjectChange(*layer);
+  return true;
+}
+
+// Types 4 and 14: one or two whole layers put back.
+bool CApply::UnpackLayers() {
+  const bool two = e_.type == kUndoVectorCutPaste;
+  CMangaLayer* first = doc_.GetLayer(e_.index);
+  CMangaLayer* second = two ? doc_.GetLayer(e_.index2) : nullptr;
+  if (!first || !e_.packedLayer || (two && (!second || !e_.packedLayer2))) return false;
+  const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed) {
+    packed.Unpack(layer, &doc_);
+    layer.UpdateHistograms();
+    if (layer.GetType() == kLayerVector) RefreshVectors();
+  };
+  put(*first, *e_.packedLayer);
+  if (two) put(*second, *e_.packedLayer2);
+  doc_.TakeLayerCopy();
+  doc_.InvalidateAll();
+  Redraw();
+  return true;
+}
+
+bool CApply::Run() {
+  switch (e_.type) {
+    case kUndoRect32:
+    case kUndoRect8:
+    case kUndoRect1:
+      return Rect();
+    case kUndoSelection:
+      return Selection();
+    case kUndoLayer:
+    case kUndoVectorCutPaste:
+      return UnpackLayers();
+    case kUndoLayerAdd:
+    case kUndoLayerDelete: {
+      // Undoing an add and redoing a delete take the layer out again.
+      if (redo_ == (e_.type == kUndoLayerAdd)) {
+        CMangaLayer* layer = e_.packedLayer ? InsertLayer(e_.index) : nullptr;
+        if (!layer) return false;
+        e_.packedLayer->Unpack(*layer, &doc_);
+      } else if (!DeleteLayer(e_.index)) {
+        return false;
+      }
+      doc_.TakeLayerCopy();
+      RefreshVectors();
+      Redraw();
+      return true;
+    }
+    case kUndoLayerMove: {
+      const int32_t to = redo_ ? e_.index : e_.index2, from = redo_ ? e_.index2 : e_.index;
+      if (!doc_.GetLayer(to) || !doc_.GetLayer(from)) return false;
+      doc_.GetLayers().Move(to, from);
+      doc_.SetCurrentLayer(doc_.GetCurrentLayerIndex());
+      Redraw();
+      return true;
+    }
+    case kUndoLayerProperty: {
+      CMangaLayer* layer = doc_.GetLayer(e_.index);
+      if (!layer) return false;
+      layer->AssignProperties(e_.layerProp);
+      layer->SetHalftoneFromProperties();
+      layer->RebuildHalftone();
+      RefreshVectors(e_.index);
+      Redraw();
+      return true;
+    }
+    case kUndoLayerCombine:
+      if (redo_) {
+        if (!doc_.GetLayer(e_.index) || !doc_.GetLayer(e_.index - 1)) return false;
+        if (e_.value3 == 1)
+          doc_.MergeDownByColour(e_.index);
+        else
+          doc_.MergeDown(e_.index);
+      } else {
+        CMangaLayer* lower = doc_.GetLayer(e_.index2);
+        if (!lower || !e_.packedLayer || !e_.packedLayer2 ||
+            !CanInsertAt(doc_.GetLayers(), e_.index))
+          return false;
+        e_.packedLayer2->Unpack(*lower, &doc_);
+        CMangaLayer* upper = InsertLayer(e_.index);
+        e_.packedLayer->Unpack(*upper, &doc_);
+        doc_.SetCurrentLayer(e_.index);
+      }
+      Redraw();
+      return true;
+    case kUndoMoveLayer: {
+      CMangaLayer* layer = doc_.GetLayer(e_.index);
+      if (!layer) return false;
+      layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
+      if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
+      doc_.OnLayerChanged(layer);
+      Redraw();
+      return true;
+    }
+    case kUndoMoveSelected:
+    case kUndoCopySelected:
+      return RectCopy();
+    case kUndoMoveLayers: {
+      const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
+      for (size_t k = 0; k < e_.list.size(); ++k) {
+        CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
+        if (!layer) continue;
+        if (layer->IsRaster()) {
+          layer->ShiftAndTrim(dx, dy);
+          if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
+        } else if (CVectorList* objects = ObjectsOf(layer)) {
+          for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
+        }
+        doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+      }
+      RefreshVectors();
+      Redraw();
+      return true;
+    }
+    case kUndoLayerLinks:
+      for (int32_t i = 0; i < int32_t(e_.list.size()); ++i)
+        if (CMangaLayer* layer = doc_.GetLayer(i)) layer->SetGroup(e_.list[size_t(i)]);
+      return true;
+    case kUndoVectorObject: {
+      CMangaLayer* layer = doc_.GetLayer(e_.index);
+      CVectorList* objects = ObjectsOf(layer);
+      CMangaVector* object = objects ? objects->GetItem(e_.index2) : nullptr;
+      if (!object || !e_.object) return false;
+      object->CopyFrom(*e_.object, &doc_);
+      object->ResetThumbnail();
+      object->UpdateThumbnail();
+      AfterObjectChange(*layer);
+      return true;
+    }
+    case kUndoVectorAdd:
+    case kUndoVectorDelete: {
+      CMangaLayer* layer = doc_.GetLayer(e_.index);
+      // Undoing an add and redoing a delete take the object out again.
+      const bool ok = redo_ == (e_.type == kUndoVectorAdd)
+                          ? InsertObject(layer, e_.index2, e_.object.get())
+                          : DeleteObject(layer, e_.index2);
+      if (!ok) return false;
+      AfterObjectListChange(*layer);
+      return true;
+    }
+    case kUndoVectorProperty: {
+      CMangaLayer* layer = doc_.GetLayer(e_.index);
+      CVectorList* objects = ObjectsOf(layer);
+      CMangaVector* object = objects ? objects->GetItem(e_.index2) : nullptr;
+      if (!object) return false;
+      object->AssignProperties(e_.objectProp);
+      object->ResetThumbnail();
+      object->UpdateThumbnail();
+      AfterObjectChange(*layer);
+      return true;
+    }
+    case kUndoVectorReorder: {
+      CVectorList* objects = ObjectsOf(doc_.GetLayer(e_.index));
+      const int32_t to = redo_ ? e_.index2 : e_.value3, from = redo_ ? e_.value3 : e_.index2;
+      if (!objects || !objects->GetItem(to) || !objects->GetItem(from)) return false;
+      objects->Move(to, from);
+      objects->SetCurrent(to);
+      RefreshVectors();
+      Redraw();
+      return true;
+    }
+    case kUndoVectorMove:
+    case kUndoRotateLayer:
+      return ObjectsMoved();
+    case kUndoCanvasTurn: {
+      const int32_t code = redo_ ? CanvasTurnCode(e_.subCode) : CanvasTurnUndoCode(e_.subCode);
+      if (code < 0) return false;
+      if (view_) view_->BeginProgress();
+      doc_.RotateCanvas(code, view_ ? view_->GetProgressCallback() : nullptr);
+      if (view_) view_->EndProgress();
+      RefreshVectors();
+      Redraw();
+      return true;
+    }
+    case kUndoDocument: {
+      if (!e_.packedDocument) return false;
+      const int32_t w = doc_.GetWidth(), h = doc_.GetHeight();
+      e_.packedDocument->Unpack(doc_);
+      doc_.MarkModified();
+      RefreshVectors();
+      if (view_ && (doc_.GetWidth() != w || doc_.GetHeight() != h)) view_->CenterCanvas();
+      return true;
+    }
+    case kUndoResolution:
+      doc_.SetDpi(e_.index);
+      doc_.RefreshHalftonesAndText();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<CMangaLayerPacked> PackWholeLayer(const CMangaLayer& layer, int32_t mode) {
+  auto packed = std::make_unique<CMangaLayerPacked>(mode);
+  if (!packed->Pack(layer, layer.GetDocument())) return nullptr;
+  return packed;
+}
+
+bool CopyLayerRect(TUndoData& entry, CMangaLayer& layer, const NRECT& rect) {
+  // Into an empty image an OR is a plain copy.
+  const auto copy = [&rect](auto& store, auto param) {
+    using TTiles = std::remove_reference_t<decltype(store)>;
+    auto image = std::make_unique<TTiles>();
+    image->Resize(rect.width > 0 ? rect.width : 0, rect.height > 0 ? rect.height : 0);
+    param.kind = BltKind::kOr;
+    BlitFrom(*image, param, -rect.x, -rect.y, store);
+    return image;
+  };
+  switch (layer.GetType()) {
+    case kLayer32:
+      entry.layerCopy32 = copy(layer.GetTile32(), TBltParam32());
+      return true;
+    case kLayer8:
+      entry.layerCopy8 = copy(layer.GetTile8(), TBltParam8());
+      return true;
+    case kLayer1:
+      entry.layerCopy1 = copy(layer.GetTile1(), TBltParam1());
+      return true;
+    default:
+      return false;
+  }
+}
+
+NRECT StorePlace(const CMangaLayer& layer) {
+  return NRECT(layer.GetOffsetX(), layer.GetOffsetY(), layer.GetWidth(), layer.GetHeight());
+}
+
+std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer) {
+  std::vector<int32_t> list;
+  const CVectorList& objects = layer.GetVectorList();
+  for (int32_t i = 0; i < objects.GetCount(); ++i)
+    if (objects.IsFlagged(i) && objects.GetItem(i)->IsVisible()) list.push_back(i);
+  return list;
+}
+
+bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document,
+                      int32_t mode) {
+  redo.rect = undo.rect;
+  redo.index = undo.index;
+  redo.index2 = undo.index2;
+  redo.value3 = undo.value3;
+  redo.list = undo.list;
+  redo.a = undo.a;
+  redo.b = undo.b;
+  redo.c = undo.c;
+  redo.subCode = undo.subCode;
+  CMangaLayer* layer = document.GetLayer(undo.index);
+  switch (undo.type) {
+    case kUndoRect32:
+      if (!layer || layer->GetType() != kLayer32) return false;
+      redo.packer32 = PackTilesRect<CTilePacker32>(layer->GetTile32(), undo.rect, mode);
+      return redo.packer32 != nullptr;
+    case kUndoRect8:
+      if (!layer || layer->GetType() != kLayer8) return false;
+      redo.packer8 = PackTilesRect<CTilePacker8>(layer->GetTile8(), undo.rect, mode);
+      return redo.packer8 != nullptr;
+    case kUndoRect1:
+      if (!layer || layer->GetType() != kLayer1) return false;
+      redo.packer1 = PackTilesRect<CTilePacker1>(layer->GetTile1(), undo.rect, mode);
+      return redo.packer1 != nullptr;
+    case kUndoSelection: {
+      const CMangaSelect* selection = document.GetSelection(undo.index);
+      if (!selection) return false;
+      const CImageTile8& mask = selection->GetMask();
+      redo.shapeKind = mask.HasAnyTile() ? CMangaSelect::kShapeOther : CMangaSelect::kShapeNone;
+      redo.packer8 = PackTilesRect<CTilePacker8>(mask, undo.rect, mode);
+      return redo.packer8 != nullptr;
+    }
+    case kUndoLayer:
+    case kUndoLayerAdd:
+      if (!layer) return false;
+      redo.packedLayer = PackWholeLayer(*layer, mode);
+      return redo.packedLayer != nullptr;
+    case kUndoLayerProperty:
+      if (!layer) return false;
+      redo.layerProp = layer->GetProperties();
+      return true;
+    case kUndoMoveSelected:
+    case kUndoCopySelected: {
+      const CMangaSelect* selection = document.GetSelection(0);
+      if (!layer || (undo.type == kUndoMoveSelected && !selection)) return false;
+      if (undo.type == kUndoMoveSelected) {
+        const CImageTile8& mask = selection->GetMask();
+        redo.shapeKind = mask.HasAnyTile() ? CMangaSelect::kShapeOther : CMangaSelect::kShapeNone;
+        redo.maskCopy = std::make_unique<CImageTile8>();
+        redo.maskCopy->Assign(mask);
+      }
+      return CopyLayerRect(redo, *layer, undo.rect);
+    }
+    case kUndoVectorCutPaste: {
+      CMangaLayer* second = document.GetLayer(undo.index2);
+      if (!layer || !second) return false;
+      redo.packedLayer = PackWholeLayer(*layer, mode);
+      redo.packedLayer2 = PackWholeLayer(*second, mode);
+      return redo.packedLayer && redo.packedLayer2;
+    }
+    case kUndoMoveLayer:
+    case kUndoMoveLayers:
+      // Where the stores lie after the move: the redo's shift lays them out
+      // anew, and the steps after the move name pixels of these.
+      if (undo.type == kUndoMoveLayer) {
+        if (layer) redo.places.push_back(StorePlace(*layer));
+      } else {
+        for (int32_t i : undo.list) {
+          const CMangaLayer* moved = document.GetLayer(i);
+          redo.places.push_back(moved ? StorePlace(*moved) : NRECT());
+        }
+      }
+      return true;
+    case kUndoLayerLinks:
+      redo.list.clear();
+      for (int32_t i = 0; i < document.GetLayerCount(); ++i)
+        redo.list.push_back(document.GetLayer(i)->GetGroup());
+      return true;
+    case kUndoVectorObject:
+    case kUndoVectorAdd:
+    case kUndoVectorProperty: {
+      const CVectorList* objects = ObjectsOf(layer);
+      const CMangaVector* object = objects ? objects->GetItem(undo.index2) : nullptr;
+      if (!object) return false;
+      if (undo.type == kUndoVectorProperty) {
+        redo.objectProp = object->GetProp();
+      } else {
+        redo.object = std::make_unique<CMangaVector>();
+        redo.object->CopyFrom(*object, &document);
+      }
+      return true;
+    }
+    case kUndoDocument:
+      redo.packedDocument = std::make_unique<CMangaEnginePacked>(mode);
+      if (redo.packedDocument->Pack(document)) return true;
+      redo.packedDocument.reset();
+      return false;
+    case kUndoResolution:
+      redo.index = undo.index2;
+      return true;
+    default:
+      // The others redo by doing the change again from what they recorded.
+      return true;
+  }
+}
+
+TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view) {
+  if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
+  return CApply(entry, redo, document, view).Run() ? kStepFlags[entry.type] : 0;
+}
+
+}  // namespace gesk

@@ -1,0 +1,54 @@
+#pragma once
+
+// The step types' own work, shared by the history's push operations, its
+// undo and its redo: taking the parts of the document a step keeps, and
+// putting an entry back into the document.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/RefreshFlags.h"
+#include "document/UndoData.h"
+
+namespace gesk {
+
+class CMangaEngine;
+class CMangaLayer;
+class CUndoView;
+
+// A packer of the history's mode holding the tiles of the rect; null when
+// they could not be packed.
+template <class TPacker, class TTiles>
+std::unique_ptr<TPacker> PackTilesRect(const TTiles& tiles, const NRECT& rect, int32_t mode) {
+  auto packer = std::make_unique<TPacker>(mode);
+  if (!packer->Pack(tiles, rect)) return nullptr;
+  return packer;
+}
+
+// The layer packed whole (its own document owning the copy); null when it
+// could not be packed.
+std::unique_ptr<CMangaLayerPacked> PackWholeLayer(const CMangaLayer& layer, int32_t mode);
+
+// The layer's pixels under the rect, unpacked, into the entry's copy of the
+// layer's depth; false for a layer without pixels.
+bool CopyLayerRect(TUndoData& entry, CMangaLayer& layer, const NRECT& rect);
+
+// Where a layer's store lies: its offset and its size.
+NRECT StorePlace(const CMangaLayer& layer);
+
+// Indexes of the layer's objects that are visible and marked, in order.
+std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer);
+
+// Fills the redo entry of a step being undone (type and label already
+// copied) with the document's present state of what the step changes.
+// False when what the step names is gone: the redo entry then applies
+// nothing.
+bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document, int32_t mode);
+
+// Puts an entry into the document, as undo or as redo, and returns what to
+// refresh; 0, changing nothing, when the layer, selection or object it
+// names is gone or the type is unknown.
+TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view);
+
+}  // namespace gesk

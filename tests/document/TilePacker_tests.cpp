@@ -1,0 +1,214 @@
+#include "document/TilePacker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "base/LittleEndian.h"
+
+namespace gesk {
+namespace {
+
+std::vector<uint32_t> Words(const CTilePacker32& p) {
+  std::vector<uint32_t> w(size_t(p.GetLength() / 4));
+  for (size_t i = 0; i < w.size(); ++i) w[i] = LoadLE32(p.GetData() + 4 * i);
+  return w;
+}
+
+// Every byte of a tile from the generator: dense, but runs of repeats so the
+// compressors have something to find.
+template <class TTiles>
+void FillDense(TTiles& tiles, int col, int row, std::mt19937& rng) {
+  auto* tile = tiles.GetOrCreateTile(col, row);
+  uint8_t* bits = tile->Bits();
+  const size_t n = size_t(tile->Stride()) * tile->Height();
+  for (size_t i = 0; i < n; ++i) bits[i] = (i % 7 == 0) ? uint8_t(rng()) : bits[i ? i - 1 : 0];
+}
+
+template <class TTiles>
+bool SameTiles(const TTiles& a, const TTiles& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int r = 0; r < a.TileRows(); ++r)
+    for (int c = 0; c < a.TileCols(); ++c) {
+      const auto *ta = a.GetTile(c, r), *tb = b.GetTile(c, r);
+      if (!ta != !tb) return false;
+      if (ta && std::memcmp(ta->Bits(), tb->Bits(), size_t(ta->Stride()) * ta->Height()) != 0)
+        return false;
+    }
+  return true;
+}
+
+TEST(CTilePacker, EmptyRectHoldsACountOfZeroAndRestoresNothing) {
+  CImageTile32 image;
+  image.Resize(256, 256);
+  image.GetOrCreateTile(0, 0)->Fill(0xFF112233);
+  CTilePacker32 packer;
+  EXPECT_FALSE(packer.IsValid());
+  ASSERT_TRUE(packer.Pack(image, NRECT()));
+  EXPECT_EQ(Words(packer), std::vector<uint32_t>{0});
+  EXPECT_EQ(packer.GetSize(), 1024);
+  image.FreeAllTiles();
+  EXPECT_TRUE(packer.Unpack(image));
+  EXPECT_FALSE(image.HasAnyTile());
+}
+
+TEST(CTilePacker, RecordsMissingAndOneValueTilesInFewBytes) {
+  CImageTile32 image;
+  image.Resize(384, 256);  // three tile columns
+  image.GetOrCreateTile(1, 0)->Fill(0x80FF0000);
+  image.GetOrCreateTile(2, 0);  // present, all zero
+  CTilePacker32 packer;
+  // Columns 1 to 3 of row 0; column 3 lies outside the image.
+  ASSERT_TRUE(packer.Pack(image, NRECT(130, 10, 300, 10)));
+  EXPECT_EQ(Words(packer),
+            (std::vector<uint32_t>{3, 1, 0, 255, 0x80FF0000, 2, 0, 255, 0, 3, 0, 128}));
+  EXPECT_EQ(std::vector<uint8_t>(packer.GetData() + 16, packer.GetData() + 20),
+            (std::vector<uint8_t>{0x00, 0x00, 0xFF, 0x80}));
+
+  CImageTile32 back;
+  back.Resize(384, 256);
+  back.GetOrCreateTile(0, 0)->Fill(7);  // outside the rect: kept
+  EXPECT_TRUE(packer.Unpack(back));
+  ASSERT_NE(back.GetTile(2, 0), nullptr);  // a zero tile comes back present
+  EXPECT_TRUE(back.GetTile(2, 0)->IsAll(0));
+  EXPECT_TRUE(back.GetTile(1, 0)->IsAll(0x80FF0000));
+  EXPECT_TRUE(back.GetTile(0, 0)->IsAll(7));
+
+  CTilePacker32 one;
+  one.Pack(image, NRECT(130, 10, 10, 10));
+  EXPECT_EQ(Words(one)[0], 1u);
+}
+
+TEST(CTilePacker, OneValueTilesOfThe8And1BitDepthsTakeOneByte) {
+  CImageTile8 gray;
+  gray.Resize(128, 128);
+  gray.FillAll(0x5A);
+  CTilePacker8 p8;
+  p8.Pack(gray, NRECT(0, 0, 1, 1));
+  ASSERT_EQ(p8.GetLength(), 20);
+  EXPECT_EQ(std::vector<uint8_t>(p8.GetData() + 12, p8.GetData() + 20),
+            (std::vector<uint8_t>{255, 0, 0, 0, 0x5A, 0, 0, 0}));
+
+  CImageTile1 bits;
+  bits.Resize(128, 128);
+  bits.FillAll(1);
+  CTilePacker1 p1;
+  p1.Pack(bits, NRECT(0, 0, 1, 1));
+  ASSERT_EQ(p1.GetLength(), 20);
+  EXPECT_EQ(std::vector<uint8_t>(p1.GetData() + 16, p1.GetData() + 20),
+            (std::vector<uint8_t>{1, 0, 0, 0}));
+  bits.FreeAllTiles();
+  p1.Unpack(bits);
+  const CImage1* tile = bits.GetTile(0, 0);
+  ASSERT_NE(tile, nullptr);
+  for (int i = 0; i < tile->Stride() * tile->Height(); ++i) ASSERT_EQ(tile->Bits()[i], 0xFF);
+}
+
+// Every mode keeps every depth exactly; records stay 4-byte aligned, and a
+// stored 32-bit tile takes 12 + 4 + 65536 bytes.
+template <class TTiles>
+void CheckRoundTrip(int mode) {
+  std::mt19937 rng(mode * 31 + TTiles::kTileRowBytes);
+  TTiles image;
+  image.Resize(300, 200);
+  FillDense(image, 0, 0, rng);
+  FillDense(image, 2, 1, rng);
+  image.GetOrCreateTile(1, 1)->Fill(1);
+  CTilePacker<TTiles> packer(mode);
+  ASSERT_TRUE(packer.Pack(image, NRECT(0, 0, 300, 200)));
+  EXPECT_EQ(packer.GetLength() % 4, 0);
+  TTiles back;
+  back.Resize(300, 200);
+  back.GetOrCreateTile(1, 0)->Fill(1);  // a cell of the rect that was missing
+  EXPECT_TRUE(packer.Unpack(back));
+  EXPECT_TRUE(SameTiles(image, back)) << "mode " << mode;
+}
+
+TEST(CTilePacker, EveryModeRestoresEveryDepthExactly) {
+  for (int mode : {kPackStored, kPackLz4, kPackSnappy}) {
+    CheckRoundTrip<CImageTile32>(mode);
+    CheckRoundTrip<CImageTile8>(mode);
+    CheckRoundTrip<CImageTile1>(mode);
+  }
+  std::mt19937 rng(1);
+  CImageTile32 image;
+  image.Resize(128, 128);
+  FillDense(image, 0, 0, rng);
+  CTilePacker32 stored(kPackStored);
+  stored.Pack(image, NRECT(0, 0, 128, 128));
+  EXPECT_EQ(stored.GetLength(), 4 + 12 + 4 + 65536);
+}
+
+TEST(CTilePacker, ChargesTheStreamCapacityInWholeKibibytes) {
+  // A stored 1-bit tile (2064 bytes) and 36 missing cells: 2500 bytes.
+  std::mt19937 rng(2);
+  CImageTile1 bits;
+  bits.Resize(128, 128);
+  FillDense(bits, 0, 0, rng);
+  CTilePacker1 p(kPackStored);
+  p.Pack(bits, NRECT(0, 0, 37 * 128, 1));
+  EXPECT_EQ(p.GetLength(), 2500);
+  EXPECT_EQ(p.GetSize(), 3072);
+  // 85 missing cells: exactly 1024 bytes.
+  CImageTile1 none;
+  none.Resize(128, 128);
+  p.Pack(none, NRECT(0, 0, 85 * 128, 1));
+  EXPECT_EQ(p.GetLength(), 1024);
+  EXPECT_EQ(p.GetSize(), 2048);
+}
+
+TEST(CTilePacker, UnpackingIntoASmallerImageStopsAtTheFirstCellOutsideIt) {
+  CImageTile8 image;
+  image.Resize(384, 128);
+  for (int c = 0; c < 3; ++c) image.GetOrCreateTile(c, 0)->Fill(uint8_t(10 + c));
+  CTilePacker8 packer;
+  packer.Pack(image, NRECT(0, 0, 384, 128));
+  CImageTile8 small;
+  small.Resize(200, 128);  // two columns
+  EXPECT_FALSE(packer.Unpack(small));
+  EXPECT_TRUE(small.GetTile(0, 0)->IsAll(10));
+  EXPECT_TRUE(small.GetTile(1, 0)->IsAll(11));
+}
+
+// Sizes that do not fit the tile end the unpacking instead of writing past
+// it; so do a cut stream and a value a depth cannot hold.
+TEST(CTilePacker, RefusesRecordsWhoseSizesDoNotFitTheTile) {
+  std::mt19937 rng(3);
+  CImageTile8 image;
+  image.Resize(128, 128);
+  FillDense(image, 0, 0, rng);
+  struct TCase {
+    int mode;
+    int offset;  // of the word to change, in the packed bytes
+    uint32_t value;
+  };
+  const TCase cases[] = {
+      {kPackStored, 16, 16383},       // stored size short of the tile
+      {kPackStored, 16, 16388},       // and beyond it
+      {kPackSnappy, 16, 0x7FFFFFF0},  // block size beyond the stream
+      {kPackSnappy, 20, 0x00000000},  // block claiming another length
+      {kPackLz4, 16, 0x7FFFFFF0},     // block size beyond the stream
+      {kPackLz4, 16, 5},              // block cut short
+      {kPackSnappy, 0, 2},            // more records than the stream holds
+  };
+  for (const TCase& c : cases) {
+    CTilePacker8 packer(c.mode);
+    ASSERT_TRUE(packer.Pack(image, NRECT(0, 0, 128, 128)));
+    StoreLE32(const_cast<uint8_t*>(packer.GetData()) + c.offset, c.value);
+    CImageTile8 back;
+    back.Resize(128, 128);
+    EXPECT_FALSE(packer.Unpack(back)) << c.mode << " " << c.offset;
+  }
+  CImageTile1 bits;
+  bits.Resize(128, 128);
+  bits.FillAll(1);
+  CTilePacker1 p1;
+  p1.Pack(bits, NRECT(0, 0, 1, 1));
+  const_cast<uint8_t*>(p1.GetData())[16] = 2;  // a bit of 2
+  EXPECT_FALSE(p1.Unpack(bits));
+}
+
+}  // namespace
+}  // namespace gesk
