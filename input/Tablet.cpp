@@ -36,8 +36,8 @@ bool CTablet::Open(void* window, int mode) {
 void CTablet::OpenContext(void* /*window*/, int /*mode*/) {
   scaleX_ = scaleY_ = 1.0;
   if (library_ == nullptr) return;
-  context_ = ++opens_;
-  open_ = true;
+  context_ = library_->OpenContext();
+  open_ = context_ != 0;
 }
 
 void CTablet::Reopen(void* window, int mode) {

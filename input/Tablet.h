@@ -66,7 +66,6 @@ class CTablet {
   bool open_ = false;
   CPenTablet* library_ = nullptr;
   uint32_t context_ = 0;
-  uint32_t opens_ = 0;
   int32_t pressureMax_ = 1;
   int32_t azimuthMax_ = 0;
   int32_t altitudeMax_ = 0;

@@ -41,6 +41,9 @@ class CPenTablet {
   // The axes; false when the device reports none.
   virtual bool GetAxes(TPenAxes& axes) = 0;
   virtual bool HasOrientation() = 0;
+  // Starts a new context, which the service's messages name from then on;
+  // contexts are numbered from 1, counting every open.
+  virtual uint32_t OpenContext() = 0;
   // The queued packet with that serial number; false when it is not queued.
   virtual bool ReadPacket(uint32_t serial, TPenPacket& packet) = 0;
   // Takes up to count packets off the front of the queue; the number taken.
@@ -70,12 +73,14 @@ class CHeadlessPenTablet : public CPenTablet {
   bool IsPenPresent() override { return present; }
   bool GetAxes(TPenAxes& out) override;
   bool HasOrientation() override { return orientation; }
+  uint32_t OpenContext() override { return ++contexts; }
   bool ReadPacket(uint32_t serial, TPenPacket& packet) override;
   int DropPackets(int count) override { return queue.Drop(count); }
 
   bool present = false;
   bool orientation = true;
   bool hasAxes = true;
+  uint32_t contexts = 0;
   TPenAxes axes{8192, 3600, 900, 3600};
   CPenPacketQueue queue;
 };
