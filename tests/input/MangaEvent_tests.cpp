@@ -193,6 +193,20 @@ TEST_F(Controller, ViewKeysRotateMirrorAndReset) {
   EXPECT_NEAR(Angle(), 0, 1e-9);
 }
 
+TEST_F(Controller, EscapeEndsASnapGuideEdit) {
+  CMangaAlign& align = doc.align;
+  align.curveSaved = {{1, 2}, {3, 4}};
+  align.curvePoints = {{9, 9}};
+  align.ellipseShape = 1;
+  EXPECT_EQ(Down(VK_ESCAPE), 0u);  // nothing being edited
+  Up(VK_ESCAPE);
+  align.editing = 1;
+  EXPECT_EQ(Down(VK_ESCAPE), RF_SNAP);
+  EXPECT_EQ(align.editing, 0);
+  EXPECT_EQ(align.curvePoints.size(), 2u);
+  EXPECT_EQ(align.ellipseMade, 1);
+}
+
 TEST_F(Controller, ZoomReportsEvenAtTheTableEnds) {
   const std::vector<double>& table = doc.view.GetZoomTable();
   ev.SetZoom(nullptr, table.back());
