@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/MangaControl.h"
+#include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "input/Shortcuts.h"
 #include "platform/Platform.h"
@@ -205,6 +206,23 @@ TEST_F(Controller, EscapeEndsASnapGuideEdit) {
   EXPECT_EQ(align.editing, 0);
   EXPECT_EQ(align.curvePoints.size(), 2u);
   EXPECT_EQ(align.ellipseMade, 1);
+}
+
+TEST_F(Controller, UndoAndRedoKeysRunTheHistory) {
+  CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayer32);
+  const uint8_t alpha = layer.GetAlpha();
+  CMangaUndo history;
+  ev.Attach(&doc.view, &tools, &history, &control, nullptr);
+  GetShortcutTable().vkeys[kShortcutUndo] = 'Z';
+  GetShortcutTable().vkeys[kShortcutRedo] = 'Y';
+  history.PushLayerProperty(doc.engine.GetLayerCount() - 1, layer.GetProperties(), "Property");
+  layer.GetProperties().alpha = uint8_t(alpha / 2);
+  EXPECT_NE(Down('Z'), 0u);
+  Up('Z');
+  EXPECT_EQ(layer.GetAlpha(), alpha);
+  EXPECT_NE(Down('Y'), 0u);
+  Up('Y');
+  EXPECT_EQ(layer.GetAlpha(), alpha / 2);
 }
 
 TEST_F(Controller, ZoomReportsEvenAtTheTableEnds) {
