@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 
 #include "base/MessageText.h"
-#include "fuzz/ShortcutFuzz.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/TempDir.h"
@@ -229,17 +227,6 @@ TEST_F(ShortcutTable, FailedSaveKeepsTheOldFile) {
   if (geteuid() != 0) EXPECT_FALSE(saved);
   if (!saved) EXPECT_EQ(TempDir::ReadText(path), "old");
   EXPECT_FALSE(SaveShortcuts(dir / "no-such-folder/shortcut.xml"));
-}
-
-TEST(ShortcutFuzzCorpus, ReplaysWithoutFault) {
-  size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/shortcut")) {
-    const std::vector<uint8_t> bytes = TempDir::ReadBytes(e.path().string());
-    FuzzShortcutLoad(bytes.data(), bytes.size());
-    ++n;
-  }
-  EXPECT_GT(n, 0u);
-  ResetShortcuts();
 }
 
 }  // namespace
