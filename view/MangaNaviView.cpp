@@ -214,8 +214,7 @@ void CMangaNaviView::MouseDown(CWindowSurface* wnd, CWindowSurface* canvasWnd, C
   dragging_ = 1;
   if (controller && view) {
     double cx, cy;
-    view->GetViewInfo().ScreenToCanvas(view->GetViewWidth() / 2, view->GetViewHeight() / 2, cx,
-                                       cy);
+    view->GetViewInfo().ScreenToCanvas(view->GetViewWidth() / 2, view->GetViewHeight() / 2, cx, cy);
     dragCentreX_ = TruncToInt32Saturated(cx);
     dragCentreY_ = TruncToInt32Saturated(cy);
     lastY_ = y;

@@ -148,8 +148,7 @@ void CMangaView::FastPaint(CWindowSurface* wnd) {
   Paint(wnd, flags);
 }
 
-void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h,
-                        const TPaintFlags& flags) {
+void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const TPaintFlags& flags) {
   if (!engine_) return;
   CMangaSystem* system = engine_->GetSystem();
   const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
@@ -178,7 +177,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h,
   // 2. Target: the view image, or the scroll image of a cached paint.
   CImageView* target = &viewImage_;
   if (cached && !fast) {
-    Vector2d shift(double(scrollOriginX_) - std::trunc(sx), double(scrollOriginY_) - std::trunc(sy));
+    Vector2d shift(double(scrollOriginX_) - std::trunc(sx),
+                   double(scrollOriginY_) - std::trunc(sy));
     shift.Rotate(-angle);
     if (mx != 1) shift.x = -shift.x;
     // Rounded: a quarter turn of whole pixels gives whole pixels, give or
@@ -249,7 +249,6 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h,
     const int X0 = I.x / J * J, Y0 = I.y / J * J;
     const int dx0 = Trunc(-(I.x % J) * t.s), dy0 = Trunc((Y0 - I.y) * t.s);
     int hits = 0;
-    composite.Fill(kAround);
     for (int j = 0; j < rows; ++j) {
       for (int k = 0; k < columns; ++k) {
         const NRECT tileRect(Trunc(X0 + k * kCacheTile / t.s), Trunc(Y0 + j * kCacheTile / t.s), J,
@@ -257,6 +256,9 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h,
         bool hit = false;
         if (CImage32* tile = GetCacheTile(tileRect, t.level, t.s, hit, true)) {
           composite.CopyImage(k * kCacheTile + dx0, j * kCacheTile + dy0, *tile);
+        } else {
+          composite.FillRect(k * kCacheTile + dx0, j * kCacheTile + dy0, kCacheTile, kCacheTile,
+                             kAround);
         }
         hits += hit ? 1 : 0;
       }
@@ -385,7 +387,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h,
   PresentRect(wnd, viewImage_, V.x, V.y, V.width, V.height);
   NRECT b;
   b.Intersect(V, NRECT(0, 0, viewWidth_, viewHeight_));
-  if (b.width > 0 && b.height > 0) backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
+  if (b.width > 0 && b.height > 0)
+    backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
 }
 
 }  // namespace gesk

@@ -170,8 +170,8 @@ TEST(TransformImage, QuarterTurnsAndMirrorsMapPixelForPixel) {
   struct TCase {
     int quarter;
     double mx, my;
-  } const cases[] = {{0, 1, 1},  {0, -1, 1}, {0, 1, -1}, {0, -1, -1},
-                     {1, 1, 1},  {1, -1, 1}, {2, 1, 1},  {3, -1, 1}};
+  } const cases[] = {{0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1},
+                     {1, 1, 1}, {1, -1, 1}, {2, 1, 1},  {3, -1, 1}};
   const int cos4[] = {1, 0, -1, 0}, sin4[] = {0, 1, 0, -1};
   CImage32 src(12, 10);
   FillPattern(src);

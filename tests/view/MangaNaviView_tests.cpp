@@ -90,7 +90,8 @@ struct TNaviPage : TViewDocument {
 bool HasRed(const CImage32& p, int x, int y) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx)
-      if ((p.GetPixel(x + dx, y + dy) & 0xFFFF0000u) == kRed && (p.GetPixel(x + dx, y + dy) & 0xFFFF) < 0x8080)
+      if ((p.GetPixel(x + dx, y + dy) & 0xFFFF0000u) == kRed &&
+          (p.GetPixel(x + dx, y + dy) & 0xFFFF) < 0x8080)
         return true;
   return false;
 }

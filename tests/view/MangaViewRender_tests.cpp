@@ -62,7 +62,8 @@ TEST(CMangaViewRender, ScalesOfTheZoom) {
     double zoom;
     int level;
     double s, g, l;
-  } const cases[] = {{3, 0, 1, 4, 0.75}, {64, 0, 1, 64, 1}, {0.3, 1, 0.5, 0.5, 0.6}, {1, 0, 1, 1, 1}};
+  } const cases[] = {
+      {3, 0, 1, 4, 0.75}, {64, 0, 1, 64, 1}, {0.3, 1, 0.5, 0.5, 0.6}, {1, 0, 1, 1, 1}};
   for (const auto& c : cases) {
     TRenderPage page(200, 150);
     page.Info().SetZoom(c.zoom);
@@ -80,7 +81,8 @@ TEST(CMangaViewRender, FullRenderPlacesTheCanvasAndGreysTheRest) {
   const CImage32 p = page.FullRender();
   double px, py;
   page.view.CanvasToScreen(450, 350, px, py);
-  EXPECT_EQ(p.GetPixel(int(px), int(py)), page.engine.GetCurrentLayer()->GetTile32().GetPixel(450, 350));
+  EXPECT_EQ(p.GetPixel(int(px), int(py)),
+            page.engine.GetCurrentLayer()->GetTile32().GetPixel(450, 350));
   EXPECT_EQ(page.window.Presented().GetPixel(int(px), int(py)), p.GetPixel(int(px), int(py)));
   EXPECT_EQ(page.window.LastPresent(), NRECT(0, 0, 320, 240));
 
