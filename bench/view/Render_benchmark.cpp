@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "bench/view/TestPage.h"
@@ -30,15 +31,27 @@ constexpr int kViewW = 1920, kViewH = 1080;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// This thread's processor time in milliseconds: on a shared machine the
+// wall-clock steps also count the waits for a core.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double Percentile(std::vector<double> v, double p) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
 }
 
-void Percentiles(benchmark::State& state, const std::vector<double>& ms) {
+void Percentiles(benchmark::State& state, const std::vector<double>& ms,
+                 const std::vector<double>& cpu) {
   state.counters["p50_ms"] = Percentile(ms, 0.5);
   state.counters["p99_ms"] = Percentile(ms, 0.99);
   state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+  state.counters["cpu_p50_ms"] = Percentile(cpu, 0.5);
+  state.counters["cpu_p99_ms"] = Percentile(cpu, 0.99);
+  state.counters["cpu_worst_ms"] = *std::max_element(cpu.begin(), cpu.end());
 }
 
 // The compose and transform times the view keeps come from the program's
@@ -101,14 +114,16 @@ void BM_VectorLayers(benchmark::State& state) {
 }
 BENCHMARK(BM_VectorLayers)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// 300 hand-drag steps of 5 to 15 pixels at 25 %, down and to the right and
-// back, after a press that builds the scroll image.
+// 300 hand-drag steps of 5 to 15 pixels, down and to the right and back,
+// after a press that builds the scroll image: Arg is 1/zoom. At 25 % the
+// page's whole width is in view, so the cache holds every tile the drag
+// needs; at 100 % the re-renders composite new tiles.
 void BM_HandDrag(benchmark::State& state) {
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   double hitSum = 0;
   int reRenders = 0;
   for (auto _ : state) {
-    TView v(0.25);
+    TView v(ZoomOf(state.range(0)));
     v.view.ClearScrollCache();
     v.view.Redraw(nullptr);
     TPaintFlags press;
@@ -123,7 +138,9 @@ void BM_HandDrag(benchmark::State& state) {
       const int sign = (i / 100) % 2 ? -1 : 1;
       v.view.GetViewInfo().ScrollBy(sign * step, sign * step / 2);
       const auto t0 = Clock::now();
+      const double c0 = ThreadCpuMs();
       v.view.Render(nullptr, 0, 0, 0, 0, move);
+      cpu.push_back(ThreadCpuMs() - c0);
       ms.push_back(Ms(Clock::now() - t0));
       // The scroll image was re-rendered through the cache when its origin
       // is the scroll now.
@@ -134,27 +151,29 @@ void BM_HandDrag(benchmark::State& state) {
       }
     }
   }
-  Percentiles(state, ms);
+  Percentiles(state, ms, cpu);
   state.counters["rerenders"] = reRenders / double(state.iterations());
   state.counters["hit_pct"] = reRenders ? hitSum / reRenders : 0;
 }
-BENCHMARK(BM_HandDrag)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HandDrag)->Arg(4)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A 256 x 256 canvas rect redrawn 200 times, as a live stroke asks:
 // Arg is 1/zoom.
 void BM_PartialRedraw(benchmark::State& state) {
   TView v(ZoomOf(state.range(0)));
   v.view.Redraw(nullptr);
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   const int x = Page().engine.GetWidth() / 2 - 128, y = Page().engine.GetHeight() / 2 - 128;
   for (auto _ : state) {
     for (int i = 0; i < 200; ++i) {
       const auto t0 = Clock::now();
+      const double c0 = ThreadCpuMs();
       v.view.Render(nullptr, x + (i % 7) * 16, y + (i % 5) * 16, 256, 256, TPaintFlags());
+      cpu.push_back(ThreadCpuMs() - c0);
       ms.push_back(Ms(Clock::now() - t0));
     }
   }
-  Percentiles(state, ms);
+  Percentiles(state, ms, cpu);
 }
 BENCHMARK(BM_PartialRedraw)
     ->Arg(1)

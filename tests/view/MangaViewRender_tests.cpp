@@ -257,6 +257,31 @@ TEST(CMangaViewRender, ReshapingOnlyPresents) {
   EXPECT_EQ(page.view.GetComposeCount(), composites);
 }
 
+// The free-transform box: its handles after a full render, none after a
+// partial one (unless in quick mask) or a cached one.
+TEST(CMangaViewRender, TransformBoxAfterFullRenders) {
+  TRenderPage page;
+  FillRect(page.engine.GetCurrentSelection()->GetMask(), 420, 320, 60, 40, 255);
+  page.view.BeginTransform();
+  const NRECT box = page.view.GetFloatingBox();
+  double x, y;
+  page.view.CanvasToScreen(box.x, box.y, x, y);
+  const auto handle = [&] {
+    const CImage32& p = page.view.GetCanvasImage();
+    return p.GetPixel(int(x), int(y)) == 0xFFFFFFFF &&
+           p.GetPixel(int(x) - 2, int(y) - 2) == 0xFF000000;
+  };
+  page.view.Redraw(&page.window);
+  EXPECT_TRUE(handle());
+  page.Render(box.x - 4, box.y - 4, 8, 8);
+  EXPECT_FALSE(handle());
+  page.system.SetQuickMask(true);
+  page.Render(box.x - 4, box.y - 4, 8, 8);
+  EXPECT_TRUE(handle());
+  page.view.FastPaint(&page.window);
+  EXPECT_FALSE(handle());
+}
+
 TEST(CMangaViewRender, RightAnglesAndScreenRects) {
   EXPECT_FALSE(CMangaView::IsOffRightAngle(0));
   EXPECT_FALSE(CMangaView::IsOffRightAngle(90.05 * kDeg));
