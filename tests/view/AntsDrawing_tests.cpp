@@ -112,16 +112,25 @@ struct TAntsPage : TViewDocument {
 };
 
 TEST(CMangaViewAnts, OverlayOutsideTheRulers) {
-  for (const double angle : {0.0, 30 * kDeg}) {
+  // The canvas's top-left at (10, 10), its edges running under the rulers;
+  // at zoom 4 turned, segments that start inside reach back over them.
+  struct {
+    double angle, zoom, sx, sy;
+  } const cases[] = {{0, 0.5, -20, -12.5},
+                     {30 * kDeg, 0.5, -20, -12.5},
+                     {90 * kDeg, 4, 330, 250},
+                     {240 * kDeg, 4, 330, 250},
+                     {320 * kDeg, 4, 330, 250}};
+  for (const auto& c : cases) {
     TAntsPage page;
-    page.Info().SetAngle(angle);
-    page.Info().SetZoom(0.5);
-    page.Info().SetScroll(-20, -12.5);  // the canvas's top-left at (10, 10)
+    page.Info().SetAngle(c.angle);
+    page.Info().SetZoom(c.zoom);
+    page.Info().SetScroll(c.sx, c.sy);
     page.view.Redraw(&page.window);
     page.view.DrawAnts(&page.window, 3, 0, 0, false, false);
-    EXPECT_GT(page.OverlayPixels(NRECT(20, 20, 140, 100)), 0) << angle;
-    EXPECT_EQ(page.OverlayPixels(NRECT(0, 0, 160, 20)), 0) << angle;
-    EXPECT_EQ(page.OverlayPixels(NRECT(0, 0, 20, 120)), 0) << angle;
+    EXPECT_GT(page.OverlayPixels(NRECT(20, 20, 140, 100)), 0) << c.angle << " " << c.zoom;
+    EXPECT_EQ(page.OverlayPixels(NRECT(0, 0, 160, 20)), 0) << c.angle << " " << c.zoom;
+    EXPECT_EQ(page.OverlayPixels(NRECT(0, 0, 20, 120)), 0) << c.angle << " " << c.zoom;
   }
 }
 
