@@ -1,13 +1,19 @@
 #include "base/ConfigFile.h"
 
+#include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <boost/lexical_cast.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/FileRead.h"
 #include "base/ReplaceFile.h"
 #include "base/TextConvert.h"
 #include "base/TextHelpers.h"
@@ -43,6 +49,31 @@ std::string ValueText(const CConfigValue& v) {
     default:
       return IntToString(v.numValue);
   }
+}
+
+// Makes text something a settings file carries and the next load takes as it
+// stands: well-formed UTF-8 without the characters the XML reader skips as
+// byte-order marks (U+FEFF, U+FFFE, U+FFFF), whatever cannot be carried
+// becoming U+FFFD. `from` spares a byte-order mark at the start of a whole
+// file. True when anything was replaced.
+bool MakeCarriable(std::string& text, size_t from = 0) {
+  bool replaced = RepairUtf8(text);
+  for (size_t i = text.find('\xEF', from); i != std::string::npos; i = text.find('\xEF', i + 1)) {
+    const std::string_view c(text.data() + i, std::min<size_t>(3, text.size() - i));
+    if (c == "\xEF\xBB\xBF" || c == "\xEF\xBF\xBE" || c == "\xEF\xBF\xBF") {
+      text.replace(i, 3, "\xEF\xBF\xBD");
+      replaced = true;
+    }
+  }
+  return replaced;
+}
+
+// True when a settings file that did not load held nothing that could be
+// lost: it is missing or empty.
+bool NothingToLoad(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+  return S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
 // A value read from the file; false for a type the store does not know. A
@@ -185,10 +216,20 @@ bool CConfigFile::GetBool(const std::string& section, const std::string& key, bo
 }
 
 bool CConfigFile::Load(const std::string& path) {
+  CFileRead file;
+  if (!file.Load(path, kConfigMaxFileSize)) return NothingToLoad(path);
+  // A byte the parser cannot take would cost the whole file; it costs only
+  // its own character instead. The text ends at its first NUL, as the
+  // parser reads it.
+  const char* data = reinterpret_cast<const char*>(file.GetData());
+  std::string text(data, strnlen(data, size_t(file.GetSize())));
+  bool repaired = MakeCarriable(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
   TiXmlDocument doc;
-  XmlLoadFile(doc, path);
+  if (!XmlParseText(doc, text.data(), text.size())) return false;
   const TiXmlElement* root = doc.FirstChildElement(rootName_.c_str());
-  if (root == nullptr) return true;
+  // No root: a file of something else loads nothing, as it should; but when
+  // a repair ended the reading before the root, the file was refused.
+  if (root == nullptr) return !repaired;
   // The sections and keys are found through indexes made for this load, so
   // that a file of very many values loads in time linear in its size; what is
   // stored is what AddSection and SetValue would store.
@@ -212,6 +253,8 @@ bool CConfigFile::Load(const std::string& path) {
          e = e->NextSiblingElement()) {
       CConfigValue v;
       if (!ReadValue(e, v)) allKnown = false;
+      // A character reference can still make a byte that is no text.
+      if (v.type == CConfigValue::kStr && MakeCarriable(v.strValue)) repaired = true;
       const auto [key, fresh] = keyIndex[section->second].emplace(v.key, values.size());
       if (fresh) {
         values.push_back(std::move(v));
@@ -220,7 +263,7 @@ bool CConfigFile::Load(const std::string& path) {
       }
     }
   }
-  return allKnown;
+  return allKnown && !repaired;
 }
 
 bool CConfigFile::Save(const std::string& path) const {
@@ -234,8 +277,10 @@ bool CConfigFile::Save(const std::string& path) const {
     for (const CConfigValue& v : sections_[i]) {
       TiXmlElement* e = new TiXmlElement(v.key.c_str());
       if (const char* type = TypeName(v.type)) {
+        std::string text = ValueText(v);
+        MakeCarriable(text);
         e->SetAttribute("type", type);
-        e->SetAttribute("value", ValueText(v).c_str());
+        e->SetAttribute("value", text.c_str());
       }
       section->LinkEndChild(e);
     }

@@ -8,6 +8,9 @@
 
 namespace gesk {
 
+// Settings files larger than this are refused unread.
+inline constexpr int32_t kConfigMaxFileSize = 16 << 20;
+
 // The values of one section, in the order their keys were first stored.
 using CConfigValues = std::vector<CConfigValue>;
 using CConfigValuesList = std::vector<CConfigValues>;
@@ -43,9 +46,12 @@ class CConfigFile {
   bool GetStr(const std::string& section, const std::string& key, std::string& sjis) const;
   bool GetBool(const std::string& section, const std::string& key, bool& flag) const;
 
-  // Merges a settings file into the store. A missing or malformed file loads
-  // nothing and gives true; false when some value had an unknown type (it is
-  // kept with type 0). A number that does not parse loads as 0.
+  // Merges a settings file into the store. A missing or empty file loads
+  // nothing and gives true. False when the file was not taken as it stands:
+  // refused as a whole (larger than kConfigMaxFileSize, unreadable or
+  // malformed; nothing is loaded), or a value that had an unknown type (kept
+  // with type 0) or text that a save could not carry (stored with U+FFFD in
+  // its place). A number that does not parse loads as 0.
   bool Load(const std::string& path);
   // Writes the whole store; the existing file is replaced only by a complete
   // new one. False when the file could not be written.

@@ -1,19 +1,16 @@
 #include "base/FileEnum.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <functional>
+#include <climits>
 #include <set>
-#include <system_error>
 #include <utility>
 
 namespace gesk {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string WithSlash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -32,19 +29,25 @@ std::string LowerExtension(const std::string& name) {
   return ext;
 }
 
-// Calls visit(name, isFolder) for each entry of folder; errors end the listing
-// quietly. Links are followed to see what they name.
-template <typename Visit>
-void ForEachEntry(const std::string& folder, Visit visit) {
-  std::error_code ec;
-  fs::directory_iterator it(folder.empty() ? "." : folder, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+struct TEntry {
+  std::string name;
+  bool isFolder;
+};
+
+// The entries of one folder, read whole so that the folder is closed again
+// before any sub-folder is opened; false when it cannot be read. Links are
+// followed to see what they name.
+bool ReadFolder(const std::string& folder, std::vector<TEntry>& entries) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    std::error_code typeError;
-    const bool isFolder = it->is_directory(typeError);
-    visit(name, isFolder && !typeError);
+    struct stat st;
+    entries.push_back({name, fstatat(dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)});
   }
+  closedir(dir);
+  return true;
 }
 
 using FolderId = std::pair<dev_t, ino_t>;
@@ -55,17 +58,11 @@ bool FirstVisit(const std::string& folder, std::set<FolderId>& seen) {
   return seen.insert({st.st_dev, st.st_ino}).second;
 }
 
-void EnumerateFiles(const std::string& folder, bool recursive,
-                    const std::function<bool(const std::string&)>& accepts,
-                    std::vector<std::string>& paths, std::set<FolderId>& seen) {
-  if (!FirstVisit(folder, seen)) return;
-  ForEachEntry(folder, [&](const std::string& name, bool isFolder) {
-    if (!isFolder) {
-      if (accepts(LowerExtension(name))) paths.push_back(folder + name);
-    } else if (recursive) {
-      EnumerateFiles(folder + name + "/", recursive, accepts, paths, seen);
-    }
-  });
+// A path no system call takes; the first one is kept for the message.
+bool TooLong(const std::string& path, std::string& first) {
+  if (path.size() < PATH_MAX) return false;
+  if (first.empty()) first = path;
+  return true;
 }
 
 std::string PathAt(const std::vector<std::string>& paths, int index) {
@@ -82,20 +79,71 @@ bool CFileEnum::AcceptsExtension(const std::string& extension) const {
          std::find(extensions_.begin(), extensions_.end(), extension) != extensions_.end();
 }
 
-void CFileEnum::Enumerate(const std::string& folder, bool recursive) {
+// The walk keeps one path text, grown and cut back as it goes down and up,
+// and for each open level the entries still to visit, so its memory grows
+// with the depth only linearly.
+bool CFileEnum::Enumerate(const std::string& folder, bool recursive) {
+  struct TLevel {
+    std::vector<TEntry> entries;
+    size_t next = 0;
+    size_t pathLength = 0;
+  };
+  std::vector<TLevel> levels;
   std::set<FolderId> seen;
-  EnumerateFiles(
-      WithSlash(folder), recursive,
-      [this](const std::string& ext) { return AcceptsExtension(ext); }, paths_, seen);
+  std::string path = WithSlash(folder);
+  bool whole = true;
+  // Opens the folder that path names as a new level.
+  auto enter = [&] {
+    if (TooLong(path, tooLong_)) {
+      whole = false;
+      return;
+    }
+    TLevel level;
+    level.pathLength = path.size();
+    if (FirstVisit(path, seen) && ReadFolder(path, level.entries))
+      levels.push_back(std::move(level));
+  };
+  enter();
+  while (!levels.empty()) {
+    TLevel& level = levels.back();
+    if (level.next == level.entries.size()) {
+      levels.pop_back();
+      continue;
+    }
+    const TEntry& entry = level.entries[level.next++];
+    path.resize(level.pathLength);
+    path += entry.name;
+    if (entry.isFolder) {
+      if (recursive) {
+        path += '/';
+        enter();
+      }
+    } else if (TooLong(path, tooLong_)) {
+      whole = false;
+    } else if (AcceptsExtension(LowerExtension(entry.name))) {
+      paths_.push_back(path);
+    }
+  }
+  return whole;
 }
 
 std::string CFileEnum::GetPath(int index) const { return PathAt(paths_, index); }
 
-void CFolderEnum::Enumerate(const std::string& folder) {
+bool CFolderEnum::Enumerate(const std::string& folder) {
   const std::string base = WithSlash(folder);
-  ForEachEntry(base, [&](const std::string& name, bool isFolder) {
-    if (isFolder) paths_.push_back(base + name);
-  });
+  if (TooLong(base, tooLong_)) return false;
+  std::vector<TEntry> entries;
+  ReadFolder(base, entries);
+  bool whole = true;
+  for (const TEntry& entry : entries) {
+    if (!entry.isFolder) continue;
+    if (TooLong(base + entry.name, tooLong_)) {
+      whole = false;
+    } else {
+      paths_.push_back(base + entry.name);
+    }
+  }
+  return whole;
 }
 
 std::string CFolderEnum::GetPath(int index) const { return PathAt(paths_, index); }

@@ -39,11 +39,13 @@ FILE* OpenRegularFile(const std::string& path) {
 
 CFileRead::~CFileRead() { free(data_); }
 
-bool CFileRead::Load(const std::string& path) {
+bool CFileRead::Load(const std::string& path, int32_t maxSize) {
   FILE* f = OpenRegularFile(path);
   if (f == nullptr) return false;
   const int32_t size = UsableSize(f);
-  uint8_t* data = size > 0 ? static_cast<uint8_t*>(malloc(static_cast<size_t>(size))) : nullptr;
+  uint8_t* data = size > 0 && size <= maxSize
+                      ? static_cast<uint8_t*>(malloc(static_cast<size_t>(size)))
+                      : nullptr;
   bool ok = data != nullptr && fread(data, static_cast<size_t>(size), 1, f) == 1;
   // A file that grew while it was read is not the file that was measured.
   if (ok && fgetc(f) != EOF) ok = false;

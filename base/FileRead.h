@@ -16,7 +16,9 @@ class CFileRead {
   CFileRead(const CFileRead&) = delete;
   CFileRead& operator=(const CFileRead&) = delete;
 
-  bool Load(const std::string& path);
+  // maxSize: the largest file the caller takes; a larger one is refused
+  // before anything is allocated for it.
+  bool Load(const std::string& path, int32_t maxSize = INT32_MAX);
   const uint8_t* GetData() const { return data_; }
   int32_t GetSize() const { return size_; }
 

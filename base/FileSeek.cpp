@@ -4,16 +4,20 @@
 
 namespace gesk {
 
-CFileSeek::~CFileSeek() { Close(); }
+CFileSeek::~CFileSeek() { Discard(); }
 
 void CFileSeek::Close() {
+  if (stream_ != nullptr && writing_ && !writeFailed_) {
+    if (!writer_.Commit()) writeFailed_ = true;
+    stream_ = nullptr;
+  }
+  Discard();
+}
+
+void CFileSeek::Discard() {
   if (stream_ != nullptr) {
     if (writing_) {
-      if (writeFailed_) {
-        writer_.Discard();
-      } else if (!writer_.Commit()) {
-        writeFailed_ = true;
-      }
+      writer_.Discard();
     } else {
       fclose(stream_);
     }
@@ -24,7 +28,7 @@ void CFileSeek::Close() {
 }
 
 bool CFileSeek::OpenRead(const std::string& path) {
-  Close();
+  Discard();
   FILE* f = OpenRegularFile(path);
   if (f == nullptr) return false;
   stream_ = f;
@@ -34,7 +38,7 @@ bool CFileSeek::OpenRead(const std::string& path) {
 }
 
 bool CFileSeek::OpenWrite(const std::string& path) {
-  Close();
+  Discard();
   if (!writer_.Open(path)) return false;
   stream_ = writer_.Stream();
   writing_ = true;

@@ -15,8 +15,10 @@ namespace gesk {
 // successful open of their own direction, so they sum up a whole sequence.
 //
 // A file opened for writing is written to a temporary beside it and moved
-// over the target by Close only when no write failed; until then, and for
-// ever when a write fails, the user's existing file stays as it was.
+// over the target only by an explicit Close, and only when no write failed.
+// Anything else that ends the writing (Discard, opening another file,
+// destruction) drops the temporary, and the user's existing file stays as it
+// was.
 class CFileSeek {
  public:
   CFileSeek() = default;
@@ -27,6 +29,8 @@ class CFileSeek {
   // Closes the file (installing a written file, see above); position 0.
   // A written file that cannot be installed sets writeFailed.
   void Close();
+  // Closes the file without installing what was written; position 0.
+  void Discard();
   bool OpenRead(const std::string& path);
   bool OpenWrite(const std::string& path);
 

@@ -1,24 +1,50 @@
 #include "base/ReplaceFile.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
+
+#include "base/MD5Hash.h"
+#include "base/PathHelpers.h"
 
 namespace gesk {
 
 namespace {
 
-// The file a save lands on: the target of a symbolic link, else the path.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+// Links followed before a chain is taken for a loop, as the kernel does.
+constexpr int kMaxLinkHops = 40;
+
+// The file a save lands on: the path itself, or the file a chain of links
+// names (which need not exist yet). False for a target that exists and is not
+// a regular file, for a chain of links that does not end, and for a path
+// that cannot be looked at.
+bool ResolveTarget(std::string path, std::string& target) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      target = path;
+      return errno == ENOENT;
+    }
+    if (S_ISREG(st.st_mode)) {
+      target = path;
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) return false;
+    char link[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), link, sizeof(link));
+    if (n <= 0 || n >= ssize_t(sizeof(link))) return false;
+    const std::string next(link, size_t(n));
+    path = next[0] == '/' ? next : GetFolderPath(path) + next;
   }
-  return path;
+  return false;
 }
 
 // New files get the permissions fopen would give them; a replaced file keeps
@@ -31,38 +57,95 @@ mode_t ModeFor(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// The start of the temporary names of one target: the same for every save of
+// it, and short whatever the length of its name.
+std::string TemporaryPrefix(const std::string& target) {
+  return ".kvtmp-" + Md5HexOfString(GetFileName(target)).substr(0, 16) + "-";
+}
+
+// Removes the temporaries of earlier saves of the same target whose process
+// has ended; a save still running in another process keeps its own.
+void RemoveAbandoned(const std::string& folder, const std::string& prefix) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* digits = name + prefix.size();
+    char* end = nullptr;
+    const long pid = strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX || pid == getpid()) continue;
+    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    unlinkat(dirfd(dir), name, 0);
+  }
+  closedir(dir);
+}
+
+// The stream over the temporary writes, seeks and closes through
+// ReplaceFileCalls; the cookie is the descriptor itself.
+int CookieFd(void* cookie) { return int(reinterpret_cast<intptr_t>(cookie)); }
+
+ssize_t CookieWrite(void* cookie, const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ReplaceFileCalls().write(CookieFd(cookie), data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    // The C library takes a short count for a failed write.
+    if (n <= 0) return 0;
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+int CookieSeek(void* cookie, off64_t* offset, int whence) {
+  const off64_t at = lseek64(CookieFd(cookie), *offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int CookieClose(void* cookie) { return ReplaceFileCalls().close(CookieFd(cookie)) == 0 ? 0 : -1; }
+
 }  // namespace
+
+TReplaceFileCalls& ReplaceFileCalls() {
+  static TReplaceFileCalls calls{&::write, &::fsync, &::close, &::rename};
+  return calls;
+}
 
 CReplaceFile::~CReplaceFile() { Discard(); }
 
 bool CReplaceFile::Open(const std::string& path) {
   Discard();
-  if (path.empty()) return false;
-  target_ = ResolveTarget(path);
-  std::vector<char> name(target_.begin(), target_.end());
-  const char suffix[] = ".tmp-XXXXXX";
-  name.insert(name.end(), suffix, suffix + sizeof(suffix));
-  const int fd = mkstemp(name.data());
+  if (path.empty() || !ResolveTarget(path, target_)) return false;
+  const std::string folder = GetFolderPath(target_);
+  const std::string prefix = TemporaryPrefix(target_);
+  RemoveAbandoned(folder, prefix);
+  std::string name = folder + prefix + std::to_string(getpid()) + "-XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  temporary_ = name.data();
+  temporary_ = name;
   fchmod(fd, ModeFor(target_));
-  stream_ = fdopen(fd, "wb");
+  stream_ = fopencookie(reinterpret_cast<void*>(intptr_t(fd)), "wb",
+                        {nullptr, &CookieWrite, &CookieSeek, &CookieClose});
   if (stream_ == nullptr) {
     close(fd);
     unlink(temporary_.c_str());
     temporary_.clear();
     return false;
   }
+  fd_ = fd;
   return true;
 }
 
 bool CReplaceFile::Commit() {
   if (stream_ == nullptr) return false;
   bool ok = fflush(stream_) == 0 && ferror(stream_) == 0;
-  ok = fsync(fileno(stream_)) == 0 && ok;
+  ok = ok && ReplaceFileCalls().fsync(fd_) == 0;
   ok = fclose(stream_) == 0 && ok;
   stream_ = nullptr;
-  if (ok) ok = rename(temporary_.c_str(), target_.c_str()) == 0;
+  fd_ = -1;
+  if (ok) ok = ReplaceFileCalls().rename(temporary_.c_str(), target_.c_str()) == 0;
   if (!ok) unlink(temporary_.c_str());
   temporary_.clear();
   return ok;
@@ -72,6 +155,7 @@ void CReplaceFile::Discard() {
   if (stream_ != nullptr) {
     fclose(stream_);
     stream_ = nullptr;
+    fd_ = -1;
   }
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -7,9 +9,19 @@ namespace gesk {
 
 // Writes a file through a temporary beside it, so that a save that fails
 // half-way never destroys the file the user already has. Open creates the
-// temporary; Commit flushes it and renames it over the target; a file that is
-// not committed (a failed write, or destruction without Commit) is removed.
-// A target that is a symbolic link is replaced at the file the link names.
+// temporary; Commit flushes it to the disk and renames it over the target.
+// Anything else (a failed step, Discard, destruction without Commit) removes
+// the temporary and leaves the target as it was.
+//
+// A target that is a symbolic link (or a chain of them, a dangling one
+// included) is written at the file the link names, and the link stays. A
+// target that exists but is not a regular file (a folder, a named pipe, a
+// device) is refused by Open and never replaced.
+//
+// The temporary has a short hidden name in the target's folder,
+// ".kvtmp-<digest of the target's name>-<process>-<random>", so a target of
+// any name can be saved; a temporary left behind by a save that was killed is
+// recognised by that name and removed by the next save of the same target.
 class CReplaceFile {
  public:
   CReplaceFile() = default;
@@ -17,7 +29,8 @@ class CReplaceFile {
   CReplaceFile(const CReplaceFile&) = delete;
   CReplaceFile& operator=(const CReplaceFile&) = delete;
 
-  // Creates the temporary for path; false when it cannot be created.
+  // Creates the temporary for path; false when the target is refused or the
+  // temporary cannot be created.
   bool Open(const std::string& path);
   // The open stream, or null.
   FILE* Stream() const { return stream_; }
@@ -29,8 +42,19 @@ class CReplaceFile {
 
  private:
   FILE* stream_ = nullptr;
+  int fd_ = -1;
   std::string target_;
   std::string temporary_;
 };
+
+// The system calls through which a replacement reaches the disk. They are the
+// C library's own; tests swap them to make one of them fail.
+struct TReplaceFileCalls {
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  int (*fsync)(int fd);
+  int (*close)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+TReplaceFileCalls& ReplaceFileCalls();
 
 }  // namespace gesk

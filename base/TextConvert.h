@@ -12,6 +12,11 @@ std::string SjisToUtf8(const std::string& sjis);
 std::string Utf8ToSjis(const std::string& utf8);
 std::string WideToSjis(const std::u16string& text);
 
+// Makes text well-formed UTF-8 (no overlong forms, no surrogates, nothing
+// above U+10FFFF): every byte that does not belong to a well-formed sequence
+// becomes the replacement character U+FFFD. True when anything was replaced.
+bool RepairUtf8(std::string& text);
+
 // UTF-8 to the window layer's UTF-16.
 std::u16string Utf8ToUnicodeString(const std::string& utf8);
 

@@ -17,6 +17,8 @@ constexpr size_t kParsePadding = 16;
 
 constexpr int kRefused = INT_MAX;
 
+XmlTextPlacement g_placement = nullptr;
+
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -230,7 +232,9 @@ bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size) {
   // multi-byte lead byte or an entity at the very end); zero padding keeps
   // those steps inside the buffer, where they read the end again.
   text.append(kParsePadding, '\0');
-  doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  const char* parsed =
+      g_placement != nullptr ? g_placement(text.c_str(), text.size() + 1) : text.c_str();
+  doc.Parse(parsed, nullptr, TIXML_ENCODING_UTF8);
   if (doc.Error()) {
     doc.Clear();
     return false;
@@ -238,12 +242,14 @@ bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size) {
   return true;
 }
 
-bool XmlLoadFile(TiXmlDocument& doc, const std::string& path) {
+bool XmlLoadFile(TiXmlDocument& doc, const std::string& path, int32_t maxSize) {
   doc.Clear();
   CFileRead file;
-  if (!file.Load(path)) return false;
+  if (!file.Load(path, maxSize)) return false;
   return XmlParseText(doc, reinterpret_cast<const char*>(file.GetData()),
                       static_cast<size_t>(file.GetSize()));
 }
+
+void SetXmlTextPlacement(XmlTextPlacement placement) { g_placement = placement; }
 
 }  // namespace gesk

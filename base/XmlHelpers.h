@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace gesk {
@@ -40,13 +41,31 @@ inline constexpr int kXmlMaxAttributes = 1024;
 int XmlNestingDepth(const char* text, size_t size);
 
 // Parses XML text the way TinyXML's own file reader does (line ends made LF,
-// the text ending at a NUL byte, encoding detected), after making sure that
+// the text ending at a NUL byte), but always as UTF-8, since that is what the
+// program's files hold: a character reference then gives its character even
+// in a file without a declaration (detected, such a file would be read byte by
+// byte, and "&#x3042;" would give "B"). Before that it makes sure that
 // XmlNestingDepth can tell its nesting and finds it no deeper than
 // kXmlMaxDepth (which also refuses too many attributes), and with the parser kept inside the
 // buffer. Use these rather than TiXmlDocument::LoadFile or Parse on text from outside. A refused or
 // malformed text leaves doc empty and gives false.
 bool XmlParseText(TiXmlDocument& doc, const char* data, size_t size);
-// The same for a whole file; a missing or unreadable file also gives false.
-bool XmlLoadFile(TiXmlDocument& doc, const std::string& path);
+
+// The largest file XmlLoadFile reads unless its caller sets another limit:
+// the parser's tree takes many times the size of its text.
+inline constexpr int32_t kXmlMaxFileSize = 64 << 20;
+
+// The same for a whole file; a missing or unreadable file, and one larger
+// than maxSize (refused before it is read), also give false.
+bool XmlLoadFile(TiXmlDocument& doc, const std::string& path, int32_t maxSize = kXmlMaxFileSize);
+
+// Where XmlParseText places the text it hands to the parser: given the text
+// and its size (the terminating NUL bytes included), it returns the copy the
+// parser reads, which stays valid until its next call. Null (the default)
+// lets the parser read the text where it was prepared. The fuzz targets place
+// the text right before an inaccessible page, so that a read past its end
+// faults even inside the library, which carries no sanitizer checks.
+using XmlTextPlacement = const char* (*)(const char* text, size_t size);
+void SetXmlTextPlacement(XmlTextPlacement placement);
 
 }  // namespace gesk

@@ -75,13 +75,4 @@ bool CMangaBrush::AllowedOnDepth(int32_t kind, int32_t depth) {
   return kind != kBrushWatercolorOld && kind != kBrushBlur && kind != kBrushWatercolor;
 }
 
-void CMangaBrush::CloseScript() {
-  // The script host ends the script state here; the scratch images go with
-  // it.
-  scriptReady = 0;
-  scratch32.reset();
-  scratch8.reset();
-  scratch1.reset();
-}
-
 }  // namespace gesk

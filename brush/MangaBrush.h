@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "brush/StampLine.h"
@@ -19,6 +20,9 @@
 struct lua_State;
 
 namespace gesk {
+
+class CBrushInfo;
+class CBrushStroke;
 
 // The drawing parameters a caller passes with every render call.
 struct TBrushDrawParams {
@@ -35,6 +39,10 @@ TBrushDrawParams& InitBrushDrawParams(TBrushDrawParams& params);
 
 // value x (ratio + (1 - ratio) x pressure).
 double ScaleByRatio(double value, double ratio, double pressure);
+
+// Appends the 17 x 17 grid of points spaced side / 16 apart around (x, y),
+// row by row: where a watercolour stroke picks up its colour.
+void SampleGrid17(std::vector<Vector2d>& points, double x, double y, double side);
 
 // The images of one depth a stroke is drawn with; the renderer owns none of
 // them. The layer images use layer coordinates, the others are canvas-sized
@@ -142,8 +150,70 @@ class CMangaBrush {
   // Watercolour and blur need grey levels: not on 1-bit layers.
   static bool AllowedOnDepth(int32_t kind, int32_t depth);
 
-  // Ends the script of a stroke and frees the scratch images.
+  // Stroke rendering. RenderSegment walks the stroke from index `from` to
+  // `to`, places the dabs of the brush kind with the size, opacity and
+  // spacing the brush and the pressure give, then rebuilds the touched
+  // rectangle of the layer from the before-edit copy and the stroke masks.
+  // The rectangle goes to `out` (layer coordinates) and into the stroke's
+  // bounds; true when some dab drew. A segment that starts before the end
+  // of the previous one begins a new stroke.
+  bool RenderSegment(CBrushStroke& stroke, NRECT& out, const TBrushDrawParams& params, int from,
+                     int to);
+  // The newest complete segment while the pen is down: the third-newest
+  // sample to the second-newest (one further back with curve
+  // interpolation), after smoothing its end sample when `resmooth` and the
+  // stroke asks for it. False without enough samples.
+  bool RenderLatest(CBrushStroke& stroke, NRECT& out, const TBrushDrawParams& params,
+                    bool resmooth);
+  // At the first dab of a stroke: the watercolour pick-up under the first
+  // sample, the script stroke count, the last dab at the first sample.
+  void BeginStroke(CBrushStroke& stroke, const TBrushDrawParams& params);
+  // The mip level of a bitmap tip drawn at scale s (see ChooseMipLevel); -1
+  // when it is too small to draw.
+  static int PickMipLevel(double s, double& levelScale, double& residual);
+  // Watercolour pick-up: the alpha-weighted mean colour of the 32-bit
+  // image at the points (transparent black when nothing shows), and the
+  // plain mean of the 8-bit image's values.
+  static uint32_t PickColour32(const CImageTile32& image, const std::vector<Vector2d>& points);
+  static int PickValue8(const CImageTile8& image, const std::vector<Vector2d>& points);
+  // Dabs the last RenderSegment drew.
+  int32_t GetDabCount() const { return dabCount; }
+
+  // The brush's sample stroke, an S swept from no pressure through full
+  // pressure back to none, rendered on private images of the image's size
+  // over a light checkerboard (the checkerboard alone without a brush). The
+  // seed drives everything random in it. fit keeps the stroke's width
+  // within 1.3 times the image height.
+  static void DrawPreview(CBrushInfo* brush, CImage32& image, uint32_t seed, bool fit);
+
+  // Brush scripts (kind 14). OpenScript starts a fresh interpreter for a
+  // stroke drawn with the stroke's brush: the parameter values copied, the
+  // debug text emptied, the scratch images the live target needs made, the
+  // script file loaded and its top level run; scriptReady tells whether
+  // that worked. CloseScript ends the interpreter (if any) and frees the
+  // scratch images.
+  void OpenScript(const CBrushStroke& stroke);
   void CloseScript();
+  // Calls the script's main(x, y, pressure) for one dab; false when the
+  // script is not ready, has no main or failed. A main that had to be
+  // stopped leaves the script not ready for the rest of the stroke.
+  bool RunScriptMain(double x, double y, double pressure);
+  // Whether the script loads and its main(0, 0, 1) runs without error.
+  bool TestScript(const CBrushStroke& stroke);
+  // The answer of param1 .. param10 (slot 0 .. 9; any other slot asks
+  // param1): its name and bounds (swapped when reversed, then held to
+  // 0..100) and its default; the outputs are left alone on failure.
+  bool QueryScriptParam(const CBrushStroke& stroke, int slot, std::string& name, int32_t& min,
+                        int32_t& max, int32_t& def);
+  // The answer of use_base taken as a boolean.
+  bool QueryUseBase(const CBrushStroke& stroke, bool& flag);
+  // For a script brush: its parameter names, bounds and count from the
+  // script (and the defaults as values when takeDefaults), then useBase.
+  // Other kinds are left alone. False when the script had to be stopped for
+  // running too long (the queries after that are not made).
+  static bool RefreshScriptParams(CBrushInfo& brush, bool takeDefaults);
+  // Whether the last entry into the script had to be stopped.
+  bool ScriptWasStopped() const { return scriptStopped; }
 
   // Area operations of brush scripts, on the layer of the live target in
   // layer coordinates. Polygons fill by the non-zero winding rule with
@@ -175,6 +245,36 @@ class CMangaBrush {
   void SetPixel(int x, int y, int red, int green, int blue, int opacity);
 
  private:
+  // Runs one protected entry into the script (see ScriptHost.cpp).
+  bool EnterScript(int (*entry)(lua_State*), void* data);
+
+  uint8_t scriptStopped = 0;
+
+  // Stroke rendering (StrokeRender.cpp, StrokeFinish.cpp).
+  struct TDab;
+  bool DrawDab(TDab& d);
+  bool MaskDab(TDab& d, CImageTile8* mask, CImageTile8* mask2, const CImageTile8* selection);
+  bool ColourDab32(TDab& d);
+  bool ValueDab8(TDab& d);
+  bool BitDab1(TDab& d);
+  bool DotDab(TDab& d);
+  bool ScriptDab(TDab& d);
+  bool BitmapDab(TDab& d);
+  template <class Draw>
+  double DrawBristles(const TDab& d, double cx, double cy, Draw&& draw);
+  template <class TParam>
+  void UsePatterns(TParam& p) const;
+  void FinishSegment(const NRECT& q, const TBrushDrawParams& params, const CBrushInfo& brush,
+                     double kmax);
+  template <class TTile>
+  void FinishBlur(TTile& layer, TTile& beforeEdit, TTile& effect, CImageTile8& mask,
+                  std::unique_ptr<TTile>& scratch, const NRECT& q, double radius);
+
+  int32_t dabCount = 0;
+  // Scratch images of the blur brush, as large as the layer.
+  std::unique_ptr<CImageTile32> blurScratch32;
+  std::unique_ptr<CImageTile8> blurScratch8;
+
   void GrowScriptRect(const NRECT& box);
   template <class Draw32, class Draw8, class Draw1>
   void FillArea(const NRECT& box, uint32_t colour, int opacity, Draw32&& draw32, Draw8&& draw8,

@@ -281,7 +281,8 @@ void CMangaEngine::DeselectAllObjects() {
   for (int32_t i = 0; i < GetLayerCount(); ++i) {
     CMangaLayer* layer = GetLayer(i);
     if (layer->GetType() != kLayerVector) continue;
-    layer->GetVectorList().ClearFlags();
+    CVectorList& objects = layer->GetVectorList();
+    for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->SetCutMark(false);
   }
 }
 

@@ -169,6 +169,8 @@ class CMangaEngine : public CMangaCore {
   int32_t CountComicGuides() const;
   // Appends the face of every text object not in the list yet.
   void CollectFontNames(std::vector<std::string>& names) const;
+  // Clears the mark a pending cut leaves on every object (an undo or redo
+  // cancels it); the objects marked in the object panel stay marked.
   void DeselectAllObjects();
   // After the resolution changed: halftone screens and text images again.
   void RefreshHalftonesAndText();

@@ -172,7 +172,7 @@ NRECT CMangaCore::PaintMask8(uint32_t colour, CImageTile8& coverage, CMangaEngin
     PaintMaskRowsMasked8(param, tiles, f.dx, f.dy, coverage, b.x, b.y, b.width, b.height, *f.mask);
   else
     BlitRectMarked(tiles, param, f.dx, f.dy, coverage, b.x, b.y, b.width, b.height);
-  tiles.FreeEmptyTilesInRect(f.dx, f.dy, b.width, b.height);
+  FreeEmptyTiles8InRect(tiles, NRECT(f.dx, f.dy, b.width, b.height));
   return f.result;
 }
 

@@ -71,13 +71,20 @@ bool UnpackPayload(const TPackerHeader& h, const uint8_t* payload,
 
 }  // namespace
 
-bool CPackerEncode::Open(const std::string& path) { return file_.OpenWrite(path); }
+bool CPackerEncode::Open(const std::string& path) {
+  refused_ = false;
+  return file_.OpenWrite(path);
+}
 
 bool CPackerEncode::WriteChunk(const void* data, uint32_t size, const std::string& name,
                                uint32_t method) {
-  if (name.size() >= kPackerNameSize || strlen(name.c_str()) != name.size()) return false;
-  if (method != kPackerStored && method != kPackerZlib) return false;
-  if (size > UINT32_MAX - kPackerHeaderSize || (size > 0 && data == nullptr)) return false;
+  // A file without the refused chunk is not the file that was asked for.
+  if (name.size() >= kPackerNameSize || strlen(name.c_str()) != name.size() ||
+      (method != kPackerStored && method != kPackerZlib) || size > UINT32_MAX - kPackerHeaderSize ||
+      (size > 0 && data == nullptr)) {
+    refused_ = true;
+    return false;
+  }
 
   TPackerHeader h{};
   memcpy(h.magic, kMagic, 4);
@@ -124,27 +131,33 @@ bool CPackerEncode::WriteChunk(const void* data, uint32_t size, const std::strin
 
 bool CPackerEncode::Close() {
   const bool wasOpen = file_.IsOpen();
+  if (refused_) {
+    file_.Discard();
+    return false;
+  }
   file_.Close();
   return wasOpen && !file_.WriteFailed();
 }
 
-bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, TPackerHeader& header,
-                     std::unique_ptr<uint8_t[]>& data) {
+bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
+                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
   data.reset();
   size_t offset = 0;
   while (image.size() - offset >= kPackerHeaderSize) {
     const uint8_t* p = image.data() + offset;
     if (memcmp(p, kMagic, 4) != 0) return false;
     const TPackerHeader h = DecodeHeader(p);
-    const size_t remaining = image.size() - offset;
-    // The total must be exactly header plus payload and must lie in the image;
-    // this also keeps a total of 0 from walking on the spot.
-    if (uint64_t(h.totalSize) != uint64_t(h.storedSize) + kPackerHeaderSize ||
-        h.totalSize > remaining) {
-      return false;
-    }
+    // The total is the one way on to the next chunk: it must span at least a
+    // header (a total of 0 would walk on the spot) and lie in the image.
+    if (h.totalSize < kPackerHeaderSize || h.totalSize > image.size() - offset) return false;
     const bool known = h.method == kPackerStored || h.method == kPackerZlib;
     if (known && NameEquals(h, name)) {
+      // The chunk asked for must be whole: its total exactly header plus
+      // payload, and its payload no larger than the caller can use.
+      if (uint64_t(h.totalSize) != uint64_t(h.storedSize) + kPackerHeaderSize ||
+          h.uncompressedSize > maxSize) {
+        return false;
+      }
       if (h.uncompressedSize == 0) {
         if (h.method == kPackerStored && h.storedSize != 0) return false;
         header = h;
@@ -165,13 +178,13 @@ bool CPackerDecode::Open(const std::string& path) {
   return true;
 }
 
-bool CPackerDecode::ReadChunk(const std::string& name, TPackerHeader& header,
+bool CPackerDecode::ReadChunk(const std::string& name, uint32_t maxSize, TPackerHeader& header,
                               std::unique_ptr<uint8_t[]>& data) const {
   if (!open_) {
     data.reset();
     return false;
   }
-  return FindPackerChunk({file_.GetData(), size_t(file_.GetSize())}, name, header, data);
+  return FindPackerChunk({file_.GetData(), size_t(file_.GetSize())}, name, maxSize, header, data);
 }
 
 }  // namespace gesk

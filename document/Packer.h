@@ -32,33 +32,42 @@ struct TPackerHeader {
 static_assert(sizeof(TPackerHeader) == kPackerHeaderSize);
 
 // Appends chunks to a new file. The file replaces an existing one only when
-// Close finds that every write succeeded.
+// Close finds that every chunk was written whole; an encoder destroyed or
+// reopened without Close leaves the existing file as it was.
 class CPackerEncode {
  public:
   bool Open(const std::string& path);
   // Refuses (false, nothing written) a name of 64 or more characters and a
   // method other than 0 or 1. A chunk that does not deflate is stored as it is.
   bool WriteChunk(const void* data, uint32_t size, const std::string& name, uint32_t method);
-  // True when no write failed since Open.
+  // True, and the file installed, when no chunk was refused and no write
+  // failed since Open; otherwise the file is dropped.
   bool Close();
 
  private:
   CFileSeek file_;
+  bool refused_ = false;
 };
 
 // Finds a chunk by name in a file image. On success the header is copied and
 // data holds the uncompressed payload (null when it is empty). The first chunk
-// of that name with a known method is taken; a damaged chunk container, a
-// payload that does not inflate to its stated size and running out of data
-// all give false with data null.
-bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, TPackerHeader& header,
-                     std::unique_ptr<uint8_t[]>& data);
+// of that name with a known method is taken. maxSize is the largest payload
+// the caller can use; a chunk claiming more is refused before anything is
+// allocated for it. The walk passes over a damaged chunk of another name by
+// its total size, as long as that total spans at least a header and stays
+// within the image, so one damaged chunk does not hide the chunks after it.
+// A damaged or oversized chunk of the name itself, a chunk container that
+// cannot be walked any further, a payload that does not inflate to its
+// stated size and running out of data all give false with data null.
+bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
+                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data);
 
 // Loads a whole chunk file and reads chunks from it.
 class CPackerDecode {
  public:
   bool Open(const std::string& path);
-  bool ReadChunk(const std::string& name, TPackerHeader& header,
+  // FindPackerChunk on the loaded file.
+  bool ReadChunk(const std::string& name, uint32_t maxSize, TPackerHeader& header,
                  std::unique_ptr<uint8_t[]>& data) const;
 
  private:

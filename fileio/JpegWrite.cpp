@@ -1,32 +1,16 @@
 #include "fileio/JpegWrite.h"
 
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
-#include <jpeglib.h>
 
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/ReplaceFile.h"
+#include "fileio/JpegCore.h"
 
 namespace gesk {
 
 namespace {
-
-// libjpeg's error manager with a way back: the library's own error_exit
-// would end the process.
-struct TJpegError {
-  jpeg_error_mgr manager;
-  jmp_buf jump;
-};
-
-void JumpOnError(j_common_ptr cinfo) {
-  longjmp(reinterpret_cast<TJpegError*>(cinfo->err)->jump, 1);
-}
-
-void NoMessage(j_common_ptr) {}
 
 // A destination that grows one malloc block; the block belongs to the job
 // until the caller takes it.
@@ -80,9 +64,7 @@ struct TJpegJob {
 bool RunJpegCompress(TJpegJob& job) {
   jpeg_compress_struct& cinfo = job.cinfo;
   std::memset(&cinfo, 0, sizeof(cinfo));
-  cinfo.err = jpeg_std_error(&job.error.manager);
-  job.error.manager.error_exit = JumpOnError;
-  job.error.manager.output_message = NoMessage;
+  cinfo.err = InitJpegError(job.error);
   if (setjmp(job.error.jump)) {
     jpeg_destroy_compress(&cinfo);
     return false;

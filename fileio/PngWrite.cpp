@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ReplaceFile.h"
+#include "fileio/PngCore.h"
 #include "fileio/TileRows.h"
 
 namespace gesk {
@@ -87,7 +88,7 @@ bool WritePngRows(const std::string& path, int width, int height, int colorType,
   CReplaceFile file;
   if (!file.Open(path)) return false;
   TPngJob job;
-  job.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  job.png = CreatePngWriteStruct();
   if (job.png == nullptr) return false;
   job.info = png_create_info_struct(job.png);
   bool ok = job.info != nullptr;

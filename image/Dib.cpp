@@ -13,6 +13,8 @@ namespace gesk {
 namespace {
 
 constexpr uint32_t kCompressionNone = 0;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitFields = 3;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
@@ -44,7 +46,8 @@ int EntryLuma(uint32_t entry) {
 
 }  // namespace
 
-bool ParseDibHeader(std::span<const uint8_t> block, TDibLayout& layout, size_t bitsAt) {
+bool ParseDibHeader(std::span<const uint8_t> block, TDibLayout& layout, size_t bitsAt,
+                    bool runLength) {
   layout = TDibLayout();
   const uint8_t* p = block.data();
   const size_t size = block.size();
@@ -66,6 +69,7 @@ bool ParseDibHeader(std::span<const uint8_t> block, TDibLayout& layout, size_t b
     height = static_cast<int32_t>(LoadLE32(p + 8));
     layout.bitCount = LoadLE16(p + 14);
     compression = LoadLE32(p + 16);
+    layout.xPixelsPerMetre = static_cast<int32_t>(LoadLE32(p + 24));
     colorsUsed = LoadLE32(p + 32);
   }
   const int bits = layout.bitCount;
@@ -83,9 +87,13 @@ bool ParseDibHeader(std::span<const uint8_t> block, TDibLayout& layout, size_t b
     const size_t at = headerSize == kInfoHeaderSize ? headerSize : 40;
     if (at + 12 > size || !AcceptMasks(p + at, bits, layout.is565)) return false;
     if (headerSize == kInfoHeaderSize) offset += 12;
+  } else if (runLength && ((compression == kCompressionRle8 && bits == 8) ||
+                           (compression == kCompressionRle4 && bits == 4))) {
+    // Rows of runs, expanded by the caller.
   } else if (compression != kCompressionNone) {
-    return false;  // run-length, JPEG or PNG payloads
+    return false;  // run-length when not asked for, JPEG or PNG payloads
   }
+  layout.compression = compression;
 
   uint64_t colors = colorsUsed;
   if (colors == 0 && bits <= 8) colors = uint64_t(1) << bits;
@@ -100,14 +108,17 @@ bool ParseDibHeader(std::span<const uint8_t> block, TDibLayout& layout, size_t b
   layout.rowBytes = static_cast<size_t>(rowBytes);
   const size_t bitsOffset = bitsAt ? bitsAt : layout.tableEnd;
   if (bitsOffset < layout.tableEnd || bitsOffset > size) return false;
-  if (uint64_t(layout.rowBytes) * uint64_t(layout.height) > size - bitsOffset) return false;
+  const bool runs = compression == kCompressionRle8 || compression == kCompressionRle4;
+  if (!runs && uint64_t(layout.rowBytes) * uint64_t(layout.height) > size - bitsOffset) {
+    return false;
+  }
   layout.bitsOffset = bitsOffset;
   return true;
 }
 
-CDIB::CDIB(std::span<const uint8_t> block) : block_(block) {
+CDIB::CDIB(std::span<const uint8_t> block, size_t bitsAt) : block_(block) {
   for (uint32_t i = 0; i < 256; ++i) colors_[i] = i | i << 8 | i << 16;
-  valid_ = ParseDibHeader(block, layout_);
+  valid_ = ParseDibHeader(block, layout_, bitsAt);
   if (!valid_) {
     layout_ = TDibLayout();
     return;
@@ -165,29 +176,48 @@ void CDIB::CopyTo32(CImage32& image) const {
   if (bits != 16 && bits != 24 && bits != 32) return;
   const int w = std::min(image.Extent().width, layout_.width);
   const int h = std::min(image.Extent().height, layout_.height);
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* src = Row(y);
-    uint32_t* dst = image.RowAddress(y);
-    if (bits == 32) {
-      for (int x = 0; x < w; ++x) dst[x] = LoadLE32(src + 4 * x);
-    } else if (bits == 24) {
-      for (int x = 0; x < w; ++x, src += 3) {
-        dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+  for (int y = 0; y < h; ++y) ConvertRow32(Row(y), w, image.RowAddress(y));
+}
+
+void CDIB::RowTo32(int y, uint32_t* out) const {
+  if (!valid_) return;
+  const uint8_t* src = Row(y);
+  const int w = layout_.width;
+  const int bits = layout_.bitCount;
+  if (bits > 8) {
+    ConvertRow32(src, w, out);
+    return;
+  }
+  const int perByte = 8 / bits;
+  const int mask = (1 << bits) - 1;
+  for (int x = 0; x < w; ++x) {
+    const int shift = 8 - bits * (x % perByte + 1);
+    const uint32_t entry = colors_[(src[x / perByte] >> shift) & mask];
+    out[x] = 0xFF000000u | (entry & 0xFFFFFFu);
+  }
+}
+
+void CDIB::ConvertRow32(const uint8_t* src, int w, uint32_t* dst) const {
+  const int bits = layout_.bitCount;
+  if (bits == 32) {
+    for (int x = 0; x < w; ++x) dst[x] = LoadLE32(src + 4 * x);
+  } else if (bits == 24) {
+    for (int x = 0; x < w; ++x, src += 3) {
+      dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    }
+  } else {
+    for (int x = 0; x < w; ++x, src += 2) {
+      const uint32_t lo = src[0], hi = src[1];
+      const uint32_t blue = (lo & 31) << 3;
+      uint32_t green, red;
+      if (layout_.is565) {
+        green = (((hi & 7) << 3) + (lo >> 5)) << 2;
+        red = hi & 0xF8;
+      } else {
+        green = (((hi & 3) << 3) + (lo >> 5)) << 3;
+        red = (hi & 0x7C) << 1;
       }
-    } else {
-      for (int x = 0; x < w; ++x, src += 2) {
-        const uint32_t lo = src[0], hi = src[1];
-        const uint32_t blue = (lo & 31) << 3;
-        uint32_t green, red;
-        if (layout_.is565) {
-          green = (((hi & 7) << 3) + (lo >> 5)) << 2;
-          red = hi & 0xF8;
-        } else {
-          green = (((hi & 3) << 3) + (lo >> 5)) << 3;
-          red = (hi & 0x7C) << 1;
-        }
-        dst[x] = 0xFF000000u | red << 16 | green << 8 | blue;
-      }
+      dst[x] = 0xFF000000u | red << 16 | green << 8 | blue;
     }
   }
 }

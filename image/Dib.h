@@ -30,6 +30,10 @@ struct TDibLayout {
   size_t tableEnd = 0;  // after the table and, where they follow it, the colour masks
   size_t bitsOffset = 0;
   size_t rowBytes = 0;  // rows padded to 4 bytes
+  // 0 plain rows, 3 colour masks; 1 (8 bits) and 2 (4 bits) run-length
+  // rows, which only a caller that asks for them gets.
+  uint32_t compression = 0;
+  int32_t xPixelsPerMetre = 0;  // 0 in the 12-byte header
 };
 
 // Reads and checks the header of a block. The bitmap must be one of: header
@@ -39,14 +43,19 @@ struct TDibLayout {
 // down). Header, colour table, masks and every row must lie inside the block.
 // The rows start after the table, or at `bitsAt` when that is given (a file
 // may leave a gap). False for anything else.
-bool ParseDibHeader(std::span<const uint8_t> block, TDibLayout& layout, size_t bitsAt = 0);
+//
+// With runLength, 8-bit RLE8 and 4-bit RLE4 bitmaps of the larger headers
+// are taken too; their rows are not checked (their length is only known by
+// expanding them), only that they start inside the block.
+bool ParseDibHeader(std::span<const uint8_t> block, TDibLayout& layout, size_t bitsAt = 0,
+                    bool runLength = false);
 
 class CDIB {
  public:
   // The block is read, never copied: it must outlive the reader. A block
   // that ParseDibHeader refuses gives a reader of bit count 0, size 0 x 0,
-  // whose conversions do nothing.
-  explicit CDIB(std::span<const uint8_t> block);
+  // whose conversions do nothing. bitsAt as for ParseDibHeader.
+  explicit CDIB(std::span<const uint8_t> block, size_t bitsAt = 0);
   // A block that dies with the expression would leave the reader dangling.
   explicit CDIB(std::vector<uint8_t>&&) = delete;
 
@@ -57,6 +66,7 @@ class CDIB {
   bool IsTopDown() const { return layout_.topDown; }
   int BitCount() const { return layout_.bitCount; }
   bool Is565() const { return layout_.is565; }
+  int XPixelsPerMetre() const { return layout_.xPixelsPerMetre; }
   // Table entries read, at most 256; the rest of the table is a grey ramp.
   int ColorCount() const { return colorCount_; }
   // Entry i as its bytes blue, green, red, reserved from the low byte up.
@@ -74,9 +84,16 @@ class CDIB {
   // 16 bits 5-6-5 or 5-5-5 and 24 bits opaque; 32 bits B, G, R, A as stored.
   void CopyTo32(CImage32& image) const;
 
- private:
-  // Image row y (top row 0) in the block.
+  // Image row y (top row 0; 0 <= y < Height()) as stored: rows of 1 bit
+  // hold the first pixel in the most significant bit.
   const uint8_t* Row(int y) const;
+  // Image row y as Width() pixels: for 1, 4 and 8 bits the opaque table
+  // entry of each pixel, for 16, 24 and 32 bits what CopyTo32 stores.
+  void RowTo32(int y, uint32_t* out) const;
+
+ private:
+  // The first w pixels of a stored row of 16, 24 or 32 bits.
+  void ConvertRow32(const uint8_t* src, int w, uint32_t* dst) const;
 
   std::span<const uint8_t> block_;
   TDibLayout layout_;

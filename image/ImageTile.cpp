@@ -366,20 +366,35 @@ template class CImageTile<CImage1, 128, TBpp1, TBpp8>;
 
 bool FreeTransparentTiles32(CImageTile32& image) { return image.FreeEmptyTiles(); }
 bool FreeClearTiles1(CImageTile1& image) { return image.FreeEmptyTiles(); }
-bool FreeClearTiles1InRect(CImageTile1& image, const NRECT& rect) {
-  constexpr int kSide = CImageTile1::kTileSide;
+namespace {
+
+// Frees the tiles of the cells that meet rect grown outward to the tile
+// grid and that hold only zeros; true when one was freed.
+template <class TTiles>
+bool FreeZeroTilesMeeting(TTiles& image, const NRECT& rect) {
+  constexpr int kSide = TTiles::kTileSide;
   NRECT grid = rect;
   grid.AlignToGrid(kSide);
   bool freed = false;
   for (int r = grid.y / kSide; r < (grid.y + grid.height) / kSide; ++r)
     for (int c = grid.x / kSide; c < (grid.x + grid.width) / kSide; ++c) {
-      const CImage1* tile = image.GetTile(c, r);
+      const auto* tile = image.GetTile(c, r);
       if (tile && tile->IsAllZero()) {
         image.FreeTile(c, r);
         freed = true;
       }
     }
   return freed;
+}
+
+}  // namespace
+
+bool FreeClearTiles1InRect(CImageTile1& image, const NRECT& rect) {
+  return FreeZeroTilesMeeting(image, rect);
+}
+
+bool FreeEmptyTiles8InRect(CImageTile8& image, const NRECT& rect) {
+  return FreeZeroTilesMeeting(image, rect);
 }
 
 #undef KV_TILE

@@ -170,5 +170,8 @@ bool FreeTransparentTiles32(CImageTile32& image);  // every alpha 0
 bool FreeClearTiles1(CImageTile1& image);          // every bit 0
 // The same for the tiles that a rect grown outward to the tile grid covers.
 bool FreeClearTiles1InRect(CImageTile1& image, const NRECT& rect);
+// Frees the all-zero tiles of the cells that meet rect grown to the grid
+// (and no cell beyond it, unlike FreeEmptyTilesInRect).
+bool FreeEmptyTiles8InRect(CImageTile8& image, const NRECT& rect);
 
 }  // namespace gesk

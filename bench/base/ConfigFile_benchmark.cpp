@@ -36,6 +36,18 @@ void BM_ConfigLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ConfigLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// A 100 MB settings file is refused by its size, before any of it is read.
+void BM_ConfigLoadOversized(benchmark::State& state) {
+  const std::string path = SettingsFile(10);
+  truncate(path.c_str(), 100 << 20);
+  for (auto _ : state) {
+    gesk::CConfigFile store;
+    benchmark::DoNotOptimize(store.Load(path));
+  }
+  unlink(path.c_str());
+}
+BENCHMARK(BM_ConfigLoadOversized)->Unit(benchmark::kMicrosecond);
+
 // Reference: parsing the same file into a TinyXML document.
 void BM_XmlParseReference(benchmark::State& state) {
   const std::string path = SettingsFile(int(state.range(0)));

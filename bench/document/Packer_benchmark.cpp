@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 namespace gesk {
@@ -36,11 +37,30 @@ void BM_FindPackerChunk(benchmark::State& state) {
   for (auto _ : state) {
     TPackerHeader h;
     std::unique_ptr<uint8_t[]> data;
-    benchmark::DoNotOptimize(FindPackerChunk(image, "layer", h, data));
+    benchmark::DoNotOptimize(FindPackerChunk(image, "layer", 1 << 20, h, data));
   }
   state.SetBytesProcessed(int64_t(state.iterations()) << 20);
 }
 BENCHMARK(BM_FindPackerChunk);
+
+// A 4 MiB chunk that claims to inflate to 4 GiB, asked for by a caller that
+// can use 64 MiB: refused from its header.
+void BM_FindPackerChunkBeyondLimit(benchmark::State& state) {
+  const uint32_t stored = 4u << 20;
+  std::vector<uint8_t> image(kPackerHeaderSize + stored, 0);
+  const uint32_t fields[] = {stored + kPackerHeaderSize, kPackerZlib, stored, 0xFFFFFFFFu};
+  memcpy(image.data(), "PAC ", 4);
+  for (int i = 0; i < 4; ++i) {
+    for (int b = 0; b < 4; ++b) image[4 + 4 * i + b] = uint8_t(fields[i] >> (8 * b));
+  }
+  memcpy(image.data() + 68, "layer", 5);
+  for (auto _ : state) {
+    TPackerHeader h;
+    std::unique_ptr<uint8_t[]> data;
+    benchmark::DoNotOptimize(FindPackerChunk(image, "layer", 64u << 20, h, data));
+  }
+}
+BENCHMARK(BM_FindPackerChunkBeyondLimit);
 
 // Reference: zlib's own one-call uncompress of the same stream.
 void BM_ZlibUncompressReference(benchmark::State& state) {

@@ -5,7 +5,8 @@
 #include <boost/lexical_cast.hpp>
 #include <filesystem>
 
-#include "fuzz/ConfigFuzz.h"
+#include "support/AllocationWatch.h"
+#include "support/ReplaceFileFaults.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -159,27 +160,140 @@ TEST(CConfigFile, UnknownTypeIsKeptWithoutTypeAndFailsLoad) {
                      "        <c type=\"num\" value=\"3\" />\n    </S>\n</Config>\n");
 }
 
-TEST(CConfigFile, UnusableFilesLoadNothing) {
-  const char* files[] = {
-      "<Other><S><a type=\"num\" value=\"1\"/></S></Other>",
-      "<Config><S><a type=\"num\" value=\"1\"/></S>",  // not well-formed
-      "",
+// A file that holds nothing of ours loads as true; one that is there and
+// cannot be taken whole is refused and says so, so that it can be kept aside
+// before a new one is written over it.
+TEST(CConfigFile, RefusedFilesSaySo) {
+  const struct {
+    const char* what;
+    std::string xml;
+    bool loaded;
+  } cases[] = {
+      {"empty", "", true},
+      {"other root", "<Other><S><a type=\"num\" value=\"1\"/></S></Other>", true},
+      {"not well-formed", "<Config><S><a type=\"num\" value=\"1\"/></S>", false},
+      // The mark becomes U+FFFD, which ends the parser's reading before the
+      // root: nothing is loaded, and that must not pass for an empty file.
+      {"mark before the root",
+       "<?xml version=\"1.0\" ?>\n\xEF\xBB\xBF<Config><S><a type=\"num\" "
+       "value=\"1\"/></S></Config>",
+       false},
+      // Nesting deep enough to exhaust the parser's stack is refused up front.
+      {"too deep",
+       "<Config>" +
+           [] {
+             std::string deep;
+             for (int i = 0; i < 200000; ++i) deep += "<a>";
+             return deep;
+           }(),
+       false},
   };
-  for (const char* xml : files) {
+  for (const auto& c : cases) {
     CConfigFile store;
-    bool ok = false;
-    Loaded(xml, store, &ok);
-    EXPECT_TRUE(ok) << xml;
-    EXPECT_TRUE(store.SectionNames().empty()) << xml;
+    bool ok = !c.loaded;
+    Loaded(c.xml, store, &ok);
+    EXPECT_EQ(ok, c.loaded) << c.what;
+    EXPECT_TRUE(store.SectionNames().empty()) << c.what;
   }
   CConfigFile store;
   EXPECT_TRUE(store.Load("/no/such/config.xml"));
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.xml");
+  EXPECT_FALSE(store.Load(dir / "folder.xml"));
+}
 
-  // Nesting deep enough to exhaust the parser's stack is refused up front.
-  std::string deep = "<Config>";
-  for (int i = 0; i < 200000; ++i) deep += "<a>";
-  Loaded(deep, store);
+// A settings file far beyond any real one is refused before anything of its
+// size is read or allocated.
+TEST(CConfigFile, OversizedFileIsRefusedUnread) {
+  TempDir dir;
+  const std::string path = dir / "config.xml";
+  TempDir::Write(path, "<Config><S><a type=\"num\" value=\"1\"/></S></Config>");
+  // Sparse: the rest of the 100 MB reads as NUL bytes and takes no disk.
+  std::filesystem::resize_file(path, 100u << 20);
+  CConfigFile store;
+  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  ScopedAllocationWatch watch;
+  EXPECT_FALSE(store.Load(path));
+  EXPECT_LT(watch.Largest(), size_t(1) << 20);
   EXPECT_TRUE(store.SectionNames().empty());
+  // Just within the cap, the same file loads.
+  std::filesystem::resize_file(path, kConfigMaxFileSize);
+  EXPECT_TRUE(store.Load(path));
+  int32_t n = 0;
+  EXPECT_TRUE(store.GetNum("S", "a", n));
+}
+
+// Text a save could not write so that it loads back (a byte that is no
+// UTF-8, raw in the file or made by a character reference to a surrogate; a
+// character the reader skips as a byte-order mark) costs only its own
+// character: it becomes U+FFFD, the other values load, Load reports that the
+// file was not taken as it stands, and the saved file loads back whole with
+// the same values.
+TEST(CConfigFile, TextThatCannotBeCarriedCostsOnlyItsCharacter) {
+  const std::string rest = "<b type=\"num\" value=\"2\"/><c type=\"real\" value=\"0.5\"/>";
+  const struct {
+    const char* what;
+    std::string xml;
+    std::string a;
+  } cases[] = {
+      {"raw byte",
+       kDecl + "<Config><S><a type=\"str\" value=\"x\xE3 y\"/>" + rest + "</S></Config>",
+       "x\xEF\xBF\xBD y"},
+      {"byte-order mark inside",
+       kDecl + "<Config><S><a type=\"str\" value=\"x\xEF\xBB\xBFy\"/>" + rest + "</S></Config>",
+       "x\xEF\xBF\xBDy"},
+      {"reference to a surrogate",
+       "<Config><S><a type=\"str\" value=\"&#xD800;\"/>" + rest + "</S></Config>",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"reference to a mark",
+       kDecl + "<Config><S><a type=\"str\" value=\"&#xFFFE;\"/>" + rest + "</S></Config>",
+       "\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TempDir::Write(dir / "in.xml", c.xml);
+    CConfigFile first;
+    EXPECT_FALSE(first.Load(dir / "in.xml")) << c.what;
+    ASSERT_TRUE(first.Save(dir / "out.xml")) << c.what;
+    CConfigFile second;
+    EXPECT_TRUE(second.Load(dir / "out.xml")) << c.what;
+    for (const CConfigFile* store : {&first, &second}) {
+      ASSERT_EQ(store->Sections().size(), 1u) << c.what;
+      const CConfigValues& values = store->Sections()[0];
+      ASSERT_EQ(values.size(), 3u) << c.what;
+      EXPECT_EQ(values[0].strValue, c.a) << c.what;
+      EXPECT_EQ(values[1].numValue, 2) << c.what;
+      EXPECT_EQ(values[2].realValue, 0.5) << c.what;
+    }
+  }
+}
+
+// A character reference names a Unicode character whether or not the file
+// declares its encoding: the value holds that character, not its low byte.
+TEST(CConfigFile, CharacterReferencesLoadAsTheirCharacters) {
+  const std::string body =
+      "<Config><S><a type=\"str\" value=\"x&#xE3;y\"/><b type=\"str\" "
+      "value=\"&#x3042;&#266;&#x1F600;\"/><c type=\"num\" value=\"3\"/></S></Config>";
+  for (const std::string& decl : {std::string(), kDecl, std::string("\xEF\xBB\xBF")}) {
+    TempDir dir;
+    TempDir::Write(dir / "in.xml", decl + body);
+    CConfigFile first;
+    EXPECT_TRUE(first.Load(dir / "in.xml")) << decl;
+    ASSERT_TRUE(first.Save(dir / "out.xml"));
+    CConfigFile second;
+    EXPECT_TRUE(second.Load(dir / "out.xml")) << decl;
+    for (const CConfigFile* store : {&first, &second}) {
+      ASSERT_EQ(store->Sections().size(), 1u) << decl;
+      const CConfigValues& values = store->Sections()[0];
+      ASSERT_EQ(values.size(), 3u) << decl;
+      EXPECT_EQ(values[0].strValue, "x\xC3\xA3y") << decl;
+      EXPECT_EQ(values[1].strValue, "\xE3\x81\x82\xC4\x8A\xF0\x9F\x98\x80") << decl;
+      EXPECT_EQ(values[2].numValue, 3) << decl;
+    }
+    std::string sjis;
+    EXPECT_TRUE(second.GetStr("S", "b", sjis));
+    EXPECT_EQ(sjis.substr(0, 2), "\x82\xA0") << decl;
+  }
 }
 
 TEST(CConfigFile, TypedSettersReplaceWholeValues) {
@@ -232,6 +346,14 @@ TEST(CConfigFile, FailedSaveKeepsTheExistingFile) {
   EXPECT_EQ(files, 1u);
 }
 
+TEST(CConfigFile, SaveFailingAtAnySystemCallKeepsTheOldFile) {
+  TempDir dir;
+  CConfigFile store;
+  for (int i = 0; i < 2000; ++i) store.SetNum("S", "key" + std::to_string(i), i);
+  ExpectEveryFaultKeepsTheOldFile(dir, dir / "config.xml",
+                                  [&] { return store.Save(dir / "config.xml"); });
+}
+
 TEST(ParseNumbers, EmptyIsZeroAndOtherTextMustBeWhole) {
   EXPECT_EQ(ParseInt(""), 0);
   EXPECT_EQ(ParseInt("-12"), -12);
@@ -241,16 +363,6 @@ TEST(ParseNumbers, EmptyIsZeroAndOtherTextMustBeWhole) {
     EXPECT_THROW(ParseInt(bad), boost::bad_lexical_cast) << bad;
   for (const char* bad : {"1,5", "x", "1.5 "})
     EXPECT_THROW(ParseDouble(bad), boost::bad_lexical_cast) << bad;
-}
-
-TEST(ConfigFuzzCorpus, ReplaysWithoutFault) {
-  size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/config")) {
-    const std::vector<uint8_t> bytes = TempDir::ReadBytes(e.path().string());
-    FuzzConfigLoad(bytes.data(), bytes.size());
-    ++n;
-  }
-  EXPECT_GT(n, 0u);
 }
 
 }  // namespace

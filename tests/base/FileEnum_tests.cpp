@@ -1,11 +1,15 @@
 #include "base/FileEnum.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <set>
 
+#include "support/AllocationWatch.h"
 #include "support/TempDir.h"
 
 namespace gesk {
@@ -76,6 +80,80 @@ TEST(CFileEnum, RecursionIsDepthFirstAndSurvivesLinkLoops) {
   CFileEnum twice;
   twice.Enumerate(folder, true);
   EXPECT_EQ(twice.GetCount(), 3);
+}
+
+// Makes `depth` folders of one name, each inside the one before, under root,
+// with a file "f.png" in those whose level (from 1) is listed. Descriptors
+// carry the walk, so the paths may go past the system's limit.
+void MakeChain(const std::string& root, const std::string& name, int depth,
+               const std::set<int>& filesAt) {
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int level = 1; level <= depth && fd >= 0; ++level) {
+    mkdirat(fd, name.c_str(), 0700);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    if (filesAt.count(level)) close(openat(fd, "f.png", O_CREAT | O_WRONLY, 0600));
+  }
+  if (fd >= 0) close(fd);
+}
+
+// Removes what MakeChain made, whatever the length of its paths.
+void RemoveChain(int parent, const std::string& name) {
+  const int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) return;
+  RemoveChain(fd, name);
+  unlinkat(fd, "f.png", 0);
+  close(fd);
+  unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// A deep tree is walked with memory that grows with its depth only linearly
+// (here 1,900 levels: a walk that kept each level's path would hold megabytes).
+TEST(CFileEnum, DeepTreesTakeMemoryLinearInDepth) {
+  TempDir dir;
+  const std::string folder = dir.Path().string() + "/";
+  const int depth = int(PATH_MAX - folder.size() - 16) / 2;
+  ASSERT_GT(depth, 1500);
+  MakeChain(folder, "d", depth, {depth});
+  std::string deepest = folder;
+  for (int i = 0; i < depth; ++i) deepest += "d/";
+  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  CFileEnum e;
+  {
+    ScopedAllocationWatch watch;
+    EXPECT_TRUE(e.Enumerate(folder, true));
+    EXPECT_LT(watch.Peak(), size_t(1) << 20);
+  }
+  EXPECT_EQ(PathsOf(e), std::vector<std::string>{deepest + "f.png"});
+}
+
+// Paths the system cannot open are reported, and everything else is still
+// listed.
+TEST(CFileEnum, TooLongPathsAreReported) {
+  TempDir dir;
+  const std::string folder = dir.Path().string() + "/";
+  const std::string name(200, 'a');
+  MakeChain(folder, name, 22, {1, 22});
+  CFileEnum e;
+  EXPECT_FALSE(e.Enumerate(folder, true));
+  EXPECT_EQ(PathsOf(e), std::vector<std::string>{folder + name + "/f.png"});
+  EXPECT_GE(e.TooLongPath().size(), size_t(PATH_MAX));
+  EXPECT_EQ(e.TooLongPath().compare(0, folder.size(), folder), 0);
+
+  std::string deep = folder;
+  for (int i = 0; i < 22; ++i) deep += name + "/";
+  CFileEnum direct;
+  EXPECT_FALSE(direct.Enumerate(deep, false));
+  EXPECT_EQ(direct.TooLongPath(), deep);
+  CFolderEnum folders;
+  EXPECT_FALSE(folders.Enumerate(deep));
+  EXPECT_EQ(folders.GetCount(), 0);
+  EXPECT_FALSE(folders.TooLongPath().empty());
+
+  const int root = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  RemoveChain(root, name);
+  close(root);
 }
 
 TEST(CFolderEnum, ListsImmediateSubFoldersOnly) {

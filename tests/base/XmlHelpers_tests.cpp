@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -64,6 +63,8 @@ TEST(XmlLoadFile, ReadsLikeTheLibraryAndRefusesDeepNesting) {
   EXPECT_FALSE(XmlLoadFile(doc, dir / "bad.xml"));
   EXPECT_EQ(doc.FirstChild(), nullptr);
   EXPECT_FALSE(XmlLoadFile(doc, dir / "missing.xml"));
+  // A file beyond the caller's limit is refused.
+  EXPECT_FALSE(XmlLoadFile(doc, dir / "ok.xml", 100));
 }
 
 // Each level opens an element and then shows "/>" or "</" where the parser
@@ -157,14 +158,22 @@ TEST(XmlParseText, RefusesLeadBytesThatSwallowMarkup) {
   EXPECT_TRUE(XmlParseText(doc, good.data(), good.size()));
 }
 
-TEST(XmlFuzzCorpus, ReplaysWithoutFault) {
-  size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/xml")) {
-    const std::vector<uint8_t> bytes = TempDir::ReadBytes(e.path().string());
-    EXPECT_TRUE(FuzzXmlNestingHolds(bytes.data(), bytes.size())) << e.path();
-    ++n;
-  }
-  EXPECT_GT(n, 0u);
+// The parser can step a few bytes past the end of its text (a multi-byte lead
+// byte or an entity at the very end): the text it is handed ends in enough
+// NUL bytes to keep those steps inside.
+TEST(XmlParseText, HandsTheParserTextWithRoomPastItsEnd) {
+  static std::string handed;
+  SetXmlTextPlacement([](const char* text, size_t size) {
+    handed.assign(text, size);
+    return text;
+  });
+  TiXmlDocument doc;
+  const std::string text = "<r>x</r>";
+  EXPECT_TRUE(XmlParseText(doc, text.data(), text.size()));
+  SetXmlTextPlacement(nullptr);
+  ASSERT_GE(handed.size(), text.size() + 4);
+  EXPECT_EQ(handed.substr(0, text.size()), text);
+  EXPECT_EQ(handed.find_first_not_of('\0', text.size()), std::string::npos);
 }
 
 }  // namespace

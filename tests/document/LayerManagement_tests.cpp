@@ -360,8 +360,13 @@ TEST(LayerManagement, QueriesOverLayersAndObjects) {
   std::vector<std::string> fonts{"Mincho"};
   d.engine.CollectFontNames(fonts);
   EXPECT_EQ(fonts, (std::vector<std::string>{"Mincho", "Gothic"}));
+  // Deselecting clears the mark a pending cut leaves on each object; the
+  // panel's marks stay, so an undo keeps the objects it marked.
+  const int32_t flagged = vector->GetVectorList().CountFlagged();
+  image->SetCutMark(true);
   d.engine.DeselectAllObjects();
-  EXPECT_EQ(vector->GetVectorList().CountFlagged(), 0);
+  EXPECT_FALSE(image->GetCutMark());
+  EXPECT_EQ(vector->GetVectorList().CountFlagged(), flagged);
 }
 
 TEST(LayerManagement, RefreshHalftonesFollowsTheResolution) {

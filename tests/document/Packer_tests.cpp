@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/PackerFuzz.h"
+#include "support/AllocationWatch.h"
+#include "support/ReplaceFileFaults.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -55,11 +56,14 @@ std::vector<uint8_t> StoredChunk(const std::string& name, const std::vector<uint
   return RawChunk(name, 0, n + 132, n, n, payload);
 }
 
+constexpr uint32_t kLimit = 1u << 20;
+
 bool Find(const std::vector<uint8_t>& image, const std::string& name,
-          std::vector<uint8_t>* out = nullptr, TPackerHeader* header = nullptr) {
+          std::vector<uint8_t>* out = nullptr, TPackerHeader* header = nullptr,
+          uint32_t limit = kLimit) {
   TPackerHeader h{};
   std::unique_ptr<uint8_t[]> data;
-  const bool ok = FindPackerChunk(image, name, h, data);
+  const bool ok = FindPackerChunk(image, name, limit, h, data);
   if (!ok) {
     EXPECT_EQ(data, nullptr);
   }
@@ -94,12 +98,10 @@ TEST_F(PackerTest, NameLengthLimit) {
   const std::string name63(63, 'n'), name64(64, 'n');
   CPackerEncode enc;
   ASSERT_TRUE(enc.Open(PathOf("a.bin")));
-  EXPECT_FALSE(enc.WriteChunk("abc", 3, name64, 1));
-  EXPECT_FALSE(enc.WriteChunk("abc", 3, "thumb", 2));
   EXPECT_TRUE(enc.WriteChunk("abc", 3, name63, 0));
   ASSERT_TRUE(enc.Close());
   const std::vector<uint8_t> bytes = Bytes(PathOf("a.bin"));
-  ASSERT_EQ(bytes.size(), 135u);  // only the accepted chunk
+  ASSERT_EQ(bytes.size(), 135u);
   EXPECT_EQ(bytes[68 + 62], 'n');
   EXPECT_EQ(bytes[68 + 63], 0);
 
@@ -107,6 +109,52 @@ TEST_F(PackerTest, NameLengthLimit) {
   EXPECT_TRUE(Find(bytes, name63, &got));
   EXPECT_EQ(got, (std::vector<uint8_t>{'a', 'b', 'c'}));
   EXPECT_FALSE(Find(bytes, name64));
+}
+
+// A save ends in the user's file only through a Close that finds every chunk
+// written: an encoder abandoned without Close (an early return) or one that
+// refused a chunk leaves the old file byte for byte and no temporary.
+TEST_F(PackerTest, OnlyAWholeSaveReplacesTheFile) {
+  const std::vector<uint8_t> old = {1, 2, 3};
+  const struct {
+    const char* what;
+    std::string name;
+    uint32_t method;
+    bool close;
+  } cases[] = {
+      {"abandoned", "layer", 1, false},
+      {"name too long", std::string(64, 'n'), 1, true},
+      {"unknown method", "layer", 2, true},
+  };
+  for (const auto& c : cases) {
+    Put(PathOf("doc.bin"), old);
+    {
+      CPackerEncode enc;
+      ASSERT_TRUE(enc.Open(PathOf("doc.bin")));
+      EXPECT_TRUE(enc.WriteChunk("abc", 3, "thumb", 1));
+      EXPECT_EQ(enc.WriteChunk("def", 3, c.name, c.method), !c.close) << c.what;
+      if (c.close) {
+        EXPECT_FALSE(enc.Close()) << c.what;
+      }
+    }
+    EXPECT_EQ(Bytes(PathOf("doc.bin")), old) << c.what;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_.Path())) ++files;
+    EXPECT_EQ(files, 1u) << c.what;
+  }
+}
+
+TEST_F(PackerTest, SaveFailingAtAnySystemCallKeepsTheOldFile) {
+  std::vector<uint8_t> layer(50000);
+  for (size_t i = 0; i < layer.size(); ++i) layer[i] = uint8_t(i * 31);
+  ExpectEveryFaultKeepsTheOldFile(dir_, PathOf("doc.bin"), [&] {
+    CPackerEncode enc;
+    if (!enc.Open(PathOf("doc.bin"))) return false;
+    enc.WriteChunk("thumb", 5, "thumb", 0);
+    enc.WriteChunk(layer.data(), uint32_t(layer.size()), "layer0", 0);
+    enc.WriteChunk(layer.data(), uint32_t(layer.size()), "layer1", 1);
+    return enc.Close();
+  });
 }
 
 TEST_F(PackerTest, RoundTripsCompressedAndEmptyChunks) {
@@ -123,16 +171,16 @@ TEST_F(PackerTest, RoundTripsCompressedAndEmptyChunks) {
   ASSERT_TRUE(dec.Open(PathOf("a.bin")));
   TPackerHeader h;
   std::unique_ptr<uint8_t[]> data;
-  ASSERT_TRUE(dec.ReadChunk("layer", h, data));
+  ASSERT_TRUE(dec.ReadChunk("layer", kLimit, h, data));
   EXPECT_EQ(h.method, 1u);
   EXPECT_LT(h.storedSize, big.size());
   EXPECT_EQ(std::vector<uint8_t>(data.get(), data.get() + big.size()), big);
-  ASSERT_TRUE(dec.ReadChunk("empty", h, data));
+  ASSERT_TRUE(dec.ReadChunk("empty", kLimit, h, data));
   EXPECT_EQ(data, nullptr);
-  ASSERT_TRUE(dec.ReadChunk("thumb", h, data));
+  ASSERT_TRUE(dec.ReadChunk("thumb", kLimit, h, data));
   EXPECT_EQ(memcmp(data.get(), "xy", 2), 0);
-  EXPECT_FALSE(dec.ReadChunk("missing", h, data));
-  EXPECT_FALSE(dec.ReadChunk("thum", h, data));
+  EXPECT_FALSE(dec.ReadChunk("missing", kLimit, h, data));
+  EXPECT_FALSE(dec.ReadChunk("thum", kLimit, h, data));
 }
 
 TEST_F(PackerTest, InterchangesWithIndependentWalker) {
@@ -143,14 +191,14 @@ TEST_F(PackerTest, InterchangesWithIndependentWalker) {
   ASSERT_TRUE(dec.Open(PathOf("py.bin")));
   TPackerHeader h;
   std::unique_ptr<uint8_t[]> data;
-  ASSERT_TRUE(dec.ReadChunk("layer0", h, data));
+  ASSERT_TRUE(dec.ReadChunk("layer0", kLimit, h, data));
   ASSERT_EQ(h.uncompressedSize, 20000u);
   EXPECT_EQ(data[4], 7);
   EXPECT_EQ(data[19999], 1);
-  ASSERT_TRUE(dec.ReadChunk("thumb", h, data));
+  ASSERT_TRUE(dec.ReadChunk("thumb", kLimit, h, data));
   EXPECT_EQ(data[9], 9);
-  EXPECT_TRUE(dec.ReadChunk("empty", h, data));
-  ASSERT_TRUE(dec.ReadChunk(std::string(63, 'x'), h, data));
+  EXPECT_TRUE(dec.ReadChunk("empty", kLimit, h, data));
+  ASSERT_TRUE(dec.ReadChunk(std::string(63, 'x'), kLimit, h, data));
   EXPECT_EQ(memcmp(data.get(), "longest name", 12), 0);
 
   // Ours, read by the walker.
@@ -227,6 +275,71 @@ TEST_F(PackerTest, RefusesDamagedContainers) {
   EXPECT_EQ(got.size(), 8u);
 }
 
+// One damaged chunk hides none of the chunks after it: a search for another
+// name passes over it by its total size, and only the damaged chunk itself is
+// refused.
+TEST_F(PackerTest, DamagedChunkHidesNoOther) {
+  std::vector<uint8_t> pixels(3000);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 7);
+  CPackerEncode enc;
+  ASSERT_TRUE(enc.Open(PathOf("doc.bin")));
+  const char* const names[] = {"thumb", "layer0", "layer1", "layer2"};
+  for (const char* name : names) enc.WriteChunk(pixels.data(), uint32_t(pixels.size()), name, 1);
+  ASSERT_TRUE(enc.Close());
+  const std::vector<uint8_t> file = Bytes(PathOf("doc.bin"));
+  // The start of each chunk, by its own total.
+  std::vector<size_t> at = {0};
+  for (size_t i = 1; i < 4; ++i)
+    at.push_back(at.back() + (file[at.back() + 4] | file[at.back() + 5] << 8));
+
+  // Ways a chunk can be damaged while its magic and total survive.
+  const struct {
+    const char* what;
+    size_t offset;  // within the chunk
+  } damages[] = {
+      {"stored size", 12},
+      {"uncompressed size", 17},
+      {"payload", 140},
+  };
+  for (size_t damaged : {size_t(0), size_t(2)}) {
+    for (const auto& d : damages) {
+      std::vector<uint8_t> image = file;
+      image[at[damaged] + d.offset] ^= 0x5A;
+      for (size_t i = 0; i < 4; ++i) {
+        std::vector<uint8_t> got;
+        EXPECT_EQ(Find(image, names[i], &got), i != damaged) << d.what << " " << names[i];
+        if (i != damaged) {
+          EXPECT_EQ(got, pixels) << d.what << " " << names[i];
+        }
+      }
+    }
+  }
+}
+
+// The caller names the largest chunk it can use; a larger claim, such as a
+// few megabytes that say they inflate to 4 GiB, is refused before anything
+// of its size is allocated.
+TEST_F(PackerTest, ClaimsBeyondTheCallersLimitAreRefusedUnallocated) {
+  std::vector<uint8_t> zeros(4u << 20, 0);
+  const uint32_t zn = uint32_t(zeros.size());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> image;
+    uint32_t limit;
+    bool found;
+  } cases[] = {
+      {"stored, at the limit", StoredChunk("t", std::vector<uint8_t>(100, 7)), 100, true},
+      {"stored, over the limit", StoredChunk("t", std::vector<uint8_t>(101, 7)), 100, false},
+      {"zlib bomb", RawChunk("t", 1, zn + 132, zn, 0xFFFFFFFFu, zeros), 64u << 20, false},
+  };
+  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  for (const auto& c : cases) {
+    ScopedAllocationWatch watch;
+    EXPECT_EQ(Find(c.image, "t", nullptr, nullptr, c.limit), c.found) << c.what;
+    EXPECT_LE(watch.Largest(), c.limit) << c.what;
+  }
+}
+
 TEST_F(PackerTest, NameIsReadWithinItsField) {
   // A name field without a terminating NUL matches its 64 characters only.
   std::vector<uint8_t> image = RawChunk(std::string(64, 'q'), 0, 133, 1, 1, {5});
@@ -265,17 +378,7 @@ TEST_F(PackerTest, MissingAndEmptyFilesDoNotOpen) {
   EXPECT_FALSE(dec.Open(PathOf("empty.bin")));
   TPackerHeader h;
   std::unique_ptr<uint8_t[]> data;
-  EXPECT_FALSE(dec.ReadChunk("thumb", h, data));
-}
-
-TEST(PackerFuzzCorpus, ReplaysWithoutFault) {
-  size_t n = 0;
-  for (const auto& e : fs::directory_iterator("../fuzz/corpus/packer")) {
-    const std::vector<uint8_t> bytes = Bytes(e.path().string());
-    FuzzPackerChunk(bytes.data(), bytes.size());
-    ++n;
-  }
-  EXPECT_GT(n, 0u);
+  EXPECT_FALSE(dec.ReadChunk("thumb", kLimit, h, data));
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fileio/PngWrite.h"
 #include "image/ImageTile.h"
 
 namespace gesk {
@@ -39,6 +43,58 @@ inline bool HaveTool(const std::string& name) { return RunTool("command -v " + n
 inline std::vector<uint8_t> MagickBgra(const std::string& path) {
   const TToolRun run = RunTool("convert '" + path + "' -depth 8 bgra:-");
   return {run.out.begin(), run.out.end()};
+}
+
+// The same as 0xAARRGGBB pixels. With sixteen, the high bytes of the 16-bit
+// samples ImageMagick reads, rather than its rounding of them to 8 bits.
+inline std::vector<uint32_t> MagickDecoded(const std::string& path, bool sixteen = false) {
+  const TToolRun run =
+      RunTool("convert '" + path + "' -depth " + (sixteen ? "16" : "8") + " -endian LSB bgra:-");
+  const size_t step = sixteen ? 2 : 1;
+  std::vector<uint32_t> pixels(run.out.size() / (4 * step));
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    for (size_t c = 0; c < 4; ++c) {
+      const auto byte = uint8_t(run.out[(4 * i + c) * step + step - 1]);
+      pixels[i] |= uint32_t(byte) << (8 * c);
+    }
+  }
+  return pixels;
+}
+
+// The pixels of a plain or tiled 32-bit image, rows from the top.
+template <class TImage>
+std::vector<uint32_t> PixelsOf(const TImage& image) {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < image.Height(); ++y) {
+    for (int x = 0; x < image.Width(); ++x) pixels.push_back(image.GetPixel(x, y));
+  }
+  return pixels;
+}
+
+// The files of a fuzz corpus folder (relative to tests/fileio) whose names
+// begin with prefix ("magick-" for ImageMagick's, "hand-" for hand-made
+// ones), in name order.
+inline std::vector<std::string> CorpusFiles(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/" + folder)) {
+    if (e.path().filename().string().rfind(prefix, 0) == 0) files.push_back(e.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+inline std::string NameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// A file and the image we read from it, kept for the review sheet
+// (scripts/interop/flat-readers-sheet) when KV_REVIEW_DIR names a folder.
+inline void KeepReadForReview(const std::string& path, const CImage32& image) {
+  const char* folder = std::getenv("KV_REVIEW_DIR");
+  if (folder == nullptr) return;
+  const std::filesystem::path kept = std::filesystem::path(folder) / NameOf(path);
+  std::filesystem::copy_file(path, kept, std::filesystem::copy_options::overwrite_existing);
+  WritePng32(kept.string() + ".ours.png", image, nullptr);
 }
 
 inline uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {

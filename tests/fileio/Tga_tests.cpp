@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "fileio/FileTools.h"
-#include "fuzz/TgaFuzz.h"
 #include "support/TempDir.h"
 
 namespace gesk {
@@ -279,16 +279,6 @@ TEST(LoadTgaFile, ReadsWhatImageMagickWritesAsItDecodesIt) {
     ++files;
   }
   EXPECT_EQ(files, 8);  // types 1, 2 (RGB and RGBA), 3, 9, 10 (RGB and RGBA), 11
-}
-
-TEST(TgaFuzzCorpus, ReplaysWithoutFault) {
-  size_t n = 0;
-  for (const auto& e : fs::directory_iterator("../fuzz/corpus/tga")) {
-    const std::vector<uint8_t> bytes = TempDir::ReadBytes(e.path().string());
-    FuzzTgaImage(bytes.data(), bytes.size());
-    ++n;
-  }
-  EXPECT_GT(n, 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/XmlHelpers.h"
+#include "fuzz/FuzzSupport.h"
 
 // The element nesting of what the parser built; it keeps the nodes it made
 // before an error, so this shows how deep it went.
@@ -30,6 +31,7 @@ inline bool FuzzXmlNestingHolds(const uint8_t* data, size_t size) {
   if (bound == INT_MAX) return true;
   text.append(16, '\0');
   TiXmlDocument doc;
-  doc.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  // Parsed as XmlParseText parses it: as UTF-8.
+  doc.Parse(PlaceBeforeGuardPage(text.c_str(), text.size() + 1), nullptr, TIXML_ENCODING_UTF8);
   return FuzzXmlElementDepth(&doc) <= bound + 1;
 }

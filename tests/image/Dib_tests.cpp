@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "fuzz/DibFuzz.h"
 #include "image/DibBlock.h"
 #include "support/DibBuilder.h"
 
@@ -261,17 +260,6 @@ TEST(DibFromBmpFile, TakesOutTheGapBeforeTheRowsAndRefusesBadFiles) {
   bad[10] = 200;  // rows past the end
   EXPECT_FALSE(DibFromBmpFile(bad, back));
   EXPECT_FALSE(DibFromBmpFile(std::vector<uint8_t>{'B', 'M'}, back));
-}
-
-TEST(DibFuzzCorpus, ReplaysWithoutFault) {
-  int inputs = 0;
-  for (const auto& e : std::filesystem::directory_iterator("../fuzz/corpus/dib")) {
-    std::ifstream in(e.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    FuzzDibInput(bytes.data(), bytes.size());
-    ++inputs;
-  }
-  EXPECT_GT(inputs, 0);
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+math.random()
+function param1() while true do end end

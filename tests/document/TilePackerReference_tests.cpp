@@ -1,0 +1,116 @@
+// The packer against the plain reading of the stream in
+// TilePackerReference.h: the same bytes, the same charge and the same tiles
+// after unpacking, over random images and rectangles of every depth.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "document/TilePacker.h"
+#include "tests/document/TilePackerReference.h"
+
+namespace gesk {
+namespace {
+
+// Random tile cells: missing, present and zero, one value, one value but
+// one pixel, sparse noise or dense noise.
+template <class TTiles>
+void Scatter(TTiles& image, std::mt19937& rng) {
+  for (int r = 0; r < image.TileRows(); ++r)
+    for (int c = 0; c < image.TileCols(); ++c) {
+      const int kind = int(rng() % 6);
+      if (kind == 0) continue;
+      auto* tile = image.GetOrCreateTile(c, r);
+      uint8_t* bits = tile->Bits();
+      const size_t n = size_t(tile->Stride()) * tile->Height();
+      const uint8_t v = (rng() % 3 == 0) ? 0xFF : uint8_t(rng());
+      switch (kind) {
+        case 1:
+          std::fill(bits, bits + n, 0);
+          break;
+        case 2:
+          std::fill(bits, bits + n, v);
+          break;
+        case 3:
+          std::fill(bits, bits + n, v);
+          bits[rng() % n] ^= 0x10;
+          break;
+        case 4:
+          std::fill(bits, bits + n, 0);
+          for (int k = 0; k < 50; ++k) bits[rng() % n] = uint8_t(rng());
+          break;
+        default:
+          for (size_t i = 0; i < n; i += 4) {
+            const uint32_t word = rng();
+            std::memcpy(bits + i, &word, std::min<size_t>(4, n - i));
+          }
+      }
+    }
+}
+
+NRECT RandomRect(std::mt19937& rng, int w, int h) {
+  if (rng() % 10 == 0) return NRECT();
+  const int x = int(rng() % (w + 200)) - 100;
+  const int y = int(rng() % (h + 200)) - 100;
+  return NRECT(x, y, int(rng() % (w + 1)), int(rng() % (h + 1)));
+}
+
+template <class TTiles>
+void CompareDepth(uint32_t seed, int cases) {
+  std::mt19937 rng(seed);
+  for (int i = 0; i < cases; ++i) {
+    const int w = 1 + int(rng() % 400), h = 1 + int(rng() % 300);
+    TTiles image;
+    ASSERT_TRUE(image.Resize(w, h));
+    Scatter(image, rng);
+    const NRECT rect = RandomRect(rng, w, h);
+    const int mode = (rng() % 4 == 0) ? kPackStored : kPackSnappy;
+
+    CTilePacker<TTiles> packer(mode);
+    ASSERT_TRUE(packer.Pack(image, rect));
+    const std::vector<uint8_t> expected = packref::Pack(image, rect, mode);
+    const std::vector<uint8_t> got(packer.GetData(), packer.GetData() + packer.GetLength());
+    ASSERT_EQ(got, expected) << "case " << i << " rect " << rect.x << "," << rect.y << ","
+                             << rect.width << "," << rect.height << " mode " << mode;
+    ASSERT_EQ(packer.GetSize(), packref::Charged(expected.size())) << "case " << i;
+
+    // Unpacked into another random image of the same size, or of a smaller
+    // one (the records past its grid are dropped).
+    const int tw = (rng() % 3 == 0) ? 1 + int(rng() % w) : w;
+    const int th = (rng() % 3 == 0) ? 1 + int(rng() % h) : h;
+    TTiles target, reference;
+    ASSERT_TRUE(target.Resize(tw, th));
+    Scatter(target, rng);
+    reference.Resize(tw, th);
+    reference.Assign(target);
+    packer.Unpack(target);
+    packref::Unpack(expected, reference);
+    ASSERT_TRUE(packref::SameTiles(target, reference)) << "case " << i;
+  }
+}
+
+TEST(TilePackerReference, StreamChargeAndUnpackAgreeWithThePlainReading) {
+  CompareDepth<CImageTile32>(141, 60);
+  CompareDepth<CImageTile8>(142, 200);
+  CompareDepth<CImageTile1>(143, 600);
+}
+
+TEST(TilePackerReference, ChargeAtTheKibSteps) {
+  // Missing cells cost 12 bytes: 85 of them and the count make 1024 bytes,
+  // which is charged 2048; 84 make 1012, charged 1024.
+  CImageTile8 image;
+  ASSERT_TRUE(image.Resize(128 * 85, 1));
+  for (int cells : {84, 85}) {
+    CTilePacker8 packer;
+    ASSERT_TRUE(packer.Pack(image, NRECT(0, 0, 128 * cells, 1)));
+    EXPECT_EQ(packer.GetLength(), 4 + 12 * cells);
+    EXPECT_EQ(packer.GetSize(), packref::Charged(size_t(packer.GetLength())));
+    EXPECT_EQ(packer.GetSize(), cells == 85 ? 2048 : 1024);
+  }
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,224 @@
+#include "fileio/TiffRead.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/LittleEndian.h"
+#include "fileio/FileTools.h"
+#include "fileio/ImageImport.h"
+#include "fileio/TiffWrite.h"
+#include "support/TempDir.h"
+
+namespace gesk {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The directory entry of a tag in a file whose directory is at 8; its
+// value field, or null.
+uint8_t* EntryValue(Bytes& file, uint16_t tag) {
+  const size_t count = Le16(file, 8);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* e = file.data() + 10 + 12 * i;
+    if (Le16(file, 10 + 12 * i) == tag) return e + 8;
+  }
+  return nullptr;
+}
+
+// The sample images, written by our own TIFF writer.
+struct TOwnFiles {
+  CImageTile32 colour;
+  CImageTile8 grey;
+  CImageTile1 ink;
+  Bytes colourFile, greyFile, inkFile;
+
+  explicit TOwnFiles(const TempDir& dir) {
+    FillTiles(colour, 131, 3,
+              [](int x, int y) { return 0xFF000000u | uint32_t(x * 977 + y * 31); });
+    FillTiles(grey, 130, 2, [](int x, int y) { return uint8_t(x * 3 + y); });
+    FillTiles(ink, 133, 2, [](int x, int y) { return uint8_t((x * 5 + y) % 3 == 0); });
+    EXPECT_TRUE(WriteTiffTile32(colour, 350, dir / "c.tif", nullptr));
+    EXPECT_TRUE(WriteTiffTile8(grey, 300, dir / "g.tif", nullptr));
+    EXPECT_TRUE(WriteTiffTile1(ink, 1200, dir / "i.tif", nullptr));
+    colourFile = TempDir::ReadBytes(dir / "c.tif");
+    greyFile = TempDir::ReadBytes(dir / "g.tif");
+    inkFile = TempDir::ReadBytes(dir / "i.tif");
+  }
+};
+
+TEST(ReadTiffTiles, ReadsBackOurOwnFiles) {
+  TempDir dir;
+  const TOwnFiles own(dir);
+  CImageTile32 tiles32;
+  CImageTile8 tiles8;
+  CImageTile1 tiles1;
+  struct Case {
+    const Bytes* file;
+    int depth, dpi;
+  };
+  for (const Case& c :
+       {Case{&own.colourFile, 24, 350}, {&own.greyFile, 8, 300}, {&own.inkFile, 1, 1200}}) {
+    int depth = 0, dpi = 600;
+    ASSERT_TRUE(ReadTiffTiles(&tiles32, &tiles8, &tiles1, dpi, depth, *c.file, nullptr));
+    EXPECT_EQ(depth, c.depth);
+    EXPECT_EQ(dpi, c.dpi);
+  }
+  EXPECT_EQ(PixelsOf(tiles32), PixelsOf(own.colour));
+  EXPECT_EQ(PixelsOf(tiles8), PixelsOf(own.grey));
+  EXPECT_EQ(PixelsOf(tiles1), PixelsOf(own.ink));
+  // No bit past the width is set in the last tile's bytes.
+  EXPECT_EQ(tiles1.GetTile(1, 0)->GetByteAt(0, 0) & 0xE0, 0);
+
+  // The general import takes each into colour: ink and density as black
+  // and grey on opaque white, and the TIFF's own resolution.
+  const std::pair<const char*, std::vector<uint32_t>> imports[] = {
+      {"c.tif", PixelsOf(own.colour)},
+      {"g.tif",
+       [&] {
+         std::vector<uint32_t> p;
+         for (uint32_t d : PixelsOf(own.grey)) p.push_back(0xFF000000u | (255 - d) * 0x010101u);
+         return p;
+       }()},
+      {"i.tif",
+       [&] {
+         std::vector<uint32_t> p;
+         for (uint32_t bit : PixelsOf(own.ink)) p.push_back(bit ? 0xFF000000u : 0xFFFFFFFFu);
+         return p;
+       }()},
+  };
+  for (const auto& [name, expected] : imports) {
+    CImage32 image;
+    int dpi = 0;
+    ASSERT_TRUE(LoadImageFile(image, dir / name, ".tif", dpi)) << name;
+    EXPECT_EQ(PixelsOf(image), expected) << name;
+    EXPECT_EQ(dpi, name[0] == 'c' ? 350 : name[0] == 'g' ? 300 : 1200) << name;
+  }
+}
+
+// The same picture stored BlackIsZero (data inverted) opens equal to our
+// own WhiteIsZero file, at 1 and at 8 bits.
+TEST(ReadTiffTiles, BlackIsZeroGivesTheSameInk) {
+  TempDir dir;
+  const TOwnFiles own(dir);
+  for (const Bytes* file : {&own.greyFile, &own.inkFile}) {
+    Bytes black = *file;
+    StoreLE32(EntryValue(black, 262), 1);
+    for (size_t at = LoadLE32(EntryValue(black, 273)); at < black.size(); ++at) black[at] ^= 0xFF;
+    CImageTile8 white8, black8;
+    CImageTile1 white1, black1;
+    int dpi = 0, depth = 0;
+    ASSERT_TRUE(ReadTiffTiles(nullptr, &white8, &white1, dpi, depth, *file, nullptr));
+    ASSERT_TRUE(ReadTiffTiles(nullptr, &black8, &black1, dpi, depth, black, nullptr));
+    EXPECT_EQ(PixelsOf(black8), PixelsOf(white8));
+    EXPECT_EQ(PixelsOf(black1), PixelsOf(white1));
+  }
+}
+
+// Subset files laid out by hand: grey and 1-bit BlackIsZero come in as
+// ImageMagick decodes them; RGB whose BitsPerSample lists 8, 8, 8 opens
+// without SamplesPerPixel (which ImageMagick takes as 1, a grey image three
+// times as wide), and the later of its resolutions, 300/1 then 600/1, wins.
+TEST(ReadTiffImage, HandMadeSubsetFiles) {
+  ASSERT_TOOL("convert");
+  for (const char* name : {"hand-grey-blackiszero.tif", "hand-1bit-blackiszero.tif"}) {
+    const std::string path = std::string("../fuzz/corpus/tiff/") + name;
+    CImage32 image;
+    int dpi = 0;
+    ASSERT_TRUE(LoadImageFile(image, path, ".tif", dpi)) << name;
+    EXPECT_EQ(PixelsOf(image), MagickDecoded(path)) << name;
+    KeepReadForReview(path, image);
+  }
+  CImageTile32 tiles;
+  int dpi = 72, depth = 0;
+  ASSERT_TRUE(ReadTiffTiles(&tiles, nullptr, nullptr, dpi, depth,
+                            "../fuzz/corpus/tiff/hand-rgb-no-samples.tif", nullptr));
+  EXPECT_EQ(depth, 24);
+  EXPECT_EQ(dpi, 600);
+  ASSERT_EQ(tiles.Width(), 13);
+  ASSERT_EQ(tiles.Height(), 5);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 13; ++x) {
+      const uint32_t r = (x * 19 + y * 40) % 256, g = (r + 85) % 256, b = (r + 170) % 256;
+      EXPECT_EQ(tiles.GetPixel(x, y), 0xFF000000u | r << 16 | g << 8 | b);
+    }
+  }
+}
+
+// Everything outside the subset is refused by both readers and by the
+// general import, leaves the images and the resolution as they were, and
+// the open ends in the "Open failed" message with the path.
+TEST(ReadTiffTiles, RefusesWhatIsOutsideTheSubset) {
+  TempDir dir;
+  const TOwnFiles own(dir);
+  auto patched = [&](const Bytes& file, uint16_t tag, uint32_t value) {
+    Bytes b = file;
+    StoreLE32(EntryValue(b, tag), value);
+    return b;
+  };
+  auto header = [&](size_t at, uint8_t value) {
+    Bytes b = own.greyFile;
+    b[at] = value;
+    return b;
+  };
+  struct Case {
+    std::string name;
+    Bytes file;
+  };
+  std::vector<Case> cases = {
+      {"big-endian", header(0, 'M')},
+      {"directory not at 8", header(4, 10)},
+      {"TileOffsets instead of strips", own.greyFile},
+      {"FillOrder 2", own.inkFile},
+      {"RGB as YCbCr", patched(own.colourFile, 262, 6)},
+      {"too wide", patched(own.inkFile, 256, 32761)},
+      {"too high", patched(own.greyFile, 257, 40000)},
+      {"strip offset past the end", patched(own.greyFile, 273, 0xFFFFFFF0u)},
+      {"resolution past the end", patched(own.greyFile, 282, uint32_t(own.greyFile.size()))},
+  };
+  // Retag StripOffsets as TileOffsets; give the 1-bit file a FillOrder.
+  Bytes& tiled = cases[2].file;
+  StoreLE32(EntryValue(tiled, 273) - 8, 324 | 4 << 16);
+  Bytes& fill = cases[3].file;
+  StoreLE32(EntryValue(fill, 296) - 8, 266 | 3 << 16);
+  StoreLE32(EntryValue(fill, 266), 2);
+  for (const char* prefix : {"magick-", "bad-"}) {
+    for (const std::string& path : CorpusFiles("tiff", prefix)) {
+      cases.push_back({NameOf(path), TempDir::ReadBytes(path)});
+    }
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CImageTile32 tiles32;
+    CImageTile8 tiles8;
+    CImageTile1 tiles1;
+    tiles8.Resize(3, 3);
+    tiles8.SetPixel(1, 1, 77);
+    CImage32 image(2, 2);
+    image.Fill(0x12345678);
+    int dpi = 123, depth = 5;
+    EXPECT_FALSE(ReadTiffTiles(&tiles32, &tiles8, &tiles1, dpi, depth, c.file, nullptr));
+    EXPECT_EQ(tiles8.Width(), 3);
+    EXPECT_EQ(tiles8.GetPixel(1, 1), 77);
+    EXPECT_EQ(dpi, 123);
+    EXPECT_EQ(depth, 5);
+    CImage8 grey;
+    CImage1 bits;
+    EXPECT_FALSE(ReadTiffImage(&image, &grey, &bits, dpi, depth, c.file, nullptr));
+    const std::string path = dir / "x.tif";
+    TempDir::Write(path, std::string(c.file.begin(), c.file.end()));
+    EXPECT_FALSE(LoadImageFile(image, path, ".tif", dpi));
+    EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(4, 0x12345678));
+  }
+  // A reader given no image of the depth found refuses too.
+  int dpi = 0, depth = 0;
+  CImageTile32 tiles32;
+  EXPECT_FALSE(ReadTiffTiles(&tiles32, nullptr, nullptr, dpi, depth, own.greyFile, nullptr));
+  EXPECT_EQ(OpenFailedMessage("/scans/a.tif"),
+            "\203t\203@\203C\203\213\202\314\223\307\202\335\215\236\202\335\202\311\216\270"
+            "\224s\202\265\202\334\202\265\202\275\n\n/scans/a.tif");
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,33 @@
+function param1() return "size", 1, 100, 40 end
+function param2() return "angle", 360, 0, 90 end
+function use_base() return true end
+function main(x, y, p)
+  local w = bs_width() * p
+  bs_debug(bs_param1() .. " " .. bs_count())
+  local dx, dy = bs_dir()
+  local nx, ny = bs_normal()
+  bs_polygon(x + nx * w, y + ny * w)
+  bs_polygon(x + dx * w, y + dy * w)
+  bs_polygon(x - nx * w, y - ny * w)
+  bs_polygon_rotate(bs_atan(dx, dy))
+  bs_polygon_move_center()
+  bs_polygon_move(x, y)
+  bs_polygon_mul(1, 1)
+  local r, g, b = bs_forebg(0.5)
+  bs_fill(r, g, b, 200)
+  bs_bezier_m(x, y) bs_bezier_c(x + 5, y, x + 5, y + 5, x, y + 5) bs_bezier_v(x, y, x - 3, y)
+  bs_bezier_y(x - 3, y - 3, x, y) bs_bezier_l(x + 1, y + 1)
+  bs_bezier_move_center() bs_bezier_rotate(0.3) bs_bezier_mul(2, 2) bs_bezier_move(x, y)
+  local bx, by, bw, bh = bs_bezier_region()
+  bs_fill(bs_fore())
+  bs_ellipse(x, y, w, w, 0, 10, 20, 30, 255)
+  bs_ellipse(x, y, w + 1, w, 0.5, 10, 20, 30, 255)
+  bs_air(x, y, w, 0.5, bs_bg())
+  bs_rect(x, y, 3, 3, 255, 0, 0, 128)
+  bs_pixel_set(x, y, 1, 2, 3, 255)
+  local pr, pg, pb, pa = bs_pixel_get(x, y)
+  bs_debug(bs_pixel_get_alpha(x, y) .. bs_distance(3, 4) .. bs_grand(0, 1) .. bs_ms())
+  local rx, ry = bs_rotate(1, 0, bs_canvas_angle())
+  local ox, oy = bs_base()
+  bs_debug(bs_canvas_width() + bs_canvas_height() + bs_canvas_dpi() + bs_width_max() + bs_width_min() + bs_opaque())
+end

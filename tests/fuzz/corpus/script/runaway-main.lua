@@ -1,0 +1,1 @@
+function main() while true do end end

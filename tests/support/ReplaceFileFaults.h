@@ -1,0 +1,99 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/ReplaceFile.h"
+#include "support/TempDir.h"
+
+// The system calls of a file replacement that a test can make fail.
+enum class EReplaceCall { kWrite, kFsync, kClose, kRename };
+
+// While in scope, counts the calls of one kind a replacement makes and makes
+// the one at index failAt (from 0) fail as the disk or the file system would;
+// a negative index only counts.
+class ScopedReplaceFault {
+ public:
+  ScopedReplaceFault(EReplaceCall call, int failAt) : saved_(gesk::ReplaceFileCalls()) {
+    Kind() = call;
+    FailAt() = failAt;
+    Count() = 0;
+    gesk::ReplaceFileCalls() = {&Write, &Fsync, &Close, &Rename};
+  }
+  ~ScopedReplaceFault() { gesk::ReplaceFileCalls() = saved_; }
+  ScopedReplaceFault(const ScopedReplaceFault&) = delete;
+  ScopedReplaceFault& operator=(const ScopedReplaceFault&) = delete;
+
+  int Calls() const { return Count(); }
+
+ private:
+  static EReplaceCall& Kind() {
+    static EReplaceCall kind;
+    return kind;
+  }
+  static int& FailAt() {
+    static int index;
+    return index;
+  }
+  static int& Count() {
+    static int count;
+    return count;
+  }
+  static bool Fails(EReplaceCall call) { return call == Kind() && Count()++ == FailAt(); }
+
+  static ssize_t Write(int fd, const void* data, size_t size) {
+    if (Fails(EReplaceCall::kWrite)) return errno = ENOSPC, -1;
+    return ::write(fd, data, size);
+  }
+  static int Fsync(int fd) {
+    if (Fails(EReplaceCall::kFsync)) return errno = EIO, -1;
+    return ::fsync(fd);
+  }
+  // A failed close still releases the descriptor, as on Linux.
+  static int Close(int fd) {
+    if (Fails(EReplaceCall::kClose)) return ::close(fd), errno = EIO, -1;
+    return ::close(fd);
+  }
+  static int Rename(const char* from, const char* to) {
+    if (Fails(EReplaceCall::kRename)) return errno = EXDEV, -1;
+    return ::rename(from, to);
+  }
+
+  gesk::TReplaceFileCalls saved_;
+};
+
+// Runs save once for every call of every kind it makes, with that call
+// failing: each run must report failure, keep the file at target as it was
+// byte for byte and leave nothing else in the folder.
+inline void ExpectEveryFaultKeepsTheOldFile(const TempDir& dir, const std::string& target,
+                                            const std::function<bool()>& save) {
+  const std::string old = "the user's file";
+  for (EReplaceCall call :
+       {EReplaceCall::kWrite, EReplaceCall::kFsync, EReplaceCall::kClose, EReplaceCall::kRename}) {
+    int calls = 0;
+    {
+      ScopedReplaceFault count(call, -1);
+      ASSERT_TRUE(save());
+      calls = count.Calls();
+    }
+    EXPECT_GT(calls, 0) << int(call);
+    for (int i = 0; i < calls; ++i) {
+      TempDir::Write(target, old);
+      {
+        ScopedReplaceFault fault(call, i);
+        EXPECT_FALSE(save()) << int(call) << " " << i;
+      }
+      EXPECT_EQ(TempDir::ReadText(target), old) << int(call) << " " << i;
+      size_t files = 0;
+      for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        ++files;
+      EXPECT_EQ(files, 1u) << int(call) << " " << i;
+    }
+  }
+}

@@ -1,0 +1,150 @@
+// A plain restatement of the canvas grid (pixel grid with its emphasis,
+// pixel-unit grid, centimetre grid with millimetre lines), compared with the
+// view's on random zooms, origins, spacings and clip rects.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "image/Image32.h"
+#include "image/Units.h"
+#include "support/ViewDocument.h"
+
+namespace gesk {
+namespace {
+
+struct TGridCase {
+  double zoom, g, ox, oy;
+  int unit, pixelX, pixelY, period;
+  double cmX, cmY;
+  bool show, pixelGrid;
+  NRECT clip;
+};
+
+// A line outside the clip's columns (rows) is skipped together with its
+// white twin; a twin goes with its line even past the clip's edge.
+void RefVLine(CImage32& image, const NRECT& clip, int x, int y0, int y1, uint32_t colour,
+              int opacity, bool twin = false) {
+  if (x < clip.x || x >= clip.x + clip.width || x < 0 || x > image.Width()) return;
+  image.BlendVLine(x, y0, y1, colour, opacity);
+  if (twin) image.BlendVLine(x + 1, y0, y1, 0xFFFFFFFF, opacity);
+}
+void RefHLine(CImage32& image, const NRECT& clip, int y, int x0, int x1, uint32_t colour,
+              int opacity, bool twin = false) {
+  if (y < clip.y || y >= clip.y + clip.height || y < 0 || y > image.Height()) return;
+  image.BlendHLine(x0, x1, y, colour, opacity);
+  if (twin) image.BlendHLine(x0, x1, y + 1, 0xFFFFFFFF, opacity);
+}
+
+void RefGrid(CImage32& image, const TGridCase& c, int cw, int ch, int dpi) {
+  const bool pixelGrid = c.zoom >= 6 && c.pixelGrid;
+  if (!c.show && !pixelGrid) return;
+  const int y0 = int(c.oy), y1 = int(c.oy + int(ch * c.g));
+  const int x0 = int(c.ox), x1 = int(c.ox + int(cw * c.g));
+  if (c.unit == 0 || pixelGrid) {
+    const int u = pixelGrid ? 1 : c.pixelX, v = pixelGrid ? 1 : c.pixelY;
+    const uint32_t colour = pixelGrid ? 0xFF000000 : 0xFF0000FF;
+    auto opacity = [&](int i) {
+      if (!pixelGrid) return i % 10 == 0 ? 64 : 32;
+      if (c.period < 1) return 32;
+      const int64_t sq = int64_t(c.period) * c.period;
+      if (i % sq == 0) return 112;
+      if (i % c.period == 0) return 64;
+      return 32;
+    };
+    for (int i = 1; i <= cw / u; ++i) {
+      const int x = int(std::floor(i * c.g * u + c.ox));
+      RefVLine(image, c.clip, x, y0, y1, colour, opacity(i), pixelGrid);
+    }
+    for (int j = 1; j <= ch / v; ++j) {
+      const int y = int(std::floor(j * c.g * v + c.oy));
+      RefHLine(image, c.clip, y, x0, x1, colour, opacity(j), pixelGrid);
+    }
+    return;
+  }
+  if (c.unit != 1) return;
+  const int nx = int(PixelToCm(cw, dpi) / c.cmX), ny = int(PixelToCm(ch, dpi) / c.cmY);
+  const double ex = CmToPixel(c.cmX, dpi), ey = CmToPixel(c.cmY, dpi);
+  if (ex * c.zoom > 100 && c.cmX == 1 && c.cmY == 1) {
+    for (int i = 1; i <= nx * 10 + 10; ++i)
+      RefVLine(image, c.clip, int(std::floor(c.ox + c.g * ex * i * 0.1)), y0, y1, 0xFF0000FF,
+               i % 5 == 0 && i % 10 != 0 ? 48 : 32);
+    for (int j = 1; j <= ny * 10 + 10; ++j)
+      RefHLine(image, c.clip, int(std::floor(c.oy + c.g * ey * j * 0.1)), x0, x1, 0xFF0000FF,
+               j % 5 == 0 && j % 10 != 0 ? 48 : 32);
+  }
+  for (int i = 1; i <= nx; ++i)
+    RefVLine(image, c.clip, int(std::floor(i * c.g * ex + c.ox)), y0, y1, 0xFF0000FF, 64);
+  for (int j = 1; j <= ny; ++j)
+    RefHLine(image, c.clip, int(std::floor(j * c.g * ey + c.oy)), x0, x1, 0xFF0000FF, 64);
+}
+
+TEST(GridReference, RandomGridsMatchTheLineWalk) {
+  std::mt19937 rng(61);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int kW = 160, kH = 120;
+  int differing = 0;
+  for (int k = 0; k < 150 && differing < 5; ++k) {
+    const int cw = 20 + int(rng() % 400), ch = 20 + int(rng() % 400);
+    const int dpi = k % 2 ? 600 : 72 + int(rng() % 300);
+    TViewDocument doc(cw, ch, 200, 150);
+    doc.engine.SetDpi(dpi);
+    TGridCase c{};
+    const double zooms[] = {0.25, 0.5, 1, 2, 3, 6, 8, 12.5, 16, 32};
+    c.zoom = zooms[rng() % 10];
+    c.g = c.zoom >= 1 ? std::pow(2.0, std::ceil(std::log2(c.zoom))) : c.zoom;
+    c.ox = unit(rng) * 60 - 40, c.oy = unit(rng) * 60 - 40;
+    c.unit = int(rng() % 2);
+    c.pixelX = 5 + int(rng() % 30), c.pixelY = 5 + int(rng() % 30);
+    c.cmX = k % 3 ? 1 : 0.1 + unit(rng) * 2, c.cmY = k % 3 ? 1 : 0.1 + unit(rng) * 2;
+    const int periods[] = {8, 1, 0, -3, 2, 3, 70000};
+    c.period = periods[rng() % 7];
+    c.show = rng() % 4 != 0, c.pixelGrid = rng() % 2;
+    if (k % 4 == 0) {
+      c.clip = NRECT(0, 0, kW, kH);
+    } else {
+      const int x = int(rng() % kW), y = int(rng() % kH);
+      c.clip = NRECT(x, y, 1 + int(rng() % (kW - x)), 1 + int(rng() % (kH - y)));
+    }
+    TGridSettings& grid = doc.system.GetGridSettings();
+    if (c.unit == 0) {
+      grid.SetCmSpacing(c.cmX, c.cmY);
+      grid.SetPixelSpacing(c.pixelX, c.pixelY);
+    } else {
+      grid.SetPixelSpacing(c.pixelX, c.pixelY);
+      grid.SetCmSpacing(c.cmX, c.cmY);
+    }
+    c.cmX = grid.GetCmX(), c.cmY = grid.GetCmY();
+    grid.SetZoom(c.period), grid.SetShow(c.show), grid.SetZoomEnabled(c.pixelGrid);
+    doc.Info().SetZoom(c.zoom);
+    c.zoom = doc.Info().GetScale();
+    doc.view.SetRenderScales(c.g, c.zoom / c.g);
+    doc.view.SetCanvasOrigin(c.ox, c.oy);
+
+    CImage32 got(kW, kH), want(kW, kH);
+    got.Fill(0xFFC0C0C0), want.Fill(0xFFC0C0C0);
+    doc.view.DrawGrid(got, c.clip);
+    RefGrid(want, c, cw, ch, dpi);
+    // Only the clip rect is compared: what lies outside it belongs to other
+    // partial renders.
+    bool same = true;
+    for (int y = c.clip.y; y < c.clip.y + c.clip.height && same; ++y)
+      for (int x = c.clip.x; x < c.clip.x + c.clip.width && same; ++x)
+        if (got.Pixels()[y * kW + x] != want.Pixels()[y * kW + x]) {
+          same = false;
+          ADD_FAILURE() << "case " << k << ": canvas " << cw << "x" << ch << " dpi " << dpi
+                        << " zoom " << c.zoom << " origin " << c.ox << "," << c.oy << " unit "
+                        << c.unit << " spacing " << c.pixelX << "," << c.pixelY << " cm " << c.cmX
+                        << "," << c.cmY << " period " << c.period << " show " << c.show
+                        << " pixel grid " << c.pixelGrid << ": pixel " << x << "," << y << " got "
+                        << std::hex << got.Pixels()[y * kW + x] << " want "
+                        << want.Pixels()[y * kW + x];
+        }
+    differing += !same;
+  }
+}
+
+}  // namespace
+}  // namespace gesk
