@@ -60,6 +60,10 @@ class CMangaSystem {
   // Bit 0: marching ants; bit 1: coloured overlay.
   int32_t GetSelectionDisplay() const { return selectionDisplay_; }
   void SetSelectionDisplay(int32_t v) { selectionDisplay_ = v; }
+  // Whether the selection outline may be drawn at all (commands that
+  // reshape the selection switch it off while they run).
+  bool IsOutlineAllowed() const { return outlineAllowed_; }
+  void SetOutlineAllowed(bool v) { outlineAllowed_ = v; }
   uint32_t GetSelectColorValue() const { return selectColorValue_; }
   void SetSelectColorValue(uint32_t v) { selectColorValue_ = v; }
   uint8_t GetSelectColorAlpha() const { return selectColorAlpha_; }
@@ -99,6 +103,7 @@ class CMangaSystem {
   uint32_t quickMaskColor_ = 0xFFFF0000;
   uint8_t quickMaskAlpha_ = 96;
   int32_t selectionDisplay_ = 1;
+  bool outlineAllowed_ = true;
   uint32_t selectColorValue_ = 0xFF0000FF;
   uint8_t selectColorAlpha_ = 96;
   bool rulerShow_ = true;

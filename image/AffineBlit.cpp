@@ -87,6 +87,24 @@ void AffineBlitFull32(CImage32& target, const CImage32& source, double angle, do
                NRECT(0, 0, target.Width(), target.Height()), Vector2d(cx, cy));
 }
 
+void TransformImageRect(CImage32& target, const NRECT& rect, const CImage32& source, double angle,
+                        double scale, bool smooth, double mx, double my, double cx, double cy) {
+  // A vertical mirror is a horizontal one turned half round.
+  if (my < 0) {
+    angle += M_PI;
+    mx = -mx;
+  }
+  const Vector2d mirror(mx < 0 ? -1.0 : 1.0, 1.0);
+  AffineBlit32(target, source, angle, scale, smooth, mx < 0 ? &mirror : nullptr, rect,
+               Vector2d(cx, cy));
+}
+
+void TransformImage(CImage32& target, const CImage32& source, double angle, double scale,
+                    bool smooth, double mx, double my, double cx, double cy) {
+  TransformImageRect(target, NRECT(0, 0, target.Width(), target.Height()), source, angle, scale,
+                     smooth, mx, my, cx, cy);
+}
+
 void ScaledRow1To32(const TBltParam32& param, const uint8_t* src, uint32_t* dst, int dx, int count,
                     int64_t pos, int64_t step) {
   if (!src || !dst) return;

@@ -26,6 +26,18 @@ void AffineBlit32(CImage32& target, const CImage32& source, double angle, double
 void AffineBlitFull32(CImage32& target, const CImage32& source, double angle, double scale,
                       bool bilinear, const Vector2d* scaleVector, double cx, double cy);
 
+// The canvas view's final step: the whole source drawn into the whole
+// target (or into rect of it), turned by angle about the source point
+// (cx, cy), which lands on the target's centre (integer halves), scaled by
+// scale target pixels per source pixel and mirrored by the factors mx, my
+// (each 1 or -1): target pixel p shows the source point
+// (cx, cy) + rotate(angle, (p - centre) * (mx, my) / scale). Bilinear when
+// smooth, else nearest with a half-pixel offset; meant for opaque sources.
+void TransformImage(CImage32& target, const CImage32& source, double angle, double scale,
+                    bool smooth, double mx, double my, double cx, double cy);
+void TransformImageRect(CImage32& target, const NRECT& rect, const CImage32& source, double angle,
+                        double scale, bool smooth, double mx, double my, double cx, double cy);
+
 // For i in 0..count-1 the source pixel at pos >> 16 (pos growing by step)
 // goes into dst[dx + i] in the descriptor's way. 1-bit rows: kind 0 writes
 // opaque black for a set and white for a clear bit, kinds 6 and 22 blend

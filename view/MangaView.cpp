@@ -70,6 +70,12 @@ bool CMangaView::Resize(int w, int h) {
   viewWidth_ = w;
   viewHeight_ = h;
   ok = backImage_.Resize(w, h) && ok;
+  // Six times the tiles that cover the scroll image, twelve while turned
+  // or mirrored.
+  int n = (scrollImage_.Width() / 256 + 2) * (scrollImage_.Height() / 256 + 2) * 6;
+  if (info_->IsRotatedOrMirrored()) n *= 2;
+  AllocCacheEntries(n);
+  lastFull_.valid = false;
   return ok;
 }
 
@@ -212,14 +218,6 @@ void CMangaView::ToggleMirror(CWindowSurface* wnd) {
   ForgetScrollImage();
   info_->FlipMirror();
   Redraw(wnd);
-}
-
-void CMangaView::Redraw(CWindowSurface* wnd) {
-  if (engine_) Present(wnd);
-}
-
-void CMangaView::FastPaint(CWindowSurface* wnd) {
-  if (engine_) Present(wnd);
 }
 
 void CMangaView::Present(CWindowSurface* wnd) { PresentImage(wnd, viewImage_); }

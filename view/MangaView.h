@@ -22,6 +22,31 @@ class CMangaEngine;
 class CMangaLayer;
 class CMangaVector;
 
+// What a paint asks of the renderer; all off asks for an ordinary full
+// render.
+struct TPaintFlags {
+  // Through the tile cache into the scroll image, which is reused while the
+  // scroll has moved less than 256 view pixels since it was made.
+  uint8_t cached = 0;
+  // With cached: re-render the scroll image even for a small shift.
+  uint8_t refresh = 0;
+  // With cached: straight into the view image, never reusing the scroll
+  // image, never smoothed.
+  uint8_t fast = 0;
+  void Clear() { cached = refresh = fast = 0; }
+};
+
+// One tile of the scroll cache: 256 x 256 composited pixels of the canvas
+// at (x, y) and mip scale `scale`, vector layers left out.
+struct TScrollCacheEntry {
+  int stamp = 0;     // the cache clock at the last use
+  int useCount = 0;  // hits since the entry was filled
+  int x = -999;
+  int y = -999;
+  double scale = 0.99;
+  std::unique_ptr<CImage32> image;
+};
+
 // A view does nothing until a document is bound. Operations that repaint
 // take the window to present to; a null window presents nothing.
 class CMangaView {
@@ -101,9 +126,17 @@ class CMangaView {
   void ResetRotation(CWindowSurface* wnd);
   void ToggleMirror(CWindowSurface* wnd);
 
-  // Repaints. Until the canvas is rendered here they present the current
-  // picture.
+  // Renders the canvas rect (x, y, w, h) into the picture and presents
+  // that part (a partial render, for live strokes), or the whole view when
+  // all four are 0. A partial render falls back to a full one from 2048 x
+  // 2048 mip pixels, and when the picture was not last fully rendered at
+  // the present zoom, angle, mirror and scroll.
+  void Render(CWindowSurface* wnd, int x, int y, int w, int h, const TPaintFlags& flags);
+  // Nothing without a document; only a present while the document is
+  // reshaped; else a full render.
+  void Paint(CWindowSurface* wnd, const TPaintFlags& flags);
   void Redraw(CWindowSurface* wnd);
+  // Cached and fast: between two angles of a turning view.
   void FastPaint(CWindowSurface* wnd);
   // The view image at (0, 0) of the window.
   void Present(CWindowSurface* wnd);
@@ -118,6 +151,46 @@ class CMangaView {
   // full render at the zoom's mip scale; a hidden or non-vector layer only
   // has its objects' handles emptied.
   void RenderVectorLayer(int index, bool aaOff);
+
+  // The scroll cache. ClearScrollCache empties every entry; the document
+  // window calls ClearScrollCacheOnChange with the history's change
+  // counter, which empties the cache whenever the counter differs from the
+  // last one it was given (an edit, an undo or a redo).
+  void AllocCacheEntries(int n);
+  void ResetCacheEntries();
+  void ClearScrollCache() { ResetCacheEntries(); }
+  void ClearScrollCacheOnChange(int32_t changeCounter);
+  int GetCacheEntryCount() const { return int(cache_.size()); }
+  // The tile of the canvas rect's top-left at mip level and scale s, from
+  // the cache or composited into the least recently used entry; null
+  // without entries.
+  CImage32* GetCacheTile(const NRECT& rect, int level, double s, bool& hit, bool renderNow);
+  // The last cached render's hits in percent of its tiles; the last
+  // render's compose and transform times in milliseconds; the number of
+  // composites made since the view was created (canvas pictures and cache
+  // tiles alike).
+  int GetCacheHitPercent() const { return cacheHitPercent_; }
+  uint32_t GetComposeTime() const { return composeTime_; }
+  uint32_t GetTransformTime() const { return transformTime_; }
+  int64_t GetComposeCount() const { return composeCount_; }
+  int GetRenderLevel() const { return renderLevel_; }
+  double GetRenderMipScale() const { return renderMipScale_; }
+  // The square view rect that covers a canvas rect at the angle and render
+  // scale g.
+  void GetScreenRectOfCanvasRect(int x, int y, int w, int h, double angle, double g,
+                                 NRECT& out) const;
+  // Not 0 and at least 0.1 degree away from 90, 180, 270 and 360.
+  static bool IsOffRightAngle(double angle);
+
+  // The selection outline straight onto the window's overlay, or, from
+  // 20000 segments, through a copy of the picture: with throughCopy a copy
+  // of the back image (which then holds the layer preview) that the view
+  // keeps while the window shows it, else the back image itself. phase
+  // moves the dashes; (offsetX, offsetY) is the canvas offset of a
+  // selection being dragged; forced draws while the settings show only the
+  // tint.
+  void DrawAnts(CWindowSurface* wnd, int phase, double offsetX, double offsetY, bool forced,
+                bool throughCopy);
 
   // Render state: the scales and placement of the last render, which the
   // grid, the snap guides and the vector caches follow. A canvas point p
@@ -349,6 +422,28 @@ class CMangaView {
   int subImageX_ = 0;
   int subImageY_ = 0;
   uint8_t brushOutlineValid_ = 0;
+
+  std::vector<TScrollCacheEntry> cache_;
+  int cacheClock_ = 0;
+  int cacheHitPercent_ = 0;
+  int32_t lastChangeCounter_ = 0;
+  uint32_t composeTime_ = 0;
+  uint32_t transformTime_ = 0;
+  int64_t composeCount_ = 0;
+  int renderLevel_ = 0;
+  double renderMipScale_ = 1.0;
+  CImage32 composeImage_;
+  CImage32 partialImage_;
+  CImageView antsImage_;
+  // The view state of the last full render into the view image, which a
+  // partial render draws over.
+  struct TFullRenderState {
+    bool valid = false;
+    double zoom = 0, angle = 0, mirror = 0, scrollX = 0, scrollY = 0;
+    int workW = 0, workH = 0;
+    bool operator==(const TFullRenderState&) const = default;
+  } lastFull_;
+  TFullRenderState CurrentRenderState() const;
 };
 
 }  // namespace gesk

@@ -202,6 +202,7 @@ class CViewComposeSink {
 void CMangaView::ComposeCanvas(CImage32& target, bool drawFloating, const NRECT& rect, int level,
                                double s, bool skipVectors) {
   if (!engine_) return;
+  ++composeCount_;
   const CMangaSystem* system = engine_->GetSystem();
   const bool checker = system && system->IsCheckerBackground();
   target.Fill(checker ? 0 : 0xFFFFFFFF);

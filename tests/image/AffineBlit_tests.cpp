@@ -160,3 +160,51 @@ TEST(ScaledRows, KindsOfOneAndEightBitSources) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// Quarter turns and mirrors, unsmoothed: target pixel p shows the source
+// pixel under (c + 0.5) + R(angle) (M (p - centre)), all in whole pixels.
+TEST(TransformImage, QuarterTurnsAndMirrorsMapPixelForPixel) {
+  struct TCase {
+    int quarter;
+    double mx, my;
+  } const cases[] = {{0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1},
+                     {1, 1, 1}, {1, -1, 1}, {2, 1, 1},  {3, -1, 1}};
+  const int cos4[] = {1, 0, -1, 0}, sin4[] = {0, 1, 0, -1};
+  CImage32 src(12, 10);
+  FillPattern(src);
+  for (const TCase& c : cases) {
+    CImage32 dst(8, 6);
+    dst.Fill(kOld);
+    TransformImage(dst, src, c.quarter * M_PI / 2, 1, false, c.mx, c.my, 6, 5);
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const int dx = int(c.mx) * (x - 4), dy = int(c.my) * (y - 3);
+        const int co = cos4[c.quarter], si = sin4[c.quarter];
+        const double sx = 6.5 + co * dx - si * dy, sy = 5.5 + si * dx + co * dy;
+        ASSERT_EQ(dst.GetPixel(x, y), src.GetPixel(int(std::floor(sx)), int(std::floor(sy))))
+            << "quarter " << c.quarter << " mirror " << c.mx << "," << c.my << " at " << x << ","
+            << y;
+      }
+    }
+  }
+}
+
+TEST(TransformImage, RectLimitsTheDrawAndScaleHalvesTheStep) {
+  CImage32 src(16, 16), dst(8, 8);
+  FillPattern(src);
+  dst.Fill(kOld);
+  TransformImageRect(dst, NRECT(2, 2, 3, 3), src, 0, 0.5, false, 1, 1, 8, 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool inside = x >= 2 && x < 5 && y >= 2 && y < 5;
+      const uint32_t want = inside ? src.GetPixel(8 + 2 * (x - 4), 8 + 2 * (y - 4)) : kOld;
+      ASSERT_EQ(dst.GetPixel(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk

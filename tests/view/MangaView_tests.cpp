@@ -292,7 +292,7 @@ TEST(CMangaView, RepaintsPresentTheViewPicture) {
   TViewDocument doc(100, 100, 40, 30);
   CFakeWindowSurface window(40, 30);
   doc.view.GetCanvasImage().Fill(0xFF123456);
-  doc.view.Redraw(&window);
+  doc.view.Present(&window);
   EXPECT_EQ(window.PixelAt(39, 29), 0xFF123456u);
   doc.view.GetCanvasImage().Fill(0xFF654321);
   doc.view.PresentRect(&window, doc.view.GetCanvasImage(), 10, 5, 4, 3);

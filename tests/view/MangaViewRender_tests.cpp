@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "document/MangaAlign.h"
+#include "document/MangaSystem.h"
+#include "document/ToolState.h"
+#include "image/TileBlit.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+namespace {
+
+constexpr uint32_t kAround = 0xFF707070;
+constexpr double kDeg = std::numbers::pi / 180;
+
+// A canvas of a colour per pixel (so that any misplaced pixel shows) in a
+// 320 x 240 view, rulers and grid off unless a test turns them on.
+struct TRenderPage : TViewDocument {
+  CFakeWindowSurface window{320, 240};
+
+  explicit TRenderPage(int w = 900, int h = 700) : TViewDocument(w, h, 320, 240) {
+    system.SetRulerShow(false);
+    system.SetCheckerBackground(false);
+    system.GetGridSettings().SetShow(false);
+    CImageTile32& tiles = engine.GetCurrentLayer()->GetTile32();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) tiles.SetPixel(x, y, 0xFF000000u | uint32_t(x * 4099 + y * 97));
+    engine.GetCurrentLayer()->RefreshAll();
+  }
+  // Paints a rect of the layer and refreshes its pyramid.
+  void Paint(int x, int y, int w, int h, uint32_t colour) {
+    FillRect(engine.GetCurrentLayer()->GetTile32(), x, y, w, h, colour);
+    engine.GetCurrentLayer()->RefreshRect(x, y, w, h);
+  }
+  CImage32 Picture() { return CImage32(view.GetCanvasImage()); }
+  CImage32 FullRender() {
+    view.Redraw(&window);
+    return Picture();
+  }
+  void Render(int x, int y, int w, int h, uint8_t cached = 0, uint8_t refresh = 0,
+              uint8_t fast = 0) {
+    TPaintFlags f;
+    f.cached = cached, f.refresh = refresh, f.fast = fast;
+    view.Render(&window, x, y, w, h, f);
+  }
+};
+
+int CountDifferent(const CImage32& a, const CImage32& b, const NRECT& r) {
+  int n = 0;
+  for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, a.Height()); ++y)
+    for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, a.Width()); ++x)
+      n += a.GetPixel(x, y) != b.GetPixel(x, y);
+  return n;
+}
+
+TEST(CMangaViewRender, ScalesOfTheZoom) {
+  struct {
+    double zoom;
+    int level;
+    double s, g, l;
+  } const cases[] = {
+      {3, 0, 1, 4, 0.75}, {64, 0, 1, 64, 1}, {0.3, 1, 0.5, 0.5, 0.6}, {1, 0, 1, 1, 1}};
+  for (const auto& c : cases) {
+    TRenderPage page(200, 150);
+    page.Info().SetZoom(c.zoom);
+    page.view.Redraw(&page.window);
+    EXPECT_EQ(page.view.GetRenderLevel(), c.level) << c.zoom;
+    EXPECT_DOUBLE_EQ(page.view.GetRenderMipScale(), c.s) << c.zoom;
+    EXPECT_DOUBLE_EQ(page.view.GetRenderScale(), c.g) << c.zoom;
+    EXPECT_DOUBLE_EQ(page.view.GetFinalScale(), c.l) << c.zoom;
+  }
+}
+
+TEST(CMangaViewRender, FullRenderPlacesTheCanvasAndGreysTheRest) {
+  TRenderPage page;
+  // Canvas pixel (450, 350) lies under the view centre at zoom 1.
+  const CImage32 p = page.FullRender();
+  double px, py;
+  page.view.CanvasToScreen(450, 350, px, py);
+  EXPECT_EQ(p.GetPixel(int(px), int(py)),
+            page.engine.GetCurrentLayer()->GetTile32().GetPixel(450, 350));
+  EXPECT_EQ(page.window.Presented().GetPixel(int(px), int(py)), p.GetPixel(int(px), int(py)));
+  EXPECT_EQ(page.window.LastPresent(), NRECT(0, 0, 320, 240));
+
+  // Scrolled fully out, at any zoom and angle, only the colour around.
+  for (double angle : {0.0, 30 * kDeg}) {
+    page.Info().SetAngle(angle);
+    page.Info().SetScroll(5000, 0);
+    const CImage32 out = page.FullRender();
+    EXPECT_TRUE(out.IsAll(kAround)) << angle;
+  }
+}
+
+TEST(CMangaViewRender, PartialRenderMatchesAFullRenderInItsRect) {
+  // Zoom 1 and 0.5, the grid and the screen-fixed guide net on, the rulers
+  // shown over a rect that reaches under them.
+  const TToolState saved = GetToolState();
+  GetToolState().kind = TToolState::kBrushKind;
+  for (double zoom : {1.0, 0.5}) {
+    TRenderPage page;
+    page.system.SetRulerShow(true);
+    page.system.GetGridSettings().SetShow(true);
+    page.system.GetGridSettings().SetPixelSpacing(10, 10);
+    page.align.SetSnapMode(CMangaAlign::kSnapAxis);
+    page.Info().SetZoom(zoom);
+    page.view.Redraw(&page.window);
+    const CImage32 rulersBefore = page.Picture();
+
+    double x0, y0;
+    page.view.ScreenToCanvas(10, 10, x0, y0);
+    const NRECT edit(int(x0) + 2, int(y0) + 3, 61, 45);
+    page.Paint(edit.x, edit.y, edit.width, edit.height, 0xFF10C020);
+    const int presents = page.window.PresentCount();
+    page.Render(edit.x, edit.y, edit.width, edit.height);
+    const CImage32 partial = page.Picture();
+    NRECT V;
+    page.view.GetScreenRectOfCanvasRect(edit.x, edit.y, edit.width, edit.height, 0,
+                                        page.view.GetRenderScale(), V);
+    EXPECT_EQ(page.window.PresentCount(), presents + 1);
+    EXPECT_EQ(page.window.LastPresent(), NRECT(V.x, V.y, V.width, V.height)) << zoom;
+    EXPECT_EQ(CountDifferent(rulersBefore, partial, NRECT(0, 0, 320, 20)), 0) << zoom;
+    EXPECT_EQ(CountDifferent(rulersBefore, partial, NRECT(0, 0, 20, 240)), 0) << zoom;
+    EXPECT_GT(CountDifferent(rulersBefore, partial, V), 0) << zoom;
+
+    const CImage32 full = page.FullRender();
+    EXPECT_EQ(CountDifferent(partial, full, V), 0) << zoom;
+  }
+  GetToolState() = saved;
+}
+
+TEST(CMangaViewRender, PartialRendersFallBackToFull) {
+  TRenderPage page(4000, 3200);
+  page.view.Redraw(&page.window);
+  // From 2048 x 2048 mip pixels.
+  page.Render(0, 0, 3000, 3000);
+  EXPECT_EQ(page.window.LastPresent(), NRECT(0, 0, 320, 240));
+  page.Render(1900, 1500, 100, 100);
+  EXPECT_NE(page.window.LastPresent(), NRECT(0, 0, 320, 240));
+  // After the view moved since the last full render.
+  page.Info().ScrollBy(7, 0);
+  page.Render(1900, 1500, 100, 100);
+  EXPECT_EQ(page.window.LastPresent(), NRECT(0, 0, 320, 240));
+  // Outside the canvas a partial render draws nothing.
+  const int presents = page.window.PresentCount();
+  page.Render(5000, 0, 10, 10);
+  EXPECT_EQ(page.window.PresentCount(), presents);
+}
+
+// The hand tool: a press builds the scroll image, moves under 256 pixels
+// shift it without compositing, from 256 pixels it is re-rendered through
+// the tile cache. Every cached picture equals a full render of the same
+// scroll, so the picture follows the drag whichever way the view is turned
+// or mirrored.
+TEST(CMangaViewRender, HandDragShiftsTheScrollImage) {
+  struct {
+    double angle;
+    bool mirror;
+  } const cases[] = {{0, false}, {0, true}, {90 * kDeg, false}, {180 * kDeg, true}};
+  for (const auto& c : cases) {
+    TRenderPage page(1400, 1100);
+    page.Info().SetAngle(c.angle);
+    if (c.mirror) page.Info().FlipMirror();
+    page.view.Resize(320, 240);
+    page.view.Redraw(&page.window);
+    for (const int d : {40, 255}) {
+      page.Info().SetScroll(0, 0);
+      page.Render(0, 0, 0, 0, 1, 1, 0);  // press
+      const int64_t composites = page.view.GetComposeCount();
+      page.Info().SetScroll(d, -d / 2);
+      page.Render(0, 0, 0, 0, 1);
+      EXPECT_EQ(page.view.GetComposeCount(), composites) << c.angle << " " << d;
+      const CImage32 cached = page.Picture();
+
+      const CImage32 full = page.FullRender();
+
+      EXPECT_EQ(CountDifferent(cached, full, NRECT(0, 0, 320, 240)), 0)
+          << c.angle << " mirror " << c.mirror << " shift " << d;
+    }
+    const int64_t composites = page.view.GetComposeCount();
+    page.Info().SetScroll(256, 0);
+    page.Render(0, 0, 0, 0, 1);
+    EXPECT_GT(page.view.GetComposeCount(), composites);
+    EXPECT_GT(page.view.GetCacheHitPercent(), 0);
+    page.Render(0, 0, 0, 0, 1);  // shows the new scroll image
+    const CImage32 cached = page.Picture();
+    const CImage32 full = page.FullRender();
+    EXPECT_EQ(CountDifferent(cached, full, NRECT(0, 0, 320, 240)), 0) << c.angle;
+  }
+}
+
+// Smoothing shows as mixed colours on a canvas of black and white pixels.
+TEST(CMangaViewRender, SmoothingByAngleAndPaint) {
+  const auto mixes = [](const CImage32& p) {
+    for (int y = 0; y < p.Height(); ++y)
+      for (int x = 0; x < p.Width(); ++x) {
+        const uint32_t v = p.GetPixel(x, y);
+        if (v != 0xFF000000 && v != 0xFFFFFFFF && v != kAround) return true;
+      }
+    return false;
+  };
+  TRenderPage page(600, 500);
+  CImageTile32& tiles = page.engine.GetCurrentLayer()->GetTile32();
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 600; ++x) tiles.SetPixel(x, y, (x + y) % 2 ? 0xFF000000 : 0xFFFFFFFF);
+  page.engine.GetCurrentLayer()->RefreshAll();
+
+  page.Info().SetAngle(90 * kDeg);
+  EXPECT_FALSE(mixes(page.FullRender()));
+  page.Info().SetAngle(45 * kDeg);
+  EXPECT_TRUE(mixes(page.FullRender()));
+  page.view.FastPaint(&page.window);
+  EXPECT_FALSE(mixes(page.Picture()));
+  page.Render(0, 0, 0, 0, 1, 1, 0);
+  page.Info().ScrollBy(3, 0);
+  page.Render(0, 0, 0, 0, 1);
+  EXPECT_FALSE(mixes(page.Picture()));
+}
+
+TEST(CMangaViewRender, CacheTilesLeastRecentlyUsedAndClearedOnChange) {
+  TRenderPage page(1200, 1200);
+  page.view.AllocCacheEntries(2);
+  bool hit = false;
+  const auto tile = [&](int x) {
+    page.view.GetCacheTile(NRECT(x, 0, 256, 256), 0, 1.0, hit, true);
+    return hit;
+  };
+  EXPECT_FALSE(tile(0));
+  EXPECT_FALSE(tile(256));
+  EXPECT_TRUE(tile(0));
+  EXPECT_FALSE(tile(512));  // replaces the tile at 256, used longest ago
+  EXPECT_TRUE(tile(0));
+  EXPECT_FALSE(tile(256));
+
+  // The same change counter keeps the tiles; any other one empties them.
+  page.view.ClearScrollCacheOnChange(0);
+  EXPECT_TRUE(tile(256));
+  page.view.ClearScrollCacheOnChange(1);
+  EXPECT_FALSE(tile(256));
+  page.view.ClearScrollCacheOnChange(1);
+  EXPECT_TRUE(tile(256));
+
+  page.view.AllocCacheEntries(0);
+  EXPECT_EQ(page.view.GetCacheTile(NRECT(0, 0, 256, 256), 0, 1.0, hit, true), nullptr);
+}
+
+TEST(CMangaViewRender, ReshapingOnlyPresents) {
+  TRenderPage page;
+  page.view.Redraw(&page.window);
+  const int64_t composites = page.view.GetComposeCount();
+  page.engine.SetReshaping(true);
+  page.view.Redraw(&page.window);
+  page.engine.SetReshaping(false);
+  EXPECT_EQ(page.view.GetComposeCount(), composites);
+}
+
+// The free-transform box: its handles after a full render, none after a
+// partial one (unless in quick mask) or a cached one.
+TEST(CMangaViewRender, TransformBoxAfterFullRenders) {
+  TRenderPage page;
+  FillRect(page.engine.GetCurrentSelection()->GetMask(), 420, 320, 60, 40, 255);
+  page.view.BeginTransform();
+  const NRECT box = page.view.GetFloatingBox();
+  double x, y;
+  page.view.CanvasToScreen(box.x, box.y, x, y);
+  const auto handle = [&] {
+    const CImage32& p = page.view.GetCanvasImage();
+    return p.GetPixel(int(x), int(y)) == 0xFFFFFFFF &&
+           p.GetPixel(int(x) - 2, int(y) - 2) == 0xFF000000;
+  };
+  page.view.Redraw(&page.window);
+  EXPECT_TRUE(handle());
+  page.Render(box.x - 4, box.y - 4, 8, 8);
+  EXPECT_FALSE(handle());
+  page.system.SetQuickMask(true);
+  page.Render(box.x - 4, box.y - 4, 8, 8);
+  EXPECT_TRUE(handle());
+  page.view.FastPaint(&page.window);
+  EXPECT_FALSE(handle());
+}
+
+TEST(CMangaViewRender, RightAnglesAndScreenRects) {
+  EXPECT_FALSE(CMangaView::IsOffRightAngle(0));
+  EXPECT_FALSE(CMangaView::IsOffRightAngle(90.05 * kDeg));
+  EXPECT_FALSE(CMangaView::IsOffRightAngle(360 * kDeg));
+  EXPECT_TRUE(CMangaView::IsOffRightAngle(90.2 * kDeg));
+  EXPECT_TRUE(CMangaView::IsOffRightAngle(45 * kDeg));
+
+  TRenderPage page(200, 200);
+  NRECT r;
+  page.view.GetScreenRectOfCanvasRect(90, 90, 20, 10, 0, 1, r);
+  EXPECT_EQ(r, NRECT(149, 104, 22, 22));  // centre (160, 115), side 22
+  page.view.GetScreenRectOfCanvasRect(90, 90, 20, 10, 30 * kDeg, 1, r);
+  EXPECT_EQ(r.width, int(20 * std::sqrt(2.0) + 2));
+}
+
+}  // namespace
+}  // namespace gesk

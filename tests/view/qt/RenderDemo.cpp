@@ -1,0 +1,164 @@
+// A small viewer of a generated document through the canvas view's render:
+// an 8-bit paper tone shown as a halftone screen, 32-bit colour with a
+// multiply layer clipped to it, 1-bit line art, the grid, the rulers and a
+// selection with its tint and marching ants, at 50 % and then turned by 30
+// degrees. Run it under an X server (for instance xvfb-run); --shots DIR
+// writes what the screen shows as render_50.png and render_30deg.png,
+// --check compares the screen with the same calls on a fake window.
+
+#include <QApplication>
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+
+#include "document/MangaAlign.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "image/TileBlit.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+#include "view/MangaViewBCB.h"
+#include "view/qt/CanvasWidget.h"
+
+namespace gesk {
+namespace {
+
+constexpr int kW = 1200, kH = 900;
+constexpr int kViewW = 640, kViewH = 480;
+
+void Disc(CImageTile32& tiles, int cx, int cy, int r, uint32_t colour) {
+  for (int y = cy - r; y <= cy + r; ++y)
+    for (int x = cx - r; x <= cx + r; ++x)
+      if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) tiles.SetPixel(x, y, colour);
+}
+
+void MakeDocument(CMangaEngine& engine) {
+  engine.NewCanvas(kW, kH, kLayer8);
+  CMangaLayer& tone = *engine.GetCurrentLayer();
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      tone.GetTile8().SetPixel(x, y, uint8_t(std::min(255, 20 + (x + y) * 100 / (kW + kH))));
+  tone.SetColor(0xFF304060);
+  tone.SetHalftone(1, 40, true);
+
+  CMangaLayer& colour = AddCanvasLayer(engine, kLayer32);
+  Disc(colour.GetTile32(), 420, 380, 260, 0xE04080E0);
+  FillRect(colour.GetTile32(), 700, 120, 380, 300, 0xFFF0C040);
+  CMangaLayer& clipped = AddCanvasLayer(engine, kLayer32);
+  for (int k = 0; k < 12; ++k)
+    FillRect(clipped.GetTile32(), 150 + k * 60, 100, 28, 700, 0xFFE04030);
+  clipped.GetProperties().clipping = 1;
+  clipped.GetProperties().mode = 1;  // multiply
+
+  CMangaLayer& ink = AddCanvasLayer(engine, kLayer1);
+  const NRECT panels[] = {{40, 40, 560, 820}, {640, 40, 520, 420}, {640, 500, 520, 360}};
+  for (const NRECT& p : panels) {
+    FillRectValue(ink.GetTile1(), p.x, p.y, p.width, 6, 1);
+    FillRectValue(ink.GetTile1(), p.x, p.y + p.height - 6, p.width, 6, 1);
+    FillRectValue(ink.GetTile1(), p.x, p.y, 6, p.height, 1);
+    FillRectValue(ink.GetTile1(), p.x + p.width - 6, p.y, 6, p.height, 1);
+  }
+  ink.SetColor(0xFF101010);
+  for (int i = 0; i < engine.GetLayerCount(); ++i) engine.GetLayer(i)->RefreshAll();
+
+  CMangaSelect& selection = *engine.GetCurrentSelection();
+  for (int y = 560; y < 820; ++y)
+    for (int x = 700; x < 1100; ++x)
+      if ((x - 900) * (x - 900) / 4 + (y - 690) * (y - 690) <= 120 * 120)
+        selection.GetMask().SetPixel(x, y, 255);
+  selection.RefreshRect(0, 0, kW, kH);
+  selection.GetAnts().Build(selection.GetMask());
+}
+
+bool Grab(QWidget& widget, QImage& out) {
+  const QPoint at = widget.mapToGlobal(QPoint(0, 0));
+  out = QGuiApplication::primaryScreen()
+            ->grabWindow(0, at.x(), at.y(), kViewW, kViewH)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+  return !out.isNull();
+}
+
+int Run(int argc, char** argv) {
+  bool check = false;
+  QString shots;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--check")) check = true;
+    if (!std::strcmp(argv[i], "--shots") && i + 1 < argc) shots = argv[++i];
+  }
+  QApplication app(argc, argv);
+  CMangaSystem system;
+  CMangaAlign align;
+  CMangaEngine engine(&align, &system);
+  system.SetSelectionDisplay(3);  // tint and ants
+  system.SetRulerShow(true);
+  system.GetGridSettings().SetShow(true);
+  system.GetGridSettings().SetPixelSpacing(100, 100);
+  MakeDocument(engine);
+
+  CCanvasWidget canvas;
+  canvas.setWindowTitle("kelvor+ render");
+  canvas.setFixedSize(kViewW, kViewH);
+  CMangaViewBCB view;
+  view.SetEngine(&engine);
+  view.SetSize(kViewW, kViewH);
+  view.GetViewInfo().SetZoom(0.5);
+  view.CenterCanvas();
+  canvas.SetPaintHandler([&] { view.Present(&canvas); });
+  canvas.move(40, 40);
+  canvas.show();
+
+  int status = 0;
+  int phase = 0;
+  const auto shoot = [&](const char* name) {
+    QImage shown;
+    if (!Grab(canvas, shown)) {
+      status = 1;
+      return;
+    }
+    if (!shots.isEmpty()) {
+      QDir().mkpath(shots);
+      shown.save(shots + "/" + name, "PNG");
+    }
+    if (!check) return;
+    CFakeWindowSurface expected(kViewW, kViewH);
+    view.Present(&expected);
+    view.DrawAnts(&expected, phase, 0, 0, false, false);
+    int wrong = 0;
+    for (int y = 0; y < kViewH; ++y)
+      for (int x = 0; x < kViewW; ++x)
+        if ((shown.pixel(x, y) & 0xFFFFFF) != (expected.PixelAt(x, y) & 0xFFFFFF) && ++wrong <= 5)
+          std::fprintf(stderr, "%s (%d, %d): %08x, expected %08x\n", name, x, y, shown.pixel(x, y),
+                       expected.PixelAt(x, y));
+    std::fprintf(stderr, "%s: %d of %d pixels differ\n", name, wrong, kViewW * kViewH);
+    if (wrong) status = 1;
+  };
+
+  QTimer::singleShot(300, [&] {
+    view.Redraw(&canvas);
+    phase = 3;
+    view.DrawAnts(&canvas, phase, 0, 0, false, false);
+  });
+  QTimer::singleShot(700, [&] {
+    shoot("render_50.png");
+    view.SetRotation(&canvas, 30 * std::numbers::pi / 180, true);
+    phase = 4;
+    view.DrawAnts(&canvas, phase, 0, 0, false, false);
+  });
+  QTimer::singleShot(1100, [&] {
+    shoot("render_30deg.png");
+    app.quit();
+  });
+  app.exec();
+  return status;
+}
+
+}  // namespace
+}  // namespace gesk
+
+int main(int argc, char** argv) { return gesk::Run(argc, argv); }
