@@ -271,7 +271,8 @@ class CMangaBrush {
                   std::unique_ptr<TTile>& scratch, const NRECT& q, double radius);
 
   int32_t dabCount = 0;
-  // Scratch images of the blur brush, as large as the layer.
+  // Scratch images of the blur brush, as large as the layer; they keep the
+  // tiles around the newest segment for the next one.
   std::unique_ptr<CImageTile32> blurScratch32;
   std::unique_ptr<CImageTile8> blurScratch8;
 

@@ -102,6 +102,23 @@ void MixRow(uint8_t* out, const uint8_t* before, const uint8_t* blurred, const u
   for (int i = 0; i < n; ++i) out[i] = uint8_t(MixByCoverage(before[i], blurred[i], mask[i]));
 }
 
+// Frees the tiles of image that lie wholly outside keep (edges that only
+// touch count as outside).
+template <class TTile>
+void FreeTilesOutside(TTile& image, const NRECT& keep) {
+  constexpr int64_t kSide = TTile::kTileSide;
+  const int64_t left = keep.x, top = keep.y;
+  const int64_t right = left + keep.width, bottom = top + keep.height;
+  for (int row = 0; row < image.TileRows(); ++row) {
+    const bool rowIn = row * kSide < bottom && (row + 1) * kSide > top;
+    for (int col = 0; col < image.TileCols(); ++col) {
+      if (image.TileSlot(col, row) == nullptr) continue;
+      if (rowIn && col * kSide < right && (col + 1) * kSide > left) continue;
+      image.FreeTile(col, row);
+    }
+  }
+}
+
 void GaussBlur(const TFilterArea* area, CImageTile32& image, double radius) {
   GaussBlurTiles32(area, image, radius);
 }
@@ -146,7 +163,15 @@ void CMangaBrush::FinishBlur(TTile& layer, TTile& beforeEdit, TTile& effect, CIm
     BlitRect(effect, copy, piece.x + ox, piece.y + oy, *scratch, piece.x, piece.y, piece.width,
              piece.height);
   }
-  scratch->FreeAllTiles();
+  // Every piece is copied in whole before it is blurred, and the blur reads
+  // nothing outside it, so what earlier segments left in the scratch image
+  // never reaches the result. The tiles around this segment are kept for the
+  // next one, which lies next to it: making and zeroing them anew for every
+  // segment cost more than the blur. Tiles the stroke has moved away from
+  // are freed.
+  NRECT keep = q;
+  keep.Inflate(margin + TTile::kTileSide, margin + TTile::kTileSide);
+  FreeTilesOutside(*scratch, keep);
 
   const NRECT area = InsideOf(q, layer);
   if (area.IsEmpty()) return;

@@ -22,9 +22,22 @@ class CTileLines {
 
   CTileLines(TTiles& image, TTiles& work, const TGaussRegion& r, const TFilterArea& area)
       : image_(image), work_(work), r_(r), area_(area) {
-    const int h = r.y1 - r.y0 + 1;
-    inStrip_.resize(static_cast<size_t>(kSide) * h);
-    outStrip_.resize(static_cast<size_t>(kSide) * h);
+    // LoadStrips writes every pixel of a strip before it is read, so the
+    // strips need no clearing; they are kept from call to call (a stroke of
+    // the blur brush blurs a small region at every sample).
+    const size_t size = static_cast<size_t>(kSide) * static_cast<size_t>(r.y1 - r.y0 + 1);
+    inStrip_ = Strip(0, size);
+    outStrip_ = Strip(1, size);
+  }
+
+  // Strips larger than this go back to the system after the blur.
+  static constexpr size_t kKeptStripBytes = size_t{1} << 20;
+
+  ~CTileLines() {
+    for (int which = 0; which < 2; ++which) {
+      std::vector<P>& store = Store(which);
+      if (store.size() * sizeof(P) > kKeptStripBytes) std::vector<P>().swap(store);
+    }
   }
 
   bool HasMask() const { return area_.mask != nullptr; }
@@ -79,6 +92,16 @@ class CTileLines {
 
  private:
   static P* RowPixels(TTiles& t) { return reinterpret_cast<P*>(t.RowBuffer()); }
+
+  static std::vector<P>& Store(int which) {
+    thread_local std::vector<P> stores[2];
+    return stores[which];
+  }
+  static P* Strip(int which, size_t size) {
+    std::vector<P>& store = Store(which);
+    if (store.size() < size) store.resize(size);
+    return store.data();
+  }
 
   static void ReadRow(TTiles& t, int y, int from, int len, P* buf) {
     if (t.LoadRow(from, y, len)) {
@@ -152,7 +175,8 @@ class CTileLines {
   TTiles& work_;
   TGaussRegion r_;
   const TFilterArea& area_;
-  std::vector<P> inStrip_, outStrip_;
+  P* inStrip_ = nullptr;
+  P* outStrip_ = nullptr;
   int stripX0_ = -1, stripX1_ = -1;
   bool stripDirty_ = false;
 };

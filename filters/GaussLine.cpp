@@ -17,38 +17,31 @@ constexpr int BlendChannel(int a, int b, int m) {
   return ((u >> 8) + u) >> 8;
 }
 
-// Eight 32-bit lanes; the compiler maps them onto whatever vector registers
-// the clone below is built for. They are loaded and stored with memcpy inside
-// the clone only, so no vector crosses a call between differently built code.
-typedef int32_t TLanes8 __attribute__((vector_size(32)));
+// Sixteen 32-bit lanes; the compiler maps them onto whatever vector
+// registers the clone below is built for (one 512-bit register, two 256-bit
+// ones, ...). They are loaded and stored with memcpy inside the clone only,
+// so no vector crosses a call between differently built code.
+typedef int32_t TLanes16 __attribute__((vector_size(64)));
 
 // One plane of a line's sums: acc[i] = sum over k = -taps..taps of
 // half[|k|] x centre[i + k], for i < count. The plane around the line is
 // padded with zeros, so every centre[i + k] can be read. Sixteen pixels at a
 // time keep their sums in registers while the taps run.
-__attribute__((target_clones("avx2", "default"))) void ConvolvePlane(const int32_t* centre,
-                                                                     int count, const int* half,
-                                                                     int taps, int32_t* acc) {
-  constexpr size_t kBytes = sizeof(TLanes8);
+__attribute__((target_clones("avx512f", "avx2", "default"))) void ConvolvePlane(
+    const int32_t* centre, int count, const int* half, int taps, int32_t* acc) {
+  constexpr size_t kBytes = sizeof(TLanes16);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     const int32_t* c = centre + i;
-    TLanes8 s0, s1, lo, hi;
-    std::memcpy(&s0, c, kBytes);
-    std::memcpy(&s1, c + 8, kBytes);
-    s0 *= half[0];
-    s1 *= half[0];
+    TLanes16 s, lo, hi;
+    std::memcpy(&s, c, kBytes);
+    s *= half[0];
     for (int k = 1; k <= taps; ++k) {
-      const int32_t w = half[k];
       std::memcpy(&lo, c - k, kBytes);
       std::memcpy(&hi, c + k, kBytes);
-      s0 += w * (lo + hi);
-      std::memcpy(&lo, c + 8 - k, kBytes);
-      std::memcpy(&hi, c + 8 + k, kBytes);
-      s1 += w * (lo + hi);
+      s += half[k] * (lo + hi);
     }
-    std::memcpy(acc + i, &s0, kBytes);
-    std::memcpy(acc + i + 8, &s1, kBytes);
+    std::memcpy(acc + i, &s, kBytes);
   }
   for (; i < count; ++i) {
     int32_t sum = half[0] * centre[i];
@@ -108,9 +101,18 @@ void CGaussLine::PrepareWeightSums(int len) {
   for (int x = 0; x < len; ++x) weightSums_[x] = WeightSum(x, len);
 }
 
+// Only the padding is cleared: the callers fill every plane's len middle
+// values themselves.
 void CGaussLine::PreparePlanes(int len, int planes) {
-  planeStride_ = len + 2 * kernel_.n;
-  planes_.assign(static_cast<size_t>(planeStride_) * planes, 0);
+  const int n = kernel_.n;
+  planeStride_ = len + 2 * n;
+  const size_t size = static_cast<size_t>(planeStride_) * planes;
+  if (planes_.size() < size) planes_.resize(size);
+  for (int p = 0; p < planes; ++p) {
+    int32_t* plane = planes_.data() + static_cast<size_t>(p) * planeStride_;
+    std::fill_n(plane, n, 0);
+    std::fill_n(plane + n + len, n, 0);
+  }
 }
 
 void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {

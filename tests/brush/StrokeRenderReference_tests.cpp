@@ -912,14 +912,13 @@ struct Case {
   int brushKind;  // the settings' kind
 };
 
-void RunStrokes(const std::vector<Case>& cases, int runs, uint32_t seed) {
+void RunStrokes(const std::vector<Case>& cases, int runs, uint32_t seed, int w = 120, int h = 96) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> unit(0, 1);
   int n = 0;
   for (int run = 0; run < runs; ++run)
     for (const Case& c : cases) {
       ++n;
-      const int w = 120, h = 96;
       const int offX = (n % 3 == 0) ? static_cast<int>(rng() % 12) : 0;
       const int offY = (n % 3 == 0) ? static_cast<int>(rng() % 12) : 0;
       const bool withSel = n % 4 == 1;
@@ -1078,6 +1077,14 @@ TEST(StrokeRenderReference, StrokesOn8And1Bits) {
               {8, 13, 13}, {1, 0, 0},  {1, 1, 1},  {1, 4, 4},   {1, 7, 0},   {1, 9, 9},
               {1, 12, 0},  {1, 10, 0}, {1, 11, 0}, {1, 13, 13}, {8, 15, 15}, {1, 15, 15}},
              Runs(1), 81);
+}
+
+// The blur brush keeps its scratch tiles from segment to segment and frees
+// those the stroke has left: on a layer of many tiles, strokes that jump
+// across it (odd cases are drawn one segment at a time, then restarted)
+// must blur exactly as with a fresh scratch image for every piece.
+TEST(StrokeRenderReference, BlurStrokesAcrossManyTiles) {
+  RunStrokes({{32, 5, 5}, {32, 5, 5}, {8, 5, 5}, {8, 5, 5}}, Runs(2), 519, 700, 300);
 }
 
 // The newest segment while the pen is down: which segment, the smoothing of
