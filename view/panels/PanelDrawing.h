@@ -1,0 +1,43 @@
+#pragma once
+
+// Small drawing pieces the panel lists share: checkerboards of any cell size,
+// grid layouts of square cells, and moving an entry of a list.
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "image/Image32.h"
+
+namespace gesk {
+
+// Squares of `cell` pixels (any size, not only powers of two) over
+// (x, y, w, h), clipped, counted from (x, y): colourA at the top left.
+void FillCheckerCells(CImage32& image, int x, int y, int w, int h, uint32_t colourA,
+                      uint32_t colourB, int cell);
+
+// Cells of `cell` x `cellH` pixels (square when cellH is 0) laid out from
+// the top left of an image `width` wide: after a cell at x the next goes to
+// x + cell while x + 2 cell is less than the width, else to the start of the
+// next row.
+struct TGridLayout {
+  int columns = 0;  // cells in the first row (every cell when they fit in one)
+  int rows = 0;     // 1 + the row breaks followed by more cells
+  std::vector<int> x, y;
+};
+TGridLayout LayoutGrid(int count, int cell, int width, int cellH = 0);
+
+// Cell index under (x, y) in grid coordinates; -1 outside the grid or past
+// the last of `count` cells.
+int HitGrid(const TGridLayout& grid, int cell, int count, int x, int y, int cellH = 0);
+
+// Moves the entry at `from` to `to`, the entries between shifting by one.
+template <class T>
+void MoveEntry(std::vector<T>& list, int from, int to) {
+  if (from < to)
+    std::rotate(list.begin() + from, list.begin() + from + 1, list.begin() + to + 1);
+  else if (to < from)
+    std::rotate(list.begin() + to, list.begin() + from, list.begin() + from + 1);
+}
+
+}  // namespace gesk
