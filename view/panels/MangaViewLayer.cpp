@@ -39,17 +39,6 @@ bool Indented(const CMangaLayer& layer) { return layer.IsClipping() || layer.IsM
 
 void SetVisible(CMangaLayer& layer, bool visible) { layer.GetProperties().visible = visible; }
 
-// The visibility dot: a dark ring around a light centre.
-void DrawEye(CImage32& image, double cx, double cy, int darkOpacity, int lightOpacity) {
-  TDabParam dab;
-  dab.color = 0xFF000000;
-  dab.opacity = uint8_t(darkOpacity);
-  DrawDab32(image, cx, cy, 5.0, dab);
-  dab.color = 0xFFFFFFFF;
-  dab.opacity = uint8_t(lightOpacity);
-  DrawDab32(image, cx, cy, 2.5, dab);
-}
-
 }  // namespace
 
 CMangaViewLayer::CMangaViewLayer() = default;
@@ -93,12 +82,10 @@ void CMangaViewLayer::Resize(CWindowSurface*, CMangaView* view, int w, int h) {
 int CMangaViewLayer::HitRow(CMangaView* view, int& offset) const {
   const CMangaEngine* doc = Document(view);
   offset = 0;
-  if (!doc || pointerY_ < 0 || pointerY_ >= list_.Height()) return -1;
-  const int b = GetScrollPos() + pointerY_;
-  if (b < 0) return -1;
-  offset = b % kRowH;
-  const int row = b / kRowH, count = doc->GetLayerCount();
-  return row < count ? count - 1 - row : -1;
+  if (!doc) return -1;
+  const int index = ListRowAt(GetScrollPos(), pointerY_, list_.Height(), doc->GetLayerCount());
+  if (index != -1) offset = (GetScrollPos() + pointerY_) % kRowH;
+  return index;
 }
 
 int CMangaViewLayer::GetRowAtMouse(CMangaView* view) const {
@@ -118,13 +105,8 @@ int CMangaViewLayer::GetDropTarget(CMangaView* view) const {
   // Only a drag under way has a target: a pointer merely passing by after
   // the release must not show one.
   if (!doc || !dragArmed_ || dragSource_ == -1) return -1;
-  if (GetRowAtMouse(view) == dragSource_) return -1;
-  if (std::abs(pointerY_ - pressY_) < 20) return -1;
-  if (pointerY_ < 0 || pointerY_ >= list_.Height()) return -1;
-  const int b = GetScrollPos() + pointerY_ + (pointerY_ < pressY_ ? 20 : -20);
-  if (b < 0) return -1;
-  const int row = b / kRowH, count = doc->GetLayerCount();
-  return row < count ? count - 1 - row : -1;
+  return ListDropIndex(GetScrollPos(), pointerY_, pressY_, list_.Height(), doc->GetLayerCount(),
+                       dragSource_);
 }
 
 void CMangaViewLayer::DrawRow(CMangaView* view, int index, int hoverState, bool dragging,

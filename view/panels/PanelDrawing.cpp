@@ -1,6 +1,10 @@
 // Checkerboards, grid layouts and entry moves of the panel lists.
 #include "view/panels/PanelDrawing.h"
 
+#include <cstdlib>
+
+#include "image/Dab.h"
+
 namespace gesk {
 
 namespace {
@@ -50,6 +54,34 @@ int HitGrid(const TGridLayout& grid, int cell, int count, int x, int y, int cell
   if (column < 0 || row < 0 || column >= grid.columns || row >= grid.rows) return -1;
   const int index = column + row * grid.columns;
   return index < count ? index : -1;
+}
+
+void DrawEye(CImage32& image, double cx, double cy, int darkOpacity, int lightOpacity) {
+  TDabParam dab;
+  dab.color = 0xFF000000;
+  dab.opacity = uint8_t(darkOpacity);
+  DrawDab32(image, cx, cy, 5.0, dab);
+  dab.color = 0xFFFFFFFF;
+  dab.opacity = uint8_t(lightOpacity);
+  DrawDab32(image, cx, cy, 2.5, dab);
+}
+
+int ListRowAt(int scroll, int y, int height, int count) {
+  if (y < 0 || y >= height) return -1;
+  const int b = scroll + y;
+  if (b < 0) return -1;
+  const int row = b / 40;
+  return row < count ? count - 1 - row : -1;
+}
+
+int ListDropIndex(int scroll, int y, int pressY, int height, int count, int source) {
+  if (ListRowAt(scroll, y, height, count) == source) return -1;
+  if (std::abs(y - pressY) < 20) return -1;
+  if (y < 0 || y >= height) return -1;
+  const int b = scroll + y + (y < pressY ? 20 : -20);
+  if (b < 0) return -1;
+  const int row = b / 40;
+  return row < count ? count - 1 - row : -1;
 }
 
 }  // namespace gesk

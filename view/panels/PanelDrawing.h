@@ -31,6 +31,20 @@ TGridLayout LayoutGrid(int count, int cell, int width, int cellH = 0);
 // the last of `count` cells.
 int HitGrid(const TGridLayout& grid, int cell, int count, int x, int y, int cellH = 0);
 
+// The visibility dot of the list rows: a dark disc of radius 5 under a
+// light one of radius 2.5, centred at (cx, cy).
+void DrawEye(CImage32& image, double cx, double cy, int darkOpacity, int lightOpacity);
+
+// Lists of 40-pixel rows, topmost entry (the last index) first. The entry
+// under y of a list `height` high scrolled by `scroll`; -1 outside the list
+// or below the last row.
+int ListRowAt(int scroll, int y, int height, int count);
+// Where an entry dragged from `source`, pressed at pressY, would land with
+// the pointer at y: -1 when the pointer is over the source's own row or less
+// than 20 pixels from the press; otherwise the row half a row back towards
+// the press.
+int ListDropIndex(int scroll, int y, int pressY, int height, int count, int source);
+
 // Moves the entry at `from` to `to`, the entries between shifting by one.
 template <class T>
 void MoveEntry(std::vector<T>& list, int from, int to) {
