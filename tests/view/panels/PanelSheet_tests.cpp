@@ -12,6 +12,9 @@
 
 #include "document/MangaControl.h"
 #include "document/MangaLayer.h"
+#include "document/MangaVector.h"
+#include "document/Object3D.h"
+#include "document/Scene3D.h"
 #include "filters/MultiTrackBar.h"
 #include "platform/Platform.h"
 #include "platform/ScrollBar.h"
@@ -24,6 +27,8 @@
 #include "view/panels/MangaPaletteView.h"
 #include "view/panels/MangaTextureView.h"
 #include "view/panels/MangaViewLayer.h"
+#include "view/panels/MangaViewList3D.h"
+#include "view/panels/MangaViewObject.h"
 
 namespace gesk {
 namespace {
@@ -248,11 +253,86 @@ void AddPaletteAndPatterns(CPanelSheet& sheet) {
   sheet.Add("slider: three knobs", three.Surface());
 }
 
+void AddObjectLists(CPanelSheet& sheet) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  TViewDocument doc(300, 200, 100, 100);
+  int index;
+  CMangaLayer* tone = doc.engine.InsertLayer8(index);
+  tone->SetHalftone(1, 60, true);
+  tone->GetProperties().halftoneType = 1;
+  tone->GetProperties().halftoneLine = 60;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) tone->GetTile8().SetPixel(x, y, uint8_t((x + y) % 256));
+  tone->UpdateHistograms();
+  CMangaLayer* layer = doc.engine.InsertVectorLayer(index);
+  const int kinds[] = {1, 2, 3, 12, 21};
+  const char* names[] = {"Panel", "Star", "Balloon", "Caption", "Speed line"};
+  for (int i = 0; i < 5; ++i) {
+    CMangaVector& o = *layer->GetVectorList().Add();
+    o.GetProp().kind = kinds[i];
+    o.GetProp().name = names[i];
+    o.GetProp().color = 0xFF000000u | uint32_t(0x2040A0 * (i + 1));
+    o.GetProp().aa = uint8_t(i % 2);
+    o.GetPoints().resize(size_t(3 + i));
+    o.GetThumbnail32().Resize(30, 30);
+    o.GetThumbnail32().Fill(0);
+    o.GetThumbnail32().FillRect(5, 5, 20, 20, o.GetColor());
+  }
+  layer->GetVectorList().GetItem(1)->SetVisible(false);
+  CHeadlessScrollBar bar1, bar2, bar3;
+  CMangaViewObject objects, dragging, info;
+  objects.SetScrollBar(&bar1);
+  objects.Resize(nullptr, &doc.view, 240, 200);
+  objects.MouseDown(nullptr, &doc.view, 100, 45);
+  objects.MouseUp(nullptr, &doc.view, nullptr);
+  objects.MouseMove(nullptr, &doc.view, 100, 125);
+  objects.Render(&doc.view);
+  sheet.Add("objects: hover, selection", objects.Image());
+  dragging.SetScrollBar(&bar2);
+  dragging.Resize(nullptr, &doc.view, 240, 200);
+  dragging.MouseDown(nullptr, &doc.view, 100, 5);
+  dragging.MouseMove(nullptr, &doc.view, 110, 110);
+  dragging.Render(&doc.view);
+  sheet.Add("objects: dragging the top one", dragging.Image());
+  doc.engine.SetCurrentLayer(1);
+  info.SetScrollBar(&bar3);
+  info.Resize(nullptr, &doc.view, 240, 150);
+  info.MouseMove(nullptr, &doc.view, 50, 90);
+  info.Render(&doc.view);
+  sheet.Add("objects panel on an 8-bit layer", info.Image());
+
+  CObjects3DList objects3D;
+  const int types[] = {CObject3D::kCamera, CObject3D::kBox, CObject3D::kPlane, CObject3D::kMesh};
+  for (int t : types) {
+    CObject3D& o = *objects3D.Add();
+    o.type = t;
+    o.name = "object " + std::to_string(t);
+    o.box = {120, 80, 45.5};
+    o.plane.x = o.plane.z = 500;
+    o.vertexCount = 2048;
+    o.camera.angle = 60;
+    o.camera.defaultCamera = t == CObject3D::kCamera;
+  }
+  objects3D.SetCurrent(1);
+  CScene3D scene;
+  CHeadlessScrollBar bar4;
+  CMangaViewList3D list3D;
+  list3D.Setup(&bar4, 0);
+  list3D.SetObjects(&objects3D);
+  list3D.SetScene(&scene);
+  list3D.Resize(nullptr, 240, 170);
+  list3D.MouseMove(100, 45);
+  list3D.Render();
+  sheet.Add("3D objects: hover, box current", list3D.Image());
+}
+
 TEST(PanelSheet, WritesEveryPanelList) {
   CPanelSheet sheet;
   AddLayerLists(sheet);
   AddBrushViews(sheet);
   AddPaletteAndPatterns(sheet);
+  AddObjectLists(sheet);
   const CImage32 picture = sheet.Compose();
   EXPECT_GT(picture.Height(), 300);
   if (const char* dir = std::getenv("KV_SHEET_DIR")) {
