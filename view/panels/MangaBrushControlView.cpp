@@ -8,6 +8,7 @@
 #include "text/TextRender.h"
 #include "text/TextTarget.h"
 #include "view/panels/MangaBrushListView.h"
+#include "view/panels/PanelDrawing.h"
 
 namespace gesk {
 
@@ -15,16 +16,6 @@ namespace {
 
 bool Contains(const NRECT& r, int x, int y) {
   return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-}
-
-void DrawText(CImage32& image, const std::string& text, int x, int y, uint32_t colour,
-              uint32_t second) {
-  CTextTarget dc(image);
-  CTextRender render;
-  render.SetHeight(12);
-  render.SetColors(colour, second);
-  NRECT rect;
-  render.DrawString(dc, text, x, y, rect, true);
 }
 
 // A tip of radius r at the opacity: the whole preview once it outgrows it.
@@ -89,7 +80,7 @@ void CMangaBrushControlView::Render(double zoom) {
     const int opacity = BrushOpacity(b->alpha);
     DrawTip(preview_, r1, 0xFF808080, opacity);
     DrawTip(preview_, r0, 0xFF000000, opacity);
-    if (b->width != b->R) DrawText(preview_, "*", 3, 2, 0xFF404040, 0xFFFFFFFF);
+    if (b->width != b->R) DrawPanelText(preview_, "*", 3, 2, 12, false, 0xFF404040);
   }
   preview_.DrawRectFrame(0, 0, 64, 64, 0xFF000000, 128);
   if (hoverX_ >= 0 && hoverX_ < 64 && hoverY_ < 64) {
@@ -109,7 +100,7 @@ void CMangaBrushControlView::Render(double zoom) {
   for (int i = 0; i < std::min(p.count, CBrushProperty::kSlots); ++i) {
     const int y = 16 * i + 65;
     label.Fill(0xFFF0F0F0);
-    DrawText(label, p.names[size_t(i)], 3, 1, 0xFF000000, 0xFFF0F0F0);
+    DrawPanelText(label, p.names[size_t(i)], 3, 1, 12, false, 0xFF000000);
     surface_.CopyImage(1, y, label);
     const int v = p.values[size_t(i)];
     if (IsSwitchParam(*b, i)) {
@@ -120,7 +111,7 @@ void CMangaBrushControlView::Render(double zoom) {
     surface_.BlendRect(77, y, v, 14, 0xFFFF0000, 64);
     surface_.BlendRect(76 + v, y, 2, 14, 0xFFFF0000, 192);
     surface_.DrawRectFrame(76, y - 1, 102, 16, 0xFF000000, 196);
-    DrawText(surface_, IntToString(v), 181, y + 2, 0xFFFFFFFF, 0xFF000000);
+    DrawPanelText(surface_, IntToString(v), 181, y + 2, 12, false, 0xFFFFFFFF);
   }
 }
 

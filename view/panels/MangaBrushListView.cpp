@@ -18,17 +18,6 @@ namespace {
 
 bool Within(int index, int count) { return index >= 0 && index < count; }
 
-void DrawLabel(CImage32& image, const std::string& text, int x, int y, int height, bool bold,
-               uint32_t colour) {
-  CTextTarget dc(image);
-  CTextRender render;
-  render.SetHeight(height);
-  render.SetBold(bold);
-  render.SetColors(colour, 0xFFFFFFFF);
-  NRECT rect;
-  render.DrawString(dc, text, x, y, rect, true);
-}
-
 }  // namespace
 
 uint32_t BrushKindColour(int kind) {
@@ -82,8 +71,8 @@ void CMangaBrushListView::DrawCell(CImage32& image, int x, int y, const CBrushIn
   DrawDab32(image, x + 20, y + 30, e1 * s, dab);
   dab.color = inner;
   DrawDab32(image, x + 20, y + 30, e0 * s, dab);
-  DrawLabel(image, BrushWidthLabel(brush), x + 12, y + 1, 10, false,
-            brush.width != brush.R ? 0xFFFF0000 : 0xFF000000);
+  DrawPanelText(image, BrushWidthLabel(brush), x + 12, y + 1, 10, false,
+                brush.width != brush.R ? 0xFFFF0000 : 0xFF000000);
   image.FillRect(x + 2, y + 2, 8, 8, BrushKindColour(brush.kind));
   image.DrawRectFrame(x + 2, y + 2, 8, 8, 0xFF000000, 196);
 }
@@ -142,12 +131,12 @@ void CMangaBrushListView::DrawList(bool disabled) {
     surface_.DrawRectFrame(0, y, w, kRowH + 1, 0xFF808080, 255);
     surface_.FillRect(2, y + 4, 12, 12, BrushKindColour(brush.kind));
     surface_.DrawRectFrame(2, y + 4, 12, 12, 0xFF000000, 128);
-    DrawLabel(surface_, BrushWidthLabel(brush), 18, y + 4, 13, i == selectedIndex_,
-              brush.width != brush.R ? 0xFFFF0000 : 0xFF000000);
+    DrawPanelText(surface_, BrushWidthLabel(brush), 18, y + 4, 13, i == selectedIndex_,
+                  brush.width != brush.R ? 0xFFFF0000 : 0xFF000000);
     std::string name = brush.name;
     if (brush.kind == kBrushProgram) name += " [" + brush.scriptFile + "]";
     if (brush.kind == kBrushBitmap) name += " [" + brush.bitmapFile + "]";
-    DrawLabel(surface_, name, 54, y + 4, 13, false, 0xFF000000);
+    DrawPanelText(surface_, name, 54, y + 4, 13, false, 0xFF000000);
   }
   if (dragging_ && Within(dragIndex_, Count()) && Within(hoverIndex_, Count())) {
     surface_.BlendAll(0xFFFFFFFF, 128);

@@ -65,17 +65,6 @@ int IconSlot(int kind) {
   }
 }
 
-void Text(CImage32& image, const std::string& text, int x, int y, int height, bool bold,
-          uint32_t colour) {
-  CTextTarget dc(image);
-  CTextRender render;
-  render.SetHeight(height);
-  render.SetBold(bold);
-  render.SetColors(colour, 0xFFFFFFFF);
-  NRECT rect;
-  render.DrawString(dc, text, x, y, rect, true);
-}
-
 void HoverFrames(CImage32& image, int y, bool hovered) {
   if (!hovered) return;
   image.DrawRectFrame(0, y, image.Width(), kSection, 0xFFFF0000, 96);
@@ -206,11 +195,11 @@ void CMangaViewObject::DrawObjectList(CMangaView* view, CMangaLayer& layer) {
 
     const int slot = IconSlot(kind);
     if (slot >= 0 && kindIcons_[slot]) row_.CopyImage(72, 4, *kindIcons_[slot]);
-    Text(row_, KindLabel(o), 87, 4, 10, false, 0xFF000000);
+    DrawPanelText(row_, KindLabel(o), 87, 4, 10, false, 0xFF000000);
     const bool aaKind = kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 6 ||
                         kind == 12 || kind == 20 || kind == 21;
-    Text(row_, o.GetName() + (aaKind && o.GetAntiAlias() ? " (AA)" : ""), 72, 20, 12,
-         index == current, 0xFF000000);
+    DrawPanelText(row_, o.GetName() + (aaKind && o.GetAntiAlias() ? " (AA)" : ""), 72, 20, 12,
+                  index == current, 0xFF000000);
     if (kind != 11 && kind != 30 && kind != 31) {
       if (kind == 12 && o.GetTextBalloon().GetEdgeWidth() > 0) {
         row_.FillRect(w - 16, 24, 10, 10, 0xFF808080);
@@ -247,7 +236,7 @@ void CMangaViewObject::DrawLayerInfo(CMangaLayer& layer, const CDither& dither) 
     std::string caption = GetMessageText(115);
     if (dither.GetMode() == 0) caption += " (" + IntToString(dither.GetLines()) + "L)";
     image_.FillRect(0, 0, w, kSection, 0xFFFFFFFF);
-    Text(image_, caption, 3, 3, 12, false, 0xFF000000);
+    DrawPanelText(image_, caption, 3, 3, 12, false, 0xFF000000);
     for (int y = 20; y < 60; ++y)
       for (int x = 0; x < w; ++x) {
         const int level = w > 1 ? x * 255 / (w - 1) : 0;
@@ -261,7 +250,7 @@ void CMangaViewObject::DrawLayerInfo(CMangaLayer& layer, const CDither& dither) 
   DrawHistogram(Histogram(layer, 0), graph, 1.0, 0xFFA0A0A0, 0, 255);
   graph.BlendRect(w / 2, 0, 1, kSection / 2, 0xFF0000FF, 32);
   graph.DrawRectFrame(0, 0, w, kSection, 0xFF000000, 128);
-  Text(graph, "Histogram", 3, 3, 11, false, 0xFF000000);
+  DrawPanelText(graph, "Histogram", 3, 3, 11, false, 0xFF000000);
   image_.CopyImage(0, 0, graph);
   const int hover = type == kLayer8 ? hoverGreySection_ : hoverRgbSection_;
   if (type == kLayer8) {
@@ -276,7 +265,7 @@ void CMangaViewObject::DrawLayerInfo(CMangaLayer& layer, const CDither& dither) 
     } else {
       caption += " / None";
     }
-    Text(image_, caption, 3, kSection + 3, 11, false, 0xFF000000);
+    DrawPanelText(image_, caption, 3, kSection + 3, 11, false, 0xFF000000);
     image_.DrawRectFrame(0, kSection, w, kSection, 0xFF000000, 128);
   } else {
     DrawHistogramRGB(Histogram(layer, 1), Histogram(layer, 2), Histogram(layer, 3), graph, 1.0, 0,
@@ -284,7 +273,7 @@ void CMangaViewObject::DrawLayerInfo(CMangaLayer& layer, const CDither& dither) 
     graph.BlendRect(w / 2, 0, 1, kSection / 2, 0xFF0000FF, 32);
     graph.DrawRectFrame(0, 0, w, kSection, 0xFF000000, 128);
     image_.CopyImage(0, kSection, graph);
-    Text(image_, "Histogram (RGB)", 3, kSection + 3, 11, false, 0xFFFFFFFF);
+    DrawPanelText(image_, "Histogram (RGB)", 3, kSection + 3, 11, false, 0xFFFFFFFF);
   }
   HoverFrames(image_, 0, hover == 0);
   HoverFrames(image_, kSection, hover == 1);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "image/Dab.h"
+#include "text/TextRender.h"
+#include "text/TextTarget.h"
 
 namespace gesk {
 
@@ -54,6 +56,17 @@ int HitGrid(const TGridLayout& grid, int cell, int count, int x, int y, int cell
   if (column < 0 || row < 0 || column >= grid.columns || row >= grid.rows) return -1;
   const int index = column + row * grid.columns;
   return index < count ? index : -1;
+}
+
+void DrawPanelText(CImage32& image, const std::string& text, int x, int y, int height, bool bold,
+                   uint32_t colour) {
+  CTextTarget dc(image);
+  CTextRender render;
+  render.SetHeight(height);
+  render.SetBold(bold);
+  render.SetColors(colour, 0xFFFFFFFF);
+  NRECT rect;
+  render.DrawString(dc, text, x, y, rect, true);
 }
 
 void DrawEye(CImage32& image, double cx, double cy, int darkOpacity, int lightOpacity) {

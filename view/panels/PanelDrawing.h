@@ -1,10 +1,11 @@
 #pragma once
 
-// Small drawing pieces the panel lists share: checkerboards of any cell size,
-// grid layouts of square cells, and moving an entry of a list.
+// Small drawing helpers the panel lists share: checkerboards of any cell
+// size, labels, grid layouts, list rows and moving an entry of a list.
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "image/Image32.h"
@@ -15,6 +16,10 @@ namespace gesk {
 // (x, y, w, h), clipped, counted from (x, y): colourA at the top left.
 void FillCheckerCells(CImage32& image, int x, int y, int w, int h, uint32_t colourA,
                       uint32_t colourB, int cell);
+
+// A label in the panels' font, `height` pixels high, drawn over what is there.
+void DrawPanelText(CImage32& image, const std::string& text, int x, int y, int height, bool bold,
+                   uint32_t colour);
 
 // Cells of `cell` x `cellH` pixels (square when cellH is 0) laid out from
 // the top left of an image `width` wide: after a cell at x the next goes to
