@@ -237,12 +237,14 @@ TRefreshFlags CMangaViewLayer::MouseDown(CWindowSurface* wnd, CMangaView* view, 
   pressY_ = pointerY_ = y;
   pressed_ = true;
   out = TLayerAction();
-  if (Ctrl()) return 0;
+  // Every press takes up a pending double click, one with Ctrl too, so that
+  // it never swallows a later press.
   if (doubleClickPending_) {
     doubleClickPending_ = false;
     pressed_ = false;
     return 0;
   }
+  if (Ctrl()) return 0;
   TRefreshFlags flags = 0;
   CMangaEngine* doc = Document(view);
   const int b = GetRowAtMouse(view);
@@ -338,10 +340,10 @@ TRefreshFlags CMangaViewLayer::MouseUp(CWindowSurface* wnd, CMangaView* view, CM
 }
 
 int CMangaViewLayer::DoubleClick(CWindowSurface* wnd, CMangaView* view) {
-  if (pointerX_ > 59 && !Alt()) {
-    doubleClickPending_ = true;
-    return GetRowAtMouse(view);
-  }
+  // The double click brings its own press after it; off the name area that
+  // press acts normally, so the double click itself takes no second one.
+  doubleClickPending_ = true;
+  if (pointerX_ > 59 && !Alt()) return GetRowAtMouse(view);
   TLayerAction ignored;
   MouseDown(wnd, view, pointerX_, pointerY_, false, ignored);
   return -1;

@@ -50,8 +50,8 @@ class CMangaViewLayer {
   TRefreshFlags MouseMove(CMangaView* view, int x, int y);
   TRefreshFlags MouseUp(CWindowSurface* wnd, CMangaView* view, CMangaUndo* undo);
   // On the name area (x above 59, Alt up): the layer whose properties the
-  // form opens, and the press that follows is swallowed. Elsewhere the
-  // double click acts as a press and answers -1.
+  // form opens, and the press that follows is swallowed. Elsewhere it
+  // answers -1 and the press that follows acts normally.
   int DoubleClick(CWindowSurface* wnd, CMangaView* view);
 
   // Layer under the pointer and the pointer's y inside its row; -1 outside

@@ -181,3 +181,32 @@ TEST(LayerList, WithoutADocumentTheListIsGrey) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// A double click is followed by its own press, as on the object list: off
+// the name area the double click itself must not act as a second press.
+TEST_F(LayerListFixture, DoubleClickOnTheEyeTogglesOncePerPress) {
+  Press(10, 45);  // the eye of layer 4
+  list.MouseUp(&window, &doc.view, &undo);
+  EXPECT_FALSE(Layer(4).IsVisible());
+  EXPECT_EQ(list.DoubleClick(&window, &doc.view), -1);
+  EXPECT_FALSE(Layer(4).IsVisible());
+  Press(10, 45);  // the press that follows the double click
+  list.MouseUp(&window, &doc.view, &undo);
+  EXPECT_TRUE(Layer(4).IsVisible());
+  // With Ctrl held throughout, nothing happens, and the next plain press
+  // still acts.
+  platform.keys.SetKeyDown(VK_CONTROL, true);
+  Press(100, 45);
+  list.DoubleClick(&window, &doc.view);
+  Press(100, 45);
+  platform.keys.SetKeyDown(VK_CONTROL, false);
+  EXPECT_EQ(doc.engine.GetCurrentLayerIndex(), 5);
+  Press(10, 45);
+  EXPECT_FALSE(Layer(4).IsVisible());
+}
+
+}  // namespace
+}  // namespace gesk
