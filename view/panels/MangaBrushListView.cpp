@@ -2,6 +2,7 @@
 #include "view/panels/MangaBrushListView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/ScrollBarSetup.h"
 #include "base/SysHelpers.h"
@@ -48,8 +49,11 @@ uint32_t BrushKindColour(int kind) {
 }
 
 std::string BrushWidthLabel(const CBrushInfo& brush) {
-  if (int(brush.width) >= 100) return IntToString(int(brush.width));
-  return RealToString(int(brush.width * 10) * 0.1);
+  // Brush files do not range-check the width: hold it where int holds it.
+  const double width =
+      std::isnan(brush.width) ? 0.0 : std::clamp(brush.width, -99999.0, 2147483647.0);
+  if (int(width) >= 100) return IntToString(int(width));
+  return RealToString(int(width * 10) * 0.1);
 }
 
 int BrushOpacity(double alpha) {

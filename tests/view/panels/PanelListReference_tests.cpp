@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,6 +240,30 @@ TEST(PanelListReference, WidthLabelsAndKindColours) {
   } opacities[] = {{1.0, 255}, {0.5, 127},   {0.0, 0},   {-0.2, 0},
                    {3.0, 255}, {1e300, 255}, {-1e300, 0}};
   for (const auto& c : opacities) EXPECT_EQ(BrushOpacity(c.alpha), c.opacity) << c.alpha;
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// Brush files do not range-check the width: a label never goes through an
+// out-of-range conversion.
+TEST(PanelListReference, WidthLabelsOfUnreadableWidths) {
+  struct {
+    double width;
+    const char* label;
+  } cases[] = {{1e300, "2147483647"},
+               {5e9, "2147483647"},
+               {-1e300, "-99999"},
+               {std::nan(""), "0"},
+               {-2.25, "-2.2"}};
+  for (const auto& c : cases) {
+    CBrushInfo b;
+    b.width = c.width;
+    EXPECT_EQ(BrushWidthLabel(b), c.label) << c.width;
+  }
 }
 
 }  // namespace
