@@ -1,6 +1,7 @@
 // The multi-knob slider: values, clamps, dragging and its picture.
 #include "filters/MultiTrackBar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "image/BltParam.h"
@@ -111,7 +112,10 @@ void CMultiTrackBar::Render() {
   surface_.CopyImage(0, 0, background_);
   constexpr uint32_t kRed = 0xFFFF0000;
   for (int i = 0; i < Count(); ++i) {
-    const double px = PixelOf(values_[size_t(i)]);
+    // Unclamped values may lie far off the bar; drawing is clipped, so hold
+    // the position where int takes it.
+    double px = PixelOf(values_[size_t(i)]);
+    px = std::isnan(px) ? 0.0 : std::clamp(px, -1e6, 1e6);
     if (size_t(i) < knobImages_.size()) {
       const CImage32& knob = knobImages_[size_t(i)];
       TBltParam32 key;

@@ -207,3 +207,26 @@ TEST(MultiTrackBarReference, ListedEdgeCases) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// With the upper clamp off a knob may lie far past the bar (a brush file's
+// width): it draws like any knob past the right end.
+TEST(MultiTrackBarReference, KnobsFarPastTheBarDrawLikeOnesJustPastIt) {
+  auto middle = [](double value) {
+    CMultiTrackBar s;
+    s.SetBounds(0, 0, 100, 10);
+    s.SetClampToMaximum(false);
+    s.SetClampToMinimum(false);
+    s.AddValue(value);
+    s.Render();
+    return s.Surface().GetPixel(50, 5);
+  };
+  EXPECT_EQ(middle(1e300), middle(300.0));
+  EXPECT_EQ(middle(-1e300), middle(-300.0));
+  EXPECT_NE(middle(300.0), middle(-300.0));
+}
+
+}  // namespace
+}  // namespace gesk
