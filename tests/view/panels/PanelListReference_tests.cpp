@@ -268,3 +268,32 @@ TEST(PanelListReference, WidthLabelsOfUnreadableWidths) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// A pattern whose pictures failed to load still gets its thumbnails, and its
+// preview shows only the checkerboard.
+TEST(PanelListReference, EmptyPatternPictures) {
+  std::vector<CTextureInfo> textures(1);
+  MakeTextureThumbnails(textures[0]);
+  EXPECT_EQ(textures[0].listIcon.Width(), 25);
+  EXPECT_EQ(textures[0].loopIcon.Height(), 25);
+  CHeadlessScrollBar bar;
+  CMangaTextureView view;
+  view.Setup(&bar, 0, &textures);
+  view.Resize(60, 60, 20, 20);
+  for (int mode = 0; mode < 3; ++mode) {
+    view.SetMode(mode);
+    view.Render();
+  }
+  EXPECT_EQ(view.MouseDown(5, 5, false).action, 1);
+  view.DrawPreview();
+  CImage32 empty(20, 20);
+  TileImage32(empty, textures[0].loopImage);
+  TileImage8AsInk(empty, CImage8());
+  TileImage1AsInk(empty, CImage1());
+}
+
+}  // namespace
+}  // namespace gesk
