@@ -1,6 +1,8 @@
 // The brush-control panel's preview, sliders and parameter rows.
 #include "view/panels/MangaBrushControlView.h"
 
+#include <algorithm>
+
 #include "base/TextHelpers.h"
 #include "document/MangaControl.h"
 #include "image/Dab.h"
@@ -107,9 +109,12 @@ void CMangaBrushControlView::Render(double zoom) {
       if (const CImage32* image = v == 1 ? onImage_ : offImage_) surface_.CopyImage(77, y, *image);
       continue;
     }
+    // Script brushes may give any int range; drawing is clipped, so a value
+    // far off the bar is held where the sums below stay in range.
+    const int bar = std::clamp(v, -100000, 100000);
     surface_.FillRect(77, y, 100, 14, 0xFFFFFFFF);
-    surface_.BlendRect(77, y, v, 14, 0xFFFF0000, 64);
-    surface_.BlendRect(76 + v, y, 2, 14, 0xFFFF0000, 192);
+    surface_.BlendRect(77, y, bar, 14, 0xFFFF0000, 64);
+    surface_.BlendRect(76 + bar, y, 2, 14, 0xFFFF0000, 192);
     surface_.DrawRectFrame(76, y - 1, 102, 16, 0xFF000000, 196);
     DrawPanelText(surface_, IntToString(v), 181, y + 2, 12, false, 0xFFFFFFFF);
   }

@@ -119,3 +119,25 @@ TEST_F(BrushControlFixture, PreviewShowsTipsMarkAndHoverFrame) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// A script brush may give any int range: a value far past the bar draws
+// like one just past it (the value text aside).
+TEST_F(BrushControlFixture, ValuesFarPastTheBarDrawLikeOnesJustPastIt) {
+  Attach();
+  auto rowPixels = [&](int value) {
+    brush.property.mins[1] = brush.property.maxs[1] = brush.property.values[1] = value;
+    view.Render(1.0);
+    std::vector<uint32_t> row;
+    for (int x = 0; x < 180; ++x) row.push_back(view.Surface().GetPixel(x, 16 + 65 + 7));
+    return row;
+  };
+  const auto far = rowPixels(2147483647), near = rowPixels(200000);
+  EXPECT_EQ(far, near);
+  EXPECT_EQ(rowPixels(-2147483647 - 1), rowPixels(-200000));
+}
+
+}  // namespace
+}  // namespace gesk
