@@ -151,8 +151,19 @@ void CMangaBrushListView::DrawList(bool disabled) {
   if (disabled) surface_.BlendAll(0xFFFFFFFF, 192);
 }
 
-void CMangaBrushListView::Render(bool disabled) {
+void CMangaBrushListView::Layout() {
   grid_ = LayoutGrid(Count(), kCellW, surface_.Width(), kCellH);
+  // The grid's row count is one more than its row ends, and a row also ends
+  // after a last cell that fills it, so an exactly filled grid scrolls one
+  // empty row further; an empty one still has its row.
+  if (Count() == 0)
+    grid_.rows = 1;
+  else if (grid_.x.back() + 2 * kCellW >= surface_.Width())
+    ++grid_.rows;
+}
+
+void CMangaBrushListView::Render(bool disabled) {
+  Layout();
   surface_.FillChecker(0xFFFFFFFF, 0xFFE8E8E8, 8);  // 4-pixel squares
   if (mode_ == 0)
     DrawGrid(disabled);
@@ -166,7 +177,7 @@ void CMangaBrushListView::Draw(CWindowSurface& window, bool disabled) {
 }
 
 void CMangaBrushListView::UpdateScrollBar() {
-  grid_ = LayoutGrid(Count(), kCellW, surface_.Width(), kCellH);
+  Layout();
   if (!scrollBar_) return;
   if (mode_ == 0)
     SetupScrollBar(*scrollBar_, grid_.rows, kCellH, surface_.Height());

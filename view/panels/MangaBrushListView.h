@@ -76,6 +76,7 @@ class CMangaBrushListView {
 
  private:
   int Count() const { return brushes_ ? int(brushes_->size()) : 0; }
+  void Layout();
   void DrawGrid(bool disabled);
   void DrawList(bool disabled);
 

@@ -108,6 +108,16 @@ TEST(PanelListReference, BrushGridAndListHitTestsMatchTheModel) {
     RefGrid g = RefLayout(count, 40, w);
     if (mode == 0) {
       ASSERT_EQ(view.PerRow(), g.columns) << count << " in " << w;
+      // The brush grid counts every row end, one after the last cell too,
+      // and adds one: an exactly filled grid scrolls one empty row further.
+      int x = 0, ends = 0;
+      for (int i = 0; i < count; ++i) {
+        if (x + 80 < w)
+          x += 40;
+        else
+          x = 0, ++ends;
+      }
+      ASSERT_EQ(view.Rows(), ends + 1) << count << " in " << w;
     }
     for (int k = 0; k < 40; ++k) {
       int x = pick(-50, w + 50), y = pick(-50, h + 80);
