@@ -84,6 +84,8 @@ class CMangaSystem {
   void SetFrameMarginUnit(int32_t v) { frameMarginUnit_ = v; }
   int32_t GetThumbnailSize() const { return thumbnailSize_; }
   void SetThumbnailSize(int32_t v) { thumbnailSize_ = v; }
+  // The layer list's thumbnails are the same setting.
+  int32_t GetLayerThumbSize() const { return thumbnailSize_; }
   bool IsZoomCenter() const { return zoomCenter_; }
   void SetZoomCenter(bool v) { zoomCenter_ = v; }
 
