@@ -30,7 +30,7 @@ std::string SecondsText(int messageId, uint32_t seconds) {
 
 TFormProgress::TFormProgress(QWidget* parent) : QDialog(parent) {
   setObjectName("FormProgress");
-  setWindowTitle(QString::fromStdString(SjisToUtf8(Utf8ToSjis("処理中です..."))));
+  setWindowTitle(QString::fromUtf8("処理中です..."));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowStaysOnTopHint);
   ProgressBar = new QProgressBar(this);
@@ -119,13 +119,16 @@ int32_t ProgressCallback(TProgressInfo info) {
   if (form->cancelled) return 0;
   if (!form->isVisible() && GetTickMs() - form->startTime > 1000u && !fastMode)
     form->ShowProgress();
+  // While hidden only the clock and the bar follow the report: the text is
+  // made for a window that shows it.
+  const bool visible = form->isVisible();
   std::string text;
   if (info.kind == 0) {
     const double p = info.percent;
     if (p < form->lastPercent) form->startTime = GetTickMs();
     form->lastPercent = p;
     form->ProgressBar->setValue(int(p));
-    if (p != 0.0) {
+    if (p != 0.0 && visible) {
       const uint32_t elapsed = GetTickMs() - form->startTime;
       const uint32_t elapsedAgain = GetTickMs() - form->startTime;
       text = ProgressPercentText(p, elapsed, elapsedAgain);
@@ -133,14 +136,16 @@ int32_t ProgressCallback(TProgressInfo info) {
   } else if (info.kind == 2) {
     const int maximum = form->ProgressBar->maximum();
     form->ProgressBar->setValue(maximum > 0 ? info.counter % maximum : 0);
-    text = SecondsText(235, (GetTickMs() - form->startTime) / 1000u);
+    if (visible) text = SecondsText(235, (GetTickMs() - form->startTime) / 1000u);
   } else if (info.kind == 1) {
     const int32_t count = info.count == 0 ? 1 : info.count;
     form->ProgressBar->setValue(int(double(info.current) / double(count) * 100.0));
-    text = std::to_string(info.current) + "/" + std::to_string(count) + " : " +
-           SecondsText(235, (GetTickMs() - form->startTime) / 1000u);
+    if (visible) {
+      text = std::to_string(info.current) + "/" + std::to_string(count) + " : " +
+             SecondsText(235, (GetTickMs() - form->startTime) / 1000u);
+    }
   }
-  if (form->isVisible()) {
+  if (visible) {
     form->SetStatusText(text);
     form->repaint();
     PumpMessages();
