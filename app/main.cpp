@@ -210,7 +210,7 @@ void TMainForm::CreateMenus() {
     items_[entry[1]] = action;
   }
   connect(menus["Edit"], &QMenu::aboutToShow, this, [this] { EditItemClick(); });
-  connect(Item("FileQuitItem"), &QAction::triggered, this, [this] { close(); });
+  connect(Item("FileQuitItem"), &QAction::triggered, this, [this] { FileQuitItemClick(); });
   Item("FileTabletMouseItem")->setCheckable(true);
 }
 

@@ -55,6 +55,8 @@ class TMainForm : public QMainWindow {
   void UpdateViewMenuCaptions();
   // The Edit menu's items as the menu opens.
   void EditItemClick();
+  // File > Quit: closing the window ends the program.
+  void FileQuitItemClick() { close(); }
 
   // Refreshes what the flags ask for, in a fixed order.
   void RefreshPanels(TRefreshFlags flags);

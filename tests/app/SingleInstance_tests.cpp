@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PrivateSettings.h"
 #include "app/main.h"
 #include "base/CallLog.h"
 
@@ -26,6 +27,7 @@ class SingleInstance : public ::testing::Test {
   char name[8] = "kelvor";
   char* argv[2] = {name, nullptr};
   QApplication app{argc, argv};
+  CPrivateSettings settings;
   QTemporaryDir runtime;
   std::string socketPath = runtime.path().toStdString() + "/kvx_app";
 
@@ -154,6 +156,7 @@ TEST_F(SingleInstance, AfterTheFirstIsKilledTheNextStartBecomesTheFirst) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_RUNTIME_DIR", runtime.path());
   env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("XDG_CONFIG_HOME", settings.home.path());
   first.setProcessEnvironment(env);
   first.start(KV_PROGRAM, {});
   ASSERT_TRUE(first.waitForStarted());

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/Forms.h"
+#include "app/PrivateSettings.h"
 #include "base/CallLog.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
@@ -36,22 +37,15 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 class MainWindow : public ::testing::Test {
  protected:
-  MainWindow() {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    oldConfigHome = old ? old : "";
-    setenv("XDG_CONFIG_HOME", configHome.path().toUtf8().constData(), 1);
-  }
-  ~MainWindow() override { setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1); }
-
-  std::string Folder() const { return configHome.path().toStdString() + "/kelvor+/"; }
+  std::string Folder() const { return settings.home.path().toStdString() + "/kelvor+/"; }
   std::string Program() const { return program.path().toStdString(); }
 
   int argc = 1;
   char name[8] = "kelvor";
   char* argv[2] = {name, nullptr};
   QApplication app{argc, argv};
-  QTemporaryDir configHome, program;
-  std::string oldConfigHome;
+  CPrivateSettings settings;
+  QTemporaryDir program;
 };
 
 TEST_F(MainWindow, OpensWithProgramTitle) {
