@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,7 +36,15 @@ constexpr int kReceiveTimeoutMs = 5000;
 std::string InstanceSocketPath() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime == '/') return std::string(runtime) + "/kvx_app";
-  return QDir::tempPath().toStdString() + "/kvx_app-" + std::to_string(getuid());
+  // The temporary folder is shared: the socket and its lock go into a folder
+  // of the user's own, so no one else can take the name or read the paths.
+  const std::string own = QDir::tempPath().toStdString() + "/kvx-" + std::to_string(getuid());
+  ::mkdir(own.c_str(), 0700);
+  struct stat info {};
+  if (::lstat(own.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
+      (info.st_mode & 077) != 0)
+    return {};
+  return own + "/kvx_app";
 }
 
 std::string EncodeHandOff(const std::string& path, uint32_t marker) {
@@ -63,6 +72,7 @@ CInstanceServer::CInstanceServer(TReceiver receiver, QObject* parent)
 CInstanceServer::~CInstanceServer() = default;
 
 bool CInstanceServer::Listen(const std::string& socketPath) {
+  if (socketPath.empty()) return false;
   delete server_;
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -120,6 +130,7 @@ void CInstanceServer::DeliverPending() {
 
 TInstanceRole ClaimInstance(const std::string& socketPath, const std::string& message,
                             QLockFile& lock) {
+  if (socketPath.empty()) return TInstanceRole::kFirst;
   // A start that cannot get the lock in time goes on as the first: the
   // listening step then decides.
   lock.tryLock(kHandOffRetryMs);

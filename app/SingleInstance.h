@@ -28,8 +28,10 @@ inline constexpr uint32_t kHandOffMaxPath = 4096;
 // How long a second start tries to reach a first one that is still starting.
 inline constexpr int kHandOffRetryMs = 5000;
 
-// The socket's full path: $XDG_RUNTIME_DIR/kvx_app, or the temporary folder
-// with the user's id when there is no runtime folder.
+// The socket's full path: $XDG_RUNTIME_DIR/kvx_app, or kvx_app in the
+// owner-only folder "kvx-<user id>" of the temporary folder when there is no
+// runtime folder. Empty when that folder is not the user's alone: the program
+// then runs without the single-instance hand-off.
 std::string InstanceSocketPath();
 
 // The bytes of one hand-off.

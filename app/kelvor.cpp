@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   // folder is still the caller's.
   const std::string path = gesk::AbsoluteArgument(argc > 1 ? argv[1] : "");
   const std::string socketPath = gesk::InstanceSocketPath();
-  QLockFile lock(QString::fromStdString(socketPath + ".lock"));
+  QLockFile lock(QString::fromStdString(socketPath.empty() ? std::string() : socketPath + ".lock"));
   switch (gesk::ClaimInstance(socketPath, gesk::EncodeHandOff(path), lock)) {
     case gesk::TInstanceRole::kHandedOff:
     case gesk::TInstanceRole::kUnanswered:

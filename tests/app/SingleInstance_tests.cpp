@@ -10,7 +10,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,36 @@ TEST(HandOff, ARelativeArgumentIsMadeAbsolute) {
   EXPECT_EQ(AbsoluteArgument("a b/c.kv"), cwd + "/a b/c.kv");
   EXPECT_EQ(AbsoluteArgument("/x/y.kv"), "/x/y.kv");
   EXPECT_EQ(AbsoluteArgument(""), "");
+}
+
+TEST(HandOff, WithoutARuntimeFolderTheSocketLivesInAFolderOnlyTheUserOwns) {
+  QTemporaryDir temp;
+  const std::string oldRuntime =
+      std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+  const std::string oldTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", temp.path().toUtf8().constData(), 1);
+  const std::string own = temp.path().toStdString() + "/kvx-" + std::to_string(getuid());
+  const std::string path = InstanceSocketPath();
+  EXPECT_EQ(path, own + "/kvx_app");
+  struct stat info {};
+  ASSERT_EQ(::lstat(own.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  // A folder of that name that others may write to (a squatter's, in a
+  // shared temporary folder) is not used: there is no single instance then.
+  ASSERT_EQ(::chmod(own.c_str(), 0777), 0);
+  EXPECT_EQ(InstanceSocketPath(), "");
+  ASSERT_EQ(::rmdir(own.c_str()), 0);
+  ASSERT_EQ(::symlink(temp.path().toUtf8().constData(), own.c_str()), 0);
+  EXPECT_EQ(InstanceSocketPath(), "");
+  if (oldRuntime.empty())
+    unsetenv("XDG_RUNTIME_DIR");
+  else
+    setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+  if (oldTemp.empty())
+    unsetenv("TMPDIR");
+  else
+    setenv("TMPDIR", oldTemp.c_str(), 1);
 }
 
 }  // namespace
