@@ -95,10 +95,12 @@ const char* const kTabKeys[] = {"TabNavi",         "TabLayer", "TabObject",  "Ta
 const char* const kLabelKeys[] = {"__", "A", "B", "C", "D", "E"};
 
 // Keeps a settings file that could not be loaded before a new one replaces it.
-void KeepRefused(const std::string& path) {
+// False when the copy could not be made: the file must then stay as it is.
+bool KeepRefused(const std::string& path) {
   std::error_code error;
-  std::filesystem::copy_file(path, path + ".bak", std::filesystem::copy_options::overwrite_existing,
-                             error);
+  return std::filesystem::copy_file(path, path + ".bak",
+                                    std::filesystem::copy_options::overwrite_existing, error) &&
+         !error;
 }
 
 }  // namespace
@@ -520,10 +522,10 @@ void TMainForm::SaveLabels() {
 }
 
 void TMainForm::WriteStores() {
-  if (configRefused_ && PathExists(configPath_)) KeepRefused(configPath_);
-  if (labelsRefused_ && PathExists(labelPath_)) KeepRefused(labelPath_);
-  if (config_.Save(configPath_)) configRefused_ = false;
-  if (labels_.Save(labelPath_)) labelsRefused_ = false;
+  const bool keepConfig = configRefused_ && PathExists(configPath_) && !KeepRefused(configPath_);
+  const bool keepLabels = labelsRefused_ && PathExists(labelPath_) && !KeepRefused(labelPath_);
+  if (!keepConfig && config_.Save(configPath_)) configRefused_ = false;
+  if (!keepLabels && labels_.Save(labelPath_)) labelsRefused_ = false;
 }
 
 void TMainForm::FormClose() {

@@ -67,7 +67,8 @@ class TMainForm : public QMainWindow {
   void LoadLabels();
   void SaveLabels();
   // Writes every store to its file: a file that exists but could not be
-  // loaded at start-up is first kept as "<name>.bak".
+  // loaded at start-up is first kept as "<name>.bak", and left as it is when
+  // that copy cannot be made.
   void WriteStores();
 
   // Closing: panels' and own settings, the stores, the key bindings, the lock

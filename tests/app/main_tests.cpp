@@ -166,6 +166,20 @@ TEST_F(MainWindow, ASettingsFileThatDidNotLoadIsKeptBeforeItIsReplaced) {
   EXPECT_TRUE(saved.GetNum("MainWindow", "JpegQuality", n) && n == 80);
 }
 
+TEST_F(MainWindow, ASettingsFileThatCouldNotBeKeptIsNotReplaced) {
+  ASSERT_TRUE(::mkdir(Folder().c_str(), 0700) == 0);
+  const std::string broken = "<Config><MainWindow><Left type=\"num\" value=\"1\"";
+  WriteFile(Folder() + "config.xml", broken);
+  // Something in the way of the copy: a folder of the copy's name.
+  ASSERT_TRUE(::mkdir((Folder() + "config.xml.bak").c_str(), 0700) == 0);
+  ASSERT_TRUE(::mkdir((Folder() + "config.xml.bak/in-the-way").c_str(), 0700) == 0);
+  {
+    TMainForm form(nullptr, Program());
+    form.FormClose();
+  }
+  EXPECT_EQ(ReadFile(Folder() + "config.xml"), broken);
+}
+
 class Dispatcher : public MainWindow {
  protected:
   Dispatcher() { CreateForms(); }
