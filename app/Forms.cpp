@@ -1,22 +1,107 @@
 #include "app/Forms.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <vector>
+
+#include "app/ProgressWin.h"
+#include "app/main.h"
+#include "base/MessageText.h"
+#include "base/SysHelpers.h"
+#include "input/Tablet.h"
+#include "platform/Platform.h"
+#include "ui/FormInstance.h"
 #include "ui/dialogs/DialogForms.h"
 #include "ui/dialogs/ModalSeam.h"
+#include "ui/panels/AlignWin.h"
+#include "ui/panels/BrushControlWin.h"
+#include "ui/panels/BrushWin.h"
+#include "ui/panels/ColorWin.h"
+#include "ui/panels/ControlWin.h"
+#include "ui/panels/LayerWin.h"
+#include "ui/panels/NaviWin.h"
+#include "ui/panels/ObjectWin.h"
+#include "ui/panels/PaletteWin.h"
 #include "ui/panels/PanelForms.h"
+#include "ui/panels/ToolbarWin.h"
 
 namespace gesk {
 
+TFormLast* FormLast = nullptr;
+
 void CreateForms() {
+  CreateFormInstance(FormProgress);
   CreatePanelForms();
   CreateDialogForms();
   // Until the new-page dialog is built, File > New makes a page of its
   // defaults.
   SetModalAnswersOk("FormNew", true);
+  CreateFormInstance(FormLast);
 }
 
 void DestroyForms() {
+  DestroyFormInstance(FormLast);
   DestroyDialogForms();
   DestroyPanelForms();
+  DestroyFormInstance(FormProgress);
+}
+
+bool IsOnSomeMonitor(int x, int y) {
+  std::vector<TMonitorRect> monitors;
+  if (!GetPlatform().displays->EnumerateMonitors(monitors) || monitors.empty()) return true;
+  for (const TMonitorRect& m : monitors) {
+    if (x >= m.left && x < m.left + m.width && y >= m.top && y < m.top + m.height) return true;
+  }
+  return false;
+}
+
+TFormLast::TFormLast() {
+  setObjectName("FormLast");
+  setWindowTitle("FormLast");
+  resize(262, 126);
+  FormCreate();
+}
+
+void TFormLast::FormCreate() {
+  TMainForm* main = MainForm;
+  if (main == nullptr) return;
+  const QRect frame = main->geometry();
+  const int x = frame.left() + frame.width() / 2;
+  const int y = frame.top() + frame.height() / 2;
+  if (!IsOnSomeMonitor(x, y) && ShowMessageBox(nullptr, GetMessageText(7), 1, 2) == 3) {
+    main->setWindowState(Qt::WindowNoState);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize full = screen != nullptr ? screen->availableSize() : QSize(1024, 768);
+    main->setGeometry(0, 0, full.width(), full.height());
+    // The panels go back to their default places.
+    if (FormNavi) FormNavi->SetDefaultPlacement();
+    if (FormLayer) FormLayer->ResetPlacement();
+    if (FormObject) FormObject->SetDefaultPlacement();
+    if (FormBrush) FormBrush->SetDefaultPlacement();
+    if (FormBrushControl) FormBrushControl->PlaceDefault();
+    if (FormColor) FormColor->SetDefaultPlacement();
+    if (FormPalette) FormPalette->SetDefaultPlacement();
+    if (FormToolbar) FormToolbar->PlaceDefault();
+    if (FormControl) FormControl->PlaceDefault();
+    if (FormAlign) FormAlign->SetDefaultPlacement();
+  }
+  if (FormBrush) {
+    FormBrush->ApplySelectedBrush();
+    FormBrush->UpdateNameAndStatus();
+  }
+  if (FormToolbar) FormToolbar->SelectTool(0, false);
+  if (FormControl && (main->GetTablet() == nullptr || !main->GetTablet()->IsAvailable())) {
+    FormControl->CheckBoxBrushPress->setEnabled(false);
+    FormControl->CheckBoxErasePressureSize->setEnabled(false);
+    FormControl->CheckBoxErasePressureTrans->setEnabled(false);
+  }
+  if (FormBrush) FormBrush->RefreshGroupNames();
+  if (FormPalette) FormPalette->RefreshGroupNames();
+  main->TimerWatch->start();
+  main->TimerTablet->start();
+  main->TimerAnt->start();
+  if (FormControl) FormControl->TimerUpdate->start();
 }
 
 }  // namespace gesk

@@ -2,25 +2,156 @@
 
 #include <QMainWindow>
 
+#include <array>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "base/ConfigFile.h"
+#include "base/MRU.h"
+#include "document/MangaSystem.h"
+#include "document/RefreshFlags.h"
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
 
 namespace gesk {
 
-// The main window of the program. It grows into the shell that owns the
-// settings, the panels and the document windows.
+class CMangaControl;
+class CTablet;
+
+// The main window of the program: the frame of the document windows, the
+// owner of the settings, the tool state and the tablet reader, and the one
+// place every panel asks to refresh.
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  // programFolder holds the program file; a "config.xml" there makes it the
+  // settings folder. Empty: the folder of the running program.
+  explicit TMainForm(QWidget* parent = nullptr, const std::string& programFolder = {});
   ~TMainForm() override;
 
   void FormCreate();
 
-  // Opens a document file (a Shift_JIS path) in a new document window; with
+  // Opens a document file (a UTF-8 path) in a new document window; with
   // recent set the file joins the recent lists. True when a window opened.
   // Documents cannot be opened yet: the call is recorded and answers false.
   bool OpenFile(const std::string& path, bool recent);
+
+  CMangaSystem* GetSystem() { return &system_; }
+  CMangaControl* GetControl() { return control_.get(); }
+  CTablet* GetTablet() { return tablet_.get(); }
+  // The active document window, as the frame reports it: a panel that has the
+  // focus does not hide it. Null when no document window is open.
+  QMdiSubWindow* GetActiveChild() const;
+  QMdiSubWindow* CreateDocumentWindow(const std::string& caption);
+  void ResetChildGeometry();
+  void UpdateViewMenuCaptions();
+  // The Edit menu's items as the menu opens.
+  void EditItemClick();
+  // File > Quit: closing the window ends the program.
+  void FileQuitItemClick() { close(); }
+
+  // Refreshes what the flags ask for, in a fixed order.
+  void RefreshPanels(TRefreshFlags flags);
+
+  // Settings: section "MainWindow" of the config store, the label store.
+  void LoadSettings();
+  void SaveSettings();
+  void LoadLabels();
+  void SaveLabels();
+  // Writes every store to its file: a file that exists but could not be
+  // loaded at start-up is first kept as "<name>.bak", and left as it is when
+  // that copy cannot be made.
+  void WriteStores();
+
+  // Closing: panels' and own settings, the stores, the key bindings, the lock
+  // files; then the tool state and the tablet reader go.
+  void FormClose();
+  // Files dropped on the window, opened in the order given.
+  void WMDropFiles(const std::vector<std::string>& paths);
+  // A hand-off from a later start: marker kHandOffMarker and a path (UTF-8).
+  void WMCopyData(uint32_t marker, const std::string& path);
+
+  // A menu item by its name ("EditUndoItem"); null for an unknown name.
+  QAction* Item(const std::string& name) const;
+
+  const std::string& SettingsFolder() const { return settingsFolder_; }
+  const std::string& TemplateFolder() const { return templateFolder_; }
+  CConfigFile& ConfigStore() { return config_; }
+  CConfigFile& LabelStore() { return labels_; }
+  const std::string& StatusText(int panel) const { return statusTexts_[panel]; }
+
+  // Members the panels and dialogs read directly.
+  CMRU recentFiles;
+  CMRU recentFolders;
+  int32_t childLeft = 0, childTop = 0, childWidth = 550, childHeight = 550;
+  int32_t lastOpenIndex = 0;
+  std::string lastOpenFile, lastSaveFile;
+  int32_t jpegQuality = 80;
+  bool thumbSave = false, thumbFolder = true;
+  std::string thumbFolderName = "_thumb_";
+  int32_t thumbWidth = 256;
+  bool textSave = false;
+  bool autoBackup = false;
+  std::string autoBackupFolderName = "_backup_";
+  bool naviHQ = true;
+  bool fileLock = false;
+  std::string fileLockUser = "UserName";
+  int32_t tabletMode = 0;
+  int32_t tailMode = 0;
+  bool tailSwitchActive = false;
+  bool firstActivation = true;
+  std::array<bool, 10> tabHide{};
+  std::array<std::string, 6> brushGroupNames;
+  std::array<std::string, 6> paletteNames;
+  std::array<std::string, 14> layerNames;
+  std::array<std::string, 10> recentFonts;
+  bool panelsShown = true;
+  uint32_t lastTabTime = 0, lastCommandTime = 0;
+
+  QTimer* TimerWatch = nullptr;
+  QTimer* TimerTablet = nullptr;
+  QTimer* TimerAnt = nullptr;
+  QMdiArea* MdiArea = nullptr;
+
+  // The settings folder for a program in programFolder: that folder when a
+  // "config.xml" lies there, else $XDG_CONFIG_HOME/kelvor+/ (default
+  // ~/.config/kelvor+/), made owner-only when missing. Ends in '/'.
+  static std::string FindSettingsFolder(const std::string& programFolder);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateMenus();
+  void LoadCursors();
+  void SetStatusText(int panel, const std::string& sjis);
+
+  CMangaSystem system_;
+  std::unique_ptr<CMangaControl> control_;
+  std::unique_ptr<CTablet> tablet_;
+  std::string programFolder_;
+  std::string settingsFolder_;
+  std::string templateFolder_;
+  std::string configPath_, labelPath_;
+  CConfigFile config_, labels_;
+  // Files that existed but did not load: kept aside before they are replaced.
+  bool configRefused_ = false, labelsRefused_ = false;
+  std::map<std::string, QAction*> items_;
+  std::array<QLabel*, 2> statusPanels_{};
+  std::array<std::string, 2> statusTexts_;
+  bool closed_ = false;
 };
+
+extern TMainForm* MainForm;
 
 }  // namespace gesk

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "app/PrivateSettings.h"
 #include "app/main.h"
 #include "base/CallLog.h"
 #include "ui/dialogs/ModalSeam.h"
@@ -22,6 +23,7 @@ class Forms : public ::testing::Test {
   char name[8] = "kelvor";
   char* argv[2] = {name, nullptr};
   QApplication app{argc, argv};
+  CPrivateSettings settings;
 };
 
 TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {

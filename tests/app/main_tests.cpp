@@ -1,36 +1,268 @@
 #include "app/main.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTimer>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/Forms.h"
+#include "app/PrivateSettings.h"
+#include "base/CallLog.h"
+#include "base/MessageText.h"
 #include "base/SysHelpers.h"
+#include "base/TextConvert.h"
 #include "platform/Platform.h"
 
+namespace gesk {
 namespace {
 
-class TMainForm : public ::testing::Test {
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class MainWindow : public ::testing::Test {
  protected:
+  std::string Folder() const { return settings.home.path().toStdString() + "/kelvor+/"; }
+  std::string Program() const { return program.path().toStdString(); }
+
   int argc = 1;
   char name[8] = "kelvor";
   char* argv[2] = {name, nullptr};
   QApplication app{argc, argv};
+  CPrivateSettings settings;
+  QTemporaryDir program;
 };
 
-TEST_F(TMainForm, OpensWithProgramTitle) {
-  gesk::TMainForm form;
+TEST_F(MainWindow, OpensWithProgramTitle) {
+  TMainForm form(nullptr, Program());
   form.show();
   EXPECT_EQ(form.windowTitle().toStdString(), "kelvor+");
   EXPECT_EQ(form.objectName().toStdString(), "TMainForm");
 }
 
-TEST_F(TMainForm, FormCreateSetsTheMessageBoxCaption) {
-  gesk::CHeadlessPlatform headless;
-  gesk::CPlatformScope scope(headless.Services());
-  gesk::SetMessageBoxCaption("");
-  gesk::TMainForm form;
-  gesk::ShowMessageBox(&form, "text", 1, 0);
+TEST_F(MainWindow, FormCreateSetsTheMessageBoxCaption) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  SetMessageBoxCaption("");
+  TMainForm form(nullptr, Program());
+  ShowMessageBox(&form, "text", 1, 0);
   ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
   EXPECT_EQ(headless.messageBox.Calls()[0].caption, "kelvor+");
 }
 
+TEST_F(MainWindow, FirstStartTakesTheDefaultsAndMakesAPrivateSettingsFolder) {
+  TMainForm form(nullptr, Program());
+  EXPECT_EQ(form.SettingsFolder(), Folder());
+  struct stat info {};
+  ASSERT_EQ(::stat(Folder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_TRUE(IsFolder(Folder() + "template"));
+  EXPECT_EQ(form.TemplateFolder(), Folder() + "template/");
+
+  CMangaSystem& system = *form.GetSystem();
+  const TGridSettings& grid = system.GetGridSettings();
+  EXPECT_EQ(grid.GetUnit(), 1);
+  EXPECT_EQ(grid.GetCmX(), 1.0);
+  EXPECT_EQ(grid.GetCmY(), 1.0);
+  EXPECT_EQ(system.GetSelectionDisplay(), 3);
+  EXPECT_EQ(system.GetSelectColorValue(), 0xFF0000FFu);
+  EXPECT_EQ(system.GetQuickMaskColor(), 0xFFFF0000u);
+  EXPECT_EQ(system.GetSelectColorAlpha(), 96);
+  EXPECT_EQ(system.GetQuickMaskAlpha(), 96);
+  EXPECT_EQ(system.GetFrameMarginX(), 2);
+  EXPECT_EQ(system.GetFrameMarginY(), 6);
+  EXPECT_EQ(system.GetRotateStep(), 30);
+  EXPECT_EQ(form.geometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(form.brushGroupNames[0], "--");
+  EXPECT_EQ(form.paletteNames[5], "E");
+  EXPECT_EQ(form.layerNames[13], "Undefined 14");
+  // The default keys in the View menu.
+  EXPECT_EQ(form.Item("ViewZoomInItem")->text().toStdString(), "ズームイン(&I)\tPageUp / Ctrl+ +");
+  // No pen here.
+  EXPECT_EQ(SjisToUtf8(form.StatusText(0)), SjisToUtf8(GetMessageText(28)));
+  EXPECT_FALSE(form.Item("FileTabletItem")->isEnabled());
+  EXPECT_FALSE(form.TimerWatch->isActive());
+}
+
+TEST_F(MainWindow, AConfigBesideTheProgramMakesItTheSettingsFolder) {
+  WriteFile(Program() + "/config.xml", "");
+  TMainForm form(nullptr, Program());
+  EXPECT_EQ(form.SettingsFolder(), Program() + "/");
+}
+
+TEST_F(MainWindow, LoadedValuesAreCheckedAndUnknownKeysSurvive) {
+  ASSERT_TRUE(::mkdir(Folder().c_str(), 0700) == 0);
+  CConfigFile stored;
+  stored.SetNum("MainWindow", "GridPixelX", 2);
+  stored.SetNum("MainWindow", "SelectColorValue", 0x000000FF);
+  stored.SetNum("MainWindow", "TabletMode", 7);
+  stored.SetReal("MainWindow", "GridCmX", 500.0);
+  stored.SetNum("MainWindow", "Left", 40);
+  stored.SetNum("MainWindow", "Top", 30);
+  stored.SetNum("MainWindow", "Width", 777);
+  stored.SetNum("MainWindow", "Height", 555);
+  stored.SetNum("MainWindow", "WindowState", 0);
+  stored.SetStr("MainWindow", "SomethingNew", "kept");
+  stored.SetStr("Elsewhere", "Key", "also kept");
+  ASSERT_TRUE(stored.Save(Folder() + "config.xml"));
+  {
+    TMainForm form(nullptr, Program());
+    const TGridSettings& grid = form.GetSystem()->GetGridSettings();
+    EXPECT_EQ(grid.GetPixelX(), 5);
+    EXPECT_EQ(grid.GetCmX(), 100.0);
+    EXPECT_EQ(grid.GetUnit(), 1);  // a cm key came after the pixel key
+    EXPECT_EQ(form.GetSystem()->GetSelectColorValue(), 0xFF0000FFu);
+    EXPECT_EQ(form.tabletMode, 1);
+    EXPECT_EQ(form.geometry(), QRect(40, 30, 777, 555));
+    // Closing while minimised writes only Left and Top.
+    form.setGeometry(60, 70, 100, 100);
+    form.setWindowState(Qt::WindowMinimized);
+    form.FormClose();
+  }
+  CConfigFile saved;
+  ASSERT_TRUE(saved.Load(Folder() + "config.xml"));
+  int32_t n = 0;
+  std::string text;
+  EXPECT_TRUE(saved.GetNum("MainWindow", "Left", n) && n == 60) << n;
+  EXPECT_TRUE(saved.GetNum("MainWindow", "Top", n) && n == 70) << n;
+  EXPECT_TRUE(saved.GetNum("MainWindow", "Width", n) && n == 777);
+  EXPECT_TRUE(saved.GetNum("MainWindow", "Height", n) && n == 555);
+  EXPECT_TRUE(saved.GetNum("MainWindow", "WindowState", n) && n == 0);
+  EXPECT_TRUE(saved.GetNum("MainWindow", "TabletMode", n) && n == 1);
+  EXPECT_TRUE(saved.GetStr("MainWindow", "SomethingNew", text) && text == "kept");
+  EXPECT_TRUE(saved.GetStr("Elsewhere", "Key", text) && text == "also kept");
+  EXPECT_TRUE(PathExists(Folder() + "label.xml"));
+  EXPECT_TRUE(PathExists(Folder() + "shortcut.xml"));
+  EXPECT_FALSE(PathExists(Folder() + "config.xml.bak"));
+}
+
+TEST_F(MainWindow, ASettingsFileThatDidNotLoadIsKeptBeforeItIsReplaced) {
+  ASSERT_TRUE(::mkdir(Folder().c_str(), 0700) == 0);
+  const std::string broken = "<Config><MainWindow><Left type=\"num\" value=\"1\"";
+  WriteFile(Folder() + "config.xml", broken);
+  {
+    TMainForm form(nullptr, Program());
+    form.FormClose();
+  }
+  EXPECT_EQ(ReadFile(Folder() + "config.xml.bak"), broken);
+  CConfigFile saved;
+  EXPECT_TRUE(saved.Load(Folder() + "config.xml"));
+  int32_t n = 0;
+  EXPECT_TRUE(saved.GetNum("MainWindow", "JpegQuality", n) && n == 80);
+}
+
+TEST_F(MainWindow, ASettingsFileThatCouldNotBeKeptIsNotReplaced) {
+  ASSERT_TRUE(::mkdir(Folder().c_str(), 0700) == 0);
+  const std::string broken = "<Config><MainWindow><Left type=\"num\" value=\"1\"";
+  WriteFile(Folder() + "config.xml", broken);
+  // Something in the way of the copy: a folder of the copy's name.
+  ASSERT_TRUE(::mkdir((Folder() + "config.xml.bak").c_str(), 0700) == 0);
+  ASSERT_TRUE(::mkdir((Folder() + "config.xml.bak/in-the-way").c_str(), 0700) == 0);
+  {
+    TMainForm form(nullptr, Program());
+    form.FormClose();
+  }
+  EXPECT_EQ(ReadFile(Folder() + "config.xml"), broken);
+}
+
+class Dispatcher : public MainWindow {
+ protected:
+  Dispatcher() { CreateForms(); }
+  ~Dispatcher() override { DestroyForms(); }
+
+  std::vector<std::string> Calls(TRefreshFlags flags) {
+    StandInCalls().Clear();
+    form.RefreshPanels(flags);
+    std::vector<std::string> names;
+    for (const TLoggedCall& call : StandInCalls().Calls()) names.push_back(call.name);
+    return names;
+  }
+
+  TMainForm form{nullptr, Program()};
+  CCallLogScope recording;
+};
+
+TEST_F(Dispatcher, EachBitReachesItsPanelsInOrder) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Calls(0), V{});
+  EXPECT_EQ(Calls(RF_CANVAS), V{});  // no document window
+  EXPECT_EQ(Calls(RF_DOCUMENT_CHANGED | 0x2000 | 0x4000), V{});
+  EXPECT_EQ(Calls(0x8081), (V{"TFormLayer::RedrawList", "TFormLayer::RefreshControls",
+                              "TFormObject::FormResize"}));
+  form.CreateDocumentWindow("page");
+  EXPECT_EQ(Calls(0xFFFFFF), (V{"TFormBrush::FormResize",
+                                "TFormBrush::PaintViews",
+                                "TFormBrushControl::FormResize",
+                                "TFormBrushControl::ShowStatus",
+                                "TFormLayer::ScrollToCurrent",
+                                "TFormLayer::RefreshControls",
+                                "TFormColor::PaintPanel",
+                                "TFormColor::SyncFromControl",
+                                "TFormLayer::RedrawList",
+                                "TFormLayer::RefreshControls",
+                                "TFormLayer::FormResize",
+                                "TFormLayer::RefreshControls",
+                                "TFormObject::Redraw",
+                                "TFormObject::FormResize",
+                                "TFormNavi::Redraw",
+                                "TFormNavi::FormResize",
+                                "TFormAlign::RefreshPanel",
+                                "TFormControl::DrawStampPreview",
+                                "TFormToolbar::Repaint",
+                                "TFormControl::DrawStampPreview",
+                                "TFormToolbar::SelectTool",
+                                "TFormBrush::UpdatePageForTool",
+                                "TFormSelectRange::BuildPreview",
+                                "TFormSelectRange::DrawPreview"}));
+}
+
+TEST_F(Dispatcher, DroppedFilesOpenInOrderAndOnlyTheMarkedHandOffOpens) {
+  form.WMDropFiles({"/a.kv", "/b.png", "/c.psd"});
+  form.WMCopyData(0, "/ignored.kv");
+  form.WMCopyData(0x48064806, "/handed.kv");
+  std::vector<std::string> opened;
+  for (const TLoggedCall& call : StandInCalls().Calls())
+    if (call.name == "TMainForm::OpenFile") opened.push_back(call.text);
+  EXPECT_EQ(opened, (std::vector<std::string>{"/a.kv", "/b.png", "/c.psd", "/handed.kv"}));
+}
+
+TEST_F(MainWindow, APositionOffEveryMonitorAsksToResetIt) {
+  CHeadlessPlatform headless;
+  headless.displays.monitors = {{0, 0, 1920, 1080}};
+  CPlatformScope scope(headless.Services());
+  EXPECT_TRUE(IsOnSomeMonitor(1919, 1079));
+  EXPECT_FALSE(IsOnSomeMonitor(1920, 500));  // the right edge is outside
+  EXPECT_FALSE(IsOnSomeMonitor(500, 1080));
+  {
+    CHeadlessPlatform none;
+    CPlatformScope noMonitors(none.Services());
+    EXPECT_TRUE(IsOnSomeMonitor(99999, 99999));
+  }
+  TMainForm form(nullptr, Program());
+  form.setGeometry(5000, 0, 800, 600);
+  headless.messageBox.QueueAnswer(3);
+  CreateForms();
+  ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
+  EXPECT_EQ(headless.messageBox.Calls()[0].text, SjisToUtf8(GetMessageText(7)));
+  EXPECT_EQ(form.geometry().topLeft(), QPoint(0, 0));
+  EXPECT_TRUE(form.TimerWatch->isActive());
+  DestroyForms();
+}
+
 }  // namespace
+}  // namespace gesk
