@@ -11,6 +11,7 @@
 
 #include <clocale>
 
+#include "input/MangaEvent.h"
 #include "platform/VirtualKeys.h"
 
 namespace gesk {
@@ -197,6 +198,9 @@ bool CQtKeyTracker::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ApplicationDeactivate:
       heldByScanCode_.clear();
       keys_.ReleaseAll();
+      // The document windows' controllers keep their own key histories,
+      // which would hold the keys whose releases went to another program.
+      CMangaEvent::ResetKeysOfAll();
       break;
     default:
       break;
@@ -288,7 +292,8 @@ bool CQtDisplayMonitors::EnumerateMonitors(std::vector<TMonitorRect>& monitors) 
 CQtPlatform::CQtPlatform(QApplication& app) : tracker_(keys_), previous_(GetPlatform()) {
   ForceCNumericLocale();
   app.installEventFilter(&tracker_);
-  SetPlatform({&tick_, &keys_, &pump_, &cursor_, &messageBox_, &colors_, &displays_});
+  app.installEventFilter(&tablet_);
+  SetPlatform({&tick_, &keys_, &pump_, &cursor_, &messageBox_, &colors_, &displays_, &tablet_});
 }
 
 CQtPlatform::~CQtPlatform() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "app/QtTablet.h"
 #include "base/Clipboard.h"
 #include "platform/Platform.h"
 #include "ui/QtClipboard.h"
@@ -27,7 +28,8 @@ void ForceCNumericLocale();
 // key press and release the program receives. A release is matched to its
 // press by the physical key, so a '1' released after Shift went down (when Qt
 // reports '!') still releases '1', and of two Shift keys the second one keeps
-// Shift down. Everything is released when the program loses the focus.
+// Shift down. Everything is released when the program loses the focus, in the
+// table and in every input controller's key history.
 class CQtKeyTracker : public QObject {
   Q_OBJECT
 
@@ -83,7 +85,8 @@ class CQtDisplayMonitors : public CDisplayMonitors {
 
 // The program's platform services, installed for the lifetime of the object:
 // the system clock, the key table fed by the key tracker, Qt's event loop,
-// cursor, message box and screens, and the desktop's clipboard. Constructing
+// cursor, message box and screens, the pen tablet fed by Qt's tablet events,
+// and the desktop's clipboard. Constructing
 // it also puts the numeric locale back to "C" (ForceCNumericLocale). Create it
 // right after the QApplication.
 class CQtPlatform {
@@ -94,6 +97,7 @@ class CQtPlatform {
   CQtPlatform& operator=(const CQtPlatform&) = delete;
 
   CKeyStateTable& Keys() { return keys_; }
+  CQtPenTablet& Tablet() { return tablet_; }
 
  private:
   CSteadyTickSource tick_;
@@ -104,6 +108,7 @@ class CQtPlatform {
   CQtSystemColors colors_;
   CQtDisplayMonitors displays_;
   CQtKeyTracker tracker_;
+  CQtPenTablet tablet_;
   TPlatform previous_;
   CQtClipboard clipboard_;
   CClipboardScope clipboardScope_{clipboard_};

@@ -12,7 +12,7 @@ TPlatform& Installed() {
 }  // namespace
 
 TPlatform CHeadlessPlatform::Services() {
-  return {&tick, &keys, &pump, &cursor, &messageBox, &colors, &displays};
+  return {&tick, &keys, &pump, &cursor, &messageBox, &colors, &displays, &tablet};
 }
 
 CHeadlessPlatform& DefaultHeadlessPlatform() {
@@ -32,6 +32,7 @@ void SetPlatform(const TPlatform& platform) {
   installed.messageBox = platform.messageBox ? platform.messageBox : fallback.messageBox;
   installed.colors = platform.colors ? platform.colors : fallback.colors;
   installed.displays = platform.displays ? platform.displays : fallback.displays;
+  installed.tablet = platform.tablet ? platform.tablet : fallback.tablet;
 }
 
 CPlatformScope::CPlatformScope(const TPlatform& platform) : previous_(GetPlatform()) {

@@ -5,6 +5,7 @@
 #include "platform/KeyState.h"
 #include "platform/MessageBoxHost.h"
 #include "platform/MessagePump.h"
+#include "platform/PenTablet.h"
 #include "platform/SystemColors.h"
 #include "platform/TickSource.h"
 
@@ -20,11 +21,12 @@ struct TPlatform {
   CMessageBoxHost* messageBox = nullptr;
   CSystemColors* colors = nullptr;
   CDisplayMonitors* displays = nullptr;
+  CPenTablet* tablet = nullptr;
 };
 
 // The headless services: a manual clock, a key table, a counting pump, a
 // numbered cursor, a scripted message box, fixed system colours and a
-// settable monitor list. Each is reachable for tests.
+// settable monitor list and no pen. Each is reachable for tests.
 class CHeadlessPlatform {
  public:
   TPlatform Services();
@@ -36,6 +38,7 @@ class CHeadlessPlatform {
   CHeadlessMessageBox messageBox;
   CHeadlessSystemColors colors;
   CHeadlessDisplayMonitors displays;
+  CHeadlessPenTablet tablet;
 };
 
 // The installed services; every member is set. Installing a platform with a

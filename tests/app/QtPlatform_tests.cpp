@@ -19,6 +19,7 @@
 
 #include "base/SysHelpers.h"
 #include "image/DisplayList.h"
+#include "input/MangaEvent.h"
 #include "platform/VirtualKeys.h"
 #include "support/QtTestApp.h"
 
@@ -70,6 +71,17 @@ TEST_F(QtPlatformTest, KeyTrackerFollowsPressAndRelease) {
   QCoreApplication::sendEvent(&app, &deactivate);
   EXPECT_FALSE(IsKeyDown(VK_SPACE));
   EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+}
+
+TEST_F(QtPlatformTest, FocusLossReleasesTheControllersKeys) {
+  CMangaEvent controller;
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_Space, 65);
+  controller.KeyDown(nullptr, VK_SPACE);
+  ASSERT_EQ(controller.GetTempTool(), 1);
+  QEvent deactivate(QEvent::ApplicationDeactivate);
+  QCoreApplication::sendEvent(&app, &deactivate);
+  EXPECT_TRUE(controller.NoKeyHeld());
+  EXPECT_EQ(controller.GetTempTool(), 0);
 }
 
 TEST(QtKeyToVirtualKey, TranslatesKeysToWindowsCodes) {

@@ -1,0 +1,137 @@
+#include "input/MangaEvent.h"
+
+#include <algorithm>
+
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSelect.h"
+#include "document/ToolState.h"
+#include "image/NoisePlane.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// The live controllers, for the key reset when the program loses the focus.
+std::vector<CMangaEvent*>& LiveControllers() {
+  static std::vector<CMangaEvent*> live;
+  return live;
+}
+
+}  // namespace
+
+CMangaEvent::CMangaEvent() : keyState_(std::make_unique<CMangaKeyState>(&keys_)) {
+  Reset(true);
+  InitNoisePlane();
+  LiveControllers().push_back(this);
+}
+
+CMangaEvent::~CMangaEvent() {
+  auto& live = LiveControllers();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void CMangaEvent::ResetKeysOfAll() {
+  for (CMangaEvent* controller : LiveControllers()) controller->ResetKeys(nullptr);
+}
+
+void CMangaEvent::Attach(CMangaView* view, TToolState* toolState, CMangaUndo* undo,
+                         CMangaControl* control, CTablet* tablet) {
+  view_ = view;
+  toolState_ = toolState;
+  undo_ = undo;
+  control_ = control;
+  tablet_ = tablet;
+}
+
+void CMangaEvent::Reset(bool clearKeys) {
+  inMouseDown_ = false;
+  mouseDown_ = false;
+  button_ = 0;
+  selectionMove_ = false;
+  stampSourceSet_ = false;
+  strokeActive_ = false;
+  keepStrokeMask_ = false;
+  if (control_ != nullptr) control_->GetStroke().Clear();
+  points_.clear();
+  pointsAtRelease_.clear();
+  doubleClicked_ = false;
+  ResetDrag(clearKeys);
+}
+
+void CMangaEvent::ResetDrag(bool clearKeys) {
+  handScrollActive_ = false;
+  handRotateActive_ = false;
+  layerMoveDrag_ = false;
+  layerRotateDrag_ = false;
+  pixelMoveDrag_ = false;
+  rotateCentreX_ = 0;
+  rotateCentreY_ = 0;
+  sizeDrag_ = false;
+  sizeDragMoved_ = false;
+  if (clearKeys) {
+    tempTool_ = 0;
+    keys_.Clear();
+  }
+}
+
+bool CMangaEvent::IsOnlyCtrlHeld() const { return keys_.OnlyKeyHeld(VK_CONTROL); }
+
+double CMangaEvent::GetDragDeltaX() const { return selectionMove_ ? canvasX_ - downCanvasX_ : 0.0; }
+
+double CMangaEvent::GetDragDeltaY() const { return selectionMove_ ? canvasY_ - downCanvasY_ : 0.0; }
+
+void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double canvasY) {
+  mouseX_ = viewX;
+  mouseY_ = viewY;
+  canvasX_ = canvasX;
+  canvasY_ = canvasY;
+}
+
+bool CMangaEvent::NoDragActive() const {
+  return !layerMoveDrag_ && !pixelMoveDrag_ && !layerRotateDrag_ && !selectionMove_;
+}
+
+bool CMangaEvent::IsHandScrolling() const {
+  if (!NoDragActive() || (toolState_ && toolState_->IsHandRotate())) return false;
+  if (handScrollActive_ && tempTool_ == kTempHandScroll && mouseDown_) return true;
+  return toolState_ && toolState_->IsHandMove() && mouseDown_ &&
+         !(view_ && view_->IsTransforming());
+}
+
+bool CMangaEvent::IsHandRotating() const {
+  if (!NoDragActive() || (toolState_ && toolState_->IsHandMove())) return false;
+  if (handRotateActive_ && tempTool_ == kTempHandRotate && mouseDown_) return true;
+  return toolState_ && toolState_->IsHandRotate() && mouseDown_ &&
+         !(view_ && view_->IsTransforming());
+}
+
+bool CMangaEvent::IsPointerInCanvas() const {
+  if (view_ == nullptr) return false;
+  return canvasX_ >= 0 && canvasX_ < view_->GetCanvasWidth() && canvasY_ >= 0 &&
+         canvasY_ < view_->GetCanvasHeight();
+}
+
+uint8_t CMangaEvent::GetSelectionUnderPointer() const {
+  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
+  const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
+  if (selection == nullptr || !selection->GetMask().HasAnyTile()) return 255;
+  return selection->GetMask().GetPixel(int(canvasX_), int(canvasY_));
+}
+
+bool CMangaEvent::IsSelectedUnderPointer() const {
+  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
+  const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
+  if (selection == nullptr || !selection->GetMask().HasAnyTile()) return false;
+  return selection->GetMask().GetPixel(int(canvasX_), int(canvasY_)) != 0;
+}
+
+int CMangaEvent::GetSelectionCombineMode() const {
+  if (keyState_->OnlyCtrl()) return 2;
+  if (keyState_->OnlyShift()) return 1;
+  return 0;
+}
+
+}  // namespace gesk

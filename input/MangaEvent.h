@@ -1,0 +1,231 @@
+#pragma once
+
+// The input controller of one document window: it turns the window's key,
+// mouse and pen input into view commands, temporary tools, strokes and tool
+// actions, and returns what the main window must refresh. It keeps no
+// document data of its own; the document is reached through the view.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/KeySequence.h"
+#include "brush/MangaBrush.h"
+#include "document/MangaVector.h"
+#include "document/RefreshFlags.h"
+#include "image/Vector2.h"
+#include "input/MangaKeyState.h"
+
+namespace gesk {
+
+class CMangaControl;
+class CMangaUndo;
+class CMangaView;
+class CTablet;
+class CWindowSurface;
+struct TToolState;
+
+// Temporary tools, chosen by held keys while they are held.
+enum ETempTool : int32_t {
+  kTempNone = 0,
+  kTempHandScroll = 1,
+  kTempHandRotate = 2,
+  kTempBrushSize = 3,
+  kTempZoomIn = 6,
+  kTempZoomOut = 7,
+  kTempEyedropper = 8,
+  kTempStampSource = 9,
+  kTempStraightLine = 10,
+  kTempLayerPick = 11,
+};
+
+// What every zoom command asks to refresh: the view's scroll bars, the
+// navigator and the brush-control panel.
+inline constexpr TRefreshFlags kZoomRefresh = RF_VIEW_SCROLL | RF_NAVI | RF_BRUSH_CONTROL;
+
+class CMangaEvent {
+ public:
+  CMangaEvent();
+  ~CMangaEvent();
+  CMangaEvent(const CMangaEvent&) = delete;
+  CMangaEvent& operator=(const CMangaEvent&) = delete;
+
+  // Wiring, once, before any event. None of the pointers is owned; the
+  // tablet may be null.
+  void Attach(CMangaView* view, TToolState* toolState, CMangaUndo* undo, CMangaControl* control,
+              CTablet* tablet);
+  // The settings folder, where the script-brush debug file is written.
+  void SetAppFolder(const std::string& folder) { appFolder_ = folder; }
+
+  // Back to idle from any press, drag or stroke; clearKeys also forgets the
+  // held keys and the temporary tool.
+  void Reset(bool clearKeys);
+  void ResetDrag(bool clearKeys);
+
+  // Queries.
+  CMangaView* GetView() const { return view_; }
+  CMangaUndo* GetUndo() const { return undo_; }
+  CMangaControl* GetControl() const { return control_; }
+  TToolState* GetToolState() const { return toolState_; }
+  CTablet* GetTablet() const { return tablet_; }
+  CMangaBrush& GetBrush() { return brush_; }
+  bool IsMouseDown() const { return mouseDown_; }
+  bool IsStrokeActive() const { return strokeActive_; }
+  int32_t GetTempTool() const { return tempTool_; }
+  CMangaKeyState* GetKeyState() const { return keyState_.get(); }
+  const CKeySequence& GetKeys() const { return keys_; }
+  bool IsDragging() const { return selectionMove_; }
+  bool NoKeyHeld() const { return keys_.NoKeyHeld(); }
+  bool IsOnlyCtrlHeld() const;
+  // No key, only Shift, only Ctrl, or exactly Shift and Ctrl.
+  bool IsPlainKeyState() const { return keyState_->IsPlainOrModifier(); }
+  std::string GetPositionText() const { return positionText_; }
+  std::string GetKeyWarningText() const { return keyWarningText_; }
+  std::string GetHintText() const { return hintText_; }
+  // While the selection is dragged: the pointer's canvas offset from the
+  // press; else 0.
+  double GetDragDeltaX() const;
+  double GetDragDeltaY() const;
+  double GetCanvasX() const { return canvasX_; }
+  double GetCanvasY() const { return canvasY_; }
+  double GetMinPointDistance() const { return minPointDistance_; }
+  bool IsFastViewShown() const { return fastViewShown_; }
+  bool IsHandScrollActive() const { return handScrollActive_; }
+  bool IsHandRotateActive() const { return handRotateActive_; }
+  const std::vector<CStrokePoint>& GetStrokePoints() const { return strokePoints_; }
+  const std::vector<CVector2<double>>& GetPoints() const { return points_; }
+  const std::vector<CVector2<double>>& GetPointsAtRelease() const { return pointsAtRelease_; }
+
+  // The stamp tool's source point and the first press after it was picked.
+  bool IsStampSourceSet() const { return stampSourceSet_; }
+  int32_t GetStampSourceX() const { return stampSourceX_; }
+  int32_t GetStampSourceY() const { return stampSourceY_; }
+  bool IsStampAwaitingStart() const { return stampOffsetPending_; }
+  bool IsStampOffsetPending() const { return stampOffsetPending_; }
+  int32_t GetStampStartX() const { return stampTargetX_; }
+  int32_t GetStampStartY() const { return stampTargetY_; }
+
+  // The pointer as the mouse and pen paths keep it.
+  void SetPointer(double viewX, double viewY, double canvasX, double canvasY);
+
+  // Keys. KeyDown of a held key (auto-repeat, or a press delivered twice)
+  // and KeyUp of a key not held do nothing and return 0.
+  TRefreshFlags KeyDown(CWindowSurface* wnd, int key);
+  TRefreshFlags KeyUp(CWindowSurface* wnd, int key);
+  void UpdateTemporaryTool(CWindowSurface* wnd);
+  // Forgets every held key (after a menu command or when the program loses
+  // the focus).
+  void ResetKeys(CWindowSurface* wnd);
+
+  // Zoom; each returns kZoomRefresh, even at the ends of the zoom table.
+  TRefreshFlags ZoomInAtMouse(CWindowSurface* wnd);
+  TRefreshFlags ZoomOutAtMouse(CWindowSurface* wnd);
+  TRefreshFlags ZoomIn(CWindowSurface* wnd);
+  TRefreshFlags ZoomOut(CWindowSurface* wnd);
+  TRefreshFlags SetZoom(CWindowSurface* wnd, double zoom);
+  // Turns the view to the previous (direction 1) or next (0) multiple of
+  // step degrees; a mirrored view swaps the directions. A step below 1
+  // changes nothing and returns 0; otherwise RF_NAVI.
+  TRefreshFlags RotateViewByStep(CWindowSurface* wnd, int direction, int step);
+  // Called by the main window's watch timer; nothing to do.
+  TRefreshFlags OnTimer(CWindowSurface* /*wnd*/) { return 0; }
+
+  // For the navigator.
+  void CenterViewOn(CWindowSurface* wnd, double x, double y, bool fast);
+  void RestoreFullView(CWindowSurface* wnd) { DoRestoreFullView(wnd); }
+  void ZoomByPercentAt(CWindowSurface* wnd, double x, double y, double percent);
+  // Ends a quick render: the scroll snapped to whole pixels below zoom 1, a
+  // full redraw, and the scroll image forgotten.
+  void DoRestoreFullView(CWindowSurface* wnd);
+
+  // State predicates the mouse dispatch, timers and menus ask.
+  bool IsHandScrolling() const;
+  bool IsHandRotating() const;
+  bool NoDragActive() const;
+  bool IsPointerInCanvas() const;
+  // 255 when the selection mask holds no tile; else its value under the
+  // pointer (0 outside the mask).
+  uint8_t GetSelectionUnderPointer() const;
+  bool IsSelectedUnderPointer() const;
+  // 2 with only Ctrl held, 1 with only Shift, else 0.
+  int GetSelectionCombineMode() const;
+
+  // Every live controller forgets its held keys (the program lost the focus).
+  static void ResetKeysOfAll();
+
+ private:
+  int32_t ChooseTemporaryTool() const;
+  bool IsBasePointScriptBrush() const;
+  TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
+  TRefreshFlags RotateToStep(CWindowSurface* wnd, int direction, int step);
+  void RepaintView(CWindowSurface* wnd);
+  bool SnapGuideEditing(int mode) const;
+
+  // Status texts and drag previews; the status and preview code draws them.
+  void UpdateStatusTexts() {}
+  void UpdateLayerPickStatus() {}
+  void DrawCrosshair(CWindowSurface* /*wnd*/) {}
+  void PreviewStraightLine(CWindowSurface* /*wnd*/) {}
+  void PreviewDragLine(CWindowSurface* /*wnd*/) {}
+
+  CMangaView* view_ = nullptr;
+  TToolState* toolState_ = nullptr;
+  CMangaUndo* undo_ = nullptr;
+  CMangaControl* control_ = nullptr;
+  CTablet* tablet_ = nullptr;
+  CMangaBrush brush_;
+  std::string positionText_;
+  std::string keyWarningText_;
+  std::string hintText_;
+  CKeySequence keys_;
+  std::unique_ptr<CMangaKeyState> keyState_;
+  int32_t tempTool_ = 0;
+  bool sizeDrag_ = false;
+  bool sizeDragMoved_ = false;
+  int32_t sizeDragLastX_ = 0;
+  bool selectionMove_ = false;
+  bool inMouseDown_ = false;
+  bool mouseDown_ = false;
+  int32_t button_ = 0;
+  uint32_t buttonDownTick_ = 0;
+  bool largeStrokeArea_ = false;
+  bool strokeActive_ = false;
+  bool keepStrokeMask_ = false;
+  bool handScrollActive_ = false;
+  bool handRotateActive_ = false;
+  bool fastViewShown_ = false;
+  bool keyDuringStroke_ = false;
+  bool scriptPreviewShown_ = false;
+  int32_t clickX_ = 0, clickY_ = 0;
+  bool zoomDragged_ = false;
+  double rotateCentreX_ = 0, rotateCentreY_ = 0;
+  bool layerMoveDrag_ = false, layerRotateDrag_ = false, pixelMoveDrag_ = false;
+  double mouseX_ = 0, mouseY_ = 0;
+  double canvasX_ = 0, canvasY_ = 0;
+  double downMouseX_ = 0, downMouseY_ = 0;
+  double downCanvasX_ = 0, downCanvasY_ = 0;
+  CVector2<double> motion_{0, 0};
+  double snapMouseX_ = 0, snapMouseY_ = 0;
+  double snapX_ = 0, snapY_ = 0;
+  double downSnapMouseX_ = 0, downSnapMouseY_ = 0;
+  double downSnapX_ = 0, downSnapY_ = 0;
+  uint32_t rotationResetTick_ = 0;
+  bool ignoreNextMove_ = false;
+  double lastPenX_ = 0, lastPenY_ = 0;
+  double prevPenX_ = 0, prevPenY_ = 0;
+  double lastStrokeX_ = 0, lastStrokeY_ = 0;
+  std::vector<CStrokePoint> strokePoints_;
+  std::vector<CVector2<double>> points_;
+  std::vector<CVector2<double>> pointsAtRelease_;
+  double minPointDistance_ = 3.5;
+  bool snapEngaged_ = false;
+  bool stampSourceSet_ = false;
+  int32_t stampSourceX_ = 0, stampSourceY_ = 0;
+  int32_t stampTargetX_ = 0, stampTargetY_ = 0;
+  bool stampOffsetPending_ = false;
+  std::string appFolder_;
+  bool doubleClicked_ = false;
+};
+
+}  // namespace gesk
