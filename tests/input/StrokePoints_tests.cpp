@@ -23,6 +23,92 @@ TEST(IsNearPoint, SevenViewPixelsMissAndJustBelowHits) {
   EXPECT_FALSE(IsNearPoint(doc.view, vx, vy, 50, 43.5, d));
 }
 
+// A 400 x 300 page in a view at zoom 1 with a vector layer on top.
+struct HitTests : ::testing::Test {
+  TViewDocument doc{400, 300, 400, 300};
+  CMangaLayer* vectors = nullptr;
+  HitTests() {
+    doc.Info().SetZoom(1.0);
+    doc.Info().SetScroll(0, 0);
+    vectors = &AddCanvasLayer(doc.engine, kLayerVector);
+  }
+  // A selected rectangle object.
+  int32_t AddRect(int kind, NRECT rect) {
+    int32_t index = 0;
+    CMangaVector* object = vectors->GetVectorList().Add(index);
+    object->GetProp().kind = kind;
+    object->GetRect() = rect;
+    vectors->GetVectorList().SetFlag(index, true);
+    return index;
+  }
+  void View(double cx, double cy, double& vx, double& vy) {
+    doc.view.CanvasToScreen(cx, cy, vx, vy);
+  }
+};
+
+TEST_F(HitTests, NearestHandleWithinSevenPixelsWins) {
+  AddRect(1, NRECT(100, 100, 40, 20));
+  double vx = 0, vy = 0;
+  View(140, 120, vx, vy);  // handle 4, bottom right
+  CAnchorInfo info;
+  EXPECT_FALSE(HitTestAnchors(doc.view, vx + 7.0, vy, info));
+  EXPECT_FALSE(info.hit);
+  ASSERT_TRUE(HitTestAnchors(doc.view, vx + 6.99, vy, info));
+  EXPECT_TRUE(info.hit);
+  EXPECT_EQ(info.index, 4);
+  EXPECT_EQ(info.layerIndex, doc.engine.GetCurrentLayerIndex());
+  // A 6-pixel-high rect: three handles within reach on its left side.
+  vectors->GetVectorList().GetItem(0)->GetRect() = NRECT(100, 100, 40, 6);
+  View(100, 104, vx, vy);
+  ASSERT_TRUE(HitTestAnchors(doc.view, vx, vy, info));
+  EXPECT_EQ(info.index, 7);  // left middle at y 103, 1 away
+  View(100, 105.5, vx, vy);
+  ASSERT_TRUE(HitTestAnchors(doc.view, vx, vy, info));
+  EXPECT_EQ(info.index, 6);  // bottom left at y 106, 0.5 away
+}
+
+TEST_F(HitTests, TwoSelectedObjectsMoveTogether) {
+  AddRect(1, NRECT(100, 100, 40, 20));
+  CAnchorInfo info;
+  double vx = 0, vy = 0;
+  View(100, 100, vx, vy);
+  ASSERT_TRUE(HitTestAnchors(doc.view, vx, vy, info));
+  EXPECT_TRUE(info.hit);
+  EXPECT_FALSE(info.textHit);
+  AddRect(3, NRECT(98, 98, 30, 30));
+  vectors->GetVectorList().SetFlag(0, true);
+  ASSERT_TRUE(HitTestAnchors(doc.view, vx, vy, info));
+  EXPECT_FALSE(info.hit);
+  EXPECT_TRUE(info.textHit);
+  // An unselected or hidden object is not looked at.
+  vectors->GetVectorList().SetFlag(0, false);
+  ASSERT_TRUE(HitTestAnchors(doc.view, vx, vy, info));
+  EXPECT_TRUE(info.hit);
+  EXPECT_EQ(info.index, 0);  // the second's top-left handle at (98, 98)
+  vectors->GetVectorList().GetItem(1)->SetVisible(false);
+  EXPECT_FALSE(HitTestAnchors(doc.view, vx, vy, info));
+}
+
+TEST_F(HitTests, TransformBoxHandlesInsideAndOutside) {
+  doc.engine.SetCurrentLayer(0);
+  CMangaLayer& raster = *doc.engine.GetCurrentLayer();
+  raster.GetTile32().SetPixel(100, 60, 0xFF000000);
+  raster.GetTile32().SetPixel(179, 119, 0xFF000000);
+  doc.view.BeginFloating(false, false);
+  const NRECT box = doc.view.GetFloatingBox();
+  ASSERT_FALSE(box.IsEmpty());
+  double cx = 0, cy = 0;
+  View(box.x + box.width / 2.0, box.y + box.height / 2.0, cx, cy);
+  THandleHit hit;
+  EXPECT_EQ(HitTestTransformHandles(doc.view, cx, cy, hit), 1);
+  EXPECT_EQ(hit.index, -1);
+  EXPECT_EQ(HitTestTransformHandles(doc.view, cx + 300, cy, hit), 2);
+  double vx = 0, vy = 0;
+  View(box.x + box.width, box.y + box.height / 2.0, vx, vy);
+  EXPECT_EQ(HitTestTransformHandles(doc.view, vx + 3, vy, hit), 0);
+  EXPECT_EQ(hit.index, 3);
+}
+
 TEST(SmoothStrokePoints, OnlyInteriorPointsMoveByTheKindsWeights) {
   const std::vector<CStrokePoint> input = {{0, 0, 0}, {10, 0, 1}, {10, 10, 0}, {20, 10, 1}};
   const struct {
