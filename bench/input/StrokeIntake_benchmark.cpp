@@ -7,7 +7,8 @@
 //     ending in the lift's commit (not timed per sample). p50_ms and p99_ms
 //     are the thread time one sample keeps the controller busy (the budget
 //     is 8 ms), p99_wall_ms the same on the wall clock, commit_ms the
-//     commit's thread time.
+//     commit's thread time; tiles and presents tell that the stroke reached
+//     the layer and the window (watercolour draws nothing on 1-bit layers).
 // Brushes: 0 pen, 1 watercolour, 2 airbrush. Depth: 32 or 1.
 #include <benchmark/benchmark.h>
 
@@ -99,6 +100,7 @@ void PenStroke(benchmark::State& state) {
   };
 
   std::vector<double> times, walls, commits;
+  int tiles = 0;
   for (auto _ : state) {
     state.PauseTiming();
     doc.engine.GetCurrentLayer()->GetTile32().FreeAllTiles();
@@ -118,7 +120,14 @@ void PenStroke(benchmark::State& state) {
     const double start = ThreadMs();
     packet(0, path.back().first, path.back().second);
     commits.push_back(ThreadMs() - start);
+    state.PauseTiming();
+    const CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    tiles = depth == 32 ? layer.GetTile32().CountTiles() : layer.GetTile1().CountTiles();
+    state.ResumeTiming();
   }
+  // What the stroke left: tiles of the layer, presents to the window.
+  state.counters["tiles"] = tiles;
+  state.counters["presents"] = double(wnd.PresentCount()) / double(state.iterations());
   state.counters["p50_ms"] = Pct(times, 0.50);
   state.counters["p99_ms"] = Pct(times, 0.99);
   state.counters["p99_wall_ms"] = Pct(walls, 0.99);
