@@ -226,8 +226,10 @@ TBrushDrawParams CMangaEvent::MakeDrawParams() const {
   params.colour2 = control_->GetBackColor();
   params.antiAlias = options.brushAA;
   params.noise = options.brushDither;
+  const CMangaSystem* settings = view_->GetEngine()->GetSystem();
+  params.wideFirstRect = settings && settings->IsBrushSizeShow() ? 1 : 0;
   if (IsQuickMask()) {
-    const bool erase = view_->GetEngine()->GetSystem()->GetQuickMaskErase() != 0;
+    const bool erase = settings->GetQuickMaskErase() != 0;
     params.colour = erase || keyState_->OnlyZ() ? 0xFFFFFFFFu : 0xFF000000u;
     params.antiAlias = options.selectPenAA;
   }

@@ -12,6 +12,7 @@
 #include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
+#include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
@@ -245,6 +246,29 @@ TEST_F(Strokes, OneBitLayerStrokeUndoesExactly) {
   EXPECT_TRUE(layer.GetTile1().HasAnyTile());
   undo.UndoRedo(0, doc.engine, nullptr);
   EXPECT_FALSE(layer.GetTile1().HasAnyTile());
+}
+
+TEST_F(Strokes, QuickMaskStrokePaintsTheSelectionAndUndoesIt) {
+  int32_t index = -1;
+  CMangaSelect* selection = doc.engine.AddSelection(index);
+  ASSERT_NE(selection, nullptr);
+  selection->GetMask().Resize(256, 192);
+  doc.system.SetQuickMask(true);
+  tools.kind = TToolState::kSelectKind;  // any tool paints the mask
+  PenStroke(Line(20, 20, 200, 120, 25));
+  EXPECT_TRUE(selection->GetMask().HasAnyTile());
+  EXPECT_EQ(CountInk(), 0);
+  ASSERT_TRUE(undo.CanUndo());
+  EXPECT_EQ(undo.PeekUndo()->label, "SelectPen");
+  EXPECT_EQ(selection->GetShapeKind(), CMangaSelect::kShapeOther);
+  // The step names the selection it was drawn on, so undo finds it.
+  undo.UndoRedo(0, doc.engine, nullptr);
+  EXPECT_FALSE(selection->GetMask().HasAnyTile());
+  undo.UndoRedo(1, doc.engine, nullptr);
+  EXPECT_TRUE(selection->GetMask().HasAnyTile());
+  doc.system.SetQuickMaskErase(1);
+  PenStroke(Line(20, 20, 200, 120, 25));
+  EXPECT_EQ(undo.PeekUndo()->label, "SelectErase");
 }
 
 TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
