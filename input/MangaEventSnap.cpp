@@ -69,8 +69,8 @@ void CMangaEvent::SnapAxis(double x, double y, double& ox, double& oy) const {
 }
 
 void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) const {
-  // Perspective guide objects are chosen by ResnapStroke; until one is, the
-  // position stays.
+  // Choosing a 3D guide object for the stroke is not built yet: ResnapStroke
+  // leaves the choice empty, and without a chosen guide the position stays.
   ox = x;
   oy = y;
 }
