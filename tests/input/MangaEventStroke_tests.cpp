@@ -235,6 +235,48 @@ TEST_F(Strokes, StrokeAlongTheEdgeCommitsInsideTheLayer) {
   EXPECT_EQ(Pixels(), after);
 }
 
+TEST_F(Strokes, StrokeAlongTheFarEdgesOfAnOffsetLayerUndoesExactly) {
+  // A 200 x 150 layer at (40, 30): its right and bottom edges end inside
+  // tiles, and the stroke's grown rect and end extension reach past them.
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    for (double zoom : {1.0, 0.5}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " zoom " << zoom);
+      undo.Clear();
+      CMangaLayer& layer = AddCanvasLayer(doc.engine, kind);
+      layer.SetSize(200, 150);
+      layer.GetTile32().Resize(200, 150);
+      layer.GetTile8().Resize(200, 150);
+      layer.GetTile1().Resize(200, 150);
+      layer.SetOffset(40, 30);
+      doc.Info().SetZoom(zoom);
+      auto pixels = [&] {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < 150; ++y)
+          for (int x = 0; x < 200; ++x)
+            v.push_back(kind == kLayer32  ? layer.GetTile32().GetPixel(x, y)
+                        : kind == kLayer8 ? layer.GetTile8().GetPixel(x, y)
+                                          : layer.GetTile1().GetPixel(x, y));
+        return v;
+      };
+      const auto before = pixels();
+      auto pts = Line(239 * zoom, 32 * zoom, 239 * zoom, 179 * zoom, 30);
+      const auto bottom = Line(239 * zoom, 179 * zoom, 41 * zoom, 179 * zoom, 30);
+      pts.insert(pts.end(), bottom.begin(), bottom.end());
+      PenStroke(pts);
+      const auto after = pixels();
+      ASSERT_NE(after, before);
+      ASSERT_TRUE(undo.CanUndo());
+      EXPECT_TRUE(NRECT(0, 0, 200, 150).ContainsRect(undo.PeekUndo()->rect));
+      undo.UndoRedo(0, doc.engine, nullptr);
+      EXPECT_EQ(pixels(), before);
+      EXPECT_FALSE(layer.GetTile32().HasAnyTile() || layer.GetTile8().HasAnyTile() ||
+                   layer.GetTile1().HasAnyTile());
+      undo.UndoRedo(1, doc.engine, nullptr);
+      EXPECT_EQ(pixels(), after);
+    }
+  }
+}
+
 TEST_F(Strokes, OneBitLayerStrokeUndoesExactly) {
   CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayer1);
   layer.SetName("Ink");
