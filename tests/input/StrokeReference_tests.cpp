@@ -12,6 +12,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
+#include "image/Shape.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
 #include "input/StrokePoints.h"
@@ -293,6 +294,51 @@ TEST_F(SnapReference, EllipseGuideMatches) {
     for (size_t k = 0; k < want.size(); ++k) {
       ASSERT_NEAR(Align().curvePoints[k].x, want[k].x, 1e-9) << i << " point " << k;
       ASSERT_NEAR(Align().curvePoints[k].y, want[k].y, 1e-9) << i << " point " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// The inside test of the free-transform box must agree with where its
+// handles are drawn, whatever the view's and the box's rotation.
+TEST(TransformBoxReference, InsideAndOutsideFollowTheRotatedBox) {
+  const struct {
+    double viewAngle, boxAngle, scale, zoom;
+  } cases[] = {{0, 0, 1, 1},        {0, 0.5, 1, 1},   {0.7, 0, 1, 1},  {0.7, -0.4, 1.5, 0.5},
+               {-1.2, 2.0, 0.8, 2}, {3.0, 1.0, 1, 1}, {0.3, 0.3, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.viewAngle << " box " << c.boxAngle);
+    TViewDocument doc{400, 300, 400, 300};
+    doc.Info().SetZoom(c.zoom);
+    doc.Info().SetAngle(c.viewAngle);
+    doc.engine.SetCurrentLayer(0);
+    CMangaLayer& raster = *doc.engine.GetCurrentLayer();
+    raster.GetTile32().SetPixel(100, 90, 0xFF000000);
+    raster.GetTile32().SetPixel(299, 209, 0xFF000000);
+    doc.view.BeginFloating(false, false);
+    doc.view.SetTransformAngle(c.boxAngle);
+    doc.view.SetTransformScaleX(c.scale);
+    doc.view.SetTransformScaleY(c.scale);
+    const NRECT box = doc.view.GetFloatingBox();
+    ASSERT_FALSE(box.IsEmpty());
+    const double cx = box.x + box.width / 2.0, cy = box.y + box.height / 2.0;
+    CShape shape;
+    shape.SetRect8(cx, cy, box.width * c.scale, box.height * c.scale, c.boxAngle);
+    ASSERT_EQ(shape.GetPoints().size(), 8u);
+    for (int n = 0; n < 8; ++n) {
+      const double hx = shape.GetPoints()[n].x, hy = shape.GetPoints()[n].y;
+      for (double f : {0.75, 1.3}) {
+        double vx = 0, vy = 0;
+        doc.view.CanvasToScreen(cx + f * (hx - cx), cy + f * (hy - cy), vx, vy);
+        THandleHit hit;
+        EXPECT_EQ(HitTestTransformHandles(doc.view, vx, vy, hit), f < 1 ? 1 : 2)
+            << "handle " << n << " at " << f;
+      }
     }
   }
 }
