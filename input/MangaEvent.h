@@ -12,6 +12,7 @@
 
 #include "base/KeySequence.h"
 #include "brush/MangaBrush.h"
+#include "brush/Stroke.h"
 #include "document/MangaVector.h"
 #include "document/RefreshFlags.h"
 #include "image/Vector2.h"
@@ -20,6 +21,7 @@
 namespace gesk {
 
 class CMangaControl;
+class CMangaLayer;
 class CMangaUndo;
 class CMangaView;
 class CTablet;
@@ -154,6 +156,60 @@ class CMangaEvent {
   // Every live controller forgets its held keys (the program lost the focus).
   static void ResetKeysOfAll();
 
+  // Freehand strokes of the brush tools and the quick-mask pen. Exactly one
+  // source feeds a stroke: mouse positions when UsesMouseSampling, else pen
+  // packets.
+  bool UsesMouseSampling() const;
+  bool IsPenActive() const;
+  // A mouse position (view pixels) of the left (0) or right (1) button; the
+  // right button erases.
+  void AddMousePoint(CWindowSurface* wnd, int button, double x, double y, bool force);
+  // A window message for the tablet reader, with the pen's view position.
+  // handled is left alone without an open reader.
+  TRefreshFlags TabletMessage(CWindowSurface* wnd, uint32_t message, uintptr_t wParam,
+                              intptr_t lParam, double x, double y, bool& handled);
+  TRefreshFlags TabletPacket(CWindowSurface* wnd, double x, double y);
+  // Adds a sample (canvas pixels) to the stroke and renders the new piece.
+  void RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, bool force);
+  // A sample of a stroke on a vector layer; false when refused.
+  bool AddStrokePoint(double x, double y, double pressure, bool force);
+  // The renderer kind for the stroke's first sample; false when no rule
+  // applied.
+  bool ChooseRendererKind(const TStrokePoint& sample);
+  void SetupStrokeParameters(double zoom, const CMangaLayer* layer);
+  bool CanPaintCurrentLayer() const;
+  int GetStrokePointCount() const;
+  // Ends the stroke; sample holds the release position in view pixels.
+  // 0x8080 for a stroke on a vector layer, else 0.
+  TRefreshFlags CommitStroke(CWindowSurface* wnd, const TStrokePoint& sample);
+  bool IsSnapEngaged() const { return snapEngaged_; }
+  bool IsLargeStrokeArea() const { return largeStrokeArea_; }
+
+  // Guide snapping of stroke positions (canvas pixels), by the snap-guide
+  // owner's mode.
+  void SnapParallel(double x, double y, double& ox, double& oy);
+  void SnapAxis(double x, double y, double& ox, double& oy) const;
+  void SnapPerspective(double x, double y, double& ox, double& oy) const;
+  // Adds pi to angle when it points the way (dx, dy) does.
+  static void TurnTowards(double dx, double dy, double& angle);
+  // Modes 4 to 6, applied to every live sample.
+  void SnapLivePosition(int mode, double& x, double& y) const;
+  // Chooses the guide line for the stroke so far, re-projects its samples
+  // and renders it again.
+  void ResnapStroke(CWindowSurface* wnd);
+  // Every sample replaced by its snapped position in mode 1, 2 or 3.
+  void ReprojectStroke(CStroke& stroke, int mode);
+  // The ellipse guide inscribed in the drag from the press to the pointer.
+  bool BuildEllipseGuide(bool checkSize);
+  int FindCurveHandleUnderPointer() const;
+  int FindNearestCurvePoint(double& distance) const;
+  const CVector2<double>& GetMotion() const { return motion_; }
+
+  // Tests and benchmarks: the state a press of the button on the canvas
+  // at view (x, y) leaves before the first sample, until the mouse
+  // dispatch makes it.
+  void BeginPressForTest(int button, double x, double y);
+
  private:
   int32_t ChooseTemporaryTool() const;
   bool IsBasePointScriptBrush() const;
@@ -161,6 +217,16 @@ class CMangaEvent {
   TRefreshFlags RotateToStep(CWindowSurface* wnd, int direction, int step);
   void RepaintView(CWindowSurface* wnd);
   bool SnapGuideEditing(int mode) const;
+  // The live render's pieces: the draw parameters, aiming the renderer at
+  // the current layer or the selection mask, and what follows a rendered
+  // rect (caches, the view).
+  TBrushDrawParams MakeDrawParams() const;
+  bool AimRenderer();
+  void AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live);
+  bool IsQuickMask() const;
+  bool IsBrushTool() const;
+  bool IsDotTool() const;
+  double Zoom() const;
 
   // Status texts and drag previews; the status and preview code draws them.
   void UpdateStatusTexts() {}

@@ -1,0 +1,256 @@
+// Guide snapping of stroke positions: the line guides (parallel, vertical or
+// horizontal, perspective) that a stroke engages once it has a direction,
+// the radial, circle and curve guides that bend every sample, and the
+// queries of the curve and ellipse guides.
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "base/SysHelpers.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSelect.h"
+#include "image/NumericHelpers.h"
+#include "input/MangaEvent.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// The image as its before-edit copy holds it, in the rect.
+template <class Tiles>
+void RestoreFromCopy(Tiles& image, Tiles& copy, const NRECT& rect) {
+  NRECT r;
+  r.Intersect(rect, NRECT(0, 0, image.Width(), image.Height()));
+  if (r.IsEmpty() || copy.Width() != image.Width() || copy.Height() != image.Height()) return;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    copy.LoadRow(r.x, y, r.width);
+    std::memcpy(image.RowBuffer(), copy.RowBuffer(), size_t(image.RowBufferSize()));
+    image.StoreRow(r.x, y, r.width);
+  }
+}
+
+}  // namespace
+
+void CMangaEvent::TurnTowards(double dx, double dy, double& angle) {
+  const double len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  if (std::cos(angle) * dx / len + std::sin(angle) * dy / len > 0) angle += std::numbers::pi;
+}
+
+void CMangaEvent::SnapParallel(double x, double y, double& ox, double& oy) {
+  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  double angle = align->parallelAngle;
+  if (align->usePerpendicular == 1) {
+    angle -= std::numbers::pi / 2;
+    if (angle < 0) angle += 2 * std::numbers::pi;
+  }
+  const double vx = downCanvasX_ - x, vy = downCanvasY_ - y;
+  const double d = std::hypot(vx, vy);
+  TurnTowards(vx, vy, angle);
+  ox = downCanvasX_ + d * std::cos(angle);
+  oy = downCanvasY_ + d * std::sin(angle);
+}
+
+void CMangaEvent::SnapAxis(double x, double y, double& ox, double& oy) const {
+  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  if (align->vertical) {
+    ox = downCanvasX_;
+    oy = y;
+  } else {
+    ox = x;
+    oy = downCanvasY_;
+  }
+}
+
+void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) const {
+  // Choosing a 3D guide object for the stroke is not built yet: ResnapStroke
+  // leaves the choice empty, and without a chosen guide the position stays.
+  ox = x;
+  oy = y;
+}
+
+void CMangaEvent::SnapLivePosition(int mode, double& x, double& y) const {
+  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  const double cx = align->centreX, cy = align->centreY;
+  switch (mode) {
+    case CMangaAlign::kSnapRadial: {
+      const double d = std::hypot(cx - x, cy - y);
+      const double a = AngleOf(downCanvasY_ - cy, downCanvasX_ - cx);
+      x = cx + d * std::cos(a);
+      y = cy + d * std::sin(a);
+      break;
+    }
+    case CMangaAlign::kSnapConcentric: {
+      const double a = AngleOf(y - cy, x - cx);
+      x = cx + align->radius * std::cos(a);
+      y = cy + align->radius * std::sin(a);
+      break;
+    }
+    case CMangaAlign::kSnapCurve: {
+      double best = 99999.0, bx = x, by = y;
+      for (const CVector2<double>& p : align->curvePath) {
+        double px = 0, py = 0;
+        view_->ScreenToCanvas(p.x, p.y, px, py);
+        const double d = std::hypot(px - x, py - y);
+        if (d < best) {
+          best = d;
+          bx = px;
+          by = py;
+        }
+      }
+      x = bx;
+      y = by;
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CMangaEvent::ReprojectStroke(CStroke& stroke, int mode) {
+  const CMangaEngine* engine = view_->GetEngine();
+  const CMangaLayer* layer = IsQuickMask() ? nullptr : engine->GetCurrentLayer();
+  const int ox = layer ? layer->GetOffsetX() : 0, oy = layer ? layer->GetOffsetY() : 0;
+  for (TStrokePoint& p : stroke.GetPoints()) {
+    double x = p.x + ox, y = p.y + oy;
+    if (mode == CMangaAlign::kSnapParallel)
+      SnapParallel(x, y, x, y);
+    else if (mode == CMangaAlign::kSnapAxis)
+      SnapAxis(x, y, x, y);
+    else if (mode == CMangaAlign::kSnapPerspective)
+      SnapPerspective(x, y, x, y);
+    p.x = x - ox;
+    p.y = y - oy;
+  }
+}
+
+void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
+  CBrushStroke& stroke = control_->GetStroke();
+  const auto& points = stroke.GetPoints();
+  if (points.empty()) return;
+  CMangaEngine* engine = view_->GetEngine();
+  CMangaAlign* align = engine->GetAlign();
+  NRECT area = stroke.bounds;
+  area.Inflate(8, 8);
+  double dx = points.back().x - points.front().x, dy = points.back().y - points.front().y;
+  const double len = std::hypot(dx, dy);
+  if (len > 0) {
+    dx /= len;
+    dy /= len;
+  }
+  motion_ = CVector2<double>(dx, dy);
+  const int mode = align->GetSnapMode();
+  if (mode == CMangaAlign::kSnapPerspective) {
+    for (int32_t& index : align->guideSelection) index = -1;
+  } else if (mode == CMangaAlign::kSnapAxis) {
+    align->vertical = std::fabs(dy) >= std::fabs(dx) ? 1 : 0;
+  } else if (mode == CMangaAlign::kSnapParallel) {
+    const double dot = dx * std::cos(align->parallelAngle) + dy * std::sin(align->parallelAngle);
+    align->usePerpendicular = std::fabs(dot) < 0.5 ? 1 : 0;
+  } else {
+    return;
+  }
+  ReprojectStroke(stroke, mode);
+
+  // The stroke drawn again along the guide.
+  engine->GetStrokeMask().FreeAllTiles();
+  engine->GetStrokeMask2().FreeAllTiles();
+  engine->GetStrokeImage32().FreeAllTiles();
+  engine->GetEffectImage32().FreeAllTiles();
+  engine->GetEffectImage8().FreeAllTiles();
+  const bool quick = IsQuickMask();
+  CMangaLayer* layer = quick ? nullptr : engine->GetCurrentLayer();
+  CMangaSelect* selection = engine->GetCurrentSelection();
+  if (quick) {
+    if (selection == nullptr) return;
+    RestoreFromCopy(selection->GetMask(), engine->GetBeforeEditMask(), area);
+  } else if (layer != nullptr) {
+    switch (layer->GetType()) {
+      case kLayer32:
+        RestoreFromCopy(layer->GetTile32(), engine->GetBeforeEditImage32(), area);
+        break;
+      case kLayer8:
+        RestoreFromCopy(layer->GetTile8(), engine->GetBeforeEditImage8(), area);
+        break;
+      case kLayer1:
+        RestoreFromCopy(layer->GetTile1(), engine->GetBeforeEditImage1(), area);
+        break;
+      default:
+        return;
+    }
+  } else {
+    return;
+  }
+  if (!AimRenderer()) return;
+  if (quick && selection->GetMask().HasAnyTile()) brush_.target8.selection = &selection->GetMask();
+  const TBrushDrawParams params = MakeDrawParams();
+  NRECT drawn;
+  if (!brush_.RenderSegment(stroke, drawn, params, 0, int(points.size()) - 1)) return;
+  area.Union(drawn);
+  if (layer) layer->RefreshRect(area.x, area.y, area.width, area.height);
+  if (selection && quick) selection->RefreshRect(area.x, area.y, area.width, area.height);
+  TPaintFlags flags;
+  flags.Clear();
+  const int ox = layer ? layer->GetOffsetX() : 0, oy = layer ? layer->GetOffsetY() : 0;
+  view_->Render(wnd, area.x + ox, area.y + oy, area.width, area.height, flags);
+}
+
+bool CMangaEvent::BuildEllipseGuide(bool checkSize) {
+  CMangaAlign* align = view_->GetEngine()->GetAlign();
+  align->curvePoints.clear();
+  const double mx = (downCanvasX_ + align->pointerX) / 2.0;
+  const double my = (downCanvasY_ + align->pointerY) / 2.0;
+  const double hx = align->pointerX - mx, hy = align->pointerY - my;
+  if (checkSize && std::fabs(hx) * std::fabs(hy) <= 9.0) return false;
+  for (int i = 0; i <= 32; ++i) {
+    const double a = i * (1.0 / 32.0) * 2.0 * std::numbers::pi;
+    align->curvePoints.emplace_back(mx + hx * std::sin(a), my + hy * std::cos(a));
+  }
+  return true;
+}
+
+int CMangaEvent::FindCurveHandleUnderPointer() const {
+  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  if (align->GetSnapMode() != CMangaAlign::kSnapCurve || align->editing || align->ellipseMade ||
+      !IsKeyDown(VK_CONTROL))
+    return -1;
+  double px = 0, py = 0;
+  view_->CanvasToScreen(align->pointerX, align->pointerY, px, py);
+  double best = 8.0;
+  int found = -1;
+  for (size_t i = 0; i < align->curvePoints.size(); ++i) {
+    double vx = 0, vy = 0;
+    view_->CanvasToScreen(align->curvePoints[i].x, align->curvePoints[i].y, vx, vy);
+    const double d = std::hypot(vx - px, vy - py);
+    if (d < best) {
+      best = d;
+      found = int(i);
+    }
+  }
+  return found;
+}
+
+int CMangaEvent::FindNearestCurvePoint(double& distance) const {
+  distance = 100.0;
+  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  if (align->GetSnapMode() != CMangaAlign::kSnapCurve || align->editing) return -1;
+  double px = 0, py = 0;
+  view_->CanvasToScreen(align->pointerX, align->pointerY, px, py);
+  int found = -1;
+  for (size_t i = 0; i < align->curvePath.size(); ++i) {
+    const double d = std::hypot(align->curvePath[i].x - px, align->curvePath[i].y - py);
+    if (d < distance) {
+      distance = d;
+      found = int(i);
+    }
+  }
+  return found;
+}
+
+}  // namespace gesk

@@ -1,0 +1,602 @@
+// Freehand strokes: samples from the mouse and the pen, the live render of
+// each new piece into the current layer (or the selection mask in quick-mask
+// mode), and the commit with its undo step.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "base/KeySequence.h"
+#include "base/MessageText.h"
+#include "base/SysHelpers.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSelect.h"
+#include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "document/ToolState.h"
+#include "image/Dab.h"
+#include "image/NoisePlane.h"
+#include "input/MangaEvent.h"
+#include "input/StrokePoints.h"
+#include "input/Tablet.h"
+#include "ops/EditOps.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+bool CtrlDown() { return IsKeyDown(VK_CONTROL); }
+
+int LayerDepth(const CMangaLayer& layer) {
+  switch (layer.GetType()) {
+    case kLayer32:
+      return 32;
+    case kLayer8:
+      return 8;
+    case kLayer1:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool CMangaEvent::IsQuickMask() const {
+  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
+  return engine && engine->GetSystem() && engine->GetSystem()->IsQuickMask();
+}
+
+bool CMangaEvent::IsBrushTool() const {
+  return toolState_ && toolState_->kind == TToolState::kBrushKind && toolState_->brushTool == 0;
+}
+
+bool CMangaEvent::IsDotTool() const {
+  return toolState_ && toolState_->kind == TToolState::kBrushKind && toolState_->brushTool == 1;
+}
+
+double CMangaEvent::Zoom() const { return view_ ? view_->GetViewInfo().GetScale() : 1.0; }
+
+int CMangaEvent::GetStrokePointCount() const {
+  return control_ ? static_cast<int>(control_->GetStroke().GetPoints().size()) : 0;
+}
+
+bool CMangaEvent::UsesMouseSampling() const {
+  if (control_ == nullptr) return true;
+  if (control_->GetOptions().tabletMouse) return true;
+  const CBrushInfo* brush = control_->GetStroke().GetBrush();
+  if (brush == nullptr) return true;
+  if (brush->WidthAtPressure(1.0) > 100.0) return true;
+  if (brush->kind == kBrushBlur) return true;
+  return largeStrokeArea_ && brush->kind == kBrushProgram;
+}
+
+bool CMangaEvent::IsPenActive() const {
+  return tablet_ && tablet_->IsAvailable() && tablet_->IsPenRecognised();
+}
+
+void CMangaEvent::AddMousePoint(CWindowSurface* wnd, int button, double x, double y, bool force) {
+  if (button != 0 && button != 1) return;
+  if (view_ == nullptr || control_ == nullptr) return;
+  if (!UsesMouseSampling() && IsPenActive() && !force) return;
+  TStrokePoint sample;
+  sample.pressure = 1.0;
+  sample.altitude = 0.0;
+  if (IsPenActive()) {
+    sample.pressure = tablet_->GetPressureRatio();
+    sample.altitude = tablet_->GetAltitude();
+  }
+  if (!control_->GetOptions().brushPress) sample.pressure = 1.0;
+  if (button == 1) sample.altitude = -1.0;
+  view_->ScreenToCanvas(x, y, sample.x, sample.y);
+  if (tablet_) {
+    sample.azimuth = tablet_->GetAzimuth();
+    sample.twist = tablet_->GetTwist();
+  }
+  sample.time = GetTickMs();
+  RenderStrokeLive(wnd, sample, false);
+}
+
+TRefreshFlags CMangaEvent::TabletMessage(CWindowSurface* wnd, uint32_t message, uintptr_t wParam,
+                                         intptr_t lParam, double x, double y, bool& handled) {
+  if (tablet_ == nullptr || !tablet_->IsAvailable()) return 0;
+  handled = tablet_->HandleMessage(message, wParam, lParam);
+  return handled ? TabletPacket(wnd, x, y) : 0;
+}
+
+TRefreshFlags CMangaEvent::TabletPacket(CWindowSurface* wnd, double x, double y) {
+  if (view_ == nullptr || control_ == nullptr || tablet_ == nullptr) return 0;
+  if (UsesMouseSampling() || view_->IsTransforming()) return 0;
+  const int32_t raw = tablet_->GetPressure();
+  const size_t count = control_->GetStroke().GetPoints().size();
+  TStrokePoint sample;
+  sample.pressure = tablet_->GetPressureRatio();
+  sample.altitude = tablet_->GetAltitude();
+  if (count == 0) sample.pressure = 0.0;
+  if (!control_->GetOptions().brushPress) sample.pressure = 1.0;
+  if (count >= 2 && std::hypot(x - lastPenX_, y - lastPenY_) <= 3.0 && Zoom() < 2.0) {
+    x = (x + lastPenX_ + prevPenX_) / 3.0;
+    y = (y + lastPenY_ + prevPenY_) / 3.0;
+  }
+  prevPenX_ = lastPenX_;
+  prevPenY_ = lastPenY_;
+  lastPenX_ = x;
+  lastPenY_ = y;
+  view_->ScreenToCanvas(x, y, sample.x, sample.y);
+  sample.azimuth = tablet_->GetAzimuth();
+  sample.twist = tablet_->GetTwist();
+  sample.time = GetTickMs();
+  if (raw == 0 && count > 0) {
+    TStrokePoint release = sample;
+    release.x = x;
+    release.y = y;
+    return CommitStroke(wnd, release);
+  }
+  if (raw > 0) RenderStrokeLive(wnd, sample, false);
+  return 0;
+}
+
+bool CMangaEvent::AddStrokePoint(double x, double y, double pressure, bool force) {
+  if (!strokePoints_.empty()) {
+    const CStrokePoint& last = strokePoints_.back();
+    if (last.x == x && last.y == y && last.pressure == pressure) return false;
+    if (std::hypot(x - last.x, y - last.y) < minPointDistance_ / Zoom() && !force) return false;
+  }
+  strokePoints_.push_back(CStrokePoint{x, y, pressure});
+  return true;
+}
+
+bool CMangaEvent::ChooseRendererKind(const TStrokePoint& sample) {
+  CBrushInfo* brush = control_ ? control_->GetStroke().GetBrush() : nullptr;
+  const TToolOptions& options = control_->GetOptions();
+  const bool dot = IsDotTool();
+  brush_.SetPattern(nullptr, nullptr, nullptr);
+  bool applied = false;
+  if ((toolState_ && toolState_->IsEraserTool()) || sample.altitude < 0) {
+    brush_.SetKind(dot ? kBrushDotErase : kBrushErase);
+    applied = true;
+  } else {
+    if (IsBrushTool() && brush) {
+      brush_.SetKind(brush->kind);
+      applied = true;
+    }
+    if (toolState_ && toolState_->IsStampTool()) {
+      if (options.stampMode == 0) {
+        brush_.SetKind(kBrushOffsetCopy);
+      } else {
+        brush_.SetKind(kBrushPattern);
+        brush_.SetPattern(options.pattern32, options.pattern8, options.pattern1);
+      }
+      applied = true;
+    }
+    if (dot) {
+      brush_.SetKind(kBrushDotPen);
+      if (brush) brush->width = options.dotSize;
+      applied = true;
+    }
+    if (keyState_->OnlyZ()) {
+      brush_.SetKind(dot ? kBrushDotErase : kBrushErase);
+      applied = true;
+    }
+  }
+  if (IsQuickMask() && brush) {
+    brush_.SetKind(brush->kind);
+    applied = true;
+  }
+  return applied;
+}
+
+void CMangaEvent::SetupStrokeParameters(double /*zoom*/, const CMangaLayer* /*layer*/) {
+  CBrushStroke& stroke = control_->GetStroke();
+  const TToolOptions& options = control_->GetOptions();
+  const CMangaEngine* engine = view_->GetEngine();
+  const int mode = engine && engine->GetAlign() ? engine->GetAlign()->GetSnapMode() : 0;
+  const bool dot = IsDotTool();
+  stroke.keepDuplicates = dot ? 0 : 1;
+  stroke.minDistance = 1.0;
+  stroke.minTime = dot ? 0 : 25;
+  stroke.pointCounter = mode != 0 ? 0 : options.brushBuffer;
+  stroke.smoothLatest = mode == 0 ? 1 : 0;
+  if (options.bezier == 0 || options.bezier == 1) stroke.lagOnePoint = uint8_t(options.bezier);
+}
+
+bool CMangaEvent::CanPaintCurrentLayer() const {
+  const CBrushInfo* brush = control_ ? control_->GetStroke().GetBrush() : nullptr;
+  if (brush == nullptr) return false;
+  const bool quick = IsQuickMask();
+  if (!IsBrushTool() && !quick) return true;
+  if (quick) return CMangaBrush::AllowedOnDepth(brush->kind, 8);
+  const CMangaLayer* layer = view_->GetEngine()->GetCurrentLayer();
+  return layer && CMangaBrush::AllowedOnDepth(brush->kind, LayerDepth(*layer));
+}
+
+TBrushDrawParams CMangaEvent::MakeDrawParams() const {
+  TBrushDrawParams params;
+  InitBrushDrawParams(params);
+  const CBrushInfo* brush = control_->GetStroke().GetBrush();
+  const TToolOptions& options = control_->GetOptions();
+  params.width = brush ? brush->WidthAtPressure(1.0) : 1.0;
+  params.colour = control_->GetForeColor();
+  params.colour2 = control_->GetBackColor();
+  params.antiAlias = options.brushAA;
+  params.noise = options.brushDither;
+  const CMangaSystem* settings = view_->GetEngine()->GetSystem();
+  params.wideFirstRect = settings && settings->IsBrushSizeShow() ? 1 : 0;
+  if (IsQuickMask()) {
+    const bool erase = settings->GetQuickMaskErase() != 0;
+    params.colour = erase || keyState_->OnlyZ() ? 0xFFFFFFFFu : 0xFF000000u;
+    params.antiAlias = options.selectPenAA;
+  }
+  if (toolState_->IsEraserTool()) params.noise = options.eraseDither;
+  if (toolState_->IsStampTool()) params.noise = options.stampType == 2 ? 1 : 0;
+  return params;
+}
+
+bool CMangaEvent::AimRenderer() {
+  CMangaEngine* engine = view_->GetEngine();
+  CMangaSelect* selection = engine->GetCurrentSelection();
+  CImageTile8* selectionMask =
+      selection && selection->GetMask().HasAnyTile() ? &selection->GetMask() : nullptr;
+  if (IsQuickMask()) {
+    if (selection == nullptr) return false;
+    brush_.SetLayerOffset(0, 0);
+    brush_.SetProtectAlpha(false);
+    brush_.SetTarget8(&selection->GetMask(), &engine->GetBeforeEditMask(), &engine->GetStrokeMask(),
+                      &engine->GetStrokeMask2(), nullptr, &engine->GetEffectImage8());
+    return true;
+  }
+  CMangaLayer* layer = engine->GetCurrentLayer();
+  if (layer == nullptr) return false;
+  brush_.SetLayerOffset(layer->GetOffsetX(), layer->GetOffsetY());
+  brush_.SetProtectAlpha(layer->IsProtectAlpha());
+  switch (layer->GetType()) {
+    case kLayer32:
+      brush_.SetTarget32(&layer->GetTile32(), &engine->GetBeforeEditImage32(),
+                         &engine->GetStrokeMask(), &engine->GetStrokeMask2(),
+                         &engine->GetStrokeImage32(), selectionMask, &engine->GetEffectImage32());
+      return true;
+    case kLayer8:
+      brush_.SetTarget8(&layer->GetTile8(), &engine->GetBeforeEditImage8(),
+                        &engine->GetStrokeMask(), &engine->GetStrokeMask2(), selectionMask,
+                        &engine->GetEffectImage8());
+      return true;
+    case kLayer1:
+      brush_.SetTarget1(&layer->GetTile1(), &engine->GetBeforeEditImage1(),
+                        &engine->GetStrokeMask(), &engine->GetStrokeMask2(), selectionMask);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CMangaEvent::AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live) {
+  CMangaEngine* engine = view_->GetEngine();
+  const bool quick = IsQuickMask();
+  CMangaLayer* layer = quick ? nullptr : engine->GetCurrentLayer();
+  CMangaSelect* selection = quick ? engine->GetCurrentSelection() : nullptr;
+  const bool halftone = layer && layer->GetType() == kLayer8 && layer->GetHalftoneType() != 0;
+  if (live) {
+    if (rect.width >= 256 || rect.height >= 256) largeStrokeArea_ = true;
+    if (Zoom() < 1.0) {
+      if (layer) layer->RefreshMipmapsRect(rect.x, rect.y, rect.width, rect.height);
+      if (selection) selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
+      if (halftone) rect.AlignToGrid(128);
+    }
+  } else {
+    if (layer) layer->RefreshRect(rect.x, rect.y, rect.width, rect.height);
+    if (selection) selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
+  }
+  if (rect.IsEmpty()) return;
+  if (live && halftone) layer->RebuildHalftoneRect(rect.x, rect.y, rect.width, rect.height);
+  TPaintFlags flags;
+  flags.Clear();
+  const int ox = layer ? layer->GetOffsetX() : 0, oy = layer ? layer->GetOffsetY() : 0;
+  view_->Render(wnd, rect.x + ox, rect.y + oy, rect.width, rect.height, flags);
+}
+
+void CMangaEvent::RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, bool force) {
+  if (!force && !mouseDown_) return;
+  if (button_ == 2) return;
+  if (view_ == nullptr || control_ == nullptr || toolState_ == nullptr) return;
+  CMangaEngine* engine = view_->GetEngine();
+  if (engine == nullptr) return;
+  const bool quick = IsQuickMask();
+  if (!quick && toolState_->kind != TToolState::kBrushKind) return;
+  if (view_->IsTransforming()) return;
+  CMangaAlign* align = engine->GetAlign();
+  const int mode = align ? align->GetSnapMode() : 0;
+  if (mode == CMangaAlign::kSnapCurve) {
+    if (CtrlDown()) return;
+    if (GetTickMs() - uint32_t(align->editTick) < 300) return;
+    if (!align->nearPath) return;
+  }
+
+  std::string held;
+  for (int key : {VK_SPACE, VK_MENU, VK_SHIFT, VK_NONCONVERT, int('A')})
+    if (IsKeyDown(int16_t(key))) held += "[" + KeyName(key) + "]";
+  if (!held.empty()) {
+    keyWarningText_ = held + " " + GetMessageText(10);
+    return;
+  }
+
+  CMangaLayer* layer = engine->GetCurrentLayer();
+  if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return;
+  CBrushStroke& stroke = control_->GetStroke();
+  CBrushInfo* brush = stroke.GetBrush();
+  if (brush == nullptr || !CanPaintCurrentLayer()) return;
+  if (brush->kind == kBrushProgram && brush->useBase && CtrlDown()) return;
+
+  const bool first = stroke.GetPoints().empty();
+  if (first) {
+    strokeActive_ = true;
+    snapEngaged_ = false;
+    if (keepStrokeMask_ && !CtrlDown()) {
+      engine->GetStrokeMask().FreeAllTiles();
+      engine->GetStrokeMask2().FreeAllTiles();
+    }
+    keepStrokeMask_ = brush->kind == kBrushEdge && brush->IsPlainOpaque() && CtrlDown();
+    brush_.MarkStrokeStart();
+  }
+
+  lastStrokeX_ = sample.x;
+  lastStrokeY_ = sample.y;
+  const int ox = (!quick && layer) ? layer->GetOffsetX() : 0;
+  const int oy = (!quick && layer) ? layer->GetOffsetY() : 0;
+  sample.x -= ox;
+  sample.y -= oy;
+
+  const bool lineMode = mode >= CMangaAlign::kSnapParallel && mode <= CMangaAlign::kSnapPerspective;
+  if (lineMode && stroke.GetPoints().size() >= 3 && !snapEngaged_) {
+    const TStrokePoint& start = stroke.GetPoints().front();
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    view_->CanvasToScreen(start.x + ox, start.y + oy, ax, ay);
+    view_->CanvasToScreen(sample.x + ox, sample.y + oy, bx, by);
+    if (std::hypot(bx - ax, by - ay) >= 20.0) {
+      ResnapStroke(wnd);
+      snapEngaged_ = true;
+    }
+  }
+
+  const double zoom = Zoom();
+  SetupStrokeParameters(zoom, layer);
+
+  if ((lineMode && snapEngaged_) || mode >= CMangaAlign::kSnapRadial) {
+    double cx = sample.x + ox, cy = sample.y + oy;
+    switch (mode) {
+      case CMangaAlign::kSnapParallel:
+        SnapParallel(cx, cy, cx, cy);
+        break;
+      case CMangaAlign::kSnapAxis:
+        SnapAxis(cx, cy, cx, cy);
+        break;
+      case CMangaAlign::kSnapPerspective:
+        SnapPerspective(cx, cy, cx, cy);
+        break;
+      default:
+        SnapLivePosition(mode, cx, cy);
+        break;
+    }
+    sample.x = cx - ox;
+    sample.y = cy - oy;
+  }
+
+  const TBrushDrawParams params = MakeDrawParams();
+  if (first) ChooseRendererKind(sample);
+  const bool dot = IsDotTool();
+  if (dot) force = true;
+  if (align) {
+    brush_.baseX = align->basePoint.x;
+    brush_.baseY = align->basePoint.y;
+  }
+  brush_.SetCanvasInfo(engine->GetWidth(), engine->GetHeight(), engine->GetDpi(),
+                       view_->GetViewInfo().GetAngle());
+
+  if (!stroke.AddPoint(sample, zoom, force, dot)) return;
+
+  if (!quick && layer->GetType() == kLayerVector) {
+    if (!AddStrokePoint(sample.x, sample.y, sample.pressure, false)) return;
+    // A preview dab straight into the view's picture.
+    double d = std::max(3.0, zoom * params.width);
+    d = ScaleByRatio(d, brush->minR, sample.pressure);
+    double vx = 0, vy = 0;
+    view_->CanvasToScreen(sample.x + ox, sample.y + oy, vx, vy);
+    TDabParam dab;
+    dab.color = params.colour;
+    dab.opacity = uint8_t(int(brush->alpha * 255.0));
+    DrawDab32(view_->GetCanvasImage(), vx, vy, d / 2.0, dab);
+    if (wnd) {
+      const int side = int(2 * d + 2), left = int(vx - d - 1), top = int(vy - d - 1);
+      wnd->Present(view_->GetCanvasImage(), NRECT(left, top, side, side), left, top);
+    }
+    return;
+  }
+
+  if (!AimRenderer()) return;
+  NRECT rect;
+  if (!brush_.RenderLatest(stroke, rect, params, true)) return;
+  AfterStrokeRect(wnd, rect, true);
+}
+
+TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint& release) {
+  if (view_ == nullptr || control_ == nullptr || toolState_ == nullptr) return 0;
+  CMangaEngine* engine = view_->GetEngine();
+  if (engine == nullptr) return 0;
+  const bool quick = IsQuickMask();
+  if (!quick && toolState_->kind != TToolState::kBrushKind) return 0;
+  if (!strokeActive_ || !CanPaintCurrentLayer()) return 0;
+  CMangaLayer* layer = engine->GetCurrentLayer();
+  if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return 0;
+  CMangaSelect* selection = engine->GetCurrentSelection();
+  if (quick && selection == nullptr) return 0;
+
+  std::string label;
+  if (quick)
+    label = engine->GetSystem()->GetQuickMaskErase() != 0 ? "SelectErase" : "SelectPen";
+  else
+    label = "Brush (" + layer->GetNameString() + ")";
+
+  CBrushStroke& stroke = control_->GetStroke();
+  const int ox = quick ? 0 : layer->GetOffsetX(), oy = quick ? 0 : layer->GetOffsetY();
+  double rx = 0, ry = 0;
+  view_->ScreenToCanvas(release.x, release.y, rx, ry);
+  rx -= ox;
+  ry -= oy;
+  const bool click = !stroke.GetPoints().empty() && stroke.GetPoints().front().x == rx &&
+                     stroke.GetPoints().front().y == ry;
+
+  if (!click && IsPenActive() && stroke.GetPoints().size() >= 5) {
+    const int extra = 3 + stroke.GetPointCounter();
+    for (int i = 0; i < extra; ++i) {
+      TStrokePoint p = stroke.GetPointExtrapolated(int(stroke.GetPoints().size()));
+      p.pressure = 0;
+      p.x += ox;
+      p.y += oy;
+      RenderStrokeLive(wnd, p, true);
+    }
+  }
+
+  CMangaAlign* align = engine->GetAlign();
+  const int mode = align ? align->GetSnapMode() : 0;
+  if (!snapEngaged_ && mode >= CMangaAlign::kSnapParallel &&
+      mode <= CMangaAlign::kSnapPerspective) {
+    ResnapStroke(wnd);
+    snapEngaged_ = true;
+  }
+
+  NRECT rect = stroke.bounds;
+  rect.Inflate(8, 8);
+  // The grown rect stays on the image it records: a stroke along the edge
+  // must not record or free tiles beyond it.
+  if (quick)
+    rect.Intersect(rect, NRECT(0, 0, selection->GetMask().Width(), selection->GetMask().Height()));
+  else if (layer->IsRaster())
+    rect.Intersect(rect, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
+
+  TRefreshFlags result = 0;
+  const int32_t layerIndex = engine->GetCurrentLayerIndex();
+  if (!quick && layer->GetType() == kLayerVector) {
+    if (!strokePoints_.empty()) {
+      if (mode == CMangaAlign::kSnapAxis || mode == CMangaAlign::kSnapPerspective) {
+        for (CStrokePoint& p : strokePoints_) {
+          if (mode == CMangaAlign::kSnapAxis)
+            SnapAxis(p.x, p.y, p.x, p.y);
+          else
+            SnapPerspective(p.x, p.y, p.x, p.y);
+        }
+      }
+      SmoothStrokePoints(strokePoints_, 1);
+      SmoothStrokePoints(strokePoints_, 0);
+      ThinStrokePoints(strokePoints_, 1.0);
+      ThinStrokePoints(strokePoints_, 2.5);
+      ThinStrokePoints(strokePoints_, 4.0);
+      if (strokePoints_.size() < 2) {
+        strokePoints_.clear();
+        RepaintView(wnd);
+      } else {
+        const CBrushInfo* brush = stroke.GetBrush();
+        AddBrushVector(this, nullptr, strokePoints_, control_->GetForeColor(),
+                       uint8_t(int(brush->alpha * 255.0)));
+      }
+    }
+    result = 0x8080;
+  } else {
+    if (!rect.IsEmpty()) {
+      if (quick) {
+        CImageTile8& mask = selection->GetMask();
+        CImageTile8& before = engine->GetBeforeEditMask();
+        if (undo_)
+          undo_->PushSelectionRect(before, rect, engine->GetSelections().GetCurrentIndex(),
+                                   selection->GetShapeKind(), label);
+        engine->RefreshMaskCopyRect(rect.x, rect.y, rect.width, rect.height);
+        FreeEmptyTiles8InRect(mask, rect);
+        FreeEmptyTiles8InRect(before, rect);
+        selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
+        selection->SetShapeKind(CMangaSelect::kShapeOther);
+      } else {
+        switch (layer->GetType()) {
+          case kLayer32:
+            if (undo_) undo_->PushRect32(engine->GetBeforeEditImage32(), rect, layerIndex, label);
+            engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+            layer->GetTile32().FreeEmptyTilesInRect(rect);
+            engine->GetBeforeEditImage32().FreeEmptyTilesInRect(rect);
+            break;
+          case kLayer8:
+            if (undo_) undo_->PushRect8(engine->GetBeforeEditImage8(), rect, layerIndex, label);
+            engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+            FreeEmptyTiles8InRect(layer->GetTile8(), rect);
+            FreeEmptyTiles8InRect(engine->GetBeforeEditImage8(), rect);
+            break;
+          default:
+            if (undo_) undo_->PushRect1(engine->GetBeforeEditImage1(), rect, layerIndex, label);
+            engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+            FreeClearTiles1InRect(layer->GetTile1(), rect);
+            FreeClearTiles1InRect(engine->GetBeforeEditImage1(), rect);
+            break;
+        }
+        layer->RefreshRect(rect.x, rect.y, rect.width, rect.height);
+      }
+    }
+    if (!rect.IsEmpty()) engine->AddDirtyRect(rect.x + ox, rect.y + oy, rect.width, rect.height);
+    if (!(keepStrokeMask_ && CtrlDown())) {
+      engine->GetStrokeMask().FreeAllTiles();
+      engine->GetStrokeMask2().FreeAllTiles();
+      keepStrokeMask_ = false;
+    }
+    engine->GetStrokeImage32().FreeAllTiles();
+    engine->SetModified();
+    if (layer && !quick) layer->MarkChanged();
+    const TToolOptions& options = control_->GetOptions();
+    const int kind = stroke.GetBrush()->kind;
+    const bool regenerate = (IsBrushTool() && options.brushDither) ||
+                            (IsBrushTool() && !quick && layer->GetType() == kLayer1 &&
+                             (kind == kBrushWatercolorOld || kind == kBrushAirOld ||
+                              kind == kBrushWatercolor || kind == kBrushAir)) ||
+                            (toolState_->IsStampTool() && options.stampType == 2) ||
+                            (toolState_->IsEraserTool() && options.eraseDither);
+    if (regenerate) InitNoisePlane();
+  }
+
+  if (brush_.debugText.GetLength() > 0) {
+    const std::string path = appFolder_ + "bs_debug.txt";
+    const TCursorHandle cursor = BeginWaitCursor();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(brush_.debugText.GetData(), 1, brush_.debugText.GetLength(), f);
+      std::fclose(f);
+    }
+    RestoreCursor(cursor);
+  }
+
+  stroke.Clear();
+  strokeActive_ = false;
+  return result;
+}
+
+void CMangaEvent::BeginPressForTest(int button, double x, double y) {
+  mouseDown_ = true;
+  button_ = button;
+  downMouseX_ = x;
+  downMouseY_ = y;
+  view_->ScreenToCanvas(x, y, downCanvasX_, downCanvasY_);
+  strokePoints_.clear();
+  largeStrokeArea_ = false;
+  CBrushStroke& stroke = control_->GetStroke();
+  stroke.Clear();
+  if (toolState_->IsEraserTool())
+    stroke.SetBrush(control_->GetEraserBrush());
+  else if (toolState_->IsStampTool())
+    stroke.SetBrush(control_->GetStampBrush());
+  else
+    stroke.SetBrush(control_->GetCurrentBrush());
+  CMangaEngine* engine = view_->GetEngine();
+  if (CMangaLayer* layer = engine->GetCurrentLayer()) engine->ResizeWorkTilesForLayer(*layer);
+  engine->TakeLayerCopy();
+  engine->TakeMaskCopy();
+}
+
+}  // namespace gesk

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "base/CallLog.h"
+#include "base/MessageText.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaSelect.h"
+#include "document/MangaUndo.h"
+#include "document/ToolState.h"
+#include "input/MangaEvent.h"
+#include "input/Shortcuts.h"
+#include "input/Tablet.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/DebugPng.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+
+namespace gesk {
+namespace {
+
+// A controller with a pen on a 256 x 192 page of one 32-bit layer "Layer1",
+// shown at zoom 1 with the canvas at the view's origin.
+struct Strokes : ::testing::Test {
+  CHeadlessPlatform headless;
+  CPlatformScope scope{headless.Services()};
+  TViewDocument doc{256, 192, 256, 192};
+  TToolState tools;
+  CMangaControl control;
+  CMangaUndo undo;
+  CTablet tablet;
+  CMangaEvent ev;
+  CFakeWindowSurface wnd{256, 192};
+
+  Strokes() {
+    ResetShortcuts();
+    doc.Info().SetZoom(1.0);
+    doc.Info().SetScroll(0, 0);
+    doc.engine.GetCurrentLayer()->SetName("Layer1");
+    control.GetCurrentBrush()->width = 6;
+    headless.tablet.present = true;
+    tablet.Open(nullptr, 0);
+    ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+    headless.tick.Set(1000);
+  }
+  CMangaLayer& Layer() { return *doc.engine.GetCurrentLayer(); }
+  // One pen packet at view (x, y); pressure of 8192.
+  TRefreshFlags Pen(int32_t pressure, double x, double y) {
+    headless.tick.Advance(30);
+    TPenPacket p;
+    p.x = int32_t(x);
+    p.y = int32_t(y);
+    p.pressure = pressure;
+    p.altitude = 900;
+    const uint32_t serial = headless.tablet.queue.Push(p);
+    bool handled = false;
+    return ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y, handled);
+  }
+  // Press, packets along the points at a pressure ramp, lift at the last.
+  TRefreshFlags PenStroke(const std::vector<std::pair<double, double>>& pts) {
+    ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+    for (size_t i = 0; i < pts.size(); ++i)
+      Pen(int32_t(2000 + 6000 * i / pts.size()), pts[i].first, pts[i].second);
+    return Pen(0, pts.back().first, pts.back().second);
+  }
+  static std::vector<std::pair<double, double>> Line(double x0, double y0, double x1, double y1,
+                                                     int n) {
+    std::vector<std::pair<double, double>> pts;
+    for (int i = 0; i < n; ++i)
+      pts.emplace_back(x0 + (x1 - x0) * i / (n - 1), y0 + (y1 - y0) * i / (n - 1));
+    return pts;
+  }
+  std::vector<uint32_t> Pixels() {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) out.push_back(Layer().GetTile32().GetPixel(x, y));
+    return out;
+  }
+  int CountInk() {
+    int n = 0;
+    for (uint32_t p : Pixels()) n += (p >> 24) != 0;
+    return n;
+  }
+};
+
+TEST_F(Strokes, HeldKeysBlockThePenAndLeaveAWarning) {
+  const struct {
+    std::vector<int> keys;
+    int language;
+    std::string text;
+  } cases[] = {
+      {{VK_SPACE}, 1, "[Space] key is pressed"},
+      {{VK_SPACE, VK_SHIFT}, 1, "[Space][Shift] key is pressed"},
+      {{VK_SHIFT, VK_MENU}, 1, "[Alt][Shift] key is pressed"},
+      {{VK_SPACE}, 0, "[Space] " + MessageTextJa(10)},
+  };
+  const int32_t language = GetLanguageOption()->languageIndex;
+  for (const auto& c : cases) {
+    GetLanguageOption()->languageIndex = c.language;
+    for (int k : c.keys) headless.keys.SetKeyDown(k, true);
+    ev.BeginPressForTest(0, 40, 40);
+    for (int i = 0; i < 6; ++i) Pen(4000, 40 + 10 * i, 40);
+    EXPECT_EQ(ev.GetStrokePointCount(), 0);
+    EXPECT_EQ(ev.GetKeyWarningText(), c.text);
+    EXPECT_EQ(Pen(0, 90, 40), 0u);
+    for (int k : c.keys) headless.keys.SetKeyDown(k, false);
+  }
+  GetLanguageOption()->languageIndex = language;
+  EXPECT_EQ(CountInk(), 0);
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(Strokes, FirstPenSampleHasNoPressureUnlessPressureIsOff) {
+  for (const bool press : {true, false}) {
+    control.GetOptions().brushPress = press ? 1 : 0;
+    ev.BeginPressForTest(0, 40, 40);
+    Pen(8192, 40, 40);
+    Pen(8192, 60, 40);
+    ASSERT_EQ(ev.GetStrokePointCount(), 2);
+    const auto& points = control.GetStroke().GetPoints();
+    EXPECT_DOUBLE_EQ(points[0].pressure, press ? 0.0 : 1.0);
+    EXPECT_DOUBLE_EQ(points[1].pressure, 1.0);
+    ev.Reset(false);
+  }
+}
+
+TEST_F(Strokes, LiftBeforeAnySampleCommitsNothing) {
+  ev.BeginPressForTest(0, 40, 40);
+  EXPECT_EQ(Pen(0, 40, 40), 0u);
+  EXPECT_FALSE(ev.IsStrokeActive());
+  EXPECT_FALSE(undo.CanUndo());
+  // A commit outside a stroke is refused too.
+  EXPECT_EQ(ev.CommitStroke(&wnd, TStrokePoint()), 0u);
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(Strokes, RightButtonErasesAndWideBrushesTakeTheMouse) {
+  headless.tablet.present = false;
+  CTablet none;
+  ev.Attach(&doc.view, &tools, &undo, &control, &none);
+  ev.BeginPressForTest(1, 30, 30);
+  ev.AddMousePoint(&wnd, 1, 30, 30, false);
+  EXPECT_EQ(ev.GetBrush().GetKind(), kBrushErase);
+  EXPECT_DOUBLE_EQ(control.GetStroke().GetPoints()[0].altitude, -1.0);
+  ev.Reset(false);
+
+  // With the brush wider than 100 pixels pen packets are ignored and the
+  // mouse feeds the stroke.
+  ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+  control.GetCurrentBrush()->width = 120;
+  EXPECT_TRUE(ev.UsesMouseSampling());
+  ev.BeginPressForTest(0, 30, 30);
+  Pen(4000, 30, 30);
+  Pen(4000, 50, 30);
+  EXPECT_EQ(ev.GetStrokePointCount(), 0);
+  ev.AddMousePoint(&wnd, 0, 30, 30, false);
+  EXPECT_EQ(ev.GetStrokePointCount(), 1);
+  EXPECT_EQ(ev.GetBrush().GetKind(), kBrushPen);
+  control.GetCurrentBrush()->width = 100;
+  EXPECT_FALSE(ev.UsesMouseSampling());
+}
+
+TEST_F(Strokes, PenClickGetsNoEndExtension) {
+  // The same samples; lifting on the first one makes a click, lifting
+  // elsewhere renders the extension beyond the last sample.
+  const auto pts = Line(40, 60, 120, 60, 8);
+  NRECT rects[2];
+  for (int k = 0; k < 2; ++k) {
+    ev.BeginPressForTest(0, 40, 60);
+    for (size_t i = 0; i < pts.size(); ++i) Pen(6000, pts[i].first, pts[i].second);
+    if (k == 0)
+      Pen(0, 40, 60);
+    else
+      Pen(0, 121, 60);
+    ASSERT_TRUE(undo.CanUndo());
+    rects[k] = undo.PeekUndo()->rect;
+    undo.UndoRedo(0, doc.engine, nullptr);
+  }
+  EXPECT_LT(rects[0].x + rects[0].width, rects[1].x + rects[1].width);
+}
+
+TEST_F(Strokes, CommitLeavesOneUndoStepThatRestoresEveryPixel) {
+  const auto before = Pixels();
+  const auto pts = Line(30, 40, 200, 150, 40);
+  EXPECT_EQ(PenStroke(pts), 0u);
+  const auto after = Pixels();
+  ASSERT_NE(after, before);
+  ASSERT_TRUE(undo.CanUndo());
+  const TUndoData* step = undo.PeekUndo();
+  EXPECT_EQ(step->label, "Brush (Layer1)");
+  // Every changed pixel lies inside the rect, at least 8 pixels from its
+  // edges.
+  NRECT changed;
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (after[y * 256 + x] != before[y * 256 + x]) changed.UnionPoint(x, y);
+  changed.Inflate(8, 8);
+  EXPECT_TRUE(step->rect.ContainsRect(changed));
+  EXPECT_FALSE(ev.IsStrokeActive());
+  EXPECT_EQ(ev.GetStrokePointCount(), 0);
+  EXPECT_TRUE(doc.engine.IsModified());
+  EXPECT_TRUE(doc.engine.GetDirtyRect()->ContainsRect(step->rect));
+  EXPECT_GT(wnd.PresentCount(), 0);
+
+  undo.UndoRedo(0, doc.engine, nullptr);
+  EXPECT_EQ(Pixels(), before);
+  undo.UndoRedo(1, doc.engine, nullptr);
+  EXPECT_EQ(Pixels(), after);
+}
+
+TEST_F(Strokes, StrokeAlongTheEdgeCommitsInsideTheLayer) {
+  // The grown rect would reach 8 pixels past the top-left corner.
+  const auto before = Pixels();
+  PenStroke(Line(1, 1, 250, 1, 30));
+  const auto after = Pixels();
+  ASSERT_NE(after, before);
+  ASSERT_TRUE(undo.CanUndo());
+  const NRECT rect = undo.PeekUndo()->rect;
+  EXPECT_GE(rect.x, 0);
+  EXPECT_GE(rect.y, 0);
+  EXPECT_LE(rect.x + rect.width, 256);
+  EXPECT_LE(rect.y + rect.height, 192);
+  undo.UndoRedo(0, doc.engine, nullptr);
+  EXPECT_EQ(Pixels(), before);
+  EXPECT_FALSE(Layer().GetTile32().HasAnyTile());
+  undo.UndoRedo(1, doc.engine, nullptr);
+  EXPECT_EQ(Pixels(), after);
+}
+
+TEST_F(Strokes, StrokeAlongTheFarEdgesOfAnOffsetLayerUndoesExactly) {
+  // A 200 x 150 layer at (40, 30): its right and bottom edges end inside
+  // tiles, and the stroke's grown rect and end extension reach past them.
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    for (double zoom : {1.0, 0.5}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " zoom " << zoom);
+      undo.Clear();
+      CMangaLayer& layer = AddCanvasLayer(doc.engine, kind);
+      layer.SetSize(200, 150);
+      layer.GetTile32().Resize(200, 150);
+      layer.GetTile8().Resize(200, 150);
+      layer.GetTile1().Resize(200, 150);
+      layer.SetOffset(40, 30);
+      doc.Info().SetZoom(zoom);
+      auto pixels = [&] {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < 150; ++y)
+          for (int x = 0; x < 200; ++x)
+            v.push_back(kind == kLayer32  ? layer.GetTile32().GetPixel(x, y)
+                        : kind == kLayer8 ? layer.GetTile8().GetPixel(x, y)
+                                          : layer.GetTile1().GetPixel(x, y));
+        return v;
+      };
+      const auto before = pixels();
+      auto pts = Line(239 * zoom, 32 * zoom, 239 * zoom, 179 * zoom, 30);
+      const auto bottom = Line(239 * zoom, 179 * zoom, 41 * zoom, 179 * zoom, 30);
+      pts.insert(pts.end(), bottom.begin(), bottom.end());
+      PenStroke(pts);
+      const auto after = pixels();
+      ASSERT_NE(after, before);
+      ASSERT_TRUE(undo.CanUndo());
+      EXPECT_TRUE(NRECT(0, 0, 200, 150).ContainsRect(undo.PeekUndo()->rect));
+      undo.UndoRedo(0, doc.engine, nullptr);
+      EXPECT_EQ(pixels(), before);
+      EXPECT_FALSE(layer.GetTile32().HasAnyTile() || layer.GetTile8().HasAnyTile() ||
+                   layer.GetTile1().HasAnyTile());
+      undo.UndoRedo(1, doc.engine, nullptr);
+      EXPECT_EQ(pixels(), after);
+    }
+  }
+}
+
+TEST_F(Strokes, OneBitLayerStrokeUndoesExactly) {
+  CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayer1);
+  layer.SetName("Ink");
+  ev.BeginPressForTest(0, 20, 20);
+  for (const auto& p : Line(20, 20, 180, 100, 30)) Pen(6000, p.first, p.second);
+  Pen(0, 181, 100);
+  ASSERT_TRUE(undo.CanUndo());
+  EXPECT_EQ(undo.PeekUndo()->label, "Brush (Ink)");
+  EXPECT_TRUE(layer.GetTile1().HasAnyTile());
+  undo.UndoRedo(0, doc.engine, nullptr);
+  EXPECT_FALSE(layer.GetTile1().HasAnyTile());
+}
+
+TEST_F(Strokes, QuickMaskStrokePaintsTheSelectionAndUndoesIt) {
+  int32_t index = -1;
+  CMangaSelect* selection = doc.engine.AddSelection(index);
+  ASSERT_NE(selection, nullptr);
+  selection->GetMask().Resize(256, 192);
+  doc.system.SetQuickMask(true);
+  tools.kind = TToolState::kSelectKind;  // any tool paints the mask
+  PenStroke(Line(20, 20, 200, 120, 25));
+  EXPECT_TRUE(selection->GetMask().HasAnyTile());
+  EXPECT_EQ(CountInk(), 0);
+  ASSERT_TRUE(undo.CanUndo());
+  EXPECT_EQ(undo.PeekUndo()->label, "SelectPen");
+  EXPECT_EQ(selection->GetShapeKind(), CMangaSelect::kShapeOther);
+  // The step names the selection it was drawn on, so undo finds it.
+  undo.UndoRedo(0, doc.engine, nullptr);
+  EXPECT_FALSE(selection->GetMask().HasAnyTile());
+  undo.UndoRedo(1, doc.engine, nullptr);
+  EXPECT_TRUE(selection->GetMask().HasAnyTile());
+  doc.system.SetQuickMaskErase(1);
+  PenStroke(Line(20, 20, 200, 120, 25));
+  EXPECT_EQ(undo.PeekUndo()->label, "SelectErase");
+}
+
+TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
+  CCallLogScope log;
+  AddCanvasLayer(doc.engine, kLayerVector);
+  doc.Info().SetZoom(2.0);
+  // 3.5 / 2 = 1.75 canvas pixels apart at least.
+  EXPECT_TRUE(ev.AddStrokePoint(10, 10, 1, false));
+  EXPECT_FALSE(ev.AddStrokePoint(11, 11, 1, false));  // 1.41
+  EXPECT_FALSE(ev.AddStrokePoint(10, 10, 1, true));   // the same point, even forced
+  EXPECT_TRUE(ev.AddStrokePoint(10, 11.75, 1, false));
+  EXPECT_EQ(ev.GetStrokePoints().size(), 2u);
+  doc.Info().SetZoom(1.0);
+  doc.Info().SetScroll(0, 0);
+
+  // A dot leaves fewer than two points: no object, still 0x8080.
+  ev.BeginPressForTest(0, 50, 50);
+  Pen(6000, 50, 50);
+  Pen(6000, 50, 50);
+  EXPECT_EQ(Pen(0, 50, 50), 0x8080u);
+  EXPECT_EQ(StandInCalls().Count("AddBrushVector"), 0u);
+  EXPECT_TRUE(ev.GetStrokePoints().empty());
+
+  EXPECT_EQ(PenStroke(Line(20, 20, 200, 120, 25)), 0x8080u);
+  ASSERT_EQ(StandInCalls().Count("AddBrushVector"), 1u);
+  EXPECT_GE(StandInCalls().Last("AddBrushVector")->args[0], 2.0);
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+// Guide snapping. The press is at canvas (100, 100).
+struct Snapping : Strokes {
+  CMangaAlign& Align() { return doc.align; }
+  void Press() { ev.BeginPressForTest(0, 100, 100); }
+};
+
+TEST_F(Snapping, AxisModeChoosesTheAxisByTheStrokesDirection) {
+  Align().SetSnapMode(CMangaAlign::kSnapAxis);
+  const struct {
+    double dx, dy;
+    int vertical;
+  } cases[] = {{30, 10, 0}, {10, 10, 1}, {-5, 40, 1}};
+  for (const auto& c : cases) {
+    // Under 20 view pixels long the guide engages only at the commit.
+    Press();
+    for (int i = 0; i <= 5; ++i) Pen(6000, 100 + c.dx * i / 5, 100 + c.dy * i / 5);
+    EXPECT_EQ(ev.IsSnapEngaged(), std::hypot(c.dx, c.dy) >= 20);
+    Pen(0, 100 + c.dx, 100 + c.dy);
+    EXPECT_EQ(Align().vertical, c.vertical) << c.dx << "," << c.dy;
+    undo.UndoRedo(0, doc.engine, nullptr);
+    // Three times as long: engaged while drawing, every sample on the axis
+    // through the press.
+    Press();
+    for (int i = 0; i <= 10; ++i) Pen(6000, 100 + 3 * c.dx * i / 10, 100 + 3 * c.dy * i / 10);
+    EXPECT_TRUE(ev.IsSnapEngaged());
+    EXPECT_EQ(Align().vertical, c.vertical) << c.dx << "," << c.dy;
+    for (const TStrokePoint& p : control.GetStroke().GetPoints())
+      EXPECT_DOUBLE_EQ(c.vertical ? p.x : p.y, 100.0);
+    Pen(0, 100 + 3 * c.dx, 100 + 3 * c.dy);
+  }
+}
+
+TEST_F(Snapping, ParallelModeTakesThePerpendicularForAStrokeAcrossTheGuide) {
+  Align().SetSnapMode(CMangaAlign::kSnapParallel);
+  Align().parallelAngle = 0;
+  Press();
+  for (int i = 0; i <= 10; ++i) Pen(6000, 100 + i * 0.3, 100 + 4 * i);
+  EXPECT_EQ(Align().usePerpendicular, 1);
+  for (const TStrokePoint& p : control.GetStroke().GetPoints()) {
+    EXPECT_NEAR(p.x, 100.0, 1e-9);
+    EXPECT_GE(p.y, 100.0 - 1e-9);
+  }
+}
+
+TEST_F(Snapping, PerspectiveWithoutGuideObjectChangesNothing) {
+  Align().SetSnapMode(CMangaAlign::kSnapPerspective);
+  Press();
+  for (int i = 0; i <= 10; ++i) Pen(6000, 100 + 3 * i, 100 + 2 * i);
+  EXPECT_TRUE(ev.IsSnapEngaged());
+  const auto& points = control.GetStroke().GetPoints();
+  EXPECT_DOUBLE_EQ(points.back().x, 130);
+  EXPECT_DOUBLE_EQ(points.back().y, 120);
+}
+
+TEST_F(Snapping, CircleModePutsEverySampleOnTheCircle) {
+  Align().SetSnapMode(CMangaAlign::kSnapConcentric);
+  Align().centreX = 128;
+  Align().centreY = 96;
+  Align().radius = 50;
+  ev.BeginPressForTest(0, 10, 10);
+  for (int i = 0; i < 12; ++i) Pen(6000, 10 + 15 * i, 10 + 7 * i);
+  ASSERT_GT(ev.GetStrokePointCount(), 5);
+  for (const TStrokePoint& p : control.GetStroke().GetPoints())
+    EXPECT_NEAR(std::hypot(p.x - 128, p.y - 96), 50.0, 1e-9);
+}
+
+TEST_F(Snapping, EllipseGuideNeedsMoreThanATinyDrag) {
+  Align().SetSnapMode(CMangaAlign::kSnapCurve);
+  const struct {
+    double w, h;
+    bool built;
+  } cases[] = {{6, 6, false}, {6, 8, true}, {-6, 8, true}};
+  for (const auto& c : cases) {
+    Press();
+    Align().pointerX = 100 + c.w;
+    Align().pointerY = 100 + c.h;
+    EXPECT_EQ(ev.BuildEllipseGuide(true), c.built);
+    ASSERT_EQ(Align().curvePoints.size(), c.built ? 33u : 0u);
+    if (c.built) {
+      EXPECT_DOUBLE_EQ(Align().curvePoints[0].x, 100 + c.w / 2);
+      EXPECT_DOUBLE_EQ(Align().curvePoints[0].y, 100 + c.h);
+      EXPECT_NEAR(Align().curvePoints[32].x, Align().curvePoints[0].x, 1e-9);
+    }
+    ev.Reset(false);
+  }
+  EXPECT_TRUE(ev.BuildEllipseGuide(false));
+}
+
+// Strokes of the five modes side by side, for review by eye.
+TEST_F(Snapping, SheetOfSnappedStrokes) {
+  control.GetCurrentBrush()->width = 5;
+  const int modes[] = {0, 1, 2, 4, 5};
+  CImage32 sheet(5 * 260, 196);
+  sheet.Fill(0xFF808080);
+  for (int m = 0; m < 5; ++m) {
+    Align().SetSnapMode(modes[m]);
+    Align().parallelAngle = 0.5;
+    Align().centreX = 128;
+    Align().centreY = 96;
+    Align().radius = 60;
+    Layer().GetTile32().FreeAllTiles();
+    std::vector<std::pair<double, double>> wave;
+    for (int i = 0; i < 60; ++i) wave.emplace_back(40 + 3 * i, 100 + 30 * std::sin(i / 8.0) + i);
+    ev.BeginPressForTest(0, wave[0].first, wave[0].second);
+    for (size_t i = 0; i < wave.size(); ++i)
+      Pen(int32_t(1000 + 7000 * i / wave.size()), wave[i].first, wave[i].second);
+    Pen(0, wave.back().first, wave.back().second);
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const uint32_t p = Layer().GetTile32().GetPixel(x, y);
+        const uint32_t a = p >> 24, v = 255 - a;  // black ink over white
+        sheet.SetPixel(2 + m * 260 + x, 2 + y, 0xFF000000u | v << 16 | v << 8 | v);
+      }
+  }
+  if (const char* dir = std::getenv("KV_SHEET_DIR")) {
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(WriteDebugPng(std::string(dir) + "/strokes_snapped.png", sheet));
+  }
+}
+
+}  // namespace
+}  // namespace gesk

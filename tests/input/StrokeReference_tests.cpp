@@ -1,0 +1,347 @@
+// Plain, slow restatements of the stroke point filters and of the guide
+// snapping arithmetic, compared with the controller on seeded random input.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaUndo.h"
+#include "document/ToolState.h"
+#include "image/Shape.h"
+#include "input/MangaEvent.h"
+#include "input/Shortcuts.h"
+#include "input/StrokePoints.h"
+#include "input/Tablet.h"
+#include "platform/Platform.h"
+#include "support/ViewDocument.h"
+
+namespace gesk {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// ---- reference -------------------------------------------------------------
+
+double RefTurnAngle(const CStrokePoint& next, const CStrokePoint& cur, const CStrokePoint& prev) {
+  const double a1 = std::atan2(next.y - cur.y, next.x - cur.x);
+  const double a2 = std::atan2(cur.y - prev.y, cur.x - prev.x);
+  double d = std::fabs(a2 - a1);
+  if (d >= kPi) d = 2 * kPi - d;
+  return d;
+}
+
+void RefSmooth(std::vector<CStrokePoint>& pts, int kind) {
+  if (pts.size() <= 3) return;
+  double side = 0, mid = 0;
+  if (kind == 0) side = 0.15, mid = 0.7;
+  if (kind == 1) side = 0.25, mid = 0.5;
+  if (kind == 2) side = 0.3, mid = 0.4;
+  std::vector<CStrokePoint> out = pts;
+  for (size_t i = 1; i + 1 < pts.size(); ++i) {
+    out[i].x = side * pts[i - 1].x + mid * pts[i].x + side * pts[i + 1].x;
+    out[i].y = side * pts[i - 1].y + mid * pts[i].y + side * pts[i + 1].y;
+    out[i].pressure =
+        side * pts[i - 1].pressure + mid * pts[i].pressure + side * pts[i + 1].pressure;
+  }
+  pts = out;
+}
+
+int RefThin(std::vector<CStrokePoint>& pts, double degrees) {
+  const int n = int(pts.size());
+  if (n <= 7) return 0;
+  const double threshold = degrees * 0.017453292519943295;
+  double accumulated = 0;
+  int remaining = n, removed = 0;
+  std::vector<bool> drop(n, false);
+  for (int j = 1; j <= n - 2; ++j) {
+    accumulated += RefTurnAngle(pts[j + 1], pts[j], pts[j - 1]);
+    if (accumulated >= threshold) {
+      accumulated = 0;
+      continue;
+    }
+    drop[j] = true;
+    ++removed;
+    --remaining;
+    if (remaining < 8) break;
+  }
+  std::vector<CStrokePoint> out;
+  for (int j = 0; j < n; ++j)
+    if (!drop[j]) out.push_back(pts[j]);
+  pts = out;
+  return removed;
+}
+
+void RefTurnTowards(double dx, double dy, double& angle) {
+  const double len = std::sqrt(dx * dx + dy * dy);
+  if (len > 0) dx /= len, dy /= len;
+  if (std::cos(angle) * dx + std::sin(angle) * dy > 0) angle += kPi;
+}
+
+void RefSnapParallel(double px, double py, double guide, int perp, double x, double y, double& ox,
+                     double& oy) {
+  double angle = guide;
+  if (perp == 1) {
+    angle = angle - kPi / 2;
+    if (angle < 0) angle += 2 * kPi;
+  }
+  const double vx = px - x, vy = py - y;
+  const double d = std::sqrt(vx * vx + vy * vy);
+  RefTurnTowards(vx, vy, angle);
+  ox = px + d * std::cos(angle);
+  oy = py + d * std::sin(angle);
+}
+
+void RefRadial(double cx, double cy, double px, double py, double x, double y, double& ox,
+               double& oy) {
+  const double d = std::sqrt((cx - x) * (cx - x) + (cy - y) * (cy - y));
+  const double a = std::atan2(py - cy, px - cx);
+  ox = cx + d * std::cos(a);
+  oy = cy + d * std::sin(a);
+}
+
+void RefCircle(double cx, double cy, double r, double x, double y, double& ox, double& oy) {
+  const double a = std::atan2(y - cy, x - cx);
+  ox = cx + r * std::cos(a);
+  oy = cy + r * std::sin(a);
+}
+
+bool RefEllipse(double px, double py, double qx, double qy, bool check,
+                std::vector<CVector2<double>>& out) {
+  out.clear();
+  const double mx = (px + qx) / 2, my = (py + qy) / 2;
+  const double hx = qx - mx, hy = qy - my;
+  if (check && std::fabs(hx) * std::fabs(hy) <= 9) return false;
+  for (int i = 0; i <= 32; ++i) {
+    const double a = i * (1.0 / 32) * 2 * kPi;
+    out.push_back({mx + hx * std::sin(a), my + hy * std::cos(a)});
+  }
+  return true;
+}
+
+// ---- comparisons -----------------------------------------------------------
+
+std::vector<CStrokePoint> RandomStroke(std::mt19937& rng) {
+  std::uniform_int_distribution<int> count(0, 40), shape(0, 3);
+  std::uniform_real_distribution<double> u(-1, 1);
+  const int n = count(rng);
+  const int s = shape(rng);
+  std::vector<CStrokePoint> pts;
+  double x = 100, y = 100, heading = u(rng) * kPi;
+  for (int i = 0; i < n; ++i) {
+    // Straight runs, gentle curves, wiggles and repeated points.
+    if (s == 1) heading += 0.02 * u(rng);
+    if (s == 2) heading += 0.8 * u(rng);
+    const double step = s == 3 && i % 3 == 0 ? 0.0 : 2 + 4 * (u(rng) + 1);
+    x += step * std::cos(heading);
+    y += step * std::sin(heading);
+    pts.push_back({std::round(x * 4) / 4, std::round(y * 4) / 4, (u(rng) + 1) / 2});
+  }
+  return pts;
+}
+
+void ExpectSame(const std::vector<CStrokePoint>& want, const std::vector<CStrokePoint>& got,
+                int seed) {
+  ASSERT_EQ(want.size(), got.size()) << "seed " << seed;
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(want[i].x, got[i].x, 1e-9) << "seed " << seed << " point " << i;
+    EXPECT_NEAR(want[i].y, got[i].y, 1e-9) << "seed " << seed << " point " << i;
+    EXPECT_NEAR(want[i].pressure, got[i].pressure, 1e-9) << "seed " << seed << " point " << i;
+  }
+}
+
+TEST(StrokePointReference, FiltersMatchOnRandomStrokes) {
+  std::mt19937 rng(2811);
+  for (int seed = 0; seed < 3000; ++seed) {
+    const std::vector<CStrokePoint> pts = RandomStroke(rng);
+    for (int kind = 0; kind < 3; ++kind) {
+      std::vector<CStrokePoint> a = pts, b = pts;
+      RefSmooth(a, kind);
+      SmoothStrokePoints(b, kind);
+      ExpectSame(a, b, seed);
+    }
+    // The commit's chain: two smoothing passes, then thinning at three angles.
+    std::vector<CStrokePoint> a = pts, b = pts;
+    RefSmooth(a, 1), RefSmooth(a, 0);
+    SmoothStrokePoints(b, 1), SmoothStrokePoints(b, 0);
+    for (double deg : {1.0, 2.5, 4.0}) {
+      const int ra = RefThin(a, deg);
+      const int rb = ThinStrokePoints(b, deg);
+      ASSERT_EQ(ra, rb) << "seed " << seed << " at " << deg;
+      ExpectSame(a, b, seed);
+    }
+    for (size_t j = 1; j + 1 < pts.size(); ++j)
+      ASSERT_NEAR(RefTurnAngle(pts[j + 1], pts[j], pts[j - 1]),
+                  TurnAngle(pts[j + 1], pts[j], pts[j - 1]), 1e-12)
+          << "seed " << seed;
+  }
+}
+
+TEST(StrokePointReference, TurnAngleAcrossTheHalfTurn) {
+  // Directions on both sides of the +-pi seam.
+  const CStrokePoint prev{0, 0, 0}, cur{1, 0.001, 0};
+  const double cases[][2] = {{-1, 0.002}, {-1, -0.002}, {2, 0.001}, {1, 5}, {1, -5}, {0, 0.001}};
+  for (const auto& c : cases) {
+    const CStrokePoint next{cur.x + c[0], cur.y + c[1], 0};
+    const double got = TurnAngle(next, cur, prev);
+    EXPECT_NEAR(got, RefTurnAngle(next, cur, prev), 1e-12) << c[0] << "," << c[1];
+    EXPECT_GE(got, 0.0);
+    EXPECT_LE(got, kPi);
+  }
+}
+
+// A controller on a 512 x 512 page shown at zoom 1, so that view and canvas
+// positions agree.
+struct SnapReference : ::testing::Test {
+  CHeadlessPlatform headless;
+  CPlatformScope scope{headless.Services()};
+  TViewDocument doc{512, 512, 512, 512};
+  TToolState tools;
+  CMangaControl control;
+  CMangaUndo undo;
+  CTablet tablet;
+  CMangaEvent ev;
+
+  SnapReference() {
+    ResetShortcuts();
+    doc.Info().SetZoom(1.0);
+    doc.Info().SetScroll(0, 0);
+    ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+  }
+  CMangaAlign& Align() { return doc.align; }
+};
+
+TEST_F(SnapReference, TurnTowardsMatches) {
+  std::mt19937 rng(28);
+  std::uniform_real_distribution<double> u(-1, 1);
+  for (int i = 0; i < 4000; ++i) {
+    const double dx = i % 50 == 0 ? 0 : u(rng) * 50, dy = u(rng) * 50;
+    double a = u(rng) * 2 * kPi, b = a;
+    RefTurnTowards(dx, dy, a);
+    CMangaEvent::TurnTowards(dx, dy, b);
+    ASSERT_NEAR(std::cos(a), std::cos(b), 1e-12) << dx << "," << dy;
+    ASSERT_NEAR(std::sin(a), std::sin(b), 1e-12) << dx << "," << dy;
+  }
+}
+
+TEST_F(SnapReference, PositionSnapsMatch) {
+  std::mt19937 rng(2828);
+  std::uniform_real_distribution<double> pos(0, 512), ang(0, 2 * kPi);
+  std::uniform_int_distribution<int> bit(0, 1), ipos(0, 512), irad(0, 300);
+  for (int i = 0; i < 2000; ++i) {
+    const double px = std::round(pos(rng)), py = std::round(pos(rng));
+    ev.BeginPressForTest(0, px, py);
+    const double x = i % 97 == 0 ? px : pos(rng), y = i % 97 == 0 ? py : pos(rng);
+    double wx, wy, gx, gy;
+
+    // Mode 1.
+    Align().parallelAngle = i % 10 == 0 ? 0.0 : ang(rng);
+    Align().usePerpendicular = bit(rng);
+    RefSnapParallel(px, py, Align().parallelAngle, Align().usePerpendicular, x, y, wx, wy);
+    ev.SnapParallel(x, y, gx, gy);
+    ASSERT_NEAR(wx, gx, 1e-9) << i;
+    ASSERT_NEAR(wy, gy, 1e-9) << i;
+
+    // Mode 2.
+    Align().vertical = bit(rng);
+    ev.SnapAxis(x, y, gx, gy);
+    ASSERT_EQ(gx, Align().vertical ? px : x) << i;
+    ASSERT_EQ(gy, Align().vertical ? y : py) << i;
+
+    // Mode 3 without a chosen guide.
+    ev.SnapPerspective(x, y, gx, gy);
+    ASSERT_EQ(gx, x);
+    ASSERT_EQ(gy, y);
+
+    // Modes 4 and 5.
+    Align().centreX = ipos(rng);
+    Align().centreY = ipos(rng);
+    Align().radius = irad(rng);
+    RefRadial(Align().centreX, Align().centreY, px, py, x, y, wx, wy);
+    gx = x, gy = y;
+    ev.SnapLivePosition(CMangaAlign::kSnapRadial, gx, gy);
+    ASSERT_NEAR(wx, gx, 1e-9) << i;
+    ASSERT_NEAR(wy, gy, 1e-9) << i;
+    RefCircle(Align().centreX, Align().centreY, Align().radius, x, y, wx, wy);
+    gx = x, gy = y;
+    ev.SnapLivePosition(CMangaAlign::kSnapConcentric, gx, gy);
+    ASSERT_NEAR(wx, gx, 1e-9) << i;
+    ASSERT_NEAR(wy, gy, 1e-9) << i;
+  }
+}
+
+TEST_F(SnapReference, EllipseGuideMatches) {
+  Align().SetSnapMode(CMangaAlign::kSnapCurve);
+  std::mt19937 rng(2829);
+  std::uniform_int_distribution<int> pos(0, 511), small(-8, 8);
+  for (int i = 0; i < 1500; ++i) {
+    const double px = pos(rng), py = pos(rng);
+    ev.BeginPressForTest(0, px, py);
+    // Small drags exercise the size check on both sides of 9.
+    const double qx = i % 2 ? px + small(rng) : pos(rng);
+    const double qy = i % 2 ? py + small(rng) : pos(rng);
+    Align().pointerX = qx;
+    Align().pointerY = qy;
+    const bool check = i % 3 != 0;
+    std::vector<CVector2<double>> want;
+    const bool built = RefEllipse(px, py, qx, qy, check, want);
+    ASSERT_EQ(ev.BuildEllipseGuide(check), built) << px << "," << py << " to " << qx << "," << qy;
+    ASSERT_EQ(Align().curvePoints.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+      ASSERT_NEAR(Align().curvePoints[k].x, want[k].x, 1e-9) << i << " point " << k;
+      ASSERT_NEAR(Align().curvePoints[k].y, want[k].y, 1e-9) << i << " point " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// The inside test of the free-transform box must agree with where its
+// handles are drawn, whatever the view's and the box's rotation.
+TEST(TransformBoxReference, InsideAndOutsideFollowTheRotatedBox) {
+  const struct {
+    double viewAngle, boxAngle, scale, zoom;
+  } cases[] = {{0, 0, 1, 1},        {0, 0.5, 1, 1},   {0.7, 0, 1, 1},  {0.7, -0.4, 1.5, 0.5},
+               {-1.2, 2.0, 0.8, 2}, {3.0, 1.0, 1, 1}, {0.3, 0.3, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.viewAngle << " box " << c.boxAngle);
+    TViewDocument doc{400, 300, 400, 300};
+    doc.Info().SetZoom(c.zoom);
+    doc.Info().SetAngle(c.viewAngle);
+    doc.engine.SetCurrentLayer(0);
+    CMangaLayer& raster = *doc.engine.GetCurrentLayer();
+    raster.GetTile32().SetPixel(100, 90, 0xFF000000);
+    raster.GetTile32().SetPixel(299, 209, 0xFF000000);
+    doc.view.BeginFloating(false, false);
+    doc.view.SetTransformAngle(c.boxAngle);
+    doc.view.SetTransformScaleX(c.scale);
+    doc.view.SetTransformScaleY(c.scale);
+    const NRECT box = doc.view.GetFloatingBox();
+    ASSERT_FALSE(box.IsEmpty());
+    const double cx = box.x + box.width / 2.0, cy = box.y + box.height / 2.0;
+    CShape shape;
+    shape.SetRect8(cx, cy, box.width * c.scale, box.height * c.scale, c.boxAngle);
+    ASSERT_EQ(shape.GetPoints().size(), 8u);
+    for (int n = 0; n < 8; ++n) {
+      const double hx = shape.GetPoints()[n].x, hy = shape.GetPoints()[n].y;
+      for (double f : {0.75, 1.3}) {
+        double vx = 0, vy = 0;
+        doc.view.CanvasToScreen(cx + f * (hx - cx), cy + f * (hy - cy), vx, vy);
+        THandleHit hit;
+        EXPECT_EQ(HitTestTransformHandles(doc.view, vx, vy, hit), f < 1 ? 1 : 2)
+            << "handle " << n << " at " << f;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
