@@ -23,8 +23,9 @@ class QLocalSocket;
 namespace gesk {
 
 inline constexpr uint32_t kHandOffMarker = 0x48064806;
-// Longer paths are refused: no path the program opens is this long.
-inline constexpr uint32_t kHandOffMaxPath = 4096;
+// A path is at most PATH_MAX bytes; a message claiming more than 16 KiB is
+// refused before anything of that size is read.
+inline constexpr uint32_t kHandOffMaxPath = 16 * 1024;
 // How long a second start tries to reach a first one that is still starting.
 inline constexpr int kHandOffRetryMs = 5000;
 

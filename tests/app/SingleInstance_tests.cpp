@@ -98,7 +98,7 @@ TEST_F(SingleInstance, TheServerIgnoresBadMessagesAndKeepsServing) {
             QFile::Permissions());
 
   EXPECT_FALSE(SendRaw(EncodeHandOff("/marker/zero", 0)));
-  EXPECT_FALSE(SendRaw(EncodeHandOff(std::string(5000, 'z'))));
+  EXPECT_FALSE(SendRaw(EncodeHandOff(std::string(kHandOffMaxPath + 1, 'z'))));
   EXPECT_FALSE(SendRaw(EncodeHandOff("/cut/short").substr(0, 12), true));
   const std::string whole = "/" + std::string(3000, 'p');
   EXPECT_TRUE(SendRaw(EncodeHandOff(whole)));
