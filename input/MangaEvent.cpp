@@ -7,6 +7,7 @@
 #include "document/MangaSelect.h"
 #include "document/ToolState.h"
 #include "image/NoisePlane.h"
+#include "image/NumericHelpers.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 
@@ -118,14 +119,16 @@ uint8_t CMangaEvent::GetSelectionUnderPointer() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
   if (selection == nullptr || !selection->GetMask().HasAnyTile()) return 255;
-  return selection->GetMask().GetPixel(int(canvasX_), int(canvasY_));
+  return selection->GetMask().GetPixel(TruncToInt32Saturated(canvasX_),
+                                       TruncToInt32Saturated(canvasY_));
 }
 
 bool CMangaEvent::IsSelectedUnderPointer() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
   if (selection == nullptr || !selection->GetMask().HasAnyTile()) return false;
-  return selection->GetMask().GetPixel(int(canvasX_), int(canvasY_)) != 0;
+  return selection->GetMask().GetPixel(TruncToInt32Saturated(canvasX_),
+                                       TruncToInt32Saturated(canvasY_)) != 0;
 }
 
 int CMangaEvent::GetSelectionCombineMode() const {

@@ -17,6 +17,7 @@
 #include "document/RefreshFlags.h"
 #include "image/Vector2.h"
 #include "input/MangaKeyState.h"
+#include "input/StrokePoints.h"
 
 namespace gesk {
 
@@ -205,6 +206,73 @@ class CMangaEvent {
   int FindNearestCurvePoint(double& distance) const;
   const CVector2<double>& GetMotion() const { return motion_; }
 
+  // What the canvas shows under the pointer: the cursor, the status texts
+  // and the rubber-band guides of drags.
+  //
+  // The cursor kind 0..64 for the tool, the held keys, the pointer and the
+  // document (the document window maps it to a screen cursor); 0 without a
+  // current layer.
+  int32_t GetCursorKind() const;
+  // Gives the smaller of |a| and |b| the larger magnitude, keeping its sign
+  // (a square or circular drag).
+  static void EqualiseMagnitudes(double& a, double& b);
+  static void EqualiseMagnitudes(int& a, int& b);
+  // While Shift is down the end (x1, y1) keeps to the drag's longer axis
+  // from (x0, y0): horizontal when |y1 - y0| < |x1 - x0|, else vertical.
+  void ConstrainToAxis(double x0, double y0, double& x1, double& y1) const;
+  void ConstrainToAxis(int x0, int y0, int& x1, int& y1) const;
+  // A current layer exists, and the filled rectangle, ellipse and rectangle
+  // frame are not asked for on a vector layer of a rotated or mirrored view.
+  bool IsShapeAllowed() const;
+  // The text tool with no key held on an unlocked layer, and no visible
+  // text object of the layer over the canvas point.
+  bool CanPlaceText(double x, double y) const;
+  // Status texts: the position and the tool hint on every press and move,
+  // the layers under the pointer while A is held, the size of a box drag,
+  // the length and angle of a measured drag, the colours under the pointer
+  // and the offset of a move.
+  void UpdateStatusTexts();
+  void UpdateLayerPickStatus();
+  void UpdateShapeSizeStatus();
+  void UpdateMeasureStatus();
+  void UpdateColorStatus();
+  void UpdateMoveStatus();
+  // Drag previews: the clean picture presented again, then two-tone guides
+  // over it on the window.
+  void PreviewStraightLine(CWindowSurface* wnd);
+  void PreviewRect(CWindowSurface* wnd);
+  void PreviewEllipse(CWindowSurface* wnd);
+  void PreviewPolyline(CWindowSurface* wnd);
+  void PreviewDragLine(CWindowSurface* wnd);
+  // A red and white cross through the pointer over the whole view, drawn on
+  // the back image and presented.
+  void DrawCrosshair(CWindowSurface* wnd);
+  // Hover state the mouse dispatch keeps for the cursor: the vector-object
+  // anchor under the pointer and the free-transform box's handle test
+  // (0 a handle, 1 inside the box, 2 outside).
+  CAnchorInfo& GetAnchorInfo() { return anchorInfo_; }
+  const CAnchorInfo& GetAnchorInfo() const { return anchorInfo_; }
+  THandleHit& GetHandleHit() { return handleHit_; }
+  int32_t GetHandleHitKind() const { return handleHitKind_; }
+  void SetHandleHitKind(int32_t kind) { handleHitKind_ = kind; }
+  // Tests and benchmarks: a press as BeginPressForTest makes it, with the
+  // grid-snapped press position; and the pointer at view (x, y) as a move
+  // leaves it (canvas, grid-snapped and snapped view positions).
+  void PressForTest(int button, double x, double y);
+  void MovePointerForTest(double x, double y);
+  // The points a polyline tool has collected, and a selection being moved,
+  // as the press leaves them.
+  void SetPointsForTest(const std::vector<CVector2<double>>& points) { points_ = points; }
+  void SetSelectionMoveForTest(bool moving) { selectionMove_ = moving; }
+
+ private:
+  // The merged colour under the pointer; 0 off the canvas.
+  uint32_t ReadMergedUnderPointer() const;
+  CAnchorInfo anchorInfo_;
+  THandleHit handleHit_;
+  int32_t handleHitKind_ = 2;
+
+ public:
   // Tests and benchmarks: the state a press of the button on the canvas
   // at view (x, y) leaves before the first sample, until the mouse
   // dispatch makes it.
@@ -227,13 +295,6 @@ class CMangaEvent {
   bool IsBrushTool() const;
   bool IsDotTool() const;
   double Zoom() const;
-
-  // Status texts and drag previews; the status and preview code draws them.
-  void UpdateStatusTexts() {}
-  void UpdateLayerPickStatus() {}
-  void DrawCrosshair(CWindowSurface* /*wnd*/) {}
-  void PreviewStraightLine(CWindowSurface* /*wnd*/) {}
-  void PreviewDragLine(CWindowSurface* /*wnd*/) {}
 
   CMangaView* view_ = nullptr;
   TToolState* toolState_ = nullptr;

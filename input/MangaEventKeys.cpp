@@ -204,7 +204,8 @@ TRefreshFlags CMangaEvent::KeyDown(CWindowSurface* wnd, int key) {
     if (toolState_->IsLineDragTool() && mouseDown_) PreviewDragLine(wnd);
   }
   if (SnapGuideEditing(CMangaAlign::kSnapRadial)) RepaintView(wnd);
-  if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming())) {
+  if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming()) ||
+      anchorInfo_.hit || anchorInfo_.segmentHit || anchorInfo_.textHit) {
     RepaintView(wnd);
   }
   return flags;
@@ -248,7 +249,8 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
     align->ctrlEdit = 0;
     RepaintView(wnd);
   }
-  if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming())) {
+  if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming()) ||
+      anchorInfo_.hit || anchorInfo_.segmentHit || anchorInfo_.textHit) {
     RepaintView(wnd);
   }
   UpdateTemporaryTool(wnd);
