@@ -242,6 +242,9 @@ TEST_F(Feedback, CursorFollowsToolKeysAndPlace) {
        50,
        [](TWorld& f) { f.Layer().GetTile32().SetPixel(50, 50, 0xFF000000); },
        21},
+      // Off the page the merged colour reads 0, as a missing tile does.
+      {"bucket below the page", kShape, 5, {}, 50, 5000, nullptr, 21},
+      {"bucket far off the page", kShape, 5, {}, -1e300, nan, nullptr, 21},
       {"bucket on black with Ctrl",
        kShape,
        5,
