@@ -221,7 +221,11 @@ void CMangaEvent::UpdateMeasureStatus() {
 }
 
 void CMangaEvent::UpdateColorStatus() {
-  const uint32_t merged = ReadMergedUnderPointer();
+  // The picker's colour over white on the page; 0 off it.
+  const CMangaEngine* document = view_ ? view_->GetEngine() : nullptr;
+  const uint32_t merged = document && IsPointerInCanvas()
+                              ? document->PickColorAt(int32_t(canvasX_), int32_t(canvasY_))
+                              : 0;
   std::string text = GetMessageText(kMsgCombinedRgb) + " ( " + IntToString(RedOf(merged)) + ", " +
                      IntToString(GreenOf(merged)) + ", " + IntToString(BlueOf(merged)) + " )   ";
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;

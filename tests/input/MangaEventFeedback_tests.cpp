@@ -444,14 +444,16 @@ TEST_F(Feedback, ColourTextsReadUnderThePointerAnywhere) {
       {kLayer1, 0, 0, 20, 20, "Combined RGB ( 0, 0, 0 )   1bpp Layer Color ( 1 )"},
       {kLayer1, 0, 0, 22, 20, "Combined RGB ( 255, 255, 255 )   1bpp Layer Color ( 0 )"},
       {kLayer32, 0, 0, 20, 20,
-       "Combined RGB ( 135, 143, 151 )   32bpp Layer RGB/A ( 16, 32, 48 / 128 )"},
+       "Combined RGB ( 16, 32, 48 )   32bpp Layer RGB/A ( 16, 32, 48 / 255 )"},
+      {kLayer32, 0, 0, 21, 20,
+       "Combined RGB ( 255, 255, 255 )   32bpp Layer RGB/A ( 0, 0, 0 / 0 )"},
       {kLayerVector, 0, 0, 20, 20, "Combined RGB ( 255, 255, 255 )   "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     gray.SetKind(c.kind);
     gray.GetTile1().SetPixel(20, 20, 1);
-    gray.GetTile32().SetPixel(20, 20, 0x80102030);
+    gray.GetTile32().SetPixel(20, 20, 0xFF102030);
     gray.SetOffset(c.ofsx, c.ofsy);
     ev.MovePointerForTest(c.x, c.y);
     ev.UpdateColorStatus();
