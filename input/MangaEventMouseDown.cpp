@@ -120,10 +120,8 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   }
   TRefreshFlags flags = 0;
   if (align != nullptr && align->editing == 0 && align->GetSnapMode() == CMangaAlign::kSnapCurve &&
-      !IsKeyDown(VK_SPACE) && CurveGuidePress(flags)) {
-    if (flags != 0 || align->panelDrag || align->curveRotateDrag) RepaintView(wnd);
+      !IsKeyDown(VK_SPACE) && CurveGuidePress(flags))
     return flags;
-  }
 
   mouseDown_ = true;
   button_ = button;

@@ -132,6 +132,36 @@ TEST_F(Mouse, PressesThatActAtOnceReturnTheirFlags) {
   EXPECT_EQ(Count("FillBucket"), 0u);
 }
 
+TEST_F(Mouse, HeldKeysPickTheLayerAndTheStampSource) {
+  // A picks the topmost layer with a pixel under the press.
+  CMangaLayer& top = AddCanvasLayer(doc.engine, kLayer32);
+  top.GetTile32().SetPixel(20, 20, 0xFF000000);
+  doc.engine.GetLayer(0)->GetTile32().SetPixel(40, 40, 0xFF000000);
+  Hold('A');
+  Move(40, 40);
+  EXPECT_EQ(Down(40, 40), 0x100002u);
+  EXPECT_EQ(doc.engine.GetCurrentLayerIndex(), 0);
+  Up(40, 40);
+  Move(60, 60);
+  EXPECT_EQ(Down(60, 60), 0u);
+  Up(60, 60);
+  Free('A');
+  // Alt with the stamp tool takes the source; the next plain press the
+  // offset.
+  Tool(TToolState::kBrushKind, 2);
+  control.GetStroke().SetBrush(control.GetStampBrush());
+  Hold(VK_MENU);
+  Move(100, 80);
+  EXPECT_EQ(Down(100, 80), RF_TOOL);
+  Up(100, 80);
+  Free(VK_MENU);
+  Move(130, 90);
+  Down(130, 90);
+  EXPECT_EQ(control.GetStampBrush()->copyOffsetX, -30);
+  EXPECT_EQ(control.GetStampBrush()->copyOffsetY, -10);
+  Up(130, 90);
+}
+
 TEST_F(Mouse, PressOutsideTheViewDoesNothing) {
   Tool(TToolState::kShapeKind, 5);
   EXPECT_EQ(Down(-1, 10), 0u);
