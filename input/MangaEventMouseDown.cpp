@@ -123,11 +123,13 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
       !IsKeyDown(VK_SPACE) && CurveGuidePress(flags))
     return flags;
 
+  // The gates see the button of an earlier press still held: a press while
+  // the middle button is down neither edits nor selects.
+  const TGates gates = ComputeGates();
   mouseDown_ = true;
   button_ = button;
   buttonDownTick_ = GetTickMs();
   view_->SetButtonDown(true);
-  const TGates gates = ComputeGates();
   if (align != nullptr)
     align->radius =
         int32_t(std::hypot(align->centreX - downCanvasX_, align->centreY - downCanvasY_));

@@ -201,9 +201,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
                   GetInputProgressCallback());
     flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
   }
-  if (IsHandScrolling() || IsHandRotating() ||
-      (handRotateActive_ && tempTool_ == kTempHandRotate) ||
-      (handScrollActive_ && tempTool_ == kTempHandScroll)) {
+  if (IsHandScrolling() || IsHandRotating()) {
     if (keys_.NoKeyHeld()) DoRestoreFullView(wnd);
     flags |= RF_NAVI;
   }

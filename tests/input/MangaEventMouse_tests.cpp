@@ -162,6 +162,28 @@ TEST_F(Mouse, HeldKeysPickTheLayerAndTheStampSource) {
   Up(130, 90);
 }
 
+TEST_F(Mouse, GatesKeepLockedLayersAndMiddleDragsFromEditing) {
+  // A press while the middle button is held neither fills nor selects.
+  Tool(TToolState::kShapeKind, 5);
+  Move(40, 50);
+  Down(40, 50, 2);
+  EXPECT_EQ(Down(40, 50), 0u);
+  Up(40, 50, 2);
+  Tool(TToolState::kSelectKind, 4);
+  Down(40, 50, 2);
+  EXPECT_EQ(Down(40, 50), 0u);
+  Up(40, 50, 2);
+  EXPECT_EQ(Count("FillBucket") + Count("SelectAuto"), 0u);
+  // A locked layer is not filled; selecting still works.
+  doc.engine.GetCurrentLayer()->GetProperties().locked = 1;
+  Tool(TToolState::kShapeKind, 5);
+  EXPECT_EQ(Down(40, 50), 0u);
+  Up(40, 50);
+  Tool(TToolState::kSelectKind, 4);
+  EXPECT_EQ(Down(40, 50), 0x220u);
+  Up(40, 50);
+}
+
 TEST_F(Mouse, PressOutsideTheViewDoesNothing) {
   Tool(TToolState::kShapeKind, 5);
   EXPECT_EQ(Down(-1, 10), 0u);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-
 #include "base/MessageText.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
