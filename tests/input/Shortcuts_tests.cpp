@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+
 #include "base/MessageText.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
