@@ -314,6 +314,21 @@ TEST_F(Mouse, ZoomKeysDragZoomsInStepsAndTheReleaseDoesNot) {
   EXPECT_GT(doc.Info().GetScale(), z2);
 }
 
+TEST_F(Mouse, SpaceDragScrollsTheView) {
+  Hold(VK_SPACE);
+  double x0 = 0, y0 = 0;
+  doc.view.ScreenToCanvas(200, 150, x0, y0);
+  Move(100, 100);
+  Down(100, 100);
+  Move(110, 104);
+  Move(120, 108);
+  double x1 = 0, y1 = 0;
+  doc.view.ScreenToCanvas(200, 150, x1, y1);
+  EXPECT_DOUBLE_EQ(x0 - x1, 20);  // the picture follows the pointer
+  EXPECT_DOUBLE_EQ(y0 - y1, 8);
+  EXPECT_EQ(Up(120, 108), RF_NAVI);
+}
+
 TEST_F(Mouse, HandRotateWaitsAfterADoubleClickReset) {
   Tool(TToolState::kViewKind, 1);
   doc.view.SetRotation(&wnd, 0.5, true);
