@@ -21,6 +21,7 @@
 
 namespace gesk {
 
+class CMangaAlign;
 class CMangaControl;
 class CMangaLayer;
 class CMangaUndo;
@@ -206,6 +207,31 @@ class CMangaEvent {
   int FindNearestCurvePoint(double& distance) const;
   const CVector2<double>& GetMotion() const { return motion_; }
 
+  // Mouse dispatch of the document window's canvas: button 0 left, 1
+  // right, 2 middle; (x, y) view pixels. Each returns what to refresh.
+  TRefreshFlags MouseDown(CWindowSurface* wnd, int button, int32_t x, int32_t y);
+  TRefreshFlags MouseMove(CWindowSurface* wnd, int button, int32_t x, int32_t y);
+  TRefreshFlags MouseUp(CWindowSurface* wnd, int button, int32_t x, int32_t y);
+  // Applies the collected points of the polygon, line, frame and polygon
+  // selection tools; 0x8013 when there were any, else 0.
+  TRefreshFlags FinishPolygon(CWindowSurface* wnd);
+  // Sent after the press and release of a double click; the press that
+  // follows it is swallowed.
+  TRefreshFlags DoubleClick(CWindowSurface* wnd);
+  // With the text tool: the first visible text object of the current layer
+  // under the pointer.
+  bool FindTextObjectAtPointer(int32_t& index) const;
+  // The next move only ends the press (after the text dialog opened).
+  void IgnoreNextMove() { ignoreNextMove_ = true; }
+  double GetRotateCentreX() const { return rotateCentreX_; }
+  double GetRotateCentreY() const { return rotateCentreY_; }
+  bool IsSizeDrag() const { return sizeDrag_; }
+  bool IsZoomDragged() const { return zoomDragged_; }
+  double GetSnapX() const { return snapX_; }
+  double GetSnapY() const { return snapY_; }
+  double GetDownSnapX() const { return downSnapX_; }
+  double GetDownSnapY() const { return downSnapY_; }
+
   // What the canvas shows under the pointer: the cursor, the status texts
   // and the rubber-band guides of drags.
   //
@@ -295,6 +321,46 @@ class CMangaEvent {
   bool IsBrushTool() const;
   bool IsDotTool() const;
   double Zoom() const;
+
+  // The mouse dispatch's pieces.
+  struct TGates {
+    bool raw = false;     // the layer may be edited (or quick mask)
+    bool edit = false;    // ... and no free transform or middle drag
+    bool select = false;  // no free transform or middle drag
+  };
+  TGates ComputeGates() const;
+  CMangaAlign* Align() const;
+  // The pointer's canvas position and its grid-snapped form.
+  void SnapPoint(double x, double y, double& sx, double& sy) const;
+  // A view point in canvas pixels, grid-snapped, and the snapped point back
+  // in view pixels.
+  void PointerPositions(int32_t x, int32_t y, double& cx, double& cy, double& sx, double& sy,
+                        double& smx, double& smy) const;
+  // After a zoom step of the zoom keys or tools, at view (x, y).
+  void AfterZoomStep(int32_t x, int32_t y);
+  // The box of a rectangle or ellipse drag: origin, signed size and the
+  // view-oriented size (canvas pixels).
+  void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
+                    double& sh) const;
+  // Snap-guide editing: the press while editing (true: it was handled), the
+  // curve guide's own press (true: stop with flags), the move (true: stop),
+  // the release and the double click.
+  bool GuideEditPress(int button);
+  bool CurveGuidePress(TRefreshFlags& flags);
+  bool GuideMove(CWindowSurface* wnd, double dx, double dy);
+  TRefreshFlags GuideRelease(CWindowSurface* wnd, bool& vertexDragEnded);
+  TRefreshFlags GuideDoubleClick(CWindowSurface* wnd);
+  // Object editing with the object tool.
+  void ObjectPress(CWindowSurface* wnd);
+  void ObjectMove(CWindowSurface* wnd, double dx);
+  // The free-transform box and the move and rotate tools.
+  void TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, int32_t prevX, int32_t prevY,
+                        double dx, double dy);
+  void MoveToolPress(CWindowSurface* wnd, int32_t x, int32_t y);
+  void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
+  // The canvas delta of a pointer move of (dx, dy) view pixels.
+  CVector2<double> CanvasDelta(double dx, double dy) const;
+  CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
 
   CMangaView* view_ = nullptr;
   TToolState* toolState_ = nullptr;

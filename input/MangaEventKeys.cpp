@@ -16,24 +16,13 @@
 #include "document/UndoView.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
+#include "input/WaitCursor.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 
 namespace gesk {
 
 namespace {
-
-// The wait cursor for the lifetime of the scope.
-class CWaitCursorScope {
- public:
-  CWaitCursorScope() : previous_(BeginWaitCursor()) {}
-  ~CWaitCursorScope() { RestoreCursor(previous_); }
-  CWaitCursorScope(const CWaitCursorScope&) = delete;
-  CWaitCursorScope& operator=(const CWaitCursorScope&) = delete;
-
- private:
-  TCursorHandle previous_;
-};
 
 constexpr uint32_t kNonconvertTapMs = 200;
 

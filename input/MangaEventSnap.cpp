@@ -203,11 +203,12 @@ void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
 
 bool CMangaEvent::BuildEllipseGuide(bool checkSize) {
   CMangaAlign* align = view_->GetEngine()->GetAlign();
-  align->curvePoints.clear();
   const double mx = (downCanvasX_ + align->pointerX) / 2.0;
   const double my = (downCanvasY_ + align->pointerY) / 2.0;
   const double hx = align->pointerX - mx, hy = align->pointerY - my;
+  // A refused ellipse leaves the curve as it was.
   if (checkSize && std::fabs(hx) * std::fabs(hy) <= 9.0) return false;
+  align->curvePoints.clear();
   for (int i = 0; i <= 32; ++i) {
     const double a = i * (1.0 / 32.0) * 2.0 * std::numbers::pi;
     align->curvePoints.emplace_back(mx + hx * std::sin(a), my + hy * std::cos(a));

@@ -19,6 +19,7 @@
 
 #include <time.h>
 
+#include "bench/input/ThreadTime.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaControl.h"
 #include "document/MangaUndo.h"
@@ -35,17 +36,6 @@ namespace {
 constexpr int kPageW = 4961, kPageH = 7016;
 constexpr int kSamples = 200;
 constexpr int kViewW = 1600, kViewH = 1000;
-
-double ThreadMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
-}
-
-double Pct(std::vector<double> v, double q) {
-  std::sort(v.begin(), v.end());
-  return v[size_t(q * double(v.size() - 1))];
-}
 
 void PenStroke(benchmark::State& state) {
   const int brushKind = int(state.range(0));

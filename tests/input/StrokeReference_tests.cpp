@@ -289,6 +289,8 @@ TEST_F(SnapReference, EllipseGuideMatches) {
     const bool check = i % 3 != 0;
     std::vector<CVector2<double>> want;
     const bool built = RefEllipse(px, py, qx, qy, check, want);
+    // A refused ellipse leaves the curve as it was.
+    if (!built) want = Align().curvePoints;
     ASSERT_EQ(ev.BuildEllipseGuide(check), built) << px << "," << py << " to " << qx << "," << qy;
     ASSERT_EQ(Align().curvePoints.size(), want.size());
     for (size_t k = 0; k < want.size(); ++k) {

@@ -1,0 +1,224 @@
+// The pointer move over the canvas: the pointer in every coordinate system,
+// the freehand stroke, the drags the press armed, the hover tests and the
+// rubber-band previews.
+
+#include <cmath>
+
+#include "base/KeySequence.h"
+#include "base/SysHelpers.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "document/ToolState.h"
+#include "image/NumericHelpers.h"
+#include "input/MangaEvent.h"
+#include "input/WaitCursor.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// Moves of at most this many view pixels below zoom 2 are averaged.
+constexpr double kAverageDistance = 3.0;
+constexpr double kAverageZoomLimit = 2.0;
+// A hand rotation is ignored this long after a double click reset it.
+constexpr uint32_t kRotationResetPauseMs = 500;
+
+}  // namespace
+
+TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x, int32_t y) {
+  if (view_ == nullptr || view_->GetEngine() == nullptr || toolState_ == nullptr ||
+      control_ == nullptr)
+    return 0;
+  CMangaEngine* engine = view_->GetEngine();
+  CMangaAlign* align = engine->GetAlign();
+  const TToolState& tool = *toolState_;
+  view_->SetMousePosition(x, y);
+  const int32_t prevX = int32_t(mouseX_), prevY = int32_t(mouseY_);
+  const double dx = x - mouseX_, dy = y - mouseY_;
+  motion_ = CVector2<double>(0.7 * (motion_.x + dx), 0.7 * (motion_.y + dy));
+  PointerPositions(x, y, canvasX_, canvasY_, snapX_, snapY_, snapMouseX_, snapMouseY_);
+  mouseX_ = x;
+  mouseY_ = y;
+
+  const bool basePoint = IsBasePointScriptBrush();
+  view_->SetBasePointCursor(basePoint);
+  if (basePoint && align != nullptr) {
+    align->scriptPointer = CVector2<double>(canvasX_, canvasY_);
+    if (scriptPreviewShown_) {
+      DrawCrosshair(wnd);
+      return 0;
+    }
+  }
+  if (ignoreNextMove_) {
+    ignoreNextMove_ = false;
+    anchorInfo_.textMove = 0;
+    mouseDown_ = false;
+    return 0;
+  }
+  UpdateStatusTexts();
+  UpdateLayerPickStatus();
+  const TGates gates = ComputeGates();
+  const bool acting = gates.select;
+  if (align != nullptr) {
+    align->pointerX = canvasX_;
+    align->pointerY = canvasY_;
+  }
+  if (GuideMove(wnd, dx, dy)) return 0;
+
+  // The freehand stroke: short mouse moves at low zoom are averaged.
+  if ((tool.IsDrawTool() || IsQuickMask()) && gates.edit) {
+    double sx = x, sy = y;
+    const int n = GetStrokePointCount();
+    const bool near = std::hypot(lastPenX_ - sx, lastPenY_ - sy) <= kAverageDistance &&
+                      Zoom() < kAverageZoomLimit;
+    if (UsesMouseSampling() && n >= 1) {
+      if (near) {
+        sx = (sx + lastPenX_) / 2.0;
+        sy = (sy + lastPenY_) / 2.0;
+      }
+    } else if (n >= 2 && near) {
+      sx = (sx + lastPenX_ + prevPenX_) / 3.0;
+      sy = (sy + lastPenY_ + prevPenY_) / 3.0;
+    }
+    prevPenX_ = lastPenX_;
+    prevPenY_ = lastPenY_;
+    lastPenX_ = sx;
+    lastPenY_ = sy;
+    AddMousePoint(wnd, button, sx, sy, false);
+    if (strokeActive_) return 0;
+  }
+
+  TRefreshFlags flags = 0;
+  const CMangaSystem* system = engine->GetSystem();
+  CBrushInfo* brush = control_->GetStroke().GetBrush();
+  if ((system != nullptr && system->IsBrushSizeShow()) || sizeDrag_) {
+    const bool sourceMark =
+        tool.IsStampTool() && !stampOffsetPending_ && control_->GetOptions().stampMode != 1;
+    bool shown = (tool.kind == TToolState::kBrushKind && tool.brushTool != 1 && !mouseDown_) ||
+                 ((tool.IsSelectPen() || tool.IsSelectErase()) && !mouseDown_) || sizeDrag_ ||
+                 sourceMark;
+    if (brush == nullptr || keyState_->OnlySpace() || keyState_->HandRotateKeys()) shown = false;
+    if (!shown) {
+      view_->SetBrushCursorSize(0);
+    } else {
+      view_->SetBrushCursorSize(int32_t(brush->WidthAtPressure(1.0) * Zoom()));
+      view_->DrawBrushCursor(wnd, NoKeyHeld(), sourceMark, brush->copyOffsetX, brush->copyOffsetY);
+    }
+  }
+  if (tool.IsStampTool()) flags |= RF_TOOL;
+
+  if (IsHandScrolling()) {
+    view_->GetViewInfo().ScrollByScreenDelta(dx, dy);
+    if (!view_->IsTransforming()) {
+      TPaintFlags paint;
+      paint.cached = 1;
+      view_->Paint(wnd, paint);
+    } else {
+      view_->UpdateVectorLayers(false, false, -1);
+      RepaintView(wnd);
+    }
+    view_->UpdateScrollPosition();
+  }
+  if (IsHandRotating() && GetTickMs() - rotationResetTick_ >= kRotationResetPauseMs) {
+    const int32_t cx = view_->GetViewWidth() / 2, cy = view_->GetViewHeight() / 2;
+    const double a0 = AngleOf(prevY - cy, prevX - cx);
+    const double a1 = AngleOf(y - cy, x - cx);
+    const double d = a1 - a0;
+    view_->RotateBy(wnd, view_->GetViewInfo().IsMirrored() ? d : -d);
+    view_->UpdateScrollPosition();
+  }
+
+  if (tool.IsPathTool() && !anchorInfo_.IsDragging()) HitTestAnchors(*view_, x, y, anchorInfo_);
+  if (view_->IsTransforming() && !IsKeyDown(VK_SPACE) && !handleHit_.IsDragging())
+    handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
+  if (view_->IsTransforming() && mouseDown_ && !IsKeyDown(VK_SPACE))
+    TransformBoxMove(wnd, x, y, prevX, prevY, dx, dy);
+  if (view_->IsTransforming()) UpdateMoveStatus();
+  if (acting && !view_->GetViewInfo().IsRotatedOrMirrored()) ObjectMove(wnd, dx);
+  if (tool.kind == 10 && tool.reserved == 0 && gates.edit && mouseDown_) PreviewDragLine(wnd);
+  MoveToolMove(wnd, dx, dy);
+
+  if (sizeDrag_ && brush != nullptr) {
+    const int32_t d = x - sizeDragLastX_;
+    if (d != 0) sizeDragMoved_ = true;
+    const double w = brush->WidthAtPressure(1.0);
+    double change = d * 0.25 / Zoom();
+    if (w > 100) change *= 2.0;
+    brush->SetWidth(w + change);
+    sizeDragLastX_ = x;
+    flags |= RF_BRUSH_CONTROL;
+  }
+  if (mouseDown_ && (tempTool_ == kTempZoomOut || tempTool_ == kTempZoomIn)) {
+    const int32_t step = zoomDragged_ ? 30 : 60;
+    const int32_t d = y - clickY_;
+    bool zoomed = false;
+    if (d < -step) {
+      CWaitCursorScope wait;
+      view_->ZoomOutAt(wnd, int32_t(downMouseX_), int32_t(downMouseY_));
+      zoomed = true;
+    } else if (d > step) {
+      CWaitCursorScope wait;
+      view_->ZoomInAt(wnd, int32_t(downMouseX_), int32_t(downMouseY_));
+      zoomed = true;
+    }
+    if (zoomed) {
+      AfterZoomStep(x, y);
+      zoomDragged_ = true;
+      flags |= kZoomRefresh;
+    }
+  }
+
+  // Rubber bands and guides of the shape, selection and measuring tools.
+  const bool plain = IsPlainKeyState();
+  const bool rotated = view_->GetViewInfo().IsRotatedOrMirrored();
+  const bool live = mouseDown_ && (button_ == 0 || tool.IsFillTool());
+  const bool rectLike = tool.IsFillRect() || tool.IsFillRectFrame() || tool.IsSelectRect() ||
+                        (tool.IsPathTool() && !anchorInfo_.IsDragging() && !rotated);
+  if (acting && live && rectLike && plain) {
+    if (!tool.IsPathDivide()) PreviewRect(wnd);
+    if (selectionMove_)
+      UpdateMoveStatus();
+    else
+      UpdateShapeSizeStatus();
+  }
+  if (acting && live && plain && tool.IsPathDivide()) PreviewDragLine(wnd);
+  if (acting && live && plain && (tool.IsFillEllipse() || tool.IsSelectEllipse())) {
+    PreviewEllipse(wnd);
+    if (selectionMove_)
+      UpdateMoveStatus();
+    else
+      UpdateShapeSizeStatus();
+  }
+  const CMangaLayer* layer = engine->GetCurrentLayer();
+  if (acting && tool.IsDrawTool() && tempTool_ == kTempStraightLine && layer != nullptr &&
+      layer->GetType() != kLayerVector)
+    PreviewStraightLine(wnd);
+  if (acting && tool.IsPolylineTool() && !points_.empty()) {
+    PreviewPolyline(wnd);
+    if (selectionMove_) UpdateMoveStatus();
+  }
+  if (selectionMove_ && acting &&
+      (tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon())) {
+    view_->Present(wnd);
+    UpdateMoveStatus();
+  }
+  if (acting && mouseDown_ && tool.IsSelectRope() && plain) {
+    if (button_ == 0) points_.emplace_back(snapX_, snapY_);
+    PreviewPolyline(wnd);
+    if (selectionMove_) UpdateMoveStatus();
+  }
+  if (acting && mouseDown_ && plain && (tool.IsGradation() || tool.IsRuler())) {
+    PreviewDragLine(wnd);
+    UpdateMeasureStatus();
+  }
+  if (tool.IsSpoit() || (!tool.IsStampTool() && tempTool_ == kTempEyedropper)) UpdateColorStatus();
+  if (!strokeActive_) view_->PresentRulers(wnd);
+  return flags;
+}
+
+}  // namespace gesk

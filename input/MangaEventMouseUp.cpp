@@ -1,0 +1,321 @@
+// The button release (which completes what the press and the moves began),
+// the polygon finish and the double click.
+
+#include <cmath>
+
+#include "base/KeySequence.h"
+#include "base/SysHelpers.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/ToolState.h"
+#include "document/VectorLayerView.h"
+#include "input/InputProgress.h"
+#include "input/MangaEvent.h"
+#include "input/WaitCursor.h"
+#include "ops/EditOps.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+void CMangaEvent::RectGeometry(bool selection, double& x0, double& y0, double& w, double& h,
+                               double& sw, double& sh) const {
+  const TToolOptions& options = control_->GetOptions();
+  const double zoom = Zoom();
+  x0 = downSnapX_;
+  y0 = downSnapY_;
+  w = snapX_ - x0;
+  h = snapY_ - y0;
+  sw = std::fabs(downSnapMouseX_ - snapMouseX_) / zoom;
+  sh = std::fabs(downSnapMouseY_ - snapMouseY_) / zoom;
+  double vx = snapMouseX_ - downSnapMouseX_, vy = snapMouseY_ - downSnapMouseY_;
+  if (selection ? options.selectAspect : options.fillAspect) {
+    EqualiseMagnitudes(w, h);
+    EqualiseMagnitudes(vx, vy);
+    sw = std::fabs(vx) / zoom;
+    sh = std::fabs(vy) / zoom;
+  }
+  if (view_->GetViewInfo().GetAngle() != 0) {
+    double cx = 0, cy = 0;
+    view_->ScreenToCanvas(downSnapMouseX_ + vx / 2, downSnapMouseY_ + vy / 2, cx, cy);
+    x0 = cx - sw / 2;
+    y0 = cy - sh / 2;
+    w = sw;
+    h = sh;
+  }
+  if (selection ? options.selectCenter : options.fillCenter) {
+    sw *= 2;
+    sh *= 2;
+    x0 = downSnapX_ - sw / 2;
+    y0 = downSnapY_ - sh / 2;
+    w = sw;
+    h = sh;
+  }
+}
+
+bool CMangaEvent::FindTextObjectAtPointer(int32_t& index) const {
+  index = -1;
+  if (view_ == nullptr || toolState_ == nullptr || !toolState_->IsText()) return false;
+  if (IsKeyDown(VK_SPACE) || IsKeyDown(VK_NONCONVERT)) return false;
+  const CMangaEngine* engine = view_->GetEngine();
+  const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
+  if (layer == nullptr || layer->IsLocked() || layer->GetType() != kLayerVector) return false;
+  const CVectorList& list = layer->GetVectorList();
+  const int32_t px = int32_t(canvasX_), py = int32_t(canvasY_);
+  for (int32_t i = 0; i < list.GetCount(); ++i) {
+    const CMangaVector* object = list.GetItem(i);
+    if (object == nullptr || object->GetType() != 12 || !object->IsVisible()) continue;
+    const NRECT& r = object->GetRect();
+    if (px >= r.x && px < r.x + r.width && py >= r.y && py < r.y + r.height) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, int32_t y) {
+  inMouseDown_ = false;
+  largeStrokeArea_ = false;
+  if (view_ == nullptr || view_->GetEngine() == nullptr || toolState_ == nullptr ||
+      control_ == nullptr)
+    return 0;
+  CMangaEngine* engine = view_->GetEngine();
+  const TToolState& tool = *toolState_;
+  const TToolOptions& options = control_->GetOptions();
+  bool vertexDragEnded = false;
+  TRefreshFlags flags = GuideRelease(wnd, vertexDragEnded);
+  if (!mouseDown_) {
+    Reset(false);
+    return flags;
+  }
+  const TGates gates = ComputeGates();
+  const uint32_t colour = button == 1 ? control_->GetBackColor() : control_->GetForeColor();
+  const uint8_t alpha = uint8_t(options.fillAlpha);
+  const bool plain = IsPlainKeyState();
+
+  if (gates.raw && strokeActive_ && (!IsPenActive() || UsesMouseSampling())) {
+    TStrokePoint release;
+    release.x = x;
+    release.y = y;
+    release.pressure = 1.0;
+    release.azimuth = 0;
+    release.altitude = button == 1 ? -1.0 : 0.0;
+    release.twist = 0;
+    release.time = GetTickMs();
+    flags |= CommitStroke(wnd, release);
+  }
+
+  const bool rotated = view_->GetViewInfo().IsRotatedOrMirrored();
+  const bool buttonOk = (!tool.IsSelectTool() || button == 0) && !vertexDragEnded;
+  const bool rectLike = tool.IsFillRect() || tool.IsFillRectFrame() || tool.IsSelectRect() ||
+                        (tool.IsPathTool() && !rotated);
+  if (rectLike && buttonOk) {
+    CWaitCursorScope wait;
+    if (plain && IsShapeAllowed()) {
+      if (tool.IsFillRect() || tool.IsFillRectFrame() || tool.IsSelectRect()) {
+        double x0, y0, w, h, sw, sh;
+        RectGeometry(tool.IsSelectRect(), x0, y0, w, h, sw, sh);
+        if (gates.edit && gates.raw && (tool.IsFillRect() || tool.IsFillRectFrame()) &&
+            (w * h != 0 || sw * sh != 0)) {
+          if (tool.IsFillRect())
+            FillOrAddRect(this, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
+          else
+            FillOrAddRectFrame(this, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
+          RepaintView(wnd);
+          flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
+        }
+        if (gates.select && tool.IsSelectRect()) {
+          if (!selectionMove_ || (int32_t(x - downMouseX_) == 0 && int32_t(y - downMouseY_) == 0)) {
+            SelectRect(this, nullptr, x0, y0, w, h, sw, sh, GetSelectionCombineMode());
+            RepaintView(wnd);
+          } else {
+            view_->Present(wnd);
+          }
+        }
+      } else if (tool.IsPathTool() && !tool.IsPathDivide() && gates.select &&
+                 !anchorInfo_.IsDragging() && !anchorInfo_.edited) {
+        double ox = 0, oy = 0;
+        view_->CanvasToScreen(int32_t(downCanvasX_), int32_t(downCanvasY_), ox, oy);
+        const double zoom = Zoom();
+        const int32_t mode = keyState_->OnlyShift() ? 1 : keyState_->OnlyCtrl() ? 2 : 0;
+        SelectObjectsInRect(this, nullptr, int32_t(ox), int32_t(oy),
+                            int32_t(int32_t(canvasX_ - downCanvasX_) * zoom),
+                            int32_t(int32_t(canvasY_ - downCanvasY_) * zoom), mode);
+        RepaintView(wnd);
+        flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT;
+      }
+    }
+  }
+  if (buttonOk && tool.IsPathDivide()) {
+    CWaitCursorScope wait;
+    double x0 = int32_t(downCanvasX_), y0 = int32_t(downCanvasY_);
+    double x1 = int32_t(canvasX_), y1 = int32_t(canvasY_);
+    ConstrainToAxis(x0, y0, x1, y1);
+    DivideFrameByDrag(this, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
+                      IsKeyDown(VK_CONTROL) ? 1 : 0);
+    view_->UpdateVectorLayers(true, false, -1);
+    RepaintView(wnd);
+    flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT | RF_LAYER_LIST;
+  }
+  if (buttonOk && (tool.IsFillEllipse() || tool.IsSelectEllipse())) {
+    CWaitCursorScope wait;
+    if (plain && IsShapeAllowed()) {
+      double x0, y0, w, h, sw, sh;
+      RectGeometry(tool.IsSelectEllipse(), x0, y0, w, h, sw, sh);
+      if (gates.raw && gates.edit && tool.IsFillEllipse() && (w * h != 0 || sw * sh != 0)) {
+        FillOrAddEllipse(this, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
+        RepaintView(wnd);
+        flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
+      }
+      if (gates.select && tool.IsSelectEllipse()) {
+        if (!selectionMove_ || (int32_t(x - downMouseX_) == 0 && int32_t(y - downMouseY_) == 0)) {
+          SelectEllipse(this, nullptr, x0, y0, w, h, sw, sh, GetSelectionCombineMode());
+          RepaintView(wnd);
+        } else {
+          view_->Present(wnd);
+        }
+      }
+    }
+  }
+  if (tool.kind == 10 && tool.reserved == 0 && gates.edit && gates.raw) {
+    DrawStraightBrush(this, nullptr, downCanvasX_, downCanvasY_, canvasX_, canvasY_);
+    RepaintView(wnd);
+  }
+  if (gates.select && tool.IsSelectRope()) flags |= FinishPolygon(wnd);
+  if (gates.select && tool.IsSelectTool() && selectionMove_) {
+    const int32_t mx = int32_t(std::floor(GetDragDeltaX() + 0.5));
+    const int32_t my = int32_t(std::floor(GetDragDeltaY() + 0.5));
+    if (mx != 0 || my != 0) MoveSelection(this, nullptr, mx, my);
+    selectionMove_ = false;
+  }
+  if (tool.IsRuler()) RepaintView(wnd);
+  if (gates.raw && gates.edit && tool.IsGradation() && plain) {
+    double x0 = int32_t(downSnapX_), y0 = int32_t(downSnapY_);
+    double x1 = int32_t(snapX_), y1 = int32_t(snapY_);
+    ConstrainToAxis(x0, y0, x1, y1);
+    mouseDown_ = false;
+    DrawGradation(this, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
+                  GetInputProgressCallback());
+    flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
+  }
+  if (IsHandScrolling() || IsHandRotating()) {
+    if (keys_.NoKeyHeld()) DoRestoreFullView(wnd);
+    flags |= RF_NAVI;
+  }
+  if (keyDuringStroke_) DoRestoreFullView(wnd);
+  if (sizeDrag_) {
+    sizeDrag_ = false;
+    CBrushInfo* brush = control_->GetStroke().GetBrush();
+    if (!sizeDragMoved_ && brush != nullptr) brush->width = brush->R;
+    flags |= RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT;
+    RepaintView(wnd);
+  }
+  if (gates.edit && tool.IsTransformTool()) {
+    CWaitCursorScope wait;
+    if (layerMoveDrag_) flags |= CommitLayerMove(this, nullptr, 1);
+    if (pixelMoveDrag_) flags |= MoveSelectedPixels(this, nullptr);
+    if (layerRotateDrag_) flags |= RotateLayer(this, nullptr, rotateCentreX_, rotateCentreY_);
+  }
+  layerMoveDrag_ = pixelMoveDrag_ = layerRotateDrag_ = false;
+
+  CMangaLayer* layer = nullptr;
+  CMangaVector* object = ActiveObject(&layer);
+  if (anchorInfo_.anchorDrag || anchorInfo_.lineDrag || anchorInfo_.widthDrag) {
+    if (object != nullptr) {
+      engine->NotifyVectorEditWithPreview(dynamic_cast<CVectorLayerView*>(view_), layer, object);
+      view_->SetEditedHandle(false, -1);
+      view_->UpdateVectorLayers(true, false, -1);
+      RepaintView(wnd);
+      flags |= RF_LAYER_LIST | RF_OBJECT_LIST | RF_NAVI;
+    }
+    HitTestAnchors(*view_, x, y, anchorInfo_);
+  }
+  if (anchorInfo_.textMove) {
+    CWaitCursorScope wait;
+    flags |= CommitLayerMove(this, nullptr, 1);
+    HitTestAnchors(*view_, x, y, anchorInfo_);
+  }
+  if (view_->IsTransforming()) handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
+
+  if (!zoomDragged_) {
+    bool zoomed = false;
+    if (tempTool_ == kTempZoomOut || tempTool_ == kTempZoomIn) {
+      CWaitCursorScope wait;
+      if (tempTool_ == kTempZoomOut)
+        view_->ZoomOutAt(wnd, int32_t(mouseX_), int32_t(mouseY_));
+      else
+        view_->ZoomInAt(wnd, int32_t(mouseX_), int32_t(mouseY_));
+      zoomed = true;
+    }
+    if ((tool.IsZoomIn() || tool.IsZoomOut()) && button == 0 && NoKeyHeld() &&
+        !view_->IsTransforming()) {
+      CWaitCursorScope wait;
+      if (tool.IsZoomIn())
+        view_->ZoomInCentred(wnd);
+      else
+        view_->ZoomOutCentred(wnd);
+      zoomed = true;
+    }
+    if (zoomed) {
+      AfterZoomStep(x, y);
+      flags |= kZoomRefresh;
+    }
+  }
+
+  anchorInfo_.Clear();
+  handleHit_.Clear();
+  if (AllKeysReleased()) ResetKeys(wnd);
+  mouseDown_ = false;
+  button_ = 0;
+  view_->SetButtonDown(false);
+  view_->SetEditedHandle(false, -1);
+  keyDuringStroke_ = false;
+  zoomDragged_ = false;
+  return flags;
+}
+
+TRefreshFlags CMangaEvent::FinishPolygon(CWindowSurface* wnd) {
+  if (points_.empty() || toolState_ == nullptr || control_ == nullptr) return 0;
+  const TToolState& tool = *toolState_;
+  {
+    CWaitCursorScope wait;
+    const uint32_t colour = control_->GetForeColor();
+    const uint8_t alpha = uint8_t(control_->GetOptions().fillAlpha);
+    if (tool.IsFillPolygon()) FillOrAddPolygon(this, nullptr, points_, colour, alpha);
+    if (tool.IsFillLine()) FillOrAddLine(this, nullptr, points_, colour, alpha);
+    if (tool.IsFillFrame()) FillOrAddFrame(this, nullptr, points_, colour, alpha);
+    if ((tool.IsSelectRope() || tool.IsSelectPolygon()) && !selectionMove_)
+      SelectPolygon(this, nullptr, points_, GetSelectionCombineMode());
+  }
+  points_.clear();
+  RepaintView(wnd);
+  return RF_DOCUMENT_CHANGED | RF_NAVI | RF_OBJECT_LIST | RF_LAYER_LIST;
+}
+
+TRefreshFlags CMangaEvent::DoubleClick(CWindowSurface* wnd) {
+  doubleClicked_ = true;
+  if (view_ == nullptr || toolState_ == nullptr) return 0;
+  const TToolState& tool = *toolState_;
+  TRefreshFlags flags = 0;
+  if (tool.IsPolylineTool() && IsPlainKeyState()) flags = FinishPolygon(wnd);
+  flags |= GuideDoubleClick(wnd);
+  if (tool.IsSelectRope() && IsPlainKeyState()) {
+    points_.clear();
+    SelectClear(this, nullptr);
+    RepaintView(wnd);
+  }
+  if (tool.IsHandRotate() || handRotateActive_) {
+    CWaitCursorScope wait;
+    view_->SetRotation(wnd, 0, true);
+    view_->UpdateScrollPosition();
+    DoRestoreFullView(wnd);
+    flags |= RF_NAVI;
+    rotationResetTick_ = GetTickMs();
+  }
+  return flags;
+}
+
+}  // namespace gesk

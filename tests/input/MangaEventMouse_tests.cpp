@@ -1,0 +1,768 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "base/CallLog.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaSelect.h"
+#include "document/MangaUndo.h"
+#include "document/ToolState.h"
+#include "input/MangaEvent.h"
+#include "input/Shortcuts.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+
+namespace gesk {
+
+// Points compare by value here.
+inline bool operator==(const CVector2<double>& a, const CVector2<double>& b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+namespace {
+
+// A controller on a 400 x 300 page of one 32-bit layer shown at zoom 1 with
+// the canvas at the view's origin (view and canvas pixels agree), without a
+// tablet; calls to the editing operations are recorded.
+struct Mouse : ::testing::Test {
+  CHeadlessPlatform headless;
+  CPlatformScope scope{headless.Services()};
+  CCallLogScope log;
+  TViewDocument doc{400, 300, 400, 300};
+  TToolState tools;
+  CMangaControl control;
+  CMangaUndo undo;
+  CMangaEvent ev;
+  CFakeWindowSurface wnd{400, 300};
+
+  Mouse() {
+    ResetShortcuts();
+    doc.Info().SetZoom(1.0);
+    doc.Info().SetScroll(0, 0);
+    doc.engine.GetCurrentLayer()->SetName("Layer1");
+    control.GetCurrentBrush()->width = 6;
+    ev.Attach(&doc.view, &tools, &undo, &control, nullptr);
+    headless.tick.Set(1000);
+  }
+  void Tool(int32_t kind, int32_t sub) {
+    tools.kind = kind;
+    tools.SetSubTool(sub);
+  }
+  void Hold(int key) {
+    headless.keys.SetKeyDown(key, true);
+    ev.KeyDown(&wnd, key);
+  }
+  void Free(int key) {
+    headless.keys.SetKeyDown(key, false);
+    ev.KeyUp(&wnd, key);
+  }
+  TRefreshFlags Down(int x, int y, int button = 0) {
+    headless.tick.Advance(30);
+    return ev.MouseDown(&wnd, button, x, y);
+  }
+  TRefreshFlags Move(int x, int y, int button = 0) {
+    headless.tick.Advance(30);
+    return ev.MouseMove(&wnd, button, x, y);
+  }
+  TRefreshFlags Up(int x, int y, int button = 0) {
+    headless.tick.Advance(30);
+    return ev.MouseUp(&wnd, button, x, y);
+  }
+  // Hover, press, drag in steps of at most 10 pixels, release.
+  TRefreshFlags Drag(int x0, int y0, int x1, int y1) {
+    Move(x0, y0);
+    TRefreshFlags flags = Down(x0, y0);
+    const int steps = std::max(1, int(std::hypot(x1 - x0, y1 - y0) / 10));
+    for (int i = 1; i <= steps; ++i)
+      flags |= Move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    return flags | Up(x1, y1);
+  }
+  static std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const TLoggedCall& c : StandInCalls().Calls()) names.push_back(c.name);
+    return names;
+  }
+  static size_t Count(const char* name) { return StandInCalls().Count(name); }
+  CMangaLayer& AddVectorLayer() { return AddCanvasLayer(doc.engine, kLayerVector); }
+  // An object of the kind, made current and selected.
+  static CMangaVector& AddObject(CMangaLayer& layer, int32_t kind) {
+    int32_t index = 0;
+    CMangaVector* object = layer.GetVectorList().Add(index);
+    object->GetProp().kind = kind;
+    layer.GetVectorList().SetCurrent(index);
+    return *object;
+  }
+};
+
+TEST_F(Mouse, PressesThatActAtOnceReturnTheirFlags) {
+  const struct {
+    int32_t kind, sub;
+    TRefreshFlags flags;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {TToolState::kShapeKind, 5, 0x23, {"FillBucket"}},
+      {TToolState::kSelectKind, 4, 0x220, {"SelectAuto"}},
+      {TToolState::kSelectKind, 5, 0x40220, {"BeginProgress", "PickColorRange", "EndProgress"}},
+  };
+  for (const auto& c : cases) {
+    StandInCalls().Clear();
+    Tool(c.kind, c.sub);
+    Move(40, 50);
+    EXPECT_EQ(Down(40, 50), c.flags) << c.kind << "/" << c.sub;
+    Up(40, 50);
+    EXPECT_EQ(Names(), c.calls);
+    const TLoggedCall* call = StandInCalls().Last(c.calls.size() == 1 ? c.calls[0] : c.calls[1]);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->args[0], 40);
+    EXPECT_EQ(call->args[1], 50);
+  }
+  // Alt+Ctrl fails the key test: the bucket does nothing.
+  StandInCalls().Clear();
+  Tool(TToolState::kShapeKind, 5);
+  Hold(VK_MENU);
+  Hold(VK_CONTROL);
+  EXPECT_EQ(Down(40, 50), 0u);
+  EXPECT_EQ(Count("FillBucket"), 0u);
+}
+
+TEST_F(Mouse, HeldKeysPickTheLayerAndTheStampSource) {
+  // A picks the topmost layer with a pixel under the press.
+  CMangaLayer& top = AddCanvasLayer(doc.engine, kLayer32);
+  top.GetTile32().SetPixel(20, 20, 0xFF000000);
+  doc.engine.GetLayer(0)->GetTile32().SetPixel(40, 40, 0xFF000000);
+  Hold('A');
+  Move(40, 40);
+  EXPECT_EQ(Down(40, 40), 0x100002u);
+  EXPECT_EQ(doc.engine.GetCurrentLayerIndex(), 0);
+  Up(40, 40);
+  Move(60, 60);
+  EXPECT_EQ(Down(60, 60), 0u);
+  Up(60, 60);
+  Free('A');
+  // Alt with the stamp tool takes the source; the next plain press the
+  // offset.
+  Tool(TToolState::kBrushKind, 2);
+  control.GetStroke().SetBrush(control.GetStampBrush());
+  Hold(VK_MENU);
+  Move(100, 80);
+  EXPECT_EQ(Down(100, 80), RF_TOOL);
+  Up(100, 80);
+  Free(VK_MENU);
+  Move(130, 90);
+  Down(130, 90);
+  EXPECT_EQ(control.GetStampBrush()->copyOffsetX, -30);
+  EXPECT_EQ(control.GetStampBrush()->copyOffsetY, -10);
+  Up(130, 90);
+}
+
+TEST_F(Mouse, GatesKeepLockedLayersAndMiddleDragsFromEditing) {
+  // A press while the middle button is held neither fills nor selects.
+  Tool(TToolState::kShapeKind, 5);
+  Move(40, 50);
+  Down(40, 50, 2);
+  EXPECT_EQ(Down(40, 50), 0u);
+  Up(40, 50, 2);
+  Tool(TToolState::kSelectKind, 4);
+  Down(40, 50, 2);
+  EXPECT_EQ(Down(40, 50), 0u);
+  Up(40, 50, 2);
+  EXPECT_EQ(Count("FillBucket") + Count("SelectAuto"), 0u);
+  // A locked layer is not filled; selecting still works.
+  doc.engine.GetCurrentLayer()->GetProperties().locked = 1;
+  Tool(TToolState::kShapeKind, 5);
+  EXPECT_EQ(Down(40, 50), 0u);
+  Up(40, 50);
+  Tool(TToolState::kSelectKind, 4);
+  EXPECT_EQ(Down(40, 50), 0x220u);
+  Up(40, 50);
+}
+
+TEST_F(Mouse, PressOutsideTheViewDoesNothing) {
+  Tool(TToolState::kShapeKind, 5);
+  EXPECT_EQ(Down(-1, 10), 0u);
+  EXPECT_EQ(Down(400, 10), 0u);
+  EXPECT_FALSE(ev.IsMouseDown());
+  EXPECT_EQ(Count("FillBucket"), 0u);
+}
+
+TEST_F(Mouse, FillRectangleKeepsAspectFromTheCentre) {
+  Tool(TToolState::kShapeKind, 0);
+  control.GetOptions().fillAspect = 1;
+  control.GetOptions().fillCenter = 1;
+  EXPECT_EQ(Drag(100, 100, 130, 110), 0x8081u);
+  const TLoggedCall* call = StandInCalls().Last("FillOrAddRect");
+  ASSERT_NE(call, nullptr);
+  const std::vector<double> expected = {70, 70, 60, 60, 60, 60};
+  EXPECT_EQ(std::vector<double>(call->args.begin(), call->args.begin() + 6), expected);
+  EXPECT_GT(Count("PreviewRect"), 0u);
+}
+
+TEST_F(Mouse, RectangleGeometryByOptions) {
+  const struct {
+    uint8_t aspect, centre;
+    std::vector<double> box;  // x0, y0, w, h, sw, sh
+  } cases[] = {
+      {0, 0, {100, 100, 30, 10, 30, 10}},
+      {1, 0, {100, 100, 30, 30, 30, 30}},
+      {0, 1, {70, 90, 60, 20, 60, 20}},
+  };
+  for (const auto& c : cases) {
+    StandInCalls().Clear();
+    Tool(TToolState::kSelectKind, 0);
+    control.GetOptions().selectAspect = c.aspect;
+    control.GetOptions().selectCenter = c.centre;
+    Drag(100, 100, 130, 110);
+    const TLoggedCall* call = StandInCalls().Last("SelectRect");
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(std::vector<double>(call->args.begin(), call->args.begin() + 6), c.box);
+  }
+}
+
+TEST_F(Mouse, ClickInsideASelectionStillSelectsAnEmptyRectangle) {
+  Tool(TToolState::kSelectKind, 0);
+  doc.engine.GetCurrentSelection()->GetMask().SetPixel(60, 60, 255);
+  Move(60, 60);
+  Down(60, 60);
+  EXPECT_TRUE(ev.IsDragging());
+  Up(60, 60);
+  const TLoggedCall* call = StandInCalls().Last("SelectRect");
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->args[2], 0);
+  EXPECT_EQ(call->args[3], 0);
+  EXPECT_EQ(Count("MoveSelection"), 0u);
+  // A drag from inside moves the selection instead.
+  StandInCalls().Clear();
+  Drag(60, 60, 80, 65);
+  EXPECT_EQ(Count("SelectRect"), 0u);
+  const TLoggedCall* move = StandInCalls().Last("MoveSelection");
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->args, (std::vector<double>{20, 5}));
+}
+
+TEST_F(Mouse, PolygonPointsAndTheDoubleClick) {
+  Tool(TToolState::kShapeKind, 2);
+  Move(10, 10);
+  Down(10, 10);
+  Up(10, 10);
+  Down(10, 10);
+  Up(10, 10);
+  EXPECT_EQ(ev.GetPoints().size(), 1u);
+  Move(50, 10);
+  Down(50, 10);
+  Up(50, 10);
+  Move(50, 40);
+  Down(50, 40);
+  Up(50, 40);
+  EXPECT_EQ(ev.GetPoints().size(), 3u);
+  // A right press takes the last point away.
+  Down(50, 40, 1);
+  Up(50, 40, 1);
+  ASSERT_EQ(ev.GetPoints().size(), 2u);
+  EXPECT_EQ(ev.GetPoints().back().x, 50);
+  // The window's double click: press, release, DoubleClick, then the press
+  // it swallows and its release.
+  Move(20, 40);
+  Down(20, 40);
+  Up(20, 40);
+  EXPECT_EQ(ev.DoubleClick(&wnd), 0x8013u);
+  const TLoggedCall* fill = StandInCalls().Last("FillOrAddPolygon");
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->args[0], 3);
+  EXPECT_EQ(Down(20, 40), 0u);
+  Up(20, 40);
+  EXPECT_TRUE(ev.GetPoints().empty());
+  // The next press starts a new polygon.
+  Down(30, 30);
+  EXPECT_EQ(ev.GetPoints().size(), 1u);
+}
+
+TEST_F(Mouse, LassoDoubleClickClearsTheSelection) {
+  Tool(TToolState::kSelectKind, 3);
+  Drag(10, 10, 60, 40);
+  EXPECT_EQ(Count("SelectPolygon"), 1u);
+  EXPECT_EQ(ev.DoubleClick(&wnd), 0u);
+  EXPECT_EQ(Count("SelectClear"), 1u);
+}
+
+TEST_F(Mouse, ZoomKeysDragZoomsInStepsAndTheReleaseDoesNot) {
+  Hold(VK_SPACE);
+  Hold(VK_CONTROL);
+  const double z0 = doc.Info().GetScale();
+  Move(200, 100);
+  Down(200, 100);
+  EXPECT_EQ(Move(200, 160), 0u);
+  EXPECT_EQ(doc.Info().GetScale(), z0);
+  EXPECT_EQ(Move(200, 161) & kZoomRefresh, kZoomRefresh);
+  const double z1 = doc.Info().GetScale();
+  EXPECT_GT(z1, z0);
+  EXPECT_EQ(Move(200, 191), 0u);
+  EXPECT_EQ(Move(200, 192) & kZoomRefresh, kZoomRefresh);
+  const double z2 = doc.Info().GetScale();
+  EXPECT_GT(z2, z1);
+  EXPECT_EQ(Up(200, 192) & kZoomRefresh, 0u);
+  EXPECT_EQ(doc.Info().GetScale(), z2);
+  // A click without a drag zooms on release.
+  Down(200, 100);
+  EXPECT_EQ(Up(200, 100) & kZoomRefresh, kZoomRefresh);
+  EXPECT_GT(doc.Info().GetScale(), z2);
+}
+
+TEST_F(Mouse, SpaceDragScrollsTheView) {
+  Hold(VK_SPACE);
+  double x0 = 0, y0 = 0;
+  doc.view.ScreenToCanvas(200, 150, x0, y0);
+  Move(100, 100);
+  Down(100, 100);
+  Move(110, 104);
+  Move(120, 108);
+  double x1 = 0, y1 = 0;
+  doc.view.ScreenToCanvas(200, 150, x1, y1);
+  EXPECT_DOUBLE_EQ(x0 - x1, 20);  // the picture follows the pointer
+  EXPECT_DOUBLE_EQ(y0 - y1, 8);
+  EXPECT_EQ(Up(120, 108), RF_NAVI);
+}
+
+TEST_F(Mouse, HandRotateWaitsAfterADoubleClickReset) {
+  Tool(TToolState::kViewKind, 1);
+  doc.view.SetRotation(&wnd, 0.5, true);
+  Move(300, 150);
+  Down(300, 150);
+  Up(300, 150);
+  EXPECT_EQ(ev.DoubleClick(&wnd) & RF_NAVI, RF_NAVI);
+  EXPECT_EQ(doc.Info().GetAngle(), 0);
+  Down(300, 150);
+  Move(200, 250);  // a quarter turn about the view centre, 60 ms later
+  EXPECT_EQ(doc.Info().GetAngle(), 0);
+  headless.tick.Advance(500);
+  Move(100, 150);
+  EXPECT_NE(doc.Info().GetAngle(), 0);
+  Up(100, 150);
+}
+
+TEST_F(Mouse, BrushSizeDragAndClick) {
+  CBrushInfo& brush = *control.GetCurrentBrush();
+  brush.R = 10;
+  Hold(VK_MENU);
+  Hold(VK_CONTROL);
+  Move(100, 100);
+  Down(100, 100);
+  EXPECT_TRUE(ev.IsSizeDrag());
+  EXPECT_EQ(Up(100, 100), 0x404u);
+  EXPECT_EQ(brush.width, 10);  // a click sets the stored width back
+  brush.width = 6;
+  Down(100, 100);
+  EXPECT_EQ(Move(140, 100), 0x4u);  // 40 px at zoom 1: 10 pixels wider
+  EXPECT_EQ(Up(140, 100), 0x404u);
+  EXPECT_DOUBLE_EQ(brush.width, 16);
+}
+
+TEST_F(Mouse, ShortMouseMovesAverageBelowZoomTwo) {
+  // The pen path is off: each sample after the second is the mean of the
+  // last three pointer positions, at zoom 1 and only for moves of 3 px or
+  // less; with the mouse-coordinates option the mean of the last two.
+  const struct {
+    double zoom;
+    int32_t tabletMouse;
+    int step;
+    double expected;  // view x of the third sample
+  } cases[] = {
+      {1.0, 0, 2, 102.0}, {1.0, 0, 3, 103.0}, {1.0, 0, 4, 108.0},
+      {2.0, 0, 2, 104.0}, {1.0, 1, 2, 102.5},
+  };
+  for (const auto& c : cases) {
+    doc.Info().SetZoom(c.zoom);
+    control.GetOptions().tabletMouse = c.tabletMouse;
+    Move(100, 100);
+    Move(100, 100);
+    Down(100, 100);
+    Move(100 + c.step, 100);
+    Move(100 + 2 * c.step, 100);
+    const auto& points = control.GetStroke().GetPoints();
+    ASSERT_EQ(points.size(), 3u) << c.zoom << " " << c.step;
+    double vx = 0, vy = 0;
+    doc.view.CanvasToScreen(points.back().x, points.back().y, vx, vy);
+    EXPECT_NEAR(vx, c.expected, 1e-9) << c.zoom << " " << c.tabletMouse << " " << c.step;
+    Up(100 + 2 * c.step, 100);
+    undo.UndoRedo(0, doc.engine, nullptr);
+  }
+}
+
+TEST_F(Mouse, MouseStrokeCommitsOnRelease) {
+  Move(20, 20);
+  Down(20, 20);
+  for (int i = 1; i <= 10; ++i) Move(20 + 10 * i, 20 + 5 * i);
+  EXPECT_TRUE(ev.IsStrokeActive());
+  Up(120, 70);
+  EXPECT_FALSE(ev.IsStrokeActive());
+  ASSERT_NE(undo.PeekUndo(), nullptr);
+  EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
+  EXPECT_GT(doc.engine.GetCurrentLayer()->GetTile32().CountTiles(), 0);
+}
+
+TEST_F(Mouse, GradationAndPanelDivisionKeepToAnAxisWithShift) {
+  Tool(TToolState::kMaterialKind, 0);
+  EXPECT_EQ(Drag(10, 10, 50, 20), 0x8291u);
+  EXPECT_EQ(StandInCalls().Last("DrawGradation")->args, (std::vector<double>{10, 10, 50, 20}));
+  headless.keys.SetKeyDown(VK_SHIFT, true);
+  Drag(10, 10, 50, 20);
+  EXPECT_EQ(StandInCalls().Last("DrawGradation")->args, (std::vector<double>{10, 10, 50, 10}));
+  AddVectorLayer();
+  Tool(TToolState::kPathKind, 5);
+  EXPECT_EQ(Drag(10, 10, 20, 50), 0x80A1u);
+  EXPECT_EQ(StandInCalls().Last("DivideFrameByDrag")->args,
+            (std::vector<double>{10, 10, 10, 50, 0}));
+}
+
+TEST_F(Mouse, EyedropperPicksAtThePress) {
+  doc.engine.GetCurrentLayer()->GetTile32().SetPixel(30, 30, 0xFF123456);
+  Tool(TToolState::kViewKind, 2);
+  Move(30, 30);
+  EXPECT_EQ(Down(30, 30), RF_COLOR_FROM_TOOL);
+  EXPECT_EQ(control.GetForeColor(), 0xFF123456u);
+  // Off the canvas (by the last move) nothing is picked.
+  Up(30, 30);
+  Move(-5, 30);
+  EXPECT_EQ(Down(0, 30), 0u);
+}
+
+// ---- Snap guides ------------------------------------------------------------
+
+TEST_F(Mouse, ParallelGuideWithCtrlKeepsToFifteenDegrees) {
+  const struct {
+    double degrees, stored;
+  } cases[] = {{52.5, 45}, {53.5, 60}, {-7.5, 0}, {-8.5, -15}};
+  CMangaAlign& align = doc.align;
+  align.SetSnapMode(CMangaAlign::kSnapParallel);
+  align.parallelCentreX = 200;
+  align.parallelCentreY = 150;
+  Hold(VK_CONTROL);
+  for (const auto& c : cases) {
+    align.editing = 1;
+    const double a = c.degrees * std::numbers::pi / 180;
+    EXPECT_EQ(
+        Move(int(std::lround(200 + 100 * std::cos(a))), int(std::lround(150 + 100 * std::sin(a)))),
+        0u);
+    EXPECT_NEAR(align.parallelAngle * 180 / std::numbers::pi, c.stored, 1e-9) << c.degrees;
+  }
+}
+
+TEST_F(Mouse, RadialGuideTakesFourCtrlClicks) {
+  CMangaAlign& align = doc.align;
+  align.SetSnapMode(CMangaAlign::kSnapRadial);
+  align.editing = 1;
+  Hold(VK_CONTROL);
+  // Two lines that meet: (10, 20)-(60, 40) and (10, 100)-(60, 80).
+  const int clicks[4][2] = {{10, 20}, {60, 40}, {10, 100}, {60, 80}};
+  for (int i = 0; i < 4; ++i) {
+    Move(clicks[i][0], clicks[i][1]);
+    EXPECT_EQ(Down(clicks[i][0], clicks[i][1]), RF_SNAP);
+    Up(clicks[i][0], clicks[i][1]);
+    EXPECT_EQ(align.editing, i < 3 ? 1 : 0);
+  }
+  EXPECT_EQ(align.vanishCount, 4);
+  EXPECT_EQ(align.perspectiveReady, 1);
+  EXPECT_EQ(align.vanishPoints[3], (CVector2<double>{60, 80}));
+  // A right Ctrl-click after two clicks leaves one point.
+  align.editing = 1;
+  align.vanishCount = 0;
+  Down(10, 10);
+  Up(10, 10);
+  Down(20, 10);
+  Up(20, 10);
+  Down(20, 10, 1);
+  Up(20, 10, 1);
+  EXPECT_EQ(align.vanishCount, 1);
+  EXPECT_EQ(align.editing, 1);
+  // Without Ctrl a click ends the editing.
+  Free(VK_CONTROL);
+  EXPECT_EQ(Down(20, 10), RF_SNAP);
+  EXPECT_EQ(align.editing, 0);
+  EXPECT_EQ(align.vanishCount, 1);
+}
+
+TEST_F(Mouse, CurveGuideEditing) {
+  CMangaAlign& align = doc.align;
+  align.SetSnapMode(CMangaAlign::kSnapCurve);
+  const std::vector<CVector2<double>> saved = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+  // A double click with two points brings the saved curve back.
+  align.curveSaved = saved;
+  align.curvePoints = {{1, 1}, {2, 2}};
+  align.editing = 1;
+  EXPECT_EQ(ev.DoubleClick(&wnd), RF_SNAP);
+  EXPECT_EQ(align.curvePoints, saved);
+  EXPECT_EQ(align.editing, 0);
+  Down(30, 30);  // the press the double click swallows
+  Up(30, 30);
+  EXPECT_EQ(align.curvePoints, saved);
+  // A 2 x 4 Ctrl-drag shows the ellipse but is refused at the release.
+  align.editing = 1;
+  Hold(VK_CONTROL);
+  Move(100, 100);
+  Down(100, 100);
+  Move(102, 104);
+  EXPECT_EQ(align.curvePoints.size(), 33u);
+  EXPECT_EQ(Up(102, 104), RF_SNAP);
+  EXPECT_EQ(align.editing, 1);
+  EXPECT_EQ(align.curveSaved, saved);
+  EXPECT_EQ(align.curvePoints.size(), 33u);
+  // A larger one replaces the curve and ends the editing.
+  Down(100, 100);
+  Move(140, 120);
+  EXPECT_EQ(Up(140, 120), RF_SNAP);
+  EXPECT_EQ(align.editing, 0);
+  EXPECT_EQ(align.ellipseMade, 1);
+  EXPECT_EQ(align.curveSaved.size(), 33u);
+}
+
+TEST_F(Mouse, StaleCurveVertexIndexWritesNothing) {
+  CMangaAlign& align = doc.align;
+  align.SetSnapMode(CMangaAlign::kSnapCurve);
+  align.curvePoints = {{10, 10}, {20, 20}};
+  align.vertexDrag = 1;
+  align.vertexIndex = 5;  // the list became shorter since the press
+  Move(30, 30);
+  EXPECT_EQ(align.curvePoints, (std::vector<CVector2<double>>{{10, 10}, {20, 20}}));
+}
+
+// ---- Vector objects ---------------------------------------------------------
+
+TEST_F(Mouse, VertexInsertionTakesTheMeanWidth) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& stroke = AddObject(layer, 20);
+  stroke.GetStrokePoints() = {{10, 100, 0.2}, {110, 100, 0.6}};
+  Tool(TToolState::kPathKind, 1);
+  Move(60, 101);
+  Down(60, 101);
+  Up(60, 101);
+  ASSERT_EQ(stroke.GetStrokePoints().size(), 3u);
+  EXPECT_NEAR(stroke.GetStrokePoints()[1].pressure, 0.4, 1e-12);
+  EXPECT_NEAR(stroke.GetStrokePoints()[1].x, 60, 1e-9);
+  ASSERT_NE(undo.PeekUndo(), nullptr);
+  EXPECT_EQ(undo.PeekUndo()->label, "Anchor (Add)");
+}
+
+TEST_F(Mouse, InnerVertexOfALineBendsItsNeighbours) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& line = AddObject(layer, 21);
+  line.GetPoints() = {{10, 50}, {30, 50}, {50, 50}, {70, 50}, {90, 50}};
+  Tool(TToolState::kPathKind, 3);
+  Move(50, 50);
+  Down(50, 50);
+  Move(50, 70);
+  EXPECT_EQ(undo.PeekUndo()->label, "Transform (Line)");
+  const auto& p = line.GetPoints();
+  EXPECT_DOUBLE_EQ(p[0].y, 50);
+  EXPECT_NEAR(p[1].y, 50 + 20 * std::sin(std::numbers::pi / 4), 1e-9);
+  EXPECT_NEAR(p[2].y, 70, 1e-9);
+  EXPECT_NEAR(p[3].y, 50 + 20 * std::sin(std::numbers::pi / 3), 1e-9);
+  EXPECT_DOUBLE_EQ(p[4].y, 50);
+  EXPECT_EQ(Up(50, 70), 0x13u);
+}
+
+TEST_F(Mouse, EndVertexStretchesTheLineAboutTheOtherEnd) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& line = AddObject(layer, 21);
+  line.GetPoints() = {{10, 50}, {30, 60}, {50, 50}};
+  Tool(TToolState::kPathKind, 3);
+  Move(50, 50);
+  Down(50, 50);
+  Move(90, 50);
+  const auto& p = line.GetPoints();
+  EXPECT_NEAR(p[1].x, 50, 1e-9);  // twice as far along the line
+  EXPECT_NEAR(p[1].y, 60, 1e-9);  // the same distance across it
+  EXPECT_NEAR(p[2].x, 90, 1e-9);
+  Up(90, 50);
+}
+
+TEST_F(Mouse, HandleZeroPastTheRightEdgeGivesAPositiveWidth) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& rect = AddObject(layer, 1);
+  rect.GetRect() = NRECT(10, 10, 100, 50);
+  Tool(TToolState::kPathKind, 0);
+  Move(10, 10);
+  Down(10, 10);
+  EXPECT_EQ(undo.PeekUndo()->label, "Anchor (Move)");
+  Move(150, 10);
+  EXPECT_EQ(rect.GetRect(), NRECT(110, 10, 40, 50));
+  EXPECT_EQ(Up(150, 10), 0x13u);
+}
+
+TEST_F(Mouse, CtrlClickRemovesAVertexDownToTheMinimum) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& polygon = AddObject(layer, 2);
+  polygon.GetPoints() = {{10, 10}, {100, 10}, {100, 100}, {10, 100}};
+  Tool(TToolState::kPathKind, 0);
+  Hold(VK_CONTROL);
+  Move(100, 100);
+  Down(100, 100);
+  Up(100, 100);
+  EXPECT_EQ(polygon.GetPoints().size(), 3u);
+  EXPECT_EQ(undo.PeekUndo()->label, "Remove Vertex");
+  Move(100, 10);
+  Down(100, 10);
+  Up(100, 10);
+  EXPECT_EQ(polygon.GetPoints().size(), 3u);  // a triangle keeps its corners
+}
+
+TEST_F(Mouse, StaleVertexIndexAfterAnUndoWritesNothing) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& polygon = AddObject(layer, 2);
+  polygon.GetPoints() = {{10, 10}, {100, 10}, {100, 100}, {50, 120}, {10, 100}};
+  Tool(TToolState::kPathKind, 0);
+  Move(10, 100);
+  Down(10, 100);                  // vertex 4
+  polygon.GetPoints().resize(3);  // an undo key in the drag shortened the list
+  Move(30, 130);
+  EXPECT_EQ(polygon.GetPoints().size(), 3u);
+  EXPECT_EQ(polygon.GetPoints()[2], (CVector2<double>{100, 100}));
+  Up(30, 130);
+  // The same for a line reshape.
+  CMangaVector& line = AddObject(layer, 21);
+  line.GetPoints() = {{10, 200}, {30, 200}, {50, 200}, {70, 200}};
+  Tool(TToolState::kPathKind, 3);
+  Move(70, 200);
+  Down(70, 200);
+  line.GetPoints().resize(2);
+  Move(90, 210);
+  EXPECT_EQ(line.GetPoints().size(), 2u);
+  Up(90, 210);
+}
+
+TEST_F(Mouse, RubberBandSelectsObjectsByKeys) {
+  AddVectorLayer();
+  Tool(TToolState::kPathKind, 0);
+  EXPECT_EQ(Drag(10, 20, 60, 80), 0x8080u);
+  EXPECT_EQ(StandInCalls().Last("SelectObjectsInRect")->args,
+            (std::vector<double>{10, 20, 50, 60, 0}));
+  headless.keys.SetKeyDown(VK_SHIFT, true);
+  ev.KeyDown(&wnd, VK_SHIFT);
+  Drag(10, 20, 60, 80);
+  EXPECT_EQ(StandInCalls().Last("SelectObjectsInRect")->args[4], 1);
+}
+
+TEST_F(Mouse, TextToolPicksAndMovesTextObjects) {
+  CMangaLayer& layer = AddVectorLayer();
+  AddObject(layer, 1).GetRect() = NRECT(0, 0, 10, 10);
+  CMangaVector& text = AddObject(layer, 12);
+  text.GetRect() = NRECT(100, 100, 50, 20);
+  layer.GetVectorList().SetCurrent(0);
+  Tool(TToolState::kMaterialKind, 2);
+  Move(120, 110);
+  int32_t index = -1;
+  ASSERT_TRUE(ev.FindTextObjectAtPointer(index));
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(Down(120, 110), 0x102u);
+  EXPECT_EQ(layer.GetVectorList().GetCurrentIndex(), 1);
+  Move(130, 115);
+  EXPECT_DOUBLE_EQ(layer.GetMoveOffsetX(), 10);
+  Up(130, 115);
+  EXPECT_EQ(Count("CommitLayerMove"), 1u);
+  // The window's double click opened the text dialog: the next move only
+  // ends the press.
+  Down(120, 110);
+  ev.IgnoreNextMove();
+  EXPECT_EQ(Move(125, 110), 0u);
+  EXPECT_FALSE(ev.IsMouseDown());
+}
+
+// ---- The free-transform box, the move and rotate tools ----------------------
+
+struct TransformBox : Mouse {
+  NRECT box;
+  double cx = 0, cy = 0;  // the box centre, view pixels
+  TransformBox() {
+    CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    layer.GetTile32().SetPixel(100, 100, 0xFF000000);
+    layer.GetTile32().SetPixel(199, 149, 0xFF000000);
+    doc.view.BeginTransform();
+    box = doc.view.GetFloatingBox();
+    doc.view.CanvasToScreen(box.x + box.width / 2.0, box.y + box.height / 2.0, cx, cy);
+  }
+};
+
+TEST_F(TransformBox, CornerHandleScalesBothSidesByTheMean) {
+  ASSERT_TRUE(doc.view.IsTransforming());
+  const double hw = box.width / 2.0, hh = box.height / 2.0;
+  Move(int(cx + hw), int(cy + hh));
+  Down(int(cx + hw), int(cy + hh));
+  EXPECT_EQ(ev.GetHandleHit().index, 4);
+  Move(int(cx + 2 * hw), int(cy + hh));
+  EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
+  EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);
+  Up(int(cx + 2 * hw), int(cy + hh));
+  EXPECT_FALSE(ev.GetHandleHit().IsDragging());
+}
+
+TEST_F(TransformBox, MoveFollowsTheMirroredView) {
+  const struct {
+    bool mirrored;
+    double offsetX;
+  } cases[] = {{false, 20}, {true, -20}};
+  for (const auto& c : cases) {
+    if (doc.Info().IsMirrored() != c.mirrored) doc.Info().FlipMirror();
+    doc.view.SetTransformOffsetX(0);
+    double vx = 0, vy = 0;
+    doc.view.CanvasToScreen(box.x + box.width / 2.0, box.y + box.height / 2.0, vx, vy);
+    Move(int(vx), int(vy));
+    Down(int(vx), int(vy));
+    EXPECT_EQ(ev.GetHandleHitKind(), 1);
+    Move(int(vx) + 20, int(vy));
+    EXPECT_DOUBLE_EQ(doc.view.GetTransformOffsetX(), c.offsetX) << c.mirrored;
+    Up(int(vx) + 20, int(vy));
+  }
+}
+
+TEST_F(TransformBox, RotateZoneTurnsTheBox) {
+  Move(int(cx) + 150, int(cy));
+  Down(int(cx) + 150, int(cy));
+  EXPECT_EQ(ev.GetHandleHitKind(), 2);
+  Move(int(cx), int(cy) + 150);
+  EXPECT_NEAR(doc.view.GetTransformAngle(), std::numbers::pi / 2, 1e-9);
+  Up(int(cx), int(cy) + 150);
+}
+
+TEST_F(Mouse, LinkedLayersMoveTogether) {
+  CMangaLayer& a = *doc.engine.GetCurrentLayer();
+  CMangaLayer& b = AddCanvasLayer(doc.engine, kLayer32);
+  CMangaLayer& c = AddCanvasLayer(doc.engine, kLayer32);
+  a.SetGroup(3);
+  c.SetGroup(3);
+  doc.engine.SetCurrentLayer(0);
+  Tool(TToolState::kTransformKind, 0);
+  Move(50, 50);
+  Down(50, 50);
+  Move(60, 55);
+  Move(70, 60);
+  EXPECT_DOUBLE_EQ(a.GetMoveOffsetX(), 20);
+  EXPECT_DOUBLE_EQ(c.GetMoveOffsetY(), 10);
+  EXPECT_DOUBLE_EQ(b.GetMoveOffsetX(), 0);
+  Up(70, 60);
+  EXPECT_EQ(Count("CommitLayerMove"), 1u);
+  EXPECT_EQ(StandInCalls().Last("CommitLayerMove")->args, std::vector<double>{1});
+}
+
+TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& polygon = AddObject(layer, 2);
+  polygon.GetPoints() = {{100, 100}, {200, 100}, {150, 200}};
+  Tool(TToolState::kTransformKind, 1);
+  Move(100, 250);
+  Down(100, 250);
+  for (int i = 1; i <= 10; ++i) Move(100 + 10 * i, 250);
+  EXPECT_NEAR(polygon.GetPendingRotation(), 1.0, 1e-12);
+  Up(200, 250);
+  const TLoggedCall* rotate = StandInCalls().Last("RotateLayer");
+  ASSERT_NE(rotate, nullptr);
+  EXPECT_NEAR(rotate->args[0], 150, 1e-9);
+  EXPECT_NEAR(rotate->args[1], 150, 1e-9);
+}
+
+}  // namespace
+}  // namespace gesk
