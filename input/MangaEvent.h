@@ -205,6 +205,26 @@ class CMangaEvent {
   int FindNearestCurvePoint(double& distance) const;
   const CVector2<double>& GetMotion() const { return motion_; }
 
+  // --- Mouse dispatch and cursor choice of the document window ---
+  // (window, button 0 left / 1 right / 2 middle, view pixels); each returns
+  // what the main window must refresh.
+  TRefreshFlags MouseDown(CWindowSurface* wnd, int button, int x, int y);
+  TRefreshFlags MouseMove(CWindowSurface* wnd, int button, int x, int y);
+  TRefreshFlags MouseUp(CWindowSurface* wnd, int button, int x, int y);
+  TRefreshFlags DoubleClick(CWindowSurface* wnd);
+  // Ends the polygon being clicked.
+  TRefreshFlags FinishPolygon(CWindowSurface* wnd);
+  // The next pointer move is swallowed.
+  void IgnoreNextMove();
+  // The cursor kind 0..64 the window maps to a screen cursor.
+  int32_t GetCursorKind() const;
+  // The press the last MouseDown started, in view and canvas pixels.
+  double GetDownMouseX() const { return downMouseX_; }
+  double GetDownMouseY() const { return downMouseY_; }
+  double GetDownCanvasX() const { return downCanvasX_; }
+  double GetDownCanvasY() const { return downCanvasY_; }
+  // --- end of the mouse dispatch block ---
+
   // Tests and benchmarks: the state a press of the button on the canvas
   // at view (x, y) leaves before the first sample, until the mouse
   // dispatch makes it.
