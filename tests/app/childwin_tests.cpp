@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -142,6 +143,21 @@ TEST_F(DocumentWindow, NewPageShowsCaptionAndStatusPanels) {
   EXPECT_EQ(child->StatusText(2), "4.23 * 3.39 cm");
   EXPECT_EQ(child->StatusText(3), "600dpi");
   Shot(*form, "document-window.png");
+
+  // A still right click on the canvas opens the snap menu at the pointer.
+  double x = 0, y = 0;
+  child->GetView()->CanvasToScreen(500, 400, x, y);
+  const QPoint at(int(x / child->Canvas()->devicePixelRatioF()),
+                  int(y / child->Canvas()->devicePixelRatioF()));
+  QCursor::setPos(child->Canvas()->mapToGlobal(at));
+  QTest::mousePress(child->Canvas(), Qt::RightButton, Qt::NoModifier, at);
+  QTest::mouseRelease(child->Canvas(), Qt::RightButton, Qt::NoModifier, at);
+  EXPECT_EQ(child->LastPopup(), child->PopupMenuBrush);
+  EXPECT_TRUE(child->PopupMenuBrush->isVisible());
+  QApplication::processEvents();
+  if (const char* dir = std::getenv("KV_SHEET_DIR"))
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/snap-menu.png");
+  child->PopupMenuBrush->hide();
 }
 
 TEST_F(DocumentWindow, MouseStrokeUndoRedoScrollAndZoom) {
