@@ -38,11 +38,18 @@ int main(int argc, char** argv) {
   server.Listen(socketPath);
   lock.unlock();
 
+  // The pen's messages reach the main window's input hook; Qt's tablet
+  // events go on to the widgets as well.
+  platform.Tablet().SetMessageSink([&form](uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    form.ApplicationMessage(message, wParam, lParam);
+  });
   gesk::CreateForms();
+  // The command-line file opens on the first activation, when it exists.
+  form.startupFile = path;
   form.show();
-  // The command-line file opens once the window is up.
-  if (!path.empty()) QTimer::singleShot(0, &form, [&form, path] { form.OpenFile(path, true); });
+  QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
   const int result = QApplication::exec();
+  platform.Tablet().SetMessageSink(nullptr);
   gesk::DestroyForms();
   (void)result;
   return 0;

@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -24,15 +26,23 @@
 #include "app/DocumentLocks.h"
 #include "app/PreviewFormats.h"
 #include "app/ProgressWin.h"
+#include "app/QtPlatform.h"
 #include "app/SingleInstance.h"
+#include "app/childwin.h"
 #include "base/CallLog.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
+#include "document/MangaAlign.h"
 #include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/ToolState.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
+#include "platform/VirtualKeys.h"
 #include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
 #include "ui/dialogs/PSDOptionWin.h"
 #include "ui/dialogs/SelectRangeWin.h"
@@ -46,6 +56,8 @@
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PaletteWin.h"
 #include "ui/panels/ToolbarWin.h"
+#include "view/MangaViewInfo.h"
+#include "view/qt/CanvasWidget.h"
 
 namespace gesk {
 
@@ -67,19 +79,19 @@ std::string ProgramFolder() {
 // The names the menus are built with here; the rest of the tree comes with
 // the menu commands.
 const char* const kMenuItems[][2] = {
-    {"File", "FileTabletItem"},         {"File", "FileTabletMouseItem"},
-    {"File", "FileQuitItem"},           {"Edit", "EditUndoItem"},
-    {"Edit", "EditRedoItem"},           {"Edit", "EditCopyItem"},
-    {"Edit", "EditCopyCombinedItem"},   {"Edit", "EditCutItem"},
-    {"Edit", "EditPasteItem"},          {"Edit", "EditSelectCutItem"},
-    {"Edit", "EditLayerCombineItem"},   {"Edit", "EditDraftDeleteItem"},
-    {"Edit", "EditFillItem"},           {"Edit", "EditFillPatternItem"},
-    {"Edit", "EditClearItem"},          {"Edit", "EditResizeItem"},
-    {"Edit", "EditResampleItem"},       {"Edit", "EditRotateItem"},
-    {"View", "ViewZoomInItem"},         {"View", "ViewZoomOutItem"},
-    {"View", "ViewMirrorItem"},         {"View", "ViewAllEndItem"},
-    {"View", "ViewRotEndItem"},         {"Select", "SelectConvertItem"},
-    {"Select", "SelectConvertAddItem"},
+    {"File", "FileNewItem"},         {"File", "FileTabletItem"},
+    {"File", "FileTabletMouseItem"}, {"File", "FileQuitItem"},
+    {"Edit", "EditUndoItem"},        {"Edit", "EditRedoItem"},
+    {"Edit", "EditCopyItem"},        {"Edit", "EditCopyCombinedItem"},
+    {"Edit", "EditCutItem"},         {"Edit", "EditPasteItem"},
+    {"Edit", "EditSelectCutItem"},   {"Edit", "EditLayerCombineItem"},
+    {"Edit", "EditDraftDeleteItem"}, {"Edit", "EditFillItem"},
+    {"Edit", "EditFillPatternItem"}, {"Edit", "EditClearItem"},
+    {"Edit", "EditResizeItem"},      {"Edit", "EditResampleItem"},
+    {"Edit", "EditRotateItem"},      {"View", "ViewZoomInItem"},
+    {"View", "ViewZoomOutItem"},     {"View", "ViewMirrorItem"},
+    {"View", "ViewAllEndItem"},      {"View", "ViewRotEndItem"},
+    {"Select", "SelectConvertItem"}, {"Select", "SelectConvertAddItem"},
 };
 
 const char* const kEditItems[] = {
@@ -93,6 +105,17 @@ const char* const kTabKeys[] = {"TabNavi",         "TabLayer", "TabObject",  "Ta
                                 "TabBrushControl", "TabColor", "TabPalette", "TabToolbar",
                                 "TabControl",      "TabAlign"};
 const char* const kLabelKeys[] = {"__", "A", "B", "C", "D", "E"};
+
+// A lone Alt is a temporary tool on the canvas, so it never moves the focus
+// to the menu bar; Alt with a letter still opens its menu.
+class CNoAltNavigationStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
 
 // Keeps a settings file that could not be loaded before a new one replaces it.
 // False when the copy could not be made: the file must then stay as it is.
@@ -157,6 +180,9 @@ void TMainForm::FormCreate() {
   TimerTablet->setInterval(100);
   TimerAnt = new QTimer(this);
   TimerAnt->setInterval(200);
+  connect(TimerWatch, &QTimer::timeout, this, [this] { TimerWatchTimer(); });
+  connect(TimerTablet, &QTimer::timeout, this, [this] { TimerTabletTimer(); });
+  connect(TimerAnt, &QTimer::timeout, this, [this] { TimerAntTimer(); });
 
   settingsFolder_ = FindSettingsFolder(programFolder_);
   configPath_ = settingsFolder_ + "config.xml";
@@ -200,6 +226,9 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::CreateMenus() {
+  auto* style = new CNoAltNavigationStyle;
+  style->setParent(menuBar());
+  menuBar()->setStyle(style);
   std::map<std::string, QMenu*> menus;
   for (const auto& entry : kMenuItems) {
     QMenu*& menu = menus[entry[0]];
@@ -213,6 +242,12 @@ void TMainForm::CreateMenus() {
   }
   connect(menus["Edit"], &QMenu::aboutToShow, this, [this] { EditItemClick(); });
   connect(Item("FileQuitItem"), &QAction::triggered, this, [this] { FileQuitItemClick(); });
+  connect(Item("FileNewItem"), &QAction::triggered, this, [this] { NewDocument(); });
+  Item("FileNewItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  connect(Item("EditUndoItem"), &QAction::triggered, this, [this] { EditUndoItemClick(); });
+  connect(Item("EditRedoItem"), &QAction::triggered, this, [this] { EditRedoItemClick(); });
+  Item("EditUndoItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  Item("EditRedoItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
   Item("FileTabletMouseItem")->setCheckable(true);
 }
 
@@ -233,19 +268,22 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
   return false;
 }
 
-QMdiSubWindow* TMainForm::GetActiveChild() const {
+TMDIChild* TMainForm::GetActiveChild() const {
   if (MdiArea == nullptr) return nullptr;
   // currentSubWindow stays set while a panel (another top-level window) has
   // the focus; activeSubWindow would forget the document.
-  return MdiArea->currentSubWindow();
+  return qobject_cast<TMDIChild*>(MdiArea->currentSubWindow());
 }
 
-QMdiSubWindow* TMainForm::CreateDocumentWindow(const std::string& caption) {
-  auto* content = new QWidget;
-  QMdiSubWindow* child = MdiArea->addSubWindow(content);
-  child->setAttribute(Qt::WA_DeleteOnClose);
+int TMainForm::DocumentWindowCount() const {
+  return MdiArea == nullptr ? 0 : int(MdiArea->subWindowList().size());
+}
+
+TMDIChild* TMainForm::CreateDocumentWindow(const std::string& caption) {
+  auto* child = new TMDIChild(this);
+  MdiArea->addSubWindow(child);
   child->setWindowTitle(FromSjis(caption));
-  child->setGeometry(childLeft, childTop, childWidth, childHeight);
+  child->FormCreate();
   child->show();
   MdiArea->setActiveSubWindow(child);
   return child;
@@ -271,9 +309,11 @@ void TMainForm::UpdateViewMenuCaptions() {
 
 void TMainForm::EditItemClick() {
   for (const char* name : kEditItems) Item(name)->setEnabled(false);
-  if (GetActiveChild() == nullptr) return;
+  TMDIChild* child = GetActiveChild();
+  if (child == nullptr || child->GetEngine() == nullptr) return;
   if (FormProgress != nullptr && FormProgress->isVisible()) return;
-  // Document windows hold no document yet: nothing to edit.
+  if (child->GetView()->IsTransforming()) return;
+  EditItemEnable(*child);
 }
 
 void TMainForm::RefreshPanels(TRefreshFlags flags) {
@@ -290,12 +330,20 @@ void TMainForm::RefreshPanels(TRefreshFlags flags) {
     FormBrushControl->FormResize();
     FormBrushControl->ShowStatus(0);
   }
-  if (GetActiveChild() != nullptr) {
-    // The canvas bits reach the document window once it holds a view.
+  if (TMDIChild* child = GetActiveChild()) {
+    if (flags & RF_CANVAS) child->RedrawView();
+    if (flags & RF_CANVAS_LAYOUT) child->FormResize();
+    if (flags & RF_VIEW_SCROLL) {
+      child->GetView()->UpdateScrollRange();
+      child->GetView()->UpdateScrollPosition();
+    }
+    if ((flags & RF_LAYER_PREVIEW) && FormLayer && child->GetEngine())
+      child->GetView()->ShowLayerPreview(child->Handle(), FormLayer->previewIndex);
     if ((flags & RF_LAYER_SCROLL) && FormLayer) {
       FormLayer->ScrollToCurrent();
       FormLayer->RefreshControls();
     }
+    if (flags & RF_VIEW_RECACHE) child->RefreshScrollCacheIfUndoChanged(true);
   }
   if ((flags & RF_COLOR) && FormColor) FormColor->PaintPanel();
   if ((flags & RF_COLOR_FROM_TOOL) && FormColor) FormColor->SyncFromControl();
@@ -322,7 +370,10 @@ void TMainForm::RefreshPanels(TRefreshFlags flags) {
     if (FormBrush) FormBrush->UpdatePageForTool();
   }
   if ((flags & RF_SELECT_RANGE) && FormSelectRange) {
-    if (!FormSelectRange->isVisible()) FormSelectRange->show();
+    if (!FormSelectRange->isVisible()) {
+      FormSelectRange->show();
+      if (TMDIChild* child = GetActiveChild()) child->GetEvent()->Reset(true);
+    }
     FormSelectRange->BuildPreview();
     FormSelectRange->DrawPreview();
   }
@@ -567,6 +618,16 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // Every document window is asked, active or not; one that refuses keeps
+  // the program open and no settings are written.
+  if (!closed_ && MdiArea != nullptr) {
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+      if (!sub->close()) {
+        event->ignore();
+        return;
+      }
+    }
+  }
   FormClose();
   event->accept();
 }

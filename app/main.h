@@ -12,6 +12,7 @@
 #include "base/MRU.h"
 #include "document/MangaSystem.h"
 #include "document/RefreshFlags.h"
+#include "image/ImageTile.h"
 
 class QAction;
 class QLabel;
@@ -23,7 +24,11 @@ class QTimer;
 namespace gesk {
 
 class CMangaControl;
+class CMangaLayer;
+class CMangaUndo;
+class CMangaView;
 class CTablet;
+class TMDIChild;
 
 // The main window of the program: the frame of the document windows, the
 // owner of the settings, the tool state and the tablet reader, and the one
@@ -49,8 +54,51 @@ class TMainForm : public QMainWindow {
   CTablet* GetTablet() { return tablet_.get(); }
   // The active document window, as the frame reports it: a panel that has the
   // focus does not hide it. Null when no document window is open.
-  QMdiSubWindow* GetActiveChild() const;
-  QMdiSubWindow* CreateDocumentWindow(const std::string& caption);
+  TMDIChild* GetActiveChild() const;
+  // A new document window on the frame, active, holding an empty document.
+  TMDIChild* CreateDocumentWindow(const std::string& caption);
+  // The number of document windows open.
+  int DocumentWindowCount() const;
+  // Fits and centres a new document's view and marks its window ready.
+  void FitNewDocumentView(TMDIChild* child);
+  // File > New: a page of the new-page dialog's values in a new window.
+  // Null when refused.
+  TMDIChild* NewDocument();
+  // A document window made from one image: exactly one of the three images
+  // is given; a resolution of 0 or less is 600 dpi.
+  TMDIChild* NewDocumentFromTiles(const CImageTile32* tiles32, const CImageTile8* tiles8,
+                                  const CImageTile1* tiles1, int32_t dpi);
+  TMDIChild* NewDocumentFromImage(const CImage32* image32, const CImage8* image8,
+                                  const CImage1* image1, int32_t dpi);
+  // Edit > Undo and Edit > Redo.
+  void EditUndoItemClick();
+  void EditRedoItemClick();
+
+  // The application's input hook: the tablet reader's messages and the Alt
+  // and Space system keys. True when the message was handled here.
+  bool ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  void ApplicationRestore();
+  bool ReopenTablet();
+  void TimerWatchTimer();
+  void TimerTabletTimer();
+  void TimerAntTimer();
+  // The ants' timer interval after a drawing that took elapsed ms.
+  static int AntTimerInterval(uint32_t elapsed);
+  void FormActivate();
+  // Keys of windows other than the document window.
+  void ForwardKeyDown(int key);
+  void ForwardKeyUp(int key);
+  void DispatchShortcuts();
+  void PollShortcuts();
+  bool IsApplicationActive() const;
+  void ToggleHiddenPanels();
+  // The system-key messages the hook takes (Alt and Space).
+  static constexpr uint32_t kSysKeyDown = 0x0104;
+  static constexpr uint32_t kSysKeyUp = 0x0105;
+  // The phase of the marching ants, one step per drawing tick.
+  uint32_t antPhase = 0;
+  // The command-line file opened by the first activation.
+  std::string startupFile;
   void ResetChildGeometry();
   void UpdateViewMenuCaptions();
   // The Edit menu's items as the menu opens.
@@ -128,11 +176,15 @@ class TMainForm : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateMenus();
+  void EditItemEnable(TMDIChild& child);
   void LoadCursors();
   void SetStatusText(int panel, const std::string& sjis);
 
@@ -150,8 +202,19 @@ class TMainForm : public QMainWindow {
   std::array<QLabel*, 2> statusPanels_{};
   std::array<std::string, 2> statusTexts_;
   bool closed_ = false;
+  // The active document window the watch timer saw last; lastSeenValid_ is
+  // false until the first tick.
+  TMDIChild* lastSeenChild_ = nullptr;
+  bool lastSeenValid_ = false;
 };
 
 extern TMainForm* MainForm;
+
+// The active document window only once its first fit is done; the view,
+// history and current layer of the active document. Null without one.
+TMDIChild* GetActiveReadyChild();
+CMangaView* GetActiveView();
+CMangaUndo* GetActiveUndo();
+CMangaLayer* GetActiveLayer();
 
 }  // namespace gesk

@@ -231,6 +231,11 @@ class CMangaEvent {
   double GetSnapY() const { return snapY_; }
   double GetDownSnapX() const { return downSnapX_; }
   double GetDownSnapY() const { return downSnapY_; }
+  // The press the last MouseDown started, in view and canvas pixels.
+  double GetDownMouseX() const { return downMouseX_; }
+  double GetDownMouseY() const { return downMouseY_; }
+  double GetDownCanvasX() const { return downCanvasX_; }
+  double GetDownCanvasY() const { return downCanvasY_; }
 
   // What the canvas shows under the pointer: the cursor, the status texts
   // and the rubber-band guides of drags.

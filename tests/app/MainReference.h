@@ -82,7 +82,11 @@ inline std::vector<std::string> Refresh(uint32_t f, bool doc, bool rangeVisible)
   }
   if (doc) {
     if (f & 0x100) out.push_back("Child.RedrawView");
-    if (f & 0x200) out.push_back("Child.FormResize");
+    if (f & 0x200) {
+      // The document window's new layout asks the navigator to redraw.
+      out.push_back("Child.FormResize");
+      out.push_back("Navi.Redraw");
+    }
     if (f & 0x200000) {
       out.push_back("View.UpdateScrollRange");
       out.push_back("View.UpdateScrollPosition");

@@ -209,6 +209,7 @@ TEST_F(Dispatcher, EachBitReachesItsPanelsInOrder) {
                                 "TFormBrush::PaintViews",
                                 "TFormBrushControl::FormResize",
                                 "TFormBrushControl::ShowStatus",
+                                "TFormNavi::Redraw",  // the document window's layout
                                 "TFormLayer::ScrollToCurrent",
                                 "TFormLayer::RefreshControls",
                                 "TFormColor::PaintPanel",

@@ -1,0 +1,894 @@
+#include "app/childwin.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "app/Cursors.h"
+#include "app/ProgressWin.h"
+#include "app/QtPlatform.h"
+#include "app/main.h"
+#include "base/CallLog.h"
+#include "base/MessageText.h"
+#include "base/SysHelpers.h"
+#include "base/TextConvert.h"
+#include "document/MangaAlign.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSelect.h"
+#include "document/ToolState.h"
+#include "image/RectHelpers.h"
+#include "image/Units.h"
+#include "input/Shortcuts.h"
+#include "input/Tablet.h"
+#include "ops/EditOps.h"
+#include "platform/MessageBoxHost.h"
+#include "ui/dialogs/KomaDivWin.h"
+#include "ui/dialogs/ModalSeam.h"
+#include "ui/panels/AlignWin.h"
+#include "ui/panels/LayerWin.h"
+#include "ui/panels/NaviWin.h"
+#include "ui/panels/ObjectWin.h"
+#include "view/MangaViewInfo.h"
+#include "view/qt/CanvasWidget.h"
+
+namespace gesk {
+
+namespace {
+
+QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
+QString FromUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Our own slot of each cursor kind 0..64; negative: system cursors.
+constexpr int kCursorSlots[65] = {
+    0,  5,  52, 57, 53, 0,  15, 16, 29, 0,  6,  0,  8,  9,  10,  12, 13, 14, 11, 17, 18, -18,
+    19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, -11, 34, 35, 36, 37, 38, 39, 40,
+    41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 54, 55, -4, 56,  58, 0,  0,  0,  0,  66};
+
+QCursor ScreenCursorOfSlot(int slot) {
+  switch (slot) {
+    case -18:
+      return QCursor(Qt::ForbiddenCursor);
+    case -11:
+      return QCursor(Qt::WaitCursor);
+    case -4:
+      return QCursor(Qt::IBeamCursor);
+    case 0:
+      return QCursor(Qt::ArrowCursor);
+    default:
+      return GetScreenCursor(slot);
+  }
+}
+
+// Plain menu items carry their captions as the Shift_JIS catalogue gives
+// them; "&" marks the accelerator as in Qt.
+QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
+  QAction* action = menu->addAction(FromUtf8(caption));
+  action->setObjectName(FromUtf8(name));
+  return action;
+}
+
+}  // namespace
+
+void CChildView::Redraw() {
+  if (wnd_ != nullptr) CMangaView::Redraw(wnd_);
+}
+
+void CChildView::Render(int32_t, int32_t, int32_t, int32_t) {
+  // Steps are rare; the whole view is rendered again.
+  Redraw();
+}
+
+void CChildView::UpdateVectorLayers(int32_t layerIndex) {
+  CMangaView::UpdateVectorLayers(true, false, layerIndex);
+}
+
+TMDIChild::TMDIChild(TMainForm* main) : main_(main) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setObjectName("TMDIChild");
+
+  auto* content = new QWidget;
+  auto* grid = new QGridLayout(content);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  Canvas_ = new CCanvasWidget(content);
+  Canvas_->setObjectName("Canvas");
+  Canvas_->setMouseTracking(true);
+  Canvas_->setFocusPolicy(Qt::StrongFocus);
+  Canvas_->setAttribute(Qt::WA_InputMethodEnabled, false);
+  Canvas_->setAttribute(Qt::WA_TabletTracking, true);
+  Canvas_->installEventFilter(this);
+  Canvas_->SetPaintHandler([this] { FormPaint(); });
+  ScrollBarX = new QScrollBar(Qt::Horizontal, content);
+  ScrollBarX->setObjectName("ScrollBarX");
+  ScrollBarX->setFixedHeight(18);
+  ScrollBarX->setFocusPolicy(Qt::NoFocus);
+  ScrollBarX->setEnabled(false);
+  ScrollBarY = new QScrollBar(Qt::Vertical, content);
+  ScrollBarY->setObjectName("ScrollBarY");
+  ScrollBarY->setFixedWidth(19);
+  ScrollBarY->setFocusPolicy(Qt::NoFocus);
+  ScrollBarY->setEnabled(false);
+  ScrollBarX->setRange(0, 0);
+  ScrollBarY->setRange(0, 0);
+  grid->addWidget(Canvas_, 0, 0);
+  grid->addWidget(ScrollBarY, 0, 1);
+  grid->addWidget(ScrollBarX, 1, 0);
+
+  PanelTransform = new QWidget(content);
+  PanelTransform->setObjectName("PanelTransform");
+  PanelTransform->setFixedHeight(36);
+  auto* strip = new QHBoxLayout(PanelTransform);
+  strip->setContentsMargins(4, 2, 4, 2);
+  LabelTransform = new QLabel(FromUtf8("選択領域の回転・拡縮・移動"), PanelTransform);
+  SpeedButtonLeft = new QToolButton(PanelTransform);
+  SpeedButtonLeft->setObjectName("SpeedButtonLeft");
+  SpeedButtonLeft->setArrowType(Qt::LeftArrow);
+  SpeedButtonRight = new QToolButton(PanelTransform);
+  SpeedButtonRight->setObjectName("SpeedButtonRight");
+  SpeedButtonRight->setArrowType(Qt::RightArrow);
+  CheckBoxFilter = new QCheckBox(FromUtf8("フィルタリング"), PanelTransform);
+  CheckBoxFilter->setObjectName("CheckBoxFilter");
+  CheckBoxFilter->setChecked(true);
+  BitBtnOk = new QPushButton(FromUtf8("適用"), PanelTransform);
+  BitBtnOk->setObjectName("BitBtnOk");
+  BitBtnCancel = new QPushButton(FromUtf8("キャンセル"), PanelTransform);
+  BitBtnCancel->setObjectName("BitBtnCancel");
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{LabelTransform, SpeedButtonLeft, SpeedButtonRight,
+                                       CheckBoxFilter, BitBtnOk, BitBtnCancel})
+    strip->addWidget(w);
+  strip->addStretch();
+  PanelTransform->hide();
+  grid->addWidget(PanelTransform, 2, 0, 1, 2);
+  connect(BitBtnOk, &QPushButton::clicked, this, [this] { ApplySelectionTransform(); });
+  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { CancelSelectionTransform(); });
+  connect(SpeedButtonLeft, &QToolButton::clicked, this, [this] { RotateTransformStep(false); });
+  connect(SpeedButtonRight, &QToolButton::clicked, this, [this] { RotateTransformStep(true); });
+
+  StatusBar = new QStatusBar(content);
+  StatusBar->setObjectName("StatusBar");
+  StatusBar->setSizeGripEnabled(false);
+  const int widths[5] = {80, 110, 110, 60, 50};
+  for (int i = 0; i < 5; ++i) {
+    statusPanels_[i] = new QLabel(StatusBar);
+    statusPanels_[i]->setMinimumWidth(widths[i]);
+    StatusBar->addWidget(statusPanels_[i], i == 4 ? 1 : 0);
+  }
+  grid->addWidget(StatusBar, 3, 0, 1, 2);
+  grid->setRowStretch(0, 1);
+  grid->setColumnStretch(0, 1);
+  Canvas_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setWidget(content);
+
+  barX_ = std::make_unique<CQtScrollBar>(*ScrollBarX);
+  barY_ = std::make_unique<CQtScrollBar>(*ScrollBarY);
+  connect(ScrollBarX, &QScrollBar::actionTriggered, this, [this](int) {
+    QMetaObject::invokeMethod(
+        this, [this] { ScrollBarXScroll(); }, Qt::QueuedConnection);
+  });
+  connect(ScrollBarY, &QScrollBar::actionTriggered, this, [this](int) {
+    QMetaObject::invokeMethod(
+        this, [this] { ScrollBarYScroll(); }, Qt::QueuedConnection);
+  });
+  CreateMenus();
+  view_.SetWindow(Canvas_);
+}
+
+TMDIChild::~TMDIChild() { FormDestroy(); }
+
+CWindowSurface* TMDIChild::Handle() const { return Canvas_; }
+
+void TMDIChild::CreateMenus() {
+  PopupMenu = new QMenu(this);
+  PopupMenu->setObjectName("PopupMenu");
+  PopUndoItem = AddItem(PopupMenu, "PopUndoItem", "取り消し(&Z)");
+  PopRedoItem = AddItem(PopupMenu, "PopRedoItem", "やり直し(&Y)");
+  PopupMenu->addSeparator();
+  PopScriptItem = AddItem(PopupMenu, "PopScriptItem", "この位置でスクリプトを実行(&S)...");
+  connect(PopUndoItem, &QAction::triggered, this, [this] { main_->EditUndoItemClick(); });
+  connect(PopRedoItem, &QAction::triggered, this, [this] { main_->EditRedoItemClick(); });
+
+  PopupMenuBrush = new QMenu(this);
+  PopupMenuBrush->setObjectName("PopupMenuBrush");
+  const char* const snapNames[7][2] = {
+      {"ItemSnapNone", "スナップしない(&1)"},   {"ItemSnapPara", "平行にスナップ(&2)"},
+      {"ItemSnapXY", "縦横方向にスナップ(&3)"}, {"ItemSnap3D", "3Dパースにスナップ(&4)"},
+      {"ItemSnapRad", "放射状にスナップ(&5)"},  {"ItemSnapCircle", "同心円にスナップ(&6)"},
+      {"ItemSnapCurve", "曲線にスナップ(&7)"}};
+  for (int i = 0; i < 7; ++i) {
+    ItemSnap[i] = AddItem(PopupMenuBrush, snapNames[i][0], snapNames[i][1]);
+    ItemSnap[i]->setCheckable(true);
+    connect(ItemSnap[i], &QAction::triggered, this, [this, i] { SetSnapMode(i, i == 1); });
+  }
+  ItemSnap[0]->setChecked(true);
+  PopupMenuBrush->addSeparator();
+  ItemSnapCenter = AddItem(PopupMenuBrush, "ItemSnapCenter", "スナップの中心をここに設定(&C)");
+  ItemSnapWay = AddItem(PopupMenuBrush, "ItemSnapWay", "スナップの方向を指定(&W)");
+  PopupMenuBrush->addSeparator();
+  ItemCurveSnapCenter =
+      AddItem(PopupMenuBrush, "ItemCurveSnapCenter", "曲線スナップの回転中心をここに設定(&R)");
+  ItemCurveSnapCenterEnd =
+      AddItem(PopupMenuBrush, "ItemCurveSnapCenterEnd", "曲線スナップの回転中心を解除(&X)");
+  ItemCurveSnapFixed =
+      AddItem(PopupMenuBrush, "ItemCurveSnapFixed", "曲線スナップの全長を固定(&F)");
+  ItemCurveSnapFixed->setCheckable(true);
+  PopupMenuBrush->addSeparator();
+  connect(ItemSnapCenter, &QAction::triggered, this, [this] {
+    if (!engine_ || !engine_->GetAlign()) return;
+    engine_->GetAlign()->centreX = int32_t(std::lround(event_.GetDownCanvasX()));
+    engine_->GetAlign()->centreY = int32_t(std::lround(event_.GetDownCanvasY()));
+    RedrawView();
+  });
+  connect(ItemSnapWay, &QAction::triggered, this, [this] { SetSnapWayAtPress(); });
+  connect(ItemCurveSnapCenter, &QAction::triggered, this, [this] {
+    if (!engine_ || !engine_->GetAlign()) return;
+    engine_->GetAlign()->useFixedCentre = 1;
+    engine_->GetAlign()->fixedCentre = {event_.GetDownCanvasX(), event_.GetDownCanvasY()};
+    RedrawView();
+  });
+  connect(ItemCurveSnapCenterEnd, &QAction::triggered, this, [this] {
+    if (!engine_ || !engine_->GetAlign()) return;
+    engine_->GetAlign()->useFixedCentre = 0;
+    RedrawView();
+  });
+  connect(ItemCurveSnapFixed, &QAction::triggered, this, [this] {
+    if (!engine_ || !engine_->GetAlign()) return;
+    engine_->GetAlign()->keepSize = engine_->GetAlign()->keepSize ? 0 : 1;
+  });
+
+  PopupMenuShape = new QMenu(this);
+  PopupMenuShape->setObjectName("PopupMenuShape");
+  const char* const shapeNames[4][2] = {{"ItemShapeNone", "スナップしない(&1)"},
+                                        {"ItemShapeGrid", "グリッドでスナップ(&2)"},
+                                        {"ItemShapeRuler", "ルーラーでスナップ/cm(&3)"},
+                                        {"ItemShapeRuler2", "ルーラーでスナップ/mm(&4)"}};
+  for (int i = 0; i < 4; ++i) {
+    ItemShape[i] = AddItem(PopupMenuShape, shapeNames[i][0], shapeNames[i][1]);
+    ItemShape[i]->setCheckable(true);
+    connect(ItemShape[i], &QAction::triggered, this, [this, i] { SetGridMode(i); });
+  }
+  ItemShape[0]->setChecked(true);
+  PopupMenuShape->addSeparator();
+
+  PopupMenuDiv = new QMenu(this);
+  PopupMenuDiv->setObjectName("PopupMenuDiv");
+  QMenu* const divMenus[3] = {PopupMenuBrush, PopupMenuShape, PopupMenuDiv};
+  const char* const suffix[3] = {"2", "", "3"};
+  for (int m = 0; m < 3; ++m) {
+    RowDivItem[m] =
+        AddItem(divMenus[m], (std::string("RowDivItem") + suffix[m]).c_str(), "コマを横に分割(&R)");
+    ColumnDivItem[m] = AddItem(divMenus[m], (std::string("ColumnDivItem") + suffix[m]).c_str(),
+                               "コマを縦に分割(&C)");
+    KomaDivItem[m] =
+        AddItem(divMenus[m], (std::string("KomaDivItem") + suffix[m]).c_str(), "コマを分割(&D)...");
+    connect(RowDivItem[m], &QAction::triggered, this, [this] { DivideFrameAtPointer(true); });
+    connect(ColumnDivItem[m], &QAction::triggered, this, [this] { DivideFrameAtPointer(false); });
+    connect(KomaDivItem[m], &QAction::triggered, this, [this] { DivideFrameWithDialog(); });
+  }
+}
+
+void TMDIChild::FormCreate() {
+  hook_.Install(
+      this, CheckBoxFilter,
+      CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp);
+  mouseInside = false;
+  CMangaAlign* align = FormAlign != nullptr ? &FormAlign->GetAlign() : nullptr;
+  engine_ = std::make_unique<CMangaEngine>(align, main_->GetSystem());
+  view_.SetEngine(engine_.get());
+  view_.SetScrollBars(barX_.get(), barY_.get());
+  event_.Attach(&view_, &GetToolState(), &undo_, main_->GetControl(), main_->GetTablet());
+  event_.SetAppFolder(main_->SettingsFolder());
+  const int n = main_->DocumentWindowCount();
+  const int step = 25 * (n > 0 ? n - 1 : 0);
+  setGeometry(main_->childLeft + step, main_->childTop + step, main_->childWidth,
+              main_->childHeight);
+  FormResize();
+  if (GetLanguageIndex(GetLanguageOption()) == 1) {
+    ItemSnapCenter->setText("Set Snap Center");
+    ItemCurveSnapCenter->setText("Set CurveSnap Rotate's Center");
+    ItemCurveSnapCenterEnd->setText("End CurveSnap Rotate's Center");
+    ItemCurveSnapFixed->setText("Set CurveSnap Fixed Long");
+    for (int m = 0; m < 3; ++m) {
+      RowDivItem[m]->setText("Divide &Row");
+      ColumnDivItem[m]->setText("Divide &Column");
+      KomaDivItem[m]->setText("&Divide...");
+    }
+  }
+}
+
+void TMDIChild::SetEngine(CMangaEngine* engine) {
+  engine_.reset(engine);
+  view_.SetEngine(engine);
+}
+
+bool TMDIChild::InputBlocked() const {
+  return (engine_ && engine_->IsReshaping()) || view_.IsPreviewing();
+}
+
+bool TMDIChild::KeysBlocked() const {
+  return InputBlocked() || (FormLayer != nullptr && FormLayer->IsPreviewing());
+}
+
+void TMDIChild::Refresh(TRefreshFlags flags) { main_->RefreshPanels(flags); }
+
+void TMDIChild::RedrawView() {
+  if (!engine_ || engine_->IsReshaping()) return;
+  view_.Redraw(Handle());
+  UpdateStatus();
+}
+
+void TMDIChild::PresentView() {
+  if (!engine_) return;
+  view_.Present(Handle());
+  UpdateStatus();
+}
+
+void TMDIChild::FormPaint() { PresentView(); }
+
+void TMDIChild::FormResize() {
+  if (!engine_ || engine_->IsReshaping()) return;
+  const TSize size = Canvas_->ClientSize();
+  view_.SetSize(size.width, size.height);
+  RedrawView();
+  Refresh(RF_NAVI);
+}
+
+void TMDIChild::SetStatusPanel(int panel, const std::string& sjis) {
+  if (statusTexts_[panel] == sjis) return;
+  statusTexts_[panel] = sjis;
+  statusPanels_[panel]->setText(FromSjis(sjis));
+}
+
+void TMDIChild::UpdateStatus() {
+  if (!engine_) return;
+  const int zoom = int(RoundToNearestInt(view_.GetViewInfo().GetScale() * 100.0));
+  std::string title = engine_->GetName();
+  if (title != "Untitled") {
+    const size_t slash = title.find_last_of('/');
+    title = (slash == std::string::npos ? title : title.substr(slash + 1)) + " - " + title;
+  }
+  const std::string caption = title + " ( " + std::to_string(zoom) + "% )";
+  if (caption != caption_) {
+    caption_ = caption;
+    setWindowTitle(FromSjis(caption));
+  }
+  std::string z = std::to_string(zoom) + "%";
+  if (view_.GetViewInfo().IsMirrored()) z += GetMessageText(76);
+  SetStatusPanel(0, z);
+  const int w = engine_->GetWidth(), h = engine_->GetHeight(), dpi = engine_->GetDpi();
+  SetStatusPanel(1, std::to_string(w) + " * " + std::to_string(h) + " pixel");
+  char cm[96];
+  std::snprintf(cm, sizeof cm, "%.2f * %.2f cm", dpi > 0 ? PixelToCm(w, dpi) : 0.0,
+                dpi > 0 ? PixelToCm(h, dpi) : 0.0);
+  SetStatusPanel(2, cm);
+  SetStatusPanel(3, std::to_string(dpi) + "dpi");
+  SetStatusPanel(4, event_.GetPositionText());
+}
+
+int TMDIChild::CursorSlotOfKind(int kind) {
+  return kind >= 0 && kind <= 64 ? kCursorSlots[kind] : 0;
+}
+
+void TMDIChild::UpdateCursor() {
+  const int slot = CursorSlotOfKind(event_.GetCursorKind());
+  if (slot == cursorSlot_) return;
+  cursorSlot_ = slot;
+  Canvas_->setCursor(ScreenCursorOfSlot(slot));
+}
+
+void TMDIChild::AfterZoom(TRefreshFlags flags) {
+  UpdateStatus();
+  Refresh(flags);
+  if (FormNavi) FormNavi->UpdateButtons();
+}
+
+void TMDIChild::ZoomStepIn(bool aboutCentre) {
+  const TCursorHandle cursor = BeginWaitCursor();
+  AfterZoom(aboutCentre ? event_.ZoomIn(Handle()) : event_.ZoomInAtMouse(Handle()));
+  RestoreCursor(cursor);
+}
+
+void TMDIChild::ZoomStepOut(bool aboutCentre) {
+  const TCursorHandle cursor = BeginWaitCursor();
+  AfterZoom(aboutCentre ? event_.ZoomOut(Handle()) : event_.ZoomOutAtMouse(Handle()));
+  RestoreCursor(cursor);
+}
+
+void TMDIChild::SetZoomValue(double zoom) {
+  const TCursorHandle cursor = BeginWaitCursor();
+  AfterZoom(event_.SetZoom(Handle(), zoom));
+  RestoreCursor(cursor);
+}
+
+void TMDIChild::ZoomToFit() {
+  if (!engine_) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  double vw = view_.GetViewWidth(), vh = view_.GetViewHeight();
+  const bool rulers = main_->GetSystem()->IsRulerShow();
+  if (rulers) {
+    vw -= 20;
+    vh -= 20;
+  }
+  if (vw < 10 || vh < 10) {
+    RestoreCursor(cursor);
+    return;
+  }
+  double cw = engine_->GetWidth(), ch = engine_->GetHeight();
+  CMangaViewInfo& info = view_.GetViewInfo();
+  if (info.GetAngle() != 0) {
+    double rw = 0, rh = 0;
+    RotatedRectExtent(NRECT{0, 0, int32_t(cw), int32_t(ch)}, info.GetAngle(), rw, rh);
+    cw = std::round(rw + 1);
+    ch = std::round(rh + 1);
+  }
+  if (cw < 1 || ch < 1) {
+    RestoreCursor(cursor);
+    return;
+  }
+  info.SetZoom(std::min(vw / cw, vh / ch) * 0.99);
+  view_.CenterCanvas();
+  if (rulers) info.ScrollBy(10, 10);
+  FormResize();
+  if (FormNavi) FormNavi->Redraw();
+  RestoreCursor(cursor);
+}
+
+bool TMDIChild::CanUndoNow() const {
+  return undo_.CanUndo() && !event_.IsMouseDown() && event_.GetPoints().empty();
+}
+
+bool TMDIChild::CanRedoNow() const {
+  return undo_.CanRedo() && !event_.IsMouseDown() && event_.GetPoints().empty();
+}
+
+void TMDIChild::RefreshScrollCacheIfUndoChanged(bool force) {
+  // The change counter moves with every step, undo and redo; the step count
+  // stops at the history's size and does not move on undo.
+  const int32_t seen = undo_.GetChangeCounter();
+  if (!force && seen == undoCountSeen) return;
+  view_.ClearScrollCache();
+  undoCountSeen = seen;
+}
+
+void TMDIChild::TrackMouseInside() {
+  const QPoint p = Canvas_->mapFromGlobal(QCursor::pos());
+  const double dpr = Canvas_->devicePixelRatioF();
+  const int x = int(p.x() * dpr), y = int(p.y() * dpr);
+  const bool inside =
+      x >= 2 && y >= 2 && x < 2 + view_.GetViewWidth() - 4 && y < 2 + view_.GetViewHeight() - 4;
+  if (inside == mouseInside) return;
+  CTablet* tablet = main_->GetTablet();
+  if (tablet != nullptr && tablet->IsAvailable() && !event_.IsMouseDown()) tablet->FlushQueue();
+  if (engine_ && view_.IsBrushOutlineShown() && !event_.IsMouseDown()) view_.Redraw(Handle());
+  view_.SetMouseInside(inside);
+  if (inside && FormLayer != nullptr && FormLayer->IsPreviewing() &&
+      !FormLayer->IsPointerInList()) {
+    RedrawView();
+    FormLayer->ClearPreview();
+  }
+  mouseInside = inside;
+}
+
+void TMDIChild::FormMouseDown(int button, int x, int y) {
+  if (InputBlocked()) return;
+  pressButton = 0;
+  if (button == 1) pressButton = 1;
+  if (button == 2) {
+    pressButton = 2;
+    middlePressTick = GetTickMs();
+  }
+  pressX = x;
+  pressY = y;
+  Refresh(event_.MouseDown(Handle(), pressButton, x, y));
+  UpdateStatus();
+  UpdateCursor();
+}
+
+void TMDIChild::FormMouseMove(int x, int y) {
+  UpdateCursor();
+  if (engine_ && engine_->IsReshaping()) return;  // only the cursor follows a reshape
+  const uint32_t t0 = GetTickMs();
+  Refresh(event_.MouseMove(Handle(), pressButton, x, y));
+  if ((event_.IsHandScrolling() || event_.IsHandRotating()) && FormNavi)
+    FormNavi->AddFrameTime(GetTickMs() - t0);
+  if (PopUndoItem->isEnabled() != undo_.CanUndo()) PopUndoItem->setEnabled(undo_.CanUndo());
+  if (PopRedoItem->isEnabled() != undo_.CanRedo()) PopRedoItem->setEnabled(undo_.CanRedo());
+  UpdateStatus();
+  TrackMouseInside();
+}
+
+void TMDIChild::FormMouseUp(int button, int x, int y) {
+  if (InputBlocked()) return;
+  (void)button;
+  if (PanelTransform->isVisible()) BitBtnOk->setEnabled(view_.HasTransform());
+  Refresh(event_.MouseUp(Handle(), pressButton, x, y));
+  RunContextMenuRule(pressButton, x, y);
+  if (FormNavi) FormNavi->UpdateButtons();
+  UpdateStatus();
+  UpdateCursor();
+  RefreshScrollCacheIfUndoChanged(false);
+  pressButton = 0;
+}
+
+void TMDIChild::FormDblClick() {
+  if (InputBlocked()) return;
+  Refresh(event_.DoubleClick(Handle()));
+}
+
+void TMDIChild::FormKeyDown(int key) {
+  if (KeysBlocked()) return;
+  if (key == 18 && event_.GetTempTool() == 0) lastKeyTick = GetTickMs();
+  Refresh(event_.KeyDown(Handle(), key));
+  UpdateStatus();
+  UpdateCursor();
+  main_->DispatchShortcuts();
+}
+
+void TMDIChild::FormKeyUp(int key) {
+  if (KeysBlocked()) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  lastKeyTick = GetTickMs();
+  Refresh(event_.KeyUp(Handle(), key));
+  UpdateStatus();
+  if (FormNavi) FormNavi->UpdateButtons();
+  RestoreCursor(cursor);
+  UpdateCursor();
+}
+
+void TMDIChild::FormMouseWheelDown() {
+  if (InputBlocked()) return;
+  ZoomStepIn(!mouseInside);
+  if (FormLayer != nullptr && FormLayer->IsPreviewing()) {
+    RedrawView();
+    FormLayer->ClearPreview();
+  }
+}
+
+void TMDIChild::FormMouseWheelUp() {
+  if (InputBlocked()) return;
+  ZoomStepOut(!mouseInside);
+  if (FormLayer != nullptr && FormLayer->IsPreviewing()) {
+    RedrawView();
+    FormLayer->ClearPreview();
+  }
+}
+
+void TMDIChild::WheelDelta(int delta) {
+  wheelSum_ += delta;
+  while (wheelSum_ >= 120) {
+    wheelSum_ -= 120;
+    FormMouseWheelUp();
+  }
+  while (wheelSum_ <= -120) {
+    wheelSum_ += 120;
+    FormMouseWheelDown();
+  }
+}
+
+void TMDIChild::ScrollBarXScroll() {
+  if (!engine_) return;
+  view_.ScrollFromBars();
+  RedrawView();
+  if (FormNavi) FormNavi->Redraw();
+}
+
+void TMDIChild::ScrollBarYScroll() { ScrollBarXScroll(); }
+
+int TMDIChild::ClientX(double x) const { return int(std::floor(x)); }
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != Canvas_) return QMdiSubWindow::eventFilter(watched, e);
+  const double dpr = Canvas_->devicePixelRatioF();
+  auto pos = [&](const QPointF& p) { return QPoint(ClientX(p.x() * dpr), ClientX(p.y() * dpr)); };
+  auto buttonOf = [](Qt::MouseButton b) {
+    return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
+  };
+  switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = pos(m->position());
+      FormMouseDown(buttonOf(m->button()), p.x(), p.y());
+      return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = pos(m->position());
+      FormDblClick();
+      FormMouseDown(buttonOf(m->button()), p.x(), p.y());
+      return true;
+    }
+    case QEvent::MouseMove: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = pos(m->position());
+      FormMouseMove(p.x(), p.y());
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* m = static_cast<QMouseEvent*>(e);
+      const QPoint p = pos(m->position());
+      FormMouseUp(buttonOf(m->button()), p.x(), p.y());
+      return true;
+    }
+    case QEvent::Wheel:
+      WheelDelta(static_cast<QWheelEvent*>(e)->angleDelta().y());
+      return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->isAutoRepeat() && e->type() == QEvent::KeyRelease) return true;
+      const int vk = QtKeyToVirtualKey(k->key(), k->modifiers());
+      if (vk != 0) {
+        if (e->type() == QEvent::KeyPress)
+          FormKeyDown(vk);
+        else
+          FormKeyUp(vk);
+      }
+      return true;  // Tab and Space move no focus
+    }
+    case QEvent::Resize:
+      QMetaObject::invokeMethod(
+          this, [this] { FormResize(); }, Qt::QueuedConnection);
+      return false;
+    case QEvent::Leave:
+      TrackMouseInside();
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool TMDIChild::event(QEvent* e) {
+  // Keys and wheel turns the transform strip's check box hands over.
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+      return eventFilter(Canvas_, e);
+    default:
+      return QMdiSubWindow::event(e);
+  }
+}
+
+void TMDIChild::closeEvent(QCloseEvent* e) {
+  if (!FormCloseQuery()) {
+    e->ignore();
+    return;
+  }
+  FormClose();
+  QMdiSubWindow::closeEvent(e);
+}
+
+bool TMDIChild::FormCloseQuery() {
+  // The window's own document decides, active or not: closing the main
+  // window asks for every modified document.
+  if (!engine_) return true;
+  if (view_.IsTransforming()) CancelSelectionTransform();
+  if (view_.IsPreviewing() || engine_->IsReshaping() ||
+      (FormProgress != nullptr && FormProgress->isVisible()))
+    return false;
+  if (undo_.GetSaveLevel() != 0 && engine_->IsModified()) {
+    const int answer = ShowMessageBox(this, GetMessageText(87) + "\n\n" + engine_->GetName(),
+                                      kMessageIconQuestion, kMessageButtonsYesNoCancel);
+    if (answer == kMessageAnswerYes) {
+      return engine_->GetName() == "Untitled" ? SaveAs() : SaveToPath(engine_->GetName());
+    }
+    if (answer != kMessageAnswerNo) return false;
+  }
+  return true;
+}
+
+void TMDIChild::FormClose() {
+  if (main_->fileLock && engine_) StandInCalls().Add("ReleaseDocumentLock", {}, engine_->GetName());
+}
+
+void TMDIChild::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  view_.SetEngine(nullptr);
+  engine_.reset();
+}
+
+bool TMDIChild::SaveAs() {
+  // Documents cannot be saved yet: the call is recorded and answers false.
+  StandInCalls().Add("TMDIChild::SaveAs", {}, engine_ ? engine_->GetName() : std::string());
+  return false;
+}
+
+bool TMDIChild::SaveToPath(const std::string& path) {
+  StandInCalls().Add("TMDIChild::SaveToPath", {}, path);
+  return false;
+}
+
+void TMDIChild::Popup(QMenu* menu) {
+  lastPopup_ = menu;
+  if (!showPopups) return;
+  menu->popup(QCursor::pos());
+}
+
+void TMDIChild::RunContextMenuRule(int button, int x, int y) {
+  lastPopup_ = nullptr;
+  if (!engine_) return;
+  const bool right =
+      button == 1 && int(event_.GetDownMouseX()) == x && int(event_.GetDownMouseY()) == y;
+  const bool middle = button == 2 && uint32_t(GetTickMs() - middlePressTick) < 300 &&
+                      std::abs(pressX - x) < 10 && std::abs(pressY - y) < 10;
+  if (!(right || middle) || !event_.NoKeyHeld()) return;
+  bool wantDivision = true;
+  int32_t index = -1;
+  const bool panel = FindPanelAt(&event_, int32_t(std::lround(event_.GetCanvasX())),
+                                 int32_t(std::lround(event_.GetCanvasY())), index);
+  for (int m = 0; m < 3; ++m) {
+    RowDivItem[m]->setEnabled(panel);
+    ColumnDivItem[m]->setEnabled(panel);
+    KomaDivItem[m]->setEnabled(panel);
+  }
+  const TToolState& tool = GetToolState();
+  CMangaAlign* align = engine_->GetAlign();
+  if (tool.IsDrawTool()) {
+    wantDivision = false;
+    for (int i = 0; i < 7; ++i)
+      ItemSnap[i]->setText(FromSjis(GetMessageText(222 + i) + ShortcutKeyText(44 + i)));
+    ItemSnapWay->setText(FromSjis(GetMessageText(229) + ShortcutKeyText(32)));
+    const int mode = align ? align->GetSnapMode() : 0;
+    for (int i = 0; i < 7; ++i) ItemSnap[i]->setChecked(i == mode);
+    ItemSnapCenter->setEnabled(mode == 4 || mode == 5);
+    ItemSnapWay->setEnabled(mode == 1);
+    ItemCurveSnapCenter->setEnabled(mode == 6);
+    ItemCurveSnapFixed->setEnabled(mode == 6);
+    ItemCurveSnapCenterEnd->setEnabled(mode == 6 && align && align->useFixedCentre);
+    ItemCurveSnapFixed->setChecked(align && align->keepSize);
+    if (!(mode == 6 && align && align->editing)) Popup(PopupMenuBrush);
+  }
+  if (tool.IsSelectTool() || tool.IsFillTool()) {
+    wantDivision = false;
+    for (int i = 0; i < 4; ++i)
+      ItemShape[i]->setText(FromSjis(GetMessageText(230 + i) + ShortcutKeyText(44 + i)));
+    const int mode = align ? align->GetGridMode() : 0;
+    for (int i = 0; i < 4; ++i) ItemShape[i]->setChecked(i == mode);
+    if (!tool.IsSelectPolygon() && !tool.IsFillPolygon() && !tool.IsFillLine() &&
+        !tool.IsFillFrame())
+      Popup(PopupMenuShape);
+  }
+  if (wantDivision && tool.kind != TToolState::kViewKind) Popup(PopupMenuDiv);
+}
+
+void TMDIChild::SetSnapMode(int mode, bool iconsOnly) {
+  if (!engine_ || !engine_->GetAlign()) return;
+  engine_->GetAlign()->SetSnapMode(mode);
+  RedrawView();
+  if (FormAlign) {
+    if (iconsOnly)
+      FormAlign->DrawIcons();
+    else
+      FormAlign->RefreshPanel();
+  }
+}
+
+void TMDIChild::SetGridMode(int mode) {
+  if (!engine_ || !engine_->GetAlign()) return;
+  engine_->GetAlign()->SetGridMode(mode);
+  if (FormAlign) FormAlign->RefreshPanel();
+}
+
+void TMDIChild::SetSnapWay(int x, int y) {
+  if (!engine_ || !engine_->GetAlign()) return;
+  CMangaAlign* align = engine_->GetAlign();
+  align->SetSnapMode(CMangaAlign::kSnapParallel);
+  if (FormAlign) FormAlign->DrawIcons();
+  align->editing = 1;
+  align->parallelCentreX = x;
+  align->parallelCentreY = y;
+  RedrawView();
+}
+
+void TMDIChild::SetSnapWayAtPress() {
+  SetSnapWay(int(std::lround(event_.GetDownCanvasX())), int(std::lround(event_.GetDownCanvasY())));
+}
+
+void TMDIChild::ClearSnapWay() {
+  if (!engine_ || !engine_->GetAlign()) return;
+  CMangaAlign* align = engine_->GetAlign();
+  align->SetSnapMode(CMangaAlign::kSnapNone);
+  if (FormAlign) FormAlign->DrawIcons();
+  align->editing = 0;
+  RedrawView();
+}
+
+void TMDIChild::RefreshLayout() {
+  FormResize();
+  if (FormObject) FormObject->FormResize();
+  if (FormLayer) FormLayer->FormResize();
+  if (FormNavi) FormNavi->FormResize();
+}
+
+void TMDIChild::DivideFrameAtPointer(bool rows) {
+  const TCursorHandle cursor = BeginWaitCursor();
+  SplitFrameAtPoint(&event_, nullptr, int32_t(std::lround(event_.GetCanvasX())),
+                    int32_t(std::lround(event_.GetCanvasY())), rows ? 1 : 0);
+  RefreshLayout();
+  RestoreCursor(cursor);
+}
+
+void TMDIChild::DivideFrameWithDialog() {
+  if (FormKomaDiv == nullptr || FormKomaDiv->ShowModal() != mrOk) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  const int32_t x = int32_t(std::lround(event_.GetCanvasX()));
+  const int32_t y = int32_t(std::lround(event_.GetCanvasY()));
+  // A margin that is not a number gives 0 for it and every later one.
+  bool ok = false;
+  int32_t marginX = FormKomaDiv->EditFrameMarginX->text().toInt(&ok);
+  int32_t marginY = 0;
+  if (!ok) {
+    marginX = 0;
+  } else {
+    marginY = FormKomaDiv->EditFrameMarginY->text().toInt(&ok);
+    if (!ok) marginY = 0;
+  }
+  DivideFrameGrid(&event_, nullptr, x, y, FormKomaDiv->UpDownRow->value(),
+                  FormKomaDiv->UpDownColumn->value(), marginX, marginY,
+                  FormKomaDiv->ComboBoxFrameMarginUnit->currentIndex());
+  RefreshLayout();
+  RestoreCursor(cursor);
+}
+
+void TMDIChild::ApplySelectionTransform() {
+  PanelTransform->hide();
+  const TCursorHandle cursor = BeginWaitCursor();
+  Refresh(TransformLayer(&event_, nullptr, CheckBoxFilter->isChecked() ? 1 : 0));
+  RestoreCursor(cursor);
+}
+
+void TMDIChild::CancelSelectionTransform() {
+  PanelTransform->hide();
+  const TCursorHandle cursor = BeginWaitCursor();
+  view_.RestoreFloatingSource();
+  view_.EndTransform();
+  FormResize();
+  Refresh(RF_LAYER_LIST);
+  RestoreCursor(cursor);
+}
+
+void TMDIChild::RotateTransformStep(bool right) {
+  const int a = int(std::lround(view_.GetTransformAngle() * 180.0 / std::numbers::pi));
+  const int b = a % 90;
+  const int turned = right ? a - b + 90 : (b != 0 ? a - b : a - 90);
+  view_.SetTransformAngle(turned * std::numbers::pi / 180.0);
+  BitBtnOk->setEnabled(view_.HasTransform());
+  FormResize();
+}
+
+void TMDIChild::GetPreviewArea(TPreviewArea& area) {
+  area = TPreviewArea();
+  if (!engine_) return;
+  const CMangaSelect* selection = engine_->GetCurrentSelection();
+  if (selection != nullptr && selection->GetMask().HasAnyTile())
+    area.mask = view_.GetSelectionMaskForPreview();
+  const NRECT r = view_.GetPreviewRect();
+  area.x = r.x;
+  area.y = r.y;
+  area.w = r.width;
+  area.h = r.height;
+  view_.GetLayerOffsetAtViewLevel(area.layerX, area.layerY);
+}
+
+}  // namespace gesk

@@ -1,0 +1,590 @@
+#include "app/childwin.h"
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <string>
+
+#include "app/Forms.h"
+#include "app/PrivateSettings.h"
+#include "app/main.h"
+#include "base/CallLog.h"
+#include "base/MessageText.h"
+#include "base/SysHelpers.h"
+#include "base/TextConvert.h"
+#include "document/MangaAlign.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/ToolState.h"
+#include "input/Shortcuts.h"
+#include "input/Tablet.h"
+#include "platform/MessageBoxHost.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/Object3DWin.h"
+#include "ui/panels/AlignWin.h"
+#include "ui/panels/ToolbarWin.h"
+#include "view/MangaViewInfo.h"
+#include "view/qt/CanvasWidget.h"
+
+namespace gesk {
+namespace {
+
+std::string Utf8(const QString& s) { return s.toStdString(); }
+
+// A main window with its panels on a headless platform (manual ticks, keys,
+// scripted message boxes) and a private settings folder.
+class DocumentWindow : public ::testing::Test {
+ protected:
+  DocumentWindow() {
+    ResetShortcuts();
+    GetToolState() = TToolState();
+    form = std::make_unique<TMainForm>(nullptr, program.path().toStdString());
+    CreateForms();
+    // The timers run only where a test ticks them.
+    form->TimerWatch->stop();
+    form->TimerTablet->stop();
+    form->TimerAnt->stop();
+    form->resize(1200, 900);
+    form->show();
+    headless.tick.Set(100000);
+  }
+  ~DocumentWindow() override {
+    form.reset();
+    DestroyForms();
+  }
+
+  // A page of the new-page dialog's values.
+  TMDIChild* NewPage(int w = 1000, int h = 800) {
+    FormNew->EditWidth->setText(QString::number(w));
+    FormNew->EditHeight->setText(QString::number(h));
+    FormNew->ComboBoxDpi->setCurrentIndex(2);  // 600
+    TMDIChild* child = form->NewDocument();
+    EXPECT_NE(child, nullptr);
+    QApplication::processEvents();
+    return child;
+  }
+  static int Ink(CMangaEngine& engine) {
+    int n = 0;
+    CMangaLayer* layer = engine.GetCurrentLayer();
+    for (int y = 0; y < engine.GetHeight(); y += 2)
+      for (int x = 0; x < engine.GetWidth(); x += 2)
+        n += (layer->GetTile32().GetPixel(x, y) >> 24) != 0;
+    return n;
+  }
+  // A left-button stroke on the canvas through Qt's mouse events.
+  static void Drag(QWidget* canvas, QPoint from, QPoint to, int steps) {
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i) {
+      const QPoint p = from + (to - from) * i / steps;
+      QMouseEvent move(QEvent::MouseMove, QPointF(p), canvas->mapToGlobal(QPointF(p)), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(canvas, &move);
+    }
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+  }
+  // The same between two canvas points of the window's page.
+  static void DragOnPage(TMDIChild* child, QPointF from, QPointF to, int steps) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    child->GetView()->CanvasToScreen(from.x(), from.y(), x0, y0);
+    child->GetView()->CanvasToScreen(to.x(), to.y(), x1, y1);
+    const double dpr = child->Canvas()->devicePixelRatioF();
+    Drag(child->Canvas(), QPoint(int(x0 / dpr), int(y0 / dpr)),
+         QPoint(int(x1 / dpr), int(y1 / dpr)), steps);
+  }
+  void Shot(QWidget& widget, const char* name) {
+    const char* dir = std::getenv("KV_SHEET_DIR");
+    if (dir == nullptr) return;
+    widget.grab().save(QString::fromUtf8(dir) + "/" + name);
+  }
+
+  int argc = 1;
+  char name[8] = "kelvor";
+  char* argv[2] = {name, nullptr};
+  QApplication app{argc, argv};
+  CPrivateSettings settings;
+  QTemporaryDir program;
+  CHeadlessPlatform headless;
+  CPlatformScope scope{headless.Services()};
+  CCallLogScope recording;
+  std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(DocumentWindow, NewPageShowsCaptionAndStatusPanels) {
+  TMDIChild* child = NewPage();
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(form->GetActiveChild(), child);
+  EXPECT_EQ(GetActiveReadyChild(), child);
+  EXPECT_EQ(GetActiveView(), child->GetView());
+  EXPECT_EQ(GetActiveUndo(), child->GetUndo());
+  EXPECT_EQ(GetActiveLayer(), child->GetEngine()->GetCurrentLayer());
+  EXPECT_EQ(Utf8(child->windowTitle()), "Untitled ( 100% )");
+  EXPECT_EQ(child->StatusText(0), "100%");
+  EXPECT_EQ(child->StatusText(1), "1000 * 800 pixel");
+  EXPECT_EQ(child->StatusText(2), "4.23 * 3.39 cm");
+  EXPECT_EQ(child->StatusText(3), "600dpi");
+  Shot(*form, "document-window.png");
+
+  // A still right click on the canvas opens the snap menu at the pointer.
+  double x = 0, y = 0;
+  child->GetView()->CanvasToScreen(500, 400, x, y);
+  const QPoint at(int(x / child->Canvas()->devicePixelRatioF()),
+                  int(y / child->Canvas()->devicePixelRatioF()));
+  QCursor::setPos(child->Canvas()->mapToGlobal(at));
+  QTest::mousePress(child->Canvas(), Qt::RightButton, Qt::NoModifier, at);
+  QTest::mouseRelease(child->Canvas(), Qt::RightButton, Qt::NoModifier, at);
+  EXPECT_EQ(child->LastPopup(), child->PopupMenuBrush);
+  EXPECT_TRUE(child->PopupMenuBrush->isVisible());
+  QApplication::processEvents();
+  if (const char* dir = std::getenv("KV_SHEET_DIR"))
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(dir) + "/snap-menu.png");
+  child->PopupMenuBrush->hide();
+}
+
+TEST_F(DocumentWindow, MouseStrokeUndoRedoScrollAndZoom) {
+  TMDIChild* child = NewPage(600, 500);
+  ASSERT_NE(child, nullptr);
+  CMangaEngine& engine = *child->GetEngine();
+  QWidget* canvas = child->Canvas();
+  ASSERT_EQ(Ink(engine), 0);
+  Drag(canvas, QPoint(60, 60), QPoint(300, 200), 24);
+  const int ink = Ink(engine);
+  EXPECT_GT(ink, 100);
+  Shot(*form, "document-window-stroke.png");
+  EXPECT_TRUE(child->CanUndoNow());
+  EXPECT_TRUE(form->Item("EditUndoItem")->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Z));
+
+  form->Item("EditUndoItem")->trigger();
+  EXPECT_EQ(Ink(engine), 0);
+  // The scroll cache follows the history's change counter: undo leaves the
+  // step count alone but moves the counter.
+  child->RefreshScrollCacheIfUndoChanged(false);
+  EXPECT_EQ(child->undoCountSeen, child->GetUndo()->GetChangeCounter());
+  form->Item("EditRedoItem")->trigger();
+  EXPECT_EQ(Ink(engine), ink);
+
+  // A scroll-bar step moves the canvas.
+  CMangaViewInfo& info = child->GetView()->GetViewInfo();
+  double x0 = 0, y0 = 0;
+  child->GetView()->CanvasToScreen(0, 0, x0, y0);
+  child->ScrollBarX->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QApplication::processEvents();
+  double x1 = 0, y1 = 0;
+  child->GetView()->CanvasToScreen(0, 0, x1, y1);
+  EXPECT_NE(x0, x1);
+  EXPECT_EQ(y0, y1);
+
+  // Two half notches of the wheel towards the user make one zoom-in step.
+  const double zoom = info.GetScale();
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent wheel(QPointF(100, 100), canvas->mapToGlobal(QPointF(100, 100)), QPoint(),
+                      QPoint(0, -60), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    if (i == 0) EXPECT_EQ(info.GetScale(), zoom);
+  }
+  EXPECT_GT(info.GetScale(), zoom);
+  EXPECT_NE(Utf8(child->windowTitle()), "Untitled ( 100% )");
+  Shot(*form, "document-window-drawn.png");
+}
+
+TEST_F(DocumentWindow, CloseQueryAsksOnlyForModifiedDocuments) {
+  // Untouched: closes without a question.
+  TMDIChild* clean = NewPage(200, 200);
+  EXPECT_TRUE(clean->FormCloseQuery());
+  EXPECT_TRUE(headless.messageBox.Calls().empty());
+
+  TMDIChild* child = NewPage(200, 200);
+  DragOnPage(child, QPointF(20, 20), QPointF(120, 80), 10);
+  ASSERT_TRUE(child->GetEngine()->IsModified());
+  // Undone back to the saved level: no question either.
+  form->EditUndoItemClick();
+  EXPECT_TRUE(child->FormCloseQuery());
+  EXPECT_TRUE(headless.messageBox.Calls().empty());
+  form->EditRedoItemClick();
+  ASSERT_EQ(child->GetUndo()->GetSaveLevel(), 1);
+
+  const struct {
+    int answer;
+    bool closes;
+    const char* save;
+  } cases[] = {
+      {kMessageAnswerCancel, false, nullptr},
+      {CHeadlessMessageBox::kDismiss, false, nullptr},
+      {kMessageAnswerYes, false, "TMDIChild::SaveAs"},  // the save fails: the window stays
+      {kMessageAnswerNo, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    StandInCalls().Clear();
+    headless.messageBox.QueueAnswer(c.answer);
+    EXPECT_EQ(child->FormCloseQuery(), c.closes) << c.answer;
+    EXPECT_EQ(headless.messageBox.Calls().back().text,
+              SjisToUtf8(GetMessageText(87)) + "\n\nUntitled");
+    EXPECT_EQ(StandInCalls().Count(c.save ? c.save : "TMDIChild::SaveAs"), c.save ? 1 : 0);
+  }
+
+  // Closing the main window asks for the modified document even while
+  // another one is active, and Cancel keeps everything open and unsaved.
+  TMDIChild* other = NewPage(100, 100);
+  ASSERT_EQ(form->GetActiveChild(), other);
+  const size_t asked = headless.messageBox.Calls().size();
+  headless.messageBox.QueueAnswer(kMessageAnswerCancel);
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(headless.messageBox.Calls().size(), asked + 1);
+  EXPECT_FALSE(PathExists(settings.home.path().toStdString() + "/kelvor+/config.xml"));
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(DocumentWindow, WindowsCascadeAndFitTheView) {
+  TMDIChild* first = NewPage(300, 300);
+  for (int i = 0; i < 2; ++i) NewPage(300, 300);
+  TMDIChild* fourth = NewPage(300, 300);
+  EXPECT_EQ(fourth->geometry().topLeft() - first->geometry().topLeft(), QPoint(75, 75));
+
+  // Fit with rulers: an area 20 pixels smaller each way, then (10, 10).
+  TMDIChild* child = NewPage(2000, 1000);
+  CMangaView* view = child->GetView();
+  const int vw = view->GetViewWidth(), vh = view->GetViewHeight();
+  form->GetSystem()->SetRulerShow(true);
+  child->ZoomToFit();
+  const double expected = std::min((vw - 20) / 2000.0, (vh - 20) / 1000.0) * 0.99;
+  CMangaViewInfo probe = view->GetViewInfo();
+  probe.SetZoom(expected);
+  EXPECT_DOUBLE_EQ(view->GetViewInfo().GetScale(), probe.GetScale());
+  double cx = 0, cy = 0;
+  view->CanvasToScreen(1000, 500, cx, cy);
+  EXPECT_NEAR(cx, vw / 2.0 + 10, 1.0);
+  EXPECT_NEAR(cy, vh / 2.0 + 10, 1.0);
+
+  // A view under 10 pixels keeps its zoom.
+  const double zoom = view->GetViewInfo().GetScale();
+  child->resize(40, 100);
+  QApplication::processEvents();
+  child->FormResize();
+  ASSERT_LT(view->GetViewWidth(), 30);
+  child->ZoomToFit();
+  EXPECT_EQ(view->GetViewInfo().GetScale(), zoom);
+}
+
+TEST_F(DocumentWindow, CursorKindsMapToSlots) {
+  const int cases[][2] = {{0, 0},  {1, 5}, {21, -18}, {36, -11}, {57, -4}, {64, 66},
+                          {60, 0}, {9, 0}, {59, 58},  {3, 57},   {-1, 0},  {65, 0}};
+  for (const auto& c : cases) EXPECT_EQ(TMDIChild::CursorSlotOfKind(c[0]), c[1]) << c[0];
+}
+
+TEST_F(DocumentWindow, ContextMenusOpenOnAStillClickForTheTool) {
+  TMDIChild* child = NewPage(400, 300);
+  child->showPopups = false;
+  TToolState& tool = GetToolState();
+  auto click = [&](int button, QPoint press, QPoint release, uint32_t heldMs) {
+    child->FormMouseDown(button, press.x(), press.y());
+    headless.tick.Advance(heldMs);
+    child->FormMouseUp(button, release.x(), release.y());
+    return child->LastPopup();
+  };
+  // Brush: the snap menu, at the release point only when nothing moved.
+  EXPECT_EQ(click(1, {50, 50}, {50, 50}, 10), child->PopupMenuBrush);
+  EXPECT_EQ(click(1, {50, 50}, {51, 50}, 10), nullptr);
+  EXPECT_EQ(click(2, {50, 50}, {59, 41}, 299), child->PopupMenuBrush);
+  EXPECT_EQ(click(2, {50, 50}, {50, 50}, 300), nullptr);
+  EXPECT_EQ(click(2, {50, 50}, {60, 50}, 10), nullptr);
+  EXPECT_EQ(click(2, {50, 50}, {50, 40}, 10), nullptr);
+  // The snap captions carry the keys of the snap commands.
+  EXPECT_EQ(Utf8(child->ItemSnap[1]->text()),
+            SjisToUtf8(GetMessageText(223) + ShortcutKeyText(45)));
+
+  const struct {
+    int kind, sub;
+    QMenu* menu;
+  } tools[] = {
+      {TToolState::kShapeKind, 0, child->PopupMenuShape},  // fill rectangle
+      {TToolState::kShapeKind, 2, nullptr},                // fill polygon: none at all
+      {TToolState::kSelectKind, 2, nullptr},               // polygon selection
+      {TToolState::kSelectKind, 0, child->PopupMenuShape},
+      {TToolState::kViewKind, 0, nullptr},  // hand
+      {TToolState::kTransformKind, 0, child->PopupMenuDiv},
+  };
+  for (const auto& t : tools) {
+    tool.kind = t.kind;
+    tool.SetSubTool(t.sub);
+    EXPECT_EQ(click(1, {80, 80}, {80, 80}, 10), t.menu) << t.kind << "/" << t.sub;
+  }
+  // No panel under the pointer: the division items are off.
+  EXPECT_FALSE(child->RowDivItem[2]->isEnabled());
+
+  // While the curve guide is drawn the brush menu stays shut.
+  tool = TToolState();
+  CMangaAlign* align = child->GetEngine()->GetAlign();
+  ASSERT_NE(align, nullptr);
+  align->SetSnapMode(CMangaAlign::kSnapCurve);
+  align->editing = 1;
+  EXPECT_EQ(click(1, {80, 80}, {80, 80}, 10), nullptr);
+  align->editing = 0;
+  align->SetSnapMode(CMangaAlign::kSnapNone);
+}
+
+TEST_F(DocumentWindow, TransformStepsTurnToRightAngles) {
+  TMDIChild* child = NewPage(100, 100);
+  CMangaView* view = child->GetView();
+  const struct {
+    double from;
+    bool right;
+    double to;
+  } cases[] = {
+      {0, false, 270}, {45, false, 0}, {45, true, 90}, {90, true, 180}, {300, true, 360 - 0}};
+  for (const auto& c : cases) {
+    view->SetTransformAngle(c.from * std::numbers::pi / 180);
+    child->RotateTransformStep(c.right);
+    const double degrees = view->GetTransformAngle() * 180 / std::numbers::pi;
+    EXPECT_NEAR(std::fmod(degrees, 360.0), std::fmod(c.to, 360.0), 1e-9) << c.from;
+  }
+}
+
+TEST_F(DocumentWindow, SnapWayFromThePressAndClearing) {
+  TMDIChild* child = NewPage(400, 300);
+  CMangaAlign* align = child->GetEngine()->GetAlign();
+  child->FormMouseDown(1, 30, 40);
+  child->FormMouseUp(1, 30, 40);
+  child->SetSnapWayAtPress();
+  EXPECT_EQ(align->GetSnapMode(), CMangaAlign::kSnapParallel);
+  EXPECT_EQ(align->editing, 1);
+  double cx = 0, cy = 0;
+  child->GetView()->ScreenToCanvas(30, 40, cx, cy);
+  EXPECT_EQ(align->parallelCentreX, std::lround(cx));
+  EXPECT_EQ(align->parallelCentreY, std::lround(cy));
+  child->ClearSnapWay();
+  EXPECT_EQ(align->GetSnapMode(), CMangaAlign::kSnapNone);
+  EXPECT_EQ(align->editing, 0);
+}
+
+TEST_F(DocumentWindow, ReshapeLetsOnlyTheCursorFollowTheMouse) {
+  TMDIChild* child = NewPage(400, 300);
+  double x = 0, y = 0;
+  child->GetView()->CanvasToScreen(50, 50, x, y);
+  child->FormMouseDown(0, int(x), int(y));
+  for (int i = 1; i <= 3; ++i) child->FormMouseMove(int(x) + 10 * i, int(y));
+  const int dot = Ink(*child->GetEngine());
+  ASSERT_GT(dot, 0);
+  child->GetEngine()->SetReshaping(true);
+  for (int i = 1; i <= 10; ++i) child->FormMouseMove(int(x) + 15 * i, int(y) + 10 * i);
+  child->GetEngine()->SetReshaping(false);
+  EXPECT_EQ(Ink(*child->GetEngine()), dot);
+  child->FormMouseUp(0, int(x), int(y));
+}
+
+TEST_F(DocumentWindow, PenTextWithoutADocumentAndTheTailSwitch) {
+  headless.tablet.present = true;
+  headless.tablet.axes.pressureMax = 1024;
+  CTablet* tablet = form->GetTablet();
+  tablet->Open(form.get(), 0);
+  ASSERT_TRUE(form->ReopenTablet());
+  ASSERT_TRUE(tablet->IsAvailable());
+  auto pen = [&](int32_t pressure, int32_t altitude) {
+    TPenPacket p;
+    p.x = 800;
+    p.y = 600;
+    p.pressure = pressure;
+    p.altitude = altitude;
+    const uint32_t serial = headless.tablet.queue.Push(p);
+    return form->ApplicationMessage(kTabletPacketMessage, serial, tablet->GetContext());
+  };
+  EXPECT_FALSE(pen(512, 675));
+  EXPECT_EQ(form->StatusText(1), GetMessageText(29) + " :  p 512/1024 x 800 y 600 alt 0.750");
+
+  // Tail mode 0 leaves the tool alone.
+  TToolState& tool = GetToolState();
+  tool.kind = TToolState::kShapeKind;
+  tool.shapeTool = 3;
+  tool.brushTool = 2;
+  tool.selectTool = 4;
+  FormToolbar->userTool = tool;
+  const TToolState before = tool;
+  pen(0, -450);
+  EXPECT_EQ(tool.kind, TToolState::kShapeKind);
+  pen(0, 675);
+  // Tail mode 1 with quick mask: the selection eraser, then the exact record.
+  form->tailMode = 1;
+  form->GetSystem()->SetQuickMask(true);
+  pen(0, -450);
+  EXPECT_EQ(tool.kind, TToolState::kSelectKind);
+  EXPECT_EQ(tool.selectTool, 7);
+  EXPECT_TRUE(form->tailSwitchActive);
+  pen(0, 675);
+  EXPECT_FALSE(form->tailSwitchActive);
+  EXPECT_EQ(tool.kind, before.kind);
+  EXPECT_EQ(tool.shapeTool, before.shapeTool);
+  EXPECT_EQ(tool.brushTool, before.brushTool);
+  EXPECT_EQ(tool.selectTool, before.selectTool);
+}
+
+TEST_F(DocumentWindow, AltReleasedSoonAfterAKeyIsLeftToTheKeyPath) {
+  TMDIChild* child = NewPage(200, 200);
+  child->FormKeyDown(VK_MENU);
+  headless.keys.SetKeyDown(VK_MENU, true);
+  headless.tick.Advance(400);
+  EXPECT_FALSE(form->ApplicationMessage(TMainForm::kSysKeyUp, VK_MENU, 0));
+  EXPECT_FALSE(child->GetEvent()->NoKeyHeld());
+  headless.tick.Advance(1);
+  EXPECT_TRUE(form->ApplicationMessage(TMainForm::kSysKeyUp, VK_MENU, 0));
+  // A lone Alt never takes the menu bar.
+  EXPECT_EQ(form->menuBar()->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr,
+                                                form->menuBar()),
+            0);
+  EXPECT_TRUE(child->GetEvent()->NoKeyHeld());
+  // Alt+Space as a system key reaches the controller.
+  headless.keys.SetKeyDown(VK_SPACE, true);
+  EXPECT_TRUE(form->ApplicationMessage(TMainForm::kSysKeyDown, VK_SPACE, 0));
+  EXPECT_FALSE(child->GetEvent()->NoKeyHeld());
+}
+
+TEST_F(DocumentWindow, AntsSlowDownWithTheirDrawingTime) {
+  const uint32_t cases[][2] = {{0, 200},    {100, 200},  {101, 500},  {200, 500},
+                               {250, 1000}, {300, 1000}, {301, 1500}, {5000, 1500}};
+  for (const auto& c : cases) EXPECT_EQ(TMainForm::AntTimerInterval(c[0]), int(c[1])) << c[0];
+}
+
+TEST_F(DocumentWindow, WatchTickRebuildsPanelsOncePerSwitch) {
+  auto rebuilds = [&] {
+    StandInCalls().Clear();
+    form->TimerWatchTimer();
+    return StandInCalls().Count("TFormNavi::FormResize");
+  };
+  EXPECT_EQ(rebuilds(), 1u);  // the first tick, no document
+  EXPECT_EQ(rebuilds(), 0u);
+  TMDIChild* a = NewPage(200, 200);
+  EXPECT_EQ(rebuilds(), 1u);
+  EXPECT_EQ(rebuilds(), 0u);
+  EXPECT_EQ(a->activationTick, GetTickMs());
+  NewPage(200, 200);
+  EXPECT_EQ(rebuilds(), 1u);
+  form->MdiArea->setActiveSubWindow(a);
+  EXPECT_EQ(rebuilds(), 1u);
+  // A window whose first fit is not done is left alone.
+  form->CreateDocumentWindow("");
+  EXPECT_EQ(rebuilds(), 0u);
+  EXPECT_EQ(rebuilds(), 0u);
+}
+
+TEST_F(DocumentWindow, IdleLayerRefreshesHistogramsAndNavigatorLater) {
+  NewPage(200, 200);
+  form->TimerWatchTimer();
+  CMangaLayer* layer = GetActiveLayer();
+  ASSERT_NE(layer, nullptr);
+  const struct {
+    uint32_t after;
+    size_t histograms, navigator;
+  } cases[] = {{1000, 0, 0}, {1001, 0, 1}, {5000, 0, 1}, {5001, 1, 1}};
+  for (const auto& c : cases) {
+    headless.tick.Set(200000);
+    layer->MarkChanged();
+    headless.tick.Advance(c.after);
+    StandInCalls().Clear();
+    form->TimerWatchTimer();
+    EXPECT_EQ(StandInCalls().Count("TFormLayer::RedrawList"), c.histograms) << c.after;
+    EXPECT_EQ(StandInCalls().Count("TFormNavi::RefreshThumbnail"), c.navigator) << c.after;
+  }
+}
+
+TEST_F(DocumentWindow, DragAtTheLeftEdgeScrollsEveryTick) {
+  TMDIChild* child = NewPage(2000, 2000);
+  TToolState& tool = GetToolState();
+  tool.kind = TToolState::kViewKind;
+  tool.viewTool = 5;  // ruler
+  child->GetEvent()->BeginPressForTest(0, 100, 100);
+  QCursor::setPos(child->Canvas()->mapToGlobal(QPoint(1, 100)));
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  child->GetView()->CanvasToScreen(0, 0, x0, y0);
+  form->TimerTabletTimer();
+  child->GetView()->CanvasToScreen(0, 0, x1, y1);
+  EXPECT_EQ(x1 - x0, 40);
+  EXPECT_EQ(y1, y0);
+  // Inside the view nothing moves.
+  QCursor::setPos(child->Canvas()->mapToGlobal(QPoint(100, 100)));
+  form->TimerTabletTimer();
+  child->GetView()->CanvasToScreen(0, 0, x0, y0);
+  EXPECT_EQ(x0, x1);
+  child->GetEvent()->Reset(false);
+}
+
+TEST_F(DocumentWindow, TabTogglesPanelsAtMostEvery300ms) {
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(form->IsApplicationActive());
+  headless.keys.SetKeyDown(VK_TAB, true);
+  headless.keys.SetKeyDown(VK_CONTROL, true);
+  form->TimerWatchTimer();
+  EXPECT_TRUE(form->panelsShown);
+  headless.keys.SetKeyDown(VK_CONTROL, false);
+  form->TimerWatchTimer();
+  EXPECT_FALSE(form->panelsShown);
+  headless.tick.Advance(299);
+  form->TimerWatchTimer();
+  EXPECT_FALSE(form->panelsShown);
+  headless.tick.Advance(1);
+  form->TimerWatchTimer();
+  EXPECT_TRUE(form->panelsShown);
+}
+
+TEST_F(DocumentWindow, SnapShortcutsFollowTheTool) {
+  TMDIChild* child = NewPage(300, 300);
+  CMangaAlign* align = child->GetEngine()->GetAlign();
+  headless.keys.SetKeyDown('2', true);  // command 45
+  form->DispatchShortcuts();
+  EXPECT_EQ(align->GetSnapMode(), CMangaAlign::kSnapParallel);
+  EXPECT_EQ(align->editing, 1);
+  form->DispatchShortcuts();
+  EXPECT_EQ(align->editing, 0);
+
+  GetToolState().kind = TToolState::kSelectKind;
+  StandInCalls().Clear();
+  form->DispatchShortcuts();
+  EXPECT_EQ(align->GetGridMode(), 1);
+  EXPECT_EQ(StandInCalls().Count("TFormAlign::RefreshPanel"), 1u);  // bit 0x40
+
+  // Nothing while the 3D editor shows.
+  align->SetGridMode(0);
+  FormObject3D->show();
+  form->DispatchShortcuts();
+  EXPECT_EQ(align->GetGridMode(), 0);
+  FormObject3D->hide();
+  headless.keys.SetKeyDown('2', false);
+}
+
+TEST_F(DocumentWindow, CommandLineFileOpensOnlyWhenItExists) {
+  const struct {
+    std::string path;
+    size_t opens;
+  } cases[] = {{program.path().toStdString() + "/missing.kvx", 0},
+               {program.path().toStdString() + "/page.kvx", 1}};
+  std::ofstream(cases[1].path) << "x";
+  for (const auto& c : cases) {
+    StandInCalls().Clear();
+    form->firstActivation = true;
+    form->startupFile = c.path;
+    form->FormActivate();
+    form->FormActivate();  // later activations do nothing
+    EXPECT_EQ(StandInCalls().Count("TMainForm::OpenFile"), c.opens) << c.path;
+    EXPECT_FALSE(form->firstActivation);
+  }
+}
+
+}  // namespace
+}  // namespace gesk
