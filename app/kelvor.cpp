@@ -9,6 +9,7 @@
 #include "app/QtPlatform.h"
 #include "app/SingleInstance.h"
 #include "app/main.h"
+#include "input/InputProgress.h"
 
 int main(int argc, char** argv) {
   // The file named on the command line, made absolute while the working
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   platform.Tablet().SetMessageSink([&form](uint32_t message, uintptr_t wParam, intptr_t lParam) {
     form.ApplicationMessage(message, wParam, lParam);
   });
+  // Long editing operations the canvas starts report to the progress window.
+  gesk::SetInputProgress({&gesk::BeginProgress, &gesk::EndProgress, &gesk::GetProgressCallback});
   gesk::CreateForms();
   // The command-line file opens on the first activation, when it exists.
   form.startupFile = path;
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
   const int result = QApplication::exec();
   platform.Tablet().SetMessageSink(nullptr);
+  gesk::SetInputProgress({});
   gesk::DestroyForms();
   (void)result;
   return 0;
