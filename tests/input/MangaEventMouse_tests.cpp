@@ -40,7 +40,15 @@ struct Mouse : ::testing::Test {
   CMangaControl control;
   CMangaUndo undo;
   CMangaEvent ev;
-  CFakeWindowSurface wnd{400, 300};
+  // Counts the guide lines drawn over the view (the drag previews).
+  struct CGuideCountingSurface : CFakeWindowSurface {
+    using CFakeWindowSurface::CFakeWindowSurface;
+    int guideLines = 0;
+    void DrawLine(int x0, int y0, int x1, int y1, Pixel32 colour) override {
+      ++guideLines;
+      CFakeWindowSurface::DrawLine(x0, y0, x1, y1, colour);
+    }
+  } wnd{400, 300};
 
   Mouse() {
     ResetShortcuts();
@@ -201,7 +209,7 @@ TEST_F(Mouse, FillRectangleKeepsAspectFromTheCentre) {
   ASSERT_NE(call, nullptr);
   const std::vector<double> expected = {70, 70, 60, 60, 60, 60};
   EXPECT_EQ(std::vector<double>(call->args.begin(), call->args.begin() + 6), expected);
-  EXPECT_GT(Count("PreviewRect"), 0u);
+  EXPECT_GT(wnd.guideLines, 0);
 }
 
 TEST_F(Mouse, RectangleGeometryByOptions) {
