@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 
+#include "document/GridSettings.h"
+#include "document/MangaAlign.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/MangaVector.h"
+#include "image/PolyFill.h"
+#include "support/DebugPng.h"
 
 namespace gesk {
 namespace {
@@ -176,6 +182,26 @@ TEST(VectorGeometry, RotatePathTurnsOnlyPaths) {
   box.RotatePath(1.0, 0, 0);
   EXPECT_EQ(box.GetRect(), NRECT(20, 10, 5, 5));
   EXPECT_EQ(box.GetRotation(), 0.0);
+}
+
+TEST(VectorGeometry, SnapToGrid) {
+  CMangaAlign align;
+  align.SetGridMode(CMangaAlign::kGridRulerCm);  // 236.22 pixels at 600 dpi
+  TGridSettings grid;
+  CMangaVector box, line, stroke;
+  box.SetRect(250.0, 100.0, 5, 5);
+  line.SetLine({{250.0, 130.0}}, false, 1, 1);
+  stroke.SetStroke({{250.0, 130.0, 1}}, 1, 0, true);
+  for (CMangaVector* o : {&box, &line, &stroke}) o->SnapToGrid(&align, &grid, 600);
+  EXPECT_EQ(box.GetRect(), NRECT(236, 0, 5, 5));
+  EXPECT_EQ(line.GetPoints()[0].x, 236.0);
+  EXPECT_EQ(line.GetPoints()[0].y, 236.0);
+  EXPECT_EQ(stroke.GetStrokePoints()[0].x, 250.0);  // samples stay
+  // Without snap settings nothing moves.
+  box.SnapToGrid(nullptr, nullptr, 600);
+  line.SnapToGrid(nullptr, &grid, 600);
+  EXPECT_EQ(box.GetRect(), NRECT(236, 0, 5, 5));
+  EXPECT_EQ(line.GetPoints()[0].x, 236.0);
 }
 
 TEST(VectorGeometry, CanvasTurns) {
@@ -358,6 +384,52 @@ TEST(VectorGeometry, PointListHelpers) {
     double x = 0, y = 0, w = 0, h = 0;
     EXPECT_EQ(IsAxisAlignedRect(c.p, x, y, w, h), c.want);
     if (c.want) EXPECT_EQ((std::vector<double>{x, y, w, h}), (std::vector<double>{1, 2, 10, 5}));
+  }
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// The outlines of every drawn kind filled into one picture, for review by
+// eye; written to $KV_SHEET_DIR/vector_outlines.png when that is set.
+TEST(VectorGeometry, OutlineSheet) {
+  CImage32 sheet(480, 160);
+  sheet.Fill(0xFFFFFFFF);
+  std::vector<std::unique_ptr<CMangaVector>> objects;
+  const auto add = [&] { return objects.emplace_back(std::make_unique<CMangaVector>()).get(); };
+  CMangaVector* box = add();
+  box->SetRect(20, 30, 60, 30);
+  box->SetRotation(std::numbers::pi / 6);
+  add()->SetEllipse(100, 20, 60, 40);
+  CMangaVector* round = add();
+  round->SetRect(180, 20, 60, 40);
+  round->GetProp().round = 1;
+  round->GetProp().roundRate = 0.6;
+  add()->SetPolygon({{260, 20}, {320, 30}, {300, 70}, {250, 60}}, true, 1.0);
+  add()->SetFrameRect(340, 20, 60, 40, 4);
+  add()->SetFramePath({{410, 20}, {470, 25}, {440, 70}}, 3);
+  add()->SetLine({{20, 100}, {80, 90}, {120, 140}}, false, 1, 6);
+  std::vector<CStrokePoint> samples;
+  for (int k = 0; k <= 60; ++k)
+    samples.push_back(
+        {150 + k * 5.0, 120 + std::sin(k * 0.2) * 20, 0.2 + 0.8 * std::sin(k * 0.05)});
+  add()->SetStroke(samples, 12, 0.1, true);
+
+  TVectorDrawParam param;
+  for (const auto& o : objects) {
+    ASSERT_EQ(o->BuildOutline(sheet, param), 1) << o->GetType();
+    TPolyFillOptions options;
+    if (!o->GetFillOutline().empty())
+      EXPECT_TRUE(FillPolygonNonZero(sheet, o->GetFillOutline(), 0xFF204080, 255, options));
+    else
+      EXPECT_TRUE(FillPolygons(sheet, o->GetBandOutlines(), 0xFF802020, 255, options));
+  }
+  if (const char* dir = std::getenv("KV_SHEET_DIR")) {
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(WriteDebugPng(std::string(dir) + "/vector_outlines.png", sheet));
   }
 }
 
