@@ -75,10 +75,10 @@ void RenderVectorLayer(const CMangaLayer& layer, CImage32& picture, int32_t w, i
                        int32_t dx, int32_t y0) {
   if (picture.Width() != w || picture.Height() != h) picture.Resize(w, h);
   picture.Fill(0);
-  TVectorRenderParam param;
+  TVectorDrawParam param;
   param.offsetX = dx;
   param.offsetY = y0;
-  param.antiAlias = layer.GetAntiAliasMode();
+  param.aaMode = layer.GetAntiAliasMode();
   param.output = 1;
   const CVectorList& objects = layer.GetVectorList();
   for (int32_t k = 0; k < objects.GetCount(); ++k) {

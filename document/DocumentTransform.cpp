@@ -49,22 +49,22 @@ void TurnImage(CImage32& image, int32_t code) {
 }
 
 // Objects turn about the canvas as it is before the turn changes it.
-void TurnObject(CMangaVector& object, int32_t code) {
+void TurnObject(CMangaVector& object, int32_t code, int32_t W, int32_t H) {
   switch (code) {
     case kCanvasRotateCW:
-      object.RotateCW90();
+      object.RotateCanvasCW90(W, H);
       break;
     case kCanvasRotateCCW:
-      object.RotateCCW90();
+      object.RotateCanvasCCW90(W, H);
       break;
     case kCanvasMirror:
-      object.FlipHorizontal();
+      object.MirrorCanvas(W, H);
       break;
     case kCanvasFlip:
-      object.FlipVertical();
+      object.FlipCanvas(W, H);
       break;
     case kCanvasRotate180:
-      object.Rotate180();
+      object.RotateCanvas180(W, H);
       break;
   }
 }
@@ -115,7 +115,7 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
       break;
     case kLayerVector: {
       CVectorList& objects = layer.GetVectorList();
-      for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code);
+      for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code, W, H);
       if (quarter) layer.SetSize(lh, lw);
       TurnImage(layer.GetVectorPreview(), code);
       break;

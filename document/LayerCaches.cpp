@@ -97,10 +97,10 @@ void CMangaLayer::RefreshThumbnailRect(int32_t x, int32_t y, int32_t w, int32_t 
 void CMangaLayer::UpdateVectorPreview() {
   if (type_ != kLayerVector) return;
   vectorPreview_.Fill(0);
-  TVectorRenderParam param;
+  TVectorDrawParam param;
   param.scaleX = double(vectorPreview_.Width()) / CanvasWidth();
   param.scaleY = double(vectorPreview_.Height()) / CanvasHeight();
-  param.antiAlias = prop_.antiAlias;
+  param.aaMode = prop_.antiAlias;
   for (int32_t i = 0; i < objects_.GetCount(); ++i) {
     const CMangaVector* object = objects_.GetItem(i);
     if (object->IsVisible()) object->Render(vectorPreview_, param);
@@ -114,10 +114,10 @@ void CMangaLayer::RasterizeVectors(CImageTile32& target, TProgressCallback progr
   if (type_ != kLayerVector) return;
   const int32_t W = CanvasWidth(), H = CanvasHeight();
   CImage32 strip(W, 256);
-  TVectorRenderParam param;
+  TVectorDrawParam param;
   param.scaleX = double(target.Width()) / W;
   param.scaleY = double(target.Height()) / H;
-  param.antiAlias = prop_.antiAlias;
+  param.aaMode = prop_.antiAlias;
   param.output = 1;
   TBltParam32 blit;
   blit.kind = 2;

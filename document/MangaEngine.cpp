@@ -286,9 +286,9 @@ bool CMangaEngine::GetLayersAt(int32_t x, int32_t y, std::vector<int32_t>& outIn
       case kLayerVector: {
         CImage32 row(width_, 1);
         row.Fill(0);
-        TVectorRenderParam param;
+        TVectorDrawParam param;
         param.offsetY = -y;
-        param.antiAlias = layer.GetAntiAliasMode();
+        param.aaMode = layer.GetAntiAliasMode();
         const CVectorList& objects = layer.GetVectorList();
         for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->Render(row, param);
         hit = lx >= 0 && lx < width_ && (row.GetPixel(lx, 0) >> 24) > 0;

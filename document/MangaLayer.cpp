@@ -184,7 +184,7 @@ int32_t CMangaLayer::GetMarkedPathCentre(double& x, double& y) const {
     const CMangaVector* object = objects_.GetItem(i);
     if (!objects_.IsFlagged(i) || !object->GetProp().IsPathKind()) continue;
     double cx, cy;
-    object->GetCentre(cx, cy);
+    object->GetCenter(cx, cy);
     sx += cx;
     sy += cy;
     ++n;
@@ -201,14 +201,14 @@ void CMangaLayer::RotateMarkedObjects(double angle, double cx, double cy) {
   for (int32_t i = 0; i < objects_.GetCount(); ++i) {
     if (!objects_.IsFlagged(i)) continue;
     CMangaVector* object = objects_.GetItem(i);
-    object->RotateAbout(angle, cx, cy);
+    object->RotatePath(angle, cx, cy);
     object->AddPendingRotation(angle);
   }
 }
 
 void CMangaLayer::ScaleObjects(double sx, double sy, bool onlyMarked, int32_t mode) {
   for (int32_t i = 0; i < objects_.GetCount(); ++i)
-    if (!onlyMarked || objects_.IsFlagged(i)) objects_.GetItem(i)->Scale(sx, sy, mode);
+    if (!onlyMarked || objects_.IsFlagged(i)) objects_.GetItem(i)->Scale(sx, sy, mode != 0);
 }
 
 bool CMangaLayer::CanMove() const {

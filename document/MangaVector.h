@@ -10,6 +10,7 @@
 #include "document/Object3D.h"
 #include "document/Scene3D.h"
 #include "document/TextBalloon.h"
+#include "image/Image1.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
 #include "image/ImageTile.h"
@@ -24,34 +25,66 @@ class CMangaEngine;
 
 // The properties of a vector object. Kinds: 1 rect, 2 poly, 3 ellipse,
 // 5 frame, 6 frame rect, 11 image, 12 text, 20 stroke, 21 line, 30 comic
-// panel guide, 31 3D scene.
+// panel guide, 31 3D scene; 0 for a new object, which draws nothing.
 struct TMangaVectorProp {
   int32_t kind = 0;
   uint8_t visible = 1;
-  std::string name;
+  std::string name;  // Shift_JIS
   uint32_t color = 0xFF000000;
   uint8_t alpha = 255;
   uint8_t aa = 0;
-  int32_t width = 1;
-  uint8_t round = 0;     // rounded rectangle corners, smooth polygon curve
-  TComicTemplate comic;  // page guides; the submission preset by default
+  uint8_t oddEven = 0;  // polygon fill rule: even-odd when set, else non-zero
+  int32_t width = 1;    // line or band width, canvas pixels
+  uint8_t round = 0;    // rounded rectangle corners, smooth polygon curve
+  double roundRate = 1.0;
+  double minRatio = 0.0;   // stroke width at zero pressure, a fraction of width
+  uint8_t pressWidth = 1;  // stroke width follows the samples' width factors
+  int32_t dpi = 600;       // image objects: the bitmap's resolution
+  double zoomx = 1.0, zoomy = 1.0;
+  int32_t repeatx = 1, repeaty = 1;  // copies side by side, rows of copies
+  TComicTemplate comic;              // page guides; the submission preset by default
   // Set on the objects of a pending cut to the object clipboard, so the
   // object panel shows them faded; never stored. Always last.
   uint8_t cutMark = 0;
 
   // Every member back to its default.
   void Reset() { *this = TMangaVectorProp(); }
+
+  // Drawn from a point list or samples (polygon, frame, stroke, line).
   static bool IsPathKind(int32_t kind) {
     return kind == 2 || kind == 5 || kind == 20 || kind == 21;
   }
-  bool IsPathKind() const { return IsPathKind(kind); }
+  // Placed by `rect`.
+  static bool HasRect(int32_t kind) {
+    return kind == 1 || kind == 3 || kind == 6 || kind == 11 || kind == 12 || kind == 31;
+  }
+  // Framed by a rectangle (rectangle, ellipse, frame rectangle).
+  static bool IsBoxShape(int32_t kind) { return kind == 1 || kind == 3 || kind == 6; }
+  // The same with the 3D scene, which the handle drag resizes like them.
+  static bool IsBoxOr3D(int32_t kind) { return IsBoxShape(kind) || kind == 31; }
   // Paths kept as points (polygon, frame, line).
   static bool IsPointPath(int32_t kind) { return kind == 2 || kind == 5 || kind == 21; }
-  // Placed by a rectangle (rectangle, ellipse, frame rectangle), and the same
-  // with the 3D scene, which the handle drag resizes like them.
-  static bool IsBoxShape(int32_t kind) { return kind == 1 || kind == 3 || kind == 6; }
-  static bool IsBoxOr3D(int32_t kind) { return IsBoxShape(kind) || kind == 31; }
-  bool IsNotPanel() const { return kind != 30; }
+  static bool IsStroke(int32_t kind) { return kind == 20; }
+  static bool HasLineWidth(int32_t kind) {
+    return kind == 5 || kind == 6 || kind == 20 || kind == 21;
+  }
+  static bool CanRound(int32_t kind) { return kind == 1 || kind == 2; }
+  static bool IsShapeKind(int32_t kind) {
+    return kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 20 || kind == 21;
+  }
+  // Comic guides stay where they are when the selection moves.
+  static bool IsMovableKind(int32_t kind) { return kind != 30; }
+
+  bool IsPathKind() const { return IsPathKind(kind); }
+  bool HasRect() const { return HasRect(kind); }
+  bool IsBoxShape() const { return IsBoxShape(kind); }
+  bool IsBoxOr3D() const { return IsBoxOr3D(kind); }
+  bool IsPointPath() const { return IsPointPath(kind); }
+  bool IsStroke() const { return IsStroke(kind); }
+  bool HasLineWidth() const { return HasLineWidth(kind); }
+  bool CanRound() const { return CanRound(kind); }
+  bool IsShapeKind() const { return IsShapeKind(kind); }
+  bool IsMovableKind() const { return IsMovableKind(kind); }
 };
 
 // One sample of a stroke drawn on a vector layer: canvas position and the
@@ -61,27 +94,39 @@ struct CStrokePoint {
   double pressure = 0.0;
 };
 
-// Where and how an object is drawn into a picture: the picture shows the
-// canvas shifted by the offsets and scaled by the factors.
-struct TVectorRenderParam {
+// Where and how an object is drawn into a picture. A canvas point p lands at
+// (p + origin) * scale + offset, per axis.
+struct TVectorDrawParam {
   double offsetX = 0.0, offsetY = 0.0;
   double scaleX = 1.0, scaleY = 1.0;
-  int32_t antiAlias = 0;  // 0 the object's own, 1 on, 2 off
-  uint8_t output = 0;     // 1: leave out what is drawn only for the screen
-  // Refill the object's handle list (canvas positions plus the move offset).
-  int32_t collectHandles = 0;
-  double moveOffsetX = 0.0, moveOffsetY = 0.0;
-  uint8_t selected = 0;
+  int32_t aaMode = 0;       // 0 the object's own, 1 on, 2 off
+  uint8_t withHandles = 0;  // refill the handle outline
+  double originX = 0.0, originY = 0.0;
+  uint8_t output = 0;                // 1: leave out what is drawn only for the screen
+  uint8_t panelGuides = 0;           // draw the panel guides of frame objects
   int32_t marginX = 0, marginY = 0;  // panel-guide margins, target pixels
-  int32_t editedHandle = -1;
+  int32_t markedVertex = -1;         // frame vertex marked with cross lines
+
+  void Init() { *this = TVectorDrawParam(); }
 };
+
+// Every point p becomes (p + d) * s + offset.
+void TransformPointList(std::vector<CVector2<double>>& list, double offsetX, double offsetY,
+                        double dx, double dy, double sx, double sy);
+// True when the four points form an axis-parallel rectangle, in either
+// order of sides; x, y are point 0 and width, height run to point 2.
+bool IsAxisAlignedRect(const CVector2<double> points[4], double& x, double& y, double& width,
+                       double& height);
+
+class CMangaAlign;
+class TGridSettings;
 
 // One object of a vector layer: its properties and geometry, and the
 // bitmap that image and text objects draw from.
 class CMangaVector {
  public:
   CMangaVector() = default;
-  ~CMangaVector() = default;
+  ~CMangaVector();
   CMangaVector(const CMangaVector&) = delete;
   CMangaVector& operator=(const CMangaVector&) = delete;
 
@@ -89,11 +134,15 @@ class CMangaVector {
   const TMangaVectorProp& GetProp() const { return prop_; }
   void AssignProperties(const TMangaVectorProp& prop) { prop_ = prop; }
   int32_t GetType() const { return prop_.kind; }
+  bool IsMovableKind() const { return prop_.IsMovableKind(); }
   bool IsVisible() const { return prop_.visible != 0; }
   void SetVisible(bool visible) { prop_.visible = visible ? 1 : 0; }
   std::string GetName() const { return prop_.name; }
+  void SetName(const std::string& name) { prop_.name = name; }
   uint32_t GetColor() const { return prop_.color; }
   void SetColor(uint32_t color) { prop_.color = color; }
+  uint8_t GetAlpha() const { return prop_.alpha; }
+  void SetAlpha(uint8_t alpha) { prop_.alpha = alpha; }
   uint8_t GetAntiAlias() const { return prop_.aa; }
   void SetAntiAlias(uint8_t aa) { prop_.aa = aa; }
   bool GetCutMark() const { return prop_.cutMark != 0; }
@@ -103,6 +152,8 @@ class CMangaVector {
 
   NRECT& GetRect() { return rect_; }
   const NRECT& GetRect() const { return rect_; }
+  int32_t GetX() const { return rect_.x; }
+  int32_t GetY() const { return rect_.y; }
   std::vector<CVector2<double>>& GetPoints() { return points_; }
   const std::vector<CVector2<double>>& GetPoints() const { return points_; }
   std::vector<CStrokePoint>& GetStrokePoints() { return strokePoints_; }
@@ -112,33 +163,95 @@ class CMangaVector {
   void SetImageBpp(int32_t bpp) { bitmapDepth_ = bpp; }
   CTextBalloon& GetTextBalloon() { return balloon_; }
   const CTextBalloon& GetTextBalloon() const { return balloon_; }
+  const std::vector<uint8_t>& GetFileData() const { return fileData_; }
+  const std::string& GetFileExt() const { return fileExt_; }
+
+  // The drawn angle of a rectangle or ellipse, radians; it turns the fill
+  // outline.
+  double GetRotation() const { return rotation_; }
+  void SetRotation(double angle) { rotation_ = angle; }
+  // What the layer's live rotation of marked objects has added up; the
+  // layer reads and clears it when it turns the layer for good.
   double GetPendingRotation() const { return pendingRotation_; }
   void AddPendingRotation(double angle) { pendingRotation_ += angle; }
+  void ResetPendingRotation() { pendingRotation_ = 0.0; }
 
-  // A full copy of source, owned by document.
+  // A full copy of source, owned by document. A 3D scene copy gets an object
+  // list of its own.
   void CopyFrom(const CMangaVector& source, CMangaEngine* document);
+
+  // Setters that give the object its kind; none records undo.
+  void SetRect(double x, double y, double w, double h);
+  void SetEllipse(double x, double y, double w, double h);
+  // A negative size moves the corner by it and turns positive.
+  void SetFrameRect(double x, double y, double w, double h, double width);
+  void SetPolygon(const std::vector<CVector2<double>>& points, bool round, double roundRate);
+  // The rounding pair is kept and has no effect on lines.
+  void SetLine(const std::vector<CVector2<double>>& points, bool round, double roundRate,
+               double width);
+  void SetFramePath(const std::vector<CVector2<double>>& points, double width);
+  void SetStroke(const std::vector<CStrokePoint>& samples, double width, double minRatio,
+                 bool pressWidth);
+  // Image (11) or text (12) objects from a picture of 32, 8 or 1 bit; rect
+  // becomes (0, 0, picture size).
+  void SetImage(const CImage32& image, int32_t kind);
+  void SetImage8(const CImage8& image, int32_t kind);
+  void SetImage1(const CImage1& image, int32_t kind);
+  void SetBitmapTiles32(const CImageTile32& tiles, int32_t kind);
+  void SetBitmapTiles8(const CImageTile8& tiles, int32_t kind);
+  void SetBitmapTiles1(const CImageTile1& tiles, int32_t kind);
+  // The bytes and extension of the file an image object was made from.
+  void SetFileData(const uint8_t* bytes, size_t size, const std::string& extension);
+  void SetText(const std::string& name);
+  void SetComicGuide(const std::string& name);
+  // Makes this a 3D scene object (kind 31) placed at (0, 0, 640, 480) with a
+  // new empty object list.
+  void Set3DScene(const std::string& name);
+  // False, changing nothing, for kinds not placed by a rectangle.
+  bool SetPosition(int32_t x, int32_t y);
+  // Mip levels of the bitmap in use, then the thumbnails.
+  void RebuildBitmapCaches();
+
+  // Geometry, canvas pixels.
+  NRECT GetBounds() const;
+  void GetCenter(double& x, double& y) const;
+  static int32_t GetHandleCount() { return 8; }
+  // Clockwise from the top left: corners and edge middles; (0, 0) for any
+  // other index.
+  CVector2<double> GetHandlePoint(int32_t i) const;
   void Offset(int32_t dx, int32_t dy);
-  // Mode 0 scales the position as well as the size.
-  void Scale(double sx, double sy, int32_t mode);
-  // Turns the point geometry of path kinds; other kinds keep theirs.
-  void RotateAbout(double angle, double cx, double cy);
-  void GetCentre(double& x, double& y) const;
-  // Turns and mirrors with the whole canvas of the object's document, as it
-  // is at the call (before a quarter turn swaps its sides): the geometry, and
-  // an image object's bitmap with it. Comic guides span the canvas and stay
-  // as they are; an object of no document stays too.
-  void RotateCW90() { TurnWithCanvas(TRemap::kCW90); }
-  void RotateCCW90() { TurnWithCanvas(TRemap::kCCW90); }
-  void FlipHorizontal() { TurnWithCanvas(TRemap::kMirrorX); }
-  void FlipVertical() { TurnWithCanvas(TRemap::kMirrorY); }
-  void Rotate180() { TurnWithCanvas(TRemap::k180); }
+  // keepPlace: sizes only for placed kinds, paths about their own top left.
+  void Scale(double sx, double sy, bool keepPlace);
+  // Turns the geometry of paths and strokes; other kinds keep theirs.
+  void RotatePath(double angle, double cx, double cy);
+  void SnapToGrid(const CMangaAlign* align, const TGridSettings* settings, int32_t dpi);
+  // Turns and mirrors with the whole canvas, W x H before the change: the
+  // geometry, an image object's bitmap, the thumbnails. Comic guides span
+  // the canvas and stay as they are.
+  void RotateCanvasCW90(int32_t W, int32_t H);
+  void RotateCanvasCCW90(int32_t W, int32_t H);
+  void MirrorCanvas(int32_t W, int32_t H);
+  void FlipCanvas(int32_t W, int32_t H);
+  void RotateCanvas180(int32_t W, int32_t H);
+  // The drawn size of an image object: its bitmap at the document's
+  // resolution and the zooms, one copy.
+  double GetDrawnWidth() const;
+  double GetDrawnHeight() const;
+
+  // Refills the outlines for one drawing into target; 0 when a stroke lies
+  // wholly outside it.
+  int32_t BuildOutline(const CImage32& target, const TVectorDrawParam& param) const;
+  const std::vector<CVector2<double>>& GetFillOutline() const { return fillOutline_; }
+  const std::vector<std::vector<CVector2<double>>>& GetBandOutlines() const {
+    return bandOutlines_;
+  }
 
   // Renders a text object's text into its bitmap; text is not drawn yet.
   void BuildTextImage(const CTextBalloon&) {}
 
-  // Draws the object; with collectHandles set it first refills the handle
-  // list with the 8 placement handles.
-  void Render(CImage32& target, const TVectorRenderParam& param) const;
+  // Draws the object: filled rectangles so far. With withHandles set it
+  // first refills the handle outline.
+  void Render(CImage32& target, const TVectorDrawParam& param) const;
   void ResetThumbnail() {}
   void UpdateThumbnail() {}
   // The object panel's 40 x 40 pictures: 32-bit, and 8-bit for image and
@@ -146,20 +259,20 @@ class CMangaVector {
   // is in use).
   CImage32& GetThumbnail32() { return thumbnail32_; }
   CImage8& GetThumbnail8() { return thumbnail8_; }
+  const CImage32& GetThumbnail32() const { return thumbnail32_; }
+  const CImage8& GetThumbnail8() const { return thumbnail8_; }
   int32_t GetThumbnailBpp() const;
 
-  // Canvas positions of the handles the view marks on a selected object, as
-  // the last render with collectHandles left them: the corners and edge
-  // middles of the placement rectangle, clockwise from the top left.
-  void ClearHandles() const { handles_.clear(); }
-  const std::vector<CVector2<double>>& GetHandles() const { return handles_; }
+  // The points the view joins and marks on a selected object, as the last
+  // outline build with withHandles left them (canvas positions plus the
+  // origin): a placed object's eight handles and the first again, a path's
+  // points (closed paths with the first again), a stroke's samples.
+  void ClearHandles() const { handleOutline_.clear(); }
+  const std::vector<CVector2<double>>& GetHandles() const { return handleOutline_; }
 
   // 3D scene objects: their object list and camera, and the edges and
   // vertices the last render found, in the coordinates of the picture drawn
   // into; the two origins map them back to the canvas.
-  // Makes this a 3D scene object (kind 31) placed at (0, 0, 640, 480) with a
-  // new empty object list.
-  void Set3DScene(const std::string& name);
   // Null unless this is a 3D scene object.
   CObjects3DList* GetObjects3D() const { return objects3D_.get(); }
   CScene3D& GetCamera3D() { return scene_; }
@@ -179,35 +292,43 @@ class CMangaVector {
   const CMangaMipmap1& GetMipmap1() const { return mipmap1_; }
 
  private:
-  void TurnWithCanvas(TRemap map);
+  void TurnWithCanvas(TRemap map, int32_t W, int32_t H);
+  void SetBitmapKind(int32_t kind, int32_t depth, int32_t w, int32_t h);
+  double DocumentDpi() const;
 
   CMangaEngine* document_ = nullptr;
   TMangaVectorProp prop_;
+  int32_t bitmapDepth_ = 32;
   CImageTile32 tiles32_;
   CImageTile8 tiles8_;
   CImageTile1 tiles1_;
   CMangaMipmap32 mipmap32_;
   CMangaMipmap8 mipmap8_;
   CMangaMipmap1 mipmap1_;
-  NRECT rect_;
-  std::vector<CVector2<double>> points_;
-  std::vector<CStrokePoint> strokePoints_;
-  int32_t bitmapDepth_ = 32;
+  std::vector<uint8_t> fileData_;
+  std::string fileExt_;
   CTextBalloon balloon_;
   std::unique_ptr<CObjects3DList> objects3D_;
   CScene3D scene_;
-  std::vector<std::pair<CVector2<double>, CVector2<double>>> edges3D_;
-  std::vector<CVector2<double>> vertices3D_;
+  NRECT drawnRect_;
   CVector2<double> canvasOrigin_, cacheOrigin_;
+  NRECT rect_;
+  std::vector<CVector2<double>> points_;
+  std::vector<CStrokePoint> strokePoints_;
   CImage32 thumbnail32_{40, 40};
   CImage8 thumbnail8_{40, 40};
-  mutable std::vector<CVector2<double>> handles_;  // refilled by Render
+  // Caches of the last outline build.
+  mutable std::vector<CVector2<double>> handleOutline_;
+  mutable std::vector<CVector2<double>> fillOutline_;
+  mutable std::vector<std::vector<CVector2<double>>> bandOutlines_;
+  int32_t renderMs_ = 0;
+  std::vector<std::pair<CVector2<double>, CVector2<double>>> edges3D_;
+  std::vector<CVector2<double>> vertices3D_;
   double rotation_ = 0.0;
   double pendingRotation_ = 0.0;
 };
 
-// Whether the clipboard holds copied vector objects; never yet, since
-// objects cannot be copied to the clipboard yet.
+// Whether the clipboard's text is XML, as copied objects are.
 bool HasObjectsOnClipboard();
 
 }  // namespace gesk

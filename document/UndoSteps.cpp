@@ -275,7 +275,7 @@ bool CApply::ObjectsMoved() {
     if (e_.type == kUndoVectorMove)
       object->Offset(Sign() * int32_t(e_.a), Sign() * int32_t(e_.b));
     else
-      object->RotateAbout(Sign() * e_.a, e_.b, e_.c);
+      object->RotatePath(Sign() * e_.a, e_.b, e_.c);
     object->UpdateThumbnail();
   }
   layer->SetMarkedObjects(e_.list);

@@ -194,6 +194,14 @@ class class_array2 {
     FixSelection();
   }
 
+  // Marks only the item at i and makes it current; a bad index is ignored.
+  void SelectOnly(int32_t i) {
+    if (i < 0 || i >= flags_.GetCount()) return;
+    ClearFlags();
+    flags_.SetItemValue(i, true);
+    FixSelection();
+  }
+
   void SetFlag(int32_t i, bool value) {
     if (i < 0 || i >= flags_.GetCount()) return;
     flags_.SetItemValue(i, value);

@@ -305,12 +305,12 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   const bool linked =
       current && layer->GetGroup() != -1 && layer->GetGroup() == current->GetGroup();
   const CMangaSystem* system = engine_->GetSystem();
-  TVectorRenderParam param;
+  TVectorDrawParam param;
   param.offsetX = -r.x * s;
   param.offsetY = -r.y * s;
   param.scaleX = param.scaleY = s;
-  param.antiAlias = aaOff ? 2 : layer->GetAntiAliasMode();
-  param.collectHandles = 1;
+  param.aaMode = aaOff ? 2 : layer->GetAntiAliasMode();
+  param.withHandles = 1;
   if (editedHandle_ && system) {
     // Panel-guide margins in cache pixels: given in pixels, or in
     // millimetres at the document's resolution.
@@ -324,14 +324,14 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   for (int32_t k = 0; k < objects.GetCount(); ++k) {
     CMangaVector& object = *objects.GetItem(k);
     if (!object.IsVisible()) continue;
-    TVectorRenderParam p = param;
+    TVectorDrawParam p = param;
     if (objects.IsFlagged(k) || linked) {
-      p.moveOffsetX = RoundHalfUp(layer->GetMoveOffsetX());
-      p.moveOffsetY = RoundHalfUp(layer->GetMoveOffsetY());
+      p.originX = RoundHalfUp(layer->GetMoveOffsetX());
+      p.originY = RoundHalfUp(layer->GetMoveOffsetY());
     }
     if (editedHandle_ && layer == current && k == objects.GetCurrentIndex()) {
-      p.selected = 1;
-      p.editedHandle = editedIndex_;
+      p.panelGuides = 1;
+      p.markedVertex = editedIndex_;
     }
     object.Render(cache, p);
     if (object.GetType() == 31) {

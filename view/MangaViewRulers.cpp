@@ -280,10 +280,10 @@ void CMangaView::ShowLayerPreview(CWindowSurface* wnd, int index) {
                     GetCanvasWidth(), GetCanvasHeight(), fit);
       if (fit.width < 1 || fit.height < 1 || !objects.Resize(fit.width, fit.height)) break;
       objects.Fill(0);
-      TVectorRenderParam param;
+      TVectorDrawParam param;
       param.scaleX = double(fit.width) / GetCanvasWidth();
       param.scaleY = double(fit.height) / GetCanvasHeight();
-      param.antiAlias = layer->GetAntiAliasMode();
+      param.aaMode = layer->GetAntiAliasMode();
       const CVectorList& list = layer->GetVectorList();
       for (int32_t k = 0; k < list.GetCount(); ++k)
         if (list.GetItem(k)->IsVisible()) list.GetItem(k)->Render(objects, param);

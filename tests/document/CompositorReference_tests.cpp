@@ -453,10 +453,10 @@ std::vector<uint32_t> ModelBand(CMangaEngine& doc, const TComposeOptions& o, int
     if (l.GetType() != kLayerVector) continue;
     pictures[i].Resize(w, h);
     pictures[i].Fill(0);
-    TVectorRenderParam param;
+    TVectorDrawParam param;
     param.offsetX = dx;
     param.offsetY = y0;
-    param.antiAlias = l.GetAntiAliasMode();
+    param.aaMode = l.GetAntiAliasMode();
     param.output = 1;
     for (int k = 0; k < l.GetVectorList().GetCount(); ++k) {
       const CMangaVector* v = l.GetVectorList().GetItem(k);

@@ -100,22 +100,22 @@ void RefResizeCanvasToRect(CMangaEngine& e, const NRECT& rect) {
 
 // Objects turn about the canvas before it turns, as they are made to (their
 // own code).
-void TurnObject(CMangaVector& v, int code) {
+void TurnObject(CMangaVector& v, int code, int W, int H) {
   switch (code) {
     case 0:
-      v.RotateCW90();
+      v.RotateCanvasCW90(W, H);
       break;
     case 1:
-      v.RotateCCW90();
+      v.RotateCanvasCCW90(W, H);
       break;
     case 2:
-      v.FlipHorizontal();
+      v.MirrorCanvas(W, H);
       break;
     case 3:
-      v.FlipVertical();
+      v.FlipCanvas(W, H);
       break;
     default:
-      v.Rotate180();
+      v.RotateCanvas180(W, H);
       break;
   }
 }
@@ -166,7 +166,7 @@ void RefRotateCanvas(CMangaEngine& e, int code) {
         break;
       default:
         for (int k = 0; k < l.GetVectorList().GetCount(); ++k)
-          TurnObject(*l.GetVectorList().GetItem(k), code);
+          TurnObject(*l.GetVectorList().GetItem(k), code, W, H);
         if (code <= 1) l.SetSize(lh, lw);
         RefRemapImage(l.GetVectorPreview(), code);
         break;

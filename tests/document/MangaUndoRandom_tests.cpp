@@ -379,7 +379,7 @@ bool TSession::Edit(int kind) {
         if (kind == 21)
           o.Offset(int32_t(a), int32_t(b));
         else
-          o.RotateAbout(a / 20, b + 100, c);
+          o.RotatePath(a / 20, b + 100, c);
       }
       return true;
     }

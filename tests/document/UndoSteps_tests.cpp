@@ -241,7 +241,7 @@ const std::vector<TStepCase>& StepCases() {
        [](Fixture& f) {
          f.Layer(5).SetMarkedObjects({1, 2});
          f.undo.PushRotateLayer(f.Layer(5), 5, 0.7, 60.0, 70.0, "Rotate Layer");
-         for (int k : {1, 2}) f.Objects(5).GetItem(k)->RotateAbout(0.7, 60.0, 70.0);
+         for (int k : {1, 2}) f.Objects(5).GetItem(k)->RotatePath(0.7, 60.0, 70.0);
        },
        9},
       {"23 rotate right", 0xA1,
@@ -325,6 +325,131 @@ TEST(UndoSteps, ABrushStepRestoresOnlyTheTilesOfItsRect) {
   ASSERT_EQ(f.view.rendered.size(), 1u);
   EXPECT_EQ(f.view.rendered[0], NRECT(128, 0, 128, 128));
   EXPECT_EQ(f.undo.PeekRedo()->label, "Brush (Layer2)");
+}
+
+// Gives the object the kind through its own setter, with some content.
+void MakeKind(CMangaVector& o, int kind) {
+  const std::vector<CVector2<double>> points = {{20.5, 30}, {60, 35.25}, {40, 70}};
+  switch (kind) {
+    case 1:
+      o.SetRect(20, 30, 40, 25);
+      break;
+    case 2:
+      o.SetPolygon(points, true, 0.5);
+      break;
+    case 3:
+      o.SetEllipse(25, 35, 30, 20);
+      break;
+    case 5:
+      o.SetFramePath(points, 4);
+      break;
+    case 6:
+      o.SetFrameRect(20, 30, 50, 40, 3);
+      break;
+    case 11: {
+      CImage8 picture(9, 5);
+      picture.Fill(0);
+      picture.SetPixel(3, 2, 180);
+      o.SetImage8(picture, 11);
+      o.SetPosition(40, 50);
+      o.GetProp().dpi = 300;
+      break;
+    }
+    case 12:
+      o.GetTextBalloon().AddLine("text");
+      o.SetText("text");
+      o.SetPosition(15, 25);
+      break;
+    case 20:
+      o.SetStroke({{20, 30, 0.25}, {40, 45.5, 1}, {60, 50, 0.5}}, 5, 0.1, true);
+      break;
+    case 21:
+      o.SetLine(points, false, 1, 2);
+      break;
+    case 30:
+      o.SetComicGuide("guide");
+      break;
+    case 31:
+      o.Set3DScene("scene");
+      o.GetObjects3D()->Add()->name = "Box";
+      o.SetPosition(5, 6);
+      break;
+  }
+}
+
+// Object steps 16 to 22 on an object of every kind made by its setters:
+// undo gives the layer back as it was, redo as the change left it.
+TEST(UndoSteps, ObjectStepsOnEveryKind) {
+  using TEdit = std::function<void(Fixture&, int)>;
+  const std::pair<const char*, TEdit> steps[] = {
+      {"16 object",
+       [](Fixture& f, int k) {
+         CMangaVector& o = *f.Objects(5).GetItem(k);
+         f.undo.PushVectorObject(o, 5, k, "Vector Convert");
+         o.Offset(7, -3);
+         o.Scale(2, 1.5, true);
+         o.SetColor(0xFF00FF00);
+       }},
+      {"17 object add",
+       [](Fixture& f, int k) {
+         CMangaVector* copy = f.Objects(5).InsertAt(1);
+         copy->CopyFrom(*f.Objects(5).GetItem(k + 1), &f.e);
+         f.undo.PushVectorAdd(5, 1, "Vector (Add)");
+       }},
+      {"18 object delete",
+       [](Fixture& f, int k) {
+         f.undo.PushVectorDelete(*f.Objects(5).GetItem(k), 5, k, "Vector (Delete)");
+         f.Objects(5).Delete(k);
+       }},
+      {"19 object property",
+       [](Fixture& f, int k) {
+         CMangaVector& o = *f.Objects(5).GetItem(k);
+         f.undo.PushVectorProperty(o.GetProp(), 5, k, "Vector Property");
+         o.SetAlpha(77);
+         o.SetAntiAlias(1);
+         o.SetName("renamed");
+       }},
+      {"20 object reorder",
+       [](Fixture& f, int k) {
+         f.undo.PushVectorReorder(5, 0, k, "Vector (Insert)");
+         f.Objects(5).Move(0, k);
+       }},
+      {"21 objects moved",
+       [](Fixture& f, int k) {
+         f.Layer(5).SetMarkedObjects({k});
+         f.undo.PushVectorMove(f.Layer(5), 5, 3.0, -2.0, "Move Vector");
+         f.Objects(5).GetItem(k)->Offset(3, -2);
+       }},
+      {"22 objects turned",
+       [](Fixture& f, int k) {
+         f.Layer(5).SetMarkedObjects({k});
+         f.undo.PushRotateLayer(f.Layer(5), 5, 0.7, 60.0, 70.0, "Rotate Layer");
+         f.Objects(5).GetItem(k)->RotatePath(0.7, 60.0, 70.0);
+       }},
+  };
+  for (int kind : {1, 2, 3, 5, 6, 11, 12, 20, 21, 30, 31}) {
+    for (const auto& [name, edit] : steps) {
+      SCOPED_TRACE(std::string(name) + " on kind " + std::to_string(kind));
+      Fixture f;
+      CMangaVector* o = f.Objects(5).InsertAt(3);
+      o->SetDocument(&f.e);
+      MakeKind(*o, kind);
+      const int k = 3;
+      const std::string before = StateOf(f.e, 9);
+      edit(f, k);
+      const std::string after = StateOf(f.e, 9);
+      // Guides stay put; only paths and strokes turn.
+      const bool still = (name[1] == '1' && kind == 30) ||
+                         (name[1] == '2' && !TMangaVectorProp::IsPathKind(kind));
+      EXPECT_EQ(before == after, still);
+      for (int round = 0; round < 2; ++round) {
+        f.Undo();
+        EXPECT_EQ(StateOf(f.e, 9), before);
+        f.Redo();
+        EXPECT_EQ(StateOf(f.e, 9), after);
+      }
+    }
+  }
 }
 
 TEST(UndoSteps, LayerStepsLeaveTheExpectedLayerCurrent) {

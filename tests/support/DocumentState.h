@@ -128,6 +128,22 @@ inline std::string StateOf(const CMangaEngine& e, int pointDecimals = -1) {
           Add(s, "    %.17g,%.17g\n", pt.x, pt.y);
         else
           Add(s, "    %.*f,%.*f\n", pointDecimals, pt.x + 0.0, pointDecimals, pt.y + 0.0);
+      for (const CStrokePoint& pt : o.GetStrokePoints())
+        if (pointDecimals < 0)
+          Add(s, "    sample %.17g,%.17g %.17g\n", pt.x, pt.y, pt.pressure);
+        else
+          Add(s, "    sample %.*f,%.*f %.17g\n", pointDecimals, pt.x + 0.0, pointDecimals,
+              pt.y + 0.0, pt.pressure);
+      if (q.kind == 11 || q.kind == 12) {
+        const int32_t bpp = o.GetImageBpp();
+        const uint64_t pixels = bpp == 1   ? StorePixels(o.GetImageTiles1())
+                                : bpp == 8 ? StorePixels(o.GetImageTiles8())
+                                           : StorePixels(o.GetImageTiles32());
+        Add(s, "    bitmap %d %016" PRIx64 " dpi %d zoom %.17g,%.17g repeat %d,%d\n", bpp, pixels,
+            q.dpi, q.zoomx, q.zoomy, q.repeatx, q.repeaty);
+      }
+      if (const CObjects3DList* list = o.GetObjects3D())
+        Add(s, "    3d objects %d\n", list->GetObject3DCount());
     }
   }
   for (int32_t i = 0; i < e.GetSelectionCount(); ++i)

@@ -255,7 +255,7 @@ TEST(CMangaViewCompose, VectorCachesHoldTheVisiblePartAtMipScale) {
   EXPECT_EQ(doc.view.GetVectorCacheOriginY(), 110);
   EXPECT_EQ(layer.GetViewCache().Width(), 102);
   EXPECT_EQ(layer.GetViewCache().Height(), 82);
-  EXPECT_EQ(box.GetHandles().size(), 8u);
+  EXPECT_EQ(box.GetHandles().size(), 9u);  // eight handles, the first again
   CImage32 target(100, 80);
   doc.view.ComposeCanvas(target, false, NRECT(150, 110, 100, 80), 0, 1.0, false);
   EXPECT_EQ(BoundsOf(target, kRed), NRECT(30, 30, 40, 20));

@@ -209,8 +209,7 @@ TEST(CMangaViewGuides, SelectedObjectsGetHandlesSwappedWhenSeveral) {
   a.GetProp().kind = 1;
   a.GetRect() = NRECT(40, 40, 60, 20);
   CMangaVector& b = *doc.engine.InsertVectorObject(&layer, 1);
-  b.GetProp().kind = 21;  // a line: its handles are joined
-  b.GetRect() = NRECT(20, 120, 100, 40);
+  b.SetLine({{20, 120}, {120, 120}, {120, 160}}, false, 1.0, 1);  // its handles are joined
   layer.GetVectorList().SetCurrent(0);
   doc.view.GetWorkImage().Resize(200, 200);
   doc.view.RenderVectorLayers(false, -1);
