@@ -38,6 +38,7 @@ constexpr int32_t kMaxCanvasSide = 32760;
 // The tile table of a layer is one pointer per cell; a file may not ask for
 // more cells than 64 times those of the largest canvas.
 constexpr int64_t kMaxLayerTileCells = int64_t(256) * 256 * 64;
+constexpr int64_t kMaxLayerOffset = int64_t(1) << 28;
 constexpr const char* kThumbChunk = "thumb";
 
 const char* const kModeWords[] = {"normal", "mul", "add", "inverse", "overlay", "screen"};
@@ -482,7 +483,11 @@ void ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
   TryParseInt(Attr(e, "ofsy"), ofsy);
   if (w > kMaxCanvasSide + std::abs(int64_t(ofsx)) || h > kMaxCanvasSide + std::abs(int64_t(ofsy)))
     return;
-  if (int64_t((w + 127) / 128) * ((h + 127) / 128) > kMaxLayerTileCells) return;
+  // Offsets this far out cannot come from a page, and the layout of the
+  // store must be able to add them to its size.
+  if (std::abs(int64_t(ofsx)) > kMaxLayerOffset || std::abs(int64_t(ofsy)) > kMaxLayerOffset)
+    return;
+  if ((int64_t(w) + 127) / 128 * ((int64_t(h) + 127) / 128) > kMaxLayerTileCells) return;
 
   const bool tileStream = Attr(e, "binType") == "2";
   const std::string bin = Attr(e, "bin");
