@@ -30,6 +30,7 @@
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "document/MangaControl.h"
+#include "fileio/LayeredServices.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "ui/dialogs/NewWin.h"
@@ -46,6 +47,7 @@
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PaletteWin.h"
 #include "ui/panels/ToolbarWin.h"
+#include "view/MangaNaviView.h"
 
 namespace gesk {
 
@@ -141,6 +143,8 @@ void TMainForm::FormCreate() {
   setObjectName("TMainForm");
   if (MainForm == nullptr) MainForm = this;
   SetMessageBoxCaption("kelvor+");
+  // Saved documents carry a thumbnail drawn by the view.
+  LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
   setAcceptDrops(true);
 
   MdiArea = new QMdiArea(this);
