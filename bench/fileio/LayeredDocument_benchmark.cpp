@@ -114,6 +114,7 @@ int64_t RawBytes() {
 
 void BM_SaveKvx(benchmark::State& state) {
   const std::string path = Scratch("page.kvx");
+  Page();  // painted before the clock runs
   for (auto _ : state)
     if (!WriteLayeredDocument(Page().document, path, nullptr)) state.SkipWithError("save failed");
   state.counters["MB"] = double(fs::file_size(Scratch("page.kvxbin"))) / 1e6;
@@ -136,6 +137,7 @@ BENCHMARK(BM_OpenKvx)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime
 
 void BM_SaveKvp(benchmark::State& state) {
   const std::string path = Scratch("page.kvp");
+  Page();
   for (auto _ : state)
     if (!WritePackedDocument(Page().document, path, nullptr)) state.SkipWithError("save failed");
 }
