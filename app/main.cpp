@@ -38,6 +38,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/ToolState.h"
+#include "fileio/LayeredServices.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/VirtualKeys.h"
@@ -56,6 +57,7 @@
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PaletteWin.h"
 #include "ui/panels/ToolbarWin.h"
+#include "view/MangaNaviView.h"
 #include "view/MangaViewInfo.h"
 #include "view/qt/CanvasWidget.h"
 
@@ -164,6 +166,8 @@ void TMainForm::FormCreate() {
   setObjectName("TMainForm");
   if (MainForm == nullptr) MainForm = this;
   SetMessageBoxCaption("kelvor+");
+  // Saved documents carry a thumbnail drawn by the view.
+  LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
   setAcceptDrops(true);
 
   MdiArea = new QMdiArea(this);

@@ -15,16 +15,33 @@ void CFileSeek::Close() {
 }
 
 void CFileSeek::Discard() {
-  if (stream_ != nullptr) {
-    if (writing_) {
-      writer_.Discard();
-    } else {
-      fclose(stream_);
-    }
+  if (stream_ != nullptr && !writing_) fclose(stream_);
+  // Also drops a staged file that was never installed.
+  writer_.Discard();
+  stream_ = nullptr;
+  writing_ = false;
+  position_ = 0;
+}
+
+bool CFileSeek::Stage() {
+  const bool ok = stream_ != nullptr && writing_ && !writeFailed_ && writer_.Stage();
+  if (!ok) {
+    writeFailed_ = true;
+    Discard();
+    return false;
   }
   stream_ = nullptr;
   writing_ = false;
   position_ = 0;
+  return true;
+}
+
+bool CFileSeek::Install() {
+  if (!writer_.Install()) {
+    writeFailed_ = true;
+    return false;
+  }
+  return true;
 }
 
 bool CFileSeek::OpenRead(const std::string& path) {

@@ -31,6 +31,14 @@ class CFileSeek {
   void Close();
   // Closes the file without installing what was written; position 0.
   void Discard();
+  // Close in two halves, for files put in place together: Stage ends a
+  // writing in which no write failed and keeps the new file beside the
+  // target (false, and nothing kept, otherwise); Install then moves it over
+  // the target. Discard drops a staged file.
+  bool Stage();
+  bool Install();
+  // The file a written file replaces (links followed).
+  const std::string& Target() const { return writer_.Target(); }
   bool OpenRead(const std::string& path);
   bool OpenWrite(const std::string& path);
 

@@ -117,6 +117,7 @@ CReplaceFile::~CReplaceFile() { Discard(); }
 
 bool CReplaceFile::Open(const std::string& path) {
   Discard();
+  target_.clear();
   if (path.empty() || !ResolveTarget(path, target_)) return false;
   const std::string folder = GetFolderPath(target_);
   const std::string prefix = TemporaryPrefix(target_);
@@ -138,20 +139,35 @@ bool CReplaceFile::Open(const std::string& path) {
   return true;
 }
 
-bool CReplaceFile::Commit() {
+bool CReplaceFile::Commit() { return Stage() && Install(); }
+
+bool CReplaceFile::Stage() {
   if (stream_ == nullptr) return false;
   bool ok = fflush(stream_) == 0 && ferror(stream_) == 0;
   ok = ok && ReplaceFileCalls().fsync(fd_) == 0;
   ok = fclose(stream_) == 0 && ok;
   stream_ = nullptr;
   fd_ = -1;
-  if (ok) ok = ReplaceFileCalls().rename(temporary_.c_str(), target_.c_str()) == 0;
+  if (!ok) {
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    return false;
+  }
+  staged_ = true;
+  return true;
+}
+
+bool CReplaceFile::Install() {
+  if (!staged_) return false;
+  staged_ = false;
+  const bool ok = ReplaceFileCalls().rename(temporary_.c_str(), target_.c_str()) == 0;
   if (!ok) unlink(temporary_.c_str());
   temporary_.clear();
   return ok;
 }
 
 void CReplaceFile::Discard() {
+  staged_ = false;
   if (stream_ != nullptr) {
     fclose(stream_);
     stream_ = nullptr;

@@ -37,12 +37,22 @@ class CReplaceFile {
   // Closes the temporary and moves it into place; false (and the temporary
   // removed, the target untouched) when any step fails.
   bool Commit();
+  // The two halves of Commit, for a caller that puts several files in place
+  // together: Stage flushes the temporary to the disk and closes it (false,
+  // and the temporary removed, when that fails); Install then renames the
+  // staged temporary over the target (false, and the temporary removed, when
+  // it cannot). Discard and destruction remove a staged temporary too.
+  bool Stage();
+  bool Install();
+  // The file the temporary replaces (links followed); empty before Open.
+  const std::string& Target() const { return target_; }
   // Closes and removes the temporary, leaving the target as it was.
   void Discard();
 
  private:
   FILE* stream_ = nullptr;
   int fd_ = -1;
+  bool staged_ = false;
   std::string target_;
   std::string temporary_;
 };

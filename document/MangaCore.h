@@ -48,14 +48,17 @@ class CMangaCore {
   bool IsModified() const { return modified_ != 0; }
   void SetModified() { modified_ = 1; }
   void ClearModified() { modified_ = 0; }
-  // Seconds since 1970 (UTC); 0 until the document file sets it.
-  uint32_t GetCreateTime() const { return createTime_; }
-  void SetCreateTime(uint32_t seconds) { createTime_ = seconds; }
+  // Seconds since 1970 (UTC); 0 until the document file sets it. 64-bit,
+  // so documents made after January 2038 keep their time.
+  int64_t GetCreateTime() const { return createTime_; }
+  void SetCreateTime(int64_t seconds) { createTime_ = seconds; }
   // Save counter kept by the document file.
   int32_t GetRevision() const { return revision_; }
   void SetRevision(int32_t revision) { revision_ = revision; }
+  void IncrementRevision() { ++revision_; }
   // The last layer id handed out (not the number of layers).
   int32_t GetLayerIdCounter() const { return layerIdCounter_; }
+  void SetLayerIdCounter(int32_t counter) { layerIdCounter_ = counter; }
   int32_t NextLayerId() { return ++layerIdCounter_; }
 
   int32_t GetWidth() const { return width_; }
@@ -141,7 +144,7 @@ class CMangaCore {
   CMangaSystem* system_;
   uint8_t modified_ = 0;
   std::string name_ = "Untitled";
-  uint32_t createTime_ = 0;
+  int64_t createTime_ = 0;
   int32_t revision_ = 0;
   int32_t layerIdCounter_ = 0;
   int32_t width_ = 10;

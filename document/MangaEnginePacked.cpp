@@ -50,7 +50,7 @@ bool CMangaEnginePacked::Pack(const CMangaEngine& document) {
 void CMangaEnginePacked::Unpack(CMangaEngine& document) const {
   if (!structure_ || !mask_) return;
   const std::string name = document.GetName();
-  const uint32_t createTime = document.GetCreateTime();
+  const int64_t createTime = document.GetCreateTime();
   const int32_t revision = document.GetRevision();
   document.CopyStructure(*structure_);
   document.SetName(name);

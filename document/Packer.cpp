@@ -139,6 +139,14 @@ bool CPackerEncode::Close() {
   return wasOpen && !file_.WriteFailed();
 }
 
+bool CPackerEncode::Stage() {
+  if (refused_) {
+    file_.Discard();
+    return false;
+  }
+  return file_.Stage();
+}
+
 bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
                      TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
   data.reset();

@@ -43,6 +43,14 @@ class CPackerEncode {
   // True, and the file installed, when no chunk was refused and no write
   // failed since Open; otherwise the file is dropped.
   bool Close();
+  // Close in two halves, for a file put in place together with another:
+  // Stage ends the file as Close judges it but keeps it beside the target;
+  // Install moves it over the target. Discard drops it, staged or not.
+  bool Stage();
+  bool Install() { return file_.Install(); }
+  void Discard() { file_.Discard(); }
+  // The file the chunks replace (links followed).
+  const std::string& Target() const { return file_.Target(); }
 
  private:
   CFileSeek file_;

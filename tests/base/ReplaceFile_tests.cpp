@@ -133,5 +133,33 @@ TEST(CReplaceFile, NextSaveRemovesTheTemporaryOfAKilledOne) {
   EXPECT_EQ(killed.count(*last.begin()), 1u);
 }
 
+// Staged files wait beside their targets until installed; a staged file
+// that is never installed leaves nothing behind.
+TEST(CReplaceFile, StagedFilesGoInPlaceOnlyWhenInstalled) {
+  TempDir dir;
+  const std::string a = dir / "a.txt", b = dir / "b.txt";
+  TempDir::Write(a, "old a");
+  {
+    CReplaceFile first, second;
+    ASSERT_TRUE(first.Open(a));
+    ASSERT_TRUE(second.Open(b));
+    EXPECT_EQ(first.Target(), a);
+    fputs("new a", first.Stream());
+    fputs("new b", second.Stream());
+    ASSERT_TRUE(first.Stage());
+    ASSERT_TRUE(second.Stage());
+    EXPECT_EQ(TempDir::ReadText(a), "old a");
+    EXPECT_FALSE(fs::exists(b));
+    ASSERT_TRUE(first.Install());
+    EXPECT_FALSE(first.Install());
+    EXPECT_EQ(TempDir::ReadText(a), "new a");
+  }
+  // The second was dropped with its object.
+  EXPECT_FALSE(fs::exists(b));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path())) ++files;
+  EXPECT_EQ(files, 1u);
+}
+
 }  // namespace
 }  // namespace gesk

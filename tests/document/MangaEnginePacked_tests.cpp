@@ -59,7 +59,7 @@ TEST(CMangaEnginePacked, TheDocumentKeepsItsOwnFileNameAndRevision) {
   packed.Unpack(d.engine);
   EXPECT_EQ(d.engine.GetName(), "/home/a/new.kvx");
   EXPECT_EQ(d.engine.GetRevision(), 3);
-  EXPECT_EQ(d.engine.GetCreateTime(), 99u);
+  EXPECT_EQ(d.engine.GetCreateTime(), 99);
 
   CMangaEnginePacked never;
   EXPECT_EQ(never.GetSize(), 0);

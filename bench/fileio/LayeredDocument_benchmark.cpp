@@ -1,0 +1,259 @@
+// The layered document on an A4 600 dpi page of ten layers (three 32-bit,
+// four 8-bit, three 1-bit, most tiles allocated), saved and opened as ".kvx"
+// and ".kvp", beside three references: the allocated tiles' raw bytes
+// written through CReplaceFile (a), a plain loop deflating and inflating
+// those tiles (b), and ImageMagick writing and reading the ten layers as a
+// PSD with one thread (c).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/CrtRandom.h"
+#include "base/ReplaceFile.h"
+#include "base/ZlibBuffer.h"
+#include "bench/fileio/ComicPage.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "fileio/LayeredDocument.h"
+#include "fileio/PackedDocument.h"
+
+namespace gesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seeded strokes and fills over the whole tile grid: a tile is left out one
+// time in eight, the rest hold flat areas crossed by a few strokes.
+template <class TTiles, class Value>
+void PaintLayer(TTiles& tiles, uint32_t seed, Value value) {
+  CrtSrand(seed);
+  for (int row = 0; row < tiles.TileRows(); ++row) {
+    for (int col = 0; col < tiles.TileCols(); ++col) {
+      if (CrtRand() % 8 == 0) continue;
+      const int x0 = col * 128, y0 = row * 128;
+      const int fill = CrtRand() % 4;
+      const int slope = CrtRand() % 7 - 3, offset = CrtRand() % 128;
+      for (int y = y0; y < std::min(y0 + 128, tiles.Height()); ++y) {
+        for (int x = x0; x < std::min(x0 + 128, tiles.Width()); ++x) {
+          const int stroke = ((x - x0) * slope + (y - y0) * 2 + offset) % 48;
+          if (stroke >= 0 && stroke < 4)
+            tiles.SetPixel(x, y, value(3, x, y));
+          else if (fill != 0)
+            tiles.SetPixel(x, y, value(fill, x, y));
+        }
+      }
+    }
+  }
+}
+
+struct TPage {
+  CMangaSystem system;
+  CMangaEngine document{nullptr, &system};
+  TPage() {
+    document.ResetDocument(kWidth, kHeight);
+    int32_t index = -1;
+    for (int i = 0; i < 10; ++i) {
+      CMangaLayer* layer = i < 3   ? document.InsertLayer32(index)
+                           : i < 7 ? document.InsertLayer8(index)
+                                   : document.InsertLayer1(index);
+      const uint32_t seed = 17u + uint32_t(i);
+      if (i == 0) {
+        CImageTile32& t = layer->GetTile32();
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) t.SetPixel(x, y, PagePixel(x, y));
+      } else if (i < 3) {
+        PaintLayer(layer->GetTile32(), seed, [](int k, int x, int) {
+          return k == 3 ? 0xFF000000u : 0xFF000000u | uint32_t(k * 0x304050 + x % 7);
+        });
+      } else if (i < 7) {
+        PaintLayer(layer->GetTile8(), seed, [](int k, int x, int y) {
+          return uint8_t(k == 3 ? 255 : 40 * k + (x + y) % 9);
+        });
+      } else {
+        PaintLayer(layer->GetTile1(), seed, [](int, int, int) { return uint8_t(1); });
+      }
+      layer->RefreshAll();
+    }
+  }
+};
+
+TPage& Page() {
+  static TPage page;
+  return page;
+}
+
+// The raw bytes of every allocated tile, in tile order.
+template <class F>
+void ForEachTile(F f) {
+  CMangaEngine& d = Page().document;
+  for (int i = 0; i < d.GetLayerCount(); ++i) {
+    CMangaLayer& l = *d.GetLayer(i);
+    auto walk = [&](auto& tiles, size_t raw) {
+      for (int r = 0; r < tiles.TileRows(); ++r)
+        for (int c = 0; c < tiles.TileCols(); ++c)
+          if (const auto* t = tiles.TileSlot(c, r)) f(t->Bits(), raw);
+    };
+    if (l.GetType() == kLayer32) walk(l.GetTile32(), 65536);
+    if (l.GetType() == kLayer8) walk(l.GetTile8(), 16384);
+    if (l.GetType() == kLayer1) walk(l.GetTile1(), 2048);
+  }
+}
+
+int64_t RawBytes() {
+  int64_t n = 0;
+  ForEachTile([&](const uint8_t*, size_t raw) { n += int64_t(raw); });
+  return n;
+}
+
+void BM_SaveKvx(benchmark::State& state) {
+  const std::string path = Scratch("page.kvx");
+  Page();  // painted before the clock runs
+  for (auto _ : state)
+    if (!WriteLayeredDocument(Page().document, path, nullptr)) state.SkipWithError("save failed");
+  state.counters["MB"] = double(fs::file_size(Scratch("page.kvxbin"))) / 1e6;
+  state.counters["raw_MB"] = double(RawBytes()) / 1e6;
+}
+BENCHMARK(BM_SaveKvx)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_OpenKvx(benchmark::State& state) {
+  const std::string path = Scratch("page.kvx");
+  if (!fs::exists(path)) WriteLayeredDocument(Page().document, path, nullptr);
+  for (auto _ : state) {
+    CMangaSystem system;
+    CMangaEngine document(nullptr, &system);
+    TOpenResult result;
+    if (!ReadLayeredDocument(document, path, nullptr, result, nullptr))
+      state.SkipWithError("open failed");
+  }
+}
+BENCHMARK(BM_OpenKvx)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_SaveKvp(benchmark::State& state) {
+  const std::string path = Scratch("page.kvp");
+  Page();
+  for (auto _ : state)
+    if (!WritePackedDocument(Page().document, path, nullptr)) state.SkipWithError("save failed");
+}
+BENCHMARK(BM_SaveKvp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_OpenKvp(benchmark::State& state) {
+  const std::string path = Scratch("page.kvp");
+  if (!fs::exists(path)) WritePackedDocument(Page().document, path, nullptr);
+  for (auto _ : state) {
+    CMangaSystem system;
+    CMangaEngine document(nullptr, &system);
+    TOpenResult result;
+    if (!ReadPackedDocument(document, path, nullptr, result, nullptr))
+      state.SkipWithError("open failed");
+  }
+}
+BENCHMARK(BM_OpenKvp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// (a) the allocated tiles' raw bytes through CReplaceFile.
+void BM_RawTilesReplaceFile(benchmark::State& state) {
+  const std::string path = Scratch("tiles.raw");
+  for (auto _ : state) {
+    CReplaceFile file;
+    bool ok = file.Open(path);
+    ForEachTile(
+        [&](const uint8_t* p, size_t raw) { ok = ok && fwrite(p, raw, 1, file.Stream()) == 1; });
+    if (!ok || !file.Commit()) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * RawBytes());
+}
+BENCHMARK(BM_RawTilesReplaceFile)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// (b) a plain loop deflating every tile, then one inflating them again.
+std::vector<std::vector<uint8_t>>& Packed() {
+  static std::vector<std::vector<uint8_t>> packed;
+  return packed;
+}
+
+void BM_DeflateTiles(benchmark::State& state) {
+  std::vector<uint8_t> work(131072);
+  for (auto _ : state) {
+    Packed().clear();
+    ForEachTile([&](const uint8_t* p, size_t raw) {
+      size_t n = 0;
+      ZlibDeflateBuffer(p, raw, work.data(), n, raw * 2);
+      Packed().emplace_back(work.begin(), work.begin() + long(n));
+    });
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * RawBytes());
+}
+BENCHMARK(BM_DeflateTiles)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_InflateTiles(benchmark::State& state) {
+  if (Packed().empty()) {
+    state.SkipWithError("run BM_DeflateTiles first");
+    return;
+  }
+  std::vector<uint8_t> work(65536);
+  for (auto _ : state) {
+    for (const auto& p : Packed()) {
+      size_t n = 0;
+      ZlibInflateBuffer(p.data(), p.size(), work.data(), n, work.size());
+      benchmark::DoNotOptimize(n);
+    }
+  }
+}
+BENCHMARK(BM_InflateTiles)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// (c) ImageMagick, one thread, writing the ten layers (as raw RGBA) into a
+// PSD and reading that PSD back. Its processor time is reported beside the
+// wall clock.
+void BM_MagickPsd(benchmark::State& state) {
+  std::string inputs;
+  CMangaEngine& d = Page().document;
+  std::vector<uint8_t> bytes(size_t(kWidth) * kHeight * 4);
+  for (int i = 0; i < d.GetLayerCount(); ++i) {
+    const std::string raw = Scratch("layer" + std::to_string(i) + ".rgba");
+    inputs += " rgba:'" + raw + "'";
+    if (fs::exists(raw)) continue;
+    const CMangaLayer& l = *d.GetLayer(i);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        uint32_t p = 0;
+        if (l.GetType() == kLayer32) p = l.GetTile32().GetPixel(x, y);
+        if (l.GetType() == kLayer8) p = uint32_t(l.GetTile8().GetPixel(x, y)) << 24;
+        if (l.GetType() == kLayer1) p = l.GetTile1().GetPixel(x, y) ? 0xFF000000u : 0;
+        uint8_t* o = &bytes[(size_t(y) * kWidth + x) * 4];
+        o[0] = uint8_t(p >> 16), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p), o[3] = uint8_t(p >> 24);
+      }
+    }
+    CReplaceFile file;
+    if (!file.Open(raw) || fwrite(bytes.data(), bytes.size(), 1, file.Stream()) != 1 ||
+        !file.Commit()) {
+      state.SkipWithError("cannot write the raw layers");
+      return;
+    }
+  }
+  const std::string magick =
+      "MAGICK_CONFIGURE_PATH='" KV_MAGICK_POLICY_DIR "' convert-im6.q16 -limit thread 1 ";
+  const std::string psd = Scratch("page.psd");
+  const std::string write = magick + "-size " + std::to_string(kWidth) + "x" +
+                            std::to_string(kHeight) + " -depth 8" + inputs + " '" + psd + "'";
+  const std::string read = magick + "'" + psd + "' null:";
+  const int which = int(state.range(0));
+  const double before = ChildCpuSeconds();
+  for (auto _ : state)
+    if (std::system((which == 0 ? write : read).c_str()) != 0)
+      state.SkipWithError("ImageMagick failed");
+  state.counters["child_cpu_ms"] = (ChildCpuSeconds() - before) * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_MagickPsd)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace gesk

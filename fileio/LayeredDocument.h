@@ -1,0 +1,61 @@
+#pragma once
+
+// The layered document: the page's structure and properties as XML (".kvx")
+// and, beside it, its pixels and other bulk data as named chunks
+// (".kvxbin"): the stored thumbnail, one tile stream per raster layer and
+// the payloads of vector objects.
+
+#include <cstdint>
+#include <string>
+
+#include "base/Progress.h"
+
+namespace gesk {
+
+class CFontList;
+class CImage32;
+class CMangaEngine;
+
+// What a document reader tells its caller besides the document: status 1
+// when a stored time does not match its check value (the document opens all
+// the same), and the creation time read.
+struct TOpenResult {
+  int32_t status = 0;
+  int64_t createTime = 0;
+  void Clear() { *this = TOpenResult(); }
+};
+
+// The words of the blend modes ("normal", "mul", "add", "inverse",
+// "overlay", "screen") and of the vector layers' anti-aliasing ("each", "on",
+// "off"). Unknown codes write the first word; unknown words read as 0.
+std::string LayerModeToString(int32_t mode);
+int32_t LayerModeFromString(const std::string& text);
+std::string AntiAliasModeToString(int32_t mode);
+int32_t AntiAliasModeFromString(const std::string& text);
+
+// The binary part beside an XML part: its extension replaced by ".kvxbin".
+// Empty for a path whose file name has no extension.
+std::string LayeredBinaryPath(const std::string& xmlPath);
+
+// Writes both parts. Each goes to a temporary first; the old pair is
+// replaced only when both are complete, the binary part first, and is put
+// back when the XML part then cannot take its place. Raises the document's
+// revision (also when the save fails) and sets its creation time on the
+// first save. Progress gets one step report per layer.
+bool WriteLayeredDocument(CMangaEngine& document, const std::string& xmlPath,
+                          TProgressCallback progress);
+
+// Fills a newly made document from both parts. False (the document to be
+// thrown away) when the binary part is missing (after telling the user),
+// when either part cannot be loaded or parsed, and when a number that the
+// reader cannot do without is malformed. Damaged layers open with what
+// could be read of them.
+bool ReadLayeredDocument(CMangaEngine& document, const std::string& xmlPath, const CFontList* fonts,
+                         TOpenResult& result, TProgressCallback progress);
+
+// The stored thumbnail (at most 256 x 256) and the page size of a layered
+// document.
+bool ReadLayeredDocumentThumbnail(CImage32& image, const std::string& xmlPath, int32_t& width,
+                                  int32_t& height);
+
+}  // namespace gesk

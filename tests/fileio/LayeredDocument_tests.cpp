@@ -1,0 +1,692 @@
+#include "fileio/LayeredDocument.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/BitStream.h"
+#include "base/XmlHelpers.h"
+#include "document/Packer.h"
+#include "fileio/FileTools.h"
+#include "fileio/LayeredServices.h"
+#include "fileio/TileStream.h"
+#include "fileio/TimeHash.h"
+#include "platform/Platform.h"
+#include "support/DocumentFixture.h"
+#include "support/ReplaceFileFaults.h"
+#include "support/ScopedFileSizeLimit.h"
+#include "support/TempDir.h"
+#include "view/MangaNaviView.h"
+
+namespace gesk {
+namespace {
+
+using testing_doc::Doc;
+using testing_doc::InsertLayer;
+
+// "レイヤ" and "線画" in Shift_JIS.
+const std::string kJapaneseName = "\x83\x8C\x83\x43\x83\x84";
+const std::string kJapaneseSnap = "\x90\xFC\x89\xE6";
+
+// Vector objects through the services slot: each object is one child
+// element and one chunk; the reader notes the prefixes it was given.
+struct TFakeObjects {
+  static std::vector<std::string>& Prefixes() {
+    static std::vector<std::string> p;
+    return p;
+  }
+  static bool Write(CMangaLayer& layer, TiXmlElement& e, CPackerEncode& chunks,
+                    const std::string& prefix) {
+    for (int i = 0; i < layer.GetVectorList().GetCount(); ++i) {
+      e.LinkEndChild(new TiXmlElement("S"));
+      const std::string payload = "object" + std::to_string(i);
+      chunks.WriteChunk(payload.data(), uint32_t(payload.size()), prefix + std::to_string(i), 1);
+    }
+    return true;
+  }
+  static bool Read(CMangaLayer& layer, const TiXmlElement& e, const CPackerDecode& chunks,
+                   const std::string& prefix, const CFontList*, TProgressCallback) {
+    Prefixes().push_back(prefix);
+    int i = 0;
+    for (const TiXmlElement* s = e.FirstChildElement("S"); s; s = s->NextSiblingElement("S"), ++i) {
+      TPackerHeader h;
+      std::unique_ptr<uint8_t[]> data;
+      if (!chunks.ReadChunk(prefix + std::to_string(i), 1024, h, data)) return false;
+      layer.GetDocument()->InsertVectorObject(&layer, i);
+    }
+    return true;
+  }
+};
+
+class ServicesScope {
+ public:
+  explicit ServicesScope(bool render) : saved_(LayeredDocumentServices()) {
+    LayeredDocumentServices().writeVectorObjects = &TFakeObjects::Write;
+    LayeredDocumentServices().readVectorObjects = &TFakeObjects::Read;
+    LayeredDocumentServices().renderDocumentImage = render ? &RenderDocumentImage : nullptr;
+    TFakeObjects::Prefixes().clear();
+  }
+  ~ServicesScope() { LayeredDocumentServices() = saved_; }
+
+ private:
+  TLayeredDocumentServices saved_;
+};
+
+// A page with every kind of layer, offsets, halftone, modes, names and
+// snaps of every kind.
+void BuildMixed(CMangaEngine& e) {
+  e.ResetDocument(300, 200);
+  e.SetDpi(350);
+  CMangaLayer* a = InsertLayer(e, kLayer32);
+  a->GetTile32().Resize(428, 328);
+  a->SetOffset(-128, -128);
+  for (int i = 0; i < 400; ++i)
+    a->GetTile32().SetPixel(i, (i * 7) % 328, 0x80000000u | uint32_t(i * 40503));
+  a->GetProperties().mode = 4;
+  a->GetProperties().alpha = 200;
+  a->SetName(kJapaneseName);
+  CMangaLayer* b = InsertLayer(e, kLayer8);
+  for (int i = 0; i < 300; ++i) b->GetTile8().SetPixel(i, i % 200, uint8_t(1 + i % 250));
+  b->SetColor(0xFF1234ABu);
+  b->SetHalftone(1, 85, true);
+  b->RebuildHalftone();
+  b->GetProperties().clipping = 1;
+  b->GetProperties().locked = 1;
+  b->SetGroup(3);
+  CMangaLayer* c = InsertLayer(e, kLayer1);
+  for (int i = 0; i < 300; i += 3) c->GetTile1().SetPixel(i, 199 - i % 200, 1);
+  c->SetColor(0xFFFF0000u);
+  c->GetProperties().visible = 0;
+  c->GetProperties().mode = 5;
+  c->GetProperties().draft = 1;
+  CMangaLayer* v = InsertLayer(e, kLayerVector);
+  e.InsertVectorObject(v, 0);
+  e.InsertVectorObject(v, 1);
+  v->SetVectorCount(7);
+  v->GetProperties().antiAlias = 2;
+  v->GetProperties().masking = 1;
+  v->GetProperties().maskingType = 2;
+  v->GetProperties().protectAlpha = 1;
+  e.SetCurrentLayer(1);
+
+  CSnapData para;
+  para.name = kJapaneseSnap;
+  para.angle = 0.785398;
+  CSnapData radial;
+  radial.kind = CSnapData::kRadial;
+  radial.centreX = 120, radial.centreY = -40;
+  CSnapData vanish;
+  vanish.kind = CSnapData::kRadial;
+  vanish.radialKind = 1;
+  for (int i = 0; i < 4; ++i) vanish.points[i] = {i * 10.5, i * -3.25};
+  vanish.placedPoints = 4;
+  CSnapData circle;
+  circle.kind = CSnapData::kConcentric;
+  circle.centreX = 5, circle.centreY = 6;
+  CSnapData curve;
+  curve.kind = CSnapData::kCurve;
+  curve.ellipse = 1;
+  curve.curvePoints = {{1.5, 2.5}, {100, 50.25}, {7, 8}};
+  e.GetSnapList() = {para, radial, vanish, circle, curve};
+}
+
+template <class TTiles>
+void ExpectSameTiles(const TTiles& a, const TTiles& b, size_t raw, const std::string& what) {
+  ASSERT_EQ(a.Width(), b.Width()) << what;
+  ASSERT_EQ(a.Height(), b.Height()) << what;
+  for (int r = 0; r < a.TileRows(); ++r)
+    for (int c = 0; c < a.TileCols(); ++c) {
+      const auto* x = a.TileSlot(c, r);
+      const auto* y = b.TileSlot(c, r);
+      ASSERT_EQ(x != nullptr, y != nullptr) << what << " " << c << "," << r;
+      if (x) {
+        EXPECT_EQ(memcmp(x->Bits(), y->Bits(), raw), 0) << what << " " << c << "," << r;
+      }
+    }
+}
+
+void ExpectSameDocument(const CMangaEngine& a, const CMangaEngine& b) {
+  EXPECT_EQ(a.GetWidth(), b.GetWidth());
+  EXPECT_EQ(a.GetHeight(), b.GetHeight());
+  EXPECT_EQ(a.GetDpi(), b.GetDpi());
+  EXPECT_EQ(a.GetLayerIdCounter(), b.GetLayerIdCounter());
+  EXPECT_EQ(a.GetCreateTime(), b.GetCreateTime());
+  EXPECT_EQ(a.GetRevision(), b.GetRevision());
+  EXPECT_EQ(a.GetCurrentLayerIndex(), b.GetCurrentLayerIndex());
+  ASSERT_EQ(a.GetLayerCount(), b.GetLayerCount());
+  for (int i = 0; i < a.GetLayerCount(); ++i) {
+    const CMangaLayer& x = *a.GetLayer(i);
+    const CMangaLayer& y = *b.GetLayer(i);
+    const std::string at = "layer " + std::to_string(i);
+    ASSERT_EQ(x.GetType(), y.GetType()) << at;
+    const TMangaLayerProp &p = x.GetProperties(), &q = y.GetProperties();
+    EXPECT_EQ(p.mode, q.mode) << at;
+    EXPECT_EQ(p.visible, q.visible) << at;
+    EXPECT_EQ(p.alpha, q.alpha) << at;
+    EXPECT_EQ(p.draft, q.draft) << at;
+    EXPECT_EQ(p.locked, q.locked) << at;
+    EXPECT_EQ(p.clipping, q.clipping) << at;
+    EXPECT_EQ(p.masking, q.masking) << at;
+    EXPECT_EQ(p.maskingType, q.maskingType) << at;
+    EXPECT_EQ(p.protectAlpha, q.protectAlpha) << at;
+    EXPECT_EQ(p.ofsx, q.ofsx) << at;
+    EXPECT_EQ(p.ofsy, q.ofsy) << at;
+    EXPECT_EQ(p.name, q.name) << at;
+    EXPECT_EQ(x.GetId(), y.GetId()) << at;
+    EXPECT_EQ(x.GetGroup(), y.GetGroup()) << at;
+    EXPECT_EQ(x.GetWidth(), y.GetWidth()) << at;
+    EXPECT_EQ(x.GetHeight(), y.GetHeight()) << at;
+    switch (x.GetType()) {
+      case kLayer32:
+        ExpectSameTiles(x.GetTile32(), y.GetTile32(), 65536, at);
+        break;
+      case kLayer8:
+        EXPECT_EQ(p.color, q.color) << at;
+        EXPECT_EQ(p.halftoneType, q.halftoneType) << at;
+        EXPECT_EQ(p.halftoneLine, q.halftoneLine) << at;
+        ExpectSameTiles(x.GetTile8(), y.GetTile8(), 16384, at);
+        break;
+      case kLayer1:
+        EXPECT_EQ(p.color, q.color) << at;
+        ExpectSameTiles(x.GetTile1(), y.GetTile1(), 2048, at);
+        break;
+      default:
+        EXPECT_EQ(p.antiAlias, q.antiAlias) << at;
+        EXPECT_EQ(x.GetVectorCount(), y.GetVectorCount()) << at;
+        EXPECT_EQ(x.GetVectorList().GetCount(), y.GetVectorList().GetCount()) << at;
+        break;
+    }
+  }
+  auto& sa = const_cast<CMangaEngine&>(a).GetSnapList();
+  auto& sb = const_cast<CMangaEngine&>(b).GetSnapList();
+  ASSERT_EQ(sa.size(), sb.size());
+  for (size_t i = 0; i < sa.size(); ++i) {
+    EXPECT_EQ(sa[i].name, sb[i].name) << i;
+    EXPECT_EQ(sa[i].kind, sb[i].kind) << i;
+    EXPECT_EQ(sa[i].radialKind, sb[i].radialKind) << i;
+    EXPECT_DOUBLE_EQ(sa[i].angle, sb[i].angle) << i;
+    EXPECT_EQ(sa[i].centreX, sb[i].centreX) << i;
+    EXPECT_EQ(sa[i].centreY, sb[i].centreY) << i;
+    EXPECT_EQ(sa[i].placedPoints, sb[i].placedPoints) << i;
+    EXPECT_EQ(sa[i].ellipse, sb[i].ellipse) << i;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(sa[i].points[k].x, sb[i].points[k].x) << i;
+    ASSERT_EQ(sa[i].curvePoints.size(), sb[i].curvePoints.size()) << i;
+    for (size_t k = 0; k < sa[i].curvePoints.size(); ++k)
+      EXPECT_EQ(sa[i].curvePoints[k].y, sb[i].curvePoints[k].y) << i;
+  }
+}
+
+bool Read(CMangaEngine& e, const std::string& path, TOpenResult& result) {
+  return ReadLayeredDocument(e, path, nullptr, result, nullptr);
+}
+
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+  const size_t a = text.find(from);
+  if (a == std::string::npos) return {};
+  const size_t b = text.find(to, a + from.size());
+  return text.substr(a + from.size(), b - a - from.size());
+}
+
+TEST(TimeHash, IsTheDigestOfTheTextAndTheSalt) {
+  const struct {
+    const char* time;
+    const char* hash;
+  } cases[] = {{"1341464589", "a154196d171dbf6618b16667b77a8b1e"},
+               {"0123", "1966310b7ef7e594ac84e0edc091e3e3"},
+               {"123", "86b15f905e2700dfee24b2cbc4673067"},
+               {"", "99ec867f4fbc21761257b772a9cd0a4b"},
+               {"2200000000", "d480a2f1c9ba4d1418552d873c73537c"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MakeTimeHash(c.time), c.hash) << c.time;
+    EXPECT_TRUE(CheckTimeHash(c.time, c.hash)) << c.time;
+  }
+  EXPECT_FALSE(CheckTimeHash("1341464589", "A154196D171DBF6618B16667B77A8B1E"));
+  EXPECT_FALSE(CheckTimeHash("123", MakeTimeHash("0123")));
+  EXPECT_FALSE(CheckTimeHash("123", ""));
+}
+
+TEST(LayeredDocument, ValueWords) {
+  const char* modes[] = {"normal", "mul", "add", "inverse", "overlay", "screen"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(LayerModeToString(i), modes[i]);
+    EXPECT_EQ(LayerModeFromString(modes[i]), i);
+  }
+  EXPECT_EQ(LayerModeToString(9), "normal");
+  EXPECT_EQ(LayerModeFromString("Mul"), 0);
+  const char* aa[] = {"each", "on", "off"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(AntiAliasModeToString(i), aa[i]);
+    EXPECT_EQ(AntiAliasModeFromString(aa[i]), i);
+  }
+  EXPECT_EQ(AntiAliasModeToString(-1), "each");
+  EXPECT_EQ(AntiAliasModeFromString(""), 0);
+  EXPECT_EQ(LayeredBinaryPath("/a/b.kvx"), "/a/b.kvxbin");
+  EXPECT_EQ(LayeredBinaryPath("/a.d/b"), "");
+}
+
+TEST(LayeredDocument, MixedDocumentRoundTripsBitForBit) {
+  ServicesScope services(false);
+  TempDir dir;
+  Doc d;
+  BuildMixed(d.engine);
+  const std::string path = dir / "page.kvx";
+  ASSERT_TRUE(WriteLayeredDocument(d.engine, path, nullptr));
+  EXPECT_EQ(d.engine.GetRevision(), 1);
+  EXPECT_NE(d.engine.GetCreateTime(), 0);
+  Doc back;
+  TOpenResult result;
+  ASSERT_TRUE(Read(back.engine, path, result));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.createTime, d.engine.GetCreateTime());
+  ExpectSameDocument(d.engine, back.engine);
+  EXPECT_EQ(TFakeObjects::Prefixes(), std::vector<std::string>{"layer3vector"});
+
+  // The reopened document saves to the same XML but for the update time and
+  // the revision.
+  const std::string first = TempDir::ReadText(path);
+  ASSERT_TRUE(WriteLayeredDocument(back.engine, dir / "again.kvx", nullptr));
+  std::string second = TempDir::ReadText(dir / "again.kvx");
+  EXPECT_EQ(Between(first, "<CreateTime", "/>"), Between(second, "<CreateTime", "/>"));
+  EXPECT_EQ(Between(second, "rev=\"", "\""), "2");
+  const std::string update1 = Between(first, "<UpdateTime", "/>");
+  const std::string update2 = Between(second, "<UpdateTime", "/>");
+  second.replace(second.find(update2), update2.size(), update1);
+  EXPECT_EQ(first, second);
+}
+
+TEST(LayeredDocument, OtherToolsReadBothParts) {
+  ASSERT_TOOL("python3");
+  ServicesScope services(true);
+  TempDir dir;
+  Doc d;
+  BuildMixed(d.engine);
+  d.engine.ResetDocument(1000, 500);
+  CMangaLayer* l = InsertLayer(d.engine, kLayer32);
+  for (int y = 100; y < 400; ++y)
+    for (int x = 200; x < 800; ++x) l->GetTile32().SetPixel(x, y, 0xFF2040E0u);
+  l->RefreshAll();
+  InsertLayer(d.engine, kLayer8)->GetTile8().SetPixel(999, 499, 77);
+  InsertLayer(d.engine, kLayer1)->GetTile1().SetPixel(500, 250, 1);
+  const std::string path = dir / "page.kvx";
+  ASSERT_TRUE(WriteLayeredDocument(d.engine, path, nullptr));
+  // The XML parses, every tile of every raster layer inflates to a whole
+  // tile, and the thumbnail chunk holds 256 x 128 pixels.
+  const std::string script = R"(
+import sys, struct, zlib, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+data = open(sys.argv[2], 'rb').read()
+chunks, at = {}, 0
+while at + 132 <= len(data):
+    total, method, stored, size = struct.unpack_from('<4I', data, at + 4)
+    name = data[at + 68:at + 132].split(b'\0')[0].decode()
+    body = data[at + 132:at + 132 + stored]
+    chunks[name] = zlib.decompress(body) if method == 1 else body
+    at += total
+raw = {'32bpp': 65536, '8bpp': 16384, '1bpp': 2048}
+tiles = 0
+for layer in root.find('Layers'):
+    kind = layer.get('type')
+    if kind not in raw: continue
+    s = chunks[layer.get('bin')]
+    count = struct.unpack_from('<I', s, 0)[0]
+    at = 8
+    for i in range(count):
+        x, y, flag, size = struct.unpack_from('<4I', s, at)
+        assert len(zlib.decompress(s[at + 16:at + 16 + size])) == raw[kind]
+        at += 16 + (size + 3) // 4 * 4
+        tiles += 1
+thumb = root.find('Thumb')
+w, h = int(thumb.get('width')), int(thumb.get('height'))
+assert len(chunks['thumb']) == w * h * 4 == 131072, (w, h)
+open(sys.argv[3], 'wb').write(chunks['thumb'])
+print(root.get('width'), root.get('height'), w, h, tiles)
+)";
+  TempDir::Write(dir / "check.py", script);
+  const TToolRun run = RunTool("python3 " + dir / "check.py" + " " + path + " " +
+                               dir / "page.kvxbin" + " " + dir / "thumb.raw");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "1000 500 256 128 " + std::to_string(l->GetTile32().CountTiles() + 2) + "\n");
+  if (RunTool("command -v convert").status == 0) {
+    const std::string png = dir / "thumb.png";
+    ASSERT_EQ(
+        RunTool("convert -size 256x128 -depth 8 bgra:" + dir / "thumb.raw" + " " + png).status, 0);
+    if (const char* keep = getenv("KV_SHEET_DIR"))
+      std::filesystem::copy_file(png, std::string(keep) + "/layered_thumb.png",
+                                 std::filesystem::copy_options::overwrite_existing);
+    // The blue block lies in the middle of the white page.
+    const TToolRun centre =
+        RunTool("convert " + png + " -format '%[pixel:p{128,64}] %[pixel:p{5,5}]' info:");
+    EXPECT_NE(centre.out.find("(32,64,224)"), std::string::npos) << centre.out;
+    EXPECT_NE(centre.out.find("(255,255,255)"), std::string::npos) << centre.out;
+  }
+  // The thumbnail reader gives the same pixels and the page size.
+  CImage32 thumb;
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(ReadLayeredDocumentThumbnail(thumb, path, w, h));
+  EXPECT_EQ(w, 1000);
+  EXPECT_EQ(h, 500);
+  EXPECT_EQ(thumb.Width(), 256);
+  EXPECT_EQ(thumb.Height(), 128);
+  EXPECT_EQ(TempDir::ReadBytes(dir / "thumb.raw"),
+            std::vector<uint8_t>(thumb.Bits(), thumb.Bits() + 131072));
+}
+
+// ---------------------------------------------------------------- hand-made files
+
+struct TChunk {
+  std::string name;
+  std::vector<uint8_t> bytes;
+  uint32_t method = 0;
+};
+
+std::string WritePair(const TempDir& dir, const std::string& xml,
+                      const std::vector<TChunk>& chunks = {}) {
+  const std::string path = dir / "hand.kvx";
+  TempDir::Write(path, xml);
+  CPackerEncode enc;
+  EXPECT_TRUE(enc.Open(dir / "hand.kvxbin"));
+  for (const TChunk& c : chunks)
+    enc.WriteChunk(c.bytes.data(), uint32_t(c.bytes.size()), c.name, c.method);
+  enc.WriteChunk("x", 1, "filler", 0);
+  EXPECT_TRUE(enc.Close());
+  return path;
+}
+
+std::string Root(const std::string& inner,
+                 const std::string& attrs = "width=\"300\" height=\"200\" dpi=\"600\"") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Kelvor " + attrs + ">" + inner +
+         "</Kelvor>";
+}
+
+std::string Layer(const std::string& attrs) { return "<Layer " + attrs + " />"; }
+
+TEST(LayeredDocument, ReaderCases) {
+  ServicesScope services(false);
+  TempDir dir;
+  const std::string plain = "width=\"300\" height=\"200\" type=\"32bpp\"";
+  const std::string good = "time=\"2200000000\" timeHash=\"d480a2f1c9ba4d1418552d873c73537c\"";
+  struct TCase {
+    const char* name;
+    std::string xml;
+    bool opens;
+    int layers;
+    int current;
+  } cases[] = {
+      {"no root", "<?xml version=\"1.0\"?><Other/>", true, 1, 0},
+      {"no layers", Root(""), true, 1, 0},
+      {"active beyond the top",
+       Root("<Layers active=\"9\">" + Layer(plain) + Layer(plain) + Layer(plain) + "</Layers>"),
+       true, 3, 2},
+      {"active negative",
+       Root("<Layers active=\"-4\">" + Layer(plain) + Layer(plain) + "</Layers>"), true, 2, 0},
+      {"active malformed",
+       Root("<Layers active=\"x1\">" + Layer(plain) + Layer(plain) + "</Layers>"), true, 2, 0},
+      {"width 0, unknown type and oversize skipped",
+       Root("<Layers active=\"0\">" + Layer("width=\"0\" height=\"200\" type=\"32bpp\"") +
+            Layer("width=\"300\" height=\"200\" type=\"64bpp\"") +
+            Layer("width=\"40000\" height=\"200\" type=\"8bpp\"") +
+            Layer("width=\"33000\" height=\"200\" ofsx=\"-384\" type=\"8bpp\"") +
+            Layer("width=\"w\" height=\"200\" type=\"1bpp\"") + "</Layers>"),
+       true, 1, 0},
+      {"malformed guarded numbers",
+       Root("<Layers>" + Layer(plain + " alpha=\"x\" halftoneLine=\"y\"") + "</Layers>"), true, 1,
+       0},
+      {"malformed canvas width", Root("", "width=\"3oo\" height=\"200\""), false, 0, 0},
+      {"malformed revision", Root("<UpdateTime rev=\"two\" />"), false, 0, 0},
+      {"malformed snap angle", Root("<Snaps><Snap type=\"para\" rad=\"1..5\" /></Snaps>"), false, 0,
+       0},
+      {"malformed object counter",
+       Root("<Layers>" + Layer("width=\"300\" height=\"200\" vectorCount=\"z\" type=\"vector\"") +
+            "</Layers>"),
+       false, 0, 0},
+      {"time after 2038", Root("<CreateTime " + good + " /><UpdateTime " + good + " rev=\"4\" />"),
+       true, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    Doc d;
+    TOpenResult result;
+    const std::string path = WritePair(dir, c.xml);
+    ASSERT_EQ(Read(d.engine, path, result), c.opens) << c.name;
+    if (!c.opens) continue;
+    EXPECT_EQ(d.engine.GetLayerCount(), c.layers) << c.name;
+    EXPECT_EQ(d.engine.GetCurrentLayerIndex(), c.current) << c.name;
+  }
+  // The page of a file without root is the core's 10 x 10 one, blank 32bpp.
+  Doc d;
+  TOpenResult result;
+  ASSERT_TRUE(Read(d.engine, WritePair(dir, "<?xml version=\"1.0\"?><Other/>"), result));
+  EXPECT_EQ(d.engine.GetWidth(), 10);
+  EXPECT_EQ(d.engine.GetLayer(0)->GetType(), kLayer32);
+  EXPECT_EQ(d.engine.GetLayer(0)->GetTile32().CountTiles(), 0);
+}
+
+TEST(LayeredDocument, TimesAndTheirHashes) {
+  TempDir dir;
+  const std::string late = "time=\"2200000000\" timeHash=\"d480a2f1c9ba4d1418552d873c73537c\"";
+  const struct {
+    std::string xml;
+    int status;
+  } cases[] = {
+      {Root("<CreateTime " + late + " /><UpdateTime " + late + " rev=\"4\" />"), 0},
+      {Root("<CreateTime " + late +
+            " /><UpdateTime time=\"2200000001\" timeHash=\"d480a2f1c9ba4d1418552d873c73537c\" />"),
+       1},
+      {Root("<CreateTime time=\"2200000000\" />"), 1},
+      {Root("<CreateTime time=\"2200000000\" timeHash=\"D480A2F1C9BA4D1418552D873C73537C\" />"), 1},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    TOpenResult result;
+    ASSERT_TRUE(Read(d.engine, WritePair(dir, c.xml), result));
+    EXPECT_EQ(result.status, c.status) << c.xml;
+    EXPECT_EQ(result.createTime, 2200000000);
+  }
+  // A document made after January 2038 keeps its time through a save, and
+  // the next revision follows the stored one.
+  Doc d;
+  TOpenResult result;
+  ASSERT_TRUE(Read(d.engine, WritePair(dir, cases[0].xml), result));
+  ASSERT_TRUE(WriteLayeredDocument(d.engine, dir / "saved.kvx", nullptr));
+  const std::string saved = TempDir::ReadText(dir / "saved.kvx");
+  EXPECT_NE(saved.find("<CreateTime time=\"2200000000\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("rev=\"5\""), std::string::npos);
+}
+
+TEST(LayeredDocument, SnapsAsTheFileGivesThem) {
+  TempDir dir;
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += "<point x=\"" + std::to_string(i) + ".5\" y=\"2\" />";
+  Doc d;
+  TOpenResult result;
+  ASSERT_TRUE(Read(
+      d.engine,
+      WritePair(dir, Root("<Snaps><Snap name=\"v\" type=\"vanish\">" + six +
+                          "</Snap><Snap type=\"spiral\" rad=\"3\" x=\"4\" />"
+                          "<Snap type=\"radial\" x=\"12.9\" y=\"-3.7\" />"
+                          "<Snap type=\"curve\"><point x=\"1\"/><point y=\"2\"/></Snap></Snaps>")),
+      result));
+  const auto& snaps = d.engine.GetSnapList();
+  ASSERT_EQ(snaps.size(), 4u);
+  EXPECT_EQ(snaps[0].placedPoints, 4);
+  EXPECT_EQ(snaps[0].points[3].x, 3.5);
+  EXPECT_EQ(snaps[1].kind, CSnapData::kParallel);
+  EXPECT_EQ(snaps[1].angle, 0.0);
+  EXPECT_EQ(snaps[2].centreX, 12);
+  EXPECT_EQ(snaps[2].centreY, -3);
+  ASSERT_EQ(snaps[3].curvePoints.size(), 2u);
+  EXPECT_EQ(snaps[3].curvePoints[1].x, 0.0);
+  EXPECT_EQ(snaps[3].curvePoints[1].y, 2.0);
+}
+
+TEST(LayeredDocument, LayerDetailsAsTheFileGivesThem) {
+  ServicesScope services(false);
+  TempDir dir;
+  // Layer 0 a row stream ("binType" 1), layer 1 skipped, layer 2 a vector
+  // layer whose objects are read from its own index, layer 3 an 8bpp layer
+  // with an unknown screen word and a positive, off-grid offset, layer 4 a
+  // 1bpp layer without colour.
+  CImageTile32 rows;
+  rows.Resize(300, 200);
+  rows.SetPixel(10, 20, 0xFF00FF00u);
+  CBitStream rowStream(1024);
+  ASSERT_TRUE(WriteRowStream32(rows, rowStream));
+  CImageTile8 dots;
+  dots.Resize(300, 200);
+  dots.SetPixel(5, 5, 200);
+  CBitStream dotStream(1024);
+  ASSERT_TRUE(WriteTileStream8(dots, dotStream));
+  const std::vector<TChunk> chunks = {
+      {"rows", {rowStream.GetData(), rowStream.GetData() + rowStream.GetSize()}},
+      {"dots", {dotStream.GetData(), dotStream.GetData() + dotStream.GetSize()}},
+      {"layer2vector0", {1, 2, 3}, 1},
+      {"layer2vector1", {4}, 0},
+  };
+  const std::string xml = Root(
+      "<Layers>" + Layer("width=\"300\" height=\"200\" binType=\"1\" bin=\"rows\" type=\"32bpp\"") +
+      Layer("width=\"0\" height=\"200\" type=\"vector\"") +
+      "<Layer width=\"300\" height=\"200\" type=\"vector\"><S/><S/></Layer>" +
+      Layer("width=\"300\" height=\"200\" ofsx=\"37\" ofsy=\"-5\" binType=\"2\" bin=\"dots\" "
+            "halftoneType=\"dots\" halftoneLine=\"q\" alpha=\"300\" type=\"8bpp\"") +
+      Layer("width=\"300\" height=\"200\" type=\"1bpp\"") + "</Layers>");
+  Doc d;
+  TOpenResult result;
+  ASSERT_TRUE(Read(d.engine, WritePair(dir, xml, chunks), result));
+  ASSERT_EQ(d.engine.GetLayerCount(), 4);
+  EXPECT_EQ(d.engine.GetLayer(0)->GetTile32().GetPixel(10, 20), 0xFF00FF00u);
+  EXPECT_EQ(TFakeObjects::Prefixes(), std::vector<std::string>{"layer2vector"});
+  EXPECT_EQ(d.engine.GetLayer(1)->GetVectorList().GetCount(), 2);
+  EXPECT_EQ(d.engine.GetLayer(1)->GetVectorCount(), 2);
+  const CMangaLayer& grey = *d.engine.GetLayer(2);
+  EXPECT_EQ(grey.GetHalftoneType(), 0);
+  EXPECT_EQ(grey.GetAlpha(), 255);
+  EXPECT_LE(grey.GetOffsetX(), 0);
+  EXPECT_EQ(grey.GetOffsetX() % 128, 0);
+  EXPECT_EQ(grey.GetOffsetY() % 128, 0);
+  // The content keeps its place on the page.
+  EXPECT_EQ(grey.GetTile8().GetPixel(5 + 37 - grey.GetOffsetX(), 0 - grey.GetOffsetY()), 200);
+  EXPECT_EQ(d.engine.GetLayer(3)->GetColor(), 0u);
+  // The layer id counter is the layer count when the root has none.
+  EXPECT_EQ(d.engine.GetLayerIdCounter(), 4);
+}
+
+TEST(LayeredDocument, LayersPastThe256thAreIgnored) {
+  TempDir dir;
+  std::string layers;
+  for (int i = 0; i < 300; ++i) layers += Layer("width=\"8\" height=\"8\" type=\"1bpp\"");
+  Doc d;
+  TOpenResult result;
+  ASSERT_TRUE(Read(
+      d.engine, WritePair(dir, Root("<Layers>" + layers + "</Layers>", "width=\"8\" height=\"8\"")),
+      result));
+  EXPECT_EQ(d.engine.GetLayerCount(), 256);
+}
+
+TEST(LayeredDocument, ThumbnailReaderHoldsToTheChunk) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  TempDir dir;
+  std::vector<uint8_t> quarter(16 * 8 * 4, 0xAB);
+  const struct {
+    std::string thumb;
+    std::vector<TChunk> chunks;
+    bool ok;
+  } cases[] = {
+      {"<Thumb width=\"32\" height=\"16\" bin=\"thumb\" />", {{"thumb", quarter, 1}}, true},
+      {"<Thumb width=\"257\" height=\"16\" bin=\"thumb\" />", {{"thumb", quarter, 1}}, false},
+      {"<Thumb width=\"32\" height=\"16\" bin=\"none\" />", {{"thumb", quarter, 1}}, false},
+      {"<Thumb width=\"-3\" height=\"16\" bin=\"thumb\" />", {{"thumb", quarter, 1}}, false},
+  };
+  for (const auto& c : cases) {
+    CImage32 image;
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ReadLayeredDocumentThumbnail(image, WritePair(dir, Root(c.thumb), c.chunks), w, h),
+              c.ok)
+        << c.thumb;
+    if (!c.ok) continue;
+    EXPECT_EQ(w, 300);
+    // A short chunk fills what it holds; the rest stays clear.
+    EXPECT_EQ(image.GetPixel(0, 0), 0xABABABABu);
+    EXPECT_EQ(image.GetPixel(31, 3), 0xABABABABu);
+    EXPECT_EQ(image.GetPixel(0, 4), 0u);
+  }
+  EXPECT_TRUE(platform.messageBox.Calls().empty());
+  // A missing binary part is told, in both readers.
+  std::filesystem::remove(dir / "hand.kvxbin");
+  CImage32 image;
+  int32_t w = 0, h = 0;
+  EXPECT_FALSE(ReadLayeredDocumentThumbnail(image, dir / "hand.kvx", w, h));
+  Doc d;
+  TOpenResult result;
+  EXPECT_FALSE(Read(d.engine, dir / "hand.kvx", result));
+  ASSERT_EQ(platform.messageBox.Calls().size(), 2u);
+  EXPECT_EQ(platform.messageBox.Calls()[1].text,
+            "BINARY part not found! \n\n" + dir / "hand.kvxbin");
+  EXPECT_EQ(platform.messageBox.Calls()[1].icon, kMessageIconWarning);
+}
+
+// ---------------------------------------------------------------- safe saving
+
+size_t FilesIn(const TempDir& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++n;
+  return n;
+}
+
+TEST(LayeredDocument, AFailedSaveKeepsTheOldPair) {
+  TempDir dir;
+  const std::string path = dir / "page.kvx";
+  Doc old;
+  BuildMixed(old.engine);
+  ASSERT_TRUE(WriteLayeredDocument(old.engine, path, nullptr));
+  const auto oldXml = TempDir::ReadBytes(path);
+  const auto oldBin = TempDir::ReadBytes(dir / "page.kvxbin");
+  Doc next;
+  BuildMixed(next.engine);
+  next.engine.GetLayer(0)->GetTile32().SetPixel(1, 1, 0xFFFFFFFFu);
+  auto expectOld = [&](const std::string& what) {
+    EXPECT_EQ(TempDir::ReadBytes(path), oldXml) << what;
+    EXPECT_EQ(TempDir::ReadBytes(dir / "page.kvxbin"), oldBin) << what;
+    EXPECT_EQ(FilesIn(dir), 2u) << what;
+  };
+  for (EReplaceCall call :
+       {EReplaceCall::kWrite, EReplaceCall::kFsync, EReplaceCall::kClose, EReplaceCall::kRename}) {
+    int calls = 0;
+    {
+      ScopedReplaceFault count(call, -1);
+      ASSERT_TRUE(WriteLayeredDocument(next.engine, dir / "probe.kvx", nullptr));
+      calls = count.Calls();
+    }
+    std::filesystem::remove(dir / "probe.kvx");
+    std::filesystem::remove(dir / "probe.kvxbin");
+    EXPECT_GT(calls, 0);
+    for (int i = 0; i < calls; ++i) {
+      {
+        ScopedReplaceFault fault(call, i);
+        EXPECT_FALSE(WriteLayeredDocument(next.engine, path, nullptr)) << int(call) << " " << i;
+      }
+      expectOld("call " + std::to_string(int(call)) + " #" + std::to_string(i));
+    }
+  }
+  {
+    ScopedFileSizeLimit full(2000);
+    EXPECT_FALSE(WriteLayeredDocument(next.engine, path, nullptr));
+  }
+  expectOld("full disk");
+  // Without an old pair a failed save leaves nothing.
+  {
+    ScopedReplaceFault fault(EReplaceCall::kRename, 1);
+    EXPECT_FALSE(WriteLayeredDocument(next.engine, dir / "new.kvx", nullptr));
+  }
+  expectOld("new pair");
+  ASSERT_TRUE(WriteLayeredDocument(next.engine, path, nullptr));
+  EXPECT_NE(TempDir::ReadBytes(dir / "page.kvxbin"), oldBin);
+  EXPECT_EQ(FilesIn(dir), 2u);
+}
+
+}  // namespace
+}  // namespace gesk

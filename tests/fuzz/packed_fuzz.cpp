@@ -1,0 +1,6 @@
+#include "fuzz/LayeredFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzPackedDocument(data, size);
+  return 0;
+}
