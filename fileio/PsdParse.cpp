@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "fileio/PsdRead.h"
 
@@ -92,6 +93,20 @@ bool ParsePsdFile(const uint8_t* data, size_t size, TPsdInfo& info) {
   info.layersSize = layers;
   info.imageAt = info.layersAt + layers;
   return true;
+}
+
+bool IsPsdCompositeWhole(const uint8_t* data, size_t size, const TPsdInfo& info) {
+  CPsdCursor in(data, size);
+  in.Seek(info.imageAt);
+  const uint16_t compression = in.U16();
+  if (in.Failed() || compression > 1) return false;
+  const size_t rows = size_t(info.channels) * size_t(info.height);
+  if (compression == 0) return PsdRowBytes(info) * rows <= in.Left();
+  std::vector<uint16_t> counts;
+  if (!ReadPsdRowCounts(in, rows, &counts)) return false;
+  uint64_t total = 0;
+  for (uint16_t n : counts) total += n;
+  return total <= in.Left();
 }
 
 bool ReadPsdCompositePlanes(const uint8_t* data, size_t size, const TPsdInfo& info, int channels,

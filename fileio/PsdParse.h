@@ -45,6 +45,9 @@ bool ParsePsdFile(const uint8_t* data, size_t size, TPsdInfo& info);
 inline size_t PsdRowBytes(const TPsdInfo& info) {
   return info.mode == kPsdModeBitmap ? (size_t(info.width) + 7) / 8 : size_t(info.width);
 }
+// Whether the composite is all there: raw or PackBits, and as many bytes as
+// its channels (or its row counts) call for.
+bool IsPsdCompositeWhole(const uint8_t* data, size_t size, const TPsdInfo& info);
 // The composite's first `channels` channels, each decoded whole and handed
 // to use(channel, bytes) (rows of PsdRowBytes from the top). False when the
 // file ends early or memory cannot be had; a broken PackBits stream ends the

@@ -429,6 +429,8 @@ bool ReadPsdDocumentBytes(const uint8_t* data, size_t size, CMangaEngine& docume
     if (layer == nullptr) return false;
     if (!anyRecord && !ReadCompositeIntoLayer(data, size, info, *layer, progress)) return false;
   }
+  // A file cut short after its layers is refused all the same.
+  if (anyRecord && !IsPsdCompositeWhole(data, size, info)) return false;
   if (CMangaLayer* current = document.GetCurrentLayer()) current->RefreshAll();
   const int32_t target = info.targetLayer >= 0 ? info.targetLayer : document.GetLayerCount() - 1;
   document.SetCurrentLayer(std::max(target, 0));
