@@ -122,10 +122,23 @@ bool ReadPsdCompositePlanes(const uint8_t* data, size_t size, const TPsdInfo& in
   const size_t all = size_t(info.channels);
   channels = std::min(channels, int(all));
   const bool packed = compression == 1;
+  // Packed channels take the bytes their row counts give (a writer may end
+  // rows with no-op packets).
+  std::vector<uint64_t> packedSize(size_t(channels), 0);
   if (packed) {
-    if (!ReadPsdRowCounts(in, all * size_t(info.height))) return false;
-    // Every packet makes at most 128 bytes out of two.
-    if ((plane + 127) / 128 * 2 * size_t(channels) > in.Left()) return false;
+    std::vector<uint16_t> counts;
+    if (!ReadPsdRowCounts(in, all * size_t(info.height), &counts)) return false;
+    uint64_t total = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+      if (i / size_t(info.height) < size_t(channels))
+        packedSize[i / size_t(info.height)] += counts[i];
+    }
+    for (uint64_t n : packedSize) {
+      // Every packet makes at most 128 bytes out of two.
+      if ((plane + 127) / 128 * 2 > n) return false;
+      total += n;
+    }
+    if (total > in.Left()) return false;
   } else if (plane * size_t(channels) > in.Left()) {
     return false;
   }
@@ -134,7 +147,9 @@ bool ReadPsdCompositePlanes(const uint8_t* data, size_t size, const TPsdInfo& in
   for (int c = 0; c < channels; ++c) {
     ReportProgressRatio(progress, int32_t(c), channels);
     if (packed) {
-      if (!PackBitsDecode(in, bytes.get(), plane)) return !in.Failed();
+      const size_t n = size_t(packedSize[size_t(c)]);
+      CPsdCursor rows(in.Take(n), n);
+      if (!PackBitsDecode(rows, bytes.get(), plane)) return true;  // broken: the rest is left
     } else {
       in.Bytes(bytes.get(), plane);
     }

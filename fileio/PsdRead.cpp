@@ -147,9 +147,17 @@ bool ReadLayerChannel(CPsdCursor& in, int32_t width, int32_t height,
   if (in.Failed() || compression > 1) return false;
   const size_t n = size_t(width) * size_t(height);
   if (n == 0) return true;
+  // The packed rows take the bytes their counts give; some writers end a
+  // row with no-op packets, so the next channel starts there, not where the
+  // decoding stopped.
+  const uint8_t* packed = nullptr;
+  size_t packedSize = 0;
   if (compression == 1) {
-    if (!ReadPsdRowCounts(in, size_t(height))) return false;
-    if ((n + 127) / 128 * 2 > in.Left()) return false;
+    std::vector<uint16_t> counts;
+    if (!ReadPsdRowCounts(in, size_t(height), &counts)) return false;
+    for (uint16_t c : counts) packedSize += c;
+    if ((n + 127) / 128 * 2 > packedSize || packedSize > in.Left()) return false;
+    packed = in.Take(packedSize);
   } else if (n > in.Left()) {
     return false;
   }
@@ -158,7 +166,10 @@ bool ReadLayerChannel(CPsdCursor& in, int32_t width, int32_t height,
     capacity = buffer ? n : 0;
     if (!buffer) return false;
   }
-  if (compression == 1) return PackBitsDecode(in, buffer.get(), n);
+  if (packed != nullptr) {
+    CPsdCursor rows(packed, packedSize);
+    return PackBitsDecode(rows, buffer.get(), n);
+  }
   return in.Bytes(buffer.get(), n);
 }
 

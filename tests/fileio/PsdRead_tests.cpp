@@ -346,3 +346,26 @@ TEST(ReadPsdThumbnail, BadThumbnailBlocksAreRefusedOrPassedBy) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// The fuzz corpus holds our files, ImageMagick's and files cut short: the
+// whole 8-bit ones open, ImageMagick's 16-bit ones and its ZIP layers do not
+// (its ZIP file's composite is packed, and reads), and the cut ones do not.
+TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutDeepOrZip) {
+  for (const char* prefix : {"ours-", "magick-", "cut-"}) {
+    for (const std::string& path : CorpusFiles("psd_document", prefix)) {
+      const std::string name = NameOf(path);
+      SCOPED_TRACE(name);
+      const bool whole = std::string(prefix) != "cut-" && name.find("16bit") == std::string::npos;
+      Doc d;
+      EXPECT_EQ(Read(path, d.engine), whole && name != "magick-zip.psd");
+      CImage32 composite;
+      EXPECT_EQ(ReadPsdComposite(path, composite), whole);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
