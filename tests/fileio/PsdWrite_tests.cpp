@@ -7,6 +7,7 @@
 #include "document/MangaEngine.h"
 #include "fileio/JpegRead.h"
 #include "fileio/JpegWrite.h"
+#include "fileio/PsdBytes.h"
 #include "fileio/PsdComposite.h"
 #include "fileio/PsdRead.h"
 #include "fileio/PsdTools.h"
@@ -178,6 +179,65 @@ TEST(WritePsdDocument, CompositeIsThePageOverTransparency) {
     ASSERT_EQ(d.engine.FlattenToImage32(expected, compose, nullptr), 1);
     for (int y = 0; y < 140; ++y) {
       for (int x = 0; x < 130; ++x) ASSERT_EQ(read.GetPixel(x, y), expected.GetPixel(x, y));
+    }
+  }
+}
+
+// The decoded bytes of a layer's channel (packed).
+Bytes ChannelBytes(const Bytes& b, const TLayout& l, size_t layer, int channel) {
+  size_t at = l.channelDataAt;
+  for (size_t i = 0; i < layer; ++i) {
+    for (uint32_t n : l.records[i].lengths) at += n;
+  }
+  for (int c = 0; c < channel; ++c) at += l.records[layer].lengths[size_t(c)];
+  const TRecord& r = l.records[layer];
+  const size_t w = size_t(r.right - r.left), h = size_t(r.bottom - r.top);
+  at += 2 + 2 * h;
+  Bytes out(w * h);
+  CPsdCursor in(b.data() + at, b.size() - at);
+  EXPECT_TRUE(PackBitsDecode(in, out.data(), out.size()));
+  return out;
+}
+
+TEST(WritePsdDocument, EightBitLayersFollowTheColourAndHalftoneOptions) {
+  TempDir dir;
+  Doc d;
+  d.engine.NewCanvas(128, 4, kLayer32);
+  CMangaLayer* ink = InsertLayer(d.engine, kLayer8);
+  ink->SetColor(0xFF3080F0);  // dark blue: black when forced
+  for (int x = 0; x < 128; ++x) ink->GetTile8().SetPixel(x, 1, 100);
+  ink->GetTile8().SetPixel(0, 0, 255);
+  ink->SetHalftone(1, 60, true);
+  ink->RebuildHalftone();
+  const struct {
+    uint8_t monochrome, plainGray;
+    uint8_t red;
+    bool screen;
+  } cases[] = {
+      {0, 0, 0x30, true},
+      {1, 0, 0x00, true},
+      {0, 1, 0x30, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.monochrome * 10 + c.plainGray);
+    TSaveOptions options;
+    options.monochrome = c.monochrome;
+    options.plainGray = c.plainGray;
+    const std::string path = dir / "x.psd";
+    ASSERT_TRUE(WritePsdDocument(path, d.engine, options, nullptr, nullptr, nullptr));
+    const Bytes b = FileBytes(path);
+    const TLayout l = Layout(b);
+    EXPECT_EQ(ChannelBytes(b, l, 1, 0), Bytes(128 * 2, c.red));
+    const Bytes alpha = ChannelBytes(b, l, 1, 3);
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const uint8_t expected = c.screen ? (ink->GetTile1().GetPixel(x, y) != 0 ? 255 : 0)
+                                          : ink->GetTile8().GetPixel(x, y);
+        ASSERT_EQ(alpha[size_t(y * 128 + x)], expected) << x << "," << y;
+      }
+    }
+    if (c.screen) {
+      EXPECT_NE(alpha[128 + 1], 100);  // the screen, not the densities
     }
   }
 }
