@@ -71,6 +71,7 @@ bool ParsePsdFile(const uint8_t* data, size_t size, TPsdInfo& info) {
     return false;
   }
   if (info.channels < 1 || info.channels > 56) return false;
+  if (info.mode == kPsdModeBitmap && info.channels != 1) return false;  // one plane of bits
 
   const uint32_t colourData = in.U32();
   if (in.Failed() || colourData > in.Left()) return false;

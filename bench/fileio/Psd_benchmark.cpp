@@ -85,6 +85,7 @@ std::string MagickInputs() {
   if (fs::exists(Scratch("comp.png"))) return list;
   CMangaEngine& document = Document();
   CImageTile32 composite;
+  composite.Resize(kWidth, kHeight);
   TComposeOptions options;
   options.background = 0;
   document.FlattenToTile32(composite, options, 0, kHeight, nullptr);

@@ -22,7 +22,9 @@ inline bool FuzzPsdSmallEnough(const uint8_t* data, size_t size) {
     return int64_t(data[at]) << 24 | int64_t(data[at + 1]) << 16 | int64_t(data[at + 2]) << 8 |
            data[at + 3];
   };
-  return be32(14) * be32(18) <= CFuzzImage32::kMaxPixels;
+  const int64_t h = be32(14), w = be32(18);
+  if (h > gesk::kPsdMaxSide || w > gesk::kPsdMaxSide) return true;  // refused from the header
+  return w * h <= CFuzzImage32::kMaxPixels;
 }
 
 inline void FuzzPsdDocument(const uint8_t* data, size_t size) {
