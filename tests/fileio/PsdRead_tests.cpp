@@ -275,6 +275,7 @@ TEST(ReadPsdDocument, RefusesWhatItCannotReadWhole) {
       {"ZIP channel", l.channelDataAt, 2, 2},
       {"more than 256 layers", l.sectionAt + 8, 2, uint32_t(-257)},
       {"section past the end", l.sectionAt, 4, uint32_t(good.size())},
+      {"ZIP composite", l.imageAt, 2, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,7 +289,8 @@ TEST(ReadPsdDocument, RefusesWhatItCannotReadWhole) {
     Doc back;
     EXPECT_FALSE(Read(path, back.engine));
     CImage32 composite;
-    if (c.at < l.sectionAt + 4) {
+    // The composite reader passes the layers by.
+    if (c.at < l.sectionAt + 4 || c.at == l.imageAt) {
       EXPECT_FALSE(ReadPsdComposite(path, composite));
     }
   }
