@@ -69,6 +69,17 @@ bool CFileSeek::Skip(int32_t n) {
   return fseek(stream_, n, SEEK_CUR) == 0;
 }
 
+bool CFileSeek::WriteAt(uint64_t offset, const void* buffer, int32_t n) {
+  if (n <= 0) return false;
+  if (stream_ == nullptr || !writing_ || fseeko(stream_, off_t(offset), SEEK_SET) != 0 ||
+      fwrite(buffer, static_cast<size_t>(n), 1, stream_) != 1 ||
+      fseeko(stream_, 0, SEEK_END) != 0) {
+    writeFailed_ = true;
+    return false;
+  }
+  return true;
+}
+
 bool CFileSeek::Rewind() {
   if (stream_ == nullptr) return false;
   position_ = 0;

@@ -48,6 +48,10 @@ class CFileSeek {
   bool Write(const void* buffer, int32_t n);
   // Writes the n (at most 4) low bytes of value, least significant first.
   bool WriteIntBytes(uint32_t value, int32_t n);
+  // Overwrites n bytes already written at an absolute file offset (a
+  // placeholder filled in later), then carries on at the end of the file;
+  // the position counter does not move.
+  bool WriteAt(uint64_t offset, const void* buffer, int32_t n);
   bool AlignRead(uint32_t n);
   // n from 1 to 5: pads with zero bytes up to the next multiple of n.
   bool AlignWrite(uint32_t n);

@@ -46,11 +46,15 @@ TEST(LoadImageFile, ChoosesTheReaderByTheExtension) {
   }
 }
 
-// The PSD reader is still to come: no PSD file is read.
-TEST(LoadImageFile, PsdFilesAreNotReadYet) {
+// PSD files import their composite; a file of another format is refused.
+TEST(LoadImageFile, PsdFilesImportTheirComposite) {
   CImage32 image;
   int dpi = 0;
   EXPECT_FALSE(LoadImageFile(image, "../fuzz/corpus/png/magick-rgb8.png", ".psd", dpi));
+  ASSERT_TRUE(LoadImageFile(image, "../fuzz/corpus/psd_composite/magick-layers.psd", ".psd", dpi));
+  EXPECT_EQ(image.Width(), 40);
+  EXPECT_EQ(image.Height(), 30);
+  EXPECT_EQ(image.GetPixel(0, 0), 0xFFFF0000u);  // the gradient's red top
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#include "fuzz/PsdFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  FuzzPsdDocument(data, size);
+  return 0;
+}
