@@ -152,3 +152,48 @@ void CMangaVector::Render(CImage32& target, const TVectorRenderParam& param) con
 bool HasObjectsOnClipboard() { return false; }
 
 }  // namespace gesk
+
+namespace gesk {
+
+void CMangaVector::SetRect(double x, double y, double w, double h) {
+  prop_.kind = 1;
+  rect_ = NRECT(int32_t(x), int32_t(y), int32_t(w), int32_t(h));
+}
+
+void CMangaVector::SetEllipse(double x, double y, double w, double h) {
+  SetRect(x, y, w, h);
+  prop_.kind = 3;
+}
+
+void CMangaVector::SetFrameRect(double x, double y, double w, double h, double width) {
+  if (w < 0) x += w, w = -w;
+  if (h < 0) y += h, h = -h;
+  prop_.kind = 6;
+  rect_ = NRECT(int32_t(x), int32_t(y), int32_t(w), int32_t(h));
+  prop_.width = int32_t(width);
+}
+
+void CMangaVector::SetPolygon(const std::vector<CVector2<double>>& points, uint8_t round,
+                              double roundRate) {
+  prop_.kind = 2;
+  points_ = points;
+  prop_.round = round;
+  prop_.roundRate = roundRate;
+}
+
+void CMangaVector::SetLine(const std::vector<CVector2<double>>& points, uint8_t round,
+                           double roundRate, double width) {
+  prop_.kind = 21;
+  points_ = points;
+  prop_.round = round;
+  prop_.roundRate = roundRate;
+  prop_.width = int32_t(width);
+}
+
+void CMangaVector::SetFramePath(const std::vector<CVector2<double>>& points, double width) {
+  prop_.kind = 5;
+  points_ = points;
+  prop_.width = int32_t(width);
+}
+
+}  // namespace gesk

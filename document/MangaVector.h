@@ -34,6 +34,8 @@ struct TMangaVectorProp {
   uint8_t aa = 0;
   int32_t width = 1;
   uint8_t round = 0;     // rounded rectangle corners, smooth polygon curve
+  double roundRate = 1.0;  // amount of rounding
+  uint8_t oddEven = 0;     // polygon fill rule: set even-odd, clear non-zero
   TComicTemplate comic;  // page guides; the submission preset by default
   // Set on the objects of a pending cut to the object clipboard, so the
   // object panel shows them faded; never stored. Always last.
@@ -96,6 +98,19 @@ class CMangaVector {
   void SetColor(uint32_t color) { prop_.color = color; }
   uint8_t GetAntiAlias() const { return prop_.aa; }
   void SetAntiAlias(uint8_t aa) { prop_.aa = aa; }
+  // The shapes the fill tools add. Reals are truncated toward zero; the
+  // point lists are copied as given.
+  void SetRect(double x, double y, double w, double h);
+  void SetEllipse(double x, double y, double w, double h);
+  // A negative w moves x by w and makes w positive; the same for h and y.
+  void SetFrameRect(double x, double y, double w, double h, double width);
+  void SetPolygon(const std::vector<CVector2<double>>& points, uint8_t round, double roundRate);
+  // The rounding pair is kept but does not change how a line is drawn.
+  void SetLine(const std::vector<CVector2<double>>& points, uint8_t round, double roundRate,
+               double width);
+  void SetFramePath(const std::vector<CVector2<double>>& points, double width);
+  uint8_t GetAlpha() const { return prop_.alpha; }
+  void SetAlpha(uint8_t alpha) { prop_.alpha = alpha; }
   bool GetCutMark() const { return prop_.cutMark != 0; }
   void SetCutMark(bool mark) { prop_.cutMark = mark ? 1 : 0; }
   CMangaEngine* GetDocument() const { return document_; }
