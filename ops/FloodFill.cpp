@@ -10,15 +10,54 @@ namespace gesk {
 
 namespace {
 
-// The reference images of the seed fills: pixels read by (x, y), 0 outside
-// the image, and whether a row can be had at all.
+// The reference images of the seed fills, read a row at a time: Row(y)
+// gives a reader whose Get(x) is 0 outside the image; Has() says whether
+// the row could be had at all.
+template <class TTile>
+class CTileRowReader {
+ public:
+  using Depth = typename TTile::Depth;
+  using Pixel = typename TTile::Pixel;
+  CTileRowReader(const TTile& image, int y)
+      : image_(image), y_(y), inside_(y >= 0 && y < image.Height()) {}
+  bool Has() const { return inside_; }
+  Pixel Get(int x) {
+    if (!inside_ || static_cast<unsigned>(x) >= static_cast<unsigned>(image_.Width())) return 0;
+    const int col = x >> 7;
+    if (col != col_) {
+      col_ = col;
+      tile_ = image_.TileSlot(col, y_ >> 7);
+    }
+    return tile_ ? Depth::Get(*tile_, x & 127, y_ & 127) : Pixel(0);
+  }
+
+ private:
+  const TTile& image_;
+  int y_;
+  bool inside_;
+  int col_ = -1;
+  const typename TTile::Image* tile_ = nullptr;
+};
+
 template <class TTile>
 struct TTileReference {
   const TTile& image;
   int Width() const { return image.Width(); }
   int Height() const { return image.Height(); }
-  bool HasRow(int) const { return true; }
-  auto Get(int x, int y) const { return image.GetPixel(x, y); }
+  CTileRowReader<TTile> Row(int y) const { return CTileRowReader<TTile>(image, y); }
+};
+
+class CMergedRowReader {
+ public:
+  CMergedRowReader(const uint32_t* row, int width) : row_(row), width_(width) {}
+  bool Has() const { return row_ != nullptr; }
+  uint32_t Get(int x) const {
+    return row_ && static_cast<unsigned>(x) < static_cast<unsigned>(width_) ? row_[x] : 0;
+  }
+
+ private:
+  const uint32_t* row_;
+  int width_;
 };
 
 struct TMergedReference {
@@ -26,11 +65,8 @@ struct TMergedReference {
   bool tint;
   int Width() const { return document.GetWidth(); }
   int Height() const { return document.GetHeight(); }
-  bool HasRow(int y) const { return document.GetMergedRow(y, tint) != nullptr; }
-  uint32_t Get(int x, int y) const {
-    if (x < 0 || x >= document.GetWidth()) return 0;
-    const uint32_t* row = document.GetMergedRow(y, tint);
-    return row ? row[x] : 0;
+  CMergedRowReader Row(int y) const {
+    return CMergedRowReader(document.GetMergedRow(y, tint), document.GetWidth());
   }
 };
 
@@ -54,8 +90,10 @@ template <class TRef>
 bool SeedFillWith(const TRef& ref, CImageTile8& mask, int32_t x, int32_t y, uint8_t value,
                   const NRECT* clip) {
   const int w = ref.Width(), h = ref.Height();
-  if (value == 0 || x < 0 || y < 0 || x >= w || y >= h || !ref.HasRow(y)) return false;
-  const auto seed = ref.Get(x, y);
+  if (value == 0 || x < 0 || y < 0 || x >= w || y >= h) return false;
+  auto seedRow = ref.Row(y);
+  if (!seedRow.Has()) return false;
+  const auto seed = seedRow.Get(x);
   int left = 0, right = w, top = 0, bottom = h;
   if (clip) {
     left = std::max(0, clip->x);
@@ -67,29 +105,32 @@ bool SeedFillWith(const TRef& ref, CImageTile8& mask, int32_t x, int32_t y, uint
   queue.push_back({x, y});
   for (size_t i = 0; i < queue.size(); ++i) {
     const TSeedPoint p = queue[i];
-    if (mask.GetPixel(p.x, p.y) != 0) continue;
     if (p.y < top || p.y >= bottom || p.x < left || p.x >= right) continue;
-    if (ref.Get(p.x, p.y) != seed) continue;
-    const bool up = p.y > 0 && ref.HasRow(p.y - 1);
-    const bool down = p.y + 1 < h && ref.HasRow(p.y + 1);
+    if (mask.GetPixel(p.x, p.y) != 0) continue;
+    auto row = ref.Row(p.y);
+    if (row.Get(p.x) != seed) continue;
+    auto above = ref.Row(p.y - 1);
+    auto below = ref.Row(p.y + 1);
+    const bool up = above.Has(), down = below.Has();
     // The right end of every matching run in the rows above and below.
     const auto visit = [&](int cx) {
-      if (up && ref.Get(cx, p.y - 1) == seed && ref.Get(cx + 1, p.y - 1) != seed)
-        queue.push_back({cx, p.y - 1});
-      if (down && ref.Get(cx, p.y + 1) == seed && ref.Get(cx + 1, p.y + 1) != seed)
+      if (up && above.Get(cx) == seed && above.Get(cx + 1) != seed) queue.push_back({cx, p.y - 1});
+      if (down && below.Get(cx) == seed && below.Get(cx + 1) != seed)
         queue.push_back({cx, p.y + 1});
     };
     int cx = p.x;
-    for (; cx >= left && ref.Get(cx, p.y) == seed; --cx) visit(cx);
+    for (; cx >= left && row.Get(cx) == seed; --cx) visit(cx);
     const int lo = cx + 1;
-    for (cx = p.x + 1; cx < right && ref.Get(cx, p.y) == seed; ++cx) visit(cx);
+    for (cx = p.x + 1; cx < right && row.Get(cx) == seed; ++cx) visit(cx);
     const int hi = cx - 1;
-    if (hi < lo) continue;
     FillMaskSpan(mask, lo, hi, p.y, value);
-    for (int ny : {p.y - 1, p.y + 1}) {
-      if (ny < p.y ? !up : !down) continue;
-      if (ref.Get(lo, ny) == seed) queue.push_back({lo, ny});
-      if (ref.Get(hi, ny) == seed) queue.push_back({hi, ny});
+    if (up) {
+      if (above.Get(lo) == seed) queue.push_back({lo, p.y - 1});
+      if (above.Get(hi) == seed) queue.push_back({hi, p.y - 1});
+    }
+    if (down) {
+      if (below.Get(lo) == seed) queue.push_back({lo, p.y + 1});
+      if (below.Get(hi) == seed) queue.push_back({hi, p.y + 1});
     }
   }
   return true;
