@@ -146,10 +146,13 @@ class CWindowMax {
     std::memcpy(pad_.data() + n, in, size_t(length));
     prefix_.resize(size_t(total));
     suffix_.resize(size_t(total));
-    for (int i = 0; i < total; ++i)
-      prefix_[i] = (i % k == 0) ? pad_[i] : std::max(prefix_[i - 1], pad_[i]);
-    for (int i = total - 1; i >= 0; --i)
-      suffix_[i] = (i % k == k - 1 || i == total - 1) ? pad_[i] : std::max(suffix_[i + 1], pad_[i]);
+    for (int start = 0; start < total; start += k) {
+      const int end = std::min(start + k, total);
+      prefix_[start] = pad_[start];
+      for (int i = start + 1; i < end; ++i) prefix_[i] = std::max(prefix_[i - 1], pad_[i]);
+      suffix_[end - 1] = pad_[end - 1];
+      for (int i = end - 2; i >= start; --i) suffix_[i] = std::max(suffix_[i + 1], pad_[i]);
+    }
     for (int i = 0; i < length; ++i) out[i] = std::max(suffix_[i], prefix_[i + 2 * n]);
   }
 
@@ -157,11 +160,69 @@ class CWindowMax {
   std::vector<uint8_t> pad_, prefix_, suffix_;
 };
 
-bool AnyNonZero(const uint8_t* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (p[i]) return true;
-  return false;
-}
+// The column pass of the widening for one tile column: every pixel takes
+// the largest value of the n pixels above and below it (0 beyond the
+// image), as the running maxima of CWindowMax, but on whole tile rows.
+class CStripMax {
+ public:
+  void Run(const CImageTile8& source, int col, int n, CImageTile8& target) {
+    const int h = source.Height(), k = 2 * n + 1, total = h + 2 * n;
+    zeros_.assign(kRow, 0);
+    const auto padded = [&](int i) -> const uint8_t* {
+      const int y = i - n;
+      if (y < 0 || y >= h) return zeros_.data();
+      const CImage8* tile = source.GetTile(col, y >> 7);
+      return tile ? tile->RowAddress(y & 127) : zeros_.data();
+    };
+    prefix_.resize(size_t(total) * kRow);
+    suffix_.resize(size_t(total) * kRow);
+    for (int start = 0; start < total; start += k) {
+      const int end = std::min(start + k, total);
+      for (int i = start; i < end; ++i) {
+        uint8_t* d = &prefix_[size_t(i) * kRow];
+        const uint8_t* p = padded(i);
+        if (i == start) {
+          std::memcpy(d, p, kRow);
+        } else {
+          const uint8_t* before = d - kRow;
+          for (int j = 0; j < kRow; ++j) d[j] = std::max(before[j], p[j]);
+        }
+      }
+      for (int i = end - 1; i >= start; --i) {
+        uint8_t* d = &suffix_[size_t(i) * kRow];
+        const uint8_t* p = padded(i);
+        if (i == end - 1) {
+          std::memcpy(d, p, kRow);
+        } else {
+          const uint8_t* after = d + kRow;
+          for (int j = 0; j < kRow; ++j) d[j] = std::max(after[j], p[j]);
+        }
+      }
+    }
+    uint8_t block[kRow * kRow];
+    for (int tr = 0; tr < target.TileRows(); ++tr) {
+      const int y0 = tr * kRow, rows = std::min(kRow, h - y0);
+      uint8_t any = 0;
+      for (int r = 0; r < rows; ++r) {
+        const uint8_t* a = &suffix_[size_t(y0 + r) * kRow];
+        const uint8_t* b = &prefix_[size_t(y0 + r + 2 * n) * kRow];
+        uint8_t* d = block + r * kRow;
+        for (int j = 0; j < kRow; ++j) {
+          d[j] = std::max(a[j], b[j]);
+          any |= d[j];
+        }
+      }
+      if (!any) continue;
+      CImage8* tile = target.GetOrCreateTile(col, tr);
+      if (!tile) continue;
+      for (int r = 0; r < rows; ++r) std::memcpy(tile->RowAddress(r), block + r * kRow, kRow);
+    }
+  }
+
+ private:
+  static constexpr int kRow = 128;
+  std::vector<uint8_t> zeros_, prefix_, suffix_;
+};
 
 bool TileRowHasTiles(const CImageTile8& image, int row) {
   for (int c = 0; c < image.TileCols(); ++c)
@@ -278,43 +339,13 @@ bool DilateMask(CImageTile8& mask, int32_t n, TProgressCallback progress) {
     if (!ReportProgressPercent(progress, double(tr + 1) / rows * 50.0)) return false;
   }
 
-  // Columns, one tile column at a time, into the result.
+  // Columns, one tile column at a time, into the result: the same running
+  // maxima taken over whole tile rows of 128 pixels at once.
   CImageTile8 result;
   result.Resize(w, h);
-  std::vector<uint8_t> strip(size_t(h) * 128), done(size_t(h) * 128);
+  CStripMax strip;
   for (int tc = 0; tc < cols; ++tc) {
-    if (TileColumnHasTiles(across, tc)) {
-      const int width = std::min(128, w - tc * 128);
-      std::fill(strip.begin(), strip.end(), 0);
-      for (int tr = 0; tr < rows; ++tr) {
-        const CImage8* tile = across.GetTile(tc, tr);
-        if (!tile) continue;
-        for (int ty = 0; ty < 128 && tr * 128 + ty < h; ++ty) {
-          const uint8_t* src = tile->RowAddress(ty);
-          for (int i = 0; i < width; ++i) strip[size_t(i) * h + tr * 128 + ty] = src[i];
-        }
-      }
-      for (int i = 0; i < width; ++i) {
-        const uint8_t* column = &strip[size_t(i) * h];
-        if (AnyNonZero(column, size_t(h)))
-          window.Run(column, h, n, &done[size_t(i) * h]);
-        else
-          std::memset(&done[size_t(i) * h], 0, size_t(h));
-      }
-      for (int tr = 0; tr < rows; ++tr) {
-        const int y0 = tr * 128, y1 = std::min(h, y0 + 128);
-        bool any = false;
-        for (int i = 0; i < width && !any; ++i)
-          any = AnyNonZero(&done[size_t(i) * h + y0], size_t(y1 - y0));
-        if (!any) continue;
-        CImage8* tile = result.GetOrCreateTile(tc, tr);
-        if (!tile) continue;
-        for (int y = y0; y < y1; ++y) {
-          uint8_t* dst = tile->RowAddress(y - y0);
-          for (int i = 0; i < width; ++i) dst[i] = done[size_t(i) * h + y];
-        }
-      }
-    }
+    if (TileColumnHasTiles(across, tc)) strip.Run(across, tc, n, result);
     if (!ReportProgressPercent(progress, 50.0 + double(tc + 1) / cols * 50.0)) return false;
   }
   mask.Swap(result);
