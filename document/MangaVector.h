@@ -32,10 +32,12 @@ struct TMangaVectorProp {
   uint32_t color = 0xFF000000;
   uint8_t alpha = 255;
   uint8_t aa = 0;
+  // The polygon fill rule (set: even-odd, clear: non-zero winding) and the
+  // amount of rounding of `round`.
+  uint8_t oddEven = 0;
   int32_t width = 1;
+  double roundRate = 1.0;
   uint8_t round = 0;     // rounded rectangle corners, smooth polygon curve
-  double roundRate = 1.0;  // amount of rounding
-  uint8_t oddEven = 0;     // polygon fill rule: set even-odd, clear non-zero
   TComicTemplate comic;  // page guides; the submission preset by default
   // Set on the objects of a pending cut to the object clipboard, so the
   // object panel shows them faded; never stored. Always last.

@@ -33,9 +33,9 @@ TEST(EditOps, RecordTheCallsAndAnswerNoFlags) {
   EXPECT_TRUE(GetTransformSourceRect(nullptr).IsEmpty());
 
   EXPECT_EQ(Names(), (std::vector<std::string>{
-                         "SelectPolygon", "SelectRect", "CommitLayerMove",
-                         "TrimToSelection", "FillSelected", "PasteFromClipboard", "RotateLayer",
-                         "RecordLayerUndo", "FindPanelAt", "GetTransformSourceRect"}));
+                         "SelectPolygon", "SelectRect", "CommitLayerMove", "TrimToSelection",
+                         "FillSelected", "PasteFromClipboard", "RotateLayer", "RecordLayerUndo",
+                         "FindPanelAt", "GetTransformSourceRect"}));
   EXPECT_EQ(StandInCalls().Last("SelectPolygon")->args, (std::vector<double>{3, 1}));
   EXPECT_EQ(points.size(), 3u);
   EXPECT_EQ(StandInCalls().Last("RecordLayerUndo")->text, "Filter (Gauss)");
