@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/Progress.h"
+#include "base/ProgressWindow.h"
 
 class QLabel;
 class QProgressBar;
@@ -52,6 +53,16 @@ void EndProgress();
 void DisableProgressCancel();
 TProgressCallback GetProgressCallback();
 bool IsProgressFastMode();
+
+// The progress window as the engine's long operations reach it
+// (base/ProgressWindow.h): the functions above. The program installs one.
+class CMainProgressWindow : public CProgressWindow {
+ public:
+  void BeginProgress(bool cancellable) override { gesk::BeginProgress(cancellable); }
+  void EndProgress() override { gesk::EndProgress(); }
+  void DisableProgressCancel() override { gesk::DisableProgressCancel(); }
+  TProgressCallback GetProgressCallback() override { return gesk::GetProgressCallback(); }
+};
 int32_t ProgressCallback(TProgressInfo info);
 
 // The status text of a percentage report: "40.00 % (" + the remaining time +

@@ -9,7 +9,6 @@
 #include "app/QtPlatform.h"
 #include "app/SingleInstance.h"
 #include "app/main.h"
-#include "input/InputProgress.h"
 
 int main(int argc, char** argv) {
   // The file named on the command line, made absolute while the working
@@ -45,7 +44,8 @@ int main(int argc, char** argv) {
     form.ApplicationMessage(message, wParam, lParam);
   });
   // Long editing operations the canvas starts report to the progress window.
-  gesk::SetInputProgress({&gesk::BeginProgress, &gesk::EndProgress, &gesk::GetProgressCallback});
+  gesk::CMainProgressWindow progressWindow;
+  gesk::SetProgressWindow(&progressWindow);
   gesk::CreateForms();
   // The command-line file opens on the first activation, when it exists.
   form.startupFile = path;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
   const int result = QApplication::exec();
   platform.Tablet().SetMessageSink(nullptr);
-  gesk::SetInputProgress({});
+  gesk::SetProgressWindow(nullptr);
   gesk::DestroyForms();
   (void)result;
   return 0;

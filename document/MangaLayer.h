@@ -77,6 +77,8 @@ class CMangaLayer {
   void SetGroup(int32_t group) { group_ = group; }
   int32_t GetVectorCount() const { return vectorCount_; }
   void SetVectorCount(int32_t count) { vectorCount_ = count; }
+  // The layer's object counter, raised by one; new objects are named after it.
+  int32_t NextObjectNumber() { return ++vectorCount_; }
   int32_t GetObjectScroll() const { return objectScroll_; }
   void SetObjectScroll(int32_t scroll) { objectScroll_ = scroll; }
 

@@ -1,39 +1,30 @@
-// The progress functions the input controller calls, as the program installs
-// them.
+// The progress calls of the input controller, through the installed progress
+// window.
 
 #include "input/InputProgress.h"
 
 #include "base/CallLog.h"
+#include "base/ProgressWindow.h"
 
 namespace gesk {
 
-namespace {
-
-TInputProgress& Installed() {
-  static TInputProgress functions;
-  return functions;
-}
-
-}  // namespace
-
-void SetInputProgress(const TInputProgress& functions) { Installed() = functions; }
-
 void BeginInputProgress(bool cancellable) {
-  if (Installed().begin != nullptr)
-    Installed().begin(cancellable);
+  if (CProgressWindow* window = GetProgressWindow())
+    window->BeginProgress(cancellable);
   else
     StandInCalls().Add("BeginProgress", {cancellable ? 1.0 : 0.0});
 }
 
 void EndInputProgress() {
-  if (Installed().end != nullptr)
-    Installed().end();
+  if (CProgressWindow* window = GetProgressWindow())
+    window->EndProgress();
   else
     StandInCalls().Add("EndProgress");
 }
 
 TProgressCallback GetInputProgressCallback() {
-  return Installed().callback != nullptr ? Installed().callback() : nullptr;
+  CProgressWindow* window = GetProgressWindow();
+  return window != nullptr ? window->GetProgressCallback() : nullptr;
 }
 
 }  // namespace gesk

@@ -18,6 +18,7 @@
 #include "image/Vector2.h"
 #include "input/MangaKeyState.h"
 #include "input/StrokePoints.h"
+#include "ops/EditHost.h"
 
 namespace gesk {
 
@@ -48,8 +49,16 @@ enum ETempTool : int32_t {
 // navigator and the brush-control panel.
 inline constexpr TRefreshFlags kZoomRefresh = RF_VIEW_SCROLL | RF_NAVI | RF_BRUSH_CONTROL;
 
-class CMangaEvent {
+class CMangaEvent : public CEditHost {
  public:
+  // What the editing operations reach through the controller
+  // (input/MangaEventOps.cpp).
+  CMangaEngine* EditDocument() override;
+  CMangaUndo* EditUndo() override { return undo_; }
+  CMangaControl* EditControl() override { return control_; }
+  double EditViewAngle() override;
+  void UpdateVectorLayers(int32_t layerIndex) override;
+
   CMangaEvent();
   ~CMangaEvent();
   CMangaEvent(const CMangaEvent&) = delete;

@@ -14,38 +14,6 @@ double Count(const TPointList& points) { return double(points.size()); }
 
 }  // namespace
 
-void FillOrAddRect(CMangaEvent*, IWindow*, double x, double y, double w, double h, double sw,
-                   double sh, uint32_t color, uint8_t alpha) {
-  Log("FillOrAddRect", {x, y, w, h, sw, sh, double(color), double(alpha)});
-}
-
-void FillOrAddEllipse(CMangaEvent*, IWindow*, double x, double y, double w, double h, double sw,
-                      double sh, uint32_t color, uint8_t alpha) {
-  Log("FillOrAddEllipse", {x, y, w, h, sw, sh, double(color), double(alpha)});
-}
-
-void FillOrAddRectFrame(CMangaEvent*, IWindow*, double x, double y, double w, double h, double sw,
-                        double sh, uint32_t color, uint8_t alpha) {
-  Log("FillOrAddRectFrame", {x, y, w, h, sw, sh, double(color), double(alpha)});
-}
-
-void FillOrAddPolygon(CMangaEvent*, IWindow*, TPointList& points, uint32_t color, uint8_t alpha) {
-  Log("FillOrAddPolygon", {Count(points), double(color), double(alpha)});
-}
-
-void FillOrAddLine(CMangaEvent*, IWindow*, TPointList& points, uint32_t color, uint8_t alpha) {
-  Log("FillOrAddLine", {Count(points), double(color), double(alpha)});
-}
-
-void FillOrAddFrame(CMangaEvent*, IWindow*, TPointList& points, uint32_t color, uint8_t alpha) {
-  Log("FillOrAddFrame", {Count(points), double(color), double(alpha)});
-}
-
-void FillBucket(CMangaEvent*, IWindow*, int32_t x, int32_t y, uint32_t color, uint8_t,
-                int32_t extension, TProgressCallback) {
-  Log("FillBucket", {double(x), double(y), double(color), double(extension)});
-}
-
 void DrawGradation(CMangaEvent*, IWindow*, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                    TProgressCallback) {
   Log("DrawGradation", {double(x0), double(y0), double(x1), double(y1)});

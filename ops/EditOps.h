@@ -4,8 +4,8 @@
 // on the current document: shapes, fills, selections, the layer clipboard,
 // moves and transforms, comic panel division and the filter frame. Each takes
 // the document window's input controller and, where it has one, the document
-// window. For now every operation changes nothing, answers no refresh flags
-// (nothing found, for the queries) and records its call (base/CallLog.h).
+// window. Those not built yet change nothing, answer no refresh flags
+// (nothing found, for the queries) and record their calls (base/CallLog.h).
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,8 @@
 #include "document/RefreshFlags.h"
 #include "image/NRect.h"
 #include "image/Vector2.h"
+#include "ops/FloodFill.h"
+#include "ops/ShapeOps.h"
 
 namespace gesk {
 
@@ -23,27 +25,8 @@ class CMangaEvent;
 class CMangaView;
 class IWindow;
 
-using TPointList = std::vector<CVector2<double>>;
-
-// Shapes on raster layers, or added as objects on vector layers. Boxes: the
-// axis-aligned box (w and h may be negative) and the shape's sides in the
-// rotated view; paths: the clicked points.
-void FillOrAddRect(CMangaEvent* controller, IWindow* window, double x, double y, double w, double h,
-                   double sw, double sh, uint32_t color, uint8_t alpha);
-void FillOrAddEllipse(CMangaEvent* controller, IWindow* window, double x, double y, double w,
-                      double h, double sw, double sh, uint32_t color, uint8_t alpha);
-void FillOrAddRectFrame(CMangaEvent* controller, IWindow* window, double x, double y, double w,
-                        double h, double sw, double sh, uint32_t color, uint8_t alpha);
-void FillOrAddPolygon(CMangaEvent* controller, IWindow* window, TPointList& points, uint32_t color,
-                      uint8_t alpha);
-void FillOrAddLine(CMangaEvent* controller, IWindow* window, TPointList& points, uint32_t color,
-                   uint8_t alpha);
-void FillOrAddFrame(CMangaEvent* controller, IWindow* window, TPointList& points, uint32_t color,
-                    uint8_t alpha);
-
-// Bucket fill at a canvas point; `unused` is not read.
-void FillBucket(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, uint32_t color,
-                uint8_t unused, int32_t extension, TProgressCallback progress);
+// Shapes on raster layers, or added as objects on vector layers
+// (ops/ShapeOps.h), and the bucket fill (ops/FloodFill.h).
 void DrawGradation(CMangaEvent* controller, IWindow* window, int32_t x0, int32_t y0, int32_t x1,
                    int32_t y1, TProgressCallback progress);
 void DrawStraightBrush(CMangaEvent* controller, IWindow* window, double x0, double y0, double x1,

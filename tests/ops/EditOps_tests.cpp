@@ -19,8 +19,7 @@ std::vector<std::string> Names() {
 TEST(EditOps, RecordTheCallsAndAnswerNoFlags) {
   CCallLogScope scope;
   TPointList points = {{1, 2}, {3, 4}, {5, 6}};
-  FillOrAddRect(nullptr, nullptr, 10.5, 20, -4, 6, 4, 6, 0xFF112233, 128);
-  FillOrAddPolygon(nullptr, nullptr, points, 0xFF000000, 255);
+  SelectPolygon(nullptr, nullptr, points, 1);
   SelectRect(nullptr, nullptr, 0, 0, 8, 8, 8, 8, 2);
   EXPECT_EQ(CommitLayerMove(nullptr, nullptr, 1), 0u);
   EXPECT_EQ(TrimToSelection(nullptr, nullptr, nullptr), 0u);
@@ -34,12 +33,10 @@ TEST(EditOps, RecordTheCallsAndAnswerNoFlags) {
   EXPECT_TRUE(GetTransformSourceRect(nullptr).IsEmpty());
 
   EXPECT_EQ(Names(), (std::vector<std::string>{
-                         "FillOrAddRect", "FillOrAddPolygon", "SelectRect", "CommitLayerMove",
-                         "TrimToSelection", "FillSelected", "PasteFromClipboard", "RotateLayer",
-                         "RecordLayerUndo", "FindPanelAt", "GetTransformSourceRect"}));
-  EXPECT_EQ(StandInCalls().Last("FillOrAddRect")->args,
-            (std::vector<double>{10.5, 20, -4, 6, 4, 6, double(0xFF112233), 128}));
-  EXPECT_EQ(StandInCalls().Last("FillOrAddPolygon")->args[0], 3);
+                         "SelectPolygon", "SelectRect", "CommitLayerMove", "TrimToSelection",
+                         "FillSelected", "PasteFromClipboard", "RotateLayer", "RecordLayerUndo",
+                         "FindPanelAt", "GetTransformSourceRect"}));
+  EXPECT_EQ(StandInCalls().Last("SelectPolygon")->args, (std::vector<double>{3, 1}));
   EXPECT_EQ(points.size(), 3u);
   EXPECT_EQ(StandInCalls().Last("RecordLayerUndo")->text, "Filter (Gauss)");
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+// A document window's controller as the editing operations see it: a
+// document with its undo history and tool options, a view angle the test
+// sets, and a count of the vector-layer re-renders asked for.
+
+#include <cstdint>
+
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "ops/EditHost.h"
+
+namespace gesk::testing_ops {
+
+class FakeEditHost : public CEditHost {
+ public:
+  // A page of one layer of the kind (kLayer1, kLayer8, kLayer32), or of one
+  // vector layer over a 32-bit one.
+  FakeEditHost(int32_t w, int32_t h, int32_t kind) {
+    engine.NewCanvas(w, h, kind == kLayerVector ? kLayer32 : kind);
+    if (kind == kLayerVector) {
+      int32_t index = -1;
+      engine.InsertVectorLayer(index);
+    }
+  }
+
+  CMangaEngine* EditDocument() override { return &engine; }
+  CMangaUndo* EditUndo() override { return &undo; }
+  CMangaControl* EditControl() override { return &control; }
+  double EditViewAngle() override { return angle; }
+  void UpdateVectorLayers(int32_t) override { ++vectorUpdates; }
+
+  CMangaLayer& Layer() { return *engine.GetCurrentLayer(); }
+  TToolOptions& Options() { return control.GetOptions(); }
+
+  CMangaSystem system;
+  CMangaEngine engine{nullptr, &system};
+  CMangaUndo undo;
+  CMangaControl control;
+  double angle = 0.0;
+  int vectorUpdates = 0;
+};
+
+// Whether the current layer holds ink at a layer pixel, by its depth.
+inline bool Inked(CMangaLayer& layer, int x, int y) {
+  switch (layer.GetType()) {
+    case kLayer32:
+      return (layer.GetTile32().GetPixel(x, y) >> 24) != 0;
+    case kLayer8:
+      return layer.GetTile8().GetPixel(x, y) != 0;
+    default:
+      return layer.GetTile1().GetPixel(x, y) != 0;
+  }
+}
+
+}  // namespace gesk::testing_ops
