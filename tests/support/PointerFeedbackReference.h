@@ -611,7 +611,8 @@ struct RPt {
 
 struct RDraw {
   enum Kind { Present, Line, Rect, Ellipse, Polyline } kind = Present;
-  std::vector<RPt> pts;  // line: 2 ends; rect/ellipse: origin and size; polyline: points
+  std::vector<RPt> pts;  // line: 2 ends; rect/ellipse: origin and size
+  std::vector<Vector2d> poly;  // polyline points, unrounded
   bool operator==(const RDraw&) const = default;
 };
 
@@ -689,9 +690,7 @@ inline std::vector<RDraw> RPreviewRect(const RPreviewState& s) {
                             : (s.tool.SelectRect() && s.selRound ? s.selCornerRate : 1.0);
     CShape shape;
     shape.SetRoundRect(p0.x + v.x / 2.0, p0.y + v.y / 2.0, std::abs(v.x), std::abs(v.y), 0, rate);
-    RDraw pl{RDraw::Polyline, {}};
-    for (const auto& q : shape.GetPoints()) pl.pts.push_back({RTrunc(q.x), RTrunc(q.y)});
-    d.push_back(pl);
+    d.push_back({RDraw::Polyline, {}, shape.GetPoints()});
   } else {
     d.push_back({RDraw::Rect, {p0, v}});
   }
