@@ -266,19 +266,34 @@ struct TCase {
       const uint32_t serial = headless.tablet.queue.Push(p);
       tablet.HandleMessage(kTabletPacketMessage, serial, intptr_t(tablet.GetContext()));
     }
-    const int keyCount = r.Chance(35) ? 0 : 1 + r.Below(r.Chance(70) ? 2 : 3);
-    for (int i = 0; i < keyCount; ++i) {
-      // Shift and Ctrl most often.
-      const int which = r.Chance(50) ? r.Below(2) : r.Below(8);
-      if (held & (1u << which)) continue;
-      held |= 1u << which;
-      headless.keys.SetKeyDown(kKeyCodes[which], true);
-      ev.KeyDown(&wnd, kKeyCodes[which]);
+    // No key, one of the combinations the rules name, or a few at random
+    // (Shift and Ctrl most often). Bits as in kKeyCodes.
+    const unsigned named[] = {0x1, 0x2, 0x4, 0x6, 0x3, 0x8, 0xA, 0xE, 0x9, 0xC, 0x40, 0x10, 0x20};
+    unsigned wanted = 0;
+    if (r.Chance(45)) {
+      wanted = named[r.Below(13)];
+    } else if (!r.Chance(40)) {
+      const int keyCount = 1 + r.Below(r.Chance(70) ? 2 : 3);
+      for (int i = 0; i < keyCount; ++i) wanted |= 1u << (r.Chance(50) ? r.Below(2) : r.Below(8));
+    }
+    for (int i = 0; i < 8; ++i) {
+      if (!(wanted & (1u << i))) continue;
+      held |= 1u << i;
+      headless.keys.SetKeyDown(kKeyCodes[i], true);
+      ev.KeyDown(&wnd, kKeyCodes[i]);
     }
 
     // A press somewhere (right button at times) and the pointer's move.
     if (r.Chance(50)) {
-      ev.PressForTest(r.Chance(20) ? 1 : 0, r.Real(-30, 230), r.Real(-30, 190));
+      // At times on a diagonal or an axis through the pointer, where the
+      // horizontal-or-vertical choices tie or fall one way.
+      double downX = r.Real(-30, 230), downY = r.Real(-30, 190);
+      if (r.Chance(30)) {
+        const int d = r.Below(121) - 60, shape = r.Below(4);
+        downX = px - d;
+        downY = shape == 0 ? py - d : shape == 1 ? py + d : shape == 2 ? py : py - d / 2;
+      }
+      ev.PressForTest(r.Chance(20) ? 1 : 0, downX, downY);
       if (r.Chance(30)) ev.SetSelectionMoveForTest(true);
     }
     ev.MovePointerForTest(px, py);
@@ -291,19 +306,20 @@ struct TCase {
 
     // Hovers the mouse dispatch keeps, free transform and busy.
     CAnchorInfo& anchor = ev.GetAnchorInfo();
-    const int hover = r.Below(5);
+    const int hover = tools.kind == TToolState::kPathKind ? r.Below(4) : r.Below(5);
     anchor.segmentHit = hover == 1;
     anchor.hit = hover == 2;
     anchor.textHit = hover == 3;
     anchor.textMove = r.Chance(10);
     if (r.Chance(10)) {
       doc.view.BeginTransform();
-      doc.view.SetTransformOffsetX(r.Real(-50, 50));
-      doc.view.SetTransformOffsetY(r.Real(-50, 50));
+      // Halves at times, where the rounding shows.
+      doc.view.SetTransformOffsetX(r.Chance(50) ? r.Real(-50, 50) : r.Below(201) / 2.0 - 50);
+      doc.view.SetTransformOffsetY(r.Chance(50) ? r.Real(-50, 50) : r.Below(201) / 2.0 - 50);
     }
     ev.SetHandleHitKind(r.Below(3));
     ev.GetHandleHit().index = r.Below(9) - 1;
-    if (r.Chance(20)) layer.AddMoveOffset(r.Real(-40, 40), r.Real(-40, 40));
+    if (r.Chance(20)) layer.AddMoveOffset(r.Below(161) / 2.0 - 40, r.Real(-40, 40));
     SetBusyFlag(r.Chance(5));
     dragFlags = r.Chance(70) ? 0 : r.Below(8);
     lastStrokeX = r.Real(-20, 180);
