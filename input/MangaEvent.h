@@ -304,6 +304,28 @@ class CMangaEvent : public CEditHost {
   // as the press leaves them.
   void SetPointsForTest(const std::vector<CVector2<double>>& points) { points_ = points; }
   void SetSelectionMoveForTest(bool moving) { selectionMove_ = moving; }
+  // Tests: the drag flags and the last stroke end the mouse dispatch
+  // leaves.
+  void SetDragStateForTest(bool sizeDrag, bool layerMoveDrag, bool pixelMoveDrag,
+                           double lastStrokeX, double lastStrokeY) {
+    sizeDrag_ = sizeDrag;
+    layerMoveDrag_ = layerMoveDrag;
+    pixelMoveDrag_ = pixelMoveDrag;
+    lastStrokeX_ = lastStrokeX;
+    lastStrokeY_ = lastStrokeY;
+  }
+  // The pointer as the last move left it, and the press.
+  double GetMouseX() const { return mouseX_; }
+  double GetMouseY() const { return mouseY_; }
+  double GetSnapX() const { return snapX_; }
+  double GetSnapY() const { return snapY_; }
+  double GetSnapMouseX() const { return snapMouseX_; }
+  double GetSnapMouseY() const { return snapMouseY_; }
+  double GetDownCanvasX() const { return downCanvasX_; }
+  double GetDownCanvasY() const { return downCanvasY_; }
+  double GetDownSnapX() const { return downSnapX_; }
+  double GetDownSnapY() const { return downSnapY_; }
+  int32_t GetButton() const { return button_; }
 
  private:
   // The merged colour under the pointer; 0 off the canvas.

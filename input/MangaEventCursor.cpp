@@ -189,13 +189,17 @@ int32_t CMangaEvent::GetCursorKind() const {
   if (drawing && !guideEditing) {
     if (mouseDown_ && button_ == 1) kind = kCursorEraser;
     if (align && align->GetSnapMode() != CMangaAlign::kSnapNone) kind = kCursorGuideSnap;
-    if (!quick && tempTool_ == kTempStraightLine)
-      kind = vector ? kCursorRefused : kCursorStraightLine;
-    if (GetSelectionUnderPointer() == 0) kind = kCursorOutside;
-    if (layer->GetType() == kLayer32 && layer->IsProtectAlpha()) {
-      const int32_t lx = TruncToInt32Saturated(canvasX_ - layer->GetOffsetX());
-      const int32_t ly = TruncToInt32Saturated(canvasY_ - layer->GetOffsetY());
-      if ((layer->GetTile32().GetPixel(lx, ly) >> 24) == 0) kind = kCursorOutside;
+    // The quick-mask pen paints the selection itself, unclipped and without
+    // the layer's protect-alpha: the straight line, the selection and the
+    // layer's alpha matter only to layer strokes.
+    if (!quick) {
+      if (tempTool_ == kTempStraightLine) kind = vector ? kCursorRefused : kCursorStraightLine;
+      if (GetSelectionUnderPointer() == 0) kind = kCursorOutside;
+      if (layer->GetType() == kLayer32 && layer->IsProtectAlpha()) {
+        const int32_t lx = TruncToInt32Saturated(canvasX_ - layer->GetOffsetX());
+        const int32_t ly = TruncToInt32Saturated(canvasY_ - layer->GetOffsetY());
+        if ((layer->GetTile32().GetPixel(lx, ly) >> 24) == 0) kind = kCursorOutside;
+      }
     }
     if (!CanPaintCurrentLayer()) kind = kCursorRefused;
   }

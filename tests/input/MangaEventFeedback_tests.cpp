@@ -208,6 +208,31 @@ TEST_F(Feedback, CursorFollowsToolKeysAndPlace) {
          f.Layer().GetTile32().FillAll(0xFF000000);
        },
        27},
+      // The quick-mask pen paints the selection itself, unclipped and
+      // without the layer's protect-alpha: neither marks the place.
+      {"quick-mask pen outside the selection",
+       kBrush,
+       0,
+       {},
+       50,
+       50,
+       [](TWorld& f) {
+         f.doc.system.SetQuickMask(true);
+         f.doc.engine.GetCurrentSelection()->GetMask().SetPixel(5, 5, 255);
+       },
+       1},
+      {"quick-mask pen over a clear pixel of a protect-alpha layer",
+       kBrush,
+       0,
+       {},
+       50,
+       50,
+       [](TWorld& f) {
+         f.doc.system.SetQuickMask(true);
+         f.doc.system.SetQuickMaskErase(1);
+         f.Layer().GetProperties().protectAlpha = 1;
+       },
+       10},
       {"brush with Z", kBrush, 0, {'Z'}, 50, 50, nullptr, 32},
       {"brush with Alt", kBrush, 0, {VK_MENU}, 50, 50, nullptr, 19},
       {"only A", kBrush, 0, {'A'}, 50, 50, nullptr, 35},

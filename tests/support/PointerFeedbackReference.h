@@ -5,9 +5,12 @@
 //
 // Readings taken where the rules leave room (each one a choice, kept here so
 // a disagreement with the controller can be judged):
-//  - Cursor, "outside quick mask:" in the drawing step governs only the
-//    temporary-tool-10 clause; the selection-value, protect-alpha and
-//    can-paint clauses run in quick mask too.
+//  - Cursor, "outside quick mask:" in the drawing step governs the
+//    temporary-tool-10, selection-value and protect-alpha clauses: the
+//    quick-mask pen paints the selection mask itself, unclipped by the
+//    selection and with protect-alpha off, so an unselected or clear place is
+//    no place it cannot paint. The can-paint clause ("finally") holds in quick
+//    mask too, as that test has its own quick-mask rule.
 //  - "with Ctrl" (move tool over the selection, curve vertex under the
 //    pointer) means Ctrl is among the held keys, whatever else is held;
 //    "plain / Shift / Ctrl" of the selection tools means only Shift, only
@@ -226,9 +229,11 @@ inline int RCursorKind(const RCursorState& s) {
   if (d && !s.snapEditing) {
     if (s.rightButtonHeld) kind = 10;
     if (s.snapMode != 0) kind = 29;
-    if (!s.quickMask && s.tempTool == 10) kind = s.layerType == 3 ? 21 : 32;
-    if (s.selectionUnderPointer == 0) kind = 27;
-    if (s.layerType == 2 && s.layerProtectAlpha && s.layerAlphaUnderPointer == 0) kind = 27;
+    if (!s.quickMask) {
+      if (s.tempTool == 10) kind = s.layerType == 3 ? 21 : 32;
+      if (s.selectionUnderPointer == 0) kind = 27;
+      if (s.layerType == 2 && s.layerProtectAlpha && s.layerAlphaUnderPointer == 0) kind = 27;
+    }
     if (!s.canPaintLayer) kind = 21;
   }
   // 8
@@ -611,7 +616,8 @@ struct RPt {
 
 struct RDraw {
   enum Kind { Present, Line, Rect, Ellipse, Polyline } kind = Present;
-  std::vector<RPt> pts;  // line: 2 ends; rect/ellipse: origin and size; polyline: points
+  std::vector<RPt> pts;        // line: 2 ends; rect/ellipse: origin and size
+  std::vector<Vector2d> poly;  // polyline points, unrounded
   bool operator==(const RDraw&) const = default;
 };
 
@@ -689,9 +695,7 @@ inline std::vector<RDraw> RPreviewRect(const RPreviewState& s) {
                             : (s.tool.SelectRect() && s.selRound ? s.selCornerRate : 1.0);
     CShape shape;
     shape.SetRoundRect(p0.x + v.x / 2.0, p0.y + v.y / 2.0, std::abs(v.x), std::abs(v.y), 0, rate);
-    RDraw pl{RDraw::Polyline, {}};
-    for (const auto& q : shape.GetPoints()) pl.pts.push_back({RTrunc(q.x), RTrunc(q.y)});
-    d.push_back(pl);
+    d.push_back({RDraw::Polyline, {}, shape.GetPoints()});
   } else {
     d.push_back({RDraw::Rect, {p0, v}});
   }
