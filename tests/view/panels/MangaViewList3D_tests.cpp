@@ -113,7 +113,7 @@ TEST(List3DLabels, ByType) {
   o.plane.z = 200;
   EXPECT_EQ(CMangaViewList3D::Label(o), "Plane [300 x 200 cm]");
   o.type = CObject3D::kMesh;
-  o.vertexCount = 1234;
+  for (int i = 0; i < 1234; ++i) o.vertices.AddVertex(i, 0, 0);
   EXPECT_EQ(CMangaViewList3D::Label(o), "Obj [1234 vertices]");
 }
 

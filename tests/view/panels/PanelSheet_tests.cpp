@@ -310,7 +310,7 @@ void AddObjectLists(CPanelSheet& sheet) {
     o.name = "object " + std::to_string(t);
     o.box = {120, 80, 45.5};
     o.plane.x = o.plane.z = 500;
-    o.vertexCount = 2048;
+    for (int i = 0; i < 2048; ++i) o.vertices.AddVertex(i, 0, 0);
     o.camera.angle = 60;
     o.camera.defaultCamera = t == CObject3D::kCamera;
   }

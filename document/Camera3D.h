@@ -1,0 +1,20 @@
+#pragma once
+
+// The camera of a 3D scene: where it looks, from how far, its turns
+// (radians) and its view angle (degrees); the eye follows from the others.
+
+#include "document/Vector3D.h"
+
+namespace gesk {
+
+struct TCamera3D {
+  CVector3D eye;
+  double ry = 0.0;
+  double rx = -0.5235987755982988;  // -30 degrees: looking down
+  double rz = 0.0;
+  double angle = 90.0;
+  CVector3D target;
+  double distance = 600.0;
+};
+
+}  // namespace gesk
