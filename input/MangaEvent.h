@@ -317,14 +317,8 @@ class CMangaEvent : public CEditHost {
   // The pointer as the last move left it, and the press.
   double GetMouseX() const { return mouseX_; }
   double GetMouseY() const { return mouseY_; }
-  double GetSnapX() const { return snapX_; }
-  double GetSnapY() const { return snapY_; }
   double GetSnapMouseX() const { return snapMouseX_; }
   double GetSnapMouseY() const { return snapMouseY_; }
-  double GetDownCanvasX() const { return downCanvasX_; }
-  double GetDownCanvasY() const { return downCanvasY_; }
-  double GetDownSnapX() const { return downSnapX_; }
-  double GetDownSnapY() const { return downSnapY_; }
   int32_t GetButton() const { return button_; }
 
  private:
