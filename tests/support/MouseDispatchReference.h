@@ -11,10 +11,10 @@
 // - The polygon tool's duplicate test compares the last stored (rounded)
 //   point with the raw snapped press position, as written; with a grid the
 //   two agree, which is the case the duplicate rule exists for.
-// - A stroke vertex is only inserted when the width after `insertIndex`
-//   exists (insertIndex + 1 < n); the other path kinds accept an index up to
-//   the last vertex (the closing segment of a polygon or frame). An index
-//   outside the list does nothing.
+// - A vertex goes in after `insertIndex` only where a segment starts there:
+//   insertIndex + 1 < n for the open kinds (line, stroke, whose inserted
+//   width needs the width after the index), insertIndex < n for the closed
+//   polygon and frame (the closing segment). Any other index does nothing.
 // - The inner-point reshape weight for i > k divides by n - k as written,
 //   which keeps the weights in (0, 1] and leaves the end points alone.
 // - An end-point reshape of a zero-length line (|u| = 0) scales by 0.
@@ -44,7 +44,7 @@ inline MPt MRotate(MPt p, double a) {
 
 // ---- press flags ------------------------------------------------------------
 
-enum class MKeys { kNone, kShift, kCtrl, kShiftCtrl, kAlt, kAltCtrl };
+enum class MKeys { kNone, kShift, kCtrl, kShiftCtrl, kAlt, kAltCtrl, kOther };
 
 struct MPressState {
   int kind = 0, sub = 0;  // tool kind and sub-tool
@@ -81,7 +81,7 @@ inline MPressResult PressFlags(const MPressState& s) {
   const bool edit = raw && !s.middleHeld;
   const bool select = !s.middleHeld;
   const bool noKey = s.keys == MKeys::kNone;
-  const bool stampTool = s.kind == 0 && s.sub == 3;
+  const bool stampTool = s.kind == 0 && s.sub == 2;
   if (s.tempTool == 11 && s.layerUnderPointer) {
     r.layerPick = true;
     r.flags |= 0x100002;
@@ -285,6 +285,14 @@ inline bool InsertStrokeWidth(const std::vector<double>& widths, int insertIndex
   if (insertIndex < 0 || insertIndex + 1 >= static_cast<int>(widths.size())) return false;
   w = (widths[insertIndex] + widths[insertIndex + 1]) * 0.5;
   return true;
+}
+
+// Where a vertex inserted after `insertIndex` goes in a path of n vertices;
+// -1 when nowhere.
+inline int InsertPosition(int n, int insertIndex, bool closed) {
+  if (insertIndex < 0) return -1;
+  if (closed ? insertIndex < n : insertIndex + 1 < n) return insertIndex + 1;
+  return -1;
 }
 
 // Reshape of a line or stroke by its point k towards t.
