@@ -380,7 +380,9 @@ TEST(MouseDispatchReference, RadialGuideClicksCountTheVanishingPoints) {
     align.editing = 1;
     align.perspectiveReady = 0;
     ref::MRadial want;
-    want.count = align.vanishCount = Rand(rng, -2, 6);
+    // A count out of range (as a stored file may hold) is set right before
+    // the first press: the view's redraw of the guide may change it.
+    const int initial = Rand(rng, -2, 6);
     for (int i = 0; i < 4; ++i) want.pts[i] = {align.vanishPoints[i].x, align.vanishPoints[i].y};
     for (int press = 0; press < 8 && want.editing; ++press) {
       const MKeys keys = Chance(rng, 80)   ? MKeys::kCtrl
@@ -389,6 +391,7 @@ TEST(MouseDispatchReference, RadialGuideClicksCountTheVanishingPoints) {
       rig.Keys(keys);
       const int x = Rand(rng, 0, 299), y = Rand(rng, 0, 199), button = Chance(rng, 75) ? 0 : 1;
       rig.Move(x, y);
+      if (press == 0) want.count = align.vanishCount = initial;
       const TRefreshFlags flags = rig.Down(x, y, button);
       rig.Up(x, y, button);
       // Shift alone does not hold the snap keys: that press goes on as usual.
@@ -610,7 +613,10 @@ TEST(MouseDispatchReference, HandleDragMovesTheEdgesItTouches) {
     rig.Move(px, py);
     rig.Hover(index);
     rig.Down(px, py);
-    const int tx = Rand(rng, 0, 399), ty = Rand(rng, 0, 299);
+    const int tx = Rand(rng, 0, 399);
+    int ty = Rand(rng, 0, 299);
+    // A diagonal drag: with Shift the two moves tie.
+    if (Chance(rng, 30)) ty = std::clamp(py + (Chance(rng, 50) ? 1 : -1) * (tx - px), 0, 299);
     rig.Move(tx, ty);
     const ref::MPt d = rig.Snapped(px, py), s = rig.Snapped(tx, ty);
     const ref::MIRect want =
