@@ -8,9 +8,11 @@
 // - Equalising magnitudes: a zero component that takes the larger magnitude
 //   takes it as positive (zero has no sign of its own).
 // - A shape is drawn when w x h is not 0 or sw x sh is not 0 (either pair).
-// - The polygon tool's duplicate test compares the last stored (rounded)
-//   point with the raw snapped press position, as written; with a grid the
-//   two agree, which is the case the duplicate rule exists for.
+// - A polygon point is the snapped press position rounded to the nearest
+//   whole pixel (floor(v + 0.5)), and a press adds none when the last point
+//   is that same point. Truncating v + 0.5 toward zero, as "truncated" would
+//   read, moves points left of or above the page by one pixel and lets two
+//   presses on one snapped point there add two points.
 // - A vertex goes in after `insertIndex` only where a segment starts there:
 //   insertIndex + 1 < n for the open kinds (line, stroke, whose inserted
 //   width needs the width after the index), insertIndex < n for the closed
@@ -186,11 +188,11 @@ struct MPolyPress {
 
 inline void PolygonPress(std::vector<MPt>& points, const MPolyPress& p) {
   if (p.button == 0) {
-    const bool differs =
-        points.empty() || points.back().x != p.downSnapX || points.back().y != p.downSnapY;
+    const MPt q{std::floor(p.downSnapX + 0.5), std::floor(p.downSnapY + 0.5)};
+    const bool differs = points.empty() || points.back().x != q.x || points.back().y != q.y;
     if (differs && (!p.selectionMove || !points.empty()) && (!p.fillTool || p.noKey) &&
         (p.layerUnlocked || p.selectTool)) {
-      points.push_back({std::trunc(p.downSnapX + 0.5), std::trunc(p.downSnapY + 0.5)});
+      points.push_back(q);
     }
   } else if (p.button == 1 && !points.empty()) {
     points.pop_back();
