@@ -227,11 +227,14 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     if (button == 0) {
       const CMangaLayer* layer = engine->GetCurrentLayer();
       const bool unlocked = layer != nullptr && !layer->IsLocked();
+      // The nearest whole pixel, also left of and above the page (where
+      // truncating would move the point by one and defeat the repeat test).
+      const CVector2<double> point(std::floor(downSnapX_ + 0.5), std::floor(downSnapY_ + 0.5));
       const bool samePoint =
-          !points_.empty() && points_.back().x == downSnapX_ && points_.back().y == downSnapY_;
+          !points_.empty() && points_.back().x == point.x && points_.back().y == point.y;
       if (!samePoint && (!selectionMove_ || !points_.empty()) &&
           (!tool.IsFillTool() || NoKeyHeld()) && (unlocked || tool.IsSelectTool()))
-        points_.emplace_back(int32_t(downSnapX_ + 0.5), int32_t(downSnapY_ + 0.5));
+        points_.push_back(point);
     } else if (button == 1 && !points_.empty()) {
       points_.pop_back();
       if (points_.empty()) RepaintView(wnd);

@@ -291,6 +291,29 @@ TEST_F(Mouse, PolygonPointsAndTheDoubleClick) {
   EXPECT_EQ(ev.GetPoints().size(), 1u);
 }
 
+TEST_F(Mouse, PolygonPointsLeftOfAndAboveTheCanvasStayWherePressed) {
+  // At half size the page sits inside the view with room around it.
+  doc.Info().SetZoom(0.5);
+  Tool(TToolState::kShapeKind, 2);
+  double vx = 0, vy = 0;
+  doc.view.CanvasToScreen(-8, -6, vx, vy);
+  ASSERT_GE(vx, 0);
+  ASSERT_GE(vy, 0);
+  const int x = int(std::lround(vx)), y = int(std::lround(vy));
+  Move(x, y);
+  const double sx = ev.GetSnapX(), sy = ev.GetSnapY();
+  ASSERT_LT(sx, -1);
+  ASSERT_LT(sy, -1);
+  for (int i = 0; i < 2; ++i) {
+    Down(x, y);
+    Up(x, y);
+  }
+  // Two presses on one snapped point add one point, and it is that point.
+  ASSERT_EQ(ev.GetPoints().size(), 1u);
+  EXPECT_EQ(ev.GetPoints()[0].x, sx);
+  EXPECT_EQ(ev.GetPoints()[0].y, sy);
+}
+
 TEST_F(Mouse, LassoDoubleClickClearsTheSelection) {
   Tool(TToolState::kSelectKind, 3);
   Drag(10, 10, 60, 40);
