@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/Forms.h"
+#include "app/HeadlessMainWindow.h"
 #include "app/PrivateSettings.h"
 #include "app/childwin.h"
 #include "app/main.h"
@@ -44,26 +45,8 @@
 namespace gesk {
 namespace {
 
-class DocumentWindowReference : public ::testing::Test {
+class DocumentWindowReference : public HeadlessMainWindow {
  protected:
-  DocumentWindowReference() {
-    ResetShortcuts();
-    GetToolState() = TToolState();
-    form = std::make_unique<TMainForm>(nullptr, program.path().toStdString());
-    CreateForms();
-    form->TimerWatch->stop();
-    form->TimerTablet->stop();
-    form->TimerAnt->stop();
-    form->resize(1200, 900);
-    form->show();
-    headless.tick.Set(100000);
-  }
-  ~DocumentWindowReference() override {
-    SetBusyFlag(0);
-    form.reset();
-    DestroyForms();
-  }
-
   // A document window of a one-layer page of the size, fitted and ready.
   TMDIChild* Page(int w, int h, int kind = 2) {
     TMDIChild* child = form->CreateDocumentWindow("");
@@ -79,17 +62,6 @@ class DocumentWindowReference : public ::testing::Test {
     QApplication::processEvents();
   }
   const std::vector<double>& Table() { return form->GetSystem()->GetZoomTable(); }
-
-  int argc = 1;
-  char name[8] = "kelvor";
-  char* argv[2] = {name, nullptr};
-  QApplication app{argc, argv};
-  CPrivateSettings settings;
-  QTemporaryDir program;
-  CHeadlessPlatform headless;
-  CPlatformScope scope{headless.Services()};
-  CCallLogScope recording;
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(DocumentWindowReference, CursorKindsGiveTheTablesSlots) {
