@@ -29,6 +29,7 @@
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/VirtualKeys.h"
+#include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/panels/AlignWin.h"
@@ -326,6 +327,7 @@ void TMainForm::TimerWatchTimer() {
       doc->activationTick = GetTickMs();
       doc->GetEvent()->Reset(true);
       doc->FormResize();
+      if (FormDither) FormDither->ApplyToDocument(doc->GetEngine(), false);
     }
     if (FormNavi) {
       if (doc != nullptr) FormNavi->ShowToolbarForDocument();

@@ -443,6 +443,8 @@ TEST_F(DocumentWindow, WatchTickRebuildsPanelsOncePerSwitch) {
   EXPECT_EQ(rebuilds(), 0u);
   TMDIChild* a = NewPage(200, 200);
   EXPECT_EQ(rebuilds(), 1u);
+  // The halftone style is fitted to the document it switched to.
+  EXPECT_EQ(StandInCalls().Count("TFormDither::ApplyToDocument"), 1u);
   EXPECT_EQ(rebuilds(), 0u);
   EXPECT_EQ(a->activationTick, GetTickMs());
   NewPage(200, 200);
