@@ -29,6 +29,7 @@
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/VirtualKeys.h"
+#include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/panels/AlignWin.h"
@@ -326,6 +327,7 @@ void TMainForm::TimerWatchTimer() {
       doc->activationTick = GetTickMs();
       doc->GetEvent()->Reset(true);
       doc->FormResize();
+      if (FormDither) FormDither->ApplyToDocument(doc->GetEngine(), false);
     }
     if (FormNavi) {
       if (doc != nullptr) FormNavi->ShowToolbarForDocument();
@@ -337,7 +339,10 @@ void TMainForm::TimerWatchTimer() {
       FormLayer->RefreshControls();
       FormLayer->UpdateMemoryLine();
     }
-    if (FormObject) FormObject->FormResize();
+    if (FormObject) {
+      FormObject->FormResize();
+      FormObject->StatusBar->clearMessage();
+    }
     if (FormToolbar) FormToolbar->Repaint();
     if (FormAlign) FormAlign->RefreshPanel();
     if (FormBrush) FormBrush->PaintViews();
@@ -357,16 +362,37 @@ void TMainForm::TimerWatchTimer() {
   const bool idle = GetBusyFlag() == 0 && !held;
   if (age > 5000 && layer->IsChanged() && idle) {
     const TCursorHandle cursor = BeginWaitCursor();
+    const uint32_t t0 = GetTickMs();
     layer->UpdateHistograms();
+    const uint32_t spent = GetTickMs() - t0;
     if (FormLayer) {
       FormLayer->UpdateMemoryLine();
       FormLayer->RedrawList();
     }
-    if (FormObject) FormObject->Redraw();
+    if (FormObject) {
+      FormObject->Redraw();
+      if (layer->GetType() == kLayer32 || layer->GetType() == kLayer8)
+        FormObject->StatusBar->showMessage(
+            QString("Histogram updated (%1 [ms])").arg(qulonglong(spent)));
+    }
     RestoreCursor(cursor);
   }
+  // The histogram message goes ten seconds after the change.
+  if (age > 10000 && !layer->IsChanged() && !held && FormObject &&
+      !FormObject->StatusBar->currentMessage().isEmpty())
+    FormObject->StatusBar->clearMessage();
   const uint32_t quiet = layer->GetType() == kLayerVector ? 3000 : 1000;
   if (age > quiet && !held && FormNavi) FormNavi->RefreshThumbnail();
+  // A selection left alone for five seconds is no longer "just changed".
+  if (CMangaSelect* selection = doc->GetEngine()->GetCurrentSelection()) {
+    const uint32_t selectionAge = now - selection->GetChangeTick();
+    if (selectionAge > 5000 && selection->IsChanged() && idle) {
+      const TCursorHandle cursor = BeginWaitCursor();
+      selection->SetChanged(false);
+      if (FormLayer) FormLayer->UpdateMemoryLine();
+      RestoreCursor(cursor);
+    }
+  }
 }
 
 void TMainForm::TimerTabletTimer() {

@@ -719,10 +719,13 @@ bool TMDIChild::SaveToPath(const std::string& path) {
   return false;
 }
 
-void TMDIChild::Popup(QMenu* menu) {
+void TMDIChild::Popup(QMenu* menu, int x, int y) {
   lastPopup_ = menu;
   if (!showPopups) return;
-  menu->popup(QCursor::pos());
+  // At the release point, which is not where the pointer is for a release
+  // that was sent rather than made.
+  const double dpr = Canvas_->devicePixelRatioF();
+  menu->popup(Canvas_->mapToGlobal(QPointF(x / dpr, y / dpr)).toPoint());
 }
 
 void TMDIChild::RunContextMenuRule(int button, int x, int y) {
@@ -757,7 +760,7 @@ void TMDIChild::RunContextMenuRule(int button, int x, int y) {
     ItemCurveSnapFixed->setEnabled(mode == 6);
     ItemCurveSnapCenterEnd->setEnabled(mode == 6 && align && align->useFixedCentre);
     ItemCurveSnapFixed->setChecked(align && align->keepSize);
-    if (!(mode == 6 && align && align->editing)) Popup(PopupMenuBrush);
+    if (!(mode == 6 && align && align->editing)) Popup(PopupMenuBrush, x, y);
   }
   if (tool.IsSelectTool() || tool.IsFillTool()) {
     wantDivision = false;
@@ -767,9 +770,9 @@ void TMDIChild::RunContextMenuRule(int button, int x, int y) {
     for (int i = 0; i < 4; ++i) ItemShape[i]->setChecked(i == mode);
     if (!tool.IsSelectPolygon() && !tool.IsFillPolygon() && !tool.IsFillLine() &&
         !tool.IsFillFrame())
-      Popup(PopupMenuShape);
+      Popup(PopupMenuShape, x, y);
   }
-  if (wantDivision && tool.kind != TToolState::kViewKind) Popup(PopupMenuDiv);
+  if (wantDivision && tool.kind != TToolState::kViewKind) Popup(PopupMenuDiv, x, y);
 }
 
 void TMDIChild::SetSnapMode(int mode, bool iconsOnly) {

@@ -203,7 +203,7 @@ class TMDIChild : public QMdiSubWindow {
   void CreateMenus();
   void SetSnapMode(int mode, bool iconsOnly);
   void SetGridMode(int mode);
-  void Popup(QMenu* menu);
+  void Popup(QMenu* menu, int x, int y);
   int ClientX(double x) const;
 
   TMainForm* main_;

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "app/Forms.h"
+#include "app/HeadlessMainWindow.h"
 #include "app/PrivateSettings.h"
 #include "app/main.h"
 #include "base/CallLog.h"
@@ -51,28 +52,8 @@ namespace {
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
 
-// A main window with its panels on a headless platform (manual ticks, keys,
-// scripted message boxes) and a private settings folder.
-class DocumentWindow : public ::testing::Test {
+class DocumentWindow : public HeadlessMainWindow {
  protected:
-  DocumentWindow() {
-    ResetShortcuts();
-    GetToolState() = TToolState();
-    form = std::make_unique<TMainForm>(nullptr, program.path().toStdString());
-    CreateForms();
-    // The timers run only where a test ticks them.
-    form->TimerWatch->stop();
-    form->TimerTablet->stop();
-    form->TimerAnt->stop();
-    form->resize(1200, 900);
-    form->show();
-    headless.tick.Set(100000);
-  }
-  ~DocumentWindow() override {
-    form.reset();
-    DestroyForms();
-  }
-
   // A page of the new-page dialog's values.
   TMDIChild* NewPage(int w = 1000, int h = 800) {
     FormNew->EditWidth->setText(QString::number(w));
@@ -116,17 +97,6 @@ class DocumentWindow : public ::testing::Test {
     if (dir == nullptr) return;
     widget.grab().save(QString::fromUtf8(dir) + "/" + name);
   }
-
-  int argc = 1;
-  char name[8] = "kelvor";
-  char* argv[2] = {name, nullptr};
-  QApplication app{argc, argv};
-  CPrivateSettings settings;
-  QTemporaryDir program;
-  CHeadlessPlatform headless;
-  CPlatformScope scope{headless.Services()};
-  CCallLogScope recording;
-  std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(DocumentWindow, NewPageShowsCaptionAndStatusPanels) {
@@ -199,7 +169,9 @@ TEST_F(DocumentWindow, MouseStrokeUndoRedoScrollAndZoom) {
     QWheelEvent wheel(QPointF(100, 100), canvas->mapToGlobal(QPointF(100, 100)), QPoint(),
                       QPoint(0, -60), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &wheel);
-    if (i == 0) EXPECT_EQ(info.GetScale(), zoom);
+    if (i == 0) {
+      EXPECT_EQ(info.GetScale(), zoom);
+    }
   }
   EXPECT_GT(info.GetScale(), zoom);
   EXPECT_NE(Utf8(child->windowTitle()), "Untitled ( 100% )");
@@ -471,6 +443,8 @@ TEST_F(DocumentWindow, WatchTickRebuildsPanelsOncePerSwitch) {
   EXPECT_EQ(rebuilds(), 0u);
   TMDIChild* a = NewPage(200, 200);
   EXPECT_EQ(rebuilds(), 1u);
+  // The halftone style is fitted to the document it switched to.
+  EXPECT_EQ(StandInCalls().Count("TFormDither::ApplyToDocument"), 1u);
   EXPECT_EQ(rebuilds(), 0u);
   EXPECT_EQ(a->activationTick, GetTickMs());
   NewPage(200, 200);

@@ -1,0 +1,55 @@
+// A main window with its panels on a headless platform (manual ticks, keys,
+// scripted message boxes, a pen tablet) and a private settings folder; the
+// timers run only where a test ticks them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+#include "app/Forms.h"
+#include "app/PrivateSettings.h"
+#include "app/main.h"
+#include "base/CallLog.h"
+#include "document/ToolState.h"
+#include "input/Shortcuts.h"
+#include "platform/Platform.h"
+
+namespace gesk {
+
+class HeadlessMainWindow : public ::testing::Test {
+ protected:
+  HeadlessMainWindow() {
+    ResetShortcuts();
+    GetToolState() = TToolState();
+    form = std::make_unique<TMainForm>(nullptr, program.path().toStdString());
+    CreateForms();
+    form->TimerWatch->stop();
+    form->TimerTablet->stop();
+    form->TimerAnt->stop();
+    form->resize(1200, 900);
+    form->show();
+    headless.tick.Set(100000);
+  }
+  ~HeadlessMainWindow() override {
+    SetBusyFlag(0);
+    form.reset();
+    DestroyForms();
+  }
+
+  int argc = 1;
+  char name[8] = "kelvor";
+  char* argv[2] = {name, nullptr};
+  QApplication app{argc, argv};
+  CPrivateSettings settings;
+  QTemporaryDir program;
+  CHeadlessPlatform headless;
+  CPlatformScope scope{headless.Services()};
+  CCallLogScope recording;
+  std::unique_ptr<TMainForm> form;
+};
+
+}  // namespace gesk
