@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/CallLog.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
@@ -17,6 +18,16 @@
 namespace gesk {
 
 namespace {
+
+// Each shape operation notes its call in the call log, where the canvas's
+// tests read what a drag asked for.
+void NoteBox(const char* name, double x, double y, double w, double h, double sw, double sh,
+             uint32_t color, uint8_t alpha) {
+  StandInCalls().Add(name, {x, y, w, h, sw, sh, double(color), double(alpha)});
+}
+void NotePath(const char* name, const TPointList& points, uint32_t color, uint8_t alpha) {
+  StandInCalls().Add(name, {double(points.size()), double(color), double(alpha)});
+}
 
 // Object names (message ids).
 constexpr int32_t kNameRect = 35, kNameEllipse = 37, kNamePolygon = 38, kNameLine = 39,
@@ -116,6 +127,7 @@ void FillRectCoverage(CImageTile8& image, int32_t x, int32_t y, int32_t w, int32
 
 void FillOrAddRect(CEditHost* host, IWindow*, double x, double y, double w, double h, double sw,
                    double sh, uint32_t color, uint8_t alpha) {
+  NoteBox("FillOrAddRect", x, y, w, h, sw, sh, color, alpha);
   TEditTarget t;
   if (!BeginBox(host, x, y, w, h, sw, sh, t)) return;
   const TToolOptions& o = t.control->GetOptions();
@@ -148,6 +160,7 @@ void FillOrAddRect(CEditHost* host, IWindow*, double x, double y, double w, doub
 
 void FillOrAddEllipse(CEditHost* host, IWindow*, double x, double y, double w, double h, double sw,
                       double sh, uint32_t color, uint8_t alpha) {
+  NoteBox("FillOrAddEllipse", x, y, w, h, sw, sh, color, alpha);
   TEditTarget t;
   if (!BeginBox(host, x, y, w, h, sw, sh, t)) return;
   const TToolOptions& o = t.control->GetOptions();
@@ -174,6 +187,7 @@ void FillOrAddEllipse(CEditHost* host, IWindow*, double x, double y, double w, d
 
 void FillOrAddRectFrame(CEditHost* host, IWindow*, double x, double y, double w, double h,
                         double sw, double sh, uint32_t color, uint8_t alpha) {
+  NoteBox("FillOrAddRectFrame", x, y, w, h, sw, sh, color, alpha);
   if (!UsableBox(x, y, w, h, sw, sh)) return;
   TEditTarget t;
   if (!ResolveEditTarget(host, t)) return;
@@ -213,6 +227,7 @@ void FillOrAddRectFrame(CEditHost* host, IWindow*, double x, double y, double w,
 
 void FillOrAddPolygon(CEditHost* host, IWindow*, TPointList& points, uint32_t color,
                       uint8_t alpha) {
+  NotePath("FillOrAddPolygon", points, color, alpha);
   if (Busy()) return;
   TClearOnExit clear{points};
   if (points.size() < 3 || !UsablePoints(points)) return;
@@ -247,6 +262,7 @@ void FillOrAddPolygon(CEditHost* host, IWindow*, TPointList& points, uint32_t co
 }
 
 void FillOrAddLine(CEditHost* host, IWindow*, TPointList& points, uint32_t color, uint8_t alpha) {
+  NotePath("FillOrAddLine", points, color, alpha);
   if (Busy()) return;
   TClearOnExit clear{points};
   if (points.size() < 2 || !UsablePoints(points)) return;
@@ -271,6 +287,7 @@ void FillOrAddLine(CEditHost* host, IWindow*, TPointList& points, uint32_t color
 }
 
 void FillOrAddFrame(CEditHost* host, IWindow*, TPointList& points, uint32_t color, uint8_t alpha) {
+  NotePath("FillOrAddFrame", points, color, alpha);
   if (Busy()) return;
   TClearOnExit clear{points};
   if (points.size() < 3 || !UsablePoints(points)) return;

@@ -269,9 +269,13 @@ TEST_F(DocumentWindowReference, ReleaseOpensTheMenuOfTheToolOnAStillClick) {
     in.middlePressTick = GetTickMs();
     headless.tick.Advance(hold);
     in.now = GetTickMs();
-    in.noKeyHeld = ev->NoKeyHeld();
     child->FormMouseUp(in.releaseButton, in.x, in.y);
+    in.noKeyHeld = ev->NoKeyHeld();
     if (key) ev->KeyUp(child->Handle(), VK_SHIFT);
+    // The rule runs after the canvas has taken the release, which may end
+    // the guide being edited (a right click on a guide does).
+    in.snapMode = align->GetSnapMode();
+    in.guideEditing = align->editing;
     const ref::RMenu want = ref::ContextMenuFor(in);
     QMenu* const menus[4] = {nullptr, child->PopupMenuBrush, child->PopupMenuShape,
                              child->PopupMenuDiv};
