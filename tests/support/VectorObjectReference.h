@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct Sample {
   double x = 0, y = 0, w = 1;
   bool operator==(const Sample&) const = default;
 };
+inline std::ostream& operator<<(std::ostream& s, const Pt& p) {
+  return s << "(" << p.x << ", " << p.y << ")";
+}
+inline std::ostream& operator<<(std::ostream& s, const Sample& p) {
+  return s << "(" << p.x << ", " << p.y << " w " << p.w << ")";
+}
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const Rect&) const = default;
@@ -102,19 +109,11 @@ inline int Trunc(double v) { return static_cast<int>(v); }  // finite, in range
 inline int EffDpi(int dpi) { return dpi > 0 ? dpi : 600; }
 
 // Drawn extent of one copy (no repeats), real.
-inline double ImageW1(const Obj& o, double D) {
-  return o.rect.w * D / EffDpi(o.dpi) * o.zoomx;
-}
-inline double ImageH1(const Obj& o, double D) {
-  return o.rect.h * D / EffDpi(o.dpi) * o.zoomy;
-}
+inline double ImageW1(const Obj& o, double D) { return o.rect.w * D / EffDpi(o.dpi) * o.zoomx; }
+inline double ImageH1(const Obj& o, double D) { return o.rect.h * D / EffDpi(o.dpi) * o.zoomy; }
 // Extent of all copies, real (used by the canvas turns).
-inline double ImageWAll(const Obj& o, double D) {
-  return ImageW1(o, D) * o.repeatx;
-}
-inline double ImageHAll(const Obj& o, double D) {
-  return ImageH1(o, D) * o.repeaty;
-}
+inline double ImageWAll(const Obj& o, double D) { return ImageW1(o, D) * o.repeatx; }
+inline double ImageHAll(const Obj& o, double D) { return ImageH1(o, D) * o.repeaty; }
 
 // Union of the 1 x 1 cells of integer points; empty gives all-zero.
 template <class P>
@@ -138,7 +137,11 @@ inline Rect Grow(Rect r, int dx, int dy) {
 inline Rect Bounds(const Obj& o, double D, int W, int H) {
   Rect r;
   switch (o.kind) {
-    case 1: case 3: case 6: case 12: case 31:
+    case 1:
+    case 3:
+    case 6:
+    case 12:
+    case 31:
       r = o.rect;
       break;
     case 2:
@@ -189,14 +192,22 @@ inline Pt Handle(const Obj& o, int i, double D) {
     h = ImageH1(o, D);
   }
   switch (i) {
-    case 0: return {x, y};
-    case 1: return {x + w / 2, y};
-    case 2: return {x + w, y};
-    case 3: return {x + w, y + h / 2};
-    case 4: return {x + w, y + h};
-    case 5: return {x + w / 2, y + h};
-    case 6: return {x, y + h};
-    default: return {x, y + h / 2};
+    case 0:
+      return {x, y};
+    case 1:
+      return {x + w / 2, y};
+    case 2:
+      return {x + w, y};
+    case 3:
+      return {x + w, y + h / 2};
+    case 4:
+      return {x + w, y + h};
+    case 5:
+      return {x + w / 2, y + h};
+    case 6:
+      return {x, y + h};
+    default:
+      return {x, y + h / 2};
   }
 }
 
@@ -240,10 +251,10 @@ inline void Scale(Obj& o, double sx, double sy, bool keepPlace) {
     if (keepPlace) {
       mx = stroke ? o.samples[0].x : o.points[0].x;
       my = stroke ? o.samples[0].y : o.points[0].y;
-      for (const Pt& p : o.points) mx = std::min(mx, p.x), my = std::min(my, p.y);
       if (stroke)
-        for (const Sample& s : o.samples)
-          mx = std::min(mx, s.x), my = std::min(my, s.y);
+        for (const Sample& s : o.samples) mx = std::min(mx, s.x), my = std::min(my, s.y);
+      else
+        for (const Pt& p : o.points) mx = std::min(mx, p.x), my = std::min(my, p.y);
     }
     if (stroke) {
       for (Sample& s : o.samples) {
@@ -259,8 +270,7 @@ inline void Scale(Obj& o, double sx, double sy, bool keepPlace) {
 
 inline Pt Rotate(Pt p, double a, double cx, double cy) {
   const double x = p.x - cx, y = p.y - cy;
-  return {cx + (x * std::cos(a) - y * std::sin(a)),
-          cy + (x * std::sin(a) + y * std::cos(a))};
+  return {cx + (x * std::cos(a) - y * std::sin(a)), cy + (x * std::sin(a) + y * std::cos(a))};
 }
 inline void RotatePath(Obj& o, double a, double cx, double cy) {
   if (IsPointPath(o.kind)) {
@@ -303,11 +313,16 @@ enum class Turn { CW90, CCW90, Mirror, Flip, R180 };
 
 inline Pt TurnPoint(Turn t, Pt p, int W, int H) {
   switch (t) {
-    case Turn::CW90: return {H - p.y, p.x};
-    case Turn::CCW90: return {p.y, W - p.x};
-    case Turn::Mirror: return {W - p.x, p.y};
-    case Turn::Flip: return {p.x, H - p.y};
-    default: return {W - p.x, H - p.y};
+    case Turn::CW90:
+      return {H - p.y, p.x};
+    case Turn::CCW90:
+      return {p.y, W - p.x};
+    case Turn::Mirror:
+      return {W - p.x, p.y};
+    case Turn::Flip:
+      return {p.x, H - p.y};
+    default:
+      return {W - p.x, H - p.y};
   }
 }
 
@@ -352,8 +367,8 @@ inline void TurnCanvas(Obj& o, Turn t, double D, int W, int H) {
 }
 
 // ---- point lists -----------------------------------------------------------
-inline void TransformPointList(std::vector<Pt>& list, double offX, double offY,
-                               double dx, double dy, double sx, double sy) {
+inline void TransformPointList(std::vector<Pt>& list, double offX, double offY, double dx,
+                               double dy, double sx, double sy) {
   for (Pt& p : list) p = {(p.x + dx) * sx + offX, (p.y + dy) * sy + offY};
 }
 
@@ -364,10 +379,8 @@ struct AxisRect {
 // x, y from point 0; width and height reach to the opposite corner (point 2),
 // signed (the rule gives no order of the corners).
 inline AxisRect IsAxisAlignedRect(const Pt q[4]) {
-  const bool a = q[0].y == q[1].y && q[2].y == q[3].y && q[1].x == q[2].x &&
-                 q[0].x == q[3].x;
-  const bool b = q[0].x == q[1].x && q[2].x == q[3].x && q[1].y == q[2].y &&
-                 q[0].y == q[3].y;
+  const bool a = q[0].y == q[1].y && q[2].y == q[3].y && q[1].x == q[2].x && q[0].x == q[3].x;
+  const bool b = q[0].x == q[1].x && q[2].x == q[3].x && q[1].y == q[2].y && q[0].y == q[3].y;
   if (!a && !b) return {};
   return {true, q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y};
 }
@@ -378,13 +391,11 @@ struct Placement {
   double originX = 0, originY = 0;
 };
 inline Pt Map(const Placement& pl, Pt p) {
-  return {(p.x + pl.originX) * pl.scaleX + pl.offsetX,
-          (p.y + pl.originY) * pl.scaleY + pl.offsetY};
+  return {(p.x + pl.originX) * pl.scaleX + pl.offsetX, (p.y + pl.originY) * pl.scaleY + pl.offsetY};
 }
 
 // The handle outline (canvas coordinates shifted by the origin only).
-inline std::vector<Pt> HandleOutline(const Obj& o, const Placement& pl,
-                                     double D) {
+inline std::vector<Pt> HandleOutline(const Obj& o, const Placement& pl, double D) {
   std::vector<Pt> out;
   auto sh = [&](Pt p) { return Pt{p.x + pl.originX, p.y + pl.originY}; };
   if (HasRect(o.kind)) {
@@ -411,8 +422,7 @@ inline std::vector<Pt> PolygonFill(const Obj& o, const Placement& pl) {
 // The four corners of a frame rectangle, mapped, and its band width.
 inline std::vector<Pt> FrameRectCorners(const Obj& o, const Placement& pl) {
   const double x = o.rect.x, y = o.rect.y, w = o.rect.w, h = o.rect.h;
-  return {Map(pl, {x, y}), Map(pl, {x + w, y}), Map(pl, {x + w, y + h}),
-          Map(pl, {x, y + h})};
+  return {Map(pl, {x, y}), Map(pl, {x + w, y}), Map(pl, {x + w, y + h}), Map(pl, {x, y + h})};
 }
 inline double BandWidth(const Obj& o, const Placement& pl) {
   return std::max(1.0, o.width * pl.scaleX);
@@ -420,8 +430,7 @@ inline double BandWidth(const Obj& o, const Placement& pl) {
 
 // A stroke wholly above or below the target, with a non-zero angle, builds
 // nothing and answers 0.
-inline bool StrokeSkippedForSure(const Obj& o, const Placement& pl,
-                                 int targetH) {
+inline bool StrokeSkippedForSure(const Obj& o, const Placement& pl, int targetH) {
   if (o.kind != 20 || o.rotation == 0 || o.samples.empty()) return false;
   const double r = o.width * pl.scaleX * 0.5;
   bool above = true, below = true;
