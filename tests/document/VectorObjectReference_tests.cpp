@@ -463,20 +463,31 @@ TEST(VectorObjectReference, OutlinePointLists) {
     const int kind = kKinds[rng() % std::size(kKinds)];
     if (kind == 30 || kind == 31) continue;  // drawn by their own renderers
     CMangaEngine* doc = pages.Get(rng() % 4);
-    const Obj o = RandomObj(rng, kind);
-    const auto v = Build(o, doc);
+    Obj o = RandomObj(rng, kind);
     vref::Placement pl;
     std::uniform_real_distribution<double> off(-300, 300), sc(0.05, 3);
     pl.offsetX = off(rng), pl.offsetY = off(rng);
     pl.originX = off(rng), pl.originY = off(rng);
     pl.scaleX = sc(rng), pl.scaleY = sc(rng);
     if (rng() % 4 == 0) pl.scaleX = 0.25;  // narrow bands at small scales
+    const CImage32 target(1 + int(rng() % 400), 1 + int(rng() % 400));
+    if (kind == 20 && rng() % 2) {
+      // Samples along the top or bottom edge, within a few half widths of
+      // it, where the "wholly outside" test has to weigh the width.
+      const double r = o.width * pl.scaleX * 0.5;
+      const double edge = rng() % 2 ? 0.0 : double(target.Height());
+      std::uniform_real_distribution<double> near(edge - 2 * r - 1, edge + 2 * r + 1);
+      double lo = near(rng), hi = near(rng);
+      if (hi < lo) std::swap(lo, hi);
+      std::uniform_real_distribution<double> band(lo, hi);
+      for (auto& smp : o.samples) smp.y = (band(rng) - pl.offsetY) / pl.scaleY - pl.originY;
+    }
+    const auto v = Build(o, doc);
     TVectorDrawParam param;
     param.offsetX = pl.offsetX, param.offsetY = pl.offsetY;
     param.originX = pl.originX, param.originY = pl.originY;
     param.scaleX = pl.scaleX, param.scaleY = pl.scaleY;
     param.withHandles = 1;
-    const CImage32 target(1 + int(rng() % 400), 1 + int(rng() % 400));
     const std::string what = Show(o);
     const int32_t result = v->BuildOutline(target, param);
 
@@ -513,9 +524,14 @@ TEST(VectorObjectReference, OutlinePointLists) {
       EXPECT_EQ(FromV(v->GetFillOutline()), FromV(shape.points)) << what;
     }
     if (kind == 20) {
-      if (vref::StrokeSkippedForSure(o, pl, target.Height())) {
+      // At angle 0 either answer will do; otherwise only a stroke wholly
+      // above or below the target is left unbuilt.
+      const bool skipped = vref::StrokeSkippedForSure(o, pl, target.Height());
+      if (skipped) {
         EXPECT_EQ(result, 0) << what;
         EXPECT_TRUE(v->GetFillOutline().empty()) << what;
+      } else if (o.rotation != 0) {
+        EXPECT_EQ(result, 1) << what;
       }
     } else {
       EXPECT_EQ(result, 1) << what;
