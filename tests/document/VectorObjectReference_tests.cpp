@@ -602,3 +602,57 @@ TEST(VectorObjectReference, Copies) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// Values a hostile file may hold: non-finite reals, reals far beyond 32 bits
+// and integers at their ends. Every operation runs without a sanitizer report.
+TEST(VectorObjectReference, ExtremeValuesStayDefined) {
+  Page page(300, 200, 600);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double reals[] = {nan, inf, -inf, 1e300, -1e300, 3e9, -3e9, 0.0};
+  const int32_t ints[] = {INT32_MAX, INT32_MIN, 0, -1};
+  for (int kind : kKinds) {
+    for (double r : reals) {
+      for (int32_t n : ints) {
+        CMangaVector v;
+        v.SetDocument(&page.engine);
+        TMangaVectorProp& p = v.GetProp();
+        p.kind = kind;
+        p.width = n;
+        p.dpi = n;
+        p.zoomx = r, p.zoomy = r;
+        p.repeatx = n, p.repeaty = n;
+        p.roundRate = r;
+        p.round = 1;
+        v.GetRect() = NRECT(n, n, n, n);
+        v.GetPoints() = {{r, r}, {0, r}, {r, 0}};
+        v.GetStrokePoints() = {{r, r, r}, {0, 0, 1}};
+        v.SetRotation(r);
+        (void)v.GetBounds();
+        double cx = 0, cy = 0;
+        v.GetCenter(cx, cy);
+        for (int h = 0; h < 8; ++h) (void)v.GetHandlePoint(h);
+        v.Offset(n, n);
+        v.Scale(r, r, true);
+        v.Scale(r, 2, false);
+        v.RotatePath(r, r, 0);
+        v.RotateCanvasCW90(300, 200);
+        v.RotateCanvasCCW90(300, 200);
+        v.MirrorCanvas(300, 200);
+        v.FlipCanvas(300, 200);
+        v.RotateCanvas180(300, 200);
+        TVectorDrawParam param;
+        param.withHandles = 1;
+        param.scaleX = 1;
+        const CImage32 target(64, 64);
+        if (kind != 30 && kind != 31) (void)v.BuildOutline(target, param);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
