@@ -519,6 +519,10 @@ void CMangaVector::TurnWithCanvas(TRemap map, int32_t W, int32_t H) {
         break;
     }
   }
+  // A mirror image of a turned rectangle or ellipse is turned the other way;
+  // quarter and half turns keep the angle (the sides change places instead).
+  if ((prop_.kind == 1 || prop_.kind == 3) && (map == TRemap::kMirrorX || map == TRemap::kMirrorY))
+    rotation_ = -rotation_;
   const bool quarter = map == TRemap::kCW90 || map == TRemap::kCCW90;
   if (image) {
     if (quarter) {

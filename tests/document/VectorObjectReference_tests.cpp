@@ -656,3 +656,61 @@ TEST(VectorObjectReference, ExtremeValuesStayDefined) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// A turned rectangle or ellipse follows the canvas as a picture: after each
+// turn or mirror its fill outline is the old outline carried by the same map
+// (the rectangle with a rough 64 x 32 size has its corners on whole pixels).
+TEST(VectorObjectReference, TurnedShapesFollowTheCanvasAsAPicture) {
+  const int W = 300, H = 200;
+  const CImage32 target(1, 1);
+  const TVectorDrawParam param;
+  const vref::Turn turns[] = {vref::Turn::CW90, vref::Turn::CCW90, vref::Turn::Mirror,
+                              vref::Turn::Flip, vref::Turn::R180};
+  for (int kind : {1, 3}) {
+    for (int t = 0; t < 5; ++t) {
+      CMangaVector v;
+      if (kind == 1)
+        v.SetRect(40, 30, 64, 32);
+      else
+        v.SetEllipse(40, 30, 64, 32);
+      v.SetRotation(0.4);
+      v.BuildOutline(target, param);
+      std::vector<Pt> want;
+      for (const auto& p : v.GetFillOutline())
+        want.push_back(vref::TurnPoint(turns[t], {p.x, p.y}, W, H));
+      switch (t) {
+        case 0:
+          v.RotateCanvasCW90(W, H);
+          break;
+        case 1:
+          v.RotateCanvasCCW90(W, H);
+          break;
+        case 2:
+          v.MirrorCanvas(W, H);
+          break;
+        case 3:
+          v.FlipCanvas(W, H);
+          break;
+        default:
+          v.RotateCanvas180(W, H);
+          break;
+      }
+      v.BuildOutline(target, param);
+      const std::vector<Pt> got = FromV(v.GetFillOutline());
+      ASSERT_EQ(got.size(), want.size());
+      // The same closed outline, possibly from another start and the other way
+      // round: every drawn point lies on the wanted one.
+      for (const Pt& g : got) {
+        double best = 1e9;
+        for (const Pt& w : want) best = std::min(best, std::hypot(g.x - w.x, g.y - w.y));
+        EXPECT_LT(best, 1e-6) << "kind " << kind << " turn " << t << " at " << g;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk

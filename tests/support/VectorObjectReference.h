@@ -16,6 +16,8 @@
 //  - Handle points of rectangle-placed kinds use the rectangle as doubles, so
 //    the halves are real (x + w / 2.0). Handles of the other kinds are not
 //    pinned down here beyond "index outside 0..7 gives (0, 0)".
+//  - A mirror or flip negates the drawn angle of a rectangle or ellipse, so
+//    the drawn shape is the mirror image (the turn rules leave it out).
 //  - Scale of an empty point list leaves the whole object alone, its width
 //    included.
 //  - Copying: the rules are pinned down for a fresh destination; on a used
@@ -364,6 +366,8 @@ inline void TurnCanvas(Obj& o, Turn t, double D, int W, int H) {
       break;
   }
   o.rect = r;
+  if ((o.kind == 1 || o.kind == 3) && (t == Turn::Mirror || t == Turn::Flip))
+    o.rotation = -o.rotation;
 }
 
 // ---- point lists -----------------------------------------------------------
