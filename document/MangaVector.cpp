@@ -350,8 +350,9 @@ NRECT CMangaVector::GetBounds() const {
 
 void CMangaVector::GetCenter(double& x, double& y) const {
   const NRECT r = GetBounds();
-  x = r.x + r.width / 2;
-  y = r.y + r.height / 2;
+  // In doubles: a rectangle read from a file may reach past int's range.
+  x = double(r.x) + r.width / 2;
+  y = double(r.y) + r.height / 2;
 }
 
 CVector2<double> CMangaVector::GetHandlePoint(int32_t i) const {
@@ -385,8 +386,8 @@ CVector2<double> CMangaVector::GetHandlePoint(int32_t i) const {
 
 void CMangaVector::Offset(int32_t dx, int32_t dy) {
   if (prop_.HasRect()) {
-    rect_.x += dx;
-    rect_.y += dy;
+    rect_.x = SaturateToInt32(int64_t(rect_.x) + dx);
+    rect_.y = SaturateToInt32(int64_t(rect_.y) + dy);
   } else if (prop_.IsPointPath()) {
     for (auto& p : points_) p.Add(dx, dy);
   } else if (prop_.IsStroke()) {
@@ -518,6 +519,10 @@ void CMangaVector::TurnWithCanvas(TRemap map, int32_t W, int32_t H) {
         break;
     }
   }
+  // A mirror image of a turned rectangle or ellipse is turned the other way;
+  // quarter and half turns keep the angle (the sides change places instead).
+  if ((prop_.kind == 1 || prop_.kind == 3) && (map == TRemap::kMirrorX || map == TRemap::kMirrorY))
+    rotation_ = -rotation_;
   const bool quarter = map == TRemap::kCW90 || map == TRemap::kCCW90;
   if (image) {
     if (quarter) {
