@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ref3d {
@@ -297,6 +298,83 @@ inline ObjResult ReadObjText(const std::string& text) {
       }
       if (inside) r.faces.push_back(f);
     }
+  }
+  r.ok = true;
+  return r;
+}
+
+// ---- MQO lines ----
+// Read here: tokens split at spaces, each token stripped of tab, CR and LF, empty ones dropped.
+// In a vertex chunk a line of exactly three tokens is a vertex; in a face chunk a line of more than
+// three tokens is a face whose count converts strictly (else the read fails). Counts 3 and 4 take
+// the digits of the next n tokens (no digits: 0; too many digits for 32 bits: the read fails)
+// plus the base; a count-4 line without four corner tokens is skipped; an index outside the
+// vertices read so far fails the read. "vertex"/"face" open, "}" closes (the base moves only when
+// a face chunk closes). At the end every face is reversed. Any failure leaves the lists as they
+// were (the mend of the partial list).
+inline ObjResult ReadMqoText(const std::string& text) {
+  ObjResult r;
+  if (text.empty()) return r;
+  bool inV = false, inF = false;
+  long long base = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> tok;
+    std::string cur;
+    for (size_t i = start; i <= end; ++i) {
+      const char c = i < end ? text[i] : ' ';
+      if (c == ' ') {
+        std::string t;
+        for (char d : cur)
+          if (d != '\t' && d != '\r' && d != '\n') t += d;
+        if (!t.empty()) tok.push_back(t);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    start = end + 1;
+    if (tok.empty()) continue;
+    if (inV && tok.size() == 3) {
+      V3 p;
+      if (!RefDouble(tok[0], p.x) || !RefDouble(tok[1], p.y) || !RefDouble(tok[2], p.z)) return {};
+      r.vertices.push_back(p);
+    }
+    if (inF && tok.size() > 3) {
+      int n = 0;
+      if (!RefInt(tok[0], n)) return {};
+      if ((n == 3 || n == 4) && tok.size() >= size_t(n) + 1) {
+        ObjFace f;
+        f.num = n;
+        for (int k = 0; k < n; ++k) {
+          std::string digits;
+          for (char d : tok[size_t(k) + 1])
+            if (d >= '0' && d <= '9') digits += d;
+          int v = 0;
+          if (!RefInt(digits, v)) return {};
+          const long long idx = base + v;
+          if (idx < 0 || idx >= static_cast<long long>(r.vertices.size())) return {};
+          f.idx[size_t(k)] = static_cast<int>(idx);
+        }
+        r.faces.push_back(f);
+      }
+    }
+    if (tok[0] == "vertex")
+      inV = true;
+    else if (tok[0] == "face")
+      inF = true;
+    else if (tok[0] == "}") {
+      if (inF) base = static_cast<long long>(r.vertices.size());
+      inV = inF = false;
+    }
+  }
+  for (ObjFace& f : r.faces) {
+    if (f.num == 3)
+      std::swap(f.idx[0], f.idx[2]);
+    else
+      std::swap(f.idx[1], f.idx[3]);
   }
   r.ok = true;
   return r;
