@@ -92,46 +92,59 @@ std::string Line() {
   return line;
 }
 
+// Reads the text with the reader into lists that already hold one vertex and
+// one face (a read appends after them) and compares with the reference.
+struct TTally {
+  int accepted = 0, refused = 0, faces = 0;
+};
+void CompareRead(bool (*read)(const char*, size_t, CVertices3D&, CMesh3D&),
+                 const ref3d::ObjResult& want, const std::string& text, int round, TTally& tally) {
+  CVertices3D vertices;
+  CMesh3D faces;
+  vertices.AddVertex(7, 7, 7);
+  faces.AddTriangle(0, 0, 0);
+  const bool ok = read(text.data(), text.size(), vertices, faces);
+  ASSERT_EQ(ok, want.ok) << "round " << round << ":\n" << text;
+  const size_t wantVertices = ok ? want.vertices.size() : 0;
+  const size_t wantFaces = ok ? want.faces.size() : 0;
+  ASSERT_EQ(vertices.Count(), int32_t(1 + wantVertices)) << "round " << round << ":\n" << text;
+  ASSERT_EQ(faces.Count(), int32_t(1 + wantFaces)) << "round " << round << ":\n" << text;
+  for (size_t i = 0; i < wantVertices; ++i) {
+    const CVector3D& p = vertices[int32_t(1 + i)].pos;
+    ASSERT_EQ(p.x, want.vertices[i].x) << "round " << round;
+    ASSERT_EQ(p.y, want.vertices[i].y) << "round " << round;
+    ASSERT_EQ(p.z, want.vertices[i].z) << "round " << round;
+  }
+  for (size_t i = 0; i < wantFaces; ++i) {
+    const CFace3D& f = faces[int32_t(1 + i)];
+    ASSERT_EQ(f.num, want.faces[i].num) << "round " << round << ":\n" << text;
+    for (int k = 0; k < f.num; ++k)
+      ASSERT_EQ(f.idx[k], want.faces[i].idx[size_t(k)] + 1) << "round " << round << ":\n" << text;
+  }
+  ok ? ++tally.accepted : ++tally.refused;
+  tally.faces += int(wantFaces);
+}
+
+// The generator must exercise both outcomes and real faces, or the comparison says little.
+void ExpectVaried(const TTally& tally) {
+  EXPECT_GT(tally.accepted, 300);
+  EXPECT_GT(tally.refused, 300);
+  EXPECT_GT(tally.faces, 150);
+}
+
 TEST(ObjModelReference, RandomSmallFilesReadLikeTheLineRules) {
   CrtSrand(5803);
-  int accepted = 0, refused = 0, facesSeen = 0;
+  TTally tally;
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const int lines = CrtRand() % 16;
     for (int i = 0; i < lines; ++i) text += Line() + (CrtRand() % 3 == 0 ? "\r\n" : "\n");
     if (CrtRand() % 4 == 0 && !text.empty()) text.pop_back();  // no line end after the last line
 
-    // The caller's lists already hold something: a read appends after it.
-    CVertices3D vertices;
-    CMesh3D faces;
-    vertices.AddVertex(7, 7, 7);
-    faces.AddTriangle(0, 0, 0);
-    const bool ok = ReadObjModelText(text.data(), text.size(), vertices, faces);
-    const ref3d::ObjResult want = ref3d::ReadObjText(text);
-    ASSERT_EQ(ok, want.ok) << "round " << round << ":\n" << text;
-    const size_t wantVertices = ok ? want.vertices.size() : 0;
-    const size_t wantFaces = ok ? want.faces.size() : 0;
-    ASSERT_EQ(vertices.Count(), int32_t(1 + wantVertices)) << "round " << round << ":\n" << text;
-    ASSERT_EQ(faces.Count(), int32_t(1 + wantFaces)) << "round " << round << ":\n" << text;
-    for (size_t i = 0; i < wantVertices; ++i) {
-      const CVector3D& p = vertices[int32_t(1 + i)].pos;
-      ASSERT_EQ(p.x, want.vertices[i].x) << "round " << round;
-      ASSERT_EQ(p.y, want.vertices[i].y) << "round " << round;
-      ASSERT_EQ(p.z, want.vertices[i].z) << "round " << round;
-    }
-    for (size_t i = 0; i < wantFaces; ++i) {
-      const CFace3D& f = faces[int32_t(1 + i)];
-      ASSERT_EQ(f.num, want.faces[i].num) << "round " << round << ":\n" << text;
-      for (int k = 0; k < f.num; ++k)
-        ASSERT_EQ(f.idx[k], want.faces[i].idx[size_t(k)] + 1) << "round " << round << ":\n" << text;
-    }
-    ok ? ++accepted : ++refused;
-    facesSeen += int(wantFaces);
+    CompareRead(ReadObjModelText, ref3d::ReadObjText(text), text, round, tally);
+    if (HasFatalFailure()) return;
   }
-  // The generator must exercise both outcomes and real faces, or the comparison says little.
-  EXPECT_GT(accepted, 300);
-  EXPECT_GT(refused, 300);
-  EXPECT_GT(facesSeen, 150);
+  ExpectVaried(tally);
 }
 
 }  // namespace
@@ -188,7 +201,7 @@ std::string MqoLine(int vertexHint) {
 
 TEST(MqoModelReference, RandomSmallFilesReadLikeTheLineRules) {
   CrtSrand(5804);
-  int accepted = 0, refused = 0, facesSeen = 0;
+  TTally tally;
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     // Mostly whole objects (vertex chunk, face chunk, closing braces) with a stray line now and
@@ -216,35 +229,10 @@ TEST(MqoModelReference, RandomSmallFilesReadLikeTheLineRules) {
       text += std::string("}") + eol();
     }
 
-    CVertices3D vertices;
-    CMesh3D faces;
-    vertices.AddVertex(7, 7, 7);
-    faces.AddTriangle(0, 0, 0);
-    const bool ok = ReadMqoModelText(text.data(), text.size(), vertices, faces);
-    const ref3d::ObjResult want = ref3d::ReadMqoText(text);
-    ASSERT_EQ(ok, want.ok) << "round " << round << ":\n" << text;
-    const size_t wantVertices = ok ? want.vertices.size() : 0;
-    const size_t wantFaces = ok ? want.faces.size() : 0;
-    ASSERT_EQ(vertices.Count(), int32_t(1 + wantVertices)) << "round " << round << ":\n" << text;
-    ASSERT_EQ(faces.Count(), int32_t(1 + wantFaces)) << "round " << round << ":\n" << text;
-    for (size_t i = 0; i < wantVertices; ++i) {
-      const CVector3D& p = vertices[int32_t(1 + i)].pos;
-      ASSERT_EQ(p.x, want.vertices[i].x) << "round " << round;
-      ASSERT_EQ(p.y, want.vertices[i].y) << "round " << round;
-      ASSERT_EQ(p.z, want.vertices[i].z) << "round " << round;
-    }
-    for (size_t i = 0; i < wantFaces; ++i) {
-      const CFace3D& f = faces[int32_t(1 + i)];
-      ASSERT_EQ(f.num, want.faces[i].num) << "round " << round << ":\n" << text;
-      for (int k = 0; k < f.num; ++k)
-        ASSERT_EQ(f.idx[k], want.faces[i].idx[size_t(k)] + 1) << "round " << round << ":\n" << text;
-    }
-    ok ? ++accepted : ++refused;
-    facesSeen += int(wantFaces);
+    CompareRead(ReadMqoModelText, ref3d::ReadMqoText(text), text, round, tally);
+    if (HasFatalFailure()) return;
   }
-  EXPECT_GT(accepted, 300);
-  EXPECT_GT(refused, 300);
-  EXPECT_GT(facesSeen, 150);
+  ExpectVaried(tally);
 }
 
 }  // namespace
