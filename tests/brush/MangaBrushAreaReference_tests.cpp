@@ -22,6 +22,7 @@
 #include "image/TilePolyFill.h"
 #include "support/DabReference.h"
 #include "support/PolyFillReference.h"
+#include "support/ReferenceRandom.h"
 
 namespace gesk {
 namespace {
@@ -29,17 +30,10 @@ namespace {
 using Paths = std::vector<std::vector<Vector2d>>;
 using dabref::Plane;
 
-int Cases(int normal) {
-  const char* env = std::getenv("KV_REFERENCE_CASES");
-  return env ? std::atoi(env) : normal;
-}
+using refrandom::Cases;
 
-struct Rng {
-  std::mt19937 gen;
-  explicit Rng(uint32_t seed) : gen(seed) {}
-  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-  double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
-  bool Chance(double p) { return Real(0, 1) < p; }
+struct Rng : refrandom::Rng {
+  using refrandom::Rng::Rng;
   uint8_t Byte() {
     const int k = Int(0, 3);
     return k == 0 ? 0 : k == 1 ? 255 : uint8_t(Int(1, 254));

@@ -18,6 +18,7 @@
 #include "image/ImageTile.h"
 #include "image/NoisePlane.h"
 #include "support/DabReference.h"
+#include "support/ReferenceRandom.h"
 
 namespace gesk {
 namespace {
@@ -25,10 +26,7 @@ namespace {
 using dabref::Plane;
 
 // More cases with KV_REFERENCE_CASES=n for a longer run by hand.
-int Cases(int normal) {
-  const char* env = std::getenv("KV_REFERENCE_CASES");
-  return env ? std::atoi(env) : normal;
-}
+using refrandom::Cases;
 
 template <class TTile, class T>
 void ToTiles(const Plane<T>& plane, TTile& tiles) {

@@ -15,23 +15,16 @@
 #include "fileio/PsdWrite.h"
 #include "support/DocumentFixture.h"
 #include "support/PsdReference.h"
+#include "support/ReferenceRandom.h"
 #include "support/TempDir.h"
 
 namespace gesk {
 namespace {
 
 // More cases with KV_REFERENCE_CASES=n for a longer run by hand.
-int Cases(int normal) {
-  const char* env = std::getenv("KV_REFERENCE_CASES");
-  return env ? std::atoi(env) : normal;
-}
+using refrandom::Cases;
 
-struct Rng {
-  std::mt19937 gen;
-  explicit Rng(uint32_t seed) : gen(seed) {}
-  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-  bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(gen) < p; }
-};
+using refrandom::Rng;
 
 using psdref::Bytes;
 using testing_doc::Doc;

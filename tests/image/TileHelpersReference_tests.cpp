@@ -14,23 +14,15 @@
 #include "image/TilePolyFill.h"
 #include "image/TileSampler.h"
 #include "support/PolyFillReference.h"
+#include "support/ReferenceRandom.h"
 
 namespace gesk {
 namespace {
 
 // More cases with KV_REFERENCE_CASES=n for a longer run by hand.
-int Cases(int normal) {
-  const char* env = std::getenv("KV_REFERENCE_CASES");
-  return env ? std::atoi(env) : normal;
-}
+using refrandom::Cases;
 
-struct Rng {
-  std::mt19937 gen;
-  explicit Rng(uint32_t seed) : gen(seed) {}
-  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
-  double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(gen); }
-  bool Chance(double p) { return Real(0, 1) < p; }
-};
+using refrandom::Rng;
 
 template <class A, class B>
 ::testing::AssertionResult Same(const A& got, const B& want) {
