@@ -560,5 +560,62 @@ TEST_F(DocumentWindow, CommandLineFileOpensOnlyWhenItExists) {
   }
 }
 
+// A scripted run of the shape tools and the bucket on one page, as a person
+// would draw them: drags for the boxes, clicks and a double click for the
+// polygon, a click for the bucket, then undo.
+TEST_F(DocumentWindow, ShapeToolsAndBucketDrawThroughTheCanvas) {
+  TMDIChild* child = NewPage(600, 400);
+  ASSERT_NE(child, nullptr);
+  child->resize(680, 560);
+  QApplication::processEvents();
+  CMangaEngine& engine = *child->GetEngine();
+  auto inked = [&](int x, int y) {
+    return (engine.GetCurrentLayer()->GetTile32().GetPixel(x, y) >> 24) != 0;
+  };
+  auto toScreen = [&](QPointF p) {
+    double x = 0, y = 0;
+    child->GetView()->CanvasToScreen(p.x(), p.y(), x, y);
+    const double dpr = child->Canvas()->devicePixelRatioF();
+    return QPoint(int(x / dpr), int(y / dpr));
+  };
+  TToolState& tool = GetToolState();
+  tool.kind = TToolState::kShapeKind;
+
+  tool.shapeTool = 0;  // rectangle
+  DragOnPage(child, {40, 40}, {160, 140}, 6);
+  tool.shapeTool = 1;  // ellipse
+  DragOnPage(child, {200, 40}, {320, 140}, 6);
+  tool.shapeTool = 7;  // rectangle frame
+  DragOnPage(child, {360, 40}, {560, 200}, 6);
+  EXPECT_TRUE(inked(100, 90));
+  EXPECT_TRUE(inked(260, 90));
+  EXPECT_FALSE(inked(204, 44));   // the ellipse's corner stays clear
+  EXPECT_FALSE(inked(460, 120));  // inside the frame
+  EXPECT_TRUE(inked(361, 120));
+
+  tool.shapeTool = 2;  // polygon: three clicks, the last one doubled
+  for (QPointF p : {QPointF(60, 250), QPointF(200, 250), QPointF(130, 360)}) {
+    QTest::mouseClick(child->Canvas(), Qt::LeftButton, Qt::NoModifier, toScreen(p));
+    QTest::qWait(1);
+  }
+  QTest::mouseDClick(child->Canvas(), Qt::LeftButton, Qt::NoModifier, toScreen({130, 360}));
+  QApplication::processEvents();
+  EXPECT_TRUE(inked(130, 290));
+  EXPECT_FALSE(inked(70, 350));
+
+  Shot(*form, "drawing-tools-shapes.png");
+  tool.shapeTool = 5;  // bucket inside the frame
+  QTest::mouseClick(child->Canvas(), Qt::LeftButton, Qt::NoModifier, toScreen({460, 120}));
+  QApplication::processEvents();
+  EXPECT_TRUE(inked(460, 120));
+  EXPECT_FALSE(inked(580, 300));  // outside the frame
+  Shot(*form, "drawing-tools.png");
+
+  form->Item("EditUndoItem")->trigger();
+  EXPECT_FALSE(inked(460, 120));
+  EXPECT_TRUE(inked(130, 290));
+  tool = TToolState();
+}
+
 }  // namespace
 }  // namespace gesk
