@@ -1,7 +1,7 @@
 // Seed fill, bucket fill and widening on a 4000 x 4000 page, beside
 // ImageMagick doing the same (its time less a plain load and save of the
 // picture). OpenCV's flood fill and dilation are the other references where
-// the library is installed; this build has none.
+// the library is installed (scripts/bench installs it).
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,11 @@
 #include "base/CrtRandom.h"
 #include "ops/FloodFill.h"
 #include "tests/support/FakeEditHost.h"
+
+#ifdef KV_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
 
 namespace gesk {
 namespace {
@@ -131,6 +136,56 @@ BENCHMARK(BM_DilateMask)
     ->Arg(300)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+#ifdef KV_HAVE_OPENCV
+cv::Mat ToMat(const CImageTile8& image) {
+  cv::setNumThreads(1);  // one thread, as ours
+  cv::Mat m(image.Height(), image.Width(), CV_8UC1);
+  for (int y = 0; y < image.Height(); ++y) {
+    uint8_t* row = m.ptr<uint8_t>(y);
+    for (int x = 0; x < image.Width(); ++x) row[x] = image.GetPixel(x, y);
+  }
+  return m;
+}
+
+// 4-connected, zero differences, only the mask written; the mask is made
+// fresh each time as ours is.
+void BM_OpenCVFloodFill(benchmark::State& state) {
+  TPage& page = Page();
+  cv::Mat image = ToMat(page.image);
+  for (auto _ : state) {
+    cv::Mat mask = cv::Mat::zeros(kSide + 2, kSide + 2, CV_8UC1);
+    benchmark::DoNotOptimize(cv::floodFill(image, mask, cv::Point(page.sx, page.sy), cv::Scalar(0),
+                                           nullptr, cv::Scalar(0), cv::Scalar(0),
+                                           4 | cv::FLOODFILL_MASK_ONLY | (255 << 8)));
+  }
+  state.counters["Mpx/s"] = benchmark::Counter(double(kSide) * kSide / 1e6,
+                                               benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_OpenCVFloodFill)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A square kernel of side 2N + 1 with a constant border of 0: the widening
+// DilateMask does.
+void BM_OpenCVDilate(benchmark::State& state) {
+  CImageTile8 source;
+  CoveredMask(source);
+  const cv::Mat in = ToMat(source);
+  const int n = int(state.range(0));
+  const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * n + 1, 2 * n + 1));
+  for (auto _ : state) {
+    cv::Mat out;
+    cv::dilate(in, out, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    benchmark::DoNotOptimize(out.data);
+  }
+}
+BENCHMARK(BM_OpenCVDilate)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(64)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+#endif
 
 // ImageMagick, timed from outside: a run with the operation less a run that
 // only loads and saves.
