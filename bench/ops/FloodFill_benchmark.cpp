@@ -118,6 +118,12 @@ void CoveredMask(CImageTile8& mask) {
       if (((x / 50 + y / 50) % 5) < 2) mask.SetPixel(x, y, 255);
 }
 
+// The widths every dilation is timed at, one run each.
+void DilateWidths(benchmark::internal::Benchmark* b) {
+  for (int n : {1, 8, 64, 300}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 void BM_DilateMask(benchmark::State& state) {
   CImageTile8 source;
   CoveredMask(source);
@@ -129,13 +135,7 @@ void BM_DilateMask(benchmark::State& state) {
     benchmark::DoNotOptimize(DilateMask(mask, int(state.range(0)), nullptr));
   }
 }
-BENCHMARK(BM_DilateMask)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_DilateMask)->Apply(DilateWidths);
 
 #ifdef KV_HAVE_OPENCV
 cv::Mat ToMat(const CImageTile8& image) {
@@ -178,13 +178,7 @@ void BM_OpenCVDilate(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data);
   }
 }
-BENCHMARK(BM_OpenCVDilate)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(64)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+BENCHMARK(BM_OpenCVDilate)->Apply(DilateWidths);
 #endif
 
 // ImageMagick, timed from outside: a run with the operation less a run that
