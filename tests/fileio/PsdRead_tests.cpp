@@ -371,3 +371,48 @@ TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutDeepOrZip) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// Files the other programs wrote (scripts/interop/psd-fixtures): GIMP's
+// yellow-green page under a grey multiply layer at half opacity, hidden, at
+// (-5, 7); Krita's copy of our layered file.
+TEST(ReadPsdDocument, FilesOfOtherProgramsOpenWithTheirLayers) {
+  {
+    Doc g;
+    ASSERT_TRUE(Read("../fuzz/corpus/psd_document/gimp-layers.psd", g.engine));
+    ASSERT_EQ(g.engine.GetLayerCount(), 2);
+    EXPECT_EQ(g.engine.GetWidth(), 40);
+    EXPECT_EQ(g.engine.GetHeight(), 30);
+    CMangaLayer& top = *g.engine.GetLayer(1);
+    EXPECT_EQ(top.GetNameString(), "top");
+    EXPECT_EQ(top.GetMode(), 1);
+    EXPECT_NEAR(top.GetAlpha(), 128, 1);
+    EXPECT_FALSE(top.IsVisible());
+    EXPECT_TRUE(g.engine.GetLayer(0)->IsVisible());
+    // The 20 x 10 grey block reaches from x = -5 to 14 and y = 7 to 16.
+    EXPECT_EQ(CanvasPixel(top, 0, 7), 0xFF808080u);
+    EXPECT_EQ(CanvasPixel(top, 14, 16), 0xFF808080u);
+    EXPECT_EQ(CanvasPixel(top, 15, 16) >> 24, 0u);
+    EXPECT_EQ(CanvasPixel(top, 0, 6) >> 24, 0u);
+  }
+  {
+    Doc ours, krita;
+    ASSERT_TRUE(Read("../fuzz/corpus/psd_document/ours-layered.psd", ours.engine));
+    ASSERT_TRUE(Read("../fuzz/corpus/psd_document/krita-layers.psd", krita.engine));
+    ASSERT_EQ(krita.engine.GetLayerCount(), ours.engine.GetLayerCount());
+    for (int32_t i = 0; i < ours.engine.GetLayerCount(); ++i) {
+      SCOPED_TRACE(i);
+      CMangaLayer& a = *ours.engine.GetLayer(i);
+      CMangaLayer& b = *krita.engine.GetLayer(i);
+      EXPECT_EQ(b.GetNameString(), a.GetNameString());
+      EXPECT_EQ(b.GetMode(), a.GetMode());
+      EXPECT_EQ(b.IsVisible(), a.IsVisible());
+      EXPECT_NEAR(b.GetAlpha(), a.GetAlpha(), 1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
