@@ -326,7 +326,7 @@ void TMainForm::SelectSettingItemClick() {
 }
 
 void TMainForm::FileTabletInitItemClick() {
-  if (!ReopenTablet()) return;
+  if (!tablet_ || !tablet_->IsAvailable() || !ReopenTablet()) return;
   SetStatusText(0, GetMessageText(27) + " (#" + std::to_string(tablet_->GetContext()) + ")");
 }
 

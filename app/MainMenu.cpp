@@ -118,9 +118,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption, 
     // Also while a panel is the active window; a text field that uses the
     // key takes it first (Qt's shortcut override).
     action->setShortcutContext(Qt::ApplicationShortcut);
-    auto& armed = shortcutItems_[top];
-    for (QAction* link : chain)
-      if (std::find(armed.begin(), armed.end(), link) == armed.end()) armed.push_back(link);
+    shortcutItems_[top].push_back(action);
   }
   connect(action, &QAction::triggered, this, [this, top, chain, run] {
     // Chosen in the open menu or by its key: the menu's rules decide first.
@@ -136,7 +134,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption, 
 
 void TMainForm::ArmShortcuts(QMenu* top) {
   // While the menu is closed its keys stay live; the preparation decides when
-  // one is pressed.
+  // one is pressed (a submenu keeps its state: the key checks it then).
   const auto found = shortcutItems_.find(top);
   if (found == shortcutItems_.end()) return;
   for (QAction* action : found->second) action->setEnabled(true);

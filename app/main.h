@@ -263,7 +263,7 @@ class TMainForm : public QMainWindow {
   bool configRefused_ = false, labelsRefused_ = false;
   std::map<std::string, QAction*> items_;
   // Each top-level menu's preparation, and the items whose shortcuts must
-  // reach their handler while the menu is closed (with their submenus).
+  // reach their handler while the menu is closed.
   std::map<QMenu*, std::function<void()>> prepare_;
   std::map<QMenu*, std::vector<QAction*>> shortcutItems_;
   QMenu* AddTopMenu(const char* name, const char* caption, std::function<void()> prepare);
