@@ -182,7 +182,6 @@ void TMainForm::CreateMenus() {
     AddItem(saveFolders, name.c_str(), std::to_string(i).c_str(), kNone,
             [i] { RunStandIn("TMainForm::SaveAsInRecentFolder", {double(i)}); });
   }
-  file->addSeparator();
   QMenu* raster = AddSubMenu(file, "FileRasterItem", "ラスタライズ(&I)");
   AddItem(raster, "FileRasterNewItem", "新規画像として書き出す(&N)...", Key(Qt::CTRL | Qt::Key_R),
           R([this] { RasterizeToNewDocument(); }));
@@ -191,12 +190,10 @@ void TMainForm::CreateMenus() {
   AddItem(file, "FilePSDItem", "PSD連続出力(&X)", kNone, [] {
     if (FormSleepPSD) FormSleepPSD->show();
   });
-  file->addSeparator();
   AddItem(file, "FilePrintSetItem", "印刷設定(&R)...", kNone,
           R([] { RunStandIn("TMainForm::FilePrintSetItemClick"); }));
   AddItem(file, "FilePrintItem", "印刷(&P)...", Key(Qt::CTRL | Qt::Key_P),
           R([] { RunStandIn("TMainForm::FilePrintItemClick"); }));
-  file->addSeparator();
   AddItem(file, "FileTwainItem", "TWAIN32機器からの入力(&T)...", kNone,
           [this] { FileTwainItemClick(); });
   QMenu* tablet = AddSubMenu(file, "FileTabletItem", "タブレットの設定(&W)");
@@ -222,10 +219,8 @@ void TMainForm::CreateMenus() {
               control_->GetOptions().tabletMouse = Item("FileTabletMouseItem")->isChecked() ? 1 : 0;
           }))
       ->setCheckable(true);
-  file->addSeparator();
   AddItem(file, "FileEnvItem", "環境設定(&E)...", Key(Qt::CTRL | Qt::Key_K),
           [] { RunStandIn("TMainForm::FileEnvItemClick"); });
-  file->addSeparator();
   AddItem(file, "FileQuitItem", "終了(&Q)", Key(Qt::CTRL | Qt::Key_Q),
           [this] { FileQuitItemClick(); });
 
@@ -235,7 +230,6 @@ void TMainForm::CreateMenus() {
           [this] { EditUndoItemClick(); });
   AddItem(edit, "EditRedoItem", "やり直し(&Y)", Key(Qt::CTRL | Qt::Key_Y),
           [this] { EditRedoItemClick(); });
-  edit->addSeparator();
   AddItem(edit, "EditCutItem", "切り取り(&X)", Key(Qt::CTRL | Qt::Key_X),
           [this] { EditCutItemClick(); });
   AddItem(edit, "EditCopyItem", "コピー(&C)", Key(Qt::CTRL | Qt::Key_C),
@@ -244,14 +238,12 @@ void TMainForm::CreateMenus() {
           Key(Qt::CTRL | Qt::ALT | Qt::Key_C), [this] { EditCopyCombinedItemClick(); });
   AddItem(edit, "EditPasteItem", "貼り付け(&V)...", Key(Qt::CTRL | Qt::Key_V),
           [this] { EditPasteItemClick(); });
-  edit->addSeparator();
   AddItem(edit, "EditFillItem", "塗りつぶし(&F)", Key(QKeyCombination(Qt::Key_Insert)),
           R([this] { FillSelection(); }));
   AddItem(edit, "EditFillPatternItem", "パターン塗りつぶし(&P)...", Key(Qt::SHIFT | Qt::Key_Insert),
           R([this] { FillPattern(); }));
   AddItem(edit, "EditClearItem", "クリア(&D)", Key(QKeyCombination(Qt::Key_Delete)),
           R([this] { ClearSelection(); }));
-  edit->addSeparator();
   AddItem(edit, "EditSelectCutItem", "選択範囲で切り抜き(&K)", kNone,
           R([this] { TrimToSelection(); }));
   AddItem(edit, "EditResampleItem", "画像解像度の変更(&R)...", kNone,
@@ -272,7 +264,6 @@ void TMainForm::CreateMenus() {
     const int kind = r.kind;
     AddItem(rotate, r.name, r.caption, kNone, R([this, kind] { RotateImage(kind); }));
   }
-  edit->addSeparator();
   AddItem(edit, "EditLayerCombineItem", "レイヤーの統合(&L)...", kNone,
           R([this] { CombineLayers(); }));
   AddItem(edit, "EditDraftDeleteItem", "下絵レイヤーを全て削除(&J)", kNone,
@@ -295,7 +286,6 @@ void TMainForm::CreateMenus() {
   AddItem(select, "SelectClearItem", "解除(&D)", Key(Qt::CTRL | Qt::Key_D), selectOp(&SelectClear));
   AddItem(select, "SelectInverseItem", "反転(&I)", Key(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
           selectOp(&SelectInverse));
-  select->addSeparator();
   AddItem(select, "SelectExtendItem", "領域の拡張(&E)...", kNone,
           R([this] { SelectExtendCommand(); }));
   AddItem(select, "SelectShrinkItem", "領域の収縮(&S)...", kNone,
@@ -303,7 +293,6 @@ void TMainForm::CreateMenus() {
   AddItem(select, "SelectGaussItem", "ガウスぼかし(&G)...", kNone,
           R([this] { SelectGaussCommand(); }));
   AddItem(select, "SelectRectItem", "矩形化(&R)", kNone, R([this] { SelectToRectCommand(); }));
-  select->addSeparator();
   for (const bool add : {false, true}) {
     AddItem(select, add ? "SelectConvertAddItem" : "SelectConvertItem",
             add ? "レイヤーを選択範囲に追加(&M)" : "レイヤーの選択範囲化(&L)", kNone, [this, add] {
@@ -313,7 +302,6 @@ void TMainForm::CreateMenus() {
               if (!add) RefreshAfterCommand();
             });
   }
-  select->addSeparator();
   AddItem(select, "SelectTransformItem", "選択領域の画像変形(&T)", Key(Qt::CTRL | Qt::Key_T),
           R([this] {
             TMDIChild* child = GetActiveChild();
@@ -325,7 +313,6 @@ void TMainForm::CreateMenus() {
           }));
   AddItem(select, "SelectBorderItem", "選択境界の描画(&B)...", Key(Qt::CTRL | Qt::Key_B),
           [this] { SelectBorderCommand(); });
-  select->addSeparator();
   AddItem(select, "SelectAntsItem", "選択範囲を蟻表示(&N)", kNone, R([this] {
             const int mode = system_.GetSelectionDisplay();
             system_.SetSelectionDisplay(mode == 1 ? 2 : mode == 2 ? 3 : 2);
@@ -406,14 +393,12 @@ void TMainForm::CreateMenus() {
   AddItem(view, "ViewZoomFitItem", "オープン時に表示倍率調整(&F)", kNone,
           R([this] { system_.SetFitZoom(Item("ViewZoomFitItem")->isChecked()); }))
       ->setCheckable(true);
-  view->addSeparator();
   AddItem(view, "ViewMirrorItem", "左右反転(&M)", kNone, [this] {
     ResetViewOrientation(0);
   })->setCheckable(true);
   AddItem(view, "ViewRotEndItem", "回転の解除(&E)", kNone, [this] { ResetViewOrientation(1); });
   AddItem(view, "ViewAllEndItem", "回転・反転の解除(&N)", kNone,
           [this] { ResetViewOrientation(2); });
-  view->addSeparator();
   AddItem(view, "ViewRulerItem", "ルーラー表示(&R)", kNone,
           R([this] { system_.SetRulerShow(!system_.IsRulerShow()); }))
       ->setCheckable(true);
@@ -426,7 +411,6 @@ void TMainForm::CreateMenus() {
           }))
       ->setCheckable(true);
   AddItem(view, "ViewGridSetItem", "グリッド設定(&S)...", kNone, R([this] { EditGridSettings(); }));
-  view->addSeparator();
   AddItem(view, "ViewBrushsizeItem", "ブラシサイズの表示(&W)", kNone,
           R([this] { system_.SetBrushSizeShow(!system_.IsBrushSizeShow()); }))
       ->setCheckable(true);
@@ -473,7 +457,6 @@ void TMainForm::CreateMenus() {
             }))
         ->setCheckable(true);
   }
-  window->addSeparator();
   AddItem(window, "WindowTabItem", "ウィンドウを一時的に隠す(&T)", kNone,
           R([this] { ToggleHiddenPanels(); }));
   AddItem(window, "WindowTabSettingItem", "隠すウィンドウの設定(&H)...", kNone,

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTest>
 
 #include <set>
 #include <string>
@@ -32,6 +34,7 @@
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/NaviWin.h"
 #include "view/MangaView.h"
+#include "view/qt/CanvasWidget.h"
 
 namespace gesk {
 namespace {
@@ -271,6 +274,34 @@ TEST_F(MainMenu, KeysRunOnlyWhatTheMenuOffers) {
   Select(child);
   form->Item("EditCutItem")->trigger();
   EXPECT_EQ(Calls("CutToClipboard"), 2u);
+}
+
+TEST_F(MainMenu, PressedKeysReachTheMenuUnlessATextFieldUsesThem) {
+  TMDIChild* child = NewPage();
+  Paint(child);
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  child->Canvas()->setFocus();
+  QTest::keyClick(child->Canvas(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Calls("CutToClipboard"), 0u);
+  Select(child);
+  QTest::keyClick(child->Canvas(), Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Calls("CutToClipboard"), 1u);
+  QTest::keyClick(child->Canvas(), Qt::Key_Delete);
+  EXPECT_EQ(Calls("ClearSelected"), 1u);
+
+  // A text field on the main window keeps its editing keys.
+  auto* edit = new QLineEdit("abc", form.get());
+  edit->show();
+  edit->setFocus();
+  headless.tick.Advance(1000);
+  QTest::keyClick(edit, Qt::Key_Home);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(edit->text().toStdString(), "bc");
+  EXPECT_EQ(Calls("ClearSelected"), 1u);
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(Calls("CutToClipboard"), 1u);
+  delete edit;
 }
 
 TEST_F(MainMenu, SelectionDisplayNeverLosesBothParts) {
