@@ -78,24 +78,6 @@ std::string ProgramFolder() {
   return self.parent_path().string();
 }
 
-// The names the menus are built with here; the rest of the tree comes with
-// the menu commands.
-const char* const kMenuItems[][2] = {
-    {"File", "FileNewItem"},         {"File", "FileTabletItem"},
-    {"File", "FileTabletMouseItem"}, {"File", "FileQuitItem"},
-    {"Edit", "EditUndoItem"},        {"Edit", "EditRedoItem"},
-    {"Edit", "EditCopyItem"},        {"Edit", "EditCopyCombinedItem"},
-    {"Edit", "EditCutItem"},         {"Edit", "EditPasteItem"},
-    {"Edit", "EditSelectCutItem"},   {"Edit", "EditLayerCombineItem"},
-    {"Edit", "EditDraftDeleteItem"}, {"Edit", "EditFillItem"},
-    {"Edit", "EditFillPatternItem"}, {"Edit", "EditClearItem"},
-    {"Edit", "EditResizeItem"},      {"Edit", "EditResampleItem"},
-    {"Edit", "EditRotateItem"},      {"View", "ViewZoomInItem"},
-    {"View", "ViewZoomOutItem"},     {"View", "ViewMirrorItem"},
-    {"View", "ViewAllEndItem"},      {"View", "ViewRotEndItem"},
-    {"Select", "SelectConvertItem"}, {"Select", "SelectConvertAddItem"},
-};
-
 const char* const kEditItems[] = {
     "EditUndoItem",        "EditRedoItem",     "EditCopyItem",        "EditCopyCombinedItem",
     "EditCutItem",         "EditPasteItem",    "EditSelectCutItem",   "EditLayerCombineItem",
@@ -200,6 +182,9 @@ void TMainForm::FormCreate() {
   }
   templateFolder_ += "/";
 
+  auto* style = new CNoAltNavigationStyle;
+  style->setParent(menuBar());
+  menuBar()->setStyle(style);
   CreateMenus();
   Item("ViewRotEndItem")
       ->setText(Item("ViewRotEndItem")->text() + FromSjis(Utf8ToSjis("\t無変換")));
@@ -227,32 +212,6 @@ void TMainForm::FormCreate() {
   LoadShortcuts(settingsFolder_ + "shortcut.xml");
   UpdateViewMenuCaptions();
   RegisterPreviewFormats();
-}
-
-void TMainForm::CreateMenus() {
-  auto* style = new CNoAltNavigationStyle;
-  style->setParent(menuBar());
-  menuBar()->setStyle(style);
-  std::map<std::string, QMenu*> menus;
-  for (const auto& entry : kMenuItems) {
-    QMenu*& menu = menus[entry[0]];
-    if (menu == nullptr) {
-      menu = menuBar()->addMenu(QString::fromUtf8(entry[0]));
-      menu->setObjectName(QString::fromUtf8(entry[0]) + "Menu");
-    }
-    QAction* action = menu->addAction(QString::fromUtf8(entry[1]));
-    action->setObjectName(QString::fromUtf8(entry[1]));
-    items_[entry[1]] = action;
-  }
-  connect(menus["Edit"], &QMenu::aboutToShow, this, [this] { EditItemClick(); });
-  connect(Item("FileQuitItem"), &QAction::triggered, this, [this] { FileQuitItemClick(); });
-  connect(Item("FileNewItem"), &QAction::triggered, this, [this] { NewDocument(); });
-  Item("FileNewItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  connect(Item("EditUndoItem"), &QAction::triggered, this, [this] { EditUndoItemClick(); });
-  connect(Item("EditRedoItem"), &QAction::triggered, this, [this] { EditRedoItemClick(); });
-  Item("EditUndoItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  Item("EditRedoItem")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-  Item("FileTabletMouseItem")->setCheckable(true);
 }
 
 void TMainForm::LoadCursors() { LoadScreenCursors(); }

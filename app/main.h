@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "image/ImageTile.h"
 
 class QAction;
+class QKeySequence;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -105,6 +107,67 @@ class TMainForm : public QMainWindow {
   void EditItemClick();
   // File > Quit: closing the window ends the program.
   void FileQuitItemClick() { close(); }
+
+  // The menus as they open (and before a shortcut of theirs runs): enabled
+  // items, check marks and captions from the active document and settings.
+  void SelectItemClick();
+  void FilterItemClick();
+  void ViewItemClick();
+  void WindowItemClick();
+  void SnapItemClick();
+
+  // After a menu command: keys held while the menu had the focus are
+  // forgotten, the canvas redrawn and the navigator's buttons updated.
+  void RefreshAfterCommand();
+  // The repeatable edit commands: at most one every 150 ms.
+  void FillSelection();
+  void FillPattern();
+  void ClearSelection();
+  void EditCutItemClick();
+  void EditCopyItemClick();
+  void EditCopyCombinedItemClick();
+  void EditPasteItemClick();
+  void FileNewClipItemClick();
+  void FileTwainItemClick();
+  // mode: 0 luminance, 1 the mean of red, green and blue.
+  void FilterMonochrome(int mode);
+  void StartTransform();
+  // True when no transform runs any more; false when the user cancelled.
+  bool FinishTransform();
+  void SetZoom(double factor);
+  // code: 0 mirror toggle, 1 rotation reset, 2 rotation and mirror reset.
+  void ResetViewOrientation(int code);
+  void SelectSettingItemClick();
+  void FileTabletInitItemClick();
+  void WindowInitItemClick();
+  void WindowCanvasFixItemClick();
+  void WindowTabSettingItemClick();
+  void ActivateChild(int index);
+  // A panel's default top, never above the main window's client area.
+  int ClampPanelTop(int top) const;
+  void HelpFolderItemClick();
+
+  // The image commands of the Edit, Select, File and View menus.
+  void ChangeResolution();
+  void ChangeCanvasSize();
+  void TrimToSelection();
+  void CombineLayers();
+  void DeleteDraftLayers();
+  void RotateImage(int kind);
+  void RasterizeToNewDocument();
+  void RasterizeToClipboard();
+  void EditGridSettings();
+  void SelectExtendCommand();
+  void SelectShrinkCommand();
+  void SelectGaussCommand();
+  void SelectBorderCommand();
+  void SelectToRectCommand();
+  void SelectFromLayer(int layerIndex, bool add);
+  void PatternFill(int pattern);
+
+  // Saved snap guides of the active document.
+  void SnapAddItemClick();
+  void ApplySnap(int index);
 
   // Refreshes what the flags ask for, in a fixed order.
   void RefreshPanels(TRefreshFlags flags);
@@ -199,6 +262,15 @@ class TMainForm : public QMainWindow {
   // Files that existed but did not load: kept aside before they are replaced.
   bool configRefused_ = false, labelsRefused_ = false;
   std::map<std::string, QAction*> items_;
+  // Each top-level menu's preparation, and the items whose shortcuts must
+  // reach their handler while the menu is closed.
+  std::map<QMenu*, std::function<void()>> prepare_;
+  std::map<QMenu*, std::vector<QAction*>> shortcutItems_;
+  QMenu* AddTopMenu(const char* name, const char* caption, std::function<void()> prepare);
+  QMenu* AddSubMenu(QMenu* parent, const char* name, const char* caption);
+  QAction* AddItem(QMenu* menu, const char* name, const char* caption, QKeySequence key,
+                   std::function<void()> run);
+  void ArmShortcuts(QMenu* top);
   std::array<QLabel*, 2> statusPanels_{};
   std::array<std::string, 2> statusTexts_;
   bool closed_ = false;

@@ -1,0 +1,26 @@
+#pragma once
+
+// Temporary stand-ins for the menu bar's commands that other branches build.
+// This file is deleted when branch i34 meets the branches that build the real
+// ones: the image commands (i33, the TMainForm members defined in
+// StandIns_i34.cpp) and the document files, printing, scanner, About,
+// environment and Tab-hide dialogs. Each records its call (base/CallLog.h).
+
+#include <array>
+#include <initializer_list>
+
+#include "image/Image1.h"
+#include "image/Image32.h"
+#include "image/Image8.h"
+
+namespace gesk {
+
+// A command that has no body here yet: only its call is recorded.
+void RunStandIn(const char* name, std::initializer_list<double> args = {});
+// The scanner import: fills one image and reports its depth and resolution.
+// Answers false (no scanner) for now.
+bool ImportFromScanner(CImage32& image32, CImage8& image8, CImage1& image1, int& depth, int& dpi);
+// The Tab-hide dialog: the ten flags in and, on OK, out. Answers Cancel.
+bool ShowTabHideDialog(std::array<bool, 10>& flags);
+
+}  // namespace gesk
