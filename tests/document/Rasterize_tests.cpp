@@ -42,7 +42,7 @@ TEST(Rasterize, ASelectionGivesItsBoundsWithThePartialMaskAsAlpha) {
   EXPECT_EQ(out32.Height(), 16);
   EXPECT_EQ(out32.GetPixel(0, 0) >> 24, 200u);
   EXPECT_EQ(out32.GetPixel(5, 5), 0u);
-  EXPECT_NEAR(double(out32.GetPixel(9, 15) >> 24), 100.0, 2.0);
+  EXPECT_EQ(out32.GetPixel(9, 15) >> 24, 200u - 127u);  // the unselected part is taken off
 
   CImageTile8 out8;
   ASSERT_TRUE(FlattenSelection8(d.engine, options, &mask, out8, nullptr));
