@@ -76,6 +76,39 @@ class TMainForm : public QMainWindow {
   void EditUndoItemClick();
   void EditRedoItemClick();
 
+  // Commands on the whole active document (app/MainEvent.cpp): each records
+  // one undo step before it changes anything; a cancelled dialog records
+  // nothing.
+  void ChangeResolution();
+  void ChangeCanvasSize();
+  void TrimToSelection();
+  void CombineLayers();
+  // Needs a draft layer and a layer that is not one.
+  bool CanDeleteDraftLayers() const;
+  void DeleteDraftLayers();
+  // The document flattened after the rasterise-options dialog, cut to the
+  // selection: 32 or 8 by the image filled, -1 with no document or on
+  // Cancel. dpi receives the document's resolution.
+  int32_t RasterizeDocument(CImageTile32& out32, CImageTile8& out8, int32_t& dpi);
+  void RefreshAfterReshape(TMDIChild* window, bool centre);
+  // kind 0 right, 1 left, 2 mirror, 3 upside down, 4 by 180 degrees.
+  void RotateImage(int32_t kind);
+  // The current layer: kind 0 right, 1 left, 2 by 180 degrees; or by the
+  // angle dialog's angle.
+  void RotateLayer90(int32_t kind);
+  void RotateLayerByAngle();
+  void RasterizeToNewDocument();
+  void RasterizeToClipboard();
+  void EditGridSettings();
+  void SelectExtendCommand();
+  void SelectShrinkCommand();
+  void SelectGaussCommand();
+  void SelectBorderCommand();
+  void SelectToRectCommand();
+  void SelectFromLayer(int32_t layerIndex, bool add);
+  // pattern 0 cloud, 1 sand.
+  void PatternFill(int32_t pattern);
+
   // The application's input hook: the tablet reader's messages and the Alt
   // and Space system keys. True when the message was handled here.
   bool ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -188,6 +188,11 @@ bool CMangaEngine::ResizeCanvasToRect(const NRECT& rect, TProgressCallback progr
   return true;
 }
 
+bool CMangaEngine::TrimToRect(const NRECT& rect, TProgressCallback progress) {
+  if (rect.width < 1 || rect.height < 1) return false;
+  return ResizeCanvasToRect(rect, progress);
+}
+
 bool CMangaEngine::RotateCanvas(int32_t code, TProgressCallback progress) {
   if (code < kCanvasRotateCW || code > kCanvasRotate180) return true;
   SetReshaping(true);

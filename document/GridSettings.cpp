@@ -16,7 +16,7 @@ void ClampSpacing(double& x, double& y) {
 TGridSettings::TGridSettings() {
   SetPixelSpacing(100, 100);
   SetCmSpacing(1.0, 1.0);
-  SetSpacing2(1.0, 1.0);
+  SetThirdSpacing(1.0, 1.0);
   zoom_ = 8;
   show_ = true;
   zoomEnabled_ = true;
@@ -38,7 +38,7 @@ void TGridSettings::SetCmSpacing(double x, double y) {
   cmY_ = y;
 }
 
-void TGridSettings::SetSpacing2(double x, double y) {
+void TGridSettings::SetThirdSpacing(double x, double y) {
   unit_ = 2;
   ClampSpacing(x, y);
   spacing2X_ = x;

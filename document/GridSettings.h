@@ -14,7 +14,7 @@ class TGridSettings {
   // third pair. Pixel spacings are clamped to 5..1000, the others to 0.1..100.
   void SetPixelSpacing(int32_t x, int32_t y);
   void SetCmSpacing(double x, double y);
-  void SetSpacing2(double x, double y);
+  void SetThirdSpacing(double x, double y);
   void SetZoom(int32_t n) { zoom_ = n; }
   void SetUnit(int32_t unit) { unit_ = unit; }
   void SetShow(bool show) { show_ = show; }

@@ -186,6 +186,10 @@ class CMangaEngine : public CMangaCore {
   bool ResizeCanvas(int32_t width, int32_t height, int32_t anchor, TProgressCallback progress);
   // The new canvas is the rect, in old canvas coordinates.
   bool ResizeCanvasToRect(const NRECT& rect, TProgressCallback progress);
+  // Crops the canvas, every layer and every selection to the rect (old
+  // canvas coordinates). An empty rect would leave no canvas: false, nothing
+  // changed.
+  bool TrimToRect(const NRECT& rect, TProgressCallback progress);
   bool RotateCanvas(int32_t code, TProgressCallback progress);
 
   // The colour the visible layers give at a canvas point over opaque white,

@@ -62,8 +62,8 @@ class CMangaSystem {
   void SetSelectionDisplay(int32_t v) { selectionDisplay_ = v; }
   // Whether the selection outline may be drawn at all (commands that
   // reshape the selection switch it off while they run).
-  bool IsOutlineAllowed() const { return outlineAllowed_; }
-  void SetOutlineAllowed(bool v) { outlineAllowed_ = v; }
+  bool IsAntsEnabled() const { return outlineAllowed_; }
+  void SetAntsEnabled(bool v) { outlineAllowed_ = v; }
   uint32_t GetSelectColorValue() const { return selectColorValue_; }
   void SetSelectColorValue(uint32_t v) { selectColorValue_ = v; }
   uint8_t GetSelectColorAlpha() const { return selectColorAlpha_; }

@@ -62,6 +62,30 @@ int32_t CanvasTurnUndoCode(int32_t subCode) {
   return turn ? turn->undoCode : -1;
 }
 
+bool RotateCanvasKind0(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(0, progress);
+}
+bool RotateCanvasKind1(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(1, progress);
+}
+bool RotateCanvasKind2(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(2, progress);
+}
+bool RotateCanvasKind3(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(3, progress);
+}
+bool RotateCanvasKind4(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(4, progress);
+}
+
+bool RunCanvasTurn(int32_t code, CMangaEngine& engine, TProgressCallback progress) {
+  static bool (*const kTurnsByCode[])(CMangaEngine&, TProgressCallback) = {
+      RotateCanvasKind0, RotateCanvasKind1, RotateCanvasKind2, RotateCanvasKind3,
+      RotateCanvasKind4};
+  if (code < 0 || code >= int32_t(std::size(kTurnsByCode))) return false;
+  return kTurnsByCode[code](engine, progress);
+}
+
 CMangaUndo::CMangaUndo() = default;
 
 CMangaUndo::~CMangaUndo() { Clear(); }

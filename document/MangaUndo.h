@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Progress.h"
 #include "document/RefreshFlags.h"
 #include "document/UndoData.h"
 
@@ -37,6 +38,14 @@ const char* CanvasTurnLabel(int32_t subCode);
 // other codes.
 int32_t CanvasTurnCode(int32_t subCode);
 int32_t CanvasTurnUndoCode(int32_t subCode);
+// The whole-canvas turns by RotateCanvas code 0..4, as the history replays
+// them; RunCanvasTurn picks one by code (false for other codes).
+bool RotateCanvasKind0(CMangaEngine& engine, TProgressCallback progress);
+bool RotateCanvasKind1(CMangaEngine& engine, TProgressCallback progress);
+bool RotateCanvasKind2(CMangaEngine& engine, TProgressCallback progress);
+bool RotateCanvasKind3(CMangaEngine& engine, TProgressCallback progress);
+bool RotateCanvasKind4(CMangaEngine& engine, TProgressCallback progress);
+bool RunCanvasTurn(int32_t code, CMangaEngine& engine, TProgressCallback progress);
 
 class CMangaUndo {
  public:

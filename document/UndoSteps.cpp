@@ -448,7 +448,7 @@ bool CApply::Run() {
       const int32_t code = redo_ ? CanvasTurnCode(e_.subCode) : CanvasTurnUndoCode(e_.subCode);
       if (code < 0) return false;
       if (view_) view_->BeginProgress();
-      doc_.RotateCanvas(code, view_ ? view_->GetProgressCallback() : nullptr);
+      RunCanvasTurn(code, doc_, view_ ? view_->GetProgressCallback() : nullptr);
       if (view_) view_->EndProgress();
       RefreshVectors();
       Redraw();

@@ -9,6 +9,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
+#include "image/TileOffsetCopy.h"
 #include "ops/EditFrame.h"
 #include "ops/EditHost.h"
 #include "ops/FloodFill.h"
@@ -18,20 +19,15 @@ namespace gesk {
 
 namespace {
 
-// A canvas-sized copy of a layer's tiles, each whole tile placed at the
-// layer offset divided by the tile size (truncated toward zero); tiles that
-// land outside are dropped.
-template <class TTile>
-void CopyTilesAtTileOffset(TTile& target, const TTile& source, int32_t ox, int32_t oy) {
-  const int dc = ox / 128, dr = oy / 128;
-  for (int r = 0; r < source.TileRows(); ++r) {
-    for (int c = 0; c < source.TileCols(); ++c) {
-      const auto* tile = source.GetTile(c, r);
-      if (!tile) continue;
-      auto* copy = target.GetOrCreateTile(c + dc, r + dr);
-      if (copy) copy->CopyFrom(*tile);
-    }
-  }
+// A canvas-sized copy of a layer's tiles at the layer offset.
+void CopyTilesAtTileOffset(CImageTile32& t, const CImageTile32& s, int32_t ox, int32_t oy) {
+  CopyTilesAtTileOffset32(t, ox, oy, s);
+}
+void CopyTilesAtTileOffset(CImageTile8& t, const CImageTile8& s, int32_t ox, int32_t oy) {
+  CopyTilesAtTileOffset8(t, ox, oy, s);
+}
+void CopyTilesAtTileOffset(CImageTile1& t, const CImageTile1& s, int32_t ox, int32_t oy) {
+  CopyTilesAtTileOffset1(t, ox, oy, s);
 }
 
 // Seed fill of the current layer (or its canvas-placed copy) by depth.

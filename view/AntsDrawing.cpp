@@ -106,7 +106,7 @@ void CMangaView::DrawAnts(CWindowSurface* wnd, int phase, double offsetX, double
   if (!engine_ || !wnd) return;
   const CMangaSystem* system = engine_->GetSystem();
   CMangaSelect* selection = engine_->GetCurrentSelection();
-  if (!system || !selection || !system->IsOutlineAllowed()) return;
+  if (!system || !selection || !system->IsAntsEnabled()) return;
   CSelectionAnts& ants = selection->GetAnts();
   if (ants.GetCount() == 0 || IsTransforming() || system->IsQuickMask()) return;
   const int display = system->GetSelectionDisplay();

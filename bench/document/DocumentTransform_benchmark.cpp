@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/document/DenseTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "image/ImageRotate.h"
@@ -25,35 +26,6 @@ namespace gesk {
 namespace {
 
 constexpr int kW = 4961, kH = 7016;
-
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352D;
-  x ^= x >> 15;
-  x *= 0x846CA68B;
-  return x ^ (x >> 16);
-}
-
-// Every tile of the store present, with varied bytes (a uniform tile would
-// let the pyramids take a short cut).
-template <class TTile>
-void FillDense(TTile& store, uint32_t seed) {
-  for (int r = 0; r < store.TileRows(); ++r)
-    for (int c = 0; c < store.TileCols(); ++c) {
-      auto& tile = *store.GetOrCreateTile(c, r);
-      uint8_t* bytes = TileDepth<typename TTile::Image>::Row(tile, 0);
-      const int n = TTile::kTileRowBytes * TTile::kTileSide;
-      for (int i = 0; i < n; i += 4) {
-        const uint32_t h = Hash(seed + uint32_t(r * 1000 + c) * 65536u + uint32_t(i)) | 0xFF000000u;
-        std::memcpy(bytes + i, &h, 4);
-      }
-    }
-}
-
-template <class TTile>
-int64_t StoreBytes(const TTile& store) {
-  return int64_t(store.CountTiles()) * TTile::kTileRowBytes * TTile::kTileSide;
-}
 
 struct Page {
   CMangaSystem system;

@@ -92,7 +92,7 @@ TEST(TGridSettings, SettersClampAndSwitchUnit) {
   EXPECT_EQ(g.GetUnit(), 1);
   EXPECT_EQ(g.GetCmX(), 0.1);
   EXPECT_EQ(g.GetCmY(), 100.0);
-  g.SetSpacing2(3.5, -1.0);
+  g.SetThirdSpacing(3.5, -1.0);
   EXPECT_EQ(g.GetUnit(), 2);
   EXPECT_EQ(g.GetSpacing2X(), 3.5);
   EXPECT_EQ(g.GetSpacing2Y(), 0.1);

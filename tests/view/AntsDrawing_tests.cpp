@@ -154,7 +154,7 @@ TEST(CMangaViewAnts, WhenTheOutlineShows) {
     page.view.SetZoomCentred(&page.window, 0.5);
     page.system.SetSelectionDisplay(c.display);
     page.system.SetQuickMask(c.quickMask);
-    page.system.SetOutlineAllowed(c.allowed);
+    page.system.SetAntsEnabled(c.allowed);
     if (c.transform) page.view.BeginTransform();
     page.view.DrawAnts(&page.window, 0, 0, 0, c.forced, false);
     EXPECT_EQ(page.OverlayPixels(NRECT(0, 0, 160, 120)) > 0, c.shown) << c.name;

@@ -10,7 +10,11 @@ class TFormExport : public TDialogForm {
  public:
   TFormExport();
 
+  // The value label shows the track bar's quality ("80%").
+  void UpdateJpegLabel();
+
   QCheckBox* CheckBoxAlpha;
+  QLabel* LabelJpeg;
   QSlider* TrackBarJpeg;  // 5..95
   QLabel* LabelJpegValue;
 };
