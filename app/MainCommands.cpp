@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "app/ProgressWin.h"
-#include "app/StandIns_i34.h"
+#include "app/MenuStandIns.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/ClipboardExchange.h"

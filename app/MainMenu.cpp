@@ -10,7 +10,7 @@
 #include <QMenuBar>
 
 #include "app/ProgressWin.h"
-#include "app/StandIns_i34.h"
+#include "app/MenuStandIns.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/MessageText.h"

@@ -180,24 +180,6 @@ class TMainForm : public QMainWindow {
   int ClampPanelTop(int top) const;
   void HelpFolderItemClick();
 
-  // The image commands of the Edit, Select, File and View menus.
-  void ChangeResolution();
-  void ChangeCanvasSize();
-  void TrimToSelection();
-  void CombineLayers();
-  void DeleteDraftLayers();
-  void RotateImage(int kind);
-  void RasterizeToNewDocument();
-  void RasterizeToClipboard();
-  void EditGridSettings();
-  void SelectExtendCommand();
-  void SelectShrinkCommand();
-  void SelectGaussCommand();
-  void SelectBorderCommand();
-  void SelectToRectCommand();
-  void SelectFromLayer(int layerIndex, bool add);
-  void PatternFill(int pattern);
-
   // Saved snap guides of the active document.
   void SnapAddItemClick();
   void ApplySnap(int index);

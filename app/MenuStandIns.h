@@ -1,10 +1,8 @@
 #pragma once
 
-// Temporary stand-ins for the menu bar's commands that other branches build.
-// This file is deleted when branch i34 meets the branches that build the real
-// ones: the image commands (i33, the TMainForm members defined in
-// StandIns_i34.cpp) and the document files, printing, scanner, About,
-// environment and Tab-hide dialogs. Each records its call (base/CallLog.h).
+// Recording stand-ins for the menu commands not built yet: the document
+// files, printing, scanner, About, environment and Tab-hide dialogs. Each
+// records its call (base/CallLog.h); each goes when its command is built.
 
 #include <array>
 #include <initializer_list>

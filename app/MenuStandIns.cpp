@@ -1,0 +1,25 @@
+// Temporary stand-ins (see MenuStandIns.h); deleted when branch i34 meets the
+// branches that build the real commands.
+
+#include "app/MenuStandIns.h"
+
+#include "app/main.h"
+#include "base/CallLog.h"
+
+namespace gesk {
+
+void RunStandIn(const char* name, std::initializer_list<double> args) {
+  StandInCalls().Add(name, args);
+}
+
+bool ImportFromScanner(CImage32&, CImage8&, CImage1&, int&, int&) {
+  StandInCalls().Add("ImportFromScanner");
+  return false;
+}
+
+bool ShowTabHideDialog(std::array<bool, 10>&) {
+  StandInCalls().Add("TFormTab::ShowModal");
+  return false;
+}
+
+}  // namespace gesk
