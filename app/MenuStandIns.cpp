@@ -1,5 +1,4 @@
-// Temporary stand-ins (see MenuStandIns.h); deleted when branch i34 meets the
-// branches that build the real commands.
+// Recording stand-ins of the menu commands not built yet (MenuStandIns.h).
 
 #include "app/MenuStandIns.h"
 
