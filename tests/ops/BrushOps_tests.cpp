@@ -71,6 +71,25 @@ TEST(DrawStraightBrush, LandsOnTheCanvasPointsAndUndoesExactly) {
   }
 }
 
+TEST(DrawStraightBrush, RestoresTheLayerAroundTheStrokeInLayerSpace) {
+  // Pixels the before-edit copy does not hold (a preview drawn into the
+  // layer alone) go back to the copy's near the stroke, on a layer at
+  // (-128, 0) too; the same canvas place a layer's offset away is kept.
+  FakeEditHost host(256, 128, kLayer8);
+  CMangaLayer& layer = host.Layer();
+  layer.GetTile8().Resize(384, 128);
+  layer.SetSize(384, 128);
+  layer.SetOffset(-128, 0);
+  host.control.GetCurrentBrush()->width = 9;
+  Press(host);
+  // 11 pixels below the line: outside the stroke, inside its margin.
+  layer.GetTile8().SetPixel(128 + 100, 71, 99);
+  layer.GetTile8().SetPixel(100, 71, 55);
+  DrawStraightBrush(&host, nullptr, 20.5, 60.5, 200.5, 60.5);
+  EXPECT_EQ(layer.GetTile8().GetPixel(128 + 100, 71), 0);
+  EXPECT_EQ(layer.GetTile8().GetPixel(100, 71), 55);
+}
+
 TEST(DrawStraightBrush, EraserDithersByItsOwnOption) {
   // A solid layer erased along a thick line: dithered erasing keeps some
   // pixels inside the line whole.
