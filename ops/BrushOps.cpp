@@ -44,20 +44,34 @@ bool AimAtLayer(CMangaBrush& brush, CMangaEngine& doc, CMangaLayer& layer, CImag
   }
 }
 
+// Copies src over dst in rect, a tile cell at a time; cells empty in both
+// are passed over, so a long thin stroke costs its tiles, not its box.
+template <class TTiles, class TParam>
+void CopyCells(TTiles& dst, TTiles& src, const NRECT& rect) {
+  NRECT r;
+  r.Intersect(rect, NRECT(0, 0, dst.Width(), dst.Height()));
+  if (r.IsEmpty()) return;
+  constexpr int kSide = TTiles::kTileSide;
+  for (int row = r.y / kSide; row <= (r.y + r.height - 1) / kSide; ++row)
+    for (int col = r.x / kSide; col <= (r.x + r.width - 1) / kSide; ++col) {
+      if (!dst.GetTile(col, row) && !src.GetTile(col, row)) continue;
+      NRECT cell;
+      cell.Intersect(r, NRECT(col * kSide, row * kSide, kSide, kSide));
+      BlitRect(dst, TParam(), cell.x, cell.y, src, cell.x, cell.y, cell.width, cell.height);
+    }
+}
+
 // Copies the before-edit copy over the layer in rect (layer pixels).
 void RestoreFromCopy(CMangaEngine& doc, CMangaLayer& layer, const NRECT& r) {
   switch (layer.GetType()) {
     case kLayer32:
-      BlitRect(layer.GetTile32(), TBltParam32(), r.x, r.y, doc.GetBeforeEditImage32(), r.x, r.y,
-               r.width, r.height);
+      CopyCells<CImageTile32, TBltParam32>(layer.GetTile32(), doc.GetBeforeEditImage32(), r);
       break;
     case kLayer8:
-      BlitRect(layer.GetTile8(), TBltParam8(), r.x, r.y, doc.GetBeforeEditImage8(), r.x, r.y,
-               r.width, r.height);
+      CopyCells<CImageTile8, TBltParam8>(layer.GetTile8(), doc.GetBeforeEditImage8(), r);
       break;
     default:
-      BlitRect(layer.GetTile1(), TBltParam1(), r.x, r.y, doc.GetBeforeEditImage1(), r.x, r.y,
-               r.width, r.height);
+      CopyCells<CImageTile1, TBltParam1>(layer.GetTile1(), doc.GetBeforeEditImage1(), r);
       break;
   }
 }
@@ -70,19 +84,19 @@ void RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label) {
   switch (layer.GetType()) {
     case kLayer32:
       t.undo->PushRect32(doc.GetBeforeEditImage32(), r, t.layerIndex, label);
-      doc.RefreshLayerCopyRect(r.x, r.y, r.width, r.height);
+      CopyCells<CImageTile32, TBltParam32>(doc.GetBeforeEditImage32(), layer.GetTile32(), r);
       layer.GetTile32().FreeEmptyTilesInRect(r);
       doc.GetBeforeEditImage32().FreeEmptyTilesInRect(r);
       break;
     case kLayer8:
       t.undo->PushRect8(doc.GetBeforeEditImage8(), r, t.layerIndex, label);
-      doc.RefreshLayerCopyRect(r.x, r.y, r.width, r.height);
+      CopyCells<CImageTile8, TBltParam8>(doc.GetBeforeEditImage8(), layer.GetTile8(), r);
       FreeEmptyTiles8InRect(layer.GetTile8(), r);
       FreeEmptyTiles8InRect(doc.GetBeforeEditImage8(), r);
       break;
     default:
       t.undo->PushRect1(doc.GetBeforeEditImage1(), r, t.layerIndex, label);
-      doc.RefreshLayerCopyRect(r.x, r.y, r.width, r.height);
+      CopyCells<CImageTile1, TBltParam1>(doc.GetBeforeEditImage1(), layer.GetTile1(), r);
       FreeClearTiles1InRect(layer.GetTile1(), r);
       FreeClearTiles1InRect(doc.GetBeforeEditImage1(), r);
       break;

@@ -28,15 +28,22 @@ void Pixels(benchmark::State& state) {
       benchmark::Counter(double(kW) * kH * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Argument 0: an empty page, whose tiles the render makes; 1: a page
+// whose tiles exist already (a rendered page rendered again).
 void BM_RenderGradient32_LinearClamp(benchmark::State& state) {
   CImageTile32 page;
   page.Resize(kW, kH);
+  if (state.range(0) == 1) page.FillAll(0xFFFFFFFF);
   for (auto _ : state)
     RenderGradient32(page, nullptr, kPage, 100, 200, 0xFFFF0000, 255, 4800, 6900, 0xFF0000FF, 255,
                      0, 0, kGradLinear, kGradClamp, kGradToBackground, false, nullptr);
   Pixels(state);
 }
-BENCHMARK(BM_RenderGradient32_LinearClamp)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RenderGradient32_LinearClamp)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RenderGradient32_CircleRepeat(benchmark::State& state) {
   CImageTile32 page;
