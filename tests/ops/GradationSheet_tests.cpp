@@ -60,8 +60,9 @@ TEST(GradationSheet, GradationsTextureAndStraightStrokes) {
     const int kind = kinds[r / 2], fill = r % 2;
     for (int c = 0; c < cols; ++c) {
       FakeEditHost host(kCell, kCell, kind);
-      host.control.SetForeColor(0xFFD02010);
-      host.control.SetBackColor(0xFF1040E0);
+      // Colour at 32 bits; black to white as densities below.
+      host.control.SetForeColor(kind == kLayer32 ? 0xFFD02010 : 0xFF000000);
+      host.control.SetBackColor(kind == kLayer32 ? 0xFF1040E0 : 0xFFFFFFFF);
       host.Options().gradType = c / 3;
       host.Options().gradWrap = c % 3;
       host.Options().gradFill = fill;
