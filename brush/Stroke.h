@@ -53,6 +53,9 @@ class CStroke {
   uint32_t GetMinTime() const { return minTime; }
   bool GetKeepDuplicates() const { return keepDuplicates; }
   int32_t GetPointCounter() const { return pointCounter; }
+  // How many earlier raw samples are averaged into each new one.
+  void SetCorrection(int32_t count) { pointCounter = count; }
+  void SetCurveInterpolation(bool on) { lagOnePoint = on ? 1 : 0; }
 
   // The sample at i clamped to the stroke; a zeroed sample when it is
   // empty.

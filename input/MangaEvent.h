@@ -58,6 +58,10 @@ class CMangaEvent : public CEditHost {
   CMangaControl* EditControl() override { return control_; }
   double EditViewAngle() override;
   void UpdateVectorLayers(int32_t layerIndex) override;
+  CMangaBrush* EditBrush() override { return &brush_; }
+  TToolState* EditToolState() override { return toolState_; }
+  bool SetupBrushForTool(double x, double y) override;
+  void RedrawEditView(IWindow* window) override;
 
   CMangaEvent();
   ~CMangaEvent();

@@ -2,16 +2,20 @@
 
 // What the editing operations need of the document window's input
 // controller: the document it shows, the undo history, the tool options,
-// the view's rotation and the canvas view that re-renders vector layers.
-// The controller implements it; tests pass a fake.
+// the view's rotation, the canvas view that re-renders vector layers and
+// repaints, and the stroke renderer with the tool that drives it. The
+// controller implements it; tests pass a fake.
 
 #include "document/VectorLayerView.h"
 
 namespace gesk {
 
+class CMangaBrush;
 class CMangaControl;
 class CMangaEngine;
 class CMangaUndo;
+class IWindow;
+struct TToolState;
 
 class CEditHost : public CVectorLayerView {
  public:
@@ -21,6 +25,14 @@ class CEditHost : public CVectorLayerView {
   virtual CMangaControl* EditControl() = 0;
   // The view's rotation in radians, 0 when it is not turned.
   virtual double EditViewAngle() = 0;
+  // The stroke renderer and the tool state; null while there are none.
+  virtual CMangaBrush* EditBrush() = 0;
+  virtual TToolState* EditToolState() = 0;
+  // Sets the renderer's dab kind for the current tool (eraser, the brush's
+  // kind, stamp copy or pattern) at a layer point; whether the tool draws.
+  virtual bool SetupBrushForTool(double x, double y) = 0;
+  // Repaints the canvas view into the window.
+  virtual void RedrawEditView(IWindow* window) = 0;
 };
 
 }  // namespace gesk

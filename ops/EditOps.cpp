@@ -14,20 +14,6 @@ double Count(const TPointList& points) { return double(points.size()); }
 
 }  // namespace
 
-void DrawGradation(CMangaEvent*, IWindow*, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                   TProgressCallback) {
-  Log("DrawGradation", {double(x0), double(y0), double(x1), double(y1)});
-}
-
-void DrawStraightBrush(CMangaEvent*, IWindow*, double x0, double y0, double x1, double y1) {
-  Log("DrawStraightBrush", {x0, y0, x1, y1});
-}
-
-void AddBrushVector(CMangaEvent*, IWindow*, const std::vector<CStrokePoint>& points, uint32_t color,
-                    uint8_t alpha) {
-  Log("AddBrushVector", {double(points.size()), double(color), double(alpha)});
-}
-
 bool FindPanelAt(CMangaEvent*, int32_t x, int32_t y, int32_t& index) {
   Log("FindPanelAt", {double(x), double(y)});
   index = -1;

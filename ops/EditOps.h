@@ -16,8 +16,11 @@
 #include "document/RefreshFlags.h"
 #include "image/NRect.h"
 #include "image/Vector2.h"
+#include "ops/BrushOps.h"
 #include "ops/FloodFill.h"
+#include "ops/Gradation.h"
 #include "ops/ShapeOps.h"
+#include "ops/TextureFill.h"
 
 namespace gesk {
 
@@ -26,14 +29,9 @@ class CMangaView;
 class IWindow;
 
 // Shapes on raster layers, or added as objects on vector layers
-// (ops/ShapeOps.h), and the bucket fill (ops/FloodFill.h).
-void DrawGradation(CMangaEvent* controller, IWindow* window, int32_t x0, int32_t y0, int32_t x1,
-                   int32_t y1, TProgressCallback progress);
-void DrawStraightBrush(CMangaEvent* controller, IWindow* window, double x0, double y0, double x1,
-                       double y1);
-// A stroke drawn on a vector layer becomes a stroke object.
-void AddBrushVector(CMangaEvent* controller, IWindow* window,
-                    const std::vector<CStrokePoint>& points, uint32_t color, uint8_t alpha);
+// (ops/ShapeOps.h), the bucket fill (ops/FloodFill.h), the gradation
+// (ops/Gradation.h), the straight brush and vector strokes (ops/BrushOps.h)
+// and the texture fill (ops/TextureFill.h).
 
 // Comic panel division on the current vector layer.
 // True with the index of the frame rectangle (kind 6) containing the point.

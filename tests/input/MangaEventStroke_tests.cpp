@@ -337,7 +337,14 @@ TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
   EXPECT_EQ(PenStroke(Line(20, 20, 200, 120, 25)), 0x8080u);
   ASSERT_EQ(StandInCalls().Count("AddBrushVector"), 1u);
   EXPECT_GE(StandInCalls().Last("AddBrushVector")->args[0], 2.0);
-  EXPECT_FALSE(undo.CanUndo());
+  EXPECT_TRUE(ev.GetStrokePoints().empty());
+  // The stroke became one object, its step the only one.
+  const CMangaLayer* layer = doc.engine.GetCurrentLayer();
+  ASSERT_EQ(layer->GetVectorList().GetCount(), 1);
+  EXPECT_EQ(layer->GetVectorList().GetItem(0)->GetType(), 20);
+  EXPECT_GE(layer->GetVectorList().GetItem(0)->GetStrokePoints().size(), 2u);
+  ASSERT_TRUE(undo.CanUndo());
+  EXPECT_EQ(undo.PeekUndo()->label, "Add (Brush)");
 }
 
 // Guide snapping. The press is at canvas (100, 100).

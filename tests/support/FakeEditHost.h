@@ -5,11 +5,15 @@
 // sets, and a count of the vector-layer re-renders asked for.
 
 #include <cstdint>
+#include <vector>
 
+#include "brush/BrushInfo.h"
+#include "brush/MangaBrush.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
+#include "document/ToolState.h"
 #include "ops/EditHost.h"
 
 namespace gesk::testing_ops {
@@ -31,6 +35,22 @@ class FakeEditHost : public CEditHost {
   CMangaControl* EditControl() override { return &control; }
   double EditViewAngle() override { return angle; }
   void UpdateVectorLayers(int32_t) override { ++vectorUpdates; }
+  CMangaBrush* EditBrush() override { return &brush; }
+  TToolState* EditToolState() override { return &tool; }
+  // The eraser erases, the stamp copies, the brush draws with its kind.
+  bool SetupBrushForTool(double, double) override {
+    const CBrushInfo* info = control.GetStroke().GetBrush();
+    if (tool.IsEraserTool())
+      brush.SetKind(kBrushErase);
+    else if (tool.IsStampTool())
+      brush.SetKind(kBrushOffsetCopy);
+    else if (info)
+      brush.SetKind(info->kind);
+    else
+      return false;
+    return true;
+  }
+  void RedrawEditView(IWindow*) override { ++redraws; }
 
   CMangaLayer& Layer() { return *engine.GetCurrentLayer(); }
   TToolOptions& Options() { return control.GetOptions(); }
@@ -39,8 +59,11 @@ class FakeEditHost : public CEditHost {
   CMangaEngine engine{nullptr, &system};
   CMangaUndo undo;
   CMangaControl control;
+  CMangaBrush brush;
+  TToolState tool;
   double angle = 0.0;
   int vectorUpdates = 0;
+  int redraws = 0;
 };
 
 // Whether the current layer holds ink at a layer pixel, by its depth.
@@ -53,6 +76,17 @@ inline bool Inked(CMangaLayer& layer, int x, int y) {
     default:
       return layer.GetTile1().GetPixel(x, y) != 0;
   }
+}
+
+// Every pixel of the current layer, row by row, for exact comparisons.
+inline std::vector<uint32_t> LayerPixels(CMangaLayer& layer) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < layer.GetHeight(); ++y)
+    for (int x = 0; x < layer.GetWidth(); ++x)
+      out.push_back(layer.GetType() == kLayer32  ? layer.GetTile32().GetPixel(x, y)
+                    : layer.GetType() == kLayer8 ? layer.GetTile8().GetPixel(x, y)
+                                                 : layer.GetTile1().GetPixel(x, y));
+  return out;
 }
 
 }  // namespace gesk::testing_ops

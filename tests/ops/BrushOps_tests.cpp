@@ -1,0 +1,209 @@
+#include "ops/BrushOps.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brush/BrushInfo.h"
+#include "document/ToolState.h"
+#include "support/DocumentFixture.h"
+#include "support/FakeEditHost.h"
+
+namespace gesk {
+namespace {
+
+using testing_doc::LanguageScope;
+using testing_ops::FakeEditHost;
+using testing_ops::Inked;
+using testing_ops::LayerPixels;
+
+// What the controller's press leaves: the stroke drawn with the tool's
+// brush, the work images sized and the before-edit copy taken.
+void Press(FakeEditHost& host) {
+  CBrushInfo* brush = host.tool.IsEraserTool()  ? host.control.GetEraserBrush()
+                      : host.tool.IsStampTool() ? host.control.GetStampBrush()
+                                                : host.control.GetCurrentBrush();
+  host.control.GetStroke().SetBrush(brush);
+  host.engine.ResizeWorkTilesForLayer(host.Layer());
+  host.engine.TakeLayerCopy();
+}
+
+TEST(DrawStraightBrush, LandsOnTheCanvasPointsAndUndoesExactly) {
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    FakeEditHost host(256, 128, kind);
+    CMangaLayer& layer = host.Layer();
+    if (kind == kLayer32) layer.GetTile32().Resize(384, 128);
+    if (kind == kLayer8) layer.GetTile8().Resize(384, 128);
+    if (kind == kLayer1) layer.GetTile1().Resize(384, 128);
+    layer.SetSize(384, 128);
+    layer.SetOffset(-128, 0);
+    // Something under the stroke, so that undo is seen to bring it back.
+    for (int x = 100; x < 300; x += 3) {
+      if (kind == kLayer32) layer.GetTile32().SetPixel(x, 60, 0x8000FF00);
+      if (kind == kLayer8) layer.GetTile8().SetPixel(x, 60, 77);
+      if (kind == kLayer1) layer.GetTile1().SetPixel(x, 60, 1);
+    }
+    host.control.GetCurrentBrush()->width = 9;
+    host.Options().brushAA = 1;
+    host.control.GetStroke().SetCorrection(5);
+    Press(host);
+    const std::vector<uint32_t> before = LayerPixels(layer);
+    DrawStraightBrush(&host, nullptr, 20.5, 60.5, 200.5, 60.5);
+    // Canvas x 20 .. 200 is layer x 148 .. 328.
+    EXPECT_TRUE(Inked(layer, 128 + 100, 60)) << kind;
+    EXPECT_TRUE(Inked(layer, 128 + 100, 63)) << kind;
+    EXPECT_FALSE(Inked(layer, 100, 61)) << kind;
+    EXPECT_FALSE(Inked(layer, 128 + 100, 75)) << kind;
+    EXPECT_EQ(host.control.GetStroke().GetPointCounter(), 5);
+    EXPECT_TRUE(host.control.GetStroke().GetPoints().empty());
+    ASSERT_EQ(host.undo.GetCount(), 1);
+    EXPECT_EQ(host.undo.PeekUndo()->label, "Brush (Straight)");
+    EXPECT_GE(host.undo.PeekUndo()->rect.x, 128);
+    EXPECT_FALSE(host.engine.GetStrokeMask().HasAnyTile());
+    EXPECT_TRUE(host.engine.IsModified());
+    // The copy matches the layer again, ready for the next stroke.
+    if (kind == kLayer32) {
+      EXPECT_EQ(host.engine.GetBeforeEditImage32().GetPixel(228, 61),
+                layer.GetTile32().GetPixel(228, 61));
+    }
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), before) << kind;
+  }
+}
+
+TEST(DrawStraightBrush, RestoresTheLayerAroundTheStrokeInLayerSpace) {
+  // Pixels the before-edit copy does not hold (a preview drawn into the
+  // layer alone) go back to the copy's near the stroke, on a layer at
+  // (-128, 0) too; the same canvas place a layer's offset away is kept.
+  FakeEditHost host(256, 128, kLayer8);
+  CMangaLayer& layer = host.Layer();
+  layer.GetTile8().Resize(384, 128);
+  layer.SetSize(384, 128);
+  layer.SetOffset(-128, 0);
+  host.control.GetCurrentBrush()->width = 9;
+  Press(host);
+  // 11 pixels below the line: outside the stroke, inside its margin.
+  layer.GetTile8().SetPixel(128 + 100, 71, 99);
+  layer.GetTile8().SetPixel(100, 71, 55);
+  DrawStraightBrush(&host, nullptr, 20.5, 60.5, 200.5, 60.5);
+  EXPECT_EQ(layer.GetTile8().GetPixel(128 + 100, 71), 0);
+  EXPECT_EQ(layer.GetTile8().GetPixel(100, 71), 55);
+}
+
+TEST(DrawStraightBrush, EraserDithersByItsOwnOption) {
+  // A solid layer erased along a thick line: dithered erasing keeps some
+  // pixels inside the line whole.
+  const auto erase = [](uint8_t brushDither, uint8_t eraseDither) {
+    FakeEditHost host(200, 100, kLayer32);
+    host.Layer().GetTile32().FillAll(0xFF336699);
+    host.tool.brushTool = 3;
+    host.control.GetEraserBrush()->width = 30;
+    host.Options().brushDither = brushDither;
+    host.Options().eraseDither = eraseDither;
+    Press(host);
+    DrawStraightBrush(&host, nullptr, 20, 50, 180, 50);
+    return LayerPixels(host.Layer());
+  };
+  const std::vector<uint32_t> plain = erase(0, 0);
+  const std::vector<uint32_t> dithered = erase(0, 1);
+  EXPECT_EQ(plain[50 * 200 + 100] >> 24, 0u);
+  EXPECT_NE(dithered, plain);
+  EXPECT_EQ(erase(1, 0), plain) << "the brush's option does not dither the eraser";
+}
+
+TEST(DrawStraightBrush, BusyHiddenAndLockedDrawNothing) {
+  FakeEditHost host(100, 100, kLayer32);
+  host.control.GetStroke().SetCorrection(3);
+  Press(host);
+  TStrokePoint p;
+  p.x = 5;
+  host.control.GetStroke().GetPoints().push_back(p);
+  SetBusyFlag(1);
+  DrawStraightBrush(&host, nullptr, 10, 10, 90, 90);
+  SetBusyFlag(0);
+  EXPECT_EQ(host.control.GetStroke().GetPoints().size(), 1u) << "busy: the stroke is untouched";
+  for (int guard = 0; guard < 2; ++guard) {
+    host.Layer().GetProperties().visible = guard == 0 ? 0 : 1;
+    host.Layer().GetProperties().locked = guard == 1 ? 1 : 0;
+    host.control.GetStroke().GetPoints().push_back(p);
+    DrawStraightBrush(&host, nullptr, 10, 10, 90, 90);
+    EXPECT_TRUE(host.control.GetStroke().GetPoints().empty());
+    EXPECT_EQ(host.control.GetStroke().GetPointCounter(), 3);
+  }
+  EXPECT_FALSE(host.Layer().GetTile32().HasAnyTile());
+  EXPECT_EQ(host.undo.GetCount(), 0);
+}
+
+TEST(AddBrushVector, KeepsThePointsWithTheBrushWidth) {
+  LanguageScope english(1);
+  FakeEditHost host(200, 200, kLayerVector);
+  CBrushInfo& brush = *host.control.GetCurrentBrush();
+  brush.width = 7.8;
+  brush.minR = 0.25;
+  brush.pressWidth = 0;
+  host.Options().brushAA = 1;
+  const std::vector<CStrokePoint> given = {{1.5, 2.25, 0.1}, {40, 50.75, 0.5}, {90, 10, 1.0}};
+  std::vector<CStrokePoint> points = given;
+  AddBrushVector(&host, nullptr, points, 0xFF123456, 200);
+  EXPECT_TRUE(points.empty());
+  EXPECT_EQ(host.redraws, 1);
+  const CVectorList& list = host.Layer().GetVectorList();
+  ASSERT_EQ(list.GetCount(), 1);
+  const CMangaVector& object = *list.GetItem(0);
+  EXPECT_EQ(object.GetType(), 20);
+  EXPECT_EQ(object.GetName(), "1 Stroke");
+  ASSERT_EQ(object.GetStrokePoints().size(), given.size());
+  for (size_t i = 0; i < given.size(); ++i) {
+    EXPECT_EQ(object.GetStrokePoints()[i].x, given[i].x);
+    EXPECT_EQ(object.GetStrokePoints()[i].y, given[i].y);
+    EXPECT_EQ(object.GetStrokePoints()[i].pressure, given[i].pressure);
+  }
+  EXPECT_EQ(object.GetProp().width, 7);
+  EXPECT_EQ(object.GetProp().minRatio, 0.25);
+  EXPECT_EQ(object.GetProp().pressWidth, 0);
+  EXPECT_EQ(object.GetColor(), 0xFF123456u);
+  EXPECT_EQ(object.GetAlpha(), 200);
+  EXPECT_EQ(object.GetAntiAlias(), 1);
+  EXPECT_EQ(host.undo.PeekUndo()->label, "Add (Brush)");
+  EXPECT_EQ(host.vectorUpdates, 1);
+
+  LanguageScope japanese(0);
+  points = given;
+  AddBrushVector(&host, nullptr, points, 0xFF000000, 255);
+  EXPECT_EQ(list.GetItem(1)->GetName(), "2 \x83X\x83g\x83\x8D\x81[\x83N");
+}
+
+TEST(AddBrushVector, RefusalsStillEmptyTheListButBusyDoesNot) {
+  FakeEditHost host(200, 200, kLayerVector);
+  const std::vector<CStrokePoint> given = {{1, 2, 1}, {3, 4, 1}};
+  std::vector<CStrokePoint> points = given;
+  SetBusyFlag(1);
+  AddBrushVector(&host, nullptr, points, 0xFF000000, 255);
+  SetBusyFlag(0);
+  EXPECT_EQ(points.size(), 2u);
+  EXPECT_EQ(host.redraws, 0);
+
+  // A full list: no object and no step, the list still emptied.
+  CMangaLayer& layer = host.Layer();
+  for (int i = 0; i < 1024; ++i) host.engine.InsertVectorObject(&layer, i);
+  ASSERT_EQ(layer.GetVectorList().GetCount(), 1024);
+  AddBrushVector(&host, nullptr, points, 0xFF000000, 255);
+  EXPECT_TRUE(points.empty());
+  EXPECT_EQ(host.redraws, 1);
+  EXPECT_EQ(host.undo.GetCount(), 0);
+
+  // A hidden vector layer, and a raster layer: nothing added, emptied.
+  layer.GetProperties().visible = 0;
+  points = given;
+  AddBrushVector(&host, nullptr, points, 0xFF000000, 255);
+  EXPECT_TRUE(points.empty());
+  FakeEditHost raster(50, 50, kLayer32);
+  points = given;
+  AddBrushVector(&raster, nullptr, points, 0xFF000000, 255);
+  EXPECT_TRUE(points.empty());
+  EXPECT_EQ(raster.redraws, 1);
+  EXPECT_EQ(raster.undo.GetCount(), 0);
+}
+
+}  // namespace
+}  // namespace gesk
