@@ -131,6 +131,22 @@ TEST(VectorFile, ImageFileBytesAreWrittenBackUnchanged) {
   ASSERT_TRUE(SaveVectorFile(10, 10, *page.layer, out));
   EXPECT_EQ(ObjectAttr(out, 0, "data"), data);
   EXPECT_EQ(ObjectAttr(out, 0, "ext"), "PNG");
+
+  // Through a document the file's bytes are not kept: a PNG of the bitmap
+  // (our own writer's, so only the extension tells).
+  ObjectServicesScope services;
+  ASSERT_TRUE(WriteLayeredDocument(page.doc.engine, dir / "page.kvx", nullptr));
+  testing_doc::Doc back;
+  TOpenResult result;
+  ASSERT_TRUE(ReadLayeredDocument(back.engine, dir / "page.kvx", nullptr, result, nullptr));
+  CMangaLayer& layer = *back.engine.GetLayer(0);
+  ASSERT_EQ(layer.GetVectorList().GetCount(), 1);
+  EXPECT_TRUE(layer.GetVectorList().GetItem(0)->GetFileData().empty());
+  ASSERT_TRUE(SaveVectorFile(10, 10, layer, out));
+  EXPECT_EQ(ObjectAttr(out, 0, "ext"), "png");
+  Page again;
+  ASSERT_TRUE(LoadVectorFile(*again.layer, out, nullptr, nullptr));
+  EXPECT_EQ(again.At(0).GetImageTiles32().GetPixel(4, 2), 0xFF336699u);
 }
 
 TEST(VectorFile, EightBitImageExportsAsBlackWithItsValuesAsAlpha) {
