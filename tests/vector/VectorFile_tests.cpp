@@ -238,6 +238,40 @@ TEST(VectorFile, MalformedObjectFailsTheDocumentsOpen) {
   EXPECT_FALSE(ReadLayeredDocument(back.engine, path, nullptr, result, nullptr));
 }
 
+// A size the bitmap chunk cannot have, or that its row stream does not fit,
+// gives no bitmap: the image object stays of kind 0, unplaced.
+TEST(VectorFile, ChunkBitmapOfAnotherSizeGivesNone) {
+  TempDir dir;
+  ObjectServicesScope services;
+  Page page;
+  AddEveryKind(page);
+  const std::string path = dir / "page.kvx";
+  ASSERT_TRUE(WriteLayeredDocument(page.doc.engine, path, nullptr));
+  const std::string text = TempDir::ReadText(path);
+  const std::string size = R"(width="70" height="40" bpp="32")";
+  ASSERT_NE(text.find(size), std::string::npos);
+  const struct {
+    const char* replacement;
+    int kind;
+  } cases[] = {
+      {R"(width="70" height="40" bpp="32")", 11}, {R"(width="40000" height="40" bpp="32")", 0},
+      {R"(width="70" height="0" bpp="32")", 0},   {R"(width="200" height="40" bpp="32")", 0},
+      {R"(width="70" height="40" bpp="8")", 0},   {R"(width="70" height="40" bpp="24")", 0},
+  };
+  for (const auto& c : cases) {
+    std::string changed = text;
+    changed.replace(changed.find(size), size.size(), c.replacement);
+    TempDir::Write(path, changed);
+    testing_doc::Doc back;
+    TOpenResult result;
+    ASSERT_TRUE(ReadLayeredDocument(back.engine, path, nullptr, result, nullptr));
+    const CVectorList& list = back.engine.GetLayer(0)->GetVectorList();
+    ASSERT_EQ(list.GetCount(), page.Objects().GetCount());
+    EXPECT_EQ(list.GetItem(7)->GetProp().kind, c.kind) << c.replacement;
+    EXPECT_EQ(list.GetItem(7)->GetX(), c.kind ? 12 : 0) << c.replacement;
+  }
+}
+
 // Files of another writer wrapped by a script: our image objects hold
 // ImageMagick's own decoding of them, exactly for PNG and within 1 for JPEG.
 TEST(VectorFile, ImageMagickPicturesWrappedByAScriptDecodeAlike) {
