@@ -1,7 +1,10 @@
 #include "base/NumberParse.h"
 
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace gesk {
 
@@ -25,7 +28,18 @@ bool TryParseDouble(std::string_view text, double& value) {
   double v = 0.0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
-  if (ec != std::errc() || ptr != end || !std::isfinite(v)) return false;
+  if (ptr != end) return false;
+  if (ec == std::errc::result_out_of_range) {
+    // Too small to hold is zero; too large is refused. Which of the two it
+    // was, the C library's conversion tells.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const std::string copy(text);
+    if (std::fabs(strtod_l(copy.c_str(), nullptr, cLocale)) > 1.0) return false;
+    v = 0.0;
+  } else if (ec != std::errc()) {
+    return false;
+  }
+  if (!std::isfinite(v)) return false;
   value = v;
   return true;
 }

@@ -3,7 +3,8 @@
 // Strict, non-throwing number conversions for file readers: the empty text
 // reads as 0 (or a given default); any other text must be wholly one finite
 // decimal number in the "C" locale, without blanks ("nan" and "inf" are
-// malformed). A malformed text gives false and leaves the value alone.
+// malformed); a single leading "+" is allowed, and a real too small to hold
+// reads as 0. A malformed text gives false and leaves the value alone.
 
 #include <cstdint>
 #include <string_view>
