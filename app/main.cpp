@@ -57,6 +57,7 @@
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PaletteWin.h"
 #include "ui/panels/ToolbarWin.h"
+#include "vector/VectorXml.h"
 #include "view/MangaNaviView.h"
 #include "view/MangaViewInfo.h"
 #include "view/qt/CanvasWidget.h"
@@ -150,6 +151,8 @@ void TMainForm::FormCreate() {
   SetMessageBoxCaption("kelvor+");
   // Saved documents carry a thumbnail drawn by the view.
   LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
+  // Vector layers are saved and read with their objects.
+  InstallVectorObjectServices();
   setAcceptDrops(true);
 
   MdiArea = new QMdiArea(this);

@@ -471,23 +471,24 @@ void LoadStore(CMangaEngine& document, CMangaLayer& layer, TTiles& tiles, TMipma
   layer.RefreshAll();
 }
 
-void ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
+// False when the objects of a vector layer stopped at a malformed number.
+bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
                const CPackerDecode& chunks, const CFontList* fonts) {
   int32_t w = 0, h = 0;
   if (!TryParseInt(Attr(e, "width"), w)) w = 0;
   if (!TryParseInt(Attr(e, "height"), h)) h = 0;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) return true;
   // A store can exceed the canvas only by the distance its offset moves it.
   int32_t ofsx = 0, ofsy = 0;
   TryParseInt(Attr(e, "ofsx"), ofsx);
   TryParseInt(Attr(e, "ofsy"), ofsy);
   if (w > kMaxCanvasSide + std::abs(int64_t(ofsx)) || h > kMaxCanvasSide + std::abs(int64_t(ofsy)))
-    return;
+    return true;
   // Offsets this far out cannot come from a page, and the layout of the
   // store must be able to add them to its size.
   if (std::abs(int64_t(ofsx)) > kMaxLayerOffset || std::abs(int64_t(ofsy)) > kMaxLayerOffset)
-    return;
-  if ((int64_t(w) + 127) / 128 * ((int64_t(h) + 127) / 128) > kMaxLayerTileCells) return;
+    return true;
+  if ((int64_t(w) + 127) / 128 * ((int64_t(h) + 127) / 128) > kMaxLayerTileCells) return true;
 
   const bool tileStream = Attr(e, "binType") == "2";
   const std::string bin = Attr(e, "bin");
@@ -497,14 +498,14 @@ void ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
   switch (type) {
     case kLayer32:
       layer = document.InsertLayer32(index);
-      if (!layer) return;
+      if (!layer) return true;
       LoadStore(document, *layer, layer->GetTile32(), layer->GetMipmap32(), w, h, chunks, bin,
                 tileStream, ReadTileStream32, ReadRowStream32);
       layer->UpdateHistograms();
       break;
     case kLayer8: {
       layer = document.InsertLayer8(index);
-      if (!layer) return;
+      if (!layer) return true;
       // The 1-bit store holds the halftone screen of the densities.
       layer->GetTile1().Resize(w, h);
       layer->GetMipmap1().SetSource(&layer->GetTile1());
@@ -522,17 +523,19 @@ void ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
     }
     case kLayer1:
       layer = document.InsertLayer1(index);
-      if (!layer) return;
+      if (!layer) return true;
       LoadStore(document, *layer, layer->GetTile1(), layer->GetMipmap1(), w, h, chunks, bin,
                 tileStream, ReadTileStream1, ReadRowStream1);
       layer->SetColor(uint32_t(HexToInt(Attr(e, "color"))));
       break;
     case kLayerVector: {
       layer = document.InsertVectorLayer(index);
-      if (!layer) return;
+      if (!layer) return true;
       layer->SetSize(w, h);
-      if (auto read = LayeredDocumentServices().readVectorObjects)
-        read(*layer, *e, chunks, "layer" + IntToString(i) + "vector", fonts, nullptr);
+      if (auto read = LayeredDocumentServices().readVectorObjects) {
+        if (!read(*layer, *e, chunks, "layer" + IntToString(i) + "vector", fonts, nullptr))
+          return false;
+      }
       const std::string counter = Attr(e, "vectorCount");
       layer->SetVectorCount(counter.empty() ? layer->GetVectorList().GetCount()
                                             : ParseInt(counter));
@@ -540,9 +543,10 @@ void ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       break;
     }
     default:
-      return;
+      return true;
   }
   ApplyProperties(document, *layer, e);
+  return true;
 }
 
 bool ReadDocument(CMangaEngine& document, const TiXmlDocument& xml, const CPackerDecode& chunks,
@@ -570,7 +574,7 @@ bool ReadDocument(CMangaEngine& document, const TiXmlDocument& xml, const CPacke
       for (const TiXmlElement* e = layers->FirstChildElement("Layer");
            e && i < CMangaEngine::kMaxLayers; e = e->NextSiblingElement("Layer"), ++i) {
         ReportProgressSteps(progress, i, count);
-        ReadLayer(document, e, i, chunks, fonts);
+        if (!ReadLayer(document, e, i, chunks, fonts)) return false;
       }
     }
     const std::string counter = Attr(root, "layerCount");

@@ -27,6 +27,8 @@ struct TLayeredDocumentServices {
   bool (*writeVectorObjects)(CMangaLayer& layer, TiXmlElement& element, CPackerEncode& chunks,
                              const std::string& prefix) = nullptr;
   // Reads the objects of the element into the layer (chunks under prefix).
+  // False when a malformed number stopped the read: the document does not
+  // open.
   bool (*readVectorObjects)(CMangaLayer& layer, const TiXmlElement& element,
                             const CPackerDecode& chunks, const std::string& prefix,
                             const CFontList* fonts, TProgressCallback progress) = nullptr;
