@@ -8,22 +8,19 @@ namespace gesk {
 
 void CConcentLine::Draw32(CImageTile32* target, NRECT* area, double scale, double cx, double cy,
                           uint32_t colour) {
-  target32 = target;
-  colour32 = colour;
+  UseTarget(target, colour);
   Render(area, scale, cx, cy);
 }
 
 void CConcentLine::Draw8(CImageTile8* target, NRECT* area, double scale, double cx, double cy,
                          uint8_t value) {
-  target8 = target;
-  value8 = value;
+  UseTarget(target, value);
   Render(area, scale, cx, cy);
 }
 
 void CConcentLine::Draw1(CImageTile1* target, NRECT* area, double scale, double cx, double cy,
                          uint8_t bit) {
-  target1 = target;
-  bit1 = bit;
+  UseTarget(target, bit);
   Render(area, scale, cx, cy);
 }
 
@@ -37,11 +34,7 @@ TEffectLines CConcentLine::Walk(NRECT* area, double scale, double cx, double cy)
   if (mask) *area = mask->GetContentRect();
   if (!ParamsUsable(scale, cx, cy) || !std::isfinite(aspect)) return lines;
 
-  double r = 0.0;
-  const double x0 = area->x, y0 = area->y;
-  const double x1 = x0 + area->width, y1 = y0 + area->height;
-  for (const Vector2d& c : {Vector2d(x0, y0), Vector2d(x1, y0), Vector2d(x0, y1), Vector2d(x1, y1)})
-    r = std::max(r, std::hypot(c.x - cx, c.y - cy));
+  const double r = FarthestCorner(*area, cx, cy);
   const double ccx = cx - offsetX, ccy = cy - offsetY;
   const NRECT clip = LayerClip();
 

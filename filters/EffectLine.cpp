@@ -1,5 +1,6 @@
 #include "filters/EffectLine.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -29,6 +30,15 @@ bool CEffectLine::OutsideClip(const NRECT& clip, const Vector2d& a, const Vector
   const double t = clip.y, btm = double(clip.y) + clip.height;
   return (a.x < l && b.x < l) || (a.x > r && b.x > r) || (a.y < t && b.y < t) ||
          (a.y > btm && b.y > btm);
+}
+
+double CEffectLine::FarthestCorner(const NRECT& area, double cx, double cy) {
+  const double x0 = area.x, y0 = area.y;
+  const double x1 = x0 + area.width, y1 = y0 + area.height;
+  double r = 0.0;
+  for (const Vector2d& c : {Vector2d(x0, y0), Vector2d(x1, y0), Vector2d(x0, y1), Vector2d(x1, y1)})
+    r = std::max(r, std::hypot(c.x - cx, c.y - cy));
+  return r;
 }
 
 NRECT CEffectLine::LayerClip() const {

@@ -92,6 +92,21 @@ class CEffectLine {
   void DrawOutline(const CShape& outline, const Vector2d& a, const Vector2d& b) const;
   // The clip rectangle moved by the layer offset.
   NRECT LayerClip() const;
+  // Stores the target of one depth with its colour, value or bit.
+  void UseTarget(CImageTile32* target, uint32_t colour) {
+    target32 = target;
+    colour32 = colour;
+  }
+  void UseTarget(CImageTile8* target, uint8_t value) {
+    target8 = target;
+    value8 = value;
+  }
+  void UseTarget(CImageTile1* target, uint8_t bit) {
+    target1 = target;
+    bit1 = bit;
+  }
+  // The largest distance from (cx, cy) to a corner of the area (0 at least).
+  static double FarthestCorner(const NRECT& area, double cx, double cy);
   // Draws the lines in order, reporting progress after each.
   void DrawLines(const TEffectLines& lines) const;
 };

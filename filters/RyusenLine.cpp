@@ -7,20 +7,17 @@
 namespace gesk {
 
 void CRyusenLine::Draw32(CImageTile32* target, NRECT* area, double scale, uint32_t colour) {
-  target32 = target;
-  colour32 = colour;
+  UseTarget(target, colour);
   Render(area, scale);
 }
 
 void CRyusenLine::Draw8(CImageTile8* target, NRECT* area, double scale, uint8_t value) {
-  target8 = target;
-  value8 = value;
+  UseTarget(target, value);
   Render(area, scale);
 }
 
 void CRyusenLine::Draw1(CImageTile1* target, NRECT* area, double scale, uint8_t bit) {
-  target1 = target;
-  bit1 = bit;
+  UseTarget(target, bit);
   Render(area, scale);
 }
 
@@ -32,11 +29,7 @@ TEffectLines CRyusenLine::Walk(NRECT* area, double scale) {
   const int cx = area->x + area->width / 2, cy = area->y + area->height / 2;
   if (!ParamsUsable(scale, cx, cy) || !std::isfinite(angle)) return lines;
 
-  double r = 0.0;
-  const double x0 = area->x, y0 = area->y;
-  const double x1 = x0 + area->width, y1 = y0 + area->height;
-  for (const Vector2d& c : {Vector2d(x0, y0), Vector2d(x1, y0), Vector2d(x0, y1), Vector2d(x1, y1)})
-    r = std::max(r, std::hypot(c.x - cx, c.y - cy));
+  const double r = FarthestCorner(*area, cx, cy);
   const double d = 2.0 * r;
   const double ccx = double(cx) - offsetX, ccy = double(cy) - offsetY;
   NRECT clip = LayerClip();

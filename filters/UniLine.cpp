@@ -8,22 +8,19 @@ namespace gesk {
 
 void CUniLine::Draw32(CImageTile32* target, NRECT* area, double scale, double cx, double cy,
                       uint32_t colour) {
-  target32 = target;
-  colour32 = colour;
+  UseTarget(target, colour);
   Render(area, scale, cx, cy);
 }
 
 void CUniLine::Draw8(CImageTile8* target, NRECT* area, double scale, double cx, double cy,
                      uint8_t value) {
-  target8 = target;
-  value8 = value;
+  UseTarget(target, value);
   Render(area, scale, cx, cy);
 }
 
 void CUniLine::Draw1(CImageTile1* target, NRECT* area, double scale, double cx, double cy,
                      uint8_t bit) {
-  target1 = target;
-  bit1 = bit;
+  UseTarget(target, bit);
   Render(area, scale, cx, cy);
 }
 
