@@ -27,6 +27,16 @@ void PrepareRecord(CEffectLine& line, CImageTile8* mask, const TEffectApply& how
 
 }  // namespace
 
+void EffectLineCentre(CMangaEngine& document, double& cx, double& cy) {
+  cx = document.GetWidth() / 2;
+  cy = document.GetHeight() / 2;
+  if (CImageTile8* mask = SelectionMask(document)) {
+    const NRECT r = mask->GetContentRect();
+    cx = r.x + r.width / 2;
+    cy = r.y + r.height / 2;
+  }
+}
+
 EEffectApply ApplyEffectCoverage(
     CMangaEngine& document, CMangaUndo& undo, const TEffectApply& how, const std::string& label,
     const std::function<void(CImageTile8& coverage, CImageTile8* mask)>& draw) {

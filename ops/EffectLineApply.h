@@ -45,6 +45,11 @@ EEffectApply ApplyEffectCoverage(
     CMangaEngine& document, CMangaUndo& undo, const TEffectApply& how, const std::string& label,
     const std::function<void(CImageTile8& coverage, CImageTile8* mask)>& draw);
 
+// The centre of the concentration and flash lines: the canvas centre, or
+// the centre of the bounds of the selection's content when its mask has
+// tiles (integer halves).
+void EffectLineCentre(CMangaEngine& document, double& cx, double& cy);
+
 // The three generators on that road, each with the record the dialog read
 // (its targets, mask, clip and progress are set here).
 EEffectApply ApplyConcentLines(CMangaEngine& document, CMangaUndo& undo, CConcentLine line,

@@ -1,0 +1,211 @@
+// The line dialogs on a document shown in a view: preview pacing on a manual
+// clock, reset and presets, the wave and layer-kind enabling, the angle box
+// and the apply.
+
+#include "ui/dialogs/FilterLineWins.h"
+
+#include <gtest/gtest.h>
+
+#include "document/MangaControl.h"
+#include "document/MangaUndo.h"
+#include "image/TileBlit.h"
+#include "ops/EffectLineApply.h"
+#include "platform/Platform.h"
+#include "support/QtTestApp.h"
+#include "support/ViewDocument.h"
+
+namespace gesk {
+namespace {
+
+class FilterLineWins : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { app_ = new CQtTestApp; }
+  static void TearDownTestSuite() {
+    delete app_;
+    app_ = nullptr;
+  }
+  CManualTickSource& Clock() { return DefaultHeadlessPlatform().tick; }
+  TLineDocument Target() { return {&doc.view, &doc.engine, &undo, &control}; }
+
+  TViewDocument doc{300, 200, 300, 200};
+  CMangaUndo undo;
+  CMangaControl control;
+  static CQtTestApp* app_;
+};
+CQtTestApp* FilterLineWins::app_ = nullptr;
+
+TEST_F(FilterLineWins, SliderPreviewsAtOnceFastOnlyAfterASlowFullPreview) {
+  struct Case {
+    uint32_t lastFull;
+    bool fast;
+  } cases[] = {{150, false}, {151, true}};
+  for (const Case& c : cases) {
+    TFormFilterConcent form;
+    form.BeginOpening(Target(), 7);
+    form.SetLastFullPreviewMs(c.lastFull);
+    form.TrackBarLen->setValue(60);
+    EXPECT_EQ(form.PreviewCount(), 1);
+    EXPECT_EQ(form.LastPreviewFast(), c.fast) << c.lastFull;
+    // A fast-flagged preview keeps the last full time.
+    EXPECT_EQ(form.LastFullPreviewMs(), c.lastFull);
+    form.EndOpening();
+  }
+}
+
+TEST_F(FilterLineWins, TimerRunsOneFullPreviewAfterTheControlsRest) {
+  TFormFilterConcent form;
+  Clock().Set(1000);
+  form.BeginOpening(Target(), 7);
+  form.TrackBarWidth->setValue(40);  // change at 1000
+  ASSERT_EQ(form.PreviewCount(), 1);
+  Clock().Set(1800);
+  form.TimerTimer();
+  EXPECT_EQ(form.PreviewCount(), 1);  // 800 ms is not more than 800
+  Clock().Set(1801);
+  form.TimerTimer();
+  EXPECT_EQ(form.PreviewCount(), 2);
+  EXPECT_FALSE(form.LastPreviewFast());
+  Clock().Set(3000);
+  form.TimerTimer();
+  EXPECT_EQ(form.PreviewCount(), 2);  // the snapshot holds the change
+  form.EndOpening();
+}
+
+TEST_F(FilterLineWins, ResetPreviewsOnceAndTheWaveControlsFollowTheCount) {
+  TFormFilterConcent form;
+  form.BeginOpening(Target(), 7);
+  form.TrackBarLen->setValue(80);
+  form.TrackBarAspect->setValue(30);
+  form.UpDownWaveNum->setValue(4);
+  const int before = form.PreviewCount();
+  form.ButtonResetClick();
+  EXPECT_EQ(form.PreviewCount(), before + 1);
+  EXPECT_EQ(form.TrackBarLen->value(), 50);
+  EXPECT_EQ(form.TrackBarAspect->value(), 0);
+  EXPECT_FALSE(form.HasChanged());
+
+  form.TimerTimer();
+  EXPECT_FALSE(form.TrackBarWavePower->isEnabled());
+  EXPECT_FALSE(form.LabelWavePhaseValue->isEnabled());
+  form.UpDownWaveNum->setValue(3);
+  form.TimerTimer();
+  EXPECT_TRUE(form.TrackBarWavePower->isEnabled());
+  EXPECT_TRUE(form.LabelWavePhaseValue->isEnabled());
+  form.EndOpening();
+}
+
+TEST_F(FilterLineWins, ParamsAndLabelsFollowTheControls) {
+  TFormFilterConcent form;
+  doc.engine.SetDpi(300);
+  form.BeginOpening(Target(), 7);
+  form.TrackBarWidth->setValue(10);
+  form.TrackBarAspect->setValue(-40);
+  CConcentLine line;
+  form.ReadParams(line);
+  EXPECT_DOUBLE_EQ(line.halfWidth, 2.5);
+  EXPECT_DOUBLE_EQ(line.aspect, -0.4);
+  EXPECT_DOUBLE_EQ(line.density, 0.25);
+  // 10 x 0.25 x 2 = 5 px; 5 x 2.54 / 300 x 10 = 0.4233 mm.
+  EXPECT_EQ(form.LabelWidthValue->text().toStdString(), "5.00 px / 0.42 mm");
+  EXPECT_EQ(form.LabelAspectValue->text().toStdString(), "-40");
+  form.EndOpening();
+}
+
+TEST_F(FilterLineWins, AngleBoxAndPresets) {
+  TFormFilterRyusen form;
+  form.BeginOpening(Target(), 7);
+  form.ComboBoxRad->setEditText("45");
+  form.ComboBoxRadSelect();
+  EXPECT_EQ(form.SnapshotAngle(), 45);
+  form.ComboBoxRad->setEditText("abc");
+  EXPECT_EQ(form.GetAngle(), 0.0);
+  form.ComboBoxRadSelect();
+  EXPECT_EQ(form.SnapshotAngle(), 45);
+
+  form.ComboBoxType->setCurrentIndex(1);
+  const int before = form.PreviewCount();
+  form.ButtonResetClick();
+  EXPECT_EQ(form.PreviewCount(), before + 1);
+  CRyusenLine line;
+  form.ReadParams(line);
+  EXPECT_DOUBLE_EQ(line.length, 1.0);
+  EXPECT_DOUBLE_EQ(line.halfWidth, 6.25);
+  EXPECT_EQ(line.lengthRandom, 0.0);
+  EXPECT_EQ(line.spacingRandom, 0.0);
+  EXPECT_FALSE(line.taper);
+  EXPECT_EQ(line.angle, 0.0);
+
+  form.CheckBoxHalftone->setChecked(true);
+  form.CheckBoxHalftoneMouseUp();
+  EXPECT_EQ(form.StatusBar->currentMessage().toStdString(),
+            "ハーフトーン処理で線の抜きを滑らかに出します (600dpi 以上推奨)");
+  form.CheckBoxHalftone->setChecked(false);
+  form.CheckBoxHalftoneMouseUp();
+  EXPECT_EQ(form.StatusBar->currentMessage().toStdString(), "ハーフトーン処理OFF");
+  form.EndOpening();
+}
+
+TEST_F(FilterLineWins, BoxesEnabledByLayerKind) {
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    TViewDocument page(100, 80, 100, 80, kind);
+    const TLineDocument target{&page.view, &page.engine, &undo, &control};
+    TFormFilterRyusen ryusen;
+    ryusen.BeginOpening(target, 1);
+    EXPECT_EQ(ryusen.CheckBoxHalftone->isEnabled(), kind == kLayer1);
+    EXPECT_EQ(ryusen.CheckBoxAADraw->isEnabled(), kind != kLayer1);
+    ryusen.EndOpening();
+    TFormFilterConcent concent;
+    concent.BeginOpening(target, 1);
+    EXPECT_EQ(concent.CheckBoxAADraw->isEnabled(), kind != kLayer1);
+    concent.EndOpening();
+    TFormFilterUni uni;
+    uni.BeginOpening(target, 1);
+    EXPECT_EQ(uni.CheckBoxAADraw->isEnabled(), kind != kLayer1);
+    uni.EndOpening();
+  }
+}
+
+TEST_F(FilterLineWins, TaperCentreOnlyWithBothTapers) {
+  TFormFilterUni form;
+  form.BeginOpening(Target(), 7);
+  form.CheckBoxInside->setChecked(false);
+  form.CheckBoxOutsideClick();
+  EXPECT_FALSE(form.TrackBarCenter->isEnabled());
+  form.ButtonResetClick();
+  EXPECT_TRUE(form.CheckBoxInside->isChecked());
+  EXPECT_TRUE(form.TrackBarCenter->isEnabled());
+  form.EndOpening();
+}
+
+TEST_F(FilterLineWins, ApplyRecordsOneStepWithItsLabel) {
+  control.SetForeColor(0xFF000000);
+  TFormFilterConcent concent;
+  concent.BeginOpening(Target(), 9);
+  double cx, cy;
+  EffectLineCentre(doc.engine, cx, cy);
+  concent.SetCentre(cx, cy);
+  EXPECT_EQ(concent.Apply(), EEffectApply::kPainted);
+  concent.EndOpening();
+  TFormFilterUni uni;
+  uni.BeginOpening(Target(), 9);
+  uni.SetCentre(cx, cy);
+  EXPECT_EQ(uni.Apply(), EEffectApply::kPainted);
+  uni.EndOpening();
+  ASSERT_EQ(undo.GetCount(), 2);
+  EXPECT_EQ(undo.PeekUndo()->label, "Filter (Uni)");
+}
+
+// The centre: the canvas centre, or the centre of the selection's content.
+TEST_F(FilterLineWins, CentreOfTheSelection) {
+  double cx, cy;
+  EffectLineCentre(doc.engine, cx, cy);
+  EXPECT_EQ(cx, 150);
+  EXPECT_EQ(cy, 100);
+  FillRect(doc.engine.GetCurrentSelection()->GetMask(), 11, 20, 51, 31, 255);
+  EffectLineCentre(doc.engine, cx, cy);
+  EXPECT_EQ(cx, 11 + 25);
+  EXPECT_EQ(cy, 20 + 15);
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,93 @@
+#pragma once
+
+// What the concentration, speed and flash line dialogs share: the seed of
+// one opening, the document they preview on and apply to, and the pacing of
+// the live preview (a slider change previews at once, fast when the last
+// full preview was slow; a 100 ms timer runs one full preview once the
+// controls have rested for 800 ms).
+
+#include <QDialog>
+#include <QLabel>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cstdint>
+#include <vector>
+
+namespace gesk {
+
+class CMangaControl;
+class CMangaEngine;
+class CMangaUndo;
+class CMangaView;
+
+// The active document window's parts a line dialog works on.
+struct TLineDocument {
+  CMangaView* view = nullptr;
+  CMangaEngine* document = nullptr;
+  CMangaUndo* undo = nullptr;
+  CMangaControl* control = nullptr;
+};
+
+class TFormFilterLines : public QDialog {
+ public:
+  TFormFilterLines(const char* objectName, const char* caption);
+
+  // The document of this opening (the view's preview begun by the caller)
+  // and a new seed; null view or document: previews and the apply do
+  // nothing.
+  void BeginOpening(const TLineDocument& target, uint32_t seed);
+  void EndOpening();
+
+  void UpdatePreview(bool fast);
+  void TakeSnapshot();
+  bool HasChanged() const;
+  void TimerTimer();
+  // The OnChange of the track bars (unless resetting).
+  void TrackBarLenChange();
+  // The wave count's up-down and edit: only the change tick.
+  void NoteWaveChange();
+
+  uint32_t Seed() const { return seed_; }
+  uint32_t LastFullPreviewMs() const { return lastFullMs_; }
+  void SetLastFullPreviewMs(uint32_t ms) { lastFullMs_ = ms; }
+  // Previews run in this opening, and whether the last one drew fast.
+  int PreviewCount() const { return previewCount_; }
+  bool LastPreviewFast() const { return lastPreviewFast_; }
+
+  QTimer* Timer;
+  QStatusBar* StatusBar;
+
+ protected:
+  // Draws the lines of the controls into the view's preview tiles.
+  virtual void DrawPreview(const TLineDocument& target, bool fastMode) = 0;
+  virtual void UpdateLabels() = 0;
+  // The numeric controls the snapshot holds.
+  virtual std::vector<int> SnapshotValues() const = 0;
+  // The wave controls, enabled by the timer while the wave count is not 0
+  // (none in the speed line dialog).
+  virtual void UpdateWaveControls() {}
+  // The boxes that depend on the current layer's kind.
+  virtual void EnableForLayer(int32_t kind) = 0;
+
+  QSlider* AddTrackBar(const char* name, int minimum, int maximum, int position);
+  QLabel* AddValueLabel(const char* name);
+  // " px / " and " mm" of the full line width at the document's dpi.
+  QString WidthText(int position) const;
+
+  TLineDocument target_;
+  uint32_t seed_ = 0;
+  bool resetting_ = false;
+  bool dirty_ = false;
+  uint32_t lastChangeTick_ = 0;
+
+ private:
+  std::vector<int> snapshot_;
+  uint32_t lastFullMs_ = 0;
+  int previewCount_ = 0;
+  bool lastPreviewFast_ = false;
+};
+
+}  // namespace gesk

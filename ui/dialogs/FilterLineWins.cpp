@@ -1,0 +1,410 @@
+#include "ui/dialogs/FilterLineWins.h"
+
+#include <QLayout>
+
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "image/NumericHelpers.h"
+#include "ops/EffectLineApply.h"
+#include "view/EffectLinePreview.h"
+
+namespace gesk {
+
+namespace {
+
+QCheckBox* AddCheck(QDialog* form, const char* name, const char* text, bool checked) {
+  auto* box = new QCheckBox(QString::fromUtf8(text), form);
+  box->setObjectName(name);
+  box->setChecked(checked);
+  form->layout()->addWidget(box);
+  return box;
+}
+
+QSpinBox* AddWaveNum(TFormFilterLines* form) {
+  auto* box = new QSpinBox(form);
+  box->setObjectName("UpDownWaveNum");
+  box->setRange(0, 1024);
+  form->layout()->addWidget(box);
+  QObject::connect(box, &QSpinBox::valueChanged, form, [form] { form->NoteWaveChange(); });
+  return box;
+}
+
+QString Int(const QSlider* bar) { return QString::number(bar->value()); }
+
+void SetEnabledIfDiffers(QWidget* w, bool enabled) {
+  if (w->isEnabled() != enabled) w->setEnabled(enabled);
+}
+
+TEffectApply HowFor(const TLineDocument& t, uint32_t seed) {
+  TEffectApply how;
+  how.seed = seed;
+  how.colour = t.control ? t.control->GetForeColor() : 0xFF000000;
+  return how;
+}
+
+}  // namespace
+
+// ---- concentration lines
+
+TFormFilterConcent::TFormFilterConcent() : TFormFilterLines("FormFilterConcent", "集中線") {
+  TrackBarLen = AddTrackBar("TrackBarLen", 4, 100, 50);
+  TrackBarWidth = AddTrackBar("TrackBarWidth", 4, 100, 33);
+  TrackBarDensity = AddTrackBar("TrackBarDensity", 1, 100, 25);
+  TrackBarLenRandom = AddTrackBar("TrackBarLenRandom", 0, 100, 20);
+  TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
+  TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
+  UpDownWaveNum = AddWaveNum(this);
+  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
+  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
+  TrackBarAspect = AddTrackBar("TrackBarAspect", -100, 100, 0);
+  CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);
+  QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxAADrawClick(); });
+  LabelLenValue = AddValueLabel("LabelLenValue");
+  LabelWidthValue = AddValueLabel("LabelWidthValue");
+  LabelDensityValue = AddValueLabel("LabelDensityValue");
+  LabelLenRandomValue = AddValueLabel("LabelLenRandomValue");
+  LabelWidthRandomValue = AddValueLabel("LabelWidthRandomValue");
+  LabelDensityRandomValue = AddValueLabel("LabelDensityRandomValue");
+  LabelAspectValue = AddValueLabel("LabelAspectValue");
+  LabelWavePower = AddValueLabel("LabelWavePower");
+  LabelWavePowerValue = AddValueLabel("LabelWavePowerValue");
+  LabelWavePhase = AddValueLabel("LabelWavePhase");
+  LabelWavePhaseValue = AddValueLabel("LabelWavePhaseValue");
+}
+
+void TFormFilterConcent::ReadParams(CConcentLine& line) const {
+  line.length = TrackBarLen->value() * 0.01;
+  line.halfWidth = TrackBarWidth->value() * 0.25;
+  line.density = TrackBarDensity->value() * 0.01;
+  line.lengthRandom = TrackBarLenRandom->value() * 0.01;
+  line.widthRandom = TrackBarWidthRandom->value() * 0.01;
+  line.spacingRandom = TrackBarDensityRandom->value() * 0.01;
+  line.waveCount = UpDownWaveNum->value();
+  line.waveAmplitude = TrackBarWavePower->value() * 0.01;
+  line.wavePhase = TrackBarWavePhase->value() * 0.01;
+  line.aspect = TrackBarAspect->value() * 0.01;
+  line.antiAlias = CheckBoxAADraw->isChecked();
+}
+
+void TFormFilterConcent::DrawPreview(const TLineDocument& t, bool fastMode) {
+  CConcentLine line;
+  ReadParams(line);
+  CMangaControl none;
+  PreviewEffectLines(*t.view, *t.document, t.control ? *t.control : none, line, seed_, fastMode,
+                     centreX_, centreY_);
+}
+
+EEffectApply TFormFilterConcent::Apply() {
+  if (!target_.document || !target_.undo) return EEffectApply::kNothing;
+  CConcentLine line;
+  ReadParams(line);
+  return ApplyConcentLines(*target_.document, *target_.undo, line, centreX_, centreY_,
+                           HowFor(target_, seed_));
+}
+
+void TFormFilterConcent::UpdateLabels() {
+  LabelLenValue->setText(Int(TrackBarLen));
+  LabelWidthValue->setText(WidthText(TrackBarWidth->value()));
+  LabelDensityValue->setText(Int(TrackBarDensity));
+  LabelLenRandomValue->setText(Int(TrackBarLenRandom));
+  LabelWidthRandomValue->setText(Int(TrackBarWidthRandom));
+  LabelDensityRandomValue->setText(Int(TrackBarDensityRandom));
+  LabelAspectValue->setText(Int(TrackBarAspect));
+  LabelWavePowerValue->setText(Int(TrackBarWavePower));
+  LabelWavePhaseValue->setText(Int(TrackBarWavePhase));
+}
+
+std::vector<int> TFormFilterConcent::SnapshotValues() const {
+  return {TrackBarLen->value(),       TrackBarWidth->value(),       TrackBarDensity->value(),
+          TrackBarLenRandom->value(), TrackBarWidthRandom->value(), TrackBarDensityRandom->value(),
+          UpDownWaveNum->value(),     TrackBarWavePower->value(),   TrackBarWavePhase->value(),
+          TrackBarAspect->value()};
+}
+
+void TFormFilterConcent::UpdateWaveControls() {
+  const bool on = UpDownWaveNum->value() != 0;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{TrackBarWavePower, TrackBarWavePhase, LabelWavePower,
+                                       LabelWavePowerValue, LabelWavePhase, LabelWavePhaseValue})
+    SetEnabledIfDiffers(w, on);
+}
+
+void TFormFilterConcent::ButtonResetClick() {
+  resetting_ = true;
+  TrackBarLen->setValue(50);
+  TrackBarWidth->setValue(33);
+  TrackBarDensity->setValue(25);
+  TrackBarLenRandom->setValue(20);
+  TrackBarWidthRandom->setValue(0);
+  TrackBarDensityRandom->setValue(20);
+  UpDownWaveNum->setValue(0);
+  TrackBarWavePower->setValue(10);
+  TrackBarWavePhase->setValue(0);
+  TrackBarAspect->setValue(0);
+  resetting_ = false;
+  UpdatePreview(false);
+  TakeSnapshot();
+}
+
+void TFormFilterConcent::EnableForLayer(int32_t kind) {
+  CheckBoxAADraw->setEnabled(kind != kLayer1);
+}
+
+// ---- speed lines
+
+TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "流線") {
+  TrackBarLen = AddTrackBar("TrackBarLen", 4, 100, 75);
+  TrackBarWidth = AddTrackBar("TrackBarWidth", 4, 100, 33);
+  TrackBarDensity = AddTrackBar("TrackBarDensity", 1, 100, 25);
+  TrackBarLenRandom = AddTrackBar("TrackBarLenRandom", 0, 100, 20);
+  TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
+  TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
+  ComboBoxRad = new QComboBox(this);
+  ComboBoxRad->setObjectName("ComboBoxRad");
+  ComboBoxRad->setEditable(true);
+  for (const char* item : {"-180", "-135", "-90", "-45", "0", "45", "90", "135", "180"})
+    ComboBoxRad->addItem(item);
+  ComboBoxRad->setEditText("90");
+  layout()->addWidget(ComboBoxRad);
+  QObject::connect(ComboBoxRad, &QComboBox::activated, this, [this] { ComboBoxRadSelect(); });
+  ComboBoxType = new QComboBox(this);
+  ComboBoxType->setObjectName("ComboBoxType");
+  ComboBoxType->addItem(QString::fromUtf8("デフォルト設定"));
+  ComboBoxType->addItem(QString::fromUtf8("万線設定"));
+  layout()->addWidget(ComboBoxType);
+  QObject::connect(ComboBoxType, &QComboBox::activated, this, [this] { ButtonResetClick(); });
+  CheckBoxNuki = AddCheck(this, "CheckBoxNuki", "抜き(&N)", true);
+  QObject::connect(CheckBoxNuki, &QCheckBox::clicked, this, [this] { CheckBoxNukiClick(); });
+  CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);
+  QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxNukiClick(); });
+  CheckBoxHalftone = AddCheck(this, "CheckBoxHalftone", "ハーフトーン(&H)", false);
+  QObject::connect(CheckBoxHalftone, &QCheckBox::clicked, this,
+                   [this] { CheckBoxHalftoneMouseUp(); });
+  LabelLenValue = AddValueLabel("LabelLenValue");
+  LabelWidthValue = AddValueLabel("LabelWidthValue");
+  LabelDensityValue = AddValueLabel("LabelDensityValue");
+  LabelLenRandomValue = AddValueLabel("LabelLenRandomValue");
+  LabelWidthRandomValue = AddValueLabel("LabelWidthRandomValue");
+  LabelDensityRandomValue = AddValueLabel("LabelDensityRandomValue");
+}
+
+double TFormFilterRyusen::GetAngle() const {
+  bool ok = false;
+  const int degrees = ComboBoxRad->currentText().toInt(&ok, 10);
+  return ok ? DegToRad(degrees) : 0.0;
+}
+
+void TFormFilterRyusen::ReadParams(CRyusenLine& line) const {
+  line.length = TrackBarLen->value() * 0.01;
+  line.halfWidth = TrackBarWidth->value() * 0.25;
+  line.density = TrackBarDensity->value() * 0.01;
+  line.lengthRandom = TrackBarLenRandom->value() * 0.01;
+  line.spacingRandom = TrackBarDensityRandom->value() * 0.01;
+  line.widthRandom = TrackBarWidthRandom->value() * 0.01;
+  line.angle = GetAngle();
+  line.taper = CheckBoxNuki->isChecked();
+  line.antiAlias = CheckBoxAADraw->isChecked();
+}
+
+void TFormFilterRyusen::DrawPreview(const TLineDocument& t, bool fastMode) {
+  CRyusenLine line;
+  ReadParams(line);
+  CMangaControl none;
+  PreviewEffectLines(*t.view, *t.document, t.control ? *t.control : none, line, seed_, fastMode);
+}
+
+EEffectApply TFormFilterRyusen::Apply() {
+  if (!target_.document || !target_.undo) return EEffectApply::kNothing;
+  CRyusenLine line;
+  ReadParams(line);
+  TEffectApply how = HowFor(target_, seed_);
+  how.halftone = CheckBoxHalftone->isChecked();
+  return ApplyRyusenLines(*target_.document, *target_.undo, line, how);
+}
+
+void TFormFilterRyusen::UpdateLabels() {
+  LabelLenValue->setText(Int(TrackBarLen));
+  LabelWidthValue->setText(WidthText(TrackBarWidth->value()));
+  LabelDensityValue->setText(Int(TrackBarDensity));
+  LabelLenRandomValue->setText(Int(TrackBarLenRandom));
+  LabelWidthRandomValue->setText(Int(TrackBarWidthRandom));
+  LabelDensityRandomValue->setText(Int(TrackBarDensityRandom));
+}
+
+std::vector<int> TFormFilterRyusen::SnapshotValues() const {
+  return {TrackBarLen->value(),       TrackBarWidth->value(),         TrackBarDensity->value(),
+          TrackBarLenRandom->value(), TrackBarDensityRandom->value(), TrackBarWidthRandom->value()};
+}
+
+void TFormFilterRyusen::TakeAngleSnapshot() {
+  bool ok = false;
+  const int degrees = ComboBoxRad->currentText().toInt(&ok, 10);
+  if (ok) snapshotAngle_ = degrees;
+  StatusBar->clearMessage();
+}
+
+void TFormFilterRyusen::ButtonResetClick() {
+  const bool lineScreen = ComboBoxType->currentIndex() == 1;
+  resetting_ = true;
+  TrackBarLen->setValue(lineScreen ? 100 : 75);
+  TrackBarWidth->setValue(lineScreen ? 25 : 33);
+  TrackBarDensity->setValue(25);
+  TrackBarLenRandom->setValue(lineScreen ? 0 : 20);
+  TrackBarDensityRandom->setValue(lineScreen ? 0 : 20);
+  TrackBarWidthRandom->setValue(0);
+  ComboBoxRad->setEditText(lineScreen ? "0" : "90");
+  CheckBoxNuki->setChecked(!lineScreen);
+  resetting_ = false;
+  UpdatePreview(false);
+  TakeSnapshot();
+  TakeAngleSnapshot();
+}
+
+void TFormFilterRyusen::CheckBoxNukiClick() {
+  TakeSnapshot();
+  TakeAngleSnapshot();
+  UpdatePreview(false);
+}
+
+void TFormFilterRyusen::ComboBoxRadSelect() { CheckBoxNukiClick(); }
+
+void TFormFilterRyusen::CheckBoxHalftoneMouseUp() {
+  StatusBar->showMessage(CheckBoxHalftone->isChecked()
+                             ? QString::fromUtf8("ハーフトーン処理で線の抜きを滑らかに出します "
+                                                 "(600dpi 以上推奨)")
+                             : QString::fromUtf8("ハーフトーン処理OFF"));
+}
+
+void TFormFilterRyusen::EnableForLayer(int32_t kind) {
+  CheckBoxAADraw->setEnabled(kind != kLayer1);
+  CheckBoxHalftone->setEnabled(kind == kLayer1);
+}
+
+// ---- flash lines
+
+TFormFilterUni::TFormFilterUni() : TFormFilterLines("FormFilterUni", "ウニフラッシュ") {
+  TrackBarLen = AddTrackBar("TrackBarLen", 4, 100, 50);
+  TrackBarWidth = AddTrackBar("TrackBarWidth", 4, 100, 33);
+  TrackBarDensity = AddTrackBar("TrackBarDensity", 1, 100, 25);
+  TrackBarLenRandom = AddTrackBar("TrackBarLenRandom", 0, 100, 20);
+  TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
+  TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
+  TrackBarOffsetRandom = AddTrackBar("TrackBarOffsetRandom", 0, 100, 0);
+  UpDownWaveNum = AddWaveNum(this);
+  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
+  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
+  TrackBarCenter = AddTrackBar("TrackBarCenter", 0, 100, 50);
+  TrackBarCenter->setToolTip(QString::fromUtf8("入り抜きの中心位置"));
+  CheckBoxOutside = AddCheck(this, "CheckBoxOutside", "外抜き(&O)", true);
+  CheckBoxInside = AddCheck(this, "CheckBoxInside", "内抜き(&I)", true);
+  CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);
+  QObject::connect(CheckBoxOutside, &QCheckBox::clicked, this, [this] { CheckBoxOutsideClick(); });
+  QObject::connect(CheckBoxInside, &QCheckBox::clicked, this, [this] { CheckBoxOutsideClick(); });
+  QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxAADrawClick(); });
+  LabelLenValue = AddValueLabel("LabelLenValue");
+  LabelWidthValue = AddValueLabel("LabelWidthValue");
+  LabelDensityValue = AddValueLabel("LabelDensityValue");
+  LabelLenRandomValue = AddValueLabel("LabelLenRandomValue");
+  LabelWidthRandomValue = AddValueLabel("LabelWidthRandomValue");
+  LabelDensityRandomValue = AddValueLabel("LabelDensityRandomValue");
+  LabelOffsetRandomValue = AddValueLabel("LabelOffsetRandomValue");
+  LabelWavePower = AddValueLabel("LabelWavePower");
+  LabelWavePowerValue = AddValueLabel("LabelWavePowerValue");
+  LabelWavePhase = AddValueLabel("LabelWavePhase");
+  LabelWavePhaseValue = AddValueLabel("LabelWavePhaseValue");
+}
+
+void TFormFilterUni::ReadParams(CUniLine& line) const {
+  line.length = TrackBarLen->value() * 0.01;
+  line.halfWidth = TrackBarWidth->value() * 0.25;
+  line.density = TrackBarDensity->value() * 0.01;
+  line.lengthRandom = TrackBarLenRandom->value() * 0.01;
+  line.widthRandom = TrackBarWidthRandom->value() * 0.01;
+  line.spacingRandom = TrackBarDensityRandom->value() * 0.01;
+  line.offsetRandom = TrackBarOffsetRandom->value() * 0.01;
+  line.waveCount = UpDownWaveNum->value();
+  line.waveAmplitude = TrackBarWavePower->value() * 0.01;
+  line.wavePhase = TrackBarWavePhase->value() * 0.01;
+  line.taperCentre = TrackBarCenter->value() * 0.01;
+  line.outerTaper = CheckBoxOutside->isChecked();
+  line.innerTaper = CheckBoxInside->isChecked();
+  line.antiAlias = CheckBoxAADraw->isChecked();
+}
+
+void TFormFilterUni::DrawPreview(const TLineDocument& t, bool fastMode) {
+  CUniLine line;
+  ReadParams(line);
+  CMangaControl none;
+  PreviewEffectLines(*t.view, *t.document, t.control ? *t.control : none, line, seed_, fastMode,
+                     centreX_, centreY_);
+}
+
+EEffectApply TFormFilterUni::Apply() {
+  if (!target_.document || !target_.undo) return EEffectApply::kNothing;
+  CUniLine line;
+  ReadParams(line);
+  return ApplyUniLines(*target_.document, *target_.undo, line, centreX_, centreY_,
+                       HowFor(target_, seed_));
+}
+
+void TFormFilterUni::UpdateLabels() {
+  LabelLenValue->setText(Int(TrackBarLen));
+  LabelWidthValue->setText(WidthText(TrackBarWidth->value()));
+  LabelDensityValue->setText(Int(TrackBarDensity));
+  LabelLenRandomValue->setText(Int(TrackBarLenRandom));
+  LabelWidthRandomValue->setText(Int(TrackBarWidthRandom));
+  LabelDensityRandomValue->setText(Int(TrackBarDensityRandom));
+  LabelOffsetRandomValue->setText(Int(TrackBarOffsetRandom));
+  LabelWavePowerValue->setText(Int(TrackBarWavePower));
+  LabelWavePhaseValue->setText(Int(TrackBarWavePhase));
+}
+
+std::vector<int> TFormFilterUni::SnapshotValues() const {
+  return {
+      TrackBarLen->value(),          TrackBarWidth->value(),       TrackBarDensity->value(),
+      TrackBarLenRandom->value(),    TrackBarWidthRandom->value(), TrackBarDensityRandom->value(),
+      TrackBarOffsetRandom->value(), UpDownWaveNum->value(),       TrackBarWavePower->value(),
+      TrackBarWavePhase->value(),    TrackBarCenter->value()};
+}
+
+void TFormFilterUni::UpdateWaveControls() {
+  const bool on = UpDownWaveNum->value() != 0;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{TrackBarWavePower, TrackBarWavePhase, LabelWavePower,
+                                       LabelWavePowerValue, LabelWavePhase, LabelWavePhaseValue})
+    SetEnabledIfDiffers(w, on);
+}
+
+void TFormFilterUni::ButtonResetClick() {
+  resetting_ = true;
+  TrackBarLen->setValue(50);
+  TrackBarWidth->setValue(33);
+  TrackBarDensity->setValue(25);
+  TrackBarLenRandom->setValue(20);
+  TrackBarWidthRandom->setValue(0);
+  TrackBarDensityRandom->setValue(20);
+  TrackBarOffsetRandom->setValue(0);
+  UpDownWaveNum->setValue(0);
+  TrackBarWavePower->setValue(10);
+  TrackBarWavePhase->setValue(0);
+  TrackBarCenter->setValue(50);
+  CheckBoxOutside->setChecked(true);
+  CheckBoxInside->setChecked(true);
+  resetting_ = false;
+  UpdatePreview(false);
+  TakeSnapshot();
+  TrackBarCenter->setEnabled(true);
+}
+
+void TFormFilterUni::CheckBoxOutsideClick() {
+  TakeSnapshot();
+  UpdatePreview(false);
+  TrackBarCenter->setEnabled(CheckBoxOutside->isChecked() && CheckBoxInside->isChecked());
+}
+
+void TFormFilterUni::EnableForLayer(int32_t kind) {
+  CheckBoxAADraw->setEnabled(kind != kLayer1);
+}
+
+}  // namespace gesk
