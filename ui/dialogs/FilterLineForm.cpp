@@ -5,6 +5,7 @@
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "filters/EffectLine.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -37,6 +38,90 @@ QLabel* TFormFilterLines::AddValueLabel(const char* name) {
   label->setObjectName(name);
   layout()->addWidget(label);
   return label;
+}
+
+void TFormFilterLines::AddLineControls(int lengthDefault, bool spacingBeforeWidth) {
+  TrackBarLen = AddTrackBar("TrackBarLen", 4, 100, lengthDefault);
+  TrackBarWidth = AddTrackBar("TrackBarWidth", 4, 100, 33);
+  TrackBarDensity = AddTrackBar("TrackBarDensity", 1, 100, 25);
+  TrackBarLenRandom = AddTrackBar("TrackBarLenRandom", 0, 100, 20);
+  if (spacingBeforeWidth) {
+    TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
+    TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
+  } else {
+    TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
+    TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
+  }
+  LabelLenValue = AddValueLabel("LabelLenValue");
+  LabelWidthValue = AddValueLabel("LabelWidthValue");
+  LabelDensityValue = AddValueLabel("LabelDensityValue");
+  LabelLenRandomValue = AddValueLabel("LabelLenRandomValue");
+  LabelWidthRandomValue = AddValueLabel("LabelWidthRandomValue");
+  LabelDensityRandomValue = AddValueLabel("LabelDensityRandomValue");
+}
+
+void TFormFilterLines::AddWaveControls() {
+  UpDownWaveNum = new QSpinBox(this);
+  UpDownWaveNum->setObjectName("UpDownWaveNum");
+  UpDownWaveNum->setRange(0, 1024);
+  layout()->addWidget(UpDownWaveNum);
+  QObject::connect(UpDownWaveNum, &QSpinBox::valueChanged, this, [this] { NoteWaveChange(); });
+  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
+  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
+  LabelWavePower = AddValueLabel("LabelWavePower");
+  LabelWavePowerValue = AddValueLabel("LabelWavePowerValue");
+  LabelWavePhase = AddValueLabel("LabelWavePhase");
+  LabelWavePhaseValue = AddValueLabel("LabelWavePhaseValue");
+}
+
+void TFormFilterLines::ReadLineParams(CEffectLine& line) const {
+  line.length = TrackBarLen->value() * 0.01;
+  line.halfWidth = TrackBarWidth->value() * 0.25;
+  line.density = TrackBarDensity->value() * 0.01;
+  line.lengthRandom = TrackBarLenRandom->value() * 0.01;
+  line.widthRandom = TrackBarWidthRandom->value() * 0.01;
+  line.spacingRandom = TrackBarDensityRandom->value() * 0.01;
+  if (UpDownWaveNum) {
+    line.waveCount = UpDownWaveNum->value();
+    line.waveAmplitude = TrackBarWavePower->value() * 0.01;
+    line.wavePhase = TrackBarWavePhase->value() * 0.01;
+  }
+}
+
+void TFormFilterLines::UpdateLineLabels() {
+  auto put = [](QLabel* label, const QSlider* bar) {
+    label->setText(QString::number(bar->value()));
+  };
+  put(LabelLenValue, TrackBarLen);
+  LabelWidthValue->setText(WidthText(TrackBarWidth->value()));
+  put(LabelDensityValue, TrackBarDensity);
+  put(LabelLenRandomValue, TrackBarLenRandom);
+  put(LabelWidthRandomValue, TrackBarWidthRandom);
+  put(LabelDensityRandomValue, TrackBarDensityRandom);
+  if (UpDownWaveNum) {
+    put(LabelWavePowerValue, TrackBarWavePower);
+    put(LabelWavePhaseValue, TrackBarWavePhase);
+  }
+}
+
+std::vector<int> TFormFilterLines::LineValues() const {
+  std::vector<int> v = {TrackBarLen->value(),         TrackBarWidth->value(),
+                        TrackBarDensity->value(),     TrackBarLenRandom->value(),
+                        TrackBarWidthRandom->value(), TrackBarDensityRandom->value()};
+  if (UpDownWaveNum)
+    v.insert(v.end(),
+             {UpDownWaveNum->value(), TrackBarWavePower->value(), TrackBarWavePhase->value()});
+  return v;
+}
+
+void TFormFilterLines::UpdateWaveControls() {
+  if (!UpDownWaveNum) return;
+  const bool on = UpDownWaveNum->value() != 0;
+  for (QWidget* w :
+       {static_cast<QWidget*>(TrackBarWavePower), static_cast<QWidget*>(TrackBarWavePhase),
+        static_cast<QWidget*>(LabelWavePower), static_cast<QWidget*>(LabelWavePowerValue),
+        static_cast<QWidget*>(LabelWavePhase), static_cast<QWidget*>(LabelWavePhaseValue)})
+    if (w->isEnabled() != on) w->setEnabled(on);
 }
 
 QString TFormFilterLines::WidthText(int position) const {

@@ -22,6 +22,7 @@ class CMangaControl;
 class CMangaEngine;
 class CMangaUndo;
 class CMangaView;
+class CEffectLine;
 
 // The active document window's parts a line dialog works on.
 struct TLineDocument {
@@ -59,6 +60,18 @@ class TFormFilterLines : public QDialog {
 
   QTimer* Timer;
   QStatusBar* StatusBar;
+  // The sliders every line dialog has, with their value labels.
+  QSlider *TrackBarLen = nullptr, *TrackBarWidth = nullptr, *TrackBarDensity = nullptr,
+          *TrackBarLenRandom = nullptr, *TrackBarWidthRandom = nullptr,
+          *TrackBarDensityRandom = nullptr;
+  QLabel *LabelLenValue = nullptr, *LabelWidthValue = nullptr, *LabelDensityValue = nullptr,
+         *LabelLenRandomValue = nullptr, *LabelWidthRandomValue = nullptr,
+         *LabelDensityRandomValue = nullptr;
+  // The wave controls of the concentration and flash line dialogs.
+  QSpinBox* UpDownWaveNum = nullptr;
+  QSlider *TrackBarWavePower = nullptr, *TrackBarWavePhase = nullptr;
+  QLabel *LabelWavePower = nullptr, *LabelWavePowerValue = nullptr, *LabelWavePhase = nullptr,
+         *LabelWavePhaseValue = nullptr;
 
  protected:
   // Draws the lines of the controls into the view's preview tiles.
@@ -68,7 +81,7 @@ class TFormFilterLines : public QDialog {
   virtual std::vector<int> SnapshotValues() const = 0;
   // The wave controls, enabled by the timer while the wave count is not 0
   // (none in the speed line dialog).
-  virtual void UpdateWaveControls() {}
+  void UpdateWaveControls();
   // The boxes that depend on the current layer's kind.
   virtual void EnableForLayer(int32_t kind) = 0;
 
@@ -76,6 +89,14 @@ class TFormFilterLines : public QDialog {
   QLabel* AddValueLabel(const char* name);
   // " px / " and " mm" of the full line width at the document's dpi.
   QString WidthText(int position) const;
+  // The six common sliders in the form's order (the speed line dialog has
+  // the spacing jitter before the width jitter) and their labels.
+  void AddLineControls(int lengthDefault, bool spacingBeforeWidth);
+  void AddWaveControls();
+  // The common fields of the record, from the sliders (and the wave).
+  void ReadLineParams(CEffectLine& line) const;
+  void UpdateLineLabels();
+  std::vector<int> LineValues() const;
 
   TLineDocument target_;
   uint32_t seed_ = 0;

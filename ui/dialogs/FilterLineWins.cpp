@@ -21,20 +21,7 @@ QCheckBox* AddCheck(QDialog* form, const char* name, const char* text, bool chec
   return box;
 }
 
-QSpinBox* AddWaveNum(TFormFilterLines* form) {
-  auto* box = new QSpinBox(form);
-  box->setObjectName("UpDownWaveNum");
-  box->setRange(0, 1024);
-  form->layout()->addWidget(box);
-  QObject::connect(box, &QSpinBox::valueChanged, form, [form] { form->NoteWaveChange(); });
-  return box;
-}
-
 QString Int(const QSlider* bar) { return QString::number(bar->value()); }
-
-void SetEnabledIfDiffers(QWidget* w, bool enabled) {
-  if (w->isEnabled() != enabled) w->setEnabled(enabled);
-}
 
 TEffectApply HowFor(const TLineDocument& t, uint32_t seed) {
   TEffectApply how;
@@ -48,41 +35,16 @@ TEffectApply HowFor(const TLineDocument& t, uint32_t seed) {
 // ---- concentration lines
 
 TFormFilterConcent::TFormFilterConcent() : TFormFilterLines("FormFilterConcent", "集中線") {
-  TrackBarLen = AddTrackBar("TrackBarLen", 4, 100, 50);
-  TrackBarWidth = AddTrackBar("TrackBarWidth", 4, 100, 33);
-  TrackBarDensity = AddTrackBar("TrackBarDensity", 1, 100, 25);
-  TrackBarLenRandom = AddTrackBar("TrackBarLenRandom", 0, 100, 20);
-  TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
-  TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
-  UpDownWaveNum = AddWaveNum(this);
-  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
-  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
+  AddLineControls(50, false);
+  AddWaveControls();
   TrackBarAspect = AddTrackBar("TrackBarAspect", -100, 100, 0);
+  LabelAspectValue = AddValueLabel("LabelAspectValue");
   CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);
   QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxAADrawClick(); });
-  LabelLenValue = AddValueLabel("LabelLenValue");
-  LabelWidthValue = AddValueLabel("LabelWidthValue");
-  LabelDensityValue = AddValueLabel("LabelDensityValue");
-  LabelLenRandomValue = AddValueLabel("LabelLenRandomValue");
-  LabelWidthRandomValue = AddValueLabel("LabelWidthRandomValue");
-  LabelDensityRandomValue = AddValueLabel("LabelDensityRandomValue");
-  LabelAspectValue = AddValueLabel("LabelAspectValue");
-  LabelWavePower = AddValueLabel("LabelWavePower");
-  LabelWavePowerValue = AddValueLabel("LabelWavePowerValue");
-  LabelWavePhase = AddValueLabel("LabelWavePhase");
-  LabelWavePhaseValue = AddValueLabel("LabelWavePhaseValue");
 }
 
 void TFormFilterConcent::ReadParams(CConcentLine& line) const {
-  line.length = TrackBarLen->value() * 0.01;
-  line.halfWidth = TrackBarWidth->value() * 0.25;
-  line.density = TrackBarDensity->value() * 0.01;
-  line.lengthRandom = TrackBarLenRandom->value() * 0.01;
-  line.widthRandom = TrackBarWidthRandom->value() * 0.01;
-  line.spacingRandom = TrackBarDensityRandom->value() * 0.01;
-  line.waveCount = UpDownWaveNum->value();
-  line.waveAmplitude = TrackBarWavePower->value() * 0.01;
-  line.wavePhase = TrackBarWavePhase->value() * 0.01;
+  ReadLineParams(line);
   line.aspect = TrackBarAspect->value() * 0.01;
   line.antiAlias = CheckBoxAADraw->isChecked();
 }
@@ -104,30 +66,14 @@ EEffectApply TFormFilterConcent::Apply() {
 }
 
 void TFormFilterConcent::UpdateLabels() {
-  LabelLenValue->setText(Int(TrackBarLen));
-  LabelWidthValue->setText(WidthText(TrackBarWidth->value()));
-  LabelDensityValue->setText(Int(TrackBarDensity));
-  LabelLenRandomValue->setText(Int(TrackBarLenRandom));
-  LabelWidthRandomValue->setText(Int(TrackBarWidthRandom));
-  LabelDensityRandomValue->setText(Int(TrackBarDensityRandom));
+  UpdateLineLabels();
   LabelAspectValue->setText(Int(TrackBarAspect));
-  LabelWavePowerValue->setText(Int(TrackBarWavePower));
-  LabelWavePhaseValue->setText(Int(TrackBarWavePhase));
 }
 
 std::vector<int> TFormFilterConcent::SnapshotValues() const {
-  return {TrackBarLen->value(),       TrackBarWidth->value(),       TrackBarDensity->value(),
-          TrackBarLenRandom->value(), TrackBarWidthRandom->value(), TrackBarDensityRandom->value(),
-          UpDownWaveNum->value(),     TrackBarWavePower->value(),   TrackBarWavePhase->value(),
-          TrackBarAspect->value()};
-}
-
-void TFormFilterConcent::UpdateWaveControls() {
-  const bool on = UpDownWaveNum->value() != 0;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{TrackBarWavePower, TrackBarWavePhase, LabelWavePower,
-                                       LabelWavePowerValue, LabelWavePhase, LabelWavePhaseValue})
-    SetEnabledIfDiffers(w, on);
+  std::vector<int> v = LineValues();
+  v.push_back(TrackBarAspect->value());
+  return v;
 }
 
 void TFormFilterConcent::ButtonResetClick() {
@@ -154,12 +100,7 @@ void TFormFilterConcent::EnableForLayer(int32_t kind) {
 // ---- speed lines
 
 TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "流線") {
-  TrackBarLen = AddTrackBar("TrackBarLen", 4, 100, 75);
-  TrackBarWidth = AddTrackBar("TrackBarWidth", 4, 100, 33);
-  TrackBarDensity = AddTrackBar("TrackBarDensity", 1, 100, 25);
-  TrackBarLenRandom = AddTrackBar("TrackBarLenRandom", 0, 100, 20);
-  TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
-  TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
+  AddLineControls(75, true);
   ComboBoxRad = new QComboBox(this);
   ComboBoxRad->setObjectName("ComboBoxRad");
   ComboBoxRad->setEditable(true);
@@ -181,12 +122,6 @@ TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "�
   CheckBoxHalftone = AddCheck(this, "CheckBoxHalftone", "ハーフトーン(&H)", false);
   QObject::connect(CheckBoxHalftone, &QCheckBox::clicked, this,
                    [this] { CheckBoxHalftoneMouseUp(); });
-  LabelLenValue = AddValueLabel("LabelLenValue");
-  LabelWidthValue = AddValueLabel("LabelWidthValue");
-  LabelDensityValue = AddValueLabel("LabelDensityValue");
-  LabelLenRandomValue = AddValueLabel("LabelLenRandomValue");
-  LabelWidthRandomValue = AddValueLabel("LabelWidthRandomValue");
-  LabelDensityRandomValue = AddValueLabel("LabelDensityRandomValue");
 }
 
 double TFormFilterRyusen::GetAngle() const {
@@ -196,12 +131,7 @@ double TFormFilterRyusen::GetAngle() const {
 }
 
 void TFormFilterRyusen::ReadParams(CRyusenLine& line) const {
-  line.length = TrackBarLen->value() * 0.01;
-  line.halfWidth = TrackBarWidth->value() * 0.25;
-  line.density = TrackBarDensity->value() * 0.01;
-  line.lengthRandom = TrackBarLenRandom->value() * 0.01;
-  line.spacingRandom = TrackBarDensityRandom->value() * 0.01;
-  line.widthRandom = TrackBarWidthRandom->value() * 0.01;
+  ReadLineParams(line);
   line.angle = GetAngle();
   line.taper = CheckBoxNuki->isChecked();
   line.antiAlias = CheckBoxAADraw->isChecked();
@@ -223,19 +153,9 @@ EEffectApply TFormFilterRyusen::Apply() {
   return ApplyRyusenLines(*target_.document, *target_.undo, line, how);
 }
 
-void TFormFilterRyusen::UpdateLabels() {
-  LabelLenValue->setText(Int(TrackBarLen));
-  LabelWidthValue->setText(WidthText(TrackBarWidth->value()));
-  LabelDensityValue->setText(Int(TrackBarDensity));
-  LabelLenRandomValue->setText(Int(TrackBarLenRandom));
-  LabelWidthRandomValue->setText(Int(TrackBarWidthRandom));
-  LabelDensityRandomValue->setText(Int(TrackBarDensityRandom));
-}
+void TFormFilterRyusen::UpdateLabels() { UpdateLineLabels(); }
 
-std::vector<int> TFormFilterRyusen::SnapshotValues() const {
-  return {TrackBarLen->value(),       TrackBarWidth->value(),         TrackBarDensity->value(),
-          TrackBarLenRandom->value(), TrackBarDensityRandom->value(), TrackBarWidthRandom->value()};
-}
+std::vector<int> TFormFilterRyusen::SnapshotValues() const { return LineValues(); }
 
 void TFormFilterRyusen::TakeAngleSnapshot() {
   bool ok = false;
@@ -284,16 +204,10 @@ void TFormFilterRyusen::EnableForLayer(int32_t kind) {
 // ---- flash lines
 
 TFormFilterUni::TFormFilterUni() : TFormFilterLines("FormFilterUni", "ウニフラッシュ") {
-  TrackBarLen = AddTrackBar("TrackBarLen", 4, 100, 50);
-  TrackBarWidth = AddTrackBar("TrackBarWidth", 4, 100, 33);
-  TrackBarDensity = AddTrackBar("TrackBarDensity", 1, 100, 25);
-  TrackBarLenRandom = AddTrackBar("TrackBarLenRandom", 0, 100, 20);
-  TrackBarWidthRandom = AddTrackBar("TrackBarWidthRandom", 0, 100, 0);
-  TrackBarDensityRandom = AddTrackBar("TrackBarDensityRandom", 0, 100, 20);
+  AddLineControls(50, false);
   TrackBarOffsetRandom = AddTrackBar("TrackBarOffsetRandom", 0, 100, 0);
-  UpDownWaveNum = AddWaveNum(this);
-  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
-  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
+  LabelOffsetRandomValue = AddValueLabel("LabelOffsetRandomValue");
+  AddWaveControls();
   TrackBarCenter = AddTrackBar("TrackBarCenter", 0, 100, 50);
   TrackBarCenter->setToolTip(QString::fromUtf8("入り抜きの中心位置"));
   CheckBoxOutside = AddCheck(this, "CheckBoxOutside", "外抜き(&O)", true);
@@ -302,30 +216,11 @@ TFormFilterUni::TFormFilterUni() : TFormFilterLines("FormFilterUni", "ウニフ�
   QObject::connect(CheckBoxOutside, &QCheckBox::clicked, this, [this] { CheckBoxOutsideClick(); });
   QObject::connect(CheckBoxInside, &QCheckBox::clicked, this, [this] { CheckBoxOutsideClick(); });
   QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxAADrawClick(); });
-  LabelLenValue = AddValueLabel("LabelLenValue");
-  LabelWidthValue = AddValueLabel("LabelWidthValue");
-  LabelDensityValue = AddValueLabel("LabelDensityValue");
-  LabelLenRandomValue = AddValueLabel("LabelLenRandomValue");
-  LabelWidthRandomValue = AddValueLabel("LabelWidthRandomValue");
-  LabelDensityRandomValue = AddValueLabel("LabelDensityRandomValue");
-  LabelOffsetRandomValue = AddValueLabel("LabelOffsetRandomValue");
-  LabelWavePower = AddValueLabel("LabelWavePower");
-  LabelWavePowerValue = AddValueLabel("LabelWavePowerValue");
-  LabelWavePhase = AddValueLabel("LabelWavePhase");
-  LabelWavePhaseValue = AddValueLabel("LabelWavePhaseValue");
 }
 
 void TFormFilterUni::ReadParams(CUniLine& line) const {
-  line.length = TrackBarLen->value() * 0.01;
-  line.halfWidth = TrackBarWidth->value() * 0.25;
-  line.density = TrackBarDensity->value() * 0.01;
-  line.lengthRandom = TrackBarLenRandom->value() * 0.01;
-  line.widthRandom = TrackBarWidthRandom->value() * 0.01;
-  line.spacingRandom = TrackBarDensityRandom->value() * 0.01;
+  ReadLineParams(line);
   line.offsetRandom = TrackBarOffsetRandom->value() * 0.01;
-  line.waveCount = UpDownWaveNum->value();
-  line.waveAmplitude = TrackBarWavePower->value() * 0.01;
-  line.wavePhase = TrackBarWavePhase->value() * 0.01;
   line.taperCentre = TrackBarCenter->value() * 0.01;
   line.outerTaper = CheckBoxOutside->isChecked();
   line.innerTaper = CheckBoxInside->isChecked();
@@ -349,31 +244,14 @@ EEffectApply TFormFilterUni::Apply() {
 }
 
 void TFormFilterUni::UpdateLabels() {
-  LabelLenValue->setText(Int(TrackBarLen));
-  LabelWidthValue->setText(WidthText(TrackBarWidth->value()));
-  LabelDensityValue->setText(Int(TrackBarDensity));
-  LabelLenRandomValue->setText(Int(TrackBarLenRandom));
-  LabelWidthRandomValue->setText(Int(TrackBarWidthRandom));
-  LabelDensityRandomValue->setText(Int(TrackBarDensityRandom));
+  UpdateLineLabels();
   LabelOffsetRandomValue->setText(Int(TrackBarOffsetRandom));
-  LabelWavePowerValue->setText(Int(TrackBarWavePower));
-  LabelWavePhaseValue->setText(Int(TrackBarWavePhase));
 }
 
 std::vector<int> TFormFilterUni::SnapshotValues() const {
-  return {
-      TrackBarLen->value(),          TrackBarWidth->value(),       TrackBarDensity->value(),
-      TrackBarLenRandom->value(),    TrackBarWidthRandom->value(), TrackBarDensityRandom->value(),
-      TrackBarOffsetRandom->value(), UpDownWaveNum->value(),       TrackBarWavePower->value(),
-      TrackBarWavePhase->value(),    TrackBarCenter->value()};
-}
-
-void TFormFilterUni::UpdateWaveControls() {
-  const bool on = UpDownWaveNum->value() != 0;
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{TrackBarWavePower, TrackBarWavePhase, LabelWavePower,
-                                       LabelWavePowerValue, LabelWavePhase, LabelWavePhaseValue})
-    SetEnabledIfDiffers(w, on);
+  std::vector<int> v = LineValues();
+  v.insert(v.end(), {TrackBarOffsetRandom->value(), TrackBarCenter->value()});
+  return v;
 }
 
 void TFormFilterUni::ButtonResetClick() {
@@ -403,8 +281,6 @@ void TFormFilterUni::CheckBoxOutsideClick() {
   TrackBarCenter->setEnabled(CheckBoxOutside->isChecked() && CheckBoxInside->isChecked());
 }
 
-void TFormFilterUni::EnableForLayer(int32_t kind) {
-  CheckBoxAADraw->setEnabled(kind != kLayer1);
-}
+void TFormFilterUni::EnableForLayer(int32_t kind) { CheckBoxAADraw->setEnabled(kind != kLayer1); }
 
 }  // namespace gesk

@@ -28,19 +28,14 @@ class TFormFilterConcent : public TFormFilterLines {
   void ButtonResetClick();
   void CheckBoxAADrawClick() { UpdatePreview(false); }
 
-  QSlider *TrackBarLen, *TrackBarWidth, *TrackBarDensity, *TrackBarLenRandom, *TrackBarWidthRandom,
-      *TrackBarDensityRandom, *TrackBarWavePower, *TrackBarWavePhase, *TrackBarAspect;
-  QSpinBox* UpDownWaveNum;
+  QSlider* TrackBarAspect;
   QCheckBox* CheckBoxAADraw;
-  QLabel *LabelLenValue, *LabelWidthValue, *LabelDensityValue, *LabelLenRandomValue,
-      *LabelWidthRandomValue, *LabelDensityRandomValue, *LabelAspectValue, *LabelWavePower,
-      *LabelWavePowerValue, *LabelWavePhase, *LabelWavePhaseValue;
+  QLabel* LabelAspectValue;
 
  protected:
   void DrawPreview(const TLineDocument& target, bool fastMode) override;
   void UpdateLabels() override;
   std::vector<int> SnapshotValues() const override;
-  void UpdateWaveControls() override;
   void EnableForLayer(int32_t kind) override;
 
  private:
@@ -62,12 +57,8 @@ class TFormFilterRyusen : public TFormFilterLines {
   void CheckBoxHalftoneMouseUp();
   void TakeAngleSnapshot();
 
-  QSlider *TrackBarLen, *TrackBarWidth, *TrackBarDensity, *TrackBarLenRandom,
-      *TrackBarDensityRandom, *TrackBarWidthRandom;
   QComboBox *ComboBoxRad, *ComboBoxType;
   QCheckBox *CheckBoxNuki, *CheckBoxAADraw, *CheckBoxHalftone;
-  QLabel *LabelLenValue, *LabelWidthValue, *LabelDensityValue, *LabelLenRandomValue,
-      *LabelWidthRandomValue, *LabelDensityRandomValue;
 
  protected:
   void DrawPreview(const TLineDocument& target, bool fastMode) override;
@@ -89,20 +80,14 @@ class TFormFilterUni : public TFormFilterLines {
   void CheckBoxOutsideClick();
   void CheckBoxAADrawClick() { UpdatePreview(false); }
 
-  QSlider *TrackBarLen, *TrackBarWidth, *TrackBarDensity, *TrackBarLenRandom, *TrackBarWidthRandom,
-      *TrackBarDensityRandom, *TrackBarOffsetRandom, *TrackBarWavePower, *TrackBarWavePhase,
-      *TrackBarCenter;
-  QSpinBox* UpDownWaveNum;
+  QSlider *TrackBarOffsetRandom, *TrackBarCenter;
   QCheckBox *CheckBoxOutside, *CheckBoxInside, *CheckBoxAADraw;
-  QLabel *LabelLenValue, *LabelWidthValue, *LabelDensityValue, *LabelLenRandomValue,
-      *LabelWidthRandomValue, *LabelDensityRandomValue, *LabelOffsetRandomValue, *LabelWavePower,
-      *LabelWavePowerValue, *LabelWavePhase, *LabelWavePhaseValue;
+  QLabel* LabelOffsetRandomValue;
 
  protected:
   void DrawPreview(const TLineDocument& target, bool fastMode) override;
   void UpdateLabels() override;
   std::vector<int> SnapshotValues() const override;
-  void UpdateWaveControls() override;
   void EnableForLayer(int32_t kind) override;
 
  private:
