@@ -1,13 +1,21 @@
 #include "ui/dialogs/FilterLineWins.h"
 
+#include <QImage>
 #include <QLayout>
+#include <QPixmap>
+
+#include <algorithm>
+#include <utility>
 
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "image/AALine.h"
 #include "image/NumericHelpers.h"
+#include "image/RectHelpers.h"
 #include "ops/EffectLineApply.h"
 #include "view/EffectLinePreview.h"
+#include "view/MangaNaviView.h"
 
 namespace gesk {
 
@@ -22,6 +30,25 @@ QCheckBox* AddCheck(QDialog* form, const char* name, const char* text, bool chec
 }
 
 QString Int(const QSlider* bar) { return QString::number(bar->value()); }
+
+constexpr int kBoxW = 200, kBoxH = 293;
+// 4 x 4-pixel squares: the checker period is 8.
+constexpr uint32_t kCheckerLight = 0xFFFFFFFF, kCheckerDark = 0xFFE8E8E8;
+
+QLabel* AddPaintBox(QDialog* form) {
+  auto* box = new QLabel(form);
+  box->setObjectName("PaintBox");
+  box->setFixedSize(kBoxW, kBoxH);
+  box->setCursor(Qt::PointingHandCursor);
+  form->layout()->addWidget(box);
+  return box;
+}
+
+void ShowIn(QLabel* box, const CImage32& image) {
+  const QImage view(reinterpret_cast<const uchar*>(image.RowAddress(0)), image.Width(),
+                    image.Height(), image.Width() * 4, QImage::Format_ARGB32);
+  box->setPixmap(QPixmap::fromImage(view));
+}
 
 TEffectApply HowFor(const TLineDocument& t, uint32_t seed) {
   TEffectApply how;
@@ -38,6 +65,8 @@ TFormFilterConcent::TFormFilterConcent() : TFormFilterLines("FormFilterConcent",
   AddLineControls(50, false);
   AddWaveControls();
   TrackBarAspect = AddTrackBar("TrackBarAspect", -100, 100, 0);
+  PaintBox = AddPaintBox(this);
+  thumbView_.Resize(kBoxW, kBoxH);
   LabelAspectValue = AddValueLabel("LabelAspectValue");
   CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);
   QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxAADrawClick(); });
@@ -93,6 +122,34 @@ void TFormFilterConcent::ButtonResetClick() {
   TakeSnapshot();
 }
 
+void TFormFilterConcent::PrepareThumbnail() {
+  if (!target_.document) return;
+  NRECT fit;
+  FitAspectRect(kBoxW, kBoxH, target_.document->GetWidth(), target_.document->GetHeight(), fit);
+  pageImage_.Resize(std::max(fit.width, 1), std::max(fit.height, 1));
+  thumbScale_ = double(pageImage_.Width()) / std::max(target_.document->GetWidth(), 1);
+  RenderDocumentImage(*target_.document, pageImage_);
+}
+
+void TFormFilterConcent::DrawThumbnail() {
+  thumbView_.FillCheckerOffset(kCheckerLight, kCheckerDark, 8, 0, 0);
+  thumbX_ = kBoxW / 2 - pageImage_.Width() / 2;
+  thumbY_ = kBoxH / 2 - pageImage_.Height() / 2;
+  thumbView_.CopyImage(thumbX_, thumbY_, pageImage_);
+  const int mx = int(thumbX_ + centreX_ * thumbScale_), my = int(thumbY_ + centreY_ * thumbScale_);
+  thumbView_.BlendRect(mx - 3, my - 3, 6, 6, 0xFFFF0000, 255);
+  thumbView_.BlendRect(mx - 2, my - 2, 4, 4, 0xFFFFFFFF, 255);
+  ShowIn(PaintBox, thumbView_);
+}
+
+void TFormFilterConcent::PaintBoxMouseMove(int x, int y, bool leftHeld) {
+  if (!leftHeld) return;
+  centreX_ = (x - thumbX_) / thumbScale_;
+  centreY_ = (y - thumbY_) / thumbScale_;
+  DrawThumbnail();
+  UpdatePreview(true);
+}
+
 void TFormFilterConcent::EnableForLayer(int32_t kind) {
   CheckBoxAADraw->setEnabled(kind != kLayer1);
 }
@@ -101,6 +158,8 @@ void TFormFilterConcent::EnableForLayer(int32_t kind) {
 
 TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "流線") {
   AddLineControls(75, true);
+  PaintBox = AddPaintBox(this);
+  arrowView_.Resize(kBoxW, kBoxH);
   ComboBoxRad = new QComboBox(this);
   ComboBoxRad->setObjectName("ComboBoxRad");
   ComboBoxRad->setEditable(true);
@@ -177,6 +236,7 @@ void TFormFilterRyusen::ButtonResetClick() {
   CheckBoxNuki->setChecked(!lineScreen);
   resetting_ = false;
   UpdatePreview(false);
+  DrawArrow();
   TakeSnapshot();
   TakeAngleSnapshot();
 }
@@ -187,13 +247,40 @@ void TFormFilterRyusen::CheckBoxNukiClick() {
   UpdatePreview(false);
 }
 
-void TFormFilterRyusen::ComboBoxRadSelect() { CheckBoxNukiClick(); }
+void TFormFilterRyusen::ComboBoxRadSelect() {
+  CheckBoxNukiClick();
+  DrawArrow();
+}
 
 void TFormFilterRyusen::CheckBoxHalftoneMouseUp() {
   StatusBar->showMessage(CheckBoxHalftone->isChecked()
                              ? QString::fromUtf8("ハーフトーン処理で線の抜きを滑らかに出します "
                                                  "(600dpi 以上推奨)")
                              : QString::fromUtf8("ハーフトーン処理OFF"));
+}
+
+void TFormFilterRyusen::DrawArrow() {
+  arrowView_.FillCheckerOffset(kCheckerLight, kCheckerDark, 8, 0, 0);
+  Vector2d p[3] = {{50, 0}, {-50, 5}, {-50, -5}};
+  const double angle = GetAngle();
+  for (Vector2d& q : p) q.Rotate(angle);
+  const int cx = kBoxW / 2, cy = kBoxH / 2;
+  for (const auto& [shift, colour] : {std::pair{0, 0xFFFFFFFFu}, std::pair{1, 0xFFFF0000u}})
+    for (int i = 0; i < 3; ++i) {
+      const Vector2d& a = p[i];
+      const Vector2d& b = p[(i + 1) % 3];
+      DrawAALine(arrowView_, int(cx + shift + a.x), int(cy + shift + a.y), int(cx + shift + b.x),
+                 int(cy + shift + b.y), colour, 255);
+    }
+  ShowIn(PaintBox, arrowView_);
+}
+
+void TFormFilterRyusen::PaintBoxMouseMove(int x, int y, bool leftHeld) {
+  if (!leftHeld) return;
+  const int degrees = int(RadToDeg(AngleOf(y - kBoxH / 2, x - kBoxW / 2)));
+  ComboBoxRad->setEditText(QString::number(degrees));
+  DrawArrow();
+  UpdatePreview(true);
 }
 
 void TFormFilterRyusen::EnableForLayer(int32_t kind) {

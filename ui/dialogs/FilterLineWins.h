@@ -6,6 +6,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+
+#include "image/Image32.h"
 
 #include "filters/ConcentLine.h"
 #include "filters/RyusenLine.h"
@@ -27,7 +30,18 @@ class TFormFilterConcent : public TFormFilterLines {
   EEffectApply Apply();
   void ButtonResetClick();
   void CheckBoxAADrawClick() { UpdatePreview(false); }
+  // The page at thumbnail size, made once per opening.
+  void PrepareThumbnail();
+  // Checkerboard, page and the red and white centre marker into the
+  // thumbnail view, shown in the paint box.
+  void DrawThumbnail();
+  // Dragging with the left button moves the centre; releasing marks the
+  // snapshot dirty so the timer runs a full preview.
+  void PaintBoxMouseMove(int x, int y, bool leftHeld);
+  void PaintBoxMouseUp() { dirty_ = true; }
+  const CImage32& ThumbnailView() const { return thumbView_; }
 
+  QLabel* PaintBox;
   QSlider* TrackBarAspect;
   QCheckBox* CheckBoxAADraw;
   QLabel* LabelAspectValue;
@@ -40,6 +54,9 @@ class TFormFilterConcent : public TFormFilterLines {
 
  private:
   double centreX_ = 0, centreY_ = 0;
+  CImage32 thumbView_, pageImage_;
+  int thumbX_ = 0, thumbY_ = 0;
+  double thumbScale_ = 1.0;
 };
 
 class TFormFilterRyusen : public TFormFilterLines {
@@ -56,6 +73,14 @@ class TFormFilterRyusen : public TFormFilterLines {
   void ComboBoxRadSelect();
   void CheckBoxHalftoneMouseUp();
   void TakeAngleSnapshot();
+  // The arrow of the direction over the checkerboard, shown in the paint
+  // box; dragging with the left button sets the angle box.
+  void DrawArrow();
+  void PaintBoxMouseMove(int x, int y, bool leftHeld);
+  void PaintBoxMouseUp() { dirty_ = true; }
+  const CImage32& ArrowView() const { return arrowView_; }
+
+  QLabel* PaintBox;
 
   QComboBox *ComboBoxRad, *ComboBoxType;
   QCheckBox *CheckBoxNuki, *CheckBoxAADraw, *CheckBoxHalftone;
@@ -68,6 +93,7 @@ class TFormFilterRyusen : public TFormFilterLines {
 
  private:
   int snapshotAngle_ = 90;
+  CImage32 arrowView_;
 };
 
 class TFormFilterUni : public TFormFilterLines {

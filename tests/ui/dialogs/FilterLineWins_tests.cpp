@@ -195,6 +195,57 @@ TEST_F(FilterLineWins, ApplyRecordsOneStepWithItsLabel) {
   EXPECT_EQ(undo.PeekUndo()->label, "Filter (Uni)");
 }
 
+TEST_F(FilterLineWins, ThumbnailMarkerAndDraggedCentre) {
+  TFormFilterConcent form;
+  form.BeginOpening(Target(), 7);
+  form.SetCentre(150, 100);
+  form.PrepareThumbnail();
+  form.DrawThumbnail();
+  // 300 x 200 fits as 200 x 133 at (0, 80); the centre lands at (100, 146).
+  const CImage32& v = form.ThumbnailView();
+  EXPECT_EQ(v.GetPixel(100, 146), 0xFFFFFFFF);
+  EXPECT_EQ(v.GetPixel(97, 143), 0xFFFF0000);
+  EXPECT_EQ(v.GetPixel(0, 0), 0xFFFFFFFF);  // checkerboard, white first
+  EXPECT_EQ(v.GetPixel(4, 0), 0xFFE8E8E8);
+  EXPECT_EQ(v.GetPixel(50, 100), 0xFFFFFFFF);  // the empty white page
+  const int before = form.PreviewCount();
+  form.PaintBoxMouseMove(50, 100, true);
+  EXPECT_DOUBLE_EQ(form.CentreX(), 75);
+  EXPECT_DOUBLE_EQ(form.CentreY(), 30);
+  EXPECT_EQ(form.PreviewCount(), before + 1);
+  form.PaintBoxMouseUp();
+  EXPECT_TRUE(form.HasChanged());
+  form.EndOpening();
+}
+
+TEST_F(FilterLineWins, ArrowFollowsTheAngle) {
+  TFormFilterRyusen form;
+  form.BeginOpening(Target(), 7);
+  form.PaintBoxMouseMove(100, 246, true);  // straight below the middle
+  EXPECT_EQ(form.ComboBoxRad->currentText().toStdString(), "90");
+  int above = 0, below = 0;
+  const CImage32& v = form.ArrowView();
+  for (int y = 0; y < v.Height(); ++y)
+    for (int x = 0; x < v.Width(); ++x)
+      if ((v.GetPixel(x, y) & 0xFFFF) < 0x8080) (y < 146 ? above : below)++;
+  // Mostly below the middle: the tip at +50 and the base at -50 alike reach
+  // 5 pixels across, so red lies on both sides; the lines run downward.
+  EXPECT_GT(above, 0);
+  EXPECT_GT(below, 0);
+  form.ComboBoxRad->setEditText("0");
+  form.ComboBoxRadSelect();
+  int left = 0, right = 0;
+  for (int y = 0; y < v.Height(); ++y)
+    for (int x = 0; x < v.Width(); ++x)
+      if ((v.GetPixel(x, y) & 0xFFFF) < 0x8080) (x < 100 ? left : right)++;
+  EXPECT_GT(left + right, 100);
+  // Horizontal now: nothing red far above or below the middle row.
+  for (int y = 0; y < 130; ++y)
+    for (int x = 0; x < v.Width(); ++x)
+      ASSERT_GE(v.GetPixel(x, y) & 0xFFFF, 0x8080u) << x << "," << y;
+  form.EndOpening();
+}
+
 // The centre: the canvas centre, or the centre of the selection's content.
 TEST_F(FilterLineWins, CentreOfTheSelection) {
   double cx, cy;
