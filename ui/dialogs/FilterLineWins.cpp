@@ -174,6 +174,9 @@ TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "�
   ComboBoxType->addItem(QString::fromUtf8("万線設定"));
   layout()->addWidget(ComboBoxType);
   QObject::connect(ComboBoxType, &QComboBox::activated, this, [this] { ButtonResetClick(); });
+  typeHook_.Install(
+      this, ComboBoxType,
+      CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp);
   CheckBoxNuki = AddCheck(this, "CheckBoxNuki", "抜き(&N)", true);
   QObject::connect(CheckBoxNuki, &QCheckBox::clicked, this, [this] { CheckBoxNukiClick(); });
   CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);

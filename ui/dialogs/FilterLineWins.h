@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "image/Image32.h"
+#include "ui/HookMessage.h"
 
 #include "filters/ConcentLine.h"
 #include "filters/RyusenLine.h"
@@ -94,6 +95,8 @@ class TFormFilterRyusen : public TFormFilterLines {
  private:
   int snapshotAngle_ = 90;
   CImage32 arrowView_;
+  // The preset box's wheel and keys go to the form.
+  CHookMessage typeHook_;
 };
 
 class TFormFilterUni : public TFormFilterLines {
