@@ -6,6 +6,8 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "filters/EffectLine.h"
+#include "platform/Platform.h"
+#include "ui/dialogs/ModalSeam.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -139,6 +141,23 @@ void TFormFilterLines::BeginOpening(const TLineDocument& target, uint32_t seed) 
   EnableForLayer(layer ? layer->GetType() : -1);
   Timer->start();
   TakeSnapshot();
+}
+
+int TFormFilterLines::RunOpening(const TLineDocument& target) {
+  if (!target.view || !target.document) return mrCancel;
+  target.view->BeginPreview();
+  BeginOpening(target, GetTickMs());
+  OnOpening();
+  TakeSnapshot();
+  FormShow();
+  const int result = ShowModalAtOnce(*this);
+  if (result == mrOk && !ApplyLines())
+    GetPlatform().messageBox->ShowMessageBox(nullptr, windowTitle().toStdString(),
+                                             "メモリが足りないため、線を描けませんでした。",
+                                             kMessageIconWarning, kMessageButtonsOk);
+  EndOpening();
+  target.view->EndPreview();
+  return result;
 }
 
 void TFormFilterLines::EndOpening() {

@@ -41,6 +41,14 @@ class TFormFilterLines : public QDialog {
   // nothing.
   void BeginOpening(const TLineDocument& target, uint32_t seed);
   void EndOpening();
+  // One opening on the document: the view's preview begun, a new seed from
+  // the clock, the form's own preparations (OnOpening), the modal show with
+  // its full preview, the apply on OK (a coverage that cannot be had is
+  // reported in a message box and changes nothing), then the preview ended.
+  // mrOk or mrCancel; the caller refreshes the panels (0x21) and redraws
+  // the window after it.
+  int RunOpening(const TLineDocument& target);
+  void FormShow() { UpdatePreview(false); }
 
   void UpdatePreview(bool fast);
   void TakeSnapshot();
@@ -82,6 +90,10 @@ class TFormFilterLines : public QDialog {
   // The wave controls, enabled by the timer while the wave count is not 0
   // (none in the speed line dialog).
   void UpdateWaveControls();
+  virtual void OnOpening() {}
+  // The apply of the form's generator; false when the coverage could not
+  // be had.
+  virtual bool ApplyLines() = 0;
   // The boxes that depend on the current layer's kind.
   virtual void EnableForLayer(int32_t kind) = 0;
 

@@ -150,6 +150,14 @@ void TFormFilterConcent::PaintBoxMouseMove(int x, int y, bool leftHeld) {
   UpdatePreview(true);
 }
 
+bool TFormFilterConcent::ApplyLines() { return Apply() != EEffectApply::kNoMemory; }
+
+void TFormFilterConcent::OnOpening() {
+  PrepareThumbnail();
+  EffectLineCentre(*target_.document, centreX_, centreY_);
+  DrawThumbnail();
+}
+
 void TFormFilterConcent::EnableForLayer(int32_t kind) {
   CheckBoxAADraw->setEnabled(kind != kLayer1);
 }
@@ -286,6 +294,8 @@ void TFormFilterRyusen::PaintBoxMouseMove(int x, int y, bool leftHeld) {
   UpdatePreview(true);
 }
 
+bool TFormFilterRyusen::ApplyLines() { return Apply() != EEffectApply::kNoMemory; }
+
 void TFormFilterRyusen::EnableForLayer(int32_t kind) {
   CheckBoxAADraw->setEnabled(kind != kLayer1);
   CheckBoxHalftone->setEnabled(kind == kLayer1);
@@ -370,6 +380,10 @@ void TFormFilterUni::CheckBoxOutsideClick() {
   UpdatePreview(false);
   TrackBarCenter->setEnabled(CheckBoxOutside->isChecked() && CheckBoxInside->isChecked());
 }
+
+bool TFormFilterUni::ApplyLines() { return Apply() != EEffectApply::kNoMemory; }
+
+void TFormFilterUni::OnOpening() { EffectLineCentre(*target_.document, centreX_, centreY_); }
 
 void TFormFilterUni::EnableForLayer(int32_t kind) { CheckBoxAADraw->setEnabled(kind != kLayer1); }
 

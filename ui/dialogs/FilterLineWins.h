@@ -52,6 +52,8 @@ class TFormFilterConcent : public TFormFilterLines {
   void UpdateLabels() override;
   std::vector<int> SnapshotValues() const override;
   void EnableForLayer(int32_t kind) override;
+  bool ApplyLines() override;
+  void OnOpening() override;
 
  private:
   double centreX_ = 0, centreY_ = 0;
@@ -91,6 +93,8 @@ class TFormFilterRyusen : public TFormFilterLines {
   void UpdateLabels() override;
   std::vector<int> SnapshotValues() const override;
   void EnableForLayer(int32_t kind) override;
+  bool ApplyLines() override;
+  void OnOpening() override { DrawArrow(); }
 
  private:
   int snapshotAngle_ = 90;
@@ -118,6 +122,8 @@ class TFormFilterUni : public TFormFilterLines {
   void UpdateLabels() override;
   std::vector<int> SnapshotValues() const override;
   void EnableForLayer(int32_t kind) override;
+  bool ApplyLines() override;
+  void OnOpening() override;
 
  private:
   double centreX_ = 0, centreY_ = 0;

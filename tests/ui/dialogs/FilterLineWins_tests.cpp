@@ -11,11 +11,15 @@
 #include "image/TileBlit.h"
 #include "ops/EffectLineApply.h"
 #include "platform/Platform.h"
+#include "support/DocumentState.h"
 #include "support/QtTestApp.h"
 #include "support/ViewDocument.h"
+#include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
 namespace {
+
+using testing_doc::StateOf;
 
 class FilterLineWins : public ::testing::Test {
  protected:
@@ -244,6 +248,31 @@ TEST_F(FilterLineWins, ArrowFollowsTheAngle) {
     for (int x = 0; x < v.Width(); ++x)
       ASSERT_GE(v.GetPixel(x, y) & 0xFFFF, 0x8080u) << x << "," << y;
   form.EndOpening();
+}
+
+TEST_F(FilterLineWins, OpeningAppliesOnOkAndRecordsNothingOnCancel) {
+  control.SetForeColor(0xFF000000);
+  TFormFilterUni uni;
+  const std::string before = StateOf(doc.engine);
+  EXPECT_EQ(uni.RunOpening(Target()), mrCancel);
+  EXPECT_EQ(undo.GetCount(), 0);
+  EXPECT_EQ(StateOf(doc.engine), before);
+  EXPECT_FALSE(doc.view.IsPreviewing());
+  EXPECT_EQ(uni.PreviewCount(), 1);  // the show's full preview
+
+  ScriptModalOk("FormFilterUni");
+  EXPECT_EQ(uni.RunOpening(Target()), mrOk);
+  ASSERT_EQ(undo.GetCount(), 1);
+  EXPECT_EQ(undo.PeekUndo()->label, "Filter (Uni)");
+  EXPECT_FALSE(doc.view.IsPreviewing());
+
+  // A vector layer: OK records nothing.
+  int32_t index = -1;
+  doc.engine.InsertVectorLayer(index);
+  TFormFilterConcent concent;
+  ScriptModalOk("FormFilterConcent");
+  EXPECT_EQ(concent.RunOpening(Target()), mrOk);
+  EXPECT_EQ(undo.GetCount(), 1);
 }
 
 // The centre: the canvas centre, or the centre of the selection's content.
