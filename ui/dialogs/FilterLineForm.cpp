@@ -1,6 +1,9 @@
 #include "ui/dialogs/FilterLineForm.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
@@ -23,7 +26,31 @@ TFormFilterLines::TFormFilterLines(const char* objectName, const char* caption) 
   StatusBar->setObjectName("StatusBar");
 }
 
+namespace {
+
+// The captions beside the track bars (the wave sliders' are labels of
+// their own, the taper centre has a hint instead).
+const char* TrackBarCaption(const QString& name) {
+  static const std::pair<const char*, const char*> kCaptions[] = {
+      {"TrackBarLen", "長さ"},
+      {"TrackBarWidth", "線の太さ"},
+      {"TrackBarDensity", "密度"},
+      {"TrackBarLenRandom", "長さの揺れ"},
+      {"TrackBarWidthRandom", "太さの揺れ"},
+      {"TrackBarDensityRandom", "間隔の揺れ"},
+      {"TrackBarAspect", "縦横比"},
+      {"TrackBarOffsetRandom", "位置の揺れ"},
+  };
+  for (const auto& [control, caption] : kCaptions)
+    if (name == control) return caption;
+  return nullptr;
+}
+
+}  // namespace
+
 QSlider* TFormFilterLines::AddTrackBar(const char* name, int minimum, int maximum, int position) {
+  if (const char* caption = TrackBarCaption(name))
+    layout()->addWidget(new QLabel(QString::fromUtf8(caption), this));
   auto* bar = new QSlider(Qt::Horizontal, this);
   bar->setObjectName(name);
   bar->setRange(minimum, maximum);
@@ -63,16 +90,19 @@ void TFormFilterLines::AddLineControls(int lengthDefault, bool spacingBeforeWidt
 }
 
 void TFormFilterLines::AddWaveControls() {
+  layout()->addWidget(new QLabel(QString::fromUtf8("波の数"), this));
   UpDownWaveNum = new QSpinBox(this);
   UpDownWaveNum->setObjectName("UpDownWaveNum");
   UpDownWaveNum->setRange(0, 1024);
   layout()->addWidget(UpDownWaveNum);
   QObject::connect(UpDownWaveNum, &QSpinBox::valueChanged, this, [this] { NoteWaveChange(); });
-  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
-  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
   LabelWavePower = AddValueLabel("LabelWavePower");
+  LabelWavePower->setText(QString::fromUtf8("波の振幅"));
+  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
   LabelWavePowerValue = AddValueLabel("LabelWavePowerValue");
   LabelWavePhase = AddValueLabel("LabelWavePhase");
+  LabelWavePhase->setText(QString::fromUtf8("波の位相"));
+  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
   LabelWavePhaseValue = AddValueLabel("LabelWavePhaseValue");
 }
 
@@ -131,6 +161,25 @@ QString TFormFilterLines::WidthText(int position) const {
   const double px = position * 0.25 * 2;
   const double mm = px * 2.54 / dpi * 10;
   return QString::number(px, 'f', 2) + " px / " + QString::number(mm, 'f', 2) + " mm";
+}
+
+void TFormFilterLines::AddButtons() {
+  auto* row = new QHBoxLayout;
+  ButtonReset = new QPushButton(QString::fromUtf8("リセット(&R)"), this);
+  ButtonReset->setObjectName("ButtonReset");
+  BitBtnOk = new QPushButton("OK", this);
+  BitBtnOk->setObjectName("BitBtnOk");
+  BitBtnCancel = new QPushButton(QString::fromUtf8("キャンセル"), this);
+  BitBtnCancel->setObjectName("BitBtnCancel");
+  row->addWidget(ButtonReset);
+  row->addStretch();
+  row->addWidget(BitBtnOk);
+  row->addWidget(BitBtnCancel);
+  static_cast<QVBoxLayout*>(layout())->addLayout(row);
+  layout()->addWidget(StatusBar);
+  QObject::connect(ButtonReset, &QPushButton::clicked, this, [this] { ButtonResetClick(); });
+  QObject::connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
+  QObject::connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormFilterLines::BeginOpening(const TLineDocument& target, uint32_t seed) {

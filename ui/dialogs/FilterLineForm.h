@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -68,6 +69,7 @@ class TFormFilterLines : public QDialog {
 
   QTimer* Timer;
   QStatusBar* StatusBar;
+  QPushButton *ButtonReset = nullptr, *BitBtnOk = nullptr, *BitBtnCancel = nullptr;
   // The sliders every line dialog has, with their value labels.
   QSlider *TrackBarLen = nullptr, *TrackBarWidth = nullptr, *TrackBarDensity = nullptr,
           *TrackBarLenRandom = nullptr, *TrackBarWidthRandom = nullptr,
@@ -91,6 +93,9 @@ class TFormFilterLines : public QDialog {
   // (none in the speed line dialog).
   void UpdateWaveControls();
   virtual void OnOpening() {}
+  virtual void ButtonResetClick() = 0;
+  // Reset, OK and Cancel with the status bar below them (last in the form).
+  void AddButtons();
   // The apply of the form's generator; false when the coverage could not
   // be had.
   virtual bool ApplyLines() = 0;

@@ -70,6 +70,7 @@ TFormFilterConcent::TFormFilterConcent() : TFormFilterLines("FormFilterConcent",
   LabelAspectValue = AddValueLabel("LabelAspectValue");
   CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);
   QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxAADrawClick(); });
+  AddButtons();
 }
 
 void TFormFilterConcent::ReadParams(CConcentLine& line) const {
@@ -168,6 +169,7 @@ TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "�
   AddLineControls(75, true);
   PaintBox = AddPaintBox(this);
   arrowView_.Resize(kBoxW, kBoxH);
+  layout()->addWidget(new QLabel(QString::fromUtf8("角度 (度)"), this));
   ComboBoxRad = new QComboBox(this);
   ComboBoxRad->setObjectName("ComboBoxRad");
   ComboBoxRad->setEditable(true);
@@ -192,6 +194,7 @@ TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "�
   CheckBoxHalftone = AddCheck(this, "CheckBoxHalftone", "ハーフトーン(&H)", false);
   QObject::connect(CheckBoxHalftone, &QCheckBox::clicked, this,
                    [this] { CheckBoxHalftoneMouseUp(); });
+  AddButtons();
 }
 
 double TFormFilterRyusen::GetAngle() const {
@@ -316,6 +319,7 @@ TFormFilterUni::TFormFilterUni() : TFormFilterLines("FormFilterUni", "ウニフ�
   QObject::connect(CheckBoxOutside, &QCheckBox::clicked, this, [this] { CheckBoxOutsideClick(); });
   QObject::connect(CheckBoxInside, &QCheckBox::clicked, this, [this] { CheckBoxOutsideClick(); });
   QObject::connect(CheckBoxAADraw, &QCheckBox::clicked, this, [this] { CheckBoxAADrawClick(); });
+  AddButtons();
 }
 
 void TFormFilterUni::ReadParams(CUniLine& line) const {

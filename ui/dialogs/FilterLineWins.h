@@ -29,7 +29,7 @@ class TFormFilterConcent : public TFormFilterLines {
   double CentreX() const { return centreX_; }
   double CentreY() const { return centreY_; }
   EEffectApply Apply();
-  void ButtonResetClick();
+  void ButtonResetClick() override;
   void CheckBoxAADrawClick() { UpdatePreview(false); }
   // The page at thumbnail size, made once per opening.
   void PrepareThumbnail();
@@ -71,7 +71,7 @@ class TFormFilterRyusen : public TFormFilterLines {
   int SnapshotAngle() const { return snapshotAngle_; }
   EEffectApply Apply();
   // Applies the preset selected in ComboBoxType (also ComboBoxTypeSelect).
-  void ButtonResetClick();
+  void ButtonResetClick() override;
   void CheckBoxNukiClick();
   void ComboBoxRadSelect();
   void CheckBoxHalftoneMouseUp();
@@ -109,7 +109,7 @@ class TFormFilterUni : public TFormFilterLines {
   void ReadParams(CUniLine& line) const;
   void SetCentre(double x, double y) { centreX_ = x, centreY_ = y; }
   EEffectApply Apply();
-  void ButtonResetClick();
+  void ButtonResetClick() override;
   void CheckBoxOutsideClick();
   void CheckBoxAADrawClick() { UpdatePreview(false); }
 
