@@ -5,6 +5,11 @@
 #include "ui/dialogs/FilterLineWins.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QPainter>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "document/MangaControl.h"
 #include "document/MangaUndo.h"
@@ -285,6 +290,56 @@ TEST_F(FilterLineWins, CentreOfTheSelection) {
   EffectLineCentre(doc.engine, cx, cy);
   EXPECT_EQ(cx, 11 + 25);
   EXPECT_EQ(cy, 20 + 15);
+}
+
+// Pictures for review by eye, written to $KV_SHEET_DIR when that is set:
+// each dialog as shown beside the canvas preview it drew on a 32-bit page.
+TEST_F(FilterLineWins, SheetOfTheDialogsWithTheirPreviews) {
+  const char* dir = std::getenv("KV_SHEET_DIR");
+  if (!dir) GTEST_SKIP() << "KV_SHEET_DIR is not set";
+  std::filesystem::create_directories(dir);
+  control.SetForeColor(0xFF000000);
+  TFormFilterConcent concent;
+  TFormFilterRyusen ryusen;
+  TFormFilterUni uni;
+  TFormFilterLines* forms[] = {&concent, &ryusen, &uni};
+  const char* names[] = {"concent", "ryusen", "uni"};
+  for (int i = 0; i < 3; ++i) {
+    TFormFilterLines& form = *forms[i];
+    doc.view.BeginPreview();
+    form.BeginOpening(Target(), 31);
+    if (&form == &concent) {
+      concent.SetCentre(120, 90);
+      concent.PrepareThumbnail();
+      concent.DrawThumbnail();
+    } else if (&form == &ryusen) {
+      ryusen.DrawArrow();
+    } else {
+      uni.SetCentre(150, 100);
+    }
+    form.UpdatePreview(false);
+    form.show();
+    QApplication::processEvents();
+    const QImage dialog = form.grab().toImage();
+    const CImageTile32& tiles = doc.view.GetPreviewTile32();
+    QImage sheet(dialog.width() + 20 + 300, std::max(dialog.height(), 200), QImage::Format_ARGB32);
+    sheet.fill(0xFF808080);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, dialog);
+    QImage canvas(300, 200, QImage::Format_ARGB32);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) {
+        const uint32_t c = tiles.GetPixel(x, y), a = c >> 24;
+        const uint32_t v = 255 - a;  // black lines over white
+        canvas.setPixel(x, y, 0xFF000000 | v << 16 | v << 8 | v);
+      }
+    painter.drawImage(dialog.width() + 20, 0, canvas);
+    painter.end();
+    EXPECT_TRUE(sheet.save(QString::fromUtf8(dir) + "/line_dialog_" + names[i] + ".png"));
+    form.hide();
+    form.EndOpening();
+    doc.view.EndPreview();
+  }
 }
 
 }  // namespace
