@@ -17,4 +17,23 @@ int CrtRand();
 uint32_t CrtRandState();
 void CrtSetRandState(uint32_t state);
 
+// The same recurrence on a state of its own: a render that starts from the
+// process generator's state and draws only from its copy cannot be disturbed
+// by whatever else runs while it works (message processing of a progress
+// window, for one).
+class CCrtGenerator {
+ public:
+  explicit CCrtGenerator(uint32_t state) : state_(state) {}
+  int Next() {
+    state_ = state_ * 22695477u + 1u;
+    return static_cast<int>((state_ >> 16) & 0x7FFFu);
+  }
+  // One value / 32767, in [0, 1] (as RandomUnit).
+  double Unit() { return Next() * (1.0 / 32767.0); }
+  uint32_t State() const { return state_; }
+
+ private:
+  uint32_t state_;
+};
+
 }  // namespace gesk
