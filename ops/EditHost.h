@@ -21,6 +21,8 @@ class CEditHost : public CVectorLayerView {
   virtual CMangaControl* EditControl() = 0;
   // The view's rotation in radians, 0 when it is not turned.
   virtual double EditViewAngle() = 0;
+  // Whether the mouse button is held on the canvas.
+  virtual bool EditMouseDown() { return false; }
 };
 
 }  // namespace gesk

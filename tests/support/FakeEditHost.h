@@ -30,6 +30,7 @@ class FakeEditHost : public CEditHost {
   CMangaUndo* EditUndo() override { return &undo; }
   CMangaControl* EditControl() override { return &control; }
   double EditViewAngle() override { return angle; }
+  bool EditMouseDown() override { return mouseDown; }
   void UpdateVectorLayers(int32_t) override { ++vectorUpdates; }
 
   CMangaLayer& Layer() { return *engine.GetCurrentLayer(); }
@@ -40,6 +41,7 @@ class FakeEditHost : public CEditHost {
   CMangaUndo undo;
   CMangaControl control;
   double angle = 0.0;
+  bool mouseDown = false;
   int vectorUpdates = 0;
 };
 
