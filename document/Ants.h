@@ -29,10 +29,10 @@ class CAnts {
   // segment twice changes nothing.
   void Build(const TMask& mask);
   // The four edges of a rectangle, for a plain rectangular selection.
-  void BuildRectangle(const TMask& mask, int32_t x, int32_t y, int32_t width, int32_t height);
-  void BuildRectangle(const TMask& mask) {
-    BuildRectangle(mask, 0, 0, mask.Width(), mask.Height());
-  }
+  // Built from the rectangle alone, in time proportional to its perimeter.
+  void BuildRect(const TMask& mask, int32_t x, int32_t y, int32_t width, int32_t height);
+  // The border of the whole mask.
+  void BuildFull(const TMask& mask) { BuildRect(mask, 0, 0, mask.Width(), mask.Height()); }
 
   void Clear() { segments_.clear(); }
   void AddSegment(int32_t x, int32_t y, uint8_t direction) {
@@ -142,8 +142,8 @@ void CAnts<TMask>::Build(const TMask& mask) {
 }
 
 template <class TMask>
-void CAnts<TMask>::BuildRectangle(const TMask& mask, int32_t x, int32_t y, int32_t width,
-                                  int32_t height) {
+void CAnts<TMask>::BuildRect(const TMask& mask, int32_t x, int32_t y, int32_t width,
+                             int32_t height) {
   Clear();
   maskWidth_ = mask.Width();
   maskHeight_ = mask.Height();

@@ -211,7 +211,7 @@ bool CApply::Selection() {
     doc_.TakeMaskCopy();
   } else if (e_.shapeKind == CMangaSelect::kShapeAll) {
     mask.FillAll(255);
-    selection->GetAnts().BuildRectangle(mask);
+    selection->GetAnts().BuildFull(mask);
     selection->FillCaches();
     doc_.TakeMaskCopy();
   } else {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "image/Image1.h"
@@ -107,6 +108,13 @@ class CImageTile {
 
   // Every cell gets a tile filled with v, also for 0.
   void FillAll(Pixel v);
+  // The bit operation on every whole tile (0 AND, 1 OR, 2 XOR with the
+  // value, 3 NOT); missing tiles are created first, holding 0, and stay even
+  // when they come out all 0.
+  void BitOpAll(int op, uint8_t value) requires std::is_same_v<TImage, CImage8> {
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < cols_; ++c) GetOrCreateTileAt(c, r)->BitOpAll(op, value);
+  }
   // Becomes a copy of other: same size, the same tiles present.
   void Assign(const CImageTile& other);
   // Exchanges everything (size, grid, tiles, row buffer) with other, without

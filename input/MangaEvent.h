@@ -57,6 +57,7 @@ class CMangaEvent : public CEditHost {
   CMangaUndo* EditUndo() override { return undo_; }
   CMangaControl* EditControl() override { return control_; }
   double EditViewAngle() override;
+  bool EditMouseDown() override { return mouseDown_; }
   void UpdateVectorLayers(int32_t layerIndex) override;
   CMangaBrush* EditBrush() override { return &brush_; }
   TToolState* EditToolState() override { return toolState_; }

@@ -33,6 +33,8 @@ class CEditHost : public CVectorLayerView {
   virtual bool SetupBrushForTool(double x, double y) = 0;
   // Repaints the canvas view into the window.
   virtual void RedrawEditView(IWindow* window) = 0;
+  // Whether the mouse button is held on the canvas.
+  virtual bool EditMouseDown() { return false; }
 };
 
 }  // namespace gesk

@@ -10,8 +10,6 @@ void Log(const char* name, std::initializer_list<double> args = {}, const std::s
   StandInCalls().Add(name, args, text);
 }
 
-double Count(const TPointList& points) { return double(points.size()); }
-
 }  // namespace
 
 bool FindPanelAt(CMangaEvent*, int32_t x, int32_t y, int32_t& index) {
@@ -38,78 +36,6 @@ void DivideFrameByDrag(CMangaEvent*, IWindow*, int32_t x1, int32_t y1, int32_t x
 void SelectObjectsInRect(CMangaEvent*, IWindow*, int32_t x, int32_t y, int32_t w, int32_t h,
                          int32_t mode) {
   Log("SelectObjectsInRect", {double(x), double(y), double(w), double(h), double(mode)});
-}
-
-void SelectClear(CMangaEvent*, IWindow*) { Log("SelectClear"); }
-
-void SelectAll(CMangaEvent*, IWindow*) { Log("SelectAll"); }
-
-void SelectInverse(CMangaEvent*, IWindow*) { Log("SelectInverse"); }
-
-void SelectExtend(CMangaEvent*, IWindow*, int32_t pixels, TProgressCallback) {
-  Log("SelectExtend", {double(pixels)});
-}
-
-void SelectShrink(CMangaEvent*, IWindow*, int32_t pixels, TProgressCallback) {
-  Log("SelectShrink", {double(pixels)});
-}
-
-void SelectGauss(CMangaEvent*, IWindow*, int32_t pixels, TProgressCallback) {
-  Log("SelectGauss", {double(pixels)});
-}
-
-void SelectToRect(CMangaEvent*, IWindow*) { Log("SelectToRect"); }
-
-void SelectLayerPixels(CMangaEvent*, IWindow*, int32_t layerIndex, uint8_t add, TProgressCallback) {
-  Log("SelectLayerPixels", {double(layerIndex), double(add)});
-}
-
-TRefreshFlags TrimToSelection(CMangaEvent*, IWindow*, TProgressCallback) {
-  Log("TrimToSelection");
-  return 0;
-}
-
-void SelectRect(CMangaEvent*, IWindow*, double x, double y, double w, double h, double sw,
-                double sh, int32_t mode) {
-  Log("SelectRect", {x, y, w, h, sw, sh, double(mode)});
-}
-
-void SelectEllipse(CMangaEvent*, IWindow*, double x, double y, double w, double h, double sw,
-                   double sh, int32_t mode) {
-  Log("SelectEllipse", {x, y, w, h, sw, sh, double(mode)});
-}
-
-void SelectPolygon(CMangaEvent*, IWindow*, TPointList& points, int32_t mode) {
-  Log("SelectPolygon", {Count(points), double(mode)});
-}
-
-void SelectAuto(CMangaEvent*, IWindow*, int32_t x, int32_t y, int32_t mode, int32_t extension,
-                TProgressCallback) {
-  Log("SelectAuto", {double(x), double(y), double(mode), double(extension)});
-}
-
-void MoveSelection(CMangaEvent*, IWindow*, int32_t dx, int32_t dy) {
-  Log("MoveSelection", {double(dx), double(dy)});
-}
-
-void PickColorRange(CMangaEvent*, IWindow*, int32_t x, int32_t y, TProgressCallback) {
-  Log("PickColorRange", {double(x), double(y)});
-}
-
-TRefreshFlags FillSelected(CMangaEvent*, IWindow*, uint32_t color) {
-  Log("FillSelected", {double(color)});
-  return 0;
-}
-
-TRefreshFlags FillBorder(CMangaEvent*, IWindow*, uint32_t color, int32_t position, int32_t width,
-                         TProgressCallback) {
-  Log("FillBorder", {double(color), double(position), double(width)});
-  return 0;
-}
-
-TRefreshFlags ClearSelected(CMangaEvent*, IWindow*) {
-  Log("ClearSelected");
-  return 0;
 }
 
 void CopyToClipboard(CMangaEvent*, IWindow*) { Log("CopyToClipboard"); }

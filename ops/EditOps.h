@@ -19,6 +19,7 @@
 #include "ops/BrushOps.h"
 #include "ops/FloodFill.h"
 #include "ops/Gradation.h"
+#include "ops/SelectOps.h"
 #include "ops/ShapeOps.h"
 #include "ops/TextureFill.h"
 
@@ -47,36 +48,7 @@ void DivideFrameByDrag(CMangaEvent* controller, IWindow* window, int32_t x1, int
 void SelectObjectsInRect(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, int32_t w,
                          int32_t h, int32_t mode);
 
-// Selections. Combine modes: 0 replace, 1 add, 2 subtract.
-void SelectClear(CMangaEvent* controller, IWindow* window);
-void SelectAll(CMangaEvent* controller, IWindow* window);
-void SelectInverse(CMangaEvent* controller, IWindow* window);
-void SelectExtend(CMangaEvent* controller, IWindow* window, int32_t pixels,
-                  TProgressCallback progress);
-void SelectShrink(CMangaEvent* controller, IWindow* window, int32_t pixels,
-                  TProgressCallback progress);
-void SelectGauss(CMangaEvent* controller, IWindow* window, int32_t pixels,
-                 TProgressCallback progress);
-void SelectToRect(CMangaEvent* controller, IWindow* window);
-void SelectLayerPixels(CMangaEvent* controller, IWindow* window, int32_t layerIndex, uint8_t add,
-                       TProgressCallback progress);
-// Cuts the canvas to the selection's bounds.
-TRefreshFlags TrimToSelection(CMangaEvent* controller, IWindow* window, TProgressCallback progress);
-void SelectRect(CMangaEvent* controller, IWindow* window, double x, double y, double w, double h,
-                double sw, double sh, int32_t mode);
-void SelectEllipse(CMangaEvent* controller, IWindow* window, double x, double y, double w, double h,
-                   double sw, double sh, int32_t mode);
-void SelectPolygon(CMangaEvent* controller, IWindow* window, TPointList& points, int32_t mode);
-void SelectAuto(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, int32_t mode,
-                int32_t extension, TProgressCallback progress);
-void MoveSelection(CMangaEvent* controller, IWindow* window, int32_t dx, int32_t dy);
-void PickColorRange(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y,
-                    TProgressCallback progress);
-TRefreshFlags FillSelected(CMangaEvent* controller, IWindow* window, uint32_t color);
-// position: 0 inside, 1 outside, 2 on the border.
-TRefreshFlags FillBorder(CMangaEvent* controller, IWindow* window, uint32_t color, int32_t position,
-                         int32_t width, TProgressCallback progress);
-TRefreshFlags ClearSelected(CMangaEvent* controller, IWindow* window);
+// Selections and the fills through them (ops/SelectOps.h).
 
 // The layer clipboard.
 void CopyToClipboard(CMangaEvent* controller, IWindow* window);

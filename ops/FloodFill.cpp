@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/MangaEngine.h"
+#include "ops/MaskWindow.h"
 
 namespace gesk {
 
@@ -136,106 +137,6 @@ bool SeedFillWith(const TRef& ref, CImageTile8& mask, int32_t x, int32_t y, uint
   return true;
 }
 
-// out[i] = the largest of in[i - n .. i + n], 0 beyond the ends (running
-// maxima over blocks of 2n + 1, so each value costs the same for any n).
-class CWindowMax {
- public:
-  void Run(const uint8_t* in, int length, int n, uint8_t* out) {
-    const int k = 2 * n + 1, total = length + 2 * n;
-    pad_.assign(size_t(total), 0);
-    std::memcpy(pad_.data() + n, in, size_t(length));
-    prefix_.resize(size_t(total));
-    suffix_.resize(size_t(total));
-    for (int start = 0; start < total; start += k) {
-      const int end = std::min(start + k, total);
-      prefix_[start] = pad_[start];
-      for (int i = start + 1; i < end; ++i) prefix_[i] = std::max(prefix_[i - 1], pad_[i]);
-      suffix_[end - 1] = pad_[end - 1];
-      for (int i = end - 2; i >= start; --i) suffix_[i] = std::max(suffix_[i + 1], pad_[i]);
-    }
-    for (int i = 0; i < length; ++i) out[i] = std::max(suffix_[i], prefix_[i + 2 * n]);
-  }
-
- private:
-  std::vector<uint8_t> pad_, prefix_, suffix_;
-};
-
-// The column pass of the widening for one tile column: every pixel takes
-// the largest value of the n pixels above and below it (0 beyond the
-// image), as the running maxima of CWindowMax, but on whole tile rows.
-class CStripMax {
- public:
-  void Run(const CImageTile8& source, int col, int n, CImageTile8& target) {
-    const int h = source.Height(), k = 2 * n + 1, total = h + 2 * n;
-    zeros_.assign(kRow, 0);
-    const auto padded = [&](int i) -> const uint8_t* {
-      const int y = i - n;
-      if (y < 0 || y >= h) return zeros_.data();
-      const CImage8* tile = source.GetTile(col, y >> 7);
-      return tile ? tile->RowAddress(y & 127) : zeros_.data();
-    };
-    prefix_.resize(size_t(total) * kRow);
-    suffix_.resize(size_t(total) * kRow);
-    for (int start = 0; start < total; start += k) {
-      const int end = std::min(start + k, total);
-      for (int i = start; i < end; ++i) {
-        uint8_t* d = &prefix_[size_t(i) * kRow];
-        const uint8_t* p = padded(i);
-        if (i == start) {
-          std::memcpy(d, p, kRow);
-        } else {
-          const uint8_t* before = d - kRow;
-          for (int j = 0; j < kRow; ++j) d[j] = std::max(before[j], p[j]);
-        }
-      }
-      for (int i = end - 1; i >= start; --i) {
-        uint8_t* d = &suffix_[size_t(i) * kRow];
-        const uint8_t* p = padded(i);
-        if (i == end - 1) {
-          std::memcpy(d, p, kRow);
-        } else {
-          const uint8_t* after = d + kRow;
-          for (int j = 0; j < kRow; ++j) d[j] = std::max(after[j], p[j]);
-        }
-      }
-    }
-    uint8_t block[kRow * kRow];
-    for (int tr = 0; tr < target.TileRows(); ++tr) {
-      const int y0 = tr * kRow, rows = std::min(kRow, h - y0);
-      uint8_t any = 0;
-      for (int r = 0; r < rows; ++r) {
-        const uint8_t* a = &suffix_[size_t(y0 + r) * kRow];
-        const uint8_t* b = &prefix_[size_t(y0 + r + 2 * n) * kRow];
-        uint8_t* d = block + r * kRow;
-        for (int j = 0; j < kRow; ++j) {
-          d[j] = std::max(a[j], b[j]);
-          any |= d[j];
-        }
-      }
-      if (!any) continue;
-      CImage8* tile = target.GetOrCreateTile(col, tr);
-      if (!tile) continue;
-      for (int r = 0; r < rows; ++r) std::memcpy(tile->RowAddress(r), block + r * kRow, kRow);
-    }
-  }
-
- private:
-  static constexpr int kRow = 128;
-  std::vector<uint8_t> zeros_, prefix_, suffix_;
-};
-
-bool TileRowHasTiles(const CImageTile8& image, int row) {
-  for (int c = 0; c < image.TileCols(); ++c)
-    if (image.TileSlot(c, row)) return true;
-  return false;
-}
-
-bool TileColumnHasTiles(const CImageTile8& image, int col) {
-  for (int r = 0; r < image.TileRows(); ++r)
-    if (image.TileSlot(col, r)) return true;
-  return false;
-}
-
 // Ramp opacity of pixel i of a run of n (kinds: 0 rising, 1 rise and fall,
 // 2 falling, 3 fall and rise).
 int RampOpacity(int kind, int i, int n) {
@@ -319,7 +220,7 @@ bool DilateMask(CImageTile8& mask, int32_t n, TProgressCallback progress) {
   const int w = mask.Width(), h = mask.Height();
   if (n <= 0 || w <= 0 || h <= 0) return true;
   n = std::min(n, std::max(w, h));
-  CWindowMax window;
+  CWindowExtreme<TPickMax> window;
 
   // Rows into a scratch image.
   CImageTile8 across;
@@ -343,7 +244,7 @@ bool DilateMask(CImageTile8& mask, int32_t n, TProgressCallback progress) {
   // maxima taken over whole tile rows of 128 pixels at once.
   CImageTile8 result;
   result.Resize(w, h);
-  CStripMax strip;
+  CStripExtreme<TPickMax> strip;
   for (int tc = 0; tc < cols; ++tc) {
     if (TileColumnHasTiles(across, tc)) strip.Run(across, tc, n, result);
     if (!ReportProgressPercent(progress, 50.0 + double(tc + 1) / cols * 50.0)) return false;

@@ -104,11 +104,11 @@ TEST(CAnts, RectangleOutline) {
   CImageTile8 mask;
   mask.Resize(10, 10);
   CAnts<CImageTile8> ants;
-  ants.BuildRectangle(mask, 2, 3, 2, 1);
+  ants.BuildRect(mask, 2, 3, 2, 1);
   const std::vector<Segment> expected = {{2, 3, 0}, {2, 4, 0}, {3, 3, 0},
                                          {3, 4, 0}, {2, 3, 1}, {4, 3, 1}};
   EXPECT_EQ(Segments(ants), expected);
-  ants.BuildRectangle(mask);
+  ants.BuildFull(mask);
   EXPECT_EQ(ants.GetCount(), 40);
   EXPECT_EQ(ants.GetMaskHeight(), 10);
 }

@@ -34,6 +34,7 @@ class FakeEditHost : public CEditHost {
   CMangaUndo* EditUndo() override { return &undo; }
   CMangaControl* EditControl() override { return &control; }
   double EditViewAngle() override { return angle; }
+  bool EditMouseDown() override { return mouseDown; }
   void UpdateVectorLayers(int32_t) override { ++vectorUpdates; }
   CMangaBrush* EditBrush() override { return &brush; }
   TToolState* EditToolState() override { return &tool; }
@@ -62,6 +63,7 @@ class FakeEditHost : public CEditHost {
   CMangaBrush brush;
   TToolState tool;
   double angle = 0.0;
+  bool mouseDown = false;
   int vectorUpdates = 0;
   int redraws = 0;
 };

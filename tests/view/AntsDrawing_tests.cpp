@@ -22,7 +22,7 @@ CImage32 DrawWhole(int w, int h, double scale, double angle, int ox, int oy, int
   CImageTile8 mask;
   mask.Resize(w, h);
   CSelectionAnts ants;
-  ants.BuildRectangle(mask);
+  ants.BuildFull(mask);
   ants.SetPlacement(0, 0, angle, scale, false);
   ants.SetClip(0, 0, 120, 100);
   CImage32 image(120, 100);
@@ -58,7 +58,7 @@ TEST(AntsDrawing, SegmentLengthFollowsTheZoom) {
     // Vertical segments at x = 1, 2 and 5; at zoom 0.25 the first two fall
     // on the same pixel.
     CSelectionAnts ants;
-    ants.BuildRectangle(mask, 0, 0, 0, 0);
+    ants.BuildRect(mask, 0, 0, 0, 0);
     for (const int x : {1, 2, 5}) ants.AddSegment(x, 2, 1);
     ants.SetPlacement(0, 0, 0, c.scale, false);
     CImage32 image(60, 60);
