@@ -164,7 +164,8 @@ int32_t CMangaVector::Render(CImage32& target, const TVectorDrawParam& param) co
         const double y = (rect_.y + param.originY) * param.scaleY + param.offsetY;
         const double w = rect_.width * param.scaleX, h = rect_.height * param.scaleY;
         TBltParamColor32 fill;
-        fill.kind = opacity == 255 ? BltKind::kCopy : BltKind::kNormal;
+        // Row kinds: 0 stores the colour, 2 composites it source-over.
+        fill.kind = opacity == 255 ? 0 : 2;
         fill.opacity = uint8_t(opacity);
         fill.color = color;
         target.PaintRect(fill, Trunc(std::floor(Bounded(x))), Trunc(std::floor(Bounded(y))),
@@ -233,8 +234,12 @@ void CMangaVector::RenderFrame(CImage32& target, const TVectorDrawParam& param,
         FullHeightLine(target, lx, kPanelGuideColor, kPanelGuideLineOpacity);
       for (const int ly : {iy - 1, iy, iy + ih, iy + ih - 1})
         FullWidthLine(target, ly, kPanelGuideColor, kPanelGuideLineOpacity);
-      target.BlendRect(ix - param.marginX, iy - param.marginY, iw + 2 * param.marginX,
-                       ih + 2 * param.marginY, kPanelGuideColor, kPanelGuideAreaOpacity);
+      TBltParamColor32 area;
+      area.kind = 2;  // source-over
+      area.color = kPanelGuideColor;
+      area.opacity = kPanelGuideAreaOpacity;
+      target.PaintRect(area, ix - param.marginX, iy - param.marginY, iw + 2 * param.marginX,
+                       ih + 2 * param.marginY);
     } else {
       const int32_t m = param.markedVertex;
       if (m >= 0 && size_t(m) < panel.size()) {
