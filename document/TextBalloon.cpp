@@ -41,7 +41,10 @@ struct TLayout {
   std::vector<int32_t> widths;    // w_i
 };
 
-void SetUpRender(const CTextBalloon& b, CTextRender& render, const TLayout& layout) {
+// The measuring and drawing passes use the same font quality, so the drawn
+// glyphs fit the measured boxes.
+void SetUpRender(const CTextBalloon& b, CTextRender& render, const TLayout& layout,
+                 bool antiAlias) {
   render.SetFont(b.GetFontName(), b.GetCharset());
   render.SetBold(b.IsBold());
   render.SetItalic(b.IsItalic());
@@ -49,11 +52,12 @@ void SetUpRender(const CTextBalloon& b, CTextRender& render, const TLayout& layo
   render.SetUnderline(b.IsUnderline());
   render.SetHeight(layout.F);
   render.SetCharSpacing(layout.S);
+  render.SetAntiAlias(antiAlias);
 }
 
 // The measuring pass; false when the picture (with the edge margin) would be
 // too large, or the font alone would be.
-bool Measure(const CTextBalloon& b, int32_t dpi, int32_t edge, TLayout& out) {
+bool Measure(const CTextBalloon& b, int32_t dpi, int32_t edge, bool antiAlias, TLayout& out) {
   out.F = TruncPixels(b.ToPixels(b.GetSize(), dpi));
   out.S = TruncPixels(b.ToPixels(b.GetCharMargin(), dpi));
   out.L = TruncPixels(b.ToPixels(b.GetLineMargin(), dpi));
@@ -62,7 +66,7 @@ bool Measure(const CTextBalloon& b, int32_t dpi, int32_t edge, TLayout& out) {
       std::abs(int64_t(out.L)) > kMaxSide)
     return false;
   CTextRender render;
-  SetUpRender(b, render, out);
+  SetUpRender(b, render, out, antiAlias);
   CTextTarget measure;
   int64_t top = 0, left = 0, right = 0, bottom = 0, T = 0;
   bool first = true;
@@ -138,7 +142,7 @@ double CTextBalloon::ToPixels(double value, int32_t dpi) const {
 
 bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
   TLayout layout;
-  if (!Measure(*this, dpi, edgeWidth_, layout)) {
+  if (!Measure(*this, dpi, edgeWidth_, antiAlias, layout)) {
     Refuse(image);
     return false;
   }
@@ -146,11 +150,10 @@ bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
   const int w = int(layout.width + 2 * E), h = int(layout.height + 2 * E);
   CImage8 coverage(w, h);
   CTextRender render;
-  SetUpRender(*this, render, layout);
+  SetUpRender(*this, render, layout, antiAlias);
   if (antiAlias) {
     CImage32 paper(w, h);
     paper.Fill(0xFFFFFFFF);
-    render.SetAntiAlias(true);
     render.SetColors(0xFF000000, 0xFFFFFFFF);
     CTextTarget target(paper);
     DrawLines(*this, render, target, layout, E);
@@ -169,7 +172,6 @@ bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
     CImage1 bits;
     bits.Resize(w, h);
     bits.Fill(0);
-    render.SetAntiAlias(false);
     render.SetColors(0xFFFFFFFF, 0xFF000000);
     CTextTarget target(bits);
     DrawLines(*this, render, target, layout, E);
@@ -217,7 +219,7 @@ bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
 
 bool CTextBalloon::Draw1(CImage1& image, int32_t dpi) const {
   TLayout layout;
-  if (!Measure(*this, dpi, 0, layout)) {
+  if (!Measure(*this, dpi, 0, false, layout)) {
     image.Resize(1, 1);
     image.Fill(0);
     return false;
@@ -226,8 +228,7 @@ bool CTextBalloon::Draw1(CImage1& image, int32_t dpi) const {
   image.Resize(w, h);
   image.Fill(0);
   CTextRender render;
-  SetUpRender(*this, render, layout);
-  render.SetAntiAlias(false);
+  SetUpRender(*this, render, layout, false);
   render.SetColors(0xFFFFFFFF, 0xFF000000);
   CTextTarget target(image);
   DrawLines(*this, render, target, layout, 0);
