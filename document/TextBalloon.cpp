@@ -161,10 +161,9 @@ bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
       const uint32_t* src = paper.RowAddress(y);
       uint8_t* dst = coverage.RowAddress(y);
       for (int x = 0; x < w; ++x) {
-        const uint32_t p = src[x];
-        const uint32_t luma =
-            (19595u * ((p >> 16) & 0xFF) + 38469u * ((p >> 8) & 0xFF) + 7471u * (p & 0xFF)) /
-            65535u;
+        const uint32_t p = src[x], r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        // Black on white leaves greys, whose luma is their level.
+        const uint32_t luma = r == g && g == b ? b : (19595u * r + 38469u * g + 7471u * b) / 65535u;
         dst[x] = uint8_t(255 - std::min(luma, 255u));
       }
     }

@@ -307,24 +307,39 @@ void CMangaVector::RenderBitmap(CImage32& target, const TVectorDrawParam& param)
   const double copyW = useLevel ? (exact ? double(Lw) : Lw * sx / f) : bw * sx;
   const double copyH = useLevel ? (exact ? double(Lh) : Lh * sy / f) : bh * sy;
 
-  // Copies that miss the target are skipped by arithmetic, never visited.
-  const auto range = [](double origin, double step, int64_t count, int size, int64_t& first,
-                        int64_t& last) {
-    first = 0, last = count - 1;
+  // The copies to visit along one axis: those that miss the target are
+  // skipped by arithmetic, and copies under a pixel apart are visited once
+  // per target pixel (the first copy to land there), so counts up to 2^31
+  // stay cheap.
+  const auto copiesAlong = [](double origin, double step, int64_t count, int size) {
+    std::vector<int64_t> list;
     if (!(step > 0) || !std::isfinite(step) || !std::isfinite(origin)) {
-      last = std::min<int64_t>(last, 0);
-      return;
+      list.push_back(0);
+      return list;
     }
-    const double lo = std::floor((-origin) / step) - 1;
-    const double hi = std::ceil((size - origin) / step) + 1;
-    if (lo > 0) first = lo >= double(count) ? count : int64_t(lo);
-    if (hi < double(last)) last = hi < 0 ? -1 : int64_t(hi);
+    if (step >= 1.0) {
+      int64_t first = 0, last = count - 1;
+      const double lo = std::floor(-origin / step) - 1;
+      const double hi = std::ceil((size - origin) / step) + 1;
+      if (lo > 0) first = lo >= double(count) ? count : int64_t(lo);
+      if (hi < double(last)) last = hi < 0 ? -1 : int64_t(hi);
+      for (int64_t c = first; c <= last; ++c) list.push_back(c);
+      return list;
+    }
+    int64_t previous = -1;
+    for (int p = std::max(0, int(std::max(-1.0, std::floor(origin)))); p < size; ++p) {
+      const double c = std::max(0.0, std::ceil((p - origin) / step));
+      if (c >= double(count)) break;
+      const int64_t ci = int64_t(c);
+      if (ci != previous) list.push_back(ci);
+      previous = ci;
+    }
+    return list;
   };
-  int64_t c0, c1, r0, r1;
-  range(u, copyW, copiesX, target.Width(), c0, c1);
-  range(v, copyH, copiesY, target.Height(), r0, r1);
-  for (int64_t r = r0; r <= r1; ++r) {
-    for (int64_t c = c0; c <= c1; ++c) {
+  const std::vector<int64_t> columns = copiesAlong(u, copyW, copiesX, target.Width());
+  const std::vector<int64_t> rows = copiesAlong(v, copyH, copiesY, target.Height());
+  for (const int64_t r : rows) {
+    for (const int64_t c : columns) {
       const double dx = Bounded(copyW * double(c) + u), dy = Bounded(copyH * double(r) + v);
       const int ix = Trunc(std::floor(dx)), iy = Trunc(std::floor(dy));
       if (useLevel && exact) {
@@ -513,9 +528,10 @@ namespace {
 
 // The whole tiled picture smoothly reduced (or enlarged) into a small
 // image: each thumbnail pixel is the mean of the level pixels it covers.
-template <class Tiles, class Pixel, class Mean>
-void ReduceInto(Tiles& tiles, int tw, int th, Pixel* out, int outStride, Mean mean) {
+template <class Tiles, class Image, class Mean>
+void ReduceInto(Tiles& tiles, Image& out, Mean mean) {
   const int w = tiles.Width(), h = tiles.Height();
+  const int tw = out.Width(), th = out.Height();
   if (w <= 0 || h <= 0) return;
   for (int y = 0; y < th; ++y) {
     const int y0 = int(int64_t(y) * h / th);
@@ -523,7 +539,7 @@ void ReduceInto(Tiles& tiles, int tw, int th, Pixel* out, int outStride, Mean me
     for (int x = 0; x < tw; ++x) {
       const int x0 = int(int64_t(x) * w / tw);
       const int x1 = std::max(x0 + 1, int(int64_t(x + 1) * w / tw));
-      out[y * outStride + x] = mean(tiles, x0, y0, x1, y1);
+      out.RowAddress(y)[x] = mean(tiles, x0, y0, x1, y1);
     }
   }
 }
@@ -568,20 +584,17 @@ void CMangaVector::DrawThumbnail(CImage32& thumb32, CImage8& thumb8) const {
     if (bitmapDepth_ == 32) {
       const CImageTile32* src = mipmap32_.GetLevel(level);
       if (!src || src->Width() <= 0) src = &tiles32_;
-      ReduceInto(*src, tw, th, thumb32.RowAddress(0), tw, Mean32);
+      ReduceInto(*src, thumb32, Mean32);
     } else if (bitmapDepth_ == 8) {
       const CImageTile8* src = mipmap8_.GetLevel(level);
       if (!src || src->Width() <= 0) src = &tiles8_;
-      ReduceInto(*src, thumb8.Width(), thumb8.Height(), thumb8.RowAddress(0), thumb8.Width(),
-                 Mean8);
+      ReduceInto(*src, thumb8, Mean8);
     } else {
       const CImageTile8* src = level >= 1 ? mipmap1_.GetLevel8(level) : nullptr;
       if (src && src->Width() > 0)
-        ReduceInto(*src, thumb8.Width(), thumb8.Height(), thumb8.RowAddress(0), thumb8.Width(),
-                   Mean8);
+        ReduceInto(*src, thumb8, Mean8);
       else
-        ReduceInto(tiles1_, thumb8.Width(), thumb8.Height(), thumb8.RowAddress(0), thumb8.Width(),
-                   Mean1);
+        ReduceInto(tiles1_, thumb8, Mean1);
     }
     return;
   }

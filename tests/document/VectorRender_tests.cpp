@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -237,6 +238,38 @@ TEST(CMangaVectorRender, ComicGuideForOutputShowsOnlyCropMarks) {
   }
 }
 
+TEST(CMangaVectorRender, GuideAndBitmapSizesFromFilesNeverOverflow) {
+  CMangaEngine doc(nullptr, nullptr);
+  doc.SetCanvasSize(100, 100);
+  CMangaVector guide;
+  guide.SetDocument(&doc);
+  guide.SetComicGuide("g");
+  CImage32 target(50, 50);
+  for (const double v : {1e300, -1e300, std::nan(""), 3e9}) {
+    TComicTemplate& t = guide.GetProp().comic;
+    t.innerWidth = t.outerHeight = t.cutSize = t.openOffset = v;
+    for (const uint8_t open : {0, 1}) {
+      t.open = open;
+      target.Fill(0);
+      TVectorDrawParam param;
+      guide.Render(target, param);  // the sanitizers catch an overflowing conversion
+    }
+  }
+  CImage32 pixel(1, 1);
+  pixel.Fill(0xFF0000FF);
+  CMangaVector image;
+  image.SetDocument(&doc);
+  image.SetImage(pixel, 11);
+  for (const double zoom : {1e-300, 1e300, 1e9}) {
+    image.GetProp().zoomx = image.GetProp().zoomy = zoom;
+    image.GetProp().repeatx = image.GetProp().repeaty = INT_MAX;
+    target.Fill(0);
+    TVectorDrawParam param;
+    image.Render(target, param);
+  }
+  EXPECT_EQ(target.GetPixel(10, 10), 0xFF0000FFu);  // one pixel zoomed a billion times
+}
+
 TEST(CMangaVectorRender, StrokeWithoutPressureWidthHasConstantWidth) {
   std::vector<CStrokePoint> samples;
   for (int i = 0; i <= 8; ++i) samples.push_back({10.0 + 10 * i, 20.0, 0.1 + 0.1 * i});
@@ -284,6 +317,37 @@ TEST(CMangaVectorRender, FramePanelGuideLinesAndMarginArea) {
   ASSERT_TRUE(IsAxisAlignedRect(frame.GetBandOutlines()[1].data(), x, y, w, h));
   EXPECT_NE(target.GetPixel(int(std::min(x, x + w)) - 4, 40), 0u);  // inside the margin
   EXPECT_EQ(target.GetPixel(int(std::min(x, x + w)) - 7, 40), 0u);  // beyond it
+}
+
+TEST(CMangaVectorRender, SlantedPanelGuideGrowsThePolygonAndMarksTheVertex) {
+  CMangaVector frame;
+  frame.SetFramePath({{30, 20}, {70, 25}, {65, 70}, {25, 65}}, 2);
+  frame.SetColor(0xFF000000);
+  CImage32 target(100, 100);
+  target.Fill(0);
+  TVectorDrawParam param;
+  param.panelGuides = 1;
+  param.marginX = 6;
+  param.marginY = 6;
+  param.markedVertex = 2;
+  frame.Render(target, param);
+  ASSERT_GE(frame.GetBandOutlines().size(), 2u);
+  const CVector2<double> v = frame.GetBandOutlines()[1][2];
+  // Cross lines at the marked vertex run through the whole target.
+  EXPECT_NE(target.GetPixel(int(v.x), 99), 0u);
+  EXPECT_NE(target.GetPixel(int(v.x) + 1, 0), 0u);
+  EXPECT_NE(target.GetPixel(0, int(v.y)), 0u);
+  EXPECT_EQ(target.GetPixel(0, 50), 0u);
+  // The grown area: faint red a few pixels outside the band, none beyond.
+  const uint32_t inMargin = target.GetPixel(47, 18);
+  EXPECT_EQ(inMargin & 0xFFFFFF, 0xFF0000u);
+  EXPECT_NEAR(int(inMargin >> 24), 48, 1);
+  EXPECT_EQ(target.GetPixel(47, 5), 0u);
+  // Without the guide flag only the band is drawn.
+  target.Fill(0);
+  param.panelGuides = 0;
+  frame.Render(target, param);
+  EXPECT_EQ(target.GetPixel(47, 18), 0u);
 }
 
 TEST(CMangaVectorRender, SceneHalfOffTheLeftFillsTheVisibleHalf) {
