@@ -688,22 +688,6 @@ int32_t CMangaVector::BuildOutline(const CImage32& target, const TVectorDrawPara
   return result;
 }
 
-// Filled rectangles only; the other kinds draw nothing here yet.
-void CMangaVector::Render(CImage32& target, const TVectorDrawParam& param) const {
-  BuildOutline(target, param);
-  if (prop_.kind != 1) return;
-  const double x0 = (rect_.x + param.originX) * param.scaleX + param.offsetX;
-  const double y0 = (rect_.y + param.originY) * param.scaleY + param.offsetY;
-  const double x1 = (rect_.x + rect_.width + param.originX) * param.scaleX + param.offsetX;
-  const double y1 = (rect_.y + rect_.height + param.originY) * param.scaleY + param.offsetY;
-  const int32_t left = std::max(0, Trunc(std::floor(x0)));
-  const int32_t top = std::max(0, Trunc(std::floor(y0)));
-  const int32_t right = std::min(target.Width(), Trunc(std::ceil(x1)));
-  const int32_t bottom = std::min(target.Height(), Trunc(std::ceil(y1)));
-  for (int32_t y = top; y < bottom; ++y)
-    for (int32_t x = left; x < right; ++x) target.BlendPixel(x, y, prop_.color, prop_.alpha);
-}
-
 bool HasObjectsOnClipboard() {
   std::vector<uint8_t> text;
   {

@@ -246,22 +246,41 @@ class CMangaVector {
     return bandOutlines_;
   }
 
-  // Renders a text object's text into its bitmap; text is not drawn yet.
-  void BuildTextImage(const CTextBalloon&) {}
+  // Draws the balloon into the bitmap of a text object (32-bit when the
+  // object is anti-aliased or the balloon has an edge or a rotation, else
+  // 1-bit) at the document's resolution, keeping the object's place, and
+  // redraws the thumbnails. A balloon too large to draw leaves the object
+  // without a bitmap: it then draws nothing.
+  void BuildTextImage(const CTextBalloon& balloon);
 
-  // Draws the object: filled rectangles so far. With withHandles set it
-  // first refills the handle outline.
-  void Render(CImage32& target, const TVectorDrawParam& param) const;
-  void ResetThumbnail() {}
-  void UpdateThumbnail() {}
+  // Draws the object into target through the placement. With withHandles
+  // set it first refills the handle outline. Returns 0 when a 3D scene lies
+  // wholly outside the target, else 1.
+  int32_t Render(CImage32& target, const TVectorDrawParam& param) const;
+  // Milliseconds the last render took.
+  int32_t GetRenderMs() const { return renderMs_; }
+  // The part of the target the last 3D scene render filled, and the shift of
+  // its scene when it began left of or above the target.
+  NRECT GetDrawnRect() const { return drawnRect_; }
+  CVector2<double> Get3DViewOffset() const { return viewOffset3D_; }
+  // The mip level that shows a bitmap at scale (see ChooseMipLevel of the
+  // pyramids): factor gets 0.5^level; -1 at 1/128 and below.
+  static int32_t ChooseMipLevel(double scale, double& factor);
+
+  // Sizes the thumbnails for the object and clears them (32-bit white,
+  // 8-bit 0); UpdateThumbnail draws the object into them.
+  void ResetThumbnail();
+  void UpdateThumbnail();
+  void DrawThumbnail(CImage32& thumbnail32, CImage8& thumbnail8) const;
   // The object panel's 40 x 40 pictures: 32-bit, and 8-bit for image and
-  // text objects whose bitmap is 1 or 8 bits deep (GetThumbnailBpp says which
-  // is in use).
+  // text objects whose bitmap is 1 or 8 bits deep (GetThumbnailDepth says
+  // which is in use).
   CImage32& GetThumbnail32() { return thumbnail32_; }
   CImage8& GetThumbnail8() { return thumbnail8_; }
   const CImage32& GetThumbnail32() const { return thumbnail32_; }
   const CImage8& GetThumbnail8() const { return thumbnail8_; }
   int32_t GetThumbnailBpp() const;
+  int32_t GetThumbnailDepth() const { return GetThumbnailBpp(); }
 
   // The points the view joins and marks on a selected object, as the last
   // outline build with withHandles left them (canvas positions plus the
@@ -294,6 +313,10 @@ class CMangaVector {
  private:
   void TurnWithCanvas(TRemap map, int32_t W, int32_t H);
   void SetBitmapKind(int32_t kind, int32_t depth, int32_t w, int32_t h);
+  void RenderBitmap(CImage32& target, const TVectorDrawParam& param) const;
+  void RenderFrame(CImage32& target, const TVectorDrawParam& param, bool antiAlias) const;
+  void RenderComicGuide(CImage32& target, const TVectorDrawParam& param) const;
+  int32_t Render3D(CImage32& target, const TVectorDrawParam& param) const;
   double DocumentDpi() const;
 
   CMangaEngine* document_ = nullptr;
@@ -310,8 +333,10 @@ class CMangaVector {
   CTextBalloon balloon_;
   std::unique_ptr<CObjects3DList> objects3D_;
   CScene3D scene_;
-  NRECT drawnRect_;
-  CVector2<double> canvasOrigin_, cacheOrigin_;
+  mutable NRECT drawnRect_;
+  mutable CVector2<double> viewOffset3D_;
+  mutable CVector2<double> canvasOrigin_;
+  CVector2<double> cacheOrigin_;
   NRECT rect_;
   std::vector<CVector2<double>> points_;
   std::vector<CStrokePoint> strokePoints_;
@@ -321,7 +346,7 @@ class CMangaVector {
   mutable std::vector<CVector2<double>> handleOutline_;
   mutable std::vector<CVector2<double>> fillOutline_;
   mutable std::vector<std::vector<CVector2<double>>> bandOutlines_;
-  int32_t renderMs_ = 0;
+  mutable int32_t renderMs_ = 0;
   std::vector<std::pair<CVector2<double>, CVector2<double>>> edges3D_;
   std::vector<CVector2<double>> vertices3D_;
   double rotation_ = 0.0;

@@ -9,6 +9,9 @@
 
 namespace gesk {
 
+class CImage1;
+class CImage32;
+
 class CTextBalloon {
  public:
   std::string GetFontName() const { return fontName_; }
@@ -61,6 +64,19 @@ class CTextBalloon {
   }
 
   void Assign(const CTextBalloon& source) { *this = source; }
+
+  // A size or margin in pixels at the resolution: points become
+  // value * dpi / 72, at most 512; pixels stay as they are.
+  double ToPixels(double value, int32_t dpi) const;
+  // Lays the lines out and draws them into the image, which takes their
+  // size: coverage in the text colour (alpha = coverage), an edge band in
+  // the edge colour, lines turned into columns, then the rotation. Without
+  // anti-aliasing the coverage is 0 or full. False, the image left empty
+  // (1 x 1, transparent), when the picture would be over 32760 pixels a
+  // side or 256 megapixels; nothing is drawn then.
+  bool Draw32(CImage32& image, int32_t dpi, bool antiAlias) const;
+  // The plain form: set bits are ink, no edge, no rotation.
+  bool Draw1(CImage1& image, int32_t dpi) const;
 
  private:
   std::string fontName_;  // Shift_JIS

@@ -32,11 +32,16 @@ void SampleBilinear32(const CImage32& source, int64_t fx, int64_t fy, uint32_t& 
   out = mix.Pixel();
 }
 
-void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle, double scale,
-                          bool smooth, const Vector2d* axisScale, int x, int y, int w, int h,
-                          double cx, double cy, TProgressCallback progress) {
-  if (scale == 0) return;
-  if (!NormalizeClipRect(target.Width(), target.Height(), x, y, w, h)) return;
+namespace {
+
+// Walks the pixels of the rect (x, y, w, h) of the target, handing each its
+// 16.16 source position: the target's centre (integer halves) shows the
+// source point (cx + 0.5, cy + 0.5), the source turned by angle and scaled
+// by scale target pixels per source pixel.
+template <class PerPixel>
+void WalkRotatedRect(const CImage32& target, double angle, double scale, const Vector2d* axisScale,
+                     int x, int y, int w, int h, double cx, double cy, TProgressCallback progress,
+                     PerPixel perPixel) {
   Vector2d s(1 / scale, 0);
   if (axisScale) s.MulComponents(*axisScale);
   s.Rotate(angle);
@@ -48,17 +53,52 @@ void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle
     p.Scale(1 / scale);
     p.Rotate(angle);
     int64_t fx = ToFixed16(cx + 0.5 + p.x), fy = ToFixed16(cy + 0.5 + p.y);
-    for (int i = x; i < x + w; ++i, fx += stepX, fy += stepY) {
-      uint32_t c;
-      if (smooth) {
-        SampleBilinear32(source, fx, fy, c);
-      } else {
-        c = source.GetPixel(ClampedPixel(fx), ClampedPixel(fy));
-      }
-      if (c != 0) target.BlendPixel(i, j, c, 255);
-    }
+    for (int i = x; i < x + w; ++i, fx += stepX, fy += stepY) perPixel(i, j, fx, fy);
     ReportProgressRatio(progress, j - y, h);
   }
+}
+
+}  // namespace
+
+void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle, double scale,
+                          bool smooth, const Vector2d* axisScale, int x, int y, int w, int h,
+                          double cx, double cy, TProgressCallback progress) {
+  if (scale == 0) return;
+  if (!NormalizeClipRect(target.Width(), target.Height(), x, y, w, h)) return;
+  WalkRotatedRect(target, angle, scale, axisScale, x, y, w, h, cx, cy, progress,
+                  [&](int i, int j, int64_t fx, int64_t fy) {
+                    uint32_t c;
+                    if (smooth) {
+                      SampleBilinear32(source, fx, fy, c);
+                    } else {
+                      c = source.GetPixel(ClampedPixel(fx), ClampedPixel(fy));
+                    }
+                    if (c != 0) target.BlendPixel(i, j, c, 255);
+                  });
+}
+
+void RotateImage32Rect(CImage32& target, const CImage32& source, double angle, double scale,
+                       bool smooth, const Vector2d* axisScale, int x, int y, int w, int h,
+                       double cx, double cy) {
+  if (scale == 0 || !std::isfinite(scale) || !std::isfinite(angle)) return;
+  if (!NormalizeClipRect(target.Width(), target.Height(), x, y, w, h)) return;
+  WalkRotatedRect(target, angle, scale, axisScale, x, y, w, h, cx, cy, nullptr,
+                  [&](int i, int j, int64_t fx, int64_t fy) {
+                    uint32_t* d = target.PixelAddress(i, j);
+                    if (smooth) {
+                      SampleBilinear32(source, fx, fy, *d);
+                    } else {
+                      const int64_t sx = fx >> 16, sy = fy >> 16;
+                      if (sx >= 0 && sy >= 0 && sx < source.Width() && sy < source.Height())
+                        *d = source.GetPixel(int(sx), int(sy));
+                    }
+                  });
+}
+
+void RotateImage32(CImage32& target, const CImage32& source, double angle, double scale,
+                   bool smooth, double cx, double cy) {
+  RotateImage32Rect(target, source, angle, scale, smooth, nullptr, 0, 0, target.Width(),
+                    target.Height(), cx, cy);
 }
 
 void DrawRotatedImage(CImage32& target, const CImage32& source, double angle, double scale,

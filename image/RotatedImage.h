@@ -20,6 +20,16 @@ class CImage32;
 void DrawRotatedImageRect(CImage32& target, const CImage32& source, double angle, double scale,
                           bool smooth, const Vector2d* axisScale, int x, int y, int w, int h,
                           double cx, double cy, TProgressCallback progress);
+// The same mapping, but each pixel of the rect becomes the sample itself
+// (bilinear, alpha-weighted), or with nearest sampling the source pixel
+// under the point when the point lies in the source (else it keeps its
+// value). Nothing for scale 0 or an angle or scale that is not finite.
+void RotateImage32Rect(CImage32& target, const CImage32& source, double angle, double scale,
+                       bool smooth, const Vector2d* axisScale, int x, int y, int w, int h,
+                       double cx, double cy);
+// Over the whole target.
+void RotateImage32(CImage32& target, const CImage32& source, double angle, double scale,
+                   bool smooth, double cx, double cy);
 void DrawRotatedImage(CImage32& target, const CImage32& source, double angle, double scale,
                       bool smooth, const Vector2d* axisScale, double cx, double cy,
                       TProgressCallback progress);

@@ -33,6 +33,41 @@ TEST(DrawRotatedImage, IdentityCopiesTheSource) {
   EXPECT_TRUE(untouched.IsAll(0));
 }
 
+TEST(RotateImage32, WritesTheSampleWhereDrawRotatedBlendsIt) {
+  // A 4 x 4 source, half transparent, half translucent red.
+  CImage32 source(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) source.SetPixel(x, y, x < 2 ? 0u : 0x80FF0000u);
+  for (const bool smooth : {false, true}) {
+    CImage32 written(4, 4), blended(4, 4);
+    written.Fill(0xFF0000FF);
+    blended.Fill(0xFF0000FF);
+    RotateImage32(written, source, 0.0, 1.0, smooth, 2, 2);
+    DrawRotatedImage(blended, source, 0.0, 1.0, smooth, nullptr, 2, 2, nullptr);
+    // Transparent samples clear the target; translucent ones replace it.
+    EXPECT_EQ(written.GetPixel(0, 1), 0u) << smooth;
+    EXPECT_EQ(written.GetPixel(2, 1), 0x80FF0000u) << smooth;
+    EXPECT_EQ(blended.GetPixel(0, 1), 0xFF0000FFu) << smooth;
+    EXPECT_NE(blended.GetPixel(2, 1), 0x80FF0000u) << smooth;
+  }
+  // Nearest sampling leaves what lies outside the source alone; a quarter
+  // turn maps the source's columns onto rows.
+  CImage32 wide(8, 8);
+  wide.Fill(0xFF00FF00);
+  RotateImage32(wide, source, std::acos(-1.0) / 2, 1.0, false, 2, 2);
+  EXPECT_EQ(wide.GetPixel(0, 0), 0xFF00FF00u);
+  int red = 0, clear = 0;
+  for (int y = 2; y < 6; ++y)
+    for (int x = 2; x < 6; ++x) {
+      red += wide.GetPixel(x, y) == 0x80FF0000u;
+      clear += wide.GetPixel(x, y) == 0u;
+    }
+  EXPECT_GE(red, 4);
+  EXPECT_GE(clear, 4);
+  const bool topRed = wide.GetPixel(3, 2) == 0x80FF0000u;
+  EXPECT_EQ(wide.GetPixel(4, 2) == 0x80FF0000u, topRed);  // a whole row alike
+}
+
 TEST(SampleBilinear32, TransparentTexelsWeighNothing) {
   CImage32 src(2, 2);
   src.Fill(0);

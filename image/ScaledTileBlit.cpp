@@ -1,0 +1,111 @@
+// Scaled blits of tiled images onto flat 32-bit images.
+
+#include "image/ScaledTileBlit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "image/AffineBlit.h"
+#include "image/BlendKinds.h"
+#include "image/BlitClip.h"
+#include "image/BltTable.h"
+#include "image/Image32.h"
+#include "image/RowCompositors.h"
+
+namespace gesk {
+
+namespace {
+
+// A 16.16 value of a real, saturated so that no later step overflows.
+int64_t Fixed16(double v) {
+  const double f = v * 65536.0;
+  if (!(f > -9.0e15)) return int64_t(-9e15);
+  if (f > 9.0e15) return int64_t(9e15);
+  return int64_t(f);
+}
+
+// drawRow(sourceRow, targetRow, dx, count, posX, stepX) paints one row from
+// the tiles' row buffer.
+template <class Tiles, class DrawRow>
+bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles& tiles,
+                const NRECT& source, const TBltParam32& param, DrawRow drawRow) {
+  NRECT& bounds = GetBltBounds();
+  bounds.Clear();
+  TScaledBltRect r;
+  r.dx = x, r.dy = y, r.dw = w, r.dh = h;
+  r.sx = source.x, r.sy = source.y, r.sw = source.width, r.sh = source.height;
+  const int tw = target.Width(), th = target.Height();
+  const int sw = tiles.Width(), sh = tiles.Height();
+  if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0) return false;
+  if (!ClipScaledBlitRect({tw, th}, {sw, sh}, r)) return false;
+  const int x0 = int(std::max(0.0, std::floor(r.dx)));
+  const int y0 = int(std::max(0.0, std::floor(r.dy)));
+  const int x1 = int(std::min<double>(tw, std::ceil(r.dx + r.rx * r.sw)));
+  const int y1 = int(std::min<double>(th, std::ceil(r.dy + r.ry * r.sh)));
+  if (x1 <= x0 || y1 <= y0) return false;
+  const int64_t stepX = std::max<int64_t>(0, Fixed16(1.0 / r.rx));
+  const int64_t stepY = std::max<int64_t>(0, Fixed16(1.0 / r.ry));
+  const int64_t startX = Fixed16(r.sx), startY = Fixed16(r.sy);
+  // The columns whose source pixel lies inside the source: the count is
+  // worked out, not found by walking.
+  const int64_t lastSource = std::min<int64_t>(sw, int64_t(r.sx + r.sw)) - 1;
+  int count = x1 - x0;
+  if (stepX > 0) {
+    const int64_t fit = ((lastSource << 16) + 0xFFFF - startX) / stepX + 1;
+    count = int(std::clamp<int64_t>(fit, 0, count));
+  }
+  if (count <= 0 || (startX >> 16) < 0) return false;
+  const int srcLeft = int(startX >> 16);
+  const int srcSpan =
+      int(std::min<int64_t>(sw - srcLeft, (((count - 1) * stepX + startX) >> 16) - srcLeft + 1));
+  const bool skipEmpty = BltKindSkipsEmptySource(param.kind);
+  const int64_t lastRow = std::min<int64_t>(sh, int64_t(r.sy + r.sh)) - 1;
+  bool any = false;
+  int64_t posY = startY;
+  for (int ty = y0; ty < y1; ++ty, posY += stepY) {
+    const int64_t sy = posY >> 16;
+    if (sy < 0) continue;
+    if (sy > lastRow) break;
+    const bool loaded = tiles.LoadRow(srcLeft, int(sy), srcSpan);
+    if (!loaded && skipEmpty) continue;
+    drawRow(tiles.RowBuffer(), target.RowAddress(ty), x0, count, startX, stepX);
+    bounds.Union(NRECT(x0, ty, count, 1));
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+bool BlitScaledTiles32(CImage32& target, double x, double y, double w, double h,
+                       CImageTile32& tiles, const NRECT& source, const TBltParam32& param) {
+  std::vector<uint32_t> gathered;
+  TBltParam32 gather;
+  gather.kind = BltKind::kCopy;
+  return BlitScaled(
+      target, x, y, w, h, tiles, source, param,
+      [&](const uint8_t* src, uint32_t* dst, int dx, int count, int64_t pos, int64_t step) {
+        gathered.resize(size_t(count));
+        GatherRowByStep(gather, reinterpret_cast<const uint32_t*>(src), gathered.data(), 0, count,
+                        pos, step);
+        CompositeRow32To32(param, gathered.data(), 0, dst, dx, count);
+      });
+}
+
+bool BlitScaledTiles8(CImage32& target, double x, double y, double w, double h, CImageTile8& tiles,
+                      const NRECT& source, const TBltParam32& param) {
+  return BlitScaled(target, x, y, w, h, tiles, source, param,
+                    [&](const uint8_t* src, uint32_t* dst, int dx, int count, int64_t pos,
+                        int64_t step) { ScaledRow8To32(param, src, dst, dx, count, pos, step); });
+}
+
+bool BlitScaledTiles1(CImage32& target, double x, double y, double w, double h, CImageTile1& tiles,
+                      const NRECT& source, const TBltParam32& param) {
+  return BlitScaled(target, x, y, w, h, tiles, source, param,
+                    [&](const uint8_t* src, uint32_t* dst, int dx, int count, int64_t pos,
+                        int64_t step) { ScaledRow1To32(param, src, dst, dx, count, pos, step); });
+}
+
+}  // namespace gesk

@@ -1,0 +1,261 @@
+// Text balloons: sizes, layout, edge, columns, rotation and refusal of
+// pictures too large to draw. Glyph pixels depend on the FreeType version,
+// so the tests look at sizes and coverage, never at glyph shapes.
+
+#include "document/TextBalloon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "document/MangaEngine.h"
+#include "document/MangaVector.h"
+#include "image/Image1.h"
+#include "image/Image32.h"
+#include "image/RectHelpers.h"
+#include "text/TextRender.h"
+#include "text/TextTarget.h"
+
+namespace gesk {
+namespace {
+
+constexpr int kDpi = 600;
+
+CTextBalloon Balloon(std::initializer_list<const char*> lines, double pixels = 40) {
+  CTextBalloon b;
+  b.SetFont("DejaVu Sans", 0);
+  b.SetUnit(1);
+  b.SetSize(pixels);
+  for (const char* line : lines) b.AddLine(line);
+  return b;
+}
+
+// Columns [first, last] of a row band that hold any alpha; -1 when none.
+struct TSpan {
+  int first = -1, last = -1;
+  double Centre() const { return (first + last) / 2.0; }
+};
+TSpan InkColumns(const CImage32& im, int y0, int y1) {
+  TSpan s;
+  for (int x = 0; x < im.Width(); ++x)
+    for (int y = y0; y < y1; ++y)
+      if (im.GetPixel(x, y) >> 24) {
+        if (s.first < 0) s.first = x;
+        s.last = x;
+        break;
+      }
+  return s;
+}
+TSpan InkRows(const CImage32& im, int x0, int x1) {
+  TSpan s;
+  for (int y = 0; y < im.Height(); ++y)
+    for (int x = x0; x < x1; ++x)
+      if (im.GetPixel(x, y) >> 24) {
+        if (s.first < 0) s.first = y;
+        s.last = y;
+        break;
+      }
+  return s;
+}
+
+TEST(CTextBalloon, ToPixels) {
+  const struct {
+    int unit;
+    double value;
+    double pixels;
+  } cases[] = {{0, 12, 100}, {0, 72, 512}, {0, 61.44, 512}, {1, 600, 600}, {1, 5000, 5000}};
+  for (const auto& c : cases) {
+    CTextBalloon b;
+    b.SetUnit(c.unit);
+    EXPECT_DOUBLE_EQ(b.ToPixels(c.value, kDpi), c.pixels) << c.unit << " " << c.value;
+  }
+}
+
+TEST(CTextBalloon, LinesCentredOnTheLongestAndColumnsRightToLeft) {
+  CTextBalloon b = Balloon({"MMMMMMMM", "MM", "MMMMM"});
+  b.SetAlign(1);
+  CImage32 im;
+  ASSERT_TRUE(b.Draw32(im, kDpi, true));
+  const int third = im.Height() / 3;
+  const TSpan l0 = InkColumns(im, 0, third), l1 = InkColumns(im, third, 2 * third),
+              l2 = InkColumns(im, 2 * third, im.Height());
+  ASSERT_GE(l1.first, 0);
+  EXPECT_LT(l1.last - l1.first, l2.last - l2.first);
+  EXPECT_LT(l2.last - l2.first, l0.last - l0.first);
+  EXPECT_NEAR(l1.Centre(), l0.Centre(), 2.0);
+  EXPECT_NEAR(l2.Centre(), l0.Centre(), 2.0);
+
+  b.SetColumn(true);
+  CImage32 col;
+  ASSERT_TRUE(b.Draw32(col, kDpi, true));
+  EXPECT_EQ(col.Width(), im.Height());
+  EXPECT_EQ(col.Height(), im.Width());
+  const int band = col.Width() / 3;
+  // First line rightmost; every column centred on the same height.
+  const TSpan c0 = InkRows(col, 2 * band, col.Width()), c1 = InkRows(col, band, 2 * band),
+              c2 = InkRows(col, 0, band);
+  EXPECT_LT(c1.last - c1.first, c2.last - c2.first);
+  EXPECT_LT(c2.last - c2.first, c0.last - c0.first);
+  EXPECT_NEAR(c1.Centre(), c0.Centre(), 2.0);
+  EXPECT_NEAR(c2.Centre(), c0.Centre(), 2.0);
+}
+
+TEST(CTextBalloon, ItalicWidensByHalfTheFontHeight) {
+  CTextBalloon b = Balloon({"Wide line", "ab"}, 50);
+  b.SetItalic(true);
+  CTextRender render;
+  render.SetFont(b.GetFontName(), b.GetCharset());
+  render.SetItalic(true);
+  render.SetHeight(50);
+  CTextTarget measure;
+  NRECT box;
+  render.DrawString(measure, "Wide line", 0, 0, box, false);
+  for (const bool aa : {true, false}) {
+    CImage32 im;
+    ASSERT_TRUE(b.Draw32(im, kDpi, aa));
+    EXPECT_EQ(im.Width(), box.width + 25) << aa;
+  }
+  CImage1 bits;
+  ASSERT_TRUE(b.Draw1(bits, kDpi));
+  EXPECT_EQ(bits.Width(), box.width + 25);
+}
+
+TEST(CTextBalloon, EdgeIsASquareBandOfTheEdgeColour) {
+  CTextBalloon b = Balloon({"x."});
+  b.SetColor(0xFF000000);
+  CImage32 plain;
+  ASSERT_TRUE(b.Draw32(plain, kDpi, true));
+  b.SetEdgeWidth(3);
+  b.SetEdgeColor(0x0000FF00);  // only red, green and blue count
+  CImage32 edged;
+  ASSERT_TRUE(b.Draw32(edged, kDpi, true));
+  ASSERT_EQ(edged.Width(), plain.Width() + 6);
+  ASSERT_EQ(edged.Height(), plain.Height() + 6);
+  int band = 0;
+  for (int y = 0; y < edged.Height(); ++y)
+    for (int x = 0; x < edged.Width(); ++x) {
+      // The band's alpha is the largest coverage within a 7 x 7 square of
+      // the plain picture.
+      uint32_t widest = 0;
+      for (int j = -3; j <= 3; ++j)
+        for (int i = -3; i <= 3; ++i)
+          widest = std::max(widest, plain.GetPixel(x - 3 + i, y - 3 + j) >> 24);
+      const bool ink = (plain.GetPixel(x - 3, y - 3) >> 24) != 0;
+      const uint32_t p = edged.GetPixel(x, y);
+      if (!ink) {
+        ASSERT_EQ(p, widest ? (widest << 24 | 0x00FF00u) : 0u) << x << "," << y;
+        if (widest) ++band;
+      }
+    }
+  EXPECT_GT(band, 0);
+}
+
+TEST(CTextBalloon, RotationGivesTheRoundedUpExtent) {
+  double w = 0, h = 0;
+  RotatedRectExtent(NRECT(0, 0, 100, 40), std::numbers::pi / 6, w, h);
+  EXPECT_EQ(int(std::ceil(w)), 107);
+  EXPECT_EQ(int(std::ceil(h)), 85);
+
+  CTextBalloon b = Balloon({"Turned"});
+  CImage32 flat;
+  ASSERT_TRUE(b.Draw32(flat, kDpi, true));
+  b.SetRotation(std::numbers::pi / 6);
+  for (const bool aa : {true, false}) {
+    CImage32 turned;
+    ASSERT_TRUE(b.Draw32(turned, kDpi, aa));
+    RotatedRectExtent(NRECT(0, 0, flat.Width(), flat.Height()), std::numbers::pi / 6, w, h);
+    EXPECT_EQ(turned.Width(), int(std::ceil(w)));
+    EXPECT_EQ(turned.Height(), int(std::ceil(h)));
+    // Ink survives the turn, and a line running to the lower right.
+    const TSpan rows = InkRows(turned, 0, turned.Width() / 3);
+    const TSpan rowsRight = InkRows(turned, 2 * turned.Width() / 3, turned.Width());
+    ASSERT_GE(rows.first, 0);
+    EXPECT_LT(rows.Centre(), rowsRight.Centre());
+  }
+}
+
+TEST(CTextBalloon, ColourAlphaNeverReachesTheImageAndPlainInkIsFull) {
+  CTextBalloon b = Balloon({"Ink", "on"}, 80);
+  b.SetColor(0x20FF8000);
+  for (const bool aa : {true, false}) {
+    CImage32 im;
+    ASSERT_TRUE(b.Draw32(im, kDpi, aa));
+    int full = 0, partial = 0;
+    for (int y = 0; y < im.Height(); ++y)
+      for (int x = 0; x < im.Width(); ++x) {
+        const uint32_t p = im.GetPixel(x, y), a = p >> 24;
+        if (a == 0) continue;
+        EXPECT_EQ(p & 0xFFFFFF, 0xFF8000u);
+        (a == 255 ? full : partial)++;
+      }
+    EXPECT_GT(full, 0) << aa;
+    if (aa)
+      EXPECT_GT(partial, 0);
+    else
+      EXPECT_EQ(partial, 0);
+  }
+}
+
+// Pictures over 32760 pixels a side or 256 megapixels come only from files:
+// they are refused before anything is drawn, and the object keeps no bitmap.
+TEST(CTextBalloon, OversizedPicturesAreRefused) {
+  CTextBalloon huge = Balloon({"A"}, 1e9);
+  CTextBalloon edge = Balloon({"A"});
+  edge.SetEdgeWidth(20000);
+  CTextBalloon many = Balloon({});
+  for (int i = 0; i < 5000; ++i) many.AddLine("line");
+  CTextBalloon wide = Balloon({});
+  wide.SetCharMargin(30000);
+  wide.AddLine("AB");
+  for (const CTextBalloon* b : {&huge, &edge, &many, &wide}) {
+    CImage32 im;
+    EXPECT_FALSE(b->Draw32(im, kDpi, true));
+    EXPECT_EQ(im.Width(), 1);
+    CImage1 bits;
+    if (b != &edge) EXPECT_FALSE(b->Draw1(bits, kDpi));
+  }
+  CMangaEngine doc(nullptr, nullptr);
+  doc.SetCanvasSize(200, 200);
+  CMangaVector object;
+  object.SetDocument(&doc);
+  object.GetTextBalloon().Assign(huge);
+  object.SetText("t");
+  EXPECT_EQ(object.GetRect().width, 0);
+  CImage32 target(200, 200);
+  target.Fill(0);
+  TVectorDrawParam param;
+  object.Render(target, param);
+  EXPECT_TRUE(target.IsAll(0));
+}
+
+TEST(CTextBalloon, TextObjectTakesTheDepthOfItsForm) {
+  CMangaEngine doc(nullptr, nullptr);
+  doc.SetCanvasSize(400, 400);
+  CMangaVector object;
+  object.SetDocument(&doc);
+  object.GetTextBalloon().Assign(Balloon({"Text"}));
+  object.GetRect().x = 17;
+  object.GetRect().y = 9;
+  object.SetText("t");
+  EXPECT_EQ(object.GetImageBpp(), 1);
+  EXPECT_EQ(object.GetRect().x, 17);
+  EXPECT_GT(object.GetRect().width, 0);
+  object.SetAntiAlias(1);
+  object.BuildTextImage(object.GetTextBalloon());
+  EXPECT_EQ(object.GetImageBpp(), 32);
+  EXPECT_EQ(object.GetRect().y, 9);
+}
+
+TEST(CTextBalloon, JapaneseLineDraws) {
+  CTextBalloon b = Balloon({"\x93\xfa\x96\x7b\x8c\xea"});  // three kanji in Shift_JIS
+  b.SetFont("IPAGothic", 128);
+  CImage32 im;
+  ASSERT_TRUE(b.Draw32(im, kDpi, true));
+  EXPECT_GE(im.Width(), 3 * 30);
+  EXPECT_GE(InkColumns(im, 0, im.Height()).first, 0);
+}
+
+}  // namespace
+}  // namespace gesk
