@@ -461,7 +461,7 @@ void TMainForm::EditGridSettings() {
 
 namespace {
 
-using TAmountOperation = void (*)(CMangaEvent*, IWindow*, int32_t, TProgressCallback);
+using TAmountOperation = void (*)(CEditHost*, IWindow*, int32_t, TProgressCallback);
 
 void RunAmountCommand(TMainForm& form, int caption, TAmountOperation operation) {
   TMDIChild* child = ActiveDocument(form);

@@ -271,7 +271,7 @@ void TMainForm::CreateMenus() {
 
   // Select
   QMenu* select = AddTopMenu("SelectItem", "選択範囲(&S)", [this] { SelectItemClick(); });
-  const auto selectOp = [this](void (*op)(CMangaEvent*, IWindow*)) {
+  const auto selectOp = [this](void (*op)(CEditHost*, IWindow*)) {
     return [this, op] {
       TMDIChild* child = GetActiveChild();
       if (child == nullptr || child->GetEngine() == nullptr) return;
