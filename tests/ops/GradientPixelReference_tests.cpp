@@ -111,7 +111,11 @@ Case MakeCase(refrandom::Rng& rng) {
   const int far = rng.Chance(0.2) ? 60000 : 400;
   k.x0 = rng.Int(-far, far);
   k.y0 = rng.Int(-far, far);
-  const int reach = rng.Chance(0.3) ? 4 : rng.Chance(0.5) ? 300 : 3000;
+  // Far starts with short ramps put the start tens of thousands of ramp
+  // lengths away, past what 32-bit fixed point holds.
+  const int reach = (far > 400 && rng.Chance(0.6)) || rng.Chance(0.3) ? 4
+                    : rng.Chance(0.5)                                 ? 300
+                                                                      : 3000;
   k.x1 = k.x0 + rng.Int(-reach, reach);
   k.y1 = rng.Chance(0.2) ? k.y0 : k.y0 + rng.Int(-reach, reach);
   if (rng.Chance(0.03)) k.x1 = k.x0, k.y1 = k.y0;
@@ -306,6 +310,43 @@ TEST(GradientPixelReference, OneBitMatchesPlainRendering) {
       for (int x = 0; x < k.w; ++x)
         ASSERT_EQ(int(target.GetPixel(x, y)), int(ref[y * k.w + x]))
             << Describe(k, i) << " at " << x << "," << y << " d0 " << int(d0) << " d1 " << int(d1);
+  }
+}
+
+// A short clamp ramp whose start lies more than 32768 ramp lengths from
+// every layer pixel: the whole layer is past the end (or before the start).
+TEST(GradientPixelReference, FarStartsSaturateTheClampRamp) {
+  struct Far {
+    int x0, y0, x1, y1, t;
+  } const table[] = {
+      {-40000, 0, -39999, 0, 255},
+      {0, -40000, 0, -39998, 255},
+      {-30000, -30000, -29999, -29999, 255},
+      {40000, 0, 40001, 0, 0},
+      {100000, 5, 99999, 5, 255},
+      {5, 100000, 5, 100001, 0},
+  };
+  for (const Far& f : table) {
+    CImageTile32 t32;
+    t32.Resize(40, 30);
+    CImageTile8 t8;
+    t8.Resize(40, 30);
+    CImageTile1 t1;
+    t1.Resize(40, 30);
+    const NRECT all(0, 0, 40, 30);
+    ASSERT_TRUE(RenderGradient32(t32, nullptr, all, f.x0, f.y0, 0xFF000000u, 255, f.x1, f.y1,
+                                 0xFF0000FFu, 255, 0, 0, 0, 0, 0, false, nullptr));
+    ASSERT_TRUE(RenderGradient8(t8, nullptr, all, f.x0, f.y0, 0, 255, f.x1, f.y1, 255, 255, 0, 0, 0,
+                                0, 0, false, nullptr));
+    ASSERT_TRUE(RenderGradient1(t1, nullptr, all, f.x0, f.y0, 0, f.x1, f.y1, 255, 0, 0, 0, 0, 0,
+                                CDitherRef(), nullptr));
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) {
+        ASSERT_EQ(int(t32.GetPixel(x, y) & 0xFF), f.t)
+            << f.x0 << "," << f.y0 << " at " << x << "," << y;
+        ASSERT_EQ(int(t8.GetPixel(x, y)), f.t) << f.x0 << "," << f.y0;
+        ASSERT_EQ(int(t1.GetPixel(x, y)), f.t ? 1 : 0) << f.x0 << "," << f.y0;
+      }
   }
 }
 
