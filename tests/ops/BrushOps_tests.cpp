@@ -134,6 +134,65 @@ TEST(DrawStraightBrush, BusyHiddenAndLockedDrawNothing) {
   EXPECT_EQ(host.undo.GetCount(), 0);
 }
 
+// Every pixel of the before-edit copy of the layer's depth, as LayerPixels.
+std::vector<uint32_t> CopyPixels(FakeEditHost& host) {
+  CMangaLayer& layer = host.Layer();
+  std::vector<uint32_t> out;
+  for (int y = 0; y < layer.GetHeight(); ++y)
+    for (int x = 0; x < layer.GetWidth(); ++x)
+      out.push_back(layer.GetType() == kLayer32 ? host.engine.GetBeforeEditImage32().GetPixel(x, y)
+                    : layer.GetType() == kLayer8
+                        ? host.engine.GetBeforeEditImage8().GetPixel(x, y)
+                        : host.engine.GetBeforeEditImage1().GetPixel(x, y));
+  return out;
+}
+
+TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
+  // A layer larger than the canvas on both axes, at (-128, -128), with
+  // scattered content; the second stroke runs past the canvas's edges.
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    FakeEditHost host(256, 256, kind);
+    CMangaLayer& layer = host.Layer();
+    if (kind == kLayer32) layer.GetTile32().Resize(512, 512);
+    if (kind == kLayer8) layer.GetTile8().Resize(512, 512);
+    if (kind == kLayer1) layer.GetTile1().Resize(512, 512);
+    layer.SetSize(512, 512);
+    layer.SetOffset(-128, -128);
+    for (int y = 0; y < 512; y += 5)
+      for (int x = (y * 3) % 7; x < 512; x += 7) {
+        if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0x80000000u | uint32_t(x * 977 + y));
+        if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(1 + (x + y) % 200));
+        if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+      }
+    host.control.GetCurrentBrush()->width = 12;
+    host.control.SetForeColor(0xFF0000FFu);
+    host.Options().brushAA = 1;
+    Press(host);
+    const std::vector<uint32_t> start = LayerPixels(layer);
+
+    DrawStraightBrush(&host, nullptr, 10.3, 20.7, 250.2, 240.9);
+    const std::vector<uint32_t> first = LayerPixels(layer);
+    EXPECT_NE(first, start) << kind;
+    EXPECT_TRUE(Inked(layer, 130 + 128, 130 + 128)) << kind;
+    EXPECT_EQ(CopyPixels(host), first) << kind << ": the copy follows the layer";
+
+    DrawStraightBrush(&host, nullptr, -40.5, 300.25, 290.5, -30.75);
+    const std::vector<uint32_t> second = LayerPixels(layer);
+    EXPECT_NE(second, first) << kind;
+    EXPECT_TRUE(Inked(layer, 100 + 128, 160 + 128)) << kind;
+    EXPECT_EQ(CopyPixels(host), second) << kind;
+    ASSERT_EQ(host.undo.GetCount(), 2) << kind;
+
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), first) << kind;
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), start) << kind;
+    host.undo.UndoRedo(1, host.engine, nullptr);
+    host.undo.UndoRedo(1, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), second) << kind;
+  }
+}
+
 TEST(AddBrushVector, KeepsThePointsWithTheBrushWidth) {
   LanguageScope english(1);
   FakeEditHost host(200, 200, kLayerVector);
@@ -171,6 +230,31 @@ TEST(AddBrushVector, KeepsThePointsWithTheBrushWidth) {
   points = given;
   AddBrushVector(&host, nullptr, points, 0xFF000000, 255);
   EXPECT_EQ(list.GetItem(1)->GetName(), "2 \x83X\x83g\x83\x8D\x81[\x83N");
+}
+
+TEST(AddBrushVector, OneStepTakesTheObjectAwayAndBringsItBack) {
+  FakeEditHost host(200, 200, kLayerVector);
+  host.control.GetCurrentBrush()->width = 4;
+  const std::vector<CStrokePoint> given = {{10, 20, 0.5}, {30, 40, 1}, {55.5, 60.25, 0.75}};
+  std::vector<CStrokePoint> points = given;
+  AddBrushVector(&host, nullptr, points, 0xFF00FF00, 128);
+  ASSERT_EQ(host.undo.GetCount(), 1);
+  const CVectorList& list = host.Layer().GetVectorList();
+  ASSERT_EQ(list.GetCount(), 1);
+  host.undo.UndoRedo(0, host.engine, nullptr);
+  EXPECT_EQ(list.GetCount(), 0);
+  host.undo.UndoRedo(1, host.engine, nullptr);
+  ASSERT_EQ(list.GetCount(), 1);
+  const CMangaVector& object = *list.GetItem(0);
+  EXPECT_EQ(object.GetType(), 20);
+  ASSERT_EQ(object.GetStrokePoints().size(), given.size());
+  for (size_t i = 0; i < given.size(); ++i) {
+    EXPECT_EQ(object.GetStrokePoints()[i].x, given[i].x);
+    EXPECT_EQ(object.GetStrokePoints()[i].y, given[i].y);
+    EXPECT_EQ(object.GetStrokePoints()[i].pressure, given[i].pressure);
+  }
+  EXPECT_EQ(object.GetColor(), 0xFF00FF00u);
+  EXPECT_EQ(object.GetAlpha(), 128);
 }
 
 TEST(AddBrushVector, RefusalsStillEmptyTheListButBusyDoesNot) {
