@@ -237,6 +237,9 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
   const std::pair<int, int> shapes[] = {{1, 0}, {1, 7}, {1, 1}, {4, 0}, {4, 1}};
   Rig rig;
   for (int round = 0; round < Rounds(800); ++round) {
+    // A press inside the last round's selection would move it instead of
+    // drawing a new one.
+    rig.doc.engine.GetCurrentSelection()->Clear();
     const double zoom = zooms[Rand(rng, 0, 5)];
     const double angle = Chance(rng, 40) ? Rand(rng, 1, 628) / 100.0 : 0;
     rig.View(zoom, Rand(rng, -50, 50), Rand(rng, -50, 50), angle, Chance(rng, 20));
