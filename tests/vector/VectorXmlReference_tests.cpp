@@ -17,7 +17,10 @@
 
 #include "base/Base64.h"
 #include "fileio/ImageImport.h"
+#include "fileio/LayeredDocument.h"
+#include "fileio/LayeredServices.h"
 #include "support/ReferenceRandom.h"
+#include "support/TempDir.h"
 #include "vector/VectorObjectsFixture.h"
 
 namespace gesk {
@@ -519,7 +522,22 @@ void AddRandom(Page& page, refrandom::Rng& rng) {
       CImage32 im(w, h);
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) im.SetPixel(x, y, uint32_t(rng.Int(0, 0xFFFF)) * 65537u);
-      v.SetImage(im, 11);
+      const int depth = rng.Int(0, 2);
+      if (depth == 0) {
+        v.SetImage(im, 11);
+      } else if (depth == 1) {
+        // Rows left empty leave tiles unallocated.
+        CImage8 grey(w + 70, h);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w + 70; ++x) grey.SetPixel(x, y, uint8_t(y % 3 ? x * 7 + y : 0));
+        v.SetImage8(grey, 11);
+      } else {
+        CImage1 bits;
+        bits.Resize(w, h + 130);
+        bits.Fill(0);
+        for (int x = 0; x < w; ++x) bits.SetBit(x, (x * 5) % (h + 130), 1);
+        v.SetImage1(bits, 11);
+      }
       v.SetPosition(rng.Int(-100, 100), rng.Int(-100, 100));
       v.GetProp().dpi = rng.Chance(0.5) ? 600 : rng.Int(1, 1200);
       v.GetProp().zoomx = rng.Int(1, 40) / 8.0;
@@ -710,6 +728,17 @@ TEST(VectorXmlReference, ReadersAgreeOnBothWritersTexts) {
         CMangaVector& v = ref.Add();
         ASSERT_TRUE(RefRead(v, *XmlNthChild(parent, "S", i)));
         ExpectSameRead(v, real.At(i));
+        if (page.At(i).GetType() == 11) {  // 8 and 1 bits come back as black of that opacity
+          const CMangaVector &a = page.At(i), &b = real.At(i);
+          ASSERT_EQ(b.GetImageBpp(), 32);
+          ASSERT_EQ(vector_test::BitmapWidth(b), vector_test::BitmapWidth(a));
+          ASSERT_EQ(vector_test::BitmapHeight(b), vector_test::BitmapHeight(a));
+          int differ = 0;
+          for (int y = 0; y < vector_test::BitmapHeight(a); ++y)
+            for (int x = 0; x < vector_test::BitmapWidth(a); ++x)
+              differ += vector_test::AsExported(a, x, y) != vector_test::PixelAt(b, x, y);
+          EXPECT_EQ(differ, 0);
+        }
       }
     }
   }
@@ -816,6 +845,58 @@ TEST(VectorXmlReference, TextWordsReadAsTheReference) {
       ASSERT_TRUE(RefRead(ref.Add(), *xml.RootElement()));
       ExpectSameRead(ref.At(0), page.At(0));
     }
+}
+
+// Through a layered document the objects keep their bitmaps (any depth) in
+// chunks; everything else reads as the reference reads the exchange form.
+TEST(VectorXmlReference, RandomLayersComeBackThroughTheLayeredDocument) {
+  const TLayeredDocumentServices saved = LayeredDocumentServices();
+  InstallVectorObjectServices();
+  TempDir dir;
+  refrandom::Rng rng(4204);
+  for (int round = 0; round < refrandom::Cases(12); ++round) {
+    SCOPED_TRACE("case " + std::to_string(round));
+    Page page;
+    for (int n = rng.Int(1, 10); n > 0; --n) AddRandom(page, rng);
+    const std::string path = dir / "page.kvx";
+    ASSERT_TRUE(WriteLayeredDocument(page.doc.engine, path, nullptr));
+    testing_doc::Doc back;
+    TOpenResult result;
+    ASSERT_TRUE(ReadLayeredDocument(back.engine, path, nullptr, result, nullptr));
+    ASSERT_EQ(back.engine.GetLayerCount(), 1);
+    const CVectorList& list = back.engine.GetLayer(0)->GetVectorList();
+    ASSERT_EQ(list.GetCount(), page.Objects().GetCount());
+    TiXmlElement root("VL");
+    WriteVectorObjects(*page.layer, root, nullptr, "");
+    Page ref;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      SCOPED_TRACE("object " + std::to_string(i));
+      const CMangaVector &a = page.At(i), &b = *list.GetItem(i);
+      CMangaVector& r = ref.Add();
+      ASSERT_TRUE(RefRead(r, *XmlNthChild(&root, "S", i)));
+      if (a.GetType() != 11 && a.GetType() != 12) {
+        ExpectSameRead(r, b);
+        continue;
+      }
+      ASSERT_EQ(b.GetType(), a.GetType());
+      EXPECT_EQ(b.GetX(), a.GetX());
+      EXPECT_EQ(b.GetY(), a.GetY());
+      EXPECT_EQ(b.GetProp().dpi, r.GetProp().dpi);
+      EXPECT_EQ(b.GetProp().zoomx, r.GetProp().zoomx);
+      EXPECT_EQ(b.GetProp().repeaty, r.GetProp().repeaty);
+      EXPECT_EQ(b.GetName(), r.GetName());
+      EXPECT_TRUE(b.GetFileData().empty());
+      ASSERT_EQ(b.GetImageBpp(), a.GetImageBpp());
+      ASSERT_EQ(vector_test::BitmapWidth(b), vector_test::BitmapWidth(a));
+      ASSERT_EQ(vector_test::BitmapHeight(b), vector_test::BitmapHeight(a));
+      int differ = 0;
+      for (int y = 0; y < vector_test::BitmapHeight(a); ++y)
+        for (int x = 0; x < vector_test::BitmapWidth(a); ++x)
+          differ += vector_test::PixelAt(a, x, y) != vector_test::PixelAt(b, x, y);
+      EXPECT_EQ(differ, 0);
+    }
+  }
+  LayeredDocumentServices() = saved;
 }
 
 }  // namespace
