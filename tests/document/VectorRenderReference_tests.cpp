@@ -124,6 +124,19 @@ TEST(VectorRenderReference, ScaledBlit32SamplesNearTheIdealSourcePixel) {
   }
 }
 
+// Magnified three times and cut on both sides of the target: the source
+// column under the last target pixel (7.3) is only partly shown, and must
+// still be drawn.
+TEST(VectorRenderReference, ScaledBlitCutOnBothSidesReachesTheLastColumn) {
+  CImageTile32 tiles;
+  ASSERT_TRUE(tiles.Resize(10, 1));
+  for (int x = 0; x < 10; ++x) tiles.SetPixel(x, 0, 0xFF000000u | uint32_t(x));
+  CImage32 target(20, 1);
+  target.Fill(0);
+  ASSERT_TRUE(BlitScaledTiles32(target, -2.4, 0, 30, 1, tiles, NRECT(0, 0, 10, 1), TBltParam32()));
+  EXPECT_EQ(target.GetPixel(19, 0), 0xFF000007u);
+}
+
 template <class Tiles>
 void CheckCoverageBlit(uint32_t seed, bool oneBit) {
   Rng rng(seed);
