@@ -50,7 +50,10 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
   const int64_t startX = Fixed16(r.sx), startY = Fixed16(r.sy);
   // The columns whose source pixel lies inside the source: the count is
   // worked out, not found by walking.
-  const int64_t lastSource = std::min<int64_t>(sw, int64_t(r.sx + r.sw)) - 1;
+  // The requested rect's end, not the clipped one: after a clip on the left
+  // the clipped span starts at a fraction, and truncating its end would drop
+  // the partly shown last column.
+  const int64_t lastSource = std::min<int64_t>(sw, int64_t(source.x) + source.width) - 1;
   int count = x1 - x0;
   if (stepX > 0) {
     const int64_t fit = ((lastSource << 16) + 0xFFFF - startX) / stepX + 1;
@@ -61,7 +64,7 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
   const int srcSpan =
       int(std::min<int64_t>(sw - srcLeft, (((count - 1) * stepX + startX) >> 16) - srcLeft + 1));
   const bool skipEmpty = BltKindSkipsEmptySource(param.kind);
-  const int64_t lastRow = std::min<int64_t>(sh, int64_t(r.sy + r.sh)) - 1;
+  const int64_t lastRow = std::min<int64_t>(sh, int64_t(source.y) + source.height) - 1;
   bool any = false;
   int64_t posY = startY;
   for (int ty = y0; ty < y1; ++ty, posY += stepY) {
