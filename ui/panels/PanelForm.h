@@ -1,9 +1,17 @@
 #pragma once
 
-// What every tool panel shares: a tool window of its own, hidden until the
-// user or the window reset shows it, and the shown flag that keeps the user's
-// choice of visibility while the Tab key hides the panels. While a panel's
-// work is still to come its operations record their calls (base/CallLog.h).
+// What every tool panel shares: a tool window owned by the main window (it
+// stays above it, not above other programs), hidden until the user or the
+// window reset shows it, and the shown flag that keeps the user's choice of
+// visibility while the Tab key hides the panels. Closing the panel hides it
+// and clears the flag. The panel takes no input-method text; its keys go to
+// the main window's key routing and its wheel turns to the active document
+// window, also from controls hooked with HookControl. Placement is read and
+// written in the panel's own section of the settings: "Left" decides
+// whether the rest is read or the panel takes its default place.
+//
+// While a panel's work is still to come its operations record their calls
+// (base/CallLog.h).
 
 #include <QWidget>
 
@@ -11,6 +19,8 @@
 #include <string>
 
 namespace gesk {
+
+class CHookMessage;
 
 class TPanelForm : public QWidget {
  public:
@@ -25,11 +35,31 @@ class TPanelForm : public QWidget {
   // Writes the form's section of the settings.
   void SaveSettings();
 
+  const std::string& Section() const { return section_; }
+
  protected:
   // Places the panel at its default place: sets the shown flag and shows it.
   void ShowAtDefault(const char* member);
   void Record(const char* member, std::initializer_list<double> args = {},
               const std::string& text = {}) const;
+
+  // Reads the placement: false, reading nothing, when "Left" is missing.
+  // Otherwise the shown flag is set, "Left", "Top" (and "Width", "Height"
+  // with withSize) are applied as far as they are stored, "Visible" is read
+  // into the flag, and the panel is shown when it is set.
+  bool ReadPlacement(bool withSize);
+  // Writes "Left", "Top", then "Width" and "Height" with withSize (the
+  // client size with clientSize), then "Visible".
+  void WritePlacement(bool withSize, bool clientSize = false);
+  // Makes the control pass its wheel turns and keys to the panel.
+  void HookControl(CHookMessage& hook, QWidget* control);
+  // Shows the panel when it is hidden and sets the shown flag.
+  void ShowShown();
+
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   std::string formClass_;
