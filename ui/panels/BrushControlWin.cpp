@@ -43,12 +43,8 @@ int RoundPercent(double v) { return int(std::lround(v * 100.0)); }
 
 TFormBrushControl::TFormBrushControl()
     : TPanelForm("TFormBrushControl", "ブラシコントロール", "BrushControlWindow") {
-  Client = new CCanvasWidget(this);
-  Client->setObjectName("Client");
-  Client->setMouseTracking(true);
-  Client->installEventFilter(this);
-  StatusBar = new QStatusBar(this);
-  StatusBar->setSizeGripEnabled(false);
+  Client = MakeClient(this, true);
+  StatusBar = MakeStatusBar();
   // FormCreate.
   statusKind = 0;
   resetTick = 0;
@@ -133,9 +129,7 @@ void TFormBrushControl::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormBrushControl::FormResize() {
-  const int statusH = StatusBar->sizeHint().height();
-  StatusBar->setGeometry(0, height() - statusH, width(), statusH);
-  Client->setGeometry(0, 0, width(), std::max(0, height() - statusH));
+  LayOutClient(Client, StatusBar, 0, width());
   view_.Resize(std::max(1, Client->ClientWidth()), std::max(1, Client->ClientHeight()));
   Redraw();
 }
@@ -212,26 +206,6 @@ void TFormBrushControl::SaveSettings() {
   c->SetNum(Section(), "ClientWidth", width());
   c->SetNum(Section(), "ClientHeight", height());
   c->SetBool(Section(), "Visible", shown);
-}
-
-bool TFormBrushControl::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != Client) return QWidget::eventFilter(watched, event);
-  const auto type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonRelease)
-    return QWidget::eventFilter(watched, event);
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  const double ratio = devicePixelRatioF();
-  const int x = int(mouse->position().x() * ratio), y = int(mouse->position().y() * ratio);
-  if (type == QEvent::MouseButtonPress) {
-    const Qt::MouseButton b = mouse->button();
-    FormMouseDown(x, y, b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0);
-  } else if (type == QEvent::MouseMove) {
-    FormMouseMove(x, y);
-  } else {
-    FormMouseUp(x, y);
-  }
-  return true;
 }
 
 }  // namespace gesk

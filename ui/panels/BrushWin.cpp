@@ -86,12 +86,8 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
                            "ViewPatternCatalogueItem", "ViewPatternPreviewItem"})
     ViewPatternItem->addAction(name)->setEnabled(false);
 
-  Client = new CCanvasWidget(this);
-  Client->setObjectName("Client");
-  Client->setMouseTracking(true);
-  Client->installEventFilter(this);
-  StatusBar = new QStatusBar(this);
-  StatusBar->setSizeGripEnabled(false);
+  Client = MakeClient(this, true);
+  StatusBar = MakeStatusBar();
   ScrollBarY = new QScrollBar(Qt::Vertical, this);
   ScrollBarY->setEnabled(false);
   scrollBar_ = std::make_unique<CQtScrollBar>(*ScrollBarY);
@@ -268,20 +264,17 @@ void TFormBrush::resizeEvent(QResizeEvent* event) {
 void TFormBrush::FormResize() {
   if (!brushView_ || rebuilding_) return;
   const int menuH = MainMenuBrush->sizeHint().height();
-  const int statusH = StatusBar->sizeHint().height();
   const int sbW = ScrollBarY->sizeHint().width();
-  const int w = width(), clientH = height() - menuH;
+  const int w = width();
   MainMenuBrush->setGeometry(0, 0, w, menuH);
-  StatusBar->setGeometry(0, height() - statusH, w, statusH);
   const int panelH = brushPreview ? kPreviewHeight : kBareHeight;
   PanelBrush->setGeometry(0, menuH, w, panelH);
   PanelTexture->setGeometry(0, menuH, w, 100);
   PaintBoxBrush->setGeometry(0, kBareHeight, w, panelH - kBareHeight);
   PaintBoxBrush->setVisible(brushPreview);
   const int top = page == 0 ? panelH : 100;
-  Client->setGeometry(0, menuH, std::max(0, w - sbW), std::max(0, clientH - statusH));
-  ScrollBarY->setGeometry(w - sbW, menuH + top, sbW, std::max(0, clientH - statusH - top));
-  Client->lower();
+  const int clientH = LayOutClient(Client, StatusBar, menuH, w - sbW);
+  ScrollBarY->setGeometry(w - sbW, menuH + top, sbW, std::max(0, clientH - top));
   if (page != 0) return;  // the pattern list comes with the pattern library
   const TSize pv = PaintBoxBrush->ClientSize();
   brushView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
@@ -462,27 +455,10 @@ void TFormBrush::CheckPointerLeft() {
 }
 
 bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
-  const auto type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
-    return QWidget::eventFilter(watched, event);
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  const double ratio = devicePixelRatioF();
-  const int x = int(mouse->position().x() * ratio), y = int(mouse->position().y() * ratio);
-  if (watched == PaintBoxBrush) {
-    // Editing the selected brush comes with the brush designer.
-    if (type == QEvent::MouseMove)
-      PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-    return false;
-  }
-  if (watched != Client) return QWidget::eventFilter(watched, event);
-  if (type == QEvent::MouseButtonPress)
-    FormMouseDown(x, y, mouse->button() == Qt::RightButton);
-  else if (type == QEvent::MouseMove)
-    FormMouseMove(x, y);
-  else if (type == QEvent::MouseButtonRelease)
-    FormMouseUp(x, y);
-  return true;
+  // Editing the selected brush comes with the brush designer.
+  if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
+    PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+  return TPanelForm::eventFilter(watched, event);
 }
 
 }  // namespace gesk

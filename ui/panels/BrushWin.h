@@ -109,6 +109,9 @@ class TFormBrush : public TPanelForm {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void ClientMouseDown(int x, int y, int button) override { FormMouseDown(x, y, button == 1); }
+  void ClientMouseMove(int x, int y) override { FormMouseMove(x, y); }
+  void ClientMouseUp(int x, int y) override { FormMouseUp(x, y); }
 
  private:
   void FormCreate();

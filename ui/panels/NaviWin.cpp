@@ -33,9 +33,7 @@ CMangaView* ActiveView() { return PanelHost() ? PanelHost()->ActiveView() : null
 TFormNavi::TFormNavi() : TPanelForm("TFormNavi", "ナビゲータ", "NaviWindow") {
   resize(221, 205);
   setCursor(Qt::PointingHandCursor);
-  Client = new CCanvasWidget(this);
-  Client->setObjectName("Client");
-  Client->installEventFilter(this);
+  Client = MakeClient(this, false);
   ToolBar = new QWidget(this);
   ToolBar->setObjectName("ToolBar");
   ToolBar->setAutoFillBackground(true);
@@ -68,8 +66,7 @@ TFormNavi::TFormNavi() : TPanelForm("TFormNavi", "ナビゲータ", "NaviWindow"
     });
   }
   ToolBar->setVisible(false);
-  StatusBar = new QStatusBar(this);
-  StatusBar->setSizeGripEnabled(false);
+  StatusBar = MakeStatusBar();
   for (auto& p : panels_) {
     p = new QLabel(StatusBar);
     StatusBar->addWidget(p, 1);
@@ -117,11 +114,8 @@ void TFormNavi::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormNavi::FormResize() {
-  const int statusH = StatusBar->sizeHint().height();
-  StatusBar->setGeometry(0, height() - statusH, width(), statusH);
   ToolBar->setGeometry(0, 0, width(), kToolBarHeight);
-  Client->setGeometry(0, 0, width(), std::max(0, height() - statusH));
-  Client->lower();
+  LayOutClient(Client, StatusBar, 0, width());
   view_.Resize(ActiveView(), std::max(1, Client->ClientWidth()),
                std::max(1, Client->ClientHeight()), PanelHost() ? PanelHost()->NaviHQ() : true);
   Redraw();
@@ -230,28 +224,6 @@ void TFormNavi::FormMouseUp(int, int) {
 
 void TFormNavi::FormDblClick() {
   if (PanelHost()) PanelHost()->ViewCommand(IPanelHost::kRotationEnd);
-}
-
-bool TFormNavi::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != Client) return QWidget::eventFilter(watched, event);
-  const auto type = event->type();
-  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
-    return QWidget::eventFilter(watched, event);
-  auto* mouse = static_cast<QMouseEvent*>(event);
-  const double ratio = devicePixelRatioF();
-  const int x = int(mouse->position().x() * ratio), y = int(mouse->position().y() * ratio);
-  if (type == QEvent::MouseButtonDblClick) {
-    FormDblClick();
-  } else if (type == QEvent::MouseButtonPress) {
-    const Qt::MouseButton b = mouse->button();
-    FormMouseDown(x, y, b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0);
-  } else if (type == QEvent::MouseMove) {
-    FormMouseMove(x, y);
-  } else {
-    FormMouseUp(x, y);
-  }
-  return true;
 }
 
 }  // namespace gesk

@@ -59,7 +59,10 @@ class TFormNavi : public TPanelForm {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void ClientMouseDown(int x, int y, int button) override { FormMouseDown(x, y, button); }
+  void ClientMouseMove(int x, int y) override { FormMouseMove(x, y); }
+  void ClientMouseUp(int x, int y) override { FormMouseUp(x, y); }
+  void ClientDblClick() override { FormDblClick(); }
 
  private:
   QToolButton* AddButton(const char* name, const char* text, const char* hint, int x);

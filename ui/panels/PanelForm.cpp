@@ -1,13 +1,18 @@
 #include "ui/panels/PanelForm.h"
 
 #include <QCloseEvent>
+
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStatusBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "base/CallLog.h"
 #include "base/ConfigFile.h"
 #include "ui/HookMessage.h"
 #include "ui/panels/PanelHost.h"
+#include "view/qt/CanvasWidget.h"
 
 namespace gesk {
 
@@ -78,6 +83,57 @@ void TPanelForm::HookControl(CHookMessage& hook, QWidget* control) {
   hook.Install(
       this, control,
       CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp);
+}
+
+CCanvasWidget* TPanelForm::MakeClient(QWidget* parent, bool tracking) {
+  client_ = new CCanvasWidget(parent);
+  client_->setObjectName("Client");
+  client_->setMouseTracking(tracking);
+  client_->installEventFilter(this);
+  return client_;
+}
+
+QStatusBar* TPanelForm::MakeStatusBar() {
+  auto* status = new QStatusBar(this);
+  status->setObjectName("StatusBar");
+  status->setSizeGripEnabled(false);
+  return status;
+}
+
+int TPanelForm::LayOutClient(CCanvasWidget* client, QStatusBar* status, int top, int width) {
+  const int statusH = status->sizeHint().height();
+  status->setGeometry(0, height() - statusH, this->width(), statusH);
+  const int h = std::max(0, height() - statusH - top);
+  client->setGeometry(0, top, std::max(0, width), h);
+  client->lower();
+  return h;
+}
+
+bool TPanelForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched != client_ ||
+      (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+       type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
+    return QWidget::eventFilter(watched, event);
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const double ratio = client_->devicePixelRatioF();
+  const int x = int(mouse->position().x() * ratio), y = int(mouse->position().y() * ratio);
+  const Qt::MouseButton b = mouse->button();
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      ClientMouseDown(x, y, b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0);
+      break;
+    case QEvent::MouseMove:
+      ClientMouseMove(x, y);
+      break;
+    case QEvent::MouseButtonRelease:
+      ClientMouseUp(x, y);
+      break;
+    default:
+      ClientDblClick();
+      break;
+  }
+  return true;
 }
 
 void TPanelForm::closeEvent(QCloseEvent* event) {

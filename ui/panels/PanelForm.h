@@ -18,8 +18,11 @@
 #include <initializer_list>
 #include <string>
 
+class QStatusBar;
+
 namespace gesk {
 
+class CCanvasWidget;
 class CHookMessage;
 
 class TPanelForm : public QWidget {
@@ -56,6 +59,20 @@ class TPanelForm : public QWidget {
   // Shows the panel when it is hidden and sets the shown flag.
   void ShowShown();
 
+  // The panel's drawing area, on which its views present: its mouse input
+  // goes to the Client handlers below in the area's device pixels (button 0
+  // left, 1 right, 2 middle).
+  CCanvasWidget* MakeClient(QWidget* parent, bool tracking);
+  QStatusBar* MakeStatusBar();
+  // Places the status bar at the bottom and the client area above it, from
+  // y = top; the client's height.
+  int LayOutClient(CCanvasWidget* client, QStatusBar* status, int top, int width);
+  virtual void ClientMouseDown(int, int, int) {}
+  virtual void ClientMouseMove(int, int) {}
+  virtual void ClientMouseUp(int, int) {}
+  virtual void ClientDblClick() {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -64,6 +81,7 @@ class TPanelForm : public QWidget {
  private:
   std::string formClass_;
   std::string section_;
+  CCanvasWidget* client_ = nullptr;
 };
 
 }  // namespace gesk
