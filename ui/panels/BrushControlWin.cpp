@@ -16,8 +16,8 @@
 #include "document/ToolState.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
-#include "view/qt/CanvasWidget.h"
 
 namespace gesk {
 

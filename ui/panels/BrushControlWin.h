@@ -16,7 +16,7 @@
 
 namespace gesk {
 
-class CCanvasWidget;
+class CPanelSurface;
 
 class TFormBrushControl : public TPanelForm {
  public:
@@ -51,7 +51,7 @@ class TFormBrushControl : public TPanelForm {
   uint32_t resetTick = 0;
   bool pointerInside = false;
 
-  CCanvasWidget* Client;
+  CPanelSurface* Client;
   QStatusBar* StatusBar;
 
  protected:

@@ -22,7 +22,7 @@
 #include "ui/panels/ControlWin.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelHost.h"
-#include "view/qt/CanvasWidget.h"
+#include "ui/panels/PanelSurface.h"
 #include "view/qt/QtScrollBar.h"
 
 namespace gesk {
@@ -102,7 +102,7 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   ComboBoxBrush->setGeometry(2, 1, 60, 22);
   LabelBrushName = new QLabel(PanelBrush);
   LabelBrushName->setGeometry(66, 1, 110, 22);
-  PaintBoxBrush = new CCanvasWidget(PanelBrush);
+  PaintBoxBrush = new CPanelSurface(PanelBrush);
   PaintBoxBrush->setObjectName("PaintBoxBrush");
   PaintBoxBrush->setMouseTracking(true);
   PaintBoxBrush->installEventFilter(this);
@@ -442,7 +442,7 @@ void TFormBrush::FormMouseUp(int x, int y) {
 
 void TFormBrush::CheckPointerLeft() {
   if (!brushView_) return;
-  const QPoint p = Client->mapFromGlobal(QCursor::pos()) * Client->devicePixelRatioF();
+  const QPoint p = Client->mapFromGlobal(QCursor::pos());
   const int top = ListTop();
   const bool inside = p.x() >= 0 && p.y() >= top && p.x() < brushView_->Surface().Width() &&
                       p.y() < top + brushView_->Surface().Height();

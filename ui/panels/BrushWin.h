@@ -27,7 +27,7 @@
 
 namespace gesk {
 
-class CCanvasWidget;
+class CPanelSurface;
 class CQtScrollBar;
 
 class TFormBrush : public TPanelForm {
@@ -96,7 +96,7 @@ class TFormBrush : public TPanelForm {
   QMenu *BrushItem, *TextureItem, *ViewBrushItem, *ViewPatternItem;
   QAction *ViewBrushNormalItem, *ViewBrushListItem, *ViewBrushPreviewItem;
   QWidget* PanelBrush;
-  CCanvasWidget* PaintBoxBrush;
+  CPanelSurface* PaintBoxBrush;
   QLabel* LabelBrushName;
   QComboBox* ComboBoxBrush;
   QWidget* PanelTexture;
@@ -104,7 +104,7 @@ class TFormBrush : public TPanelForm {
   QScrollBar* ScrollBarY;
   QStatusBar* StatusBar;
   // The form's client area, on which the list is drawn.
-  CCanvasWidget* Client;
+  CPanelSurface* Client;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -14,9 +14,9 @@
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 #include "view/MangaViewInfo.h"
-#include "view/qt/CanvasWidget.h"
 
 namespace gesk {
 

@@ -19,7 +19,7 @@ class QLabel;
 
 namespace gesk {
 
-class CCanvasWidget;
+class CPanelSurface;
 
 class TFormNavi : public TPanelForm {
  public:
@@ -55,7 +55,7 @@ class TFormNavi : public TPanelForm {
   QToolButton *ToolButtonZoomIn, *ToolButtonZoomOut, *ToolButtonZoomDefault, *ToolButtonLeft,
       *ToolButtonRight, *ToolButtonFlip, *ToolButtonDefault, *ToolButtonUndo, *ToolButtonRedo;
   QStatusBar* StatusBar;
-  CCanvasWidget* Client;
+  CPanelSurface* Client;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -12,7 +12,7 @@
 #include "base/ConfigFile.h"
 #include "ui/HookMessage.h"
 #include "ui/panels/PanelHost.h"
-#include "view/qt/CanvasWidget.h"
+#include "ui/panels/PanelSurface.h"
 
 namespace gesk {
 
@@ -85,8 +85,8 @@ void TPanelForm::HookControl(CHookMessage& hook, QWidget* control) {
       CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp);
 }
 
-CCanvasWidget* TPanelForm::MakeClient(QWidget* parent, bool tracking) {
-  client_ = new CCanvasWidget(parent);
+CPanelSurface* TPanelForm::MakeClient(QWidget* parent, bool tracking) {
+  client_ = new CPanelSurface(parent);
   client_->setObjectName("Client");
   client_->setMouseTracking(tracking);
   client_->installEventFilter(this);
@@ -100,7 +100,7 @@ QStatusBar* TPanelForm::MakeStatusBar() {
   return status;
 }
 
-int TPanelForm::LayOutClient(CCanvasWidget* client, QStatusBar* status, int top, int width) {
+int TPanelForm::LayOutClient(CPanelSurface* client, QStatusBar* status, int top, int width) {
   const int statusH = status->sizeHint().height();
   status->setGeometry(0, height() - statusH, this->width(), statusH);
   const int h = std::max(0, height() - statusH - top);
@@ -116,8 +116,7 @@ bool TPanelForm::eventFilter(QObject* watched, QEvent* event) {
        type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
     return QWidget::eventFilter(watched, event);
   const auto* mouse = static_cast<QMouseEvent*>(event);
-  const double ratio = client_->devicePixelRatioF();
-  const int x = int(mouse->position().x() * ratio), y = int(mouse->position().y() * ratio);
+  const int x = int(mouse->position().x()), y = int(mouse->position().y());
   const Qt::MouseButton b = mouse->button();
   switch (type) {
     case QEvent::MouseButtonPress:

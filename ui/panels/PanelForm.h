@@ -22,7 +22,7 @@ class QStatusBar;
 
 namespace gesk {
 
-class CCanvasWidget;
+class CPanelSurface;
 class CHookMessage;
 
 class TPanelForm : public QWidget {
@@ -60,13 +60,13 @@ class TPanelForm : public QWidget {
   void ShowShown();
 
   // The panel's drawing area, on which its views present: its mouse input
-  // goes to the Client handlers below in the area's device pixels (button 0
+  // goes to the Client handlers below in the panel's pixels (button 0
   // left, 1 right, 2 middle).
-  CCanvasWidget* MakeClient(QWidget* parent, bool tracking);
+  CPanelSurface* MakeClient(QWidget* parent, bool tracking);
   QStatusBar* MakeStatusBar();
   // Places the status bar at the bottom and the client area above it, from
   // y = top; the client's height.
-  int LayOutClient(CCanvasWidget* client, QStatusBar* status, int top, int width);
+  int LayOutClient(CPanelSurface* client, QStatusBar* status, int top, int width);
   virtual void ClientMouseDown(int, int, int) {}
   virtual void ClientMouseMove(int, int) {}
   virtual void ClientMouseUp(int, int) {}
@@ -81,7 +81,7 @@ class TPanelForm : public QWidget {
  private:
   std::string formClass_;
   std::string section_;
-  CCanvasWidget* client_ = nullptr;
+  CPanelSurface* client_ = nullptr;
 };
 
 }  // namespace gesk

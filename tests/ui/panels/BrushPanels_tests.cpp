@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QWheelEvent>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,7 +32,7 @@
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelForms.h"
 #include "ui/panels/PanelHost.h"
-#include "view/qt/CanvasWidget.h"
+#include "ui/panels/PanelSurface.h"
 
 namespace gesk {
 namespace {
@@ -481,6 +484,43 @@ TEST_F(Navigator, DefaultPlacementAndSettings) {
   EXPECT_EQ(w, 230);
   EXPECT_TRUE(host.config.GetBool("NaviWindow", "Visible", visible));
   EXPECT_TRUE(visible);
+}
+
+// With KV_SHEET_DIR set, the three panels beside a document's navigator go
+// to panels-<scale>x.png there, for review by eye.
+TEST_F(Navigator, SheetForReviewByEye) {
+  const char* sheetDir = std::getenv("KV_SHEET_DIR");
+  if (sheetDir == nullptr) GTEST_SKIP();
+  StartWithDocument();
+  FormBrush->resize(212, 440);
+  FormBrush->BrushListView()->Select(2);
+  FormBrush->ApplySelectedBrush();
+  FormBrush->FormResize();
+  FormBrushControl->ShowStatus(0);
+  FormNavi->ShowToolbarForDocument();
+  FormNavi->FormResize();
+  std::vector<QPixmap> shots;
+  for (QWidget* w : std::vector<QWidget*>{FormBrush, FormBrushControl, FormNavi}) {
+    w->show();
+    shots.push_back(w->grab());
+  }
+  int width = 0, height = 0;
+  for (const QPixmap& s : shots) {
+    width += s.width() + 8;
+    height = std::max(height, s.height());
+  }
+  QImage sheet(width, height, QImage::Format_RGB32);
+  sheet.fill(Qt::darkGray);
+  QPainter painter(&sheet);
+  int x = 0;
+  for (const QPixmap& s : shots) {
+    painter.drawImage(x, 0, s.toImage().scaled(s.size()));
+    x += s.width() + 8;
+  }
+  painter.end();
+  const int scale = int(FormBrush->devicePixelRatioF() + 0.5);
+  EXPECT_TRUE(sheet.save(QString::fromStdString(std::string(sheetDir) + "/panels-" +
+                                                std::to_string(scale) + "x.png")));
 }
 
 }  // namespace
