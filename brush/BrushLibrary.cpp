@@ -64,7 +64,7 @@ TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrush
   // The reader leaves the list alone when it cannot take the file at all,
   // so a marker brush tells a refused file from a brush set without brushes.
   CBrushInfo marker;
-  marker.name = "\x7f";
+  marker.name.assign(1, '\x7f');
   marker.R = -1.0;
   list.push_back(marker);
   result.ok = ReadBrushSetXml(path, list);

@@ -148,6 +148,7 @@ void TFormBrush::FormCreate() {
   } else if (ReadPlacement(true)) {
     int32_t mode = 1;
     if (c->GetNum(Section(), "BrushViewMode", mode)) brushView_->SetMode(mode);
+    c->GetNum(Section(), "PatternViewMode", patternViewMode_);
     bool flag = true;
     if (c->GetBool(Section(), "BrushPreview", flag)) {
       brushPreview = flag;
@@ -182,7 +183,7 @@ bool TFormBrush::LoadBrushSets() {
   std::string names;
   for (int g = 0; g < kBrushGroupCount; ++g)
     if (brushFiles.refused[g]) names += "\n" + Utf8ToSjis(GetBrushSetPath(g));
-  if (!names.empty()) ShowMessageBox(nullptr, kRefusedText + names, 2, 0);
+  if (!names.empty()) ShowMessageBox(nullptr, std::string(kRefusedText) + names, 2, 0);
   return first;
 }
 
@@ -194,7 +195,7 @@ bool TFormBrush::SaveBrushSets() {
   if (SaveBrushSetFiles(GetBrushFolder(), brushGroups, brushFiles, failed)) return true;
   std::string names;
   for (int g : failed) names += "\n" + Utf8ToSjis(GetBrushSetPath(g));
-  ShowMessageBox(nullptr, kUnsavedText + names, 2, 0);
+  ShowMessageBox(nullptr, std::string(kUnsavedText) + names, 2, 0);
   return false;
 }
 
@@ -203,7 +204,7 @@ void TFormBrush::SaveSettings() {
   if (c == nullptr) return;
   WritePlacement(true);
   c->SetNum(Section(), "BrushViewMode", brushView_->GetMode());
-  c->SetNum(Section(), "PatternViewMode", 0);
+  c->SetNum(Section(), "PatternViewMode", patternViewMode_);
   c->SetBool(Section(), "BrushPreview", brushPreview);
   c->SetBool(Section(), "PatternPreview", patternPreview);
 }

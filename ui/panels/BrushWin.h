@@ -123,6 +123,8 @@ class TFormBrush : public TPanelForm {
   std::unique_ptr<CMangaBrushListView> brushView_;
   CHookMessage comboHooks_[2];
   bool switching_ = false, rebuilding_ = false;
+  // Kept for the pattern list, which comes with the pattern library.
+  int32_t patternViewMode_ = 0;
   std::string status_;
 };
 

@@ -23,6 +23,7 @@
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "platform/Platform.h"
+#include "support/FakePanelHost.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
@@ -36,41 +37,6 @@
 
 namespace gesk {
 namespace {
-
-class CFakeHost : public IPanelHost {
- public:
-  QWidget* Window() override { return nullptr; }
-  std::string SettingsFolder() override { return folder; }
-  CConfigFile* Config() override { return &config; }
-  CMangaControl* Control() override { return &control; }
-  CMangaSystem* System() override { return &system; }
-  std::string BrushGroupName(int) override { return {}; }
-  void ForwardKey(QKeyEvent* event, bool down) override {
-    keys.push_back((down ? "down " : "up ") + std::to_string(event->key()));
-  }
-  void ForwardWheel(QWheelEvent*) override { keys.push_back("wheel"); }
-  bool FinishTransform() override { return true; }
-  CMangaView* ActiveView() override { return doc ? &doc->view : nullptr; }
-  CWindowSurface* ActiveCanvas() override { return nullptr; }
-  CMangaUndo* ActiveUndo() override { return doc ? &undo : nullptr; }
-  void RedrawActiveView() override {}
-  void ViewCommand(TViewCommand command) override { commands.push_back(command); }
-  bool CanUndoNow() override { return true; }
-  bool CanRedoNow() override { return false; }
-  INaviController* ActiveNaviController() override { return nullptr; }
-  void UpdateDocumentStatus() override {}
-  bool NaviHQ() override { return true; }
-  int ClampPanelTop(int top) override { return top; }
-
-  std::string folder;
-  CConfigFile config;
-  CMangaControl control;
-  CMangaSystem system;
-  CMangaUndo undo;
-  std::unique_ptr<TViewDocument> doc;
-  std::vector<std::string> keys;
-  std::vector<TViewCommand> commands;
-};
 
 void Mouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::LeftButton) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
@@ -117,7 +83,7 @@ class BrushPanels : public ::testing::Test {
   CPlatformScope scope{platform.Services()};
   TempDir dir;
   CQtTestApp app;
-  CFakeHost host;
+  CFakePanelHost host;
 };
 
 TEST_F(BrushPanels, FirstStartMakesTheLibraryAndCloseWritesOnlyTheFirstGroup) {
