@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <QApplication>
+#include <algorithm>
 
 #include <QWidget>
 
@@ -48,8 +48,8 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   // Panels without a stored place show at their default place on a first start.
   const QWidget* placed[] = {&form, FormBrush, FormBrushControl, FormNavi};
   for (QWidget* widget : QApplication::topLevelWidgets())
-    EXPECT_EQ(widget->isVisible(), std::find(std::begin(placed), std::end(placed), widget) !=
-                                       std::end(placed))
+    EXPECT_EQ(widget->isVisible(),
+              std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))
         << widget->objectName().toStdString();
 
   // File > New makes a page of the dialog's defaults until the dialog is built.

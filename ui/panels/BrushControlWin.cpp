@@ -110,6 +110,7 @@ void TFormBrushControl::SetStatus(const std::string& sjis) {
 }
 
 void TFormBrushControl::ShowStatus(int32_t kind) {
+  Record("ShowStatus", {double(kind)});
   const std::string text = StatusText(kind);
   if (!text.empty() && text != status_) SetStatus(text);
   statusKind = kind;
@@ -129,6 +130,7 @@ void TFormBrushControl::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormBrushControl::FormResize() {
+  Record("FormResize");
   LayOutClient(Client, StatusBar, 0, width());
   view_.Resize(std::max(1, Client->ClientWidth()), std::max(1, Client->ClientHeight()));
   Redraw();

@@ -216,6 +216,7 @@ void TFormBrush::SetDefaultPlacement() {
 }
 
 void TFormBrush::UpdatePageForTool() {
+  Record("UpdatePageForTool");
   const TToolState& tool = GetToolState();
   const bool s = tool.IsSelectTool() || tool.IsStampTool();
   const bool d = tool.IsDrawTool();
@@ -240,7 +241,7 @@ void TFormBrush::SetPage(int p) {
     setWindowTitle(FromSjis(GetMessageText(p == 0 ? 47 : 68)));
     SetStatus({});
   }
-  FormResize();
+  LayOut();
 }
 
 void TFormBrush::RefreshGroupNames() {
@@ -259,10 +260,15 @@ int TFormBrush::ListTop() const { return PanelBrush->isHidden() ? 0 : PanelBrush
 
 void TFormBrush::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  FormResize();
+  LayOut();
 }
 
 void TFormBrush::FormResize() {
+  Record("FormResize");
+  LayOut();
+}
+
+void TFormBrush::LayOut() {
   if (!brushView_ || rebuilding_) return;
   const int menuH = MainMenuBrush->sizeHint().height();
   const int sbW = ScrollBarY->sizeHint().width();
@@ -281,11 +287,16 @@ void TFormBrush::FormResize() {
   brushView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
                      std::max(1, pv.width), std::max(1, pv.height));
   if (brushPreview) brushView_->RenderPreview();
-  PaintViews();
+  DrawViews();
   brushView_->UpdateScrollBar();
 }
 
 void TFormBrush::PaintViews() {
+  Record("PaintViews");
+  DrawViews();
+}
+
+void TFormBrush::DrawViews() {
   if (!brushView_ || switching_ || rebuilding_) return;
   if (page == 0) {
     const TToolState& tool = GetToolState();
@@ -380,7 +391,7 @@ void TFormBrush::ApplyBrushPreview() {
   PanelBrush->resize(PanelBrush->width(), h);
   brushView_->SetTop(h);
   brushView_->SetPreviewEnabled(brushPreview);
-  FormResize();
+  LayOut();
 }
 
 void TFormBrush::ViewBrushPreviewItemClick() {
@@ -390,7 +401,7 @@ void TFormBrush::ViewBrushPreviewItemClick() {
 
 void TFormBrush::SetBrushMode(int mode) {
   brushView_->SetMode(mode);
-  FormResize();
+  LayOut();
 }
 
 void TFormBrush::ComboBoxBrushSelect() {
@@ -400,7 +411,7 @@ void TFormBrush::ComboBoxBrushSelect() {
   brushView_->Select(brushPositions[g].selected);
   ApplySelectedBrush();
   UpdateNameAndStatus();
-  FormResize();
+  LayOut();
   SetScrollBarPosition(
       *scrollBar_,
       std::min(brushPositions[g].scroll, std::max(0, scrollBar_->Maximum() - scrollBar_->Page())));

@@ -115,6 +115,9 @@ class TFormBrush : public TPanelForm {
 
  private:
   void FormCreate();
+  // PaintViews and FormResize without recording the call.
+  void DrawViews();
+  void LayOut();
   void SetBrushMode(int mode);
   void SetStatus(const std::string& sjis);
   int CurrentGroup() const { return ComboBoxBrush->currentIndex(); }

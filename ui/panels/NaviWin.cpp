@@ -104,6 +104,11 @@ void TFormNavi::SetDefaultPlacement() {
 void TFormNavi::SaveSettings() { WritePlacement(true); }
 
 void TFormNavi::Redraw() {
+  Record("Redraw");
+  DrawView();
+}
+
+void TFormNavi::DrawView() {
   if (!isVisible()) return;
   view_.Draw(Client, ActiveView());
 }
@@ -114,16 +119,18 @@ void TFormNavi::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormNavi::FormResize() {
+  Record("FormResize");
   ToolBar->setGeometry(0, 0, width(), kToolBarHeight);
   LayOutClient(Client, StatusBar, 0, width());
   view_.Resize(ActiveView(), std::max(1, Client->ClientWidth()),
                std::max(1, Client->ClientHeight()), PanelHost() ? PanelHost()->NaviHQ() : true);
-  Redraw();
+  DrawView();
   UpdateButtons();
   panels_[0]->setFixedWidth(width() / 2);
 }
 
 void TFormNavi::RefreshThumbnail() {
+  Record("RefreshThumbnail");
   CMangaView* view = ActiveView();
   CMangaEngine* engine = view ? view->GetEngine() : nullptr;
   if (engine == nullptr || engine->IsReshaping() || engine->GetDirtyRect()->IsEmpty()) return;

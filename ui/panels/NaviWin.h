@@ -65,6 +65,8 @@ class TFormNavi : public TPanelForm {
   void ClientDblClick() override { FormDblClick(); }
 
  private:
+  // Redraw without recording the call.
+  void DrawView();
   QToolButton* AddButton(const char* name, const char* text, const char* hint, int x);
 
   CMangaNaviView view_;

@@ -11,7 +11,8 @@
 // whether the rest is read or the panel takes its default place.
 //
 // While a panel's work is still to come its operations record their calls
-// (base/CallLog.h).
+// (base/CallLog.h); the refresh entries the main window's dispatcher calls
+// keep recording them, so its call order can be checked.
 
 #include <QWidget>
 
