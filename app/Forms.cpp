@@ -24,6 +24,7 @@
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PaletteWin.h"
 #include "ui/panels/PanelForms.h"
+#include "ui/panels/PanelHost.h"
 #include "ui/panels/ToolbarWin.h"
 
 namespace gesk {
@@ -32,6 +33,7 @@ TFormLast* FormLast = nullptr;
 
 void CreateForms() {
   CreateFormInstance(FormProgress);
+  SetPanelHost(MainPanelHost());
   CreatePanelForms();
   CreateDialogForms();
   // Until the new-page dialog is built, File > New makes a page of its
@@ -44,6 +46,7 @@ void DestroyForms() {
   DestroyFormInstance(FormLast);
   DestroyDialogForms();
   DestroyPanelForms();
+  SetPanelHost(nullptr);
   DestroyFormInstance(FormProgress);
 }
 

@@ -24,4 +24,8 @@ extern TFormLast* FormLast;
 // likewise for y); true when no monitor could be listed.
 bool IsOnSomeMonitor(int x, int y);
 
+// The main window as the tool panels reach it (app/PanelHost.cpp).
+class IPanelHost;
+IPanelHost* MainPanelHost();
+
 }  // namespace gesk

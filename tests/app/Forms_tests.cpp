@@ -1,7 +1,12 @@
 #include "app/Forms.h"
+#include "ui/panels/BrushControlWin.h"
+#include "ui/panels/BrushWin.h"
+#include "ui/panels/NaviWin.h"
 
 #include <gtest/gtest.h>
+
 #include <QApplication>
+#include <algorithm>
 
 #include <QWidget>
 
@@ -40,8 +45,12 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   EXPECT_FALSE(FormObject3D->isVisible());
   ASSERT_NE(FormAlign, nullptr);
   ASSERT_NE(FormLayer, nullptr);
+  // Panels without a stored place show at their default place on a first start.
+  const QWidget* placed[] = {&form, FormBrush, FormBrushControl, FormNavi};
   for (QWidget* widget : QApplication::topLevelWidgets())
-    EXPECT_EQ(widget->isVisible(), widget == &form) << widget->objectName().toStdString();
+    EXPECT_EQ(widget->isVisible(),
+              std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))
+        << widget->objectName().toStdString();
 
   // File > New makes a page of the dialog's defaults until the dialog is built.
   EXPECT_EQ(FormNew->ShowModal(), mrOk);

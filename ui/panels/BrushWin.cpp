@@ -1,9 +1,476 @@
 #include "ui/panels/BrushWin.h"
 
+#include <QCursor>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/ConfigFile.h"
+#include "base/MessageText.h"
+#include "base/ScrollBarSetup.h"
+#include "base/SysHelpers.h"
+#include "base/TextConvert.h"
+#include "brush/MangaBrush.h"
+#include "brush/ScriptHost.h"
+#include "document/MangaControl.h"
+#include "document/MangaSystem.h"
+#include "document/ToolState.h"
+#include "ui/panels/AlignWin.h"
+#include "ui/panels/BrushControlWin.h"
+#include "ui/panels/ControlWin.h"
+#include "ui/panels/ObjectWin.h"
+#include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelSurface.h"
+#include "view/qt/QtScrollBar.h"
+
 namespace gesk {
 
 TFormBrush* FormBrush = nullptr;
 
-TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") {}
+namespace {
+
+constexpr int kPreviewHeight = 80, kBareHeight = 24;
+
+QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
+
+void MakeFolder(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+}
+
+// Shift_JIS: "ブラシセットを読み込めませんでした。終了時に .bak として残します。"
+const char kRefusedText[] =
+    "\x83\x75\x83\x89\x83\x56\x83\x5a\x83\x62\x83\x67\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdf"
+    "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42\x8f\x49\x97\xb9\x8e\x9e\x82\xc9"
+    " .bak \x82\xc6\x82\xb5\x82\xc4\x8e\x63\x82\xb5\x82\xdc\x82\xb7\x81\x42";
+// Shift_JIS: "ブラシセットを保存できませんでした。"
+const char kUnsavedText[] =
+    "\x83\x75\x83\x89\x83\x56\x83\x5a\x83\x62\x83\x67\x82\xf0\x95\xdb\x91\xb6\x82\xc5\x82\xab"
+    "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81\x42";
+
+}  // namespace
+
+TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") {
+  resize(183, 440);
+  MainMenuBrush = new QMenuBar(this);
+  MainMenuBrush->setNativeMenuBar(false);
+  BrushItem = MainMenuBrush->addMenu("ブラシ(&B)");
+  TextureItem = MainMenuBrush->addMenu("パターン(&P)");
+  ViewBrushItem = MainMenuBrush->addMenu("表示(&V)");
+  ViewPatternItem = MainMenuBrush->addMenu("表示(&H)");
+  // The brush and pattern commands come with the brush designer and the
+  // pattern library.
+  for (const char* name :
+       {"BrushAddItem", "BrushCopyItem", "BrushMoveItem", "BrushDeleteItem", "BrushPropertyItem"})
+    BrushItem->addAction(name)->setEnabled(false);
+  for (const char* name : {"TextureAddFileItem", "TextureAddDocumentItem", "TextureMoveItem",
+                           "TextureNameItem", "TextureFolderItem", "TextureDeleteItem"})
+    TextureItem->addAction(name)->setEnabled(false);
+  ViewBrushNormalItem = ViewBrushItem->addAction("通常表示");
+  ViewBrushListItem = ViewBrushItem->addAction("リスト表示");
+  ViewBrushItem->addSeparator();
+  ViewBrushPreviewItem = ViewBrushItem->addAction("プレビュー");
+  for (QAction* a : {ViewBrushNormalItem, ViewBrushListItem, ViewBrushPreviewItem})
+    a->setCheckable(true);
+  connect(ViewBrushItem, &QMenu::aboutToShow, this, [this] {
+    ViewBrushNormalItem->setChecked(brushView_->GetMode() == 0);
+    ViewBrushListItem->setChecked(brushView_->GetMode() == 1);
+    ViewBrushPreviewItem->setChecked(brushPreview);
+  });
+  connect(ViewBrushNormalItem, &QAction::triggered, this, [this] { ViewBrushNormalItemClick(); });
+  connect(ViewBrushListItem, &QAction::triggered, this, [this] { ViewBrushListItemClick(); });
+  connect(ViewBrushPreviewItem, &QAction::triggered, this, [this] { ViewBrushPreviewItemClick(); });
+  for (const char* name : {"ViewPatternNormalItem", "ViewPatternListItem",
+                           "ViewPatternCatalogueItem", "ViewPatternPreviewItem"})
+    ViewPatternItem->addAction(name)->setEnabled(false);
+
+  Client = MakeClient(this, true);
+  StatusBar = MakeStatusBar();
+  ScrollBarY = new QScrollBar(Qt::Vertical, this);
+  ScrollBarY->setEnabled(false);
+  scrollBar_ = std::make_unique<CQtScrollBar>(*ScrollBarY);
+  connect(ScrollBarY, &QScrollBar::valueChanged, this, [this] { PaintViews(); });
+  connect(ScrollBarY, &QScrollBar::actionTriggered, this, [this] {
+    if (page == 0) RememberBrushPosition();
+  });
+
+  PanelBrush = new QWidget(this);
+  PanelBrush->setAutoFillBackground(true);
+  ComboBoxBrush = new QComboBox(PanelBrush);
+  ComboBoxBrush->setGeometry(2, 1, 60, 22);
+  LabelBrushName = new QLabel(PanelBrush);
+  LabelBrushName->setGeometry(66, 1, 110, 22);
+  PaintBoxBrush = new CPanelSurface(PanelBrush);
+  PaintBoxBrush->setObjectName("PaintBoxBrush");
+  PaintBoxBrush->setMouseTracking(true);
+  PaintBoxBrush->installEventFilter(this);
+  connect(ComboBoxBrush, qOverload<int>(&QComboBox::activated), this,
+          [this](int) { ComboBoxBrushSelect(); });
+  PanelTexture = new QWidget(this);
+  PanelTexture->setAutoFillBackground(true);
+  ComboBoxTexture = new QComboBox(PanelTexture);
+  ComboBoxTexture->setGeometry(2, 1, 60, 22);
+  FormCreate();
+}
+
+TFormBrush::~TFormBrush() { brushView_.reset(); }
+
+std::string TFormBrush::GetBrushFolder() const {
+  return (PanelHost() ? PanelHost()->SettingsFolder() : std::string()) + "brush/";
+}
+std::string TFormBrush::GetScriptFolder() const {
+  return (PanelHost() ? PanelHost()->SettingsFolder() : std::string()) + "brush_script/";
+}
+std::string TFormBrush::GetBitmapFolder() const {
+  return (PanelHost() ? PanelHost()->SettingsFolder() : std::string()) + "brush_bitmap/";
+}
+std::string TFormBrush::GetBrushSetPath(int group) const {
+  return BrushSetFileName(GetBrushFolder(), group);
+}
+
+void TFormBrush::FormCreate() {
+  page = 0;
+  switching_ = rebuilding_ = false;
+  brushPreview = patternPreview = true;
+  PanelTexture->hide();
+  TextureItem->menuAction()->setVisible(false);
+  ViewPatternItem->menuAction()->setVisible(false);
+
+  brushView_ = std::make_unique<CMangaBrushListView>();
+  brushView_->Attach(scrollBar_.get(), kPreviewHeight, &brushGroups[0]);
+  brushView_->SetMode(1);
+
+  CConfigFile* c = PanelHost() ? PanelHost()->Config() : nullptr;
+  if (!PanelHost()) {
+    // Standing alone: no settings, hidden.
+  } else if (ReadPlacement(true)) {
+    int32_t mode = 1;
+    if (c->GetNum(Section(), "BrushViewMode", mode)) brushView_->SetMode(mode);
+    c->GetNum(Section(), "PatternViewMode", patternViewMode_);
+    bool flag = true;
+    if (c->GetBool(Section(), "BrushPreview", flag)) {
+      brushPreview = flag;
+      ApplyBrushPreview();
+    }
+    if (c->GetBool(Section(), "PatternPreview", flag)) patternPreview = flag;
+  } else {
+    SetDefaultPlacement();
+  }
+  brushPositions = {};
+
+  if (PanelHost()) {
+    MakeFolder(GetBrushFolder());
+    MakeFolder(GetScriptFolder());
+    MakeFolder(GetBitmapFolder());
+    SetBrushScriptFolder(GetScriptFolder());
+    if (!LoadBrushSets()) AddDefaultBrushes(brushGroups[0]);
+    MakeFolder(PanelHost()->SettingsFolder() + "pattern/");
+  }
+  brushView_->Select(0);
+
+  for (int g = 0; g < kBrushGroupCount; ++g) ComboBoxBrush->addItem(BrushGroupKey(g));
+  ComboBoxTexture->setCurrentIndex(0);
+  ComboBoxBrush->setCurrentIndex(0);
+  HookControl(comboHooks_[0], ComboBoxTexture);
+  HookControl(comboHooks_[1], ComboBoxBrush);
+  ApplyBrushPreview();
+}
+
+bool TFormBrush::LoadBrushSets() {
+  const bool first = LoadBrushSetFiles(GetBrushFolder(), brushGroups, brushFiles);
+  std::string names;
+  for (int g = 0; g < kBrushGroupCount; ++g)
+    if (brushFiles.refused[g]) names += "\n" + Utf8ToSjis(GetBrushSetPath(g));
+  if (!names.empty()) ShowMessageBox(nullptr, std::string(kRefusedText) + names, 2, 0);
+  return first;
+}
+
+void TFormBrush::AddDefaultBrushes(std::vector<CBrushInfo>& list) { AddDefaultBrushSet(list); }
+
+bool TFormBrush::SaveBrushSets() {
+  if (!PanelHost()) return false;
+  std::vector<int> failed;
+  if (SaveBrushSetFiles(GetBrushFolder(), brushGroups, brushFiles, failed)) return true;
+  std::string names;
+  for (int g : failed) names += "\n" + Utf8ToSjis(GetBrushSetPath(g));
+  ShowMessageBox(nullptr, std::string(kUnsavedText) + names, 2, 0);
+  return false;
+}
+
+void TFormBrush::SaveSettings() {
+  CConfigFile* c = PanelHost() ? PanelHost()->Config() : nullptr;
+  if (c == nullptr) return;
+  WritePlacement(true);
+  c->SetNum(Section(), "BrushViewMode", brushView_->GetMode());
+  c->SetNum(Section(), "PatternViewMode", patternViewMode_);
+  c->SetBool(Section(), "BrushPreview", brushPreview);
+  c->SetBool(Section(), "PatternPreview", patternPreview);
+}
+
+void TFormBrush::SetDefaultPlacement() {
+  resize(212, 220);
+  if (FormObject) move(FormObject->x(), FormObject->y() - frameGeometry().height());
+  ShowShown();
+}
+
+void TFormBrush::UpdatePageForTool() {
+  Record("UpdatePageForTool");
+  const TToolState& tool = GetToolState();
+  const bool s = tool.IsSelectTool() || tool.IsStampTool();
+  const bool d = tool.IsDrawTool();
+  const bool q = PanelHost() && PanelHost()->System() && PanelHost()->System()->IsQuickMask();
+  if (s && !q)
+    SetPage(1);
+  else if (d || q)
+    SetPage(0);
+}
+
+void TFormBrush::SetPage(int p) {
+  if (p != page) {
+    switching_ = true;
+    PanelTexture->setVisible(p == 1);
+    PanelBrush->setVisible(p == 0);
+    TextureItem->menuAction()->setVisible(p == 1);
+    ViewPatternItem->menuAction()->setVisible(p == 1);
+    BrushItem->menuAction()->setVisible(p == 0);
+    ViewBrushItem->menuAction()->setVisible(p == 0);
+    switching_ = false;
+    page = p;
+    setWindowTitle(FromSjis(GetMessageText(p == 0 ? 47 : 68)));
+    SetStatus({});
+  }
+  LayOut();
+}
+
+void TFormBrush::RefreshGroupNames() {
+  rebuilding_ = true;
+  const int index = ComboBoxBrush->currentIndex();
+  for (int g = 0; g < kBrushGroupCount; ++g) {
+    std::string name = PanelHost() ? PanelHost()->BrushGroupName(g) : std::string();
+    if (name.empty()) name = BrushGroupKey(g);
+    ComboBoxBrush->setItemText(g, FromSjis(name));
+  }
+  ComboBoxBrush->setCurrentIndex(index);
+  rebuilding_ = false;
+}
+
+int TFormBrush::ListTop() const { return PanelBrush->isHidden() ? 0 : PanelBrush->height(); }
+
+void TFormBrush::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void TFormBrush::FormResize() {
+  Record("FormResize");
+  LayOut();
+}
+
+void TFormBrush::LayOut() {
+  if (!brushView_ || rebuilding_) return;
+  const int menuH = MainMenuBrush->sizeHint().height();
+  const int sbW = ScrollBarY->sizeHint().width();
+  const int w = width();
+  MainMenuBrush->setGeometry(0, 0, w, menuH);
+  const int panelH = brushPreview ? kPreviewHeight : kBareHeight;
+  PanelBrush->setGeometry(0, menuH, w, panelH);
+  PanelTexture->setGeometry(0, menuH, w, 100);
+  PaintBoxBrush->setGeometry(0, kBareHeight, w, panelH - kBareHeight);
+  PaintBoxBrush->setVisible(brushPreview);
+  const int top = page == 0 ? panelH : 100;
+  const int clientH = LayOutClient(Client, StatusBar, menuH, w - sbW);
+  ScrollBarY->setGeometry(w - sbW, menuH + top, sbW, std::max(0, clientH - top));
+  if (page != 0) return;  // the pattern list comes with the pattern library
+  const TSize pv = PaintBoxBrush->ClientSize();
+  brushView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
+                     std::max(1, pv.width), std::max(1, pv.height));
+  if (brushPreview) brushView_->RenderPreview();
+  DrawViews();
+  brushView_->UpdateScrollBar();
+}
+
+void TFormBrush::PaintViews() {
+  Record("PaintViews");
+  DrawViews();
+}
+
+void TFormBrush::DrawViews() {
+  if (!brushView_ || switching_ || rebuilding_) return;
+  if (page == 0) {
+    const TToolState& tool = GetToolState();
+    const bool veil = tool.kind == TToolState::kBrushKind &&
+                      (tool.brushTool == 1 || tool.brushTool == 2 || tool.brushTool == 3);
+    brushView_->Draw(*Client, veil);
+    if (brushPreview) {
+      const CImageView& p = brushView_->Preview();
+      PaintBoxBrush->Present(p, NRECT(0, 0, p.Width(), p.Height()), 0, 0);
+    }
+  }
+  UpdateNameAndStatus();
+}
+
+void TFormBrush::SetStatus(const std::string& sjis) {
+  status_ = sjis;
+  StatusBar->showMessage(FromSjis(sjis));
+}
+
+void TFormBrush::UpdateNameAndStatus() {
+  if (page != 0 || !brushView_) return;
+  const int g = CurrentGroup();
+  if (g < 0 || brushGroups[g].empty()) {
+    LabelBrushName->clear();
+    SetStatus({});
+    return;
+  }
+  const CBrushInfo* selected = GetSelectedBrush();
+  LabelBrushName->setText(selected ? FromSjis(selected->name) : QString());
+  if (brushView_->GetMode() == 0) {
+    const int h = brushView_->GetHover();
+    const auto& list = brushGroups[g];
+    SetStatus(h >= 0 && h < int(list.size()) ? list[size_t(h)].name : std::string());
+  }
+}
+
+CBrushInfo* TFormBrush::GetSelectedBrush() {
+  const int g = CurrentGroup();
+  if (g < 0 || !brushView_) return nullptr;
+  const int s = brushView_->GetSelected();
+  if (s < 0 || s >= int(brushGroups[g].size())) return nullptr;
+  return &brushGroups[g][size_t(s)];
+}
+
+void TFormBrush::ApplySelectedBrush() {
+  const int g = CurrentGroup();
+  if (g < 0) return;
+  CMangaControl* control = PanelHost() ? PanelHost()->Control() : nullptr;
+  if (CBrushInfo* brush = GetSelectedBrush()) {
+    if (control) control->SetCurrentBrush(brush);
+    // Bitmap brushes' images are loaded with the brush designer's commands.
+    CMangaBrush::RefreshScriptParams(*brush, false);
+  } else if (control) {
+    control->SetCurrentBrush(control->GetDefaultBrush());
+  }
+  if (FormBrushControl) {
+    FormBrushControl->SyncToTool();
+    FormBrushControl->Redraw();
+  }
+  if (FormAlign) FormAlign->GetAlign().ResetPoints();
+  if (PanelHost()) PanelHost()->RedrawActiveView();
+  if (FormControl) FormControl->UpdateOptions();
+}
+
+void TFormBrush::SelectNextBrush() {
+  const int g = CurrentGroup();
+  if (g < 0) return;
+  const int count = int(brushGroups[g].size());
+  brushView_->Select(std::min(brushView_->GetSelected() + 1, count - 1));
+  RememberBrushPosition();
+  ApplySelectedBrush();
+  PaintViews();
+}
+
+void TFormBrush::SelectPreviousBrush() {
+  const int g = CurrentGroup();
+  if (g < 0) return;
+  brushView_->Select(std::max(brushView_->GetSelected() - 1, 0));
+  RememberBrushPosition();
+  ApplySelectedBrush();
+  PaintViews();
+}
+
+void TFormBrush::RememberBrushPosition() {
+  const int g = CurrentGroup();
+  if (page != 0 || g < 0 || g >= kBrushGroupCount) return;
+  brushPositions[g] = {brushView_->GetSelected(), scrollBar_->Position()};
+}
+
+void TFormBrush::ApplyBrushPreview() {
+  const int h = brushPreview ? kPreviewHeight : kBareHeight;
+  PanelBrush->resize(PanelBrush->width(), h);
+  brushView_->SetTop(h);
+  brushView_->SetPreviewEnabled(brushPreview);
+  LayOut();
+}
+
+void TFormBrush::ViewBrushPreviewItemClick() {
+  brushPreview = !brushPreview;
+  ApplyBrushPreview();
+}
+
+void TFormBrush::SetBrushMode(int mode) {
+  brushView_->SetMode(mode);
+  LayOut();
+}
+
+void TFormBrush::ComboBoxBrushSelect() {
+  const int g = CurrentGroup();
+  if (g < 0) return;
+  brushView_->Attach(scrollBar_.get(), ListTop(), &brushGroups[g]);
+  brushView_->Select(brushPositions[g].selected);
+  ApplySelectedBrush();
+  UpdateNameAndStatus();
+  LayOut();
+  SetScrollBarPosition(
+      *scrollBar_,
+      std::min(brushPositions[g].scroll, std::max(0, scrollBar_->Maximum() - scrollBar_->Page())));
+}
+
+void TFormBrush::FormMouseDown(int x, int y, bool right) {
+  if (PanelHost() && !PanelHost()->FinishTransform()) return;
+  if (!brushView_) return;
+  rightButton = right;
+  if (page != 0) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  const TBrushListResult r = brushView_->MouseDown(x, y, right ? 1 : 0);
+  if (r.changed) {
+    ApplySelectedBrush();
+    PaintViews();
+    UpdateNameAndStatus();
+  }
+  RememberBrushPosition();
+  RestoreCursor(cursor);
+}
+
+void TFormBrush::FormMouseMove(int x, int y) {
+  if (!brushView_ || page != 0) return;
+  brushView_->MouseMove(x, y, rightButton ? 1 : 0);
+  PaintViews();
+  UpdateNameAndStatus();
+}
+
+void TFormBrush::FormMouseUp(int x, int y) {
+  if (!brushView_ || page != 0) return;
+  const TBrushListResult r = brushView_->MouseUp(x, y, rightButton ? 1 : 0);
+  if (r.changed) {
+    ApplySelectedBrush();
+    PaintViews();
+    UpdateNameAndStatus();
+    RememberBrushPosition();
+  }
+  PaintViews();
+}
+
+void TFormBrush::CheckPointerLeft() {
+  if (!brushView_) return;
+  const QPoint p = Client->mapFromGlobal(QCursor::pos());
+  const int top = ListTop();
+  const bool inside = p.x() >= 0 && p.y() >= top && p.x() < brushView_->Surface().Width() &&
+                      p.y() < top + brushView_->Surface().Height();
+  if (hoverInside && !inside) {
+    brushView_->SetHover(-1);
+    SetStatus({});
+    PaintViews();
+  }
+  hoverInside = inside;
+}
+
+bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
+  // Editing the selected brush comes with the brush designer.
+  if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
+    PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+  return TPanelForm::eventFilter(watched, event);
+}
 
 }  // namespace gesk

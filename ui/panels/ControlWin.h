@@ -21,6 +21,8 @@ class TFormControl : public TPanelForm {
   // a document).
   void UpdateFillWidth() { Record("UpdateFillWidth"); }
   void PlaceDefault() { ShowAtDefault("PlaceDefault"); }
+  // Takes the options of the current brush again and enables the controls.
+  void UpdateOptions() { Record("UpdateOptions"); }
 
   QCheckBox* CheckBoxBrushPress;
   QCheckBox* CheckBoxErasePressureSize;

@@ -1,26 +1,153 @@
 #include "ui/panels/PanelForm.h"
 
+#include <QCloseEvent>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QWheelEvent>
+#include <algorithm>
+
 #include "base/CallLog.h"
+#include "base/ConfigFile.h"
+#include "ui/HookMessage.h"
+#include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelSurface.h"
 
 namespace gesk {
+
+namespace {
+IPanelHost* panelHost = nullptr;
+}  // namespace
+
+IPanelHost* PanelHost() { return panelHost; }
+void SetPanelHost(IPanelHost* host) { panelHost = host; }
 
 TPanelForm::TPanelForm(const char* formClass, const char* caption, const char* section)
     : QWidget(nullptr, Qt::Tool), formClass_(formClass), section_(section) {
   setObjectName(QString::fromStdString(formClass_.substr(1)));  // TFormLayer: FormLayer
   setWindowTitle(QString::fromUtf8(caption));
+  setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TPanelForm::SaveSettings() { Record("SaveSettings", {}, section_); }
 
 void TPanelForm::ShowAtDefault(const char* member) {
   Record(member);
+  ShowShown();
+}
+
+void TPanelForm::ShowShown() {
   shown = true;
-  show();
+  if (!isVisible()) show();
 }
 
 void TPanelForm::Record(const char* member, std::initializer_list<double> args,
                         const std::string& text) const {
   StandInCalls().Add(formClass_ + "::" + member, args, text);
+}
+
+bool TPanelForm::ReadPlacement(bool withSize) {
+  CConfigFile* c = PanelHost() ? PanelHost()->Config() : nullptr;
+  int32_t left = 0;
+  if (c == nullptr || !c->GetNum(section_, "Left", left)) return false;
+  shown = true;
+  int32_t top = y(), w = width(), h = height();
+  c->GetNum(section_, "Top", top);
+  if (withSize) {
+    c->GetNum(section_, "Width", w);
+    c->GetNum(section_, "Height", h);
+    resize(w, h);
+  }
+  move(left, top);
+  c->GetBool(section_, "Visible", shown);
+  if (shown) show();
+  return true;
+}
+
+void TPanelForm::WritePlacement(bool withSize, bool clientSize) {
+  CConfigFile* c = PanelHost() ? PanelHost()->Config() : nullptr;
+  if (c == nullptr) return;
+  c->SetNum(section_, "Left", x());
+  c->SetNum(section_, "Top", y());
+  if (withSize) {
+    c->SetNum(section_, clientSize ? "ClientWidth" : "Width", width());
+    c->SetNum(section_, clientSize ? "ClientHeight" : "Height", height());
+  }
+  c->SetBool(section_, "Visible", shown);
+}
+
+void TPanelForm::HookControl(CHookMessage& hook, QWidget* control) {
+  hook.Install(
+      this, control,
+      CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp);
+}
+
+CPanelSurface* TPanelForm::MakeClient(QWidget* parent, bool tracking) {
+  client_ = new CPanelSurface(parent);
+  client_->setObjectName("Client");
+  client_->setMouseTracking(tracking);
+  client_->installEventFilter(this);
+  return client_;
+}
+
+QStatusBar* TPanelForm::MakeStatusBar() {
+  auto* status = new QStatusBar(this);
+  status->setObjectName("StatusBar");
+  status->setSizeGripEnabled(false);
+  return status;
+}
+
+int TPanelForm::LayOutClient(CPanelSurface* client, QStatusBar* status, int top, int width) {
+  const int statusH = status->sizeHint().height();
+  status->setGeometry(0, height() - statusH, this->width(), statusH);
+  const int h = std::max(0, height() - statusH - top);
+  client->setGeometry(0, top, std::max(0, width), h);
+  client->lower();
+  return h;
+}
+
+bool TPanelForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched != client_ ||
+      (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+       type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick))
+    return QWidget::eventFilter(watched, event);
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const int x = int(mouse->position().x()), y = int(mouse->position().y());
+  const Qt::MouseButton b = mouse->button();
+  switch (type) {
+    case QEvent::MouseButtonPress:
+      ClientMouseDown(x, y, b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0);
+      break;
+    case QEvent::MouseMove:
+      ClientMouseMove(x, y);
+      break;
+    case QEvent::MouseButtonRelease:
+      ClientMouseUp(x, y);
+      break;
+    default:
+      ClientDblClick();
+      break;
+  }
+  return true;
+}
+
+void TPanelForm::closeEvent(QCloseEvent* event) {
+  shown = false;
+  QWidget::closeEvent(event);
+}
+
+void TPanelForm::keyPressEvent(QKeyEvent* event) {
+  if (PanelHost()) PanelHost()->ForwardKey(event, true);
+}
+
+void TPanelForm::keyReleaseEvent(QKeyEvent* event) {
+  if (PanelHost()) PanelHost()->ForwardKey(event, false);
+}
+
+void TPanelForm::wheelEvent(QWheelEvent* event) {
+  if (PanelHost()) PanelHost()->ForwardWheel(event);
 }
 
 }  // namespace gesk

@@ -1,16 +1,30 @@
 #pragma once
 
-// What every tool panel shares: a tool window of its own, hidden until the
-// user or the window reset shows it, and the shown flag that keeps the user's
-// choice of visibility while the Tab key hides the panels. While a panel's
-// work is still to come its operations record their calls (base/CallLog.h).
+// What every tool panel shares: a tool window owned by the main window (it
+// stays above it, not above other programs), hidden until the user or the
+// window reset shows it, and the shown flag that keeps the user's choice of
+// visibility while the Tab key hides the panels. Closing the panel hides it
+// and clears the flag. The panel takes no input-method text; its keys go to
+// the main window's key routing and its wheel turns to the active document
+// window, also from controls hooked with HookControl. Placement is read and
+// written in the panel's own section of the settings: "Left" decides
+// whether the rest is read or the panel takes its default place.
+//
+// While a panel's work is still to come its operations record their calls
+// (base/CallLog.h); the refresh entries the main window's dispatcher calls
+// keep recording them, so its call order can be checked.
 
 #include <QWidget>
 
 #include <initializer_list>
 #include <string>
 
+class QStatusBar;
+
 namespace gesk {
+
+class CPanelSurface;
+class CHookMessage;
 
 class TPanelForm : public QWidget {
  public:
@@ -25,15 +39,50 @@ class TPanelForm : public QWidget {
   // Writes the form's section of the settings.
   void SaveSettings();
 
+  const std::string& Section() const { return section_; }
+
  protected:
   // Places the panel at its default place: sets the shown flag and shows it.
   void ShowAtDefault(const char* member);
   void Record(const char* member, std::initializer_list<double> args = {},
               const std::string& text = {}) const;
 
+  // Reads the placement: false, reading nothing, when "Left" is missing.
+  // Otherwise the shown flag is set, "Left", "Top" (and "Width", "Height"
+  // with withSize) are applied as far as they are stored, "Visible" is read
+  // into the flag, and the panel is shown when it is set.
+  bool ReadPlacement(bool withSize);
+  // Writes "Left", "Top", then "Width" and "Height" with withSize (the
+  // client size with clientSize), then "Visible".
+  void WritePlacement(bool withSize, bool clientSize = false);
+  // Makes the control pass its wheel turns and keys to the panel.
+  void HookControl(CHookMessage& hook, QWidget* control);
+  // Shows the panel when it is hidden and sets the shown flag.
+  void ShowShown();
+
+  // The panel's drawing area, on which its views present: its mouse input
+  // goes to the Client handlers below in the panel's pixels (button 0
+  // left, 1 right, 2 middle).
+  CPanelSurface* MakeClient(QWidget* parent, bool tracking);
+  QStatusBar* MakeStatusBar();
+  // Places the status bar at the bottom and the client area above it, from
+  // y = top; the client's height.
+  int LayOutClient(CPanelSurface* client, QStatusBar* status, int top, int width);
+  virtual void ClientMouseDown(int, int, int) {}
+  virtual void ClientMouseMove(int, int) {}
+  virtual void ClientMouseUp(int, int) {}
+  virtual void ClientDblClick() {}
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
  private:
   std::string formClass_;
   std::string section_;
+  CPanelSurface* client_ = nullptr;
 };
 
 }  // namespace gesk

@@ -39,6 +39,10 @@ class CMangaBrushControlView {
   const CImageView& Surface() const { return surface_; }
   const CImageView& Preview() const { return preview_; }
   const CMultiTrackBar& WidthBar() const { return widthBar_; }
+  // The sliders, for the panel that binds them to the brush in use.
+  CMultiTrackBar& WidthBar() { return widthBar_; }
+  CMultiTrackBar& MinRBar() { return minRBar_; }
+  CMultiTrackBar& AlphaBar() { return alphaBar_; }
 
  private:
   CBrushInfo* Brush() const;

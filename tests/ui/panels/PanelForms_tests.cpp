@@ -60,9 +60,7 @@ TEST_F(PanelForms, StartHiddenAndShowAtTheirDefaultPlace) {
   EXPECT_FALSE(FormAlign->isVisible());
 
   FormToolbar->SaveSettings();
-  FormBrushControl->SaveSettings();
   EXPECT_EQ(StandInCalls().Last("TFormToolbar::SaveSettings")->text, "ToolWindow");
-  EXPECT_EQ(StandInCalls().Last("TFormBrushControl::SaveSettings")->text, "BrushControlWindow");
   EXPECT_EQ(StandInCalls().Count("TFormLayer::ResetPlacement"), 1u);
 }
 

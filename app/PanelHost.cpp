@@ -1,0 +1,138 @@
+// The main window as the tool panels see it (ui/panels/PanelHost.h).
+
+#include "ui/panels/PanelHost.h"
+
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "app/QtPlatform.h"
+#include "app/childwin.h"
+#include "app/main.h"
+#include "base/CallLog.h"
+#include "input/MangaEvent.h"
+#include "view/NaviController.h"
+
+namespace gesk {
+
+namespace {
+
+// The navigator's drags on the active document's input controller.
+class CEventNaviController : public INaviController {
+ public:
+  explicit CEventNaviController(CMangaEvent* event) : event_(event) {}
+  void CenterViewOn(CWindowSurface* wnd, double x, double y, bool fast) override {
+    event_->CenterViewOn(wnd, x, y, fast);
+  }
+  void ZoomByPercentAt(CWindowSurface* wnd, double x, double y, double percent) override {
+    event_->ZoomByPercentAt(wnd, x, y, percent);
+  }
+  void RestoreFullView(CWindowSurface* wnd) override { event_->RestoreFullView(wnd); }
+  CMangaEvent* event_;
+};
+
+class CMainPanelHost : public IPanelHost {
+ public:
+  QWidget* Window() override { return MainForm; }
+  std::string SettingsFolder() override { return MainForm ? MainForm->SettingsFolder() : ""; }
+  CConfigFile* Config() override { return MainForm ? &MainForm->ConfigStore() : nullptr; }
+  CMangaControl* Control() override { return MainForm ? MainForm->GetControl() : nullptr; }
+  CMangaSystem* System() override { return MainForm ? MainForm->GetSystem() : nullptr; }
+  std::string BrushGroupName(int group) override {
+    return MainForm && group >= 0 && group < 6 ? MainForm->brushGroupNames[size_t(group)] : "";
+  }
+  void ForwardKey(QKeyEvent* event, bool down) override {
+    if (MainForm == nullptr) return;
+    const int vk = QtKeyToVirtualKey(event->key(), event->modifiers());
+    if (vk == 0) return;
+    if (down)
+      MainForm->ForwardKeyDown(vk);
+    else
+      MainForm->ForwardKeyUp(vk);
+  }
+  void ForwardWheel(QWheelEvent* event) override {
+    if (TMDIChild* child = Child()) child->WheelDelta(event->angleDelta().y());
+  }
+  // The free transform is ended by the menus' FinishTransform once it exists.
+  bool FinishTransform() override { return true; }
+  CMangaView* ActiveView() override {
+    TMDIChild* child = Child();
+    return child && child->GetEngine() ? child->GetView() : nullptr;
+  }
+  CWindowSurface* ActiveCanvas() override {
+    TMDIChild* child = Child();
+    return child ? child->Handle() : nullptr;
+  }
+  CMangaUndo* ActiveUndo() override {
+    TMDIChild* child = Child();
+    return child ? child->GetUndo() : nullptr;
+  }
+  void RedrawActiveView() override {
+    if (TMDIChild* child = Child()) child->RedrawView();
+  }
+  void ViewCommand(TViewCommand command) override {
+    TMDIChild* child = Child();
+    if (child == nullptr || child->GetEngine() == nullptr) return;
+    CMangaEvent* event = child->GetEvent();
+    switch (command) {
+      case kZoomIn:
+        child->ZoomStepIn(true);
+        break;
+      case kZoomOut:
+        child->ZoomStepOut(true);
+        break;
+      case kZoomDefault:
+        child->SetZoomValue(1.0);
+        break;
+      case kRotateLeft:
+      case kRotateRight:
+        MainForm->RefreshPanels(event->RotateViewByStep(child->Handle(),
+                                                        command == kRotateLeft ? 0 : 1,
+                                                        MainForm->GetSystem()->GetRotateStep()));
+        break;
+      case kMirror:
+      case kRotationEnd:
+        // Comes with the View menu's transform commands.
+        StandInCalls().Add("TMainForm::ViewTransformCommand", {command == kMirror ? 0.0 : 2.0});
+        break;
+      case kUndo:
+        MainForm->EditUndoItemClick();
+        break;
+      case kRedo:
+        MainForm->EditRedoItemClick();
+        break;
+    }
+  }
+  bool CanUndoNow() override {
+    TMDIChild* child = Child();
+    return child && child->CanUndoNow();
+  }
+  bool CanRedoNow() override {
+    TMDIChild* child = Child();
+    return child && child->CanRedoNow();
+  }
+  INaviController* ActiveNaviController() override {
+    TMDIChild* child = Child();
+    if (child == nullptr) return nullptr;
+    controller_.event_ = child->GetEvent();
+    return &controller_;
+  }
+  void UpdateDocumentStatus() override {
+    if (TMDIChild* child = Child()) child->UpdateStatus();
+  }
+  bool NaviHQ() override { return MainForm ? MainForm->naviHQ : true; }
+  int ClampPanelTop(int top) override { return std::max(top, 0); }
+
+ private:
+  TMDIChild* Child() { return MainForm ? MainForm->GetActiveChild() : nullptr; }
+  CEventNaviController controller_{nullptr};
+};
+
+CMainPanelHost mainPanelHost;
+
+}  // namespace
+
+IPanelHost* MainPanelHost() { return &mainPanelHost; }
+
+}  // namespace gesk

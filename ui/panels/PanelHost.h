@@ -1,0 +1,82 @@
+#pragma once
+
+// What the tool panels need of the main window, which implements this (the
+// panels never see the application's own classes). The program installs
+// the main window's host before the panels are made; tests install their
+// own. Without a host the panels stand alone: no settings, no tool state,
+// no document.
+
+#include <string>
+
+class QKeyEvent;
+class QWheelEvent;
+class QWidget;
+
+namespace gesk {
+
+class CConfigFile;
+class CMangaControl;
+class CMangaSystem;
+class CMangaView;
+class CMangaUndo;
+class CWindowSurface;
+class INaviController;
+
+class IPanelHost {
+ public:
+  virtual ~IPanelHost() = default;
+
+  // The main window, which owns the panels; they stay above it.
+  virtual QWidget* Window() = 0;
+  // The settings folder, ending in '/', and the "config.xml" store.
+  virtual std::string SettingsFolder() = 0;
+  virtual CConfigFile* Config() = 0;
+  virtual CMangaControl* Control() = 0;
+  virtual CMangaSystem* System() = 0;
+  // The user's name of brush group g (Shift_JIS); empty for none.
+  virtual std::string BrushGroupName(int group) = 0;
+
+  // Keys go to the main window's key routing, wheel turns to the active
+  // document window.
+  virtual void ForwardKey(QKeyEvent* event, bool down) = 0;
+  virtual void ForwardWheel(QWheelEvent* event) = 0;
+  // Ends a pending free transform of the active document; false when the
+  // user cancels it.
+  virtual bool FinishTransform() = 0;
+
+  // The active document window's view, canvas and history; null without one.
+  virtual CMangaView* ActiveView() = 0;
+  virtual CWindowSurface* ActiveCanvas() = 0;
+  virtual CMangaUndo* ActiveUndo() = 0;
+  virtual void RedrawActiveView() = 0;
+
+  // The navigator's commands on the active document window.
+  enum TViewCommand {
+    kZoomIn,
+    kZoomOut,
+    kZoomDefault,
+    kRotateLeft,
+    kRotateRight,
+    kMirror,
+    kRotationEnd,
+    kUndo,
+    kRedo,
+  };
+  virtual void ViewCommand(TViewCommand command) = 0;
+  // Whether Undo or Redo may run now (no button held on the canvas, no
+  // polygon being collected).
+  virtual bool CanUndoNow() = 0;
+  virtual bool CanRedoNow() = 0;
+  // The active document's input controller as the navigator's drags use it.
+  virtual INaviController* ActiveNaviController() = 0;
+  // Rebuilds the active document window's caption and status.
+  virtual void UpdateDocumentStatus() = 0;
+  // The "NaviHQ" option; a panel top held to the screen.
+  virtual bool NaviHQ() = 0;
+  virtual int ClampPanelTop(int top) = 0;
+};
+
+IPanelHost* PanelHost();
+void SetPanelHost(IPanelHost* host);
+
+}  // namespace gesk
