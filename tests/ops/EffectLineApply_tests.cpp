@@ -203,5 +203,92 @@ TEST(EffectLineApply, HalftoneScreensTheEdgesOfOneBitLines) {
   EXPECT_EQ(StateOf(grey.e), StateOf(greyHalftone.e));
 }
 
+// With a selection every generator walks the bounds of the selection's
+// content (its centre for the speed lines), skips lines by those bounds, and
+// the coverage lands through the selection at the layer's offset: on an
+// empty 32-bit layer the alpha inside the selection is the coverage the
+// generator draws for that record, and nothing lands outside.
+TEST(EffectLineApply, SelectionBoundsAreTheAreaAndTheClip) {
+  constexpr int kOfsX = 13, kOfsY = -7;
+  const NRECT sel(70, 30, 120, 90);
+  struct Case {
+    const char* name;
+    std::function<EEffectApply(Page&, const TEffectApply&)> apply;
+    std::function<void(CImageTile8&, CImageTile8&)> expect;  // coverage, mask
+  };
+  CConcentLine concent;
+  concent.aspect = 0.4;
+  CRyusenLine ryusen;
+  ryusen.angle = 0.6;
+  ryusen.taper = false;
+  CUniLine uni;
+  uni.length = 0.7;
+  uni.offsetRandom = 0.3;
+  const double cx = sel.x + sel.width / 2, cy = sel.y + sel.height / 2;
+  auto prepared = [&](CEffectLine& l, CImageTile8& mask) {
+    l.SetMask(&mask, 0, 0);
+    l.clipRect = mask.GetContentRect();
+    ReseedRandom(kSeed);
+  };
+  const Case cases[] = {
+      {"concent",
+       [&](Page& p, const TEffectApply& how) {
+         double x, y;
+         EffectLineCentre(p.e, x, y);
+         EXPECT_EQ(x, cx);
+         EXPECT_EQ(y, cy);
+         return ApplyConcentLines(p.e, p.undo, concent, x, y, how);
+       },
+       [&](CImageTile8& cov, CImageTile8& mask) {
+         CConcentLine l = concent;
+         prepared(l, mask);
+         NRECT area(0, 0, kW, kH);
+         l.Draw8(&cov, &area, 1.0, cx, cy, 255);
+       }},
+      {"ryusen",
+       [&](Page& p, const TEffectApply& how) { return ApplyRyusenLines(p.e, p.undo, ryusen, how); },
+       [&](CImageTile8& cov, CImageTile8& mask) {
+         CRyusenLine l = ryusen;
+         prepared(l, mask);
+         NRECT area(0, 0, kW, kH);
+         l.Draw8(&cov, &area, 1.0, 255);
+       }},
+      {"uni",
+       [&](Page& p, const TEffectApply& how) {
+         return ApplyUniLines(p.e, p.undo, uni, cx, cy, how);
+       },
+       [&](CImageTile8& cov, CImageTile8& mask) {
+         CUniLine l = uni;
+         prepared(l, mask);
+         NRECT area(0, 0, kW, kH);
+         l.Draw8(&cov, &area, 1.0, cx, cy, 255);
+       }},
+  };
+  for (const Case& c : cases) {
+    Page p(kLayer32);
+    p.Layer().SetOffset(kOfsX, kOfsY);
+    FillRect(p.Mask(), sel.x, sel.y, sel.width, sel.height, 255);
+    TEffectApply how;
+    how.seed = kSeed;
+    how.colour = 0xFF000000;
+    ASSERT_EQ(c.apply(p, how), EEffectApply::kPainted) << c.name;
+    ASSERT_EQ(p.undo.GetCount(), 1) << c.name;
+    CImageTile8 cov;
+    cov.Resize(kW, kH);
+    c.expect(cov, p.Mask());
+    int inked = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool selected =
+            x >= sel.x && x < sel.x + sel.width && y >= sel.y && y < sel.y + sel.height;
+        const int want = selected ? cov.GetPixel(x, y) : 0;
+        const int got = int(p.Layer().GetTile32().GetPixel(x - kOfsX, y - kOfsY) >> 24);
+        ASSERT_LE(std::abs(got - want), 1) << c.name << " " << x << "," << y;
+        inked += got != 0;
+      }
+    EXPECT_GT(inked, 500) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace gesk
