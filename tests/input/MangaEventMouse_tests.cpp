@@ -121,6 +121,8 @@ TEST_F(Mouse, PressesThatActAtOnceReturnTheirFlags) {
   };
   for (const auto& c : cases) {
     StandInCalls().Clear();
+    // A press inside the last case's selection would move it instead.
+    doc.engine.GetCurrentSelection()->Clear();
     Tool(c.kind, c.sub);
     Move(40, 50);
     EXPECT_EQ(Down(40, 50), c.flags) << c.kind << "/" << c.sub;
@@ -223,6 +225,7 @@ TEST_F(Mouse, RectangleGeometryByOptions) {
   };
   for (const auto& c : cases) {
     StandInCalls().Clear();
+    doc.engine.GetCurrentSelection()->Clear();
     Tool(TToolState::kSelectKind, 0);
     control.GetOptions().selectAspect = c.aspect;
     control.GetOptions().selectCenter = c.centre;
@@ -245,7 +248,10 @@ TEST_F(Mouse, ClickInsideASelectionStillSelectsAnEmptyRectangle) {
   EXPECT_EQ(call->args[2], 0);
   EXPECT_EQ(call->args[3], 0);
   EXPECT_EQ(Count("MoveSelection"), 0u);
-  // A drag from inside moves the selection instead.
+  // The empty rectangle cleared the selection; a drag from inside a new one
+  // moves it instead.
+  EXPECT_EQ(doc.engine.GetCurrentSelection()->GetMask().GetPixel(60, 60), 0);
+  doc.engine.GetCurrentSelection()->GetMask().SetPixel(60, 60, 255);
   StandInCalls().Clear();
   Drag(60, 60, 80, 65);
   EXPECT_EQ(Count("SelectRect"), 0u);
