@@ -1,24 +1,32 @@
 #include "image/TileOffsetCopy.h"
 
+#include <memory>
+
 namespace gesk {
 
 namespace {
 
+// A target cell that receives a source tile keeps its own tile and has it
+// overwritten, so a copy into the same target again allocates nothing; a
+// missing one gets a copy of the source tile straight away (no zero fill
+// first). Cells that receive nothing are freed.
 template <class TTile>
 void CopyAtTileOffset(TTile& target, int32_t ox, int32_t oy, const TTile& source) {
-  target.FreeAllTiles();
   const int32_t dc = ox / 128, dr = oy / 128;
-  for (int32_t r = 0; r < source.TileRows(); ++r) {
-    const int32_t row = r + dr;
-    if (row < 0 || row >= target.TileRows()) continue;
-    for (int32_t c = 0; c < source.TileCols(); ++c) {
-      const int32_t col = c + dc;
-      if (col < 0 || col >= target.TileCols()) continue;
-      const auto* tile = source.GetTile(c, r);
-      if (!tile) continue;
-      if (auto* copy = target.GetOrCreateTile(col, row)) copy->CopyFrom(*tile);
+  for (int32_t row = 0; row < target.TileRows(); ++row)
+    for (int32_t col = 0; col < target.TileCols(); ++col) {
+      const auto* tile = source.GetTile(col - dc, row - dr);
+      if (!tile) {
+        target.FreeTile(col, row);
+        continue;
+      }
+      if (auto* kept = target.GetTile(col, row)) {
+        kept->CopyFrom(*tile);
+        continue;
+      }
+      auto copy = std::make_unique<typename TTile::Image>();
+      if (copy->CopyFrom(*tile)) target.PutTile(col, row, std::move(copy));
     }
-  }
 }
 
 }  // namespace

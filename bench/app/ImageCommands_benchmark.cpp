@@ -97,14 +97,16 @@ Window& TenLayers() {
 void ExportFlattenToImage32Page(benchmark::State& state) {
   Window& w = TenLayers();
   if (w.child == nullptr) return state.SkipWithError("no page");
-  CImage32 flat;
+  // Sized beforehand like the document's own run below, so that neither
+  // times the allocation of the page image.
+  CImage32 flat(kW, kH);
   for (auto _ : state) {
     bool keepAlpha = false;
     int32_t quality = 0;
     ExportFlattenToImage32(w.child, flat, false, keepAlpha, quality);
   }
 }
-BENCHMARK(ExportFlattenToImage32Page)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExportFlattenToImage32Page)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void DocumentFlattenToImage32Page(benchmark::State& state) {
   Window& w = TenLayers();
@@ -114,7 +116,10 @@ void DocumentFlattenToImage32Page(benchmark::State& state) {
   InitComposeOptions(options);
   for (auto _ : state) w.child->GetEngine()->FlattenToImage32(flat, options, nullptr);
 }
-BENCHMARK(DocumentFlattenToImage32Page)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DocumentFlattenToImage32Page)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace gesk
