@@ -287,8 +287,10 @@ TEST_F(MainMenu, PressedKeysReachTheMenuUnlessATextFieldUsesThem) {
   Select(child);
   QTest::keyClick(child->Canvas(), Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(Calls("CutToClipboard"), 1u);
+  // Del clears the selected pixels: one "Clear (Selected)" step.
+  const int32_t steps = child->GetUndo()->GetCount();
   QTest::keyClick(child->Canvas(), Qt::Key_Delete);
-  EXPECT_EQ(Calls("ClearSelected"), 1u);
+  EXPECT_EQ(child->GetUndo()->GetCount(), steps + 1);
 
   // A text field on the main window keeps its editing keys.
   auto* edit = new QLineEdit("abc", form.get());
@@ -298,7 +300,7 @@ TEST_F(MainMenu, PressedKeysReachTheMenuUnlessATextFieldUsesThem) {
   QTest::keyClick(edit, Qt::Key_Home);
   QTest::keyClick(edit, Qt::Key_Delete);
   EXPECT_EQ(edit->text().toStdString(), "bc");
-  EXPECT_EQ(Calls("ClearSelected"), 1u);
+  EXPECT_EQ(child->GetUndo()->GetCount(), steps + 1);
   QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(Calls("CutToClipboard"), 1u);
   delete edit;
@@ -323,22 +325,24 @@ TEST_F(MainMenu, SelectionDisplayNeverLosesBothParts) {
 TEST_F(MainMenu, HeldDeleteClearsAtMostEvery150Ms) {
   TMDIChild* child = NewPage();
   Select(child);
+  // Each clear of the selected pixels is one undo step.
+  const int32_t steps = child->GetUndo()->GetCount();
   for (int i = 0; i < 10; ++i) {
     form->ClearSelection();
     headless.tick.Advance(50);
   }
   // At 0, 150, 300 and 450 ms.
-  EXPECT_EQ(Calls("ClearSelected"), 4u);
+  EXPECT_EQ(child->GetUndo()->GetCount(), steps + 4);
   // Fill shares the guard.
   form->ClearSelection();
   form->FillSelection();
-  EXPECT_EQ(Calls("FillSelected"), 0u);
+  EXPECT_EQ(child->GetUndo()->GetCount(), steps + 4);
   // On a vector layer the selected objects go instead.
   headless.tick.Advance(200);
   Layer(child).SetKind(kLayerVector);
   form->ClearSelection();
   EXPECT_EQ(Calls("TFormObject::ObjectDeleteItemClick"), 1u);
-  EXPECT_EQ(Calls("ClearSelected"), 4u);
+  EXPECT_EQ(child->GetUndo()->GetCount(), steps + 4);
 }
 
 TEST_F(MainMenu, PasteRoutesBetweenObjectsAndPixels) {

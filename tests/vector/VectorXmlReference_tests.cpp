@@ -598,7 +598,14 @@ void ExpectSameRead(const CMangaVector& a, const CMangaVector& b) {
   EXPECT_EQ(q.round, p.round);
   EXPECT_EQ(q.roundRate, p.roundRate);
   EXPECT_EQ(q.oddEven, p.oddEven);
-  EXPECT_EQ(b.GetRect(), a.GetRect());
+  if (p.kind == 12) {
+    // A text object's size is that of its drawn text, which the reader
+    // builds after it; only the place is read from the file.
+    EXPECT_EQ(b.GetRect().x, a.GetRect().x);
+    EXPECT_EQ(b.GetRect().y, a.GetRect().y);
+  } else {
+    EXPECT_EQ(b.GetRect(), a.GetRect());
+  }
   ASSERT_EQ(b.GetPoints().size(), a.GetPoints().size());
   for (size_t i = 0; i < a.GetPoints().size(); ++i) {
     EXPECT_EQ(b.GetPoints()[i].x, a.GetPoints()[i].x);
