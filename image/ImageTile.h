@@ -111,7 +111,11 @@ class CImageTile {
   // The bit operation on every whole tile (0 AND, 1 OR, 2 XOR with the
   // value, 3 NOT); missing tiles are created first, holding 0, and stay even
   // when they come out all 0.
-  void BitOpAll(int op, uint8_t value) requires std::is_same_v<TImage, CImage8> {
+  // (A member template, so instantiating the class leaves it out for the
+  // other depths.)
+  template <class T = TImage>
+  requires std::is_same_v<T, CImage8>
+  void BitOpAll(int op, uint8_t value) {
     for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < cols_; ++c) GetOrCreateTileAt(c, r)->BitOpAll(op, value);
   }
