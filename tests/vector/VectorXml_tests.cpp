@@ -193,13 +193,16 @@ TEST(VectorXml, ReadingRules) {
          return v.GetName().empty() && b.GetAlign() == 0 && b.GetUnit() == 0;
        }},
       // A malformed number in the text's settings ends them there; the font,
-      // the lines and the rest of the object are still read.
+      // the lines and the rest of the object are still read, and the text is
+      // drawn.
       {R"(<S type="text" font="Serif" cs="abc" cm="3" lm="4" ofsx="5" edgePixel="2" rotRad="1" edgeColor="00ff00"><Line text="t"/></S>)",
        [](const CMangaVector& v) {
          const CTextBalloon& b = v.GetTextBalloon();
          return b.GetFontName() == "Serif" && b.GetSize() == 10.0 && b.GetCharMargin() == 0 &&
                 b.GetLineMargin() == 0 && v.GetX() == 0 && b.GetEdgeWidth() == 0 &&
-                b.GetRotation() == 0 && b.GetEdgeColor() == 0xFF00FF00 && v.GetName() == "t";
+                b.GetRotation() == 0 && b.GetEdgeColor() == 0xFF00FF00 && v.GetName() == "t" &&
+                // and its text drawn: the object takes the picture's size
+                v.GetRect().width > 0 && v.GetRect().height > 0;
        }},
       {R"(<S type="text" cs="12" cm="3" lm="4" ofsx="5.9" ofsy="6" edgePixel="x" rotRad="1"/>)",
        [](const CMangaVector& v) {
