@@ -603,6 +603,25 @@ TEST_F(DocumentWindow, ShapeToolsAndBucketDrawThroughTheCanvas) {
   EXPECT_TRUE(inked(130, 290));
   EXPECT_FALSE(inked(70, 350));
 
+  // The line and the frame take clicked points the same way.
+  auto clickPath = [&](int sub, std::initializer_list<QPointF> points) {
+    tool.shapeTool = sub;
+    QPointF last;
+    for (QPointF p : points) {
+      QTest::mouseClick(child->Canvas(), Qt::LeftButton, Qt::NoModifier, toScreen(p));
+      QTest::qWait(1);
+      last = p;
+    }
+    QTest::mouseDClick(child->Canvas(), Qt::LeftButton, Qt::NoModifier, toScreen(last));
+    QApplication::processEvents();
+  };
+  clickPath(3, {{260, 240}, {330, 300}, {400, 240}});  // line
+  EXPECT_TRUE(inked(295, 270));
+  EXPECT_FALSE(inked(330, 250));
+  clickPath(4, {{430, 240}, {580, 240}, {580, 380}, {430, 380}});  // frame
+  EXPECT_TRUE(inked(430, 310));
+  EXPECT_FALSE(inked(505, 310));
+
   Shot(*form, "drawing-tools-shapes.png");
   tool.shapeTool = 5;  // bucket inside the frame
   QTest::mouseClick(child->Canvas(), Qt::LeftButton, Qt::NoModifier, toScreen({460, 120}));
