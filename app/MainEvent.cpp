@@ -291,11 +291,28 @@ void TMainForm::CombineLayers() {
   CWaitCursorScope wait;
   child->GetUndo()->PushDocument(*doc, "Combine Layers");
   CAntsOff ants(system_);
-  if (depth == 32)
-    doc->CreateFromImage32(flat32);
-  else
-    doc->CreateFromImage8(flat8);
+  const bool built = RunRecordedChange(child, [&] {
+    if (depth == 32)
+      doc->CreateFromImage32(flat32);
+    else
+      doc->CreateFromImage8(flat8);
+  });
+  if (!built) ReportNoMemory(this, doc->GetWidth(), doc->GetHeight(), depth / 8);
   RefreshAfterReshape(child, false);
+}
+
+bool RunRecordedChange(TMDIChild* child, const std::function<void()>& change) {
+  try {
+    change();
+    return true;
+  } catch (const std::bad_alloc&) {
+  }
+  // The document is half rebuilt: the step just recorded holds it whole.
+  try {
+    child->GetUndo()->RevertNewestStep(*child->GetEngine(), child->GetChildView());
+  } catch (const std::bad_alloc&) {
+  }
+  return false;
 }
 
 bool TMainForm::CanDeleteDraftLayers() const {

@@ -5,6 +5,7 @@
 // take the current layer's tiles placed on a canvas-sized grid.
 
 #include <cstdint>
+#include <functional>
 
 #include "image/Image32.h"
 #include "image/ImageTile.h"
@@ -28,6 +29,10 @@ bool ExportFlattenToImage32(TMDIChild* window, CImage32& target, bool alphaAllow
 bool ExportFlattenToTile32(TMDIChild* window, CImageTile32& target, bool alphaAllowed,
                            bool& keepAlpha, int32_t& jpegQuality);
 // The current layer's tiles of that depth in a canvas-sized image.
+// Runs a change whose undo step was just recorded; when it runs out of
+// memory half-way the step is taken back, restoring the document. False then.
+bool RunRecordedChange(TMDIChild* window, const std::function<void()>& change);
+
 void ExportCurrentLayerTiles32(TMDIChild* window, CImageTile32& target);
 void ExportCurrentLayerTiles8(TMDIChild* window, CImageTile8& target);
 void ExportCurrentLayerTiles1(TMDIChild* window, CImageTile1& target);

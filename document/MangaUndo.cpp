@@ -210,6 +210,18 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
   return flags;
 }
 
+TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* view) {
+  if (redoOffset_ != 0 || !CanUndo()) return 0;
+  const TRefreshFlags flags = UndoRedo(0, document, view);
+  const size_t slot = size_t(Slot(position_ - 1));
+  ClearEntry(undo_[slot]);
+  ClearEntry(redo_[slot]);
+  position_ = Slot(position_ - 1);
+  --count_;
+  redoOffset_ = 0;
+  return flags;
+}
+
 template <class TTiles>
 void CMangaUndo::PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,
                           const std::string& label) {

@@ -89,6 +89,9 @@ class CMangaUndo {
   // what to refresh; 0 when there was nothing to do, or when the step's
   // layer, selection or object is gone (the step then changes nothing).
   TRefreshFlags UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view);
+  // Takes back the newest step after the change it recorded failed half-way:
+  // undoes it and forgets it, so no redo can bring the broken state back.
+  TRefreshFlags RevertNewestStep(CMangaEngine& document, CUndoView* view);
 
   // Recording steps, each before the change it records unless its comment
   // says otherwise. Indexes are places in the layer list or a vector

@@ -311,7 +311,7 @@ void SelectAuto(CEditHost* host, IWindow*, int32_t x, int32_t y, int32_t mode, i
   t.selection->GetAnts().Build(mask);
 }
 
-void MoveSelection(CEditHost* host, IWindow*, int32_t dx, int32_t dy) {
+void MoveSelection(CEditHost* host, IWindow* window, int32_t dx, int32_t dy) {
   StandInCalls().Add("MoveSelection", {double(dx), double(dy)});
   TSelectTarget t;
   if (GetBusyFlag() || !ResolveSelectTarget(host, t)) return;
@@ -327,6 +327,7 @@ void MoveSelection(CEditHost* host, IWindow*, int32_t dx, int32_t dy) {
   mask.FreeEmptyTiles();
   t.selection->GetAnts().Build(mask);
   NotifyReplaced(t, mask.GetTileBounds());
+  host->RedrawEditView(window);
 }
 
 void PickColorRange(CEditHost* host, IWindow*, int32_t x, int32_t y, TProgressCallback progress) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include <new>
 #include <string>
 
 #include "app/HeadlessMainWindow.h"
@@ -118,6 +119,25 @@ TEST_F(ImageCommands, CancelledDialogsRecordNothing) {
   EXPECT_EQ(Undo().GetCount(), 0);
   EXPECT_EQ(doc.GetWidth(), 100);
   EXPECT_EQ(doc.GetLayerCount(), 2);
+}
+
+TEST_F(ImageCommands, AChangeThatRunsOutOfMemoryHalfWayIsTakenBackWithoutARedo) {
+  CMangaEngine& doc = NewPage(100, 80);
+  doc.GetLayer(0)->GetTile32().SetPixel(5, 6, 0xFF112233u);
+  int32_t index = 0;
+  doc.InsertLayer32(index);
+  Undo().PushDocument(doc, "Combine Layers");
+  const bool done = RunRecordedChange(child, [&] {
+    doc.NewCanvas(30, 20, 1);  // the old layers are gone here
+    throw std::bad_alloc();
+  });
+  EXPECT_FALSE(done);
+  EXPECT_EQ(doc.GetWidth(), 100);
+  ASSERT_EQ(doc.GetLayerCount(), 2);
+  EXPECT_EQ(doc.GetLayer(0)->GetTile32().GetPixel(5, 6), 0xFF112233u);
+  EXPECT_FALSE(Undo().CanRedo());
+  EXPECT_EQ(Undo().GetCount(), 0);
+  EXPECT_TRUE(RunRecordedChange(child, [] {}));
 }
 
 TEST_F(ImageCommands, CanvasSizeIsClampedBeforeTheEnlargementQuestion) {

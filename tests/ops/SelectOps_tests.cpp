@@ -410,6 +410,7 @@ TEST(MoveSelection, ColumnsMovedOffTheCanvasAreLostForGood) {
   Sel(host).SetShapeKind(1);
   MoveSelection(&host, nullptr, -50, 0);
   EXPECT_EQ(Content(host), NRECT(0, 10, 30, 20));
+  EXPECT_EQ(host.redraws, 1);  // the moved outline is shown at once
   MoveSelection(&host, nullptr, 50, 0);
   EXPECT_EQ(Content(host), NRECT(50, 10, 30, 20));
   EXPECT_EQ(Sel(host).GetShapeKind(), 1);
