@@ -286,11 +286,13 @@ TRefreshFlags CutToClipboard(CEditHost* host, IWindow*) {
   return flags;
 }
 
-TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow* window) {
+TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow*) {
   StandInCalls().Add("PasteFromClipboard", {});
   TClipTarget t;
   if (!Resolve(host, t)) return 0;
-  void* owner = reinterpret_cast<void*>(window);
+  // The document window's handle is its drawing surface, which is no
+  // widget a box could be owned by: the boxes go over the application.
+  void* const owner = nullptr;
   CImage32 image32;
   CImage8 image8;
   CImage1 image1;

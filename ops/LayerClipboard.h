@@ -32,7 +32,7 @@ TRefreshFlags CutToClipboard(CEditHost* host, IWindow* window);
 // image object on a vector layer). 0x9A0; 0 after message 2 when there is
 // no bitmap of 1, 8 or 32 bits, or it would make the layer larger than a
 // canvas may be. A bitmap from another program asks message 5 whether to
-// keep its transparency. The window owns the message boxes.
+// keep its transparency.
 TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow* window);
 
 // One image pasted under the undo label, at the copy's origin in this

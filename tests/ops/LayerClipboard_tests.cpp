@@ -349,3 +349,22 @@ TEST_F(LayerClipboard, FullLayerListAndOversizedOrUnreadableImagesChangeNothing)
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+TEST_F(LayerClipboard, ASelectionTileHoldingNothingCopiesAndCutsWithoutHarm) {
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    FakeEditHost host(300, 200, kind);
+    Scatter(host.Layer(), 6);
+    const auto before = LayerPixels(host.Layer());
+    host.engine.GetCurrentSelection()->GetMask().GetOrCreateTile(1, 1);
+    CopyToClipboard(&host, nullptr);
+    CopyMergedToClipboard(&host);
+    CutToClipboard(&host, nullptr);
+    EXPECT_EQ(LayerPixels(host.Layer()), before) << kind;
+  }
+}
+
+}  // namespace
+}  // namespace gesk
