@@ -38,20 +38,6 @@ void SelectObjectsInRect(CMangaEvent*, IWindow*, int32_t x, int32_t y, int32_t w
   Log("SelectObjectsInRect", {double(x), double(y), double(w), double(h), double(mode)});
 }
 
-void CopyToClipboard(CMangaEvent*, IWindow*) { Log("CopyToClipboard"); }
-
-void CopyMergedToClipboard(CMangaEvent*) { Log("CopyMergedToClipboard"); }
-
-TRefreshFlags CutToClipboard(CMangaEvent*, IWindow*) {
-  Log("CutToClipboard");
-  return 0;
-}
-
-TRefreshFlags PasteFromClipboard(CMangaEvent*, IWindow*) {
-  Log("PasteFromClipboard");
-  return 0;
-}
-
 TRefreshFlags CommitLayerMove(CMangaEvent*, IWindow*, uint8_t snap) {
   Log("CommitLayerMove", {double(snap)});
   return 0;

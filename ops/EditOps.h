@@ -19,6 +19,8 @@
 #include "ops/BrushOps.h"
 #include "ops/FloodFill.h"
 #include "ops/Gradation.h"
+#include "ops/LayerClipboard.h"
+#include "ops/LayerCommands.h"
 #include "ops/SelectOps.h"
 #include "ops/ShapeOps.h"
 #include "ops/TextureFill.h"
@@ -50,11 +52,8 @@ void SelectObjectsInRect(CMangaEvent* controller, IWindow* window, int32_t x, in
 
 // Selections and the fills through them (ops/SelectOps.h).
 
-// The layer clipboard.
-void CopyToClipboard(CMangaEvent* controller, IWindow* window);
-void CopyMergedToClipboard(CMangaEvent* controller);
-TRefreshFlags CutToClipboard(CMangaEvent* controller, IWindow* window);
-TRefreshFlags PasteFromClipboard(CMangaEvent* controller, IWindow* window);
+// The layer clipboard (ops/LayerClipboard.h) and the layer panel's
+// commands on the whole layer (ops/LayerCommands.h).
 
 // Ends of the move, rotate and transform drags.
 TRefreshFlags CommitLayerMove(CMangaEvent* controller, IWindow* window, uint8_t snap);

@@ -1,0 +1,377 @@
+#include "ops/LayerClipboard.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "base/CallLog.h"
+#include "base/ClipboardExchange.h"
+#include "base/MessageText.h"
+#include "base/SysHelpers.h"
+#include "document/ComposeOptions.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "image/BlendKinds.h"
+#include "image/ClipboardImage.h"
+#include "image/TileBlit.h"
+#include "image/TileImageCopy.h"
+#include "ops/EditHost.h"
+#include "ops/LayerCommands.h"
+#include "platform/MessageBoxHost.h"
+
+namespace gesk {
+
+namespace {
+
+constexpr TRefreshFlags kCutRefresh = 0x121;
+constexpr TRefreshFlags kPasteRefresh = 0x9A0;
+// The largest side a layer may have.
+constexpr int64_t kMaxLayerSide = 32760;
+
+struct TClipTarget {
+  CMangaEngine* document = nullptr;
+  CMangaUndo* undo = nullptr;
+  CMangaSystem* system = nullptr;
+  CMangaLayer* layer = nullptr;
+  int32_t layerIndex = -1;
+  // The current selection when its mask holds a tile.
+  CImageTile8* mask = nullptr;
+};
+
+bool Resolve(CEditHost* host, TClipTarget& t) {
+  if (!host) return false;
+  t.document = host->EditDocument();
+  t.undo = host->EditUndo();
+  if (!t.document || !t.undo || !t.document->GetSystem()) return false;
+  t.system = t.document->GetSystem();
+  t.layer = t.document->GetCurrentLayer();
+  t.layerIndex = t.document->GetCurrentLayerIndex();
+  CMangaSelect* s = t.document->GetCurrentSelection();
+  if (s && s->GetMask().HasAnyTile()) t.mask = &s->GetMask();
+  return true;
+}
+
+class CWaitCursor {
+ public:
+  CWaitCursor() : previous_(BeginWaitCursor()) {}
+  ~CWaitCursor() { RestoreCursor(previous_); }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+ private:
+  TCursorHandle previous_;
+};
+
+// The layer's pixels under the selection rect r (canvas), cleared where the
+// selection does not cover them, onto the clipboard: 32 bits lose alpha by
+// the missing coverage, 8 bits value, 1 bit keeps the bits covered 128 or
+// more.
+void CopySelected(CMangaLayer& layer, CImageTile8& mask, const NRECT& r) {
+  const int ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
+  switch (layer.GetType()) {
+    case kLayer32: {
+      CImageTile32 copy;
+      copy.Resize(r.width, r.height);
+      CopyFrom(copy, ox - r.x, oy - r.y, layer.GetTile32());
+      TBltParam32 p;
+      p.kind = BltKind::kEraseOutside;
+      BlendTile8(copy, p, -r.x, -r.y, mask);
+      CopyTiledImage32ToClipboard(copy);
+      break;
+    }
+    case kLayer8: {
+      CImageTile8 copy;
+      copy.Resize(r.width, r.height);
+      CopyFrom(copy, ox - r.x, oy - r.y, layer.GetTile8());
+      TBltParam8 p;
+      p.kind = BltKind::kSubtractInverse;
+      BlitFrom(copy, p, -r.x, -r.y, mask);
+      CopyTiledImage8ToClipboard(copy);
+      break;
+    }
+    case kLayer1: {
+      CImageTile1 copy;
+      copy.Resize(r.width, r.height);
+      CopyFrom(copy, ox - r.x, oy - r.y, layer.GetTile1());
+      TBltParam1 p;
+      p.kind = BltKind::kSubtractInverse;
+      PaintCoverageRect(copy, p, 0, 0, mask, r.x, r.y, r.width, r.height);
+      CopyTiledImage1ToClipboard(copy);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// The whole layer onto the clipboard. A layer that starts left of or above
+// the canvas loses its empty leading columns and rows.
+template <class TTile, class TPut>
+void CopyWhole(TTile& tiles, bool trim, TPut put) {
+  if (!trim) {
+    put(tiles);
+    return;
+  }
+  const NRECT b = tiles.GetContentBounds();
+  TTile copy;
+  copy.Resize(tiles.Width() - b.x, tiles.Height() - b.y);
+  CopyFrom(copy, -b.x, -b.y, tiles);
+  put(copy);
+}
+
+// The selected pixels of the layer erased under the selection rect r.
+void EraseSelected(CMangaLayer& layer, CImageTile8& mask, const NRECT& r) {
+  const int lx = r.x - layer.GetOffsetX(), ly = r.y - layer.GetOffsetY();
+  switch (layer.GetType()) {
+    case kLayer32: {
+      TBltParam32 p;
+      p.kind = BltKind::kErase;
+      BlendTile8Rect(layer.GetTile32(), p, lx, ly, mask, r.x, r.y, r.width, r.height);
+      break;
+    }
+    case kLayer8: {
+      TBltParam8 p;
+      p.kind = BltKind::kSubtract;
+      BlitRect(layer.GetTile8(), p, lx, ly, mask, r.x, r.y, r.width, r.height);
+      break;
+    }
+    default: {
+      TBltParam1 p;
+      p.kind = BltKind::kSubtract;
+      PaintCoverageRect(layer.GetTile1(), p, lx, ly, mask, r.x, r.y, r.width, r.height);
+      break;
+    }
+  }
+}
+
+// The new layer of a raster paste, grown to hold the image at (x, y); its
+// add step is recorded only once it exists.
+template <class TTile, class TImage>
+void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, const TImage& image,
+                       const std::string& label, TTile& (*tilesOf)(CMangaLayer&),
+                       bool (*blit)(TTile&, int, int, const TImage&)) {
+  if (!layer) return;
+  t.undo->PushLayerAdd(index, label);
+  int32_t x = 0, y = 0;
+  t.system->GetPasteOrigin(t.document, x, y);
+  TTile& tiles = tilesOf(*layer);
+  const int w = std::max(image.Width() + x, tiles.Width());
+  const int h = std::max(image.Height() + y, tiles.Height());
+  if (w != tiles.Width() || h != tiles.Height()) tiles.Resize(w, h);
+  t.document->ResizeWorkTilesForLayer(*layer);
+  blit(tiles, x, y, image);
+  t.document->OnLayerChanged(layer);
+}
+
+CImageTile32& Tiles32(CMangaLayer& l) { return l.GetTile32(); }
+CImageTile8& Tiles8(CMangaLayer& l) { return l.GetTile8(); }
+CImageTile1& Tiles1(CMangaLayer& l) { return l.GetTile1(); }
+bool Put32(CImageTile32& tiles, int x, int y, const CImage32& image) {
+  return BlitImageToTiles32(TBltParam32{}, tiles, x, y, image);
+}
+bool Put8(CImageTile8& tiles, int x, int y, const CImage8& image) {
+  return BlitImageToTiles8(TBltParam8{}, tiles, x, y, image);
+}
+bool Put1(CImageTile1& tiles, int x, int y, const CImage1& image) {
+  return BlitImageToTiles1(TBltParam1{}, tiles, x, y, image);
+}
+
+// The image object of a paste onto a vector layer, its add step recorded;
+// null when the list is full.
+CMangaVector* AddPastedObject(const TClipTarget& t, const std::string& label) {
+  CMangaLayer& layer = *t.layer;
+  CMangaVector* object = t.document->InsertVectorObject(&layer, layer.GetVectorInsertIndex());
+  if (!object) return nullptr;
+  t.undo->PushVectorAdd(t.layerIndex, layer.GetVectorList().GetCurrentIndex(), label);
+  return object;
+}
+
+void PlacePastedObject(CEditHost* host, const TClipTarget& t, CMangaVector* object) {
+  int32_t x = 0, y = 0;
+  t.system->GetPasteOrigin(t.document, x, y);
+  object->SetName(GetMessageText(72));
+  object->SetPosition(x, y);
+  object->GetProp().dpi = t.document->GetDpi();
+  t.document->NotifyVectorEditWithPreview(host, t.layer, object);
+}
+
+// Whether a raster paste of a w x h image would keep the new layer within
+// the largest canvas.
+bool FitsLayer(const TClipTarget& t, int w, int h) {
+  if (!t.layer || !t.layer->IsRaster()) return true;
+  int32_t x = 0, y = 0;
+  t.system->GetPasteOrigin(t.document, x, y);
+  return int64_t(w) + x <= kMaxLayerSide && int64_t(h) + y <= kMaxLayerSide;
+}
+
+}  // namespace
+
+void CopyToClipboard(CEditHost* host, IWindow*) {
+  StandInCalls().Add("CopyToClipboard", {});
+  TClipTarget t;
+  if (!Resolve(host, t)) return;
+  CWaitCursor wait;
+  t.system->SetCopyDpi(t.document->GetDpi());
+  if (CMangaLayer* layer = t.layer; layer && layer->IsRaster()) {
+    if (t.mask) {
+      const NRECT r = t.mask->GetContentRect();
+      t.system->SetCopyOrigin(r.x, r.y);
+      CopySelected(*layer, *t.mask, r);
+    } else {
+      const bool trim = layer->GetOffsetX() < 0 || layer->GetOffsetY() < 0;
+      switch (layer->GetType()) {
+        case kLayer32:
+          CopyWhole(layer->GetTile32(), trim,
+                    [](CImageTile32& tiles) { CopyTiledImage32ToClipboard(tiles); });
+          break;
+        case kLayer8:
+          CopyWhole(layer->GetTile8(), trim,
+                    [](CImageTile8& tiles) { CopyTiledImage8ToClipboard(tiles); });
+          break;
+        default:
+          CopyWhole(layer->GetTile1(), trim,
+                    [](CImageTile1& tiles) { CopyTiledImage1ToClipboard(tiles); });
+          break;
+      }
+      t.system->SetCopyOrigin(0, 0);
+    }
+  }
+  t.system->SetCopySource(t.document);
+}
+
+void CopyMergedToClipboard(CEditHost* host) {
+  StandInCalls().Add("CopyMergedToClipboard", {});
+  TClipTarget t;
+  if (!Resolve(host, t)) return;
+  CWaitCursor wait;
+  if (t.mask) {
+    t.system->SetCopyDpi(t.document->GetDpi());
+    const NRECT r = t.mask->GetContentRect();
+    CImageTile32 merged;
+    merged.Resize(t.document->GetWidth(), t.document->GetHeight());
+    TComposeOptions options;
+    InitComposeOptions(options);
+    t.document->FlattenToTile32(merged, options, r.y, r.height, nullptr);
+    CImageTile32 copy;
+    copy.Resize(r.width, r.height);
+    BlitRect(copy, TBltParam32{}, 0, 0, merged, r.x, r.y, r.width, r.height);
+    TBltParam32 p;
+    p.kind = BltKind::kEraseOutside;
+    BlendTile8(copy, p, -r.x, -r.y, *t.mask);
+    CopyTiledImage32ToClipboard(copy);
+  }
+  t.system->SetCopySource(t.document);
+}
+
+TRefreshFlags CutToClipboard(CEditHost* host, IWindow*) {
+  StandInCalls().Add("CutToClipboard", {});
+  TClipTarget t;
+  if (!Resolve(host, t)) return 0;
+  CWaitCursor wait;
+  TRefreshFlags flags = 0;
+  if (t.mask) {
+    const NRECT r = t.mask->GetContentRect();
+    t.system->SetCopyOrigin(r.x, r.y);
+    if (CMangaLayer* layer = t.layer; layer && layer->IsRaster()) {
+      const NRECT l(r.x - layer->GetOffsetX(), r.y - layer->GetOffsetY(), r.width, r.height);
+      PushLayerRectStep(*t.undo, *layer, t.layerIndex, l, "Cut");
+      CopySelected(*layer, *t.mask, r);
+      EraseSelected(*layer, *t.mask, r);
+      layer->MarkChanged();
+      t.document->OnLayerRectChanged(layer, l.x, l.y, l.width, l.height);
+      flags = kCutRefresh;
+    }
+  }
+  t.system->SetCopySource(t.document);
+  return flags;
+}
+
+TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow*) {
+  StandInCalls().Add("PasteFromClipboard", {});
+  TClipTarget t;
+  if (!Resolve(host, t)) return 0;
+  // The document window's handle is its drawing surface, which is no
+  // widget a box could be owned by: the boxes go over the application.
+  void* const owner = nullptr;
+  CImage32 image32;
+  CImage8 image8;
+  CImage1 image1;
+  int depth = 0;
+  const bool read = PasteDibFromClipboard(&image32, &image8, &image1, depth);
+  const int w = depth == 32 ? image32.Width() : depth == 8 ? image8.Width() : image1.Width();
+  const int h = depth == 32 ? image32.Height() : depth == 8 ? image8.Height() : image1.Height();
+  if (!read || (depth != 1 && depth != 8 && depth != 32) || !FitsLayer(t, w, h)) {
+    ShowMessageBox(owner, GetMessageText(2), kMessageIconWarning, kMessageButtonsOk);
+    return 0;
+  }
+  switch (depth) {
+    case 32:
+      if (!ClipboardHasOwnImage() &&
+          ShowMessageBox(owner, GetMessageText(5), kMessageIconInformation, kMessageButtonsYesNo) !=
+              kMessageAnswerYes) {
+        for (int y = 0; y < image32.Height(); ++y) {
+          uint32_t* row = image32.RowAddress(y);
+          for (int x = 0; x < image32.Width(); ++x) row[x] |= 0xFF000000u;
+        }
+      }
+      PasteImage32(host, image32, "Paste (32bpp)");
+      break;
+    case 8:
+      PasteImage8(host, image8, "Paste (8bpp)");
+      break;
+    default:
+      PasteImage1(host, image1, "Paste (1bpp)");
+      break;
+  }
+  return kPasteRefresh;
+}
+
+void PasteImage32(CEditHost* host, const CImage32& image, const std::string& label) {
+  TClipTarget t;
+  if (!Resolve(host, t) || !t.layer) return;
+  CWaitCursor wait;
+  if (t.layer->GetType() == kLayerVector) {
+    if (CMangaVector* object = AddPastedObject(t, label)) {
+      object->SetImage(image, 11);
+      PlacePastedObject(host, t, object);
+    }
+    return;
+  }
+  int32_t index = -1;
+  CMangaLayer* layer = t.document->InsertLayer32(index);
+  PasteIntoNewLayer(t, layer, index, image, label, &Tiles32, &Put32);
+}
+
+void PasteImage8(CEditHost* host, const CImage8& image, const std::string& label) {
+  TClipTarget t;
+  if (!Resolve(host, t) || !t.layer) return;
+  CWaitCursor wait;
+  if (t.layer->GetType() == kLayerVector) {
+    if (CMangaVector* object = AddPastedObject(t, label)) {
+      object->SetImage8(image, 11);
+      PlacePastedObject(host, t, object);
+    }
+    return;
+  }
+  int32_t index = -1;
+  CMangaLayer* layer = t.document->InsertLayer8(index);
+  PasteIntoNewLayer(t, layer, index, image, label, &Tiles8, &Put8);
+}
+
+void PasteImage1(CEditHost* host, const CImage1& image, const std::string& label) {
+  TClipTarget t;
+  if (!Resolve(host, t) || !t.layer) return;
+  CWaitCursor wait;
+  if (t.layer->GetType() == kLayerVector) {
+    if (CMangaVector* object = AddPastedObject(t, label)) {
+      object->SetImage1(image, 11);
+      PlacePastedObject(host, t, object);
+    }
+    return;
+  }
+  int32_t index = -1;
+  CMangaLayer* layer = t.document->InsertLayer1(index);
+  PasteIntoNewLayer(t, layer, index, image, label, &Tiles1, &Put1);
+}
+
+}  // namespace gesk
