@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -620,6 +623,44 @@ TEST_F(ToolPanels, SetButtonNeedsADocumentAndAPlaceableGuide) {
   host.doc->view.GetViewCenter(cx, cy);
   EXPECT_EQ(align.parallelCentreX, int(cx));
   EXPECT_EQ(align.parallelCentreY, int(cy));
+}
+
+// Pictures for review by eye, written only when KV_SHEET_DIR names a folder:
+// the 14 option pages side by side, the toolbar with a current and a hovered
+// tool, and both snap faces.
+TEST_F(ToolPanels, SheetsForReview) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  const std::string out = std::string(folder) + "/";
+  Start();
+  const int toolSlots[TFormControl::kPageCount] = {0, 1, 2, 3, 4, 12, 13, 11, 16, 20, 21, 22, 24, 26};
+  std::vector<QPixmap> pages;
+  for (int slot : toolSlots) {
+    FormToolbar->SelectTool(slot, true);
+    FormControl->show();
+    QCoreApplication::processEvents();
+    pages.push_back(FormControl->grab());
+  }
+  const qreal dpr = pages[0].devicePixelRatio();
+  QImage sheet(int(7 * 190 * dpr), int(2 * 170 * dpr), QImage::Format_ARGB32);
+  sheet.fill(Qt::darkGray);
+  QPainter painter(&sheet);
+  for (size_t i = 0; i < pages.size(); ++i)
+    painter.drawPixmap(int(i % 7 * 190 * dpr), int(i / 7 * 170 * dpr), pages[i]);
+  painter.end();
+  EXPECT_TRUE(sheet.save(QString::fromStdString(out + "control_pages.png")));
+
+  FormToolbar->SelectTool(16, true);
+  Mouse(FormToolbar->Client, QEvent::MouseMove, 30, 5 * 22 + 5);  // hover slot 11
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FormToolbar->grab().save(QString::fromStdString(out + "toolbar.png")));
+  Click(FormAlign->PaintBoxBrush, 20, 5);  // 1 cm ruler
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FormAlign->grab().save(QString::fromStdString(out + "snap_grid.png")));
+  FormToolbar->SelectTool(0, true);
+  Click(FormAlign->PaintBoxBrush, 60, 5);  // radial
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FormAlign->grab().save(QString::fromStdString(out + "snap_guide.png")));
 }
 
 }  // namespace
