@@ -266,6 +266,13 @@ TEST_F(ToolPanels, SettingsAreWrittenInOrderAndReadBackHoldingBadValuesOff) {
   EXPECT_EQ(eraser->R, 500.0);
   EXPECT_EQ(eraser->minR, 0.0);
   EXPECT_EQ(eraser->alpha, 1.0);
+
+  // A width beyond any integer is stored as the largest one.
+  Type(FormControl->EditFillWidth, "1e12");
+  EXPECT_DOUBLE_EQ(FormControl->FillWidthPixels(), 1e12);
+  FormControl->SaveSettings();
+  EXPECT_TRUE(host.config.GetNum("ControlWindow", "FillWidth", width));
+  EXPECT_EQ(width, 2147483647);
 }
 
 TEST_F(ToolPanels, ShapePagesEnableTheirOptionsAndTheTextToolHasNone) {
