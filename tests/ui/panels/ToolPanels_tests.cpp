@@ -640,7 +640,8 @@ TEST_F(ToolPanels, SheetsForReview) {
   if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
   const std::string out = std::string(folder) + "/";
   Start();
-  const int toolSlots[TFormControl::kPageCount] = {0, 1, 2, 3, 4, 12, 13, 11, 16, 20, 21, 22, 24, 26};
+  const int toolSlots[TFormControl::kPageCount] = {0,  1,  2,  3,  4,  12, 13,
+                                                   11, 16, 20, 21, 22, 24, 26};
   std::vector<QPixmap> pages;
   for (int slot : toolSlots) {
     FormToolbar->SelectTool(slot, true);
