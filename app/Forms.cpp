@@ -93,7 +93,7 @@ void TFormLast::FormCreate() {
     FormBrush->ApplySelectedBrush();
     FormBrush->UpdateNameAndStatus();
   }
-  if (FormToolbar) FormToolbar->SelectTool(0, false);
+  if (FormToolbar) FormToolbar->SelectTool(0, true);
   if (FormControl && (main->GetTablet() == nullptr || !main->GetTablet()->IsAvailable())) {
     FormControl->CheckBoxBrushPress->setEnabled(false);
     FormControl->CheckBoxErasePressureSize->setEnabled(false);

@@ -290,7 +290,7 @@ bool TMainForm::ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t 
       tool.kind = TToolState::kBrushKind;
       tool.SetSubTool(3);
     }
-    if (FormToolbar) FormToolbar->SelectTool(ToolSlotFromState(tool), false);
+    if (FormToolbar) FormToolbar->SelectCurrentToolTemporarily();
     if (FormBrush) FormBrush->PaintViews();
     tailSwitchActive = true;
   }
@@ -344,6 +344,10 @@ void TMainForm::TimerWatchTimer() {
       FormObject->StatusBar->clearMessage();
     }
     if (FormToolbar) FormToolbar->Repaint();
+    if (FormControl) {
+      FormControl->DrawStampPreview();
+      FormControl->UpdateFillWidth();
+    }
     if (FormAlign) FormAlign->RefreshPanel();
     if (FormBrush) FormBrush->PaintViews();
     if (FormBrushControl) FormBrushControl->Redraw();

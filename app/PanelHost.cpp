@@ -121,6 +121,26 @@ class CMainPanelHost : public IPanelHost {
   void UpdateDocumentStatus() override {
     if (TMDIChild* child = Child()) child->UpdateStatus();
   }
+  bool ActiveStampState(TStampState& state) override {
+    TMDIChild* child = Child();
+    if (child == nullptr || child->GetEngine() == nullptr) return false;
+    const CMangaEvent* event = child->GetEvent();
+    state.sourceSet = event->IsStampSourceSet();
+    state.sourceX = event->GetStampSourceX();
+    state.sourceY = event->GetStampSourceY();
+    state.awaitingStart = event->IsStampAwaitingStart();
+    state.startX = event->GetStampStartX();
+    state.startY = event->GetStampStartY();
+    state.canvasX = event->GetCanvasX();
+    state.canvasY = event->GetCanvasY();
+    return true;
+  }
+  void RefreshCanvasStatus() override {
+    TMDIChild* child = Child();
+    if (child == nullptr || child->GetEngine() == nullptr) return;
+    child->GetEvent()->UpdateStatusTexts();
+    child->UpdateStatus();
+  }
   bool NaviHQ() override { return MainForm ? MainForm->naviHQ : true; }
   int ClampPanelTop(int top) override { return std::max(top, 0); }
 

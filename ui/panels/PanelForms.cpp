@@ -23,13 +23,13 @@ void CreatePanelForms() {
   CreateFormInstance(FormColor);
   CreateFormInstance(FormPalette);
   CreateFormInstance(FormToolbar);
+  CreateFormInstance(FormAlign);  // the tool-option panel's default place is under it
   CreateFormInstance(FormControl);
-  CreateFormInstance(FormAlign);
 }
 
 void DestroyPanelForms() {
-  DestroyFormInstance(FormAlign);
   DestroyFormInstance(FormControl);
+  DestroyFormInstance(FormAlign);
   DestroyFormInstance(FormToolbar);
   DestroyFormInstance(FormPalette);
   DestroyFormInstance(FormColor);

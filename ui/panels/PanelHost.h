@@ -71,6 +71,21 @@ class IPanelHost {
   virtual INaviController* ActiveNaviController() = 0;
   // Rebuilds the active document window's caption and status.
   virtual void UpdateDocumentStatus() = 0;
+  // The stamp's source as the active document's input controller holds it:
+  // whether one is picked, the picked point, whether the first stamp click
+  // is still to come, that click's point and the pointer on the canvas.
+  struct TStampState {
+    bool sourceSet = false;
+    int sourceX = 0, sourceY = 0;
+    bool awaitingStart = true;
+    int startX = 0, startY = 0;
+    double canvasX = 0.0, canvasY = 0.0;
+  };
+  // False without an active document window.
+  virtual bool ActiveStampState(TStampState&) { return false; }
+  // The active document's input controller rebuilds its status texts and
+  // the window shows them.
+  virtual void RefreshCanvasStatus() { UpdateDocumentStatus(); }
   // The "NaviHQ" option; a panel top held to the screen.
   virtual bool NaviHQ() = 0;
   virtual int ClampPanelTop(int top) = 0;

@@ -1,6 +1,26 @@
 #include "ui/panels/ToolbarWin.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+
+#include "base/CallLog.h"
+#include "base/ConfigFile.h"
+#include "base/MessageText.h"
+#include "base/TextConvert.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSelect.h"
 #include "document/MangaSystem.h"
+#include "input/Shortcuts.h"
+#include "ui/panels/AlignWin.h"
+#include "ui/panels/BrushControlWin.h"
+#include "ui/panels/BrushWin.h"
+#include "ui/panels/ColorWin.h"
+#include "ui/panels/ControlWin.h"
+#include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelSurface.h"
+#include "ui/panels/StandIns_i37.h"
+#include "view/MangaView.h"
 
 namespace gesk {
 
@@ -8,57 +28,244 @@ TFormToolbar* FormToolbar = nullptr;
 
 namespace {
 
-// Kind and sub-tool of each slot; -1: the kind keeps its remembered sub-tool.
+constexpr int kIconW = 24, kIconH = 22;
+
+// Kind and sub-tool of each slot (-1: the kind keeps its remembered
+// sub-tool), its picture and the message that names it.
 struct TSlot {
   int32_t kind, sub;
+  const char* icon;
+  int32_t name;
 };
 constexpr TSlot kSlots[kToolSlotCount] = {
-    {TToolState::kBrushKind, 0},     {TToolState::kBrushKind, 3},
-    {TToolState::kBrushKind, 1},     {TToolState::kBrushKind, 2},
-    {TToolState::kShapeKind, 0},     {TToolState::kShapeKind, 1},
-    {TToolState::kShapeKind, 2},     {TToolState::kShapeKind, 3},
-    {TToolState::kShapeKind, 4},     {TToolState::kShapeKind, 7},
-    {TToolState::kMaterialKind, 2},  {TToolState::kPathKind, -1},
-    {TToolState::kShapeKind, 5},     {TToolState::kMaterialKind, 0},
-    {TToolState::kTransformKind, 0}, {TToolState::kTransformKind, 1},
-    {TToolState::kSelectKind, 0},    {TToolState::kSelectKind, 1},
-    {TToolState::kSelectKind, 2},    {TToolState::kSelectKind, 3},
-    {TToolState::kSelectKind, 4},    {TToolState::kSelectKind, 5},
-    {TToolState::kSelectKind, 6},    {TToolState::kSelectKind, 7},
-    {TToolState::kViewKind, 2},      {TToolState::kViewKind, 5},
-    {TToolState::kViewKind, 0},      {TToolState::kViewKind, 1},
-    {TToolState::kViewKind, 3},      {TToolState::kViewKind, 4},
+    {TToolState::kBrushKind, 0, "ImageBrushBrush", 174},
+    {TToolState::kBrushKind, 3, "ImageBrushErase", 175},
+    {TToolState::kBrushKind, 1, "ImageBrushDot", 176},
+    {TToolState::kBrushKind, 2, "ImageBrushStamp", 177},
+    {TToolState::kShapeKind, 0, "ImageFillRect", 178},
+    {TToolState::kShapeKind, 1, "ImageFillEllipse", 179},
+    {TToolState::kShapeKind, 2, "ImageFillPoly", 180},
+    {TToolState::kShapeKind, 3, "ImageFillLine", 181},
+    {TToolState::kShapeKind, 4, "ImageFillFrame", 182},
+    {TToolState::kShapeKind, 7, "ImageFillFrameRect", 183},
+    {TToolState::kMaterialKind, 2, "ImageText", 187},
+    {TToolState::kPathKind, -1, "ImagePathObject", 184},
+    {TToolState::kShapeKind, 5, "ImageFillBucket", 185},
+    {TToolState::kMaterialKind, 0, "ImageMaterialGrad", 186},
+    {TToolState::kTransformKind, 0, "ImageMove", 188},
+    {TToolState::kTransformKind, 1, "ImageMoveRot", 189},
+    {TToolState::kSelectKind, 0, "ImageSelectRect", 190},
+    {TToolState::kSelectKind, 1, "ImageSelectEllipse", 191},
+    {TToolState::kSelectKind, 2, "ImageSelectPoly", 192},
+    {TToolState::kSelectKind, 3, "ImageSelectNawa", 193},
+    {TToolState::kSelectKind, 4, "ImageSelectWand", 194},
+    {TToolState::kSelectKind, 5, "ImageSelectRange", 195},
+    {TToolState::kSelectKind, 6, "ImageSelectPen", 196},
+    {TToolState::kSelectKind, 7, "ImageSelectErase", 197},
+    {TToolState::kViewKind, 2, "ImageViewSpoit", 198},
+    {TToolState::kViewKind, 5, "ImageViewRuler", 199},
+    {TToolState::kViewKind, 0, "ImageViewMove", 200},
+    {TToolState::kViewKind, 1, "ImageViewRot", 201},
+    {TToolState::kViewKind, 3, "ImageViewZoomIn", 202},
+    {TToolState::kViewKind, 4, "ImageViewZoomOut", 203},
 };
 
 constexpr int32_t kSelectPenSlot = 22;
 constexpr int32_t kSelectEraseSlot = 23;
 
+bool Matches(const TToolState& tool, int32_t slot) {
+  const TSlot& s = kSlots[slot];
+  return tool.kind == s.kind && (s.sub < 0 || tool.GetSubTool() == s.sub);
+}
+
+// Keeps the call log quiet while one recorded entry does its work, so the
+// log shows the entries the caller made.
+class CQuietCalls {
+ public:
+  CQuietCalls() : was_(StandInCalls().IsEnabled()) { StandInCalls().SetEnabled(false); }
+  ~CQuietCalls() { StandInCalls().SetEnabled(was_); }
+
+ private:
+  bool was_;
+};
+
 }  // namespace
 
 int32_t ToolSlotFromState(const TToolState& tool) {
-  for (int32_t slot = kToolSlotCount - 1; slot > 0; --slot) {
-    const TSlot& s = kSlots[slot];
-    if (tool.kind == s.kind && (s.sub < 0 || tool.GetSubTool() == s.sub)) return slot;
-  }
+  for (int32_t slot = kToolSlotCount - 1; slot > 0; --slot)
+    if (Matches(tool, slot)) return slot;
   return 0;
 }
 
-TFormToolbar::TFormToolbar() : TPanelForm("TFormToolbar", "ツール", "ToolWindow") {}
+int32_t ToolNameMessage(const TToolState& tool) {
+  for (int32_t slot = 0; slot < kToolSlotCount; ++slot)
+    if (Matches(tool, slot)) return kSlots[slot].name;
+  return -1;
+}
+
+TFormToolbar::TFormToolbar() : TPanelForm("TFormToolbar", "ツール", "ToolWindow") { FormCreate(); }
+
+TFormToolbar::~TFormToolbar() = default;
+
+CMangaSystem* TFormToolbar::System() const {
+  if (system_) return system_;
+  return PanelHost() ? PanelHost()->System() : nullptr;
+}
+
+void TFormToolbar::FormCreate() {
+  pointerInside = false;
+  toolbarImage = std::make_unique<CImageView>();
+  iconCount = 0;
+  columns = 2;
+  hoverSlot = -1;
+  Client = MakeClient(this, true);
+  StatusBar = MakeStatusBar();
+  for (int32_t slot = 0; slot < kToolSlotCount; ++slot) {
+    CaptureResourcePicture(kSlots[slot].icon, icons[size_t(iconCount)], kIconW, kIconH);
+    ++iconCount;
+  }
+  if (PanelHost() && !ReadPlacement(false)) PlaceDefault();
+  LayOut();
+}
+
+void TFormToolbar::LayOut() {
+  const int statusH = StatusBar->sizeHint().height();
+  const int w = columns * kIconW;
+  const int h = (iconCount + columns - 1) / columns * kIconH + statusH;
+  setFixedSize(w, h);
+  toolbarImage->Resize(w, h);
+}
+
+void TFormToolbar::resizeEvent(QResizeEvent*) {
+  LayOutClient(Client, StatusBar, 0, width());
+  Draw();
+}
+
+void TFormToolbar::PlaceDefault() {
+  Record("PlaceDefault");
+  LayOut();
+  if (FormColor) move(FormColor->x() - frameGeometry().width() - 2, FormColor->y());
+  ShowShown();
+}
+
+void TFormToolbar::SaveSettings() {
+  Record("SaveSettings", {}, Section());
+  WritePlacement(false);
+}
 
 void TFormToolbar::SelectTool(int32_t slot, bool remember) {
-  if (slot < 0 || slot >= kToolSlotCount) return;
+  if (slot < 0 || slot >= iconCount) return;
   Record("SelectTool", {double(slot), remember ? 1.0 : 0.0});
-  if (system_) {
-    system_->SetQuickMask(false);
-    if (slot == kSelectPenSlot || slot == kSelectEraseSlot) {
-      system_->SetQuickMask(true);
-      system_->SetQuickMaskErase(slot == kSelectEraseSlot ? 1 : 0);
-    }
-  }
+  CQuietCalls quiet;
+  CMangaSystem* system = System();
+  const bool quickMaskBefore = system && system->IsQuickMask();
+  if (system) system->SetQuickMask(false);
   TToolState& tool = GetToolState();
   tool.kind = kSlots[slot].kind;
   if (kSlots[slot].sub >= 0) tool.SetSubTool(kSlots[slot].sub);
-  if (remember) userTool = tool;
+  if (system && (slot == kSelectPenSlot || slot == kSelectEraseSlot)) {
+    system->SetQuickMask(true);
+    system->SetQuickMaskErase(slot == kSelectEraseSlot ? 1 : 0);
+  }
+  const bool quickMaskAfter = system && system->IsQuickMask();
+  CMangaView* view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
+  if (quickMaskBefore != quickMaskAfter && view != nullptr) {
+    CMangaEngine* engine = view->GetEngine();
+    CMangaSelect* select = engine ? engine->GetCurrentSelection() : nullptr;
+    if (!quickMaskAfter && select != nullptr) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      select->GetAnts().Build(select->GetMask());
+      QApplication::restoreOverrideCursor();
+    }
+    PanelHost()->RedrawActiveView();
+  }
+
+  currentIcon.Resize(kIconW, kIconH);
+  currentIcon.CopyFrom(icons[size_t(slot)]);
+  currentIcon.DrawRectFrame(0, 0, kIconW, kIconH, 0xFF000000, 64);
+  if (FormControl) FormControl->DrawToolIcon();
+
+  if (FormBrush) FormBrush->UpdatePageForTool();
+  if (FormAlign) FormAlign->UpdateForTool();
+  if (FormControl) {
+    FormControl->UpdateOptions();
+    FormControl->ShowToolPage();
+    FormControl->DrawStampPreview();
+  }
+  if (FormBrushControl) {
+    FormBrushControl->SyncToTool();
+    FormBrushControl->Redraw();
+    FormBrushControl->ShowLastStatus();
+  }
+  Draw();
+  UpdateToolName();
+
+  if (remember) {
+    userTool = tool;
+    const std::string text = ShortcutKeyText(slot);
+    if (text != status_) {
+      status_ = text;
+      StatusBar->showMessage(QString::fromStdString(SjisToUtf8(text)));
+    }
+  }
+}
+
+void TFormToolbar::UpdateToolName() {
+  if (FormControl == nullptr) return;
+  const int32_t id = ToolNameMessage(GetToolState());
+  FormControl->LabelTool->setText(id < 0 ? QString()
+                                         : QString::fromStdString(SjisToUtf8(GetMessageText(id))));
+}
+
+void TFormToolbar::Repaint() {
+  Record("Repaint");
+  Draw();
+}
+
+void TFormToolbar::Draw() {
+  if (!toolbarImage) return;
+  toolbarImage->Fill(0xFFFFFFFF);
+  const int32_t current = ToolSlotFromState(GetToolState());
+  for (int32_t i = 0; i < iconCount; ++i) {
+    const int x = i % columns * kIconW, y = i / columns * kIconH;
+    toolbarImage->CopyRect(x, y, icons[size_t(i)], 0, 0, kIconW, kIconH);
+    toolbarImage->DrawRectFrame(x, y, kIconW + 1, kIconH + 1, 0xFF000000, 255);
+    if (i != current) {
+      toolbarImage->BlendRect(x, y, kIconW, kIconH, 0xFFFFFFFF, 48);
+      toolbarImage->BlendRect(x, y, kIconW, kIconH, 0xFF000000, i == hoverSlot ? 32 : 64);
+    }
+  }
+  toolbarImage->DrawToWindow(*Client);
+}
+
+int32_t TFormToolbar::HitTest(int x, int y) const {
+  if (x < 0 || y < 0) return -1;
+  const int column = x / kIconW;
+  if (column >= columns) return -1;
+  const int32_t slot = column + y / kIconH * columns;
+  return slot >= 0 && slot < iconCount ? slot : -1;
+}
+
+void TFormToolbar::CheckPointerLeft() {
+  const QPoint p = Client->mapFromGlobal(QCursor::pos());
+  const bool inside = Client->rect().contains(p);
+  if (pointerInside && !inside) {
+    hoverSlot = -1;
+    Draw();
+  }
+  pointerInside = inside;
+}
+
+void TFormToolbar::FormMouseMove(int x, int y) {
+  hoverSlot = HitTest(x, y);
+  Draw();
+}
+
+void TFormToolbar::FormMouseDown(int x, int y, int button) {
+  if (PanelHost() && !PanelHost()->FinishTransform()) return;
+  if (button != 0) return;
+  const int32_t slot = HitTest(x, y);
+  if (slot != -1) SelectTool(slot, true);
 }
 
 }  // namespace gesk
