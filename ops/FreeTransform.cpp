@@ -6,6 +6,7 @@
 
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
+#include "image/Bilinear.h"
 #include "image/BlendKinds.h"
 #include "image/BltParam.h"
 #include "image/TileBlit.h"
@@ -47,6 +48,63 @@ class CNearestReader {
     }
     if (!tile_) return 0;
     return TTile::Depth::Get(*tile_, int(x) & (kSide - 1), int(y) & (kSide - 1));
+  }
+
+ private:
+  const TTile& image_;
+  int col_ = -1, row_ = -1;
+  const typename TTile::Image* tile_ = nullptr;
+};
+
+// Bilinear samples with the tile samplers' weights and rounding. When the
+// four neighbours share one tile they are read from it directly; an opaque
+// 32-bit neighbourhood needs no alpha weighting: sum(w x 255 x c) /
+// (255 x 255) is sum(w x c) / 255, the same result.
+template <class TTile>
+class CBilinearReader {
+ public:
+  using Pixel = typename TTile::Pixel;
+  explicit CBilinearReader(const TTile& image) : image_(image) {}
+  Pixel At(int64_t u, int64_t v) {
+    const int64_t x = u >> 16, y = v >> 16;
+    const int tx = int(x) & (kSide - 1), ty = int(y) & (kSide - 1);
+    if (x < 0 || y < 0 || x + 1 >= image_.Width() || y + 1 >= image_.Height() || tx == kSide - 1 ||
+        ty == kSide - 1) {
+      if constexpr (sizeof(Pixel) == 4)
+        return SampleTile32Bilinear(image_, u, v);
+      else
+        return SampleTile8Bilinear(image_, u, v);
+    }
+    const int col = int(x) / kSide, row = int(y) / kSide;
+    if (col != col_ || row != row_) {
+      col_ = col;
+      row_ = row;
+      tile_ = image_.TileSlot(col, row);
+    }
+    if (!tile_) return 0;
+    const Pixel* r0 = tile_->RowAddress(ty) + tx;
+    const Pixel* r1 = tile_->RowAddress(ty + 1) + tx;
+    const TBilinearWeights w = TBilinearWeights::At(u, v);
+    if constexpr (sizeof(Pixel) == 4) {
+      const uint32_t p00 = r0[0], p10 = r0[1], p01 = r1[0], p11 = r1[1];
+      if ((p00 & p10 & p01 & p11) >> 24 == 255) {
+        const auto channel = [&](int s) {
+          return uint32_t((w.w00 * int((p00 >> s) & 255) + w.w10 * int((p10 >> s) & 255) +
+                           w.w01 * int((p01 >> s) & 255) + w.w11 * int((p11 >> s) & 255)) /
+                          255)
+                 << s;
+        };
+        return 0xFF000000u | channel(16) | channel(8) | channel(0);
+      }
+      TAlphaWeightedMix mix;
+      mix.Add(p00, w.w00);
+      mix.Add(p10, w.w10);
+      mix.Add(p01, w.w01);
+      mix.Add(p11, w.w11);
+      return mix.Pixel();
+    } else {
+      return Pixel((w.w00 * r0[0] + w.w10 * r0[1] + w.w01 * r1[0] + w.w11 * r1[1]) / 255);
+    }
   }
 
  private:
@@ -123,9 +181,11 @@ int FillQuad8(CImageTile8& dst, const CImageTile8& src, const TQuadPoints& quad,
   const auto put = [opacity](CImage8& tile, int x, int y, uint8_t value) {
     tile.BlendPixel(x, y, value, opacity);
   };
-  if (param.interpolate)
+  if (param.interpolate) {
+    CBilinearReader<CImageTile8> smooth(src);
     return ScanInto(
-        dst, quad, true, [&](int64_t u, int64_t v) { return SampleTile8Bilinear(src, u, v); }, put);
+        dst, quad, true, [&](int64_t u, int64_t v) { return smooth.At(u, v); }, put);
+  }
   CNearestReader<CImageTile8> read(src);
   return ScanInto(
       dst, quad, false, [&](int64_t u, int64_t v) { return read.At(u, v); }, put);
@@ -137,10 +197,11 @@ int FillQuad32(CImageTile32& dst, const CImageTile32& src, const TQuadPoints& qu
   const auto put = [opacity](CImage32& tile, int x, int y, uint32_t value) {
     tile.BlendPixel(x, y, value, opacity);
   };
-  if (param.interpolate)
+  if (param.interpolate) {
+    CBilinearReader<CImageTile32> smooth(src);
     return ScanInto(
-        dst, quad, true, [&](int64_t u, int64_t v) { return SampleTile32Bilinear(src, u, v); },
-        put);
+        dst, quad, true, [&](int64_t u, int64_t v) { return smooth.At(u, v); }, put);
+  }
   CNearestReader<CImageTile32> read(src);
   return ScanInto(
       dst, quad, false, [&](int64_t u, int64_t v) { return read.At(u, v); }, put);

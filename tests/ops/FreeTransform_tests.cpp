@@ -6,9 +6,11 @@
 #include <limits>
 #include <vector>
 
+#include "base/CrtRandom.h"
 #include "document/MangaUndo.h"
 #include "document/UndoData.h"
 #include "image/BlendMath.h"
+#include "image/TileSampler.h"
 #include "support/FakeEditHost.h"
 #include "view/MangaViewBCB.h"
 
@@ -137,6 +139,69 @@ TEST(FillQuad, FewVerticesOrUnusableNumbersDrawNothing) {
   EXPECT_EQ(TransformImageRect32(dst, 4, 4, 0, 1, std::nan(""), src, TTransformParam(), 0, 0, 4, 4),
             0);
   EXPECT_EQ(dst.TileCount() > 0 ? dst.CountTiles() : 0, 0);
+}
+
+// The plain form: the scanner's spans sampled by the tile samplers and
+// written pixel by pixel.
+template <class TTile, class Sample>
+void PlainFill(TTile& dst, const TQuadPoints& quad, bool smooth, Sample sample) {
+  ScanQuad(quad, dst.Width(), dst.Height(), smooth, [&](const TQuadSpan& span) {
+    int64_t u = span.u, v = span.v;
+    for (int32_t x = span.x0; x < span.x1; ++x, u += span.du, v += span.dv)
+      dst.BlendPixel(x, span.y, sample(HoldFixed16(u), HoldFixed16(v)), 255);
+  });
+}
+
+TEST(FillQuad, MatchesThePlainSamplersOnRandomPictures) {
+  CrtSrand(5);
+  CImageTile32 src32;
+  CImageTile8 src8;
+  src32.Resize(300, 260);
+  src8.Resize(300, 260);
+  for (int y = 0; y < 260; ++y)
+    for (int x = 0; x < 300; ++x) {
+      if (x >= 128 && x < 256 && y < 128) continue;  // a missing tile
+      const uint32_t alpha = y > 140 ? 255u : uint32_t(CrtRand() % 4) * 85;
+      src32.SetPixel(x, y, alpha << 24 | uint32_t(CrtRand()) << 9 | uint32_t(CrtRand() & 511));
+      src8.SetPixel(x, y, uint8_t(CrtRand()));
+    }
+  for (int round = 0; round < 6; ++round) {
+    const double angle = (CrtRand() % 628) / 100.0, scale = 0.3 + (CrtRand() % 300) / 100.0;
+    const int cx = CrtRand() % 400 - 50, cy = CrtRand() % 400 - 50;
+    for (uint8_t smooth : {0, 1}) {
+      TTransformParam param;
+      param.interpolate = smooth;
+      CImageTile32 got32, want32;
+      CImageTile8 got8, want8;
+      for (auto* t : {&got32, &want32}) t->Resize(400, 380);
+      for (auto* t : {&got8, &want8}) t->Resize(400, 380);
+      TransformImage32(got32, cx, cy, angle, scale, scale, src32, param);
+      TransformImage8(got8, cx, cy, angle, scale, scale, src8, param);
+      TQuadPoints quad;
+      const double c = std::cos(angle), s = std::sin(angle);
+      const double corners[4][4] = {
+          {-150, -130, 0, 0}, {150, -130, 300, 0}, {150, 130, 300, 260}, {-150, 130, 0, 260}};
+      for (const auto& k : corners) {
+        const double x = k[0] * scale, y = k[1] * scale;
+        quad.Add(x * c - y * s + cx, x * s + y * c + cy, k[2], k[3]);
+      }
+      PlainFill(want32, quad, smooth, [&](int64_t u, int64_t v) {
+        return smooth ? SampleTile32Bilinear(src32, u, v)
+                      : uint32_t(src32.GetPixel(int(u >> 16), int(v >> 16)));
+      });
+      PlainFill(want8, quad, smooth, [&](int64_t u, int64_t v) {
+        return smooth ? SampleTile8Bilinear(src8, u, v) : src8.GetPixel(int(u >> 16), int(v >> 16));
+      });
+      int diff32 = 0, diff8 = 0;
+      for (int y = 0; y < 380; ++y)
+        for (int x = 0; x < 400; ++x) {
+          diff32 += got32.GetPixel(x, y) != want32.GetPixel(x, y);
+          diff8 += got8.GetPixel(x, y) != want8.GetPixel(x, y);
+        }
+      EXPECT_EQ(diff32, 0) << round << " " << int(smooth);
+      EXPECT_EQ(diff8, 0) << round << " " << int(smooth);
+    }
+  }
 }
 
 // A page whose current layer has a 20 x 20 block lifted by a free transform.
