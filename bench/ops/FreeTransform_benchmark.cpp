@@ -71,6 +71,8 @@ void BM_TransformImage32(benchmark::State& state) {
   dst.Resize(kTarget, kTarget);
   TTransformParam param;
   param.interpolate = uint8_t(state.range(0));
+  // Once before timing, so that the page's tiles exist.
+  TransformImage32(dst, kTarget / 2, kTarget / 2, kAngle, kScale, kScale, src, param);
   for (auto _ : state)
     TransformImage32(dst, kTarget / 2, kTarget / 2, kAngle, kScale, kScale, src, param);
   Rate(state);
@@ -83,6 +85,8 @@ void BM_TransformImage8(benchmark::State& state) {
   dst.Resize(kTarget, kTarget);
   TTransformParam param;
   param.interpolate = uint8_t(state.range(0));
+  // Once before timing, so that the page's tiles exist.
+  TransformImage8(dst, kTarget / 2, kTarget / 2, kAngle, kScale, kScale, src, param);
   for (auto _ : state)
     TransformImage8(dst, kTarget / 2, kTarget / 2, kAngle, kScale, kScale, src, param);
   Rate(state);
