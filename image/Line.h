@@ -42,6 +42,14 @@ class CLine {
 
   // Whether the perpendicular projection of p falls on the closed segment.
   bool ProjectsInside(const Vector2d& p) const;
+
+  // Whether p, a point of the line, lies between the two ends (either end
+  // included): the way from each end to p does not point away from the
+  // other end.
+  bool IsBetweenEnds(const Vector2d& p) const {
+    const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+    return (p.x - p0.x) * dx + (p.y - p0.y) * dy >= 0 && (p.x - p1.x) * dx + (p.y - p1.y) * dy <= 0;
+  }
 };
 
 }  // namespace gesk

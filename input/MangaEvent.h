@@ -19,6 +19,7 @@
 #include "input/MangaKeyState.h"
 #include "input/StrokePoints.h"
 #include "ops/EditHost.h"
+#include "ops/FloatingPixels.h"
 
 namespace gesk {
 
@@ -63,6 +64,8 @@ class CMangaEvent : public CEditHost {
   TToolState* EditToolState() override { return toolState_; }
   bool SetupBrushForTool(double x, double y) override;
   void RedrawEditView(IWindow* window) override;
+  CFloatingPixels* EditFloating() override;
+  void EditCanvasToScreen(double x, double y, double& sx, double& sy) override;
 
   CMangaEvent();
   ~CMangaEvent();
@@ -398,6 +401,8 @@ class CMangaEvent : public CEditHost {
   CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
 
   CMangaView* view_ = nullptr;
+  // The view's floating pixels as the move and transform commits see them.
+  std::unique_ptr<CFloatingPixels> floating_;
   TToolState* toolState_ = nullptr;
   CMangaUndo* undo_ = nullptr;
   CMangaControl* control_ = nullptr;

@@ -26,4 +26,21 @@ bool CMangaEvent::SetupBrushForTool(double x, double y) {
 // picture, which the document window shows on its next paint.
 void CMangaEvent::RedrawEditView(IWindow*) { RepaintView(nullptr); }
 
+CFloatingPixels* CMangaEvent::EditFloating() {
+  if (!view_) return nullptr;
+  using TAdapter = TFloatingPixelsOf<CMangaView>;
+  if (!floating_) floating_ = std::make_unique<TAdapter>();
+  static_cast<TAdapter&>(*floating_).Bind(view_);
+  return floating_.get();
+}
+
+void CMangaEvent::EditCanvasToScreen(double x, double y, double& sx, double& sy) {
+  if (view_) {
+    view_->CanvasToScreen(x, y, sx, sy);
+  } else {
+    sx = x;
+    sy = y;
+  }
+}
+
 }  // namespace gesk

@@ -10,6 +10,7 @@
 
 namespace gesk {
 
+class CFloatingPixels;
 class CMangaBrush;
 class CMangaControl;
 class CMangaEngine;
@@ -35,6 +36,14 @@ class CEditHost : public CVectorLayerView {
   virtual void RedrawEditView(IWindow* window) = 0;
   // Whether the mouse button is held on the canvas.
   virtual bool EditMouseDown() { return false; }
+  // The view's floating pixels of a move or free transform; null without a
+  // view.
+  virtual CFloatingPixels* EditFloating() { return nullptr; }
+  // A canvas point in view pixels (unchanged without a view).
+  virtual void EditCanvasToScreen(double x, double y, double& sx, double& sy) {
+    sx = x;
+    sy = y;
+  }
 };
 
 }  // namespace gesk

@@ -18,9 +18,12 @@
 #include "image/Vector2.h"
 #include "ops/BrushOps.h"
 #include "ops/FloodFill.h"
+#include "ops/FreeTransform.h"
 #include "ops/Gradation.h"
 #include "ops/LayerClipboard.h"
 #include "ops/LayerCommands.h"
+#include "ops/MoveOps.h"
+#include "ops/PanelDivision.h"
 #include "ops/SelectOps.h"
 #include "ops/ShapeOps.h"
 #include "ops/TextureFill.h"
@@ -36,30 +39,15 @@ class IWindow;
 // (ops/Gradation.h), the straight brush and vector strokes (ops/BrushOps.h)
 // and the texture fill (ops/TextureFill.h).
 
-// Comic panel division on the current vector layer.
-// True with the index of the frame rectangle (kind 6) containing the point.
-bool FindPanelAt(CMangaEvent* controller, int32_t x, int32_t y, int32_t& index);
-void SplitFrameAtPoint(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y,
-                       uint8_t horizontal);
-// unit: 0 millimetres, 1 pixels.
-void DivideFrameGrid(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, int32_t rows,
-                     int32_t columns, int32_t marginX, int32_t marginY, int32_t unit);
-void DivideFrameByDrag(CMangaEvent* controller, IWindow* window, int32_t x1, int32_t y1, int32_t x2,
-                       int32_t y2, uint8_t noGap);
-// View pixels; mode 0 replace, 1 add, 2 toggle.
-void SelectObjectsInRect(CMangaEvent* controller, IWindow* window, int32_t x, int32_t y, int32_t w,
-                         int32_t h, int32_t mode);
+// Comic panel division and the object marquee (ops/PanelDivision.h).
 
 // Selections and the fills through them (ops/SelectOps.h).
 
 // The layer clipboard (ops/LayerClipboard.h) and the layer panel's
 // commands on the whole layer (ops/LayerCommands.h).
 
-// Ends of the move, rotate and transform drags.
-TRefreshFlags CommitLayerMove(CMangaEvent* controller, IWindow* window, uint8_t snap);
-TRefreshFlags MoveSelectedPixels(CMangaEvent* controller, IWindow* window);
-TRefreshFlags RotateLayer(CMangaEvent* controller, IWindow* window, double centreX, double centreY);
-TRefreshFlags TransformLayer(CMangaEvent* controller, IWindow* window, uint8_t interpolate);
+// Ends of the move, rotate and transform drags (ops/MoveOps.h,
+// ops/FreeTransform.h).
 // The source rectangle of the view's floating transform; empty.
 NRECT GetTransformSourceRect(const CMangaView* view);
 

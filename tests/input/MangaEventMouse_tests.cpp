@@ -12,6 +12,7 @@
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
+#include "document/UndoData.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
 #include "platform/Platform.h"
@@ -450,11 +451,19 @@ TEST_F(Mouse, GradationAndPanelDivisionKeepToAnAxisWithShift) {
   headless.keys.SetKeyDown(VK_SHIFT, true);
   Drag(10, 10, 50, 20);
   EXPECT_EQ(StandInCalls().Last("DrawGradation")->args, (std::vector<double>{10, 10, 50, 10}));
-  AddVectorLayer();
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector* panel = doc.engine.InsertVectorObject(&layer, 0);
+  panel->SetFrameRect(0, 20, 100, 20, 1);
+  doc.system.SetFrameMarginUnit(1);
+  doc.system.SetFrameMarginX(4);
   Tool(TToolState::kPathKind, 5);
+  // Held to the vertical x = 10: the panel is cut into a left and a right.
   EXPECT_EQ(Drag(10, 10, 20, 50), 0x80A1u);
-  EXPECT_EQ(StandInCalls().Last("DivideFrameByDrag")->args,
-            (std::vector<double>{10, 10, 10, 50, 0}));
+  CVectorList& objects = layer.GetVectorList();
+  ASSERT_EQ(objects.GetCount(), 2);
+  const NRECT left = objects.GetItem(0)->GetRect(), right = objects.GetItem(1)->GetRect();
+  EXPECT_EQ(left, NRECT(0, 20, 8, 20));
+  EXPECT_EQ(right, NRECT(12, 20, 88, 20));
 }
 
 TEST_F(Mouse, EyedropperPicksAtThePress) {
@@ -673,15 +682,19 @@ TEST_F(Mouse, StaleVertexIndexAfterAnUndoWritesNothing) {
 }
 
 TEST_F(Mouse, RubberBandSelectsObjectsByKeys) {
-  AddVectorLayer();
+  CMangaLayer& layer = AddVectorLayer();
+  AddObject(layer, 1).GetRect() = NRECT(20, 30, 10, 10);
+  AddObject(layer, 1).GetRect() = NRECT(100, 100, 10, 10);
+  CVectorList& objects = layer.GetVectorList();
   Tool(TToolState::kPathKind, 0);
   EXPECT_EQ(Drag(10, 20, 60, 80), 0x8080u);
-  EXPECT_EQ(StandInCalls().Last("SelectObjectsInRect")->args,
-            (std::vector<double>{10, 20, 50, 60, 0}));
+  EXPECT_TRUE(objects.IsFlagged(0));
+  EXPECT_FALSE(objects.IsFlagged(1));
   headless.keys.SetKeyDown(VK_SHIFT, true);
   ev.KeyDown(&wnd, VK_SHIFT);
-  Drag(10, 20, 60, 80);
-  EXPECT_EQ(StandInCalls().Last("SelectObjectsInRect")->args[4], 1);
+  Drag(95, 95, 115, 115);
+  EXPECT_TRUE(objects.IsFlagged(0));
+  EXPECT_TRUE(objects.IsFlagged(1));
 }
 
 TEST_F(Mouse, TextToolPicksAndMovesTextObjects) {
@@ -700,7 +713,8 @@ TEST_F(Mouse, TextToolPicksAndMovesTextObjects) {
   Move(130, 115);
   EXPECT_DOUBLE_EQ(layer.GetMoveOffsetX(), 10);
   Up(130, 115);
-  EXPECT_EQ(Count("CommitLayerMove"), 1u);
+  EXPECT_EQ(text.GetRect(), NRECT(110, 105, 50, 20));
+  EXPECT_DOUBLE_EQ(layer.GetMoveOffsetX(), 0);
   // The window's double click opened the text dialog: the next move only
   // ends the press.
   Down(120, 110);
@@ -781,8 +795,10 @@ TEST_F(Mouse, LinkedLayersMoveTogether) {
   EXPECT_DOUBLE_EQ(c.GetMoveOffsetY(), 10);
   EXPECT_DOUBLE_EQ(b.GetMoveOffsetX(), 0);
   Up(70, 60);
-  EXPECT_EQ(Count("CommitLayerMove"), 1u);
-  EXPECT_EQ(StandInCalls().Last("CommitLayerMove")->args, std::vector<double>{1});
+  ASSERT_NE(undo.PeekUndo(), nullptr);
+  EXPECT_EQ(undo.PeekUndo()->label, "Move Layers");
+  EXPECT_DOUBLE_EQ(a.GetMoveOffsetX(), 0);
+  EXPECT_DOUBLE_EQ(c.GetMoveOffsetY(), 0);
 }
 
 TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
@@ -795,10 +811,12 @@ TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
   for (int i = 1; i <= 10; ++i) Move(100 + 10 * i, 250);
   EXPECT_NEAR(polygon.GetPendingRotation(), 1.0, 1e-12);
   Up(200, 250);
-  const TLoggedCall* rotate = StandInCalls().Last("RotateLayer");
+  const TUndoData* rotate = undo.PeekUndo();
   ASSERT_NE(rotate, nullptr);
-  EXPECT_NEAR(rotate->args[0], 150, 1e-9);
-  EXPECT_NEAR(rotate->args[1], 150, 1e-9);
+  EXPECT_EQ(rotate->label, "Rotate Layer");
+  EXPECT_NEAR(rotate->b, 150, 1e-9);
+  EXPECT_NEAR(rotate->c, 150, 1e-9);
+  EXPECT_EQ(polygon.GetPendingRotation(), 0.0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "ops/EditHost.h"
+#include "ops/FloatingPixels.h"
 
 namespace gesk::testing_ops {
 
@@ -52,6 +53,7 @@ class FakeEditHost : public CEditHost {
     return true;
   }
   void RedrawEditView(IWindow*) override { ++redraws; }
+  CFloatingPixels* EditFloating() override { return floating; }
 
   CMangaLayer& Layer() { return *engine.GetCurrentLayer(); }
   TToolOptions& Options() { return control.GetOptions(); }
@@ -66,6 +68,8 @@ class FakeEditHost : public CEditHost {
   bool mouseDown = false;
   int vectorUpdates = 0;
   int redraws = 0;
+  // The floating pixels of a view the test made, when it made one.
+  CFloatingPixels* floating = nullptr;
 };
 
 // Whether the current layer holds ink at a layer pixel, by its depth.
