@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -661,12 +662,14 @@ TEST_F(SaveFixture, CombineQuestionInTheProgramsBox) {
   CPlatformScope qtScope(platform);
   TMDIChild* child = Document({kLayer8, kLayer8});
   std::string text;
-  QTimer::singleShot(0, [&] {
+  // A picture needs the box on the screen first.
+  const char* sheets = std::getenv("KV_SHEET_DIR");
+  QTimer::singleShot(sheets ? 500 : 0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     ASSERT_NE(box, nullptr);
     text = box->text().toStdString();
     EXPECT_EQ(box->standardButtons(), QMessageBox::Ok | QMessageBox::Cancel);
-    if (const char* sheets = std::getenv("KV_SHEET_DIR"))
+    if (sheets)
       QApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(sheets) +
                                                         "/save_combine_question.png");
     box->button(QMessageBox::Cancel)->click();
@@ -675,6 +678,30 @@ TEST_F(SaveFixture, CombineQuestionInTheProgramsBox) {
   EXPECT_FALSE(child->SaveFile(dir / "page.png", ".png", cancelled));
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(text, Text(8));
+  EXPECT_TRUE(writes.empty());
+}
+
+// The program's Save As dialog over the page; Cancel saves nothing and says
+// nothing.
+TEST_F(SaveFixture, SaveAsDialogOverTheDocumentCancelled) {
+  SetSaveAsRunner(RunQtSaveAsDialog);
+  form->lastSaveFile = dir / "last.kvp";
+  Document({kLayer8});
+  const char* sheets = std::getenv("KV_SHEET_DIR");
+  bool shown = false;
+  QTimer::singleShot(sheets ? 500 : 0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = true;
+    if (sheets)
+      QApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(sheets) +
+                                                        "/save_as_over_document.png");
+    dialog->reject();
+  });
+  const size_t messages = Messages().size();
+  form->FileSaveAsItemClick();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Messages().size(), messages);
   EXPECT_TRUE(writes.empty());
 }
 
