@@ -1,29 +1,37 @@
+// The main window's document locks (DocumentLocks.h).
+
 #include "app/DocumentLocks.h"
 
-#include <tinyxml.h>
-#include <unistd.h>
-
-#include "base/XmlHelpers.h"
+#include "app/main.h"
 
 namespace gesk {
 
-void DeleteAllDocumentLocks(const std::string& settingsFolder) {
-  std::string list = settingsFolder;
-  if (!list.empty() && list.back() != '/') list += '/';
-  list += "lock.xml";
+TLockSettings LockSettingsOf(const TMainForm* main) {
+  TLockSettings settings;
+  settings.settingsFolder = main->SettingsFolder();
+  settings.fileLock = main->fileLock;
+  settings.user = main->fileLockUser;
+  return settings;
+}
 
-  TiXmlDocument doc;
-  if (XmlLoadFile(doc, list)) {
-    const TiXmlElement* root = doc.RootElement();
-    if (root && root->ValueStr() == "Files") {
-      for (const TiXmlElement* file = root->FirstChildElement("File"); file;
-           file = file->NextSiblingElement("File")) {
-        const std::string path = XmlGetAttribute(file, "name");
-        if (path.find(".lock") != std::string::npos) unlink(path.c_str());
-      }
-    }
-  }
-  unlink(list.c_str());
+void ReadLockList(const TMainForm* main, std::vector<std::string>& list) {
+  ReadLockList(main->SettingsFolder(), list);
+}
+
+bool WriteLockList(const TMainForm* main, const std::vector<std::string>& list) {
+  return WriteLockList(main->SettingsFolder(), list);
+}
+
+void CreateDocumentLock(const TMainForm* main, const std::string& documentPath) {
+  CreateDocumentLock(LockSettingsOf(main), documentPath);
+}
+
+void ReleaseDocumentLock(const TMainForm* main, const std::string& documentPath) {
+  ReleaseDocumentLock(LockSettingsOf(main), documentPath);
+}
+
+void DeleteAllDocumentLocks(const TMainForm* main) {
+  DeleteAllDocumentLocks(main->SettingsFolder());
 }
 
 }  // namespace gesk

@@ -1,16 +1,23 @@
 #pragma once
 
-// The lock files this installation put beside the documents it opened while
-// file locking was on, listed in "lock.xml" in the settings folder.
+// The document lock files as the main window takes and gives them back: its
+// settings folder, "FileLock" and "FileLockUser" (fileio/DocumentLocks.h).
 
 #include <string>
+#include <vector>
+
+#include "fileio/DocumentLocks.h"
 
 namespace gesk {
 
-// Deletes every file the list names whose path contains ".lock", then the
-// list itself, whether locking is on or off: at start-up this removes what
-// a run that ended without closing its documents left behind. Failures are
-// silent; files the list does not name are never touched.
-void DeleteAllDocumentLocks(const std::string& settingsFolder);
+class TMainForm;
+
+TLockSettings LockSettingsOf(const TMainForm* main);
+
+void ReadLockList(const TMainForm* main, std::vector<std::string>& list);
+bool WriteLockList(const TMainForm* main, const std::vector<std::string>& list);
+void CreateDocumentLock(const TMainForm* main, const std::string& documentPath);
+void ReleaseDocumentLock(const TMainForm* main, const std::string& documentPath);
+void DeleteAllDocumentLocks(const TMainForm* main);
 
 }  // namespace gesk

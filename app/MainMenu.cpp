@@ -173,9 +173,9 @@ void TMainForm::CreateMenus() {
     if (TMDIChild* child = GetActiveChild()) child->close();
   });
   AddItem(file, "FileSaveItem", "保存(&S)", Key(Qt::CTRL | Qt::Key_S),
-          [] { RunStandIn("TMainForm::FileSaveItemClick"); });
+          [this] { FileSaveItemClick(); });
   AddItem(file, "FileSaveAsItem", "名前を付けて保存(&A)...", Key(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-          [] { RunStandIn("TMainForm::FileSaveAsItemClick"); });
+          [this] { FileSaveAsItemClick(); });
   QMenu* saveFolders = AddSubMenu(file, "FileSaveAsFolderItem", "名前を付けて保存(&V)");
   for (int i = 0; i < 8; ++i) {
     const std::string name = "ReSaveFolder" + std::to_string(i);

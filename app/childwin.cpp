@@ -24,10 +24,10 @@
 #include <numbers>
 
 #include "app/Cursors.h"
+#include "app/DocumentLocks.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
 #include "app/main.h"
-#include "base/CallLog.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -698,7 +698,7 @@ bool TMDIChild::FormCloseQuery() {
 }
 
 void TMDIChild::FormClose() {
-  if (main_->fileLock && engine_) StandInCalls().Add("ReleaseDocumentLock", {}, engine_->GetName());
+  if (main_->fileLock && engine_) ReleaseDocumentLock(main_, engine_->GetName());
 }
 
 void TMDIChild::FormDestroy() {
@@ -706,17 +706,6 @@ void TMDIChild::FormDestroy() {
   destroyed_ = true;
   view_.SetEngine(nullptr);
   engine_.reset();
-}
-
-bool TMDIChild::SaveAs() {
-  // Documents cannot be saved yet: the call is recorded and answers false.
-  StandInCalls().Add("TMDIChild::SaveAs", {}, engine_ ? engine_->GetName() : std::string());
-  return false;
-}
-
-bool TMDIChild::SaveToPath(const std::string& path) {
-  StandInCalls().Add("TMDIChild::SaveToPath", {}, path);
-  return false;
 }
 
 void TMDIChild::Popup(QMenu* menu, int x, int y) {

@@ -116,9 +116,16 @@ class TMDIChild : public QMdiSubWindow {
   bool FormCloseQuery();
   void FormClose();
   void FormDestroy();
-  // Saving from the close query; each answers whether the document was saved.
+  // Saving; each answers whether the document was saved. SaveToPath writes
+  // in place when the extension may be overwritten (text 4 otherwise);
+  // SaveAs asks for the file in the Save As dialog, in the folder given or
+  // the last saved file's. SaveFile is the dispatcher: extension lower-case
+  // with its dot; cancelled is set when the user stopped the save in a
+  // dialog (a message was shown already where there is one).
   bool SaveAs();
+  bool ShowSaveAsDialog(const std::string& folder);
   bool SaveToPath(const std::string& path);
+  bool SaveFile(const std::string& path, const std::string& extension, bool& cancelled);
 
   // The context menus, snap guides and panel division.
   void RunContextMenuRule(int button, int x, int y);
@@ -192,6 +199,9 @@ class TMDIChild : public QMdiSubWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  bool SaveLayerPixels(const std::string& path, const std::string& extension, bool& tried);
+  bool SaveAsPsd(const std::string& path, bool& cancelled);
+  bool SaveComposite(const std::string& path, const std::string& extension, bool& cancelled);
   bool InputBlocked() const;
   bool KeysBlocked() const;
   void Refresh(TRefreshFlags flags);

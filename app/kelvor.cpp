@@ -7,6 +7,7 @@
 #include "app/Forms.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
+#include "app/SaveAsDialog.h"
 #include "app/SingleInstance.h"
 #include "app/main.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   // Long editing operations the canvas starts report to the progress window.
   gesk::CMainProgressWindow progressWindow;
   gesk::SetProgressWindow(&progressWindow);
+  gesk::SetSaveAsRunner(gesk::RunQtSaveAsDialog);
   gesk::CreateForms();
   // The command-line file opens on the first activation, when it exists.
   form.startupFile = path;
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
   const int result = QApplication::exec();
   platform.Tablet().SetMessageSink(nullptr);
   gesk::SetProgressWindow(nullptr);
+  gesk::SetSaveAsRunner(nullptr);
   gesk::DestroyForms();
   (void)result;
   return 0;

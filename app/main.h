@@ -138,6 +138,9 @@ class TMainForm : public QMainWindow {
   void UpdateViewMenuCaptions();
   // The Edit menu's items as the menu opens.
   void EditItemClick();
+  // File > Save (Save As for a document never saved) and File > Save As.
+  void FileSaveItemClick();
+  void FileSaveAsItemClick();
   // File > Quit: closing the window ends the program.
   void FileQuitItemClick() { close(); }
 

@@ -26,6 +26,7 @@
 #include "app/Forms.h"
 #include "app/HeadlessMainWindow.h"
 #include "app/PrivateSettings.h"
+#include "app/SaveAsDialog.h"
 #include "app/main.h"
 #include "base/CallLog.h"
 #include "base/MessageText.h"
@@ -197,21 +198,24 @@ TEST_F(DocumentWindow, CloseQueryAsksOnlyForModifiedDocuments) {
   const struct {
     int answer;
     bool closes;
-    const char* save;
+    int saveAs;
   } cases[] = {
-      {kMessageAnswerCancel, false, nullptr},
-      {CHeadlessMessageBox::kDismiss, false, nullptr},
-      {kMessageAnswerYes, false, "TMDIChild::SaveAs"},  // the save fails: the window stays
-      {kMessageAnswerNo, true, nullptr},
+      {kMessageAnswerCancel, false, 0},
+      {CHeadlessMessageBox::kDismiss, false, 0},
+      {kMessageAnswerYes, false, 1},  // Save As cancelled: the window stays
+      {kMessageAnswerNo, true, 0},
   };
+  int saveAsShown = 0;
+  SetSaveAsRunner([&saveAsShown](TSaveAsRequest&) { return ++saveAsShown, false; });
   for (const auto& c : cases) {
-    StandInCalls().Clear();
+    saveAsShown = 0;
     headless.messageBox.QueueAnswer(c.answer);
     EXPECT_EQ(child->FormCloseQuery(), c.closes) << c.answer;
     EXPECT_EQ(headless.messageBox.Calls().back().text,
               SjisToUtf8(GetMessageText(87)) + "\n\nUntitled");
-    EXPECT_EQ(StandInCalls().Count(c.save ? c.save : "TMDIChild::SaveAs"), c.save ? 1 : 0);
+    EXPECT_EQ(saveAsShown, c.saveAs);
   }
+  SetSaveAsRunner(nullptr);
 
   // Closing the main window asks for the modified document even while
   // another one is active, and Cancel keeps everything open and unsaved.

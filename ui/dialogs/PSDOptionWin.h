@@ -6,9 +6,24 @@
 
 namespace gesk {
 
+class CMangaEngine;
+
 class TFormPSDOption : public TDialogForm {
  public:
   TFormPSDOption();
+
+  // For the document about to be saved (null: nothing changes): the depth
+  // list follows the combine box, preselecting colour when the document
+  // shows colour; the halftone box is enabled only when an 8-bit layer has
+  // a halftone screen.
+  void UpdateControls(const CMangaEngine* document);
+
+  QCheckBox* CheckBoxCompress;
+  QCheckBox* CheckBoxCombine;
+  QLabel* LabelDepth;
+  QComboBox* ComboBoxBpp;  // 0 32-bit colour, 1 8-bit grey
+  QCheckBox* CheckBoxColor;
+  QCheckBox* CheckBoxHalftone;
 };
 
 extern TFormPSDOption* FormPSDOption;
