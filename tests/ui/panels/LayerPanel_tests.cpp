@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -468,6 +469,55 @@ TEST_F(LayerPanel, Presets) {
   FormLayer->AddLayer32();
   EXPECT_EQ(host.undo.GetCount(), steps);
   EXPECT_FALSE(FormLayer->SpeedButtonAdd32->isEnabled());
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// With KV_SHEET_DIR set: pictures of the panel over twelve layers of every
+// kind, one with the pointer hovering a row, one with a drag under way.
+TEST_F(LayerPanel, Sheet) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  host.doc = std::make_unique<TViewDocument>(256, 256, 300, 300, kLayer32);
+  CMangaEngine& e = Doc();
+  const int kinds[11] = {kLayer8, kLayer1,  kLayer32, kLayer32, kLayerVector, kLayer8,
+                         kLayer1, kLayer32, kLayer8,  kLayer32, kLayer1};
+  for (int kind : kinds)
+    AddCanvasLayer(e, kind).SetName("Layer" + std::to_string(e.GetLayerCount()));
+  e.GetLayer(0)->GetTile32().FillAll(0xFFFFFFFF);
+  e.GetLayer(2)->GetTile1().FillAll(1);
+  e.GetLayer(5)->GetTile8().FillAll(128);
+  e.GetLayer(1)->SetHalftone(1, 60, true);
+  e.GetLayer(2)->SetColor(0xFFFF0000);
+  e.GetLayer(3)->GetProperties().clipping = 1;
+  e.GetLayer(4)->GetProperties().masking = 1;
+  e.GetLayer(6)->GetProperties().draft = 1;
+  e.GetLayer(7)->GetProperties().locked = 1;
+  e.GetLayer(9)->GetProperties().visible = 0;
+  e.SetCurrentLayer(8);
+  e.ToggleLayerLink(10);
+  for (int i = 0; i < e.GetLayerCount(); ++i) {
+    e.GetLayer(i)->ResizeThumbnails();
+    e.GetLayer(i)->UpdateThumbnail();
+  }
+  Start();
+  FormLayer->resize(260, 640);
+  FormLayer->FormResize();
+  FormLayer->RefreshControls();
+  FormLayer->UpdateMemoryLine();
+  Mouse(List(), QEvent::MouseMove, 120, RowY(5));
+  const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+  FormLayer->grab().save(
+      QString::fromStdString(std::string(folder) + "/layer_panel_hover_x" + scale + ".png"));
+  Mouse(List(), QEvent::MouseButtonPress, 120, RowY(8));
+  Mouse(List(), QEvent::MouseMove, 130, RowY(11), Qt::LeftButton);
+  FormLayer->grab().save(
+      QString::fromStdString(std::string(folder) + "/layer_panel_drag_x" + scale + ".png"));
+  Mouse(List(), QEvent::MouseButtonRelease, 130, RowY(11));
 }
 
 }  // namespace
