@@ -46,7 +46,7 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   ASSERT_NE(FormAlign, nullptr);
   ASSERT_NE(FormLayer, nullptr);
   // Panels without a stored place show at their default place on a first start.
-  const QWidget* placed[] = {&form, FormBrush, FormBrushControl, FormNavi};
+  const QWidget* placed[] = {&form, FormBrush, FormBrushControl, FormNavi, FormLayer};
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_EQ(widget->isVisible(),
               std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))
