@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/Cursors.h"
 #include "app/QtPlatform.h"
 #include "app/childwin.h"
 #include "app/main.h"
@@ -54,8 +55,7 @@ class CMainPanelHost : public IPanelHost {
   void ForwardWheel(QWheelEvent* event) override {
     if (TMDIChild* child = Child()) child->WheelDelta(event->angleDelta().y());
   }
-  // The free transform is ended by the menus' FinishTransform once it exists.
-  bool FinishTransform() override { return true; }
+  bool FinishTransform() override { return MainForm == nullptr || MainForm->FinishTransform(); }
   CMangaView* ActiveView() override {
     TMDIChild* child = Child();
     return child && child->GetEngine() ? child->GetView() : nullptr;
@@ -70,6 +70,22 @@ class CMainPanelHost : public IPanelHost {
   }
   void RedrawActiveView() override {
     if (TMDIChild* child = Child()) child->RedrawView();
+  }
+  void RefreshPanels(uint32_t flags) override {
+    if (MainForm) MainForm->RefreshPanels(flags);
+  }
+  bool NoKeyHeld() override {
+    TMDIChild* child = Child();
+    return child == nullptr || child->GetEvent()->NoKeyHeld();
+  }
+  void SelectLayerPixels(int index, bool add) override {
+    if (MainForm) MainForm->SelectFromLayer(index, add);
+  }
+  void ResizeActiveWindow() override {
+    if (TMDIChild* child = Child()) child->FormResize();
+  }
+  QCursor ScreenCursor(int slot) override {
+    return slot == -1 ? QCursor(Qt::ForbiddenCursor) : GetScreenCursor(slot);
   }
   void ViewCommand(TViewCommand command) override {
     TMDIChild* child = Child();

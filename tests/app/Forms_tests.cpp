@@ -49,7 +49,7 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   ASSERT_NE(FormLayer, nullptr);
   // Panels without a stored place show at their default place on a first start.
   const QWidget* placed[] = {&form,       FormBrush,   FormBrushControl, FormNavi,
-                             FormToolbar, FormControl, FormAlign};
+                             FormToolbar, FormControl, FormAlign,        FormLayer};
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_EQ(widget->isVisible(),
               std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))

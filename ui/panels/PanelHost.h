@@ -6,6 +6,9 @@
 // own. Without a host the panels stand alone: no settings, no tool state,
 // no document.
 
+#include <QCursor>
+
+#include <cstdint>
 #include <string>
 
 class QKeyEvent;
@@ -49,6 +52,18 @@ class IPanelHost {
   virtual CWindowSurface* ActiveCanvas() = 0;
   virtual CMangaUndo* ActiveUndo() = 0;
   virtual void RedrawActiveView() = 0;
+  // The layer panel's calls: the refresh dispatcher; whether the active
+  // document's input controller holds no key; a layer's pixels as the
+  // selection (added with add), the document window then relaid out; the
+  // document window's layout; the cursor of a screen cursor slot (-1 the
+  // system's "no" cursor, 0 the arrow).
+  virtual void RefreshPanels(uint32_t) {}
+  virtual bool NoKeyHeld() { return true; }
+  virtual void SelectLayerPixels(int, bool) {}
+  virtual void ResizeActiveWindow() {}
+  virtual QCursor ScreenCursor(int slot) {
+    return QCursor(slot == -1 ? Qt::ForbiddenCursor : Qt::ArrowCursor);
+  }
 
   // The navigator's commands on the active document window.
   enum TViewCommand {

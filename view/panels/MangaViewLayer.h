@@ -62,6 +62,10 @@ class CMangaViewLayer {
   // Where a dragged layer would land; -1 for nowhere.
   int GetDropTarget(CMangaView* view) const;
   int GetScrollPos() const;
+  // The layer a press picked up for dragging (-1 none), and whether a
+  // button is held on the list.
+  int GetDragSource() const { return dragSource_; }
+  bool IsPressed() const { return pressed_; }
 
   // Draws the list into its image without presenting it.
   void Render(CMangaView* view);

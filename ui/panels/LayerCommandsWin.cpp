@@ -1,0 +1,283 @@
+// The layer panel's menu and button commands: adding, duplicating,
+// rasterizing, deleting, combining and converting layers, the menus'
+// enabling and the custom layer presets.
+#include <QCursor>
+
+#include "base/MessageText.h"
+#include "base/ProgressWindow.h"
+#include "base/SysHelpers.h"
+#include "base/TextConvert.h"
+#include "document/LayerCommands.h"
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/MangaUndo.h"
+#include "platform/MessageBoxHost.h"
+#include "ui/panels/CustomLayerWin.h"
+#include "ui/panels/LayerWin.h"
+#include "ui/panels/NaviWin.h"
+#include "ui/panels/ObjectWin.h"
+#include "ui/panels/PanelHost.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+CMangaView* ActiveView() { return PanelHost() ? PanelHost()->ActiveView() : nullptr; }
+CMangaEngine* ActiveDocument() {
+  CMangaView* view = ActiveView();
+  return view ? view->GetEngine() : nullptr;
+}
+CMangaUndo* ActiveUndo() { return PanelHost() ? PanelHost()->ActiveUndo() : nullptr; }
+bool IsTransforming() {
+  CMangaView* view = ActiveView();
+  return view != nullptr && view->IsTransforming();
+}
+void Refresh(TRefreshFlags flags) {
+  if (PanelHost()) PanelHost()->RefreshPanels(flags);
+}
+void RelayOutNaviAndObjects() {
+  if (FormNavi) FormNavi->FormResize();
+  if (FormObject) FormObject->FormResize();
+}
+QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
+
+int Ask(QWidget* owner, const std::string& sjis, int buttons) {
+  return ShowMessageBox(owner, sjis, kMessageIconInformation, buttons);
+}
+
+}  // namespace
+
+void TFormLayer::ResizeDocumentPanels() {
+  if (PanelHost()) PanelHost()->ResizeActiveWindow();
+  if (FormNavi) FormNavi->FormResize();
+  FormResize();
+  if (FormObject) FormObject->FormResize();
+}
+
+void TFormLayer::AfterStackChange() {
+  FormResize();
+  RefreshControls();
+}
+
+namespace {
+
+void AddLayerOfKind(TFormLayer& panel, int32_t kind) {
+  CMangaView* view = ActiveView();
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr) return;
+  if (AddLayerCommand(*doc, *undo, kind) < 0) return;
+  if (kind == kLayerVector) view->UpdateVectorLayers(true, false, -1);
+  panel.FormResize();
+  panel.RefreshControls();
+  PanelHost()->RedrawActiveView();
+  RelayOutNaviAndObjects();
+}
+
+}  // namespace
+
+void TFormLayer::AddLayer1() { AddLayerOfKind(*this, kLayer1); }
+void TFormLayer::AddLayer8() { AddLayerOfKind(*this, kLayer8); }
+void TFormLayer::AddLayer32() { AddLayerOfKind(*this, kLayer32); }
+void TFormLayer::AddVectorLayer() { AddLayerOfKind(*this, kLayerVector); }
+
+void TFormLayer::LayerCopyItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  if (DuplicateLayerCommand(*doc, *undo) >= 0) {
+    AfterStackChange();
+    Refresh(RF_CANVAS | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT);
+  }
+  RestoreCursor(cursor);
+}
+
+void TFormLayer::LayerRasterItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  const int32_t index = RasterizeLayerCommand(*doc, *undo);
+  RestoreCursor(cursor);
+  if (index < 0) return;
+  FormResize();
+  Refresh(RF_CANVAS | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT);
+}
+
+void TFormLayer::DeleteLayer(bool ask) {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr || doc->GetLayerCount() <= 1) return;
+  const CMangaLayer* layer = doc->GetCurrentLayer();
+  if (layer == nullptr) return;
+  if (ask && Ask(this, GetMessageText(236) + "\n\n" + layer->GetNameString(),
+                 kMessageButtonsOkCancel) != kMessageAnswerOk)
+    return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  DeleteLayerCommand(*doc, *undo);
+  if (PanelHost()) PanelHost()->ResizeActiveWindow();
+  FormResize();
+  RelayOutNaviAndObjects();
+  RefreshControls();
+  RestoreCursor(cursor);
+}
+
+void TFormLayer::EditCombineItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr || !doc->CanMergeDown()) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  bool byColour = false;
+  if (doc->CanMergeDownByColour())
+    byColour = Ask(this, GetMessageText(16), kMessageButtonsYesNo) == kMessageAnswerYes;
+  CombineLayerCommand(*doc, *undo, byColour);
+  if (PanelHost()) PanelHost()->ResizeActiveWindow();
+  Refresh(RF_LAYER_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT);
+  RestoreCursor(cursor);
+}
+
+bool TFormLayer::AskAboutCurrent(const char* text) {
+  CMangaEngine* doc = ActiveDocument();
+  const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+  if (layer == nullptr) return false;
+  return Ask(this, layer->GetNameString() + Utf8ToSjis(text), kMessageButtonsOkCancel) ==
+         kMessageAnswerOk;
+}
+
+void TFormLayer::RunConversion(int32_t conversion, bool applyColour) {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr) return;
+  const uint32_t colour =
+      PanelHost() && PanelHost()->Control() ? PanelHost()->Control()->GetForeColor() : 0xFF000000;
+  const TCursorHandle cursor = BeginWaitCursor();
+  {
+    CProgressScope progress(false);
+    CProgressWindow* window = GetProgressWindow();
+    ConvertLayerCommand(*doc, *undo, conversion, applyColour, colour,
+                        window ? window->GetProgressCallback() : nullptr);
+  }
+  if (conversion <= kConvertFixHalftone) RefreshControls();
+  RestoreCursor(cursor);
+  ResizeDocumentPanels();
+}
+
+void TFormLayer::ConvertTo1bpp() { RunConversion(kConvertTo1bpp, false); }
+void TFormLayer::ConvertTo8bpp(bool applyColour) { RunConversion(kConvertTo8bpp, applyColour); }
+void TFormLayer::ConvertTo32bpp() { RunConversion(kConvertTo32bpp, false); }
+void TFormLayer::FixHalftone() { RunConversion(kConvertFixHalftone, false); }
+
+void TFormLayer::Convert1bppItemClick() {
+  if (AskAboutCurrent("\n\nを 1bppレイヤーに変換しますか？")) ConvertTo1bpp();
+}
+
+void TFormLayer::Convert8bppItemClick() {
+  if (!AskAboutCurrent("\n\nを 8bppレイヤーに変換しますか？")) return;
+  CMangaEngine* doc = ActiveDocument();
+  bool apply = false;
+  if (doc != nullptr && AsksColourQuestion(*doc))
+    apply = Ask(this, Utf8ToSjis("レイヤーカラーを透明度に適用しますか？"), kMessageButtonsYesNo) !=
+            kMessageAnswerNo;
+  ConvertTo8bpp(apply);
+}
+
+void TFormLayer::Convert32bppItemClick() {
+  if (AskAboutCurrent("\n\nを 32bppレイヤーに変換しますか？")) ConvertTo32bpp();
+}
+
+void TFormLayer::ConvertHalftoneItemClick() {
+  if (AskAboutCurrent("\n\nのハーフトーンを定着させますか？")) FixHalftone();
+}
+
+void TFormLayer::ConvertAlphaItemClick() {
+  if (AskAboutCurrent("\n\nの透過部分を不透明化しますか？")) RunConversion(kConvertOpaque, false);
+}
+
+void TFormLayer::ConvertBrightItemClick() {
+  if (AskAboutCurrent("\n\nを前景色で主線に変換 (輝度->透明度化) しますか？"))
+    RunConversion(kConvertToLine, false);
+}
+
+void TFormLayer::LayerItemClick() {
+  const TLayerMenuState s = GetLayerMenuState(ActiveDocument(), IsTransforming());
+  for (QAction* a : {LayerAdd1Item, LayerAdd8Item, LayerAdd32Item, LayerAddVectorItem,
+                     LayerAddCustomItem->menuAction(), LayerCopyItem})
+    a->setEnabled(s.add);
+  LayerDeleteItem->setEnabled(s.remove);
+  LayerPropertyItem->setEnabled(s.property);
+  LayerRasterItem->setEnabled(s.rasterize);
+  LayerMaskItem->setEnabled(s.mask);
+  LayerMaskInverseItem->setEnabled(s.mask);
+  LayerMaskItem->setChecked(s.maskChecked);
+  LayerMaskInverseItem->setChecked(s.maskInverseChecked);
+  if (!s.add) return;
+  for (int i = 0; i < CCustomLayer::kSlots; ++i) {
+    QAction* a = LayerAddCustomItems[size_t(i)];
+    a->setText(FromSjis(CustomLayerCaption(i, presets[size_t(i)])));
+    a->setEnabled(presets[size_t(i)].IsDefined());
+  }
+}
+
+void TFormLayer::EditItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+  EditCombineItem->setEnabled(layer != nullptr && !IsTransforming() && !layer->IsLocked() &&
+                              doc->CanMergeDown());
+}
+
+void TFormLayer::ConvertItemClick() {
+  const TConvertMenuState s = GetConvertMenuState(ActiveDocument(), IsTransforming());
+  Convert1bppItem->setEnabled(s.to1bpp);
+  Convert8bppItem->setEnabled(s.to8bpp);
+  Convert32bppItem->setEnabled(s.to32bpp);
+  ConvertHalftoneItem->setEnabled(s.fixHalftone);
+  ConvertAlphaItem->setEnabled(s.opaque);
+  ConvertBrightItem->setEnabled(s.toLine);
+}
+
+void TFormLayer::AddCustomLayer(int slot) {
+  if (slot < 0 || slot >= CCustomLayer::kSlots) return;
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr) return;
+  AddCustomLayerCommand(*doc, *undo, presets[size_t(slot)]);
+  FormResize();
+  RefreshControls();
+}
+
+void TFormLayer::SpeedButtonAddCustomClick() {
+  for (int i = 0; i < CCustomLayer::kSlots; ++i) {
+    QAction* a = CustomItems[size_t(i)];
+    a->setText(FromSjis(CustomLayerCaption(i, presets[size_t(i)])));
+    a->setEnabled(presets[size_t(i)].IsDefined());
+  }
+  PopupMenuCustom->popup(QCursor::pos());
+}
+
+void TFormLayer::LayerAddCustomCurrentItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+  if (layer == nullptr || FormCustomLayer == nullptr) return;
+  TFormCustomLayer& form = *FormCustomLayer;
+  form.EditName->setText(FromSjis(layer->GetNameString()));
+  form.EditNameChange();
+  form.ComboBox->clear();
+  int first = -1;
+  for (int i = 0; i < CCustomLayer::kSlots; ++i) {
+    const CCustomLayer& p = presets[size_t(i)];
+    form.ComboBox->addItem(p.IsDefined() ? FromSjis(p.name)
+                                         : QString::fromStdString("Undefined" + std::to_string(i)));
+    if (first == -1 && !p.IsDefined()) first = i;
+  }
+  form.ComboBox->setCurrentIndex(first == -1 ? 0 : first);
+  form.StatusBar->showMessage(FromSjis(CustomLayerStatus(*layer)));
+  if (form.ShowModal() != 1) return;
+  const int slot = form.ComboBox->currentIndex();
+  if (slot < 0 || slot >= CCustomLayer::kSlots) return;
+  presets[size_t(slot)].Capture(*layer, Utf8ToSjis(form.EditName->text().toStdString()));
+}
+
+}  // namespace gesk
