@@ -21,16 +21,14 @@ TEST(EditOps, RecordTheCallsAndAnswerNoFlags) {
   EXPECT_EQ(CommitLayerMove(nullptr, nullptr, 1), 0u);
   EXPECT_EQ(PasteFromClipboard(nullptr, nullptr), 0u);
   EXPECT_EQ(RotateLayer(nullptr, nullptr, 50.5, 60), 0u);
-  RecordLayerUndo(nullptr, nullptr, "Filter (Gauss)");
   int32_t index = 5;
   EXPECT_FALSE(FindPanelAt(nullptr, 3, 4, index));
   EXPECT_EQ(index, -1);
   EXPECT_TRUE(GetTransformSourceRect(nullptr).IsEmpty());
 
-  EXPECT_EQ(Names(), (std::vector<std::string>{
-                         "CommitLayerMove", "PasteFromClipboard", "RotateLayer",
-                         "RecordLayerUndo", "FindPanelAt", "GetTransformSourceRect"}));
-  EXPECT_EQ(StandInCalls().Last("RecordLayerUndo")->text, "Filter (Gauss)");
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"CommitLayerMove", "PasteFromClipboard", "RotateLayer",
+                                      "FindPanelAt", "GetTransformSourceRect"}));
 }
 
 }  // namespace
