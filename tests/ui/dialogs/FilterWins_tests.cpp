@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -483,6 +487,86 @@ TEST_F(FilterWins, MosaicPreviewCellsFollowTheViewScale) {
       },
       mrCancel);
   form.RunDialog();
+}
+
+// Pictures for review by eye, written to $KV_SHEET_DIR when that is set:
+// each dialog as shown beside the canvas it previews on (the blur at 5
+// over a soft selection, posterize at 4, the mosaic at 16 in both modes
+// over a selection).
+TEST_F(FilterWins, SheetOfTheDialogsWithTheirPreviews) {
+  const char* dir = std::getenv("KV_SHEET_DIR");
+  if (!dir) GTEST_SKIP() << "KV_SHEET_DIR is not set";
+  std::filesystem::create_directories(dir);
+  struct TSheet {
+    const char* file;
+    const char* form;
+    bool softSelection, boxSelection;
+    std::function<void()> play;
+  } sheets[] = {
+      {"filter_dialog_gauss", "FormFilterGauss", true, false,
+       [this] {
+         FormFilterGauss->TrackBarValue->setValue(24);  // radius 5
+         Clock().Advance(600);
+         FormFilterGauss->TimerUpdateTimer();
+       }},
+      {"filter_dialog_poster", "FormFilterPoster", false, false,
+       [] { FormFilterPoster->UpDownStep->setValue(4); }},
+      {"filter_dialog_mosaic_shape", "FormFilterMosaic", false, true,
+       [] {
+         FormFilterMosaic->ComboBoxType->setCurrentIndex(0);
+         FormFilterMosaic->UpDownX->setValue(16);
+         FormFilterMosaic->UpdatePreview();
+       }},
+      {"filter_dialog_mosaic_cells", "FormFilterMosaic", false, true,
+       [] {
+         FormFilterMosaic->ComboBoxType->setCurrentIndex(1);
+         FormFilterMosaic->UpDownX->setValue(16);
+         FormFilterMosaic->UpdatePreview();
+       }},
+  };
+  for (const TSheet& sheet : sheets) {
+    CTestFilterHost host(kLayer32);
+    SetFilterHost(&host);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool disc = (x - 150) * (x - 150) + (y - 100) * (y - 100) < 60 * 60;
+        host.Layer().GetTile32().SetPixel(x, y,
+                                          disc ? 0xFFE03020u
+                                               : 0xFF000000u | uint32_t(x * 255 / kW) << 16 |
+                                                     uint32_t(y * 255 / kH) << 8 |
+                                                     uint32_t((x / 20 + y / 20) % 2 ? 0xF0 : 0x40));
+      }
+    CImageTile8& mask = host.doc.engine.GetCurrentSelection()->GetMask();
+    if (sheet.softSelection)
+      for (int y = 20; y < 180; ++y)
+        for (int x = 60; x < 240; ++x) mask.SetPixel(x, y, uint8_t(std::min(255, (x - 60) * 3)));
+    if (sheet.boxSelection) FillRect(mask, 95, 45, 110, 110, 255);
+    host.doc.engine.GetCurrentSelection()->RefreshRect(0, 0, kW, kH);
+    QImage sheetImage;
+    ScriptModal(
+        sheet.form,
+        [&](QDialog& form) {
+          sheet.play();
+          QApplication::processEvents();
+          const QImage dialog = form.grab().toImage();
+          sheetImage = QImage(dialog.width() + 20 + kW, std::max(dialog.height(), kH),
+                              QImage::Format_ARGB32);
+          sheetImage.fill(0xFF808080);
+          QPainter painter(&sheetImage);
+          painter.drawImage(0, 0, dialog);
+          QImage canvas(kW, kH, QImage::Format_ARGB32);
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) canvas.setPixel(x, y, host.window.PixelAt(x, y));
+          painter.drawImage(dialog.width() + 20, 0, canvas);
+        },
+        mrCancel);
+    TFormFilter* form = std::string(sheet.form) == "FormFilterGauss" ? (TFormFilter*)FormFilterGauss
+                        : std::string(sheet.form) == "FormFilterPoster"
+                            ? (TFormFilter*)FormFilterPoster
+                            : (TFormFilter*)FormFilterMosaic;
+    form->RunDialog();
+    EXPECT_TRUE(sheetImage.save(QString::fromUtf8(dir) + "/" + sheet.file + ".png"));
+  }
 }
 
 }  // namespace
