@@ -87,6 +87,8 @@ void BM_CvMosaic(benchmark::State& state) {
   const int cell = int(state.range(0));
   const cv::Mat page = PageMat();
   cv::Mat small, out;
+  // The first call sets the library up; it is not timed.
+  cv::resize(page, small, cv::Size(kPageW / cell, kPageH / cell), 0, 0, cv::INTER_AREA);
   for (auto _ : state) {
     cv::resize(page, small, cv::Size(kPageW / cell, kPageH / cell), 0, 0, cv::INTER_AREA);
     cv::resize(small, out, cv::Size(kPageW, kPageH), 0, 0, cv::INTER_NEAREST);
@@ -104,6 +106,7 @@ void BM_CvLut(benchmark::State& state) {
     const auto e = uchar(std::min(q * 255 / 3, 255));
     table.at<cv::Vec4b>(0, v) = cv::Vec4b(e, e, e, uchar(v));
   }
+  cv::LUT(page, table, out);
   for (auto _ : state) {
     cv::LUT(page, table, out);
     benchmark::DoNotOptimize(out.data);
@@ -111,6 +114,9 @@ void BM_CvLut(benchmark::State& state) {
 }
 BENCHMARK(BM_CvLut)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
+
+// ImageMagick with the raised limits of bench/fileio, so that the page fits.
+constexpr const char* kMagick = "MAGICK_CONFIGURE_PATH='" KV_MAGICK_POLICY_DIR "' convert-im6.q16";
 
 // ImageMagick: the page as a cache file, made once; the time of reading it
 // alone is taken off.
@@ -131,7 +137,7 @@ std::string CachePath() {
   }
   std::fclose(f);
   const std::string mpc = "kv_bench_mosaic_page.mpc";
-  const std::string command = "convert-im6.q16 -size " + std::to_string(kPageW) + "x" +
+  const std::string command = kMagick + std::string(" -size ") + std::to_string(kPageW) + "x" +
                               std::to_string(kPageH) + " -depth 8 rgba:" + raw + " " + mpc +
                               " >/dev/null 2>&1";
   if (std::system(command.c_str()) == 0) path = mpc;
@@ -155,7 +161,7 @@ void MagickRun(benchmark::State& state, const std::string& operation) {
     state.SkipWithError("the cache file could not be made");
     return;
   }
-  const std::string head = "convert-im6.q16 -limit thread 1 " + mpc + " ";
+  const std::string head = kMagick + std::string(" -limit thread 1 ") + mpc + " ";
   for (auto _ : state) {
     const double base = Seconds(head + "null:");
     const double all = Seconds(head + operation + " null:");
