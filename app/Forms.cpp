@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "ui/FormInstance.h"
 #include "ui/dialogs/DialogForms.h"
+#include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
@@ -34,6 +35,7 @@ TFormLast* FormLast = nullptr;
 void CreateForms() {
   CreateFormInstance(FormProgress);
   SetPanelHost(MainPanelHost());
+  SetFilterHost(MainFilterHost());
   CreatePanelForms();
   CreateDialogForms();
   // Until the new-page dialog is built, File > New makes a page of its
@@ -46,6 +48,7 @@ void DestroyForms() {
   DestroyFormInstance(FormLast);
   DestroyDialogForms();
   DestroyPanelForms();
+  SetFilterHost(nullptr);
   SetPanelHost(nullptr);
   DestroyFormInstance(FormProgress);
 }

@@ -27,5 +27,8 @@ bool IsOnSomeMonitor(int x, int y);
 // The main window as the tool panels reach it (app/PanelHost.cpp).
 class IPanelHost;
 IPanelHost* MainPanelHost();
+// The main window as the filter dialogs reach it.
+class IFilterHost;
+IFilterHost* MainFilterHost();
 
 }  // namespace gesk

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 
-#include "app/ProgressWin.h"
 #include "app/MenuStandIns.h"
+#include "app/ProgressWin.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/ClipboardExchange.h"
@@ -220,31 +220,15 @@ void TMainForm::FileTwainItemClick() {
 void TMainForm::FilterMonochrome(int mode) {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr) return;
-  CMangaEngine* engine = child->GetEngine();
-  CMangaLayer* layer = engine->GetCurrentLayer();
-  if (layer == nullptr) return;
-  const CMangaSelect* selection = engine->GetCurrentSelection();
-  const CImageTile8* mask =
-      selection != nullptr && selection->GetMask().HasAnyTile() ? &selection->GetMask() : nullptr;
-  TFilterArea area;
-  area.rect = mask != nullptr
-                  ? mask->GetTileBounds()
-                  : NRECT(0, 0, layer->GetTile32().Width(), layer->GetTile32().Height());
-  area.mask = mask;
-  BeginProgress(false);
-  if (layer->GetType() == kLayer32) {
-    RecordLayerUndo(child->GetEvent(), WindowOf(child),
-                    mode == 0 ? "Filter (Mono/Y)" : "Filter (Mono/RGB)");
-    area.progress = GetProgressCallback();
-    area.maskOffsetX = layer->GetOffsetX();
-    area.maskOffsetY = layer->GetOffsetY();
+  TLayerFilter filter;
+  filter.label = mode == 0 ? "Filter (Mono/Y)" : "Filter (Mono/RGB)";
+  filter.run32 = [mode](const TFilterArea& area, CImageTile32& tiles) {
     if (mode == 0)
-      FilterMonoLuma32(&area, layer->GetTile32());
+      FilterMonoLuma32(&area, tiles);
     else
-      FilterMonoAverage32(&area, layer->GetTile32());
-    NotifyLayerEdited(child->GetEvent());
-  }
-  EndProgress();
+      FilterMonoAverage32(&area, tiles);
+  };
+  ApplyLayerFilter(child->GetEvent(), WindowOf(child), filter);
   child->FormResize();
 }
 

@@ -10,6 +10,7 @@
 #include "app/SaveAsDialog.h"
 #include "app/SingleInstance.h"
 #include "app/main.h"
+#include "ui/dialogs/ModalSeam.h"
 
 int main(int argc, char** argv) {
   // The file named on the command line, made absolute while the working
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
   gesk::SetProgressWindow(&progressWindow);
   gesk::SetSaveAsRunner(gesk::RunQtSaveAsDialog);
   gesk::CreateForms();
+  // The dialogs whose work is done show for real.
+  gesk::SetModalExec(true);
   // The command-line file opens on the first activation, when it exists.
   form.startupFile = path;
   form.show();

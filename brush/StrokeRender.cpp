@@ -759,7 +759,7 @@ bool CMangaBrush::BitmapDab(TDab& d) {
     paint.kind = BltKind::kPaintValue;
     paint.value = uint8_t(255 - LumaOfPixel(colour));
     paint.opacity = uint8_t(d.opacity);
-    BlitImageToTiles8(paint, *target8.layer, left, top, work);
+    BlitImage(paint, *target8.layer, left, top, work);
   } else if (target1.layer) {
     clip(target1.selection);
     TBltParam1 paint;

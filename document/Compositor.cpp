@@ -64,7 +64,7 @@ void Draw(CImageTile32& target, const TBltParam32& param, int32_t x, int32_t y,
       BlendTile1IntoTiles(target, param, x, y, s.layer->GetTile1());
       break;
     default:
-      BlitImageToTiles32(param, target, 0, 0, *s.picture);
+      BlitImage(param, target, 0, 0, *s.picture);
       break;
   }
 }

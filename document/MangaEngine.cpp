@@ -192,19 +192,19 @@ bool CMangaEngine::CreateFromImage1(const CImageTile1& tiles) {
 
 bool CMangaEngine::CreateFromBitmap32(const CImage32& image) {
   return CreateFrom(image.Width(), image.Height(), kLayer32, [&](CMangaLayer& layer) {
-    BlitImageToTiles32(TBltParam32(), layer.GetTile32(), 0, 0, image);
+    BlitImage(TBltParam32(), layer.GetTile32(), 0, 0, image);
   });
 }
 
 bool CMangaEngine::CreateFromBitmap8(const CImage8& image) {
   return CreateFrom(image.Width(), image.Height(), kLayer8, [&](CMangaLayer& layer) {
-    BlitImageToTiles8(TBltParam8(), layer.GetTile8(), 0, 0, image);
+    BlitImage(TBltParam8(), layer.GetTile8(), 0, 0, image);
   });
 }
 
 bool CMangaEngine::CreateFromBitmap1(const CImage1& image) {
   return CreateFrom(image.Width(), image.Height(), kLayer1, [&](CMangaLayer& layer) {
-    BlitImageToTiles1(TBltParam1(), layer.GetTile1(), 0, 0, image);
+    BlitImage(TBltParam1(), layer.GetTile1(), 0, 0, image);
   });
 }
 

@@ -209,6 +209,10 @@ bool PaintCoverageRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy
                       });
 }
 
+bool PaintCoverage(const TBltParam1& param, CImageTile1& dst, int x, int y, CImageTile8& coverage) {
+  return PaintCoverageRect(dst, param, x, y, coverage, 0, 0, coverage.Width(), coverage.Height());
+}
+
 bool BlitFrom(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src) {
   return BlitRect(dst, param, dx, dy, src, 0, 0, src.Width(), src.Height());
 }

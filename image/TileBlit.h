@@ -43,6 +43,8 @@ bool ConvertTiles32To8Rect(CImageTile8& dst, int kind, int dx, int dy, CImageTil
 // is below 128 (rows without coverage tiles count as 0 for it).
 bool PaintCoverageRect(CImageTile1& dst, const TBltParam1& param, int dx, int dy, CImageTile8& src,
                        int sx, int sy, int w, int h);
+// The same for the whole coverage image at (x, y).
+bool PaintCoverage(const TBltParam1& param, CImageTile1& dst, int x, int y, CImageTile8& coverage);
 
 // The same over the whole source.
 bool BlitFrom(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src);

@@ -60,16 +60,13 @@ bool BlitImage1Rect(const TBltParam1& param, CImageTile1& tiles, int dx, int dy,
   return BlitImageRows(tiles, dx, dy, src, sx, sy, w, h, Compose1(param));
 }
 
-bool BlitImageToTiles32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
-                        const CImage32& src) {
+bool BlitImage(const TBltParam32& param, CImageTile32& tiles, int x, int y, const CImage32& src) {
   return BlitImage32Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
 }
-bool BlitImageToTiles8(const TBltParam8& param, CImageTile8& tiles, int x, int y,
-                       const CImage8& src) {
+bool BlitImage(const TBltParam8& param, CImageTile8& tiles, int x, int y, const CImage8& src) {
   return BlitImage8Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
 }
-bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
-                       const CImage1& src) {
+bool BlitImage(const TBltParam1& param, CImageTile1& tiles, int x, int y, const CImage1& src) {
   return BlitImage1Rect(param, tiles, x, y, src, 0, 0, src.Width(), src.Height());
 }
 
@@ -100,13 +97,13 @@ bool ApplyTileMask8(const TBltParam8& param, CImage8& image, int x, int y, CImag
 }
 
 bool CopyImage32(CImageTile32& tiles, int dx, int dy, const CImage32& src) {
-  return BlitImageToTiles32(TBltParam32(), tiles, dx, dy, src);
+  return BlitImage(TBltParam32(), tiles, dx, dy, src);
 }
 bool CopyImage8(CImageTile8& tiles, int dx, int dy, const CImage8& src) {
-  return BlitImageToTiles8(TBltParam8(), tiles, dx, dy, src);
+  return BlitImage(TBltParam8(), tiles, dx, dy, src);
 }
 bool CopyImage1(CImageTile1& tiles, int dx, int dy, const CImage1& src) {
-  return BlitImageToTiles1(TBltParam1(), tiles, dx, dy, src);
+  return BlitImage(TBltParam1(), tiles, dx, dy, src);
 }
 
 // ORing every row into freshly emptied tiles equals the source and creates

@@ -20,19 +20,29 @@ bool BlitImage8Rect(const TBltParam8& param, CImageTile8& tiles, int dx, int dy,
 bool BlitImage1Rect(const TBltParam1& param, CImageTile1& tiles, int dx, int dy, const CImage1& src,
                     int sx, int sy, int w, int h);
 
-// The whole image composited at (x, y).
-bool BlitImageToTiles32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
-                        const CImage32& src);
-bool BlitImageToTiles8(const TBltParam8& param, CImageTile8& tiles, int x, int y,
-                       const CImage8& src);
-bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
-                       const CImage1& src);
+// The whole image composited at (x, y); true when anything overlapped.
+bool BlitImage(const TBltParam32& param, CImageTile32& tiles, int x, int y, const CImage32& src);
+bool BlitImage(const TBltParam8& param, CImageTile8& tiles, int x, int y, const CImage8& src);
+bool BlitImage(const TBltParam1& param, CImageTile1& tiles, int x, int y, const CImage1& src);
+// Their older names, for callers not yet moved over.
+inline bool BlitImageToTiles32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
+                               const CImage32& src) {
+  return BlitImage(param, tiles, x, y, src);
+}
+inline bool BlitImageToTiles8(const TBltParam8& param, CImageTile8& tiles, int x, int y,
+                              const CImage8& src) {
+  return BlitImage(param, tiles, x, y, src);
+}
+inline bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
+                              const CImage1& src) {
+  return BlitImage(param, tiles, x, y, src);
+}
 
 // A whole 8-bit coverage image painted at (x, y) onto 32-bit tiles in the
 // descriptor's colour and kind (22 normal, 6 keeping alpha, 17 erase), or
 // onto 1-bit tiles (kind 2 sets, 4 clears the bits whose coverage is 128 or
 // more). Marked like the blits above. The bitmap brush lays its tip down
-// with them; onto 8-bit tiles BlitImageToTiles8 with kind 12 does the same.
+// with them; onto 8-bit tiles BlitImage with kind 12 does the same.
 bool CompositeCoverage32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
                          const CImage8& coverage);
 bool CompositeCoverage1(const TBltParam1& param, CImageTile1& tiles, int x, int y,

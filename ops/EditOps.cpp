@@ -17,10 +17,4 @@ NRECT GetTransformSourceRect(const CMangaView*) {
   return NRECT();
 }
 
-void RecordLayerUndo(CMangaEvent*, IWindow*, const std::string& label) {
-  Log("RecordLayerUndo", {}, label);
-}
-
-void NotifyLayerEdited(CMangaEvent*) { Log("NotifyLayerEdited"); }
-
 }  // namespace gesk

@@ -2,7 +2,8 @@
 
 // The editing operations the input controller, the menus and the panels run
 // on the current document: shapes, fills, selections, the layer clipboard,
-// moves and transforms, comic panel division and the filter frame. Each takes
+// moves and transforms, comic panel division and the filter frame
+// (ops/FilterFrame.h). Each takes
 // the document window's input controller and, where it has one, the document
 // window. Those not built yet change nothing, answer no refresh flags
 // (nothing found, for the queries) and record their calls (base/CallLog.h).
@@ -17,6 +18,7 @@
 #include "image/NRect.h"
 #include "image/Vector2.h"
 #include "ops/BrushOps.h"
+#include "ops/FilterFrame.h"
 #include "ops/FloodFill.h"
 #include "ops/FreeTransform.h"
 #include "ops/Gradation.h"
@@ -50,10 +52,5 @@ class IWindow;
 // ops/FreeTransform.h).
 // The source rectangle of the view's floating transform; empty.
 NRECT GetTransformSourceRect(const CMangaView* view);
-
-// The frame around a filter: one undo step before it writes, the changed
-// region reported after.
-void RecordLayerUndo(CMangaEvent* controller, IWindow* window, const std::string& label);
-void NotifyLayerEdited(CMangaEvent* controller);
 
 }  // namespace gesk

@@ -343,9 +343,8 @@ TEST_F(ImageCommands, PatternFillAsksFromFourMegapixelsAndRecordsUnderOneLabel) 
       EXPECT_EQ(Boxes().back().text, "広範囲に処理しますが、よろしいですか？\n\n" +
                                          std::to_string(c.w) + " * " + std::to_string(c.h) +
                                          " pixel");
-    const TLoggedCall* undo = StandInCalls().Last("RecordLayerUndo");
-    ASSERT_EQ(undo != nullptr, c.recorded);
-    if (undo) EXPECT_EQ(undo->text, "Filter (Cloud)");
+    ASSERT_EQ(Undo().GetCount(), c.recorded ? 1 : 0);
+    if (c.recorded) EXPECT_EQ(Undo().PeekUndo()->label, "Filter (Cloud)");
     EXPECT_EQ(GetBusyFlag(), 0);
   }
 }

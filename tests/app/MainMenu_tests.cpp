@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
@@ -414,13 +414,13 @@ TEST_F(MainMenu, NewFromClipboardAsksOnlyForeignImages) {
 TEST_F(MainMenu, MonochromeRecordsOnlyOn32BitLayers) {
   TMDIChild* child = NewPage(1);
   form->FilterMonochrome(0);
-  EXPECT_EQ(Calls("RecordLayerUndo"), 0u);
+  EXPECT_EQ(child->GetUndo()->GetCount(), 0);
   EXPECT_EQ(Calls("FilterMonoLuma32"), 0u);
   TMDIChild* colour = NewPage(2);
   colour->GetEngine()->GetCurrentLayer()->GetTile32().SetPixel(0, 0, 0xFFFF0000u);
   form->FilterMonochrome(1);
-  ASSERT_EQ(Calls("RecordLayerUndo"), 1u);
-  EXPECT_EQ(StandInCalls().Last("RecordLayerUndo")->text, "Filter (Mono/RGB)");
+  ASSERT_EQ(colour->GetUndo()->GetCount(), 1);
+  EXPECT_EQ(colour->GetUndo()->PeekUndo()->label, "Filter (Mono/RGB)");
   EXPECT_EQ(Calls("FilterMonoAverage32"), 1u);
   EXPECT_EQ(Calls("FilterMonoLuma32"), 0u);
   (void)child;

@@ -315,7 +315,7 @@ struct RefRenderer {
       paint.kind = 12;
       paint.value = static_cast<uint8_t>(255 - LumaOfPixel(dp.colour));
       paint.opacity = static_cast<uint8_t>(P);
-      BlitImageToTiles8(paint, *t.layer8, left, top, work);
+      BlitImage(paint, *t.layer8, left, top, work);
     } else {
       TBltParam1 paint;
       paint.kind = LumaOfPixel(dp.colour) > 127 ? 4 : 2;

@@ -367,6 +367,14 @@ TEST(TileBlit, CoverageOntoBits) {
     EXPECT_EQ(bits.GetPixel(149, 1), c.atLeft) << c.kind;
     EXPECT_EQ(bits.GetPixel(150, 1), c.atRight) << c.kind;
     EXPECT_EQ(bits.GetPixel(150, 5), c.kind == 5 ? 0 : c.before) << c.kind;  // no coverage tile
+    // The whole coverage placed 10 pixels further right.
+    CImageTile1 moved;
+    moved.Resize(300, 8);
+    FillRectValue(moved, 0, 0, 300, 8, c.before);
+    EXPECT_TRUE(PaintCoverage(param, moved, 10, 0, cover));
+    EXPECT_EQ(moved.GetPixel(159, 1), c.atLeft) << c.kind;
+    EXPECT_EQ(moved.GetPixel(160, 1), c.atRight) << c.kind;
+    EXPECT_EQ(moved.GetPixel(5, 1), c.before) << c.kind;  // left of the coverage
   }
 }
 }  // namespace

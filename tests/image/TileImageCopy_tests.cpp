@@ -30,7 +30,7 @@ TEST(TileImageCopy, WholeImagesOfEveryDepth) {
   gray.SetPixel(19, 19, 77);
   CImageTile8 tiles8;
   tiles8.Resize(300, 300);
-  EXPECT_TRUE(BlitImageToTiles8(TBltParam8(), tiles8, 120, 120, gray));
+  EXPECT_TRUE(BlitImage(TBltParam8(), tiles8, 120, 120, gray));
   EXPECT_EQ(tiles8.GetPixel(139, 139), 77);
   EXPECT_EQ(tiles8.CountTiles(), 1);  // the zero rows over tile column 0 made nothing
   EXPECT_TRUE(CopyImage8(tiles8, 0, 0, gray));
@@ -44,7 +44,7 @@ TEST(TileImageCopy, WholeImagesOfEveryDepth) {
   tiles1.Resize(200, 200);
   TBltParam1 orParam;
   orParam.kind = BltKind::kOr;
-  EXPECT_TRUE(BlitImageToTiles1(orParam, tiles1, 125, 0, bits));
+  EXPECT_TRUE(BlitImage(orParam, tiles1, 125, 0, bits));
   EXPECT_EQ(tiles1.GetPixel(128, 1), 1);
   EXPECT_EQ(tiles1.CountTiles(), 1);
   EXPECT_TRUE(BlitImage1Rect(TBltParam1(), tiles1, 0, 0, bits, 3, 1, 1, 1));

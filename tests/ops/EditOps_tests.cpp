@@ -18,11 +18,9 @@ std::vector<std::string> Names() {
 
 TEST(EditOps, RecordTheCallsAndAnswerNoFlags) {
   CCallLogScope scope;
-  RecordLayerUndo(nullptr, nullptr, "Filter (Gauss)");
   EXPECT_TRUE(GetTransformSourceRect(nullptr).IsEmpty());
 
-  EXPECT_EQ(Names(), (std::vector<std::string>{"RecordLayerUndo", "GetTransformSourceRect"}));
-  EXPECT_EQ(StandInCalls().Last("RecordLayerUndo")->text, "Filter (Gauss)");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GetTransformSourceRect"}));
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "ui/FormInstance.h"
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/ExportWin.h"
+#include "ui/dialogs/FilterGaussWin.h"
+#include "ui/dialogs/FilterLineWins.h"
+#include "ui/dialogs/FilterMosaicWin.h"
+#include "ui/dialogs/FilterPosterWin.h"
 #include "ui/dialogs/GridSetWin.h"
 #include "ui/dialogs/KomaDivWin.h"
 #include "ui/dialogs/NewWin.h"
@@ -41,9 +45,21 @@ void CreateDialogForms() {
   CreateFormInstance(FormNew);
   CreateFormInstance(FormObjectText);
   CreateFormInstance(FormPSDOption);
+  CreateFormInstance(FormFilterGauss);
+  CreateFormInstance(FormFilterPoster);
+  CreateFormInstance(FormFilterMosaic);
+  CreateFormInstance(FormFilterConcent);
+  CreateFormInstance(FormFilterRyusen);
+  CreateFormInstance(FormFilterUni);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormFilterUni);
+  DestroyFormInstance(FormFilterRyusen);
+  DestroyFormInstance(FormFilterConcent);
+  DestroyFormInstance(FormFilterMosaic);
+  DestroyFormInstance(FormFilterPoster);
+  DestroyFormInstance(FormFilterGauss);
   DestroyFormInstance(FormPSDOption);
   DestroyFormInstance(FormObjectText);
   DestroyFormInstance(FormNew);

@@ -1,10 +1,38 @@
 #include "ui/dialogs/FilterDialogs.h"
 
 #include "base/CallLog.h"
+#include "document/RefreshFlags.h"
+#include "ops/EditHost.h"
+#include "ui/dialogs/FilterGaussWin.h"
+#include "ui/dialogs/FilterHost.h"
+#include "ui/dialogs/FilterLineWins.h"
+#include "ui/dialogs/FilterMosaicWin.h"
+#include "ui/dialogs/FilterPosterWin.h"
+#include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
 
-void ShowGaussDialog() { StandInCalls().Add("ShowGaussDialog"); }
+namespace {
+
+void RunFilter(TFormFilter* form) {
+  if (form) form->RunDialog();
+}
+
+// The line dialogs' road: their own opening, then the panels' refresh after
+// OK and the window's repaint.
+void RunLines(TFormFilterLines* form) {
+  IFilterHost* host = FilterHost();
+  CEditHost* controller = host ? host->FilterController() : nullptr;
+  if (!form || !controller || !host->FilterView()) return;
+  const TLineDocument target{host->FilterView(), controller->EditDocument(), controller->EditUndo(),
+                             controller->EditControl()};
+  if (form->RunOpening(target) == mrOk) host->RefreshPanels(RF_LAYER_LIST | RF_NAVI_LAYOUT);
+  host->RedrawFilterView();
+}
+
+}  // namespace
+
+void ShowGaussDialog() { RunFilter(FormFilterGauss); }
 void ShowLevelsDialog(int32_t histogram) {
   StandInCalls().Add("ShowLevelsDialog", {double(histogram)});
 }
@@ -12,13 +40,13 @@ void ShowHSVDialog() { StandInCalls().Add("ShowHSVDialog"); }
 void ShowChannelDialog() { StandInCalls().Add("ShowChannelDialog"); }
 void ShowTonecurveDialog() { StandInCalls().Add("ShowTonecurveDialog"); }
 void ShowBalanceDialog() { StandInCalls().Add("ShowBalanceDialog"); }
-void ShowMosaicDialog() { StandInCalls().Add("ShowMosaicDialog"); }
-void ShowPosterDialog() { StandInCalls().Add("ShowPosterDialog"); }
+void ShowMosaicDialog() { RunFilter(FormFilterMosaic); }
+void ShowPosterDialog() { RunFilter(FormFilterPoster); }
 void ShowMotionDialog() { StandInCalls().Add("ShowMotionDialog"); }
 void ShowRadialDialog() { StandInCalls().Add("ShowRadialDialog"); }
 void ShowNoiseDialog() { StandInCalls().Add("ShowNoiseDialog"); }
-void ShowConcentDialog() { StandInCalls().Add("ShowConcentDialog"); }
-void ShowRyusenDialog() { StandInCalls().Add("ShowRyusenDialog"); }
-void ShowUniDialog() { StandInCalls().Add("ShowUniDialog"); }
+void ShowConcentDialog() { RunLines(FormFilterConcent); }
+void ShowRyusenDialog() { RunLines(FormFilterRyusen); }
+void ShowUniDialog() { RunLines(FormFilterUni); }
 
 }  // namespace gesk

@@ -1,8 +1,10 @@
 #pragma once
 
 // The entry points of the filter dialogs, one per item of the Filter menu.
-// Each shows its dialog over a preview of the active document and applies
-// the filter on OK; for now each returns at once.
+// Each shows its dialog over a preview of the active document window
+// (ui/dialogs/FilterHost.h) and applies the filter on OK; without one they
+// do nothing. Those whose dialog is still to come return at once and
+// record their calls (base/CallLog.h).
 
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
@@ -199,8 +200,13 @@ int TFormFilterLines::RunOpening(const TLineDocument& target) {
   OnOpening();
   TakeSnapshot();
   FormShow();
-  const int result = ShowModalAtOnce(*this);
-  if (result == mrOk && !ApplyLines())
+  const int result = ExecModal(*this);
+  bool applied = true;
+  if (result == mrOk) {
+    CProgressScope progress(false);
+    applied = ApplyLines();
+  }
+  if (!applied)
     GetPlatform().messageBox->ShowMessageBox(nullptr, windowTitle().toStdString(),
                                              "メモリが足りないため、線を描けませんでした。",
                                              kMessageIconWarning, kMessageButtonsOk);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/ProgressWindow.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
@@ -18,6 +19,10 @@
 #include "view/MangaNaviView.h"
 
 namespace gesk {
+
+TFormFilterConcent* FormFilterConcent = nullptr;
+TFormFilterRyusen* FormFilterRyusen = nullptr;
+TFormFilterUni* FormFilterUni = nullptr;
 
 namespace {
 
@@ -53,6 +58,8 @@ void ShowIn(QLabel* box, const CImage32& image) {
 TEffectApply HowFor(const TLineDocument& t, uint32_t seed) {
   TEffectApply how;
   how.seed = seed;
+  CProgressWindow* progress = GetProgressWindow();
+  how.progress = progress ? progress->GetProgressCallback() : nullptr;
   how.colour = t.control ? t.control->GetForeColor() : 0xFF000000;
   return how;
 }

@@ -129,4 +129,8 @@ class TFormFilterUni : public TFormFilterLines {
   double centreX_ = 0, centreY_ = 0;
 };
 
+extern TFormFilterConcent* FormFilterConcent;
+extern TFormFilterRyusen* FormFilterRyusen;
+extern TFormFilterUni* FormFilterUni;
+
 }  // namespace gesk

@@ -24,6 +24,8 @@ using TModalScript = std::function<void(QDialog&)>;
 // Queues an OK answer for the next modal show of the form named (its object
 // name, "FormSnapName"); the script, if any, runs on the form first.
 void ScriptModalOk(const QString& formName, TModalScript fill = {});
+// The same with the answer given (mrOk or mrCancel).
+void ScriptModal(const QString& formName, TModalScript fill, int answer);
 // Forgets every queued answer.
 void ClearModalScripts();
 // Whether the form answers OK when nothing is scripted.
@@ -31,5 +33,12 @@ void SetModalAnswersOk(const QString& formName, bool ok);
 
 // The answer of one modal show of the dialog, taking a scripted answer.
 int ShowModalAtOnce(QDialog& dialog);
+
+// The forms whose work is done show for real: a scripted answer as above
+// (the form shown while its script runs, as a user sees it), else, once
+// the program has switched real shows on, the dialog's own modal loop;
+// else Cancel.
+int ExecModal(QDialog& dialog);
+void SetModalExec(bool on);
 
 }  // namespace gesk

@@ -101,10 +101,10 @@ TEST_F(DialogForms, ModalShowsAnswerAtOnceCancelUnlessScripted) {
 
 TEST(FilterDialogs, ReturnAtOnce) {
   CCallLogScope log;
-  ShowGaussDialog();
+  ShowGaussDialog();  // no document window: nothing
   ShowLevelsDialog(-1);
   ShowUniDialog();
-  EXPECT_EQ(StandInCalls().Calls().size(), 3u);
+  EXPECT_EQ(StandInCalls().Calls().size(), 1u);
   EXPECT_EQ(StandInCalls().Last("ShowLevelsDialog")->args, std::vector<double>{-1});
 }
 

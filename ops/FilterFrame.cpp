@@ -1,0 +1,118 @@
+// The filter frame: the region of the current layer a filter works on, the
+// undo step and change notice around it, and the dialogs' apply road.
+
+#include "ops/FilterFrame.h"
+
+#include <new>
+
+#include "base/ProgressWindow.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/MangaSelect.h"
+#include "document/MangaUndo.h"
+#include "ops/EditHost.h"
+
+namespace gesk {
+
+namespace {
+
+CImageTile8* SelectionMask(const CMangaEngine& document) {
+  CMangaSelect* selection = document.GetCurrentSelection();
+  if (!selection || !selection->GetMask().HasAnyTile()) return nullptr;
+  return &selection->GetMask();
+}
+
+}  // namespace
+
+bool GetLayerFilterRect(const CMangaEngine& document, const CMangaLayer& layer, NRECT& rect) {
+  rect = NRECT();
+  switch (layer.GetType()) {
+    case kLayer32:
+      rect = NRECT(0, 0, layer.GetTile32().Width(), layer.GetTile32().Height());
+      break;
+    case kLayer8:
+      rect = NRECT(0, 0, layer.GetTile8().Width(), layer.GetTile8().Height());
+      break;
+    case kLayer1:
+      rect = NRECT(0, 0, layer.GetTile1().Width(), layer.GetTile1().Height());
+      break;
+    default:
+      return false;
+  }
+  if (const CImageTile8* mask = SelectionMask(document)) {
+    rect = mask->GetTileBounds();
+    rect.x -= layer.GetOffsetX();
+    rect.y -= layer.GetOffsetY();
+  }
+  return true;
+}
+
+void RecordLayerUndo(CEditHost* controller, IWindow*, const std::string& label) {
+  CMangaEngine* document = controller ? controller->EditDocument() : nullptr;
+  CMangaUndo* undo = controller ? controller->EditUndo() : nullptr;
+  CMangaLayer* layer = document ? document->GetCurrentLayer() : nullptr;
+  NRECT rect;
+  if (!undo || !layer || !GetLayerFilterRect(*document, *layer, rect)) return;
+  const int32_t index = document->GetCurrentLayerIndex();
+  switch (layer->GetType()) {
+    case kLayer32:
+      undo->PushRect32(layer->GetTile32(), rect, index, label);
+      break;
+    case kLayer8:
+      undo->PushRect8(layer->GetTile8(), rect, index, label);
+      break;
+    case kLayer1:
+      undo->PushRect1(layer->GetTile1(), rect, index, label);
+      break;
+    default:
+      break;
+  }
+}
+
+void NotifyLayerEdited(CEditHost* controller) {
+  CMangaEngine* document = controller ? controller->EditDocument() : nullptr;
+  CMangaLayer* layer = document ? document->GetCurrentLayer() : nullptr;
+  NRECT rect;
+  if (!layer || !GetLayerFilterRect(*document, *layer, rect)) return;
+  document->OnLayerRectChanged(layer, rect.x, rect.y, rect.width, rect.height);
+}
+
+EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLayerFilter& filter) {
+  CMangaEngine* document = controller ? controller->EditDocument() : nullptr;
+  CMangaUndo* undo = controller ? controller->EditUndo() : nullptr;
+  CMangaLayer* layer = document ? document->GetCurrentLayer() : nullptr;
+  if (!undo || !layer) return EFilterApply::kNothing;
+  const int32_t kind = layer->GetType();
+  if (!((kind == kLayer32 && filter.run32) || (kind == kLayer8 && filter.run8)))
+    return EFilterApply::kNothing;
+  const CImageTile8* mask = SelectionMask(*document);
+
+  CProgressScope progress(false);
+  try {
+    if (filter.prepare && !filter.prepare(*layer)) return EFilterApply::kNoMemory;
+  } catch (const std::bad_alloc&) {
+    return EFilterApply::kNoMemory;
+  }
+  RecordLayerUndo(controller, window, filter.label);
+  TFilterArea area;
+  CProgressWindow* progressWindow = GetProgressWindow();
+  area.progress = progressWindow ? progressWindow->GetProgressCallback() : nullptr;
+  GetLayerFilterRect(*document, *layer, area.rect);
+  area.mask = mask;
+  area.maskOffsetX = layer->GetOffsetX();
+  area.maskOffsetY = layer->GetOffsetY();
+  try {
+    if (kind == kLayer32)
+      filter.run32(area, layer->GetTile32());
+    else
+      filter.run8(area, layer->GetTile8());
+  } catch (const std::bad_alloc&) {
+    // Take the half-done filter back: the step holds the layer as it was.
+    undo->UndoRedo(0, *document, nullptr);
+    return EFilterApply::kNoMemory;
+  }
+  NotifyLayerEdited(controller);
+  return EFilterApply::kApplied;
+}
+
+}  // namespace gesk
