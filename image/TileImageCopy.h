@@ -24,19 +24,6 @@ bool BlitImage1Rect(const TBltParam1& param, CImageTile1& tiles, int dx, int dy,
 bool BlitImage(const TBltParam32& param, CImageTile32& tiles, int x, int y, const CImage32& src);
 bool BlitImage(const TBltParam8& param, CImageTile8& tiles, int x, int y, const CImage8& src);
 bool BlitImage(const TBltParam1& param, CImageTile1& tiles, int x, int y, const CImage1& src);
-// Their older names, for callers not yet moved over.
-inline bool BlitImageToTiles32(const TBltParam32& param, CImageTile32& tiles, int x, int y,
-                               const CImage32& src) {
-  return BlitImage(param, tiles, x, y, src);
-}
-inline bool BlitImageToTiles8(const TBltParam8& param, CImageTile8& tiles, int x, int y,
-                              const CImage8& src) {
-  return BlitImage(param, tiles, x, y, src);
-}
-inline bool BlitImageToTiles1(const TBltParam1& param, CImageTile1& tiles, int x, int y,
-                              const CImage1& src) {
-  return BlitImage(param, tiles, x, y, src);
-}
 
 // A whole 8-bit coverage image painted at (x, y) onto 32-bit tiles in the
 // descriptor's colour and kind (22 normal, 6 keeping alpha, 17 erase), or

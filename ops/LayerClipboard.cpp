@@ -167,13 +167,13 @@ CImageTile32& Tiles32(CMangaLayer& l) { return l.GetTile32(); }
 CImageTile8& Tiles8(CMangaLayer& l) { return l.GetTile8(); }
 CImageTile1& Tiles1(CMangaLayer& l) { return l.GetTile1(); }
 bool Put32(CImageTile32& tiles, int x, int y, const CImage32& image) {
-  return BlitImageToTiles32(TBltParam32{}, tiles, x, y, image);
+  return BlitImage(TBltParam32{}, tiles, x, y, image);
 }
 bool Put8(CImageTile8& tiles, int x, int y, const CImage8& image) {
-  return BlitImageToTiles8(TBltParam8{}, tiles, x, y, image);
+  return BlitImage(TBltParam8{}, tiles, x, y, image);
 }
 bool Put1(CImageTile1& tiles, int x, int y, const CImage1& image) {
-  return BlitImageToTiles1(TBltParam1{}, tiles, x, y, image);
+  return BlitImage(TBltParam1{}, tiles, x, y, image);
 }
 
 // The image object of a paste onto a vector layer, its add step recorded;
