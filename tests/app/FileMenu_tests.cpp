@@ -5,7 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
+#include <QScreen>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -106,6 +109,20 @@ TEST_F(FileMenu, RecentFilesAndFoldersAreNumberedItems) {
   EXPECT_TRUE(form->Item("FileRecentFolderItem")->isEnabled());
   // No document: the folder Save As stays off.
   EXPECT_FALSE(form->Item("FileSaveAsFolderItem")->isEnabled());
+
+  // For review by eye: the menu and its recent files, open.
+  if (const char* sheets = std::getenv("KV_SHEET_DIR")) {
+    auto* menu = form->findChild<QMenu*>("FileItemMenu");
+    auto* files = form->findChild<QMenu*>("FileRecentFileItemMenu");
+    ASSERT_TRUE(menu && files);
+    menu->popup(form->mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    files->popup(menu->geometry().topRight() + QPoint(0, 60));
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString(sheets) + "/file-menu.png");
+    files->hide();
+    menu->hide();
+  }
 }
 
 TEST_F(FileMenu, RecentEntriesWithoutAReaderAreRefused) {

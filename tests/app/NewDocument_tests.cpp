@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 
+#include <cstdlib>
 #include <string>
 
 #include "app/HeadlessMainWindow.h"
@@ -89,6 +90,13 @@ TEST_F(NewDocument, AComicPresetPutsItsGuideOnTheBackgroundLayer) {
   for (const auto& c : cases) {
     TMDIChild* child = New("21.0", "29.7", 1, "600", 1, c.alpha, c.type);
     ASSERT_NE(child, nullptr) << c.type;
+    if (const char* sheets = std::getenv("KV_SHEET_DIR"); sheets && c.type == 3) {
+      child->showMaximized();
+      form->FitNewDocumentView(child);
+      child->RedrawView();
+      QApplication::processEvents();
+      form->grab().save(QString(sheets) + "/new-fanzine-spread.png");
+    }
     const CMangaEngine& e = *child->GetEngine();
     EXPECT_EQ(e.GetWidth(), 4961) << c.type;
     EXPECT_EQ(e.GetHeight(), 7016) << c.type;

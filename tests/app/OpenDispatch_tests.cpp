@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiArea>
 
+#include <cstdlib>
 #include <fstream>
 #include <new>
 #include <string>
@@ -277,6 +278,8 @@ class OpenRealFiles : public HeadlessMainWindow {
 TEST_F(OpenRealFiles, SavedDocumentsOpenNamedFittedAndRecent) {
   CMangaEngine doc(nullptr, &system);
   doc.NewCanvas(640, 480, kLayer32);
+  for (int y = 100; y < 300; ++y)
+    for (int x = 80 + y / 4; x < 400; ++x) doc.GetLayer(0)->GetTile32().SetPixel(x, y, 0xFF3366CC);
   int32_t index = -1;
   CMangaLayer* vector = doc.InsertVectorLayer(index);
   CMangaVector* text = vector->GetVectorList().Add();
@@ -304,6 +307,13 @@ TEST_F(OpenRealFiles, SavedDocumentsOpenNamedFittedAndRecent) {
     EXPECT_EQ(headless.messageBox.Calls().back().text, Text(14) + "\n\nNoSuchFontKv\n");
   }
   EXPECT_TRUE(form->HasMissingFonts(*form->GetActiveChild()->GetEngine()));
+  if (const char* sheets = std::getenv("KV_SHEET_DIR")) {
+    form->GetActiveChild()->showMaximized();
+    form->FitNewDocumentView(form->GetActiveChild());
+    form->GetActiveChild()->RedrawView();
+    QApplication::processEvents();
+    form->grab().save(QString(sheets) + "/opened-kvp.png");
+  }
   // Opened without the recent flag (a template), nothing is remembered.
   form->fileLock = false;
   headless.messageBox.QueueAnswer(kMessageAnswerOk);  // already open
