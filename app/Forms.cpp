@@ -15,6 +15,7 @@
 #include "ui/dialogs/DialogForms.h"
 #include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/NewWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -41,6 +42,8 @@ void CreateForms() {
   // Until the new-page dialog is built, File > New makes a page of its
   // defaults.
   SetModalAnswersOk("FormNew", true);
+  // The recent page sizes of the new-page dialog.
+  if (FormNew && MainForm) FormNew->styles.Load(MainForm->SettingsFolder() + "style.xml");
   CreateFormInstance(FormLast);
 }
 

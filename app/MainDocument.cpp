@@ -86,34 +86,6 @@ void TMainForm::FitNewDocumentView(TMDIChild* child) {
   child->FormResize();
 }
 
-TMDIChild* TMainForm::NewDocument() {
-  // The least form of File > New: the new-page dialog's values (its stand-in
-  // answers OK with its defaults), one layer of the chosen depth. The open
-  // and new-page commands complete it (vector first layer, background).
-  if (FormNew == nullptr || FormNew->ShowModal() != 1) return nullptr;
-  bool okW = false, okH = false, okDpi = false;
-  int32_t width = FormNew->EditWidth->text().toInt(&okW);
-  int32_t height = FormNew->EditHeight->text().toInt(&okH);
-  const int32_t dpi = FormNew->ComboBoxDpi->currentText().toInt(&okDpi);
-  if (!okW || !okH || width < 1 || height < 1) return nullptr;
-  width = std::min(width, 32760);
-  height = std::min(height, 32760);
-  const int32_t kind = std::clamp(FormNew->ComboBoxLayer->currentIndex(), 0, 2);
-  const TCursorHandle cursor = BeginWaitCursor();
-  auto engine =
-      std::make_unique<CMangaEngine>(FormAlign ? &FormAlign->GetAlign() : nullptr, &system_);
-  if (!engine->NewCanvas(width, height, kind)) {
-    RestoreCursor(cursor);
-    return nullptr;
-  }
-  engine->SetDpi(okDpi ? dpi : 600);
-  TMDIChild* child = CreateDocumentWindow("");
-  child->SetEngine(engine.release());
-  FitNewDocumentView(child);
-  RestoreCursor(cursor);
-  return child;
-}
-
 namespace {
 
 template <typename Build>

@@ -103,25 +103,6 @@ void ResizePanels(bool navigator, bool layers, bool objects) {
   if (objects && FormObject) FormObject->FormResize();
 }
 
-// The system's fonts, listed on first use.
-bool IsFontInstalled(const std::string& name) {
-  static CFontList fonts;
-  static const bool listed = fonts.Enumerate(true);
-  (void)listed;
-  int index = -1;
-  return fonts.Find(name, index);
-}
-
-// Whether a text object of the document names a face this system lacks.
-bool DocumentHasMissingFont(const CMangaEngine& document) {
-  std::vector<std::string> names;
-  document.CollectFontNames(names);
-  if (names.empty()) return false;
-  for (const std::string& name : names)
-    if (!IsFontInstalled(name)) return true;
-  return false;
-}
-
 // Command kinds of RotateImage in menu order, as turn sub-codes.
 constexpr int32_t kTurnOfCommand[5] = {kTurnRight, kTurnLeft, kTurnMirror, kTurnUpsideDown,
                                        kTurn180};
@@ -181,7 +162,7 @@ void TMainForm::ChangeResolution() {
   } else if (newDpi != doc->GetDpi()) {
     {
       CWaitCursorScope wait;
-      if (DocumentHasMissingFont(*doc))
+      if (HasMissingFonts(*doc))
         child->GetUndo()->PushDocument(*doc, "dpi*");
       else
         child->GetUndo()->PushResolution(doc->GetDpi(), newDpi, "dpi");

@@ -150,24 +150,24 @@ void TMainForm::CreateMenus() {
 
   // File
   QMenu* file =
-      AddTopMenu("FileItem", "ファイル(&F)", [] { RunStandIn("TMainForm::FileItemClick"); });
+      AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
   AddItem(file, "FileNewItem", "新規作成(&N)...", Key(Qt::CTRL | Qt::Key_N),
-          [this] { NewDocument(); });
+          [this] { FileNewItemClick(); });
   AddItem(file, "FileNewClipItem", "クリップボードから新規作成(&B)...", kNone,
           [this] { FileNewClipItemClick(); });
   AddItem(file, "FileOpenItem", "開く(&O)...", Key(Qt::CTRL | Qt::Key_O),
-          [] { RunStandIn("TMainForm::FileOpenItemClick"); });
+          [this] { FileOpenItemClick(); });
   QMenu* recent = AddSubMenu(file, "FileRecentFileItem", "最近開いたファイル(&F)");
   for (int i = 0; i < 16; ++i) {
     const std::string name = "ReOpenItem" + std::to_string(i);
     AddItem(recent, name.c_str(), std::to_string(i).c_str(), kNone,
-            [i] { RunStandIn("TMainForm::ReOpenItemClick", {double(i)}); });
+            [this, i] { ReopenRecentFile(i); });
   }
   QMenu* folders = AddSubMenu(file, "FileRecentFolderItem", "最近開いたフォルダ(&D)");
   for (int i = 0; i < 8; ++i) {
     const std::string name = "ReOpenFolder" + std::to_string(i);
     AddItem(folders, name.c_str(), std::to_string(i).c_str(), kNone,
-            [i] { RunStandIn("TMainForm::OpenInRecentFolder", {double(i)}); });
+            [this, i] { OpenRecentFolder(i); });
   }
   AddItem(file, "FileCloseItem", "閉じる(&C)", Key(Qt::CTRL | Qt::Key_W), [this] {
     if (TMDIChild* child = GetActiveChild()) child->close();
@@ -180,7 +180,7 @@ void TMainForm::CreateMenus() {
   for (int i = 0; i < 8; ++i) {
     const std::string name = "ReSaveFolder" + std::to_string(i);
     AddItem(saveFolders, name.c_str(), std::to_string(i).c_str(), kNone,
-            [i] { RunStandIn("TMainForm::SaveAsInRecentFolder", {double(i)}); });
+            [this, i] { SaveToRecentFolder(i); });
   }
   QMenu* raster = AddSubMenu(file, "FileRasterItem", "ラスタライズ(&I)");
   AddItem(raster, "FileRasterNewItem", "新規画像として書き出す(&N)...", Key(Qt::CTRL | Qt::Key_R),

@@ -158,6 +158,7 @@ void TMainForm::FormCreate() {
   MdiArea = new QMdiArea(this);
   MdiArea->setObjectName("MdiArea");
   setCentralWidget(MdiArea);
+  MdiArea->viewport()->installEventFilter(this);
   for (int i = 0; i < 2; ++i) {
     statusPanels_[i] = new QLabel(this);
     statusPanels_[i]->setMinimumWidth(i == 0 ? 250 : 200);
@@ -227,11 +228,6 @@ QAction* TMainForm::Item(const std::string& name) const {
 void TMainForm::SetStatusText(int panel, const std::string& sjis) {
   statusTexts_[panel] = sjis;
   statusPanels_[panel]->setText(FromSjis(sjis));
-}
-
-bool TMainForm::OpenFile(const std::string& path, bool recent) {
-  StandInCalls().Add("TMainForm::OpenFile", {recent ? 1.0 : 0.0}, path);
-  return false;
 }
 
 TMDIChild* TMainForm::GetActiveChild() const {
@@ -565,7 +561,10 @@ void TMainForm::FormClose() {
   if (FormColor) FormColor->SaveSettings();
   if (FormPalette) FormPalette->SaveSettings();
   if (FormToolbar) FormToolbar->SaveSettings();
-  if (FormNew) FormNew->SaveSettings();
+  if (FormNew) {
+    FormNew->SaveSettings();
+    FormNew->styles.Save(settingsFolder_ + "style.xml");
+  }
   if (FormPSDOption) FormPSDOption->SaveSettings();
   SaveSettings();
   SaveLabels();

@@ -25,7 +25,9 @@ class QTimer;
 
 namespace gesk {
 
+class CFontList;
 class CMangaControl;
+class CMangaEngine;
 class CMangaLayer;
 class CMangaUndo;
 class CMangaView;
@@ -46,10 +48,68 @@ class TMainForm : public QMainWindow {
 
   void FormCreate();
 
-  // Opens a document file (a UTF-8 path) in a new document window; with
-  // recent set the file joins the recent lists. True when a window opened.
-  // Documents cannot be opened yet: the call is recorded and answers false.
+  // Opens a file (a UTF-8 path) by its lower-case extension in a new document
+  // window (app/OpenDispatch.cpp, readers in app/OpenReaders.h); with recent
+  // set the file and its folder join the recent lists. True when a window
+  // opened; every failure tells the user and leaves no window.
   bool OpenFile(const std::string& path, bool recent);
+  // Whether a document window holds the document of the path (a ".kvxbin"
+  // path stands for its ".kvx").
+  bool IsDocumentOpen(const std::string& path) const;
+  // The steps every opened document shares: view fit, panels, recent lists,
+  // the document's name. Nothing for a null window.
+  void AfterDocumentLoaded(TMDIChild* child, const std::string& path, bool recent);
+  // Tells the user which fonts of the document's text objects are missing.
+  void ReportMissingFonts(const CMangaEngine& engine);
+  bool HasMissingFonts(const CMangaEngine& engine);
+  // The system's fonts, listed on first use.
+  CFontList& GetFontList();
+
+  // The File menu (app/FileMenu.cpp).
+  void FileItemClick();
+  void FileOpenItemClick();
+  void FormDblClick();
+  // Opens what the user picks in the open dialog, starting in the folder;
+  // the result of the last open, false when cancelled.
+  bool OpenFileDialog(const std::string& folder);
+  // Entry i of the recent files, of the recent folders (the open dialog
+  // there), or Save As into a recent folder. Nothing and 0 for an index
+  // outside the list.
+  int ReopenRecentFile(int index);
+  int OpenRecentFolder(int index);
+  int SaveToRecentFolder(int index);
+  void ReOpenItem0Click() { ReopenRecentFile(0); }
+  void ReOpenItem1Click() { ReopenRecentFile(1); }
+  void ReOpenItem2Click() { ReopenRecentFile(2); }
+  void ReOpenItem3Click() { ReopenRecentFile(3); }
+  void ReOpenItem4Click() { ReopenRecentFile(4); }
+  void ReOpenItem5Click() { ReopenRecentFile(5); }
+  void ReOpenItem6Click() { ReopenRecentFile(6); }
+  void ReOpenItem7Click() { ReopenRecentFile(7); }
+  void ReOpenItem8Click() { ReopenRecentFile(8); }
+  void ReOpenItem9Click() { ReopenRecentFile(9); }
+  void ReOpenItem10Click() { ReopenRecentFile(10); }
+  void ReOpenItem11Click() { ReopenRecentFile(11); }
+  void ReOpenItem12Click() { ReopenRecentFile(12); }
+  void ReOpenItem13Click() { ReopenRecentFile(13); }
+  void ReOpenItem14Click() { ReopenRecentFile(14); }
+  void ReOpenItem15Click() { ReopenRecentFile(15); }
+  void ReOpenFolder0Click() { OpenRecentFolder(0); }
+  void ReOpenFolder1Click() { OpenRecentFolder(1); }
+  void ReOpenFolder2Click() { OpenRecentFolder(2); }
+  void ReOpenFolder3Click() { OpenRecentFolder(3); }
+  void ReOpenFolder4Click() { OpenRecentFolder(4); }
+  void ReOpenFolder5Click() { OpenRecentFolder(5); }
+  void ReOpenFolder6Click() { OpenRecentFolder(6); }
+  void ReOpenFolder7Click() { OpenRecentFolder(7); }
+  void ReSaveFolder0Click() { SaveToRecentFolder(0); }
+  void ReSaveFolder1Click() { SaveToRecentFolder(1); }
+  void ReSaveFolder2Click() { SaveToRecentFolder(2); }
+  void ReSaveFolder3Click() { SaveToRecentFolder(3); }
+  void ReSaveFolder4Click() { SaveToRecentFolder(4); }
+  void ReSaveFolder5Click() { SaveToRecentFolder(5); }
+  void ReSaveFolder6Click() { SaveToRecentFolder(6); }
+  void ReSaveFolder7Click() { SaveToRecentFolder(7); }
 
   CMangaSystem* GetSystem() { return &system_; }
   CMangaControl* GetControl() { return control_.get(); }
@@ -63,9 +123,16 @@ class TMainForm : public QMainWindow {
   int DocumentWindowCount() const;
   // Fits and centres a new document's view and marks its window ready.
   void FitNewDocumentView(TMDIChild* child);
-  // File > New: a page of the new-page dialog's values in a new window.
-  // Null when refused.
-  TMDIChild* NewDocument();
+  // A new page in a new window (app/NewDocument.cpp): kind 0 1 bit, 1 8
+  // bits, 2 32 bits, 3 vector; with background a vector layer "Background"
+  // below holding a canvas-sized rectangle of the colour (ARGB); guide 0..3
+  // adds the comic guide of that preset (submission, fanzine, and their
+  // spreads) there. The window made, null when none could be.
+  TMDIChild* NewDocument(int32_t width, int32_t height, int32_t dpi, int32_t kind,
+                         bool background, uint32_t color, int32_t guide);
+  // File > New: the new-page dialog, then a page of its values or its
+  // template as a new document. The window made, null when none was.
+  TMDIChild* FileNewItemClick();
   // A document window made from one image: exactly one of the three images
   // is given; a resolution of 0 or less is 600 dpi.
   TMDIChild* NewDocumentFromTiles(const CImageTile32* tiles32, const CImageTile8* tiles8,
@@ -262,6 +329,8 @@ class TMainForm : public QMainWindow {
   void keyReleaseEvent(QKeyEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // A double click on the empty client area opens the open dialog.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateMenus();

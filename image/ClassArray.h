@@ -219,6 +219,14 @@ class class_array2 {
     return items_.Move(i, current);
   }
 
+  // The other way: the item at i (with its flag) moves to the current
+  // index, the items between shift, and the moved item becomes current.
+  bool MoveToCurrent(int32_t i) {
+    const int32_t current = items_.GetCurrentRaw();
+    flags_.Move(current, i);
+    return items_.Move(current, i);
+  }
+
   void Clear() {
     items_.Clear();
     flags_.Clear();

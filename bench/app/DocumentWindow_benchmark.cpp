@@ -52,7 +52,7 @@ void BM_PenSampleToScreen(benchmark::State& state) {
   gesk::FormNew->EditWidth->setText("4961");
   gesk::FormNew->EditHeight->setText("7016");
   gesk::FormNew->ComboBoxDpi->setCurrentIndex(2);
-  gesk::TMDIChild* child = form.NewDocument();
+  gesk::TMDIChild* child = form.FileNewItemClick();
   if (child == nullptr) {
     state.SkipWithError("no page");
     return;

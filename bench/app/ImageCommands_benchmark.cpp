@@ -58,7 +58,7 @@ struct Window {
     FormNew->EditWidth->setText(QString::number(kW));
     FormNew->EditHeight->setText(QString::number(kH));
     FormNew->ComboBoxLayer->setCurrentIndex(*kinds.begin());
-    child = form->NewDocument();
+    child = form->FileNewItemClick();
     if (child == nullptr) return;
     CMangaEngine& doc = *child->GetEngine();
     int32_t index = 0;

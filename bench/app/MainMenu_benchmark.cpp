@@ -47,7 +47,7 @@ struct TPage {
     gesk::FormNew->EditHeight->setText("7016");
     gesk::FormNew->ComboBoxDpi->setCurrentIndex(2);
     gesk::ScriptModalOk("FormNew");
-    child = form->NewDocument();
+    child = form->FileNewItemClick();
     if (child == nullptr) return;
     gesk::CMangaEngine* engine = child->GetEngine();
     for (int i = 1; i < 50; ++i) {

@@ -63,14 +63,5 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   EXPECT_EQ(FormAlign, nullptr);
 }
 
-TEST_F(Forms, OpenFileAnswersFalseUntilDocumentsCanBeOpened) {
-  CCallLogScope log;
-  TMainForm form;
-  EXPECT_FALSE(form.OpenFile("/tmp/page.kvx", true));
-  ASSERT_NE(StandInCalls().Last("TMainForm::OpenFile"), nullptr);
-  EXPECT_EQ(StandInCalls().Last("TMainForm::OpenFile")->text, "/tmp/page.kvx");
-  EXPECT_EQ(StandInCalls().Last("TMainForm::OpenFile")->args, std::vector<double>{1});
-}
-
 }  // namespace
 }  // namespace gesk

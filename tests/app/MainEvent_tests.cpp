@@ -36,7 +36,7 @@ class ImageCommands : public HeadlessMainWindow {
     FormNew->EditHeight->setText(QString::number(h));
     FormNew->ComboBoxDpi->setCurrentIndex(2);
     FormNew->ComboBoxLayer->setCurrentIndex(kind);
-    child = form->NewDocument();
+    child = form->FileNewItemClick();
     EXPECT_NE(child, nullptr);
     QApplication::processEvents();
     return *child->GetEngine();

@@ -51,7 +51,7 @@ class MainMenu : public HeadlessMainWindow {
     FormNew->ComboBoxDpi->setCurrentIndex(2);
     FormNew->ComboBoxLayer->setCurrentIndex(kind);
     ScriptModalOk("FormNew");
-    TMDIChild* child = form->NewDocument();
+    TMDIChild* child = form->FileNewItemClick();
     EXPECT_NE(child, nullptr);
     QApplication::processEvents();
     return child;

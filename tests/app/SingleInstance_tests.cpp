@@ -21,6 +21,7 @@
 #include "app/PrivateSettings.h"
 #include "app/main.h"
 #include "base/CallLog.h"
+#include "platform/Platform.h"
 
 namespace gesk {
 namespace {
@@ -124,6 +125,8 @@ TEST_F(SingleInstance, AHandOffWaitsUntilTheBusyWindowHasClosed) {
 // in the running instance, and it exits 0 without a display.
 TEST_F(SingleInstance, ASecondStartHandsItsWholeAbsolutePathToTheFirst) {
   CCallLogScope recording;
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
   TMainForm form(nullptr, runtime.path().toStdString());
   CInstanceServer server([&](const std::string& path) { form.WMCopyData(kHandOffMarker, path); });
   ASSERT_TRUE(server.Listen(socketPath));
@@ -147,10 +150,12 @@ TEST_F(SingleInstance, ASecondStartHandsItsWholeAbsolutePathToTheFirst) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
 
-  ASSERT_TRUE(WaitFor([] { return StandInCalls().Count("TMainForm::OpenFile") > 0; }));
-  const TLoggedCall* call = StandInCalls().Last("TMainForm::OpenFile");
-  EXPECT_EQ(call->text, work.path().toStdString() + "/" + relative);
-  EXPECT_GT(call->text.size(), 1000u);
+  // The file does not exist: the open names it in its message.
+  ASSERT_TRUE(WaitFor([&] { return !headless.messageBox.Calls().empty(); }));
+  const std::string text = headless.messageBox.Calls()[0].text;
+  const std::string path = text.substr(0, text.find('\n'));
+  EXPECT_EQ(path, work.path().toStdString() + "/" + relative);
+  EXPECT_GT(path.size(), 1000u);
 }
 
 // A first instance killed outright leaves its socket; the next start becomes

@@ -60,7 +60,7 @@ class DocumentWindow : public HeadlessMainWindow {
     FormNew->EditWidth->setText(QString::number(w));
     FormNew->EditHeight->setText(QString::number(h));
     FormNew->ComboBoxDpi->setCurrentIndex(2);  // 600
-    TMDIChild* child = form->NewDocument();
+    TMDIChild* child = form->FileNewItemClick();
     EXPECT_NE(child, nullptr);
     QApplication::processEvents();
     return child;
@@ -554,12 +554,13 @@ TEST_F(DocumentWindow, CommandLineFileOpensOnlyWhenItExists) {
                {program.path().toStdString() + "/page.kvx", 1}};
   std::ofstream(cases[1].path) << "x";
   for (const auto& c : cases) {
-    StandInCalls().Clear();
+    // An open that runs tells of the missing binary part.
+    const size_t boxes = headless.messageBox.Calls().size();
     form->firstActivation = true;
     form->startupFile = c.path;
     form->FormActivate();
     form->FormActivate();  // later activations do nothing
-    EXPECT_EQ(StandInCalls().Count("TMainForm::OpenFile"), c.opens) << c.path;
+    EXPECT_EQ(headless.messageBox.Calls().size() - boxes, c.opens) << c.path;
     EXPECT_FALSE(form->firstActivation);
   }
 }

@@ -233,12 +233,15 @@ TEST_F(Dispatcher, EachBitReachesItsPanelsInOrder) {
 }
 
 TEST_F(Dispatcher, DroppedFilesOpenInOrderAndOnlyTheMarkedHandOffOpens) {
+  // None of them exists: each open that runs says so.
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
   form.WMDropFiles({"/a.kv", "/b.png", "/c.psd"});
   form.WMCopyData(0, "/ignored.kv");
   form.WMCopyData(0x48064806, "/handed.kv");
   std::vector<std::string> opened;
-  for (const TLoggedCall& call : StandInCalls().Calls())
-    if (call.name == "TMainForm::OpenFile") opened.push_back(call.text);
+  for (const auto& call : headless.messageBox.Calls())
+    opened.push_back(call.text.substr(0, call.text.find('\n')));
   EXPECT_EQ(opened, (std::vector<std::string>{"/a.kv", "/b.png", "/c.psd", "/handed.kv"}));
 }
 

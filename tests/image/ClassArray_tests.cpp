@@ -202,6 +202,23 @@ TEST(class_array2, MoveCarriesTheMark) {
   EXPECT_EQ(a.GetCurrentIndex(), 2);
 }
 
+TEST(class_array2, MoveToCurrentBringsAnItemAndItsMarkToTheCurrentPlace) {
+  class_array2<Item, 8> a;
+  Fill(a, "ABCD");
+  a.SetCurrent(2);  // C, marked
+  a.SetFlag(0, true);
+  EXPECT_TRUE(a.MoveToCurrent(0));
+  EXPECT_EQ(Names(a), "BCAD");
+  EXPECT_EQ(Marks(a), ".**.");
+  EXPECT_EQ(a.GetCurrentIndex(), 2);
+  // Downwards the items between shift up.
+  EXPECT_TRUE(a.MoveToCurrent(3));
+  EXPECT_EQ(Names(a), "BCDA");
+  EXPECT_EQ(a.GetCurrentIndex(), 2);
+  EXPECT_FALSE(a.MoveToCurrent(2));
+  EXPECT_FALSE(a.MoveToCurrent(9));
+}
+
 TEST(class_array2, DeleteKeepsAMarkedCurrentItem) {
   class_array2<Item, 8> a;
   Fill(a, "ABCD");
