@@ -12,7 +12,8 @@
 
 #include "app/OpenReaders.h"
 #include "app/ProgressWin.h"
-#include "app/StandIns_i44.h"
+#include "app/DocumentLocks.h"
+#include "fileio/FileFilters.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/ClipboardExchange.h"
@@ -61,13 +62,8 @@ std::string RecentFilePrefix(int i) {
 }  // namespace
 
 QStringList OpenDialogNameFilters(const std::string& filter) {
-  QStringList parts = QString::fromStdString(SjisToUtf8(filter)).split('|');
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
-  }
+  for (const std::string& entry : ToDialogFilters(filter)) filters << QString::fromStdString(entry);
   return filters;
 }
 
@@ -184,7 +180,7 @@ int TMainForm::SaveToRecentFolder(int index) {
   if (child == nullptr || index < 0 || index >= recentFolders.Count()) return 0;
   const std::string folder = recentFolders.Entry(index);
   RefreshAfterCommand();
-  return ShowSaveAsDialog(*child, folder) ? 1 : 0;
+  return child->ShowSaveAsDialog(folder) ? 1 : 0;
 }
 
 }  // namespace gesk

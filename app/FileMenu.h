@@ -13,8 +13,8 @@ class QFileDialog;
 
 namespace gesk {
 
-// "description|patterns|description|patterns..." (Shift_JIS, patterns
-// joined by ';') as Qt name filters: "description (pattern pattern)".
+// "description|patterns|description|patterns..." (UTF-8, patterns joined by
+// ';') as Qt name filters: "description (pattern pattern)".
 QStringList OpenDialogNameFilters(const std::string& filter);
 
 // What the user did with the open dialog: the files in the order chosen

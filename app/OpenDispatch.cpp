@@ -12,7 +12,8 @@
 
 #include "app/OpenReaders.h"
 #include "app/ProgressWin.h"
-#include "app/StandIns_i44.h"
+#include "app/DocumentLocks.h"
+#include "fileio/FileFilters.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/FontList.h"
@@ -368,7 +369,7 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
 
   if (opened) {
     if (recent) lastOpenFile = path;
-    if (fileLock) CreateDocumentLock(*this, path);
+    if (fileLock) CreateDocumentLock(this, path);
   } else {
     ShowMessageBox(this, OpenFailedMessage(path), kMessageIconWarning, kMessageButtonsOk);
   }

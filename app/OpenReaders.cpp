@@ -2,7 +2,7 @@
 
 #include "app/OpenReaders.h"
 
-#include "app/StandIns_i44.h"
+#include "app/MenuStandIns.h"
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
 #include "fileio/BmpRead.h"

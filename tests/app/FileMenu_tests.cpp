@@ -15,7 +15,6 @@
 #include "app/FileMenu.h"
 #include "app/HeadlessMainWindow.h"
 #include "app/OpenReaders.h"
-#include "app/StandIns_i44.h"
 #include "app/childwin.h"
 #include "base/MessageText.h"
 #include "base/TextConvert.h"

@@ -6,7 +6,9 @@
 #include <QMdiArea>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -31,6 +33,12 @@
 
 namespace gesk {
 namespace {
+
+// The user name a document's lock file holds.
+std::string ReadLockHolder(const std::string& documentPath) {
+  std::ifstream in(documentPath + ".lock", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string Text(int id) { return SjisToUtf8(GetMessageText(id)); }
 
@@ -222,7 +230,7 @@ TEST_F(OpenDispatch, AnOpenDocumentAndAForeignLockAreAskedAbout) {
   headless.messageBox.QueueAnswer(kMessageAnswerOk);
   EXPECT_TRUE(form->OpenFile(page, true));
   EXPECT_EQ(Windows(), 2);
-  EXPECT_EQ(StandInCalls().Count("CreateDocumentLock"), 0u);
+  EXPECT_FALSE(std::filesystem::exists(page + ".lock"));
 
   // Another user's lock: its first 4 KiB name the holder; Cancel opens
   // nothing, OK opens and takes the lock.
@@ -238,8 +246,7 @@ TEST_F(OpenDispatch, AnOpenDocumentAndAForeignLockAreAskedAbout) {
   EXPECT_EQ(calls, std::vector<std::string>{"readPacked"});
   headless.messageBox.QueueAnswer(kMessageAnswerOk);
   EXPECT_TRUE(form->OpenFile(other, true));
-  ASSERT_NE(StandInCalls().Last("CreateDocumentLock"), nullptr);
-  EXPECT_EQ(StandInCalls().Last("CreateDocumentLock")->text, other);
+  EXPECT_EQ(ReadLockHolder(other), form->fileLockUser);  // the lock is ours now
 }
 
 TEST_F(OpenDispatch, ABrushScriptGoesToTheBrushPanelOnly) {
@@ -265,7 +272,7 @@ TEST_F(OpenDispatch, IsDocumentOpenTakesABinaryPartForItsXmlPart) {
   form->fileLock = true;
   form->GetActiveChild()->GetEngine()->SetName("elsewhere");
   ASSERT_TRUE(form->OpenFile(dir / "p.kvxbin", true));
-  EXPECT_EQ(StandInCalls().Last("CreateDocumentLock")->text, dir / "p.kvxbin");
+  EXPECT_TRUE(std::filesystem::exists(dir / "p.kvxbin.lock"));
 }
 
 // The real readers on files the writers made.
@@ -302,7 +309,7 @@ TEST_F(OpenRealFiles, SavedDocumentsOpenNamedFittedAndRecent) {
     EXPECT_EQ(form->recentFiles.Entry(0), path);
     EXPECT_EQ(form->recentFolders.Entry(0), dir.Path().string());
     EXPECT_EQ(form->lastOpenFile, path);
-    EXPECT_EQ(StandInCalls().Last("CreateDocumentLock")->text, path);
+    EXPECT_TRUE(std::filesystem::exists(path + ".lock"));
     ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1);
     EXPECT_EQ(headless.messageBox.Calls().back().text, Text(14) + "\n\nNoSuchFontKv\n");
   }
