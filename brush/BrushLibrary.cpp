@@ -84,7 +84,9 @@ bool LoadBrushSetFiles(const std::string& brushFolder, TBrushGroups& groups,
   for (int g = 0; g < kBrushGroupCount; ++g) {
     const TBrushSetLoadResult r = LoadBrushSetFile(BrushSetFileName(brushFolder, g), groups[g]);
     files.refused[g] = r.state == TBrushSetLoad::kRefused;
-    if (g == 0) first = r.ok;
+    // A brush set without brushes is the user's choice, not a reason for
+    // the defaults: only a missing or refused first group brings them in.
+    if (g == 0) first = r.state == TBrushSetLoad::kLoaded;
   }
   return first;
 }
