@@ -56,6 +56,7 @@
 #include "ui/panels/NaviWin.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PaletteWin.h"
+#include "ui/panels/PanelForms.h"
 #include "ui/panels/ToolbarWin.h"
 #include "vector/VectorXml.h"
 #include "view/MangaNaviView.h"
@@ -120,6 +121,10 @@ TMainForm::TMainForm(QWidget* parent, const std::string& programFolder)
 }
 
 TMainForm::~TMainForm() {
+  // The tool panels made for this window are its children: they go first,
+  // while the window they read their settings and tool state from is whole,
+  // and their globals with them.
+  if (FormNavi != nullptr && FormNavi->parentWidget() == this) DestroyPanelForms();
   if (MainForm == this) MainForm = nullptr;
 }
 

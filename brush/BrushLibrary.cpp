@@ -1,7 +1,9 @@
 #include "brush/BrushLibrary.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "base/SysHelpers.h"
@@ -63,12 +65,12 @@ TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrush
   if (!PathExists(path)) return result;
   // The reader leaves the list alone when it cannot take the file at all,
   // so a marker brush tells a refused file from a brush set without brushes.
+  // Its diameter is not a number, which no brush read from a file has.
   CBrushInfo marker;
-  marker.name.assign(1, '\x7f');
-  marker.R = -1.0;
+  marker.R = std::numeric_limits<double>::quiet_NaN();
   list.push_back(marker);
   result.ok = ReadBrushSetXml(path, list);
-  const bool untouched = list.size() == 1 && list[0].name == marker.name && list[0].R == -1.0;
+  const bool untouched = list.size() == 1 && std::isnan(list[0].R);
   if (untouched) {
     list.clear();
     result.state = TBrushSetLoad::kRefused;
@@ -84,7 +86,9 @@ bool LoadBrushSetFiles(const std::string& brushFolder, TBrushGroups& groups,
   for (int g = 0; g < kBrushGroupCount; ++g) {
     const TBrushSetLoadResult r = LoadBrushSetFile(BrushSetFileName(brushFolder, g), groups[g]);
     files.refused[g] = r.state == TBrushSetLoad::kRefused;
-    if (g == 0) first = r.ok;
+    // A brush set without brushes is the user's choice, not a reason for
+    // the defaults: only a missing or refused first group brings them in.
+    if (g == 0) first = r.state == TBrushSetLoad::kLoaded;
   }
   return first;
 }

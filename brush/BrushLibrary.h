@@ -45,7 +45,9 @@ struct TBrushLibraryFiles {
   std::array<bool, kBrushGroupCount> refused{};
 };
 
-// Reads all six groups in order. Returns the reader's answer for group 0.
+// Reads all six groups in order. True when group 0's file was read as a
+// brush set, also one that holds no brushes; false when it is missing or
+// was refused.
 bool LoadBrushSetFiles(const std::string& brushFolder, TBrushGroups& groups,
                        TBrushLibraryFiles& files);
 

@@ -233,7 +233,7 @@ void CMangaNaviView::MouseMove(CWindowSurface* wnd, CWindowSurface* canvasWnd, C
     controller->CenterViewOn(canvasWnd, std::trunc(cx), std::trunc(cy), IsKeyDown(VK_SPACE));
     view->UpdateScrollPosition();
     Draw(wnd, view);
-  } else {
+  } else if (button == kRightButton) {
     controller->ZoomByPercentAt(canvasWnd, dragCentreX_, dragCentreY_, lastY_ - y);
     view->UpdateScrollPosition();
     Draw(wnd, view);

@@ -36,7 +36,7 @@ void DrawThickAALine(CImage32& image, double x0, double y0, double x1, double y1
 
 class CMangaNaviView {
  public:
-  enum TButton { kLeftButton = 0, kRightButton = 1 };
+  enum TButton { kLeftButton = 0, kRightButton = 1, kMiddleButton = 2 };
 
   CMangaNaviView();
   ~CMangaNaviView();

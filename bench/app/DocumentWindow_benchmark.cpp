@@ -18,6 +18,7 @@
 #include "app/Forms.h"
 #include "app/childwin.h"
 #include "app/main.h"
+#include "bench/app/BenchApp.h"
 #include "document/ToolState.h"
 #include "input/Tablet.h"
 #include "platform/Platform.h"
@@ -26,16 +27,8 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "kelvor";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 void BM_PenSampleToScreen(benchmark::State& state) {
-  App();
+  BenchApp();
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
   gesk::CHeadlessPlatform headless;
@@ -43,16 +36,8 @@ void BM_PenSampleToScreen(benchmark::State& state) {
   headless.tablet.axes.pressureMax = 1024;
   gesk::CPlatformScope scope(headless.Services());
   gesk::TMainForm form(nullptr, config.path().toStdString());
-  gesk::CreateForms();
-  form.TimerWatch->stop();
-  form.TimerTablet->stop();
-  form.TimerAnt->stop();
-  form.resize(1400, 1000);
-  form.show();
-  gesk::FormNew->EditWidth->setText("4961");
-  gesk::FormNew->EditHeight->setText("7016");
-  gesk::FormNew->ComboBoxDpi->setCurrentIndex(2);
-  gesk::TMDIChild* child = form.FileNewItemClick();
+  ShowBenchMainWindow(form);
+  gesk::TMDIChild* child = NewA4Page(form);
   if (child == nullptr) {
     state.SkipWithError("no page");
     return;

@@ -19,6 +19,7 @@
 #include "app/MainEvent.h"
 #include "app/childwin.h"
 #include "app/main.h"
+#include "bench/app/BenchApp.h"
 #include "bench/document/DenseTiles.h"
 #include "document/MangaEngine.h"
 #include "platform/Platform.h"
@@ -28,14 +29,6 @@ namespace gesk {
 namespace {
 
 constexpr int kW = 4961, kH = 7016;
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "kelvor";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // A main window with one A4 page whose layers are filled densely: kinds
 // lists the layers bottom first (0 1-bit, 1 8-bit, 2 32-bit).
@@ -47,7 +40,7 @@ struct Window {
   TMDIChild* child = nullptr;
 
   explicit Window(std::initializer_list<int> kinds) {
-    App();
+    BenchApp();
     setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
     scope = std::make_unique<CPlatformScope>(headless.Services());
     form = std::make_unique<TMainForm>(nullptr, config.path().toStdString());

@@ -14,6 +14,7 @@
 #include "app/Forms.h"
 #include "app/childwin.h"
 #include "app/main.h"
+#include "bench/app/BenchApp.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
@@ -23,18 +24,10 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "kelvor";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 // The main window with one A4 page of 50 layers, made once for every menu.
 struct TPage {
   TPage() {
-    App();
+    BenchApp();
     setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
     form = std::make_unique<gesk::TMainForm>(nullptr, config.path().toStdString());
     gesk::CreateForms();

@@ -14,17 +14,10 @@
 #include "app/Forms.h"
 #include "app/ProgressWin.h"
 #include "app/main.h"
+#include "bench/app/BenchApp.h"
 #include "platform/Platform.h"
 
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "kelvor";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 class CFirstPaint : public QObject {
  public:
@@ -36,7 +29,7 @@ class CFirstPaint : public QObject {
 };
 
 void BM_StartToFirstPaint(benchmark::State& state) {
-  App();
+  BenchApp();
   QTemporaryDir config;
   setenv("XDG_CONFIG_HOME", config.path().toUtf8().constData(), 1);
   for (auto _ : state) {
@@ -55,7 +48,7 @@ void BM_StartToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_HiddenProgressCallback(benchmark::State& state) {
-  App();
+  BenchApp();
   // A clock that stays within the first second keeps the window hidden.
   gesk::CHeadlessPlatform headless;
   gesk::CPlatformScope scope(headless.Services());

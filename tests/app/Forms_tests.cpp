@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 
 #include <QWidget>
 
@@ -61,6 +63,30 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   SetModalAnswersOk("FormNew", false);
   EXPECT_EQ(FormObject3D, nullptr);
   EXPECT_EQ(FormAlign, nullptr);
+}
+
+// The panels are tool windows of the main window, shown above it; closing
+// and destroying the main window takes them with it, and the shutdown that
+// follows finds nothing left to delete twice.
+TEST_F(Forms, PanelsAreOwnedByTheMainWindowAndGoWithIt) {
+  auto form = std::make_unique<TMainForm>();
+  CreateForms();
+  form->show();
+  for (QWidget* panel : std::initializer_list<QWidget*>{FormNavi, FormLayer, FormBrush,
+                                                        FormBrushControl, FormAlign}) {
+    ASSERT_NE(panel, nullptr);
+    SCOPED_TRACE(panel->objectName().toStdString());
+    EXPECT_EQ(panel->parentWidget(), form.get());
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_EQ(panel->windowType(), Qt::Tool);
+  }
+  EXPECT_TRUE(FormBrush->isVisible());
+  form->close();
+  form.reset();
+  EXPECT_EQ(FormNavi, nullptr);
+  EXPECT_EQ(FormBrush, nullptr);
+  EXPECT_EQ(FormAlign, nullptr);
+  DestroyForms();
 }
 
 }  // namespace

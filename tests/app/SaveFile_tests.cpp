@@ -591,7 +591,7 @@ TEST_F(SaveFixture, EndToEndThroughTheLayeredFile) {
   RestoreSaveWriters();
   FormNew->EditWidth->setText("240");
   FormNew->EditHeight->setText("160");
-  TMDIChild* child = form->NewDocument();
+  TMDIChild* child = form->FileNewItemClick();
   ASSERT_NE(child, nullptr);
   QApplication::processEvents();
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;

@@ -106,6 +106,17 @@ TEST_F(BrushLibraryFiles, RefusedFilesAreKeptAsBak) {
   EXPECT_EQ(TempDir::ReadText(File(0) + ".bak"), "kept");
 }
 
+// No brush a file can hold looks like a file that was not read.
+TEST_F(BrushLibraryFiles, AnyBrushInTheFileCountsAsRead) {
+  for (const char* brush : {"<Brush name=\"&#127;\" R=\"-1\"/>", "<Brush R=\"nan\"/>"}) {
+    SCOPED_TRACE(brush);
+    TempDir::Write(File(0), std::string("<Brushes>") + brush + "</Brushes>");
+    EXPECT_TRUE(LoadBrushSetFiles(Folder(), groups, files));
+    EXPECT_FALSE(files.refused[0]);
+    EXPECT_EQ(groups[0].size(), 1u);
+  }
+}
+
 TEST_F(BrushLibraryFiles, AGroupThatCannotBeWrittenIsReported) {
   AddDefaultBrushSet(groups[0]);
   AddDefaultBrushSet(groups[3]);

@@ -38,7 +38,7 @@ class CFakePanelHost : public IPanelHost {
   void ViewCommand(TViewCommand command) override { commands.push_back(command); }
   bool CanUndoNow() override { return true; }
   bool CanRedoNow() override { return false; }
-  INaviController* ActiveNaviController() override { return nullptr; }
+  INaviController* ActiveNaviController() override { return doc ? navi : nullptr; }
   void UpdateDocumentStatus() override {}
   bool NaviHQ() override { return true; }
   int ClampPanelTop(int top) override { return top; }
@@ -49,6 +49,8 @@ class CFakePanelHost : public IPanelHost {
   CMangaSystem system;
   CMangaUndo undo;
   std::unique_ptr<TViewDocument> doc;
+  // The document's controller as the navigator's drags use it, when set.
+  INaviController* navi = nullptr;
   std::vector<std::string> keys;
   std::vector<TViewCommand> commands;
 };

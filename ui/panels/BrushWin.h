@@ -39,7 +39,8 @@ class TFormBrush : public TPanelForm {
   std::string GetBrushFolder() const;
   std::string GetScriptFolder() const;
   std::string GetBitmapFolder() const;
-  // Reads the six groups; the reader's answer for group "--". A file that
+  // Reads the six groups; whether the file of group "--" was read as a
+  // brush set (false when missing or refused: the defaults come in). A file that
   // exists but cannot be read is named in a message and kept aside as
   // "<key>.xml.bak" before the close replaces or deletes it.
   bool LoadBrushSets();

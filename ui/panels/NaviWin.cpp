@@ -28,6 +28,13 @@ constexpr int kToolBarHeight = 22;
 
 CMangaView* ActiveView() { return PanelHost() ? PanelHost()->ActiveView() : nullptr; }
 
+// 0 left, 1 right, 2 middle: a middle drag moves nothing.
+CMangaNaviView::TButton NaviButton(int button) {
+  return button == 1   ? CMangaNaviView::kRightButton
+         : button == 2 ? CMangaNaviView::kMiddleButton
+                       : CMangaNaviView::kLeftButton;
+}
+
 }  // namespace
 
 TFormNavi::TFormNavi() : TPanelForm("TFormNavi", "ナビゲータ", "NaviWindow") {
@@ -198,8 +205,7 @@ void TFormNavi::FormMouseDown(int x, int y, int button) {
   pressedButton = button;
   CMangaView* view = ActiveView();
   view_.MouseDown(Client, view ? PanelHost()->ActiveCanvas() : nullptr, view,
-                  view ? PanelHost()->ActiveNaviController() : nullptr, x, y,
-                  button == 1 ? CMangaNaviView::kRightButton : CMangaNaviView::kLeftButton);
+                  view ? PanelHost()->ActiveNaviController() : nullptr, x, y, NaviButton(button));
 }
 
 void TFormNavi::FormMouseMove(int x, int y) {
@@ -207,7 +213,7 @@ void TFormNavi::FormMouseMove(int x, int y) {
   CMangaView* view = ActiveView();
   view_.MouseMove(Client, view ? PanelHost()->ActiveCanvas() : nullptr, view,
                   view ? PanelHost()->ActiveNaviController() : nullptr, x, y,
-                  pressedButton == 1 ? CMangaNaviView::kRightButton : CMangaNaviView::kLeftButton);
+                  NaviButton(pressedButton));
   if (view == nullptr || !view_.IsDragging()) return;
   if (pressedButton == 0) AddFrameTime(GetTickMs() - t0);
   if (pressedButton == 1) PanelHost()->UpdateDocumentStatus();

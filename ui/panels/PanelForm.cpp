@@ -24,7 +24,9 @@ IPanelHost* PanelHost() { return panelHost; }
 void SetPanelHost(IPanelHost* host) { panelHost = host; }
 
 TPanelForm::TPanelForm(const char* formClass, const char* caption, const char* section)
-    : QWidget(nullptr, Qt::Tool), formClass_(formClass), section_(section) {
+    : QWidget(PanelHost() ? PanelHost()->Window() : nullptr, Qt::Tool),
+      formClass_(formClass),
+      section_(section) {
   setObjectName(QString::fromStdString(formClass_.substr(1)));  // TFormLayer: FormLayer
   setWindowTitle(QString::fromUtf8(caption));
   setAttribute(Qt::WA_InputMethodEnabled, false);

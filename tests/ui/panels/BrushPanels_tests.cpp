@@ -34,6 +34,7 @@
 #include "ui/panels/PanelForms.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
+#include "view/NaviController.h"
 
 namespace gesk {
 namespace {
@@ -425,6 +426,30 @@ TEST_F(Navigator, ButtonsAndUndoLabels) {
   FormNavi->ShowToolbarForDocument();
   EXPECT_FALSE(FormNavi->ToolBar->isVisibleTo(FormNavi));
   EXPECT_EQ(FormNavi->PanelText(0), "");
+}
+
+struct TRecordingController : INaviController {
+  std::string calls;
+  void CenterViewOn(CWindowSurface*, double, double, bool) override { calls += 'c'; }
+  void ZoomByPercentAt(CWindowSurface*, double, double, double) override { calls += 'z'; }
+  void RestoreFullView(CWindowSurface*) override { calls += 'r'; }
+};
+
+TEST_F(Navigator, LeftDragsScrollRightDragsZoomMiddleDragsDoNothing) {
+  StartWithDocument();
+  TRecordingController controller;
+  host.navi = &controller;
+  FormNavi->FormResize();
+  const struct {
+    Qt::MouseButton button;
+    const char* calls;
+  } cases[] = {{Qt::LeftButton, "ccr"}, {Qt::RightButton, "zzr"}, {Qt::MiddleButton, "r"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.calls);
+    controller.calls.clear();
+    Drag(FormNavi->Client, 50, 40, 60, 60, c.button);
+    EXPECT_EQ(controller.calls, c.calls);
+  }
 }
 
 TEST_F(Navigator, ThumbnailRefreshWaitsForAChangeOutsideAReshape) {
