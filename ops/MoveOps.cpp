@@ -236,8 +236,10 @@ TRefreshFlags CenterVectors(CEditHost* host, IWindow*) {
     const double dy = t.doc->GetHeight() / 2 - sy / n;
     t.undo->PushVectorMove(layer, t.index, dx, dy, "Vector Centering");
     const int32_t ix = TruncToInt32Saturated(dx), iy = TruncToInt32Saturated(dy);
+    // Hidden objects stay, as with a move: the step puts back only the
+    // visible ones.
     for (int32_t i = 0; i < objects.GetCount(); ++i) {
-      if (!objects.IsFlagged(i)) continue;
+      if (!objects.IsFlagged(i) || !objects.GetItem(i)->IsVisible()) continue;
       objects.GetItem(i)->Offset(ix, iy);
       objects.GetItem(i)->UpdateThumbnail();
     }

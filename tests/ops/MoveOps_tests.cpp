@@ -205,5 +205,19 @@ TEST(CenterVectors, PutsTheMeanCentreOnTheCanvasCentre) {
   EXPECT_EQ(host.Layer().GetVectorList().GetItem(0)->GetRect(), NRECT(0, 0, 101, 51));
 }
 
+TEST(CenterVectors, UndoPutsBackEveryObjectItMoved) {
+  FakeEditHost host(600, 400, kLayerVector);
+  CVectorList& objects = host.Layer().GetVectorList();
+  AddObject(host.Layer(), 1, NRECT(0, 0, 100, 50));
+  AddObject(host.Layer(), 1, NRECT(100, 50, 100, 50)).GetProp().visible = 0;
+  objects.SetFlag(0, true);
+  objects.SetFlag(1, true);
+  EXPECT_EQ(CenterVectors(&host, nullptr), 0x123u);
+  EXPECT_EQ(objects.GetItem(0)->GetRect(), NRECT(200, 150, 100, 50));
+  host.undo.UndoRedo(0, host.engine, nullptr);
+  EXPECT_EQ(objects.GetItem(0)->GetRect(), NRECT(0, 0, 100, 50));
+  EXPECT_EQ(objects.GetItem(1)->GetRect(), NRECT(100, 50, 100, 50));
+}
+
 }  // namespace
 }  // namespace gesk
