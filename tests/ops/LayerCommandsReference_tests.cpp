@@ -11,8 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "base/Clipboard.h"
+#include "image/ClipboardImage.h"
 #include "image/TileMirror.h"
+#include "ops/LayerClipboard.h"
+#include "ops/LayerCommands.h"
 #include "ops/LayerMorph.h"
+#include "ops/SelectOps.h"
+#include "platform/Platform.h"
+#include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
 
 namespace gesk {
@@ -219,6 +226,197 @@ TEST(TileMirrorReference, RectsAndWholeImagesAtEveryDepthEqualThePlainTurn) {
   MirrorAgainstPlain<CImageTile32>(11);
   MirrorAgainstPlain<CImageTile8>(12);
   MirrorAgainstPlain<CImageTile1>(13);
+}
+
+// Layers of every depth at offsets left of, right of and inside the canvas,
+// with or without a rectangle selection, as the layer commands see them.
+struct TPage {
+  testing_ops::FakeEditHost host;
+  int kind, w, h, ox, oy;
+  bool selected = false;
+  NRECT sel;  // canvas bounds of the selection's pixels
+  TPage(Rng& rng, int kind_)
+      : host(rng.Int(60, 330), rng.Int(60, 330), kind_), kind(kind_), w(0), h(0), ox(0), oy(0) {
+    w = host.engine.GetWidth(), h = host.engine.GetHeight();
+    ox = rng.Chance(0.3) ? 0 : rng.Int(-200, 150), oy = rng.Chance(0.3) ? 0 : rng.Int(-200, 150);
+    host.Layer().SetOffset(ox, oy);
+    const int lw = host.Layer().GetWidth(), lh = host.Layer().GetHeight();
+    for (int i = 0, n = rng.Int(0, 3000); i < n; ++i) {
+      const int x = rng.Int(0, lw - 1), y = rng.Int(0, lh - 1);
+      const uint32_t v = uint32_t(rng.Int(1, 0xFFFF)) << 16 | uint32_t(rng.Int(0, 0xFFFF));
+      if (kind == kLayer32) host.Layer().GetTile32().SetPixel(x, y, v);
+      if (kind == kLayer8) host.Layer().GetTile8().SetPixel(x, y, uint8_t(v >> 16));
+      if (kind == kLayer1) host.Layer().GetTile1().SetPixel(x, y, 1);
+    }
+    if (rng.Chance(0.7)) {
+      host.Options().selectAA = 0;
+      SelectRect(&host, nullptr, rng.Int(0, w - 2), rng.Int(0, h - 2), rng.Int(1, w), rng.Int(1, h),
+                 0, 0, 0);
+      const CImageTile8& mask = host.engine.GetCurrentSelection()->GetMask();
+      int x0 = w, y0 = h, x1 = -1, y1 = -1;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (mask.GetPixel(x, y))
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      selected = x1 >= 0;
+      sel = NRECT(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    }
+  }
+  uint32_t At(int x, int y) {  // layer pixel, 0 outside
+    CMangaLayer& l = host.Layer();
+    if (kind == kLayer32) return l.GetTile32().GetPixel(x, y);
+    if (kind == kLayer8) return l.GetTile8().GetPixel(x, y);
+    return l.GetTile1().GetPixel(x, y);
+  }
+  std::string Describe() const {
+    return "kind " + std::to_string(kind) + " canvas " + std::to_string(w) + "x" +
+           std::to_string(h) + " offset (" + std::to_string(ox) + ", " + std::to_string(oy) + ")" +
+           (selected
+                ? " selection (" + std::to_string(sel.x) + ", " + std::to_string(sel.y) + ", " +
+                      std::to_string(sel.width) + ", " + std::to_string(sel.height) + ")"
+                : " no selection");
+  }
+};
+
+class LayerCommandsReference : public testing::Test {
+ protected:
+  CMemoryClipboard clipboard;
+  CClipboardScope clipboardScope{clipboard};
+  CHeadlessPlatform headless;
+  CPlatformScope platformScope{headless.Services()};
+};
+
+void UndoOnce(testing_ops::FakeEditHost& host) { host.undo.UndoRedo(0, host.engine, nullptr); }
+
+TEST_F(LayerCommandsReference,
+       TurnsOfOffsetLayersMoveOnlyTheSelectionRectAndUndoRestoresEveryByte) {
+  Rng rng(90210);
+  const int cases = refrandom::Cases(45);
+  for (int k = 0; k < cases; ++k) {
+    TPage page(rng, k % 3 == 0 ? kLayer32 : k % 3 == 1 ? kLayer8 : kLayer1);
+    const bool vertical = rng.Chance(0.5);
+    const auto before = testing_ops::LayerPixels(page.host.Layer());
+    const int lw = page.host.Layer().GetWidth(), lh = page.host.Layer().GetHeight();
+    // The turned rect in layer pixels; reads outside the layer give 0,
+    // writes there go nowhere.
+    NRECT r(0, 0, lw, lh);
+    if (page.selected)
+      r = NRECT(page.sel.x - page.ox, page.sel.y - page.oy, page.sel.width, page.sel.height);
+    auto want = before;
+    const auto old = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < lw && y < lh ? before[size_t(y) * lw + x] : 0u;
+    };
+    for (int j = 0; j < r.height; ++j)
+      for (int i = 0; i < r.width; ++i) {
+        const int dx = vertical ? r.x + i : r.x + r.width - 1 - i,
+                  dy = vertical ? r.y + r.height - 1 - j : r.y + j;
+        if (dx >= 0 && dy >= 0 && dx < lw && dy < lh)
+          want[size_t(dy) * lw + dx] = old(r.x + i, r.y + j);
+      }
+    const bool hadStep = page.host.undo.CanUndo();
+    const auto* lastStep = page.host.undo.PeekUndo();
+    const std::string lastLabel = lastStep ? lastStep->label : "";
+    ASSERT_EQ(vertical ? FlipLayerVertical(&page.host, nullptr) : MirrorLayer(&page.host, nullptr),
+              0x121u);
+    ASSERT_TRUE(testing_ops::LayerPixels(page.host.Layer()) == want)
+        << page.Describe() << (vertical ? " flip" : " mirror");
+    ASSERT_EQ(page.host.undo.PeekUndo()->label,
+              vertical ? "Layer Edit (Upside Down)" : "Layer Edit (Mirror)");
+    UndoOnce(page.host);
+    ASSERT_TRUE(testing_ops::LayerPixels(page.host.Layer()) == before) << page.Describe();
+    // Exactly one step: after its undo the history is where it was.
+    ASSERT_EQ(page.host.undo.CanUndo(), hadStep) << page.Describe();
+    if (hadStep) {
+      ASSERT_EQ(page.host.undo.PeekUndo()->label, lastLabel);
+    }
+  }
+}
+
+struct TClipImage {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+};
+TClipImage ReadClip() {
+  TClipImage c;
+  CImage32 i32;
+  CImage8 i8;
+  CImage1 i1;
+  int depth = 0;
+  if (!PasteDibFromClipboard(&i32, &i8, &i1, depth)) return c;
+  c.w = depth == 32 ? i32.Width() : depth == 8 ? i8.Width() : i1.Width();
+  c.h = depth == 32 ? i32.Height() : depth == 8 ? i8.Height() : i1.Height();
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      c.px.push_back(depth == 32  ? i32.GetPixel(x, y)
+                     : depth == 8 ? i8.GetPixel(x, y)
+                                  : uint32_t(i1.GetBit(x, y)));
+  return c;
+}
+
+TEST_F(LayerCommandsReference, CopyCutAndPasteTakeTheRectTheOriginAndTheHoleOfPlainRules) {
+  Rng rng(1234);
+  const int cases = refrandom::Cases(45);
+  for (int k = 0; k < cases; ++k) {
+    TPage page(rng, k % 3 == 0 ? kLayer32 : k % 3 == 1 ? kLayer8 : kLayer1);
+    const int lw = page.host.Layer().GetWidth(), lh = page.host.Layer().GetHeight();
+    const auto before = testing_ops::LayerPixels(page.host.Layer());
+    const auto old = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < lw && y < lh ? before[size_t(y) * lw + x] : 0u;
+    };
+    // What the copy must hold and where it lies on the canvas.
+    int cx = 0, cy = 0, cw = lw, ch = lh, srcX = 0, srcY = 0;
+    if (page.selected) {
+      cx = page.sel.x, cy = page.sel.y, cw = page.sel.width, ch = page.sel.height;
+      srcX = cx - page.ox, srcY = cy - page.oy;
+    } else if (page.ox < 0 || page.oy < 0) {
+      int bx = lw, by = lh;  // first inked column and row
+      for (int y = 0; y < lh; ++y)
+        for (int x = 0; x < lw; ++x)
+          if (old(x, y)) bx = std::min(bx, x), by = std::min(by, y);
+      if (bx == lw) bx = by = 0;
+      srcX = bx, srcY = by, cw = lw - bx, ch = lh - by;
+    }
+    CopyToClipboard(&page.host, nullptr);
+    const TClipImage c = ReadClip();
+    ASSERT_EQ(c.w, cw) << page.Describe();
+    ASSERT_EQ(c.h, ch) << page.Describe();
+    int wrong = 0;
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) wrong += c.px[size_t(y) * cw + x] != old(srcX + x, srcY + y);
+    ASSERT_EQ(wrong, 0) << page.Describe();
+    int32_t px = -1, py = -1;
+    page.host.system.GetPasteOrigin(&page.host.engine, px, py);
+    ASSERT_EQ(px, cx) << page.Describe();
+    ASSERT_EQ(py, cy) << page.Describe();
+    if (!page.selected) continue;
+
+    // Cut leaves a hole under the selection, a paste puts the pixels on a
+    // new canvas-placed layer at their old canvas place, two undos restore.
+    ASSERT_EQ(CutToClipboard(&page.host, nullptr), 0x121u);
+    CMangaLayer& cut = page.host.Layer();
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw; ++x) {
+        const bool in = x + page.ox >= cx && x + page.ox < cx + cw && y + page.oy >= cy &&
+                        y + page.oy < cy + ch;
+        const uint32_t o = old(x, y), hole = page.kind == kLayer32 ? o & 0x00FFFFFFu : 0u;
+        wrong += page.At(x, y) != (in ? hole : o);
+      }
+    ASSERT_EQ(wrong, 0) << page.Describe() << " cut";
+    ASSERT_EQ(PasteFromClipboard(&page.host, nullptr), 0x9A0u);
+    ASSERT_EQ(page.host.engine.GetLayerCount(), 2);
+    CMangaLayer& pasted = page.host.Layer();
+    ASSERT_NE(&pasted, &cut);
+    for (int y = 0; y < pasted.GetHeight(); ++y)
+      for (int x = 0; x < pasted.GetWidth(); ++x) {
+        const bool in = x >= cx && x < cx + cw && y >= cy && y < cy + ch;
+        wrong += page.At(x, y) != (in ? old(x - page.ox, y - page.oy) : 0u);
+      }
+    ASSERT_EQ(wrong, 0) << page.Describe() << " paste";
+    UndoOnce(page.host);
+    UndoOnce(page.host);
+    ASSERT_EQ(page.host.engine.GetLayerCount(), 1);
+    ASSERT_TRUE(testing_ops::LayerPixels(page.host.Layer()) == before) << page.Describe();
+  }
 }
 
 }  // namespace
