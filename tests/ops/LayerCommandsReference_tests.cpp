@@ -419,5 +419,33 @@ TEST_F(LayerCommandsReference, CopyCutAndPasteTakeTheRectTheOriginAndTheHoleOfPl
   }
 }
 
+TEST_F(LayerCommandsReference, HomogenizeOfOffsetLayersTouchesOnlyInkedSelectedPixels) {
+  Rng rng(777);
+  const int cases = refrandom::Cases(30);
+  for (int k = 0; k < cases; ++k) {
+    TPage page(rng, kLayer8);
+    const int lw = page.host.Layer().GetWidth(), lh = page.host.Layer().GetHeight();
+    const auto before = testing_ops::LayerPixels(page.host.Layer());
+    const int tiles = page.host.Layer().GetTile8().CountTiles();
+    const uint8_t density = uint8_t(rng.Int(0, 255));
+    std::vector<uint32_t> want(before.size());
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw; ++x) {
+        const int cx = x + page.ox, cy = y + page.oy;
+        const bool in = !page.selected || (cx >= page.sel.x && cx < page.sel.x + page.sel.width &&
+                                           cy >= page.sel.y && cy < page.sel.y + page.sel.height);
+        const uint32_t o = before[size_t(y) * lw + x];
+        want[size_t(y) * lw + x] = o && in ? density : o;
+      }
+    HomogenizeLayer(&page.host, nullptr, density, nullptr);
+    ASSERT_TRUE(testing_ops::LayerPixels(page.host.Layer()) == want)
+        << page.Describe() << " density " << int(density);
+    ASSERT_LE(page.host.Layer().GetTile8().CountTiles(), tiles) << page.Describe();
+    ASSERT_EQ(page.host.undo.PeekUndo()->label, "Layer (Homogenize)");
+    UndoOnce(page.host);
+    ASSERT_TRUE(testing_ops::LayerPixels(page.host.Layer()) == before) << page.Describe();
+  }
+}
+
 }  // namespace
 }  // namespace gesk
