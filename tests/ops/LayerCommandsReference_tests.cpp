@@ -447,5 +447,73 @@ TEST_F(LayerCommandsReference, HomogenizeOfOffsetLayersTouchesOnlyInkedSelectedP
   }
 }
 
+// The pixel a copy keeps at coverage c, and the one a cut leaves.
+uint32_t CopiedAt(int kind, uint32_t v, int c) {
+  if (kind == kLayer1) return c >= 128 ? v : 0;
+  if (kind == kLayer8) return uint32_t(std::max(0, int(v) - (255 - c)));
+  return (v & 0x00FFFFFFu) | uint32_t(std::max(0, int(v >> 24) - (255 - c))) << 24;
+}
+uint32_t LeftAt(int kind, uint32_t v, int c) {
+  if (kind == kLayer1) return c >= 128 ? 0 : v;
+  if (kind == kLayer8) return uint32_t(std::max(0, int(v) - c));
+  return (v & 0x00FFFFFFu) | uint32_t(std::max(0, int(v >> 24) - c)) << 24;
+}
+bool SamePixel(int kind, uint32_t a, uint32_t b) {
+  // A colour without alpha is not compared.
+  return kind == kLayer32 && (a >> 24) == 0 ? (b >> 24) == 0 : a == b;
+}
+
+TEST_F(LayerCommandsReference, PartialCoverageCopiesAndCutsByTheEraseRulesOfEachDepth) {
+  Rng rng(31337);
+  for (int k = 0; k < refrandom::Cases(24); ++k) {
+    const int kind = k % 3 == 0 ? kLayer32 : k % 3 == 1 ? kLayer8 : kLayer1;
+    testing_ops::FakeEditHost host(200, 150, kind);
+    const int ox = rng.Int(-100, 60), oy = rng.Int(-100, 60);
+    host.Layer().SetOffset(ox, oy);
+    const int lw = host.Layer().GetWidth(), lh = host.Layer().GetHeight();
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw; ++x) {
+        if (!rng.Chance(0.6)) continue;
+        const uint32_t v = uint32_t(rng.Int(0, 0xFFFF)) << 16 | uint32_t(rng.Int(0, 0xFFFF));
+        if (kind == kLayer32) host.Layer().GetTile32().SetPixel(x, y, v);
+        if (kind == kLayer8) host.Layer().GetTile8().SetPixel(x, y, uint8_t(v));
+        if (kind == kLayer1) host.Layer().GetTile1().SetPixel(x, y, 1);
+      }
+    CImageTile8& mask = host.engine.GetCurrentSelection()->GetMask();
+    const int mx = rng.Int(0, 150), my = rng.Int(0, 100), mw = rng.Int(1, 200 - mx),
+              mh = rng.Int(1, 150 - my);
+    for (int y = my; y < my + mh; ++y)
+      for (int x = mx; x < mx + mw; ++x) mask.SetPixel(x, y, uint8_t(rng.Int(0, 255)));
+    mask.SetPixel(mx, my, 255), mask.SetPixel(mx + mw - 1, my + mh - 1, 255);  // the bounds
+    host.engine.GetCurrentSelection()->SetShapeKind(2);
+    const auto before = testing_ops::LayerPixels(host.Layer());
+    const auto old = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < lw && y < lh ? before[size_t(y) * lw + x] : 0u;
+    };
+    CopyToClipboard(&host, nullptr);
+    const TClipImage c = ReadClip();
+    ASSERT_EQ(c.w, mw);
+    ASSERT_EQ(c.h, mh);
+    int wrong = 0;
+    for (int y = 0; y < mh; ++y)
+      for (int x = 0; x < mw; ++x)
+        wrong += !SamePixel(
+            kind, c.px[size_t(y) * mw + x],
+            CopiedAt(kind, old(mx + x - ox, my + y - oy), mask.GetPixel(mx + x, my + y)));
+    ASSERT_EQ(wrong, 0) << "copy kind " << kind << " offset (" << ox << ", " << oy << ")";
+    ASSERT_EQ(CutToClipboard(&host, nullptr), 0x121u);
+    for (int y = 0; y < lh; ++y)
+      for (int x = 0; x < lw; ++x)
+        wrong += !SamePixel(kind,
+                            (kind == kLayer32  ? host.Layer().GetTile32().GetPixel(x, y)
+                             : kind == kLayer8 ? host.Layer().GetTile8().GetPixel(x, y)
+                                               : host.Layer().GetTile1().GetPixel(x, y)),
+                            LeftAt(kind, old(x, y), mask.GetPixel(x + ox, y + oy)));
+    ASSERT_EQ(wrong, 0) << "cut kind " << kind << " offset (" << ox << ", " << oy << ")";
+    UndoOnce(host);
+    ASSERT_TRUE(testing_ops::LayerPixels(host.Layer()) == before);
+  }
+}
+
 }  // namespace
 }  // namespace gesk
