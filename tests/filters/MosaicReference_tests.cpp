@@ -110,8 +110,10 @@ void RandomMask(refrandom::Rng& rng, CImageTile8& m, int w, int h) {
     const int kind = rng.Int(0, 2);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
-        m.SetPixel(x, y, kind == 0 ? 255 : kind == 1 ? uint8_t((x * 7 + y * 3) & 255)
-                                                     : uint8_t(rng.Int(0, 255)));
+        m.SetPixel(x, y,
+                   kind == 0   ? 255
+                   : kind == 1 ? uint8_t((x * 7 + y * 3) & 255)
+                               : uint8_t(rng.Int(0, 255)));
   }
 }
 
@@ -154,8 +156,8 @@ void CompareOnRandomCases(uint32_t seed) {
           ADD_FAILURE() << "case " << c << " " << w << "x" << h << " rect " << area.rect.x << ","
                         << area.rect.y << "," << area.rect.width << "," << area.rect.height
                         << " cell " << cw << "x" << ch << " mode " << mode << " mask "
-                        << (area.mask != nullptr) << " at " << x << "," << y << ": "
-                        << std::hex << uint32_t(mine.GetPixel(x, y)) << " vs "
+                        << (area.mask != nullptr) << " at " << x << "," << y << ": " << std::hex
+                        << uint32_t(mine.GetPixel(x, y)) << " vs "
                         << uint32_t(theirs.GetPixel(x, y)) << std::dec;
         }
     // No tile is made for nothing.
@@ -167,7 +169,9 @@ void CompareOnRandomCases(uint32_t seed) {
   }
 }
 
-TEST(MosaicReference, ThirtyTwoBitsMatchThePlainReading) { CompareOnRandomCases<CImageTile32>(541); }
+TEST(MosaicReference, ThirtyTwoBitsMatchThePlainReading) {
+  CompareOnRandomCases<CImageTile32>(541);
+}
 TEST(MosaicReference, EightBitsMatchThePlainReading) { CompareOnRandomCases<CImageTile8>(542); }
 
 TEST(MosaicReference, LargestWhiteCellAndCellsPastTheEdge) {

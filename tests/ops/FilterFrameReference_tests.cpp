@@ -28,11 +28,11 @@ NRECT ExpectedRegion(const CImageTile8& mask, const CMangaLayer& layer, int w, i
   int c0 = 1 << 30, r0 = 1 << 30, c1 = -1, r1 = -1;
   for (int r = 0; r < mask.TileRows(); ++r)
     for (int c = 0; c < mask.TileCols(); ++c)
-      if (mask.HasTile(c, r)) c0 = std::min(c0, c), r0 = std::min(r0, r), c1 = std::max(c1, c),
-                              r1 = std::max(r1, r);
+      if (mask.HasTile(c, r))
+        c0 = std::min(c0, c), r0 = std::min(r0, r), c1 = std::max(c1, c), r1 = std::max(r1, r);
   if (c1 < 0) return NRECT(0, 0, w, h);
-  return NRECT(128 * c0 - layer.GetOffsetX(), 128 * r0 - layer.GetOffsetY(),
-               128 * (c1 - c0) + 129, 128 * (r1 - r0) + 129);
+  return NRECT(128 * c0 - layer.GetOffsetX(), 128 * r0 - layer.GetOffsetY(), 128 * (c1 - c0) + 129,
+               128 * (r1 - r0) + 129);
 }
 
 void SprinkleMask(refrandom::Rng& rng, CImageTile8& mask, bool soft) {
@@ -53,8 +53,8 @@ TEST(FilterFrameReference, RegionOfTheStepAndTheNoticeByKindOffsetAndMask) {
   for (int kind : kinds)
     for (const auto& ofs : offsets)
       for (int maskCase = 0; maskCase < 3; ++maskCase) {
-        SCOPED_TRACE(testing::Message() << "kind " << kind << " offset " << ofs[0] << ","
-                                        << ofs[1] << " mask case " << maskCase);
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " offset " << ofs[0] << "," << ofs[1]
+                                        << " mask case " << maskCase);
         FakeEditHost host(300, 280, kind);
         CMangaLayer& layer = host.Layer();
         layer.SetOffset(ofs[0], ofs[1]);
@@ -127,8 +127,8 @@ void ApplyRoadCase(refrandom::Rng& rng, int c) {
   int bad = 0;
   for (int y = 0; y < layer.GetHeight() && bad < 3; ++y)
     for (int x = 0; x < layer.GetWidth() && bad < 3; ++x) {
-      const uint32_t got = kKind == kLayer32 ? layer.GetTile32().GetPixel(x, y)
-                                             : layer.GetTile8().GetPixel(x, y);
+      const uint32_t got =
+          kKind == kLayer32 ? layer.GetTile32().GetPixel(x, y) : layer.GetTile8().GetPixel(x, y);
       const uint32_t want =
           kKind == kLayer32 ? want32.GetPixel(x, y) : uint32_t(want8.GetPixel(x, y));
       if (got != want) ++bad, ADD_FAILURE() << "case " << c << " at " << x << "," << y;
@@ -177,7 +177,8 @@ TEST(FilterFrameReference, CoveragePainterByKindPositionByPosition) {
     const int y0 = rng.Int(0, chh - 1), y1 = std::min(chh, y0 + rng.Int(1, 200));
     for (int y = y0; y < y1; ++y)
       for (int x = 0; x < cw; ++x)
-        if (rng.Chance(0.5)) cov.SetPixel(x, y, uint8_t(rng.Chance(0.5) ? rng.Int(126, 129) : rng.Int(0, 255)));
+        if (rng.Chance(0.5))
+          cov.SetPixel(x, y, uint8_t(rng.Chance(0.5) ? rng.Int(126, 129) : rng.Int(0, 255)));
     const int kind = std::array<int, 3>{2, 4, 5}[size_t(rng.Int(0, 2))];
     const int px = rng.Int(-150, 150), py = rng.Int(-150, 150);
     std::vector<uint8_t> want(size_t(w) * h);
@@ -203,6 +204,37 @@ TEST(FilterFrameReference, CoveragePainterByKindPositionByPosition) {
           ++bad, ADD_FAILURE() << "case " << c << " kind " << kind << " at " << x << "," << y
                                << " placed " << px << "," << py;
   }
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// A filter that runs out of memory part way is taken back whole: neither
+// undo nor redo can bring its half-done pixels back, and the step before
+// it stays.
+TEST(FilterFrameReference, OutOfMemoryLeavesNoHalfDoneStepBehind) {
+  testing_ops::FakeEditHost host(200, 100, kLayer32);
+  CMangaLayer& layer = host.Layer();
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) layer.GetTile32().SetPixel(x, y, 0xFF102030u);
+  RecordLayerUndo(&host, nullptr, "Earlier");
+  const std::vector<uint32_t> before = testing_ops::LayerPixels(layer);
+  TLayerFilter filter;
+  filter.label = "Filter (Test)";
+  filter.run32 = [&](const TFilterArea&, CImageTile32& tiles) {
+    tiles.SetPixel(3, 3, 0xFFFFFFFFu);
+    throw std::bad_alloc();
+  };
+  EXPECT_EQ(ApplyLayerFilter(&host, nullptr, filter), EFilterApply::kNoMemory);
+  EXPECT_EQ(testing_ops::LayerPixels(layer), before);
+  EXPECT_FALSE(host.undo.CanRedo());
+  host.undo.UndoRedo(1, host.engine, nullptr);
+  EXPECT_EQ(testing_ops::LayerPixels(layer), before);
+  ASSERT_TRUE(host.undo.CanUndo());
+  EXPECT_EQ(host.undo.PeekUndo()->label, "Earlier");
 }
 
 }  // namespace
