@@ -98,6 +98,16 @@ void CMangaUndo::Clear() {
   count_ = position_ = redoOffset_ = saveLevel_ = 0;
 }
 
+void CMangaUndo::ForgetRedo() {
+  for (int32_t k = 0; k < -redoOffset_; ++k) {
+    ClearEntry(undo_[size_t(Slot(position_ - 1 - k))]);
+    ClearEntry(redo_[size_t(Slot(position_ - 1 - k))]);
+  }
+  position_ = Slot(position_ + redoOffset_);
+  count_ += redoOffset_;
+  redoOffset_ = 0;
+}
+
 void CMangaUndo::ClearEntry(TUndoData& entry) {
   entry.layerCopy32.reset();
   entry.layerCopy8.reset();

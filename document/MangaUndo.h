@@ -59,6 +59,8 @@ class CMangaUndo {
 
   // Forgets every step; the change counter goes on.
   void Clear();
+  // Forgets the undone steps, so nothing is left to redo.
+  void ForgetRedo();
   bool CanUndo() const { return count_ != 0 && redoOffset_ != -count_; }
   bool CanRedo() const { return redoOffset_ != 0; }
   // Steps held, undone ones included.

@@ -93,7 +93,12 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
   } catch (const std::bad_alloc&) {
     return EFilterApply::kNoMemory;
   }
-  RecordLayerUndo(controller, window, filter.label);
+  try {
+    RecordLayerUndo(controller, window, filter.label);
+  } catch (const std::bad_alloc&) {
+    // No room for the step's copy: nothing has changed yet.
+    return EFilterApply::kNoMemory;
+  }
   TFilterArea area;
   CProgressWindow* progressWindow = GetProgressWindow();
   area.progress = progressWindow ? progressWindow->GetProgressCallback() : nullptr;
@@ -107,8 +112,10 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
     else
       filter.run8(area, layer->GetTile8());
   } catch (const std::bad_alloc&) {
-    // Take the half-done filter back: the step holds the layer as it was.
+    // Take the half-done filter back: the step holds the layer as it was,
+    // and its redo, which would hold the half-done pixels, is dropped.
     undo->UndoRedo(0, *document, nullptr);
+    undo->ForgetRedo();
     return EFilterApply::kNoMemory;
   }
   NotifyLayerEdited(controller);
