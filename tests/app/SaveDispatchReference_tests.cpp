@@ -359,11 +359,13 @@ TEST(DocumentLockReference, RandomTakesAndReleasesFollowTheList) {
     fs::create_directories(settings);
     TLockSettings s{settings, rng.Chance(0.8), rng.Chance(0.3) ? "" : "ユーザー"};
     s.user = Utf8ToSjis(s.user);
-    std::vector<std::string> docs = {dir / "a.kvx", dir / "b.png", "Untitled", dir / "c d.psd"};
+    // Names may hold any byte but '/' and NUL, tabs and line ends too.
+    std::vector<std::string> docs = {dir / "a.kvx", dir / "b.png", "Untitled", dir / "c d.psd",
+                                     dir / "e\tf\r\ng  &amp;.kvx"};
     std::vector<std::string> model;  // the list as it should stand
     bool listExists = false;
     for (int step = 0; step < 12; ++step) {
-      const std::string doc = docs[rng.Int(0, 3)];
+      const std::string doc = docs[rng.Int(0, int(docs.size()) - 1)];
       const std::string lock = doc + ".lock";
       SCOPED_TRACE("run " + std::to_string(run) + " step " + std::to_string(step) + " " + doc);
       const int op = rng.Int(0, 4);
