@@ -49,7 +49,9 @@ void SetNetworkFolderTest(TNetworkFolderTest test) { networkTest = test; }
 bool IsFolderWritable(const std::string& path) {
   const std::string folder = FolderOfPath(path);
   if (!(networkTest ? networkTest : IsNetworkFolder)(folder)) return true;
-  const std::string base = (folder == "/" ? std::string() : folder) + "/";
+  // A bare file name lies in the current folder, as statfs was asked.
+  const std::string base =
+      folder.empty() ? std::string() : (folder == "/" ? std::string() : folder) + "/";
   uint32_t stamp = GetTickMs();
   // A file of the probe's name may be there already: the next number then.
   for (int attempt = 0; attempt < 16; ++attempt, ++stamp) {

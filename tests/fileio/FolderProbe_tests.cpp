@@ -42,6 +42,27 @@ TEST(IsFolderWritable, LocalFoldersPassUntouchedAndNetworkOnesAreProbed) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// A path without a folder is probed in the current folder, not at the root:
+// here the current folder is gone, so the probe must fail.
+TEST(IsFolderWritable, ABareFileNameIsProbedInTheCurrentFolder) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  headless.tick.Set(4000);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::path gone;
+  {
+    TempDir dir;
+    gone = dir / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    NetworkFolders network(true);
+    EXPECT_FALSE(IsFolderWritable("page.kvx"));
+    std::filesystem::current_path(previous);
+  }
+  EXPECT_FALSE(std::filesystem::exists("/4000.tmp"));
+}
+
 TEST(IsFolderWritable, FolderOfPath) {
   EXPECT_EQ(FolderOfPath("/a/b/page.kvx"), "/a/b");
   EXPECT_EQ(FolderOfPath("/page.kvx"), "/");
