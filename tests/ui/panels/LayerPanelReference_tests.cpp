@@ -105,7 +105,9 @@ class LayerPanelReference : public ::testing::Test {
     CMangaEngine& e = host.doc->engine;
     const int n = r.Int(2, 6);
     while (e.GetLayerCount() < n) AddCanvasLayer(e, r.Int(0, 3));
-    for (int i = 0; i < n; ++i) {
+    // A file may hold a clipping layer with nothing to clip to.
+    if (r.Chance(0.2)) e.GetLayer(0)->GetProperties().clipping = 1;
+    for (int i = 1; i < n; ++i) {
       if (r.Chance(0.3) && e.CanClipLayer(i))
         e.GetLayer(i)->GetProperties().clipping = 1;
       else if (r.Chance(0.3) && e.CanMaskLayer(i))
@@ -226,11 +228,15 @@ TEST_F(LayerPanelReference, HoverPreviewTimingOverRandomMoves) {
       Mouse(FormLayer->Client, QEvent::MouseButtonRelease, 100, y);
       lastPress = platform.tick.GetTickMs();
     }
-    platform.tick.Advance(r.Int(0, 500));
+    const int pick = r.Int(0, 4);
+    platform.tick.Set(lastPress + uint32_t(pick < 3 ? 398 + pick : r.Int(0, 2000)));
     const uint32_t sincePress = platform.tick.GetTickMs() - lastPress;
     const int i = r.Int(0, e.GetLayerCount() - 1);
     const int x = r.Chance(0.2) ? r.Int(0, 19) : r.Chance(0.2) ? r.Int(20, 39) : r.Int(40, 150);
-    const bool R = x >= (e.GetLayer(i)->IsClipping() ? 40 : 20);
+    // Past the icon columns; a masking row is indented like a clipping one,
+    // so its visibility cell ends the preview too.
+    const bool indented = e.GetLayer(i)->IsClipping() || e.GetLayer(i)->IsMasking();
+    const bool R = x >= (indented ? 40 : 20);
     const int P = FormLayer->previewIndex;
     int want = P;
     if (option) {
