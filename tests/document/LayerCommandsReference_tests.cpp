@@ -275,7 +275,7 @@ TEST(CustomLayerReference, CaptureStatusAndAddOverRandomLayers) {
 
     // A record as a user may have edited it: any byte for type and mode.
     if (r.Chance(0.4)) p.type = uint8_t(r.Chance(0.5) ? r.Int(0, 3) : r.Int(4, 255));
-    if (r.Chance(0.4)) p.mode = uint8_t(r.Int(0, 255));
+    if (r.Chance(0.4)) p.mode = uint8_t(r.Chance(0.5) ? r.Int(0, 6) : r.Int(0, 255));
     if (r.Chance(0.5)) p.halftone = !p.halftone;
     p.halftoneLine = r.Int(5, 150);
     p.color = 0xFF000000u | uint32_t(r.Int(0, 0xFFFFFF));
