@@ -277,7 +277,10 @@ TEST(CustomLayerReference, CaptureStatusAndAddOverRandomLayers) {
     if (r.Chance(0.4)) p.type = uint8_t(r.Chance(0.5) ? r.Int(0, 3) : r.Int(4, 255));
     if (r.Chance(0.4)) p.mode = uint8_t(r.Chance(0.5) ? r.Int(0, 6) : r.Int(0, 255));
     if (r.Chance(0.5)) p.halftone = !p.halftone;
-    p.halftoneLine = r.Int(5, 150);
+    // The line count too, as far as a settings file can take it.
+    static const int32_t kOdd[] = {INT32_MIN, -1, 0, 4, INT32_MAX};
+    const bool oddLine = r.Chance(0.1);
+    p.halftoneLine = oddLine ? kOdd[r.Int(0, 4)] : r.Int(5, 150);
     p.color = 0xFF000000u | uint32_t(r.Int(0, 0xFFFFFF));
     const int n = e.GetLayerCount(), cur = e.GetCurrentLayerIndex();
     const bool wasModified = e.IsModified();
@@ -296,7 +299,7 @@ TEST(CustomLayerReference, CaptureStatusAndAddOverRandomLayers) {
       EXPECT_EQ(a.GetColor(), p.type <= 1 ? p.color : 0xFF000000u) << c;
       const bool screen = p.type == kLayer8 && p.halftone;
       EXPECT_EQ(a.GetHalftoneType(), screen ? 1 : 0) << c;
-      if (screen) {
+      if (screen && !oddLine) {
         EXPECT_EQ(a.GetHalftoneLine(), p.halftoneLine);
       }
     }
