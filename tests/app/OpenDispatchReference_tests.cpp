@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "base/TextConvert.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "fileio/FlatFormatsReference.h"
+#include "fileio/PngWrite.h"
 #include "image/Image32.h"
 #include "platform/MessageBoxHost.h"
 #include "support/TempDir.h"
@@ -159,6 +162,72 @@ TEST_F(OpenRasterReference, BmpPalettesAndOtherFilesAndTheRecentFlag) {
   EXPECT_EQ(form->lastOpenFile, last);
   ASSERT_NE(StandInCalls().Last("CreateDocumentLock"), nullptr);
   EXPECT_EQ(StandInCalls().Last("CreateDocumentLock")->text, quiet);
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A 4 x 3 palette PNG, written here since the program writes none.
+bool WritePalettePng(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, 4, 3, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[2] = {{255, 0, 0}, {0, 0, 255}};
+  png_set_PLTE(png, info, palette, 2);
+  png_write_info(png, info);
+  png_byte row[4] = {0, 1, 0, 1};
+  for (int y = 0; y < 3; ++y) png_write_row(png, row);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return true;
+}
+
+// The real readers: grey pictures become grey or 1-bit layers, colour and
+// palette pictures colour layers; TIFF and BMP keep their resolution, PNG
+// opens at 600 dpi.
+TEST_F(OpenRasterReference, RealFilesOpenAsLayersOfTheirDepth) {
+  CImageTile8 grey;
+  ASSERT_TRUE(grey.Resize(4, 3));
+  CImageTile1 mono;
+  ASSERT_TRUE(mono.Resize(4, 3));
+  CImageTile32 colour;
+  ASSERT_TRUE(colour.Resize(4, 3));
+  ASSERT_TRUE(WritePngTile8(grey, dir / "grey.png", nullptr));
+  ASSERT_TRUE(WritePngTile32Rgb(colour, dir / "colour.png", nullptr));
+  ASSERT_TRUE(WritePalettePng(dir / "palette.png"));
+  const auto write = [&](const std::string& name, const flatref::Bytes& bytes) {
+    TempDir::Write(dir / name, std::string(bytes.begin(), bytes.end()));
+  };
+  write("grey.bmp", flatref::Bmp8(grey, 150));
+  write("mono.bmp", flatref::Bmp1(mono, 300));
+  write("mono.tif", flatref::Tiff1(mono, 200));
+  write("grey.tiff", flatref::Tiff8(grey, 400));
+  const struct {
+    const char* name;
+    int32_t kind;
+    int dpi;
+  } cases[] = {{"grey.png", kLayer8, 600},     {"colour.png", kLayer32, 600},
+               {"palette.png", kLayer32, 600}, {"grey.bmp", kLayer8, 150},
+               {"mono.bmp", kLayer1, 300},     {"mono.tif", kLayer1, 200},
+               {"grey.tiff", kLayer8, 400}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(form->OpenFile(dir / c.name, true)) << c.name;
+    const CMangaEngine& e = *form->GetActiveChild()->GetEngine();
+    EXPECT_EQ(e.GetName(), dir / c.name);
+    EXPECT_EQ(e.GetWidth(), 4) << c.name;
+    EXPECT_EQ(e.GetHeight(), 3) << c.name;
+    EXPECT_EQ(e.GetDpi(), c.dpi) << c.name;
+    ASSERT_EQ(e.GetLayerCount(), 1) << c.name;
+    EXPECT_EQ(e.GetLayer(0)->GetType(), c.kind) << c.name;
+  }
   EXPECT_TRUE(Boxes().empty());
 }
 
