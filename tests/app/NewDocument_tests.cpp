@@ -144,6 +144,30 @@ TEST_F(NewDocument, TextsThatAreNoNumberMakeNothingAndSizesBecomeRecentStyles) {
   EXPECT_EQ(form->DocumentWindowCount(), 1);
 }
 
+// Sizes beyond what a page can take, typed or kept in style.xml, give the
+// page limits; "inf" and "nan" are no numbers and make nothing.
+TEST_F(NewDocument, SizesOutOfRangeGiveThePageLimits) {
+  const struct {
+    const char* width;
+    const char* height;
+    int32_t w, h;  // 0: no page
+  } cases[] = {{"1e12", "-5e11", 32760, 1},
+               {"0.4", "40000", 1, 32760},
+               {"inf", "200", 0, 0},
+               {"300", "nan", 0, 0}};
+  for (const auto& c : cases) {
+    TMDIChild* child = New(c.width, c.height, 0, "600", 3, 0, -1);
+    if (c.w == 0) {
+      EXPECT_EQ(child, nullptr) << c.width << " " << c.height;
+      continue;
+    }
+    ASSERT_NE(child, nullptr) << c.width;
+    EXPECT_EQ(child->GetEngine()->GetWidth(), c.w) << c.width;
+    EXPECT_EQ(child->GetEngine()->GetHeight(), c.h) << c.width;
+  }
+  EXPECT_EQ(form->DocumentWindowCount(), 2);
+}
+
 TEST_F(NewDocument, ATemplateOpensAsAnUntitledNewDocument) {
   CMangaSystem system;
   CMangaEngine page(nullptr, &system);
