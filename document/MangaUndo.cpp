@@ -223,12 +223,7 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
 TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* view) {
   if (redoOffset_ != 0 || !CanUndo()) return 0;
   const TRefreshFlags flags = UndoRedo(0, document, view);
-  const size_t slot = size_t(Slot(position_ - 1));
-  ClearEntry(undo_[slot]);
-  ClearEntry(redo_[slot]);
-  position_ = Slot(position_ - 1);
-  --count_;
-  redoOffset_ = 0;
+  ForgetRedo();
   return flags;
 }
 
