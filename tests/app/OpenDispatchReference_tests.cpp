@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -160,8 +161,7 @@ TEST_F(OpenRasterReference, BmpPalettesAndOtherFilesAndTheRecentFlag) {
   EXPECT_EQ(form->GetActiveChild()->GetEngine()->GetName(), quiet);
   EXPECT_EQ(form->recentFiles.Entry(0), last);
   EXPECT_EQ(form->lastOpenFile, last);
-  ASSERT_NE(StandInCalls().Last("CreateDocumentLock"), nullptr);
-  EXPECT_EQ(StandInCalls().Last("CreateDocumentLock")->text, quiet);
+  EXPECT_TRUE(std::filesystem::exists(quiet + ".lock"));
   EXPECT_TRUE(Boxes().empty());
 }
 
