@@ -112,10 +112,8 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
     else
       filter.run8(area, layer->GetTile8());
   } catch (const std::bad_alloc&) {
-    // Take the half-done filter back: the step holds the layer as it was,
-    // and its redo, which would hold the half-done pixels, is dropped.
-    undo->UndoRedo(0, *document, nullptr);
-    undo->ForgetRedo();
+    // Take the half-done filter back; no redo keeps its half-done pixels.
+    undo->RevertNewestStep(*document, nullptr);
     return EFilterApply::kNoMemory;
   }
   NotifyLayerEdited(controller);
