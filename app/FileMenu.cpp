@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/OpenReaders.h"
+#include "app/PreviewFormats.h"
 #include "app/ProgressWin.h"
 #include "app/DocumentLocks.h"
 #include "fileio/FileFilters.h"
@@ -141,6 +142,7 @@ bool TMainForm::OpenFileDialog(const std::string& folder) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  AttachPreviewPane(dialog);
   const QStringList filters = OpenDialogNameFilters(BuildOpenFilter());
   dialog.setNameFilters(filters);
   // Index 0 and 1 both name the first entry.

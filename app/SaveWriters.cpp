@@ -2,7 +2,7 @@
 
 #include "app/SaveWriters.h"
 
-#include "base/CallLog.h"
+#include "app/SideFiles.h"
 #include "fileio/BmpWrite.h"
 #include "fileio/JpegWrite.h"
 #include "fileio/LayeredDocument.h"
@@ -39,18 +39,9 @@ TSaveWriters DefaultSaveWriters() {
   w.WritePsdDocument = WritePsdDocument;
   w.SaveJpegFile = SaveJpegFile;
   w.SaveTgaFile = SaveTgaFile;
-  w.MakeBackupCopy = [](TMDIChild*, const std::string& path, const std::string& extension) {
-    StandInCalls().Add("MakeBackupCopy", {}, path + "|" + extension);
-    return false;
-  };
-  w.WriteThumbnailSideFile = [](TMDIChild*, const std::string& path) {
-    StandInCalls().Add("WriteThumbnailSideFile", {}, path);
-    return false;
-  };
-  w.WriteTextSideFile = [](TMDIChild*, const std::string& path) {
-    StandInCalls().Add("WriteTextSideFile", {}, path);
-    return false;
-  };
+  w.MakeBackupCopy = MakeBackupCopy;
+  w.WriteThumbnailSideFile = WriteThumbnailSideFile;
+  w.WriteTextSideFile = WriteTextSideFile;
   return w;
 }
 

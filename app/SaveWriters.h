@@ -1,9 +1,7 @@
 #pragma once
 
 // The writers a document save calls, in one table: the program runs the
-// real ones, tests put recorders or failing writers in their place. The
-// backup and the thumbnail and text side files are not written yet: their
-// entries record the call and answer false.
+// real ones, tests put recorders or failing writers in their place.
 
 #include <cstdint>
 #include <functional>

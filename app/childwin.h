@@ -70,6 +70,7 @@ class TMDIChild : public QMdiSubWindow {
   ~TMDIChild() override;
 
   CMangaEngine* GetEngine() const { return engine_.get(); }
+  TMainForm* GetMainForm() const { return main_; }
   CMangaView* GetView() { return &view_; }
   CChildView* GetChildView() { return &view_; }
   CMangaUndo* GetUndo() { return &undo_; }

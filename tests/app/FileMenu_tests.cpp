@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QScreen>
 
 #include <cstdlib>
@@ -19,6 +21,8 @@
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
 #include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "fileio/PackedDocument.h"
 #include "image/Image32.h"
 #include "platform/MessageBoxHost.h"
 #include "support/TempDir.h"
@@ -180,6 +184,44 @@ TEST_F(FileMenu, TheOpenDialogOpensEveryFileAndKeepsTheFilterOnlyAfterASuccess) 
   answer.ok = false;
   EXPECT_FALSE(form->OpenFileDialog(""));
   EXPECT_EQ(form->DocumentWindowCount(), 6);
+}
+
+TEST_F(FileMenu, TheOpenDialogPreviewsThePackedDocumentsThumbnail) {
+  CMangaEngine page(nullptr, form->GetSystem());
+  page.NewCanvas(600, 400, kLayer32);
+  CImageTile32& pixels = page.GetLayer(0)->GetTile32();
+  pixels.FillAll(0xFFFFFFFFu);
+  const auto fill = [&](int x0, int y0, int w, int h, uint32_t colour) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) pixels.SetPixel(x, y, colour);
+  };
+  fill(60, 40, 300, 200, 0xFF3366CCu);
+  fill(260, 180, 280, 180, 0xFFE04020u);
+  page.GetLayer(0)->RefreshAll();
+  const std::string path = dir / "page.kvp";
+  ASSERT_TRUE(WritePackedDocument(page, path, nullptr));
+  QPixmap shown;
+  SetOpenDialogRunner([&](QFileDialog& dialog) {
+    auto* pane = dialog.findChild<QLabel*>("PreviewPane");
+    EXPECT_NE(pane, nullptr);
+    if (pane == nullptr) return TOpenDialogAnswer{};
+    dialog.resize(900, 480);
+    dialog.show();
+    dialog.selectFile(QString::fromStdString(path));
+    emit dialog.currentChanged(QString::fromStdString(path));
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    shown = pane->pixmap();
+    // For review by eye: the dialog with the page's thumbnail beside the list.
+    if (const char* sheets = std::getenv("KV_SHEET_DIR"))
+      dialog.grab().save(QString(sheets) + "/open-dialog-preview.png");
+    return TOpenDialogAnswer{};
+  });
+  EXPECT_FALSE(form->OpenFileDialog(dir.Path().string()));
+  ASSERT_FALSE(shown.isNull());
+  const QImage picture = shown.toImage();
+  // The stored thumbnail, shrunk into the pane: blue at the top left.
+  EXPECT_EQ(picture.width(), 200);
+  EXPECT_EQ(picture.pixel(40, 40) & 0xFFFFFFu, 0x3366CCu);
 }
 
 }  // namespace

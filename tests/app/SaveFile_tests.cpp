@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "document/MangaVector.h"
 #include "fileio/DocumentLocks.h"
 #include "fileio/FolderProbe.h"
 #include "fileio/LayeredDocument.h"
@@ -322,6 +324,65 @@ TEST_F(SaveFixture, DocumentsGetTheBackupBeforeAndTheSideFilesAfter) {
   writerResult = false;
   EXPECT_FALSE(child->SaveFile(dir / "page.kvp", ".kvp", cancelled));
   EXPECT_EQ(Writers(), (std::vector<std::string>{"MakeBackupCopy", "WritePackedDocument"}));
+}
+
+TEST_F(SaveFixture, BackupAndSideFilesOfRealSaves) {
+  namespace fs = std::filesystem;
+  RestoreSaveWriters();
+  form->autoBackup = form->thumbSave = form->textSave = true;
+  TMDIChild* child = Document({kLayer32, kLayerVector});
+  CMangaEngine& doc = *child->GetEngine();
+  CMangaLayer* vector =
+      doc.GetLayer(1)->GetType() == kLayerVector ? doc.GetLayer(1) : doc.GetLayer(0);
+  CMangaVector* text = vector->GetVectorList().Add();
+  text->SetDocument(&doc);
+  CImage32 glyphs(16, 9);
+  text->SetImage(glyphs, 12);
+  text->GetTextBalloon().SetFont("NoSuchFontKv", 0);
+  text->GetTextBalloon().AddLine("Hello");
+  const std::string path = dir / "page.kvx";
+  const fs::path backups = dir.Path() / "_backup_";
+  bool cancelled = false;
+
+  // The first save under a new name has nothing to back up.
+  ASSERT_TRUE(child->SaveFile(path, ".kvx", cancelled));
+  EXPECT_FALSE(fs::exists(backups));
+  EXPECT_TRUE(fs::is_regular_file(dir / "_thumb_/page.png"));
+  EXPECT_EQ(TempDir::ReadText(dir / "page_t.txt"), "Hello\n\n");
+
+  // The second copies both old parts under one stamp.
+  const std::string oldXml = TempDir::ReadText(path);
+  const std::string oldBinary = TempDir::ReadText(path + "bin");
+  ASSERT_TRUE(child->SaveFile(path, ".kvx", cancelled));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(backups))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 2u);
+  const std::string stamp = names[0].substr(5, 16);
+  EXPECT_EQ(names[0], "page_" + stamp + ".kvx");
+  EXPECT_EQ(names[1], "page_" + stamp + ".kvxbin");
+  EXPECT_EQ(TempDir::ReadText((backups / names[0]).string()), oldXml);
+  EXPECT_EQ(TempDir::ReadText((backups / names[1]).string()), oldBinary);
+  EXPECT_TRUE(Messages().empty());
+
+  // A backup that cannot be made warns, and the save goes on.
+  fs::remove_all(backups);
+  TempDir::Write(backups.string(), "in the way");
+  ASSERT_TRUE(child->SaveFile(path, ".kvx", cancelled));
+  EXPECT_EQ(Messages(), std::vector<std::string>{Text(11)});
+  EXPECT_NE(TempDir::ReadText(path), "");
+
+  // Flat formats get neither backup nor side files.
+  fs::remove(backups);
+  TempDir::Write(dir / "flat.png", "old picture");
+  headless.messageBox.QueueAnswer(kMessageAnswerOk);  // combine the layers
+  ScriptExport();
+  ASSERT_TRUE(child->SaveFile(dir / "flat.png", ".png", cancelled));
+  EXPECT_FALSE(fs::exists(backups));
+  EXPECT_FALSE(fs::exists(dir / "_thumb_/flat.png"));
+  EXPECT_FALSE(fs::exists(dir / "flat_t.txt"));
+  child->GetEngine()->ClearModified();
 }
 
 TEST_F(SaveFixture, PsdOptionsDecideTheFlattenedCopyEvenWhenDisabled) {

@@ -1,0 +1,176 @@
+// The open dialog's previews: which reader each file goes through, what the
+// picture shows, and the pane that follows the current file.
+
+#include "app/PreviewFormats.h"
+
+#include <gtest/gtest.h>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPixmap>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/MangaSystem.h"
+#include "document/SaveOptions.h"
+#include "fileio/BmpWrite.h"
+#include "fileio/JpegWrite.h"
+#include "fileio/LayeredServices.h"
+#include "fileio/PackedDocument.h"
+#include "fileio/PngWrite.h"
+#include "fileio/PsdWrite.h"
+#include "platform/Platform.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+
+namespace gesk {
+namespace {
+
+void PaintStored(CMangaEngine&, CImage32& target) { target.Fill(0xFF112233u); }
+void PaintFresh(CMangaEngine&, CImage32& target) { target.Fill(0xFF445566u); }
+
+// The red, green and blue of a picture's pixel as 0xRRGGBB.
+uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  PreviewTest() : saved(LayeredDocumentServices()) { RegisterPreviewFormats(); }
+  ~PreviewTest() override { LayeredDocumentServices() = saved; }
+
+  std::unique_ptr<CMangaEngine> Page(int width, int height) {
+    auto doc = std::make_unique<CMangaEngine>(nullptr, &system);
+    doc->NewCanvas(width, height, kLayer32);
+    doc->GetLayer(0)->GetTile32().FillAll(0xFF808080u);
+    return doc;
+  }
+  // A PSD of a 64 x 32 page, with a thumbnail of one colour or without.
+  std::string Psd(const std::string& name, const CImage32* thumbnail) {
+    auto doc = Page(64, 32);
+    const std::string path = dir / name;
+    EXPECT_TRUE(
+        WritePsdDocument(path, *doc, TSaveOptions(), thumbnail, EncodeJpegQuality90, nullptr));
+    return path;
+  }
+  size_t MessagesShown() const { return headless.messageBox.Calls().size(); }
+
+  CQtTestApp qt;
+  CHeadlessPlatform headless;
+  CPlatformScope scope{headless.Services()};
+  TLayeredDocumentServices saved;
+  CMangaSystem system;
+  TempDir dir;
+};
+
+TEST_F(PreviewTest, RegisteredInOrder) {
+  RegisterPreviewFormats();
+  const auto& formats = PreviewFormats();
+  ASSERT_EQ(formats.size(), 3u);
+  EXPECT_EQ(formats[0].extension, "kvp");
+  EXPECT_EQ(formats[0].description, "Kelvor Packed");
+  EXPECT_EQ(formats[1].extension, "png");
+  EXPECT_EQ(formats[1].description, "PNG Format");
+  EXPECT_EQ(formats[2].extension, "psd");
+  EXPECT_EQ(formats[2].description, "PSD");
+}
+
+TEST_F(PreviewTest, PackedDocumentShowsItsStoredThumbnail) {
+  LayeredDocumentServices().renderDocumentImage = &PaintStored;
+  auto doc = Page(400, 200);
+  const std::string path = dir / "page.kvp";
+  ASSERT_TRUE(WritePackedDocument(*doc, path, nullptr));
+  // Whatever a rendering would show now, the preview is what the file holds.
+  LayeredDocumentServices().renderDocumentImage = &PaintFresh;
+  const QImage picture = LoadPreviewPicture(QString::fromStdString(path));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+  EXPECT_EQ(picture.width(), 256);
+  EXPECT_EQ(picture.height(), 128);
+  EXPECT_EQ(Rgb(picture, 10, 10), 0x112233u);
+}
+
+TEST_F(PreviewTest, PngPreviewsOverWhite) {
+  CImage32 image(3, 1);
+  image.SetPixel(0, 0, 0x00000000u);  // transparent black
+  image.SetPixel(1, 0, 0xFF0000FFu);  // opaque blue
+  image.SetPixel(2, 0, 0x80FF0000u);  // half red
+  const std::string path = dir / "picture.PNG";
+  ASSERT_TRUE(WritePng32(path, image, nullptr));
+  const QImage picture = LoadPreviewPicture(QString::fromStdString(path));
+  ASSERT_EQ(picture.size(), QSize(3, 1));
+  EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+  EXPECT_EQ(Rgb(picture, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(picture, 1, 0), 0x0000FFu);
+  EXPECT_TRUE(Near(Rgb(picture, 2, 0), 0xFF7F7Fu, 1));
+}
+
+TEST_F(PreviewTest, PsdThumbnailKeepsItsColours) {
+  CImage32 thumbnail(32, 16);
+  thumbnail.Fill(0xFF2080C0u);
+  const QImage picture = LoadPreviewPicture(QString::fromStdString(Psd("a.psd", &thumbnail)));
+  ASSERT_EQ(picture.size(), QSize(32, 16));
+  EXPECT_TRUE(Near(Rgb(picture, 16, 8), 0x2080C0u, 4)) << std::hex << Rgb(picture, 16, 8);
+}
+
+TEST_F(PreviewTest, WhatTheReadersRefuseShowsNothingAndSaysNothing) {
+  TempDir::Write(dir / "text.psd", "not a Photoshop file at all");
+  TempDir::Write(dir / "text.png", "\x89PNG\r\n\x1a\n broken");
+  TempDir::Write(dir / "text.kvp", "kvxpack\0 too short");
+  TempDir::Write(dir / "text.jpg", "\xff\xd8 no more");
+  TempDir::Write(dir / "note.txt", "plain text");
+  const std::string names[] = {Psd("bare.psd", nullptr), dir / "text.psd", dir / "text.png",
+                               dir / "text.kvp",         dir / "text.jpg", dir / "note.txt",
+                               dir / "missing.png"};
+  for (const std::string& path : names) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(LoadPreviewPicture(QString::fromStdString(path)).isNull());
+  }
+  EXPECT_EQ(MessagesShown(), 0u);
+}
+
+TEST_F(PreviewTest, BmpGoesThroughQt) {
+  CImageTile32 tiles;
+  tiles.Resize(4, 2);
+  tiles.FillAll(0xFF336699u);
+  const std::string path = dir / "flat.bmp";
+  ASSERT_TRUE(WriteBmpTile32(tiles, path, 72, nullptr));
+  const QImage picture = LoadPreviewPicture(QString::fromStdString(path));
+  ASSERT_EQ(picture.size(), QSize(4, 2));
+  EXPECT_EQ(Rgb(picture, 3, 1), 0x336699u);
+}
+
+TEST_F(PreviewTest, PaneFollowsTheCurrentFile) {
+  CImage32 image(300, 150);
+  image.Fill(0xFF00FF00u);
+  const std::string png = dir / "wide.png";
+  ASSERT_TRUE(WritePng32(png, image, nullptr));
+  TempDir::Write(dir / "text.psd", "not a Photoshop file");
+
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  QLabel* pane = AttachPreviewPane(dialog);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(dialog.findChild<QLabel*>("PreviewPane"), pane);
+  emit dialog.currentChanged(QString::fromStdString(png));
+  // Shrunk into the pane with its proportions.
+  ASSERT_FALSE(pane->pixmap().isNull());
+  EXPECT_EQ(pane->pixmap().width(), pane->width());
+  EXPECT_EQ(pane->pixmap().height(), pane->width() / 2);
+  emit dialog.currentChanged(QString::fromStdString(dir / "text.psd"));
+  EXPECT_TRUE(pane->pixmap().isNull());
+  emit dialog.currentChanged(QString::fromStdString(png));
+  emit dialog.currentChanged(QString::fromStdString(dir.Path().string()));  // a folder
+  EXPECT_TRUE(pane->pixmap().isNull());
+  EXPECT_EQ(MessagesShown(), 0u);
+}
+
+}  // namespace
+}  // namespace gesk
