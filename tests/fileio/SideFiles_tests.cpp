@@ -17,6 +17,7 @@
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/MangaVector.h"
+#include "fileio/FileTools.h"
 #include "fileio/LayeredServices.h"
 #include "fileio/PngRead.h"
 #include "platform/Platform.h"
@@ -195,6 +196,16 @@ TEST_F(ThumbnailTest, SizeNeverEnlargedAndFitToTheLargerSide) {
     EXPECT_EQ(png.colorType, PNG_COLOR_TYPE_RGB);
     EXPECT_EQ(png.pixel, 0xFF2040C0u);
   }
+}
+
+TEST_F(ThumbnailTest, OtherToolsSeeAnRgbPicture) {
+  ASSERT_TOOL("identify");
+  auto doc = Page(3000, 1000);
+  ASSERT_TRUE(WriteThumbnailFile(*doc, settings, dir / "page.kvx"));
+  const TToolRun run =
+      RunTool("identify -format '%w %h %[channels] %z' '" + (dir / "_thumb_/page.png") + "'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "256 85 srgb 8");
 }
 
 TEST_F(ThumbnailTest, PlacesAndSwitches) {
