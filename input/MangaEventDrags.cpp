@@ -35,44 +35,6 @@ size_t VertexCount(const CMangaVector& object) {
   return object.GetType() == 20 ? object.GetStrokePoints().size() : object.GetPoints().size();
 }
 
-bool InsidePolygon(const std::vector<CVector2<double>>& points, double x, double y) {
-  bool inside = false;
-  for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-    const CVector2<double>&a = points[i], &b = points[j];
-    if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-  }
-  return inside;
-}
-
-// The topmost object of a vector layer under the canvas point: placement
-// boxes for boxed kinds, the outline for polygons and frames.
-bool FindObjectUnderPoint(const CMangaEngine& engine, double x, double y, int32_t& layerIndex,
-                          int32_t& objectIndex) {
-  layerIndex = objectIndex = -1;
-  for (int32_t l = engine.GetLayerCount() - 1; l >= 0; --l) {
-    const CMangaLayer* layer = engine.GetLayer(l);
-    if (layer == nullptr || layer->GetType() != kLayerVector) continue;
-    const CVectorList& list = layer->GetVectorList();
-    for (int32_t i = list.GetCount() - 1; i >= 0; --i) {
-      const CMangaVector* object = list.GetItem(i);
-      if (object == nullptr) continue;
-      const int32_t kind = object->GetType();
-      bool hit = false;
-      if (kind == 2 || kind == 5) {
-        hit = object->GetPoints().size() >= 3 && InsidePolygon(object->GetPoints(), x, y);
-      } else if (TMangaVectorProp::IsBoxOr3D(kind) || kind == 11 || kind == 12) {
-        hit = object->GetRect().Contains(int32_t(x), int32_t(y));
-      }
-      if (hit) {
-        layerIndex = l;
-        objectIndex = i;
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 // Ends the curve's editing, keeping the curve as it is now.
 void KeepCurve(CMangaAlign& align, uint8_t ellipse) {
   align.editing = 0;
@@ -573,12 +535,15 @@ void CMangaEvent::MoveToolPress(CWindowSurface* wnd, int32_t x, int32_t y) {
   CMangaLayer* layer = engine.GetCurrentLayer();
   const TToolState& tool = *toolState_;
   if (layer != nullptr && layer->GetType() == kLayerVector) {
-    double cx = 0, cy = 0;
-    view_->ScreenToCanvas(x, y, cx, cy);
+    // The outlines are those of each object's last render, which may have
+    // been a panel's picture since: the caches are drawn again first.
     int32_t foundLayer = -1, foundObject = -1;
-    if (FindObjectUnderPoint(engine, cx, cy, foundLayer, foundObject) && CtrlDown()) {
-      CVectorList& list = engine.GetLayer(foundLayer)->GetVectorList();
-      if (list.GetItem(foundObject)->GetType() == 11) list.SetCurrent(foundObject);
+    if (CtrlDown()) {
+      view_->RenderVectorLayers(false, -1);
+      if (FindObjectUnderPoint(*view_, x, y, foundLayer, foundObject)) {
+        CVectorList& list = engine.GetLayer(foundLayer)->GetVectorList();
+        if (list.GetItem(foundObject)->GetType() == 11) list.SetCurrent(foundObject);
+      }
     }
     layer->GetMarkedPathCentre(rotateCentreX_, rotateCentreY_);
   }

@@ -6,8 +6,10 @@
 #include "document/MangaEngine.h"
 #include "image/NearestPoint.h"
 #include "image/NumericHelpers.h"
+#include "image/PolySides.h"
 #include "image/Shape.h"
 #include "view/MangaView.h"
+#include "view/RenderScales.h"
 
 namespace gesk {
 
@@ -96,6 +98,33 @@ bool HitTestAnchors(const CMangaView& view, double x, double y, CAnchorInfo& inf
     info.textHit = 1;
   }
   return result;
+}
+
+bool FindObjectUnderPoint(const CMangaView& view, double x, double y, int32_t& layerIndex,
+                          int32_t& objectIndex) {
+  layerIndex = objectIndex = -1;
+  const CMangaEngine* engine = view.GetEngine();
+  if (engine == nullptr) return false;
+  double cx = 0, cy = 0;
+  view.ScreenToCanvas(x, y, cx, cy);
+  const double s = RenderScalesFor(view.GetViewInfo().GetScale()).s;
+  const int px = TruncToInt32Saturated((cx - view.GetVectorCacheOriginX()) * s);
+  const int py = TruncToInt32Saturated((cy - view.GetVectorCacheOriginY()) * s);
+  for (int32_t l = engine->GetLayerCount() - 1; l >= 0; --l) {
+    const CMangaLayer* layer = engine->GetLayer(l);
+    if (layer == nullptr || layer->GetType() != kLayerVector || !layer->IsVisible()) continue;
+    const CVectorList& list = layer->GetVectorList();
+    for (int32_t i = list.GetCount() - 1; i >= 0; --i) {
+      const CMangaVector* object = list.GetItem(i);
+      if (object == nullptr || !object->IsVisible()) continue;
+      if (PointInPolygon(object->GetFillOutline(), px, py)) {
+        layerIndex = l;
+        objectIndex = i;
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 int HitTestTransformHandles(const CMangaView& view, double x, double y, THandleHit& hit) {

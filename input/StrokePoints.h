@@ -78,6 +78,15 @@ struct THandleHit {
 // all). True when a handle or vertex was near.
 bool HitTestAnchors(const CMangaView& view, double x, double y, CAnchorInfo& info);
 
+// The topmost vector object drawn under view (x, y): layers from the top,
+// objects from the last, each tested against the outline its last render
+// left (GetFillOutline), which for the view's vector caches lies in cache
+// pixels: canvas minus the caches' origin, at the zoom's mip scale. Hidden
+// layers and objects are passed over, as the caches do not draw them. The
+// indices are -1 when nothing is found.
+bool FindObjectUnderPoint(const CMangaView& view, double x, double y, int32_t& layerIndex,
+                          int32_t& objectIndex);
+
 // 0 on a handle of the free-transform box (the nearest within 7 view
 // pixels), else 1 inside the box and 2 outside.
 int HitTestTransformHandles(const CMangaView& view, double x, double y, THandleHit& hit);

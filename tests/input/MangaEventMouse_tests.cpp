@@ -819,5 +819,37 @@ TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
   EXPECT_EQ(polygon.GetPendingRotation(), 0.0);
 }
 
+TEST_F(Mouse, CtrlPressWithTheMoveToolPicksTheImageDrawnThere) {
+  CMangaLayer& layer = AddVectorLayer();
+  CMangaVector& image = AddObject(layer, 11);
+  CImage32 picture(60, 40);
+  picture.Fill(0xFF204060);
+  image.SetDocument(&doc.engine);
+  image.SetImage(picture, 11);
+  image.SetPosition(200, 100);
+  AddObject(layer, 1).SetRect(20, 20, 50, 50);  // current and selected
+  CVectorList& list = layer.GetVectorList();
+  doc.view.RenderVectorLayers(false, -1);
+  // The navigator's picture of the layer is drawn after the view's: the
+  // outlines are left in its pixels.
+  doc.engine.ResizePreview(100, 75);
+  Tool(TToolState::kTransformKind, 0);
+  Move(220, 110);
+  Down(220, 110);
+  Up(220, 110);
+  EXPECT_EQ(list.GetCurrentIndex(), 1);  // not without Ctrl
+  Hold(VK_CONTROL);
+  Down(220, 110);
+  Up(220, 110);
+  EXPECT_EQ(list.GetCurrentIndex(), 0);
+  EXPECT_TRUE(list.IsFlagged(0));
+  EXPECT_FALSE(list.IsFlagged(1));
+  // A rectangle under the pointer is found but not taken.
+  Down(40, 40);
+  Up(40, 40);
+  EXPECT_EQ(list.GetCurrentIndex(), 0);
+  Free(VK_CONTROL);
+}
+
 }  // namespace
 }  // namespace gesk

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
 
 namespace gesk {
 namespace {
@@ -107,6 +108,79 @@ TEST_F(HitTests, TransformBoxHandlesInsideAndOutside) {
   View(box.x + box.width, box.y + box.height / 2.0, vx, vy);
   EXPECT_EQ(HitTestTransformHandles(doc.view, vx + 3, vy, hit), 0);
   EXPECT_EQ(hit.index, 3);
+}
+
+// Objects are found by what the view drew of them, at any zoom, angle and
+// mirror: not by their placement box, and never when hidden.
+TEST(FindObjectUnderPoint, FollowsTheDrawnOutlineInEveryViewState) {
+  TViewDocument doc{400, 300, 800, 600};
+  CFakeWindowSurface window{800, 600};
+  CMangaLayer& lower = AddCanvasLayer(doc.engine, kLayerVector);
+  CMangaLayer& upper = AddCanvasLayer(doc.engine, kLayerVector);
+  const auto add = [](CMangaLayer& layer) {
+    int32_t index = 0;
+    return layer.GetVectorList().Add(index);
+  };
+  add(lower)->SetEllipse(100, 60, 200, 160);  // lower 0
+  CImage32 picture(64, 48);
+  picture.Fill(0xFF406080);
+  CMangaVector* image = add(lower);  // lower 1
+  image->SetDocument(&doc.engine);
+  image->SetImage(picture, 11);
+  image->SetPosition(300, 40);
+  add(upper)->SetRect(180, 100, 60, 60);  // upper 0, over the ellipse
+  std::vector<CStrokePoint> samples;
+  for (int i = 0; i <= 10; ++i) samples.push_back({40.0 + 26 * i, 250.0, 1.0});
+  add(upper)->SetStroke(samples, 16, 0.0, true);  // upper 1
+  const int32_t lo = 1, up = 2;
+
+  const struct {
+    double zoom, angle;
+    bool mirror;
+  } views[] = {{1.0, 0.0, false}, {0.25, 0.5, false}, {2.0, 0.0, true}, {0.7, 2.0, true}};
+  const struct {
+    double x, y;  // canvas
+    int32_t layer, object;
+  } points[] = {
+      {160, 140, lo, 0},   // inside the ellipse
+      {108, 68, -1, -1},   // inside its box, outside the ellipse
+      {210, 130, up, 0},   // the rect above the ellipse
+      {150, 250, up, 1},   // on the stroke
+      {150, 266, -1, -1},  // beside it
+      {330, 60, lo, 1},    // the image
+      {380, 100, -1, -1},  // below the image
+  };
+  for (const auto& v : views) {
+    doc.Info().SetZoom(v.zoom);
+    doc.Info().SetScroll(0, 0);
+    doc.Info().SetAngle(v.angle);
+    if (doc.Info().IsMirrored() != v.mirror) doc.Info().FlipMirror();
+    upper.GetProperties().visible = 1;
+    upper.GetVectorList().GetItem(0)->SetVisible(true);
+    doc.view.Render(&window, 0, 0, 800, 600, TPaintFlags());
+    for (const auto& p : points) {
+      double vx = 0, vy = 0;
+      doc.view.CanvasToScreen(p.x, p.y, vx, vy);
+      int32_t layer = 7, object = 7;
+      EXPECT_EQ(FindObjectUnderPoint(doc.view, vx, vy, layer, object), p.layer >= 0);
+      EXPECT_EQ(layer, p.layer) << v.zoom << " at " << p.x << "," << p.y;
+      EXPECT_EQ(object, p.object) << v.zoom << " at " << p.x << "," << p.y;
+    }
+    // A hidden object, then a hidden layer, lets the one below be found.
+    double vx = 0, vy = 0;
+    doc.view.CanvasToScreen(210, 130, vx, vy);
+    int32_t layer = -1, object = -1;
+    upper.GetVectorList().GetItem(0)->SetVisible(false);
+    doc.view.RenderVectorLayers(false, -1);
+    ASSERT_TRUE(FindObjectUnderPoint(doc.view, vx, vy, layer, object));
+    EXPECT_EQ(layer, lo);
+    upper.GetVectorList().GetItem(0)->SetVisible(true);
+    upper.GetProperties().visible = 0;
+    doc.view.RenderVectorLayers(false, -1);
+    ASSERT_TRUE(FindObjectUnderPoint(doc.view, vx, vy, layer, object));
+    EXPECT_EQ(layer, lo);
+    EXPECT_EQ(object, 0);
+  }
 }
 
 TEST(SmoothStrokePoints, OnlyInteriorPointsMoveByTheKindsWeights) {

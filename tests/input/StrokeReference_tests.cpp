@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -19,6 +20,7 @@
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
 
 namespace gesk {
 namespace {
@@ -343,6 +345,141 @@ TEST(TransformBoxReference, InsideAndOutsideFollowTheRotatedBox) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// ---- object under the pointer ------------------------------------------------
+
+// The filler's inside test: crossings of the closed outline with the line
+// y + 0.00123456789, paired after sorting, both ends of a pair inside.
+bool RefInsideOutline(const std::vector<CVector2<double>>& pts, int x, int y) {
+  if (pts.size() < 3) return false;
+  const double e = y + 0.00123456789;
+  std::vector<double> xs;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const CVector2<double>& a = pts[i];
+    const CVector2<double>& b = pts[(i + 1) % pts.size()];
+    if (a.y == b.y) continue;
+    const CVector2<double>& top = a.y < b.y ? a : b;
+    const CVector2<double>& bottom = a.y < b.y ? b : a;
+    if (e < top.y || e > bottom.y) continue;
+    xs.push_back((bottom.x - top.x) / (bottom.y - top.y) * (e - top.y) + top.x);
+  }
+  if (xs.size() >= 256 || xs.size() % 2 != 0) return false;
+  std::sort(xs.begin(), xs.end());
+  for (size_t k = 0; k + 1 < xs.size(); k += 2)
+    if (xs[k] <= x && x <= xs[k + 1]) return true;
+  return false;
+}
+
+// Top layer first, last object first: the view point less the integer
+// offset of the caches' top-left in the view (zoom 1, no turn: a plain shift).
+bool RefFindObject(const CMangaView& view, int x, int y, int32_t& layer, int32_t& object) {
+  layer = object = -1;
+  double ox = 0, oy = 0;
+  view.CanvasToScreen(view.GetVectorCacheOriginX(), view.GetVectorCacheOriginY(), ox, oy);
+  const int px = int(std::trunc(x - ox)), py = int(std::trunc(y - oy));
+  const CMangaEngine& engine = *view.GetEngine();
+  for (int32_t l = engine.GetLayerCount() - 1; l >= 0; --l) {
+    const CMangaLayer* L = engine.GetLayer(l);
+    if (L->GetType() != kLayerVector || !L->IsVisible()) continue;
+    for (int32_t i = L->GetVectorList().GetCount() - 1; i >= 0; --i) {
+      const CMangaVector* o = L->GetVectorList().GetItem(i);
+      if (o->IsVisible() && RefInsideOutline(o->GetFillOutline(), px, py)) {
+        layer = l;
+        object = i;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(ObjectUnderPointReference, RandomObjectsAtRandomScrolls) {
+  std::mt19937 rng(28105);
+  const auto real = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  };
+  const auto whole = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  int hits = 0, total = 0;
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    TViewDocument doc{600, 400, 320, 240};
+    doc.Info().SetZoom(1.0);
+    doc.Info().SetScroll(whole(-200, 200), whole(-150, 150));
+    for (int l = 0; l < 3; ++l) {
+      CMangaLayer& layer = AddCanvasLayer(doc.engine, l == 1 ? kLayer8 : kLayerVector);
+      if (layer.GetType() != kLayerVector) continue;
+      if (whole(0, 5) == 0) layer.GetProperties().visible = 0;
+      for (int n = whole(6, 14); n > 0; --n) {
+        int32_t index = 0;
+        CMangaVector& o = *layer.GetVectorList().Add(index);
+        o.SetDocument(&doc.engine);
+        const double x = real(-40, 560), y = real(-40, 360);
+        const double w = real(8, 300), h = real(8, 240);
+        std::vector<CVector2<double>> pts;
+        for (int k = whole(3, 8); k > 0; --k) pts.emplace_back(x + real(0, w), y + real(0, h));
+        switch (whole(0, 7)) {
+          case 0:
+            o.SetRect(x, y, w, h);
+            if (whole(0, 1)) o.SetRotation(real(-3, 3));
+            break;
+          case 1:
+            o.SetEllipse(x, y, w, h);
+            o.SetRotation(real(-3, 3));
+            break;
+          case 2:
+            o.SetPolygon(pts, whole(0, 1) != 0, real(0.2, 1.0));
+            break;
+          case 3:
+            o.SetLine(pts, false, 1.0, real(1, 20));
+            break;
+          case 4: {
+            std::vector<CStrokePoint> samples;
+            for (const auto& p : pts) samples.push_back({p.x, p.y, real(0, 1)});
+            o.SetStroke(samples, real(2, 30), real(0, 0.5), true);
+            break;
+          }
+          case 5: {
+            CImage32 picture(whole(4, 90), whole(4, 90));
+            picture.Fill(0xFF808080);
+            o.SetImage(picture, 11);
+            o.SetPosition(int32_t(x), int32_t(y));
+            break;
+          }
+          case 6:
+            o.SetFrameRect(x, y, w, h, real(1, 10));
+            break;
+          default:
+            o.SetFramePath(pts, real(1, 10));
+            break;
+        }
+        if (whole(0, 6) == 0) o.SetVisible(false);
+      }
+    }
+    CFakeWindowSurface window{320, 240};
+    doc.view.Render(&window, 0, 0, 320, 240, TPaintFlags());
+    for (int k = 0; k < 500; ++k) {
+      const int x = whole(-10, 330), y = whole(-10, 250);
+      int32_t layer = 0, object = 0, refLayer = 0, refObject = 0;
+      const bool found = FindObjectUnderPoint(doc.view, x, y, layer, object);
+      ASSERT_EQ(found, RefFindObject(doc.view, x, y, refLayer, refObject)) << x << "," << y;
+      ASSERT_EQ(layer, refLayer) << x << "," << y;
+      ASSERT_EQ(object, refObject) << x << "," << y;
+      hits += found;
+      ++total;
+    }
+  }
+  // Both answers occur often enough for the comparison to mean something.
+  EXPECT_GT(hits, total / 10);
+  EXPECT_LT(hits, total * 9 / 10);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "document/MangaLayer.h"
 #include "filters/EffectLine.h"
 #include "platform/Platform.h"
+#include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "view/MangaView.h"
 
@@ -226,6 +227,8 @@ void TFormFilterLines::UpdatePreview(bool fast) {
   const uint32_t t0 = GetTickMs();
   const bool fastMode = fast && lastFullMs_ > 150;
   DrawPreview(target_, fastMode);
+  // The preview tiles show only once the document window is painted again.
+  if (IFilterHost* host = FilterHost()) host->RedrawFilterView();
   ++previewCount_;
   lastPreviewFast_ = fastMode;
   if (!fast) lastFullMs_ = GetTickMs() - t0;

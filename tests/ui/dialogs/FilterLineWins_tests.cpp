@@ -19,6 +19,7 @@
 #include "support/DocumentState.h"
 #include "support/QtTestApp.h"
 #include "support/ViewDocument.h"
+#include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
@@ -59,6 +60,30 @@ TEST_F(FilterLineWins, SliderPreviewsAtOnceFastOnlyAfterASlowFullPreview) {
     EXPECT_EQ(form.LastFullPreviewMs(), c.lastFull);
     form.EndOpening();
   }
+}
+
+// A preview is seen only when the document window is painted again.
+TEST_F(FilterLineWins, EveryPreviewRepaintsTheDocumentWindow) {
+  struct CCountingHost : IFilterHost {
+    int redraws = 0;
+    CMangaView* FilterView() override { return nullptr; }
+    CEditHost* FilterController() override { return nullptr; }
+    IWindow* FilterWindow() override { return nullptr; }
+    void RedrawFilterView() override { ++redraws; }
+    void RefreshPanels(uint32_t) override {}
+  } host;
+  SetFilterHost(&host);
+  TFormFilterConcent form;
+  Clock().Set(1000);
+  form.BeginOpening(Target(), 7);
+  form.TrackBarLen->setValue(60);  // at once
+  EXPECT_EQ(host.redraws, 1);
+  Clock().Set(1801);
+  form.TimerTimer();  // the full one after the rest
+  EXPECT_EQ(form.PreviewCount(), 2);
+  EXPECT_EQ(host.redraws, 2);
+  form.EndOpening();
+  SetFilterHost(nullptr);
 }
 
 TEST_F(FilterLineWins, TimerRunsOneFullPreviewAfterTheControlsRest) {
