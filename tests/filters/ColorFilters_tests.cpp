@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "base/CrtRandom.h"
 #include "filters/MonoFilters.h"
 #include "image/BlendPixel.h"
+#include "image/ColorModel.h"
 #include "image/PixelValue.h"
 
 namespace gesk {
@@ -46,6 +50,34 @@ TEST(FilterHSV32, FactorsAreTruncatedAsDoubles) {
   for (int s = 1; s <= 200; ++s) ASSERT_EQ(MakeHsvShift(0, s * 0.01, 1).saturation, s * 10) << s;
   EXPECT_EQ(MakeHsvShift(12.37, 1, 0.5).hue, 123);
   EXPECT_EQ(MakeHsvShift(0, 1, 0.5).value, 500);
+}
+
+// The three steps one after the other, as the colour model gives them.
+uint32_t HsvByTheModel(uint32_t pixel, const THsvShift& shift) {
+  int hue = 0, s = 0, v = 0;
+  RgbToHsvInt(pixel, hue, s, v);
+  if (hue != -1) {
+    hue += shift.hue;
+    if (hue >= 3600) hue -= 3600;
+  }
+  HsvToRgbInt(hue, std::clamp(s * shift.saturation / 1000, 0, 1000),
+              std::clamp(v * shift.value / 1000, 0, 255), pixel);
+  return pixel;
+}
+
+TEST(FilterHSV32, OnePassEqualsTheColourModelsSteps) {
+  CrtSrand(7);
+  const double shifts[][3] = {{0, 1, 1},         {180, 1, 1},     {359, 2, 2}, {360, 0.01, 0.01},
+                              {45.5, 0.37, 1.9}, {300, 1.5, 0.5}, {-30, 1, 1}, {1000, 3, 3}};
+  for (const auto& sh : shifts) {
+    const THsvShift shift = MakeHsvShift(sh[0], sh[1], sh[2]);
+    for (int i = 0; i < 60000; ++i) {
+      uint32_t p = uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2 ^ uint32_t(CrtRand());
+      if (i % 7 == 0) p = (p & 0xFF000000u) | (p & 0xFF) * 0x010101u;  // greys
+      ASSERT_EQ(ShiftHsvPixel(p, shift), HsvByTheModel(p, shift))
+          << std::hex << p << " shift " << sh[0] << "," << sh[1] << "," << sh[2];
+    }
+  }
 }
 
 uint32_t Balanced(uint32_t pixel, TBalanceParams p) {
@@ -85,6 +117,41 @@ TEST(AdjustBalancePixel, TheColoursApplyInTurnWithTheWeightOfTheUnchangedPixel) 
   want = BlendPixelOverOpaque(want, 0xFF00FFFFu, (64 * 200) >> 9);
   want = BlendPixelOverOpaque(want, 0xFFFF00FFu, (64 * 40) >> 9);
   EXPECT_EQ(Balanced(in, p), want);
+}
+
+// The steps by the pixel rules, one after the other.
+uint32_t BalanceByTheRules(uint32_t pixel, const TBalanceParams& p) {
+  const int r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+  const int l = (std::max({r, g, b}) + std::min({r, g, b})) >> 1;
+  if (l <= 1 || l >= 254) return pixel;
+  const int w = 128 - std::abs(l - 128);
+  const std::pair<int, uint32_t> steps[] = {{p.red, 0xFFFF0000u},   {p.yellow, 0xFFFFFF00u},
+                                            {p.green, 0xFF00FF00u}, {p.cyan, 0xFF00FFFFu},
+                                            {p.blue, 0xFF0000FFu},  {p.magenta, 0xFFFF00FFu}};
+  for (const auto& [amount, colour] : steps) {
+    if (amount <= 0) continue;
+    const int o = (w * amount) >> 9;
+    pixel = p.mode == 0   ? BlendPixelOverOpaque(pixel, colour, o)
+            : p.mode == 1 ? AddPixelScaled(pixel, colour, o)
+            : p.mode == 2 ? SubtractPixelScaled(pixel, colour, o)
+                          : pixel;
+  }
+  return pixel;
+}
+
+TEST(AdjustBalancePixel, EqualsThePixelRulesForEveryModeAndAmount) {
+  CrtSrand(8);
+  for (int i = 0; i < 3000; ++i) {
+    TBalanceParams p;
+    int* amounts[6] = {&p.red, &p.yellow, &p.green, &p.cyan, &p.blue, &p.magenta};
+    for (int* a : amounts) *a = CrtRand() % 3 == 0 ? 0 : CrtRand() % 600 - 40;  // some past 255
+    p.mode = CrtRand() % 4;
+    for (int k = 0; k < 40; ++k) {
+      const uint32_t px =
+          uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2 ^ uint32_t(CrtRand());
+      ASSERT_EQ(Balanced(px, p), BalanceByTheRules(px, p)) << std::hex << px << " mode " << p.mode;
+    }
+  }
 }
 
 TEST(FilterMono32, LumaAndAverageOfPureGreen) {
