@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/filters/BenchPage.h"
 #include "filters/ColorFilters.h"
 #include "filters/LayerHistogram.h"
 #include "filters/MonoFilters.h"
@@ -30,31 +31,13 @@
 namespace gesk {
 namespace {
 
-constexpr int kPageW = 4961;
-constexpr int kPageH = 7016;
-
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352D;
-  x ^= x >> 15;
-  x *= 0x846CA68B;
-  return x ^ (x >> 16);
-}
-
-uint32_t PagePixel(int x, int y) {
-  return 0xFF000000u | (uint32_t(x / 3 + y / 5) & 0xFF) << 16 |
-         (Hash(uint32_t(x + y * kPageW)) & 0xFF) << 8 | (uint32_t(x ^ y) & 0xFF);
-}
-
-const CImageTile32& Page() {
-  static CImageTile32 page;
-  if (page.Width() == 0) {
-    page.Resize(kPageW, kPageH);
-    for (int y = 0; y < kPageH; ++y)
-      for (int x = 0; x < kPageW; ++x) page.SetPixel(x, y, PagePixel(x, y));
-  }
-  return page;
-}
+using bench_page::kPageH;
+using bench_page::kMagick;
+using bench_page::kPageW;
+using bench_page::MagickRun;
+using bench_page::Page;
+using bench_page::PagePixel;
+using bench_page::WriteRaw;
 
 // The same tone curve for our filter, OpenCV's table and ImageMagick's clut.
 std::array<double, 256> Curve() {
@@ -226,39 +209,6 @@ void BM_CvGrey(benchmark::State& state) {
 BENCHMARK(BM_CvGrey)->Unit(benchmark::kMillisecond)->Iterations(1);
 #endif
 
-// ImageMagick with the raised limits of bench/fileio, so that the page fits.
-constexpr const char* kMagick = "MAGICK_CONFIGURE_PATH='" KV_MAGICK_POLICY_DIR "' convert-im6.q16";
-
-bool WriteRaw(const std::string& path, int w, int h, uint32_t (*pixel)(int, int)) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  std::vector<uint8_t> row(size_t(w) * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = pixel(x, y);
-      row[size_t(x) * 4] = uint8_t(p >> 16), row[size_t(x) * 4 + 1] = uint8_t(p >> 8);
-      row[size_t(x) * 4 + 2] = uint8_t(p), row[size_t(x) * 4 + 3] = uint8_t(p >> 24);
-    }
-    std::fwrite(row.data(), 1, row.size(), f);
-  }
-  return std::fclose(f) == 0;
-}
-
-// The page as a cache file, made once; the time of reading it alone is
-// taken off each figure.
-std::string CachePath() {
-  static std::string path;
-  if (!path.empty()) return path;
-  const std::string raw = "kv_bench_colour_page.rgba", mpc = "kv_bench_colour_page.mpc";
-  if (!WriteRaw(raw, kPageW, kPageH, PagePixel)) return {};
-  const std::string command = kMagick + std::string(" -size ") + std::to_string(kPageW) + "x" +
-                              std::to_string(kPageH) + " -depth 8 rgba:" + raw + " " + mpc +
-                              " >/dev/null 2>&1";
-  if (std::system(command.c_str()) == 0) path = mpc;
-  std::remove(raw.c_str());
-  return path;
-}
-
 // The tone curve as a 256 x 1 image for -clut.
 std::string ClutPath() {
   static std::string path;
@@ -275,34 +225,6 @@ std::string ClutPath() {
   if (std::system(command.c_str()) == 0) path = png;
   std::remove(raw.c_str());
   return path;
-}
-
-double Seconds(const std::string& command) {
-  const auto t0 = std::chrono::steady_clock::now();
-  if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-void MagickRun(benchmark::State& state, const std::string& operation) {
-  if (std::system("command -v convert-im6.q16 >/dev/null 2>&1") != 0) {
-    state.SkipWithError("ImageMagick's convert-im6.q16 is missing");
-    return;
-  }
-  const std::string mpc = CachePath();
-  if (mpc.empty()) {
-    state.SkipWithError("the cache file could not be made");
-    return;
-  }
-  const std::string head = kMagick + std::string(" -limit thread 1 ") + mpc + " ";
-  for (auto _ : state) {
-    const double base = Seconds(head + "null:");
-    const double all = Seconds(head + operation + " null:");
-    if (base < 0 || all < 0) {
-      state.SkipWithError("convert failed");
-      return;
-    }
-    state.SetIterationTime(std::max(all - base, 1e-6));
-  }
 }
 
 #define KV_MAGICK_BENCH(name, operation)                              \
