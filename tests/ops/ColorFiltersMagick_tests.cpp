@@ -96,15 +96,19 @@ TEST_F(ColorFiltersMagick, LevelsWithinOne) {
   }
 }
 
-TEST_F(ColorFiltersMagick, ChannelScalingByWholeFactorsIsExact) {
+TEST_F(ColorFiltersMagick, ChannelScalingIsExact) {
   ASSERT_TOOL("convert-im6.q16");
-  for (int k : {0, 1, 2, 3}) {
-    EXPECT_EQ(MaxDifference("-channel R -evaluate multiply " + std::to_string(k) + " +channel",
+  const struct {
+    const char* factor;
+    int percent;
+  } cases[] = {{"0", 0}, {"0.33", 33}, {"0.5", 50}, {"1", 100}, {"1.5", 150}, {"3", 300}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(MaxDifference(std::string("-channel R -evaluate multiply ") + c.factor + " +channel",
                             [&](const TFilterArea& a, CImageTile32& t) {
-                              FilterChannel32(&a, t, k * 100, 100, 100);
+                              FilterChannel32(&a, t, c.percent, 100, 100);
                             }),
               0)
-        << k;
+        << c.factor;
   }
 }
 
