@@ -1,12 +1,12 @@
 #include "ui/dialogs/FilterLevelWin.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "filters/LevelsGamma.h"
 #include "filters/TableFilters.h"
 #include "image/Gradient.h"
 #include "ops/EditHost.h"
@@ -84,10 +84,7 @@ TFormFilterLevel::TFormFilterLevel() : TFormFilterDrawn("FormFilterLevel", "ãƒ¬ã
 }
 
 double TFormFilterLevel::GetGamma() const {
-  const double low = input_.GetValue(0), mid = input_.GetValue(1), high = input_.GetValue(2) + 1;
-  const double t = (mid - low) / (high - low);
-  if (std::abs(std::trunc((low + high) * 0.5) - std::trunc(mid)) <= 1) return 1.0;
-  return t < 0.5 ? 2 * t : (t - 0.5) * 8 + 1;
+  return GammaOfKnobs(input_.GetValue(0), input_.GetValue(1), input_.GetValue(2));
 }
 
 TLevelParams TFormFilterLevel::GetParams() const {
