@@ -1,7 +1,9 @@
 #pragma once
 
 // The monochrome filters of 32-bit layers: grey by luma or by the mean of
-// red, green and blue inside a filter region. For now they change nothing.
+// red, green and blue inside a filter region. Pixels with alpha 0 are left;
+// under a mask value m each channel becomes (old (255 - m) + grey m) / 255,
+// whatever the pixel's alpha.
 
 #include "filters/FilterArea.h"
 #include "image/ImageTile.h"

@@ -415,15 +415,17 @@ TEST_F(MainMenu, MonochromeRecordsOnlyOn32BitLayers) {
   TMDIChild* child = NewPage(1);
   form->FilterMonochrome(0);
   EXPECT_EQ(child->GetUndo()->GetCount(), 0);
-  EXPECT_EQ(Calls("FilterMonoLuma32"), 0u);
   TMDIChild* colour = NewPage(2);
-  colour->GetEngine()->GetCurrentLayer()->GetTile32().SetPixel(0, 0, 0xFFFF0000u);
+  CImageTile32& tiles = colour->GetEngine()->GetCurrentLayer()->GetTile32();
+  tiles.SetPixel(0, 0, 0xFFFF0000u);
   form->FilterMonochrome(1);
   ASSERT_EQ(colour->GetUndo()->GetCount(), 1);
   EXPECT_EQ(colour->GetUndo()->PeekUndo()->label, "Filter (Mono/RGB)");
-  EXPECT_EQ(Calls("FilterMonoAverage32"), 1u);
-  EXPECT_EQ(Calls("FilterMonoLuma32"), 0u);
-  (void)child;
+  EXPECT_EQ(tiles.GetPixel(0, 0), 0xFF555555u);  // the mean of 255, 0, 0
+  tiles.SetPixel(0, 0, 0xFF00FF00u);
+  form->FilterMonochrome(0);
+  EXPECT_EQ(colour->GetUndo()->PeekUndo()->label, "Filter (Mono/Y)");
+  EXPECT_EQ(tiles.GetPixel(0, 0), 0xFF959595u);  // the luma of green
 }
 
 TEST_F(MainMenu, FinishTransformAsksOnlyAfterAChange) {

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/CallLog.h"
-#include "filters/MonoFilters.h"
 
 namespace gesk {
 namespace {
 
-TEST(CloudSand, PatternsAndMonochromeLeaveTheLayerAsItWas) {
+TEST(CloudSand, PatternsLeaveTheLayerAsItWas) {
   CCallLogScope scope;
   CImageTile32 tiles32;
   tiles32.Resize(200, 100);
@@ -23,13 +22,11 @@ TEST(CloudSand, PatternsAndMonochromeLeaveTheLayerAsItWas) {
   EXPECT_TRUE(SandPattern32(&area, tiles32, 0xFF000000, 0xFFFFFFFF));
   EXPECT_TRUE(CloudPattern8(&area, tiles8, 0, 255));
   EXPECT_TRUE(SandPattern8(&area, tiles8, 0, 255));
-  FilterMonoLuma32(&area, tiles32);
-  FilterMonoAverage32(&area, tiles32);
 
   EXPECT_EQ(tiles32.GetPixel(5, 5), 0x80FF0000u);
   EXPECT_EQ(tiles32.GetPixel(6, 5), 0u);
   EXPECT_EQ(tiles8.GetPixel(5, 5), 0);
-  EXPECT_EQ(StandInCalls().Calls().size(), 7u);
+  EXPECT_EQ(StandInCalls().Calls().size(), 5u);
   EXPECT_EQ(StandInCalls().Last("SetPatternSeed")->args[0], 1234);
 }
 

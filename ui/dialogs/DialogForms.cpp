@@ -3,10 +3,16 @@
 #include "ui/FormInstance.h"
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/ExportWin.h"
+#include "ui/dialogs/FilterBalanceWin.h"
+#include "ui/dialogs/FilterChannelWin.h"
+#include "ui/dialogs/FilterContrastWin.h"
 #include "ui/dialogs/FilterGaussWin.h"
+#include "ui/dialogs/FilterHSVWin.h"
+#include "ui/dialogs/FilterLevelWin.h"
 #include "ui/dialogs/FilterLineWins.h"
 #include "ui/dialogs/FilterMosaicWin.h"
 #include "ui/dialogs/FilterPosterWin.h"
+#include "ui/dialogs/FilterTonecurveWin.h"
 #include "ui/dialogs/GridSetWin.h"
 #include "ui/dialogs/KomaDivWin.h"
 #include "ui/dialogs/NewWin.h"
@@ -51,9 +57,21 @@ void CreateDialogForms() {
   CreateFormInstance(FormFilterConcent);
   CreateFormInstance(FormFilterRyusen);
   CreateFormInstance(FormFilterUni);
+  CreateFormInstance(FormFilterLevel);
+  CreateFormInstance(FormFilterTonecurve);
+  CreateFormInstance(FormFilterHSV);
+  CreateFormInstance(FormFilterChannel);
+  CreateFormInstance(FormFilterBalance);
+  CreateFormInstance(FormFilterContrast);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormFilterContrast);
+  DestroyFormInstance(FormFilterBalance);
+  DestroyFormInstance(FormFilterChannel);
+  DestroyFormInstance(FormFilterHSV);
+  DestroyFormInstance(FormFilterTonecurve);
+  DestroyFormInstance(FormFilterLevel);
   DestroyFormInstance(FormFilterUni);
   DestroyFormInstance(FormFilterRyusen);
   DestroyFormInstance(FormFilterConcent);

@@ -3,11 +3,16 @@
 #include "base/CallLog.h"
 #include "document/RefreshFlags.h"
 #include "ops/EditHost.h"
+#include "ui/dialogs/FilterBalanceWin.h"
+#include "ui/dialogs/FilterChannelWin.h"
 #include "ui/dialogs/FilterGaussWin.h"
+#include "ui/dialogs/FilterHSVWin.h"
 #include "ui/dialogs/FilterHost.h"
+#include "ui/dialogs/FilterLevelWin.h"
 #include "ui/dialogs/FilterLineWins.h"
 #include "ui/dialogs/FilterMosaicWin.h"
 #include "ui/dialogs/FilterPosterWin.h"
+#include "ui/dialogs/FilterTonecurveWin.h"
 #include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
@@ -34,12 +39,14 @@ void RunLines(TFormFilterLines* form) {
 
 void ShowGaussDialog() { RunFilter(FormFilterGauss); }
 void ShowLevelsDialog(int32_t histogram) {
-  StandInCalls().Add("ShowLevelsDialog", {double(histogram)});
+  if (!FormFilterLevel) return;
+  FormFilterLevel->SetOpeningMode(histogram);
+  RunFilter(FormFilterLevel);
 }
-void ShowHSVDialog() { StandInCalls().Add("ShowHSVDialog"); }
-void ShowChannelDialog() { StandInCalls().Add("ShowChannelDialog"); }
-void ShowTonecurveDialog() { StandInCalls().Add("ShowTonecurveDialog"); }
-void ShowBalanceDialog() { StandInCalls().Add("ShowBalanceDialog"); }
+void ShowHSVDialog() { RunFilter(FormFilterHSV); }
+void ShowChannelDialog() { RunFilter(FormFilterChannel); }
+void ShowTonecurveDialog() { RunFilter(FormFilterTonecurve); }
+void ShowBalanceDialog() { RunFilter(FormFilterBalance); }
 void ShowMosaicDialog() { RunFilter(FormFilterMosaic); }
 void ShowPosterDialog() { RunFilter(FormFilterPoster); }
 void ShowMotionDialog() { StandInCalls().Add("ShowMotionDialog"); }

@@ -11,8 +11,8 @@
 namespace gesk {
 
 void ShowGaussDialog();
-// histogram: the histogram the dialog shows (0 default, 1 RGB), -1 to keep
-// the dialog's choice.
+// histogram: the histogram the dialog shows (0 default, 1 RGB); -1 (or any
+// other value) keeps the dialog's choice.
 void ShowLevelsDialog(int32_t histogram);
 void ShowHSVDialog();
 void ShowChannelDialog();

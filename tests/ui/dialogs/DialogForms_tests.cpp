@@ -104,8 +104,7 @@ TEST(FilterDialogs, ReturnAtOnce) {
   ShowGaussDialog();  // no document window: nothing
   ShowLevelsDialog(-1);
   ShowUniDialog();
-  EXPECT_EQ(StandInCalls().Calls().size(), 1u);
-  EXPECT_EQ(StandInCalls().Last("ShowLevelsDialog")->args, std::vector<double>{-1});
+  EXPECT_TRUE(StandInCalls().Calls().empty());
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+// The tile walk of the per-pixel colour filters of 32-bit images, with the
+// three mask paths chosen per tile: the new colour stored as it is without
+// a mask, blended by the mask value under a mask. Filters give the new
+// colour of a pixel and how it is blended.
+
+#include <cstdint>
+
+#include "filters/TileWalk.h"
+
+namespace gesk {
+
+// newColour(p) -> the filtered pixel; blend(old, new, m) -> the pixel under
+// mask value m (1..255). Without a mask every pixel of an allocated tile is
+// filtered, those with alpha 0 too unless skipTransparent; under a mask a
+// pixel with alpha 0 is always left. The offset path writes only pixels
+// inside the image.
+template <class NewColour, class Blend>
+void WalkPixels32(const TFilterArea* area, CImageTile32& image, bool skipTransparent,
+                  NewColour newColour, Blend blend) {
+  if (area == nullptr) return;
+  constexpr int kSide = kFilterTileSide;
+  const CImageTile8* mask = area->mask;
+  WalkFilterTiles(*area, [&](int col, int row, double percent) {
+    CImage32* tile = image.GetTile(col, row);
+    if (tile == nullptr) return;
+    ReportProgressPercent(area->progress, percent);
+    if (mask == nullptr) {
+      for (int y = 0; y < kSide; ++y) {
+        uint32_t* px = tile->RowAddress(y);
+        for (int x = 0; x < kSide; ++x) {
+          if (skipTransparent && (px[x] >> 24) == 0) continue;
+          px[x] = newColour(px[x]);
+        }
+      }
+      return;
+    }
+    if (IsMaskAligned(*area)) {
+      const CImage8* m = mask->GetTile(col, row);
+      if (m == nullptr) return;
+      for (int y = 0; y < kSide; ++y) {
+        uint32_t* px = tile->RowAddress(y);
+        const uint8_t* mv = m->RowAddress(y);
+        for (int x = 0; x < kSide; ++x) {
+          if (mv[x] == 0 || (px[x] >> 24) == 0) continue;
+          px[x] = blend(px[x], newColour(px[x]), mv[x]);
+        }
+      }
+      return;
+    }
+    ForMaskedTilePositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
+      if (x >= image.Width() || y >= image.Height()) return;
+      uint32_t& p = tile->RowAddress(ty)[tx];
+      if ((p >> 24) != 0) p = blend(p, newColour(p), m);
+    });
+  });
+}
+
+}  // namespace gesk
