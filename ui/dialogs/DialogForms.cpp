@@ -6,7 +6,10 @@
 #include "ui/dialogs/FilterGaussWin.h"
 #include "ui/dialogs/FilterLineWins.h"
 #include "ui/dialogs/FilterMosaicWin.h"
+#include "ui/dialogs/FilterMotionWin.h"
+#include "ui/dialogs/FilterNoiseWin.h"
 #include "ui/dialogs/FilterPosterWin.h"
+#include "ui/dialogs/FilterRadialWin.h"
 #include "ui/dialogs/GridSetWin.h"
 #include "ui/dialogs/KomaDivWin.h"
 #include "ui/dialogs/NewWin.h"
@@ -51,9 +54,15 @@ void CreateDialogForms() {
   CreateFormInstance(FormFilterConcent);
   CreateFormInstance(FormFilterRyusen);
   CreateFormInstance(FormFilterUni);
+  CreateFormInstance(FormFilterMotion);
+  CreateFormInstance(FormFilterRadial);
+  CreateFormInstance(FormFilterNoise);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormFilterNoise);
+  DestroyFormInstance(FormFilterRadial);
+  DestroyFormInstance(FormFilterMotion);
   DestroyFormInstance(FormFilterUni);
   DestroyFormInstance(FormFilterRyusen);
   DestroyFormInstance(FormFilterConcent);

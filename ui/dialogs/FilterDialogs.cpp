@@ -7,7 +7,10 @@
 #include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/FilterLineWins.h"
 #include "ui/dialogs/FilterMosaicWin.h"
+#include "ui/dialogs/FilterMotionWin.h"
+#include "ui/dialogs/FilterNoiseWin.h"
 #include "ui/dialogs/FilterPosterWin.h"
+#include "ui/dialogs/FilterRadialWin.h"
 #include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
@@ -42,9 +45,9 @@ void ShowTonecurveDialog() { StandInCalls().Add("ShowTonecurveDialog"); }
 void ShowBalanceDialog() { StandInCalls().Add("ShowBalanceDialog"); }
 void ShowMosaicDialog() { RunFilter(FormFilterMosaic); }
 void ShowPosterDialog() { RunFilter(FormFilterPoster); }
-void ShowMotionDialog() { StandInCalls().Add("ShowMotionDialog"); }
-void ShowRadialDialog() { StandInCalls().Add("ShowRadialDialog"); }
-void ShowNoiseDialog() { StandInCalls().Add("ShowNoiseDialog"); }
+void ShowMotionDialog() { RunFilter(FormFilterMotion); }
+void ShowRadialDialog() { RunFilter(FormFilterRadial); }
+void ShowNoiseDialog() { RunFilter(FormFilterNoise); }
 void ShowConcentDialog() { RunLines(FormFilterConcent); }
 void ShowRyusenDialog() { RunLines(FormFilterRyusen); }
 void ShowUniDialog() { RunLines(FormFilterUni); }
