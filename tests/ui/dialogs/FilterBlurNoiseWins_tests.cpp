@@ -6,10 +6,14 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "document/MangaSelect.h"
+#include "filters/CloudSand.h"
 #include "filters/MotionBlur.h"
 #include "filters/Noise.h"
 #include "filters/RadialBlur.h"
@@ -332,8 +336,7 @@ TEST_F(FilterBlurNoiseWins, NoiseModeBoxOnlyOn32BitsAndTheCanvasStaysPlain) {
           const CImage32 before(form.PaintBox->View());
           // (The dialog keeps its strength between openings; 1 bit caps at 128.)
           form.TrackBar->setValue(form.TrackBar->value() == 60 ? 100 : 60);
-          EXPECT_EQ(form.LabelValue->text().toStdString(),
-                    std::to_string(form.TrackBar->value()));
+          EXPECT_EQ(form.LabelValue->text().toStdString(), std::to_string(form.TrackBar->value()));
           int differ = 0;
           for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 150; ++x)
@@ -361,6 +364,108 @@ TEST_F(FilterBlurNoiseWins, NoiseLeavesTransparentTilesEmpty) {
     for (int x = 300; x < 340; ++x)
       changed += host.Layer().GetTile32().GetPixel(x, y) != 0xFF808080;
   EXPECT_GT(changed, 40 * 40 / 2);
+}
+
+// Pictures for review by eye (KV_SHEET_DIR): each dialog as shown, and the
+// cloud and sand patterns on both depths.
+TEST_F(FilterBlurNoiseWins, SheetOfTheDialogsAndPatterns) {
+  const char* dir = std::getenv("KV_SHEET_DIR");
+  if (!dir) GTEST_SKIP() << "KV_SHEET_DIR is not set";
+  std::filesystem::create_directories(dir);
+  const auto save = [&](const QImage& image, const char* file) {
+    EXPECT_TRUE(image.save(QString::fromUtf8(dir) + "/" + file + ".png"));
+  };
+  struct TSheet {
+    const char* file;
+    const char* form;
+    int kind;
+    std::function<void()> play;
+    std::function<void()> show;
+  } sheets[] = {
+      {"filter_dialog_motion", "FormFilterMotion", kLayer32,
+       [] {
+         FormFilterMotion->TrackBarStrength->setValue(12);
+         FormFilterMotion->PaintBoxDirMouseDown(54, 50, true);
+         FormFilterMotion->PaintBoxDirMouseUp();
+       },
+       ShowMotionDialog},
+      {"filter_dialog_radial", "FormFilterRadial", kLayer32,
+       [] {
+         FormFilterRadial->TrackBarStrength->setValue(120);
+         FormFilterRadial->PaintBoxMouseDown(95, 70);
+       },
+       ShowRadialDialog},
+      {"filter_dialog_noise_rgb", "FormFilterNoise", kLayer32,
+       [] {
+         FormFilterNoise->ComboBox->setCurrentIndex(0);
+         FormFilterNoise->TrackBar->setValue(120);
+       },
+       ShowNoiseDialog},
+      {"filter_dialog_noise_grey", "FormFilterNoise", kLayer32,
+       [] {
+         FormFilterNoise->ComboBox->setCurrentIndex(1);
+         FormFilterNoise->TrackBar->setValue(121);
+       },
+       ShowNoiseDialog},
+      {"filter_dialog_noise_1bit", "FormFilterNoise", kLayer1,
+       [] { FormFilterNoise->TrackBar->setValue(40); }, ShowNoiseDialog},
+  };
+  for (const TSheet& sheet : sheets) {
+    CTestFilterDocument host(kW, kH, sheet.kind);
+    SetFilterHost(&host);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const bool disc = (x - 150) * (x - 150) + (y - 100) * (y - 100) < 50 * 50;
+        if (sheet.kind == kLayer1)
+          host.Layer().GetTile1().SetPixel(x, y, disc || (x / 10) % 3 == 0);
+        else if (disc || (x / 20 + y / 20) % 3 == 0)
+          host.Layer().GetTile32().SetPixel(
+              x, y, disc ? 0xFFE03020u : 0xFF000000u | uint32_t(x * 255 / kW) << 16 | 0x8040u);
+      }
+    ScriptModal(
+        sheet.form,
+        [&](QDialog& form) {
+          sheet.play();
+          QApplication::processEvents();
+          save(form.grab().toImage(), sheet.file);
+        },
+        mrCancel);
+    sheet.show();
+  }
+  // Cloud and sand, 32 bits between two colours and 8 bits between two
+  // densities (drawn as black ink), side by side.
+  constexpr int kSide = 256;
+  QImage patterns(4 * kSide + 30, kSide, QImage::Format_ARGB32);
+  patterns.fill(0xFF808080);
+  for (int i = 0; i < 4; ++i) {
+    SetPatternSeed(2024);
+    TFilterArea area;
+    area.rect = NRECT(0, 0, kSide, kSide);
+    CImage32 out(kSide, kSide);
+    out.Fill(0xFFFFFFFF);
+    if (i < 2) {
+      CImageTile32 tiles;
+      tiles.Resize(kSide, kSide);
+      ASSERT_TRUE(i == 0 ? CloudPattern32(&area, tiles, 0xFF203080, 0xFFF0F0FF)
+                         : SandPattern32(&area, tiles, 0xFF806020, 0xFFFFF0C0));
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) out.SetPixel(x, y, tiles.GetPixel(x, y));
+    } else {
+      CImageTile8 tiles;
+      tiles.Resize(kSide, kSide);
+      ASSERT_TRUE(i == 2 ? CloudPattern8(&area, tiles, 255, 0)
+                         : SandPattern8(&area, tiles, 255, 0));
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+          const uint32_t v = 255 - tiles.GetPixel(x, y);
+          out.SetPixel(x, y, 0xFF000000u | v * 0x010101u);
+        }
+    }
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        patterns.setPixel(i * (kSide + 10) + x, y, out.GetPixel(x, y));
+  }
+  save(patterns, "filter_patterns_cloud_sand");
 }
 
 }  // namespace
