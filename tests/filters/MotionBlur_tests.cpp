@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "filters/RadialBlur.h"
@@ -343,6 +347,41 @@ TEST(RadialBlur, MatchesTheReferenceWithCentresInsideAndOutside) {
               << "case " << i << " s " << s << " at " << x << ", " << y;
     }
   }
+}
+
+// For the interop sheet (scripts/interop/radial-blur-sheet): the radial blur
+// of a raw RGBA file, KV_RADIAL_REVIEW="in.rgba w h cx cy strength out.rgba".
+TEST(RadialBlur, ReviewRunOnARawImage) {
+  const char* spec = std::getenv("KV_RADIAL_REVIEW");
+  if (!spec) GTEST_SKIP() << "KV_RADIAL_REVIEW is not set";
+  std::istringstream in(spec);
+  std::string source, target;
+  int w = 0, h = 0, cx = 0, cy = 0;
+  double strength = 0;
+  ASSERT_TRUE(in >> source >> w >> h >> cx >> cy >> strength >> target);
+  std::ifstream file(source, std::ios::binary);
+  std::vector<uint8_t> bytes(size_t(w) * size_t(h) * 4);
+  ASSERT_TRUE(file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())));
+  CImageTile32 image;
+  image.Resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &bytes[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      image.SetPixel(x, y,
+                     uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  TFilterArea area;
+  area.rect = NRECT(0, 0, w, h);
+  RadialBlurTiles32(&area, image, strength, cx, cy);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = image.GetPixel(x, y);
+      uint8_t* p = &bytes[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      p[0] = uint8_t(v >> 16), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v), p[3] = uint8_t(v >> 24);
+    }
+  std::ofstream out(target, std::ios::binary);
+  ASSERT_TRUE(
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())));
 }
 
 }  // namespace
