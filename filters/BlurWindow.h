@@ -139,17 +139,21 @@ namespace gesk {
 // image takes the samples ray gives it (ray.Begin(x, y), then
 // ray.ForEach(side, f) calling f(window index, dx, dy) per sample), their
 // result is blended by the mask and the tile is stored into the target.
-// reach bounds every sample's distance; samples beyond what one window
-// serves are looked up one by one.
+// ray.TileBound(col, row, reach, samples) bounds the distance and the count
+// of every sample of the tile's pixels; a tile beyond what one window serves
+// looks its samples up one by one.
 template <class TDepth, class TRay>
 void RunLineBlur(const TFilterArea& area, const typename TDepth::Tile& source,
-                 typename TDepth::Tile& target, int c, int reach, int64_t mostSamples, TRay& ray) {
+                 typename TDepth::Tile& target, int c, TRay& ray) {
   using Pixel = typename TDepth::Pixel;
   constexpr int kSide = CImageTile32::kTileSide;
-  const bool windowed = reach <= kBlurMaxWindowReach && mostSamples <= kBlurMaxSamples;
   TBlurWindow<typename TDepth::Cell> window;
   std::vector<Pixel> results(size_t(kSide) * kSide);
   WalkBlurTiles(area, source, c, [&](int col, int row) {
+    int reach = 0;
+    int64_t samples = 0;
+    ray.TileBound(col, row, reach, samples);
+    const bool windowed = reach <= kBlurMaxWindowReach && samples <= kBlurMaxSamples;
     if (windowed) FillBlurWindow(source, col, row, reach, window);
     std::fill(results.begin(), results.end(), Pixel(0));
     const int w = std::min(kSide, source.Width() - col * kSide);

@@ -28,12 +28,11 @@ int HalfStep(double unit) { return int(std::trunc(unit * 65536.0 / 2.0)); }
 class CMotionRay {
  public:
   CMotionRay(double strength, double angle) { MotionBlurOffsets(strength, angle, offsets_); }
-  int Reach() const {
-    int reach = 0;
+  void TileBound(int, int, int& reach, int64_t& samples) const {
+    reach = 0;
     for (const TBlurOffset& o : offsets_) reach = std::max({reach, std::abs(o.x), std::abs(o.y)});
-    return reach;
+    samples = int64_t(offsets_.size());
   }
-  int64_t Count() const { return int64_t(offsets_.size()); }
   void Begin(int, int) {}
   template <class F>
   void ForEach(int side, F f) {
@@ -56,8 +55,7 @@ void MotionBlur(const TFilterArea* area, const typename TDepth::Tile& source,
                 typename TDepth::Tile& target, double strength, double angle) {
   if (!area) return;
   CMotionRay ray(strength, angle);
-  RunLineBlur<TDepth>(*area, source, target, BlurTileReach(SampleCount(strength)), ray.Reach(),
-                      ray.Count(), ray);
+  RunLineBlur<TDepth>(*area, source, target, BlurTileReach(SampleCount(strength)), ray);
 }
 
 }  // namespace

@@ -19,10 +19,24 @@ class CRadialRay {
   CRadialRay(double strength, double diagonal, int32_t cx, int32_t cy)
       : strength_(strength), diagonal_(diagonal), cx_(cx), cy_(cy) {}
   void Begin(int x, int y) { ray_ = RadialRayAt(strength_, diagonal_, x, y, cx_, cy_); }
+  // The samples grow with the distance from the centre: the tile's farthest
+  // corner pixel takes the most, and every step reaches at most n / 2 + 1
+  // pixels.
+  void TileBound(int col, int row, int& reach, int64_t& samples) const {
+    constexpr int kSide = CImageTile32::kTileSide;
+    int n = 0;
+    for (const int x : {col * kSide, col * kSide + kSide - 1})
+      for (const int y : {row * kSide, row * kSide + kSide - 1})
+        n = std::max(n, RadialRayAt(strength_, diagonal_, x, y, cx_, cy_).n);
+    reach = n / 2 + 1;
+    samples = 2 * int64_t(n) + 1;
+  }
   template <class F>
   void ForEach(int side, F f) {
-    for (int64_t i = -ray_.n; i <= ray_.n; ++i) {
-      const int dx = int((i * ray_.dx) >> 16), dy = int((i * ray_.dy) >> 16);
+    // i x step for i = -n .. n, kept as a running sum.
+    int64_t ax = -int64_t(ray_.n) * ray_.dx, ay = -int64_t(ray_.n) * ray_.dy;
+    for (int i = -ray_.n; i <= ray_.n; ++i, ax += ray_.dx, ay += ray_.dy) {
+      const int dx = int(ax >> 16), dy = int(ay >> 16);
       f(dy * side + dx, dx, dy);
     }
   }
@@ -37,25 +51,28 @@ template <class TDepth>
 void RadialBlur(const TFilterArea* area, const typename TDepth::Tile& source,
                 typename TDepth::Tile& target, double strength, int32_t cx, int32_t cy) {
   if (!area) return;
-  // The far corner's samples (t = 1) bound every pixel's.
-  const double most = std::trunc(2.0 * strength);
-  const int n = most == most ? int(std::clamp(most, 0.0, 65535.0)) : 0;
   const int c = strength >= 256 ? 3 : strength >= 128 ? 2 : 1;
   CRadialRay ray(strength, CVector2<double>(source.Width(), source.Height()).Length(), cx, cy);
-  RunLineBlur<TDepth>(*area, source, target, c, n / 2 + 1, 2 * int64_t(n) + 1, ray);
+  RunLineBlur<TDepth>(*area, source, target, c, ray);
 }
 
 }  // namespace
 
 TRadialRay RadialRayAt(double strength, double diagonal, int x, int y, int32_t cx, int32_t cy) {
-  CVector2<double> v(double(x) - cx, double(y) - cy);
-  const double t = std::min(diagonal > 0 ? v.Length() / diagonal : 0.0, 1.0);
+  // The length and the unit vector share one square root, as
+  // CVector2::Length and CVector2::Normalize compute it (the zero vector
+  // stays zero).
+  const double vx = double(x) - cx, vy = double(y) - cy;
+  const double c = vx * vx + vy * vy;
+  const double length = c == 0 ? 0.0 : std::sqrt(c);
+  const double t = std::min(diagonal > 0 ? length / diagonal : 0.0, 1.0);
   TRadialRay ray;
   const double n = std::trunc(2.0 * strength * t);
   ray.n = n == n ? int(std::clamp(n, -1.0, 65535.0)) : 0;
-  v.Normalize();
-  ray.dx = int(std::trunc(v.x * 65536.0 / 2.0));
-  ray.dy = int(std::trunc(v.y * 65536.0 / 2.0));
+  if (c != 0) {
+    ray.dx = int(std::trunc(vx / length * 65536.0 / 2.0));
+    ray.dy = int(std::trunc(vy / length * 65536.0 / 2.0));
+  }
   return ray;
 }
 
