@@ -9,8 +9,8 @@
 
 #include "base/CrtRandom.h"
 #include "base/Progress.h"
+#include "image/Bilinear.h"
 #include "image/Image8.h"
-#include "image/TileSampler.h"
 
 namespace gesk {
 
@@ -56,10 +56,33 @@ bool MakeOctaves(const TFilterArea& area, bool sand, TOctaveImages& out) {
   return true;
 }
 
-// Calls put(x, y, v) for each pixel of the region inside a w x h image, v
-// the pattern's value 0..255 there.
-template <class Put>
-bool DrawPattern(const TFilterArea* area, int width, int height, bool sand, Put put) {
+// Adds one octave's bilinear samples (SampleBilinear8 at (x - x0) x step,
+// (y - y0) x step, less 128) to a row of sums, for n pixels from x - x0 =
+// dx: the row's weights and source rows are taken once.
+void AddOctaveRow(const CImage8& image, int64_t step, int64_t dx, int64_t dy, int n, int* sums) {
+  const int64_t Y = dy * step;
+  const int iy = FixedPixel(Y), fy = FixedFraction(Y);
+  const uint8_t* row0 = image.RowAddress(iy);
+  const uint8_t* row1 = image.RowAddress(iy + 1);
+  const int side = image.Width();
+  const auto at = [side](const uint8_t* row, int ix) {
+    return row && ix >= 0 && ix < side ? int(row[ix]) : 0;
+  };
+  int64_t X = dx * step;
+  for (int i = 0; i < n; ++i, X += step) {
+    const int ix = FixedPixel(X);
+    const TBilinearWeights w = BilinearWeights(FixedFraction(X), fy);
+    sums[i] += (w.w00 * at(row0, ix) + w.w10 * at(row0, ix + 1) + w.w01 * at(row1, ix) +
+                w.w11 * at(row1, ix + 1)) /
+                   255 -
+               128;
+  }
+}
+
+// Calls putRow(x, y, n, v) for each row of the region inside a w x h image,
+// v holding the pattern's values 0..255 of its n pixels from x.
+template <class PutRow>
+bool DrawPattern(const TFilterArea* area, int width, int height, bool sand, PutRow putRow) {
   if (!area) return false;
   TOctaveImages octaves;
   if (!MakeOctaves(*area, sand, octaves)) return false;
@@ -68,16 +91,16 @@ bool DrawPattern(const TFilterArea* area, int width, int height, bool sand, Put 
                 xb = std::min<int64_t>(int64_t(r.x) + r.width, width);
   const int64_t ya = std::max<int64_t>(r.y, 0),
                 yb = std::min<int64_t>(int64_t(r.y) + r.height, height);
+  const int n = int(std::max<int64_t>(xb - xa, 0));
+  std::vector<int> sums(size_t(n) + 1);
+  std::vector<uint8_t> values(size_t(n) + 1);
   const auto& layout = octaves.layout.octaves;
   for (int64_t y = ya; y < yb; ++y) {
-    for (int64_t x = xa; x < xb; ++x) {
-      int v = 128;
-      for (size_t k = 0; k < layout.size(); ++k)
-        v += SampleBilinear8(*octaves.images[k], (x - r.x) * layout[k].step,
-                             (y - r.y) * layout[k].step) -
-             128;
-      put(int(x), int(y), std::clamp(v, 0, 255));
-    }
+    std::fill(sums.begin(), sums.end(), 128);
+    for (size_t k = 0; k < layout.size(); ++k)
+      AddOctaveRow(*octaves.images[k], layout[k].step, xa - r.x, y - r.y, n, sums.data());
+    for (int i = 0; i < n; ++i) values[size_t(i)] = uint8_t(std::clamp(sums[size_t(i)], 0, 255));
+    if (n > 0) putRow(int(xa), int(y), n, values.data());
     if (r.height > 0) ReportProgressPercent(area->progress, double(y - r.y) / r.height * 100.0);
   }
   return true;
@@ -92,27 +115,41 @@ bool Pattern32(const TFilterArea* area, CImageTile32& target, uint32_t a, uint32
     return ((((ca >> shift) & 255) * uint32_t(v) + ((cb >> shift) & 255) * uint32_t(255 - v)) / 255)
            << shift;
   };
-  return DrawPattern(area, target.Width(), target.Height(), sand, [&](int x, int y, int v) {
-    const uint32_t colour = 0xFF000000u | mix(a, b, v, 16) | mix(a, b, v, 8) | mix(a, b, v, 0);
-    if (!area->mask) {
-      target.SetPixel(x, y, colour);
-      return;
-    }
-    const uint8_t m = MaskAt(*area, x, y);
-    if (m != 0) target.BlendPixel(x, y, colour, m);
-  });
+  uint32_t colours[256];
+  for (int v = 0; v < 256; ++v)
+    colours[v] = 0xFF000000u | mix(a, b, v, 16) | mix(a, b, v, 8) | mix(a, b, v, 0);
+  constexpr int kSide = CImageTile32::kTileSide;
+  return DrawPattern(
+      area, target.Width(), target.Height(), sand, [&](int x0, int y, int n, const uint8_t* v) {
+        if (area->mask) {
+          for (int i = 0; i < n; ++i) {
+            const uint8_t m = MaskAt(*area, x0 + i, y);
+            if (m != 0) target.BlendPixel(x0 + i, y, colours[v[i]], m);
+          }
+          return;
+        }
+        // Opaque colours: every tile under the row is made.
+        for (int i = 0; i < n;) {
+          const int x = x0 + i, end = std::min(n, (x / kSide + 1) * kSide - x0);
+          uint32_t* row = target.GetOrCreateTile(x / kSide, y / kSide)->RowAddress(y % kSide);
+          for (; i < end; ++i) row[(x0 + i) % kSide] = colours[v[i]];
+        }
+      });
 }
 
 bool Pattern8(const TFilterArea* area, CImageTile8& target, uint8_t a, uint8_t b, bool sand) {
-  return DrawPattern(area, target.Width(), target.Height(), sand, [&](int x, int y, int v) {
-    const auto value = uint8_t((a * v + b * (255 - v)) / 255);
-    if (!area->mask) {
-      target.SetPixel(x, y, value);
-      return;
-    }
-    const uint8_t m = MaskAt(*area, x, y);
-    if (m != 0) target.BlendPixel(x, y, value, m);
-  });
+  return DrawPattern(area, target.Width(), target.Height(), sand,
+                     [&](int x0, int y, int n, const uint8_t* v) {
+                       for (int i = 0; i < n; ++i) {
+                         const auto value = uint8_t((a * v[i] + b * (255 - v[i])) / 255);
+                         if (!area->mask) {
+                           target.SetPixel(x0 + i, y, value);
+                           continue;
+                         }
+                         const uint8_t m = MaskAt(*area, x0 + i, y);
+                         if (m != 0) target.BlendPixel(x0 + i, y, value, m);
+                       }
+                     });
 }
 
 }  // namespace

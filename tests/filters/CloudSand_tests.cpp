@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "base/CrtRandom.h"
+#include "image/TileSampler.h"
 
 // A cap on single allocations, so that the octaves of a very wide sand
 // fill cannot be had (sanitizer builds; elsewhere that test is skipped).
@@ -173,6 +177,50 @@ TEST(CloudSand, OctavesThatCannotBeHadWriteNothing) {
   // The cloud's octaves stay small: it draws.
   EXPECT_TRUE(CloudPattern8(&area, grey, 255, 0));
   EXPECT_GT(grey.CountTiles(), 128);
+}
+
+// The generators written out plainly: the octaves filled in order from the
+// reseeded generator, and each pixel's sum of bilinear samples.
+TEST(CloudSand, MatchesThePlainSumOfOctaveSamples) {
+  struct {
+    NRECT rect;
+    bool sand;
+  } const cases[] = {{NRECT(-7, 5, 300, 200), false},
+                     {NRECT(-7, 5, 300, 200), true},
+                     {NRECT(20, -30, 70, 520), true},
+                     {NRECT(3, 4, 1, 1), false}};
+  for (const auto& c : cases) {
+    SetPatternSeed(808);
+    CImageTile8 image;
+    image.Resize(320, 240);
+    TFilterArea area;
+    area.rect = c.rect;
+    ASSERT_TRUE(c.sand ? SandPattern8(&area, image, 255, 0) : CloudPattern8(&area, image, 255, 0));
+    const TPatternLayout layout = PatternLayout(c.rect.width, c.rect.height, c.sand);
+    CrtSrand(808);
+    std::vector<std::unique_ptr<CImage8>> octaves;
+    for (const TPatternOctave& o : layout.octaves) {
+      octaves.push_back(std::make_unique<CImage8>(o.side, o.side));
+      for (int y = 0; y < o.side; ++y)
+        for (int x = 0; x < o.side; ++x)
+          octaves.back()->SetPixel(x, y, uint8_t(128 + o.amplitude / 2 - CrtRand() % o.amplitude));
+    }
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const bool inside = x >= c.rect.x && x < c.rect.x + c.rect.width && y >= c.rect.y &&
+                            y < c.rect.y + c.rect.height;
+        int v = 0;
+        if (inside) {
+          v = 128;
+          for (size_t k = 0; k < octaves.size(); ++k)
+            v += SampleBilinear8(*octaves[k], int64_t(x - c.rect.x) * layout.octaves[k].step,
+                                 int64_t(y - c.rect.y) * layout.octaves[k].step) -
+                 128;
+          v = std::clamp(v, 0, 255);
+        }
+        ASSERT_EQ(image.GetPixel(x, y), v) << c.sand << " at " << x << ", " << y;
+      }
+  }
 }
 
 }  // namespace
