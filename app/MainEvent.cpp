@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/ProgressWin.h"
-#include "base/ProgressWindow.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/FontList.h"
 #include "base/MessageText.h"
+#include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "document/MangaControl.h"
@@ -530,6 +530,7 @@ void TMainForm::PatternFill(int32_t pattern) {
         kMessageAnswerOk)
       return;
   }
+  bool drawn = true;
   {
     CProgressScope progress(false);
     TFilterArea area;
@@ -554,10 +555,8 @@ void TMainForm::PatternFill(int32_t pattern) {
       CImageTile32& tiles = layer->GetTile32();
       area.rect = regionOf(tiles.Width(), tiles.Height());
       const uint32_t fore = control_->GetForeColor(), back = control_->GetBackColor();
-      if (pattern == 0)
-        CloudPattern32(&area, tiles, fore, back);
-      else
-        SandPattern32(&area, tiles, fore, back);
+      drawn = pattern == 0 ? CloudPattern32(&area, tiles, fore, back)
+                           : SandPattern32(&area, tiles, fore, back);
       NotifyLayerEdited(ev);
     } else if (layer->GetType() == kLayer8) {
       RecordLayerUndo(ev, nullptr, label);
@@ -565,14 +564,17 @@ void TMainForm::PatternFill(int32_t pattern) {
       area.rect = regionOf(tiles.Width(), tiles.Height());
       const auto fore = uint8_t(control_->GetForeDensity());
       const auto back = uint8_t(control_->GetBackDensity());
-      if (pattern == 0)
-        CloudPattern8(&area, tiles, fore, back);
-      else
-        SandPattern8(&area, tiles, fore, back);
+      drawn = pattern == 0 ? CloudPattern8(&area, tiles, fore, back)
+                           : SandPattern8(&area, tiles, fore, back);
       NotifyLayerEdited(ev);
     }
     SetBusyFlag(0);
   }
+  // Without room for its octaves the pattern draws nothing: the step stays
+  // recorded and changes nothing.
+  if (!drawn)
+    ShowMessageBox(this, Utf8ToSjis("メモリが足りないため、模様を描けませんでした。"),
+                   kMessageIconWarning, kMessageButtonsOk);
   child->RedrawView();
 }
 

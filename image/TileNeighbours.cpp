@@ -29,4 +29,32 @@ int CountTilesAround(const CImageTile1& image, int col, int row, int r) {
   return CountAround(image, col, row, r);
 }
 
+bool HasTileNear(const CImageTile32& image, int col, int row, int c) {
+  return CountTilesAround(image, col, row, c) > 0;
+}
+bool HasTileNear(const CImageTile8& image, int col, int row, int c) {
+  return CountTilesAround(image, col, row, c) > 0;
+}
+
+namespace {
+
+template <class TTile, class TPixel>
+bool PixelIfTile(const TTile& image, int x, int y, TPixel& pixel) {
+  pixel = 0;
+  if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height()) return false;
+  const auto* tile = image.TileSlot(x / TTile::kTileSide, y / TTile::kTileSide);
+  if (!tile) return false;
+  pixel = tile->GetPixel(x % TTile::kTileSide, y % TTile::kTileSide);
+  return true;
+}
+
+}  // namespace
+
+bool GetPixelIfTile(const CImageTile32& image, int x, int y, uint32_t& pixel) {
+  return PixelIfTile(image, x, y, pixel);
+}
+bool GetPixelIfTile(const CImageTile8& image, int x, int y, uint8_t& pixel) {
+  return PixelIfTile(image, x, y, pixel);
+}
+
 }  // namespace gesk

@@ -83,7 +83,8 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
   CMangaLayer* layer = document ? document->GetCurrentLayer() : nullptr;
   if (!undo || !layer) return EFilterApply::kNothing;
   const int32_t kind = layer->GetType();
-  if (!((kind == kLayer32 && filter.run32) || (kind == kLayer8 && filter.run8)))
+  if (!((kind == kLayer32 && filter.run32) || (kind == kLayer8 && filter.run8) ||
+        (kind == kLayer1 && filter.run1)))
     return EFilterApply::kNothing;
   const CImageTile8* mask = SelectionMask(*document);
 
@@ -109,8 +110,10 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
   try {
     if (kind == kLayer32)
       filter.run32(area, layer->GetTile32());
-    else
+    else if (kind == kLayer8)
       filter.run8(area, layer->GetTile8());
+    else
+      filter.run1(area, layer->GetTile1());
   } catch (const std::bad_alloc&) {
     // Take the half-done filter back; no redo keeps its half-done pixels.
     undo->RevertNewestStep(*document, nullptr);

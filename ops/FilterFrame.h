@@ -42,6 +42,7 @@ struct TLayerFilter {
   std::function<bool(CMangaLayer& layer)> prepare;
   std::function<void(const TFilterArea& area, CImageTile32& tiles)> run32;
   std::function<void(const TFilterArea& area, CImageTile8& tiles)> run8;
+  std::function<void(const TFilterArea& area, CImageTile1& tiles)> run1;
 };
 
 enum class EFilterApply {

@@ -11,7 +11,10 @@
 #include "ui/dialogs/FilterLevelWin.h"
 #include "ui/dialogs/FilterLineWins.h"
 #include "ui/dialogs/FilterMosaicWin.h"
+#include "ui/dialogs/FilterMotionWin.h"
+#include "ui/dialogs/FilterNoiseWin.h"
 #include "ui/dialogs/FilterPosterWin.h"
+#include "ui/dialogs/FilterRadialWin.h"
 #include "ui/dialogs/FilterTonecurveWin.h"
 #include "ui/dialogs/GridSetWin.h"
 #include "ui/dialogs/KomaDivWin.h"
@@ -63,9 +66,15 @@ void CreateDialogForms() {
   CreateFormInstance(FormFilterChannel);
   CreateFormInstance(FormFilterBalance);
   CreateFormInstance(FormFilterContrast);
+  CreateFormInstance(FormFilterMotion);
+  CreateFormInstance(FormFilterRadial);
+  CreateFormInstance(FormFilterNoise);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormFilterNoise);
+  DestroyFormInstance(FormFilterRadial);
+  DestroyFormInstance(FormFilterMotion);
   DestroyFormInstance(FormFilterContrast);
   DestroyFormInstance(FormFilterBalance);
   DestroyFormInstance(FormFilterChannel);

@@ -11,7 +11,10 @@
 #include "ui/dialogs/FilterLevelWin.h"
 #include "ui/dialogs/FilterLineWins.h"
 #include "ui/dialogs/FilterMosaicWin.h"
+#include "ui/dialogs/FilterMotionWin.h"
+#include "ui/dialogs/FilterNoiseWin.h"
 #include "ui/dialogs/FilterPosterWin.h"
+#include "ui/dialogs/FilterRadialWin.h"
 #include "ui/dialogs/FilterTonecurveWin.h"
 #include "ui/dialogs/ModalSeam.h"
 
@@ -49,9 +52,9 @@ void ShowTonecurveDialog() { RunFilter(FormFilterTonecurve); }
 void ShowBalanceDialog() { RunFilter(FormFilterBalance); }
 void ShowMosaicDialog() { RunFilter(FormFilterMosaic); }
 void ShowPosterDialog() { RunFilter(FormFilterPoster); }
-void ShowMotionDialog() { StandInCalls().Add("ShowMotionDialog"); }
-void ShowRadialDialog() { StandInCalls().Add("ShowRadialDialog"); }
-void ShowNoiseDialog() { StandInCalls().Add("ShowNoiseDialog"); }
+void ShowMotionDialog() { RunFilter(FormFilterMotion); }
+void ShowRadialDialog() { RunFilter(FormFilterRadial); }
+void ShowNoiseDialog() { RunFilter(FormFilterNoise); }
 void ShowConcentDialog() { RunLines(FormFilterConcent); }
 void ShowRyusenDialog() { RunLines(FormFilterRyusen); }
 void ShowUniDialog() { RunLines(FormFilterUni); }

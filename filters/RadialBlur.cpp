@@ -1,0 +1,103 @@
+// Radial blur: the motion blur's samples along each pixel's ray from a
+// centre.
+
+#include "filters/RadialBlur.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "filters/BlurWindow.h"
+#include "image/Vector2.h"
+
+namespace gesk {
+
+namespace {
+
+// The ray of each pixel in turn.
+class CRadialRay {
+ public:
+  CRadialRay(double strength, double diagonal, int32_t cx, int32_t cy)
+      : strength_(strength), diagonal_(diagonal), cx_(cx), cy_(cy) {}
+  void Begin(int x, int y) { ray_ = RadialRayAt(strength_, diagonal_, x, y, cx_, cy_); }
+  // The samples grow with the distance from the centre: the tile's farthest
+  // corner pixel takes the most, and every step reaches at most n / 2 + 1
+  // pixels.
+  void TileBound(int col, int row, int& reach, int64_t& samples) const {
+    constexpr int kSide = CImageTile32::kTileSide;
+    int n = 0;
+    for (const int x : {col * kSide, col * kSide + kSide - 1})
+      for (const int y : {row * kSide, row * kSide + kSide - 1})
+        n = std::max(n, RadialRayAt(strength_, diagonal_, x, y, cx_, cy_).n);
+    reach = n / 2 + 1;
+    samples = 2 * int64_t(n) + 1;
+  }
+  template <class F>
+  void ForEach(int side, F f) {
+    // i x step for i = -n .. n, kept as a running sum.
+    int64_t ax = -int64_t(ray_.n) * ray_.dx, ay = -int64_t(ray_.n) * ray_.dy;
+    for (int i = -ray_.n; i <= ray_.n; ++i, ax += ray_.dx, ay += ray_.dy) {
+      const int dx = int(ax >> 16), dy = int(ay >> 16);
+      f(dy * side + dx, dx, dy);
+    }
+  }
+
+ private:
+  double strength_, diagonal_;
+  int32_t cx_, cy_;
+  TRadialRay ray_;
+};
+
+template <class TDepth>
+void RadialBlur(const TFilterArea* area, const typename TDepth::Tile& source,
+                typename TDepth::Tile& target, double strength, int32_t cx, int32_t cy) {
+  if (!area) return;
+  const int c = strength >= 256 ? 3 : strength >= 128 ? 2 : 1;
+  CRadialRay ray(strength, CVector2<double>(source.Width(), source.Height()).Length(), cx, cy);
+  RunLineBlur<TDepth>(*area, source, target, c, ray);
+}
+
+}  // namespace
+
+TRadialRay RadialRayAt(double strength, double diagonal, int x, int y, int32_t cx, int32_t cy) {
+  // The length and the unit vector share one square root, as
+  // CVector2::Length and CVector2::Normalize compute it (the zero vector
+  // stays zero).
+  const double vx = double(x) - cx, vy = double(y) - cy;
+  const double c = vx * vx + vy * vy;
+  const double length = c == 0 ? 0.0 : std::sqrt(c);
+  const double t = std::min(diagonal > 0 ? length / diagonal : 0.0, 1.0);
+  TRadialRay ray;
+  const double n = std::trunc(2.0 * strength * t);
+  ray.n = n == n ? int(std::clamp(n, -1.0, 65535.0)) : 0;
+  if (c != 0) {
+    ray.dx = int(std::trunc(vx / length * 65536.0 / 2.0));
+    ray.dy = int(std::trunc(vy / length * 65536.0 / 2.0));
+  }
+  return ray;
+}
+
+void RadialBlurFrom32(const TFilterArea* area, const CImageTile32& source, CImageTile32& target,
+                      double strength, int32_t cx, int32_t cy) {
+  RadialBlur<TBlurDepth32>(area, source, target, strength, cx, cy);
+}
+
+void RadialBlurFrom8(const TFilterArea* area, const CImageTile8& source, CImageTile8& target,
+                     double strength, int32_t cx, int32_t cy) {
+  RadialBlur<TBlurDepth8>(area, source, target, strength, cx, cy);
+}
+
+void RadialBlurTiles32(const TFilterArea* area, CImageTile32& target, double strength, int32_t cx,
+                       int32_t cy) {
+  CImageTile32 copy;
+  copy.Assign(target);
+  RadialBlurFrom32(area, copy, target, strength, cx, cy);
+}
+
+void RadialBlurTiles8(const TFilterArea* area, CImageTile8& target, double strength, int32_t cx,
+                      int32_t cy) {
+  CImageTile8 copy;
+  copy.Assign(target);
+  RadialBlurFrom8(area, copy, target, strength, cx, cy);
+}
+
+}  // namespace gesk
