@@ -27,7 +27,48 @@ TDialogForm::TDialogForm(const char* formClass, const char* caption, const char*
 
 int TDialogForm::ShowModal() {
   Record("ShowModal");
-  return ShowModalAtOnce(*this);
+  FormActivate();
+  return ShowModalForm(*this);
+}
+
+void TDialogForm::Quietly(const std::function<void()>& fill) {
+  const bool was = filling_;
+  filling_ = true;
+  fill();
+  filling_ = was;
+}
+
+void TDialogForm::OnEdited(QLineEdit* edit, std::function<void()> handler) {
+  QObject::connect(edit, &QLineEdit::textChanged, this, [this, handler = std::move(handler)] {
+    if (!filling_) Quietly(handler);
+  });
+}
+
+void TDialogForm::OnSelected(QComboBox* box, std::function<void()> handler) {
+  QObject::connect(box, &QComboBox::currentIndexChanged, this,
+                   [this, handler = std::move(handler)] {
+                     if (!filling_) Quietly(handler);
+                   });
+}
+
+QDialogButtonBox* TDialogForm::AddButtons() {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->setObjectName("ButtonBox");
+  BitBtnOk = buttons->button(QDialogButtonBox::Ok);
+  BitBtnOk->setObjectName("BitBtnOk");
+  BitBtnCancel = buttons->button(QDialogButtonBox::Cancel);
+  BitBtnCancel->setObjectName("BitBtnCancel");
+  BitBtnCancel->setText(QString::fromUtf8("キャンセル"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout()->addWidget(buttons);
+  return buttons;
+}
+
+QLineEdit* TDialogForm::AddNumberEdit(const char* name, const char* text) {
+  QLineEdit* edit = AddEdit(name, text);
+  edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+  return edit;
 }
 
 void TDialogForm::SaveSettings() { Record("SaveSettings", {}, section_); }
