@@ -168,6 +168,7 @@ TFormNew::TFormNew() : TDialogForm("TFormNew", "画像の新規作成", kSection
   swatch.Resize(29, 21);
   preview.Resize(121, 153);
   preview2.Resize(121, 153);
+  preview2.Fill(0xFF707070);
   thumbnail.Resize(1, 1);
   PaintBoxColor->SetImage(&swatch);
   PaintBoxPreview->SetImage(&preview);
@@ -291,6 +292,7 @@ void TFormNew::PageControlChange() {
     EditWidth->setFocus();
   else
     ListBoxTemplate->setFocus();
+  DrawPreview();
   UpdateOk();
   UpdateStatus();
 }

@@ -70,8 +70,13 @@ int TFormSelectMode::ShowModal() {
 
 void TFormSelectMode::Redraw() {
   for (int i = 0; i < 2; ++i) {
-    sliders[i].Render();
-    sliders[i].PaintToImage(sliderImages[i]);
+    // The slider's value axis: a track and the knob as a bar at its value.
+    CImage32& bar = sliderImages[i];
+    bar.Fill(0xFFFFFFFF);
+    bar.DrawRectFrame(0, 0, bar.Width(), bar.Height(), 0xFF808080, 255);
+    bar.BlendHLine(2, bar.Width() - 3, bar.Height() / 2, 0xFF808080, 255);
+    const int knob = int(std::lround(sliders[i].PixelOf(sliders[i].GetValue(0))));
+    bar.FillRect(knob - 2, 2, 5, bar.Height() - 4, 0xFF000000);
     PaintBoxAlpha[i]->update();
     swatches[i].Fill(colors[i]);
     PaintBoxColor[i]->update();
