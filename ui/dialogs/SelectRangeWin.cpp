@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/RefreshFlags.h"
@@ -87,7 +88,13 @@ void TFormSelectRange::PickAt(int32_t x, int32_t y) {
   IFilterHost* host = FilterHost();
   if (!ActiveDialogDocument() || !host) return;
   const TCursorHandle wait = BeginWaitCursor();
-  PickColorRange(host->FilterController(), host->FilterWindow(), x, y, nullptr);
+  {
+    // A cancel stops the pick after the row it is on.
+    CProgressScope progress(true);
+    CProgressWindow* window = GetProgressWindow();
+    PickColorRange(host->FilterController(), host->FilterWindow(), x, y,
+                   window ? window->GetProgressCallback() : nullptr);
+  }
   BuildPreview();
   DrawPreview();
   RestoreCursor(wait);

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "base/ProgressWindow.h"
 #include "document/MangaEngine.h"
 #include "fileio/JpegWrite.h"
 #include "platform/Platform.h"
@@ -94,7 +95,13 @@ void TFormSleepPSD::BitBtnExportClick() {
   chosen.ignoreHalftone = options->CheckBoxHalftone->isChecked();
   TBatchPsdHooks hooks = exportHooks ? exportHooks() : TBatchPsdHooks();
   if (!hooks.newDocument) return ShowQueue();
-  const TBatchPsdResult result = ExportPsdBatch(queue_, folder, chosen, hooks);
+  TBatchPsdResult result;
+  {
+    CProgressScope progress(false);
+    if (CProgressWindow* window = GetProgressWindow())
+      if (!hooks.progress) hooks.progress = window->GetProgressCallback();
+    result = ExportPsdBatch(queue_, folder, chosen, hooks);
+  }
   ShowQueue();
   if (!result.skipped.empty()) {
     std::string text = "次のファイルは出力できませんでした:\n";

@@ -358,6 +358,15 @@ TEST_F(DocumentDialogs, SelectModeSlidersAndColourRangePreview) {
   EXPECT_EQ(range.cursor, TFormSelectRange::kCursorPlus);
   range.UpdateCursor(box.x() + 10, box.y() + 100, false, false);
   EXPECT_EQ(range.cursor, TFormSelectRange::kCursorDefault);
+
+  // A click picks the colour under it into the picture: the top half is red.
+  CImageTile32& page = host->doc.engine.GetLayer(0)->GetTile32();
+  for (int y = 0; y < 1000; ++y)
+    for (int x = 0; x < 1000; ++x) page.SetPixel(x, y, 0xFFFF0000);
+  host->doc.engine.GetLayer(0)->RefreshAll();
+  QTest::mouseClick(&range, Qt::LeftButton, {}, QPoint(box.x() + 100, box.y() + 20));
+  EXPECT_EQ(range.mask.RowAddress(10)[60], 255);
+  EXPECT_EQ(range.mask.RowAddress(200)[60], 0);
 }
 
 TEST_F(DocumentDialogs, SettingDialogs) {
