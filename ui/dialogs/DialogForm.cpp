@@ -1,5 +1,6 @@
 #include "ui/dialogs/DialogForm.h"
 
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "base/CallLog.h"
@@ -63,6 +64,23 @@ QDialogButtonBox* TDialogForm::AddButtons() {
   QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout()->addWidget(buttons);
   return buttons;
+}
+
+void TDialogForm::ArrangeRows(std::initializer_list<std::initializer_list<QWidget*>> rows) {
+  auto* grid = new QGridLayout;
+  int row = 0;
+  for (const auto& cells : rows) {
+    int column = 0;
+    for (QWidget* cell : cells) {
+      if (cell) {
+        layout()->removeWidget(cell);
+        grid->addWidget(cell, row, column);
+      }
+      ++column;
+    }
+    ++row;
+  }
+  static_cast<QVBoxLayout*>(layout())->insertLayout(0, grid);
 }
 
 QLineEdit* TDialogForm::AddNumberEdit(const char* name, const char* text) {

@@ -47,6 +47,9 @@ class TDialogForm : public QDialog {
   void OnSelected(QComboBox* box, std::function<void()> handler);
   // OK and Cancel in the desktop's order; Escape cancels.
   QDialogButtonBox* AddButtons();
+  // Moves the controls into a grid, one list per row (null leaves a cell
+  // empty), placed at the top of the form.
+  void ArrangeRows(std::initializer_list<std::initializer_list<QWidget*>> rows);
   // An edit whose input method is off.
   QLineEdit* AddNumberEdit(const char* name, const char* text);
 

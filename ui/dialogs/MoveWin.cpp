@@ -11,6 +11,8 @@ TFormMove::TFormMove() : TDialogForm("TFormMove", "移動量") {
   ComboBoxX = AddComboBox("ComboBoxX", {"pixel", "cm", "inch"}, 0);
   EditY = AddNumberEdit("EditY", "0");
   ComboBoxY = AddComboBox("ComboBoxY", {"pixel", "cm", "inch"}, 0);
+  ArrangeRows(
+      {{AddLabel("LabelX", "X"), EditX, ComboBoxX}, {AddLabel("LabelY", "Y"), EditY, ComboBoxY}});
   AddButtons();
   setFixedSize(sizeHint());
   sizes.Bind(EditX, ComboBoxX, EditY, ComboBoxY);

@@ -18,8 +18,12 @@ TFormResample::TFormResample() : TDialogForm("TFormResample", "画像解像度�
   EditHeight = AddNumberEdit("EditHeight", "512");
   ComboBoxY = AddComboBox("ComboBoxY", {"pixel", "cm", "inch", "%"}, 0);
   CheckBoxAspect = AddCheckBox("CheckBoxAspect", "縦横比を固定", true);
-  AddLabel("LabelReso", "解像度");
+  QLabel* reso = AddLabel("LabelReso", "解像度");
   EditDpi = AddNumberEdit("EditDpi", "600");
+  ArrangeRows({{AddLabel("LabelWidth", "幅"), EditWidth, ComboBoxX},
+               {AddLabel("LabelHeight", "高さ"), EditHeight, ComboBoxY},
+               {nullptr, CheckBoxAspect},
+               {reso, EditDpi, AddLabel("LabelDpi", "dpi")}});
   AddButtons();
   sizes.Bind(EditWidth, ComboBoxX, EditHeight, ComboBoxY);
   Remember();

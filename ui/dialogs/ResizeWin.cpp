@@ -21,11 +21,14 @@ TFormResize2::TFormResize2() : TDialogForm("TFormResize2", "画像サイズの�
   EditHeight = AddNumberEdit("EditHeight", "512");
   ComboBoxY = AddComboBox("ComboBoxY", {"pixel", "cm", "inch", "%"}, 0);
   CheckBoxAspect = AddCheckBox("CheckBoxAspect", "縦横比を固定", false);
-  AddLabel("LabelDatums", "基準");
+  QLabel* datums = AddLabel("LabelDatums", "基準");
   PaintBox = new TPaintBox(this, "PaintBox", 60, 60);
   layout()->addWidget(PaintBox);
   PaintBox2 = new TPaintBox(this, "PaintBox2", 125, 137);
   layout()->addWidget(PaintBox2);
+  ArrangeRows({{AddLabel("LabelWidth", "幅"), EditWidth, ComboBoxX, datums, PaintBox2},
+               {AddLabel("LabelHeight", "高さ"), EditHeight, ComboBoxY, PaintBox},
+               {nullptr, CheckBoxAspect}});
   AddButtons();
   PaintBox->SetImage(&anchorImage);
   PaintBox2->SetImage(&previewImage);

@@ -13,11 +13,12 @@ namespace gesk {
 TFormRot* FormRot = nullptr;
 
 TFormRot::TFormRot() : TDialogForm("TFormRot", "指定角回転") {
-  AddLabel("LabelRot", "角度");
+  QLabel* rot = AddLabel("LabelRot", "角度");
   EditDeg = AddNumberEdit("EditDeg", "0");
-  AddLabel("LabelDeg", "度");
+  QLabel* deg = AddLabel("LabelDeg", "度");
   CheckBoxClock = AddCheckBox("CheckBoxClock", "時計周り", true);
   CheckBoxAA = AddCheckBox("CheckBoxAA", "高品質処理", true);
+  ArrangeRows({{rot, EditDeg, deg, CheckBoxClock, CheckBoxAA}});
   PaintBox = new TPaintBox(this, "PaintBox", 300, 300);
   PaintBox->setCursor(Qt::PointingHandCursor);
   PaintBox->SetImage(&view);
