@@ -18,6 +18,8 @@
 #include "ui/dialogs/FilterTonecurveWin.h"
 #include "ui/dialogs/GridSetWin.h"
 #include "ui/dialogs/KomaDivWin.h"
+#include "ui/dialogs/MoveItemWin.h"
+#include "ui/dialogs/MoveWin.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
@@ -52,6 +54,8 @@ void CreateDialogForms() {
   CreateFormInstance(FormSelectMode);
   CreateFormInstance(FormDither);
   CreateFormInstance(FormNew);
+  CreateFormInstance(FormMove);
+  CreateFormInstance(FormMoveItem);
   CreateFormInstance(FormObjectText);
   CreateFormInstance(FormPSDOption);
   CreateFormInstance(FormFilterGauss);
@@ -89,6 +93,8 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormFilterGauss);
   DestroyFormInstance(FormPSDOption);
   DestroyFormInstance(FormObjectText);
+  DestroyFormInstance(FormMoveItem);
+  DestroyFormInstance(FormMove);
   DestroyFormInstance(FormNew);
   DestroyFormInstance(FormDither);
   DestroyFormInstance(FormSelectMode);
