@@ -20,7 +20,18 @@ namespace gesk {
 TFormFilterLines::TFormFilterLines(const char* objectName, const char* caption) {
   setObjectName(objectName);
   setWindowTitle(QString::fromUtf8(caption));
-  setLayout(new QVBoxLayout(this));
+  // The sliders in a grid of rows (caption, slider, value) with the paint
+  // box beside them, the check boxes and buttons below: the dialog stays
+  // low enough for a small screen.
+  auto* top = new QVBoxLayout(this);
+  auto* body = new QHBoxLayout;
+  grid_ = new QGridLayout;
+  grid_->setColumnStretch(1, 1);
+  grid_->setColumnMinimumWidth(2, fontMetrics().horizontalAdvance("50.00 px / 99.99 mm"));
+  side_ = new QVBoxLayout;
+  body->addLayout(grid_, 1);
+  body->addLayout(side_);
+  top->addLayout(body);
   Timer = new QTimer(this);
   Timer->setInterval(100);
   QObject::connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
@@ -50,16 +61,21 @@ const char* TrackBarCaption(const QString& name) {
 
 }  // namespace
 
-QSlider* TFormFilterLines::AddTrackBar(const char* name, int minimum, int maximum, int position) {
-  if (const char* caption = TrackBarCaption(name))
-    layout()->addWidget(new QLabel(QString::fromUtf8(caption), this));
+QSlider* TFormFilterLines::AddTrackBar(const char* name, int minimum, int maximum, int position,
+                                       QLabel* caption) {
+  const int row = grid_->rowCount();
+  if (caption == nullptr)
+    if (const char* text = TrackBarCaption(name))
+      caption = new QLabel(QString::fromUtf8(text), this);
+  if (caption) grid_->addWidget(caption, row, 0);
   auto* bar = new QSlider(Qt::Horizontal, this);
   bar->setObjectName(name);
   bar->setRange(minimum, maximum);
   bar->setValue(position);
   bar->setTickInterval(10);
   bar->setTickPosition(QSlider::TicksBelow);
-  layout()->addWidget(bar);
+  bar->setMinimumWidth(200);
+  grid_->addWidget(bar, row, 1);
   QObject::connect(bar, &QSlider::valueChanged, this, [this] { TrackBarLenChange(); });
   return bar;
 }
@@ -67,7 +83,18 @@ QSlider* TFormFilterLines::AddTrackBar(const char* name, int minimum, int maximu
 QLabel* TFormFilterLines::AddValueLabel(const char* name) {
   auto* label = new QLabel(this);
   label->setObjectName(name);
-  layout()->addWidget(label);
+  const QString n = QString::fromLatin1(name);
+  const QSlider* bar = nullptr;
+  if (n.startsWith("Label") && n.endsWith("Value"))
+    bar = findChild<QSlider*>("TrackBar" + n.mid(5, n.size() - 10));
+  const int index = bar ? grid_->indexOf(bar) : -1;
+  if (index >= 0) {
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid_->getItemPosition(index, &row, &column, &rows, &columns);
+    grid_->addWidget(label, row, 2);
+  } else {
+    layout()->addWidget(label);
+  }
   return label;
 }
 
@@ -92,19 +119,23 @@ void TFormFilterLines::AddLineControls(int lengthDefault, bool spacingBeforeWidt
 }
 
 void TFormFilterLines::AddWaveControls() {
-  layout()->addWidget(new QLabel(QString::fromUtf8("波の数"), this));
+  const int row = grid_->rowCount();
+  grid_->addWidget(new QLabel(QString::fromUtf8("波の数"), this), row, 0);
   UpDownWaveNum = new QSpinBox(this);
   UpDownWaveNum->setObjectName("UpDownWaveNum");
   UpDownWaveNum->setRange(0, 1024);
-  layout()->addWidget(UpDownWaveNum);
+  grid_->addWidget(UpDownWaveNum, row, 1, Qt::AlignLeft);
   QObject::connect(UpDownWaveNum, &QSpinBox::valueChanged, this, [this] { NoteWaveChange(); });
-  LabelWavePower = AddValueLabel("LabelWavePower");
-  LabelWavePower->setText(QString::fromUtf8("波の振幅"));
-  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10);
+  const auto caption = [this](const char* name, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setObjectName(name);
+    return label;
+  };
+  LabelWavePower = caption("LabelWavePower", "波の振幅");
+  TrackBarWavePower = AddTrackBar("TrackBarWavePower", 0, 50, 10, LabelWavePower);
   LabelWavePowerValue = AddValueLabel("LabelWavePowerValue");
-  LabelWavePhase = AddValueLabel("LabelWavePhase");
-  LabelWavePhase->setText(QString::fromUtf8("波の位相"));
-  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0);
+  LabelWavePhase = caption("LabelWavePhase", "波の位相");
+  TrackBarWavePhase = AddTrackBar("TrackBarWavePhase", 0, 100, 0, LabelWavePhase);
   LabelWavePhaseValue = AddValueLabel("LabelWavePhaseValue");
 }
 
@@ -177,6 +208,9 @@ void TFormFilterLines::AddButtons() {
   row->addStretch();
   row->addWidget(BitBtnOk);
   row->addWidget(BitBtnCancel);
+  // Rows keep their height when the side column is the taller one.
+  grid_->setRowStretch(grid_->rowCount(), 1);
+  side_->addStretch();
   static_cast<QVBoxLayout*>(layout())->addLayout(row);
   layout()->addWidget(StatusBar);
   QObject::connect(ButtonReset, &QPushButton::clicked, this, [this] { ButtonResetClick(); });

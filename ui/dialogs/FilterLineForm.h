@@ -7,12 +7,14 @@
 // controls have rested for 800 ms).
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cstdint>
 #include <vector>
@@ -102,8 +104,16 @@ class TFormFilterLines : public QDialog {
   // The boxes that depend on the current layer's kind.
   virtual void EnableForLayer(int32_t kind) = 0;
 
-  QSlider* AddTrackBar(const char* name, int minimum, int maximum, int position);
+  // A row of the control grid: the caption (its own from the captions'
+  // table when none is given), the slider and, once AddValueLabel names it,
+  // the slider's value label beside it.
+  QSlider* AddTrackBar(const char* name, int minimum, int maximum, int position,
+                       QLabel* caption = nullptr);
+  // "Label<X>Value" goes beside "TrackBar<X>"; other names below the rest.
   QLabel* AddValueLabel(const char* name);
+  // The column right of the control grid (the paint box and what belongs
+  // to it).
+  QVBoxLayout* SideColumn() { return side_; }
   // " px / " and " mm" of the full line width at the document's dpi.
   QString WidthText(int position) const;
   // The six common sliders in the form's order (the speed line dialog has
@@ -117,6 +127,8 @@ class TFormFilterLines : public QDialog {
 
   TLineDocument target_;
   uint32_t seed_ = 0;
+  QGridLayout* grid_ = nullptr;
+  QVBoxLayout* side_ = nullptr;
   bool resetting_ = false;
   bool dirty_ = false;
   uint32_t lastChangeTick_ = 0;

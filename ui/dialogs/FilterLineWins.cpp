@@ -40,12 +40,12 @@ constexpr int kBoxW = 200, kBoxH = 293;
 // 4 x 4-pixel squares: the checker period is 8.
 constexpr uint32_t kCheckerLight = 0xFFFFFFFF, kCheckerDark = 0xFFE8E8E8;
 
-QLabel* AddPaintBox(QDialog* form) {
+QLabel* AddPaintBox(QDialog* form, QLayout* column) {
   auto* box = new QLabel(form);
   box->setObjectName("PaintBox");
   box->setFixedSize(kBoxW, kBoxH);
   box->setCursor(Qt::PointingHandCursor);
-  form->layout()->addWidget(box);
+  column->addWidget(box);
   return box;
 }
 
@@ -72,7 +72,7 @@ TFormFilterConcent::TFormFilterConcent() : TFormFilterLines("FormFilterConcent",
   AddLineControls(50, false);
   AddWaveControls();
   TrackBarAspect = AddTrackBar("TrackBarAspect", -100, 100, 0);
-  PaintBox = AddPaintBox(this);
+  PaintBox = AddPaintBox(this, SideColumn());
   thumbView_.Resize(kBoxW, kBoxH);
   LabelAspectValue = AddValueLabel("LabelAspectValue");
   CheckBoxAADraw = AddCheck(this, "CheckBoxAADraw", "アンチエイリアス(&A)", true);
@@ -174,22 +174,22 @@ void TFormFilterConcent::EnableForLayer(int32_t kind) {
 
 TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "流線") {
   AddLineControls(75, true);
-  PaintBox = AddPaintBox(this);
+  PaintBox = AddPaintBox(this, SideColumn());
   arrowView_.Resize(kBoxW, kBoxH);
-  layout()->addWidget(new QLabel(QString::fromUtf8("角度 (度)"), this));
+  SideColumn()->addWidget(new QLabel(QString::fromUtf8("角度 (度)"), this));
   ComboBoxRad = new QComboBox(this);
   ComboBoxRad->setObjectName("ComboBoxRad");
   ComboBoxRad->setEditable(true);
   for (const char* item : {"-180", "-135", "-90", "-45", "0", "45", "90", "135", "180"})
     ComboBoxRad->addItem(item);
   ComboBoxRad->setEditText("90");
-  layout()->addWidget(ComboBoxRad);
+  SideColumn()->addWidget(ComboBoxRad);
   QObject::connect(ComboBoxRad, &QComboBox::activated, this, [this] { ComboBoxRadSelect(); });
   ComboBoxType = new QComboBox(this);
   ComboBoxType->setObjectName("ComboBoxType");
   ComboBoxType->addItem(QString::fromUtf8("デフォルト設定"));
   ComboBoxType->addItem(QString::fromUtf8("万線設定"));
-  layout()->addWidget(ComboBoxType);
+  SideColumn()->addWidget(ComboBoxType);
   QObject::connect(ComboBoxType, &QComboBox::activated, this, [this] { ButtonResetClick(); });
   typeHook_.Install(
       this, ComboBoxType,

@@ -86,7 +86,7 @@ void TFormAlign::FormCreate() {
 
 void TFormAlign::SetDefaultPlacement() {
   Record("SetDefaultPlacement");
-  if (FormNavi) move(FormNavi->x(), FormNavi->y() + FormNavi->frameGeometry().height());
+  MoveBeside(FormNavi, ESide::kBelow, 0);
   ShowShown();
 }
 

@@ -50,9 +50,10 @@ TFormBrushControl::TFormBrushControl()
   resetTick = 0;
   view_.Setup(nullptr, nullptr, nullptr, nullptr, nullptr,
               PanelHost() ? PanelHost()->Control() : nullptr);
-  if (PanelHost() && !ReadPlacement(false)) PlaceDefault();
+  // Sized before it is placed: the default place sits on the brush panel.
   resize(212, height());
   FitHeight();
+  if (PanelHost() && !ReadPlacement(false)) PlaceDefault();
 }
 
 TFormBrushControl::~TFormBrushControl() = default;
@@ -196,7 +197,7 @@ void TFormBrushControl::CheckPointerLeft() {
 }
 
 void TFormBrushControl::PlaceDefault() {
-  if (FormBrush) move(FormBrush->x(), FormBrush->y() - frameGeometry().height());
+  MoveBeside(FormBrush, ESide::kAbove, 0);
   ShowShown();
 }
 

@@ -211,7 +211,7 @@ void TFormBrush::SaveSettings() {
 
 void TFormBrush::SetDefaultPlacement() {
   resize(212, 220);
-  if (FormObject) move(FormObject->x(), FormObject->y() - frameGeometry().height());
+  MoveBeside(FormObject, ESide::kAbove, 0);
   ShowShown();
 }
 

@@ -617,7 +617,7 @@ void TFormControl::ShowToolPage() {
 
 void TFormControl::PlaceDefault() {
   Record("PlaceDefault");
-  if (FormAlign) move(FormAlign->x(), FormAlign->y() + FormAlign->frameGeometry().height());
+  MoveBeside(FormAlign, ESide::kBelow, 0);
   ShowShown();
 }
 

@@ -303,8 +303,8 @@ void TFormLayer::ResetPlacement() {
     const QRect r = main->frameGeometry();
     const QStatusBar* bar = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
     const int barH = bar ? bar->height() : 0;
-    move(r.x() + r.width() - 230 - 2,
-         PanelHost()->ClampPanelTop(r.y() + r.height() - 280 - barH - 4));
+    MoveOnScreen(r.x() + r.width() - 230 - 2,
+                 PanelHost()->ClampPanelTop(r.y() + r.height() - 280 - barH - 4));
   }
   ShowShown();
 }

@@ -103,7 +103,7 @@ void TFormNavi::SetDefaultPlacement() {
   resize(230, 200);
   if (PanelHost() && PanelHost()->Window()) {
     const QRect main = PanelHost()->Window()->frameGeometry();
-    move(main.x() + main.width() - 230 - 2, PanelHost()->ClampPanelTop(main.y()));
+    MoveOnScreen(main.x() + main.width() - 230 - 2, PanelHost()->ClampPanelTop(main.y()));
   }
   ShowShown();
 }

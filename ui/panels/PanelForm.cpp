@@ -1,6 +1,8 @@
 #include "ui/panels/PanelForm.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -36,7 +38,56 @@ void TPanelForm::SaveSettings() { Record("SaveSettings", {}, section_); }
 
 void TPanelForm::ShowAtDefault(const char* member) {
   Record(member);
+  MoveOnScreen(x(), y());
   ShowShown();
+}
+
+QRect TPanelForm::ScreenArea() const {
+  const QWidget* main = PanelHost() ? PanelHost()->Window() : nullptr;
+  const QScreen* screen = main ? main->screen() : nullptr;
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+void TPanelForm::MoveOnScreen(int left, int top) {
+  if (PanelHost()) top = PanelHost()->ClampPanelTop(top);
+  const QRect area = ScreenArea();
+  if (area.isValid()) {
+    const QSize frame = frameGeometry().size();
+    left = std::max(area.left(), std::min(left, area.right() + 1 - frame.width()));
+    top = std::max(area.top(), std::min(top, area.bottom() + 1 - frame.height()));
+  }
+  move(left, top);
+}
+
+void TPanelForm::MoveBeside(const QWidget* other, ESide side, int gap) {
+  if (other == nullptr) {
+    MoveOnScreen(x(), y());
+    return;
+  }
+  const QRect o = other->frameGeometry();
+  const QSize frame = frameGeometry().size();
+  const auto place = [&](ESide s) {
+    switch (s) {
+      case ESide::kLeft:
+        return QPoint(o.left() - frame.width() - gap, o.top());
+      case ESide::kRight:
+        return QPoint(o.right() + 1 + gap, o.top());
+      case ESide::kAbove:
+        return QPoint(o.left(), o.top() - frame.height() - gap);
+      case ESide::kBelow:
+        break;
+    }
+    return QPoint(o.left(), o.bottom() + 1 + gap);
+  };
+  static constexpr ESide kOpposite[] = {ESide::kRight, ESide::kLeft, ESide::kBelow, ESide::kAbove};
+  QPoint p = place(side);
+  const QRect area = ScreenArea();
+  if (area.isValid() && !area.contains(QRect(p, frame))) {
+    const QPoint q = place(kOpposite[int(side)]);
+    if (area.contains(QRect(q, frame))) p = q;
+  }
+  MoveOnScreen(p.x(), p.y());
 }
 
 void TPanelForm::ShowShown() {

@@ -14,6 +14,7 @@
 // (base/CallLog.h); the refresh entries the main window's dispatcher calls
 // keep recording them, so its call order can be checked.
 
+#include <QRect>
 #include <QWidget>
 
 #include <initializer_list>
@@ -44,6 +45,18 @@ class TPanelForm : public QWidget {
  protected:
   // Places the panel at its default place: sets the shown flag and shows it.
   void ShowAtDefault(const char* member);
+  // The available area of the main window's screen (or the primary one);
+  // empty without a screen.
+  QRect ScreenArea() const;
+  // Default places: the frame's top-left at (left, top), the top held by
+  // the host (ClampPanelTop), then inside the screen area as far as the
+  // frame fits.
+  void MoveOnScreen(int left, int top);
+  // Beside the other panel's frame, `gap` pixels away, tops or lefts
+  // aligned; on the opposite side when only that one lies wholly on the
+  // screen; then held on the screen (where it is, without the other panel).
+  enum class ESide { kLeft, kRight, kAbove, kBelow };
+  void MoveBeside(const QWidget* other, ESide side, int gap);
   void Record(const char* member, std::initializer_list<double> args = {},
               const std::string& text = {}) const;
 

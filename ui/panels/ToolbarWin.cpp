@@ -144,7 +144,7 @@ void TFormToolbar::resizeEvent(QResizeEvent*) {
 void TFormToolbar::PlaceDefault() {
   Record("PlaceDefault");
   LayOut();
-  if (FormColor) move(FormColor->x() - frameGeometry().width() - 2, FormColor->y());
+  MoveBeside(FormColor, ESide::kLeft, 2);
   ShowShown();
 }
 

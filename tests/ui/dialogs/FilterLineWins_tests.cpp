@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "document/MangaControl.h"
 #include "document/MangaUndo.h"
@@ -315,6 +317,49 @@ TEST_F(FilterLineWins, CentreOfTheSelection) {
   EffectLineCentre(doc.engine, cx, cy);
   EXPECT_EQ(cx, 11 + 25);
   EXPECT_EQ(cy, 20 + 15);
+}
+
+// Each value label sits on its slider's row, right of it, and every dialog
+// stays well inside a 1600 x 1000 screen.
+TEST_F(FilterLineWins, ValueLabelsBesideTheirSlidersAndTheDialogsStayLow) {
+  const std::vector<const char*> common = {"Len",       "Width",       "Density",
+                                           "LenRandom", "WidthRandom", "DensityRandom"};
+  TFormFilterConcent concent;
+  TFormFilterRyusen ryusen;
+  TFormFilterUni uni;
+  struct Case {
+    TFormFilterLines* form;
+    std::vector<const char*> extra;
+  } cases[] = {{&concent, {"WavePower", "WavePhase", "Aspect"}},
+               {&ryusen, {}},
+               {&uni, {"OffsetRandom", "WavePower", "WavePhase"}}};
+  for (const Case& c : cases) {
+    TFormFilterLines& form = *c.form;
+    form.BeginOpening(Target(), 5);
+    form.UpdatePreview(false);
+    form.show();
+    QApplication::processEvents();
+    const std::string name = form.objectName().toStdString();
+    std::vector<const char*> keys = common;
+    keys.insert(keys.end(), c.extra.begin(), c.extra.end());
+    for (const char* key : keys) {
+      const auto* bar = form.findChild<QSlider*>(QString("TrackBar") + key);
+      const auto* label = form.findChild<QLabel*>(QString("Label") + key + "Value");
+      ASSERT_TRUE(bar && label) << name << " " << key;
+      const QRect b(bar->mapTo(&form, QPoint(0, 0)), bar->size());
+      const QRect l(label->mapTo(&form, QPoint(0, 0)), label->size());
+      EXPECT_GE(l.left(), b.right()) << name << " " << key;
+      EXPECT_TRUE(l.center().y() >= b.top() && l.center().y() <= b.bottom())
+          << name << " " << key << ": label at y " << l.center().y() << ", slider " << b.top()
+          << ".." << b.bottom();
+      EXPECT_FALSE(label->text().isEmpty()) << name << " " << key;
+    }
+    // The concentration dialog was 1040 pixels tall in one column.
+    EXPECT_LE(form.height(), 700) << name;
+    EXPECT_LE(form.width(), 1200) << name;
+    form.hide();
+    form.EndOpening();
+  }
 }
 
 // Pictures for review by eye, written to $KV_SHEET_DIR when that is set:

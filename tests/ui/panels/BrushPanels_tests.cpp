@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QWheelEvent>
 
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,13 +30,19 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
+#include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
+#include "ui/panels/ColorWin.h"
+#include "ui/panels/ControlWin.h"
+#include "ui/panels/LayerWin.h"
 #include "ui/panels/NaviWin.h"
 #include "ui/panels/ObjectWin.h"
+#include "ui/panels/PaletteWin.h"
 #include "ui/panels/PanelForms.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
+#include "ui/panels/ToolbarWin.h"
 #include "view/NaviController.h"
 
 namespace gesk {
@@ -133,6 +142,43 @@ TEST_F(BrushPanels, StoredPlacementIsReadWhenLeftIsThere) {
   EXPECT_FALSE(FormBrush->isVisible());
   EXPECT_EQ(FormBrush->size(), QSize(250, 300));
   EXPECT_EQ(FormBrush->BrushListView()->GetMode(), 0);
+}
+
+// With nothing stored, every panel that opens lies wholly on the screen (the
+// tool panel, the brush panel and the brush-control panel were placed beside
+// panels at the screen's corner, and so partly above or left of it).
+TEST_F(BrushPanels, WithNothingStoredEveryOpenPanelLiesOnTheScreen) {
+  Start();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_TRUE(FormToolbar->isVisible() && FormBrush->isVisible() && FormBrushControl->isVisible());
+  for (const TPanelForm* panel : std::initializer_list<const TPanelForm*>{
+           FormNavi, FormLayer, FormObject, FormBrush, FormBrushControl, FormColor, FormPalette,
+           FormToolbar, FormAlign, FormControl}) {
+    if (panel == nullptr || !panel->isVisible()) continue;
+    const QRect frame = panel->frameGeometry();
+    EXPECT_TRUE(area.contains(frame))
+        << panel->objectName().toStdString() << " at " << frame.x() << "," << frame.y() << " "
+        << frame.width() << "x" << frame.height();
+  }
+  // The brush-control panel still sits on the brush panel, not over it
+  // (frames are only known once shown: the client areas are compared).
+  EXPECT_FALSE(FormBrushControl->geometry().intersects(FormBrush->geometry()));
+}
+
+// Stored places on the screen are taken as they are.
+TEST_F(BrushPanels, StoredPlacesOnTheScreenAreKept) {
+  const struct {
+    const char* section;
+    int left, top;
+  } stored[] = {{"ToolWindow", 40, 50}, {"BrushWindow", 300, 200}, {"BrushControlWindow", 5, 0}};
+  for (const auto& s : stored) {
+    host.config.SetNum(s.section, "Left", s.left);
+    host.config.SetNum(s.section, "Top", s.top);
+  }
+  Start();
+  EXPECT_EQ(FormToolbar->pos(), QPoint(40, 50));
+  EXPECT_EQ(FormBrush->pos(), QPoint(300, 200));
+  EXPECT_EQ(FormBrushControl->pos(), QPoint(5, 0));
 }
 
 TEST_F(BrushPanels, ADamagedFirstGroupIsNamedAndKeptAside) {
