@@ -271,6 +271,11 @@ TPng ReadPng(const std::string& path) {
 
 TEST(SideFilesReference, ThumbnailSizeNameAndPixelsFollowThePage) {
   TempDir dir;
+  const TLayeredDocumentServices saved = LayeredDocumentServices();
+  struct Restore {
+    const TLayeredDocumentServices& saved;
+    ~Restore() { LayeredDocumentServices() = saved; }
+  } restore{saved};
   LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
   refrandom::Rng rng(5303);
   for (int c = 0; c < refrandom::Cases(60); ++c) {
