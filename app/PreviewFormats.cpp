@@ -2,6 +2,8 @@
 
 #include "app/PreviewFormats.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,7 +12,9 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "fileio/JpegRead.h"
@@ -32,6 +36,28 @@ std::vector<TPreviewFormat>& Formats() {
 
 // Paths reach the readers in the file system's own encoding.
 std::string LocalPath(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+// The most pixels a preview decodes: what Qt's image reader lets a picture
+// take (its allocation limit in megabytes, four bytes a pixel), the same
+// bound the BMP and JPEG previews meet. A small file that claims a huge
+// picture is refused before anything is decoded.
+bool FitsPreview(int64_t width, int64_t height) {
+  const int megabytes = QImageReader::allocationLimit();
+  const int64_t limit = megabytes <= 0 ? std::numeric_limits<int64_t>::max() / 4
+                                       : int64_t(megabytes) * 1024 * 1024 / 4;
+  return width > 0 && height > 0 && width <= limit / height;
+}
+
+// The JPEG of a PSD thumbnail, decoded only when its header gives a size the
+// preview takes.
+bool DecodePreviewJpeg(CImage32& target, const uint8_t* bytes, size_t size) {
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), qsizetype(size));
+  QBuffer buffer(&data);
+  QImageReader reader(&buffer, "jpeg");
+  const QSize declared = reader.size();
+  if (!declared.isValid() || !FitsPreview(declared.width(), declared.height())) return false;
+  return DecodeJpegCallback(target, bytes, size);
+}
 
 template <typename T>
 std::unique_ptr<TPreviewImage> Create() {
@@ -83,7 +109,7 @@ bool TKvpImage::LoadFromFile(const QString& fileName) {
 bool TPSDImage::LoadFromFile(const QString& fileName) {
   CImage32 image;
   int32_t width = 0, height = 0;
-  const bool read = ReadPsdThumbnail(LocalPath(fileName), image, width, height, DecodeJpegCallback);
+  const bool read = ReadPsdThumbnail(LocalPath(fileName), image, width, height, DecodePreviewJpeg);
   CopyImage32ToBitmap(*this, image);
   return read;
 }
@@ -91,11 +117,12 @@ bool TPSDImage::LoadFromFile(const QString& fileName) {
 bool TMyPNGImage::LoadFromFile(const QString& fileName) {
   CPngDecoder decoder;
   if (!decoder.Open(LocalPath(fileName))) return false;
+  if (!FitsPreview(decoder.GetWidth(), decoder.GetHeight())) return false;
   CImage32 image;
-  const bool read = CopyPngToImage32(decoder, &image, nullptr);
+  if (!CopyPngToImage32(decoder, &image, nullptr)) return false;
   image.FlattenOntoColor(0xFFFFFFFFu);
   CopyImage32ToBitmap(*this, image);
-  return read;
+  return true;
 }
 
 void RegisterPreviewFormats() {

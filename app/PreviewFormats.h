@@ -23,7 +23,8 @@ class CImage32;
 // A 24-bit picture of a file for the preview pane. LoadFromFile answers
 // whether the file's picture was read; the picture holds what the reader
 // left (a reader that fails leaves a 1 x 1 picture, PNG leaves the previous
-// one).
+// one). A picture larger than Qt's image reader would take (its allocation
+// limit) is refused before it is decoded.
 class TPreviewImage : public QImage {
  public:
   virtual ~TPreviewImage() = default;

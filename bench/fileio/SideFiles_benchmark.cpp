@@ -87,6 +87,20 @@ BENCHMARK(BM_SaveWithBackupAndSideFiles)
     ->Iterations(3)
     ->UseRealTime();
 
+// The extras alone, without the save between them: what the goal weighs
+// against the two references below.
+void BM_BackupAndSideFilesAlone(benchmark::State& state) {
+  const std::string path = Scratch("alone.kvx");
+  const TSideFileSettings settings = AllOn();
+  if (!fs::exists(path)) WriteLayeredDocument(Page().document, path, nullptr);
+  for (auto _ : state) {
+    if (!BackupDocument(nullptr, settings, path, ".kvx", "bench")) state.SkipWithError("backup");
+    WriteThumbnailFile(Page().document, settings, path);
+    WriteTextFile(Page().document, settings, path);
+  }
+}
+BENCHMARK(BM_BackupAndSideFilesAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Reference (a): the two parts copied by the file system's own copy.
 void BM_CopyTwoParts(benchmark::State& state) {
   const std::string path = Scratch("copied.kvx");
@@ -98,7 +112,7 @@ void BM_CopyTwoParts(benchmark::State& state) {
   }
   state.counters["MB"] = double(fs::file_size(Scratch("copy.kvxbin"))) / 1e6;
 }
-BENCHMARK(BM_CopyTwoParts)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_CopyTwoParts)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reference (b): one render of the page fitted into 256 pixels, written as
 // an RGB PNG.
@@ -113,7 +127,7 @@ void BM_Render256AndPng(benchmark::State& state) {
     WritePngRgbImage(picture, Scratch("render.png"), nullptr);
   }
 }
-BENCHMARK(BM_Render256AndPng)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Render256AndPng)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace gesk

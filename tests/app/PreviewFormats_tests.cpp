@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,6 +26,7 @@
 #include "fileio/PngWrite.h"
 #include "fileio/PsdWrite.h"
 #include "platform/Platform.h"
+#include "support/AllocationWatch.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 
@@ -132,6 +136,50 @@ TEST_F(PreviewTest, WhatTheReadersRefuseShowsNothingAndSaysNothing) {
   for (const std::string& path : names) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(LoadPreviewPicture(QString::fromStdString(path)).isNull());
+  }
+  EXPECT_EQ(MessagesShown(), 0u);
+}
+
+// A PNG of the given size whose pixel data ends after a few rows.
+std::string PngClaiming(uint32_t width, uint32_t height) {
+  const auto be = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const auto chunk = [&](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()));
+    return be(uint32_t(data.size())) + body + be(uint32_t(crc));
+  };
+  const std::string rows(3 * (1 + 4 * size_t(width)), '\0');
+  std::string packed(compressBound(uLong(rows.size())), '\0');
+  uLongf packedSize = uLongf(packed.size());
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+           reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+  packed.resize(packedSize);
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         chunk("IHDR", be(width) + be(height) + std::string("\x08\x06\0\0\0", 5)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+TEST_F(PreviewTest, SmallFilesClaimingHugePicturesAreRefusedUndecoded) {
+  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  TempDir::Write(dir / "huge.png", PngClaiming(32760, 32760));
+  // A PSD whose thumbnail JPEG claims 30000 x 30000 pixels.
+  CImage32 thumbnail(32, 16);
+  thumbnail.Fill(0xFF2080C0u);
+  std::string psd = TempDir::ReadText(Psd("huge.psd", &thumbnail));
+  const size_t frame = psd.find("\xFF\xC0", psd.find("\xFF\xD8"));
+  ASSERT_NE(frame, std::string::npos);
+  psd.replace(frame + 5, 4, "\x75\x30\x75\x30");
+  TempDir::Write(dir / "huge.psd", psd);
+  // A picture that fits still previews.
+  TempDir::Write(dir / "fits.png", PngClaiming(40, 3));
+  EXPECT_EQ(LoadPreviewPicture(QString::fromStdString(dir / "fits.png")).size(), QSize(40, 3));
+
+  for (const char* name : {"huge.png", "huge.psd"}) {
+    ScopedAllocationWatch watch;
+    EXPECT_TRUE(LoadPreviewPicture(QString::fromStdString(dir / name)).isNull()) << name;
+    EXPECT_LT(watch.Largest(), size_t(64) << 20) << name;
   }
   EXPECT_EQ(MessagesShown(), 0u);
 }

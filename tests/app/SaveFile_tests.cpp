@@ -350,10 +350,14 @@ TEST_F(SaveFixture, BackupAndSideFilesOfRealSaves) {
   EXPECT_TRUE(fs::is_regular_file(dir / "_thumb_/page.png"));
   EXPECT_EQ(TempDir::ReadText(dir / "page_t.txt"), "Hello\n\n");
 
-  // The second copies both old parts under one stamp.
+  // The second copies both old parts under one stamp, taken before the new
+  // parts replace them.
   const std::string oldXml = TempDir::ReadText(path);
   const std::string oldBinary = TempDir::ReadText(path + "bin");
+  text->GetTextBalloon().AddLine("World");
   ASSERT_TRUE(child->SaveFile(path, ".kvx", cancelled));
+  ASSERT_NE(TempDir::ReadText(path), oldXml);
+  EXPECT_EQ(TempDir::ReadText(dir / "page_t.txt"), "Hello\nWorld\n\n");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(backups))
     names.push_back(entry.path().filename());
