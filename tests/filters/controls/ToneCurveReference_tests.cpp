@@ -251,6 +251,25 @@ TEST(ToneCurveReference, PathSearchesMatchPlainSampling) {
   }
 }
 
+// A segment drawn twice over ties at every sample: the later copy wins the
+// coarse pass, for any point.
+TEST(ToneCurveReference, CoarsePassLaterSegmentWinsTies) {
+  CBezierPath path;
+  BuildSmoothCurve(path, {Vector2d(10, 20), Vector2d(90, 200)}, 1.0);
+  path.xSegments.push_back(path.xSegments[0]);
+  path.ySegments.push_back(path.ySegments[0]);
+  refrandom::Rng rng(565);
+  for (int c = 0; c < 50; ++c) {
+    int s1, s2;
+    double t1, t2;
+    const double x = rng.Real(0, 255), y = rng.Real(0, 255);
+    RefDistance(path, x, y, s1, t1);
+    DistanceToPath(path, x, y, s2, t2);
+    ASSERT_EQ(s1, 1);
+    ASSERT_EQ(s2, 1);
+  }
+}
+
 TEST(ToneCurveReference, NearestPointLaterWinsTies) {
   refrandom::Rng rng(562);
   for (int c = 0; c < refrandom::Cases(2000); ++c) {
