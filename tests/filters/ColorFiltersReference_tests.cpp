@@ -14,6 +14,7 @@
 #include "filters/ColorFilters.h"
 #include "filters/LayerHistogram.h"
 #include "filters/LevelsGamma.h"
+#include "filters/LookupTable.h"
 #include "filters/MonoFilters.h"
 #include "filters/TableFilters.h"
 #include "support/ReferenceRandom.h"
@@ -387,6 +388,27 @@ TEST(LevelsReference, GammaOfKnobs) {
   }
   EXPECT_EQ(GammaOfKnobs(0, 64, 255), 0.5);
   EXPECT_EQ(GammaOfKnobs(0, 128, 255), 1.0);
+}
+
+// The dialog's parameters from random knobs (input in order, output in
+// either order) through the levels table.
+TEST(LevelsReference, TableFromKnobs) {
+  refrandom::Rng rng(5610);
+  for (int c = 0; c < refrandom::Cases(20000); ++c) {
+    const double k0 = rng.Real(0, 252), k2 = rng.Real(k0 + 2, 255), k1 = rng.Real(k0 + 1, k2 - 1);
+    TLevelParams p;
+    p.inLow = int(k0), p.inMid = int(k1), p.inHigh = int(k2);
+    p.outLow = rng.Int(0, 255), p.outHigh = rng.Int(0, 255);
+    p.gamma = GammaOfKnobs(k0, k1, k2);
+    TLookupTable table;
+    BuildLevelsTable(p, table);
+    for (int v = 0; v < 256; ++v) {
+      const double x = std::clamp(v, p.inLow, p.inHigh);
+      const double f = std::pow((x - p.inLow) / (p.inHigh - p.inLow), 1 / p.gamma);
+      ASSERT_EQ(int(table[size_t(v)]), int(std::trunc((p.outHigh - p.outLow) * f + p.outLow)))
+          << "case " << c << " v " << v;
+    }
+  }
 }
 
 TEST(LevelsReference, HistogramsCountOnlyPixelsInsideTheLayer) {
