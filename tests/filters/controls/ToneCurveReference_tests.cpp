@@ -352,5 +352,23 @@ TEST(ToneCurveReference, RandomMouseSessionsMatch) {
   }
 }
 
+// Points close together: each is marked in turn, so the first point's white
+// mark lies under its neighbour's black square.
+TEST(ToneCurveReference, DrawMarksPointByPoint) {
+  RefEditor ref;
+  CToneCurve ed;
+  ref.cur().pts = {{0, 0}, {3, 2}, {250, 251}, {255, 255}};
+  ref.cur().Update();
+  ed.GetCurve(0).Points() = ref.cur().pts;
+  ed.GetCurve(0).UpdateTable();
+  CImage32 want, got(256, 256);
+  RefDraw(ref, want);
+  ed.Draw(got);
+  EXPECT_EQ(got.GetPixel(0, 254), 0xFF000000u);  // under the second point's square
+  EXPECT_EQ(got.GetPixel(254, 0), 0xFFFFFFFFu);  // the last point's mark on top
+  for (int i = 0; i < 256 * 256; ++i)
+    ASSERT_EQ(want.Pixels()[i], got.Pixels()[i]) << "pixel " << i % 256 << "," << i / 256;
+}
+
 }  // namespace
 }  // namespace gesk
