@@ -2,6 +2,7 @@
 #include "filters/ColorFilters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "filters/PixelWalk32.h"
@@ -15,13 +16,25 @@ namespace {
 // the channel values stay in range).
 int TruncHeld(double v) { return v != v ? 0 : static_cast<int>(std::clamp(v, -1e6, 1e6)); }
 
+// v x scale truncated as the exact product, not as the double it rounds to:
+// a factor of 3 x 0.01 is stored just below 0.03 and gives 29 thousandths,
+// although the rounded product is 30.
+int TruncProduct(double v, int scale) {
+  const double p = v * scale;
+  const double rest = std::fma(v, double(scale), -p);  // p + rest is exact
+  double t = std::trunc(p);
+  if (t == p && p > 0 && rest < 0) t -= 1;
+  if (t == p && p < 0 && rest > 0) t += 1;
+  return TruncHeld(t);
+}
+
 }  // namespace
 
 THsvShift MakeHsvShift(double hue, double saturation, double value) {
   THsvShift s;
-  s.hue = TruncHeld(hue * 10);
-  s.saturation = TruncHeld(saturation * 1000);
-  s.value = TruncHeld(value * 1000);
+  s.hue = TruncProduct(hue, 10);
+  s.saturation = TruncProduct(saturation, 1000);
+  s.value = TruncProduct(value, 1000);
   return s;
 }
 

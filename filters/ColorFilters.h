@@ -13,7 +13,7 @@
 namespace gesk {
 
 // The integer steps of one HSV change: hue in tenths of a degree, the
-// factors in thousandths, each truncated from the doubles.
+// factors in thousandths, each the exact product truncated (3 x 0.01 gives 29).
 struct THsvShift {
   int hue = 0;
   int saturation = 1000;

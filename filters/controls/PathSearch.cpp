@@ -55,7 +55,6 @@ double DistanceToPath(const CBezierPath& path, double x, double y, int& segment,
     }
   if (segment < 0) return kHuge;
   const int n = FineSamples(path, segment);
-  if (n > 0) best = kHuge;
   for (int k = 0; k < n; ++k) {
     const double tk = double(k) / n;
     double px = 0, py = 0;

@@ -21,9 +21,10 @@ double FindPathParameterAtX(const CBezierPath& path, double x, int& segment, dou
 
 // The nearest point of the path to (x, y): a coarse pass over every segment
 // at t = 0, 1/6 .. 5/6 picks the segment (a later sample winning ties),
-// then that segment is sampled as above and the nearest sample wins (later
-// ones on ties; a segment too short for one sample keeps the coarse one).
-// Returns its distance.
+// then that segment is sampled as above, going on from the coarse pass's
+// nearest sample: a fine sample replaces it when as near or nearer (later
+// ones win ties), so the coarse one stands where no fine sample comes as
+// close. Returns the distance of the nearest sample.
 double DistanceToPath(const CBezierPath& path, double x, double y, int& segment, double& t);
 
 // The point of the list nearest to (x, y), later points winning ties;

@@ -138,13 +138,14 @@ void CToneCurve::Draw(CImage32& image) const {
       p = BlendPixelOverOpaque(p, kColours[c], opacity);
     }
   }
-  for (const Vector2d& p : curves_[size_t(active_)].Points()) {
-    const int x = static_cast<int>(p.x), y = static_cast<int>(255 - p.y);
-    image.FillRect(x - 3, y - 3, 6, 6, 0xFF000000u);
-  }
+  // Point by point: an end point's white mark lies under the black square
+  // of a neighbour drawn after it.
   const std::vector<Vector2d>& points = curves_[size_t(active_)].Points();
-  for (const Vector2d* p : {&points.front(), &points.back()})
-    image.FillRect(static_cast<int>(p->x) - 1, static_cast<int>(255 - p->y) - 1, 2, 2, 0xFFFFFFFFu);
+  for (size_t i = 0; i < points.size(); ++i) {
+    const int x = static_cast<int>(points[i].x), y = static_cast<int>(255 - points[i].y);
+    image.FillRect(x - 3, y - 3, 6, 6, 0xFF000000u);
+    if (i == 0 || i + 1 == points.size()) image.FillRect(x - 1, y - 1, 2, 2, 0xFFFFFFFFu);
+  }
 }
 
 }  // namespace gesk

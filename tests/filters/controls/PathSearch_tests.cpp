@@ -67,6 +67,13 @@ TEST(DistanceToPath, CoarsePassPicksTheSegmentFinePassThePoint) {
   EXPECT_NEAR(DistanceToPath(path, 100, 0, segment, t), 0.0, 1e-12);
   EXPECT_EQ(segment, 1);
   EXPECT_EQ(t, 0.0);
+  // A coarse sample nearer than every fine one stands: 1/6 of segment 0
+  // lies between the fine samples 16.5 and 17.
+  double px = 0, py = 0;
+  path.GetPoint(0, 1 / 6.0, px, py);
+  EXPECT_EQ(DistanceToPath(path, px, py, segment, t), 0.0);
+  EXPECT_EQ(segment, 0);
+  EXPECT_EQ(t, 1 / 6.0);
   CBezierPath empty;
   DistanceToPath(empty, 0, 0, segment, t);
   EXPECT_EQ(segment, -1);
