@@ -43,6 +43,13 @@ class CMainPanelHost : public IPanelHost {
   std::string BrushGroupName(int group) override {
     return MainForm && group >= 0 && group < 6 ? MainForm->brushGroupNames[size_t(group)] : "";
   }
+  std::string PaletteGroupName(int slot) override {
+    return MainForm && slot >= 0 && slot < 6 ? MainForm->paletteNames[size_t(slot)] : "";
+  }
+  bool StrokeActive() override {
+    TMDIChild* child = Child();
+    return child && child->GetEvent() && child->GetEvent()->IsStrokeActive();
+  }
   void ForwardKey(QKeyEvent* event, bool down) override {
     if (MainForm == nullptr) return;
     const int vk = QtKeyToVirtualKey(event->key(), event->modifiers());

@@ -38,6 +38,10 @@ class IPanelHost {
   virtual CMangaSystem* System() = 0;
   // The user's name of brush group g (Shift_JIS); empty for none.
   virtual std::string BrushGroupName(int group) = 0;
+  // The user's display name of palette slot i (Shift_JIS); empty for none.
+  virtual std::string PaletteGroupName(int) { return {}; }
+  // Whether the active document's input controller is drawing a stroke.
+  virtual bool StrokeActive() { return false; }
 
   // Keys go to the main window's key routing, wheel turns to the active
   // document window.
