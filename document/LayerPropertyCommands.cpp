@@ -1,0 +1,106 @@
+#include "document/LayerPropertyCommands.h"
+
+#include <algorithm>
+#include <string>
+
+#include <cmath>
+
+#include "base/MessageText.h"
+#include "base/NumberParse.h"
+#include "document/MangaControl.h"
+#include "document/MangaCore.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/MangaSelect.h"
+#include "document/MangaUndo.h"
+
+namespace gesk {
+
+TRefreshFlags MaskLayerCommand(CMangaEngine& doc, CMangaUndo& undo, int32_t type) {
+  CMangaLayer* layer = doc.GetCurrentLayer();
+  if (layer == nullptr) return 0;
+  undo.PushLayerProperty(doc.GetCurrentLayerIndex(), layer->GetProperties(), "Mask");
+  TMangaLayerProp& prop = layer->GetProperties();
+  if (!layer->IsMasking()) {
+    prop.masking = 1;
+    prop.maskingType = type;
+  } else if (prop.maskingType != type) {
+    prop.maskingType = type;
+  } else {
+    prop.masking = 0;
+  }
+  return RF_CANVAS | RF_NAVI_LAYOUT;
+}
+
+TRefreshFlags ColorToLayerCommand(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
+                                  uint32_t colour) {
+  CMangaLayer* layer = doc.GetLayer(index);
+  if (layer == nullptr) return 0;
+  undo.PushLayerProperty(index, layer->GetProperties(), "LayerColor");
+  layer->SetColor(colour);
+  return RF_CANVAS | RF_NAVI_LAYOUT | RF_LAYER_LIST;
+}
+
+bool LayerColorToForeground(const CMangaEngine& doc, int32_t index, CMangaControl& control) {
+  const CMangaLayer* layer = doc.GetLayer(index);
+  if (layer == nullptr) return false;
+  control.SetForeColor(layer->GetColor());
+  return true;
+}
+
+void ResizeLayerTarget(double width, double height, int32_t& w, int32_t& h) {
+  const auto round = [](double v) {
+    const double r = std::round(std::clamp(v, -1e9, 1e9));
+    return int32_t(r);
+  };
+  w = round(width);
+  h = round(height);
+  ClampCanvasSize(w, h);
+}
+
+std::string ResizeLayerQuestion(const CMangaEngine& doc, int32_t w, int32_t h) {
+  const CMangaLayer* layer = doc.GetCurrentLayer();
+  if (layer == nullptr) return {};
+  if (int64_t(w) * h <= int64_t(layer->GetWidth()) * layer->GetHeight()) return {};
+  return GetMessageText(102) + "\n\n" + std::to_string(w) + " px * " + std::to_string(h) + " px";
+}
+
+bool ResizeLayerCommand(CMangaEngine& doc, CMangaUndo& undo, int32_t w, int32_t h,
+                        TProgressCallback progress) {
+  CMangaLayer* layer = doc.GetCurrentLayer();
+  if (layer == nullptr) return false;
+  const int32_t w0 = layer->GetWidth(), h0 = layer->GetHeight();
+  if ((w == w0 && h == h0) || w0 <= 0 || h0 <= 0) return false;
+  undo.PushLayer(*layer, doc.GetCurrentLayerIndex(), "Layer (Resize)");
+  layer->Scale(double(w) / w0, double(h) / h0, false, progress);
+  doc.OnLayerChanged(layer);
+  return true;
+}
+
+int32_t HomogenizeValueOf(std::string_view text) {
+  int32_t value = 0;
+  if (!TryParseInt32(text, value)) return 255;
+  return std::clamp(value, 0, 255);
+}
+
+TEditMenuState GetEditMenuState(const CMangaEngine* doc, bool transforming) {
+  TEditMenuState s;
+  const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+  if (layer == nullptr || transforming || layer->IsLocked()) return s;
+  const CMangaSelect* selection = doc->GetCurrentSelection();
+  const bool selected = selection != nullptr && selection->GetMask().HasAnyTile();
+  const bool freeMask = selected && selection->GetShapeKind() == CMangaSelect::kShapeOther;
+  const int32_t kind = layer->GetType();
+  const bool vector = kind == kLayerVector;
+  const bool inked = kind == kLayer1 || kind == kLayer8;
+  s.combine = doc->CanMergeDown();
+  s.rotate = s.mirror = s.upsideDown = !vector && (!selected || !freeMask);
+  s.zoom = !selected;
+  s.rotateByAngle = s.rotateRight = s.rotateLeft = s.rotate180 = !selected && !vector;
+  s.extend = s.shrink = inked && !selected;
+  s.homogenize = kind == kLayer8;
+  s.foreToLayer = s.layerToFore = inked;
+  return s;
+}
+
+}  // namespace gesk
