@@ -13,6 +13,9 @@
 #include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
+#include "filters/HalftoneData.h"
+#include "image/Gradient.h"
+#include "image/Image32.h"
 
 namespace gesk {
 
@@ -75,6 +78,56 @@ bool ResizeLayerCommand(CMangaEngine& doc, CMangaUndo& undo, int32_t w, int32_t 
   layer->Scale(double(w) / w0, double(h) / h0, false, progress);
   doc.OnLayerChanged(layer);
   return true;
+}
+
+int32_t HalftoneTypeOf(bool checked, int32_t shape) {
+  return checked ? std::clamp(shape, 0, 2) + 1 : 0;
+}
+
+int32_t HalftoneShapeOf(int32_t type) { return type == 3 ? 2 : type == 2 ? 1 : 0; }
+
+bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::string_view lines) {
+  CMangaLayer* layer = doc.GetLayer(index);
+  int32_t count = 0;
+  if (layer == nullptr || !TryParseInt32(lines, count)) return false;
+  layer->SetHalftone(type, count, false);
+  return true;
+}
+
+bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
+                          const TMangaLayerProp& saved, bool ok, int32_t type,
+                          std::string_view lines) {
+  CMangaLayer* layer = doc.GetLayer(index);
+  if (layer == nullptr) return false;
+  bool applied = false;
+  if (ok) {
+    undo.PushLayerProperty(index, saved, "Layer Property (Halftone)");
+    int32_t count = saved.halftoneLine;
+    // A line text that is not a number keeps the saved count.
+    TryParseInt32(lines, count);
+    if (type != saved.halftoneType || count != saved.halftoneLine) {
+      layer->SetHalftone(type, count, true);
+      layer->RebuildHalftone();
+      applied = true;
+    }
+  }
+  if (!applied) layer->SetHalftone(saved.halftoneType, saved.halftoneLine, false);
+  return applied;
+}
+
+void DrawHalftoneSample(const CMangaLayer& layer, CImage32& sample) {
+  const int w = sample.Width(), h = sample.Height();
+  RenderGradientImage32(sample, nullptr, NRECT(0, 0, w, h), 0, 0, 0xFFFFFFFF, 255, w, h, 0xFF000000,
+                        255, 0, 0, 0, 0, 0, false, nullptr);
+  if (layer.GetHalftoneType() != 0) {
+    CHalftoneData& screen = const_cast<CMangaLayer&>(layer).GetHalftone();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int g = 255 - int(sample.GetPixel(x, y) & 0xFF);
+        sample.SetPixel(x, y, screen.IsPixelOn(x, y, g) ? 0xFF000000u : 0xFFFFFFFFu);
+      }
+  }
+  DrawBorder(sample, 0xFF000000, 128);
 }
 
 int32_t HomogenizeValueOf(std::string_view text) {

@@ -14,9 +14,12 @@
 
 namespace gesk {
 
+class CImage32;
 class CMangaControl;
 class CMangaEngine;
+class CMangaLayer;
 class CMangaUndo;
+struct TMangaLayerProp;
 
 // Mask (type 0) or inverse mask (type 1) of the layer below, on the current
 // layer, recorded as "Mask": a layer that does not mask becomes a mask of
@@ -41,6 +44,26 @@ std::string ResizeLayerQuestion(const CMangaEngine& doc, int32_t w, int32_t h);
 // nothing recorded, without a layer or when the size is the same.
 bool ResizeLayerCommand(CMangaEngine& doc, CMangaUndo& undo, int32_t w, int32_t h,
                         TProgressCallback progress);
+
+// The halftone type of the dialogs' controls: 0 when unchecked, else the
+// shape index (0 dots, 1 horizontal, 2 vertical lines) + 1; and back.
+int32_t HalftoneTypeOf(bool checked, int32_t shape);
+int32_t HalftoneShapeOf(int32_t type);
+// The halftone dialog applied live to the layer at index: the line text
+// read as a number (false, the layer unchanged, when it is not one), stored
+// without rebuilding the layer's screen tiles.
+bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::string_view lines);
+// The end of the halftone dialog for the layer at index, whose record was
+// saved before it opened: OK records "Layer Property (Halftone)" with that
+// record, and a type or line count other than the saved one is applied with
+// its screen tiles rebuilt. Otherwise (Cancel, or nothing changed) the saved
+// values are set back without a rebuild. True when the screen was rebuilt.
+bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
+                          const TMangaLayerProp& saved, bool ok, int32_t type,
+                          std::string_view lines);
+// The sample of the layer's screen: a white-to-black ramp along the image's
+// diagonal, drawn through the screen when the layer has one, in a frame.
+void DrawHalftoneSample(const CMangaLayer& layer, CImage32& sample);
 
 // The density typed for homogenizing: held within 0..255, and 255 for a text
 // that is not a number.

@@ -5,8 +5,10 @@
 
 #include "base/MessageText.h"
 #include "document/MangaControl.h"
+#include "document/MangaLayerProp.h"
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
+#include "image/Image32.h"
 #include "support/DocumentFixture.h"
 
 namespace gesk {
@@ -90,6 +92,66 @@ TEST(LayerPropertyCommands, ResizeAsksOnlyWhenGrowingAndRecordsOnlyAChange) {
   EXPECT_GT(d.engine.GetLayer(0)->GetTile8().GetPixel(5, 4), 0);
   undo.UndoRedo(0, d.engine, nullptr);
   EXPECT_EQ(d.engine.GetLayer(0)->GetTile8().GetPixel(10, 10), 255);
+}
+
+TEST(LayerPropertyCommands, HalftoneDialogWorksOnTheLayerItWasOpenedFor) {
+  Doc d;
+  CMangaUndo undo;
+  d.engine.NewCanvas(64, 64, kLayer8);
+  CMangaLayer* other = InsertLayer(d.engine, kLayer8);
+  d.engine.SetCurrentLayer(1);
+  CMangaLayer* layer = d.engine.GetLayer(0);  // not the current layer
+  layer->GetTile8().SetPixel(3, 3, 128);
+  layer->SetHalftone(2, 45, true);
+  const TMangaLayerProp saved = layer->GetProperties();
+
+  // Live: "3" stores 5 lines, letters change nothing.
+  EXPECT_TRUE(ApplyHalftoneLive(d.engine, 0, 3, "3"));
+  EXPECT_EQ(layer->GetHalftoneType(), 3);
+  EXPECT_EQ(layer->GetHalftoneLine(), 5);
+  EXPECT_FALSE(ApplyHalftoneLive(d.engine, 0, 1, "abc"));
+  EXPECT_EQ(layer->GetHalftoneType(), 3);
+  EXPECT_EQ(other->GetHalftoneType(), 0);
+  EXPECT_EQ(HalftoneTypeOf(true, 2), 3);
+  EXPECT_EQ(HalftoneTypeOf(false, 2), 0);
+  EXPECT_EQ(HalftoneShapeOf(3), 2);
+  EXPECT_EQ(HalftoneShapeOf(2), 1);
+  EXPECT_EQ(HalftoneShapeOf(7), 0);
+
+  // OK with the saved values: recorded, set back, nothing rebuilt.
+  EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, true, 2, "45"));
+  ASSERT_EQ(undo.GetCount(), 1);
+  EXPECT_EQ(undo.PeekUndo()->label, "Layer Property (Halftone)");
+  EXPECT_EQ(layer->GetHalftoneType(), 2);
+  EXPECT_EQ(layer->GetHalftoneLine(), 45);
+  // Cancel: nothing recorded, the saved values back.
+  ApplyHalftoneLive(d.engine, 0, 1, "80");
+  EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, false, 1, "80"));
+  EXPECT_EQ(undo.GetCount(), 1);
+  EXPECT_EQ(layer->GetHalftoneType(), 2);
+  // OK with a change: applied to that layer with its screen rebuilt.
+  EXPECT_TRUE(FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3, "30"));
+  EXPECT_EQ(layer->GetHalftoneType(), 3);
+  EXPECT_EQ(layer->GetHalftoneLine(), 30);
+  EXPECT_EQ(other->GetHalftoneType(), 0);
+  EXPECT_EQ(undo.GetCount(), 2);
+
+  // The sample: a plain ramp without a screen, only black and white with one.
+  CImage32 sample(220, 69);
+  DrawHalftoneSample(*other, sample);
+  EXPECT_GE(sample.GetPixel(1, 1) & 0xFF, 250u);
+  EXPECT_LT(sample.GetPixel(110, 34) & 0xFF, 200u);
+  EXPECT_GT(sample.GetPixel(110, 34) & 0xFF, 50u);
+  DrawHalftoneSample(*layer, sample);
+  int black = 0;
+  for (int y = 1; y < 68; ++y)
+    for (int x = 1; x < 219; ++x) {
+      const uint32_t p = sample.GetPixel(x, y);
+      ASSERT_TRUE(p == 0xFF000000u || p == 0xFFFFFFFFu) << x << "," << y;
+      black += p == 0xFF000000u;
+    }
+  EXPECT_GT(black, 218 * 67 / 4);
+  EXPECT_LT(black, 218 * 67 * 3 / 4);
 }
 
 TEST(LayerPropertyCommands, HomogenizeValueIsHeldToAByte) {

@@ -69,6 +69,22 @@ class IPanelHost {
     return QCursor(slot == -1 ? Qt::ForbiddenCursor : Qt::ArrowCursor);
   }
 
+  // The layer panel's edit commands on the active document's current layer,
+  // run by the main window; amount is the extend or shrink width in pixels
+  // or the homogenize density.
+  enum TLayerEdit {
+    kLayerMirror,
+    kLayerUpsideDown,
+    kLayerRotateRight,
+    kLayerRotateLeft,
+    kLayerRotate180,
+    kLayerRotateByAngle,
+    kLayerExtend,
+    kLayerShrink,
+    kLayerHomogenize,
+  };
+  virtual void LayerEdit(TLayerEdit, int32_t) {}
+
   // The navigator's commands on the active document window.
   enum TViewCommand {
     kZoomIn,

@@ -23,6 +23,9 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
+#include "ui/dialogs/HomoWin.h"
+#include "ui/dialogs/LayerHalftoneWin.h"
+#include "ui/dialogs/ModalSeam.h"
 #include "ui/panels/CustomLayerWin.h"
 #include "ui/panels/LayerWin.h"
 #include "ui/panels/PanelForms.h"
@@ -66,7 +69,11 @@ class CLayerHost : public CFakePanelHost {
 
   std::vector<uint32_t> refreshes;
   std::vector<int> previews;
+  void LayerEdit(TLayerEdit command, int32_t amount) override {
+    edits.push_back({int(command), amount});
+  }
   std::vector<std::pair<int, int>> selections;
+  std::vector<std::pair<int, int>> edits;
   int canvasRedraws = 0;
 };
 
@@ -518,6 +525,130 @@ TEST_F(LayerPanel, Sheet) {
   FormLayer->grab().save(
       QString::fromStdString(std::string(folder) + "/layer_panel_drag_x" + scale + ".png"));
   Mouse(List(), QEvent::MouseButtonRelease, 130, RowY(11));
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+TEST_F(LayerPanel, MaskColourAndHomogenizeCommands) {
+  OpenDocument();
+  Start();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  // Mask, then Mask again: off; each one step.
+  FormLayer->LayerMaskItem->trigger();
+  EXPECT_TRUE(gray->IsMasking());
+  EXPECT_EQ(LastLabel(), "Mask");
+  FormLayer->LayerMaskInverseItem->trigger();
+  EXPECT_EQ(gray->GetMaskingType(), 1);
+  FormLayer->LayerMaskItem->trigger();
+  FormLayer->LayerMaskItem->trigger();
+  EXPECT_FALSE(gray->IsMasking());
+  EXPECT_EQ(host.undo.GetCount(), 4);
+
+  // Layer colour to foreground: opaque, nothing recorded; and back.
+  gray->SetColor(0x20304050);
+  FormLayer->EditLayer2ForeItem->trigger();
+  EXPECT_EQ(host.control.GetForeColor(), 0xFF304050u);
+  EXPECT_EQ(host.undo.GetCount(), 4);
+  host.control.SetForeColor(0xFF0000FF);
+  FormLayer->EditFore2LayerItem->trigger();
+  EXPECT_EQ(gray->GetColor(), 0xFF0000FFu);
+  EXPECT_EQ(LastLabel(), "LayerColor");
+
+  // The edit menu on an 8bpp layer: homogenize and the colour items on.
+  FormLayer->EditItemClick();
+  EXPECT_TRUE(FormLayer->EditHomogenItem->isEnabled());
+  EXPECT_TRUE(FormLayer->EditFore2LayerItem->isEnabled());
+  EXPECT_TRUE(FormLayer->EditZoomItem->isEnabled());
+  Doc().SetCurrentLayer(0);
+  FormLayer->EditItemClick();
+  EXPECT_FALSE(FormLayer->EditHomogenItem->isEnabled());
+  EXPECT_FALSE(FormLayer->EditExtendItem->isEnabled());
+  Doc().SetCurrentLayer(1);
+  FormLayer->EditItemClick();
+
+  // The homogenize dialog starts at the foreground's density; typed values
+  // are held to a byte.
+  host.control.SetForeColor(0xFF404040);
+  const struct {
+    const char* text;
+    int value;
+  } typed[] = {{"300", 255}, {"abc", 255}, {"0", 0}};
+  for (const auto& t : typed) {
+    ScriptModalOk("FormHomo", [&](QDialog& d) {
+      auto& homo = static_cast<TFormHomo&>(d);
+      EXPECT_EQ(homo.EditValue->text().toStdString(), "191");
+      EXPECT_EQ(homo.LabelValue->text().toStdString(), "74%");
+      homo.EditValue->setText(t.text);
+      homo.EditValueKeyUp();
+    });
+    FormLayer->EditHomogenItem->trigger();
+    ASSERT_FALSE(host.edits.empty());
+    EXPECT_EQ(host.edits.back(), std::make_pair(int(IPanelHost::kLayerHomogenize), t.value))
+        << t.text;
+  }
+  FormLayer->EditRotateMirrorItem->trigger();
+  EXPECT_EQ(host.edits.back().first, int(IPanelHost::kLayerMirror));
+}
+
+TEST_F(LayerPanel, HalftoneDialogEditsTheLayerItWasOpenedFor) {
+  OpenDocument();
+  Start();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  gray->SetHalftone(2, 45, true);
+  Doc().SetCurrentLayer(0);  // another layer is current
+  ScriptModalOk("FormLayerHalftone", [&](QDialog& d) {
+    auto& form = static_cast<TFormLayerHalftone&>(d);
+    EXPECT_TRUE(form.CheckBoxHalftone->isChecked());
+    EXPECT_EQ(form.ComboBoxHalftoneLine->currentText().toStdString(), "45");
+    EXPECT_EQ(form.ComboBoxHalftoneType->currentText().toStdString(), "横ライン");
+    form.ComboBoxHalftoneType->setCurrentIndex(2);
+    form.ComboBoxHalftoneTypeSelect();
+    EXPECT_EQ(gray->GetHalftoneType(), 3);
+    form.ComboBoxHalftoneLine->setEditText("3");
+    form.ComboBoxHalftoneLineKeyUp();
+    EXPECT_EQ(gray->GetHalftoneLine(), 5);
+    form.ComboBoxHalftoneLine->setEditText("x");
+    form.ComboBoxHalftoneLineKeyUp();
+    EXPECT_EQ(gray->GetHalftoneLine(), 5);
+    form.ComboBoxHalftoneLine->setEditText("45");
+    form.ComboBoxHalftoneLineKeyUp();
+    // Unchecked: a plain ramp, the boxes off.
+    form.CheckBoxHalftone->setChecked(false);
+    form.CheckBoxHalftoneClick();
+    EXPECT_FALSE(form.ComboBoxHalftoneType->isEnabled());
+    EXPECT_EQ(gray->GetHalftoneType(), 0);
+    const uint32_t mid = form.Sample().GetPixel(110, 34);
+    EXPECT_TRUE(mid != 0xFF000000u && mid != 0xFFFFFFFFu);
+    form.CheckBoxHalftone->setChecked(true);
+    form.CheckBoxHalftoneClick();
+  });
+  FormLayer->ShowHalftoneProperty(1);
+  EXPECT_EQ(LastLabel(), "Layer Property (Halftone)");
+  EXPECT_EQ(gray->GetHalftoneType(), 3);
+  EXPECT_EQ(gray->GetHalftoneLine(), 45);
+  EXPECT_EQ(Doc().GetLayer(0)->GetHalftoneType(), 0);
+  // OK with the same values still records, and sets the screen back.
+  ScriptModalOk("FormLayerHalftone", {});
+  FormLayer->ShowHalftoneProperty(1);
+  EXPECT_EQ(host.undo.GetCount(), 2);
+  EXPECT_EQ(gray->GetHalftoneType(), 3);
+  // Cancel after a live change puts the old values back.
+  ScriptModal(
+      "FormLayerHalftone",
+      [&](QDialog& d) {
+        auto& form = static_cast<TFormLayerHalftone&>(d);
+        form.ComboBoxHalftoneType->setCurrentIndex(0);
+        form.ComboBoxHalftoneTypeSelect();
+        EXPECT_EQ(gray->GetHalftoneType(), 1);
+      },
+      mrCancel);
+  FormLayer->ShowHalftoneProperty(1);
+  EXPECT_EQ(gray->GetHalftoneType(), 3);
+  EXPECT_EQ(host.undo.GetCount(), 2);
 }
 
 }  // namespace
