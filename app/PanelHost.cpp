@@ -86,6 +86,9 @@ class CMainPanelHost : public IPanelHost {
   std::string PaletteGroupName(int slot) override {
     return MainForm && slot >= 0 && slot < 6 ? MainForm->paletteNames[size_t(slot)] : "";
   }
+  std::string LayerNameCandidate(int i) override {
+    return MainForm && i >= 0 && i < 14 ? MainForm->layerNames[size_t(i)] : std::string();
+  }
   bool StrokeActive() override {
     TMDIChild* child = Child();
     return child && child->GetEvent() && child->GetEvent()->IsStrokeActive();

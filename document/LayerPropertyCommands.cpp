@@ -16,6 +16,8 @@
 #include "filters/HalftoneData.h"
 #include "image/Gradient.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
+#include "image/RectHelpers.h"
 
 namespace gesk {
 
@@ -128,6 +130,50 @@ void DrawHalftoneSample(const CMangaLayer& layer, CImage32& sample) {
       }
   }
   DrawBorder(sample, 0xFF000000, 128);
+}
+
+NRECT BuildLayerPicture(CMangaLayer& layer, const CMangaEngine& doc, int boxW, int boxH,
+                        CImage32& picture, std::string& status) {
+  const int32_t lw = std::max(layer.GetWidth(), 1), lh = std::max(layer.GetHeight(), 1);
+  NRECT fit;
+  FitAspectRect(boxW, boxH, lw, lh, fit);
+  const int32_t pw = std::max(fit.width, 1), ph = std::max(fit.height, 1);
+  CImage32 render32(pw, ph);
+  CImage8 render8(pw, ph);
+  render32.Fill(0);
+  render8.Fill(0);
+  layer.RenderThumbnail(render32, render8);
+  picture.Resize(pw, ph);
+  if (layer.GetType() == kLayer1 || layer.GetType() == kLayer8) {
+    // The coverage in black ink on white, whatever the layer's colour.
+    picture.Fill(0xFFFFFFFF);
+    for (int32_t y = 0; y < ph; ++y)
+      for (int32_t x = 0; x < pw; ++x)
+        if (const uint8_t ink = render8.GetPixel(x, y))
+          picture.BlendPixelOverOpaque(x, y, 0xFF000000u, ink);
+  } else {
+    picture.CopyFrom(render32);
+  }
+  const int32_t ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
+  NRECT outline;
+  if (ox != 0 || oy != 0 || layer.GetWidth() != doc.GetWidth() ||
+      layer.GetHeight() != doc.GetHeight()) {
+    const double sx = double(pw) / lw, sy = double(ph) / lh;
+    outline =
+        NRECT(int32_t(std::trunc(-ox * sx)), int32_t(std::trunc(-oy * sy)),
+              int32_t(std::trunc(doc.GetWidth() * sx)), int32_t(std::trunc(doc.GetHeight() * sy)));
+    picture.DrawRectFrame(outline.x, outline.y, outline.width, outline.height, 0xFFFF0000, 192);
+    picture.DrawRectFrame(outline.x + 1, outline.y + 1, outline.width - 2, outline.height - 2,
+                          0xFFFFFFFF, 192);
+  }
+  status = ox != 0 || oy != 0 ? "ofsx:" + std::to_string(ox) + " ofsy:" + std::to_string(oy) : "";
+  return outline;
+}
+
+std::string GreyDensityText(uint32_t colour) {
+  const int r = int((colour >> 16) & 0xFF), g = int((colour >> 8) & 0xFF), b = int(colour & 0xFF);
+  if (r != g || g != b) return {};
+  return "[ " + std::to_string((255 - (r + g + b) / 3) * 100 / 255) + " % ]";
 }
 
 int32_t HomogenizeValueOf(std::string_view text) {

@@ -11,6 +11,7 @@
 
 #include "base/Progress.h"
 #include "document/RefreshFlags.h"
+#include "image/NRect.h"
 
 namespace gesk {
 
@@ -64,6 +65,17 @@ bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
 // The sample of the layer's screen: a white-to-black ramp along the image's
 // diagonal, drawn through the screen when the layer has one, in a frame.
 void DrawHalftoneSample(const CMangaLayer& layer, CImage32& sample);
+
+// The layer property dialog's picture of the layer: the layer rendered at
+// the largest size of its aspect that fits boxW x boxH, ink layers as black
+// on white; when the layer is offset or not the canvas's size, the canvas
+// outlined in red and, one pixel inside, white (the outline, in picture
+// pixels, is returned; all zeros when none). The status text names the
+// offset ("ofsx:100 ofsy:50"), empty without one.
+NRECT BuildLayerPicture(CMangaLayer& layer, const CMangaEngine& doc, int boxW, int boxH,
+                        CImage32& picture, std::string& status);
+// "[ 49 % ]" for a grey colour, else empty.
+std::string GreyDensityText(uint32_t colour);
 
 // The density typed for homogenizing: held within 0..255, and 255 for a text
 // that is not a number.

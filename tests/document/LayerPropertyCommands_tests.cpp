@@ -154,6 +154,37 @@ TEST(LayerPropertyCommands, HalftoneDialogWorksOnTheLayerItWasOpenedFor) {
   EXPECT_LT(black, 218 * 67 * 3 / 4);
 }
 
+TEST(LayerPropertyCommands, LayerPictureFitsThePreviewAndOutlinesTheCanvas) {
+  Doc d;
+  d.engine.NewCanvas(1850, 1000, kLayer32);
+  CMangaLayer* layer = InsertLayer(d.engine, kLayer8);
+  layer->GetTile8().Resize(925, 500);
+  layer->SetOffset(100, 50);
+  layer->GetTile8().SetPixel(0, 0, 255);
+  CImage32 picture;
+  std::string status;
+  const NRECT outline = BuildLayerPicture(*layer, d.engine, 185, 216, picture, status);
+  EXPECT_EQ(picture.Width(), 185);
+  EXPECT_EQ(picture.Height(), 100);
+  EXPECT_EQ(outline, NRECT(-20, -10, 370, 200));
+  EXPECT_EQ(status, "ofsx:100 ofsy:50");
+  // The preview centres it: (185 / 2 - 185 / 2, 216 / 2 - 100 / 2) = (0, 58).
+  EXPECT_EQ(216 / 2 - picture.Height() / 2, 58);
+  // A layer of the canvas's size at no offset: no outline, no status.
+  const NRECT none = BuildLayerPicture(*d.engine.GetLayer(0), d.engine, 185, 216, picture, status);
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(status, "");
+  const struct {
+    uint32_t colour;
+    const char* text;
+  } densities[] = {{0xFF404040, "[ 74 % ]"},
+                   {0xFF808080, "[ 49 % ]"},
+                   {0xFF000000, "[ 100 % ]"},
+                   {0xFFFFFFFF, "[ 0 % ]"},
+                   {0xFFFF0000, ""}};
+  for (const auto& c : densities) EXPECT_EQ(GreyDensityText(c.colour), c.text);
+}
+
 TEST(LayerPropertyCommands, HomogenizeValueIsHeldToAByte) {
   const struct {
     const char* text;

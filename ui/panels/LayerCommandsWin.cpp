@@ -4,6 +4,7 @@
 #include <QCursor>
 
 #include "base/MessageText.h"
+#include "base/NumberParse.h"
 #include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -14,6 +15,7 @@
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
 #include "platform/MessageBoxHost.h"
+#include "platform/VirtualKeys.h"
 #include "ui/dialogs/ResampleWin.h"
 #include "ui/dialogs/SelectExtendWin.h"
 #include "ui/panels/ColorWin.h"
@@ -400,6 +402,7 @@ void TFormLayer::ShowHalftoneProperty(int32_t index) {
   if (layer == nullptr || undo == nullptr) return;
   TFormLayerHalftone& form = Halftone();
   form.Bind(doc, index);
+  TMangaLayerProp& savedProperties = Property().savedProperties;
   savedProperties = layer->GetProperties();
   const bool ok = form.ShowModal() == 1;
   const TCursorHandle cursor = BeginWaitCursor();
@@ -411,6 +414,62 @@ void TFormLayer::ShowHalftoneProperty(int32_t index) {
     ResizeDocumentPanels();
   } else if (FormObject) {
     FormObject->FormResize();
+  }
+  RestoreCursor(cursor);
+}
+
+TFormLayerProperty& TFormLayer::Property() {
+  if (!property_) {
+    property_ = std::make_unique<TFormLayerProperty>(this);
+    property_->onLayerChanged = [] {
+      if (PanelHost()) PanelHost()->ResizeActiveWindow();
+    };
+    property_->centreView = [](double x, double y) {
+      CMangaView* view = ActiveView();
+      if (view == nullptr) return;
+      view->CenterOnAndRedraw(PanelHost()->ActiveCanvas(), x, y, true);
+      if (FormNavi) FormNavi->Redraw();
+    };
+    property_->nameCandidate = [](int i) {
+      return PanelHost() ? PanelHost()->LayerNameCandidate(i) : std::string();
+    };
+  }
+  return *property_;
+}
+
+void TFormLayer::OpenLayerProperty(int32_t index) {
+  Record("OpenLayerProperty", {double(index)});
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr || IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU)) return;
+  ClearPreview();
+  CMangaLayer* layer = doc->GetLayer(index);
+  if (layer == nullptr) return;
+  TFormLayerProperty& form = Property();
+  form.LoadLayer(doc, index);
+  form.savedProperties = layer->GetProperties();
+  const bool ok = form.ShowModal() == 1;
+  const TCursorHandle cursor = BeginWaitCursor();
+  if (ok) {
+    const TMangaLayerProp& saved = form.savedProperties;
+    undo->PushLayerProperty(index, saved, "Layer Property");
+    layer->SetName(WideToSjis(form.EditName->text().toStdU16String()));
+    form.ApplyToProperties(layer->GetProperties());
+    const int32_t type = HalftoneTypeOf(form.CheckBoxHalftone->isChecked(),
+                                        form.ComboBoxHalftoneType->currentIndex());
+    int32_t lines = saved.halftoneLine;
+    // A line text that is not a number keeps the saved count.
+    TryParseInt32(form.ComboBoxHalftoneLine->currentText().toStdString(), lines);
+    if (type != saved.halftoneType || lines != saved.halftoneLine) {
+      layer->SetHalftone(type, lines, true);
+      layer->RebuildHalftone();
+    }
+    RefreshControls();
+    RedrawList();
+    ResizeDocumentPanels();
+  } else {
+    layer->AssignProperties(form.savedProperties);
+    if (PanelHost()) PanelHost()->ResizeActiveWindow();
   }
   RestoreCursor(cursor);
 }

@@ -29,6 +29,7 @@
 #include "ui/HookMessage.h"
 #include "ui/dialogs/HomoWin.h"
 #include "ui/dialogs/LayerHalftoneWin.h"
+#include "ui/dialogs/LayerPropertyWin.h"
 #include "ui/panels/PanelForm.h"
 #include "ui/panels/PanelHost.h"
 #include "view/panels/MangaViewLayer.h"
@@ -71,8 +72,10 @@ class TFormLayer : public TPanelForm {
   bool IsPointerInList() const;
   void ResetPlacement();
   void SaveSettings();
-  // The layer property dialog comes with the colour panel's work.
-  void OpenLayerProperty(int32_t index) { Record("OpenLayerProperty", {double(index)}); }
+  // The property dialog for the layer at index; its live edits, its step and
+  // Cancel all go to that layer.
+  void OpenLayerProperty(int32_t index);
+  TFormLayerProperty& Property();
   // The Edit menu's commands on the current layer, run by the main window
   // (rotations, mirror, extend, shrink, homogenize) or here.
   void EditRotateRightItemClick() { LayerEdit(IPanelHost::kLayerRotateRight, 0); }
@@ -97,8 +100,6 @@ class TFormLayer : public TPanelForm {
   // to that layer.
   void ShowHalftoneProperty(int32_t index);
   TFormLayerHalftone& Halftone();
-  // The layer's whole property record as it was before its dialog opened.
-  TMangaLayerProp savedProperties;
 
   // The list's handlers, in the panel's client pixels (the list starts
   // kPanelHeight below the top); button 0 left, 1 right, 2 middle.
@@ -210,6 +211,7 @@ class TFormLayer : public TPanelForm {
   void ExtendOrShrink(bool extend);
   std::unique_ptr<TFormHomo> homo_;
   std::unique_ptr<TFormLayerHalftone> halftone_;
+  std::unique_ptr<TFormLayerProperty> property_;
   int32_t popupIndex_ = -1;
   void RunConversion(int32_t conversion, bool applyColour);
   // The layer's name and the text; only OK goes on.

@@ -40,6 +40,8 @@ class IPanelHost {
   virtual std::string BrushGroupName(int group) = 0;
   // The user's display name of palette slot i (Shift_JIS); empty for none.
   virtual std::string PaletteGroupName(int) { return {}; }
+  // The user's layer-name candidate i (0..13, Shift_JIS).
+  virtual std::string LayerNameCandidate(int i) { return "Undefined " + std::to_string(i + 1); }
   // Whether the active document's input controller is drawing a stroke.
   virtual bool StrokeActive() { return false; }
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -290,6 +291,25 @@ TEST_F(ColorPanels, DefaultPlacementFollowsTheColourPanel) {
   FormColor->SetDefaultPlacement();
   EXPECT_EQ(FormColor->x(), 600 - FormColor->frameGeometry().width());
   EXPECT_EQ(FormColor->y(), 50);
+}
+
+// Pictures of both panels for review by eye.
+TEST_F(ColorPanels, Sheet) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  Start();
+  AddColour(0xFFFF0000, "red", "255", "0", "0");
+  AddColour(0xFF00A0FF, "sky", "0", "160", "255");
+  AddColour(0xFF808080, "grey", "128", "128", "128");
+  AddColour(0xFF204010, "moss", "32", "64", "16");
+  host.control.SetBackColor(0xFF00A0FF);
+  FormPalette->FormMouseMove(14 + 5, 30);
+  FormPalette->resize(205, 100);
+  const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+  FormColor->grab().save(
+      QString::fromStdString(std::string(folder) + "/color_panel_x" + scale + ".png"));
+  FormPalette->grab().save(
+      QString::fromStdString(std::string(folder) + "/palette_panel_x" + scale + ".png"));
 }
 
 }  // namespace

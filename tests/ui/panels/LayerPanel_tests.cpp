@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "support/ViewDocument.h"
 #include "ui/dialogs/HomoWin.h"
 #include "ui/dialogs/LayerHalftoneWin.h"
+#include "ui/dialogs/LayerPropertyWin.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/panels/CustomLayerWin.h"
 #include "ui/panels/LayerWin.h"
@@ -649,6 +651,108 @@ TEST_F(LayerPanel, HalftoneDialogEditsTheLayerItWasOpenedFor) {
   FormLayer->ShowHalftoneProperty(1);
   EXPECT_EQ(gray->GetHalftoneType(), 3);
   EXPECT_EQ(host.undo.GetCount(), 2);
+}
+
+TEST_F(LayerPanel, PropertyDialogEditsLiveAndCancelPutsTheWholeRecordBack) {
+  OpenDocument();
+  Start();
+  TFormLayerProperty& form = FormLayer->Property();
+  std::vector<std::pair<double, double>> centres;
+  form.centreView = [&](double x, double y) { centres.push_back({x, y}); };
+
+  // A 32bpp layer: no colour, no halftone, no anti-aliasing choice.
+  form.LoadLayer(&Doc(), 0);
+  EXPECT_EQ(form.LabelR->text().toStdString(), "R : ---");
+  EXPECT_FALSE(form.LabelR->isEnabled());
+  EXPECT_FALSE(form.CheckBoxHalftone->isEnabled());
+  EXPECT_FALSE(form.CheckBoxHalftone->isChecked());
+  EXPECT_FALSE(form.ComboBoxAA->isEnabled());
+  const uint32_t before = Doc().GetLayer(0)->GetColor();
+  form.PaintBoxClick();  // ignored
+  EXPECT_EQ(Doc().GetLayer(0)->GetColor(), before);
+  const uint32_t cell = form.ClientImage().GetPixel(TFormLayerProperty::PaintBoxGrad.x + 1,
+                                                    TFormLayerProperty::PaintBoxGrad.y + 1);
+  EXPECT_TRUE(cell == 0xFFFFFFFFu || cell == 0xFFE0E0E0u);
+
+  // An 8bpp layer, grey colour, horizontal lines at 45, offset.
+  CMangaLayer* gray = Doc().GetLayer(1);
+  gray->SetColor(0xFF404040);
+  gray->SetHalftone(2, 45, true);
+  gray->SetOffset(16, 8);
+  form.LoadLayer(&Doc(), 1);
+  EXPECT_TRUE(form.CheckBoxHalftone->isChecked());
+  EXPECT_EQ(form.ComboBoxHalftoneLine->currentText().toStdString(), "45");
+  EXPECT_EQ(form.ComboBoxHalftoneType->currentText().toStdString(), "横ライン");
+  EXPECT_EQ(form.LabelDensity->text().toStdString(), "[ 74 % ]");
+  EXPECT_EQ(form.StatusBar->currentMessage().toStdString(), "ofsx:16 ofsy:8");
+  form.Slider().SetValue(0, 128);
+  form.Redraw();
+  EXPECT_EQ(form.LabelAlpha->text().toStdString(), "50%");
+  // A drag in the preview centres the canvas view on the point under it.
+  form.PaintBoxPreviewMouse(form.PictureX() + 10, form.PictureY() + 20);
+  ASSERT_EQ(centres.size(), 1u);
+  const double scale = 256.0 / form.LayerPicture().Width();
+  EXPECT_EQ(centres[0].first, std::trunc(10 * scale));
+  EXPECT_EQ(centres[0].second, std::trunc(20 * scale));
+  gray->SetOffset(0, 0);
+
+  // OK without changes still records the step; a name candidate is taken
+  // only on OK.
+  const std::string name = gray->GetNameString();
+  ScriptModalOk("FormLayerProperty", {});
+  FormLayer->OpenLayerProperty(1);
+  EXPECT_EQ(LastLabel(), "Layer Property");
+  EXPECT_EQ(gray->GetNameString(), name);
+  EXPECT_EQ(gray->GetHalftoneType(), 2);
+  ScriptModal(
+      "FormLayerProperty",
+      [&](QDialog&) {
+        form.SpeedButtonClick();
+        form.LayerItemClick(2);
+        EXPECT_EQ(form.EditName->text().toStdString(), "Undefined 3");
+        // A live change of the opacity and mode through the controls.
+        form.Slider().SetValue(0, 10);
+        form.FormMouseUp(0, 0);
+        form.ComboBoxMode->setCurrentIndex(1);
+        form.ComboBoxModeSelect();
+        EXPECT_EQ(gray->GetAlpha(), 10);
+        EXPECT_EQ(gray->GetMode(), 1);
+      },
+      mrCancel);
+  const int steps = host.undo.GetCount();
+  FormLayer->OpenLayerProperty(1);
+  EXPECT_EQ(gray->GetNameString(), name);
+  EXPECT_EQ(gray->GetAlpha(), 255);
+  EXPECT_EQ(gray->GetMode(), 0);
+  EXPECT_EQ(host.undo.GetCount(), steps);
+  ScriptModalOk("FormLayerProperty", [&](QDialog&) { form.LayerItemClick(2); });
+  FormLayer->OpenLayerProperty(1);
+  EXPECT_EQ(gray->GetNameString(), "Undefined 3");
+}
+
+// Pictures of the property and halftone dialogs on an offset 8bpp layer,
+// for review by eye.
+TEST_F(LayerPanel, DialogSheet) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  OpenDocument();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) gray->GetTile8().SetPixel(x, y, uint8_t((x + y) % 256));
+  gray->SetColor(0xFF404040);
+  gray->SetHalftone(2, 45, true);
+  gray->SetOffset(64, 32);
+  Start();
+  const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+  const auto save = [&](QWidget& w, const char* name) {
+    w.grab().save(QString::fromStdString(std::string(folder) + "/" + name + "_x" + scale + ".png"));
+  };
+  ScriptModal(
+      "FormLayerProperty", [&](QDialog& d) { save(d, "layer_property"); }, mrCancel);
+  FormLayer->OpenLayerProperty(1);
+  ScriptModal(
+      "FormLayerHalftone", [&](QDialog& d) { save(d, "layer_halftone"); }, mrCancel);
+  FormLayer->ShowHalftoneProperty(1);
 }
 
 }  // namespace
