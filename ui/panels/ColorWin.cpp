@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "base/QuietCalls.h"
 #include "base/ClipboardExchange.h"
+#include "base/QuietCalls.h"
 #include "base/SysHelpers.h"
 #include "document/MangaControl.h"
 #include "document/MangaSystem.h"
@@ -58,6 +58,11 @@ TFormColor::TFormColor() : TPanelForm("TFormColor", "カラー", "ColorWindow") 
   for (QLabel* label : {LabelR, LabelG, LabelB, LabelDensity})
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   LabelRGB->installEventFilter(this);
+  // The hex text must end before the square begins.
+  QFont small = LabelRGB->font();
+  small.setPixelSize(10);
+  LabelRGB->setFont(small);
+  LabelRGB->resize(48, 14);
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
   CopyItem = PopupMenu->addAction(QStringLiteral("&Copy"));
