@@ -324,16 +324,16 @@ void TFormLayer::EditZoomItemClick() {
   const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
   if (layer == nullptr || undo == nullptr || FormResample == nullptr) return;
   TFormResample& form = *FormResample;
-  form.EditWidth->setText(QString::number(layer->GetWidth()));
-  form.EditHeight->setText(QString::number(layer->GetHeight()));
-  form.EditDpi->setText(QString::number(doc->GetDpi()));
+  // Both sizes start at the layer's, the aspect kept to the current layer's;
+  // the resolution is shown but not offered.
+  form.Prepare(doc, layer->GetWidth(), layer->GetHeight(), doc->GetDpi(), 1,
+               FromSjis(GetMessageText(26)));
   form.EditDpi->setEnabled(false);
-  form.setWindowTitle(FromSjis(GetMessageText(26)));
   const int answer = form.ShowModal();
   form.EditDpi->setEnabled(true);
   if (answer != 1) return;
   int32_t w = 0, h = 0;
-  ResizeLayerTarget(form.EditWidth->text().toDouble(), form.EditHeight->text().toDouble(), w, h);
+  ResizeLayerTarget(form.sizes.Width(), form.sizes.Height(), w, h);
   const std::string question = ResizeLayerQuestion(*doc, w, h);
   if (!question.empty() && Ask(this, question, kMessageButtonsOkCancel) != kMessageAnswerOk) return;
   CProgressScope progress(false);
