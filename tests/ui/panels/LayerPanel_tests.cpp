@@ -757,3 +757,87 @@ TEST_F(LayerPanel, DialogSheet) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// The property dialog opened for a layer that is not the current one: live
+// edits, the one recorded step and Cancel all address that layer, and the
+// step gives the whole record back on undo.
+TEST_F(LayerPanel, PropertyRoadRecordsOneStepForItsLayerAndUndoesTheWholeRecord) {
+  OpenDocument();
+  Start();
+  CMangaEngine& e = Doc();
+  CMangaLayer* gray = e.GetLayer(1);
+  gray->SetColor(0xFF102030);
+  e.SetCurrentLayer(0);
+  const TMangaLayerProp current = e.GetLayer(0)->GetProperties();
+  const TMangaLayerProp before = gray->GetProperties();
+  TFormLayerProperty& form = FormLayer->Property();
+  const auto live = [&](QDialog&) {
+    form.SpeedButtonClick();
+    form.LayerItemClick(4);
+    form.Slider().SetValue(0, 77);
+    form.FormMouseUp(0, 0);
+    form.ComboBoxMode->setCurrentIndex(2);
+    form.ComboBoxModeSelect();
+    form.CheckBoxDraft->setChecked(true);
+    // A press in the picker's square takes a colour into the layer.
+    const NRECT g = TFormLayerProperty::PaintBoxGrad;
+    form.FormMouseDown(g.x + 100, g.y + 10);
+    form.FormMouseUp(g.x + 100, g.y + 10);
+    EXPECT_EQ(gray->GetAlpha(), 77);
+    EXPECT_EQ(gray->GetMode(), 2);
+    EXPECT_TRUE(gray->IsDraft());
+    EXPECT_NE(gray->GetColor(), before.color);
+    EXPECT_EQ(gray->GetNameString(), before.name);
+    form.CheckBoxHalftone->setChecked(true);
+    form.ComboBoxHalftoneType->setCurrentIndex(1);
+    form.ComboBoxHalftoneLine->setEditText("45");
+  };
+  const auto expectBefore = [&](const char* when) {
+    const TMangaLayerProp now = gray->GetProperties();
+    EXPECT_EQ(now.name, before.name) << when;
+    EXPECT_EQ(now.alpha, before.alpha) << when;
+    EXPECT_EQ(now.mode, before.mode) << when;
+    EXPECT_EQ(now.color, before.color) << when;
+    EXPECT_EQ(now.draft, before.draft) << when;
+    EXPECT_EQ(now.halftoneType, before.halftoneType) << when;
+    EXPECT_EQ(now.halftoneLine, before.halftoneLine) << when;
+  };
+
+  // Cancel: the whole record back, nothing recorded.
+  ScriptModal("FormLayerProperty", live, mrCancel);
+  FormLayer->OpenLayerProperty(1);
+  expectBefore("after Cancel");
+  EXPECT_EQ(host.undo.GetCount(), 0);
+
+  // OK: one step for layer 1, the dialog's values kept, name and screen
+  // applied; the current layer untouched.
+  ScriptModalOk("FormLayerProperty", live);
+  FormLayer->OpenLayerProperty(1);
+  ASSERT_EQ(host.undo.GetCount(), 1);
+  EXPECT_EQ(LastLabel(), "Layer Property");
+  EXPECT_EQ(gray->GetNameString(), "Undefined 5");
+  EXPECT_EQ(gray->GetAlpha(), 77);
+  EXPECT_EQ(gray->GetMode(), 2);
+  EXPECT_TRUE(gray->IsDraft());
+  EXPECT_EQ(gray->GetHalftoneType(), 2);
+  EXPECT_EQ(gray->GetHalftoneLine(), 45);
+  const uint32_t picked = gray->GetColor();
+  const TMangaLayerProp other = e.GetLayer(0)->GetProperties();
+  EXPECT_EQ(other.alpha, current.alpha);
+  EXPECT_EQ(other.mode, current.mode);
+  EXPECT_EQ(other.name, current.name);
+
+  // Undo gives layer 1 its whole record back; redo the dialog's.
+  host.undo.UndoRedo(0, e, nullptr);
+  expectBefore("after undo");
+  host.undo.UndoRedo(1, e, nullptr);
+  EXPECT_EQ(gray->GetNameString(), "Undefined 5");
+  EXPECT_EQ(gray->GetAlpha(), 77);
+  EXPECT_EQ(gray->GetColor(), picked);
+}
+
+}  // namespace
+}  // namespace gesk
