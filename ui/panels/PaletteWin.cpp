@@ -128,9 +128,10 @@ void TFormPalette::LoadPalettes() {
   for (int i = 0; i < kSlots; ++i) {
     const std::string path = SlotPath(i);
     palettes_[size_t(i)].clear();
-    if (LoadPaletteFile(path, palettes_[size_t(i)])) continue;
-    // A file that is there but cannot be read is named, and kept aside at
-    // shutdown rather than overwritten.
+    // A file that is there but cannot be read, or gives no colours (another
+    // root, every entry malformed: this program never writes an empty one),
+    // is named, and kept aside at shutdown rather than deleted or overwritten.
+    if (LoadPaletteFile(path, palettes_[size_t(i)]) && !palettes_[size_t(i)].empty()) continue;
     if (std::filesystem::exists(path, error)) {
       refused_[size_t(i)] = true;
       names += "\n" + Utf8ToSjis(path);

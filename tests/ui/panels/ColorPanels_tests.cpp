@@ -244,10 +244,14 @@ TEST_F(ColorPanels, PaletteFilesAtShutdown) {
   ASSERT_TRUE(SavePaletteFile(PalettePath("A"), {CMangaPalette{0xFF010101, "a"}}));
   ASSERT_TRUE(SavePaletteFile(PalettePath("B"), {CMangaPalette{0xFF020202, "b"}}));
   TempDir::Write(PalettePath("C"), "<Palette><Color r=\"1\"");  // damaged
+  // Readable, but nothing in it is a palette: kept too.
+  const std::string foreign = "<Colors><Color r=\"1\" g=\"2\" b=\"3\"/></Colors>";
+  TempDir::Write(PalettePath("E"), foreign);
   Start();
-  // The damaged file is named once.
+  // The damaged files are named in one message.
   ASSERT_EQ(platform.messageBox.Calls().size(), 1u);
   EXPECT_NE(platform.messageBox.Calls()[0].text.find("C.xml"), std::string::npos);
+  EXPECT_NE(platform.messageBox.Calls()[0].text.find("E.xml"), std::string::npos);
   ASSERT_EQ(FormPalette->Slot(1).size(), 1u);
   EXPECT_EQ(FormPalette->Slot(1)[0].name, "a");
 
@@ -267,6 +271,8 @@ TEST_F(ColorPanels, PaletteFilesAtShutdown) {
   EXPECT_FALSE(std::filesystem::exists(PalettePath("D")));  // never touched, never made
   EXPECT_FALSE(std::filesystem::exists(PalettePath("C")));
   EXPECT_EQ(TempDir::ReadText(PalettePath("C") + ".bak"), "<Palette><Color r=\"1\"");
+  EXPECT_FALSE(std::filesystem::exists(PalettePath("E")));
+  EXPECT_EQ(TempDir::ReadText(PalettePath("E") + ".bak"), foreign);
   std::vector<CMangaPalette> zero;
   ASSERT_TRUE(LoadPaletteFile(PalettePath("--"), zero));
   ASSERT_EQ(zero.size(), 1u);
