@@ -240,7 +240,9 @@ void TFormLayerProperty::ColorToLayer() {
 void TFormLayerProperty::FormMouseDown(int x, int y) {
   slider_.MouseDown(x, y);
   picker_.MouseDown(x, y);
-  ColorToLayer();
+  // Only a press in the picker takes its colour: the picker shows the
+  // nearest colour it has, which a press elsewhere must not write back.
+  if (picker_.IsDragging()) ColorToLayer();
   Redraw();
 }
 
@@ -255,8 +257,9 @@ void TFormLayerProperty::FormMouseMove(int x, int y, bool held) {
 
 void TFormLayerProperty::FormMouseUp(int, int) {
   slider_.MouseUp();
+  const bool picking = picker_.IsDragging();
   picker_.MouseUp();
-  ColorToLayer();
+  if (picking) ColorToLayer();
   Redraw();
   if (CMangaLayer* layer = Layer()) ApplyToProperties(layer->GetProperties());
   if (onLayerChanged) onLayerChanged();

@@ -839,5 +839,29 @@ TEST_F(LayerPanel, PropertyRoadRecordsOneStepForItsLayerAndUndoesTheWholeRecord)
   EXPECT_EQ(gray->GetColor(), picked);
 }
 
+// The picker shows the nearest colour it has; a drag on the opacity slider
+// leaves the layer's own colour as it is.
+TEST_F(LayerPanel, OpacityDragKeepsAColourThePickerCannotShow) {
+  OpenDocument();
+  Start();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  TFormLayerProperty& form = FormLayer->Property();
+  for (uint32_t colour : {0xFF123457u, 0xFF808080u, 0xFFFE0101u}) {
+    gray->SetColor(colour);
+    form.LoadLayer(&Doc(), 1);
+    const NRECT a = TFormLayerProperty::PaintBoxAlpha;
+    form.FormMouseDown(a.x + 40, a.y + 5);
+    form.FormMouseMove(a.x + 60, a.y + 5, true);
+    form.FormMouseUp(a.x + 60, a.y + 5);
+    EXPECT_LT(gray->GetAlpha(), 255);
+    EXPECT_EQ(gray->GetColor(), colour) << std::hex << colour;
+    // A press in the square still takes the colour under it.
+    const NRECT g = TFormLayerProperty::PaintBoxGrad;
+    form.FormMouseDown(g.x + 127, g.y);
+    form.FormMouseUp(g.x + 127, g.y);
+    EXPECT_EQ(gray->GetColor(), form.Picker().GetColor());
+  }
+}
+
 }  // namespace
 }  // namespace gesk
