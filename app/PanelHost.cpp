@@ -8,11 +8,14 @@
 #include <algorithm>
 
 #include "app/Cursors.h"
+#include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/CallLog.h"
+#include "base/ProgressWindow.h"
 #include "input/MangaEvent.h"
+#include "ops/LayerCommands.h"
 #include "view/NaviController.h"
 
 namespace gesk {
@@ -42,6 +45,53 @@ class CMainPanelHost : public IPanelHost {
   CMangaSystem* System() override { return MainForm ? MainForm->GetSystem() : nullptr; }
   std::string BrushGroupName(int group) override {
     return MainForm && group >= 0 && group < 6 ? MainForm->brushGroupNames[size_t(group)] : "";
+  }
+  void LayerEdit(TLayerEdit command, int32_t amount) override {
+    TMDIChild* child = Child();
+    if (MainForm == nullptr || child == nullptr || child->GetEngine() == nullptr) return;
+    IWindow* window = reinterpret_cast<IWindow*>(child->Handle());
+    switch (command) {
+      case kLayerMirror:
+        MainForm->RefreshPanels(MirrorLayer(child->GetEvent(), window));
+        break;
+      case kLayerUpsideDown:
+        MainForm->RefreshPanels(FlipLayerVertical(child->GetEvent(), window));
+        break;
+      case kLayerRotateRight:
+      case kLayerRotateLeft:
+      case kLayerRotate180:
+        MainForm->RotateLayer90(int32_t(command - kLayerRotateRight));
+        break;
+      case kLayerRotateByAngle:
+        MainForm->RotateLayerByAngle();
+        break;
+      case kLayerExtend:
+      case kLayerShrink:
+      case kLayerHomogenize: {
+        {
+          CProgressScope progress(false);
+          if (command == kLayerExtend)
+            ExtendLayer(child->GetEvent(), window, amount, GetProgressCallback());
+          else if (command == kLayerShrink)
+            ShrinkLayer(child->GetEvent(), window, amount, GetProgressCallback());
+          else
+            HomogenizeLayer(child->GetEvent(), window, uint8_t(std::clamp(amount, 0, 255)),
+                            GetProgressCallback());
+        }
+        child->FormResize();
+        break;
+      }
+    }
+  }
+  std::string PaletteGroupName(int slot) override {
+    return MainForm && slot >= 0 && slot < 6 ? MainForm->paletteNames[size_t(slot)] : "";
+  }
+  std::string LayerNameCandidate(int i) override {
+    return MainForm && i >= 0 && i < 14 ? MainForm->layerNames[size_t(i)] : std::string();
+  }
+  bool StrokeActive() override {
+    TMDIChild* child = Child();
+    return child && child->GetEvent() && child->GetEvent()->IsStrokeActive();
   }
   void ForwardKey(QKeyEvent* event, bool down) override {
     if (MainForm == nullptr) return;

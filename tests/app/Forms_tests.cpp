@@ -1,8 +1,10 @@
 #include "app/Forms.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
+#include "ui/panels/ColorWin.h"
 #include "ui/panels/ControlWin.h"
 #include "ui/panels/NaviWin.h"
+#include "ui/panels/PaletteWin.h"
 #include "ui/panels/ToolbarWin.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +52,8 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   ASSERT_NE(FormAlign, nullptr);
   ASSERT_NE(FormLayer, nullptr);
   // Panels without a stored place show at their default place on a first start.
-  const QWidget* placed[] = {&form,       FormBrush,   FormBrushControl, FormNavi,
-                             FormToolbar, FormControl, FormAlign,        FormLayer};
+  const QWidget* placed[] = {&form,       FormBrush, FormBrushControl, FormNavi,  FormToolbar,
+                             FormControl, FormAlign, FormLayer,        FormColor, FormPalette};
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_EQ(widget->isVisible(),
               std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))

@@ -4,15 +4,21 @@
 #include <QCursor>
 
 #include "base/MessageText.h"
+#include "base/NumberParse.h"
 #include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "document/LayerCommands.h"
+#include "document/LayerPropertyCommands.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
 #include "platform/MessageBoxHost.h"
+#include "platform/VirtualKeys.h"
+#include "ui/dialogs/ResampleWin.h"
+#include "ui/dialogs/SelectExtendWin.h"
+#include "ui/panels/ColorWin.h"
 #include "ui/panels/CustomLayerWin.h"
 #include "ui/panels/LayerWin.h"
 #include "ui/panels/NaviWin.h"
@@ -222,10 +228,21 @@ void TFormLayer::LayerItemClick() {
 }
 
 void TFormLayer::EditItemClick() {
-  CMangaEngine* doc = ActiveDocument();
-  const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
-  EditCombineItem->setEnabled(layer != nullptr && !IsTransforming() && !layer->IsLocked() &&
-                              doc->CanMergeDown());
+  const TEditMenuState s = GetEditMenuState(ActiveDocument(), IsTransforming());
+  EditCombineItem->setEnabled(s.combine);
+  EditRotateItem->menuAction()->setEnabled(s.rotate);
+  EditRotateMirrorItem->setEnabled(s.mirror);
+  EditRotateUpsideItem->setEnabled(s.upsideDown);
+  EditRotateRightItem->setEnabled(s.rotateRight);
+  EditRotateLeftItem->setEnabled(s.rotateLeft);
+  EditRotate180Item->setEnabled(s.rotate180);
+  EditRotateRadItem->setEnabled(s.rotateByAngle);
+  EditZoomItem->setEnabled(s.zoom);
+  EditExtendItem->setEnabled(s.extend);
+  EditShrinkItem->setEnabled(s.shrink);
+  EditHomogenItem->setEnabled(s.homogenize);
+  EditFore2LayerItem->setEnabled(s.foreToLayer);
+  EditLayer2ForeItem->setEnabled(s.layerToFore);
 }
 
 void TFormLayer::ConvertItemClick() {
@@ -278,6 +295,183 @@ void TFormLayer::LayerAddCustomCurrentItemClick() {
   const int slot = form.ComboBox->currentIndex();
   if (slot < 0 || slot >= CCustomLayer::kSlots) return;
   presets[size_t(slot)].Capture(*layer, Utf8ToSjis(form.EditName->text().toStdString()));
+}
+
+}  // namespace gesk
+
+namespace gesk {
+
+void TFormLayer::LayerEdit(IPanelHost::TLayerEdit command, int32_t amount) {
+  if (PanelHost() == nullptr || ActiveDocument() == nullptr) return;
+  PanelHost()->LayerEdit(command, amount);
+}
+
+void TFormLayer::EditRotateMirrorItemClick() {
+  const TCursorHandle cursor = BeginWaitCursor();
+  LayerEdit(IPanelHost::kLayerMirror, 0);
+  RestoreCursor(cursor);
+}
+
+void TFormLayer::EditRotateUpsideItemClick() {
+  const TCursorHandle cursor = BeginWaitCursor();
+  LayerEdit(IPanelHost::kLayerUpsideDown, 0);
+  RestoreCursor(cursor);
+}
+
+void TFormLayer::EditZoomItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+  if (layer == nullptr || undo == nullptr || FormResample == nullptr) return;
+  TFormResample& form = *FormResample;
+  // Both sizes start at the layer's, the aspect kept to the current layer's;
+  // the resolution is shown but not offered.
+  form.Prepare(doc, layer->GetWidth(), layer->GetHeight(), doc->GetDpi(), 1,
+               FromSjis(GetMessageText(26)));
+  form.EditDpi->setEnabled(false);
+  const int answer = form.ShowModal();
+  form.EditDpi->setEnabled(true);
+  if (answer != 1) return;
+  int32_t w = 0, h = 0;
+  ResizeLayerTarget(form.sizes.Width(), form.sizes.Height(), w, h);
+  const std::string question = ResizeLayerQuestion(*doc, w, h);
+  if (!question.empty() && Ask(this, question, kMessageButtonsOkCancel) != kMessageAnswerOk) return;
+  CProgressScope progress(false);
+  CProgressWindow* window = GetProgressWindow();
+  if (ResizeLayerCommand(*doc, *undo, w, h, window ? window->GetProgressCallback() : nullptr))
+    Refresh(RF_LAYER_LIST | RF_NAVI_LAYOUT | RF_CANVAS_LAYOUT);
+}
+
+void TFormLayer::ExtendOrShrink(bool extend) {
+  if (ActiveDocument() == nullptr || FormSelectExtend == nullptr) return;
+  TFormSelectExtend& form = *FormSelectExtend;
+  form.setWindowTitle(FromSjis(GetMessageText(extend ? 97 : 98)));
+  form.UpdateMmLabel();
+  if (form.ShowModal() != 1) return;
+  LayerEdit(extend ? IPanelHost::kLayerExtend : IPanelHost::kLayerShrink,
+            form.UpDownPixel->value());
+}
+
+TFormHomo& TFormLayer::Homo() {
+  if (!homo_) homo_ = std::make_unique<TFormHomo>(this);
+  return *homo_;
+}
+
+void TFormLayer::EditHomogenItemClick() {
+  if (ActiveDocument() == nullptr) return;
+  const CMangaControl* control = PanelHost()->Control();
+  Homo().Prepare(control ? control->GetForeColor() : 0xFF000000u);
+  if (Homo().ShowModal() != 1) return;
+  LayerEdit(IPanelHost::kLayerHomogenize, Homo().GetValue());
+}
+
+void TFormLayer::MaskItemClick(int32_t type) {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr) return;
+  Refresh(MaskLayerCommand(*doc, *undo, type));
+}
+
+void TFormLayer::Fore2Layer(int32_t index) {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  const CMangaControl* control = PanelHost() ? PanelHost()->Control() : nullptr;
+  if (doc == nullptr || undo == nullptr || control == nullptr) return;
+  Refresh(ColorToLayerCommand(*doc, *undo, index == -1 ? doc->GetCurrentLayerIndex() : index,
+                              control->GetForeColor()));
+}
+
+void TFormLayer::Layer2Fore(int32_t index) {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaControl* control = PanelHost() ? PanelHost()->Control() : nullptr;
+  if (doc == nullptr || control == nullptr) return;
+  if (!LayerColorToForeground(*doc, index == -1 ? doc->GetCurrentLayerIndex() : index, *control))
+    return;
+  if (FormColor) FormColor->SyncFromControl();
+}
+
+TFormLayerHalftone& TFormLayer::Halftone() {
+  if (!halftone_) halftone_ = std::make_unique<TFormLayerHalftone>(this);
+  return *halftone_;
+}
+
+void TFormLayer::ShowHalftoneProperty(int32_t index) {
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  CMangaLayer* layer = doc ? doc->GetLayer(index) : nullptr;
+  if (layer == nullptr || undo == nullptr) return;
+  TFormLayerHalftone& form = Halftone();
+  form.Bind(doc, index);
+  TMangaLayerProp& savedProperties = Property().savedProperties;
+  savedProperties = layer->GetProperties();
+  const bool ok = form.ShowModal() == 1;
+  const TCursorHandle cursor = BeginWaitCursor();
+  FinishHalftoneDialog(*doc, *undo, index, savedProperties, ok, form.Type(),
+                       form.ComboBoxHalftoneLine->currentText().toStdString());
+  if (ok) {
+    RefreshControls();
+    RedrawList();
+    ResizeDocumentPanels();
+  } else if (FormObject) {
+    FormObject->FormResize();
+  }
+  RestoreCursor(cursor);
+}
+
+TFormLayerProperty& TFormLayer::Property() {
+  if (!property_) {
+    property_ = std::make_unique<TFormLayerProperty>(this);
+    property_->onLayerChanged = [] {
+      if (PanelHost()) PanelHost()->ResizeActiveWindow();
+    };
+    property_->centreView = [](double x, double y) {
+      CMangaView* view = ActiveView();
+      if (view == nullptr) return;
+      view->CenterOnAndRedraw(PanelHost()->ActiveCanvas(), x, y, true);
+      if (FormNavi) FormNavi->Redraw();
+    };
+    property_->nameCandidate = [](int i) {
+      return PanelHost() ? PanelHost()->LayerNameCandidate(i) : std::string();
+    };
+  }
+  return *property_;
+}
+
+void TFormLayer::OpenLayerProperty(int32_t index) {
+  Record("OpenLayerProperty", {double(index)});
+  CMangaEngine* doc = ActiveDocument();
+  CMangaUndo* undo = ActiveUndo();
+  if (doc == nullptr || undo == nullptr || IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU)) return;
+  ClearPreview();
+  CMangaLayer* layer = doc->GetLayer(index);
+  if (layer == nullptr) return;
+  TFormLayerProperty& form = Property();
+  form.LoadLayer(doc, index);
+  form.savedProperties = layer->GetProperties();
+  const bool ok = form.ShowModal() == 1;
+  const TCursorHandle cursor = BeginWaitCursor();
+  if (ok) {
+    const TMangaLayerProp& saved = form.savedProperties;
+    undo->PushLayerProperty(index, saved, "Layer Property");
+    layer->SetName(WideToSjis(form.EditName->text().toStdU16String()));
+    form.ApplyToProperties(layer->GetProperties());
+    const int32_t type = HalftoneTypeOf(form.CheckBoxHalftone->isChecked(),
+                                        form.ComboBoxHalftoneType->currentIndex());
+    int32_t lines = saved.halftoneLine;
+    // A line text that is not a number keeps the saved count.
+    TryParseInt32(form.ComboBoxHalftoneLine->currentText().toStdString(), lines);
+    if (type != saved.halftoneType || lines != saved.halftoneLine) {
+      layer->SetHalftone(type, lines, true);
+      layer->RebuildHalftone();
+    }
+    RefreshControls();
+    RedrawList();
+    ResizeDocumentPanels();
+  } else {
+    layer->AssignProperties(form.savedProperties);
+    if (PanelHost()) PanelHost()->ResizeActiveWindow();
+  }
+  RestoreCursor(cursor);
 }
 
 }  // namespace gesk

@@ -134,11 +134,10 @@ TFormLayer::TFormLayer() : TPanelForm("TFormLayer", "レイヤー", "LayerWindow
       add(LayerItem, "LayerRasterItem", "ラスタライズ(&R)...", [this] { LayerRasterItemClick(); });
   LayerDeleteItem = add(LayerItem, "LayerDeleteItem", "削除(&D)", [this] { DeleteLayer(false); });
   LayerItem->addSeparator();
-  // The mask and property commands come with the layer property dialog.
   LayerMaskItem = add(LayerItem, "LayerMaskItem", "下のレイヤーのマスクにする(&K)",
-                      [this] { Record("LayerMaskItemClick"); });
+                      [this] { MaskItemClick(0); });
   LayerMaskInverseItem = add(LayerItem, "LayerMaskInverseItem", "下のレイヤーの逆マスクにする(&I)",
-                             [this] { Record("LayerMaskInverseItemClick"); });
+                             [this] { MaskItemClick(1); });
   LayerMaskItem->setCheckable(true);
   LayerMaskInverseItem->setCheckable(true);
   LayerItem->addSeparator();
@@ -147,6 +146,34 @@ TFormLayer::TFormLayer() : TPanelForm("TFormLayer", "レイヤー", "LayerWindow
   });
   EditCombineItem =
       add(EditItem, "EditCombineItem", "下のレイヤに統合(&C)", [this] { EditCombineItemClick(); });
+  EditRotateItem = EditItem->addMenu(QString::fromUtf8("回転(&R)"));
+  EditRotateItem->menuAction()->setObjectName("EditRotateItem");
+  EditRotateRightItem = add(EditRotateItem, "EditRotateRightItem", "右に90度回転(&R)",
+                            [this] { EditRotateRightItemClick(); });
+  EditRotateLeftItem = add(EditRotateItem, "EditRotateLeftItem", "左に90度回転(&L)",
+                           [this] { EditRotateLeftItemClick(); });
+  EditRotate180Item = add(EditRotateItem, "EditRotate180Item", "180度回転(&1)",
+                          [this] { EditRotate180ItemClick(); });
+  EditRotateRadItem = add(EditRotateItem, "EditRotateRadItem", "回転角の指定(&N)...",
+                          [this] { EditRotateRadItemClick(); });
+  EditRotateItem->addSeparator();
+  EditRotateMirrorItem = add(EditRotateItem, "EditRotateMirrorItem", "左右反転(&M)",
+                             [this] { EditRotateMirrorItemClick(); });
+  EditRotateUpsideItem = add(EditRotateItem, "EditRotateUpsideItem", "上下反転(&U)",
+                             [this] { EditRotateUpsideItemClick(); });
+  EditZoomItem = add(EditItem, "EditZoomItem", "拡大縮小(&Z)...", [this] { EditZoomItemClick(); });
+  EditItem->addSeparator();
+  EditExtendItem =
+      add(EditItem, "EditExtendItem", "領域の拡張(&E)...", [this] { EditExtendItemClick(); });
+  EditShrinkItem =
+      add(EditItem, "EditShrinkItem", "領域の収縮(&S)...", [this] { EditShrinkItemClick(); });
+  EditHomogenItem =
+      add(EditItem, "EditHomogenItem", "領域の均一化(&H)...", [this] { EditHomogenItemClick(); });
+  EditItem->addSeparator();
+  EditFore2LayerItem = add(EditItem, "EditFore2LayerItem", "前景色をレイヤーカラーに(&L)",
+                           [this] { Fore2Layer(-1); });
+  EditLayer2ForeItem = add(EditItem, "EditLayer2ForeItem", "レイヤーカラーを前景色に(&F)",
+                           [this] { Layer2Fore(-1); });
   Convert1bppItem = add(ConvertItem, "Convert1bppItem", "&1bppレイヤーに変換...",
                         [this] { Convert1bppItemClick(); });
   Convert8bppItem = add(ConvertItem, "Convert8bppItem", "&8bppレイヤーに変換...",
@@ -166,11 +193,12 @@ TFormLayer::TFormLayer() : TPanelForm("TFormLayer", "レイヤー", "LayerWindow
 
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
-  // The colour exchanges come with the layer colour commands.
-  PopupFore2Layer = add(PopupMenu, "PopupFore2Layer", "前景色をレイヤーカラーに(&L)",
-                        [this] { Record("PopupFore2LayerClick"); });
-  PopupLayer2Fore = add(PopupMenu, "PopupLayer2Fore", "レイヤーカラーを前景色に(&F)",
-                        [this] { Record("PopupLayer2ForeClick"); });
+  PopupFore2Layer = add(PopupMenu, "PopupFore2Layer", "前景色をレイヤーカラーに(&L)", [this] {
+    if (popupIndex_ != -1) Fore2Layer(popupIndex_);
+  });
+  PopupLayer2Fore = add(PopupMenu, "PopupLayer2Fore", "レイヤーカラーを前景色に(&F)", [this] {
+    if (popupIndex_ != -1) Layer2Fore(popupIndex_);
+  });
   PopupMenuCustom = new QMenu(this);
   PopupMenuCustom->setObjectName("PopupMenuCustom");
   for (int i = 0; i < CCustomLayer::kSlots; ++i)
@@ -559,7 +587,9 @@ void TFormLayer::FormMouseUp(int x, int y) {
   Refresh(listView_->MouseUp(Client, view, ActiveUndo()));
   CMangaEngine* doc = view ? view->GetEngine() : nullptr;
   if (pressedButton == 1 && doc != nullptr) {
-    const CMangaLayer* layer = doc->GetLayer(listView_->GetRowAtMouse(view));
+    popupIndex_ = listView_->GetRowAtMouse(view);
+    const CMangaLayer* layer = doc->GetLayer(popupIndex_);
+    if (layer == nullptr) popupIndex_ = -1;
     const bool ink = layer && (layer->GetType() == kLayer1 || layer->GetType() == kLayer8);
     PopupFore2Layer->setEnabled(ink);
     PopupLayer2Fore->setEnabled(ink);

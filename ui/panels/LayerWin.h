@@ -23,10 +23,15 @@
 #include <string>
 
 #include "document/CustomLayer.h"
+#include "document/MangaLayerProp.h"
 #include "filters/MultiTrackBar.h"
 #include "image/ImageView.h"
 #include "ui/HookMessage.h"
+#include "ui/dialogs/HomoWin.h"
+#include "ui/dialogs/LayerHalftoneWin.h"
+#include "ui/dialogs/LayerPropertyWin.h"
 #include "ui/panels/PanelForm.h"
+#include "ui/panels/PanelHost.h"
 #include "view/panels/MangaViewLayer.h"
 
 namespace gesk {
@@ -67,13 +72,34 @@ class TFormLayer : public TPanelForm {
   bool IsPointerInList() const;
   void ResetPlacement();
   void SaveSettings();
-  // The layer property dialog comes with the colour panel's work.
-  void OpenLayerProperty(int32_t index) { Record("OpenLayerProperty", {double(index)}); }
-  // The Edit menu's layer rotations.
-  void EditRotateRightItemClick() { Record("EditRotateRightItemClick"); }
-  void EditRotateLeftItemClick() { Record("EditRotateLeftItemClick"); }
-  void EditRotate180ItemClick() { Record("EditRotate180ItemClick"); }
-  void EditRotateRadItemClick() { Record("EditRotateRadItemClick"); }
+  // The property dialog for the layer at index; its live edits, its step and
+  // Cancel all go to that layer.
+  void OpenLayerProperty(int32_t index);
+  TFormLayerProperty& Property();
+  // The Edit menu's commands on the current layer, run by the main window
+  // (rotations, mirror, extend, shrink, homogenize) or here.
+  void EditRotateRightItemClick() { LayerEdit(IPanelHost::kLayerRotateRight, 0); }
+  void EditRotateLeftItemClick() { LayerEdit(IPanelHost::kLayerRotateLeft, 0); }
+  void EditRotate180ItemClick() { LayerEdit(IPanelHost::kLayerRotate180, 0); }
+  void EditRotateRadItemClick() { LayerEdit(IPanelHost::kLayerRotateByAngle, 0); }
+  void EditRotateMirrorItemClick();
+  void EditRotateUpsideItemClick();
+  void EditZoomItemClick();
+  void EditExtendItemClick() { ExtendOrShrink(true); }
+  void EditShrinkItemClick() { ExtendOrShrink(false); }
+  void EditHomogenItemClick();
+  // Mask (type 0) and inverse mask (type 1) of the layer below.
+  void MaskItemClick(int32_t type);
+  // The foreground colour into the layer's colour and back; index -1 is
+  // the current layer.
+  void Fore2Layer(int32_t index);
+  void Layer2Fore(int32_t index);
+  TFormHomo& Homo();
+  // The halftone dialog for the layer at index (the object panel's property
+  // command on an 8bpp layer); its live edits, its step and Cancel all go
+  // to that layer.
+  void ShowHalftoneProperty(int32_t index);
+  TFormLayerHalftone& Halftone();
 
   // The list's handlers, in the panel's client pixels (the list starts
   // kPanelHeight below the top); button 0 left, 1 right, 2 middle.
@@ -141,6 +167,10 @@ class TFormLayer : public TPanelForm {
       *LayerAddCustomCurrentItem;
   std::array<QAction*, CCustomLayer::kSlots> LayerAddCustomItems{}, CustomItems{};
   QAction* EditCombineItem;
+  QMenu* EditRotateItem;
+  QAction *EditRotateRightItem, *EditRotateLeftItem, *EditRotate180Item, *EditRotateRadItem,
+      *EditRotateMirrorItem, *EditRotateUpsideItem, *EditZoomItem, *EditExtendItem, *EditShrinkItem,
+      *EditHomogenItem, *EditFore2LayerItem, *EditLayer2ForeItem;
   QAction *Convert1bppItem, *Convert8bppItem, *Convert32bppItem, *ConvertHalftoneItem,
       *ConvertAlphaItem, *ConvertBrightItem;
   QAction *PopupFore2Layer, *PopupLayer2Fore;
@@ -177,6 +207,12 @@ class TFormLayer : public TPanelForm {
   // Document window, navigator, this panel and the object panel relaid out.
   void ResizeDocumentPanels();
   void AfterStackChange();
+  void LayerEdit(IPanelHost::TLayerEdit command, int32_t amount);
+  void ExtendOrShrink(bool extend);
+  std::unique_ptr<TFormHomo> homo_;
+  std::unique_ptr<TFormLayerHalftone> halftone_;
+  std::unique_ptr<TFormLayerProperty> property_;
+  int32_t popupIndex_ = -1;
   void RunConversion(int32_t conversion, bool applyColour);
   // The layer's name and the text; only OK goes on.
   bool AskAboutCurrent(const char* text);

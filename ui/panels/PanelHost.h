@@ -38,6 +38,12 @@ class IPanelHost {
   virtual CMangaSystem* System() = 0;
   // The user's name of brush group g (Shift_JIS); empty for none.
   virtual std::string BrushGroupName(int group) = 0;
+  // The user's display name of palette slot i (Shift_JIS); empty for none.
+  virtual std::string PaletteGroupName(int) { return {}; }
+  // The user's layer-name candidate i (0..13, Shift_JIS).
+  virtual std::string LayerNameCandidate(int i) { return "Undefined " + std::to_string(i + 1); }
+  // Whether the active document's input controller is drawing a stroke.
+  virtual bool StrokeActive() { return false; }
 
   // Keys go to the main window's key routing, wheel turns to the active
   // document window.
@@ -64,6 +70,22 @@ class IPanelHost {
   virtual QCursor ScreenCursor(int slot) {
     return QCursor(slot == -1 ? Qt::ForbiddenCursor : Qt::ArrowCursor);
   }
+
+  // The layer panel's edit commands on the active document's current layer,
+  // run by the main window; amount is the extend or shrink width in pixels
+  // or the homogenize density.
+  enum TLayerEdit {
+    kLayerMirror,
+    kLayerUpsideDown,
+    kLayerRotateRight,
+    kLayerRotateLeft,
+    kLayerRotate180,
+    kLayerRotateByAngle,
+    kLayerExtend,
+    kLayerShrink,
+    kLayerHomogenize,
+  };
+  virtual void LayerEdit(TLayerEdit, int32_t) {}
 
   // The navigator's commands on the active document window.
   enum TViewCommand {

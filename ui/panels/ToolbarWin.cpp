@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 
-#include "base/CallLog.h"
+#include "base/QuietCalls.h"
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
@@ -77,17 +77,6 @@ bool Matches(const TToolState& tool, int32_t slot) {
   const TSlot& s = kSlots[slot];
   return tool.kind == s.kind && (s.sub < 0 || tool.GetSubTool() == s.sub);
 }
-
-// Keeps the call log quiet while one recorded entry does its work, so the
-// log shows the entries the caller made.
-class CQuietCalls {
- public:
-  CQuietCalls() : was_(StandInCalls().IsEnabled()) { StandInCalls().SetEnabled(false); }
-  ~CQuietCalls() { StandInCalls().SetEnabled(was_); }
-
- private:
-  bool was_;
-};
 
 }  // namespace
 

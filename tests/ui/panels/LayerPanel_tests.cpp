@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -23,6 +24,10 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
+#include "ui/dialogs/HomoWin.h"
+#include "ui/dialogs/LayerHalftoneWin.h"
+#include "ui/dialogs/LayerPropertyWin.h"
+#include "ui/dialogs/ModalSeam.h"
 #include "ui/panels/CustomLayerWin.h"
 #include "ui/panels/LayerWin.h"
 #include "ui/panels/PanelForms.h"
@@ -66,7 +71,11 @@ class CLayerHost : public CFakePanelHost {
 
   std::vector<uint32_t> refreshes;
   std::vector<int> previews;
+  void LayerEdit(TLayerEdit command, int32_t amount) override {
+    edits.push_back({int(command), amount});
+  }
   std::vector<std::pair<int, int>> selections;
+  std::vector<std::pair<int, int>> edits;
   int canvasRedraws = 0;
 };
 
@@ -518,6 +527,340 @@ TEST_F(LayerPanel, Sheet) {
   FormLayer->grab().save(
       QString::fromStdString(std::string(folder) + "/layer_panel_drag_x" + scale + ".png"));
   Mouse(List(), QEvent::MouseButtonRelease, 130, RowY(11));
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+TEST_F(LayerPanel, MaskColourAndHomogenizeCommands) {
+  OpenDocument();
+  Start();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  // Mask, then Mask again: off; each one step.
+  FormLayer->LayerMaskItem->trigger();
+  EXPECT_TRUE(gray->IsMasking());
+  EXPECT_EQ(LastLabel(), "Mask");
+  FormLayer->LayerMaskInverseItem->trigger();
+  EXPECT_EQ(gray->GetMaskingType(), 1);
+  FormLayer->LayerMaskItem->trigger();
+  FormLayer->LayerMaskItem->trigger();
+  EXPECT_FALSE(gray->IsMasking());
+  EXPECT_EQ(host.undo.GetCount(), 4);
+
+  // Layer colour to foreground: opaque, nothing recorded; and back.
+  gray->SetColor(0x20304050);
+  FormLayer->EditLayer2ForeItem->trigger();
+  EXPECT_EQ(host.control.GetForeColor(), 0xFF304050u);
+  EXPECT_EQ(host.undo.GetCount(), 4);
+  host.control.SetForeColor(0xFF0000FF);
+  FormLayer->EditFore2LayerItem->trigger();
+  EXPECT_EQ(gray->GetColor(), 0xFF0000FFu);
+  EXPECT_EQ(LastLabel(), "LayerColor");
+
+  // The edit menu on an 8bpp layer: homogenize and the colour items on.
+  FormLayer->EditItemClick();
+  EXPECT_TRUE(FormLayer->EditHomogenItem->isEnabled());
+  EXPECT_TRUE(FormLayer->EditFore2LayerItem->isEnabled());
+  EXPECT_TRUE(FormLayer->EditZoomItem->isEnabled());
+  Doc().SetCurrentLayer(0);
+  FormLayer->EditItemClick();
+  EXPECT_FALSE(FormLayer->EditHomogenItem->isEnabled());
+  EXPECT_FALSE(FormLayer->EditExtendItem->isEnabled());
+  Doc().SetCurrentLayer(1);
+  FormLayer->EditItemClick();
+
+  // The homogenize dialog starts at the foreground's density; typed values
+  // are held to a byte.
+  host.control.SetForeColor(0xFF404040);
+  const struct {
+    const char* text;
+    int value;
+  } typed[] = {{"300", 255}, {"abc", 255}, {"0", 0}};
+  for (const auto& t : typed) {
+    ScriptModalOk("FormHomo", [&](QDialog& d) {
+      auto& homo = static_cast<TFormHomo&>(d);
+      EXPECT_EQ(homo.EditValue->text().toStdString(), "191");
+      EXPECT_EQ(homo.LabelValue->text().toStdString(), "74%");
+      homo.EditValue->setText(t.text);
+      homo.EditValueKeyUp();
+    });
+    FormLayer->EditHomogenItem->trigger();
+    ASSERT_FALSE(host.edits.empty());
+    EXPECT_EQ(host.edits.back(), std::make_pair(int(IPanelHost::kLayerHomogenize), t.value))
+        << t.text;
+  }
+  FormLayer->EditRotateMirrorItem->trigger();
+  EXPECT_EQ(host.edits.back().first, int(IPanelHost::kLayerMirror));
+}
+
+TEST_F(LayerPanel, HalftoneDialogEditsTheLayerItWasOpenedFor) {
+  OpenDocument();
+  Start();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  gray->SetHalftone(2, 45, true);
+  Doc().SetCurrentLayer(0);  // another layer is current
+  ScriptModalOk("FormLayerHalftone", [&](QDialog& d) {
+    auto& form = static_cast<TFormLayerHalftone&>(d);
+    EXPECT_TRUE(form.CheckBoxHalftone->isChecked());
+    EXPECT_EQ(form.ComboBoxHalftoneLine->currentText().toStdString(), "45");
+    EXPECT_EQ(form.ComboBoxHalftoneType->currentText().toStdString(), "横ライン");
+    form.ComboBoxHalftoneType->setCurrentIndex(2);
+    form.ComboBoxHalftoneTypeSelect();
+    EXPECT_EQ(gray->GetHalftoneType(), 3);
+    form.ComboBoxHalftoneLine->setEditText("3");
+    form.ComboBoxHalftoneLineKeyUp();
+    EXPECT_EQ(gray->GetHalftoneLine(), 5);
+    form.ComboBoxHalftoneLine->setEditText("x");
+    form.ComboBoxHalftoneLineKeyUp();
+    EXPECT_EQ(gray->GetHalftoneLine(), 5);
+    form.ComboBoxHalftoneLine->setEditText("45");
+    form.ComboBoxHalftoneLineKeyUp();
+    // Unchecked: a plain ramp, the boxes off.
+    form.CheckBoxHalftone->setChecked(false);
+    form.CheckBoxHalftoneClick();
+    EXPECT_FALSE(form.ComboBoxHalftoneType->isEnabled());
+    EXPECT_EQ(gray->GetHalftoneType(), 0);
+    const uint32_t mid = form.Sample().GetPixel(110, 34);
+    EXPECT_TRUE(mid != 0xFF000000u && mid != 0xFFFFFFFFu);
+    form.CheckBoxHalftone->setChecked(true);
+    form.CheckBoxHalftoneClick();
+  });
+  FormLayer->ShowHalftoneProperty(1);
+  EXPECT_EQ(LastLabel(), "Layer Property (Halftone)");
+  EXPECT_EQ(gray->GetHalftoneType(), 3);
+  EXPECT_EQ(gray->GetHalftoneLine(), 45);
+  EXPECT_EQ(Doc().GetLayer(0)->GetHalftoneType(), 0);
+  // OK with the same values still records, and sets the screen back.
+  ScriptModalOk("FormLayerHalftone", {});
+  FormLayer->ShowHalftoneProperty(1);
+  EXPECT_EQ(host.undo.GetCount(), 2);
+  EXPECT_EQ(gray->GetHalftoneType(), 3);
+  // Cancel after a live change puts the old values back.
+  ScriptModal(
+      "FormLayerHalftone",
+      [&](QDialog& d) {
+        auto& form = static_cast<TFormLayerHalftone&>(d);
+        form.ComboBoxHalftoneType->setCurrentIndex(0);
+        form.ComboBoxHalftoneTypeSelect();
+        EXPECT_EQ(gray->GetHalftoneType(), 1);
+      },
+      mrCancel);
+  FormLayer->ShowHalftoneProperty(1);
+  EXPECT_EQ(gray->GetHalftoneType(), 3);
+  EXPECT_EQ(host.undo.GetCount(), 2);
+}
+
+TEST_F(LayerPanel, PropertyDialogEditsLiveAndCancelPutsTheWholeRecordBack) {
+  OpenDocument();
+  Start();
+  TFormLayerProperty& form = FormLayer->Property();
+  std::vector<std::pair<double, double>> centres;
+  form.centreView = [&](double x, double y) { centres.push_back({x, y}); };
+
+  // A 32bpp layer: no colour, no halftone, no anti-aliasing choice.
+  form.LoadLayer(&Doc(), 0);
+  EXPECT_EQ(form.LabelR->text().toStdString(), "R : ---");
+  EXPECT_FALSE(form.LabelR->isEnabled());
+  EXPECT_FALSE(form.CheckBoxHalftone->isEnabled());
+  EXPECT_FALSE(form.CheckBoxHalftone->isChecked());
+  EXPECT_FALSE(form.ComboBoxAA->isEnabled());
+  const uint32_t before = Doc().GetLayer(0)->GetColor();
+  form.PaintBoxClick();  // ignored
+  EXPECT_EQ(Doc().GetLayer(0)->GetColor(), before);
+  const uint32_t cell = form.ClientImage().GetPixel(TFormLayerProperty::PaintBoxGrad.x + 1,
+                                                    TFormLayerProperty::PaintBoxGrad.y + 1);
+  EXPECT_TRUE(cell == 0xFFFFFFFFu || cell == 0xFFE0E0E0u);
+
+  // An 8bpp layer, grey colour, horizontal lines at 45, offset.
+  CMangaLayer* gray = Doc().GetLayer(1);
+  gray->SetColor(0xFF404040);
+  gray->SetHalftone(2, 45, true);
+  gray->SetOffset(16, 8);
+  form.LoadLayer(&Doc(), 1);
+  EXPECT_TRUE(form.CheckBoxHalftone->isChecked());
+  EXPECT_EQ(form.ComboBoxHalftoneLine->currentText().toStdString(), "45");
+  EXPECT_EQ(form.ComboBoxHalftoneType->currentText().toStdString(), "横ライン");
+  EXPECT_EQ(form.LabelDensity->text().toStdString(), "[ 74 % ]");
+  EXPECT_EQ(form.StatusBar->currentMessage().toStdString(), "ofsx:16 ofsy:8");
+  form.Slider().SetValue(0, 128);
+  form.Redraw();
+  EXPECT_EQ(form.LabelAlpha->text().toStdString(), "50%");
+  // A drag in the preview centres the canvas view on the point under it.
+  form.PaintBoxPreviewMouse(form.PictureX() + 10, form.PictureY() + 20);
+  ASSERT_EQ(centres.size(), 1u);
+  const double scale = 256.0 / form.LayerPicture().Width();
+  EXPECT_EQ(centres[0].first, std::trunc(10 * scale));
+  EXPECT_EQ(centres[0].second, std::trunc(20 * scale));
+  gray->SetOffset(0, 0);
+
+  // OK without changes still records the step; a name candidate is taken
+  // only on OK.
+  const std::string name = gray->GetNameString();
+  ScriptModalOk("FormLayerProperty", {});
+  FormLayer->OpenLayerProperty(1);
+  EXPECT_EQ(LastLabel(), "Layer Property");
+  EXPECT_EQ(gray->GetNameString(), name);
+  EXPECT_EQ(gray->GetHalftoneType(), 2);
+  ScriptModal(
+      "FormLayerProperty",
+      [&](QDialog&) {
+        form.SpeedButtonClick();
+        form.LayerItemClick(2);
+        EXPECT_EQ(form.EditName->text().toStdString(), "Undefined 3");
+        // A live change of the opacity and mode through the controls.
+        form.Slider().SetValue(0, 10);
+        form.FormMouseUp(0, 0);
+        form.ComboBoxMode->setCurrentIndex(1);
+        form.ComboBoxModeSelect();
+        EXPECT_EQ(gray->GetAlpha(), 10);
+        EXPECT_EQ(gray->GetMode(), 1);
+      },
+      mrCancel);
+  const int steps = host.undo.GetCount();
+  FormLayer->OpenLayerProperty(1);
+  EXPECT_EQ(gray->GetNameString(), name);
+  EXPECT_EQ(gray->GetAlpha(), 255);
+  EXPECT_EQ(gray->GetMode(), 0);
+  EXPECT_EQ(host.undo.GetCount(), steps);
+  ScriptModalOk("FormLayerProperty", [&](QDialog&) { form.LayerItemClick(2); });
+  FormLayer->OpenLayerProperty(1);
+  EXPECT_EQ(gray->GetNameString(), "Undefined 3");
+}
+
+// Pictures of the property and halftone dialogs on an offset 8bpp layer,
+// for review by eye.
+TEST_F(LayerPanel, DialogSheet) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  OpenDocument();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) gray->GetTile8().SetPixel(x, y, uint8_t((x + y) % 256));
+  gray->SetColor(0xFF404040);
+  gray->SetHalftone(2, 45, true);
+  gray->SetOffset(64, 32);
+  Start();
+  const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+  const auto save = [&](QWidget& w, const char* name) {
+    w.grab().save(QString::fromStdString(std::string(folder) + "/" + name + "_x" + scale + ".png"));
+  };
+  ScriptModal(
+      "FormLayerProperty", [&](QDialog& d) { save(d, "layer_property"); }, mrCancel);
+  FormLayer->OpenLayerProperty(1);
+  ScriptModal(
+      "FormLayerHalftone", [&](QDialog& d) { save(d, "layer_halftone"); }, mrCancel);
+  FormLayer->ShowHalftoneProperty(1);
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// The property dialog opened for a layer that is not the current one: live
+// edits, the one recorded step and Cancel all address that layer, and the
+// step gives the whole record back on undo.
+TEST_F(LayerPanel, PropertyRoadRecordsOneStepForItsLayerAndUndoesTheWholeRecord) {
+  OpenDocument();
+  Start();
+  CMangaEngine& e = Doc();
+  CMangaLayer* gray = e.GetLayer(1);
+  gray->SetColor(0xFF102030);
+  e.SetCurrentLayer(0);
+  const TMangaLayerProp current = e.GetLayer(0)->GetProperties();
+  const TMangaLayerProp before = gray->GetProperties();
+  TFormLayerProperty& form = FormLayer->Property();
+  const auto live = [&](QDialog&) {
+    form.SpeedButtonClick();
+    form.LayerItemClick(4);
+    form.Slider().SetValue(0, 77);
+    form.FormMouseUp(0, 0);
+    form.ComboBoxMode->setCurrentIndex(2);
+    form.ComboBoxModeSelect();
+    form.CheckBoxDraft->setChecked(true);
+    // A press in the picker's square takes a colour into the layer.
+    const NRECT g = TFormLayerProperty::PaintBoxGrad;
+    form.FormMouseDown(g.x + 100, g.y + 10);
+    form.FormMouseUp(g.x + 100, g.y + 10);
+    EXPECT_EQ(gray->GetAlpha(), 77);
+    EXPECT_EQ(gray->GetMode(), 2);
+    EXPECT_TRUE(gray->IsDraft());
+    EXPECT_NE(gray->GetColor(), before.color);
+    EXPECT_EQ(gray->GetNameString(), before.name);
+    form.CheckBoxHalftone->setChecked(true);
+    form.ComboBoxHalftoneType->setCurrentIndex(1);
+    form.ComboBoxHalftoneLine->setEditText("45");
+  };
+  const auto expectBefore = [&](const char* when) {
+    const TMangaLayerProp now = gray->GetProperties();
+    EXPECT_EQ(now.name, before.name) << when;
+    EXPECT_EQ(now.alpha, before.alpha) << when;
+    EXPECT_EQ(now.mode, before.mode) << when;
+    EXPECT_EQ(now.color, before.color) << when;
+    EXPECT_EQ(now.draft, before.draft) << when;
+    EXPECT_EQ(now.halftoneType, before.halftoneType) << when;
+    EXPECT_EQ(now.halftoneLine, before.halftoneLine) << when;
+  };
+
+  // Cancel: the whole record back, nothing recorded.
+  ScriptModal("FormLayerProperty", live, mrCancel);
+  FormLayer->OpenLayerProperty(1);
+  expectBefore("after Cancel");
+  EXPECT_EQ(host.undo.GetCount(), 0);
+
+  // OK: one step for layer 1, the dialog's values kept, name and screen
+  // applied; the current layer untouched.
+  ScriptModalOk("FormLayerProperty", live);
+  FormLayer->OpenLayerProperty(1);
+  ASSERT_EQ(host.undo.GetCount(), 1);
+  EXPECT_EQ(LastLabel(), "Layer Property");
+  EXPECT_EQ(gray->GetNameString(), "Undefined 5");
+  EXPECT_EQ(gray->GetAlpha(), 77);
+  EXPECT_EQ(gray->GetMode(), 2);
+  EXPECT_TRUE(gray->IsDraft());
+  EXPECT_EQ(gray->GetHalftoneType(), 2);
+  EXPECT_EQ(gray->GetHalftoneLine(), 45);
+  const uint32_t picked = gray->GetColor();
+  const TMangaLayerProp other = e.GetLayer(0)->GetProperties();
+  EXPECT_EQ(other.alpha, current.alpha);
+  EXPECT_EQ(other.mode, current.mode);
+  EXPECT_EQ(other.name, current.name);
+
+  // Undo gives layer 1 its whole record back; redo the dialog's.
+  host.undo.UndoRedo(0, e, nullptr);
+  expectBefore("after undo");
+  host.undo.UndoRedo(1, e, nullptr);
+  EXPECT_EQ(gray->GetNameString(), "Undefined 5");
+  EXPECT_EQ(gray->GetAlpha(), 77);
+  EXPECT_EQ(gray->GetColor(), picked);
+}
+
+// The picker shows the nearest colour it has; a drag on the opacity slider
+// leaves the layer's own colour as it is.
+TEST_F(LayerPanel, OpacityDragKeepsAColourThePickerCannotShow) {
+  OpenDocument();
+  Start();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  TFormLayerProperty& form = FormLayer->Property();
+  for (uint32_t colour : {0xFF123457u, 0xFF808080u, 0xFFFE0101u}) {
+    gray->SetColor(colour);
+    form.LoadLayer(&Doc(), 1);
+    const NRECT a = TFormLayerProperty::PaintBoxAlpha;
+    form.FormMouseDown(a.x + 40, a.y + 5);
+    form.FormMouseMove(a.x + 60, a.y + 5, true);
+    form.FormMouseUp(a.x + 60, a.y + 5);
+    EXPECT_LT(gray->GetAlpha(), 255);
+    EXPECT_EQ(gray->GetColor(), colour) << std::hex << colour;
+    // A press in the square still takes the colour under it.
+    const NRECT g = TFormLayerProperty::PaintBoxGrad;
+    form.FormMouseDown(g.x + 127, g.y);
+    form.FormMouseUp(g.x + 127, g.y);
+    EXPECT_EQ(gray->GetColor(), form.Picker().GetColor());
+  }
 }
 
 }  // namespace
