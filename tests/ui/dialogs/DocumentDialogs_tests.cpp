@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogDocHost.h"
 #include "base/ConfigFile.h"
 #include "document/MangaControl.h"
 #include "document/MangaLayer.h"
@@ -49,30 +50,6 @@
 
 namespace gesk {
 namespace {
-
-// The active document as the dialogs reach it.
-class CDocHost : public IFilterHost, public CEditHost {
- public:
-  CDocHost(int w, int h, int dpi) : doc(w, h, 100, 100) { doc.engine.SetDpi(dpi); }
-  CMangaView* FilterView() override { return &doc.view; }
-  CEditHost* FilterController() override { return this; }
-  IWindow* FilterWindow() override { return nullptr; }
-  void RedrawFilterView() override {}
-  void RefreshPanels(uint32_t) override {}
-  CMangaEngine* EditDocument() override { return &doc.engine; }
-  CMangaUndo* EditUndo() override { return &undo; }
-  CMangaControl* EditControl() override { return &control; }
-  double EditViewAngle() override { return 0; }
-  CMangaBrush* EditBrush() override { return nullptr; }
-  TToolState* EditToolState() override { return nullptr; }
-  bool SetupBrushForTool(double, double) override { return false; }
-  void RedrawEditView(IWindow*) override {}
-  void UpdateVectorLayers(int32_t) override {}
-
-  TViewDocument doc;
-  CMangaUndo undo;
-  CMangaControl control;
-};
 
 class DocumentDialogs : public ::testing::Test {
  protected:
