@@ -315,6 +315,18 @@ TEST_F(DocumentDialogs, SelectModeSlidersAndColourRangePreview) {
   });
   ASSERT_EQ(mode.ShowModal(), mrOk);
   EXPECT_EQ(mode.sliderValue[0], 0);
+  // The sliders look like the program's other opacity sliders: tinted up
+  // to the value, a 2-pixel red line at it.
+  mode.sliders[1].SetValue(0, 100);
+  mode.Redraw();
+  const CImage32& bar = mode.sliderImages[1];
+  const int at = int(100 * 145 / 255.0);
+  EXPECT_EQ(bar.GetPixel(at, 10), 0xFFFF0000u);
+  EXPECT_EQ(bar.GetPixel(at + 1, 10), 0xFFFF0000u);
+  EXPECT_EQ(bar.GetPixel(at + 2, 10), 0xFFFFFFFFu);
+  EXPECT_NE(bar.GetPixel(at / 2, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(bar.GetPixel(at / 2, 10) & 0xFF0000u, 0xFF0000u);
+  EXPECT_EQ(mode.LabelAlpha[1]->text(), "100");
 
   Open(1000, 2000, 600);
   TFormSelectRange& range = *FormSelectRange;
@@ -474,6 +486,8 @@ TEST_F(DocumentDialogs, SheetOfEveryDialog) {
   FormSelectExtend->UpdateMmLabel();
   save(FormSelectExtend, "select-extend");
   save(FormSelectBorder, "select-border");
+  FormSelectMode->sliders[0].SetValue(0, 128);
+  FormSelectMode->Redraw();
   save(FormSelectMode, "select-mode");
   save(FormPSDOption, "psd-option");
   save(FormRasterizeOption, "rasterize-option");
