@@ -327,6 +327,27 @@ TEST_F(DocumentDialogsReference, NewPageStyleLines) {
                 side(s.width, s.widthUnit) + " * " + side(s.height, s.heightUnit) + " / " +
                     std::to_string(s.dpi) + " dpi");
     }
+    if (form.styles.GetCount() == 0) continue;
+    // A click takes the style's units, sizes and resolution; the delete
+    // button then removes that line.
+    const int row = rng.Int(0, form.styles.GetCount() - 1);
+    const TMangaStyle s = form.styles.GetItem(row);
+    form.ListBoxStyle->setCurrentRow(row);
+    form.ListBoxStyleClick();
+    EXPECT_TRUE(form.ButtonDelete->isEnabled());
+    EXPECT_EQ(form.ComboBoxDpi->currentText().toStdString(), std::to_string(s.dpi));
+    EXPECT_EQ(form.ComboBoxX->currentIndex(), s.widthUnit);
+    EXPECT_EQ(form.ComboBoxY->currentIndex(), s.heightUnit);
+    const double w = RefToPixels(s.width, s.widthUnit, s.dpi, 0);
+    const double h = RefToPixels(s.height, s.heightUnit, s.dpi, 0);
+    EXPECT_NEAR(form.sizes.Width(), w, 1e-9 * std::max(1.0, w));
+    EXPECT_NEAR(form.sizes.Height(), h, 1e-9 * std::max(1.0, h));
+    EXPECT_EQ(form.ComboBoxType->currentIndex(), -1);
+    const int before = form.styles.GetCount();
+    form.ButtonDeleteClick();
+    EXPECT_EQ(form.styles.GetCount(), before - 1);
+    EXPECT_EQ(form.ListBoxStyle->count(), before - 1);
+    EXPECT_FALSE(form.ButtonDelete->isEnabled());
   }
 }
 
@@ -669,6 +690,13 @@ TEST_F(DocumentDialogsReference, ColourRangePictureMapping) {
       EXPECT_EQ(y, int((fy - box.y() - oy) / (double(ph) / H))) << W << " x " << H;
     }
   }
+  // A click beside the picture lies off the canvas: nothing to pick there.
+  Open(40, 30, 600);
+  form.BuildPreview();
+  form.PickAt(-500, -7);
+  form.PickAt(40, 30);
+  form.PickAt(1 << 30, -(1 << 30));
+  SUCCEED();
 }
 
 // The batch queue: packed and layered documents only (by the lower-case
