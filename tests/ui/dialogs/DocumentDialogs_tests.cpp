@@ -21,6 +21,7 @@
 #include "fileio/PackedDocument.h"
 #include "filters/Dither.h"
 #include "ops/EditHost.h"
+#include "platform/Platform.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
@@ -442,6 +443,28 @@ TEST_F(DocumentDialogs, BatchWindowQueueAndCancelledExport) {
   form.ButtonClearClick();
   EXPECT_EQ(form.ListBox->count(), 0);
   EXPECT_FALSE(form.BitBtnExport->isEnabled());
+}
+
+TEST_F(DocumentDialogs, BatchWindowWarnsOnceOfAMissingBinaryPart) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  TempDir dir;
+  const std::string lone = (dir.Path() / "lone.kvx").string();
+  TempDir::Write(lone, "<xml/>");
+  std::filesystem::create_directory(dir.Path() / "out");
+  TFormSleepPSD& form = *FormSleepPSD;
+  form.AddDroppedFiles({lone});
+  form.chooseFolder = [&dir] { return (dir.Path() / "out").string() + "/"; };
+  ScriptModalOk("FormPSDOption");
+  form.BitBtnExport->click();
+  int warnings = 0, lists = 0;
+  for (const CHeadlessMessageBox::TCall& box : headless.messageBox.Calls()) {
+    if (box.text.find("BINARY part not found!") != std::string::npos) ++warnings;
+    if (box.text.find(lone) != std::string::npos) ++lists;
+  }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(lists, 2);  // the warning and the list of skipped files
+  EXPECT_EQ(form.ListBox->count(), 0);
 }
 
 // With KV_SHEET_DIR set, every dialog is shown and saved as a picture for
