@@ -63,8 +63,8 @@ int TFormResize2::ShowModal() {
   return result;
 }
 
-int32_t TFormResize2::PixelWidth() const { return int32_t(RoundToNearestInt(sizes.Width())); }
-int32_t TFormResize2::PixelHeight() const { return int32_t(RoundToNearestInt(sizes.Height())); }
+int32_t TFormResize2::PixelWidth() const { return WholePixels(sizes.Width()); }
+int32_t TFormResize2::PixelHeight() const { return WholePixels(sizes.Height()); }
 
 void TFormResize2::BuildPreview() {
   if (!document || document->GetWidth() <= 0 || document->GetHeight() <= 0) return;
@@ -98,8 +98,11 @@ void TFormResize2::DrawPanels() {
     int32_t x = 0, y = 0;
     GetNewCorner(x, y);
     const double w = std::trunc(sizes.Width()), h = std::trunc(sizes.Height());
-    previewImage.DrawRectFrame(int(x * scaleX + ox), int(y * scaleY + oy), int(w * scaleX),
-                               int(h * scaleY), 0xFFFF0000, 255);
+    // A size far past any canvas still gives an outline (clipped) rather
+    // than an overflowed position.
+    const auto px = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
+    previewImage.DrawRectFrame(px(x * scaleX + ox), px(y * scaleY + oy), px(w * scaleX),
+                               px(h * scaleY), 0xFFFF0000, 255);
   }
   PaintBox2->update();
 }

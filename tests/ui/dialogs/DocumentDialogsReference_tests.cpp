@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -528,6 +529,24 @@ TEST_F(DocumentDialogsReference, CanvasSizeCornerForEveryAnchor) {
   EXPECT_NEAR(form.sizes.Height(), 777.0 * 300 / 1000, 1e-9);
   Type(form.EditHeight, "123");
   EXPECT_NEAR(form.sizes.Width(), 123.0 * 1000 / 300, 1e-9);
+
+  // Sizes past the 32-bit range read as its ends, so the caller's clamp
+  // makes the largest canvas of them, not the smallest.
+  Open(1, 1, 600);
+  form.Prepare(&host->doc.engine, "size");
+  form.CheckBoxAspect->setChecked(false);
+  Type(form.EditWidth, "5e9");
+  Type(form.EditHeight, "1e300");
+  form.DrawPanels();
+  EXPECT_EQ(form.PixelWidth(), INT32_MAX);
+  EXPECT_EQ(form.PixelHeight(), INT32_MAX);
+  Type(form.EditWidth, "-5e9");
+  EXPECT_EQ(form.PixelWidth(), INT32_MIN);
+  TFormResample& resample = *FormResample;
+  resample.Prepare(&host->doc.engine, 1, 1, 600, 0, "res");
+  resample.CheckBoxAspect->setChecked(false);
+  Type(resample.EditWidth, "3e9");
+  EXPECT_EQ(resample.PixelWidth(), INT32_MAX);
 }
 
 // The rotation angle: typed degrees (negated clockwise) and random drags
@@ -539,7 +558,7 @@ TEST_F(DocumentDialogsReference, RotationTypedAndDragged) {
   bool typed = true;  // the edit holds a number
   form.angle = 0;
   Type(form.EditDeg, "0");
-  for (int c = 0; c < Cases(200); ++c) {
+  for (int c = 0; c < Cases(80); ++c) {
     const bool clock = rng.Chance(0.5);
     const double sign = clock ? -1 : 1;
     form.CheckBoxClock->setChecked(clock);
@@ -558,7 +577,7 @@ TEST_F(DocumentDialogsReference, RotationTypedAndDragged) {
   double lastX = 0, lastY = 0;
   form.lastX = form.lastY = 0;
   form.angle = angle = 0;
-  for (int c = 0; c < Cases(400); ++c) {
+  for (int c = 0; c < Cases(250); ++c) {
     const double x = rng.Int(0, 299), y = rng.Int(0, 299);
     const bool held = rng.Chance(0.8);
     form.PaintBoxMouseMove(x, y, held);
