@@ -56,8 +56,8 @@ int TFormResample::ShowModal() {
   return result;
 }
 
-int32_t TFormResample::PixelWidth() const { return WholePixels(sizes.Width()); }
-int32_t TFormResample::PixelHeight() const { return WholePixels(sizes.Height()); }
+int32_t TFormResample::PixelWidth() const { return int32_t(RoundToNearestInt(sizes.Width())); }
+int32_t TFormResample::PixelHeight() const { return int32_t(RoundToNearestInt(sizes.Height())); }
 
 int32_t TFormResample::GetDpi() const {
   // A cleared edit counts as 600 like any text that is no number.

@@ -63,8 +63,8 @@ int TFormResize2::ShowModal() {
   return result;
 }
 
-int32_t TFormResize2::PixelWidth() const { return WholePixels(sizes.Width()); }
-int32_t TFormResize2::PixelHeight() const { return WholePixels(sizes.Height()); }
+int32_t TFormResize2::PixelWidth() const { return int32_t(RoundToNearestInt(sizes.Width())); }
+int32_t TFormResize2::PixelHeight() const { return int32_t(RoundToNearestInt(sizes.Height())); }
 
 void TFormResize2::BuildPreview() {
   if (!document || document->GetWidth() <= 0 || document->GetHeight() <= 0) return;

@@ -3,22 +3,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <algorithm>
-#include <limits>
-
-#include "base/SysHelpers.h"
 #include "ui/UnitSizeEdit.h"
 
 namespace gesk {
-
-int32_t WholePixels(double pixels) {
-  const double whole = RoundToNearestInt(pixels);
-  if (whole >= double(std::numeric_limits<int32_t>::max()))
-    return std::numeric_limits<int32_t>::max();
-  if (whole <= double(std::numeric_limits<int32_t>::min()))
-    return std::numeric_limits<int32_t>::min();
-  return int32_t(whole);
-}
 
 void RememberShown(TSizeShown& shown, const QLineEdit* width, const QLineEdit* height) {
   if (width) shown.width = width->text();

@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <cstdint>
-
 class QComboBox;
 class QLineEdit;
 
@@ -22,10 +20,6 @@ struct TSizeShown {
 };
 
 void RememberShown(TSizeShown& shown, const QLineEdit* width, const QLineEdit* height);
-// A pixel size as a whole number, halves away from zero; sizes beyond the
-// 32-bit range give its ends, so that the caller's clamp still holds them.
-int32_t WholePixels(double pixels);
-
 void SyncUnitSize(CUnitSizeEdit& size, TSizeShown& shown, QLineEdit* width, QComboBox* widthUnit,
                   QLineEdit* height, QComboBox* heightUnit, int dpi);
 

@@ -530,8 +530,8 @@ TEST_F(DocumentDialogsReference, CanvasSizeCornerForEveryAnchor) {
   Type(form.EditHeight, "123");
   EXPECT_NEAR(form.sizes.Width(), 123.0 * 1000 / 300, 1e-9);
 
-  // Sizes past the 32-bit range read as its ends, so the caller's clamp
-  // makes the largest canvas of them, not the smallest.
+  // Sizes past the 32-bit range: the outline stays drawable and the sizes
+  // read as the range's ends, which the caller's clamp holds.
   Open(1, 1, 600);
   form.Prepare(&host->doc.engine, "size");
   form.CheckBoxAspect->setChecked(false);
