@@ -86,14 +86,17 @@ std::string Fixed(double v, int decimals) {
   return text;
 }
 
-// Largest w x h of the content's aspect in the box, one side the box's.
+// Largest w x h of the content's aspect in the box, one side the box's and
+// the other from the two ratios as doubles, truncated (so 30 x 29 in 240
+// gives 231, not 232).
 void RefFit(int boxW, int boxH, int w, int h, int& outW, int& outH) {
-  if (int64_t(w) * boxH >= int64_t(h) * boxW) {
-    outW = boxW;
-    outH = int(int64_t(boxW) * h / w);
-  } else {
+  const double g = double(w) / h, r = double(boxW) / boxH;
+  if (r > g) {
+    outW = int(boxH * g);
     outH = boxH;
-    outW = int(int64_t(boxH) * w / h);
+  } else {
+    outW = boxW;
+    outH = int(boxW / g);
   }
 }
 
@@ -689,7 +692,10 @@ TEST_F(DocumentDialogsReference, ColourRangePictureMapping) {
   TFormSelectRange& form = *FormSelectRange;
   Rng rng(6010);
   for (int c = 0; c < Cases(12); ++c) {
-    const int W = rng.Int(1, 2500), H = rng.Int(1, 2500);
+    // First the portrait page of the dialog's own example and a ratio whose
+    // exact fit the double ratio truncates one pixel short.
+    const int W = c == 0 ? 1000 : c == 1 ? 30 : rng.Int(1, 2500);
+    const int H = c == 0 ? 2000 : c == 1 ? 29 : rng.Int(1, 2500);
     Open(W, H, 600);
     form.BuildPreview();
     form.DrawPreview();
