@@ -204,7 +204,10 @@ TFormNew::TFormNew() : TDialogForm("TFormNew", "画像の新規作成", kSection
 }
 
 bool TFormNew::GetDpi(int32_t& dpi) const {
-  return TryParseInt32(ComboBoxDpi->currentText().trimmed().toStdString(), dpi);
+  // A cleared box (the user is about to type another resolution) is no
+  // number: it must not turn the centimetre sizes into 0 pixels.
+  const std::string text = ComboBoxDpi->currentText().trimmed().toStdString();
+  return !text.empty() && TryParseInt32(text, dpi);
 }
 
 void TFormNew::LoadSettings() {

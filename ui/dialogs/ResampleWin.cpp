@@ -60,8 +60,10 @@ int32_t TFormResample::PixelWidth() const { return int32_t(RoundToNearestInt(siz
 int32_t TFormResample::PixelHeight() const { return int32_t(RoundToNearestInt(sizes.Height())); }
 
 int32_t TFormResample::GetDpi() const {
+  // A cleared edit counts as 600 like any text that is no number.
+  const std::string text = EditDpi->text().trimmed().toStdString();
   int32_t dpi = 600;
-  if (!TryParseInt32(EditDpi->text().trimmed().toStdString(), dpi)) dpi = 600;
+  if (text.empty() || !TryParseInt32(text, dpi)) dpi = 600;
   return dpi;
 }
 

@@ -98,8 +98,11 @@ void TFormResize2::DrawPanels() {
     int32_t x = 0, y = 0;
     GetNewCorner(x, y);
     const double w = std::trunc(sizes.Width()), h = std::trunc(sizes.Height());
-    previewImage.DrawRectFrame(int(x * scaleX + ox), int(y * scaleY + oy), int(w * scaleX),
-                               int(h * scaleY), 0xFFFF0000, 255);
+    // A size far past any canvas still gives an outline (clipped) rather
+    // than an overflowed position.
+    const auto px = [](double v) { return int(std::clamp(v, -1e6, 1e6)); };
+    previewImage.DrawRectFrame(px(x * scaleX + ox), px(y * scaleY + oy), px(w * scaleX),
+                               px(h * scaleY), 0xFFFF0000, 255);
   }
   PaintBox2->update();
 }

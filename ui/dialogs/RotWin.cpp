@@ -44,9 +44,10 @@ TFormRot::TFormRot() : TDialogForm("TFormRot", "指定角回転") {
 }
 
 void TFormRot::ReadAngle() {
+  // A cleared edit is no number either: the angle stays.
+  const std::string text = EditDeg->text().trimmed().toStdString();
   double degrees = 0;
-  if (!TryParseDouble(EditDeg->text().trimmed().toStdString(), degrees) || !std::isfinite(degrees))
-    return;
+  if (text.empty() || !TryParseDouble(text, degrees) || !std::isfinite(degrees)) return;
   angle = degrees / 360.0 * 2.0 * std::numbers::pi;
   if (CheckBoxClock->isChecked()) angle = -angle;
 }

@@ -70,13 +70,9 @@ int TFormSelectMode::ShowModal() {
 
 void TFormSelectMode::Redraw() {
   for (int i = 0; i < 2; ++i) {
-    // The slider's value axis: a track and the knob as a bar at its value.
-    CImage32& bar = sliderImages[i];
-    bar.Fill(0xFFFFFFFF);
-    bar.DrawRectFrame(0, 0, bar.Width(), bar.Height(), 0xFF808080, 255);
-    bar.BlendHLine(2, bar.Width() - 3, bar.Height() / 2, 0xFF808080, 255);
-    const int knob = int(std::lround(sliders[i].PixelOf(sliders[i].GetValue(0))));
-    bar.FillRect(knob - 2, 2, 5, bar.Height() - 4, 0xFF000000);
+    // Drawn as every opacity slider of the program is: the tinted part up
+    // to the value and the red line at it (past the right edge at 255).
+    sliders[i].PaintToImage(sliderImages[i]);
     PaintBoxAlpha[i]->update();
     swatches[i].Fill(colors[i]);
     PaintBoxColor[i]->update();

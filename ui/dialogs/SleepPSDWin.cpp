@@ -51,10 +51,8 @@ TFormSleepPSD::TFormSleepPSD() : TDialogForm("TFormSleepPSD", "PSD連続出力")
     hooks.renderThumbnail = [](CMangaEngine& document, CImage32& image) {
       RenderDocumentImage(document, image);
     };
-    hooks.warnMissingBinary = [](const std::string& path) {
-      GetPlatform().messageBox->ShowMessageBox(nullptr, "", "BINARY part not found! \n\n" + path,
-                                               kMessageIconWarning, kMessageButtonsOk);
-    };
+    // A missing binary part is told by the layered reader itself; a box
+    // here as well would say it twice.
     hooks.encoder = EncodeJpegQuality90;
     return hooks;
   };

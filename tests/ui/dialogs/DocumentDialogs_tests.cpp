@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogDocHost.h"
 #include "base/ConfigFile.h"
 #include "document/MangaControl.h"
 #include "document/MangaLayer.h"
@@ -20,6 +21,7 @@
 #include "fileio/PackedDocument.h"
 #include "filters/Dither.h"
 #include "ops/EditHost.h"
+#include "platform/Platform.h"
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
@@ -49,30 +51,6 @@
 
 namespace gesk {
 namespace {
-
-// The active document as the dialogs reach it.
-class CDocHost : public IFilterHost, public CEditHost {
- public:
-  CDocHost(int w, int h, int dpi) : doc(w, h, 100, 100) { doc.engine.SetDpi(dpi); }
-  CMangaView* FilterView() override { return &doc.view; }
-  CEditHost* FilterController() override { return this; }
-  IWindow* FilterWindow() override { return nullptr; }
-  void RedrawFilterView() override {}
-  void RefreshPanels(uint32_t) override {}
-  CMangaEngine* EditDocument() override { return &doc.engine; }
-  CMangaUndo* EditUndo() override { return &undo; }
-  CMangaControl* EditControl() override { return &control; }
-  double EditViewAngle() override { return 0; }
-  CMangaBrush* EditBrush() override { return nullptr; }
-  TToolState* EditToolState() override { return nullptr; }
-  bool SetupBrushForTool(double, double) override { return false; }
-  void RedrawEditView(IWindow*) override {}
-  void UpdateVectorLayers(int32_t) override {}
-
-  TViewDocument doc;
-  CMangaUndo undo;
-  CMangaControl control;
-};
 
 class DocumentDialogs : public ::testing::Test {
  protected:
@@ -338,6 +316,18 @@ TEST_F(DocumentDialogs, SelectModeSlidersAndColourRangePreview) {
   });
   ASSERT_EQ(mode.ShowModal(), mrOk);
   EXPECT_EQ(mode.sliderValue[0], 0);
+  // The sliders look like the program's other opacity sliders: tinted up
+  // to the value, a 2-pixel red line at it.
+  mode.sliders[1].SetValue(0, 100);
+  mode.Redraw();
+  const CImage32& bar = mode.sliderImages[1];
+  const int at = int(100 * 145 / 255.0);
+  EXPECT_EQ(bar.GetPixel(at, 10), 0xFFFF0000u);
+  EXPECT_EQ(bar.GetPixel(at + 1, 10), 0xFFFF0000u);
+  EXPECT_EQ(bar.GetPixel(at + 2, 10), 0xFFFFFFFFu);
+  EXPECT_NE(bar.GetPixel(at / 2, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(bar.GetPixel(at / 2, 10) & 0xFF0000u, 0xFF0000u);
+  EXPECT_EQ(mode.LabelAlpha[1]->text(), "100");
 
   Open(1000, 2000, 600);
   TFormSelectRange& range = *FormSelectRange;
@@ -455,6 +445,28 @@ TEST_F(DocumentDialogs, BatchWindowQueueAndCancelledExport) {
   EXPECT_FALSE(form.BitBtnExport->isEnabled());
 }
 
+TEST_F(DocumentDialogs, BatchWindowWarnsOnceOfAMissingBinaryPart) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  TempDir dir;
+  const std::string lone = (dir.Path() / "lone.kvx").string();
+  TempDir::Write(lone, "<xml/>");
+  std::filesystem::create_directory(dir.Path() / "out");
+  TFormSleepPSD& form = *FormSleepPSD;
+  form.AddDroppedFiles({lone});
+  form.chooseFolder = [&dir] { return (dir.Path() / "out").string() + "/"; };
+  ScriptModalOk("FormPSDOption");
+  form.BitBtnExport->click();
+  int warnings = 0, lists = 0;
+  for (const CHeadlessMessageBox::TCall& box : headless.messageBox.Calls()) {
+    if (box.text.find("BINARY part not found!") != std::string::npos) ++warnings;
+    if (box.text.find(lone) != std::string::npos) ++lists;
+  }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(lists, 2);  // the warning and the list of skipped files
+  EXPECT_EQ(form.ListBox->count(), 0);
+}
+
 // With KV_SHEET_DIR set, every dialog is shown and saved as a picture for
 // review by eye (run under xvfb, also with QT_SCALE_FACTOR=2).
 TEST_F(DocumentDialogs, SheetOfEveryDialog) {
@@ -497,6 +509,8 @@ TEST_F(DocumentDialogs, SheetOfEveryDialog) {
   FormSelectExtend->UpdateMmLabel();
   save(FormSelectExtend, "select-extend");
   save(FormSelectBorder, "select-border");
+  FormSelectMode->sliders[0].SetValue(0, 128);
+  FormSelectMode->Redraw();
   save(FormSelectMode, "select-mode");
   save(FormPSDOption, "psd-option");
   save(FormRasterizeOption, "rasterize-option");
