@@ -81,7 +81,7 @@ TFormColor::~TFormColor() = default;
 
 void TFormColor::SetDefaultPlacement() {
   Record("SetDefaultPlacement");
-  if (FormNavi) move(FormNavi->x() - frameGeometry().width(), FormNavi->y());
+  if (FormNavi) MoveBeside(FormNavi, ESide::kLeft, 0);
   ShowShown();
 }
 

@@ -167,6 +167,7 @@ void TFormPalette::SetDefaultPlacementFor(int virtualScreenHeight) {
   } else if (FormColor) {
     move(FormColor->x(), FormColor->y() + FormColor->frameGeometry().height());
   }
+  MoveOnScreen(x(), y());
   ShowShown();
 }
 
