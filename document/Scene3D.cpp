@@ -100,9 +100,13 @@ TPolygon ClipPolygonSide(const TPolygon& in, int axis, double limit, bool keepBe
 }
 
 bool ClipPolygon(const CImage32& image, TPolygon& polygon) {
-  for (const Vector2d& p : polygon)
-    if (!Finite(p)) return false;
   const double w = image.Width() + kGuardBand, h = image.Height() + kGuardBand;
+  bool inside = true;
+  for (const Vector2d& p : polygon) {
+    if (!Finite(p)) return false;
+    inside = inside && p.x >= -kGuardBand && p.x <= w && p.y >= -kGuardBand && p.y <= h;
+  }
+  if (inside) return polygon.size() >= 3;
   polygon = ClipPolygonSide(polygon, 0, -kGuardBand, false);
   polygon = ClipPolygonSide(polygon, 0, w, true);
   polygon = ClipPolygonSide(polygon, 1, -kGuardBand, false);
