@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "document/Object3D.h"
+#include "tests/support/Scene3DFixture.h"
 
 namespace gesk::bench3d {
 
@@ -26,12 +27,7 @@ inline void BuildSphere(CVertices3D& vertices, CMesh3D& faces) {
 }
 
 inline void FillScene(CObjects3DList& list, int meshes) {
-  CObject3D& stage = *list.Add();
-  stage.SetColor(0xFFD0D0D0);
-  stage.SetPlane(364, 273, 1, 1);
-  stage.plane.stage = 1;
-  stage.divlong = 4;
-  stage.divshort = 3;
+  scene3d_test::AddStage(list);
   for (int i = 0; i < 10; ++i) {
     CObject3D& o = *list.Add();
     o.SetColor(0xFFE02020);

@@ -9,6 +9,7 @@
 #include "image/Image32.h"
 #include "image/LineOutline.h"
 #include "image/NumericHelpers.h"
+#include "support/Scene3DFixture.h"
 
 namespace gesk {
 namespace {
@@ -31,15 +32,7 @@ struct Scene {
     o.SetBox(size, size, size);
     return o;
   }
-  CObject3D& AddStage() {
-    CObject3D& o = *list.Add();
-    o.SetColor(0xFFD0D0D0);
-    o.SetPlane(364, 273, 1, 1);
-    o.plane.stage = 1;
-    o.divlong = 4;
-    o.divshort = 3;
-    return o;
-  }
+  CObject3D& AddStage() { return scene3d_test::AddStage(list); }
   // Where a world point lands in the viewport.
   CVector2<double> Screen(const CVector3D& world, const NRECT& viewport) {
     scene.SetViewport(viewport);
@@ -343,11 +336,7 @@ TEST(CScene3D, SceneHalfOffTheLeftMatchesTheWholeScene) {
   CMangaVector object;
   object.Set3DScene("scene");
   CObjects3DList& list = *object.GetObjects3D();
-  CObject3D& stage = *list.Add();
-  stage.SetPlane(364, 273, 1, 1);
-  stage.plane.stage = 1;
-  stage.divlong = 4;
-  stage.divshort = 3;
+  scene3d_test::AddStage(list);
   CObject3D& box = *list.Add();
   box.SetBox(100, 100, 100);
   box.position.x = 60;

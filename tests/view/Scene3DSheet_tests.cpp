@@ -15,6 +15,7 @@
 #include "image/BlendKinds.h"
 #include "image/BltParam.h"
 #include "support/DebugPng.h"
+#include "support/Scene3DFixture.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
 #include "vector/ObjModel.h"
@@ -60,22 +61,7 @@ void MakeIcons(CImage32& diamond, CImage32& square) {
 }
 
 void FillScene(CObjects3DList& list) {
-  CObject3D& stage = *list.Add();
-  stage.SetColor(0xFFB0B0B0);
-  stage.SetPlane(364, 273, 1, 1);
-  stage.plane.stage = 1;
-  stage.divlong = 4;
-  stage.divshort = 3;
-  CObject3D& roof = *list.Add();
-  roof.SetColor(0xFF2060D0);
-  roof.SetRoof(120, 50, 90, 0.3);
-  roof.position = CVector3D(110, 0, 60);
-  roof.divlong = 3;
-  CObject3D& stairs = *list.Add();
-  stairs.SetColor(0xFF208040);
-  stairs.SetStairway(70, 12, 18, 6);
-  stairs.position = CVector3D(-120, 0, 60);
-  stairs.ry = 0.6;
+  scene3d_test::AddStageRoofAndStairs(list);
   CVertices3D vertices;
   CMesh3D faces;
   if (ReadCube(vertices, faces)) {
@@ -86,13 +72,8 @@ void FillScene(CObjects3DList& list) {
     cube.rx = 0.4;
     cube.ry = 0.5;
   }
-  CObject3D& box = *list.Add();
-  box.SetColor(0xFFE02020);
-  box.SetBox(100, 100, 100);
+  CObject3D& box = scene3d_test::AddRedBox(list);
   box.position = CVector3D(10, 0, -10);
-  box.ry = 0.35;
-  box.divlong = 3;
-  box.divshort = 3;
 }
 
 void MarkPoint(CImage32& image, const CVector2<double>& p, uint32_t colour) {

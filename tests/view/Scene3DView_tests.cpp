@@ -8,6 +8,7 @@
 #include "image/NumericHelpers.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/Scene3DFixture.h"
 #include "view/FakeWindowSurface.h"
 
 namespace gesk {
@@ -31,10 +32,7 @@ struct Editor {
   Editor() {
     scene.SetObjects(&list);
     scene.GetCamera().Reset();
-    stage = list.Add();
-    stage->SetColor(0xFFD0D0D0);
-    stage->SetPlane(364, 273, 1, 1);
-    stage->plane.stage = 1;
+    stage = &scene3d_test::AddStage(list);
     box = list.Add();
     box->SetBox(100, 100, 100);
     view.Resize(window, 800, 600);

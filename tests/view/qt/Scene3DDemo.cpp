@@ -19,6 +19,7 @@
 #include "document/Scene3D.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "tests/support/Scene3DFixture.h"
 #include "view/Scene3DView.h"
 #include "view/qt/CanvasWidget.h"
 
@@ -96,27 +97,8 @@ class CScene3DHost : public CCanvasWidget {
 };
 
 void FillScene(CObjects3DList& list) {
-  CObject3D& stage = *list.Add();
-  stage.SetColor(0xFFB0B0B0);
-  stage.SetPlane(364, 273, 1, 1);
-  stage.plane.stage = 1;
-  stage.divlong = 4;
-  stage.divshort = 3;
-  stage.name = "Stage";
-  CObject3D& roof = *list.Add();
-  roof.SetColor(0xFF2060D0);
-  roof.SetRoof(120, 50, 90, 0.3);
-  roof.position = CVector3D(110, 0, 60);
-  CObject3D& stairs = *list.Add();
-  stairs.SetColor(0xFF208040);
-  stairs.SetStairway(70, 12, 18, 6);
-  stairs.position = CVector3D(-120, 0, 60);
-  CObject3D& box = *list.Add();
-  box.SetColor(0xFFE02020);
-  box.SetBox(100, 100, 100);
-  box.ry = 0.35;
-  box.rx = 0.2;
-  box.divlong = box.divshort = 3;
+  scene3d_test::AddStageRoofAndStairs(list);
+  scene3d_test::AddRedBox(list).rx = 0.2;
 }
 
 bool Grab(QWidget& widget, const std::string& path) {
