@@ -408,7 +408,6 @@ TEST(Scene3DReference, WireframeEdgesGridAndCulling) {
     want.Fill(0xFFFFFFFF);
     s.scene.RenderObject(got, vp, o, selected);
 
-    const TCamera3D& c = s.scene.GetCamera();
     s.scene.SetViewport(vp);
     const uint32_t colour = o.GetColor();
     const bool mesh = o.type == CObject3D::kMesh;
