@@ -219,6 +219,15 @@ TEST(Scene3DReference, CameraViewObjectMatricesAndProjection) {
 TEST(Scene3DReference, NearPlaneCut) {
   Rng rng(5902);
   CScene3D scene;
+  // An end exactly on the plane counts as in front of it.
+  {
+    CVector3D a(4, 4, 2), b(0, 0, 1);
+    EXPECT_EQ(scene.ClipToNear(a, b), 1);
+    EXPECT_EQ(b.z, 2);
+    EXPECT_EQ(b.x, 4);
+    CVector3D c(0, 0, 1.999), d(0, 0, 1);
+    EXPECT_EQ(scene.ClipToNear(c, d), 0);
+  }
   for (int n = 0; n < Cases(500); ++n) {
     const V3 a0{rng.Real(-50, 50), rng.Real(-50, 50), rng.Real(-3, 6)};
     const V3 b0{rng.Real(-50, 50), rng.Real(-50, 50), rng.Real(-3, 6)};
@@ -294,8 +303,13 @@ TEST(Scene3DReference, PickTakesTheNearestFaceUnderThePoint) {
   int hits = 0, stages = 0;
   for (int n = 0; n < Cases(120); ++n) {
     RandomScene s(rng, rng.Int(1, 7));
-    s.scene.GetCamera().distance = rng.Real(200, 900);
-    s.scene.GetCamera().UpdateEye();
+    TCamera3D& c = s.scene.GetCamera();
+    c.distance = rng.Real(200, 900);
+    if (rng.Chance(0.3)) {  // the eye close to an object, some faces about the near plane
+      c.target = s.list.GetObject3DAt(0)->position;
+      c.distance = rng.Real(0.5, 60);
+    }
+    c.UpdateEye();
     const NRECT vp(0, 0, rng.Int(100, 640), rng.Int(100, 480));
     for (int k = 0; k < 40; ++k) {
       const int32_t x = rng.Int(vp.x, vp.x + vp.width), y = rng.Int(vp.y, vp.y + vp.height);
@@ -306,6 +320,19 @@ TEST(Scene3DReference, PickTakesTheNearestFaceUnderThePoint) {
     }
   }
   EXPECT_GT(hits, 100);  // the random scenes do put objects under the points
+  // A small box right before the eye lies wholly in front of the near plane:
+  // the box behind it is picked.
+  CObjects3DList list;
+  CScene3D scene;
+  scene.SetObjects(&list);
+  TCamera3D& c = scene.GetCamera();
+  c.rx = 0;
+  c.UpdateEye();  // the eye at z -600, looking along +z
+  list.Add()->SetBox(1, 1, 1);
+  list.GetObject3DAt(0)->position = CVector3D(0, -0.5, -599);
+  list.Add()->SetBox(100, 100, 100);
+  list.GetObject3DAt(1)->position = CVector3D(0, -50, 0);
+  EXPECT_EQ(scene.Pick(NRECT(0, 0, 640, 480), 320, 240), 1);
   EXPECT_GT(stages, 20);
 }
 
