@@ -43,9 +43,10 @@ bool Finite(const CVector2<double>& p) { return std::isfinite(p.x) && std::isfin
 // below (or right of) it as well. Pixels are chosen from the whole line, so
 // a picture cut by the image's edge or shifted by whole pixels shows the
 // same pixels; coordinates outside the image never become integers.
-void PlotLine(CImage32& image, CVector2<double> p, CVector2<double> q, uint32_t colour, int opacity,
-              bool doubled) {
-  if (!Finite(p) || !Finite(q)) return;
+// Returns the number of columns (or rows) walked inside the image.
+int64_t PlotLine(CImage32& image, CVector2<double> p, CVector2<double> q, uint32_t colour,
+                 int opacity, bool doubled) {
+  if (!Finite(p) || !Finite(q)) return 0;
   double a0 = p.x, b0 = p.y, a1 = q.x, b1 = q.y;
   const bool flat = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);
   if (!flat) {
@@ -60,9 +61,9 @@ void PlotLine(CImage32& image, CVector2<double> p, CVector2<double> q, uint32_t 
   const double across = flat ? image.Height() : image.Width();
   const double first = std::max(std::floor(a0 + 0.5), 0.0);
   const double last = std::min(std::floor(a1 + 0.5), along - 1.0);
-  if (!(first <= last)) return;
+  if (!(first <= last)) return 0;
   const double slope = a1 == a0 ? 0.0 : (b1 - b0) / (a1 - a0);
-  if (!std::isfinite(slope)) return;
+  if (!std::isfinite(slope)) return 0;
   const int from = int(first), to = int(last);
   for (int a = from; a <= to; ++a) {
     const double b = std::floor(b0 + slope * (a - a0) + 0.5);
@@ -75,6 +76,7 @@ void PlotLine(CImage32& image, CVector2<double> p, CVector2<double> q, uint32_t 
         image.BlendPixel(int(c), a, colour, opacity);
     }
   }
+  return int64_t(to - from) + 1;
 }
 
 // Sutherland-Hodgman against one side of the guard-banded image.
@@ -274,9 +276,13 @@ void CScene3D::DrawGridLines(CImage32& image, const CVector3D& a, const CVector3
                              const CVector3D& c, const CVector3D& d, uint32_t colour,
                              int32_t n) const {
   const uint32_t tenth = BlendToward(colour, 0xFF000000u, 32);
-  for (int32_t i = 1; i < n; ++i) {
+  for (int32_t i = 1; i < n && gridWorkLeft_ > 0; ++i) {
     const double t = double(i) / n;
-    DrawLine3D(image, a + (b - a) * t, c + (d - c) * t, i % 10 == 0 ? tenth : colour, 1);
+    CVector3D p = a + (b - a) * t, q = c + (d - c) * t;
+    gridWorkLeft_ -= kGridLineWork;
+    if (ClipToNear(p, q) == 0) continue;
+    gridWorkLeft_ -=
+        PlotLine(image, Project(p), Project(q), i % 10 == 0 ? tenth : colour, 255, false);
   }
 }
 
@@ -284,6 +290,14 @@ void CScene3D::DrawGridLines(CImage32& image, const CVector3D& a, const CVector3
 
 void CScene3D::Render(CImage32& colour, CImage32& shadow, const NRECT& viewport) {
   if (objects_ == nullptr) return;
+  gridWorkLeft_ = kGridWorkBudget;
+  rendering_ = true;
+  RenderScene(colour, shadow, viewport);
+  rendering_ = false;
+  gridWorkLeft_ = kGridWorkBudget;
+}
+
+void CScene3D::RenderScene(CImage32& colour, CImage32& shadow, const NRECT& viewport) {
   SetViewport(viewport);
   if (collect_) {
     vanishing_.clear();
@@ -354,6 +368,8 @@ void CScene3D::Render(CImage32& colour, CImage32& shadow, const NRECT& viewport)
 void CScene3D::RenderObject(CImage32& image, const NRECT& viewport, const CObject3D& object,
                             bool selected) {
   if (objects_ == nullptr || !object.IsVisible() || object.type == CObject3D::kCamera) return;
+  // Drawn on its own, the object has the whole grid budget.
+  if (!rendering_) gridWorkLeft_ = kGridWorkBudget;
   SetViewport(viewport);
   const CMatrix3D M = GetObjectMatrix(object) * GetViewMatrix();
   const CVertices3D& vertices = object.GetVertices();

@@ -23,6 +23,12 @@ class CScene3D {
  public:
   static constexpr uint32_t kIconKey = 0xFF0000FF;  // left out of icons
   static constexpr double kFarAway = 999999999.9;
+  // The grid lines of one render may walk this many pixel columns or rows,
+  // each line counting kGridLineWork more; lines beyond it are left out.
+  // Scenes people draw stay far below it; a file asking for 10,000 steps
+  // divided 1,000 times each would otherwise take minutes.
+  static constexpr int64_t kGridLineWork = 16;
+  static constexpr int64_t kGridWorkBudget = int64_t(1) << 25;
 
   CScene3D();
 
@@ -91,6 +97,7 @@ class CScene3D {
 
  private:
   void CollectGuides(const CVector3D* p);
+  void RenderScene(CImage32& colour, CImage32& shadow, const NRECT& viewport);
 
   TCamera3D camera_;
   CObjects3DList* objects_ = nullptr;
@@ -107,6 +114,8 @@ class CScene3D {
   double scale_ = 0.0;
   double focal_ = 1.0;
   double roll_ = 0.0;
+  mutable int64_t gridWorkLeft_ = kGridWorkBudget;
+  bool rendering_ = false;
 };
 
 // 0 when the segment runs mostly along x, 1 along y, else 2.

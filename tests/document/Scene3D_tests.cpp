@@ -358,5 +358,38 @@ TEST(CScene3D, SceneHalfOffTheLeftMatchesTheWholeScene) {
   EXPECT_LT(CountPixels(half, kWhite), 160 * 240);
 }
 
+// A file may ask for 10,000 steps divided 1,000 times each way: forty
+// million grid lines. The render leaves out what passes its budget, keeps
+// the edges, and the next render of the same scene object draws in full.
+TEST(CScene3D, GridLinesOfOneRenderAreBounded) {
+  Scene hostile;
+  CObject3D& stairs = *hostile.list.Add();
+  stairs.SetColor(0xFF0000FF);
+  stairs.SetStairway(600, 0.05, 0.05, 10000);
+  stairs.divlong = stairs.divshort = 1000;
+  const NRECT viewport(0, 0, 320, 240);
+  CImage32 image(320, 240), shadow(320, 240);
+  image.Fill(kWhite);
+  hostile.scene.SetShadowing(false);
+  hostile.scene.Render(image, shadow, viewport);
+  EXPECT_GT(CountPixels(image, 0xFF0000FF), 1000);
+
+  // The same scene object, now with an ordinary box, draws every grid line.
+  hostile.list.Clear();
+  CObject3D& box = hostile.AddBox(150);
+  box.divlong = box.divshort = 7;
+  image.Fill(kWhite);
+  hostile.scene.Render(image, shadow, viewport);
+  Scene fresh;
+  CObject3D& same = fresh.AddBox(150);
+  same.divlong = same.divshort = 7;
+  CImage32 want(320, 240), wantShadow(320, 240);
+  want.Fill(kWhite);
+  fresh.scene.SetShadowing(false);
+  fresh.scene.Render(want, wantShadow, viewport);
+  EXPECT_EQ(CountPixels(image, 0xFFFF0000), CountPixels(want, 0xFFFF0000));
+  EXPECT_GT(CountPixels(want, 0xFFFF0000), 500);
+}
+
 }  // namespace
 }  // namespace gesk
