@@ -20,6 +20,10 @@ namespace gesk {
 namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
+// Steps of all the stairways of one scene read from a file. Each step is
+// eight vertices and two faces: 1,024 stairways of the most steps a single
+// one may have would take gigabytes and minutes to draw.
+constexpr int32_t kMaxSceneSteps = 10 * CVertices3D::kMaxSteps;
 const char* const kCounterNames[5] = {"camera", "box", "plane", "roof", "stairway"};
 
 std::string_view Attr(const TiXmlElement& e, const char* name) {
@@ -196,7 +200,8 @@ bool ReadMesh(CObject3D& o, const TiXmlElement& e) {
 }
 
 // One "Object" into a new object of the list; false at a malformed number.
-bool ReadObject3D(CObject3D& o, const TiXmlElement& e) {
+// A stairway takes at most `stepsLeft` steps, which it uses up.
+bool ReadObject3D(CObject3D& o, const TiXmlElement& e, int32_t& stepsLeft) {
   const std::string_view colourText = Attr(e, "color");
   const uint32_t colour =
       colourText.empty() ? kOpaque : uint32_t(HexToInt(std::string(colourText))) | kOpaque;
@@ -229,7 +234,9 @@ bool ReadObject3D(CObject3D& o, const TiXmlElement& e) {
     int32_t n = 0;
     if (!Number(e, "x", x) || !Number(e, "y", y) || !Number(e, "z", z) || !Integer(e, "n", n))
       return false;
-    o.SetStairway(x, y, z, std::clamp(n, 0, CVertices3D::kMaxSteps));
+    n = std::clamp(n, 0, std::min(CVertices3D::kMaxSteps, stepsLeft));
+    stepsLeft -= n;
+    o.SetStairway(x, y, z, n);
   } else if (type == "plane_xz") {
     if (!Number(e, "x", x) || !Number(e, "z", z)) return false;
     o.SetPlane(x, z, 1, 1);
@@ -309,12 +316,13 @@ bool Read3DObject(CMangaVector& v, const TiXmlElement& e) {
   }
 
   bool ok = true;
+  int32_t stepsLeft = kMaxSceneSteps;
   if (const TiXmlElement* list = e.FirstChildElement("Objects")) {
     for (const TiXmlElement* o = list->FirstChildElement("Object"); o && ok;
          o = o->NextSiblingElement("Object")) {
       CObject3D* object = objects.Add();
       if (object == nullptr) continue;
-      ok = ReadObject3D(*object, *o);
+      ok = ReadObject3D(*object, *o, stepsLeft);
     }
   }
   objects.LeaveCamera();

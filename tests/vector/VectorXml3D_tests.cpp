@@ -290,6 +290,28 @@ TEST(VectorXml3D, MalformedNumbersStopTheRead) {
   EXPECT_FALSE(page.Read(Scene("w=\"-inf\"", "")));
 }
 
+// Every stairway may have 10,000 steps, but a scene's stairways together
+// stop at ten times that: a small file cannot ask for gigabytes of steps.
+TEST(VectorXml3D, StairwaysOfOneSceneShareTheirSteps) {
+  std::string objects;
+  for (const char* n : {"20000", "-5", "60000", "9999", "9999", "9999", "9999", "9999", "9999",
+                        "9999", "9999", "3", "7"})
+    objects += std::string("<Object type=\"stairway\" x=\"10\" y=\"1\" z=\"1\" n=\"") + n + "\"/>";
+  Page page;
+  ASSERT_TRUE(page.Read(Scene("", "<Objects>" + objects + "</Objects>")));
+  const CObjects3DList& list = *page.At(0).GetObjects3D();
+  ASSERT_EQ(list.GetObject3DCount(), 13);
+  const int32_t want[] = {10000, 0, 10000, 9999, 9999, 9999, 9999, 9999, 9999, 9999, 9999, 3, 5};
+  int32_t total = 0;
+  for (int i = 0; i < 13; ++i) {
+    const CObject3D& stairs = *list.GetObject3DAt(i);
+    EXPECT_EQ(stairs.stairway.n, want[i]) << i;
+    EXPECT_EQ(stairs.vertices.Count(), 8 * want[i]) << i;
+    total += stairs.stairway.n;
+  }
+  EXPECT_EQ(total, 100000);
+}
+
 TEST(VectorXml3D, AFullListSkipsTheRest) {
   std::string objects;
   for (int i = 0; i < CObjects3DList::kMaxObjects + 3; ++i)
