@@ -15,6 +15,13 @@ struct TCamera3D {
   double angle = 90.0;
   CVector3D target;
   double distance = 600.0;
+
+  // The defaults, with the eye that goes with them.
+  void Reset();
+  // eye = target - distance * the direction the camera looks in.
+  void UpdateEye();
+  // Every field of the source, then the eye.
+  void CopyFrom(const TCamera3D& source);
 };
 
 }  // namespace gesk

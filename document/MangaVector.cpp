@@ -99,7 +99,7 @@ void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) 
     scene_.SetObjects(nullptr);
     objects3D_ = std::make_unique<CObjects3DList>();
     if (source.objects3D_) objects3D_->CopyFrom(*source.objects3D_);
-    scene_.GetCamera() = source.scene_.GetCamera();
+    scene_.CopyFrom(source.scene_);
     scene_.SetObjects(objects3D_.get());
   } else if (objects3D_) {
     // Only a scene object owns a list.

@@ -332,11 +332,12 @@ class CMangaVector {
   std::string fileExt_;
   CTextBalloon balloon_;
   std::unique_ptr<CObjects3DList> objects3D_;
-  CScene3D scene_;
+  // The scene keeps what its last render found.
+  mutable CScene3D scene_;
   mutable NRECT drawnRect_;
   mutable CVector2<double> viewOffset3D_;
   mutable CVector2<double> canvasOrigin_;
-  CVector2<double> cacheOrigin_;
+  mutable CVector2<double> cacheOrigin_;
   NRECT rect_;
   std::vector<CVector2<double>> points_;
   std::vector<CStrokePoint> strokePoints_;

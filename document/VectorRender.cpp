@@ -449,11 +449,14 @@ int32_t CMangaVector::Render3D(CImage32& target, const TVectorDrawParam& param) 
   colour.Fill(k3DBackground);
   shadow.Fill(kShadowKey);
   const bool fade = document_ && document_->GetAlign() && document_->GetAlign()->GetSnapMode() == 3;
-  (void)fade;
-  // The scene is drawn into the work images at the viewport (ox, oy, V
-  // width, V height) once scenes can be drawn; until then they stay empty.
+  scene_.SetCollectVanishing(param.withHandles != 0);
+  scene_.SetFadeOthers(fade);
+  // A scene that begins left of or above the target is drawn shifted, so
+  // that its visible part stays where it is.
   const int32_t ox = V.x < 0 ? V.x : 0, oy = V.y < 0 ? V.y : 0;
+  scene_.Render(colour, shadow, NRECT(ox, oy, V.width, V.height));
   viewOffset3D_ = CVector2<double>(ox, oy);
+  cacheOrigin_ = viewOffset3D_;
   TBltParam32 key;
   key.kind = BltKind::kColorKey;
   key.key = kShadowKey;

@@ -133,9 +133,11 @@ bool WriteObject(CMangaVector& v, TiXmlElement& e, CPackerEncode* encoder,
     case 30:
       WriteComicObject(v, e);
       break;
+    case 31:
+      Write3DObject(v, e);
+      break;
     default:
-      // Kinds without attributes of their own (the 3D scene's come with its
-      // own element form) keep only the common ones.
+      // Kinds without attributes of their own keep only the common ones.
       break;
   }
   return true;
@@ -235,7 +237,8 @@ bool ReadObject(CMangaVector& v, const TiXmlElement& e, const TVectorReadContext
   if (type == "img") return ReadImageObject(v, e, context);
   if (type == "text") return ReadTextObject(v, e, context);
   if (type == "comic") return ReadComicObject(v, e);
-  // Any other type (the 3D scene's included, for now) keeps kind 0.
+  if (type == "3d") return Read3DObject(v, e);
+  // Any other type keeps kind 0.
   return true;
 }
 
