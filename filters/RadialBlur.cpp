@@ -13,12 +13,22 @@ namespace gesk {
 
 namespace {
 
-// The ray of each pixel in turn.
+constexpr int kRowRays = CImageTile32::kTileSide;
+
+// The ray of each pixel in turn. The rays of a tile row are worked out
+// together, ahead of its samples: the square roots and divisions of
+// neighbouring pixels then overlap instead of each waiting on the last.
 class CRadialRay {
  public:
   CRadialRay(double strength, double diagonal, int32_t cx, int32_t cy)
       : strength_(strength), diagonal_(diagonal), cx_(cx), cy_(cy) {}
-  void Begin(int x, int y) { ray_ = RadialRayAt(strength_, diagonal_, x, y, cx_, cy_); }
+  void Begin(int x, int y) {
+    if (y != rowY_ || x < rowX_ || x >= rowX_ + kRowRays) FillRow(x, y);
+    const int k = x - rowX_;
+    ray_.n = n_[k];
+    ray_.dx = dx_[k];
+    ray_.dy = dy_[k];
+  }
   // The samples grow with the distance from the centre: the tile's farthest
   // corner pixel takes the most, and every step reaches at most n / 2 + 1
   // pixels.
@@ -31,20 +41,53 @@ class CRadialRay {
     reach = n / 2 + 1;
     samples = 2 * int64_t(n) + 1;
   }
+  // Out of line: inside the tile loop the compiler keeps the running sums
+  // of this loop on the stack.
   template <class F>
-  void ForEach(int side, F f) {
+  [[gnu::noinline]] void ForEach(int side, F f) {
     // i x step for i = -n .. n, kept as a running sum.
-    int64_t ax = -int64_t(ray_.n) * ray_.dx, ay = -int64_t(ray_.n) * ray_.dy;
-    for (int i = -ray_.n; i <= ray_.n; ++i, ax += ray_.dx, ay += ray_.dy) {
+    const int64_t stepX = ray_.dx, stepY = ray_.dy;
+    int64_t ax = -int64_t(ray_.n) * stepX, ay = -int64_t(ray_.n) * stepY;
+    for (int left = 2 * ray_.n + 1; left > 0; --left, ax += stepX, ay += stepY) {
       const int dx = int(ax >> 16), dy = int(ay >> 16);
       f(dy * side + dx, dx, dy);
     }
   }
 
  private:
+  // RadialRayAt for the pixels x0 .. x0 + kRowRays - 1 of row y.
+  void FillRow(int x0, int y) {
+    rowX_ = x0;
+    rowY_ = y;
+    const double scale = 2.0 * strength_;
+    if (!(diagonal_ > 0) || !std::isfinite(scale)) {
+      for (int k = 0; k < kRowRays; ++k) {
+        const TRadialRay ray = RadialRayAt(strength_, diagonal_, x0 + k, y, cx_, cy_);
+        n_[k] = ray.n;
+        dx_[k] = ray.dx;
+        dy_[k] = ray.dy;
+      }
+      return;
+    }
+    const double vy = double(y) - cy_;
+    for (int k = 0; k < kRowRays; ++k) {
+      const double vx = double(x0 + k) - cx_;
+      const double c = vx * vx + vy * vy;
+      // The zero vector: length 0, a step of 0 (divided by 1 instead).
+      const double length = c == 0 ? 0.0 : std::sqrt(c);
+      const double divisor = c == 0 ? 1.0 : length;
+      const double t = std::min(length / diagonal_, 1.0);
+      n_[k] = int(std::clamp(std::trunc(scale * t), -1.0, 65535.0));
+      dx_[k] = int(std::trunc(vx / divisor * 65536.0 / 2.0));
+      dy_[k] = int(std::trunc(vy / divisor * 65536.0 / 2.0));
+    }
+  }
+
   double strength_, diagonal_;
   int32_t cx_, cy_;
   TRadialRay ray_;
+  int rowX_ = 0, rowY_ = -1;
+  int n_[kRowRays], dx_[kRowRays], dy_[kRowRays];
 };
 
 template <class TDepth>
