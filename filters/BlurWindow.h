@@ -141,7 +141,8 @@ namespace gesk {
 
 // The blur both kinds share: for each processed tile, each pixel inside the
 // image takes the samples ray gives it (ray.Begin(x, y), then
-// ray.ForEach(side, f) calling f(window index, dx, dy) per sample), their
+// ray.ForEach(f) calling f(dx, dy) per sample, or, inside a window,
+// ray.ForEachIndex(window side, f) calling f(window index)), their
 // result is blended by the mask and the tile is stored into the target.
 // ray.TileBound(col, row, reach, samples) bounds the distance and the count
 // of every sample of the tile's pixels; a tile beyond what one window serves
@@ -171,10 +172,10 @@ void RunLineBlur(const TFilterArea& area, const typename TDepth::Tile& source,
         if (windowed) {
           const typename TDepth::Cell* base = window.cells.data() + window.Base(tx, ty);
           typename TDepth::Packed packed;
-          ray.ForEach(window.side, [&](int at, int, int) { packed.Add(base[at]); });
+          ray.ForEachIndex(window.side, [&](int at) { packed.Add(base[at]); });
           sums = packed.Unpack();
         } else {
-          ray.ForEach(0, [&](int, int dx, int dy) {
+          ray.ForEach([&](int dx, int dy) {
             Pixel p;
             if (GetPixelIfTile(source, x + dx, y + dy, p)) sums.Add(p);
           });

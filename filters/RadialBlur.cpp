@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "filters/BlurWindow.h"
+#include "image/PixelSimd.h"
 #include "image/Vector2.h"
 
 namespace gesk {
@@ -41,17 +42,50 @@ class CRadialRay {
     reach = n / 2 + 1;
     samples = 2 * int64_t(n) + 1;
   }
-  // Out of line: inside the tile loop the compiler keeps the running sums
-  // of this loop on the stack.
   template <class F>
-  [[gnu::noinline]] void ForEach(int side, F f) {
+  void ForEach(F f) const {
     // i x step for i = -n .. n, kept as a running sum.
     const int64_t stepX = ray_.dx, stepY = ray_.dy;
     int64_t ax = -int64_t(ray_.n) * stepX, ay = -int64_t(ray_.n) * stepY;
-    for (int left = 2 * ray_.n + 1; left > 0; --left, ax += stepX, ay += stepY) {
-      const int dx = int(ax >> 16), dy = int(ay >> 16);
-      f(dy * side + dx, dx, dy);
+    for (int left = 2 * ray_.n + 1; left > 0; --left, ax += stepX, ay += stepY)
+      f(int(ax >> 16), int(ay >> 16));
+  }
+  // The same samples as window indices (y x side + x). A window serves at
+  // most kBlurMaxSamples samples, so every i x step fits 32 bits, and every
+  // position and the side fit 16. Out of line: inside the tile loop the
+  // compiler would keep the running sums on the stack.
+  template <class F>
+  [[gnu::noinline]] void ForEachIndex(int side, F f) const {
+    const int32_t stepX = ray_.dx, stepY = ray_.dy;
+    int32_t ax = -ray_.n * stepX, ay = -ray_.n * stepY;
+    int left = 2 * ray_.n + 1;
+#if KV_PIXEL_SIMD
+    // Four samples at a time: the two floors packed as 16-bit pairs (x low,
+    // y high: ay with its fraction cleared is floor(ay / 65536) x 65536)
+    // and multiplied with (1, side) in one step.
+    if (left >= 4) {
+      __m128i vx = _mm_setr_epi32(ax, ax + stepX, ax + 2 * stepX, ax + 3 * stepX);
+      __m128i vy = _mm_setr_epi32(ay, ay + stepY, ay + 2 * stepY, ay + 3 * stepY);
+      const __m128i addX = _mm_set1_epi32(4 * stepX), addY = _mm_set1_epi32(4 * stepY);
+      const __m128i low = _mm_set1_epi32(0xFFFF), high = _mm_set1_epi32(int32_t(0xFFFF0000u));
+      const __m128i rowCol = _mm_set1_epi32(side << 16 | 1);
+      alignas(16) int32_t at[4];
+      for (; left >= 4; left -= 4) {
+        const __m128i pair =
+            _mm_or_si128(_mm_and_si128(_mm_srai_epi32(vx, 16), low), _mm_and_si128(vy, high));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(pair, rowCol));
+        f(at[0]);
+        f(at[1]);
+        f(at[2]);
+        f(at[3]);
+        vx = _mm_add_epi32(vx, addX);
+        vy = _mm_add_epi32(vy, addY);
+      }
+      ax = _mm_cvtsi128_si32(vx);
+      ay = _mm_cvtsi128_si32(vy);
     }
+#endif
+    for (; left > 0; --left, ax += stepX, ay += stepY) f((ay >> 16) * side + (ax >> 16));
   }
 
  private:
@@ -77,9 +111,10 @@ class CRadialRay {
       const double length = c == 0 ? 0.0 : std::sqrt(c);
       const double divisor = c == 0 ? 1.0 : length;
       const double t = std::min(length / diagonal_, 1.0);
-      n_[k] = int(std::clamp(std::trunc(scale * t), -1.0, 65535.0));
-      dx_[k] = int(std::trunc(vx / divisor * 65536.0 / 2.0));
-      dy_[k] = int(std::trunc(vy / divisor * 65536.0 / 2.0));
+      // The conversions to int truncate, as RadialRayAt's trunc does.
+      n_[k] = int(std::clamp(scale * t, -1.0, 65535.0));
+      dx_[k] = int(vx / divisor * 65536.0 / 2.0);
+      dy_[k] = int(vy / divisor * 65536.0 / 2.0);
     }
   }
 
