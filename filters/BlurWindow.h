@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/Progress.h"
@@ -25,7 +26,7 @@ inline constexpr int kBlurMaxSamples = (1 << kBlurValueShift) - 1;
 // The widest reach (pixels beyond the tile on each side) the window serves.
 inline constexpr int kBlurMaxWindowReach = 1024;
 
-struct TBlurCell32 {
+struct TBlurCell32 {    // four words in this order, read as one vector
   uint32_t countAlpha;  // 1 when the sample counts, plus alpha << kBlurValueShift
   uint32_t r, g, b;     // alpha x channel
 };
@@ -63,16 +64,19 @@ struct TBlurDepth32 {
       b += alpha * (p & 255);
     }
   };
+  // The four words of a cell added as one vector: the sample loops then
+  // keep their step and position in registers.
+  typedef uint32_t Lanes __attribute__((vector_size(16)));
   struct Packed {
-    uint32_t countAlpha = 0, r = 0, g = 0, b = 0;
+    Lanes sums = {0, 0, 0, 0};
     void Add(const Cell& c) {
-      countAlpha += c.countAlpha;
-      r += c.r;
-      g += c.g;
-      b += c.b;
+      Lanes v;
+      std::memcpy(&v, &c, sizeof v);
+      sums += v;
     }
     Sums Unpack() const {
-      return {countAlpha & uint32_t(kBlurMaxSamples), countAlpha >> kBlurValueShift, r, g, b};
+      return {sums[0] & uint32_t(kBlurMaxSamples), sums[0] >> kBlurValueShift, sums[1], sums[2],
+              sums[3]};
     }
   };
   // The alpha-weighted mean: 0 when no sample counted or all were clear.
@@ -137,7 +141,8 @@ namespace gesk {
 
 // The blur both kinds share: for each processed tile, each pixel inside the
 // image takes the samples ray gives it (ray.Begin(x, y), then
-// ray.ForEach(side, f) calling f(window index, dx, dy) per sample), their
+// ray.ForEach(f) calling f(dx, dy) per sample, or, inside a window,
+// ray.ForEachIndex(window side, f) calling f(window index)), their
 // result is blended by the mask and the tile is stored into the target.
 // ray.TileBound(col, row, reach, samples) bounds the distance and the count
 // of every sample of the tile's pixels; a tile beyond what one window serves
@@ -167,10 +172,10 @@ void RunLineBlur(const TFilterArea& area, const typename TDepth::Tile& source,
         if (windowed) {
           const typename TDepth::Cell* base = window.cells.data() + window.Base(tx, ty);
           typename TDepth::Packed packed;
-          ray.ForEach(window.side, [&](int at, int, int) { packed.Add(base[at]); });
+          ray.ForEachIndex(window.side, [&](int at) { packed.Add(base[at]); });
           sums = packed.Unpack();
         } else {
-          ray.ForEach(0, [&](int, int dx, int dy) {
+          ray.ForEach([&](int dx, int dy) {
             Pixel p;
             if (GetPixelIfTile(source, x + dx, y + dy, p)) sums.Add(p);
           });

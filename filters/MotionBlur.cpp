@@ -35,13 +35,17 @@ class CMotionRay {
   }
   void Begin(int, int) {}
   template <class F>
-  void ForEach(int side, F f) {
+  void ForEach(F f) const {
+    for (const TBlurOffset& o : offsets_) f(o.x, o.y);
+  }
+  template <class F>
+  void ForEachIndex(int side, F f) {
     if (side != side_) {
       side_ = side;
       at_.clear();
       for (const TBlurOffset& o : offsets_) at_.push_back(o.y * side + o.x);
     }
-    for (size_t k = 0; k < offsets_.size(); ++k) f(at_[k], offsets_[k].x, offsets_[k].y);
+    for (const int at : at_) f(at);
   }
 
  private:

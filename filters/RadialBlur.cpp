@@ -7,18 +7,29 @@
 #include <cmath>
 
 #include "filters/BlurWindow.h"
+#include "image/PixelSimd.h"
 #include "image/Vector2.h"
 
 namespace gesk {
 
 namespace {
 
-// The ray of each pixel in turn.
+constexpr int kRowRays = CImageTile32::kTileSide;
+
+// The ray of each pixel in turn. The rays of a tile row are worked out
+// together, ahead of its samples: the square roots and divisions of
+// neighbouring pixels then overlap instead of each waiting on the last.
 class CRadialRay {
  public:
   CRadialRay(double strength, double diagonal, int32_t cx, int32_t cy)
       : strength_(strength), diagonal_(diagonal), cx_(cx), cy_(cy) {}
-  void Begin(int x, int y) { ray_ = RadialRayAt(strength_, diagonal_, x, y, cx_, cy_); }
+  void Begin(int x, int y) {
+    if (y != rowY_ || x < rowX_ || x >= rowX_ + kRowRays) FillRow(x, y);
+    const int k = x - rowX_;
+    ray_.n = n_[k];
+    ray_.dx = dx_[k];
+    ray_.dy = dy_[k];
+  }
   // The samples grow with the distance from the centre: the tile's farthest
   // corner pixel takes the most, and every step reaches at most n / 2 + 1
   // pixels.
@@ -32,19 +43,86 @@ class CRadialRay {
     samples = 2 * int64_t(n) + 1;
   }
   template <class F>
-  void ForEach(int side, F f) {
+  void ForEach(F f) const {
     // i x step for i = -n .. n, kept as a running sum.
-    int64_t ax = -int64_t(ray_.n) * ray_.dx, ay = -int64_t(ray_.n) * ray_.dy;
-    for (int i = -ray_.n; i <= ray_.n; ++i, ax += ray_.dx, ay += ray_.dy) {
-      const int dx = int(ax >> 16), dy = int(ay >> 16);
-      f(dy * side + dx, dx, dy);
+    const int64_t stepX = ray_.dx, stepY = ray_.dy;
+    int64_t ax = -int64_t(ray_.n) * stepX, ay = -int64_t(ray_.n) * stepY;
+    for (int left = 2 * ray_.n + 1; left > 0; --left, ax += stepX, ay += stepY)
+      f(int(ax >> 16), int(ay >> 16));
+  }
+  // The same samples as window indices (y x side + x). A window serves at
+  // most kBlurMaxSamples samples, so every i x step fits 32 bits, and every
+  // position and the side fit 16. Out of line: inside the tile loop the
+  // compiler would keep the running sums on the stack.
+  template <class F>
+  [[gnu::noinline]] void ForEachIndex(int side, F f) const {
+    const int32_t stepX = ray_.dx, stepY = ray_.dy;
+    int32_t ax = -ray_.n * stepX, ay = -ray_.n * stepY;
+    int left = 2 * ray_.n + 1;
+#if KV_PIXEL_SIMD
+    // Four samples at a time: the two floors packed as 16-bit pairs (x low,
+    // y high: ay with its fraction cleared is floor(ay / 65536) x 65536)
+    // and multiplied with (1, side) in one step.
+    if (left >= 4) {
+      __m128i vx = _mm_setr_epi32(ax, ax + stepX, ax + 2 * stepX, ax + 3 * stepX);
+      __m128i vy = _mm_setr_epi32(ay, ay + stepY, ay + 2 * stepY, ay + 3 * stepY);
+      const __m128i addX = _mm_set1_epi32(4 * stepX), addY = _mm_set1_epi32(4 * stepY);
+      const __m128i low = _mm_set1_epi32(0xFFFF), high = _mm_set1_epi32(int32_t(0xFFFF0000u));
+      const __m128i rowCol = _mm_set1_epi32(side << 16 | 1);
+      alignas(16) int32_t at[4];
+      for (; left >= 4; left -= 4) {
+        const __m128i pair =
+            _mm_or_si128(_mm_and_si128(_mm_srai_epi32(vx, 16), low), _mm_and_si128(vy, high));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(pair, rowCol));
+        f(at[0]);
+        f(at[1]);
+        f(at[2]);
+        f(at[3]);
+        vx = _mm_add_epi32(vx, addX);
+        vy = _mm_add_epi32(vy, addY);
+      }
+      ax = _mm_cvtsi128_si32(vx);
+      ay = _mm_cvtsi128_si32(vy);
     }
+#endif
+    for (; left > 0; --left, ax += stepX, ay += stepY) f((ay >> 16) * side + (ax >> 16));
   }
 
  private:
+  // RadialRayAt for the pixels x0 .. x0 + kRowRays - 1 of row y.
+  void FillRow(int x0, int y) {
+    rowX_ = x0;
+    rowY_ = y;
+    const double scale = 2.0 * strength_;
+    if (!(diagonal_ > 0) || !std::isfinite(scale)) {
+      for (int k = 0; k < kRowRays; ++k) {
+        const TRadialRay ray = RadialRayAt(strength_, diagonal_, x0 + k, y, cx_, cy_);
+        n_[k] = ray.n;
+        dx_[k] = ray.dx;
+        dy_[k] = ray.dy;
+      }
+      return;
+    }
+    const double vy = double(y) - cy_;
+    for (int k = 0; k < kRowRays; ++k) {
+      const double vx = double(x0 + k) - cx_;
+      const double c = vx * vx + vy * vy;
+      // The zero vector: length 0, a step of 0 (divided by 1 instead).
+      const double length = c == 0 ? 0.0 : std::sqrt(c);
+      const double divisor = c == 0 ? 1.0 : length;
+      const double t = std::min(length / diagonal_, 1.0);
+      // The conversions to int truncate, as RadialRayAt's trunc does.
+      n_[k] = int(std::clamp(scale * t, -1.0, 65535.0));
+      dx_[k] = int(vx / divisor * 65536.0 / 2.0);
+      dy_[k] = int(vy / divisor * 65536.0 / 2.0);
+    }
+  }
+
   double strength_, diagonal_;
   int32_t cx_, cy_;
   TRadialRay ray_;
+  int rowX_ = 0, rowY_ = -1;
+  int n_[kRowRays], dx_[kRowRays], dy_[kRowRays];
 };
 
 template <class TDepth>
