@@ -3,6 +3,7 @@
 #include "ui/panels/PanelHost.h"
 
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -68,6 +69,28 @@ class CMainPanelHost : public IPanelHost {
     TMDIChild* child = Child();
     return child ? child->GetUndo() : nullptr;
   }
+  std::vector<TObjectClipWindow> DocumentWindows() override {
+    std::vector<TObjectClipWindow> windows;
+    if (MainForm == nullptr) return windows;
+    for (QMdiSubWindow* sub : MainForm->MdiArea->subWindowList())
+      if (auto* child = qobject_cast<TMDIChild*>(sub); child && child->GetEngine())
+        windows.push_back({child->GetWindowId(), child->GetEngine(), child->GetUndo()});
+    return windows;
+  }
+  uint32_t ActiveWindowId() override {
+    TMDIChild* child = Child();
+    return child && child->GetEngine() ? child->GetWindowId() : 0;
+  }
+  void RerenderVectorCaches(uint32_t id) override {
+    if (MainForm == nullptr) return;
+    for (QMdiSubWindow* sub : MainForm->MdiArea->subWindowList()) {
+      auto* child = qobject_cast<TMDIChild*>(sub);
+      if (child == nullptr || child->GetWindowId() != id || child->GetEngine() == nullptr) continue;
+      child->GetView()->UpdateVectorLayers(true, false, -1);
+      child->RedrawView();
+    }
+  }
+  const CFontList* Fonts() override { return MainForm ? &MainForm->GetFontList() : nullptr; }
   void RedrawActiveView() override {
     if (TMDIChild* child = Child()) child->RedrawView();
   }

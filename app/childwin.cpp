@@ -102,6 +102,8 @@ void CChildView::UpdateVectorLayers(int32_t layerIndex) {
 }
 
 TMDIChild::TMDIChild(TMainForm* main) : main_(main) {
+  static uint32_t lastWindowId = 0;
+  windowId_ = ++lastWindowId;
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setObjectName("TMDIChild");

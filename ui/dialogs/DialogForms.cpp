@@ -12,6 +12,7 @@
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
+#include "ui/dialogs/ZoomWin.h"
 #include "ui/dialogs/PSDOptionWin.h"
 #include "ui/dialogs/RasterizeOptionWin.h"
 #include "ui/dialogs/ResampleWin.h"
@@ -44,6 +45,7 @@ void CreateDialogForms() {
   CreateFormInstance(FormDither);
   CreateFormInstance(FormNew);
   CreateFormInstance(FormObjectText);
+  CreateFormInstance(FormZoom);
   CreateFormInstance(FormPSDOption);
   CreateFormInstance(FormFilterGauss);
   CreateFormInstance(FormFilterPoster);
@@ -61,6 +63,7 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormFilterPoster);
   DestroyFormInstance(FormFilterGauss);
   DestroyFormInstance(FormPSDOption);
+  DestroyFormInstance(FormZoom);
   DestroyFormInstance(FormObjectText);
   DestroyFormInstance(FormNew);
   DestroyFormInstance(FormDither);

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "ops/ObjectClipboard.h"
 
 class QKeyEvent;
 class QWheelEvent;
@@ -18,6 +21,7 @@ class QWidget;
 namespace gesk {
 
 class CConfigFile;
+class CFontList;
 class CMangaControl;
 class CMangaSystem;
 class CMangaView;
@@ -102,6 +106,14 @@ class IPanelHost {
   // the window shows them.
   virtual void RefreshCanvasStatus() { UpdateDocumentStatus(); }
   // The "NaviHQ" option; a panel top held to the screen.
+  // The open document windows as the object clipboard sees them, and the
+  // active one's id (0 without one); re-rendering a window's vector caches
+  // after a cut took objects from it.
+  virtual std::vector<TObjectClipWindow> DocumentWindows() { return {}; }
+  virtual uint32_t ActiveWindowId() { return 0; }
+  virtual void RerenderVectorCaches(uint32_t) {}
+  // The program's font list, for the vector-file reader; null for none.
+  virtual const CFontList* Fonts() { return nullptr; }
   virtual bool NaviHQ() = 0;
   virtual int ClampPanelTop(int top) = 0;
 };

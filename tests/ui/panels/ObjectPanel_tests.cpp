@@ -1,0 +1,231 @@
+// The object panel driven by clicks and its menus offscreen, against a
+// stand-in main window, checking the document and its history.
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/CallLog.h"
+#include "base/ConfigFile.h"
+#include "base/MessageText.h"
+#include "base/TextConvert.h"
+#include "document/MangaUndo.h"
+#include "filters/Dither.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/FakePanelHost.h"
+#include "support/QtTestApp.h"
+#include "support/TempDir.h"
+#include "support/ViewDocument.h"
+#include "ui/FormInstance.h"
+#include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/ZoomWin.h"
+#include "ui/panels/ObjectWin.h"
+#include "ui/panels/PanelForms.h"
+#include "ui/panels/PanelSurface.h"
+
+namespace gesk {
+namespace {
+
+void Mouse(QWidget* w, QEvent::Type type, int x, int y) {
+  const QPointF p(x, y);
+  QMouseEvent event(
+      type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(w, &event);
+}
+
+std::string Message(int id) { return SjisToUtf8(GetMessageText(id)); }
+
+class CObjectHost : public CFakePanelHost {
+ public:
+  void RefreshPanels(uint32_t flags) override { refreshes.push_back(flags); }
+  std::vector<uint32_t> refreshes;
+};
+
+class ObjectPanel : public ::testing::Test {
+ protected:
+  ObjectPanel() { host.folder = dir.Path().string() + "/"; }
+  ~ObjectPanel() override {
+    ClearModalScripts();
+    DestroyFormInstance(FormZoom);
+    DestroyPanelForms();
+    SetPanelHost(nullptr);
+  }
+  // A raster layer 0 and a vector layer 1 with objects of the kinds,
+  // bottom first; the vector layer current.
+  void Open(std::vector<int32_t> kinds) {
+    host.doc = std::make_unique<TViewDocument>(128, 128, 200, 200, kLayer32);
+    AddCanvasLayer(Doc(), kLayerVector);
+    for (size_t k = 0; k < kinds.size(); ++k) {
+      CMangaVector* o = Doc().InsertVectorObject(Layer(), int32_t(k));
+      o->SetRect(int32_t(k) * 10, 0, 8, 8);
+      o->GetProp().kind = kinds[k];
+    }
+  }
+  void Start() {
+    SetPanelHost(&host);
+    CreatePanelForms();
+    CreateFormInstance(FormZoom);
+    FormObject->resize(220, 400);
+    FormObject->show();
+    FormObject->FormResize();
+  }
+  CMangaEngine& Doc() { return host.doc->engine; }
+  CMangaLayer* Layer() { return Doc().GetLayer(1); }
+  CVectorList& Objects() { return Layer()->GetVectorList(); }
+  // The middle of object i's row (the topmost object first).
+  int RowY(int i) { return 40 * (Objects().GetCount() - 1 - i) + 20; }
+  void ClickRow(int i, bool ctrl = false) {
+    platform.keys.SetKeyDown(VK_CONTROL, ctrl);
+    Mouse(FormObject->Client, QEvent::MouseButtonPress, 100, RowY(i));
+    Mouse(FormObject->Client, QEvent::MouseButtonRelease, 100, RowY(i));
+    platform.keys.SetKeyDown(VK_CONTROL, false);
+  }
+  std::vector<int32_t> Selected() {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < Objects().GetCount(); ++i)
+      if (Objects().IsFlagged(i)) out.push_back(i);
+    return out;
+  }
+  std::string Label() {
+    const TUndoData* u = host.undo.PeekUndo();
+    return u ? u->label : "";
+  }
+
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  TempDir dir;
+  CQtTestApp app;
+  CObjectHost host;
+  CCallLogScope log;
+};
+
+TEST_F(ObjectPanel, WithoutLeftTheOtherPlacementKeysAreIgnored) {
+  host.config.SetNum("ObjectWindow", "Top", 5);
+  host.config.SetBool("ObjectWindow", "Visible", false);
+  Start();
+  EXPECT_EQ(StandInCalls().Count("TFormObject::SetDefaultPlacement"), 1u);
+  EXPECT_TRUE(FormObject->shown);
+  EXPECT_EQ(FormObject->windowTitle().toStdString(), Message(77));
+  EXPECT_FALSE(FormObject->ObjectItem->isEnabled());
+}
+
+TEST_F(ObjectPanel, ClicksSelectAndTheSelectMenuInverts) {
+  Open({1, 1, 1, 1});
+  Start();
+  EXPECT_EQ(FormObject->windowTitle().toStdString(), Message(79));
+  ClickRow(0);
+  ClickRow(1, true);
+  EXPECT_EQ(Selected(), (std::vector<int32_t>{0, 1}));
+  ASSERT_EQ(Objects().GetCurrentIndex(), 1);
+  FormObject->SelectItemClick();
+  ASSERT_TRUE(FormObject->SelectInverseItem->isEnabled());
+  FormObject->SelectInverseItem->trigger();
+  EXPECT_EQ(Selected(), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(Objects().GetCurrentIndex(), 3);
+  FormObject->SelectAllItem->trigger();
+  FormObject->SelectItemClick();
+  EXPECT_FALSE(FormObject->SelectAllItem->isEnabled());
+  EXPECT_FALSE(FormObject->SelectInverseItem->isEnabled());
+  EXPECT_FALSE(host.undo.CanUndo()) << "selection records nothing";
+}
+
+TEST_F(ObjectPanel, DeleteRecordsOneOrSeveral) {
+  Open({1, 2, 3});
+  Start();
+  ClickRow(1);
+  FormObject->ObjectItemClick();
+  ASSERT_TRUE(FormObject->ObjectDeleteItem->isEnabled());
+  FormObject->ObjectDeleteItem->trigger();
+  EXPECT_EQ(Label(), "Vector (Delete)");
+  ClickRow(0);
+  ClickRow(1, true);
+  FormObject->ObjectDeleteItem->trigger();
+  EXPECT_EQ(Label(), "Vector (Deletes)");
+  EXPECT_EQ(Objects().GetCount(), 0);
+  EXPECT_EQ(host.refreshes.back(), 0x8080u);
+}
+
+TEST_F(ObjectPanel, PropertiesOnOneObjectOrOnlyTexts) {
+  Open({12, 12, 12, 1});
+  Start();
+  ClickRow(0);
+  ClickRow(1, true);
+  ClickRow(2, true);
+  FormObject->ObjectItemClick();
+  EXPECT_TRUE(FormObject->ObjectPropertyItem->isEnabled());
+  ClickRow(3, true);
+  FormObject->ObjectItemClick();
+  EXPECT_FALSE(FormObject->ObjectPropertyItem->isEnabled());
+  ClickRow(3);
+  FormObject->ObjectItemClick();
+  EXPECT_TRUE(FormObject->ObjectPropertyItem->isEnabled());
+  FormObject->ObjectPropertyItem->trigger();
+  EXPECT_EQ(StandInCalls().Last("TFormObject::EditObjectProperties")->args, std::vector<double>{3});
+}
+
+TEST_F(ObjectPanel, ComicAddIsOffOnceAnyLayerHoldsAGuide) {
+  Open({1});
+  Start();
+  FormObject->ObjectItemClick();
+  EXPECT_TRUE(FormObject->ObjectAddComicItem->isEnabled());
+  CMangaLayer& other = AddCanvasLayer(Doc(), kLayerVector);
+  Doc().InsertVectorObject(&other, 0)->SetComicGuide("guide");
+  Doc().SetCurrentLayer(1);
+  FormObject->ObjectItemClick();
+  EXPECT_FALSE(FormObject->ObjectAddComicItem->isEnabled());
+}
+
+TEST_F(ObjectPanel, HalftoneLinesOnlyOnAOneBitLayerInScreenTone) {
+  Open({1});
+  Start();
+  CDither& dither = host.system.GetDither();
+  dither.SetMode(0);
+  EXPECT_FALSE(FormObject->PrepareHalftonePopup());
+  AddCanvasLayer(Doc(), kLayer1);
+  EXPECT_TRUE(FormObject->PrepareHalftonePopup());
+  FormObject->LineItems[5]->trigger();  // "30L"
+  EXPECT_EQ(dither.GetLines(), 30);
+  ASSERT_TRUE(FormObject->PrepareHalftonePopup());
+  EXPECT_TRUE(FormObject->LineItems[5]->isChecked());
+  EXPECT_FALSE(FormObject->LineItems[0]->isChecked());
+  dither.SetMode(1);
+  EXPECT_FALSE(FormObject->PrepareHalftonePopup());
+}
+
+TEST_F(ObjectPanel, ScaleReadsTheDialogAndRefusesWhatIsNoScale) {
+  Open({1});
+  Start();
+  ClickRow(0);
+  for (const char* text : {"abc", "0"}) {
+    ScriptModalOk("FormZoom", [text](QDialog&) {
+      FormZoom->EditX->setText(text);
+      FormZoom->EditXKeyUp();
+    });
+    FormObject->ObjectZoomItem->trigger();
+    EXPECT_FALSE(host.undo.CanUndo()) << text;
+  }
+  ScriptModalOk("FormZoom", [](QDialog&) {
+    FormZoom->EditX->setText("50");
+    FormZoom->EditXKeyUp();
+    EXPECT_EQ(FormZoom->EditY->text().toStdString(), "50") << "the linked box copies";
+  });
+  FormObject->ObjectZoomFixedItem->trigger();
+  EXPECT_EQ(Label(), "Transform Vector");
+  EXPECT_EQ(Objects().GetItem(0)->GetRect().width, 4);
+  EXPECT_EQ(FormZoom->windowTitle().toStdString(), Message(208));
+
+  FormZoom->CheckBox->setChecked(false);
+  FormZoom->EditY->setText("7");
+  FormZoom->EditX->setText("abc");
+  FormZoom->EditXKeyUp();
+  EXPECT_EQ(FormZoom->EditY->text().toStdString(), "7");
+}
+
+}  // namespace
+}  // namespace gesk
