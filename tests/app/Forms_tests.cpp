@@ -22,6 +22,7 @@
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/LayerWin.h"
+#include "ui/panels/ObjectWin.h"
 
 namespace gesk {
 namespace {
@@ -50,8 +51,8 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   ASSERT_NE(FormAlign, nullptr);
   ASSERT_NE(FormLayer, nullptr);
   // Panels without a stored place show at their default place on a first start.
-  const QWidget* placed[] = {&form,       FormBrush,   FormBrushControl, FormNavi,
-                             FormToolbar, FormControl, FormAlign,        FormLayer};
+  const QWidget* placed[] = {&form,       FormBrush, FormBrushControl, FormNavi,  FormToolbar,
+                             FormControl, FormAlign, FormLayer,        FormObject};
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_EQ(widget->isVisible(),
               std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/MessageText.h"
@@ -22,6 +23,7 @@
 #include "ops/ObjectCommands.h"
 #include "ops/ObjectConvert.h"
 #include "platform/MessageBoxHost.h"
+#include "ui/dialogs/ObjectTextWin.h"
 #include "ui/dialogs/ZoomWin.h"
 #include "ui/panels/LayerWin.h"
 #include "ui/panels/PanelHost.h"
@@ -432,6 +434,31 @@ void TFormObject::AddImageFile(const std::string& path) {
   if (AddImageObject(*doc, ActiveUndo(), &image, nullptr, nullptr,
                      Utf8ToSjis(info.fileName().toStdString()), doc->GetDpi()) >= 0)
     RefreshAfterObjectChange();
+}
+
+void TFormObject::AddTextObject(int32_t x, int32_t y) {
+  Record("AddTextObject", {double(x), double(y)});
+  CMangaEngine* doc = ActiveDocument();
+  if (doc == nullptr || FormObjectText == nullptr) return;
+  FormObjectText->fonts = PanelHost() ? PanelHost()->Fonts() : nullptr;
+  FormObjectText->onPreview = [] {
+    if (PanelHost()) PanelHost()->ResizeActiveWindow();
+    if (FormObject) FormObject->FormResize();
+  };
+  FormObjectText->AddText(*doc, ActiveUndo(), PanelHost() ? PanelHost()->Control() : nullptr, x, y);
+  RefreshAfterObjectChange();
+}
+
+void TFormObject::ObjectAddNameItemClick() {
+  CMangaView* view = ActiveView();
+  CMangaEngine* doc = view ? view->GetEngine() : nullptr;
+  if (doc == nullptr) return;
+  double x = 0, y = 0;
+  view->GetViewCenter(x, y);
+  const auto clampTo = [](double v, int32_t limit) {
+    return std::clamp(int32_t(std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0.0), 0, limit);
+  };
+  AddTextObject(clampTo(x, doc->GetWidth()), clampTo(y, doc->GetHeight()));
 }
 
 void TFormObject::ObjectPropertyItemClick() {

@@ -44,7 +44,9 @@ class TFormObject : public TPanelForm {
   // property dialogs come later).
   void EditObjectProperties(int32_t index) { Record("EditObjectProperties", {double(index)}); }
   // Opens the text editor for a new text object at a canvas point.
-  void AddTextObject(int32_t x, int32_t y) { Record("AddTextObject", {double(x), double(y)}); }
+  void AddTextObject(int32_t x, int32_t y);
+  // A new text object at the centre of the view.
+  void ObjectAddNameItemClick();
 
   // Menu enabling as each menu opens (also done by Redraw).
   void ObjectItemClick();
