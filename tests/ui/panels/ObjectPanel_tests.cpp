@@ -5,16 +5,19 @@
 
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/CallLog.h"
+#include "base/Clipboard.h"
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
 #include "document/MangaUndo.h"
 #include "filters/Dither.h"
+#include "ops/ObjectClipboard.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakePanelHost.h"
@@ -225,6 +228,64 @@ TEST_F(ObjectPanel, ScaleReadsTheDialogAndRefusesWhatIsNoScale) {
   FormZoom->EditX->setText("abc");
   FormZoom->EditXKeyUp();
   EXPECT_EQ(FormZoom->EditY->text().toStdString(), "7");
+}
+
+// Pictures for review by eye: every kind of object with two of them cut
+// and waiting for a paste, and the raster layer's information bands.
+TEST_F(ObjectPanel, Sheet) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  Open({});
+  const auto add = [&](auto build) {
+    CMangaVector* o = Doc().InsertVectorObject(Layer(), Objects().GetCount());
+    build(*o);
+    o->SetColor(0xFF2040C0);
+    o->ResetThumbnail();
+    o->UpdateThumbnail();
+  };
+  add([](CMangaVector& o) { o.SetRect(10, 10, 60, 40); });
+  add([](CMangaVector& o) { o.SetEllipse(20, 20, 50, 30); });
+  add([](CMangaVector& o) { o.SetPolygon({{0, 0}, {60, 10}, {30, 50}}, false, 1); });
+  add([](CMangaVector& o) { o.SetFramePath({{0, 0}, {80, 0}, {80, 60}, {0, 60}}, 3); });
+  add([](CMangaVector& o) { o.SetFrameRect(5, 5, 70, 50, 2); });
+  add([](CMangaVector& o) {
+    CImage32 picture(32, 32);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        picture.SetPixel(x, y, 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 8));
+    o.SetImage(picture, 11);
+  });
+  add([](CMangaVector& o) {
+    o.GetTextBalloon().SetFont("DejaVu Sans");
+    o.GetTextBalloon().AddLine("Text");
+    o.SetText("Text");
+  });
+  add([](CMangaVector& o) {
+    std::vector<CStrokePoint> samples;
+    for (int i = 0; i < 40; ++i) samples.push_back({i * 2.0, 20 + (i % 10) * 2.0, 0.6});
+    o.SetStroke(samples, 4, 0.2, true);
+  });
+  add([](CMangaVector& o) { o.SetLine({{0, 0}, {50, 40}, {90, 10}}, false, 1, 3); });
+  add([](CMangaVector& o) { o.SetComicGuide("Comic"); });
+  add([](CMangaVector& o) { o.Set3DScene("3D"); });
+  for (int k = 0; k < Objects().GetCount(); ++k)
+    Objects().GetItem(k)->SetName(std::to_string(k) + " object");
+  Layer()->UpdateThumbnail();
+  CMemoryClipboard clipboard;
+  CClipboardScope clip(clipboard);
+  Start();
+  FormObject->resize(240, 560);
+  Layer()->SetMarkedObjects({2, 5});
+  const std::vector<TObjectClipWindow> windows = {{1, &Doc(), &host.undo}};
+  CutObjects(windows[0], windows);
+  FormObject->FormResize();
+  const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+  FormObject->grab().save(
+      QString::fromStdString(std::string(folder) + "/object_panel_cut_x" + scale + ".png"));
+  Doc().SetCurrentLayer(0);
+  FormObject->FormResize();
+  FormObject->grab().save(
+      QString::fromStdString(std::string(folder) + "/object_panel_raster_x" + scale + ".png"));
 }
 
 }  // namespace
