@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "base/FontList.h"
+#include "base/TextConvert.h"
 #include "document/MangaControl.h"
 #include "document/MangaUndo.h"
 #include "platform/Platform.h"
@@ -203,6 +207,42 @@ TEST_F(ObjectTextEditor, SizeWarningFontColumnAndSpinner) {
   f.ComboBoxSize->setEditText("10");
   f.UpDownSizeChangingEx(true);
   EXPECT_EQ(f.ComboBoxSize->currentText().toStdString(), "10.5");
+}
+
+// Pictures for review by eye: the editor over a vertical Japanese text
+// with an edge, and the text object it previews.
+TEST_F(ObjectTextEditor, Sheet) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  fonts.AddFont("@IPAGothic", {kShiftJisCharSet, "IPAGothic"});
+  fonts.AddFont("IPAGothic", {kShiftJisCharSet, "IPAGothic"});
+  CMangaVector* o = AddText("x", 20);
+  const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+  ScriptModalOk("FormObjectText", [&](QDialog& dialog) {
+    TFormObjectText& f = *FormObjectText;
+    f.ComboBoxFont->setCurrentIndex(f.ComboBoxFont->findText("@IPAGothic"));
+    f.ComboBoxFontSelect();
+    f.ComboBoxSize->setEditText("24");
+    f.Memo->setPlainText(QString::fromUtf8("縦書きの\nテキスト"));
+    f.CheckBoxEdge->setChecked(true);
+    f.UpDownEdge->setValue(4);
+    f.CheckBoxAA->click();
+    f.TimerTimer();
+    dialog.grab().save(
+        QString::fromStdString(std::string(folder) + "/text_editor_x" + scale + ".png"));
+  });
+  ASSERT_TRUE(FormObjectText->EditTexts(doc.engine, &undo));
+  const CImageTile32& tiles = o->GetImageTiles32();
+  QImage picture(tiles.Width(), tiles.Height(), QImage::Format_ARGB32);
+  picture.fill(Qt::lightGray);
+  for (int y = 0; y < tiles.Height(); ++y)
+    for (int x = 0; x < tiles.Width(); ++x) {
+      const uint32_t p = tiles.GetPixel(x, y);
+      if (p >> 24) picture.setPixel(x, y, p);
+    }
+  picture.save(QString::fromStdString(std::string(folder) + "/text_object_x" + scale + ".png"));
+  EXPECT_TRUE(o->GetTextBalloon().IsColumn());
+  EXPECT_EQ(o->GetTextBalloon().GetEdgeWidth(), 4);
 }
 
 }  // namespace
