@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +174,21 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
   StatusBar = MakeStatusBar();
   listView_ = std::make_unique<CMangaViewObject>();
   listView_->SetScrollBar(scrollBar_.get());
+  const char letters[] = "TRPEISFLC3K";
+  for (int i = 0; i < 11; ++i) {
+    QImage picture(12, 12, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QString(QChar(letters[i])));
+    painter.end();
+    icons_[size_t(i)].Resize(12, 12);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) icons_[size_t(i)].SetPixel(x, y, picture.pixel(x, y));
+    listView_->SetIcon(i, &icons_[size_t(i)]);
+  }
 
   if (PanelHost() && !ReadPlacement(true)) SetDefaultPlacement();
   // A block left by an earlier run names windows that are gone.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "image/Image32.h"
 #include "ui/panels/PanelForm.h"
 
 namespace gesk {
@@ -121,6 +122,10 @@ class TFormObject : public TPanelForm {
 
   std::unique_ptr<CQtScrollBar> scrollBar_;
   std::unique_ptr<CMangaViewObject> listView_;
+  // The kind icons 0..10 (text, rectangle, polygon, ellipse, image, stroke,
+  // frame, line, comic guide, 3D scene, frame rectangle): placeholder
+  // letters until the program's pictures come.
+  std::array<CImage32, 11> icons_;
 };
 
 extern TFormObject* FormObject;
