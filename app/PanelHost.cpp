@@ -14,6 +14,9 @@
 #include "app/main.h"
 #include "base/CallLog.h"
 #include "input/MangaEvent.h"
+#include "ui/dialogs/ObjectTextWin.h"
+#include "ui/dialogs/ZoomWin.h"
+#include "ui/panels/ObjectWin.h"
 #include "view/NaviController.h"
 
 namespace gesk {
@@ -91,6 +94,18 @@ class CMainPanelHost : public IPanelHost {
     }
   }
   const CFontList* Fonts() override { return MainForm ? &MainForm->GetFontList() : nullptr; }
+  bool AskObjectScale(bool fixed, std::string& x, std::string& y) override {
+    return FormZoom != nullptr && FormZoom->AskScale(fixed, x, y);
+  }
+  void AddTextInEditor(CMangaEngine& document, int32_t x, int32_t y) override {
+    if (FormObjectText == nullptr) return;
+    FormObjectText->fonts = Fonts();
+    FormObjectText->onPreview = [this] {
+      ResizeActiveWindow();
+      if (FormObject) FormObject->FormResize();
+    };
+    FormObjectText->AddText(document, ActiveUndo(), Control(), x, y);
+  }
   void RedrawActiveView() override {
     if (TMDIChild* child = Child()) child->RedrawView();
   }

@@ -4,6 +4,9 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "base/MessageText.h"
+#include "base/TextConvert.h"
+
 namespace gesk {
 
 TFormZoom* FormZoom = nullptr;
@@ -32,6 +35,16 @@ void TFormZoom::EditXKeyUp() {
 
 void TFormZoom::EditYKeyUp() {
   if (CheckBox->isChecked()) EditX->setText(EditY->text());
+}
+
+bool TFormZoom::AskScale(bool fixed, std::string& x, std::string& y) {
+  EditX->setText("100");
+  EditY->setText("100");
+  setWindowTitle(QString::fromStdString(SjisToUtf8(GetMessageText(fixed ? 208 : 207))));
+  if (ShowModal() != 1) return false;
+  x = EditX->text().toStdString();
+  y = EditY->text().toStdString();
+  return true;
 }
 
 void TFormZoom::showEvent(QShowEvent* event) {

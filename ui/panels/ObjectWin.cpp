@@ -25,8 +25,6 @@
 #include "ops/ObjectCommands.h"
 #include "ops/ObjectConvert.h"
 #include "platform/MessageBoxHost.h"
-#include "ui/dialogs/ObjectTextWin.h"
-#include "ui/dialogs/ZoomWin.h"
 #include "ui/panels/LayerWin.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
@@ -349,14 +347,10 @@ void TFormObject::ObjectCenterItemClick() {
 
 void TFormObject::Scale(bool fixed) {
   CMangaEngine* doc = ActiveDocument();
-  if (doc == nullptr || FormZoom == nullptr) return;
-  FormZoom->EditX->setText("100");
-  FormZoom->EditY->setText("100");
-  FormZoom->setWindowTitle(FromSjis(GetMessageText(fixed ? 208 : 207)));
-  if (FormZoom->ShowModal() != 1) return;
-  const TRefreshFlags flags =
-      ScaleSelectedObjects(*doc, ActiveUndo(), FormZoom->EditX->text().toStdString(),
-                           FormZoom->EditY->text().toStdString(), fixed);
+  if (doc == nullptr || PanelHost() == nullptr) return;
+  std::string x, y;
+  if (!PanelHost()->AskObjectScale(fixed, x, y)) return;
+  const TRefreshFlags flags = ScaleSelectedObjects(*doc, ActiveUndo(), x, y, fixed);
   if (flags != 0) AfterCommand(flags);
 }
 
@@ -456,13 +450,8 @@ void TFormObject::AddImageFile(const std::string& path) {
 void TFormObject::AddTextObject(int32_t x, int32_t y) {
   Record("AddTextObject", {double(x), double(y)});
   CMangaEngine* doc = ActiveDocument();
-  if (doc == nullptr || FormObjectText == nullptr) return;
-  FormObjectText->fonts = PanelHost() ? PanelHost()->Fonts() : nullptr;
-  FormObjectText->onPreview = [] {
-    if (PanelHost()) PanelHost()->ResizeActiveWindow();
-    if (FormObject) FormObject->FormResize();
-  };
-  FormObjectText->AddText(*doc, ActiveUndo(), PanelHost() ? PanelHost()->Control() : nullptr, x, y);
+  if (doc == nullptr || PanelHost() == nullptr) return;
+  PanelHost()->AddTextInEditor(*doc, x, y);
   RefreshAfterObjectChange();
 }
 

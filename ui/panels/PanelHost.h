@@ -22,6 +22,7 @@ namespace gesk {
 
 class CConfigFile;
 class CFontList;
+class CMangaEngine;
 class CMangaControl;
 class CMangaSystem;
 class CMangaView;
@@ -114,6 +115,11 @@ class IPanelHost {
   virtual void RerenderVectorCaches(uint32_t) {}
   // The program's font list, for the vector-file reader; null for none.
   virtual const CFontList* Fonts() { return nullptr; }
+  // The dialogs the object panel opens, which sit above the panels: the
+  // scale dialog (true on OK with the two percentages as typed) and the
+  // text editor's add road at a canvas point of the document.
+  virtual bool AskObjectScale(bool, std::string&, std::string&) { return false; }
+  virtual void AddTextInEditor(CMangaEngine&, int32_t, int32_t) {}
   virtual bool NaviHQ() = 0;
   virtual int ClampPanelTop(int top) = 0;
 };

@@ -25,8 +25,6 @@
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
 #include "ui/FormInstance.h"
-#include "ui/dialogs/ModalSeam.h"
-#include "ui/dialogs/ZoomWin.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelForms.h"
 #include "ui/panels/PanelSurface.h"
@@ -44,18 +42,25 @@ void Mouse(QWidget* w, QEvent::Type type, int x, int y) {
 
 std::string Message(int id) { return SjisToUtf8(GetMessageText(id)); }
 
+// The scale dialog answers from `scale` (OK while it holds a pair).
 class CObjectHost : public CFakePanelHost {
  public:
   void RefreshPanels(uint32_t flags) override { refreshes.push_back(flags); }
+  bool AskObjectScale(bool fixed, std::string& x, std::string& y) override {
+    scaleAsked.push_back(fixed);
+    if (scale.empty()) return false;
+    x = scale[0], y = scale[1];
+    return true;
+  }
   std::vector<uint32_t> refreshes;
+  std::vector<std::string> scale;
+  std::vector<bool> scaleAsked;
 };
 
 class ObjectPanel : public ::testing::Test {
  protected:
   ObjectPanel() { host.folder = dir.Path().string() + "/"; }
   ~ObjectPanel() override {
-    ClearModalScripts();
-    DestroyFormInstance(FormZoom);
     DestroyPanelForms();
     SetPanelHost(nullptr);
   }
@@ -73,7 +78,6 @@ class ObjectPanel : public ::testing::Test {
   void Start() {
     SetPanelHost(&host);
     CreatePanelForms();
-    CreateFormInstance(FormZoom);
     FormObject->resize(220, 400);
     FormObject->show();
     FormObject->FormResize();
@@ -205,29 +209,17 @@ TEST_F(ObjectPanel, ScaleReadsTheDialogAndRefusesWhatIsNoScale) {
   Open({1});
   Start();
   ClickRow(0);
-  for (const char* text : {"abc", "0"}) {
-    ScriptModalOk("FormZoom", [text](QDialog&) {
-      FormZoom->EditX->setText(text);
-      FormZoom->EditXKeyUp();
-    });
+  FormObject->ObjectZoomItem->trigger();  // cancelled
+  for (const char* text : {"abc", "0", "-5"}) {
+    host.scale = {text, text};
     FormObject->ObjectZoomItem->trigger();
     EXPECT_FALSE(host.undo.CanUndo()) << text;
   }
-  ScriptModalOk("FormZoom", [](QDialog&) {
-    FormZoom->EditX->setText("50");
-    FormZoom->EditXKeyUp();
-    EXPECT_EQ(FormZoom->EditY->text().toStdString(), "50") << "the linked box copies";
-  });
+  host.scale = {"50", "50"};
   FormObject->ObjectZoomFixedItem->trigger();
   EXPECT_EQ(Label(), "Transform Vector");
   EXPECT_EQ(Objects().GetItem(0)->GetRect().width, 4);
-  EXPECT_EQ(FormZoom->windowTitle().toStdString(), Message(208));
-
-  FormZoom->CheckBox->setChecked(false);
-  FormZoom->EditY->setText("7");
-  FormZoom->EditX->setText("abc");
-  FormZoom->EditXKeyUp();
-  EXPECT_EQ(FormZoom->EditY->text().toStdString(), "7");
+  EXPECT_EQ(host.scaleAsked, (std::vector<bool>{false, false, false, false, true}));
 }
 
 // Pictures for review by eye: every kind of object with two of them cut
