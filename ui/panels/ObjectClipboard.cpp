@@ -1,7 +1,5 @@
 #include "ui/panels/ObjectClipboard.h"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "base/SysHelpers.h"
@@ -30,8 +28,10 @@ void RedrawPanel() {
 
 template <class TWrite>
 void WriteBlock(TWrite write) {
+  // The wait cursor shows for a moment before the block goes out; the
+  // windows keep painting meanwhile and no other command can start.
   const TCursorHandle cursor = BeginWaitCursor();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  WaitMs(100);
   const std::vector<TObjectClipWindow> windows = Windows();
   write(Active(windows), windows);
   RedrawPanel();

@@ -25,6 +25,7 @@
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
 #include "ui/FormInstance.h"
+#include "ui/panels/ObjectClipboard.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelForms.h"
 #include "ui/panels/PanelSurface.h"
@@ -46,6 +47,12 @@ std::string Message(int id) { return SjisToUtf8(GetMessageText(id)); }
 class CObjectHost : public CFakePanelHost {
  public:
   void RefreshPanels(uint32_t flags) override { refreshes.push_back(flags); }
+  // One document window, id 5, the active one.
+  std::vector<TObjectClipWindow> DocumentWindows() override {
+    if (!doc) return {};
+    return {{5, &doc->engine, &undo}};
+  }
+  uint32_t ActiveWindowId() override { return doc ? 5 : 0; }
   bool AskObjectScale(bool fixed, std::string& x, std::string& y) override {
     scaleAsked.push_back(fixed);
     if (scale.empty()) return false;
@@ -220,6 +227,31 @@ TEST_F(ObjectPanel, ScaleReadsTheDialogAndRefusesWhatIsNoScale) {
   EXPECT_EQ(Label(), "Transform Vector");
   EXPECT_EQ(Objects().GetItem(0)->GetRect().width, 4);
   EXPECT_EQ(host.scaleAsked, (std::vector<bool>{false, false, false, false, true}));
+}
+
+// The Edit menu's copy and cut show the wait cursor for 100 ms before the
+// block goes out, waiting through the platform rather than freezing the
+// thread.
+TEST_F(ObjectPanel, CopyAndCutWaitUnderTheWaitCursorThenWrite) {
+  Open({1, 1, 1});
+  Start();
+  CMemoryClipboard clipboard;
+  CClipboardScope clip(clipboard);
+  Layer()->SetMarkedObjects({0, 2});
+
+  std::vector<bool> blockDuringWait;
+  platform.pump.SetWaitHandler([&] {
+    EXPECT_EQ(platform.cursor.Current(), CHeadlessCursorControl::kWaitCursor);
+    blockDuringWait.push_back(CanPasteObjects());
+  });
+  CopyObjects();
+  EXPECT_TRUE(CanPasteObjects());
+  CutObjects();
+  EXPECT_TRUE(Objects().GetItem(2)->GetCutMark());
+  EXPECT_EQ(platform.pump.WaitCount(), 2);
+  EXPECT_EQ(platform.pump.WaitedMs(), 200u);
+  EXPECT_EQ(blockDuringWait, (std::vector<bool>{false, true}));
+  EXPECT_EQ(platform.cursor.Current(), CHeadlessCursorControl::kArrowCursor);
 }
 
 // Pictures for review by eye: every kind of object with two of them cut
