@@ -13,9 +13,11 @@
 #include "platform/Platform.h"
 #include "ui/FormInstance.h"
 #include "ui/dialogs/DialogForms.h"
+#include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/PSDOptionWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -39,11 +41,12 @@ void CreateForms() {
   SetFilterHost(MainFilterHost());
   CreatePanelForms();
   CreateDialogForms();
-  // Until the new-page dialog is built, File > New makes a page of its
-  // defaults.
-  SetModalAnswersOk("FormNew", true);
-  // The recent page sizes of the new-page dialog.
-  if (FormNew && MainForm) FormNew->styles.Load(MainForm->SettingsFolder() + "style.xml");
+  if (MainForm) SetDialogSystem(MainForm->GetSystem());
+  if (MainForm)
+    SetDialogSettings(&MainForm->ConfigStore(), MainForm->SettingsFolder(),
+                      MainForm->TemplateFolder());
+  if (FormNew) FormNew->LoadSettings();
+  if (FormPSDOption) FormPSDOption->LoadSettings();
   CreateFormInstance(FormLast);
 }
 

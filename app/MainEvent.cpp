@@ -13,11 +13,11 @@
 #include <string>
 
 #include "app/ProgressWin.h"
-#include "base/ProgressWindow.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/FontList.h"
 #include "base/MessageText.h"
+#include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "document/MangaControl.h"
@@ -88,14 +88,6 @@ bool ConfirmEnlargement(QWidget* owner, int32_t width, int32_t height) {
          kMessageAnswerOk;
 }
 
-// A size editor's entry in pixels, rounded; the old size when it is no
-// number.
-int32_t ReadPixels(const QLineEdit* edit, int32_t fallback) {
-  bool ok = false;
-  const double value = edit->text().trimmed().toDouble(&ok);
-  return ok ? int32_t(RoundToNearestInt(value)) : fallback;
-}
-
 // Refreshes after a command changed the document's size or layers.
 void ResizePanels(bool navigator, bool layers, bool objects) {
   if (navigator && FormNavi) FormNavi->FormResize();
@@ -128,18 +120,14 @@ void TMainForm::ChangeResolution() {
   if (child == nullptr || FormResample == nullptr) return;
   CMangaEngine* doc = child->GetEngine();
   const int32_t w = doc->GetWidth(), h = doc->GetHeight(), dpi = doc->GetDpi();
-  FormResample->EditWidth->setText(QString::number(w));
-  FormResample->EditHeight->setText(QString::number(h));
-  FormResample->setWindowTitle(SjisQ(GetMessageText(25)));
-  FormResample->EditDpi->setText(QString::number(dpi));
-  FormResample->EditDpi->setEnabled(true);
+  FormResample->Prepare(doc, w, h, dpi, 0, SjisQ(GetMessageText(25)));
   if (FormResample->ShowModal() != mrOk) return;
 
   bool ok = false;
   int32_t newDpi = FormResample->EditDpi->text().trimmed().toInt(&ok);
   if (!ok || newDpi <= 0) newDpi = 600;
-  int32_t newW = ReadPixels(FormResample->EditWidth, w);
-  int32_t newH = ReadPixels(FormResample->EditHeight, h);
+  int32_t newW = FormResample->PixelWidth();
+  int32_t newH = FormResample->PixelHeight();
   ClampCanvasSize(newW, newH);
   bool resample = newW != w || newH != h;
   if (resample && int64_t(newW) * newH > int64_t(w) * h && !ConfirmEnlargement(this, newW, newH))
@@ -182,12 +170,10 @@ void TMainForm::ChangeCanvasSize() {
   if (child == nullptr || FormResize2 == nullptr) return;
   CMangaEngine* doc = child->GetEngine();
   const int32_t w = doc->GetWidth(), h = doc->GetHeight();
-  FormResize2->setWindowTitle(SjisQ(GetMessageText(24)));
-  FormResize2->EditWidth->setText(QString::number(w));
-  FormResize2->EditHeight->setText(QString::number(h));
+  FormResize2->Prepare(doc, SjisQ(GetMessageText(24)));
   if (FormResize2->ShowModal() != mrOk) return;
-  int32_t newW = ReadPixels(FormResize2->EditWidth, w);
-  int32_t newH = ReadPixels(FormResize2->EditHeight, h);
+  int32_t newW = FormResize2->PixelWidth();
+  int32_t newH = FormResize2->PixelHeight();
   ClampCanvasSize(newW, newH);
   if (newW == w && newH == h) return;
   if (int64_t(newW) * newH > int64_t(w) * h && !ConfirmEnlargement(this, newW, newH)) return;

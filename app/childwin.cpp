@@ -828,16 +828,8 @@ void TMDIChild::DivideFrameWithDialog() {
   const TCursorHandle cursor = BeginWaitCursor();
   const int32_t x = int32_t(std::lround(event_.GetCanvasX()));
   const int32_t y = int32_t(std::lround(event_.GetCanvasY()));
-  // A margin that is not a number gives 0 for it and every later one.
-  bool ok = false;
-  int32_t marginX = FormKomaDiv->EditFrameMarginX->text().toInt(&ok);
-  int32_t marginY = 0;
-  if (!ok) {
-    marginX = 0;
-  } else {
-    marginY = FormKomaDiv->EditFrameMarginY->text().toInt(&ok);
-    if (!ok) marginY = 0;
-  }
+  int32_t marginX = 0, marginY = 0;
+  FormKomaDiv->ReadMargins(marginX, marginY);
   DivideFrameGrid(&event_, nullptr, x, y, FormKomaDiv->UpDownRow->value(),
                   FormKomaDiv->UpDownColumn->value(), marginX, marginY,
                   FormKomaDiv->ComboBoxFrameMarginUnit->currentIndex());

@@ -566,10 +566,7 @@ void TMainForm::FormClose() {
   if (FormColor) FormColor->SaveSettings();
   if (FormPalette) FormPalette->SaveSettings();
   if (FormToolbar) FormToolbar->SaveSettings();
-  if (FormNew) {
-    FormNew->SaveSettings();
-    FormNew->styles.Save(settingsFolder_ + "style.xml");
-  }
+  if (FormNew) FormNew->SaveSettings();
   if (FormPSDOption) FormPSDOption->SaveSettings();
   SaveSettings();
   SaveLabels();

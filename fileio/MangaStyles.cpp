@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "base/NumberParse.h"
 #include "base/ReplaceFile.h"
@@ -77,6 +78,21 @@ bool CMangaStyles::Load(const std::string& path) {
   TiXmlDocument xml;
   if (!XmlLoadFile(xml, path)) return true;
   return ReadStyles(xml, styles_);
+}
+
+bool CMangaStyles::Load(const std::string& path, bool& damaged) {
+  damaged = false;
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return true;
+  TiXmlDocument xml;
+  const TiXmlElement* root = nullptr;
+  if (!XmlLoadFile(xml, path) || (root = xml.RootElement()) == nullptr ||
+      root->ValueStr() != "Styles") {
+    damaged = true;
+    return true;
+  }
+  damaged = !ReadStyles(xml, styles_);
+  return !damaged;
 }
 
 bool CMangaStyles::LoadText(const char* text, size_t size) {

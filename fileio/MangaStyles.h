@@ -36,6 +36,9 @@ class CMangaStyles {
   // before it stay, and false tells it. Nothing happens for a file that
   // cannot be parsed or has another root.
   bool Load(const std::string& path);
+  // As Load; damaged also tells a file that exists but was not taken whole
+  // (unreadable, not XML, another root or a malformed number).
+  bool Load(const std::string& path, bool& damaged);
   bool LoadText(const char* text, size_t size);
 
   // Sizes within 0.01 of each other, the same units and resolution.

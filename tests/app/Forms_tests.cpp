@@ -58,10 +58,7 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
               std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))
         << widget->objectName().toStdString();
 
-  // File > New makes a page of the dialog's defaults until the dialog is built.
-  EXPECT_EQ(FormNew->ShowModal(), mrOk);
   DestroyForms();
-  SetModalAnswersOk("FormNew", false);
   EXPECT_EQ(FormObject3D, nullptr);
   EXPECT_EQ(FormAlign, nullptr);
 }

@@ -17,6 +17,7 @@
 #include "document/ToolState.h"
 #include "input/Shortcuts.h"
 #include "platform/Platform.h"
+#include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
 
@@ -27,6 +28,9 @@ class HeadlessMainWindow : public ::testing::Test {
     GetToolState() = TToolState();
     form = std::make_unique<TMainForm>(nullptr, program.path().toStdString());
     CreateForms();
+    // File > New makes a page of the new-page dialog's values without a
+    // script of its own.
+    SetModalAnswersOk("FormNew", true);
     form->TimerWatch->stop();
     form->TimerTablet->stop();
     form->TimerAnt->stop();
@@ -36,6 +40,7 @@ class HeadlessMainWindow : public ::testing::Test {
   }
   ~HeadlessMainWindow() override {
     SetBusyFlag(0);
+    SetModalAnswersOk("FormNew", false);
     form.reset();
     DestroyForms();
   }

@@ -2,6 +2,8 @@
 // templates opened as new documents.
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <QApplication>
 
 #include <cstdlib>
@@ -172,14 +174,19 @@ TEST_F(NewDocument, ATemplateOpensAsAnUntitledNewDocument) {
   CMangaSystem system;
   CMangaEngine page(nullptr, &system);
   page.NewCanvas(64, 48, kLayer32);
-  const std::string path = dir / "template.kvp";
+  std::filesystem::create_directories(form->TemplateFolder());
+  const std::string path = form->TemplateFolder() + "/template.kvp";
   ASSERT_TRUE(WritePackedDocument(page, path, nullptr));
   ASSERT_TRUE(WritePackedDocument(page, path, nullptr));  // revision 2
-  const std::string failing = dir / "missing.kvp";
-  for (const std::string& chosen : {failing, path}) {
+  // A listed template whose file has gone makes nothing.
+  for (const QString chosen : {"missing.kvp", "template.kvp"}) {
     ScriptModalOk("FormNew", [&](QDialog&) {
       FormNew->PageControl->setCurrentWidget(FormNew->TabSheetTemplate);
-      FormNew->templatePath = chosen;
+      FormNew->FillTemplateList();
+      if (FormNew->ListBoxTemplate->findItems(chosen, Qt::MatchExactly).isEmpty())
+        FormNew->ListBoxTemplate->addItem(chosen);
+      FormNew->ListBoxTemplate->setCurrentItem(
+          FormNew->ListBoxTemplate->findItems(chosen, Qt::MatchExactly).front());
     });
     form->FileNewItemClick();
   }

@@ -1,5 +1,6 @@
 #include "ui/dialogs/DialogForm.h"
 
+#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include "base/CallLog.h"
@@ -27,7 +28,65 @@ TDialogForm::TDialogForm(const char* formClass, const char* caption, const char*
 
 int TDialogForm::ShowModal() {
   Record("ShowModal");
-  return ShowModalAtOnce(*this);
+  FormActivate();
+  return ShowModalForm(*this);
+}
+
+void TDialogForm::Quietly(const std::function<void()>& fill) {
+  const bool was = filling_;
+  filling_ = true;
+  fill();
+  filling_ = was;
+}
+
+void TDialogForm::OnEdited(QLineEdit* edit, std::function<void()> handler) {
+  QObject::connect(edit, &QLineEdit::textChanged, this, [this, handler = std::move(handler)] {
+    if (!filling_) Quietly(handler);
+  });
+}
+
+void TDialogForm::OnSelected(QComboBox* box, std::function<void()> handler) {
+  QObject::connect(box, &QComboBox::currentIndexChanged, this,
+                   [this, handler = std::move(handler)] {
+                     if (!filling_) Quietly(handler);
+                   });
+}
+
+QDialogButtonBox* TDialogForm::AddButtons() {
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->setObjectName("ButtonBox");
+  BitBtnOk = buttons->button(QDialogButtonBox::Ok);
+  BitBtnOk->setObjectName("BitBtnOk");
+  BitBtnCancel = buttons->button(QDialogButtonBox::Cancel);
+  BitBtnCancel->setObjectName("BitBtnCancel");
+  BitBtnCancel->setText(QString::fromUtf8("キャンセル"));
+  QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout()->addWidget(buttons);
+  return buttons;
+}
+
+void TDialogForm::ArrangeRows(std::initializer_list<std::initializer_list<QWidget*>> rows) {
+  auto* grid = new QGridLayout;
+  int row = 0;
+  for (const auto& cells : rows) {
+    int column = 0;
+    for (QWidget* cell : cells) {
+      if (cell) {
+        layout()->removeWidget(cell);
+        grid->addWidget(cell, row, column);
+      }
+      ++column;
+    }
+    ++row;
+  }
+  static_cast<QVBoxLayout*>(layout())->insertLayout(0, grid);
+}
+
+QLineEdit* TDialogForm::AddNumberEdit(const char* name, const char* text) {
+  QLineEdit* edit = AddEdit(name, text);
+  edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+  return edit;
 }
 
 void TDialogForm::SaveSettings() { Record("SaveSettings", {}, section_); }

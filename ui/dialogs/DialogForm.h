@@ -1,18 +1,22 @@
 #pragma once
 
-// What every dialog form shares while its work is still to come: a hidden
-// dialog named like its global instance, its named controls, a modal show
-// that returns at once (ui/dialogs/ModalSeam.h) and calls recorded in the
-// call log (base/CallLog.h).
+// What every dialog form shares: a hidden dialog named like its global
+// instance, its named controls, OK and Cancel, a modal show (scripted in
+// tests, ui/dialogs/ModalSeam.h) and calls recorded in the call log
+// (base/CallLog.h).
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -24,11 +28,31 @@ class TDialogForm : public QDialog {
   // ("FormRot"); section is the form's part of the settings, if it has one.
   TDialogForm(const char* formClass, const char* caption, const char* section = "");
 
-  // mrOk or mrCancel.
+  // mrOk or mrCancel. FormActivate runs first.
   int ShowModal();
   void SaveSettings();
 
+  QPushButton* BitBtnOk = nullptr;
+  QPushButton* BitBtnCancel = nullptr;
+
  protected:
+  virtual void FormActivate() {}
+  // Runs fill with the form's change handlers quiet: the form filling its
+  // own controls is no edit of the user's.
+  void Quietly(const std::function<void()>& fill);
+  bool Filling() const { return filling_; }
+  // The handler runs when the text or the selection changes other than by
+  // the form itself (typing, or a caller or test filling the control).
+  void OnEdited(QLineEdit* edit, std::function<void()> handler);
+  void OnSelected(QComboBox* box, std::function<void()> handler);
+  // OK and Cancel in the desktop's order; Escape cancels.
+  QDialogButtonBox* AddButtons();
+  // Moves the controls into a grid, one list per row (null leaves a cell
+  // empty), placed at the top of the form.
+  void ArrangeRows(std::initializer_list<std::initializer_list<QWidget*>> rows);
+  // An edit whose input method is off.
+  QLineEdit* AddNumberEdit(const char* name, const char* text);
+
   void Record(const char* member, std::initializer_list<double> args = {},
               const std::string& text = {}) const;
   QLineEdit* AddEdit(const char* name, const char* text);
@@ -41,6 +65,7 @@ class TDialogForm : public QDialog {
   QLabel* AddLabel(const char* name, const char* text);
 
  private:
+  bool filling_ = false;
   std::string formClass_;
   std::string section_;
 };

@@ -9,6 +9,8 @@
 #include "ui/dialogs/FilterPosterWin.h"
 #include "ui/dialogs/GridSetWin.h"
 #include "ui/dialogs/KomaDivWin.h"
+#include "ui/dialogs/MoveItemWin.h"
+#include "ui/dialogs/MoveWin.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
@@ -44,6 +46,8 @@ void CreateDialogForms() {
   CreateFormInstance(FormSelectMode);
   CreateFormInstance(FormDither);
   CreateFormInstance(FormNew);
+  CreateFormInstance(FormMove);
+  CreateFormInstance(FormMoveItem);
   CreateFormInstance(FormObjectText);
   CreateFormInstance(FormZoom);
   CreateFormInstance(FormPSDOption);
@@ -65,6 +69,8 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormPSDOption);
   DestroyFormInstance(FormZoom);
   DestroyFormInstance(FormObjectText);
+  DestroyFormInstance(FormMoveItem);
+  DestroyFormInstance(FormMove);
   DestroyFormInstance(FormNew);
   DestroyFormInstance(FormDither);
   DestroyFormInstance(FormSelectMode);

@@ -7,20 +7,23 @@
 
 namespace gesk {
 
+class CDither;
 class CMangaEngine;
 
 class TFormDither : public TDialogForm {
  public:
   TFormDither();
-
   // Brings the program's dithering into step with the document's
-  // resolution and the dialog's style.
-  void ApplyToDocument(CMangaEngine* document, bool forced) {
-    Record("ApplyToDocument", {forced ? 1.0 : 0.0});
-  }
+  // resolution and the dialog's style; unless forced, nothing happens when
+  // the halftone screen already fits.
+  void ApplyToDocument(CMangaEngine* document, bool forced);
+  void ApplyToDither(CDither& dither, int dpi, bool forced);
+  void ComboBoxStyleChange();
+  void FormActivate() override;
 
   QComboBox* ComboBoxStyle;
   QComboBox* ComboBoxHalftoneLine;
+  QLabel* LabelLine;
 };
 
 extern TFormDither* FormDither;

@@ -3,6 +3,8 @@
 // The grid settings dialog: grid spacing in pixels or centimetres and the
 // zoom at which the grid is emphasised.
 
+#include <QTabWidget>
+
 #include "ui/dialogs/DialogForm.h"
 
 namespace gesk {
@@ -11,18 +13,19 @@ class TFormGridSet : public TDialogForm {
  public:
   TFormGridSet();
 
-  // The page shown: 0 "Pixel", 1 "Cm", -1 none.
-  int ActivePage() const { return activePage_; }
-  void SetActivePage(int page) { activePage_ = page; }
+  // The page shown: 0 "Pixel", 1 "Cm".
+  int ActivePage() const { return PageControl->currentIndex(); }
+  void SetActivePage(int page) { PageControl->setCurrentIndex(page == 1 ? 1 : 0); }
+  void ButtonResetPixelClick();
+  void ButtonResetCmClick();
+  void FormActivate() override;
 
+  QTabWidget* PageControl;
   QLineEdit* EditWidthPixel;
   QLineEdit* EditHeightPixel;
   QLineEdit* EditWidthCm;
   QLineEdit* EditHeightCm;
   QSpinBox* UpDownZoom;  // 2..256
-
- private:
-  int activePage_ = 0;
 };
 
 extern TFormGridSet* FormGridSet;

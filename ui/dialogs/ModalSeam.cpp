@@ -74,4 +74,11 @@ int ExecModal(QDialog& dialog) {
 
 void SetModalExec(bool on) { RealShows() = on; }
 
+int ShowModalForm(QDialog& dialog) {
+  if (const int answer = TakeScripted(dialog, true); answer != mrNone) return answer;
+  if (AnswersOk().count(dialog.objectName())) return mrOk;
+  if (!RealShows()) return mrCancel;
+  return dialog.exec() == QDialog::Accepted ? mrOk : mrCancel;
+}
+
 }  // namespace gesk

@@ -40,5 +40,7 @@ int ShowModalAtOnce(QDialog& dialog);
 // else Cancel.
 int ExecModal(QDialog& dialog);
 void SetModalExec(bool on);
+// A scripted answer, else OK for a form set to answer OK, else as ExecModal.
+int ShowModalForm(QDialog& dialog);
 
 }  // namespace gesk

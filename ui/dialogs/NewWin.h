@@ -2,19 +2,22 @@
 
 // The new-page dialog: page size, resolution, first layer, background,
 // comic page preset, the recent page sizes and the templates. It only holds
-// the values; the New command reads them after OK. Until the dialog itself
-// is built, its show answers at once (ui/dialogs/ModalSeam.h) and OK turns
-// the size edits into pixels.
+// the values; the New command reads them after OK.
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <cstdint>
 #include <string>
 
 #include "fileio/MangaStyles.h"
+#include "image/Image32.h"
+#include "ui/UnitSizeEdit.h"
 #include "ui/dialogs/DialogForm.h"
+#include "ui/dialogs/PaintBox.h"
+#include "ui/dialogs/SizeEditSync.h"
 
 namespace gesk {
 
@@ -22,12 +25,37 @@ class TFormNew : public TDialogForm {
  public:
   TFormNew();
 
-  // mrOk or mrCancel; on OK the pixel sizes are taken from the edits.
+  // mrOk or mrCancel; on OK the pixel sizes are taken from the controls.
   int ShowModal();
+  // Section "NewWindow" of the settings store and "style.xml" of the
+  // settings folder (ui/dialogs/DialogSettings.h).
+  void LoadSettings();
+  void SaveSettings();
   // The recent page sizes into ListBoxStyle.
   void FillStyleList();
-  // The template file chosen on TabSheetTemplate; empty when none.
-  std::string GetTemplatePath() const { return templatePath; }
+  // The ".kvp" files of the template folder into ListBoxTemplate.
+  void FillTemplateList();
+  // The template folder + the chosen file when it exists; else empty.
+  std::string GetTemplatePath() const;
+  void UpdateOk();
+  void UpdateStatus();
+  void DrawPreview();
+  // ComboBoxDpi as a whole number; false when it is none.
+  bool GetDpi(int32_t& dpi) const;
+
+  // The user's actions.
+  void EditWidthKeyUp();
+  void EditHeightKeyUp();
+  void ComboBoxXSelect();
+  void ComboBoxYSelect();
+  void ApplyDpi();
+  void ComboBoxTypeSelect();
+  void ListBoxStyleClick();
+  void ButtonDeleteClick();
+  void PaintBoxColorMouseDown();
+  void ListBoxTemplateClick();
+  void PageControlChange();
+  void FormActivate() override;
 
   QTabWidget* PageControl;
   QWidget* TabSheetSize;
@@ -43,14 +71,26 @@ class TFormNew : public TDialogForm {
   QListWidget* ListBoxStyle;
   QListWidget* ListBoxTemplate;
   QPushButton* ButtonDelete;
+  QPushButton* ButtonTemplate;
+  TPaintBox* PaintBoxColor;
+  TPaintBox* PaintBoxPreview;
+  TPaintBox* PaintBoxPreview2;
+  QStatusBar* StatusBar;
   // The background colour (ARGB) chosen with the colour box.
   uint32_t color = 0xFFFFFFFFu;
   // The page size in pixels, as the last OK left it.
   double pixelWidth = 0.0;
   double pixelHeight = 0.0;
-  std::string templatePath;
   // The recent page sizes, newest first ("style.xml").
   CMangaStyles styles;
+  CUnitSizeEdit sizes;
+  // The chosen template's canvas size.
+  int32_t templateWidth = 1, templateHeight = 1;
+  CImage32 swatch, preview, preview2, thumbnail;
+
+ private:
+  void Remember() { RememberShown(shown_, EditWidth, EditHeight); }
+  TSizeShown shown_;
 };
 
 extern TFormNew* FormNew;

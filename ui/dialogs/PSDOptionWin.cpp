@@ -1,6 +1,8 @@
 #include "ui/dialogs/PSDOptionWin.h"
 
+#include "base/ConfigFile.h"
 #include "document/MangaEngine.h"
+#include "ui/dialogs/DialogSettings.h"
 
 namespace gesk {
 
@@ -14,13 +16,30 @@ TFormPSDOption::TFormPSDOption()
   ComboBoxBpp = AddComboBox("ComboBoxBpp", {"32bpp (カラー)", "8bpp (グレースケール)"}, 0);
   CheckBoxColor = AddCheckBox("CheckBoxColor", "レイヤーカラーを黒か白に強制する", false);
   CheckBoxHalftone = AddCheckBox("CheckBoxHalftone", "ハーフトーン情報を無視する", false);
-  connect(CheckBoxCombine, &QCheckBox::toggled, this, [this] {
-    LabelDepth->setEnabled(CheckBoxCombine->isChecked());
-    ComboBoxBpp->setEnabled(CheckBoxCombine->isChecked());
-  });
+  AddButtons();
+  setFixedSize(sizeHint());
+  connect(CheckBoxCombine, &QCheckBox::clicked, this,
+          [this] { UpdateEnabling(ActiveDialogDocument()); });
 }
 
-void TFormPSDOption::UpdateControls(const CMangaEngine* document) {
+void TFormPSDOption::LoadSettings() {
+  bool combine = true;
+  if (const CConfigFile* config = DialogConfig())
+    if (config->GetBool("PSDOptionWindow", "LayerCombine", combine))
+      CheckBoxCombine->setChecked(combine);
+}
+
+void TFormPSDOption::SaveSettings() {
+  TDialogForm::SaveSettings();
+  if (CConfigFile* config = DialogConfig())
+    config->SetBool("PSDOptionWindow", "LayerCombine", CheckBoxCombine->isChecked());
+}
+
+void TFormPSDOption::FormActivate() {
+  if (BitBtnOk->isEnabled()) BitBtnOk->setFocus();
+}
+
+void TFormPSDOption::UpdateEnabling(const CMangaEngine* document) {
   if (document == nullptr) return;
   const bool combine = CheckBoxCombine->isChecked();
   LabelDepth->setEnabled(combine);

@@ -16,7 +16,12 @@ class TFormPSDOption : public TDialogForm {
   // list follows the combine box, preselecting colour when the document
   // shows colour; the halftone box is enabled only when an 8-bit layer has
   // a halftone screen.
-  void UpdateControls(const CMangaEngine* document);
+  void UpdateEnabling(const CMangaEngine* document);
+  void UpdateControls(const CMangaEngine* document) { UpdateEnabling(document); }
+  // "LayerCombine" of section "PSDOptionWindow".
+  void LoadSettings();
+  void SaveSettings();
+  void FormActivate() override;
 
   QCheckBox* CheckBoxCompress;
   QCheckBox* CheckBoxCombine;

@@ -9,7 +9,9 @@ namespace gesk {
 class TFormRasterizeOption : public TDialogForm {
  public:
   TFormRasterizeOption();
+  void FormActivate() override;
 
+  QLabel* LabelDepth;
   QComboBox* ComboBoxBpp;  // 0 32-bit colour, 1 8-bit grey
   QCheckBox* CheckBoxColor;
   QCheckBox* CheckBoxHalftone;

@@ -10,11 +10,14 @@ namespace gesk {
 class TFormSelectBorder : public TDialogForm {
  public:
   TFormSelectBorder();
-
-  void UpdateMmLabel() { Record("UpdateMmLabel"); }
+  // LabelMm: the amount in millimetres at the active document's resolution.
+  void UpdateMmLabel();
+  void FormActivate() override;
 
   QComboBox* ComboBox;  // 0 inside, 1 outside, 2 on the border line
+  QLineEdit* Edit;
   QSpinBox* UpDownPixel;
+  QLabel* LabelMm;
 };
 
 extern TFormSelectBorder* FormSelectBorder;

@@ -10,10 +10,14 @@ namespace gesk {
 class TFormSelectExtend : public TDialogForm {
  public:
   TFormSelectExtend();
+  // LabelMm: the amount in millimetres at the active document's resolution.
+  void UpdateMmLabel();
+  void FormActivate() override;
 
-  void UpdateMmLabel() { Record("UpdateMmLabel"); }
-
+  QLineEdit* Edit;
+  // The amount; 1..100.
   QSpinBox* UpDownPixel;
+  QLabel* LabelMm;
 };
 
 extern TFormSelectExtend* FormSelectExtend;

@@ -9,6 +9,7 @@ namespace gesk {
 class TFormSnapName : public TDialogForm {
  public:
   TFormSnapName();
+  void FormActivate() override;
 
   QLineEdit* EditName;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+// A fixed-size box that shows an image of the form's and hands its mouse
+// events to the form: the paint boxes of the dialogs' previews.
+
+#include <QWidget>
+
+#include <functional>
+
+#include "image/Image32.h"
+
+class QMouseEvent;
+
+namespace gesk {
+
+class TPaintBox : public QWidget {
+ public:
+  using TMouse = std::function<void(QMouseEvent*)>;
+
+  TPaintBox(QWidget* parent, const char* name, int width, int height);
+
+  // The image drawn at the box's top left; null draws nothing. Not owned.
+  void SetImage(const CImage32* image) { image_ = image; }
+  TMouse onDown, onMove, onUp, onDoubleClick;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  const CImage32* image_ = nullptr;
+};
+
+}  // namespace gesk
