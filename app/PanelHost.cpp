@@ -14,6 +14,7 @@
 #include "app/main.h"
 #include "base/CallLog.h"
 #include "input/MangaEvent.h"
+#include "ui/dialogs/MoveWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
 #include "ui/dialogs/ZoomWin.h"
 #include "ui/panels/ObjectWin.h"
@@ -96,6 +97,18 @@ class CMainPanelHost : public IPanelHost {
   const CFontList* Fonts() override { return MainForm ? &MainForm->GetFontList() : nullptr; }
   bool AskObjectScale(bool fixed, std::string& x, std::string& y) override {
     return FormZoom != nullptr && FormZoom->AskScale(fixed, x, y);
+  }
+  bool AskObjectMove(int32_t dpi, double& dx, double& dy) override {
+    if (FormMove == nullptr) return false;
+    FormMove->Prepare(dpi);
+    if (FormMove->ShowModal() != 1) return false;
+    dx = FormMove->MoveX();
+    dy = FormMove->MoveY();
+    return true;
+  }
+  CEditHost* ActiveEditHost() override {
+    TMDIChild* child = Child();
+    return child && child->GetEngine() ? child->GetEvent() : nullptr;
   }
   void AddTextInEditor(CMangaEngine& document, int32_t x, int32_t y) override {
     if (FormObjectText == nullptr) return;

@@ -21,6 +21,7 @@
 #include "fileio/ImageImport.h"
 #include "filters/Dither.h"
 #include "image/Image32.h"
+#include "ops/MoveOps.h"
 #include "ops/ObjectClipboard.h"
 #include "ops/ObjectCommands.h"
 #include "ops/ObjectConvert.h"
@@ -98,7 +99,7 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
   ObjectItem->addSeparator();
   ObjectTransformItem = sub(ObjectItem, "ObjectTransformItem", "移動・変形(&M)");
   ObjectMoveItem =
-      add(ObjectTransformItem, "ObjectMoveItem", "移動(&M)...", later("ObjectMoveItemClick"));
+      add(ObjectTransformItem, "ObjectMoveItem", "移動(&M)...", [this] { ObjectMoveItemClick(); });
   ObjectCenterItem = add(ObjectTransformItem, "ObjectCenterItem", "中央に移動(&C)",
                          [this] { ObjectCenterItemClick(); });
   ObjectMirrorItem =
@@ -338,6 +339,21 @@ void TFormObject::ObjectDeleteItemClick() {
 void TFormObject::ObjectCopyItemClick() {
   CMangaEngine* doc = ActiveDocument();
   if (doc != nullptr && DuplicateCurrentObject(*doc, ActiveUndo())) RefreshAfterObjectChange();
+}
+
+// The typed distance becomes the layer's pending move, which the move
+// operation then commits to the selected objects as a drag would, without
+// the grid.
+void TFormObject::ObjectMoveItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  if (doc == nullptr || PanelHost() == nullptr) return;
+  double dx = 0, dy = 0;
+  if (!PanelHost()->AskObjectMove(doc->GetDpi(), dx, dy)) return;
+  CMangaLayer* layer = doc->GetCurrentLayer();
+  CEditHost* edit = PanelHost()->ActiveEditHost();
+  if (layer == nullptr || edit == nullptr) return;
+  layer->SetMoveOffset(dx, dy);
+  AfterCommand(CommitLayerMove(edit, nullptr, 0) | RF_NAVI_LAYOUT);
 }
 
 void TFormObject::ObjectCenterItemClick() {

@@ -57,6 +57,7 @@ class TFormObject : public TPanelForm {
   void SelectInverseItemClick();
   void ObjectDeleteItemClick();
   void ObjectCopyItemClick();
+  void ObjectMoveItemClick();
   void ObjectCenterItemClick();
   void ObjectZoomItemClick() { Scale(false); }
   void ObjectZoomFixedItemClick() { Scale(true); }

@@ -21,6 +21,7 @@ class QWidget;
 namespace gesk {
 
 class CConfigFile;
+class CEditHost;
 class CFontList;
 class CMangaEngine;
 class CMangaControl;
@@ -120,6 +121,12 @@ class IPanelHost {
   // text editor's add road at a canvas point of the document.
   virtual bool AskObjectScale(bool, std::string&, std::string&) { return false; }
   virtual void AddTextInEditor(CMangaEngine&, int32_t, int32_t) {}
+  // The move dialog at the document's resolution with both moves 0: true on
+  // OK with the moves in pixels.
+  virtual bool AskObjectMove(int32_t, double&, double&) { return false; }
+  // The active document window's controller, for the editing operations;
+  // null without one.
+  virtual CEditHost* ActiveEditHost() { return nullptr; }
   virtual bool NaviHQ() = 0;
   virtual int ClampPanelTop(int top) = 0;
 };

@@ -17,6 +17,7 @@
 #include "base/TextConvert.h"
 #include "document/MangaUndo.h"
 #include "filters/Dither.h"
+#include "ops/EditHost.h"
 #include "ops/ObjectClipboard.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
@@ -59,7 +60,31 @@ class CObjectHost : public CFakePanelHost {
     x = scale[0], y = scale[1];
     return true;
   }
+  // The move dialog answers from `move` (OK while it holds a pair).
+  bool AskObjectMove(int32_t dpi, double& dx, double& dy) override {
+    moveDpi = dpi;
+    if (move.empty()) return false;
+    dx = move[0], dy = move[1];
+    return true;
+  }
+  // The document window's controller over the same document.
+  struct Edit : CEditHost {
+    CObjectHost* host;
+    explicit Edit(CObjectHost* h) : host(h) {}
+    CMangaEngine* EditDocument() override { return host->doc ? &host->doc->engine : nullptr; }
+    CMangaUndo* EditUndo() override { return &host->undo; }
+    CMangaControl* EditControl() override { return nullptr; }
+    double EditViewAngle() override { return 0; }
+    CMangaBrush* EditBrush() override { return nullptr; }
+    TToolState* EditToolState() override { return nullptr; }
+    bool SetupBrushForTool(double, double) override { return false; }
+    void RedrawEditView(IWindow*) override {}
+    void UpdateVectorLayers(int32_t) override {}
+  } edit{this};
+  CEditHost* ActiveEditHost() override { return doc ? &edit : nullptr; }
   std::vector<uint32_t> refreshes;
+  std::vector<double> move;
+  int32_t moveDpi = 0;
   std::vector<std::string> scale;
   std::vector<bool> scaleAsked;
 };
@@ -227,6 +252,29 @@ TEST_F(ObjectPanel, ScaleReadsTheDialogAndRefusesWhatIsNoScale) {
   EXPECT_EQ(Label(), "Transform Vector");
   EXPECT_EQ(Objects().GetItem(0)->GetRect().width, 4);
   EXPECT_EQ(host.scaleAsked, (std::vector<bool>{false, false, false, false, true}));
+}
+
+TEST_F(ObjectPanel, MoveTakesTheTypedDistanceToTheSelectedObjects) {
+  Open({1, 1, 1});
+  Start();
+  Doc().SetDpi(350);
+  Layer()->SetMarkedObjects({0, 2});
+  FormObject->ObjectMoveItem->trigger();  // cancelled
+  EXPECT_EQ(host.moveDpi, 350);
+  EXPECT_FALSE(host.undo.CanUndo());
+
+  host.move = {12.4, -3.6};
+  FormObject->ObjectMoveItem->trigger();
+  EXPECT_EQ(Label(), "Move Vector");
+  EXPECT_EQ(host.undo.GetCount(), 1);
+  const int want[3][2] = {{12, -4}, {10, 0}, {32, -4}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(Objects().GetItem(k)->GetX(), want[k][0]) << k;
+    EXPECT_EQ(Objects().GetItem(k)->GetY(), want[k][1]) << k;
+  }
+  EXPECT_EQ(Layer()->GetMoveOffsetX(), 0) << "nothing stays pending";
+  host.undo.UndoRedo(0, Doc(), nullptr);
+  EXPECT_EQ(Objects().GetItem(2)->GetX(), 20);
 }
 
 // The Edit menu's copy and cut show the wait cursor for 100 ms before the
