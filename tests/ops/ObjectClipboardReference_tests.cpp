@@ -238,6 +238,8 @@ struct Window {
     for (int k = 0; k < Objects(l).GetCount(); ++k) out.push_back(Objects(l).GetItem(k)->GetName());
     return out;
   }
+  // Steps that can be taken back (a step after an undo drops the redo).
+  int Steps() const { return undo.GetCount() + undo.GetRedoOffset(); }
   std::string Label() const {
     const TUndoData* step = undo.PeekUndo();
     return step ? step->label : "";
@@ -313,7 +315,7 @@ TEST(ObjectClipboardReference, RandomEditingAgreesWithThePlainRules) {
         const int t = pickOpen();
         const int tl = rng.Int(1, 2);
         win[t]->doc.engine.SetCurrentLayer(tl);
-        const int undoBefore[3] = {w0.undo.GetCount(), w1.undo.GetCount(), w2.undo.GetCount()};
+        const int undoBefore[3] = {w0.Steps(), w1.Steps(), w2.Steps()};
 
         // The reference's own reading of the block.
         int s = -1;
@@ -327,12 +329,14 @@ TEST(ObjectClipboardReference, RandomEditingAgreesWithThePlainRules) {
             valid = valid && k >= 0 && k < m.block->count;
         }
         const std::vector<TObjectClipWindow> open = openWindows();
+        const std::vector<std::vector<std::string>> before[3] = {m.names[0], m.names[1],
+                                                                 m.names[2]};
         EXPECT_EQ(CanPasteObjects(), m.block.has_value() && !m.foreign) << "step " << step;
         const TObjectPasteResult result = PasteObjects(win[t]->clip, open);
         if (!valid) {
           m.block.reset();
           EXPECT_EQ(result.pasted, 0) << "step " << step;
-          EXPECT_EQ(win[t]->undo.GetCount(), undoBefore[t]) << "step " << step;
+          EXPECT_EQ(win[t]->Steps(), undoBefore[t]) << "step " << step;
           EXPECT_FALSE(CanPasteObjects());
           checkCutMarks("failed paste", step);
           continue;
@@ -361,15 +365,15 @@ TEST(ObjectClipboardReference, RandomEditingAgreesWithThePlainRules) {
           m.block.reset();
         }
         // Steps: one in the target; a cut from another window adds one there.
-        EXPECT_EQ(win[t]->undo.GetCount(), undoBefore[t] + 1) << "step " << step;
+        EXPECT_EQ(win[t]->Steps(), undoBefore[t] + 1) << "step " << step;
         EXPECT_EQ(win[t]->Label(), cut && s == t ? "Cut/Paste Vector" : "Paste Vector");
         if (cut && s != t) {
-          EXPECT_EQ(win[s]->undo.GetCount(), undoBefore[s] + 1) << "step " << step;
+          EXPECT_EQ(win[s]->Steps(), undoBefore[s] + 1) << "step " << step;
           EXPECT_EQ(win[s]->Label(), "Cut Vector");
         }
         for (int i = 0; i < 3; ++i) {
           if (i != t && !(cut && i == s)) {
-            EXPECT_EQ(win[i]->undo.GetCount(), undoBefore[i]) << "step " << step;
+            EXPECT_EQ(win[i]->Steps(), undoBefore[i]) << "step " << step;
           }
         }
         if (!at.empty()) {
@@ -382,6 +386,14 @@ TEST(ObjectClipboardReference, RandomEditingAgreesWithThePlainRules) {
           EXPECT_EQ(win[t]->Objects(tl).GetItem(k)->GetDocument(), &win[t]->doc.engine);
         }
         checkCutMarks("paste", step);
+        if (rng.Chance(0.3)) {  // taken back: the target's step, and the source's own
+          win[t]->undo.UndoRedo(0, win[t]->doc.engine, nullptr);
+          m.names[t] = before[t];
+          if (cut && s != t) {
+            win[s]->undo.UndoRedo(0, win[s]->doc.engine, nullptr);
+            m.names[s] = before[s];
+          }
+        }
       } else if (op == 6) {  // another object, which makes a reference stale
         const int i = pickOpen();
         const int l = rng.Int(1, 2);
