@@ -210,6 +210,127 @@ TEST(ObjectClipboardReference, FrameConversionsFollowTheRectangleTest) {
   }
 }
 
+TEST(ObjectClipboardReference, KindConversionsApplyOnlyToTheirSourceKind) {
+  refrandom::Rng rng(6105);
+  const int kinds[] = {1, 2, 5, 6, 12, 20, 21};
+  for (int c = 0; c < refrandom::Cases(300); ++c) {
+    Doc doc;
+    doc.engine.NewCanvas(64, 64, kLayer32);
+    CMangaLayer* layer = InsertLayer(doc.engine, kLayerVector);
+    CMangaVector* o = doc.engine.InsertVectorObject(layer, 0);
+    std::vector<CVector2<double>> path;
+    for (int k = rng.Int(2, 6); k > 0; --k) path.push_back({rng.Real(0, 60), rng.Real(0, 60)});
+    std::vector<CStrokePoint> samples;
+    for (const auto& p : path) samples.push_back({p.x, p.y, rng.Real(0, 1)});
+    const int width = rng.Int(1, 12);
+    const int kind = kinds[rng.Int(0, 6)];
+    switch (kind) {
+      case 1:
+        o->SetRect(3, 4, 10, 12);
+        break;
+      case 2:
+        o->SetPolygon(path, true, 0.5);
+        break;
+      case 5:
+        o->SetFramePath(path, width);
+        break;
+      case 6:
+        o->SetFrameRect(3, 4, 10, 12, width);
+        break;
+      case 12:
+        o->SetText("t");
+        break;
+      case 20:
+        o->SetStroke(samples, width, 0.25, true);
+        break;
+      case 21:
+        o->SetLine(path, true, 0.5, width);
+        break;
+    }
+    o->GetProp().width = width;
+    o->SetName("n");
+    o->SetColor(0xFF00FF00);
+    o->SetAlpha(77);
+    o->SetAntiAlias(1);
+    o->SetVisible(false);
+    layer->SetMarkedObjects({0});
+    const auto conversion = EObjectConversion(rng.Int(0, 4));
+    const double frameWidth = rng.Real(1, 9);
+    const bool applies =
+        (conversion == EObjectConversion::ToLine && kind == 20) ||
+        (conversion == EObjectConversion::ToStroke && kind == 21) ||
+        (conversion == EObjectConversion::ToPolygon && kind == 5) ||
+        (conversion == EObjectConversion::ToFrame && (kind == 2 || kind == 6)) ||
+        (conversion == EObjectConversion::ToFrameRect && kind == 5 && RefIsRect(path).ok);
+    CMangaUndo undo;
+    EXPECT_EQ(CanConvertObject(doc.engine, conversion), applies) << "case " << c;
+    const TRefreshFlags flags = ConvertCurrentObject(doc.engine, &undo, conversion, frameWidth);
+    if (!applies) {
+      EXPECT_EQ(flags, 0u) << "case " << c;
+      EXPECT_EQ(o->GetType(), kind) << "case " << c;
+      EXPECT_FALSE(undo.CanUndo()) << "case " << c;
+      continue;
+    }
+    EXPECT_EQ(flags, 0x88A0u);
+    ASSERT_EQ(undo.GetCount(), 1);
+    EXPECT_EQ(undo.PeekUndo()->label, "Vector Convert");
+    EXPECT_EQ(o->GetName(), "n");
+    EXPECT_EQ(o->GetColor(), 0xFF00FF00u);
+    EXPECT_EQ(o->GetAlpha(), 77);
+    EXPECT_EQ(o->GetAntiAlias(), 1);
+    EXPECT_FALSE(o->IsVisible());
+    const TMangaVectorProp& p = o->GetProp();
+    auto samePath = [&](const std::vector<CVector2<double>>& got) {
+      ASSERT_EQ(got.size(), path.size()) << "case " << c;
+      for (size_t k = 0; k < path.size(); ++k) {
+        EXPECT_EQ(got[k].x, path[k].x) << "case " << c;
+        EXPECT_EQ(got[k].y, path[k].y) << "case " << c;
+      }
+    };
+    switch (conversion) {
+      case EObjectConversion::ToLine:
+        EXPECT_EQ(p.kind, 21);
+        samePath(o->GetPoints());
+        EXPECT_EQ(p.round, 0);
+        EXPECT_EQ(p.roundRate, 1.0);
+        EXPECT_EQ(p.width, width);
+        break;
+      case EObjectConversion::ToStroke: {
+        EXPECT_EQ(p.kind, 20);
+        std::vector<CVector2<double>> xy;
+        for (const CStrokePoint& q : o->GetStrokePoints()) {
+          xy.push_back({q.x, q.y});
+          EXPECT_EQ(q.pressure, 1.0);
+        }
+        samePath(xy);
+        EXPECT_EQ(p.width, width);
+        break;
+      }
+      case EObjectConversion::ToPolygon:
+        EXPECT_EQ(p.kind, 2);
+        samePath(o->GetPoints());
+        EXPECT_EQ(p.round, 0);
+        EXPECT_EQ(p.roundRate, 1.0);
+        break;
+      case EObjectConversion::ToFrame:
+        EXPECT_EQ(p.kind, 5);
+        if (kind == 2) {
+          samePath(o->GetPoints());
+          EXPECT_EQ(p.width, int(frameWidth)) << "the tool's frame width, truncated";
+        } else {
+          EXPECT_EQ(p.width, width);
+        }
+        break;
+      case EObjectConversion::ToFrameRect:
+        EXPECT_EQ(p.kind, 6);
+        EXPECT_EQ(p.width, width);
+        break;
+    }
+    undo.UndoRedo(0, doc.engine, nullptr);
+    EXPECT_EQ(layer->GetVectorList().GetItem(0)->GetType(), kind) << "one step takes it back";
+  }
+}
+
 // ---- copy, cut and paste --------------------------------------------------
 
 constexpr int kLayers = 3;  // 0 raster, 1 and 2 vector
