@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/Cursors.h"
+#include "app/MenuStandIns.h"
 #include "app/QtPlatform.h"
 #include "app/childwin.h"
 #include "app/main.h"
@@ -109,6 +110,10 @@ class CMainPanelHost : public IPanelHost {
   CEditHost* ActiveEditHost() override {
     TMDIChild* child = Child();
     return child && child->GetEngine() ? child->GetEvent() : nullptr;
+  }
+  bool AcquireScannerImage(CImage32& image32, CImage8& image8, CImage1& image1, int& depth,
+                           int& dpi) override {
+    return ImportFromScanner(image32, image8, image1, depth, dpi);
   }
   void AddTextInEditor(CMangaEngine& document, int32_t x, int32_t y) override {
     if (FormObjectText == nullptr) return;

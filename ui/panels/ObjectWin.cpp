@@ -20,7 +20,9 @@
 #include "document/MangaSystem.h"
 #include "fileio/ImageImport.h"
 #include "filters/Dither.h"
+#include "image/Image1.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
 #include "ops/MoveOps.h"
 #include "ops/ObjectClipboard.h"
 #include "ops/ObjectCommands.h"
@@ -131,7 +133,7 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
                              [this] { ObjectImportFileItemClick(); });
   // Scanners come with the scanner import.
   ObjectImportTwainItem = add(ObjectImportItem, "ObjectImportTwainItem", "TWAIN32機器から(&T)...",
-                              later("ObjectImportTwainItemClick"));
+                              [this] { ObjectImportTwainItemClick(); });
   ObjectExportItem = add(ObjectItem, "ObjectExportItem", "エクスポート(&E)...",
                          [this] { ObjectExportItemClick(); });
   ObjectItem->addSeparator();
@@ -460,6 +462,22 @@ void TFormObject::AddImageFile(const std::string& path) {
   }
   if (AddImageObject(*doc, ActiveUndo(), &image, nullptr, nullptr,
                      Utf8ToSjis(info.fileName().toStdString()), doc->GetDpi()) >= 0)
+    RefreshAfterObjectChange();
+}
+
+// A scanned picture becomes an image object at the insert place, one undo
+// step like a picture file.
+void TFormObject::ObjectImportTwainItemClick() {
+  CMangaEngine* doc = ActiveDocument();
+  if (doc == nullptr || PanelHost() == nullptr) return;
+  CImage32 image32;
+  CImage8 image8;
+  CImage1 image1;
+  int depth = 0, dpi = 0;
+  if (!PanelHost()->AcquireScannerImage(image32, image8, image1, depth, dpi)) return;
+  if (AddImageObject(*doc, ActiveUndo(), depth == 32 ? &image32 : nullptr,
+                     depth == 8 ? &image8 : nullptr, depth == 1 ? &image1 : nullptr,
+                     GetMessageText(0), dpi) >= 0)
     RefreshAfterObjectChange();
 }
 

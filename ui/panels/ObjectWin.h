@@ -70,6 +70,7 @@ class TFormObject : public TPanelForm {
   void ObjectImportFileItemClick();
   void ObjectExportItemClick();
   void ObjectAddImageItemClick();
+  void ObjectImportTwainItemClick();
   void ObjectPropertyItemClick();
   // The ".rvl" and picture commands after their file dialogs.
   void ImportFile(const std::string& path);

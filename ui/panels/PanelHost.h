@@ -22,6 +22,9 @@ namespace gesk {
 
 class CConfigFile;
 class CEditHost;
+class CImage1;
+class CImage8;
+class CImage32;
 class CFontList;
 class CMangaEngine;
 class CMangaControl;
@@ -127,6 +130,9 @@ class IPanelHost {
   // The active document window's controller, for the editing operations;
   // null without one.
   virtual CEditHost* ActiveEditHost() { return nullptr; }
+  // One picture from the scanner into the image of its depth (1, 8 or 32),
+  // with its resolution; false when there is none.
+  virtual bool AcquireScannerImage(CImage32&, CImage8&, CImage1&, int&, int&) { return false; }
   virtual bool NaviHQ() = 0;
   virtual int ClampPanelTop(int top) = 0;
 };

@@ -17,6 +17,9 @@
 #include "base/TextConvert.h"
 #include "document/MangaUndo.h"
 #include "filters/Dither.h"
+#include "image/Image1.h"
+#include "image/Image32.h"
+#include "image/Image8.h"
 #include "ops/EditHost.h"
 #include "ops/ObjectClipboard.h"
 #include "platform/Platform.h"
@@ -82,6 +85,17 @@ class CObjectHost : public CFakePanelHost {
     void UpdateVectorLayers(int32_t) override {}
   } edit{this};
   CEditHost* ActiveEditHost() override { return doc ? &edit : nullptr; }
+  // The scanner delivers `scanned` bits per pixel (0: nothing) at 300 dpi.
+  bool AcquireScannerImage(CImage32& image32, CImage8& image8, CImage1& image1, int& depth,
+                           int& dpi) override {
+    if (scanned == 32) image32.Resize(5, 4);
+    if (scanned == 8) image8.Resize(5, 4);
+    if (scanned == 1) image1.Resize(5, 4);
+    depth = scanned;
+    dpi = 300;
+    return scanned != 0;
+  }
+  int scanned = 0;
   std::vector<uint32_t> refreshes;
   std::vector<double> move;
   int32_t moveDpi = 0;
@@ -275,6 +289,28 @@ TEST_F(ObjectPanel, MoveTakesTheTypedDistanceToTheSelectedObjects) {
   EXPECT_EQ(Layer()->GetMoveOffsetX(), 0) << "nothing stays pending";
   host.undo.UndoRedo(0, Doc(), nullptr);
   EXPECT_EQ(Objects().GetItem(2)->GetX(), 20);
+}
+
+TEST_F(ObjectPanel, ScannerAddIsOneStepAndMarksTheDocumentModified) {
+  Open({1});
+  Start();
+  FormObject->ObjectImportTwainItem->trigger();  // nothing scanned
+  EXPECT_FALSE(host.undo.CanUndo());
+  EXPECT_FALSE(Doc().IsModified());
+  for (int depth : {1, 8, 32}) {
+    host.scanned = depth;
+    FormObject->ObjectImportTwainItem->trigger();
+    const CMangaVector* o = Objects().GetCurrent();
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->GetType(), 11);
+    EXPECT_EQ(o->GetImageBpp(), depth);
+    EXPECT_EQ(o->GetName(), GetMessageText(0));
+    EXPECT_EQ(o->GetProp().dpi, 300);
+    EXPECT_EQ(Label(), "Vector (Add)");
+  }
+  EXPECT_EQ(Objects().GetCount(), 4);
+  EXPECT_EQ(host.undo.GetCount(), 3);
+  EXPECT_TRUE(Doc().IsModified());
 }
 
 // The Edit menu's copy and cut show the wait cursor for 100 ms before the
