@@ -359,8 +359,9 @@ void TFormObject::ObjectMoveItemClick() {
 }
 
 void TFormObject::ObjectCenterItemClick() {
-  // The centring operation works through the document window's edit host.
-  Record("ObjectCenterItemClick");
+  CEditHost* edit = ActiveDocument() && PanelHost() ? PanelHost()->ActiveEditHost() : nullptr;
+  if (edit == nullptr) return;
+  AfterCommand(CenterVectors(edit, nullptr) | RF_NAVI_LAYOUT);
 }
 
 void TFormObject::Scale(bool fixed) {

@@ -291,6 +291,19 @@ TEST_F(ObjectPanel, MoveTakesTheTypedDistanceToTheSelectedObjects) {
   EXPECT_EQ(Objects().GetItem(2)->GetX(), 20);
 }
 
+TEST_F(ObjectPanel, CentreMovesTheSelectionsMiddleToThePageCentre) {
+  Open({1, 1, 1});
+  Start();
+  Layer()->SetMarkedObjects({0, 2});  // centres (4, 4) and (24, 4)
+  FormObject->ObjectCenterItem->trigger();
+  EXPECT_EQ(Label(), "Vector Centering");
+  const int want[3][2] = {{50, 60}, {10, 0}, {70, 60}};  // page 128 x 128
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(Objects().GetItem(k)->GetX(), want[k][0]) << k;
+    EXPECT_EQ(Objects().GetItem(k)->GetY(), want[k][1]) << k;
+  }
+}
+
 TEST_F(ObjectPanel, ScannerAddIsOneStepAndMarksTheDocumentModified) {
   Open({1});
   Start();
