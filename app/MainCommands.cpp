@@ -62,18 +62,10 @@ IWindow* WindowOf(TMDIChild* child) { return reinterpret_cast<IWindow*>(child->H
 // The repeat guard of Fill, Pattern fill and Clear.
 bool TooSoon(uint32_t lastCommandTime) { return uint32_t(GetTickMs() - lastCommandTime) < 150; }
 
-std::vector<CMangaEngine*> OpenDocuments(const TMainForm& form) {
-  std::vector<CMangaEngine*> documents;
-  for (QMdiSubWindow* sub : form.MdiArea->subWindowList())
-    if (auto* child = qobject_cast<TMDIChild*>(sub); child && child->GetEngine())
-      documents.push_back(child->GetEngine());
-  return documents;
-}
-
 // The clipboard is about to hold pixels: no object stays marked as cut.
-void ForgetCutObjects(const TMainForm& form) {
+void ForgetCutObjects(const TMainForm&) {
   ClearClipboard();
-  MarkCutObjects(OpenDocuments(form));
+  MarkCutObjects();
 }
 
 }  // namespace

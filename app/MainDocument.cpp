@@ -32,6 +32,7 @@
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
+#include "ops/ObjectClipboard.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -159,15 +160,13 @@ void TMainForm::EditItemEnable(TMDIChild& child) {
   Item("EditRedoItem")->setEnabled(child.CanRedoNow());
   bool copy = true;
   bool cut = hasSelection && unlocked;
-  // Copied objects on the clipboard and the object panel's own clipboard
-  // come with the object commands.
   const bool clipboard = ClipboardHasDib();
   bool paste = clipboard;
   bool pattern = FormBrush != nullptr && FormBrush->selectedPattern >= 0 && unlocked;
   const bool vector = layer != nullptr && layer->GetType() == kLayerVector;
   if (vector) {
     copy = cut = layer->GetVectorList().GetCount() > 0;
-    paste = clipboard && unlocked;
+    paste = (clipboard || CanPasteObjects()) && unlocked;
     pattern = false;
   }
   int drafts = 0, others = 0;

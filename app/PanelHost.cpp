@@ -3,11 +3,13 @@
 #include "ui/panels/PanelHost.h"
 
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 #include "app/Cursors.h"
+#include "app/MenuStandIns.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
 #include "app/childwin.h"
@@ -16,6 +18,10 @@
 #include "base/ProgressWindow.h"
 #include "input/MangaEvent.h"
 #include "ops/LayerCommands.h"
+#include "ui/dialogs/MoveWin.h"
+#include "ui/dialogs/ObjectTextWin.h"
+#include "ui/dialogs/ZoomWin.h"
+#include "ui/panels/ObjectWin.h"
 #include "view/NaviController.h"
 
 namespace gesk {
@@ -117,6 +123,56 @@ class CMainPanelHost : public IPanelHost {
   CMangaUndo* ActiveUndo() override {
     TMDIChild* child = Child();
     return child ? child->GetUndo() : nullptr;
+  }
+  std::vector<TObjectClipWindow> DocumentWindows() override {
+    std::vector<TObjectClipWindow> windows;
+    if (MainForm == nullptr) return windows;
+    for (QMdiSubWindow* sub : MainForm->MdiArea->subWindowList())
+      if (auto* child = qobject_cast<TMDIChild*>(sub); child && child->GetEngine())
+        windows.push_back({child->GetWindowId(), child->GetEngine(), child->GetUndo()});
+    return windows;
+  }
+  uint32_t ActiveWindowId() override {
+    TMDIChild* child = Child();
+    return child && child->GetEngine() ? child->GetWindowId() : 0;
+  }
+  void RerenderVectorCaches(uint32_t id) override {
+    if (MainForm == nullptr) return;
+    for (QMdiSubWindow* sub : MainForm->MdiArea->subWindowList()) {
+      auto* child = qobject_cast<TMDIChild*>(sub);
+      if (child == nullptr || child->GetWindowId() != id || child->GetEngine() == nullptr) continue;
+      child->GetView()->UpdateVectorLayers(true, false, -1);
+      child->RedrawView();
+    }
+  }
+  const CFontList* Fonts() override { return MainForm ? &MainForm->GetFontList() : nullptr; }
+  bool AskObjectScale(bool fixed, std::string& x, std::string& y) override {
+    return FormZoom != nullptr && FormZoom->AskScale(fixed, x, y);
+  }
+  bool AskObjectMove(int32_t dpi, double& dx, double& dy) override {
+    if (FormMove == nullptr) return false;
+    FormMove->Prepare(dpi);
+    if (FormMove->ShowModal() != 1) return false;
+    dx = FormMove->MoveX();
+    dy = FormMove->MoveY();
+    return true;
+  }
+  CEditHost* ActiveEditHost() override {
+    TMDIChild* child = Child();
+    return child && child->GetEngine() ? child->GetEvent() : nullptr;
+  }
+  bool AcquireScannerImage(CImage32& image32, CImage8& image8, CImage1& image1, int& depth,
+                           int& dpi) override {
+    return ImportFromScanner(image32, image8, image1, depth, dpi);
+  }
+  void AddTextInEditor(CMangaEngine& document, int32_t x, int32_t y) override {
+    if (FormObjectText == nullptr) return;
+    FormObjectText->fonts = Fonts();
+    FormObjectText->onPreview = [this] {
+      ResizeActiveWindow();
+      if (FormObject) FormObject->FormResize();
+    };
+    FormObjectText->AddText(document, ActiveUndo(), Control(), x, y);
   }
   void RedrawActiveView() override {
     if (TMDIChild* child = Child()) child->RedrawView();

@@ -3,12 +3,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
+#include <chrono>
 #include <clocale>
 
 #include "input/MangaEvent.h"
@@ -230,6 +233,12 @@ void CQtKeyTracker::Release(int virtualKey, uint32_t scanCode) {
 }
 
 void CQtMessagePump::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void CQtMessagePump::WaitMs(uint32_t ms) {
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 TCursorHandle CQtCursorControl::BeginWaitCursor() {
   const TCursorHandle previous = depth_;

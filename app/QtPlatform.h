@@ -50,6 +50,7 @@ class CQtKeyTracker : public QObject {
 class CQtMessagePump : public CMessagePump {
  public:
   void PumpMessages() override;
+  void WaitMs(uint32_t ms) override;
 };
 
 // The wait cursor as an application override cursor. A handle is the depth of

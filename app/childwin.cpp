@@ -102,6 +102,8 @@ void CChildView::UpdateVectorLayers(int32_t layerIndex) {
 }
 
 TMDIChild::TMDIChild(TMainForm* main) : main_(main) {
+  static uint32_t lastWindowId = 0;
+  windowId_ = ++lastWindowId;
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setObjectName("TMDIChild");
@@ -523,6 +525,15 @@ void TMDIChild::FormMouseUp(int button, int x, int y) {
   if (PanelTransform->isVisible()) BitBtnOk->setEnabled(view_.HasTransform());
   Refresh(event_.MouseUp(Handle(), pressButton, x, y));
   RunContextMenuRule(pressButton, x, y);
+  // A text-tool click, pressed and released where text may go, adds a text
+  // object at the release point.
+  double cx = 0, cy = 0;
+  view_.ScreenToCanvas(x, y, cx, cy);
+  if (FormObject &&
+      event_.CanPlaceText(std::round(event_.GetDownCanvasX()),
+                          std::round(event_.GetDownCanvasY())) &&
+      event_.CanPlaceText(std::round(cx), std::round(cy)))
+    FormObject->AddTextObject(int32_t(std::round(cx)), int32_t(std::round(cy)));
   if (FormNavi) FormNavi->UpdateButtons();
   UpdateStatus();
   UpdateCursor();

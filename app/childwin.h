@@ -74,6 +74,8 @@ class TMDIChild : public QMdiSubWindow {
   CMangaView* GetView() { return &view_; }
   CChildView* GetChildView() { return &view_; }
   CMangaUndo* GetUndo() { return &undo_; }
+  // Unique within the process (never reused after a window closes), never 0.
+  uint32_t GetWindowId() const { return windowId_; }
   CMangaEvent* GetEvent() { return &event_; }
   // The surface the view presents to (the handle every controller call takes).
   CWindowSurface* Handle() const;
@@ -218,6 +220,7 @@ class TMDIChild : public QMdiSubWindow {
   int ClientX(double x) const;
 
   TMainForm* main_;
+  uint32_t windowId_ = 0;
   std::unique_ptr<CMangaEngine> engine_;
   CCanvasWidget* Canvas_ = nullptr;
   std::unique_ptr<CQtScrollBar> barX_, barY_;

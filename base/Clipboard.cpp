@@ -34,6 +34,7 @@ bool CMemoryClipboard::GetData(TClipboardFormat format, std::vector<uint8_t>& da
 
 void CMemoryClipboard::SetData(TClipboardFormat format, std::vector<uint8_t> data) {
   formats_[format] = std::move(data);
+  foreign_ = false;
 }
 
 CClipboard& GetClipboard() {

@@ -31,6 +31,9 @@ class CClipboard {
   virtual bool GetData(TClipboardFormat format, std::vector<uint8_t>& data) = 0;
   // Adds or replaces one format, keeping the others.
   virtual void SetData(TClipboardFormat format, std::vector<uint8_t> data) = 0;
+  // Whether this process wrote what the clipboard holds now (another
+  // running copy of the program may have written the same formats).
+  virtual bool OwnsContent() { return true; }
 };
 
 // Formats in a map. SetLocked(true) makes Open fail, as when another program
@@ -39,18 +42,27 @@ class CMemoryClipboard : public CClipboard {
  public:
   bool Open() override;
   void Close() override { open_ = false; }
-  void Empty() override { formats_.clear(); }
+  void Empty() override {
+    formats_.clear();
+    foreign_ = false;
+  }
   bool HasFormat(TClipboardFormat format) override { return formats_.count(format) != 0; }
   bool GetData(TClipboardFormat format, std::vector<uint8_t>& data) override;
   void SetData(TClipboardFormat format, std::vector<uint8_t> data) override;
 
+  bool OwnsContent() override { return !foreign_; }
+
   void SetLocked(bool locked) { locked_ = locked; }
   bool IsOpen() const { return open_; }
+  // As when another process put the content there; the next Empty or
+  // SetData makes it this process's again.
+  void SetForeign(bool foreign) { foreign_ = foreign; }
 
  private:
   std::map<TClipboardFormat, std::vector<uint8_t>> formats_;
   bool locked_ = false;
   bool open_ = false;
+  bool foreign_ = false;
 };
 
 // The installed clipboard; an in-memory one until another is installed.

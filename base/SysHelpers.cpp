@@ -64,6 +64,8 @@ int PumpMessages() {
   return 0;
 }
 
+void WaitMs(uint32_t ms) { GetPlatform().pump->WaitMs(ms); }
+
 uint32_t GetFileSizeOf(const std::string& path) {
   struct stat info {};
   if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;

@@ -19,6 +19,8 @@ uint32_t GetTickMs();
 
 // Runs every pending event of the user-interface thread; returns 0.
 int PumpMessages();
+// Lets the milliseconds pass without freezing the windows; user input waits.
+void WaitMs(uint32_t ms);
 
 // The file's size in bytes, the low 32 bits for files of 4 GB and more. 0 for
 // an empty file and for anything that is not a regular file.

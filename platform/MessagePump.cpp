@@ -7,4 +7,10 @@ void CHeadlessMessagePump::PumpMessages() {
   if (handler_) handler_();
 }
 
+void CHeadlessMessagePump::WaitMs(uint32_t ms) {
+  ++waits_;
+  waitedMs_ += ms;
+  if (waitHandler_) waitHandler_();
+}
+
 }  // namespace gesk

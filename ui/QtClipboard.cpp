@@ -40,7 +40,13 @@ bool DibFromImage(const QImage& picture, std::vector<uint8_t>& dib) {
 
 }  // namespace
 
-CQtClipboard::CQtClipboard(QClipboard::Mode mode) : mode_(mode) {}
+CQtClipboard::CQtClipboard(QClipboard::Mode mode) : mode_(mode), watcher_(new QObject) {
+  if (QGuiApplication::instance() == nullptr) return;
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, watcher_.get(),
+                   [this](QClipboard::Mode changed) {
+                     if (changed == mode_ && !handing_) handedOver_ = false;
+                   });
+}
 
 CQtClipboard::~CQtClipboard() = default;
 
@@ -50,7 +56,19 @@ bool CQtClipboard::Open() {
 }
 
 void CQtClipboard::Close() {
-  if (pending_) QGuiApplication::clipboard()->setMimeData(pending_.release(), mode_);
+  if (!pending_) return;
+  handing_ = true;
+  QGuiApplication::clipboard()->setMimeData(pending_.release(), mode_);
+  handing_ = false;
+  handedOver_ = true;
+}
+
+bool CQtClipboard::OwnsContent() {
+  if (pending_) return true;
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const bool owns =
+      mode_ == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+  return owns || handedOver_;
 }
 
 void CQtClipboard::Empty() { pending_ = std::make_unique<QMimeData>(); }

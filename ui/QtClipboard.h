@@ -8,6 +8,7 @@
 // the alpha.
 
 #include <QClipboard>
+#include <QObject>
 
 #include <memory>
 
@@ -34,6 +35,10 @@ class CQtClipboard : public CClipboard {
   bool HasFormat(TClipboardFormat format) override;
   bool GetData(TClipboardFormat format, std::vector<uint8_t>& data) override;
   void SetData(TClipboardFormat format, std::vector<uint8_t> data) override;
+  // The desktop's word where it gives one; where it does not (offscreen,
+  // the clipboard lives in this process), whether the content is still what
+  // Close last handed over.
+  bool OwnsContent() override;
 
  private:
   // The content as it stands: the pending one while changes collect.
@@ -41,6 +46,10 @@ class CQtClipboard : public CClipboard {
 
   QClipboard::Mode mode_;
   std::unique_ptr<QMimeData> pending_;
+  // Receives the clipboard's change notices while this object lives.
+  std::unique_ptr<QObject> watcher_;
+  bool handing_ = false;  // inside our own hand-over
+  bool handedOver_ = false;
 };
 
 }  // namespace gesk

@@ -24,6 +24,7 @@
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/LayerWin.h"
+#include "ui/panels/ObjectWin.h"
 
 namespace gesk {
 namespace {
@@ -53,7 +54,8 @@ TEST_F(Forms, StartUpCreatesEveryPanelAndDialogOnceAndHidden) {
   ASSERT_NE(FormLayer, nullptr);
   // Panels without a stored place show at their default place on a first start.
   const QWidget* placed[] = {&form,       FormBrush, FormBrushControl, FormNavi,  FormToolbar,
-                             FormControl, FormAlign, FormLayer,        FormColor, FormPalette};
+                             FormControl, FormAlign, FormLayer,        FormColor, FormPalette,
+                             FormObject};
   for (QWidget* widget : QApplication::topLevelWidgets())
     EXPECT_EQ(widget->isVisible(),
               std::find(std::begin(placed), std::end(placed), widget) != std::end(placed))

@@ -348,12 +348,12 @@ TEST_F(MainMenu, HeldDeleteClearsAtMostEvery150Ms) {
 TEST_F(MainMenu, PasteRoutesBetweenObjectsAndPixels) {
   TMDIChild* child = NewPage();
   Layer(child).SetKind(kLayerVector);
-  TClipboardBlockHeader header;
-  InitClipboardBlockHeader(header);
-  header.kind = 100;
-  ASSERT_TRUE(PutPrivateClipboardBlock(header, nullptr, true));
+  child->GetEngine()->InsertVectorObject(&Layer(child), 0)->SetRect(1, 1, 4, 4);
+  form->EditCopyItemClick();
   form->EditPasteItemClick();
-  EXPECT_EQ(Calls("PasteObjects"), 1u);
+  EXPECT_EQ(Layer(child).GetVectorList().GetCount(), 2);
+  ASSERT_NE(child->GetUndo()->PeekUndo(), nullptr);
+  EXPECT_EQ(child->GetUndo()->PeekUndo()->label, "Paste Vector");
   EXPECT_EQ(Calls("PasteFromClipboard"), 0u);
 
   CImageTile32 pixels;
@@ -362,7 +362,6 @@ TEST_F(MainMenu, PasteRoutesBetweenObjectsAndPixels) {
   ASSERT_TRUE(CopyTiledImage32ToClipboard(pixels));
   form->EditPasteItemClick();
   EXPECT_EQ(Calls("PasteFromClipboard"), 1u);
-  EXPECT_EQ(Calls("PasteObjects"), 1u);
 }
 
 TEST_F(MainMenu, NewFromClipboardAsksOnlyForeignImages) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +185,15 @@ TEST_F(QtPlatformTest, PumpRunsPendingEvents) {
   QTimer::singleShot(0, [&] { ran = true; });
   EXPECT_EQ(PumpMessages(), 0);
   EXPECT_TRUE(ran);
+}
+
+TEST_F(QtPlatformTest, WaitLetsTimeAndEventsPass) {
+  bool ran = false;
+  QTimer::singleShot(0, [&] { ran = true; });
+  const auto start = std::chrono::steady_clock::now();
+  WaitMs(30);
+  EXPECT_TRUE(ran) << "the windows keep running meanwhile";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
 TEST_F(QtPlatformTest, MenuBarColourFollowsThePalette) {

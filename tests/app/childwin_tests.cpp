@@ -41,8 +41,10 @@
 #include "platform/MessageBoxHost.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
+#include "ui/dialogs/ObjectTextWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/ToolbarWin.h"
 #include "view/MangaViewInfo.h"
@@ -568,6 +570,41 @@ TEST_F(DocumentWindow, CommandLineFileOpensOnlyWhenItExists) {
 // A scripted run of the shape tools and the bucket on one page, as a person
 // would draw them: drags for the boxes, clicks and a double click for the
 // polygon, a click for the bucket, then undo.
+// A click of the text tool opens the text editor's add road at the point
+// where the button came up; on a text object it adds nothing.
+TEST_F(DocumentWindow, TextToolClickAddsATextObjectWhereReleased) {
+  TMDIChild* child = NewPage(400, 300);
+  ASSERT_NE(child, nullptr);
+  child->showPopups = false;
+  CMangaEngine& engine = *child->GetEngine();
+  int32_t index = -1;
+  ASSERT_NE(engine.InsertVectorLayer(index), nullptr);
+  CVectorList& objects = engine.GetCurrentLayer()->GetVectorList();
+  TToolState& tool = GetToolState();
+  tool.kind = TToolState::kMaterialKind;
+  tool.materialTool = 2;
+  auto click = [&](double x, double y) {
+    double sx = 0, sy = 0;
+    child->GetView()->CanvasToScreen(x, y, sx, sy);
+    child->FormMouseDown(1, int(std::lround(sx)), int(std::lround(sy)));
+    child->FormMouseUp(1, int(std::lround(sx)), int(std::lround(sy)));
+  };
+  ScriptModalOk("FormObjectText", [](QDialog&) { FormObjectText->Memo->setPlainText("abc"); });
+  click(120, 80);
+  ASSERT_EQ(objects.GetCount(), 1);
+  const CMangaVector* o = objects.GetItem(0);
+  EXPECT_EQ(o->GetType(), 12);
+  EXPECT_EQ(o->GetName(), "abc");
+  EXPECT_NEAR(o->GetRect().x, 120, 1);
+  EXPECT_NEAR(o->GetRect().y, 80, 1);
+  EXPECT_EQ(child->GetUndo()->PeekUndo()->label, "Vector (Add Text)");
+
+  ScriptModalOk("FormObjectText", [](QDialog&) { FormObjectText->Memo->setPlainText("x"); });
+  click(o->GetRect().x + 1, o->GetRect().y + 1);  // on the text just added
+  EXPECT_EQ(objects.GetCount(), 1);
+  ClearModalScripts();
+}
+
 TEST_F(DocumentWindow, ShapeToolsAndBucketDrawThroughTheCanvas) {
   TMDIChild* child = NewPage(600, 400);
   ASSERT_NE(child, nullptr);

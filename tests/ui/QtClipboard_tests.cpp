@@ -10,6 +10,7 @@
 #include "base/ClipboardExchange.h"
 #include "image/ClipboardImage.h"
 #include "image/DibBlock.h"
+#include "ops/ObjectClipboard.h"
 #include "support/DibBuilder.h"
 #include "support/QtTestApp.h"
 
@@ -122,6 +123,26 @@ TEST_F(QtClipboardTest, ABlockAddedWithoutEmptyingKeepsWhatWasThere) {
   ClearClipboard();
   EXPECT_FALSE(GetPrivateClipboardBlock(header, nullptr));
   EXPECT_FALSE(ClipboardHasDib());
+}
+
+TEST_F(QtClipboardTest, AnObjectBlockCountsOnlyWhileTheContentIsOurs) {
+  const std::vector<uint8_t> block = EncodeObjectClipBlock({100, 1, 0, 0, {}});
+  EXPECT_FALSE(clipboard.OwnsContent()) << "what was there before is another program's";
+  {
+    CClipboardOpen open;
+    open->Empty();
+    open->SetData(TClipboardFormat::Private, block);
+  }
+  EXPECT_TRUE(clipboard.OwnsContent());
+  EXPECT_TRUE(CanPasteObjects());
+
+  // Another running copy of the program puts the same bytes there.
+  auto* theirs = new QMimeData;
+  theirs->setData(kPrivateBlockMimeType,
+                  QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())));
+  QGuiApplication::clipboard()->setMimeData(theirs);
+  EXPECT_FALSE(clipboard.OwnsContent());
+  EXPECT_FALSE(CanPasteObjects());
 }
 
 }  // namespace

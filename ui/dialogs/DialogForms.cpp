@@ -23,6 +23,7 @@
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
+#include "ui/dialogs/ZoomWin.h"
 #include "ui/dialogs/PSDOptionWin.h"
 #include "ui/dialogs/RasterizeOptionWin.h"
 #include "ui/dialogs/ResampleWin.h"
@@ -57,6 +58,7 @@ void CreateDialogForms() {
   CreateFormInstance(FormMove);
   CreateFormInstance(FormMoveItem);
   CreateFormInstance(FormObjectText);
+  CreateFormInstance(FormZoom);
   CreateFormInstance(FormPSDOption);
   CreateFormInstance(FormFilterGauss);
   CreateFormInstance(FormFilterPoster);
@@ -92,6 +94,7 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormFilterPoster);
   DestroyFormInstance(FormFilterGauss);
   DestroyFormInstance(FormPSDOption);
+  DestroyFormInstance(FormZoom);
   DestroyFormInstance(FormObjectText);
   DestroyFormInstance(FormMoveItem);
   DestroyFormInstance(FormMove);

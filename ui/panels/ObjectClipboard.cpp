@@ -1,27 +1,74 @@
 #include "ui/panels/ObjectClipboard.h"
 
-#include "base/CallLog.h"
-#include "document/MangaEngine.h"
+#include <vector>
+
+#include "base/SysHelpers.h"
 #include "ui/panels/ObjectWin.h"
+#include "ui/panels/PanelHost.h"
 
 namespace gesk {
 
-bool CanPasteObjects() {
-  StandInCalls().Add("CanPasteObjects");
-  return false;
+namespace {
+
+std::vector<TObjectClipWindow> Windows() {
+  return PanelHost() ? PanelHost()->DocumentWindows() : std::vector<TObjectClipWindow>{};
 }
 
-void CopyObjects() { StandInCalls().Add("CopyObjects"); }
+// The active window among them; a window without a document when none is.
+TObjectClipWindow Active(const std::vector<TObjectClipWindow>& windows) {
+  const uint32_t id = PanelHost() ? PanelHost()->ActiveWindowId() : 0;
+  for (const TObjectClipWindow& window : windows)
+    if (window.id == id && id != 0) return window;
+  return {};
+}
 
-void CutObjects() { StandInCalls().Add("CutObjects"); }
-
-void PasteObjects() { StandInCalls().Add("PasteObjects"); }
-
-void MarkCutObjects(const std::vector<CMangaEngine*>& openDocuments) {
-  StandInCalls().Add("MarkCutObjects", {double(openDocuments.size())});
-  for (CMangaEngine* document : openDocuments)
-    if (document) document->ClearCutMarks();
+void RedrawPanel() {
   if (FormObject) FormObject->Redraw();
+}
+
+template <class TWrite>
+void WriteBlock(TWrite write) {
+  // The wait cursor shows for a moment before the block goes out; the
+  // windows keep painting meanwhile and no other command can start.
+  const TCursorHandle cursor = BeginWaitCursor();
+  WaitMs(100);
+  const std::vector<TObjectClipWindow> windows = Windows();
+  write(Active(windows), windows);
+  RedrawPanel();
+  RestoreCursor(cursor);
+}
+
+}  // namespace
+
+void CopyObjects() {
+  WriteBlock([](const TObjectClipWindow& active, const std::vector<TObjectClipWindow>& windows) {
+    CopyObjects(active, windows);
+  });
+}
+
+void CutObjects() {
+  WriteBlock([](const TObjectClipWindow& active, const std::vector<TObjectClipWindow>& windows) {
+    CutObjects(active, windows);
+  });
+}
+
+void PasteObjects() {
+  const TCursorHandle cursor = BeginWaitCursor();
+  const std::vector<TObjectClipWindow> windows = Windows();
+  const TObjectPasteResult result = PasteObjects(Active(windows), windows);
+  if (result.cutSource != nullptr && PanelHost())
+    PanelHost()->RerenderVectorCaches(result.cutSource->id);
+  RedrawPanel();
+  if (result.flags != 0 && PanelHost()) {
+    PanelHost()->ResizeActiveWindow();
+    PanelHost()->RefreshPanels(result.flags);
+  }
+  RestoreCursor(cursor);
+}
+
+void MarkCutObjects() {
+  MarkCutObjects(Windows());
+  RedrawPanel();
 }
 
 }  // namespace gesk

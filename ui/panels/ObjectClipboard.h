@@ -1,22 +1,18 @@
 #pragma once
 
-// The object clipboard: vector objects copied or cut from one vector layer
-// and pasted into another. For now nothing is put on the clipboard, so there
-// is never anything to paste and no object stays marked as cut.
+// The Edit menu's object clipboard on the main window's open document
+// windows: the engine's copy, cut and paste (ops/ObjectClipboard.h) under
+// the wait cursor, with the object panel redrawn and the windows refreshed.
 
-#include <vector>
+#include "ops/ObjectClipboard.h"
 
 namespace gesk {
 
-class CMangaEngine;
-
-// Whether the clipboard holds copied or cut objects.
-bool CanPasteObjects();
 void CopyObjects();
 void CutObjects();
 void PasteObjects();
-// Clears the cut marks of the open documents (and would mark the objects of
-// a pending cut), then redraws the object panel.
-void MarkCutObjects(const std::vector<CMangaEngine*>& openDocuments);
+// Refreshes the cut marks of the open documents from the clipboard, then
+// redraws the object panel.
+void MarkCutObjects();
 
 }  // namespace gesk

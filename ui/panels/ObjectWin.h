@@ -1,32 +1,133 @@
 #pragma once
 
-// The vector-object panel: the objects of the current vector layer, or
-// information on a raster layer. For now it lists nothing and records its
-// calls.
+// The vector-object panel: the objects of the current vector layer of the
+// active document, or information on a raster layer, with the object and
+// selection menus and the halftone popup of 1-bit layers. Every command
+// works on the active document window and records its undo step there.
+// The refresh entries the main window's dispatcher calls record their calls
+// (base/CallLog.h).
 
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
 #include <QStatusBar>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+#include "image/Image32.h"
 #include "ui/panels/PanelForm.h"
 
 namespace gesk {
 
+class CMangaViewObject;
+class CPanelSurface;
+class CQtScrollBar;
+enum class EObjectConversion;
+
 class TFormObject : public TPanelForm {
  public:
   TFormObject();
+  ~TFormObject() override;
 
-  void Redraw() { Record("Redraw"); }
-  void PollHover() { Record("PollHover"); }
-  void SetDefaultPlacement() { ShowAtDefault("SetDefaultPlacement"); }
-  // Opens the editor of the object at the index of the current layer.
+  // Refresh entries.
+  void Redraw();
+  void FormResize();
+  void PollHover();
+  void SetDefaultPlacement();
+  // After an object was added, edited or replaced in the active document's
+  // current layer: its caches, the canvas, the navigator, the layer list
+  // and this panel.
+  void RefreshAfterObjectChange();
+
+  // Opens the editor of the object at the index of the current layer (the
+  // property dialogs come later).
   void EditObjectProperties(int32_t index) { Record("EditObjectProperties", {double(index)}); }
   // Opens the text editor for a new text object at a canvas point.
-  void AddTextObject(int32_t x, int32_t y) { Record("AddTextObject", {double(x), double(y)}); }
-  // Deletes the selected objects of the active vector layer.
-  void ObjectDeleteItemClick() { Record("ObjectDeleteItemClick"); }
+  void AddTextObject(int32_t x, int32_t y);
+  // A new text object at the centre of the view.
+  void ObjectAddNameItemClick();
 
+  // Menu enabling as each menu opens (also done by Redraw).
+  void ObjectItemClick();
+  void SelectItemClick();
+  // Handlers.
+  void SelectAllItemClick();
+  void SelectInverseItemClick();
+  void ObjectDeleteItemClick();
+  void ObjectCopyItemClick();
+  void ObjectMoveItemClick();
+  void ObjectCenterItemClick();
+  void ObjectZoomItemClick() { Scale(false); }
+  void ObjectZoomFixedItemClick() { Scale(true); }
+  void ObjectConvertLineItemClick();
+  void ObjectConvertStrokeItemClick();
+  void ObjectConvertPolygonItemClick();
+  void ObjectConvertFrameItemClick();
+  void ObjectConvertFrameRectItemClick();
+  void ObjectConvertImageItemClick();
+  void ObjectImportFileItemClick();
+  void ObjectExportItemClick();
+  void ObjectAddImageItemClick();
+  void ObjectImportTwainItemClick();
+  void ObjectPropertyItemClick();
+  // The ".rvl" and picture commands after their file dialogs.
+  void ImportFile(const std::string& path);
+  bool ExportFile(const std::string& path);
+  void AddImageFile(const std::string& path);
+  // The halftone popup's items: 80, 70 .. 10 lines.
+  void SetHalftoneLines(int32_t lines);
+  // Whether the popup would open now (a 1-bit layer in screen-tone mode),
+  // with its items checked for the present line count.
+  bool PrepareHalftonePopup();
+
+  // The list's handlers, in the client's pixels.
+  void ClientMouseDown(int x, int y, int button) override;
+  void ClientMouseMove(int x, int y) override;
+  void ClientMouseUp(int x, int y) override;
+  void ClientDblClick() override;
+
+  // What the list showed at the last redraw: -1 nothing, 0 layer
+  // information, 1 an object list.
+  int shownContent = -1;
+  bool hover = false;
+  int pressedButton = 0;
+
+  QMenuBar* MainMenu;
+  QMenu *ObjectItem, *SelectItem, *ObjectAddItem, *ObjectTransformItem, *ObjectConvertItem,
+      *ObjectImportItem, *PopupMenu;
+  QAction *ObjectAddRectItem, *ObjectAddEllipseItem, *ObjectAddPolygonItem, *ObjectAddFrameItem,
+      *ObjectAddRectFrameItem, *ObjectAddNameItem, *ObjectAddImageItem, *ObjectAddComicItem,
+      *ObjectAdd3DItem, *ObjectCopyItem, *ObjectMoveItem, *ObjectCenterItem, *ObjectMirrorItem,
+      *ObjectUpsideItem, *ObjectZoomItem, *ObjectZoomFixedItem, *ObjectConvertLineItem,
+      *ObjectConvertStrokeItem, *ObjectConvertPolygonItem, *ObjectConvertFrameItem,
+      *ObjectConvertFrameRectItem, *ObjectConvertImageItem, *ObjectImportFileItem,
+      *ObjectImportTwainItem, *ObjectExportItem, *ObjectPropertyItem, *ObjectDeleteItem;
+  QAction *SelectAllItem, *SelectInverseItem;
+  std::array<QAction*, 8> LineItems{};  // "80L" .. "10L"
+  QScrollBar* ScrollBarY;
+  CPanelSurface* Client;
   QStatusBar* StatusBar;  // one simple text
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void Convert(EObjectConversion conversion);
+  void Scale(bool fixed);
+  void LayOut();
+  void DrawList();
+  // After a command: the document window re-laid out, then this panel.
+  void AfterCommand(uint32_t flags);
+
+  std::unique_ptr<CQtScrollBar> scrollBar_;
+  std::unique_ptr<CMangaViewObject> listView_;
+  // The kind icons 0..10 (text, rectangle, polygon, ellipse, image, stroke,
+  // frame, line, comic guide, 3D scene, frame rectangle): placeholder
+  // letters until the program's pictures come.
+  std::array<CImage32, 11> icons_;
 };
 
 extern TFormObject* FormObject;

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "ops/ObjectClipboard.h"
 
 class QKeyEvent;
 class QWheelEvent;
@@ -18,6 +21,12 @@ class QWidget;
 namespace gesk {
 
 class CConfigFile;
+class CEditHost;
+class CImage1;
+class CImage8;
+class CImage32;
+class CFontList;
+class CMangaEngine;
 class CMangaControl;
 class CMangaSystem;
 class CMangaView;
@@ -124,6 +133,28 @@ class IPanelHost {
   // the window shows them.
   virtual void RefreshCanvasStatus() { UpdateDocumentStatus(); }
   // The "NaviHQ" option; a panel top held to the screen.
+  // The open document windows as the object clipboard sees them, and the
+  // active one's id (0 without one); re-rendering a window's vector caches
+  // after a cut took objects from it.
+  virtual std::vector<TObjectClipWindow> DocumentWindows() { return {}; }
+  virtual uint32_t ActiveWindowId() { return 0; }
+  virtual void RerenderVectorCaches(uint32_t) {}
+  // The program's font list, for the vector-file reader; null for none.
+  virtual const CFontList* Fonts() { return nullptr; }
+  // The dialogs the object panel opens, which sit above the panels: the
+  // scale dialog (true on OK with the two percentages as typed) and the
+  // text editor's add road at a canvas point of the document.
+  virtual bool AskObjectScale(bool, std::string&, std::string&) { return false; }
+  virtual void AddTextInEditor(CMangaEngine&, int32_t, int32_t) {}
+  // The move dialog at the document's resolution with both moves 0: true on
+  // OK with the moves in pixels.
+  virtual bool AskObjectMove(int32_t, double&, double&) { return false; }
+  // The active document window's controller, for the editing operations;
+  // null without one.
+  virtual CEditHost* ActiveEditHost() { return nullptr; }
+  // One picture from the scanner into the image of its depth (1, 8 or 32),
+  // with its resolution; false when there is none.
+  virtual bool AcquireScannerImage(CImage32&, CImage8&, CImage1&, int&, int&) { return false; }
   virtual bool NaviHQ() = 0;
   virtual int ClampPanelTop(int top) = 0;
 };

@@ -8,6 +8,7 @@
 #include "base/CallLog.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
+#include "support/FakePanelHost.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -127,9 +128,16 @@ TEST_F(PanelForms, MarkCutObjectsClearsTheMarksAndRedrawsTheObjectPanel) {
   layer->SetDocument(&engine);
   layer->SetKind(kLayerVector);
   engine.InsertVectorObject(layer, 0)->SetCutMark(true);
+  struct Host : CFakePanelHost {
+    CMangaEngine* engine = nullptr;
+    std::vector<TObjectClipWindow> DocumentWindows() override { return {{1, engine, nullptr}}; }
+  } host;
+  host.engine = &engine;
+  SetPanelHost(&host);
 
   EXPECT_FALSE(CanPasteObjects());
-  MarkCutObjects({&engine, nullptr});
+  MarkCutObjects();
+  SetPanelHost(nullptr);
   EXPECT_FALSE(engine.GetVectorObjectAt(1, 0)->GetCutMark());
   EXPECT_EQ(StandInCalls().Count("TFormObject::Redraw"), 1u);
 }

@@ -1,0 +1,249 @@
+// The text editor's roads offscreen: the modal show runs a script that
+// types, ticks the clock and presses OK or Cancel as a user would.
+
+#include "ui/dialogs/ObjectTextWin.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/FontList.h"
+#include "base/TextConvert.h"
+#include "document/MangaControl.h"
+#include "document/MangaUndo.h"
+#include "platform/Platform.h"
+#include "support/DocumentFixture.h"
+#include "support/QtTestApp.h"
+#include "ui/FormInstance.h"
+#include "ui/dialogs/ModalSeam.h"
+
+namespace gesk {
+namespace {
+
+using testing_doc::Doc;
+using testing_doc::InsertLayer;
+
+TEST(AddRecentFont, MovesOrAddsTheNameToTheFront) {
+  TRecentFonts fonts = {"a", "b", "c"};
+  AddRecentFont(fonts, "c");
+  EXPECT_EQ((std::vector<std::string>(fonts.begin(), fonts.begin() + 4)),
+            (std::vector<std::string>{"c", "a", "b", ""}));
+  AddRecentFont(fonts, "c");
+  EXPECT_EQ(fonts[0], "c");
+  EXPECT_EQ(fonts[1], "a");
+  for (int i = 0; i < 10; ++i) AddRecentFont(fonts, "n" + std::to_string(i));
+  EXPECT_EQ(fonts[0], "n9");
+  EXPECT_EQ(fonts[9], "n0");
+}
+
+TEST(FormatDecimals, AtMostOrExactly) {
+  EXPECT_EQ(FormatDecimals(10.5, 2), "10.5");
+  EXPECT_EQ(FormatDecimals(3.0, 2), "3");
+  EXPECT_EQ(FormatDecimals(1.239, 2), "1.24");
+  EXPECT_EQ(FormatDecimals(10.0, 1, true), "10.0");
+}
+
+class ObjectTextEditor : public ::testing::Test {
+ protected:
+  ObjectTextEditor() {
+    fonts.AddFont("DejaVu Sans", {});
+    fonts.AddFont("@DejaVu Sans", {});
+    CreateFormInstance(FormObjectText);
+    FormObjectText->fonts = &fonts;
+    doc.engine.NewCanvas(400, 300, kLayer32);
+    doc.engine.SetDpi(600);
+    layer = InsertLayer(doc.engine, kLayerVector);
+  }
+  ~ObjectTextEditor() override {
+    ClearModalScripts();
+    DestroyFormInstance(FormObjectText);
+  }
+  CMangaVector* AddText(const std::string& line, int x) {
+    CMangaVector* o = doc.engine.InsertVectorObject(layer, layer->GetVectorList().GetCount());
+    o->GetTextBalloon().SetFont("DejaVu Sans");
+    o->GetTextBalloon().AddLine(line);
+    o->SetText(line);
+    o->SetPosition(x, 10);
+    return o;
+  }
+  std::string Line(const CMangaVector& o) { return o.GetTextBalloon().GetLine(0); }
+
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  CQtTestApp app;
+  CFontList fonts;
+  Doc doc;
+  CMangaUndo undo;
+  CMangaLayer* layer = nullptr;
+};
+
+TEST_F(ObjectTextEditor, TypingHoldsThePreviewUntilHalfASecondAfterTheLastKey) {
+  CMangaVector* o = AddText("old", 10);
+  ScriptModalOk("FormObjectText", [&](QDialog&) {
+    TFormObjectText& f = *FormObjectText;
+    for (const char* text : {"n", "ne", "new"}) {
+      f.Memo->setPlainText(text);
+      platform.tick.Advance(400);
+      f.TimerTimer();
+      EXPECT_EQ(Line(*o), "old") << "no preview while typing";
+    }
+    platform.tick.Advance(101);
+    f.TimerTimer();
+    EXPECT_EQ(Line(*o), "new") << "previewed 500 ms after the last key";
+  });
+  EXPECT_TRUE(FormObjectText->EditTexts(doc.engine, &undo));
+  EXPECT_EQ(Line(*o), "new");
+  EXPECT_EQ(o->GetName(), "new");
+  ASSERT_NE(undo.PeekUndo(), nullptr);
+  EXPECT_EQ(undo.PeekUndo()->label, "Vector Property");
+  undo.UndoRedo(0, doc.engine, nullptr);
+  EXPECT_EQ(Line(*layer->GetVectorList().GetItem(0)), "old");
+}
+
+TEST_F(ObjectTextEditor, CancelAfterPreviewsPutsTheObjectBack) {
+  CMangaVector* o = AddText("keep", 30);
+  const NRECT rect = o->GetRect();
+  const int32_t depth = o->GetImageBpp();
+  ScriptModal(
+      "FormObjectText",
+      [&](QDialog&) {
+        TFormObjectText& f = *FormObjectText;
+        f.Memo->setPlainText("changed text");
+        f.ComboBoxFont->setCurrentIndex(1);
+        f.ComboBoxFontSelect();
+        f.CheckBoxBold->click();  // previews at once
+        EXPECT_EQ(Line(*o), "changed text");
+      },
+      mrCancel);
+  EXPECT_FALSE(FormObjectText->EditTexts(doc.engine, &undo));
+  EXPECT_EQ(Line(*o), "keep");
+  EXPECT_EQ(o->GetTextBalloon().GetFontName(), "DejaVu Sans");
+  EXPECT_FALSE(o->GetTextBalloon().IsBold());
+  EXPECT_EQ(o->GetRect(), rect);
+  EXPECT_EQ(o->GetImageBpp(), depth);
+  EXPECT_FALSE(undo.CanUndo());
+}
+
+TEST_F(ObjectTextEditor, SeveralTextsKeepTheirOwnText) {
+  AddText("one", 0);
+  AddText("two", 100);
+  AddText("three", 200);
+  layer->SetMarkedObjects({0, 1, 2});
+  ScriptModalOk("FormObjectText", [&](QDialog&) {
+    TFormObjectText& f = *FormObjectText;
+    EXPECT_TRUE(f.Memo->isHidden());
+    f.TimerTimer();
+    EXPECT_TRUE(f.BitBtnOk->isEnabled());
+    f.ComboBoxSize->setEditText("20");
+  });
+  ASSERT_TRUE(FormObjectText->EditTexts(doc.engine, &undo));
+  const char* lines[] = {"one", "two", "three"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Line(*layer->GetVectorList().GetItem(i)), lines[i]);
+    EXPECT_EQ(layer->GetVectorList().GetItem(i)->GetTextBalloon().GetSize(), 20.0);
+  }
+}
+
+TEST_F(ObjectTextEditor, AddNamesTheObjectAfterItsFirstLine) {
+  CMangaControl control;
+  ScriptModalOk("FormObjectText", [&](QDialog&) {
+    TFormObjectText& f = *FormObjectText;
+    EXPECT_EQ(layer->GetVectorList().GetCount(), 1) << "the temporary object";
+    f.Memo->setPlainText("abc\ndef");
+  });
+  ASSERT_TRUE(FormObjectText->AddText(doc.engine, &undo, &control, 40, 50));
+  ASSERT_EQ(layer->GetVectorList().GetCount(), 1);
+  const CMangaVector* o = layer->GetVectorList().GetItem(0);
+  EXPECT_EQ(o->GetType(), 12);
+  EXPECT_EQ(o->GetName(), "abc");
+  EXPECT_EQ(o->GetTextBalloon().GetLineCount(), 2);
+  EXPECT_EQ(o->GetRect().x, 40);
+  EXPECT_EQ(undo.PeekUndo()->label, "Vector (Add Text)");
+  EXPECT_EQ(RecentFonts()[0], "DejaVu Sans");
+
+  ScriptModal("FormObjectText", {}, mrCancel);
+  EXPECT_FALSE(FormObjectText->AddText(doc.engine, &undo, &control, 0, 0));
+  EXPECT_EQ(layer->GetVectorList().GetCount(), 1) << "the temporary object goes";
+}
+
+TEST_F(ObjectTextEditor, SizeWarningFontColumnAndSpinner) {
+  TFormObjectText& f = *FormObjectText;
+  f.FillFontList();
+  f.ComboBoxUnit->setCurrentIndex(0);
+  // Without a document the resolution is 300 dpi: 122.88 pt is 512 pixels.
+  for (const auto& [size, warns] :
+       std::vector<std::pair<const char*, bool>>{{"122.88", false}, {"123", true}}) {
+    f.ComboBoxSize->setEditText(size);
+    f.CheckSize();
+    EXPECT_EQ(!f.StatusBar->text().isEmpty(), warns) << size;
+  }
+  // At 600 dpi: 62 pt is about 517 pixels.
+  CMangaVector* o = AddText("x", 0);
+  (void)o;
+  ScriptModalOk("FormObjectText", [&](QDialog&) {
+    for (const auto& [size, warns] :
+         std::vector<std::pair<const char*, bool>>{{"61", false}, {"62", true}}) {
+      f.ComboBoxSize->setEditText(size);
+      f.CheckSize();
+      EXPECT_EQ(!f.StatusBar->text().isEmpty(), warns) << size;
+    }
+  });
+  FormObjectText->EditTexts(doc.engine, &undo);
+
+  f.ComboBoxFont->setCurrentIndex(1);
+  f.ComboBoxFontSelect();
+  EXPECT_TRUE(f.CheckBoxColumn->isChecked()) << "an @ face writes down";
+  f.ComboBoxFont->setCurrentIndex(0);
+  f.ComboBoxFontSelect();
+  EXPECT_FALSE(f.CheckBoxColumn->isChecked());
+
+  f.ComboBoxSize->setEditText("0.5");
+  f.UpDownSizeChangingEx(false);
+  EXPECT_EQ(f.ComboBoxSize->currentText().toStdString(), "0.5");
+  f.ComboBoxSize->setEditText("10");
+  f.UpDownSizeChangingEx(true);
+  EXPECT_EQ(f.ComboBoxSize->currentText().toStdString(), "10.5");
+}
+
+// Pictures for review by eye: the editor over a vertical Japanese text
+// with an edge, and the text object it previews.
+TEST_F(ObjectTextEditor, Sheet) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  fonts.AddFont("@IPAGothic", {kShiftJisCharSet, "IPAGothic"});
+  fonts.AddFont("IPAGothic", {kShiftJisCharSet, "IPAGothic"});
+  CMangaVector* o = AddText("x", 20);
+  const std::string scale = std::getenv("QT_SCALE_FACTOR") ? std::getenv("QT_SCALE_FACTOR") : "1";
+  ScriptModalOk("FormObjectText", [&](QDialog& dialog) {
+    TFormObjectText& f = *FormObjectText;
+    f.ComboBoxFont->setCurrentIndex(f.ComboBoxFont->findText("@IPAGothic"));
+    f.ComboBoxFontSelect();
+    f.ComboBoxSize->setEditText("24");
+    f.Memo->setPlainText(QString::fromUtf8("縦書きの\nテキスト"));
+    f.CheckBoxEdge->setChecked(true);
+    f.UpDownEdge->setValue(4);
+    f.CheckBoxAA->click();
+    f.TimerTimer();
+    dialog.grab().save(
+        QString::fromStdString(std::string(folder) + "/text_editor_x" + scale + ".png"));
+  });
+  ASSERT_TRUE(FormObjectText->EditTexts(doc.engine, &undo));
+  const CImageTile32& tiles = o->GetImageTiles32();
+  QImage picture(tiles.Width(), tiles.Height(), QImage::Format_ARGB32);
+  picture.fill(Qt::lightGray);
+  for (int y = 0; y < tiles.Height(); ++y)
+    for (int x = 0; x < tiles.Width(); ++x) {
+      const uint32_t p = tiles.GetPixel(x, y);
+      if (p >> 24) picture.setPixel(x, y, p);
+    }
+  picture.save(QString::fromStdString(std::string(folder) + "/text_object_x" + scale + ".png"));
+  EXPECT_TRUE(o->GetTextBalloon().IsColumn());
+  EXPECT_EQ(o->GetTextBalloon().GetEdgeWidth(), 4);
+}
+
+}  // namespace
+}  // namespace gesk
