@@ -1,22 +1,33 @@
 #include "ui/panels/BrushWin.h"
 
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
+#include "base/PathHelpers.h"
 #include "base/ScrollBarSetup.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
+#include "base/TextHelpers.h"
+#include "brush/BrushCommands.h"
 #include "brush/MangaBrush.h"
 #include "brush/ScriptHost.h"
 #include "document/MangaControl.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
+#include "fileio/ImageImport.h"
+#include "fileio/SideFiles.h"
+#include "image/Image32.h"
+#include "image/Image8.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/ControlWin.h"
@@ -28,6 +39,26 @@
 namespace gesk {
 
 TFormBrush* FormBrush = nullptr;
+
+namespace {
+
+// Shift_JIS of the panel's questions and warnings.
+const std::string& Text(const char* utf8) {
+  static std::map<const char*, std::string> texts;
+  auto it = texts.find(utf8);
+  if (it == texts.end()) it = texts.emplace(utf8, Utf8ToSjis(utf8)).first;
+  return it->second;
+}
+
+std::string FileNameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+bool IsFullPath(const std::string& name) {
+  return name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
+}
+
+}  // namespace
 
 namespace {
 
@@ -60,11 +91,23 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   TextureItem = MainMenuBrush->addMenu("パターン(&P)");
   ViewBrushItem = MainMenuBrush->addMenu("表示(&V)");
   ViewPatternItem = MainMenuBrush->addMenu("表示(&H)");
-  // The brush and pattern commands come with the brush designer and the
-  // pattern library.
-  for (const char* name :
-       {"BrushAddItem", "BrushCopyItem", "BrushMoveItem", "BrushDeleteItem", "BrushPropertyItem"})
-    BrushItem->addAction(name)->setEnabled(false);
+  BrushAddItem = BrushItem->addAction("追加(&A)...");
+  BrushCopyItem = BrushItem->addAction("複製(&C)");
+  BrushMoveItem = BrushItem->addMenu("移動(&M)");
+  for (int g = 0; g < kBrushGroupCount; ++g) {
+    BrushMoveItems[size_t(g)] = BrushMoveItem->addAction(BrushGroupKey(g));
+    connect(BrushMoveItems[size_t(g)], &QAction::triggered, this,
+            [this, g] { MoveBrushToGroup(g); });
+  }
+  BrushDeleteItem = BrushItem->addAction("削除(&D)...");
+  BrushPropertyItem = BrushItem->addAction("プロパティ(&P)...");
+  connect(BrushItem, &QMenu::aboutToShow, this, [this] { BrushItemClick(); });
+  connect(BrushAddItem, &QAction::triggered, this, [this] { BrushAddItemClick(); });
+  connect(BrushCopyItem, &QAction::triggered, this, [this] { BrushCopyItemClick(); });
+  connect(BrushDeleteItem, &QAction::triggered, this, [this] { BrushDeleteItemClick(); });
+  connect(BrushPropertyItem, &QAction::triggered, this, [this] { BrushPropertyItemClick(); });
+  setAcceptDrops(true);
+  // The pattern commands come with the pattern library.
   for (const char* name : {"TextureAddFileItem", "TextureAddDocumentItem", "TextureMoveItem",
                            "TextureNameItem", "TextureFolderItem", "TextureDeleteItem"})
     TextureItem->addAction(name)->setEnabled(false);
@@ -347,7 +390,12 @@ void TFormBrush::ApplySelectedBrush() {
   CMangaControl* control = PanelHost() ? PanelHost()->Control() : nullptr;
   if (CBrushInfo* brush = GetSelectedBrush()) {
     if (control) control->SetCurrentBrush(brush);
-    // Bitmap brushes' images are loaded with the brush designer's commands.
+    if (brush->kind == kBrushBitmap) {
+      // The one tip holds the selected bitmap brush's image.
+      brush->bitmap = &brushBitmap;
+      const std::string file = SjisToUtf8(brush->bitmapFile);
+      if (!file.empty()) LoadBitmapBrushImage(IsFullPath(file) ? file : GetBitmapFolder() + file);
+    }
     CMangaBrush::RefreshScriptParams(*brush, false);
   } else if (control) {
     control->SetCurrentBrush(control->GetDefaultBrush());
@@ -470,7 +518,182 @@ bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
   // Editing the selected brush comes with the brush designer.
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
     PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+  if (watched == PaintBoxBrush && event->type() == QEvent::MouseButtonPress && GetSelectedBrush()) {
+    EditSelectedBrush();
+    return true;
+  }
   return TPanelForm::eventFilter(watched, event);
+}
+
+// --- The Brush menu ------------------------------------------------------
+
+void TFormBrush::BrushItemClick() {
+  const int g = CurrentGroup();
+  const int s = brushView_ ? brushView_->GetSelected() : -1;
+  const int n = g >= 0 ? int(brushGroups[size_t(g)].size()) : 0;
+  const bool inside = g >= 0 && s >= 0 && s < n;
+  BrushDeleteItem->setEnabled(inside);
+  BrushMoveItem->setEnabled(inside);
+  BrushCopyItem->setEnabled(s != -1);
+  BrushPropertyItem->setEnabled(s != -1);
+  UpdateMoveMenu();
+}
+
+void TFormBrush::UpdateMoveMenu() {
+  const int g = CurrentGroup();
+  for (int t = 0; t < kBrushGroupCount; ++t) {
+    QAction* a = BrushMoveItems[size_t(t)];
+    a->setEnabled(t != g);
+    a->setText(FromSjis(PanelHost() ? PanelHost()->BrushGroupName(t) : std::string()));
+  }
+}
+
+bool TFormBrush::RunDesigner(CBrushInfo& b) {
+  if (designBrush) return designBrush(b);
+  return CopyBrushFileIntoLibrary(b);
+}
+
+bool TFormBrush::CopyBrushFileIntoLibrary(CBrushInfo& b) {
+  std::string* file = nullptr;
+  std::string folder;
+  if (b.kind == kBrushProgram) {
+    file = &b.scriptFile;
+    folder = GetScriptFolder();
+  } else if (b.kind == kBrushBitmap) {
+    file = &b.bitmapFile;
+    folder = GetBitmapFolder();
+    b.bitmap = &brushBitmap;
+  }
+  if (file == nullptr || !IsFullPath(*file)) return true;
+  const std::string from = SjisToUtf8(*file);
+  const std::string name = FileNameOf(from);
+  if (!CopyFileReplacing(from, folder + name)) {
+    ShowMessageBox(nullptr, Text("ファイルをコピーできませんでした\n\n") + Utf8ToSjis(name), 2, 0);
+    return false;
+  }
+  *file = Utf8ToSjis(name);
+  return true;
+}
+
+void TFormBrush::AfterGroupEdit(int selected, bool preview) {
+  brushView_->Select(selected);
+  ApplySelectedBrush();
+  if (preview && brushPreview) brushView_->RenderPreview();
+  FormResize();
+  RememberBrushPosition();
+}
+
+void TFormBrush::AddBrushWithDesigner(CBrushInfo b) {
+  const int g = CurrentGroup();
+  if (g < 0 || g >= kBrushGroupCount) return;  // no group: nothing to add to
+  if (!RunDesigner(b)) {
+    ApplySelectedBrush();
+    return;
+  }
+  auto& list = brushGroups[size_t(g)];
+  list.push_back(b);
+  AfterGroupEdit(int(list.size()) - 1, true);
+}
+
+void TFormBrush::BrushAddItemClick() { AddBrushWithDesigner(CBrushInfo()); }
+
+bool TFormBrush::EditSelectedBrush() {
+  const int g = CurrentGroup();
+  if (g < 0 || brushGroups[size_t(g)].empty()) return false;
+  CBrushInfo* selected = GetSelectedBrush();
+  if (selected == nullptr) return false;
+  brushView_->ResetSeed();
+  CBrushInfo b = *selected;
+  if (!RunDesigner(b)) {
+    ApplySelectedBrush();
+    return false;
+  }
+  *selected = b;
+  ApplySelectedBrush();
+  if (brushPreview) brushView_->RenderPreview();
+  PaintViews();
+  return true;
+}
+
+void TFormBrush::BrushCopyItemClick() {
+  const int g = CurrentGroup();
+  if (g < 0) return;
+  const int selected = CopyBrushInGroup(brushGroups[size_t(g)], brushView_->GetSelected());
+  if (selected >= 0) AfterGroupEdit(selected, false);
+}
+
+void TFormBrush::BrushDeleteItemClick() {
+  const int g = CurrentGroup();
+  const CBrushInfo* b = GetSelectedBrush();
+  if (g < 0 || b == nullptr) return;
+  if (ShowMessageBox(nullptr, Text("ブラシを削除しますか？\n\n") + b->name, 1, 1) != 1) return;
+  const int selected = DeleteBrushInGroup(brushGroups[size_t(g)], brushView_->GetSelected());
+  AfterGroupEdit(selected, false);
+}
+
+void TFormBrush::MoveBrushToGroup(int target) {
+  const int g = CurrentGroup();
+  if (g < 0 || target < 0 || target >= kBrushGroupCount || target == g) return;
+  if (GetSelectedBrush() == nullptr) return;
+  const int selected = MoveBrushToList(brushGroups[size_t(g)], brushView_->GetSelected(),
+                                       brushGroups[size_t(target)]);
+  AfterGroupEdit(selected, true);
+}
+
+void TFormBrush::OnDropFiles(const std::vector<std::string>& paths) {
+  if (paths.empty() || page != 0) return;
+  if (IsBrushScriptFile(paths[0]))
+    InstallScriptBrush(paths[0]);
+  else
+    InstallBitmapBrush(paths[0]);
+}
+
+bool TFormBrush::MayReplace(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::exists(folder + name, error)) return true;
+  return ShowMessageBox(nullptr, Text("上書きしますか？\n\n") + Utf8ToSjis(name), 1, 1) == 1;
+}
+
+void TFormBrush::InstallScriptBrush(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  if (!MayReplace(GetScriptFolder(), name)) return;
+  if (!TestBrushScript(path)) {
+    ShowMessageBox(nullptr, Text("正しく動作しないスクリプトです\n\n") + Utf8ToSjis(name), 2, 0);
+    return;
+  }
+  AddBrushWithDesigner(MakeScriptBrush(path));
+}
+
+void TFormBrush::InstallBitmapBrush(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  if (!MayReplace(GetBitmapFolder(), name)) return;
+  if (!LoadBitmapBrushImage(path)) return;
+  AddBrushWithDesigner(MakeBitmapBrush(path, &brushBitmap));
+}
+
+bool TFormBrush::LoadBitmapBrushImage(const std::string& path) {
+  const TCursorHandle cursor = BeginWaitCursor();
+  CImage32 image;
+  CImage8 density;
+  int dpi = 600;
+  std::string extension = GetFileExtension(path);
+  ToLowerInPlace(extension);
+  const bool ok = LoadImageFile(image, path, extension, dpi) && MakeBrushDensity(image, density) &&
+                  brushBitmap.SetImage(density);
+  RestoreCursor(cursor);
+  return ok;
+}
+
+void TFormBrush::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFormBrush::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  OnDropFiles(paths);
 }
 
 }  // namespace gesk
