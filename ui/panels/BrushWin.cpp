@@ -1,11 +1,14 @@
 #include "ui/panels/BrushWin.h"
 
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QUrl>
 
 #include <filesystem>
 #include <map>
@@ -25,6 +28,7 @@
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
 #include "fileio/ImageImport.h"
+#include "fileio/PatternLibrary.h"
 #include "fileio/SideFiles.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
@@ -107,10 +111,25 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   connect(BrushDeleteItem, &QAction::triggered, this, [this] { BrushDeleteItemClick(); });
   connect(BrushPropertyItem, &QAction::triggered, this, [this] { BrushPropertyItemClick(); });
   setAcceptDrops(true);
-  // The pattern commands come with the pattern library.
-  for (const char* name : {"TextureAddFileItem", "TextureAddDocumentItem", "TextureMoveItem",
-                           "TextureNameItem", "TextureFolderItem", "TextureDeleteItem"})
-    TextureItem->addAction(name)->setEnabled(false);
+  TextureAddFileItem = TextureItem->addAction("ファイルから追加(&F)...");
+  TextureAddDocumentItem = TextureItem->addAction("編集中のファイルを追加(&C)");
+  TextureMoveItem = TextureItem->addAction("移動(&M)...");
+  TextureNameItem = TextureItem->addAction("名前の変更(&N)...");
+  TextureFolderItem = TextureItem->addAction("フォルダを開く(&O)...");
+  TextureDeleteItem = TextureItem->addAction("削除(&D)...");
+  // Adding the open document, moving and renaming come with their dialogs.
+  for (QAction* a : {TextureAddDocumentItem, TextureMoveItem, TextureNameItem})
+    a->setEnabled(false);
+  connect(TextureItem, &QMenu::aboutToShow, this, [this] { TextureItemClick(); });
+  connect(TextureAddFileItem, &QAction::triggered, this, [this] { AddPatternFromFile(); });
+  connect(TextureFolderItem, &QAction::triggered, this, [this] { TextureFolderItemClick(); });
+  connect(TextureDeleteItem, &QAction::triggered, this, [this] { TextureDeleteItemClick(); });
+  choosePatternFile = [this] {
+    const std::string filter =
+        SjisToUtf8(GetMessageText(19)) + " (*.bmp *.png *.tga *.jpg *.jpeg *.psd)";
+    return QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromStdString(filter))
+        .toStdString();
+  };
   ViewBrushNormalItem = ViewBrushItem->addAction("通常表示");
   ViewBrushListItem = ViewBrushItem->addAction("リスト表示");
   ViewBrushItem->addSeparator();
@@ -155,10 +174,15 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   PanelTexture->setAutoFillBackground(true);
   ComboBoxTexture = new QComboBox(PanelTexture);
   ComboBoxTexture->setGeometry(2, 1, 60, 22);
+  connect(ComboBoxTexture, qOverload<int>(&QComboBox::activated), this,
+          [this](int) { ComboBoxTextureSelect(); });
   FormCreate();
 }
 
-TFormBrush::~TFormBrush() { brushView_.reset(); }
+TFormBrush::~TFormBrush() {
+  brushView_.reset();
+  textureView_.reset();
+}
 
 std::string TFormBrush::GetBrushFolder() const {
   return (PanelHost() ? PanelHost()->SettingsFolder() : std::string()) + "brush/";
@@ -209,12 +233,17 @@ void TFormBrush::FormCreate() {
     MakeFolder(GetBitmapFolder());
     SetBrushScriptFolder(GetScriptFolder());
     if (!LoadBrushSets()) AddDefaultBrushes(brushGroups[0]);
-    MakeFolder(PanelHost()->SettingsFolder() + "pattern/");
+    MakeFolder(GetPatternRoot());
   }
+  textureView_ = std::make_unique<CMangaTextureView>();
+  textureView_->Setup(scrollBar_.get(), 100, &textures);
+  textureView_->SetMode(patternViewMode_);
   brushView_->Select(0);
 
   for (int g = 0; g < kBrushGroupCount; ++g) ComboBoxBrush->addItem(BrushGroupKey(g));
+  if (PanelHost()) LoadPatternGroups(true);
   ComboBoxTexture->setCurrentIndex(0);
+  if (PanelHost()) LoadPatterns(0);
   ComboBoxBrush->setCurrentIndex(0);
   HookControl(comboHooks_[0], ComboBoxTexture);
   HookControl(comboHooks_[1], ComboBoxBrush);
@@ -325,7 +354,12 @@ void TFormBrush::LayOut() {
   const int top = page == 0 ? panelH : 100;
   const int clientH = LayOutClient(Client, StatusBar, menuH, w - sbW);
   ScrollBarY->setGeometry(w - sbW, menuH + top, sbW, std::max(0, clientH - top));
-  if (page != 0) return;  // the pattern list comes with the pattern library
+  if (page != 0) {
+    textureView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
+                         std::max(1, w), 56);
+    DrawViews();
+    return;
+  }
   const TSize pv = PaintBoxBrush->ClientSize();
   brushView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
                      std::max(1, pv.width), std::max(1, pv.height));
@@ -350,6 +384,8 @@ void TFormBrush::DrawViews() {
       const CImageView& p = brushView_->Preview();
       PaintBoxBrush->Present(p, NRECT(0, 0, p.Width(), p.Height()), 0, 0);
     }
+  } else if (textureView_) {
+    textureView_->Draw(*Client);
   }
   UpdateNameAndStatus();
 }
@@ -469,6 +505,20 @@ void TFormBrush::FormMouseDown(int x, int y, bool right) {
   if (PanelHost() && !PanelHost()->FinishTransform()) return;
   if (!brushView_) return;
   rightButton = right;
+  if (page == 1 && textureView_ && !right) {
+    const TTextureResult r = textureView_->MouseDown(x, y, false);
+    if (r.action == 1) {
+      selectedPattern = textureView_->GetSelectedIndex();
+      const TCursorHandle cursor = BeginWaitCursor();
+      textureView_->DrawPreview();
+      RestoreCursor(cursor);
+      PaintViews();
+      RememberPatternPosition();
+    } else if (r.action == 2) {
+      PastePattern();
+    }
+    return;
+  }
   if (page != 0) return;
   const TCursorHandle cursor = BeginWaitCursor();
   const TBrushListResult r = brushView_->MouseDown(x, y, right ? 1 : 0);
@@ -641,7 +691,22 @@ void TFormBrush::MoveBrushToGroup(int target) {
 }
 
 void TFormBrush::OnDropFiles(const std::vector<std::string>& paths) {
-  if (paths.empty() || page != 0) return;
+  if (paths.empty()) return;
+  if (page == 1) {
+    // Every file, in drop order.
+    const TCursorHandle cursor = BeginWaitCursor();
+    for (const std::string& path : paths) {
+      CImage32 image;
+      int dpi = 0;
+      std::string extension = GetFileExtension(path);
+      ToLowerInPlace(extension);
+      if (LoadImageFile(image, path, extension, dpi)) AddPatternFile(image, path);
+    }
+    RestoreCursor(cursor);
+    if (textureView_) textureView_->DrawPreview();
+    LayOut();
+    return;
+  }
   if (IsBrushScriptFile(paths[0]))
     InstallScriptBrush(paths[0]);
   else
@@ -694,6 +759,153 @@ void TFormBrush::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
   event->acceptProposedAction();
   OnDropFiles(paths);
+}
+
+}  // namespace gesk
+
+namespace gesk {
+
+// --- The pattern page -----------------------------------------------------
+
+std::string TFormBrush::GetPatternRoot() const {
+  return (PanelHost() ? PanelHost()->SettingsFolder() : std::string()) + "pattern/";
+}
+
+std::string TFormBrush::GetPatternGroupFolder(int group) const {
+  if (group < 0 || group >= int(patternGroups.size())) return {};
+  return GetPatternRoot() + patternGroups[size_t(group)] + "/";
+}
+
+void TFormBrush::LoadPatternGroups(bool defaultsAllowed) {
+  patternGroups = LoadPatternGroupNames(GetPatternRoot(), defaultsAllowed);
+  patternPositions.assign(patternGroups.size(), TPosition{});
+  ComboBoxTexture->clear();
+  for (const std::string& name : patternGroups)
+    ComboBoxTexture->addItem(QString::fromStdString(name));
+}
+
+void TFormBrush::LoadPatterns(int group) {
+  const std::string folder = GetPatternGroupFolder(group);
+  if (folder.empty()) return;
+  const std::vector<std::string> names = ListPatternFiles(folder);
+  const TCursorHandle cursor = BeginWaitCursor();
+  textures.clear();
+  textures.reserve(names.size());
+  for (const std::string& name : names) {
+    textures.emplace_back();
+    LoadPatternEntry(folder, name, textures.back());
+    MakeTextureThumbnails(textures.back());
+  }
+  if (page == 1) SetStatus({});
+  textureView_->Select(textures.empty() ? -1 : 0);
+  selectedPattern = textureView_->GetSelectedIndex();
+  RestoreCursor(cursor);
+}
+
+void TFormBrush::ComboBoxTextureSelect() {
+  const int g = ComboBoxTexture->currentIndex();
+  if (g < 0) return;
+  LoadPatterns(g);
+  const bool kept = g < int(patternPositions.size());
+  if (kept) textureView_->Select(patternPositions[size_t(g)].selected);
+  selectedPattern = textureView_->GetSelectedIndex();
+  LayOut();
+  if (kept)
+    SetScrollBarPosition(*scrollBar_,
+                         std::min(patternPositions[size_t(g)].scroll,
+                                  std::max(0, scrollBar_->Maximum() - scrollBar_->Page())));
+}
+
+void TFormBrush::RememberPatternPosition() {
+  const int g = ComboBoxTexture->currentIndex();
+  if (page != 1 || g < 0 || g >= int(patternPositions.size())) return;
+  patternPositions[size_t(g)] = {textureView_->GetSelectedIndex(), scrollBar_->Position()};
+}
+
+void TFormBrush::TextureItemClick() {
+  const bool any = !textures.empty();
+  TextureDeleteItem->setEnabled(any);
+}
+
+bool TFormBrush::AddPatternFile(const CImage32& image, const std::string& source) {
+  const std::string folder = GetPatternGroupFolder(ComboBoxTexture->currentIndex());
+  if (folder.empty()) return false;
+  CTextureInfo entry;
+  const TPatternAdd added = AddPatternToGroup(image, source, folder, entry);
+  if (added == TPatternAdd::kDuplicate) {
+    ShowMessageBox(nullptr, GetMessageText(23) + "\n\n" + Utf8ToSjis(GetFileName(source)), 1, 0);
+    return false;
+  }
+  if (added != TPatternAdd::kAdded) return false;
+  MakeTextureThumbnails(entry);
+  textures.push_back(entry);
+  textureView_->Select(int(textures.size()) - 1);
+  selectedPattern = textureView_->GetSelectedIndex();
+  return true;
+}
+
+void TFormBrush::AddPatternFromFile() {
+  const std::string path = choosePatternFile ? choosePatternFile() : std::string();
+  if (path.empty()) return;
+  CImage32 image;
+  int dpi = 0;
+  std::string extension = GetFileExtension(path);
+  ToLowerInPlace(extension);
+  const TCursorHandle cursor = BeginWaitCursor();
+  const bool loaded = LoadImageFile(image, path, extension, dpi);
+  RestoreCursor(cursor);
+  if (loaded) AddPatternFile(image, path);
+  textureView_->DrawPreview();
+  LayOut();
+  RememberPatternPosition();
+}
+
+void TFormBrush::TextureDeleteItemClick() {
+  const int g = ComboBoxTexture->currentIndex();
+  const int s = textureView_->GetSelectedIndex();
+  if (g < 0 || s < 0 || s >= int(textures.size())) return;
+  const std::string name = textures[size_t(s)].name;
+  if (ShowMessageBox(nullptr, GetMessageText(21) + "\n\n" + Utf8ToSjis(name), 1, 1) != 1) return;
+  DeletePatternFiles(GetPatternGroupFolder(g), name);
+  // Entries hold images that are copied, not assigned: the list is rebuilt.
+  std::vector<CTextureInfo> rest;
+  rest.reserve(textures.size() - 1);
+  for (size_t i = 0; i < textures.size(); ++i)
+    if (int(i) != s) rest.push_back(textures[i]);
+  textures.swap(rest);
+  textureView_->Select(s < int(textures.size()) ? s : (textures.empty() ? -1 : 0));
+  selectedPattern = textureView_->GetSelectedIndex();
+  LayOut();
+  RememberPatternPosition();
+}
+
+void TFormBrush::MovePatternToGroup(int target) {
+  const int g = ComboBoxTexture->currentIndex();
+  const int s = textureView_->GetSelectedIndex();
+  const std::string to = GetPatternGroupFolder(target);
+  if (g < 0 || target == g || to.empty() || s < 0 || s >= int(textures.size())) return;
+  const std::string name = textures[size_t(s)].name;
+  std::error_code error;
+  if (std::filesystem::exists(to + name, error)) {
+    ShowMessageBox(nullptr, Text("移動先に同名のファイルが存在しています"), 2, 0);
+    return;
+  }
+  const std::string from = GetPatternGroupFolder(g);
+  std::filesystem::rename(from + name, to + name, error);
+  if (!error) {
+    const std::string derived = GetPatternThumbName(name);
+    std::filesystem::remove(from + "thumb/" + derived, error);
+    std::filesystem::remove(from + "loop/" + derived, error);
+  }
+  ReloadPatterns();
+  LayOut();
+  RememberPatternPosition();
+}
+
+void TFormBrush::TextureFolderItemClick() {
+  const std::string folder = GetPatternGroupFolder(ComboBoxTexture->currentIndex());
+  if (!folder.empty())
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
 }  // namespace gesk

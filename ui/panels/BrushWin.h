@@ -27,6 +27,7 @@
 #include "ui/HookMessage.h"
 #include "ui/panels/PanelForm.h"
 #include "view/panels/MangaBrushListView.h"
+#include "view/panels/MangaTextureView.h"
 
 namespace gesk {
 
@@ -94,6 +95,32 @@ class TFormBrush : public TPanelForm {
   // keeps the name it had. False when a copy failed.
   bool CopyBrushFileIntoLibrary(CBrushInfo& b);
 
+  // The pattern page: groups are the sub-folders of "pattern/".
+  std::string GetPatternRoot() const;
+  // The group's folder, ending in '/'; empty for an index outside the list.
+  std::string GetPatternGroupFolder(int group) const;
+  void LoadPatternGroups(bool defaultsAllowed);
+  void LoadPatterns(int group);
+  void ReloadPatterns() { LoadPatterns(ComboBoxTexture->currentIndex()); }
+  void ComboBoxTextureSelect();
+  void TextureItemClick();  // enables the items as the menu opens
+  // Adds a loaded image as a pattern of the current group; false when it
+  // was refused (a file of that name is there, or no group).
+  bool AddPatternFile(const CImage32& image, const std::string& source);
+  void AddPatternFromFile();
+  void TextureDeleteItemClick();
+  void MovePatternToGroup(int target);
+  void TextureFolderItemClick();
+  void RememberPatternPosition();
+  CMangaTextureView* PatternListView() { return textureView_.get(); }
+  std::vector<std::string> patternGroups;
+  std::vector<CTextureInfo> textures;
+  // Asks for a pattern file to add (empty: cancelled); the file dialog
+  // unless a test puts its own answer here.
+  std::function<std::string()> choosePatternFile;
+  QAction *TextureAddFileItem, *TextureAddDocumentItem, *TextureMoveItem, *TextureNameItem,
+      *TextureFolderItem, *TextureDeleteItem;
+
   // The brush designer's modal round: in b, and out on OK. Until the
   // designer dialog is in, the brush is taken as it is.
   std::function<bool(CBrushInfo& b)> designBrush;
@@ -115,6 +142,8 @@ class TFormBrush : public TPanelForm {
     int selected = 0, scroll = 0;
   };
   std::array<TPosition, kBrushGroupCount> brushPositions{};
+  // One per pattern group.
+  std::vector<TPosition> patternPositions;
   bool brushPreview = true, patternPreview = true;
   bool rightButton = false;
   bool hoverInside = false;
@@ -168,6 +197,7 @@ class TFormBrush : public TPanelForm {
 
   std::unique_ptr<CQtScrollBar> scrollBar_;
   std::unique_ptr<CMangaBrushListView> brushView_;
+  std::unique_ptr<CMangaTextureView> textureView_;
   CHookMessage comboHooks_[2];
   bool switching_ = false, rebuilding_ = false;
   // Kept for the pattern list, which comes with the pattern library.

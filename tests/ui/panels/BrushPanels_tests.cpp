@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/ConfigFile.h"
+#include "base/MessageText.h"
 #include "base/TextConvert.h"
 #include "brush/BrushSetXml.h"
 #include "document/MangaControl.h"
@@ -677,6 +678,64 @@ TEST_F(BrushCommands, ScriptsAreTestedBeforeTheyAreAdded) {
   // The Open command's way in installs the same.
   FormBrush->InstallScriptBrush(good);  // asks to overwrite; unanswered: stops
   EXPECT_EQ(Group0().size(), n + 1);
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+class PatternPage : public BrushPanels {
+ protected:
+  std::string Picture(const std::string& name, int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0xFF336699u);
+    const std::string path = dir / name;
+    image.save(QString::fromStdString(path));
+    return path;
+  }
+  std::string Group(int g) { return FormBrush->GetPatternGroupFolder(g); }
+  int Selected() { return FormBrush->PatternListView()->GetSelectedIndex(); }
+};
+
+TEST_F(PatternPage, FirstStartDropsDeleteAndMove) {
+  Start();
+  ASSERT_EQ(FormBrush->patternGroups, (std::vector<std::string>{"--", "A", "B", "C"}));
+  EXPECT_EQ(FormBrush->ComboBoxTexture->count(), 4);
+  FormBrush->SetPage(1);
+  FormBrush->OnDropFiles({Picture("tile.jpg", 10, 10), Picture("tile.png", 10, 10)});
+  ASSERT_EQ(FormBrush->textures.size(), 2u);
+  EXPECT_EQ(Selected(), 1);
+  for (const char* f : {"tile.jpg", "tile.png", "thumb/tile_jpg.png", "loop/tile_png.png"})
+    EXPECT_TRUE(std::filesystem::exists(Group(0) + f)) << f;
+  EXPECT_EQ(FormBrush->textures[0].thumbnail.Extent().width, 50);
+
+  // The same name again: message 23, nothing added.
+  FormBrush->OnDropFiles({Picture("tile.png", 4, 4)});
+  EXPECT_EQ(FormBrush->textures.size(), 2u);
+  EXPECT_EQ(platform.messageBox.Calls().back().text.rfind(SjisToUtf8(GetMessageText(23)), 0), 0u);
+
+  // A reload lists both; delete asks, then removes the files.
+  FormBrush->ReloadPatterns();
+  ASSERT_EQ(FormBrush->textures.size(), 2u);
+  FormBrush->PatternListView()->Select(1);
+  platform.messageBox.QueueAnswer(kMessageAnswerOk);
+  FormBrush->TextureDeleteItemClick();
+  ASSERT_EQ(FormBrush->textures.size(), 1u);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Group(0) + "tile.png"));
+  EXPECT_FALSE(std::filesystem::exists(Group(0) + "thumb/tile_png.png"));
+
+  // Move: the file goes, its derived files are dropped, the group reloads.
+  FormBrush->MovePatternToGroup(2);
+  EXPECT_TRUE(FormBrush->textures.empty());
+  EXPECT_TRUE(std::filesystem::exists(Group(2) + "tile.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(Group(0) + "loop/tile_jpg.png"));
+  FormBrush->ComboBoxTexture->setCurrentIndex(2);
+  FormBrush->ComboBoxTextureSelect();
+  ASSERT_EQ(FormBrush->textures.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(Group(2) + "loop/tile_jpg.png"));
 }
 
 }  // namespace
