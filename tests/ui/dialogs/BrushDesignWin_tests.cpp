@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "base/TextConvert.h"
@@ -155,6 +158,30 @@ TEST_F(BrushDesign, AFailedCopyKeepsTheOldFileName) {
   EXPECT_FALSE(form.GetBrush(b));
   EXPECT_EQ(b.bitmapFile, "old.png");
   EXPECT_EQ(platform.messageBox.Calls().back().icon, 2);
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// With KV_SHEET_DIR set, the designer on a round brush is saved as
+// brush-design.png for review by eye.
+TEST_F(BrushDesign, SheetForReviewByEye) {
+  const char* sheets = std::getenv("KV_SHEET_DIR");
+  if (sheets == nullptr) GTEST_SKIP();
+  CBrushInfo b;
+  b.SetKindRound();
+  b.name = "round";
+  form.SetBrush(b);
+  form.FormMouseDown(60, 10, 0);
+  form.FormMouseUp();
+  form.FormShow();
+  form.show();
+  QApplication::processEvents();
+  form.grab().save(QString(sheets) + "/brush-design.png");
+  form.hide();
 }
 
 }  // namespace
