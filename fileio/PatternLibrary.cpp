@@ -64,7 +64,8 @@ std::string GetPatternThumbName(const std::string& fileName) {
 
 bool IsPatternFileName(const std::string& fileName) {
   const std::string e = LowerExtension(fileName);
-  return e == ".bmp" || e == ".tga" || e == ".jpg" || e == ".jpeg" || e == ".png" || e == ".psd";
+  return e == ".bmp" || e == ".tga" || e == ".jpg" || e == ".jpeg" || e == ".png" || e == ".psd" ||
+         e == ".tif" || e == ".tiff";
 }
 
 bool MakePatternThumb(const CImage32& source, CImage32& target, const std::string& path) {

@@ -19,7 +19,7 @@ namespace gesk {
 std::string GetPatternThumbName(const std::string& fileName);
 
 // Whether the file name's extension, lower-cased, is one the library lists:
-// ".bmp", ".tga", ".jpg", ".jpeg", ".png" or ".psd".
+// ".bmp", ".tga", ".jpg", ".jpeg", ".png", ".psd", ".tif" or ".tiff".
 bool IsPatternFileName(const std::string& fileName);
 
 // The pattern fitted into 50 x 50 (small patterns enlarged), centred on a

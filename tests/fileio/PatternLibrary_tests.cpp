@@ -39,9 +39,12 @@ TEST(PatternLibraryTest, DerivedNamesKeepTheExtension) {
                {"tile", "tile_.png"},
                {"a.b.psd", "a.b_psd.png"}};
   for (const auto& c : cases) EXPECT_EQ(GetPatternThumbName(c.file), c.derived) << c.file;
-  for (const char* listed : {"a.bmp", "a.TGA", "a.jpg", "a.Jpeg", "a.png", "a.PSD"})
+  // TIFF is listed too, so that a dropped TIFF pattern does not vanish from
+  // its group at the next load while its file stays in the folder.
+  for (const char* listed :
+       {"a.bmp", "a.TGA", "a.jpg", "a.Jpeg", "a.png", "a.PSD", "a.tif", "a.TIFF"})
     EXPECT_TRUE(IsPatternFileName(listed)) << listed;
-  for (const char* other : {"a.tif", "a.tiff", "a.gif", "png", "a.png.txt"})
+  for (const char* other : {"a.gif", "png", "a.png.txt"})
     EXPECT_FALSE(IsPatternFileName(other)) << other;
 }
 
