@@ -65,6 +65,9 @@ double ClampBrushSize(double v, double minWidth) {
 }
 
 double StepBrushSize(double v, int d, double minWidth) {
+  // Far above the largest size one step ends at the largest size anyway;
+  // held here so that a typed "1e300" never reaches the integer steps.
+  if (!(v < 1000)) v = 1000;
   if (v < 10)
     v += 0.5 * d;
   else if (v < 30)

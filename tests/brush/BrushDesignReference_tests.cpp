@@ -52,6 +52,9 @@ TEST(BrushDesignReferenceTest, SizeArrowsAndCurveFollowTheReference) {
     ASSERT_DOUBLE_EQ(StepBrushSize(v, d, minWidth), ReferenceStep(v, d, minWidth))
         << v << " " << d << " " << minWidth;
   }
+  // Typed sizes far past the largest one end at it.
+  for (const double v : {1e10, 1e300, HUGE_VAL})
+    for (const int d : {1, -1}) EXPECT_DOUBLE_EQ(StepBrushSize(v, d, 1), 500) << v;
   for (int w : {80, 81, 2, 3, 200})
     for (int x = 0; x < w; ++x)
       ASSERT_DOUBLE_EQ(CurveControlAt(x, w), ReferenceControl(x, w)) << x << "/" << w;

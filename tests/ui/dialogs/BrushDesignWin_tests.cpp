@@ -66,6 +66,10 @@ TEST_F(BrushDesign, SizeArrowsAndTheRoundFloor) {
   form.UpDownSizeClick(1);
   EXPECT_EQ(form.ComboBoxWidth->currentText(), "abc");
   EXPECT_DOUBLE_EQ(form.working.width, 20);
+  // A huge typed size steps to the largest one.
+  form.ComboBoxWidth->setEditText("1e300");
+  form.UpDownSizeClick(-1);
+  EXPECT_DOUBLE_EQ(form.working.width, 500);
 }
 
 TEST_F(BrushDesign, CurveGraphSetsTheExponent) {
