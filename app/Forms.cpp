@@ -12,6 +12,7 @@
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "ui/FormInstance.h"
+#include "ui/dialogs/BrushDesignWin.h"
 #include "ui/dialogs/DialogForms.h"
 #include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/FilterHost.h"
@@ -47,7 +48,24 @@ void CreateForms() {
                       MainForm->TemplateFolder());
   if (FormNew) FormNew->LoadSettings();
   if (FormPSDOption) FormPSDOption->LoadSettings();
+  ConnectBrushDesigner();
   CreateFormInstance(FormLast);
+}
+
+void ConnectBrushDesigner() {
+  if (!FormBrush || !FormBrushDesign) return;
+  FormBrushDesign->library = {
+      FormBrush->GetScriptFolder(), FormBrush->GetBitmapFolder(), &FormBrush->brushBitmap,
+      [](const std::string& path) { return FormBrush && FormBrush->LoadBitmapBrushImage(path); }};
+  FormBrush->designBrush = [](CBrushInfo& b) {
+    if (!FormBrushDesign) return false;
+    FormBrushDesign->SetBrush(b);
+    if (FormBrushDesign->ShowModal() != mrOk) return false;
+    // A file that could not be copied in has been reported; the brush keeps
+    // the file name it had.
+    FormBrushDesign->GetBrush(b);
+    return true;
+  };
 }
 
 void DestroyForms() {

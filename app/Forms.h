@@ -9,6 +9,8 @@ namespace gesk {
 
 void CreateForms();
 void DestroyForms();
+// The brush panel opens the brush designer for its Add and Properties.
+void ConnectBrushDesigner();
 
 // The last form made at start-up, never shown: its creation finishes the
 // start once every panel exists.

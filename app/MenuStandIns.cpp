@@ -21,8 +21,4 @@ bool ShowTabHideDialog(std::array<bool, 10>&) {
   return false;
 }
 
-void InstallScriptFile(const std::string& path) {
-  StandInCalls().Add("TFormBrush::InstallScriptFile", {}, path);
-}
-
 }  // namespace gesk

@@ -12,6 +12,7 @@
 #include "fileio/PngRead.h"
 #include "fileio/PsdRead.h"
 #include "fileio/TiffRead.h"
+#include "ui/panels/BrushWin.h"
 #include "vector/VectorFile.h"
 
 namespace gesk {
@@ -24,7 +25,9 @@ std::string LowerFileExtension(const std::string& path) {
 
 TOpenReaders DefaultOpenReaders() {
   TOpenReaders r;
-  r.installScript = [](const std::string& path) { InstallScriptFile(path); };
+  r.installScript = [](const std::string& path) {
+    if (FormBrush) FormBrush->InstallScriptBrush(path);
+  };
   r.readPacked = ReadPackedDocument;
   r.readLayered = ReadLayeredDocument;
   r.loadVectorFile = LoadVectorFile;

@@ -19,6 +19,9 @@ class CMangaBrushBitmap {
   CImage8& GetImage() { return image_; }
   // Level 0 is the tip itself; levels 1..7 are each half the one before.
   CMangaMipmapImage8& GetMipmap() { return mipmap_; }
+  // Copies the image into the tip and rebuilds its reduced levels; false
+  // when the memory cannot be had.
+  bool SetImage(const CImage8& image);
   CImage8& GetWorkImage() { return work_; }
 
  private:

@@ -136,7 +136,6 @@ TEST_F(FileMenu, RecentEntriesWithoutAReaderAreRefused) {
     ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1) << name;
     EXPECT_EQ(headless.messageBox.Calls().back().text, SjisToUtf8(GetMessageText(6)));
   }
-  EXPECT_EQ(StandInCalls().Count("TFormBrush::InstallScriptFile"), 0u);
   // Out of range: nothing.
   const size_t boxes = headless.messageBox.Calls().size();
   EXPECT_EQ(form->ReopenRecentFile(-1), 0);

@@ -1,6 +1,7 @@
 #include "ui/dialogs/DialogForms.h"
 
 #include "ui/FormInstance.h"
+#include "ui/dialogs/BrushDesignWin.h"
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/ExportWin.h"
 #include "ui/dialogs/FilterBalanceWin.h"
@@ -57,6 +58,7 @@ void CreateDialogForms() {
   CreateFormInstance(FormNew);
   CreateFormInstance(FormMove);
   CreateFormInstance(FormMoveItem);
+  CreateFormInstance(FormBrushDesign);
   CreateFormInstance(FormObjectText);
   CreateFormInstance(FormZoom);
   CreateFormInstance(FormPSDOption);
@@ -97,6 +99,7 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormZoom);
   DestroyFormInstance(FormObjectText);
   DestroyFormInstance(FormMoveItem);
+  DestroyFormInstance(FormBrushDesign);
   DestroyFormInstance(FormMove);
   DestroyFormInstance(FormNew);
   DestroyFormInstance(FormDither);

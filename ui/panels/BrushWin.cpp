@@ -1,22 +1,37 @@
 #include "ui/panels/BrushWin.h"
 
 #include <QCursor>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QUrl>
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
+#include "base/PathHelpers.h"
 #include "base/ScrollBarSetup.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
+#include "base/TextHelpers.h"
+#include "brush/BrushCommands.h"
 #include "brush/MangaBrush.h"
 #include "brush/ScriptHost.h"
 #include "document/MangaControl.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
+#include "fileio/ImageImport.h"
+#include "fileio/PatternLibrary.h"
+#include "fileio/SideFiles.h"
+#include "image/Image32.h"
+#include "image/Image8.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/ControlWin.h"
@@ -28,6 +43,26 @@
 namespace gesk {
 
 TFormBrush* FormBrush = nullptr;
+
+namespace {
+
+// Shift_JIS of the panel's questions and warnings.
+const std::string& Text(const char* utf8) {
+  static std::map<const char*, std::string> texts;
+  auto it = texts.find(utf8);
+  if (it == texts.end()) it = texts.emplace(utf8, Utf8ToSjis(utf8)).first;
+  return it->second;
+}
+
+std::string FileNameOf(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+bool IsFullPath(const std::string& name) {
+  return name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
+}
+
+}  // namespace
 
 namespace {
 
@@ -60,14 +95,41 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   TextureItem = MainMenuBrush->addMenu("パターン(&P)");
   ViewBrushItem = MainMenuBrush->addMenu("表示(&V)");
   ViewPatternItem = MainMenuBrush->addMenu("表示(&H)");
-  // The brush and pattern commands come with the brush designer and the
-  // pattern library.
-  for (const char* name :
-       {"BrushAddItem", "BrushCopyItem", "BrushMoveItem", "BrushDeleteItem", "BrushPropertyItem"})
-    BrushItem->addAction(name)->setEnabled(false);
-  for (const char* name : {"TextureAddFileItem", "TextureAddDocumentItem", "TextureMoveItem",
-                           "TextureNameItem", "TextureFolderItem", "TextureDeleteItem"})
-    TextureItem->addAction(name)->setEnabled(false);
+  BrushAddItem = BrushItem->addAction("追加(&A)...");
+  BrushCopyItem = BrushItem->addAction("複製(&C)");
+  BrushMoveItem = BrushItem->addMenu("移動(&M)");
+  for (int g = 0; g < kBrushGroupCount; ++g) {
+    BrushMoveItems[size_t(g)] = BrushMoveItem->addAction(BrushGroupKey(g));
+    connect(BrushMoveItems[size_t(g)], &QAction::triggered, this,
+            [this, g] { MoveBrushToGroup(g); });
+  }
+  BrushDeleteItem = BrushItem->addAction("削除(&D)...");
+  BrushPropertyItem = BrushItem->addAction("プロパティ(&P)...");
+  connect(BrushItem, &QMenu::aboutToShow, this, [this] { BrushItemClick(); });
+  connect(BrushAddItem, &QAction::triggered, this, [this] { BrushAddItemClick(); });
+  connect(BrushCopyItem, &QAction::triggered, this, [this] { BrushCopyItemClick(); });
+  connect(BrushDeleteItem, &QAction::triggered, this, [this] { BrushDeleteItemClick(); });
+  connect(BrushPropertyItem, &QAction::triggered, this, [this] { BrushPropertyItemClick(); });
+  setAcceptDrops(true);
+  TextureAddFileItem = TextureItem->addAction("ファイルから追加(&F)...");
+  TextureAddDocumentItem = TextureItem->addAction("編集中のファイルを追加(&C)");
+  TextureMoveItem = TextureItem->addAction("移動(&M)...");
+  TextureNameItem = TextureItem->addAction("名前の変更(&N)...");
+  TextureFolderItem = TextureItem->addAction("フォルダを開く(&O)...");
+  TextureDeleteItem = TextureItem->addAction("削除(&D)...");
+  // Adding the open document, moving and renaming come with their dialogs.
+  for (QAction* a : {TextureAddDocumentItem, TextureMoveItem, TextureNameItem})
+    a->setEnabled(false);
+  connect(TextureItem, &QMenu::aboutToShow, this, [this] { TextureItemClick(); });
+  connect(TextureAddFileItem, &QAction::triggered, this, [this] { AddPatternFromFile(); });
+  connect(TextureFolderItem, &QAction::triggered, this, [this] { TextureFolderItemClick(); });
+  connect(TextureDeleteItem, &QAction::triggered, this, [this] { TextureDeleteItemClick(); });
+  choosePatternFile = [this] {
+    const std::string filter =
+        SjisToUtf8(GetMessageText(19)) + " (*.bmp *.png *.tga *.jpg *.jpeg *.psd)";
+    return QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromStdString(filter))
+        .toStdString();
+  };
   ViewBrushNormalItem = ViewBrushItem->addAction("通常表示");
   ViewBrushListItem = ViewBrushItem->addAction("リスト表示");
   ViewBrushItem->addSeparator();
@@ -112,10 +174,15 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   PanelTexture->setAutoFillBackground(true);
   ComboBoxTexture = new QComboBox(PanelTexture);
   ComboBoxTexture->setGeometry(2, 1, 60, 22);
+  connect(ComboBoxTexture, qOverload<int>(&QComboBox::activated), this,
+          [this](int) { ComboBoxTextureSelect(); });
   FormCreate();
 }
 
-TFormBrush::~TFormBrush() { brushView_.reset(); }
+TFormBrush::~TFormBrush() {
+  brushView_.reset();
+  textureView_.reset();
+}
 
 std::string TFormBrush::GetBrushFolder() const {
   return (PanelHost() ? PanelHost()->SettingsFolder() : std::string()) + "brush/";
@@ -166,12 +233,17 @@ void TFormBrush::FormCreate() {
     MakeFolder(GetBitmapFolder());
     SetBrushScriptFolder(GetScriptFolder());
     if (!LoadBrushSets()) AddDefaultBrushes(brushGroups[0]);
-    MakeFolder(PanelHost()->SettingsFolder() + "pattern/");
+    MakeFolder(GetPatternRoot());
   }
+  textureView_ = std::make_unique<CMangaTextureView>();
+  textureView_->Setup(scrollBar_.get(), 100, &textures);
+  textureView_->SetMode(patternViewMode_);
   brushView_->Select(0);
 
   for (int g = 0; g < kBrushGroupCount; ++g) ComboBoxBrush->addItem(BrushGroupKey(g));
+  if (PanelHost()) LoadPatternGroups(true);
   ComboBoxTexture->setCurrentIndex(0);
+  if (PanelHost()) LoadPatterns(0);
   ComboBoxBrush->setCurrentIndex(0);
   HookControl(comboHooks_[0], ComboBoxTexture);
   HookControl(comboHooks_[1], ComboBoxBrush);
@@ -282,7 +354,12 @@ void TFormBrush::LayOut() {
   const int top = page == 0 ? panelH : 100;
   const int clientH = LayOutClient(Client, StatusBar, menuH, w - sbW);
   ScrollBarY->setGeometry(w - sbW, menuH + top, sbW, std::max(0, clientH - top));
-  if (page != 0) return;  // the pattern list comes with the pattern library
+  if (page != 0) {
+    textureView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
+                         std::max(1, w), 56);
+    DrawViews();
+    return;
+  }
   const TSize pv = PaintBoxBrush->ClientSize();
   brushView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
                      std::max(1, pv.width), std::max(1, pv.height));
@@ -307,6 +384,8 @@ void TFormBrush::DrawViews() {
       const CImageView& p = brushView_->Preview();
       PaintBoxBrush->Present(p, NRECT(0, 0, p.Width(), p.Height()), 0, 0);
     }
+  } else if (textureView_) {
+    textureView_->Draw(*Client);
   }
   UpdateNameAndStatus();
 }
@@ -347,7 +426,12 @@ void TFormBrush::ApplySelectedBrush() {
   CMangaControl* control = PanelHost() ? PanelHost()->Control() : nullptr;
   if (CBrushInfo* brush = GetSelectedBrush()) {
     if (control) control->SetCurrentBrush(brush);
-    // Bitmap brushes' images are loaded with the brush designer's commands.
+    if (brush->kind == kBrushBitmap) {
+      // The one tip holds the selected bitmap brush's image.
+      brush->bitmap = &brushBitmap;
+      const std::string file = SjisToUtf8(brush->bitmapFile);
+      if (!file.empty()) LoadBitmapBrushImage(IsFullPath(file) ? file : GetBitmapFolder() + file);
+    }
     CMangaBrush::RefreshScriptParams(*brush, false);
   } else if (control) {
     control->SetCurrentBrush(control->GetDefaultBrush());
@@ -421,6 +505,20 @@ void TFormBrush::FormMouseDown(int x, int y, bool right) {
   if (PanelHost() && !PanelHost()->FinishTransform()) return;
   if (!brushView_) return;
   rightButton = right;
+  if (page == 1 && textureView_ && !right) {
+    const TTextureResult r = textureView_->MouseDown(x, y, false);
+    if (r.action == 1) {
+      selectedPattern = textureView_->GetSelectedIndex();
+      const TCursorHandle cursor = BeginWaitCursor();
+      textureView_->DrawPreview();
+      RestoreCursor(cursor);
+      PaintViews();
+      RememberPatternPosition();
+    } else if (r.action == 2) {
+      PastePattern();
+    }
+    return;
+  }
   if (page != 0) return;
   const TCursorHandle cursor = BeginWaitCursor();
   const TBrushListResult r = brushView_->MouseDown(x, y, right ? 1 : 0);
@@ -470,7 +568,344 @@ bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
   // Editing the selected brush comes with the brush designer.
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
     PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+  if (watched == PaintBoxBrush && event->type() == QEvent::MouseButtonPress && GetSelectedBrush()) {
+    EditSelectedBrush();
+    return true;
+  }
   return TPanelForm::eventFilter(watched, event);
+}
+
+// --- The Brush menu ------------------------------------------------------
+
+void TFormBrush::BrushItemClick() {
+  const int g = CurrentGroup();
+  const int s = brushView_ ? brushView_->GetSelected() : -1;
+  const int n = g >= 0 ? int(brushGroups[size_t(g)].size()) : 0;
+  const bool inside = g >= 0 && s >= 0 && s < n;
+  BrushDeleteItem->setEnabled(inside);
+  BrushMoveItem->setEnabled(inside);
+  BrushCopyItem->setEnabled(s != -1);
+  BrushPropertyItem->setEnabled(s != -1);
+  UpdateMoveMenu();
+}
+
+void TFormBrush::UpdateMoveMenu() {
+  const int g = CurrentGroup();
+  for (int t = 0; t < kBrushGroupCount; ++t) {
+    QAction* a = BrushMoveItems[size_t(t)];
+    a->setEnabled(t != g);
+    a->setText(FromSjis(PanelHost() ? PanelHost()->BrushGroupName(t) : std::string()));
+  }
+}
+
+bool TFormBrush::RunDesigner(CBrushInfo& b) {
+  if (designBrush) return designBrush(b);
+  return CopyBrushFileIntoLibrary(b);
+}
+
+bool TFormBrush::CopyBrushFileIntoLibrary(CBrushInfo& b) {
+  std::string* file = nullptr;
+  std::string folder;
+  if (b.kind == kBrushProgram) {
+    file = &b.scriptFile;
+    folder = GetScriptFolder();
+  } else if (b.kind == kBrushBitmap) {
+    file = &b.bitmapFile;
+    folder = GetBitmapFolder();
+    b.bitmap = &brushBitmap;
+  }
+  if (file == nullptr || !IsFullPath(*file)) return true;
+  const std::string from = SjisToUtf8(*file);
+  const std::string name = FileNameOf(from);
+  if (!CopyFileReplacing(from, folder + name)) {
+    ShowMessageBox(nullptr, Text("ファイルをコピーできませんでした\n\n") + Utf8ToSjis(name), 2, 0);
+    return false;
+  }
+  *file = Utf8ToSjis(name);
+  return true;
+}
+
+void TFormBrush::AfterGroupEdit(int selected, bool preview) {
+  brushView_->Select(selected);
+  ApplySelectedBrush();
+  if (preview && brushPreview) brushView_->RenderPreview();
+  FormResize();
+  RememberBrushPosition();
+}
+
+void TFormBrush::AddBrushWithDesigner(CBrushInfo b) {
+  const int g = CurrentGroup();
+  if (g < 0 || g >= kBrushGroupCount) return;  // no group: nothing to add to
+  if (!RunDesigner(b)) {
+    ApplySelectedBrush();
+    return;
+  }
+  auto& list = brushGroups[size_t(g)];
+  list.push_back(b);
+  AfterGroupEdit(int(list.size()) - 1, true);
+}
+
+void TFormBrush::BrushAddItemClick() { AddBrushWithDesigner(CBrushInfo()); }
+
+bool TFormBrush::EditSelectedBrush() {
+  const int g = CurrentGroup();
+  if (g < 0 || brushGroups[size_t(g)].empty()) return false;
+  CBrushInfo* selected = GetSelectedBrush();
+  if (selected == nullptr) return false;
+  brushView_->ResetSeed();
+  CBrushInfo b = *selected;
+  if (!RunDesigner(b)) {
+    ApplySelectedBrush();
+    return false;
+  }
+  *selected = b;
+  ApplySelectedBrush();
+  if (brushPreview) brushView_->RenderPreview();
+  PaintViews();
+  return true;
+}
+
+void TFormBrush::BrushCopyItemClick() {
+  const int g = CurrentGroup();
+  if (g < 0) return;
+  const int selected = CopyBrushInGroup(brushGroups[size_t(g)], brushView_->GetSelected());
+  if (selected >= 0) AfterGroupEdit(selected, false);
+}
+
+void TFormBrush::BrushDeleteItemClick() {
+  const int g = CurrentGroup();
+  const CBrushInfo* b = GetSelectedBrush();
+  if (g < 0 || b == nullptr) return;
+  if (ShowMessageBox(nullptr, Text("ブラシを削除しますか？\n\n") + b->name, 1, 1) != 1) return;
+  const int selected = DeleteBrushInGroup(brushGroups[size_t(g)], brushView_->GetSelected());
+  AfterGroupEdit(selected, false);
+}
+
+void TFormBrush::MoveBrushToGroup(int target) {
+  const int g = CurrentGroup();
+  if (g < 0 || target < 0 || target >= kBrushGroupCount || target == g) return;
+  if (GetSelectedBrush() == nullptr) return;
+  const int selected = MoveBrushToList(brushGroups[size_t(g)], brushView_->GetSelected(),
+                                       brushGroups[size_t(target)]);
+  AfterGroupEdit(selected, true);
+}
+
+void TFormBrush::OnDropFiles(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  if (page == 1) {
+    // Every file, in drop order.
+    const TCursorHandle cursor = BeginWaitCursor();
+    for (const std::string& path : paths) {
+      CImage32 image;
+      int dpi = 0;
+      std::string extension = GetFileExtension(path);
+      ToLowerInPlace(extension);
+      if (LoadImageFile(image, path, extension, dpi)) AddPatternFile(image, path);
+    }
+    RestoreCursor(cursor);
+    if (textureView_) textureView_->DrawPreview();
+    LayOut();
+    return;
+  }
+  if (IsBrushScriptFile(paths[0]))
+    InstallScriptBrush(paths[0]);
+  else
+    InstallBitmapBrush(paths[0]);
+}
+
+bool TFormBrush::MayReplace(const std::string& folder, const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::exists(folder + name, error)) return true;
+  return ShowMessageBox(nullptr, Text("上書きしますか？\n\n") + Utf8ToSjis(name), 1, 1) == 1;
+}
+
+void TFormBrush::InstallScriptBrush(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  if (!MayReplace(GetScriptFolder(), name)) return;
+  if (!TestBrushScript(path)) {
+    ShowMessageBox(nullptr, Text("正しく動作しないスクリプトです\n\n") + Utf8ToSjis(name), 2, 0);
+    return;
+  }
+  AddBrushWithDesigner(MakeScriptBrush(path));
+}
+
+void TFormBrush::InstallBitmapBrush(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  if (!MayReplace(GetBitmapFolder(), name)) return;
+  if (!LoadBitmapBrushImage(path)) return;
+  AddBrushWithDesigner(MakeBitmapBrush(path, &brushBitmap));
+}
+
+bool TFormBrush::LoadBitmapBrushImage(const std::string& path) {
+  const TCursorHandle cursor = BeginWaitCursor();
+  CImage32 image;
+  CImage8 density;
+  int dpi = 600;
+  std::string extension = GetFileExtension(path);
+  ToLowerInPlace(extension);
+  const bool ok = LoadImageFile(image, path, extension, dpi) && MakeBrushDensity(image, density) &&
+                  brushBitmap.SetImage(density);
+  RestoreCursor(cursor);
+  return ok;
+}
+
+void TFormBrush::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFormBrush::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  OnDropFiles(paths);
+}
+
+}  // namespace gesk
+
+namespace gesk {
+
+// --- The pattern page -----------------------------------------------------
+
+std::string TFormBrush::GetPatternRoot() const {
+  return (PanelHost() ? PanelHost()->SettingsFolder() : std::string()) + "pattern/";
+}
+
+std::string TFormBrush::GetPatternGroupFolder(int group) const {
+  if (group < 0 || group >= int(patternGroups.size())) return {};
+  return GetPatternRoot() + patternGroups[size_t(group)] + "/";
+}
+
+void TFormBrush::LoadPatternGroups(bool defaultsAllowed) {
+  patternGroups = LoadPatternGroupNames(GetPatternRoot(), defaultsAllowed);
+  patternPositions.assign(patternGroups.size(), TPosition{});
+  ComboBoxTexture->clear();
+  for (const std::string& name : patternGroups)
+    ComboBoxTexture->addItem(QString::fromStdString(name));
+}
+
+void TFormBrush::LoadPatterns(int group) {
+  const std::string folder = GetPatternGroupFolder(group);
+  if (folder.empty()) return;
+  const std::vector<std::string> names = ListPatternFiles(folder);
+  const TCursorHandle cursor = BeginWaitCursor();
+  textures.clear();
+  textures.reserve(names.size());
+  for (const std::string& name : names) {
+    textures.emplace_back();
+    LoadPatternEntry(folder, name, textures.back());
+    MakeTextureThumbnails(textures.back());
+  }
+  if (page == 1) SetStatus({});
+  textureView_->Select(textures.empty() ? -1 : 0);
+  selectedPattern = textureView_->GetSelectedIndex();
+  RestoreCursor(cursor);
+}
+
+void TFormBrush::ComboBoxTextureSelect() {
+  const int g = ComboBoxTexture->currentIndex();
+  if (g < 0) return;
+  LoadPatterns(g);
+  const bool kept = g < int(patternPositions.size());
+  if (kept) textureView_->Select(patternPositions[size_t(g)].selected);
+  selectedPattern = textureView_->GetSelectedIndex();
+  LayOut();
+  if (kept)
+    SetScrollBarPosition(*scrollBar_,
+                         std::min(patternPositions[size_t(g)].scroll,
+                                  std::max(0, scrollBar_->Maximum() - scrollBar_->Page())));
+}
+
+void TFormBrush::RememberPatternPosition() {
+  const int g = ComboBoxTexture->currentIndex();
+  if (page != 1 || g < 0 || g >= int(patternPositions.size())) return;
+  patternPositions[size_t(g)] = {textureView_->GetSelectedIndex(), scrollBar_->Position()};
+}
+
+void TFormBrush::TextureItemClick() {
+  const bool any = !textures.empty();
+  TextureDeleteItem->setEnabled(any);
+}
+
+bool TFormBrush::AddPatternFile(const CImage32& image, const std::string& source) {
+  const std::string folder = GetPatternGroupFolder(ComboBoxTexture->currentIndex());
+  if (folder.empty()) return false;
+  CTextureInfo entry;
+  const TPatternAdd added = AddPatternToGroup(image, source, folder, entry);
+  if (added == TPatternAdd::kDuplicate) {
+    ShowMessageBox(nullptr, GetMessageText(23) + "\n\n" + Utf8ToSjis(GetFileName(source)), 1, 0);
+    return false;
+  }
+  if (added != TPatternAdd::kAdded) return false;
+  MakeTextureThumbnails(entry);
+  textures.push_back(entry);
+  textureView_->Select(int(textures.size()) - 1);
+  selectedPattern = textureView_->GetSelectedIndex();
+  return true;
+}
+
+void TFormBrush::AddPatternFromFile() {
+  const std::string path = choosePatternFile ? choosePatternFile() : std::string();
+  if (path.empty()) return;
+  CImage32 image;
+  int dpi = 0;
+  std::string extension = GetFileExtension(path);
+  ToLowerInPlace(extension);
+  const TCursorHandle cursor = BeginWaitCursor();
+  const bool loaded = LoadImageFile(image, path, extension, dpi);
+  RestoreCursor(cursor);
+  if (loaded) AddPatternFile(image, path);
+  textureView_->DrawPreview();
+  LayOut();
+  RememberPatternPosition();
+}
+
+void TFormBrush::TextureDeleteItemClick() {
+  const int g = ComboBoxTexture->currentIndex();
+  const int s = textureView_->GetSelectedIndex();
+  if (g < 0 || s < 0 || s >= int(textures.size())) return;
+  const std::string name = textures[size_t(s)].name;
+  if (ShowMessageBox(nullptr, GetMessageText(21) + "\n\n" + Utf8ToSjis(name), 1, 1) != 1) return;
+  DeletePatternFiles(GetPatternGroupFolder(g), name);
+  // Entries hold images that are copied, not assigned: the list is rebuilt.
+  std::vector<CTextureInfo> rest;
+  rest.reserve(textures.size() - 1);
+  for (size_t i = 0; i < textures.size(); ++i)
+    if (int(i) != s) rest.push_back(textures[i]);
+  textures.swap(rest);
+  textureView_->Select(s < int(textures.size()) ? s : (textures.empty() ? -1 : 0));
+  selectedPattern = textureView_->GetSelectedIndex();
+  LayOut();
+  RememberPatternPosition();
+}
+
+void TFormBrush::MovePatternToGroup(int target) {
+  const int g = ComboBoxTexture->currentIndex();
+  const int s = textureView_->GetSelectedIndex();
+  const std::string to = GetPatternGroupFolder(target);
+  if (g < 0 || target == g || to.empty() || s < 0 || s >= int(textures.size())) return;
+  const std::string name = textures[size_t(s)].name;
+  std::error_code error;
+  if (std::filesystem::exists(to + name, error)) {
+    ShowMessageBox(nullptr, Text("移動先に同名のファイルが存在しています"), 2, 0);
+    return;
+  }
+  const std::string from = GetPatternGroupFolder(g);
+  std::filesystem::rename(from + name, to + name, error);
+  if (!error) {
+    const std::string derived = GetPatternThumbName(name);
+    std::filesystem::remove(from + "thumb/" + derived, error);
+    std::filesystem::remove(from + "loop/" + derived, error);
+  }
+  ReloadPatterns();
+  LayOut();
+  RememberPatternPosition();
+}
+
+void TFormBrush::TextureFolderItemClick() {
+  const std::string folder = GetPatternGroupFolder(ComboBoxTexture->currentIndex());
+  if (!folder.empty())
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
 }
 
 }  // namespace gesk

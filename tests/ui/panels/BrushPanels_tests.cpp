@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,11 +21,14 @@
 #include <vector>
 
 #include "base/ConfigFile.h"
+#include "base/MessageText.h"
 #include "base/TextConvert.h"
 #include "brush/BrushSetXml.h"
 #include "document/MangaControl.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
+#include "image/Image8.h"
+#include "platform/MessageBoxHost.h"
 #include "platform/Platform.h"
 #include "support/FakePanelHost.h"
 #include "support/QtTestApp.h"
@@ -558,6 +562,226 @@ TEST_F(Navigator, SheetForReviewByEye) {
   const int scale = int(FormBrush->devicePixelRatioF() + 0.5);
   EXPECT_TRUE(sheet.save(QString::fromStdString(std::string(sheetDir) + "/panels-" +
                                                 std::to_string(scale) + "x.png")));
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// The Brush menu's commands and dropped files, with the designer confirming
+// every brush as it comes (and copying its file into the library, as its OK
+// does).
+class BrushCommands : public BrushPanels {
+ protected:
+  void Start() {
+    BrushPanels::Start();
+    FormBrush->designBrush = [this](CBrushInfo& b) {
+      designed.push_back(b);
+      return confirm && FormBrush->CopyBrushFileIntoLibrary(b);
+    };
+  }
+  int Selected() const { return FormBrush->BrushListView()->GetSelected(); }
+  std::string Dropped(const std::string& name, const QImage& image) {
+    const std::string path = dir / name;
+    image.save(QString::fromStdString(path));
+    return path;
+  }
+  std::vector<CBrushInfo> designed;
+  bool confirm = true;
+};
+
+TEST_F(BrushCommands, CopyDeleteAndMoveKeepTheSelectionInReach) {
+  Start();
+  auto& list = Group0();
+  const size_t n = list.size();
+  ASSERT_GE(n, 3u);
+  list[0].name = "\x83\x79\x83\x93";  // Shift_JIS "ペン"
+  const std::string copied = list[0].name + "\x82\xcc\x83\x52\x83\x73\x81\x5b";
+  FormBrush->BrushListView()->Select(0);
+  FormBrush->BrushCopyItemClick();
+  EXPECT_EQ(list.back().name, copied);
+  EXPECT_EQ(Selected(), int(n));
+  FormBrush->BrushCopyItemClick();
+  EXPECT_EQ(list.back().name, copied);
+  EXPECT_TRUE(designed.empty());  // copies skip the designer
+
+  // Delete asks; Cancel keeps the brush, OK on the last selects the new last.
+  platform.messageBox.QueueAnswer(kMessageAnswerCancel);
+  FormBrush->BrushDeleteItemClick();
+  EXPECT_EQ(list.size(), n + 2);
+  platform.messageBox.QueueAnswer(kMessageAnswerOk);
+  FormBrush->BrushDeleteItemClick();
+  EXPECT_EQ(list.size(), n + 1);
+  EXPECT_EQ(Selected(), int(n));
+  EXPECT_EQ(platform.messageBox.Calls().back().text,
+            "ブラシを削除しますか？\n\n" + SjisToUtf8(copied));
+
+  // Moving the first brush keeps index 0 selected; the target gets it.
+  const std::string second = list[1].name;
+  FormBrush->BrushListView()->Select(0);
+  FormBrush->MoveBrushToGroup(3);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(list[0].name, second);
+  ASSERT_EQ(FormBrush->brushGroups[3].size(), 1u);
+  EXPECT_EQ(FormBrush->brushGroups[3][0].name, "\x83\x79\x83\x93");
+  EXPECT_EQ(FormBrush->ComboBoxBrush->currentIndex(), 0);
+
+  // The menu: the current group's Move item is off; nothing selected turns
+  // the brush items off.
+  FormBrush->BrushItemClick();
+  EXPECT_FALSE(FormBrush->BrushMoveItems[0]->isEnabled());
+  EXPECT_TRUE(FormBrush->BrushMoveItems[1]->isEnabled());
+  EXPECT_TRUE(FormBrush->BrushDeleteItem->isEnabled());
+  FormBrush->BrushListView()->Select(-1);
+  FormBrush->BrushItemClick();
+  EXPECT_FALSE(FormBrush->BrushDeleteItem->isEnabled());
+  EXPECT_FALSE(FormBrush->BrushCopyItem->isEnabled());
+  EXPECT_FALSE(FormBrush->BrushMoveItem->isEnabled());
+}
+
+TEST_F(BrushCommands, AddGoesThroughTheDesignerAndCancelAddsNothing) {
+  Start();
+  const size_t n = Group0().size();
+  confirm = false;
+  FormBrush->BrushAddItemClick();
+  EXPECT_EQ(Group0().size(), n);
+  confirm = true;
+  FormBrush->BrushAddItemClick();
+  ASSERT_EQ(Group0().size(), n + 1);
+  EXPECT_EQ(Group0().back().name, "NONAME");
+  EXPECT_EQ(Selected(), int(n));
+  ASSERT_EQ(designed.size(), 2u);
+}
+
+TEST_F(BrushCommands, DroppedImagesMakeOneBitmapBrushFromTheFirst) {
+  Start();
+  const size_t n = Group0().size();
+  QImage tip(3, 1, QImage::Format_ARGB32);
+  tip.setPixel(0, 0, 0xFF000000u);
+  tip.setPixel(1, 0, 0xFFFFFFFFu);
+  tip.setPixel(2, 0, 0x00000000u);
+  const std::vector<std::string> files = {Dropped("Star.png", tip), Dropped("b.png", tip),
+                                          Dropped("c.png", tip)};
+  FormBrush->OnDropFiles(files);
+  ASSERT_EQ(Group0().size(), n + 1);
+  const CBrushInfo& b = Group0().back();
+  EXPECT_EQ(b.kind, kBrushBitmap);
+  EXPECT_EQ(b.name, "Star");
+  EXPECT_EQ(b.bitmapFile, "Star.png");  // copied in: the bare name stays
+  EXPECT_EQ(b.bitmap, &FormBrush->brushBitmap);
+  EXPECT_TRUE(std::filesystem::exists(FormBrush->GetBitmapFolder() + "Star.png"));
+  const CImage8& density = FormBrush->brushBitmap.GetImage();
+  EXPECT_EQ(density.GetPixel(0, 0), 255);
+  EXPECT_EQ(density.GetPixel(1, 0), 0);
+  EXPECT_EQ(density.GetPixel(2, 0), 0);
+  // A file that is not a picture: nothing, no message.
+  const size_t boxes = platform.messageBox.Calls().size();
+  TempDir::Write(dir / "junk.png", "not a picture");
+  FormBrush->OnDropFiles({dir / "junk.png"});
+  EXPECT_EQ(Group0().size(), n + 1);
+  EXPECT_EQ(platform.messageBox.Calls().size(), boxes);
+}
+
+TEST_F(BrushCommands, AFailedCopyIsReportedAndAddsNothing) {
+  Start();
+  const size_t n = Group0().size();
+  QImage tip(2, 2, QImage::Format_ARGB32);
+  tip.fill(0xFF000000u);
+  // A folder where the copy should go: the overwrite question is answered,
+  // the copy cannot be made.
+  std::filesystem::create_directories(FormBrush->GetBitmapFolder() + "Dot.png");
+  platform.messageBox.QueueAnswer(kMessageAnswerOk);
+  FormBrush->OnDropFiles({Dropped("Dot.png", tip)});
+  EXPECT_EQ(Group0().size(), n);
+  ASSERT_EQ(designed.size(), 1u);
+  EXPECT_EQ(platform.messageBox.Calls().back().icon, 2);
+}
+
+TEST_F(BrushCommands, ScriptsAreTestedBeforeTheyAreAdded) {
+  Start();
+  const size_t n = Group0().size();
+  const std::string good = dir / "X.BS", bad = dir / "bad.bs";
+  TempDir::Write(good, "function main(x, y, p) end\n");
+  TempDir::Write(bad, "function main() error('no') end\n");
+  // An older script of the failing one's name stays as it was.
+  TempDir::Write(FormBrush->GetScriptFolder() + "bad.bs", "old");
+  platform.messageBox.QueueAnswer(kMessageAnswerOk);
+  FormBrush->OnDropFiles({bad});
+  EXPECT_EQ(Group0().size(), n);
+  EXPECT_EQ(platform.messageBox.Calls().back().icon, 2);
+  EXPECT_EQ(TempDir::ReadText(FormBrush->GetScriptFolder() + "bad.bs"), "old");
+  EXPECT_TRUE(designed.empty());
+
+  FormBrush->OnDropFiles({good});
+  ASSERT_EQ(Group0().size(), n + 1);
+  EXPECT_EQ(Group0().back().kind, kBrushProgram);
+  EXPECT_EQ(Group0().back().name, "X");
+  EXPECT_EQ(Group0().back().scriptFile, "X.BS");
+  EXPECT_EQ(TempDir::ReadText(FormBrush->GetScriptFolder() + "X.BS"),
+            "function main(x, y, p) end\n");
+  // The Open command's way in installs the same.
+  FormBrush->InstallScriptBrush(good);  // asks to overwrite; unanswered: stops
+  EXPECT_EQ(Group0().size(), n + 1);
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+class PatternPage : public BrushPanels {
+ protected:
+  std::string Picture(const std::string& name, int w, int h) {
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(0xFF336699u);
+    const std::string path = dir / name;
+    image.save(QString::fromStdString(path));
+    return path;
+  }
+  std::string Group(int g) { return FormBrush->GetPatternGroupFolder(g); }
+  int Selected() { return FormBrush->PatternListView()->GetSelectedIndex(); }
+};
+
+TEST_F(PatternPage, FirstStartDropsDeleteAndMove) {
+  Start();
+  ASSERT_EQ(FormBrush->patternGroups, (std::vector<std::string>{"--", "A", "B", "C"}));
+  EXPECT_EQ(FormBrush->ComboBoxTexture->count(), 4);
+  FormBrush->SetPage(1);
+  FormBrush->OnDropFiles({Picture("tile.jpg", 10, 10), Picture("tile.png", 10, 10)});
+  ASSERT_EQ(FormBrush->textures.size(), 2u);
+  EXPECT_EQ(Selected(), 1);
+  for (const char* f : {"tile.jpg", "tile.png", "thumb/tile_jpg.png", "loop/tile_png.png"})
+    EXPECT_TRUE(std::filesystem::exists(Group(0) + f)) << f;
+  EXPECT_EQ(FormBrush->textures[0].thumbnail.Extent().width, 50);
+
+  // The same name again: message 23, nothing added.
+  FormBrush->OnDropFiles({Picture("tile.png", 4, 4)});
+  EXPECT_EQ(FormBrush->textures.size(), 2u);
+  EXPECT_EQ(platform.messageBox.Calls().back().text.rfind(SjisToUtf8(GetMessageText(23)), 0), 0u);
+
+  // A reload lists both; delete asks, then removes the files.
+  FormBrush->ReloadPatterns();
+  ASSERT_EQ(FormBrush->textures.size(), 2u);
+  FormBrush->PatternListView()->Select(1);
+  platform.messageBox.QueueAnswer(kMessageAnswerOk);
+  FormBrush->TextureDeleteItemClick();
+  ASSERT_EQ(FormBrush->textures.size(), 1u);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_FALSE(std::filesystem::exists(Group(0) + "tile.png"));
+  EXPECT_FALSE(std::filesystem::exists(Group(0) + "thumb/tile_png.png"));
+
+  // Move: the file goes, its derived files are dropped, the group reloads.
+  FormBrush->MovePatternToGroup(2);
+  EXPECT_TRUE(FormBrush->textures.empty());
+  EXPECT_TRUE(std::filesystem::exists(Group(2) + "tile.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(Group(0) + "loop/tile_jpg.png"));
+  FormBrush->ComboBoxTexture->setCurrentIndex(2);
+  FormBrush->ComboBoxTextureSelect();
+  ASSERT_EQ(FormBrush->textures.size(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(Group(2) + "loop/tile_jpg.png"));
 }
 
 }  // namespace
