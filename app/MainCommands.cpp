@@ -34,6 +34,7 @@
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/SelectModeWin.h"
 #include "ui/dialogs/SnapNameWin.h"
+#include "ui/dialogs/TabWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"

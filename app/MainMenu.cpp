@@ -11,6 +11,7 @@
 
 #include "app/ProgressWin.h"
 #include "app/MenuStandIns.h"
+#include "ui/dialogs/about.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/MessageText.h"
@@ -477,7 +478,9 @@ void TMainForm::CreateMenus() {
   // Help
   QMenu* help = AddTopMenu("HelpItem", "&Help", {});
   AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone,
-          R([] { RunStandIn("TMainForm::HelpVersionItemClick"); }));
+          R([] {
+            if (AboutBox != nullptr) AboutBox->ShowModal();
+          }));
   AddItem(help, "HelpFolderItem", "設定フォルダを開く(&F)...", kNone,
           [this] { HelpFolderItemClick(); });
 

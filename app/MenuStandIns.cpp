@@ -16,11 +16,6 @@ bool ImportFromScanner(CImage32&, CImage8&, CImage1&, int&, int&) {
   return false;
 }
 
-bool ShowTabHideDialog(std::array<bool, 10>&) {
-  StandInCalls().Add("TFormTab::ShowModal");
-  return false;
-}
-
 void InstallScriptFile(const std::string& path) {
   StandInCalls().Add("TFormBrush::InstallScriptFile", {}, path);
 }

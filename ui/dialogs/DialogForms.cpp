@@ -34,6 +34,7 @@
 #include "ui/dialogs/SelectRangeWin.h"
 #include "ui/dialogs/SleepPSDWin.h"
 #include "ui/dialogs/SnapNameWin.h"
+#include "ui/dialogs/TabWin.h"
 
 namespace gesk {
 
@@ -73,9 +74,11 @@ void CreateDialogForms() {
   CreateFormInstance(FormFilterMotion);
   CreateFormInstance(FormFilterRadial);
   CreateFormInstance(FormFilterNoise);
+  CreateFormInstance(FormTab);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormTab);
   DestroyFormInstance(FormFilterNoise);
   DestroyFormInstance(FormFilterRadial);
   DestroyFormInstance(FormFilterMotion);
