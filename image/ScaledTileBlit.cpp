@@ -111,4 +111,15 @@ bool BlitScaledTiles1(CImage32& target, double x, double y, double w, double h, 
                         int64_t step) { ScaledRow1To32(param, src, dst, dx, count, pos, step); });
 }
 
+bool ScaledBlitTile32(const TBltParam32& param, CImage32& target, double x, double y, double w,
+                      double h, CImageTile32& tiles, const NRECT& source) {
+  return BlitScaledTiles32(target, x, y, w, h, tiles, source, param);
+}
+
+bool ScaledBlitTile32Whole(const TBltParam32& param, CImage32& target, double x, double y, double w,
+                           double h, CImageTile32& tiles) {
+  return BlitScaledTiles32(target, x, y, w, h, tiles, NRECT(0, 0, tiles.Width(), tiles.Height()),
+                           param);
+}
+
 }  // namespace gesk
