@@ -11,6 +11,7 @@
 
 #include "app/ProgressWin.h"
 #include "app/MenuStandIns.h"
+#include "app/PrintCommand.h"
 #include "ui/dialogs/about.h"
 #include "app/childwin.h"
 #include "app/main.h"
@@ -192,9 +193,9 @@ void TMainForm::CreateMenus() {
     if (FormSleepPSD) FormSleepPSD->show();
   });
   AddItem(file, "FilePrintSetItem", "印刷設定(&R)...", kNone,
-          R([] { RunStandIn("TMainForm::FilePrintSetItemClick"); }));
+          R([this] { PrintSetupCommand(this); }));
   AddItem(file, "FilePrintItem", "印刷(&P)...", Key(Qt::CTRL | Qt::Key_P),
-          R([] { RunStandIn("TMainForm::FilePrintItemClick"); }));
+          R([this] { PrintCommand(GetActiveChild()); }));
   AddItem(file, "FileTwainItem", "TWAIN32機器からの入力(&T)...", kNone,
           [this] { FileTwainItemClick(); });
   QMenu* tablet = AddSubMenu(file, "FileTabletItem", "タブレットの設定(&W)");

@@ -34,6 +34,7 @@
 #include "ui/dialogs/SelectRangeWin.h"
 #include "ui/dialogs/SleepPSDWin.h"
 #include "ui/dialogs/SnapNameWin.h"
+#include "ui/dialogs/PrintOutWin.h"
 #include "ui/dialogs/TabWin.h"
 
 namespace gesk {
@@ -75,9 +76,11 @@ void CreateDialogForms() {
   CreateFormInstance(FormFilterRadial);
   CreateFormInstance(FormFilterNoise);
   CreateFormInstance(FormTab);
+  CreateFormInstance(FormPrintOut);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormPrintOut);
   DestroyFormInstance(FormTab);
   DestroyFormInstance(FormFilterNoise);
   DestroyFormInstance(FormFilterRadial);
