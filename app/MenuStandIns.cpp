@@ -11,11 +11,6 @@ void RunStandIn(const char* name, std::initializer_list<double> args) {
   StandInCalls().Add(name, args);
 }
 
-bool ImportFromScanner(CImage32&, CImage8&, CImage1&, int&, int&) {
-  StandInCalls().Add("ImportFromScanner");
-  return false;
-}
-
 void InstallScriptFile(const std::string& path) {
   StandInCalls().Add("TFormBrush::InstallScriptFile", {}, path);
 }

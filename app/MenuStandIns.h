@@ -16,9 +16,6 @@ namespace gesk {
 
 // A command that has no body here yet: only its call is recorded.
 void RunStandIn(const char* name, std::initializer_list<double> args = {});
-// The scanner import: fills one image and reports its depth and resolution.
-// Answers false (no scanner) for now.
-bool ImportFromScanner(CImage32& image32, CImage8& image8, CImage1& image1, int& depth, int& dpi);
 // The brush panel adds a brush script file to its library (recorded only).
 void InstallScriptFile(const std::string& path);
 

@@ -35,6 +35,7 @@
 #include "ui/dialogs/SleepPSDWin.h"
 #include "ui/dialogs/SnapNameWin.h"
 #include "ui/dialogs/PrintOutWin.h"
+#include "ui/dialogs/ScanSourceWin.h"
 #include "ui/dialogs/TabWin.h"
 
 namespace gesk {
@@ -77,9 +78,13 @@ void CreateDialogForms() {
   CreateFormInstance(FormFilterNoise);
   CreateFormInstance(FormTab);
   CreateFormInstance(FormPrintOut);
+  CreateFormInstance(FormScanSource);
+  CreateFormInstance(FormScanOption);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormScanOption);
+  DestroyFormInstance(FormScanSource);
   DestroyFormInstance(FormPrintOut);
   DestroyFormInstance(FormTab);
   DestroyFormInstance(FormFilterNoise);
