@@ -15,6 +15,7 @@
 #include "platform/MessageBoxHost.h"
 #include "platform/Platform.h"
 #include "support/QtTestApp.h"
+#include "support/SheetShot.h"
 #include "support/TempDir.h"
 #include "ui/FormInstance.h"
 #include "ui/dialogs/ModalSeam.h"
@@ -194,6 +195,8 @@ TEST(PrintOptions, PreparesLabelsAndAPreviewForAPdfPrinter) {
   ASSERT_TRUE(doc.engine.CreateFromBitmap32(Picture(2400, 3000, 1)));
   ASSERT_TRUE(FormPrintOut->Prepare(&printer, doc.engine));
   EXPECT_EQ(FormPrintOut->LabelDpi->text(), "600 dpi");
+  FormPrintOut->ComboBoxPos->setCurrentIndex(1);
+  SaveSheetShot(*FormPrintOut, "print_options");
   EXPECT_EQ(FormPrintOut->LabelPaperX->text(), "21.0cm (4961px)");
   EXPECT_EQ(FormPrintOut->LabelPaperY->text(), "29.7cm (7016px)");
   // The page outline sits centred in the preview's checkerboard.

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "support/QtTestApp.h"
+#include "support/SheetShot.h"
 #include "ui/FormInstance.h"
 #include "ui/dialogs/ModalSeam.h"
 
@@ -55,8 +56,10 @@ TEST_F(ScanDialogs, TheListedDeviceIsChosenAndCancelChoosesNone) {
   CDialogScanChooser chooser;
   const std::vector<TScanDevice> devices = {{"test:0", "Noname frontend"},
                                             {"test:1", "Noname frontend"}};
-  ScriptModalOk("FormScanSource",
-                [](QDialog&) { FormScanSource->ListBoxSource->setCurrentRow(1); });
+  ScriptModalOk("FormScanSource", [](QDialog&) {
+    FormScanSource->ListBoxSource->setCurrentRow(1);
+    SaveSheetShot(*FormScanSource, "scanner_source");
+  });
   size_t index = 9;
   ASSERT_TRUE(chooser.ChooseDevice(devices, index));
   EXPECT_EQ(index, 1u);
@@ -73,6 +76,7 @@ TEST_F(ScanDialogs, OptionsShowTheDevicesValuesAndOkSetsThem) {
     EXPECT_EQ(FormScanOption->ComboBoxMode->currentText(), "Gray");
     EXPECT_EQ(FormScanOption->ComboBoxResolution->currentText(), "150");
     EXPECT_EQ(FormScanOption->ComboBoxResolution->count(), 3);
+    SaveSheetShot(*FormScanOption, "scanner_options");
     FormScanOption->ComboBoxMode->setCurrentText("Color");
     FormScanOption->ComboBoxResolution->setEditText("300");
   });

@@ -4,6 +4,7 @@
 
 #include "base/CallLog.h"
 #include "support/QtTestApp.h"
+#include "support/SheetShot.h"
 #include "ui/FormInstance.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/about.h"
@@ -26,6 +27,7 @@ TEST_F(TabDialog, OpensWithTheCurrentFlagsAndOkCopiesTheMarksBack) {
   std::array<bool, 10> flags = {true, false, true, false, true, false, true, false, true, false};
   std::array<bool, 10> seen{};
   ScriptModalOk("FormTab", [&](QDialog&) {
+    SaveSheetShot(*FormTab, "tab_dialog");
     const auto boxes = FormTab->CheckBoxes();
     for (size_t i = 0; i < 10; ++i) seen[i] = boxes[i]->isChecked();
     FormTab->CheckBoxNavi->setChecked(false);
@@ -74,6 +76,7 @@ TEST(AboutBox, ShowsTheLogoAndTheVersionAndAnOkButton) {
   EXPECT_EQ(AboutBox->Image1->size(), QSize(300, 200));
   EXPECT_FALSE(AboutBox->Image1->pixmap().isNull());
   EXPECT_TRUE(AboutBox->StatusBar->currentMessage().contains("version"));
+  SaveSheetShot(*AboutBox, "about_box");
   EXPECT_EQ(AboutBox->ShowModal(), mrCancel);  // unscripted shows answer at once
   DestroyFormInstance(AboutBox);
 }
