@@ -10,6 +10,7 @@
 #include <QMenuBar>
 
 #include "app/ProgressWin.h"
+#include "app/EnvCommand.h"
 #include "app/MenuStandIns.h"
 #include "app/PrintCommand.h"
 #include "ui/dialogs/about.h"
@@ -222,7 +223,7 @@ void TMainForm::CreateMenus() {
           }))
       ->setCheckable(true);
   AddItem(file, "FileEnvItem", "環境設定(&E)...", Key(Qt::CTRL | Qt::Key_K),
-          [] { RunStandIn("TMainForm::FileEnvItemClick"); });
+          [this] { EnvironmentCommand(*this); });
   AddItem(file, "FileQuitItem", "終了(&Q)", Key(Qt::CTRL | Qt::Key_Q),
           [this] { FileQuitItemClick(); });
 

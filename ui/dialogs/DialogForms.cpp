@@ -2,6 +2,7 @@
 
 #include "ui/FormInstance.h"
 #include "ui/dialogs/DitherWin.h"
+#include "ui/dialogs/EnvWin.h"
 #include "ui/dialogs/ExportWin.h"
 #include "ui/dialogs/FilterBalanceWin.h"
 #include "ui/dialogs/FilterChannelWin.h"
@@ -80,9 +81,11 @@ void CreateDialogForms() {
   CreateFormInstance(FormPrintOut);
   CreateFormInstance(FormScanSource);
   CreateFormInstance(FormScanOption);
+  CreateFormInstance(FormEnv);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormEnv);
   DestroyFormInstance(FormScanOption);
   DestroyFormInstance(FormScanSource);
   DestroyFormInstance(FormPrintOut);
