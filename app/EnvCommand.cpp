@@ -6,7 +6,10 @@
 #include "app/main.h"
 #include "document/MangaSystem.h"
 #include "ui/dialogs/EnvWin.h"
+#include "ui/panels/BrushWin.h"
 #include "ui/panels/NaviWin.h"
+#include "ui/panels/PaletteWin.h"
+#include "ui/panels/ToolbarWin.h"
 
 namespace gesk {
 
@@ -55,8 +58,12 @@ void EnvironmentCommand(TMainForm& form) {
     if (FormNavi != nullptr) FormNavi->FormResize();
   }
   form.UpdateViewMenuCaptions();
+  // The current tool is selected again and the panels show the new names.
+  if (FormToolbar != nullptr) FormToolbar->SelectCurrentTool();
   form.brushGroupNames = s.brushGroupNames;
   form.paletteNames = s.paletteNames;
+  if (FormBrush != nullptr) FormBrush->RefreshGroupNames();
+  if (FormPalette != nullptr) FormPalette->RefreshGroupNames();
   form.layerNames = s.layerNames;
 }
 
