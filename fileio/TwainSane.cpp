@@ -128,6 +128,11 @@ TRead ReadImage(SANE_Handle handle, TTwainImage& out, TProgressCallback progress
     if (p.bytes_per_line <= 0 || p.pixels_per_line <= 0 || (p.depth != 1 && p.depth != 8))
       return TRead::kFailed;
     const bool single = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB;
+    // A colour plane holds one byte per pixel; the join reads each plane
+    // with the first one's line length.
+    if (!single && p.depth == 8 &&
+        (p.bytes_per_line < p.pixels_per_line || (!first && p.bytes_per_line != out.bytesPerLine)))
+      return TRead::kFailed;
     if (first) {
       out.width = p.pixels_per_line;
       out.bytesPerLine = p.bytes_per_line;
