@@ -74,7 +74,9 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
   const auto fixed = nearest ? Fixed16Round : Fixed16;
   const int64_t stepX = std::max<int64_t>(0, fixed(1.0 / r.rx));
   const int64_t stepY = std::max<int64_t>(0, fixed(1.0 / r.ry));
-  const int64_t startX = fixed(r.sx), startY = fixed(r.sy);
+  // The printer's picking honours the descriptor's 1/128-pixel shift.
+  const int64_t bias = nearest && param.subPixel ? 512 : 0;
+  const int64_t startX = fixed(r.sx) + bias, startY = fixed(r.sy) + bias;
   // The columns whose source pixel lies inside the source: the count is
   // worked out, not found by walking.
   // The requested rect's end, not the clipped one: after a clip on the left

@@ -39,7 +39,7 @@ TPrintPlacement RefPlace(int w, int h, int dpi, const TPrintPage& page, int posi
 // row its position reaches. Only opaque source pixels are written; pixels
 // outside the source or transparent leave the target as it was.
 void RefScaledWhole(CImage32& target, double dx, double dy, double dw, double dh,
-                    const CImage32& source) {
+                    const CImage32& source, bool subPixel = false) {
   const double SW = source.Width(), SH = source.Height();
   const double TW = target.Width(), TH = target.Height();
   double sx = 0, sy = 0, sw = SW, sh = SH;
@@ -63,8 +63,9 @@ void RefScaledWhole(CImage32& target, double dx, double dy, double dw, double dh
   dx = std::max(0.0, dx - rx * (sx - std::trunc(sx)));
   dy = std::max(0.0, dy - ry * (sy - std::trunc(sy)));
   const int64_t xStep = std::llround(65536.0 / rx), yStep = std::llround(65536.0 / ry);
-  const int64_t x16 = std::llround(sx * 65536.0);
-  int64_t y16 = std::llround(sy * 65536.0);
+  const int64_t bias = subPixel ? 512 : 0;
+  const int64_t x16 = std::llround(sx * 65536.0) + bias;
+  int64_t y16 = std::llround(sy * 65536.0) + bias;
   for (int64_t ty = std::llround(dy); ty < std::llround(dy + dh); ++ty, y16 += yStep) {
     const int64_t row = y16 >> 16;
     if (ty < 0 || ty >= TH || row >= SH) continue;
@@ -132,9 +133,11 @@ TEST(PrintBandsReference, BandDrawPicksTheSamePixels) {
     want.Fill(kWhite);
     got.Fill(kWhite);
     const double tx = x0, ty = double(y0) - 256.0 * band, tw = sw * scale, th = sh * scale;
-    RefScaledWhole(want, tx, ty, tw, th, picture);
+    const bool subPixel = rng.Chance(0.25);
+    RefScaledWhole(want, tx, ty, tw, th, picture, subPixel);
     TBltParam32 param;
     param.kind = 6;
+    param.subPixel = subPixel ? 1 : 0;
     ScaledBlitTile32Whole(param, got, tx, ty, tw, th, tiles);
     ++cases;
     bool same = true;
@@ -146,10 +149,10 @@ TEST(PrintBandsReference, BandDrawPicksTheSamePixels) {
         for (int y = 0; y < 256; ++y)
           for (int x = 0; x < bandW; ++x)
             if (want.GetPixel(x, y) != got.GetPixel(x, y)) {
-              ADD_FAILURE() << "picture " << sw << "x" << sh << " scale " << scale << " at " << tx
-                            << "," << ty << " band " << bandW << ": dot " << x << "," << y
-                            << " want " << std::hex << want.GetPixel(x, y) << " got "
-                            << got.GetPixel(x, y);
+              ADD_FAILURE() << "shift " << subPixel << " picture " << sw << "x" << sh << " scale "
+                            << scale << " at " << tx << "," << ty << " band " << bandW << ": dot "
+                            << x << "," << y << " want " << std::hex << want.GetPixel(x, y)
+                            << " got " << got.GetPixel(x, y);
               y = 256;
               break;
             }
