@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/ProgressWin.h"
+#include "ui/ResourceWin.h"
+#include "ui/dialogs/about.h"
 #include "app/main.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
@@ -38,6 +40,8 @@ TFormLast* FormLast = nullptr;
 
 void CreateForms() {
   CreateFormInstance(FormProgress);
+  CreateFormInstance(FormResource);
+  CreateFormInstance(AboutBox);
   SetPanelHost(MainPanelHost());
   SetFilterHost(MainFilterHost());
   CreatePanelForms();
@@ -74,6 +78,8 @@ void DestroyForms() {
   DestroyPanelForms();
   SetFilterHost(nullptr);
   SetPanelHost(nullptr);
+  DestroyFormInstance(AboutBox);
+  DestroyFormInstance(FormResource);
   DestroyFormInstance(FormProgress);
 }
 

@@ -32,8 +32,10 @@
 #include "ops/EditOps.h"
 #include "platform/MessageBoxHost.h"
 #include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/ScanSourceWin.h"
 #include "ui/dialogs/SelectModeWin.h"
 #include "ui/dialogs/SnapNameWin.h"
+#include "ui/dialogs/TabWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -190,12 +192,30 @@ void TMainForm::FileNewClipItemClick() {
   RefreshAfterCommand();
 }
 
+bool ImportFromScanner(CImage32& image32, CImage8& image8, CImage1& image1, int& depth, int& dpi) {
+  CDialogScanChooser chooser;
+  // The progress window comes up with the first rows read, after the
+  // device's dialogs.
+  static bool reading = false;
+  reading = false;
+  const TProgressCallback progress = [](TProgressInfo info) -> int32_t {
+    if (!reading) BeginProgress(true);
+    reading = true;
+    const TProgressCallback window = GetProgressCallback();
+    return window != nullptr ? window(info) : 1;
+  };
+  const bool scanned = AcquireFromScanner(chooser, image32, image8, image1, depth, dpi, progress);
+  if (reading) EndProgress();
+  return scanned;
+}
+
 void TMainForm::FileTwainItemClick() {
   CImage32 image32;
   CImage8 image8;
   CImage1 image1;
   int depth = 0, dpi = 0;
-  if (ImportFromScanner(image32, image8, image1, depth, dpi)) {
+  const bool scanned = ImportFromScanner(image32, image8, image1, depth, dpi);
+  if (scanned) {
     TMDIChild* child = depth == 32  ? NewDocumentFromImage(&image32, nullptr, nullptr, dpi)
                        : depth == 8 ? NewDocumentFromImage(nullptr, &image8, nullptr, dpi)
                        : depth == 1 ? NewDocumentFromImage(nullptr, nullptr, &image1, dpi)

@@ -10,7 +10,10 @@
 #include <QMenuBar>
 
 #include "app/ProgressWin.h"
+#include "app/EnvCommand.h"
 #include "app/MenuStandIns.h"
+#include "app/PrintCommand.h"
+#include "ui/dialogs/about.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/MessageText.h"
@@ -191,9 +194,9 @@ void TMainForm::CreateMenus() {
     if (FormSleepPSD) FormSleepPSD->show();
   });
   AddItem(file, "FilePrintSetItem", "印刷設定(&R)...", kNone,
-          R([] { RunStandIn("TMainForm::FilePrintSetItemClick"); }));
+          R([this] { PrintSetupCommand(this); }));
   AddItem(file, "FilePrintItem", "印刷(&P)...", Key(Qt::CTRL | Qt::Key_P),
-          R([] { RunStandIn("TMainForm::FilePrintItemClick"); }));
+          R([this] { PrintCommand(GetActiveChild()); }));
   AddItem(file, "FileTwainItem", "TWAIN32機器からの入力(&T)...", kNone,
           [this] { FileTwainItemClick(); });
   QMenu* tablet = AddSubMenu(file, "FileTabletItem", "タブレットの設定(&W)");
@@ -220,7 +223,7 @@ void TMainForm::CreateMenus() {
           }))
       ->setCheckable(true);
   AddItem(file, "FileEnvItem", "環境設定(&E)...", Key(Qt::CTRL | Qt::Key_K),
-          [] { RunStandIn("TMainForm::FileEnvItemClick"); });
+          [this] { EnvironmentCommand(*this); });
   AddItem(file, "FileQuitItem", "終了(&Q)", Key(Qt::CTRL | Qt::Key_Q),
           [this] { FileQuitItemClick(); });
 
@@ -477,7 +480,9 @@ void TMainForm::CreateMenus() {
   // Help
   QMenu* help = AddTopMenu("HelpItem", "&Help", {});
   AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone,
-          R([] { RunStandIn("TMainForm::HelpVersionItemClick"); }));
+          R([] {
+            if (AboutBox != nullptr) AboutBox->ShowModal();
+          }));
   AddItem(help, "HelpFolderItem", "設定フォルダを開く(&F)...", kNone,
           [this] { HelpFolderItemClick(); });
 

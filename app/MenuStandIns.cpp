@@ -11,14 +11,4 @@ void RunStandIn(const char* name, std::initializer_list<double> args) {
   StandInCalls().Add(name, args);
 }
 
-bool ImportFromScanner(CImage32&, CImage8&, CImage1&, int&, int&) {
-  StandInCalls().Add("ImportFromScanner");
-  return false;
-}
-
-bool ShowTabHideDialog(std::array<bool, 10>&) {
-  StandInCalls().Add("TFormTab::ShowModal");
-  return false;
-}
-
 }  // namespace gesk

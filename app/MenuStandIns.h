@@ -1,25 +1,13 @@
 #pragma once
 
-// Recording stand-ins for the menu commands not built yet: the document
-// files, printing, scanner, About, environment and Tab-hide dialogs. Each
-// records its call (base/CallLog.h); each goes when its command is built.
+// Recording stand-ins for the menu commands not built yet. Each records its
+// call (base/CallLog.h); each goes when its command is built.
 
-#include <array>
 #include <initializer_list>
-#include <string>
-
-#include "image/Image1.h"
-#include "image/Image32.h"
-#include "image/Image8.h"
 
 namespace gesk {
 
 // A command that has no body here yet: only its call is recorded.
 void RunStandIn(const char* name, std::initializer_list<double> args = {});
-// The scanner import: fills one image and reports its depth and resolution.
-// Answers false (no scanner) for now.
-bool ImportFromScanner(CImage32& image32, CImage8& image8, CImage1& image1, int& depth, int& dpi);
-// The Tab-hide dialog: the ten flags in and, on OK, out. Answers Cancel.
-bool ShowTabHideDialog(std::array<bool, 10>& flags);
 
 }  // namespace gesk

@@ -25,6 +25,15 @@ class QTimer;
 
 namespace gesk {
 
+class CImage1;
+class CImage32;
+class CImage8;
+
+// The scanner import with the program's own device dialogs and progress
+// window: one image, its depth (1, 8 or 32) and resolution; false when
+// nothing was scanned.
+bool ImportFromScanner(CImage32& image32, CImage8& image8, CImage1& image1, int& depth, int& dpi);
+
 class CFontList;
 class CMangaControl;
 class CMangaEngine;

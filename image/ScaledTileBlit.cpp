@@ -26,11 +26,28 @@ int64_t Fixed16(double v) {
   return int64_t(f);
 }
 
+// The same, rounded to the nearest 1/65536.
+int64_t Fixed16Round(double v) {
+  const double f = v * 65536.0;
+  if (!(f > -9.0e15)) return int64_t(-9e15);
+  if (f > 9.0e15) return int64_t(9e15);
+  return std::llround(f);
+}
+
+// How a scaled blit picks its pixels. kCover (the object drawings) draws
+// every target pixel the rect touches with truncated 16.16 steps. kNearest
+// (the printer's bands) rounds the steps and start positions and runs the
+// rows and columns from round(start) to round(end) - 1, so that a picture
+// printed at w x scale dots is exactly round(w x scale) dots wide and a dot
+// whose centre falls on a source pixel boundary takes the pixel it reaches.
+enum class TScaledPick { kCover, kNearest };
+
 // drawRow(sourceRow, targetRow, dx, count, posX, stepX) paints one row from
 // the tiles' row buffer.
 template <class Tiles, class DrawRow>
 bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles& tiles,
-                const NRECT& source, const TBltParam32& param, DrawRow drawRow) {
+                const NRECT& source, const TBltParam32& param, DrawRow drawRow,
+                TScaledPick pick = TScaledPick::kCover) {
   NRECT& bounds = GetBltBounds();
   bounds.Clear();
   TScaledBltRect r;
@@ -40,14 +57,26 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
   const int sw = tiles.Width(), sh = tiles.Height();
   if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0) return false;
   if (!ClipScaledBlitRect({tw, th}, {sw, sh}, r)) return false;
-  const int x0 = int(std::max(0.0, std::floor(r.dx)));
-  const int y0 = int(std::max(0.0, std::floor(r.dy)));
-  const int x1 = int(std::min<double>(tw, std::ceil(r.dx + r.rx * r.sw)));
-  const int y1 = int(std::min<double>(th, std::ceil(r.dy + r.ry * r.sh)));
+  const bool nearest = pick == TScaledPick::kNearest;
+  int x0, y0, x1, y1;
+  if (nearest) {
+    x0 = int(std::max(0.0, std::round(r.dx)));
+    y0 = int(std::max(0.0, std::round(r.dy)));
+    x1 = int(std::min<double>(tw, std::round(r.dx + r.dw)));
+    y1 = int(std::min<double>(th, std::round(r.dy + r.dh)));
+  } else {
+    x0 = int(std::max(0.0, std::floor(r.dx)));
+    y0 = int(std::max(0.0, std::floor(r.dy)));
+    x1 = int(std::min<double>(tw, std::ceil(r.dx + r.rx * r.sw)));
+    y1 = int(std::min<double>(th, std::ceil(r.dy + r.ry * r.sh)));
+  }
   if (x1 <= x0 || y1 <= y0) return false;
-  const int64_t stepX = std::max<int64_t>(0, Fixed16(1.0 / r.rx));
-  const int64_t stepY = std::max<int64_t>(0, Fixed16(1.0 / r.ry));
-  const int64_t startX = Fixed16(r.sx), startY = Fixed16(r.sy);
+  const auto fixed = nearest ? Fixed16Round : Fixed16;
+  const int64_t stepX = std::max<int64_t>(0, fixed(1.0 / r.rx));
+  const int64_t stepY = std::max<int64_t>(0, fixed(1.0 / r.ry));
+  // The printer's picking honours the descriptor's 1/128-pixel shift.
+  const int64_t bias = nearest && param.subPixel ? 512 : 0;
+  const int64_t startX = fixed(r.sx) + bias, startY = fixed(r.sy) + bias;
   // The columns whose source pixel lies inside the source: the count is
   // worked out, not found by walking.
   // The requested rect's end, not the clipped one: after a clip on the left
@@ -80,10 +109,9 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
   return any;
 }
 
-}  // namespace
-
-bool BlitScaledTiles32(CImage32& target, double x, double y, double w, double h,
-                       CImageTile32& tiles, const NRECT& source, const TBltParam32& param) {
+bool BlitScaledTiles32Picking(CImage32& target, double x, double y, double w, double h,
+                              CImageTile32& tiles, const NRECT& source, const TBltParam32& param,
+                              TScaledPick pick) {
   std::vector<uint32_t> gathered;
   TBltParam32 gather;
   gather.kind = BltKind::kCopy;
@@ -94,7 +122,15 @@ bool BlitScaledTiles32(CImage32& target, double x, double y, double w, double h,
         GatherRowByStep(gather, reinterpret_cast<const uint32_t*>(src), gathered.data(), 0, count,
                         pos, step);
         CompositeRow32To32(param, gathered.data(), 0, dst, dx, count);
-      });
+      },
+      pick);
+}
+
+}  // namespace
+
+bool BlitScaledTiles32(CImage32& target, double x, double y, double w, double h,
+                       CImageTile32& tiles, const NRECT& source, const TBltParam32& param) {
+  return BlitScaledTiles32Picking(target, x, y, w, h, tiles, source, param, TScaledPick::kCover);
 }
 
 bool BlitScaledTiles8(CImage32& target, double x, double y, double w, double h, CImageTile8& tiles,
@@ -109,6 +145,17 @@ bool BlitScaledTiles1(CImage32& target, double x, double y, double w, double h, 
   return BlitScaled(target, x, y, w, h, tiles, source, param,
                     [&](const uint8_t* src, uint32_t* dst, int dx, int count, int64_t pos,
                         int64_t step) { ScaledRow1To32(param, src, dst, dx, count, pos, step); });
+}
+
+bool ScaledBlitTile32(const TBltParam32& param, CImage32& target, double x, double y, double w,
+                      double h, CImageTile32& tiles, const NRECT& source) {
+  return BlitScaledTiles32Picking(target, x, y, w, h, tiles, source, param, TScaledPick::kNearest);
+}
+
+bool ScaledBlitTile32Whole(const TBltParam32& param, CImage32& target, double x, double y, double w,
+                           double h, CImageTile32& tiles) {
+  return ScaledBlitTile32(param, target, x, y, w, h, tiles,
+                          NRECT(0, 0, tiles.Width(), tiles.Height()));
 }
 
 }  // namespace gesk

@@ -23,4 +23,11 @@ bool BlitScaledTiles8(CImage32& target, double x, double y, double w, double h, 
 bool BlitScaledTiles1(CImage32& target, double x, double y, double w, double h, CImageTile1& tiles,
                       const NRECT& source, const TBltParam32& param);
 
+// The same under the names the printer's band loop uses: the source rect of
+// the tiles into the target rect, and the whole tiled image into it.
+bool ScaledBlitTile32(const TBltParam32& param, CImage32& target, double x, double y, double w,
+                      double h, CImageTile32& tiles, const NRECT& source);
+bool ScaledBlitTile32Whole(const TBltParam32& param, CImage32& target, double x, double y, double w,
+                           double h, CImageTile32& tiles);
+
 }  // namespace gesk

@@ -3,6 +3,7 @@
 #include "ui/FormInstance.h"
 #include "ui/dialogs/BrushDesignWin.h"
 #include "ui/dialogs/DitherWin.h"
+#include "ui/dialogs/EnvWin.h"
 #include "ui/dialogs/ExportWin.h"
 #include "ui/dialogs/FilterBalanceWin.h"
 #include "ui/dialogs/FilterChannelWin.h"
@@ -36,6 +37,9 @@
 #include "ui/dialogs/SelectRangeWin.h"
 #include "ui/dialogs/SleepPSDWin.h"
 #include "ui/dialogs/SnapNameWin.h"
+#include "ui/dialogs/PrintOutWin.h"
+#include "ui/dialogs/ScanSourceWin.h"
+#include "ui/dialogs/TabWin.h"
 
 namespace gesk {
 
@@ -77,9 +81,19 @@ void CreateDialogForms() {
   CreateFormInstance(FormFilterMotion);
   CreateFormInstance(FormFilterRadial);
   CreateFormInstance(FormFilterNoise);
+  CreateFormInstance(FormTab);
+  CreateFormInstance(FormPrintOut);
+  CreateFormInstance(FormScanSource);
+  CreateFormInstance(FormScanOption);
+  CreateFormInstance(FormEnv);
 }
 
 void DestroyDialogForms() {
+  DestroyFormInstance(FormEnv);
+  DestroyFormInstance(FormScanOption);
+  DestroyFormInstance(FormScanSource);
+  DestroyFormInstance(FormPrintOut);
+  DestroyFormInstance(FormTab);
   DestroyFormInstance(FormFilterNoise);
   DestroyFormInstance(FormFilterRadial);
   DestroyFormInstance(FormFilterMotion);

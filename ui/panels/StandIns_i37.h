@@ -1,9 +1,9 @@
 #pragma once
 
 // Stand-ins for what the tool-option panel, the toolbar and the snap panel
-// need of work still to come: the hidden resource form's pictures and the
-// brush panel's pattern loading for the stamp. Deleted when branch i37 meets
-// the branches that build the resource form and the pattern library.
+// need of work still to come: the brush panel's pattern loading for the
+// stamp. Deleted when branch i37 meets the branch that builds the pattern
+// library.
 
 #include <cstdint>
 
@@ -29,10 +29,5 @@ TStampPattern LoadPatternForPaste();
 void AddPatternFromFile();
 // Whether the pattern dialog holds no pattern path yet.
 bool IsPatternPathEmpty();
-
-// The picture named like the resource form's image ("ImageBrushBrush",
-// "ImageAlignBrushOff", "ImageCurveClose", ...) drawn into image, resized to
-// w x h, alpha 255. False for an unknown name (the image is then white).
-bool CaptureResourcePicture(const char* name, CImage32& image, int w, int h);
 
 }  // namespace gesk

@@ -19,7 +19,7 @@
 #include "ui/panels/ControlWin.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
-#include "ui/panels/StandIns_i37.h"
+#include "ui/ResourceWin.h"
 #include "view/MangaView.h"
 
 namespace gesk {
