@@ -1,5 +1,7 @@
 #include "image/TileImageCopy.h"
 
+#include <cstring>
+
 #include "image/AreaAverage.h"
 #include "image/BlendKinds.h"
 #include "image/BlitRows.h"
@@ -154,6 +156,12 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
   if (x + w > dst.Width()) w = dst.Width() - x;
   if (y + h > dst.Height()) h = dst.Height() - y;
   if (w <= 0 || h <= 0) return true;  // nothing of the target is covered
+  if (!src.HasAnyTile()) {
+    // Every sample of an image without tiles reads 0, and so does every
+    // average of them: a huge empty layer costs no walk over its area.
+    for (int i = y; i < y + h; ++i) std::memset(RowBytes(dst, i) + x, 0, size_t(w));
+    return true;
+  }
   const double stepX = double(src.Width()) / dst.Width();
   const double stepY = double(src.Height()) / dst.Height();
   if (stepX <= 0.5 || stepY <= 0.5) kind = 0;
