@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/filters/BenchPage.h"
+#include "bench/filters/DensePage.h"
 #include "filters/ColorFilters.h"
 #include "filters/LayerHistogram.h"
 #include "filters/MonoFilters.h"
@@ -31,13 +31,13 @@
 namespace gesk {
 namespace {
 
-using bench_page::kPageH;
-using bench_page::kMagick;
-using bench_page::kPageW;
-using bench_page::MagickRun;
-using bench_page::Page;
-using bench_page::PagePixel;
-using bench_page::WriteRaw;
+using bench::kPageH;
+using bench::kPageW;
+using bench::MagickCommand;
+using bench::MagickRun;
+using bench::Page;
+using bench::PagePixel;
+using bench::WriteRaw;
 
 // The same tone curve for our filter, OpenCV's table and ImageMagick's clut.
 std::array<double, 256> Curve() {
@@ -221,7 +221,7 @@ std::string ClutPath() {
   };
   if (!WriteRaw(raw, 256, 1, entry)) return {};
   const std::string command =
-      kMagick + std::string(" -size 256x1 -depth 8 rgba:") + raw + " " + png + " >/dev/null 2>&1";
+      MagickCommand() + std::string(" -size 256x1 -depth 8 rgba:") + raw + " " + png + " >/dev/null 2>&1";
   if (std::system(command.c_str()) == 0) path = png;
   std::remove(raw.c_str());
   return path;

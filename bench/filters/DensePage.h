@@ -48,22 +48,28 @@ inline std::string MagickCommand() {
   return std::string("MAGICK_CONFIGURE_PATH='") + KV_MAGICK_POLICY_DIR + "' convert-im6.q16";
 }
 
-inline std::string MagickCachePath() {
-  static std::string path;
-  if (!path.empty()) return path;
-  const std::string raw = "kv_bench_filters_page.rgba";
-  std::FILE* f = std::fopen(raw.c_str(), "wb");
-  if (!f) return {};
-  std::vector<uint8_t> row(size_t(kPageW) * 4);
-  for (int y = 0; y < kPageH; ++y) {
-    for (int x = 0; x < kPageW; ++x) {
-      const uint32_t p = PagePixel(x, y);
+// A w x h picture as raw R, G, B, A bytes; false when it cannot be written.
+template <class Pixel>
+bool WriteRaw(const std::string& path, int w, int h, Pixel pixel) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::vector<uint8_t> row(size_t(w) * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = pixel(x, y);
       row[size_t(x) * 4] = uint8_t(p >> 16), row[size_t(x) * 4 + 1] = uint8_t(p >> 8);
       row[size_t(x) * 4 + 2] = uint8_t(p), row[size_t(x) * 4 + 3] = uint8_t(p >> 24);
     }
     std::fwrite(row.data(), 1, row.size(), f);
   }
-  std::fclose(f);
+  return std::fclose(f) == 0;
+}
+
+inline std::string MagickCachePath() {
+  static std::string path;
+  if (!path.empty()) return path;
+  const std::string raw = "kv_bench_filters_page.rgba";
+  if (!WriteRaw(raw, kPageW, kPageH, PagePixel)) return {};
   const std::string mpc = "kv_bench_filters_page.mpc";
   const std::string command = MagickCommand() + " -size " + std::to_string(kPageW) + "x" +
                               std::to_string(kPageH) + " -depth 8 rgba:" + raw + " " + mpc +

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/filters/BenchPage.h"
+#include "bench/filters/DensePage.h"
 #include "filters/Mosaic.h"
 #include "filters/TableFilters.h"
 
@@ -24,11 +24,11 @@
 namespace gesk {
 namespace {
 
-using bench_page::kPageH;
-using bench_page::kPageW;
-using bench_page::MagickRun;
-using bench_page::Page;
-using bench_page::PagePixel;
+using bench::kPageH;
+using bench::kPageW;
+using bench::MagickRun;
+using bench::Page;
+using bench::PagePixel;
 
 void BM_MosaicTiles32(benchmark::State& state) {
   const int cell = int(state.range(0));
