@@ -1,0 +1,76 @@
+// Engine work over every core: one oneTBB arena sized by the thread cap.
+
+#include "base/Parallel.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace gesk {
+
+namespace {
+
+int EnvironmentCap() {
+  const char* v = std::getenv("KV_THREADS");
+  if (!v) return 0;
+  const int n = std::atoi(v);
+  return n > 0 ? n : 0;
+}
+
+std::atomic<int> g_cap{0};
+thread_local int t_depth = 0;
+
+std::mutex g_arenaLock;
+std::unique_ptr<tbb::task_arena> g_arena;
+int g_arenaThreads = 0;
+
+tbb::task_arena& ArenaFor(int threads) {
+  std::lock_guard<std::mutex> lock(g_arenaLock);
+  if (!g_arena || g_arenaThreads != threads) {
+    g_arena = std::make_unique<tbb::task_arena>(threads);
+    g_arenaThreads = threads;
+  }
+  return *g_arena;
+}
+
+}  // namespace
+
+int ThreadCount() {
+  static const int machine = std::max(1u, std::thread::hardware_concurrency());
+  static const int env = EnvironmentCap();
+  int n = machine;
+  if (env > 0) n = std::min(n, env);
+  const int cap = g_cap.load(std::memory_order_relaxed);
+  if (cap > 0) n = std::min(n, cap);
+  return std::max(1, n);
+}
+
+void SetThreadCap(int threads) { g_cap.store(threads > 0 ? threads : 0); }
+
+void ParallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body) {
+  if (end <= begin) return;
+  grain = std::max(1, grain);
+  const int threads = ThreadCount();
+  if (threads == 1 || t_depth > 0 || end - begin <= grain) {
+    body(begin, end);
+    return;
+  }
+  tbb::task_arena& arena = ArenaFor(threads);
+  arena.execute([&] {
+    tbb::parallel_for(tbb::blocked_range<int>(begin, end, static_cast<size_t>(grain)),
+                      [&](const tbb::blocked_range<int>& r) {
+                        ++t_depth;
+                        body(r.begin(), r.end());
+                        --t_depth;
+                      });
+  });
+}
+
+}  // namespace gesk

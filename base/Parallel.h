@@ -1,0 +1,24 @@
+#pragma once
+
+// Work split over the processor's cores (oneTBB underneath). Callers give
+// pieces whose results do not depend on which thread runs them or in which
+// order, so any thread count gives the same bits.
+
+#include <functional>
+
+namespace gesk {
+
+// Threads engine work may use: the cores there are, capped by KV_THREADS and
+// by SetThreadCap; at least 1.
+int ThreadCount();
+
+// Caps the threads (the environment setting, tests); 0 removes the cap.
+void SetThreadCap(int threads);
+
+// Calls body(first, last) over disjoint pieces covering [begin, end), each
+// at least `grain` long except the last; in parallel when ThreadCount() > 1.
+// Returns when every piece is done. Runs inline for a single piece, and when
+// called from inside another ParallelFor body. Bodies must not throw.
+void ParallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
+
+}  // namespace gesk

@@ -1,0 +1,60 @@
+// Work split over cores covers every index once, at any thread count, and
+// nested calls run inline.
+
+#include "base/CpuLevel.h"
+#include "base/Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace gesk {
+namespace {
+
+TEST(ParallelFor, CoversEveryIndexOnceAtAnyThreadCount) {
+  for (int threads : {1, 2, 4, 0}) {
+    SetThreadCap(threads);
+    for (int grain : {1, 7, 1000}) {
+      std::vector<std::atomic<int>> hits(997);
+      ParallelFor(3, 997, grain, [&](int a, int b) {
+        ASSERT_LE(a, b);
+        for (int i = a; i < b; ++i) hits[i].fetch_add(1);
+      });
+      for (int i = 0; i < 997; ++i) EXPECT_EQ(hits[i].load(), i >= 3 ? 1 : 0) << i;
+    }
+  }
+  SetThreadCap(0);
+}
+
+TEST(ParallelFor, EmptyRangeCallsNothingAndNestedCallsRunInline) {
+  int calls = 0;
+  ParallelFor(5, 5, 1, [&](int, int) { ++calls; });
+  ParallelFor(5, 2, 1, [&](int, int) { ++calls; });
+  EXPECT_EQ(calls, 0);
+  std::atomic<int> inner{0};
+  ParallelFor(0, 8, 1, [&](int a, int b) {
+    for (int i = a; i < b; ++i) ParallelFor(0, 10, 1, [&](int x, int y) { inner += y - x; });
+  });
+  EXPECT_EQ(inner.load(), 80);
+}
+
+TEST(ParallelFor, ThreadCapBoundsTheCount) {
+  SetThreadCap(1);
+  EXPECT_EQ(ThreadCount(), 1);
+  SetThreadCap(0);
+  EXPECT_GE(ThreadCount(), 1);
+}
+
+TEST(SimdLevel, CapLowersButNeverRaisesTheMachineLevel) {
+  const TSimdLevel machine = MachineSimdLevel();
+  SetSimdCap(TSimdLevel::Sse2);
+  EXPECT_EQ(SimdLevel(), TSimdLevel::Sse2);
+  SetSimdCap(TSimdLevel::Avx512);
+  EXPECT_LE(static_cast<int>(SimdLevel()), static_cast<int>(machine));
+  ClearSimdCap();
+  EXPECT_STREQ(SimdLevelName(TSimdLevel::Avx2), "avx2");
+}
+
+}  // namespace
+}  // namespace gesk
