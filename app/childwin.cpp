@@ -372,7 +372,8 @@ void TMDIChild::UpdateStatus() {
   const std::string caption = title + " ( " + std::to_string(zoom) + "% )";
   if (caption != caption_) {
     caption_ = caption;
-    setWindowTitle(FromSjis(caption));
+    // The document's name is its path, in the file system's UTF-8.
+    setWindowTitle(QString::fromUtf8(caption.c_str(), int(caption.size())));
   }
   std::string z = std::to_string(zoom) + "%";
   if (view_.GetViewInfo().IsMirrored()) z += GetMessageText(76);

@@ -111,6 +111,13 @@ TEST_F(DocumentWindow, NewPageShowsCaptionAndStatusPanels) {
   EXPECT_EQ(GetActiveUndo(), child->GetUndo());
   EXPECT_EQ(GetActiveLayer(), child->GetEngine()->GetCurrentLayer());
   EXPECT_EQ(Utf8(child->windowTitle()), "Untitled ( 100% )");
+  // A path with Japanese letters reads as the user typed it (UTF-8 on disk).
+  child->GetEngine()->SetName("/tmp/\xE6\xBC\xAB\xE7\x94\xBB/p.kvp");
+  child->UpdateStatus();
+  EXPECT_EQ(Utf8(child->windowTitle()),
+            "p.kvp - /tmp/\xE6\xBC\xAB\xE7\x94\xBB/p.kvp ( 100% )");
+  child->GetEngine()->SetName("Untitled");
+  child->UpdateStatus();
   EXPECT_EQ(child->StatusText(0), "100%");
   EXPECT_EQ(child->StatusText(1), "1000 * 800 pixel");
   EXPECT_EQ(child->StatusText(2), "4.23 * 3.39 cm");
