@@ -154,6 +154,9 @@ void TMainForm::FormCreate() {
   setObjectName("TMainForm");
   if (MainForm == nullptr) MainForm = this;
   SetMessageBoxCaption("kelvor+");
+  // The text tools' font boxes and the check of a document's fonts read
+  // this list: Japanese fonts first, then the others.
+  fonts_.Enumerate(true);
   // Saved documents carry a thumbnail drawn by the view.
   LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
   // Vector layers are saved and read with their objects.

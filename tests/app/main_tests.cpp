@@ -16,6 +16,7 @@
 #include "app/Forms.h"
 #include "app/PrivateSettings.h"
 #include "base/CallLog.h"
+#include "base/FontList.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -63,6 +64,23 @@ TEST_F(MainWindow, FormCreateSetsTheMessageBoxCaption) {
   ShowMessageBox(&form, "text", 1, 0);
   ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
   EXPECT_EQ(headless.messageBox.Calls()[0].caption, "kelvor+");
+}
+
+TEST_F(MainWindow, FontsAreListedWhenTheWindowIsMadeJapaneseFirst) {
+  CFontList fresh;
+  fresh.Enumerate(true);
+  TMainForm form(nullptr, Program());
+  const CFontList& fonts = form.GetFontList();
+  ASSERT_EQ(fonts.Count(), fresh.Count());
+  for (int i = 0; i < fonts.Count(); ++i) EXPECT_EQ(fonts.NameAt(i), fresh.NameAt(i)) << i;
+  // The Japanese families lead the list.
+  bool ansiSeen = false;
+  for (int i = 0; i < fonts.Count(); ++i) {
+    const bool japanese = fonts.CharSetOf(fonts.NameAt(i)) == kShiftJisCharSet;
+    EXPECT_FALSE(japanese && ansiSeen) << fonts.NameAt(i);
+    ansiSeen = ansiSeen || !japanese;
+  }
+  if (fresh.Count() == 0) GTEST_SKIP() << "fontconfig lists no fonts here";
 }
 
 TEST_F(MainWindow, FirstStartTakesTheDefaultsAndMakesAPrivateSettingsFolder) {
