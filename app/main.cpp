@@ -445,6 +445,8 @@ void TMainForm::LoadSettings() {
   }
   for (int i = 0; i < 10; ++i)
     c.GetStr(kSection, "RecentFont" + std::to_string(i + 1), recentFonts[i]);
+  // The text editor's menu of recent fonts starts from the saved names.
+  RecentFonts() = recentFonts;
 
   tabletMode = 0;
   if (c.GetNum(kSection, "TabletMode", n)) {
@@ -525,6 +527,7 @@ void TMainForm::SaveSettings() {
   for (int i = 0; i < 10; ++i) c.SetBool(kSection, kTabKeys[i], tabHide[i]);
   for (int i = 0; i < 14; ++i)
     c.SetStr(kSection, "LayerName" + std::to_string(i + 1), layerNames[i]);
+  recentFonts = RecentFonts();
   for (int i = 0; i < 10; ++i)
     c.SetStr(kSection, "RecentFont" + std::to_string(i + 1), recentFonts[i]);
 }

@@ -21,6 +21,7 @@
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "platform/Platform.h"
+#include "ui/dialogs/ObjectTextWin.h"
 
 namespace gesk {
 namespace {
@@ -137,9 +138,14 @@ TEST_F(MainWindow, LoadedValuesAreCheckedAndUnknownKeysSurvive) {
   stored.SetNum("MainWindow", "WindowState", 0);
   stored.SetStr("MainWindow", "SomethingNew", "kept");
   stored.SetStr("Elsewhere", "Key", "also kept");
+  stored.SetStr("MainWindow", "RecentFont1", "IPAGothic");
   ASSERT_TRUE(stored.Save(Folder() + "config.xml"));
   {
     TMainForm form(nullptr, Program());
+    // The text editor's recent fonts are the saved ones, and what it adds
+    // is saved.
+    EXPECT_EQ(RecentFonts()[0], "IPAGothic");
+    AddRecentFont(RecentFonts(), "DejaVu Sans");
     const TGridSettings& grid = form.GetSystem()->GetGridSettings();
     EXPECT_EQ(grid.GetPixelX(), 5);
     EXPECT_EQ(grid.GetCmX(), 100.0);
@@ -164,6 +170,8 @@ TEST_F(MainWindow, LoadedValuesAreCheckedAndUnknownKeysSurvive) {
   EXPECT_TRUE(saved.GetNum("MainWindow", "TabletMode", n) && n == 1);
   EXPECT_TRUE(saved.GetStr("MainWindow", "SomethingNew", text) && text == "kept");
   EXPECT_TRUE(saved.GetStr("Elsewhere", "Key", text) && text == "also kept");
+  EXPECT_TRUE(saved.GetStr("MainWindow", "RecentFont1", text) && text == "DejaVu Sans") << text;
+  EXPECT_TRUE(saved.GetStr("MainWindow", "RecentFont2", text) && text == "IPAGothic") << text;
   EXPECT_TRUE(PathExists(Folder() + "label.xml"));
   EXPECT_TRUE(PathExists(Folder() + "shortcut.xml"));
   EXPECT_FALSE(PathExists(Folder() + "config.xml.bak"));
