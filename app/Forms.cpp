@@ -20,6 +20,7 @@
 #include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/ObjectTextWin.h"
 #include "ui/dialogs/PSDOptionWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
@@ -52,6 +53,7 @@ void CreateForms() {
                       MainForm->TemplateFolder());
   if (FormNew) FormNew->LoadSettings();
   if (FormPSDOption) FormPSDOption->LoadSettings();
+  if (FormObjectText) FormObjectText->LoadSettings();
   ConnectBrushDesigner();
   CreateFormInstance(FormLast);
 }

@@ -91,13 +91,6 @@ class COpenProgress {
 
 }  // namespace
 
-CFontList& TMainForm::GetFontList() {
-  static CFontList fonts;
-  static const bool listed = (fonts.Enumerate(true), true);
-  (void)listed;
-  return fonts;
-}
-
 bool TMainForm::IsDocumentOpen(const std::string& path) const {
   std::string name = path;
   const std::string ext = LowerFileExtension(path);

@@ -154,6 +154,9 @@ void TMainForm::FormCreate() {
   setObjectName("TMainForm");
   if (MainForm == nullptr) MainForm = this;
   SetMessageBoxCaption("kelvor+");
+  // The text tools' font boxes and the check of a document's fonts read
+  // this list: Japanese fonts first, then the others.
+  fonts_.Enumerate(true);
   // Saved documents carry a thumbnail drawn by the view.
   LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
   // Vector layers are saved and read with their objects.
@@ -442,6 +445,8 @@ void TMainForm::LoadSettings() {
   }
   for (int i = 0; i < 10; ++i)
     c.GetStr(kSection, "RecentFont" + std::to_string(i + 1), recentFonts[i]);
+  // The text editor's menu of recent fonts starts from the saved names.
+  RecentFonts() = recentFonts;
 
   tabletMode = 0;
   if (c.GetNum(kSection, "TabletMode", n)) {
@@ -522,6 +527,7 @@ void TMainForm::SaveSettings() {
   for (int i = 0; i < 10; ++i) c.SetBool(kSection, kTabKeys[i], tabHide[i]);
   for (int i = 0; i < 14; ++i)
     c.SetStr(kSection, "LayerName" + std::to_string(i + 1), layerNames[i]);
+  recentFonts = RecentFonts();
   for (int i = 0; i < 10; ++i)
     c.SetStr(kSection, "RecentFont" + std::to_string(i + 1), recentFonts[i]);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ConfigFile.h"
+#include "base/FontList.h"
 #include "base/MRU.h"
 #include "document/MangaSystem.h"
 #include "document/RefreshFlags.h"
@@ -34,7 +35,6 @@ class CImage8;
 // nothing was scanned.
 bool ImportFromScanner(CImage32& image32, CImage8& image8, CImage1& image1, int& depth, int& dpi);
 
-class CFontList;
 class CMangaControl;
 class CMangaEngine;
 class CMangaLayer;
@@ -71,8 +71,8 @@ class TMainForm : public QMainWindow {
   // Tells the user which fonts of the document's text objects are missing.
   void ReportMissingFonts(const CMangaEngine& engine);
   bool HasMissingFonts(const CMangaEngine& engine);
-  // The system's fonts, listed on first use.
-  CFontList& GetFontList();
+  // The system's fonts, listed when the window is made.
+  CFontList& GetFontList() { return fonts_; }
 
   // The File menu (app/FileMenu.cpp).
   void FileItemClick();
@@ -137,8 +137,8 @@ class TMainForm : public QMainWindow {
   // below holding a canvas-sized rectangle of the colour (ARGB); guide 0..3
   // adds the comic guide of that preset (submission, fanzine, and their
   // spreads) there. The window made, null when none could be.
-  TMDIChild* NewDocument(int32_t width, int32_t height, int32_t dpi, int32_t kind,
-                         bool background, uint32_t color, int32_t guide);
+  TMDIChild* NewDocument(int32_t width, int32_t height, int32_t dpi, int32_t kind, bool background,
+                         uint32_t color, int32_t guide);
   // File > New: the new-page dialog, then a page of its values or its
   // template as a new document. The window made, null when none was.
   TMDIChild* FileNewItemClick();
@@ -357,6 +357,7 @@ class TMainForm : public QMainWindow {
   CConfigFile config_, labels_;
   // Files that existed but did not load: kept aside before they are replaced.
   bool configRefused_ = false, labelsRefused_ = false;
+  CFontList fonts_;
   std::map<std::string, QAction*> items_;
   // Each top-level menu's preparation, and the items whose shortcuts must
   // reach their handler while the menu is closed.

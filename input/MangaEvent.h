@@ -209,6 +209,11 @@ class CMangaEvent : public CEditHost {
   void SnapParallel(double x, double y, double& ox, double& oy);
   void SnapAxis(double x, double y, double& ox, double& oy) const;
   void SnapPerspective(double x, double y, double& ox, double& oy) const;
+  // Mode 3's guide for a stroke heading along (dx, dy) and ending at the
+  // canvas point (lastX, lastY): a vanishing point or parallel direction of
+  // the 3D scene object nearest the middle of the view; none when there is
+  // no such object.
+  void ChoosePerspectiveGuide(double dx, double dy, double lastX, double lastY);
   // Adds pi to angle when it points the way (dx, dy) does.
   static void TurnTowards(double dx, double dy, double& angle);
   // Modes 4 to 6, applied to every live sample.

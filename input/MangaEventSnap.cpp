@@ -3,6 +3,7 @@
 // the radial, circle and curve guides that bend every sample, and the
 // queries of the curve and ellipse guides.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -13,10 +14,13 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSelect.h"
+#include "document/MangaVector.h"
+#include "document/Scene3D.h"
 #include "image/NumericHelpers.h"
 #include "input/MangaEvent.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
+#include "view/RenderScales.h"
 
 namespace gesk {
 
@@ -33,6 +37,31 @@ void RestoreFromCopy(Tiles& image, Tiles& copy, const NRECT& rect) {
     std::memcpy(image.RowBuffer(), copy.RowBuffer(), size_t(image.RowBufferSize()));
     image.StoreRow(r.x, y, r.width);
   }
+}
+
+// Where the 3D guide choice keeps its parts.
+enum : int { kGuideKind = 0, kGuideLayer, kGuideObject, kGuideLine, kGuidePoint, kGuideDirection };
+
+// The scale the vector layers' caches were last drawn at.
+double CacheScale(const CMangaView& view) {
+  return RenderScalesFor(view.GetViewInfo().GetScale()).s;
+}
+
+// A point a scene object's last drawing on the canvas recorded (in the
+// cache picture's pixels) as a canvas position.
+CVector2<double> SceneToCanvas(const CMangaVector& scene, const CVector2<double>& p, double s) {
+  const CVector2<double> from = scene.Get3DViewOffset(), to = scene.GetCanvasOrigin();
+  return CVector2<double>((p.x - from.x) / s + to.x, (p.y - from.y) / s + to.y);
+}
+
+// The 3D scene object at (layer, index), null when there is none.
+CMangaVector* FindSceneObject(const CMangaEngine& engine, int32_t layerIndex, int32_t index) {
+  const CMangaLayer* layer = engine.GetLayer(layerIndex);
+  if (layer == nullptr || layer->GetType() != kLayerVector) return nullptr;
+  const CVectorList& list = layer->GetVectorList();
+  if (index < 0 || index >= list.GetCount()) return nullptr;
+  CMangaVector* object = list.GetItem(index);
+  return object != nullptr && object->GetType() == 31 ? object : nullptr;
 }
 
 }  // namespace
@@ -69,10 +98,110 @@ void CMangaEvent::SnapAxis(double x, double y, double& ox, double& oy) const {
 }
 
 void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) const {
-  // Choosing a 3D guide object for the stroke is not built yet: ResnapStroke
-  // leaves the choice empty, and without a chosen guide the position stays.
   ox = x;
   oy = y;
+  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  const int32_t* chosen = align->guideSelection;
+  if (chosen[kGuideKind] == -1) return;
+  CMangaVector* scene =
+      FindSceneObject(*view_->GetEngine(), chosen[kGuideLayer], chosen[kGuideObject]);
+  if (scene == nullptr) return;
+  CScene3D& guides = scene->GetCamera3D();
+  const double s = CacheScale(*view_);
+  const auto& points = guides.GetVanishingPoints();
+  const auto& directions = guides.GetDirections();
+  const auto& lines = guides.GetLines();
+  if (const int32_t k = chosen[kGuidePoint]; k >= 0 && size_t(k) < points.size()) {
+    // On the line from the vanishing point through the press, as far from
+    // the vanishing point as the pointer is.
+    const CVector2<double> p = SceneToCanvas(*scene, points[size_t(k)], s);
+    const double d = std::hypot(p.x - x, p.y - y);
+    const double a = std::atan2(downCanvasY_ - p.y, downCanvasX_ - p.x);
+    ox = p.x + d * std::cos(a);
+    oy = p.y + d * std::sin(a);
+  } else if (const int32_t k = chosen[kGuideDirection]; k >= 0 && size_t(k) < directions.size()) {
+    double a = directions[size_t(k)];
+    const double vx = downCanvasX_ - x, vy = downCanvasY_ - y;
+    const double d = std::hypot(vx, vy);
+    TurnTowards(vx, vy, a);
+    ox = downCanvasX_ + d * std::cos(a);
+    oy = downCanvasY_ + d * std::sin(a);
+  } else if (const int32_t k = chosen[kGuideLine]; k >= 0 && size_t(k) < lines.size()) {
+    const CVector2<double> a = SceneToCanvas(*scene, lines[size_t(k)].first, s);
+    const CVector2<double> b = SceneToCanvas(*scene, lines[size_t(k)].second, s);
+    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    const double t =
+        len2 > 0 ? std::clamp(((x - a.x) * ex + (y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
+    ox = a.x + t * ex;
+    oy = a.y + t * ey;
+  }
+}
+
+void CMangaEvent::ChoosePerspectiveGuide(double dx, double dy, double lastX, double lastY) {
+  CMangaEngine& engine = *view_->GetEngine();
+  CMangaAlign* align = engine.GetAlign();
+  for (int32_t& index : align->guideSelection) index = -1;
+
+  // The scene under the middle of the view, else the one whose rectangle
+  // centre lies nearest to it.
+  double cx = 0, cy = 0;
+  view_->GetViewCenter(cx, cy);
+  CMangaVector* scene = nullptr;
+  int32_t sceneLayer = -1, sceneIndex = -1;
+  double best = 999999.99;
+  for (int32_t l = 0; l < engine.GetLayerCount() && best > 0; ++l) {
+    const CMangaLayer* layer = engine.GetLayer(l);
+    if (layer == nullptr || layer->GetType() != kLayerVector) continue;
+    const CVectorList& list = layer->GetVectorList();
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+      CMangaVector* object = list.GetItem(i);
+      if (object == nullptr || object->GetType() != 31) continue;
+      const NRECT& r = object->GetRect();
+      double d = 0;
+      if (!(cx >= r.x && cx < double(r.x) + r.width && cy >= r.y && cy < double(r.y) + r.height))
+        d = std::hypot(r.x + r.width / 2.0 - cx, r.y + r.height / 2.0 - cy);
+      if (d < best) {
+        best = d;
+        scene = object;
+        sceneLayer = l;
+        sceneIndex = i;
+        if (d == 0) break;
+      }
+    }
+  }
+  if (scene == nullptr) return;
+
+  // The vanishing point the stroke heads towards or away from, unless one
+  // of the scene's parallel directions runs closer along it.
+  CScene3D& guides = scene->GetCamera3D();
+  const double s = CacheScale(*view_);
+  const auto& points = guides.GetVanishingPoints();
+  const auto& directions = guides.GetDirections();
+  double bestDot = -1.0;
+  int32_t point = -1, direction = -1;
+  for (size_t k = 0; k < points.size(); ++k) {
+    const CVector2<double> p = SceneToCanvas(*scene, points[k], s);
+    const double ux = lastX - p.x, uy = lastY - p.y, len = std::hypot(ux, uy);
+    const double dot = len > 0 ? std::fabs((ux * dx + uy * dy) / len) : 0.0;
+    if (dot > bestDot) {
+      bestDot = dot;
+      point = int32_t(k);
+    }
+  }
+  for (size_t k = 0; k < directions.size(); ++k) {
+    const double dot = std::fabs(std::cos(directions[k]) * dx + std::sin(directions[k]) * dy);
+    if (dot > bestDot) {
+      bestDot = dot;
+      direction = int32_t(k);
+      point = -1;
+    }
+  }
+  if (point == -1 && direction == -1) return;
+  align->guideSelection[kGuideKind] = 0;
+  align->guideSelection[kGuideLayer] = sceneLayer;
+  align->guideSelection[kGuideObject] = sceneIndex;
+  align->guideSelection[kGuidePoint] = point;
+  align->guideSelection[kGuideDirection] = direction;
 }
 
 void CMangaEvent::SnapLivePosition(int mode, double& x, double& y) const {
@@ -147,7 +276,9 @@ void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
   motion_ = CVector2<double>(dx, dy);
   const int mode = align->GetSnapMode();
   if (mode == CMangaAlign::kSnapPerspective) {
-    for (int32_t& index : align->guideSelection) index = -1;
+    const CMangaLayer* current = IsQuickMask() ? nullptr : engine->GetCurrentLayer();
+    const int ox = current ? current->GetOffsetX() : 0, oy = current ? current->GetOffsetY() : 0;
+    ChoosePerspectiveGuide(dx, dy, points.back().x + ox, points.back().y + oy);
   } else if (mode == CMangaAlign::kSnapAxis) {
     align->vertical = std::fabs(dy) >= std::fabs(dx) ? 1 : 0;
   } else if (mode == CMangaAlign::kSnapParallel) {

@@ -5,8 +5,11 @@
 #include "base/NumberParse.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
 #include "filters/Dither.h"
+#include "ops/EditHost.h"
+#include "ops/LayerCommands.h"
 #include "ops/ObjectConvert.h"
 
 namespace gesk {
@@ -149,6 +152,22 @@ TRefreshFlags ScaleSelectedObjects(CMangaEngine& document, CMangaUndo* undo,
   layer->ScaleObjects(x / 100.0, y / 100.0, true, fixed ? 1 : 0);
   AfterLayerChange(document, *layer);
   return RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT | RF_LAYER_LIST;
+}
+
+TRefreshFlags MirrorSelectedObjects(CEditHost* host, IWindow* window, bool upsideDown) {
+  CMangaEngine* document = host != nullptr ? host->EditDocument() : nullptr;
+  CMangaUndo* undo = host != nullptr ? host->EditUndo() : nullptr;
+  CMangaLayer* layer = VectorLayer(document);
+  if (layer == nullptr || undo == nullptr) return 0;
+  // The layer command refuses a free-form selection: no step for a change
+  // that does not happen.
+  const CMangaSelect* selection = document->GetCurrentSelection();
+  if (selection != nullptr && selection->GetMask().HasAnyTile() &&
+      selection->GetShapeKind() == CMangaSelect::kShapeOther)
+    return 0;
+  undo->PushLayer(*layer, document->GetCurrentLayerIndex(),
+                  upsideDown ? "Vector UpsideDown" : "Vector Mirror");
+  return upsideDown ? FlipLayerVertical(host, window) : MirrorLayer(host, window);
 }
 
 bool HalftonePopupApplies(const CMangaEngine* document, const CDither& dither) {

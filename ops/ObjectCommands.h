@@ -13,8 +13,10 @@
 namespace gesk {
 
 class CDither;
+class CEditHost;
 class CMangaEngine;
 class CMangaUndo;
+class IWindow;
 
 // Which items of the panel's "Object" and "Select" menus are enabled.
 struct TObjectMenuState {
@@ -47,6 +49,13 @@ bool DuplicateCurrentObject(CMangaEngine& document, CMangaUndo* undo);
 TRefreshFlags ScaleSelectedObjects(CMangaEngine& document, CMangaUndo* undo,
                                    const std::string& percentX, const std::string& percentY,
                                    bool fixed);
+
+// Mirror (left to right) or upside down: the whole current vector layer
+// recorded as "Vector Mirror" or "Vector UpsideDown", then the selected
+// objects turned over across the canvas by the layer command. 0x121; 0 with
+// no step when the current layer holds no objects (a raster layer) or a
+// free-form selection makes the layer command refuse.
+TRefreshFlags MirrorSelectedObjects(CEditHost* host, IWindow* window, bool upsideDown);
 
 // Whether the halftone popup opens: a 1-bit current layer while the
 // binarisation is in screen-tone mode.

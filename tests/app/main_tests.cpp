@@ -16,10 +16,12 @@
 #include "app/Forms.h"
 #include "app/PrivateSettings.h"
 #include "base/CallLog.h"
+#include "base/FontList.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "platform/Platform.h"
+#include "ui/dialogs/ObjectTextWin.h"
 
 namespace gesk {
 namespace {
@@ -63,6 +65,23 @@ TEST_F(MainWindow, FormCreateSetsTheMessageBoxCaption) {
   ShowMessageBox(&form, "text", 1, 0);
   ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
   EXPECT_EQ(headless.messageBox.Calls()[0].caption, "kelvor+");
+}
+
+TEST_F(MainWindow, FontsAreListedWhenTheWindowIsMadeJapaneseFirst) {
+  CFontList fresh;
+  fresh.Enumerate(true);
+  TMainForm form(nullptr, Program());
+  const CFontList& fonts = form.GetFontList();
+  ASSERT_EQ(fonts.Count(), fresh.Count());
+  for (int i = 0; i < fonts.Count(); ++i) EXPECT_EQ(fonts.NameAt(i), fresh.NameAt(i)) << i;
+  // The Japanese families lead the list.
+  bool ansiSeen = false;
+  for (int i = 0; i < fonts.Count(); ++i) {
+    const bool japanese = fonts.CharSetOf(fonts.NameAt(i)) == kShiftJisCharSet;
+    EXPECT_FALSE(japanese && ansiSeen) << fonts.NameAt(i);
+    ansiSeen = ansiSeen || !japanese;
+  }
+  if (fresh.Count() == 0) GTEST_SKIP() << "fontconfig lists no fonts here";
 }
 
 TEST_F(MainWindow, FirstStartTakesTheDefaultsAndMakesAPrivateSettingsFolder) {
@@ -119,9 +138,14 @@ TEST_F(MainWindow, LoadedValuesAreCheckedAndUnknownKeysSurvive) {
   stored.SetNum("MainWindow", "WindowState", 0);
   stored.SetStr("MainWindow", "SomethingNew", "kept");
   stored.SetStr("Elsewhere", "Key", "also kept");
+  stored.SetStr("MainWindow", "RecentFont1", "IPAGothic");
   ASSERT_TRUE(stored.Save(Folder() + "config.xml"));
   {
     TMainForm form(nullptr, Program());
+    // The text editor's recent fonts are the saved ones, and what it adds
+    // is saved.
+    EXPECT_EQ(RecentFonts()[0], "IPAGothic");
+    AddRecentFont(RecentFonts(), "DejaVu Sans");
     const TGridSettings& grid = form.GetSystem()->GetGridSettings();
     EXPECT_EQ(grid.GetPixelX(), 5);
     EXPECT_EQ(grid.GetCmX(), 100.0);
@@ -146,6 +170,8 @@ TEST_F(MainWindow, LoadedValuesAreCheckedAndUnknownKeysSurvive) {
   EXPECT_TRUE(saved.GetNum("MainWindow", "TabletMode", n) && n == 1);
   EXPECT_TRUE(saved.GetStr("MainWindow", "SomethingNew", text) && text == "kept");
   EXPECT_TRUE(saved.GetStr("Elsewhere", "Key", text) && text == "also kept");
+  EXPECT_TRUE(saved.GetStr("MainWindow", "RecentFont1", text) && text == "DejaVu Sans") << text;
+  EXPECT_TRUE(saved.GetStr("MainWindow", "RecentFont2", text) && text == "IPAGothic") << text;
   EXPECT_TRUE(PathExists(Folder() + "label.xml"));
   EXPECT_TRUE(PathExists(Folder() + "shortcut.xml"));
   EXPECT_FALSE(PathExists(Folder() + "config.xml.bak"));

@@ -14,6 +14,8 @@
 #include "document/MangaControl.h"
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
+#include "document/MangaVector.h"
+#include "document/Scene3D.h"
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
@@ -21,8 +23,10 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/DebugPng.h"
+#include "support/Scene3DFixture.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
+#include "view/MangaView.h"
 
 namespace gesk {
 namespace {
@@ -433,6 +437,118 @@ TEST_F(Snapping, EllipseGuideNeedsMoreThanATinyDrag) {
     ev.Reset(false);
   }
   EXPECT_TRUE(ev.BuildEllipseGuide(false));
+}
+
+// A 3D scene (the stage and a turned box, the box selected) on a vector
+// layer under the page's layer, drawn by the view so that it holds the
+// box's vanishing points.
+struct PerspectiveSnapping : Snapping {
+  CMangaVector* scene = nullptr;
+  PerspectiveSnapping() {
+    CMangaLayer& vectors = AddCanvasLayer(doc.engine, kLayerVector);
+    scene = doc.engine.InsertVectorObject(&vectors, 0);
+    scene->Set3DScene("scene");
+    scene->GetRect() = NRECT(0, 0, 256, 192);
+    scene3d_test::AddStage(*scene->GetObjects3D());
+    scene3d_test::AddRedBox(*scene->GetObjects3D()).ry = 0.6;
+    scene->GetObjects3D()->SetCurrent(1);
+    scene->GetCamera3D().GetCamera().Reset();
+    doc.view.GetWorkImage().Resize(256, 192);
+    doc.view.RenderVectorLayers(false, -1);
+    doc.engine.SetCurrentLayer(0);
+    Align().SetSnapMode(CMangaAlign::kSnapPerspective);
+  }
+  // The scene's vanishing points on the canvas (drawn at zoom 1, inside the
+  // page: the recorded points are canvas points).
+  std::vector<CVector2<double>> VanishingPoints() {
+    return scene->GetCamera3D().GetVanishingPoints();
+  }
+  // A stroke from the press that heads towards v, wobbling off the line.
+  void StrokeTowards(double px, double py, const CVector2<double>& v, double length) {
+    const double len = std::hypot(v.x - px, v.y - py);
+    const double ux = (v.x - px) / len, uy = (v.y - py) / len;
+    ev.BeginPressForTest(0, px, py);
+    for (int i = 0; i <= 12; ++i) {
+      const double t = length * i / 12, off = 4 * std::sin(i * 1.3);
+      Pen(6000, px + ux * t - uy * off, py + uy * t + ux * off);
+    }
+  }
+};
+
+TEST_F(PerspectiveSnapping, StrokeRunsOnTheLineFromTheVanishingPointThroughThePress) {
+  const std::vector<CVector2<double>> points = VanishingPoints();
+  ASSERT_GE(points.size(), 2u);
+  for (const CVector2<double>& aim : points) {
+    StrokeTowards(100, 100, aim, 60);
+    ASSERT_TRUE(ev.IsSnapEngaged());
+    const int32_t* chosen = Align().guideSelection;
+    EXPECT_EQ(chosen[0], 0);
+    EXPECT_EQ(chosen[1], 1);
+    EXPECT_EQ(chosen[2], 0);
+    EXPECT_EQ(chosen[5], -1);
+    ASSERT_GE(chosen[4], 0);
+    // The faces share vanishing points: the one taken lies where the stroke
+    // was aimed (or on the same ray from the press).
+    const CVector2<double> v = points[size_t(chosen[4])];
+    const double len = std::hypot(100 - v.x, 100 - v.y);
+    EXPECT_NEAR(((aim.x - 100) * (v.y - 100) - (aim.y - 100) * (v.x - 100)) / len /
+                    std::hypot(aim.x - 100, aim.y - 100),
+                0.0, 0.01);
+    // Every sample on the line through it and the press.
+    for (const TStrokePoint& p : control.GetStroke().GetPoints())
+      EXPECT_NEAR(((p.x - v.x) * (100 - v.y) - (p.y - v.y) * (100 - v.x)) / len, 0.0, 1e-6);
+    Pen(0, 100, 100);
+    undo.UndoRedo(0, doc.engine, nullptr);
+  }
+}
+
+TEST_F(PerspectiveSnapping, ParallelEdgesGiveADirectionTheStrokeFollows) {
+  // Looking straight along the box's side, its front edges stay parallel
+  // on the picture: those give directions instead of points.
+  scene->GetObjects3D()->GetCurrent()->ry = 0;
+  doc.view.RenderVectorLayers(false, -1);
+  const std::vector<double> directions = scene->GetCamera3D().GetDirections();
+  ASSERT_FALSE(directions.empty());
+  const double a = directions[0];
+  ev.BeginPressForTest(0, 60, 60);
+  for (int i = 0; i <= 12; ++i)
+    Pen(6000, 60 + 5 * i * std::cos(a) + (i % 3), 60 + 5 * i * std::sin(a) - (i % 2));
+  ASSERT_TRUE(ev.IsSnapEngaged());
+  EXPECT_EQ(Align().guideSelection[4], -1);
+  ASSERT_GE(Align().guideSelection[5], 0);
+  const double b = directions[size_t(Align().guideSelection[5])];
+  for (const TStrokePoint& p : control.GetStroke().GetPoints())
+    EXPECT_NEAR((p.x - 60) * std::sin(b) - (p.y - 60) * std::cos(b), 0.0, 1e-6);
+}
+
+// Strokes towards each vanishing point over the scene, for review by eye.
+TEST_F(PerspectiveSnapping, SheetOfStrokesTowardsTheVanishingPoints) {
+  const std::vector<CVector2<double>> points = VanishingPoints();
+  const int margin = 320;
+  CImage32 sheet(256 + 2 * margin, 192 + 2 * margin);
+  sheet.Fill(0xFFE0E0E0);
+  sheet.CopyImage(margin, margin, doc.engine.GetLayer(1)->GetViewCache());
+  const double starts[][2] = {{60, 150}, {200, 40}, {128, 170}};
+  for (size_t k = 0; k < points.size(); ++k)
+    for (const auto& st : starts) {
+      StrokeTowards(st[0], st[1], points[k], 50);
+      Pen(0, st[0], st[1]);
+      sheet.DrawLine(margin + points[k].x, margin + points[k].y, margin + st[0], margin + st[1],
+                     0xFF40A0FF, 110);
+    }
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (const uint32_t p = Layer().GetTile32().GetPixel(x, y); (p >> 24) != 0)
+        sheet.BlendPixel(margin + x, margin + y, 0xFF000000, int(p >> 24));
+  for (const auto& v : points)
+    for (int d = -8; d <= 8; ++d) {
+      sheet.BlendPixel(margin + int(v.x) + d, margin + int(v.y), 0xFF0060FF, 255);
+      sheet.BlendPixel(margin + int(v.x), margin + int(v.y) + d, 0xFF0060FF, 255);
+    }
+  if (const char* dir = std::getenv("KV_SHEET_DIR")) {
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(WriteDebugPng(std::string(dir) + "/strokes_perspective.png", sheet));
+  }
 }
 
 // Strokes of the five modes side by side, for review by eye.

@@ -11,7 +11,10 @@
 
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
+#include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "document/MangaVector.h"
+#include "document/Scene3D.h"
 #include "document/ToolState.h"
 #include "image/Shape.h"
 #include "input/MangaEvent.h"
@@ -21,6 +24,7 @@
 #include "platform/Platform.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
+#include "view/MangaView.h"
 
 namespace gesk {
 namespace {
@@ -110,6 +114,40 @@ void RefCircle(double cx, double cy, double r, double x, double y, double& ox, d
   const double a = std::atan2(y - cy, x - cx);
   ox = cx + r * std::cos(a);
   oy = cy + r * std::sin(a);
+}
+
+// Mode 3 on a chosen perspective guide; p is the vanishing point, a the
+// direction, (l0, l1) the line, in canvas pixels.
+enum { kRefPoint, kRefDirection, kRefLine };
+void RefPerspective(int kind, double px, double py, double vx, double vy, double a, double l0x,
+                    double l0y, double l1x, double l1y, double x, double y, double& ox,
+                    double& oy) {
+  if (kind == kRefPoint) {
+    const double d = std::sqrt((vx - x) * (vx - x) + (vy - y) * (vy - y));
+    const double t = std::atan2(py - vy, px - vx);
+    ox = vx + d * std::cos(t);
+    oy = vy + d * std::sin(t);
+  } else if (kind == kRefDirection) {
+    const double d = std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
+    RefTurnTowards(px - x, py - y, a);
+    ox = px + d * std::cos(a);
+    oy = py + d * std::sin(a);
+  } else {
+    // The nearest point of the segment: walk it finely, then refine.
+    const double len = std::hypot(l1x - l0x, l1y - l0y);
+    double best = 1e300, bt = 0;
+    for (int i = 0; i <= 4000; ++i) {
+      const double t = i / 4000.0;
+      const double d = std::hypot(l0x + t * (l1x - l0x) - x, l0y + t * (l1y - l0y) - y);
+      if (d < best) best = d, bt = t;
+    }
+    if (len > 0) {
+      const double t = ((x - l0x) * (l1x - l0x) + (y - l0y) * (l1y - l0y)) / (len * len);
+      if (t > 0 && t < 1 && std::abs(t - bt) <= 1.0 / 4000) bt = t;
+    }
+    ox = l0x + bt * (l1x - l0x);
+    oy = l0y + bt * (l1y - l0y);
+  }
 }
 
 bool RefEllipse(double px, double py, double qx, double qy, bool check,
@@ -273,6 +311,166 @@ TEST_F(SnapReference, PositionSnapsMatch) {
     ev.SnapLivePosition(CMangaAlign::kSnapConcentric, gx, gy);
     ASSERT_NEAR(wx, gx, 1e-9) << i;
     ASSERT_NEAR(wy, gy, 1e-9) << i;
+  }
+}
+
+// A 3D scene object drawn by the view at zoom 0.5 with its left part off
+// the picture, so that its guides come back to the canvas through the
+// scale, the scene's place and the shift of its drawing.
+struct PerspectiveReference : SnapReference {
+  CMangaVector* scene = nullptr;
+  double s = 0.5;
+
+  PerspectiveReference() {
+    doc.Info().SetZoom(0.5);
+    doc.Info().SetScroll(0, 0);
+    CMangaLayer& vectors = AddCanvasLayer(doc.engine, kLayerVector);
+    scene = doc.engine.InsertVectorObject(&vectors, 0);
+    scene->Set3DScene("scene");
+    scene->GetRect() = NRECT(-2000, 30, 2300, 200);
+    doc.view.GetWorkImage().Resize(512, 512);
+    doc.view.RenderVectorLayers(false, -1);
+    doc.engine.SetCurrentLayer(0);
+    Align().SetSnapMode(CMangaAlign::kSnapPerspective);
+  }
+  // Canvas position of a point the scene recorded.
+  CVector2<double> Canvas(const CVector2<double>& p) const {
+    const CVector2<double> shift = scene->Get3DViewOffset(), at = scene->GetCanvasOrigin();
+    return {(p.x - shift.x) / s + at.x, (p.y - shift.y) / s + at.y};
+  }
+};
+
+TEST_F(PerspectiveReference, PositionSnapsMatch) {
+  // The scene lies where its rectangle says, and its drawing began left of
+  // the picture.
+  ASSERT_EQ(scene->GetCanvasOrigin().x, -2000);
+  ASSERT_EQ(scene->GetCanvasOrigin().y, 30);
+  ASSERT_LT(scene->Get3DViewOffset().x, 0);
+  std::mt19937 rng(2830);
+  std::uniform_real_distribution<double> pos(-300, 800), ang(-kPi, kPi);
+  std::uniform_int_distribution<int> pick(0, 3);
+  CScene3D& guides = scene->GetCamera3D();
+  for (int i = 0; i < 3000; ++i) {
+    guides.GetVanishingPoints().assign({{pos(rng), pos(rng)}, {pos(rng), pos(rng)}});
+    guides.GetDirections().assign({ang(rng), ang(rng)});
+    guides.GetLines().assign({{{pos(rng), pos(rng)}, {pos(rng), pos(rng)}}});
+    if (i % 50 == 0) guides.GetLines()[0].second = guides.GetLines()[0].first;
+    ev.BeginPressForTest(0, std::round(pos(rng)), std::round(pos(rng)));
+    const double px = ev.GetDownCanvasX(), py = ev.GetDownCanvasY();
+    const double x = pos(rng), y = pos(rng);
+    const int kind = pick(rng);
+    int32_t* chosen = Align().guideSelection;
+    std::fill(chosen, chosen + 6, -1);
+    if (kind < 3) {
+      chosen[0] = 0;
+      chosen[1] = 1;
+      chosen[2] = 0;
+      chosen[kind == kRefPoint ? 4 : kind == kRefDirection ? 5 : 3] = kind == kRefPoint ? i % 2 : 0;
+    }
+    double wx = x, wy = y, gx = 0, gy = 0;
+    if (kind < 3) {
+      const CVector2<double> v = Canvas(guides.GetVanishingPoints()[size_t(i % 2)]);
+      const CVector2<double> l0 = Canvas(guides.GetLines()[0].first);
+      const CVector2<double> l1 = Canvas(guides.GetLines()[0].second);
+      RefPerspective(kind, px, py, v.x, v.y, guides.GetDirections()[0], l0.x, l0.y, l1.x, l1.y, x,
+                     y, wx, wy);
+    }
+    ev.SnapPerspective(x, y, gx, gy);
+    ASSERT_NEAR(wx, gx, 1e-6) << i << " kind " << kind;
+    ASSERT_NEAR(wy, gy, 1e-6) << i << " kind " << kind;
+  }
+  // A choice naming no scene object, or an index past the lists, leaves
+  // the position alone.
+  const int32_t stale[][6] = {{0, 0, 0, -1, 0, -1}, {0, 1, 1, -1, 0, -1}, {0, 1, 0, -1, 7, -1},
+                              {0, 1, 0, 3, -1, -1}, {0, 1, 0, -1, -1, 9}, {0, 5, 0, -1, 0, -1}};
+  for (const auto& c : stale) {
+    std::copy(c, c + 6, Align().guideSelection);
+    double gx = 0, gy = 0;
+    ev.SnapPerspective(12.5, 40.25, gx, gy);
+    EXPECT_EQ(gx, 12.5);
+    EXPECT_EQ(gy, 40.25);
+  }
+}
+
+TEST_F(PerspectiveReference, GuideChoiceMatches) {
+  std::mt19937 rng(2831);
+  std::uniform_real_distribution<double> pos(-300, 800), ang(-kPi, kPi);
+  std::uniform_int_distribution<int> count(0, 4);
+  CScene3D& guides = scene->GetCamera3D();
+  for (int i = 0; i < 3000; ++i) {
+    auto& points = guides.GetVanishingPoints();
+    auto& directions = guides.GetDirections();
+    points.clear();
+    directions.clear();
+    for (int k = count(rng); k > 0; --k) points.emplace_back(pos(rng), pos(rng));
+    for (int k = count(rng); k > 0; --k) directions.push_back(ang(rng));
+    const double a = ang(rng), dx = std::cos(a), dy = std::sin(a);
+    const double lx = pos(rng), ly = pos(rng);
+    // The plain choice: the largest |dot| of the stroke's direction with the
+    // way from each vanishing point to the last sample, then with each
+    // direction; a direction must beat the best point.
+    double best = -1;
+    int wantPoint = -1, wantDirection = -1;
+    for (size_t k = 0; k < points.size(); ++k) {
+      const CVector2<double> v = Canvas(points[k]);
+      const double len = std::hypot(lx - v.x, ly - v.y);
+      const double dot = std::fabs(((lx - v.x) * dx + (ly - v.y) * dy) / len);
+      if (dot > best) best = dot, wantPoint = int(k);
+    }
+    for (size_t k = 0; k < directions.size(); ++k) {
+      const double dot = std::fabs(std::cos(directions[k]) * dx + std::sin(directions[k]) * dy);
+      if (dot > best) best = dot, wantDirection = int(k), wantPoint = -1;
+    }
+    ev.ChoosePerspectiveGuide(dx, dy, lx, ly);
+    const int32_t* chosen = Align().guideSelection;
+    const bool any = wantPoint != -1 || wantDirection != -1;
+    ASSERT_EQ(chosen[0], any ? 0 : -1) << i;
+    ASSERT_EQ(chosen[1], any ? 1 : -1) << i;
+    ASSERT_EQ(chosen[2], any ? 0 : -1) << i;
+    ASSERT_EQ(chosen[3], -1) << i;
+    ASSERT_EQ(chosen[4], wantPoint) << i;
+    ASSERT_EQ(chosen[5], wantDirection) << i;
+  }
+}
+
+TEST_F(PerspectiveReference, SceneUnderTheViewCentreElseTheNearestCentreIsChosen) {
+  // Three more scenes; each has one direction so that a choice shows.
+  CMangaLayer& vectors = *doc.engine.GetLayer(1);
+  for (int k = 1; k <= 3; ++k) doc.engine.InsertVectorObject(&vectors, k)->Set3DScene("scene");
+  CVectorList& list = vectors.GetVectorList();
+  for (int k = 0; k < 4; ++k) list.GetItem(k)->GetCamera3D().GetDirections().assign({0.0});
+  double cx = 0, cy = 0;
+  doc.view.GetViewCenter(cx, cy);
+  const int x = int(std::floor(cx)), y = int(std::floor(cy));
+  const struct {
+    NRECT rects[4];
+    int chosen;
+  } cases[] = {
+      // Only the last holds the centre.
+      {{{x + 50, y, 10, 10}, {x + 20, y, 10, 10}, {x - 900, y, 10, 10}, {x - 5, y - 5, 10, 10}}, 3},
+      // Two hold it: the first found is taken.
+      {{{x + 50, y, 10, 10}, {x - 5, y - 5, 10, 10}, {x - 900, y, 10, 10}, {x - 1, y - 1, 3, 3}},
+       1},
+      // None holds it: the nearest rectangle centre.
+      {{{x + 50, y, 10, 10}, {x + 20, y, 10, 10}, {x - 30, y - 30, 10, 10}, {x + 1, y + 1, 20, 20}},
+       3},
+      {{{x + 50, y, 10, 10},
+        {x + 12, y - 5, 10, 10},
+        {x - 30, y - 30, 10, 10},
+        {x + 1, y + 1, 90, 90}},
+       1},
+      // Further than the bound: none.
+      {{{x + 2000000, y, 10, 10},
+        {x - 2000000, y, 10, 10},
+        {x, y + 2000000, 10, 10},
+        {x, y - 2000000, 10, 10}},
+       -1},
+  };
+  for (const auto& c : cases) {
+    for (int k = 0; k < 4; ++k) list.GetItem(k)->GetRect() = c.rects[k];
+    ev.ChoosePerspectiveGuide(1, 0, cx + 40, cy);
+    EXPECT_EQ(Align().guideSelection[2], c.chosen);
+    EXPECT_EQ(Align().guideSelection[5], c.chosen == -1 ? -1 : 0);
   }
 }
 

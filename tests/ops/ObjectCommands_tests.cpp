@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "document/MangaUndo.h"
 #include "filters/Dither.h"
+#include "ops/SelectOps.h"
+#include "support/DebugPng.h"
 #include "support/DocumentFixture.h"
+#include "support/FakeEditHost.h"
 
 namespace gesk {
 namespace {
@@ -154,6 +161,113 @@ TEST(ObjectCommands, ScaleNeedsTwoPositiveNumbers) {
   EXPECT_EQ(p.Label(), "Transform Vector");
   EXPECT_EQ(p.Objects().GetItem(0)->GetRect().width, 4);
   EXPECT_EQ(p.Objects().GetItem(0)->GetRect().height, 16);
+}
+
+// A 200 x 120 page: on its vector layer an arrow polygon, a turned
+// rectangle and an image object; the arrow and the image selected.
+// Points as (x, y) pairs, to compare whole lists.
+std::vector<std::pair<double, double>> Pairs(const std::vector<CVector2<double>>& points) {
+  std::vector<std::pair<double, double>> out;
+  for (const auto& p : points) out.emplace_back(p.x, p.y);
+  return out;
+}
+
+struct MirrorPage {
+  testing_ops::FakeEditHost host{200, 120, kLayerVector};
+  CMangaLayer& layer = host.Layer();
+
+  MirrorPage() {
+    CMangaVector& arrow = *host.engine.InsertVectorObject(&layer, 0);
+    arrow.SetPolygon({{20, 20}, {70, 20}, {70, 10}, {90, 30}, {70, 50}, {70, 40}, {20, 40}}, false,
+                     0);
+    arrow.GetProp().color = 0xFF2040C0;
+    CMangaVector& box = *host.engine.InsertVectorObject(&layer, 1);
+    box.SetRect(110, 70, 40, 20);
+    box.GetProp().kind = 1;
+    box.GetProp().color = 0xFF20A040;
+    CImage32 picture(16, 24);
+    picture.Fill(0xFFE02020);
+    picture.FillRect(0, 0, 16, 6, 0xFF000000);
+    CMangaVector& image = *host.engine.InsertVectorObject(&layer, 2);
+    image.SetImage(picture, 11);
+    image.SetPosition(30, 80);
+    layer.SetMarkedObjects({0, 2});
+  }
+  CMangaVector& Object(int i) { return *layer.GetVectorList().GetItem(i); }
+  CImage32 Picture() {
+    CImage32 page(200, 120);
+    page.Fill(0xFFFFFFFF);
+    TVectorDrawParam param;
+    for (int i = 0; i < layer.GetVectorList().GetCount(); ++i) Object(i).Render(page, param);
+    return page;
+  }
+};
+
+TEST(ObjectMirror, SelectedObjectsTurnOverAcrossThePageInOneUndoStep) {
+  for (const bool upsideDown : {false, true}) {
+    MirrorPage p;
+    const std::vector<CVector2<double>> arrow = p.Object(0).GetPoints();
+    const NRECT box = p.Object(1).GetBounds(), image = p.Object(2).GetBounds();
+    const int32_t steps = p.host.undo.GetCount();
+    EXPECT_EQ(MirrorSelectedObjects(&p.host, nullptr, upsideDown), 0x121u);
+    ASSERT_EQ(p.host.undo.GetCount(), steps + 1);
+    EXPECT_EQ(p.host.undo.PeekUndo()->label, upsideDown ? "Vector UpsideDown" : "Vector Mirror");
+    // Each point of the arrow mirrored across the page; the unselected box
+    // stays; the image's box lands mirrored across the page.
+    for (size_t k = 0; k < arrow.size(); ++k) {
+      EXPECT_EQ(p.Object(0).GetPoints()[k].x, upsideDown ? arrow[k].x : 200 - arrow[k].x);
+      EXPECT_EQ(p.Object(0).GetPoints()[k].y, upsideDown ? 120 - arrow[k].y : arrow[k].y);
+    }
+    EXPECT_EQ(p.Object(1).GetBounds(), box);
+    const NRECT turned = p.Object(2).GetBounds();
+    EXPECT_EQ(turned.x, upsideDown ? image.x : 200 - image.x - image.width);
+    EXPECT_EQ(turned.y, upsideDown ? 120 - image.y - image.height : image.y);
+    // The image's pixels turn with it: its black band changes sides.
+    const CImage32 after = p.Picture();
+    const int bandY = upsideDown ? turned.y + turned.height - 2 : turned.y + 2;
+    EXPECT_EQ(after.GetPixel(turned.x + 8, bandY), 0xFF000000u);
+
+    // One undo brings every object back.
+    p.host.undo.UndoRedo(0, p.host.engine, nullptr);
+    ASSERT_EQ(p.layer.GetVectorList().GetCount(), 3);
+    EXPECT_EQ(Pairs(p.Object(0).GetPoints()), Pairs(arrow));
+    EXPECT_EQ(p.Object(2).GetBounds(), image);
+  }
+}
+
+TEST(ObjectMirror, RefusedWithoutAStepOnARasterLayerOrAFreeFormSelection) {
+  MirrorPage p;
+  const std::vector<CVector2<double>> arrow = p.Object(0).GetPoints();
+  // A wand selection on the empty raster layer below is no rectangle.
+  p.host.engine.SetCurrentLayer(0);
+  const int32_t steps = p.host.undo.GetCount();
+  EXPECT_EQ(MirrorSelectedObjects(&p.host, nullptr, false), 0u);
+  p.host.Options().wandType = 1;
+  SelectAuto(&p.host, nullptr, 5, 5, 0, 0, nullptr);
+  ASSERT_EQ(p.host.engine.GetCurrentSelection()->GetShapeKind(), CMangaSelect::kShapeOther);
+  p.host.engine.SetCurrentLayer(1);
+  const int32_t selected = p.host.undo.GetCount();
+  EXPECT_EQ(MirrorSelectedObjects(&p.host, nullptr, false), 0u);
+  EXPECT_EQ(MirrorSelectedObjects(&p.host, nullptr, true), 0u);
+  EXPECT_EQ(p.host.undo.GetCount(), selected);
+  EXPECT_EQ(selected, steps + 1);
+  EXPECT_EQ(Pairs(p.Object(0).GetPoints()), Pairs(arrow));
+  EXPECT_EQ(MirrorSelectedObjects(nullptr, nullptr, false), 0u);
+}
+
+// The page, mirrored and turned upside down, side by side for review by eye.
+TEST(ObjectMirror, SheetOfMirroredObjects) {
+  CImage32 sheet(3 * 204, 124);
+  sheet.Fill(0xFF808080);
+  for (int k = 0; k < 3; ++k) {
+    MirrorPage p;
+    if (k > 0) MirrorSelectedObjects(&p.host, nullptr, k == 2);
+    sheet.CopyImage(2 + 204 * k, 2, p.Picture());
+  }
+  if (const char* dir = std::getenv("KV_SHEET_DIR")) {
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(WriteDebugPng(std::string(dir) + "/objects_mirrored.png", sheet));
+  }
 }
 
 TEST(HalftonePopup, OnlyOnAOneBitLayerInScreenToneMode) {

@@ -25,6 +25,7 @@
 #include "document/MangaUndo.h"
 #include "platform/MessageBoxHost.h"
 #include "ui/ColorDialog.h"
+#include "ui/dialogs/DialogSettings.h"
 
 namespace gesk {
 
@@ -228,6 +229,28 @@ void TFormObjectText::PaintSwatches() {
     button->setIcon(swatch);
     button->setIconSize(swatch.size());
   }
+}
+
+namespace {
+constexpr const char* kSection = "ObjectTextWindow";
+}  // namespace
+
+void TFormObjectText::LoadSettings() {
+  const CConfigFile* config = DialogConfig();
+  int32_t width = 0, height = 0, index = 0;
+  if (config == nullptr || !config->GetNum(kSection, "ClientWidth", width)) return;
+  resize(width, this->height());
+  if (config->GetNum(kSection, "ClientHeight", height)) resize(this->width(), height);
+  if (config->GetNum(kSection, "LastFontIndex", index)) lastFontIndex = std::max(0, index);
+}
+
+void TFormObjectText::SaveSettings() {
+  TDialogForm::SaveSettings();
+  CConfigFile* config = DialogConfig();
+  if (config == nullptr) return;
+  config->SetNum(kSection, "ClientWidth", width());
+  config->SetNum(kSection, "ClientHeight", height());
+  config->SetNum(kSection, "LastFontIndex", lastFontIndex);
 }
 
 void TFormObjectText::FillFontList() {

@@ -50,6 +50,12 @@ class TFormObjectText : public TDialogForm {
   // The current text object, or every selected one when several are.
   bool EditTexts(CMangaEngine& document, CMangaUndo* undo);
 
+  // "ObjectTextWindow" of the program's settings: the client size and the
+  // font chosen last. Without a saved width the design size stays and
+  // nothing else is read.
+  void LoadSettings();
+  void SaveSettings();
+
   void FillFontList();
   void LoadFrom(const CMangaVector& object);
   void StoreTo(CMangaVector& object, bool withText);

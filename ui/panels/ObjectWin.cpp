@@ -74,8 +74,8 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
     connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  // The add dialogs and the comic, 3D, move and mirror commands come with
-  // their own dialogs and operations.
+  // The add dialogs and the comic and 3D commands come with their own
+  // dialogs.
   auto later = [this](const char* member) { return [this, member] { Record(member); }; };
   ObjectAddItem = sub(ObjectItem, "ObjectAddItem", "追加(&A)");
   ObjectAddRectItem =
@@ -104,10 +104,10 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
       add(ObjectTransformItem, "ObjectMoveItem", "移動(&M)...", [this] { ObjectMoveItemClick(); });
   ObjectCenterItem = add(ObjectTransformItem, "ObjectCenterItem", "中央に移動(&C)",
                          [this] { ObjectCenterItemClick(); });
-  ObjectMirrorItem =
-      add(ObjectTransformItem, "ObjectMirrorItem", "左右反転(&X)", later("ObjectMirrorItemClick"));
-  ObjectUpsideItem =
-      add(ObjectTransformItem, "ObjectUpsideItem", "上下反転(&Y)", later("ObjectUpsideItemClick"));
+  ObjectMirrorItem = add(ObjectTransformItem, "ObjectMirrorItem", "左右反転(&X)",
+                         [this] { ObjectMirrorItemClick(); });
+  ObjectUpsideItem = add(ObjectTransformItem, "ObjectUpsideItem", "上下反転(&Y)",
+                         [this] { ObjectUpsideItemClick(); });
   ObjectZoomItem = add(ObjectTransformItem, "ObjectZoomItem", "拡大縮小(&S)...",
                        [this] { ObjectZoomItemClick(); });
   ObjectZoomFixedItem = add(ObjectTransformItem, "ObjectZoomFixedItem",
@@ -362,6 +362,15 @@ void TFormObject::ObjectCenterItemClick() {
   CEditHost* edit = ActiveDocument() && PanelHost() ? PanelHost()->ActiveEditHost() : nullptr;
   if (edit == nullptr) return;
   AfterCommand(CenterVectors(edit, nullptr) | RF_NAVI_LAYOUT);
+}
+
+// The layer command turns the selected objects over after the panel's own
+// whole-layer step.
+void TFormObject::Mirror(bool upsideDown) {
+  CEditHost* edit = ActiveDocument() && PanelHost() ? PanelHost()->ActiveEditHost() : nullptr;
+  if (edit == nullptr) return;
+  const TRefreshFlags flags = MirrorSelectedObjects(edit, nullptr, upsideDown);
+  if (flags != 0) AfterCommand(flags | RF_NAVI_LAYOUT);
 }
 
 void TFormObject::Scale(bool fixed) {

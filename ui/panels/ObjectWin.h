@@ -59,6 +59,8 @@ class TFormObject : public TPanelForm {
   void ObjectCopyItemClick();
   void ObjectMoveItemClick();
   void ObjectCenterItemClick();
+  void ObjectMirrorItemClick() { Mirror(false); }
+  void ObjectUpsideItemClick() { Mirror(true); }
   void ObjectZoomItemClick() { Scale(false); }
   void ObjectZoomFixedItemClick() { Scale(true); }
   void ObjectConvertLineItemClick();
@@ -116,6 +118,7 @@ class TFormObject : public TPanelForm {
 
  private:
   void Convert(EObjectConversion conversion);
+  void Mirror(bool upsideDown);
   void Scale(bool fixed);
   void LayOut();
   void DrawList();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ConfigFile.h"
 #include "base/FontList.h"
 #include "base/TextConvert.h"
 #include "document/MangaControl.h"
@@ -19,6 +20,7 @@
 #include "support/DocumentFixture.h"
 #include "support/QtTestApp.h"
 #include "ui/FormInstance.h"
+#include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
@@ -80,6 +82,48 @@ class ObjectTextEditor : public ::testing::Test {
   CMangaUndo undo;
   CMangaLayer* layer = nullptr;
 };
+
+TEST_F(ObjectTextEditor, SettingsKeepTheSizeAndTheLastFont) {
+  struct Unset {
+    ~Unset() { SetDialogSettings(nullptr, "", ""); }
+  } unset;
+  CConfigFile config;
+  SetDialogSettings(&config, "", "");
+  TFormObjectText& f = *FormObjectText;
+  const QSize design = f.size();
+  // Without a width nothing else is read.
+  config.SetNum("ObjectTextWindow", "ClientHeight", 400);
+  config.SetNum("ObjectTextWindow", "LastFontIndex", 1);
+  f.LoadSettings();
+  EXPECT_EQ(f.size(), design);
+  EXPECT_EQ(f.lastFontIndex, 0);
+  // A width alone, then all three; a negative font index reads as 0.
+  CConfigFile saved;
+  SetDialogSettings(&saved, "", "");
+  saved.SetNum("ObjectTextWindow", "ClientWidth", 610);
+  f.LoadSettings();
+  EXPECT_EQ(f.size(), QSize(610, design.height()));
+  saved.SetNum("ObjectTextWindow", "ClientHeight", 380);
+  saved.SetNum("ObjectTextWindow", "LastFontIndex", -3);
+  f.LoadSettings();
+  EXPECT_EQ(f.size(), QSize(610, 380));
+  EXPECT_EQ(f.lastFontIndex, 0);
+  // What is saved comes back, and the font box opens on that font.
+  f.resize(640, 420);
+  f.lastFontIndex = 1;
+  f.SaveSettings();
+  int32_t value = 0;
+  EXPECT_TRUE(saved.GetNum("ObjectTextWindow", "ClientWidth", value) && value == 640);
+  EXPECT_TRUE(saved.GetNum("ObjectTextWindow", "ClientHeight", value) && value == 420);
+  EXPECT_TRUE(saved.GetNum("ObjectTextWindow", "LastFontIndex", value) && value == 1);
+  DestroyFormInstance(FormObjectText);
+  CreateFormInstance(FormObjectText);
+  FormObjectText->fonts = &fonts;
+  FormObjectText->LoadSettings();
+  EXPECT_EQ(FormObjectText->size(), QSize(640, 420));
+  FormObjectText->FillFontList();
+  EXPECT_EQ(FormObjectText->ComboBoxFont->currentIndex(), 1);
+}
 
 TEST_F(ObjectTextEditor, TypingHoldsThePreviewUntilHalfASecondAfterTheLastKey) {
   CMangaVector* o = AddText("old", 10);

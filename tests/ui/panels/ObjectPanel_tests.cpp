@@ -304,6 +304,25 @@ TEST_F(ObjectPanel, CentreMovesTheSelectionsMiddleToThePageCentre) {
   }
 }
 
+TEST_F(ObjectPanel, MirrorAndUpsideDownTurnTheSelectionOverInOneStepEach) {
+  Open({1, 1, 1});
+  Start();
+  Layer()->SetMarkedObjects({0, 2});  // at x 0 and 20, 8 x 8, page 128 x 128
+  FormObject->ObjectMirrorItem->trigger();
+  EXPECT_EQ(Label(), "Vector Mirror");
+  FormObject->ObjectUpsideItem->trigger();
+  EXPECT_EQ(Label(), "Vector UpsideDown");
+  EXPECT_EQ(host.undo.GetCount(), 2);
+  const int want[3][2] = {{120, 120}, {10, 0}, {100, 120}};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(Objects().GetItem(k)->GetX(), want[k][0]) << k;
+    EXPECT_EQ(Objects().GetItem(k)->GetY(), want[k][1]) << k;
+  }
+  host.undo.UndoRedo(0, Doc(), nullptr);
+  EXPECT_EQ(Objects().GetItem(2)->GetY(), 0);
+  EXPECT_EQ(Objects().GetItem(2)->GetX(), 100);
+}
+
 TEST_F(ObjectPanel, ScannerAddIsOneStepAndMarksTheDocumentModified) {
   Open({1});
   Start();
