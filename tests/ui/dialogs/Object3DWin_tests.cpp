@@ -362,6 +362,7 @@ TEST_F(Object3DEditor, Sheets) {
     form().grab().save(
         QString::fromStdString(std::string(folder) + "/object3d_" + name + scale + ".png"));
   };
+  SetClientSize(1100, 620);
   CMangaSystem system;
   CMangaEngine doc{nullptr, &system};
   doc.NewCanvas(640, 480, kLayer32);
@@ -370,15 +371,15 @@ TEST_F(Object3DEditor, Sheets) {
     for (int x = 0; x < 640; ++x)
       tile.SetPixel(x, y, (x / 40 + y / 40) % 2 ? 0xFFB0C8F0 : 0xFFF0E0B0);
   form().activeDocument = [&doc]() -> const CMangaEngine* { return &doc; };
-  QTest::keyClick(&form(), Qt::Key_B, Qt::ControlModifier);
+  form().ObjectAddBoxItem->trigger();
   editor().Current()->position = CVector3D(-110, 0, 40);
-  QTest::keyClick(&form(), Qt::Key_B, Qt::ControlModifier);
+  form().ObjectAddBoxItem->trigger();
   editor().Current()->position = CVector3D(120, 0, -60);
   editor().Current()->ry = 0.5;
-  QTest::keyClick(&form(), Qt::Key_R, Qt::ControlModifier);
+  form().ObjectAddRoofItem->trigger();
   editor().Current()->position = CVector3D(120, 100, -60);
   editor().Current()->ry = 0.5;
-  QTest::keyClick(&form(), Qt::Key_S, Qt::ControlModifier);
+  form().ObjectAddStairwayItem->trigger();
   editor().Current()->position = CVector3D(0, 0, 90);
   TempDir dir;
   TempDir::Write(dir / "cube.obj", kCubeObj);
