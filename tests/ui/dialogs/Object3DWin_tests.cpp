@@ -288,6 +288,12 @@ TEST_F(Object3DEditor, PropertyDialogGreysWhatAnObjectCannotChange) {
       mrCancel);
   form().ObjectPropItem->trigger();
   EXPECT_EQ(editor().Current()->GetName(), "Camera1");
+  // OK on a camera renames it; its colour is no colour for later objects.
+  const uint32_t newColour = editor().newColor;
+  ScriptModalOk("FormObject3DProperty", [&](QDialog&) { dialog.EditName->setText("Front"); });
+  form().ObjectPropItem->trigger();
+  EXPECT_EQ(editor().Current()->GetName(), "Front");
+  EXPECT_EQ(editor().newColor, newColour);
   editor().Objects().SetCurrent(0);  // the stage
   ScriptModal(
       "FormObject3DProperty",
