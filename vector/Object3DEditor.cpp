@@ -227,6 +227,15 @@ bool CObject3DEditor::Rotate90(int32_t axis) {
   CObject3D* o = CurrentOfType(CObject3D::kMesh);
   if (o == nullptr || axis < 0 || axis > 2) return false;
   o->vertices.Rotate90(axis == 0, axis == 1, axis == 2);
+  // The turned model keeps its shape: the two axes of the turn trade their
+  // sizes, and the bounds the sizes are measured on are taken again (else
+  // the page, the bounding box and later resizes would use the old ones).
+  auto& m = o->mesh;
+  double size[3] = {m.sizeX, m.sizeY, m.sizeZ};
+  const int32_t a = axis == 0 ? 1 : 0, b = axis == 2 ? 1 : 2;
+  std::swap(size[a], size[b]);
+  o->vertices.GetBounds(m.minX, m.maxX, m.minY, m.maxY, m.minZ, m.maxZ);
+  o->SetMeshSize(size[0], size[1], size[2]);
   return true;
 }
 

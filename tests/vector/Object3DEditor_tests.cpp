@@ -316,6 +316,36 @@ TEST(CObject3DEditor, ModelImportTakesObjAnyCaseAndRejectsTheRest) {
   EXPECT_DOUBLE_EQ(e.Current()->mesh.sizeZ, 30);
 }
 
+TEST(CObject3DEditor, AQuarterTurnKeepsTheModelsShape) {
+  TempDir dir;
+  TempDir::Write(dir / "tall.obj", kCubeObj);  // 2 x 2 x 4
+  struct Case {
+    int axis;
+    double x, y, z;  // sizes after the turn
+  } cases[] = {{0, 30, 60, 30}, {1, 60, 30, 30}, {2, 30, 30, 60}};
+  for (const Case& c : cases) {
+    CObject3DEditor e;
+    e.NewScene();
+    ASSERT_EQ(e.ImportModel(dir / "tall.obj"), CObject3DEditor::kImportDone);
+    ASSERT_TRUE(e.Rotate90(c.axis));
+    const CObject3D& o = *e.Current();
+    EXPECT_DOUBLE_EQ(o.mesh.sizeX, c.x) << c.axis;
+    EXPECT_DOUBLE_EQ(o.mesh.sizeY, c.y) << c.axis;
+    EXPECT_DOUBLE_EQ(o.mesh.sizeZ, c.z) << c.axis;
+    // The placed vertices span the sizes: the scale per axis went with its axis.
+    const CMatrix3D m = o.GetMatrix();
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int32_t i = 0; i < o.GetVertexCount(); ++i) {
+      const CVector3D v = m.TransformPoint(o.GetVertices()[i].pos);
+      const double p[3] = {v.x, v.y, v.z};
+      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    }
+    EXPECT_NEAR(hi[0] - lo[0], c.x, 1e-9) << c.axis;
+    EXPECT_NEAR(hi[1] - lo[1], c.y, 1e-9) << c.axis;
+    EXPECT_NEAR(hi[2] - lo[2], c.z, 1e-9) << c.axis;
+  }
+}
+
 TEST(CObject3DEditor, TheDefaultCameraMarkMovesButIsNeverLost) {
   CObject3DEditor e;
   e.NewScene();
