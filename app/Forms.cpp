@@ -8,6 +8,7 @@
 #include "app/ProgressWin.h"
 #include "ui/ResourceWin.h"
 #include "ui/dialogs/about.h"
+#include "app/childwin.h"
 #include "app/main.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
@@ -20,6 +21,7 @@
 #include "ui/dialogs/FilterHost.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
 #include "ui/dialogs/PSDOptionWin.h"
 #include "ui/panels/AlignWin.h"
@@ -55,6 +57,13 @@ void CreateForms() {
   if (FormPSDOption) FormPSDOption->LoadSettings();
   if (FormObjectText) FormObjectText->LoadSettings();
   ConnectBrushDesigner();
+  // The 3D editor lays the active page under its view.
+  if (FormObject3D) {
+    FormObject3D->activeDocument = []() -> const CMangaEngine* {
+      const TMDIChild* child = MainForm ? MainForm->GetActiveChild() : nullptr;
+      return child ? child->GetEngine() : nullptr;
+    };
+  }
   CreateFormInstance(FormLast);
 }
 

@@ -23,6 +23,7 @@
 #include "ui/dialogs/MoveItemWin.h"
 #include "ui/dialogs/MoveWin.h"
 #include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/Object3DPropertyWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
 #include "ui/dialogs/ZoomWin.h"
@@ -45,6 +46,7 @@ namespace gesk {
 
 void CreateDialogForms() {
   CreateFormInstance(FormObject3D);
+  CreateFormInstance(FormObject3DProperty);
   CreateFormInstance(FormSleepPSD);
   CreateFormInstance(FormSelectRange);
   CreateFormInstance(FormGridSet);
@@ -131,6 +133,7 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormSelectRange);
   DestroyFormInstance(FormSleepPSD);
   DestroyFormInstance(FormObject3D);
+  DestroyFormInstance(FormObject3DProperty);
 }
 
 }  // namespace gesk
