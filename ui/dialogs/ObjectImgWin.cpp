@@ -1,7 +1,6 @@
 #include "ui/dialogs/ObjectImgWin.h"
 
 #include <QGridLayout>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -73,15 +72,9 @@ TFormObjectImg::TFormObjectImg() : TDialogForm("TFormObjectImg", "画像オブ�
   StatusBar->setSizeGripEnabled(false);
   layout()->addWidget(StatusBar);
 
-  PaintBoxAlpha->onDown = [this](QMouseEvent* e) {
-    FormMouseDown(int(e->position().x()), int(e->position().y()));
-  };
-  PaintBoxAlpha->onMove = [this](QMouseEvent* e) {
-    if (e->buttons() != Qt::NoButton) FormMouseMove(int(e->position().x()), int(e->position().y()));
-  };
-  PaintBoxAlpha->onUp = [this](QMouseEvent* e) {
-    FormMouseUp(int(e->position().x()), int(e->position().y()));
-  };
+  ForwardBoxMouse(
+      PaintBoxAlpha, [this](int x, int y) { FormMouseDown(x, y); },
+      [this](int x, int y) { FormMouseMove(x, y); }, [this](int x, int y) { FormMouseUp(x, y); });
 
   // FormCreate.
   PaintBoxAlpha->SetImage(&sliderImage_);

@@ -1,7 +1,6 @@
 #include "ui/dialogs/ObjectPropertyWin.h"
 
 #include <QGridLayout>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -99,15 +98,9 @@ TFormObjectProperty::TFormObjectProperty()
   layout()->addWidget(GroupBoxShape);
   AddButtons();
 
-  PaintBoxAlpha->onDown = [this](QMouseEvent* e) {
-    FormMouseDown(int(e->position().x()), int(e->position().y()));
-  };
-  PaintBoxAlpha->onMove = [this](QMouseEvent* e) {
-    if (e->buttons() != Qt::NoButton) FormMouseMove(int(e->position().x()), int(e->position().y()));
-  };
-  PaintBoxAlpha->onUp = [this](QMouseEvent* e) {
-    FormMouseUp(int(e->position().x()), int(e->position().y()));
-  };
+  ForwardBoxMouse(
+      PaintBoxAlpha, [this](int x, int y) { FormMouseDown(x, y); },
+      [this](int x, int y) { FormMouseMove(x, y); }, [this](int x, int y) { FormMouseUp(x, y); });
   PaintBox->onDown = [this](QMouseEvent*) { PaintBoxMouseDown(); };
   connect(CheckBoxAA, &QCheckBox::clicked, this, [this] { CheckBoxAAClick(); });
   // Checking "round" by hand or by a rate pick both count as its click.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "base/MessageText.h"
 #include "base/NumberParse.h"
@@ -276,52 +277,54 @@ void TFormObject::EditRasterBand(CMangaEngine& document, CMangaLayer& layer) {
 
 // The shape and image dialogs change the object they were opened for while
 // they are open (not whichever object is current, which differs after a
-// double click on the canvas); Cancel puts that object's record back.
-void TFormObject::EditShape(CMangaEngine& document, int32_t layerIndex, int32_t index) {
-  TFormObjectProperty* form = FormObjectProperty;
-  CMangaVector* object = document.GetLayer(layerIndex)->GetVectorList().GetItem(index);
-  if (form == nullptr || object == nullptr) return;
-  form->Bind(&document, layerIndex, index);
-  form->onApply = [] { ResizeDocumentWindow(); };
-  form->LoadFrom(*object);
-  const TMangaVectorProp saved = object->GetProp();
-  const bool ok = form->ShowModal() == mrOk;
-  form->onApply = nullptr;
-  object = document.GetLayer(layerIndex)->GetVectorList().GetItem(index);
-  if (object == nullptr) return;
+// double click on the canvas). On OK the object at the index gets the
+// dialog's fields and the record from before the dialog is in saved; Cancel
+// puts that record back and gives null.
+template <class TForm>
+CMangaVector* ShowLiveDialog(TForm& form, CMangaEngine& document, int32_t layerIndex, int32_t index,
+                             TMangaVectorProp& saved) {
+  CVectorList& objects = document.GetLayer(layerIndex)->GetVectorList();
+  CMangaVector* object = objects.GetItem(index);
+  if (object == nullptr) return nullptr;
+  form.Bind(&document, layerIndex, index);
+  form.onApply = [] { ResizeDocumentWindow(); };
+  form.LoadFrom(*object);
+  saved = object->GetProp();
+  if constexpr (std::is_same_v<TForm, TFormObjectImg>) {
+    form.LoadPicture(*object);
+    form.FormPaint();
+  }
+  const bool ok = form.ShowModal() == mrOk;
+  form.onApply = nullptr;
+  object = objects.GetItem(index);
+  if (object == nullptr) return nullptr;
   if (!ok) {
     RestoreVectorProp(document, layerIndex, index, saved);
     ResizeDocumentWindow();
-    return;
+    return nullptr;
   }
-  form->StoreTo(object->GetProp());
-  CommitObjectEdit(document, Undo(), layerIndex, index, saved, NameOf(form->EditName),
+  form.StoreTo(object->GetProp());
+  return object;
+}
+
+void TFormObject::EditShape(CMangaEngine& document, int32_t layerIndex, int32_t index) {
+  TMangaVectorProp saved;
+  CMangaVector* object =
+      FormObjectProperty ? ShowLiveDialog(*FormObjectProperty, document, layerIndex, index, saved)
+                         : nullptr;
+  if (object == nullptr) return;
+  CommitObjectEdit(document, Undo(), layerIndex, index, saved, NameOf(FormObjectProperty->EditName),
                    "Vector Property", false);
   object->UpdateThumbnail();
   AfterCommand(RF_NAVI_LAYOUT);
 }
 
 void TFormObject::EditImage(CMangaEngine& document, int32_t layerIndex, int32_t index) {
-  TFormObjectImg* form = FormObjectImg;
-  CMangaVector* object = document.GetLayer(layerIndex)->GetVectorList().GetItem(index);
-  if (form == nullptr || object == nullptr) return;
-  form->Bind(&document, layerIndex, index);
-  form->onApply = [] { ResizeDocumentWindow(); };
-  form->LoadFrom(*object);
-  const TMangaVectorProp saved = object->GetProp();
-  form->LoadPicture(*object);
-  form->FormPaint();
-  const bool ok = form->ShowModal() == mrOk;
-  form->onApply = nullptr;
-  object = document.GetLayer(layerIndex)->GetVectorList().GetItem(index);
+  TMangaVectorProp saved;
+  CMangaVector* object =
+      FormObjectImg ? ShowLiveDialog(*FormObjectImg, document, layerIndex, index, saved) : nullptr;
   if (object == nullptr) return;
-  if (!ok) {
-    RestoreVectorProp(document, layerIndex, index, saved);
-    ResizeDocumentWindow();
-    return;
-  }
-  form->StoreTo(object->GetProp());
-  CommitObjectEdit(document, Undo(), layerIndex, index, saved, NameOf(form->EditName),
+  CommitObjectEdit(document, Undo(), layerIndex, index, saved, NameOf(FormObjectImg->EditName),
                    "Vector Property", true);
   RefreshAfterObjectChange();
 }
