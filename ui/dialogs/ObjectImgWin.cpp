@@ -148,10 +148,10 @@ void TFormObjectImg::LoadPicture(const CMangaVector& object) {
 }
 
 void TFormObjectImg::FormPaint() {
+  if (document_ == nullptr) return;
   slider_.Render();
   slider_.PaintToImage(sliderImage_);
   PaintBoxAlpha->update();
-  if (document_ == nullptr) return;
   preview_.FillCheckerOffset(0xFFFFFFFF, 0xFFE0E0E0, 6, 0, 0);
   const int x = preview_.Width() / 2 - display_.Width() / 2;
   const int y = preview_.Height() / 2 - display_.Height() / 2;
