@@ -600,11 +600,21 @@ TEST_F(ObjectDialogs, RasterBandsOpenTheirDialogs) {
 
   // 8 bits: the levels, then the layer's halftone screen.
   AddCanvasLayer(Doc(), kLayer8);
+  FormFilterLevel->ComboBoxHist->setCurrentIndex(1);
+  ScriptModal("FormFilterLevel", levels, mrCancel);
+  pointAt(69);
+  EXPECT_EQ(modes, (std::vector<int>{0, 1, 0}));
   bool halftone = false;
-  ScriptModal(
-      "FormLayerHalftone", [&](QDialog&) { halftone = true; }, mrCancel);
+  const auto screen = [&](QDialog&) { halftone = true; };
+  ScriptModal("FormLayerHalftone", screen, mrCancel);
   pointAt(100);
   EXPECT_TRUE(halftone);
+  halftone = false;
+  ScriptModal("FormLayerHalftone", screen, mrCancel);
+  ScriptModal("FormFilterLevel", levels, mrCancel);
+  pointAt(140);
+  EXPECT_FALSE(halftone);
+  EXPECT_EQ(modes.size(), 3u);
 }
 
 // Pictures for review by eye: each add and property dialog as shown.
