@@ -16,6 +16,7 @@
 #include "document/MangaUndo.h"
 #include "filters/Dither.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
 #include "ops/EditHost.h"
 #include "platform/Platform.h"
 #include "support/FakePanelHost.h"
@@ -475,6 +476,31 @@ TEST_F(ObjectDialogs, ImageDialogPreviewsFittedAndOkUndoes) {
   image = Objects().GetItem(0);
   EXPECT_EQ(image->GetAlpha(), 100);
   EXPECT_EQ(image->GetProp().zoomx, 1.256);
+}
+
+// Grey and 1-bit pictures preview as ink of the object's colour on white.
+TEST_F(ObjectDialogs, ImageDialogInksGreyPictures) {
+  Open();
+  CImage8 grey(80, 40);
+  grey.Fill(0);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 40; x < 80; ++x) grey.SetPixel(x, y, 255);
+  CMangaVector* image = Doc().InsertVectorObject(Layer(), 0);
+  image->SetImage8(grey, 11);
+  image->RebuildBitmapCaches();
+  image->SetColor(0xFFC02010);
+  ScriptModal(
+      "FormObjectImg",
+      [&](QDialog&) {
+        const CImage32& shown = FormObjectImg->Display();
+        EXPECT_EQ(shown.Width(), 150);
+        EXPECT_EQ(shown.Height(), 75);
+        EXPECT_EQ(shown.GetPixel(10, 30), 0xFFFFFFFFu);
+        EXPECT_EQ(shown.GetPixel(140, 30), 0xFFC02010u);
+        EXPECT_EQ(FormObjectImg->StatusBar->currentMessage().toStdString(), "80 * 40 (8bpp)");
+      },
+      mrCancel);
+  FormObject->EditObjectProperties(0);
 }
 
 TEST_F(ObjectDialogs, ComicDialogTemplatesAndPartialReads) {
