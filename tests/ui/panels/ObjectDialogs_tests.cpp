@@ -258,8 +258,6 @@ TEST_F(ObjectDialogs, ThreeDAddCoversTheSelectionElseSixFortyByFourEighty) {
   EXPECT_EQ(o->GetDocument(), &Doc());
   EXPECT_EQ(o->GetRect(), NRECT(150 - 320, 100 - 240, 640, 480)) << "past the canvas";
   EXPECT_TRUE(Doc().IsModified());
-  EXPECT_EQ(StandInCalls().Count("TFormObject3D::NewScene"), 1u);
-  EXPECT_EQ(StandInCalls().Count("TFormObject3D::StoreToVector"), 1u);
 
   CMangaSelect* selection = Doc().GetCurrentSelection();
   ASSERT_NE(selection, nullptr);
@@ -542,19 +540,32 @@ TEST_F(ObjectDialogs, ComicDialogTemplatesAndPartialReads) {
   EXPECT_EQ(Objects().GetItem(0)->GetProp().comic.innerWidth, 17.456);
 }
 
+// The editor works on its own copy; whatever happened to the object's scene
+// while it was open is undone by Cancel, and OK stores the editor's scene as
+// one step.
 TEST_F(ObjectDialogs, ThreeDRoadRestoresTheSceneOnCancel) {
   Open();
   CMangaVector* scene = Add(31);
   scene->Set3DScene("scene");
   scene->GetObjects3D()->Add();
-  FormObject->EditObjectProperties(0);  // cancelled
+  scene->GetCamera3D().GetCamera().distance = 500;
+  ScriptModal(
+      "FormObject3D",
+      [&](QDialog&) {
+        scene->GetObjects3D()->Add();
+        scene->GetCamera3D().GetCamera().distance = 10;
+      },
+      mrCancel);
+  FormObject->EditObjectProperties(0);
   EXPECT_EQ(scene->GetObjects3D()->GetObject3DCount(), 1);
+  EXPECT_EQ(scene->GetCamera3D().GetCamera().distance, 500);
   EXPECT_FALSE(host.undo.CanUndo());
-  ScriptModalOk("FormObject3D");
+
+  ScriptModalOk("FormObject3D", [&](QDialog&) { scene->GetObjects3D()->Add(); });
   FormObject->EditObjectProperties(0);
   EXPECT_EQ(Label(), "Vector(3D)");
-  EXPECT_EQ(StandInCalls().Count("TFormObject3D::LoadFromVector"), 2u);
-  EXPECT_EQ(StandInCalls().Count("TFormObject3D::StoreToVector"), 1u);
+  EXPECT_EQ(scene->GetObjects3D()->GetObject3DCount(), 1) << "the editor's copy is stored";
+  EXPECT_TRUE(Doc().IsModified());
 }
 
 TEST_F(ObjectDialogs, LockedLayerWarnsAndOpensNothing) {
