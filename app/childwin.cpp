@@ -545,6 +545,12 @@ void TMDIChild::FormMouseUp(int button, int x, int y) {
 void TMDIChild::FormDblClick() {
   if (InputBlocked()) return;
   Refresh(event_.DoubleClick(Handle()));
+  // A double click on a text object with the text tool opens its editor.
+  int32_t index = -1;
+  if (FormObject && event_.FindTextObjectAtPointer(index)) {
+    FormObject->EditObjectProperties(index);
+    event_.IgnoreNextMove();
+  }
 }
 
 void TMDIChild::FormKeyDown(int key) {

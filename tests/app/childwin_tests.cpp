@@ -609,6 +609,16 @@ TEST_F(DocumentWindow, TextToolClickAddsATextObjectWhereReleased) {
   ScriptModalOk("FormObjectText", [](QDialog&) { FormObjectText->Memo->setPlainText("x"); });
   click(o->GetRect().x + 1, o->GetRect().y + 1);  // on the text just added
   EXPECT_EQ(objects.GetCount(), 1);
+  // A double click on it opens its editor (the face, missing here, taken
+  // as it is).
+  headless.messageBox.QueueAnswer(kMessageAnswerOk);
+  double sx = 0, sy = 0;
+  child->GetView()->CanvasToScreen(o->GetRect().x + 2, o->GetRect().y + 2, sx, sy);
+  child->FormMouseMove(int(std::lround(sx)), int(std::lround(sy)));
+  child->FormDblClick();
+  EXPECT_EQ(StandInCalls().Last("TFormObject::EditObjectProperties")->args, std::vector<double>{0});
+  EXPECT_EQ(child->GetUndo()->PeekUndo()->label, "Vector Property");
+  EXPECT_EQ(objects.GetItem(0)->GetName(), "x");
   ClearModalScripts();
 }
 

@@ -25,6 +25,11 @@
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DPropertyWin.h"
 #include "ui/dialogs/Object3DWin.h"
+#include "ui/dialogs/ObjectAddPolygonWin.h"
+#include "ui/dialogs/ObjectAddWin.h"
+#include "ui/dialogs/ObjectComicWin.h"
+#include "ui/dialogs/ObjectImgWin.h"
+#include "ui/dialogs/ObjectPropertyWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
 #include "ui/dialogs/ZoomWin.h"
 #include "ui/dialogs/PSDOptionWin.h"
@@ -66,6 +71,11 @@ void CreateDialogForms() {
   CreateFormInstance(FormMoveItem);
   CreateFormInstance(FormBrushDesign);
   CreateFormInstance(FormObjectText);
+  CreateFormInstance(FormObjectAdd);
+  CreateFormInstance(FormObjectAddPolygon);
+  CreateFormInstance(FormObjectProperty);
+  CreateFormInstance(FormObjectImg);
+  CreateFormInstance(FormObjectComic);
   CreateFormInstance(FormZoom);
   CreateFormInstance(FormPSDOption);
   CreateFormInstance(FormFilterGauss);
@@ -113,6 +123,11 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormFilterGauss);
   DestroyFormInstance(FormPSDOption);
   DestroyFormInstance(FormZoom);
+  DestroyFormInstance(FormObjectComic);
+  DestroyFormInstance(FormObjectImg);
+  DestroyFormInstance(FormObjectProperty);
+  DestroyFormInstance(FormObjectAddPolygon);
+  DestroyFormInstance(FormObjectAdd);
   DestroyFormInstance(FormObjectText);
   DestroyFormInstance(FormMoveItem);
   DestroyFormInstance(FormBrushDesign);

@@ -32,4 +32,16 @@ void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
   if (onUp) onUp(event);
 }
 
+void ForwardBoxMouse(TPaintBox* box, std::function<void(int, int)> down,
+                     std::function<void(int, int)> drag, std::function<void(int, int)> up) {
+  const auto at = [](QMouseEvent* e, const std::function<void(int, int)>& f) {
+    f(int(e->position().x()), int(e->position().y()));
+  };
+  box->onDown = [at, down](QMouseEvent* e) { at(e, down); };
+  box->onMove = [at, drag](QMouseEvent* e) {
+    if (e->buttons() != Qt::NoButton) at(e, drag);
+  };
+  box->onUp = [at, up](QMouseEvent* e) { at(e, up); };
+}
+
 }  // namespace gesk

@@ -33,4 +33,9 @@ class TPaintBox : public QWidget {
   const CImage32* image_ = nullptr;
 };
 
+// Hands the box's presses, moves with a button held and releases to the
+// form, in the box's pixels.
+void ForwardBoxMouse(TPaintBox* box, std::function<void(int, int)> down,
+                     std::function<void(int, int)> drag, std::function<void(int, int)> up);
+
 }  // namespace gesk

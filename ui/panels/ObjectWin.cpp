@@ -74,28 +74,27 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
     connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  // The add dialogs and the comic and 3D commands come with their own
-  // dialogs.
+  // The text add comes with its own operation.
   auto later = [this](const char* member) { return [this, member] { Record(member); }; };
   ObjectAddItem = sub(ObjectItem, "ObjectAddItem", "追加(&A)");
   ObjectAddRectItem =
-      add(ObjectAddItem, "ObjectAddRectItem", "矩形(&R)...", later("ObjectAddRectItemClick"));
+      add(ObjectAddItem, "ObjectAddRectItem", "矩形(&R)...", [this] { ObjectAddRectItemClick(); });
   ObjectAddEllipseItem =
-      add(ObjectAddItem, "ObjectAddEllipseItem", "楕円(&E)...", later("ObjectAddEllipseItemClick"));
+      add(ObjectAddItem, "ObjectAddEllipseItem", "楕円(&E)...", [this] { ObjectAddEllipseItemClick(); });
   ObjectAddPolygonItem = add(ObjectAddItem, "ObjectAddPolygonItem", "多角形(&P)...",
-                             later("ObjectAddPolygonItemClick"));
+                             [this] { ObjectAddPolygonItemClick(); });
   ObjectAddFrameItem =
-      add(ObjectAddItem, "ObjectAddFrameItem", "フレーム(&F)...", later("ObjectAddFrameItemClick"));
+      add(ObjectAddItem, "ObjectAddFrameItem", "フレーム(&F)...", [this] { ObjectAddFrameItemClick(); });
   ObjectAddRectFrameItem = add(ObjectAddItem, "ObjectAddRectFrameItem", "矩形フレーム(&K)...",
-                               later("ObjectAddRectFrameItemClick"));
+                               [this] { ObjectAddRectFrameItemClick(); });
   ObjectAddNameItem =
       add(ObjectAddItem, "ObjectAddNameItem", "テキスト(&T)...", later("ObjectAddNameItemClick"));
   ObjectAddImageItem = add(ObjectAddItem, "ObjectAddImageItem", "画像(&I)...",
                            [this] { ObjectAddImageItemClick(); });
   ObjectAddComicItem = add(ObjectAddItem, "ObjectAddComicItem", "漫画補助線(&C)...",
-                           later("ObjectAddComicItemClick"));
+                           [this] { ObjectAddComicItemClick(); });
   ObjectAdd3DItem =
-      add(ObjectAddItem, "ObjectAdd3DItem", "3Dパース(&D)...", later("ObjectAdd3DItemClick"));
+      add(ObjectAddItem, "ObjectAdd3DItem", "3Dパース(&D)...", [this] { ObjectAdd3DItemClick(); });
   ObjectItem->addSeparator();
   ObjectCopyItem = add(ObjectItem, "ObjectCopyItem", "複製(&C)", [this] { ObjectCopyItemClick(); });
   ObjectItem->addSeparator();

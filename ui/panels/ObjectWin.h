@@ -21,6 +21,8 @@
 
 namespace gesk {
 
+class CMangaEngine;
+class CMangaLayer;
 class CMangaViewObject;
 class CPanelSurface;
 class CQtScrollBar;
@@ -41,9 +43,11 @@ class TFormObject : public TPanelForm {
   // and this panel.
   void RefreshAfterObjectChange();
 
-  // Opens the editor of the object at the index of the current layer (the
-  // property dialogs come later).
-  void EditObjectProperties(int32_t index) { Record("EditObjectProperties", {double(index)}); }
+  // Opens the editor of the object at the index of the current vector
+  // layer by its kind (text, image, comic guide, 3D scene, any other shape),
+  // or on a raster layer the dialog of the information band last pointed
+  // at. Each records one step on OK; Cancel leaves the object as it was.
+  void EditObjectProperties(int32_t index);
   // Opens the text editor for a new text object at a canvas point.
   void AddTextObject(int32_t x, int32_t y);
   // A new text object at the centre of the view.
@@ -74,6 +78,14 @@ class TFormObject : public TPanelForm {
   void ObjectAddImageItemClick();
   void ObjectImportTwainItemClick();
   void ObjectPropertyItemClick();
+  // The numeric adds and the comic guide add.
+  void ObjectAddRectItemClick();
+  void ObjectAddEllipseItemClick();
+  void ObjectAddRectFrameItemClick();
+  void ObjectAddFrameItemClick();
+  void ObjectAddPolygonItemClick();
+  void ObjectAdd3DItemClick();
+  void ObjectAddComicItemClick();
   // The ".rvl" and picture commands after their file dialogs.
   void ImportFile(const std::string& path);
   bool ExportFile(const std::string& path);
@@ -119,6 +131,16 @@ class TFormObject : public TPanelForm {
  private:
   void Convert(EObjectConversion conversion);
   void Mirror(bool upsideDown);
+  // 0 rectangle, 1 ellipse, 2 frame rectangle, 3 frame.
+  void AddBox(int32_t shape);
+  // The document window's client centre on the canvas, without the view's
+  // rotation and mirror, held to the canvas.
+  void WindowCentre(int32_t& x, int32_t& y);
+  void EditRasterBand(CMangaEngine& document, CMangaLayer& layer);
+  void EditShape(CMangaEngine& document, int32_t layerIndex, int32_t index);
+  void EditImage(CMangaEngine& document, int32_t layerIndex, int32_t index);
+  void EditComic(CMangaEngine& document, int32_t layerIndex, int32_t index);
+  void Edit3D(CMangaEngine& document, int32_t layerIndex, int32_t index);
   void Scale(bool fixed);
   void LayOut();
   void DrawList();

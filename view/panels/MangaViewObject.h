@@ -47,6 +47,9 @@ class CMangaViewObject {
   void MouseMove(CWindowSurface* window, CMangaView* view, int x, int y);
   TRefreshFlags MouseUp(CWindowSurface* window, CMangaView* view, CMangaUndo* undo);
   int DoubleClick(CWindowSurface* window, CMangaView* view);
+  // The pointer's last row in view pixels (-1 before any), which picks the
+  // band of layer information a double click opens.
+  int LastPointerY() const { return mouseY_; }
 
   // Draws into the image without presenting it; the same answer as Redraw.
   int Render(CMangaView* view);
