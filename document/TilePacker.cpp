@@ -4,11 +4,14 @@
 #include <snappy.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "base/LittleEndian.h"
+#include "base/Parallel.h"
 
 namespace gesk {
 
@@ -139,14 +142,17 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   // 2 GiB.
   if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
 
-  // The records gather in a buffer, compressed blocks written straight into
-  // it, then enter the stream in one write.
+  // The records of each tile row gather in a buffer of their own,
+  // compressed blocks written straight into it; rows are packed in parallel
+  // and enter the stream in order, so the bytes do not depend on the thread
+  // count.
   const int32_t bound = CompressBound(mode_, kTileBytes);
   const int64_t record = kRecordHead + 4 + Padded4(bound);
-  TBuffer out;
-  if (!out.Room(size_t(std::min<int64_t>(4 + count * record, int64_t(1) << 26)))) return false;
-  out.Word(uint32_t(count));
-  for (int32_t r = cells.y; r < cells.y + cells.height; ++r) {
+  std::vector<TBuffer> rows(size_t(std::max(cells.height, 0)));
+  std::atomic<bool> failed{false};
+  const auto packRow = [&](int32_t r, TBuffer& out) {
+    if (!out.Room(size_t(std::min<int64_t>(int64_t(cells.width) * record, int64_t(1) << 26))))
+      return false;
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
       if (!out.Room(size_t(record))) return false;
       out.Word(uint32_t(c));
@@ -181,9 +187,26 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
       std::memset(block + n, 0, size_t(Padded4(n) - n));
       out.Skip(size_t(4 + Padded4(n)));
     }
+    return true;
+  };
+  ParallelFor(0, int(rows.size()), 1, [&](int first, int last) {
+    for (int i = first; i < last && !failed.load(std::memory_order_relaxed); ++i)
+      if (!packRow(cells.y + i, rows[size_t(i)])) failed = true;
+  });
+  if (failed) return false;
+
+  size_t total = 4;
+  for (const TBuffer& row : rows) total += row.Size();
+  if (total > size_t(std::numeric_limits<int32_t>::max()) || !stream_.Reserve(int32_t(total))) {
+    stream_.Clear();
+    return false;
   }
-  if (out.Size() > size_t(std::numeric_limits<int32_t>::max()) ||
-      !stream_.WriteBytes(out.Data(), int32_t(out.Size()))) {
+  uint8_t head[4];
+  StoreLE32(head, uint32_t(count));
+  bool written = stream_.WriteBytes(head, 4);
+  for (const TBuffer& row : rows)
+    written = written && stream_.WriteBytes(row.Data(), int32_t(row.Size()));
+  if (!written) {
     stream_.Clear();
     return false;
   }
