@@ -103,7 +103,7 @@ uint32_t ShiftHsvPixel(uint32_t pixel, const THsvShift& shift) {
 void FilterHSV32(const TFilterArea* area, CImageTile32& image, double hue, double saturation,
                  double value) {
   const THsvShift shift = MakeHsvShift(hue, saturation, value);
-  WalkPixels32(
+  WalkPixels32Parallel(
       area, image, false, [&shift](uint32_t p) { return ShiftHsvPixel(p, shift); },
       [](uint32_t old, uint32_t now, uint8_t m) { return BlendPixelOverOpaque(old, now, m); });
 }
