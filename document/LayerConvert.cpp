@@ -2,6 +2,9 @@
 // pixels, onto opaque white, darkness into opacity, and a halftone fixed
 // into plain ink.
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/Progress.h"
 #include "document/MangaEngine.h"
 #include "document/PyramidLevels.h"
@@ -49,6 +52,43 @@ void ConvertInk(CMangaLayer& layer, TTo& to, typename TTo::Pixel value,
 
 uint32_t PixelAt(const uint8_t* row, int32_t x) {
   return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+// Darkness from 32-bit pixels into a fresh 8-bit store, tile by tile: a
+// pixel of alpha a and darkness d > 0 blended onto 0 gives d at full alpha,
+// a d / 255 below it; a tile is made where such a pixel lies, also when its
+// values round to 0. Progress goes row by row as for the other conversions.
+void GrayFromColour(const CImageTile32& from, CImageTile8& to, TProgressCallback progress) {
+  constexpr int kSide = CImageTile32::kTileSide;
+  const int32_t w = from.Width(), h = from.Height();
+  to.Resize(w, h);
+  uint8_t block[kSide * kSide];
+  for (int32_t r = 0; r < from.TileRows(); ++r) {
+    const int32_t rows = std::min(kSide, h - r * kSide);
+    for (int32_t c = 0; c < from.TileCols(); ++c) {
+      const CImage32* tile = from.TileSlot(c, r);
+      if (!tile) continue;
+      const int32_t cols = std::min(kSide, w - c * kSide);
+      bool any = false;
+      for (int32_t y = 0; y < rows; ++y) {
+        const uint32_t* src = tile->RowAddress(y);
+        uint8_t* dst = block + y * kSide;
+        for (int32_t x = 0; x < cols; ++x) {
+          const uint32_t p = src[x];
+          const int a = int(PixA(p)), d = 255 - LumaOfPixel(p);
+          const bool ink = a > 0 && d > 0;
+          any |= ink;
+          dst[x] = !ink ? 0 : a == 255 ? uint8_t(d) : uint8_t(a * d / 255);
+        }
+      }
+      if (!any) continue;
+      CImage8* out = to.GetOrCreateTile(c, r);
+      if (!out) continue;
+      for (int32_t y = 0; y < rows; ++y)
+        std::memcpy(out->RowAddress(y), block + y * kSide, size_t(cols));
+    }
+    for (int32_t y = r * kSide; y < r * kSide + rows; ++y) ReportProgressRatio(progress, y, h);
+  }
 }
 
 }  // namespace
@@ -114,15 +154,9 @@ void CMangaEngine::ConvertToGray(bool useColour, TProgressCallback progress) {
       ConvertInk(layer, values, d, progress);
     } else {
       CImageTile32& pixels = layer.GetTile32();
-      ConvertStore(pixels, layer.GetMipmap32(), values, progress,
-                   [&](int32_t y, const uint8_t* row) {
-                     for (int32_t x = 0; x < pixels.Width(); ++x) {
-                       const uint32_t p = PixelAt(row, x);
-                       const int d = 255 - LumaOfPixel(p);
-                       if (PixA(p) > 0 && d > 0)
-                         values.BlendPixel(x, y, uint8_t(d), uint8_t(PixA(p)));
-                     }
-                   });
+      GrayFromColour(pixels, values, progress);
+      pixels.FreeAllTiles();
+      FreeLevels(layer.GetMipmap32());
     }
     // The 1-bit store is the screen of an 8-bit layer from now on.
     layer.SetHalftoneFromProperties();

@@ -4,11 +4,14 @@
 #include <snappy.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "base/LittleEndian.h"
+#include "base/Parallel.h"
 
 namespace gesk {
 
@@ -139,14 +142,19 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   // 2 GiB.
   if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
 
-  // The records gather in a buffer, compressed blocks written straight into
-  // it, then enter the stream in one write.
+  // The records of each band of tile rows gather in a buffer of their own,
+  // compressed blocks written straight into it; bands are packed in
+  // parallel and enter the stream in order, so the bytes do not depend on
+  // the thread count. (At most 256 bands, however tall the rectangle.)
   const int32_t bound = CompressBound(mode_, kTileBytes);
   const int64_t record = kRecordHead + 4 + Padded4(bound);
-  TBuffer out;
-  if (!out.Room(size_t(std::min<int64_t>(4 + count * record, int64_t(1) << 26)))) return false;
-  out.Word(uint32_t(count));
-  for (int32_t r = cells.y; r < cells.y + cells.height; ++r) {
+  const int32_t height = std::max(cells.height, 0);
+  const int32_t bandCount = std::min(height, 256);
+  std::vector<TBuffer> bands(static_cast<size_t>(bandCount));
+  std::atomic<bool> failed{false};
+  const auto packRow = [&](int32_t r, TBuffer& out) {
+    if (!out.Room(size_t(std::min<int64_t>(int64_t(cells.width) * record, int64_t(1) << 20))))
+      return false;
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
       if (!out.Room(size_t(record))) return false;
       out.Word(uint32_t(c));
@@ -181,9 +189,30 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
       std::memset(block + n, 0, size_t(Padded4(n) - n));
       out.Skip(size_t(4 + Padded4(n)));
     }
+    return true;
+  };
+  ParallelFor(0, bandCount, 1, [&](int first, int last) {
+    for (int b = first; b < last; ++b) {
+      const int32_t r0 = int32_t(int64_t(height) * b / bandCount);
+      const int32_t r1 = int32_t(int64_t(height) * (b + 1) / bandCount);
+      for (int32_t r = r0; r < r1 && !failed.load(std::memory_order_relaxed); ++r)
+        if (!packRow(cells.y + r, bands[size_t(b)])) failed = true;
+    }
+  });
+  if (failed) return false;
+
+  size_t total = 4;
+  for (const TBuffer& band : bands) total += band.Size();
+  if (total > size_t(std::numeric_limits<int32_t>::max()) || !stream_.Reserve(int32_t(total))) {
+    stream_.Clear();
+    return false;
   }
-  if (out.Size() > size_t(std::numeric_limits<int32_t>::max()) ||
-      !stream_.WriteBytes(out.Data(), int32_t(out.Size()))) {
+  uint8_t head[4];
+  StoreLE32(head, uint32_t(count));
+  bool written = stream_.WriteBytes(head, 4);
+  for (const TBuffer& band : bands)
+    written = written && stream_.WriteBytes(band.Data(), int32_t(band.Size()));
+  if (!written) {
     stream_.Clear();
     return false;
   }

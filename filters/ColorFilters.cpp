@@ -95,15 +95,22 @@ uint32_t ShiftHsvPixel(uint32_t pixel, const THsvShift& shift) {
   const int p = v * (1000 - s) / 1000;
   const int t = v * (1000 - (1000 - f) * s / 1000) / 1000;
   const int q = v * (1000 - f * s / 1000) / 1000;
-  const int values[4] = {v, t, p, q};
+  // Picked by selects rather than from an array on the stack: the array's
+  // one wide store read back a lane at a time stalls every pixel.
+  const auto choose = [v, t, p, q](int i) {
+    int c = v;
+    c = i == 1 ? t : c;
+    c = i == 2 ? p : c;
+    return i == 3 ? q : c;
+  };
   const uint8_t* pick = kSectorPick[sector];
-  return WithRgb(pixel, values[pick[0]], values[pick[1]], values[pick[2]]);
+  return WithRgb(pixel, choose(pick[0]), choose(pick[1]), choose(pick[2]));
 }
 
 void FilterHSV32(const TFilterArea* area, CImageTile32& image, double hue, double saturation,
                  double value) {
   const THsvShift shift = MakeHsvShift(hue, saturation, value);
-  WalkPixels32(
+  WalkPixels32Parallel(
       area, image, false, [&shift](uint32_t p) { return ShiftHsvPixel(p, shift); },
       [](uint32_t old, uint32_t now, uint8_t m) { return BlendPixelOverOpaque(old, now, m); });
 }

@@ -7,9 +7,46 @@
 
 #include <cstdint>
 
+#include "base/Parallel.h"
 #include "filters/TileWalk.h"
 
 namespace gesk {
+
+// One tile of the walk below: tile (col, row) of image, which must exist.
+template <class NewColour, class Blend>
+void FilterTile32(const TFilterArea& area, const CImageTile32& image, CImage32& tile, int col,
+                  int row, bool skipTransparent, NewColour& newColour, Blend& blend) {
+  constexpr int kSide = kFilterTileSide;
+  const CImageTile8* mask = area.mask;
+  if (mask == nullptr) {
+    for (int y = 0; y < kSide; ++y) {
+      uint32_t* px = tile.RowAddress(y);
+      for (int x = 0; x < kSide; ++x) {
+        if (skipTransparent && (px[x] >> 24) == 0) continue;
+        px[x] = newColour(px[x]);
+      }
+    }
+    return;
+  }
+  if (IsMaskAligned(area)) {
+    const CImage8* m = mask->GetTile(col, row);
+    if (m == nullptr) return;
+    for (int y = 0; y < kSide; ++y) {
+      uint32_t* px = tile.RowAddress(y);
+      const uint8_t* mv = m->RowAddress(y);
+      for (int x = 0; x < kSide; ++x) {
+        if (mv[x] == 0 || (px[x] >> 24) == 0) continue;
+        px[x] = blend(px[x], newColour(px[x]), mv[x]);
+      }
+    }
+    return;
+  }
+  ForMaskedTilePositions(area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
+    if (x >= image.Width() || y >= image.Height()) return;
+    uint32_t& p = tile.RowAddress(ty)[tx];
+    if ((p >> 24) != 0) p = blend(p, newColour(p), m);
+  });
+}
 
 // newColour(p) -> the filtered pixel; blend(old, new, m) -> the pixel under
 // mask value m (1..255). Without a mask every pixel of an allocated tile is
@@ -20,40 +57,35 @@ template <class NewColour, class Blend>
 void WalkPixels32(const TFilterArea* area, CImageTile32& image, bool skipTransparent,
                   NewColour newColour, Blend blend) {
   if (area == nullptr) return;
-  constexpr int kSide = kFilterTileSide;
-  const CImageTile8* mask = area->mask;
   WalkFilterTiles(*area, [&](int col, int row, double percent) {
     CImage32* tile = image.GetTile(col, row);
     if (tile == nullptr) return;
     ReportProgressPercent(area->progress, percent);
-    if (mask == nullptr) {
-      for (int y = 0; y < kSide; ++y) {
-        uint32_t* px = tile->RowAddress(y);
-        for (int x = 0; x < kSide; ++x) {
-          if (skipTransparent && (px[x] >> 24) == 0) continue;
-          px[x] = newColour(px[x]);
-        }
-      }
-      return;
-    }
-    if (IsMaskAligned(*area)) {
-      const CImage8* m = mask->GetTile(col, row);
-      if (m == nullptr) return;
-      for (int y = 0; y < kSide; ++y) {
-        uint32_t* px = tile->RowAddress(y);
-        const uint8_t* mv = m->RowAddress(y);
-        for (int x = 0; x < kSide; ++x) {
-          if (mv[x] == 0 || (px[x] >> 24) == 0) continue;
-          px[x] = blend(px[x], newColour(px[x]), mv[x]);
-        }
-      }
-      return;
-    }
-    ForMaskedTilePositions(*area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
-      if (x >= image.Width() || y >= image.Height()) return;
-      uint32_t& p = tile->RowAddress(ty)[tx];
-      if ((p >> 24) != 0) p = blend(p, newColour(p), m);
-    });
+    FilterTile32(*area, image, *tile, col, row, skipTransparent, newColour, blend);
+  });
+}
+
+// WalkPixels32 for filters whose new colour depends on the pixel alone (no
+// state carried from one pixel to the next): without a progress listener
+// the tile rows are shared out over the cores; each tile comes out the same
+// whichever thread does it. With a listener the walk stays in order, so the
+// reports do.
+template <class NewColour, class Blend>
+void WalkPixels32Parallel(const TFilterArea* area, CImageTile32& image, bool skipTransparent,
+                          NewColour newColour, Blend blend) {
+  if (area == nullptr) return;
+  if (area->progress != nullptr || ThreadCount() <= 1) {
+    WalkPixels32(area, image, skipTransparent, newColour, blend);
+    return;
+  }
+  const TTileRange range = GetFilterTileRange(area->rect);
+  ParallelFor(range.firstRow, range.firstRow + range.rowCount, 1, [&](int first, int last) {
+    NewColour colour = newColour;
+    Blend mix = blend;
+    for (int row = first; row < last; ++row)
+      for (int col = range.firstCol; col < range.firstCol + range.colCount; ++col)
+        if (CImage32* tile = image.GetTile(col, row))
+          FilterTile32(*area, image, *tile, col, row, skipTransparent, colour, mix);
   });
 }
 

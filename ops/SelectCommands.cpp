@@ -13,6 +13,7 @@
 #include "filters/GaussBlur.h"
 #include "ops/EditHost.h"
 #include "ops/FloodFill.h"
+#include "ops/MaskNarrow.h"
 #include "ops/MaskWindow.h"
 #include "ops/SelectFrame.h"
 #include "ops/SelectOps.h"
@@ -99,6 +100,7 @@ bool ErodeMask(CImageTile8& mask, int32_t n, TProgressCallback progress) {
   const int w = mask.Width(), h = mask.Height();
   if (n <= 0 || w <= 0 || h <= 0) return true;
   n = std::min(n, std::max(w, h));
+  if (n <= kSide) return ErodeMaskNear(mask, n, progress);
   // Tiles whose neighbours as far as the radius reaches are all full stay
   // full without a look at their pixels.
   const int k = (n + kSide - 1) / kSide;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "image/PixelValue.h"
+
 #include "support/DocumentFixture.h"
 
 namespace gesk {
@@ -53,6 +57,46 @@ TEST(LayerConvert, GrayFromColourWeighsDarknessByAlpha) {
   EXPECT_EQ(values.GetPixel(1, 0), 128);
   EXPECT_EQ(values.GetPixel(2, 0), 0);
   EXPECT_FALSE(d.engine.GetLayer(0)->GetTile32().HasAnyTile());
+}
+
+// Tile by tile over a canvas with part tiles at its edges: each pixel as the
+// blend onto an empty value, a tile wherever some pixel holds ink (also when
+// its value rounds to 0), nothing from past the canvas's edge.
+TEST(LayerConvert, GrayFromColourTileByTileMatchesThePixelRule) {
+  Doc d;
+  const int w = 300, h = 140;
+  d.engine.NewCanvas(w, h, kLayer32);
+  CImageTile32& pixels = d.engine.GetLayer(0)->GetTile32();
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  std::vector<uint32_t> source(size_t(w) * h, 0);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x) {  // tiles (0, 0) and (1, 0) dense
+      const uint32_t p = next() >> 1 ^ next() << 7;
+      source[size_t(y) * w + x] = p;
+      pixels.SetPixel(x, y, p);
+    }
+  pixels.SetPixel(5, 130, 0x01FEFEFEu);             // tile (0, 1): ink rounding to 0
+  pixels.SetPixel(140, 135, 0xFFFFFFFFu);           // tile (1, 1): white only
+  pixels.GetOrCreateTile(2, 0)->Fill(0xFF000000u);  // tile (2, 0): black past x = 300 too
+  source[size_t(130) * w + 5] = 0x01FEFEFEu;
+  source[size_t(135) * w + 140] = 0xFFFFFFFFu;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 256; x < w; ++x) source[size_t(y) * w + x] = 0xFF000000u;
+  d.engine.ConvertToGray(false, nullptr);
+  const CImageTile8& values = d.engine.GetLayer(0)->GetTile8();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = source[size_t(y) * w + x];
+      const int a = int(p >> 24), dark = 255 - LumaOfPixel(p);
+      const int want = a == 0 || dark <= 0 ? 0 : a == 255 ? dark : a * dark / 255;
+      ASSERT_EQ(values.GetPixel(x, y), want) << x << "," << y;
+    }
+  EXPECT_TRUE(values.HasTile(0, 1));
+  EXPECT_FALSE(values.HasTile(1, 1));
+  ASSERT_TRUE(values.HasTile(2, 0));
+  EXPECT_EQ(values.GetTile(2, 0)->GetPixel(43, 0), 255);
+  EXPECT_EQ(values.GetTile(2, 0)->GetPixel(44, 0), 0);  // past the canvas
 }
 
 TEST(LayerConvert, MonoInksWhatIsDarkOverWhite) {

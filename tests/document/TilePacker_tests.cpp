@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "base/LittleEndian.h"
+#include "base/Parallel.h"
 
 namespace gesk {
 namespace {
@@ -139,6 +141,39 @@ TEST(CTilePacker, EveryModeRestoresEveryDepthExactly) {
   CTilePacker32 stored(kPackStored);
   stored.Pack(image, NRECT(0, 0, 128, 128));
   EXPECT_EQ(stored.GetLength(), 4 + 12 + 4 + 65536);
+}
+
+// Rows are packed on several threads and joined in order: the stream and
+// the capacity charged are the same bytes for any thread count.
+TEST(CTilePacker, TheStreamDoesNotDependOnTheThreadCount) {
+  std::mt19937 rng(7);
+  // A wide image, and a tall one of more tile rows than there are bands.
+  for (const auto& [w, h] : {std::pair{128 * 5 + 30, 128 * 6 + 9}, std::pair{200, 128 * 300}}) {
+    CImageTile32 image;
+    image.Resize(w, h);
+    for (int r = 0; r < image.TileRows(); ++r)
+      for (int c = 0; c < image.TileCols(); ++c) {
+        const int kind = int(rng() % (h > 2000 ? 12 : 3));  // missing, one value, dense
+        if (kind == 1) image.GetOrCreateTile(c, r)->Fill(0x80FF2040u);
+        if (kind == 2) FillDense(image, c, r, rng);
+      }
+    for (int mode : {kPackStored, kPackLz4, kPackSnappy}) {
+      SetThreadCap(1);
+      CTilePacker32 one(mode);
+      ASSERT_TRUE(one.Pack(image, NRECT(0, 0, image.Width(), image.Height())));
+      SetThreadCap(0);
+      CTilePacker32 many(mode);
+      ASSERT_TRUE(many.Pack(image, NRECT(0, 0, image.Width(), image.Height())));
+      ASSERT_EQ(one.GetLength(), many.GetLength()) << "mode " << mode;
+      EXPECT_EQ(std::memcmp(one.GetData(), many.GetData(), size_t(one.GetLength())), 0);
+      EXPECT_EQ(one.GetSize(), many.GetSize());
+      CImageTile32 back;
+      back.Resize(image.Width(), image.Height());
+      EXPECT_TRUE(many.Unpack(back));
+      EXPECT_TRUE(SameTiles(image, back)) << "mode " << mode;
+      EXPECT_EQ(LoadLE32(many.GetData()), uint32_t(image.TileCols() * image.TileRows()));
+    }
+  }
 }
 
 TEST(CTilePacker, ChargesTheStreamCapacityInWholeKibibytes) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "filters/MonoFilters.h"
 #include "image/BlendPixel.h"
 #include "image/ColorModel.h"
@@ -231,34 +232,39 @@ TEST(ColorFilters, MaskPathsMatchThePerPixelRule) {
     bool masked;
     int ox, oy;
   } paths[] = {{false, 0, 0}, {true, 0, 0}, {true, 37, -5}, {true, -64, 3}};
-  for (const TFilterCase& c : cases)
-    for (const auto& path : paths) {
-      SCOPED_TRACE(std::string(c.name) + " masked " + std::to_string(path.masked) + " at " +
-                   std::to_string(path.ox));
-      CImageTile32 image;
-      image.Assign(source);
-      TFilterArea area;
-      area.rect = NRECT(0, 0, kW, kH);
-      if (path.masked) area.mask = &mask, area.maskOffsetX = path.ox, area.maskOffsetY = path.oy;
-      c.run(area, image);
-      EXPECT_FALSE(image.HasTile(2, 1));
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-          const uint32_t old = source.GetPixel(x, y);
-          uint32_t want = old;
-          if (!source.TileAtPixel(x, y)) {
-            want = 0;
-          } else if (!path.masked) {
-            if (!(c.keepsTransparent && (old >> 24) == 0)) want = c.pixel(old);
-          } else {
-            const int m = mask.GetPixel(x + path.ox, y + path.oy);
-            if (m != 0 && (old >> 24) != 0)
-              want = c.monoBlend ? MixGrey(old, c.pixel(old), m)
-                                 : BlendPixelOverOpaque(old, c.pixel(old), m);
+  // One thread and every core the machine has (the HSV walk shares tile
+  // rows out) give the same pixels.
+  for (const int threads : {1, 0})
+    for (const TFilterCase& c : cases)
+      for (const auto& path : paths) {
+        SetThreadCap(threads);
+        SCOPED_TRACE(std::string(c.name) + " masked " + std::to_string(path.masked) + " at " +
+                     std::to_string(path.ox) + " threads " + std::to_string(threads));
+        CImageTile32 image;
+        image.Assign(source);
+        TFilterArea area;
+        area.rect = NRECT(0, 0, kW, kH);
+        if (path.masked) area.mask = &mask, area.maskOffsetX = path.ox, area.maskOffsetY = path.oy;
+        c.run(area, image);
+        EXPECT_FALSE(image.HasTile(2, 1));
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) {
+            const uint32_t old = source.GetPixel(x, y);
+            uint32_t want = old;
+            if (!source.TileAtPixel(x, y)) {
+              want = 0;
+            } else if (!path.masked) {
+              if (!(c.keepsTransparent && (old >> 24) == 0)) want = c.pixel(old);
+            } else {
+              const int m = mask.GetPixel(x + path.ox, y + path.oy);
+              if (m != 0 && (old >> 24) != 0)
+                want = c.monoBlend ? MixGrey(old, c.pixel(old), m)
+                                   : BlendPixelOverOpaque(old, c.pixel(old), m);
+            }
+            ASSERT_EQ(image.GetPixel(x, y), want) << x << "," << y;
           }
-          ASSERT_EQ(image.GetPixel(x, y), want) << x << "," << y;
-        }
-    }
+      }
+  SetThreadCap(0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "document/MangaUndo.h"
 #include "ops/FloodFill.h"
 #include "ops/SelectOps.h"
@@ -156,6 +157,42 @@ TEST(SelectOpsReference, ErodeReachesZerosBeyondThreeTiles) {
                           (std::abs(x - c.zx) <= c.n && std::abs(y - c.zy) <= c.n);
         ASSERT_EQ(m.GetPixel(x, y), zero ? 0 : 255) << "n " << c.n << " at " << x << "," << y;
       }
+  }
+}
+
+// Masks filled whole (as "select all" does, so edge tiles hold 255 past the
+// canvas too) with a few holes, narrowed on every vector level the processor
+// has: the full-tile shortcut must not reach past the canvas's edge.
+TEST(SelectOpsReference, ErodeOverWholeFilledTilesOnEveryVectorLevel) {
+  refrandom::Rng rng(4603);
+  struct Case {
+    int w, h, n;
+  } cases[] = {{266, 300, 100}, {266, 640, 100}, {640, 300, 60}, {512, 384, 1}, {640, 700, 8},
+               {400, 520, 128}, {700, 390, 129}, {300, 300, 64}, {1, 600, 3},   {520, 256, 127}};
+  std::vector<TSimdLevel> levels;
+  for (int l = 0; l <= int(MachineSimdLevel()); ++l) levels.push_back(TSimdLevel(l));
+  for (const Case& c : cases) {
+    Plane in(c.w, c.h);
+    std::fill(in.v.begin(), in.v.end(), 255);
+    CImageTile8 source;
+    source.Resize(c.w, c.h);
+    source.FillAll(255);
+    for (int hole = 0; hole < 3; ++hole) {
+      const int x = rng.Int(0, c.w - 1), y = rng.Int(0, c.h - 1);
+      const uint8_t v = uint8_t(rng.Int(0, 200));
+      in.Ref(x, y) = v;
+      source.SetPixel(x, y, v);
+    }
+    const Plane want = Square(in, std::min(c.n, std::max(c.w, c.h)), true);
+    for (const TSimdLevel level : levels) {
+      SetSimdCap(level);
+      CImageTile8 m;
+      m.Assign(source);
+      ASSERT_TRUE(ErodeMask(m, c.n, nullptr));
+      EXPECT_EQ(FirstDiff(want, Read(m)), "")
+          << c.w << "x" << c.h << " n " << c.n << " " << SimdLevelName(level);
+    }
+    ClearSimdCap();
   }
 }
 

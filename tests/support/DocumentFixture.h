@@ -51,7 +51,9 @@ class LanguageScope {
 class ReshapeWatch {
  public:
   explicit ReshapeWatch(const CMangaEngine& e) {
-    State() = {&e, 0, 0, 0};
+    // The clock runs on from the last watch: restarting it would repeat the
+    // tick the throttle let through last, and hold back the first report.
+    State() = {&e, 0, 0, State().clock};
     SetProgressClock(&Clock);
   }
   ~ReshapeWatch() {
