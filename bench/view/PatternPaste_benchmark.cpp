@@ -116,6 +116,7 @@ void BM_MagickTileA4(benchmark::State& state) {
 }
 BENCHMARK(BM_MagickTileA4)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// range(0): 0 the whole step, 1 the preview alone, 2 the redraw alone.
 void BM_PasteDragStep(benchmark::State& state) {
   static TPage page(true);
   TPastePattern& pattern = Pattern();
@@ -133,8 +134,9 @@ void BM_PasteDragStep(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     DragPasteOffset(settings, 3 + step % 5, -2, true, 0.25);
-    PreviewPatternPaste(view, pattern, settings, true, CDitherRef());
-    view.Redraw(&window);
+    if (state.range(0) != 2 || step == 0)
+      PreviewPatternPaste(view, pattern, settings, true, CDitherRef());
+    if (state.range(0) != 1) view.Redraw(&window);
     times.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     ++step;
@@ -142,9 +144,10 @@ void BM_PasteDragStep(benchmark::State& state) {
   view.EndPreview();
   std::sort(times.begin(), times.end());
   if (!times.empty()) state.counters["p99_ms"] = times[times.size() * 99 / 100];
-  state.SetLabel("1920 x 1080 at 25 %");
+  static const char* const kParts[] = {"step", "preview", "redraw"};
+  state.SetLabel(std::string("1920 x 1080 at 25 %, ") + kParts[state.range(0)]);
 }
-BENCHMARK(BM_PasteDragStep)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PasteDragStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 }  // namespace gesk
