@@ -66,13 +66,13 @@ TFormTextureProperty::TFormTextureProperty()
   ComboBoxZoom->setEditText("100");
   LabelBai = Label(g, "LabelBai", "%", 156, 24, 16);
   LabelAngle = Label(g, "LabelAngle", "角度", 8, 52, 40);
-  EditDeg = Place(new QLineEdit("0", g), "EditDeg", 88, 48, 40, 22);
+  EditDeg = Place(new QLineEdit("0", g), "EditDeg", 48, 48, 40, 22);
   EditDeg->setAttribute(Qt::WA_InputMethodEnabled, false);
-  UpDownDeg = UpDown(g, "UpDownDeg", -180, 180, 0, 128, 48);
+  UpDownDeg = UpDown(g, "UpDownDeg", -180, 180, 0, 88, 48);
   UpDownDeg->setSingleStep(45);
-  LabelDeg = Label(g, "LabelDeg", "度", 148, 52, 24);
+  LabelDeg = Label(g, "LabelDeg", "度", 110, 52, 24);
   CheckBox45 =
-      Place(new QCheckBox(QString::fromUtf8("45度ずつ回転"), g), "CheckBox45", 172, 50, 78, 20);
+      Place(new QCheckBox(QString::fromUtf8("45度ずつ回転"), g), "CheckBox45", 136, 50, 112, 20);
   CheckBox45->setChecked(true);
   PaintBoxDeg = new TPaintBox(g, "PaintBoxDeg", 180, kSliderH);
   PaintBoxDeg->move(48, 74);

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "support/QtTestApp.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
+#include "ui/dialogs/BrushDesignWin.h"
 #include "ui/dialogs/DialogForms.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/MoveItemWin.h"
@@ -31,6 +34,7 @@
 #include "ui/dialogs/TexturePropertyWin.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelForms.h"
+#include "view/FakeWindowSurface.h"
 
 namespace gesk {
 namespace {
@@ -307,6 +311,98 @@ TEST_F(PatternPaste, AddDocumentRenameAndMoveGoThroughTheirDialogs) {
   EXPECT_EQ(FormMoveItem->ComboBox->count(), 4);
   EXPECT_TRUE(FormBrush->textures.empty());
   EXPECT_TRUE(std::filesystem::exists(Group(3) + "Page.png"));
+}
+
+// Pictures for review by eye (KV_SHEET_DIR): the paste dialog over its
+// canvas preview, the pattern page in its three modes, the brush designer.
+TEST_F(PatternPaste, SheetsForReview) {
+  const char* folder = std::getenv("KV_SHEET_DIR");
+  if (folder == nullptr || *folder == 0) GTEST_SKIP() << "KV_SHEET_DIR not set";
+  const QString out = QString::fromUtf8(folder) + "/";
+  // Patterns: rings, stripes, dots, in colour.
+  const uint32_t colours[] = {0xFFE04040u, 0xFF40A0E0u, 0xFF40C060u,
+                              0xFFF0B020u, 0xFF9050D0u, 0xFF303030u};
+  for (int i = 0; i < 6; ++i) {
+    QImage image(48 + 8 * i, 48, QImage::Format_ARGB32);
+    image.fill(0xFFFFFFFFu);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgba(colours[i]), 3));
+    painter.setBrush(QColor::fromRgba(colours[(i + 2) % 6]));
+    painter.drawEllipse(6, 6, 24 + 4 * i, 24);
+    painter.drawLine(0, 44, image.width(), 40 - 4 * i);
+    painter.end();
+    const std::string path = dir / ("pattern" + std::to_string(i) + ".png");
+    image.save(QString::fromStdString(path));
+    FormBrush->OnDropFiles({path});
+  }
+  OpenDocument(1600, 1100, kLayer32);
+  CImageTile32& tiles = Layer().GetTile32();
+  FillRect(tiles, 0, 0, 1600, 1100, 0xFFFFFFFFu);
+  FillRect(tiles, 100, 120, 500, 380, 0xFF2060C0u);
+  FillRect(tiles, 900, 500, 520, 420, 0xFFD04020u);
+  Layer().RefreshAll();
+  FillRect(host.doc->engine.GetCurrentSelection()->GetMask(), 300, 250, 900, 600, 255);
+  host.doc->engine.GetCurrentSelection()->RebuildCaches();
+  host.doc->view.Resize(840, 580);
+  host.doc->Info().SetZoom(0.5);
+  host.doc->view.CenterCanvas();
+  FormBrush->PatternListView()->Select(2);
+  TFormTextureProperty& form = *FormTextureProperty;
+  CFakeWindowSurface window(840, 580);
+  QImage sheet;
+  ScriptModal(
+      "FormTextureProperty",
+      [&](QDialog&) {
+        form.ComboBoxZoom->setEditText("150");
+        form.UpDownDeg->setValue(30);
+        form.UpDownFillAlpha->setValue(80);
+        Mouse(form.PaintBox, QEvent::MouseButtonPress, 100, 100);
+        Mouse(form.PaintBox, QEvent::MouseMove, 130, 112);
+        Mouse(form.PaintBox, QEvent::MouseButtonRelease, 130, 112);
+        form.show();
+        QCoreApplication::processEvents();
+        host.doc->view.Redraw(&window);
+        const CImage32& canvas = window.Presented();
+        const QImage picture(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(),
+                             canvas.Height(), canvas.Width() * 4, QImage::Format_ARGB32);
+        const QPixmap dialog = form.grab();
+        const qreal dpr = dialog.devicePixelRatio();
+        sheet = QImage(int((840 + 10 + 580) * dpr), int(580 * dpr), QImage::Format_ARGB32);
+        sheet.setDevicePixelRatio(dpr);
+        sheet.fill(Qt::darkGray);
+        QPainter painter(&sheet);
+        painter.drawImage(QRectF(0, 0, 840, 580), picture);
+        painter.drawPixmap(850, 0, dialog);
+      },
+      mrCancel);
+  FormBrush->PastePattern();
+  EXPECT_TRUE(sheet.save(out + "pattern_paste.png"));
+
+  std::vector<QPixmap> pages;
+  FormBrush->resize(212, 320);
+  for (int mode : {0, 1, 2}) {
+    FormBrush->SetPatternMode(mode);
+    FormBrush->show();
+    QCoreApplication::processEvents();
+    pages.push_back(FormBrush->grab());
+  }
+  const qreal dpr = pages[0].devicePixelRatio();
+  QImage modes(int(3 * 220 * dpr), int(330 * dpr), QImage::Format_ARGB32);
+  modes.fill(Qt::darkGray);
+  QPainter painter(&modes);
+  for (size_t i = 0; i < pages.size(); ++i) painter.drawPixmap(int(i * 220 * dpr), 0, pages[i]);
+  painter.end();
+  EXPECT_TRUE(modes.save(out + "pattern_page_modes.png"));
+
+  CBrushInfo round;
+  round.SetKindRound();
+  round.name = "round";
+  FormBrushDesign->SetBrush(round);
+  FormBrushDesign->show();
+  FormBrushDesign->FormShow();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(FormBrushDesign->grab().save(out + "brush_designer.png"));
 }
 
 }  // namespace
