@@ -127,10 +127,14 @@ void DrawPicture(TPastePattern& p) {
 bool LoadPastePattern(TPastePattern& p, const std::string& path) {
   if (path.empty() || path == p.loadedPath) return false;
   ++p.fileReads;
-  const int k = LoadPatternImage(path, p.image1, p.image8);
+  // Read aside: a read that fails part way must not touch the pattern in
+  // use (the stamp paints with it).
+  CImage1 read1;
+  CImage8 read8;
+  const int k = LoadPatternImage(path, read1, read8);
   p.picture.FillCheckerOffset(0xFFFFFFFF, kCheckerLight, 5, 0, 0);
   bool shown = true;
-  if (k == 1 || k == 8) {
+  if ((k == 1 && p.image1.CopyFrom(read1)) || (k == 8 && p.image8.CopyFrom(read8))) {
     p.kind = k;
     p.KeepOnly(k);
     p.PrepareTiles(k);

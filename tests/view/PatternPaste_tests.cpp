@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "document/MangaSelect.h"
 #include "fileio/PngWrite.h"
@@ -124,6 +126,36 @@ TEST(PatternPasteLoad, LargePatternsShowTheirSecondLevel) {
   checker.FillCheckerOffset(0xFFFFFFFF, 0xFFE8E8E8, 5, 0, 0);
   for (int x : {150, 155, 170, 299})
     EXPECT_EQ(p.picture.GetPixel(x, 9), checker.GetPixel(x, 9)) << "the checker shows through";
+}
+
+// A grey PSD header whose pixels stop short: its reads fail, and the
+// pattern loaded before keeps every pixel (the stamp paints with it).
+TEST(PatternPasteLoad, AFailedDepthReadLeavesThePreviousPatternWhole) {
+  TempDir dir;
+  TPastePattern p;
+  ASSERT_TRUE(LoadPastePattern(p, kPatternData + "grey.bmp"));
+  ASSERT_EQ(p.kind, 8);
+  std::vector<uint8_t> before;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 6; ++x) before.push_back(p.image8.GetPixel(x, y));
+  std::vector<uint8_t> psd = {'8', 'B', 'P', 'S', 0, 1, 0, 0,  0, 0, 0, 0, 0, 1,  // one channel
+                              0,   0,   0,   50,  0, 0, 0, 50, 0, 8, 0, 1,  // 50 x 50, 8 bits, grey
+                              0,   0,   0,   0,   0, 0, 0, 0,  0, 0, 0, 0, 0, 0};  // raw
+  psd.resize(psd.size() + 700, 0x40);  // 2500 bytes are due
+  const std::string path = dir / "short.psd";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(psd.data(), 1, psd.size(), f);
+    std::fclose(f);
+  }
+  EXPECT_TRUE(LoadPastePattern(p, path));
+  EXPECT_EQ(p.kind, 8);
+  ASSERT_EQ(p.image8.Extent().width, 6);
+  ASSERT_EQ(p.image8.Extent().height, 40);
+  std::vector<uint8_t> after;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 6; ++x) after.push_back(p.image8.GetPixel(x, y));
+  EXPECT_EQ(after, before);
 }
 
 TEST(PatternPasteSettings, ZoomDensityAndTheOffsetDrag) {
