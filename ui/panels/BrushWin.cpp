@@ -157,12 +157,20 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   ViewPatternNormalItem = ViewPatternItem->addAction("通常表示");
   ViewPatternListItem = ViewPatternItem->addAction("リスト表示");
   ViewPatternCatalogueItem = ViewPatternItem->addAction("カタログ表示");
-  for (QAction* a : {ViewPatternNormalItem, ViewPatternListItem, ViewPatternCatalogueItem})
+  ViewPatternItem->addSeparator();
+  ViewPatternPreviewItem = ViewPatternItem->addAction("プレビュー");
+  for (QAction* a : {ViewPatternNormalItem, ViewPatternListItem, ViewPatternCatalogueItem,
+                     ViewPatternPreviewItem})
     a->setCheckable(true);
   connect(ViewPatternItem, &QMenu::aboutToShow, this, [this] {
     ViewPatternNormalItem->setChecked(textureView_->GetMode() == 0);
     ViewPatternListItem->setChecked(textureView_->GetMode() == 1);
     ViewPatternCatalogueItem->setChecked(textureView_->GetMode() == 2);
+    ViewPatternPreviewItem->setChecked(patternPreview);
+  });
+  connect(ViewPatternPreviewItem, &QAction::triggered, this, [this] {
+    patternPreview = !patternPreview;
+    ApplyPatternPreview();
   });
   connect(ViewPatternNormalItem, &QAction::triggered, this, [this] { SetPatternMode(0); });
   connect(ViewPatternListItem, &QAction::triggered, this, [this] { SetPatternMode(1); });
@@ -194,6 +202,10 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   PanelTexture->setAutoFillBackground(true);
   ComboBoxTexture = new QComboBox(PanelTexture);
   ComboBoxTexture->setGeometry(2, 1, 60, 22);
+  PaintBoxTexture = new CPanelSurface(PanelTexture);
+  PaintBoxTexture->setObjectName("PaintBoxTexture");
+  PaintBoxTexture->setMouseTracking(true);
+  PaintBoxTexture->installEventFilter(this);
   connect(ComboBoxTexture, qOverload<int>(&QComboBox::activated), this,
           [this](int) { ComboBoxTextureSelect(); });
   FormCreate();
@@ -256,7 +268,7 @@ void TFormBrush::FormCreate() {
     MakeFolder(GetPatternRoot());
   }
   textureView_ = std::make_unique<CMangaTextureView>();
-  textureView_->Setup(scrollBar_.get(), 100, &textures);
+  textureView_->Setup(scrollBar_.get(), patternPreview ? kPreviewHeight : kBareHeight, &textures);
   textureView_->SetMode(patternViewMode_);
   brushView_->Select(0);
 
@@ -368,15 +380,19 @@ void TFormBrush::LayOut() {
   MainMenuBrush->setGeometry(0, 0, w, menuH);
   const int panelH = brushPreview ? kPreviewHeight : kBareHeight;
   PanelBrush->setGeometry(0, menuH, w, panelH);
-  PanelTexture->setGeometry(0, menuH, w, 100);
+  const int textureH = patternPreview ? kPreviewHeight : kBareHeight;
+  PanelTexture->setGeometry(0, menuH, w, textureH);
+  PaintBoxTexture->setGeometry(0, kBareHeight, w, textureH - kBareHeight);
+  PaintBoxTexture->setVisible(patternPreview);
   PaintBoxBrush->setGeometry(0, kBareHeight, w, panelH - kBareHeight);
   PaintBoxBrush->setVisible(brushPreview);
-  const int top = page == 0 ? panelH : 100;
+  const int top = page == 0 ? panelH : textureH;
   const int clientH = LayOutClient(Client, StatusBar, menuH, w - sbW);
   ScrollBarY->setGeometry(w - sbW, menuH + top, sbW, std::max(0, clientH - top));
   if (page != 0) {
+    textureView_->Setup(scrollBar_.get(), top, &textures);
     textureView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
-                         std::max(1, w), 56);
+                         std::max(1, w), std::max(1, textureH - kBareHeight));
     DrawViews();
     return;
   }
@@ -406,6 +422,10 @@ void TFormBrush::DrawViews() {
     }
   } else if (textureView_) {
     textureView_->Draw(*Client);
+    if (patternPreview) {
+      const CImageView& p = textureView_->Preview();
+      PaintBoxTexture->Present(p, NRECT(0, 0, p.Width(), p.Height()), 0, 0);
+    }
   }
   UpdateNameAndStatus();
 }
@@ -584,7 +604,19 @@ void TFormBrush::CheckPointerLeft() {
   hoverInside = inside;
 }
 
+void TFormBrush::ApplyPatternPreview() { LayOut(); }
+
 bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PaintBoxTexture) {
+    const bool selected = textureView_ && textureView_->GetSelectedIndex() >= 0 &&
+                          textureView_->GetSelectedIndex() < int(textures.size());
+    if (event->type() == QEvent::MouseMove)
+      PaintBoxTexture->setCursor(selected ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+    if (event->type() == QEvent::MouseButtonPress && selected) {
+      PastePattern();
+      return true;
+    }
+  }
   // Editing the selected brush comes with the brush designer.
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
     PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);

@@ -174,7 +174,12 @@ class TFormBrush : public TPanelForm {
   QMenu* BrushMoveItem;
   std::array<QAction*, kBrushGroupCount> BrushMoveItems{};
   QAction *ViewBrushNormalItem, *ViewBrushListItem, *ViewBrushPreviewItem;
-  QAction *ViewPatternNormalItem, *ViewPatternListItem, *ViewPatternCatalogueItem;
+  QAction *ViewPatternNormalItem, *ViewPatternListItem, *ViewPatternCatalogueItem,
+      *ViewPatternPreviewItem;
+  // The strip above the pattern list that shows the selected pattern
+  // repeated; a press on it pastes.
+  CPanelSurface* PaintBoxTexture;
+  void ApplyPatternPreview();
   QWidget* PanelBrush;
   CPanelSurface* PaintBoxBrush;
   QLabel* LabelBrushName;

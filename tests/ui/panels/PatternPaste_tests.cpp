@@ -34,6 +34,7 @@
 #include "ui/dialogs/TexturePropertyWin.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelForms.h"
+#include "ui/panels/PanelSurface.h"
 #include "view/FakeWindowSurface.h"
 
 namespace gesk {
@@ -311,6 +312,26 @@ TEST_F(PatternPaste, AddDocumentRenameAndMoveGoThroughTheirDialogs) {
   EXPECT_EQ(FormMoveItem->ComboBox->count(), 4);
   EXPECT_TRUE(FormBrush->textures.empty());
   EXPECT_TRUE(std::filesystem::exists(Group(3) + "Page.png"));
+}
+
+TEST_F(PatternPaste, ThePreviewStripPastesAndHidesToTheBareBar) {
+  OpenDocument(64, 64, kLayer32);
+  AddPattern("tile.png", 10, 10);
+  FormBrush->resize(212, 300);
+  EXPECT_EQ(FormBrush->PanelTexture->height(), 80);
+  EXPECT_TRUE(FormBrush->PaintBoxTexture->isVisibleTo(FormBrush));
+  ScriptModal("FormTextureProperty", {}, mrOk);
+  Mouse(FormBrush->PaintBoxTexture, QEvent::MouseButtonPress, 20, 10);
+  Mouse(FormBrush->PaintBoxTexture, QEvent::MouseButtonRelease, 20, 10);
+  EXPECT_EQ(host.undo.GetCount(), 1);
+  FormBrush->ViewPatternPreviewItem->trigger();
+  EXPECT_FALSE(FormBrush->patternPreview);
+  EXPECT_EQ(FormBrush->PanelTexture->height(), 24);
+  EXPECT_FALSE(FormBrush->PaintBoxTexture->isVisibleTo(FormBrush));
+  // The list starts below the bar: its first cell answers just under it.
+  FormBrush->SetPatternMode(1);
+  EXPECT_EQ(FormBrush->PatternListView()->HitTest(5, 24 + 3), 0);
+  EXPECT_EQ(FormBrush->PatternListView()->HitTest(5, 20), -1);
 }
 
 // Pictures for review by eye (KV_SHEET_DIR): the paste dialog over its
