@@ -410,9 +410,10 @@ TEST_F(PatternPaste, SheetsForReview) {
   }
   const qreal dpr = pages[0].devicePixelRatio();
   QImage modes(int(3 * 220 * dpr), int(330 * dpr), QImage::Format_ARGB32);
+  modes.setDevicePixelRatio(dpr);
   modes.fill(Qt::darkGray);
   QPainter painter(&modes);
-  for (size_t i = 0; i < pages.size(); ++i) painter.drawPixmap(int(i * 220 * dpr), 0, pages[i]);
+  for (size_t i = 0; i < pages.size(); ++i) painter.drawPixmap(int(i * 220), 0, pages[i]);
   painter.end();
   EXPECT_TRUE(modes.save(out + "pattern_page_modes.png"));
 
