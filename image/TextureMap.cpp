@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Parallel.h"
 #include "image/Bilinear.h"
 #include "image/BlendMath.h"
 #include "image/BlitClip.h"
@@ -128,7 +129,7 @@ struct TTargets {
 template <class VisitFn>
 void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CImageTile8* mask,
                 const TTextureMapParam& param, int tw, int th, float shownWidth, float shownHeight,
-                bool rotating, VisitFn&& visit) {
+                bool rotating, bool parallel, VisitFn&& visit) {
   int rx = rect.x, ry = rect.y, rw = rect.width, rh = rect.height;
   if (!NormalizeClipRect(targetWidth, targetHeight, rx, ry, rw, rh)) return;
   if (!(param.scale > 0)) return;
@@ -155,16 +156,31 @@ void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CIma
     startU = colU * rx + baseX;
     startV = rowV * ry + baseY;
   }
-  for (int y = ry; y < ry + rh; ++y) {
-    int64_t fx = startU, fy = startV;
-    for (int x = rx; x < rx + rw; ++x, fx += colU, fy += colV) {
-      const int m = mask ? mask->GetPixel(x + param.maskOffsetX, y + param.maskOffsetY) : 255;
-      if (m != 0) visit(x, y, fx, fy, m);
+  // Rows y0..y1-1; each row's start is the first row's plus whole steps,
+  // so a band starts exactly where the row-by-row walk would.
+  const auto rows = [&](int y0, int y1) {
+    int64_t su = startU + int64_t(y0 - ry) * rowU, sv = startV + int64_t(y0 - ry) * rowV;
+    for (int y = y0; y < y1; ++y) {
+      int64_t fx = su, fy = sv;
+      for (int x = rx; x < rx + rw; ++x, fx += colU, fy += colV) {
+        const int m = mask ? mask->GetPixel(x + param.maskOffsetX, y + param.maskOffsetY) : 255;
+        if (m != 0) visit(x, y, fx, fy, m);
+      }
+      su += rowU;
+      sv += rowV;
+      ReportProgressRatio(param.progress, y - ry, rh);
     }
-    startU += rowU;
-    startV += rowV;
-    ReportProgressRatio(param.progress, y - ry, rh);
+  };
+  if (param.progress != nullptr || !parallel) {
+    rows(ry, ry + rh);
+    return;
   }
+  // Bands of whole tile rows write disjoint tiles: any thread count gives
+  // the same pixels.
+  constexpr int kBand = 128;
+  ParallelFor(ry / kBand, (ry + rh - 1) / kBand + 1, 1, [&](int b0, int b1) {
+    rows(std::max(ry, b0 * kBand), std::min(ry + rh, b1 * kBand));
+  });
 }
 
 template <class TTile>
@@ -233,7 +249,8 @@ void MapTexture32(CImageTile32* target32, CImageTile8* target8, CImageTile1* tar
   const TTargets targets{target32, target8, target1, param, dither};
   const bool rotating = param.angle != 0 || param.smooth;
   WalkTarget(w, h, rect, mask, param, TextureSide(tex.Width()), TextureSide(tex.Height()),
-             shownWidth, shownHeight, rotating, [&](int x, int y, int64_t fx, int64_t fy, int m) {
+             shownWidth, shownHeight, rotating, target1 == nullptr,
+             [&](int x, int y, int64_t fx, int64_t fy, int m) {
                uint32_t c;
                if (param.smooth) {
                  SampleTextureBilinear32(tex, fx, fy, c);
@@ -254,7 +271,8 @@ void MapTexture8(CImageTile32* target32, CImageTile8* target8, CImageTile1* targ
   const TTargets targets{target32, target8, target1, param, dither};
   const bool rotating = param.angle != 0 || param.smooth;
   WalkTarget(w, h, rect, mask, param, TextureSide(texture.Width()), TextureSide(texture.Height()),
-             shownWidth, shownHeight, rotating, [&](int x, int y, int64_t fx, int64_t fy, int m) {
+             shownWidth, shownHeight, rotating, target1 == nullptr,
+             [&](int x, int y, int64_t fx, int64_t fy, int m) {
                uint8_t t;
                if (param.smooth) {
                  SampleTextureBilinear8(texture, fx, fy, t);
@@ -274,7 +292,8 @@ void MapTexture1(CImageTile32* target32, CImageTile8* target8, CImageTile1* targ
   const TTargets targets{target32, target8, target1, param, CDitherRef()};
   const bool rotating = param.angle != 0;
   WalkTarget(w, h, rect, mask, param, TextureSide(texture.Width()), TextureSide(texture.Height()),
-             shownWidth, shownHeight, rotating, [&](int x, int y, int64_t fx, int64_t fy, int m) {
+             shownWidth, shownHeight, rotating, true,
+             [&](int x, int y, int64_t fx, int64_t fy, int m) {
                if (param.smooth && rotating) {
                  uint8_t k;
                  SampleTextureBilinear1(texture, fx, fy, k);

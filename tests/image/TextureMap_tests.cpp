@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "base/Parallel.h"
 
 #include "image/ColorModel.h"
 
@@ -229,6 +232,64 @@ TEST(SampleTextureBilinear, WeightsAndWrap) {
   bits.SetPixel(1, 0, 1);
   SampleTextureBilinear1(bits, 0x8000, 0, v);
   EXPECT_EQ(v, 128);  // w10 at ax = 128, ay = 0
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// Every depth of target, turned and smoothed or not, through a mask, over
+// a rect that starts and ends inside tile rows: one thread and all of them
+// give the same pixels, and the row-by-row walk with a progress callback
+// (always on one thread) gives them too.
+TEST(MapTextureThreads, OneThreadAndManyGiveTheSameBits) {
+  CImageTile32 tex32;
+  tex32.Resize(37, 23);
+  CImageTile8 tex8, mask;
+  tex8.Resize(37, 23);
+  CImageTile1 tex1;
+  tex1.Resize(37, 23);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x) {
+      const uint32_t h = uint32_t(x * 2654435761u ^ y * 40503u);
+      tex32.SetPixel(x, y, h | 0x80000000u);
+      tex8.SetPixel(x, y, uint8_t(h >> 8));
+      tex1.SetPixel(x, y, (h >> 3) & 1);
+    }
+  mask.Resize(300, 700);
+  for (int y = 0; y < 700; y += 3)
+    for (int x = 0; x < 300; ++x) mask.SetPixel(x, y, uint8_t(x + y));
+  for (bool turned : {false, true}) {
+    for (int kind : {32, 8, 1}) {
+      std::vector<uint32_t> results[3];
+      for (int run = 0; run < 3; ++run) {
+        SetThreadCap(run == 1 ? 1 : 0);
+        TTextureMapParam p;
+        p.scale = 0.7;
+        p.angle = turned ? 0.4 : 0;
+        p.smooth = turned;
+        p.offsetX = 5;
+        p.maskOffsetY = -2;
+        if (run == 2) p.progress = [](TProgressInfo) { return int32_t(1); };
+        CImageTile32 t32;
+        CImageTile8 t8;
+        t32.Resize(300, 700);
+        t8.Resize(300, 700);
+        const NRECT rect(7, 60, 280, 600);
+        if (kind == 32) MapTexture32(&t32, nullptr, nullptr, rect, &mask, tex32, 37, 23, p, {});
+        if (kind == 8) MapTexture8(nullptr, &t8, nullptr, rect, &mask, tex8, 37, 23, p, {});
+        if (kind == 1) MapTexture1(nullptr, &t8, nullptr, rect, &mask, tex1, 37, 23, p);
+        for (int y = 0; y < 700; ++y)
+          for (int x = 0; x < 300; ++x)
+            results[run].push_back(kind == 32 ? t32.GetPixel(x, y) : t8.GetPixel(x, y));
+      }
+      SetThreadCap(0);
+      EXPECT_EQ(results[0], results[1]) << kind << " turned " << turned;
+      EXPECT_EQ(results[0], results[2]) << kind << " turned " << turned;
+    }
+  }
 }
 
 }  // namespace

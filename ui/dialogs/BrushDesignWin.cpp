@@ -1,7 +1,9 @@
 #include "ui/dialogs/BrushDesignWin.h"
 
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <cmath>
 #include <filesystem>
@@ -38,6 +40,9 @@ bool ParseSize(const QString& text, double& v) {
 }  // namespace
 
 TFormBrushDesign::TFormBrushDesign() : TDialogForm("TFormBrushDesign", "ブラシのデザイン") {
+  AddLabel("LabelName", "名前");
+  AddLabel("LabelStyle", "スタイル");
+  AddLabel("LabelSize", "サイズ");
   EditName = AddEdit("EditName", "");
   ComboBoxType = AddComboBox("ComboBoxType",
                              {"ペン", "消しゴム", "水彩", "エアブラシ", "ふちペン", "丸筆",
@@ -75,6 +80,7 @@ TFormBrushDesign::TFormBrushDesign() : TDialogForm("TFormBrushDesign", "ブラ�
   layout()->addWidget(Button);
   LabelFile = AddLabel("LabelFile", "xxxxx");
   AddButtons();
+  PlaceControls();
 
   // FormCreate
   curveImage.Resize(kCurveSide, kCurveSide);
@@ -127,6 +133,69 @@ TFormBrushDesign::TFormBrushDesign() : TDialogForm("TFormBrushDesign", "ブラ�
   };
   hook(PaintBoxMin, &minSlider);
   hook(PaintBoxAlpha, &alphaSlider);
+}
+
+void TFormBrushDesign::PlaceControls() {
+  delete layout();
+  setFixedSize(408, 372);
+  auto* buttons = findChild<QDialogButtonBox*>("ButtonBox");
+  for (QPushButton* b : {BitBtnOk, BitBtnCancel}) {
+    buttons->removeButton(b);
+    b->setParent(this);
+    b->show();
+  }
+  buttons->hide();
+  connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
+  connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  BitBtnOk->setDefault(true);
+  // The strip below the preview that holds the file button and its label.
+  auto* bottom = new QWidget(this);
+  bottom->setObjectName("PanelBottom");
+  bottom->setGeometry(0, 324, 408, 48);
+  Button->setParent(bottom);
+  LabelFile->setParent(bottom);
+  struct TPlace {
+    const char* name;
+    int x, y, w, h;
+  };
+  static constexpr TPlace kPlaces[] = {
+      {"LabelName", 8, 16, 54, 16},
+      {"EditName", 64, 13, 233, 20},
+      {"LabelStyle", 8, 42, 54, 16},
+      {"ComboBoxType", 64, 39, 133, 20},
+      {"LabelSize", 8, 71, 54, 16},
+      {"ComboBoxWidth", 64, 68, 57, 20},
+      {"UpDownSizeUp", 123, 68, 17, 10},
+      {"UpDownSizeDown", 123, 78, 17, 10},
+      {"LabelPixle", 146, 72, 40, 16},
+      {"LabelMin", 8, 97, 54, 16},
+      {"PaintBoxMin", 64, 96, 100, 17},
+      {"LabelMinValue", 170, 100, 40, 16},
+      {"LabelAlpha", 8, 121, 54, 16},
+      {"PaintBoxAlpha", 64, 120, 100, 17},
+      {"LabelAlphaValue", 170, 124, 40, 16},
+      {"LabelPressure", 216, 44, 80, 16},
+      {"PaintBoxPress", 216, 64, 80, 80},
+      {"CheckBoxPressSize", 312, 71, 92, 18},
+      {"CheckBoxPressTrans", 312, 91, 92, 18},
+      {"CheckBoxSoft", 312, 124, 92, 18},
+      {"BitBtnOk", 312, 11, 88, 24},
+      {"BitBtnCancel", 312, 39, 88, 24},
+      {"PaintBoxPrev", 8, 152, 390, 160},
+      {"Button", 8, 6, 89, 25},
+      {"LabelFile", 107, 12, 296, 16},
+  };
+  for (const TPlace& p : kPlaces)
+    if (auto* w = findChild<QWidget*>(p.name)) {
+      w->setGeometry(p.x, p.y, p.w, p.h);
+      w->show();
+    }
+  UpButton->setText(QString());
+  DownButton->setText(QString());
+  UpButton->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+  DownButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+  UpButton->setIconSize(QSize(8, 8));
+  DownButton->setIconSize(QSize(8, 8));
 }
 
 void TFormBrushDesign::SetBrush(const CBrushInfo& b) {

@@ -76,6 +76,8 @@ class TFormBrushDesign : public TDialogForm {
   QPushButton* Button;
 
  private:
+  // Puts every control at its place on the fixed-size form.
+  void PlaceControls();
   void SliderEvent(CMultiTrackBar& slider, int phase, int x, int y);
   bool MayReplace(const std::string& folder, const std::string& name);
 };

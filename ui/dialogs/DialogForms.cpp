@@ -2,6 +2,8 @@
 
 #include "ui/FormInstance.h"
 #include "ui/dialogs/BrushDesignWin.h"
+#include "ui/dialogs/TextureNameWin.h"
+#include "ui/dialogs/TexturePropertyWin.h"
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/EnvWin.h"
 #include "ui/dialogs/ExportWin.h"
@@ -70,6 +72,8 @@ void CreateDialogForms() {
   CreateFormInstance(FormMove);
   CreateFormInstance(FormMoveItem);
   CreateFormInstance(FormBrushDesign);
+  CreateFormInstance(FormTextureProperty);
+  CreateFormInstance(FormTextureName);
   CreateFormInstance(FormObjectText);
   CreateFormInstance(FormObjectAdd);
   CreateFormInstance(FormObjectAddPolygon);
@@ -131,6 +135,8 @@ void DestroyDialogForms() {
   DestroyFormInstance(FormObjectText);
   DestroyFormInstance(FormMoveItem);
   DestroyFormInstance(FormBrushDesign);
+  DestroyFormInstance(FormTextureProperty);
+  DestroyFormInstance(FormTextureName);
   DestroyFormInstance(FormMove);
   DestroyFormInstance(FormNew);
   DestroyFormInstance(FormDither);

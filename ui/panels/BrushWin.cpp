@@ -17,6 +17,7 @@
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
 #include "base/PathHelpers.h"
+#include "base/ProgressWindow.h"
 #include "base/ScrollBarSetup.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -25,6 +26,7 @@
 #include "brush/MangaBrush.h"
 #include "brush/ScriptHost.h"
 #include "document/MangaControl.h"
+#include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
 #include "fileio/ImageImport.h"
@@ -32,12 +34,19 @@
 #include "fileio/SideFiles.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/MoveItemWin.h"
+#include "ui/dialogs/TextureNameWin.h"
+#include "ui/dialogs/TexturePropertyWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/ControlWin.h"
+#include "ui/panels/NaviWin.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
+#include "view/MangaView.h"
+#include "view/PatternPaste.h"
 #include "view/qt/QtScrollBar.h"
 
 namespace gesk {
@@ -117,10 +126,11 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   TextureNameItem = TextureItem->addAction("名前の変更(&N)...");
   TextureFolderItem = TextureItem->addAction("フォルダを開く(&O)...");
   TextureDeleteItem = TextureItem->addAction("削除(&D)...");
-  // Adding the open document, moving and renaming come with their dialogs.
-  for (QAction* a : {TextureAddDocumentItem, TextureMoveItem, TextureNameItem})
-    a->setEnabled(false);
   connect(TextureItem, &QMenu::aboutToShow, this, [this] { TextureItemClick(); });
+  connect(TextureAddDocumentItem, &QAction::triggered, this,
+          [this] { TextureAddDocumentItemClick(); });
+  connect(TextureMoveItem, &QAction::triggered, this, [this] { TextureMoveItemClick(); });
+  connect(TextureNameItem, &QAction::triggered, this, [this] { TextureNameItemClick(); });
   connect(TextureAddFileItem, &QAction::triggered, this, [this] { AddPatternFromFile(); });
   connect(TextureFolderItem, &QAction::triggered, this, [this] { TextureFolderItemClick(); });
   connect(TextureDeleteItem, &QAction::triggered, this, [this] { TextureDeleteItemClick(); });
@@ -144,9 +154,27 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   connect(ViewBrushNormalItem, &QAction::triggered, this, [this] { ViewBrushNormalItemClick(); });
   connect(ViewBrushListItem, &QAction::triggered, this, [this] { ViewBrushListItemClick(); });
   connect(ViewBrushPreviewItem, &QAction::triggered, this, [this] { ViewBrushPreviewItemClick(); });
-  for (const char* name : {"ViewPatternNormalItem", "ViewPatternListItem",
-                           "ViewPatternCatalogueItem", "ViewPatternPreviewItem"})
-    ViewPatternItem->addAction(name)->setEnabled(false);
+  ViewPatternNormalItem = ViewPatternItem->addAction("通常表示");
+  ViewPatternListItem = ViewPatternItem->addAction("リスト表示");
+  ViewPatternCatalogueItem = ViewPatternItem->addAction("カタログ表示");
+  ViewPatternItem->addSeparator();
+  ViewPatternPreviewItem = ViewPatternItem->addAction("プレビュー");
+  for (QAction* a : {ViewPatternNormalItem, ViewPatternListItem, ViewPatternCatalogueItem,
+                     ViewPatternPreviewItem})
+    a->setCheckable(true);
+  connect(ViewPatternItem, &QMenu::aboutToShow, this, [this] {
+    ViewPatternNormalItem->setChecked(textureView_->GetMode() == 0);
+    ViewPatternListItem->setChecked(textureView_->GetMode() == 1);
+    ViewPatternCatalogueItem->setChecked(textureView_->GetMode() == 2);
+    ViewPatternPreviewItem->setChecked(patternPreview);
+  });
+  connect(ViewPatternPreviewItem, &QAction::triggered, this, [this] {
+    patternPreview = !patternPreview;
+    ApplyPatternPreview();
+  });
+  connect(ViewPatternNormalItem, &QAction::triggered, this, [this] { SetPatternMode(0); });
+  connect(ViewPatternListItem, &QAction::triggered, this, [this] { SetPatternMode(1); });
+  connect(ViewPatternCatalogueItem, &QAction::triggered, this, [this] { SetPatternMode(2); });
 
   Client = MakeClient(this, true);
   StatusBar = MakeStatusBar();
@@ -174,6 +202,10 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   PanelTexture->setAutoFillBackground(true);
   ComboBoxTexture = new QComboBox(PanelTexture);
   ComboBoxTexture->setGeometry(2, 1, 60, 22);
+  PaintBoxTexture = new CPanelSurface(PanelTexture);
+  PaintBoxTexture->setObjectName("PaintBoxTexture");
+  PaintBoxTexture->setMouseTracking(true);
+  PaintBoxTexture->installEventFilter(this);
   connect(ComboBoxTexture, qOverload<int>(&QComboBox::activated), this,
           [this](int) { ComboBoxTextureSelect(); });
   FormCreate();
@@ -236,7 +268,7 @@ void TFormBrush::FormCreate() {
     MakeFolder(GetPatternRoot());
   }
   textureView_ = std::make_unique<CMangaTextureView>();
-  textureView_->Setup(scrollBar_.get(), 100, &textures);
+  textureView_->Setup(scrollBar_.get(), patternPreview ? kPreviewHeight : kBareHeight, &textures);
   textureView_->SetMode(patternViewMode_);
   brushView_->Select(0);
 
@@ -348,15 +380,19 @@ void TFormBrush::LayOut() {
   MainMenuBrush->setGeometry(0, 0, w, menuH);
   const int panelH = brushPreview ? kPreviewHeight : kBareHeight;
   PanelBrush->setGeometry(0, menuH, w, panelH);
-  PanelTexture->setGeometry(0, menuH, w, 100);
+  const int textureH = patternPreview ? kPreviewHeight : kBareHeight;
+  PanelTexture->setGeometry(0, menuH, w, textureH);
+  PaintBoxTexture->setGeometry(0, kBareHeight, w, textureH - kBareHeight);
+  PaintBoxTexture->setVisible(patternPreview);
   PaintBoxBrush->setGeometry(0, kBareHeight, w, panelH - kBareHeight);
   PaintBoxBrush->setVisible(brushPreview);
-  const int top = page == 0 ? panelH : 100;
+  const int top = page == 0 ? panelH : textureH;
   const int clientH = LayOutClient(Client, StatusBar, menuH, w - sbW);
   ScrollBarY->setGeometry(w - sbW, menuH + top, sbW, std::max(0, clientH - top));
   if (page != 0) {
+    textureView_->Setup(scrollBar_.get(), top, &textures);
     textureView_->Resize(Client->ClientWidth(), std::max(0, Client->ClientHeight() - top),
-                         std::max(1, w), 56);
+                         std::max(1, w), std::max(1, textureH - kBareHeight));
     DrawViews();
     return;
   }
@@ -386,6 +422,10 @@ void TFormBrush::DrawViews() {
     }
   } else if (textureView_) {
     textureView_->Draw(*Client);
+    if (patternPreview) {
+      const CImageView& p = textureView_->Preview();
+      PaintBoxTexture->Present(p, NRECT(0, 0, p.Width(), p.Height()), 0, 0);
+    }
   }
   UpdateNameAndStatus();
 }
@@ -564,7 +604,19 @@ void TFormBrush::CheckPointerLeft() {
   hoverInside = inside;
 }
 
+void TFormBrush::ApplyPatternPreview() { LayOut(); }
+
 bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PaintBoxTexture) {
+    const bool selected = textureView_ && textureView_->GetSelectedIndex() >= 0 &&
+                          textureView_->GetSelectedIndex() < int(textures.size());
+    if (event->type() == QEvent::MouseMove)
+      PaintBoxTexture->setCursor(selected ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+    if (event->type() == QEvent::MouseButtonPress && selected) {
+      PastePattern();
+      return true;
+    }
+  }
   // Editing the selected brush comes with the brush designer.
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
     PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
@@ -825,6 +877,17 @@ void TFormBrush::RememberPatternPosition() {
 void TFormBrush::TextureItemClick() {
   const bool any = !textures.empty();
   TextureDeleteItem->setEnabled(any);
+  TextureNameItem->setEnabled(any);
+  TextureMoveItem->setEnabled(any);
+  CMangaView* view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
+  const CMangaEngine* doc = view ? view->GetEngine() : nullptr;
+  TextureAddDocumentItem->setEnabled(doc != nullptr && doc->GetName() != "Untitled");
+}
+
+void TFormBrush::SetPatternMode(int mode) {
+  patternViewMode_ = mode;
+  textureView_->SetMode(mode);
+  LayOut();
 }
 
 bool TFormBrush::AddPatternFile(const CImage32& image, const std::string& source) {
@@ -841,6 +904,8 @@ bool TFormBrush::AddPatternFile(const CImage32& image, const std::string& source
   textures.push_back(entry);
   textureView_->Select(int(textures.size()) - 1);
   selectedPattern = textureView_->GetSelectedIndex();
+  // The next paste loads the pattern again, even when its path is the same.
+  if (FormTextureProperty) FormTextureProperty->pattern.loadedPath.clear();
   return true;
 }
 
@@ -906,6 +971,179 @@ void TFormBrush::TextureFolderItemClick() {
   const std::string folder = GetPatternGroupFolder(ComboBoxTexture->currentIndex());
   if (!folder.empty())
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+}
+
+}  // namespace gesk
+
+namespace gesk {
+
+// --- Pattern commands with dialogs and the paste --------------------------
+
+void TFormBrush::TextureAddDocumentItemClick() {
+  CMangaView* view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
+  const CMangaEngine* doc = view ? view->GetEngine() : nullptr;
+  if (doc == nullptr) return;
+  // The saved file, not the document in memory.
+  const std::string path = doc->GetName();
+  CImage32 image;
+  int dpi = 0;
+  std::string extension = GetFileExtension(path);
+  ToLowerInPlace(extension);
+  const TCursorHandle cursor = BeginWaitCursor();
+  const bool loaded = LoadImageFile(image, path, extension, dpi);
+  RestoreCursor(cursor);
+  if (loaded) {
+    AddPatternFile(image, path);
+  } else {
+    ShowMessageBox(nullptr, GetMessageText(22) + "\n\n" + Utf8ToSjis(GetFileName(path)), 2, 0);
+  }
+  textureView_->DrawPreview();
+  LayOut();
+  RememberPatternPosition();
+}
+
+void TFormBrush::TextureNameItemClick() {
+  const int g = ComboBoxTexture->currentIndex();
+  const int s = textureView_->GetSelectedIndex();
+  if (FormTextureName == nullptr || g < 0 || s < 0 || s >= int(textures.size())) return;
+  const std::string folder = GetPatternGroupFolder(g);
+  const std::string name = textures[size_t(s)].name;
+  const std::filesystem::path file(name);
+  const std::string extension = file.extension().string();
+  const std::string stem = name.substr(0, name.size() - extension.size());
+  TFormTextureName& form = *FormTextureName;
+  form.folder = folder;
+  form.LabelExt->setText(QString::fromStdString(extension));
+  form.EditName->setText(QString::fromStdString(stem));
+  form.Validate();
+  if (form.ShowModal() != mrOk) return;
+  const std::string target = form.NewFileName();
+  std::error_code error;
+  if (std::filesystem::exists(folder + target, error)) {
+    ShowMessageBox(nullptr, Text("ファイル名が重複しています"), 2, 0);
+    return;
+  }
+  std::filesystem::rename(folder + name, folder + target, error);
+  if (!error) {
+    const std::string from = GetPatternThumbName(name), to = GetPatternThumbName(target);
+    for (const char* sub : {"thumb/", "loop/"})
+      std::filesystem::rename(folder + sub + from, folder + sub + to, error);
+  }
+  ReloadPatterns();
+  LayOut();
+}
+
+void TFormBrush::TextureMoveItemClick() {
+  const int g = ComboBoxTexture->currentIndex();
+  if (FormMoveItem == nullptr || g < 0 || textureView_->GetSelectedIndex() < 0) return;
+  TFormMoveItem& form = *FormMoveItem;
+  form.currentGroup = g;
+  form.ComboBox->clear();
+  for (const std::string& name : patternGroups)
+    form.ComboBox->addItem(QString::fromStdString(name));
+  form.ComboBox->setCurrentIndex(0);
+  form.UpdateOk();
+  if (form.ShowModal() != mrOk) return;
+  MovePatternToGroup(form.ComboBox->currentIndex());
+}
+
+void TFormBrush::LoadPatternForPaste() {
+  const int s = textureView_ ? textureView_->GetSelectedIndex() : -1;
+  if (FormTextureProperty == nullptr || s < 0 || s >= int(textures.size())) return;
+  TFormTextureProperty& form = *FormTextureProperty;
+  const std::string& path = textures[size_t(s)].path;
+  if (path == form.pattern.loadedPath) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  LoadPastePattern(form.pattern, path);
+  form.ResetForNewPattern();
+  form.PaintDialog();
+  RestoreCursor(cursor);
+}
+
+void TFormBrush::PreviewPatternPaste(bool fast) {
+  CMangaView* view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
+  if (view == nullptr || FormTextureProperty == nullptr) return;
+  const TFormTextureProperty& form = *FormTextureProperty;
+  const TPasteSettings settings = form.Settings();
+  // A hue shift of a large colour pattern is done pixel by pixel: slow.
+  const bool slow = form.pattern.kind == 32 && settings.hue != 0 &&
+                    int64_t(form.pattern.tiles32.Width()) * form.pattern.tiles32.Height() > 65535;
+  const TCursorHandle cursor = slow ? BeginWaitCursor() : TCursorHandle();
+  CMangaSystem* system = PanelHost()->System();
+  const CDitherRef dither = system ? CDitherRef(system->GetDither()) : CDitherRef();
+  gesk::PreviewPatternPaste(*view, form.pattern, settings, fast, dither);
+  if (slow) RestoreCursor(cursor);
+  PanelHost()->RedrawActiveView();
+}
+
+void TFormBrush::PastePattern() {
+  Record("PastePattern");
+  const int s = textureView_ ? textureView_->GetSelectedIndex() : -1;
+  if (FormTextureProperty == nullptr || s < 0 || s >= int(textures.size())) return;
+  LoadPatternForPaste();
+  TFormTextureProperty& form = *FormTextureProperty;
+  form.documentOpen = [] { return PanelHost() && PanelHost()->ActiveView() != nullptr; };
+  form.canvasZoom = [] {
+    CMangaView* view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
+    return view ? view->GetViewInfo().GetScale() : 1.0;
+  };
+  form.refreshPreview = [this](bool fast) { PreviewPatternPaste(fast); };
+
+  const TCursorHandle cursor = BeginWaitCursor();
+  CMangaView* view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
+  CMangaEngine* doc = view ? view->GetEngine() : nullptr;
+  PreviewPatternPaste(false);
+  form.BitBtnOk->setEnabled(CanPastePattern(doc));
+  form.LabelHue->setEnabled(form.pattern.kind == 32);
+  form.StatusBar->showMessage(QString::fromStdString(PatternStatusText(form.pattern)));
+  form.UpdateLabels();
+  RestoreCursor(cursor);
+  const int answer = form.ShowModal();
+  view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
+  doc = view ? view->GetEngine() : nullptr;
+  if (answer == mrOk && doc != nullptr && CanPastePattern(doc)) {
+    const TSize area = PastePatternArea(*doc);
+    bool go = true;
+    if (IsLargePaste(area)) {
+      const std::string question = Text("広範囲に貼り付けますが、よろしいですか？\n\n") +
+                                   std::to_string(area.width) + " * " +
+                                   std::to_string(area.height) + " pixel";
+      go = ShowMessageBox(nullptr, question, 1, 1) == 1;
+    }
+    if (go) {
+      CProgressScope progress(false);
+      CProgressWindow* window = GetProgressWindow();
+      PastePatternInto(PanelHost()->ActiveEditHost(), nullptr, form.pattern, form.Settings(),
+                       window ? window->GetProgressCallback() : nullptr);
+      PanelHost()->ResizeActiveWindow();
+      if (FormNavi) FormNavi->FormResize();
+    }
+  }
+  if (view) {
+    view->EndPreview();
+    PanelHost()->RedrawActiveView();
+  }
+  PaintViews();
+}
+
+TStampPattern LoadPatternForPaste() {
+  TStampPattern out;
+  if (FormBrush) FormBrush->LoadPatternForPaste();
+  if (FormTextureProperty == nullptr) return out;
+  TPastePattern& p = FormTextureProperty->pattern;
+  out.depth = p.kind;
+  if (p.kind == 32) out.image32 = &p.image32;
+  if (p.kind == 8) out.image8 = &p.image8;
+  if (p.kind == 1) out.image1 = &p.image1;
+  return out;
+}
+
+void AddPatternFromFile() {
+  if (FormBrush) FormBrush->AddPatternFromFile();
+}
+
+bool IsPatternPathEmpty() {
+  return FormTextureProperty == nullptr || FormTextureProperty->pattern.loadedPath.empty();
 }
 
 }  // namespace gesk

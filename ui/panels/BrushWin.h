@@ -5,8 +5,8 @@
 // start-up and written at close; the brush page lists the current group's
 // brushes and makes the chosen one the brush strokes are drawn with. Its
 // Brush menu and dropped files add, copy, delete and move brushes and make
-// script and bitmap brushes. The pattern page is still to come: its menu
-// items are disabled.
+// script and bitmap brushes. The pattern page lists the image files of one
+// pattern group and pastes the selected one through the paste dialog.
 
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +31,9 @@
 
 namespace gesk {
 
+class CImage1;
+class CImage8;
+class CImage32;
 class CPanelSurface;
 class CQtScrollBar;
 
@@ -69,7 +72,13 @@ class TFormBrush : public TPanelForm {
   void ApplyBrushPreview();
   void RememberBrushPosition();
   void CheckPointerLeft();
-  void PastePattern() { Record("PastePattern"); }
+  // The paste command: loads the selected pattern, previews it on the
+  // canvas while the paste dialog is open and pastes it on OK.
+  void PastePattern();
+  // Loads the selected pattern into the paste dialog unless it is there.
+  void LoadPatternForPaste();
+  // Draws the paste into the active canvas view's preview.
+  void PreviewPatternPaste(bool fast);
 
   // The Brush menu.
   void BrushItemClick();  // enables the items as the menu opens
@@ -109,6 +118,10 @@ class TFormBrush : public TPanelForm {
   bool AddPatternFile(const CImage32& image, const std::string& source);
   void AddPatternFromFile();
   void TextureDeleteItemClick();
+  void TextureAddDocumentItemClick();
+  void TextureNameItemClick();
+  void TextureMoveItemClick();
+  void SetPatternMode(int mode);
   void MovePatternToGroup(int target);
   void TextureFolderItemClick();
   void RememberPatternPosition();
@@ -161,6 +174,12 @@ class TFormBrush : public TPanelForm {
   QMenu* BrushMoveItem;
   std::array<QAction*, kBrushGroupCount> BrushMoveItems{};
   QAction *ViewBrushNormalItem, *ViewBrushListItem, *ViewBrushPreviewItem;
+  QAction *ViewPatternNormalItem, *ViewPatternListItem, *ViewPatternCatalogueItem,
+      *ViewPatternPreviewItem;
+  // The strip above the pattern list that shows the selected pattern
+  // repeated; a press on it pastes.
+  CPanelSurface* PaintBoxTexture;
+  void ApplyPatternPreview();
   QWidget* PanelBrush;
   CPanelSurface* PaintBoxBrush;
   QLabel* LabelBrushName;
@@ -206,5 +225,21 @@ class TFormBrush : public TPanelForm {
 };
 
 extern TFormBrush* FormBrush;
+
+// The pattern the stamp paints with in pattern mode: at most one image is
+// set, by depth (32, 8 or 1); depth 0 when none is loaded.
+struct TStampPattern {
+  int32_t depth = 0;
+  CImage32* image32 = nullptr;
+  CImage8* image8 = nullptr;
+  CImage1* image1 = nullptr;
+};
+// The brush panel loads the pattern selected in its pattern list (only when
+// it differs from the loaded one) and reports the loaded one.
+TStampPattern LoadPatternForPaste();
+// The brush panel's command that adds a pattern from an image file.
+void AddPatternFromFile();
+// Whether the paste dialog holds no pattern path yet.
+bool IsPatternPathEmpty();
 
 }  // namespace gesk

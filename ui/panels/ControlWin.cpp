@@ -19,7 +19,6 @@
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
-#include "ui/panels/StandIns_i37.h"
 #include "ui/panels/ToolbarWin.h"
 #include "view/MangaView.h"
 
