@@ -262,6 +262,13 @@ TEST_F(Object3DEditor, PropertyCancelRestoresAndOkSetsTheNewColour) {
   EXPECT_EQ(editor().newColor, seen);
   // The untouched x and z keep their exact values; y took the typed one.
   EXPECT_EQ(box.position, CVector3D(1.26, 7, -3));
+  // An emptied position edit does not parse: the position stays.
+  ScriptModalOk("FormObject3DProperty", [&](QDialog&) {
+    dialog.EditBoxX->setText("");
+    dialog.EditBoxZ->setText("5");
+  });
+  form().ObjectPropItem->trigger();
+  EXPECT_EQ(box.position, CVector3D(1.26, 7, -3));
   QTest::keyClick(&form(), Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(editor().Current()->GetColor(), seen);
 }
