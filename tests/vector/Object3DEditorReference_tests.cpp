@@ -532,6 +532,69 @@ TEST(Object3DEditorReference, AFullListTakesNoMore) {
   }
 }
 
+// The camera commands: the reset camera (yaw 0, pitch -30 degrees, roll 0,
+// view angle 90, distance 600) at the origin or at the current object, and
+// the default camera taken back; the stored list never keeps a camera current.
+TEST(Object3DEditorReference, CameraCommandsAndStore) {
+  Rng rng(5);
+  for (int c = 0; c < Cases(20); ++c) {
+    CObject3DEditor ed;
+    ed.NewScene();
+    TCamera3D& cam = ed.Scene().GetCamera();
+    const auto scramble = [&] {
+      cam.ry = rng.Real(-3, 3), cam.rx = rng.Real(-1, 1), cam.rz = rng.Real(-3, 3);
+      cam.angle = rng.Int(30, 130), cam.distance = rng.Real(10, 3000);
+      cam.target = CVector3D(rng.Real(-500, 500), rng.Real(-500, 500), rng.Real(-500, 500));
+      cam.UpdateEye();
+    };
+    const auto expectReset = [&](const CVector3D& target) {
+      EXPECT_EQ(cam.ry, 0.0);
+      EXPECT_NEAR(cam.rx, -30.0 * kPi / 180.0, 1e-12);
+      EXPECT_EQ(cam.rz, 0.0);
+      EXPECT_EQ(cam.angle, 90.0);
+      EXPECT_EQ(cam.distance, 600.0);
+      EXPECT_EQ(cam.target, target);
+      TCamera3D want = cam;
+      want.UpdateEye();
+      EXPECT_EQ(cam.eye, want.eye);
+    };
+    scramble();
+    ed.InitCamera();
+    expectReset(CVector3D());
+    ed.AddBox();
+    ed.Current()->position = CVector3D(rng.Real(-99, 99), rng.Real(-99, 99), rng.Real(-99, 99));
+    const CVector3D at = ed.Current()->position;
+    scramble();
+    ASSERT_TRUE(ed.LookAtCurrent());
+    expectReset(at);
+
+    EXPECT_FALSE(ed.UseDefaultCamera());
+    scramble();
+    const TCamera3D saved = cam;
+    ed.SaveCamera();
+    scramble();
+    ed.SaveCamera();
+    scramble();
+    ASSERT_TRUE(ed.UseDefaultCamera());  // the first saved one
+    EXPECT_EQ(cam.target, saved.target);
+    EXPECT_EQ(cam.distance, saved.distance);
+    EXPECT_EQ(cam.ry, saved.ry);
+    EXPECT_EQ(cam.rx, saved.rx);
+    EXPECT_EQ(cam.rz, saved.rz);
+    EXPECT_EQ(cam.angle, saved.angle);
+    EXPECT_EQ(cam.eye, saved.eye);
+
+    CObjects3DList stored;
+    CScene3D scene;
+    ASSERT_EQ(ed.Current()->type, CObject3D::kCamera);
+    ed.Store(stored, scene);
+    EXPECT_EQ(stored.GetActiveIndex(), 0);
+    EXPECT_EQ(stored.GetObject3DCount(), ed.Objects().GetObject3DCount());
+    EXPECT_EQ(scene.GetCamera().eye, cam.eye);
+    EXPECT_EQ(ed.Objects().GetActiveIndex(), 3);  // the editor's own list is left as it was
+  }
+}
+
 TEST(Object3DEditorReference, StepsTypedPointsAndTemplates) {
   Rng rng(77);
   for (int c = 0; c < Cases(500); ++c) {
