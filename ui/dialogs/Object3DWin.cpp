@@ -919,6 +919,10 @@ void TFormObject3D::UpdateCameraButton() {
 }
 
 void TFormObject3D::ShowObjectParams() {
+  // The shortcuts act through the menu items: their enabling follows every
+  // change of the list and the selection, not only the menus' opening.
+  ObjectItemClick();
+  CameraItemClick();
   if (editor_.Current() == nullptr) return;
   CWaitCursorScope wait;
   const CObject3DEditor::TParams p = editor_.Params();

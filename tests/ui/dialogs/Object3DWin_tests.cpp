@@ -170,6 +170,28 @@ TEST_F(Object3DEditor, ShortcutsAddNumberedObjectsAndMenusFollowTheSelection) {
   EXPECT_EQ(editor().Objects().GetObject3DCount(), 4);
 }
 
+// A shortcut acts on the selection of the moment, not on the enabling the
+// menu had when it was last opened.
+TEST_F(Object3DEditor, ShortcutsFollowTheSelectionAfterTheMenuWasOpened) {
+  ASSERT_TRUE(editor().Current()->IsStage());
+  emit form().ObjectItem->aboutToShow();
+  emit form().CameraItem->aboutToShow();
+  ASSERT_FALSE(form().ObjectGroundItem->isEnabled());
+  ASSERT_FALSE(form().CameraDefaultItem->isEnabled());
+  QTest::keyClick(&form(), Qt::Key_B, Qt::ControlModifier);
+  CObject3D& box = *editor().Current();
+  box.position.y = 50;
+  QTest::keyClick(&form(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(box.position.y, 0.0);
+
+  form().CameraAddItem->trigger();
+  const TCamera3D saved = editor().Scene().GetCamera();
+  QTest::keyClick(&form(), Qt::Key_Equal);  // nearer
+  ASSERT_NE(editor().Scene().GetCamera().distance, saved.distance);
+  QTest::keyClick(&form(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(editor().Scene().GetCamera().distance, saved.distance);
+}
+
 TEST_F(Object3DEditor, PagesApplyAsTheUserTypes) {
   QTest::keyClick(&form(), Qt::Key_B, Qt::ControlModifier);
   QLineEdit* x = form().EditBoxX;
