@@ -273,12 +273,15 @@ int32_t CObject3DEditor::ImportModel(const std::string& path) {
     read = ReadObjModel(path, vertices, faces);
   else if (ext == ".mqo")
     read = ReadMqoModel(path, vertices, faces);
-  if (!read || !SizableModel(vertices)) return kImportUnsupported;
-  return AddModel(vertices, faces, Utf8ToSjis(p.filename().string())) ? kImportDone : kImportFull;
+  if (!read) return kImportUnsupported;
+  // The list had room: a model refused here cannot be sized.
+  return AddModel(vertices, faces, Utf8ToSjis(p.filename().string())) ? kImportDone
+                                                                      : kImportUnsupported;
 }
 
 bool CObject3DEditor::AddModel(const CVertices3D& vertices, const CMesh3D& faces,
                                const std::string& nameSjis) {
+  if (!SizableModel(vertices)) return false;
   CObject3D* o = objects_.Add();
   if (o == nullptr) return false;
   o->SetMesh(vertices, faces, 10, kModelHeight, 10);
