@@ -379,7 +379,10 @@ CObject3DEditor::TParams CObject3DEditor::Params() const {
     case CObject3D::kRoof: {
       p.page = kPageRoof;
       p.x = Fixed2(o->roof.x), p.y = Fixed2(o->roof.y), p.z = Fixed2(o->roof.z);
-      p.roofCenter = TruncInt(o->roof.m * 100);
+      // The bar's positions come back as they were set: 0.29 * 100 is
+      // 28.999..., and dropping that fraction moved the ridge a step at the
+      // next edit of the page.
+      p.roofCenter = TruncInt(o->roof.m * 100 + 1e-7);
       p.roofCenterText = Fixed2(o->roof.m);
       ShowCounts(*o, o->roof.x == o->roof.y && o->roof.y == o->roof.z, p);
       break;

@@ -134,7 +134,9 @@ void ExpectParams(const CObject3DEditor& ed, const std::string& where) {
       } else if (o->type == CObject3D::kRoof) {
         EXPECT_EQ(p.page, CObject3DEditor::kPageRoof);
         x = o->roof.x, y = o->roof.y, z = o->roof.z;
-        EXPECT_EQ(p.roofCenter, int32_t(o->roof.m * 100.0));
+        // Whole percent, the fraction dropped; a ridge the bar set (k * 0.01)
+        // reads back as k.
+        EXPECT_EQ(p.roofCenter, int32_t(std::floor(o->roof.m * 100.0 + 1e-7)));
       } else {
         EXPECT_EQ(p.page, CObject3DEditor::kPageStairway);
         x = o->stairway.x, y = o->stairway.y, z = o->stairway.z;
@@ -593,6 +595,23 @@ TEST(Object3DEditorReference, CameraCommandsAndStore) {
     EXPECT_EQ(scene.GetCamera().eye, cam.eye);
     EXPECT_EQ(ed.Objects().GetActiveIndex(), 3);  // the editor's own list is left as it was
   }
+}
+
+// Every position of the ridge bar survives a round through the page: the
+// page shows it, and applying the page again keeps the ridge.
+TEST(Object3DEditorReference, TheRidgeBarReadsBackEveryPosition) {
+  CObject3DEditor ed;
+  ed.NewScene();
+  ed.AddRoof();
+  for (int32_t k = 0; k <= 100; ++k) {
+    ASSERT_TRUE(ed.ApplyRoof("100", "20", "30", k, "1", "1"));
+    const int32_t shown = ed.Params().roofCenter;
+    EXPECT_EQ(shown, k);
+    ed.ApplyRoof("100", "20", "30", shown, "1", "1");
+    EXPECT_EQ(ed.Current()->roof.m, k * 0.01) << k;
+  }
+  ed.Current()->roof.m = 0.295;
+  EXPECT_EQ(ed.Params().roofCenter, 29);
 }
 
 TEST(Object3DEditorReference, StepsTypedPointsAndTemplates) {
