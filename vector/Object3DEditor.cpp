@@ -37,6 +37,18 @@ int32_t TruncInt(double v) { return std::isfinite(v) ? int32_t(std::clamp(v, -1e
 
 std::string Fixed2(double v) { return RealToFixedString(v, 2); }
 
+// Coordinates far apart can span more than a double holds, and a model
+// almost without height would be sized that wide; such a model would show
+// nothing sensible, and a scene holding it could not be read back.
+bool SizableModel(const CVertices3D& vertices) {
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  vertices.GetBounds(lo[0], hi[0], lo[1], hi[1], lo[2], hi[2]);
+  const double ex = hi[0] - lo[0], ey = hi[1] - lo[1], ez = hi[2] - lo[2];
+  if (!std::isfinite(ex) || !std::isfinite(ey) || !std::isfinite(ez)) return false;
+  return ey <= 0 ||
+         (std::isfinite(kModelHeight * ex / ey) && std::isfinite(kModelHeight * ez / ey));
+}
+
 // Division counts as the page shows them: the long side of a cube or square
 // has no own count.
 void ShowCounts(const CObject3D& o, bool equalSides, CObject3DEditor::TParams& p) {
@@ -262,11 +274,14 @@ int32_t CObject3DEditor::ImportModel(const std::string& path) {
   else if (ext == ".mqo")
     read = ReadMqoModel(path, vertices, faces);
   if (!read) return kImportUnsupported;
-  return AddModel(vertices, faces, Utf8ToSjis(p.filename().string())) ? kImportDone : kImportFull;
+  // The list had room: a model refused here cannot be sized.
+  return AddModel(vertices, faces, Utf8ToSjis(p.filename().string())) ? kImportDone
+                                                                      : kImportUnsupported;
 }
 
 bool CObject3DEditor::AddModel(const CVertices3D& vertices, const CMesh3D& faces,
                                const std::string& nameSjis) {
+  if (!SizableModel(vertices)) return false;
   CObject3D* o = objects_.Add();
   if (o == nullptr) return false;
   o->SetMesh(vertices, faces, 10, kModelHeight, 10);
@@ -364,7 +379,10 @@ CObject3DEditor::TParams CObject3DEditor::Params() const {
     case CObject3D::kRoof: {
       p.page = kPageRoof;
       p.x = Fixed2(o->roof.x), p.y = Fixed2(o->roof.y), p.z = Fixed2(o->roof.z);
-      p.roofCenter = TruncInt(o->roof.m * 100);
+      // The bar's positions come back as they were set: 0.29 * 100 is
+      // 28.999..., and dropping that fraction moved the ridge a step at the
+      // next edit of the page.
+      p.roofCenter = TruncInt(o->roof.m * 100 + 1e-7);
       p.roofCenterText = Fixed2(o->roof.m);
       ShowCounts(*o, o->roof.x == o->roof.y && o->roof.y == o->roof.z, p);
       break;
@@ -467,6 +485,9 @@ bool CObject3DEditor::EditMeshSize(int32_t axis, const std::string& text, bool k
     for (int32_t i = 0; i < 3; ++i)
       if (i != axis) size[i] = v * extent[i] / extent[axis];
   }
+  // A size the others cannot follow (beyond what a double holds) is not taken.
+  for (const double s : size)
+    if (!std::isfinite(s)) return true;
   o->SetMeshSize(size[0], size[1], size[2]);
   for (int32_t i = 0; i < 3; ++i)
     if (i != axis || !keepAspect) out[i] = RealToFixedString(size[i], 1);

@@ -99,7 +99,9 @@ class CObject3DEditor {
   // Reads a ".obj" or ".mqo" file (extension in any case; path UTF-8) into a
   // new model 30 cm high on the ground, named after the file.
   int32_t ImportModel(const std::string& path);
-  // The read model added as ImportModel does; false when the list is full.
+  // The read model added as ImportModel does; false when the list is full
+  // or the model cannot be sized (its span, or its width at 30 cm high, is
+  // beyond what a double holds).
   bool AddModel(const CVertices3D& vertices, const CMesh3D& faces, const std::string& nameSjis);
 
   // Camera commands.

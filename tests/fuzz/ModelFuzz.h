@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "document/Object3D.h"
 #include "fuzz/FuzzSupport.h"
+#include "vector/Object3DEditor.h"
 
 // One fuzz input for a 3D model reader: the bytes are read as a model file
 // placed right before a guard page; what loads must name only vertices it
@@ -24,4 +26,13 @@ void FuzzModel(const uint8_t* data, size_t size, Reader read) {
   if (object.faces.Count() != faces.Count()) std::abort();
   object.faces.ComputeNormals(object.vertices);
   object.DropToFloor(0);
+  // The 3D editor's import: what it takes is sized 30 cm high and stands on
+  // the ground, with every size and the position finite.
+  gesk::CObject3DEditor editor;
+  editor.NewScene();
+  if (!editor.AddModel(vertices, faces, "model")) return;
+  const gesk::CObject3D& model = *editor.Current();
+  const double values[] = {model.mesh.sizeX, model.mesh.sizeY, model.mesh.sizeZ, model.position.y};
+  for (const double v : values)
+    if (!std::isfinite(v)) std::abort();
 }

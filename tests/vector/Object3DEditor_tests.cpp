@@ -316,6 +316,37 @@ TEST(CObject3DEditor, ModelImportTakesObjAnyCaseAndRejectsTheRest) {
   EXPECT_DOUBLE_EQ(e.Current()->mesh.sizeZ, 30);
 }
 
+// Coordinates whose span no double holds, or a model so flat that 30 cm of
+// height would make it endlessly wide, are refused like an unreadable file:
+// sized to infinity they would show nothing and the saved scene could not be
+// read back. A typed size the others cannot follow is not taken either.
+TEST(CObject3DEditor, ModelsThatCannotBeSizedAreRefused) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    const char* text;
+  } kFiles[] = {
+      {"wide.obj", "v -1e308 0 0\nv 1e308 1 0\nv 0 0 1\nf 1 2 3\n"},
+      {"tall.obj", "v 0 -1e308 0\nv 1 1e308 0\nv 0 0 1\nf 1 2 3\n"},
+      {"flat.obj", "v 0 0 0\nv 1e300 1e-10 0\nv 0 0 1\nf 1 2 3\n"},
+  };
+  CObject3DEditor e;
+  e.NewScene();
+  for (const auto& f : kFiles) {
+    TempDir::Write(dir / f.name, f.text);
+    EXPECT_EQ(e.ImportModel(dir / f.name), CObject3DEditor::kImportUnsupported) << f.name;
+    EXPECT_EQ(e.Objects().GetObject3DCount(), 1) << f.name;
+  }
+  TempDir::Write(dir / "long.obj", "v 0 0 0\nv 1e300 1 0\nv 0 0 1\nf 1 2 3\n");
+  ASSERT_EQ(e.ImportModel(dir / "long.obj"), CObject3DEditor::kImportDone);
+  EXPECT_DOUBLE_EQ(e.Current()->mesh.sizeX, 3e301);
+  std::string shown[3] = {"a", "b", "c"};
+  ASSERT_TRUE(e.EditMeshSize(1, "1e10", true, shown));
+  EXPECT_DOUBLE_EQ(e.Current()->mesh.sizeX, 3e301);
+  EXPECT_DOUBLE_EQ(e.Current()->mesh.sizeY, 30);
+  EXPECT_EQ(shown[0], "a");
+}
+
 TEST(CObject3DEditor, AQuarterTurnKeepsTheModelsShape) {
   TempDir dir;
   TempDir::Write(dir / "tall.obj", kCubeObj);  // 2 x 2 x 4

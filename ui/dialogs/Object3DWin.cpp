@@ -807,12 +807,14 @@ void TFormObject3D::EditObjectProperties(int32_t index) {
     o->name = Utf8ToSjis(dialog.EditName->text().toStdString());
     // A camera has no colour to take for later objects.
     if (dialog.LabelColor->isEnabled()) editor_.newColor = dialog.Color();
-    // Edits left as shown keep the exact position (they show it rounded).
+    // Edits left as shown keep the exact position (they show it rounded); an
+    // emptied edit is no number, not 0.
     QLineEdit* edits[3] = {dialog.EditBoxX, dialog.EditBoxY, dialog.EditBoxZ};
     double v[3] = {position.x, position.y, position.z};
     bool ok = dialog.EditBoxX->isEnabled();
     for (int i = 0; i < 3 && ok; ++i)
-      if (edits[i]->text() != shown[i]) ok = TryParseDouble(edits[i]->text().toStdString(), v[i]);
+      if (edits[i]->text() != shown[i])
+        ok = !edits[i]->text().isEmpty() && TryParseDouble(edits[i]->text().toStdString(), v[i]);
     if (ok) o->position = CVector3D(v[0], v[1], v[2]);
   } else {
     o->SetColor(colour);
@@ -917,6 +919,10 @@ void TFormObject3D::UpdateCameraButton() {
 }
 
 void TFormObject3D::ShowObjectParams() {
+  // The shortcuts act through the menu items: their enabling follows every
+  // change of the list and the selection, not only the menus' opening.
+  ObjectItemClick();
+  CameraItemClick();
   if (editor_.Current() == nullptr) return;
   CWaitCursorScope wait;
   const CObject3DEditor::TParams p = editor_.Params();

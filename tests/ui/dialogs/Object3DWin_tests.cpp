@@ -170,6 +170,28 @@ TEST_F(Object3DEditor, ShortcutsAddNumberedObjectsAndMenusFollowTheSelection) {
   EXPECT_EQ(editor().Objects().GetObject3DCount(), 4);
 }
 
+// A shortcut acts on the selection of the moment, not on the enabling the
+// menu had when it was last opened.
+TEST_F(Object3DEditor, ShortcutsFollowTheSelectionAfterTheMenuWasOpened) {
+  ASSERT_TRUE(editor().Current()->IsStage());
+  emit form().ObjectItem->aboutToShow();
+  emit form().CameraItem->aboutToShow();
+  ASSERT_FALSE(form().ObjectGroundItem->isEnabled());
+  ASSERT_FALSE(form().CameraDefaultItem->isEnabled());
+  QTest::keyClick(&form(), Qt::Key_B, Qt::ControlModifier);
+  CObject3D& box = *editor().Current();
+  box.position.y = 50;
+  QTest::keyClick(&form(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_EQ(box.position.y, 0.0);
+
+  form().CameraAddItem->trigger();
+  const TCamera3D saved = editor().Scene().GetCamera();
+  QTest::keyClick(&form(), Qt::Key_Equal);  // nearer
+  ASSERT_NE(editor().Scene().GetCamera().distance, saved.distance);
+  QTest::keyClick(&form(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(editor().Scene().GetCamera().distance, saved.distance);
+}
+
 TEST_F(Object3DEditor, PagesApplyAsTheUserTypes) {
   QTest::keyClick(&form(), Qt::Key_B, Qt::ControlModifier);
   QLineEdit* x = form().EditBoxX;
@@ -261,6 +283,13 @@ TEST_F(Object3DEditor, PropertyCancelRestoresAndOkSetsTheNewColour) {
   EXPECT_EQ(box.GetColor(), seen);
   EXPECT_EQ(editor().newColor, seen);
   // The untouched x and z keep their exact values; y took the typed one.
+  EXPECT_EQ(box.position, CVector3D(1.26, 7, -3));
+  // An emptied position edit does not parse: the position stays.
+  ScriptModalOk("FormObject3DProperty", [&](QDialog&) {
+    dialog.EditBoxX->setText("");
+    dialog.EditBoxZ->setText("5");
+  });
+  form().ObjectPropItem->trigger();
   EXPECT_EQ(box.position, CVector3D(1.26, 7, -3));
   QTest::keyClick(&form(), Qt::Key_R, Qt::ControlModifier);
   EXPECT_EQ(editor().Current()->GetColor(), seen);
