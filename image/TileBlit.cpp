@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "image/BlendKinds.h"
 #include "image/BlitRows.h"
 #include "image/BltTable.h"
@@ -26,6 +27,9 @@ using blitrows::ZeroKeepsTarget1To32;
 using blitrows::ZeroKeepsTarget32;
 using blitrows::ZeroKeepsTarget8;
 using blitrows::ZeroKeepsTarget8To32;
+
+// Rows per piece of work when rows are spread over threads.
+constexpr int kRowsPerPiece = 32;
 
 // Calls part(tileRow, tx, x, n) for each stretch [x, x + n) of [sx, sx + w)
 // on row y that lies in a present source tile, tileRow being that tile's row
@@ -130,18 +134,32 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
   TBltRect r{sx, sy, w, h, dx, dy};
   if (!ClipBlitRect(SizeOf(src), SizeOf(image), r)) return false;
   const bool skip = BltKindSkipsEmptySource(kind);
+  if (skip && zeroKeeps) {
+    // Rows read the source tiles where they are and write their own target
+    // row, so bands of rows run on any thread; the rows written are marked
+    // afterwards in order.
+    std::vector<char> written(r.h, 0);
+    ParallelFor(0, r.h, kRowsPerPiece, [&](int first, int last) {
+      for (int n = first; n < last; ++n) {
+        const int i = r.dy + n, row = i + r.sy - r.dy;
+        uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
+        if (!src.RowHasTiles(r.sx, row, r.w)) continue;
+        written[n] = 1;
+        ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int count) {
+          compose(tileRow, at, target, r.dx + (x - r.sx), count);
+        });
+      }
+    });
+    for (int n = 0; n < r.h; ++n)
+      if (written[n]) MarkRow(bounds, r.dx, r.dy + n, r.w);
+    return true;
+  }
   for (int i = r.dy; i < r.dy + r.h; ++i) {
     const int row = i + r.sy - r.dy;
     uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
     if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
-    if (skip && zeroKeeps) {
-      ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int n) {
-        compose(tileRow, at, target, r.dx + (x - r.sx), n);
-      });
-    } else {
-      src.LoadRow(r.sx, row, r.w);
-      compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
-    }
+    src.LoadRow(r.sx, row, r.w);
+    compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
     MarkRow(bounds, r.dx, i, r.w);
   }
   return true;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "image/BlendKinds.h"
 #include "image/BltTable.h"
 
@@ -193,6 +196,70 @@ TEST(TileBlit, TilesOntoAFlatImage) {
   EXPECT_EQ(flat.GetPixel(1, 1), 0xFF123456u);
   EXPECT_EQ(flat.GetPixel(7, 9), 0u);
   EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 202, 10));
+}
+
+// Flat-image composites spread rows over threads: one thread and several
+// give the same pixels and the same marked bounds, for 32-, 8- and 1-bit
+// sources with missing tiles and an offset, clipped blit.
+TEST(TileBlit, OntoAFlatImageTheThreadCountChangesNothing) {
+  constexpr int kW = 700, kH = 530;
+  CImageTile32 colour;
+  CImageTile8 coverage;
+  CImageTile1 bits;
+  colour.Resize(kW, kH);
+  coverage.Resize(kW, kH);
+  bits.Resize(kW, kH);
+  CrtSrand(4242);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if ((x / 128 + y / 128) % 3 == 1) continue;  // leaves whole tiles missing
+      const uint32_t p = static_cast<uint32_t>(CrtRand()) << 17 ^ CrtRand();
+      colour.SetPixel(x, y, (y & 64) ? p : p | 0xFF000000u);
+      coverage.SetPixel(x, y, static_cast<uint8_t>(p));
+      bits.SetPixel(x, y, static_cast<int>(p >> 9) & 1);
+    }
+  }
+  CImage32 base(kW - 50, kH + 40);
+  for (int y = 0; y < base.Height(); ++y)
+    for (int x = 0; x < base.Width(); ++x)
+      base.SetPixel(
+          x, y, (static_cast<uint32_t>(CrtRand()) << 17 ^ CrtRand()) | (x & 1 ? 0xFF000000u : 0));
+  struct TRun {
+    CImage32 image;
+    NRECT bounds;
+  };
+  auto runAll = [&](int threads) {
+    SetThreadCap(threads);
+    std::vector<TRun> out;
+    for (int kind : {BltKind::kNormal, BltKind::kMultiply, BltKind::kErase}) {
+      TBltParam32 param;
+      param.kind = kind;
+      param.opacity = 200;
+      param.color = 0xC0306090u;
+      TRun a{base, {}}, b{base, {}}, c{base, {}};
+      CompositeTileRect32(param, a.image, -7, 13, colour, 3, 0, kW, kH);
+      a.bounds = GetBltBounds();
+      DrawInto32(param, b.image, 5, -9, coverage);
+      b.bounds = GetBltBounds();
+      DrawInto32(param, c.image, 0, 21, bits, 11, 2, kW - 20, kH - 30);
+      c.bounds = GetBltBounds();
+      out.push_back(std::move(a));
+      out.push_back(std::move(b));
+      out.push_back(std::move(c));
+    }
+    SetThreadCap(0);
+    return out;
+  };
+  const std::vector<TRun> one = runAll(1), many = runAll(4);
+  ASSERT_EQ(one.size(), many.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(one[i].bounds, many[i].bounds) << "blit " << i;
+    bool same = true;
+    for (int y = 0; y < base.Height() && same; ++y)
+      same = std::memcmp(one[i].image.RowAddress(y), many[i].image.RowAddress(y),
+                         base.Width() * sizeof(uint32_t)) == 0;
+    EXPECT_TRUE(same) << "blit " << i;
+  }
 }
 
 // Sparse sources are composited in runs of present tiles; the result must
