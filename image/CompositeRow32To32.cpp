@@ -197,9 +197,16 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m512i sv = _mm512_loadu_si512(s + i);
-    if (_mm512_test_epi32_mask(sv, alpha) == 0) continue;
-    if (kFull && _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha) == 0xFFFF) {
-      _mm512_storeu_si512(d + i, sv);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
+    if (kFull) {
+      // Transparent and opaque sources alone, in any order: one masked store
+      // and no branch between the two kinds of run.
+      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha);
+      if (shown == opaque) {
+        _mm512_mask_storeu_epi32(d + i, opaque, sv);
+        continue;
+      }
+    } else if (shown == 0) {
       continue;
     }
     const __m512i dv = _mm512_loadu_si512(d + i);
