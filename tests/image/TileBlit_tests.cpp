@@ -10,6 +10,7 @@
 #include "base/Parallel.h"
 #include "image/BlendKinds.h"
 #include "image/BltTable.h"
+#include "image/ScaledTileBlit.h"
 
 namespace gesk {
 namespace {
@@ -198,9 +199,9 @@ TEST(TileBlit, TilesOntoAFlatImage) {
   EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 202, 10));
 }
 
-// Flat-image composites spread rows over threads: one thread and several
-// give the same pixels and the same marked bounds, for 32-, 8- and 1-bit
-// sources with missing tiles and an offset, clipped blit.
+// Flat-image composites, plain and scaled, spread rows over threads: one
+// thread and several give the same pixels and the same marked bounds, for
+// 32-, 8- and 1-bit sources with missing tiles and offset, clipped blits.
 TEST(TileBlit, OntoAFlatImageTheThreadCountChangesNothing) {
   constexpr int kW = 700, kH = 530;
   CImageTile32 colour;
@@ -246,6 +247,18 @@ TEST(TileBlit, OntoAFlatImageTheThreadCountChangesNothing) {
       out.push_back(std::move(a));
       out.push_back(std::move(b));
       out.push_back(std::move(c));
+      // Scaled: down, up and by a half, from sources cut on every side.
+      const NRECT cut(9, 4, kW - 30, kH - 11);
+      TRun e{base, {}}, f{base, {}}, g{base, {}};
+      BlitScaledTiles32(e.image, 3.5, -2.25, kW * 0.3, kH * 0.3, colour, cut, param);
+      e.bounds = GetBltBounds();
+      BlitScaledTiles8(f.image, -40.75, 10.5, kW * 1.7, kH * 1.7, coverage, cut, param);
+      f.bounds = GetBltBounds();
+      BlitScaledTiles1(g.image, 0, 0, kW * 0.5, kH * 0.5, bits, cut, param);
+      g.bounds = GetBltBounds();
+      out.push_back(std::move(e));
+      out.push_back(std::move(f));
+      out.push_back(std::move(g));
     }
     SetThreadCap(0);
     return out;
