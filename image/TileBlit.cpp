@@ -50,6 +50,16 @@ bool ForEachTilePart(const TTiles& src, int sx, int y, int w, Part part) {
   return any;
 }
 
+// Whether every tile under the rect (inside the image) is there.
+template <class TTiles>
+bool AllTilesPresent(const TTiles& tiles, int x, int y, int w, int h) {
+  constexpr int kSide = TTiles::kTileSide;
+  for (int r = y / kSide; r * kSide < y + h; ++r)
+    for (int c = x / kSide; c * kSide < x + w; ++c)
+      if (!tiles.TileSlot(c, r)) return false;
+  return true;
+}
+
 // The rows of a clipped blit: target row i takes source row i + sy - dy.
 // compose(srcRow, sx, dstRow, dx, w) works on raw row bytes.
 // A row is skipped, unmarked, when the kind skips empty sources and
@@ -72,6 +82,39 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
   std::vector<uint32_t> aside;
   if (self) aside.resize((src.RowBufferSize() + 3) / 4);
   const bool upward = self && r.dy > r.sy;
+
+  // Over a target whose tiles are all there, the runs of present source
+  // tiles are composed straight into the target tiles and no tile appears,
+  // so bands of rows run on any thread; the rows are marked afterwards in
+  // order.
+  if (skip && zeroKeeps && !self && AllTilesPresent(dst, r.dx, r.dy, r.w, r.h)) {
+    constexpr int kSide = TDst::kTileSide;
+    std::vector<char> written(r.h, 0);
+    ParallelFor(0, r.h, kRowsPerPiece, [&](int first, int last) {
+      for (int n = first; n < last; ++n) {
+        const int i = r.dy + n, row = i + r.sy - r.dy;
+        if (!src.RowHasTiles(r.sx, row, r.w)) continue;
+        written[n] = 1;
+        const int tr = i / kSide, ty = i % kSide;
+        ForEachTileRun(src, r.sx, row, r.w, [&](int x, int count) {
+          for (int t0 = r.dx + (x - r.sx), end = t0 + count; t0 < end;) {
+            const int tc = t0 / kSide, t1 = std::min(end, (tc + 1) * kSide);
+            const int from = r.sx + (t0 - r.dx);
+            uint8_t* tileRow = TDst::Depth::Row(*dst.TileSlot(tc, tr), ty);
+            ForEachTilePart(src, from, row, t1 - t0,
+                            [&](const uint8_t* srcRow, int at, int px, int count) {
+                              compose(srcRow, at, tileRow, t0 - tc * kSide + (px - from), count);
+                            });
+            t0 = t1;
+          }
+        });
+      }
+    });
+    if (marked)
+      for (int n = 0; n < r.h; ++n)
+        if (written[n]) MarkRow(bounds, r.dx, r.dy + n, r.w);
+    return true;
+  }
 
   for (int n = 0; n < r.h; ++n) {
     const int i = upward ? r.dy + r.h - 1 - n : r.dy + n;

@@ -199,10 +199,11 @@ TEST(TileBlit, TilesOntoAFlatImage) {
   EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 202, 10));
 }
 
-// Flat-image composites, plain and scaled, spread rows over threads: one
-// thread and several give the same pixels and the same marked bounds, for
-// 32-, 8- and 1-bit sources with missing tiles and offset, clipped blits.
-TEST(TileBlit, OntoAFlatImageTheThreadCountChangesNothing) {
+// Composites onto flat images (plain and scaled) and onto whole tiled
+// targets spread rows over threads: one thread and several give the same
+// pixels and the same marked bounds, for 32-, 8- and 1-bit sources with
+// missing tiles and offset, clipped blits.
+TEST(TileBlit, TheThreadCountChangesNothing) {
   constexpr int kW = 700, kH = 530;
   CImageTile32 colour;
   CImageTile8 coverage;
@@ -263,7 +264,40 @@ TEST(TileBlit, OntoAFlatImageTheThreadCountChangesNothing) {
     SetThreadCap(0);
     return out;
   };
-  const std::vector<TRun> one = runAll(1), many = runAll(4);
+  // Tiles onto a target whose tiles are all there (a merge, a marked 8-bit
+  // blit), read back through a plain copy.
+  auto mergeAll = [&](int threads) {
+    SetThreadCap(threads);
+    std::vector<TRun> out;
+    CImageTile32 target;
+    target.Resize(kW, kH);
+    target.FillAll(0x80336699u);
+    TBltParam32 param;
+    param.kind = BltKind::kNormal;
+    param.opacity = 200;
+    BlitFrom(target, param, 13, -5, colour);
+    CImageTile8 values;
+    values.Resize(kW, kH);
+    values.FillAll(77);
+    TBltParam8 param8;
+    param8.kind = BltKind::kNormal;
+    param8.opacity = 150;
+    BlitRectMarked(values, param8, -3, 8, coverage, 20, 0, kW, kH - 20);
+    const NRECT bounds = GetBltBounds();
+    SetThreadCap(0);
+    TRun a{base, {}}, b{base, {}};
+    CompositeTileImage32(TBltParam32(), a.image, 0, 0, target);
+    TBltParam32 show;
+    show.kind = BltKind::kNormal;
+    DrawInto32(show, b.image, 0, 0, values);
+    b.bounds = bounds;
+    out.push_back(std::move(a));
+    out.push_back(std::move(b));
+    return out;
+  };
+  std::vector<TRun> one = runAll(1), many = runAll(4);
+  for (TRun& run : mergeAll(1)) one.push_back(std::move(run));
+  for (TRun& run : mergeAll(4)) many.push_back(std::move(run));
   ASSERT_EQ(one.size(), many.size());
   for (size_t i = 0; i < one.size(); ++i) {
     EXPECT_EQ(one[i].bounds, many[i].bounds) << "blit " << i;
