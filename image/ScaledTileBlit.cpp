@@ -45,8 +45,9 @@ int64_t Fixed16Round(double v) {
 // whose centre falls on a source pixel boundary takes the pixel it reaches.
 enum class TScaledPick { kCover, kNearest };
 
-// Rows per piece of work when rows are spread over threads.
-constexpr int kRowsPerPiece = 16;
+// Rows per piece of work when rows of w pixels are spread over threads:
+// enough pixels that a small blit stays on the calling thread.
+int RowsPerPiece(int w) { return std::max(8, (1 << 16) / std::max(1, w)); }
 
 // What tiles.LoadRow(x, y, w) gathers and answers, into a buffer laid out
 // as the tiles' row buffer, so several threads can gather rows at once.
@@ -143,7 +144,7 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
   }
   const int n = int(rows.size());
   std::vector<char> drawn(size_t(n), 0);
-  ParallelFor(0, n, kRowsPerPiece, [&](int first, int last) {
+  ParallelFor(0, n, RowsPerPiece(count), [&](int first, int last) {
     std::vector<uint32_t> buffer(size_t(tiles.RowBufferSize() + 3) / 4);
     uint8_t* row = reinterpret_cast<uint8_t*>(buffer.data());
     for (int k = first; k < last; ++k) {

@@ -28,8 +28,9 @@ using blitrows::ZeroKeepsTarget32;
 using blitrows::ZeroKeepsTarget8;
 using blitrows::ZeroKeepsTarget8To32;
 
-// Rows per piece of work when rows are spread over threads.
-constexpr int kRowsPerPiece = 32;
+// Rows per piece of work when rows of w pixels are spread over threads:
+// enough pixels that a small blit stays on the calling thread.
+int RowsPerPiece(int w) { return std::max(8, (1 << 16) / std::max(1, w)); }
 
 // Calls part(tileRow, tx, x, n) for each stretch [x, x + n) of [sx, sx + w)
 // on row y that lies in a present source tile, tileRow being that tile's row
@@ -90,7 +91,7 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
   if (skip && zeroKeeps && !self && AllTilesPresent(dst, r.dx, r.dy, r.w, r.h)) {
     constexpr int kSide = TDst::kTileSide;
     std::vector<char> written(r.h, 0);
-    ParallelFor(0, r.h, kRowsPerPiece, [&](int first, int last) {
+    ParallelFor(0, r.h, RowsPerPiece(r.w), [&](int first, int last) {
       for (int n = first; n < last; ++n) {
         const int i = r.dy + n, row = i + r.sy - r.dy;
         if (!src.RowHasTiles(r.sx, row, r.w)) continue;
@@ -182,7 +183,7 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
     // row, so bands of rows run on any thread; the rows written are marked
     // afterwards in order.
     std::vector<char> written(r.h, 0);
-    ParallelFor(0, r.h, kRowsPerPiece, [&](int first, int last) {
+    ParallelFor(0, r.h, RowsPerPiece(r.w), [&](int first, int last) {
       for (int n = first; n < last; ++n) {
         const int i = r.dy + n, row = i + r.sy - r.dy;
         uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
