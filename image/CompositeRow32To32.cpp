@@ -210,6 +210,17 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
       continue;
     }
     const __m512i dv = _mm512_loadu_si512(d + i);
+    if (_mm512_test_epi32_mask(dv, alpha) == 0) {
+      // A wholly transparent target takes the source colours with alpha
+      // div255(sa * op) where the source shows.
+      __m512i onto = sv;
+      if constexpr (!kFull) {
+        const __m512i a = div255(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16));
+        onto = _mm512_or_si512(_mm512_andnot_si512(alpha, sv), _mm512_slli_epi32(a, 24));
+      }
+      _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(dv, shown, onto));
+      continue;
+    }
     if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) == 0xFFFF) {
       const __m512i lo = mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero));
       const __m512i hi = mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero));

@@ -211,12 +211,20 @@ KV_AVX512 int CoverNormal22Avx512(const uint8_t* s, uint32_t* d, int n, uint32_t
       continue;
     }
     const __m512i dv = _mm512_loadu_si512(d + i);
+    __m512i b = v;
+    if constexpr (!kFull) b = _mm512_srli_epi32(_mm512_mullo_epi16(b, opPlus1), 8);
+    if (_mm512_test_epi32_mask(dv, alpha) == 0) {
+      // A wholly transparent target takes the colour with alpha b where
+      // there is coverage.
+      const __m512i onto =
+          _mm512_or_si512(_mm512_andnot_si512(alpha, colour), _mm512_slli_epi32(b, 24));
+      _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(dv, covered, onto));
+      continue;
+    }
     if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) != 0xFFFF) {
       Normal22Row<kFull>(s + i, d + i, 16, c, op);
       continue;
     }
-    __m512i b = v;
-    if constexpr (!kFull) b = _mm512_srli_epi32(_mm512_mullo_epi16(b, opPlus1), 8);
     b = _mm512_or_si512(b, _mm512_slli_epi32(b, 16));  // in both 16-bit halves
     const __m512i lo = mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi32(b, b));
     const __m512i hi = mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi32(b, b));
