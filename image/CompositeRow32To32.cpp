@@ -142,14 +142,20 @@ template <bool kFull>
 KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(simd::kAlphaBits));
   const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255),
-                one = _mm256_set1_epi16(1), op16 = _mm256_set1_epi16(static_cast<short>(op));
+                op16 = _mm256_set1_epi16(static_cast<short>(op));
+  const __m256i k8081 = _mm256_set1_epi16(static_cast<short>(0x8081));
+  // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of
+  // each 128-bit lane over their four 16-bit lanes.
+  const __m256i alphaLo = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m256i alphaHi = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
   const simd::V op16x = simd::Splat16(op);
-  const auto div255 = [one](__m256i t) KV_AVX2 {
-    const __m256i u = _mm256_add_epi16(t, one);
-    return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
-  };
-  const auto mix = [&](__m256i dw, __m256i sw) KV_AVX2 {
-    __m256i h = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sw, 0xFF), 0xFF);
+  // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
+  const auto div255 = [k8081](__m256i t)
+                          KV_AVX2 { return _mm256_srli_epi16(_mm256_mulhi_epu16(t, k8081), 7); };
+  // h: the source alpha in the four 16-bit lanes of each widened pixel.
+  const auto mix = [&](__m256i dw, __m256i sw, __m256i h) KV_AVX2 {
     if constexpr (!kFull) h = div255(_mm256_mullo_epi16(h, op16));
     return div255(_mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(k255, h)),
                                    _mm256_mullo_epi16(sw, h)));
@@ -166,8 +172,10 @@ KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
     }
     const __m256i dv = _mm256_loadu_si256(dp);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), alpha)) == -1) {
-      const __m256i lo = mix(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero));
-      const __m256i hi = mix(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero));
+      const __m256i lo = mix(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
+                             _mm256_shuffle_epi8(sv, alphaLo));
+      const __m256i hi = mix(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
+                             _mm256_shuffle_epi8(sv, alphaHi));
       _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha));
     } else {
       simd::Store4(d + i, TNormal22<kFull>::Block(simd::Load4(d + i), simd::Load4(s + i), op16x));
@@ -182,14 +190,20 @@ template <bool kFull>
 KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
   const __m512i zero = _mm512_setzero_si512(), k255 = _mm512_set1_epi16(255),
-                one = _mm512_set1_epi16(1), op16 = _mm512_set1_epi16(static_cast<short>(op));
+                op16 = _mm512_set1_epi16(static_cast<short>(op));
+  const __m512i k8081 = _mm512_set1_epi16(static_cast<short>(0x8081));
+  // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of
+  // each 128-bit lane over their four 16-bit lanes.
+  const __m512i alphaLo =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m512i alphaHi = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
   const simd::V op16x = simd::Splat16(op);
-  const auto div255 = [one](__m512i t) KV_AVX512 {
-    const __m512i u = _mm512_add_epi16(t, one);
-    return _mm512_srli_epi16(_mm512_add_epi16(u, _mm512_srli_epi16(u, 8)), 8);
-  };
-  const auto mix = [&](__m512i dw, __m512i sw) KV_AVX512 {
-    __m512i h = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(sw, 0xFF), 0xFF);
+  // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
+  const auto div255 = [k8081](__m512i t)
+                          KV_AVX512 { return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7); };
+  // h: the source alpha in the four 16-bit lanes of each widened pixel.
+  const auto mix = [&](__m512i dw, __m512i sw, __m512i h) KV_AVX512 {
     if constexpr (!kFull) h = div255(_mm512_mullo_epi16(h, op16));
     return div255(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
                                    _mm512_mullo_epi16(sw, h)));
@@ -222,8 +236,10 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
       continue;
     }
     if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) == 0xFFFF) {
-      const __m512i lo = mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero));
-      const __m512i hi = mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero));
+      const __m512i lo = mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
+                             _mm512_shuffle_epi8(sv, alphaLo));
+      const __m512i hi = mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
+                             _mm512_shuffle_epi8(sv, alphaHi));
       _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
     } else {
       for (int q = 0; q < 16; q += 4) {
