@@ -1,6 +1,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "base/CpuLevel.h"
+
 #include "image/BlendKinds.h"
 #include "image/BlendLanes.h"
 #include "image/BlendPixel.h"
@@ -121,6 +127,146 @@ struct TEraseOutside {
 };
 #endif
 
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+// Kind 22 eight (AVX2) or sixteen (AVX-512BW) pixels at a time. A block of
+// transparent sources is skipped and, at full opacity, a block of opaque
+// ones stored as it is; over a wholly opaque target every pixel is the mix
+// by div255(sa * op) with alpha 255 (which gives back the target for a
+// transparent source and the source for an opaque one at full opacity);
+// any other block goes through the four-pixel block per 128-bit quarter.
+// Returns the pixels done, a whole number of blocks.
+#define KV_AVX2 __attribute__((target("avx2")))
+#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+
+template <bool kFull>
+KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __m256i zero = _mm256_setzero_si256(), k255 = _mm256_set1_epi16(255),
+                op16 = _mm256_set1_epi16(static_cast<short>(op));
+  const __m256i k8081 = _mm256_set1_epi16(static_cast<short>(0x8081));
+  // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of
+  // each 128-bit lane over their four 16-bit lanes.
+  const __m256i alphaLo = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m256i alphaHi = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  const simd::V op16x = simd::Splat16(op);
+  // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
+  const auto div255 = [k8081](__m256i t)
+                          KV_AVX2 { return _mm256_srli_epi16(_mm256_mulhi_epu16(t, k8081), 7); };
+  // h: the source alpha in the four 16-bit lanes of each widened pixel.
+  const auto mix = [&](__m256i dw, __m256i sw, __m256i h) KV_AVX2 {
+    if constexpr (!kFull) h = div255(_mm256_mullo_epi16(h, op16));
+    return div255(_mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(k255, h)),
+                                   _mm256_mullo_epi16(sw, h)));
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i sa = _mm256_and_si256(sv, alpha);
+    if (_mm256_testz_si256(sv, alpha)) continue;
+    __m256i* dp = reinterpret_cast<__m256i*>(d + i);
+    if (kFull && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha)) == -1) {
+      _mm256_storeu_si256(dp, sv);
+      continue;
+    }
+    const __m256i dv = _mm256_loadu_si256(dp);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), alpha)) == -1) {
+      const __m256i lo = mix(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
+                             _mm256_shuffle_epi8(sv, alphaLo));
+      const __m256i hi = mix(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
+                             _mm256_shuffle_epi8(sv, alphaHi));
+      _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha));
+    } else {
+      simd::Store4(d + i, TNormal22<kFull>::Block(simd::Load4(d + i), simd::Load4(s + i), op16x));
+      simd::Store4(d + i + 4,
+                   TNormal22<kFull>::Block(simd::Load4(d + i + 4), simd::Load4(s + i + 4), op16x));
+    }
+  }
+  return i;
+}
+
+template <bool kFull>
+KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __m512i zero = _mm512_setzero_si512(), k255 = _mm512_set1_epi16(255),
+                op16 = _mm512_set1_epi16(static_cast<short>(op));
+  const __m512i k8081 = _mm512_set1_epi16(static_cast<short>(0x8081));
+  // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of
+  // each 128-bit lane over their four 16-bit lanes.
+  const __m512i alphaLo =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
+  const __m512i alphaHi = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
+  const simd::V op16x = simd::Splat16(op);
+  // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
+  const auto div255 = [k8081](__m512i t)
+                          KV_AVX512 { return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7); };
+  // h: the source alpha in the four 16-bit lanes of each widened pixel.
+  const auto mix = [&](__m512i dw, __m512i sw, __m512i h) KV_AVX512 {
+    if constexpr (!kFull) h = div255(_mm512_mullo_epi16(h, op16));
+    return div255(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
+                                   _mm512_mullo_epi16(sw, h)));
+  };
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i sv = _mm512_loadu_si512(s + i);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
+    if (kFull) {
+      // Transparent and opaque sources alone, in any order: one masked store
+      // and no branch between the two kinds of run.
+      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha);
+      if (shown == opaque) {
+        _mm512_mask_storeu_epi32(d + i, opaque, sv);
+        continue;
+      }
+    } else if (shown == 0) {
+      continue;
+    }
+    const __m512i dv = _mm512_loadu_si512(d + i);
+    if (_mm512_test_epi32_mask(dv, alpha) == 0) {
+      // A wholly transparent target takes the source colours with alpha
+      // div255(sa * op) where the source shows.
+      __m512i onto = sv;
+      if constexpr (!kFull) {
+        const __m512i a = div255(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16));
+        onto = _mm512_or_si512(_mm512_andnot_si512(alpha, sv), _mm512_slli_epi32(a, 24));
+      }
+      _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(dv, shown, onto));
+      continue;
+    }
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) == 0xFFFF) {
+      const __m512i lo = mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
+                             _mm512_shuffle_epi8(sv, alphaLo));
+      const __m512i hi = mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
+                             _mm512_shuffle_epi8(sv, alphaHi));
+      _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
+    } else {
+      for (int q = 0; q < 16; q += 4) {
+        simd::Store4(d + i + q, TNormal22<kFull>::Block(simd::Load4(d + i + q),
+                                                        simd::Load4(s + i + q), op16x));
+      }
+    }
+  }
+  return i;
+}
+
+// The pixels of a kind-22 row done at the widest level there is.
+int Normal22Wide(const uint32_t* s, uint32_t* d, int n, int op) {
+  if (n < 8 || TargetTrailsSource(s, d, n)) return 0;
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return op == 255 ? Normal22Avx512<true>(s, d, n, op) : Normal22Avx512<false>(s, d, n, op);
+    case TSimdLevel::Avx2:
+      return op == 255 ? Normal22Avx2<true>(s, d, n, op) : Normal22Avx2<false>(s, d, n, op);
+    default:
+      return 0;
+  }
+}
+#else
+int Normal22Wide(const uint32_t*, uint32_t*, int, int) { return 0; }
+#endif
+
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
 template <class F>
 void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
@@ -184,9 +330,11 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       });
       break;
     }
-    case kNormal:
-      BlockRowByOpacity<TNormal22, rules32::Normal22>(s, d, count, op);
+    case kNormal: {
+      const int done = Normal22Wide(s, d, count, op);
+      BlockRowByOpacity<TNormal22, rules32::Normal22>(s + done, d + done, count - done, op);
       break;
+    }
     case kMultiply:
       BlockRow<lanes::TModeOver<lanes::TMultiply>, rules32::ModeOver<MultiplyPixelOver>>(s, d,
                                                                                          count, op);

@@ -1,6 +1,12 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "base/CpuLevel.h"
+
 #include "image/BlendKinds.h"
 #include "image/BlendLanes.h"
 #include "image/BlendPixel.h"
@@ -169,6 +175,126 @@ void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
     if (s[i] != 0) d[i] = rules32::CoverageNormal22(d[i], c, s[i], op);
 }
 
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+// Kind 22 sixteen (AVX-512BW) or eight (AVX2) coverages at a time: a block
+// without coverage is skipped, a fully covered one at full opacity in an
+// opaque colour stores the colour, one over a wholly opaque target is the
+// shift mix of the four-pixel rows (the colour where it takes the colour),
+// and any other block goes through the four-pixel rows. Returns the pixels
+// done, a whole number of blocks.
+#define KV_AVX2 __attribute__((target("avx2")))
+#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+
+template <bool kFull>
+KV_AVX512 int CoverNormal22Avx512(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __m512i zero = _mm512_setzero_si512(), k256 = _mm512_set1_epi16(256);
+  const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
+  const __m512i c16 = _mm512_unpacklo_epi8(colour, zero);
+  const __m512i opPlus1 = _mm512_set1_epi16(static_cast<short>(op + 1));
+  const __m512i full = _mm512_set1_epi32(255);
+  const bool takesColour = kFull && PixA(c) == 255;
+  const auto mix = [&](__m512i dw, __m512i b) KV_AVX512 {
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k256, b)),
+                                              _mm512_mullo_epi16(c16, b)),
+                             8);
+  };
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m512i v = _mm512_cvtepu8_epi32(v8);
+    const __mmask16 covered = _mm512_test_epi32_mask(v, v);
+    if (covered == 0) continue;
+    const __mmask16 whole = _mm512_cmpeq_epi32_mask(v, full);
+    if (takesColour && whole == 0xFFFF) {
+      _mm512_storeu_si512(d + i, colour);
+      continue;
+    }
+    const __m512i dv = _mm512_loadu_si512(d + i);
+    __m512i b = v;
+    if constexpr (!kFull) b = _mm512_srli_epi32(_mm512_mullo_epi16(b, opPlus1), 8);
+    if (_mm512_test_epi32_mask(dv, alpha) == 0) {
+      // A wholly transparent target takes the colour with alpha b where
+      // there is coverage.
+      const __m512i onto =
+          _mm512_or_si512(_mm512_andnot_si512(alpha, colour), _mm512_slli_epi32(b, 24));
+      _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(dv, covered, onto));
+      continue;
+    }
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) != 0xFFFF) {
+      Normal22Row<kFull>(s + i, d + i, 16, c, op);
+      continue;
+    }
+    b = _mm512_or_si512(b, _mm512_slli_epi32(b, 16));  // in both 16-bit halves
+    const __m512i lo = mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi32(b, b));
+    const __m512i hi = mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi32(b, b));
+    __m512i r = _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha);
+    if (takesColour) r = _mm512_mask_mov_epi32(r, whole, colour);
+    _mm512_storeu_si512(d + i, r);
+  }
+  return i;
+}
+
+template <bool kFull>
+KV_AVX2 int CoverNormal22Avx2(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  const __m256i alpha = _mm256_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __m256i zero = _mm256_setzero_si256(), k256 = _mm256_set1_epi16(256);
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(c));
+  const __m256i c16 = _mm256_unpacklo_epi8(colour, zero);
+  const __m256i opPlus1 = _mm256_set1_epi16(static_cast<short>(op + 1));
+  const __m256i full = _mm256_set1_epi32(255);
+  const bool takesColour = kFull && PixA(c) == 255;
+  const auto mix = [&](__m256i dw, __m256i b) KV_AVX2 {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(k256, b)),
+                                              _mm256_mullo_epi16(c16, b)),
+                             8);
+  };
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v8;
+    std::memcpy(&v8, s + i, 8);
+    if (v8 == 0) continue;
+    const __m256i v = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(v8)));
+    const __m256i whole = _mm256_cmpeq_epi32(v, full);
+    if (takesColour && _mm256_movemask_epi8(whole) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), colour);
+      continue;
+    }
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), alpha)) != -1) {
+      Normal22Row<kFull>(s + i, d + i, 8, c, op);
+      continue;
+    }
+    __m256i b = v;
+    if constexpr (!kFull) b = _mm256_srli_epi32(_mm256_mullo_epi16(b, opPlus1), 8);
+    b = _mm256_or_si256(b, _mm256_slli_epi32(b, 16));
+    const __m256i lo = mix(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi32(b, b));
+    const __m256i hi = mix(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi32(b, b));
+    __m256i r = _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha);
+    if (takesColour) r = _mm256_blendv_epi8(r, colour, whole);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), r);
+  }
+  return i;
+}
+
+// The pixels of a kind-22 coverage row done at the widest level there is.
+int CoverNormal22Wide(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  if (n < 8) return 0;
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return op == 255 ? CoverNormal22Avx512<true>(s, d, n, c, op)
+                       : CoverNormal22Avx512<false>(s, d, n, c, op);
+    case TSimdLevel::Avx2:
+      return op == 255 ? CoverNormal22Avx2<true>(s, d, n, c, op)
+                       : CoverNormal22Avx2<false>(s, d, n, c, op);
+    default:
+      return 0;
+  }
+}
+#else
+int CoverNormal22Wide(const uint8_t*, uint32_t*, int, uint32_t, int) { return 0; }
+#endif
+
 }  // namespace
 
 void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst, int dx,
@@ -223,10 +349,13 @@ void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     }
     case kNormal:
       if (op == 0) return;
-      if (op == 255) {
-        Normal22Row<true>(s, d, count, c, op);
-      } else {
-        Normal22Row<false>(s, d, count, c, op);
+      {
+        const int done = CoverNormal22Wide(s, d, count, c, op);
+        if (op == 255) {
+          Normal22Row<true>(s + done, d + done, count - done, c, op);
+        } else {
+          Normal22Row<false>(s + done, d + done, count - done, c, op);
+        }
       }
       break;
     case kMultiply:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Parallel.h"
 #include "image/BlendPixel.h"
 #include "image/ImageBuffer.h"
 #include "image/NumericHelpers.h"
@@ -77,7 +78,14 @@ int CImage32::LumaAt(int x, int y) const {
 }
 
 void CImage32::Fill(uint32_t value) {
-  if (plane_) std::fill_n(plane_, static_cast<size_t>(width_) * height_, value);
+  if (!plane_) return;
+  // A large picture is filled in pieces over the threads.
+  constexpr size_t kPiece = size_t(1) << 16;
+  const size_t n = static_cast<size_t>(width_) * height_;
+  ParallelFor(0, static_cast<int>((n + kPiece - 1) / kPiece), 4, [&](int first, int last) {
+    const size_t from = first * kPiece, to = std::min(n, last * kPiece);
+    std::fill_n(plane_ + from, to - from, value);
+  });
 }
 
 bool CImage32::BlitRect(const TBltParam32& param, int dx, int dy, const CImage32& source, int sx,

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "image/AffineBlit.h"
 #include "image/BlendKinds.h"
 #include "image/BlitClip.h"
@@ -42,8 +45,43 @@ int64_t Fixed16Round(double v) {
 // whose centre falls on a source pixel boundary takes the pixel it reaches.
 enum class TScaledPick { kCover, kNearest };
 
+// Rows per piece of work when rows of w pixels are spread over threads:
+// enough pixels that a small blit stays on the calling thread.
+int RowsPerPiece(int w) { return std::max(8, (1 << 16) / std::max(1, w)); }
+
+// What tiles.LoadRow(x, y, w) gathers and answers, into a buffer laid out
+// as the tiles' row buffer, so several threads can gather rows at once.
+template <class Tiles>
+bool GatherRow(const Tiles& tiles, int x, int y, int w, uint8_t* buffer) {
+  constexpr int kSide = Tiles::kTileSide, kBytes = Tiles::kTileRowBytes;
+  if (x < 0) {
+    w += x;
+    if (w < 1) return false;
+    x = 0;
+  }
+  if (x + w >= tiles.Width()) w = tiles.Width() - x;
+  if (tiles.Width() <= 0 || static_cast<unsigned>(y) >= static_cast<unsigned>(tiles.Height()))
+    return false;
+  const int cols = tiles.TileCols();
+  const int first = std::min(std::max(0, x / kSide), cols - 1);
+  const int last = std::min(std::max(0, (x + w) / kSide), cols - 1);
+  const int r = y / kSide, ty = y & (kSide - 1);
+  bool any = false;
+  for (int c = first; c <= last; ++c) {
+    uint8_t* seg = buffer + c * kBytes;
+    if (const auto* tile = tiles.TileSlot(c, r)) {
+      std::memcpy(seg, Tiles::Depth::Row(*tile, ty), kBytes);
+      any = true;
+    } else {
+      std::memset(seg, 0, kBytes);
+    }
+  }
+  return any;
+}
+
 // drawRow(sourceRow, targetRow, dx, count, posX, stepX) paints one row from
-// the tiles' row buffer.
+// a gathered row of the tiles; rows are painted on any thread, so drawRow
+// keeps no state between calls.
 template <class Tiles, class DrawRow>
 bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles& tiles,
                 const NRECT& source, const TBltParam32& param, DrawRow drawRow,
@@ -94,16 +132,32 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
       int(std::min<int64_t>(sw - srcLeft, (((count - 1) * stepX + startX) >> 16) - srcLeft + 1));
   const bool skipEmpty = BltKindSkipsEmptySource(param.kind);
   const int64_t lastRow = std::min<int64_t>(sh, int64_t(source.y) + source.height) - 1;
-  bool any = false;
+  // The target rows and the source rows they show, then the rows painted
+  // in bands over the threads and marked afterwards in order.
+  std::vector<std::pair<int, int>> rows;
   int64_t posY = startY;
   for (int ty = y0; ty < y1; ++ty, posY += stepY) {
     const int64_t sy = posY >> 16;
     if (sy < 0) continue;
     if (sy > lastRow) break;
-    const bool loaded = tiles.LoadRow(srcLeft, int(sy), srcSpan);
-    if (!loaded && skipEmpty) continue;
-    drawRow(tiles.RowBuffer(), target.RowAddress(ty), x0, count, startX, stepX);
-    bounds.Union(NRECT(x0, ty, count, 1));
+    rows.emplace_back(ty, int(sy));
+  }
+  const int n = int(rows.size());
+  std::vector<char> drawn(size_t(n), 0);
+  ParallelFor(0, n, RowsPerPiece(count), [&](int first, int last) {
+    std::vector<uint32_t> buffer(size_t(tiles.RowBufferSize() + 3) / 4);
+    uint8_t* row = reinterpret_cast<uint8_t*>(buffer.data());
+    for (int k = first; k < last; ++k) {
+      const bool loaded = GatherRow(tiles, srcLeft, rows[k].second, srcSpan, row);
+      if (!loaded && skipEmpty) continue;
+      drawRow(row, target.RowAddress(rows[k].first), x0, count, startX, stepX);
+      drawn[k] = 1;
+    }
+  });
+  bool any = false;
+  for (int k = 0; k < n; ++k) {
+    if (!drawn[k]) continue;
+    bounds.Union(NRECT(x0, rows[k].first, count, 1));
     any = true;
   }
   return any;
@@ -112,12 +166,12 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
 bool BlitScaledTiles32Picking(CImage32& target, double x, double y, double w, double h,
                               CImageTile32& tiles, const NRECT& source, const TBltParam32& param,
                               TScaledPick pick) {
-  std::vector<uint32_t> gathered;
   TBltParam32 gather;
   gather.kind = BltKind::kCopy;
   return BlitScaled(
       target, x, y, w, h, tiles, source, param,
       [&](const uint8_t* src, uint32_t* dst, int dx, int count, int64_t pos, int64_t step) {
+        thread_local std::vector<uint32_t> gathered;
         gathered.resize(size_t(count));
         GatherRowByStep(gather, reinterpret_cast<const uint32_t*>(src), gathered.data(), 0, count,
                         pos, step);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "image/BlendKinds.h"
 #include "image/BlitRows.h"
 #include "image/BltTable.h"
@@ -27,6 +28,10 @@ using blitrows::ZeroKeepsTarget32;
 using blitrows::ZeroKeepsTarget8;
 using blitrows::ZeroKeepsTarget8To32;
 
+// Rows per piece of work when rows of w pixels are spread over threads:
+// enough pixels that a small blit stays on the calling thread.
+int RowsPerPiece(int w) { return std::max(8, (1 << 16) / std::max(1, w)); }
+
 // Calls part(tileRow, tx, x, n) for each stretch [x, x + n) of [sx, sx + w)
 // on row y that lies in a present source tile, tileRow being that tile's row
 // and tx the stretch's start within it; returns whether there was any. The
@@ -44,6 +49,16 @@ bool ForEachTilePart(const TTiles& src, int sx, int y, int w, Part part) {
     any = true;
   }
   return any;
+}
+
+// Whether every tile under the rect (inside the image) is there.
+template <class TTiles>
+bool AllTilesPresent(const TTiles& tiles, int x, int y, int w, int h) {
+  constexpr int kSide = TTiles::kTileSide;
+  for (int r = y / kSide; r * kSide < y + h; ++r)
+    for (int c = x / kSide; c * kSide < x + w; ++c)
+      if (!tiles.TileSlot(c, r)) return false;
+  return true;
 }
 
 // The rows of a clipped blit: target row i takes source row i + sy - dy.
@@ -68,6 +83,39 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
   std::vector<uint32_t> aside;
   if (self) aside.resize((src.RowBufferSize() + 3) / 4);
   const bool upward = self && r.dy > r.sy;
+
+  // Over a target whose tiles are all there, the runs of present source
+  // tiles are composed straight into the target tiles and no tile appears,
+  // so bands of rows run on any thread; the rows are marked afterwards in
+  // order.
+  if (skip && zeroKeeps && !self && AllTilesPresent(dst, r.dx, r.dy, r.w, r.h)) {
+    constexpr int kSide = TDst::kTileSide;
+    std::vector<char> written(r.h, 0);
+    ParallelFor(0, r.h, RowsPerPiece(r.w), [&](int first, int last) {
+      for (int n = first; n < last; ++n) {
+        const int i = r.dy + n, row = i + r.sy - r.dy;
+        if (!src.RowHasTiles(r.sx, row, r.w)) continue;
+        written[n] = 1;
+        const int tr = i / kSide, ty = i % kSide;
+        ForEachTileRun(src, r.sx, row, r.w, [&](int x, int count) {
+          for (int t0 = r.dx + (x - r.sx), end = t0 + count; t0 < end;) {
+            const int tc = t0 / kSide, t1 = std::min(end, (tc + 1) * kSide);
+            const int from = r.sx + (t0 - r.dx);
+            uint8_t* tileRow = TDst::Depth::Row(*dst.TileSlot(tc, tr), ty);
+            ForEachTilePart(src, from, row, t1 - t0,
+                            [&](const uint8_t* srcRow, int at, int px, int count) {
+                              compose(srcRow, at, tileRow, t0 - tc * kSide + (px - from), count);
+                            });
+            t0 = t1;
+          }
+        });
+      }
+    });
+    if (marked)
+      for (int n = 0; n < r.h; ++n)
+        if (written[n]) MarkRow(bounds, r.dx, r.dy + n, r.w);
+    return true;
+  }
 
   for (int n = 0; n < r.h; ++n) {
     const int i = upward ? r.dy + r.h - 1 - n : r.dy + n;
@@ -130,18 +178,32 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
   TBltRect r{sx, sy, w, h, dx, dy};
   if (!ClipBlitRect(SizeOf(src), SizeOf(image), r)) return false;
   const bool skip = BltKindSkipsEmptySource(kind);
+  if (skip && zeroKeeps) {
+    // Rows read the source tiles where they are and write their own target
+    // row, so bands of rows run on any thread; the rows written are marked
+    // afterwards in order.
+    std::vector<char> written(r.h, 0);
+    ParallelFor(0, r.h, RowsPerPiece(r.w), [&](int first, int last) {
+      for (int n = first; n < last; ++n) {
+        const int i = r.dy + n, row = i + r.sy - r.dy;
+        uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
+        if (!src.RowHasTiles(r.sx, row, r.w)) continue;
+        written[n] = 1;
+        ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int count) {
+          compose(tileRow, at, target, r.dx + (x - r.sx), count);
+        });
+      }
+    });
+    for (int n = 0; n < r.h; ++n)
+      if (written[n]) MarkRow(bounds, r.dx, r.dy + n, r.w);
+    return true;
+  }
   for (int i = r.dy; i < r.dy + r.h; ++i) {
     const int row = i + r.sy - r.dy;
     uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
     if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
-    if (skip && zeroKeeps) {
-      ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int n) {
-        compose(tileRow, at, target, r.dx + (x - r.sx), n);
-      });
-    } else {
-      src.LoadRow(r.sx, row, r.w);
-      compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
-    }
+    src.LoadRow(r.sx, row, r.w);
+    compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
     MarkRow(bounds, r.dx, i, r.w);
   }
   return true;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "base/Parallel.h"
 #include "document/LayerStack.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -205,12 +207,23 @@ void CMangaView::ComposeCanvas(CImage32& target, bool drawFloating, const NRECT&
   ++composeCount_;
   const CMangaSystem* system = engine_->GetSystem();
   const bool checker = system && system->IsCheckerBackground();
-  target.Fill(checker ? 0 : 0xFFFFFFFF);
+  // The background and the checker go in bands of rows over the threads.
+  const int width = target.Width();
+  auto inBands = [&](const std::function<void(int, int)>& pass) {
+    ParallelFor(0, target.Height(), std::max(8, (1 << 16) / std::max(1, width)), pass);
+  };
+  const uint32_t background = checker ? 0 : 0xFFFFFFFF;
+  inBands([&](int first, int last) {
+    for (int y = first; y < last; ++y) std::fill_n(target.RowAddress(y), width, background);
+  });
   CompositeLayers(target, drawFloating, rect, level, s, skipVectors);
-  if (checker)
-    target.FlattenOntoChecker(kCheckerLight, kCheckerDark, 2 * kCheckerSquare,
-                              TruncToInt32Saturated(-s * rect.x),
-                              TruncToInt32Saturated(-s * rect.y));
+  if (checker) {
+    const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
+    inBands([&](int first, int last) {
+      target.FlattenRectOntoChecker(0, first, width, last - first, kCheckerLight, kCheckerDark,
+                                    2 * kCheckerSquare, ox, oy);
+    });
+  }
 
   // The selection: its outside tinted, or in quick-mask mode its inside
   // painted; neither while a free transform runs.

@@ -8,6 +8,7 @@
 
 #include "app/Forms.h"
 #include "app/main.h"
+#include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
 
 inline QApplication& BenchApp() {
@@ -34,5 +35,6 @@ inline gesk::TMDIChild* NewA4Page(gesk::TMainForm& form) {
   gesk::FormNew->EditWidth->setText("4961");
   gesk::FormNew->EditHeight->setText("7016");
   gesk::FormNew->ComboBoxDpi->setCurrentIndex(2);
+  gesk::ScriptModalOk(gesk::FormNew->objectName());  // the dialog answers OK at once
   return form.FileNewItemClick();
 }

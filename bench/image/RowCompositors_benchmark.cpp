@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "base/CrtRandom.h"
+#include "image/BlendKinds.h"
 #include "image/RowCompositors.h"
+
+#if defined(KV_HAVE_PIXMAN)
+#include <pixman.h>
+#endif
 
 namespace gesk {
 namespace {
@@ -20,7 +25,9 @@ struct TRows {
   std::vector<uint32_t> src32, dst32;
   std::vector<uint8_t> src8, src1;
 
-  explicit TRows(int w)
+  // Random rows, or (drawn) rows as a drawn layer holds them: long runs of
+  // transparent and of opaque pixels with a few soft pixels between.
+  explicit TRows(int w, bool drawn = false)
       : width(w), src32(w * kRows), dst32(w * kRows), src8(w * kRows), src1(w * kRows / 8 + 1) {
     CrtSrand(7);
     auto rnd = [] {
@@ -28,6 +35,15 @@ struct TRows {
              CrtRand();
     };
     for (auto& p : src32) p = rnd();
+    if (drawn) {
+      for (size_t i = 0; i < src32.size();) {
+        const size_t run = 16 + CrtRand() % 200, soft = 1 + CrtRand() % 4;
+        const bool ink = CrtRand() & 1;
+        for (size_t j = 0; j < run && i < src32.size(); ++j, ++i)
+          src32[i] = ink ? src32[i] | 0xFF000000u : src32[i] & 0x00FFFFFFu;
+        i += soft;  // left random
+      }
+    }
     for (auto& p : dst32) p = rnd() | 0xFF000000u;  // a composite buffer is mostly opaque
     for (auto& b : src8) b = static_cast<uint8_t>(CrtRand());
     for (auto& b : src1) b = static_cast<uint8_t>(CrtRand());
@@ -51,9 +67,9 @@ void BM_Memcpy(benchmark::State& state) {
   SetRate(state, rows.width);
 }
 
-template <int kSourceBits>
+template <int kSourceBits, bool kDrawn = false>
 void BM_Composite(benchmark::State& state, int kind, int opacity) {
-  TRows rows(static_cast<int>(state.range(0)));
+  TRows rows(static_cast<int>(state.range(0)), kDrawn);
   TBltParam32 p;
   p.kind = kind;
   p.opacity = static_cast<uint8_t>(opacity);
@@ -71,10 +87,42 @@ void BM_Composite(benchmark::State& state, int kind, int opacity) {
   SetRate(state, w);
 }
 
+#if defined(KV_HAVE_PIXMAN)
+// pixman's premultiplied OVER on the same rows (a yardstick: its rule is
+// not ours), the whole block of rows in one call.
+void BM_PixmanOver(benchmark::State& state, bool drawn) {
+  TRows rows(static_cast<int>(state.range(0)), drawn);
+  const int w = rows.width, stride = w * static_cast<int>(sizeof(uint32_t));
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, w, kRows, rows.src32.data(), stride);
+  pixman_image_t* dst =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, w, kRows, rows.dst32.data(), stride);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, w, kRows);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  SetRate(state, w);
+}
+#endif
+
 const int kRegistered = [] {
   const std::vector<int> widths = {128, 1024};
   auto* copy = benchmark::RegisterBenchmark("Memcpy", BM_Memcpy);
   for (int w : widths) copy->Arg(w);
+  for (int op : {255, 128}) {
+    auto* b =
+        benchmark::RegisterBenchmark(("Row32To32Drawn/kind:22/op:" + std::to_string(op)).c_str(),
+                                     BM_Composite<32, true>, BltKind::kNormal, op);
+    for (int w : widths) b->Arg(w);
+  }
+#if defined(KV_HAVE_PIXMAN)
+  for (auto* b : {benchmark::RegisterBenchmark("PixmanOver", BM_PixmanOver, false),
+                  benchmark::RegisterBenchmark("PixmanOverDrawn", BM_PixmanOver, true)}) {
+    for (int w : widths) b->Arg(w);
+  }
+#endif
   const int kinds[] = {22, 23, 24, 25, 26, 27, 6, 7, 8, 9, 10, 11, 17, 18};
   for (int kind : kinds) {
     for (int op : {255, 128}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "image/BlendKinds.h"
 #include "image/TileBlit.h"
 
@@ -31,7 +32,9 @@ void FillLayer(CImageTile32& layer, int everyNth) {
       }
 }
 
+// Second argument: the threads the composite may use.
 void BM_CompositeLayer(benchmark::State& state) {
+  SetThreadCap(static_cast<int>(state.range(1)));
   CImageTile32 layer;
   FillLayer(layer, static_cast<int>(state.range(0)));
   CImage32 canvas(kSide, kSide);
@@ -44,12 +47,14 @@ void BM_CompositeLayer(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * int64_t(kSide) * kSide);
   state.counters["tiles"] = layer.CountTiles();
+  state.counters["threads"] = ThreadCount();
+  SetThreadCap(0);
 }
 BENCHMARK(BM_CompositeLayer)
-    ->Arg(1)
-    ->Arg(100)
-    ->ArgName("everyNthTile")
-    ->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{1, 100}, {1, 2, 4}})
+    ->ArgNames({"everyNthTile", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_MemcpyCanvas(benchmark::State& state) {
   std::vector<uint32_t> src(size_t(kSide) * kSide, 0xFF808080u), dst(src.size());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "base/CrtRandom.h"
 #include "image/BlendKinds.h"
 #include "image/BlendMath.h"
@@ -18,6 +19,19 @@ namespace {
 
 uint32_t Random32() {
   return static_cast<uint32_t>(CrtRand()) << 17 ^ static_cast<uint32_t>(CrtRand()) << 2 ^ CrtRand();
+}
+
+// Runs check once at every vector level the machine has, each row
+// compositor taking that level's paths.
+void OnEverySimdLevel(const std::function<void()>& check) {
+  for (int l = 0; l <= static_cast<int>(MachineSimdLevel()); ++l) {
+    const auto level = static_cast<TSimdLevel>(l);
+    SetSimdCap(level);
+    SCOPED_TRACE(SimdLevelName(level));
+    check();
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  ClearSimdCap();
 }
 
 // ---------------------------------------------------------------------------
@@ -66,74 +80,78 @@ uint32_t Run8To8(int kind, int op, uint8_t d, uint8_t s) {
 }
 
 TEST(RowCompositors, KindEdgeCases) {
-  using namespace BltKind;
-  const TOnePixelCase cases[] = {
-      {"1->32 copy: clear bit gives opaque white",
-       [] { return Run1To32(kCopy, 255, 0x12345678u, 0, 0xFF00FF00u); }, 0xFFFFFFFFu},
-      {"1->32 copy: set bit gives opaque black",
-       [] { return Run1To32(kCopy, 7, 0x12345678u, 1, 0xFF00FF00u); }, 0xFF000000u},
-      {"1->32 normal keeping alpha skips transparent targets",
-       [] { return Run1To32(kNormalKeep, 255, 0x00123456u, 1, 0xFFFF0000u); }, 0x00123456u},
-      {"1->32 normal keeping alpha paints opaque targets",
-       [] { return Run1To32(kNormalKeep, 255, 0x80123456u, 1, 0xFFFF0000u); }, 0x80FF0000u},
-      {"1->32 invert at full opacity inverts alpha too",
-       [] { return Run1To32(kInvertXor, 255, 0xFFFFFFFFu, 1, 0); }, 0x00000000u},
-      {"1->32 erase outside works where the bit is clear",
-       [] { return Run1To32(kEraseOutside, 255, 0xFF112233u, 0, 0); }, 0x00112233u},
-      {"1->32 normal onto transparent: alpha (op + 1) * CA >> 8",
-       [] { return Run1To32(kNormal, 127, 0x00000000u, 1, 0xFF0000FFu); }, 0x7F0000FFu},
-      {"8->32 normal onto transparent takes alpha v, not v * CA",
-       [] { return Run8To32(kNormal, 255, 0x00000000u, 100, 0x80FF0000u); }, 0x64FF0000u},
-      {"8->32 colour 0 means opaque black",
-       [] { return Run8To32(kNormal, 255, 0xFFFFFFFFu, 255, 0); }, 0xFF000000u},
-      {"8->32 inverted coverage at v 0 writes the whole colour",
-       [] { return Run8To32(kInvertedCoverage, 255, 0xFF000000u, 0, 0x80112233u); }, 0x80112233u},
-      {"8->32 inverted coverage leaves full coverage",
-       [] { return Run8To32(kInvertedCoverage, 255, 0xFF000000u, 255, 0x80112233u); }, 0xFF000000u},
-      {"8->32 erase outside at v 0 clears alpha",
-       [] { return Run8To32(kEraseOutside, 255, 0xFF445566u, 0, 0); }, 0x00445566u},
-      {"8->32 erase lowers alpha by coverage",
-       [] { return Run8To32(kErase, 255, 0xC0445566u, 0x40, 0); }, 0x80445566u},
-      {"8->32 toggle pushes bytes across the middle",
-       [] { return Run8To32(kToggle, 255, 0x0000FF80u, 255, 0); }, 0x7F7F8001u},
-      {"32->32 erase outside: transparent source clears alpha",
-       [] { return Run32To32(kEraseOutside, 255, 0xFF112233u, 0x00FFFFFFu); }, 0x00112233u},
-      {"32->32 erase outside: opaque source changes nothing",
-       [] { return Run32To32(kEraseOutside, 255, 0xFF112233u, 0xFF000000u); }, 0xFF112233u},
-      {"32->32 erase: opaque source clears alpha",
-       [] { return Run32To32(kErase, 255, 0xFF112233u, 0xFF000000u); }, 0x00112233u},
-      {"32->32 colour key skips the key",
-       [] { return Run32To32(kColorKey, 255, 0xFF000000u, 0xFF0000FFu, 0xFF0000FFu); },
-       0xFF000000u},
-      {"32->32 colour key blends other colours",
-       [] { return Run32To32(kColorKey, 255, 0xFF000000u, 0xFF0000FEu, 0xFF0000FFu); },
-       0xFF0000FEu},
-      {"32->32 normal onto transparent scales alpha by opacity",
-       [] { return Run32To32(kNormal, 128, 0x00000000u, 0xFF102030u); }, 0x80102030u},
-      {"32->32 normal keeping alpha copies colour only",
-       [] { return Run32To32(kNormalKeep, 255, 0x40000000u, 0xFF102030u); }, 0x40102030u},
-      {"32->32 inverse keeping alpha of black inverts",
-       [] { return Run32To32(kInverseKeep, 255, 0x80FF0000u, 0xFF000000u); }, 0x8000FFFFu},
-      {"32->32 add skips an all-zero source",
-       [] { return Run32To32(kAddKeep, 255, 0x80101010u, 0u); }, 0x80101010u},
-      {"8->8 normal at 128 moves halfway, also toward 0",
-       [] { return Run8To8(kNormalKeep, 128, 200, 0); }, 99u},
-      {"8->8 normal at 128 moves halfway up", [] { return Run8To8(kNormalKeep, 128, 0, 200); },
-       100u},
-      {"8->8 subtract inverted source", [] { return Run8To8(kSubtractInverse, 255, 200, 0); }, 0u},
-      {"8->8 subtract", [] { return Run8To8(kSubtract, 255, 200, 50); }, 150u},
-      {"8->8 add clamps", [] { return Run8To8(kAddKeep, 255, 200, 100); }, 255u},
-      {"BlendSpan8 within one pixel weighs it by its cover",
-       [] {
-         uint8_t row[5] = {};
-         TBltParamColor8 p;
-         p.value = 255;
-         BlendSpan8(p, row, 5, 2.25, 2.75);
-         return uint32_t(row[2]) | uint32_t(row[1]) << 8 | uint32_t(row[3]) << 16;
-       },
-       127u},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+  OnEverySimdLevel([&] {
+    using namespace BltKind;
+    const TOnePixelCase cases[] = {
+        {"1->32 copy: clear bit gives opaque white",
+         [] { return Run1To32(kCopy, 255, 0x12345678u, 0, 0xFF00FF00u); }, 0xFFFFFFFFu},
+        {"1->32 copy: set bit gives opaque black",
+         [] { return Run1To32(kCopy, 7, 0x12345678u, 1, 0xFF00FF00u); }, 0xFF000000u},
+        {"1->32 normal keeping alpha skips transparent targets",
+         [] { return Run1To32(kNormalKeep, 255, 0x00123456u, 1, 0xFFFF0000u); }, 0x00123456u},
+        {"1->32 normal keeping alpha paints opaque targets",
+         [] { return Run1To32(kNormalKeep, 255, 0x80123456u, 1, 0xFFFF0000u); }, 0x80FF0000u},
+        {"1->32 invert at full opacity inverts alpha too",
+         [] { return Run1To32(kInvertXor, 255, 0xFFFFFFFFu, 1, 0); }, 0x00000000u},
+        {"1->32 erase outside works where the bit is clear",
+         [] { return Run1To32(kEraseOutside, 255, 0xFF112233u, 0, 0); }, 0x00112233u},
+        {"1->32 normal onto transparent: alpha (op + 1) * CA >> 8",
+         [] { return Run1To32(kNormal, 127, 0x00000000u, 1, 0xFF0000FFu); }, 0x7F0000FFu},
+        {"8->32 normal onto transparent takes alpha v, not v * CA",
+         [] { return Run8To32(kNormal, 255, 0x00000000u, 100, 0x80FF0000u); }, 0x64FF0000u},
+        {"8->32 colour 0 means opaque black",
+         [] { return Run8To32(kNormal, 255, 0xFFFFFFFFu, 255, 0); }, 0xFF000000u},
+        {"8->32 inverted coverage at v 0 writes the whole colour",
+         [] { return Run8To32(kInvertedCoverage, 255, 0xFF000000u, 0, 0x80112233u); }, 0x80112233u},
+        {"8->32 inverted coverage leaves full coverage",
+         [] { return Run8To32(kInvertedCoverage, 255, 0xFF000000u, 255, 0x80112233u); },
+         0xFF000000u},
+        {"8->32 erase outside at v 0 clears alpha",
+         [] { return Run8To32(kEraseOutside, 255, 0xFF445566u, 0, 0); }, 0x00445566u},
+        {"8->32 erase lowers alpha by coverage",
+         [] { return Run8To32(kErase, 255, 0xC0445566u, 0x40, 0); }, 0x80445566u},
+        {"8->32 toggle pushes bytes across the middle",
+         [] { return Run8To32(kToggle, 255, 0x0000FF80u, 255, 0); }, 0x7F7F8001u},
+        {"32->32 erase outside: transparent source clears alpha",
+         [] { return Run32To32(kEraseOutside, 255, 0xFF112233u, 0x00FFFFFFu); }, 0x00112233u},
+        {"32->32 erase outside: opaque source changes nothing",
+         [] { return Run32To32(kEraseOutside, 255, 0xFF112233u, 0xFF000000u); }, 0xFF112233u},
+        {"32->32 erase: opaque source clears alpha",
+         [] { return Run32To32(kErase, 255, 0xFF112233u, 0xFF000000u); }, 0x00112233u},
+        {"32->32 colour key skips the key",
+         [] { return Run32To32(kColorKey, 255, 0xFF000000u, 0xFF0000FFu, 0xFF0000FFu); },
+         0xFF000000u},
+        {"32->32 colour key blends other colours",
+         [] { return Run32To32(kColorKey, 255, 0xFF000000u, 0xFF0000FEu, 0xFF0000FFu); },
+         0xFF0000FEu},
+        {"32->32 normal onto transparent scales alpha by opacity",
+         [] { return Run32To32(kNormal, 128, 0x00000000u, 0xFF102030u); }, 0x80102030u},
+        {"32->32 normal keeping alpha copies colour only",
+         [] { return Run32To32(kNormalKeep, 255, 0x40000000u, 0xFF102030u); }, 0x40102030u},
+        {"32->32 inverse keeping alpha of black inverts",
+         [] { return Run32To32(kInverseKeep, 255, 0x80FF0000u, 0xFF000000u); }, 0x8000FFFFu},
+        {"32->32 add skips an all-zero source",
+         [] { return Run32To32(kAddKeep, 255, 0x80101010u, 0u); }, 0x80101010u},
+        {"8->8 normal at 128 moves halfway, also toward 0",
+         [] { return Run8To8(kNormalKeep, 128, 200, 0); }, 99u},
+        {"8->8 normal at 128 moves halfway up", [] { return Run8To8(kNormalKeep, 128, 0, 200); },
+         100u},
+        {"8->8 subtract inverted source", [] { return Run8To8(kSubtractInverse, 255, 200, 0); },
+         0u},
+        {"8->8 subtract", [] { return Run8To8(kSubtract, 255, 200, 50); }, 150u},
+        {"8->8 add clamps", [] { return Run8To8(kAddKeep, 255, 200, 100); }, 255u},
+        {"BlendSpan8 within one pixel weighs it by its cover",
+         [] {
+           uint8_t row[5] = {};
+           TBltParamColor8 p;
+           p.value = 255;
+           BlendSpan8(p, row, 5, 2.25, 2.75);
+           return uint32_t(row[2]) | uint32_t(row[1]) << 8 | uint32_t(row[3]) << 16;
+         },
+         127u},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -300,41 +318,43 @@ TEST(RowCompositors, NullRowsAndEmptyRunsDoNothing) {
 // opacity is first quantised to a 1/255 step of alpha, which can cost one more.
 
 TEST(RowCompositors, NormalOverMatchesFloatingPointSourceOver) {
-  CrtSrand(2024);
-  constexpr int kN = 4096;
-  std::vector<uint32_t> src(kN), dst(kN);
-  for (int round = 0; round < 40; ++round) {
-    const int op = round < 20 ? 255 : CrtRand() & 255;
-    const double tolerance = op == 255 ? 1.0 : 2.0;
-    for (int i = 0; i < kN; ++i) {
-      src[i] = Random32();
-      dst[i] = Random32();
-      // Mix in the special alphas the fast paths look for.
-      if ((i & 7) == 1) src[i] |= 0xFF000000u;
-      if ((i & 7) == 2) dst[i] |= 0xFF000000u;
-      if ((i & 7) == 3) dst[i] &= 0x00FFFFFFu;
-    }
-    const std::vector<uint32_t> before = dst;
-    TBltParam32 p;
-    p.kind = BltKind::kNormal;
-    p.opacity = static_cast<uint8_t>(op);
-    CompositeRow32To32(p, src.data(), 0, dst.data(), 0, kN);
-    for (int i = 0; i < kN; ++i) {
-      const uint32_t s = src[i], d = before[i], r = dst[i];
-      const double sa = PixA(s) / 255.0 * op / 255.0, da = PixA(d) / 255.0;
-      const double oa = sa + da * (1 - sa);
-      ASSERT_NEAR(PixA(r), oa * 255, tolerance)
-          << std::hex << s << " over " << d << " op " << std::dec << op;
-      if (PixA(s) == 0 || oa * 255 < 1) continue;  // colour of a vanishing pixel is free
-      const int sc[3] = {PixB(s), PixG(s), PixR(s)}, dc[3] = {PixB(d), PixG(d), PixR(d)},
-                rc[3] = {PixB(r), PixG(r), PixR(r)};
-      for (int c = 0; c < 3; ++c) {
-        const double want = (sc[c] * sa + dc[c] * da * (1 - sa)) / oa;
-        ASSERT_NEAR(rc[c], want, tolerance)
+  OnEverySimdLevel([&] {
+    CrtSrand(2024);
+    constexpr int kN = 4096;
+    std::vector<uint32_t> src(kN), dst(kN);
+    for (int round = 0; round < 40; ++round) {
+      const int op = round < 20 ? 255 : CrtRand() & 255;
+      const double tolerance = op == 255 ? 1.0 : 2.0;
+      for (int i = 0; i < kN; ++i) {
+        src[i] = Random32();
+        dst[i] = Random32();
+        // Mix in the special alphas the fast paths look for.
+        if ((i & 7) == 1) src[i] |= 0xFF000000u;
+        if ((i & 7) == 2) dst[i] |= 0xFF000000u;
+        if ((i & 7) == 3) dst[i] &= 0x00FFFFFFu;
+      }
+      const std::vector<uint32_t> before = dst;
+      TBltParam32 p;
+      p.kind = BltKind::kNormal;
+      p.opacity = static_cast<uint8_t>(op);
+      CompositeRow32To32(p, src.data(), 0, dst.data(), 0, kN);
+      for (int i = 0; i < kN; ++i) {
+        const uint32_t s = src[i], d = before[i], r = dst[i];
+        const double sa = PixA(s) / 255.0 * op / 255.0, da = PixA(d) / 255.0;
+        const double oa = sa + da * (1 - sa);
+        ASSERT_NEAR(PixA(r), oa * 255, tolerance)
             << std::hex << s << " over " << d << " op " << std::dec << op;
+        if (PixA(s) == 0 || oa * 255 < 1) continue;  // colour of a vanishing pixel is free
+        const int sc[3] = {PixB(s), PixG(s), PixR(s)}, dc[3] = {PixB(d), PixG(d), PixR(d)},
+                  rc[3] = {PixB(r), PixG(r), PixR(r)};
+        for (int c = 0; c < 3; ++c) {
+          const double want = (sc[c] * sa + dc[c] * da * (1 - sa)) / oa;
+          ASSERT_NEAR(rc[c], want, tolerance)
+              << std::hex << s << " over " << d << " op " << std::dec << op;
+        }
       }
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -377,97 +397,100 @@ uint32_t RandomAlphaRun(int category) {
 }
 
 TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
-  using namespace BltKind;
-  using rules32::CoverageKeep;
-  using rules32::CoverageOver;
-  const TFastKind kinds[] = {
-      {32, kNormalKeep, Pixel<rules32::Normal6>},
-      {32, kAddKeep, Pixel<rules32::AddKeep7>},
-      {32, kMultiplyKeep, Pixel<rules32::MultiplyKeep8>},
-      {32, kOverlayKeep, Pixel<rules32::OverlayKeep9>},
-      {32, kScreenKeep, Pixel<rules32::ScreenKeep10>},
-      {32, kInverseKeep, PixelUnlessClear<rules32::Inverse11>},
-      {32, kErase, Pixel<rules32::Erase17>},
-      {32, kEraseOutside, Pixel<rules32::EraseOutside18>},
-      {32, kNormal, Pixel<rules32::Normal22>},
-      {32, kMultiply, Pixel<rules32::ModeOver<MultiplyPixelOver>>},
-      {32, kAdd, Pixel<rules32::ModeOver<AddPixelOver>>},
-      {32, kOverlay, Pixel<rules32::ModeOver<OverlayPixelOver>>},
-      {32, kScreen, Pixel<rules32::ModeOver<ScreenPixelOver>>},
-      {32, kInverse, PixelUnlessClear<rules32::Inverse27>},
-      {8, kNormalKeep, Covered<rules32::CoverageNormal6>},
-      {8, kAddKeep, Covered<CoverageKeep<AddPixelScaled>>},
-      {8, kMultiplyKeep, Covered<CoverageKeep<MultiplyPixelOverOpaque>>},
-      {8, kOverlayKeep, Covered<CoverageKeep<OverlayPixelOverOpaque>>},
-      {8, kScreenKeep, Covered<CoverageKeep<ScreenPixelOverOpaque>>},
-      {8, kNormal, Covered<rules32::CoverageNormal22>},
-      {8, kMultiply, Covered<CoverageOver<MultiplyPixelOver>>},
-      {8, kAdd, Covered<CoverageOver<AddPixelOver>>},
-      {8, kOverlay, Covered<CoverageOver<OverlayPixelOver>>},
-      {8, kScreen, Covered<CoverageOver<ScreenPixelOver>>},
-      {8, kInverse, Covered<CoverageOver<InversePixelOver>>},
-      {1, kNormal,
-       [](uint32_t d, uint32_t bit, int op, uint32_t c) {
-         return op == 0 || !bit ? d : rules32::InkNormal22(d, c, op);
-       }},
-      {1, kErase,
-       [](uint32_t d, uint32_t bit, int op, uint32_t) {
-         return op == 0 || !bit ? d : rules32::InkErase(d, op);
-       }},
-      {1, kEraseOutside,
-       [](uint32_t d, uint32_t bit, int op, uint32_t) {
-         return op == 0 || bit ? d : rules32::InkErase(d, op);
-       }},
-  };
-  constexpr int kRow = 96, kCount = 83;
-  CrtSrand(31337);
-  for (const TFastKind& k : kinds) {
-    for (int op : {0, 1, 2, 127, 128, 254, 255, -1}) {
-      for (int trial = 0; trial < 24; ++trial) {
-        const int o = op >= 0 ? op : CrtRand() & 255;
-        const uint32_t colours[] = {0, Random32() | 0xFF000000u, Random32(),
-                                    Random32() & 0xFFFFFFu};
-        const uint32_t c = colours[trial & 3];
-        // Runs of one kind of pixel, so whole blocks of each occur.
-        std::vector<uint32_t> src(kRow), dst(kRow);
-        std::vector<uint8_t> cover(kRow), bits(kRow / 8 + 1);
-        for (int i = 0; i < kRow;) {
-          const int run = 1 + CrtRand() % 9, sc = CrtRand() % 4, dc = CrtRand() % 3;
-          for (int j = 0; j < run && i < kRow; ++j, ++i) {
-            dst[i] = RandomAlphaRun(dc);
-            src[i] =
-                sc == 3 ? (dst[i] & 0xFFFFFFu) | (Random32() & 0xFF000000u) : RandomAlphaRun(sc);
-            cover[i] = static_cast<uint8_t>(sc == 0 ? 0 : sc == 1 ? 255 : CrtRand());
-            if (sc != 2) bits[i >> 3] |= static_cast<uint8_t>((sc & 1) << (i & 7));
+  OnEverySimdLevel([&] {
+    using namespace BltKind;
+    using rules32::CoverageKeep;
+    using rules32::CoverageOver;
+    const TFastKind kinds[] = {
+        {32, kNormalKeep, Pixel<rules32::Normal6>},
+        {32, kAddKeep, Pixel<rules32::AddKeep7>},
+        {32, kMultiplyKeep, Pixel<rules32::MultiplyKeep8>},
+        {32, kOverlayKeep, Pixel<rules32::OverlayKeep9>},
+        {32, kScreenKeep, Pixel<rules32::ScreenKeep10>},
+        {32, kInverseKeep, PixelUnlessClear<rules32::Inverse11>},
+        {32, kErase, Pixel<rules32::Erase17>},
+        {32, kEraseOutside, Pixel<rules32::EraseOutside18>},
+        {32, kNormal, Pixel<rules32::Normal22>},
+        {32, kMultiply, Pixel<rules32::ModeOver<MultiplyPixelOver>>},
+        {32, kAdd, Pixel<rules32::ModeOver<AddPixelOver>>},
+        {32, kOverlay, Pixel<rules32::ModeOver<OverlayPixelOver>>},
+        {32, kScreen, Pixel<rules32::ModeOver<ScreenPixelOver>>},
+        {32, kInverse, PixelUnlessClear<rules32::Inverse27>},
+        {8, kNormalKeep, Covered<rules32::CoverageNormal6>},
+        {8, kAddKeep, Covered<CoverageKeep<AddPixelScaled>>},
+        {8, kMultiplyKeep, Covered<CoverageKeep<MultiplyPixelOverOpaque>>},
+        {8, kOverlayKeep, Covered<CoverageKeep<OverlayPixelOverOpaque>>},
+        {8, kScreenKeep, Covered<CoverageKeep<ScreenPixelOverOpaque>>},
+        {8, kNormal, Covered<rules32::CoverageNormal22>},
+        {8, kMultiply, Covered<CoverageOver<MultiplyPixelOver>>},
+        {8, kAdd, Covered<CoverageOver<AddPixelOver>>},
+        {8, kOverlay, Covered<CoverageOver<OverlayPixelOver>>},
+        {8, kScreen, Covered<CoverageOver<ScreenPixelOver>>},
+        {8, kInverse, Covered<CoverageOver<InversePixelOver>>},
+        {1, kNormal,
+         [](uint32_t d, uint32_t bit, int op, uint32_t c) {
+           return op == 0 || !bit ? d : rules32::InkNormal22(d, c, op);
+         }},
+        {1, kErase,
+         [](uint32_t d, uint32_t bit, int op, uint32_t) {
+           return op == 0 || !bit ? d : rules32::InkErase(d, op);
+         }},
+        {1, kEraseOutside,
+         [](uint32_t d, uint32_t bit, int op, uint32_t) {
+           return op == 0 || bit ? d : rules32::InkErase(d, op);
+         }},
+    };
+    constexpr int kRow = 96, kCount = 83;
+    CrtSrand(31337);
+    for (const TFastKind& k : kinds) {
+      for (int op : {0, 1, 2, 127, 128, 254, 255, -1}) {
+        for (int trial = 0; trial < 24; ++trial) {
+          const int o = op >= 0 ? op : CrtRand() & 255;
+          const uint32_t colours[] = {0, Random32() | 0xFF000000u, Random32(),
+                                      Random32() & 0xFFFFFFu};
+          const uint32_t c = colours[trial & 3];
+          // Runs of one kind of pixel, so whole blocks of each occur.
+          std::vector<uint32_t> src(kRow), dst(kRow);
+          std::vector<uint8_t> cover(kRow), bits(kRow / 8 + 1);
+          for (int i = 0; i < kRow;) {
+            const int run = 1 + CrtRand() % (trial & 1 ? 40 : 9), sc = CrtRand() % 4,
+                      dc = CrtRand() % 3;
+            for (int j = 0; j < run && i < kRow; ++j, ++i) {
+              dst[i] = RandomAlphaRun(dc);
+              src[i] =
+                  sc == 3 ? (dst[i] & 0xFFFFFFu) | (Random32() & 0xFF000000u) : RandomAlphaRun(sc);
+              cover[i] = static_cast<uint8_t>(sc == 0 ? 0 : sc == 1 ? 255 : CrtRand());
+              if (sc != 2) bits[i >> 3] |= static_cast<uint8_t>((sc & 1) << (i & 7));
+            }
           }
+          const int sx = trial % 5, dx = trial / 5 % 4;
+          std::vector<uint32_t> got = dst;
+          TBltParam32 p;
+          p.kind = k.kind;
+          p.opacity = static_cast<uint8_t>(o);
+          p.color = c;
+          if (k.sourceBits == 32) CompositeRow32To32(p, src.data(), sx, got.data(), dx, kCount);
+          if (k.sourceBits == 8) CompositeRow8To32(p, cover.data(), sx, got.data(), dx, kCount);
+          if (k.sourceBits == 1) CompositeRow1To32(p, bits.data(), sx, got.data(), dx, kCount);
+          for (int i = 0; i < kCount; ++i) {
+            const uint32_t from = k.sourceBits == 32  ? src[sx + i]
+                                  : k.sourceBits == 8 ? cover[sx + i]
+                                                      : (bits[(sx + i) >> 3] >> ((sx + i) & 7)) & 1;
+            ASSERT_EQ(got[dx + i], k.rule(dst[dx + i], from, o, c))
+                << k.sourceBits << "->32 kind " << k.kind << " op " << o << " pixel " << i;
+          }
+          if (k.sourceBits != 32) continue;
+          // Onto itself, shifted right by 1 to 3: each pixel reads the source
+          // as the pixels before it left it.
+          const int shift = 1 + trial % 3;
+          std::vector<uint32_t> self = dst, want = dst;
+          CompositeRow32To32(p, self.data(), 0, self.data(), shift, kCount);
+          for (int i = 0; i < kCount; ++i) want[shift + i] = k.rule(want[shift + i], want[i], o, c);
+          ASSERT_EQ(self, want) << "kind " << k.kind << " onto itself, op " << o;
         }
-        const int sx = trial % 5, dx = trial / 5 % 4;
-        std::vector<uint32_t> got = dst;
-        TBltParam32 p;
-        p.kind = k.kind;
-        p.opacity = static_cast<uint8_t>(o);
-        p.color = c;
-        if (k.sourceBits == 32) CompositeRow32To32(p, src.data(), sx, got.data(), dx, kCount);
-        if (k.sourceBits == 8) CompositeRow8To32(p, cover.data(), sx, got.data(), dx, kCount);
-        if (k.sourceBits == 1) CompositeRow1To32(p, bits.data(), sx, got.data(), dx, kCount);
-        for (int i = 0; i < kCount; ++i) {
-          const uint32_t from = k.sourceBits == 32  ? src[sx + i]
-                                : k.sourceBits == 8 ? cover[sx + i]
-                                                    : (bits[(sx + i) >> 3] >> ((sx + i) & 7)) & 1;
-          ASSERT_EQ(got[dx + i], k.rule(dst[dx + i], from, o, c))
-              << k.sourceBits << "->32 kind " << k.kind << " op " << o << " pixel " << i;
-        }
-        if (k.sourceBits != 32) continue;
-        // Onto itself, shifted right by 1 to 3: each pixel reads the source
-        // as the pixels before it left it.
-        const int shift = 1 + trial % 3;
-        std::vector<uint32_t> self = dst, want = dst;
-        CompositeRow32To32(p, self.data(), 0, self.data(), shift, kCount);
-        for (int i = 0; i < kCount; ++i) want[shift + i] = k.rule(want[shift + i], want[i], o, c);
-        ASSERT_EQ(self, want) << "kind " << k.kind << " onto itself, op " << o;
       }
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "image/BlendKinds.h"
 #include "image/BltTable.h"
+#include "image/ScaledTileBlit.h"
 
 namespace gesk {
 namespace {
@@ -193,6 +197,116 @@ TEST(TileBlit, TilesOntoAFlatImage) {
   EXPECT_EQ(flat.GetPixel(1, 1), 0xFF123456u);
   EXPECT_EQ(flat.GetPixel(7, 9), 0u);
   EXPECT_EQ(GetBltBounds(), NRECT(0, 0, 202, 10));
+}
+
+// Composites onto flat images (plain and scaled) and onto whole tiled
+// targets spread rows over threads: one thread and several give the same
+// pixels and the same marked bounds, for 32-, 8- and 1-bit sources with
+// missing tiles and offset, clipped blits.
+TEST(TileBlit, TheThreadCountChangesNothing) {
+  constexpr int kW = 700, kH = 530;
+  CImageTile32 colour;
+  CImageTile8 coverage;
+  CImageTile1 bits;
+  colour.Resize(kW, kH);
+  coverage.Resize(kW, kH);
+  bits.Resize(kW, kH);
+  CrtSrand(4242);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if ((x / 128 + y / 128) % 3 == 1) continue;  // leaves whole tiles missing
+      const uint32_t p = static_cast<uint32_t>(CrtRand()) << 17 ^ CrtRand();
+      colour.SetPixel(x, y, (y & 64) ? p : p | 0xFF000000u);
+      coverage.SetPixel(x, y, static_cast<uint8_t>(p));
+      bits.SetPixel(x, y, static_cast<int>(p >> 9) & 1);
+    }
+  }
+  CImage32 base(kW - 50, kH + 40);
+  for (int y = 0; y < base.Height(); ++y)
+    for (int x = 0; x < base.Width(); ++x)
+      base.SetPixel(
+          x, y, (static_cast<uint32_t>(CrtRand()) << 17 ^ CrtRand()) | (x & 1 ? 0xFF000000u : 0));
+  struct TRun {
+    CImage32 image;
+    NRECT bounds;
+  };
+  auto runAll = [&](int threads) {
+    SetThreadCap(threads);
+    std::vector<TRun> out;
+    for (int kind : {BltKind::kNormal, BltKind::kMultiply, BltKind::kErase}) {
+      TBltParam32 param;
+      param.kind = kind;
+      param.opacity = 200;
+      param.color = 0xC0306090u;
+      TRun a{base, {}}, b{base, {}}, c{base, {}};
+      CompositeTileRect32(param, a.image, -7, 13, colour, 3, 0, kW, kH);
+      a.bounds = GetBltBounds();
+      DrawInto32(param, b.image, 5, -9, coverage);
+      b.bounds = GetBltBounds();
+      DrawInto32(param, c.image, 0, 21, bits, 11, 2, kW - 20, kH - 30);
+      c.bounds = GetBltBounds();
+      out.push_back(std::move(a));
+      out.push_back(std::move(b));
+      out.push_back(std::move(c));
+      // Scaled: down, up and by a half, from sources cut on every side.
+      const NRECT cut(9, 4, kW - 30, kH - 11);
+      TRun e{base, {}}, f{base, {}}, g{base, {}};
+      BlitScaledTiles32(e.image, 3.5, -2.25, kW * 0.3, kH * 0.3, colour, cut, param);
+      e.bounds = GetBltBounds();
+      BlitScaledTiles8(f.image, -40.75, 10.5, kW * 1.7, kH * 1.7, coverage, cut, param);
+      f.bounds = GetBltBounds();
+      BlitScaledTiles1(g.image, 0, 0, kW * 0.5, kH * 0.5, bits, cut, param);
+      g.bounds = GetBltBounds();
+      out.push_back(std::move(e));
+      out.push_back(std::move(f));
+      out.push_back(std::move(g));
+    }
+    SetThreadCap(0);
+    return out;
+  };
+  // Tiles onto a target whose tiles are all there (a merge, a marked 8-bit
+  // blit), read back through a plain copy.
+  auto mergeAll = [&](int threads) {
+    SetThreadCap(threads);
+    std::vector<TRun> out;
+    CImageTile32 target;
+    target.Resize(kW, kH);
+    target.FillAll(0x80336699u);
+    TBltParam32 param;
+    param.kind = BltKind::kNormal;
+    param.opacity = 200;
+    BlitFrom(target, param, 13, -5, colour);
+    CImageTile8 values;
+    values.Resize(kW, kH);
+    values.FillAll(77);
+    TBltParam8 param8;
+    param8.kind = BltKind::kNormal;
+    param8.opacity = 150;
+    BlitRectMarked(values, param8, -3, 8, coverage, 20, 0, kW, kH - 20);
+    const NRECT bounds = GetBltBounds();
+    SetThreadCap(0);
+    TRun a{base, {}}, b{base, {}};
+    CompositeTileImage32(TBltParam32(), a.image, 0, 0, target);
+    TBltParam32 show;
+    show.kind = BltKind::kNormal;
+    DrawInto32(show, b.image, 0, 0, values);
+    b.bounds = bounds;
+    out.push_back(std::move(a));
+    out.push_back(std::move(b));
+    return out;
+  };
+  std::vector<TRun> one = runAll(1), many = runAll(4);
+  for (TRun& run : mergeAll(1)) one.push_back(std::move(run));
+  for (TRun& run : mergeAll(4)) many.push_back(std::move(run));
+  ASSERT_EQ(one.size(), many.size());
+  for (size_t i = 0; i < one.size(); ++i) {
+    EXPECT_EQ(one[i].bounds, many[i].bounds) << "blit " << i;
+    bool same = true;
+    for (int y = 0; y < base.Height() && same; ++y)
+      same = std::memcmp(one[i].image.RowAddress(y), many[i].image.RowAddress(y),
+                         base.Width() * sizeof(uint32_t)) == 0;
+    EXPECT_TRUE(same) << "blit " << i;
+  }
 }
 
 // Sparse sources are composited in runs of present tiles; the result must

@@ -3,6 +3,7 @@
 #include <numbers>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "document/MangaSystem.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
@@ -235,6 +236,42 @@ TEST(CMangaViewCompose, RandomStacksMatchTheDocumentsFlattenAtLevelZero) {
                         << Describe(doc, options);
         }
     if (bad) return;
+  }
+}
+
+// The canvas composed on one thread and on several is the same, checker
+// and all, at level 0 and at a reduced level.
+TEST(CMangaViewCompose, TheThreadCountChangesNothing) {
+  using namespace randomdoc;
+  Rand rnd(5150);
+  for (int round = 0; round < 6; ++round) {
+    CMangaSystem system;
+    system.SetCheckerBackground(round % 2 == 0);
+    CMangaEngine doc(nullptr, &system);
+    MakeRandomDocument(rnd, doc, 700, 520);
+    const int w = doc.GetWidth(), h = doc.GetHeight();
+    CMangaView view;
+    view.SetEngine(&doc);
+    view.Resize(w + 40, h + 40);
+    view.GetWorkImage().Resize(w + 40, h + 40);
+    view.RenderVectorLayers(false, -1);
+    const int level = round % 3 == 2 ? 1 : 0;
+    const double s = level ? 0.5 : 1.0;
+    auto compose = [&](int threads) {
+      SetThreadCap(threads);
+      CImage32 shown(int(w * s) - 3, int(h * s) - 5);
+      view.ComposeCanvas(shown, true, NRECT(3, 5, w - 3, h - 5), level, s, false);
+      SetThreadCap(0);
+      return shown;
+    };
+    const CImage32 one = compose(1), many = compose(4);
+    int bad = 0;
+    for (int y = 0; y < one.Height() && bad < 3; ++y)
+      for (int x = 0; x < one.Width() && bad < 3; ++x)
+        if (one.GetPixel(x, y) != many.GetPixel(x, y)) {
+          ++bad;
+          ADD_FAILURE() << "round " << round << " at " << x << "," << y;
+        }
   }
 }
 
