@@ -400,5 +400,46 @@ TEST_F(PerspectiveRef, StrokeOnAnOffsetLayerSnapsInPageCoordinates) {
   }
 }
 
+// On a vector layer the stroke becomes an object whose points all lie on
+// the line from the vanishing point aimed at through the press, also when
+// the stroke was too short to engage the guide while drawing.
+TEST_F(PerspectiveRef, VectorStrokeObjectRunsTowardsTheVanishingPoint) {
+  const NRECT r(60, 50, 380, 300);
+  CMangaVector* scene = AddScene(Vectors(), r);
+  scene3d_test::AddStage(*scene->GetObjects3D());
+  scene3d_test::AddRedBox(*scene->GetObjects3D()).ry = 0.6;
+  scene->GetObjects3D()->SetCurrent(1);
+  scene->GetCamera3D().GetCamera().Reset();
+  Render();
+  std::vector<V2> truth;
+  for (const V2& p : scene->GetCamera3D().GetVanishingPoints())
+    truth.push_back({p.x + r.x, p.y + r.y});
+  ASSERT_GE(truth.size(), 2u);
+  CMangaLayer& strokes = AddCanvasLayer(doc.engine, kLayerVector);
+  for (const double length : {60.0, 15.0}) {
+    for (const V2& vp : truth) {
+      const V2 press{200, 220};
+      const double len = std::hypot(vp.x - press.x, vp.y - press.y);
+      const V2 d{(vp.x - press.x) / len, (vp.y - press.y) / len};
+      ev.BeginPressForTest(0, press.x, press.y);
+      for (int i = 0; i <= 12; ++i) {
+        const double t = length * i / 12, w = 2 * std::sin(i * 1.7);
+        Pen(6000, press.x + t * d.x - w * d.y, press.y + t * d.y + w * d.x);
+      }
+      EXPECT_EQ(ev.IsSnapEngaged(), length >= 20);
+      const int before = strokes.GetVectorList().GetCount();
+      Pen(0, press.x + length * d.x, press.y + length * d.y);
+      ASSERT_EQ(strokes.GetVectorList().GetCount(), before + 1) << length;
+      const CMangaVector& made = *strokes.GetVectorList().GetItem(
+          strokes.GetVectorList().GetCurrentIndex() >= 0 ? strokes.GetVectorList().GetCurrentIndex()
+                                                         : before);
+      ASSERT_GE(made.GetStrokePoints().size(), 2u);
+      for (const CStrokePoint& p : made.GetStrokePoints())
+        EXPECT_NEAR((p.x - press.x) * d.y - (p.y - press.y) * d.x, 0.0, 1e-6)
+            << "length " << length << " towards " << vp.x << "," << vp.y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
