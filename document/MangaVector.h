@@ -263,6 +263,14 @@ class CMangaVector {
   // its scene when it began left of or above the target.
   NRECT GetDrawnRect() const { return drawnRect_; }
   CVector2<double> Get3DViewOffset() const { return viewOffset3D_; }
+  // The canvas position of a point the scene recorded (vanishing points,
+  // lines) in its last render with handles, whatever was drawn since: a
+  // thumbnail or preview render leaves the scene's guides as they were but
+  // moves its origin and view offset.
+  CVector2<double> GuideToCanvas(const CVector2<double>& p) const {
+    return CVector2<double>((p.x + guideShift_.x) / guideScale_.x,
+                            (p.y + guideShift_.y) / guideScale_.y);
+  }
   // The mip level that shows a bitmap at scale (see ChooseMipLevel of the
   // pyramids): factor gets 0.5^level; -1 at 1/128 and below.
   static int32_t ChooseMipLevel(double scale, double& factor);
@@ -338,6 +346,8 @@ class CMangaVector {
   mutable CVector2<double> viewOffset3D_;
   mutable CVector2<double> canvasOrigin_;
   mutable CVector2<double> cacheOrigin_;
+  mutable CVector2<double> guideShift_{0.0, 0.0};
+  mutable CVector2<double> guideScale_{1.0, 1.0};
   NRECT rect_;
   std::vector<CVector2<double>> points_;
   std::vector<CStrokePoint> strokePoints_;

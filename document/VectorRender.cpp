@@ -457,6 +457,11 @@ int32_t CMangaVector::Render3D(CImage32& target, const TVectorDrawParam& param) 
   scene_.Render(colour, shadow, NRECT(ox, oy, V.width, V.height));
   viewOffset3D_ = CVector2<double>(ox, oy);
   cacheOrigin_ = viewOffset3D_;
+  if (param.withHandles && param.scaleX > 0 && param.scaleY > 0) {
+    // The guides just found lie in the colour image, which goes to X.
+    guideShift_ = CVector2<double>(X.x - param.offsetX, X.y - param.offsetY);
+    guideScale_ = CVector2<double>(param.scaleX, param.scaleY);
+  }
   TBltParam32 key;
   key.kind = BltKind::kColorKey;
   key.key = kShadowKey;

@@ -20,7 +20,6 @@
 #include "input/MangaEvent.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
-#include "view/RenderScales.h"
 
 namespace gesk {
 
@@ -41,18 +40,6 @@ void RestoreFromCopy(Tiles& image, Tiles& copy, const NRECT& rect) {
 
 // Where the 3D guide choice keeps its parts.
 enum : int { kGuideKind = 0, kGuideLayer, kGuideObject, kGuideLine, kGuidePoint, kGuideDirection };
-
-// The scale the vector layers' caches were last drawn at.
-double CacheScale(const CMangaView& view) {
-  return RenderScalesFor(view.GetViewInfo().GetScale()).s;
-}
-
-// A point a scene object's last drawing on the canvas recorded (in the
-// cache picture's pixels) as a canvas position.
-CVector2<double> SceneToCanvas(const CMangaVector& scene, const CVector2<double>& p, double s) {
-  const CVector2<double> from = scene.Get3DViewOffset(), to = scene.GetCanvasOrigin();
-  return CVector2<double>((p.x - from.x) / s + to.x, (p.y - from.y) / s + to.y);
-}
 
 // The 3D scene object at (layer, index), null when there is none.
 CMangaVector* FindSceneObject(const CMangaEngine& engine, int32_t layerIndex, int32_t index) {
@@ -107,14 +94,13 @@ void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) co
       FindSceneObject(*view_->GetEngine(), chosen[kGuideLayer], chosen[kGuideObject]);
   if (scene == nullptr) return;
   CScene3D& guides = scene->GetCamera3D();
-  const double s = CacheScale(*view_);
   const auto& points = guides.GetVanishingPoints();
   const auto& directions = guides.GetDirections();
   const auto& lines = guides.GetLines();
   if (const int32_t k = chosen[kGuidePoint]; k >= 0 && size_t(k) < points.size()) {
     // On the line from the vanishing point through the press, as far from
     // the vanishing point as the pointer is.
-    const CVector2<double> p = SceneToCanvas(*scene, points[size_t(k)], s);
+    const CVector2<double> p = scene->GuideToCanvas(points[size_t(k)]);
     const double d = std::hypot(p.x - x, p.y - y);
     const double a = std::atan2(downCanvasY_ - p.y, downCanvasX_ - p.x);
     ox = p.x + d * std::cos(a);
@@ -127,8 +113,8 @@ void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) co
     ox = downCanvasX_ + d * std::cos(a);
     oy = downCanvasY_ + d * std::sin(a);
   } else if (const int32_t k = chosen[kGuideLine]; k >= 0 && size_t(k) < lines.size()) {
-    const CVector2<double> a = SceneToCanvas(*scene, lines[size_t(k)].first, s);
-    const CVector2<double> b = SceneToCanvas(*scene, lines[size_t(k)].second, s);
+    const CVector2<double> a = scene->GuideToCanvas(lines[size_t(k)].first);
+    const CVector2<double> b = scene->GuideToCanvas(lines[size_t(k)].second);
     const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
     const double t =
         len2 > 0 ? std::clamp(((x - a.x) * ex + (y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
@@ -174,13 +160,12 @@ void CMangaEvent::ChoosePerspectiveGuide(double dx, double dy, double lastX, dou
   // The vanishing point the stroke heads towards or away from, unless one
   // of the scene's parallel directions runs closer along it.
   CScene3D& guides = scene->GetCamera3D();
-  const double s = CacheScale(*view_);
   const auto& points = guides.GetVanishingPoints();
   const auto& directions = guides.GetDirections();
   double bestDot = -1.0;
   int32_t point = -1, direction = -1;
   for (size_t k = 0; k < points.size(); ++k) {
-    const CVector2<double> p = SceneToCanvas(*scene, points[k], s);
+    const CVector2<double> p = scene->GuideToCanvas(points[k]);
     const double ux = lastX - p.x, uy = lastY - p.y, len = std::hypot(ux, uy);
     const double dot = len > 0 ? std::fabs((ux * dx + uy * dy) / len) : 0.0;
     if (dot > bestDot) {
