@@ -1,10 +1,13 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "filters/GaussLine.h"
 #include "image/NRect.h"
 
@@ -24,6 +27,12 @@ namespace gesk {
 //   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf);
 //   void Skipped(bool rows, int line);  // the line's input was all zero
 //   void EndPass(bool rows);             // after the last line of a pass
+//   int ChunkBase(bool rows, int first); // where the chunks of a pass are
+//   int ChunkSize(bool rows);            //   counted from, and their length
+//   Lines Fork() const;  // a Lines over the same images for another thread;
+//                        // its chunks end with its own EndPass
+// Chunks of one pass are worked on at once by several threads: a Lines must
+// let two of its forks work on different chunks side by side.
 // "rows" is true in the horizontal pass (line = y, from = x0) and false in the
 // vertical one (line = x, from = y0). The first pass's output (the work
 // image) starts all zero, or as a copy of the image under a mask, or is the
@@ -86,6 +95,17 @@ class TGaussKeptRows {
   }
 
   bool Empty() const { return rows_.empty(); }
+
+  // Takes over the rows of other (kept by a later chunk of the same pass).
+  void Append(TGaussKeptRows& other) {
+    for (TRow row : other.rows_) {
+      row.offset += pixels_.size();
+      rows_.push_back(row);
+    }
+    pixels_.insert(pixels_.end(), other.pixels_.begin(), other.pixels_.end());
+    other.rows_.clear();
+    other.pixels_.clear();
+  }
 
  private:
   struct TRow {
@@ -167,9 +187,14 @@ bool GaussOneLine(CGaussLine& blur, Lines& lines, bool rows, int line, int from,
 }
 
 // The horizontal pass runs over the rows of the region, the vertical pass over
-// its columns; `kept` carries what the first leaves for the second. Progress:
-// 32 bpp reports the row's place in the unclipped region, 8 bpp the count of
-// rows blurred so far among the clipped rows (each pass is half of the whole).
+// its columns; `kept` carries what the first leaves for the second. The lines
+// are blurred in chunks (Lines::ChunkBase and ChunkSize) spread over the
+// cores; each chunk works on its own copy of the line blur and its own Lines
+// (Lines::Fork), and the rows a chunk keeps join `kept` in chunk order, so
+// the result is the same for any thread count. Progress is reported from the
+// calling thread only: 32 bpp reports the row's place in the unclipped region
+// (on one thread) or the share of lines done, 8 bpp the count of rows blurred
+// so far among the clipped rows (each pass is half of the whole).
 template <class P, class Lines>
 void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r, int rectStart,
                int rectLen, TGaussKeptRows<P>& kept, const TGaussProgress& progress) {
@@ -178,22 +203,52 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
   const int from = rows ? r.x0 : r.y0;
   const int len = rows ? r.x1 - r.x0 + 1 : r.y1 - r.y0 + 1;
   const double base = rows ? 0.0 : 50.0;
-  TGaussBuffers<P> b;
-  b.Reserve(len);
-  int done = 0;
-  for (int line = first; line <= last; ++line) {
-    if (!GaussOneLine<P>(blur, lines, rows, line, from, len, b, kept)) {
-      lines.Skipped(rows, line);
-      continue;
+  const int chunkBase = lines.ChunkBase(rows, first);
+  const int chunkSize = std::max(1, lines.ChunkSize(rows));
+  const int chunks = (last - chunkBase) / chunkSize + 1;
+  std::vector<TGaussKeptRows<P>> chunkKept(rows ? static_cast<size_t>(chunks) : 0);
+  const std::thread::id caller = std::this_thread::get_id();
+  const bool serial = ThreadCount() == 1 || chunks == 1;
+  std::atomic<int> done{0}, blurred{0};
+  const auto runChunk = [&](int k, Lines& local, CGaussLine& localBlur, TGaussBuffers<P>& b) {
+    const int lo = std::max(first, chunkBase + k * chunkSize);
+    const int hi = std::min(last, chunkBase + (k + 1) * chunkSize - 1);
+    TGaussKeptRows<P>& keep = rows ? chunkKept[static_cast<size_t>(k)] : kept;
+    const bool report = progress && std::this_thread::get_id() == caller;
+    for (int line = lo; line <= hi; ++line) {
+      const bool did = GaussOneLine<P>(localBlur, local, rows, line, from, len, b, keep);
+      if (!did) local.Skipped(rows, line);
+      const int total = done.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (!did) continue;
+      const int count = blurred.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (!report) continue;
+      if constexpr (sizeof(P) == 4) {
+        if (serial) {
+          progress(base + double(line - rectStart) / rectLen * 50.0);
+        } else {
+          progress(base + double(total) / (last - first + 1) * 50.0);
+        }
+      } else {
+        (void)total;
+        progress(base + double(count) / (last - first + 1) * 50.0);
+      }
     }
-    ++done;
-    if (!progress) continue;
-    if constexpr (sizeof(P) == 4) {
-      progress(base + double(line - rectStart) / rectLen * 50.0);
-    } else {
-      progress(base + double(done) / (last - first + 1) * 50.0);
-    }
+  };
+  if (serial) {
+    TGaussBuffers<P> b;
+    b.Reserve(len);
+    for (int k = 0; k < chunks; ++k) runChunk(k, lines, blur, b);
+  } else {
+    ParallelFor(0, chunks, 1, [&](int k0, int k1) {
+      Lines local = lines.Fork();
+      CGaussLine localBlur = blur;
+      TGaussBuffers<P> b;
+      b.Reserve(len);
+      for (int k = k0; k < k1; ++k) runChunk(k, local, localBlur, b);
+      local.EndPass(rows);
+    });
   }
+  for (TGaussKeptRows<P>& part : chunkKept) kept.Append(part);
   lines.EndPass(rows);
 }
 
