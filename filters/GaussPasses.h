@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -239,13 +241,33 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
     b.Reserve(len);
     for (int k = 0; k < chunks; ++k) runChunk(k, lines, blur, b);
   } else {
-    ParallelFor(0, chunks, 1, [&](int k0, int k1) {
-      Lines local = lines.Fork();
-      CGaussLine localBlur = blur;
+    // One worker (Lines fork, line blur, buffers) per thread at a time,
+    // reused from piece to piece: their strips are large, and allocating
+    // them per piece costs more than the piece.
+    struct TWorker {
+      Lines lines;
+      CGaussLine blur;
       TGaussBuffers<P> b;
-      b.Reserve(len);
-      for (int k = k0; k < k1; ++k) runChunk(k, local, localBlur, b);
-      local.EndPass(rows);
+    };
+    std::mutex lock;
+    std::vector<std::unique_ptr<TWorker>> idle;
+    ParallelFor(0, chunks, 1, [&](int k0, int k1) {
+      std::unique_ptr<TWorker> w;
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!idle.empty()) {
+          w = std::move(idle.back());
+          idle.pop_back();
+        }
+      }
+      if (!w) {
+        w.reset(new TWorker{lines.Fork(), blur, {}});
+        w->b.Reserve(len);
+      }
+      for (int k = k0; k < k1; ++k) runChunk(k, w->lines, w->blur, w->b);
+      w->lines.EndPass(rows);
+      std::lock_guard<std::mutex> hold(lock);
+      idle.push_back(std::move(w));
     });
   }
   for (TGaussKeptRows<P>& part : chunkKept) kept.Append(part);
