@@ -54,7 +54,7 @@ class CPlaneLines {
   // Rows go in chunks of 16, columns in chunks of a few strips; a fork
   // shares the image and the work plane and has strips of its own.
   int ChunkBase(bool, int first) const { return first; }
-  int ChunkSize(bool rows) const { return rows ? 16 : 4 * kStrip; }
+  int ChunkSize(bool rows) const { return rows ? 16 : 128; }
   CPlaneLines Fork() const {
     CPlaneLines f(*this);
     f.stripX_ = -1;
@@ -89,6 +89,13 @@ class CPlaneLines {
     LoadStrips(line);
     std::copy_n(buf, len, &outStrip_[static_cast<size_t>(line - stripX_) * workH_]);
     stripDirty_ = true;
+  }
+
+  const P* InputRow(int y, int x0, int, P*) { return WorkAt(x0, y); }
+  void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use) {
+    P* out = ImageAt(x0, y);
+    for (int i = 0; i < w; ++i)
+      if (use[i]) out[i] = px[i];
   }
 
   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf) {

@@ -88,6 +88,40 @@ class CTileLines {
     stripDirty_ = true;
   }
 
+  // The column pass's input (the work image) across a row; a chunk's
+  // columns lie in one tile column.
+  const P* InputRow(int y, int x0, int w, P* buf) {
+    const int col = x0 / kSide;
+    if ((x0 + w - 1) / kSide != col) {
+      ReadRow(work_, y, x0, w, buf);
+      return buf;
+    }
+    const auto* tile = work_.GetTile(col, y / kSide);
+    return tile ? tile->RowAddress(y % kSide) + (x0 - col * kSide) : nullptr;
+  }
+
+  // The results of the columns marked in `use` into the target; a missing
+  // tile is created only for a value that is not 0.
+  void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use) {
+    const int row = y / kSide, ty = y % kSide;
+    for (int i = 0; i < w;) {
+      const int col = (x0 + i) / kSide;
+      const int end = std::min(w, col * kSide + kSide - x0);
+      auto* tile = image_.GetTile(col, row);
+      if (tile == nullptr) {
+        bool anyValue = false;
+        for (int j = i; j < end; ++j) anyValue = anyValue || (use[j] && px[j] != 0);
+        if (anyValue) tile = image_.GetOrCreateTile(col, row);
+      }
+      if (tile != nullptr) {
+        P* out = tile->RowAddress(ty) + (x0 + i - col * kSide);
+        for (int j = i; j < end; ++j)
+          if (use[j]) out[j - i] = px[j];
+      }
+      i = end;
+    }
+  }
+
   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf) {
     const CImageTile8& mask = *area_.mask;
     for (int i = 0; i < len; ++i) {

@@ -50,6 +50,33 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void ConvolvePlane(
   }
 }
 
+// The same sums across lines: acc[i] = sum over k = -taps..taps of
+// half[|k|] x rows[taps + k][i], for i < count, each row one plane of a
+// row of the ring. Integer sums: their order does not change them.
+__attribute__((target_clones("avx512f", "avx2", "default"))) void ConvolveRows(
+    const int32_t* const* rows, size_t offset, int count, const int* half, int taps, int32_t* acc) {
+  constexpr size_t kBytes = sizeof(TLanes16);
+  const int32_t* centre = rows[taps] + offset;
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    TLanes16 s, lo, hi;
+    std::memcpy(&s, centre + i, kBytes);
+    s *= half[0];
+    for (int k = 1; k <= taps; ++k) {
+      std::memcpy(&lo, rows[taps - k] + offset + i, kBytes);
+      std::memcpy(&hi, rows[taps + k] + offset + i, kBytes);
+      s += half[k] * (lo + hi);
+    }
+    std::memcpy(acc + i, &s, kBytes);
+  }
+  for (; i < count; ++i) {
+    int32_t sum = half[0] * centre[i];
+    for (int k = 1; k <= taps; ++k)
+      sum += half[k] * (rows[taps - k][offset + i] + rows[taps + k][offset + i]);
+    acc[i] = sum;
+  }
+}
+
 // Integer quotient through double division: exact for these operands, whose
 // quotients lie far from the next integer compared with a double's precision.
 inline uint32_t Quotient(int64_t num, int64_t den) {
@@ -240,6 +267,137 @@ void CGaussLine::Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t*
       sum += v * in[win.lo + i];
     }
     out[x] = sum == 0 ? 0 : static_cast<uint8_t>(sum / sumW);
+  }
+}
+
+bool CGaussLine::ColumnsInOneWord(int len) const {
+  return std::min(2 * kernel_.n + 1, len) <= kMaxSamplesFor32BitSums;
+}
+
+namespace {
+
+// The ring of BlurColumns: the rows within taps of the current one, each
+// `planes` planes of width values; rows outside the line read as zeros.
+class CRowRing {
+ public:
+  CRowRing(std::vector<int32_t>& store, int len, int width, int planes, int taps)
+      : len_(len), rowSize_(size_t(width) * planes), slots_(2 * taps + 1) {
+    store.resize(rowSize_ * (slots_ + 1));
+    zero_ = store.data() + rowSize_ * slots_;
+    std::fill_n(zero_, rowSize_, 0);
+    base_ = store.data();
+  }
+  int32_t* Slot(int i) { return base_ + rowSize_ * size_t(i % slots_); }
+  // Rows y - taps .. y + taps in order, with one division for all.
+  void Window(int y, int taps, const int32_t** rows) const {
+    int slot = ((y - taps) % slots_ + slots_) % slots_;
+    for (int i = y - taps; i <= y + taps; ++i) {
+      *rows++ = i < 0 || i >= len_ ? zero_ : base_ + rowSize_ * size_t(slot);
+      if (++slot == slots_) slot = 0;
+    }
+  }
+
+ private:
+  int len_;
+  size_t rowSize_;
+  int slots_;
+  int32_t* base_;
+  int32_t* zero_;
+};
+
+}  // namespace
+
+namespace {
+
+// Columns blurred together: as many as keep the ring of rows (2 taps + 1
+// rows of `bytes` per column) within the first-level cache, in steps of
+// sixteen, at least sixteen.
+int BandWidth(int width, int taps, int bytes) {
+  constexpr int kRingBytes = 32 * 1024;
+  int band = kRingBytes / ((2 * taps + 1) * bytes) / 16 * 16;
+  band = std::clamp(band, 16, 128);
+  return std::min(band, width);
+}
+
+}  // namespace
+
+void CGaussLine::BlurColumns32(int len, int width, const TRowIn<uint32_t>& row,
+                               const TRowOut<uint32_t>& put) {
+  PrepareWeightSums(len);
+  const int taps = taps_;
+  const int band = BandWidth(width, taps, 16);
+  rowSums_.resize(size_t(band) * 5);
+  std::vector<const int32_t*> rows(size_t(2 * taps + 1));
+  std::vector<uint32_t> out(static_cast<size_t>(band));
+  const int* half = kernel_.half.data();
+  for (int x0 = 0; x0 < width; x0 += band) {
+    const int w = std::min(band, width - x0);
+    CRowRing ring(ring_, len, w, 4, taps);
+    const auto expand = [&](int i) {
+      int32_t* d = ring.Slot(i);
+      const uint32_t* p = row(i);
+      if (p == nullptr) {
+        std::fill_n(d, size_t(w) * 4, 0);
+        return;
+      }
+      p += x0;
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = p[x];
+        const int32_t a = static_cast<int32_t>(v >> 24);
+        d[x] = a;
+        d[w + x] = a * static_cast<int32_t>(v & 0xFF);
+        d[2 * w + x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
+        d[3 * w + x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
+      }
+    };
+    int32_t* sa = rowSums_.data();
+    int32_t* sb = sa + w;
+    int32_t* sg = sb + w;
+    int32_t* sr = sg + w;
+    int32_t* sw = sr + w;
+    for (int i = 0; i < std::min(taps, len); ++i) expand(i);
+    for (int y = 0; y < len; ++y) {
+      if (y + taps < len) expand(y + taps);
+      ring.Window(y, taps, rows.data());
+      for (int plane = 0; plane < 4; ++plane)
+        ConvolveRows(rows.data(), size_t(plane) * w, w, half, taps, sa + plane * w);
+      std::fill_n(sw, w, weightSums_[y]);
+      FinishPixels32(sa, sb, sg, sr, sw, w, out.data());
+      put(y, x0, w, out.data());
+    }
+  }
+}
+
+void CGaussLine::BlurColumns8(int len, int width, const TRowIn<uint8_t>& row,
+                              const TRowOut<uint8_t>& put) {
+  PrepareWeightSums(len);
+  const int taps = taps_;
+  const int band = BandWidth(width, taps, 4);
+  rowSums_.resize(static_cast<size_t>(band));
+  std::vector<const int32_t*> rows(size_t(2 * taps + 1));
+  std::vector<uint8_t> out(static_cast<size_t>(band));
+  const int* half = kernel_.half.data();
+  for (int x0 = 0; x0 < width; x0 += band) {
+    const int w = std::min(band, width - x0);
+    CRowRing ring(ring_, len, w, 1, taps);
+    const auto expand = [&](int i) {
+      int32_t* d = ring.Slot(i);
+      const uint8_t* p = row(i);
+      if (p == nullptr) {
+        std::fill_n(d, w, 0);
+        return;
+      }
+      for (int x = 0; x < w; ++x) d[x] = p[x0 + x];
+    };
+    for (int i = 0; i < std::min(taps, len); ++i) expand(i);
+    for (int y = 0; y < len; ++y) {
+      if (y + taps < len) expand(y + taps);
+      ring.Window(y, taps, rows.data());
+      ConvolveRows(rows.data(), 0, w, half, taps, rowSums_.data());
+      const int32_t ws = weightSums_[y];
+      for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>(Quotient(rowSums_[x], ws));
+      put(y, x0, w, out.data());
+    }
   }
 }
 

@@ -31,6 +31,9 @@ namespace gesk {
 //   void EndPass(bool rows);             // after the last line of a pass
 //   int ChunkBase(bool rows, int first); // where the chunks of a pass are
 //   int ChunkSize(bool rows);            //   counted from, and their length
+//   // Unmasked vertical pass, across the columns x0 .. x0 + w - 1 of row y:
+//   const P* InputRow(int y, int x0, int w, P* buf);  // null when all zero
+//   void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use);
 //   Lines Fork() const;  // a Lines over the same images for another thread;
 //                        // its chunks end with its own EndPass
 // Chunks of one pass are worked on at once by several threads: a Lines must
@@ -212,9 +215,63 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
   const std::thread::id caller = std::this_thread::get_id();
   const bool serial = ThreadCount() == 1 || chunks == 1;
   std::atomic<int> done{0}, blurred{0};
+  // Unmasked columns go across, row by row, into the line blur's
+  // accumulators: the columns of a chunk that hold anything are blurred
+  // together, then the skipped ones are finished one by one.
+  bool byRows = !rows && !lines.HasMask();
+  if constexpr (sizeof(P) == 4) byRows = byRows && blur.ColumnsInOneWord(len);
+  const auto runByRows = [&](int lo, int hi, Lines& local, CGaussLine& localBlur,
+                             TGaussBuffers<P>& b) {
+    const int width = hi - lo + 1;
+    std::vector<uint8_t> any(static_cast<size_t>(width), 0);
+    std::vector<P> buf(static_cast<size_t>(width));
+    int anyCount = 0;
+    for (int y = from; y < from + len && anyCount < width; ++y) {
+      const P* p = local.InputRow(y, lo, width, buf.data());
+      if (p == nullptr) continue;
+      for (int i = 0; i < width; ++i) any[size_t(i)] |= p[i] != 0;
+      anyCount = static_cast<int>(std::count(any.begin(), any.end(), 1));
+    }
+    if (anyCount > 0) {
+      const auto row = [&](int i) { return local.InputRow(from + i, lo, width, buf.data()); };
+      const auto put = [&](int i, int x, int count, const P* out) {
+        local.WriteRowPart(from + i, lo + x, count, out, any.data() + x);
+      };
+      if constexpr (sizeof(P) == 4) {
+        localBlur.BlurColumns32(len, width, row, put);
+      } else {
+        localBlur.BlurColumns8(len, width, row, put);
+      }
+    }
+    for (int line = lo; line <= hi; ++line) {
+      if (any[size_t(line - lo)]) continue;
+      FinishSkippedColumn(localBlur, local, line, from, len, kept, b);
+      local.Skipped(false, line);
+    }
+    return any;
+  };
   const auto runChunk = [&](int k, Lines& local, CGaussLine& localBlur, TGaussBuffers<P>& b) {
     const int lo = std::max(first, chunkBase + k * chunkSize);
     const int hi = std::min(last, chunkBase + (k + 1) * chunkSize - 1);
+    if (byRows) {
+      const std::vector<uint8_t> did = runByRows(lo, hi, local, localBlur, b);
+      const bool report = progress && std::this_thread::get_id() == caller;
+      for (int line = lo; line <= hi; ++line) {
+        const int total = done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (!did[size_t(line - lo)]) continue;
+        const int count = blurred.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (!report) continue;
+        if constexpr (sizeof(P) == 4) {
+          progress(base + (serial ? double(line - rectStart) / rectLen
+                                  : double(total) / (last - first + 1)) *
+                              50.0);
+        } else {
+          (void)total;
+          progress(base + double(count) / (last - first + 1) * 50.0);
+        }
+      }
+      return;
+    }
     TGaussKeptRows<P>& keep = rows ? chunkKept[static_cast<size_t>(k)] : kept;
     const bool report = progress && std::this_thread::get_id() == caller;
     for (int line = lo; line <= hi; ++line) {
