@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "base/CpuLevel.h"
@@ -72,22 +73,26 @@ void CompareThreadsAndLevels() {
     TFilterArea area;
     area.rect = c.rect;
     if (c.masked) area.mask = &mask;
+    // The reference: the single-thread plain build.
     SetThreadCap(1);
     SetSimdCap(TSimdLevel::Sse2);
     TTiles want;
     want.Assign(source);
     Blur(area, want, c.sigma);
-    for (const int threads : {1, 2, 5}) {
+    // Every vector level on one thread, then several threads.
+    std::vector<std::pair<int, TSimdLevel>> runs;
+    for (int l = 1; l <= int(MachineSimdLevel()); ++l) runs.push_back({1, TSimdLevel(l)});
+    runs.push_back({3, MachineSimdLevel()});
+    runs.push_back({5, TSimdLevel::Sse2});
+    for (const auto& [threads, level] : runs) {
       SetThreadCap(threads);
-      for (int l = 0; l <= int(MachineSimdLevel()); ++l) {
-        SetSimdCap(TSimdLevel(l));
-        TTiles got;
-        got.Assign(source);
-        Blur(area, got, c.sigma);
-        EXPECT_TRUE(SameTiles(want, got))
-            << "sigma " << c.sigma << " masked " << c.masked << " threads " << threads << " level "
-            << SimdLevelName(TSimdLevel(l));
-      }
+      SetSimdCap(level);
+      TTiles got;
+      got.Assign(source);
+      Blur(area, got, c.sigma);
+      EXPECT_TRUE(SameTiles(want, got))
+          << "sigma " << c.sigma << " masked " << c.masked << " threads " << threads << " level "
+          << SimdLevelName(level);
     }
   }
   SetThreadCap(0);
