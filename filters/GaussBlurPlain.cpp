@@ -91,6 +91,8 @@ class CPlaneLines {
     stripDirty_ = true;
   }
 
+  // A plane has no cheaper test than reading each row.
+  bool RowsEmpty(int, int) const { return false; }
   const P* InputRow(int y, int x0, int, P*) { return WorkAt(x0, y); }
   void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use) {
     P* out = ImageAt(x0, y);

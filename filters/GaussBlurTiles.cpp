@@ -88,6 +88,15 @@ class CTileLines {
     stripDirty_ = true;
   }
 
+  // Rows of one tile row where the target has no tile under the region.
+  bool RowsEmpty(int y0, int y1) const {
+    const int row = y0 / kSide;
+    if (y1 / kSide != row) return false;
+    for (int col = r_.x0 / kSide; col <= r_.x1 / kSide; ++col)
+      if (image_.GetTile(col, row) != nullptr) return false;
+    return true;
+  }
+
   // The column pass's input (the work image) across a row; a chunk's
   // columns lie in one tile column.
   const P* InputRow(int y, int x0, int w, P* buf) {

@@ -31,6 +31,7 @@ namespace gesk {
 //   void EndPass(bool rows);             // after the last line of a pass
 //   int ChunkBase(bool rows, int first); // where the chunks of a pass are
 //   int ChunkSize(bool rows);            //   counted from, and their length
+//   bool RowsEmpty(int y0, int y1);  // true only when those rows hold nothing
 //   // Unmasked vertical pass, across the columns x0 .. x0 + w - 1 of row y:
 //   const P* InputRow(int y, int x0, int w, P* buf);  // null when all zero
 //   void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use);
@@ -274,6 +275,12 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
     }
     TGaussKeptRows<P>& keep = rows ? chunkKept[static_cast<size_t>(k)] : kept;
     const bool report = progress && std::this_thread::get_id() == caller;
+    if (rows && local.RowsEmpty(lo, hi)) {
+      // Nothing to blur in the whole chunk: its rows are skipped at once.
+      for (int line = lo; line <= hi; ++line) local.Skipped(rows, line);
+      done.fetch_add(hi - lo + 1, std::memory_order_relaxed);
+      return;
+    }
     for (int line = lo; line <= hi; ++line) {
       const bool did = GaussOneLine<P>(localBlur, local, rows, line, from, len, b, keep);
       if (!did) local.Skipped(rows, line);
