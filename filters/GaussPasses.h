@@ -216,10 +216,13 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
   const std::thread::id caller = std::this_thread::get_id();
   const bool serial = ThreadCount() == 1 || chunks == 1;
   std::atomic<int> done{0}, blurred{0};
-  // Unmasked columns go across, row by row, into the line blur's
+  // Unmasked columns under narrow kernels go across, row by row, into the line blur's
   // accumulators: the columns of a chunk that hold anything are blurred
   // together, then the skipped ones are finished one by one.
-  bool byRows = !rows && !lines.HasMask();
+  // Wide kernels keep the column strips: their ring of rows outgrows the
+  // cache and the strips' sliding sums run faster there.
+  constexpr int kByRowsMaxHalfWidth = 30;
+  bool byRows = !rows && !lines.HasMask() && blur.HalfWidth() <= kByRowsMaxHalfWidth;
   if constexpr (sizeof(P) == 4) byRows = byRows && blur.ColumnsInOneWord(len);
   const auto runByRows = [&](int lo, int hi, Lines& local, CGaussLine& localBlur,
                              TGaussBuffers<P>& b) {
