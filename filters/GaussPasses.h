@@ -309,8 +309,8 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
     for (int k = 0; k < chunks; ++k) runChunk(k, lines, blur, b);
   } else {
     // One worker (Lines fork, line blur, buffers) per thread at a time,
-    // reused from piece to piece: their strips are large, and allocating
-    // them per piece costs more than the piece.
+    // reused from range to range: their strips are large, and allocating
+    // them per range of chunks costs more than the work.
     struct TWorker {
       Lines lines;
       CGaussLine blur;
