@@ -142,7 +142,8 @@ namespace gesk {
 // The blur both kinds share: for each processed tile, each pixel inside the
 // image takes the samples ray gives it (ray.Begin(x, y), then
 // ray.ForEach(f) calling f(dx, dy) per sample, or, inside a window,
-// ray.ForEachIndex(window side, f) calling f(window index)), their
+// ray.SumCells<Packed>(window side, cell of the pixel) adding up the cells
+// of its samples), their
 // result is blended by the mask and the tile is stored into the target.
 // ray.TileBound(col, row, reach, samples) bounds the distance and the count
 // of every sample of the tile's pixels; a tile beyond what one window serves
@@ -171,9 +172,7 @@ void RunLineBlur(const TFilterArea& area, const typename TDepth::Tile& source,
         typename TDepth::Sums sums;
         if (windowed) {
           const typename TDepth::Cell* base = window.cells.data() + window.Base(tx, ty);
-          typename TDepth::Packed packed;
-          ray.ForEachIndex(window.side, [&](int at) { packed.Add(base[at]); });
-          sums = packed.Unpack();
+          sums = ray.template SumCells<typename TDepth::Packed>(window.side, base).Unpack();
         } else {
           ray.ForEach([&](int dx, int dy) {
             Pixel p;

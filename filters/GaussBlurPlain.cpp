@@ -37,7 +37,7 @@ class CPlaneLines {
     } else {
       // Pixels the mask keeps are never written by the first pass: they must
       // hold the image.
-      work_.reset(new P[static_cast<size_t>(workW_) * workH_]);
+      work_.reset(new P[static_cast<size_t>(workW_) * workH_], std::default_delete<P[]>());
       workBase_ = work_.get();
       workStride_ = workW_;
       workX0_ = r.x0;
@@ -50,6 +50,18 @@ class CPlaneLines {
   }
 
   bool HasMask() const { return mask_ != nullptr; }
+
+  // Rows go in chunks of 16, columns in chunks of a few strips; a fork
+  // shares the image and the work plane and has strips of its own.
+  int ChunkBase(bool, int first) const { return first; }
+  int ChunkSize(bool rows) const { return rows ? 16 : 128; }
+  CPlaneLines Fork() const {
+    CPlaneLines f(*this);
+    f.stripX_ = -1;
+    f.stripW_ = 0;
+    f.stripDirty_ = false;
+    return f;
+  }
 
   void ReadInput(bool rows, int line, int from, int len, P* buf) {
     if (rows) {
@@ -77,6 +89,15 @@ class CPlaneLines {
     LoadStrips(line);
     std::copy_n(buf, len, &outStrip_[static_cast<size_t>(line - stripX_) * workH_]);
     stripDirty_ = true;
+  }
+
+  // A plane has no cheaper test than reading each row.
+  bool RowsEmpty(int, int) const { return false; }
+  const P* InputRow(int y, int x0, int, P*) { return WorkAt(x0, y); }
+  void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use) {
+    P* out = ImageAt(x0, y);
+    for (int i = 0; i < w; ++i)
+      if (use[i]) out[i] = px[i];
   }
 
   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf) {
@@ -134,7 +155,7 @@ class CPlaneLines {
   TGaussRegion r_;
   const TMaskRef* mask_;
   int workW_ = 0, workH_ = 0;
-  std::unique_ptr<P[]> work_;  // only when the image cannot serve
+  std::shared_ptr<P> work_;  // only when the image cannot serve; shared by the forks
   P* workBase_ = nullptr;
   int workStride_ = 0, workX0_ = 0, workY0_ = 0;
   std::vector<P> inStrip_, outStrip_;

@@ -1,6 +1,7 @@
 #include "filters/GaussBlur.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "filters/GaussPasses.h"
@@ -20,20 +21,31 @@ class CTileLines {
   using P = typename TTiles::Pixel;
   static constexpr int kSide = TTiles::kTileSide;
 
-  CTileLines(TTiles& image, TTiles& work, const TGaussRegion& r, const TFilterArea& area)
-      : image_(image), work_(work), r_(r), area_(area) {
+  CTileLines(TTiles& image, TTiles& work, const TGaussRegion& r, const TFilterArea& area,
+             bool fork = false)
+      : image_(image), work_(work), r_(r), area_(area), fork_(fork) {
     // LoadStrips writes every pixel of a strip before it is read, so the
-    // strips need no clearing; they are kept from call to call (a stroke of
-    // the blur brush blurs a small region at every sample).
+    // strips need no clearing. The calling thread's are kept from call to
+    // call (a stroke of the blur brush blurs a small region at every
+    // sample); a fork's go with it.
     const size_t size = static_cast<size_t>(kSide) * static_cast<size_t>(r.y1 - r.y0 + 1);
-    inStrip_ = Strip(0, size);
-    outStrip_ = Strip(1, size);
+    if (fork_) {
+      own_[0].reset(new P[size]);
+      own_[1].reset(new P[size]);
+      inStrip_ = own_[0].get();
+      outStrip_ = own_[1].get();
+    } else {
+      inStrip_ = Strip(0, size);
+      outStrip_ = Strip(1, size);
+    }
   }
+  CTileLines(CTileLines&&) = default;
 
   // Strips larger than this go back to the system after the blur.
   static constexpr size_t kKeptStripBytes = size_t{1} << 20;
 
   ~CTileLines() {
+    if (fork_) return;
     for (int which = 0; which < 2; ++which) {
       std::vector<P>& store = Store(which);
       if (store.size() * sizeof(P) > kKeptStripBytes) std::vector<P>().swap(store);
@@ -41,6 +53,12 @@ class CTileLines {
   }
 
   bool HasMask() const { return area_.mask != nullptr; }
+
+  // A chunk is one tile row or one tile column: chunks worked on side by side
+  // never create the same tile.
+  int ChunkBase(bool, int first) const { return first / kSide * kSide; }
+  int ChunkSize(bool) const { return kSide; }
+  CTileLines Fork() const { return CTileLines(image_, work_, r_, area_, true); }
 
   void ReadInput(bool rows, int line, int from, int len, P* buf) {
     if (rows) {
@@ -62,15 +80,55 @@ class CTileLines {
 
   void WriteOutput(bool rows, int line, int from, int len, const P* buf) {
     if (rows) {
-      // Whole tile rows go back: load first so the rest of them is kept.
-      work_.LoadRow(from, line, len);
-      std::copy_n(buf, len, RowPixels(work_) + from);
-      work_.StoreRow(from, line, len);
+      WriteRow(work_, line, from, len, buf);
       return;
     }
     LoadStrips(line);
     std::copy_n(buf, len, &outStrip_[StripOffset(line)]);
     stripDirty_ = true;
+  }
+
+  // Rows of one tile row where the target has no tile under the region.
+  bool RowsEmpty(int y0, int y1) const {
+    const int row = y0 / kSide;
+    if (y1 / kSide != row) return false;
+    for (int col = r_.x0 / kSide; col <= r_.x1 / kSide; ++col)
+      if (image_.GetTile(col, row) != nullptr) return false;
+    return true;
+  }
+
+  // The column pass's input (the work image) across a row; a chunk's
+  // columns lie in one tile column.
+  const P* InputRow(int y, int x0, int w, P* buf) {
+    const int col = x0 / kSide;
+    if ((x0 + w - 1) / kSide != col) {
+      ReadRow(work_, y, x0, w, buf);
+      return buf;
+    }
+    const auto* tile = work_.GetTile(col, y / kSide);
+    return tile ? tile->RowAddress(y % kSide) + (x0 - col * kSide) : nullptr;
+  }
+
+  // The results of the columns marked in `use` into the target; a missing
+  // tile is created only for a value that is not 0.
+  void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use) {
+    const int row = y / kSide, ty = y % kSide;
+    for (int i = 0; i < w;) {
+      const int col = (x0 + i) / kSide;
+      const int end = std::min(w, col * kSide + kSide - x0);
+      auto* tile = image_.GetTile(col, row);
+      if (tile == nullptr) {
+        bool anyValue = false;
+        for (int j = i; j < end; ++j) anyValue = anyValue || (use[j] && px[j] != 0);
+        if (anyValue) tile = image_.GetOrCreateTile(col, row);
+      }
+      if (tile != nullptr) {
+        P* out = tile->RowAddress(ty) + (x0 + i - col * kSide);
+        for (int j = i; j < end; ++j)
+          if (use[j]) out[j - i] = px[j];
+      }
+      i = end;
+    }
   }
 
   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf) {
@@ -91,8 +149,6 @@ class CTileLines {
   }
 
  private:
-  static P* RowPixels(TTiles& t) { return reinterpret_cast<P*>(t.RowBuffer()); }
-
   static std::vector<P>& Store(int which) {
     thread_local std::vector<P> stores[2];
     return stores[which];
@@ -103,11 +159,35 @@ class CTileLines {
     return store.data();
   }
 
-  static void ReadRow(TTiles& t, int y, int from, int len, P* buf) {
-    if (t.LoadRow(from, y, len)) {
-      std::copy_n(RowPixels(t) + from, len, buf);
-    } else {
-      std::fill_n(buf, len, P{0});
+  // Rows are moved straight between the tiles and the caller's buffer (not
+  // through the image's one row buffer, which threads would share).
+  static void ReadRow(const TTiles& t, int y, int from, int len, P* buf) {
+    const int row = y / kSide, ty = y % kSide;
+    for (int x = from; x < from + len;) {
+      const int col = x / kSide;
+      const int end = std::min(from + len, col * kSide + kSide);
+      const auto* tile = t.GetTile(col, row);
+      if (tile != nullptr) {
+        std::copy_n(tile->RowAddress(ty) + (x - col * kSide), end - x, buf + (x - from));
+      } else {
+        std::fill_n(buf + (x - from), end - x, P{0});
+      }
+      x = end;
+    }
+  }
+
+  // Zeros over a missing tile create nothing.
+  static void WriteRow(TTiles& t, int y, int from, int len, const P* buf) {
+    const int row = y / kSide, ty = y % kSide;
+    for (int x = from; x < from + len;) {
+      const int col = x / kSide;
+      const int end = std::min(from + len, col * kSide + kSide);
+      const P* part = buf + (x - from);
+      auto* tile = t.GetTile(col, row);
+      if (tile == nullptr && std::any_of(part, part + (end - x), [](P v) { return v != 0; }))
+        tile = t.GetOrCreateTile(col, row);
+      if (tile != nullptr) std::copy_n(part, end - x, tile->RowAddress(ty) + (x - col * kSide));
+      x = end;
     }
   }
 
@@ -175,6 +255,8 @@ class CTileLines {
   TTiles& work_;
   TGaussRegion r_;
   const TFilterArea& area_;
+  bool fork_ = false;
+  std::unique_ptr<P[]> own_[2];  // a fork's strips
   P* inStrip_ = nullptr;
   P* outStrip_ = nullptr;
   int stripX0_ = -1, stripX1_ = -1;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/CpuLevel.h"
+#include "filters/GaussReciprocal.h"
+
 namespace gesk {
 
 namespace {
@@ -18,17 +21,22 @@ constexpr int BlendChannel(int a, int b, int m) {
 }
 
 // Sixteen 32-bit lanes; the compiler maps them onto whatever vector
-// registers the clone below is built for (one 512-bit register, two 256-bit
-// ones, ...). They are loaded and stored with memcpy inside the clone only,
-// so no vector crosses a call between differently built code.
+// registers the function they are inlined into is built for (one 512-bit
+// register, two 256-bit ones, ...). They are loaded and stored with memcpy
+// inside that function only, so no vector crosses a call between
+// differently built code.
+//
+// Each hot loop below is written once (an always-inlined body) and built for
+// each vector level; the level base/CpuLevel chooses at the call, so a test
+// can run every level the machine has.
 typedef int32_t TLanes16 __attribute__((vector_size(64)));
 
 // One plane of a line's sums: acc[i] = sum over k = -taps..taps of
 // half[|k|] x centre[i + k], for i < count. The plane around the line is
 // padded with zeros, so every centre[i + k] can be read. Sixteen pixels at a
 // time keep their sums in registers while the taps run.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void ConvolvePlane(
-    const int32_t* centre, int count, const int* half, int taps, int32_t* acc) {
+[[gnu::always_inline]] inline void ConvolvePlaneBody(const int32_t* centre, int count,
+                                                     const int* half, int taps, int32_t* acc) {
   constexpr size_t kBytes = sizeof(TLanes16);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
@@ -50,6 +58,34 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void ConvolvePlane(
   }
 }
 
+// The same sums across lines: acc[i] = sum over k = -taps..taps of
+// half[|k|] x rows[taps + k][i], for i < count, each row one plane of a
+// row of the ring. Integer sums: their order does not change them.
+[[gnu::always_inline]] inline void ConvolveRowsBody(const int32_t* const* rows, size_t offset,
+                                                    int count, const int* half, int taps,
+                                                    int32_t* acc) {
+  constexpr size_t kBytes = sizeof(TLanes16);
+  const int32_t* centre = rows[taps] + offset;
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    TLanes16 s, lo, hi;
+    std::memcpy(&s, centre + i, kBytes);
+    s *= half[0];
+    for (int k = 1; k <= taps; ++k) {
+      std::memcpy(&lo, rows[taps - k] + offset + i, kBytes);
+      std::memcpy(&hi, rows[taps + k] + offset + i, kBytes);
+      s += half[k] * (lo + hi);
+    }
+    std::memcpy(acc + i, &s, kBytes);
+  }
+  for (; i < count; ++i) {
+    int32_t sum = half[0] * centre[i];
+    for (int k = 1; k <= taps; ++k)
+      sum += half[k] * (rows[taps - k][offset + i] + rows[taps + k][offset + i]);
+    acc[i] = sum;
+  }
+}
+
 // Integer quotient through double division: exact for these operands, whose
 // quotients lie far from the next integer compared with a double's precision.
 inline uint32_t Quotient(int64_t num, int64_t den) {
@@ -62,9 +98,11 @@ inline uint32_t Quotient(int64_t num, int64_t den) {
 // quotient that is not a whole number lies at least 1 / sumA (over 1e-7) below
 // the next one, so adding 1e-9 before truncating gives exactly the integer
 // quotient. A zero alpha sum has zero colour sums and gives 0.
-__attribute__((target_clones("avx2", "default"))) void FinishPixels32(
-    const int32_t* sa, const int32_t* sb, const int32_t* sg, const int32_t* sr, const int32_t* sw,
-    int count, uint32_t* out) {
+// (Built for SSE2 and AVX2 only: with AVX-512, which has FMA, the compiler
+// could fuse the product and the nudge into one rounding.)
+[[gnu::always_inline]] inline void FinishPixels32Body(const int32_t* sa, const int32_t* sb,
+                                                      const int32_t* sg, const int32_t* sr,
+                                                      const int32_t* sw, int count, uint32_t* out) {
   constexpr double kNudge = 1e-9;
   for (int i = 0; i < count; ++i) {
     const double a = sa[i];
@@ -75,6 +113,139 @@ __attribute__((target_clones("avx2", "default"))) void FinishPixels32(
     const uint32_t alpha = static_cast<uint32_t>(a / sw[i] + kNudge);
     out[i] = (alpha << 24) | (r << 16) | (g << 8) | b;
   }
+}
+
+// An opaque run: every alpha sum is 255 x the run's one weight sum w, so
+// alpha comes out 255 and each colour is sum / (255 w), divided through the
+// reciprocal of 255 w (see GaussReciprocal.h).
+[[gnu::always_inline]] inline void FinishOpaque32Body(const int32_t* sb, const int32_t* sg,
+                                                      const int32_t* sr, int count, TReciprocal rec,
+                                                      uint32_t* out) {
+  const uint64_t m = rec.factor;
+  const int shift = rec.shift;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t b = uint32_t((uint64_t(uint32_t(sb[i])) * m) >> shift);
+    const uint32_t g = uint32_t((uint64_t(uint32_t(sg[i])) * m) >> shift);
+    const uint32_t r = uint32_t((uint64_t(uint32_t(sr[i])) * m) >> shift);
+    out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+}
+
+// 8 bpp: every weight sum of the run is d.
+[[gnu::always_inline]] inline void FinishPlain8Body(const int32_t* sv, int count, TReciprocal rec,
+                                                    uint8_t* out) {
+  const uint64_t m = rec.factor;
+  const int shift = rec.shift;
+  for (int i = 0; i < count; ++i) out[i] = uint8_t((uint64_t(uint32_t(sv[i])) * m) >> shift);
+}
+
+#define KV_GAUSS_LEVELS(name, body, params, args)                                     \
+  __attribute__((target("avx512f,avx512bw"))) void name##Avx512 params { body args; } \
+  __attribute__((target("avx2"))) void name##Avx2 params { body args; }               \
+  void name##Sse2 params { body args; }
+
+KV_GAUSS_LEVELS(ConvolvePlane, ConvolvePlaneBody,
+                (const int32_t* centre, int count, const int* half, int taps, int32_t* acc),
+                (centre, count, half, taps, acc))
+KV_GAUSS_LEVELS(ConvolveRows, ConvolveRowsBody,
+                (const int32_t* const* rows, size_t offset, int count, const int* half, int taps,
+                 int32_t* acc),
+                (rows, offset, count, half, taps, acc))
+KV_GAUSS_LEVELS(FinishOpaque32, FinishOpaque32Body,
+                (const int32_t* sb, const int32_t* sg, const int32_t* sr, int count,
+                 TReciprocal rec, uint32_t* out),
+                (sb, sg, sr, count, rec, out))
+KV_GAUSS_LEVELS(FinishPlain8, FinishPlain8Body,
+                (const int32_t* sv, int count, TReciprocal rec, uint8_t* out),
+                (sv, count, rec, out))
+#undef KV_GAUSS_LEVELS
+
+__attribute__((target("avx2"))) void FinishPixels32Avx2(const int32_t* sa, const int32_t* sb,
+                                                        const int32_t* sg, const int32_t* sr,
+                                                        const int32_t* sw, int count,
+                                                        uint32_t* out) {
+  FinishPixels32Body(sa, sb, sg, sr, sw, count, out);
+}
+void FinishPixels32Sse2(const int32_t* sa, const int32_t* sb, const int32_t* sg, const int32_t* sr,
+                        const int32_t* sw, int count, uint32_t* out) {
+  FinishPixels32Body(sa, sb, sg, sr, sw, count, out);
+}
+
+void ConvolvePlane(const int32_t* centre, int count, const int* half, int taps, int32_t* acc) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return ConvolvePlaneAvx512(centre, count, half, taps, acc);
+    case TSimdLevel::Avx2:
+      return ConvolvePlaneAvx2(centre, count, half, taps, acc);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  ConvolvePlaneSse2(centre, count, half, taps, acc);
+}
+
+void ConvolveRows(const int32_t* const* rows, size_t offset, int count, const int* half, int taps,
+                  int32_t* acc) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return ConvolveRowsAvx512(rows, offset, count, half, taps, acc);
+    case TSimdLevel::Avx2:
+      return ConvolveRowsAvx2(rows, offset, count, half, taps, acc);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  ConvolveRowsSse2(rows, offset, count, half, taps, acc);
+}
+
+// The largest weight sum whose opaque colour sums (up to 255 x 255 x w)
+// leave a 30-bit numerator for TReciprocal.
+constexpr int32_t kMaxOpaqueWeightSum = (1 << 30) / (255 * 255);
+
+// The results of a run of pixels from their sums (see FinishPixels32Body);
+// a run whose pixels all have one weight sum and full alpha takes the
+// reciprocal instead of a division per pixel, with the same results.
+void FinishPixels32(const int32_t* sa, const int32_t* sb, const int32_t* sg, const int32_t* sr,
+                    const int32_t* sw, int count, uint32_t* out) {
+  const TSimdLevel level = SimdLevel();
+  if (count > 0 && sw[0] > 0 && sw[0] <= kMaxOpaqueWeightSum) {
+    const int32_t w = sw[0], full = 255 * sw[0];
+    int32_t differ = 0;
+    for (int i = 0; i < count; ++i) differ |= (sw[i] ^ w) | (sa[i] ^ full);
+    TReciprocal rec;
+    if (differ == 0 && rec.Make(uint32_t(full), NumeratorBits(uint64_t(full) * 255))) {
+      switch (level) {
+        case TSimdLevel::Avx512:
+          return FinishOpaque32Avx512(sb, sg, sr, count, rec, out);
+        case TSimdLevel::Avx2:
+          return FinishOpaque32Avx2(sb, sg, sr, count, rec, out);
+        case TSimdLevel::Sse2:
+          return FinishOpaque32Sse2(sb, sg, sr, count, rec, out);
+      }
+    }
+  }
+  if (level == TSimdLevel::Sse2) {
+    FinishPixels32Sse2(sa, sb, sg, sr, sw, count, out);
+  } else {
+    FinishPixels32Avx2(sa, sb, sg, sr, sw, count, out);
+  }
+}
+
+// 8 bpp results of a run whose weight sums are all d: sum / d through the
+// reciprocal.
+void FinishPlain8(const int32_t* sv, int count, int32_t d, uint8_t* out) {
+  TReciprocal rec;
+  if (d <= 0 || !rec.Make(uint32_t(d), NumeratorBits(uint64_t(d) * 255))) {
+    for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(Quotient(sv[i], d));
+    return;
+  }
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return FinishPlain8Avx512(sv, count, rec, out);
+    case TSimdLevel::Avx2:
+      return FinishPlain8Avx2(sv, count, rec, out);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  FinishPlain8Sse2(sv, count, rec, out);
 }
 
 constexpr int kChunk = 256;
@@ -154,9 +325,12 @@ void CGaussLine::Blur8Unmasked(const uint8_t* in, int len, uint8_t* out) {
   for (int first = 0; first < len; first += kChunk) {
     const int count = std::min(kChunk, len - first);
     ConvolvePlane(pv + first + n, count, half, taps_, sv);
-    for (int i = 0; i < count; ++i) {
-      out[first + i] = static_cast<uint8_t>(Quotient(sv[i], weightSums_[first + i]));
+    const int32_t* ws = weightSums_.data() + first;
+    if (std::all_of(ws, ws + count, [&](int32_t v) { return v == ws[0]; })) {
+      FinishPlain8(sv, count, ws[0], out + first);
+      continue;
     }
+    for (int i = 0; i < count; ++i) out[first + i] = static_cast<uint8_t>(Quotient(sv[i], ws[i]));
   }
 }
 
@@ -240,6 +414,136 @@ void CGaussLine::Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t*
       sum += v * in[win.lo + i];
     }
     out[x] = sum == 0 ? 0 : static_cast<uint8_t>(sum / sumW);
+  }
+}
+
+bool CGaussLine::ColumnsInOneWord(int len) const {
+  return std::min(2 * kernel_.n + 1, len) <= kMaxSamplesFor32BitSums;
+}
+
+namespace {
+
+// The ring of BlurColumns: the rows within taps of the current one, each
+// `planes` planes of width values; rows outside the line read as zeros.
+class CRowRing {
+ public:
+  CRowRing(std::vector<int32_t>& store, int len, int width, int planes, int taps)
+      : len_(len), rowSize_(size_t(width) * planes), slots_(2 * taps + 1) {
+    store.resize(rowSize_ * (slots_ + 1));
+    zero_ = store.data() + rowSize_ * slots_;
+    std::fill_n(zero_, rowSize_, 0);
+    base_ = store.data();
+  }
+  int32_t* Slot(int i) { return base_ + rowSize_ * size_t(i % slots_); }
+  // Rows y - taps .. y + taps in order, with one division for all.
+  void Window(int y, int taps, const int32_t** rows) const {
+    int slot = ((y - taps) % slots_ + slots_) % slots_;
+    for (int i = y - taps; i <= y + taps; ++i) {
+      *rows++ = i < 0 || i >= len_ ? zero_ : base_ + rowSize_ * size_t(slot);
+      if (++slot == slots_) slot = 0;
+    }
+  }
+
+ private:
+  int len_;
+  size_t rowSize_;
+  int slots_;
+  int32_t* base_;
+  int32_t* zero_;
+};
+
+}  // namespace
+
+namespace {
+
+// Columns blurred together: as many as keep the ring of rows (2 taps + 1
+// rows of `bytes` per column) within the first-level cache, in steps of
+// sixteen, at least sixteen.
+int BandWidth(int width, int taps, int bytes) {
+  constexpr int kRingBytes = 32 * 1024;
+  int band = kRingBytes / ((2 * taps + 1) * bytes) / 16 * 16;
+  band = std::clamp(band, 16, 128);
+  return std::min(band, width);
+}
+
+}  // namespace
+
+void CGaussLine::BlurColumns32(int len, int width, const TRowIn<uint32_t>& row,
+                               const TRowOut<uint32_t>& put) {
+  PrepareWeightSums(len);
+  const int taps = taps_;
+  const int band = BandWidth(width, taps, 16);
+  rowSums_.resize(size_t(band) * 5);
+  std::vector<const int32_t*> rows(size_t(2 * taps + 1));
+  std::vector<uint32_t> out(static_cast<size_t>(band));
+  const int* half = kernel_.half.data();
+  for (int x0 = 0; x0 < width; x0 += band) {
+    const int w = std::min(band, width - x0);
+    CRowRing ring(ring_, len, w, 4, taps);
+    const auto expand = [&](int i) {
+      int32_t* d = ring.Slot(i);
+      const uint32_t* p = row(i);
+      if (p == nullptr) {
+        std::fill_n(d, size_t(w) * 4, 0);
+        return;
+      }
+      p += x0;
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = p[x];
+        const int32_t a = static_cast<int32_t>(v >> 24);
+        d[x] = a;
+        d[w + x] = a * static_cast<int32_t>(v & 0xFF);
+        d[2 * w + x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
+        d[3 * w + x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
+      }
+    };
+    int32_t* sa = rowSums_.data();
+    int32_t* sb = sa + w;
+    int32_t* sg = sb + w;
+    int32_t* sr = sg + w;
+    int32_t* sw = sr + w;
+    for (int i = 0; i < std::min(taps, len); ++i) expand(i);
+    for (int y = 0; y < len; ++y) {
+      if (y + taps < len) expand(y + taps);
+      ring.Window(y, taps, rows.data());
+      for (int plane = 0; plane < 4; ++plane)
+        ConvolveRows(rows.data(), size_t(plane) * w, w, half, taps, sa + plane * w);
+      std::fill_n(sw, w, weightSums_[y]);
+      FinishPixels32(sa, sb, sg, sr, sw, w, out.data());
+      put(y, x0, w, out.data());
+    }
+  }
+}
+
+void CGaussLine::BlurColumns8(int len, int width, const TRowIn<uint8_t>& row,
+                              const TRowOut<uint8_t>& put) {
+  PrepareWeightSums(len);
+  const int taps = taps_;
+  const int band = BandWidth(width, taps, 4);
+  rowSums_.resize(static_cast<size_t>(band));
+  std::vector<const int32_t*> rows(size_t(2 * taps + 1));
+  std::vector<uint8_t> out(static_cast<size_t>(band));
+  const int* half = kernel_.half.data();
+  for (int x0 = 0; x0 < width; x0 += band) {
+    const int w = std::min(band, width - x0);
+    CRowRing ring(ring_, len, w, 1, taps);
+    const auto expand = [&](int i) {
+      int32_t* d = ring.Slot(i);
+      const uint8_t* p = row(i);
+      if (p == nullptr) {
+        std::fill_n(d, w, 0);
+        return;
+      }
+      for (int x = 0; x < w; ++x) d[x] = p[x0 + x];
+    };
+    for (int i = 0; i < std::min(taps, len); ++i) expand(i);
+    for (int y = 0; y < len; ++y) {
+      if (y + taps < len) expand(y + taps);
+      ring.Window(y, taps, rows.data());
+      ConvolveRows(rows.data(), 0, w, half, taps, rowSums_.data());
+      FinishPlain8(rowSums_.data(), w, weightSums_[y], out.data());
+      put(y, x0, w, out.data());
+    }
   }
 }
 

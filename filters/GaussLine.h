@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "filters/GaussKernel.h"
@@ -16,6 +17,14 @@ namespace gesk {
 // so pixels outside a selection do not bleed into it. The results are the
 // plain blurred values; how they are blended back under the mask is the
 // caller's (see BlendUnderMask32 / BlendUnderMask8).
+// The line-across walk of CGaussLine::BlurColumns: row(i) gives pixel i of
+// every line, put(i, first, count, results) takes pixel i of lines first ..
+// first + count - 1.
+template <class P>
+using TRowIn = std::function<const P*(int)>;
+template <class P>
+using TRowOut = std::function<void(int, int, int, const P*)>;
+
 class CGaussLine {
  public:
   explicit CGaussLine(double sigma);
@@ -27,6 +36,18 @@ class CGaussLine {
   void Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32_t* out);
   // 8 bpp: the weighted mean, 0 when the weighted sum is 0.
   void Blur8(const uint8_t* in, const uint8_t* mask, int len, uint8_t* out);
+
+  // The same blur of `width` neighbouring unmasked lines of len pixels each,
+  // walked across them a band of lines at a time: row(i) gives pixel i of
+  // every line (width values, or null for zeros) and put(i, ...) takes pixel
+  // i of a band's results, for i = 0 .. len - 1 in order within the band.
+  // Each row of a band is read before the results of the same index are
+  // put, so put may overwrite what row read.
+  // 32 bpp only where ColumnsInOneWord(len) (the sums fit 32 bits, as Blur32
+  // takes them); each line comes out as Blur32 / Blur8 gives it.
+  bool ColumnsInOneWord(int len) const;
+  void BlurColumns32(int len, int width, const TRowIn<uint32_t>& row, const TRowOut<uint32_t>& put);
+  void BlurColumns8(int len, int width, const TRowIn<uint8_t>& row, const TRowOut<uint8_t>& put);
 
  private:
   template <class Sum>
@@ -51,6 +72,8 @@ class CGaussLine {
   std::vector<int32_t> planes_;  // the same as planes, with n zeros at both ends
   int planeStride_ = 0;
   std::vector<int32_t> weightSums_;  // WeightSum(x, len) for the current line length
+  std::vector<int32_t> ring_;        // BlurColumns: the rows around the current one
+  std::vector<int32_t> rowSums_;     // BlurColumns: the current row's sums
 };
 
 // The mask blend of one written pixel, t(a, b) = ((u >> 8) + u) >> 8 with

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "filters/GaussLine.h"
 #include "image/NRect.h"
 
@@ -24,6 +29,16 @@ namespace gesk {
 //   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf);
 //   void Skipped(bool rows, int line);  // the line's input was all zero
 //   void EndPass(bool rows);             // after the last line of a pass
+//   int ChunkBase(bool rows, int first); // where the chunks of a pass are
+//   int ChunkSize(bool rows);            //   counted from, and their length
+//   bool RowsEmpty(int y0, int y1);  // true only when those rows hold nothing
+//   // Unmasked vertical pass, across the columns x0 .. x0 + w - 1 of row y:
+//   const P* InputRow(int y, int x0, int w, P* buf);  // null when all zero
+//   void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use);
+//   Lines Fork() const;  // a Lines over the same images for another thread;
+//                        // its chunks end with its own EndPass
+// Chunks of one pass are worked on at once by several threads: a Lines must
+// let two of its forks work on different chunks side by side.
 // "rows" is true in the horizontal pass (line = y, from = x0) and false in the
 // vertical one (line = x, from = y0). The first pass's output (the work
 // image) starts all zero, or as a copy of the image under a mask, or is the
@@ -86,6 +101,17 @@ class TGaussKeptRows {
   }
 
   bool Empty() const { return rows_.empty(); }
+
+  // Takes over the rows of other (kept by a later chunk of the same pass).
+  void Append(TGaussKeptRows& other) {
+    for (TRow row : other.rows_) {
+      row.offset += pixels_.size();
+      rows_.push_back(row);
+    }
+    pixels_.insert(pixels_.end(), other.pixels_.begin(), other.pixels_.end());
+    other.rows_.clear();
+    other.pixels_.clear();
+  }
 
  private:
   struct TRow {
@@ -167,9 +193,14 @@ bool GaussOneLine(CGaussLine& blur, Lines& lines, bool rows, int line, int from,
 }
 
 // The horizontal pass runs over the rows of the region, the vertical pass over
-// its columns; `kept` carries what the first leaves for the second. Progress:
-// 32 bpp reports the row's place in the unclipped region, 8 bpp the count of
-// rows blurred so far among the clipped rows (each pass is half of the whole).
+// its columns; `kept` carries what the first leaves for the second. The lines
+// are blurred in chunks (Lines::ChunkBase and ChunkSize) spread over the
+// cores; each chunk works on its own copy of the line blur and its own Lines
+// (Lines::Fork), and the rows a chunk keeps join `kept` in chunk order, so
+// the result is the same for any thread count. Progress is reported from the
+// calling thread only: 32 bpp reports the row's place in the unclipped region
+// (on one thread) or the share of lines done, 8 bpp the count of rows blurred
+// so far among the clipped rows (each pass is half of the whole).
 template <class P, class Lines>
 void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r, int rectStart,
                int rectLen, TGaussKeptRows<P>& kept, const TGaussProgress& progress) {
@@ -178,22 +209,135 @@ void GaussPass(CGaussLine& blur, Lines& lines, bool rows, const TGaussRegion& r,
   const int from = rows ? r.x0 : r.y0;
   const int len = rows ? r.x1 - r.x0 + 1 : r.y1 - r.y0 + 1;
   const double base = rows ? 0.0 : 50.0;
-  TGaussBuffers<P> b;
-  b.Reserve(len);
-  int done = 0;
-  for (int line = first; line <= last; ++line) {
-    if (!GaussOneLine<P>(blur, lines, rows, line, from, len, b, kept)) {
-      lines.Skipped(rows, line);
-      continue;
+  const int chunkBase = lines.ChunkBase(rows, first);
+  const int chunkSize = std::max(1, lines.ChunkSize(rows));
+  const int chunks = (last - chunkBase) / chunkSize + 1;
+  std::vector<TGaussKeptRows<P>> chunkKept(rows ? static_cast<size_t>(chunks) : 0);
+  const std::thread::id caller = std::this_thread::get_id();
+  const bool serial = ThreadCount() == 1 || chunks == 1;
+  std::atomic<int> done{0}, blurred{0};
+  // Unmasked columns under narrow kernels go across, row by row, into the line blur's
+  // accumulators: the columns of a chunk that hold anything are blurred
+  // together, then the skipped ones are finished one by one.
+  // Wide kernels keep the column strips: their ring of rows outgrows the
+  // cache and the strips' sliding sums run faster there.
+  constexpr int kByRowsMaxHalfWidth = 30;
+  bool byRows = !rows && !lines.HasMask() && blur.HalfWidth() <= kByRowsMaxHalfWidth;
+  if constexpr (sizeof(P) == 4) byRows = byRows && blur.ColumnsInOneWord(len);
+  const auto runByRows = [&](int lo, int hi, Lines& local, CGaussLine& localBlur,
+                             TGaussBuffers<P>& b) {
+    const int width = hi - lo + 1;
+    std::vector<uint8_t> any(static_cast<size_t>(width), 0);
+    std::vector<P> buf(static_cast<size_t>(width));
+    int anyCount = 0;
+    for (int y = from; y < from + len && anyCount < width; ++y) {
+      const P* p = local.InputRow(y, lo, width, buf.data());
+      if (p == nullptr) continue;
+      for (int i = 0; i < width; ++i) any[size_t(i)] |= p[i] != 0;
+      anyCount = static_cast<int>(std::count(any.begin(), any.end(), 1));
     }
-    ++done;
-    if (!progress) continue;
-    if constexpr (sizeof(P) == 4) {
-      progress(base + double(line - rectStart) / rectLen * 50.0);
-    } else {
-      progress(base + double(done) / (last - first + 1) * 50.0);
+    if (anyCount > 0) {
+      const auto row = [&](int i) { return local.InputRow(from + i, lo, width, buf.data()); };
+      const auto put = [&](int i, int x, int count, const P* out) {
+        local.WriteRowPart(from + i, lo + x, count, out, any.data() + x);
+      };
+      if constexpr (sizeof(P) == 4) {
+        localBlur.BlurColumns32(len, width, row, put);
+      } else {
+        localBlur.BlurColumns8(len, width, row, put);
+      }
     }
+    for (int line = lo; line <= hi; ++line) {
+      if (any[size_t(line - lo)]) continue;
+      FinishSkippedColumn(localBlur, local, line, from, len, kept, b);
+      local.Skipped(false, line);
+    }
+    return any;
+  };
+  const auto runChunk = [&](int k, Lines& local, CGaussLine& localBlur, TGaussBuffers<P>& b) {
+    const int lo = std::max(first, chunkBase + k * chunkSize);
+    const int hi = std::min(last, chunkBase + (k + 1) * chunkSize - 1);
+    if (byRows) {
+      const std::vector<uint8_t> did = runByRows(lo, hi, local, localBlur, b);
+      const bool report = progress && std::this_thread::get_id() == caller;
+      for (int line = lo; line <= hi; ++line) {
+        const int total = done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (!did[size_t(line - lo)]) continue;
+        const int count = blurred.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (!report) continue;
+        if constexpr (sizeof(P) == 4) {
+          progress(base + (serial ? double(line - rectStart) / rectLen
+                                  : double(total) / (last - first + 1)) *
+                              50.0);
+        } else {
+          (void)total;
+          progress(base + double(count) / (last - first + 1) * 50.0);
+        }
+      }
+      return;
+    }
+    TGaussKeptRows<P>& keep = rows ? chunkKept[static_cast<size_t>(k)] : kept;
+    const bool report = progress && std::this_thread::get_id() == caller;
+    if (rows && local.RowsEmpty(lo, hi)) {
+      // Nothing to blur in the whole chunk: its rows are skipped at once.
+      for (int line = lo; line <= hi; ++line) local.Skipped(rows, line);
+      done.fetch_add(hi - lo + 1, std::memory_order_relaxed);
+      return;
+    }
+    for (int line = lo; line <= hi; ++line) {
+      const bool did = GaussOneLine<P>(localBlur, local, rows, line, from, len, b, keep);
+      if (!did) local.Skipped(rows, line);
+      const int total = done.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (!did) continue;
+      const int count = blurred.fetch_add(1, std::memory_order_relaxed) + 1;
+      if (!report) continue;
+      if constexpr (sizeof(P) == 4) {
+        if (serial) {
+          progress(base + double(line - rectStart) / rectLen * 50.0);
+        } else {
+          progress(base + double(total) / (last - first + 1) * 50.0);
+        }
+      } else {
+        (void)total;
+        progress(base + double(count) / (last - first + 1) * 50.0);
+      }
+    }
+  };
+  if (serial) {
+    TGaussBuffers<P> b;
+    b.Reserve(len);
+    for (int k = 0; k < chunks; ++k) runChunk(k, lines, blur, b);
+  } else {
+    // One worker (Lines fork, line blur, buffers) per thread at a time,
+    // reused from range to range: their strips are large, and allocating
+    // them per range of chunks costs more than the work.
+    struct TWorker {
+      Lines lines;
+      CGaussLine blur;
+      TGaussBuffers<P> b;
+    };
+    std::mutex lock;
+    std::vector<std::unique_ptr<TWorker>> idle;
+    ParallelFor(0, chunks, 1, [&](int k0, int k1) {
+      std::unique_ptr<TWorker> w;
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!idle.empty()) {
+          w = std::move(idle.back());
+          idle.pop_back();
+        }
+      }
+      if (!w) {
+        w.reset(new TWorker{lines.Fork(), blur, {}});
+        w->b.Reserve(len);
+      }
+      for (int k = k0; k < k1; ++k) runChunk(k, w->lines, w->blur, w->b);
+      w->lines.EndPass(rows);
+      std::lock_guard<std::mutex> hold(lock);
+      idle.push_back(std::move(w));
+    });
   }
+  for (TGaussKeptRows<P>& part : chunkKept) kept.Append(part);
   lines.EndPass(rows);
 }
 

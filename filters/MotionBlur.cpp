@@ -38,14 +38,16 @@ class CMotionRay {
   void ForEach(F f) const {
     for (const TBlurOffset& o : offsets_) f(o.x, o.y);
   }
-  template <class F>
-  void ForEachIndex(int side, F f) {
+  template <class Packed, class Cell>
+  Packed SumCells(int side, const Cell* base) {
     if (side != side_) {
       side_ = side;
       at_.clear();
       for (const TBlurOffset& o : offsets_) at_.push_back(o.y * side + o.x);
     }
-    for (const int at : at_) f(at);
+    Packed packed;
+    for (const int at : at_) packed.Add(base[at]);
+    return packed;
   }
 
  private:

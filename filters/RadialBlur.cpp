@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "filters/BlurWindow.h"
+#include "filters/RadialRays.h"
 #include "image/PixelSimd.h"
 #include "image/Vector2.h"
 
@@ -50,12 +51,14 @@ class CRadialRay {
     for (int left = 2 * ray_.n + 1; left > 0; --left, ax += stepX, ay += stepY)
       f(int(ax >> 16), int(ay >> 16));
   }
-  // The same samples as window indices (y x side + x). A window serves at
-  // most kBlurMaxSamples samples, so every i x step fits 32 bits, and every
-  // position and the side fit 16. Out of line: inside the tile loop the
-  // compiler would keep the running sums on the stack.
-  template <class F>
-  [[gnu::noinline]] void ForEachIndex(int side, F f) const {
+  // The cells of the same samples, at window indices y x side + x, added
+  // up. A window serves at most kBlurMaxSamples samples, so every i x step
+  // fits 32 bits, and every position and the side fit 16. Out of line:
+  // inside the tile loop the compiler would keep the running sums on the
+  // stack; here the sum stays in a register.
+  template <class Packed, class Cell>
+  [[gnu::noinline]] Packed SumCells(int side, const Cell* base) const {
+    Packed packed;
     const int32_t stepX = ray_.dx, stepY = ray_.dy;
     int32_t ax = -ray_.n * stepX, ay = -ray_.n * stepY;
     int left = 2 * ray_.n + 1;
@@ -69,15 +72,14 @@ class CRadialRay {
       const __m128i addX = _mm_set1_epi32(4 * stepX), addY = _mm_set1_epi32(4 * stepY);
       const __m128i low = _mm_set1_epi32(0xFFFF), high = _mm_set1_epi32(int32_t(0xFFFF0000u));
       const __m128i rowCol = _mm_set1_epi32(side << 16 | 1);
-      alignas(16) int32_t at[4];
       for (; left >= 4; left -= 4) {
         const __m128i pair =
             _mm_or_si128(_mm_and_si128(_mm_srai_epi32(vx, 16), low), _mm_and_si128(vy, high));
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_madd_epi16(pair, rowCol));
-        f(at[0]);
-        f(at[1]);
-        f(at[2]);
-        f(at[3]);
+        const __m128i at = _mm_madd_epi16(pair, rowCol);
+        packed.Add(base[_mm_cvtsi128_si32(at)]);
+        packed.Add(base[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))]);
+        packed.Add(base[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 2))]);
+        packed.Add(base[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))]);
         vx = _mm_add_epi32(vx, addX);
         vy = _mm_add_epi32(vy, addY);
       }
@@ -85,7 +87,9 @@ class CRadialRay {
       ay = _mm_cvtsi128_si32(vy);
     }
 #endif
-    for (; left > 0; --left, ax += stepX, ay += stepY) f((ay >> 16) * side + (ax >> 16));
+    for (; left > 0; --left, ax += stepX, ay += stepY)
+      packed.Add(base[(ay >> 16) * side + (ax >> 16)]);
+    return packed;
   }
 
  private:
@@ -103,19 +107,7 @@ class CRadialRay {
       }
       return;
     }
-    const double vy = double(y) - cy_;
-    for (int k = 0; k < kRowRays; ++k) {
-      const double vx = double(x0 + k) - cx_;
-      const double c = vx * vx + vy * vy;
-      // The zero vector: length 0, a step of 0 (divided by 1 instead).
-      const double length = c == 0 ? 0.0 : std::sqrt(c);
-      const double divisor = c == 0 ? 1.0 : length;
-      const double t = std::min(length / diagonal_, 1.0);
-      // The conversions to int truncate, as RadialRayAt's trunc does.
-      n_[k] = int(std::clamp(scale * t, -1.0, 65535.0));
-      dx_[k] = int(vx / divisor * 65536.0 / 2.0);
-      dy_[k] = int(vy / divisor * 65536.0 / 2.0);
-    }
+    RadialRaysOfRow(strength_, diagonal_, cx_, cy_, x0, y, kRowRays, n_, dx_, dy_);
   }
 
   double strength_, diagonal_;

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "DensePage.h"
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "filters/GaussBlur.h"
 
 namespace gesk {
@@ -26,6 +28,7 @@ void FillPage(CImageTile32& page, bool sparse) {
 }
 
 void BM_GaussBlurTiles32(benchmark::State& state) {
+  SetThreadCap(1);
   const double sigma = state.range(0) / 10.0;
   const bool sparse = state.range(1) != 0;
   CImageTile32 source, page;
@@ -47,6 +50,31 @@ BENCHMARK(BM_GaussBlurTiles32)
     ->Args({200, 0})
     ->Args({50, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The dense opaque A4 page at 600 dpi, sigma 5, on 1, 2, 4 and 8 threads.
+void BM_GaussBlurTiles600Threads(benchmark::State& state) {
+  SetThreadCap(int(state.range(0)));
+  CImageTile32 page;
+  TFilterArea area;
+  area.rect = NRECT(0, 0, bench::kPageW, bench::kPageH);
+  for (auto _ : state) {
+    state.PauseTiming();
+    page.Assign(bench::Page());
+    state.ResumeTiming();
+    GaussBlurTiles32(&area, page, 5.0);
+  }
+  SetThreadCap(0);
+  state.counters["MP/s"] =
+      benchmark::Counter(double(bench::kPageW) * bench::kPageH * state.iterations() / 1e6,
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GaussBlurTiles600Threads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reference: a deep copy of the page's tiles.
 void BM_AssignPageTiles(benchmark::State& state) {

@@ -3,9 +3,17 @@
 #include <cstring>
 #include <vector>
 
+#if KV_HAVE_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "filters/GaussBlurImage.h"
+#include "filters/GaussKernel.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
 
 namespace gesk {
 namespace {
@@ -29,7 +37,9 @@ void SetMegapixels(benchmark::State& state) {
                                               benchmark::Counter::kIsRate);
 }
 
+// One thread, beside OpenCV's one-thread GaussianBlur below.
 void BM_GaussBlurPage32(benchmark::State& state) {
+  SetThreadCap(1);
   const double sigma = state.range(0) / 10.0;
   const std::vector<uint32_t> source = PagePixels();
   CImage32 page(kPageW, kPageH);
@@ -43,6 +53,58 @@ void BM_GaussBlurPage32(benchmark::State& state) {
   SetMegapixels(state);
 }
 BENCHMARK(BM_GaussBlurPage32)->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The same page as 8 bpp (its green channel).
+std::vector<uint8_t> PagePixels8() {
+  const std::vector<uint32_t> px = PagePixels();
+  std::vector<uint8_t> out(px.size());
+  for (size_t i = 0; i < px.size(); ++i) out[i] = uint8_t(px[i] >> 8);
+  return out;
+}
+
+void BM_GaussBlurPage8(benchmark::State& state) {
+  SetThreadCap(1);
+  const double sigma = state.range(0) / 10.0;
+  const std::vector<uint8_t> source = PagePixels8();
+  CImage8 page(kPageW, kPageH);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int y = 0; y < kPageH; ++y)
+      std::memcpy(page.RowAddress(y), source.data() + size_t(y) * kPageW, kPageW);
+    state.ResumeTiming();
+    GaussBlurImage8(page, NRECT(0, 0, kPageW, kPageH), sigma, nullptr, 0, 0, nullptr);
+    benchmark::DoNotOptimize(page.Bits());
+  }
+  SetMegapixels(state);
+}
+BENCHMARK(BM_GaussBlurPage8)->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+
+#if KV_HAVE_OPENCV
+// OpenCV on one thread with the same kernel width (2 trunc(3 sigma) + 1);
+// its results are its own (float kernel, mirrored edges, no alpha weighting).
+void CvGaussian(benchmark::State& state, int type) {
+  cv::setNumThreads(1);
+  const double sigma = state.range(0) / 10.0;
+  const int ksize = 2 * MakeGaussKernel(sigma).n + 1;
+  cv::Mat page(kPageH, kPageW, type), out;
+  if (type == CV_8UC4) {
+    const std::vector<uint32_t> px = PagePixels();
+    std::memcpy(page.data, px.data(), px.size() * 4);
+  } else {
+    const std::vector<uint8_t> px = PagePixels8();
+    std::memcpy(page.data, px.data(), px.size());
+  }
+  for (auto _ : state) {
+    cv::GaussianBlur(page, out, cv::Size(ksize, ksize), sigma, sigma);
+    benchmark::DoNotOptimize(out.data);
+  }
+  SetMegapixels(state);
+}
+void BM_CvGaussianBlur32(benchmark::State& state) { CvGaussian(state, CV_8UC4); }
+void BM_CvGaussianBlur8(benchmark::State& state) { CvGaussian(state, CV_8UC1); }
+BENCHMARK(BM_CvGaussianBlur32)->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CvGaussianBlur8)->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+#endif
 
 // Reference: copying the page once, the least any pass over it costs.
 void BM_MemcpyPage32(benchmark::State& state) {

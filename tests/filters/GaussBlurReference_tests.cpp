@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "filters/GaussBlur.h"
 
 namespace gesk {
@@ -274,11 +275,22 @@ void CompareRandomBlurs(uint32_t seed, int cases) {
   }
 }
 
+// On every vector level the machine has.
+template <class Tile, class P>
+void CompareOnEveryLevel(uint32_t seed, int cases) {
+  for (int l = 0; l <= int(MachineSimdLevel()); ++l) {
+    SCOPED_TRACE(SimdLevelName(TSimdLevel(l)));
+    SetSimdCap(TSimdLevel(l));
+    CompareRandomBlurs<Tile, P>(seed, cases);
+  }
+  ClearSimdCap();
+}
+
 TEST(GaussBlurReference, Blur32MatchesPassesOnRandomSparseImages) {
-  CompareRandomBlurs<CImageTile32, uint32_t>(7, 60);
+  CompareOnEveryLevel<CImageTile32, uint32_t>(7, 60);
 }
 TEST(GaussBlurReference, Blur8MatchesPassesOnRandomSparseImages) {
-  CompareRandomBlurs<CImageTile8, uint8_t>(8, 60);
+  CompareOnEveryLevel<CImageTile8, uint8_t>(8, 60);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// The Gaussian blur gives the same bits on one thread and on several, and on
+// every vector width the processor has.
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "base/CpuLevel.h"
+#include "base/Parallel.h"
+#include "filters/GaussBlur.h"
+#include "filters/GaussBlurPlain.h"
+#include "support/ReferenceRandom.h"
+
+namespace gesk {
+namespace {
+
+// Dense, sparse and transparent-with-colour areas over a few tiles, so that
+// chunks of lines skip, keep rows and create tiles.
+template <class TTiles>
+void FillPage(refrandom::Rng& rng, TTiles& page, int w, int h) {
+  page.Resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int area = (x / 90 + y / 70) % 4;
+      uint32_t v = 0;
+      if (area == 0) v = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + 1;
+      if (area == 1 && rng.Int(0, 40) == 0) v = uint32_t(rng.Int(1, 0xFFFFFF));  // hidden colour
+      if (area == 2) v = 0xFF000000u | uint32_t(x * 7 + y);
+      if (v != 0) page.SetPixel(x, y, typename TTiles::Pixel(v));
+    }
+}
+
+template <class TTiles>
+bool SameTiles(const TTiles& a, const TTiles& b) {
+  for (int r = 0; r < a.TileRows(); ++r)
+    for (int c = 0; c < a.TileCols(); ++c)
+      if (a.HasTile(c, r) != b.HasTile(c, r)) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
+}
+
+template <class TTiles>
+void Blur(const TFilterArea& area, TTiles& t, double sigma) {
+  if constexpr (sizeof(typename TTiles::Pixel) == 4) {
+    GaussBlurTiles32(&area, t, sigma);
+  } else {
+    GaussBlurTiles8(&area, t, sigma);
+  }
+}
+
+template <class TTiles>
+void CompareThreadsAndLevels() {
+  refrandom::Rng rng(65);
+  TTiles source;
+  FillPage(rng, source, 390, 300);
+  CImageTile8 mask;
+  mask.Resize(390, 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 390; ++x) mask.SetPixel(x, y, uint8_t((x * 3 + y) % 300 > 255 ? 0 : x + y));
+  struct TCase {
+    double sigma;
+    NRECT rect;
+    bool masked;
+  };
+  const TCase cases[] = {
+      {0.2, NRECT(0, 0, 390, 300), false},    {0.6, NRECT(0, 0, 390, 300), false},
+      {5.0, NRECT(-20, 33, 460, 200), false}, {12.0, NRECT(0, 0, 390, 300), false},
+      {2.2, NRECT(40, 10, 300, 280), true},   {90.0, NRECT(100, 0, 100, 300), false}};
+  for (const TCase& c : cases) {
+    TFilterArea area;
+    area.rect = c.rect;
+    if (c.masked) area.mask = &mask;
+    // The reference: the single-thread plain build.
+    SetThreadCap(1);
+    SetSimdCap(TSimdLevel::Sse2);
+    TTiles want;
+    want.Assign(source);
+    Blur(area, want, c.sigma);
+    // Every vector level on one thread, then several threads.
+    std::vector<std::pair<int, TSimdLevel>> runs;
+    for (int l = 1; l <= int(MachineSimdLevel()); ++l) runs.push_back({1, TSimdLevel(l)});
+    runs.push_back({3, MachineSimdLevel()});
+    runs.push_back({5, TSimdLevel::Sse2});
+    for (const auto& [threads, level] : runs) {
+      SetThreadCap(threads);
+      SetSimdCap(level);
+      TTiles got;
+      got.Assign(source);
+      Blur(area, got, c.sigma);
+      EXPECT_TRUE(SameTiles(want, got))
+          << "sigma " << c.sigma << " masked " << c.masked << " threads " << threads << " level "
+          << SimdLevelName(level);
+    }
+  }
+  SetThreadCap(0);
+  ClearSimdCap();
+}
+
+TEST(GaussBlurThreads, Tiles32SameOnAnyThreadCountAndVectorLevel) {
+  CompareThreadsAndLevels<CImageTile32>();
+}
+TEST(GaussBlurThreads, Tiles8SameOnAnyThreadCountAndVectorLevel) {
+  CompareThreadsAndLevels<CImageTile8>();
+}
+
+// The plain planes split their lines differently from the tiles.
+TEST(GaussBlurThreads, PlanesSameOnAnyThreadCount) {
+  refrandom::Rng rng(66);
+  const int w = 301, h = 257;
+  std::vector<uint32_t> source32(size_t(w) * h);
+  std::vector<uint8_t> source8(source32.size()), mask(source32.size());
+  for (size_t i = 0; i < source32.size(); ++i) {
+    source32[i] = i % 7 < 3 ? uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 : 0;
+    source8[i] = uint8_t(source32[i] >> 9);
+    mask[i] = uint8_t(rng.Int(0, 3) * 85);
+  }
+  const TMaskRef maskRef{mask.data(), w, h, w, 2, -3};
+  for (const double sigma : {0.6, 4.0, 15.0}) {
+    for (const bool masked : {false, true}) {
+      std::vector<std::vector<uint32_t>> out32;
+      std::vector<std::vector<uint8_t>> out8;
+      for (const int threads : {1, 3}) {
+        SetThreadCap(threads);
+        out32.push_back(source32);
+        out8.push_back(source8);
+        GaussBlurPlane32({out32.back().data(), w, h, w}, 5, 0, w - 9, h, sigma,
+                         masked ? &maskRef : nullptr, nullptr);
+        GaussBlurPlane8({out8.back().data(), w, h, w}, 0, 7, w, h - 7, sigma,
+                        masked ? &maskRef : nullptr, nullptr);
+      }
+      EXPECT_EQ(out32[0], out32[1]) << "sigma " << sigma << " masked " << masked;
+      EXPECT_EQ(out8[0], out8[1]) << "sigma " << sigma << " masked " << masked;
+    }
+  }
+  SetThreadCap(0);
+}
+
+}  // namespace
+}  // namespace gesk
