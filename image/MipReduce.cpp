@@ -69,6 +69,12 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
   }
 }
 
+// Asks for the lines of a run of pixels a few rows ahead: the rebuild reads
+// far more than the caches hold, faster than the processor fetches alone.
+inline void PrefetchRows(const uint32_t* p, int pixels) {
+  for (int i = 0; i < pixels; i += 16) __builtin_prefetch(p + i);
+}
+
 // Level tile (tc, tr) of a 32-bit rebuild, from its four source tiles, as
 // the pixel-wise build over an emptied level leaves it: inside the level each
 // quadrant holds its source's reduction (a uniform source its one value),
@@ -93,6 +99,8 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
     const CImage32* tile = w > 0 && h > 0 ? quad[q] : nullptr;
     uint32_t uniform = 0;
     const bool isUniform = tile && tile->IsUniform(uniform);
+    const CImage32* next = nullptr;
+    for (int n = q + 1; n < 4 && !next; ++n) next = quad[n];
     for (int j = 0; j < kHalf; ++j) {
       uint32_t* row = out.RowAddress(oy + j) + ox;
       int done = 0;
@@ -101,8 +109,15 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
           std::fill_n(row, w, uniform);
           any |= uniform;
         } else {
+          // Eight row pairs ahead, running on into the next source tile.
+          if (j + 8 < kHalf) {
+            PrefetchRows(tile->RowAddress(2 * j + 16), 2 * kSide);
+          } else if (next) {
+            PrefetchRows(next->RowAddress(2 * (j + 8 - kHalf)), 2 * kSide);
+          }
           MeanRow2x2(tile->RowAddress(2 * j), tile->RowAddress(2 * j + 1), row, w);
-          for (int i = 0; i < w; ++i) any |= row[i];
+          if (!any)
+            for (int i = 0; i < w; ++i) any |= row[i];
         }
         done = w;
       }
