@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "base/Parallel.h"
 
@@ -25,9 +26,23 @@ void ReduceBlock(const TTileImage& tile, MipPixel (&block)[kHalf][kHalf]) {
       block[j][i] = TileDepth<TTileImage>::Reduce2x2(tile, 2 * i, 2 * j);
 }
 
+// Asks for the lines of a run of pixels a few rows ahead: the rebuild reads
+// far more than the caches hold, faster than the processor fetches alone.
+inline void PrefetchRows(const uint32_t* p, int pixels) {
+  for (int i = 0; i < pixels; i += 16) __builtin_prefetch(p + i);
+}
+
+// Rows 0..h-1 of a tile's 2 x 2 means, out(j) giving row j's target.
+template <class Out>
+void ReduceRows32(const CImage32& tile, int w, int h, Out out) {
+  for (int j = 0; j < h; ++j) {
+    if (j + 8 < kHalf) PrefetchRows(tile.RowAddress(2 * j + 16), 2 * kSide);
+    MeanRow2x2(tile.RowAddress(2 * j), tile.RowAddress(2 * j + 1), out(j), w);
+  }
+}
+
 void ReduceBlock(const CImage32& tile, uint32_t (&block)[kHalf][kHalf]) {
-  for (int j = 0; j < kHalf; ++j)
-    MeanRow2x2(tile.RowAddress(2 * j), tile.RowAddress(2 * j + 1), block[j], kHalf);
+  ReduceRows32(tile, kHalf, kHalf, [&](int j) { return block[j]; });
 }
 
 // One source tile (c, r) reduced into its 64 x 64 block of the target.
@@ -67,12 +82,6 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
     uint8_t* row = TileDepth<typename TDst::Image>::Row(*out, oy + j) + ox * sizeof(MipPixel);
     std::memcpy(row, block[j], w * sizeof(MipPixel));
   }
-}
-
-// Asks for the lines of a run of pixels a few rows ahead: the rebuild reads
-// far more than the caches hold, faster than the processor fetches alone.
-inline void PrefetchRows(const uint32_t* p, int pixels) {
-  for (int i = 0; i < pixels; i += 16) __builtin_prefetch(p + i);
 }
 
 // Level tile (tc, tr) of a 32-bit rebuild, from its four source tiles, as
@@ -152,6 +161,12 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
     }
     for (int j = 0; j < h; ++j) std::fill_n(rowOf(j), w, uniform);
     return;
+  }
+  if constexpr (std::is_same_v<TTileImage, CImage32>) {
+    if (out) {  // straight into the present tile
+      ReduceRows32(*tile, w, h, [&](int j) { return rowOf(j); });
+      return;
+    }
   }
   MipPixel block[kHalf][kHalf];
   ReduceBlock(*tile, block);
