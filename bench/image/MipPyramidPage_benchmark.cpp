@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "base/CrtRandom.h"
@@ -60,12 +61,21 @@ void BM_A4Refresh32(benchmark::State& state) {
 }
 BENCHMARK(BM_A4Refresh32)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Bytes a tiled image holds: its tiles, its tile table and its row buffer.
+// The page's bytes copied once, the yardstick beside the rebuilds.
+void BM_A4Memcpy(benchmark::State& state) {
+  std::vector<uint32_t> from(size_t(kA4Width) * kA4Height, 0x80808080u), to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kA4Width) * kA4Height);
+}
+BENCHMARK(BM_A4Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bytes a tiled image holds, as its tile store counts them.
 template <class TTile>
 int64_t HeldBytes(const TTile& t) {
-  const int64_t tileBytes = int64_t(TTile::kTileRowBytes) * TTile::kTileSide;
-  return t.CountTiles() * tileBytes + int64_t(t.TileCols()) * t.TileRows() * 8 +
-         t.RowBufferSize();
+  return t.ResidentBytes();
 }
 
 template <class TMip>
@@ -137,8 +147,8 @@ void BM_EmptyPageBytes(benchmark::State& state) {
     m8.BuildAll();
     m1.BuildLevels();
     const int64_t rss = ResidentSetBytes() - rssBefore;
-    const int64_t held = HeldBytes(colour) + HeldBytes(gray) + HeldBytes(bits) +
-                         PyramidBytes(m32) + PyramidBytes(m8) + PyramidBytes(m1);
+    const int64_t held = HeldBytes(colour) + HeldBytes(gray) + HeldBytes(bits) + PyramidBytes(m32) +
+                         PyramidBytes(m8) + PyramidBytes(m1);
     state.counters["held_MB"] = held / 1e6;
     state.counters["rss_MB"] = rss / 1e6;
   }
