@@ -182,8 +182,16 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
 
 // Target tile rows on as many threads as there are; each body call owns
 // whole rows of target tiles.
+// Work of fewer source tiles than this stays on the calling thread: handing
+// it out would cost more than it saves (a stroke's refreshes are this small).
+constexpr int kParallelTiles = 16;
+
 template <class Body>
-void ForTargetRows(int first, int last, Body body) {
+void ForTargetRows(int first, int last, int tilesPerRow, Body body) {
+  if ((last - first) * tilesPerRow < kParallelTiles) {
+    for (int r = first; r < last; ++r) body(r);
+    return;
+  }
   ParallelFor(first, last, 1, [&](int r0, int r1) {
     for (int r = r0; r < r1; ++r) body(r);
   });
@@ -235,7 +243,7 @@ void ClearBeyondImage(CImage8& tile, int w, int h) {
 
 template <class TSrc>
 void ReduceByQuadrants(const TSrc& src, CImageTile8& dst) {
-  ForTargetRows(0, dst.TileRows(), [&](int r) {
+  ForTargetRows(0, dst.TileRows(), 4 * dst.TileCols(), [&](int r) {
     for (int c = 0; c < dst.TileCols(); ++c) {
       const typename TSrc::Image* quad[4] = {
           src.GetTile(2 * c, 2 * r), src.GetTile(2 * c + 1, 2 * r), src.GetTile(2 * c, 2 * r + 1),
@@ -285,7 +293,7 @@ void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int bas
   rc.DivideBy(kSide);
   // Source tile rows 2t and 2t + 1 share target tile row t: one task each.
   const int r0 = rc.y, r1 = rc.y + rc.height;
-  ForTargetRows(r0 >> 1, (r1 + 1) >> 1, [&](int t) {
+  ForTargetRows(r0 >> 1, (r1 + 1) >> 1, 2 * rc.width, [&](int t) {
     for (int r = std::max(r0, 2 * t); r < std::min(r1, 2 * t + 2); ++r)
       for (int c = rc.x; c < rc.x + rc.width; ++c) RefreshBlock(src.GetTile(c, r), c, r, dst);
   });
@@ -298,7 +306,7 @@ uint8_t Average2x2At(const CImageTile8& image, int x, int y) { return Reduce2x2A
 uint8_t Coverage2x2At(const CImageTile1& image, int x, int y) { return Reduce2x2At(image, x, y); }
 
 void ReduceLevel(const CImageTile32& src, CImageTile32& dst) {
-  ForTargetRows(0, dst.TileRows(), [&](int r) {
+  ForTargetRows(0, dst.TileRows(), 4 * dst.TileCols(), [&](int r) {
     for (int c = 0; c < dst.TileCols(); ++c) BuildTile32(src, dst, c, r);
   });
 }
