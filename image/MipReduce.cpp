@@ -180,12 +180,12 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
   for (int j = 0; j < h; ++j) std::memcpy(rowOf(j), block[j], w * sizeof(MipPixel));
 }
 
-// Target tile rows on as many threads as there are; each body call owns
-// whole rows of target tiles.
 // Work of fewer source tiles than this stays on the calling thread: handing
 // it out would cost more than it saves (a stroke's refreshes are this small).
 constexpr int kParallelTiles = 16;
 
+// Target tile rows on as many threads as there are; each body call owns
+// whole rows of target tiles.
 template <class Body>
 void ForTargetRows(int first, int last, int tilesPerRow, Body body) {
   if ((last - first) * tilesPerRow < kParallelTiles) {
