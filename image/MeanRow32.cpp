@@ -146,6 +146,9 @@ __attribute__((target("avx2"))) void MeanRowAvx2(const uint32_t* a, const uint32
     result = _mm256_permute4x64_epi64(result, _MM_SHUFFLE(3, 1, 2, 0));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
   }
+  // Clean upper register halves, or the plain SSE code that runs next in the
+  // engine pays for every instruction.
+  _mm256_zeroupper();
   MeanRowScalar(a, b, out, i, count);
 }
 
@@ -198,6 +201,7 @@ KV_AVX512 void MeanRowAvx512(const uint32_t* a, const uint32_t* b, uint32_t* out
     result = _mm512_permutexvar_epi64(order, result);
     _mm512_storeu_si512(out + i, result);
   }
+  _mm256_zeroupper();
   MeanRowScalar(a, b, out, i, count);
 }
 
