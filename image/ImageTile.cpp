@@ -73,6 +73,24 @@ TImage* KV_TILE::GetOrCreateTileAt(int col, int row) {
 }
 
 KV_TILE_TEMPLATE
+TImage* KV_TILE::GetOrCreateTileForOverwrite(int col, int row) {
+  if (!InGrid(col, row)) return nullptr;
+  std::unique_ptr<TImage>& cell = Cell(col, row);
+  if (!cell) cell = Depth::NewTileUnset(kSide);
+  return cell.get();
+}
+
+KV_TILE_TEMPLATE
+int64_t KV_TILE::ResidentBytes() const {
+  int64_t tiles = 0;
+  for (const auto& t : tiles_)
+    if (t) ++tiles;
+  const int64_t tileBytes = static_cast<int64_t>(kSide) * kSide * TBpp::kBits / 8;
+  return tiles * tileBytes + static_cast<int64_t>(tiles_.capacity()) * sizeof(tiles_[0]) +
+         (rowBuffer_ ? (RowBufferSize() + 3) / 4 * 4 : 0);
+}
+
+KV_TILE_TEMPLATE
 void KV_TILE::FreeTile(int col, int row) {
   if (InGrid(col, row)) Cell(col, row).reset();
 }

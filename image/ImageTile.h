@@ -67,6 +67,10 @@ class CImageTile {
   TImage* GetOrCreateTile(int col, int row);
   // Unchecked form for callers that already tested the pixel.
   TImage* GetOrCreateTileAt(int col, int row);
+  // The tile, created with its pixels unset when missing, for a writer that
+  // sets every pixel of it next; null outside the grid. Different cells may
+  // be created from different threads at once.
+  TImage* GetOrCreateTileForOverwrite(int col, int row);
   void FreeTile(int col, int row);
   // Moving tiles between images without copying them: TakeTile removes a
   // tile from the grid and hands it over (null when missing or outside);
@@ -130,6 +134,9 @@ class CImageTile {
   // Tight bounds of the non-zero pixels; the empty rect when there is none.
   NRECT GetContentBounds() const;
   NRECT GetContentRect() const { return GetContentBounds(); }
+  // Bytes the image holds: its present tiles, the tile table and the row
+  // buffer.
+  int64_t ResidentBytes() const;
   // 32-bit: some pixel of the image has alpha below 255 (missing tiles
   // count); false on the other depths.
   bool HasNonOpaquePixel() const;

@@ -19,7 +19,9 @@ uint8_t Coverage2x2At(const CImageTile1& image, int x, int y);
 
 // Pixel-wise rebuild: empties the target, then reduces every present source
 // tile. Uniform tiles become one 64 x 64 fill; zero results are not stored, so
-// a sparse level stays sparse.
+// a sparse level stays sparse. The 32-bit form gives that result by building
+// each target tile whole from its four sources, reusing the tiles already
+// there, on as many threads as the engine may use.
 void ReduceLevel(const CImageTile32& src, CImageTile32& dst);
 void ReduceLevel(const CImageTile8& src, CImageTile8& dst);
 void ReduceLevel(const CImageTile1& src, CImageTile8& dst);
@@ -34,7 +36,8 @@ void ReduceLevelByTiles(const CImageTile1& src, CImageTile8& dst);
 // Recomputes the target under the rect (source pixels) in place: zero
 // results and missing source tiles overwrite what was there. The rect is
 // clipped to the pyramid's base size; small rects (w + h < 256) go pixel by
-// pixel, larger ones tile by tile over the rect grown to the tile grid.
+// pixel, larger ones tile by tile over the rect grown to the tile grid, rows
+// of target tiles on several threads when there are enough of them.
 void RefreshReducedRect(const CImageTile32& src, CImageTile32& dst, int x, int y, int w, int h,
                         int baseWidth, int baseHeight);
 void RefreshReducedRect(const CImageTile8& src, CImageTile8& dst, int x, int y, int w, int h,

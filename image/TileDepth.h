@@ -35,9 +35,12 @@ struct TileDepth<CImage32> {
   static constexpr bool kIsColor = true, kIsGray = false, kIsBits = false;
 
   static std::unique_ptr<CImage32> NewTile(int side) {
-    auto tile = std::make_unique<CImage32>(side, side);
+    auto tile = NewTileUnset(side);
     tile->Fill(0);
     return tile;
+  }
+  static std::unique_ptr<CImage32> NewTileUnset(int side) {
+    return std::make_unique<CImage32>(side, side);
   }
   static uint8_t* Row(CImage32& t, int y) { return RowBytes(t, y); }
   static const uint8_t* Row(const CImage32& t, int y) { return RowBytes(t, y); }
@@ -58,9 +61,12 @@ struct TileDepth<CImage8> {
   static constexpr bool kIsColor = false, kIsGray = true, kIsBits = false;
 
   static std::unique_ptr<CImage8> NewTile(int side) {
-    auto tile = std::make_unique<CImage8>(side, side);
+    auto tile = NewTileUnset(side);
     tile->Fill(0);
     return tile;
+  }
+  static std::unique_ptr<CImage8> NewTileUnset(int side) {
+    return std::make_unique<CImage8>(side, side);
   }
   static uint8_t* Row(CImage8& t, int y) { return RowBytes(t, y); }
   static const uint8_t* Row(const CImage8& t, int y) { return RowBytes(t, y); }
@@ -82,9 +88,13 @@ struct TileDepth<CImage1> {
   static constexpr bool kIsColor = false, kIsGray = false, kIsBits = true;
 
   static std::unique_ptr<CImage1> NewTile(int side) {
+    auto tile = NewTileUnset(side);
+    tile->Fill(0);
+    return tile;
+  }
+  static std::unique_ptr<CImage1> NewTileUnset(int side) {
     auto tile = std::make_unique<CImage1>();
     tile->Resize(side, side);
-    tile->Fill(0);
     return tile;
   }
   static uint8_t* Row(CImage1& t, int y) { return RowBytes(t, y); }

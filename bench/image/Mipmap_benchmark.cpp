@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "base/CrtRandom.h"
+#include "image/MeanRow32.h"
 #include "image/Mipmap.h"
 
 namespace gesk {
@@ -62,6 +64,28 @@ void BM_Refresh256(benchmark::State& state) {
 }
 BENCHMARK(BM_Refresh256<CMangaMipmap32, CImageTile32>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Refresh256<CMangaMipmap8, CImageTile8>)->Unit(benchmark::kMicrosecond);
+
+// The 2 x 2 means of one tile's rows in cache, per vector path (0 sse2,
+// 1 avx2, 2 avx512), beside the blocks' pixel count.
+void BM_MeanRowInCache(benchmark::State& state) {
+  const auto level = static_cast<TSimdLevel>(state.range(0));
+  if (static_cast<int>(level) > static_cast<int>(MachineSimdLevel())) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  SetSimdCap(level);
+  std::vector<uint32_t> rows(128 * 128), out(64 * 64);
+  CrtSrand(3);
+  for (auto& p : rows) p = uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2;
+  for (auto _ : state) {
+    for (int j = 0; j < 64; ++j)
+      MeanRow2x2(&rows[2 * j * 128], &rows[(2 * j + 1) * 128], &out[j * 64], 64);
+    benchmark::ClobberMemory();
+  }
+  ClearSimdCap();
+  state.SetItemsProcessed(state.iterations() * 128 * 128);
+}
+BENCHMARK(BM_MeanRowInCache)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_MemcpyBase32(benchmark::State& state) {
   std::vector<uint32_t> src(size_t(kWidth) * kHeight, 0x80808080u), dst(src.size());

@@ -256,5 +256,29 @@ TEST(CImageTile1, ByteWritesAndClearSweeps) {
   EXPECT_TRUE(clear.HasTile(2, 1));
 }
 
+// The held bytes follow the tiles as they come and go: table and row buffer
+// always, each present tile at its depth's size.
+template <class TTile>
+void CheckResidentBytes(int64_t tileBytes, int64_t rowBufferBytes) {
+  TTile image;
+  EXPECT_EQ(image.ResidentBytes(), 0);
+  image.Resize(300, 200);  // 3 x 2 tiles
+  const int64_t bare = 6 * 8 + rowBufferBytes;
+  EXPECT_EQ(image.ResidentBytes(), bare);
+  image.GetOrCreateTile(0, 0);
+  image.GetOrCreateTileForOverwrite(2, 1);
+  EXPECT_EQ(image.ResidentBytes(), bare + 2 * tileBytes);
+  image.FreeTile(0, 0);
+  EXPECT_EQ(image.ResidentBytes(), bare + tileBytes);
+  image.FreeAll();
+  EXPECT_EQ(image.ResidentBytes(), 0);
+}
+
+TEST(CImageTile, ResidentBytesCountTilesTableAndRowBuffer) {
+  CheckResidentBytes<CImageTile32>(128 * 128 * 4, 3 * 128 * 4);
+  CheckResidentBytes<CImageTile8>(128 * 128, 3 * 128);
+  CheckResidentBytes<CImageTile1>(128 * 128 / 8, 3 * 128 / 8);
+}
+
 }  // namespace
 }  // namespace gesk

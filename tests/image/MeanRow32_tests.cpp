@@ -4,15 +4,40 @@
 
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "base/CrtRandom.h"
 #include "image/BlendPixel.h"
 
 namespace gesk {
 namespace {
 
+void CheckRowMeans();
+
+// The multiply-shift quotient equals the division over every alpha sum and
+// every weighted channel sum a block can give.
+TEST(MeanRow32, QuotientIsExactOverTheWholeRange) {
+  EXPECT_EQ(MeanReciprocal(0), 0u);
+  for (int sum = 1; sum <= kMeanMaxSum; ++sum) {
+    const uint64_t m = MeanReciprocal(sum);
+    for (int n = 0; n <= 255 * sum; ++n)
+      if (static_cast<int>((n * m) >> 31) != n / sum) FAIL() << n << " / " << sum;
+  }
+}
+
 // Each block equals the plain per-block mean, on random pixels laced with
-// alphas 0 and 255, opaque blocks and blocks of one colour.
+// alphas 0 and 255, opaque blocks and blocks of one colour, on every vector
+// path the processor has.
 TEST(MeanRow32, RowMeansEqualThePlainBlockMean) {
+  for (TSimdLevel level : {TSimdLevel::Sse2, TSimdLevel::Avx2, TSimdLevel::Avx512}) {
+    if (static_cast<int>(level) > static_cast<int>(MachineSimdLevel())) continue;
+    SCOPED_TRACE(SimdLevelName(level));
+    SetSimdCap(level);
+    CheckRowMeans();
+  }
+  ClearSimdCap();
+}
+
+void CheckRowMeans() {
   constexpr int kCount = 301;
   CrtSrand(77);
   std::vector<uint32_t> a(2 * kCount), b(2 * kCount), out(kCount);

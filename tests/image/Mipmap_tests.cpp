@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/CpuLevel.h"
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
+#include "image/BlendPixel.h"
 #include "image/TileBlit.h"
 
 namespace gesk {
@@ -164,6 +167,133 @@ TEST(CMipmapTile, FastRebuildsMatchThePixelwiseBuild) {
           << "1-bit seed " << seed << " level " << k;
     }
   }
+}
+
+// A 32-bit level next to its source read block by block: a missing source
+// tile gives 0, a uniform one its value (colour kept under alpha 0), any other
+// the 2 x 2 mean; a level tile is present exactly where it holds something.
+::testing::AssertionResult IsReductionOf(const CImageTile32& level, const CImageTile32& src) {
+  const CImage32* last = nullptr;
+  bool lastUniform = false;
+  uint32_t uniform = 0;
+  for (int y = 0; y < level.Height(); ++y)
+    for (int x = 0; x < level.Width(); ++x) {
+      const CImage32* tile = src.GetTile(2 * x / 128, 2 * y / 128);
+      if (tile && tile != last) lastUniform = tile->IsUniform(uniform);
+      last = tile;
+      uint32_t want = tile && lastUniform ? uniform : 0;
+      if (tile && !lastUniform)
+        want = MeanPixel2x2(tile->RowAddress(2 * y % 128) + 2 * x % 128, 128);
+      if (level.GetPixel(x, y) != want)
+        return ::testing::AssertionFailure()
+               << "at " << x << "," << y << ": " << level.GetPixel(x, y) << " vs " << want;
+    }
+  for (int r = 0; r < level.TileRows(); ++r)
+    for (int c = 0; c < level.TileCols(); ++c) {
+      bool any = false;
+      for (int y = r * 128; y < std::min(level.Height(), r * 128 + 128) && !any; ++y)
+        for (int x = c * 128; x < std::min(level.Width(), c * 128 + 128) && !any; ++x)
+          any = level.GetPixel(x, y) != 0;
+      if (level.HasTile(c, r) != any)
+        return ::testing::AssertionFailure()
+               << "tile " << c << "," << r << " present " << level.HasTile(c, r);
+    }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(CMipmapTile, ColourLevelsAreTheBlockMeansOfTheLevelBelow) {
+  CImageTile32 base;
+  base.Resize(1500, 900);
+  SparseContent(base, 21);
+  base.GetOrCreateTile(3, 2)->Fill(0x00FFFFFFu);  // uniform, all alpha 0
+  base.GetOrCreateTile(5, 5)->Fill(0x40102030u);
+  base.GetOrCreateTile(11, 6)->SetPixel(127, 127, 0xFF0000FFu);  // beyond the 1500 width
+  CMangaMipmap32 pyramid;
+  pyramid.SetSource(&base);
+  for (int round = 0; round < 2; ++round) {  // the second rebuild reuses the level tiles
+    ASSERT_TRUE(pyramid.BuildAll());
+    for (int k = 1; k <= 7; ++k)
+      EXPECT_TRUE(IsReductionOf(*pyramid.GetLevel(k), *pyramid.GetLevel(k - 1))) << "level " << k;
+    base.FreeTile(5, 5);
+  }
+}
+
+// Pyramids and their refreshes come out bit for bit the same on every vector
+// path and for one thread or several.
+TEST(CMipmapTile, SameBitsForEveryVectorPathAndThreadCount) {
+  CImageTile32 colour;
+  CImageTile8 gray;
+  CImageTile1 bits;
+  colour.Resize(1100, 700);
+  gray.Resize(1100, 700);
+  bits.Resize(1100, 700);
+  CrtSrand(9);
+  for (int y = 0; y < 700; ++y)
+    for (int x = 0; x < 1100; ++x) {
+      if ((x / 128 + y / 128) % 3 == 0) continue;  // missing tiles among the dense ones
+      colour.SetPixel(x, y, uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2);
+      gray.SetPixel(x, y, uint8_t(CrtRand()));
+      bits.SetPixel(x, y, CrtRand() & 1);
+    }
+  struct Result {
+    CMangaMipmap32 colour;
+    CMangaMipmap8 gray;
+    CMangaMipmap1 bits;
+  };
+  auto build = [&](Result& out) {
+    out.colour.SetSource(&colour);
+    out.gray.SetSource(&gray);
+    out.bits.SetSource(&bits);
+    out.colour.BuildAll();
+    out.gray.BuildAll();
+    out.bits.BuildLevels();
+  };
+  auto refresh = [&](Result& out) {
+    out.colour.RefreshRect(200, 100, 700, 500, 7);
+    out.gray.RefreshRect(200, 100, 700, 500, 7);
+    out.bits.RefreshRect(200, 100, 700, 500, 7);
+  };
+  auto same = [](const Result& a, const Result& b, const char* what) {
+    for (int k = 1; k <= 7; ++k) {
+      EXPECT_TRUE(SameLevel(*a.colour.GetLevel(k), *b.colour.GetLevel(k))) << what << k;
+      EXPECT_EQ(a.colour.GetLevel(k)->CountTiles(), b.colour.GetLevel(k)->CountTiles()) << what;
+      EXPECT_TRUE(SameLevel(*a.gray.GetLevel(k), *b.gray.GetLevel(k))) << what << k;
+      EXPECT_TRUE(SameLevel(*a.bits.GetLevel8(k), *b.bits.GetLevel8(k))) << what << k;
+    }
+  };
+  // A patch changed after the build, for the refresh to carry up.
+  CImageTile32 before, after;
+  before.Assign(colour);
+  for (int y = 300; y < 500; ++y)
+    for (int x = 400; x < 800; ++x) colour.SetPixel(x, y, 0x80FF8040u);
+  colour.FreeTile(5, 3);
+  after.Assign(colour);
+  auto buildAndRefresh = [&](Result& out) {
+    colour.Assign(before);
+    build(out);
+    colour.Assign(after);
+    refresh(out);
+  };
+  SetSimdCap(TSimdLevel::Sse2);
+  SetThreadCap(1);
+  Result built, refreshed;
+  build(built);
+  buildAndRefresh(refreshed);
+  for (TSimdLevel level : {TSimdLevel::Sse2, TSimdLevel::Avx2, TSimdLevel::Avx512}) {
+    if (static_cast<int>(level) > static_cast<int>(MachineSimdLevel())) continue;
+    for (int threads : {1, 4}) {
+      SetSimdCap(level);
+      SetThreadCap(threads);
+      SCOPED_TRACE(std::string(SimdLevelName(level)) + " threads " + std::to_string(threads));
+      Result b, r;
+      buildAndRefresh(r);
+      same(r, refreshed, "refresh level ");
+      build(b);
+      same(b, built, "rebuild level ");
+    }
+  }
+  ClearSimdCap();
+  SetThreadCap(0);
 }
 
 TEST(CMipmapTile, RefreshClearsAnErasedTileAtEveryLevel) {
