@@ -10,11 +10,16 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/CrtRandom.h"
+#include "base/Parallel.h"
+#include "document/BalloonPaint.h"
 #include "document/MangaEngine.h"
 #include "document/MangaVector.h"
 #include "image/Image1.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
 #include "image/RectHelpers.h"
+#include "image/TileImageCopy.h"
 #include "text/TextRender.h"
 #include "text/TextTarget.h"
 
@@ -255,6 +260,54 @@ TEST(CTextBalloon, JapaneseLineDraws) {
   ASSERT_TRUE(b.Draw32(im, kDpi, true));
   EXPECT_GE(im.Width(), 3 * 30);
   EXPECT_GE(InkColumns(im, 0, im.Height()).first, 0);
+}
+
+// The one-pass paint of ink and edge gives the bits of the edge and then the
+// ink composited in turn onto a transparent picture, at any thread count,
+// for any pair of coverages (a band weaker than the ink included).
+TEST(CTextBalloon, EdgedPaintMatchesTwoComposites) {
+  CCrtGenerator random(7);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const int w = 1 + random.Next() % 300, h = 1 + random.Next() % 300;
+    CImage8 coverage(w, h), widened(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // Mostly empty or full, as text is, with every level in between.
+        auto level = [&] {
+          const int k = random.Next() % 4;
+          return uint8_t(k == 0 ? 0 : k == 1 ? 255 : random.Next() % 256);
+        };
+        coverage.RowAddress(y)[x] = level();
+        widened.RowAddress(y)[x] =
+            round % 3 == 0 ? level() : std::max(coverage.RowAddress(y)[x], level());
+      }
+    auto colour = [&] {
+      return uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()) << 2 ^ uint32_t(random.Next());
+    };
+    const uint32_t ink = round == 1 ? 0 : colour(), edge = round == 2 ? 0xFFFFFFFF : colour();
+    CImage32 expected(w, h);
+    expected.Fill(0);
+    TBltParam32 param;
+    param.kind = 22;
+    param.color = edge | 0xFF000000u;
+    BltImage8To32(param, expected, 0, 0, widened);
+    param.color = ink | 0xFF000000u;
+    BltImage8To32(param, expected, 0, 0, coverage);
+    for (const int threads : {1, 0}) {
+      SetThreadCap(threads);
+      CImage32 painted;
+      PaintEdgedCoverage(painted, coverage, widened, ink, edge);
+      ASSERT_EQ(painted.Width(), w);
+      ASSERT_EQ(painted.Height(), h);
+      int mismatches = 0;
+      for (int y = 0; y < h; ++y)
+        mismatches +=
+            !std::equal(painted.RowAddress(y), painted.RowAddress(y) + w, expected.RowAddress(y));
+      EXPECT_EQ(mismatches, 0) << threads;
+    }
+  }
+  SetThreadCap(0);
 }
 
 }  // namespace
