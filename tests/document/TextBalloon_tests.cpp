@@ -15,6 +15,7 @@
 #include "document/BalloonPaint.h"
 #include "document/MangaEngine.h"
 #include "document/MangaVector.h"
+#include "filters/MaxFilter.h"
 #include "image/Image1.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
@@ -304,6 +305,69 @@ TEST(CTextBalloon, EdgedPaintMatchesTwoComposites) {
       for (int y = 0; y < h; ++y)
         mismatches +=
             !std::equal(painted.RowAddress(y), painted.RowAddress(y) + w, expected.RowAddress(y));
+      EXPECT_EQ(mismatches, 0) << threads;
+    }
+  }
+  SetThreadCap(0);
+}
+
+// Random balloons with an edge: the picture is the plain balloon's coverage
+// moved in by the edge, widened by the edge's square, composited as the edge
+// colour and then the text colour (kind 22), at one thread and at many.
+TEST(CTextBalloon, EdgedBalloonsMatchTheirCoverageComposited) {
+  const char* words[] = {"Wave", "ij", "%&", "Oh!", "\x82\xa0", "\x8b\x43", " ", "AVA"};
+  CCrtGenerator random(11);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    CTextBalloon b;
+    b.SetFont("DejaVu Sans", 0);
+    b.SetUnit(1);
+    b.SetSize(10 + random.Next() % 50);
+    b.SetCharMargin(random.Next() % 12 - 8);
+    b.SetLineMargin(random.Next() % 12 - 8);
+    b.SetAlign(random.Next() % 3);
+    b.SetBold(random.Next() % 2);
+    b.SetItalic(random.Next() % 2);
+    b.SetUnderline(random.Next() % 3 == 0);
+    b.SetStrike(random.Next() % 3 == 0);
+    for (int n = 1 + random.Next() % 4; n > 0; --n) {
+      std::string line;
+      for (int k = random.Next() % 4; k > 0; --k) line += words[random.Next() % 8];
+      b.AddLine(line);
+    }
+    b.SetColor(uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()));
+    b.SetEdgeColor(uint32_t(random.Next()) << 16 ^ uint32_t(random.Next()) << 1);
+    const int E = 1 + random.Next() % 6;
+    CImage32 plain;
+    ASSERT_TRUE(b.Draw32(plain, kDpi, true));
+    b.SetEdgeWidth(E);
+    const int w = plain.Width() + 2 * E, h = plain.Height() + 2 * E;
+    CImage8 coverage(w, h);
+    coverage.Fill(0);
+    for (int y = 0; y < plain.Height(); ++y)
+      for (int x = 0; x < plain.Width(); ++x)
+        coverage.RowAddress(y + E)[x + E] = uint8_t(plain.GetPixel(x, y) >> 24);
+    CImage8 widened(w, h);
+    widened.CopyFrom(coverage);
+    MaxFilterImage8(widened, E, nullptr);
+    CImage32 expected(w, h);
+    expected.Fill(0);
+    TBltParam32 param;
+    param.kind = 22;
+    param.color = b.GetEdgeColor() | 0xFF000000u;
+    BltImage8To32(param, expected, 0, 0, widened);
+    param.color = b.GetColor() | 0xFF000000u;
+    BltImage8To32(param, expected, 0, 0, coverage);
+    for (const int threads : {1, 0}) {
+      SetThreadCap(threads);
+      CImage32 edged;
+      ASSERT_TRUE(b.Draw32(edged, kDpi, true));
+      ASSERT_EQ(edged.Width(), w);
+      ASSERT_EQ(edged.Height(), h);
+      int mismatches = 0;
+      for (int y = 0; y < h; ++y)
+        mismatches +=
+            !std::equal(edged.RowAddress(y), edged.RowAddress(y) + w, expected.RowAddress(y));
       EXPECT_EQ(mismatches, 0) << threads;
     }
   }
