@@ -263,6 +263,32 @@ TEST(CTextBalloon, JapaneseLineDraws) {
   EXPECT_GE(InkColumns(im, 0, im.Height()).first, 0);
 }
 
+// The edge band and then the ink composited onto a transparent picture the
+// way two kind-22 blits do it.
+CImage32 TwoComposites(const CImage8& coverage, const CImage8& widened, uint32_t ink,
+                       uint32_t edge) {
+  CImage32 out(coverage.Width(), coverage.Height());
+  out.Fill(0);
+  TBltParam32 param;
+  param.kind = 22;
+  param.color = edge | 0xFF000000u;
+  BltImage8To32(param, out, 0, 0, widened);
+  param.color = ink | 0xFF000000u;
+  BltImage8To32(param, out, 0, 0, coverage);
+  return out;
+}
+
+// Rows that differ; the sizes are checked first.
+int RowsDiffering(const CImage32& a, const CImage32& b) {
+  EXPECT_EQ(a.Width(), b.Width());
+  EXPECT_EQ(a.Height(), b.Height());
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  int rows = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    rows += !std::equal(a.RowAddress(y), a.RowAddress(y) + a.Width(), b.RowAddress(y));
+  return rows;
+}
+
 // The one-pass paint of ink and edge gives the bits of the edge and then the
 // ink composited in turn onto a transparent picture, at any thread count,
 // for any pair of coverages (a band weaker than the ink included).
@@ -287,25 +313,12 @@ TEST(CTextBalloon, EdgedPaintMatchesTwoComposites) {
       return uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()) << 2 ^ uint32_t(random.Next());
     };
     const uint32_t ink = round == 1 ? 0 : colour(), edge = round == 2 ? 0xFFFFFFFF : colour();
-    CImage32 expected(w, h);
-    expected.Fill(0);
-    TBltParam32 param;
-    param.kind = 22;
-    param.color = edge | 0xFF000000u;
-    BltImage8To32(param, expected, 0, 0, widened);
-    param.color = ink | 0xFF000000u;
-    BltImage8To32(param, expected, 0, 0, coverage);
+    const CImage32 expected = TwoComposites(coverage, widened, ink, edge);
     for (const int threads : {1, 0}) {
       SetThreadCap(threads);
       CImage32 painted;
       PaintEdgedCoverage(painted, coverage, widened, ink, edge);
-      ASSERT_EQ(painted.Width(), w);
-      ASSERT_EQ(painted.Height(), h);
-      int mismatches = 0;
-      for (int y = 0; y < h; ++y)
-        mismatches +=
-            !std::equal(painted.RowAddress(y), painted.RowAddress(y) + w, expected.RowAddress(y));
-      EXPECT_EQ(mismatches, 0) << threads;
+      EXPECT_EQ(RowsDiffering(painted, expected), 0) << threads;
     }
   }
   SetThreadCap(0);
@@ -350,25 +363,12 @@ TEST(CTextBalloon, EdgedBalloonsMatchTheirCoverageComposited) {
     CImage8 widened(w, h);
     widened.CopyFrom(coverage);
     MaxFilterImage8(widened, E, nullptr);
-    CImage32 expected(w, h);
-    expected.Fill(0);
-    TBltParam32 param;
-    param.kind = 22;
-    param.color = b.GetEdgeColor() | 0xFF000000u;
-    BltImage8To32(param, expected, 0, 0, widened);
-    param.color = b.GetColor() | 0xFF000000u;
-    BltImage8To32(param, expected, 0, 0, coverage);
+    const CImage32 expected = TwoComposites(coverage, widened, b.GetColor(), b.GetEdgeColor());
     for (const int threads : {1, 0}) {
       SetThreadCap(threads);
       CImage32 edged;
       ASSERT_TRUE(b.Draw32(edged, kDpi, true));
-      ASSERT_EQ(edged.Width(), w);
-      ASSERT_EQ(edged.Height(), h);
-      int mismatches = 0;
-      for (int y = 0; y < h; ++y)
-        mismatches +=
-            !std::equal(edged.RowAddress(y), edged.RowAddress(y) + w, expected.RowAddress(y));
-      EXPECT_EQ(mismatches, 0) << threads;
+      EXPECT_EQ(RowsDiffering(edged, expected), 0) << threads;
     }
   }
   SetThreadCap(0);
