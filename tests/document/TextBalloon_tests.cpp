@@ -10,6 +10,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/CpuLevel.h"
 #include "base/CrtRandom.h"
 #include "base/Parallel.h"
 #include "document/BalloonPaint.h"
@@ -290,8 +291,9 @@ int RowsDiffering(const CImage32& a, const CImage32& b) {
 }
 
 // The one-pass paint of ink and edge gives the bits of the edge and then the
-// ink composited in turn onto a transparent picture, at any thread count,
-// for any pair of coverages (a band weaker than the ink included).
+// ink composited in turn onto a transparent picture, at any vector width and
+// thread count, for any pair of coverages (a band weaker than the ink
+// included).
 TEST(CTextBalloon, EdgedPaintMatchesTwoComposites) {
   CCrtGenerator random(7);
   for (int round = 0; round < 12; ++round) {
@@ -313,12 +315,20 @@ TEST(CTextBalloon, EdgedPaintMatchesTwoComposites) {
       return uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()) << 2 ^ uint32_t(random.Next());
     };
     const uint32_t ink = round == 1 ? 0 : colour(), edge = round == 2 ? 0xFFFFFFFF : colour();
-    const CImage32 expected = TwoComposites(coverage, widened, ink, edge);
+    CImage32 painted;
+    PaintEdgedCoverage(painted, coverage, widened, ink, edge);
+    // The composites on every vector width the machine has.
+    for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
+      SetSimdCap(TSimdLevel(level));
+      EXPECT_EQ(RowsDiffering(painted, TwoComposites(coverage, widened, ink, edge)), 0)
+          << SimdLevelName(TSimdLevel(level));
+    }
+    ClearSimdCap();
     for (const int threads : {1, 0}) {
       SetThreadCap(threads);
-      CImage32 painted;
-      PaintEdgedCoverage(painted, coverage, widened, ink, edge);
-      EXPECT_EQ(RowsDiffering(painted, expected), 0) << threads;
+      CImage32 again;
+      PaintEdgedCoverage(again, coverage, widened, ink, edge);
+      EXPECT_EQ(RowsDiffering(again, painted), 0) << threads;
     }
   }
   SetThreadCap(0);
