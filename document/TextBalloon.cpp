@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/BalloonPaint.h"
 #include "filters/MaxFilter.h"
 #include "image/Image1.h"
 #include "image/Image32.h"
@@ -114,8 +115,6 @@ void DrawLines(const CTextBalloon& b, CTextRender& render, CTextTarget& target,
   }
 }
 
-uint32_t Opaque(uint32_t color) { return color | 0xFF000000u; }
-
 // Clockwise quarter turn of a 1-bit picture: new (x, y) = old (y, h - 1 - x).
 void RotateBitsCW90(CImage1& image) {
   const int w = image.Width(), h = image.Height();
@@ -149,24 +148,14 @@ bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
   const int32_t E = layout.E;
   const int w = int(layout.width + 2 * E), h = int(layout.height + 2 * E);
   CImage8 coverage(w, h);
+  coverage.Fill(0);
   CTextRender render;
   SetUpRender(*this, render, layout, antiAlias);
   if (antiAlias) {
-    CImage32 paper(w, h);
-    paper.Fill(0xFFFFFFFF);
+    // The ink's coverage, as black on white paper would show it.
     render.SetColors(0xFF000000, 0xFFFFFFFF);
-    CTextTarget target(paper);
+    CTextTarget target(coverage);
     DrawLines(*this, render, target, layout, E);
-    for (int y = 0; y < h; ++y) {
-      const uint32_t* src = paper.RowAddress(y);
-      uint8_t* dst = coverage.RowAddress(y);
-      for (int x = 0; x < w; ++x) {
-        const uint32_t p = src[x], r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        // Black on white leaves greys, whose luma is their level.
-        const uint32_t luma = r == g && g == b ? b : (19595u * r + 38469u * g + 7471u * b) / 65535u;
-        dst[x] = uint8_t(255 - std::min(luma, 255u));
-      }
-    }
   } else {
     CImage1 bits;
     bits.Resize(w, h);
@@ -179,8 +168,8 @@ bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
       for (int x = 0; x < w; ++x) dst[x] = bits.GetBit(x, y) ? 255 : 0;
     }
   }
-  image.Resize(w, h);
   if (antiAlias && E == 0) {
+    image.Resize(w, h);
     const uint32_t rgb = color_ & 0x00FFFFFFu;
     for (int y = 0; y < h; ++y) {
       const uint8_t* src = coverage.RowAddress(y);
@@ -191,13 +180,7 @@ bool CTextBalloon::Draw32(CImage32& image, int32_t dpi, bool antiAlias) const {
     CImage8 widened(w, h);
     widened.CopyFrom(coverage);
     MaxFilterImage8(widened, E, nullptr);
-    image.Fill(0);
-    TBltParam32 param;
-    param.kind = 22;
-    param.color = Opaque(edgeColor_);
-    BltImage8To32(param, image, 0, 0, widened);
-    param.color = Opaque(color_);
-    BltImage8To32(param, image, 0, 0, coverage);
+    PaintEdgedCoverage(image, coverage, widened, color_, edgeColor_);
   }
   if (column_) RotateCW90(image);
   if (rotation_ != 0.0 && std::isfinite(rotation_)) {

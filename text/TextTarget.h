@@ -11,6 +11,7 @@
 namespace gesk {
 
 class CImage1;
+class CImage8;
 class CImage32;
 
 class CTextTarget {
@@ -25,6 +26,11 @@ class CTextTarget {
   // Ink sets the bits when the text colour is light, clears them when dark;
   // anti-aliased coverage counts as ink from one half up.
   explicit CTextTarget(CImage1& image);
+  // Ink coverage, as dark ink on white paper would leave it: a glyph pixel
+  // of coverage c over v gives 255 - div255((255 - v) (255 - c)) (the black
+  // on white blend read back as darkness), bars set 255, an opaque
+  // background clears to 0. The colours do not matter here.
+  explicit CTextTarget(CImage8& coverage);
 
   // The font text is drawn with: the selected one, else the user
   // interface's default font. Null only when no font can be found at all.
@@ -47,10 +53,14 @@ class CTextTarget {
   void DrawGlyph(int x, int y, const TTextGlyph& glyph);
 
  private:
-  void FillRect(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t rgb);
+  int TargetWidth() const;
+  int TargetHeight() const;
+  // rgb on 32-bit and 1-bit targets, coverage on coverage targets.
+  void FillRect(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t rgb, uint8_t coverage);
 
   CImage32* image32_ = nullptr;
   CImage1* image1_ = nullptr;
+  CImage8* image8_ = nullptr;
   std::shared_ptr<const CTextFont> font_;
   uint32_t textColor_ = 0x000000;
   uint32_t bkColor_ = 0xFFFFFF;

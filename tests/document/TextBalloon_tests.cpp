@@ -10,11 +10,18 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/CpuLevel.h"
+#include "base/CrtRandom.h"
+#include "base/Parallel.h"
+#include "document/BalloonPaint.h"
 #include "document/MangaEngine.h"
 #include "document/MangaVector.h"
+#include "filters/MaxFilter.h"
 #include "image/Image1.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
 #include "image/RectHelpers.h"
+#include "image/TileImageCopy.h"
 #include "text/TextRender.h"
 #include "text/TextTarget.h"
 
@@ -255,6 +262,126 @@ TEST(CTextBalloon, JapaneseLineDraws) {
   ASSERT_TRUE(b.Draw32(im, kDpi, true));
   EXPECT_GE(im.Width(), 3 * 30);
   EXPECT_GE(InkColumns(im, 0, im.Height()).first, 0);
+}
+
+// The edge band and then the ink composited onto a transparent picture the
+// way two kind-22 blits do it.
+CImage32 TwoComposites(const CImage8& coverage, const CImage8& widened, uint32_t ink,
+                       uint32_t edge) {
+  CImage32 out(coverage.Width(), coverage.Height());
+  out.Fill(0);
+  TBltParam32 param;
+  param.kind = 22;
+  param.color = edge | 0xFF000000u;
+  BltImage8To32(param, out, 0, 0, widened);
+  param.color = ink | 0xFF000000u;
+  BltImage8To32(param, out, 0, 0, coverage);
+  return out;
+}
+
+// Rows that differ; the sizes are checked first.
+int RowsDiffering(const CImage32& a, const CImage32& b) {
+  EXPECT_EQ(a.Width(), b.Width());
+  EXPECT_EQ(a.Height(), b.Height());
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  int rows = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    rows += !std::equal(a.RowAddress(y), a.RowAddress(y) + a.Width(), b.RowAddress(y));
+  return rows;
+}
+
+// The one-pass paint of ink and edge gives the bits of the edge and then the
+// ink composited in turn onto a transparent picture, at any vector width and
+// thread count, for any pair of coverages (a band weaker than the ink
+// included).
+TEST(CTextBalloon, EdgedPaintMatchesTwoComposites) {
+  CCrtGenerator random(7);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const int w = 1 + random.Next() % 300, h = 1 + random.Next() % 300;
+    CImage8 coverage(w, h), widened(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // Mostly empty or full, as text is, with every level in between.
+        auto level = [&] {
+          const int k = random.Next() % 4;
+          return uint8_t(k == 0 ? 0 : k == 1 ? 255 : random.Next() % 256);
+        };
+        coverage.RowAddress(y)[x] = level();
+        widened.RowAddress(y)[x] =
+            round % 3 == 0 ? level() : std::max(coverage.RowAddress(y)[x], level());
+      }
+    auto colour = [&] {
+      return uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()) << 2 ^ uint32_t(random.Next());
+    };
+    const uint32_t ink = round == 1 ? 0 : colour(), edge = round == 2 ? 0xFFFFFFFF : colour();
+    CImage32 painted;
+    PaintEdgedCoverage(painted, coverage, widened, ink, edge);
+    // The composites on every vector width the machine has.
+    for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
+      SetSimdCap(TSimdLevel(level));
+      EXPECT_EQ(RowsDiffering(painted, TwoComposites(coverage, widened, ink, edge)), 0)
+          << SimdLevelName(TSimdLevel(level));
+    }
+    ClearSimdCap();
+    for (const int threads : {1, 0}) {
+      SetThreadCap(threads);
+      CImage32 again;
+      PaintEdgedCoverage(again, coverage, widened, ink, edge);
+      EXPECT_EQ(RowsDiffering(again, painted), 0) << threads;
+    }
+  }
+  SetThreadCap(0);
+}
+
+// Random balloons with an edge: the picture is the plain balloon's coverage
+// moved in by the edge, widened by the edge's square, composited as the edge
+// colour and then the text colour (kind 22), at one thread and at many.
+TEST(CTextBalloon, EdgedBalloonsMatchTheirCoverageComposited) {
+  const char* words[] = {"Wave", "ij", "%&", "Oh!", "\x82\xa0", "\x8b\x43", " ", "AVA"};
+  CCrtGenerator random(11);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    CTextBalloon b;
+    b.SetFont("DejaVu Sans", 0);
+    b.SetUnit(1);
+    b.SetSize(10 + random.Next() % 50);
+    b.SetCharMargin(random.Next() % 12 - 8);
+    b.SetLineMargin(random.Next() % 12 - 8);
+    b.SetAlign(random.Next() % 3);
+    b.SetBold(random.Next() % 2);
+    b.SetItalic(random.Next() % 2);
+    b.SetUnderline(random.Next() % 3 == 0);
+    b.SetStrike(random.Next() % 3 == 0);
+    for (int n = 1 + random.Next() % 4; n > 0; --n) {
+      std::string line;
+      for (int k = random.Next() % 4; k > 0; --k) line += words[random.Next() % 8];
+      b.AddLine(line);
+    }
+    b.SetColor(uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()));
+    b.SetEdgeColor(uint32_t(random.Next()) << 16 ^ uint32_t(random.Next()) << 1);
+    const int E = 1 + random.Next() % 6;
+    CImage32 plain;
+    ASSERT_TRUE(b.Draw32(plain, kDpi, true));
+    b.SetEdgeWidth(E);
+    const int w = plain.Width() + 2 * E, h = plain.Height() + 2 * E;
+    CImage8 coverage(w, h);
+    coverage.Fill(0);
+    for (int y = 0; y < plain.Height(); ++y)
+      for (int x = 0; x < plain.Width(); ++x)
+        coverage.RowAddress(y + E)[x + E] = uint8_t(plain.GetPixel(x, y) >> 24);
+    CImage8 widened(w, h);
+    widened.CopyFrom(coverage);
+    MaxFilterImage8(widened, E, nullptr);
+    const CImage32 expected = TwoComposites(coverage, widened, b.GetColor(), b.GetEdgeColor());
+    for (const int threads : {1, 0}) {
+      SetThreadCap(threads);
+      CImage32 edged;
+      ASSERT_TRUE(b.Draw32(edged, kDpi, true));
+      EXPECT_EQ(RowsDiffering(edged, expected), 0) << threads;
+    }
+  }
+  SetThreadCap(0);
 }
 
 }  // namespace

@@ -7,10 +7,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/CrtRandom.h"
 #include "base/TextConvert.h"
 #include "image/Image1.h"
 #include "image/Image32.h"
+#include "image/Image8.h"
 
 namespace gesk {
 namespace {
@@ -406,6 +409,83 @@ TEST(CTextRender, HeightsOutsideTheRangeAreHeldToIt) {
     EXPECT_EQ(rect.height, std::clamp(height, 1, kMaxFontHeight));
     EXPECT_EQ(rect, Measure(r, "Ag"));
   }
+}
+
+// The coverage target gives exactly the darkness black text leaves on white
+// paper, where glyphs overlap (negative spacing, italic, bold), under bars,
+// at the image's edges and over an opaque background.
+TEST(CTextRender, CoverageTargetReadsAsBlackOnWhite) {
+  const std::vector<std::string> pool = {
+      "A", "g", "W", "i", "%", " ", "j", Utf8ToSjis("吹"), Utf8ToSjis("き"), Utf8ToSjis("あ")};
+  // 255 minus the paper's grey; the paper stays grey throughout.
+  auto darkness = [](const CImage32& paper, int x, int y) {
+    const uint32_t p = paper.GetPixel(x, y);
+    EXPECT_EQ(p & 0xFF, (p >> 8) & 0xFF);
+    EXPECT_EQ(p & 0xFF, (p >> 16) & 0xFF);
+    return 255 - int(p & 0xFF);
+  };
+  auto compare = [&](const CImage32& paper, const CImage8& coverage) {
+    int mismatches = 0, ink = 0;
+    for (int y = 0; y < paper.Height(); ++y)
+      for (int x = 0; x < paper.Width(); ++x) {
+        const int v = darkness(paper, x, y);
+        ink += v != 0;
+        mismatches += v != coverage.RowAddress(y)[x];
+      }
+    EXPECT_EQ(mismatches, 0);
+    return ink;
+  };
+  CCrtGenerator random(40);
+  int inked = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    CTextRender r;
+    const int height = 12 + random.Next() % 60;
+    r.SetHeight(height);
+    r.SetCharSpacing(random.Next() % (height / 2 + 6) - height / 2);
+    r.SetBold(random.Next() % 2);
+    r.SetItalic(random.Next() % 2);
+    r.SetUnderline(random.Next() % 3 == 0);
+    r.SetStrike(random.Next() % 3 == 0);
+    r.SetAntiAlias(random.Next() % 4 != 0);
+    std::string text;
+    for (int n = 1 + random.Next() % 8; n > 0; --n)
+      text += pool[size_t(random.Next()) % pool.size()];
+    const int w = 20 + random.Next() % 200, h = 10 + random.Next() % 90;
+    const int x = random.Next() % 60 - 30, y = random.Next() % 40 - 20;
+    CImage32 paper(w, h);
+    paper.Fill(kWhite);
+    r.SetColors(kBlack, kWhite);
+    Draw(r, paper, text, x, y);
+    CImage8 coverage(w, h);
+    coverage.Fill(0);
+    CTextTarget target(coverage);
+    NRECT rect;
+    r.DrawString(target, text, x, y, rect, true);
+    inked += compare(paper, coverage);
+  }
+  EXPECT_GT(inked, 1000);
+
+  // An opaque background wipes the ink of the glyph before.
+  TTextFontRequest request;
+  request.face = "DejaVu Sans";
+  request.charset = 0;
+  request.height = 40;
+  request.antiAlias = true;
+  const auto font = CTextFont::Create(request);
+  ASSERT_TRUE(font);
+  CImage32 paper(80, 44);
+  paper.Fill(kWhite);
+  CImage8 coverage(80, 44);
+  coverage.Fill(0);
+  CTextTarget onPaper(paper), onCoverage(coverage);
+  for (CTextTarget* t : {&onPaper, &onCoverage}) {
+    t->SelectFont(font);
+    t->SetBkMode(CTextTarget::kOpaque);
+    t->DrawGlyph(2, 2, *font->Glyph('W'));
+    t->DrawGlyph(20, 2, *font->Glyph('W'));
+  }
+  EXPECT_GT(compare(paper, coverage), 100);
 }
 
 }  // namespace
