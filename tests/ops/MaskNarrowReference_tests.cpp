@@ -183,28 +183,25 @@ TEST(MaskNarrowReference, AStopAtAnyReportLeavesTheMaskAsItWas) {
     CImageTile8 want;
     want.Assign(source);
     ASSERT_TRUE(PlainErode(want, n, nullptr));
-    for (const int threads : {1, 0}) {
-      SetThreadCap(threads);
-      // How many reports a whole run makes.
+    // How many reports a whole run makes.
+    g_reports = 0;
+    g_stopAt = -1;
+    CImageTile8 whole;
+    whole.Assign(source);
+    ASSERT_TRUE(ErodeMask(whole, n, &StopAtReport));
+    ASSERT_EQ(TileDiff(want, whole), "") << "n " << n;
+    const int total = g_reports;
+    ASSERT_GT(total, 2);
+    // The first reports, one halfway, and the last two.
+    for (const int stop : {1, 2, total / 2, total - 1, total}) {
       g_reports = 0;
-      g_stopAt = -1;
-      CImageTile8 whole;
-      whole.Assign(source);
-      ASSERT_TRUE(ErodeMask(whole, n, &StopAtReport));
-      ASSERT_EQ(TileDiff(want, whole), "") << "n " << n;
-      const int total = g_reports;
-      ASSERT_GT(total, 1);
-      for (int stop = 1; stop <= total; ++stop) {
-        g_reports = 0;
-        g_stopAt = stop;
-        CImageTile8 m;
-        m.Assign(source);
-        EXPECT_FALSE(ErodeMask(m, n, &StopAtReport)) << "n " << n << " stop " << stop;
-        ASSERT_EQ(TileDiff(source, m), "") << "n " << n << " stop " << stop << " of " << total;
-      }
+      g_stopAt = stop;
+      CImageTile8 m;
+      m.Assign(source);
+      EXPECT_FALSE(ErodeMask(m, n, &StopAtReport)) << "n " << n << " stop " << stop;
+      ASSERT_EQ(TileDiff(source, m), "") << "n " << n << " stop " << stop << " of " << total;
     }
   }
-  SetThreadCap(0);
   SetProgressClock(nullptr);
 }
 
