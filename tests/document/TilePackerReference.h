@@ -5,6 +5,7 @@
 // what unpacking such a stream does to an image. Written apart from the
 // packer so the two can be compared.
 
+#include <lz4.h>
 #include <snappy.h>
 
 #include <cstdint>
@@ -53,7 +54,7 @@ inline bool Uniform(const CImage1& t, std::vector<uint8_t>& value) {
   return true;
 }
 
-// The stream for `rect` of `image`; modes 0 (stored) and 3 (snappy).
+// The stream for `rect` of `image`; modes 0 (stored), 2 (LZ4) and 3 (snappy).
 template <class TTile>
 std::vector<uint8_t> Pack(const TTile& image, NRECT rect, int mode) {
   rect.AlignToGridXY(128, 128);
@@ -82,6 +83,12 @@ std::vector<uint8_t> Pack(const TTile& image, NRECT rect, int mode) {
       if (mode == 0) {
         Put32(out, static_cast<uint32_t>(bytes));
         out.insert(out.end(), tile->Bits(), tile->Bits() + bytes);
+      } else if (mode == 2) {
+        std::vector<char> packed(size_t(LZ4_compressBound(bytes)));
+        const int n = LZ4_compress_default(reinterpret_cast<const char*>(tile->Bits()),
+                                           packed.data(), bytes, int(packed.size()));
+        Put32(out, static_cast<uint32_t>(n));
+        out.insert(out.end(), packed.begin(), packed.begin() + n);
       } else {
         std::string packed;
         snappy::Compress(reinterpret_cast<const char*>(tile->Bits()), bytes, &packed);
@@ -142,6 +149,9 @@ void Unpack(const std::vector<uint8_t>& s, TTile& image) {
     const uint32_t size = Get32(s, pos);
     if (code == 0) {
       std::memcpy(dst, &s[pos], size);
+    } else if (code == 2) {
+      LZ4_decompress_safe(reinterpret_cast<const char*>(&s[pos]), reinterpret_cast<char*>(dst),
+                          int(size), bytes);
     } else {
       std::string raw;
       snappy::Uncompress(reinterpret_cast<const char*>(&s[pos]), size, &raw);

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "document/TilePacker.h"
 #include "tests/document/TilePackerReference.h"
 
@@ -67,7 +68,7 @@ void CompareDepth(uint32_t seed, int cases) {
     ASSERT_TRUE(image.Resize(w, h));
     Scatter(image, rng);
     const NRECT rect = RandomRect(rng, w, h);
-    const int mode = (rng() % 4 == 0) ? kPackStored : kPackSnappy;
+    const int mode = (rng() % 4 == 0) ? kPackStored : (rng() % 3 == 0) ? kPackLz4 : kPackSnappy;
 
     CTilePacker<TTiles> packer(mode);
     ASSERT_TRUE(packer.Pack(image, rect));
@@ -96,6 +97,47 @@ TEST(TilePackerReference, StreamChargeAndUnpackAgreeWithThePlainReading) {
   CompareDepth<CImageTile32>(141, 60);
   CompareDepth<CImageTile8>(142, 200);
   CompareDepth<CImageTile1>(143, 600);
+}
+
+// Tall rectangles (more tile rows than the packer has bands, and a few
+// rows fewer) packed on one thread, three and all: the plain stream and
+// its charge every time, in every mode.
+template <class TTiles>
+void CompareThreads(uint32_t seed, int w, int tileRows) {
+  std::mt19937 rng(seed);
+  TTiles image;
+  ASSERT_TRUE(image.Resize(w, tileRows * 128 - int(rng() % 100)));
+  Scatter(image, rng);
+  for (const NRECT rect : {NRECT(0, 0, image.Width(), image.Height()),
+                           NRECT(-130, 200, image.Width(), image.Height() - 900),
+                           NRECT(5, 0, 1, image.Height() + 300)}) {
+    for (const int mode : {kPackStored, kPackLz4, kPackSnappy}) {
+      const std::vector<uint8_t> expected = packref::Pack(image, rect, mode);
+      for (const int threads : {1, 3, 0}) {
+        SetThreadCap(threads);
+        CTilePacker<TTiles> packer(mode);
+        ASSERT_TRUE(packer.Pack(image, rect));
+        const std::vector<uint8_t> got(packer.GetData(), packer.GetData() + packer.GetLength());
+        ASSERT_EQ(got, expected) << "rows " << tileRows << " mode " << mode << " threads "
+                                 << threads << " rect y " << rect.y;
+        ASSERT_EQ(packer.GetSize(), packref::Charged(expected.size()));
+        TTiles back, reference;
+        back.Resize(image.Width(), image.Height());
+        reference.Resize(image.Width(), image.Height());
+        packer.Unpack(back);
+        packref::Unpack(expected, reference);
+        ASSERT_TRUE(packref::SameTiles(back, reference));
+      }
+    }
+  }
+  SetThreadCap(0);
+}
+
+TEST(TilePackerReference, EveryThreadCountWritesThePlainStream) {
+  CompareThreads<CImageTile1>(151, 300, 530);
+  CompareThreads<CImageTile1>(152, 128, 255);
+  CompareThreads<CImageTile8>(153, 200, 260);
+  CompareThreads<CImageTile32>(154, 129, 40);
 }
 
 TEST(TilePackerReference, ChargeAtTheKibSteps) {

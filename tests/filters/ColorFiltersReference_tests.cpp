@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "base/Parallel.h"
 #include "filters/ColorFilters.h"
 #include "filters/LayerHistogram.h"
 #include "filters/LevelsGamma.h"
@@ -273,6 +274,22 @@ TEST(ColorFiltersReference, HueSaturationValue) {
         RefApply(a, before, want, false, Under::kBlendOver,
                  [&](uint32_t p) { return RefHsv(p, args); });
         FilterHSV32(&a, got, args.h, args.s, args.v);
+        // The walk shares tile rows out over the threads unless a listener
+        // follows it: one thread, three, and a listener give the same.
+        for (const int threads : {1, 3}) {
+          SetThreadCap(threads);
+          CImageTile32 again;
+          again.Assign(before);
+          FilterHSV32(&a, again, args.h, args.s, args.v);
+          ExpectSame(want, again, threads, "threads");
+        }
+        SetThreadCap(0);
+        TFilterArea listened = a;
+        listened.progress = [](TProgressInfo) { return int32_t(1); };
+        CImageTile32 again;
+        again.Assign(before);
+        FilterHSV32(&listened, again, args.h, args.s, args.v);
+        ExpectSame(want, again, 0, "listened");
       });
 }
 
