@@ -174,6 +174,17 @@ TEST_F(ObjectDialogs, BoxAddsPlaceByTheChosenCentre) {
   EXPECT_EQ(Objects().GetCount(), count);
 }
 
+TEST_F(ObjectDialogs, TextItemAddsAtTheViewCentre) {
+  Open(1000, 700);
+  host.doc->view.CenterOn(420.6, 333.3);
+  double cx = 0, cy = 0;
+  host.doc->view.GetViewCenter(cx, cy);
+  FormObject->ObjectAddNameItem->trigger();
+  const auto* call = StandInCalls().Last("TFormObject::AddTextObject");
+  ASSERT_NE(call, nullptr) << "the menu item opens the text add";
+  EXPECT_EQ(call->args, (std::vector<double>{double(int(cx)), double(int(cy))}));
+}
+
 TEST_F(ObjectDialogs, AddDialogShowsCentimetresAtTheDocumentResolution) {
   Open();
   Doc().SetDpi(600);
