@@ -226,6 +226,24 @@ TEST_F(ObjectDialogs, PolygonAddsAStarAboutTheWindowCentre) {
   EXPECT_EQ(Objects().GetCount(), 1);
 }
 
+TEST_F(ObjectDialogs, PolygonCountArrowsStepFromTheTypedCount) {
+  Open();
+  TFormObjectAddPolygon& f = *FormObjectAddPolygon;
+  f.EditNum->setText("7");
+  f.EditNumKeyUp();
+  f.UpDown->stepUp();
+  EXPECT_EQ(f.EditNum->text().toStdString(), "8");
+  double radius = 0, ratio = 0;
+  int32_t count = 0;
+  ASSERT_TRUE(f.GetShape(radius, ratio, count));
+  EXPECT_EQ(count, 8);
+  // A text that is no count leaves the arrows where the last count was.
+  f.EditNum->setText("abc");
+  f.EditNumKeyUp();
+  f.UpDown->stepDown();
+  EXPECT_EQ(f.EditNum->text().toStdString(), "7");
+}
+
 TEST_F(ObjectDialogs, PolygonPreviewAlwaysUsesRadius45) {
   Open();
   host.control.SetForeColor(0xFFFF0000);
