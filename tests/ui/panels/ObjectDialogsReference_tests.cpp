@@ -781,8 +781,11 @@ TEST_F(ObjectDialogsLive, ShapeDialogCancelAndOkUndoGiveEveryFieldBack) {
     EXPECT_EQ(host.undo.GetCount(), steps + 1);
     EXPECT_EQ(Label(), "Vector Property");
     EXPECT_EQ(Objects().GetItem(edited)->GetName(), "renamed");
+    const TSnapshot after = Snap();
     Undo();
     ExpectSame(Snap(), before, "ok then undo");
+    host.undo.UndoRedo(1, Doc(), nullptr);
+    ExpectSame(Snap(), after, "ok, undo, redo");
   }
 }
 
@@ -830,8 +833,11 @@ TEST_F(ObjectDialogsLive, ImageDialogCancelAndOkUndoGiveEveryFieldBack) {
     EXPECT_EQ(host.undo.GetCount(), steps + 1);
     EXPECT_EQ(Label(), "Vector Property");
     EXPECT_EQ(Objects().GetItem(edited)->GetName(), "renamed");
+    const TSnapshot after = Snap();
     Undo();
     ExpectSame(Snap(), before, "ok then undo");
+    host.undo.UndoRedo(1, Doc(), nullptr);
+    ExpectSame(Snap(), after, "ok, undo, redo");
   }
 }
 
@@ -863,8 +869,11 @@ TEST_F(ObjectDialogsLive, ComicDialogOkUndoAndCancel) {
     }
     EXPECT_EQ(host.undo.GetCount(), steps + 1);
     EXPECT_EQ(Label(), "Comic Template");
+    const TSnapshot after = Snap();
     Undo();
     ExpectSame(Snap(), before, "ok then undo");
+    host.undo.UndoRedo(1, Doc(), nullptr);
+    ExpectSame(Snap(), after, "ok, undo, redo");
   }
 }
 
