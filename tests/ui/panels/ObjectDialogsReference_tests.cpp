@@ -394,6 +394,8 @@ class ObjectDialogsReference : public ::testing::Test {
   CMangaLayer* Layer() { return Doc().GetLayer(1); }
   CVectorList& Objects() { return Layer()->GetVectorList(); }
   CMangaVector* Add(const TMangaVectorProp& prop) {
+    if (Objects().GetCount() >= 1000)  // longer runs by hand stay under the layer's limit
+      while (Objects().GetCount() > 0) Objects().Delete(0);
     CMangaVector* o = Doc().InsertVectorObject(Layer(), Objects().GetCount());
     o->SetRect(10, 10, 40, 30);
     o->AssignProperties(prop);
@@ -665,6 +667,53 @@ TEST_F(ObjectDialogsReference, ComicDialogLoadsAndStores) {
   EXPECT_EQ(f.EditName->text().toStdString(), "同人誌用 (見開き)");
   f.SizeKeyUp();
   EXPECT_EQ(f.ComboBoxTemplate->currentIndex(), -1);
+}
+
+// On a turned and mirrored view the box add centres on the view's centre as
+// the canvas shows it, while the polygon takes the window centre converted
+// without the turn and mirror (here both turn about the same middle).
+TEST_F(ObjectDialogsReference, TurnedViewPlacements) {
+  CMangaView& view = host.doc->view;
+  view.CenterOn(300.4, 250.8);
+  view.GetViewInfo().SetAngle(0.6);
+  view.GetViewInfo().FlipMirror();
+  double vx = 0, vy = 0, wx = 0, wy = 0;
+  view.GetViewCenter(vx, vy);
+  view.GetViewInfo().ScreenToCanvas(view.GetViewWidth() / 2, view.GetViewHeight() / 2, wx, wy);
+
+  ScriptModalOk("FormObjectAdd", [](QDialog&) {
+    FormObjectAdd->ComboBoxPos->setCurrentIndex(1);
+    FormObjectAdd->ComboBoxPosSelect();
+    FormObjectAdd->ComboBoxW->setCurrentIndex(0);
+    FormObjectAdd->ComboBoxWSelect();
+    FormObjectAdd->ComboBoxH->setCurrentIndex(0);
+    FormObjectAdd->ComboBoxHSelect();
+    FormObjectAdd->EditW->setText("101");
+    FormObjectAdd->EditWKeyUp();
+    FormObjectAdd->EditH->setText("51");
+    FormObjectAdd->EditHKeyUp();
+  });
+  FormObject->ObjectAddRectItem->trigger();
+  ASSERT_EQ(Objects().GetCount(), 1);
+  EXPECT_EQ(Objects().GetItem(0)->GetRect(), RefPlace(1, 0, 0, 101, 51, vx, vy, 800, 600));
+
+  ScriptModalOk("FormObjectAddPolygon", [](QDialog&) {
+    FormObjectAddPolygon->ComboBox->setCurrentIndex(0);
+    FormObjectAddPolygon->ComboBoxSelect();
+    FormObjectAddPolygon->EditR->setText("80");
+    FormObjectAddPolygon->EditNum->setText("4");
+    FormObjectAddPolygon->TrackBar->setValue(50);
+  });
+  FormObject->ObjectAddPolygonItem->trigger();
+  ASSERT_EQ(Objects().GetCount(), 2);
+  const std::vector<Vector2d> want =
+      RefStar(std::clamp(Trunc(wx), 0, 800), std::clamp(Trunc(wy), 0, 600), 40, 0.5, 4);
+  const auto& got = Objects().GetCurrent()->GetPoints();
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << i;
+  }
 }
 
 // Geometry and properties of every object on the layer.
