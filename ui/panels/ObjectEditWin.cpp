@@ -213,6 +213,9 @@ void TFormObject::EditObjectProperties(int32_t index) {
   switch (object->GetType()) {
     case 12:
       if (FormObjectText != nullptr) {
+        // The text editor works on the current object; a text double-clicked
+        // on the canvas need not be it yet.
+        if (!multi && objects.GetCurrentIndex() != index) objects.SetCurrent(index);
         FormObjectText->fonts = PanelHost() ? PanelHost()->Fonts() : nullptr;
         FormObjectText->onPreview = [this] {
           ResizeDocumentWindow();
