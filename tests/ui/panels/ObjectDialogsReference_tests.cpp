@@ -716,6 +716,44 @@ TEST_F(ObjectDialogsReference, TurnedViewPlacements) {
   }
 }
 
+// Each add records exactly one step, with its label, and adds one object;
+// Cancel adds and records nothing.
+TEST_F(ObjectDialogsReference, EachAddIsOneStep) {
+  struct Case {
+    const char* form;
+    QAction* item;
+    const char* label;
+    int kind;
+  } const cases[] = {
+      {"FormObjectAdd", FormObject->ObjectAddRectItem, "Add (Rect)", 1},
+      {"FormObjectAdd", FormObject->ObjectAddEllipseItem, "Add (Ellipse)", 3},
+      {"FormObjectAdd", FormObject->ObjectAddRectFrameItem, "Add (RectFrame)", 6},
+      {"FormObjectAdd", FormObject->ObjectAddFrameItem, "Add (Frame)", 5},
+      {"FormObjectAddPolygon", FormObject->ObjectAddPolygonItem, "Add (Polygon)", 2},
+      {"FormObject3D", FormObject->ObjectAdd3DItem, "Vector (3D)", 31},
+      {"FormObjectComic", FormObject->ObjectAddComicItem, "Vector (Add Template)", 30},
+  };
+  for (const Case& c : cases) {
+    const int32_t objects = Objects().GetCount();
+    host.undo.Clear();
+    ScriptModal(c.form, {}, mrCancel);
+    c.item->trigger();
+    EXPECT_EQ(Objects().GetCount(), objects) << c.label;
+    EXPECT_FALSE(host.undo.CanUndo()) << c.label;
+    ScriptModalOk(c.form);
+    c.item->trigger();
+    ASSERT_EQ(Objects().GetCount(), objects + 1) << c.label;
+    EXPECT_EQ(host.undo.GetCount(), 1) << c.label;
+    ASSERT_NE(host.undo.PeekUndo(), nullptr);
+    EXPECT_EQ(host.undo.PeekUndo()->label, c.label);
+    EXPECT_EQ(Objects().GetCurrent()->GetType(), c.kind) << c.label;
+    host.undo.UndoRedo(0, Doc(), nullptr);
+    EXPECT_EQ(Objects().GetCount(), objects) << c.label << " undone";
+    host.undo.UndoRedo(1, Doc(), nullptr);
+    EXPECT_EQ(Objects().GetCount(), objects + 1) << c.label << " redone";
+  }
+}
+
 // Geometry and properties of every object on the layer.
 struct TSnapshot {
   std::vector<TMangaVectorProp> props;
