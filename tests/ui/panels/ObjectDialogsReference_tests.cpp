@@ -557,6 +557,26 @@ TEST_F(ObjectDialogsReference, ShapeDialogLoadsAndStoresByKind) {
   }
 }
 
+// Rates and zooms from a file can be any finite number; the spinners hold
+// them to their ranges.
+TEST_F(ObjectDialogsReference, HugeRatesAndZoomsLoadAtTheSpinnerLimits) {
+  struct Case {
+    double value;
+    int rate, zoom;
+  } const cases[] = {{1e300, 100, 10000}, {-1e300, 0, 1}, {3e7, 100, 10000}};
+  for (const Case& c : cases) {
+    TMangaVectorProp p;
+    p.kind = 2;
+    p.roundRate = c.value;
+    FormObjectProperty->LoadFrom(*Add(p));
+    EXPECT_EQ(FormObjectProperty->UpDownFillRound->value(), c.rate) << c.value;
+    p.kind = 11;
+    p.zoomx = c.value;
+    FormObjectImg->LoadFrom(*Add(p));
+    EXPECT_EQ(FormObjectImg->UpDownZoom->value(), c.zoom) << c.value;
+  }
+}
+
 TEST_F(ObjectDialogsReference, ImageDialogLoadsAndStores) {
   TFormObjectImg& f = *FormObjectImg;
   Rng rng(6310);
