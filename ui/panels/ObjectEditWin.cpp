@@ -198,7 +198,7 @@ void TFormObject::EditObjectProperties(int32_t index) {
   if (!multi) {
     // An object out of sight is brought to the middle of the view first.
     const NRECT b = object->GetBounds();
-    const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+    const double cx = double(b.x) + b.width / 2, cy = double(b.y) + b.height / 2;
     double px = 0, py = 0;
     view->CanvasToScreen(cx, cy, px, py);
     if (!(px >= 0 && py >= 0 && px < view->GetViewWidth() && py < view->GetViewHeight())) {

@@ -819,6 +819,20 @@ class ObjectDialogsLive : public ObjectDialogsReference {
   }
 };
 
+// An object placed near the end of the coordinate range (as a file may
+// hold it) still opens; its centre is found without overflowing.
+TEST_F(ObjectDialogsLive, FarObjectOpens) {
+  TMangaVectorProp p;
+  p.kind = 1;
+  CMangaVector* o = Add(p);
+  o->GetRect() = NRECT(INT32_MAX - 10, INT32_MAX - 10, 100, 100);
+  bool shown = false;
+  ScriptModal(
+      "FormObjectProperty", [&](QDialog&) { shown = true; }, mrCancel);
+  FormObject->EditObjectProperties(Objects().GetCount() - 1);
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(ObjectDialogsLive, ShapeDialogCancelAndOkUndoGiveEveryFieldBack) {
   TFormObjectProperty& f = *FormObjectProperty;
   Rng rng(6312);
