@@ -767,10 +767,14 @@ TEST_F(ObjectDialogsReference, EachAddIsOneStep) {
     ASSERT_NE(host.undo.PeekUndo(), nullptr);
     EXPECT_EQ(host.undo.PeekUndo()->label, c.label);
     EXPECT_EQ(Objects().GetCurrent()->GetType(), c.kind) << c.label;
+    const TMangaVectorProp added = Objects().GetCurrent()->GetProp();
+    const NRECT rect = Objects().GetCurrent()->GetRect();
     host.undo.UndoRedo(0, Doc(), nullptr);
     EXPECT_EQ(Objects().GetCount(), objects) << c.label << " undone";
     host.undo.UndoRedo(1, Doc(), nullptr);
     EXPECT_EQ(Objects().GetCount(), objects + 1) << c.label << " redone";
+    ExpectSameProp(Objects().GetCurrent()->GetProp(), added, std::string(c.label) + " redone");
+    EXPECT_EQ(Objects().GetCurrent()->GetRect(), rect) << c.label << " redone";
   }
 }
 
