@@ -215,7 +215,10 @@ void TFormObject::EditObjectProperties(int32_t index) {
       if (FormObjectText != nullptr) {
         // The text editor works on the current object; a text double-clicked
         // on the canvas need not be it yet.
-        if (!multi && objects.GetCurrentIndex() != index) objects.SetCurrent(index);
+        if (!multi && objects.GetCurrentIndex() != index) {
+          objects.SetCurrent(index);
+          Redraw();
+        }
         FormObjectText->fonts = PanelHost() ? PanelHost()->Fonts() : nullptr;
         FormObjectText->onPreview = [this] {
           ResizeDocumentWindow();
