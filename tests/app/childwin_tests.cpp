@@ -622,6 +622,49 @@ TEST_F(DocumentWindow, TextToolClickAddsATextObjectWhereReleased) {
   ClearModalScripts();
 }
 
+TEST_F(DocumentWindow, DoubleClickEditsTheTextUnderThePointerNotTheCurrentOne) {
+  TMDIChild* child = NewPage(400, 300);
+  ASSERT_NE(child, nullptr);
+  child->showPopups = false;
+  CMangaEngine& engine = *child->GetEngine();
+  int32_t index = -1;
+  ASSERT_NE(engine.InsertVectorLayer(index), nullptr);
+  CVectorList& objects = engine.GetCurrentLayer()->GetVectorList();
+  TToolState& tool = GetToolState();
+  tool.kind = TToolState::kMaterialKind;
+  tool.materialTool = 2;
+  auto screen = [&](double x, double y, int& sx, int& sy) {
+    double fx = 0, fy = 0;
+    child->GetView()->CanvasToScreen(x, y, fx, fy);
+    sx = int(std::lround(fx));
+    sy = int(std::lround(fy));
+  };
+  auto click = [&](double x, double y) {
+    int sx = 0, sy = 0;
+    screen(x, y, sx, sy);
+    child->FormMouseDown(1, sx, sy);
+    child->FormMouseUp(1, sx, sy);
+  };
+  ScriptModalOk("FormObjectText", [](QDialog&) { FormObjectText->Memo->setPlainText("first"); });
+  click(60, 50);
+  ScriptModalOk("FormObjectText", [](QDialog&) { FormObjectText->Memo->setPlainText("second"); });
+  click(250, 200);
+  ASSERT_EQ(objects.GetCount(), 2);
+  const int32_t first = objects.GetItem(0)->GetName() == "first" ? 0 : 1;
+  ASSERT_NE(objects.GetCurrentIndex(), first) << "the text added last is current";
+
+  ScriptModalOk("FormObjectText", [](QDialog&) { FormObjectText->Memo->setPlainText("edited"); });
+  headless.messageBox.QueueAnswer(kMessageAnswerOk);
+  const NRECT r = objects.GetItem(first)->GetRect();
+  int sx = 0, sy = 0;
+  screen(r.x + 2, r.y + 2, sx, sy);
+  child->FormMouseMove(sx, sy);
+  child->FormDblClick();
+  EXPECT_EQ(objects.GetItem(first)->GetName(), "edited");
+  EXPECT_EQ(objects.GetItem(1 - first)->GetName(), "second");
+  ClearModalScripts();
+}
+
 TEST_F(DocumentWindow, ShapeToolsAndBucketDrawThroughTheCanvas) {
   TMDIChild* child = NewPage(600, 400);
   ASSERT_NE(child, nullptr);

@@ -78,11 +78,18 @@ TFormObjectAddPolygon::TFormObjectAddPolygon() : TDialogForm("TFormObjectAddPoly
   setFixedSize(sizeHint());
 }
 
-bool TFormObjectAddPolygon::GetShape(double& radius, double& ratio, int32_t& count) const {
+bool TFormObjectAddPolygon::TypedCount(int32_t& count) const {
   int32_t n = 0;
   const std::string text = EditNum->text().trimmed().toStdString();
   if (!TryParseInt32(text, n) || text.empty() || n < UpDown->minimum() || n > UpDown->maximum())
     return false;
+  count = n;
+  return true;
+}
+
+bool TFormObjectAddPolygon::GetShape(double& radius, double& ratio, int32_t& count) const {
+  int32_t n = 0;
+  if (!TypedCount(n)) return false;
   radius = diameter_.Width() * 0.5;
   ratio = TrackBar->value() * 0.01;
   count = n;
@@ -122,6 +129,12 @@ void TFormObjectAddPolygon::EditRKeyUp() {
 }
 
 void TFormObjectAddPolygon::UpDownMouseUp() { PaintBoxPaint(); }
+
+void TFormObjectAddPolygon::EditNumKeyUp() {
+  int32_t n = 0;
+  if (TypedCount(n)) Quietly([this, n] { UpDown->setValue(n); });
+  PaintBoxPaint();
+}
 
 void TFormObjectAddPolygon::ComboBoxSelect() { diameter_.OnWidthUnitChange(dpi_); }
 

@@ -30,7 +30,9 @@ class TFormObjectAddPolygon : public TDialogForm {
   void PaintBoxPaint();
   void TrackBarChange();
   void EditRKeyUp();
-  void EditNumKeyUp() { PaintBoxPaint(); }
+  // A count typed in range also moves the up-down, so its arrows step from
+  // what the edit shows.
+  void EditNumKeyUp();
   void UpDownMouseUp();
   void ComboBoxSelect();
 
@@ -49,6 +51,9 @@ class TFormObjectAddPolygon : public TDialogForm {
   QSpinBox* UpDown;
 
  private:
+  // The count edit's number when it lies in the up-down's range.
+  bool TypedCount(int32_t& count) const;
+
   int32_t dpi_ = 600;
   CUnitSizeEdit diameter_;
   CImage32 preview_{100, 100};

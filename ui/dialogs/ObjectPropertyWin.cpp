@@ -175,7 +175,9 @@ void TFormObjectProperty::LoadFrom(const CMangaVector& object) {
     for (QWidget* w : {(QWidget*)LabelRate, (QWidget*)ComboBoxFillRound, (QWidget*)UpDownFillRound,
                        (QWidget*)LabelPercent})
       w->setEnabled(rounds);
-    const int rate = int(std::round(p.roundRate * 100));
+    // A rate read from a file may be any number; the spinner holds it to
+    // its range.
+    const int rate = int(std::clamp(std::round(p.roundRate * 100), -1e9, 1e9));
     UpDownFillRound->setValue(rate);
     ComboBoxFillRound->setEditText(QString::number(UpDownFillRound->value()));
   });

@@ -197,7 +197,7 @@ void TFormObject::EditObjectProperties(int32_t index) {
   if (!multi) {
     // An object out of sight is brought to the middle of the view first.
     const NRECT b = object->GetBounds();
-    const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+    const double cx = double(b.x) + b.width / 2, cy = double(b.y) + b.height / 2;
     double px = 0, py = 0;
     view->CanvasToScreen(cx, cy, px, py);
     if (!(px >= 0 && py >= 0 && px < view->GetViewWidth() && py < view->GetViewHeight())) {
@@ -212,6 +212,12 @@ void TFormObject::EditObjectProperties(int32_t index) {
   switch (object->GetType()) {
     case 12:
       if (FormObjectText != nullptr) {
+        // The text editor works on the current object; a text double-clicked
+        // on the canvas need not be it yet.
+        if (!multi && objects.GetCurrentIndex() != index) {
+          objects.SetCurrent(index);
+          Redraw();
+        }
         FormObjectText->fonts = PanelHost() ? PanelHost()->Fonts() : nullptr;
         FormObjectText->onPreview = [this] {
           ResizeDocumentWindow();

@@ -74,8 +74,6 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
     connect(a, &QAction::triggered, this, handler);
     return a;
   };
-  // The text add comes with its own operation.
-  auto later = [this](const char* member) { return [this, member] { Record(member); }; };
   ObjectAddItem = sub(ObjectItem, "ObjectAddItem", "追加(&A)");
   ObjectAddRectItem =
       add(ObjectAddItem, "ObjectAddRectItem", "矩形(&R)...", [this] { ObjectAddRectItemClick(); });
@@ -87,8 +85,8 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
       add(ObjectAddItem, "ObjectAddFrameItem", "フレーム(&F)...", [this] { ObjectAddFrameItemClick(); });
   ObjectAddRectFrameItem = add(ObjectAddItem, "ObjectAddRectFrameItem", "矩形フレーム(&K)...",
                                [this] { ObjectAddRectFrameItemClick(); });
-  ObjectAddNameItem =
-      add(ObjectAddItem, "ObjectAddNameItem", "テキスト(&T)...", later("ObjectAddNameItemClick"));
+  ObjectAddNameItem = add(ObjectAddItem, "ObjectAddNameItem", "テキスト(&T)...",
+                          [this] { ObjectAddNameItemClick(); });
   ObjectAddImageItem = add(ObjectAddItem, "ObjectAddImageItem", "画像(&I)...",
                            [this] { ObjectAddImageItemClick(); });
   ObjectAddComicItem = add(ObjectAddItem, "ObjectAddComicItem", "漫画補助線(&C)...",

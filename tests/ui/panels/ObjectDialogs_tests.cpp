@@ -174,6 +174,17 @@ TEST_F(ObjectDialogs, BoxAddsPlaceByTheChosenCentre) {
   EXPECT_EQ(Objects().GetCount(), count);
 }
 
+TEST_F(ObjectDialogs, TextItemAddsAtTheViewCentre) {
+  Open(1000, 700);
+  host.doc->view.CenterOn(420.6, 333.3);
+  double cx = 0, cy = 0;
+  host.doc->view.GetViewCenter(cx, cy);
+  FormObject->ObjectAddNameItem->trigger();
+  const auto* call = StandInCalls().Last("TFormObject::AddTextObject");
+  ASSERT_NE(call, nullptr) << "the menu item opens the text add";
+  EXPECT_EQ(call->args, (std::vector<double>{double(int(cx)), double(int(cy))}));
+}
+
 TEST_F(ObjectDialogs, AddDialogShowsCentimetresAtTheDocumentResolution) {
   Open();
   Doc().SetDpi(600);
@@ -213,6 +224,24 @@ TEST_F(ObjectDialogs, PolygonAddsAStarAboutTheWindowCentre) {
                 [](QDialog&) { FormObjectAddPolygon->EditNum->setText("201"); });
   FormObject->ObjectAddPolygonItem->trigger();
   EXPECT_EQ(Objects().GetCount(), 1);
+}
+
+TEST_F(ObjectDialogs, PolygonCountArrowsStepFromTheTypedCount) {
+  Open();
+  TFormObjectAddPolygon& f = *FormObjectAddPolygon;
+  f.EditNum->setText("7");
+  f.EditNumKeyUp();
+  f.UpDown->stepUp();
+  EXPECT_EQ(f.EditNum->text().toStdString(), "8");
+  double radius = 0, ratio = 0;
+  int32_t count = 0;
+  ASSERT_TRUE(f.GetShape(radius, ratio, count));
+  EXPECT_EQ(count, 8);
+  // A text that is no count leaves the arrows where the last count was.
+  f.EditNum->setText("abc");
+  f.EditNumKeyUp();
+  f.UpDown->stepDown();
+  EXPECT_EQ(f.EditNum->text().toStdString(), "7");
 }
 
 TEST_F(ObjectDialogs, PolygonPreviewAlwaysUsesRadius45) {
