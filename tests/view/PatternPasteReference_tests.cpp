@@ -105,7 +105,8 @@ uint32_t HueShifted(uint32_t c, double shift) {
   RgbToHls(c, h, l, s);
   if (h < 0) return c;  // grey
   uint32_t out = c;
-  HlsToRgb(h + shift, l, s, out);
+  h = std::fmod(h + shift, 360.0);
+  HlsToRgb(h < 0 ? h + 360 : h, l, s, out);
   return out;
 }
 
@@ -479,6 +480,60 @@ TEST(PatternPasteReference, DepthByTheFileAndItsPicture) {
   }
 }
 
+// Damaged and hostile pattern files: nothing crashes; a file that is not
+// read keeps the pattern in use whole, and whatever is loaded has tiles of
+// the repetition rule's size.
+TEST(PatternPasteReference, HostileFilesKeepThePatternWhole) {
+  TempDir dir;
+  std::vector<int> ink(20 * 9);
+  for (size_t k = 0; k < ink.size(); ++k) ink[k] = int(k % 3 == 0);
+  const std::string good = WriteBmp(dir, "good.bmp", 1, 20, 9, {0xFFFFFFu, 0}, ink);
+  const std::vector<uint8_t> bytes = TempDir::ReadBytes(good);
+  auto variant = [&](const std::string& name, auto change) {
+    std::vector<uint8_t> b = bytes;
+    change(b);
+    const std::string path = dir / name;
+    TempDir::Write(path, std::string(b.begin(), b.end()));
+    return path;
+  };
+  auto put = [](std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + size_t(k)] = uint8_t(v >> (8 * k));
+  };
+  const std::string files[] = {
+      variant("short.bmp", [](auto& b) { b.resize(b.size() - 7); }),
+      variant("header.bmp", [](auto& b) { b.resize(30); }),
+      variant("empty.bmp", [](auto& b) { b.clear(); }),
+      variant("wide.bmp", [&](auto& b) { put(b, 18, 0x7FFFFFFF); }),
+      variant("zero.bmp", [&](auto& b) { put(b, 22, 0); }),
+      variant("topdown.bmp", [&](auto& b) { put(b, 22, uint32_t(-9)); }),
+      variant("palette.bmp", [&](auto& b) { put(b, 46, 0xFFFFFFF0u); }),
+      variant("offset.bmp", [&](auto& b) { put(b, 10, 0xFFFFFF00u); }),
+      variant("info.bmp", [&](auto& b) { put(b, 14, 12); }),
+      variant("bits.bmp", [&](auto& b) { b[28] = 8; }),
+      variant("rle.bmp", [&](auto& b) { b[30] = 1; }),
+      variant("magic.psd", [](auto& b) { b[0] = '8', b[1] = 'B', b[2] = 'P', b[3] = 'S'; }),
+  };
+  for (const std::string& path : files) {
+    TPastePattern p;
+    ASSERT_TRUE(LoadPastePattern(p, good));
+    ASSERT_EQ(p.kind, 1);
+    ASSERT_TRUE(LoadPastePattern(p, path)) << path;
+    EXPECT_EQ(p.loadedPath, path);
+    const TSize s = p.ImageSize();
+    const int n = RefRepeat(s.width, s.height);
+    const TSize tiles = p.kind == 32  ? TSize{p.tiles32.Width(), p.tiles32.Height()}
+                        : p.kind == 8 ? TSize{p.tiles8.Width(), p.tiles8.Height()}
+                                      : TSize{p.tiles1.Width(), p.tiles1.Height()};
+    EXPECT_EQ(tiles.width, n * s.width) << path;
+    EXPECT_EQ(tiles.height, n * s.height) << path;
+    if (p.kind == 1 && s.width == 20 && s.height == 9) {
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 20; ++x)
+          ASSERT_EQ(p.image1.GetBit(x, y), ink[size_t(y * 20 + x)]) << path << " " << x << "," << y;
+    }
+  }
+}
+
 // Patterns four times the picture or more each way show their level 2
 // (stripes of 2 pixels blend to grey); smaller ones show themselves.
 TEST(PatternPasteReference, LargePatternsShowTheirSecondLevel) {
@@ -567,8 +622,9 @@ TEST(PatternPasteReference, PastedPixelsFollowTheRules) {
     c.s.density = rng.Chance(0.4) ? 100 : rng.Int(0, 100);
     c.s.hue = rng.Chance(0.7) ? 0 : rng.Int(0, 360);
     c.s.angle = rng.Chance(0.5) ? 0 : rng.Chance(0.5) ? 45.0 * rng.Int(-4, 4) : rng.Int(-180, 180);
-    c.s.zoom = rng.Chance(0.3) ? (double[]){0.05, 0.25, 0.5, 0.75, 1, 2, 3}[rng.Int(0, 6)]
-                               : rng.Real(0.05, 4);
+    c.s.zoom = rng.Chance(0.3)   ? (double[]){0.05, 0.25, 0.5, 0.75, 1, 2, 3}[rng.Int(0, 6)]
+               : rng.Chance(0.5) ? rng.Real(0.05, 0.5)
+                                 : rng.Real(0.5, 4);
     c.s.offsetX = rng.Chance(0.3) ? 0 : rng.Real(-300, 300);
     c.s.offsetY = rng.Chance(0.3) ? 0 : rng.Real(-300, 300);
     if (rng.Chance(0.2)) c.s.offsetX = rng.Int(-40, 40) + 0.5;
