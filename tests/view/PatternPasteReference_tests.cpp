@@ -19,6 +19,7 @@
 #include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
 #include "support/TempDir.h"
+#include "support/ViewDocument.h"
 #include "view/PatternPaste.h"
 
 namespace gesk {
@@ -710,6 +711,121 @@ TEST(PatternPasteReference, PastedPixelsFollowTheRules) {
                          << std::hex << g[first] << " want " << e[first];
     got.undo.UndoRedo(0, got.engine, nullptr);
     ASSERT_EQ(Pixels(got.Layer()), before) << what << ": undone";
+  }
+}
+
+// The canvas preview: the view's level for its zoom, the record, the
+// texture and the preview tile by the layer's and the pattern's depth, the
+// mask only when asked for and there is a selection.
+TEST(PatternPasteReference, PreviewTakesTheViewsLevelAndTile) {
+  Rng rng(64006);
+  for (int i = 0; i < refrandom::Cases(60); ++i) {
+    const int layerKind = (int[]){kLayer1, kLayer8, kLayer32}[rng.Int(0, 2)];
+    const int patternKind = (int[]){1, 8, 32}[rng.Int(0, 2)];
+    const double viewZoom =
+        (double[]){1.0 / 64, 0.125, 0.25, 0.3325, 0.5, 0.665, 0.75, 1, 1.5, 2, 3}[rng.Int(0, 10)];
+    TPasteSettings st;
+    st.density = rng.Chance(0.5) ? 100 : rng.Int(0, 100);
+    st.hue = rng.Chance(0.7) ? 0 : rng.Int(0, 360);
+    st.angle = rng.Chance(0.5) ? 0 : rng.Int(-180, 180);
+    st.zoom = rng.Chance(0.5) ? 1 : rng.Real(0.05, 3);
+    st.offsetX = rng.Real(-100, 100);
+    st.offsetY = rng.Real(-100, 100);
+    st.previewThroughSelection = rng.Chance(0.5);
+    const bool fast = rng.Chance(0.5), selection = rng.Chance(0.5);
+    const bool protect = layerKind == kLayer32 && rng.Chance(0.3);
+    const int W = rng.Int(100, 700), H = rng.Int(100, 700);
+    const int ox = rng.Chance(0.3) ? rng.Int(-60, 60) : 0,
+              oy = rng.Chance(0.3) ? rng.Int(-60, 60) : 0;
+    TPastePattern p;
+    RandomPattern(rng, p, patternKind, rng.Int(1, 150), rng.Int(1, 150));
+
+    TViewDocument got(W, H, 240, 200, layerKind), want(W, H, 240, 200, layerKind);
+    for (TViewDocument* doc : {&got, &want}) {
+      Rng same(uint32_t(2000 + i));
+      CMangaLayer& layer = *doc->engine.GetCurrentLayer();
+      layer.SetOffset(ox, oy);
+      layer.GetProperties().protectAlpha = protect;
+      for (int k = same.Int(0, 3); k > 0; --k) {
+        const int x0 = same.Int(0, W - 1), y0 = same.Int(0, H - 1), x1 = same.Int(x0, W),
+                  y1 = same.Int(y0, H);
+        const uint32_t c = RandomColour(same);
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) {
+            layer.GetTile32().SetPixel(x, y, c);
+            layer.GetTile8().SetPixel(x, y, uint8_t(c));
+            layer.GetTile1().SetPixel(x, y, (c >> 3) & 1);
+          }
+      }
+      layer.RefreshAll();
+      if (selection) {
+        CMangaSelect* sel = doc->engine.GetCurrentSelection();
+        const int x0 = same.Int(0, W - 1), y0 = same.Int(0, H - 1);
+        for (int y = y0; y < std::min(H, y0 + 90); ++y)
+          for (int x = x0; x < std::min(W, x0 + 120); ++x)
+            sel->GetMask().SetPixel(x, y, uint8_t(same.Int(1, 255)));
+        sel->RebuildCaches();
+      }
+      doc->Info().SetZoom(viewZoom);
+    }
+    ASSERT_TRUE(PreviewPatternPaste(got.view, p, st, fast, CDitherRef()));
+
+    CMangaView& view = want.view;
+    view.BeginPreview();
+    const NRECT rect = view.GetPreviewRect();
+    const CImageTile8* mask =
+        st.previewThroughSelection && selection ? view.GetSelectionMaskForPreview() : nullptr;
+    const double z = view.GetViewInfo().GetScale();
+    double s = 1;
+    const int level = RefLevel(z, s);
+    TTextureMapParam r;
+    r.opacity = RefOpacity(st.density);
+    r.hueShift = st.hue;
+    r.scale = st.zoom;
+    r.angle = st.angle / 360 * 2 * M_PI;
+    r.protectAlpha = protect;
+    r.offsetScale = s;
+    r.maskOffsetX = int(RefRound(ox * s));
+    r.maskOffsetY = int(RefRound(oy * s));
+    r.offsetX = int(RefRound(st.offsetX));
+    r.offsetY = int(RefRound(st.offsetY));
+    r.smooth = !fast;
+    CImageTile32* t32 = layerKind == kLayer32 ? &view.GetPreviewTile32() : nullptr;
+    CImageTile8* t8 = layerKind == kLayer8 ? &view.GetPreviewTile8() : nullptr;
+    CImageTile1* t1 = nullptr;
+    if (layerKind == kLayer1 && z <= 0.5) t8 = &view.GetPreviewTile8();
+    if (layerKind == kLayer1 && z > 0.5) t1 = &view.GetPreviewTile1();
+    if (patternKind == 32) {
+      MapTexture32(t32, t8, t1, rect, mask, *p.levels32.GetLevel(level),
+                   float(p.tiles32.Width() * s), float(p.tiles32.Height() * s), r, CDitherRef());
+    } else if (patternKind == 8) {
+      MapTexture8(t32, t8, t1, rect, mask, *p.levels8.GetLevel(level), float(p.tiles8.Width() * s),
+                  float(p.tiles8.Height() * s), r, CDitherRef());
+    } else if (level >= 1) {
+      CImageTile8* eight = layerKind == kLayer32 ? nullptr : &view.GetPreviewTile8();
+      MapTexture8(t32, eight, nullptr, rect, mask, *p.levels1.GetLevel8(level),
+                  float(p.tiles1.Width() * s), float(p.tiles1.Height() * s), r, CDitherRef());
+    } else {
+      MapTexture1(t32, t8, t1, rect, mask, p.tiles1, float(p.tiles1.Width()),
+                  float(p.tiles1.Height()), r);
+    }
+    const std::string what = "case " + std::to_string(i) + " layer " + std::to_string(layerKind) +
+                             " pattern " + std::to_string(patternKind) + " view zoom " +
+                             std::to_string(viewZoom) + (fast ? " fast" : "") +
+                             (selection ? " selection" : "") +
+                             (st.previewThroughSelection ? " through" : "");
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+      for (int x = rect.x; x < rect.x + rect.width; ++x) {
+        ASSERT_EQ(got.view.GetPreviewTile32().GetPixel(x, y),
+                  view.GetPreviewTile32().GetPixel(x, y))
+            << what << " at " << x << "," << y;
+        ASSERT_EQ(got.view.GetPreviewTile8().GetPixel(x, y), view.GetPreviewTile8().GetPixel(x, y))
+            << what << " at " << x << "," << y;
+        ASSERT_EQ(got.view.GetPreviewTile1().GetPixel(x, y), view.GetPreviewTile1().GetPixel(x, y))
+            << what << " at " << x << "," << y;
+      }
+    got.view.EndPreview();
+    view.EndPreview();
   }
 }
 
