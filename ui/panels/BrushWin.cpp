@@ -1028,6 +1028,8 @@ void TFormBrush::TextureNameItemClick() {
     const std::string from = GetPatternThumbName(name), to = GetPatternThumbName(target);
     for (const char* sub : {"thumb/", "loop/"})
       std::filesystem::rename(folder + sub + from, folder + sub + to, error);
+    // Another pattern may come to carry the name the loaded one had.
+    if (FormTextureProperty) FormTextureProperty->pattern.loadedPath.clear();
   }
   ReloadPatterns();
   LayOut();
