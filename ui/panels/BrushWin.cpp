@@ -961,6 +961,8 @@ void TFormBrush::MovePatternToGroup(int target) {
     const std::string derived = GetPatternThumbName(name);
     std::filesystem::remove(from + "thumb/" + derived, error);
     std::filesystem::remove(from + "loop/" + derived, error);
+    // The moved file may take the place of a loaded pattern deleted there.
+    if (FormTextureProperty) FormTextureProperty->pattern.loadedPath.clear();
   }
   ReloadPatterns();
   LayOut();

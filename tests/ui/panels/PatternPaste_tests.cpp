@@ -315,7 +315,8 @@ TEST_F(PatternPaste, AddDocumentRenameAndMoveGoThroughTheirDialogs) {
 }
 
 // "a" is loaded, renamed "c"; "b" renamed "a" and selected: the paste reads
-// "b"'s pixels, not the pattern that had its name before.
+// "b"'s pixels, not the pattern that had its name before. Likewise for a
+// pattern moved in under a deleted loaded one's name.
 TEST_F(PatternPaste, APatternRenamedToTheLoadedNameIsReadAgain) {
   FormBrush->OnDropFiles({Picture("a.png", 10, 10, 0xFF0000C0u)});
   FormBrush->OnDropFiles({Picture("b.png", 12, 12, 0xFF00C000u)});
@@ -340,6 +341,28 @@ TEST_F(PatternPaste, APatternRenamedToTheLoadedNameIsReadAgain) {
   FormBrush->LoadPatternForPaste();
   EXPECT_EQ(pattern.ImageSize().width, 12);
   EXPECT_EQ(pattern.image32.GetPixel(0, 0), 0xFF00C000u);
+
+  // The same through a move: the loaded "a" deleted, another "a" moved in.
+  const auto group = [&](int g) {
+    FormBrush->ComboBoxTexture->setCurrentIndex(g);
+    FormBrush->ComboBoxTextureSelect();
+  };
+  group(2);
+  FormBrush->OnDropFiles({Picture("a.png", 14, 14, 0xFFC00000u)});
+  group(0);
+  select("a.png");
+  FormBrush->LoadPatternForPaste();
+  ASSERT_EQ(pattern.ImageSize().width, 12);
+  platform.messageBox.QueueAnswer(kMessageAnswerOk);
+  FormBrush->TextureDeleteItemClick();
+  group(2);
+  select("a.png");
+  FormBrush->MovePatternToGroup(0);
+  group(0);
+  select("a.png");
+  FormBrush->LoadPatternForPaste();
+  EXPECT_EQ(pattern.ImageSize().width, 14);
+  EXPECT_EQ(pattern.image32.GetPixel(0, 0), 0xFFC00000u);
 }
 
 TEST_F(PatternPaste, ThePreviewStripPastesAndHidesToTheBareBar) {
