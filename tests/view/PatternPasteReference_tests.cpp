@@ -535,6 +535,54 @@ TEST(PatternPasteReference, HostileFilesKeepThePatternWhole) {
   }
 }
 
+// A raw (uncompressed) PSD of the mode (0 bitmap, 1 grey, 3 RGB) whose
+// channels all hold the values given.
+std::string WritePsd(const TempDir& dir, const std::string& name, int mode, int w, int h,
+                     const std::vector<uint8_t>& plane) {
+  const int channels = mode == 3 ? 3 : 1, depth = mode == 0 ? 1 : 8;
+  std::vector<uint8_t> f = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+  auto be = [&](uint32_t v, int n) {
+    for (int k = n - 1; k >= 0; --k) f.push_back(uint8_t(v >> (8 * k)));
+  };
+  be(uint32_t(channels), 2);
+  be(uint32_t(h), 4);
+  be(uint32_t(w), 4);
+  be(uint32_t(depth), 2);
+  be(uint32_t(mode), 2);
+  be(0, 4);  // colour mode data
+  be(0, 4);  // image resources
+  be(0, 4);  // layers and masks
+  be(0, 2);  // raw
+  for (int c = 0; c < channels; ++c) f.insert(f.end(), plane.begin(), plane.end());
+  const std::string path = dir / name;
+  TempDir::Write(path, std::string(f.begin(), f.end()));
+  return path;
+}
+
+TEST(PatternPasteReference, PsdDepthByModeAndChannels) {
+  TempDir dir;
+  const int w = 10, h = 6;
+  std::vector<uint8_t> grey(size_t(w * h)), bits(size_t((w + 7) / 8 * h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      grey[size_t(y * w + x)] = uint8_t(x * 25 + y);
+      if ((x + y) % 3 == 0) bits[size_t(y * ((w + 7) / 8) + x / 8)] |= uint8_t(0x80 >> (x % 8));
+    }
+  TPastePattern p;
+  ASSERT_TRUE(LoadPastePattern(p, WritePsd(dir, "grey.PSD", 1, w, h, grey)));
+  EXPECT_EQ(p.kind, 8);
+  EXPECT_EQ(p.image8.GetPixel(0, 0), 255);
+  EXPECT_EQ(p.image8.GetPixel(9, 5), 255 - 230);
+  ASSERT_TRUE(LoadPastePattern(p, WritePsd(dir, "rgb.psd", 3, w, h, grey)));
+  EXPECT_EQ(p.kind, 32);
+  EXPECT_EQ(p.image32.GetPixel(9, 5), 0xFFE6E6E6u);
+  ASSERT_TRUE(LoadPastePattern(p, WritePsd(dir, "bits.psd", 0, w, h, bits)));
+  EXPECT_EQ(p.kind, 1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      EXPECT_EQ(p.image1.GetBit(x, y), int((x + y) % 3 == 0)) << x << "," << y;
+}
+
 // Patterns four times the picture or more each way show their level 2
 // (stripes of 2 pixels blend to grey); smaller ones show themselves.
 TEST(PatternPasteReference, LargePatternsShowTheirSecondLevel) {
