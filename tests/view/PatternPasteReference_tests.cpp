@@ -514,7 +514,13 @@ TEST(PatternPasteReference, HostileFilesKeepThePatternWhole) {
       variant("rle.bmp", [&](auto& b) { b[30] = 1; }),
       variant("magic.psd", [](auto& b) { b[0] = '8', b[1] = 'B', b[2] = 'P', b[3] = 'S'; }),
   };
-  for (const std::string& path : files) {
+  // Strips whose repetition passes the largest image side.
+  std::vector<int> strip(32760 * 2);
+  for (size_t k = 0; k < strip.size(); ++k) strip[k] = int(k % 7 == 0);
+  std::vector<std::string> all(std::begin(files), std::end(files));
+  all.push_back(WriteBmp(dir, "strip1.bmp", 1, 32760, 1, {0xFFFFFFu, 0}, strip));
+  all.push_back(WriteBmp(dir, "strip8.bmp", 8, 2, 32760, {0xFFFFFFu, 0x808080u}, strip));
+  for (const std::string& path : all) {
     TPastePattern p;
     ASSERT_TRUE(LoadPastePattern(p, good));
     ASSERT_EQ(p.kind, 1);
