@@ -17,6 +17,7 @@
 #include "image/MipLevels.h"
 #include "image/TileBlit.h"
 #include "image/Vector2.h"
+#include "ops/EditHost.h"
 #include "ops/TextureFill.h"
 #include "view/MangaView.h"
 
@@ -294,6 +295,10 @@ void PastePatternInto(CEditHost* host, IWindow* window, TPastePattern& p, const 
                       TProgressCallback progress) {
   int level = 0;
   TTextureMapParam r = PastePatternRecord(p, s, level, progress);
+  // A layer that protects its alpha keeps it under the paste too.
+  const CMangaEngine* doc = host ? host->EditDocument() : nullptr;
+  const CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
+  r.protectAlpha = layer && layer->IsProtectAlpha();
   if (p.kind == 32) {
     if (const CImageTile32* texture = p.levels32.GetLevel(level))
       FillTexture(host, window, texture, nullptr, nullptr, r);

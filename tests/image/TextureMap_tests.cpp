@@ -8,6 +8,7 @@
 #include "base/Parallel.h"
 
 #include "image/ColorModel.h"
+#include "support/ReferenceRandom.h"
 
 namespace gesk {
 namespace {
@@ -289,6 +290,107 @@ TEST(MapTextureThreads, OneThreadAndManyGiveTheSameBits) {
       EXPECT_EQ(results[0], results[1]) << kind << " turned " << turned;
       EXPECT_EQ(results[0], results[2]) << kind << " turned " << turned;
     }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// One tile image of each depth, all of one size.
+struct ThreePlanes {
+  ThreePlanes(int w, int h) {
+    t32.Resize(w, h);
+    t8.Resize(w, h);
+    t1.Resize(w, h);
+  }
+  CImageTile32 t32;
+  CImageTile8 t8;
+  CImageTile1 t1;
+};
+
+// Random textures, targets, rectangles, masks and placements: one thread
+// and every thread leave the same pixels in every target depth.
+TEST(MapTextureThreads, RandomPlacementsGiveTheSameBitsOnAnyThreadCount) {
+  refrandom::Rng rng(6417);
+  for (int i = 0; i < refrandom::Cases(40); ++i) {
+    const int tw = rng.Chance(0.2) ? rng.Int(260, 300) : rng.Int(1, 90);
+    const int th = rng.Chance(0.2) ? rng.Int(260, 300) : rng.Int(1, 90);
+    const int textureKind = (int[]){32, 8, 1}[rng.Int(0, 2)];
+    const int targetKind = (int[]){32, 8, 1}[rng.Int(0, 2)];
+    ThreePlanes tex(tw, th);
+    CImageTile32& tex32 = tex.t32;
+    CImageTile8& tex8 = tex.t8;
+    CImageTile1& tex1 = tex.t1;
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x) {
+        tex32.SetPixel(x, y, rng.Chance(0.2) ? 0u : uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + 1);
+        tex8.SetPixel(x, y, uint8_t(rng.Int(0, 255)));
+        tex1.SetPixel(x, y, uint8_t(rng.Int(0, 1)));
+      }
+    const int W = rng.Int(1, 520), H = rng.Int(1, 560);
+    CImageTile8 mask;
+    const bool masked = rng.Chance(0.5);
+    if (masked) {
+      mask.Resize(W + 40, H + 40);
+      for (int k = rng.Int(1, 4); k > 0; --k) {
+        const int x0 = rng.Int(0, W), y0 = rng.Int(0, H);
+        const int x1 = rng.Int(x0, W + 40), y1 = rng.Int(y0, H + 40);
+        const uint8_t v = uint8_t(rng.Int(1, 255));
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) mask.SetPixel(x, y, v);
+      }
+    }
+    TTextureMapParam p;
+    p.opacity = rng.Chance(0.5) ? 255 : rng.Int(0, 255);
+    p.hueShift = rng.Chance(0.7) ? 0 : rng.Int(-360, 360);
+    p.offsetScale = rng.Chance(0.5) ? 1 : rng.Real(0.01, 1);
+    p.maskOffsetX = rng.Int(-20, 20);
+    p.maskOffsetY = rng.Int(-20, 20);
+    p.offsetX = rng.Int(-500, 500);
+    p.offsetY = rng.Int(-500, 500);
+    p.scale = rng.Chance(0.3) ? 1 : rng.Real(0.05, 5);
+    p.angle = rng.Chance(0.5) ? 0 : rng.Real(-M_PI, M_PI);
+    p.smooth = rng.Chance(0.5);
+    p.protectAlpha = rng.Chance(0.3);
+    p.binarize = rng.Chance(0.2);
+    const NRECT rect(rng.Int(-150, W), rng.Int(-150, H), rng.Int(0, W + 150), rng.Int(0, H + 150));
+    const float shownW = rng.Chance(0.5) ? float(tw) : float(rng.Real(1, 400));
+    const float shownH = rng.Chance(0.5) ? float(th) : float(rng.Real(1, 400));
+    const uint32_t seed = uint32_t(rng.Int(0, 1 << 30));
+    std::vector<uint32_t> results[2];
+    for (int run = 0; run < 2; ++run) {
+      SetThreadCap(run == 0 ? 1 : 0);
+      refrandom::Rng fill(seed);
+      ThreePlanes target(W, H);
+      CImageTile32& t32 = target.t32;
+      CImageTile8& t8 = target.t8;
+      CImageTile1& t1 = target.t1;
+      for (int y = 0; y < H; y += fill.Int(1, 40))
+        for (int x = 0; x < W; ++x) {
+          t32.SetPixel(x, y, uint32_t(fill.Int(0, 0x7FFFFFFF)) * 2);
+          t8.SetPixel(x, y, uint8_t(fill.Int(0, 255)));
+          t1.SetPixel(x, y, uint8_t(fill.Int(0, 1)));
+        }
+      CImageTile32* g32 = targetKind == 32 ? &t32 : nullptr;
+      CImageTile8* g8 = targetKind == 8 ? &t8 : nullptr;
+      CImageTile1* g1 = targetKind == 1 ? &t1 : nullptr;
+      TTextureMapParam q = p;
+      const CImageTile8* m = masked ? &mask : nullptr;
+      if (textureKind == 32) MapTexture32(g32, g8, g1, rect, m, tex32, shownW, shownH, q, {});
+      if (textureKind == 8) MapTexture8(g32, g8, g1, rect, m, tex8, shownW, shownH, q, {});
+      if (textureKind == 1) MapTexture1(g32, g8, g1, rect, m, tex1, shownW, shownH, q);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          results[run].push_back(targetKind == 32  ? t32.GetPixel(x, y)
+                                 : targetKind == 8 ? t8.GetPixel(x, y)
+                                                   : t1.GetPixel(x, y));
+    }
+    SetThreadCap(0);
+    ASSERT_EQ(results[0], results[1]) << "case " << i << " texture " << textureKind << " target "
+                                      << targetKind << " " << W << "x" << H;
   }
 }
 

@@ -961,6 +961,8 @@ void TFormBrush::MovePatternToGroup(int target) {
     const std::string derived = GetPatternThumbName(name);
     std::filesystem::remove(from + "thumb/" + derived, error);
     std::filesystem::remove(from + "loop/" + derived, error);
+    // The moved file may take the place of a loaded pattern deleted there.
+    if (FormTextureProperty) FormTextureProperty->pattern.loadedPath.clear();
   }
   ReloadPatterns();
   LayOut();
@@ -1028,6 +1030,8 @@ void TFormBrush::TextureNameItemClick() {
     const std::string from = GetPatternThumbName(name), to = GetPatternThumbName(target);
     for (const char* sub : {"thumb/", "loop/"})
       std::filesystem::rename(folder + sub + from, folder + sub + to, error);
+    // Another pattern may come to carry the name the loaded one had.
+    if (FormTextureProperty) FormTextureProperty->pattern.loadedPath.clear();
   }
   ReloadPatterns();
   LayOut();

@@ -314,6 +314,57 @@ TEST_F(PatternPaste, AddDocumentRenameAndMoveGoThroughTheirDialogs) {
   EXPECT_TRUE(std::filesystem::exists(Group(3) + "Page.png"));
 }
 
+// "a" is loaded, renamed "c"; "b" renamed "a" and selected: the paste reads
+// "b"'s pixels, not the pattern that had its name before. Likewise for a
+// pattern moved in under a deleted loaded one's name.
+TEST_F(PatternPaste, APatternRenamedToTheLoadedNameIsReadAgain) {
+  FormBrush->OnDropFiles({Picture("a.png", 10, 10, 0xFF0000C0u)});
+  FormBrush->OnDropFiles({Picture("b.png", 12, 12, 0xFF00C000u)});
+  ASSERT_EQ(FormBrush->textures.size(), 2u);
+  const auto select = [&](const std::string& name) {
+    for (size_t i = 0; i < FormBrush->textures.size(); ++i)
+      if (FormBrush->textures[i].name == name) FormBrush->PatternListView()->Select(int(i));
+  };
+  const auto rename = [&](const std::string& from, const std::string& to) {
+    select(from);
+    ScriptModal(
+        "FormTextureName", [&](QDialog&) { FormTextureName->EditName->setText(to.c_str()); }, mrOk);
+    FormBrush->TextureNameItemClick();
+  };
+  select("a.png");
+  FormBrush->LoadPatternForPaste();
+  TPastePattern& pattern = FormTextureProperty->pattern;
+  ASSERT_EQ(pattern.image32.GetPixel(0, 0), 0xFF0000C0u);
+  rename("a.png", "c");
+  rename("b.png", "a");
+  select("a.png");
+  FormBrush->LoadPatternForPaste();
+  EXPECT_EQ(pattern.ImageSize().width, 12);
+  EXPECT_EQ(pattern.image32.GetPixel(0, 0), 0xFF00C000u);
+
+  // The same through a move: the loaded "a" deleted, another "a" moved in.
+  const auto group = [&](int g) {
+    FormBrush->ComboBoxTexture->setCurrentIndex(g);
+    FormBrush->ComboBoxTextureSelect();
+  };
+  group(2);
+  FormBrush->OnDropFiles({Picture("a.png", 14, 14, 0xFFC00000u)});
+  group(0);
+  select("a.png");
+  FormBrush->LoadPatternForPaste();
+  ASSERT_EQ(pattern.ImageSize().width, 12);
+  platform.messageBox.QueueAnswer(kMessageAnswerOk);
+  FormBrush->TextureDeleteItemClick();
+  group(2);
+  select("a.png");
+  FormBrush->MovePatternToGroup(0);
+  group(0);
+  select("a.png");
+  FormBrush->LoadPatternForPaste();
+  EXPECT_EQ(pattern.ImageSize().width, 14);
+  EXPECT_EQ(pattern.image32.GetPixel(0, 0), 0xFFC00000u);
+}
+
 TEST_F(PatternPaste, ThePreviewStripPastesAndHidesToTheBareBar) {
   OpenDocument(64, 64, kLayer32);
   AddPattern("tile.png", 10, 10);
