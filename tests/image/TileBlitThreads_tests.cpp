@@ -315,6 +315,73 @@ TEST(TileBlitThreads, CompositesFollowTheRowModelOnOneThreadAndOnFour) {
   }
 }
 
+// Bits as flat rows: pixel x of row y in bit (x & 7) of byte x >> 3.
+std::vector<std::vector<uint8_t>> BitRows(const CImageTile1& tiles) {
+  std::vector<std::vector<uint8_t>> rows(tiles.Height());
+  for (int y = 0; y < tiles.Height(); ++y) rows[y] = BitGatherer(tiles)(0, y, tiles.Width());
+  return rows;
+}
+
+bool SameBits(const CImageTile1& tiles, const std::vector<std::vector<uint8_t>>& rows) {
+  for (int y = 0; y < tiles.Height(); ++y)
+    for (int x = 0; x < tiles.Width(); ++x)
+      if ((tiles.GetPixel(x, y) & 1) != ((rows[y][x >> 3] >> (x & 7)) & 1)) return false;
+  return true;
+}
+
+// 1-bit targets (bits onto bits, coverage thresholded into bits), whose
+// threads write neighbouring rows of the same tiles.
+TEST(TileBlitThreads, BitTargetsFollowTheRowModelOnOneThreadAndOnFour) {
+  TThreadCapGuard guard;
+  const int cases = refrandom::Cases(20);
+  for (int seed = 0; seed < cases; ++seed) {
+    Rng rng(static_cast<uint32_t>(seed) * 69069u + 29u);
+    const bool big = seed % 4 == 0;
+    const int sw = big ? rng.Int(250, 420) : rng.Int(1, 420);
+    const int sh = big ? rng.Int(500, 800) : rng.Int(1, 420);
+    const int tw = big ? rng.Int(250, 420) : rng.Int(1, 420);
+    const int th = big ? rng.Int(500, 800) : rng.Int(1, 420);
+    const double p = std::vector<double>{0.0, 0.3, 0.7, 1.0}[rng.Int(0, 3)];
+    TPixelRuns runs;
+    CImageTile8 coverage;
+    CImageTile1 bits, base;
+    RandomTiles(rng, coverage, sw, sh, p,
+                [&] { return static_cast<uint8_t>(runs.Next(rng) >> 24); });
+    RandomTiles(rng, bits, sw, sh, p, [&] { return static_cast<uint8_t>(rng.Chance(0.5)); });
+    RandomTiles(rng, base, tw, th, rng.Chance(0.75) ? 1.0 : 0.6,
+                [&] { return static_cast<uint8_t>(rng.Chance(0.5)); });
+    const TRect rect = RandomRect(rng, {sw, sh}, {tw, th}, big || rng.Chance(0.2));
+    TBltParam1 copyBits, paint;
+    copyBits.kind = rng.Int(0, 4);
+    paint.kind = std::vector<int>{2, 4, BltKind::kSubtractInverse}[rng.Int(0, 2)];
+
+    auto wantBits = BitRows(base), wantPaint = BitRows(base);
+    ModelRows(bits, {tw, th}, rect, copyBits.kind, BitGatherer(bits),
+              [&](const std::vector<uint8_t>& s, int x, int y, int n) {
+                CompositeRow1To1(copyBits, s.data(), 0, wantBits[y].data(), x, n);
+              });
+    const NRECT bPaint = ModelRows(coverage, {tw, th}, rect, paint.kind, Gatherer(coverage),
+                                   [&](const std::vector<uint8_t>& s, int x, int y, int n) {
+                                     MaskRowTo1bpp(paint, s.data(), 0, wantPaint[y].data(), x, n);
+                                   });
+    for (int threads : {1, 4}) {
+      SetThreadCap(threads);
+      const std::string what = "case " + std::to_string(seed) + " threads " +
+                               std::to_string(threads) + " kinds " + std::to_string(copyBits.kind) +
+                               "/" + std::to_string(paint.kind);
+      CImageTile1 got;
+      CopyTiles(base, got);
+      BlitRect(got, copyBits, rect.dx, rect.dy, bits, rect.sx, rect.sy, rect.w, rect.h);
+      EXPECT_TRUE(SameBits(got, wantBits)) << "bits onto bits, " << what;
+      CopyTiles(base, got);
+      PaintCoverageRect(got, paint, rect.dx, rect.dy, coverage, rect.sx, rect.sy, rect.w, rect.h);
+      EXPECT_TRUE(SameBits(got, wantPaint)) << "coverage onto bits, " << what;
+      EXPECT_EQ(GetBltBounds(), bPaint) << what;
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // Scaled blits: four threads give what one gives, pixels and bounds.
 TEST(TileBlitThreads, ScaledBlitsGiveTheSameOnOneThreadAndOnFour) {
   TThreadCapGuard guard;
