@@ -12,11 +12,14 @@ namespace gesk {
 // by SetThreadCap; at least 1.
 int ThreadCount();
 
-// Caps the threads (the environment setting, tests); 0 removes the cap.
+// Caps the threads (the environment setting, tests); 0 removes the cap. The
+// engine is called from one thread at a time: the pool follows the cap of the
+// latest call.
 void SetThreadCap(int threads);
 
-// Calls body(first, last) over disjoint pieces covering [begin, end), each
-// at least `grain` long except the last; in parallel when ThreadCount() > 1.
+// Calls body(first, last) over disjoint pieces covering [begin, end), of
+// about `grain` each (a piece may be as short as half of it, and the last
+// shorter); in parallel when ThreadCount() > 1.
 // Returns when every piece is done. Runs inline for a single piece, and when
 // called from inside another ParallelFor body. Bodies must not throw.
 void ParallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
