@@ -270,7 +270,12 @@ int Normal22Wide(const uint32_t* s, uint32_t* d, int n, int op) {
   if (n < 8 || TargetTrailsSource(s, d, n)) return 0;
   switch (SimdLevel()) {
     case TSimdLevel::Avx512:
-      return op == 255 ? Normal22Avx512<true>(s, d, n, op) : Normal22Avx512<false>(s, d, n, op);
+      // A row of 8 to 15 pixels takes the AVX2 loop (and never enters the
+      // AVX-512 one just to leave it without clearing the upper halves).
+      if (n >= 16) {
+        return op == 255 ? Normal22Avx512<true>(s, d, n, op) : Normal22Avx512<false>(s, d, n, op);
+      }
+      [[fallthrough]];
     case TSimdLevel::Avx2:
       return op == 255 ? Normal22Avx2<true>(s, d, n, op) : Normal22Avx2<false>(s, d, n, op);
     default:
