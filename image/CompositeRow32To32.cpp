@@ -151,32 +151,37 @@ KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m256i alphaHi = _mm256_broadcastsi128_si256(
       _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
   const simd::V op16x = simd::Splat16(op);
-  // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
-  const auto div255 = [k8081](__m256i t)
-                          KV_AVX2 { return _mm256_srli_epi16(_mm256_mulhi_epu16(t, k8081), 7); };
+  // The constants stay in registers (the asm in the loop): left to itself
+  // the compiler builds alpha, 255 and 0x8081 again in every block.
+  __m256i alphaR = alpha, k255R = k255, k8081R = k8081;
   // h: the source alpha in the four 16-bit lanes of each widened pixel.
-  const auto mix = [&](__m256i dw, __m256i sw, __m256i h) KV_AVX2 {
-    if constexpr (!kFull) h = div255(_mm256_mullo_epi16(h, op16));
-    return div255(_mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(k255, h)),
-                                   _mm256_mullo_epi16(sw, h)));
+  // floor(t / 255) for t below 65536 is (t * 0x8081) >> 23.
+  const auto mixR = [&](__m256i dw, __m256i sw, __m256i h) KV_AVX2 {
+    const auto div255R = [&](__m256i v) KV_AVX2 {
+      return _mm256_srli_epi16(_mm256_mulhi_epu16(v, k8081R), 7);
+    };
+    if constexpr (!kFull) h = div255R(_mm256_mullo_epi16(h, op16));
+    return div255R(_mm256_add_epi16(_mm256_mullo_epi16(dw, _mm256_sub_epi16(k255R, h)),
+                                    _mm256_mullo_epi16(sw, h)));
   };
   int i = 0;
   for (; i + 8 <= n; i += 8) {
+    asm("" : "+x"(alphaR), "+x"(k255R), "+x"(k8081R));
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    const __m256i sa = _mm256_and_si256(sv, alpha);
-    if (_mm256_testz_si256(sv, alpha)) continue;
+    const __m256i sa = _mm256_and_si256(sv, alphaR);
+    if (_mm256_testz_si256(sv, alphaR)) continue;
     __m256i* dp = reinterpret_cast<__m256i*>(d + i);
-    if (kFull && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alpha)) == -1) {
+    if (kFull && _mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, alphaR)) == -1) {
       _mm256_storeu_si256(dp, sv);
       continue;
     }
     const __m256i dv = _mm256_loadu_si256(dp);
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), alpha)) == -1) {
-      const __m256i lo = mix(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
-                             _mm256_shuffle_epi8(sv, alphaLo));
-      const __m256i hi = mix(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
-                             _mm256_shuffle_epi8(sv, alphaHi));
-      _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alphaR), alphaR)) == -1) {
+      const __m256i lo = mixR(_mm256_unpacklo_epi8(dv, zero), _mm256_unpacklo_epi8(sv, zero),
+                              _mm256_shuffle_epi8(sv, alphaLo));
+      const __m256i hi = mixR(_mm256_unpackhi_epi8(dv, zero), _mm256_unpackhi_epi8(sv, zero),
+                              _mm256_shuffle_epi8(sv, alphaHi));
+      _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaR));
     } else {
       simd::Store4(d + i, TNormal22<kFull>::Block(simd::Load4(d + i), simd::Load4(s + i), op16x));
       simd::Store4(d + i + 4,
@@ -202,20 +207,27 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
   // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
   const auto div255 = [k8081](__m512i t)
                           KV_AVX512 { return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7); };
+  // The constants stay in registers (the asm in the loop): left to itself
+  // the compiler builds alpha, 255 and 0x8081 again in every block.
+  __m512i alphaR = alpha, k255R = k255, k8081R = k8081;
   // h: the source alpha in the four 16-bit lanes of each widened pixel.
-  const auto mix = [&](__m512i dw, __m512i sw, __m512i h) KV_AVX512 {
-    if constexpr (!kFull) h = div255(_mm512_mullo_epi16(h, op16));
-    return div255(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
-                                   _mm512_mullo_epi16(sw, h)));
+  const auto mixR = [&](__m512i dw, __m512i sw, __m512i h) KV_AVX512 {
+    const auto div255R = [&](__m512i v) KV_AVX512 {
+      return _mm512_srli_epi16(_mm512_mulhi_epu16(v, k8081R), 7);
+    };
+    if constexpr (!kFull) h = div255R(_mm512_mullo_epi16(h, op16));
+    return div255R(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255R, h)),
+                                    _mm512_mullo_epi16(sw, h)));
   };
   int i = 0;
   for (; i + 16 <= n; i += 16) {
+    asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
     const __m512i sv = _mm512_loadu_si512(s + i);
-    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
     if (kFull) {
       // Transparent and opaque sources alone, in any order: one masked store
       // and no branch between the two kinds of run.
-      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha);
+      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR);
       if (shown == opaque) {
         _mm512_mask_storeu_epi32(d + i, opaque, sv);
         continue;
@@ -224,28 +236,30 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
       continue;
     }
     const __m512i dv = _mm512_loadu_si512(d + i);
-    if (_mm512_test_epi32_mask(dv, alpha) == 0) {
+    const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alphaR), alphaR);
+    if (under == 0xFFFF) {
+      // The common case first: a composite buffer is mostly opaque.
+      const __m512i lo = mixR(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
+                              _mm512_shuffle_epi8(sv, alphaLo));
+      const __m512i hi = mixR(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
+                              _mm512_shuffle_epi8(sv, alphaHi));
+      _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alphaR));
+      continue;
+    }
+    if (_mm512_test_epi32_mask(dv, alphaR) == 0) {
       // A wholly transparent target takes the source colours with alpha
       // div255(sa * op) where the source shows.
       __m512i onto = sv;
       if constexpr (!kFull) {
         const __m512i a = div255(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16));
-        onto = _mm512_or_si512(_mm512_andnot_si512(alpha, sv), _mm512_slli_epi32(a, 24));
+        onto = _mm512_or_si512(_mm512_andnot_si512(alphaR, sv), _mm512_slli_epi32(a, 24));
       }
       _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(dv, shown, onto));
       continue;
     }
-    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) == 0xFFFF) {
-      const __m512i lo = mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
-                             _mm512_shuffle_epi8(sv, alphaLo));
-      const __m512i hi = mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
-                             _mm512_shuffle_epi8(sv, alphaHi));
-      _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
-    } else {
-      for (int q = 0; q < 16; q += 4) {
-        simd::Store4(d + i + q, TNormal22<kFull>::Block(simd::Load4(d + i + q),
-                                                        simd::Load4(s + i + q), op16x));
-      }
+    for (int q = 0; q < 16; q += 4) {
+      simd::Store4(d + i + q,
+                   TNormal22<kFull>::Block(simd::Load4(d + i + q), simd::Load4(s + i + q), op16x));
     }
   }
   return i;
@@ -256,7 +270,12 @@ int Normal22Wide(const uint32_t* s, uint32_t* d, int n, int op) {
   if (n < 8 || TargetTrailsSource(s, d, n)) return 0;
   switch (SimdLevel()) {
     case TSimdLevel::Avx512:
-      return op == 255 ? Normal22Avx512<true>(s, d, n, op) : Normal22Avx512<false>(s, d, n, op);
+      // A row of 8 to 15 pixels takes the AVX2 loop (and never enters the
+      // AVX-512 one just to leave it without clearing the upper halves).
+      if (n >= 16) {
+        return op == 255 ? Normal22Avx512<true>(s, d, n, op) : Normal22Avx512<false>(s, d, n, op);
+      }
+      [[fallthrough]];
     case TSimdLevel::Avx2:
       return op == 255 ? Normal22Avx2<true>(s, d, n, op) : Normal22Avx2<false>(s, d, n, op);
     default:
