@@ -13,6 +13,7 @@
 
 #include "image/ImageTile.h"
 #include "image/TileDepth.h"
+#include "support/ReferenceRandom.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -144,6 +145,75 @@ TEST(TileBlocks, FreedTiledImageGivesItsSlabsBack) {
     EXPECT_GE(TileBlockStats().slabs, slabsBefore + 8);  // 256 tiles of 64 KB
   }
   EXPECT_LE(TileBlockStats().slabs, slabsBefore + 1);
+}
+
+// Strokes made, undone and redone at random: tiles of every depth and of the
+// mip sizes come and go in bursts. The slabs mapped never exceed the blocks
+// alive plus one spare per size, every new tile is zero, and once all is
+// freed only the spares are left.
+TEST(TileBlocks, RandomMakeAndFreeKeepsSlabsBoundedByLiveBlocks) {
+  struct TLive {
+    std::unique_ptr<CImage32> c32;
+    std::unique_ptr<CImage8> c8;
+    std::unique_ptr<CImage1> c1;
+    size_t bytes = 0;
+  };
+  constexpr int kSizes = 8;  // 2 KB .. 256 KB
+  const int64_t inUseBefore = TileBlockStats().blocksInUse;
+  refrandom::Rng rng(65);
+  std::vector<std::vector<TLive>> strokes;  // each stroke's tiles, undone from the back
+  int64_t live = 0;
+  size_t liveBytes = 0;
+  double worstRatio = 0;
+  for (int step = 0; step < 3000; ++step) {
+    if (strokes.empty() || rng.Chance(0.55)) {
+      std::vector<TLive> stroke(rng.Int(1, 24));
+      for (TLive& t : stroke) {
+        const int side = 1 << rng.Int(5, 8);  // 32 .. 256
+        uint8_t* bits = nullptr;
+        switch (rng.Int(0, 2)) {
+          case 0:
+            t.c32 = rng.Chance(0.5) ? TileDepth<CImage32>::NewTile(side)
+                                    : TileDepth<CImage32>::NewTileUnset(side);
+            bits = t.c32->Bits();
+            t.bytes = static_cast<size_t>(t.c32->Stride()) * side;
+            if (!AllBytes(bits, t.bytes, 0)) t.c32->Fill(0);  // unset tiles may hold anything
+            break;
+          case 1:
+            t.c8 = TileDepth<CImage8>::NewTile(side);
+            bits = t.c8->Bits();
+            t.bytes = static_cast<size_t>(t.c8->Stride()) * side;
+            break;
+          default:
+            t.c1 = TileDepth<CImage1>::NewTile(side);
+            bits = t.c1->Bits();
+            t.bytes = static_cast<size_t>(t.c1->Stride()) * side;
+            break;
+        }
+        ASSERT_TRUE(AllBytes(bits, t.bytes, 0)) << "step " << step;
+        std::memset(bits, 0xC3, t.bytes);  // painted
+        if (IsTileBlockSize(t.bytes)) ++live, liveBytes += t.bytes;
+      }
+      strokes.push_back(std::move(stroke));
+    } else {
+      // Undo a stroke, from the newest or (the history trimmed) the oldest.
+      auto it = rng.Chance(0.8) ? strokes.end() - 1 : strokes.begin();
+      for (const TLive& t : *it)
+        if (IsTileBlockSize(t.bytes)) --live, liveBytes -= t.bytes;
+      strokes.erase(it);
+    }
+    const TTileBlockStats stats = TileBlockStats();
+    ASSERT_EQ(stats.blocksInUse - inUseBefore, live) << "step " << step;
+    ASSERT_LE(stats.slabs, stats.blocksInUse + kSizes) << "step " << step;
+    if (liveBytes >= (size_t{16} << 20))
+      worstRatio = std::max(worstRatio, static_cast<double>(stats.mappedBytes) / liveBytes);
+  }
+  strokes.clear();
+  EXPECT_EQ(TileBlockStats().blocksInUse, inUseBefore);
+  if (inUseBefore == 0) {
+    EXPECT_LE(TileBlockStats().slabs, kSizes);
+  }
+  RecordProperty("worstMappedOverLivePercent", static_cast<int>(worstRatio * 100));
 }
 
 #if defined(__SANITIZE_ADDRESS__)
