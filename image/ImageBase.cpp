@@ -1,9 +1,11 @@
 #include "image/ImageBase.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "image/NumericHelpers.h"
+#include "image/TileBlocks.h"
 
 namespace gesk {
 
@@ -26,11 +28,22 @@ void CImageBase::ClearGeometry() {
   squarePowerOfTwo_ = 0;
 }
 
-void* CImageBase::AllocateFor(int width, int height, int bitsPerPixel) {
+void* CImageBase::AllocateFor(int width, int height, int bitsPerPixel, bool zeroed) {
   if (!SetGeometry(std::max(width, 1), std::max(height, 1), bitsPerPixel)) return nullptr;
+  const size_t bytes = BufferBytes();
+  if (IsTileBlockSize(bytes)) {
+    if (void* block = AllocateTileBlock(bytes, zeroed)) {
+      blockBytes_ = static_cast<uint32_t>(bytes);
+      return block;
+    }
+  }
   // Raw storage, so that 32-bit images may read it as pixels and as bytes.
-  void* bits = ::operator new(BufferBytes(), std::nothrow);
-  if (!bits) ClearGeometry();
+  void* bits = ::operator new(bytes, std::nothrow);
+  if (!bits) {
+    ClearGeometry();
+    return nullptr;
+  }
+  if (zeroed) std::memset(bits, 0, bytes);
   return bits;
 }
 
@@ -39,6 +52,13 @@ bool CImageBase::KeepsBuffer(bool hasBuffer, int width, int height) const {
   return width == 0 && height == 0 && width_ == 0 && height_ == 0;
 }
 
-void CImageBase::ReleaseBuffer(void* bits) { ::operator delete(bits); }
+void CImageBase::ReleaseBuffer(void* bits) {
+  if (blockBytes_ != 0) {
+    FreeTileBlock(bits, blockBytes_);
+    blockBytes_ = 0;
+  } else {
+    ::operator delete(bits);
+  }
+}
 
 }  // namespace gesk

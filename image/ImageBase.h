@@ -41,11 +41,13 @@ class CImageBase {
   void ClearGeometry();
   size_t BufferBytes() const { return static_cast<size_t>(stride_) * static_cast<size_t>(height_); }
 
-  // Clamps each side to at least 1, sets the geometry and allocates an
-  // uninitialised buffer (null on failure, with the geometry cleared so the
-  // image reads as empty).
-  void* AllocateFor(int width, int height, int bitsPerPixel);
-  static void ReleaseBuffer(void* bits);
+  // Clamps each side to at least 1, sets the geometry and allocates a
+  // buffer, uninitialised or, with `zeroed`, all zeros (null on failure, with
+  // the geometry cleared so the image reads as empty). Buffers of the tile
+  // block sizes come from the tile block slabs.
+  void* AllocateFor(int width, int height, int bitsPerPixel, bool zeroed = false);
+  // Frees a buffer from AllocateFor (null: nothing).
+  void ReleaseBuffer(void* bits);
   // Whether a resize keeps what there is: the same size with a buffer, or a
   // request of 0 x 0 on an image that never had one.
   bool KeepsBuffer(bool hasBuffer, int width, int height) const;
@@ -54,6 +56,8 @@ class CImageBase {
   int32_t height_ = 0;
   int32_t stride_ = 0;
   uint8_t squarePowerOfTwo_ = 0;
+  // Bytes of the buffer when it is a tile block, else 0 (operator new).
+  uint32_t blockBytes_ = 0;
   int32_t mask_ = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "image/BlitClip.h"
 #include "image/ImageBase.h"
@@ -33,6 +34,18 @@ class CImagePlane : public CImageBase {
                                                                              : nullptr;
   }
   const Unit* RowAddress(int y) const { return const_cast<CImagePlane*>(this)->RowAddress(y); }
+
+  // Like a resize, but every byte of the buffer is 0 afterwards, also when
+  // the size stays. A buffer that comes zeroed is not cleared again.
+  bool ResizeZeroed(int width, int height) {
+    if (KeepsBuffer(plane_ != nullptr, width, height)) {
+      if (plane_) std::memset(plane_, 0, BufferBytes());
+      return true;
+    }
+    FreePlane();
+    plane_ = static_cast<Unit*>(AllocateFor(width, height, Bpp::kBits, true));
+    return plane_ != nullptr;
+  }
 
  protected:
   CImagePlane() = default;

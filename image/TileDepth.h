@@ -35,8 +35,8 @@ struct TileDepth<CImage32> {
   static constexpr bool kIsColor = true, kIsGray = false, kIsBits = false;
 
   static std::unique_ptr<CImage32> NewTile(int side) {
-    auto tile = NewTileUnset(side);
-    tile->Fill(0);
+    auto tile = std::make_unique<CImage32>();
+    tile->ResizeZeroed(side, side);
     return tile;
   }
   static std::unique_ptr<CImage32> NewTileUnset(int side) {
@@ -61,8 +61,8 @@ struct TileDepth<CImage8> {
   static constexpr bool kIsColor = false, kIsGray = true, kIsBits = false;
 
   static std::unique_ptr<CImage8> NewTile(int side) {
-    auto tile = NewTileUnset(side);
-    tile->Fill(0);
+    auto tile = std::make_unique<CImage8>();
+    tile->ResizeZeroed(side, side);
     return tile;
   }
   static std::unique_ptr<CImage8> NewTileUnset(int side) {
@@ -88,8 +88,8 @@ struct TileDepth<CImage1> {
   static constexpr bool kIsColor = false, kIsGray = false, kIsBits = true;
 
   static std::unique_ptr<CImage1> NewTile(int side) {
-    auto tile = NewTileUnset(side);
-    tile->Fill(0);
+    auto tile = std::make_unique<CImage1>();
+    tile->ResizeZeroed(side, side);
     return tile;
   }
   static std::unique_ptr<CImage1> NewTileUnset(int side) {

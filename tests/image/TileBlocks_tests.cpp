@@ -1,0 +1,237 @@
+// The tile block slabs: zeroed blocks after reuse, slabs given back, blocks
+// made and freed from several threads, and the sanitizer still seeing
+// overflows.
+
+#include "image/TileBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "image/ImageTile.h"
+#include "image/TileDepth.h"
+#include "support/ReferenceRandom.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace gesk {
+namespace {
+
+bool AllBytes(const void* p, size_t n, uint8_t v) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return std::all_of(b, b + n, [v](uint8_t x) { return x == v; });
+}
+
+TEST(TileBlocks, SizesOutsideTheSlabsAreRefused) {
+  for (size_t bytes : {size_t{0}, size_t{1024}, size_t{3000}, size_t{65535}, size_t{512} << 10})
+    EXPECT_EQ(AllocateTileBlock(bytes, true), nullptr) << bytes;
+  for (size_t bytes : {size_t{2048}, size_t{16384}, size_t{65536}, size_t{256} << 10})
+    EXPECT_TRUE(IsTileBlockSize(bytes)) << bytes;
+}
+
+// Blocks dirtied, freed (so whole slabs empty, one kept and reused) and asked
+// for again zeroed must read as zeros; the slabs go back once all is freed.
+TEST(TileBlocks, ReusedBlocksComeBackZeroedAndEmptySlabsAreReleased) {
+  for (size_t bytes : {size_t{2048}, size_t{16384}, size_t{65536}}) {
+    SCOPED_TRACE(bytes);
+    const int64_t slabsBefore = TileBlockStats().slabs;
+    const int count = static_cast<int>((size_t{6} << 20) / bytes);  // three slabs' worth
+    std::vector<void*> blocks;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < count; ++i) {
+        void* b = AllocateTileBlock(bytes, true);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(AllBytes(b, bytes, 0)) << "round " << round << " block " << i;
+        std::memset(b, 0xA5, bytes);
+        blocks.push_back(b);
+      }
+      EXPECT_GE(TileBlockStats().slabs, slabsBefore + 3);
+      // Free every other block first, then the rest, so partly used slabs are reused too.
+      for (size_t i = 0; i < blocks.size(); i += 2) FreeTileBlock(blocks[i], bytes);
+      for (int i = 0; i < count / 2; ++i) {
+        void* b = AllocateTileBlock(bytes, true);
+        ASSERT_TRUE(AllBytes(b, bytes, 0));
+        FreeTileBlock(b, bytes);
+      }
+      for (size_t i = 1; i < blocks.size(); i += 2) FreeTileBlock(blocks[i], bytes);
+      blocks.clear();
+      // At most one empty slab per size stays mapped.
+      EXPECT_LE(TileBlockStats().slabs, slabsBefore + 1);
+    }
+  }
+}
+
+// Every depth's tiles: a new tile is zero after a dirty tile of its size was freed.
+TEST(TileBlocks, NewTilesAreZeroAfterDirtyTilesWereFreed) {
+  auto check = [](auto depthTag, uint8_t dirty) {
+    using Image = typename decltype(depthTag)::type;
+    using Depth = TileDepth<Image>;
+    std::vector<std::unique_ptr<Image>> tiles;
+    for (int i = 0; i < 80; ++i) {
+      tiles.push_back(Depth::NewTileUnset(128));
+      std::memset(tiles.back()->Bits(), dirty, static_cast<size_t>(tiles.back()->Stride()) * 128);
+    }
+    tiles.clear();
+    for (int i = 0; i < 80; ++i) {
+      auto tile = Depth::NewTile(128);
+      ASSERT_EQ(tile->Width(), 128);
+      ASSERT_TRUE(AllBytes(tile->Bits(), static_cast<size_t>(tile->Stride()) * 128, 0)) << i;
+    }
+  };
+  check(std::type_identity<CImage32>{}, 0xFF);
+  check(std::type_identity<CImage8>{}, 0x7F);
+  check(std::type_identity<CImage1>{}, 0xFF);
+
+  CImage32 image(128, 128);
+  image.Fill(0x12345678u);
+  ASSERT_TRUE(image.ResizeZeroed(128, 128));
+  EXPECT_TRUE(AllBytes(image.Bits(), 128 * 128 * 4, 0));
+}
+
+// Tiles made and freed from several threads: no block is handed out twice,
+// blocks freed by another thread than made them, and everything given back.
+TEST(TileBlocks, ThreadsMakeAndFreeBlocksOfEachOther) {
+  constexpr int kThreads = 6, kPerThread = 300;
+  const size_t sizes[] = {2048, 16384, 65536};
+  const int64_t inUseBefore = TileBlockStats().blocksInUse;
+  std::vector<std::vector<uint8_t*>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &made, &sizes] {
+      for (int i = 0; i < kPerThread; ++i) {
+        const size_t bytes = sizes[i % 3];
+        auto* b = static_cast<uint8_t*>(AllocateTileBlock(bytes, (i & 4) != 0));
+        std::memset(b, t + 1, bytes);
+        made[t].push_back(b);
+        // Churn: a short-lived block in between.
+        void* tmp = AllocateTileBlock(bytes, true);
+        if (!AllBytes(tmp, bytes, 0)) made[t].push_back(nullptr);  // flagged below
+        FreeTileBlock(tmp, bytes);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  threads.clear();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(made[t].size(), size_t{kPerThread}) << "a zeroed block was not zero";
+    for (int i = 0; i < kPerThread; ++i)
+      ASSERT_TRUE(AllBytes(made[t][i], sizes[i % 3], static_cast<uint8_t>(t + 1)))
+          << "block shared between threads, thread " << t << " block " << i;
+  }
+  EXPECT_EQ(TileBlockStats().blocksInUse, inUseBefore + kThreads * kPerThread);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t, &made, &sizes] {
+      const auto& theirs = made[(t + 1) % kThreads];
+      for (int i = 0; i < kPerThread; ++i) FreeTileBlock(theirs[i], sizes[i % 3]);
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(TileBlockStats().blocksInUse, inUseBefore);
+}
+
+// A tiled image gives its slabs back when it is freed.
+TEST(TileBlocks, FreedTiledImageGivesItsSlabsBack) {
+  const int64_t slabsBefore = TileBlockStats().slabs;
+  {
+    CImageTile32 image;
+    ASSERT_TRUE(image.Resize(2048, 2048));
+    for (int r = 0; r < image.TileRows(); ++r)
+      for (int c = 0; c < image.TileCols(); ++c) ASSERT_NE(image.GetOrCreateTile(c, r), nullptr);
+    EXPECT_GE(TileBlockStats().slabs, slabsBefore + 8);  // 256 tiles of 64 KB
+  }
+  EXPECT_LE(TileBlockStats().slabs, slabsBefore + 1);
+}
+
+// Strokes made, undone and redone at random: tiles of every depth and of the
+// mip sizes come and go in bursts. The slabs mapped never exceed the blocks
+// alive plus one spare per size, every new tile is zero, and once all is
+// freed only the spares are left.
+TEST(TileBlocks, RandomMakeAndFreeKeepsSlabsBoundedByLiveBlocks) {
+  struct TLive {
+    std::unique_ptr<CImage32> c32;
+    std::unique_ptr<CImage8> c8;
+    std::unique_ptr<CImage1> c1;
+    size_t bytes = 0;
+  };
+  constexpr int kSizes = 8;  // 2 KB .. 256 KB
+  const int64_t inUseBefore = TileBlockStats().blocksInUse;
+  refrandom::Rng rng(65);
+  std::vector<std::vector<TLive>> strokes;  // each stroke's tiles, undone from the back
+  int64_t live = 0;
+  size_t liveBytes = 0;
+  double worstRatio = 0;
+  for (int step = 0; step < 3000; ++step) {
+    if (strokes.empty() || rng.Chance(0.55)) {
+      std::vector<TLive> stroke(rng.Int(1, 24));
+      for (TLive& t : stroke) {
+        const int side = 1 << rng.Int(5, 8);  // 32 .. 256
+        uint8_t* bits = nullptr;
+        switch (rng.Int(0, 2)) {
+          case 0:
+            t.c32 = rng.Chance(0.5) ? TileDepth<CImage32>::NewTile(side)
+                                    : TileDepth<CImage32>::NewTileUnset(side);
+            bits = t.c32->Bits();
+            t.bytes = static_cast<size_t>(t.c32->Stride()) * side;
+            if (!AllBytes(bits, t.bytes, 0)) t.c32->Fill(0);  // unset tiles may hold anything
+            break;
+          case 1:
+            t.c8 = TileDepth<CImage8>::NewTile(side);
+            bits = t.c8->Bits();
+            t.bytes = static_cast<size_t>(t.c8->Stride()) * side;
+            break;
+          default:
+            t.c1 = TileDepth<CImage1>::NewTile(side);
+            bits = t.c1->Bits();
+            t.bytes = static_cast<size_t>(t.c1->Stride()) * side;
+            break;
+        }
+        ASSERT_TRUE(AllBytes(bits, t.bytes, 0)) << "step " << step;
+        std::memset(bits, 0xC3, t.bytes);  // painted
+        if (IsTileBlockSize(t.bytes)) ++live, liveBytes += t.bytes;
+      }
+      strokes.push_back(std::move(stroke));
+    } else {
+      // Undo a stroke, from the newest or (the history trimmed) the oldest.
+      auto it = rng.Chance(0.8) ? strokes.end() - 1 : strokes.begin();
+      for (const TLive& t : *it)
+        if (IsTileBlockSize(t.bytes)) --live, liveBytes -= t.bytes;
+      strokes.erase(it);
+    }
+    const TTileBlockStats stats = TileBlockStats();
+    ASSERT_EQ(stats.blocksInUse - inUseBefore, live) << "step " << step;
+    ASSERT_LE(stats.slabs, stats.blocksInUse + kSizes) << "step " << step;
+    if (liveBytes >= (size_t{16} << 20))
+      worstRatio = std::max(worstRatio, static_cast<double>(stats.mappedBytes) / liveBytes);
+  }
+  strokes.clear();
+  EXPECT_EQ(TileBlockStats().blocksInUse, inUseBefore);
+  if (inUseBefore == 0) {
+    EXPECT_LE(TileBlockStats().slabs, kSizes);
+  }
+  RecordProperty("worstMappedOverLivePercent", static_cast<int>(worstRatio * 100));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(TileBlocks, SanitizerSeesOverflowsAndFreedBlocks) {
+  for (size_t bytes : {size_t{2048}, size_t{65536}}) {
+    void* keep = AllocateTileBlock(bytes, false);  // keeps the slab mapped
+    auto* b = static_cast<uint8_t*>(AllocateTileBlock(bytes, false));
+    EXPECT_FALSE(__asan_address_is_poisoned(b));
+    EXPECT_FALSE(__asan_address_is_poisoned(b + bytes - 1));
+    EXPECT_TRUE(__asan_address_is_poisoned(b + bytes)) << "no gap after the block";
+    FreeTileBlock(b, bytes);
+    if ((reinterpret_cast<uintptr_t>(b) >> 21) == (reinterpret_cast<uintptr_t>(keep) >> 21)) {
+      EXPECT_TRUE(__asan_address_is_poisoned(b));
+    }
+    FreeTileBlock(keep, bytes);
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace gesk
