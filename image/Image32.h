@@ -27,6 +27,11 @@ class CImage32 : public CPixelPlane<uint32_t, TBpp32> {
   // Same size: true, pixels kept. Otherwise a new uninitialised buffer of at
   // least 1 x 1; false when it cannot be allocated (the image is then empty).
   virtual bool Resize(int width, int height);
+  // Like Resize, but every byte is 0 afterwards (a view clears its own
+  // buffer rather than taking one from the tile pool).
+  virtual bool ResizeZeroed(int width, int height) {
+    return CImagePlane<uint32_t, TBpp32>::ResizeZeroed(width, height);
+  }
   bool CopyFrom(const CImage32& source);
   bool Assign(const CImage32& source) { return CopyFrom(source); }
 

@@ -1,6 +1,7 @@
 #include "image/ImageView.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace gesk {
@@ -25,6 +26,12 @@ bool CImageView::Resize(int width, int height) {
       ::operator new (BufferBytes(), std::align_val_t{kAlignment}, std::nothrow));
   if (!plane_) ClearGeometry();
   return plane_ != nullptr;
+}
+
+bool CImageView::ResizeZeroed(int width, int height) {
+  if (!Resize(width, height)) return false;
+  std::memset(plane_, 0, BufferBytes());
+  return true;
 }
 
 bool CImageView::BltToDC(IDeviceContext& dc, int x, int y) const {

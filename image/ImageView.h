@@ -25,6 +25,7 @@ class CImageView : public CImage32 {
 
   void Free() override;
   bool Resize(int width, int height) override;
+  bool ResizeZeroed(int width, int height) override;
 
   // The view's own device context: its pixels as a surface.
   IDeviceContext& GetDC() { return dc_; }

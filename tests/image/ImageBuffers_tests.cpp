@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
 
 #include "image/Image1.h"
 #include "image/Image32.h"
@@ -208,6 +209,16 @@ TEST(ImageBuffers, ViewBuffersAreAlignedAndDefaultToEightByEight) {
   CImage32& asImage = view;  // resizes through the view's own allocator
   ASSERT_TRUE(asImage.Resize(5, 5));
   EXPECT_EQ(reinterpret_cast<uintptr_t>(view.Bits()) % CImageView::kAlignment, 0u);
+  // A zeroed resize keeps the view's own buffer too (a tile-pool block freed
+  // as an aligned one would corrupt the heap).
+  view.Fill(0xFFFFFFFFu);
+  for (const auto& size : {std::pair{5, 5}, std::pair{128, 128}, std::pair{64, 64}}) {
+    ASSERT_TRUE(asImage.ResizeZeroed(size.first, size.second));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(view.Bits()) % CImageView::kAlignment, 0u);
+    for (int y = 0; y < view.Height(); ++y)
+      for (int x = 0; x < view.Width(); ++x) ASSERT_EQ(view.GetPixel(x, y), 0u);
+    view.Fill(0xFFFFFFFFu);
+  }
 }
 
 }  // namespace
