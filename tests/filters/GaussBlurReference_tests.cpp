@@ -299,15 +299,20 @@ void CompareOnEveryLevel(uint32_t seed, int cases) {
 // Dense pages: runs of opaque pixels of many colours, long enough that whole
 // runs share one weight sum and full alpha (the blur divides those through a
 // reciprocal), broken by soft and transparent patches; kernels from narrow to
-// wider than 32-bit sums hold, with and without a mask.
+// weight sums near the largest the reciprocal takes, with and without a mask.
 template <class Tile, class P>
 void CompareDenseBlurs(uint32_t seed) {
   std::mt19937 rng(seed);
   const double radii[] = {0.6, 2.2, 5.0, 10.4, 20.2, 86.5};
   int c = 0;
   for (const double radius : radii) {
-    for (const bool masked : {false, true}) {
-      const int w = 120 + int(rng() % 160), h = 80 + int(rng() % 100);
+    for (const int kind : {0, 1, 2}) {
+      // Unmasked, masked, and rows long enough for whole runs of 256 pixels
+      // clear of both ends.
+      const bool masked = kind == 1, wide = kind == 2;
+      if (wide && radius > 30) continue;  // no run of 256 clear of the ends
+      const int w = wide ? 640 + int(rng() % 200) : 120 + int(rng() % 160);
+      const int h = wide ? 20 + int(rng() % 30) : 80 + int(rng() % 100);
       Plain<P> want(w, h);
       const int holeX = int(rng() % w), holeY = int(rng() % h);
       for (int y = 0; y < h; ++y)
