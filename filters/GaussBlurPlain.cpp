@@ -54,7 +54,9 @@ class CPlaneLines {
   // Rows go in chunks of 16, columns in chunks of a few strips; a fork
   // shares the image and the work plane and has strips of its own.
   int ChunkBase(bool, int first) const { return first; }
-  int ChunkSize(bool rows) const { return rows ? 16 : 128; }
+  static constexpr int kColumnChunk = 128;
+  static_assert(kColumnChunk % kStrip == 0);
+  int ChunkSize(bool rows) const { return rows ? 16 : kColumnChunk; }
   CPlaneLines Fork() const {
     CPlaneLines f(*this);
     f.stripX_ = -1;
@@ -126,14 +128,18 @@ class CPlaneLines {
 
   // Makes the strip that holds column x current: the work plane's columns as
   // input and the image's columns as output, each column contiguous.
+  // Strips start at whole steps of kStrip from the region's left edge: a
+  // chunk of columns is whole strips, so a strip never holds columns of the
+  // next chunk, which another thread (or the by-rows walk) writes straight
+  // into the image; flushing it would put their old values back.
   void LoadStrips(int x) {
     if (stripX_ >= 0 && x >= stripX_ && x < stripX_ + stripW_) return;
     FlushStrip();
-    stripX_ = x;
-    stripW_ = std::min(kStrip, r_.x1 - x + 1);
+    stripX_ = r_.x0 + (x - r_.x0) / kStrip * kStrip;
+    stripW_ = std::min(kStrip, r_.x1 - stripX_ + 1);
     for (int y = 0; y < workH_; ++y) {
-      const P* in = WorkAt(x, r_.y0 + y);
-      const P* out = ImageAt(x, r_.y0 + y);
+      const P* in = WorkAt(stripX_, r_.y0 + y);
+      const P* out = ImageAt(stripX_, r_.y0 + y);
       for (int i = 0; i < stripW_; ++i) {
         inStrip_[static_cast<size_t>(i) * workH_ + y] = in[i];
         outStrip_[static_cast<size_t>(i) * workH_ + y] = out[i];

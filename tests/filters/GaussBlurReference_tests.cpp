@@ -232,6 +232,31 @@ void ToTiles(const Plain<P>& p, Tile& t) {
 void Blur(const TFilterArea& a, CImageTile32& t, double r) { GaussBlurTiles32(&a, t, r); }
 void Blur(const TFilterArea& a, CImageTile8& t, double r) { GaussBlurTiles8(&a, t, r); }
 
+// Blurs `want` by the reference and its tile copy by the blur; both agree
+// pixel for pixel and tile for tile.
+template <class Tile, class P>
+void ExpectBlurAsReference(Plain<P>& want, const TFilterArea& area, const MaskRef& mref,
+                           double radius, int c) {
+  const NRECT& rect = area.rect;
+  const int w = want.w, h = want.h;
+  Tile got;
+  ToTiles(want, got);
+  ReferenceBlur(rect, mref, want, radius);
+  Blur(area, got, radius);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (uint32_t(want.Get(x, y)) != uint32_t(got.GetPixel(x, y))) {
+        FAIL() << "case " << c << " " << w << "x" << h << " rect " << rect.x << "," << rect.y << " "
+               << rect.width << "x" << rect.height << " radius " << radius << " masked "
+               << (area.mask != nullptr) << " at " << x << "," << y << ": want " << std::hex
+               << uint32_t(want.Get(x, y)) << " got " << uint32_t(got.GetPixel(x, y));
+      }
+  for (int ty = 0; ty < want.Rows(); ++ty)
+    for (int tx = 0; tx < want.Cols(); ++tx)
+      ASSERT_EQ(bool(want.tile[size_t(ty) * want.Cols() + tx]), got.HasTile(tx, ty))
+          << "case " << c << " tile " << tx << "," << ty << " radius " << radius;
+}
+
 template <class Tile, class P>
 void CompareRandomBlurs(uint32_t seed, int cases) {
   std::mt19937 rng(seed);
@@ -256,22 +281,7 @@ void CompareRandomBlurs(uint32_t seed, int cases) {
       area.maskOffsetX = mref.ox;
       area.maskOffsetY = mref.oy;
     }
-    Tile got;
-    ToTiles(want, got);
-    ReferenceBlur(rect, mref, want, radius);
-    Blur(area, got, radius);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (uint32_t(want.Get(x, y)) != uint32_t(got.GetPixel(x, y))) {
-          FAIL() << "case " << c << " " << w << "x" << h << " rect " << rect.x << "," << rect.y
-                 << " " << rect.width << "x" << rect.height << " radius " << radius << " masked "
-                 << masked << " at " << x << "," << y << ": want " << std::hex
-                 << uint32_t(want.Get(x, y)) << " got " << uint32_t(got.GetPixel(x, y));
-        }
-    for (int ty = 0; ty < want.Rows(); ++ty)
-      for (int tx = 0; tx < want.Cols(); ++tx)
-        ASSERT_EQ(bool(want.tile[size_t(ty) * want.Cols() + tx]), got.HasTile(tx, ty))
-            << "case " << c << " tile " << tx << "," << ty << " radius " << radius;
+    ExpectBlurAsReference<Tile>(want, area, mref, radius, c);
   }
 }
 
@@ -282,6 +292,63 @@ void CompareOnEveryLevel(uint32_t seed, int cases) {
     SCOPED_TRACE(SimdLevelName(TSimdLevel(l)));
     SetSimdCap(TSimdLevel(l));
     CompareRandomBlurs<Tile, P>(seed, cases);
+  }
+  ClearSimdCap();
+}
+
+// Dense pages: runs of opaque pixels of many colours, long enough that whole
+// runs share one weight sum and full alpha (the blur divides those through a
+// reciprocal), broken by soft and transparent patches; kernels from narrow to
+// weight sums near the largest the reciprocal takes, with and without a mask.
+template <class Tile, class P>
+void CompareDenseBlurs(uint32_t seed) {
+  std::mt19937 rng(seed);
+  const double radii[] = {0.6, 2.2, 5.0, 10.4, 20.2, 86.5};
+  int c = 0;
+  for (const double radius : radii) {
+    for (const int kind : {0, 1, 2}) {
+      // Unmasked, masked, and rows long enough for whole runs of 256 pixels
+      // clear of both ends.
+      const bool masked = kind == 1, wide = kind == 2;
+      if (wide && radius > 30) continue;  // no run of 256 clear of the ends
+      const int w = wide ? 640 + int(rng() % 200) : 120 + int(rng() % 160);
+      const int h = wide ? 20 + int(rng() % 30) : 80 + int(rng() % 100);
+      Plain<P> want(w, h);
+      const int holeX = int(rng() % w), holeY = int(rng() % h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint32_t v = rng() | 0xFF000000u;
+          if (std::abs(x - holeX) < 20 && std::abs(y - holeY) < 12) {
+            v = rng() % 3 == 0 ? 0 : (v & 0x00FFFFFFu) | (rng() % 255) << 24;
+          }
+          if constexpr (sizeof(P) == 1) v = v >> 24 == 0xFF ? 1 + (v & 0xFE) : v >> 24;
+          want.Set(x, y, P(v));
+        }
+      NRECT rect{0, 0, w, h};
+      if (rng() % 2) rect = NRECT{int(rng() % 40) - 20, int(rng() % 40) - 20, w - 30, h + 10};
+      const Plain<uint8_t> maskPlain = RandomMask(rng, w + 10, h + 10);
+      MaskRef mref;
+      CImageTile8 maskTiles;
+      TFilterArea area;
+      area.rect = rect;
+      if (masked) {
+        mref = MaskRef{&maskPlain, 3, -2};
+        ToTiles(maskPlain, maskTiles);
+        area.mask = &maskTiles;
+        area.maskOffsetX = mref.ox;
+        area.maskOffsetY = mref.oy;
+      }
+      ExpectBlurAsReference<Tile>(want, area, mref, radius, c++);
+    }
+  }
+}
+
+TEST(GaussBlurReference, DensePagesMatchThePassesOnEveryLevel) {
+  for (int l = 0; l <= int(MachineSimdLevel()); ++l) {
+    SCOPED_TRACE(SimdLevelName(TSimdLevel(l)));
+    SetSimdCap(TSimdLevel(l));
+    CompareDenseBlurs<CImageTile32, uint32_t>(17);
+    CompareDenseBlurs<CImageTile8, uint8_t>(18);
   }
   ClearSimdCap();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "filters/GaussBlur.h"
 #include "filters/GaussBlurPlain.h"
 
@@ -182,6 +183,51 @@ TEST(GaussBlurTiles8, ColumnsTheSecondPassSkipsKeepTheirPixels) {
   GaussBlurTiles8(&area, layer, 1.0);
   EXPECT_EQ(layer.GetPixel(10, 10), 1);
   EXPECT_EQ(layer.GetPixel(11, 10), 0);
+}
+
+// A column the second pass skips, but whose lost pixel comes back, just
+// before the columns of the next chunk: the plain plane's strip that puts the
+// pixel back must not reach into those columns and write back their unblurred
+// values. The pixels at x 64 and 111 make the skipped columns start a strip
+// off the strip grid; the pixel at x 129 is blurred across x 128 .. 130.
+TEST(GaussBlur, PlaneSkippedColumnBeforeTheNextChunkLeavesItBlurred) {
+  const int w = 300, h = 40;
+  const struct {
+    int x, y;
+    uint32_t v32;
+    uint8_t v8;
+  } pixels[] = {{64, 2, 0xFF112233u, 90},
+                {111, 3, 0xFF445566u, 120},
+                {120, 5, 0x00123456u, 1},  // lost by the first pass, then kept
+                {129, 10, 0xFF336699u, 200}};
+  for (const int threads : {1, 0}) {
+    SetThreadCap(threads);
+    CImageTile32 tiles32;
+    CImageTile8 tiles8;
+    tiles32.Resize(w, h);
+    tiles8.Resize(w, h);
+    std::vector<uint32_t> plain32(size_t(w) * h, 0);
+    std::vector<uint8_t> plain8(size_t(w) * h, 0);
+    for (const auto& p : pixels) {
+      tiles32.SetPixel(p.x, p.y, p.v32);
+      tiles8.SetPixel(p.x, p.y, p.v8);
+      plain32[size_t(p.y) * w + p.x] = p.v32;
+      plain8[size_t(p.y) * w + p.x] = p.v8;
+    }
+    TFilterArea area;
+    area.rect = NRECT(0, 0, w, h);
+    GaussBlurTiles32(&area, tiles32, 0.6);
+    GaussBlurTiles8(&area, tiles8, 0.6);
+    GaussBlurPlane32({plain32.data(), w, h, w}, 0, 0, w, h, 0.6, nullptr, nullptr);
+    GaussBlurPlane8({plain8.data(), w, h, w}, 0, 0, w, h, 0.6, nullptr, nullptr);
+    EXPECT_EQ(plain32[size_t(9) * w + 128], 0x06336699u);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(plain32[size_t(y) * w + x], tiles32.GetPixel(x, y)) << x << "," << y;
+        ASSERT_EQ(plain8[size_t(y) * w + x], tiles8.GetPixel(x, y)) << x << "," << y;
+      }
+  }
+  SetThreadCap(0);
 }
 
 TEST(GaussBlur, SingleSampleKernelKeepsPixelsUnderAFaintMask) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+
+#include "filters/GaussKernel.h"
 
 namespace gesk {
 namespace {
@@ -34,6 +37,37 @@ TEST(GaussReciprocal, EqualsTheQuotientAtEveryStepForEveryDivisor) {
     check(w);        // 8 bpp: sum / weight sum
     check(255 * w);  // 32 bpp opaque: colour sum / (255 x weight sum)
   }
+  EXPECT_EQ(failures, 0);
+}
+
+// 8 bpp weight sums go far past the 32 bpp ones: up to the whole of the
+// widest kernel. Every one whose numerators (up to 255 d) fit 30 bits takes
+// the reciprocal and must divide exactly (checked around every power of two,
+// where the shift steps, and at a stride between); the larger ones must be
+// refused, so that the caller divides.
+TEST(GaussReciprocal, EightBitWeightSumsUpToTheWidestKernel) {
+  const TGaussKernel widest = MakeGaussKernel(1e9);
+  ASSERT_EQ(widest.n, kMaxGaussHalfWidth);
+  uint64_t most = 0;
+  for (const int w : widest.full) most += uint64_t(w);
+  int failures = 0;
+  const auto check = [&](uint64_t d) {
+    TReciprocal rec;
+    const bool made = rec.Make(uint32_t(d), NumeratorBits(255 * d));
+    if (255 * d >= (uint64_t{1} << 30)) {
+      if (made && ++failures < 10) ADD_FAILURE() << "accepted " << d;
+      return;
+    }
+    ASSERT_TRUE(made) << d;
+    for (uint64_t q = 0; q <= 255; ++q)
+      for (const uint64_t x : {q * d, std::min(q * d + d - 1, 255 * d)})
+        if (rec.Divide(uint32_t(x)) != x / d && ++failures < 10)
+          ADD_FAILURE() << x << " / " << d << " gave " << rec.Divide(uint32_t(x));
+  };
+  for (uint64_t p = 1u << 14; p <= most; p <<= 1)
+    for (uint64_t d = p - 200; d <= p + 200; ++d) check(d);
+  for (uint64_t d = 16000; d <= most; d += 997) check(d);
+  check(most);
   EXPECT_EQ(failures, 0);
 }
 
