@@ -302,6 +302,18 @@ TEST(Compositor, FlatAndTiledPathsAgree) {
       ASSERT_EQ(row[x], plain.GetPixel(x, y));
     }
   }
+  // Whole tile rows of the cache composited as one band: the same pixels,
+  // and a tile already cached is left as it is.
+  doc.engine.ClearMergedCache();
+  doc.engine.GetMergedPixelCached(130, 260);
+  doc.engine.GetMergedTiles().GetTile(1, 2)->SetPixel(0, 0, 0x01020304);
+  for (int row = -1; row <= (h + 127) / 128; ++row) doc.engine.FillMergedTileRow(row);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(doc.engine.GetMergedPixelCached(x, y),
+                x == 128 && y == 256 ? 0x01020304u : plain.GetPixel(x, y))
+          << x << "," << y;
+  doc.engine.ClearMergedCache();
 }
 
 TEST(Compositor, FlattenWhileBusyIsRefused) {
