@@ -429,6 +429,24 @@ int Distance(uint32_t a, uint32_t b) {
   return s == 0 ? 0 : std::clamp(s / 3, 1, 255);
 }
 
+// Every merged pixel of the page through the tile cache, as the pick reads it.
+std::vector<uint32_t> CachedPixels(CMangaEngine& engine, int w, int h) {
+  std::vector<uint32_t> merged(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) merged[size_t(y) * w + x] = engine.GetMergedPixelCached(x, y);
+  return merged;
+}
+
+// The work mask after a pick: cleared unless Shift or Ctrl is held, colours
+// closer than the threshold set (or cleared under Ctrl).
+void MarkCloser(Plane& work, int key, uint32_t ref, const std::vector<uint32_t>& merged, int t) {
+  if (!key) std::fill(work.v.begin(), work.v.end(), 0);
+  for (int y = 0; y < work.h; ++y)
+    for (int x = 0; x < work.w; ++x)
+      if (Distance(ref, merged[size_t(y) * work.w + x]) < t)
+        work.Ref(x, y) = key == VK_CONTROL ? 0 : 255;
+}
+
 TEST(SelectOpsReference, ColourRangeMarksColoursCloserThanTheThreshold) {
   refrandom::Rng rng(4606);
   CKeyStateTable& keys = DefaultHeadlessPlatform().keys;
@@ -451,17 +469,10 @@ TEST(SelectOpsReference, ColourRangeMarksColoursCloserThanTheThreshold) {
       if (key) keys.SetKeyDown(key, true);
       const int x = rng.Int(0, w - 1), y = rng.Int(0, h - 1);
       const uint32_t ref = host.engine.GetMergedPixelCached(x, y);
-      std::vector<uint32_t> merged(size_t(w) * h);
-      for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-          merged[size_t(yy) * w + xx] = host.engine.GetMergedPixelCached(xx, yy);
+      const std::vector<uint32_t> merged = CachedPixels(host.engine, w, h);
       host.engine.ClearMergedCache();
       PickColorRange(&host, nullptr, x, y, nullptr);
-      if (!key) std::fill(work.v.begin(), work.v.end(), 0);
-      for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-          if (Distance(ref, merged[size_t(yy) * w + xx]) < t)
-            work.Ref(xx, yy) = key == VK_CONTROL ? 0 : 255;
+      MarkCloser(work, key, ref, merged, t);
       ASSERT_EQ(FirstDiff(work, Read(host.engine.GetMaskWorkTile())), "")
           << "case " << c << " pick " << p << " t " << t;
     }
@@ -544,21 +555,14 @@ TEST(SelectOpsReference, ColourRangeOnLayeredPagesReadsTheMergedCache) {
       };
       host.engine.GetMergedPixelCached(sx, sy);
       setBlock(true);
-      std::vector<uint32_t> merged(size_t(w) * h);
-      for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-          merged[size_t(yy) * w + xx] = host.engine.GetMergedPixelCached(xx, yy);
+      const std::vector<uint32_t> merged = CachedPixels(host.engine, w, h);
       host.engine.ClearMergedCache();
       setBlock(false);
       host.engine.GetMergedPixelCached(sx, sy);
       setBlock(true);
       const uint32_t ref = host.engine.GetMergedPixelOn(x, y, 0, false);
       PickColorRange(&host, nullptr, x, y, nullptr);
-      if (!key) std::fill(work.v.begin(), work.v.end(), 0);
-      for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-          if (Distance(ref, merged[size_t(yy) * w + xx]) < t)
-            work.Ref(xx, yy) = key == VK_CONTROL ? 0 : 255;
+      MarkCloser(work, key, ref, merged, t);
       ASSERT_EQ(FirstDiff(work, Read(host.engine.GetMaskWorkTile())), "")
           << "case " << c << " " << w << "x" << h << " pick " << p << " t " << t;
       EXPECT_FALSE(host.engine.GetMergedTiles().HasAnyTile());
