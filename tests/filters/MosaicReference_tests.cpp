@@ -145,10 +145,12 @@ void CompareOnRandomCases(uint32_t seed) {
     const int ch = rng.Chance(0.5) ? cw : (big ? rng.Int(100, 255) : rng.Int(1, 40));
     const int mode = rng.Int(0, 1);
     PlainMosaic(area, copy, mine, cw, ch, mode);
+    SetThreadCap(c % 2);  // every other case on one thread, the rest on all
     if constexpr (std::is_same_v<TTiles, CImageTile32>)
       MosaicTiles32(&area, copy, theirs, cw, ch, mode);
     else
       MosaicTiles8(&area, copy, theirs, cw, ch, mode);
+    SetThreadCap(0);
     int bad = 0;
     for (int y = 0; y < h && bad < 3; ++y)
       for (int x = 0; x < w && bad < 3; ++x)
