@@ -223,6 +223,9 @@ class CMangaEngine : public CMangaCore {
   // Through the 128 x 128 tile cache (transparent background, halftones as
   // densities); 0 outside the canvas.
   uint32_t GetMergedPixelCached(int32_t x, int32_t y);
+  // Fills the cache tiles of tile row `row` that are missing, the band
+  // composited once (the pixels GetMergedPixelCached would make).
+  void FillMergedTileRow(int32_t row);
   // A merged canvas row through the row cache, composited 64 rows at a time;
   // with tintSelection the selection shows in it. Null outside the canvas.
   // The cache keeps whichever form filled it: clear it before switching.

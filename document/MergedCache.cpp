@@ -68,6 +68,27 @@ uint32_t CMangaEngine::GetMergedPixelCached(int32_t x, int32_t y) {
   return mergedTiles_.GetPixel(x, y);
 }
 
+void CMangaEngine::FillMergedTileRow(int32_t row) {
+  if (row < 0 || int64_t(row) * 128 >= height_) return;
+  const int32_t cols = (width_ + 127) / 128;
+  bool missing = false;
+  for (int32_t col = 0; col < cols && !missing; ++col) missing = !mergedTiles_.HasTile(col, row);
+  if (!missing) return;
+  // One composite of the whole band, cut into the tiles it lacks: the same
+  // pixels as each tile composited on its own, without redoing the band's
+  // set-up once a tile.
+  CImage32 band(cols * 128, 128);
+  if (band.Width() != cols * 128) return;
+  CompositeRows(*this, band, CacheOptions(), row, 0);
+  for (int32_t col = 0; col < cols; ++col) {
+    if (mergedTiles_.HasTile(col, row)) continue;
+    CImage32* tile = mergedTiles_.GetOrCreateTile(col, row);
+    if (!tile) continue;
+    for (int32_t y = 0; y < 128; ++y)
+      std::memcpy(tile->RowAddress(y), band.RowAddress(y) + col * 128, 128 * sizeof(uint32_t));
+  }
+}
+
 const uint32_t* CMangaEngine::GetMergedRow(int32_t row, bool tintSelection) {
   if (row < 0 || row >= height_ || size_t(row) >= rowCache_.size()) return nullptr;
   if (rowCache_[row]) return rowCache_[row].get();

@@ -344,11 +344,23 @@ void PickColorRange(CEditHost* host, IWindow*, int32_t x, int32_t y, TProgressCa
   if (work.Width() != w || work.Height() != h) work.Resize(w, h);
   if (AllKeysReleased()) work.FreeAllTiles();
   const uint32_t reference = doc->GetMergedPixelOn(x, y, 0, false);
+  // Row by row as a person would scan the page, each merged tile's row read
+  // straight from the cache, each tile row composited as one band.
+  CImageTile32& merged = doc->GetMergedTiles();
+  constexpr int32_t kSide = CImageTile32::kTileSide;
   for (int32_t row = 0; row < h; ++row) {
     const uint8_t value = IsKeyDown(VK_CONTROL) ? 0 : 255;
-    for (int32_t col = 0; col < w; ++col)
-      if (ColorDifference(reference, doc->GetMergedPixelCached(col, row)) < threshold)
-        work.BlendPixel(col, row, value, 255);
+    if (row % kSide == 0) doc->FillMergedTileRow(row / kSide);
+    for (int32_t x0 = 0; x0 < w; x0 += kSide) {
+      const int32_t x1 = std::min(w, x0 + kSide);
+      const uint32_t first = doc->GetMergedPixelCached(x0, row);
+      const CImage32* tile = merged.GetTile(x0 / kSide, row / kSide);
+      const uint32_t* pixels = tile ? tile->RowAddress(row % kSide) : nullptr;
+      for (int32_t col = x0; col < x1; ++col) {
+        const uint32_t p = pixels ? pixels[col - x0] : col == x0 ? first : 0;
+        if (ColorDifference(reference, p) < threshold) work.BlendPixel(col, row, value, 255);
+      }
+    }
     if (!ReportProgressRatio(progress, row, h)) break;
   }
   doc->ClearMergedCache();

@@ -302,6 +302,98 @@ TEST(Compositor, FlatAndTiledPathsAgree) {
       ASSERT_EQ(row[x], plain.GetPixel(x, y));
     }
   }
+  // Whole tile rows of the cache composited as one band: the same pixels,
+  // and a tile already cached is left as it is.
+  doc.engine.ClearMergedCache();
+  doc.engine.GetMergedPixelCached(130, 260);
+  doc.engine.GetMergedTiles().GetTile(1, 2)->SetPixel(0, 0, 0x01020304);
+  for (int row = -1; row <= (h + 127) / 128; ++row) doc.engine.FillMergedTileRow(row);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(doc.engine.GetMergedPixelCached(x, y),
+                x == 128 && y == 256 ? 0x01020304u : plain.GetPixel(x, y))
+          << x << "," << y;
+  doc.engine.ClearMergedCache();
+}
+
+// Random documents: the merged tile cache filled a tile row at a time (one
+// tile of it cached beforehand) holds the same tiles, bytes past the canvas
+// too, as the cache filled tile by tile, and the pixels of a plain flatten;
+// an edit cleared by rect fills again the same way.
+TEST(Compositor, TileRowsOfTheMergedCacheMatchTilesFilledAlone) {
+  std::mt19937 rng(4654);
+  const auto pick = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  for (int c = 0; c < 12; ++c) {
+    const int w = pick(1, 420), h = pick(1, 300);
+    Doc doc(w, h);
+    const int kinds[] = {kLayer32, kLayer8, kLayer1};
+    for (int i = pick(1, 7); i > 0; --i) {
+      CMangaLayer& layer = doc.Add(kinds[pick(0, 2)]);
+      TMangaLayerProp& p = layer.GetProperties();
+      p.mode = pick(0, 5);
+      p.alpha = uint8_t(pick(1, 255));
+      p.color = 0xFF000000u | (rng() & 0xFFFFFF);
+      p.ofsx = pick(-140, 140);
+      p.ofsy = pick(-140, 140);
+      p.clipping = pick(0, 3) == 0;
+      p.masking = pick(0, 4) == 0;
+      p.maskingType = pick(0, 1);
+      p.visible = pick(0, 5) != 0;
+      for (int n = pick(0, 3000); n > 0; --n) {
+        const int x = pick(0, w - 1), y = pick(0, h - 1);
+        if (layer.GetType() == kLayer32) layer.GetTile32().SetPixel(x, y, rng());
+        if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(rng()));
+        if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+      }
+      if (layer.GetType() == kLayer8 && pick(0, 1)) {
+        layer.SetHalftone(2, 30, true);
+        layer.RebuildHalftone();
+      }
+    }
+    TComposeOptions options;
+    options.background = 0;
+    options.plainGray = 1;
+    const int cols = (w + 127) / 128, rows = (h + 127) / 128;
+    const auto check = [&](const char* when) {
+      CImage32 plain(w, h);
+      ASSERT_EQ(doc.engine.FlattenToImage32(plain, options, nullptr), 1);
+      doc.engine.ClearMergedCache();
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) doc.engine.GetMergedPixelCached(col * 128, r * 128);
+      CImageTile32 alone;
+      alone.Assign(doc.engine.GetMergedTiles());
+      doc.engine.ClearMergedCache();
+      const int keepCol = pick(0, cols - 1), keepRow = pick(0, rows - 1);
+      doc.engine.GetMergedPixelCached(keepCol * 128, keepRow * 128);
+      for (int r = 0; r < rows; ++r) doc.engine.FillMergedTileRow(r);
+      CImageTile32& cache = doc.engine.GetMergedTiles();
+      for (int r = 0; r < rows; ++r)
+        for (int col = 0; col < cols; ++col) {
+          const CImage32* a = alone.GetTile(col, r);
+          const CImage32* b = cache.GetTile(col, r);
+          ASSERT_TRUE(a && b) << when << " case " << c;
+          for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+              ASSERT_EQ(b->GetPixel(x, y), a->GetPixel(x, y))
+                  << when << " case " << c << " tile " << col << "," << r << " at " << x << ","
+                  << y;
+              const int px = col * 128 + x, py = r * 128 + y;
+              if (px < w && py < h) {
+                ASSERT_EQ(b->GetPixel(x, y), plain.GetPixel(px, py)) << when << " case " << c;
+              }
+            }
+        }
+    };
+    check("before");
+    // An edit seen only where the cache is cleared, then filled by rows.
+    const int ex = pick(0, w - 1), ey = pick(0, h - 1);
+    CMangaLayer& top = doc.Add(kLayer32);
+    top.GetTile32().SetPixel(ex, ey, 0xFF123456);
+    doc.engine.ClearMergedCacheRect(ex, ey, 1, 1);
+    for (int r = 0; r < rows; ++r) doc.engine.FillMergedTileRow(r);
+    EXPECT_EQ(doc.engine.GetMergedPixelCached(ex, ey), 0xFF123456u) << "case " << c;
+    check("after");
+  }
 }
 
 TEST(Compositor, FlattenWhileBusyIsRefused) {

@@ -268,4 +268,31 @@ TEST(ColorFilters, MaskPathsMatchThePerPixelRule) {
 }
 
 }  // namespace
+// The grey filters on every opaque colour once: the luma and the channel
+// mean of each equal the pixel rules, and a transparent pixel is kept.
+TEST(MonoFilters, EveryColourMatchesThePixelRules) {
+  CImageTile32 source;
+  source.Resize(4096, 4097);
+  for (uint32_t i = 0; i < (1u << 24); ++i)
+    source.SetPixel(int(i & 4095), int(i >> 12), 0xFF000000u | i);
+  source.SetPixel(0, 4096, 0x00123456);
+  TFilterArea area;
+  area.rect = NRECT(0, 0, 4096, 4097);
+  for (const bool luma : {true, false}) {
+    CImageTile32 image;
+    image.Assign(source);
+    if (luma)
+      FilterMonoLuma32(&area, image);
+    else
+      FilterMonoAverage32(&area, image);
+    for (uint32_t i = 0; i < (1u << 24); ++i) {
+      const uint32_t p = 0xFF000000u | i;
+      const uint32_t grey = uint32_t(luma ? LumaOfPixel(p) : AverageOfBGR(p));
+      ASSERT_EQ(image.GetPixel(int(i & 4095), int(i >> 12)), 0xFF000000u | grey * 0x010101u)
+          << std::hex << i << (luma ? " luma" : " average");
+    }
+    EXPECT_EQ(image.GetPixel(0, 4096), 0x00123456u);
+  }
+}
+
 }  // namespace gesk

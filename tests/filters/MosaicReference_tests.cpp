@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "base/Parallel.h"
 #include "filters/LookupTable.h"
 #include "filters/Mosaic.h"
 #include "support/ReferenceRandom.h"
@@ -144,10 +145,12 @@ void CompareOnRandomCases(uint32_t seed) {
     const int ch = rng.Chance(0.5) ? cw : (big ? rng.Int(100, 255) : rng.Int(1, 40));
     const int mode = rng.Int(0, 1);
     PlainMosaic(area, copy, mine, cw, ch, mode);
+    SetThreadCap(c % 2);  // every other case on one thread, the rest on all
     if constexpr (std::is_same_v<TTiles, CImageTile32>)
       MosaicTiles32(&area, copy, theirs, cw, ch, mode);
     else
       MosaicTiles8(&area, copy, theirs, cw, ch, mode);
+    SetThreadCap(0);
     int bad = 0;
     for (int y = 0; y < h && bad < 3; ++y)
       for (int x = 0; x < w && bad < 3; ++x)
@@ -196,6 +199,46 @@ TEST(MosaicReference, LargestWhiteCellAndCellsPastTheEdge) {
   EXPECT_EQ(d8.GetPixel(1, 1), 22);  // 90 / 4
   EXPECT_EQ(d8.GetPixel(2, 2), 0);
   EXPECT_EQ(d8.GetPixel(2, 0), 0);
+}
+
+// Cells wider than a 32-bit sum can hold (255 x 255 a position, past 66051
+// positions a row) and those just under: near-white opaque pixels, against
+// the plain reading on one thread and on all of them.
+TEST(MosaicReference, RowsPastThirtyTwoBitSumsOnAnyThreadCount) {
+  for (const int w : {66051, 66052, 70001}) {
+    CImageTile32 src;
+    src.Resize(w, 2);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < w; ++x)
+        src.SetPixel(x, y, 0xFF000000u | uint32_t(0xFFFFFF - (x % 997 == 0 ? 0x030201 : 0)));
+    TFilterArea area;
+    area.rect = NRECT(0, 0, w, 2);
+    for (const int cw : {w, w - 1, 66051}) {
+      CImageTile32 mine;
+      mine.Assign(src);
+      PlainMosaic(area, src, mine, cw, 2, 0);
+      for (const int threads : {1, 0}) {
+        SetThreadCap(threads);
+        CImageTile32 theirs;
+        theirs.Assign(src);
+        MosaicTiles32(&area, src, theirs, cw, 2, 0);
+        for (int x = 0; x < w; x += 97)
+          ASSERT_EQ(theirs.GetPixel(x, 1), mine.GetPixel(x, 1))
+              << "width " << w << " cell " << cw << " threads " << threads << " at " << x;
+        ASSERT_EQ(theirs.GetPixel(w - 1, 0), mine.GetPixel(w - 1, 0)) << w << " " << cw;
+      }
+      SetThreadCap(0);
+    }
+    CImageTile8 s8, m8, t8;
+    s8.Resize(w, 1);
+    for (int x = 0; x < w; ++x) s8.SetPixel(x, 0, uint8_t(255 - x % 3));
+    m8.Assign(s8);
+    t8.Assign(s8);
+    area.rect = NRECT(0, 0, w, 1);
+    PlainMosaic(area, s8, m8, w, 1, 0);
+    MosaicTiles8(&area, s8, t8, w, 1, 0);
+    ASSERT_EQ(t8.GetPixel(w / 2, 0), m8.GetPixel(w / 2, 0)) << w;
+  }
 }
 
 TEST(MosaicReference, PosterizeTableFollowsItsFormula) {

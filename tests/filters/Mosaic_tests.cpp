@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/Parallel.h"
 #include "support/ReferenceRandom.h"
 
 namespace gesk {
@@ -183,6 +184,51 @@ TEST(Mosaic, MatchesThePlainReading) {
   for (int i = 0; i < refrandom::Cases(60); ++i) {
     CompareWithReference<CImageTile32>(uint32_t(i));
     CompareWithReference<CImageTile8>(uint32_t(1000 + i));
+  }
+}
+
+// Cell rows are gathered over the cores a band at a time; one thread, many
+// threads and a progress listener (which keeps the walk on one thread) give
+// the same bytes. Cell 1 over a page of more than a million positions takes
+// two bands.
+TEST(Mosaic, AnyThreadCountGivesTheSameBytes) {
+  refrandom::Rng rng(77);
+  CImageTile32 src;
+  src.Resize(1100, 1000);
+  for (int y = 0; y < 1000; y += 3)
+    for (int x = (y * 7) % 5; x < 1100; x += 2)
+      src.SetPixel(x, y, uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + uint32_t(rng.Int(0, 1)));
+  CImageTile8 mask;
+  mask.Resize(1100, 1000);
+  for (int y = 100; y < 700; ++y)
+    for (int x = 50 + y % 9; x < 900; x += 3) mask.SetPixel(x, y, uint8_t(1 + (x + y) % 255));
+  struct TCase {
+    NRECT rect;
+    int cw, ch, mode;
+    bool masked;
+  };
+  const TCase cases[] = {{NRECT(0, 0, 1100, 1000), 1, 1, 1, false},
+                         {NRECT(-5, 13, 1000, 900), 7, 16, 0, true},
+                         {NRECT(30, 40, 900, 800), 16, 5, 1, true},
+                         {NRECT(0, 0, 1100, 1000), 255, 255, 1, false}};
+  const TProgressCallback progress = [](TProgressInfo) { return int32_t(1); };
+  for (const TCase& c : cases) {
+    TFilterArea area;
+    area.rect = c.rect;
+    if (c.masked) area.mask = &mask;
+    std::vector<CImageTile32> out(3);
+    for (int run = 0; run < 3; ++run) {
+      SetThreadCap(run == 0 ? 1 : 0);
+      area.progress = run == 2 ? progress : nullptr;
+      out[size_t(run)].Assign(src);
+      MosaicTiles32(&area, src, out[size_t(run)], c.cw, c.ch, c.mode);
+    }
+    SetThreadCap(0);
+    for (int run = 1; run < 3; ++run)
+      for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1100; ++x)
+          ASSERT_EQ(out[0].GetPixel(x, y), out[size_t(run)].GetPixel(x, y))
+              << "cell " << c.cw << "x" << c.ch << " run " << run << " at " << x << "," << y;
   }
 }
 

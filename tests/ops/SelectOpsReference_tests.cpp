@@ -429,6 +429,24 @@ int Distance(uint32_t a, uint32_t b) {
   return s == 0 ? 0 : std::clamp(s / 3, 1, 255);
 }
 
+// Every merged pixel of the page through the tile cache, as the pick reads it.
+std::vector<uint32_t> CachedPixels(CMangaEngine& engine, int w, int h) {
+  std::vector<uint32_t> merged(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) merged[size_t(y) * w + x] = engine.GetMergedPixelCached(x, y);
+  return merged;
+}
+
+// The work mask after a pick: cleared unless Shift or Ctrl is held, colours
+// closer than the threshold set (or cleared under Ctrl).
+void MarkCloser(Plane& work, int key, uint32_t ref, const std::vector<uint32_t>& merged, int t) {
+  if (!key) std::fill(work.v.begin(), work.v.end(), 0);
+  for (int y = 0; y < work.h; ++y)
+    for (int x = 0; x < work.w; ++x)
+      if (Distance(ref, merged[size_t(y) * work.w + x]) < t)
+        work.Ref(x, y) = key == VK_CONTROL ? 0 : 255;
+}
+
 TEST(SelectOpsReference, ColourRangeMarksColoursCloserThanTheThreshold) {
   refrandom::Rng rng(4606);
   CKeyStateTable& keys = DefaultHeadlessPlatform().keys;
@@ -451,17 +469,10 @@ TEST(SelectOpsReference, ColourRangeMarksColoursCloserThanTheThreshold) {
       if (key) keys.SetKeyDown(key, true);
       const int x = rng.Int(0, w - 1), y = rng.Int(0, h - 1);
       const uint32_t ref = host.engine.GetMergedPixelCached(x, y);
-      std::vector<uint32_t> merged(size_t(w) * h);
-      for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-          merged[size_t(yy) * w + xx] = host.engine.GetMergedPixelCached(xx, yy);
+      const std::vector<uint32_t> merged = CachedPixels(host.engine, w, h);
       host.engine.ClearMergedCache();
       PickColorRange(&host, nullptr, x, y, nullptr);
-      if (!key) std::fill(work.v.begin(), work.v.end(), 0);
-      for (int yy = 0; yy < h; ++yy)
-        for (int xx = 0; xx < w; ++xx)
-          if (Distance(ref, merged[size_t(yy) * w + xx]) < t)
-            work.Ref(xx, yy) = key == VK_CONTROL ? 0 : 255;
+      MarkCloser(work, key, ref, merged, t);
       ASSERT_EQ(FirstDiff(work, Read(host.engine.GetMaskWorkTile())), "")
           << "case " << c << " pick " << p << " t " << t;
     }
@@ -469,6 +480,94 @@ TEST(SelectOpsReference, ColourRangeMarksColoursCloserThanTheThreshold) {
     SelectRange(&host, nullptr);
     ASSERT_EQ(FirstDiff(work, Read(Mask(host))), "") << "case " << c;
     EXPECT_FALSE(host.engine.GetMaskWorkTile().HasAnyTile());
+  }
+}
+
+// The same on pages of several layers (every kind, offsets, clipping,
+// masking, halftone, hidden ones) over more than one tile, with one merged
+// tile cached before the pick and left stale by a later edit: the pick reads
+// the cache as it is, whole tile rows composited only where tiles lack.
+TEST(SelectOpsReference, ColourRangeOnLayeredPagesReadsTheMergedCache) {
+  refrandom::Rng rng(4608);
+  CKeyStateTable& keys = DefaultHeadlessPlatform().keys;
+  const uint32_t palette[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF808080u, 0x80FF0000u, 0xFF00C040u};
+  for (int c = 0; c < refrandom::Cases(16); ++c) {
+    const int w = rng.Int(1, 400), h = rng.Int(1, 300);
+    FakeEditHost host(w, h, kLayer32);
+    const int kinds[] = {kLayer32, kLayer8, kLayer1};
+    for (int i = rng.Int(1, 5); i > 0; --i) {
+      CMangaLayer& layer = *host.engine.GetLayers().Add();
+      layer.SetDocument(&host.engine);
+      layer.SetKind(kinds[rng.Int(0, 2)]);
+      layer.SetSize(w, h);
+      if (layer.GetType() == kLayer32) layer.GetTile32().Resize(w, h);
+      if (layer.GetType() == kLayer8) layer.GetTile8().Resize(w, h);
+      if (layer.GetType() == kLayer1) layer.GetTile1().Resize(w, h);
+      TMangaLayerProp& p = layer.GetProperties();
+      p.mode = rng.Int(0, 5);
+      p.alpha = uint8_t(rng.Int(1, 255));
+      p.color = palette[rng.Int(0, 4)] | 0xFF000000u;
+      p.ofsx = rng.Int(-140, 140);
+      p.ofsy = rng.Int(-140, 140);
+      p.clipping = rng.Chance(0.25);
+      p.masking = rng.Chance(0.2);
+      p.maskingType = rng.Int(0, 1);
+      p.visible = rng.Chance(0.85);
+      for (int b = rng.Int(0, 6); b > 0; --b) {
+        const int x0 = rng.Int(0, w - 1), y0 = rng.Int(0, h - 1);
+        const int x1 = std::min(w, x0 + rng.Int(1, 200)), y1 = std::min(h, y0 + rng.Int(1, 200));
+        const uint32_t colour = palette[rng.Int(0, 4)];
+        const uint8_t value = uint8_t(rng.Int(1, 255));
+        for (int y = y0; y < y1; ++y)
+          for (int x = x0; x < x1; ++x) {
+            if (layer.GetType() == kLayer32) layer.GetTile32().SetPixel(x, y, colour);
+            if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(x, y, value);
+            if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+          }
+      }
+      if (layer.GetType() == kLayer8 && rng.Chance(0.5)) {
+        layer.SetHalftone(2, 30, true);
+        layer.RebuildHalftone();
+      }
+    }
+    Plane work(w, h);
+    for (int p = 0; p < rng.Int(1, 3); ++p) {
+      const int t = rng.Int(1, 60);
+      host.Options().range = t;
+      const int key = p == 0 ? 0 : rng.Chance(0.5) ? VK_SHIFT : VK_CONTROL;
+      keys.ReleaseAll();
+      if (key) keys.SetKeyDown(key, true);
+      const int x = rng.Int(0, w - 1), y = rng.Int(0, h - 1);
+      // One tile cached, then the page under it edited without clearing.
+      const bool near = rng.Chance(0.5);
+      const int sx = near ? x : rng.Int(0, w - 1), sy = near ? y : rng.Int(0, h - 1);
+      CImageTile32& bottom = host.Layer().GetTile32();
+      const uint32_t edit = rng.Chance(0.5) ? 0xFF0000FFu : 0;
+      const int bx0 = sx / 128 * 128, by0 = sy / 128 * 128;
+      const int bx1 = std::min(w, bx0 + 128), by1 = std::min(h, by0 + 128);
+      std::vector<uint32_t> old;
+      for (int yy = by0; yy < by1; ++yy)
+        for (int xx = bx0; xx < bx1; ++xx) old.push_back(bottom.GetPixel(xx, yy));
+      const auto setBlock = [&](bool edited) {
+        size_t i = 0;
+        for (int yy = by0; yy < by1; ++yy)
+          for (int xx = bx0; xx < bx1; ++xx, ++i) bottom.SetPixel(xx, yy, edited ? edit : old[i]);
+      };
+      host.engine.GetMergedPixelCached(sx, sy);
+      setBlock(true);
+      const std::vector<uint32_t> merged = CachedPixels(host.engine, w, h);
+      host.engine.ClearMergedCache();
+      setBlock(false);
+      host.engine.GetMergedPixelCached(sx, sy);
+      setBlock(true);
+      const uint32_t ref = host.engine.GetMergedPixelOn(x, y, 0, false);
+      PickColorRange(&host, nullptr, x, y, nullptr);
+      MarkCloser(work, key, ref, merged, t);
+      ASSERT_EQ(FirstDiff(work, Read(host.engine.GetMaskWorkTile())), "")
+          << "case " << c << " " << w << "x" << h << " pick " << p << " t " << t;
+      EXPECT_FALSE(host.engine.GetMergedTiles().HasAnyTile());
+    }
+    keys.ReleaseAll();
   }
 }
 
