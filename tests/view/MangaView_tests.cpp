@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -247,6 +248,42 @@ TEST(CMangaView, VisibleCanvasRectIsHeldOnTheCanvas) {
     doc.Info().SetScroll(c.sx, c.sy);
     EXPECT_EQ(doc.view.GetVisibleCanvasRect(), c.expected) << c.zoom << " " << c.sx;
   }
+}
+
+// Successive previews (a live drag) reuse the preview's tiles: whatever the
+// last step drew and wherever the view moved, each start holds exactly the
+// level inside the widened preview rect and nothing outside it.
+TEST(CMangaView, RepeatedPreviewsLeaveNothingOfTheLastStep) {
+  TViewDocument doc(1000, 800, 600, 400);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  for (int i = 0; i < 12; ++i)
+    FillLayer(layer, NRECT(i * 83 % 900, i * 61 % 700, 40 + i * 13, 30 + i * 17),
+              0xFF000000u | uint32_t(i * 0x151B2D));
+  layer.RefreshAll();
+  struct Step {
+    double zoom, sx, sy;
+  };
+  for (const Step& step :
+       {Step{1, 0, 0}, Step{1, -300, -200}, Step{1, 250, 130}, Step{0.5, 0, 0}, Step{0.5, -120, 90},
+        Step{0.25, 0, 0}, Step{1, 1e12, -1e12}, Step{1, 0, 0}}) {
+    doc.Info().SetZoom(step.zoom);
+    doc.Info().SetScroll(step.sx, step.sy);
+    doc.view.BeginPreview();
+    NRECT r = doc.view.GetPreviewRect();
+    r.Inflate(32, 32);
+    const int index = int(std::lround(-std::log2(doc.view.GetPreviewScale())));
+    const CImageTile32& level = *layer.GetMipmap32().GetLevel(index);
+    CImageTile32& preview = doc.view.GetPreviewTile32();
+    ASSERT_EQ(preview.Width(), level.Width());
+    for (int y = 0; y < level.Height(); ++y)
+      for (int x = 0; x < level.Width(); ++x) {
+        const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        ASSERT_EQ(preview.GetPixel(x, y), inside ? level.GetPixel(x, y) : 0u)
+            << step.zoom << " " << step.sx << " at " << x << "," << y;
+      }
+    preview.FillAll(0x12345678u);  // what a preview step draws
+  }
+  doc.view.EndPreview();
 }
 
 TEST(CMangaView, PreviewCopiesTheLayerAtTheViewLevel) {
