@@ -229,7 +229,9 @@ class CTexelCursor {
         spanU_(int64_t(texture.Width()) << 16),
         spanV_(int64_t(texture.Height()) << 16),
         stepU_(Wrap(colU, spanU_)),
-        stepV_(Wrap(colV, spanV_)) {}
+        stepV_(Wrap(colV, spanV_)),
+        oneTile_(texture.TileCols() == 1 && texture.TileRows() == 1),
+        only_(oneTile_ ? texture.TileSlot(0, 0) : nullptr) {}
 
   // Whether every position between (fx0, fy0) and (fx1, fy1) wraps as
   // Texel does.
@@ -247,6 +249,7 @@ class CTexelCursor {
   Pixel Get() const {
     const int x = int(u_ >> 16), y = int(v_ >> 16);
     constexpr int kSide = TTile::kTileSide;
+    if (oneTile_) return only_ ? only_->GetPixel(x, y) : Pixel(0);
     const auto* tile = texture_.TileSlot(x / kSide, y / kSide);
     return tile ? tile->GetPixel(x & (kSide - 1), y & (kSide - 1)) : Pixel(0);
   }
@@ -264,6 +267,9 @@ class CTexelCursor {
   }
   const TTile& texture_;
   int64_t spanU_, spanV_, stepU_, stepV_;
+  // A texture of one tile (the small levels) is read without the lookup.
+  bool oneTile_;
+  const typename TTile::Image* only_;
   int64_t u_ = 0, v_ = 0;
 };
 
