@@ -78,7 +78,11 @@ struct TTargets {
     CImage32* tile = TileFor(*t32, x, y, colour != 0);
     if (tile == nullptr) return;
     constexpr int kMask = CImageTile32::kTileSide - 1;
-    if (param.protectAlpha) {
+    if (m == 255 && colour >> 24 == 255 && !param.protectAlpha) {
+      // An opaque colour at full strength replaces the pixel, as the blend
+      // would (without its call per pixel).
+      tile->SetPixel(x & kMask, y & kMask, colour);
+    } else if (param.protectAlpha) {
       tile->BlendPixelOverOpaque(x & kMask, y & kMask, colour, static_cast<uint8_t>(m));
     } else {
       tile->BlendPixel(x & kMask, y & kMask, colour, static_cast<uint8_t>(m));
