@@ -35,11 +35,22 @@ void CopyLevel(TTile& preview, TTile* level, const NRECT& r) {
   BlitRect(preview, param, r.x, r.y, *level, r.x, r.y, r.width, r.height);
 }
 
+// Whether rows [y0, y1) of a tile hold a byte other than 0 in the n bytes
+// from bx.
+template <class Depth, class TImage>
+bool HoldsData(const TImage& tile, int y0, int y1, int bx, int n) {
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* p = Depth::Row(tile, y) + bx;
+    if (std::any_of(p, p + n, [](uint8_t b) { return b != 0; })) return true;
+  }
+  return false;
+}
+
 // CopyLevel for 8- and 32-bit levels that keeps the preview's tiles from
 // the last call: each cell under r takes the level's tile (zeros outside r
-// and the image), the others are freed. The same pixels as the blit into an
-// emptied preview, without allocating and clearing every tile again on
-// each step of a live preview.
+// and the image) when its part under r holds data, the others are freed. The same pixels as the
+// blit into an emptied preview, without allocating and clearing every tile again on each step of a
+// live preview.
 template <class TTile>
 void CopyLevelReusing(TTile& preview, TTile* level, const NRECT& r) {
   if (!level) return;
@@ -64,13 +75,19 @@ void CopyLevelReusing(TTile& preview, TTile* level, const NRECT& r) {
           preview.FreeTile(c, row);
           continue;
         }
+        const int bx = (x0 - c * kSide) * kPixelBytes, n = (x1 - x0) * kPixelBytes;
+        // As the blit, a cell whose copied part is all zeros gets no tile:
+        // some filters treat a missing tile otherwise than a tile of zeros.
+        if (!HoldsData<Depth>(*source, y0 - row * kSide, y1 - row * kSide, bx, n)) {
+          preview.FreeTile(c, row);
+          continue;
+        }
         auto* tile = preview.GetOrCreateTileForOverwrite(c, row);
         if (x1 - x0 == kSide && y1 - y0 == kSide) {
           Depth::Copy(*tile, *source);
           continue;
         }
         Depth::Fill(*tile, 0);
-        const int bx = (x0 - c * kSide) * kPixelBytes, n = (x1 - x0) * kPixelBytes;
         for (int ty = y0 - row * kSide; ty < y1 - row * kSide; ++ty)
           std::memcpy(Depth::Row(*tile, ty) + bx, Depth::Row(*source, ty) + bx, size_t(n));
       }

@@ -259,6 +259,9 @@ TEST(CMangaView, RepeatedPreviewsLeaveNothingOfTheLastStep) {
   for (int i = 0; i < 12; ++i)
     FillLayer(layer, NRECT(i * 83 % 900, i * 61 % 700, 40 + i * 13, 30 + i * 17),
               0xFF000000u | uint32_t(i * 0x151B2D));
+  // An erased band: tiles that are there but hold only zeros.
+  FillLayer(layer, NRECT(0, 0, 1000, 140), 0xFF336699);
+  FillLayer(layer, NRECT(0, 0, 1000, 140), 0);
   layer.RefreshAll();
   struct Step {
     double zoom, sx, sy;
@@ -281,6 +284,18 @@ TEST(CMangaView, RepeatedPreviewsLeaveNothingOfTheLastStep) {
         ASSERT_EQ(preview.GetPixel(x, y), inside ? level.GetPixel(x, y) : 0u)
             << step.zoom << " " << step.sx << " at " << x << "," << y;
       }
+    // The same tiles as a blit into an empty image: table filters skip a
+    // missing tile but map the zeros of a present one.
+    CImageTile32 blit;
+    blit.Resize(level.Width(), level.Height());
+    TBltParam32 copy;
+    copy.kind = 2;
+    BlitRect(blit, copy, r.x, r.y, *layer.GetMipmap32().GetLevel(index), r.x, r.y, r.width,
+             r.height);
+    for (int row = 0; row < preview.TileRows(); ++row)
+      for (int col = 0; col < preview.TileCols(); ++col)
+        ASSERT_EQ(preview.GetTile(col, row) != nullptr, blit.GetTile(col, row) != nullptr)
+            << step.zoom << " " << step.sx << " tile " << col << "," << row;
     preview.FillAll(0x12345678u);  // what a preview step draws
   }
   doc.view.EndPreview();
