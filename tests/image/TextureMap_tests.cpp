@@ -222,6 +222,40 @@ TEST(MapTexture32, NearestTexelsMatchThePerPixelWrap) {
   }
 }
 
+// Opaque texels at full strength over targets of every kind of alpha: the
+// pixel is what the image's own blend makes of it, with and without alpha
+// protection.
+TEST(MapTexture32, OpaqueTexelsBlendAsTheImageDoes) {
+  const uint32_t targets[] = {0x00000000u, 0x00FFFFFFu, 0x01804020u, 0x7F102030u,
+                              0x80FFFFFFu, 0xFE000000u, 0xFF123456u};
+  const uint32_t texels[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF89ABCDu, 0x80FF0000u};
+  for (const bool protect : {false, true})
+    for (const int opacity : {255, 254}) {
+      CImageTile32 tex;
+      tex.Resize(4, 1);
+      for (int x = 0; x < 4; ++x) tex.SetPixel(x, 0, texels[x]);
+      CImageTile32 target;
+      target.Resize(28, 1);
+      CImage32 want(28, 1);
+      for (int x = 0; x < 28; ++x) {
+        target.SetPixel(x, 0, targets[x / 4]);
+        want.SetPixel(x, 0, targets[x / 4]);
+        if (protect)
+          want.BlendPixelOverOpaque(x, 0, texels[x % 4], opacity);
+        else
+          want.BlendPixel(x, 0, texels[x % 4], opacity);
+      }
+      TTextureMapParam p;
+      p.protectAlpha = protect;
+      p.opacity = opacity;
+      MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 28, 1), nullptr, tex, 4, 1, p, {});
+      for (int x = 0; x < 28; ++x)
+        EXPECT_EQ(target.GetPixel(x, 0), want.GetPixel(x, 0))
+            << std::hex << targets[x / 4] << " under " << texels[x % 4] << " protect " << protect
+            << " opacity " << std::dec << opacity;
+    }
+}
+
 TEST(MapTexture8, DensityPaintsBlackByValue) {
   CImageTile8 tex;
   tex.Resize(2, 1);
