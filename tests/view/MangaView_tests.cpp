@@ -7,11 +7,15 @@
 #include <functional>
 #include <vector>
 
+#include "filters/GaussBlur.h"
+#include "filters/TableFilters.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ReferenceRandom.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
+#include "view/FilterPreview.h"
 
 namespace gesk {
 namespace {
@@ -86,6 +90,19 @@ void FillLayer(CMangaLayer& layer, const NRECT& r, uint32_t value) {
       if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(value));
       if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(x, y, value & 1);
     }
+}
+
+// The same tiles present and the same pixels.
+template <class TTile>
+bool SameBits(const TTile& a, const TTile& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int row = 0; row < a.TileRows(); ++row)
+    for (int col = 0; col < a.TileCols(); ++col)
+      if ((a.GetTile(col, row) == nullptr) != (b.GetTile(col, row) == nullptr)) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
 }
 
 void Select(CMangaEngine& engine, const NRECT& r) {
@@ -299,6 +316,54 @@ TEST(CMangaView, RepeatedPreviewsLeaveNothingOfTheLastStep) {
     preview.FillAll(0x12345678u);  // what a preview step draws
   }
   doc.view.EndPreview();
+}
+
+// Filter previews over a drag that moves and zooms the view: each step on
+// the reused preview gives the bits of the same step on a view that never
+// previewed before, for a table filter (which maps the zeros of present
+// tiles) and the blur (which reads missing tiles as zeros).
+TEST(CMangaView, FilterPreviewsOverAMovingViewMatchAFreshStart) {
+  refrandom::Rng rng(6401);
+  for (const int kind : {kLayer32, kLayer8}) {
+    TViewDocument doc(900, 700, 500, 300, kind);
+    CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    for (int i = 0; i < 10; ++i) {
+      const NRECT r(rng.Int(-50, 880), rng.Int(-50, 680), rng.Int(1, 260), rng.Int(1, 200));
+      FillLayer(layer, r, rng.Chance(0.3) ? 0u : 0xFF000000u | uint32_t(rng.Int(1, 0xFFFFFF)));
+    }
+    layer.RefreshAll();
+    TLookupTable invert;
+    for (int v = 0; v < 256; ++v) invert[v] = uint8_t(255 - v);
+    TPreviewFilter table;
+    table.run32 = [&](const TFilterArea& a, CImageTile32& t, double) {
+      ApplyTables32(&a, t, invert, invert, invert);
+    };
+    table.run8 = [&](const TFilterArea& a, CImageTile8& t, double) { ApplyTable8(&a, t, invert); };
+    TPreviewFilter blur;
+    blur.selectionRect = true;
+    blur.run32 = [](const TFilterArea& a, CImageTile32& t, double s) {
+      GaussBlurTiles32(&a, t, 6 * s);
+    };
+    blur.run8 = [](const TFilterArea& a, CImageTile8& t, double s) {
+      GaussBlurTiles8(&a, t, 6 * s);
+    };
+    for (int step = 0; step < refrandom::Cases(12); ++step) {
+      doc.Info().SetZoom(std::ldexp(1.0, rng.Int(-3, 1)));
+      doc.Info().SetScroll(rng.Int(-900, 900), rng.Int(-700, 700));
+      const TPreviewFilter& filter = rng.Chance(0.5) ? table : blur;
+      ASSERT_TRUE(PreviewLayerFilter(doc.view, filter));
+      CImageTile32 got32;
+      CImageTile8 got8;
+      got32.Assign(doc.view.GetPreviewTile32());
+      got8.Assign(doc.view.GetPreviewTile8());
+      doc.view.EndPreview();  // what a view that never previewed holds
+      ASSERT_TRUE(PreviewLayerFilter(doc.view, filter));
+      const bool same = kind == kLayer32 ? SameBits(got32, doc.view.GetPreviewTile32())
+                                         : SameBits(got8, doc.view.GetPreviewTile8());
+      ASSERT_TRUE(same) << "kind " << kind << " step " << step;
+    }
+    doc.view.EndPreview();
+  }
 }
 
 TEST(CMangaView, PreviewCopiesTheLayerAtTheViewLevel) {
