@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "filters/GaussBlur.h"
@@ -351,6 +352,23 @@ TEST(CMangaView, FilterPreviewsOverAMovingViewMatchAFreshStart) {
       doc.Info().SetZoom(std::ldexp(1.0, rng.Int(-3, 1)));
       doc.Info().SetScroll(rng.Int(-900, 900), rng.Int(-700, 700));
       const TPreviewFilter& filter = rng.Chance(0.5) ? table : blur;
+      // Unfiltered, the preview is the blit of the level into an empty image.
+      doc.view.BeginPreview();
+      NRECT r = doc.view.GetPreviewRect();
+      r.Inflate(32, 32);
+      const int level = int(std::lround(-std::log2(doc.view.GetPreviewScale())));
+      const auto matchesBlit = [&](auto& preview, auto* source, auto param) {
+        std::remove_cvref_t<decltype(preview)> blit;
+        blit.Resize(source->Width(), source->Height());
+        param.kind = 2;
+        BlitRect(blit, param, r.x, r.y, *source, r.x, r.y, r.width, r.height);
+        return SameBits(preview, blit);
+      };
+      ASSERT_TRUE(kind == kLayer32 ? matchesBlit(doc.view.GetPreviewTile32(),
+                                                 layer.GetMipmap32().GetLevel(level), TBltParam32{})
+                                   : matchesBlit(doc.view.GetPreviewTile8(),
+                                                 layer.GetMipmap8().GetLevel(level), TBltParam8{}))
+          << "kind " << kind << " step " << step;
       ASSERT_TRUE(PreviewLayerFilter(doc.view, filter));
       CImageTile32 got32;
       CImageTile8 got8;
