@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/Parallel.h"
 #include "image/Bilinear.h"
@@ -63,12 +64,28 @@ struct TTargets {
 
   int Opacity() const { return std::clamp(param.opacity, 0, 255); }
 
+  // The tile under (x, y), which lies inside the target, as the tiled
+  // image's own blends find it: created for a non-zero value only.
+  template <class TTile>
+  static typename TTile::Image* TileFor(TTile& target, int x, int y, bool nonZero) {
+    constexpr int kSide = TTile::kTileSide;
+    typename TTile::Image* tile = target.TileSlot(x / kSide, y / kSide);
+    return tile || !nonZero ? tile : target.GetOrCreateTileAt(x / kSide, y / kSide);
+  }
+
   void Blend32(int x, int y, uint32_t colour, int m) const {
     if (m == 0) return;
-    if (param.protectAlpha) {
-      t32->BlendPixelOverOpaque(x, y, colour, static_cast<uint8_t>(m));
+    CImage32* tile = TileFor(*t32, x, y, colour != 0);
+    if (tile == nullptr) return;
+    constexpr int kMask = CImageTile32::kTileSide - 1;
+    if (m == 255 && colour >> 24 == 255 && !param.protectAlpha) {
+      // An opaque colour at full strength replaces the pixel, as the blend
+      // would (without its call per pixel).
+      tile->SetPixel(x & kMask, y & kMask, colour);
+    } else if (param.protectAlpha) {
+      tile->BlendPixelOverOpaque(x & kMask, y & kMask, colour, static_cast<uint8_t>(m));
     } else {
-      t32->BlendPixel(x, y, colour, static_cast<uint8_t>(m));
+      tile->BlendPixel(x & kMask, y & kMask, colour, static_cast<uint8_t>(m));
     }
   }
   void Blend8(int x, int y, int value, int m) const {
@@ -76,7 +93,11 @@ struct TTargets {
       value = value >= 128 ? 255 : 0;
       m = m >= 128 ? 255 : 0;
     }
-    if (m != 0) t8->BlendPixel(x, y, static_cast<uint8_t>(value), static_cast<uint8_t>(m));
+    if (m == 0) return;
+    CImage8* tile = TileFor(*t8, x, y, value != 0);
+    constexpr int kMask = CImageTile8::kTileSide - 1;
+    if (tile)
+      tile->BlendPixel(x & kMask, y & kMask, static_cast<uint8_t>(value), static_cast<uint8_t>(m));
   }
 
   void Colour(int x, int y, uint32_t c, int m) const {
@@ -124,12 +145,13 @@ struct TTargets {
   }
 };
 
-// Walks the clipped rectangle with the texture's 16.16 position of every
-// pixel: visit(x, y, fx, fy, m) for every pixel the mask lets through.
-template <class VisitFn>
-void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CImageTile8* mask,
-                const TTextureMapParam& param, int tw, int th, float shownWidth, float shownHeight,
-                bool rotating, bool parallel, VisitFn&& visit) {
+// Walks the clipped rectangle row by row: row(y, x0, x1, fx, fy, colU,
+// colV) gets the texture's 16.16 position (fx, fy) of pixel (x0, y) and the
+// step from one pixel to the next.
+template <class RowFn>
+void WalkRows(int targetWidth, int targetHeight, const NRECT& rect, const TTextureMapParam& param,
+              int tw, int th, float shownWidth, float shownHeight, bool rotating, bool parallel,
+              RowFn&& row) {
   int rx = rect.x, ry = rect.y, rw = rect.width, rh = rect.height;
   if (!NormalizeClipRect(targetWidth, targetHeight, rx, ry, rw, rh)) return;
   if (!(param.scale > 0)) return;
@@ -161,11 +183,7 @@ void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CIma
   const auto rows = [&](int y0, int y1) {
     int64_t su = startU + int64_t(y0 - ry) * rowU, sv = startV + int64_t(y0 - ry) * rowV;
     for (int y = y0; y < y1; ++y) {
-      int64_t fx = su, fy = sv;
-      for (int x = rx; x < rx + rw; ++x, fx += colU, fy += colV) {
-        const int m = mask ? mask->GetPixel(x + param.maskOffsetX, y + param.maskOffsetY) : 255;
-        if (m != 0) visit(x, y, fx, fy, m);
-      }
+      row(y, rx, rx + rw, su, sv, colU, colV);
       su += rowU;
       sv += rowV;
       ReportProgressRatio(param.progress, y - ry, rh);
@@ -181,6 +199,108 @@ void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CIma
   ParallelFor(ry / kBand, (ry + rh - 1) / kBand + 1, 1, [&](int b0, int b1) {
     rows(std::max(ry, b0 * kBand), std::min(ry + rh, b1 * kBand));
   });
+}
+
+int MaskAt(const CImageTile8* mask, const TTextureMapParam& param, int x, int y) {
+  return mask ? mask->GetPixel(x + param.maskOffsetX, y + param.maskOffsetY) : 255;
+}
+
+// Walks the clipped rectangle with the texture's 16.16 position of every
+// pixel: visit(x, y, fx, fy, m) for every pixel the mask lets through.
+template <class VisitFn>
+void WalkTarget(int targetWidth, int targetHeight, const NRECT& rect, const CImageTile8* mask,
+                const TTextureMapParam& param, int tw, int th, float shownWidth, float shownHeight,
+                bool rotating, bool parallel, VisitFn&& visit) {
+  WalkRows(targetWidth, targetHeight, rect, param, tw, th, shownWidth, shownHeight, rotating,
+           parallel,
+           [&](int y, int x0, int x1, int64_t fx, int64_t fy, int64_t colU, int64_t colV) {
+             for (int x = x0; x < x1; ++x, fx += colU, fy += colV) {
+               const int m = MaskAt(mask, param, x, y);
+               if (m != 0) visit(x, y, fx, fy, m);
+             }
+           });
+}
+
+// Nearest texels along a walk without a division per pixel: the 16.16
+// position is kept wrapped into the texture, which picks the same texel as
+// wrapping its whole part, as long as that part fits an int.
+template <class TTile>
+class CTexelCursor {
+ public:
+  using Pixel = typename TTile::Pixel;
+  CTexelCursor(const TTile& texture, int64_t colU, int64_t colV)
+      : texture_(texture),
+        spanU_(int64_t(texture.Width()) << 16),
+        spanV_(int64_t(texture.Height()) << 16),
+        stepU_(Wrap(colU, spanU_)),
+        stepV_(Wrap(colV, spanV_)),
+        oneTile_(texture.TileCols() == 1 && texture.TileRows() == 1),
+        only_(oneTile_ ? texture.TileSlot(0, 0) : nullptr) {}
+
+  // Whether every position between (fx0, fy0) and (fx1, fy1) wraps as
+  // Texel does.
+  static bool Usable(const TTile& texture, int64_t fx0, int64_t fy0, int64_t fx1, int64_t fy1) {
+    const auto fits = [](int64_t a, int64_t b) {
+      return (std::min(a, b) >> 16) >= std::numeric_limits<int>::min() &&
+             (std::max(a, b) >> 16) <= std::numeric_limits<int>::max();
+    };
+    return texture.Width() > 0 && texture.Height() > 0 && fits(fx0, fx1) && fits(fy0, fy1);
+  }
+  void Start(int64_t fx, int64_t fy) {
+    u_ = Wrap(fx, spanU_);
+    v_ = Wrap(fy, spanV_);
+  }
+  Pixel Get() const {
+    const int x = int(u_ >> 16), y = int(v_ >> 16);
+    constexpr int kSide = TTile::kTileSide;
+    if (oneTile_) return only_ ? only_->GetPixel(x, y) : Pixel(0);
+    const auto* tile = texture_.TileSlot(x / kSide, y / kSide);
+    return tile ? tile->GetPixel(x & (kSide - 1), y & (kSide - 1)) : Pixel(0);
+  }
+  void Next() {
+    u_ += stepU_;
+    if (u_ >= spanU_) u_ -= spanU_;
+    v_ += stepV_;
+    if (v_ >= spanV_) v_ -= spanV_;
+  }
+
+ private:
+  static int64_t Wrap(int64_t a, int64_t span) {
+    const int64_t r = a % span;
+    return r < 0 ? r + span : r;
+  }
+  const TTile& texture_;
+  int64_t spanU_, spanV_, stepU_, stepV_;
+  // A texture of one tile (the small levels) is read without the lookup.
+  bool oneTile_;
+  const typename TTile::Image* only_;
+  int64_t u_ = 0, v_ = 0;
+};
+
+// WalkTarget for nearest sampling: visit(x, y, texel, m).
+template <class TTile, class VisitFn>
+void WalkNearest(int targetWidth, int targetHeight, const NRECT& rect, const CImageTile8* mask,
+                 const TTextureMapParam& param, const TTile& texture, float shownWidth,
+                 float shownHeight, bool rotating, bool parallel, VisitFn&& visit) {
+  WalkRows(
+      targetWidth, targetHeight, rect, param, TextureSide(texture.Width()),
+      TextureSide(texture.Height()), shownWidth, shownHeight, rotating, parallel,
+      [&](int y, int x0, int x1, int64_t fx, int64_t fy, int64_t colU, int64_t colV) {
+        const int64_t last = x1 - x0 - 1;
+        if (!CTexelCursor<TTile>::Usable(texture, fx, fy, fx + colU * last, fy + colV * last)) {
+          for (int x = x0; x < x1; ++x, fx += colU, fy += colV) {
+            const int m = MaskAt(mask, param, x, y);
+            if (m != 0) visit(x, y, Texel(texture, fx, fy), m);
+          }
+          return;
+        }
+        CTexelCursor<TTile> cursor(texture, colU, colV);
+        cursor.Start(fx, fy);
+        for (int x = x0; x < x1; ++x, cursor.Next()) {
+          const int m = MaskAt(mask, param, x, y);
+          if (m != 0) visit(x, y, cursor.Get(), m);
+        }
+      });
 }
 
 template <class TTile>
@@ -248,15 +368,19 @@ void MapTexture32(CImageTile32* target32, CImageTile8* target8, CImageTile1* tar
   const bool perPixelShift = !shifted && param.hueShift != 0;
   const TTargets targets{target32, target8, target1, param, dither};
   const bool rotating = param.angle != 0 || param.smooth;
+  if (!param.smooth) {
+    WalkNearest(w, h, rect, mask, param, tex, shownWidth, shownHeight, rotating, target1 == nullptr,
+                [&](int x, int y, uint32_t c, int m) {
+                  if (perPixelShift) c = ShiftHue(c, param.hueShift);
+                  targets.Colour(x, y, c, m);
+                });
+    return;
+  }
   WalkTarget(w, h, rect, mask, param, TextureSide(tex.Width()), TextureSide(tex.Height()),
              shownWidth, shownHeight, rotating, target1 == nullptr,
              [&](int x, int y, int64_t fx, int64_t fy, int m) {
                uint32_t c;
-               if (param.smooth) {
-                 SampleTextureBilinear32(tex, fx, fy, c);
-               } else {
-                 c = Texel(tex, fx, fy);
-               }
+               SampleTextureBilinear32(tex, fx, fy, c);
                if (perPixelShift) c = ShiftHue(c, param.hueShift);
                targets.Colour(x, y, c, m);
              });
@@ -270,15 +394,17 @@ void MapTexture8(CImageTile32* target32, CImageTile8* target8, CImageTile1* targ
   if (!TargetExtent(target32, target8, target1, w, h)) return;
   const TTargets targets{target32, target8, target1, param, dither};
   const bool rotating = param.angle != 0 || param.smooth;
+  if (!param.smooth) {
+    WalkNearest(w, h, rect, mask, param, texture, shownWidth, shownHeight, rotating,
+                target1 == nullptr,
+                [&](int x, int y, uint8_t t, int m) { targets.Density(x, y, t, m); });
+    return;
+  }
   WalkTarget(w, h, rect, mask, param, TextureSide(texture.Width()), TextureSide(texture.Height()),
              shownWidth, shownHeight, rotating, target1 == nullptr,
              [&](int x, int y, int64_t fx, int64_t fy, int m) {
                uint8_t t;
-               if (param.smooth) {
-                 SampleTextureBilinear8(texture, fx, fy, t);
-               } else {
-                 t = Texel(texture, fx, fy);
-               }
+               SampleTextureBilinear8(texture, fx, fy, t);
                targets.Density(x, y, t, m);
              });
 }

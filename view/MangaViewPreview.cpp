@@ -2,8 +2,11 @@
 // view's mip level that a filter dialog processes in place.
 
 #include <algorithm>
+#include <cstring>
 
+#include "base/Parallel.h"
 #include "document/MangaEngine.h"
+#include "image/BlitClip.h"
 #include "image/NumericHelpers.h"
 #include "image/TileBlit.h"
 #include "view/MangaView.h"
@@ -30,6 +33,65 @@ void CopyLevel(TTile& preview, TTile* level, const NRECT& r) {
   TParam param;
   param.kind = 2;
   BlitRect(preview, param, r.x, r.y, *level, r.x, r.y, r.width, r.height);
+}
+
+// Whether rows [y0, y1) of a tile hold a byte other than 0 in the n bytes
+// from bx.
+template <class Depth, class TImage>
+bool HoldsData(const TImage& tile, int y0, int y1, int bx, int n) {
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* p = Depth::Row(tile, y) + bx;
+    if (std::any_of(p, p + n, [](uint8_t b) { return b != 0; })) return true;
+  }
+  return false;
+}
+
+// CopyLevel for 8- and 32-bit levels that keeps the preview's tiles from
+// the last call: each cell under r takes the level's tile (zeros outside r
+// and the image) when its part under r holds data, the others are freed. The same pixels as the
+// blit into an emptied preview, without allocating and clearing every tile again on each step of a
+// live preview.
+template <class TTile>
+void CopyLevelReusing(TTile& preview, TTile* level, const NRECT& r) {
+  if (!level) return;
+  if (preview.Width() != level->Width() || preview.Height() != level->Height())
+    preview.Resize(level->Width(), level->Height());
+  int x = r.x, y = r.y, w = r.width, h = r.height;
+  if (!NormalizeClipRect(level->Width(), level->Height(), x, y, w, h)) {
+    preview.FreeAllTiles();
+    return;
+  }
+  using Depth = typename TTile::Depth;
+  constexpr int kSide = TTile::kTileSide;
+  constexpr int kPixelBytes = TTile::kTileRowBytes / kSide;
+  const int cols = preview.TileCols();
+  ParallelFor(0, preview.TileRows(), 1, [&](int row0, int row1) {
+    for (int row = row0; row < row1; ++row)
+      for (int c = 0; c < cols; ++c) {
+        const int x0 = std::max(x, c * kSide), x1 = std::min(x + w, (c + 1) * kSide);
+        const int y0 = std::max(y, row * kSide), y1 = std::min(y + h, (row + 1) * kSide);
+        const auto* source = level->TileSlot(c, row);
+        if (x0 >= x1 || y0 >= y1 || source == nullptr) {
+          preview.FreeTile(c, row);
+          continue;
+        }
+        const int bx = (x0 - c * kSide) * kPixelBytes, n = (x1 - x0) * kPixelBytes;
+        // As the blit, a cell whose copied part is all zeros gets no tile:
+        // some filters treat a missing tile otherwise than a tile of zeros.
+        if (!HoldsData<Depth>(*source, y0 - row * kSide, y1 - row * kSide, bx, n)) {
+          preview.FreeTile(c, row);
+          continue;
+        }
+        auto* tile = preview.GetOrCreateTileForOverwrite(c, row);
+        if (x1 - x0 == kSide && y1 - y0 == kSide) {
+          Depth::Copy(*tile, *source);
+          continue;
+        }
+        Depth::Fill(*tile, 0);
+        for (int ty = y0 - row * kSide; ty < y1 - row * kSide; ++ty)
+          std::memcpy(Depth::Row(*tile, ty) + bx, Depth::Row(*source, ty) + bx, size_t(n));
+      }
+  });
 }
 
 }  // namespace
@@ -81,14 +143,14 @@ void CMangaView::BeginPreview() {
   const int level = ViewLevel(s);
   switch (layer->GetType()) {
     case kLayer32:
-      CopyLevel<CImageTile32, TBltParam32>(preview32_, layer->GetMipmap32().GetLevel(level), r);
+      CopyLevelReusing(preview32_, layer->GetMipmap32().GetLevel(level), r);
       break;
     case kLayer8:
-      CopyLevel<CImageTile8, TBltParam8>(preview8_, layer->GetMipmap8().GetLevel(level), r);
+      CopyLevelReusing(preview8_, layer->GetMipmap8().GetLevel(level), r);
       break;
     case kLayer1:
       if (level >= 1) {
-        CopyLevel<CImageTile8, TBltParam8>(preview8_, layer->GetMipmap1().GetLevel8(level), r);
+        CopyLevelReusing(preview8_, layer->GetMipmap1().GetLevel8(level), r);
       } else {
         CopyLevel<CImageTile1, TBltParam1>(preview1_, layer->GetMipmap1().GetBase(), r);
       }

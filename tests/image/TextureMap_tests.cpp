@@ -7,7 +7,11 @@
 
 #include "base/Parallel.h"
 
+#include "image/Bilinear.h"
+#include "image/BlitClip.h"
 #include "image/ColorModel.h"
+#include "image/NumericHelpers.h"
+#include "image/Vector2.h"
 #include "support/ReferenceRandom.h"
 
 namespace gesk {
@@ -156,6 +160,100 @@ TEST(MapTexture32, BitTargetsAskTheDither) {
   MapTexture32(nullptr, nullptr, &bits, NRECT(0, 0, 4, 1), nullptr, tex, 1, 1, Param(), dither);
   EXPECT_EQ(bits.GetPixel(0, 0), 0);  // cleared where the dither says no
   EXPECT_EQ(bits.GetPixel(1, 0), 1);
+}
+
+// Nearest sampling, pixel by pixel from the walk's own arithmetic: opaque
+// texels copied onto an empty target must come out unchanged wherever the
+// texel falls, for any texture side (not only powers of two), textures
+// with missing tiles, steps wider than the texture, and offsets whose
+// positions leave the int range.
+TEST(MapTexture32, NearestTexelsMatchThePerPixelWrap) {
+  refrandom::Rng rng(9064);
+  for (int i = 0; i < refrandom::Cases(60); ++i) {
+    const int tw = rng.Chance(0.3) ? rng.Int(129, 300) : rng.Int(1, 70);
+    const int th = rng.Chance(0.3) ? rng.Int(129, 300) : rng.Int(1, 70);
+    CImageTile32 tex;
+    tex.Resize(tw, th);
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x) tex.SetPixel(x, y, 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+    if (tw > 128 && th > 128) tex.FreeTile(1, rng.Int(0, 1));  // reads as 0
+    TTextureMapParam p;
+    p.offsetScale = rng.Chance(0.5) ? 1 : rng.Real(0.01, 1);
+    const bool huge = rng.Chance(0.2);
+    p.offsetX = huge ? rng.Int(2147400000, 2147483647) : rng.Int(-500, 500);
+    p.offsetY = huge ? -rng.Int(2147400000, 2147483647) : rng.Int(-500, 500);
+    if (huge) p.offsetScale = 1;
+    p.scale = rng.Chance(0.2) ? rng.Real(0.05, 0.3) : rng.Real(0.3, 5);
+    p.angle = rng.Chance(0.3) ? 0 : rng.Real(-M_PI, M_PI);
+    const int W = rng.Int(1, 300), H = rng.Int(1, 300);
+    const NRECT rect(rng.Int(-50, W), rng.Int(-50, H), rng.Int(0, W + 50), rng.Int(0, H + 50));
+    const float shown = p.angle == 0 && rng.Chance(0.5) ? float(rng.Real(1, 400)) : float(tw);
+    CImageTile32 target;
+    target.Resize(W, H);
+    MapTexture32(&target, nullptr, nullptr, rect, nullptr, tex, shown, float(th), p, {});
+
+    int rx = rect.x, ry = rect.y, rw = rect.width, rh = rect.height;
+    const bool any = NormalizeClipRect(W, H, rx, ry, rw, rh);
+    const int64_t bx = ToFixed16(p.offsetX * p.offsetScale),
+                  by = ToFixed16(p.offsetY * p.offsetScale);
+    int64_t cu, cv, ru, rv, su, sv;
+    if (p.angle != 0) {
+      Vector2d u(1 / p.scale, 0);
+      u.Rotate(-p.angle);
+      cu = ToFixed16(u.x), cv = ToFixed16(u.y), ru = ToFixed16(-u.y), rv = ToFixed16(u.x);
+      su = ToFixed16((rx * u.x + ry * -u.y) + bx / 65536.0);
+      sv = ToFixed16((rx * u.y + ry * u.x) + by / 65536.0);
+    } else {
+      cu = ToFixed16(1 / p.scale * (tw / double(shown))), rv = ToFixed16(1 / p.scale);
+      cv = ru = 0, su = cu * rx + bx, sv = rv * ry + by;
+    }
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        uint32_t want = 0;
+        if (any && x >= rx && x < rx + rw && y >= ry && y < ry + rh) {
+          const int64_t fx = su + (y - ry) * ru + (x - rx) * cu;
+          const int64_t fy = sv + (y - ry) * rv + (x - rx) * cv;
+          want = tex.GetPixel(PositiveMod(static_cast<int>(fx >> 16), tw),
+                              PositiveMod(static_cast<int>(fy >> 16), th));
+        }
+        ASSERT_EQ(target.GetPixel(x, y), want)
+            << "case " << i << " at " << x << "," << y << " texture " << tw << "x" << th;
+      }
+  }
+}
+
+// Opaque texels at full strength over targets of every kind of alpha: the
+// pixel is what the image's own blend makes of it, with and without alpha
+// protection.
+TEST(MapTexture32, OpaqueTexelsBlendAsTheImageDoes) {
+  const uint32_t targets[] = {0x00000000u, 0x00FFFFFFu, 0x01804020u, 0x7F102030u,
+                              0x80FFFFFFu, 0xFE000000u, 0xFF123456u};
+  const uint32_t texels[] = {0xFF000000u, 0xFFFFFFFFu, 0xFF89ABCDu, 0x80FF0000u};
+  for (const bool protect : {false, true})
+    for (const int opacity : {255, 254}) {
+      CImageTile32 tex;
+      tex.Resize(4, 1);
+      for (int x = 0; x < 4; ++x) tex.SetPixel(x, 0, texels[x]);
+      CImageTile32 target;
+      target.Resize(28, 1);
+      CImage32 want(28, 1);
+      for (int x = 0; x < 28; ++x) {
+        target.SetPixel(x, 0, targets[x / 4]);
+        want.SetPixel(x, 0, targets[x / 4]);
+        if (protect)
+          want.BlendPixelOverOpaque(x, 0, texels[x % 4], opacity);
+        else
+          want.BlendPixel(x, 0, texels[x % 4], opacity);
+      }
+      TTextureMapParam p;
+      p.protectAlpha = protect;
+      p.opacity = opacity;
+      MapTexture32(&target, nullptr, nullptr, NRECT(0, 0, 28, 1), nullptr, tex, 4, 1, p, {});
+      for (int x = 0; x < 28; ++x)
+        EXPECT_EQ(target.GetPixel(x, 0), want.GetPixel(x, 0))
+            << std::hex << targets[x / 4] << " under " << texels[x % 4] << " protect " << protect
+            << " opacity " << std::dec << opacity;
+    }
 }
 
 TEST(MapTexture8, DensityPaintsBlackByValue) {

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
+#include "filters/GaussBlur.h"
+#include "filters/TableFilters.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ReferenceRandom.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
+#include "view/FilterPreview.h"
 
 namespace gesk {
 namespace {
@@ -85,6 +91,19 @@ void FillLayer(CMangaLayer& layer, const NRECT& r, uint32_t value) {
       if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(value));
       if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(x, y, value & 1);
     }
+}
+
+// The same tiles present and the same pixels.
+template <class TTile>
+bool SameBits(const TTile& a, const TTile& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int row = 0; row < a.TileRows(); ++row)
+    for (int col = 0; col < a.TileCols(); ++col)
+      if ((a.GetTile(col, row) == nullptr) != (b.GetTile(col, row) == nullptr)) return false;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+  return true;
 }
 
 void Select(CMangaEngine& engine, const NRECT& r) {
@@ -246,6 +265,122 @@ TEST(CMangaView, VisibleCanvasRectIsHeldOnTheCanvas) {
     doc.Info().SetZoom(c.zoom);
     doc.Info().SetScroll(c.sx, c.sy);
     EXPECT_EQ(doc.view.GetVisibleCanvasRect(), c.expected) << c.zoom << " " << c.sx;
+  }
+}
+
+// Successive previews (a live drag) reuse the preview's tiles: whatever the
+// last step drew and wherever the view moved, each start holds exactly the
+// level inside the widened preview rect and nothing outside it.
+TEST(CMangaView, RepeatedPreviewsLeaveNothingOfTheLastStep) {
+  TViewDocument doc(1000, 800, 600, 400);
+  CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+  for (int i = 0; i < 12; ++i)
+    FillLayer(layer, NRECT(i * 83 % 900, i * 61 % 700, 40 + i * 13, 30 + i * 17),
+              0xFF000000u | uint32_t(i * 0x151B2D));
+  // An erased band: tiles that are there but hold only zeros.
+  FillLayer(layer, NRECT(0, 0, 1000, 140), 0xFF336699);
+  FillLayer(layer, NRECT(0, 0, 1000, 140), 0);
+  layer.RefreshAll();
+  struct Step {
+    double zoom, sx, sy;
+  };
+  for (const Step& step :
+       {Step{1, 0, 0}, Step{1, -300, -200}, Step{1, 250, 130}, Step{0.5, 0, 0}, Step{0.5, -120, 90},
+        Step{0.25, 0, 0}, Step{1, 1e12, -1e12}, Step{1, 0, 0}}) {
+    doc.Info().SetZoom(step.zoom);
+    doc.Info().SetScroll(step.sx, step.sy);
+    doc.view.BeginPreview();
+    NRECT r = doc.view.GetPreviewRect();
+    r.Inflate(32, 32);
+    const int index = int(std::lround(-std::log2(doc.view.GetPreviewScale())));
+    const CImageTile32& level = *layer.GetMipmap32().GetLevel(index);
+    CImageTile32& preview = doc.view.GetPreviewTile32();
+    ASSERT_EQ(preview.Width(), level.Width());
+    for (int y = 0; y < level.Height(); ++y)
+      for (int x = 0; x < level.Width(); ++x) {
+        const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+        ASSERT_EQ(preview.GetPixel(x, y), inside ? level.GetPixel(x, y) : 0u)
+            << step.zoom << " " << step.sx << " at " << x << "," << y;
+      }
+    // The same tiles as a blit into an empty image: table filters skip a
+    // missing tile but map the zeros of a present one.
+    CImageTile32 blit;
+    blit.Resize(level.Width(), level.Height());
+    TBltParam32 copy;
+    copy.kind = 2;
+    BlitRect(blit, copy, r.x, r.y, *layer.GetMipmap32().GetLevel(index), r.x, r.y, r.width,
+             r.height);
+    for (int row = 0; row < preview.TileRows(); ++row)
+      for (int col = 0; col < preview.TileCols(); ++col)
+        ASSERT_EQ(preview.GetTile(col, row) != nullptr, blit.GetTile(col, row) != nullptr)
+            << step.zoom << " " << step.sx << " tile " << col << "," << row;
+    preview.FillAll(0x12345678u);  // what a preview step draws
+  }
+  doc.view.EndPreview();
+}
+
+// Filter previews over a drag that moves and zooms the view: each step on
+// the reused preview gives the bits of the same step on a view that never
+// previewed before, for a table filter (which maps the zeros of present
+// tiles) and the blur (which reads missing tiles as zeros).
+TEST(CMangaView, FilterPreviewsOverAMovingViewMatchAFreshStart) {
+  refrandom::Rng rng(6401);
+  for (const int kind : {kLayer32, kLayer8}) {
+    TViewDocument doc(900, 700, 500, 300, kind);
+    CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    for (int i = 0; i < 10; ++i) {
+      const NRECT r(rng.Int(-50, 880), rng.Int(-50, 680), rng.Int(1, 260), rng.Int(1, 200));
+      FillLayer(layer, r, rng.Chance(0.3) ? 0u : 0xFF000000u | uint32_t(rng.Int(1, 0xFFFFFF)));
+    }
+    layer.RefreshAll();
+    TLookupTable invert;
+    for (int v = 0; v < 256; ++v) invert[v] = uint8_t(255 - v);
+    TPreviewFilter table;
+    table.run32 = [&](const TFilterArea& a, CImageTile32& t, double) {
+      ApplyTables32(&a, t, invert, invert, invert);
+    };
+    table.run8 = [&](const TFilterArea& a, CImageTile8& t, double) { ApplyTable8(&a, t, invert); };
+    TPreviewFilter blur;
+    blur.selectionRect = true;
+    blur.run32 = [](const TFilterArea& a, CImageTile32& t, double s) {
+      GaussBlurTiles32(&a, t, 6 * s);
+    };
+    blur.run8 = [](const TFilterArea& a, CImageTile8& t, double s) {
+      GaussBlurTiles8(&a, t, 6 * s);
+    };
+    for (int step = 0; step < refrandom::Cases(12); ++step) {
+      doc.Info().SetZoom(std::ldexp(1.0, rng.Int(-3, 1)));
+      doc.Info().SetScroll(rng.Int(-900, 900), rng.Int(-700, 700));
+      const TPreviewFilter& filter = rng.Chance(0.5) ? table : blur;
+      // Unfiltered, the preview is the blit of the level into an empty image.
+      doc.view.BeginPreview();
+      NRECT r = doc.view.GetPreviewRect();
+      r.Inflate(32, 32);
+      const int level = int(std::lround(-std::log2(doc.view.GetPreviewScale())));
+      const auto matchesBlit = [&](auto& preview, auto* source, auto param) {
+        std::remove_cvref_t<decltype(preview)> blit;
+        blit.Resize(source->Width(), source->Height());
+        param.kind = 2;
+        BlitRect(blit, param, r.x, r.y, *source, r.x, r.y, r.width, r.height);
+        return SameBits(preview, blit);
+      };
+      ASSERT_TRUE(kind == kLayer32 ? matchesBlit(doc.view.GetPreviewTile32(),
+                                                 layer.GetMipmap32().GetLevel(level), TBltParam32{})
+                                   : matchesBlit(doc.view.GetPreviewTile8(),
+                                                 layer.GetMipmap8().GetLevel(level), TBltParam8{}))
+          << "kind " << kind << " step " << step;
+      ASSERT_TRUE(PreviewLayerFilter(doc.view, filter));
+      CImageTile32 got32;
+      CImageTile8 got8;
+      got32.Assign(doc.view.GetPreviewTile32());
+      got8.Assign(doc.view.GetPreviewTile8());
+      doc.view.EndPreview();  // what a view that never previewed holds
+      ASSERT_TRUE(PreviewLayerFilter(doc.view, filter));
+      const bool same = kind == kLayer32 ? SameBits(got32, doc.view.GetPreviewTile32())
+                                         : SameBits(got8, doc.view.GetPreviewTile8());
+      ASSERT_TRUE(same) << "kind " << kind << " step " << step;
+    }
+    doc.view.EndPreview();
   }
 }
 
