@@ -74,12 +74,21 @@ int32_t CompressBound(int32_t mode, int32_t bytes) {
 class TBuffer {
  public:
   TBuffer() = default;
-  ~TBuffer() { std::free(data_); }
+  ~TBuffer() {
+    if (owned_) std::free(data_);
+  }
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
 
+  // Writes into capacity bytes of someone else's memory, never growing.
+  void Borrow(uint8_t* data, size_t capacity) {
+    data_ = data;
+    capacity_ = capacity;
+    owned_ = false;
+  }
   bool Room(size_t n) {
     if (size_ + n <= capacity_) return true;
+    if (!owned_) return false;
     const size_t capacity = std::max(capacity_ * 2, size_ + n);
     void* grown = std::realloc(data_, capacity);
     if (!grown) return false;
@@ -100,7 +109,13 @@ class TBuffer {
   uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  bool owned_ = true;
 };
+
+// Up to this worst case the bands are packed straight into the stream's
+// block, each at the place its worst case would start, and then slid
+// together; above it each band grows in a buffer of its own.
+constexpr int64_t kDirectLimit = int64_t(1) << 30;
 
 // A bounded cursor over the packed bytes: reads past the end fail.
 struct TCursor {
@@ -128,11 +143,18 @@ struct TCursor {
 }  // namespace
 
 template <class TTiles>
+void CTilePacker<TTiles>::Clear() {
+  valid_ = false;
+  stream_.reset();
+  length_ = 0;
+  charged_ = 0;
+}
+
+template <class TTiles>
 bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
-  valid_ = false;
-  stream_.Clear();
+  Clear();
 
   NRECT cells = rect;
   cells.AlignToGridXY(TTiles::kTileSide, TTiles::kTileSide);
@@ -151,10 +173,23 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   const int32_t height = std::max(cells.height, 0);
   const int32_t bandCount = std::min(height, 256);
   std::vector<TBuffer> bands(static_cast<size_t>(bandCount));
+  const auto firstRow = [&](int32_t b) { return int32_t(int64_t(height) * b / bandCount); };
+  const int64_t rowBytes = int64_t(std::max(cells.width, 0)) * record;
+  const int64_t worst = 4 + rowBytes * height;
+  uint8_t* direct = nullptr;
+  if (worst <= kDirectLimit) {
+    direct = static_cast<uint8_t*>(std::malloc(size_t(worst)));
+    stream_.reset(direct);
+  }
+  if (direct)
+    for (int32_t b = 0; b < bandCount; ++b)
+      bands[size_t(b)].Borrow(direct + 4 + rowBytes * firstRow(b),
+                              size_t(rowBytes * (firstRow(b + 1) - firstRow(b))));
   std::atomic<bool> failed{false};
   const auto packRow = [&](int32_t r, TBuffer& out) {
-    if (!out.Room(size_t(std::min<int64_t>(int64_t(cells.width) * record, int64_t(1) << 20))))
-      return false;
+    // A whole row's worst case up front: reserving leaves the pages
+    // untouched, and the row is then never moved while it is packed.
+    if (!out.Room(size_t(std::max(cells.width, 0)) * size_t(record))) return false;
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
       if (!out.Room(size_t(record))) return false;
       out.Word(uint32_t(c));
@@ -193,29 +228,48 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   };
   ParallelFor(0, bandCount, 1, [&](int first, int last) {
     for (int b = first; b < last; ++b) {
-      const int32_t r0 = int32_t(int64_t(height) * b / bandCount);
-      const int32_t r1 = int32_t(int64_t(height) * (b + 1) / bandCount);
-      for (int32_t r = r0; r < r1 && !failed.load(std::memory_order_relaxed); ++r)
+      const int32_t r1 = firstRow(b + 1);
+      for (int32_t r = firstRow(b); r < r1 && !failed.load(std::memory_order_relaxed); ++r)
         if (!packRow(cells.y + r, bands[size_t(b)])) failed = true;
     }
   });
-  if (failed) return false;
+  if (failed) {
+    Clear();
+    return false;
+  }
 
-  size_t total = 4;
-  for (const TBuffer& band : bands) total += band.Size();
-  if (total > size_t(std::numeric_limits<int32_t>::max()) || !stream_.Reserve(int32_t(total))) {
-    stream_.Clear();
+  // The bands' places in the stream, after the 4-byte record count.
+  std::vector<size_t> at(bands.size() + 1, 4);
+  for (size_t b = 0; b < bands.size(); ++b) at[b + 1] = at[b] + bands[b].Size();
+  const size_t total = at.back();
+  if (total > size_t(std::numeric_limits<int32_t>::max())) {
+    Clear();
     return false;
   }
-  uint8_t head[4];
-  StoreLE32(head, uint32_t(count));
-  bool written = stream_.WriteBytes(head, 4);
-  for (const TBuffer& band : bands)
-    written = written && stream_.WriteBytes(band.Data(), int32_t(band.Size()));
-  if (!written) {
-    stream_.Clear();
-    return false;
+  if (direct) {
+    // Each band moves down onto the end of the one before it, in order.
+    for (size_t b = 0; b < bands.size(); ++b)
+      if (bands[b].Size() && bands[b].Data() != direct + at[b])
+        std::memmove(direct + at[b], bands[b].Data(), bands[b].Size());
+    if (uint8_t* shrunk = static_cast<uint8_t*>(std::realloc(direct, total))) {
+      stream_.release();
+      stream_.reset(shrunk);
+    }
+  } else {
+    stream_.reset(static_cast<uint8_t*>(std::malloc(total)));
+    if (!stream_) return false;
+    ParallelFor(0, bandCount, 1, [&](int first, int last) {
+      for (int b = first; b < last; ++b)
+        if (bands[size_t(b)].Size())
+          std::memcpy(stream_.get() + at[size_t(b)], bands[size_t(b)].Data(),
+                      bands[size_t(b)].Size());
+    });
   }
+  uint8_t* out = stream_.get();
+  StoreLE32(out, uint32_t(count));
+  length_ = int32_t(total);
+  // Charged as a buffer grown in whole KiB past its length.
+  charged_ = (int64_t(total) / 1024 + 1) * 1024;
   valid_ = true;
   return true;
 }
@@ -225,7 +279,7 @@ bool CTilePacker<TTiles>::Unpack(TTiles& image) const {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   if (!valid_) return true;
-  TCursor in{stream_.GetData(), stream_.GetSize()};
+  TCursor in{stream_.get(), length_};
   uint32_t count;
   if (!in.Word(count)) return false;
   for (uint32_t k = 0; k < count; ++k) {

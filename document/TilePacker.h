@@ -6,8 +6,9 @@
 // compressed whole.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
-#include "base/BitStream.h"
 #include "image/ImageTile.h"
 #include "image/NRect.h"
 
@@ -34,7 +35,7 @@ class CTilePacker {
   // Raw bytes of one tile: 65536, 16384 or 2048.
   static constexpr int32_t kTileBytes = TTiles::kTileRowBytes * TTiles::kTileSide;
 
-  explicit CTilePacker(int32_t mode = kPackSnappy) : mode_(mode), stream_(1024) {}
+  explicit CTilePacker(int32_t mode = kPackSnappy) : mode_(mode) {}
   CTilePacker(const CTilePacker&) = delete;
   CTilePacker& operator=(const CTilePacker&) = delete;
 
@@ -53,14 +54,23 @@ class CTilePacker {
   int32_t GetMode() const { return mode_; }
   // The bytes charged to the snapshot: the stream's capacity, within 1 KiB
   // of its length.
-  int64_t GetSize() const { return stream_.GetCapacity(); }
-  const uint8_t* GetData() const { return stream_.GetData(); }
-  int32_t GetLength() const { return stream_.GetSize(); }
+  int64_t GetSize() const { return charged_; }
+  const uint8_t* GetData() const { return stream_.get(); }
+  int32_t GetLength() const { return length_; }
 
  private:
+  struct TFree {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  void Clear();
+
   bool valid_ = false;
   int32_t mode_;
-  CBitStream stream_;
+  // The stream, allocated at its length and never zero-filled: every byte
+  // of it is written by Pack.
+  std::unique_ptr<uint8_t, TFree> stream_;
+  int32_t length_ = 0;
+  int64_t charged_ = 0;
 };
 
 extern template class CTilePacker<CImageTile32>;

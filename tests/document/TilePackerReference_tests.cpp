@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "base/Parallel.h"
@@ -99,6 +101,32 @@ TEST(TilePackerReference, StreamChargeAndUnpackAgreeWithThePlainReading) {
   CompareDepth<CImageTile1>(143, 600);
 }
 
+// The packer's stream, charge and unpacked tiles against the plain reading,
+// in every mode and on each of the thread counts.
+template <class TTiles>
+void ComparePackOnThreads(const TTiles& image, const NRECT& rect,
+                          std::initializer_list<int> threadCounts) {
+  for (const int mode : {kPackStored, kPackLz4, kPackSnappy}) {
+    const std::vector<uint8_t> expected = packref::Pack(image, rect, mode);
+    for (const int threads : threadCounts) {
+      SetThreadCap(threads);
+      CTilePacker<TTiles> packer(mode);
+      const bool packed = packer.Pack(image, rect);
+      SetThreadCap(0);
+      ASSERT_TRUE(packed);
+      const std::vector<uint8_t> got(packer.GetData(), packer.GetData() + packer.GetLength());
+      ASSERT_EQ(got, expected) << "mode " << mode << " threads " << threads;
+      ASSERT_EQ(packer.GetSize(), packref::Charged(expected.size()));
+      TTiles back, reference;
+      back.Resize(image.Width(), image.Height());
+      reference.Resize(image.Width(), image.Height());
+      packer.Unpack(back);
+      packref::Unpack(expected, reference);
+      ASSERT_TRUE(packref::SameTiles(back, reference));
+    }
+  }
+}
+
 // Tall rectangles (more tile rows than the packer has bands, and a few
 // rows fewer) packed on one thread, three and all: the plain stream and
 // its charge every time, in every mode.
@@ -111,26 +139,10 @@ void CompareThreads(uint32_t seed, int w, int tileRows) {
   for (const NRECT rect : {NRECT(0, 0, image.Width(), image.Height()),
                            NRECT(-130, 200, image.Width(), image.Height() - 900),
                            NRECT(5, 0, 1, image.Height() + 300)}) {
-    for (const int mode : {kPackStored, kPackLz4, kPackSnappy}) {
-      const std::vector<uint8_t> expected = packref::Pack(image, rect, mode);
-      for (const int threads : {1, 3, 0}) {
-        SetThreadCap(threads);
-        CTilePacker<TTiles> packer(mode);
-        ASSERT_TRUE(packer.Pack(image, rect));
-        const std::vector<uint8_t> got(packer.GetData(), packer.GetData() + packer.GetLength());
-        ASSERT_EQ(got, expected) << "rows " << tileRows << " mode " << mode << " threads "
-                                 << threads << " rect y " << rect.y;
-        ASSERT_EQ(packer.GetSize(), packref::Charged(expected.size()));
-        TTiles back, reference;
-        back.Resize(image.Width(), image.Height());
-        reference.Resize(image.Width(), image.Height());
-        packer.Unpack(back);
-        packref::Unpack(expected, reference);
-        ASSERT_TRUE(packref::SameTiles(back, reference));
-      }
-    }
+    SCOPED_TRACE(testing::Message() << "rows " << tileRows << " rect y " << rect.y);
+    ComparePackOnThreads(image, rect, {1, 3, 0});
+    if (testing::Test::HasFatalFailure()) return;
   }
-  SetThreadCap(0);
 }
 
 TEST(TilePackerReference, EveryThreadCountWritesThePlainStream) {
@@ -138,6 +150,21 @@ TEST(TilePackerReference, EveryThreadCountWritesThePlainStream) {
   CompareThreads<CImageTile1>(152, 128, 255);
   CompareThreads<CImageTile8>(153, 200, 260);
   CompareThreads<CImageTile32>(154, 129, 40);
+}
+
+// A rectangle whose worst case passes 1 GiB in every mode (130 x 130 cells
+// of 32-bit tiles) is packed through the growing band buffers rather than
+// one block: the same plain stream, on one thread and all.
+TEST(TilePackerReference, AVeryLargeRectangleWritesThePlainStream) {
+  CImageTile32 image;
+  ASSERT_TRUE(image.Resize(128 * 120, 128 * 120));
+  std::mt19937 rng(161);
+  for (const auto [c, r] : {std::pair{0, 0}, std::pair{7, 60}, std::pair{119, 119}}) {
+    uint8_t* bits = image.GetOrCreateTile(c, r)->Bits();
+    for (size_t i = 0; i < 65536; ++i) bits[i] = uint8_t(rng());
+  }
+  image.GetOrCreateTile(50, 3)->Fill(0xFF102030u);
+  ComparePackOnThreads(image, NRECT(-128 * 5, -128 * 5, 128 * 130, 128 * 130), {1, 0});
 }
 
 TEST(TilePackerReference, ChargeAtTheKibSteps) {
