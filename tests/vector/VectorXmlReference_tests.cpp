@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -418,7 +419,9 @@ bool RefRead(CMangaVector& v, const TiXmlElement& e) {
     std::vector<uint8_t> bytes;
     const std::string data = Get(e, "data"), ext = Get(e, "ext");
     if (!Base64Decode(data.data(), int32_t(data.size()), bytes)) return true;
-    const auto path = std::filesystem::temp_directory_path() / "kv_ref_image.png";
+    // Named for this process: ctest runs this file's other tests beside it.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("kv_ref_image_" + std::to_string(getpid()) + ".png");
     std::ofstream(path, std::ios::binary)
         .write((const char*)bytes.data(), std::streamsize(bytes.size()));
     CImage32 image;
