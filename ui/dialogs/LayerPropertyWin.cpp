@@ -1,9 +1,7 @@
 #include "ui/dialogs/LayerPropertyWin.h"
 
 #include <QCursor>
-#include <QImage>
 #include <QMouseEvent>
-#include <QPainter>
 
 #include <cmath>
 
@@ -14,36 +12,13 @@
 #include "document/MangaLayer.h"
 #include "ui/ColorDialog.h"
 #include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/PaintBox.h"
 
 namespace gesk {
 
 namespace {
 
 constexpr uint32_t kCheckerLight = 0xFFE0E0E0;
-
-// The dialog's drawing behind its controls: one image of the client area.
-class CClientArea : public QWidget {
- public:
-  CClientArea(QWidget* parent, const CImage32& image) : QWidget(parent), image_(image) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QImage picture(reinterpret_cast<const uchar*>(image_.Pixels()), image_.Width(),
-                         image_.Height(), image_.Width() * 4, QImage::Format_ARGB32);
-    painter.drawImage(0, 0, picture);
-  }
-
- private:
-  const CImage32& image_;
-};
-
-template <class T>
-T* Place(T* control, const char* name, int x, int y, int w, int h) {
-  control->setObjectName(name);
-  control->setGeometry(x, y, w, h);
-  return control;
-}
 
 QLabel* Label(QWidget* parent, const char* name, const char* text, int x, int y, int w = 60) {
   return Place(new QLabel(QString::fromUtf8(text), parent), name, x, y, w, 16);
@@ -66,8 +41,13 @@ TFormLayerProperty::TFormLayerProperty(QWidget* parent) : QDialog(parent) {
   setObjectName("FormLayerProperty");
   setWindowTitle(QString::fromUtf8("レイヤー属性"));
   setFixedSize(463, 363);
-  Client = new CClientArea(this, client_);
-  Client->setGeometry(0, 0, 463, 363);
+  // The dialog's drawing behind its controls: one image of the client area,
+  // whose mouse events the dialog takes (moves only while a button is held).
+  auto* client = new TPaintBox(this, "Client", 463, 363);
+  client->SetImage(&client_);
+  client->setMouseTracking(false);
+  Client = client;
+  Client->move(0, 0);
   Client->installEventFilter(this);
   LabelName = Label(this, "LabelName", "名前", 8, 12);
   EditName = Place(new QLineEdit(this), "EditName", 72, 8, 145, 22);

@@ -1,8 +1,6 @@
 #include "ui/dialogs/Object3DPropertyWin.h"
 
-#include <QImage>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include "base/TextConvert.h"
 #include "base/TextHelpers.h"
 #include "document/Object3D.h"
+#include "ui/dialogs/PaintBox.h"
 
 namespace gesk {
 
@@ -21,30 +20,6 @@ namespace {
 constexpr uint32_t kFace = 0xFFF0F0F0;
 constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kCheckerLight = 0xFFE0E0E0;
-
-// The dialog's drawing behind its controls: one image of the client area.
-class CPropertyClient : public QWidget {
- public:
-  CPropertyClient(QWidget* parent, const CImage32& image) : QWidget(parent), image_(image) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QImage picture(reinterpret_cast<const uchar*>(image_.Pixels()), image_.Width(),
-                         image_.Height(), image_.Width() * 4, QImage::Format_ARGB32);
-    painter.drawImage(0, 0, picture);
-  }
-
- private:
-  const CImage32& image_;
-};
-
-template <class T>
-T* Place(T* control, const char* name, int x, int y, int w, int h) {
-  control->setObjectName(name);
-  control->setGeometry(x, y, w, h);
-  return control;
-}
 
 void CopyInto(CImage32& target, const CImage32& source, const NRECT& place) {
   target.CopyRect(place.x, place.y, source, 0, 0, place.width, place.height);
@@ -69,9 +44,11 @@ TFormObject3DProperty::TFormObject3DProperty()
     : TDialogForm("TFormObject3DProperty", "オブジェクトのプロパティ") {
   layout()->setContentsMargins(0, 0, 0, 0);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  Client = new CPropertyClient(this, client_);
-  Client->setObjectName("Client");
-  Client->setFixedSize(kClientWidth, kClientHeight);
+  // The dialog's drawing behind its controls: one image of the client area,
+  // whose mouse events the dialog takes.
+  auto* client = new TPaintBox(this, "Client", kClientWidth, kClientHeight);
+  client->SetImage(&client_);
+  Client = client;
   layout()->addWidget(Client);
   LabelName = Place(new QLabel(Utf8("名前"), Client), "LabelName", 12, 14, 48, 16);
   EditName = Place(new QLineEdit(Client), "EditName", 64, 12, 168, 22);
@@ -93,7 +70,6 @@ TFormObject3DProperty::TFormObject3DProperty()
   connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(EditName, &QLineEdit::textChanged, this, [this] { EditNameKeyUp(); });
   Client->installEventFilter(this);
-  Client->setMouseTracking(true);
 
   picker_.Init(128, 20, PaintBoxGrad, NRECT(PaintBoxHue.x, PaintBoxHue.y, 20, 128));
   client_.Fill(kFace);

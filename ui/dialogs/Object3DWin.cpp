@@ -24,6 +24,7 @@
 #include "platform/VirtualKeys.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/Object3DPropertyWin.h"
+#include "ui/dialogs/PaintBox.h"
 #include "view/qt/QtImageDraw.h"
 #include "view/qt/QtScrollBar.h"
 
@@ -254,13 +255,6 @@ int VirtualKeyOf(const QKeyEvent& event) {
     default:
       return 0;
   }
-}
-
-template <class T>
-T* Place(T* control, const char* name, int x, int y, int w, int h) {
-  control->setObjectName(name);
-  control->setGeometry(x, y, w, h);
-  return control;
 }
 
 QLabel* PageLabel(QWidget* page, const char* name, const char* text, int x, int y, int w = 60) {

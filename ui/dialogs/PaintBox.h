@@ -1,7 +1,9 @@
 #pragma once
 
 // A fixed-size box that shows an image of the form's and hands its mouse
-// events to the form: the paint boxes of the dialogs' previews.
+// events to the form: the paint boxes of the dialogs' previews, and the
+// client areas that dialogs draw whole behind their controls. Also the
+// helper that names and places a dialog's controls.
 
 #include <QWidget>
 
@@ -37,5 +39,13 @@ class TPaintBox : public QWidget {
 // form, in the box's pixels.
 void ForwardBoxMouse(TPaintBox* box, std::function<void(int, int)> down,
                      std::function<void(int, int)> drag, std::function<void(int, int)> up);
+
+// Names a control and puts it at (x, y) of its parent with the size (w, h).
+template <class T>
+T* Place(T* control, const char* name, int x, int y, int w, int h) {
+  control->setObjectName(name);
+  control->setGeometry(x, y, w, h);
+  return control;
+}
 
 }  // namespace gesk

@@ -1,19 +1,9 @@
 #include "ui/dialogs/PalettePropWin.h"
 
 #include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/PaintBox.h"
 
 namespace gesk {
-
-namespace {
-
-template <class T>
-T* Place(T* control, const char* name, int x, int y, int w, int h) {
-  control->setObjectName(name);
-  control->setGeometry(x, y, w, h);
-  return control;
-}
-
-}  // namespace
 
 TFormPaletteProp::TFormPaletteProp(QWidget* parent) : QDialog(parent) {
   setObjectName("FormPaletteProp");

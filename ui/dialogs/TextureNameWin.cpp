@@ -4,21 +4,11 @@
 #include <system_error>
 
 #include "base/PathHelpers.h"
+#include "ui/dialogs/PaintBox.h"
 
 namespace gesk {
 
 TFormTextureName* FormTextureName = nullptr;
-
-namespace {
-
-template <class T>
-T* Place(T* control, const char* name, int x, int y, int w, int h) {
-  control->setObjectName(name);
-  control->setGeometry(x, y, w, h);
-  return control;
-}
-
-}  // namespace
 
 TFormTextureName::TFormTextureName() : TDialogForm("TFormTextureName", "パターン名の変更") {
   delete layout();

@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kSliderH = 21;
 
-template <class T>
-T* Place(T* control, const char* name, int x, int y, int w, int h) {
-  control->setObjectName(name);
-  control->setGeometry(x, y, w, h);
-  return control;
-}
-
 QLabel* Label(QWidget* parent, const char* name, const char* text, int x, int y, int w = 60) {
   return Place(new QLabel(QString::fromUtf8(text), parent), name, x, y, w, 16);
 }
