@@ -201,7 +201,10 @@ void CMangaLayer::RotateMarkedObjects(double angle, double cx, double cy) {
   for (int32_t i = 0; i < objects_.GetCount(); ++i) {
     if (!objects_.IsFlagged(i)) continue;
     CMangaVector* object = objects_.GetItem(i);
-    object->RotatePath(angle, cx, cy);
+    // Hidden objects stay, as with a move: the finished turn's undo step
+    // turns back only the visible ones. The angle still adds up on every
+    // marked object, since the current one, which may be hidden, carries it.
+    if (object->IsVisible()) object->RotatePath(angle, cx, cy);
     object->AddPendingRotation(angle);
   }
 }

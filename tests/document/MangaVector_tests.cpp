@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "base/Clipboard.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
 
 namespace gesk {
 namespace {
@@ -214,6 +216,39 @@ TEST(CMangaLayer, RotateMarkedObjectsAddsToThePendingAngleOnly) {
   EXPECT_EQ(box.GetRect(), NRECT(0, 0, 10, 10));
   EXPECT_NEAR(line.GetPoints()[0].x, 10 * std::cos(0.75), 1e-12);
   EXPECT_NEAR(line.GetPoints()[0].y, 10 * std::sin(0.75), 1e-12);
+}
+
+// Point lists equal to rounding.
+bool SamePoints(const std::vector<Vector2d>& a, const std::vector<Vector2d>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::abs(a[k].x - b[k].x) > 1e-9 || std::abs(a[k].y - b[k].y) > 1e-9) return false;
+  return true;
+}
+
+TEST(CMangaLayer, RotateMarkedObjectsLeavesHiddenOnesForTheUndoStep) {
+  CMangaSystem system;
+  CMangaEngine engine(nullptr, &system);
+  engine.NewCanvas(64, 64, kLayerVector);
+  CMangaLayer& layer = *engine.GetLayer(0);
+  CMangaVector& shown = *engine.InsertVectorObject(&layer, 0);
+  shown.SetLine({{10, 0}, {20, 0}}, false, 1.0, 1);
+  CMangaVector& hidden = *engine.InsertVectorObject(&layer, 1);
+  hidden.SetLine({{0, 10}, {0, 20}}, false, 1.0, 1);
+  hidden.GetProp().visible = 0;
+  layer.GetVectorList().SetFlag(0, true);
+  layer.GetVectorList().SetFlag(1, true);
+  const std::vector<Vector2d> before[2] = {shown.GetPoints(), hidden.GetPoints()};
+  layer.RotateMarkedObjects(0.5, 0, 0);
+  EXPECT_FALSE(SamePoints(shown.GetPoints(), before[0]));
+  EXPECT_TRUE(SamePoints(hidden.GetPoints(), before[1]));
+  // The hidden current object still carries the turn's angle.
+  EXPECT_DOUBLE_EQ(hidden.GetPendingRotation(), 0.5);
+  CMangaUndo undo;
+  undo.PushRotateLayer(layer, 0, 0.5, 0, 0, "Rotate Layer");
+  undo.UndoRedo(0, engine, nullptr);
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(SamePoints(engine.GetVectorObjectAt(0, i)->GetPoints(), before[i])) << i;
 }
 
 TEST(HasObjectsOnClipboard, TrueOnlyForWellFormedXmlText) {
