@@ -157,12 +157,17 @@ void DivideFrameGrid(CEditHost* host, IWindow*, int32_t x, int32_t y, int32_t ro
   const int64_t ch = (r.height - my * (rows - 1)) / rows;
   if (cw < 1 || ch < 1) return;
   t.undo->PushLayer(layer, t.index, kDivLabel);
-  for (int32_t i = 0; i < rows; ++i) {
+  // A full list takes no more cells: the rest of the grid is not made.
+  bool full = false;
+  for (int32_t i = 0; i < rows && !full; ++i) {
     for (int32_t j = 0; j < columns; ++j) {
       CMangaVector* cell = &panel;
       if (i != 0 || j != 0) {
         cell = InsertCopy(doc, layer, panel, at);
-        if (!cell) continue;
+        if (!cell) {
+          full = true;
+          break;
+        }
       }
       cell->SetFrameRect(double(r.x) + j * (cw + mx), double(r.y) + i * (ch + my), double(cw),
                          double(ch), lw);

@@ -89,6 +89,23 @@ TEST(DivideFrameGrid, CellsOfWholePixelsFromTheTopLeft) {
   EXPECT_EQ(page.host.undo.GetCount(), 1);
 }
 
+TEST(DivideFrameGrid, AFullListEndsTheGrid) {
+  // A grid of 1 x 1 cells over a wide panel asks for far more cells than a
+  // layer holds: the cells up to the full list are made, row by row, and
+  // the division ends there (it does not go on through the cells left).
+  Page page(0, 0);
+  page.Panel(NRECT(0, 0, 30000, 30000));
+  DivideFrameGrid(&page.host, nullptr, 5, 5, 30000, 30000, 0, 0, 1);
+  ASSERT_EQ(page.Objects().GetCount(), 1024);
+  std::vector<NRECT> rects = page.Rects(), want;
+  for (int32_t j = 0; j < 1024; ++j) want.push_back(NRECT(j, 0, 1, 1));
+  std::sort(rects.begin(), rects.end(), [](const NRECT& a, const NRECT& b) { return a.x < b.x; });
+  EXPECT_EQ(rects, want);
+  EXPECT_EQ(page.host.undo.GetCount(), 1);
+  page.host.undo.UndoRedo(0, page.host.engine, nullptr);
+  EXPECT_EQ(page.Rects(), std::vector<NRECT>{NRECT(0, 0, 30000, 30000)});
+}
+
 TEST(DivideFrameByDrag, OneStepCutsEveryPanelCrossedTwice) {
   Page page(4, 6);
   page.Panel(NRECT(0, 0, 100, 100));
