@@ -126,7 +126,11 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption, 
   connect(action, &QAction::triggered, this, [this, top, chain, run] {
     // Chosen in the open menu or by its key: the menu's rules decide first.
     const auto prepare = prepare_.find(top);
-    if (prepare != prepare_.end()) prepare->second();
+    if (prepare != prepare_.end()) {
+      preparingItem_ = true;
+      prepare->second();
+      preparingItem_ = false;
+    }
     bool enabled = true;
     for (QAction* link : chain) enabled = enabled && link->isEnabled() && link->isVisible();
     if (!top->isVisible()) ArmShortcuts(top);
@@ -585,7 +589,9 @@ void TMainForm::ViewItemClick() {
     Item("ViewRotEndItem")->setEnabled(info.GetAngle() != 0);
     Item("ViewAllEndItem")->setEnabled(info.IsRotatedOrMirrored());
   }
-  RefreshAfterCommand();
+  // Only as the menu opens: a chosen item repaints after its own work, and
+  // a second full repaint before it would only cost the time of one.
+  if (!preparingItem_) RefreshAfterCommand();
 }
 
 void TMainForm::WindowItemClick() {

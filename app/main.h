@@ -363,6 +363,9 @@ class TMainForm : public QMainWindow {
   // reach their handler while the menu is closed.
   std::map<QMenu*, std::function<void()>> prepare_;
   std::map<QMenu*, std::vector<QAction*>> shortcutItems_;
+  // Set while a preparation runs for a chosen item (or its key) rather than
+  // for the menu opening: the item refreshes after its own work.
+  bool preparingItem_ = false;
   QMenu* AddTopMenu(const char* name, const char* caption, std::function<void()> prepare);
   QMenu* AddSubMenu(QMenu* parent, const char* name, const char* caption);
   QAction* AddItem(QMenu* menu, const char* name, const char* caption, QKeySequence key,

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -257,6 +258,31 @@ TEST_F(MainMenu, WindowMenuListsTheFirstFiveDocuments) {
   form->WindowItemClick();
   EXPECT_TRUE(form->Item("MDIChildItem2")->isChecked());
   EXPECT_EQ(form->GetActiveChild(), form->MdiArea->subWindowList()[2]);
+}
+
+TEST_F(MainMenu, ViewKeysRepaintTheCanvasAsOftenAsTheirCommand) {
+  TMDIChild* child = NewPage();
+  const CMangaView& view = *child->GetView();
+  const auto composites = [&](const std::function<void()>& run) {
+    const int64_t before = view.GetComposeCount();
+    run();
+    return view.GetComposeCount() - before;
+  };
+  const int64_t one = composites([&] { child->RedrawView(); });
+  ASSERT_GT(one, 0);
+  // Opening the menu repaints once; its keys run its rules first, without
+  // a repaint of their own.
+  EXPECT_EQ(composites([&] { form->ViewItemClick(); }), one);
+  const struct {
+    const char* item;
+    int repaints;
+  } keys[] = {{"ViewGridItem", 1},
+              {"ViewPixelGridItem", 1},
+              {"ViewFitWindowItem", 1},
+              // The zoom and its refresh after the command.
+              {"ViewZoom100Item", 2}};
+  for (const auto& key : keys)
+    EXPECT_EQ(composites([&] { form->Item(key.item)->trigger(); }), key.repaints * one) << key.item;
 }
 
 TEST_F(MainMenu, KeysRunOnlyWhatTheMenuOffers) {
