@@ -253,5 +253,54 @@ TEST(PanelDivisionReference, RandomPointSplitsAndGrids) {
   }
 }
 
+TEST(PanelDivisionReference, GridsOnNearlyFullLayers) {
+  // The cells are made row by row until the layer holds 1024 objects; the
+  // panel itself always becomes the first cell and one undo step puts the
+  // layer back.
+  refrandom::Rng r(4905);
+  for (int c = 0; c < refrandom::Cases(8); ++c) {
+    FakeEditHost host(600, 400, kLayerVector);
+    CVectorList& objects = host.Layer().GetVectorList();
+    const int32_t others = r.Chance(0.2) ? 1023 : r.Int(990, 1022);
+    const int32_t at = r.Int(0, others);
+    const NRECT rect(r.Int(0, 300), r.Int(0, 200), r.Int(40, 250), r.Int(40, 180));
+    std::vector<NRECT> before;
+    for (int32_t i = 0; i <= others; ++i) {
+      CMangaVector* v = host.engine.InsertVectorObject(&host.Layer(), i);
+      if (i == at)
+        v->SetFrameRect(rect.x, rect.y, rect.width, rect.height, 1);
+      else
+        v->SetRect(i % 40, i / 40, 1, 1);  // not a frame: never found by the point
+      before.push_back(v->GetRect());
+    }
+    const int32_t rows = r.Int(1, 8), cols = r.Int(1, 8), gx = r.Int(0, 3), gy = r.Int(0, 3);
+    const int32_t cw = (rect.width - gx * (cols - 1)) / cols;
+    const int32_t ch = (rect.height - gy * (rows - 1)) / rows;
+    ASSERT_GE(cw, 1);
+    ASSERT_GE(ch, 1);
+    std::vector<NRECT> cells;
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < cols; ++j)
+        cells.push_back(NRECT(rect.x + j * (cw + gx), rect.y + i * (ch + gy), cw, ch));
+    const size_t made = std::min<size_t>(cells.size(), size_t(1024 - others));
+    // Each new cell goes in at the panel's place, before the cells already made.
+    std::vector<NRECT> want(before.begin(), before.begin() + at);
+    for (size_t k = made; k-- > 1;) want.push_back(cells[k]);
+    want.push_back(cells[0]);
+    want.insert(want.end(), before.begin() + at + 1, before.end());
+    DivideFrameGrid(&host, nullptr, rect.x + r.Int(0, rect.width - 1),
+                    rect.y + r.Int(0, rect.height - 1), rows, cols, gx, gy, 1);
+    std::vector<NRECT> got;
+    for (int32_t i = 0; i < objects.GetCount(); ++i) got.push_back(objects.GetItem(i)->GetRect());
+    EXPECT_EQ(got, want) << "case " << c << " others " << others << " grid " << rows << "x" << cols;
+    EXPECT_EQ(host.undo.GetCount(), 1) << "case " << c;
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    got.clear();
+    for (int32_t i = 0; i < objects.GetCount(); ++i) got.push_back(objects.GetItem(i)->GetRect());
+    EXPECT_EQ(got, before) << "case " << c;
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace gesk
