@@ -589,9 +589,16 @@ void TMainForm::ViewItemClick() {
     Item("ViewRotEndItem")->setEnabled(info.GetAngle() != 0);
     Item("ViewAllEndItem")->setEnabled(info.IsRotatedOrMirrored());
   }
-  // Only as the menu opens: a chosen item repaints after its own work, and
-  // a second full repaint before it would only cost the time of one.
-  if (!preparingItem_) RefreshAfterCommand();
+  if (!preparingItem_) {
+    RefreshAfterCommand();
+    return;
+  }
+  // Before a chosen item (or its key): keys held while the menu had the
+  // focus are still forgotten before the item runs, but the canvas is left
+  // for the item's own repaint, which would only follow a full one.
+  if (TMDIChild* child = GetActiveChild(); child != nullptr && child->GetEngine() != nullptr)
+    child->GetEvent()->ResetKeys(child->Handle());
+  if (FormNavi) FormNavi->UpdateButtons();
 }
 
 void TMainForm::WindowItemClick() {

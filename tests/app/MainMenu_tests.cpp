@@ -27,6 +27,7 @@
 #include "document/SnapData.h"
 #include "image/ClipboardImage.h"
 #include "platform/MessageBoxHost.h"
+#include "platform/VirtualKeys.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/SelectModeWin.h"
@@ -281,8 +282,14 @@ TEST_F(MainMenu, ViewKeysRepaintTheCanvasAsOftenAsTheirCommand) {
               {"ViewFitWindowItem", 1},
               // The zoom and its refresh after the command.
               {"ViewZoom100Item", 2}};
-  for (const auto& key : keys)
+  for (const auto& key : keys) {
+    // A key held while the menu had the focus is forgotten before the item
+    // runs, Ctrl+0 included, whose zoom refreshes nothing after it.
+    child->GetEvent()->KeyDown(child->Handle(), VK_SHIFT);
+    ASSERT_FALSE(child->GetEvent()->NoKeyHeld());
     EXPECT_EQ(composites([&] { form->Item(key.item)->trigger(); }), key.repaints * one) << key.item;
+    EXPECT_TRUE(child->GetEvent()->NoKeyHeld()) << key.item;
+  }
 }
 
 TEST_F(MainMenu, KeysRunOnlyWhatTheMenuOffers) {
