@@ -863,5 +863,33 @@ TEST_F(LayerPanel, OpacityDragKeepsAColourThePickerCannotShow) {
   }
 }
 
+// The dialog's mouse comes through its client area: a press, a drag with the
+// button held and the release on the opacity slider set the layer's opacity;
+// a move with no button held afterwards changes nothing.
+TEST_F(LayerPanel, PropertyClientAreaDragsTheOpacity) {
+  OpenDocument();
+  Start();
+  CMangaLayer* gray = Doc().GetLayer(1);
+  TFormLayerProperty& form = FormLayer->Property();
+  form.LoadLayer(&Doc(), 1);
+  const NRECT a = TFormLayerProperty::PaintBoxAlpha;
+  const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+    const QPointF at(a.x + x, a.y + 5);
+    QMouseEvent event(type, at, form.Client->mapToGlobal(at), button, held, {});
+    QCoreApplication::sendEvent(form.Client, &event);
+  };
+  ASSERT_EQ(gray->GetAlpha(), 255);
+  mouse(QEvent::MouseButtonPress, 0, Qt::LeftButton, Qt::LeftButton);
+  mouse(QEvent::MouseMove, 70, Qt::NoButton, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, 70, Qt::LeftButton, Qt::NoButton);
+  // The knob followed the drag to about the middle of the slider.
+  const int dragged = gray->GetAlpha();
+  EXPECT_GT(dragged, 100);
+  EXPECT_LT(dragged, 150);
+  mouse(QEvent::MouseMove, 140, Qt::NoButton, Qt::NoButton);
+  mouse(QEvent::MouseButtonRelease, 140, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(gray->GetAlpha(), dragged);
+}
+
 }  // namespace
 }  // namespace gesk
