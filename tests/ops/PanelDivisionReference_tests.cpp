@@ -261,7 +261,7 @@ TEST(PanelDivisionReference, GridsOnNearlyFullLayers) {
   for (int c = 0; c < refrandom::Cases(8); ++c) {
     FakeEditHost host(600, 400, kLayerVector);
     CVectorList& objects = host.Layer().GetVectorList();
-    const int32_t others = r.Chance(0.2) ? 1023 : r.Int(990, 1022);
+    const int32_t others = c == 0 || r.Chance(0.2) ? 1023 : r.Int(990, 1022);
     const int32_t at = r.Int(0, others);
     const NRECT rect(r.Int(0, 300), r.Int(0, 200), r.Int(40, 250), r.Int(40, 180));
     std::vector<NRECT> before;
