@@ -286,6 +286,13 @@ int Normal22Wide(const uint32_t* s, uint32_t* d, int n, int op) {
 int Normal22Wide(const uint32_t*, uint32_t*, int, int) { return 0; }
 #endif
 
+// A kind-22 row: the widest level's loop, then the four-pixel blocks and the
+// rule for what it leaves.
+__attribute__((noinline)) void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  const int done = Normal22Wide(s, d, n, op);
+  if (done < n) BlockRowByOpacity<TNormal22, rules32::Normal22>(s + done, d + done, n - done, op);
+}
+
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
 template <class F>
 void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
@@ -303,6 +310,12 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
   uint32_t* d = dst + dx;
   const int op = param.opacity;
   using namespace BltKind;
+  if (param.kind == kNormal) {
+    // The layer compositor's kind, called once per row: kept apart from the
+    // switch, whose frame every other kind pays for.
+    Normal22Row(s, d, count, op);
+    return;
+  }
   switch (param.kind) {
     case kCopy:
       std::memmove(d, s, sizeof(uint32_t) * count);
@@ -347,11 +360,6 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       Run(s, d, count, op, [key](uint32_t dp, uint32_t sp, int o) {
         return sp != key ? BlendPixelOverOpaque(dp, sp, o) : dp;
       });
-      break;
-    }
-    case kNormal: {
-      const int done = Normal22Wide(s, d, count, op);
-      BlockRowByOpacity<TNormal22, rules32::Normal22>(s + done, d + done, count - done, op);
       break;
     }
     case kMultiply:
