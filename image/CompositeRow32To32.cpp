@@ -136,7 +136,7 @@ struct TEraseOutside {
 // any other block goes through the four-pixel block per 128-bit quarter.
 // Returns the pixels done, a whole number of blocks.
 #define KV_AVX2 __attribute__((target("avx2")))
-#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw"), aligned(64)))
 
 template <bool kFull>
 KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
@@ -286,11 +286,16 @@ int Normal22Wide(const uint32_t* s, uint32_t* d, int n, int op) {
 int Normal22Wide(const uint32_t*, uint32_t*, int, int) { return 0; }
 #endif
 
-// A kind-22 row: the widest level's loop, then the four-pixel blocks and the
-// rule for what it leaves.
-__attribute__((noinline)) void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
+// The four-pixel blocks and the rule, for what the widest loop leaves.
+__attribute__((noinline)) void Normal22Narrow(const uint32_t* s, uint32_t* d, int n, int op) {
+  BlockRowByOpacity<TNormal22, rules32::Normal22>(s, d, n, op);
+}
+
+// A kind-22 row. Small, with the narrow loops out of line: a row that the
+// widest loop takes whole costs the caller little more than that loop.
+void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
   const int done = Normal22Wide(s, d, n, op);
-  if (done < n) BlockRowByOpacity<TNormal22, rules32::Normal22>(s + done, d + done, n - done, op);
+  if (done < n) Normal22Narrow(s + done, d + done, n - done, op);
 }
 
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
@@ -301,21 +306,11 @@ void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
   });
 }
 
-}  // namespace
-
-void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
-                        int dx, int count) {
-  if (!src || !dst || count <= 0) return;
-  const uint32_t* s = src + sx;
-  uint32_t* d = dst + dx;
+// Every kind but 22.
+__attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint32_t* s,
+                                            uint32_t* d, int count) {
   const int op = param.opacity;
   using namespace BltKind;
-  if (param.kind == kNormal) {
-    // The layer compositor's kind, called once per row: kept apart from the
-    // switch, whose frame every other kind pays for.
-    Normal22Row(s, d, count, op);
-    return;
-  }
   switch (param.kind) {
     case kCopy:
       std::memmove(d, s, sizeof(uint32_t) * count);
@@ -383,6 +378,20 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       break;
     default:
       break;
+  }
+}
+
+}  // namespace
+
+void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
+                        int dx, int count) {
+  if (!src || !dst || count <= 0) return;
+  // The layer compositor's kind, called once per row, is kept apart from
+  // the switch, whose frame every other kind pays for.
+  if (param.kind == BltKind::kNormal) {
+    Normal22Row(src + sx, dst + dx, count, param.opacity);
+  } else {
+    OtherKindRow(param, src + sx, dst + dx, count);
   }
 }
 
