@@ -138,6 +138,16 @@ struct TEraseOutside {
 #define KV_AVX2 __attribute__((target("avx2")))
 #define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw"), aligned(64)))
 
+// A block of 8 whose target is not wholly opaque, out of the loop so that
+// the loop stays small.
+template <bool kFull>
+__attribute__((noinline)) void Normal22Avx2Under(const uint32_t* s, uint32_t* d, int op) {
+  const simd::V op16 = simd::Splat16(op);
+  for (int q = 0; q < 8; q += 4) {
+    simd::Store4(d + q, TNormal22<kFull>::Block(simd::Load4(d + q), simd::Load4(s + q), op16));
+  }
+}
+
 template <bool kFull>
 KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m256i alpha = _mm256_set1_epi32(static_cast<int>(simd::kAlphaBits));
@@ -150,7 +160,6 @@ KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
       _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
   const __m256i alphaHi = _mm256_broadcastsi128_si256(
       _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const simd::V op16x = simd::Splat16(op);
   // The constants stay in registers (the asm in the loop): left to itself
   // the compiler builds alpha, 255 and 0x8081 again in every block.
   __m256i alphaR = alpha, k255R = k255, k8081R = k8081;
@@ -183,9 +192,7 @@ KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
                               _mm256_shuffle_epi8(sv, alphaHi));
       _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaR));
     } else {
-      simd::Store4(d + i, TNormal22<kFull>::Block(simd::Load4(d + i), simd::Load4(s + i), op16x));
-      simd::Store4(d + i + 4,
-                   TNormal22<kFull>::Block(simd::Load4(d + i + 4), simd::Load4(s + i + 4), op16x));
+      Normal22Avx2Under<kFull>(s + i, d + i, op);
     }
   }
   return i;
