@@ -136,6 +136,8 @@ struct TEraseOutside {
 // any other block goes through the four-pixel block per 128-bit quarter.
 // Returns the pixels done, a whole number of blocks.
 #define KV_AVX2 __attribute__((target("avx2")))
+// The AVX-512 functions start on a cache line: the speed of their loops
+// moved with where the linker happened to put them.
 #define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw"), aligned(64)))
 
 // A block of 8 whose target is not wholly opaque, out of the loop so that
