@@ -27,29 +27,43 @@ TSimdLevel EnvironmentCap() {
   return TSimdLevel::Avx512;
 }
 
-// -1 while no test cap is set.
-std::atomic<int> g_testCap{-1};
-
 TSimdLevel Lower(TSimdLevel a, TSimdLevel b) {
   return static_cast<int>(a) < static_cast<int>(b) ? a : b;
 }
 
+// The machine's level under KV_SIMD: the level while no test cap is set.
+TSimdLevel UncappedLevel() {
+  static const TSimdLevel level = Lower(MachineSimdLevel(), EnvironmentCap());
+  return level;
+}
+
 }  // namespace
+
+namespace cpulevel {
+
+std::atomic<int> g_level{-1};
+
+TSimdLevel FirstSimdLevel() {
+  // A cap set meanwhile by another thread stays.
+  int expected = -1;
+  const int level = static_cast<int>(UncappedLevel());
+  return g_level.compare_exchange_strong(expected, level, std::memory_order_relaxed)
+             ? static_cast<TSimdLevel>(level)
+             : static_cast<TSimdLevel>(expected);
+}
+
+}  // namespace cpulevel
 
 TSimdLevel MachineSimdLevel() {
   static const TSimdLevel level = DetectMachine();
   return level;
 }
 
-TSimdLevel SimdLevel() {
-  static const TSimdLevel base = Lower(MachineSimdLevel(), EnvironmentCap());
-  const int cap = g_testCap.load(std::memory_order_relaxed);
-  return cap < 0 ? base : Lower(base, static_cast<TSimdLevel>(cap));
+void SetSimdCap(TSimdLevel cap) {
+  cpulevel::g_level.store(static_cast<int>(Lower(UncappedLevel(), cap)));
 }
 
-void SetSimdCap(TSimdLevel cap) { g_testCap.store(static_cast<int>(cap)); }
-
-void ClearSimdCap() { g_testCap.store(-1); }
+void ClearSimdCap() { cpulevel::g_level.store(static_cast<int>(UncappedLevel())); }
 
 const char* SimdLevelName(TSimdLevel level) {
   switch (level) {

@@ -136,7 +136,19 @@ struct TEraseOutside {
 // any other block goes through the four-pixel block per 128-bit quarter.
 // Returns the pixels done, a whole number of blocks.
 #define KV_AVX2 __attribute__((target("avx2")))
-#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+// The AVX-512 functions start on a cache line: the speed of their loops
+// moved with where the linker happened to put them.
+#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw"), aligned(64)))
+
+// A block of 8 whose target is not wholly opaque, out of the loop so that
+// the loop stays small.
+template <bool kFull>
+__attribute__((noinline)) void Normal22Avx2Under(const uint32_t* s, uint32_t* d, int op) {
+  const simd::V op16 = simd::Splat16(op);
+  for (int q = 0; q < 8; q += 4) {
+    simd::Store4(d + q, TNormal22<kFull>::Block(simd::Load4(d + q), simd::Load4(s + q), op16));
+  }
+}
 
 template <bool kFull>
 KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
@@ -150,7 +162,6 @@ KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
       _mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
   const __m256i alphaHi = _mm256_broadcastsi128_si256(
       _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const simd::V op16x = simd::Splat16(op);
   // The constants stay in registers (the asm in the loop): left to itself
   // the compiler builds alpha, 255 and 0x8081 again in every block.
   __m256i alphaR = alpha, k255R = k255, k8081R = k8081;
@@ -183,12 +194,38 @@ KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
                               _mm256_shuffle_epi8(sv, alphaHi));
       _mm256_storeu_si256(dp, _mm256_or_si256(_mm256_packus_epi16(lo, hi), alphaR));
     } else {
-      simd::Store4(d + i, TNormal22<kFull>::Block(simd::Load4(d + i), simd::Load4(s + i), op16x));
-      simd::Store4(d + i + 4,
-                   TNormal22<kFull>::Block(simd::Load4(d + i + 4), simd::Load4(s + i + 4), op16x));
+      Normal22Avx2Under<kFull>(s + i, d + i, op);
     }
   }
   return i;
+}
+
+// A block of 16 whose target is not wholly opaque, out of the loop so that
+// the loop stays small: a wholly transparent target takes the source
+// colours with alpha div255(sa * op) where the source shows; any other goes
+// through the four-pixel block per 128-bit quarter.
+template <bool kFull>
+__attribute__((noinline)) KV_AVX512 void Normal22Avx512Under(const uint32_t* s, uint32_t* d,
+                                                             int op) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __m512i sv = _mm512_loadu_si512(s), dv = _mm512_loadu_si512(d);
+  if (_mm512_test_epi32_mask(dv, alpha) == 0) {
+    __m512i onto = sv;
+    if constexpr (!kFull) {
+      const __m512i t =
+          _mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), _mm512_set1_epi16(static_cast<short>(op)));
+      // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
+      const __m512i a = _mm512_srli_epi16(
+          _mm512_mulhi_epu16(t, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
+      onto = _mm512_or_si512(_mm512_andnot_si512(alpha, sv), _mm512_slli_epi32(a, 24));
+    }
+    _mm512_storeu_si512(d, _mm512_mask_mov_epi32(dv, _mm512_test_epi32_mask(sv, alpha), onto));
+    return;
+  }
+  const simd::V op16 = simd::Splat16(op);
+  for (int q = 0; q < 16; q += 4) {
+    simd::Store4(d + q, TNormal22<kFull>::Block(simd::Load4(d + q), simd::Load4(s + q), op16));
+  }
 }
 
 template <bool kFull>
@@ -203,14 +240,11 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
       _mm512_broadcast_i32x4(_mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
   const __m512i alphaHi = _mm512_broadcast_i32x4(
       _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  const simd::V op16x = simd::Splat16(op);
-  // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
-  const auto div255 = [k8081](__m512i t)
-                          KV_AVX512 { return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7); };
   // The constants stay in registers (the asm in the loop): left to itself
   // the compiler builds alpha, 255 and 0x8081 again in every block.
   __m512i alphaR = alpha, k255R = k255, k8081R = k8081;
   // h: the source alpha in the four 16-bit lanes of each widened pixel.
+  // floor(t / 255) for t below 65536 is (t * 0x8081) >> 23.
   const auto mixR = [&](__m512i dw, __m512i sw, __m512i h) KV_AVX512 {
     const auto div255R = [&](__m512i v) KV_AVX512 {
       return _mm512_srli_epi16(_mm512_mulhi_epu16(v, k8081R), 7);
@@ -219,6 +253,8 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
     return div255R(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255R, h)),
                                     _mm512_mullo_epi16(sw, h)));
   };
+  // The loop holds only the blocks of drawn content over a composite
+  // buffer; the rest is out of line.
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
@@ -228,7 +264,7 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
       // Transparent and opaque sources alone, in any order: one masked store
       // and no branch between the two kinds of run.
       const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR);
-      if (shown == opaque) {
+      if (__builtin_expect(shown == opaque, 1)) {
         _mm512_mask_storeu_epi32(d + i, opaque, sv);
         continue;
       }
@@ -237,30 +273,17 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
     }
     const __m512i dv = _mm512_loadu_si512(d + i);
     const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alphaR), alphaR);
-    if (under == 0xFFFF) {
-      // The common case first: a composite buffer is mostly opaque.
-      const __m512i lo = mixR(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
-                              _mm512_shuffle_epi8(sv, alphaLo));
-      const __m512i hi = mixR(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
-                              _mm512_shuffle_epi8(sv, alphaHi));
-      _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alphaR));
+    if (__builtin_expect(under != 0xFFFF, 0)) {
+      Normal22Avx512Under<kFull>(s + i, d + i, op);
       continue;
     }
-    if (_mm512_test_epi32_mask(dv, alphaR) == 0) {
-      // A wholly transparent target takes the source colours with alpha
-      // div255(sa * op) where the source shows.
-      __m512i onto = sv;
-      if constexpr (!kFull) {
-        const __m512i a = div255(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16));
-        onto = _mm512_or_si512(_mm512_andnot_si512(alphaR, sv), _mm512_slli_epi32(a, 24));
-      }
-      _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(dv, shown, onto));
-      continue;
-    }
-    for (int q = 0; q < 16; q += 4) {
-      simd::Store4(d + i + q,
-                   TNormal22<kFull>::Block(simd::Load4(d + i + q), simd::Load4(s + i + q), op16x));
-    }
+    // Over an opaque target every pixel is the mix by div255(sa * op) with
+    // alpha 255.
+    const __m512i lo = mixR(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
+                            _mm512_shuffle_epi8(sv, alphaLo));
+    const __m512i hi = mixR(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
+                            _mm512_shuffle_epi8(sv, alphaHi));
+    _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alphaR));
   }
   return i;
 }
@@ -286,6 +309,18 @@ int Normal22Wide(const uint32_t* s, uint32_t* d, int n, int op) {
 int Normal22Wide(const uint32_t*, uint32_t*, int, int) { return 0; }
 #endif
 
+// The four-pixel blocks and the rule, for what the widest loop leaves.
+__attribute__((noinline)) void Normal22Narrow(const uint32_t* s, uint32_t* d, int n, int op) {
+  BlockRowByOpacity<TNormal22, rules32::Normal22>(s, d, n, op);
+}
+
+// A kind-22 row. Small, with the narrow loops out of line: a row that the
+// widest loop takes whole costs the caller little more than that loop.
+void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  const int done = Normal22Wide(s, d, n, op);
+  if (done < n) Normal22Narrow(s + done, d + done, n - done, op);
+}
+
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
 template <class F>
 void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
@@ -294,13 +329,9 @@ void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
   });
 }
 
-}  // namespace
-
-void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
-                        int dx, int count) {
-  if (!src || !dst || count <= 0) return;
-  const uint32_t* s = src + sx;
-  uint32_t* d = dst + dx;
+// Every kind but 22.
+__attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint32_t* s,
+                                            uint32_t* d, int count) {
   const int op = param.opacity;
   using namespace BltKind;
   switch (param.kind) {
@@ -349,11 +380,6 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       });
       break;
     }
-    case kNormal: {
-      const int done = Normal22Wide(s, d, count, op);
-      BlockRowByOpacity<TNormal22, rules32::Normal22>(s + done, d + done, count - done, op);
-      break;
-    }
     case kMultiply:
       BlockRow<lanes::TModeOver<lanes::TMultiply>, rules32::ModeOver<MultiplyPixelOver>>(s, d,
                                                                                          count, op);
@@ -375,6 +401,20 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
       break;
     default:
       break;
+  }
+}
+
+}  // namespace
+
+void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
+                        int dx, int count) {
+  if (!src || !dst || count <= 0) return;
+  // The layer compositor's kind, called once per row, is kept apart from
+  // the switch, whose frame every other kind pays for.
+  if (param.kind == BltKind::kNormal) {
+    Normal22Row(src + sx, dst + dx, count, param.opacity);
+  } else {
+    OtherKindRow(param, src + sx, dst + dx, count);
   }
 }
 

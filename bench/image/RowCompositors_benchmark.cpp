@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,27 @@ namespace {
 
 constexpr int kRows = 128;
 
+// Rows start on a cache line, as the rows of tile memory do; memcpy and the
+// compositors read and write the same kind of buffer.
+template <class T>
+struct TLineAligned {
+  using value_type = T;
+  TLineAligned() = default;
+  template <class U>
+  TLineAligned(const TLineAligned<U>&) {}
+  T* allocate(size_t n) {
+    return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64}));
+  }
+  void deallocate(T* p, size_t) { ::operator delete (p, std::align_val_t{64}); }
+  template <class U>
+  bool operator==(const TLineAligned<U>&) const {
+    return true;
+  }
+};
+
 struct TRows {
   int width;
-  std::vector<uint32_t> src32, dst32;
+  std::vector<uint32_t, TLineAligned<uint32_t>> src32, dst32;
   std::vector<uint8_t> src8, src1;
 
   // Random rows, or (drawn) rows as a drawn layer holds them: long runs of

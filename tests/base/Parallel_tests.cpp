@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 namespace gesk {
@@ -54,6 +58,27 @@ TEST(SimdLevel, CapLowersButNeverRaisesTheMachineLevel) {
   EXPECT_LE(static_cast<int>(SimdLevel()), static_cast<int>(machine));
   ClearSimdCap();
   EXPECT_STREQ(SimdLevelName(TSimdLevel::Avx2), "avx2");
+}
+
+// KV_SIMD lowers the machine's level as a cap does (run by hand with
+// KV_SIMD=sse2 or avx2), the cap lowers it further, and clearing the cap
+// gives the first level back, on every thread.
+TEST(SimdLevel, IsTheMachineLevelUnderTheEnvironmentAndTheCap) {
+  int uncapped = static_cast<int>(MachineSimdLevel());
+  if (const char* v = std::getenv("KV_SIMD")) {
+    if (std::strcmp(v, "sse2") == 0) uncapped = 0;
+    if (std::strcmp(v, "avx2") == 0) uncapped = std::min(uncapped, 1);
+  }
+  EXPECT_EQ(static_cast<int>(SimdLevel()), uncapped);
+  for (int cap = 2; cap >= 0; --cap) {
+    SetSimdCap(static_cast<TSimdLevel>(cap));
+    EXPECT_EQ(static_cast<int>(SimdLevel()), std::min(cap, uncapped)) << cap;
+    int seen = -1;
+    std::thread([&] { seen = static_cast<int>(SimdLevel()); }).join();
+    EXPECT_EQ(seen, std::min(cap, uncapped)) << cap;
+  }
+  ClearSimdCap();
+  EXPECT_EQ(static_cast<int>(SimdLevel()), uncapped);
 }
 
 }  // namespace

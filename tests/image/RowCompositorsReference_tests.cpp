@@ -155,6 +155,24 @@ int RandomLength(Rng& rng) {
   return r == 0 ? rng.Int(0, 3) : r < 4 ? rng.Int(4, 40) : rng.Int(0, 300);
 }
 
+// One kind-22 row at a random opacity and random offsets against the rule.
+void CheckNormalRow(Rng& rng, const std::vector<uint32_t>& target,
+                    const std::vector<uint32_t>& source, TSimdLevel level, int seed) {
+  const int n = static_cast<int>(target.size());
+  TBltParam32 param;
+  param.kind = BltKind::kNormal;
+  param.opacity = static_cast<uint8_t>(RandomOpacity(rng));
+  TTarget d(rng, target);
+  TSource<uint32_t> s(rng, source);
+  std::vector<uint32_t> want(n);
+  for (int i = 0; i < n; ++i) want[i] = rules32::Normal22(target[i], source[i], param.opacity);
+  CompositeRow32To32(param, s.buf.get(), s.sx, d.buf.get(), d.dx, n);
+  const int i = FirstDifference(d.buf.get() + d.dx, want);
+  ASSERT_EQ(i, -1) << Describe(level, seed, param.opacity, n, i, d.buf[d.dx + i], want[i])
+                   << " over " << std::hex << target[i] << " from " << source[i];
+  ASSERT_TRUE(d.CanariesIntact()) << SimdLevelName(level) << " case " << seed;
+}
+
 TEST(NormalRowReference, ThirtyTwoBitRowsFollowThePixelRuleAtEveryWidth) {
   TCapGuard cap;
   const int cases = refrandom::Cases(2500);
@@ -164,18 +182,7 @@ TEST(NormalRowReference, ThirtyTwoBitRowsFollowThePixelRuleAtEveryWidth) {
       Rng rng(static_cast<uint32_t>(seed) * 7919u + 1u);
       const int n = RandomLength(rng);
       const std::vector<uint32_t> target = RandomPixels(rng, n), source = RandomPixels(rng, n);
-      TBltParam32 param;
-      param.kind = BltKind::kNormal;
-      param.opacity = static_cast<uint8_t>(RandomOpacity(rng));
-      TTarget d(rng, target);
-      TSource<uint32_t> s(rng, source);
-      std::vector<uint32_t> want(n);
-      for (int i = 0; i < n; ++i) want[i] = rules32::Normal22(target[i], source[i], param.opacity);
-      CompositeRow32To32(param, s.buf.get(), s.sx, d.buf.get(), d.dx, n);
-      const int i = FirstDifference(d.buf.get() + d.dx, want);
-      ASSERT_EQ(i, -1) << Describe(level, seed, param.opacity, n, i, d.buf[d.dx + i], want[i])
-                       << " over " << std::hex << target[i] << " from " << source[i];
-      ASSERT_TRUE(d.CanariesIntact()) << SimdLevelName(level) << " case " << seed;
+      ASSERT_NO_FATAL_FAILURE(CheckNormalRow(rng, target, source, level, seed));
     }
   }
 }
@@ -201,6 +208,46 @@ TEST(NormalRowReference, OverlappingRowsReadAsThePlainLoopDoes) {
       param.opacity = static_cast<uint8_t>(op);
       CompositeRow32To32(param, row.data(), sx, row.data(), dx, n);
       ASSERT_EQ(row, want) << SimdLevelName(level) << " case " << seed << " shift " << shift;
+    }
+  }
+}
+
+// A row of a drawn page: long runs of transparent and of opaque pixels with
+// a soft edge of 1 to 4 pixels between, runs continuing across the block
+// boundaries of every vector width.
+std::vector<uint32_t> DrawnPixels(Rng& rng, int n) {
+  std::vector<uint32_t> p(n);
+  for (int i = 0; i < n;) {
+    const int run = rng.Int(1, 400), soft = rng.Int(1, 4);
+    const uint32_t alpha = rng.Chance(0.5) ? 0xFF000000u : 0u;
+    for (int k = 0; k < run && i < n; ++k, ++i)
+      p[i] = alpha | static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
+    for (int k = 0; k < soft && i < n; ++k, ++i)
+      p[i] = static_cast<uint32_t>(rng.Int(1, 254)) << 24 |
+             static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
+  }
+  return p;
+}
+
+// Whole page rows: drawn sources over targets that are opaque (a composite
+// buffer), transparent, translucent or drawn themselves.
+TEST(NormalRowReference, DrawnPageRowsFollowThePixelRule) {
+  TCapGuard cap;
+  const int cases = refrandom::Cases(300);
+  for (TSimdLevel level : Levels()) {
+    SetSimdCap(level);
+    for (int seed = 0; seed < cases; ++seed) {
+      Rng rng(static_cast<uint32_t>(seed) * 6700417u + 11u);
+      const int n = rng.Int(1, 2600);
+      const std::vector<uint32_t> source = DrawnPixels(rng, n);
+      std::vector<uint32_t> target = DrawnPixels(rng, n);
+      const int under = rng.Int(0, 3);
+      for (uint32_t& t : target) {
+        if (under == 0) t |= 0xFF000000u;
+        if (under == 1) t &= 0x00FFFFFFu;
+        if (under == 2) t = (t & 0x00FFFFFFu) | static_cast<uint32_t>(rng.Int(1, 254)) << 24;
+      }
+      ASSERT_NO_FATAL_FAILURE(CheckNormalRow(rng, target, source, level, seed));
     }
   }
 }
