@@ -1,5 +1,7 @@
-// The HSV and grey rules over rows of pixels, written once on the compiler's
-// vector types and built for 4 (SSE2), 8 (AVX2) and 16 (AVX-512) lanes.
+// The HSV, colour-balance and grey rules over rows of pixels, written once
+// on the compiler's vector types and built for 4 (SSE2), 8 (AVX2) and 16
+// (AVX-512) lanes. Lane masks are only ever made by one comparison: GCC
+// takes masks joined by |, & or || apart lane by lane on AVX-512.
 #include "filters/ColorRows.h"
 
 // Vectors wider than the base instruction set only pass between functions
@@ -111,7 +113,6 @@ KV_LANES I ShiftHsvLanes(const I& px, const THsvShift& shift) {
   I red = sector == 1 ? q : (sector >> 1) == 1 ? p : sector == 4 ? t : v;
   I green = sector == 0 ? t : sector == 3 ? q : sector >= 4 ? p : v;
   I blue = sector <= 1 ? p : sector == 2 ? t : sector == 5 ? q : v;
-  // One comparison each (two joined by | would be taken apart lane by lane):
   // sector - 6 and ~sector are both negative for 0..5 alone; d, s >= 0.
   const I inside = ((sector - 6) & ~sector) < 0;
   red = inside ? red : zero;
@@ -209,8 +210,7 @@ KV_LANES I BalanceLanes(const I& px, const TBalanceSteps& steps) {
     }
   }
   // Lightness 2..253 alone changes and a pixel with alpha 0 stays: the
-  // three differences are >= 0 together (in one comparison, as two joined
-  // by & would be taken apart lane by lane).
+  // three differences are >= 0 together.
   const I alpha = (px >> 24) & 0xFF;
   const I changed = ((l - 2) | (253 - l) | (alpha - 1)) >= 0;
   return changed ? (px & int32_t(0xFF000000u)) | c[0] << 16 | c[1] << 8 | c[2] : px;
