@@ -27,7 +27,7 @@ std::vector<uint32_t> EveryColour(uint32_t stride = 1) {
   std::vector<uint32_t> all;
   all.reserve((size_t{1} << 24) / stride + 1);
   for (uint32_t i = 0; i < (1u << 24); i += stride)
-    all.push_back(((i * 2654435761u) >> 8 & 0xFF000000u) | i);
+    all.push_back(((i * 2654435761u) & 0xFF000000u) | i);
   return all;
 }
 
