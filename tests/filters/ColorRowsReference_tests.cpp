@@ -149,10 +149,31 @@ uint32_t ShiftHsv(uint32_t pixel, const THsvShift& k) {
   return pixel;
 }
 
+uint32_t BalanceRule(int mode, uint32_t pixel, uint32_t colour, int opacity) {
+  switch (mode) {
+    case 0:
+      return BlendPixelOverOpaque(pixel, colour, opacity);
+    case 1:
+      return AddPixelScaled(pixel, colour, opacity);
+    case 2:
+      return SubtractPixelScaled(pixel, colour, opacity);
+    default:
+      return pixel;
+  }
+}
+
+uint32_t WithRgb(uint32_t pixel, int r, int g, int b) {
+  return (pixel & 0xFF000000u) | uint32_t(std::clamp(r, 0, 255)) << 16 |
+         uint32_t(std::clamp(g, 0, 255)) << 8 | uint32_t(std::clamp(b, 0, 255));
+}
+
+// The steps one after the other, each on the channels the last one left
+// under the pixel's own alpha (amounts past 255 give opacities past 255,
+// whose channels run out of range and spill into the next).
 void AdjustBalancePixel(uint32_t& pixel, const TBalanceParams& params) {
-  const int r = PixR(pixel), g = PixG(pixel), b = PixB(pixel);
+  int r = PixR(pixel), g = PixG(pixel), b = PixB(pixel);
   const int lightness = (std::max({r, g, b}) + std::min({r, g, b})) >> 1;
-  if (lightness <= 1 || lightness >= 254) return;
+  if (lightness <= 1 || lightness >= 254 || params.mode < 0 || params.mode > 2) return;
   const int w = 128 - std::abs(lightness - 128);
   const int amounts[6] = {params.red,  params.yellow, params.green,
                           params.cyan, params.blue,   params.magenta};
@@ -161,10 +182,10 @@ void AdjustBalancePixel(uint32_t& pixel, const TBalanceParams& params) {
   for (int i = 0; i < 6; ++i) {
     if (amounts[i] <= 0) continue;
     const int o = (w * amounts[i]) >> 9;
-    if (params.mode == 0) pixel = BlendPixelOverOpaque(pixel, colours[i], o);
-    if (params.mode == 1) pixel = AddPixelScaled(pixel, colours[i], o);
-    if (params.mode == 2) pixel = SubtractPixelScaled(pixel, colours[i], o);
+    const uint32_t p = BalanceRule(params.mode, WithRgb(pixel, r, g, b), colours[i], o);
+    r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
   }
+  pixel = WithRgb(pixel, r, g, b);
 }
 
 constexpr int LumaOfBGR(int b, int g, int r) {
@@ -571,7 +592,9 @@ TEST(ColorRowsReference, BalanceFilterOnRandomPages) {
     };
     fc.blend = BlendOver;
     fc.filter = [bp](const TFilterArea* a, CImageTile32& page) { FilterBalance32(a, page, bp); };
-    fc.what = "balance mode " + std::to_string(bp.mode) + " red " + std::to_string(bp.red);
+    fc.what = "balance mode " + std::to_string(bp.mode) + " amounts";
+    for (int v : {bp.red, bp.yellow, bp.green, bp.cyan, bp.blue, bp.magenta})
+      fc.what += " " + std::to_string(v);
     return fc;
   });
 }
