@@ -80,13 +80,20 @@ void FilterTileRows32(const TFilterArea& area, const CImageTile32& image, CImage
     }
     return;
   }
+  // The new colours of a tile row are made whole, once, at the row's first
+  // pixel to change (a pixel's new colour depends on it alone, and each is
+  // written after its row was made).
+  uint32_t now[kSide];
+  int madeRow = -1;
   ForMaskedTilePositions(area, col, row, [&](int x, int y, int tx, int ty, uint8_t m) {
     if (x >= image.Width() || y >= image.Height()) return;
-    uint32_t& p = tile.RowAddress(ty)[tx];
-    if ((p >> 24) == 0) return;
-    uint32_t now = 0;
-    rows(&p, &now, 1);
-    p = blend(p, now, m);
+    uint32_t* px = tile.RowAddress(ty);
+    if ((px[tx] >> 24) == 0) return;
+    if (ty != madeRow) {
+      rows(px, now, kSide);
+      madeRow = ty;
+    }
+    px[tx] = blend(px[tx], now[tx], m);
   });
 }
 
