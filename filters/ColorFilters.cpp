@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "filters/ColorRows.h"
 #include "filters/PixelWalk32.h"
 #include "image/BlendPixel.h"
 
@@ -110,8 +111,9 @@ uint32_t ShiftHsvPixel(uint32_t pixel, const THsvShift& shift) {
 void FilterHSV32(const TFilterArea* area, CImageTile32& image, double hue, double saturation,
                  double value) {
   const THsvShift shift = MakeHsvShift(hue, saturation, value);
-  WalkPixels32Parallel(
-      area, image, false, [&shift](uint32_t p) { return ShiftHsvPixel(p, shift); },
+  WalkPixelRows32Parallel(
+      area, image,
+      [&shift](const uint32_t* in, uint32_t* out, int n) { ShiftHsvRow(in, out, n, shift); },
       [](uint32_t old, uint32_t now, uint8_t m) { return BlendPixelOverOpaque(old, now, m); });
 }
 
@@ -155,32 +157,6 @@ const TBalanceTable& BalanceTable() {
   return table;
 }
 
-// The steps of a parameter set with an amount above 0, in their order.
-struct TBalanceSteps {
-  int count = 0;
-  int mode = 0;
-  int amount[6] = {};
-  uint32_t colour[6] = {};
-};
-
-TBalanceSteps PrepareBalance(const TBalanceParams& params) {
-  TBalanceSteps steps;
-  steps.mode = params.mode;
-  const struct {
-    int amount;
-    uint32_t colour;
-  } all[6] = {{params.red, 0xFFFF0000u},   {params.yellow, 0xFFFFFF00u},
-              {params.green, 0xFF00FF00u}, {params.cyan, 0xFF00FFFFu},
-              {params.blue, 0xFF0000FFu},  {params.magenta, 0xFFFF00FFu}};
-  if (params.mode < 0 || params.mode > 2) return steps;  // no colour changes
-  for (const auto& step : all)
-    if (step.amount > 0) {
-      steps.amount[steps.count] = step.amount;
-      steps.colour[steps.count++] = step.colour;
-    }
-  return steps;
-}
-
 uint32_t BalancePixel(uint32_t pixel, const TBalanceSteps& steps, const TBalanceTable& table) {
   int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
   const int lightness = (std::max({r, g, b}) + std::min({r, g, b})) >> 1;
@@ -204,16 +180,43 @@ uint32_t BalancePixel(uint32_t pixel, const TBalanceSteps& steps, const TBalance
 
 }  // namespace
 
+TBalanceSteps MakeBalanceSteps(const TBalanceParams& params) {
+  TBalanceSteps steps;
+  steps.mode = params.mode;
+  const struct {
+    int amount;
+    uint32_t colour;
+  } all[6] = {{params.red, 0xFFFF0000u},   {params.yellow, 0xFFFFFF00u},
+              {params.green, 0xFF00FF00u}, {params.cyan, 0xFF00FFFFu},
+              {params.blue, 0xFF0000FFu},  {params.magenta, 0xFFFF00FFu}};
+  if (params.mode < 0 || params.mode > 2) return steps;  // no colour changes
+  for (const auto& step : all)
+    if (step.amount > 0) {
+      steps.amount[steps.count] = step.amount;
+      steps.colour[steps.count++] = step.colour;
+    }
+  return steps;
+}
+
 void AdjustBalancePixel(uint32_t& pixel, const TBalanceParams& params) {
-  pixel = BalancePixel(pixel, PrepareBalance(params), BalanceTable());
+  pixel = BalancePixel(pixel, MakeBalanceSteps(params), BalanceTable());
 }
 
 void FilterBalance32(const TFilterArea* area, CImageTile32& image, const TBalanceParams& params) {
-  const TBalanceSteps steps = PrepareBalance(params);
+  const TBalanceSteps steps = MakeBalanceSteps(params);
   const TBalanceTable& table = BalanceTable();
-  WalkPixels32(
-      area, image, true, [&](uint32_t p) { return BalancePixel(p, steps, table); },
-      [](uint32_t old, uint32_t now, uint8_t m) { return BlendPixelOverOpaque(old, now, m); });
+  const auto blend = [](uint32_t old, uint32_t now, uint8_t m) {
+    return BlendPixelOverOpaque(old, now, m);
+  };
+  if (BalanceFitsLanes(steps)) {
+    WalkPixelRows32Parallel(
+        area, image,
+        [&steps](const uint32_t* in, uint32_t* out, int n) { BalanceRow(in, out, n, steps); },
+        blend);
+    return;
+  }
+  WalkPixels32Parallel(
+      area, image, true, [&](uint32_t p) { return BalancePixel(p, steps, table); }, blend);
 }
 
 }  // namespace gesk

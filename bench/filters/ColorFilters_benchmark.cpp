@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "bench/filters/DensePage.h"
 #include "filters/ColorFilters.h"
 #include "filters/LayerHistogram.h"
@@ -62,12 +63,14 @@ void RunOnPage(benchmark::State& state, Filter filter) {
   CImageTile32 target;
   TFilterArea area;
   area.rect = NRECT(0, 0, kPageW, kPageH);
+  SetThreadCap(1);
   for (auto _ : state) {
     state.PauseTiming();
     target.Assign(Page());
     state.ResumeTiming();
     filter(area, target);
   }
+  SetThreadCap(0);
 }
 
 void BM_FilterLevels32(benchmark::State& state) {
@@ -220,8 +223,8 @@ std::string ClutPath() {
     return 0xFF000000u | v * 0x010101u;
   };
   if (!WriteRaw(raw, 256, 1, entry)) return {};
-  const std::string command =
-      MagickCommand() + std::string(" -size 256x1 -depth 8 rgba:") + raw + " " + png + " >/dev/null 2>&1";
+  const std::string command = MagickCommand() + std::string(" -size 256x1 -depth 8 rgba:") + raw +
+                              " " + png + " >/dev/null 2>&1";
   if (std::system(command.c_str()) == 0) path = png;
   std::remove(raw.c_str());
   return path;

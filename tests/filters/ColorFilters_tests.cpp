@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "base/CpuLevel.h"
 #include "base/CrtRandom.h"
 #include "base/Parallel.h"
 #include "filters/MonoFilters.h"
@@ -196,6 +197,9 @@ TEST(ColorFilters, MaskPathsMatchThePerPixelRule) {
   bal.mode = 0;
   TBalanceParams balAdd = bal;
   balAdd.mode = 1;
+  TBalanceParams balPast = bal;  // past the dialog's amounts: pixel by pixel
+  balPast.blue = 700;
+  balPast.mode = 2;
   const THsvShift shift = MakeHsvShift(75, 1.4, 0.8);
   const std::vector<TFilterCase> cases = {
       {"hsv", [](const TFilterArea& a, CImageTile32& t) { FilterHSV32(&a, t, 75, 1.4, 0.8); },
@@ -205,6 +209,9 @@ TEST(ColorFilters, MaskPathsMatchThePerPixelRule) {
       {"balance add",
        [&](const TFilterArea& a, CImageTile32& t) { FilterBalance32(&a, t, balAdd); },
        [&](uint32_t p) { return Balanced(p, balAdd); }, true, false},
+      {"balance past 255",
+       [&](const TFilterArea& a, CImageTile32& t) { FilterBalance32(&a, t, balPast); },
+       [&](uint32_t p) { return Balanced(p, balPast); }, true, false},
       {"luma", [](const TFilterArea& a, CImageTile32& t) { FilterMonoLuma32(&a, t); },
        [](uint32_t p) { return (p & 0xFF000000u) | uint32_t(LumaOfPixel(p)) * 0x010101u; }, true,
        true},
@@ -232,44 +239,51 @@ TEST(ColorFilters, MaskPathsMatchThePerPixelRule) {
     bool masked;
     int ox, oy;
   } paths[] = {{false, 0, 0}, {true, 0, 0}, {true, 37, -5}, {true, -64, 3}};
-  // One thread and every core the machine has (the HSV walk shares tile
-  // rows out) give the same pixels.
-  for (const int threads : {1, 0})
-    for (const TFilterCase& c : cases)
-      for (const auto& path : paths) {
-        SetThreadCap(threads);
-        SCOPED_TRACE(std::string(c.name) + " masked " + std::to_string(path.masked) + " at " +
-                     std::to_string(path.ox) + " threads " + std::to_string(threads));
-        CImageTile32 image;
-        image.Assign(source);
-        TFilterArea area;
-        area.rect = NRECT(0, 0, kW, kH);
-        if (path.masked) area.mask = &mask, area.maskOffsetX = path.ox, area.maskOffsetY = path.oy;
-        c.run(area, image);
-        EXPECT_FALSE(image.HasTile(2, 1));
-        for (int y = 0; y < kH; ++y)
-          for (int x = 0; x < kW; ++x) {
-            const uint32_t old = source.GetPixel(x, y);
-            uint32_t want = old;
-            if (!source.TileAtPixel(x, y)) {
-              want = 0;
-            } else if (!path.masked) {
-              if (!(c.keepsTransparent && (old >> 24) == 0)) want = c.pixel(old);
-            } else {
-              const int m = mask.GetPixel(x + path.ox, y + path.oy);
-              if (m != 0 && (old >> 24) != 0)
-                want = c.monoBlend ? MixGrey(old, c.pixel(old), m)
-                                   : BlendPixelOverOpaque(old, c.pixel(old), m);
+  // One thread and every core the machine has (the walks share tile rows
+  // out), and each vector width the machine has, give the same pixels.
+  for (const TSimdLevel level : {TSimdLevel::Sse2, TSimdLevel::Avx2, TSimdLevel::Avx512})
+    for (const int threads : {1, 0})
+      for (const TFilterCase& c : cases)
+        for (const auto& path : paths) {
+          if (int(level) > int(MachineSimdLevel())) continue;
+          SetSimdCap(level);
+          SetThreadCap(threads);
+          SCOPED_TRACE(std::string(c.name) + " masked " + std::to_string(path.masked) + " at " +
+                       std::to_string(path.ox) + " threads " + std::to_string(threads) + " " +
+                       SimdLevelName(level));
+          CImageTile32 image;
+          image.Assign(source);
+          TFilterArea area;
+          area.rect = NRECT(0, 0, kW, kH);
+          if (path.masked)
+            area.mask = &mask, area.maskOffsetX = path.ox, area.maskOffsetY = path.oy;
+          c.run(area, image);
+          EXPECT_FALSE(image.HasTile(2, 1));
+          for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+              const uint32_t old = source.GetPixel(x, y);
+              uint32_t want = old;
+              if (!source.TileAtPixel(x, y)) {
+                want = 0;
+              } else if (!path.masked) {
+                if (!(c.keepsTransparent && (old >> 24) == 0)) want = c.pixel(old);
+              } else {
+                const int m = mask.GetPixel(x + path.ox, y + path.oy);
+                if (m != 0 && (old >> 24) != 0)
+                  want = c.monoBlend ? MixGrey(old, c.pixel(old), m)
+                                     : BlendPixelOverOpaque(old, c.pixel(old), m);
+              }
+              ASSERT_EQ(image.GetPixel(x, y), want) << x << "," << y;
             }
-            ASSERT_EQ(image.GetPixel(x, y), want) << x << "," << y;
-          }
-      }
+        }
   SetThreadCap(0);
+  ClearSimdCap();
 }
 
 }  // namespace
-// The grey filters on every opaque colour once: the luma and the channel
-// mean of each equal the pixel rules, and a transparent pixel is kept.
+// The grey filters on every opaque colour once, on each vector width the
+// machine has: the luma and the channel mean of each equal the pixel rules,
+// and a transparent pixel is kept.
 TEST(MonoFilters, EveryColourMatchesThePixelRules) {
   CImageTile32 source;
   source.Resize(4096, 4097);
@@ -278,21 +292,25 @@ TEST(MonoFilters, EveryColourMatchesThePixelRules) {
   source.SetPixel(0, 4096, 0x00123456);
   TFilterArea area;
   area.rect = NRECT(0, 0, 4096, 4097);
-  for (const bool luma : {true, false}) {
-    CImageTile32 image;
-    image.Assign(source);
-    if (luma)
-      FilterMonoLuma32(&area, image);
-    else
-      FilterMonoAverage32(&area, image);
-    for (uint32_t i = 0; i < (1u << 24); ++i) {
-      const uint32_t p = 0xFF000000u | i;
-      const uint32_t grey = uint32_t(luma ? LumaOfPixel(p) : AverageOfBGR(p));
-      ASSERT_EQ(image.GetPixel(int(i & 4095), int(i >> 12)), 0xFF000000u | grey * 0x010101u)
-          << std::hex << i << (luma ? " luma" : " average");
+  for (const TSimdLevel level : {TSimdLevel::Sse2, TSimdLevel::Avx2, TSimdLevel::Avx512})
+    for (const bool luma : {true, false}) {
+      if (int(level) > int(MachineSimdLevel())) continue;
+      SetSimdCap(level);
+      CImageTile32 image;
+      image.Assign(source);
+      if (luma)
+        FilterMonoLuma32(&area, image);
+      else
+        FilterMonoAverage32(&area, image);
+      for (uint32_t i = 0; i < (1u << 24); ++i) {
+        const uint32_t p = 0xFF000000u | i;
+        const uint32_t grey = uint32_t(luma ? LumaOfPixel(p) : AverageOfBGR(p));
+        ASSERT_EQ(image.GetPixel(int(i & 4095), int(i >> 12)), 0xFF000000u | grey * 0x010101u)
+            << std::hex << i << (luma ? " luma " : " average ") << SimdLevelName(level);
+      }
+      EXPECT_EQ(image.GetPixel(0, 4096), 0x00123456u);
     }
-    EXPECT_EQ(image.GetPixel(0, 4096), 0x00123456u);
-  }
+  ClearSimdCap();
 }
 
 }  // namespace gesk
