@@ -128,7 +128,7 @@ struct TCursor {
 }  // namespace
 
 template <class TTiles>
-bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
+bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCellFilter& only) {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   valid_ = false;
@@ -151,11 +151,15 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
   const int32_t height = std::max(cells.height, 0);
   const int32_t bandCount = std::min(height, 256);
   std::vector<TBuffer> bands(static_cast<size_t>(bandCount));
+  std::vector<int64_t> bandRecords(static_cast<size_t>(bandCount), 0);
   std::atomic<bool> failed{false};
-  const auto packRow = [&](int32_t r, TBuffer& out) {
-    if (!out.Room(size_t(std::min<int64_t>(int64_t(cells.width) * record, int64_t(1) << 20))))
+  const auto packRow = [&](int32_t r, TBuffer& out, int64_t& records) {
+    if (!only &&
+        !out.Room(size_t(std::min<int64_t>(int64_t(cells.width) * record, int64_t(1) << 20))))
       return false;
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
+      if (only && !only(c, r)) continue;
+      ++records;
       if (!out.Room(size_t(record))) return false;
       out.Word(uint32_t(c));
       out.Word(uint32_t(r));
@@ -196,7 +200,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
       const int32_t r0 = int32_t(int64_t(height) * b / bandCount);
       const int32_t r1 = int32_t(int64_t(height) * (b + 1) / bandCount);
       for (int32_t r = r0; r < r1 && !failed.load(std::memory_order_relaxed); ++r)
-        if (!packRow(cells.y + r, bands[size_t(b)])) failed = true;
+        if (!packRow(cells.y + r, bands[size_t(b)], bandRecords[size_t(b)])) failed = true;
     }
   });
   if (failed) return false;
@@ -208,7 +212,9 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
     return false;
   }
   uint8_t head[4];
-  StoreLE32(head, uint32_t(count));
+  int64_t recorded = 0;
+  for (const int64_t n : bandRecords) recorded += n;
+  StoreLE32(head, uint32_t(only ? recorded : count));
   bool written = stream_.WriteBytes(head, 4);
   for (const TBuffer& band : bands)
     written = written && stream_.WriteBytes(band.Data(), int32_t(band.Size()));

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "brush/BrushInfo.h"
 #include "document/ToolState.h"
+#include "image/MipLevels.h"
 #include "support/DocumentFixture.h"
 #include "support/FakeEditHost.h"
 
@@ -190,6 +192,80 @@ TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
     host.undo.UndoRedo(1, host.engine, nullptr);
     host.undo.UndoRedo(1, host.engine, nullptr);
     EXPECT_EQ(LayerPixels(layer), second) << kind;
+  }
+}
+
+// Every level of the layer's pyramid and, on an 8-bit layer, its screen and
+// the screen's pyramid, each flattened with its size in front.
+std::vector<std::vector<uint32_t>> Caches(CMangaLayer& layer) {
+  std::vector<std::vector<uint32_t>> out;
+  const auto add = [&out](const auto* image) {
+    std::vector<uint32_t> v;
+    if (image) {
+      v = {uint32_t(image->Width()), uint32_t(image->Height())};
+      for (int y = 0; y < image->Height(); ++y)
+        for (int x = 0; x < image->Width(); ++x) v.push_back(uint32_t(image->GetPixel(x, y)));
+    }
+    out.push_back(std::move(v));
+  };
+  for (int k = 1; k <= kMipLevels; ++k) {
+    if (layer.GetType() == kLayer32) add(layer.GetMipmap32().GetLevel(k));
+    if (layer.GetType() == kLayer8) add(layer.GetMipmap8().GetLevel(k));
+    if (layer.GetType() != kLayer32) add(layer.GetMipmap1().GetLevel8(k));
+  }
+  if (layer.GetType() == kLayer8) add(&layer.GetTile1());
+  return out;
+}
+
+// The caches rebuilt from the pixels alone.
+std::vector<std::vector<uint32_t>> RebuiltCaches(CMangaLayer& layer) {
+  layer.RefreshAll();
+  return Caches(layer);
+}
+
+TEST(DrawStraightBrush, DiagonalStrokeLeavesTheCachesAsAFullRebuild) {
+  // Six by five tiles with content in every one; the diagonal meets only
+  // some of them. A dot left on the layer (and in its caches) since the
+  // copy was taken, as a preview might leave it, lies in a tile the stroke
+  // misses: the restore takes it away, and the caches must follow.
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    SCOPED_TRACE(kind);
+    FakeEditHost host(768, 640, kind);
+    CMangaLayer& layer = host.Layer();
+    for (int y = 3; y < 640; y += 37)
+      for (int x = (y * 5) % 11; x < 768; x += 11) {
+        if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0x80000000u | uint32_t(x * 131 + y));
+        if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(1 + (x * 7 + y) % 250));
+        if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+      }
+    if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+    host.control.GetCurrentBrush()->width = 9;
+    host.control.SetForeColor(0xFF2040C0u);
+    host.Options().brushAA = 1;
+    Press(host);
+    RebuiltCaches(layer);
+    const std::vector<uint32_t> start = LayerPixels(layer);
+    const auto startCaches = Caches(layer);
+    if (kind == kLayer32) layer.GetTile32().SetPixel(700, 40, 0xFFFFFFFFu);
+    if (kind == kLayer8) layer.GetTile8().SetPixel(700, 40, 255);
+    if (kind == kLayer1) layer.GetTile1().SetPixel(700, 41, 1);
+    layer.RefreshAll();
+
+    DrawStraightBrush(&host, nullptr, 5.5, 3.25, 760.75, 630.5);
+    const std::vector<uint32_t> drawn = LayerPixels(layer);
+    EXPECT_NE(drawn, start);
+    EXPECT_TRUE(Inked(layer, 383, 317));
+    EXPECT_EQ(drawn[40 * 768 + 700], start[40 * 768 + 700]);
+    EXPECT_EQ(CopyPixels(host), drawn) << "the copy follows the layer";
+    const auto after = Caches(layer);
+    EXPECT_TRUE(after == RebuiltCaches(layer)) << "after the stroke";
+
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), start);
+    EXPECT_TRUE(Caches(layer) == startCaches) << "after undo";
+    host.undo.UndoRedo(1, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), drawn);
+    EXPECT_TRUE(Caches(layer) == after) << "after redo";
   }
 }
 
