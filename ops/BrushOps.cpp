@@ -114,23 +114,21 @@ bool CellSpan(const TTiles& image, const NRECT& rect, NRECT& clipped, int32_t& c
 }
 
 // Copies src over dst in rect, a tile cell at a time, only in the cells
-// where the two differ (or, with `only`, in the cells it marks); the cells
-// copied are marked in `copied`. A long thin stroke costs its tiles, not
-// its box.
+// where the two differ, marking those in `copied`. A long thin stroke
+// costs its tiles, not its box.
 template <class TTiles, class TParam>
-void CopyCells(TTiles& dst, TTiles& src, const NRECT& rect, const CCellMap* only,
-               CCellMap* copied) {
+void CopyCells(TTiles& dst, TTiles& src, const NRECT& rect, CCellMap& copied) {
   NRECT r;
   int32_t c0, r0, c1, r1;
   if (!CellSpan(dst, rect, r, c0, r0, c1, r1)) return;
   constexpr int kSide = TTiles::kTileSide;
   for (int32_t row = r0; row <= r1; ++row)
     for (int32_t col = c0; col <= c1; ++col) {
-      if (only ? !only->Has(col, row) : SameCell(dst, src, col, row)) continue;
+      if (SameCell(dst, src, col, row)) continue;
       NRECT cell;
       cell.Intersect(r, NRECT(col * kSide, row * kSide, kSide, kSide));
       BlitRect(dst, TParam(), cell.x, cell.y, src, cell.x, cell.y, cell.width, cell.height);
-      if (copied) copied->Mark(col, row);
+      copied.Mark(col, row);
     }
 }
 
@@ -147,21 +145,55 @@ void DiffCells(const TTiles& layer, const TTiles& copy, const NRECT& rect, CCell
   });
 }
 
+// Brings the copy level with the layer in the marked cells of rect. A cell
+// the rect covers whole takes the layer's tile as it is (missing stays
+// missing), without clearing a new tile first; the others are blitted.
+template <class TTiles, class TParam>
+void RefreshCopyCells(TTiles& copy, TTiles& pixels, const NRECT& rect, const CCellMap& changed) {
+  NRECT r;
+  int32_t c0, r0, c1, r1;
+  if (!CellSpan(copy, rect, r, c0, r0, c1, r1)) return;
+  constexpr int kSide = TTiles::kTileSide;
+  constexpr size_t kBytes = size_t(TTiles::kTileRowBytes) * kSide;
+  const auto whole = [&](int32_t col, int32_t row) {
+    const NRECT cell(col * kSide, row * kSide, kSide, kSide);
+    return cell.x >= r.x && cell.y >= r.y && cell.x + kSide <= r.x + r.width &&
+           cell.y + kSide <= r.y + r.height;
+  };
+  ParallelFor(r0, r1 + 1, 1, [&](int first, int last) {
+    for (int32_t row = first; row < last; ++row)
+      for (int32_t col = c0; col <= c1; ++col) {
+        if (!changed.Has(col, row) || !whole(col, row)) continue;
+        if (const auto* from = pixels.GetTile(col, row))
+          std::memcpy(copy.GetOrCreateTileForOverwrite(col, row)->Bits(), from->Bits(), kBytes);
+      }
+  });
+  for (int32_t row = r0; row <= r1; ++row)
+    for (int32_t col = c0; col <= c1; ++col) {
+      if (!changed.Has(col, row)) continue;
+      if (whole(col, row)) {
+        if (!pixels.GetTile(col, row)) copy.FreeTile(col, row);
+        continue;
+      }
+      NRECT cell;
+      cell.Intersect(r, NRECT(col * kSide, row * kSide, kSide, kSide));
+      BlitRect(copy, TParam(), cell.x, cell.y, pixels, cell.x, cell.y, cell.width, cell.height);
+    }
+}
+
 // Copies the before-edit copy over the layer in rect (layer pixels), in
 // the cells where they differ, marking those.
 void RestoreFromCopy(CMangaEngine& doc, CMangaLayer& layer, const NRECT& r, CCellMap& restored) {
   switch (layer.GetType()) {
     case kLayer32:
       CopyCells<CImageTile32, TBltParam32>(layer.GetTile32(), doc.GetBeforeEditImage32(), r,
-                                           nullptr, &restored);
+                                           restored);
       break;
     case kLayer8:
-      CopyCells<CImageTile8, TBltParam8>(layer.GetTile8(), doc.GetBeforeEditImage8(), r, nullptr,
-                                         &restored);
+      CopyCells<CImageTile8, TBltParam8>(layer.GetTile8(), doc.GetBeforeEditImage8(), r, restored);
       break;
     default:
-      CopyCells<CImageTile1, TBltParam1>(layer.GetTile1(), doc.GetBeforeEditImage1(), r, nullptr,
-                                         &restored);
+      CopyCells<CImageTile1, TBltParam1>(layer.GetTile1(), doc.GetBeforeEditImage1(), r, restored);
       break;
   }
 }
@@ -184,7 +216,7 @@ void RecordCells(TTiles& pixels, TTiles& copy, const NRECT& r, CCellMap& changed
                  TFree freeEmpty) {
   DiffCells(pixels, copy, r, changed);
   push(copy, [&changed](int32_t col, int32_t row) { return changed.Has(col, row); });
-  CopyCells<TTiles, TParam>(copy, pixels, r, &changed, nullptr);
+  RefreshCopyCells<TTiles, TParam>(copy, pixels, r, changed);
   FreeInCells(changed.Runs(), r, [&](const NRECT& c) {
     freeEmpty(pixels, c);
     freeEmpty(copy, c);
