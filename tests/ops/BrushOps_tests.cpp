@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/CpuLevel.h"
+#include "base/Parallel.h"
 #include "brush/BrushInfo.h"
 #include "document/ToolState.h"
 #include "image/MipLevels.h"
@@ -291,7 +293,8 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
     if (kind == kLayer8) layer.GetTile8().Resize(lw, lh);
     if (kind == kLayer1) layer.GetTile1().Resize(lw, lh);
     layer.SetSize(lw, lh);
-    if (rng.Chance(0.6)) layer.SetOffset(-rng.Int(0, lw - w), -rng.Int(0, lh - h));
+    // Moved left and up, or right and down so part of the canvas has no layer.
+    if (rng.Chance(0.6)) layer.SetOffset(rng.Int(-(lw - w), 120), rng.Int(-(lh - h), 120));
     const auto put = [&](int x, int y, uint32_t v) {
       if (x < 0 || y < 0 || x >= lw || y >= lh) return;
       if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, v);
@@ -311,6 +314,10 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
     }
     host.Options().brushAA = rng.Int(0, 1);
     host.control.SetForeColor(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+    // The brush, the dot pen or the eraser, dithered or not.
+    host.tool.brushTool = std::array{0, 1, 3}[size_t(rng.Int(0, 2))];
+    host.Options().brushDither = uint8_t(rng.Int(0, 1));
+    host.Options().eraseDither = uint8_t(rng.Int(0, 1));
     // The press sizes the pyramid for the resized store, empty; the caches
     // are built after it, as every resize of a layer builds them.
     Press(host);
@@ -327,7 +334,7 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
     for (int step = 0; step < 14; ++step) {
       const int what = rng.Int(0, 9);
       if (what <= 4) {
-        host.control.GetCurrentBrush()->width =
+        host.control.GetStroke().GetBrush()->width =
             rng.Chance(0.2) ? rng.Int(100, 300) : rng.Int(1, 40);
         const double x0 = rng.Real(-80, w + 80), y0 = rng.Real(-80, h + 80);
         const double x1 = rng.Real(-80, w + 80), y1 = rng.Real(-80, h + 80);
@@ -383,6 +390,55 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
         check("redo");
       }
     }
+  }
+}
+
+// The same strokes on one thread with the narrowest vectors and on every
+// thread with the widest: the layer after each stroke and after each undo
+// is the same bit for bit.
+TEST(DrawStraightBrush, EveryVectorWidthAndThreadCountDrawsAndUndoesTheSame) {
+  const auto run = [](int kind, uint32_t seed) {
+    refrandom::Rng rng(seed);
+    FakeEditHost host(640, 520, kind);
+    CMangaLayer& layer = host.Layer();
+    for (int k = 0; k < 3000; ++k) {
+      const int x = rng.Int(0, 639), y = rng.Int(0, 519);
+      if (kind == kLayer32)
+        layer.GetTile32().SetPixel(x, y, 0x80000001u | uint32_t(rng.Int(0, 1 << 22)));
+      if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(rng.Int(1, 255)));
+      if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+    }
+    if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+    layer.SetOffset(-40, 30);
+    host.control.SetForeColor(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+    std::vector<std::vector<uint32_t>> seen;
+    for (int i = 0; i < 6; ++i) {
+      host.tool.brushTool = i % 3 == 2 ? 3 : 0;
+      host.Options().brushAA = uint8_t(rng.Int(0, 1));
+      host.Options().eraseDither = uint8_t(rng.Int(0, 1));
+      Press(host);
+      host.control.GetStroke().GetBrush()->width =
+          rng.Chance(0.3) ? rng.Int(60, 200) : rng.Int(1, 30);
+      DrawStraightBrush(&host, nullptr, rng.Real(-60, 700), rng.Real(-60, 580), rng.Real(-60, 700),
+                        rng.Real(-60, 580));
+      seen.push_back(LayerPixels(layer));
+    }
+    EXPECT_GE(host.undo.GetCount(), 4) << "strokes that drew";
+    for (int steps = host.undo.GetCount(); steps > 0; --steps) {
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      seen.push_back(LayerPixels(layer));
+    }
+    return seen;
+  };
+  for (const int kind : {kLayer32, kLayer8, kLayer1}) {
+    SCOPED_TRACE(kind);
+    SetSimdCap(TSimdLevel::Sse2);
+    SetThreadCap(1);
+    const auto narrow = run(kind, 4870 + uint32_t(kind));
+    SetSimdCap(MachineSimdLevel());
+    SetThreadCap(0);
+    const auto wide = run(kind, 4870 + uint32_t(kind));
+    EXPECT_TRUE(narrow == wide);
   }
 }
 
