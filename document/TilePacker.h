@@ -16,6 +16,7 @@
 namespace gesk {
 
 // Picks the tile cells (column, row) a snapshot keeps; empty keeps them all.
+// Pack asks it from several threads at once.
 using TCellFilter = std::function<bool(int32_t, int32_t)>;
 
 // How a packer keeps the tiles that are neither missing nor of one value.
