@@ -243,6 +243,14 @@ void CMangaLayer::RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   RebuildHalftoneRect(r.x, r.y, r.width, r.height);
 }
 
+void CMangaLayer::RefreshCells(const std::vector<NRECT>& cells, const NRECT& bounds) {
+  UpdateVectorPreview();
+  for (const NRECT& c : cells) RefreshMipmapsRect(c.x, c.y, c.width, c.height);
+  const NRECT r = GrownToTiles(bounds.x, bounds.y, bounds.width, bounds.height);
+  RefreshThumbnailRect(r.x, r.y, r.width, r.height);
+  for (const NRECT& c : cells) RebuildHalftoneRect(c.x, c.y, c.width, c.height);
+}
+
 void CMangaLayer::ResetCaches() {
   ClearVectorPreview();
   switch (type_) {

@@ -130,6 +130,18 @@ void CMangaCore::OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, in
   layer->MarkChanged();
 }
 
+void CMangaCore::OnLayerCellsChanged(CMangaLayer* layer, const std::vector<NRECT>& cells,
+                                     const NRECT& bounds) {
+  if (!layer) return;
+  layer->RefreshCells(cells, bounds);
+  effectImage32_.FreeAllTiles();
+  effectImage8_.FreeAllTiles();
+  Engine().AddDirtyRect(bounds.x + layer->GetOffsetX(), bounds.y + layer->GetOffsetY(),
+                        bounds.width, bounds.height);
+  Engine().MarkModified();
+  layer->MarkChanged();
+}
+
 void CMangaCore::OnLayerChangedEx(CMangaLayer* layer, bool retake) {
   if (!layer) return;
   layer->ResizeThumbnails();

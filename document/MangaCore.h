@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/Image32.h"
 #include "image/ImageTile.h"
@@ -101,6 +102,11 @@ class CMangaCore {
   // modified marks; the selection ones its caches and copy. A null layer or
   // selection changes nothing.
   void OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w, int32_t h);
+  // OnLayerRectChanged for a change that stayed inside the given tile-grid
+  // rects (layer pixels) within bounds, with the before-edit copy already
+  // brought level by the caller: costs the tiles changed, not the bounds.
+  void OnLayerCellsChanged(CMangaLayer* layer, const std::vector<NRECT>& cells,
+                           const NRECT& bounds);
   void OnLayerChanged(CMangaLayer* layer) { OnLayerChangedEx(layer, true); }
   void OnLayerChangedEx(CMangaLayer* layer, bool retake);
   void OnLayerReset(CMangaLayer* layer);

@@ -164,6 +164,10 @@ class CMangaLayer {
   // Cache refresh after pixels changed.
   void RefreshAll();
   void RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  // RefreshRect for a change that stayed inside the given tile-grid rects:
+  // the pyramids and the halftone are redone only there, the thumbnail
+  // under bounds (which holds them all).
+  void RefreshCells(const std::vector<NRECT>& cells, const NRECT& bounds);
   void RefreshMipmapsRect(int32_t x, int32_t y, int32_t w, int32_t h);
   void ResetCaches();
 

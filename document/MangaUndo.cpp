@@ -229,33 +229,33 @@ TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* vi
 
 template <class TTiles>
 void CMangaUndo::PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,
-                          const std::string& label) {
+                          const std::string& label, const TCellFilter& only) {
   if (rect.IsEmpty()) return;
   TUndoData& entry = BeginStep(type, label);
   entry.rect = rect;
   entry.index = layerIndex;
   if constexpr (std::is_same_v<TTiles, CImageTile32>)
-    entry.packer32 = PackTilesRect<CTilePacker32>(tiles, rect, mode_);
+    entry.packer32 = PackTilesRect<CTilePacker32>(tiles, rect, mode_, only);
   else if constexpr (std::is_same_v<TTiles, CImageTile8>)
-    entry.packer8 = PackTilesRect<CTilePacker8>(tiles, rect, mode_);
+    entry.packer8 = PackTilesRect<CTilePacker8>(tiles, rect, mode_, only);
   else
-    entry.packer1 = PackTilesRect<CTilePacker1>(tiles, rect, mode_);
+    entry.packer1 = PackTilesRect<CTilePacker1>(tiles, rect, mode_, only);
   CommitStep();
 }
 
 void CMangaUndo::PushRect32(const CImageTile32& tiles, const NRECT& rect, int32_t layerIndex,
-                            const std::string& label) {
-  PushRect(kUndoRect32, tiles, rect, layerIndex, label);
+                            const std::string& label, const TCellFilter& only) {
+  PushRect(kUndoRect32, tiles, rect, layerIndex, label, only);
 }
 
 void CMangaUndo::PushRect8(const CImageTile8& tiles, const NRECT& rect, int32_t layerIndex,
-                           const std::string& label) {
-  PushRect(kUndoRect8, tiles, rect, layerIndex, label);
+                           const std::string& label, const TCellFilter& only) {
+  PushRect(kUndoRect8, tiles, rect, layerIndex, label, only);
 }
 
 void CMangaUndo::PushRect1(const CImageTile1& tiles, const NRECT& rect, int32_t layerIndex,
-                           const std::string& label) {
-  PushRect(kUndoRect1, tiles, rect, layerIndex, label);
+                           const std::string& label, const TCellFilter& only) {
+  PushRect(kUndoRect1, tiles, rect, layerIndex, label, only);
 }
 
 void CMangaUndo::PushSelectionRect(const CImageTile8& mask, const NRECT& rect,

@@ -101,13 +101,14 @@ class CMangaUndo {
 
   // The tiles of the rect (layer pixels) as they were: the live layer
   // before painting, or the document's before-edit copy after it. An empty
-  // rect records nothing.
+  // rect records nothing. With a filter only the tile cells it picks are
+  // kept (cells the change left alone); undo and redo act on the rect.
   void PushRect32(const CImageTile32& tiles, const NRECT& rect, int32_t layerIndex,
-                  const std::string& label);
+                  const std::string& label, const TCellFilter& only = {});
   void PushRect8(const CImageTile8& tiles, const NRECT& rect, int32_t layerIndex,
-                 const std::string& label);
+                 const std::string& label, const TCellFilter& only = {});
   void PushRect1(const CImageTile1& tiles, const NRECT& rect, int32_t layerIndex,
-                 const std::string& label);
+                 const std::string& label, const TCellFilter& only = {});
   // The mask's tiles of the rect and the selection's shape kind before the
   // change (an empty rect is recorded too).
   void PushSelectionRect(const CImageTile8& mask, const NRECT& rect, int32_t selectionIndex,
@@ -168,7 +169,7 @@ class CMangaUndo {
   TUndoData* PrepareRedo();
   template <class TTiles>
   void PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,
-                const std::string& label);
+                const std::string& label, const TCellFilter& only);
 
   int32_t mode_ = kPackSnappy;
   int64_t memoryCap_ = kMemoryCap;

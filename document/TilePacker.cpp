@@ -151,7 +151,7 @@ void CTilePacker<TTiles>::Clear() {
 }
 
 template <class TTiles>
-bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
+bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCellFilter& only) {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   Clear();
@@ -185,12 +185,15 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
     for (int32_t b = 0; b < bandCount; ++b)
       bands[size_t(b)].Borrow(direct + 4 + rowBytes * firstRow(b),
                               size_t(rowBytes * (firstRow(b + 1) - firstRow(b))));
+  std::vector<int64_t> bandRecords(static_cast<size_t>(bandCount), 0);
   std::atomic<bool> failed{false};
-  const auto packRow = [&](int32_t r, TBuffer& out) {
+  const auto packRow = [&](int32_t r, TBuffer& out, int64_t& records) {
     // A whole row's worst case up front: reserving leaves the pages
     // untouched, and the row is then never moved while it is packed.
-    if (!out.Room(size_t(std::max(cells.width, 0)) * size_t(record))) return false;
+    if (!only && !out.Room(size_t(std::max(cells.width, 0)) * size_t(record))) return false;
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
+      if (only && !only(c, r)) continue;
+      ++records;
       if (!out.Room(size_t(record))) return false;
       out.Word(uint32_t(c));
       out.Word(uint32_t(r));
@@ -230,7 +233,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
     for (int b = first; b < last; ++b) {
       const int32_t r1 = firstRow(b + 1);
       for (int32_t r = firstRow(b); r < r1 && !failed.load(std::memory_order_relaxed); ++r)
-        if (!packRow(cells.y + r, bands[size_t(b)])) failed = true;
+        if (!packRow(cells.y + r, bands[size_t(b)], bandRecords[size_t(b)])) failed = true;
     }
   });
   if (failed) {
@@ -265,8 +268,10 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect) {
                       bands[size_t(b)].Size());
     });
   }
+  int64_t recorded = 0;
+  for (const int64_t n : bandRecords) recorded += n;
   uint8_t* out = stream_.get();
-  StoreLE32(out, uint32_t(count));
+  StoreLE32(out, uint32_t(only ? recorded : count));
   length_ = int32_t(total);
   // Charged as a buffer grown in whole KiB past its length.
   charged_ = (int64_t(total) / 1024 + 1) * 1024;

@@ -7,12 +7,17 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "image/ImageTile.h"
 #include "image/NRect.h"
 
 namespace gesk {
+
+// Picks the tile cells (column, row) a snapshot keeps; empty keeps them all.
+// Pack asks it from several threads at once.
+using TCellFilter = std::function<bool(int32_t, int32_t)>;
 
 // How a packer keeps the tiles that are neither missing nor of one value.
 enum : int32_t { kPackStored = 0, kPackLz4 = 2, kPackSnappy = 3 };
@@ -42,7 +47,9 @@ class CTilePacker {
   // Replaces the snapshot by the tiles of image that meet rect (grown to the
   // tile grid; cells outside the image count as missing). False, and no
   // snapshot held, when the stream cannot hold it.
-  bool Pack(const TTiles& image, const NRECT& rect);
+  // With a filter only the cells it picks are recorded, and unpacking
+  // leaves the others alone.
+  bool Pack(const TTiles& image, const NRECT& rect, const TCellFilter& only = {});
   // Writes the snapshot back into image, which already has its size: each
   // cell of the rectangle is rewritten whole, missing cells deleted; tiles
   // outside the rectangle are left alone. A record whose cell lies outside

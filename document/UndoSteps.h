@@ -20,9 +20,10 @@ class CUndoView;
 // A packer of the history's mode holding the tiles of the rect; null when
 // they could not be packed.
 template <class TPacker, class TTiles>
-std::unique_ptr<TPacker> PackTilesRect(const TTiles& tiles, const NRECT& rect, int32_t mode) {
+std::unique_ptr<TPacker> PackTilesRect(const TTiles& tiles, const NRECT& rect, int32_t mode,
+                                       const TCellFilter& only = {}) {
   auto packer = std::make_unique<TPacker>(mode);
-  if (!packer->Pack(tiles, rect)) return nullptr;
+  if (!packer->Pack(tiles, rect, only)) return nullptr;
   return packer;
 }
 

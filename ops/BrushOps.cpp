@@ -1,8 +1,12 @@
 #include "ops/BrushOps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "base/CallLog.h"
+#include "base/Parallel.h"
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
 #include "brush/Stroke.h"
@@ -44,63 +48,215 @@ bool AimAtLayer(CMangaBrush& brush, CMangaEngine& doc, CMangaLayer& layer, CImag
   }
 }
 
-// Copies src over dst in rect, a tile cell at a time; cells empty in both
-// are passed over, so a long thin stroke costs its tiles, not its box.
-template <class TTiles, class TParam>
-void CopyCells(TTiles& dst, TTiles& src, const NRECT& rect) {
-  NRECT r;
-  r.Intersect(rect, NRECT(0, 0, dst.Width(), dst.Height()));
-  if (r.IsEmpty()) return;
+static_assert(CImageTile8::kTileSide == CImageTile32::kTileSide &&
+              CImageTile1::kTileSide == CImageTile32::kTileSide);
+
+// One flag per tile cell of a layer.
+class CCellMap {
+ public:
+  static constexpr int32_t kSide = CImageTile32::kTileSide;
+  CCellMap(int32_t width, int32_t height)
+      : cols_((std::max(width, 0) + kSide - 1) / kSide),
+        rows_((std::max(height, 0) + kSide - 1) / kSide),
+        on_(size_t(cols_) * size_t(rows_), 0) {}
+  void Mark(int32_t col, int32_t row) { on_[size_t(row) * size_t(cols_) + size_t(col)] = 1; }
+  bool Has(int32_t col, int32_t row) const {
+    return col >= 0 && row >= 0 && col < cols_ && row < rows_ &&
+           on_[size_t(row) * size_t(cols_) + size_t(col)];
+  }
+  void Add(const CCellMap& other) {
+    for (size_t i = 0; i < on_.size(); ++i) on_[i] |= other.on_[i];
+  }
+  // Runs of marked cells along each tile row, as pixel rects on the grid.
+  std::vector<NRECT> Runs() const {
+    std::vector<NRECT> runs;
+    for (int32_t row = 0; row < rows_; ++row)
+      for (int32_t col = 0; col < cols_;) {
+        if (!Has(col, row)) {
+          ++col;
+          continue;
+        }
+        const int32_t first = col;
+        while (col < cols_ && Has(col, row)) ++col;
+        runs.emplace_back(first * kSide, row * kSide, (col - first) * kSide, kSide);
+      }
+    return runs;
+  }
+
+ private:
+  int32_t cols_, rows_;
+  std::vector<uint8_t> on_;
+};
+
+// Whether the cell holds the same pixels in both (a missing tile only
+// matches a missing one).
+template <class TTiles>
+bool SameCell(const TTiles& a, const TTiles& b, int32_t col, int32_t row) {
+  const auto* p = a.GetTile(col, row);
+  const auto* q = b.GetTile(col, row);
+  if (!p || !q) return p == q;
+  constexpr size_t kBytes = size_t(TTiles::kTileRowBytes) * TTiles::kTileSide;
+  return std::memcmp(p->Bits(), q->Bits(), kBytes) == 0;
+}
+
+// The cells of rect (clipped to the image) as tile columns and rows.
+template <class TTiles>
+bool CellSpan(const TTiles& image, const NRECT& rect, NRECT& clipped, int32_t& c0, int32_t& r0,
+              int32_t& c1, int32_t& r1) {
+  clipped.Intersect(rect, NRECT(0, 0, image.Width(), image.Height()));
+  if (clipped.IsEmpty() || clipped.width <= 0 || clipped.height <= 0) return false;
   constexpr int kSide = TTiles::kTileSide;
-  for (int row = r.y / kSide; row <= (r.y + r.height - 1) / kSide; ++row)
-    for (int col = r.x / kSide; col <= (r.x + r.width - 1) / kSide; ++col) {
-      if (!dst.GetTile(col, row) && !src.GetTile(col, row)) continue;
+  c0 = clipped.x / kSide;
+  r0 = clipped.y / kSide;
+  c1 = (clipped.x + clipped.width - 1) / kSide;
+  r1 = (clipped.y + clipped.height - 1) / kSide;
+  return true;
+}
+
+// Copies src over dst in rect, a tile cell at a time, only in the cells
+// where the two differ, marking those in `copied`. A long thin stroke
+// costs its tiles, not its box.
+template <class TTiles, class TParam>
+void CopyCells(TTiles& dst, TTiles& src, const NRECT& rect, CCellMap& copied) {
+  NRECT r;
+  int32_t c0, r0, c1, r1;
+  if (!CellSpan(dst, rect, r, c0, r0, c1, r1)) return;
+  constexpr int kSide = TTiles::kTileSide;
+  for (int32_t row = r0; row <= r1; ++row)
+    for (int32_t col = c0; col <= c1; ++col) {
+      if (SameCell(dst, src, col, row)) continue;
       NRECT cell;
       cell.Intersect(r, NRECT(col * kSide, row * kSide, kSide, kSide));
       BlitRect(dst, TParam(), cell.x, cell.y, src, cell.x, cell.y, cell.width, cell.height);
+      copied.Mark(col, row);
     }
 }
 
-// Copies the before-edit copy over the layer in rect (layer pixels).
-void RestoreFromCopy(CMangaEngine& doc, CMangaLayer& layer, const NRECT& r) {
+// Marks the cells of rect where the layer and the copy differ.
+template <class TTiles>
+void DiffCells(const TTiles& layer, const TTiles& copy, const NRECT& rect, CCellMap& changed) {
+  NRECT r;
+  int32_t c0, r0, c1, r1;
+  if (!CellSpan(layer, rect, r, c0, r0, c1, r1)) return;
+  ParallelFor(r0, r1 + 1, 1, [&](int first, int last) {
+    for (int32_t row = first; row < last; ++row)
+      for (int32_t col = c0; col <= c1; ++col)
+        if (!SameCell(layer, copy, col, row)) changed.Mark(col, row);
+  });
+}
+
+// Brings the copy level with the layer in the marked cells of rect. A cell
+// the rect covers whole takes the layer's tile as it is (missing stays
+// missing), without clearing a new tile first; the others are blitted.
+template <class TTiles, class TParam>
+void RefreshCopyCells(TTiles& copy, TTiles& pixels, const NRECT& rect, const CCellMap& changed) {
+  NRECT r;
+  int32_t c0, r0, c1, r1;
+  if (!CellSpan(copy, rect, r, c0, r0, c1, r1)) return;
+  constexpr int kSide = TTiles::kTileSide;
+  constexpr size_t kBytes = size_t(TTiles::kTileRowBytes) * kSide;
+  const auto whole = [&](int32_t col, int32_t row) {
+    const NRECT cell(col * kSide, row * kSide, kSide, kSide);
+    return cell.x >= r.x && cell.y >= r.y && cell.x + kSide <= r.x + r.width &&
+           cell.y + kSide <= r.y + r.height;
+  };
+  ParallelFor(r0, r1 + 1, 1, [&](int first, int last) {
+    for (int32_t row = first; row < last; ++row)
+      for (int32_t col = c0; col <= c1; ++col) {
+        if (!changed.Has(col, row) || !whole(col, row)) continue;
+        if (const auto* from = pixels.GetTile(col, row))
+          std::memcpy(copy.GetOrCreateTileForOverwrite(col, row)->Bits(), from->Bits(), kBytes);
+      }
+  });
+  for (int32_t row = r0; row <= r1; ++row)
+    for (int32_t col = c0; col <= c1; ++col) {
+      if (!changed.Has(col, row)) continue;
+      if (whole(col, row)) {
+        if (!pixels.GetTile(col, row)) copy.FreeTile(col, row);
+        continue;
+      }
+      NRECT cell;
+      cell.Intersect(r, NRECT(col * kSide, row * kSide, kSide, kSide));
+      BlitRect(copy, TParam(), cell.x, cell.y, pixels, cell.x, cell.y, cell.width, cell.height);
+    }
+}
+
+// Copies the before-edit copy over the layer in rect (layer pixels), in
+// the cells where they differ, marking those.
+void RestoreFromCopy(CMangaEngine& doc, CMangaLayer& layer, const NRECT& r, CCellMap& restored) {
   switch (layer.GetType()) {
     case kLayer32:
-      CopyCells<CImageTile32, TBltParam32>(layer.GetTile32(), doc.GetBeforeEditImage32(), r);
+      CopyCells<CImageTile32, TBltParam32>(layer.GetTile32(), doc.GetBeforeEditImage32(), r,
+                                           restored);
       break;
     case kLayer8:
-      CopyCells<CImageTile8, TBltParam8>(layer.GetTile8(), doc.GetBeforeEditImage8(), r);
+      CopyCells<CImageTile8, TBltParam8>(layer.GetTile8(), doc.GetBeforeEditImage8(), r, restored);
       break;
     default:
-      CopyCells<CImageTile1, TBltParam1>(layer.GetTile1(), doc.GetBeforeEditImage1(), r);
+      CopyCells<CImageTile1, TBltParam1>(layer.GetTile1(), doc.GetBeforeEditImage1(), r, restored);
       break;
   }
 }
 
-// The undo step from the before-edit copy, the copy brought level with the
-// layer, and the tiles left empty freed in both.
-void RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label) {
+// Frees the tiles left empty in the marked cells of both images.
+template <class TFree>
+void FreeInCells(const std::vector<NRECT>& runs, const NRECT& within, TFree free) {
+  for (const NRECT& run : runs) {
+    NRECT r;
+    r.Intersect(run, within);
+    if (!r.IsEmpty() && r.width > 0 && r.height > 0) free(r);
+  }
+}
+
+// The undo step from the copy over the cells of r where the layer differs
+// from it, the copy brought level with the layer there, and the tiles left
+// empty freed in both; the differing cells go to `changed`.
+template <class TTiles, class TParam, class TPush, class TFree>
+void RecordCells(TTiles& pixels, TTiles& copy, const NRECT& r, CCellMap& changed, TPush push,
+                 TFree freeEmpty) {
+  DiffCells(pixels, copy, r, changed);
+  push(copy, [&changed](int32_t col, int32_t row) { return changed.Has(col, row); });
+  RefreshCopyCells<TTiles, TParam>(copy, pixels, r, changed);
+  FreeInCells(changed.Runs(), r, [&](const NRECT& c) {
+    freeEmpty(pixels, c);
+    freeEmpty(copy, c);
+  });
+}
+
+// RecordCells on the layer's pixels of its depth. Returns the changed cells.
+CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label) {
   CMangaEngine& doc = *t.document;
   CMangaLayer& layer = *t.layer;
+  CMangaUndo& undo = *t.undo;
+  const int32_t index = t.layerIndex;
+  CCellMap changed(layer.GetWidth(), layer.GetHeight());
   switch (layer.GetType()) {
     case kLayer32:
-      t.undo->PushRect32(doc.GetBeforeEditImage32(), r, t.layerIndex, label);
-      CopyCells<CImageTile32, TBltParam32>(doc.GetBeforeEditImage32(), layer.GetTile32(), r);
-      layer.GetTile32().FreeEmptyTilesInRect(r);
-      doc.GetBeforeEditImage32().FreeEmptyTilesInRect(r);
+      RecordCells<CImageTile32, TBltParam32>(
+          layer.GetTile32(), doc.GetBeforeEditImage32(), r, changed,
+          [&](const CImageTile32& copy, const TCellFilter& only) {
+            undo.PushRect32(copy, r, index, label, only);
+          },
+          [](CImageTile32& image, const NRECT& c) { image.FreeEmptyTilesInRect(c); });
       break;
     case kLayer8:
-      t.undo->PushRect8(doc.GetBeforeEditImage8(), r, t.layerIndex, label);
-      CopyCells<CImageTile8, TBltParam8>(doc.GetBeforeEditImage8(), layer.GetTile8(), r);
-      FreeEmptyTiles8InRect(layer.GetTile8(), r);
-      FreeEmptyTiles8InRect(doc.GetBeforeEditImage8(), r);
+      RecordCells<CImageTile8, TBltParam8>(
+          layer.GetTile8(), doc.GetBeforeEditImage8(), r, changed,
+          [&](const CImageTile8& copy, const TCellFilter& only) {
+            undo.PushRect8(copy, r, index, label, only);
+          },
+          [](CImageTile8& image, const NRECT& c) { FreeEmptyTiles8InRect(image, c); });
       break;
     default:
-      t.undo->PushRect1(doc.GetBeforeEditImage1(), r, t.layerIndex, label);
-      CopyCells<CImageTile1, TBltParam1>(doc.GetBeforeEditImage1(), layer.GetTile1(), r);
-      FreeClearTiles1InRect(layer.GetTile1(), r);
-      FreeClearTiles1InRect(doc.GetBeforeEditImage1(), r);
+      RecordCells<CImageTile1, TBltParam1>(
+          layer.GetTile1(), doc.GetBeforeEditImage1(), r, changed,
+          [&](const CImageTile1& copy, const TCellFilter& only) {
+            undo.PushRect1(copy, r, index, label, only);
+          },
+          [](CImageTile1& image, const NRECT& c) { FreeClearTiles1InRect(image, c); });
       break;
   }
+  return changed;
 }
 
 // Puts the stroke back as the live stroke path expects it, on every exit.
@@ -177,7 +333,8 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
 
   TEditTarget t;
   if (!ResolveEditTarget(host, t) || !layer->IsRaster()) return;
-  RestoreFromCopy(*doc, *layer, restoreRect);
+  CCellMap restored(layer->GetWidth(), layer->GetHeight());
+  RestoreFromCopy(*doc, *layer, restoreRect, restored);
   AimAtLayer(*renderer, *doc, *layer, mask);
   renderer->MarkStrokeStart();
   NRECT touched;
@@ -185,8 +342,15 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
     renderer->RenderSegment(stroke, touched, params, 0, 1);
   // Never beyond the layer: the step and the tile sweeps stay on it.
   touched.Intersect(touched, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
-  RecordFromCopy(t, touched, "Brush (Straight)");
-  doc->OnLayerRectChanged(layer, touched.x, touched.y, touched.width, touched.height);
+  CCellMap changed = RecordFromCopy(t, touched, "Brush (Straight)");
+  // The caches follow the cells that changed: the stroke's, and any the
+  // restore put back.
+  changed.Add(restored);
+  const std::vector<NRECT> runs = changed.Runs();
+  NRECT bounds = touched;
+  for (const NRECT& run : runs) bounds.Union(run);
+  bounds.Intersect(bounds, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
+  doc->OnLayerCellsChanged(layer, runs, bounds);
   if (!touched.IsEmpty())
     doc->AddDirtyRect(touched.x + ox, touched.y + oy, touched.width, touched.height);
   doc->GetStrokeMask().FreeAllTiles();

@@ -104,30 +104,43 @@ BENCHMARK(BM_MagickLinear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 void BM_MagickRadial(benchmark::State& state) { MagickRun(state, "radial-gradient:red-blue"); }
 BENCHMARK(BM_MagickRadial)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A pen stroke across the page, corner to corner.
+// A pen stroke across the page, corner to corner. Second argument: 0 an
+// empty page, 1 a page painted all over (its pyramid built), where every
+// tile of the stroke's box exists.
 struct TStraight {
   testing_ops::FakeEditHost host{kW, kH, kLayer32};
-  explicit TStraight(double width) {
+  TStraight(double width, bool painted) {
     CBrushInfo* brush = host.control.GetCurrentBrush();
     brush->kind = kBrushPen;
     brush->width = width;
     host.control.GetStroke().SetBrush(brush);
     host.engine.ResizeWorkTilesForLayer(host.Layer());
+    if (painted) {
+      host.Layer().GetTile32().FillAll(0xFFF0E0D0);
+      host.Layer().RefreshAll();
+    }
     host.engine.TakeLayerCopy();
   }
 };
 constexpr double kX0 = 200, kY0 = 300, kX1 = 4700, kY1 = 6800;
 
+// Widths 5 and 300 on each page.
+void StraightCases(benchmark::internal::Benchmark* b) {
+  for (int painted : {0, 1})
+    for (int width : {5, 300}) b->Args({width, painted});
+  b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 void BM_DrawStraightBrush(benchmark::State& state) {
-  TStraight page(double(state.range(0)));
+  TStraight page(double(state.range(0)), state.range(1) != 0);
   for (auto _ : state) DrawStraightBrush(&page.host, nullptr, kX0, kY0, kX1, kY1);
 }
-BENCHMARK(BM_DrawStraightBrush)->Arg(5)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrawStraightBrush)->Apply(StraightCases);
 
 // The renderer alone: the same two points, aimed and rendered as the
 // operation does, without its restore, undo step and copy refresh.
 void BM_RenderSegmentAlone(benchmark::State& state) {
-  TStraight page(double(state.range(0)));
+  TStraight page(double(state.range(0)), state.range(1) != 0);
   CMangaEngine& doc = page.host.engine;
   CMangaLayer& layer = page.host.Layer();
   CBrushStroke& stroke = page.host.control.GetStroke();
@@ -154,7 +167,7 @@ void BM_RenderSegmentAlone(benchmark::State& state) {
     benchmark::DoNotOptimize(rect);
   }
 }
-BENCHMARK(BM_RenderSegmentAlone)->Arg(5)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RenderSegmentAlone)->Apply(StraightCases);
 
 }  // namespace
 }  // namespace gesk

@@ -176,6 +176,41 @@ TEST(CTilePacker, TheStreamDoesNotDependOnTheThreadCount) {
   }
 }
 
+TEST(CTilePacker, AFilterKeepsOnlyThePickedCellsAndUnpackingLeavesTheRest) {
+  // Cells picked: a dense one, a missing one and a one-value one; the
+  // others, whatever they hold, are neither recorded nor touched.
+  std::mt19937 rng(7);
+  CImageTile32 image;
+  image.Resize(512, 384);
+  FillDense(image, 0, 0, rng);
+  FillDense(image, 1, 0, rng);
+  image.GetOrCreateTile(2, 1)->Fill(0xFF445566);
+  image.GetOrCreateTile(3, 2)->Fill(0x10203040);
+  const auto pick = [](int32_t c, int32_t r) {
+    return (c == 1 && r == 0) || (c == 0 && r == 1) || (c == 3 && r == 2);
+  };
+  for (int threads : {1, 4}) {
+    SetThreadCap(threads);
+    CTilePacker32 packer;
+    ASSERT_TRUE(packer.Pack(image, NRECT(0, 0, 512, 384), pick));
+    EXPECT_EQ(Words(packer)[0], 3u);
+    CImageTile32 target;
+    target.Resize(512, 384);
+    FillDense(target, 0, 0, rng);
+    FillDense(target, 0, 1, rng);
+    target.GetOrCreateTile(2, 1)->Fill(0xFF000000);
+    CImageTile32 expected;
+    expected.Resize(512, 384);
+    expected.GetOrCreateTile(0, 0)->CopyFrom(*target.GetTile(0, 0));
+    expected.GetOrCreateTile(1, 0)->CopyFrom(*image.GetTile(1, 0));
+    expected.GetOrCreateTile(2, 1)->Fill(0xFF000000);
+    expected.GetOrCreateTile(3, 2)->Fill(0x10203040);
+    ASSERT_TRUE(packer.Unpack(target));
+    EXPECT_TRUE(SameTiles(target, expected)) << threads;
+  }
+  SetThreadCap(0);
+}
+
 TEST(CTilePacker, ChargesTheStreamCapacityInWholeKibibytes) {
   // A stored 1-bit tile (2064 bytes) and 36 missing cells: 2500 bytes.
   std::mt19937 rng(2);

@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
+#include "base/CpuLevel.h"
+#include "base/Parallel.h"
 #include "brush/BrushInfo.h"
 #include "document/ToolState.h"
+#include "image/MipLevels.h"
+#include "ops/EditFrame.h"
 #include "support/DocumentFixture.h"
 #include "support/FakeEditHost.h"
+#include "support/ReferenceRandom.h"
 
 namespace gesk {
 namespace {
@@ -190,6 +197,248 @@ TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
     host.undo.UndoRedo(1, host.engine, nullptr);
     host.undo.UndoRedo(1, host.engine, nullptr);
     EXPECT_EQ(LayerPixels(layer), second) << kind;
+  }
+}
+
+// Every level of the layer's pyramid and, on an 8-bit layer, its screen and
+// the screen's pyramid, each flattened with its size in front.
+std::vector<std::vector<uint32_t>> Caches(CMangaLayer& layer) {
+  std::vector<std::vector<uint32_t>> out;
+  const auto add = [&out](const auto* image) {
+    std::vector<uint32_t> v;
+    if (image) {
+      v = {uint32_t(image->Width()), uint32_t(image->Height())};
+      for (int y = 0; y < image->Height(); ++y)
+        for (int x = 0; x < image->Width(); ++x) v.push_back(uint32_t(image->GetPixel(x, y)));
+    }
+    out.push_back(std::move(v));
+  };
+  for (int k = 1; k <= kMipLevels; ++k) {
+    if (layer.GetType() == kLayer32) add(layer.GetMipmap32().GetLevel(k));
+    if (layer.GetType() == kLayer8) add(layer.GetMipmap8().GetLevel(k));
+    if (layer.GetType() != kLayer32) add(layer.GetMipmap1().GetLevel8(k));
+  }
+  if (layer.GetType() == kLayer8) add(&layer.GetTile1());
+  return out;
+}
+
+// The caches rebuilt from the pixels alone.
+std::vector<std::vector<uint32_t>> RebuiltCaches(CMangaLayer& layer) {
+  layer.RefreshAll();
+  return Caches(layer);
+}
+
+TEST(DrawStraightBrush, DiagonalStrokeLeavesTheCachesAsAFullRebuild) {
+  // Six by five tiles with content in every one; the diagonal meets only
+  // some of them. A dot left on the layer (and in its caches) since the
+  // copy was taken, as a preview might leave it, lies in a tile the stroke
+  // misses: the restore takes it away, and the caches must follow.
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    SCOPED_TRACE(kind);
+    FakeEditHost host(768, 640, kind);
+    CMangaLayer& layer = host.Layer();
+    for (int y = 3; y < 640; y += 37)
+      for (int x = (y * 5) % 11; x < 768; x += 11) {
+        if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0x80000000u | uint32_t(x * 131 + y));
+        if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(1 + (x * 7 + y) % 250));
+        if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+      }
+    if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+    host.control.GetCurrentBrush()->width = 9;
+    host.control.SetForeColor(0xFF2040C0u);
+    host.Options().brushAA = 1;
+    Press(host);
+    RebuiltCaches(layer);
+    const std::vector<uint32_t> start = LayerPixels(layer);
+    const auto startCaches = Caches(layer);
+    if (kind == kLayer32) layer.GetTile32().SetPixel(700, 40, 0xFFFFFFFFu);
+    if (kind == kLayer8) layer.GetTile8().SetPixel(700, 40, 255);
+    if (kind == kLayer1) layer.GetTile1().SetPixel(700, 41, 1);
+    layer.RefreshAll();
+
+    DrawStraightBrush(&host, nullptr, 5.5, 3.25, 760.75, 630.5);
+    const std::vector<uint32_t> drawn = LayerPixels(layer);
+    EXPECT_NE(drawn, start);
+    EXPECT_TRUE(Inked(layer, 383, 317));
+    EXPECT_EQ(drawn[40 * 768 + 700], start[40 * 768 + 700]);
+    EXPECT_EQ(CopyPixels(host), drawn) << "the copy follows the layer";
+    const auto after = Caches(layer);
+    EXPECT_TRUE(after == RebuiltCaches(layer)) << "after the stroke";
+
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), start);
+    EXPECT_TRUE(Caches(layer) == startCaches) << "after undo";
+    host.undo.UndoRedo(1, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), drawn);
+    EXPECT_TRUE(Caches(layer) == after) << "after redo";
+  }
+}
+
+// Straight strokes at random, mixed with plain rect edits, undo and redo:
+// after every step the copy equals the layer, the caches equal a full
+// rebuild, and undo and redo give back exactly the pixels each step began
+// and ended with. Dots left on the layer since the copy was taken (as a
+// preview leaves them) under the next stroke's reach are taken away.
+TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
+  refrandom::Rng rng(4817);
+  const int cases = refrandom::Cases(18);
+  for (int c = 0; c < cases; ++c) {
+    const int kind = std::array{kLayer32, kLayer8, kLayer1}[size_t(c % 3)];
+    const int w = rng.Int(200, 700), h = rng.Int(200, 600);
+    SCOPED_TRACE(testing::Message() << "case " << c << " kind " << kind << " " << w << "x" << h);
+    FakeEditHost host(w, h, kind);
+    CMangaLayer& layer = host.Layer();
+    const int lw = w + rng.Int(0, 300), lh = h + rng.Int(0, 300);
+    if (kind == kLayer32) layer.GetTile32().Resize(lw, lh);
+    if (kind == kLayer8) layer.GetTile8().Resize(lw, lh);
+    if (kind == kLayer1) layer.GetTile1().Resize(lw, lh);
+    layer.SetSize(lw, lh);
+    // Moved left and up, or right and down so part of the canvas has no layer.
+    if (rng.Chance(0.6)) layer.SetOffset(rng.Int(-(lw - w), 120), rng.Int(-(lh - h), 120));
+    const auto put = [&](int x, int y, uint32_t v) {
+      if (x < 0 || y < 0 || x >= lw || y >= lh) return;
+      if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, v);
+      if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(v));
+      if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, v & 1);
+    };
+    if (rng.Chance(0.6))
+      for (int k = 0; k < 4000; ++k)
+        put(rng.Int(0, lw - 1), rng.Int(0, lh - 1), 0x80000001u | uint32_t(rng.Int(0, 1 << 20)));
+    if (kind == kLayer8 && rng.Chance(0.7)) layer.SetHalftone(1, 60, true);
+    if (kind == kLayer32 && rng.Chance(0.3)) layer.GetProperties().protectAlpha = 1;
+    if (rng.Chance(0.3)) {
+      CImageTile8& sel = host.engine.GetCurrentSelection()->GetMask();
+      const int sx = rng.Int(0, w - 50), sy = rng.Int(0, h - 50);
+      for (int y = sy; y < sy + rng.Int(20, 300) && y < h; ++y)
+        for (int x = sx; x < sx + 150 && x < w; ++x) sel.SetPixel(x, y, uint8_t(rng.Int(0, 255)));
+    }
+    host.Options().brushAA = rng.Int(0, 1);
+    host.control.SetForeColor(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+    // The brush, the dot pen or the eraser, dithered or not.
+    host.tool.brushTool = std::array{0, 1, 3}[size_t(rng.Int(0, 2))];
+    host.Options().brushDither = uint8_t(rng.Int(0, 1));
+    host.Options().eraseDither = uint8_t(rng.Int(0, 1));
+    // The press sizes the pyramid for the resized store, empty; the caches
+    // are built after it, as every resize of a layer builds them.
+    Press(host);
+    layer.RefreshAll();
+
+    std::vector<std::vector<uint32_t>> before, after;  // per step on the undo list
+    size_t done = 0;                                   // steps not undone
+    const auto check = [&](const char* what) {
+      EXPECT_EQ(CopyPixels(host), LayerPixels(layer)) << what << ": copy";
+      const auto caches = Caches(layer);
+      EXPECT_TRUE(caches == RebuiltCaches(layer)) << what << ": caches";
+    };
+    check("setup");
+    for (int step = 0; step < 14; ++step) {
+      const int what = rng.Int(0, 9);
+      if (what <= 4) {
+        host.control.GetStroke().GetBrush()->width =
+            rng.Chance(0.2) ? rng.Int(100, 300) : rng.Int(1, 40);
+        const double x0 = rng.Real(-80, w + 80), y0 = rng.Real(-80, h + 80);
+        const double x1 = rng.Real(-80, w + 80), y1 = rng.Real(-80, h + 80);
+        if (rng.Chance(0.4)) {
+          // A dot left behind by a preview, in reach of the stroke.
+          put(int(x0) - layer.GetOffsetX(), int(y0) - layer.GetOffsetY(), 0xFFFFFFFFu);
+          layer.RefreshAll();
+        }
+        const std::vector<uint32_t> start = CopyPixels(host);
+        const int32_t count = host.undo.GetCount(), redoOffset = host.undo.GetRedoOffset();
+        DrawStraightBrush(&host, nullptr, x0, y0, x1, y1);
+        check("stroke");
+        // A step pushed after an undo drops the redo tail and keeps the count.
+        if (host.undo.GetCount() != count || host.undo.GetRedoOffset() != redoOffset) {
+          before.resize(done);
+          after.resize(done);
+          before.push_back(start);
+          after.push_back(LayerPixels(layer));
+          ++done;
+        }
+      } else if (what <= 5) {
+        // A plain edit of a rect, recorded whole.
+        TEditTarget t;
+        ASSERT_TRUE(ResolveEditTarget(&host, t));
+        const NRECT r(rng.Int(0, lw - 1), rng.Int(0, lh - 1), rng.Int(1, 300), rng.Int(1, 300));
+        NRECT clipped;
+        clipped.Intersect(r, NRECT(0, 0, lw, lh));
+        const std::vector<uint32_t> start = LayerPixels(layer);
+        if (kind == kLayer32) host.undo.PushRect32(layer.GetTile32(), clipped, t.layerIndex, "x");
+        if (kind == kLayer8) host.undo.PushRect8(layer.GetTile8(), clipped, t.layerIndex, "x");
+        if (kind == kLayer1) host.undo.PushRect1(layer.GetTile1(), clipped, t.layerIndex, "x");
+        const uint32_t v = rng.Chance(0.5) ? 0u : 0xFF000000u | uint32_t(rng.Int(1, 1 << 24));
+        for (int y = clipped.y; y < clipped.y + clipped.height; ++y)
+          for (int x = clipped.x; x < clipped.x + clipped.width; ++x) put(x, y, v);
+        host.engine.OnLayerRectChanged(&layer, clipped.x, clipped.y, clipped.width, clipped.height);
+        check("edit");
+        before.resize(done);
+        after.resize(done);
+        before.push_back(start);
+        after.push_back(LayerPixels(layer));
+        ++done;
+      } else if (what <= 7) {
+        if (done == 0) continue;
+        host.undo.UndoRedo(0, host.engine, nullptr);
+        --done;
+        EXPECT_EQ(LayerPixels(layer), before[done]) << "undo at step " << step;
+        check("undo");
+      } else {
+        if (done == after.size()) continue;
+        host.undo.UndoRedo(1, host.engine, nullptr);
+        EXPECT_EQ(LayerPixels(layer), after[done]) << "redo at step " << step;
+        ++done;
+        check("redo");
+      }
+    }
+  }
+}
+
+// The same strokes on one thread with the narrowest vectors and on every
+// thread with the widest: the layer after each stroke and after each undo
+// is the same bit for bit.
+TEST(DrawStraightBrush, EveryVectorWidthAndThreadCountDrawsAndUndoesTheSame) {
+  const auto run = [](int kind, uint32_t seed) {
+    refrandom::Rng rng(seed);
+    FakeEditHost host(640, 520, kind);
+    CMangaLayer& layer = host.Layer();
+    for (int k = 0; k < 3000; ++k) {
+      const int x = rng.Int(0, 639), y = rng.Int(0, 519);
+      if (kind == kLayer32)
+        layer.GetTile32().SetPixel(x, y, 0x80000001u | uint32_t(rng.Int(0, 1 << 22)));
+      if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(rng.Int(1, 255)));
+      if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+    }
+    if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+    layer.SetOffset(-40, 30);
+    host.control.SetForeColor(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+    std::vector<std::vector<uint32_t>> seen;
+    for (int i = 0; i < 6; ++i) {
+      host.tool.brushTool = i % 3 == 2 ? 3 : 0;
+      host.Options().brushAA = uint8_t(rng.Int(0, 1));
+      host.Options().eraseDither = uint8_t(rng.Int(0, 1));
+      Press(host);
+      host.control.GetStroke().GetBrush()->width =
+          rng.Chance(0.3) ? rng.Int(60, 200) : rng.Int(1, 30);
+      DrawStraightBrush(&host, nullptr, rng.Real(-60, 700), rng.Real(-60, 580), rng.Real(-60, 700),
+                        rng.Real(-60, 580));
+      seen.push_back(LayerPixels(layer));
+    }
+    EXPECT_GE(host.undo.GetCount(), 4) << "strokes that drew";
+    for (int steps = host.undo.GetCount(); steps > 0; --steps) {
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      seen.push_back(LayerPixels(layer));
+    }
+    return seen;
+  };
+  for (const int kind : {kLayer32, kLayer8, kLayer1}) {
+    SCOPED_TRACE(kind);
+    SetSimdCap(TSimdLevel::Sse2);
+    SetThreadCap(1);
+    const auto narrow = run(kind, 4870 + uint32_t(kind));
+    SetSimdCap(MachineSimdLevel());
+    SetThreadCap(0);
+    const auto wide = run(kind, 4870 + uint32_t(kind));
+    EXPECT_TRUE(narrow == wide);
   }
 }
 
