@@ -1,9 +1,12 @@
 #include "image/TileBlocks.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -21,8 +24,11 @@ namespace {
 constexpr size_t kSlabBytes = size_t{2} << 20;
 constexpr int kMinShift = 11;  // 2 KB
 constexpr int kMaxShift = 18;  // 256 KB
-// Under AddressSanitizer each block is followed by a gap that stays poisoned.
+// Under AddressSanitizer each block is followed by a gap that stays poisoned
+// (a whole page for the lazy blocks, which must start on a page).
 constexpr size_t kGapBytes = KV_BLOCKS_ASAN ? 256 : 0;
+constexpr size_t kLazyGapBytes = KV_BLOCKS_ASAN ? kLazyPageBytes : 0;
+constexpr int kMinLazyShift = 12;  // 4 KB: one page
 
 void Poison(void* p, size_t n) {
 #if KV_BLOCKS_ASAN
@@ -41,13 +47,15 @@ void Unpoison(void* p, size_t n) {
 #endif
 }
 
-std::atomic<int64_t> gSlabs{0};
-std::atomic<int64_t> gBlocksInUse{0};
+// Blocks and slabs of each kind: [0] the huge-page slabs, [1] the lazy ones.
+std::atomic<int64_t> gSlabs[2];
+std::atomic<int64_t> gBlocksInUse[2];
 
-// 2 MB of address space on a 2 MB boundary, huge pages asked for.
-uint8_t* MapSlab() {
-  void* raw =
-      mmap(nullptr, kSlabBytes * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// 2 MB of address space on a 2 MB boundary: huge pages asked for, or (lazy)
+// reserved without backing, each 4 KB page taken when first touched.
+uint8_t* MapSlab(bool lazy) {
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (lazy ? MAP_NORESERVE : 0);
+  void* raw = mmap(nullptr, kSlabBytes * 2, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
   const uintptr_t aligned = (start + kSlabBytes - 1) & ~(kSlabBytes - 1);
@@ -56,16 +64,17 @@ uint8_t* MapSlab() {
   const uintptr_t end = start + kSlabBytes * 2;
   if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
   auto* slab = reinterpret_cast<uint8_t*>(aligned);
-  madvise(slab, kSlabBytes, MADV_HUGEPAGE);  // a hint: without huge pages the slab still works
+  // Hints: without them the slab still works.
+  madvise(slab, kSlabBytes, lazy ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
   Poison(slab, kSlabBytes);
-  ++gSlabs;
+  ++gSlabs[lazy];
   return slab;
 }
 
-void UnmapSlab(uint8_t* slab) {
+void UnmapSlab(uint8_t* slab, bool lazy) {
   Unpoison(slab, kSlabBytes);
   munmap(slab, kSlabBytes);
-  --gSlabs;
+  --gSlabs[lazy];
 }
 
 struct TSlab {
@@ -74,14 +83,18 @@ struct TSlab {
   uint32_t used = 0;
   int availPos = -1;  // index in the pool's list of slabs with room, or -1
   std::vector<uint32_t> freed;
+  // Lazy slabs: per block, set once every page of it was found held (pages
+  // stay held until the block is freed, so it is not asked again).
+  std::unique_ptr<std::atomic<uint8_t>[]> wholeHeld;
 };
 
 // One size of block: the slabs carved into it and the ones with room.
 class CBlockPool {
  public:
-  void Setup(size_t bytes) {
+  void Setup(size_t bytes, bool lazy) {
     bytes_ = bytes;
-    stride_ = bytes + kGapBytes;
+    lazy_ = lazy;
+    stride_ = bytes + (lazy ? kLazyGapBytes : kGapBytes);
     perSlab_ = static_cast<uint32_t>(kSlabBytes / stride_);
   }
 
@@ -93,10 +106,11 @@ class CBlockPool {
         slab = spare_;
         spare_ = nullptr;
       } else {
-        uint8_t* base = MapSlab();
+        uint8_t* base = MapSlab(lazy_);
         if (!base) return nullptr;
         slab = new TSlab;
         slab->base = base;
+        if (lazy_) slab->wholeHeld.reset(new std::atomic<uint8_t>[perSlab_]());
         slabs_.emplace(reinterpret_cast<uintptr_t>(base), slab);
       }
       AddAvail(slab);
@@ -115,15 +129,19 @@ class CBlockPool {
     lock.unlock();
 
     uint8_t* block = slab->base + static_cast<size_t>(index) * stride_;
+    if (lazy_) slab->wholeHeld[index].store(0, std::memory_order_relaxed);
     Unpoison(block, bytes_);
-    // A block never handed out since its slab was mapped is still the kernel's zeros.
-    if (zeroed && !fresh) std::memset(block, 0, bytes_);
-    ++gBlocksInUse;
+    // A block never handed out since its slab was mapped is still the kernel's
+    // zeros, and a lazy block gave its pages back when it was freed.
+    if (zeroed && !fresh && !lazy_) std::memset(block, 0, bytes_);
+    ++gBlocksInUse[lazy_];
     return block;
   }
 
   void Free(void* p) {
     auto* block = static_cast<uint8_t*>(p);
+    // Its pages go back to the system; touched again they read as zeros.
+    if (lazy_) madvise(block, bytes_, MADV_DONTNEED);
     Poison(block, bytes_);
     uint8_t* unmap = nullptr;
     {
@@ -146,8 +164,20 @@ class CBlockPool {
         }
       }
     }
-    --gBlocksInUse;
-    if (unmap) UnmapSlab(unmap);
+    --gBlocksInUse[lazy_];
+    if (unmap) UnmapSlab(unmap, lazy_);
+  }
+
+  // The whole-held flag of one of this pool's blocks in use, or null when the
+  // pointer is not such a block. The flag lives as long as the block.
+  std::atomic<uint8_t>* WholeHeldFlag(const void* p) {
+    const auto* block = static_cast<const uint8_t*>(p);
+    std::lock_guard lock(mutex_);
+    auto it = slabs_.find(reinterpret_cast<uintptr_t>(block) & ~(kSlabBytes - 1));
+    if (it == slabs_.end() || !it->second->wholeHeld) return nullptr;
+    const size_t offset = static_cast<size_t>(block - it->second->base);
+    if (offset % stride_ != 0) return nullptr;
+    return &it->second->wholeHeld[offset / stride_];
   }
 
  private:
@@ -166,6 +196,7 @@ class CBlockPool {
 
   std::mutex mutex_;
   size_t bytes_ = 0;
+  bool lazy_ = false;
   size_t stride_ = 0;
   uint32_t perSlab_ = 0;
   std::unordered_map<uintptr_t, TSlab*> slabs_;
@@ -179,14 +210,57 @@ int ShiftOf(size_t bytes) {
   return shift >= kMinShift && shift <= kMaxShift ? shift : -1;
 }
 
-CBlockPool& PoolFor(int shift) {
+constexpr int kShifts = kMaxShift - kMinShift + 1;
+
+CBlockPool& PoolFor(int shift, bool lazy) {
   // Never destroyed: tiles of static images may be freed after exit begins.
   static CBlockPool* pools = [] {
-    auto* p = new CBlockPool[kMaxShift - kMinShift + 1];
-    for (int s = kMinShift; s <= kMaxShift; ++s) p[s - kMinShift].Setup(size_t{1} << s);
+    auto* p = new CBlockPool[2 * kShifts];
+    for (int s = kMinShift; s <= kMaxShift; ++s) {
+      p[s - kMinShift].Setup(size_t{1} << s, false);
+      p[kShifts + s - kMinShift].Setup(size_t{1} << s, true);
+    }
     return p;
   }();
-  return pools[shift - kMinShift];
+  return pools[(lazy ? kShifts : 0) + shift - kMinShift];
+}
+
+// Lazy blocks need pages of the size they are counted in.
+bool PagesAreLazyPages() {
+  static const bool same = sysconf(_SC_PAGESIZE) == static_cast<long>(kLazyPageBytes);
+  return same;
+}
+
+int LazyShiftOf(size_t bytes) {
+  const int shift = ShiftOf(bytes);
+  return shift >= kMinLazyShift && PagesAreLazyPages() ? shift : -1;
+}
+
+// The kernel's page table of this process, read for the pages' state.
+int PageMapFile() {
+  static const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  return fd;
+}
+
+thread_local int tLazyScopes = 0;
+
+// The pages of a lazy block that hold memory, as the kernel's page table
+// tells; all of them when it cannot be read.
+uint64_t QueryHeldPages(const void* block, size_t bytes) {
+  const size_t pages = bytes / kLazyPageBytes;
+  const uint64_t all = pages >= 64 ? ~uint64_t{0} : (uint64_t{1} << pages) - 1;
+  const int fd = PageMapFile();
+  if (fd < 0 || pages == 0 || pages > 64) return all;
+  uint64_t entries[64];
+  const auto at = static_cast<off_t>(reinterpret_cast<uintptr_t>(block) / kLazyPageBytes * 8);
+  const auto want = static_cast<ssize_t>(pages * 8);
+  if (pread(fd, entries, static_cast<size_t>(want), at) != want) return all;
+  // Bit 63: in memory; bit 62: swapped out. Either way the page holds data.
+  constexpr uint64_t kHeld = uint64_t{3} << 62;
+  uint64_t mask = 0;
+  for (size_t i = 0; i < pages; ++i)
+    if (entries[i] & kHeld) mask |= uint64_t{1} << i;
+  return mask;
 }
 
 }  // namespace
@@ -195,19 +269,62 @@ bool IsTileBlockSize(size_t bytes) { return ShiftOf(bytes) >= 0; }
 
 void* AllocateTileBlock(size_t bytes, bool zeroed) {
   const int shift = ShiftOf(bytes);
-  return shift < 0 ? nullptr : PoolFor(shift).Allocate(zeroed);
+  return shift < 0 ? nullptr : PoolFor(shift, false).Allocate(zeroed);
 }
 
 void FreeTileBlock(void* block, size_t bytes) {
   const int shift = ShiftOf(bytes);
-  if (block && shift >= 0) PoolFor(shift).Free(block);
+  if (block && shift >= 0) PoolFor(shift, false).Free(block);
 }
+
+bool IsLazyTileBlockSize(size_t bytes) { return LazyShiftOf(bytes) >= 0; }
+
+void* AllocateLazyTileBlock(size_t bytes) {
+  const int shift = LazyShiftOf(bytes);
+  return shift < 0 ? nullptr : PoolFor(shift, true).Allocate(false);
+}
+
+void FreeLazyTileBlock(void* block, size_t bytes) {
+  const int shift = LazyShiftOf(bytes);
+  if (block && shift >= 0) PoolFor(shift, true).Free(block);
+}
+
+bool IsLazyTileBlock(const void* block, size_t bytes) {
+  const int shift = LazyShiftOf(bytes);
+  return block && shift >= 0 && PoolFor(shift, true).WholeHeldFlag(block) != nullptr;
+}
+
+uint64_t HeldTilePages(const void* buffer, size_t bytes) {
+  const int shift = LazyShiftOf(bytes);
+  std::atomic<uint8_t>* whole =
+      buffer && shift >= 0 ? PoolFor(shift, true).WholeHeldFlag(buffer) : nullptr;
+  if (!whole || whole->load(std::memory_order_relaxed)) return ~uint64_t{0};
+  const size_t pages = bytes / kLazyPageBytes;
+  const uint64_t all = pages >= 64 ? ~uint64_t{0} : (uint64_t{1} << pages) - 1;
+  const uint64_t held = QueryHeldPages(buffer, bytes);
+  if (held != all) return held;
+  whole->store(1, std::memory_order_relaxed);
+  return ~uint64_t{0};
+}
+
+int64_t HeldTileBytes(const void* buffer, size_t bytes) {
+  if (!buffer) return 0;
+  const uint64_t held = HeldTilePages(buffer, bytes);
+  if (held == ~uint64_t{0}) return static_cast<int64_t>(bytes);
+  return static_cast<int64_t>(__builtin_popcountll(held)) * static_cast<int64_t>(kLazyPageBytes);
+}
+
+CLazyTileBlocks::CLazyTileBlocks() { ++tLazyScopes; }
+CLazyTileBlocks::~CLazyTileBlocks() { --tLazyScopes; }
+bool LazyTileBlocksWanted() { return tLazyScopes > 0; }
 
 TTileBlockStats TileBlockStats() {
   TTileBlockStats s;
-  s.slabs = gSlabs.load();
-  s.blocksInUse = gBlocksInUse.load();
+  s.slabs = gSlabs[0].load();
+  s.blocksInUse = gBlocksInUse[0].load();
   s.mappedBytes = s.slabs * static_cast<int64_t>(kSlabBytes);
+  s.lazySlabs = gSlabs[1].load();
+  s.lazyBlocksInUse = gBlocksInUse[1].load();
   return s;
 }
 

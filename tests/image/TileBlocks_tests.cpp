@@ -216,6 +216,34 @@ TEST(TileBlocks, RandomMakeAndFreeKeepsSlabsBoundedByLiveBlocks) {
   RecordProperty("worstMappedOverLivePercent", static_cast<int>(worstRatio * 100));
 }
 
+// A lazy block takes memory only for the pages written, reads as zeros, and
+// gives its pages back when freed.
+TEST(TileBlocks, LazyBlocksHoldOnlyTheirWrittenPagesAndComeBackEmpty) {
+  constexpr size_t kBytes = 65536;
+  if (!IsLazyTileBlockSize(kBytes)) GTEST_SKIP() << "pages are not 4 KB here";
+  auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(IsLazyTileBlock(b, kBytes));
+  EXPECT_EQ(HeldTilePages(b, kBytes), 0u);
+  b[5 * 4096 + 17] = 1;
+  b[12 * 4096] = 2;
+  EXPECT_EQ(HeldTilePages(b, kBytes), (1u << 5) | (1u << 12));
+  EXPECT_EQ(HeldTileBytes(b, kBytes), 2 * 4096);
+  std::memset(b, 0xA5, kBytes);
+  EXPECT_EQ(HeldTilePages(b, kBytes), ~uint64_t{0});
+  FreeLazyTileBlock(b, kBytes);
+  // The same block (the slab's most recently freed) comes back empty and zero.
+  auto* again = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+  ASSERT_EQ(again, b);
+  EXPECT_EQ(HeldTilePages(again, kBytes), 0u);
+  EXPECT_EQ(again[5 * 4096 + 17], 0);
+  FreeLazyTileBlock(again, kBytes);
+  // Ordinary buffers count whole.
+  std::vector<uint8_t> plain(kBytes);
+  EXPECT_FALSE(IsLazyTileBlock(plain.data(), kBytes));
+  EXPECT_EQ(HeldTileBytes(plain.data(), kBytes), static_cast<int64_t>(kBytes));
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(TileBlocks, SanitizerSeesOverflowsAndFreedBlocks) {
   for (size_t bytes : {size_t{2048}, size_t{65536}}) {
