@@ -152,6 +152,18 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
   }
 }
 
+// Whether every quadrant of a target tile that lies inside the level (wIn x
+// hIn of it) comes from a source tile holding all its pages (held[q]).
+template <class TImage>
+bool WholeQuadrants(const TImage* const (&quad)[4], const uint64_t (&held)[4], int wIn, int hIn) {
+  constexpr int kRowBytes = kPageBytes / RowsPerPage<TImage>();
+  for (int q = 0; q < 4; ++q) {
+    const bool inside = (q & 1) * kHalf < wIn && (q >> 1) * kHalf < hIn;
+    if (inside && (!quad[q] || !AllHeld(held[q], kRowBytes))) return false;
+  }
+  return true;
+}
+
 // Level tile (tc, tr) of a 32-bit rebuild, from its four source tiles, as
 // the pixel-wise build over an emptied level leaves it: inside the level each
 // quadrant holds its source's reduction (a uniform source its one value),
@@ -171,18 +183,26 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
   constexpr int kRowsPerPage = kPageBytes / (kSide * 4);
   const int wIn = std::min(kSide, dst.Width() - tc * kSide);
   const int hIn = std::min(kSide, dst.Height() - tr * kSide);
+  uint64_t held[4];
+  for (int q = 0; q < 4; ++q) held[q] = quad[q] ? HeldPages(*quad[q]) : 0;
   const bool made = !dst.TileSlot(tc, tr);
-  CImage32& out = *dst.GetOrCreateTileForOverwrite(tc, tr);
+  CImage32* made32 = nullptr;
+  if (made) {
+    // A tile all of whose quadrants come from whole sources is written
+    // whole: an ordinary block, on huge pages, costs it less.
+    CLazyTileBlocks lazy(!WholeQuadrants(quad, held, wIn, hIn));
+    made32 = dst.GetOrCreateTileForOverwrite(tc, tr);
+  }
+  CImage32& out = made ? *made32 : *dst.TileSlot(tc, tr);
   const uint64_t stale = StalePages(out, made);
   uint32_t any = 0;
   for (int q = 0; q < 4; ++q) {
     const int ox = (q & 1) * kHalf, oy = (q >> 1) * kHalf;
     const int w = std::clamp(wIn - ox, 0, kHalf), h = std::clamp(hIn - oy, 0, kHalf);
     const CImage32* tile = w > 0 && h > 0 ? quad[q] : nullptr;
-    const uint64_t held = tile ? HeldPages(*tile) : 0;
     // A tile with a page not held is uniform only as zeros, which its means give too.
     uint32_t uniform = 0;
-    const bool isUniform = tile && AllHeld(held, kSide * 4) && tile->IsUniform(uniform);
+    const bool isUniform = tile && AllHeld(held[q], kSide * 4) && tile->IsUniform(uniform);
     const CImage32* next = nullptr;
     for (int n = q + 1; n < 4 && !next; ++n) next = quad[n];
     for (int j = 0; j < kHalf; ++j) {
@@ -194,7 +214,7 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
           if (uniform || rowStale) std::fill_n(row, w, uniform);
           any |= uniform;
           done = w;
-        } else if (PageHeld(held, 2 * j, kRowsPerPage)) {
+        } else if (PageHeld(held[q], 2 * j, kRowsPerPage)) {
           // Eight row pairs ahead, running on into the next source tile.
           if (j + 8 < kHalf) {
             PrefetchRows(tile->RowAddress(2 * j + 16), 2 * kSide);
@@ -374,8 +394,16 @@ void ReduceByQuadrants(const TSrc& src, CImageTile8& dst) {
       }
       // Every pixel that may differ from its new value is written below:
       // quadrants, then what lies beyond.
+      uint64_t held[4];
+      for (int q = 0; q < 4; ++q) held[q] = quad[q] ? HeldPages(*quad[q]) : 0;
       const bool made = !dst.TileSlot(c, r);
-      CImage8& out = *dst.GetOrCreateTileForOverwrite(c, r);
+      CImage8* made8 = nullptr;
+      if (made) {
+        CLazyTileBlocks lazy(
+            !WholeQuadrants(quad, held, dst.Width() - c * kSide, dst.Height() - r * kSide));
+        made8 = dst.GetOrCreateTileForOverwrite(c, r);
+      }
+      CImage8& out = made ? *made8 : *dst.TileSlot(c, r);
       const uint64_t stale = StalePages(out, made);
       uint64_t written = 0;
       for (int q = 0; q < 4; ++q) {

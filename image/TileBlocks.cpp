@@ -242,7 +242,7 @@ int PageMapFile() {
   return fd;
 }
 
-thread_local int tLazyScopes = 0;
+thread_local bool tLazyWanted = false;
 
 // The pages of a lazy block that hold memory, as the kernel's page table
 // tells; all of them when it cannot be read.
@@ -314,9 +314,9 @@ int64_t HeldTileBytes(const void* buffer, size_t bytes) {
   return static_cast<int64_t>(__builtin_popcountll(held)) * static_cast<int64_t>(kLazyPageBytes);
 }
 
-CLazyTileBlocks::CLazyTileBlocks() { ++tLazyScopes; }
-CLazyTileBlocks::~CLazyTileBlocks() { --tLazyScopes; }
-bool LazyTileBlocksWanted() { return tLazyScopes > 0; }
+CLazyTileBlocks::CLazyTileBlocks(bool lazy) : outer_(tLazyWanted) { tLazyWanted = lazy; }
+CLazyTileBlocks::~CLazyTileBlocks() { tLazyWanted = outer_; }
+bool LazyTileBlocksWanted() { return tLazyWanted; }
 
 TTileBlockStats TileBlockStats() {
   TTileBlockStats s;

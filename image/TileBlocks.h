@@ -52,14 +52,17 @@ uint64_t HeldTilePages(const void* buffer, size_t bytes);
 int64_t HeldTileBytes(const void* buffer, size_t bytes);
 
 // While one of these lives on a thread, the tile-sized buffers that thread
-// allocates for images (see CImageBase) are lazy blocks: the pyramid levels
-// are made this way.
+// allocates for images (see CImageBase) are lazy blocks, or (lazy = false)
+// ordinary ones again, until it ends: the pyramid levels are made this way.
 class CLazyTileBlocks {
  public:
-  CLazyTileBlocks();
+  explicit CLazyTileBlocks(bool lazy = true);
   ~CLazyTileBlocks();
   CLazyTileBlocks(const CLazyTileBlocks&) = delete;
   CLazyTileBlocks& operator=(const CLazyTileBlocks&) = delete;
+
+ private:
+  bool outer_;
 };
 bool LazyTileBlocksWanted();
 

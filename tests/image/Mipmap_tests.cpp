@@ -415,7 +415,10 @@ void ExpectOrdinaryLevels(const TMip& mip, const TTile& base) {
     plain.FillAll(static_cast<typename TTile::Pixel>(0x5AA5C33Cu));
     ReduceLevel(*below, plain);
     ASSERT_TRUE(SameLevel(level, plain)) << "level " << k;
-    EXPECT_EQ(level.CountTiles(), plain.CountTiles()) << "level " << k;
+    // The gray quadrant build keeps a tile wherever a source tile is.
+    if constexpr (TTile::Depth::kIsColor) {
+      EXPECT_EQ(level.CountTiles(), plain.CountTiles()) << "level " << k;
+    }
     below = &level;
   }
 }
@@ -467,19 +470,22 @@ TEST(CMipmapTile, ScatteredPageLevelsHoldAboutWhatTheyShow) {
   ExpectOrdinaryLevels(mip, base);
 }
 
-// Rebuilds over reused lazy tiles whose sources shrank, moved within the
-// tile or vanished: rows the old content held are cleared, rows it never
-// reached are left untouched, and the levels equal an ordinary build, for
-// colour, gray and bit pyramids.
+// Rebuilds over reused level tiles whose sources grew, shrank or were
+// cleared (the base tiles stay, holding zeros): rows the old content held are
+// cleared, rows it never reached are left untouched, and the levels equal an
+// ordinary build, for colour, gray and bit pyramids.
 TEST(CMipmapTile, RebuildsOverReusedLazyTilesClearWhatTheOldContentLeft) {
   struct TStep {
-    int x, y, w, h;  // base pixels painted this round, after clearing the base
+    int x, y, w, h;
+    bool paint;  // else cleared to 0
   };
   const TStep steps[] = {
-      {0, 0, 1100, 700},     // dense: every level tile holds every page
-      {130, 140, 60, 30},    // a small patch: most rows of the reused tiles are stale
-      {600, 500, 300, 150},  // elsewhere: the old patch's rows are cleared
-      {1000, 650, 95, 45},   // the far edge, past which level pixels stay 0
+      {130, 140, 60, 30, true},    // a small patch: lazy level tiles
+      {600, 500, 300, 150, true},  // elsewhere
+      {130, 140, 60, 20, false},   // the first patch shrinks to its last rows
+      {1000, 650, 95, 45, true},   // the far edge, past which level pixels stay 0
+      {0, 0, 1100, 700, true},     // dense: the new level tiles are written whole
+      {0, 0, 1100, 600, false},    // cleared but for the bottom rows
   };
   CImageTile32 colour;
   CImageTile8 gray;
@@ -495,15 +501,14 @@ TEST(CMipmapTile, RebuildsOverReusedLazyTilesClearWhatTheOldContentLeft) {
   m1.SetSource(&bits);
   CrtSrand(65);
   for (const TStep& s : steps) {
-    SCOPED_TRACE(s.x);
-    colour.FreeAllTiles();
-    gray.FreeAllTiles();
-    bits.FreeAllTiles();
+    SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y) +
+                 (s.paint ? " painted" : " cleared"));
     for (int y = s.y; y < s.y + s.h; ++y)
       for (int x = s.x; x < s.x + s.w; ++x) {
-        colour.SetPixel(x, y, (uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2) | 1);
-        gray.SetPixel(x, y, uint8_t(CrtRand() | 1));
-        bits.SetPixel(x, y, CrtRand() & 1);
+        const uint32_t v = s.paint ? (uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2) | 1 : 0;
+        colour.SetPixel(x, y, v);
+        gray.SetPixel(x, y, uint8_t(v >> 2));
+        bits.SetPixel(x, y, (v >> 3) & 1);
       }
     ASSERT_TRUE(m32.BuildAll());
     ASSERT_TRUE(m8.BuildAll());
