@@ -51,21 +51,98 @@ void Unpoison(void* p, size_t n) {
 std::atomic<int64_t> gSlabs[2];
 std::atomic<int64_t> gBlocksInUse[2];
 
+struct TSlab;
+
+// The lazy slabs' address space, reserved once: a pointer is known to lie in
+// a lazy slab by its address alone, and its slab is found without a lock
+// (the rebuilds ask for every tile they read). Slabs are mapped into free
+// slots and given back by mapping the slot inaccessible again.
+class CLazyRange {
+ public:
+  static constexpr size_t kSlots = 8192;  // 16 GB
+
+  static CLazyRange& Get() {
+    static CLazyRange* range = new CLazyRange;  // never destroyed, like the pools
+    return *range;
+  }
+
+  uint8_t* MapSlab() {
+    std::lock_guard lock(mutex_);
+    if (!base_) return nullptr;
+    uint32_t slot;
+    if (!free_.empty()) {
+      slot = free_.back();
+      free_.pop_back();
+    } else if (next_ < kSlots) {
+      slot = next_++;
+    } else {
+      return nullptr;
+    }
+    uint8_t* slab = base_ + slot * kSlabBytes;
+    if (mmap(slab, kSlabBytes, PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) == MAP_FAILED) {
+      free_.push_back(slot);
+      return nullptr;
+    }
+    madvise(slab, kSlabBytes, MADV_NOHUGEPAGE);  // a hint
+    return slab;
+  }
+
+  void UnmapSlab(uint8_t* slab) {
+    std::lock_guard lock(mutex_);
+    mmap(slab, kSlabBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
+         0);
+    free_.push_back(static_cast<uint32_t>((slab - base_) / kSlabBytes));
+  }
+
+  // Publishes (or, with null, withdraws) the slab at a mapped slot.
+  void SetSlab(const uint8_t* slab, TSlab* s) {
+    table_[(slab - base_) / kSlabBytes].store(s, std::memory_order_release);
+  }
+
+  // The slab holding p, or null when p lies in no lazy slab.
+  TSlab* SlabOf(const void* p) const {
+    const auto at = reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(base_);
+    if (!base_ || at >= kSlots * kSlabBytes) return nullptr;
+    return table_[at / kSlabBytes].load(std::memory_order_acquire);
+  }
+
+ private:
+  CLazyRange() : table_(new std::atomic<TSlab*>[kSlots]()) {
+    const size_t bytes = kSlots * kSlabBytes + kSlabBytes;
+    void* raw = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) return;  // no lazy blocks: ordinary ones are used
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    base_ = reinterpret_cast<uint8_t*>((start + kSlabBytes - 1) & ~(kSlabBytes - 1));
+  }
+
+  uint8_t* base_ = nullptr;
+  std::unique_ptr<std::atomic<TSlab*>[]> table_;
+  std::mutex mutex_;
+  std::vector<uint32_t> free_;
+  uint32_t next_ = 0;
+};
+
 // 2 MB of address space on a 2 MB boundary: huge pages asked for, or (lazy)
-// reserved without backing, each 4 KB page taken when first touched.
+// a slot of the lazy range, each 4 KB page taken when first touched.
 uint8_t* MapSlab(bool lazy) {
-  const int flags = MAP_PRIVATE | MAP_ANONYMOUS | (lazy ? MAP_NORESERVE : 0);
-  void* raw = mmap(nullptr, kSlabBytes * 2, PROT_READ | PROT_WRITE, flags, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = (start + kSlabBytes - 1) & ~(kSlabBytes - 1);
-  if (aligned > start) munmap(raw, aligned - start);
-  const uintptr_t tail = aligned + kSlabBytes;
-  const uintptr_t end = start + kSlabBytes * 2;
-  if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
-  auto* slab = reinterpret_cast<uint8_t*>(aligned);
-  // Hints: without them the slab still works.
-  madvise(slab, kSlabBytes, lazy ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
+  uint8_t* slab = nullptr;
+  if (lazy) {
+    slab = CLazyRange::Get().MapSlab();
+    if (!slab) return nullptr;
+  } else {
+    void* raw =
+        mmap(nullptr, kSlabBytes * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kSlabBytes - 1) & ~(kSlabBytes - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    const uintptr_t tail = aligned + kSlabBytes;
+    const uintptr_t end = start + kSlabBytes * 2;
+    if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
+    slab = reinterpret_cast<uint8_t*>(aligned);
+    madvise(slab, kSlabBytes, MADV_HUGEPAGE);  // a hint: without huge pages the slab still works
+  }
   Poison(slab, kSlabBytes);
   ++gSlabs[lazy];
   return slab;
@@ -73,13 +150,18 @@ uint8_t* MapSlab(bool lazy) {
 
 void UnmapSlab(uint8_t* slab, bool lazy) {
   Unpoison(slab, kSlabBytes);
-  munmap(slab, kSlabBytes);
+  if (lazy) {
+    CLazyRange::Get().UnmapSlab(slab);
+  } else {
+    munmap(slab, kSlabBytes);
+  }
   --gSlabs[lazy];
 }
 
 struct TSlab {
   uint8_t* base = nullptr;
-  uint32_t nextFresh = 0;  // blocks from here on were never handed out: still zero
+  size_t bytes = 0, stride = 0;  // of its blocks
+  uint32_t nextFresh = 0;        // blocks from here on were never handed out: still zero
   uint32_t used = 0;
   int availPos = -1;  // index in the pool's list of slabs with room, or -1
   std::vector<uint32_t> freed;
@@ -110,7 +192,12 @@ class CBlockPool {
         if (!base) return nullptr;
         slab = new TSlab;
         slab->base = base;
-        if (lazy_) slab->wholeHeld.reset(new std::atomic<uint8_t>[perSlab_]());
+        slab->bytes = bytes_;
+        slab->stride = stride_;
+        if (lazy_) {
+          slab->wholeHeld.reset(new std::atomic<uint8_t>[perSlab_]());
+          CLazyRange::Get().SetSlab(base, slab);
+        }
         slabs_.emplace(reinterpret_cast<uintptr_t>(base), slab);
       }
       AddAvail(slab);
@@ -159,6 +246,7 @@ class CBlockPool {
           spare_ = slab;
         } else {
           unmap = slab->base;
+          if (lazy_) CLazyRange::Get().SetSlab(slab->base, nullptr);
           slabs_.erase(it);
           delete slab;
         }
@@ -166,18 +254,6 @@ class CBlockPool {
     }
     --gBlocksInUse[lazy_];
     if (unmap) UnmapSlab(unmap, lazy_);
-  }
-
-  // The whole-held flag of one of this pool's blocks in use, or null when the
-  // pointer is not such a block. The flag lives as long as the block.
-  std::atomic<uint8_t>* WholeHeldFlag(const void* p) {
-    const auto* block = static_cast<const uint8_t*>(p);
-    std::lock_guard lock(mutex_);
-    auto it = slabs_.find(reinterpret_cast<uintptr_t>(block) & ~(kSlabBytes - 1));
-    if (it == slabs_.end() || !it->second->wholeHeld) return nullptr;
-    const size_t offset = static_cast<size_t>(block - it->second->base);
-    if (offset % stride_ != 0) return nullptr;
-    return &it->second->wholeHeld[offset / stride_];
   }
 
  private:
@@ -244,6 +320,16 @@ int PageMapFile() {
 
 thread_local bool tLazyWanted = false;
 
+// The whole-held flag of a lazy block of `bytes` in use, or null when the
+// pointer is not one. The flag lives as long as the block.
+std::atomic<uint8_t>* WholeHeldFlag(const void* p, size_t bytes) {
+  TSlab* slab = CLazyRange::Get().SlabOf(p);
+  if (!slab || slab->bytes != bytes) return nullptr;
+  const size_t offset = static_cast<size_t>(static_cast<const uint8_t*>(p) - slab->base);
+  if (offset % slab->stride != 0) return nullptr;
+  return &slab->wholeHeld[offset / slab->stride];
+}
+
 // The pages of a lazy block that hold memory, as the kernel's page table
 // tells; all of them when it cannot be read.
 uint64_t QueryHeldPages(const void* block, size_t bytes) {
@@ -291,13 +377,12 @@ void FreeLazyTileBlock(void* block, size_t bytes) {
 
 bool IsLazyTileBlock(const void* block, size_t bytes) {
   const int shift = LazyShiftOf(bytes);
-  return block && shift >= 0 && PoolFor(shift, true).WholeHeldFlag(block) != nullptr;
+  return block && shift >= 0 && WholeHeldFlag(block, bytes) != nullptr;
 }
 
 uint64_t HeldTilePages(const void* buffer, size_t bytes) {
   const int shift = LazyShiftOf(bytes);
-  std::atomic<uint8_t>* whole =
-      buffer && shift >= 0 ? PoolFor(shift, true).WholeHeldFlag(buffer) : nullptr;
+  std::atomic<uint8_t>* whole = buffer && shift >= 0 ? WholeHeldFlag(buffer, bytes) : nullptr;
   if (!whole || whole->load(std::memory_order_relaxed)) return ~uint64_t{0};
   const size_t pages = bytes / kLazyPageBytes;
   const uint64_t all = pages >= 64 ? ~uint64_t{0} : (uint64_t{1} << pages) - 1;
