@@ -258,6 +258,16 @@ TEST(TileBlocks, SanitizerSeesOverflowsAndFreedBlocks) {
     }
     FreeTileBlock(keep, bytes);
   }
+  // Lazy blocks are fenced by a page of their own.
+  if (IsLazyTileBlockSize(65536)) {
+    void* keep = AllocateLazyTileBlock(65536);
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(65536));
+    EXPECT_FALSE(__asan_address_is_poisoned(b + 65535));
+    EXPECT_TRUE(__asan_address_is_poisoned(b + 65536)) << "no gap after the lazy block";
+    FreeLazyTileBlock(b, 65536);
+    EXPECT_TRUE(__asan_address_is_poisoned(b));
+    FreeLazyTileBlock(keep, 65536);
+  }
 }
 #endif
 
