@@ -62,6 +62,18 @@ uint64_t StalePages(const TImage& out, bool made) {
   return IsLazyTileBlock(out.Bits(), TileBytes(out)) ? 0 : ~uint64_t{0};
 }
 
+// Clears a run of pixels that may hold something: only when it does, so a
+// page that merely reads as zeros (the system's shared page of zeros, on
+// systems that map one for reads) is not made to take memory.
+template <class T>
+void ClearHeld(T* p, int n) {
+  for (int i = 0; i < n; ++i)
+    if (p[i]) {
+      std::fill(p + i, p + n, T(0));
+      return;
+    }
+}
+
 // The 2 x 2 reductions of a whole tile: block[j][i] from pixels (2i, 2j)
 // through (2i + 1, 2j + 1); rows from source rows on pages not held are 0,
 // read from nothing.
@@ -211,7 +223,11 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
       int done = 0;
       if (tile && j < h) {
         if (isUniform) {
-          if (uniform || rowStale) std::fill_n(row, w, uniform);
+          if (uniform) {
+            std::fill_n(row, w, uniform);
+          } else if (rowStale) {
+            ClearHeld(row, w);
+          }
           any |= uniform;
           done = w;
         } else if (PageHeld(held[q], 2 * j, kRowsPerPage)) {
@@ -227,7 +243,7 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
           done = w;
         }
       }
-      if (rowStale) std::fill(row + done, row + kHalf, 0u);
+      if (rowStale) ClearHeld(row + done, kHalf - done);
     }
   }
   if (!any) dst.FreeTile(tc, tr);
@@ -265,7 +281,11 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
       make();
     }
     for (int j = 0; j < h; ++j)
-      if (uniform || rowStale(j)) std::fill_n(rowOf(j), w, uniform);
+      if (uniform) {
+        std::fill_n(rowOf(j), w, uniform);
+      } else if (rowStale(j)) {
+        ClearHeld(rowOf(j), w);
+      }
     return;
   }
   if constexpr (std::is_same_v<TTileImage, CImage32>) {
@@ -273,7 +293,7 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
       ReduceRows32(
           *tile, w, h, [&](int j) { return rowOf(j); },
           [&](int j) {
-            if (rowStale(j)) std::fill_n(rowOf(j), w, MipPixel(0));
+            if (rowStale(j)) ClearHeld(rowOf(j), w);
           });
       return;
     }
@@ -335,7 +355,7 @@ void ReduceQuadrant(const CImage8& tile, CImage8& out, int ox, int oy, uint64_t 
   for (int j = 0; j < kHalf; ++j) {
     uint8_t* o = Depth::Row(out, oy + j) + ox;
     if (!PageHeld(held, 2 * j, kRowsPerPage)) {
-      if (PageHeld(stale, oy + j, kRowsPerPage)) std::memset(o, 0, kHalf);
+      if (PageHeld(stale, oy + j, kRowsPerPage)) ClearHeld(o, kHalf);
       continue;
     }
     written |= uint64_t{1} << ((oy + j) / kRowsPerPage);
@@ -373,9 +393,9 @@ void ClearBeyondImage(CImage8& tile, int w, int h, uint64_t dirty) {
   for (int y = 0; y < kSide; ++y) {
     if (!PageHeld(dirty, y, kRowsPerPage)) continue;
     if (y >= h) {
-      std::memset(Depth::Row(tile, y), 0, kSide);
+      ClearHeld(Depth::Row(tile, y), kSide);
     } else if (w < kSide) {
-      std::memset(Depth::Row(tile, y) + w, 0, kSide - w);
+      ClearHeld(Depth::Row(tile, y) + w, kSide - w);
     }
   }
 }
@@ -413,7 +433,7 @@ void ReduceByQuadrants(const TSrc& src, CImageTile8& dst) {
         } else {
           for (int j = 0; j < kHalf; ++j)
             if (PageHeld(stale, oy + j, kRowsPerPage))
-              std::memset(TileDepth<CImage8>::Row(out, oy + j) + ox, 0, kHalf);
+              ClearHeld(TileDepth<CImage8>::Row(out, oy + j) + ox, kHalf);
         }
       }
       ClearBeyondImage(out, dst.Width() - c * kSide, dst.Height() - r * kSide, stale | written);
