@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -242,6 +243,82 @@ TEST(TileBlocks, LazyBlocksHoldOnlyTheirWrittenPagesAndComeBackEmpty) {
   std::vector<uint8_t> plain(kBytes);
   EXPECT_FALSE(IsLazyTileBlock(plain.data(), kBytes));
   EXPECT_EQ(HeldTileBytes(plain.data(), kBytes), static_cast<int64_t>(kBytes));
+}
+
+// Lazy blocks made, asked about and freed from many threads at once, across
+// slabs that come and go: no block is handed out twice, every block comes
+// out reading zeros with none of its pages held, the pages written are the
+// ones reported, and the counts return to where they were.
+TEST(TileBlocks, LazyBlocksFromManyThreadsStayApartAndComeBackEmpty) {
+  if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
+  constexpr int kThreads = 8, kRounds = 400;
+  const size_t sizes[] = {4096, 16384, 65536, 262144};
+  const TTileBlockStats before = TileBlockStats();
+  // Whether the system tells held pages apart: a fresh block holds none.
+  void* probe = AllocateLazyTileBlock(65536);
+  const bool tells = HeldTilePages(probe, 65536) == 0;
+  FreeLazyTileBlock(probe, 65536);
+  std::vector<std::vector<std::pair<uint8_t*, size_t>>> kept(kThreads);
+  std::atomic<int> faults{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      refrandom::Rng rng(static_cast<uint32_t>(6510 + t));
+      std::vector<std::pair<uint8_t*, size_t>> live;
+      for (int i = 0; i < kRounds; ++i) {
+        const size_t bytes = sizes[rng.Int(0, 3)];
+        const int pages = static_cast<int>(bytes / kLazyPageBytes);
+        auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(bytes));
+        if (!b) {
+          ++faults;
+          continue;
+        }
+        if (!IsLazyTileBlock(b, bytes) || (tells && HeldTilePages(b, bytes) != 0)) ++faults;
+        // Pages written with this thread's mark, the first and the last always.
+        uint64_t wrote = 1 | uint64_t{1} << (pages - 1);
+        for (int n = rng.Int(0, 3); n > 0; --n) wrote |= uint64_t{1} << rng.Int(0, pages - 1);
+        for (int pg = 0; pg < pages; ++pg) {
+          uint8_t* at = b + pg * kLazyPageBytes;
+          if (!((wrote >> pg) & 1)) continue;
+          if (!AllBytes(at, kLazyPageBytes, 0)) ++faults;
+          std::memset(at, t + 1, kLazyPageBytes);
+        }
+        const uint64_t all = pages >= 64 ? ~uint64_t{0} : (uint64_t{1} << pages) - 1;
+        const uint64_t held = HeldTilePages(b, bytes);
+        if (tells && held != (wrote == all ? ~uint64_t{0} : wrote)) ++faults;
+        live.emplace_back(b, bytes);
+        // Free a random live block now and then; the rest go to a neighbour.
+        if (rng.Chance(0.6)) {
+          const int k = rng.Int(0, static_cast<int>(live.size()) - 1);
+          auto [p, n] = live[k];
+          for (size_t off = 0; off < n; off += kLazyPageBytes)
+            if (p[off] != 0 && p[off] != t + 1) ++faults;  // someone else wrote here
+          FreeLazyTileBlock(p, n);
+          live[k] = live.back();
+          live.pop_back();
+        }
+      }
+      kept[t] = std::move(live);
+    });
+  }
+  for (auto& th : threads) th.join();
+  threads.clear();
+  EXPECT_EQ(faults.load(), 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const int owner = (t + 1) % kThreads;
+      for (auto [p, n] : kept[owner]) {
+        if (p[0] != owner + 1 || p[n - 1] != owner + 1) ++faults;
+        FreeLazyTileBlock(p, n);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(faults.load(), 0);
+  const TTileBlockStats after = TileBlockStats();
+  EXPECT_EQ(after.lazyBlocksInUse, before.lazyBlocksInUse);
+  // One empty slab per size may stay mapped.
+  EXPECT_LE(after.lazySlabs, before.lazySlabs + 4);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
