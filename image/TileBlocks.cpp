@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -29,6 +30,12 @@ constexpr int kMaxShift = 18;  // 256 KB
 constexpr size_t kGapBytes = KV_BLOCKS_ASAN ? 256 : 0;
 constexpr size_t kLazyGapBytes = KV_BLOCKS_ASAN ? kLazyPageBytes : 0;
 constexpr int kMinLazyShift = 12;  // 4 KB: one page
+// Freed lazy blocks of one size keep their pages, up to this many bytes of
+// them, until they are handed out again or their slab empties: giving pages
+// back costs a call into the kernel (and on some systems far more than
+// clearing them), so it is done a whole slab at a time where it can be, and
+// past this many bytes for all kept blocks at once, neighbours in one call.
+constexpr size_t kLazyDirtyBytes = size_t{16} << 20;
 
 void Poison(void* p, size_t n) {
 #if KV_BLOCKS_ASAN
@@ -165,6 +172,7 @@ struct TSlab {
   uint32_t used = 0;
   int availPos = -1;  // index in the pool's list of slabs with room, or -1
   std::vector<uint32_t> freed;
+  std::vector<uint32_t> dirty;  // lazy: freed blocks that still hold their pages
   // Lazy slabs: per block, set once every page of it was found held (pages
   // stay held until the block is freed, so it is not asked again).
   std::unique_ptr<std::atomic<uint8_t>[]> wholeHeld;
@@ -202,20 +210,28 @@ class CBlockPool {
       }
       AddAvail(slab);
     }
-    bool fresh;
+    bool fresh, dirty = false;
     uint32_t index;
     if (!slab->freed.empty()) {
       index = slab->freed.back();
       slab->freed.pop_back();
       fresh = false;
-    } else {
+    } else if (slab->nextFresh < perSlab_) {
       index = slab->nextFresh++;
       fresh = true;
+    } else {
+      // A lazy block that kept its pages: they go back now.
+      index = slab->dirty.back();
+      slab->dirty.pop_back();
+      dirtyBytes_ -= bytes_;
+      fresh = false;
+      dirty = true;
     }
     if (++slab->used == perSlab_) RemoveAvail(slab);
     lock.unlock();
 
     uint8_t* block = slab->base + static_cast<size_t>(index) * stride_;
+    if (dirty) madvise(block, bytes_, MADV_DONTNEED);
     if (lazy_) slab->wholeHeld[index].store(0, std::memory_order_relaxed);
     Unpoison(block, bytes_);
     // A block never handed out since its slab was mapped is still the kernel's
@@ -227,8 +243,6 @@ class CBlockPool {
 
   void Free(void* p) {
     auto* block = static_cast<uint8_t*>(p);
-    // Its pages go back to the system; touched again they read as zeros.
-    if (lazy_) madvise(block, bytes_, MADV_DONTNEED);
     Poison(block, bytes_);
     uint8_t* unmap = nullptr;
     {
@@ -238,11 +252,26 @@ class CBlockPool {
       if (it == slabs_.end())
         return;  // not ours: a caller fault, ignored rather than corrupting a slab
       TSlab* slab = it->second;
-      slab->freed.push_back(static_cast<uint32_t>((block - slab->base) / stride_));
+      // A lazy block keeps its pages for now (see kLazyDirtyBytes).
+      const auto index = static_cast<uint32_t>((block - slab->base) / stride_);
+      if (lazy_) {
+        slab->dirty.push_back(index);
+        dirtyBytes_ += bytes_;
+      } else {
+        slab->freed.push_back(index);
+      }
       if (slab->used-- == perSlab_) AddAvail(slab);
       if (slab->used == 0) {
         RemoveAvail(slab);
+        dirtyBytes_ -= slab->dirty.size() * bytes_;
         if (!spare_) {
+          if (!slab->dirty.empty()) {
+            // The kept slab gives all its pages back at once and starts over.
+            madvise(slab->base, kSlabBytes, MADV_DONTNEED);
+            slab->dirty.clear();
+            slab->freed.clear();
+            slab->nextFresh = 0;
+          }
           spare_ = slab;
         } else {
           unmap = slab->base;
@@ -251,12 +280,32 @@ class CBlockPool {
           delete slab;
         }
       }
+      if (dirtyBytes_ > kLazyDirtyBytes) GiveBackDirty();
     }
     --gBlocksInUse[lazy_];
     if (unmap) UnmapSlab(unmap, lazy_);
   }
 
  private:
+  // Every freed lazy block that kept its pages gives them back, a run of
+  // neighbouring blocks in one call.
+  void GiveBackDirty() {
+    for (auto& [key, slab] : slabs_) {
+      auto& dirty = slab->dirty;
+      std::sort(dirty.begin(), dirty.end());
+      for (size_t i = 0; i < dirty.size();) {
+        size_t j = i + 1;
+        while (j < dirty.size() && dirty[j] == dirty[j - 1] + 1) ++j;
+        madvise(slab->base + static_cast<size_t>(dirty[i]) * stride_,
+                static_cast<size_t>(dirty[j - 1] - dirty[i]) * stride_ + bytes_, MADV_DONTNEED);
+        i = j;
+      }
+      slab->freed.insert(slab->freed.end(), dirty.begin(), dirty.end());
+      dirty.clear();
+    }
+    dirtyBytes_ = 0;
+  }
+
   void AddAvail(TSlab* slab) {
     slab->availPos = static_cast<int>(avail_.size());
     avail_.push_back(slab);
@@ -275,6 +324,7 @@ class CBlockPool {
   bool lazy_ = false;
   size_t stride_ = 0;
   uint32_t perSlab_ = 0;
+  size_t dirtyBytes_ = 0;  // lazy blocks kept with their pages, over all slabs
   std::unordered_map<uintptr_t, TSlab*> slabs_;
   std::vector<TSlab*> avail_;  // slabs with a free block and at least one in use
   TSlab* spare_ = nullptr;     // the one empty slab kept mapped

@@ -31,7 +31,9 @@ void FreeTileBlock(void* block, size_t bytes);
 // written (never huge pages), so a block of which little is drawn costs
 // little. A lazy block reads as zeros when handed out, without being
 // cleared: its pages were never touched, or were given back to the system
-// when the block was freed. Sizes: the tile block sizes of 4 KB and more
+// after the block was freed (a few freed blocks keep their pages until they
+// are handed out again or their slab empties, so that freeing many costs few
+// calls into the kernel). Sizes: the tile block sizes of 4 KB and more
 // (none where the system's pages are not 4 KB). Under AddressSanitizer they
 // are fenced like the others.
 inline constexpr size_t kLazyPageBytes = 4096;

@@ -232,13 +232,21 @@ TEST(TileBlocks, LazyBlocksHoldOnlyTheirWrittenPagesAndComeBackEmpty) {
   EXPECT_EQ(HeldTileBytes(b, kBytes), 2 * 4096);
   std::memset(b, 0xA5, kBytes);
   EXPECT_EQ(HeldTilePages(b, kBytes), ~uint64_t{0});
+  void* keep = AllocateLazyTileBlock(kBytes);  // the slab stays in use
   FreeLazyTileBlock(b, kBytes);
-  // The same block (the slab's most recently freed) comes back empty and zero.
-  auto* again = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+  // The same block comes back (once the slab's unused ones are taken) empty
+  // and zero.
+  std::vector<void*> taken;
+  uint8_t* again = nullptr;
+  while (taken.size() < 64 && again != b) {
+    again = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+    taken.push_back(again);
+  }
   ASSERT_EQ(again, b);
   EXPECT_EQ(HeldTilePages(again, kBytes), 0u);
   EXPECT_EQ(again[5 * 4096 + 17], 0);
-  FreeLazyTileBlock(again, kBytes);
+  for (void* t : taken) FreeLazyTileBlock(t, kBytes);
+  FreeLazyTileBlock(keep, kBytes);
   // Ordinary buffers count whole.
   std::vector<uint8_t> plain(kBytes);
   EXPECT_FALSE(IsLazyTileBlock(plain.data(), kBytes));
@@ -315,6 +323,19 @@ TEST(TileBlocks, LazyBlocksFromManyThreadsStayApartAndComeBackEmpty) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(faults.load(), 0);
+  // The emptied slabs (the one kept per size too) hand out blocks of zeros
+  // holding nothing.
+  std::vector<uint8_t*> again;
+  for (int i = 0; i < 100; ++i) {
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(65536));
+    ASSERT_NE(b, nullptr);
+    if (tells) {
+      EXPECT_EQ(HeldTilePages(b, 65536), 0u) << "block " << i;
+    }
+    EXPECT_TRUE(AllBytes(b, 65536, 0)) << "block " << i;
+    again.push_back(b);
+  }
+  for (uint8_t* b : again) FreeLazyTileBlock(b, 65536);
   const TTileBlockStats after = TileBlockStats();
   EXPECT_EQ(after.lazyBlocksInUse, before.lazyBlocksInUse);
   // One empty slab per size may stay mapped.
