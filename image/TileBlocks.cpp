@@ -362,9 +362,33 @@ int LazyShiftOf(size_t bytes) {
   return shift >= kMinLazyShift && PagesAreLazyPages() ? shift : -1;
 }
 
-// The kernel's page table of this process, read for the pages' state.
+// Whether the page table read through `fd` tells a written page from one
+// never touched. Where it does not (a system that hides or fakes the table),
+// pages not reported held could still hold data, so nothing is trusted.
+bool PageMapTellsPages(int fd) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* p = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return false;
+  static_cast<volatile uint8_t*>(p)[0] = 1;
+  uint64_t entries[2] = {0, 0};
+  const auto at = static_cast<off_t>(reinterpret_cast<uintptr_t>(p) / page * 8);
+  const bool read = pread(fd, entries, sizeof entries, at) == sizeof entries;
+  munmap(p, 2 * page);
+  constexpr uint64_t kHeld = uint64_t{3} << 62;
+  return read && (entries[0] & kHeld) && !(entries[1] & kHeld);
+}
+
+// The kernel's page table of this process, read for the pages' state; -1
+// when it cannot be read or cannot be trusted.
 int PageMapFile() {
-  static const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+  static const int fd = [] {
+    int f = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (f >= 0 && !PageMapTellsPages(f)) {
+      close(f);
+      f = -1;
+    }
+    return f;
+  }();
   return fd;
 }
 

@@ -429,6 +429,10 @@ void ExpectOrdinaryLevels(const TMip& mip, const TTile& base) {
 // level 1 tile, 32 of a level 2 tile and so on, 8 rows to the 4 KB page.
 TEST(CMipmapTile, ScatteredPageLevelsHoldAboutWhatTheyShow) {
   if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
+  void* probe = AllocateLazyTileBlock(65536);
+  const bool tells = HeldTilePages(probe, 65536) != ~uint64_t{0};
+  FreeLazyTileBlock(probe, 65536);
+  if (!tells) GTEST_SKIP() << "the system does not tell which pages are held";
   CImageTile32 base;
   base.Resize(4960, 7016);
   const int cells = base.TileCols() * base.TileRows(), painted = cells / 100;

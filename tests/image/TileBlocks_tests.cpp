@@ -225,6 +225,10 @@ TEST(TileBlocks, LazyBlocksHoldOnlyTheirWrittenPagesAndComeBackEmpty) {
   auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(IsLazyTileBlock(b, kBytes));
+  if (HeldTilePages(b, kBytes) == ~uint64_t{0}) {
+    FreeLazyTileBlock(b, kBytes);
+    GTEST_SKIP() << "the system does not tell which pages are held";
+  }
   EXPECT_EQ(HeldTilePages(b, kBytes), 0u);
   b[5 * 4096 + 17] = 1;
   b[12 * 4096] = 2;
