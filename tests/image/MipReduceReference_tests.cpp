@@ -641,6 +641,10 @@ void LifetimeCase(Kind kind, refrandom::Rng& rng, int i) {
               image.FreeTile(c, r);
             }
           }
+        // Sometimes over levels holding other values (filled whole, as a
+        // selection of everything leaves them).
+        if (local.Chance(0.5))
+          for (int k = 1; k <= kMipLevels; ++k) Scribble(*levelOf(mip, k), local);
         ASSERT_TRUE(rebuild());
         ASSERT_TRUE(SameLevels(ref, mip, levelOf)) << "rebuild";
       } else {
@@ -663,6 +667,31 @@ TEST(MipReduceReference, PyramidsFollowEditsRebuildsAndResizes) {
     LifetimeCase<CMangaMipmap32, CImageTile32>(Kind::k32, rng, i);
     LifetimeCase<CMangaMipmap8, CImageTile8>(Kind::k8, rng, i);
     LifetimeCase<CMangaMipmap1, CImageTile1>(Kind::k1, rng, i);
+  }
+}
+
+// A level tile made in a rebuild with only its lower half written (the
+// sources of its upper half missing) feeds a kept next-level tile holding
+// other values: the rows from the unwritten half must come out 0.
+TEST(MipReduceReference, KeptLevelTilesClearRowsFromUnwrittenHalves) {
+  refrandom::Rng rng(6506);
+  for (const Path& p : Paths()) {
+    PathGuard guard(p);
+    SCOPED_TRACE(SimdLevelName(p.simd));
+    CImageTile8 image;
+    image.Resize(4 * kSide, 4 * kSide);
+    RandomTile(image, 0, 1, rng);
+    RandomTile(image, 1, 1, rng);
+    CMangaMipmap8 mip;
+    mip.SetSource(&image);
+    for (int k = 2; k <= kMipLevels; ++k) mip.GetReducedLevel(k - 1)->FillAll(0x5A);
+    RefPyramid ref;
+    ref.levels[0] = Load(image);
+    ref.Size(image.Width(), image.Height(), false);
+    for (int k = 0; k < kMipLevels; ++k) RefByTiles(Kind::k8, ref.levels[k], ref.levels[k + 1]);
+    ASSERT_TRUE(mip.BuildAll());
+    ASSERT_TRUE(
+        SameLevels(ref, mip, [](const auto& m, int k) { return m.GetReducedLevel(k - 1); }));
   }
 }
 
