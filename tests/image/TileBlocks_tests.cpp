@@ -346,6 +346,45 @@ TEST(TileBlocks, LazyBlocksFromManyThreadsStayApartAndComeBackEmpty) {
   EXPECT_LE(after.lazySlabs, before.lazySlabs + 4);
 }
 
+// Many lazy blocks freed from slabs that stay in use: past what freed blocks
+// may keep, their pages go back in bulk. Every block handed out again reads
+// as zeros and holds nothing.
+TEST(TileBlocks, LazyBlocksFreedInBulkComeBackEmpty) {
+  constexpr size_t kBytes = 65536;
+  if (!IsLazyTileBlockSize(kBytes)) GTEST_SKIP() << "pages are not 4 KB here";
+  constexpr int kBlocks = 600;  // 37.5 MB
+  void* probe = AllocateLazyTileBlock(kBytes);
+  const bool tells = HeldTilePages(probe, kBytes) == 0;
+  FreeLazyTileBlock(probe, kBytes);
+  std::vector<uint8_t*> blocks;
+  for (int i = 0; i < kBlocks; ++i) {
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+    ASSERT_NE(b, nullptr);
+    std::memset(b, 0xA5, kBytes);
+    blocks.push_back(b);
+  }
+  std::vector<uint8_t*> kept;
+  for (int i = 0; i < kBlocks; ++i) {
+    if (i % 16 == 0) {
+      kept.push_back(blocks[i]);  // keeps its slab in use
+    } else {
+      FreeLazyTileBlock(blocks[i], kBytes);
+    }
+  }
+  std::vector<uint8_t*> again;
+  for (int i = 0; i < kBlocks; ++i) {
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+    ASSERT_NE(b, nullptr);
+    if (tells) {
+      ASSERT_EQ(HeldTilePages(b, kBytes), 0u) << "block " << i;
+    }
+    ASSERT_TRUE(AllBytes(b, kBytes, 0)) << "block " << i;
+    again.push_back(b);
+  }
+  for (uint8_t* b : again) FreeLazyTileBlock(b, kBytes);
+  for (uint8_t* b : kept) FreeLazyTileBlock(b, kBytes);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(TileBlocks, SanitizerSeesOverflowsAndFreedBlocks) {
   for (size_t bytes : {size_t{2048}, size_t{65536}}) {
