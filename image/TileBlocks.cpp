@@ -88,7 +88,11 @@ class CLazyRange {
     uint8_t* slab = base_ + slot * kSlabBytes;
     if (mmap(slab, kSlabBytes, PROT_READ | PROT_WRITE,
              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) == MAP_FAILED) {
-      free_.push_back(slot);
+      // A fixed mapping that fails (no memory to commit, with overcommit
+      // off) may already have dropped the slot's reservation: another
+      // mapping could then land there, and mapping the slot again would
+      // overwrite it. The slot is used again only once it is reserved anew.
+      if (Reserve(slab)) free_.push_back(slot);
       return nullptr;
     }
     madvise(slab, kSlabBytes, MADV_NOHUGEPAGE);  // a hint
@@ -97,9 +101,11 @@ class CLazyRange {
 
   void UnmapSlab(uint8_t* slab) {
     std::lock_guard lock(mutex_);
-    mmap(slab, kSlabBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1,
-         0);
-    free_.push_back(static_cast<uint32_t>((slab - base_) / kSlabBytes));
+    // As above: a slot whose reservation may be gone is not used again.
+    if (mmap(slab, kSlabBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
+             -1, 0) != MAP_FAILED ||
+        Reserve(slab))
+      free_.push_back(static_cast<uint32_t>((slab - base_) / kSlabBytes));
   }
 
   // Publishes (or, with null, withdraws) the slab at a mapped slot.
@@ -115,6 +121,16 @@ class CLazyRange {
   }
 
  private:
+  // Reserves a slot again where nothing is mapped (false: something is, or
+  // the system would not say).
+  static bool Reserve(uint8_t* slab) {
+    void* at = mmap(slab, kSlabBytes, PROT_NONE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED_NOREPLACE, -1, 0);
+    if (at == slab) return true;
+    if (at != MAP_FAILED) munmap(at, kSlabBytes);  // a system that took the address as a hint
+    return false;
+  }
+
   CLazyRange() : table_(new std::atomic<TSlab*>[kSlots]()) {
     const size_t bytes = kSlots * kSlabBytes + kSlabBytes;
     void* raw = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
