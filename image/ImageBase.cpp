@@ -8,6 +8,12 @@
 #include "image/TileBlocks.h"
 
 namespace gesk {
+namespace {
+
+// Marks blockBytes_ of a lazy tile block (sizes stay far below).
+constexpr uint32_t kLazyBlock = 0x80000000u;
+
+}  // namespace
 
 bool CImageBase::SetGeometry(int width, int height, int bitsPerPixel) {
   ClearGeometry();
@@ -31,6 +37,13 @@ void CImageBase::ClearGeometry() {
 void* CImageBase::AllocateFor(int width, int height, int bitsPerPixel, bool zeroed) {
   if (!SetGeometry(std::max(width, 1), std::max(height, 1), bitsPerPixel)) return nullptr;
   const size_t bytes = BufferBytes();
+  // A lazy block reads as zeros, cleared or not.
+  if (LazyTileBlocksWanted() && IsLazyTileBlockSize(bytes)) {
+    if (void* block = AllocateLazyTileBlock(bytes)) {
+      blockBytes_ = static_cast<uint32_t>(bytes) | kLazyBlock;
+      return block;
+    }
+  }
   if (IsTileBlockSize(bytes)) {
     if (void* block = AllocateTileBlock(bytes, zeroed)) {
       blockBytes_ = static_cast<uint32_t>(bytes);
@@ -53,7 +66,10 @@ bool CImageBase::KeepsBuffer(bool hasBuffer, int width, int height) const {
 }
 
 void CImageBase::ReleaseBuffer(void* bits) {
-  if (blockBytes_ != 0) {
+  if (blockBytes_ & kLazyBlock) {
+    FreeLazyTileBlock(bits, blockBytes_ & ~kLazyBlock);
+    blockBytes_ = 0;
+  } else if (blockBytes_ != 0) {
     FreeTileBlock(bits, blockBytes_);
     blockBytes_ = 0;
   } else {

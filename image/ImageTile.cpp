@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "image/TileBlocks.h"
+
 namespace gesk {
 
 #define KV_TILE_TEMPLATE template <class TImage, int kSide, class TBpp, class TMipBpp>
@@ -82,11 +84,11 @@ TImage* KV_TILE::GetOrCreateTileForOverwrite(int col, int row) {
 
 KV_TILE_TEMPLATE
 int64_t KV_TILE::ResidentBytes() const {
-  int64_t tiles = 0;
+  // A lazy tile (a pyramid level's) counts the pages it holds.
+  int64_t tileBytes = 0;
   for (const auto& t : tiles_)
-    if (t) ++tiles;
-  const int64_t tileBytes = static_cast<int64_t>(kSide) * kSide * TBpp::kBits / 8;
-  return tiles * tileBytes + static_cast<int64_t>(tiles_.capacity()) * sizeof(tiles_[0]) +
+    if (t) tileBytes += HeldTileBytes(t->Bits(), static_cast<size_t>(t->Stride()) * t->Height());
+  return tileBytes + static_cast<int64_t>(tiles_.capacity()) * sizeof(tiles_[0]) +
          (rowBuffer_ ? (RowBufferSize() + 3) / 4 * 4 : 0);
 }
 

@@ -10,6 +10,7 @@
 #include "image/BlitClip.h"
 #include "image/MeanRow32.h"
 #include "image/TileBlit.h"
+#include "image/TileBlocks.h"
 
 namespace gesk {
 namespace {
@@ -17,13 +18,76 @@ namespace {
 constexpr int kSide = 128;
 constexpr int kHalf = kSide / 2;
 
+// Lazy level tiles take memory only for the pages written (see TileBlocks),
+// so the rebuilds below touch no page they need not: a page not held reads
+// as zeros, both in a source (its 2 x 2 means are 0) and in a target (it
+// already holds the zeros it should). Ordinary tiles hold every page.
+constexpr int kPageBytes = static_cast<int>(kLazyPageBytes);
+
+inline bool PageHeld(uint64_t pages, int row, int rowsPerPage) {
+  return (pages >> (row / rowsPerPage)) & 1;
+}
+
+// Rows of a tile of this image class on one page.
+template <class TImage>
+constexpr int RowsPerPage() {
+  if constexpr (std::is_same_v<TImage, CImage32>) return kPageBytes / (kSide * 4);
+  if constexpr (std::is_same_v<TImage, CImage8>) return kPageBytes / kSide;
+  return kPageBytes / (kSide / 8);
+}
+
+// Whether every page of a 128 x 128 tile of `rowBytes` rows is held.
+inline bool AllHeld(uint64_t pages, int rowBytes) {
+  const int count = kSide * rowBytes / kPageBytes;
+  const uint64_t all = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+  return (pages & all) == all;
+}
+
+template <class TImage>
+size_t TileBytes(const TImage& tile) {
+  return static_cast<size_t>(tile.Stride()) * static_cast<size_t>(tile.Height());
+}
+
+// The pages of a tile that may hold something else than zeros.
+template <class TImage>
+uint64_t HeldPages(const TImage& tile) {
+  return HeldTilePages(tile.Bits(), TileBytes(tile));
+}
+
+// The pages of a target tile that may hold old values: all of an ordinary
+// tile, none of a lazy tile made for this build.
+template <class TImage>
+uint64_t StalePages(const TImage& out, bool made) {
+  if (!made) return HeldPages(out);
+  return IsLazyTileBlock(out.Bits(), TileBytes(out)) ? 0 : ~uint64_t{0};
+}
+
+// Clears a run of pixels that may hold something: only when it does, so a
+// page that merely reads as zeros (the system's shared page of zeros, on
+// systems that map one for reads) is not made to take memory.
+template <class T>
+void ClearHeld(T* p, int n) {
+  for (int i = 0; i < n; ++i)
+    if (p[i]) {
+      std::fill(p + i, p + n, T(0));
+      return;
+    }
+}
+
 // The 2 x 2 reductions of a whole tile: block[j][i] from pixels (2i, 2j)
-// through (2i + 1, 2j + 1).
+// through (2i + 1, 2j + 1); rows from source rows on pages not held are 0,
+// read from nothing.
 template <class TTileImage, class MipPixel>
 void ReduceBlock(const TTileImage& tile, MipPixel (&block)[kHalf][kHalf]) {
-  for (int j = 0; j < kHalf; ++j)
+  const uint64_t held = HeldPages(tile);
+  for (int j = 0; j < kHalf; ++j) {
+    if (!PageHeld(held, 2 * j, RowsPerPage<TTileImage>())) {
+      std::fill_n(block[j], kHalf, MipPixel(0));
+      continue;
+    }
     for (int i = 0; i < kHalf; ++i)
       block[j][i] = TileDepth<TTileImage>::Reduce2x2(tile, 2 * i, 2 * j);
+  }
 }
 
 // Asks for the lines of a run of pixels a few rows ahead: the rebuild reads
@@ -32,17 +96,33 @@ inline void PrefetchRows(const uint32_t* p, int pixels) {
   for (int i = 0; i < pixels; i += 16) __builtin_prefetch(p + i);
 }
 
-// Rows 0..h-1 of a tile's 2 x 2 means, out(j) giving row j's target.
-template <class Out>
-void ReduceRows32(const CImage32& tile, int w, int h, Out out) {
+// Rows 0..h-1 of a tile's 2 x 2 means, out(j) giving row j's target; a row
+// whose source rows lie on a page not held is 0 and goes to zero(j) instead.
+template <class Out, class Zero>
+void ReduceRows32(const CImage32& tile, int w, int h, Out out, Zero zero) {
+  const uint64_t held = HeldPages(tile);
   for (int j = 0; j < h; ++j) {
+    if (!PageHeld(held, 2 * j, RowsPerPage<CImage32>())) {
+      zero(j);
+      continue;
+    }
     if (j + 8 < kHalf) PrefetchRows(tile.RowAddress(2 * j + 16), 2 * kSide);
     MeanRow2x2(tile.RowAddress(2 * j), tile.RowAddress(2 * j + 1), out(j), w);
   }
 }
 
 void ReduceBlock(const CImage32& tile, uint32_t (&block)[kHalf][kHalf]) {
-  ReduceRows32(tile, kHalf, kHalf, [&](int j) { return block[j]; });
+  ReduceRows32(
+      tile, kHalf, kHalf, [&](int j) { return block[j]; },
+      [&](int j) { std::fill_n(block[j], kHalf, 0u); });
+}
+
+// A tile's one reduced value when it is uniform. A tile with a page not held
+// is uniform only as zeros, which its reductions give too, so it is not read.
+template <class TTileImage, class MipPixel>
+bool UniformTile(const TTileImage& tile, MipPixel& v) {
+  constexpr int kRowBytes = kPageBytes / RowsPerPage<TTileImage>();
+  return AllHeld(HeldPages(tile), kRowBytes) && TileDepth<TTileImage>::UniformMip(tile, v);
 }
 
 // One source tile (c, r) reduced into its 64 x 64 block of the target.
@@ -56,7 +136,7 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
   using Depth = TileDepth<TTileImage>;
   using MipPixel = typename Depth::MipPixel;
   MipPixel uniform;
-  if (Depth::UniformMip(tile, uniform)) {
+  if (UniformTile(tile, uniform)) {
     FillRect(dst, c * kHalf, r * kHalf, kHalf, kHalf, uniform);
     return;
   }
@@ -84,13 +164,27 @@ void ReduceTileInto(const TTileImage& tile, int c, int r, TDst& dst) {
   }
 }
 
+// Whether every quadrant of a target tile that lies inside the level (wIn x
+// hIn of it) comes from a source tile holding all its pages (held[q]).
+template <class TImage>
+bool WholeQuadrants(const TImage* const (&quad)[4], const uint64_t (&held)[4], int wIn, int hIn) {
+  constexpr int kRowBytes = kPageBytes / RowsPerPage<TImage>();
+  for (int q = 0; q < 4; ++q) {
+    const bool inside = (q & 1) * kHalf < wIn && (q >> 1) * kHalf < hIn;
+    if (inside && (!quad[q] || !AllHeld(held[q], kRowBytes))) return false;
+  }
+  return true;
+}
+
 // Level tile (tc, tr) of a 32-bit rebuild, from its four source tiles, as
 // the pixel-wise build over an emptied level leaves it: inside the level each
 // quadrant holds its source's reduction (a uniform source its one value),
 // zero where the source is missing; pixels beyond the level are 0; a tile
-// whose inside holds nothing is not kept. The tile is reused when present
-// and written whole, so a new one is not cleared first. Touches only this
-// cell of the target, so tiles may be built on several threads.
+// whose inside holds nothing is not kept. The tile is reused when present,
+// and every row that may hold something else than its new value is written,
+// so a new ordinary tile is not cleared first and a lazy one is written only
+// where its sources hold something. Touches only this cell of the target, so
+// tiles may be built on several threads.
 void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
   const CImage32* quad[4] = {src.GetTile(2 * tc, 2 * tr), src.GetTile(2 * tc + 1, 2 * tr),
                              src.GetTile(2 * tc, 2 * tr + 1), src.GetTile(2 * tc + 1, 2 * tr + 1)};
@@ -98,26 +192,45 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
     dst.FreeTile(tc, tr);
     return;
   }
+  constexpr int kRowsPerPage = kPageBytes / (kSide * 4);
   const int wIn = std::min(kSide, dst.Width() - tc * kSide);
   const int hIn = std::min(kSide, dst.Height() - tr * kSide);
-  CImage32& out = *dst.GetOrCreateTileForOverwrite(tc, tr);
+  uint64_t held[4];
+  for (int q = 0; q < 4; ++q) held[q] = quad[q] ? HeldPages(*quad[q]) : 0;
+  const bool made = !dst.TileSlot(tc, tr);
+  CImage32* made32 = nullptr;
+  if (made) {
+    // A tile all of whose quadrants come from whole sources is written
+    // whole: an ordinary block, on huge pages, costs it less.
+    CLazyTileBlocks lazy(!WholeQuadrants(quad, held, wIn, hIn));
+    made32 = dst.GetOrCreateTileForOverwrite(tc, tr);
+  }
+  CImage32& out = made ? *made32 : *dst.TileSlot(tc, tr);
+  const uint64_t stale = StalePages(out, made);
   uint32_t any = 0;
   for (int q = 0; q < 4; ++q) {
     const int ox = (q & 1) * kHalf, oy = (q >> 1) * kHalf;
     const int w = std::clamp(wIn - ox, 0, kHalf), h = std::clamp(hIn - oy, 0, kHalf);
     const CImage32* tile = w > 0 && h > 0 ? quad[q] : nullptr;
+    // A tile with a page not held is uniform only as zeros, which its means give too.
     uint32_t uniform = 0;
-    const bool isUniform = tile && tile->IsUniform(uniform);
+    const bool isUniform = tile && AllHeld(held[q], kSide * 4) && tile->IsUniform(uniform);
     const CImage32* next = nullptr;
     for (int n = q + 1; n < 4 && !next; ++n) next = quad[n];
     for (int j = 0; j < kHalf; ++j) {
       uint32_t* row = out.RowAddress(oy + j) + ox;
+      const bool rowStale = PageHeld(stale, oy + j, kRowsPerPage);
       int done = 0;
       if (tile && j < h) {
         if (isUniform) {
-          std::fill_n(row, w, uniform);
+          if (uniform) {
+            std::fill_n(row, w, uniform);
+          } else if (rowStale) {
+            ClearHeld(row, w);
+          }
           any |= uniform;
-        } else {
+          done = w;
+        } else if (PageHeld(held[q], 2 * j, kRowsPerPage)) {
           // Eight row pairs ahead, running on into the next source tile.
           if (j + 8 < kHalf) {
             PrefetchRows(tile->RowAddress(2 * j + 16), 2 * kSide);
@@ -127,10 +240,10 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
           MeanRow2x2(tile->RowAddress(2 * j), tile->RowAddress(2 * j + 1), row, w);
           if (!any)
             for (int i = 0; i < w; ++i) any |= row[i];
+          done = w;
         }
-        done = w;
       }
-      std::fill(row + done, row + kHalf, 0u);
+      if (rowStale) ClearHeld(row + done, kHalf - done);
     }
   }
   if (!any) dst.FreeTile(tc, tr);
@@ -139,32 +252,49 @@ void BuildTile32(const CImageTile32& src, CImageTile32& dst, int tc, int tr) {
 // The refresh of one source tile's 64 x 64 block of the target (source tile
 // (c, r), null when missing), as the pixel-wise refresh writes it: inside
 // the target the block's values, zeros included, go into a present target
-// tile; a missing one is created only for a non-zero value. Touches only the
-// one target cell, so different target tiles may be refreshed at once.
+// tile (zeros only over its pages that may hold something else); a missing
+// one is created only for a non-zero value. Touches only the one target
+// cell, so different target tiles may be refreshed at once.
 template <class TTileImage, class TDst>
 void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
   using Depth = TileDepth<TTileImage>;
   using MipPixel = typename Depth::MipPixel;
+  using TOut = typename TDst::Image;
   const int x0 = c * kHalf, y0 = r * kHalf;
   const int w = std::min(kHalf, dst.Width() - x0), h = std::min(kHalf, dst.Height() - y0);
   if (w <= 0 || h <= 0) return;
   const int tc = c / 2, tr = r / 2, ox = (c & 1) * kHalf, oy = (r & 1) * kHalf;
   auto* out = dst.GetTile(tc, tr);
+  uint64_t stale = out ? HeldPages(*out) : 0;
   auto rowOf = [&](int j) {
-    return reinterpret_cast<MipPixel*>(TileDepth<typename TDst::Image>::Row(*out, oy + j)) + ox;
+    return reinterpret_cast<MipPixel*>(TileDepth<TOut>::Row(*out, oy + j)) + ox;
+  };
+  auto rowStale = [&](int j) { return PageHeld(stale, oy + j, RowsPerPage<TOut>()); };
+  auto make = [&] {
+    out = dst.GetOrCreateTile(tc, tr);
+    stale = StalePages(*out, true);
   };
   MipPixel uniform = 0;
-  if (!tile || Depth::UniformMip(*tile, uniform)) {
+  if (!tile || UniformTile(*tile, uniform)) {
     if (!out) {
       if (!uniform) return;
-      out = dst.GetOrCreateTile(tc, tr);
+      make();
     }
-    for (int j = 0; j < h; ++j) std::fill_n(rowOf(j), w, uniform);
+    for (int j = 0; j < h; ++j)
+      if (uniform) {
+        std::fill_n(rowOf(j), w, uniform);
+      } else if (rowStale(j)) {
+        ClearHeld(rowOf(j), w);
+      }
     return;
   }
   if constexpr (std::is_same_v<TTileImage, CImage32>) {
     if (out) {  // straight into the present tile
-      ReduceRows32(*tile, w, h, [&](int j) { return rowOf(j); });
+      ReduceRows32(
+          *tile, w, h, [&](int j) { return rowOf(j); },
+          [&](int j) {
+            if (rowStale(j)) ClearHeld(rowOf(j), w);
+          });
       return;
     }
   }
@@ -175,9 +305,16 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i) any |= block[j][i];
     if (!any) return;
-    out = dst.GetOrCreateTile(tc, tr);
+    make();
   }
-  for (int j = 0; j < h; ++j) std::memcpy(rowOf(j), block[j], w * sizeof(MipPixel));
+  for (int j = 0; j < h; ++j) {
+    if (!rowStale(j)) {
+      MipPixel any = 0;
+      for (int i = 0; i < w; ++i) any |= block[j][i];
+      if (!any) continue;
+    }
+    std::memcpy(rowOf(j), block[j], w * sizeof(MipPixel));
+  }
 }
 
 // Work of fewer source tiles than this stays on the calling thread: handing
@@ -186,6 +323,7 @@ constexpr int kParallelTiles = 16;
 
 // Target tile rows on as many threads as there are; each body call owns
 // whole rows of target tiles.
+// Level tiles are made lazy on every thread that makes them.
 template <class Body>
 void ForTargetRows(int first, int last, int tilesPerRow, Body body) {
   if ((last - first) * tilesPerRow < kParallelTiles) {
@@ -193,6 +331,7 @@ void ForTargetRows(int first, int last, int tilesPerRow, Body body) {
     return;
   }
   ParallelFor(first, last, 1, [&](int r0, int r1) {
+    CLazyTileBlocks lazy;
     for (int r = r0; r < r1; ++r) body(r);
   });
 }
@@ -205,21 +344,34 @@ void ReducePixelwise(const TSrc& src, TDst& dst) {
       if (const auto* tile = src.TileSlot(c, r)) ReduceTileInto(*tile, c, r, dst);
 }
 
-// 64 rows of a quadrant from 128 source rows taken in pairs.
-void ReduceQuadrant(const CImage8& tile, CImage8& out, int ox, int oy) {
+// 64 rows of a quadrant from 128 source rows taken in pairs. Source rows
+// on pages not held give zeros, written only over target rows on stale
+// pages; `written` gets the target pages written.
+void ReduceQuadrant(const CImage8& tile, CImage8& out, int ox, int oy, uint64_t stale,
+                    uint64_t& written) {
   using Depth = TileDepth<CImage8>;
+  constexpr int kRowsPerPage = kPageBytes / kSide;
+  const uint64_t held = HeldPages(tile);
   for (int j = 0; j < kHalf; ++j) {
+    uint8_t* o = Depth::Row(out, oy + j) + ox;
+    if (!PageHeld(held, 2 * j, kRowsPerPage)) {
+      if (PageHeld(stale, oy + j, kRowsPerPage)) ClearHeld(o, kHalf);
+      continue;
+    }
+    written |= uint64_t{1} << ((oy + j) / kRowsPerPage);
     const uint8_t* a = Depth::Row(tile, 2 * j);
     const uint8_t* b = Depth::Row(tile, 2 * j + 1);
-    uint8_t* o = Depth::Row(out, oy + j) + ox;
     for (int i = 0; i < kHalf; ++i) o[i] = MeanValue2x2(a + 2 * i, b + 2 * i);
   }
 }
 
-void ReduceQuadrant(const CImage1& tile, CImage8& out, int ox, int oy) {
+void ReduceQuadrant(const CImage1& tile, CImage8& out, int ox, int oy, uint64_t /*stale*/,
+                    uint64_t& written) {
   using Depth = TileDepth<CImage1>;
+  constexpr int kRowsPerPage = kPageBytes / kSide;
   static constexpr uint8_t kPairBits[4] = {0, 1, 1, 2};
   for (int j = 0; j < kHalf; ++j) {
+    written |= uint64_t{1} << ((oy + j) / kRowsPerPage);
     const uint8_t* a = Depth::Row(tile, 2 * j);
     const uint8_t* b = Depth::Row(tile, 2 * j + 1);
     uint8_t* o = TileDepth<CImage8>::Row(out, oy + j) + ox;
@@ -233,16 +385,24 @@ void ReduceQuadrant(const CImage1& tile, CImage8& out, int ox, int oy) {
 
 // Pixels of an edge tile beyond the level's width and height are left 0, as
 // the pixel-wise build leaves them: the next level reads them when its
-// rounded-up side reaches past this one.
-void ClearBeyondImage(CImage8& tile, int w, int h) {
+// rounded-up side reaches past this one. Rows on pages in `dirty` only: the
+// others read as zeros already.
+void ClearBeyondImage(CImage8& tile, int w, int h, uint64_t dirty) {
   using Depth = TileDepth<CImage8>;
-  if (w < kSide)
-    for (int y = 0; y < kSide; ++y) std::memset(Depth::Row(tile, y) + w, 0, kSide - w);
-  for (int y = h < 0 ? 0 : h; y < kSide; ++y) std::memset(Depth::Row(tile, y), 0, kSide);
+  constexpr int kRowsPerPage = kPageBytes / kSide;
+  for (int y = 0; y < kSide; ++y) {
+    if (!PageHeld(dirty, y, kRowsPerPage)) continue;
+    if (y >= h) {
+      ClearHeld(Depth::Row(tile, y), kSide);
+    } else if (w < kSide) {
+      ClearHeld(Depth::Row(tile, y) + w, kSide - w);
+    }
+  }
 }
 
 template <class TSrc>
 void ReduceByQuadrants(const TSrc& src, CImageTile8& dst) {
+  constexpr int kRowsPerPage = kPageBytes / kSide;
   ForTargetRows(0, dst.TileRows(), 4 * dst.TileCols(), [&](int r) {
     for (int c = 0; c < dst.TileCols(); ++c) {
       const typename TSrc::Image* quad[4] = {
@@ -252,18 +412,31 @@ void ReduceByQuadrants(const TSrc& src, CImageTile8& dst) {
         dst.FreeTile(c, r);
         continue;
       }
-      // Every pixel is written below: quadrants, then what lies beyond.
-      CImage8& out = *dst.GetOrCreateTileForOverwrite(c, r);
+      // Every pixel that may differ from its new value is written below:
+      // quadrants, then what lies beyond.
+      uint64_t held[4];
+      for (int q = 0; q < 4; ++q) held[q] = quad[q] ? HeldPages(*quad[q]) : 0;
+      const bool made = !dst.TileSlot(c, r);
+      CImage8* made8 = nullptr;
+      if (made) {
+        CLazyTileBlocks lazy(
+            !WholeQuadrants(quad, held, dst.Width() - c * kSide, dst.Height() - r * kSide));
+        made8 = dst.GetOrCreateTileForOverwrite(c, r);
+      }
+      CImage8& out = made ? *made8 : *dst.TileSlot(c, r);
+      const uint64_t stale = StalePages(out, made);
+      uint64_t written = 0;
       for (int q = 0; q < 4; ++q) {
         const int ox = (q & 1) * kHalf, oy = (q >> 1) * kHalf;
         if (quad[q]) {
-          ReduceQuadrant(*quad[q], out, ox, oy);
+          ReduceQuadrant(*quad[q], out, ox, oy, stale, written);
         } else {
           for (int j = 0; j < kHalf; ++j)
-            std::memset(TileDepth<CImage8>::Row(out, oy + j) + ox, 0, kHalf);
+            if (PageHeld(stale, oy + j, kRowsPerPage))
+              ClearHeld(TileDepth<CImage8>::Row(out, oy + j) + ox, kHalf);
         }
       }
-      ClearBeyondImage(out, dst.Width() - c * kSide, dst.Height() - r * kSide);
+      ClearBeyondImage(out, dst.Width() - c * kSide, dst.Height() - r * kSide, stale | written);
     }
   });
 }
@@ -276,6 +449,23 @@ auto Reduce2x2At(const TSrc& image, int x, int y) {
               : typename Depth::MipPixel(0);
 }
 
+// The held pages of the few tiles a small refresh meets, each asked once.
+struct THeldPagesSeen {
+  const void* tiles[8] = {};
+  uint64_t pages[8] = {};
+  int count = 0;
+  template <class TImage>
+  uint64_t Of(const TImage& tile) {
+    for (int i = 0; i < count; ++i)
+      if (tiles[i] == &tile) return pages[i];
+    const uint64_t held = HeldPages(tile);
+    const int slot = count < 8 ? count++ : 7;
+    tiles[slot] = &tile;
+    pages[slot] = held;
+    return held;
+  }
+};
+
 template <class TSrc, class TDst>
 void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int baseW, int baseH) {
   NRECT rc(x, y, w, h);
@@ -283,10 +473,25 @@ void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int bas
   if (rc.width < 2) rc.width = 2;
   if (rc.height < 2) rc.height = 2;
   if (rc.width + rc.height < 2 * kSide) {
-    // Blocks start on even pixels; an odd edge pulls in its partner.
+    // Blocks start on even pixels; an odd edge pulls in its partner. Source
+    // rows on pages not held give 0, read from nothing; a 0 is written only
+    // over a target page that may hold something else.
+    THeldPagesSeen seen;
+    using SrcImage = typename TSrc::Image;
+    using DstImage = typename TDst::Image;
     for (int yy = rc.y & ~1; yy < rc.y + rc.height; yy += 2)
-      for (int xx = rc.x & ~1; xx < rc.x + rc.width; xx += 2)
-        dst.SetPixel(xx >> 1, yy >> 1, Reduce2x2At(src, xx, yy));
+      for (int xx = rc.x & ~1; xx < rc.x + rc.width; xx += 2) {
+        const SrcImage* from = src.TileAtPixel(xx, yy);
+        typename TSrc::Depth::MipPixel v = 0;
+        if (from && PageHeld(seen.Of(*from), yy & (kSide - 1), RowsPerPage<SrcImage>()))
+          v = Reduce2x2At(src, xx, yy);
+        if (!v) {
+          const DstImage* to = dst.TileAtPixel(xx >> 1, yy >> 1);
+          if (!to || !PageHeld(seen.Of(*to), (yy >> 1) & (kSide - 1), RowsPerPage<DstImage>()))
+            continue;
+        }
+        dst.SetPixel(xx >> 1, yy >> 1, v);
+      }
     return;
   }
   rc.AlignToGridXY(kSide, kSide);
@@ -306,14 +511,22 @@ uint8_t Average2x2At(const CImageTile8& image, int x, int y) { return Reduce2x2A
 uint8_t Coverage2x2At(const CImageTile1& image, int x, int y) { return Reduce2x2At(image, x, y); }
 
 void ReduceLevel(const CImageTile32& src, CImageTile32& dst) {
+  CLazyTileBlocks lazy;
   ForTargetRows(0, dst.TileRows(), 4 * dst.TileCols(), [&](int r) {
     for (int c = 0; c < dst.TileCols(); ++c) BuildTile32(src, dst, c, r);
   });
 }
-void ReduceLevel(const CImageTile8& src, CImageTile8& dst) { ReducePixelwise(src, dst); }
-void ReduceLevel(const CImageTile1& src, CImageTile8& dst) { ReducePixelwise(src, dst); }
+void ReduceLevel(const CImageTile8& src, CImageTile8& dst) {
+  CLazyTileBlocks lazy;
+  ReducePixelwise(src, dst);
+}
+void ReduceLevel(const CImageTile1& src, CImageTile8& dst) {
+  CLazyTileBlocks lazy;
+  ReducePixelwise(src, dst);
+}
 
 void ReduceLevelByTiles(const CImageTile8& src, CImageTile8& dst) {
+  CLazyTileBlocks lazy;
   if (src.Width() < kSide || src.Height() < kSide) {
     ReducePixelwise(src, dst);
     return;
@@ -321,18 +534,24 @@ void ReduceLevelByTiles(const CImageTile8& src, CImageTile8& dst) {
   ReduceByQuadrants(src, dst);
 }
 
-void ReduceLevelByTiles(const CImageTile1& src, CImageTile8& dst) { ReduceByQuadrants(src, dst); }
+void ReduceLevelByTiles(const CImageTile1& src, CImageTile8& dst) {
+  CLazyTileBlocks lazy;
+  ReduceByQuadrants(src, dst);
+}
 
 void RefreshReducedRect(const CImageTile32& src, CImageTile32& dst, int x, int y, int w, int h,
                         int baseWidth, int baseHeight) {
+  CLazyTileBlocks lazy;
   RefreshImpl(src, dst, x, y, w, h, baseWidth, baseHeight);
 }
 void RefreshReducedRect(const CImageTile8& src, CImageTile8& dst, int x, int y, int w, int h,
                         int baseWidth, int baseHeight) {
+  CLazyTileBlocks lazy;
   RefreshImpl(src, dst, x, y, w, h, baseWidth, baseHeight);
 }
 void RefreshReducedRect(const CImageTile1& src, CImageTile8& dst, int x, int y, int w, int h,
                         int baseWidth, int baseHeight) {
+  CLazyTileBlocks lazy;
   RefreshImpl(src, dst, x, y, w, h, baseWidth, baseHeight);
 }
 

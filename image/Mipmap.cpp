@@ -33,6 +33,16 @@ bool RefreshLevels(const TBase* base, int x, int y, int w, int h, int levels, in
   return true;
 }
 
+// Sizes a level for its base side. A level of the right size keeps its
+// tiles, for a build that writes or frees every cell: freeing them and making
+// them again would cost the lazy level tiles their pages each time.
+template <class TLevel>
+void SizeKeepingTiles(TLevel* level, int w, int h) {
+  if (!level || (level->Width() == w && level->Height() == h)) return;
+  level->Resize(w, h);
+  level->FreeAllTiles();
+}
+
 }  // namespace
 
 // --- CMipmapTileSame ---
@@ -50,7 +60,9 @@ template <class TTile, int N, bool kLoop>
 bool CMipmapTileSame<TTile, N, kLoop>::BuildAll() {
   if (!this->base_) return false;
   if constexpr (TTile::Depth::kIsGray) {
-    this->SizeLevels();
+    for (int k = 1; k <= N; ++k)
+      SizeKeepingTiles(this->Level(k), MipLevelSide(this->base_->Width(), k, kLoop),
+                       MipLevelSide(this->base_->Height(), k, kLoop));
     for (int k = 0; k < N; ++k) {
       const TTile* src = GetLevel(k);
       TTile* dst = this->Level(k + 1);
@@ -104,7 +116,9 @@ bool CMipmapTile2<TTile1, TTile8, N>::BuildAll() {
 template <class TTile1, class TTile8, int N>
 bool CMipmapTile2<TTile1, TTile8, N>::BuildLevels() {
   if (!this->base_) return false;
-  this->SizeLevels();
+  for (int k = 1; k <= N; ++k)
+    SizeKeepingTiles(this->Level(k), MipLevelSide(this->base_->Width(), k, false),
+                     MipLevelSide(this->base_->Height(), k, false));
   if (TTile8* first = this->Level(1)) ReduceLevelByTiles(*this->base_, *first);
   for (int k = 1; k < N; ++k) {
     const TTile8* src = this->Level(k);

@@ -27,10 +27,53 @@ void* AllocateTileBlock(size_t bytes, bool zeroed);
 // Gives back a block from AllocateTileBlock of the same size (null: nothing).
 void FreeTileBlock(void* block, size_t bytes);
 
+// Lazy blocks: their memory is taken a 4 KB page at a time where it is
+// written (never huge pages), so a block of which little is drawn costs
+// little. A lazy block reads as zeros when handed out, without being
+// cleared: its pages were never touched, or were given back to the system
+// after the block was freed (a few freed blocks keep their pages until they
+// are handed out again or their slab empties, so that freeing many costs few
+// calls into the kernel). Sizes: the tile block sizes of 4 KB and more
+// (none where the system's pages are not 4 KB). Under AddressSanitizer they
+// are fenced like the others.
+inline constexpr size_t kLazyPageBytes = 4096;
+bool IsLazyTileBlockSize(size_t bytes);
+void* AllocateLazyTileBlock(size_t bytes);  // null: none to be had
+void FreeLazyTileBlock(void* block, size_t bytes);
+// Whether a buffer of `bytes` is a lazy block in use (any pointer may be
+// asked).
+bool IsLazyTileBlock(const void* buffer, size_t bytes);
+// The 4 KB pages of a buffer that may hold something else than zeros, bit i
+// for page i: every bit (all ones) for a buffer that is not a lazy block, and
+// for a lazy block the pages holding memory: written (or read, where the
+// system has no shared zero page) and not given back, also when swapped out.
+// A page of a lazy block whose bit is clear reads as zeros. All ones when the
+// system cannot tell. Safe from several threads for different buffers.
+uint64_t HeldTilePages(const void* buffer, size_t bytes);
+// Bytes of memory a buffer takes: all of it, or a lazy block's held pages.
+int64_t HeldTileBytes(const void* buffer, size_t bytes);
+
+// While one of these lives on a thread, the tile-sized buffers that thread
+// allocates for images (see CImageBase) are lazy blocks, or (lazy = false)
+// ordinary ones again, until it ends: the pyramid levels are made this way.
+class CLazyTileBlocks {
+ public:
+  explicit CLazyTileBlocks(bool lazy = true);
+  ~CLazyTileBlocks();
+  CLazyTileBlocks(const CLazyTileBlocks&) = delete;
+  CLazyTileBlocks& operator=(const CLazyTileBlocks&) = delete;
+
+ private:
+  bool outer_;
+};
+bool LazyTileBlocksWanted();
+
 struct TTileBlockStats {
-  int64_t slabs = 0;        // slabs mapped now, over all sizes
-  int64_t blocksInUse = 0;  // blocks handed out and not yet freed
+  int64_t slabs = 0;        // huge-page slabs mapped now, over all sizes
+  int64_t blocksInUse = 0;  // their blocks handed out and not yet freed
   int64_t mappedBytes = 0;  // slabs * 2 MB
+  int64_t lazySlabs = 0;    // the same for the lazy blocks' slabs
+  int64_t lazyBlocksInUse = 0;
 };
 TTileBlockStats TileBlockStats();
 

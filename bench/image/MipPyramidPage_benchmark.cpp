@@ -61,6 +61,23 @@ void BM_A4Refresh32(benchmark::State& state) {
 }
 BENCHMARK(BM_A4Refresh32)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The first build of a new pyramid (a page just opened): its level tiles
+// made, their memory taken, on one thread.
+void BM_A4FirstBuild32(benchmark::State& state) {
+  CImageTile32 base;
+  FillDense(base);
+  SetThreadCap(1);
+  for (auto _ : state) {
+    CMangaMipmap32 pyramid;
+    pyramid.SetSource(&base);
+    pyramid.BuildAll();
+    benchmark::ClobberMemory();
+  }
+  SetThreadCap(0);
+  state.SetItemsProcessed(state.iterations() * int64_t(kA4Width) * kA4Height);
+}
+BENCHMARK(BM_A4FirstBuild32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The page's bytes copied once, the yardstick beside the rebuilds.
 void BM_A4Memcpy(benchmark::State& state) {
   std::vector<uint32_t> from(size_t(kA4Width) * kA4Height, 0x80808080u), to(from.size());

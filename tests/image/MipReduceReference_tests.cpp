@@ -576,6 +576,125 @@ TEST(MipReduceReference, GrayAndBitPyramidsBuildAndRefreshLikeTheModel) {
   }
 }
 
+// A pyramid lives through many edits: refreshed rects, whole rebuilds over
+// levels that already hold tiles (content that grew, shrank or went away),
+// and a base resized and rebound. After every step each level equals the
+// model built from scratch (or refreshed the same way), tile for tile.
+template <class TPyramid, class TBaseTile>
+void LifetimeCase(Kind kind, refrandom::Rng& rng, int i) {
+  Case cs = RandomCase(rng);
+  TBaseTile base;
+  RandomImage(base, cs.w, cs.h, cs.dense, rng);
+  const uint32_t seed = static_cast<uint32_t>(rng.Int(0, 1 << 30));
+  const Kind levelKind = kind == Kind::k32 ? Kind::k32 : Kind::k8;
+  for (const Path& p : Paths()) {
+    PathGuard guard(p);
+    refrandom::Rng local(seed);
+    Case now = cs;
+    TBaseTile image;
+    image.Assign(base);
+    TPyramid mip;
+    mip.SetSource(&image);
+    RefPyramid ref;
+    auto rebuild = [&] {
+      ref.levels[0] = Load(image);
+      for (int k = 0; k < kMipLevels; ++k) {
+        Level& src = ref.levels[k];
+        Level& dst = ref.levels[k + 1];
+        if (kind == Kind::k32) {
+          RefPixelwise(Kind::k32, src, dst);
+        } else {
+          RefByTiles(k == 0 ? kind : Kind::k8, src, dst);
+        }
+      }
+      if constexpr (TBaseTile::Depth::kIsBits) {
+        return mip.BuildLevels();
+      } else {
+        return mip.BuildAll();
+      }
+    };
+    ref.Size(now.w, now.h, false);
+    ASSERT_TRUE(rebuild());
+    auto levelOf = [](const auto& m, int k) { return m.GetReducedLevel(k - 1); };
+    for (int step = 0; step < 8; ++step) {
+      SCOPED_TRACE(testing::Message()
+                   << "case " << i << " step " << step << " " << now.w << "x" << now.h << " "
+                   << SimdLevelName(p.simd) << " threads " << p.threads);
+      const int what = local.Int(0, 9);
+      if (what < 5) {
+        int x, y, w, h;
+        RandomRect(now, local, x, y, w, h);
+        RandomEdit(image, x, y, w, h, local);
+        ref.levels[0] = Load(image);
+        ref.Refresh(kind, levelKind, x, y, w, h);
+        mip.RefreshRect(x, y, w, h, kMipLevels);
+        ASSERT_TRUE(SameLevels(ref, mip, levelOf))
+            << "refresh of " << x << "," << y << " " << w << "x" << h;
+      } else if (what < 8) {
+        // Content grows or shrinks everywhere, then a whole rebuild.
+        const bool dense = local.Chance(0.5);
+        for (int r = 0; r < image.TileRows(); ++r)
+          for (int c = 0; c < image.TileCols(); ++c) {
+            if (local.Chance(dense ? 0.6 : 0.3)) {
+              RandomTile(image, c, r, local);
+            } else if (local.Chance(0.5)) {
+              image.FreeTile(c, r);
+            }
+          }
+        // Sometimes over levels holding other values (filled whole, as a
+        // selection of everything leaves them).
+        if (local.Chance(0.5))
+          for (int k = 1; k <= kMipLevels; ++k) Scribble(*levelOf(mip, k), local);
+        ASSERT_TRUE(rebuild());
+        ASSERT_TRUE(SameLevels(ref, mip, levelOf)) << "rebuild";
+      } else {
+        // The layer resized: the base emptied and repainted, the pyramid
+        // rebound and rebuilt.
+        if (local.Chance(0.5)) now = RandomCase(local);
+        RandomImage(image, now.w, now.h, now.dense, local);
+        mip.SetSource(&image);
+        ref.Size(now.w, now.h, false);
+        ASSERT_TRUE(rebuild());
+        ASSERT_TRUE(SameLevels(ref, mip, levelOf)) << "resize";
+      }
+    }
+  }
+}
+
+TEST(MipReduceReference, PyramidsFollowEditsRebuildsAndResizes) {
+  refrandom::Rng rng(6505);
+  for (int n = refrandom::Cases(6), i = 0; i < n; ++i) {
+    LifetimeCase<CMangaMipmap32, CImageTile32>(Kind::k32, rng, i);
+    LifetimeCase<CMangaMipmap8, CImageTile8>(Kind::k8, rng, i);
+    LifetimeCase<CMangaMipmap1, CImageTile1>(Kind::k1, rng, i);
+  }
+}
+
+// A level tile made in a rebuild with only its lower half written (the
+// sources of its upper half missing) feeds a kept next-level tile holding
+// other values: the rows from the unwritten half must come out 0.
+TEST(MipReduceReference, KeptLevelTilesClearRowsFromUnwrittenHalves) {
+  refrandom::Rng rng(6506);
+  for (const Path& p : Paths()) {
+    PathGuard guard(p);
+    SCOPED_TRACE(SimdLevelName(p.simd));
+    CImageTile8 image;
+    image.Resize(4 * kSide, 4 * kSide);
+    RandomTile(image, 0, 1, rng);
+    RandomTile(image, 1, 1, rng);
+    CMangaMipmap8 mip;
+    mip.SetSource(&image);
+    for (int k = 2; k <= kMipLevels; ++k) mip.GetReducedLevel(k - 1)->FillAll(0x5A);
+    RefPyramid ref;
+    ref.levels[0] = Load(image);
+    ref.Size(image.Width(), image.Height(), false);
+    for (int k = 0; k < kMipLevels; ++k) RefByTiles(Kind::k8, ref.levels[k], ref.levels[k + 1]);
+    ASSERT_TRUE(mip.BuildAll());
+    ASSERT_TRUE(
+        SameLevels(ref, mip, [](const auto& m, int k) { return m.GetReducedLevel(k - 1); }));
+  }
+}
+
 // The row means on every vector path. A quotient by multiplying with a
 // rounded reciprocal of the alpha sum s goes wrong first where n / s is
 // closest to a whole number: remainder s - 1 (reciprocal rounded up, the

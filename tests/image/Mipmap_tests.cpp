@@ -6,7 +6,9 @@
 #include "base/CrtRandom.h"
 #include "base/Parallel.h"
 #include "image/BlendPixel.h"
+#include "image/MipReduce.h"
 #include "image/TileBlit.h"
+#include "image/TileBlocks.h"
 
 namespace gesk {
 namespace {
@@ -375,6 +377,159 @@ TEST(CMipmapTile, RefreshNeedsABaseAndARectOnIt) {
   pyramid.ClearLevels();
   EXPECT_EQ(pyramid.GetLevel(1), nullptr);
   EXPECT_TRUE(pyramid.RefreshRect(0, 0, 10, 10, 7));  // missing levels are skipped
+}
+
+// What pyramid levels cost: lazy level tiles hold memory only for the pages
+// their sources reach, so a sparse page's levels stay small, also over
+// rebuilds and refreshes that reuse the tiles, while every level keeps the
+// pixels an ordinary build gives.
+
+template <class TTile>
+int64_t LevelTileBytes(const TTile& level) {
+  int64_t n = 0;
+  for (int r = 0; r < level.TileRows(); ++r)
+    for (int c = 0; c < level.TileCols(); ++c)
+      if (const auto* t = level.GetTile(c, r))
+        n += HeldTileBytes(t->Bits(), static_cast<size_t>(t->Stride()) * t->Height());
+  return n;
+}
+
+template <class TMip>
+int64_t PyramidTileBytes(const TMip& mip) {
+  int64_t n = 0;
+  for (int k = 0; k < kMipLevels; ++k) n += LevelTileBytes(*mip.GetReducedLevel(k));
+  return n;
+}
+
+// Each level of the pyramid against the level reduced from the one below
+// into a level filled with ordinary tiles of junk first (so each is
+// overwritten whole or freed; the 8-bit reduction starts from an emptied
+// level), pixel for pixel and tile for tile.
+template <class TMip, class TTile>
+void ExpectOrdinaryLevels(const TMip& mip, const TTile& base) {
+  const TTile* below = &base;
+  for (int k = 1; k <= kMipLevels; ++k) {
+    const TTile& level = *mip.GetLevel(k);
+    TTile plain;
+    plain.Resize(level.Width(), level.Height());
+    plain.FillAll(static_cast<typename TTile::Pixel>(0x5AA5C33Cu));
+    ReduceLevel(*below, plain);
+    ASSERT_TRUE(SameLevel(level, plain)) << "level " << k;
+    // The gray quadrant build keeps a tile wherever a source tile is.
+    if constexpr (TTile::Depth::kIsColor) {
+      EXPECT_EQ(level.CountTiles(), plain.CountTiles()) << "level " << k;
+    }
+    below = &level;
+  }
+}
+
+// 1 % of an A4 page at 600 dpi painted in whole tiles at scattered cells.
+// Ordinary level tiles cost more than three times the painted bytes; lazy
+// ones cost what the painted tiles' reductions touch: for each, 64 rows of a
+// level 1 tile, 32 of a level 2 tile and so on, 8 rows to the 4 KB page.
+TEST(CMipmapTile, ScatteredPageLevelsHoldAboutWhatTheyShow) {
+  if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
+  void* probe = AllocateLazyTileBlock(65536);
+  const bool tells = HeldTilePages(probe, 65536) != ~uint64_t{0};
+  FreeLazyTileBlock(probe, 65536);
+  if (!tells) GTEST_SKIP() << "the system does not tell which pages are held";
+  CImageTile32 base;
+  base.Resize(4960, 7016);
+  const int cells = base.TileCols() * base.TileRows(), painted = cells / 100;
+  CrtSrand(17);
+  for (int n = 0; n < painted;) {
+    const int cell = (CrtRand() << 15 | CrtRand()) % cells;
+    const int c = cell % base.TileCols(), r = cell / base.TileCols();
+    if (base.HasTile(c, r)) continue;
+    base.GetOrCreateTile(c, r)->Fill(0xFF000000u | uint32_t(CrtRand()));
+    ++n;
+  }
+  const double paintedBytes = painted * 65536.0;
+  CMangaMipmap32 mip;
+  mip.SetSource(&base);
+  ASSERT_TRUE(mip.BuildAll());
+  const int64_t built = PyramidTileBytes(mip);
+  // 64 + 32 + 16 + 8 rows, then a page for each level above: 72 KB a tile at most.
+  EXPECT_LE(built, paintedBytes * 72 / 64);
+  int64_t counted = 0;
+  for (int k = 0; k < kMipLevels; ++k) counted += mip.GetReducedLevel(k)->ResidentBytes();
+  EXPECT_GE(counted, built);
+  EXPECT_LE(counted, built + 64 * 1024);  // the tables and row buffers
+
+  // A rebuild and a refresh reuse the tiles and take no more.
+  ASSERT_TRUE(mip.BuildAll());
+  EXPECT_EQ(PyramidTileBytes(mip), built);
+  mip.RefreshRect(0, 0, base.Width(), base.Height(), kMipLevels);
+  EXPECT_EQ(PyramidTileBytes(mip), built);
+
+  // Half the painted tiles erased: their level tiles and pages go back.
+  int erased = 0;
+  for (int r = 0; r < base.TileRows(); ++r)
+    for (int c = 0; c < base.TileCols(); ++c)
+      if (base.HasTile(c, r) && (erased++ & 1)) base.FreeTile(c, r);
+  ASSERT_TRUE(mip.BuildAll());
+  EXPECT_LT(PyramidTileBytes(mip), built * 3 / 4);
+  // Last: reading every pixel takes every page where the system has no
+  // shared page of zeros to show for the untouched ones.
+  ExpectOrdinaryLevels(mip, base);
+}
+
+// Rebuilds over reused level tiles whose sources grew, shrank or were
+// cleared (the base tiles stay, holding zeros): rows the old content held are
+// cleared, rows it never reached are left untouched, and the levels equal an
+// ordinary build, for colour, gray and bit pyramids.
+TEST(CMipmapTile, RebuildsOverReusedLazyTilesClearWhatTheOldContentLeft) {
+  struct TStep {
+    int x, y, w, h;
+    bool paint;  // else cleared to 0
+  };
+  const TStep steps[] = {
+      {130, 140, 60, 30, true},    // a small patch: lazy level tiles
+      {600, 500, 300, 150, true},  // elsewhere
+      {130, 140, 60, 20, false},   // the first patch shrinks to its last rows
+      {1000, 650, 95, 45, true},   // the far edge, past which level pixels stay 0
+      {0, 0, 1100, 700, true},     // dense: the new level tiles are written whole
+      {0, 0, 1100, 600, false},    // cleared but for the bottom rows
+  };
+  CImageTile32 colour;
+  CImageTile8 gray;
+  CImageTile1 bits;
+  colour.Resize(1100, 700);
+  gray.Resize(1100, 700);
+  bits.Resize(1100, 700);
+  CMangaMipmap32 m32;
+  CMangaMipmap8 m8;
+  CMangaMipmap1 m1;
+  m32.SetSource(&colour);
+  m8.SetSource(&gray);
+  m1.SetSource(&bits);
+  CrtSrand(65);
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y) +
+                 (s.paint ? " painted" : " cleared"));
+    for (int y = s.y; y < s.y + s.h; ++y)
+      for (int x = s.x; x < s.x + s.w; ++x) {
+        const uint32_t v = s.paint ? (uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2) | 1 : 0;
+        colour.SetPixel(x, y, v);
+        gray.SetPixel(x, y, uint8_t(v >> 2));
+        bits.SetPixel(x, y, (v >> 3) & 1);
+      }
+    ASSERT_TRUE(m32.BuildAll());
+    ASSERT_TRUE(m8.BuildAll());
+    ASSERT_TRUE(m1.BuildLevels());
+    ExpectOrdinaryLevels(m32, colour);
+    ExpectOrdinaryLevels(m8, gray);
+    CImageTile8 plain1;
+    plain1.Resize(m1.GetLevel8(1)->Width(), m1.GetLevel8(1)->Height());
+    ReduceLevel(bits, plain1);
+    EXPECT_TRUE(SameLevel(*m1.GetLevel8(1), plain1));
+    for (int k = 2; k <= kMipLevels; ++k) {
+      CImageTile8 plain;
+      plain.Resize(m1.GetLevel8(k)->Width(), m1.GetLevel8(k)->Height());
+      ReduceLevel(*m1.GetLevel8(k - 1), plain);
+      EXPECT_TRUE(SameLevel(*m1.GetLevel8(k), plain)) << "1-bit level " << k;
+    }
+  }
 }
 
 TEST(CMipmap, FlatLevelsAverageWholeBlocks) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -216,6 +217,174 @@ TEST(TileBlocks, RandomMakeAndFreeKeepsSlabsBoundedByLiveBlocks) {
   RecordProperty("worstMappedOverLivePercent", static_cast<int>(worstRatio * 100));
 }
 
+// A lazy block takes memory only for the pages written, reads as zeros, and
+// gives its pages back when freed.
+TEST(TileBlocks, LazyBlocksHoldOnlyTheirWrittenPagesAndComeBackEmpty) {
+  constexpr size_t kBytes = 65536;
+  if (!IsLazyTileBlockSize(kBytes)) GTEST_SKIP() << "pages are not 4 KB here";
+  auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(IsLazyTileBlock(b, kBytes));
+  if (HeldTilePages(b, kBytes) == ~uint64_t{0}) {
+    FreeLazyTileBlock(b, kBytes);
+    GTEST_SKIP() << "the system does not tell which pages are held";
+  }
+  EXPECT_EQ(HeldTilePages(b, kBytes), 0u);
+  b[5 * 4096 + 17] = 1;
+  b[12 * 4096] = 2;
+  EXPECT_EQ(HeldTilePages(b, kBytes), (1u << 5) | (1u << 12));
+  EXPECT_EQ(HeldTileBytes(b, kBytes), 2 * 4096);
+  std::memset(b, 0xA5, kBytes);
+  EXPECT_EQ(HeldTilePages(b, kBytes), ~uint64_t{0});
+  void* keep = AllocateLazyTileBlock(kBytes);  // the slab stays in use
+  FreeLazyTileBlock(b, kBytes);
+  // The same block comes back (once the slab's unused ones are taken) empty
+  // and zero.
+  std::vector<void*> taken;
+  uint8_t* again = nullptr;
+  while (taken.size() < 64 && again != b) {
+    again = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+    taken.push_back(again);
+  }
+  ASSERT_EQ(again, b);
+  EXPECT_EQ(HeldTilePages(again, kBytes), 0u);
+  EXPECT_EQ(again[5 * 4096 + 17], 0);
+  for (void* t : taken) FreeLazyTileBlock(t, kBytes);
+  FreeLazyTileBlock(keep, kBytes);
+  // Ordinary buffers count whole.
+  std::vector<uint8_t> plain(kBytes);
+  EXPECT_FALSE(IsLazyTileBlock(plain.data(), kBytes));
+  EXPECT_EQ(HeldTileBytes(plain.data(), kBytes), static_cast<int64_t>(kBytes));
+}
+
+// Lazy blocks made, asked about and freed from many threads at once, across
+// slabs that come and go: no block is handed out twice, every block comes
+// out reading zeros with none of its pages held, the pages written are the
+// ones reported, and the counts return to where they were.
+TEST(TileBlocks, LazyBlocksFromManyThreadsStayApartAndComeBackEmpty) {
+  if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
+  constexpr int kThreads = 8, kRounds = 400;
+  const size_t sizes[] = {4096, 16384, 65536, 262144};
+  const TTileBlockStats before = TileBlockStats();
+  // Whether the system tells held pages apart: a fresh block holds none.
+  void* probe = AllocateLazyTileBlock(65536);
+  const bool tells = HeldTilePages(probe, 65536) == 0;
+  FreeLazyTileBlock(probe, 65536);
+  std::vector<std::vector<std::pair<uint8_t*, size_t>>> kept(kThreads);
+  std::atomic<int> faults{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      refrandom::Rng rng(static_cast<uint32_t>(6510 + t));
+      std::vector<std::pair<uint8_t*, size_t>> live;
+      for (int i = 0; i < kRounds; ++i) {
+        const size_t bytes = sizes[rng.Int(0, 3)];
+        const int pages = static_cast<int>(bytes / kLazyPageBytes);
+        auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(bytes));
+        if (!b) {
+          ++faults;
+          continue;
+        }
+        if (!IsLazyTileBlock(b, bytes) || (tells && HeldTilePages(b, bytes) != 0)) ++faults;
+        // Pages written with this thread's mark, the first and the last always.
+        uint64_t wrote = 1 | uint64_t{1} << (pages - 1);
+        for (int n = rng.Int(0, 3); n > 0; --n) wrote |= uint64_t{1} << rng.Int(0, pages - 1);
+        for (int pg = 0; pg < pages; ++pg) {
+          uint8_t* at = b + pg * kLazyPageBytes;
+          if (!((wrote >> pg) & 1)) continue;
+          if (!AllBytes(at, kLazyPageBytes, 0)) ++faults;
+          std::memset(at, t + 1, kLazyPageBytes);
+        }
+        const uint64_t all = pages >= 64 ? ~uint64_t{0} : (uint64_t{1} << pages) - 1;
+        const uint64_t held = HeldTilePages(b, bytes);
+        if (tells && held != (wrote == all ? ~uint64_t{0} : wrote)) ++faults;
+        live.emplace_back(b, bytes);
+        // Free a random live block now and then; the rest go to a neighbour.
+        if (rng.Chance(0.6)) {
+          const int k = rng.Int(0, static_cast<int>(live.size()) - 1);
+          auto [p, n] = live[k];
+          for (size_t off = 0; off < n; off += kLazyPageBytes)
+            if (p[off] != 0 && p[off] != t + 1) ++faults;  // someone else wrote here
+          FreeLazyTileBlock(p, n);
+          live[k] = live.back();
+          live.pop_back();
+        }
+      }
+      kept[t] = std::move(live);
+    });
+  }
+  for (auto& th : threads) th.join();
+  threads.clear();
+  EXPECT_EQ(faults.load(), 0);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const int owner = (t + 1) % kThreads;
+      for (auto [p, n] : kept[owner]) {
+        if (p[0] != owner + 1 || p[n - 1] != owner + 1) ++faults;
+        FreeLazyTileBlock(p, n);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(faults.load(), 0);
+  // The emptied slabs (the one kept per size too) hand out blocks of zeros
+  // holding nothing.
+  std::vector<uint8_t*> again;
+  for (int i = 0; i < 100; ++i) {
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(65536));
+    ASSERT_NE(b, nullptr);
+    if (tells) {
+      EXPECT_EQ(HeldTilePages(b, 65536), 0u) << "block " << i;
+    }
+    EXPECT_TRUE(AllBytes(b, 65536, 0)) << "block " << i;
+    again.push_back(b);
+  }
+  for (uint8_t* b : again) FreeLazyTileBlock(b, 65536);
+  const TTileBlockStats after = TileBlockStats();
+  EXPECT_EQ(after.lazyBlocksInUse, before.lazyBlocksInUse);
+  // One empty slab per size may stay mapped.
+  EXPECT_LE(after.lazySlabs, before.lazySlabs + 4);
+}
+
+// Many lazy blocks freed from slabs that stay in use: past what freed blocks
+// may keep, their pages go back in bulk. Every block handed out again reads
+// as zeros and holds nothing.
+TEST(TileBlocks, LazyBlocksFreedInBulkComeBackEmpty) {
+  constexpr size_t kBytes = 65536;
+  if (!IsLazyTileBlockSize(kBytes)) GTEST_SKIP() << "pages are not 4 KB here";
+  constexpr int kBlocks = 600;  // 37.5 MB
+  void* probe = AllocateLazyTileBlock(kBytes);
+  const bool tells = HeldTilePages(probe, kBytes) == 0;
+  FreeLazyTileBlock(probe, kBytes);
+  std::vector<uint8_t*> blocks;
+  for (int i = 0; i < kBlocks; ++i) {
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+    ASSERT_NE(b, nullptr);
+    std::memset(b, 0xA5, kBytes);
+    blocks.push_back(b);
+  }
+  std::vector<uint8_t*> kept;
+  for (int i = 0; i < kBlocks; ++i) {
+    if (i % 16 == 0) {
+      kept.push_back(blocks[i]);  // keeps its slab in use
+    } else {
+      FreeLazyTileBlock(blocks[i], kBytes);
+    }
+  }
+  std::vector<uint8_t*> again;
+  for (int i = 0; i < kBlocks; ++i) {
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(kBytes));
+    ASSERT_NE(b, nullptr);
+    if (tells) {
+      ASSERT_EQ(HeldTilePages(b, kBytes), 0u) << "block " << i;
+    }
+    ASSERT_TRUE(AllBytes(b, kBytes, 0)) << "block " << i;
+    again.push_back(b);
+  }
+  for (uint8_t* b : again) FreeLazyTileBlock(b, kBytes);
+  for (uint8_t* b : kept) FreeLazyTileBlock(b, kBytes);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(TileBlocks, SanitizerSeesOverflowsAndFreedBlocks) {
   for (size_t bytes : {size_t{2048}, size_t{65536}}) {
@@ -229,6 +398,16 @@ TEST(TileBlocks, SanitizerSeesOverflowsAndFreedBlocks) {
       EXPECT_TRUE(__asan_address_is_poisoned(b));
     }
     FreeTileBlock(keep, bytes);
+  }
+  // Lazy blocks are fenced by a page of their own.
+  if (IsLazyTileBlockSize(65536)) {
+    void* keep = AllocateLazyTileBlock(65536);
+    auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(65536));
+    EXPECT_FALSE(__asan_address_is_poisoned(b + 65535));
+    EXPECT_TRUE(__asan_address_is_poisoned(b + 65536)) << "no gap after the lazy block";
+    FreeLazyTileBlock(b, 65536);
+    EXPECT_TRUE(__asan_address_is_poisoned(b));
+    FreeLazyTileBlock(keep, 65536);
   }
 }
 #endif
