@@ -94,6 +94,9 @@ void CvGaussian(benchmark::State& state, int type) {
     const std::vector<uint8_t> px = PagePixels8();
     std::memcpy(page.data, px.data(), px.size());
   }
+  // The result is allocated before the timing, as our blur's page is: a
+  // first run that allocates (and faults in) 35 MB is not the blur's cost.
+  cv::GaussianBlur(page, out, cv::Size(ksize, ksize), sigma, sigma);
   for (auto _ : state) {
     cv::GaussianBlur(page, out, cv::Size(ksize, ksize), sigma, sigma);
     benchmark::DoNotOptimize(out.data);

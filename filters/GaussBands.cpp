@@ -1,0 +1,551 @@
+#include "filters/GaussBands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "base/CpuLevel.h"
+#include "base/Parallel.h"
+#include "filters/GaussReciprocal.h"
+
+namespace gesk {
+
+namespace {
+
+// Rows wider than this many taps each side leave the sweep to the two passes:
+// their ring of rows outgrows the cache.
+constexpr int kMaxBandTaps = 30;
+
+// Rows worked on by one thread at a time when several share the sweep.
+constexpr int kBandRows = 64;
+
+// The byte sums of a step of pixels. An 8 bpp pixel is one byte; an opaque
+// 32 bpp pixel is four, and its mean is the plain mean of each byte: with
+// every alpha 255 the alpha weighting cancels exactly (255 s / (255 w) has
+// the quotient s / w) and the alpha comes out 255.
+//
+// Sums are taken 32 bytes at a time in 16-bit lanes. Narrow kernels (weight
+// sums up to 257) hold the whole sum there and divide through the
+// TReciprocal at 32 bits. Wide kernels add their taps into 16 bits in groups
+// that cannot overflow, move each group into 32-bit sums, and divide by way
+// of a float reciprocal: the sums stay below 2^24, so the float quotient is
+// off by less than one, and one step up or down on the remainder makes it the
+// integer quotient.
+typedef uint16_t TU16x32 __attribute__((vector_size(64)));
+typedef int16_t TI16x32 __attribute__((vector_size(64)));
+typedef uint8_t TU8x32 __attribute__((vector_size(32)));
+typedef uint32_t TU32x32 __attribute__((vector_size(128)));
+typedef int32_t TI32x32 __attribute__((vector_size(128)));
+typedef float TF32x32 __attribute__((vector_size(128)));
+constexpr int kLanes = 32;
+
+// What a step divides by.
+struct TStepDivisor {
+  TReciprocal rec;
+  int32_t d = 1;
+  float inverse = 1.0f;
+};
+
+// The helpers below pass vectors by value, but are always inlined into the
+// functions built for each level, so no vector crosses a real call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+[[gnu::always_inline]] inline TU16x32 LoadBytes(const uint8_t* p) {
+  TU8x32 b;
+  std::memcpy(&b, p, sizeof b);
+  return __builtin_convertvector(b, TU16x32);
+}
+
+[[gnu::always_inline]] inline TI32x32 Widen(TU16x32 s) {
+  return (TI32x32) __builtin_convertvector(s, TU32x32);
+}
+
+// Words of 4 bytes are narrowed a half at a time: straight to bytes the
+// compiler goes lane by lane.
+[[gnu::always_inline]] inline void StoreNarrow(uint8_t* p, TU16x32 s, const TStepDivisor& div) {
+  const TU32x32 q = (__builtin_convertvector(s, TU32x32) * div.rec.factor) >> div.rec.shift;
+  const TU8x32 b = __builtin_convertvector(__builtin_convertvector(q, TU16x32), TU8x32);
+  std::memcpy(p, &b, sizeof b);
+}
+
+[[gnu::always_inline]] inline void StoreWide(uint8_t* p, TI32x32 s, const TStepDivisor& div) {
+  TI32x32 q = __builtin_convertvector(__builtin_convertvector(s, TF32x32) * div.inverse, TI32x32);
+  const TI32x32 r = s - q * div.d;
+  q = q - (r >= div.d) + (r < 0);  // a true comparison is -1
+  const TU8x32 b = __builtin_convertvector(__builtin_convertvector(q, TI16x32), TU8x32);
+  std::memcpy(p, &b, sizeof b);
+}
+
+// out[i] = (sum over k = -taps..taps of half[|k|] x centre[i + k step]) / d
+// for the whole steps of count bytes; returns how many bytes that was. Bit k
+// of `flush` moves the 16-bit sums into the 32-bit ones before tap k.
+template <bool kWide>
+[[gnu::always_inline]] inline int AcrossBody(const uint8_t* centre, int count, int step,
+                                             const int* half, int taps, uint32_t flush,
+                                             const TStepDivisor& div, uint8_t* out) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    const uint8_t* c = centre + i;
+    TU16x32 s = LoadBytes(c) * uint16_t(half[0]);
+    TI32x32 wide = {};
+    for (int k = 1; k <= taps; ++k) {
+      if (kWide && (flush >> k & 1)) {
+        wide += Widen(s);
+        s = TU16x32{};
+      }
+      s += (LoadBytes(c - k * step) + LoadBytes(c + k * step)) * uint16_t(half[k]);
+    }
+    if constexpr (kWide) {
+      StoreWide(out + i, wide + Widen(s), div);
+    } else {
+      StoreNarrow(out + i, s, div);
+    }
+  }
+  return i;
+}
+
+// The same down rows: rows[taps + k] is the row k below.
+template <bool kWide>
+[[gnu::always_inline]] inline int DownBody(const uint8_t* const* rows, int count, const int* half,
+                                           int taps, uint32_t flush, const TStepDivisor& div,
+                                           uint8_t* out) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    TU16x32 s = LoadBytes(rows[taps] + i) * uint16_t(half[0]);
+    TI32x32 wide = {};
+    for (int k = 1; k <= taps; ++k) {
+      if (kWide && (flush >> k & 1)) {
+        wide += Widen(s);
+        s = TU16x32{};
+      }
+      s += (LoadBytes(rows[taps - k] + i) + LoadBytes(rows[taps + k] + i)) * uint16_t(half[k]);
+    }
+    if constexpr (kWide) {
+      StoreWide(out + i, wide + Widen(s), div);
+    } else {
+      StoreNarrow(out + i, s, div);
+    }
+  }
+  return i;
+}
+
+#define KV_BAND_LEVELS(name, body, params, args)                                            \
+  __attribute__((target("avx512f,avx512bw"))) int name##Avx512 params { return body args; } \
+  __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
+  int name##Sse2 params { return body args; }
+
+KV_BAND_LEVELS(AcrossNarrow, AcrossBody<false>,
+               (const uint8_t* c, int count, int step, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint8_t* out),
+               (c, count, step, half, taps, flush, div, out))
+KV_BAND_LEVELS(AcrossWide, AcrossBody<true>,
+               (const uint8_t* c, int count, int step, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint8_t* out),
+               (c, count, step, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownNarrow, DownBody<false>,
+               (const uint8_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint8_t* out),
+               (rows, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownWide, DownBody<true>,
+               (const uint8_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint8_t* out),
+               (rows, count, half, taps, flush, div, out))
+#undef KV_BAND_LEVELS
+
+// How the sums of a weight sum d are divided: narrow when they fit 16 bits
+// and their products with the factor 32 bits, wide otherwise; false where
+// neither serves (the caller leaves the sweep).
+struct TDivisor {
+  TStepDivisor step;
+  bool narrow = false;
+  bool Make(int32_t d) {
+    if (d <= 0) return false;
+    const uint64_t most = uint64_t(d) * 255;
+    if (most >= (uint64_t{1} << 24) || !step.rec.Make(uint32_t(d), NumeratorBits(most)))
+      return false;
+    step.d = d;
+    step.inverse = 1.0f / float(d);
+    narrow = most <= 0xFFFF && most * step.rec.factor <= 0xFFFFFFFFu;
+    return true;
+  }
+  uint8_t Divide(uint32_t s) const { return uint8_t(step.rec.Divide(s)); }
+};
+
+int Across(bool narrow, const uint8_t* c, int count, int step, const int* half, int taps,
+           uint32_t flush, const TStepDivisor& div, uint8_t* out) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return narrow ? AcrossNarrowAvx512(c, count, step, half, taps, flush, div, out)
+                    : AcrossWideAvx512(c, count, step, half, taps, flush, div, out);
+    case TSimdLevel::Avx2:
+      return narrow ? AcrossNarrowAvx2(c, count, step, half, taps, flush, div, out)
+                    : AcrossWideAvx2(c, count, step, half, taps, flush, div, out);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  return narrow ? AcrossNarrowSse2(c, count, step, half, taps, flush, div, out)
+                : AcrossWideSse2(c, count, step, half, taps, flush, div, out);
+}
+
+int Down(bool narrow, const uint8_t* const* rows, int count, const int* half, int taps,
+         uint32_t flush, const TStepDivisor& div, uint8_t* out) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return narrow ? DownNarrowAvx512(rows, count, half, taps, flush, div, out)
+                    : DownWideAvx512(rows, count, half, taps, flush, div, out);
+    case TSimdLevel::Avx2:
+      return narrow ? DownNarrowAvx2(rows, count, half, taps, flush, div, out)
+                    : DownWideAvx2(rows, count, half, taps, flush, div, out);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  return narrow ? DownNarrowSse2(rows, count, half, taps, flush, div, out)
+                : DownWideSse2(rows, count, half, taps, flush, div, out);
+}
+
+bool Opaque(const uint32_t* px, int count) {
+  uint32_t all = 0xFF000000u;
+  for (int i = 0; i < count; ++i) all &= px[i];
+  return all == 0xFF000000u;
+}
+
+// What the sweep of one region shares between its bands.
+template <class P>
+struct TSweep {
+  const CGaussLine* blur = nullptr;
+  const int* half = nullptr;
+  int n = 0, taps = 0;
+  P* base = nullptr;  // pixel (x0, y0) of the region
+  int stride = 0;
+  int width = 0, height = 0;
+  TDivisor across;     // the weight sum of a row's inner pixels
+  uint32_t flush = 0;  // where wide sums leave 16 bits (see AcrossBody)
+  bool hasInner = false;
+
+  P* Row(int y) const { return base + size_t(y) * stride; }
+};
+
+// One thread's rows: the ring of blurred-across rows around the current one,
+// and for 32 bpp rows that are not opaque their sums split into planes.
+template <class P>
+class CBandWorker {
+ public:
+  explicit CBandWorker(const TSweep<P>& s)
+      : s_(s),
+        blur_(*s.blur),
+        slots_(2 * s.taps + 1),
+        ring_(size_t(slots_) * s.width),
+        zero_(size_t(s.width), P{0}),
+        opaque_(size_t(slots_), 0),
+        planesFor_(size_t(slots_), -1),
+        ringRows_(size_t(2 * s.taps + 1)),
+        byteRows_(size_t(2 * s.taps + 1)),
+        planeRows_(size_t(2 * s.taps + 1)),
+        any_(size_t(s.width), 0) {}
+
+  // Output rows ya .. yb; source(y) gives row y as it was before the blur
+  // (rows outside ya .. yb come from copies when other bands write them).
+  // blurred(y) is told of each row of ya .. yb whose input held anything.
+  template <class Source, class Blurred>
+  void Run(int ya, int yb, Source source, TGaussKeptRows<P>& kept, Blurred blurred) {
+    const int taps = s_.taps;
+    int next = std::max(0, ya - taps);  // the next row to blur across
+    for (int y = ya; y <= yb; ++y) {
+      const int need = std::min(s_.height - 1, y + taps);
+      for (; next <= need; ++next) {
+        const P* in = source(next);
+        P* out = Slot(next);
+        const bool did = AcrossRow(in, out, next);
+        if (next >= ya && next <= yb) {
+          if (did) {
+            uint8_t* any = any_.data();
+            const int w = s_.width;
+            for (int x = 0; x < w; ++x) any[x] |= out[x] != 0;
+            kept.Keep(next, 0, s_.width, in, out);
+            blurred(next);
+          }
+        }
+      }
+      DownRow(y, s_.Row(y));
+    }
+  }
+
+  // Columns whose blurred-across values were not all 0, as a byte each.
+  const std::vector<uint8_t>& Any() const { return any_; }
+
+ private:
+  P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_.width; }
+
+  // Row y across into out; false when the row was all 0 (out is all 0 then).
+  bool AcrossRow(const P* in, P* out, int y) {
+    const int w = s_.width;
+    const int slot = y % slots_;
+    planesFor_[size_t(slot)] = -1;
+    if (std::all_of(in, in + w, [](P v) { return v == 0; })) {
+      std::fill_n(out, w, P{0});
+      opaque_[size_t(slot)] = 0;
+      return false;
+    }
+    if constexpr (sizeof(P) == 4) {
+      if (!Opaque(in, w)) {
+        blur_.Blur32(in, nullptr, w, out);
+        opaque_[size_t(slot)] = Opaque(out, w);
+        return true;
+      }
+      opaque_[size_t(slot)] = 1;
+    }
+    AcrossBytes(reinterpret_cast<const uint8_t*>(in), reinterpret_cast<uint8_t*>(out));
+    return true;
+  }
+
+  // The byte means of a row: every byte of an 8 bpp row, the four bytes of
+  // each pixel of an opaque 32 bpp one.
+  void AcrossBytes(const uint8_t* in, uint8_t* out) {
+    constexpr int kStep = sizeof(P);
+    const int w = s_.width, n = s_.n, taps = s_.taps;
+    const int* half = s_.half;
+    // Pixels within n of an end: their weight sums differ.
+    const auto edge = [&](int x) {
+      const int d = blur_.WeightSumAt(x, w);
+      const int lo = std::max(0, x - taps), hi = std::min(w - 1, x + taps);
+      for (int c = 0; c < kStep; ++c) {
+        uint32_t sum = 0;
+        for (int j = lo; j <= hi; ++j)
+          sum += uint32_t(half[j < x ? x - j : j - x]) * in[size_t(j) * kStep + c];
+        out[size_t(x) * kStep + c] = uint8_t(sum / uint32_t(d));
+      }
+    };
+    if (!s_.hasInner) {
+      for (int x = 0; x < w; ++x) edge(x);
+      return;
+    }
+    for (int x = 0; x < n; ++x) edge(x);
+    for (int x = w - n; x < w; ++x) edge(x);
+    const int first = n * kStep, count = (w - 2 * n) * kStep;
+    const TDivisor& div = s_.across;
+    const int done =
+        Across(div.narrow, in + first, count, kStep, half, taps, s_.flush, div.step, out + first);
+    for (int i = first + done; i < first + count; ++i) {
+      uint32_t sum = uint32_t(half[0]) * in[i];
+      for (int k = 1; k <= taps; ++k)
+        sum += uint32_t(half[k]) * (in[i - k * kStep] + in[i + k * kStep]);
+      out[i] = div.Divide(sum);
+    }
+  }
+
+  // Result row y from the ring into out.
+  void DownRow(int y, P* out) {
+    const int taps = s_.taps, w = s_.width;
+    bool opaque = true;
+    for (int k = -taps; k <= taps; ++k) {
+      const int row = y + k;
+      const bool inside = row >= 0 && row < s_.height;
+      ringRows_[size_t(k + taps)] = inside ? Slot(row) : zero_.data();
+      if (inside && !opaque_[size_t(row % slots_)]) opaque = false;
+    }
+    const int32_t d = blur_.WeightSumAt(y, s_.height);
+    TDivisor div;
+    if constexpr (sizeof(P) == 4) {
+      if (!opaque || !div.Make(d)) {
+        DownPlanes(y, d, out);
+        return;
+      }
+    } else {
+      div.Make(d);  // checked for every weight sum before the sweep
+    }
+    const int count = w * int(sizeof(P));
+    for (size_t k = 0; k < ringRows_.size(); ++k)
+      byteRows_[k] = reinterpret_cast<const uint8_t*>(ringRows_[k]);
+    const uint8_t* const* rows = byteRows_.data();
+    uint8_t* o = reinterpret_cast<uint8_t*>(out);
+    const int done = Down(div.narrow, rows, count, s_.half, taps, s_.flush, div.step, o);
+    for (int i = done; i < count; ++i) {
+      uint32_t sum = uint32_t(s_.half[0]) * rows[taps][i];
+      for (int k = 1; k <= taps; ++k)
+        sum += uint32_t(s_.half[k]) * (rows[taps - k][i] + rows[taps + k][i]);
+      o[i] = div.Divide(sum);
+    }
+  }
+
+  // 32 bpp rows around y that are not all opaque: split into sums, as the
+  // two passes blur them.
+  void DownPlanes(int y, int32_t d, P* out) {
+    if constexpr (sizeof(P) == 4) {
+      const int taps = s_.taps, w = s_.width;
+      if (planes_.empty()) {
+        planes_.resize(size_t(slots_) * 4 * w);
+        zeroPlanes_.assign(size_t(4) * w, 0);
+      }
+      for (int k = -taps; k <= taps; ++k) {
+        const int row = y + k;
+        if (row < 0 || row >= s_.height) {
+          planeRows_[size_t(k + taps)] = zeroPlanes_.data();
+          continue;
+        }
+        const int slot = row % slots_;
+        int32_t* planes = planes_.data() + size_t(slot) * 4 * w;
+        if (planesFor_[size_t(slot)] != row) {
+          CGaussLine::ExpandRow32(Slot(row), w, planes);
+          planesFor_[size_t(slot)] = row;
+        }
+        planeRows_[size_t(k + taps)] = planes;
+      }
+      blur_.BlurAcross32(planeRows_.data(), w, d, out);
+    }
+  }
+
+  const TSweep<P>& s_;
+  CGaussLine blur_;
+  int slots_;
+  std::vector<P> ring_, zero_;
+  std::vector<uint8_t> opaque_;
+  std::vector<int> planesFor_;
+  std::vector<int32_t> planes_, zeroPlanes_;
+  std::vector<const P*> ringRows_;
+  std::vector<const uint8_t*> byteRows_;
+  std::vector<const int32_t*> planeRows_;
+  std::vector<uint8_t> any_;
+};
+
+template <class P>
+bool Sweep(CGaussLine& blur, const TPlaneRef<P>& image, const TGaussRegion& r, const NRECT& rect,
+           const TGaussProgress& progress) {
+  TSweep<P> s;
+  s.blur = &blur;
+  s.half = blur.Half();
+  s.n = blur.HalfWidth();
+  s.taps = blur.Taps();
+  s.width = r.x1 - r.x0 + 1;
+  s.height = r.y1 - r.y0 + 1;
+  if (s.n == 0 || s.taps > kMaxBandTaps) return false;
+  if constexpr (sizeof(P) == 4) {
+    if (!blur.ColumnsInOneWord(s.height) || !blur.ColumnsInOneWord(s.width)) return false;
+  }
+  // Every weight sum must divide through its reciprocal.
+  s.hasInner = s.width > 2 * s.n;
+  if (s.hasInner && !s.across.Make(blur.WeightSumAt(s.n, s.width))) return false;
+  // (the rows more than n from both ends share one).
+  for (int y = 0; y < s.height; ++y) {
+    if (y == s.n + 1 && s.height - s.n > y) y = s.height - s.n;
+    TDivisor div;
+    if (!div.Make(blur.WeightSumAt(y, s.height))) return false;
+  }
+  int32_t group = 255 * s.half[0];
+  for (int k = 1; k <= s.taps; ++k) {
+    const int32_t add = 2 * 255 * s.half[k];
+    if (group + add > 0xFFFF) {
+      s.flush |= uint32_t{1} << k;
+      group = 0;
+    }
+    group += add;
+  }
+  s.base = image.px + size_t(r.y0) * image.stride + r.x0;
+  s.stride = image.stride;
+
+  const int bands = ThreadCount() == 1 ? 1 : (s.height + kBandRows - 1) / kBandRows;
+  const int bandRows = bands == 1 ? s.height : kBandRows;
+  const auto bandFirst = [&](int b) { return b * bandRows; };
+  const auto bandLast = [&](int b) { return std::min(s.height, (b + 1) * bandRows) - 1; };
+
+  // Bands write their rows in place while their neighbours still read the
+  // rows next to them: those are copied first.
+  const int taps = s.taps;
+  std::vector<std::vector<P>> halo(size_t(bands) > 1 ? size_t(bands) : 0);
+  if (bands > 1) {
+    ParallelFor(0, bands, 1, [&](int b0, int b1) {
+      for (int b = b0; b < b1; ++b) {
+        std::vector<P>& h = halo[size_t(b)];
+        h.assign(size_t(2 * taps) * s.width, P{0});
+        const int ya = bandFirst(b), yb = bandLast(b);
+        for (int i = 0; i < taps; ++i) {
+          const int above = ya - taps + i, below = yb + 1 + i;
+          if (above >= 0) std::copy_n(s.Row(above), s.width, h.data() + size_t(i) * s.width);
+          if (below < s.height)
+            std::copy_n(s.Row(below), s.width, h.data() + size_t(taps + i) * s.width);
+        }
+      }
+    });
+  }
+
+  // Progress of the first pass as its rows are blurred (from the calling
+  // thread only when several share the work); the second pass's once the
+  // sweep knows which columns it blurred.
+  const bool serial = bands == 1;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> blurredRows{0};
+  const auto blurredRow = [&](int y) {
+    const int count = blurredRows.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (!progress || std::this_thread::get_id() != caller) return;
+    if constexpr (sizeof(P) == 4) {
+      progress(serial ? double(r.y0 + y - rect.y) / rect.height * 50.0
+                      : double(count) / s.height * 50.0);
+    } else {
+      progress(double(count) / s.height * 50.0);
+    }
+  };
+
+  std::vector<TGaussKeptRows<P>> kept{size_t(bands)};
+  std::vector<uint8_t> any(size_t(s.width), 0);
+  std::mutex lock;
+  const auto runBands = [&](int b0, int b1) {
+    CBandWorker<P> worker(s);
+    for (int b = b0; b < b1; ++b) {
+      const int ya = bandFirst(b), yb = bandLast(b);
+      const P* h = bands > 1 ? halo[size_t(b)].data() : nullptr;
+      const auto source = [&](int y) -> const P* {
+        if (y < ya) return h + size_t(y - (ya - taps)) * s.width;
+        if (y > yb) return h + size_t(taps + y - yb - 1) * s.width;
+        return s.Row(y);
+      };
+      worker.Run(ya, yb, source, kept[size_t(b)], blurredRow);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker.Any()[size_t(x)];
+  };
+  if (serial) {
+    runBands(0, 1);
+  } else {
+    ParallelFor(0, bands, 1, runBands);
+  }
+
+  // Columns whose blurred-across values are all 0 were skipped by the second
+  // pass: they came out 0 here, and take back what the first pass lost.
+  TGaussKeptRows<P> all;
+  for (TGaussKeptRows<P>& part : kept) all.Append(part);
+  all.ForSkipped([&](int x) { return any[size_t(x)] == 0; },
+                 [&](int x, int line, P v) { s.Row(line)[x] = v; });
+
+  if (progress) {
+    int count = 0;
+    for (int x = 0; x < s.width; ++x) {
+      if (!any[size_t(x)]) continue;
+      ++count;
+      if constexpr (sizeof(P) == 4) {
+        progress(50.0 +
+                 (serial ? double(r.x0 + x - rect.x) / rect.width : double(count) / s.width) *
+                     50.0);
+      } else {
+        progress(50.0 + double(count) / s.width * 50.0);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GaussBandsPlane32(CGaussLine& blur, const TPlaneRef<uint32_t>& image, const TGaussRegion& r,
+                       const NRECT& rect, const TGaussProgress& progress) {
+  return Sweep(blur, image, r, rect, progress);
+}
+
+bool GaussBandsPlane8(CGaussLine& blur, const TPlaneRef<uint8_t>& image, const TGaussRegion& r,
+                      const NRECT& rect, const TGaussProgress& progress) {
+  return Sweep(blur, image, r, rect, progress);
+}
+
+}  // namespace gesk
