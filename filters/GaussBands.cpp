@@ -39,8 +39,10 @@ typedef uint16_t TU16x32 __attribute__((vector_size(64)));
 typedef int16_t TI16x32 __attribute__((vector_size(64)));
 typedef uint8_t TU8x32 __attribute__((vector_size(32)));
 typedef uint32_t TU32x32 __attribute__((vector_size(128)));
-typedef int32_t TI32x32 __attribute__((vector_size(128)));
-typedef float TF32x32 __attribute__((vector_size(128)));
+typedef uint16_t TU16x16 __attribute__((vector_size(32)));
+typedef uint32_t TU32x16 __attribute__((vector_size(64)));
+typedef int32_t TI32x16 __attribute__((vector_size(64)));
+typedef float TF32x16 __attribute__((vector_size(64)));
 constexpr int kLanes = 32;
 
 // What a step divides by.
@@ -54,80 +56,104 @@ struct TStepDivisor {
 // functions built for each level, so no vector crosses a real call.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-[[gnu::always_inline]] inline TU16x32 LoadBytes(const uint8_t* p) {
-  TU8x32 b;
-  std::memcpy(&b, p, sizeof b);
-  return __builtin_convertvector(b, TU16x32);
+[[gnu::always_inline]] inline TU16x32 LoadWords(const uint16_t* p) {
+  TU16x32 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-[[gnu::always_inline]] inline TI32x32 Widen(TU16x32 s) {
-  return (TI32x32) __builtin_convertvector(s, TU32x32);
+// 32-bit sums are kept as two halves of 16 lanes: the compiler handles
+// those (comparisons above all) in whole registers, wider ones lane by lane.
+struct TWideSums {
+  TI32x16 lo = {}, hi = {};
+};
+
+[[gnu::always_inline]] inline void AddWide(TWideSums& w, TU16x32 s) {
+  TU16x16 half[2];
+  std::memcpy(half, &s, sizeof half);
+  w.lo += (TI32x16) __builtin_convertvector(half[0], TU32x16);
+  w.hi += (TI32x16) __builtin_convertvector(half[1], TU32x16);
 }
 
+[[gnu::always_inline]] inline TI32x16 QuotientHalf(TI32x16 s, const TStepDivisor& div) {
+  TI32x16 q = __builtin_convertvector(__builtin_convertvector(s, TF32x16) * div.inverse, TI32x16);
+  const TI32x16 r = s - q * div.d;
+  return q - (r >= div.d) + (r < 0);  // a true comparison is -1
+}
+
+[[gnu::always_inline]] inline TU16x32 QuotientNarrow(TU16x32 s, const TStepDivisor& div) {
+  const TU32x32 q = (__builtin_convertvector(s, TU32x32) * div.rec.factor) >> div.rec.shift;
+  return __builtin_convertvector(q, TU16x32);
+}
+
+[[gnu::always_inline]] inline TU16x32 QuotientWide(TWideSums w, const TStepDivisor& div) {
+  const TU16x16 half[2] = {__builtin_convertvector(QuotientHalf(w.lo, div), TU16x16),
+                           __builtin_convertvector(QuotientHalf(w.hi, div), TU16x16)};
+  TU16x32 q;
+  std::memcpy(&q, half, sizeof q);
+  return q;
+}
+
+// Results go out as words (a row the next pass reads) or as bytes (pixels).
 // Words of 4 bytes are narrowed a half at a time: straight to bytes the
 // compiler goes lane by lane.
-[[gnu::always_inline]] inline void StoreNarrow(uint8_t* p, TU16x32 s, const TStepDivisor& div) {
-  const TU32x32 q = (__builtin_convertvector(s, TU32x32) * div.rec.factor) >> div.rec.shift;
-  const TU8x32 b = __builtin_convertvector(__builtin_convertvector(q, TU16x32), TU8x32);
-  std::memcpy(p, &b, sizeof b);
-}
-
-[[gnu::always_inline]] inline void StoreWide(uint8_t* p, TI32x32 s, const TStepDivisor& div) {
-  TI32x32 q = __builtin_convertvector(__builtin_convertvector(s, TF32x32) * div.inverse, TI32x32);
-  const TI32x32 r = s - q * div.d;
-  q = q - (r >= div.d) + (r < 0);  // a true comparison is -1
-  const TU8x32 b = __builtin_convertvector(__builtin_convertvector(q, TI16x32), TU8x32);
+[[gnu::always_inline]] inline void Put(uint16_t* p, TU16x32 v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Put(uint8_t* p, TU16x32 v) {
+  const TU8x32 b = __builtin_convertvector(v, TU8x32);
   std::memcpy(p, &b, sizeof b);
 }
 
 // out[i] = (sum over k = -taps..taps of half[|k|] x centre[i + k step]) / d
-// for the whole steps of count bytes; returns how many bytes that was. Bit k
-// of `flush` moves the 16-bit sums into the 32-bit ones before tap k.
-template <bool kWide>
-[[gnu::always_inline]] inline int AcrossBody(const uint8_t* centre, int count, int step,
+// for the whole steps of count values, each a byte widened to a word;
+// returns how many values that was. Bit k of `flush` moves the 16-bit sums
+// into the 32-bit ones before tap k.
+template <bool kWide, class Out>
+[[gnu::always_inline]] inline int AcrossBody(const uint16_t* centre, int count, int step,
                                              const int* half, int taps, uint32_t flush,
-                                             const TStepDivisor& div, uint8_t* out) {
+                                             const TStepDivisor& div, Out* out) {
   int i = 0;
   for (; i + kLanes <= count; i += kLanes) {
-    const uint8_t* c = centre + i;
-    TU16x32 s = LoadBytes(c) * uint16_t(half[0]);
-    TI32x32 wide = {};
+    const uint16_t* c = centre + i;
+    TU16x32 s = LoadWords(c) * uint16_t(half[0]);
+    TWideSums wide;
     for (int k = 1; k <= taps; ++k) {
       if (kWide && (flush >> k & 1)) {
-        wide += Widen(s);
+        AddWide(wide, s);
         s = TU16x32{};
       }
-      s += (LoadBytes(c - k * step) + LoadBytes(c + k * step)) * uint16_t(half[k]);
+      s += (LoadWords(c - k * step) + LoadWords(c + k * step)) * uint16_t(half[k]);
     }
     if constexpr (kWide) {
-      StoreWide(out + i, wide + Widen(s), div);
+      AddWide(wide, s);
+      Put(out + i, QuotientWide(wide, div));
     } else {
-      StoreNarrow(out + i, s, div);
+      Put(out + i, QuotientNarrow(s, div));
     }
   }
   return i;
 }
 
 // The same down rows: rows[taps + k] is the row k below.
-template <bool kWide>
-[[gnu::always_inline]] inline int DownBody(const uint8_t* const* rows, int count, const int* half,
+template <bool kWide, class Out>
+[[gnu::always_inline]] inline int DownBody(const uint16_t* const* rows, int count, const int* half,
                                            int taps, uint32_t flush, const TStepDivisor& div,
-                                           uint8_t* out) {
+                                           Out* out) {
   int i = 0;
   for (; i + kLanes <= count; i += kLanes) {
-    TU16x32 s = LoadBytes(rows[taps] + i) * uint16_t(half[0]);
-    TI32x32 wide = {};
+    TU16x32 s = LoadWords(rows[taps] + i) * uint16_t(half[0]);
+    TWideSums wide;
     for (int k = 1; k <= taps; ++k) {
       if (kWide && (flush >> k & 1)) {
-        wide += Widen(s);
+        AddWide(wide, s);
         s = TU16x32{};
       }
-      s += (LoadBytes(rows[taps - k] + i) + LoadBytes(rows[taps + k] + i)) * uint16_t(half[k]);
+      s += (LoadWords(rows[taps - k] + i) + LoadWords(rows[taps + k] + i)) * uint16_t(half[k]);
     }
     if constexpr (kWide) {
-      StoreWide(out + i, wide + Widen(s), div);
+      AddWide(wide, s);
+      Put(out + i, QuotientWide(wide, div));
     } else {
-      StoreNarrow(out + i, s, div);
+      Put(out + i, QuotientNarrow(s, div));
     }
   }
   return i;
@@ -138,20 +164,20 @@ template <bool kWide>
   __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
   int name##Sse2 params { return body args; }
 
-KV_BAND_LEVELS(AcrossNarrow, AcrossBody<false>,
-               (const uint8_t* c, int count, int step, const int* half, int taps, uint32_t flush,
-                const TStepDivisor& div, uint8_t* out),
+KV_BAND_LEVELS(AcrossNarrow, (AcrossBody<false, uint16_t>),
+               (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint16_t* out),
                (c, count, step, half, taps, flush, div, out))
-KV_BAND_LEVELS(AcrossWide, AcrossBody<true>,
-               (const uint8_t* c, int count, int step, const int* half, int taps, uint32_t flush,
-                const TStepDivisor& div, uint8_t* out),
+KV_BAND_LEVELS(AcrossWide, (AcrossBody<true, uint16_t>),
+               (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint16_t* out),
                (c, count, step, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownNarrow, DownBody<false>,
-               (const uint8_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+KV_BAND_LEVELS(DownNarrow, (DownBody<false, uint8_t>),
+               (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
                (rows, count, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownWide, DownBody<true>,
-               (const uint8_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+KV_BAND_LEVELS(DownWide, (DownBody<true, uint8_t>),
+               (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
                (rows, count, half, taps, flush, div, out))
 #undef KV_BAND_LEVELS
@@ -175,8 +201,8 @@ struct TDivisor {
   uint8_t Divide(uint32_t s) const { return uint8_t(step.rec.Divide(s)); }
 };
 
-int Across(bool narrow, const uint8_t* c, int count, int step, const int* half, int taps,
-           uint32_t flush, const TStepDivisor& div, uint8_t* out) {
+int Across(bool narrow, const uint16_t* c, int count, int step, const int* half, int taps,
+           uint32_t flush, const TStepDivisor& div, uint16_t* out) {
   switch (SimdLevel()) {
     case TSimdLevel::Avx512:
       return narrow ? AcrossNarrowAvx512(c, count, step, half, taps, flush, div, out)
@@ -191,7 +217,7 @@ int Across(bool narrow, const uint8_t* c, int count, int step, const int* half, 
                 : AcrossWideSse2(c, count, step, half, taps, flush, div, out);
 }
 
-int Down(bool narrow, const uint8_t* const* rows, int count, const int* half, int taps,
+int Down(bool narrow, const uint16_t* const* rows, int count, const int* half, int taps,
          uint32_t flush, const TStepDivisor& div, uint8_t* out) {
   switch (SimdLevel()) {
     case TSimdLevel::Avx512:
@@ -242,8 +268,11 @@ class CBandWorker {
         zero_(size_t(s.width), P{0}),
         opaque_(size_t(slots_), 0),
         planesFor_(size_t(slots_), -1),
+        words_(size_t(slots_) * s.width * sizeof(P)),
+        zeroWords_(size_t(s.width) * sizeof(P), 0),
+        inWords_(size_t(s.width) * sizeof(P)),
         ringRows_(size_t(2 * s.taps + 1)),
-        byteRows_(size_t(2 * s.taps + 1)),
+        wordRows_(size_t(2 * s.taps + 1)),
         planeRows_(size_t(2 * s.taps + 1)),
         any_(size_t(s.width), 0) {}
 
@@ -279,6 +308,8 @@ class CBandWorker {
 
  private:
   P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_.width; }
+  // The same row's bytes as words, as the pass down reads them.
+  uint16_t* Words(int y) { return words_.data() + size_t(y % slots_) * s_.width * sizeof(P); }
 
   // Row y across into out; false when the row was all 0 (out is all 0 then).
   bool AcrossRow(const P* in, P* out, int y) {
@@ -287,6 +318,7 @@ class CBandWorker {
     planesFor_[size_t(slot)] = -1;
     if (std::all_of(in, in + w, [](P v) { return v == 0; })) {
       std::fill_n(out, w, P{0});
+      if constexpr (sizeof(P) == 1) std::fill_n(Words(y), w, uint16_t{0});
       opaque_[size_t(slot)] = 0;
       return false;
     }
@@ -298,16 +330,22 @@ class CBandWorker {
       }
       opaque_[size_t(slot)] = 1;
     }
-    AcrossBytes(reinterpret_cast<const uint8_t*>(in), reinterpret_cast<uint8_t*>(out));
+    AcrossBytes(reinterpret_cast<const uint8_t*>(in), Words(y), reinterpret_cast<uint8_t*>(out));
     return true;
   }
 
   // The byte means of a row: every byte of an 8 bpp row, the four bytes of
-  // each pixel of an opaque 32 bpp one.
-  void AcrossBytes(const uint8_t* in, uint8_t* out) {
+  // each pixel of an opaque 32 bpp one; as words and as bytes.
+  void AcrossBytes(const uint8_t* in, uint16_t* words, uint8_t* out) {
     constexpr int kStep = sizeof(P);
     const int w = s_.width, n = s_.n, taps = s_.taps;
     const int* half = s_.half;
+    const int bytes = w * kStep;
+    uint16_t* wide = inWords_.data();
+    for (int i = 0; i < bytes; ++i) wide[i] = in[i];
+    const auto narrow = [&] {
+      for (int i = 0; i < bytes; ++i) out[i] = uint8_t(words[i]);
+    };
     // Pixels within n of an end: their weight sums differ.
     const auto edge = [&](int x) {
       const int d = blur_.WeightSumAt(x, w);
@@ -316,25 +354,27 @@ class CBandWorker {
         uint32_t sum = 0;
         for (int j = lo; j <= hi; ++j)
           sum += uint32_t(half[j < x ? x - j : j - x]) * in[size_t(j) * kStep + c];
-        out[size_t(x) * kStep + c] = uint8_t(sum / uint32_t(d));
+        words[size_t(x) * kStep + c] = uint16_t(sum / uint32_t(d));
       }
     };
     if (!s_.hasInner) {
       for (int x = 0; x < w; ++x) edge(x);
+      narrow();
       return;
     }
     for (int x = 0; x < n; ++x) edge(x);
     for (int x = w - n; x < w; ++x) edge(x);
     const int first = n * kStep, count = (w - 2 * n) * kStep;
     const TDivisor& div = s_.across;
-    const int done =
-        Across(div.narrow, in + first, count, kStep, half, taps, s_.flush, div.step, out + first);
+    const int done = Across(div.narrow, wide + first, count, kStep, half, taps, s_.flush, div.step,
+                            words + first);
     for (int i = first + done; i < first + count; ++i) {
       uint32_t sum = uint32_t(half[0]) * in[i];
       for (int k = 1; k <= taps; ++k)
         sum += uint32_t(half[k]) * (in[i - k * kStep] + in[i + k * kStep]);
-      out[i] = div.Divide(sum);
+      words[i] = div.Divide(sum);
     }
+    narrow();
   }
 
   // Result row y from the ring into out.
@@ -345,6 +385,7 @@ class CBandWorker {
       const int row = y + k;
       const bool inside = row >= 0 && row < s_.height;
       ringRows_[size_t(k + taps)] = inside ? Slot(row) : zero_.data();
+      wordRows_[size_t(k + taps)] = inside ? Words(row) : zeroWords_.data();
       if (inside && !opaque_[size_t(row % slots_)]) opaque = false;
     }
     const int32_t d = blur_.WeightSumAt(y, s_.height);
@@ -358,9 +399,7 @@ class CBandWorker {
       div.Make(d);  // checked for every weight sum before the sweep
     }
     const int count = w * int(sizeof(P));
-    for (size_t k = 0; k < ringRows_.size(); ++k)
-      byteRows_[k] = reinterpret_cast<const uint8_t*>(ringRows_[k]);
-    const uint8_t* const* rows = byteRows_.data();
+    const uint16_t* const* rows = wordRows_.data();
     uint8_t* o = reinterpret_cast<uint8_t*>(out);
     const int done = Down(div.narrow, rows, count, s_.half, taps, s_.flush, div.step, o);
     for (int i = done; i < count; ++i) {
@@ -405,8 +444,9 @@ class CBandWorker {
   std::vector<uint8_t> opaque_;
   std::vector<int> planesFor_;
   std::vector<int32_t> planes_, zeroPlanes_;
+  std::vector<uint16_t> words_, zeroWords_, inWords_;
   std::vector<const P*> ringRows_;
-  std::vector<const uint8_t*> byteRows_;
+  std::vector<const uint16_t*> wordRows_;
   std::vector<const int32_t*> planeRows_;
   std::vector<uint8_t> any_;
 };
