@@ -233,10 +233,69 @@ int Down(bool narrow, const uint16_t* const* rows, int count, const int* half, i
                 : DownWideSse2(rows, count, half, taps, flush, div, out);
 }
 
-bool Opaque(const uint32_t* px, int count) {
+// The plain loops around the sums, built for each level too.
+[[gnu::always_inline]] inline uint32_t AlphaAndBody(const uint32_t* px, int count) {
   uint32_t all = 0xFF000000u;
   for (int i = 0; i < count; ++i) all &= px[i];
-  return all == 0xFF000000u;
+  return all;
+}
+[[gnu::always_inline]] inline void WidenBody(const uint8_t* __restrict in, int count,
+                                             uint16_t* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = in[i];
+}
+[[gnu::always_inline]] inline void NarrowBody(const uint16_t* __restrict in, int count,
+                                              uint8_t* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = uint8_t(in[i]);
+}
+// Marks the columns whose blurred-across value is not 0, and returns a value
+// that is not 0 when a pixel that was not 0 came out 0 (TGaussKeptRows keeps
+// those).
+template <class P>
+[[gnu::always_inline]] inline P MarkBody(const P* __restrict in, const P* __restrict out, int count,
+                                         uint8_t* __restrict any) {
+  P lost = 0;
+  for (int i = 0; i < count; ++i) {
+    any[i] |= uint8_t(out[i] != 0);
+    lost |= in[i] & static_cast<P>(-static_cast<P>(out[i] == 0));
+  }
+  return lost;
+}
+
+#define KV_ROW_LEVELS(type, name, body, params, args)                                        \
+  __attribute__((target("avx512f,avx512bw"))) type name##Avx512 params { return body args; } \
+  __attribute__((target("avx2"))) type name##Avx2 params { return body args; }               \
+  type name##Sse2 params { return body args; }                                               \
+  type name params {                                                                         \
+    switch (SimdLevel()) {                                                                   \
+      case TSimdLevel::Avx512:                                                               \
+        return name##Avx512 args;                                                            \
+      case TSimdLevel::Avx2:                                                                 \
+        return name##Avx2 args;                                                              \
+      case TSimdLevel::Sse2:                                                                 \
+        break;                                                                               \
+    }                                                                                        \
+    return name##Sse2 args;                                                                  \
+  }
+
+KV_ROW_LEVELS(uint32_t, AlphaAnd, AlphaAndBody, (const uint32_t* px, int count), (px, count))
+KV_ROW_LEVELS(void, WidenRow, WidenBody, (const uint8_t* in, int count, uint16_t* out),
+              (in, count, out))
+KV_ROW_LEVELS(void, NarrowRow, NarrowBody, (const uint16_t* in, int count, uint8_t* out),
+              (in, count, out))
+KV_ROW_LEVELS(uint8_t, Mark8, MarkBody<uint8_t>,
+              (const uint8_t* in, const uint8_t* out, int count, uint8_t* any),
+              (in, out, count, any))
+KV_ROW_LEVELS(uint32_t, Mark32, MarkBody<uint32_t>,
+              (const uint32_t* in, const uint32_t* out, int count, uint8_t* any),
+              (in, out, count, any))
+#undef KV_ROW_LEVELS
+
+bool Opaque(const uint32_t* px, int count) { return AlphaAnd(px, count) == 0xFF000000u; }
+uint32_t Mark(const uint8_t* in, const uint8_t* out, int count, uint8_t* any) {
+  return Mark8(in, out, count, any);
+}
+uint32_t Mark(const uint32_t* in, const uint32_t* out, int count, uint8_t* any) {
+  return Mark32(in, out, count, any);
 }
 
 // What the sweep of one region shares between its bands.
@@ -291,10 +350,7 @@ class CBandWorker {
         const bool did = AcrossRow(in, out, next);
         if (next >= ya && next <= yb) {
           if (did) {
-            uint8_t* any = any_.data();
-            const int w = s_.width;
-            for (int x = 0; x < w; ++x) any[x] |= out[x] != 0;
-            kept.Keep(next, 0, s_.width, in, out);
+            if (Mark(in, out, s_.width, any_.data()) != 0) kept.Keep(next, 0, s_.width, in, out);
             blurred(next);
           }
         }
@@ -342,10 +398,8 @@ class CBandWorker {
     const int* half = s_.half;
     const int bytes = w * kStep;
     uint16_t* wide = inWords_.data();
-    for (int i = 0; i < bytes; ++i) wide[i] = in[i];
-    const auto narrow = [&] {
-      for (int i = 0; i < bytes; ++i) out[i] = uint8_t(words[i]);
-    };
+    WidenRow(in, bytes, wide);
+    const auto narrow = [&] { NarrowRow(words, bytes, out); };
     // Pixels within n of an end: their weight sums differ.
     const auto edge = [&](int x) {
       const int d = blur_.WeightSumAt(x, w);
