@@ -20,9 +20,6 @@ namespace {
 // their ring of rows outgrows the cache.
 constexpr int kMaxBandTaps = 30;
 
-// Rows worked on by one thread at a time when several share the sweep.
-constexpr int kBandRows = 64;
-
 // The byte sums of a step of pixels. An 8 bpp pixel is one byte; an opaque
 // 32 bpp pixel is four, and its mean is the plain mean of each byte: with
 // every alpha 255 the alpha weighting cancels exactly (255 s / (255 w) has
@@ -304,23 +301,23 @@ struct TSweep {
   const CGaussLine* blur = nullptr;
   const int* half = nullptr;
   int n = 0, taps = 0;
-  P* base = nullptr;  // pixel (x0, y0) of the region
-  int stride = 0;
   int width = 0, height = 0;
   TDivisor across;     // the weight sum of a row's inner pixels
   uint32_t flush = 0;  // where wide sums leave 16 bits (see AcrossBody)
   bool hasInner = false;
-
-  P* Row(int y) const { return base + size_t(y) * stride; }
 };
 
 // One thread's rows: the ring of blurred-across rows around the current one,
 // and for 32 bpp rows that are not opaque their sums split into planes.
-template <class P>
+template <class P, class Rows>
 class CBandWorker {
  public:
-  explicit CBandWorker(const TSweep<P>& s)
+  CBandWorker(const TSweep<P>& s, Rows& rows)
       : s_(s),
+        rows_(rows),
+        inBuf_(size_t(s.width)),
+        outBuf_(size_t(s.width)),
+        empty_(size_t(2 * s.taps + 1), 1),
         blur_(*s.blur),
         slots_(2 * s.taps + 1),
         ring_(size_t(slots_) * s.width),
@@ -335,8 +332,9 @@ class CBandWorker {
         planeRows_(size_t(2 * s.taps + 1)),
         any_(size_t(s.width), 0) {}
 
-  // Output rows ya .. yb; source(y) gives row y as it was before the blur
-  // (rows outside ya .. yb come from copies when other bands write them).
+  // Output rows ya .. yb; source(y, buf) gives row y as it was before the
+  // blur (rows outside ya .. yb come from copies when other bands write
+  // them).
   // blurred(y) is told of each row of ya .. yb whose input held anything.
   template <class Source, class Blurred>
   void Run(int ya, int yb, Source source, TGaussKeptRows<P>& kept, Blurred blurred) {
@@ -345,7 +343,7 @@ class CBandWorker {
     for (int y = ya; y <= yb; ++y) {
       const int need = std::min(s_.height - 1, y + taps);
       for (; next <= need; ++next) {
-        const P* in = source(next);
+        const P* in = source(next, inBuf_.data());
         P* out = Slot(next);
         const bool did = AcrossRow(in, out, next);
         if (next >= ya && next <= yb) {
@@ -355,7 +353,14 @@ class CBandWorker {
           }
         }
       }
-      DownRow(y, s_.Row(y));
+      // Rows around y all empty: the result row is empty, as it was.
+      bool empty = true;
+      for (int k = std::max(0, y - taps); k <= std::min(s_.height - 1, y + taps) && empty; ++k)
+        empty = empty_[size_t(k % slots_)] != 0;
+      if (empty) continue;
+      P* out = rows_.Target(y, outBuf_.data());
+      DownRow(y, out);
+      rows_.Commit(y, out);
     }
   }
 
@@ -372,7 +377,9 @@ class CBandWorker {
     const int w = s_.width;
     const int slot = y % slots_;
     planesFor_[size_t(slot)] = -1;
+    empty_[size_t(slot)] = 0;
     if (std::all_of(in, in + w, [](P v) { return v == 0; })) {
+      empty_[size_t(slot)] = 1;
       std::fill_n(out, w, P{0});
       if constexpr (sizeof(P) == 1) std::fill_n(Words(y), w, uint16_t{0});
       opaque_[size_t(slot)] = 0;
@@ -492,6 +499,9 @@ class CBandWorker {
   }
 
   const TSweep<P>& s_;
+  Rows& rows_;
+  std::vector<P> inBuf_, outBuf_;
+  std::vector<uint8_t> empty_;  // per slot: the row's input was all 0
   CGaussLine blur_;
   int slots_;
   std::vector<P> ring_, zero_;
@@ -505,8 +515,82 @@ class CBandWorker {
   std::vector<uint8_t> any_;
 };
 
+// Rows of a plain plane: read and written in place.
 template <class P>
-bool Sweep(CGaussLine& blur, const TPlaneRef<P>& image, const TGaussRegion& r, const NRECT& rect,
+class CPlaneRows {
+ public:
+  static constexpr int kBandRows = 64;
+  CPlaneRows(const TPlaneRef<P>& image, const TGaussRegion& r)
+      : base_(image.px + size_t(r.y0) * image.stride + r.x0), stride_(image.stride) {}
+  const P* Read(int y, P*) const { return Row(y); }
+  P* Target(int y, P*) const { return Row(y); }
+  void Commit(int, const P*) const {}
+  void Put(int x, int y, P v) const { Row(y)[x] = v; }
+
+ private:
+  P* Row(int y) const { return base_ + size_t(y) * stride_; }
+  P* base_;
+  size_t stride_;
+};
+
+// Rows of a tile image, gathered from the tiles and put back into them; a
+// missing tile is created only for a value that is not 0. Bands are tile
+// rows, so that no two threads create the same tile.
+template <class TTiles>
+class CTileRows {
+ public:
+  using P = typename TTiles::Pixel;
+  static constexpr int kSide = TTiles::kTileSide;
+  static constexpr int kBandRows = kSide;
+  CTileRows(TTiles& image, const TGaussRegion& r)
+      : image_(image), x0_(r.x0), y0_(r.y0), width_(r.x1 - r.x0 + 1) {}
+
+  const P* Read(int y, P* buf) const {
+    const int row = (y0_ + y) / kSide, ty = (y0_ + y) % kSide;
+    for (int x = x0_; x < x0_ + width_;) {
+      const int col = x / kSide;
+      const int end = std::min(x0_ + width_, col * kSide + kSide);
+      const auto* tile = image_.GetTile(col, row);
+      if (tile != nullptr) {
+        std::copy_n(tile->RowAddress(ty) + (x - col * kSide), end - x, buf + (x - x0_));
+      } else {
+        std::fill_n(buf + (x - x0_), end - x, P{0});
+      }
+      x = end;
+    }
+    return buf;
+  }
+  P* Target(int, P* buf) const { return buf; }
+  void Commit(int y, const P* px) const {
+    const int row = (y0_ + y) / kSide, ty = (y0_ + y) % kSide;
+    for (int x = x0_; x < x0_ + width_;) {
+      const int col = x / kSide;
+      const int end = std::min(x0_ + width_, col * kSide + kSide);
+      const P* part = px + (x - x0_);
+      auto* tile = image_.GetTile(col, row);
+      if (tile == nullptr && std::any_of(part, part + (end - x), [](P v) { return v != 0; }))
+        tile = image_.GetOrCreateTile(col, row);
+      if (tile != nullptr) std::copy_n(part, end - x, tile->RowAddress(ty) + (x - col * kSide));
+      x = end;
+    }
+  }
+  void Put(int x, int y, P v) const {
+    const int ax = x0_ + x, ay = y0_ + y;
+    auto* tile = image_.GetTile(ax / kSide, ay / kSide);
+    if (tile == nullptr) {
+      if (v == 0) return;
+      tile = image_.GetOrCreateTile(ax / kSide, ay / kSide);
+    }
+    tile->RowAddress(ay % kSide)[ax % kSide] = v;
+  }
+
+ private:
+  TTiles& image_;
+  int x0_, y0_, width_;
+};
+
+template <class P, class Rows>
+bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rect,
            const TGaussProgress& progress) {
   TSweep<P> s;
   s.blur = &blur;
@@ -537,13 +621,14 @@ bool Sweep(CGaussLine& blur, const TPlaneRef<P>& image, const TGaussRegion& r, c
     }
     group += add;
   }
-  s.base = image.px + size_t(r.y0) * image.stride + r.x0;
-  s.stride = image.stride;
 
-  const int bands = ThreadCount() == 1 ? 1 : (s.height + kBandRows - 1) / kBandRows;
-  const int bandRows = bands == 1 ? s.height : kBandRows;
-  const auto bandFirst = [&](int b) { return b * bandRows; };
-  const auto bandLast = [&](int b) { return std::min(s.height, (b + 1) * bandRows) - 1; };
+  // Bands start at whole steps of Rows::kBandRows of the image.
+  constexpr int kBand = Rows::kBandRows;
+  const int bands = ThreadCount() == 1 ? 1 : r.y1 / kBand - r.y0 / kBand + 1;
+  const auto bandFirst = [&](int b) { return b == 0 ? 0 : (r.y0 / kBand + b) * kBand - r.y0; };
+  const auto bandLast = [&](int b) {
+    return b == bands - 1 ? s.height - 1 : (r.y0 / kBand + b + 1) * kBand - 1 - r.y0;
+  };
 
   // Bands write their rows in place while their neighbours still read the
   // rows next to them: those are copied first.
@@ -557,9 +642,16 @@ bool Sweep(CGaussLine& blur, const TPlaneRef<P>& image, const TGaussRegion& r, c
         const int ya = bandFirst(b), yb = bandLast(b);
         for (int i = 0; i < taps; ++i) {
           const int above = ya - taps + i, below = yb + 1 + i;
-          if (above >= 0) std::copy_n(s.Row(above), s.width, h.data() + size_t(i) * s.width);
-          if (below < s.height)
-            std::copy_n(s.Row(below), s.width, h.data() + size_t(taps + i) * s.width);
+          P* top = h.data() + size_t(i) * s.width;
+          P* bottom = h.data() + size_t(taps + i) * s.width;
+          if (above >= 0) {
+            const P* px = rows.Read(above, top);
+            if (px != top) std::copy_n(px, s.width, top);
+          }
+          if (below < s.height) {
+            const P* px = rows.Read(below, bottom);
+            if (px != bottom) std::copy_n(px, s.width, bottom);
+          }
         }
       }
     });
@@ -586,14 +678,14 @@ bool Sweep(CGaussLine& blur, const TPlaneRef<P>& image, const TGaussRegion& r, c
   std::vector<uint8_t> any(size_t(s.width), 0);
   std::mutex lock;
   const auto runBands = [&](int b0, int b1) {
-    CBandWorker<P> worker(s);
+    CBandWorker<P, Rows> worker(s, rows);
     for (int b = b0; b < b1; ++b) {
       const int ya = bandFirst(b), yb = bandLast(b);
       const P* h = bands > 1 ? halo[size_t(b)].data() : nullptr;
-      const auto source = [&](int y) -> const P* {
+      const auto source = [&](int y, P* buf) -> const P* {
         if (y < ya) return h + size_t(y - (ya - taps)) * s.width;
         if (y > yb) return h + size_t(taps + y - yb - 1) * s.width;
-        return s.Row(y);
+        return rows.Read(y, buf);
       };
       worker.Run(ya, yb, source, kept[size_t(b)], blurredRow);
     }
@@ -611,7 +703,7 @@ bool Sweep(CGaussLine& blur, const TPlaneRef<P>& image, const TGaussRegion& r, c
   TGaussKeptRows<P> all;
   for (TGaussKeptRows<P>& part : kept) all.Append(part);
   all.ForSkipped([&](int x) { return any[size_t(x)] == 0; },
-                 [&](int x, int line, P v) { s.Row(line)[x] = v; });
+                 [&](int x, int line, P v) { rows.Put(x, line, v); });
 
   if (progress) {
     int count = 0;
@@ -634,12 +726,26 @@ bool Sweep(CGaussLine& blur, const TPlaneRef<P>& image, const TGaussRegion& r, c
 
 bool GaussBandsPlane32(CGaussLine& blur, const TPlaneRef<uint32_t>& image, const TGaussRegion& r,
                        const NRECT& rect, const TGaussProgress& progress) {
-  return Sweep(blur, image, r, rect, progress);
+  CPlaneRows<uint32_t> rows(image, r);
+  return Sweep<uint32_t>(blur, rows, r, rect, progress);
 }
 
 bool GaussBandsPlane8(CGaussLine& blur, const TPlaneRef<uint8_t>& image, const TGaussRegion& r,
                       const NRECT& rect, const TGaussProgress& progress) {
-  return Sweep(blur, image, r, rect, progress);
+  CPlaneRows<uint8_t> rows(image, r);
+  return Sweep<uint8_t>(blur, rows, r, rect, progress);
+}
+
+bool GaussBandsTiles32(CGaussLine& blur, CImageTile32& image, const TGaussRegion& r,
+                       const NRECT& rect, const TGaussProgress& progress) {
+  CTileRows<CImageTile32> rows(image, r);
+  return Sweep<uint32_t>(blur, rows, r, rect, progress);
+}
+
+bool GaussBandsTiles8(CGaussLine& blur, CImageTile8& image, const TGaussRegion& r,
+                      const NRECT& rect, const TGaussProgress& progress) {
+  CTileRows<CImageTile8> rows(image, r);
+  return Sweep<uint8_t>(blur, rows, r, rect, progress);
 }
 
 }  // namespace gesk

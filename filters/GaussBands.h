@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "filters/GaussBlurPlain.h"
+#include "image/ImageTile.h"
 
 namespace gesk {
 
@@ -16,6 +17,12 @@ namespace gesk {
 bool GaussBandsPlane32(CGaussLine& blur, const TPlaneRef<uint32_t>& image, const TGaussRegion& r,
                        const NRECT& rect, const TGaussProgress& progress);
 bool GaussBandsPlane8(CGaussLine& blur, const TPlaneRef<uint8_t>& image, const TGaussRegion& r,
+                      const NRECT& rect, const TGaussProgress& progress);
+// The same over a tile image's region, in place: missing tiles are created
+// only where a result is not 0 (emptied tiles are the caller's to free).
+bool GaussBandsTiles32(CGaussLine& blur, CImageTile32& image, const TGaussRegion& r,
+                       const NRECT& rect, const TGaussProgress& progress);
+bool GaussBandsTiles8(CGaussLine& blur, CImageTile8& image, const TGaussRegion& r,
                       const NRECT& rect, const TGaussProgress& progress);
 
 }  // namespace gesk

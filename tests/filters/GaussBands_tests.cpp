@@ -10,6 +10,7 @@
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
+#include "filters/GaussBlur.h"
 #include "filters/GaussBlurPlain.h"
 #include "support/ReferenceRandom.h"
 
@@ -152,6 +153,85 @@ TEST(GaussBands, Sweep8GivesThePassesBits) {
           GaussBlurPlanePasses8(p, r.x, r.y, r.w, r.h, s, nullptr, pr);
         });
   }
+}
+
+// Tile images take the sweep too: on a page of several tiles, some empty,
+// the tiles give the plain passes' pixels, create tiles only where a result
+// is not 0 and free the ones the blur emptied.
+template <class TTiles, class Passes, class Blur>
+void CompareTiles(refrandom::Rng& rng, Passes passes, Blur blur) {
+  using P = typename TTiles::Pixel;
+  constexpr int w = 300, h = 390, side = TTiles::kTileSide;
+  std::vector<P> plain(size_t(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int cell = (x / side) + 3 * (y / side);
+      if (cell % 3 == 1) continue;  // empty tiles
+      const bool dense = cell % 2 == 0 && (x + y) % 50 < 30;
+      if (dense || rng.Int(0, 90) == 0) plain[size_t(y) * w + x] = P(rng.Int(1, 0x7FFFFFFF));
+    }
+  TTiles source;
+  source.Resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (plain[size_t(y) * w + x] != 0) source.SetPixel(x, y, plain[size_t(y) * w + x]);
+  const TRegion regions[] = {{0, 0, w, h}, {-20, 100, 250, 400}, {130, 7, 60, 250}};
+  for (const double sigma : {0.6, 2.0, 5.0}) {
+    for (const TRegion& r : regions) {
+      std::vector<P> want = plain;
+      SetThreadCap(1);
+      ClearSimdCap();
+      passes(TPlaneRef<P>{want.data(), w, h, w}, r, sigma);
+      NRECT grid(std::max(r.x, 0), std::max(r.y, 0), std::min(r.x + r.w, w) - std::max(r.x, 0),
+                 std::min(r.y + r.h, h) - std::max(r.y, 0));
+      grid.AlignToGrid(side);
+      for (const auto& [threads, level] :
+           {std::pair{1, TSimdLevel::Sse2}, std::pair{1, MachineSimdLevel()},
+            std::pair{3, MachineSimdLevel()}}) {
+        SetThreadCap(threads);
+        SetSimdCap(level);
+        TTiles got;
+        got.Assign(source);
+        TFilterArea area;
+        area.rect = NRECT(r.x, r.y, r.w, r.h);
+        blur(area, got, sigma);
+        bool same = true;
+        for (int y = 0; y < h && same; ++y)
+          for (int x = 0; x < w && same; ++x) same = got.GetPixel(x, y) == want[size_t(y) * w + x];
+        EXPECT_TRUE(same) << "sigma " << sigma << " region " << r.x << "," << r.y << " threads "
+                          << threads;
+        for (int row = 0; row < got.TileRows(); ++row)
+          for (int col = 0; col < got.TileCols(); ++col) {
+            bool held = false;
+            for (int y = row * side; y < std::min(h, row * side + side); ++y)
+              for (int x = col * side; x < std::min(w, col * side + side); ++x)
+                held = held || want[size_t(y) * w + x] != 0;
+            const bool inGrid = col * side >= grid.x && col * side < grid.x + grid.width &&
+                                row * side >= grid.y && row * side < grid.y + grid.height;
+            EXPECT_EQ(got.HasTile(col, row), inGrid ? held : source.HasTile(col, row))
+                << "tile " << col << "," << row << " sigma " << sigma;
+          }
+      }
+    }
+  }
+  SetThreadCap(0);
+  ClearSimdCap();
+}
+
+TEST(GaussBands, TilesGiveThePassesPixelsAndTiles) {
+  refrandom::Rng rng(653);
+  CompareTiles<CImageTile32>(
+      rng,
+      [](const TPlaneRef<uint32_t>& p, const TRegion& r, double s) {
+        GaussBlurPlanePasses32(p, r.x, r.y, r.w, r.h, s, nullptr, nullptr);
+      },
+      [](const TFilterArea& a, CImageTile32& t, double s) { GaussBlurTiles32(&a, t, s); });
+  CompareTiles<CImageTile8>(
+      rng,
+      [](const TPlaneRef<uint8_t>& p, const TRegion& r, double s) {
+        GaussBlurPlanePasses8(p, r.x, r.y, r.w, r.h, s, nullptr, nullptr);
+      },
+      [](const TFilterArea& a, CImageTile8& t, double s) { GaussBlurTiles8(&a, t, s); });
 }
 
 }  // namespace
