@@ -621,6 +621,18 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     }
     group += add;
   }
+  // 32 bpp rows that are not opaque are summed down from a ring of planes,
+  // 16 bytes a pixel: past what the second-level cache holds, the passes'
+  // narrow bands of columns do better, and only wholly opaque regions take
+  // the sweep.
+  if constexpr (sizeof(P) == 4) {
+    constexpr size_t kMaxPlaneRingBytes = 768 * 1024;
+    if (size_t(2 * s.taps + 1) * 16 * size_t(s.width) > kMaxPlaneRingBytes) {
+      std::vector<P> buf(size_t(s.width));
+      for (int y = 0; y < s.height; ++y)
+        if (!Opaque(rows.Read(y, buf.data()), s.width)) return false;
+    }
+  }
 
   // Bands start at whole steps of Rows::kBandRows of the image.
   constexpr int kBand = Rows::kBandRows;
