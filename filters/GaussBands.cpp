@@ -348,7 +348,14 @@ class CBandWorker {
         const bool did = AcrossRow(in, out, next);
         if (next >= ya && next <= yb) {
           if (did) {
-            if (Mark(in, out, s_.width, any_.data()) != 0) kept.Keep(next, 0, s_.width, in, out);
+            // An opaque row has no 0 among its results: every column is
+            // marked and nothing was lost.
+            if (sizeof(P) == 4 && opaque_[size_t(next % slots_)]) {
+              if (!allMarked_) std::fill(any_.begin(), any_.end(), uint8_t{1});
+              allMarked_ = true;
+            } else if (Mark(in, out, s_.width, any_.data()) != 0) {
+              kept.Keep(next, 0, s_.width, in, out);
+            }
             blurred(next);
           }
         }
@@ -513,6 +520,7 @@ class CBandWorker {
   std::vector<const uint16_t*> wordRows_;
   std::vector<const int32_t*> planeRows_;
   std::vector<uint8_t> any_;
+  bool allMarked_ = false;
 };
 
 // Rows of a plain plane: read and written in place.
