@@ -636,9 +636,13 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   if constexpr (sizeof(P) == 4) {
     constexpr size_t kMaxPlaneRingBytes = 768 * 1024;
     if (size_t(2 * s.taps + 1) * 16 * size_t(s.width) > kMaxPlaneRingBytes) {
-      std::vector<P> buf(size_t(s.width));
-      for (int y = 0; y < s.height; ++y)
-        if (!Opaque(rows.Read(y, buf.data()), s.width)) return false;
+      std::atomic<bool> opaque{true};
+      ParallelFor(0, s.height, 64, [&](int y0, int y1) {
+        std::vector<P> buf(size_t(s.width));
+        for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y)
+          if (!Opaque(rows.Read(y, buf.data()), s.width)) opaque = false;
+      });
+      if (!opaque) return false;
     }
   }
 
