@@ -655,27 +655,30 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   };
 
   // Bands write their rows in place while their neighbours still read the
-  // rows next to them: those are copied first.
+  // rows next to them: those are copied first, all but the empty ones, which
+  // read as one row of zeros (on a sparse page the copies would otherwise
+  // take 2 x taps whole rows a band, however little the page holds).
   const int taps = s.taps;
-  std::vector<std::vector<P>> halo(size_t(bands) > 1 ? size_t(bands) : 0);
+  struct THalo {
+    std::vector<P> px;    // the copied rows, one after another
+    std::vector<int> at;  // row i above and below the band: its place in px, -1 when empty
+  };
+  std::vector<THalo> halo(bands > 1 ? size_t(bands) : 0);
+  const std::vector<P> zeroRow(bands > 1 ? size_t(s.width) : 0, P{0});
   if (bands > 1) {
     ParallelFor(0, bands, 1, [&](int b0, int b1) {
+      std::vector<P> buf(size_t(s.width));
       for (int b = b0; b < b1; ++b) {
-        std::vector<P>& h = halo[size_t(b)];
-        h.assign(size_t(2 * taps) * s.width, P{0});
+        THalo& h = halo[size_t(b)];
+        h.at.assign(size_t(2 * taps), -1);
         const int ya = bandFirst(b), yb = bandLast(b);
-        for (int i = 0; i < taps; ++i) {
-          const int above = ya - taps + i, below = yb + 1 + i;
-          P* top = h.data() + size_t(i) * s.width;
-          P* bottom = h.data() + size_t(taps + i) * s.width;
-          if (above >= 0) {
-            const P* px = rows.Read(above, top);
-            if (px != top) std::copy_n(px, s.width, top);
-          }
-          if (below < s.height) {
-            const P* px = rows.Read(below, bottom);
-            if (px != bottom) std::copy_n(px, s.width, bottom);
-          }
+        for (int i = 0; i < 2 * taps; ++i) {
+          const int y = i < taps ? ya - taps + i : yb + 1 + (i - taps);
+          if (y < 0 || y >= s.height) continue;
+          const P* px = rows.Read(y, buf.data());
+          if (std::all_of(px, px + s.width, [](P v) { return v == 0; })) continue;
+          h.at[size_t(i)] = int(h.px.size() / size_t(s.width));
+          h.px.insert(h.px.end(), px, px + s.width);
         }
       }
     });
@@ -705,11 +708,11 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     CBandWorker<P, Rows> worker(s, rows);
     for (int b = b0; b < b1; ++b) {
       const int ya = bandFirst(b), yb = bandLast(b);
-      const P* h = bands > 1 ? halo[size_t(b)].data() : nullptr;
       const auto source = [&](int y, P* buf) -> const P* {
-        if (y < ya) return h + size_t(y - (ya - taps)) * s.width;
-        if (y > yb) return h + size_t(taps + y - yb - 1) * s.width;
-        return rows.Read(y, buf);
+        if (bands == 1 || (y >= ya && y <= yb)) return rows.Read(y, buf);
+        const THalo& h = halo[size_t(b)];
+        const int at = h.at[size_t(y < ya ? y - (ya - taps) : taps + y - yb - 1)];
+        return at < 0 ? zeroRow.data() : h.px.data() + size_t(at) * s.width;
       };
       worker.Run(ya, yb, source, kept[size_t(b)], blurredRow);
     }
