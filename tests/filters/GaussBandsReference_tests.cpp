@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "base/CpuLevel.h"
@@ -326,6 +327,39 @@ TEST(GaussBandsReference, WideRowsMatchTheTwoPasses) {
     }
   }
   ClearSimdCap();
+  SetThreadCap(0);
+}
+
+// Progress on several threads: reported from the calling thread only (it may
+// pump the window's messages) and never falling back, so that a progress bar
+// only rises.
+TEST(GaussBandsReference, ProgressRisesOnTheCallingThread) {
+  SetThreadCap(4);
+  refrandom::Rng rng(654);
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const TKind kind : {kOpaque, kSparse, kTranslucent}) {
+    for (const double sigma : {0.6, 2.6, 10.74}) {
+      Page<uint32_t> p32 = RandomPage<uint32_t>(rng, 300, 700, kind);
+      Page<uint8_t> p8 = RandomPage<uint8_t>(rng, 300, 700, kind);
+      std::vector<double> seen[2];
+      bool elsewhere = false;
+      const auto listen = [&](int i) {
+        return [&, i](double v) {
+          seen[i].push_back(v);
+          elsewhere = elsewhere || std::this_thread::get_id() != caller;
+        };
+      };
+      GaussBlurPlane32(TPlaneRef<uint32_t>{p32.px.data(), 300, 700, 300}, -7, 5, 320, 690, sigma,
+                       nullptr, listen(0));
+      GaussBlurPlane8(TPlaneRef<uint8_t>{p8.px.data(), 300, 700, 300}, -7, 5, 320, 690, sigma,
+                      nullptr, listen(1));
+      EXPECT_FALSE(elsewhere) << "kind " << kind << " sigma " << sigma;
+      for (const std::vector<double>& v : seen) {
+        EXPECT_TRUE(std::is_sorted(v.begin(), v.end())) << "kind " << kind << " sigma " << sigma;
+        for (const double x : v) EXPECT_TRUE(x >= 0 && x <= 100) << x;
+      }
+    }
+  }
   SetThreadCap(0);
 }
 
