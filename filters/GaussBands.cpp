@@ -646,12 +646,20 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     }
   }
 
-  // Bands start at whole steps of Rows::kBandRows of the image.
+  // Bands start at whole steps of Rows::kBandRows of the image, and are
+  // made of as many steps as keep them to a few per thread: each band copies
+  // the rows around it, which on the tallest pages would otherwise take
+  // gigabytes.
   constexpr int kBand = Rows::kBandRows;
-  const int bands = ThreadCount() == 1 ? 1 : r.y1 / kBand - r.y0 / kBand + 1;
-  const auto bandFirst = [&](int b) { return b == 0 ? 0 : (r.y0 / kBand + b) * kBand - r.y0; };
+  const int steps = r.y1 / kBand - r.y0 / kBand + 1;
+  const int most = 4 * ThreadCount();
+  const int per = (steps + most - 1) / most;
+  const int bands = ThreadCount() == 1 ? 1 : (steps + per - 1) / per;
+  const auto bandFirst = [&](int b) {
+    return b == 0 ? 0 : (r.y0 / kBand + b * per) * kBand - r.y0;
+  };
   const auto bandLast = [&](int b) {
-    return b == bands - 1 ? s.height - 1 : (r.y0 / kBand + b + 1) * kBand - 1 - r.y0;
+    return b == bands - 1 ? s.height - 1 : (r.y0 / kBand + (b + 1) * per) * kBand - 1 - r.y0;
   };
 
   // Bands write their rows in place while their neighbours still read the

@@ -306,13 +306,20 @@ TEST(GaussBandsReference, Blur8MatchesTheTwoPasses) {
   CompareRandomPages<uint8_t, CImageTile8>(652, refrandom::Cases(40));
 }
 
-// Rows wide enough that a ring of 32 bpp sums outgrows the cache: opaque
-// pages stay in the sweep, others go back to the passes.
+// Rows wide enough that a ring of 32 bpp sums outgrows the cache (opaque
+// pages stay in the sweep, others go back to the passes), and pages tall
+// enough for bands of several steps of rows.
 TEST(GaussBandsReference, WideRowsMatchTheTwoPasses) {
   const TCase cases[] = {
-      {900, 48, 0, 0, 900, 48, 10.74, kOpaque}, {900, 48, -5, 3, 890, 60, 10.74, kTranslucent},
-      {900, 48, 0, 0, 900, 48, 10.76, kOpaque}, {5000, 9, 0, 0, 5000, 9, 1.7, kHidden},
-      {5000, 9, 20, -3, 4990, 9, 1.7, kOpaque}, {1300, 40, 0, 0, 1300, 40, 4.2, kFaint},
+      {900, 48, 0, 0, 900, 48, 10.74, kOpaque},
+      {900, 48, -5, 3, 890, 60, 10.74, kTranslucent},
+      {900, 48, 0, 0, 900, 48, 10.76, kOpaque},
+      {5000, 9, 0, 0, 5000, 9, 1.7, kHidden},
+      {5000, 9, 20, -3, 4990, 9, 1.7, kOpaque},
+      {1300, 40, 0, 0, 1300, 40, 4.2, kFaint},
+      // Tall pages: bands of several steps of rows each.
+      {70, 2000, 0, 37, 70, 1950, 2.6, kTranslucent},
+      {90, 2100, 3, -9, 80, 2200, 10.74, kSparse},
   };
   for (const int threads : {1, 3}) {
     SetThreadCap(threads);
