@@ -66,9 +66,14 @@ void ParallelFor(int begin, int end, int grain, const std::function<void(int, in
   arena.execute([&] {
     tbb::parallel_for(tbb::blocked_range<int>(begin, end, static_cast<size_t>(grain)),
                       [&](const tbb::blocked_range<int>& r) {
-                        ++t_depth;
+                        // Undone however the body leaves (out of memory throws
+                        // through to the caller): a depth left raised would
+                        // run this thread's later work inline.
+                        struct TDepth {
+                          TDepth() { ++t_depth; }
+                          ~TDepth() { --t_depth; }
+                        } depth;
                         body(r.begin(), r.end());
-                        --t_depth;
                       });
   });
 }

@@ -21,7 +21,8 @@ void SetThreadCap(int threads);
 // about `grain` each (a piece may be as short as half of it, and the last
 // shorter); in parallel when ThreadCount() > 1.
 // Returns when every piece is done. Runs inline for a single piece, and when
-// called from inside another ParallelFor body. Bodies must not throw.
+// called from inside another ParallelFor body. A body's exception (only
+// std::bad_alloc is expected) reaches the caller once the other pieces stop.
 void ParallelFor(int begin, int end, int grain, const std::function<void(int, int)>& body);
 
 }  // namespace gesk

@@ -1,5 +1,7 @@
 #include "filters/GaussBlurPlain.h"
 
+#include "filters/GaussBands.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -171,7 +173,7 @@ class CPlaneLines {
 
 template <class P>
 void BlurPlane(const TPlaneRef<P>& image, int rx, int ry, int rw, int rh, double sigma,
-               const TMaskRef* mask, const TGaussProgress& progress) {
+               const TMaskRef* mask, const TGaussProgress& progress, bool sweep = true) {
   if (image.px == nullptr || rw <= 0 || rh <= 0) return;
   TGaussRegion r;
   r.x0 = std::max(rx, 0);
@@ -180,6 +182,15 @@ void BlurPlane(const TPlaneRef<P>& image, int rx, int ry, int rw, int rh, double
   r.y1 = static_cast<int>(std::min<int64_t>(int64_t{ry} + rh, image.height) - 1);
   if (r.x0 > r.x1 || r.y0 > r.y1) return;
   CGaussLine blur(sigma);
+  if (sweep && mask == nullptr) {
+    bool swept = false;
+    if constexpr (sizeof(P) == 4) {
+      swept = GaussBandsPlane32(blur, image, r, NRECT(rx, ry, rw, rh), progress);
+    } else {
+      swept = GaussBandsPlane8(blur, image, r, NRECT(rx, ry, rw, rh), progress);
+    }
+    if (swept) return;
+  }
   CPlaneLines<P> lines(image, r, mask);
   GaussPasses<P>(blur, lines, r, NRECT(rx, ry, rw, rh), progress);
 }
@@ -194,6 +205,16 @@ void GaussBlurPlane32(const TPlaneRef<uint32_t>& image, int rx, int ry, int rw, 
 void GaussBlurPlane8(const TPlaneRef<uint8_t>& image, int rx, int ry, int rw, int rh, double sigma,
                      const TMaskRef* mask, const TGaussProgress& progress) {
   BlurPlane(image, rx, ry, rw, rh, sigma, mask, progress);
+}
+
+void GaussBlurPlanePasses32(const TPlaneRef<uint32_t>& image, int rx, int ry, int rw, int rh,
+                            double sigma, const TMaskRef* mask, const TGaussProgress& progress) {
+  BlurPlane(image, rx, ry, rw, rh, sigma, mask, progress, false);
+}
+
+void GaussBlurPlanePasses8(const TPlaneRef<uint8_t>& image, int rx, int ry, int rw, int rh,
+                           double sigma, const TMaskRef* mask, const TGaussProgress& progress) {
+  BlurPlane(image, rx, ry, rw, rh, sigma, mask, progress, false);
 }
 
 }  // namespace gesk

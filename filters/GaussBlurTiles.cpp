@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "filters/GaussBands.h"
 #include "filters/GaussPasses.h"
 #include "image/ImageTile.h"
 
@@ -287,12 +288,22 @@ void BlurTiles(const TFilterArea* area, TTiles& image, double radius) {
   TTiles& work = apart ? copy : image;
 
   CGaussLine blur(radius);
-  CTileLines<TTiles> lines(image, work, r, *area);
   const TProgressCallback callback = area->progress;
   const TGaussProgress progress = [callback](double percent) {
     ReportProgressPercent(callback, percent);
   };
-  GaussPasses<P>(blur, lines, r, rect, callback ? progress : nullptr);
+  bool swept = false;
+  if (area->mask == nullptr) {
+    if constexpr (sizeof(P) == 4) {
+      swept = GaussBandsTiles32(blur, image, r, rect, callback ? progress : nullptr);
+    } else {
+      swept = GaussBandsTiles8(blur, image, r, rect, callback ? progress : nullptr);
+    }
+  }
+  if (!swept) {
+    CTileLines<TTiles> lines(image, work, r, *area);
+    GaussPasses<P>(blur, lines, r, rect, callback ? progress : nullptr);
+  }
 
   NRECT grid(r.x0, r.y0, r.x1 - r.x0 + 1, r.y1 - r.y0 + 1);
   grid.AlignToGrid(TTiles::kTileSide);

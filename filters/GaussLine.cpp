@@ -487,15 +487,7 @@ void CGaussLine::BlurColumns32(int len, int width, const TRowIn<uint32_t>& row,
         std::fill_n(d, size_t(w) * 4, 0);
         return;
       }
-      p += x0;
-      for (int x = 0; x < w; ++x) {
-        const uint32_t v = p[x];
-        const int32_t a = static_cast<int32_t>(v >> 24);
-        d[x] = a;
-        d[w + x] = a * static_cast<int32_t>(v & 0xFF);
-        d[2 * w + x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
-        d[3 * w + x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
-      }
+      ExpandRow32(p + x0, w, d);
     };
     int32_t* sa = rowSums_.data();
     int32_t* sb = sa + w;
@@ -544,6 +536,30 @@ void CGaussLine::BlurColumns8(int len, int width, const TRowIn<uint8_t>& row,
       FinishPlain8(rowSums_.data(), w, weightSums_[y], out.data());
       put(y, x0, w, out.data());
     }
+  }
+}
+
+void CGaussLine::ExpandRow32(const uint32_t* px, int width, int32_t* planes) {
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = px[x];
+    const int32_t a = static_cast<int32_t>(v >> 24);
+    planes[x] = a;
+    planes[width + x] = a * static_cast<int32_t>(v & 0xFF);
+    planes[2 * width + x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
+    planes[3 * width + x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
+  }
+}
+
+void CGaussLine::BlurAcross32(const int32_t* const* rows, int width, int32_t weightSum,
+                              uint32_t* out) {
+  int32_t sums[5][kChunk];
+  std::fill_n(sums[4], kChunk, weightSum);
+  const int* half = kernel_.half.data();
+  for (int first = 0; first < width; first += kChunk) {
+    const int count = std::min(kChunk, width - first);
+    for (int plane = 0; plane < 4; ++plane)
+      ConvolveRows(rows, size_t(plane) * width + first, count, half, taps_, sums[plane]);
+    FinishPixels32(sums[0], sums[1], sums[2], sums[3], sums[4], count, out + first);
   }
 }
 

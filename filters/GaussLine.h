@@ -30,6 +30,11 @@ class CGaussLine {
   explicit CGaussLine(double sigma);
 
   int HalfWidth() const { return kernel_.n; }
+  // The last k whose weight is not 0, and the weights w[0..n].
+  int Taps() const { return taps_; }
+  const int* Half() const { return kernel_.half.data(); }
+  // Sum of the kernel weights that fall inside a line of len pixels around x.
+  int WeightSumAt(int x, int len) const { return WeightSum(x, len); }
 
   // 32 bpp, straight alpha: colours weighted by alpha, alpha the plain
   // weighted mean; a zero alpha sum gives 0.
@@ -46,6 +51,13 @@ class CGaussLine {
   // 32 bpp only where ColumnsInOneWord(len) (the sums fit 32 bits, as Blur32
   // takes them); each line comes out as Blur32 / Blur8 gives it.
   bool ColumnsInOneWord(int len) const;
+  // One result row of that walk over rows already split into sums: rows[k],
+  // k = 0 .. 2 Taps(), holds the row k - Taps() below the current one as
+  // four planes of width values (alpha, then alpha x B, G and R, as
+  // ExpandRow32 gives them; zeros for a row outside the line), and
+  // weightSum is the row's WeightSumAt. 32 bpp only where ColumnsInOneWord.
+  void BlurAcross32(const int32_t* const* rows, int width, int32_t weightSum, uint32_t* out);
+  static void ExpandRow32(const uint32_t* px, int width, int32_t* planes);
   void BlurColumns32(int len, int width, const TRowIn<uint32_t>& row, const TRowOut<uint32_t>& put);
   void BlurColumns8(int len, int width, const TRowIn<uint8_t>& row, const TRowOut<uint8_t>& put);
 

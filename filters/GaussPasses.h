@@ -102,6 +102,16 @@ class TGaussKeptRows {
 
   bool Empty() const { return rows_.empty(); }
 
+  // Calls put(x, line, pixel) for each kept pixel of a column x where
+  // skipped(x) is true, row by row in the order they were kept: what Restore
+  // gives those columns, without walking every row for each column.
+  template <class Skipped, class Put>
+  void ForSkipped(Skipped skipped, Put put) const {
+    for (const TRow& row : rows_)
+      for (int i = 0; i < row.count; ++i)
+        if (skipped(row.x + i)) put(row.x + i, row.line, pixels_[row.offset + size_t(i)]);
+  }
+
   // Takes over the rows of other (kept by a later chunk of the same pass).
   void Append(TGaussKeptRows& other) {
     for (TRow row : other.rows_) {

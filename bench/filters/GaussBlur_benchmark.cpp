@@ -11,6 +11,7 @@
 #include "base/CrtRandom.h"
 #include "base/Parallel.h"
 #include "filters/GaussBlurImage.h"
+#include "filters/GaussBlurPlain.h"
 #include "filters/GaussKernel.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
@@ -54,6 +55,44 @@ void BM_GaussBlurPage32(benchmark::State& state) {
 }
 BENCHMARK(BM_GaussBlurPage32)->Arg(6)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// Pages that are not opaque, by the sweep and by the two passes alone (the
+// sweep takes rows that are not opaque through the alpha-weighted sums):
+// drawn-like (range(1) 0: diagonal bands of transparent, opaque and soft
+// pixels, as strokes on a clear layer leave them) or random alpha (1).
+void SoftPage(benchmark::State& state, bool sweep) {
+  SetThreadCap(1);
+  const double sigma = state.range(0) / 10.0;
+  std::vector<uint32_t> source = PagePixels();
+  CrtSrand(8);
+  for (size_t i = 0; i < source.size(); ++i) {
+    const int x = int(i % kPageW), y = int(i / kPageW);
+    const int band = (x + y / 2) % 96;
+    uint32_t a = band < 40 ? 0 : band < 88 ? 255 : uint32_t(band - 87) * 28;
+    if (state.range(1) != 0) a = CrtRand() % 10 == 0 ? 0 : uint32_t(CrtRand() & 0xFF);
+    source[i] = a == 0 ? 0 : (source[i] & 0x00FFFFFFu) | a << 24;
+  }
+  std::vector<uint32_t> page(source.size());
+  const TPlaneRef<uint32_t> ref{page.data(), kPageW, kPageH, kPageW};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::memcpy(page.data(), source.data(), source.size() * 4);
+    state.ResumeTiming();
+    if (sweep) {
+      GaussBlurPlane32(ref, 0, 0, kPageW, kPageH, sigma, nullptr, nullptr);
+    } else {
+      GaussBlurPlanePasses32(ref, 0, 0, kPageW, kPageH, sigma, nullptr, nullptr);
+    }
+    benchmark::DoNotOptimize(page.data());
+  }
+  SetMegapixels(state);
+}
+void BM_GaussBlurSoftPage32(benchmark::State& state) { SoftPage(state, true); }
+void BM_GaussBlurSoftPage32Passes(benchmark::State& state) { SoftPage(state, false); }
+BENCHMARK(BM_GaussBlurSoftPage32)->ArgsProduct({{6, 50}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussBlurSoftPage32Passes)
+    ->ArgsProduct({{6, 50}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // The same page as 8 bpp (its green channel).
 std::vector<uint8_t> PagePixels8() {
   const std::vector<uint32_t> px = PagePixels();
@@ -94,6 +133,9 @@ void CvGaussian(benchmark::State& state, int type) {
     const std::vector<uint8_t> px = PagePixels8();
     std::memcpy(page.data, px.data(), px.size());
   }
+  // The result is allocated before the timing, as our blur's page is: a
+  // first run that allocates (and faults in) 35 MB is not the blur's cost.
+  cv::GaussianBlur(page, out, cv::Size(ksize, ksize), sigma, sigma);
   for (auto _ : state) {
     cv::GaussianBlur(page, out, cv::Size(ksize, ksize), sigma, sigma);
     benchmark::DoNotOptimize(out.data);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,25 @@ TEST(ParallelFor, EmptyRangeCallsNothingAndNestedCallsRunInline) {
     for (int i = a; i < b; ++i) ParallelFor(0, 10, 1, [&](int x, int y) { inner += y - x; });
   });
   EXPECT_EQ(inner.load(), 80);
+}
+
+// A body that runs out of memory hands std::bad_alloc to the caller (who
+// takes the half-done work back), and later work is split over the cores as
+// before rather than run inline as if nested.
+TEST(ParallelFor, AnExceptionReachesTheCallerAndLeavesLaterCallsSplit) {
+  SetThreadCap(2);
+  if (ThreadCount() < 2) GTEST_SKIP() << "one core";
+  const auto pieces = [] {
+    std::atomic<int> calls{0};
+    ParallelFor(0, 64, 1, [&](int, int) { ++calls; });
+    return calls.load();
+  };
+  ASSERT_GT(pieces(), 1);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_THROW(ParallelFor(0, 64, 1, [](int, int) { throw std::bad_alloc(); }), std::bad_alloc);
+    EXPECT_GT(pieces(), 1) << "round " << round;
+  }
+  SetThreadCap(0);
 }
 
 TEST(ParallelFor, ThreadCapBoundsTheCount) {

@@ -1,0 +1,786 @@
+#include "filters/GaussBands.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "base/CpuLevel.h"
+#include "base/Parallel.h"
+#include "filters/GaussReciprocal.h"
+
+namespace gesk {
+
+namespace {
+
+// Rows wider than this many taps each side leave the sweep to the two passes:
+// their ring of rows outgrows the cache.
+constexpr int kMaxBandTaps = 30;
+
+// The byte sums of a step of pixels. An 8 bpp pixel is one byte; an opaque
+// 32 bpp pixel is four, and its mean is the plain mean of each byte: with
+// every alpha 255 the alpha weighting cancels exactly (255 s / (255 w) has
+// the quotient s / w) and the alpha comes out 255.
+//
+// Sums are taken 32 bytes at a time in 16-bit lanes. Narrow kernels (weight
+// sums up to 257) hold the whole sum there and divide through the
+// TReciprocal at 32 bits. Wide kernels add their taps into 16 bits in groups
+// that cannot overflow, move each group into 32-bit sums, and divide by way
+// of a float reciprocal: the sums stay below 2^24, so the float quotient is
+// off by less than one, and one step up or down on the remainder makes it the
+// integer quotient.
+typedef uint16_t TU16x32 __attribute__((vector_size(64)));
+typedef int16_t TI16x32 __attribute__((vector_size(64)));
+typedef uint8_t TU8x32 __attribute__((vector_size(32)));
+typedef uint32_t TU32x32 __attribute__((vector_size(128)));
+typedef uint16_t TU16x16 __attribute__((vector_size(32)));
+typedef uint32_t TU32x16 __attribute__((vector_size(64)));
+typedef int32_t TI32x16 __attribute__((vector_size(64)));
+typedef float TF32x16 __attribute__((vector_size(64)));
+constexpr int kLanes = 32;
+
+// What a step divides by.
+struct TStepDivisor {
+  TReciprocal rec;
+  int32_t d = 1;
+  float inverse = 1.0f;
+};
+
+// The helpers below pass vectors by value, but are always inlined into the
+// functions built for each level, so no vector crosses a real call.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+[[gnu::always_inline]] inline TU16x32 LoadWords(const uint16_t* p) {
+  TU16x32 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// 32-bit sums are kept as two halves of 16 lanes: the compiler handles
+// those (comparisons above all) in whole registers, wider ones lane by lane.
+struct TWideSums {
+  TI32x16 lo = {}, hi = {};
+};
+
+[[gnu::always_inline]] inline void AddWide(TWideSums& w, TU16x32 s) {
+  TU16x16 half[2];
+  std::memcpy(half, &s, sizeof half);
+  w.lo += (TI32x16) __builtin_convertvector(half[0], TU32x16);
+  w.hi += (TI32x16) __builtin_convertvector(half[1], TU32x16);
+}
+
+[[gnu::always_inline]] inline TI32x16 QuotientHalf(TI32x16 s, const TStepDivisor& div) {
+  TI32x16 q = __builtin_convertvector(__builtin_convertvector(s, TF32x16) * div.inverse, TI32x16);
+  const TI32x16 r = s - q * div.d;
+  return q - (r >= div.d) + (r < 0);  // a true comparison is -1
+}
+
+[[gnu::always_inline]] inline TU16x32 QuotientNarrow(TU16x32 s, const TStepDivisor& div) {
+  const TU32x32 q = (__builtin_convertvector(s, TU32x32) * div.rec.factor) >> div.rec.shift;
+  return __builtin_convertvector(q, TU16x32);
+}
+
+[[gnu::always_inline]] inline TU16x32 QuotientWide(TWideSums w, const TStepDivisor& div) {
+  const TU16x16 half[2] = {__builtin_convertvector(QuotientHalf(w.lo, div), TU16x16),
+                           __builtin_convertvector(QuotientHalf(w.hi, div), TU16x16)};
+  TU16x32 q;
+  std::memcpy(&q, half, sizeof q);
+  return q;
+}
+
+// Results go out as words (a row the next pass reads) or as bytes (pixels).
+// Words of 4 bytes are narrowed a half at a time: straight to bytes the
+// compiler goes lane by lane.
+[[gnu::always_inline]] inline void Put(uint16_t* p, TU16x32 v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Put(uint8_t* p, TU16x32 v) {
+  const TU8x32 b = __builtin_convertvector(v, TU8x32);
+  std::memcpy(p, &b, sizeof b);
+}
+
+// out[i] = (sum over k = -taps..taps of half[|k|] x centre[i + k step]) / d
+// for the whole steps of count values, each a byte widened to a word;
+// returns how many values that was. Bit k of `flush` moves the 16-bit sums
+// into the 32-bit ones before tap k.
+template <bool kWide, class Out>
+[[gnu::always_inline]] inline int AcrossBody(const uint16_t* centre, int count, int step,
+                                             const int* half, int taps, uint32_t flush,
+                                             const TStepDivisor& div, Out* out) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    const uint16_t* c = centre + i;
+    TU16x32 s = LoadWords(c) * uint16_t(half[0]);
+    TWideSums wide;
+    for (int k = 1; k <= taps; ++k) {
+      if (kWide && (flush >> k & 1)) {
+        AddWide(wide, s);
+        s = TU16x32{};
+      }
+      s += (LoadWords(c - k * step) + LoadWords(c + k * step)) * uint16_t(half[k]);
+    }
+    if constexpr (kWide) {
+      AddWide(wide, s);
+      Put(out + i, QuotientWide(wide, div));
+    } else {
+      Put(out + i, QuotientNarrow(s, div));
+    }
+  }
+  return i;
+}
+
+// The same down rows: rows[taps + k] is the row k below.
+template <bool kWide, class Out>
+[[gnu::always_inline]] inline int DownBody(const uint16_t* const* rows, int count, const int* half,
+                                           int taps, uint32_t flush, const TStepDivisor& div,
+                                           Out* out) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    TU16x32 s = LoadWords(rows[taps] + i) * uint16_t(half[0]);
+    TWideSums wide;
+    for (int k = 1; k <= taps; ++k) {
+      if (kWide && (flush >> k & 1)) {
+        AddWide(wide, s);
+        s = TU16x32{};
+      }
+      s += (LoadWords(rows[taps - k] + i) + LoadWords(rows[taps + k] + i)) * uint16_t(half[k]);
+    }
+    if constexpr (kWide) {
+      AddWide(wide, s);
+      Put(out + i, QuotientWide(wide, div));
+    } else {
+      Put(out + i, QuotientNarrow(s, div));
+    }
+  }
+  return i;
+}
+
+#define KV_BAND_LEVELS(name, body, params, args)                                            \
+  __attribute__((target("avx512f,avx512bw"))) int name##Avx512 params { return body args; } \
+  __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
+  int name##Sse2 params { return body args; }
+
+KV_BAND_LEVELS(AcrossNarrow, (AcrossBody<false, uint16_t>),
+               (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint16_t* out),
+               (c, count, step, half, taps, flush, div, out))
+KV_BAND_LEVELS(AcrossWide, (AcrossBody<true, uint16_t>),
+               (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint16_t* out),
+               (c, count, step, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownNarrow, (DownBody<false, uint8_t>),
+               (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint8_t* out),
+               (rows, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownWide, (DownBody<true, uint8_t>),
+               (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+                const TStepDivisor& div, uint8_t* out),
+               (rows, count, half, taps, flush, div, out))
+#undef KV_BAND_LEVELS
+
+// How the sums of a weight sum d are divided: narrow when they fit 16 bits
+// and their products with the factor 32 bits, wide otherwise; false where
+// neither serves (the caller leaves the sweep).
+struct TDivisor {
+  TStepDivisor step;
+  bool narrow = false;
+  bool Make(int32_t d) {
+    if (d <= 0) return false;
+    const uint64_t most = uint64_t(d) * 255;
+    if (most >= (uint64_t{1} << 24) || !step.rec.Make(uint32_t(d), NumeratorBits(most)))
+      return false;
+    step.d = d;
+    step.inverse = 1.0f / float(d);
+    narrow = most <= 0xFFFF && most * step.rec.factor <= 0xFFFFFFFFu;
+    return true;
+  }
+  uint8_t Divide(uint32_t s) const { return uint8_t(step.rec.Divide(s)); }
+};
+
+int Across(bool narrow, const uint16_t* c, int count, int step, const int* half, int taps,
+           uint32_t flush, const TStepDivisor& div, uint16_t* out) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return narrow ? AcrossNarrowAvx512(c, count, step, half, taps, flush, div, out)
+                    : AcrossWideAvx512(c, count, step, half, taps, flush, div, out);
+    case TSimdLevel::Avx2:
+      return narrow ? AcrossNarrowAvx2(c, count, step, half, taps, flush, div, out)
+                    : AcrossWideAvx2(c, count, step, half, taps, flush, div, out);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  return narrow ? AcrossNarrowSse2(c, count, step, half, taps, flush, div, out)
+                : AcrossWideSse2(c, count, step, half, taps, flush, div, out);
+}
+
+int Down(bool narrow, const uint16_t* const* rows, int count, const int* half, int taps,
+         uint32_t flush, const TStepDivisor& div, uint8_t* out) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return narrow ? DownNarrowAvx512(rows, count, half, taps, flush, div, out)
+                    : DownWideAvx512(rows, count, half, taps, flush, div, out);
+    case TSimdLevel::Avx2:
+      return narrow ? DownNarrowAvx2(rows, count, half, taps, flush, div, out)
+                    : DownWideAvx2(rows, count, half, taps, flush, div, out);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  return narrow ? DownNarrowSse2(rows, count, half, taps, flush, div, out)
+                : DownWideSse2(rows, count, half, taps, flush, div, out);
+}
+
+// The plain loops around the sums, built for each level too.
+[[gnu::always_inline]] inline uint32_t AlphaAndBody(const uint32_t* px, int count) {
+  uint32_t all = 0xFF000000u;
+  for (int i = 0; i < count; ++i) all &= px[i];
+  return all;
+}
+[[gnu::always_inline]] inline void WidenBody(const uint8_t* __restrict in, int count,
+                                             uint16_t* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = in[i];
+}
+[[gnu::always_inline]] inline void NarrowBody(const uint16_t* __restrict in, int count,
+                                              uint8_t* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = uint8_t(in[i]);
+}
+// Marks the columns whose blurred-across value is not 0, and returns a value
+// that is not 0 when a pixel that was not 0 came out 0 (TGaussKeptRows keeps
+// those).
+template <class P>
+[[gnu::always_inline]] inline P MarkBody(const P* __restrict in, const P* __restrict out, int count,
+                                         uint8_t* __restrict any) {
+  P lost = 0;
+  for (int i = 0; i < count; ++i) {
+    any[i] |= uint8_t(out[i] != 0);
+    lost |= in[i] & static_cast<P>(-static_cast<P>(out[i] == 0));
+  }
+  return lost;
+}
+
+#define KV_ROW_LEVELS(type, name, body, params, args)                                        \
+  __attribute__((target("avx512f,avx512bw"))) type name##Avx512 params { return body args; } \
+  __attribute__((target("avx2"))) type name##Avx2 params { return body args; }               \
+  type name##Sse2 params { return body args; }                                               \
+  type name params {                                                                         \
+    switch (SimdLevel()) {                                                                   \
+      case TSimdLevel::Avx512:                                                               \
+        return name##Avx512 args;                                                            \
+      case TSimdLevel::Avx2:                                                                 \
+        return name##Avx2 args;                                                              \
+      case TSimdLevel::Sse2:                                                                 \
+        break;                                                                               \
+    }                                                                                        \
+    return name##Sse2 args;                                                                  \
+  }
+
+KV_ROW_LEVELS(uint32_t, AlphaAnd, AlphaAndBody, (const uint32_t* px, int count), (px, count))
+KV_ROW_LEVELS(void, WidenRow, WidenBody, (const uint8_t* in, int count, uint16_t* out),
+              (in, count, out))
+KV_ROW_LEVELS(void, NarrowRow, NarrowBody, (const uint16_t* in, int count, uint8_t* out),
+              (in, count, out))
+KV_ROW_LEVELS(uint8_t, Mark8, MarkBody<uint8_t>,
+              (const uint8_t* in, const uint8_t* out, int count, uint8_t* any),
+              (in, out, count, any))
+KV_ROW_LEVELS(uint32_t, Mark32, MarkBody<uint32_t>,
+              (const uint32_t* in, const uint32_t* out, int count, uint8_t* any),
+              (in, out, count, any))
+#undef KV_ROW_LEVELS
+
+bool Opaque(const uint32_t* px, int count) { return AlphaAnd(px, count) == 0xFF000000u; }
+uint32_t Mark(const uint8_t* in, const uint8_t* out, int count, uint8_t* any) {
+  return Mark8(in, out, count, any);
+}
+uint32_t Mark(const uint32_t* in, const uint32_t* out, int count, uint8_t* any) {
+  return Mark32(in, out, count, any);
+}
+
+// What the sweep of one region shares between its bands.
+template <class P>
+struct TSweep {
+  const CGaussLine* blur = nullptr;
+  const int* half = nullptr;
+  int n = 0, taps = 0;
+  int width = 0, height = 0;
+  TDivisor across;     // the weight sum of a row's inner pixels
+  uint32_t flush = 0;  // where wide sums leave 16 bits (see AcrossBody)
+  bool hasInner = false;
+};
+
+// One thread's rows: the ring of blurred-across rows around the current one,
+// and for 32 bpp rows that are not opaque their sums split into planes.
+template <class P, class Rows>
+class CBandWorker {
+ public:
+  CBandWorker(const TSweep<P>& s, Rows& rows)
+      : s_(s),
+        rows_(rows),
+        inBuf_(size_t(s.width)),
+        outBuf_(size_t(s.width)),
+        empty_(size_t(2 * s.taps + 1), 1),
+        blur_(*s.blur),
+        slots_(2 * s.taps + 1),
+        ring_(size_t(slots_) * s.width),
+        zero_(size_t(s.width), P{0}),
+        opaque_(size_t(slots_), 0),
+        planesFor_(size_t(slots_), -1),
+        words_(size_t(slots_) * s.width * sizeof(P)),
+        zeroWords_(size_t(s.width) * sizeof(P), 0),
+        inWords_(size_t(s.width) * sizeof(P)),
+        ringRows_(size_t(2 * s.taps + 1)),
+        wordRows_(size_t(2 * s.taps + 1)),
+        planeRows_(size_t(2 * s.taps + 1)),
+        any_(size_t(s.width), 0) {}
+
+  // Output rows ya .. yb; source(y, buf) gives row y as it was before the
+  // blur (rows outside ya .. yb come from copies when other bands write
+  // them).
+  // blurred(y) is told of each row of ya .. yb whose input held anything.
+  template <class Source, class Blurred>
+  void Run(int ya, int yb, Source source, TGaussKeptRows<P>& kept, Blurred blurred) {
+    const int taps = s_.taps;
+    int next = std::max(0, ya - taps);  // the next row to blur across
+    for (int y = ya; y <= yb; ++y) {
+      const int need = std::min(s_.height - 1, y + taps);
+      for (; next <= need; ++next) {
+        const P* in = source(next, inBuf_.data());
+        P* out = Slot(next);
+        const bool did = AcrossRow(in, out, next);
+        if (next >= ya && next <= yb) {
+          if (did) {
+            // An opaque row has no 0 among its results: every column is
+            // marked and nothing was lost.
+            if (sizeof(P) == 4 && opaque_[size_t(next % slots_)]) {
+              if (!allMarked_) std::fill(any_.begin(), any_.end(), uint8_t{1});
+              allMarked_ = true;
+            } else if (Mark(in, out, s_.width, any_.data()) != 0) {
+              kept.Keep(next, 0, s_.width, in, out);
+            }
+            blurred(next);
+          }
+        }
+      }
+      // Rows around y all empty: the result row is empty, as it was.
+      bool empty = true;
+      for (int k = std::max(0, y - taps); k <= std::min(s_.height - 1, y + taps) && empty; ++k)
+        empty = empty_[size_t(k % slots_)] != 0;
+      if (empty) continue;
+      P* out = rows_.Target(y, outBuf_.data());
+      DownRow(y, out);
+      rows_.Commit(y, out);
+    }
+  }
+
+  // Columns whose blurred-across values were not all 0, as a byte each.
+  const std::vector<uint8_t>& Any() const { return any_; }
+
+ private:
+  P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_.width; }
+  // The same row's bytes as words, as the pass down reads them.
+  uint16_t* Words(int y) { return words_.data() + size_t(y % slots_) * s_.width * sizeof(P); }
+
+  // Row y across into out; false when the row was all 0 (out is all 0 then).
+  bool AcrossRow(const P* in, P* out, int y) {
+    const int w = s_.width;
+    const int slot = y % slots_;
+    planesFor_[size_t(slot)] = -1;
+    empty_[size_t(slot)] = 0;
+    if (std::all_of(in, in + w, [](P v) { return v == 0; })) {
+      empty_[size_t(slot)] = 1;
+      std::fill_n(out, w, P{0});
+      if constexpr (sizeof(P) == 1) std::fill_n(Words(y), w, uint16_t{0});
+      opaque_[size_t(slot)] = 0;
+      return false;
+    }
+    if constexpr (sizeof(P) == 4) {
+      if (!Opaque(in, w)) {
+        blur_.Blur32(in, nullptr, w, out);
+        opaque_[size_t(slot)] = Opaque(out, w);
+        return true;
+      }
+      opaque_[size_t(slot)] = 1;
+    }
+    AcrossBytes(reinterpret_cast<const uint8_t*>(in), Words(y), reinterpret_cast<uint8_t*>(out));
+    return true;
+  }
+
+  // The byte means of a row: every byte of an 8 bpp row, the four bytes of
+  // each pixel of an opaque 32 bpp one; as words and as bytes.
+  void AcrossBytes(const uint8_t* in, uint16_t* words, uint8_t* out) {
+    constexpr int kStep = sizeof(P);
+    const int w = s_.width, n = s_.n, taps = s_.taps;
+    const int* half = s_.half;
+    const int bytes = w * kStep;
+    uint16_t* wide = inWords_.data();
+    WidenRow(in, bytes, wide);
+    const auto narrow = [&] { NarrowRow(words, bytes, out); };
+    // Pixels within n of an end: their weight sums differ.
+    const auto edge = [&](int x) {
+      const int d = blur_.WeightSumAt(x, w);
+      const int lo = std::max(0, x - taps), hi = std::min(w - 1, x + taps);
+      for (int c = 0; c < kStep; ++c) {
+        uint32_t sum = 0;
+        for (int j = lo; j <= hi; ++j)
+          sum += uint32_t(half[j < x ? x - j : j - x]) * in[size_t(j) * kStep + c];
+        words[size_t(x) * kStep + c] = uint16_t(sum / uint32_t(d));
+      }
+    };
+    if (!s_.hasInner) {
+      for (int x = 0; x < w; ++x) edge(x);
+      narrow();
+      return;
+    }
+    for (int x = 0; x < n; ++x) edge(x);
+    for (int x = w - n; x < w; ++x) edge(x);
+    const int first = n * kStep, count = (w - 2 * n) * kStep;
+    const TDivisor& div = s_.across;
+    const int done = Across(div.narrow, wide + first, count, kStep, half, taps, s_.flush, div.step,
+                            words + first);
+    for (int i = first + done; i < first + count; ++i) {
+      uint32_t sum = uint32_t(half[0]) * in[i];
+      for (int k = 1; k <= taps; ++k)
+        sum += uint32_t(half[k]) * (in[i - k * kStep] + in[i + k * kStep]);
+      words[i] = div.Divide(sum);
+    }
+    narrow();
+  }
+
+  // Result row y from the ring into out.
+  void DownRow(int y, P* out) {
+    const int taps = s_.taps, w = s_.width;
+    bool opaque = true;
+    for (int k = -taps; k <= taps; ++k) {
+      const int row = y + k;
+      const bool inside = row >= 0 && row < s_.height;
+      ringRows_[size_t(k + taps)] = inside ? Slot(row) : zero_.data();
+      wordRows_[size_t(k + taps)] = inside ? Words(row) : zeroWords_.data();
+      if (inside && !opaque_[size_t(row % slots_)]) opaque = false;
+    }
+    const int32_t d = blur_.WeightSumAt(y, s_.height);
+    TDivisor div;
+    if constexpr (sizeof(P) == 4) {
+      if (!opaque || !div.Make(d)) {
+        DownPlanes(y, d, out);
+        return;
+      }
+    } else {
+      div.Make(d);  // checked for every weight sum before the sweep
+    }
+    const int count = w * int(sizeof(P));
+    const uint16_t* const* rows = wordRows_.data();
+    uint8_t* o = reinterpret_cast<uint8_t*>(out);
+    const int done = Down(div.narrow, rows, count, s_.half, taps, s_.flush, div.step, o);
+    for (int i = done; i < count; ++i) {
+      uint32_t sum = uint32_t(s_.half[0]) * rows[taps][i];
+      for (int k = 1; k <= taps; ++k)
+        sum += uint32_t(s_.half[k]) * (rows[taps - k][i] + rows[taps + k][i]);
+      o[i] = div.Divide(sum);
+    }
+  }
+
+  // 32 bpp rows around y that are not all opaque: split into sums, as the
+  // two passes blur them.
+  void DownPlanes(int y, int32_t d, P* out) {
+    if constexpr (sizeof(P) == 4) {
+      const int taps = s_.taps, w = s_.width;
+      if (planes_.empty()) {
+        planes_.resize(size_t(slots_) * 4 * w);
+        zeroPlanes_.assign(size_t(4) * w, 0);
+      }
+      for (int k = -taps; k <= taps; ++k) {
+        const int row = y + k;
+        if (row < 0 || row >= s_.height) {
+          planeRows_[size_t(k + taps)] = zeroPlanes_.data();
+          continue;
+        }
+        const int slot = row % slots_;
+        int32_t* planes = planes_.data() + size_t(slot) * 4 * w;
+        if (planesFor_[size_t(slot)] != row) {
+          CGaussLine::ExpandRow32(Slot(row), w, planes);
+          planesFor_[size_t(slot)] = row;
+        }
+        planeRows_[size_t(k + taps)] = planes;
+      }
+      blur_.BlurAcross32(planeRows_.data(), w, d, out);
+    }
+  }
+
+  const TSweep<P>& s_;
+  Rows& rows_;
+  std::vector<P> inBuf_, outBuf_;
+  std::vector<uint8_t> empty_;  // per slot: the row's input was all 0
+  CGaussLine blur_;
+  int slots_;
+  std::vector<P> ring_, zero_;
+  std::vector<uint8_t> opaque_;
+  std::vector<int> planesFor_;
+  std::vector<int32_t> planes_, zeroPlanes_;
+  std::vector<uint16_t> words_, zeroWords_, inWords_;
+  std::vector<const P*> ringRows_;
+  std::vector<const uint16_t*> wordRows_;
+  std::vector<const int32_t*> planeRows_;
+  std::vector<uint8_t> any_;
+  bool allMarked_ = false;
+};
+
+// Rows of a plain plane: read and written in place.
+template <class P>
+class CPlaneRows {
+ public:
+  static constexpr int kBandRows = 64;
+  CPlaneRows(const TPlaneRef<P>& image, const TGaussRegion& r)
+      : base_(image.px + size_t(r.y0) * image.stride + r.x0), stride_(image.stride) {}
+  const P* Read(int y, P*) const { return Row(y); }
+  P* Target(int y, P*) const { return Row(y); }
+  void Commit(int, const P*) const {}
+  void Put(int x, int y, P v) const { Row(y)[x] = v; }
+
+ private:
+  P* Row(int y) const { return base_ + size_t(y) * stride_; }
+  P* base_;
+  size_t stride_;
+};
+
+// Rows of a tile image, gathered from the tiles and put back into them; a
+// missing tile is created only for a value that is not 0. Bands are tile
+// rows, so that no two threads create the same tile.
+template <class TTiles>
+class CTileRows {
+ public:
+  using P = typename TTiles::Pixel;
+  static constexpr int kSide = TTiles::kTileSide;
+  static constexpr int kBandRows = kSide;
+  CTileRows(TTiles& image, const TGaussRegion& r)
+      : image_(image), x0_(r.x0), y0_(r.y0), width_(r.x1 - r.x0 + 1) {}
+
+  const P* Read(int y, P* buf) const {
+    const int row = (y0_ + y) / kSide, ty = (y0_ + y) % kSide;
+    for (int x = x0_; x < x0_ + width_;) {
+      const int col = x / kSide;
+      const int end = std::min(x0_ + width_, col * kSide + kSide);
+      const auto* tile = image_.GetTile(col, row);
+      if (tile != nullptr) {
+        std::copy_n(tile->RowAddress(ty) + (x - col * kSide), end - x, buf + (x - x0_));
+      } else {
+        std::fill_n(buf + (x - x0_), end - x, P{0});
+      }
+      x = end;
+    }
+    return buf;
+  }
+  P* Target(int, P* buf) const { return buf; }
+  void Commit(int y, const P* px) const {
+    const int row = (y0_ + y) / kSide, ty = (y0_ + y) % kSide;
+    for (int x = x0_; x < x0_ + width_;) {
+      const int col = x / kSide;
+      const int end = std::min(x0_ + width_, col * kSide + kSide);
+      const P* part = px + (x - x0_);
+      auto* tile = image_.GetTile(col, row);
+      if (tile == nullptr && std::any_of(part, part + (end - x), [](P v) { return v != 0; }))
+        tile = image_.GetOrCreateTile(col, row);
+      if (tile != nullptr) std::copy_n(part, end - x, tile->RowAddress(ty) + (x - col * kSide));
+      x = end;
+    }
+  }
+  void Put(int x, int y, P v) const {
+    const int ax = x0_ + x, ay = y0_ + y;
+    auto* tile = image_.GetTile(ax / kSide, ay / kSide);
+    if (tile == nullptr) {
+      if (v == 0) return;
+      tile = image_.GetOrCreateTile(ax / kSide, ay / kSide);
+    }
+    tile->RowAddress(ay % kSide)[ax % kSide] = v;
+  }
+
+ private:
+  TTiles& image_;
+  int x0_, y0_, width_;
+};
+
+template <class P, class Rows>
+bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rect,
+           const TGaussProgress& progress) {
+  TSweep<P> s;
+  s.blur = &blur;
+  s.half = blur.Half();
+  s.n = blur.HalfWidth();
+  s.taps = blur.Taps();
+  s.width = r.x1 - r.x0 + 1;
+  s.height = r.y1 - r.y0 + 1;
+  if (s.n == 0 || s.taps > kMaxBandTaps) return false;
+  if constexpr (sizeof(P) == 4) {
+    if (!blur.ColumnsInOneWord(s.height) || !blur.ColumnsInOneWord(s.width)) return false;
+  }
+  // Every weight sum must divide through its reciprocal.
+  s.hasInner = s.width > 2 * s.n;
+  if (s.hasInner && !s.across.Make(blur.WeightSumAt(s.n, s.width))) return false;
+  // (the rows more than n from both ends share one).
+  for (int y = 0; y < s.height; ++y) {
+    if (y == s.n + 1 && s.height - s.n > y) y = s.height - s.n;
+    TDivisor div;
+    if (!div.Make(blur.WeightSumAt(y, s.height))) return false;
+  }
+  int32_t group = 255 * s.half[0];
+  for (int k = 1; k <= s.taps; ++k) {
+    const int32_t add = 2 * 255 * s.half[k];
+    if (group + add > 0xFFFF) {
+      s.flush |= uint32_t{1} << k;
+      group = 0;
+    }
+    group += add;
+  }
+  // 32 bpp rows that are not opaque are summed down from a ring of planes,
+  // 16 bytes a pixel: past what the second-level cache holds, the passes'
+  // narrow bands of columns do better, and only wholly opaque regions take
+  // the sweep.
+  if constexpr (sizeof(P) == 4) {
+    constexpr size_t kMaxPlaneRingBytes = 768 * 1024;
+    if (size_t(2 * s.taps + 1) * 16 * size_t(s.width) > kMaxPlaneRingBytes) {
+      std::atomic<bool> opaque{true};
+      ParallelFor(0, s.height, 64, [&](int y0, int y1) {
+        std::vector<P> buf(size_t(s.width));
+        for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y)
+          if (!Opaque(rows.Read(y, buf.data()), s.width)) opaque = false;
+      });
+      if (!opaque) return false;
+    }
+  }
+
+  // Bands start at whole steps of Rows::kBandRows of the image, and are
+  // made of as many steps as keep them to a few per thread: each band copies
+  // the rows around it, which on the tallest pages would otherwise take
+  // gigabytes.
+  constexpr int kBand = Rows::kBandRows;
+  const int steps = r.y1 / kBand - r.y0 / kBand + 1;
+  const int most = 4 * ThreadCount();
+  const int per = (steps + most - 1) / most;
+  const int bands = ThreadCount() == 1 ? 1 : (steps + per - 1) / per;
+  const auto bandFirst = [&](int b) {
+    return b == 0 ? 0 : (r.y0 / kBand + b * per) * kBand - r.y0;
+  };
+  const auto bandLast = [&](int b) {
+    return b == bands - 1 ? s.height - 1 : (r.y0 / kBand + (b + 1) * per) * kBand - 1 - r.y0;
+  };
+
+  // Bands write their rows in place while their neighbours still read the
+  // rows next to them: those are copied first, all but the empty ones, which
+  // read as one row of zeros (on a sparse page the copies would otherwise
+  // take 2 x taps whole rows a band, however little the page holds).
+  const int taps = s.taps;
+  struct THalo {
+    std::vector<P> px;    // the copied rows, one after another
+    std::vector<int> at;  // row i above and below the band: its place in px, -1 when empty
+  };
+  std::vector<THalo> halo(bands > 1 ? size_t(bands) : 0);
+  const std::vector<P> zeroRow(bands > 1 ? size_t(s.width) : 0, P{0});
+  if (bands > 1) {
+    ParallelFor(0, bands, 1, [&](int b0, int b1) {
+      std::vector<P> buf(size_t(s.width));
+      for (int b = b0; b < b1; ++b) {
+        THalo& h = halo[size_t(b)];
+        h.at.assign(size_t(2 * taps), -1);
+        const int ya = bandFirst(b), yb = bandLast(b);
+        for (int i = 0; i < 2 * taps; ++i) {
+          const int y = i < taps ? ya - taps + i : yb + 1 + (i - taps);
+          if (y < 0 || y >= s.height) continue;
+          const P* px = rows.Read(y, buf.data());
+          if (std::all_of(px, px + s.width, [](P v) { return v == 0; })) continue;
+          h.at[size_t(i)] = int(h.px.size() / size_t(s.width));
+          h.px.insert(h.px.end(), px, px + s.width);
+        }
+      }
+    });
+  }
+
+  // Progress of the first pass as its rows are blurred (from the calling
+  // thread only when several share the work); the second pass's once the
+  // sweep knows which columns it blurred.
+  const bool serial = bands == 1;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> blurredRows{0};
+  const auto blurredRow = [&](int y) {
+    const int count = blurredRows.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (!progress || std::this_thread::get_id() != caller) return;
+    if constexpr (sizeof(P) == 4) {
+      progress(serial ? double(r.y0 + y - rect.y) / rect.height * 50.0
+                      : double(count) / s.height * 50.0);
+    } else {
+      progress(double(count) / s.height * 50.0);
+    }
+  };
+
+  std::vector<TGaussKeptRows<P>> kept{size_t(bands)};
+  std::vector<uint8_t> any(size_t(s.width), 0);
+  std::mutex lock;
+  const auto runBands = [&](int b0, int b1) {
+    CBandWorker<P, Rows> worker(s, rows);
+    for (int b = b0; b < b1; ++b) {
+      const int ya = bandFirst(b), yb = bandLast(b);
+      const auto source = [&](int y, P* buf) -> const P* {
+        if (bands == 1 || (y >= ya && y <= yb)) return rows.Read(y, buf);
+        const THalo& h = halo[size_t(b)];
+        const int at = h.at[size_t(y < ya ? y - (ya - taps) : taps + y - yb - 1)];
+        return at < 0 ? zeroRow.data() : h.px.data() + size_t(at) * s.width;
+      };
+      worker.Run(ya, yb, source, kept[size_t(b)], blurredRow);
+    }
+    std::lock_guard<std::mutex> hold(lock);
+    for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker.Any()[size_t(x)];
+  };
+  if (serial) {
+    runBands(0, 1);
+  } else {
+    ParallelFor(0, bands, 1, runBands);
+  }
+
+  // Columns whose blurred-across values are all 0 were skipped by the second
+  // pass: they came out 0 here, and take back what the first pass lost.
+  TGaussKeptRows<P> all;
+  for (TGaussKeptRows<P>& part : kept) all.Append(part);
+  all.ForSkipped([&](int x) { return any[size_t(x)] == 0; },
+                 [&](int x, int line, P v) { rows.Put(x, line, v); });
+
+  if (progress) {
+    int count = 0;
+    for (int x = 0; x < s.width; ++x) {
+      if (!any[size_t(x)]) continue;
+      ++count;
+      if constexpr (sizeof(P) == 4) {
+        progress(50.0 +
+                 (serial ? double(r.x0 + x - rect.x) / rect.width : double(count) / s.width) *
+                     50.0);
+      } else {
+        progress(50.0 + double(count) / s.width * 50.0);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool GaussBandsPlane32(CGaussLine& blur, const TPlaneRef<uint32_t>& image, const TGaussRegion& r,
+                       const NRECT& rect, const TGaussProgress& progress) {
+  CPlaneRows<uint32_t> rows(image, r);
+  return Sweep<uint32_t>(blur, rows, r, rect, progress);
+}
+
+bool GaussBandsPlane8(CGaussLine& blur, const TPlaneRef<uint8_t>& image, const TGaussRegion& r,
+                      const NRECT& rect, const TGaussProgress& progress) {
+  CPlaneRows<uint8_t> rows(image, r);
+  return Sweep<uint8_t>(blur, rows, r, rect, progress);
+}
+
+bool GaussBandsTiles32(CGaussLine& blur, CImageTile32& image, const TGaussRegion& r,
+                       const NRECT& rect, const TGaussProgress& progress) {
+  CTileRows<CImageTile32> rows(image, r);
+  return Sweep<uint32_t>(blur, rows, r, rect, progress);
+}
+
+bool GaussBandsTiles8(CGaussLine& blur, CImageTile8& image, const TGaussRegion& r,
+                      const NRECT& rect, const TGaussProgress& progress) {
+  CTileRows<CImageTile8> rows(image, r);
+  return Sweep<uint8_t>(blur, rows, r, rect, progress);
+}
+
+}  // namespace gesk

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "filters/GaussBlurPlain.h"
+#include "image/ImageTile.h"
+
+namespace gesk {
+
+// The unmasked blur of a plain plane's region in one sweep down its rows:
+// each row is blurred across as it is reached, and each result row is made
+// from the rows around it as soon as they are there, so both passes run on
+// rows that are still in the cache. It gives exactly what the two passes give
+// (GaussPasses), columns the second pass would skip included. False, with
+// nothing done, where it does not serve: under a mask, for a single-sample
+// kernel, and for kernels whose rows would outgrow the cache.
+bool GaussBandsPlane32(CGaussLine& blur, const TPlaneRef<uint32_t>& image, const TGaussRegion& r,
+                       const NRECT& rect, const TGaussProgress& progress);
+bool GaussBandsPlane8(CGaussLine& blur, const TPlaneRef<uint8_t>& image, const TGaussRegion& r,
+                      const NRECT& rect, const TGaussProgress& progress);
+// The same over a tile image's region, in place: missing tiles are created
+// only where a result is not 0 (emptied tiles are the caller's to free).
+bool GaussBandsTiles32(CGaussLine& blur, CImageTile32& image, const TGaussRegion& r,
+                       const NRECT& rect, const TGaussProgress& progress);
+bool GaussBandsTiles8(CGaussLine& blur, CImageTile8& image, const TGaussRegion& r,
+                      const NRECT& rect, const TGaussProgress& progress);
+
+}  // namespace gesk
