@@ -233,7 +233,10 @@ void CMangaNaviView::MouseMove(CWindowSurface* wnd, CWindowSurface* canvasWnd, C
   if (button == kLeftButton) {
     double cx, cy;
     PanelToCanvas(view, x, y - topOffset_, cx, cy);
+    // This repaint may build on the canvas kept from the last one; no other.
+    view->SetScrollOnlyRender(true);
     controller->CenterViewOn(canvasWnd, std::trunc(cx), std::trunc(cy), IsKeyDown(VK_SPACE));
+    view->SetScrollOnlyRender(false);
     view->UpdateScrollPosition();
     Draw(wnd, view);
   } else if (button == kRightButton) {

@@ -103,6 +103,12 @@ class CMangaView {
   // all. Off (the default) forgets the kept composite.
   void SetScrollReuse(bool on);
   bool IsScrollReuse() const { return scrollReuse_ != 0; }
+  // Set by the drag around the repaint of a move that only scrolled. Only
+  // such a full render builds on the kept composite: any other composites
+  // everything and turns the reuse off, since the document, the settings
+  // or the view may have changed before it (an undo key, a layer shown, a
+  // filter preview).
+  void SetScrollOnlyRender(bool on) { scrollOnly_ = on ? 1 : 0; }
   int GetScrollImageOriginX() const { return scrollOriginX_; }
   int GetScrollImageOriginY() const { return scrollOriginY_; }
 
@@ -444,6 +450,7 @@ class CMangaView {
   // reuseLevel_, and a picture for the strips scrolled in.
   uint8_t scrollReuse_ = 0;
   uint8_t reuseValid_ = 0;
+  uint8_t scrollOnly_ = 0;
   int reuseLevel_ = -1;
   NRECT reuseRect_;
   CImage32 reuseImage_;

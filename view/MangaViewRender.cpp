@@ -56,6 +56,7 @@ void CMangaView::ClearScrollCacheOnChange(int32_t changeCounter) {
   if (changeCounter == lastChangeCounter_) return;
   lastChangeCounter_ = changeCounter;
   ClearScrollCache();
+  reuseValid_ = 0;
 }
 
 CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool& hit,

@@ -31,6 +31,12 @@ bool CMangaView::CanKeepComposite() const {
 }
 
 void CMangaView::ComposeFullCanvas(CImage32& composite, const NRECT& rect, int level, double s) {
+  // Any other full render ends the reuse: it may follow a change, and a
+  // drag whose release never came (the panel hidden, another document made
+  // active) leaves nothing kept behind. The next drag turns it on again.
+  const bool scrollOnly = scrollOnly_ != 0;
+  scrollOnly_ = 0;
+  if (!scrollOnly && scrollReuse_) SetScrollReuse(false);
   if (!CanKeepComposite()) {
     reuseValid_ = 0;
     ComposeCanvas(composite, true, rect, level, s, false);

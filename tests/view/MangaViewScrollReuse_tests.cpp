@@ -70,7 +70,9 @@ void Walk(uint32_t seed, const TWalkCase& c, int threads) {
     }
     SetThreadCap(threads);
     kept.CenterOn(std::trunc(x), std::trunc(y));
+    kept.SetScrollOnlyRender(true);
     kept.Redraw(&keptWindow);
+    ASSERT_TRUE(kept.IsScrollReuse());
     SetThreadCap(0);
     fresh.CenterOn(std::trunc(x), std::trunc(y));
     fresh.Redraw(&freshWindow);
@@ -115,12 +117,14 @@ TEST(CMangaViewScrollReuse, AnEditBetweenScrollsShows) {
   }
   kept.SetScrollReuse(true);
   kept.CenterOn(300, 200);
+  kept.SetScrollOnlyRender(true);
   kept.Redraw(&window);
   CMangaLayer& layer = *doc.GetCurrentLayer();
   FillRect(layer.GetTile32(), 250, 150, 100, 100, 0xFFFF0000);
   layer.RefreshRect(250, 150, 100, 100);
   kept.Render(&window, 250, 150, 100, 100, TPaintFlags());
   kept.CenterOn(310, 206);
+  kept.SetScrollOnlyRender(true);
   kept.Redraw(&window);
   fresh.CenterOn(310, 206);
   fresh.Redraw(&window);
