@@ -89,7 +89,8 @@ void Walk(uint32_t seed, const TWalkCase& c, int threads) {
 }
 
 TEST(CMangaViewScrollReuse, ScrolledRendersShowWhatFullRendersShow) {
-  const TWalkCase cases[] = {{0.25, 0}, {0.5, 0}, {1, 0}, {0.3, 0}, {2, 0}, {0.125, 0.7}};
+  const TWalkCase cases[] = {{0.25, 0}, {0.5, 0},     {1, 0},     {0.3, 0},
+                             {2, 0},    {0.125, 0.7}, {0.7, 1.1}, {0.3, 3.9}};
   const TSimdLevel machine = MachineSimdLevel();
   for (int level = 0; level <= int(machine); ++level) {
     SetSimdCap(TSimdLevel(level));
