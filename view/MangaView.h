@@ -97,6 +97,18 @@ class CMangaView {
   // bars.
   void SetSize(int w, int h);
   void ForgetScrollImage();
+  // While a drag only scrolls the view (the navigator's), each full render
+  // keeps its canvas composite and the next one composites only the canvas
+  // newly scrolled in, copying the rest; the same pixels as compositing it
+  // all. Off (the default) forgets the kept composite.
+  void SetScrollReuse(bool on);
+  bool IsScrollReuse() const { return scrollReuse_ != 0; }
+  // Set by the drag around the repaint of a move that only scrolled. Only
+  // such a full render builds on the kept composite: any other composites
+  // everything and turns the reuse off, since the document, the settings
+  // or the view may have changed before it (an undo key, a layer shown, a
+  // filter preview).
+  void SetScrollOnlyRender(bool on) { scrollOnly_ = on ? 1 : 0; }
   int GetScrollImageOriginX() const { return scrollOriginX_; }
   int GetScrollImageOriginY() const { return scrollOriginY_; }
 
@@ -434,6 +446,17 @@ class CMangaView {
   double renderMipScale_ = 1.0;
   CImage32 composeImage_;
   CImage32 partialImage_;
+  // The scroll reuse: the kept composite of canvas rect reuseRect_ at
+  // reuseLevel_, and a picture for the strips scrolled in.
+  uint8_t scrollReuse_ = 0;
+  uint8_t reuseValid_ = 0;
+  uint8_t scrollOnly_ = 0;
+  int reuseLevel_ = -1;
+  NRECT reuseRect_;
+  CImage32 reuseImage_;
+  CImage32 stripImage_;
+  bool CanKeepComposite() const;
+  void ComposeFullCanvas(CImage32& composite, const NRECT& rect, int level, double s);
   CImageView antsImage_;
   // The view state of the last full render into the view image, which a
   // partial render draws over.

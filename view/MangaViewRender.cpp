@@ -56,6 +56,7 @@ void CMangaView::ClearScrollCacheOnChange(int32_t changeCounter) {
   if (changeCounter == lastChangeCounter_) return;
   lastChangeCounter_ = changeCounter;
   ClearScrollCache();
+  reuseValid_ = 0;
 }
 
 CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool& hit,
@@ -173,6 +174,9 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   }
   const bool cached = flags.cached != 0;
   const bool fast = flags.fast != 0;
+  // A partial render changes what the view shows without the kept
+  // composite.
+  if (!full || cached) reuseValid_ = 0;
 
   // 2. Target: the view image, or the scroll image of a cached paint.
   CImageView* target = &viewImage_;
@@ -264,6 +268,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       }
     }
     cacheHitPercent_ = hits * 100 / (rows * columns);
+  } else if (full) {
+    ComposeFullCanvas(composite, I, t.level, t.s);
   } else {
     ComposeCanvas(composite, full, I, t.level, t.s, false);
   }

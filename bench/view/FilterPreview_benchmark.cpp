@@ -88,14 +88,58 @@ BENCHMARK(BM_FilterPreview)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The view has been drawn before a dialog opens over it, so its pictures
+// exist: the first redraw of a new view (allocating and first touching
+// some 40 MB of them) is no part of a preview step and stays untimed.
+
+// The full redraw with a preview running (second argument 1) and without.
 void BM_PreviewRedraw(benchmark::State& state) {
   TView v(1.0 / double(state.range(0)));
   CFakeWindowSurface window(kViewW, kViewH);
-  v.view.BeginPreview();
+  v.view.Redraw(&window);
+  const bool preview = state.range(1) != 0;
+  state.SetLabel(preview ? "preview" : "plain");
+  if (preview) v.view.BeginPreview();
   for (auto _ : state) v.view.Redraw(&window);
   v.view.EndPreview();
 }
-BENCHMARK(BM_PreviewRedraw)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreviewRedraw)
+    ->ArgsProduct({{1, 4}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// One preview step as a dialog makes it on a change: the preview restarted
+// and filtered, then the view redrawn and presented.
+void BM_PreviewStep(benchmark::State& state) {
+  TView v(1.0 / double(state.range(1)));
+  CFakeWindowSurface window(kViewW, kViewH);
+  v.view.Redraw(&window);
+  TPreviewFilter filter;
+  filter.selectionRect = state.range(0) != kPoster;
+  if (state.range(0) == kPoster) {
+    state.SetLabel("posterize 4");
+    filter.run32 = [](const TFilterArea& a, CImageTile32& t, double) {
+      FilterPosterize32(&a, t, 4);
+    };
+  } else {
+    state.SetLabel("mosaic 16");
+    filter.run32 = [](const TFilterArea& a, CImageTile32& t, double s) {
+      CImageTile32 copy;
+      copy.Assign(t);
+      const int cell = std::max(1, int(16 * s));
+      MosaicTiles32(&a, copy, t, cell, cell, 1);
+    };
+  }
+  for (auto _ : state) {
+    PreviewLayerFilter(v.view, filter);
+    v.view.Redraw(&window);
+  }
+  v.view.EndPreview();
+}
+BENCHMARK(BM_PreviewStep)
+    ->ArgsProduct({{kPoster, kMosaic}, {1, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace gesk
