@@ -386,6 +386,68 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
   }
 }
 
+TEST(DrawStraightBrush, EveryBrushKindKeepsTheCopyAndTheStepsExact) {
+  // Each kind on each depth, on a layer off the tile grid with content in
+  // every tile, after a preview dot inside the stroke's box: kinds that
+  // paint through the stroke masks and those that draw into the layer
+  // leave the copy level with the layer, and undo and redo give back
+  // exactly the pixels before and after.
+  constexpr int kKinds[] = {kBrushPen,  kBrushErase,  kBrushWatercolorOld, kBrushAirOld,
+                            kBrushEdge, kBrushBlur,   kBrushOffsetCopy,    kBrushWatercolor,
+                            kBrushAir,  kBrushDotPen, kBrushDotErase,      kBrushPattern,
+                            kBrushRound};
+  refrandom::Rng rng(4818);
+  for (int kind : {kLayer32, kLayer8, kLayer1})
+    for (int brushKind : kKinds) {
+      SCOPED_TRACE(testing::Message() << "layer " << kind << " brush " << brushKind);
+      FakeEditHost host(400, 340, kind);
+      CMangaLayer& layer = host.Layer();
+      const int lw = 460, lh = 400;
+      if (kind == kLayer32) layer.GetTile32().Resize(lw, lh);
+      if (kind == kLayer8) layer.GetTile8().Resize(lw, lh);
+      if (kind == kLayer1) layer.GetTile1().Resize(lw, lh);
+      layer.SetSize(lw, lh);
+      layer.SetOffset(-37, -91);
+      const auto put = [&](int x, int y, uint32_t v) {
+        if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, v);
+        if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(v));
+        if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, v & 1);
+      };
+      for (int y = 3; y < lh; y += 41)
+        for (int x = (y * 7) % 13; x < lw; x += 29) put(x, y, 0x90000001u | uint32_t(x * 131 + y));
+      CBrushInfo* brush = host.control.GetCurrentBrush();
+      brush->kind = brushKind;
+      brush->pixelOption = 3;
+      brush->copyOffsetX = 9;
+      brush->copyOffsetY = -5;
+      host.Options().brushAA = 1;
+      host.control.SetForeColor(0xFF2040A0u);
+      Press(host);
+      layer.RefreshAll();
+
+      for (int stroke = 0; stroke < 2; ++stroke) {
+        brush->width = stroke == 0 ? 6 : rng.Int(20, 90);
+        const double x0 = rng.Real(0, 100), y0 = rng.Real(0, 80);
+        const double x1 = rng.Real(260, 400), y1 = rng.Real(250, 340);
+        // A dot a preview left inside the stroke's box, on the layer alone.
+        put(int(rng.Real(x0, x1)) + 37, int(rng.Real(y0, y1)) + 91, 0xFFFFFFFFu);
+        layer.RefreshAll();
+        const std::vector<uint32_t> start = CopyPixels(host);
+        const int32_t steps = host.undo.GetCount();
+        DrawStraightBrush(&host, nullptr, x0, y0, x1, y1);
+        const std::vector<uint32_t> drawn = LayerPixels(layer);
+        EXPECT_EQ(CopyPixels(host), drawn) << "stroke " << stroke;
+        EXPECT_TRUE(Caches(layer) == RebuiltCaches(layer)) << "stroke " << stroke;
+        if (host.undo.GetCount() == steps) continue;
+        host.undo.UndoRedo(0, host.engine, nullptr);
+        EXPECT_EQ(LayerPixels(layer), start) << "undo " << stroke;
+        host.undo.UndoRedo(1, host.engine, nullptr);
+        EXPECT_EQ(LayerPixels(layer), drawn) << "redo " << stroke;
+        EXPECT_EQ(CopyPixels(host), drawn) << "redo " << stroke;
+      }
+    }
+}
+
 TEST(AddBrushVector, KeepsThePointsWithTheBrushWidth) {
   LanguageScope english(1);
   FakeEditHost host(200, 200, kLayerVector);
