@@ -434,13 +434,22 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
   NRECT touched;
   if (host->SetupBrushForTool(first.x, first.y))
     renderer->RenderSegment(stroke, touched, params, 0, 1);
+  // The dot kinds stamp squares whose top-left corner lies on the line, so
+  // a square reaches past the reported rect by up to its side on the right
+  // and at the bottom; on a 1-bit layer those pixels are in the layer.
+  const int32_t kind = renderer->GetKind();
+  if (!touched.IsEmpty() && (kind == kBrushDotPen || kind == kBrushDotErase)) {
+    const int32_t side = std::clamp(brush->pixelOption, 0, 1 << 20);
+    touched.width += side;
+    touched.height += side;
+  }
   // Never beyond the layer: the step and the tile sweeps stay on it.
   touched.Intersect(touched, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
   // Where the stroke went only through the masks, a cell none of their
   // tiles meets holds the copy's pixels once the restore levelled it whole.
   CCellMap reachMap(layer->GetWidth(), layer->GetHeight());
   TStrokeReach reach;
-  if (!restoreRect.IsEmpty() && PaintsThroughMasks(renderer->GetKind(), layer->GetType())) {
+  if (!restoreRect.IsEmpty() && PaintsThroughMasks(kind, layer->GetType())) {
     MarkCanvasTiles(doc->GetStrokeMask(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
     MarkCanvasTiles(doc->GetStrokeMask2(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
     MarkCanvasTiles(doc->GetStrokeImage32(), ox, oy, layer->GetWidth(), layer->GetHeight(),
