@@ -122,9 +122,15 @@ void CopyCells(TTiles& dst, TTiles& src, const NRECT& rect, CCellMap& copied) {
   int32_t c0, r0, c1, r1;
   if (!CellSpan(dst, rect, r, c0, r0, c1, r1)) return;
   constexpr int kSide = TTiles::kTileSide;
+  CCellMap differ(dst.Width(), dst.Height());
+  ParallelFor(r0, r1 + 1, 1, [&](int first, int last) {
+    for (int32_t row = first; row < last; ++row)
+      for (int32_t col = c0; col <= c1; ++col)
+        if (!SameCell(dst, src, col, row)) differ.Mark(col, row);
+  });
   for (int32_t row = r0; row <= r1; ++row)
     for (int32_t col = c0; col <= c1; ++col) {
-      if (SameCell(dst, src, col, row)) continue;
+      if (!differ.Has(col, row)) continue;
       NRECT cell;
       cell.Intersect(r, NRECT(col * kSide, row * kSide, kSide, kSide));
       BlitRect(dst, TParam(), cell.x, cell.y, src, cell.x, cell.y, cell.width, cell.height);
@@ -132,16 +138,40 @@ void CopyCells(TTiles& dst, TTiles& src, const NRECT& rect, CCellMap& copied) {
     }
 }
 
+// Which cells of the layer may hold pixels that differ from the copy after
+// the stroke. Only the cells `Compare` names need their pixels compared;
+// in the others the layer's pixels are known to equal the copy's, so only
+// whether each has a tile can differ.
+struct TStrokeReach {
+  const CCellMap* reach = nullptr;  // null: compare every cell
+  NRECT level;                      // the cells wholly inside it were levelled with the copy
+  bool Compare(int32_t col, int32_t row, int32_t width, int32_t height) const {
+    if (!reach || reach->Has(col, row)) return true;
+    constexpr int32_t kSide = CCellMap::kSide;
+    const int32_t x = col * kSide, y = row * kSide;
+    const int32_t right = std::min(x + kSide, width), bottom = std::min(y + kSide, height);
+    return x < level.x || y < level.y || int64_t(right) > int64_t(level.x) + level.width ||
+           int64_t(bottom) > int64_t(level.y) + level.height;
+  }
+};
+
 // Marks the cells of rect where the layer and the copy differ.
 template <class TTiles>
-void DiffCells(const TTiles& layer, const TTiles& copy, const NRECT& rect, CCellMap& changed) {
+void DiffCells(const TTiles& layer, const TTiles& copy, const NRECT& rect,
+               const TStrokeReach& reach, CCellMap& changed) {
   NRECT r;
   int32_t c0, r0, c1, r1;
   if (!CellSpan(layer, rect, r, c0, r0, c1, r1)) return;
+  const int32_t width = layer.Width(), height = layer.Height();
   ParallelFor(r0, r1 + 1, 1, [&](int first, int last) {
     for (int32_t row = first; row < last; ++row)
-      for (int32_t col = c0; col <= c1; ++col)
-        if (!SameCell(layer, copy, col, row)) changed.Mark(col, row);
+      for (int32_t col = c0; col <= c1; ++col) {
+        const bool same =
+            reach.Compare(col, row, width, height)
+                ? SameCell(layer, copy, col, row)
+                : (layer.GetTile(col, row) == nullptr) == (copy.GetTile(col, row) == nullptr);
+        if (!same) changed.Mark(col, row);
+      }
   });
 }
 
@@ -212,9 +242,9 @@ void FreeInCells(const std::vector<NRECT>& runs, const NRECT& within, TFree free
 // from it, the copy brought level with the layer there, and the tiles left
 // empty freed in both; the differing cells go to `changed`.
 template <class TTiles, class TParam, class TPush, class TFree>
-void RecordCells(TTiles& pixels, TTiles& copy, const NRECT& r, CCellMap& changed, TPush push,
-                 TFree freeEmpty) {
-  DiffCells(pixels, copy, r, changed);
+void RecordCells(TTiles& pixels, TTiles& copy, const NRECT& r, const TStrokeReach& reach,
+                 CCellMap& changed, TPush push, TFree freeEmpty) {
+  DiffCells(pixels, copy, r, reach, changed);
   push(copy, [&changed](int32_t col, int32_t row) { return changed.Has(col, row); });
   RefreshCopyCells<TTiles, TParam>(copy, pixels, r, changed);
   FreeInCells(changed.Runs(), r, [&](const NRECT& c) {
@@ -224,7 +254,8 @@ void RecordCells(TTiles& pixels, TTiles& copy, const NRECT& r, CCellMap& changed
 }
 
 // RecordCells on the layer's pixels of its depth. Returns the changed cells.
-CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label) {
+CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const TStrokeReach& reach,
+                        const char* label) {
   CMangaEngine& doc = *t.document;
   CMangaLayer& layer = *t.layer;
   CMangaUndo& undo = *t.undo;
@@ -233,7 +264,7 @@ CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label)
   switch (layer.GetType()) {
     case kLayer32:
       RecordCells<CImageTile32, TBltParam32>(
-          layer.GetTile32(), doc.GetBeforeEditImage32(), r, changed,
+          layer.GetTile32(), doc.GetBeforeEditImage32(), r, reach, changed,
           [&](const CImageTile32& copy, const TCellFilter& only) {
             undo.PushRect32(copy, r, index, label, only);
           },
@@ -241,7 +272,7 @@ CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label)
       break;
     case kLayer8:
       RecordCells<CImageTile8, TBltParam8>(
-          layer.GetTile8(), doc.GetBeforeEditImage8(), r, changed,
+          layer.GetTile8(), doc.GetBeforeEditImage8(), r, reach, changed,
           [&](const CImageTile8& copy, const TCellFilter& only) {
             undo.PushRect8(copy, r, index, label, only);
           },
@@ -249,7 +280,7 @@ CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label)
       break;
     default:
       RecordCells<CImageTile1, TBltParam1>(
-          layer.GetTile1(), doc.GetBeforeEditImage1(), r, changed,
+          layer.GetTile1(), doc.GetBeforeEditImage1(), r, reach, changed,
           [&](const CImageTile1& copy, const TCellFilter& only) {
             undo.PushRect1(copy, r, index, label, only);
           },
@@ -257,6 +288,69 @@ CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const char* label)
       break;
   }
   return changed;
+}
+
+// Whether the renderer's kind on the layer's depth lays its dabs only into
+// the stroke masks and the stroke image, the layer taking nothing but the
+// copy and what those hold. Kinds that draw straight into the layer, and the
+// blur, which rewrites its whole rect from a blurred copy, do not.
+bool PaintsThroughMasks(int32_t kind, int32_t layerType) {
+  switch (layerType) {
+    case kLayer32:
+      switch (kind) {
+        case kBrushPen:
+        case kBrushEdge:
+        case kBrushErase:
+        case kBrushOffsetCopy:
+        case kBrushRound:
+        case kBrushDotPen:
+        case kBrushDotErase:
+        case kBrushAir:
+        case kBrushWatercolor:
+          return true;
+        default:
+          return false;
+      }
+    case kLayer8:
+      switch (kind) {
+        case kBrushPen:
+        case kBrushEdge:
+        case kBrushErase:
+        case kBrushRound:
+        case kBrushAir:
+        case kBrushDotPen:
+        case kBrushDotErase:
+          return true;
+        default:
+          return false;
+      }
+    case kLayer1:
+      return kind == kBrushEdge;
+    default:
+      return false;
+  }
+}
+
+// Marks the layer cells that a tile of a canvas-sized image meets, the
+// layer lying at (ox, oy) on the canvas.
+template <class TTiles>
+void MarkCanvasTiles(const TTiles& image, int32_t ox, int32_t oy, int32_t layerW, int32_t layerH,
+                     CCellMap& reach) {
+  constexpr int64_t kSide = CCellMap::kSide;
+  const int64_t cols = (int64_t(std::max(layerW, 0)) + kSide - 1) / kSide;
+  const int64_t rows = (int64_t(std::max(layerH, 0)) + kSide - 1) / kSide;
+  const auto cellOf = [](int64_t v) { return v >= 0 ? v / kSide : -((-v + kSide - 1) / kSide); };
+  for (int32_t row = 0; row < image.TileRows(); ++row)
+    for (int32_t col = 0; col < image.TileCols(); ++col) {
+      if (!image.GetTile(col, row)) continue;
+      const int64_t x = col * kSide - ox, y = row * kSide - oy;
+      const int64_t cx0 = std::max<int64_t>(cellOf(x), 0);
+      const int64_t cx1 = std::min<int64_t>(cellOf(x + kSide - 1), cols - 1);
+      const int64_t cy0 = std::max<int64_t>(cellOf(y), 0);
+      const int64_t cy1 = std::min<int64_t>(cellOf(y + kSide - 1), rows - 1);
+      for (int64_t cy = cy0; cy <= cy1; ++cy)
+        for (int64_t cx = cx0; cx <= cx1; ++cx) reach.Mark(int32_t(cx), int32_t(cy));
+    }
 }
 
 // Puts the stroke back as the live stroke path expects it, on every exit.
@@ -340,9 +434,30 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
   NRECT touched;
   if (host->SetupBrushForTool(first.x, first.y))
     renderer->RenderSegment(stroke, touched, params, 0, 1);
+  // The dot kinds stamp squares whose top-left corner lies on the line, so
+  // a square reaches past the reported rect by up to its side on the right
+  // and at the bottom; on a 1-bit layer those pixels are in the layer.
+  const int32_t kind = renderer->GetKind();
+  if (!touched.IsEmpty() && (kind == kBrushDotPen || kind == kBrushDotErase)) {
+    const int32_t side = std::clamp(brush->pixelOption, 0, 1 << 20);
+    touched.width += side;
+    touched.height += side;
+  }
   // Never beyond the layer: the step and the tile sweeps stay on it.
   touched.Intersect(touched, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
-  CCellMap changed = RecordFromCopy(t, touched, "Brush (Straight)");
+  // Where the stroke went only through the masks, a cell none of their
+  // tiles meets holds the copy's pixels once the restore levelled it whole.
+  CCellMap reachMap(layer->GetWidth(), layer->GetHeight());
+  TStrokeReach reach;
+  if (!restoreRect.IsEmpty() && PaintsThroughMasks(kind, layer->GetType())) {
+    MarkCanvasTiles(doc->GetStrokeMask(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
+    MarkCanvasTiles(doc->GetStrokeMask2(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
+    MarkCanvasTiles(doc->GetStrokeImage32(), ox, oy, layer->GetWidth(), layer->GetHeight(),
+                    reachMap);
+    reach.reach = &reachMap;
+    reach.level = restoreRect;
+  }
+  CCellMap changed = RecordFromCopy(t, touched, reach, "Brush (Straight)");
   // The caches follow the cells that changed: the stroke's, and any the
   // restore put back.
   changed.Add(restored);

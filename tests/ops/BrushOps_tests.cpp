@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "document/ToolState.h"
 #include "image/MipLevels.h"
 #include "ops/EditFrame.h"
+#include "platform/Platform.h"
 #include "support/DocumentFixture.h"
 #include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
@@ -440,6 +442,278 @@ TEST(DrawStraightBrush, EveryVectorWidthAndThreadCountDrawsAndUndoesTheSame) {
     const auto wide = run(kind, 4870 + uint32_t(kind));
     EXPECT_TRUE(narrow == wide);
   }
+}
+
+TEST(DrawStraightBrush, EveryBrushKindKeepsTheCopyAndTheStepsExact) {
+  // Each kind on each depth, on a layer off the tile grid with content in
+  // every tile, after a preview dot inside the stroke's box: kinds that
+  // paint through the stroke masks and those that draw into the layer
+  // leave the copy level with the layer, and undo and redo give back
+  // exactly the pixels before and after.
+  constexpr int kKinds[] = {kBrushPen,  kBrushErase,  kBrushWatercolorOld, kBrushAirOld,
+                            kBrushEdge, kBrushBlur,   kBrushOffsetCopy,    kBrushWatercolor,
+                            kBrushAir,  kBrushDotPen, kBrushDotErase,      kBrushPattern,
+                            kBrushRound};
+  refrandom::Rng rng(4818);
+  for (int kind : {kLayer32, kLayer8, kLayer1})
+    for (int brushKind : kKinds) {
+      SCOPED_TRACE(testing::Message() << "layer " << kind << " brush " << brushKind);
+      FakeEditHost host(400, 340, kind);
+      CMangaLayer& layer = host.Layer();
+      const int lw = 460, lh = 400;
+      if (kind == kLayer32) layer.GetTile32().Resize(lw, lh);
+      if (kind == kLayer8) layer.GetTile8().Resize(lw, lh);
+      if (kind == kLayer1) layer.GetTile1().Resize(lw, lh);
+      layer.SetSize(lw, lh);
+      layer.SetOffset(-37, -91);
+      const auto put = [&](int x, int y, uint32_t v) {
+        if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, v);
+        if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(v));
+        if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, v & 1);
+      };
+      for (int y = 3; y < lh; y += 41)
+        for (int x = (y * 7) % 13; x < lw; x += 29) put(x, y, 0x90000001u | uint32_t(x * 131 + y));
+      CBrushInfo* brush = host.control.GetCurrentBrush();
+      brush->kind = brushKind;
+      brush->pixelOption = 3;
+      brush->copyOffsetX = 9;
+      brush->copyOffsetY = -5;
+      host.Options().brushAA = 1;
+      host.control.SetForeColor(0xFF2040A0u);
+      Press(host);
+      layer.RefreshAll();
+
+      for (int stroke = 0; stroke < 2; ++stroke) {
+        brush->width = stroke == 0 ? 6 : rng.Int(20, 90);
+        const double x0 = rng.Real(0, 100), y0 = rng.Real(0, 80);
+        const double x1 = rng.Real(260, 400), y1 = rng.Real(250, 340);
+        // A dot a preview left inside the stroke's box, on the layer alone.
+        put(int(rng.Real(x0, x1)) + 37, int(rng.Real(y0, y1)) + 91, 0xFFFFFFFFu);
+        layer.RefreshAll();
+        const std::vector<uint32_t> start = CopyPixels(host);
+        const int32_t steps = host.undo.GetCount();
+        DrawStraightBrush(&host, nullptr, x0, y0, x1, y1);
+        const std::vector<uint32_t> drawn = LayerPixels(layer);
+        EXPECT_EQ(CopyPixels(host), drawn) << "stroke " << stroke;
+        EXPECT_TRUE(Caches(layer) == RebuiltCaches(layer)) << "stroke " << stroke;
+        if (host.undo.GetCount() == steps) continue;
+        host.undo.UndoRedo(0, host.engine, nullptr);
+        EXPECT_EQ(LayerPixels(layer), start) << "undo " << stroke;
+        host.undo.UndoRedo(1, host.engine, nullptr);
+        EXPECT_EQ(LayerPixels(layer), drawn) << "redo " << stroke;
+        EXPECT_EQ(CopyPixels(host), drawn) << "redo " << stroke;
+      }
+    }
+}
+
+TEST(DrawStraightBrush, DotSquaresWiderThanTheLineRectAreRecordedWholeOnA1BitLayer) {
+  // Squares of 12 pixels hang below a level line by more than the rect the
+  // renderer reports; on a 1-bit layer they are drawn into it. The copy must
+  // take all of them, or the next stroke's restore wipes their lower rows
+  // off the layer without a step that brings them back.
+  for (int brushKind : {kBrushDotPen, kBrushDotErase}) {
+    SCOPED_TRACE(brushKind);
+    FakeEditHost host(200, 120, kLayer1);
+    CMangaLayer& layer = host.Layer();
+    if (brushKind == kBrushDotErase)
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) layer.GetTile1().SetPixel(x, y, 1);
+    CBrushInfo* brush = host.control.GetCurrentBrush();
+    brush->kind = brushKind;
+    brush->pixelOption = 12;
+    host.control.SetForeColor(0xFF000000u);
+    Press(host);
+    const std::vector<uint32_t> start = LayerPixels(layer);
+    DrawStraightBrush(&host, nullptr, 20.5, 40.5, 150.5, 40.5);
+    const std::vector<uint32_t> drawn = LayerPixels(layer);
+    EXPECT_NE(drawn[50 * 200 + 100], start[50 * 200 + 100]) << "the squares' lower rows";
+    EXPECT_EQ(CopyPixels(host), drawn) << "the copy follows the layer";
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), start);
+    host.undo.UndoRedo(1, host.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer), drawn);
+  }
+}
+
+// Every SIMD level the machine has.
+std::vector<TSimdLevel> SimdLevels() {
+  std::vector<TSimdLevel> levels;
+  for (int l = 0; l <= int(MachineSimdLevel()); ++l) levels.push_back(TSimdLevel(l));
+  return levels;
+}
+
+// Random straight strokes of every brush kind on every depth, with what
+// changes where a kind writes: odd offsets either way, layers larger and
+// smaller than the page, strokes running off the layer, dabs wider than a
+// tile, protected alpha, a selection, a halftone screen, grain, the eraser
+// tool, soft edges, patterns and copy offsets reaching off the layer. After
+// every stroke the copy equals the layer and the caches a full rebuild,
+// undo and redo give back exactly the pixels before and after, and every
+// vector width and one thread or all give the same bits throughout.
+TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadCount) {
+  constexpr int kKinds[] = {kBrushPen,  kBrushErase,  kBrushWatercolorOld, kBrushAirOld,
+                            kBrushEdge, kBrushBlur,   kBrushOffsetCopy,    kBrushWatercolor,
+                            kBrushAir,  kBrushDotPen, kBrushDotErase,      kBrushPattern,
+                            kBrushRound};
+  constexpr int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
+  refrandom::Rng seeds(4819);
+  const int cases = refrandom::Cases(3 * kKindCount);  // each kind on each depth
+  for (int c = 0; c < cases; ++c) {
+    const uint32_t seed = uint32_t(seeds.Int(0, 1 << 30));
+    const int depth = std::array{kLayer32, kLayer8, kLayer1}[size_t(c % 3)];
+    const int brushKind = kKinds[(c / 3) % kKindCount];
+    // Layer pixels and copy pixels after every step, from the first run.
+    std::vector<std::vector<uint32_t>> trace0;
+    bool firstRun = true;
+    // Each vector width on all threads, and the widest on one thread.
+    std::vector<std::pair<TSimdLevel, int>> runs;
+    for (const TSimdLevel level : SimdLevels()) runs.emplace_back(level, 0);
+    runs.emplace_back(MachineSimdLevel(), 1);
+    for (const auto& [level, threads] : runs) {
+      SetSimdCap(level);
+      SetThreadCap(threads);
+      refrandom::Rng rng(seed);
+      const int w = rng.Int(120, 320), h = rng.Int(120, 300);
+      SCOPED_TRACE(testing::Message()
+                   << "case " << c << " depth " << depth << " brush " << brushKind << " simd "
+                   << SimdLevelName(level) << " threads " << threads << " " << w << "x" << h);
+      FakeEditHost host(w, h, depth);
+      CMangaLayer& layer = host.Layer();
+      const int lw = std::max(40, w + rng.Int(-80, 200));
+      const int lh = std::max(40, h + rng.Int(-80, 200));
+      if (depth == kLayer32) layer.GetTile32().Resize(lw, lh);
+      if (depth == kLayer8) layer.GetTile8().Resize(lw, lh);
+      if (depth == kLayer1) layer.GetTile1().Resize(lw, lh);
+      layer.SetSize(lw, lh);
+      const int ox = 2 * rng.Int(-std::max(lw - w, 0) / 2 - 20, 20) + 1;
+      const int oy = 2 * rng.Int(-std::max(lh - h, 0) / 2 - 20, 20) - 1;
+      layer.SetOffset(ox, oy);
+      const auto put = [&](int x, int y, uint32_t v) {
+        if (x < 0 || y < 0 || x >= lw || y >= lh) return;
+        if (depth == kLayer32) layer.GetTile32().SetPixel(x, y, v);
+        if (depth == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(v));
+        if (depth == kLayer1) layer.GetTile1().SetPixel(x, y, v & 1);
+      };
+      const int fill = rng.Chance(0.1) ? 0 : rng.Chance(0.3) ? 1 : 2;  // none, dots, blocks
+      if (fill == 1)
+        for (int k = 0; k < 3000; ++k)
+          put(rng.Int(0, lw - 1), rng.Int(0, lh - 1), 0x40000001u | uint32_t(rng.Int(0, 1 << 24)));
+      if (fill == 2)
+        for (int y = 0; y < lh; ++y)
+          for (int x = 0; x < lw; ++x)
+            if ((x / 50 + y / 70) % 2) put(x, y, 0xFF102030u + uint32_t(x * 3 + y));
+      if (depth == kLayer8 && rng.Chance(0.6)) layer.SetHalftone(1, 60, true);
+      if (rng.Chance(0.35)) layer.GetProperties().protectAlpha = 1;
+      if (rng.Chance(0.35)) {
+        CImageTile8& sel = host.engine.GetCurrentSelection()->GetMask();
+        const int sx = rng.Int(0, w - 40), sy = rng.Int(0, h - 40);
+        const int sw = rng.Int(20, 300), sh = rng.Int(20, 300);
+        for (int y = sy; y < sy + sh && y < h; ++y)
+          for (int x = sx; x < sx + sw && x < w; ++x)
+            sel.SetPixel(x, y, uint8_t(rng.Chance(0.7) ? 255 : rng.Int(0, 255)));
+      }
+      // The eraser tool erases with a brush of its own.
+      if (brushKind == kBrushErase && rng.Chance(0.5)) host.tool.brushTool = 3;
+      CBrushInfo* brush =
+          host.tool.IsEraserTool() ? host.control.GetEraserBrush() : host.control.GetCurrentBrush();
+      brush->kind = brushKind;
+      brush->softEdge = uint8_t(rng.Int(0, 1));
+      brush->alpha = rng.Chance(0.5) ? 1.0 : rng.Real(0.2, 1.0);
+      brush->pixelOption = rng.Int(1, 9);
+      brush->copyOffsetX = rng.Int(-300, 300);
+      brush->copyOffsetY = rng.Int(-300, 300);
+      for (int s = 0; s < 3; ++s) brush->property.values[size_t(s)] = rng.Int(0, 100);
+      host.Options().brushAA = uint8_t(rng.Int(0, 1));
+      host.Options().brushDither = uint8_t(rng.Chance(0.25));
+      host.Options().eraseDither = uint8_t(rng.Chance(0.5));
+      host.control.SetForeColor(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+      host.control.SetBackColor(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+      CImage32 pattern32(7, 5);
+      CImage8 pattern8;
+      CImage1 pattern1;
+      pattern8.Resize(6, 9);
+      pattern1.Resize(5, 3);
+      for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x) {
+          pattern32.SetPixel(x, y, uint32_t(rng.Int(0, 1 << 30)) * 4u + 3u);
+          pattern8.SetPixel(x, y, uint8_t(rng.Int(0, 255)));
+          pattern1.SetBit(x, y, rng.Int(0, 1));
+        }
+      if (brushKind == kBrushPattern) {
+        const int which = rng.Int(0, 2);
+        host.brush.SetPattern(which == 0 ? &pattern32 : nullptr, which == 1 ? &pattern8 : nullptr,
+                              which == 2 ? &pattern1 : nullptr);
+      }
+      Press(host);
+      layer.RefreshAll();
+
+      std::vector<std::vector<uint32_t>> trace;
+      std::vector<std::vector<uint32_t>> before, after;  // per step on the undo list
+      size_t done = 0;                                   // steps not undone
+      const auto note = [&](const char* what) {
+        const std::vector<uint32_t> pixels = LayerPixels(layer);
+        trace.push_back(pixels);
+        trace.push_back(CopyPixels(host));
+        if (!firstRun) return;
+        EXPECT_EQ(trace.back(), pixels) << what << ": copy";
+        const auto caches = Caches(layer);
+        EXPECT_TRUE(caches == RebuiltCaches(layer)) << what << ": caches";
+      };
+      for (int step = 0; step < 5; ++step) {
+        const int what = step < 2 ? 0 : rng.Int(0, 9);
+        if (what <= 6) {
+          brush->width = rng.Chance(0.25) ? rng.Int(130, 280) : rng.Int(1, 40);
+          const double x0 = rng.Real(-80, w + 80), y0 = rng.Real(-80, h + 80);
+          const double x1 = rng.Real(-80, w + 80), y1 = rng.Real(-80, h + 80);
+          if (rng.Chance(0.5)) {
+            // A dot a preview left on the layer alone, inside the stroke's box.
+            put(int(rng.Real(std::min(x0, x1), std::max(x0, x1))) - ox,
+                int(rng.Real(std::min(y0, y1), std::max(y0, y1))) - oy, 0xFFFFFFFFu);
+            layer.RefreshAll();
+          }
+          DefaultHeadlessPlatform().tick.Set(uint32_t(rng.Int(0, 1 << 20)));
+          const std::vector<uint32_t> start = CopyPixels(host);
+          const int32_t count = host.undo.GetCount(), redoOffset = host.undo.GetRedoOffset();
+          DrawStraightBrush(&host, nullptr, x0, y0, x1, y1);
+          note("stroke");
+          if (host.undo.GetCount() != count || host.undo.GetRedoOffset() != redoOffset) {
+            before.resize(done);
+            after.resize(done);
+            before.push_back(start);
+            after.push_back(LayerPixels(layer));
+            ++done;
+          }
+        } else if (what == 7) {
+          if (done == 0) continue;
+          host.undo.UndoRedo(0, host.engine, nullptr);
+          --done;
+          EXPECT_EQ(LayerPixels(layer), before[done]) << "undo at step " << step;
+          note("undo");
+        } else {
+          if (done == after.size()) continue;
+          host.undo.UndoRedo(1, host.engine, nullptr);
+          EXPECT_EQ(LayerPixels(layer), after[done]) << "redo at step " << step;
+          ++done;
+          note("redo");
+        }
+      }
+      // Everything undone gives back the layer as it began.
+      while (done > 0) {
+        host.undo.UndoRedo(0, host.engine, nullptr);
+        --done;
+        EXPECT_EQ(LayerPixels(layer), before[done]) << "undo all";
+      }
+      note("all undone");
+      if (firstRun) {
+        trace0 = std::move(trace);
+        firstRun = false;
+      } else {
+        EXPECT_TRUE(trace == trace0) << "differs from the first run";
+      }
+    }
+  }
+  SetThreadCap(0);
+  ClearSimdCap();
 }
 
 TEST(AddBrushVector, KeepsThePointsWithTheBrushWidth) {
