@@ -89,6 +89,18 @@ void AffineBlitFull32(CImage32& target, const CImage32& source, double angle, do
 
 void TransformImageRect(CImage32& target, const NRECT& rect, const CImage32& source, double angle,
                         double scale, bool smooth, double mx, double my, double cx, double cy) {
+  // A mirrored target column p shows what unmirrored column w - 1 - p would
+  // (rows likewise): the axis is the middle of the picture, not the pixel
+  // edge at w / 2, so that no column falls outside a source of the target's
+  // size. Moves the source centre by the difference, turned with the picture.
+  if (scale != 0 && (mx < 0 || my < 0)) {
+    const int w = target.Width(), h = target.Height();
+    Vector2d shift(mx < 0 ? w - 1 - 2 * (w / 2) : 0, my < 0 ? h - 1 - 2 * (h / 2) : 0);
+    shift.Scale(1 / scale);
+    shift.Rotate(angle);
+    cx += shift.x;
+    cy += shift.y;
+  }
   // A vertical mirror is a horizontal one turned half round.
   if (my < 0) {
     angle += M_PI;

@@ -31,8 +31,10 @@ void AffineBlitFull32(CImage32& target, const CImage32& source, double angle, do
 // (cx, cy), which lands on the target's centre (integer halves), scaled by
 // scale target pixels per source pixel and mirrored by the factors mx, my
 // (each 1 or -1): target pixel p shows the source point
-// (cx, cy) + rotate(angle, (p - centre) * (mx, my) / scale). Bilinear when
-// smooth, else nearest with a half-pixel offset; meant for opaque sources.
+// (cx, cy) + rotate(angle, (p - centre) / scale). A mirror flips the target
+// about its middle: mirrored column p shows what column width - 1 - p shows
+// unmirrored (rows likewise). Bilinear when smooth, else nearest with a
+// half-pixel offset; meant for opaque sources.
 void TransformImage(CImage32& target, const CImage32& source, double angle, double scale,
                     bool smooth, double mx, double my, double cx, double cy);
 void TransformImageRect(CImage32& target, const NRECT& rect, const CImage32& source, double angle,

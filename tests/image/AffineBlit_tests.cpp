@@ -165,7 +165,9 @@ namespace gesk {
 namespace {
 
 // Quarter turns and mirrors, unsmoothed: target pixel p shows the source
-// pixel under (c + 0.5) + R(angle) (M (p - centre)), all in whole pixels.
+// pixel under (c + 0.5) + R(angle) (F(p) - centre), all in whole pixels,
+// where a mirror F takes column x to 7 - x (row y to 5 - y) of the 8 x 6
+// target, so that the mirrored picture is the unmirrored one flipped.
 TEST(TransformImage, QuarterTurnsAndMirrorsMapPixelForPixel) {
   struct TCase {
     int quarter;
@@ -181,7 +183,7 @@ TEST(TransformImage, QuarterTurnsAndMirrorsMapPixelForPixel) {
     TransformImage(dst, src, c.quarter * M_PI / 2, 1, false, c.mx, c.my, 6, 5);
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 8; ++x) {
-        const int dx = int(c.mx) * (x - 4), dy = int(c.my) * (y - 3);
+        const int dx = (c.mx < 0 ? 7 - x : x) - 4, dy = (c.my < 0 ? 5 - y : y) - 3;
         const int co = cos4[c.quarter], si = sin4[c.quarter];
         const double sx = 6.5 + co * dx - si * dy, sy = 5.5 + si * dx + co * dy;
         ASSERT_EQ(dst.GetPixel(x, y), src.GetPixel(int(std::floor(sx)), int(std::floor(sy))))

@@ -282,6 +282,53 @@ TEST(CMangaViewRender, TransformBoxAfterFullRenders) {
   EXPECT_FALSE(handle());
 }
 
+// A mirrored full render writes every view pixel, at any zoom and turn,
+// cached or not: the view's picture is filled with a marker first. At
+// zooms whose pixels fall on whole source pixels and at right angles it is
+// the unmirrored picture flipped left to right.
+TEST(CMangaViewRender, MirroredRenderCoversTheViewAndFlipsIt) {
+  constexpr uint32_t kMarker = 0xFFFF00FF;
+  struct {
+    double zoom, angle;
+    bool flipsExactly;
+  } const cases[] = {{1, 0, true},          {0.5, 0, true},          {0.25, 0, true},
+                     {2, 0, true},          {0.5, 90 * kDeg, true},  {1, 180 * kDeg, true},
+                     {0.3, 0, false},       {3, 0, false},           {1, 30 * kDeg, false},
+                     {2, 45 * kDeg, false}, {0.3, 270 * kDeg, false}};
+  for (const auto& c : cases) {
+    for (const uint8_t cached : {0, 1}) {
+      TRenderPage page;
+      page.Info().SetZoom(c.zoom);
+      page.Info().SetAngle(c.angle);
+      page.Info().SetScroll(7, -5);
+      const auto render = [&] {
+        if (cached) {
+          page.Render(0, 0, 0, 0, 1, 1, 0);  // renders the scroll image
+          page.view.GetCanvasImage().Fill(kMarker);
+          page.Render(0, 0, 0, 0, 1);  // shows it
+        } else {
+          page.view.GetCanvasImage().Fill(kMarker);
+          page.view.Redraw(&page.window);
+        }
+        return page.Picture();
+      };
+      const CImage32 plain = render();
+      page.Info().FlipMirror();
+      const CImage32 mirrored = render();
+      int markers = 0, unflipped = 0;
+      for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+          markers += mirrored.GetPixel(x, y) == kMarker;
+          unflipped += mirrored.GetPixel(x, y) != plain.GetPixel(319 - x, y);
+        }
+      EXPECT_EQ(markers, 0) << c.zoom << " " << c.angle << " cached " << int(cached);
+      if (c.flipsExactly) {
+        EXPECT_EQ(unflipped, 0) << c.zoom << " " << c.angle << " cached " << int(cached);
+      }
+    }
+  }
+}
+
 TEST(CMangaViewRender, RightAnglesAndScreenRects) {
   EXPECT_FALSE(CMangaView::IsOffRightAngle(0));
   EXPECT_FALSE(CMangaView::IsOffRightAngle(90.05 * kDeg));
