@@ -52,6 +52,11 @@ namespace {
 
 bool IsDotKind(int kind) { return kind == kBrushDotPen || kind == kBrushDotErase; }
 
+// How far a dot kind's square reaches right of and below the point it is
+// stamped at. Squares are clipped to their image, so a side far beyond any
+// layer's size is held there and the rect's sums stay in range.
+double DotBoundsSide(const CBrushInfo& brush) { return std::clamp(brush.pixelOption, 0, 1 << 20); }
+
 // The smallest distance from the last drawn dab, in dab radii, at which the
 // next dab is drawn; the walk goes on in between. 0 for kinds that draw
 // nothing (and the dot kinds, which stamp whole segments).
@@ -265,8 +270,13 @@ bool CMangaBrush::RenderSegment(CBrushStroke& stroke, NRECT& out, const TBrushDr
     const bool drew = (d.first || dots || d.r >= minDistance) && DrawDab(d);
 
     if (dots) {
-      box.Add(std::min(d.x, d.x1) - 3, std::min(d.y, d.y1) - 3, std::max(d.x, d.x1) + 3,
-              std::max(d.y, d.y1) + 3);
+      // The squares hang from the line by their top-left corners: the
+      // bounds take in their whole side to the right and below, or the
+      // finishing would cut them off and the caller would not copy or
+      // record what a 1-bit layer took straight in.
+      const double side = DotBoundsSide(*brush);
+      box.Add(std::min(d.x, d.x1) - 3, std::min(d.y, d.y1) - 3, std::max(d.x, d.x1) + 3 + side,
+              std::max(d.y, d.y1) + 3 + side);
     } else {
       double r = d.k;
       if (kind == kBrushRound) {

@@ -678,10 +678,13 @@ struct RefRenderer {
           any = true;
           ++dabs;
         }
+        // The squares hang right of and below the points they are stamped
+        // at: the rect takes in their whole side.
+        const double side = std::clamp(b.pixelOption, 0, 1 << 20);
         minx = std::min({minx, x0 - 3, x1 - 3});
         miny = std::min({miny, y0 - 3, y1 - 3});
-        maxx = std::max({maxx, x0 + 3, x1 + 3});
-        maxy = std::max({maxy, y0 + 3, y1 + 3});
+        maxx = std::max({maxx, x0 + 3 + side, x1 + 3 + side});
+        maxy = std::max({maxy, y0 + 3 + side, y1 + 3 + side});
         firstDab = false;
         tt += 1.0;
         continue;
@@ -948,6 +951,8 @@ void RunStrokes(const std::vector<Case>& cases, int runs, uint32_t seed, int w =
       brush.softEdge = rng() % 2;
       brush.copyOffsetX = static_cast<int>(rng() % 21) - 10;
       brush.copyOffsetY = static_cast<int>(rng() % 21) - 10;
+      // Dot squares from one pixel to wider than the margin around the line.
+      brush.pixelOption = 1 + (n * 7) % 16;
 
       TBrushDrawParams dp;
       dp.width = (n % 5 == 0) ? 0.5 + unit(rng) * 2 : 1 + unit(rng) * 34;

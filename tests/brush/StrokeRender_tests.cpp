@@ -720,6 +720,65 @@ TEST(CMangaBrush, EveryKindPaintsOnEveryDepth) {
   }
 }
 
+// The dot kinds stamp squares hanging right of and below the line. Drawn
+// live, one segment at a time, squares of 14 pixels must come out whole on
+// every depth (the finishing of the 32- and 8-bit layers works only inside
+// the rect), and the rects must take in every pixel the stroke changed, so
+// that the caller copies and records all of it.
+TEST(CMangaBrush, DotSquaresComeOutWholeInsideTheReportedRects) {
+  constexpr int kSide = 14;
+  const NRECT square(10, 20, 70 + kSide - 10, kSide);  // what the line's squares cover
+  for (int kind : {kBrushDotPen, kBrushDotErase}) {
+    for (int depth : {32, 8, 1}) {
+      for (int offset : {0, 5}) {
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << kind << " depth " << depth << " offset " << offset);
+        Targets t;
+        if (kind == kBrushDotErase) {
+          FillRect(t.layer32, 0, 0, Targets::kW, Targets::kH, kGrey);
+          FillRect(t.layer8, 0, 0, Targets::kW, Targets::kH, 200);
+          FillRectValue(t.layer1, 0, 0, Targets::kW, Targets::kH, 1);
+        }
+        t.Snapshot();
+        CBrushInfo brush = Preset(kind);
+        brush.pixelOption = kSide;
+        CBrushStroke stroke = Line(brush, 10.5, 20.5, 70.5, 20.5, 4);
+        CMangaBrush r;
+        r.SetKind(kind);
+        r.SetLayerOffset(offset, offset / 2);
+        t.Aim(r, depth);
+        NRECT reported;
+        for (int i = 0; i + 1 < 4; ++i) {
+          NRECT out;
+          EXPECT_TRUE(r.RenderSegment(stroke, out, Params(3), i, i + 1));
+          reported.Union(out);
+        }
+        EXPECT_EQ(stroke.bounds, reported);
+        for (int y = 0; y < Targets::kH; ++y)
+          for (int x = 0; x < Targets::kW; ++x) {
+            const bool in = square.Contains(x, y);
+            bool painted = false, changed = false;
+            if (depth == 32) {
+              const uint32_t p = t.layer32.GetPixel(x, y);
+              painted = kind == kBrushDotPen ? p == kBlack : AlphaOf(p) == 0;
+              changed = p != t.before32.GetPixel(x, y);
+            } else if (depth == 8) {
+              const int v = t.layer8.GetPixel(x, y);
+              painted = v == (kind == kBrushDotPen ? 255 : 0);
+              changed = v != t.before8.GetPixel(x, y);
+            } else {
+              const int v = t.layer1.GetPixel(x, y);
+              painted = v == (kind == kBrushDotPen ? 1 : 0);
+              changed = v != t.before1.GetPixel(x, y);
+            }
+            ASSERT_EQ(painted, in) << x << "," << y;
+            ASSERT_TRUE(!changed || reported.Contains(x, y)) << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
 TEST(CMangaBrush, UnaimedOrBrushlessRenderingDrawsNothing) {
   CBrushInfo brush;
   CBrushStroke stroke = Line(brush, 8, 32, 88, 32, 5);
