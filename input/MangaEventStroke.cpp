@@ -157,6 +157,8 @@ bool CMangaEvent::ChooseRendererKind(const TStrokePoint& sample) {
   const TToolOptions& options = control_->GetOptions();
   const bool dot = IsDotTool();
   brush_.SetPattern(nullptr, nullptr, nullptr);
+  // The dot pen and the dot eraser stamp squares of the dot size.
+  if (dot && brush) brush->pixelOption = options.dotSize;
   bool applied = false;
   if ((toolState_ && toolState_->IsEraserTool()) || sample.altitude < 0) {
     brush_.SetKind(dot ? kBrushDotErase : kBrushErase);

@@ -294,6 +294,69 @@ TEST_F(Strokes, OneBitLayerStrokeUndoesExactly) {
   EXPECT_FALSE(layer.GetTile1().HasAnyTile());
 }
 
+// The dot tool stamps squares of the dot size hanging below and right of
+// the line. Squares of 24 pixels reach well past the margin the stroke's
+// rect keeps around the line, here into the next row of tiles: they must
+// come out whole on every depth and one undo must give back every pixel
+// under them.
+TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
+  constexpr int kSide = 24, kLineY = 110;
+  tools.brushTool = 1;
+  control.GetOptions().dotSize = kSide;
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    for (bool erase : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << (erase ? " erase" : " pen"));
+      undo.Clear();
+      CMangaLayer& layer = AddCanvasLayer(doc.engine, kind);
+      auto at = [&](int x, int y) -> uint32_t {
+        return kind == kLayer32  ? layer.GetTile32().GetPixel(x, y)
+               : kind == kLayer8 ? layer.GetTile8().GetPixel(x, y)
+                                 : layer.GetTile1().GetPixel(x, y);
+      };
+      auto pixels = [&] {
+        std::vector<uint32_t> v;
+        for (int y = 0; y < 192; ++y)
+          for (int x = 0; x < 256; ++x) v.push_back(at(x, y));
+        return v;
+      };
+      if (erase) {
+        for (int y = 0; y < 192; ++y)
+          for (int x = 0; x < 256; ++x) {
+            if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0xFFB0B0B0u);
+            if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, 200);
+            if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+          }
+        layer.RefreshAll();
+        ev.KeyDown(&wnd, 'Z');  // Z alone turns the dot pen into the dot eraser
+      }
+      // The pen lays black ink; the eraser leaves nothing (no alpha on 32 bits).
+      auto inked = [&](int x, int y) {
+        const uint32_t p = at(x, y);
+        if (erase) return kind == kLayer32 ? (p >> 24) == 0 : p == 0;
+        return p == (kind == kLayer32 ? 0xFF000000u : kind == kLayer8 ? 255u : 1u);
+      };
+      const auto before = pixels();
+      PenStroke(Line(40, kLineY, 160, kLineY, 12));
+      if (erase) ev.KeyUp(&wnd, 'Z');
+      EXPECT_EQ(ev.GetBrush().GetKind(), erase ? kBrushDotErase : kBrushDotPen);
+      const auto after = pixels();
+      // Every column the line crosses has its whole square below it.
+      for (int x = 40 + kSide; x <= 160; ++x)
+        for (int y = kLineY - 5; y < kLineY + kSide + 5; ++y) {
+          if (y >= kLineY && y < kLineY + kSide)
+            ASSERT_TRUE(inked(x, y)) << x << "," << y;
+          else
+            ASSERT_EQ(at(x, y), before[size_t(y * 256 + x)]) << x << "," << y;
+        }
+      ASSERT_TRUE(undo.CanUndo());
+      undo.UndoRedo(0, doc.engine, nullptr);
+      EXPECT_EQ(pixels(), before);
+      undo.UndoRedo(1, doc.engine, nullptr);
+      EXPECT_EQ(pixels(), after);
+    }
+  }
+}
+
 TEST_F(Strokes, QuickMaskStrokePaintsTheSelectionAndUndoesIt) {
   int32_t index = -1;
   CMangaSelect* selection = doc.engine.AddSelection(index);
