@@ -10,6 +10,7 @@
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
 #include "brush/MaskRow.h"
+#include "brush/StrokeFinish.h"
 #include "filters/GaussBlur.h"
 #include "image/BlendKinds.h"
 #include "image/BlendMath.h"
@@ -275,6 +276,46 @@ void CMangaBrush::FinishSegment(const NRECT& q, const TBrushDrawParams& params,
       PaintCoverage1(*layer, g.strokeMask, q, ox, oy, BltKind::kOr);
       PaintCoverage1(*layer, g.strokeMask2, q, ox, oy, BltKind::kSubtract);
     }
+  }
+}
+
+// Keep in step with FinishSegment and with the dabs of each kind: the kinds
+// listed are those whose dabs go to the masks or the stroke image and whose
+// finishing restores the rect from the copy before painting those in.
+bool PaintsThroughMasks(int32_t kind, int32_t depth) {
+  switch (depth) {
+    case 32:
+      switch (kind) {
+        case kBrushPen:
+        case kBrushEdge:
+        case kBrushErase:
+        case kBrushOffsetCopy:
+        case kBrushRound:
+        case kBrushDotPen:
+        case kBrushDotErase:
+        case kBrushAir:
+        case kBrushWatercolor:
+          return true;
+        default:
+          return false;
+      }
+    case 8:
+      switch (kind) {
+        case kBrushPen:
+        case kBrushEdge:
+        case kBrushErase:
+        case kBrushRound:
+        case kBrushAir:
+        case kBrushDotPen:
+        case kBrushDotErase:
+          return true;
+        default:
+          return false;
+      }
+    case 1:
+      return kind == kBrushEdge;
+    default:
+      return false;
   }
 }
 

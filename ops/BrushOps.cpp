@@ -10,6 +10,7 @@
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
 #include "brush/Stroke.h"
+#include "brush/StrokeFinish.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
@@ -290,47 +291,6 @@ CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const TStrokeReach
   return changed;
 }
 
-// Whether the renderer's kind on the layer's depth lays its dabs only into
-// the stroke masks and the stroke image, the layer taking nothing but the
-// copy and what those hold. Kinds that draw straight into the layer, and the
-// blur, which rewrites its whole rect from a blurred copy, do not.
-bool PaintsThroughMasks(int32_t kind, int32_t layerType) {
-  switch (layerType) {
-    case kLayer32:
-      switch (kind) {
-        case kBrushPen:
-        case kBrushEdge:
-        case kBrushErase:
-        case kBrushOffsetCopy:
-        case kBrushRound:
-        case kBrushDotPen:
-        case kBrushDotErase:
-        case kBrushAir:
-        case kBrushWatercolor:
-          return true;
-        default:
-          return false;
-      }
-    case kLayer8:
-      switch (kind) {
-        case kBrushPen:
-        case kBrushEdge:
-        case kBrushErase:
-        case kBrushRound:
-        case kBrushAir:
-        case kBrushDotPen:
-        case kBrushDotErase:
-          return true;
-        default:
-          return false;
-      }
-    case kLayer1:
-      return kind == kBrushEdge;
-    default:
-      return false;
-  }
-}
-
 // Marks the layer cells that a tile of a canvas-sized image meets, the
 // layer lying at (ox, oy) on the canvas.
 template <class TTiles>
@@ -434,22 +394,14 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
   NRECT touched;
   if (host->SetupBrushForTool(first.x, first.y))
     renderer->RenderSegment(stroke, touched, params, 0, 1);
-  // The dot kinds stamp squares whose top-left corner lies on the line, so
-  // a square reaches past the reported rect by up to its side on the right
-  // and at the bottom; on a 1-bit layer those pixels are in the layer.
-  const int32_t kind = renderer->GetKind();
-  if (!touched.IsEmpty() && (kind == kBrushDotPen || kind == kBrushDotErase)) {
-    const int32_t side = std::clamp(brush->pixelOption, 0, 1 << 20);
-    touched.width += side;
-    touched.height += side;
-  }
-  // Never beyond the layer: the step and the tile sweeps stay on it.
+  // The rect holds all the stroke drew, the dot kinds' whole squares too;
+  // never beyond the layer: the step and the tile sweeps stay on it.
   touched.Intersect(touched, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
   // Where the stroke went only through the masks, a cell none of their
   // tiles meets holds the copy's pixels once the restore levelled it whole.
   CCellMap reachMap(layer->GetWidth(), layer->GetHeight());
   TStrokeReach reach;
-  if (!restoreRect.IsEmpty() && PaintsThroughMasks(kind, layer->GetType())) {
+  if (!restoreRect.IsEmpty() && PaintsThroughMasks(renderer->GetKind(), renderer->depth)) {
     MarkCanvasTiles(doc->GetStrokeMask(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
     MarkCanvasTiles(doc->GetStrokeMask2(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
     MarkCanvasTiles(doc->GetStrokeImage32(), ox, oy, layer->GetWidth(), layer->GetHeight(),

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "brush/MangaBrush.h"
 #include "brush/ScriptHost.h"
 #include "brush/Stroke.h"
+#include "brush/StrokeFinish.h"
 #include "image/PixelValue.h"
 #include "image/TileBlit.h"
 #include "image/TileImageCopy.h"
@@ -773,6 +775,78 @@ TEST(CMangaBrush, DotSquaresComeOutWholeInsideTheReportedRects) {
             }
             ASSERT_EQ(painted, in) << x << "," << y;
             ASSERT_TRUE(!changed || reported.Contains(x, y)) << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
+// Callers skip comparing the layer with its copy where no tile of the
+// stroke masks or the stroke image lies, for the kinds said to paint only
+// through them. So for every such kind and depth, random strokes (live or
+// whole, offset layers, selections, locked alpha, over content) may change
+// a layer pixel only where a mask or the stroke image holds something.
+TEST(CMangaBrush, KindsThatPaintThroughMasksChangeNothingElse) {
+  EXPECT_TRUE(PaintsThroughMasks(kBrushPen, 32));
+  EXPECT_FALSE(PaintsThroughMasks(kBrushPen, 1));  // a 1-bit pen draws straight in
+  std::mt19937 rng(4471);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int kind = 0; kind <= kBrushBitmap; ++kind) {
+    for (int depth : {32, 8, 1}) {
+      if (!PaintsThroughMasks(kind, depth)) continue;
+      for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind << " depth " << depth << " case " << n);
+        Targets t;
+        for (int y = 0; y < Targets::kH; ++y)
+          for (int x = 0; x < Targets::kW; ++x) {
+            if ((x / 12 + y / 9 + n) % 3 == 0) continue;
+            t.layer32.SetPixel(x, y, 0x80000000u | uint32_t(rng() & 0x7FFFFFFF));
+            t.layer8.SetPixel(x, y, uint8_t(rng()));
+            t.layer1.SetPixel(x, y, rng() & 1);
+          }
+        for (int y = 0; y < Targets::kH; ++y)
+          for (int x = 0; x < Targets::kW; ++x)
+            t.selection.SetPixel(x, y, uint8_t(x < 60 ? 255 : rng()));
+        t.Snapshot();
+        CBrushInfo brush = Preset(kind);
+        brush.softEdge = n % 2;
+        brush.pixelOption = 1 + n * 3;
+        brush.copyOffsetX = int(rng() % 21) - 10;
+        brush.copyOffsetY = int(rng() % 21) - 10;
+        CBrushStroke stroke;
+        stroke.SetBrush(&brush);
+        for (int i = 0; i < 4; ++i) {
+          TStrokePoint p;
+          p.x = unit(rng) * 110 - 7;
+          p.y = unit(rng) * 80 - 8;
+          p.pressure = unit(rng);
+          stroke.points.push_back(p);
+        }
+        const int ox = n % 3 == 1 ? 4 : 0, oy = n % 3 == 1 ? -3 : 0;
+        CMangaBrush r;
+        r.SetKind(kind);
+        r.SetLayerOffset(ox, oy);
+        r.SetProtectAlpha(depth == 32 && n == 4);
+        r.strokeStartTick = uint32_t(rng());
+        t.Aim(r, depth, n % 2 == 1);
+        const TBrushDrawParams params = Params(2 + unit(rng) * 30, 0xFF000000u | uint32_t(rng()));
+        NRECT out;
+        if (n < 3) {
+          r.RenderSegment(stroke, out, params, 0, 3);
+        } else {
+          for (int i = 0; i < 3; ++i) r.RenderSegment(stroke, out, params, i, i + 1);
+        }
+        const auto held = [&](int x, int y) {
+          const int cx = x + ox, cy = y + oy;
+          return t.mask.GetPixel(cx, cy) != 0 || t.mask2.GetPixel(cx, cy) != 0 ||
+                 t.image32.GetPixel(cx, cy) != 0;
+        };
+        for (int y = 0; y < Targets::kH; ++y)
+          for (int x = 0; x < Targets::kW; ++x) {
+            const bool changed = depth == 32 ? t.layer32.GetPixel(x, y) != t.before32.GetPixel(x, y)
+                                 : depth == 8 ? t.layer8.GetPixel(x, y) != t.before8.GetPixel(x, y)
+                                              : t.layer1.GetPixel(x, y) != t.before1.GetPixel(x, y);
+            ASSERT_TRUE(!changed || held(x, y)) << x << "," << y;
           }
       }
     }
