@@ -276,6 +276,59 @@ TEST(DrawStraightBrush, DiagonalStrokeLeavesTheCachesAsAFullRebuild) {
   }
 }
 
+// The undo list as the random tests follow it: the layer's pixels when
+// each step began and ended, and how many steps are not undone.
+class CStepLog {
+ public:
+  CStepLog(FakeEditHost& host, CMangaLayer& layer) : host_(host), layer_(layer) {}
+
+  // Runs edit, whose step, if it leaves one on the undo list, must give
+  // back `start`; such a step (one pushed after an undo drops the redo tail
+  // and keeps the count) is noted as Push does.
+  template <class TEdit>
+  void Edit(const std::vector<uint32_t>& start, TEdit&& edit) {
+    const int32_t count = host_.undo.GetCount(), redoOffset = host_.undo.GetRedoOffset();
+    edit();
+    if (host_.undo.GetCount() != count || host_.undo.GetRedoOffset() != redoOffset)
+      Push(start, LayerPixels(layer_));
+  }
+  // A step just pushed: the steps undone before it are gone.
+  void Push(const std::vector<uint32_t>& start, const std::vector<uint32_t>& end) {
+    before_.resize(done_);
+    after_.resize(done_);
+    before_.push_back(start);
+    after_.push_back(end);
+    ++done_;
+  }
+  // One undo or redo, expecting the layer back as the step began or ended;
+  // false, doing nothing, when there is none.
+  bool Undo(const char* what, int step) {
+    if (done_ == 0) return false;
+    host_.undo.UndoRedo(0, host_.engine, nullptr);
+    --done_;
+    EXPECT_EQ(LayerPixels(layer_), before_[done_]) << what << " at step " << step;
+    return true;
+  }
+  bool Redo(int step) {
+    if (done_ == after_.size()) return false;
+    host_.undo.UndoRedo(1, host_.engine, nullptr);
+    EXPECT_EQ(LayerPixels(layer_), after_[done_]) << "redo at step " << step;
+    ++done_;
+    return true;
+  }
+  // Every step undone, the layer as each began.
+  void UndoAll() {
+    int step = 0;
+    while (Undo("undo all", step)) ++step;
+  }
+
+ private:
+  FakeEditHost& host_;
+  CMangaLayer& layer_;
+  std::vector<std::vector<uint32_t>> before_, after_;  // per step on the undo list
+  size_t done_ = 0;                                    // steps not undone
+};
+
 // Straight strokes at random, mixed with plain rect edits, undo and redo:
 // after every step the copy equals the layer, the caches equal a full
 // rebuild, and undo and redo give back exactly the pixels each step began
@@ -325,8 +378,7 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
     Press(host);
     layer.RefreshAll();
 
-    std::vector<std::vector<uint32_t>> before, after;  // per step on the undo list
-    size_t done = 0;                                   // steps not undone
+    CStepLog log(host, layer);
     const auto check = [&](const char* what) {
       EXPECT_EQ(CopyPixels(host), LayerPixels(layer)) << what << ": copy";
       const auto caches = Caches(layer);
@@ -345,18 +397,8 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
           put(int(x0) - layer.GetOffsetX(), int(y0) - layer.GetOffsetY(), 0xFFFFFFFFu);
           layer.RefreshAll();
         }
-        const std::vector<uint32_t> start = CopyPixels(host);
-        const int32_t count = host.undo.GetCount(), redoOffset = host.undo.GetRedoOffset();
-        DrawStraightBrush(&host, nullptr, x0, y0, x1, y1);
+        log.Edit(CopyPixels(host), [&] { DrawStraightBrush(&host, nullptr, x0, y0, x1, y1); });
         check("stroke");
-        // A step pushed after an undo drops the redo tail and keeps the count.
-        if (host.undo.GetCount() != count || host.undo.GetRedoOffset() != redoOffset) {
-          before.resize(done);
-          after.resize(done);
-          before.push_back(start);
-          after.push_back(LayerPixels(layer));
-          ++done;
-        }
       } else if (what <= 5) {
         // A plain edit of a rect, recorded whole.
         TEditTarget t;
@@ -373,23 +415,11 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
           for (int x = clipped.x; x < clipped.x + clipped.width; ++x) put(x, y, v);
         host.engine.OnLayerRectChanged(&layer, clipped.x, clipped.y, clipped.width, clipped.height);
         check("edit");
-        before.resize(done);
-        after.resize(done);
-        before.push_back(start);
-        after.push_back(LayerPixels(layer));
-        ++done;
+        log.Push(start, LayerPixels(layer));
       } else if (what <= 7) {
-        if (done == 0) continue;
-        host.undo.UndoRedo(0, host.engine, nullptr);
-        --done;
-        EXPECT_EQ(LayerPixels(layer), before[done]) << "undo at step " << step;
-        check("undo");
+        if (log.Undo("undo", step)) check("undo");
       } else {
-        if (done == after.size()) continue;
-        host.undo.UndoRedo(1, host.engine, nullptr);
-        EXPECT_EQ(LayerPixels(layer), after[done]) << "redo at step " << step;
-        ++done;
-        check("redo");
+        if (log.Redo(step)) check("redo");
       }
     }
   }
@@ -648,8 +678,7 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
       layer.RefreshAll();
 
       std::vector<std::vector<uint32_t>> trace;
-      std::vector<std::vector<uint32_t>> before, after;  // per step on the undo list
-      size_t done = 0;                                   // steps not undone
+      CStepLog log(host, layer);
       const auto note = [&](const char* what) {
         const std::vector<uint32_t> pixels = LayerPixels(layer);
         trace.push_back(pixels);
@@ -672,37 +701,16 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
             layer.RefreshAll();
           }
           DefaultHeadlessPlatform().tick.Set(uint32_t(rng.Int(0, 1 << 20)));
-          const std::vector<uint32_t> start = CopyPixels(host);
-          const int32_t count = host.undo.GetCount(), redoOffset = host.undo.GetRedoOffset();
-          DrawStraightBrush(&host, nullptr, x0, y0, x1, y1);
+          log.Edit(CopyPixels(host), [&] { DrawStraightBrush(&host, nullptr, x0, y0, x1, y1); });
           note("stroke");
-          if (host.undo.GetCount() != count || host.undo.GetRedoOffset() != redoOffset) {
-            before.resize(done);
-            after.resize(done);
-            before.push_back(start);
-            after.push_back(LayerPixels(layer));
-            ++done;
-          }
         } else if (what == 7) {
-          if (done == 0) continue;
-          host.undo.UndoRedo(0, host.engine, nullptr);
-          --done;
-          EXPECT_EQ(LayerPixels(layer), before[done]) << "undo at step " << step;
-          note("undo");
+          if (log.Undo("undo", step)) note("undo");
         } else {
-          if (done == after.size()) continue;
-          host.undo.UndoRedo(1, host.engine, nullptr);
-          EXPECT_EQ(LayerPixels(layer), after[done]) << "redo at step " << step;
-          ++done;
-          note("redo");
+          if (log.Redo(step)) note("redo");
         }
       }
       // Everything undone gives back the layer as it began.
-      while (done > 0) {
-        host.undo.UndoRedo(0, host.engine, nullptr);
-        --done;
-        EXPECT_EQ(LayerPixels(layer), before[done]) << "undo all";
-      }
+      log.UndoAll();
       note("all undone");
       if (firstRun) {
         trace0 = std::move(trace);
