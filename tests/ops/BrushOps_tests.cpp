@@ -536,32 +536,45 @@ TEST(DrawStraightBrush, EveryBrushKindKeepsTheCopyAndTheStepsExact) {
     }
 }
 
-TEST(DrawStraightBrush, DotSquaresWiderThanTheLineRectAreRecordedWholeOnA1BitLayer) {
-  // Squares of 12 pixels hang below a level line by more than the rect the
-  // renderer reports; on a 1-bit layer they are drawn into it. The copy must
-  // take all of them, or the next stroke's restore wipes their lower rows
-  // off the layer without a step that brings them back.
-  for (int brushKind : {kBrushDotPen, kBrushDotErase}) {
-    SCOPED_TRACE(brushKind);
-    FakeEditHost host(200, 120, kLayer1);
-    CMangaLayer& layer = host.Layer();
-    if (brushKind == kBrushDotErase)
-      for (int y = 0; y < 120; ++y)
-        for (int x = 0; x < 200; ++x) layer.GetTile1().SetPixel(x, y, 1);
-    CBrushInfo* brush = host.control.GetCurrentBrush();
-    brush->kind = brushKind;
-    brush->pixelOption = 12;
-    host.control.SetForeColor(0xFF000000u);
-    Press(host);
-    const std::vector<uint32_t> start = LayerPixels(layer);
-    DrawStraightBrush(&host, nullptr, 20.5, 40.5, 150.5, 40.5);
-    const std::vector<uint32_t> drawn = LayerPixels(layer);
-    EXPECT_NE(drawn[50 * 200 + 100], start[50 * 200 + 100]) << "the squares' lower rows";
-    EXPECT_EQ(CopyPixels(host), drawn) << "the copy follows the layer";
-    host.undo.UndoRedo(0, host.engine, nullptr);
-    EXPECT_EQ(LayerPixels(layer), start);
-    host.undo.UndoRedo(1, host.engine, nullptr);
-    EXPECT_EQ(LayerPixels(layer), drawn);
+TEST(DrawStraightBrush, DotSquaresWiderThanTheLineRectAreDrawnAndRecordedWhole) {
+  // Squares of 12 pixels hang below a level line by more than a margin
+  // around it. On 32 and 8 bits they must be finished whole, not cut off
+  // at the line's rect; on 1 bit they are drawn straight into the layer and
+  // the copy must take all of them, or the next stroke's restore wipes
+  // their lower rows off the layer without a step that brings them back.
+  const NRECT squares(20, 40, 150 + 12 - 20, 12);
+  for (int depth : {kLayer32, kLayer8, kLayer1}) {
+    for (int brushKind : {kBrushDotPen, kBrushDotErase}) {
+      SCOPED_TRACE(testing::Message() << "depth " << depth << " kind " << brushKind);
+      FakeEditHost host(200, 120, depth);
+      CMangaLayer& layer = host.Layer();
+      if (brushKind == kBrushDotErase)
+        for (int y = 0; y < 120; ++y)
+          for (int x = 0; x < 200; ++x) {
+            if (depth == kLayer32) layer.GetTile32().SetPixel(x, y, 0xFF808080u);
+            if (depth == kLayer8) layer.GetTile8().SetPixel(x, y, 200);
+            if (depth == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+          }
+      layer.RefreshAll();
+      CBrushInfo* brush = host.control.GetCurrentBrush();
+      brush->kind = brushKind;
+      brush->pixelOption = 12;
+      host.control.SetForeColor(0xFF000000u);
+      Press(host);
+      const std::vector<uint32_t> start = LayerPixels(layer);
+      DrawStraightBrush(&host, nullptr, 20.5, 40.5, 150.5, 40.5);
+      const std::vector<uint32_t> drawn = LayerPixels(layer);
+      for (int y = 30; y < 60; ++y)
+        for (int x = 10; x < 180; ++x)
+          ASSERT_EQ(drawn[size_t(y * 200 + x)] != start[size_t(y * 200 + x)],
+                    squares.Contains(x, y))
+              << x << "," << y;
+      EXPECT_EQ(CopyPixels(host), drawn) << "the copy follows the layer";
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      EXPECT_EQ(LayerPixels(layer), start);
+      host.undo.UndoRedo(1, host.engine, nullptr);
+      EXPECT_EQ(LayerPixels(layer), drawn);
+    }
   }
 }
 
