@@ -17,6 +17,7 @@
 #include "document/MangaVector.h"
 #include "document/Scene3D.h"
 #include "document/ToolState.h"
+#include "image/TileBlit.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
@@ -320,12 +321,9 @@ TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
         return v;
       };
       if (erase) {
-        for (int y = 0; y < 192; ++y)
-          for (int x = 0; x < 256; ++x) {
-            if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0xFFB0B0B0u);
-            if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, 200);
-            if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
-          }
+        if (kind == kLayer32) FillRect(layer.GetTile32(), 0, 0, 256, 192, 0xFFB0B0B0u);
+        if (kind == kLayer8) FillRect(layer.GetTile8(), 0, 0, 256, 192, 200);
+        if (kind == kLayer1) FillRectValue(layer.GetTile1(), 0, 0, 256, 192, 1);
         layer.RefreshAll();
         ev.KeyDown(&wnd, 'Z');  // Z alone turns the dot pen into the dot eraser
       }

@@ -12,6 +12,7 @@
 #include "brush/BrushInfo.h"
 #include "document/ToolState.h"
 #include "image/MipLevels.h"
+#include "image/TileBlit.h"
 #include "ops/EditFrame.h"
 #include "platform/Platform.h"
 #include "support/DocumentFixture.h"
@@ -548,13 +549,11 @@ TEST(DrawStraightBrush, DotSquaresWiderThanTheLineRectAreDrawnAndRecordedWhole) 
       SCOPED_TRACE(testing::Message() << "depth " << depth << " kind " << brushKind);
       FakeEditHost host(200, 120, depth);
       CMangaLayer& layer = host.Layer();
-      if (brushKind == kBrushDotErase)
-        for (int y = 0; y < 120; ++y)
-          for (int x = 0; x < 200; ++x) {
-            if (depth == kLayer32) layer.GetTile32().SetPixel(x, y, 0xFF808080u);
-            if (depth == kLayer8) layer.GetTile8().SetPixel(x, y, 200);
-            if (depth == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
-          }
+      if (brushKind == kBrushDotErase) {
+        if (depth == kLayer32) FillRect(layer.GetTile32(), 0, 0, 200, 120, 0xFF808080u);
+        if (depth == kLayer8) FillRect(layer.GetTile8(), 0, 0, 200, 120, 200);
+        if (depth == kLayer1) FillRectValue(layer.GetTile1(), 0, 0, 200, 120, 1);
+      }
       layer.RefreshAll();
       CBrushInfo* brush = host.control.GetCurrentBrush();
       brush->kind = brushKind;
