@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/CallLog.h"
@@ -192,10 +193,24 @@ void ReshapeMask(CEditHost* host, const char* label, TChange change) {
   if (!Begin(host, t)) return;
   CBusyScope busy;
   if (!busy.Acquired()) return;
-  PushWholeSelectionStep(t, label);
+  try {
+    PushWholeSelectionStep(t, label);
+  } catch (const std::bad_alloc&) {
+    return;  // no room for the step: nothing has changed
+  }
   CImageTile8& mask = t.selection->GetMask();
   NRECT bounds = mask.GetTileBounds();
-  change(mask);
+  try {
+    change(mask);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part way (the scratch images are gone again): the step
+    // just recorded holds the mask whole.
+    try {
+      t.undo->RevertNewestStep(*t.document, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
+    return;
+  }
   t.selection->GetAnts().Build(mask);
   t.selection->SetShapeKind(CMangaSelect::kShapeOther);
   bounds.Union(mask.GetTileBounds());
