@@ -202,6 +202,11 @@ void ReshapeMask(CEditHost* host, const char* label, TChange change) {
   NRECT bounds = mask.GetTileBounds();
   try {
     change(mask);
+    t.selection->GetAnts().Build(mask);
+    t.selection->SetShapeKind(CMangaSelect::kShapeOther);
+    bounds.Union(mask.GetTileBounds());
+    // The pyramid and the before-edit copy may need tiles for the new area.
+    NotifyRect(t, bounds);
   } catch (const std::bad_alloc&) {
     // Out of memory part way (the scratch images are gone again): the step
     // just recorded holds the mask whole.
@@ -211,10 +216,6 @@ void ReshapeMask(CEditHost* host, const char* label, TChange change) {
     }
     return;
   }
-  t.selection->GetAnts().Build(mask);
-  t.selection->SetShapeKind(CMangaSelect::kShapeOther);
-  bounds.Union(mask.GetTileBounds());
-  NotifyRect(t, bounds);
 }
 
 }  // namespace
