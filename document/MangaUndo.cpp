@@ -179,7 +179,7 @@ void CMangaUndo::TrimToMemoryCap() {
   }
 }
 
-TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document) {
+TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document, bool captureRedo) {
   if (!CanUndo()) return nullptr;
   ++changeCounter_;
   --redoOffset_;
@@ -191,7 +191,7 @@ TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document) {
   redo.type = undo.type;
   redo.label = undo.label;
   // What the step names is gone: the redo has nothing to put back.
-  if (!CaptureRedoEntry(redo, undo, document, mode_)) redo.type = -1;
+  if (!captureRedo || !CaptureRedoEntry(redo, undo, document, mode_)) redo.type = -1;
   return &undo;
 }
 
@@ -222,7 +222,24 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
 
 TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* view) {
   if (redoOffset_ != 0 || !CanUndo()) return 0;
-  const TRefreshFlags flags = UndoRedo(0, document, view);
+  const TCursorHandle cursor = BeginWaitCursor();
+  TUndoData* entry = PrepareUndo(document, false);
+  document.GetStrokeMask().FreeAllTiles();
+  document.GetStrokeMask2().FreeAllTiles();
+  document.GetStrokeImage32().FreeAllTiles();
+  TRefreshFlags flags = 0;
+  try {
+    if (entry) {
+      flags = ApplyUndoEntry(*entry, false, document, view);
+      document.DeselectAllObjects();
+    }
+  } catch (...) {
+    // Even a revert that runs out part way leaves no redo behind.
+    RestoreCursor(cursor);
+    ForgetRedo();
+    throw;
+  }
+  RestoreCursor(cursor);
   ForgetRedo();
   return flags;
 }

@@ -93,6 +93,8 @@ class CMangaUndo {
   TRefreshFlags UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view);
   // Takes back the newest step after the change it recorded failed half-way:
   // undoes it and forgets it, so no redo can bring the broken state back.
+  // No redo is captured, so the revert needs no memory for a copy of the
+  // half-done change.
   TRefreshFlags RevertNewestStep(CMangaEngine& document, CUndoView* view);
 
   // Recording steps, each before the change it records unless its comment
@@ -165,7 +167,8 @@ class CMangaUndo {
   TUndoData& BeginStep(int32_t type, const std::string& label);
   void CommitStep();
   void TrimToMemoryCap();
-  TUndoData* PrepareUndo(CMangaEngine& document);
+  // captureRedo false leaves the redo empty (for a step about to be dropped).
+  TUndoData* PrepareUndo(CMangaEngine& document, bool captureRedo = true);
   TUndoData* PrepareRedo();
   template <class TTiles>
   void PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,

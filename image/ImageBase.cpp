@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "image/AllocationLimit.h"
 #include "image/NumericHelpers.h"
 #include "image/TileBlocks.h"
 
@@ -36,6 +37,10 @@ void CImageBase::ClearGeometry() {
 
 void* CImageBase::AllocateFor(int width, int height, int bitsPerPixel, bool zeroed) {
   if (!SetGeometry(std::max(width, 1), std::max(height, 1), bitsPerPixel)) return nullptr;
+  if (ImageAllocationRefused()) {
+    ClearGeometry();
+    return nullptr;
+  }
   const size_t bytes = BufferBytes();
   // A lazy block reads as zeros, cleared or not.
   if (LazyTileBlocksWanted() && IsLazyTileBlockSize(bytes)) {
@@ -66,6 +71,7 @@ bool CImageBase::KeepsBuffer(bool hasBuffer, int width, int height) const {
 }
 
 void CImageBase::ReleaseBuffer(void* bits) {
+  if (bits) ImageAllocationReleased();
   if (blockBytes_ & kLazyBlock) {
     FreeLazyTileBlock(bits, blockBytes_ & ~kLazyBlock);
     blockBytes_ = 0;

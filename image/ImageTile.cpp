@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "image/TileBlocks.h"
@@ -62,6 +63,19 @@ TImage* KV_TILE::TileAtPixel(int x, int y) const {
   return InImage(x, y) ? TileSlot(x / kSide, y / kSide) : nullptr;
 }
 
+namespace {
+
+// A new tile whose pixels could not be had is never stored: running out of
+// memory is thrown like any other failed allocation, so the operation that
+// wanted the tile stops before writing and the cell stays as it was.
+template <class TImage>
+std::unique_ptr<TImage> WithPixels(std::unique_ptr<TImage> tile) {
+  if (!tile->Bits()) throw std::bad_alloc();
+  return tile;
+}
+
+}  // namespace
+
 KV_TILE_TEMPLATE
 TImage* KV_TILE::GetOrCreateTile(int col, int row) {
   return InGrid(col, row) ? GetOrCreateTileAt(col, row) : nullptr;
@@ -70,7 +84,7 @@ TImage* KV_TILE::GetOrCreateTile(int col, int row) {
 KV_TILE_TEMPLATE
 TImage* KV_TILE::GetOrCreateTileAt(int col, int row) {
   std::unique_ptr<TImage>& cell = Cell(col, row);
-  if (!cell) cell = Depth::NewTile(kSide);
+  if (!cell) cell = WithPixels(Depth::NewTile(kSide));
   return cell.get();
 }
 
@@ -78,7 +92,7 @@ KV_TILE_TEMPLATE
 TImage* KV_TILE::GetOrCreateTileForOverwrite(int col, int row) {
   if (!InGrid(col, row)) return nullptr;
   std::unique_ptr<TImage>& cell = Cell(col, row);
-  if (!cell) cell = Depth::NewTileUnset(kSide);
+  if (!cell) cell = WithPixels(Depth::NewTileUnset(kSide));
   return cell.get();
 }
 

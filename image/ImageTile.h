@@ -63,7 +63,10 @@ class CImageTile {
   int CountTiles() const;
   // The tile under a pixel; null outside the image or where it is missing.
   TImage* TileAtPixel(int x, int y) const;
-  // The tile, created zero-filled when missing; null outside the grid.
+  // The tile, created zero-filled when missing; null outside the grid. When
+  // memory for a new tile cannot be had, std::bad_alloc is thrown and the
+  // cell stays empty (also for the forms below and every writer that creates
+  // tiles).
   TImage* GetOrCreateTile(int col, int row);
   // Unchecked form for callers that already tested the pixel.
   TImage* GetOrCreateTileAt(int col, int row);

@@ -596,7 +596,20 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
   else
     stroke.SetBrush(control_->GetCurrentBrush());
   CMangaEngine* engine = view_->GetEngine();
-  if (CMangaLayer* layer = engine->GetCurrentLayer()) engine->ResizeWorkTilesForLayer(*layer);
+  // The work tiles for the page. A press leaves the layer's pyramid alone;
+  // only one not yet bound to the layer's pixels is bound and built here.
+  engine->ResizeWorkTiles();
+  if (CMangaLayer* layer = engine->GetCurrentLayer()) {
+    const int32_t kind = layer->GetType();
+    const bool bound =
+        (kind == kLayer32 && layer->GetMipmap32().GetBase() == &layer->GetTile32()) ||
+        (kind == kLayer8 && layer->GetMipmap8().GetBase() == &layer->GetTile8()) ||
+        (kind == kLayer1 && layer->GetMipmap1().GetBase() == &layer->GetTile1());
+    if (!bound && (kind == kLayer32 || kind == kLayer8 || kind == kLayer1)) {
+      engine->ResizeWorkTilesForLayer(*layer);
+      layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
+    }
+  }
   engine->TakeLayerCopy();
   engine->TakeMaskCopy();
 }

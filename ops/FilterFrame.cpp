@@ -114,12 +114,18 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
       filter.run8(area, layer->GetTile8());
     else
       filter.run1(area, layer->GetTile1());
+    // The pyramid and the before-edit copy may need tiles of their own for
+    // the area the filter spread into.
+    NotifyLayerEdited(controller);
   } catch (const std::bad_alloc&) {
     // Take the half-done filter back; no redo keeps its half-done pixels.
-    undo->RevertNewestStep(*document, nullptr);
+    // The pixels it restores fitted before, so this normally succeeds.
+    try {
+      undo->RevertNewestStep(*document, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
     return EFilterApply::kNoMemory;
   }
-  NotifyLayerEdited(controller);
   return EFilterApply::kApplied;
 }
 

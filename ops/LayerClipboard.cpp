@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
+#include <string>
 
 #include "base/CallLog.h"
 #include "base/ClipboardExchange.h"
@@ -152,15 +154,27 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
                        bool (*blit)(TTile&, int, int, const TImage&)) {
   if (!layer) return;
   t.undo->PushLayerAdd(index, label);
-  int32_t x = 0, y = 0;
-  t.system->GetPasteOrigin(t.document, x, y);
-  TTile& tiles = tilesOf(*layer);
-  const int w = std::max(image.Width() + x, tiles.Width());
-  const int h = std::max(image.Height() + y, tiles.Height());
-  if (w != tiles.Width() || h != tiles.Height()) tiles.Resize(w, h);
-  t.document->ResizeWorkTilesForLayer(*layer);
-  blit(tiles, x, y, image);
-  t.document->OnLayerChanged(layer);
+  try {
+    int32_t x = 0, y = 0;
+    t.system->GetPasteOrigin(t.document, x, y);
+    TTile& tiles = tilesOf(*layer);
+    const int w = std::max(image.Width() + x, tiles.Width());
+    const int h = std::max(image.Height() + y, tiles.Height());
+    if (w != tiles.Width() || h != tiles.Height()) tiles.Resize(w, h);
+    t.document->ResizeWorkTilesForLayer(*layer);
+    blit(tiles, x, y, image);
+    t.document->OnLayerChanged(layer);
+  } catch (const std::bad_alloc&) {
+    // No room for the new layer's pixels or caches: the add step just
+    // recorded takes the layer away again, and the user is told.
+    try {
+      t.undo->RevertNewestStep(*t.document, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
+    const int64_t megabytes = int64_t(image.Width()) * image.Height() * 4 / 1048576;
+    ShowMessageBox(nullptr, "Not enough memory\n\n" + std::to_string(megabytes) + " MB",
+                   kMessageIconWarning, kMessageButtonsOk);
+  }
 }
 
 CImageTile32& Tiles32(CMangaLayer& l) { return l.GetTile32(); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/CallLog.h"
@@ -192,14 +193,29 @@ void ReshapeMask(CEditHost* host, const char* label, TChange change) {
   if (!Begin(host, t)) return;
   CBusyScope busy;
   if (!busy.Acquired()) return;
-  PushWholeSelectionStep(t, label);
+  try {
+    PushWholeSelectionStep(t, label);
+  } catch (const std::bad_alloc&) {
+    return;  // no room for the step: nothing has changed
+  }
   CImageTile8& mask = t.selection->GetMask();
   NRECT bounds = mask.GetTileBounds();
-  change(mask);
-  t.selection->GetAnts().Build(mask);
-  t.selection->SetShapeKind(CMangaSelect::kShapeOther);
-  bounds.Union(mask.GetTileBounds());
-  NotifyRect(t, bounds);
+  try {
+    change(mask);
+    t.selection->GetAnts().Build(mask);
+    t.selection->SetShapeKind(CMangaSelect::kShapeOther);
+    bounds.Union(mask.GetTileBounds());
+    // The pyramid and the before-edit copy may need tiles for the new area.
+    NotifyRect(t, bounds);
+  } catch (const std::bad_alloc&) {
+    // Out of memory part way (the scratch images are gone again): the step
+    // just recorded holds the mask whole.
+    try {
+      t.undo->RevertNewestStep(*t.document, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
+    return;
+  }
 }
 
 }  // namespace

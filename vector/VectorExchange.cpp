@@ -1,5 +1,7 @@
 #include "vector/VectorExchange.h"
 
+#include <new>
+
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
@@ -29,21 +31,38 @@ bool ImportVectorLayer(CMangaEngine& document, CMangaUndo* undo, const std::stri
   CMangaLayer scratch;
   scratch.SetDocument(&document);
   scratch.SetKind(kLayerVector);
-  if (!LoadVectorFile(scratch, path, fonts, nullptr)) return false;
-
-  if (undo != nullptr) undo->PushLayer(*layer, document.GetCurrentLayerIndex(), "Vector (Import)");
-  CVectorList& objects = layer->GetVectorList();
-  while (objects.GetCount() > 0) objects.Delete(objects.GetCount() - 1);
-  const CVectorList& read = scratch.GetVectorList();
-  for (int32_t i = 0; i < read.GetCount(); ++i) {
-    CMangaVector* object = objects.Add();
-    if (object == nullptr) break;
-    object->CopyFrom(*read.GetItem(i), &document);
-    object->ResetThumbnail();
-    object->UpdateThumbnail();
+  // Running out of memory counts as a file that could not be read: before
+  // the step nothing has changed, after it the step puts the layer back.
+  try {
+    if (!LoadVectorFile(scratch, path, fonts, nullptr)) return false;
+    if (undo != nullptr)
+      undo->PushLayer(*layer, document.GetCurrentLayerIndex(), "Vector (Import)");
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  layer->UpdateVectorPreview();
-  layer->UpdateThumbnail();
+  try {
+    CVectorList& objects = layer->GetVectorList();
+    while (objects.GetCount() > 0) objects.Delete(objects.GetCount() - 1);
+    const CVectorList& read = scratch.GetVectorList();
+    for (int32_t i = 0; i < read.GetCount(); ++i) {
+      CMangaVector* object = objects.Add();
+      if (object == nullptr) break;
+      object->CopyFrom(*read.GetItem(i), &document);
+      object->ResetThumbnail();
+      object->UpdateThumbnail();
+    }
+    layer->UpdateVectorPreview();
+    layer->UpdateThumbnail();
+  } catch (const std::bad_alloc&) {
+    scratch.GetVectorList().Clear();  // room for the layer's old objects
+    if (undo != nullptr) {
+      try {
+        undo->RevertNewestStep(document, nullptr);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    return false;
+  }
   return true;
 }
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <new>
+
+#include "image/AllocationLimit.h"
+
 namespace gesk {
 namespace {
 
@@ -175,6 +181,43 @@ TYPED_TEST(ImageTileDepth, TileAccessOutsideTheGridIsNull) {
   EXPECT_FALSE(image.ReleaseTile(3, 0));
   EXPECT_TRUE(image.ReleaseTile(2, 1));
   EXPECT_EQ(image.CountTiles(), 0);
+}
+
+// Out of memory: every way of creating a tile throws and leaves the cell
+// empty, so nothing is written through a tile without pixels; tiles already
+// there are still handed out and written.
+TYPED_TEST(ImageTileDepth, TileCreationWithoutMemoryThrowsAndStoresNothing) {
+  using Tile = TypeParam;
+  const auto ink = DepthCase<Tile>::kInk;
+  const struct {
+    const char* name;
+    std::function<void(Tile&)> create;
+  } ways[] = {
+      {"GetOrCreateTile", [](Tile& t) { t.GetOrCreateTile(1, 1); }},
+      {"GetOrCreateTileAt", [](Tile& t) { t.GetOrCreateTileAt(1, 1); }},
+      {"GetOrCreateTileForOverwrite", [](Tile& t) { t.GetOrCreateTileForOverwrite(1, 1); }},
+      {"SetPixel", [&](Tile& t) { t.SetPixel(130, 140, ink); }},
+      {"StoreRow",
+       [](Tile& t) {
+         std::fill(t.RowBuffer(), t.RowBuffer() + t.RowBufferSize(), uint8_t(0xFF));
+         t.StoreRow(0, 140, 300);
+       }},
+      {"FillAll", [&](Tile& t) { t.FillAll(ink); }},
+  };
+  for (const auto& way : ways) {
+    Tile image;
+    image.Resize(300, 200);
+    image.SetPixel(5, 6, ink);  // tile (0, 0) is there before memory runs out
+    {
+      CImageAllocationLimit limit(0);
+      EXPECT_THROW(way.create(image), std::bad_alloc) << way.name;
+      EXPECT_FALSE(image.HasTile(1, 1)) << way.name;
+      EXPECT_NE(image.GetOrCreateTile(0, 0), nullptr) << way.name;
+      image.SetPixel(7, 6, ink);
+    }
+    EXPECT_EQ(image.GetPixel(7, 6), ink) << way.name;
+    EXPECT_NE(image.GetOrCreateTile(1, 1), nullptr) << way.name;  // memory back
+  }
 }
 
 TEST(CImageTile32, EmptinessLooksAtAlphaOnly) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -278,6 +279,44 @@ TEST_F(Strokes, StrokeAlongTheFarEdgesOfAnOffsetLayerUndoesExactly) {
                    layer.GetTile1().HasAnyTile());
       undo.UndoRedo(1, doc.engine, nullptr);
       EXPECT_EQ(pixels(), after);
+    }
+  }
+}
+
+// The press keeps the layer's reduced levels, so a view at a low zoom still
+// shows the layer; a pyramid not yet bound to the layer is bound and built.
+TEST_F(Strokes, PressKeepsTheLayersPyramid) {
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    for (bool bound : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " bound " << bound);
+      CMangaLayer& layer = AddCanvasLayer(doc.engine, kind);
+      for (int y = 20; y < 90; ++y)
+        for (int x = 30; x < 150; ++x) {
+          layer.GetTile32().SetPixel(x, y, 0xFF204060u);
+          layer.GetTile8().SetPixel(x, y, 200);
+          layer.GetTile1().SetPixel(x, y, 1);
+        }
+      layer.RefreshAll();
+      auto levels = [&] {
+        std::vector<uint32_t> v;
+        for (int k = 1; k <= 3; ++k)
+          for (int y = 0; y < (192 >> k); ++y)
+            for (int x = 0; x < (256 >> k); ++x)
+              v.push_back(kind == kLayer32  ? layer.GetMipmap32().GetLevel(k)->GetPixel(x, y)
+                          : kind == kLayer8 ? layer.GetMipmap8().GetLevel(k)->GetPixel(x, y)
+                                            : layer.GetMipmap1().GetLevel8(k)->GetPixel(x, y));
+        return v;
+      };
+      const auto built = levels();
+      ASSERT_NE(std::count(built.begin(), built.end(), 0u), std::ptrdiff_t(built.size()));
+      if (!bound) {
+        layer.GetMipmap32().SetSource(nullptr);
+        layer.GetMipmap8().SetSource(nullptr);
+        layer.GetMipmap1().SetSource(nullptr);
+      }
+      ev.BeginPressForTest(0, 40, 40);
+      EXPECT_EQ(levels(), built);
+      ev.Reset(false);
     }
   }
 }

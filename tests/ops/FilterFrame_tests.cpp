@@ -8,6 +8,8 @@
 #include <new>
 
 #include "document/MangaSelect.h"
+#include "filters/GaussBlur.h"
+#include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "support/FakeEditHost.h"
 
@@ -126,6 +128,38 @@ TEST(FilterFrame, ApplyWithoutMemoryLeavesTheLayerAsItWas) {
     EXPECT_EQ(ApplyLayerFilter(&host, nullptr, filter), EFilterApply::kNoMemory);
     EXPECT_EQ(LayerPixels(layer), before) << inPrepare;
     EXPECT_FALSE(host.undo.CanUndo()) << inPrepare;
+  }
+}
+
+// A square inside one tile: the blur spreads into three missing tiles and
+// runs out of memory for them, at the first
+// tile or part way: the apply says so and the layer is as it was, with no
+// step left and no tile without pixels written through.
+TEST(FilterFrame, BlurOutOfMemoryForNewTilesIsReportedAndTakenBack) {
+  for (int kind : {kLayer32, kLayer8}) {
+    for (int64_t allowed : {0, 1, 2}) {
+      FakeEditHost host(400, 300, kind);
+      CMangaLayer& layer = host.Layer();
+      if (kind == kLayer32)
+        FillRect(layer.GetTile32(), 100, 100, 20, 20, 0xFF405060);
+      else
+        FillRect(layer.GetTile8(), 100, 100, 20, 20, 200);
+      const std::vector<uint32_t> before = LayerPixels(layer);
+      TLayerFilter filter;
+      filter.label = "Filter (Gauss)";
+      filter.run32 = [&](const TFilterArea& area, CImageTile32& tiles) {
+        CImageAllocationLimit limit(allowed);
+        GaussBlurTiles32(&area, tiles, 12.0);
+      };
+      filter.run8 = [&](const TFilterArea& area, CImageTile8& tiles) {
+        CImageAllocationLimit limit(allowed);
+        GaussBlurTiles8(&area, tiles, 12.0);
+      };
+      EXPECT_EQ(ApplyLayerFilter(&host, nullptr, filter), EFilterApply::kNoMemory)
+          << kind << " " << allowed;
+      EXPECT_EQ(LayerPixels(layer), before) << kind << " " << allowed;
+      EXPECT_FALSE(host.undo.CanUndo()) << kind << " " << allowed;
+    }
   }
 }
 

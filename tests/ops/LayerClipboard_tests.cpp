@@ -13,6 +13,7 @@
 #include "base/TextConvert.h"
 #include "document/MangaUndo.h"
 #include "document/UndoData.h"
+#include "image/AllocationLimit.h"
 #include "image/ClipboardImage.h"
 #include "ops/SelectOps.h"
 #include "platform/Platform.h"
@@ -363,6 +364,70 @@ TEST_F(LayerClipboard, ASelectionTileHoldingNothingCopiesAndCutsWithoutHarm) {
     CopyMergedToClipboard(&host);
     CutToClipboard(&host, nullptr);
     EXPECT_EQ(LayerPixels(host.Layer()), before) << kind;
+  }
+}
+
+// A paste that runs out of memory for the new layer's tiles, at every point:
+// either the page is as after a paste with memory to spare, or it is as
+// before (no new layer, no step) and a warning says so.
+TEST_F(LayerClipboard, PasteOutOfMemoryLeavesThePageAsItWas) {
+  for (int32_t kind : {kLayer32, kLayer8, kLayer1}) {
+    const auto page = [&](FakeEditHost& host) {
+      Scatter(host.Layer(), 7);
+      host.Options().selectAA = 0;
+      SelectRectForTest(host);
+      CopyToClipboard(&host, nullptr);
+      host.engine.GetCurrentSelection()->Clear();
+      // Little left on the layer, so the new one needs far more tiles than
+      // its before-edit copy (which follows it, as after any edit) held.
+      CMangaLayer& layer = host.Layer();
+      layer.GetTile32().FreeAllTiles();
+      layer.GetTile8().FreeAllTiles();
+      layer.GetTile1().FreeAllTiles();
+      Scatter(layer, 8, 390, 290);
+      host.engine.TakeLayerCopy();
+    };
+    const auto state = [](FakeEditHost& host) {
+      std::vector<uint32_t> s = {uint32_t(host.engine.GetLayerCount()),
+                                 uint32_t(host.engine.GetCurrentLayerIndex()),
+                                 uint32_t(host.undo.GetCount()), uint32_t(host.undo.CanUndo())};
+      for (int32_t i = 0; i < host.engine.GetLayerCount(); ++i) {
+        host.engine.SetCurrentLayer(i);
+        const std::vector<uint32_t> pixels = LayerPixels(host.Layer());
+        s.insert(s.end(), pixels.begin(), pixels.end());
+      }
+      host.engine.SetCurrentLayer(int32_t(s[1]));
+      return s;
+    };
+    std::vector<uint32_t> before, done;
+    {
+      FakeEditHost host(400, 300, kind);
+      page(host);
+      before = state(host);
+      PasteFromClipboard(&host, nullptr);
+      done = state(host);
+      ASSERT_NE(done, before);
+    }
+    bool completed = false;
+    int noMemory = 0;
+    for (int64_t allowed = 0; allowed < 2000 && !completed; ++allowed) {
+      FakeEditHost host(400, 300, kind);
+      page(host);
+      const size_t boxes = Boxes().size();
+      {
+        CImageAllocationLimit limit(allowed);
+        PasteFromClipboard(&host, nullptr);
+      }
+      const std::vector<uint32_t> after = state(host);
+      completed = after == done;
+      if (completed) continue;
+      ASSERT_EQ(after, before) << kind << " allowed " << allowed;
+      ASSERT_EQ(Boxes().size(), boxes + 1) << kind << " allowed " << allowed;
+      EXPECT_EQ(Boxes().back().icon, kMessageIconWarning);
+      if (Boxes().back().text.rfind("Not enough memory\n\n", 0) == 0) ++noMemory;
+    }
+    EXPECT_TRUE(completed) << kind;
+    EXPECT_GT(noMemory, 0) << kind;
   }
 }
 

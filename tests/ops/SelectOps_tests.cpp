@@ -9,6 +9,7 @@
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "document/UndoData.h"
+#include "image/AllocationLimit.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/FakeEditHost.h"
@@ -229,6 +230,31 @@ TEST(SelectCommands, BusyRecordsNothingAndUndoRestoresKind) {
     Undo(host);
     EXPECT_EQ(Pixels(Mask(host)), before) << s.label;
     EXPECT_EQ(Sel(host).GetShapeKind(), 2) << s.label;
+  }
+}
+
+// A box widened or blurred far into the tiles around it while memory
+// runs out part way (there is room again for the step's return once the
+// scratch images are gone): the mask is as it was and no step is left.
+TEST(SelectCommands, OutOfMemoryPartWayLeavesTheMaskAsItWas) {
+  struct Step {
+    const char* label;
+    void (*run)(FakeEditHost&);
+  } steps[] = {
+      {"Select (Extend)", [](FakeEditHost& h) { SelectExtend(&h, nullptr, 300, nullptr); }},
+      {"Select (Gauss)", [](FakeEditHost& h) { SelectGauss(&h, nullptr, 100, nullptr); }},
+  };
+  for (const Step& s : steps) {
+    FakeEditHost host(1000, 1000, kLayer8);
+    FillBox(Mask(host), 400, 400, 200, 200, 255);
+    Sel(host).SetShapeKind(2);
+    const std::vector<uint8_t> before = Pixels(Mask(host));
+    {
+      CImageAllocationLimit limit(12);
+      s.run(host);
+    }
+    EXPECT_EQ(Pixels(Mask(host)), before) << s.label;
+    EXPECT_FALSE(host.undo.CanUndo()) << s.label;
   }
 }
 

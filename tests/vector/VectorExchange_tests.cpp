@@ -5,6 +5,8 @@
 #include <string>
 
 #include "document/MangaUndo.h"
+#include "image/AllocationLimit.h"
+#include "image/Image32.h"
 #include "support/DocumentFixture.h"
 #include "support/TempDir.h"
 
@@ -71,6 +73,47 @@ TEST(VectorExchange, ABadFileLeavesTheLayerAndHistoryAsTheyWere) {
     EXPECT_EQ(in.Names(), "old;") << name;
     EXPECT_FALSE(in.undo.CanUndo()) << name;
   }
+}
+
+// A file of picture objects imported while memory runs out at every point:
+// either the import is whole, or it fails (the caller then says the open
+// failed) with the layer's objects and the history as they were.
+TEST(VectorExchange, ImportOutOfMemoryFailsWithTheLayerAsItWas) {
+  TempDir dir;
+  Fixture out;
+  for (int k = 0; k < 3; ++k) {
+    out.Add("p" + std::to_string(k), k);
+    CImage32 picture;
+    ASSERT_TRUE(picture.Resize(300, 140));
+    picture.Fill(0xFF204060u + uint32_t(k));
+    out.layer->GetVectorList().GetItem(k)->SetImage(picture, 11);
+  }
+  ASSERT_TRUE(ExportVectorLayer(out.doc.engine, dir / "x.rvl"));
+  // A picture whose flat image cannot be had is skipped, as a broken one is;
+  // the run ends once every picture came in.
+  bool whole = false;
+  int failed = 0;
+  for (int64_t allowed = 0; allowed < 1000 && !whole; ++allowed) {
+    Fixture in;
+    in.Add("old", 9);
+    bool imported = false;
+    {
+      CImageAllocationLimit limit(allowed);
+      imported = ImportVectorLayer(in.doc.engine, &in.undo, dir / "x.rvl", nullptr);
+    }
+    if (imported) {
+      EXPECT_EQ(in.Names(), "p0;p1;p2;");
+      whole =
+          in.layer->GetVectorList().GetItem(2)->GetImageTiles32().GetPixel(299, 139) == 0xFF204062u;
+    } else {
+      ++failed;
+      ASSERT_EQ(in.Names(), "old;") << allowed;
+      ASSERT_FALSE(in.undo.CanUndo()) << allowed;
+      ASSERT_EQ(in.undo.GetCount(), 0) << allowed;
+    }
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_GT(failed, 0);
 }
 
 TEST(VectorExchange, AFailedExportKeepsTheFileItWouldReplace) {

@@ -1,0 +1,234 @@
+// Running out of memory part way through a whole operation: the filter
+// apply (blur), the selection's widen, narrow and blur, each with the
+// pyramid refresh that follows. For every count of image buffers the
+// operation may still take, it either ends exactly as it does with memory to
+// spare, or the layer, its pyramid, the selection and the undo history are
+// exactly as before it started. The sanitizers watch for writes through a
+// missing tile and for leaks.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "document/MangaSelect.h"
+#include "filters/GaussBlur.h"
+#include "image/AllocationLimit.h"
+#include "image/TileBlit.h"
+#include "ops/FilterFrame.h"
+#include "ops/SelectOps.h"
+#include "support/FakeEditHost.h"
+#include "support/ReferenceRandom.h"
+
+namespace gesk {
+namespace {
+
+using testing_ops::FakeEditHost;
+using testing_ops::LayerPixels;
+
+template <class TTile>
+void AppendPixels(const TTile& image, std::vector<uint32_t>& out) {
+  out.push_back(uint32_t(image.Width()));
+  out.push_back(uint32_t(image.Height()));
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) out.push_back(uint32_t(image.GetPixel(x, y)));
+}
+
+template <class TMip>
+void AppendLevels(const TMip& mip, std::vector<uint32_t>& out) {
+  for (int k = 0; k < kMipLevels; ++k)
+    if (const auto* level = mip.GetReducedLevel(k)) AppendPixels(*level, out);
+}
+
+// Everything the user could see change: the layer's pixels and its
+// pyramid, the selection's mask, its pyramid and its kind, and the history.
+struct TState {
+  std::vector<uint32_t> layer, layerLevels, mask, maskLevels;
+  int32_t shapeKind = 0, steps = 0;
+  bool canUndo = false, canRedo = false;
+  std::string topLabel;
+
+  bool operator==(const TState&) const = default;
+};
+
+void PrintTo(const TState& s, std::ostream* os) {
+  *os << s.steps << " steps, top \"" << s.topLabel << "\"";
+}
+
+TState Capture(FakeEditHost& host) {
+  TState s;
+  CMangaLayer& layer = host.Layer();
+  s.layer = LayerPixels(layer);
+  if (layer.GetType() == kLayer32)
+    AppendLevels(layer.GetMipmap32(), s.layerLevels);
+  else
+    AppendLevels(layer.GetMipmap8(), s.layerLevels);
+  CMangaSelect& sel = *host.engine.GetCurrentSelection();
+  AppendPixels(sel.GetMask(), s.mask);
+  AppendLevels(sel.GetMipmap(), s.maskLevels);
+  s.shapeKind = sel.GetShapeKind();
+  s.steps = host.undo.GetCount();
+  s.canUndo = host.undo.CanUndo();
+  s.canRedo = host.undo.CanRedo();
+  if (s.canUndo) s.topLabel = host.undo.PeekUndo()->label;
+  return s;
+}
+
+// Why two states differ, in a few words for the failure message.
+std::string Diff(const TState& a, const TState& b) {
+  std::string d;
+  if (a.layer != b.layer) d += " layer";
+  if (a.layerLevels != b.layerLevels) d += " layer-levels";
+  if (a.mask != b.mask) d += " mask";
+  if (a.maskLevels != b.maskLevels) d += " mask-levels";
+  if (a.shapeKind != b.shapeKind) d += " kind";
+  if (a.steps != b.steps || a.canUndo != b.canUndo || a.canRedo != b.canRedo ||
+      a.topLabel != b.topLabel)
+    d += " history(" + std::to_string(a.steps) + "/" + std::to_string(b.steps) + ")";
+  return d;
+}
+
+// A page with random boxes on the layer and in the selection, the pyramids
+// built, and one earlier step in the history that must survive.
+struct TScene {
+  int32_t kind, w, h;
+  bool select;
+  std::vector<NRECT> boxes;
+  std::vector<uint32_t> colours;
+};
+
+TScene RandomScene(refrandom::Rng& rng, int32_t kind) {
+  TScene s{kind, rng.Int(200, 420), rng.Int(150, 330), rng.Chance(0.5), {}, {}};
+  const int n = rng.Int(1, 3);
+  for (int i = 0; i < n; ++i) {
+    const int x = rng.Int(0, s.w - 20), y = rng.Int(0, s.h - 20);
+    s.boxes.push_back(NRECT(x, y, rng.Int(5, 60), rng.Int(5, 60)));
+    s.colours.push_back(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+  }
+  return s;
+}
+
+void Build(FakeEditHost& host, const TScene& s) {
+  CMangaLayer& layer = host.Layer();
+  CMangaSelect& sel = *host.engine.GetCurrentSelection();
+  for (size_t i = 0; i < s.boxes.size(); ++i) {
+    const NRECT& b = s.boxes[i];
+    if (s.kind == kLayer32)
+      FillRect(layer.GetTile32(), b.x, b.y, b.width, b.height, s.colours[i]);
+    else
+      FillRect(layer.GetTile8(), b.x, b.y, b.width, b.height, uint8_t(s.colours[i]));
+    // The selection covers the first box and a margin around it.
+    if (s.select && i == 0)
+      FillRect(sel.GetMask(), b.x - 10, b.y - 10, b.width + 20, b.height + 20, 255);
+  }
+  if (s.kind == kLayer32)
+    layer.GetMipmap32().BuildAll();
+  else
+    layer.GetMipmap8().BuildAll();
+  if (s.select) sel.SetShapeKind(CMangaSelect::kShapeOther);
+  sel.RebuildCaches();
+  // The before-edit copies, as when the layer became the current one.
+  host.engine.TakeLayerCopy();
+  host.engine.TakeMaskCopy();
+  // An earlier step, which a failed operation must neither drop nor replace.
+  TLayerFilter noop;
+  noop.label = "Filter (Earlier)";
+  noop.run32 = [](const TFilterArea&, CImageTile32&) {};
+  noop.run8 = [](const TFilterArea&, CImageTile8&) {};
+  ASSERT_EQ(ApplyLayerFilter(&host, nullptr, noop), EFilterApply::kApplied);
+}
+
+// Runs the operation with memory to spare, then once for every count of
+// buffers it may take until it no longer runs out. Returns how many counts
+// ran out.
+int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& run,
+                const std::string& name) {
+  TState before, done;
+  {
+    FakeEditHost host(scene.w, scene.h, scene.kind);
+    Build(host, scene);
+    before = Capture(host);
+    run(host);
+    done = Capture(host);
+    EXPECT_NE(done, before) << name << ": the operation changes nothing";
+  }
+  int refused = 0;
+  for (int64_t allowed = 0; allowed < 4000; ++allowed) {
+    FakeEditHost host(scene.w, scene.h, scene.kind);
+    Build(host, scene);
+    EXPECT_EQ(Capture(host), before) << name;
+    {
+      CImageAllocationLimit limit(allowed);
+      run(host);
+    }
+    const TState after = Capture(host);
+    if (after == done) {
+      // Completed: its step takes it back exactly, and the earlier step stays.
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      const TState undone = Capture(host);
+      EXPECT_EQ(undone.layer, before.layer) << name << " allowed " << allowed;
+      EXPECT_EQ(undone.mask, before.mask) << name << " allowed " << allowed;
+      EXPECT_EQ(undone.topLabel, before.topLabel) << name << " allowed " << allowed;
+      return refused;
+    }
+    ++refused;
+    EXPECT_EQ(after, before) << name << " allowed " << allowed << ":" << Diff(after, before);
+    if (after != before) return refused;  // one report per scene is enough
+  }
+  ADD_FAILURE() << name << ": never completed";
+  return refused;
+}
+
+void Blur32(const TFilterArea& area, CImageTile32& tiles) { GaussBlurTiles32(&area, tiles, 9.0); }
+void Blur8(const TFilterArea& area, CImageTile8& tiles) { GaussBlurTiles8(&area, tiles, 9.0); }
+
+TEST(OutOfMemoryReference, FilterApplyCompletesOrLeavesEverythingAsItWas) {
+  refrandom::Rng rng(0x0011);
+  const int cases = refrandom::Cases(3);
+  int refused = 0;
+  for (int i = 0; i < cases; ++i)
+    for (int32_t kind : {kLayer32, kLayer8}) {
+      const TScene scene = RandomScene(rng, kind);
+      refused += SweepLimits(
+          scene,
+          [](FakeEditHost& host) {
+            TLayerFilter filter;
+            filter.label = "Filter (Gauss)";
+            filter.run32 = Blur32;
+            filter.run8 = Blur8;
+            ApplyLayerFilter(&host, nullptr, filter);
+          },
+          "blur kind " + std::to_string(kind) + " case " + std::to_string(i));
+    }
+  EXPECT_GT(refused, 0);
+}
+
+TEST(OutOfMemoryReference, SelectionCommandsCompleteOrLeaveEverythingAsItWas) {
+  refrandom::Rng rng(0x0012);
+  const int cases = refrandom::Cases(3);
+  const struct {
+    const char* name;
+    void (*run)(FakeEditHost&, int32_t);
+  } commands[] = {
+      {"widen", [](FakeEditHost& h, int32_t n) { SelectExtend(&h, nullptr, n, nullptr); }},
+      {"narrow", [](FakeEditHost& h, int32_t n) { SelectShrink(&h, nullptr, n, nullptr); }},
+      {"blur", [](FakeEditHost& h, int32_t n) { SelectGauss(&h, nullptr, n, nullptr); }},
+  };
+  int refused[3] = {};
+  for (int i = 0; i < cases; ++i) {
+    TScene scene = RandomScene(rng, kLayer8);
+    scene.select = true;
+    const int32_t n = rng.Int(3, 40);
+    for (int c = 0; c < 3; ++c)
+      refused[c] += SweepLimits(
+          scene, [&](FakeEditHost& host) { commands[c].run(host, n); },
+          std::string(commands[c].name) + " " + std::to_string(n) + " case " + std::to_string(i));
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_GT(refused[c], 0) << commands[c].name;
+}
+
+}  // namespace
+}  // namespace gesk
