@@ -262,18 +262,29 @@ KV_AVX512 __attribute__((always_inline)) inline int Normal22Avx512Loop(const uin
   };
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
+    // At full opacity the mix is for the few blocks with soft edges, which
+    // build its constants again rather than have every row set them up.
+    if constexpr (kFull) {
+      asm("" : "+v"(alphaR));
+    } else {
+      asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
+    }
     const __m512i sv = _mm512_loadu_si512(s + i);
     const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
+    // The masks are tested as general registers (the asm keeps the compiler
+    // from testing them in place with kortest, which made these branches
+    // slower where they miss).
+    unsigned shownBits = _cvtmask16_u32(shown);
+    asm("" : "+r"(shownBits));
     // A wholly transparent block is not stored at all: a masked store with
     // no lane set costs about what a full one does, and drawn content is
     // half transparent; this branch is missed only where a transparent run
     // begins or ends.
-    if (shown == 0) continue;
+    if (shownBits == 0) continue;
     if (kFull) {
       // Opaque sources with transparent ones around them: one masked store.
       const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR);
-      if (__builtin_expect(shown == opaque, 1)) {
+      if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
         _mm512_mask_storeu_epi32(d + i, opaque, sv);
         continue;
       }
