@@ -262,13 +262,7 @@ KV_AVX512 __attribute__((always_inline)) inline int Normal22Avx512Loop(const uin
   };
   int i = 0;
   for (; i + 16 <= n; i += 16) {
-    // At full opacity the mix is for the few blocks with soft edges, which
-    // build its constants again rather than have every row set them up.
-    if constexpr (kFull) {
-      asm("" : "+v"(alphaR));
-    } else {
-      asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
-    }
+    asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
     const __m512i sv = _mm512_loadu_si512(s + i);
     const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
     // The masks are tested as general registers (the asm keeps the compiler
