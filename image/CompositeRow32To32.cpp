@@ -349,9 +349,7 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
   }
   if (i < n) Normal22Narrow(s + i, d + i, n - i, op);
 }
-#endif
 
-#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
 // A kind-22 row of 8 pixels or more at the level SimdLevel() gives, for
 // what Normal22Row leaves: AVX2, a row of 8 to 15 pixels at AVX-512 (never
 // entering the AVX-512 loop just to leave it), and the first row of all,
