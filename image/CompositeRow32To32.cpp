@@ -228,8 +228,15 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Under(const uint32_t* s, 
   }
 }
 
+// The loop holds only the blocks of drawn content over a composite buffer:
+// it stops at the first block of 16 whose target is not wholly opaque where
+// the rule needs it, and returns the pixels done before it (n when the row
+// is done, its last part of 1 to 15 pixels included where that part needs
+// no more than a store of its opaque sources). Nothing is called from the
+// loop, so it keeps its constants in registers without a stack frame.
 template <bool kFull>
-KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
+KV_AVX512 __attribute__((always_inline)) inline int Normal22Avx512Loop(const uint32_t* s,
+                                                                       uint32_t* d, int n, int op) {
   const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
   const __m512i zero = _mm512_setzero_si512(), k255 = _mm512_set1_epi16(255),
                 op16 = _mm512_set1_epi16(static_cast<short>(op));
@@ -253,30 +260,32 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
     return div255R(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255R, h)),
                                     _mm512_mullo_epi16(sw, h)));
   };
-  // The loop holds only the blocks of drawn content over a composite
-  // buffer; the rest is out of line.
   int i = 0;
   for (; i + 16 <= n; i += 16) {
     asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
     const __m512i sv = _mm512_loadu_si512(s + i);
     const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
+    // The masks are tested as general registers (the asm keeps the compiler
+    // from testing them in place with kortest, which made these branches
+    // slower where they miss).
+    unsigned shownBits = _cvtmask16_u32(shown);
+    asm("" : "+r"(shownBits));
+    // A wholly transparent block is not stored at all: a masked store with
+    // no lane set costs about what a full one does, and drawn content is
+    // half transparent; this branch is missed only where a transparent run
+    // begins or ends.
+    if (shownBits == 0) continue;
     if (kFull) {
-      // Transparent and opaque sources alone, in any order: one masked store
-      // and no branch between the two kinds of run.
+      // Opaque sources with transparent ones around them: one masked store.
       const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR);
-      if (__builtin_expect(shown == opaque, 1)) {
+      if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
         _mm512_mask_storeu_epi32(d + i, opaque, sv);
         continue;
       }
-    } else if (shown == 0) {
-      continue;
     }
     const __m512i dv = _mm512_loadu_si512(d + i);
     const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alphaR), alphaR);
-    if (__builtin_expect(under != 0xFFFF, 0)) {
-      Normal22Avx512Under<kFull>(s + i, d + i, op);
-      continue;
-    }
+    if (__builtin_expect(under != 0xFFFF, 0)) return i;
     // Over an opaque target every pixel is the mix by div255(sa * op) with
     // alpha 255.
     const __m512i lo = mixR(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
@@ -285,40 +294,97 @@ KV_AVX512 int Normal22Avx512(const uint32_t* s, uint32_t* d, int n, int op) {
                             _mm512_shuffle_epi8(sv, alphaHi));
     _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alphaR));
   }
+  if (i < n) {
+    // The last part, read and written under a lane mask (a masked lane is
+    // neither read nor written, so nothing past the row is touched).
+    const __mmask16 part = static_cast<__mmask16>((1u << (n - i)) - 1);
+    const __m512i sv = _mm512_maskz_loadu_epi32(part, s + i);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
+    if (shown == 0) return n;
+    if (kFull && shown == _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR)) {
+      _mm512_mask_storeu_epi32(d + i, shown, sv);
+      return n;
+    }
+  }
   return i;
 }
 
-// The pixels of a kind-22 row done at the widest level there is.
-int Normal22Wide(const uint32_t* s, uint32_t* d, int n, int op) {
-  if (n < 8 || TargetTrailsSource(s, d, n)) return 0;
-  switch (SimdLevel()) {
-    case TSimdLevel::Avx512:
-      // A row of 8 to 15 pixels takes the AVX2 loop (and never enters the
-      // AVX-512 one just to leave it without clearing the upper halves).
-      if (n >= 16) {
-        return op == 255 ? Normal22Avx512<true>(s, d, n, op) : Normal22Avx512<false>(s, d, n, op);
-      }
-      [[fallthrough]];
-    case TSimdLevel::Avx2:
-      return op == 255 ? Normal22Avx2<true>(s, d, n, op) : Normal22Avx2<false>(s, d, n, op);
-    default:
-      return 0;
-  }
+// Where the loop stopped: a block over a target not wholly opaque, then the
+// loop again; or a last part of fewer than 16 pixels.
+template <bool kFull>
+__attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, uint32_t* d, int n,
+                                                            int op);
+
+// A kind-22 row of 16 pixels or more at AVX-512. Nothing is called while
+// the loop runs; the rare blocks are left to the out-of-line rest.
+template <bool kFull>
+KV_AVX512 void Normal22Avx512Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  const int done = Normal22Avx512Loop<kFull>(s, d, n, op);
+  if (__builtin_expect(done < n, 0)) Normal22Avx512Rest<kFull>(s + done, d + done, n - done, op);
 }
-#else
-int Normal22Wide(const uint32_t*, uint32_t*, int, int) { return 0; }
+
 #endif
 
-// The four-pixel blocks and the rule, for what the widest loop leaves.
+// The four-pixel blocks and the rule, for what the wide loops leave.
 __attribute__((noinline)) void Normal22Narrow(const uint32_t* s, uint32_t* d, int n, int op) {
   BlockRowByOpacity<TNormal22, rules32::Normal22>(s, d, n, op);
 }
 
-// A kind-22 row. Small, with the narrow loops out of line: a row that the
-// widest loop takes whole costs the caller little more than that loop.
-void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
-  const int done = Normal22Wide(s, d, n, op);
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+template <bool kFull>
+__attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, uint32_t* d, int n,
+                                                            int op) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  int i = 0;
+  while (n - i >= 16) {
+    Normal22Avx512Under<kFull>(s + i, d + i, op);
+    i += 16;
+    // A run of targets not wholly opaque (a transparent layer being drawn
+    // on) stays here rather than entering the loop for every block.
+    if (n - i >= 16) {
+      const __m512i dv = _mm512_loadu_si512(d + i);
+      if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) != 0xFFFF) continue;
+    }
+    i += Normal22Avx512Loop<kFull>(s + i, d + i, n - i, op);
+  }
+  if (i < n) Normal22Narrow(s + i, d + i, n - i, op);
+}
+
+// A kind-22 row of 8 pixels or more at the level SimdLevel() gives, for
+// what Normal22Row leaves: AVX2, a row of 8 to 15 pixels at AVX-512 (never
+// entering the AVX-512 loop just to leave it), and the first row of all,
+// before the level is known.
+__attribute__((noinline)) void Normal22RowAtLevel(const uint32_t* s, uint32_t* d, int n, int op) {
+  const TSimdLevel level = SimdLevel();
+  if (level == TSimdLevel::Avx512 && n >= 16) {
+    if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
+    return Normal22Avx512Row<false>(s, d, n, op);
+  }
+  int done = 0;
+  if (level != TSimdLevel::Sse2) {
+    done = op == 255 ? Normal22Avx2<true>(s, d, n, op) : Normal22Avx2<false>(s, d, n, op);
+  }
   if (done < n) Normal22Narrow(s + done, d + done, n - done, op);
+}
+#endif
+
+// A kind-22 row at the widest level there is. Small and calling nothing but
+// in its last step: a row that the AVX-512 loop takes costs the caller a
+// jump to that loop.
+void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (n >= 8 && !TargetTrailsSource(s, d, n)) {
+    // SimdLevel() without its call for the first row, which the other path
+    // makes.
+    const int level = cpulevel::g_level.load(std::memory_order_relaxed);
+    if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16) {
+      if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
+      return Normal22Avx512Row<false>(s, d, n, op);
+    }
+    if (level != static_cast<int>(TSimdLevel::Sse2)) return Normal22RowAtLevel(s, d, n, op);
+  }
+#endif
+  Normal22Narrow(s, d, n, op);
 }
 
 // Runs the per-pixel rule f(d, s, op) over the row with the opacity folded in.
