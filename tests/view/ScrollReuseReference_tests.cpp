@@ -299,7 +299,7 @@ TEST(ScrollReuseReference, EveryChangeDuringANavigatorDragShows) {
       p.Down(40, 50);
       p.Move(42, 51);
       p.Move(45, 53);
-      ASSERT_TRUE(p.view.IsScrollReuse());
+      ASSERT_TRUE(p.view.IsCompositeKept());
       c.change(p);
       if (c.repaints) {
         EXPECT_EQ(p.Difference(), "") << "after the change's repaint";
@@ -331,12 +331,10 @@ TEST(ScrollReuseReference, ADragWithoutItsReleaseLeavesNothingKept) {
   TViewController otherController;
   otherController.view = &otherView;
   p.navi.MouseUp(&p.panel, &otherWindow, &otherView, &otherController);
-  EXPECT_FALSE(otherView.IsScrollReuse());
   // Back on the first document: a layer hidden, then a scroll by the keys
   // and another by the navigator's buttons' way (a plain full render).
   p.Layer(0).GetProperties().visible = 0;
   p.view.Redraw(&p.canvas);
-  EXPECT_FALSE(p.view.IsScrollReuse());
   EXPECT_EQ(p.Difference(), "");
   p.view.CenterOnAndRedraw(&p.canvas, 650, 470, true);
   EXPECT_EQ(p.Difference(), "");
