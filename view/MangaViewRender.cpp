@@ -185,6 +185,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   // were made: after any change they are made anew, as after a zoom, turn
   // or resize of the view.
   bool changed = false;
+  bool showScrollImage = false;
   if (cached) {
     MakeComposeStamp(stampScratch_);
     changed = previewing_ || stampScratch_ != cacheStamp_;
@@ -222,7 +223,16 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     scrollOriginX_ = Trunc(sx);
     scrollOriginY_ = Trunc(sy);
     full = true;
+    // Made anew for a change during the drag, the scroll image shows at
+    // once: the picture of the last move may show the document as it was.
+    showScrollImage = changed && !flags.refresh;
   }
+  const auto presentScrollImage = [&] {
+    viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2,
+                         (viewHeight_ - scrollImage_.Height()) / 2, scrollImage_);
+    PresentWithRulers(wnd);
+    backImage_.CopyImage(0, 0, viewImage_);
+  };
 
   // 3. Work image.
   if (full) {
@@ -257,6 +267,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       if (target == &viewImage_) {
         PresentWithRulers(wnd);
         backImage_.CopyImage(0, 0, viewImage_);
+      } else if (showScrollImage) {
+        presentScrollImage();
       }
     }
     return;
@@ -399,6 +411,10 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 17. Present.
   if (full) {
+    if (showScrollImage) {
+      presentScrollImage();
+      return;
+    }
     if (target == &viewImage_) lastFull_ = CurrentRenderState();
     PresentWithRulers(wnd);
     backImage_.CopyImage(0, 0, viewImage_);
