@@ -164,7 +164,10 @@ class CMangaView {
   // The scroll cache. ClearScrollCache empties every entry; the document
   // window calls ClearScrollCacheOnChange with the history's change
   // counter, which empties the cache whenever the counter differs from the
-  // last one it was given (an edit, an undo or a redo).
+  // last one it was given (an edit, an undo or a redo). A cached render
+  // also empties it, and makes the scroll image anew, when anything the
+  // composite shows has changed since they were made (see
+  // MakeComposeStamp); a scroll image made so is shown at once.
   void AllocCacheEntries(int n);
   void ResetCacheEntries();
   void ClearScrollCache() { ResetCacheEntries(); }
