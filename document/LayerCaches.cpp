@@ -136,6 +136,7 @@ void CMangaLayer::RasterizeVectors(CImageTile32& target, TProgressCallback progr
 }
 
 void CMangaLayer::SetHalftone(int32_t type, int32_t lines, bool prepare) {
+  ++changeCount_;
   if (type_ != kLayer8) return;
   if (lines < 5) lines = 5;
   prop_.halftoneType = type;
@@ -156,6 +157,7 @@ void CMangaLayer::SetHalftoneFromProperties() {
 }
 
 void CMangaLayer::RebuildHalftone() {
+  ++changeCount_;
   if (type_ != kLayer8) return;
   pixels1_.FreeAllTiles();
   FreeLevels(mipmap1_);
@@ -164,6 +166,7 @@ void CMangaLayer::RebuildHalftone() {
 }
 
 void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  ++changeCount_;
   if (type_ != kLayer8 || prop_.halftoneType == 0) return;
   NRECT r(x, y, w, h);
   if (!ClipRectToSize(TSize{pixels1_.Width(), pixels1_.Height()}, r)) return;
@@ -196,6 +199,7 @@ void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 void CMangaLayer::RebuildPyramid() {
+  ++changeCount_;
   switch (type_) {
     case kLayer32:
       mipmap32_.BuildAll();
@@ -212,6 +216,7 @@ void CMangaLayer::RebuildPyramid() {
 }
 
 void CMangaLayer::RefreshAll() {
+  ++changeCount_;
   UpdateVectorPreview();
   RebuildPyramid();
   UpdateThumbnail();
@@ -219,6 +224,7 @@ void CMangaLayer::RefreshAll() {
 }
 
 void CMangaLayer::RefreshMipmapsRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  ++changeCount_;
   const NRECT r = GrownToTiles(x, y, w, h);
   switch (type_) {
     case kLayer32:
@@ -252,6 +258,7 @@ void CMangaLayer::RefreshCells(const std::vector<NRECT>& cells, const NRECT& bou
 }
 
 void CMangaLayer::ResetCaches() {
+  ++changeCount_;
   ClearVectorPreview();
   switch (type_) {
     case kLayer32:

@@ -96,16 +96,19 @@ void CMangaEngine::ClearCutMarks() {
 }
 
 void CMangaEngine::MarkModified() {
+  ++changeCount_;
   SetModified();
   if (CMangaLayer* layer = GetCurrentLayer()) layer->MarkChanged();
 }
 
 void CMangaEngine::AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  ++changeCount_;
   dirtyRect_.Union(NRECT(x, y, w, h));
 }
 
 void CMangaEngine::SetCanvasSize(int32_t width, int32_t height) {
   ClampCanvasSize(width, height);
+  ++changeCount_;
   width_ = width;
   height_ = height;
   ClearMergedCache();

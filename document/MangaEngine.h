@@ -92,6 +92,10 @@ class CMangaEngine : public CMangaCore {
   void MarkModified();
   void AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h);
   void InvalidateAll() { AddDirtyRect(0, 0, width_, height_); }
+  // Grows with every change marked through the two above and with each
+  // canvas resize; views compare it (with the layers' and selections' own
+  // counts) to know whether a picture they keep still shows the document.
+  uint64_t GetChangeCount() const { return changeCount_; }
 
   // The only place the canvas size changes (clamped to 1..32760): empties
   // the composited caches, the work images and the before-edit copies.
@@ -252,6 +256,7 @@ class CMangaEngine : public CMangaCore {
   CLayerList layers_;
   CSelectList selections_;
   NRECT dirtyRect_;
+  uint64_t changeCount_ = 0;
   CImageTile32 mergedTiles_;
   std::vector<std::unique_ptr<uint32_t[]>> rowCache_;
   std::vector<CSnapData> snaps_;

@@ -78,11 +78,13 @@ double CMangaLayer::GetMoveOffsetY() const {
 }
 
 void CMangaLayer::MarkChanged() {
+  ++changeCount_;
   changed_ = 1;
   changeTick_ = GetTickMs();
 }
 
 void CMangaLayer::CopyProperties(const CMangaLayer& source, CMangaEngine* document) {
+  ++changeCount_;
   document_ = document;
   prop_ = source.prop_;
   type_ = source.type_;

@@ -121,6 +121,10 @@ class CMangaLayer {
   void MarkChanged();
   bool IsChanged() const { return changed_ != 0; }
   uint32_t GetChangeTick() const { return changeTick_; }
+  // Grows with every change the layer's caches were told of (pixels
+  // refreshed, levels or halftone rebuilt, marked changed); views compare it
+  // to know whether a picture they keep still shows the layer.
+  uint64_t GetChangeCount() const { return changeCount_; }
 
   // This layer becomes a pixel-less copy of source, owned by document.
   void CopyProperties(const CMangaLayer& source, CMangaEngine* document);
@@ -207,6 +211,7 @@ class CMangaLayer {
   CImageTile1 pixels1_;
   CVectorList objects_;
   int32_t vectorCount_ = 0;
+  uint64_t changeCount_ = 0;
   CHalftoneData halftone_;
   int32_t width_ = 1, height_ = 1;
   uint32_t histograms_[4][256] = {};

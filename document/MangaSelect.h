@@ -38,6 +38,8 @@ class CMangaSelect {
   bool IsChanged() const { return changed_ != 0; }
   void SetChanged(bool value) { changed_ = value ? 1 : 0; }
   uint32_t GetChangeTick() const { return changeTick_; }
+  // Grows with every change of the mask its caches were told of.
+  uint64_t GetChangeCount() const { return changeCount_; }
   void MarkChanged();
 
   // Empties the mask, its levels and the outline.
@@ -72,6 +74,7 @@ class CMangaSelect {
   int32_t shapeKind_ = kShapeNone;
   uint8_t changed_ = 0;
   uint32_t changeTick_ = 0;
+  uint64_t changeCount_ = 0;
 };
 
 }  // namespace gesk

@@ -212,9 +212,6 @@ void CMangaNaviView::Draw(CWindowSurface* wnd, CMangaView* view) {
 void CMangaNaviView::MouseDown(CWindowSurface* wnd, CWindowSurface* canvasWnd, CMangaView* view,
                                INaviController* controller, int x, int y, TButton button) {
   dragging_ = 1;
-  // A left drag only scrolls the canvas view until the release redraws it
-  // whole.
-  if (controller && view && button == kLeftButton) view->SetScrollReuse(true);
   if (controller && view) {
     double cx, cy;
     view->GetViewInfo().ScreenToCanvas(view->GetViewWidth() / 2, view->GetViewHeight() / 2, cx, cy);
@@ -233,10 +230,7 @@ void CMangaNaviView::MouseMove(CWindowSurface* wnd, CWindowSurface* canvasWnd, C
   if (button == kLeftButton) {
     double cx, cy;
     PanelToCanvas(view, x, y - topOffset_, cx, cy);
-    // This repaint may build on the canvas kept from the last one; no other.
-    view->SetScrollOnlyRender(true);
     controller->CenterViewOn(canvasWnd, std::trunc(cx), std::trunc(cy), IsKeyDown(VK_SPACE));
-    view->SetScrollOnlyRender(false);
     view->UpdateScrollPosition();
     Draw(wnd, view);
   } else if (button == kRightButton) {
@@ -250,7 +244,6 @@ void CMangaNaviView::MouseMove(CWindowSurface* wnd, CWindowSurface* canvasWnd, C
 void CMangaNaviView::MouseUp(CWindowSurface*, CWindowSurface* canvasWnd, CMangaView* view,
                              INaviController* controller) {
   dragging_ = 0;
-  if (view) view->SetScrollReuse(false);
   if (controller) controller->RestoreFullView(canvasWnd);
 }
 

@@ -139,16 +139,16 @@ void CMangaView::PlaceCanvasPointAt(double x, double y, double px, double py) {
   info_->ScrollBy(v.x, v.y);
 }
 
-void CMangaView::CenterOnAndRedraw(CWindowSurface* wnd, double x, double y, bool rerender) {
+// The full render draws the vector layers' caches for the new place; a
+// caller's rerender asks for nothing more.
+void CMangaView::CenterOnAndRedraw(CWindowSurface* wnd, double x, double y, bool /*rerender*/) {
   CenterOn(x, y);
-  UpdateVectorLayers(rerender, false, -1);
   Redraw(wnd);
 }
 
 void CMangaView::PlaceCanvasPointAndRedraw(CWindowSurface* wnd, double x, double y, double px,
                                            double py) {
   PlaceCanvasPointAt(x, y, px, py);
-  UpdateVectorLayers(true, false, -1);
   Redraw(wnd);
 }
 

@@ -97,18 +97,15 @@ class CMangaView {
   // bars.
   void SetSize(int w, int h);
   void ForgetScrollImage();
-  // While a drag only scrolls the view (the navigator's), each full render
-  // keeps its canvas composite and the next one composites only the canvas
-  // newly scrolled in, copying the rest; the same pixels as compositing it
-  // all. Off (the default) forgets the kept composite.
-  void SetScrollReuse(bool on);
-  bool IsScrollReuse() const { return scrollReuse_ != 0; }
-  // Set by the drag around the repaint of a move that only scrolled. Only
-  // such a full render builds on the kept composite: any other composites
-  // everything and turns the reuse off, since the document, the settings
-  // or the view may have changed before it (an undo key, a layer shown, a
-  // filter preview).
-  void SetScrollOnlyRender(bool on) { scrollOnly_ = on ? 1 : 0; }
+  // Each full render keeps its canvas composite. The next one copies the
+  // part still in view and composites only the canvas scrolled in, when
+  // nothing that the composite shows has changed since: the counts of the
+  // document, its layers and its selection, every layer property and
+  // setting the composite reads, the mip level and the floating pixels
+  // (see MakeComposeStamp). Anything else composites everything.
+  bool IsCompositeKept() const { return reuseValid_ != 0; }
+  // Forgets the kept composite (the next full render composites all).
+  void ForgetKeptComposite();
   int GetScrollImageOriginX() const { return scrollOriginX_; }
   int GetScrollImageOriginY() const { return scrollOriginY_; }
 
@@ -167,7 +164,10 @@ class CMangaView {
   // The scroll cache. ClearScrollCache empties every entry; the document
   // window calls ClearScrollCacheOnChange with the history's change
   // counter, which empties the cache whenever the counter differs from the
-  // last one it was given (an edit, an undo or a redo).
+  // last one it was given (an edit, an undo or a redo). A cached render
+  // also empties it, and makes the scroll image anew, when anything the
+  // composite shows has changed since they were made (see
+  // MakeComposeStamp); a scroll image made so is shown at once.
   void AllocCacheEntries(int n);
   void ResetCacheEntries();
   void ClearScrollCache() { ResetCacheEntries(); }
@@ -185,6 +185,8 @@ class CMangaView {
   uint32_t GetComposeTime() const { return composeTime_; }
   uint32_t GetTransformTime() const { return transformTime_; }
   int64_t GetComposeCount() const { return composeCount_; }
+  // The number of vector layer caches drawn since the view was created.
+  int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
   // The square view rect that covers a canvas rect at the angle and render
@@ -442,19 +444,28 @@ class CMangaView {
   uint32_t composeTime_ = 0;
   uint32_t transformTime_ = 0;
   int64_t composeCount_ = 0;
+  int64_t vectorRenderCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
   CImage32 composeImage_;
   CImage32 partialImage_;
-  // The scroll reuse: the kept composite of canvas rect reuseRect_ at
-  // reuseLevel_, and a picture for the strips scrolled in.
-  uint8_t scrollReuse_ = 0;
+  // The kept composite of canvas rect reuseRect_ at reuseLevel_, the stamp
+  // of what it showed, and a picture for the strips scrolled in.
   uint8_t reuseValid_ = 0;
-  uint8_t scrollOnly_ = 0;
   int reuseLevel_ = -1;
   NRECT reuseRect_;
   CImage32 reuseImage_;
   CImage32 stripImage_;
+  std::vector<uint64_t> reuseStamp_;
+  std::vector<uint64_t> stampScratch_;
+  // The stamp the scroll cache's tiles and the scroll image were made at,
+  // and the view state of the scroll image.
+  std::vector<uint64_t> cacheStamp_;
+  std::vector<uint64_t> scrollImageState_;
+  // Every input of a composite but the canvas rect and the mip level: the
+  // document, layer and selection change counts, the layer properties, the
+  // settings the composite reads and the view's floating pixels.
+  void MakeComposeStamp(std::vector<uint64_t>& out) const;
   bool CanKeepComposite() const;
   void ComposeFullCanvas(CImage32& composite, const NRECT& rect, int level, double s);
   CImageView antsImage_;

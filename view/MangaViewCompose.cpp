@@ -303,6 +303,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   CVectorList& objects = layer->GetVectorList();
   for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->ClearHandles();
   if (!layer->IsVisible()) return;
+  ++vectorRenderCount_;
 
   const TRenderScales t = RenderScalesFor(info_->GetScale());
   const double s = t.s;

@@ -6,6 +6,7 @@
 // of margin and re-render it through a cache of composited tiles.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/SysHelpers.h"
@@ -56,7 +57,7 @@ void CMangaView::ClearScrollCacheOnChange(int32_t changeCounter) {
   if (changeCounter == lastChangeCounter_) return;
   lastChangeCounter_ = changeCounter;
   ClearScrollCache();
-  reuseValid_ = 0;
+  ForgetKeptComposite();
 }
 
 CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool& hit,
@@ -180,7 +181,30 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 2. Target: the view image, or the scroll image of a cached paint.
   CImageView* target = &viewImage_;
+  // The tiles and the scroll image show the document as it was when they
+  // were made: after any change they are made anew, as after a zoom, turn
+  // or resize of the view.
+  bool changed = false;
+  bool showScrollImage = false;
+  if (cached) {
+    MakeComposeStamp(stampScratch_);
+    changed = previewing_ || stampScratch_ != cacheStamp_;
+    if (changed) {
+      ClearScrollCache();
+      cacheStamp_.swap(stampScratch_);
+    }
+  }
   if (cached && !fast) {
+    stampScratch_.clear();
+    for (const double v : {z, angle, mx, my})
+      stampScratch_.push_back(uint64_t(std::bit_cast<int64_t>(v)));
+    stampScratch_.push_back(uint64_t(uint32_t(viewWidth_)) << 32 | uint32_t(viewHeight_));
+    stampScratch_.push_back(uint64_t(uint32_t(scrollImage_.Width())) << 32 |
+                            uint32_t(scrollImage_.Height()));
+    if (stampScratch_ != scrollImageState_) {
+      changed = true;
+      scrollImageState_.swap(stampScratch_);
+    }
     Vector2d shift(double(scrollOriginX_) - std::trunc(sx),
                    double(scrollOriginY_) - std::trunc(sy));
     shift.Rotate(-angle);
@@ -188,7 +212,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     // Rounded: a quarter turn of whole pixels gives whole pixels, give or
     // take the last bit.
     const int shiftX = Trunc(std::round(shift.x)), shiftY = Trunc(std::round(shift.y));
-    if (std::abs(shiftX) < kScrollReuse && std::abs(shiftY) < kScrollReuse && !flags.refresh) {
+    if (std::abs(shiftX) < kScrollReuse && std::abs(shiftY) < kScrollReuse && !flags.refresh &&
+        !changed) {
       viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2 - shiftX,
                            (viewHeight_ - scrollImage_.Height()) / 2 - shiftY, scrollImage_);
       PresentWithRulers(wnd);
@@ -198,7 +223,16 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     scrollOriginX_ = Trunc(sx);
     scrollOriginY_ = Trunc(sy);
     full = true;
+    // Made anew for a change during the drag, the scroll image shows at
+    // once: the picture of the last move may show the document as it was.
+    showScrollImage = changed && !flags.refresh;
   }
+  const auto presentScrollImage = [&] {
+    viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2,
+                         (viewHeight_ - scrollImage_.Height()) / 2, scrollImage_);
+    PresentWithRulers(wnd);
+    backImage_.CopyImage(0, 0, viewImage_);
+  };
 
   // 3. Work image.
   if (full) {
@@ -233,6 +267,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       if (target == &viewImage_) {
         PresentWithRulers(wnd);
         backImage_.CopyImage(0, 0, viewImage_);
+      } else if (showScrollImage) {
+        presentScrollImage();
       }
     }
     return;
@@ -375,6 +411,10 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 17. Present.
   if (full) {
+    if (showScrollImage) {
+      presentScrollImage();
+      return;
+    }
     if (target == &viewImage_) lastFull_ = CurrentRenderState();
     PresentWithRulers(wnd);
     backImage_.CopyImage(0, 0, viewImage_);

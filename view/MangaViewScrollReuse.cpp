@@ -1,54 +1,107 @@
-// The canvas view's scroll reuse: a full render during a scrolling drag
-// copies the part of the last composite that stays in view and composites
-// only the strips of canvas scrolled in.
+// The canvas view's scroll reuse: a full render copies the part of the last
+// composite that stays in view and composites only the strips of canvas
+// scrolled in, when nothing the composite shows has changed since it was
+// made.
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
 #include "image/NumericHelpers.h"
 #include "view/MangaView.h"
 
 namespace gesk {
 
-void CMangaView::SetScrollReuse(bool on) {
-  scrollReuse_ = on ? 1 : 0;
+void CMangaView::ForgetKeptComposite() {
   reuseValid_ = 0;
-  if (!on) reuseImage_.Free(), stripImage_.Free();
+  reuseStamp_.clear();
+}
+
+void CMangaView::MakeComposeStamp(std::vector<uint64_t>& out) const {
+  out.clear();
+  const auto put = [&out](uint64_t v) { out.push_back(v); };
+  const auto putDouble = [&put](double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    put(bits);
+  };
+  const auto putPointer = [&put](const void* p) { put(uint64_t(reinterpret_cast<uintptr_t>(p))); };
+  putPointer(engine_);
+  if (!engine_) return;
+  put(engine_->GetChangeCount());
+  put(uint64_t(uint32_t(GetCanvasWidth())) << 32 | uint32_t(GetCanvasHeight()));
+  const CMangaSystem* system = engine_->GetSystem();
+  putPointer(system);
+  if (system) {
+    put(uint64_t(system->IsCheckerBackground()) | uint64_t(system->IsQuickMask()) << 1 |
+        uint64_t(uint32_t(system->GetSelectionDisplay())) << 32);
+    put(uint64_t(system->GetQuickMaskColor()) << 8 | system->GetQuickMaskAlpha());
+    put(uint64_t(system->GetSelectColorValue()) << 8 | system->GetSelectColorAlpha());
+  }
+  // The view's own inputs: the filter preview's and the floating pixels.
+  put(uint64_t(previewing_) | uint64_t(moving_) << 8 | uint64_t(transforming_) << 16 |
+      uint64_t(cut_) << 24);
+  if (moving_ || transforming_) {
+    putDouble(moveX_), putDouble(moveY_), putDouble(GetMoveOffsetX()), putDouble(GetMoveOffsetY());
+    putDouble(transformX_), putDouble(transformY_), putDouble(transformAngle_);
+    putDouble(transformScaleX_), putDouble(transformScaleY_);
+    put(uint64_t(uint32_t(box_.x)) << 32 | uint32_t(box_.y));
+    put(uint64_t(uint32_t(box_.width)) << 32 | uint32_t(box_.height));
+    put(uint64_t(uint32_t(boxOriginX_)) << 32 | uint32_t(boxOriginY_));
+  }
+  const CMangaSelect* selection = engine_->GetCurrentSelection();
+  putPointer(selection);
+  if (selection) put(selection->GetChangeCount());
+  put(uint64_t(uint32_t(engine_->GetCurrentLayerIndex())) << 32 |
+      uint32_t(engine_->GetOverlayCount()));
+  put(uint64_t(uint32_t(engine_->GetLayerCount())));
+  for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) {
+    const CMangaLayer* layer = engine_->GetLayer(i);
+    putPointer(layer);
+    if (!layer) continue;
+    put(layer->GetChangeCount());
+    put(uint64_t(uint32_t(layer->GetType())) << 32 | uint32_t(layer->GetId()));
+    put(uint64_t(uint32_t(layer->GetGroup())) << 32 | uint32_t(layer->GetMaskingType()));
+    put(uint64_t(layer->IsVisible()) | uint64_t(layer->IsDraft()) << 1 |
+        uint64_t(layer->IsClipping()) << 2 | uint64_t(layer->IsMasking()) << 3 |
+        uint64_t(layer->GetAlpha()) << 8 | uint64_t(layer->GetColor()) << 32);
+    put(uint64_t(uint32_t(layer->GetBlendOp())) << 32 | uint32_t(layer->GetClipBlendOp()));
+    put(uint64_t(uint32_t(layer->GetHalftoneType())) << 32 | uint32_t(layer->GetHalftoneLine()));
+    put(uint64_t(uint32_t(layer->GetOffsetX())) << 32 | uint32_t(layer->GetOffsetY()));
+    putDouble(layer->GetMoveOffsetX()), putDouble(layer->GetMoveOffsetY());
+  }
 }
 
 // A composite of a canvas rect aligned to whole mip pixels holds each mip
 // pixel at the same place relative to the rect, whatever the rect: the
 // layers, the checker and the selection all sit at whole mip pixels. Not so
 // the vector layers' caches, drawn anew for each full render, nor the
-// floating pixels of a move or a free transform.
+// floating pixels of a move or a free transform. A filter preview's tiles
+// change without any count, so nothing is kept while it runs.
 bool CMangaView::CanKeepComposite() const {
-  if (!scrollReuse_ || !engine_ || moving_ || transforming_) return false;
+  if (!engine_ || moving_ || transforming_ || previewing_) return false;
   for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) {
     const CMangaLayer* layer = engine_->GetLayer(i);
-    if (layer && layer->GetType() == kLayerVector) return false;
+    if (!layer || layer->GetType() == kLayerVector) return false;
   }
   return true;
 }
 
 void CMangaView::ComposeFullCanvas(CImage32& composite, const NRECT& rect, int level, double s) {
-  // Any other full render ends the reuse: it may follow a change, and a
-  // drag whose release never came (the panel hidden, another document made
-  // active) leaves nothing kept behind. The next drag turns it on again.
-  const bool scrollOnly = scrollOnly_ != 0;
-  scrollOnly_ = 0;
-  if (!scrollOnly && scrollReuse_) SetScrollReuse(false);
   if (!CanKeepComposite()) {
-    reuseValid_ = 0;
+    ForgetKeptComposite();
     ComposeCanvas(composite, true, rect, level, s, false);
     return;
   }
+  MakeComposeStamp(stampScratch_);
   // Whole mip pixels: s is 1 / 2^level and the rect is aligned to 1 / s.
   const int step = std::max(1, TruncToInt32Saturated(1 / s));
   const int w = composite.Width(), h = composite.Height();
   const int nx = rect.x / step, ny = rect.y / step;
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  if (reuseValid_ && reuseLevel_ == level && rect.x % step == 0 && rect.y % step == 0 &&
-      reuseRect_.x % step == 0 && reuseRect_.y % step == 0) {
+  if (reuseValid_ && reuseLevel_ == level && stampScratch_ == reuseStamp_ && rect.x % step == 0 &&
+      rect.y % step == 0 && reuseRect_.x % step == 0 && reuseRect_.y % step == 0) {
     const int ox = reuseRect_.x / step, oy = reuseRect_.y / step;
     x0 = std::max(nx, ox), x1 = std::min(nx + w, ox + reuseImage_.Width());
     y0 = std::max(ny, oy), y1 = std::min(ny + h, oy + reuseImage_.Height());
@@ -80,6 +133,7 @@ void CMangaView::ComposeFullCanvas(CImage32& composite, const NRECT& rect, int l
   reuseValid_ = reuseImage_.CopyFrom(composite) ? 1 : 0;
   reuseLevel_ = level;
   reuseRect_ = rect;
+  reuseStamp_.swap(stampScratch_);
 }
 
 }  // namespace gesk

@@ -145,13 +145,9 @@ TEST(CMangaNaviView, DragsAskTheController) {
   EXPECT_EQ(page.controller.calls[0].what, 'c');
   EXPECT_EQ(page.controller.calls[0].x, 200);
   EXPECT_EQ(page.controller.calls[0].y, 80);
-  // The left drag only scrolls the view, which keeps its composite until
-  // the release.
-  EXPECT_TRUE(page.view.IsScrollReuse());
   page.navi.MouseUp(&page.panelWindow, &page.canvasWindow, &page.view, &page.controller);
   EXPECT_EQ(page.controller.calls.back().what, 'r');
   EXPECT_FALSE(page.navi.IsDragging());
-  EXPECT_FALSE(page.view.IsScrollReuse());
 
   // Right: 10 pixels down zooms in by 10 % about the centre at the press.
   page.controller.calls.clear();
@@ -160,7 +156,6 @@ TEST(CMangaNaviView, DragsAskTheController) {
   page.navi.MouseMove(&page.panelWindow, &page.canvasWindow, &page.view, &page.controller, 50, 50,
                       CMangaNaviView::kRightButton);
   ASSERT_EQ(page.controller.calls.size(), 2u);
-  EXPECT_FALSE(page.view.IsScrollReuse());
   const auto& zoom = page.controller.calls[1];
   EXPECT_EQ(zoom.what, 'z');
   EXPECT_DOUBLE_EQ(1 - zoom.value * 0.01, 1.1);

@@ -14,7 +14,7 @@
 namespace gesk {
 namespace {
 
-// A view that keeps its composite while scrolling shows what a view drawing
+// A view that keeps its composite between scrolls shows what a view drawing
 // everything anew shows, at every step of a walk over the canvas: short
 // steps, steps of odd canvas pixels at reduced zoom, a jump with nothing in
 // common and steps past the canvas edges; on random documents with clip
@@ -57,7 +57,7 @@ void Walk(uint32_t seed, const TWalkCase& c, int threads) {
     v->GetViewInfo().SetZoom(c.zoom);
     v->GetViewInfo().SetAngle(c.angle);
   }
-  kept.SetScrollReuse(true);
+  int kept_ = 0;
   const int cw = doc.GetWidth(), ch = doc.GetHeight();
   double x = cw / 2.0, y = ch / 2.0;
   for (int step = 0; step < 24; ++step) {
@@ -70,9 +70,8 @@ void Walk(uint32_t seed, const TWalkCase& c, int threads) {
     }
     SetThreadCap(threads);
     kept.CenterOn(std::trunc(x), std::trunc(y));
-    kept.SetScrollOnlyRender(true);
     kept.Redraw(&keptWindow);
-    ASSERT_TRUE(kept.IsScrollReuse());
+    kept_ += kept.IsCompositeKept() ? 1 : 0;
     SetThreadCap(0);
     fresh.CenterOn(std::trunc(x), std::trunc(y));
     fresh.Redraw(&freshWindow);
@@ -85,7 +84,12 @@ void Walk(uint32_t seed, const TWalkCase& c, int threads) {
       return;
     }
   }
-  kept.SetScrollReuse(false);
+  // Vector layers are drawn anew for each render, so nothing is kept with
+  // them; without, the walk must have built on a kept composite.
+  bool vectors = false;
+  for (int32_t i = 0; i < doc.GetLayerCount(); ++i)
+    vectors |= doc.GetLayer(i)->GetType() == kLayerVector;
+  if (!vectors) EXPECT_GT(kept_, 0) << "seed " << seed << " zoom " << c.zoom;
 }
 
 TEST(CMangaViewScrollReuse, ScrolledRendersShowWhatFullRendersShow) {
@@ -116,16 +120,13 @@ TEST(CMangaViewScrollReuse, AnEditBetweenScrollsShows) {
     v->Resize(200, 150);
     v->GetViewInfo().SetZoom(0.5);
   }
-  kept.SetScrollReuse(true);
   kept.CenterOn(300, 200);
-  kept.SetScrollOnlyRender(true);
   kept.Redraw(&window);
   CMangaLayer& layer = *doc.GetCurrentLayer();
   FillRect(layer.GetTile32(), 250, 150, 100, 100, 0xFFFF0000);
   layer.RefreshRect(250, 150, 100, 100);
   kept.Render(&window, 250, 150, 100, 100, TPaintFlags());
   kept.CenterOn(310, 206);
-  kept.SetScrollOnlyRender(true);
   kept.Redraw(&window);
   fresh.CenterOn(310, 206);
   fresh.Redraw(&window);

@@ -443,5 +443,29 @@ TEST(CMangaView, RepaintsPresentTheViewPicture) {
   EXPECT_EQ(window.PresentCount(), 4);
 }
 
+// Centring, zooming and placing the view draw each vector layer's cache once
+// per repaint: the full render draws them for the new place.
+TEST(CMangaView, RepositioningRepaintsDrawVectorLayersOnce) {
+  TViewDocument doc(800, 600, 200, 150);
+  int index = 0;
+  doc.engine.InsertVectorLayer(index);
+  CFakeWindowSurface window(200, 150);
+  const struct {
+    const char* name;
+    std::function<void()> repaint;
+  } repaints[] = {
+      {"centre", [&] { doc.view.CenterOnAndRedraw(&window, 300, 200, true); }},
+      {"centre, fast", [&] { doc.view.CenterOnAndRedraw(&window, 320, 210, false); }},
+      {"zoom at the pointer", [&] { doc.view.ZoomInAt(&window, 50, 40); }},
+      {"zoom about the centre", [&] { doc.view.ZoomOutCentred(&window); }},
+      {"zoom set", [&] { doc.view.SetZoomCentred(&window, 0.5); }},
+  };
+  for (const auto& r : repaints) {
+    const int64_t before = doc.view.GetVectorRenderCount();
+    r.repaint();
+    EXPECT_EQ(doc.view.GetVectorRenderCount() - before, 1) << r.name;
+  }
+}
+
 }  // namespace
 }  // namespace gesk

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/MangaSystem.h"
@@ -299,7 +300,7 @@ TEST(ScrollReuseReference, EveryChangeDuringANavigatorDragShows) {
       p.Down(40, 50);
       p.Move(42, 51);
       p.Move(45, 53);
-      ASSERT_TRUE(p.view.IsScrollReuse());
+      ASSERT_TRUE(p.view.IsCompositeKept());
       c.change(p);
       if (c.repaints) {
         EXPECT_EQ(p.Difference(), "") << "after the change's repaint";
@@ -310,6 +311,129 @@ TEST(ScrollReuseReference, EveryChangeDuringANavigatorDragShows) {
       EXPECT_EQ(p.Difference(), "") << "second move";
       p.Up();
       EXPECT_EQ(p.Difference(), "") << "release";
+    }
+  }
+}
+
+// The hand tool's drag and plain scrolls (keys, wheel) through the same
+// changes. The hand drag's moves show the scroll image, which skips vector
+// layers and smoothing by design: they are compared with a fresh view making
+// its scroll image at the same place; its release, and every plain scroll,
+// with a fresh view's full render.
+struct TDragKind {
+  const char* name;
+  void (*down)(TDragPage&);
+  void (*move)(TDragPage&, int dx, int dy);
+  void (*up)(TDragPage&);
+  bool cachedMoves;
+};
+
+void CachedPaint(CMangaView& view, CWindowSurface* wnd, bool refresh) {
+  TPaintFlags paint;
+  paint.cached = 1;
+  paint.refresh = refresh ? 1 : 0;
+  view.Paint(wnd, paint);
+}
+
+// The first pixel where the window differs from a fresh view's scroll image
+// made at the same scroll and shown by a second cached paint.
+std::string CachedDifference(TDragPage& p) {
+  CMangaView fresh;
+  fresh.SetEngine(p.doc.get());
+  CMangaViewInfo& info = fresh.GetViewInfo();
+  info.SetZoom(p.view.GetViewInfo().GetScale());
+  info.SetAngle(p.view.GetViewInfo().GetAngle());
+  if (p.view.GetViewInfo().IsMirrored()) info.FlipMirror();
+  fresh.Resize(p.view.GetViewWidth(), p.view.GetViewHeight());
+  info.SetScroll(p.view.GetViewInfo().GetScrollX(), p.view.GetViewInfo().GetScrollY());
+  if (p.prepareFresh) p.prepareFresh(fresh);
+  CFakeWindowSurface freshWindow(p.view.GetViewWidth(), p.view.GetViewHeight());
+  CachedPaint(fresh, &freshWindow, true);
+  CachedPaint(fresh, &freshWindow, false);
+  const CImage32& a = p.canvas.Presented();
+  const CImage32& b = freshWindow.Presented();
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y))
+        return "at " + std::to_string(x) + "," + std::to_string(y) + " shown " +
+               std::to_string(a.GetPixel(x, y)) + " fresh " + std::to_string(b.GetPixel(x, y));
+  return "";
+}
+
+// A shifted scroll image equals one made anew at the new place only at
+// whole-pixel zooms of an unturned view; one made at this very scroll always
+// does.
+bool ShowsScrollImageAsMade(const CMangaView& view) {
+  const CMangaViewInfo& info = view.GetViewInfo();
+  if (view.GetScrollImageOriginX() == int(std::trunc(info.GetScrollX())) &&
+      view.GetScrollImageOriginY() == int(std::trunc(info.GetScrollY())))
+    return true;
+  const double steps = std::log2(info.GetScale());
+  return info.GetAngle() == 0 && !info.IsMirrored() && steps <= 0 && steps == std::floor(steps);
+}
+
+const TDragKind kDragKinds[] = {
+    // As the input controller drags the hand tool: a refreshing cached paint
+    // at the press, a cached paint per move, a full render at the release.
+    {"hand drag", [](TDragPage& p) { CachedPaint(p.view, &p.canvas, true); },
+     [](TDragPage& p, int dx, int dy) {
+       p.view.GetViewInfo().ScrollByScreenDelta(dx, dy);
+       CachedPaint(p.view, &p.canvas, false);
+     },
+     [](TDragPage& p) {
+       p.view.GetViewInfo().SnapScrollToPixels();
+       p.view.Redraw(&p.canvas);
+       p.view.ForgetScrollImage();
+     },
+     true},
+    {"scroll keys", [](TDragPage&) {},
+     [](TDragPage& p, int dx, int dy) {
+       double x, y;
+       p.view.GetViewCenter(x, y);
+       p.view.CenterOnAndRedraw(&p.canvas, std::trunc(x) + dx, std::trunc(y) + dy, true);
+     },
+     [](TDragPage&) {}, false},
+    {"wheel scroll", [](TDragPage&) {},
+     [](TDragPage& p, int dx, int dy) {
+       p.view.GetViewInfo().ScrollByScreenDelta(dx * 7, dy * 5);
+       p.view.Redraw(&p.canvas);
+     },
+     [](TDragPage&) {}, false},
+};
+
+TEST(ScrollReuseReference, EveryChangeDuringAHandDragOrScrollShows) {
+  const TViewCase views[] = {{0.5, 0}, {1, 0}, {0.3, 0}, {0.25, 0.7}};
+  for (const TDragKind& kind : kDragKinds) {
+    for (const TViewCase& vc : views) {
+      for (const TChange& c : Changes()) {
+        SCOPED_TRACE(std::string(kind.name) + ": " + c.name + " zoom " + std::to_string(vc.zoom) +
+                     " angle " + std::to_string(vc.angle));
+        TDragPage p(vc.zoom, vc.angle);
+        PaintStep(p, 2, 0xFF00C0C0);  // something to undo
+        p.view.Redraw(&p.canvas);
+        kind.down(p);
+        kind.move(p, 9, -6);
+        kind.move(p, 13, 4);
+        if (!kind.cachedMoves) {
+          ASSERT_TRUE(p.view.IsCompositeKept());
+        }
+        c.change(p);
+        if (c.repaints) {
+          EXPECT_EQ(p.Difference(), "") << "after the change's repaint";
+        }
+        for (const auto& [dx, dy, what] :
+             {std::tuple(11, 7, "next move"), std::tuple(-17, 9, "second move"),
+              std::tuple(5, 3, "third move")}) {
+          kind.move(p, dx, dy);
+          if (!kind.cachedMoves) {
+            EXPECT_EQ(p.Difference(), "") << what;
+          } else if (ShowsScrollImageAsMade(p.view)) {
+            EXPECT_EQ(CachedDifference(p), "") << what;
+          }
+        }
+        kind.up(p);
+        EXPECT_EQ(p.Difference(), "") << "release";
+      }
     }
   }
 }
@@ -331,12 +455,10 @@ TEST(ScrollReuseReference, ADragWithoutItsReleaseLeavesNothingKept) {
   TViewController otherController;
   otherController.view = &otherView;
   p.navi.MouseUp(&p.panel, &otherWindow, &otherView, &otherController);
-  EXPECT_FALSE(otherView.IsScrollReuse());
   // Back on the first document: a layer hidden, then a scroll by the keys
   // and another by the navigator's buttons' way (a plain full render).
   p.Layer(0).GetProperties().visible = 0;
   p.view.Redraw(&p.canvas);
-  EXPECT_FALSE(p.view.IsScrollReuse());
   EXPECT_EQ(p.Difference(), "");
   p.view.CenterOnAndRedraw(&p.canvas, 650, 470, true);
   EXPECT_EQ(p.Difference(), "");
