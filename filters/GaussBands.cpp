@@ -11,6 +11,7 @@
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
 #include "filters/GaussReciprocal.h"
+#include "filters/LaneTypes.h"
 
 namespace gesk {
 
@@ -32,14 +33,6 @@ constexpr int kMaxBandTaps = 30;
 // of a float reciprocal: the sums stay below 2^24, so the float quotient is
 // off by less than one, and one step up or down on the remainder makes it the
 // integer quotient.
-typedef uint16_t TU16x32 __attribute__((vector_size(64)));
-typedef int16_t TI16x32 __attribute__((vector_size(64)));
-typedef uint8_t TU8x32 __attribute__((vector_size(32)));
-typedef uint32_t TU32x32 __attribute__((vector_size(128)));
-typedef uint16_t TU16x16 __attribute__((vector_size(32)));
-typedef uint32_t TU32x16 __attribute__((vector_size(64)));
-typedef int32_t TI32x16 __attribute__((vector_size(64)));
-typedef float TF32x16 __attribute__((vector_size(64)));
 constexpr int kLanes = 32;
 
 // What a step divides by.
@@ -48,10 +41,6 @@ struct TStepDivisor {
   int32_t d = 1;
   float inverse = 1.0f;
 };
-
-// The helpers below pass vectors by value, but are always inlined into the
-// functions built for each level, so no vector crosses a real call.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 [[gnu::always_inline]] inline TU16x32 LoadWords(const uint16_t* p) {
   TU16x32 v;
@@ -100,51 +89,49 @@ struct TWideSums {
   std::memcpy(p, &b, sizeof b);
 }
 
-// out[i] = (sum over k = -taps..taps of half[|k|] x centre[i + k step]) / d
-// for the whole steps of count values, each a byte widened to a word;
-// returns how many values that was. Bit k of `flush` moves the 16-bit sums
-// into the 32-bit ones before tap k.
-template <bool kWide, class Out>
-[[gnu::always_inline]] inline int AcrossBody(const uint16_t* centre, int count, int step,
-                                             const int* half, int taps, uint32_t flush,
-                                             const TStepDivisor& div, Out* out) {
-  int i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
-    const uint16_t* c = centre + i;
-    TU16x32 s = LoadWords(c) * uint16_t(half[0]);
-    TWideSums wide;
-    for (int k = 1; k <= taps; ++k) {
-      if (kWide && (flush >> k & 1)) {
-        AddWide(wide, s);
-        s = TU16x32{};
-      }
-      s += (LoadWords(c - k * step) + LoadWords(c + k * step)) * uint16_t(half[k]);
-    }
-    if constexpr (kWide) {
-      AddWide(wide, s);
-      Put(out + i, QuotientWide(wide, div));
-    } else {
-      Put(out + i, QuotientNarrow(s, div));
-    }
-  }
-  return i;
-}
+// The taps of the sums below, as a fetch gives them: At(i) is a cursor on
+// the values at i, and cursor(k) points at tap k.
+// Along a row: k steps from the centre.
+struct TAlongRow {
+  const uint16_t* centre;
+  int step;
+  struct TCursor {
+    const uint16_t* c;
+    int step;
+    [[gnu::always_inline]] const uint16_t* operator()(int k) const { return c + k * step; }
+  };
+  [[gnu::always_inline]] TCursor At(int i) const { return {centre + i, step}; }
+};
+// Down rows: rows[taps + k] is the row k below.
+struct TDownRows {
+  const uint16_t* const* rows;
+  int taps;
+  struct TCursor {
+    const uint16_t* const* rows;
+    int taps, i;
+    [[gnu::always_inline]] const uint16_t* operator()(int k) const { return rows[taps + k] + i; }
+  };
+  [[gnu::always_inline]] TCursor At(int i) const { return {rows, taps, i}; }
+};
 
-// The same down rows: rows[taps + k] is the row k below.
-template <bool kWide, class Out>
-[[gnu::always_inline]] inline int DownBody(const uint16_t* const* rows, int count, const int* half,
-                                           int taps, uint32_t flush, const TStepDivisor& div,
-                                           Out* out) {
+// out[i] = (sum over k = -taps..taps of half[|k|] x tap k at i) / d for the
+// whole steps of count values, each a byte widened to a word; returns how
+// many values that was. Bit k of `flush` moves the 16-bit sums into the
+// 32-bit ones before tap k.
+template <bool kWide, class Fetch, class Out>
+[[gnu::always_inline]] inline int SumBody(Fetch fetch, int count, const int* half, int taps,
+                                          uint32_t flush, const TStepDivisor& div, Out* out) {
   int i = 0;
   for (; i + kLanes <= count; i += kLanes) {
-    TU16x32 s = LoadWords(rows[taps] + i) * uint16_t(half[0]);
+    const auto tap = fetch.At(i);
+    TU16x32 s = LoadWords(tap(0)) * uint16_t(half[0]);
     TWideSums wide;
     for (int k = 1; k <= taps; ++k) {
       if (kWide && (flush >> k & 1)) {
         AddWide(wide, s);
         s = TU16x32{};
       }
-      s += (LoadWords(rows[taps - k] + i) + LoadWords(rows[taps + k] + i)) * uint16_t(half[k]);
+      s += (LoadWords(tap(-k)) + LoadWords(tap(k))) * uint16_t(half[k]);
     }
     if constexpr (kWide) {
       AddWide(wide, s);
@@ -161,22 +148,22 @@ template <bool kWide, class Out>
   __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
   int name##Sse2 params { return body args; }
 
-KV_BAND_LEVELS(AcrossNarrow, (AcrossBody<false, uint16_t>),
+KV_BAND_LEVELS(AcrossNarrow, SumBody<false>,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint16_t* out),
-               (c, count, step, half, taps, flush, div, out))
-KV_BAND_LEVELS(AcrossWide, (AcrossBody<true, uint16_t>),
+               (TAlongRow{c, step}, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(AcrossWide, SumBody<true>,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint16_t* out),
-               (c, count, step, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownNarrow, (DownBody<false, uint8_t>),
+               (TAlongRow{c, step}, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownNarrow, SumBody<false>,
                (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
-               (rows, count, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownWide, (DownBody<true, uint8_t>),
+               (TDownRows{rows, taps}, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownWide, SumBody<true>,
                (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
-               (rows, count, half, taps, flush, div, out))
+               (TDownRows{rows, taps}, count, half, taps, flush, div, out))
 #undef KV_BAND_LEVELS
 
 // How the sums of a weight sum d are divided: narrow when they fit 16 bits
