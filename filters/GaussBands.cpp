@@ -319,18 +319,18 @@ class CBandWorker {
         planeRows_(size_t(2 * s.taps + 1)),
         any_(size_t(s.width), 0) {}
 
-  // Output rows ya .. yb; source(y, buf) gives row y as it was before the
-  // blur (rows outside ya .. yb come from copies when other bands write
-  // them).
+  // Output rows ya .. yb, from the rows as they were before the blur (up to
+  // taps beyond the band). aside(y) gives a place for result row y when it must not be
+  // written yet (a row other bands still read), null otherwise.
   // blurred(y) is told of each row of ya .. yb whose input held anything.
-  template <class Source, class Blurred>
-  void Run(int ya, int yb, Source source, TGaussKeptRows<P>& kept, Blurred blurred) {
+  template <class Aside, class Blurred>
+  void Run(int ya, int yb, Aside aside, TGaussKeptRows<P>& kept, Blurred blurred) {
     const int taps = s_.taps;
     int next = std::max(0, ya - taps);  // the next row to blur across
     for (int y = ya; y <= yb; ++y) {
       const int need = std::min(s_.height - 1, y + taps);
       for (; next <= need; ++next) {
-        const P* in = source(next, inBuf_.data());
+        const P* in = rows_.Read(next, inBuf_.data());
         P* out = Slot(next);
         const bool did = AcrossRow(in, out, next);
         if (next >= ya && next <= yb) {
@@ -352,6 +352,10 @@ class CBandWorker {
       for (int k = std::max(0, y - taps); k <= std::min(s_.height - 1, y + taps) && empty; ++k)
         empty = empty_[size_t(k % slots_)] != 0;
       if (empty) continue;
+      if (P* held = aside(y)) {
+        DownRow(y, held);
+        continue;
+      }
       P* out = rows_.Target(y, outBuf_.data());
       DownRow(y, out);
       rows_.Commit(y, out);
@@ -633,51 +637,39 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     }
   }
 
-  // Bands start at whole steps of Rows::kBandRows of the image, and are
-  // made of as many steps as keep them to a few per thread: each band copies
-  // the rows around it, which on the tallest pages would otherwise take
-  // gigabytes.
+  // Bands start at whole steps of Rows::kBandRows of the image (so that no
+  // two create the same tile), the steps shared out evenly: two bands a
+  // thread, so that a thread slowed by other work hands some on, each band
+  // large beside the rows it blurs across again around it.
   constexpr int kBand = Rows::kBandRows;
-  const int steps = r.y1 / kBand - r.y0 / kBand + 1;
-  const int most = 4 * ThreadCount();
-  const int per = (steps + most - 1) / most;
-  const int bands = ThreadCount() == 1 ? 1 : (steps + per - 1) / per;
+  const int first = r.y0 / kBand, steps = r.y1 / kBand - first + 1;
+  const int bands = ThreadCount() == 1 ? 1 : std::min(steps, 2 * ThreadCount());
   const auto bandFirst = [&](int b) {
-    return b == 0 ? 0 : (r.y0 / kBand + b * per) * kBand - r.y0;
+    return b == 0 ? 0 : (first + int(int64_t(b) * steps / bands)) * kBand - r.y0;
   };
-  const auto bandLast = [&](int b) {
-    return b == bands - 1 ? s.height - 1 : (r.y0 / kBand + (b + 1) * per) * kBand - 1 - r.y0;
-  };
+  const auto bandLast = [&](int b) { return b == bands - 1 ? s.height - 1 : bandFirst(b + 1) - 1; };
 
-  // Bands write their rows in place while their neighbours still read the
-  // rows next to them: those are copied first, all but the empty ones, which
-  // read as one row of zeros (on a sparse page the copies would otherwise
-  // take 2 x taps whole rows a band, however little the page holds).
+  // Bands read the rows up to taps beyond their ends as they were before the
+  // blur, while their neighbours write them: each band keeps its result
+  // rows within taps of an end it shares aside, and they are written once
+  // every band is done. Rows whose result is left as it was (all input
+  // around them 0) take no place there.
   const int taps = s.taps;
-  struct THalo {
-    std::vector<P> px;    // the copied rows, one after another
-    std::vector<int> at;  // row i above and below the band: its place in px, -1 when empty
+  struct TAside {
+    std::vector<P> px;    // the held rows, one after another
+    std::vector<int> at;  // their rows
   };
-  std::vector<THalo> halo(bands > 1 ? size_t(bands) : 0);
-  const std::vector<P> zeroRow(bands > 1 ? size_t(s.width) : 0, P{0});
-  if (bands > 1) {
-    ParallelFor(0, bands, 1, [&](int b0, int b1) {
-      std::vector<P> buf(size_t(s.width));
-      for (int b = b0; b < b1; ++b) {
-        THalo& h = halo[size_t(b)];
-        h.at.assign(size_t(2 * taps), -1);
-        const int ya = bandFirst(b), yb = bandLast(b);
-        for (int i = 0; i < 2 * taps; ++i) {
-          const int y = i < taps ? ya - taps + i : yb + 1 + (i - taps);
-          if (y < 0 || y >= s.height) continue;
-          const P* px = rows.Read(y, buf.data());
-          if (std::all_of(px, px + s.width, [](P v) { return v == 0; })) continue;
-          h.at[size_t(i)] = int(h.px.size() / size_t(s.width));
-          h.px.insert(h.px.end(), px, px + s.width);
-        }
-      }
-    });
-  }
+  std::vector<TAside> aside(bands > 1 ? size_t(bands) : 0);
+  const auto asideRow = [&](int b, int y) -> P* {
+    if (bands == 1) return nullptr;
+    const int ya = bandFirst(b), yb = bandLast(b);
+    if (!(b > 0 && y < ya + taps) && !(b < bands - 1 && y > yb - taps)) return nullptr;
+    TAside& a = aside[size_t(b)];
+    if (a.px.empty()) a.px.resize(size_t(std::min(2 * taps, yb - ya + 1)) * s.width);
+    const size_t i = a.at.size();
+    a.at.push_back(y);
+    return a.px.data() + i * s.width;
+  };
 
   // Progress of the first pass as its rows are blurred (from the calling
   // thread only when several share the work); the second pass's once the
@@ -703,13 +695,8 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     CBandWorker<P, Rows> worker(s, rows);
     for (int b = b0; b < b1; ++b) {
       const int ya = bandFirst(b), yb = bandLast(b);
-      const auto source = [&](int y, P* buf) -> const P* {
-        if (bands == 1 || (y >= ya && y <= yb)) return rows.Read(y, buf);
-        const THalo& h = halo[size_t(b)];
-        const int at = h.at[size_t(y < ya ? y - (ya - taps) : taps + y - yb - 1)];
-        return at < 0 ? zeroRow.data() : h.px.data() + size_t(at) * s.width;
-      };
-      worker.Run(ya, yb, source, kept[size_t(b)], blurredRow);
+      const auto held = [&](int y) { return asideRow(b, y); };
+      worker.Run(ya, yb, held, kept[size_t(b)], blurredRow);
     }
     std::lock_guard<std::mutex> hold(lock);
     for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker.Any()[size_t(x)];
@@ -718,6 +705,18 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     runBands(0, 1);
   } else {
     ParallelFor(0, bands, 1, runBands);
+    ParallelFor(0, bands, 1, [&](int b0, int b1) {
+      std::vector<P> buf(size_t(s.width));
+      for (int b = b0; b < b1; ++b) {
+        const TAside& a = aside[size_t(b)];
+        for (size_t i = 0; i < a.at.size(); ++i) {
+          const P* px = a.px.data() + i * s.width;
+          P* out = rows.Target(a.at[i], buf.data());
+          std::copy_n(px, s.width, out);
+          rows.Commit(a.at[i], out);
+        }
+      }
+    });
   }
 
   // Columns whose blurred-across values are all 0 were skipped by the second
