@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -690,16 +691,27 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
 
   std::vector<TGaussKeptRows<P>> kept{size_t(bands)};
   std::vector<uint8_t> any(size_t(s.width), 0);
+  // A worker's rings take megabytes on wide pages: each is made once and
+  // handed on from range to range of bands, not made again for each.
   std::mutex lock;
+  std::vector<std::unique_ptr<CBandWorker<P, Rows>>> idle;
   const auto runBands = [&](int b0, int b1) {
-    CBandWorker<P, Rows> worker(s, rows);
+    std::unique_ptr<CBandWorker<P, Rows>> worker;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (!idle.empty()) {
+        worker = std::move(idle.back());
+        idle.pop_back();
+      }
+    }
+    if (!worker) worker.reset(new CBandWorker<P, Rows>(s, rows));
     for (int b = b0; b < b1; ++b) {
       const int ya = bandFirst(b), yb = bandLast(b);
       const auto held = [&](int y) { return asideRow(b, y); };
-      worker.Run(ya, yb, held, kept[size_t(b)], blurredRow);
+      worker->Run(ya, yb, held, kept[size_t(b)], blurredRow);
     }
     std::lock_guard<std::mutex> hold(lock);
-    for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker.Any()[size_t(x)];
+    idle.push_back(std::move(worker));
   };
   if (serial) {
     runBands(0, 1);
@@ -718,6 +730,9 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
       }
     });
   }
+
+  for (const auto& worker : idle)
+    for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker->Any()[size_t(x)];
 
   // Columns whose blurred-across values are all 0 were skipped by the second
   // pass: they came out 0 here, and take back what the first pass lost.
