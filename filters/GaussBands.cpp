@@ -300,38 +300,65 @@ struct TSweep {
 template <class P, class Rows>
 class CBandWorker {
  public:
-  CBandWorker(const TSweep<P>& s, Rows& rows)
-      : s_(s),
-        rows_(rows),
-        inBuf_(size_t(s.width)),
-        outBuf_(size_t(s.width)),
-        empty_(size_t(2 * s.taps + 1), 1),
-        blur_(*s.blur),
-        slots_(2 * s.taps + 1),
-        ring_(size_t(slots_) * s.width),
-        zero_(size_t(s.width), P{0}),
-        opaque_(size_t(slots_), 0),
-        planesFor_(size_t(slots_), -1),
-        words_(size_t(slots_) * s.width * sizeof(P)),
-        zeroWords_(size_t(s.width) * sizeof(P), 0),
-        inWords_(size_t(s.width) * sizeof(P)),
-        ringRows_(size_t(2 * s.taps + 1)),
-        wordRows_(size_t(2 * s.taps + 1)),
-        planeRows_(size_t(2 * s.taps + 1)),
-        any_(size_t(s.width), 0) {}
+  // Sets the worker up for a sweep; its buffers keep what they hold from an
+  // earlier one (a page blurred again takes no new memory).
+  void Start(const TSweep<P>& s, Rows& rows) {
+    s_ = &s;
+    rows_ = &rows;
+    blur_ = *s.blur;
+    slots_ = 2 * s.taps + 1;
+    const size_t w = size_t(s.width), slots = size_t(slots_);
+    inBuf_.resize(w);
+    outBuf_.resize(w);
+    empty_.assign(slots, 1);
+    ring_.resize(slots * w);
+    zero_.assign(w, P{0});
+    opaque_.assign(slots, 0);
+    planesFor_.assign(slots, -1);
+    planes_.clear();
+    words_.resize(slots * w * sizeof(P));
+    zeroWords_.assign(w * sizeof(P), 0);
+    inWords_.resize(w * sizeof(P));
+    ringRows_.resize(slots);
+    wordRows_.resize(slots);
+    planeRows_.resize(slots);
+    any_.assign(w, 0);
+    allMarked_ = false;
+    asidePx_.clear();
+    asideAt_.clear();
+  }
+
+  // Bytes the worker's buffers hold.
+  size_t Bytes() const {
+    return (inBuf_.capacity() + outBuf_.capacity() + ring_.capacity() + zero_.capacity() +
+            asidePx_.capacity()) *
+               sizeof(P) +
+           (planes_.capacity() + zeroPlanes_.capacity()) * sizeof(int32_t) +
+           (words_.capacity() + zeroWords_.capacity() + inWords_.capacity()) * sizeof(uint16_t);
+  }
+
+  // Result rows held aside (see Run), written out through rows.
+  void WriteAside() {
+    const size_t w = size_t(s_->width);
+    for (size_t i = 0; i < asideAt_.size(); ++i) {
+      P* out = rows_->Target(asideAt_[i], outBuf_.data());
+      std::copy_n(asidePx_.data() + i * w, w, out);
+      rows_->Commit(asideAt_[i], out);
+    }
+  }
 
   // Output rows ya .. yb, from the rows as they were before the blur (up to
-  // taps beyond the band). aside(y) gives a place for result row y when it must not be
-  // written yet (a row other bands still read), null otherwise.
+  // taps beyond the band). Result rows for which aside(y) is true (rows
+  // other bands still read) are held aside for WriteAside.
   // blurred(y) is told of each row of ya .. yb whose input held anything.
   template <class Aside, class Blurred>
   void Run(int ya, int yb, Aside aside, TGaussKeptRows<P>& kept, Blurred blurred) {
-    const int taps = s_.taps;
+    const int taps = s_->taps;
     int next = std::max(0, ya - taps);  // the next row to blur across
     for (int y = ya; y <= yb; ++y) {
-      const int need = std::min(s_.height - 1, y + taps);
+      const int need = std::min(s_->height - 1, y + taps);
       for (; next <= need; ++next) {
-        const P* in = rows_.Read(next, inBuf_.data());
+        const P* in = rows_->Read(next, inBuf_.data());
         P* out = Slot(next);
         const bool did = AcrossRow(in, out, next);
         if (next >= ya && next <= yb) {
@@ -341,8 +368,8 @@ class CBandWorker {
             if (sizeof(P) == 4 && opaque_[size_t(next % slots_)]) {
               if (!allMarked_) std::fill(any_.begin(), any_.end(), uint8_t{1});
               allMarked_ = true;
-            } else if (Mark(in, out, s_.width, any_.data()) != 0) {
-              kept.Keep(next, 0, s_.width, in, out);
+            } else if (Mark(in, out, s_->width, any_.data()) != 0) {
+              kept.Keep(next, 0, s_->width, in, out);
             }
             blurred(next);
           }
@@ -350,16 +377,18 @@ class CBandWorker {
       }
       // Rows around y all empty: the result row is empty, as it was.
       bool empty = true;
-      for (int k = std::max(0, y - taps); k <= std::min(s_.height - 1, y + taps) && empty; ++k)
+      for (int k = std::max(0, y - taps); k <= std::min(s_->height - 1, y + taps) && empty; ++k)
         empty = empty_[size_t(k % slots_)] != 0;
       if (empty) continue;
-      if (P* held = aside(y)) {
-        DownRow(y, held);
+      if (aside(y)) {
+        asideAt_.push_back(y);
+        asidePx_.resize(asideAt_.size() * size_t(s_->width));
+        DownRow(y, asidePx_.data() + (asideAt_.size() - 1) * size_t(s_->width));
         continue;
       }
-      P* out = rows_.Target(y, outBuf_.data());
+      P* out = rows_->Target(y, outBuf_.data());
       DownRow(y, out);
-      rows_.Commit(y, out);
+      rows_->Commit(y, out);
     }
   }
 
@@ -367,13 +396,13 @@ class CBandWorker {
   const std::vector<uint8_t>& Any() const { return any_; }
 
  private:
-  P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_.width; }
+  P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_->width; }
   // The same row's bytes as words, as the pass down reads them.
-  uint16_t* Words(int y) { return words_.data() + size_t(y % slots_) * s_.width * sizeof(P); }
+  uint16_t* Words(int y) { return words_.data() + size_t(y % slots_) * s_->width * sizeof(P); }
 
   // Row y across into out; false when the row was all 0 (out is all 0 then).
   bool AcrossRow(const P* in, P* out, int y) {
-    const int w = s_.width;
+    const int w = s_->width;
     const int slot = y % slots_;
     planesFor_[size_t(slot)] = -1;
     empty_[size_t(slot)] = 0;
@@ -400,8 +429,8 @@ class CBandWorker {
   // each pixel of an opaque 32 bpp one; as words and as bytes.
   void AcrossBytes(const uint8_t* in, uint16_t* words, uint8_t* out) {
     constexpr int kStep = sizeof(P);
-    const int w = s_.width, n = s_.n, taps = s_.taps;
-    const int* half = s_.half;
+    const int w = s_->width, n = s_->n, taps = s_->taps;
+    const int* half = s_->half;
     const int bytes = w * kStep;
     uint16_t* wide = inWords_.data();
     WidenRow(in, bytes, wide);
@@ -417,7 +446,7 @@ class CBandWorker {
         words[size_t(x) * kStep + c] = uint16_t(sum / uint32_t(d));
       }
     };
-    if (!s_.hasInner) {
+    if (!s_->hasInner) {
       for (int x = 0; x < w; ++x) edge(x);
       narrow();
       return;
@@ -425,8 +454,8 @@ class CBandWorker {
     for (int x = 0; x < n; ++x) edge(x);
     for (int x = w - n; x < w; ++x) edge(x);
     const int first = n * kStep, count = (w - 2 * n) * kStep;
-    const TDivisor& div = s_.across;
-    const int done = Across(div.narrow, wide + first, count, kStep, half, taps, s_.flush, div.step,
+    const TDivisor& div = s_->across;
+    const int done = Across(div.narrow, wide + first, count, kStep, half, taps, s_->flush, div.step,
                             words + first);
     for (int i = first + done; i < first + count; ++i) {
       uint32_t sum = uint32_t(half[0]) * in[i];
@@ -439,16 +468,16 @@ class CBandWorker {
 
   // Result row y from the ring into out.
   void DownRow(int y, P* out) {
-    const int taps = s_.taps, w = s_.width;
+    const int taps = s_->taps, w = s_->width;
     bool opaque = true;
     for (int k = -taps; k <= taps; ++k) {
       const int row = y + k;
-      const bool inside = row >= 0 && row < s_.height;
+      const bool inside = row >= 0 && row < s_->height;
       ringRows_[size_t(k + taps)] = inside ? Slot(row) : zero_.data();
       wordRows_[size_t(k + taps)] = inside ? Words(row) : zeroWords_.data();
       if (inside && !opaque_[size_t(row % slots_)]) opaque = false;
     }
-    const int32_t d = blur_.WeightSumAt(y, s_.height);
+    const int32_t d = blur_.WeightSumAt(y, s_->height);
     TDivisor div;
     if constexpr (sizeof(P) == 4) {
       if (!opaque || !div.Make(d)) {
@@ -461,11 +490,11 @@ class CBandWorker {
     const int count = w * int(sizeof(P));
     const uint16_t* const* rows = wordRows_.data();
     uint8_t* o = reinterpret_cast<uint8_t*>(out);
-    const int done = Down(div.narrow, rows, count, s_.half, taps, s_.flush, div.step, o);
+    const int done = Down(div.narrow, rows, count, s_->half, taps, s_->flush, div.step, o);
     for (int i = done; i < count; ++i) {
-      uint32_t sum = uint32_t(s_.half[0]) * rows[taps][i];
+      uint32_t sum = uint32_t(s_->half[0]) * rows[taps][i];
       for (int k = 1; k <= taps; ++k)
-        sum += uint32_t(s_.half[k]) * (rows[taps - k][i] + rows[taps + k][i]);
+        sum += uint32_t(s_->half[k]) * (rows[taps - k][i] + rows[taps + k][i]);
       o[i] = div.Divide(sum);
     }
   }
@@ -474,14 +503,14 @@ class CBandWorker {
   // two passes blur them.
   void DownPlanes(int y, int32_t d, P* out) {
     if constexpr (sizeof(P) == 4) {
-      const int taps = s_.taps, w = s_.width;
+      const int taps = s_->taps, w = s_->width;
       if (planes_.empty()) {
         planes_.resize(size_t(slots_) * 4 * w);
         zeroPlanes_.assign(size_t(4) * w, 0);
       }
       for (int k = -taps; k <= taps; ++k) {
         const int row = y + k;
-        if (row < 0 || row >= s_.height) {
+        if (row < 0 || row >= s_->height) {
           planeRows_[size_t(k + taps)] = zeroPlanes_.data();
           continue;
         }
@@ -497,12 +526,12 @@ class CBandWorker {
     }
   }
 
-  const TSweep<P>& s_;
-  Rows& rows_;
+  const TSweep<P>* s_ = nullptr;
+  Rows* rows_ = nullptr;
   std::vector<P> inBuf_, outBuf_;
   std::vector<uint8_t> empty_;  // per slot: the row's input was all 0
-  CGaussLine blur_;
-  int slots_;
+  CGaussLine blur_{0.0};
+  int slots_ = 0;
   std::vector<P> ring_, zero_;
   std::vector<uint8_t> opaque_;
   std::vector<int> planesFor_;
@@ -513,6 +542,34 @@ class CBandWorker {
   std::vector<const int32_t*> planeRows_;
   std::vector<uint8_t> any_;
   bool allMarked_ = false;
+  std::vector<P> asidePx_;  // rows held aside, one after another
+  std::vector<int> asideAt_;
+};
+
+// Workers kept from sweep to sweep, up to a few megabytes each: on this
+// system memory taken afresh costs more than most of a blur's work.
+template <class P, class Rows>
+struct TBandWorkers {
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+  static constexpr size_t kKept = 8;
+  std::mutex lock;
+  std::vector<std::unique_ptr<CBandWorker<P, Rows>>> kept;
+
+  static TBandWorkers& Shared() {
+    static TBandWorkers workers;
+    return workers;
+  }
+  std::unique_ptr<CBandWorker<P, Rows>> Take() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (kept.empty()) return std::make_unique<CBandWorker<P, Rows>>();
+    std::unique_ptr<CBandWorker<P, Rows>> w = std::move(kept.back());
+    kept.pop_back();
+    return w;
+  }
+  void Give(std::unique_ptr<CBandWorker<P, Rows>> w) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (w->Bytes() <= kKeptBytes && kept.size() < kKept) kept.push_back(std::move(w));
+  }
 };
 
 // Rows of a plain plane: read and written in place.
@@ -651,25 +708,13 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   const auto bandLast = [&](int b) { return b == bands - 1 ? s.height - 1 : bandFirst(b + 1) - 1; };
 
   // Bands read the rows up to taps beyond their ends as they were before the
-  // blur, while their neighbours write them: each band keeps its result
+  // blur, while their neighbours write them: each band holds its result
   // rows within taps of an end it shares aside, and they are written once
-  // every band is done. Rows whose result is left as it was (all input
-  // around them 0) take no place there.
+  // every band is done.
   const int taps = s.taps;
-  struct TAside {
-    std::vector<P> px;    // the held rows, one after another
-    std::vector<int> at;  // their rows
-  };
-  std::vector<TAside> aside(bands > 1 ? size_t(bands) : 0);
-  const auto asideRow = [&](int b, int y) -> P* {
-    if (bands == 1) return nullptr;
-    const int ya = bandFirst(b), yb = bandLast(b);
-    if (!(b > 0 && y < ya + taps) && !(b < bands - 1 && y > yb - taps)) return nullptr;
-    TAside& a = aside[size_t(b)];
-    if (a.px.empty()) a.px.resize(size_t(std::min(2 * taps, yb - ya + 1)) * s.width);
-    const size_t i = a.at.size();
-    a.at.push_back(y);
-    return a.px.data() + i * s.width;
+  const auto asideRow = [&](int b, int y) {
+    if (bands == 1) return false;
+    return (b > 0 && y < bandFirst(b) + taps) || (b < bands - 1 && y > bandLast(b) - taps);
   };
 
   // Progress of the first pass as its rows are blurred (from the calling
@@ -691,8 +736,8 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
 
   std::vector<TGaussKeptRows<P>> kept{size_t(bands)};
   std::vector<uint8_t> any(size_t(s.width), 0);
-  // A worker's rings take megabytes on wide pages: each is made once and
-  // handed on from range to range of bands, not made again for each.
+  // A worker's rings take megabytes on wide pages: each is handed on from
+  // range to range of bands, and kept for the next sweep.
   std::mutex lock;
   std::vector<std::unique_ptr<CBandWorker<P, Rows>>> idle;
   const auto runBands = [&](int b0, int b1) {
@@ -704,11 +749,13 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
         idle.pop_back();
       }
     }
-    if (!worker) worker.reset(new CBandWorker<P, Rows>(s, rows));
+    if (!worker) {
+      worker = TBandWorkers<P, Rows>::Shared().Take();
+      worker->Start(s, rows);
+    }
     for (int b = b0; b < b1; ++b) {
-      const int ya = bandFirst(b), yb = bandLast(b);
       const auto held = [&](int y) { return asideRow(b, y); };
-      worker->Run(ya, yb, held, kept[size_t(b)], blurredRow);
+      worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
     }
     std::lock_guard<std::mutex> hold(lock);
     idle.push_back(std::move(worker));
@@ -717,22 +764,14 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     runBands(0, 1);
   } else {
     ParallelFor(0, bands, 1, runBands);
-    ParallelFor(0, bands, 1, [&](int b0, int b1) {
-      std::vector<P> buf(size_t(s.width));
-      for (int b = b0; b < b1; ++b) {
-        const TAside& a = aside[size_t(b)];
-        for (size_t i = 0; i < a.at.size(); ++i) {
-          const P* px = a.px.data() + i * s.width;
-          P* out = rows.Target(a.at[i], buf.data());
-          std::copy_n(px, s.width, out);
-          rows.Commit(a.at[i], out);
-        }
-      }
+    ParallelFor(0, int(idle.size()), 1, [&](int w0, int w1) {
+      for (int w = w0; w < w1; ++w) idle[size_t(w)]->WriteAside();
     });
   }
-
-  for (const auto& worker : idle)
+  for (auto& worker : idle) {
     for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker->Any()[size_t(x)];
+    TBandWorkers<P, Rows>::Shared().Give(std::move(worker));
+  }
 
   // Columns whose blurred-across values are all 0 were skipped by the second
   // pass: they came out 0 here, and take back what the first pass lost.
