@@ -4,14 +4,11 @@
 // takes masks joined by |, & or || apart lane by lane on AVX-512.
 #include "filters/ColorRows.h"
 
-// Vectors wider than the base instruction set only pass between functions
-// built for them (every helper below is inlined into its wide caller).
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #include <cstdlib>
 #include <cstring>
 
 #include "base/CpuLevel.h"
+#include "filters/LaneTypes.h"
 
 #define KV_LANES inline __attribute__((always_inline))
 
@@ -19,26 +16,19 @@ namespace gesk {
 
 namespace {
 
-typedef int32_t I4 __attribute__((vector_size(16)));
-typedef float F4 __attribute__((vector_size(16)));
-typedef int32_t I8 __attribute__((vector_size(32)));
-typedef float F8 __attribute__((vector_size(32)));
-typedef int32_t I16 __attribute__((vector_size(64)));
-typedef float F16 __attribute__((vector_size(64)));
-
 template <class I>
 struct TFloatOf;
 template <>
-struct TFloatOf<I4> {
-  using F = F4;
+struct TFloatOf<TI32x4> {
+  using F = TF32x4;
 };
 template <>
-struct TFloatOf<I8> {
-  using F = F8;
+struct TFloatOf<TI32x8> {
+  using F = TF32x8;
 };
 template <>
-struct TFloatOf<I16> {
-  using F = F16;
+struct TFloatOf<TI32x16> {
+  using F = TF32x16;
 };
 
 template <class I>
@@ -226,50 +216,50 @@ KV_LANES int BalanceLanesRow(const uint32_t* in, uint32_t* out, int count,
 }
 
 int BalanceSse2(const uint32_t* in, uint32_t* out, int count, const TBalanceSteps& steps) {
-  return BalanceLanesRow<I4>(in, out, count, steps);
+  return BalanceLanesRow<TI32x4>(in, out, count, steps);
 }
 __attribute__((target("avx2"))) int BalanceAvx2(const uint32_t* in, uint32_t* out, int count,
                                                 const TBalanceSteps& steps) {
-  return BalanceLanesRow<I8>(in, out, count, steps);
+  return BalanceLanesRow<TI32x8>(in, out, count, steps);
 }
 __attribute__((target("avx512f,avx512bw"))) int BalanceAvx512(const uint32_t* in, uint32_t* out,
                                                               int count,
                                                               const TBalanceSteps& steps) {
-  return BalanceLanesRow<I16>(in, out, count, steps);
+  return BalanceLanesRow<TI32x16>(in, out, count, steps);
 }
 
 int HsvSse2(const uint32_t* in, uint32_t* out, int count, const THsvShift& shift) {
-  return ShiftHsvLanesRow<I4>(in, out, count, shift);
+  return ShiftHsvLanesRow<TI32x4>(in, out, count, shift);
 }
 __attribute__((target("avx2"))) int HsvAvx2(const uint32_t* in, uint32_t* out, int count,
                                             const THsvShift& shift) {
-  return ShiftHsvLanesRow<I8>(in, out, count, shift);
+  return ShiftHsvLanesRow<TI32x8>(in, out, count, shift);
 }
 __attribute__((target("avx512f,avx512bw"))) int HsvAvx512(const uint32_t* in, uint32_t* out,
                                                           int count, const THsvShift& shift) {
-  return ShiftHsvLanesRow<I16>(in, out, count, shift);
+  return ShiftHsvLanesRow<TI32x16>(in, out, count, shift);
 }
 
 int LumaSse2(const uint32_t* in, uint32_t* out, int count) {
-  return MonoLanesRow<I4, true>(in, out, count);
+  return MonoLanesRow<TI32x4, true>(in, out, count);
 }
 __attribute__((target("avx2"))) int LumaAvx2(const uint32_t* in, uint32_t* out, int count) {
-  return MonoLanesRow<I8, true>(in, out, count);
+  return MonoLanesRow<TI32x8, true>(in, out, count);
 }
 __attribute__((target("avx512f,avx512bw"))) int LumaAvx512(const uint32_t* in, uint32_t* out,
                                                            int count) {
-  return MonoLanesRow<I16, true>(in, out, count);
+  return MonoLanesRow<TI32x16, true>(in, out, count);
 }
 
 int AverageSse2(const uint32_t* in, uint32_t* out, int count) {
-  return MonoLanesRow<I4, false>(in, out, count);
+  return MonoLanesRow<TI32x4, false>(in, out, count);
 }
 __attribute__((target("avx2"))) int AverageAvx2(const uint32_t* in, uint32_t* out, int count) {
-  return MonoLanesRow<I8, false>(in, out, count);
+  return MonoLanesRow<TI32x8, false>(in, out, count);
 }
 __attribute__((target("avx512f,avx512bw"))) int AverageAvx512(const uint32_t* in, uint32_t* out,
                                                               int count) {
-  return MonoLanesRow<I16, false>(in, out, count);
+  return MonoLanesRow<TI32x16, false>(in, out, count);
 }
 
 // The lanes of the current level over whole vectors; returns how many

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
 #include "filters/GaussReciprocal.h"
+#include "filters/LaneTypes.h"
 
 namespace gesk {
 
@@ -32,14 +34,6 @@ constexpr int kMaxBandTaps = 30;
 // of a float reciprocal: the sums stay below 2^24, so the float quotient is
 // off by less than one, and one step up or down on the remainder makes it the
 // integer quotient.
-typedef uint16_t TU16x32 __attribute__((vector_size(64)));
-typedef int16_t TI16x32 __attribute__((vector_size(64)));
-typedef uint8_t TU8x32 __attribute__((vector_size(32)));
-typedef uint32_t TU32x32 __attribute__((vector_size(128)));
-typedef uint16_t TU16x16 __attribute__((vector_size(32)));
-typedef uint32_t TU32x16 __attribute__((vector_size(64)));
-typedef int32_t TI32x16 __attribute__((vector_size(64)));
-typedef float TF32x16 __attribute__((vector_size(64)));
 constexpr int kLanes = 32;
 
 // What a step divides by.
@@ -48,10 +42,6 @@ struct TStepDivisor {
   int32_t d = 1;
   float inverse = 1.0f;
 };
-
-// The helpers below pass vectors by value, but are always inlined into the
-// functions built for each level, so no vector crosses a real call.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 [[gnu::always_inline]] inline TU16x32 LoadWords(const uint16_t* p) {
   TU16x32 v;
@@ -100,51 +90,49 @@ struct TWideSums {
   std::memcpy(p, &b, sizeof b);
 }
 
-// out[i] = (sum over k = -taps..taps of half[|k|] x centre[i + k step]) / d
-// for the whole steps of count values, each a byte widened to a word;
-// returns how many values that was. Bit k of `flush` moves the 16-bit sums
-// into the 32-bit ones before tap k.
-template <bool kWide, class Out>
-[[gnu::always_inline]] inline int AcrossBody(const uint16_t* centre, int count, int step,
-                                             const int* half, int taps, uint32_t flush,
-                                             const TStepDivisor& div, Out* out) {
-  int i = 0;
-  for (; i + kLanes <= count; i += kLanes) {
-    const uint16_t* c = centre + i;
-    TU16x32 s = LoadWords(c) * uint16_t(half[0]);
-    TWideSums wide;
-    for (int k = 1; k <= taps; ++k) {
-      if (kWide && (flush >> k & 1)) {
-        AddWide(wide, s);
-        s = TU16x32{};
-      }
-      s += (LoadWords(c - k * step) + LoadWords(c + k * step)) * uint16_t(half[k]);
-    }
-    if constexpr (kWide) {
-      AddWide(wide, s);
-      Put(out + i, QuotientWide(wide, div));
-    } else {
-      Put(out + i, QuotientNarrow(s, div));
-    }
-  }
-  return i;
-}
+// The taps of the sums below, as a fetch gives them: At(i) is a cursor on
+// the values at i, and cursor(k) points at tap k.
+// Along a row: k steps from the centre.
+struct TAlongRow {
+  const uint16_t* centre;
+  int step;
+  struct TCursor {
+    const uint16_t* c;
+    int step;
+    [[gnu::always_inline]] const uint16_t* operator()(int k) const { return c + k * step; }
+  };
+  [[gnu::always_inline]] TCursor At(int i) const { return {centre + i, step}; }
+};
+// Down rows: rows[taps + k] is the row k below.
+struct TDownRows {
+  const uint16_t* const* rows;
+  int taps;
+  struct TCursor {
+    const uint16_t* const* rows;
+    int taps, i;
+    [[gnu::always_inline]] const uint16_t* operator()(int k) const { return rows[taps + k] + i; }
+  };
+  [[gnu::always_inline]] TCursor At(int i) const { return {rows, taps, i}; }
+};
 
-// The same down rows: rows[taps + k] is the row k below.
-template <bool kWide, class Out>
-[[gnu::always_inline]] inline int DownBody(const uint16_t* const* rows, int count, const int* half,
-                                           int taps, uint32_t flush, const TStepDivisor& div,
-                                           Out* out) {
+// out[i] = (sum over k = -taps..taps of half[|k|] x tap k at i) / d for the
+// whole steps of count values, each a byte widened to a word; returns how
+// many values that was. Bit k of `flush` moves the 16-bit sums into the
+// 32-bit ones before tap k.
+template <bool kWide, class Fetch, class Out>
+[[gnu::always_inline]] inline int SumBody(Fetch fetch, int count, const int* half, int taps,
+                                          uint32_t flush, const TStepDivisor& div, Out* out) {
   int i = 0;
   for (; i + kLanes <= count; i += kLanes) {
-    TU16x32 s = LoadWords(rows[taps] + i) * uint16_t(half[0]);
+    const auto tap = fetch.At(i);
+    TU16x32 s = LoadWords(tap(0)) * uint16_t(half[0]);
     TWideSums wide;
     for (int k = 1; k <= taps; ++k) {
       if (kWide && (flush >> k & 1)) {
         AddWide(wide, s);
         s = TU16x32{};
       }
-      s += (LoadWords(rows[taps - k] + i) + LoadWords(rows[taps + k] + i)) * uint16_t(half[k]);
+      s += (LoadWords(tap(-k)) + LoadWords(tap(k))) * uint16_t(half[k]);
     }
     if constexpr (kWide) {
       AddWide(wide, s);
@@ -161,22 +149,22 @@ template <bool kWide, class Out>
   __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
   int name##Sse2 params { return body args; }
 
-KV_BAND_LEVELS(AcrossNarrow, (AcrossBody<false, uint16_t>),
+KV_BAND_LEVELS(AcrossNarrow, SumBody<false>,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint16_t* out),
-               (c, count, step, half, taps, flush, div, out))
-KV_BAND_LEVELS(AcrossWide, (AcrossBody<true, uint16_t>),
+               (TAlongRow{c, step}, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(AcrossWide, SumBody<true>,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint16_t* out),
-               (c, count, step, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownNarrow, (DownBody<false, uint8_t>),
+               (TAlongRow{c, step}, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownNarrow, SumBody<false>,
                (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
-               (rows, count, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownWide, (DownBody<true, uint8_t>),
+               (TDownRows{rows, taps}, count, half, taps, flush, div, out))
+KV_BAND_LEVELS(DownWide, SumBody<true>,
                (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
-               (rows, count, half, taps, flush, div, out))
+               (TDownRows{rows, taps}, count, half, taps, flush, div, out))
 #undef KV_BAND_LEVELS
 
 // How the sums of a weight sum d are divided: narrow when they fit 16 bits
@@ -312,38 +300,65 @@ struct TSweep {
 template <class P, class Rows>
 class CBandWorker {
  public:
-  CBandWorker(const TSweep<P>& s, Rows& rows)
-      : s_(s),
-        rows_(rows),
-        inBuf_(size_t(s.width)),
-        outBuf_(size_t(s.width)),
-        empty_(size_t(2 * s.taps + 1), 1),
-        blur_(*s.blur),
-        slots_(2 * s.taps + 1),
-        ring_(size_t(slots_) * s.width),
-        zero_(size_t(s.width), P{0}),
-        opaque_(size_t(slots_), 0),
-        planesFor_(size_t(slots_), -1),
-        words_(size_t(slots_) * s.width * sizeof(P)),
-        zeroWords_(size_t(s.width) * sizeof(P), 0),
-        inWords_(size_t(s.width) * sizeof(P)),
-        ringRows_(size_t(2 * s.taps + 1)),
-        wordRows_(size_t(2 * s.taps + 1)),
-        planeRows_(size_t(2 * s.taps + 1)),
-        any_(size_t(s.width), 0) {}
+  // Sets the worker up for a sweep; its buffers keep what they hold from an
+  // earlier one (a page blurred again takes no new memory).
+  void Start(const TSweep<P>& s, Rows& rows) {
+    s_ = &s;
+    rows_ = &rows;
+    blur_ = *s.blur;
+    slots_ = 2 * s.taps + 1;
+    const size_t w = size_t(s.width), slots = size_t(slots_);
+    inBuf_.resize(w);
+    outBuf_.resize(w);
+    empty_.assign(slots, 1);
+    ring_.resize(slots * w);
+    zero_.assign(w, P{0});
+    opaque_.assign(slots, 0);
+    planesFor_.assign(slots, -1);
+    planes_.clear();
+    words_.resize(slots * w * sizeof(P));
+    zeroWords_.assign(w * sizeof(P), 0);
+    inWords_.resize(w * sizeof(P));
+    ringRows_.resize(slots);
+    wordRows_.resize(slots);
+    planeRows_.resize(slots);
+    any_.assign(w, 0);
+    allMarked_ = false;
+    asidePx_.clear();
+    asideAt_.clear();
+  }
 
-  // Output rows ya .. yb; source(y, buf) gives row y as it was before the
-  // blur (rows outside ya .. yb come from copies when other bands write
-  // them).
+  // Bytes the worker's buffers hold.
+  size_t Bytes() const {
+    return (inBuf_.capacity() + outBuf_.capacity() + ring_.capacity() + zero_.capacity() +
+            asidePx_.capacity()) *
+               sizeof(P) +
+           (planes_.capacity() + zeroPlanes_.capacity()) * sizeof(int32_t) +
+           (words_.capacity() + zeroWords_.capacity() + inWords_.capacity()) * sizeof(uint16_t);
+  }
+
+  // Result rows held aside (see Run), written out through rows.
+  void WriteAside() {
+    const size_t w = size_t(s_->width);
+    for (size_t i = 0; i < asideAt_.size(); ++i) {
+      P* out = rows_->Target(asideAt_[i], outBuf_.data());
+      std::copy_n(asidePx_.data() + i * w, w, out);
+      rows_->Commit(asideAt_[i], out);
+    }
+  }
+
+  // Output rows ya .. yb, from the rows as they were before the blur (up to
+  // taps beyond the band). Result rows for which aside(y) is true (rows
+  // other bands still read) are held aside for WriteAside.
   // blurred(y) is told of each row of ya .. yb whose input held anything.
-  template <class Source, class Blurred>
-  void Run(int ya, int yb, Source source, TGaussKeptRows<P>& kept, Blurred blurred) {
-    const int taps = s_.taps;
+  template <class Aside, class Blurred>
+  void Run(int ya, int yb, Aside aside, TGaussKeptRows<P>& kept, Blurred blurred) {
+    const int taps = s_->taps;
     int next = std::max(0, ya - taps);  // the next row to blur across
     for (int y = ya; y <= yb; ++y) {
-      const int need = std::min(s_.height - 1, y + taps);
+      const int need = std::min(s_->height - 1, y + taps);
       for (; next <= need; ++next) {
-        const P* in = source(next, inBuf_.data());
+        const P* in = rows_->Read(next, inBuf_.data());
         P* out = Slot(next);
         const bool did = AcrossRow(in, out, next);
         if (next >= ya && next <= yb) {
@@ -353,8 +368,8 @@ class CBandWorker {
             if (sizeof(P) == 4 && opaque_[size_t(next % slots_)]) {
               if (!allMarked_) std::fill(any_.begin(), any_.end(), uint8_t{1});
               allMarked_ = true;
-            } else if (Mark(in, out, s_.width, any_.data()) != 0) {
-              kept.Keep(next, 0, s_.width, in, out);
+            } else if (Mark(in, out, s_->width, any_.data()) != 0) {
+              kept.Keep(next, 0, s_->width, in, out);
             }
             blurred(next);
           }
@@ -362,12 +377,18 @@ class CBandWorker {
       }
       // Rows around y all empty: the result row is empty, as it was.
       bool empty = true;
-      for (int k = std::max(0, y - taps); k <= std::min(s_.height - 1, y + taps) && empty; ++k)
+      for (int k = std::max(0, y - taps); k <= std::min(s_->height - 1, y + taps) && empty; ++k)
         empty = empty_[size_t(k % slots_)] != 0;
       if (empty) continue;
-      P* out = rows_.Target(y, outBuf_.data());
+      if (aside(y)) {
+        asideAt_.push_back(y);
+        asidePx_.resize(asideAt_.size() * size_t(s_->width));
+        DownRow(y, asidePx_.data() + (asideAt_.size() - 1) * size_t(s_->width));
+        continue;
+      }
+      P* out = rows_->Target(y, outBuf_.data());
       DownRow(y, out);
-      rows_.Commit(y, out);
+      rows_->Commit(y, out);
     }
   }
 
@@ -375,13 +396,13 @@ class CBandWorker {
   const std::vector<uint8_t>& Any() const { return any_; }
 
  private:
-  P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_.width; }
+  P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_->width; }
   // The same row's bytes as words, as the pass down reads them.
-  uint16_t* Words(int y) { return words_.data() + size_t(y % slots_) * s_.width * sizeof(P); }
+  uint16_t* Words(int y) { return words_.data() + size_t(y % slots_) * s_->width * sizeof(P); }
 
   // Row y across into out; false when the row was all 0 (out is all 0 then).
   bool AcrossRow(const P* in, P* out, int y) {
-    const int w = s_.width;
+    const int w = s_->width;
     const int slot = y % slots_;
     planesFor_[size_t(slot)] = -1;
     empty_[size_t(slot)] = 0;
@@ -408,8 +429,8 @@ class CBandWorker {
   // each pixel of an opaque 32 bpp one; as words and as bytes.
   void AcrossBytes(const uint8_t* in, uint16_t* words, uint8_t* out) {
     constexpr int kStep = sizeof(P);
-    const int w = s_.width, n = s_.n, taps = s_.taps;
-    const int* half = s_.half;
+    const int w = s_->width, n = s_->n, taps = s_->taps;
+    const int* half = s_->half;
     const int bytes = w * kStep;
     uint16_t* wide = inWords_.data();
     WidenRow(in, bytes, wide);
@@ -425,7 +446,7 @@ class CBandWorker {
         words[size_t(x) * kStep + c] = uint16_t(sum / uint32_t(d));
       }
     };
-    if (!s_.hasInner) {
+    if (!s_->hasInner) {
       for (int x = 0; x < w; ++x) edge(x);
       narrow();
       return;
@@ -433,8 +454,8 @@ class CBandWorker {
     for (int x = 0; x < n; ++x) edge(x);
     for (int x = w - n; x < w; ++x) edge(x);
     const int first = n * kStep, count = (w - 2 * n) * kStep;
-    const TDivisor& div = s_.across;
-    const int done = Across(div.narrow, wide + first, count, kStep, half, taps, s_.flush, div.step,
+    const TDivisor& div = s_->across;
+    const int done = Across(div.narrow, wide + first, count, kStep, half, taps, s_->flush, div.step,
                             words + first);
     for (int i = first + done; i < first + count; ++i) {
       uint32_t sum = uint32_t(half[0]) * in[i];
@@ -447,16 +468,16 @@ class CBandWorker {
 
   // Result row y from the ring into out.
   void DownRow(int y, P* out) {
-    const int taps = s_.taps, w = s_.width;
+    const int taps = s_->taps, w = s_->width;
     bool opaque = true;
     for (int k = -taps; k <= taps; ++k) {
       const int row = y + k;
-      const bool inside = row >= 0 && row < s_.height;
+      const bool inside = row >= 0 && row < s_->height;
       ringRows_[size_t(k + taps)] = inside ? Slot(row) : zero_.data();
       wordRows_[size_t(k + taps)] = inside ? Words(row) : zeroWords_.data();
       if (inside && !opaque_[size_t(row % slots_)]) opaque = false;
     }
-    const int32_t d = blur_.WeightSumAt(y, s_.height);
+    const int32_t d = blur_.WeightSumAt(y, s_->height);
     TDivisor div;
     if constexpr (sizeof(P) == 4) {
       if (!opaque || !div.Make(d)) {
@@ -469,11 +490,11 @@ class CBandWorker {
     const int count = w * int(sizeof(P));
     const uint16_t* const* rows = wordRows_.data();
     uint8_t* o = reinterpret_cast<uint8_t*>(out);
-    const int done = Down(div.narrow, rows, count, s_.half, taps, s_.flush, div.step, o);
+    const int done = Down(div.narrow, rows, count, s_->half, taps, s_->flush, div.step, o);
     for (int i = done; i < count; ++i) {
-      uint32_t sum = uint32_t(s_.half[0]) * rows[taps][i];
+      uint32_t sum = uint32_t(s_->half[0]) * rows[taps][i];
       for (int k = 1; k <= taps; ++k)
-        sum += uint32_t(s_.half[k]) * (rows[taps - k][i] + rows[taps + k][i]);
+        sum += uint32_t(s_->half[k]) * (rows[taps - k][i] + rows[taps + k][i]);
       o[i] = div.Divide(sum);
     }
   }
@@ -482,14 +503,14 @@ class CBandWorker {
   // two passes blur them.
   void DownPlanes(int y, int32_t d, P* out) {
     if constexpr (sizeof(P) == 4) {
-      const int taps = s_.taps, w = s_.width;
+      const int taps = s_->taps, w = s_->width;
       if (planes_.empty()) {
         planes_.resize(size_t(slots_) * 4 * w);
         zeroPlanes_.assign(size_t(4) * w, 0);
       }
       for (int k = -taps; k <= taps; ++k) {
         const int row = y + k;
-        if (row < 0 || row >= s_.height) {
+        if (row < 0 || row >= s_->height) {
           planeRows_[size_t(k + taps)] = zeroPlanes_.data();
           continue;
         }
@@ -505,12 +526,12 @@ class CBandWorker {
     }
   }
 
-  const TSweep<P>& s_;
-  Rows& rows_;
+  const TSweep<P>* s_ = nullptr;
+  Rows* rows_ = nullptr;
   std::vector<P> inBuf_, outBuf_;
   std::vector<uint8_t> empty_;  // per slot: the row's input was all 0
-  CGaussLine blur_;
-  int slots_;
+  CGaussLine blur_{0.0};
+  int slots_ = 0;
   std::vector<P> ring_, zero_;
   std::vector<uint8_t> opaque_;
   std::vector<int> planesFor_;
@@ -521,6 +542,34 @@ class CBandWorker {
   std::vector<const int32_t*> planeRows_;
   std::vector<uint8_t> any_;
   bool allMarked_ = false;
+  std::vector<P> asidePx_;  // rows held aside, one after another
+  std::vector<int> asideAt_;
+};
+
+// Workers kept from sweep to sweep, up to a few megabytes each: on this
+// system memory taken afresh costs more than most of a blur's work.
+template <class P, class Rows>
+struct TBandWorkers {
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+  static constexpr size_t kKept = 8;
+  std::mutex lock;
+  std::vector<std::unique_ptr<CBandWorker<P, Rows>>> kept;
+
+  static TBandWorkers& Shared() {
+    static TBandWorkers workers;
+    return workers;
+  }
+  std::unique_ptr<CBandWorker<P, Rows>> Take() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (kept.empty()) return std::make_unique<CBandWorker<P, Rows>>();
+    std::unique_ptr<CBandWorker<P, Rows>> w = std::move(kept.back());
+    kept.pop_back();
+    return w;
+  }
+  void Give(std::unique_ptr<CBandWorker<P, Rows>> w) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (w->Bytes() <= kKeptBytes && kept.size() < kKept) kept.push_back(std::move(w));
+  }
 };
 
 // Rows of a plain plane: read and written in place.
@@ -646,51 +695,27 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
     }
   }
 
-  // Bands start at whole steps of Rows::kBandRows of the image, and are
-  // made of as many steps as keep them to a few per thread: each band copies
-  // the rows around it, which on the tallest pages would otherwise take
-  // gigabytes.
+  // Bands start at whole steps of Rows::kBandRows of the image (so that no
+  // two create the same tile), the steps shared out evenly: two bands a
+  // thread, so that a thread slowed by other work hands some on, each band
+  // large beside the rows it blurs across again around it.
   constexpr int kBand = Rows::kBandRows;
-  const int steps = r.y1 / kBand - r.y0 / kBand + 1;
-  const int most = 4 * ThreadCount();
-  const int per = (steps + most - 1) / most;
-  const int bands = ThreadCount() == 1 ? 1 : (steps + per - 1) / per;
+  const int first = r.y0 / kBand, steps = r.y1 / kBand - first + 1;
+  const int bands = ThreadCount() == 1 ? 1 : std::min(steps, 2 * ThreadCount());
   const auto bandFirst = [&](int b) {
-    return b == 0 ? 0 : (r.y0 / kBand + b * per) * kBand - r.y0;
+    return b == 0 ? 0 : (first + int(int64_t(b) * steps / bands)) * kBand - r.y0;
   };
-  const auto bandLast = [&](int b) {
-    return b == bands - 1 ? s.height - 1 : (r.y0 / kBand + (b + 1) * per) * kBand - 1 - r.y0;
-  };
+  const auto bandLast = [&](int b) { return b == bands - 1 ? s.height - 1 : bandFirst(b + 1) - 1; };
 
-  // Bands write their rows in place while their neighbours still read the
-  // rows next to them: those are copied first, all but the empty ones, which
-  // read as one row of zeros (on a sparse page the copies would otherwise
-  // take 2 x taps whole rows a band, however little the page holds).
+  // Bands read the rows up to taps beyond their ends as they were before the
+  // blur, while their neighbours write them: each band holds its result
+  // rows within taps of an end it shares aside, and they are written once
+  // every band is done.
   const int taps = s.taps;
-  struct THalo {
-    std::vector<P> px;    // the copied rows, one after another
-    std::vector<int> at;  // row i above and below the band: its place in px, -1 when empty
+  const auto asideRow = [&](int b, int y) {
+    if (bands == 1) return false;
+    return (b > 0 && y < bandFirst(b) + taps) || (b < bands - 1 && y > bandLast(b) - taps);
   };
-  std::vector<THalo> halo(bands > 1 ? size_t(bands) : 0);
-  const std::vector<P> zeroRow(bands > 1 ? size_t(s.width) : 0, P{0});
-  if (bands > 1) {
-    ParallelFor(0, bands, 1, [&](int b0, int b1) {
-      std::vector<P> buf(size_t(s.width));
-      for (int b = b0; b < b1; ++b) {
-        THalo& h = halo[size_t(b)];
-        h.at.assign(size_t(2 * taps), -1);
-        const int ya = bandFirst(b), yb = bandLast(b);
-        for (int i = 0; i < 2 * taps; ++i) {
-          const int y = i < taps ? ya - taps + i : yb + 1 + (i - taps);
-          if (y < 0 || y >= s.height) continue;
-          const P* px = rows.Read(y, buf.data());
-          if (std::all_of(px, px + s.width, [](P v) { return v == 0; })) continue;
-          h.at[size_t(i)] = int(h.px.size() / size_t(s.width));
-          h.px.insert(h.px.end(), px, px + s.width);
-        }
-      }
-    });
-  }
 
   // Progress of the first pass as its rows are blurred (from the calling
   // thread only when several share the work); the second pass's once the
@@ -711,26 +736,41 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
 
   std::vector<TGaussKeptRows<P>> kept{size_t(bands)};
   std::vector<uint8_t> any(size_t(s.width), 0);
+  // A worker's rings take megabytes on wide pages: each is handed on from
+  // range to range of bands, and kept for the next sweep.
   std::mutex lock;
+  std::vector<std::unique_ptr<CBandWorker<P, Rows>>> idle;
   const auto runBands = [&](int b0, int b1) {
-    CBandWorker<P, Rows> worker(s, rows);
+    std::unique_ptr<CBandWorker<P, Rows>> worker;
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (!idle.empty()) {
+        worker = std::move(idle.back());
+        idle.pop_back();
+      }
+    }
+    if (!worker) {
+      worker = TBandWorkers<P, Rows>::Shared().Take();
+      worker->Start(s, rows);
+    }
     for (int b = b0; b < b1; ++b) {
-      const int ya = bandFirst(b), yb = bandLast(b);
-      const auto source = [&](int y, P* buf) -> const P* {
-        if (bands == 1 || (y >= ya && y <= yb)) return rows.Read(y, buf);
-        const THalo& h = halo[size_t(b)];
-        const int at = h.at[size_t(y < ya ? y - (ya - taps) : taps + y - yb - 1)];
-        return at < 0 ? zeroRow.data() : h.px.data() + size_t(at) * s.width;
-      };
-      worker.Run(ya, yb, source, kept[size_t(b)], blurredRow);
+      const auto held = [&](int y) { return asideRow(b, y); };
+      worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
     }
     std::lock_guard<std::mutex> hold(lock);
-    for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker.Any()[size_t(x)];
+    idle.push_back(std::move(worker));
   };
   if (serial) {
     runBands(0, 1);
   } else {
     ParallelFor(0, bands, 1, runBands);
+    ParallelFor(0, int(idle.size()), 1, [&](int w0, int w1) {
+      for (int w = w0; w < w1; ++w) idle[size_t(w)]->WriteAside();
+    });
+  }
+  for (auto& worker : idle) {
+    for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker->Any()[size_t(x)];
+    TBandWorkers<P, Rows>::Shared().Give(std::move(worker));
   }
 
   // Columns whose blurred-across values are all 0 were skipped by the second

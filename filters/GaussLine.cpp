@@ -5,6 +5,7 @@
 
 #include "base/CpuLevel.h"
 #include "filters/GaussReciprocal.h"
+#include "filters/LaneTypes.h"
 
 namespace gesk {
 
@@ -20,16 +21,13 @@ constexpr int BlendChannel(int a, int b, int m) {
   return ((u >> 8) + u) >> 8;
 }
 
-// Sixteen 32-bit lanes; the compiler maps them onto whatever vector
-// registers the function they are inlined into is built for (one 512-bit
-// register, two 256-bit ones, ...). They are loaded and stored with memcpy
-// inside that function only, so no vector crosses a call between
+// Sixteen 32-bit lanes (TI32x16) are loaded and stored with memcpy inside
+// the function they are used in only, so no vector crosses a call between
 // differently built code.
 //
 // Each hot loop below is written once (an always-inlined body) and built for
 // each vector level; the level base/CpuLevel chooses at the call, so a test
 // can run every level the machine has.
-typedef int32_t TLanes16 __attribute__((vector_size(64)));
 
 // One plane of a line's sums: acc[i] = sum over k = -taps..taps of
 // half[|k|] x centre[i + k], for i < count. The plane around the line is
@@ -37,11 +35,11 @@ typedef int32_t TLanes16 __attribute__((vector_size(64)));
 // time keep their sums in registers while the taps run.
 [[gnu::always_inline]] inline void ConvolvePlaneBody(const int32_t* centre, int count,
                                                      const int* half, int taps, int32_t* acc) {
-  constexpr size_t kBytes = sizeof(TLanes16);
+  constexpr size_t kBytes = sizeof(TI32x16);
   int i = 0;
   for (; i + 16 <= count; i += 16) {
     const int32_t* c = centre + i;
-    TLanes16 s, lo, hi;
+    TI32x16 s, lo, hi;
     std::memcpy(&s, c, kBytes);
     s *= half[0];
     for (int k = 1; k <= taps; ++k) {
@@ -64,11 +62,11 @@ typedef int32_t TLanes16 __attribute__((vector_size(64)));
 [[gnu::always_inline]] inline void ConvolveRowsBody(const int32_t* const* rows, size_t offset,
                                                     int count, const int* half, int taps,
                                                     int32_t* acc) {
-  constexpr size_t kBytes = sizeof(TLanes16);
+  constexpr size_t kBytes = sizeof(TI32x16);
   const int32_t* centre = rows[taps] + offset;
   int i = 0;
   for (; i + 16 <= count; i += 16) {
-    TLanes16 s, lo, hi;
+    TI32x16 s, lo, hi;
     std::memcpy(&s, centre + i, kBytes);
     s *= half[0];
     for (int k = 1; k <= taps; ++k) {

@@ -516,6 +516,30 @@ void ReduceLevel(const CImageTile32& src, CImageTile32& dst) {
     for (int c = 0; c < dst.TileCols(); ++c) BuildTile32(src, dst, c, r);
   });
 }
+void ReduceTwoLevels(const CImageTile32& src, CImageTile32& mid, CImageTile32& dst) {
+  CLazyTileBlocks lazy;
+  // Blocks of 2 x 2 cells of mid, each with the cell of dst they reduce
+  // into (and cells of either level that have no partner in the other).
+  const int cols = std::max((mid.TileCols() + 1) / 2, dst.TileCols());
+  const int rows = std::max((mid.TileRows() + 1) / 2, dst.TileRows());
+  const auto block = [&](int b) {
+    const int bc = b % cols, br = b / cols;
+    for (int q = 0; q < 4; ++q) {
+      const int c = 2 * bc + (q & 1), r = 2 * br + (q >> 1);
+      if (c < mid.TileCols() && r < mid.TileRows()) BuildTile32(src, mid, c, r);
+    }
+    if (bc < dst.TileCols() && br < dst.TileRows()) BuildTile32(mid, dst, bc, br);
+  };
+  if (4 * cols * rows < kParallelTiles) {
+    for (int b = 0; b < cols * rows; ++b) block(b);
+    return;
+  }
+  ParallelFor(0, cols * rows, 1, [&](int b0, int b1) {
+    CLazyTileBlocks lazy;
+    for (int b = b0; b < b1; ++b) block(b);
+  });
+}
+
 void ReduceLevel(const CImageTile8& src, CImageTile8& dst) {
   CLazyTileBlocks lazy;
   ReducePixelwise(src, dst);

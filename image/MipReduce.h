@@ -24,6 +24,10 @@ uint8_t Coverage2x2At(const CImageTile1& image, int x, int y);
 // there, on as many threads as the engine may use.
 void ReduceLevel(const CImageTile32& src, CImageTile32& dst);
 void ReduceLevel(const CImageTile8& src, CImageTile8& dst);
+// ReduceLevel(src, mid) then ReduceLevel(mid, dst) in one sweep: each tile
+// of dst is made as soon as its four tiles of mid are, while they are still
+// in the cache.
+void ReduceTwoLevels(const CImageTile32& src, CImageTile32& mid, CImageTile32& dst);
 void ReduceLevel(const CImageTile1& src, CImageTile8& dst);
 
 // Tile-quadrant rebuild: each target tile is made from its four source tiles

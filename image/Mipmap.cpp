@@ -69,7 +69,21 @@ bool CMipmapTileSame<TTile, N, kLoop>::BuildAll() {
       if (src && dst) ReduceLevelByTiles(*src, *dst);
     }
   } else {
-    for (int k = 0; k < N; ++k) BuildLevel(k);
+    // Two levels at a time, the second reduced from the first while its
+    // tiles are in the cache.
+    int k = 0;
+    for (; k + 1 < N; k += 2) {
+      const TTile* src = GetLevel(k);
+      TTile* mid = this->Level(k + 1);
+      TTile* dst = this->Level(k + 2);
+      if (src && mid && dst) {
+        ReduceTwoLevels(*src, *mid, *dst);
+      } else {
+        BuildLevel(k);
+        BuildLevel(k + 1);
+      }
+    }
+    for (; k < N; ++k) BuildLevel(k);
   }
   return true;
 }

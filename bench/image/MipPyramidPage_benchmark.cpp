@@ -1,7 +1,8 @@
 // Pyramids of an A4 page at 600 dpi (4960 x 7016): the rebuild and a large
-// refresh on 1, 2 and 4 threads (real time), and what pyramids hold: a page
-// painted in 1 % of its tiles, scattered, and an empty 32760 x 32760 page,
-// counted by the tile stores and checked against the process's resident set.
+// refresh on 1, 2 and 4 threads (real time) beside a copy of the page on as
+// many, and what pyramids hold: a page painted in 1 % of its tiles,
+// scattered, and an empty 32760 x 32760 page, counted by the tile stores and
+// checked against the process's resident set.
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +89,23 @@ void BM_A4Memcpy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(kA4Width) * kA4Height);
 }
 BENCHMARK(BM_A4Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same copy on 1, 2 and 4 threads, in bands of rows: what the memory
+// gives several cores at once, the ceiling beside the rebuild's threads.
+void BM_A4MemcpyThreads(benchmark::State& state) {
+  std::vector<uint32_t> from(size_t(kA4Width) * kA4Height, 0x80808080u), to(from.size());
+  SetThreadCap(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ParallelFor(0, kA4Height, 64, [&](int y0, int y1) {
+      const size_t at = size_t(y0) * kA4Width, n = size_t(y1 - y0) * kA4Width;
+      std::memcpy(to.data() + at, from.data() + at, n * sizeof(uint32_t));
+    });
+    benchmark::ClobberMemory();
+  }
+  SetThreadCap(0);
+  state.SetItemsProcessed(state.iterations() * int64_t(kA4Width) * kA4Height);
+}
+BENCHMARK(BM_A4MemcpyThreads)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Bytes a tiled image holds, as its tile store counts them.
 template <class TTile>

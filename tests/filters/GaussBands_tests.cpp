@@ -81,10 +81,12 @@ struct TRegion {
 };
 
 // Kernels on both sides of the 16-bit sums and of the widest the sweep
-// takes; regions whole, inside, overhanging, and thinner than the kernel.
+// takes; regions whole, inside, overhanging, and thinner than the kernel,
+// one whose first band of rows (up to the next 64) is only 4 rows.
 const double kSigmas[] = {0.4, 0.6, 1.0, 1.5, 2.5, 5.0, 10.2, 11.0};
-const TRegion kRegions[] = {{0, 0, kW, kH},  {13, 21, 101, 150}, {-9, -30, 80, 300},
-                            {40, 5, 3, 190}, {2, 100, 150, 1},   {-5, 0, kW + 10, 20}};
+const TRegion kRegions[] = {{0, 0, kW, kH},      {13, 21, 101, 150}, {-9, -30, 80, 300},
+                            {40, 5, 3, 190},     {2, 100, 150, 1},   {-5, 0, kW + 10, 20},
+                            {0, 60, kW, kH - 60}};
 
 template <class P, class Blur, class Passes>
 void Compare(const std::vector<P>& source, const char* page, Blur blur, Passes passes) {
