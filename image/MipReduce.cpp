@@ -302,12 +302,11 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
     return;
   }
   if constexpr (std::is_same_v<TTileImage, CImage32>) {
-    if (out) {  // straight into the present tile
-      const uint64_t held = HeldPages(*tile);
-      TakeRowPages(*out, oy, h, stale,
-                   [&](int j) { return PageHeld(held, 2 * j, RowsPerPage<CImage32>()); });
+    // Straight into a present tile that holds every page; a lazy one gets
+    // the block below, so that rows of zeros take no page.
+    if (out && stale == ~uint64_t{0}) {
       ReduceRows32(
-          *tile, held, w, h, [&](int j) { return rowOf(j); },
+          *tile, HeldPages(*tile), w, h, [&](int j) { return rowOf(j); },
           [&](int j) {
             if (rowStale(j)) ClearHeld(rowOf(j), w);
           });
