@@ -277,8 +277,32 @@ void KV_TILE::Assign(const CImageTile& other) {
   if (&other == this) return;
   Resize(other.width_, other.height_);
   for (int r = 0; r < rows_; ++r)
-    for (int c = 0; c < cols_; ++c)
-      if (const TImage* src = other.TileSlot(c, r)) Depth::Copy(*GetOrCreateTileAt(c, r), *src);
+    for (int c = 0; c < cols_; ++c) {
+      const TImage* src = other.TileSlot(c, r);
+      if (!src) continue;
+      // A lazy tile (a pyramid level's) gives a lazy copy of the pages it
+      // holds: the others read as zeros in both, and reading them would make
+      // the source take them.
+      const size_t bytes = static_cast<size_t>(src->Stride()) * src->Height();
+      const uint64_t held =
+          IsLazyTileBlock(src->Bits(), bytes) ? HeldTilePages(src->Bits(), bytes) : ~uint64_t{0};
+      if (held == ~uint64_t{0}) {
+        Depth::Copy(*GetOrCreateTileAt(c, r), *src);
+        continue;
+      }
+      TImage* copy;
+      {
+        CLazyTileBlocks lazy;
+        copy = GetOrCreateTileAt(c, r);  // zeros, lazy or not
+      }
+      uint8_t* to = copy ? copy->Bits() : nullptr;
+      const uint8_t* from = src->Bits();
+      if (!to || copy->Stride() != src->Stride() || copy->Height() != src->Height()) continue;
+      TakeTilePages(to, bytes, held);
+      for (size_t page = 0; page * kLazyPageBytes < bytes; ++page)
+        if ((held >> page) & 1)
+          std::memcpy(to + page * kLazyPageBytes, from + page * kLazyPageBytes, kLazyPageBytes);
+    }
 }
 
 KV_TILE_TEMPLATE

@@ -74,6 +74,19 @@ void ClearHeld(T* p, int n) {
     }
 }
 
+// Takes at once the pages of a lazy target tile that its rows oy + j (j < h,
+// where wanted(j)) lie on and that it does not hold yet (not in `held`), for
+// a writer about to fill them: one call rather than a fault per page.
+template <class TImage, class Wanted>
+void TakeRowPages(TImage& tile, int oy, int h, uint64_t held, Wanted wanted) {
+  if (held == ~uint64_t{0}) return;
+  uint64_t pages = 0;
+  for (int j = 0; j < h; ++j)
+    if (wanted(j)) pages |= uint64_t{1} << ((oy + j) / RowsPerPage<TImage>());
+  pages &= ~held;
+  if (pages) TakeTilePages(tile.Bits(), TileBytes(tile), pages);
+}
+
 // The 2 x 2 reductions of a whole tile: block[j][i] from pixels (2i, 2j)
 // through (2i + 1, 2j + 1); rows from source rows on pages not held are 0,
 // read from nothing.
@@ -99,8 +112,7 @@ inline void PrefetchRows(const uint32_t* p, int pixels) {
 // Rows 0..h-1 of a tile's 2 x 2 means, out(j) giving row j's target; a row
 // whose source rows lie on a page not held is 0 and goes to zero(j) instead.
 template <class Out, class Zero>
-void ReduceRows32(const CImage32& tile, int w, int h, Out out, Zero zero) {
-  const uint64_t held = HeldPages(tile);
+void ReduceRows32(const CImage32& tile, uint64_t held, int w, int h, Out out, Zero zero) {
   for (int j = 0; j < h; ++j) {
     if (!PageHeld(held, 2 * j, RowsPerPage<CImage32>())) {
       zero(j);
@@ -113,7 +125,7 @@ void ReduceRows32(const CImage32& tile, int w, int h, Out out, Zero zero) {
 
 void ReduceBlock(const CImage32& tile, uint32_t (&block)[kHalf][kHalf]) {
   ReduceRows32(
-      tile, kHalf, kHalf, [&](int j) { return block[j]; },
+      tile, HeldPages(tile), kHalf, kHalf, [&](int j) { return block[j]; },
       [&](int j) { std::fill_n(block[j], kHalf, 0u); });
 }
 
@@ -280,6 +292,7 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
       if (!uniform) return;
       make();
     }
+    if (uniform) TakeRowPages(*out, oy, h, stale, [](int) { return true; });
     for (int j = 0; j < h; ++j)
       if (uniform) {
         std::fill_n(rowOf(j), w, uniform);
@@ -289,9 +302,11 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
     return;
   }
   if constexpr (std::is_same_v<TTileImage, CImage32>) {
-    if (out) {  // straight into the present tile
+    // Straight into a present tile that holds every page; a lazy one gets
+    // the block below, so that rows of zeros take no page.
+    if (out && stale == ~uint64_t{0}) {
       ReduceRows32(
-          *tile, w, h, [&](int j) { return rowOf(j); },
+          *tile, HeldPages(*tile), w, h, [&](int j) { return rowOf(j); },
           [&](int j) {
             if (rowStale(j)) ClearHeld(rowOf(j), w);
           });
@@ -307,6 +322,11 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
     if (!any) return;
     make();
   }
+  TakeRowPages(*out, oy, h, stale, [&](int j) {
+    MipPixel any = 0;
+    for (int i = 0; i < w; ++i) any |= block[j][i];
+    return any != 0;
+  });
   for (int j = 0; j < h; ++j) {
     if (!rowStale(j)) {
       MipPixel any = 0;
@@ -466,6 +486,73 @@ struct THeldPagesSeen {
   }
 };
 
+// A refresh of a rect with w + h < 256 source pixels, pixel by pixel: blocks
+// start on even pixels, and an odd edge pulls in its partner. Source rows on
+// pages not held give 0, read from nothing; a 0 is written only over a
+// target page that may hold something else. The new values are worked out
+// first, so that the pages of lazy target tiles they need are taken at once.
+template <class TSrc, class TDst>
+void RefreshSmallRect(const TSrc& src, TDst& dst, const NRECT& rc) {
+  using SrcImage = typename TSrc::Image;
+  using DstImage = typename TDst::Image;
+  using MipPixel = typename TSrc::Depth::MipPixel;
+  const int x0 = rc.x & ~1, y0 = rc.y & ~1;
+  // Target pixels [tx0, tx1) x [ty0, ty1): w + h < 256 keeps them under
+  // kSide * kHalf (65 x 65 at most), over at most 2 x 2 target tiles.
+  const int tx0 = x0 >> 1, ty0 = y0 >> 1;
+  const int tx1 = (rc.x + rc.width + 1) >> 1, ty1 = (rc.y + rc.height + 1) >> 1;
+  const int tw = tx1 - tx0, th = ty1 - ty0;
+  constexpr int kMaxValues = kSide * kHalf;
+  if (tw <= 0 || th <= 0 || tw * th > kMaxValues) return;
+  MipPixel values[kMaxValues];
+  THeldPagesSeen seen;
+  for (int j = 0; j < th; ++j) {
+    const int yy = y0 + 2 * j;
+    for (int i = 0; i < tw; ++i) {
+      const int xx = x0 + 2 * i;
+      const SrcImage* from = src.TileAtPixel(xx, yy);
+      MipPixel v = 0;
+      if (from && PageHeld(seen.Of(*from), yy & (kSide - 1), RowsPerPage<SrcImage>()))
+        v = TileDepth<SrcImage>::Reduce2x2(*from, xx & (kSide - 1), yy & (kSide - 1));
+      values[j * tw + i] = v;
+    }
+  }
+  // Target tile by target tile (the rect meets at most 2 x 2 of them).
+  const int tx1In = std::min(tx1, dst.Width()), ty1In = std::min(ty1, dst.Height());
+  for (int tr = ty0 / kSide; tr * kSide < ty1In; ++tr)
+    for (int tc = tx0 / kSide; tc * kSide < tx1In; ++tc) {
+      const int cx0 = std::max(tx0, tc * kSide), cx1 = std::min(tx1In, (tc + 1) * kSide);
+      const int cy0 = std::max(ty0, tr * kSide), cy1 = std::min(ty1In, (tr + 1) * kSide);
+      auto rowAny = [&](int y) {
+        MipPixel any = 0;
+        const MipPixel* v = values + (y - ty0) * tw + (cx0 - tx0);
+        for (int i = 0; i < cx1 - cx0; ++i) any |= v[i];
+        return any != 0;
+      };
+      DstImage* out = dst.GetTile(tc, tr);
+      uint64_t stale = 0;
+      if (out) {
+        stale = seen.Of(*out);
+      } else {
+        bool any = false;
+        for (int y = cy0; y < cy1 && !any; ++y) any = rowAny(y);
+        if (!any) continue;
+        out = dst.GetOrCreateTile(tc, tr);
+        if (!out) continue;
+        stale = StalePages(*out, true);
+      }
+      TakeRowPages(*out, cy0 & (kSide - 1), cy1 - cy0, stale,
+                   [&](int j) { return rowAny(cy0 + j); });
+      for (int y = cy0; y < cy1; ++y) {
+        const bool rowStale = PageHeld(stale, y & (kSide - 1), RowsPerPage<DstImage>());
+        const MipPixel* v = values + (y - ty0) * tw + (cx0 - tx0);
+        auto* row = reinterpret_cast<MipPixel*>(TileDepth<DstImage>::Row(*out, y & (kSide - 1)));
+        for (int x = cx0; x < cx1; ++x, ++v)
+          if (*v || rowStale) row[x & (kSide - 1)] = *v;
+      }
+    }
+}
+
 template <class TSrc, class TDst>
 void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int baseW, int baseH) {
   NRECT rc(x, y, w, h);
@@ -473,25 +560,7 @@ void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int bas
   if (rc.width < 2) rc.width = 2;
   if (rc.height < 2) rc.height = 2;
   if (rc.width + rc.height < 2 * kSide) {
-    // Blocks start on even pixels; an odd edge pulls in its partner. Source
-    // rows on pages not held give 0, read from nothing; a 0 is written only
-    // over a target page that may hold something else.
-    THeldPagesSeen seen;
-    using SrcImage = typename TSrc::Image;
-    using DstImage = typename TDst::Image;
-    for (int yy = rc.y & ~1; yy < rc.y + rc.height; yy += 2)
-      for (int xx = rc.x & ~1; xx < rc.x + rc.width; xx += 2) {
-        const SrcImage* from = src.TileAtPixel(xx, yy);
-        typename TSrc::Depth::MipPixel v = 0;
-        if (from && PageHeld(seen.Of(*from), yy & (kSide - 1), RowsPerPage<SrcImage>()))
-          v = Reduce2x2At(src, xx, yy);
-        if (!v) {
-          const DstImage* to = dst.TileAtPixel(xx >> 1, yy >> 1);
-          if (!to || !PageHeld(seen.Of(*to), (yy >> 1) & (kSide - 1), RowsPerPage<DstImage>()))
-            continue;
-        }
-        dst.SetPixel(xx >> 1, yy >> 1, v);
-      }
+    RefreshSmallRect(src, dst, rc);
     return;
   }
   rc.AlignToGridXY(kSide, kSide);

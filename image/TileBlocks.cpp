@@ -1,5 +1,6 @@
 #include "image/TileBlocks.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -17,6 +18,10 @@
 #define KV_BLOCKS_ASAN 1
 #else
 #define KV_BLOCKS_ASAN 0
+#endif
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14 and later; older systems refuse it
 #endif
 
 namespace gesk {
@@ -487,6 +492,31 @@ int64_t HeldTileBytes(const void* buffer, size_t bytes) {
   const uint64_t held = HeldTilePages(buffer, bytes);
   if (held == ~uint64_t{0}) return static_cast<int64_t>(bytes);
   return static_cast<int64_t>(__builtin_popcountll(held)) * static_cast<int64_t>(kLazyPageBytes);
+}
+
+void TakeTilePages(void* buffer, size_t bytes, uint64_t pages) {
+  // Cleared for good once the system says it does not know the call.
+  static std::atomic<bool> works{true};
+  const int shift = LazyShiftOf(bytes);
+  std::atomic<uint8_t>* whole = buffer && shift >= 0 ? WholeHeldFlag(buffer, bytes) : nullptr;
+  if (!whole || whole->load(std::memory_order_relaxed) || !works.load(std::memory_order_relaxed))
+    return;
+  const size_t count = bytes / kLazyPageBytes;
+  if (count < 64) pages &= (uint64_t{1} << count) - 1;
+  auto* base = static_cast<uint8_t*>(buffer);
+  while (pages) {
+    const int first = __builtin_ctzll(pages);
+    const uint64_t from = pages >> first;
+    const int run = ~from ? __builtin_ctzll(~from) : 64 - first;
+    if (madvise(base + static_cast<size_t>(first) * kLazyPageBytes,
+                static_cast<size_t>(run) * kLazyPageBytes, MADV_POPULATE_WRITE) != 0 &&
+        errno == EINVAL) {
+      // An older system: the pages are taken as they are written.
+      works.store(false, std::memory_order_relaxed);
+      return;
+    }
+    pages = first + run >= 64 ? 0 : pages & ~((uint64_t{1} << (first + run)) - 1);
+  }
 }
 
 CLazyTileBlocks::CLazyTileBlocks(bool lazy) : outer_(tLazyWanted) { tLazyWanted = lazy; }

@@ -52,6 +52,13 @@ bool IsLazyTileBlock(const void* buffer, size_t bytes);
 uint64_t HeldTilePages(const void* buffer, size_t bytes);
 // Bytes of memory a buffer takes: all of it, or a lazy block's held pages.
 int64_t HeldTileBytes(const void* buffer, size_t bytes);
+// Takes memory at once for the pages of a lazy block in `pages` (bit i for
+// page i) that a writer is about to fill, a run of neighbouring pages in one
+// call, instead of one fault per page as they are first written. What the
+// pages read does not change. Nothing for a buffer that is not a lazy block,
+// or where the system does not do it. Safe from several threads for
+// different buffers.
+void TakeTilePages(void* buffer, size_t bytes, uint64_t pages);
 
 // While one of these lives on a thread, the tile-sized buffers that thread
 // allocates for images (see CImageBase) are lazy blocks, or (lazy = false)

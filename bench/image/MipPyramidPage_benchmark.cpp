@@ -6,8 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/CrtRandom.h"
@@ -106,6 +109,59 @@ void BM_A4MemcpyThreads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(kA4Width) * kA4Height);
 }
 BENCHMARK(BM_A4MemcpyThreads)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+long MinorFaults() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return use.ru_minflt;
+}
+
+// A thin stroke on an empty page, as the layer follows it: a 5 pixel line
+// corner to corner, then every level refreshed under each run of tiles it
+// changed, on a pyramid that has not held these tiles before (its level
+// tiles are made and their memory taken by the refresh). Counts the page
+// faults the refresh takes.
+void BM_StrokeRefresh32(benchmark::State& state) {
+  CImageTile32 base;
+  base.Resize(kA4Width, kA4Height);
+  std::vector<NRECT> runs;
+  for (int r = 0; r < base.TileRows(); ++r) {
+    int first = -1;
+    for (int c = 0; c <= base.TileCols(); ++c) {
+      bool on = false;
+      if (c < base.TileCols())
+        for (int y = r * 128; y < r * 128 + 128 && y < kA4Height && !on; ++y) {
+          const int x = 200 + (y - 300) * 4500 / 6500;
+          on = x + 3 >= c * 128 && x - 3 < c * 128 + 128 && y >= 300 && y < 6800;
+        }
+      if (on && first < 0) first = c;
+      if (!on && first >= 0) {
+        runs.emplace_back(first * 128, r * 128, (c - first) * 128, 128);
+        first = -1;
+      }
+    }
+  }
+  for (int y = 300; y < 6800; ++y)
+    for (int dx = -2; dx <= 2; ++dx)
+      base.SetPixel(200 + (y - 300) * 4500 / 6500 + dx, y, 0xFF203040);
+  SetThreadCap(1);
+  long faults = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto pyramid = std::make_unique<CMangaMipmap32>();
+    pyramid->SetSource(&base);
+    const long before = MinorFaults();
+    state.ResumeTiming();
+    for (const NRECT& run : runs) pyramid->RefreshRect(run.x, run.y, run.width, run.height, 7);
+    state.PauseTiming();
+    faults += MinorFaults() - before;
+    pyramid.reset();
+    state.ResumeTiming();
+  }
+  SetThreadCap(0);
+  state.counters["faults"] = benchmark::Counter(double(faults), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StrokeRefresh32)->Unit(benchmark::kMillisecond);
 
 // Bytes a tiled image holds, as its tile store counts them.
 template <class TTile>

@@ -474,6 +474,41 @@ TEST(CMipmapTile, ScatteredPageLevelsHoldAboutWhatTheyShow) {
   ExpectOrdinaryLevels(mip, base);
 }
 
+// A copy of a level (a layer duplicated) holds the pages the level holds and
+// leaves the level's other pages untaken, pixel for pixel the same; copies of
+// ordinary tiles stay whole.
+TEST(CMipmapTile, CopiedLevelsHoldWhatTheLevelHolds) {
+  if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
+  CImageTile32 base;
+  base.Resize(600, 300);
+  for (int y = 20; y < 40; ++y)
+    for (int x = 300; x < 330; ++x) base.SetPixel(x, y, 0xFF102030u + uint32_t(x * y));
+  base.GetOrCreateTile(0, 2)->Fill(0x80406080u);  // whole: level 1 quadrant of ordinary rows
+  CMangaMipmap32 mip;
+  mip.SetSource(&base);
+  ASSERT_TRUE(mip.BuildAll());
+  const CImageTile32& level = *mip.GetReducedLevel(0);
+  const CImage32* tile = level.GetTile(1, 0);
+  ASSERT_NE(tile, nullptr);
+  const uint64_t held = HeldTilePages(tile->Bits(), 65536);
+  if (held == ~uint64_t{0}) GTEST_SKIP() << "the system does not tell which pages are held";
+  ASSERT_NE(held, 0u);
+  CImageTile32 copy;
+  copy.Assign(level);
+  EXPECT_EQ(HeldTilePages(tile->Bits(), 65536), held);  // the level read no page it lacked
+  EXPECT_EQ(HeldTilePages(copy.GetTile(1, 0)->Bits(), 65536), held);
+  EXPECT_EQ(LevelTileBytes(copy), LevelTileBytes(level));
+  EXPECT_EQ(copy.CountTiles(), level.CountTiles());
+  EXPECT_TRUE(SameLevel(copy, level));
+  // Copied again over itself at the same size, and into a pyramid's levels.
+  copy.Assign(copy);
+  CImageTile32 again;
+  again.Resize(8, 8);
+  again.FillAll(0xFFFFFFFFu);
+  again.Assign(copy);
+  EXPECT_TRUE(SameLevel(again, level));
+}
+
 // Rebuilds over reused level tiles whose sources grew, shrank or were
 // cleared (the base tiles stay, holding zeros): rows the old content held are
 // cleared, rows it never reached are left untouched, and the levels equal an

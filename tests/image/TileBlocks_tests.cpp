@@ -257,6 +257,44 @@ TEST(TileBlocks, LazyBlocksHoldOnlyTheirWrittenPagesAndComeBackEmpty) {
   EXPECT_EQ(HeldTileBytes(plain.data(), kBytes), static_cast<int64_t>(kBytes));
 }
 
+// Pages taken ahead of a writer are held, read as zeros and are exactly the
+// ones asked for (runs, single pages, the last page, bits past the block);
+// a block of 64 pages takes them all in one run.
+TEST(TileBlocks, TakenPagesOfLazyBlocksAreHeldAndReadZeros) {
+  if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
+  auto* b = static_cast<uint8_t*>(AllocateLazyTileBlock(65536));
+  auto* big = static_cast<uint8_t*>(AllocateLazyTileBlock(262144));
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(big, nullptr);
+  if (HeldTilePages(b, 65536) != 0) {
+    FreeLazyTileBlock(b, 65536);
+    FreeLazyTileBlock(big, 262144);
+    GTEST_SKIP() << "the system does not tell which pages are held";
+  }
+  const uint64_t want = 1u | (7u << 3) | (1u << 15);
+  TakeTilePages(b, 65536, want | (uint64_t{1} << 40));
+  const uint64_t held = HeldTilePages(b, 65536);
+  if (held == 0) {
+    FreeLazyTileBlock(b, 65536);
+    FreeLazyTileBlock(big, 262144);
+    GTEST_SKIP() << "the system does not take pages ahead";
+  }
+  EXPECT_EQ(held, want);
+  for (int page : {0, 3, 4, 5, 15})
+    for (size_t i = 0; i < 4096; i += 97) ASSERT_EQ(b[page * 4096 + i], 0) << page;
+  b[9 * 4096] = 3;  // written pages still join
+  EXPECT_EQ(HeldTilePages(b, 65536), want | (1u << 9));
+  TakeTilePages(big, 262144, ~uint64_t{0});
+  EXPECT_EQ(HeldTilePages(big, 262144), ~uint64_t{0});
+  EXPECT_EQ(big[262143], 0);
+  FreeLazyTileBlock(b, 65536);
+  FreeLazyTileBlock(big, 262144);
+  // Other buffers are left alone.
+  std::vector<uint8_t> plain(65536, 7);
+  TakeTilePages(plain.data(), plain.size(), ~uint64_t{0});
+  EXPECT_EQ(plain[4096], 7);
+}
+
 // Lazy blocks made, asked about and freed from many threads at once, across
 // slabs that come and go: no block is handed out twice, every block comes
 // out reading zeros with none of its pages held, the pages written are the
