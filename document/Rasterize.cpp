@@ -110,8 +110,10 @@ void TurnLayerQuarter(CMangaLayer& layer, int32_t kind) {
       layer.GetMipmap1().BuildLevels();
       break;
     default:
-      break;
+      return;
   }
+  // Views keep composites while nothing they show has changed.
+  layer.MarkChanged();
 }
 
 }  // namespace gesk

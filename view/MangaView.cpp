@@ -34,7 +34,13 @@ CMangaView::CMangaView()
 CMangaView::~CMangaView() = default;
 
 void CMangaView::SetEngine(CMangaEngine* engine) {
-  if (engine != engine_) previewMask_ = nullptr;
+  // Another document, even one made where the last one was, shares nothing
+  // kept of it: its counts start again.
+  if (engine != engine_) {
+    previewMask_ = nullptr;
+    ForgetKeptComposite();
+    cacheStamp_.clear();
+  }
   engine_ = engine;
 }
 

@@ -185,6 +185,9 @@ class CMangaView {
   uint32_t GetComposeTime() const { return composeTime_; }
   uint32_t GetTransformTime() const { return transformTime_; }
   int64_t GetComposeCount() const { return composeCount_; }
+  // The number of renders (whole or partial) since the view was created,
+  // whether or not they composited anew.
+  int64_t GetRenderCount() const { return renderCount_; }
   // The number of vector layer caches drawn since the view was created.
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
   int GetRenderLevel() const { return renderLevel_; }
@@ -444,6 +447,7 @@ class CMangaView {
   uint32_t composeTime_ = 0;
   uint32_t transformTime_ = 0;
   int64_t composeCount_ = 0;
+  int64_t renderCount_ = 0;
   int64_t vectorRenderCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;

@@ -152,6 +152,7 @@ void CMangaView::FastPaint(CWindowSurface* wnd) {
 
 void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const TPaintFlags& flags) {
   if (!engine_) return;
+  ++renderCount_;
   CMangaSystem* system = engine_->GetSystem();
   const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
   const double z = info_->GetScale();

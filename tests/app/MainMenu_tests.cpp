@@ -264,10 +264,12 @@ TEST_F(MainMenu, WindowMenuListsTheFirstFiveDocuments) {
 TEST_F(MainMenu, ViewKeysRepaintTheCanvasAsOftenAsTheirCommand) {
   TMDIChild* child = NewPage();
   const CMangaView& view = *child->GetView();
+  // Counted as renders: a repaint with nothing changed reuses the kept
+  // composite instead of compositing again.
   const auto composites = [&](const std::function<void()>& run) {
-    const int64_t before = view.GetComposeCount();
+    const int64_t before = view.GetRenderCount();
     run();
-    return view.GetComposeCount() - before;
+    return view.GetRenderCount() - before;
   };
   const int64_t one = composites([&] { child->RedrawView(); });
   ASSERT_GT(one, 0);
