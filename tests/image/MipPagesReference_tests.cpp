@@ -339,14 +339,17 @@ void RunEdits(const Path& path, uint32_t seed, int W, int H, int steps) {
       const NRECT changed = Edit(b, kind, rng);
       Refresh(m, changed, W, H, rng);
     }
-    ASSERT_EQ(PyramidDiffers(mip, base), "") << where << " step " << step;
-    if (copied) {
-      ASSERT_EQ(PyramidDiffers(copyMip, copyBase), "") << where << " copy, step " << step;
-    }
     if (!copied && step == steps / 3) {
       Duplicate(mip, base, copyMip, copyBase);
       copied = true;
       ASSERT_EQ(PyramidDiffers(copyMip, copyBase), "") << where << " fresh copy";
+    }
+    // Checked now and then only: reading a level makes its pages count as
+    // held, and the refreshes in between should also meet pages not held.
+    if (step + 1 < steps && !rng.Chance(0.3)) continue;
+    ASSERT_EQ(PyramidDiffers(mip, base), "") << where << " step " << step;
+    if (copied) {
+      ASSERT_EQ(PyramidDiffers(copyMip, copyBase), "") << where << " copy, step " << step;
     }
   }
 }
@@ -439,6 +442,73 @@ void ZerosOverHeldAndUnheldPages(const Path& path) {
   for (int x = 0; x < 256; ++x) base.SetPixel(x, 250, 0xFF00FF00u);
   ASSERT_TRUE(mip.RefreshRect(0, 128, 256, 128, kMipLevels));
   ASSERT_EQ(PyramidDiffers(mip, base), "") << where << " written again";
+}
+
+// A line on one base row of a fresh pyramid, refreshed through the
+// pixel-wise path or the tile path, then erased and refreshed again before
+// anything reads the levels, for every row of the first level tiles' pages:
+// the zeros land also on a page's last row before a page not held.
+template <class TMip>
+void LinesOnEveryRow() {
+  using Traits = PyramidOf<TMip>;
+  const uint32_t v = Traits::kKind == Kind::Colour32 ? 0xFF336699u : 1;
+  for (int y = 0; y < 128; ++y) {
+    typename Traits::Base base;
+    base.Resize(300, 260);
+    TMip mip;
+    mip.SetSource(&base);
+    ASSERT_TRUE(mip.BuildAll());
+    const int side = (y & 1) ? 64 : 128;  // 128 x 64: pixel by pixel; 128 x 128: by tile
+    for (int x = 0; x < 128; ++x) Put(base, x, y, v);
+    ASSERT_TRUE(mip.RefreshRect(0, y / side * side, 128, side, kMipLevels));
+    for (int x = 0; x < 128; ++x) Put(base, x, y, 0);
+    ASSERT_TRUE(mip.RefreshRect(0, y / side * side, 128, side, kMipLevels));
+    ASSERT_EQ(PyramidDiffers(mip, base), "") << "row " << y;
+  }
+}
+
+TEST(MipPagesReference, ZerosOnEveryRowOfFreshLevelPages) {
+  LinesOnEveryRow<CMangaMipmap32>();
+  LinesOnEveryRow<CMangaMipmap8>();
+  LinesOnEveryRow<CMangaMipmap1>();
+}
+
+// A duplicate of levels that hold every other page, the first and the last
+// page of each tile included, read from nothing before it is made: equal to
+// the source, and each goes on alone when the other is erased or drawn on.
+template <class TMip>
+void DuplicateBandedLevels(uint32_t seed) {
+  using Traits = PyramidOf<TMip>;
+  const Kind kind = Traits::kKind;
+  refrandom::Rng rng(seed);
+  typename Traits::Base base, copyBase;
+  base.Resize(512, 500);
+  TMip mip, copyMip;
+  mip.SetSource(&base);
+  ASSERT_TRUE(mip.BuildAll());  // levels made by the refresh below
+  // A level 1 page is 16 base rows of 32-bit pixels, 64 of bytes.
+  const int band = kind == Kind::Colour32 ? 16 : 64;
+  for (int y = 0; y < 500; ++y)
+    if ((y / band) % 2 == 0 || y % 256 >= 256 - band)
+      for (int x = 0; x < 512; ++x)
+        if (rng.Chance(0.5)) Put(base, x, y, RandomValue(kind, rng));
+  ASSERT_TRUE(mip.RefreshRect(0, 0, 512, 500, kMipLevels));
+  Duplicate(mip, base, copyMip, copyBase);
+  ASSERT_EQ(PyramidDiffers(copyMip, copyBase), "") << "copy";
+  ASSERT_EQ(PyramidDiffers(mip, base), "") << "source";
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 256; ++x) Put(base, x, y, 0);
+  ASSERT_TRUE(mip.RefreshRect(0, 0, 256, 500, kMipLevels));
+  for (int x = 0; x < 512; ++x) Put(copyBase, x, 250, RandomValue(kind, rng));
+  ASSERT_TRUE(copyMip.RefreshRect(0, 128, 512, 256, kMipLevels));
+  ASSERT_EQ(PyramidDiffers(copyMip, copyBase), "") << "copy after edits";
+  ASSERT_EQ(PyramidDiffers(mip, base), "") << "source after edits";
+}
+
+TEST(MipPagesReference, DuplicatedLevelsHoldTheirOwnPixels) {
+  DuplicateBandedLevels<CMangaMipmap32>(7);
+  DuplicateBandedLevels<CMangaMipmap8>(8);
+  DuplicateBandedLevels<CMangaMipmap1>(9);
 }
 
 TEST(MipPagesReference, ZerosOverHeldAndUnheldPagesOfALevelTile) {
