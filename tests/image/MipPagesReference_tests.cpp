@@ -360,11 +360,15 @@ void RunAllPaths(uint32_t seedBase) {
   const int cases = refrandom::Cases(1);
   for (const Path& path : Paths()) {
     PathGuard guard(path);
-    for (int i = 0; i < cases; ++i)
+    for (int i = 0; i < cases; ++i) {
       for (const auto& s : sizes) {
         RunEdits<TMip>(path, seedBase + 97 * i + s[0] * 7 + s[1], s[0], s[1], 20);
         if (::testing::Test::HasFatalFailure()) return;
       }
+      // Large enough that whole refreshes and rebuilds share out their tiles.
+      RunEdits<TMip>(path, seedBase + 97 * i + 5, 1100, 600, 8);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 
@@ -446,13 +450,14 @@ void ZerosOverHeldAndUnheldPages(const Path& path) {
 
 // A line on one base row of a fresh pyramid, refreshed through the
 // pixel-wise path or the tile path, then erased and refreshed again before
-// anything reads the levels, for every row of the first level tiles' pages:
-// the zeros land also on a page's last row before a page not held.
+// anything reads the levels, for every row of the first and last pages of
+// the first level tiles: the zeros land also on a page's last row before a
+// page not held, and on the block's last page.
 template <class TMip>
 void LinesOnEveryRow() {
   using Traits = PyramidOf<TMip>;
   const uint32_t v = Traits::kKind == Kind::Colour32 ? 0xFF336699u : 1;
-  for (int y = 0; y < 128; ++y) {
+  for (int y = 0; y < 256; y += y == 63 ? 129 : 1) {  // rows 0..63 and 192..255
     typename Traits::Base base;
     base.Resize(300, 260);
     TMip mip;
