@@ -494,9 +494,20 @@ int64_t HeldTileBytes(const void* buffer, size_t bytes) {
   return static_cast<int64_t>(__builtin_popcountll(held)) * static_cast<int64_t>(kLazyPageBytes);
 }
 
+namespace {
+// Cleared for good once the system says it does not know the call.
+std::atomic<bool> tTakeWorks{true};
+// Not 0: the error every call to take pages gets instead (tests).
+std::atomic<int> tTakeRefusal{0};
+}  // namespace
+
+void RefuseTakingTilePagesForTests(int error) {
+  tTakeRefusal.store(error, std::memory_order_relaxed);
+  if (!error) tTakeWorks.store(true, std::memory_order_relaxed);
+}
+
 void TakeTilePages(void* buffer, size_t bytes, uint64_t pages) {
-  // Cleared for good once the system says it does not know the call.
-  static std::atomic<bool> works{true};
+  std::atomic<bool>& works = tTakeWorks;
   const int shift = LazyShiftOf(bytes);
   std::atomic<uint8_t>* whole = buffer && shift >= 0 ? WholeHeldFlag(buffer, bytes) : nullptr;
   if (!whole || whole->load(std::memory_order_relaxed) || !works.load(std::memory_order_relaxed))
@@ -508,8 +519,10 @@ void TakeTilePages(void* buffer, size_t bytes, uint64_t pages) {
     const int first = __builtin_ctzll(pages);
     const uint64_t from = pages >> first;
     const int run = ~from ? __builtin_ctzll(~from) : 64 - first;
-    if (madvise(base + static_cast<size_t>(first) * kLazyPageBytes,
-                static_cast<size_t>(run) * kLazyPageBytes, MADV_POPULATE_WRITE) != 0 &&
+    const int refusal = tTakeRefusal.load(std::memory_order_relaxed);
+    if (refusal) errno = refusal;
+    if ((refusal || madvise(base + static_cast<size_t>(first) * kLazyPageBytes,
+                            static_cast<size_t>(run) * kLazyPageBytes, MADV_POPULATE_WRITE) != 0) &&
         errno == EINVAL) {
       // An older system: the pages are taken as they are written.
       works.store(false, std::memory_order_relaxed);

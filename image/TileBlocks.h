@@ -59,6 +59,10 @@ int64_t HeldTileBytes(const void* buffer, size_t bytes);
 // or where the system does not do it. Safe from several threads for
 // different buffers.
 void TakeTilePages(void* buffer, size_t bytes, uint64_t pages);
+// Tests: every later call to take pages fails with this errno, as a system
+// short of memory or without the call would (0: calls go to the system
+// again, also after an EINVAL).
+void RefuseTakingTilePagesForTests(int error);
 
 // While one of these lives on a thread, the tile-sized buffers that thread
 // allocates for images (see CImageBase) are lazy blocks, or (lazy = false)
