@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/CpuLevel.h"
@@ -237,10 +239,19 @@ void BlurTiles(CImageTile8& t, const TFilterArea& a, double s) { GaussBlurTiles8
 // The plane blur and the tile image blur of one case, each against the
 // reference; the plane is given a stride wider than its rows.
 template <class P, class Tile>
+void ExpectResult(const TCase& c, const Page<P>& page, Page<P> want);
+
+template <class P, class Tile>
 void ExpectCase(const TCase& c, const Page<P>& page) {
-  SCOPED_TRACE(Describe(c));
   Page<P> want = page;
   Reference(want, c.rx, c.ry, c.rw, c.rh, c.sigma);
+  ExpectResult<P, Tile>(c, page, std::move(want));
+}
+
+// want: the reference's result over the page.
+template <class P, class Tile>
+void ExpectResult(const TCase& c, const Page<P>& page, Page<P> want) {
+  SCOPED_TRACE(Describe(c));
 
   const int stride = c.w + 3;
   std::vector<P> plane(size_t(stride) * c.h, P(0x5A));
@@ -329,6 +340,52 @@ TEST(GaussBandsReference, WideRowsMatchTheTwoPasses) {
       for (const TCase& c : cases) {
         ExpectCase<uint32_t, CImageTile32>(c, RandomPage<uint32_t>(rng, c.w, c.h, c.kind));
         ExpectCase<uint8_t, CImageTile8>(c, RandomPage<uint8_t>(rng, c.w, c.h, c.kind));
+        if (HasFatalFailure()) break;
+      }
+    }
+  }
+  ClearSimdCap();
+  SetThreadCap(0);
+}
+
+// Tall regions cut into bands on many thread counts: regions starting and
+// ending a few rows from a step of bands (first and last bands of 1 to 3
+// rows, thinner than the kernel), widths off the tile grid, kernels up to
+// the widest the bands take and beyond. Every row is compared, so the rows
+// next to each band edge, written once all bands are done, are too.
+TEST(GaussBandsReference, BandEdgesMatchTheTwoPassesOnEveryThreadCount) {
+  const double sigmas[] = {0.3, 0.6, 1.55, 2.6, 4.99, 7.3, 10.2, 10.74, 10.76, 20.2, 40.0};
+  refrandom::Rng rng(655);
+  for (int n = refrandom::Cases(14), i = 0; i < n && !HasFatalFailure(); ++i) {
+    TCase c;
+    c.sigma = sigmas[rng.Int(0, int(std::size(sigmas)) - 1)];
+    const bool wide = c.sigma > 11;
+    c.w = wide ? rng.Int(1, 40) : rng.Chance(0.3) ? 129 + rng.Int(0, 3) : rng.Int(1, 260);
+    c.h = rng.Int(130, wide ? 420 : 760);
+    // Bands step by 64 rows on planes and 128 on tile images.
+    const auto nearStep = [&](int most) {
+      return std::clamp(64 * rng.Int(0, most / 64) + rng.Int(-3, 3), 0, most);
+    };
+    c.ry = rng.Chance(0.2) ? rng.Int(-20, 0) : nearStep(c.h - 1);
+    const int end = rng.Chance(0.2) ? c.h + rng.Int(0, 20) : nearStep(c.h);
+    c.rh = std::max(1, end - c.ry);
+    c.rx = rng.Chance(0.5) ? 0 : rng.Int(-5, c.w - 1);
+    c.rw = rng.Chance(0.5) ? c.w - c.rx : rng.Int(1, c.w + 10);
+    c.kind = TKind(rng.Int(0, kKinds - 1));
+    const Page<uint32_t> p32 = RandomPage<uint32_t>(rng, c.w, c.h, c.kind);
+    const Page<uint8_t> p8 = RandomPage<uint8_t>(rng, c.w, c.h, c.kind);
+    Page<uint32_t> want32 = p32;
+    Page<uint8_t> want8 = p8;
+    Reference(want32, c.rx, c.ry, c.rw, c.rh, c.sigma);
+    Reference(want8, c.rx, c.ry, c.rw, c.rh, c.sigma);
+    for (const int threads : {1, 2, 3, 5, 8}) {
+      SetThreadCap(threads);
+      for (int l = 0; l <= int(MachineSimdLevel()); ++l) {
+        SetSimdCap(TSimdLevel(l));
+        SCOPED_TRACE(std::string(SimdLevelName(TSimdLevel(l))) + " threads " +
+                     std::to_string(threads));
+        ExpectResult<uint32_t, CImageTile32>(c, p32, want32);
+        ExpectResult<uint8_t, CImageTile8>(c, p8, want8);
         if (HasFatalFailure()) break;
       }
     }

@@ -1,8 +1,17 @@
 // The Gaussian blur gives the same bits on one thread and on several, and on
-// every vector width the processor has.
+// every vector width the processor has. Its band workers, kept from one blur
+// to the next, are shared safely by blurs running at once from two threads,
+// and memory running out in the middle of a blur reaches the caller without
+// leaving a worker half set up for the next blur (which must come out exact).
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +20,32 @@
 #include "filters/GaussBlur.h"
 #include "filters/GaussBlurPlain.h"
 #include "support/ReferenceRandom.h"
+
+namespace {
+
+// Allocations of at least this many bytes are counted (rows and rings, not
+// the thread library's small blocks); the fail-th one from arming throws.
+constexpr size_t kCounted = 4096;
+std::atomic<int> gFailAt{0};
+std::atomic<int> gCounted{0};
+
+}  // namespace
+
+// This program's plain new and delete, so that one allocation of a blur can
+// be made to fail.
+void* operator new(size_t n) {
+  if (n >= kCounted && gFailAt.load() > 0 && gCounted.fetch_add(1) + 1 == gFailAt.load())
+    throw std::bad_alloc();
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return std::malloc(n != 0 ? n : 1); }
+void* operator new[](size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace gesk {
 namespace {
@@ -136,6 +171,132 @@ TEST(GaussBlurThreads, PlanesSameOnAnyThreadCount) {
     }
   }
   SetThreadCap(0);
+}
+
+constexpr int kW = 1500, kH = 400;
+
+// A region off the tile grid, on a page whose 32-bit rows take more than a
+// few kilobytes.
+template <class TTiles>
+void BlurArea(TTiles& t, double sigma) {
+  TFilterArea area;
+  area.rect = NRECT(3, 61, kW - 10, kH - 70);
+  Blur(area, t, sigma);
+}
+
+template <class P>
+void BlurPlane(std::vector<P>& px, double sigma) {
+  if constexpr (sizeof(P) == 4) {
+    GaussBlurPlane32({px.data(), kW, kH, kW}, 0, 5, kW, kH - 9, sigma, nullptr, nullptr);
+  } else {
+    GaussBlurPlane8({px.data(), kW, kH, kW}, 0, 5, kW, kH - 9, sigma, nullptr, nullptr);
+  }
+}
+
+const double kSigmas[] = {0.6, 2.6, 9.0};
+
+template <class TTiles>
+void TwoThreadsAtOnce() {
+  refrandom::Rng rng(6510);
+  TTiles source;
+  FillPage(rng, source, kW, kH);
+  std::vector<TTiles> want(std::size(kSigmas));
+  SetThreadCap(1);
+  for (size_t i = 0; i < std::size(kSigmas); ++i) {
+    want[i].Assign(source);
+    BlurArea(want[i], kSigmas[i]);
+  }
+  SetThreadCap(3);
+  std::atomic<int> wrong{0};
+  const auto run = [&](size_t first) {
+    for (int round = 0; round < 4; ++round) {
+      const size_t i = (first + size_t(round)) % std::size(kSigmas);
+      TTiles got;
+      got.Assign(source);
+      BlurArea(got, kSigmas[i]);
+      if (!SameTiles(want[i], got)) ++wrong;
+    }
+  };
+  std::thread a(run, 0), b(run, 1);
+  a.join();
+  b.join();
+  SetThreadCap(0);
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(GaussBandWorkers, BlursFromTwoThreadsAtOnceStayExact) {
+  TwoThreadsAtOnce<CImageTile32>();
+  TwoThreadsAtOnce<CImageTile8>();
+}
+
+// Fails the first, second, ... counted allocation of a blur on several
+// threads (further apart as they go) until one goes through: each failure reaches the caller, and
+// the blur after it is exact.
+template <class TTiles>
+void FailEachAllocation(double sigma) {
+  SCOPED_TRACE(std::string(sizeof(typename TTiles::Pixel) == 4 ? "32" : "8") + " sigma " +
+               std::to_string(sigma));
+  refrandom::Rng rng(6511);
+  TTiles source;
+  FillPage(rng, source, kW, kH);
+  SetThreadCap(1);
+  TTiles want;
+  want.Assign(source);
+  BlurArea(want, sigma);
+  std::vector<typename TTiles::Pixel> plane(size_t(kW) * kH), wantPlane;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) plane[size_t(y) * kW + x] = source.GetPixel(x, y);
+  wantPlane = plane;
+  BlurPlane(wantPlane, sigma);
+  SetThreadCap(4);
+  // Runs blur with the at-th counted allocation failing; true when it did.
+  const auto failing = [](int at, const auto& blur) {
+    gCounted = 0;
+    gFailAt = at;
+    bool threw = false;
+    try {
+      blur();
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    gFailAt = 0;
+    return threw;
+  };
+  bool tilesDone = false, planeDone = false;
+  int failures = 0;
+  for (int at = 1; at < 100000 && !(tilesDone && planeDone); at += 1 + at / 3) {
+    if (!tilesDone) {
+      TTiles got;
+      got.Assign(source);
+      const bool threw = failing(at, [&] { BlurArea(got, sigma); });
+      if (threw) {
+        ++failures;
+        got.Assign(source);
+        BlurArea(got, sigma);
+      }
+      ASSERT_TRUE(SameTiles(want, got)) << "tiles, allocation " << at << (threw ? " failed" : "");
+      tilesDone = !threw;
+    }
+    if (!planeDone) {
+      std::vector<typename TTiles::Pixel> got = plane;
+      const bool threw = failing(at, [&] { BlurPlane(got, sigma); });
+      if (threw) {
+        ++failures;
+        got = plane;
+        BlurPlane(got, sigma);
+      }
+      ASSERT_TRUE(got == wantPlane) << "plane, allocation " << at << (threw ? " failed" : "");
+      planeDone = !threw;
+    }
+  }
+  SetThreadCap(0);
+  EXPECT_TRUE(tilesDone && planeDone);
+  EXPECT_GT(failures, 0);
+}
+
+TEST(GaussBandWorkers, MemoryRunningOutMidBlurLeavesTheWorkersSound) {
+  FailEachAllocation<CImageTile32>(2.6);
+  FailEachAllocation<CImageTile8>(9.0);
 }
 
 }  // namespace
