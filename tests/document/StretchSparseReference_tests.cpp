@@ -43,9 +43,16 @@ int64_t SpanWeight(int64_t step, int64_t j, int64_t p) {
   return wgt;
 }
 
-// The 8-bit scaled copy, straight from its description.
-void PlainStretch8(std::vector<uint8_t>& out, int tw, int th, const TFlat& s, int x, int y, int w,
-                   int h, int kind) {
+// The 16.16 steps (u, v; a, b for the six samples) and the kind in force.
+struct TSteps {
+  int64_t u, v, a, b;
+  int kind;
+};
+
+// Clips the rectangle to the target, forces the nearest pixel when
+// enlarging two times or more, and calls f(j, i, steps) per target pixel.
+template <class F>
+void ForEachTarget(int tw, int th, const TFlat& s, int x, int y, int w, int h, int kind, F f) {
   if (x < 0) w += x, x = 0;
   if (y < 0) h += y, y = 0;
   if (x + w > tw) w = tw - x;
@@ -53,80 +60,78 @@ void PlainStretch8(std::vector<uint8_t>& out, int tw, int th, const TFlat& s, in
   if (w <= 0 || h <= 0) return;
   const double sx = double(s.w) / tw, sy = double(s.h) / th;
   if (sx <= 0.5 || sy <= 0.5) kind = 0;
-  const int64_t u = int64_t(sx * 65536), v = int64_t(sy * 65536);
-  const int64_t a = int64_t(sx / 3 * 65536), b = int64_t(sy * 0.5 * 65536);
+  const TSteps st{int64_t(sx * 65536), int64_t(sy * 65536), int64_t(sx / 3 * 65536),
+                  int64_t(sy * 0.5 * 65536), kind};
   for (int i = y; i < y + h; ++i)
-    for (int j = x; j < x + w; ++j) {
-      uint8_t& o = out[size_t(i) * size_t(tw) + size_t(j)];
-      if (kind == 0) {
-        o = uint8_t(s.At(int((u * j) >> 16), int((v * i) >> 16)));
-      } else if (kind == 1) {
-        int64_t sum = 0, total = 0;
-        for (int64_t py = (v * i) >> 16; py <= (v * i + v) >> 16; ++py)
-          for (int64_t px = (u * j) >> 16; px <= (u * j + u) >> 16; ++px) {
-            const int64_t wgt = SpanWeight(u, j, px) * SpanWeight(v, i, py) / 255;
-            total += wgt;
-            sum += int64_t(s.At(int(px), int(py))) * wgt / 255;
-          }
-        o = sum == 0 ? 0 : uint8_t(sum * 255 / total);
-      } else if (kind == 3) {
-        int64_t sum = 0;
-        for (int k = 0; k < 2; ++k)
-          for (int l = 0; l < 3; ++l)
-            sum += s.At(int(((u * j) >> 16) + ((a * l) >> 16)),
-                        int(((v * i) >> 16) + ((b * k) >> 16)));
-        o = uint8_t(sum * 255 / 1530);
-      }
+    for (int j = x; j < x + w; ++j) f(j, i, st);
+}
+
+// The 8-bit scaled copy, straight from its description.
+void PlainStretch8(std::vector<uint8_t>& out, int tw, int th, const TFlat& s, int x, int y, int w,
+                   int h, int kind) {
+  ForEachTarget(tw, th, s, x, y, w, h, kind, [&](int j, int i, const TSteps& st) {
+    const int64_t u = st.u, v = st.v, a = st.a, b = st.b;
+    uint8_t& o = out[size_t(i) * size_t(tw) + size_t(j)];
+    if (st.kind == 0) {
+      o = uint8_t(s.At(int((u * j) >> 16), int((v * i) >> 16)));
+    } else if (st.kind == 1) {
+      int64_t sum = 0, total = 0;
+      for (int64_t py = (v * i) >> 16; py <= (v * i + v) >> 16; ++py)
+        for (int64_t px = (u * j) >> 16; px <= (u * j + u) >> 16; ++px) {
+          const int64_t wgt = SpanWeight(u, j, px) * SpanWeight(v, i, py) / 255;
+          total += wgt;
+          sum += int64_t(s.At(int(px), int(py))) * wgt / 255;
+        }
+      o = sum == 0 ? 0 : uint8_t(sum * 255 / total);
+    } else if (st.kind == 3) {
+      int64_t sum = 0;
+      for (int k = 0; k < 2; ++k)
+        for (int l = 0; l < 3; ++l)
+          sum +=
+              s.At(int(((u * j) >> 16) + ((a * l) >> 16)), int(((v * i) >> 16) + ((b * k) >> 16)));
+      o = uint8_t(sum * 255 / 1530);
     }
+  });
 }
 
 // The 32-bit scaled copy: kind 1 weights colour by alpha, alpha by coverage;
 // kind 3 is the mean of the six samples channel by channel.
 void PlainStretch32(CImage32& out, const TFlat& s, int x, int y, int w, int h, int kind) {
-  const int tw = out.Width(), th = out.Height();
-  if (x < 0) w += x, x = 0;
-  if (y < 0) h += y, y = 0;
-  if (x + w > tw) w = tw - x;
-  if (y + h > th) h = th - y;
-  if (w <= 0 || h <= 0) return;
-  const double sx = double(s.w) / tw, sy = double(s.h) / th;
-  if (sx <= 0.5 || sy <= 0.5) kind = 0;
-  const int64_t u = int64_t(sx * 65536), v = int64_t(sy * 65536);
-  const int64_t a = int64_t(sx / 3 * 65536), b = int64_t(sy * 0.5 * 65536);
-  for (int i = y; i < y + h; ++i)
-    for (int j = x; j < x + w; ++j) {
-      if (kind == 0) {
-        out.SetPixel(j, i, s.At(int((u * j) >> 16), int((v * i) >> 16)));
-      } else if (kind == 1) {
-        int64_t total = 0, c = 0, sum[3] = {};
-        for (int64_t py = (v * i) >> 16; py <= (v * i + v) >> 16; ++py)
-          for (int64_t px = (u * j) >> 16; px <= (u * j + u) >> 16; ++px) {
-            const int64_t g = SpanWeight(u, j, px) * SpanWeight(v, i, py) / 255;
-            const uint32_t p = s.At(int(px), int(py));
-            const int64_t I = g * int64_t(p >> 24) / 255;
-            total += g;
-            c += I;
-            for (int k = 0; k < 3; ++k) sum[k] += int64_t((p >> (8 * k)) & 255) * I;
-          }
-        uint32_t o = 0;
-        if (c != 0) {
-          o = uint32_t(c * 255 / total) << 24;
-          for (int k = 0; k < 3; ++k) o |= uint32_t(sum[k] / c) << (8 * k);
-        }
-        out.SetPixel(j, i, o);
-      } else if (kind == 3) {
-        int64_t sum[4] = {};
-        for (int k = 0; k < 2; ++k)
-          for (int l = 0; l < 3; ++l) {
-            const uint32_t p = s.At(int(((u * j) >> 16) + ((a * l) >> 16)),
-                                    int(((v * i) >> 16) + ((b * k) >> 16)));
-            for (int ch = 0; ch < 4; ++ch) sum[ch] += (p >> (8 * ch)) & 255;
-          }
-        uint32_t o = 0;
-        for (int ch = 0; ch < 4; ++ch) o |= uint32_t(sum[ch] * 255 / 1530) << (8 * ch);
-        out.SetPixel(j, i, o);
-      }
-    }
+  ForEachTarget(out.Width(), out.Height(), s, x, y, w, h, kind,
+                [&](int j, int i, const TSteps& st) {
+                  const int64_t u = st.u, v = st.v, a = st.a, b = st.b;
+                  if (st.kind == 0) {
+                    out.SetPixel(j, i, s.At(int((u * j) >> 16), int((v * i) >> 16)));
+                  } else if (st.kind == 1) {
+                    int64_t total = 0, c = 0, sum[3] = {};
+                    for (int64_t py = (v * i) >> 16; py <= (v * i + v) >> 16; ++py)
+                      for (int64_t px = (u * j) >> 16; px <= (u * j + u) >> 16; ++px) {
+                        const int64_t g = SpanWeight(u, j, px) * SpanWeight(v, i, py) / 255;
+                        const uint32_t p = s.At(int(px), int(py));
+                        const int64_t I = g * int64_t(p >> 24) / 255;
+                        total += g;
+                        c += I;
+                        for (int k = 0; k < 3; ++k) sum[k] += int64_t((p >> (8 * k)) & 255) * I;
+                      }
+                    uint32_t o = 0;
+                    if (c != 0) {
+                      o = uint32_t(c * 255 / total) << 24;
+                      for (int k = 0; k < 3; ++k) o |= uint32_t(sum[k] / c) << (8 * k);
+                    }
+                    out.SetPixel(j, i, o);
+                  } else if (st.kind == 3) {
+                    int64_t sum[4] = {};
+                    for (int k = 0; k < 2; ++k)
+                      for (int l = 0; l < 3; ++l) {
+                        const uint32_t p = s.At(int(((u * j) >> 16) + ((a * l) >> 16)),
+                                                int(((v * i) >> 16) + ((b * k) >> 16)));
+                        for (int ch = 0; ch < 4; ++ch) sum[ch] += (p >> (8 * ch)) & 255;
+                      }
+                    uint32_t o = 0;
+                    for (int ch = 0; ch < 4; ++ch) o |= uint32_t(sum[ch] * 255 / 1530) << (8 * ch);
+                    out.SetPixel(j, i, o);
+                  }
+                });
 }
 
 // Fills `tiles` and its flat copy. Per tile: missing, present but zeros,
@@ -262,8 +267,9 @@ TEST(StretchSparseReference, SmallDepthsAgreeWithTheLonghandStretch) {
         const size_t at = size_t(i) * size_t(k.tw) + size_t(j);
         ASSERT_EQ(int(got.GetPixel(j, i)), int(want[at])) << "at " << j << "," << i;
         ASSERT_EQ(int(gotRegion.GetPixel(j, i)), int(wantRegion[at])) << "region " << j << "," << i;
-        if (n % 2 == 0)
+        if (n % 2 == 0) {
           ASSERT_EQ(int(gotTiles.GetPixel(j, i)), int(wantTiles[at])) << "tiles " << j << "," << i;
+        }
       }
   }
 }
