@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "image/AreaAverage.h"
+#include "image/SparseTileReader.h"
 #include "image/TileImageCopy.h"
 
 namespace gesk {
@@ -47,12 +48,13 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
   }
 }
 
-// 32-bit area average: colour weighted by alpha, alpha by coverage.
+// 32-bit area average: colour weighted by alpha, alpha by coverage. A
+// footprint with nothing held averages zeros, which gives 0.
 uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
-                      const CImageTile32& source) {
+                      const CSparseTileReader<CImageTile32>& source) {
+  if (!source.AnyHeld(cols.first, cols.last, rows.first, rows.last)) return 0;
   int64_t weight = 0, c = 0, b = 0, g = 0, r = 0;
-  ForEachCovered(cols, rows, [&](int32_t sx, int32_t sy, int32_t coverage) {
-    const uint32_t p = uint32_t(source.GetPixel(sx, sy));
+  source.ForEachCoveredPixel(cols, rows, [&](int32_t, int32_t, int32_t coverage, uint32_t p) {
     const int32_t I = coverage * int32_t(p >> 24) / 255;
     weight += coverage;
     c += I;
@@ -66,10 +68,10 @@ uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
 }
 
 // 32-bit mean of six samples: each channel, alpha included, on its own.
-uint32_t SixSamplePixel(const TFootprint& f, const CImageTile32& source) {
+uint32_t SixSamplePixel(const TFootprint& f, const CSparseTileReader<CImageTile32>& source) {
   int32_t sums[4] = {};
   f.six.ForEach(f.cols.first, f.rows.first, [&](int32_t sx, int32_t sy) {
-    const uint32_t p = uint32_t(source.GetPixel(sx, sy));
+    const uint32_t p = uint32_t(source.Get(sx, sy));
     for (int c = 0; c < 4; ++c) sums[c] += int32_t((p >> (8 * c)) & 255);
   });
   uint32_t out = 0;
@@ -82,10 +84,12 @@ constexpr bool kIsBits = std::is_same_v<T, CImageTile1>;
 
 // Scales the whole source onto the whole target, writing the rectangle with
 // the target's own pixel setter (1-bit targets take any non-zero as a set
-// bit; 1-bit sources count a set bit as 255).
+// bit; 1-bit sources count a set bit as 255). The source is read only where
+// it holds something.
 template <class Target, class Source>
-void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int32_t w, int32_t h,
+void StretchRect(Target& target, const Source& tiles, int32_t x, int32_t y, int32_t w, int32_t h,
                  int32_t kind, TProgressCallback progress) {
+  const CSparseTileReader<Source> source(tiles);
   auto put = [&target](int32_t j, int32_t i, auto v) {
     if constexpr (kIsBits<Target>)
       target.SetPixel(j, i, v ? 1 : 0);
@@ -93,10 +97,10 @@ void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int
       target.SetPixel(j, i, v);
   };
   if constexpr (std::is_same_v<Source, CImageTile32>) {
-    StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
+    StretchCore(target.Width(), target.Height(), tiles.Width(), tiles.Height(), x, y, w, h, kind,
                 progress, [&](int32_t j, int32_t i, const TFootprint& f) {
                   if (f.kind == 0) {
-                    put(j, i, uint32_t(source.GetPixel(f.cols.first, f.rows.first)));
+                    put(j, i, uint32_t(source.Get(f.cols.first, f.rows.first)));
                   } else if (f.kind == 1) {
                     put(j, i, AveragePixel(f.cols, f.rows, source));
                   } else {
@@ -105,13 +109,13 @@ void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int
                 });
   } else {
     const int32_t scale = kIsBits<Source> ? 255 : 1;
-    auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.GetPixel(sx, sy)) * scale; };
-    StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
+    auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.Get(sx, sy)) * scale; };
+    StretchCore(target.Width(), target.Height(), tiles.Width(), tiles.Height(), x, y, w, h, kind,
                 progress, [&](int32_t j, int32_t i, const TFootprint& f) {
                   if (f.kind == 0) {
                     put(j, i, uint8_t(get(f.cols.first, f.rows.first)));
                   } else if (f.kind == 1) {
-                    put(j, i, AverageValue(f.cols, f.rows, get));
+                    put(j, i, AverageHeldValue(f.cols, f.rows, source, scale));
                   } else {
                     int32_t sum = 0;
                     f.six.ForEach(f.cols.first, f.rows.first,

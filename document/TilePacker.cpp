@@ -167,11 +167,14 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
   // The records of each band of tile rows gather in a buffer of their own,
   // compressed blocks written straight into it; bands are packed in
   // parallel and enter the stream in order, so the bytes do not depend on
-  // the thread count. (At most 256 bands, however tall the rectangle.)
+  // the thread count. A few bands per thread, at most 256: each band's first
+  // write into the block takes a fresh page from the system, so a band per
+  // tile row would cost a page fault per row where a filtered pack writes a
+  // few records.
   const int32_t bound = CompressBound(mode_, kTileBytes);
   const int64_t record = kRecordHead + 4 + Padded4(bound);
   const int32_t height = std::max(cells.height, 0);
-  const int32_t bandCount = std::min(height, 256);
+  const int32_t bandCount = std::min({height, 256, 4 * std::max(ThreadCount(), 1)});
   std::vector<TBuffer> bands(static_cast<size_t>(bandCount));
   const auto firstRow = [&](int32_t b) { return int32_t(int64_t(height) * b / bandCount); };
   const int64_t rowBytes = int64_t(std::max(cells.width, 0)) * record;

@@ -7,6 +7,7 @@
 #include "image/BlitRows.h"
 #include "image/BltTable.h"
 #include "image/RowCompositors.h"
+#include "image/SparseTileReader.h"
 
 namespace gesk {
 namespace {
@@ -169,21 +170,22 @@ bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, in
   const int64_t u = static_cast<int64_t>(stepX * 65536);
   const int64_t v = static_cast<int64_t>(stepY * 65536);
   const TSixSamples six(stepX, stepY);
+  // Missing tiles and unwritten pages of the source read as zeros unread.
+  const CSparseTileReader<CImageTile8> reader(src);
   for (int i = y; i < y + h; ++i) {
     uint8_t* row = RowBytes(dst, i);
     for (int j = x; j < x + w; ++j) {
       switch (kind) {
         case 0:
-          row[j] = src.GetPixel(int((u * j) >> 16), int((v * i) >> 16));
+          row[j] = reader.Get(int((u * j) >> 16), int((v * i) >> 16));
           break;
         case 1:
-          row[j] = AverageValue(CoveredSpan(u, j), CoveredSpan(v, i),
-                                [&src](int32_t sx, int32_t sy) { return src.GetPixel(sx, sy); });
+          row[j] = AverageHeldValue(CoveredSpan(u, j), CoveredSpan(v, i), reader, 1);
           break;
         case 3: {
           int sum = 0;
           six.ForEach(int32_t((u * j) >> 16), int32_t((v * i) >> 16),
-                      [&](int32_t sx, int32_t sy) { sum += src.GetPixel(sx, sy); });
+                      [&](int32_t sx, int32_t sy) { sum += reader.Get(sx, sy); });
           row[j] = static_cast<uint8_t>(MeanOfSix(sum));
           break;
         }

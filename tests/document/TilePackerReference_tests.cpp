@@ -152,6 +152,41 @@ TEST(TilePackerReference, EveryThreadCountWritesThePlainStream) {
   CompareThreads<CImageTile32>(154, 129, 40);
 }
 
+// Every height from one tile row to 300, packed whole on every thread count
+// from 1 to 8, and with a random filter: the bands the rows are split into
+// never show in the stream.
+TEST(TilePackerReference, EveryHeightAndThreadCountWritesTheSameStream) {
+  std::mt19937 rng(171);
+  CImageTile1 image;
+  ASSERT_TRUE(image.Resize(128, 300 * 128));
+  Scatter(image, rng);
+  for (int rows = 1; rows <= 300; ++rows) {
+    const NRECT rect(0, 0, image.Width(), rows * 128 - int(rng() % 128));
+    std::vector<uint8_t> keep(static_cast<size_t>(rows), 0);
+    for (auto& k : keep) k = rng() % 3 != 0;
+    const TCellFilter only = [&](int32_t, int32_t r) { return bool(keep[size_t(r)]); };
+    const int mode = rows % 2 ? kPackLz4 : kPackStored;
+    const std::vector<uint8_t> whole = packref::Pack(image, rect, mode);
+    std::vector<uint8_t> filtered;
+    for (int threads = 1; threads <= 8; ++threads) {
+      SCOPED_TRACE(testing::Message() << "rows " << rows << " threads " << threads);
+      SetThreadCap(threads);
+      // The filtered pack on one thread and on a count that moves with the
+      // height, so that every count meets many heights.
+      const bool filter = threads == 1 || threads == 1 + rows % 8;
+      CTilePacker<CImageTile1> a(mode), b(mode);
+      const bool packed = a.Pack(image, rect) && (!filter || b.Pack(image, rect, only));
+      SetThreadCap(0);
+      ASSERT_TRUE(packed);
+      ASSERT_EQ(std::vector<uint8_t>(a.GetData(), a.GetData() + a.GetLength()), whole);
+      if (!filter) continue;
+      const std::vector<uint8_t> got(b.GetData(), b.GetData() + b.GetLength());
+      if (threads == 1) filtered = got;
+      ASSERT_EQ(got, filtered);
+    }
+  }
+}
+
 // A rectangle whose worst case passes 1 GiB in every mode (130 x 130 cells
 // of 32-bit tiles) is packed through the growing band buffers rather than
 // one block: the same plain stream, on one thread and all.
