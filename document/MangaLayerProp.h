@@ -24,6 +24,7 @@ struct TMangaLayerProp {
   int32_t halftoneLine = 60;
   int32_t antiAlias = 0;  // vector layers: 0 per object, 1 all on, 2 all off
   std::string name;
+  bool operator==(const TMangaLayerProp&) const = default;
 };
 
 }  // namespace gesk

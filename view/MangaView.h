@@ -14,6 +14,7 @@
 #include "image/Mipmap.h"
 #include "image/NRect.h"
 #include "image/WindowSurface.h"
+#include "view/ComposeStamp.h"
 #include "view/MangaViewInfo.h"
 
 namespace gesk {
@@ -460,16 +461,18 @@ class CMangaView {
   NRECT reuseRect_;
   CImage32 reuseImage_;
   CImage32 stripImage_;
-  std::vector<uint64_t> reuseStamp_;
-  std::vector<uint64_t> stampScratch_;
+  TComposeStamp reuseStamp_;
+  TComposeStamp stampScratch_;
   // The stamp the scroll cache's tiles and the scroll image were made at,
   // and the view state of the scroll image.
-  std::vector<uint64_t> cacheStamp_;
+  TComposeStamp cacheStamp_;
   std::vector<uint64_t> scrollImageState_;
+  std::vector<uint64_t> stateScratch_;
   // Every input of a composite but the canvas rect and the mip level: the
-  // document, layer and selection change counts, the layer properties, the
-  // settings the composite reads and the view's floating pixels.
-  void MakeComposeStamp(std::vector<uint64_t>& out) const;
+  // document and selection change counts, the settings the composite reads
+  // and the view's floating pixels; per layer its change count, its whole
+  // property record and what lives beside it.
+  void MakeComposeStamp(TComposeStamp& out) const;
   bool CanKeepComposite() const;
   void ComposeFullCanvas(CImage32& composite, const NRECT& rect, int level, double s);
   CImageView antsImage_;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
@@ -192,19 +193,19 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     changed = previewing_ || stampScratch_ != cacheStamp_;
     if (changed) {
       ClearScrollCache();
-      cacheStamp_.swap(stampScratch_);
+      std::swap(cacheStamp_, stampScratch_);
     }
   }
   if (cached && !fast) {
-    stampScratch_.clear();
+    stateScratch_.clear();
     for (const double v : {z, angle, mx, my})
-      stampScratch_.push_back(uint64_t(std::bit_cast<int64_t>(v)));
-    stampScratch_.push_back(uint64_t(uint32_t(viewWidth_)) << 32 | uint32_t(viewHeight_));
-    stampScratch_.push_back(uint64_t(uint32_t(scrollImage_.Width())) << 32 |
+      stateScratch_.push_back(uint64_t(std::bit_cast<int64_t>(v)));
+    stateScratch_.push_back(uint64_t(uint32_t(viewWidth_)) << 32 | uint32_t(viewHeight_));
+    stateScratch_.push_back(uint64_t(uint32_t(scrollImage_.Width())) << 32 |
                             uint32_t(scrollImage_.Height()));
-    if (stampScratch_ != scrollImageState_) {
+    if (stateScratch_ != scrollImageState_) {
       changed = true;
-      scrollImageState_.swap(stampScratch_);
+      scrollImageState_.swap(stateScratch_);
     }
     Vector2d shift(double(scrollOriginX_) - std::trunc(sx),
                    double(scrollOriginY_) - std::trunc(sy));

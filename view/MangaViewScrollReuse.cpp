@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -18,9 +19,10 @@ void CMangaView::ForgetKeptComposite() {
   reuseStamp_.clear();
 }
 
-void CMangaView::MakeComposeStamp(std::vector<uint64_t>& out) const {
-  out.clear();
-  const auto put = [&out](uint64_t v) { out.push_back(v); };
+void CMangaView::MakeComposeStamp(TComposeStamp& out) const {
+  std::vector<uint64_t>& words = out.words;
+  words.clear();
+  const auto put = [&words](uint64_t v) { words.push_back(v); };
   const auto putDouble = [&put](double d) {
     uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
@@ -28,7 +30,10 @@ void CMangaView::MakeComposeStamp(std::vector<uint64_t>& out) const {
   };
   const auto putPointer = [&put](const void* p) { put(uint64_t(reinterpret_cast<uintptr_t>(p))); };
   putPointer(engine_);
-  if (!engine_) return;
+  if (!engine_) {
+    out.layers.clear();
+    return;
+  }
   put(engine_->GetChangeCount());
   put(uint64_t(uint32_t(GetCanvasWidth())) << 32 | uint32_t(GetCanvasHeight()));
   const CMangaSystem* system = engine_->GetSystem();
@@ -55,21 +60,18 @@ void CMangaView::MakeComposeStamp(std::vector<uint64_t>& out) const {
   if (selection) put(selection->GetChangeCount());
   put(uint64_t(uint32_t(engine_->GetCurrentLayerIndex())) << 32 |
       uint32_t(engine_->GetOverlayCount()));
-  put(uint64_t(uint32_t(engine_->GetLayerCount())));
-  for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) {
-    const CMangaLayer* layer = engine_->GetLayer(i);
-    putPointer(layer);
+  // Each layer overwrites the entry it had last time: the kept name's
+  // storage takes the new name without allocating.
+  out.layers.resize(size_t(std::max(0, engine_->GetLayerCount())));
+  for (size_t i = 0; i < out.layers.size(); ++i) {
+    TLayerStamp& stamp = out.layers[i];
+    const CMangaLayer* layer = engine_->GetLayer(int32_t(i));
+    stamp.layer = layer;
     if (!layer) continue;
-    put(layer->GetChangeCount());
-    put(uint64_t(uint32_t(layer->GetType())) << 32 | uint32_t(layer->GetId()));
-    put(uint64_t(uint32_t(layer->GetGroup())) << 32 | uint32_t(layer->GetMaskingType()));
-    put(uint64_t(layer->IsVisible()) | uint64_t(layer->IsDraft()) << 1 |
-        uint64_t(layer->IsClipping()) << 2 | uint64_t(layer->IsMasking()) << 3 |
-        uint64_t(layer->GetAlpha()) << 8 | uint64_t(layer->GetColor()) << 32);
-    put(uint64_t(uint32_t(layer->GetBlendOp())) << 32 | uint32_t(layer->GetClipBlendOp()));
-    put(uint64_t(uint32_t(layer->GetHalftoneType())) << 32 | uint32_t(layer->GetHalftoneLine()));
-    put(uint64_t(uint32_t(layer->GetOffsetX())) << 32 | uint32_t(layer->GetOffsetY()));
-    putDouble(layer->GetMoveOffsetX()), putDouble(layer->GetMoveOffsetY());
+    stamp.changeCount = layer->GetChangeCount();
+    stamp.type = layer->GetType(), stamp.id = layer->GetId(), stamp.group = layer->GetGroup();
+    stamp.moveOffsetX = layer->GetMoveOffsetX(), stamp.moveOffsetY = layer->GetMoveOffsetY();
+    stamp.prop = layer->GetProperties();
   }
 }
 
@@ -133,7 +135,7 @@ void CMangaView::ComposeFullCanvas(CImage32& composite, const NRECT& rect, int l
   reuseValid_ = reuseImage_.CopyFrom(composite) ? 1 : 0;
   reuseLevel_ = level;
   reuseRect_ = rect;
-  reuseStamp_.swap(stampScratch_);
+  std::swap(reuseStamp_, stampScratch_);
 }
 
 }  // namespace gesk
