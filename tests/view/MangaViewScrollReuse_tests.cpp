@@ -8,6 +8,7 @@
 #include "document/MangaSystem.h"
 #include "image/TileBlit.h"
 #include "support/RandomDocument.h"
+#include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
 
@@ -133,6 +134,104 @@ TEST(CMangaViewScrollReuse, AnEditBetweenScrollsShows) {
   int px = 0, py = 0;
   EXPECT_EQ(FirstDifference(kept.GetCanvasImage(), fresh.GetCanvasImage(), px, py), 0)
       << px << "," << py;
+}
+
+// Any one layer property changed on a kept composite shows at the next
+// scroll: each field of the record alone, on each layer of a page with a
+// clip group (an 8-bit base, a clipping layer, a 1-bit mask) over a
+// picture. A field the composite reads must change the picture on some
+// layer, or the page would not tell.
+struct TFieldCase {
+  const char* field;
+  void (*change)(TMangaLayerProp&);
+  bool shown;  // the composite reads it
+};
+
+const TFieldCase kFieldCases[] = {
+    {"mode", [](TMangaLayerProp& p) { p.mode = p.mode == 1 ? 4 : 1; }, true},
+    {"visible", [](TMangaLayerProp& p) { p.visible ^= 1; }, true},
+    {"alpha", [](TMangaLayerProp& p) { p.alpha = 90; }, true},
+    {"color", [](TMangaLayerProp& p) { p.color = 0xFF10A040; }, true},
+    {"draft", [](TMangaLayerProp& p) { p.draft ^= 1; }, false},
+    {"locked", [](TMangaLayerProp& p) { p.locked ^= 1; }, false},
+    {"clipping", [](TMangaLayerProp& p) { p.clipping ^= 1; }, true},
+    {"masking", [](TMangaLayerProp& p) { p.masking ^= 1; }, true},
+    {"maskingType", [](TMangaLayerProp& p) { p.maskingType ^= 1; }, true},
+    {"protectAlpha", [](TMangaLayerProp& p) { p.protectAlpha ^= 1; }, false},
+    {"ofsx", [](TMangaLayerProp& p) { p.ofsx += 9; }, true},
+    {"ofsy", [](TMangaLayerProp& p) { p.ofsy -= 7; }, true},
+    {"moveX", [](TMangaLayerProp& p) { p.moveX += 6; }, true},
+    {"moveY", [](TMangaLayerProp& p) { p.moveY -= 5; }, true},
+    {"halftoneType", [](TMangaLayerProp& p) { p.halftoneType = p.halftoneType ? 0 : 1; }, true},
+    {"halftoneLine", [](TMangaLayerProp& p) { p.halftoneLine += 25; }, false},
+    {"antiAlias", [](TMangaLayerProp& p) { p.antiAlias = 1; }, false},
+    {"name", [](TMangaLayerProp& p) { p.name = "a name longer than a short string holds"; }, false},
+};
+
+void MakeClipGroupPage(CMangaEngine& doc) {
+  doc.NewCanvas(400, 300, kLayer32);
+  CMangaLayer& picture = *doc.GetCurrentLayer();
+  for (int y = 0; y < 300; y += 10)
+    for (int x = 0; x < 400; x += 10)
+      FillRect(picture.GetTile32(), x, y, 10, 10, 0xFF000000u | uint32_t(x * 0x0501 + y * 0x030700));
+  picture.RefreshAll();
+  CMangaLayer& base = AddCanvasLayer(doc, kLayer8);
+  for (int x = 0; x < 400; x += 40) FillRect(base.GetTile8(), x, 20, 25, 260, uint8_t(60 + x / 2));
+  base.GetProperties().alpha = 200;
+  base.SetColor(0xFF3050C0);
+  base.RefreshAll();
+  CMangaLayer& clipped = AddCanvasLayer(doc, kLayer32);
+  for (int y = 0; y < 300; y += 30) FillRect(clipped.GetTile32(), 0, y, 400, 14, 0xA0E04010);
+  clipped.GetProperties().clipping = 1;
+  clipped.RefreshAll();
+  CMangaLayer& mask = AddCanvasLayer(doc, kLayer1);
+  FillRectValue(mask.GetTile1(), 120, 90, 150, 110, 1);
+  mask.GetProperties().masking = 1;
+  mask.RefreshAll();
+}
+
+TEST(CMangaViewScrollReuse, EveryLayerPropertyChangeShowsAtTheNextScroll) {
+  const int vw = 160, vh = 120, cx = 211, cy = 157;
+  // What a view that kept nothing shows centred on cx, cy.
+  const auto fullRender = [&](CMangaEngine& doc) {
+    CMangaView view;
+    CFakeWindowSurface window(vw, vh);
+    view.SetEngine(&doc);
+    view.Resize(vw, vh);
+    view.CenterOn(cx, cy);
+    view.Redraw(&window);
+    return CImage32(view.GetCanvasImage());
+  };
+  for (const TFieldCase& c : kFieldCases) {
+    bool shownSomewhere = false;
+    for (int32_t index = 0; index < 4; ++index) {
+      CMangaSystem system;
+      system.SetRulerShow(false);
+      system.SetCheckerBackground(false);
+      CMangaEngine doc(nullptr, &system);
+      MakeClipGroupPage(doc);
+      CMangaView kept;
+      CFakeWindowSurface window(vw, vh);
+      kept.SetEngine(&doc);
+      kept.Resize(vw, vh);
+      kept.CenterOn(200, 150);
+      kept.Redraw(&window);
+      ASSERT_TRUE(kept.IsCompositeKept());
+      const CImage32 before = fullRender(doc);
+
+      c.change(doc.GetLayer(index)->GetProperties());
+      kept.CenterOn(cx, cy);
+      kept.Redraw(&window);
+      const CImage32 after = fullRender(doc);
+      int px = 0, py = 0;
+      EXPECT_EQ(FirstDifference(kept.GetCanvasImage(), after, px, py), 0)
+          << c.field << " of layer " << index << " at " << px << "," << py;
+      shownSomewhere |= FirstDifference(before, after, px, py) != 0;
+    }
+    if (c.shown) {
+      EXPECT_TRUE(shownSomewhere) << c.field << " changes no picture of the page";
+    }
+  }
 }
 
 }  // namespace
