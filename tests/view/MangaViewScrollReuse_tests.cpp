@@ -173,7 +173,8 @@ void MakeClipGroupPage(CMangaEngine& doc) {
   CMangaLayer& picture = *doc.GetCurrentLayer();
   for (int y = 0; y < 300; y += 10)
     for (int x = 0; x < 400; x += 10)
-      FillRect(picture.GetTile32(), x, y, 10, 10, 0xFF000000u | uint32_t(x * 0x0501 + y * 0x030700));
+      FillRect(picture.GetTile32(), x, y, 10, 10,
+               0xFF000000u | uint32_t(x * 0x0501 + y * 0x030700));
   picture.RefreshAll();
   CMangaLayer& base = AddCanvasLayer(doc, kLayer8);
   for (int x = 0; x < 400; x += 40) FillRect(base.GetTile8(), x, 20, 25, 260, uint8_t(60 + x / 2));
