@@ -167,6 +167,8 @@ int32_t AddImageObject(CMangaEngine& document, CMangaUndo* undo, const CImage32*
       object->SetImage8(*image8, 11);
     else
       object->SetImage1(*image1, 11);
+    object->SetName(name);
+    object->GetProp().dpi = dpi;
     object->RebuildBitmapCaches();
   } catch (const std::bad_alloc&) {
     // No room for the picture's tiles: the object goes again (its tiles
@@ -177,8 +179,6 @@ int32_t AddImageObject(CMangaEngine& document, CMangaUndo* undo, const CImage32*
     ShowNotEnoughMemory(int64_t(size.width) * size.height * 4);
     return -1;
   }
-  object->SetName(name);
-  object->GetProp().dpi = dpi;
   // The step needs nothing of the object, so it is recorded once the
   // object is whole.
   if (undo != nullptr) undo->PushVectorAdd(document.GetCurrentLayerIndex(), index, "Vector (Add)");
