@@ -396,30 +396,53 @@ TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
 }
 
 // A stroke that runs out of memory at any point, live or at the commit, on
-// each depth and with the live pyramid refresh (zoom below 1): either it is
-// whole, or it ends with the layer, its pyramid and its before-edit copy as
-// before, no step, and the warning; the next stroke starts from there.
+// each depth, with the live pyramid refresh (zoom below 1) and on the quick
+// mask: either it is whole, or it ends with the layer or mask, its pyramid
+// and its before-edit copy as before, no step, and the warning; the next
+// stroke starts from there.
 TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
+  int32_t selectionIndex = -1;
+  CMangaSelect& selection = *doc.engine.AddSelection(selectionIndex);
+  selection.GetMask().Resize(256, 192);
+  // The selection and the layer's pixels lie apart, so that the stroke
+  // needs new tiles on either.
+  FillRect(selection.GetMask(), 0, 0, 256, 100, 255);
+  selection.SetShapeKind(CMangaSelect::kShapeOther);
+  selection.RebuildCaches();
+  doc.engine.TakeMaskCopy();
   const struct {
     int kind;
     double zoom;
-  } cases[] = {{kLayer32, 1.0}, {kLayer8, 1.0}, {kLayer1, 1.0}, {kLayer32, 0.5}};
+    bool quick;
+  } cases[] = {{kLayer32, 1.0, false},
+               {kLayer8, 1.0, false},
+               {kLayer1, 1.0, false},
+               {kLayer32, 0.5, false},
+               {kLayer32, 1.0, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " zoom " << c.zoom);
+    SCOPED_TRACE(testing::Message()
+                 << "kind " << c.kind << " zoom " << c.zoom << " quick " << c.quick);
     doc.Info().SetZoom(c.zoom);
+    doc.system.SetQuickMask(c.quick);
+    tools.kind = c.quick ? TToolState::kSelectKind : TToolState::kBrushKind;
     undo.Clear();
     CMangaLayer& layer = AddCanvasLayer(doc.engine, c.kind);
-    FillRect(layer.GetTile32(), 20, 30, 100, 60, 0xFF8090A0u);
-    FillRect(layer.GetTile8(), 20, 30, 100, 60, 120);
-    FillRectValue(layer.GetTile1(), 20, 30, 100, 60, 1);
+    FillRect(layer.GetTile32(), 140, 110, 100, 60, 0xFF8090A0u);
+    FillRect(layer.GetTile8(), 140, 110, 100, 60, 120);
+    FillRectValue(layer.GetTile1(), 140, 110, 100, 60, 1);
     layer.RefreshAll();
     doc.engine.TakeLayerCopy();
     const auto state = [&] {
-      std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive())};
+      std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
+                              uint32_t(selection.GetShapeKind())};
       const auto add = [&v](const auto& tiles) {
         for (int y = 0; y < tiles.Height(); ++y)
           for (int x = 0; x < tiles.Width(); ++x) v.push_back(uint32_t(tiles.GetPixel(x, y)));
       };
+      add(selection.GetMask());
+      add(doc.engine.GetBeforeEditMask());
+      for (int k = 0; k < 3; ++k)
+        if (const CImageTile8* level = selection.GetMipmap().GetReducedLevel(k)) add(*level);
       if (c.kind == kLayer32) {
         add(layer.GetTile32());
         add(doc.engine.GetBeforeEditImage32());
