@@ -119,6 +119,11 @@ int ShowMessageBox(void* owner, const std::string& text, int icon, int buttons) 
   return ShowMessageBoxCaptioned(owner, std::string(), text, icon, buttons);
 }
 
+void ShowNotEnoughMemory(int64_t bytes) {
+  ShowMessageBox(nullptr, "Not enough memory\n\n" + std::to_string(bytes / 1048576) + " MB",
+                 kMessageIconWarning, kMessageButtonsOk);
+}
+
 double RoundToNearestInt(const double& x) {
   if (std::isnan(x)) return 0.0;
   if (x >= 2147483647.0) return 2147483647.0;

@@ -55,6 +55,9 @@ void SetMessageBoxCaption(const std::string& caption);
 int ShowMessageBoxCaptioned(void* owner, const std::string& caption, const std::string& text,
                             int icon, int buttons);
 int ShowMessageBox(void* owner, const std::string& text, int icon, int buttons);
+// The warning for work whose memory could not be had: "Not enough memory",
+// "\n\n", the bytes it wanted in whole MB, " MB".
+void ShowNotEnoughMemory(int64_t bytes);
 
 // Nearest integer, halves away from zero (2.5 -> 3, -2.5 -> -3), returned as a
 // double. Values beyond the 32-bit range saturate at its ends.

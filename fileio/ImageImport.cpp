@@ -78,9 +78,7 @@ bool LoadImageFile(CImage32& target, const std::string& path, const std::string&
 
 bool SizeImportTarget(CImage32& target, int width, int height) {
   if (target.Resize(width, height)) return true;
-  const int64_t megabytes = int64_t(width) * int64_t(height) * 4 / 1048576;
-  ShowMessageBox(nullptr, "Not enough memory\n\n" + std::to_string(megabytes) + " MB",
-                 kMessageIconWarning, kMessageButtonsOk);
+  ShowNotEnoughMemory(int64_t(width) * int64_t(height) * 4);
   return false;
 }
 

@@ -360,6 +360,13 @@ class CMangaEvent : public CEditHost {
   TBrushDrawParams MakeDrawParams() const;
   bool AimRenderer();
   void AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live);
+  // RenderStrokeLive past the catch of running out of memory.
+  void DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, bool force);
+  // Memory ran out part way through a stroke: the stroke ends without a
+  // step, the layer (or the quick mask) and its pyramid go back to the
+  // before-edit copy, the user is told, and the rest of the press paints
+  // nothing.
+  void AbandonStroke(CWindowSurface* wnd);
   bool IsQuickMask() const;
   bool IsBrushTool() const;
   bool IsDotTool() const;

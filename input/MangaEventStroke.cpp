@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/KeySequence.h"
 #include "base/MessageText.h"
@@ -30,6 +31,31 @@
 namespace gesk {
 
 namespace {
+
+// Puts the image back to its before-edit copy in every tile cell where the
+// two differ; the bounds of those cells. A stroke only adds tiles to the
+// image, so this takes no memory.
+template <class TTiles>
+NRECT RestoreChangedCells(TTiles& image, const TTiles& copy) {
+  NRECT changed;
+  if (copy.Width() != image.Width() || copy.Height() != image.Height()) return changed;
+  constexpr int kSide = TTiles::kTileSide;
+  constexpr size_t kBytes = size_t(TTiles::kTileRowBytes) * kSide;
+  for (int row = 0; row < image.TileRows(); ++row)
+    for (int col = 0; col < image.TileCols(); ++col) {
+      const auto* tile = image.GetTile(col, row);
+      const auto* from = copy.GetTile(col, row);
+      if (tile == nullptr && from == nullptr) continue;
+      if (tile && from && std::memcmp(tile->Bits(), from->Bits(), kBytes) == 0) continue;
+      if (from)
+        std::memcpy(image.GetOrCreateTileForOverwrite(col, row)->Bits(), from->Bits(), kBytes);
+      else
+        image.FreeTile(col, row);
+      changed.Union(NRECT(col * kSide, row * kSide, kSide, kSide));
+    }
+  changed.Intersect(changed, NRECT(0, 0, image.Width(), image.Height()));
+  return changed;
+}
 
 bool CtrlDown() { return IsKeyDown(VK_CONTROL); }
 
@@ -303,6 +329,63 @@ void CMangaEvent::AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live) {
 }
 
 void CMangaEvent::RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, bool force) {
+  try {
+    DrawStrokeSample(wnd, sample, force);
+  } catch (const std::bad_alloc&) {
+    AbandonStroke(wnd);
+  }
+}
+
+void CMangaEvent::AbandonStroke(CWindowSurface* wnd) {
+  CMangaEngine* engine = view_->GetEngine();
+  // The stroke's own images first: what they held is room for the restore.
+  engine->GetStrokeMask().FreeAllTiles();
+  engine->GetStrokeMask2().FreeAllTiles();
+  engine->GetStrokeImage32().FreeAllTiles();
+  engine->GetEffectImage32().FreeAllTiles();
+  engine->GetEffectImage8().FreeAllTiles();
+  control_->GetStroke().Clear();
+  strokePoints_.clear();
+  strokeActive_ = false;
+  keepStrokeMask_ = false;
+  mouseDown_ = false;
+  int64_t bytes = 0;
+  try {
+    CMangaLayer* layer = engine->GetCurrentLayer();
+    CMangaSelect* selection = engine->GetCurrentSelection();
+    NRECT r;
+    if (IsQuickMask()) {
+      if (selection) {
+        r = RestoreChangedCells(selection->GetMask(), engine->GetBeforeEditMask());
+        if (!r.IsEmpty()) selection->RefreshRect(r.x, r.y, r.width, r.height);
+        bytes = int64_t(selection->GetMask().Width()) * selection->GetMask().Height();
+      }
+    } else if (layer) {
+      switch (layer->GetType()) {
+        case kLayer32:
+          r = RestoreChangedCells(layer->GetTile32(), engine->GetBeforeEditImage32());
+          break;
+        case kLayer8:
+          r = RestoreChangedCells(layer->GetTile8(), engine->GetBeforeEditImage8());
+          break;
+        case kLayer1:
+          r = RestoreChangedCells(layer->GetTile1(), engine->GetBeforeEditImage1());
+          break;
+        default:
+          break;
+      }
+      if (!r.IsEmpty()) layer->RefreshRect(r.x, r.y, r.width, r.height);
+      bytes = int64_t(layer->GetWidth()) * layer->GetHeight() * 4;
+    }
+    RepaintView(wnd);
+  } catch (const std::bad_alloc&) {
+    // The pixels are back; only a cache or the view may show the stroke
+    // until they are next refreshed.
+  }
+  ShowNotEnoughMemory(bytes);
+}
+
+void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, bool force) {
   if (!force && !mouseDown_) return;
   if (button_ == 2) return;
   if (view_ == nullptr || control_ == nullptr || toolState_ == nullptr) return;
@@ -461,13 +544,19 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
       p.y += oy;
       RenderStrokeLive(wnd, p, true);
     }
+    if (!strokeActive_) return 0;  // memory ran out: the stroke is gone
   }
 
   CMangaAlign* align = engine->GetAlign();
   const int mode = align ? align->GetSnapMode() : 0;
   if (!snapEngaged_ && mode >= CMangaAlign::kSnapParallel &&
       mode <= CMangaAlign::kSnapPerspective) {
-    ResnapStroke(wnd);
+    try {
+      ResnapStroke(wnd);
+    } catch (const std::bad_alloc&) {
+      AbandonStroke(wnd);
+      return 0;
+    }
     snapEngaged_ = true;
   }
 
@@ -509,39 +598,58 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
     result = 0x8080;
   } else {
     if (!rect.IsEmpty()) {
-      if (quick) {
-        CImageTile8& mask = selection->GetMask();
-        CImageTile8& before = engine->GetBeforeEditMask();
-        if (undo_)
-          undo_->PushSelectionRect(before, rect, engine->GetSelections().GetCurrentIndex(),
-                                   selection->GetShapeKind(), label);
-        engine->RefreshMaskCopyRect(rect.x, rect.y, rect.width, rect.height);
-        FreeEmptyTiles8InRect(mask, rect);
-        FreeEmptyTiles8InRect(before, rect);
-        selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
-        selection->SetShapeKind(CMangaSelect::kShapeOther);
-      } else {
-        switch (layer->GetType()) {
-          case kLayer32:
-            if (undo_) undo_->PushRect32(engine->GetBeforeEditImage32(), rect, layerIndex, label);
-            engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+      // The step, then the before-edit copy and the pyramid brought level
+      // with the stroke, which may need tiles of their own.
+      bool pushed = false;
+      try {
+        if (quick) {
+          CImageTile8& mask = selection->GetMask();
+          CImageTile8& before = engine->GetBeforeEditMask();
+          if (undo_) {
+            undo_->PushSelectionRect(before, rect, engine->GetSelections().GetCurrentIndex(),
+                                     selection->GetShapeKind(), label);
+            pushed = true;
+          }
+          engine->RefreshMaskCopyRect(rect.x, rect.y, rect.width, rect.height);
+          FreeEmptyTiles8InRect(mask, rect);
+          FreeEmptyTiles8InRect(before, rect);
+          selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
+          selection->SetShapeKind(CMangaSelect::kShapeOther);
+        } else {
+          const int32_t kind = layer->GetType();
+          if (undo_) {
+            if (kind == kLayer32)
+              undo_->PushRect32(engine->GetBeforeEditImage32(), rect, layerIndex, label);
+            else if (kind == kLayer8)
+              undo_->PushRect8(engine->GetBeforeEditImage8(), rect, layerIndex, label);
+            else
+              undo_->PushRect1(engine->GetBeforeEditImage1(), rect, layerIndex, label);
+            pushed = true;
+          }
+          engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+          if (kind == kLayer32) {
             layer->GetTile32().FreeEmptyTilesInRect(rect);
             engine->GetBeforeEditImage32().FreeEmptyTilesInRect(rect);
-            break;
-          case kLayer8:
-            if (undo_) undo_->PushRect8(engine->GetBeforeEditImage8(), rect, layerIndex, label);
-            engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+          } else if (kind == kLayer8) {
             FreeEmptyTiles8InRect(layer->GetTile8(), rect);
             FreeEmptyTiles8InRect(engine->GetBeforeEditImage8(), rect);
-            break;
-          default:
-            if (undo_) undo_->PushRect1(engine->GetBeforeEditImage1(), rect, layerIndex, label);
-            engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+          } else {
             FreeClearTiles1InRect(layer->GetTile1(), rect);
             FreeClearTiles1InRect(engine->GetBeforeEditImage1(), rect);
-            break;
+          }
+          layer->RefreshRect(rect.x, rect.y, rect.width, rect.height);
         }
-        layer->RefreshRect(rect.x, rect.y, rect.width, rect.height);
+      } catch (const std::bad_alloc&) {
+        // A step recorded takes the stroke back, the copy with it; without
+        // one the copy still holds the layer as it was.
+        if (pushed) {
+          try {
+            undo_->RevertNewestStep(*engine, nullptr);
+          } catch (const std::bad_alloc&) {
+          }
+        }
+        AbandonStroke(wnd);
+        return 0;
       }
     }
     if (!rect.IsEmpty()) engine->AddDirtyRect(rect.x + ox, rect.y + oy, rect.width, rect.height);

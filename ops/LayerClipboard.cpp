@@ -171,9 +171,7 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
       t.undo->RevertNewestStep(*t.document, nullptr);
     } catch (const std::bad_alloc&) {
     }
-    const int64_t megabytes = int64_t(image.Width()) * image.Height() * 4 / 1048576;
-    ShowMessageBox(nullptr, "Not enough memory\n\n" + std::to_string(megabytes) + " MB",
-                   kMessageIconWarning, kMessageButtonsOk);
+    ShowNotEnoughMemory(int64_t(image.Width()) * image.Height() * 4);
   }
 }
 

@@ -1,5 +1,10 @@
 #include "ops/ObjectConvert.h"
 
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
@@ -9,6 +14,26 @@
 namespace gesk {
 
 namespace {
+
+// Which objects of a list are marked, and the current one.
+struct TObjectMarks {
+  int32_t current = -1;
+  std::vector<bool> marked;
+};
+
+TObjectMarks SaveMarks(const CVectorList& objects) {
+  TObjectMarks m;
+  m.current = objects.GetCurrentIndex();
+  for (int32_t i = 0; i < objects.GetCount(); ++i) m.marked.push_back(objects.IsFlagged(i));
+  return m;
+}
+
+void RestoreMarks(CVectorList& objects, const TObjectMarks& m) {
+  if (m.current < 0 || int32_t(m.marked.size()) != objects.GetCount()) return;
+  objects.SetCurrent(m.current);
+  for (int32_t i = 0; i < objects.GetCount(); ++i)
+    if (m.marked[size_t(i)]) objects.SetFlag(i, true);
+}
 
 constexpr TRefreshFlags kObjectChanged =
     RF_DOCUMENT_CHANGED | RF_LAYER_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT;
@@ -130,19 +155,33 @@ int32_t AddImageObject(CMangaEngine& document, CMangaUndo* undo, const CImage32*
   CMangaLayer* layer = document.GetCurrentLayer();
   if (layer == nullptr || layer->GetType() != kLayerVector) return -1;
   if (image32 == nullptr && image8 == nullptr && image1 == nullptr) return -1;
+  CVectorList& objects = layer->GetVectorList();
+  const TObjectMarks marks = SaveMarks(objects);
   CMangaVector* object = document.InsertVectorObject(layer, layer->GetVectorInsertIndex());
   if (object == nullptr) return -1;
-  const int32_t index = layer->GetVectorList().GetCurrentIndex();
+  const int32_t index = objects.GetCurrentIndex();
+  try {
+    if (image32 != nullptr)
+      object->SetImage(*image32, 11);
+    else if (image8 != nullptr)
+      object->SetImage8(*image8, 11);
+    else
+      object->SetImage1(*image1, 11);
+    object->SetName(name);
+    object->GetProp().dpi = dpi;
+    object->RebuildBitmapCaches();
+  } catch (const std::bad_alloc&) {
+    // No room for the picture's tiles: the object goes again (its tiles
+    // with it) before any step was recorded, and the marks come back.
+    objects.Delete(index);
+    RestoreMarks(objects, marks);
+    const TSize size = image32 ? image32->Extent() : image8 ? image8->Extent() : image1->Extent();
+    ShowNotEnoughMemory(int64_t(size.width) * size.height * 4);
+    return -1;
+  }
+  // The step needs nothing of the object, so it is recorded once the
+  // object is whole.
   if (undo != nullptr) undo->PushVectorAdd(document.GetCurrentLayerIndex(), index, "Vector (Add)");
-  if (image32 != nullptr)
-    object->SetImage(*image32, 11);
-  else if (image8 != nullptr)
-    object->SetImage8(*image8, 11);
-  else
-    object->SetImage1(*image1, 11);
-  object->SetName(name);
-  object->GetProp().dpi = dpi;
-  object->RebuildBitmapCaches();
   layer->UpdateThumbnail();
   document.MarkModified();
   return index;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CallLog.h"
+#include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
@@ -162,26 +163,62 @@ void SelectClear(CEditHost* host, IWindow*) {
   t.document->OnSelectionCleared(t.selection);
 }
 
+namespace {
+
+// Records the whole mask as the step, then runs the change with the refresh
+// that follows it. Out of memory at any point leaves no step and the mask,
+// its pyramid and its before-edit copy as they were; false then.
+template <class TChange>
+bool ChangeWholeMask(const TSelectTarget& t, const char* label, TChange change) {
+  try {
+    PushWholeSelectionStep(t, label);
+  } catch (const std::bad_alloc&) {
+    return false;  // no room for the step: nothing has changed
+  }
+  try {
+    change(t.selection->GetMask());
+  } catch (const std::bad_alloc&) {
+    // Out of memory part way (the scratch images are gone again): the step
+    // just recorded holds the mask whole.
+    try {
+      t.undo->RevertNewestStep(*t.document, nullptr);
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
+  }
+  return true;
+}
+
+// The warning for a whole-mask change that found no memory.
+void ShowNoMemoryForMask(const TSelectTarget& t) {
+  const CImageTile8& mask = t.selection->GetMask();
+  ShowNotEnoughMemory(int64_t(mask.Width()) * mask.Height());
+}
+
+}  // namespace
+
 void SelectAll(CEditHost* host, IWindow*) {
   TSelectTarget t;
   if (!Begin(host, t)) return;
-  PushWholeSelectionStep(t, "Select (All)");
-  CImageTile8& mask = t.selection->GetMask();
-  mask.FillAll(255);
-  t.selection->GetAnts().BuildFull(mask);
-  t.selection->SetShapeKind(CMangaSelect::kShapeAll);
-  t.document->OnSelectAll(t.selection);
+  const bool done = ChangeWholeMask(t, "Select (All)", [&t](CImageTile8& mask) {
+    mask.FillAll(255);
+    t.selection->GetAnts().BuildFull(mask);
+    t.selection->SetShapeKind(CMangaSelect::kShapeAll);
+    t.document->OnSelectAll(t.selection);
+  });
+  if (!done) ShowNoMemoryForMask(t);
 }
 
 void SelectInverse(CEditHost* host, IWindow*) {
   TSelectTarget t;
   if (!Begin(host, t)) return;
-  PushWholeSelectionStep(t, "Select (Inverse)");
-  CImageTile8& mask = t.selection->GetMask();
-  mask.BitOpAll(3, 0);
-  t.selection->GetAnts().Build(mask);
-  t.selection->SetShapeKind(CMangaSelect::kShapeOther);
-  NotifyRect(t, NRECT(0, 0, mask.Width(), mask.Height()));
+  const bool done = ChangeWholeMask(t, "Select (Inverse)", [&t](CImageTile8& mask) {
+    mask.BitOpAll(3, 0);
+    t.selection->GetAnts().Build(mask);
+    t.selection->SetShapeKind(CMangaSelect::kShapeOther);
+    NotifyRect(t, NRECT(0, 0, mask.Width(), mask.Height()));
+  });
+  if (!done) ShowNoMemoryForMask(t);
 }
 
 namespace {
@@ -193,29 +230,15 @@ void ReshapeMask(CEditHost* host, const char* label, TChange change) {
   if (!Begin(host, t)) return;
   CBusyScope busy;
   if (!busy.Acquired()) return;
-  try {
-    PushWholeSelectionStep(t, label);
-  } catch (const std::bad_alloc&) {
-    return;  // no room for the step: nothing has changed
-  }
-  CImageTile8& mask = t.selection->GetMask();
-  NRECT bounds = mask.GetTileBounds();
-  try {
+  ChangeWholeMask(t, label, [&t, &change](CImageTile8& mask) {
+    NRECT bounds = mask.GetTileBounds();
     change(mask);
     t.selection->GetAnts().Build(mask);
     t.selection->SetShapeKind(CMangaSelect::kShapeOther);
     bounds.Union(mask.GetTileBounds());
     // The pyramid and the before-edit copy may need tiles for the new area.
     NotifyRect(t, bounds);
-  } catch (const std::bad_alloc&) {
-    // Out of memory part way (the scratch images are gone again): the step
-    // just recorded holds the mask whole.
-    try {
-      t.undo->RevertNewestStep(*t.document, nullptr);
-    } catch (const std::bad_alloc&) {
-    }
-    return;
-  }
+  });
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "document/MangaVector.h"
 #include "document/Scene3D.h"
 #include "document/ToolState.h"
+#include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
@@ -391,6 +392,103 @@ TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
       undo.UndoRedo(1, doc.engine, nullptr);
       EXPECT_EQ(pixels(), after);
     }
+  }
+}
+
+// A stroke that runs out of memory at any point, live or at the commit, on
+// each depth, with the live pyramid refresh (zoom below 1) and on the quick
+// mask: either it is whole, or it ends with the layer or mask, its pyramid
+// and its before-edit copy as before, no step, and the warning; the next
+// stroke starts from there.
+TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
+  int32_t selectionIndex = -1;
+  CMangaSelect& selection = *doc.engine.AddSelection(selectionIndex);
+  selection.GetMask().Resize(256, 192);
+  // The selection and the layer's pixels lie apart, so that the stroke
+  // needs new tiles on either.
+  FillRect(selection.GetMask(), 0, 0, 256, 100, 255);
+  selection.SetShapeKind(CMangaSelect::kShapeOther);
+  selection.RebuildCaches();
+  doc.engine.TakeMaskCopy();
+  const struct {
+    int kind;
+    double zoom;
+    bool quick;
+  } cases[] = {{kLayer32, 1.0, false},
+               {kLayer8, 1.0, false},
+               {kLayer1, 1.0, false},
+               {kLayer32, 0.5, false},
+               {kLayer32, 1.0, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "kind " << c.kind << " zoom " << c.zoom << " quick " << c.quick);
+    doc.Info().SetZoom(c.zoom);
+    doc.system.SetQuickMask(c.quick);
+    tools.kind = c.quick ? TToolState::kSelectKind : TToolState::kBrushKind;
+    undo.Clear();
+    CMangaLayer& layer = AddCanvasLayer(doc.engine, c.kind);
+    FillRect(layer.GetTile32(), 140, 110, 100, 60, 0xFF8090A0u);
+    FillRect(layer.GetTile8(), 140, 110, 100, 60, 120);
+    FillRectValue(layer.GetTile1(), 140, 110, 100, 60, 1);
+    layer.RefreshAll();
+    doc.engine.TakeLayerCopy();
+    const auto state = [&] {
+      std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
+                              uint32_t(selection.GetShapeKind())};
+      const auto add = [&v](const auto& tiles) {
+        for (int y = 0; y < tiles.Height(); ++y)
+          for (int x = 0; x < tiles.Width(); ++x) v.push_back(uint32_t(tiles.GetPixel(x, y)));
+      };
+      add(selection.GetMask());
+      add(doc.engine.GetBeforeEditMask());
+      for (int k = 0; k < 3; ++k)
+        if (const CImageTile8* level = selection.GetMipmap().GetReducedLevel(k)) add(*level);
+      if (c.kind == kLayer32) {
+        add(layer.GetTile32());
+        add(doc.engine.GetBeforeEditImage32());
+        for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap32().GetLevel(k));
+      } else if (c.kind == kLayer8) {
+        add(layer.GetTile8());
+        add(doc.engine.GetBeforeEditImage8());
+        for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap8().GetLevel(k));
+      } else {
+        add(layer.GetTile1());
+        add(doc.engine.GetBeforeEditImage1());
+        for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap1().GetLevel8(k));
+      }
+      return v;
+    };
+    const auto pts = Line(10, 20, 240, 170, 30);
+    const auto before = state();
+    PenStroke(pts);
+    const auto done = state();
+    ASSERT_NE(done, before);
+    undo.UndoRedo(0, doc.engine, nullptr);
+    undo.Clear();
+    ASSERT_EQ(state(), before);
+
+    bool whole = false;
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 2000 && !whole; ++allowed) {
+      const size_t boxes = headless.messageBox.Calls().size();
+      ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+      {
+        CImageAllocationLimit limit(allowed);
+        for (size_t i = 0; i < pts.size(); ++i)
+          Pen(int32_t(2000 + 6000 * i / pts.size()), pts[i].first, pts[i].second);
+        Pen(0, pts.back().first, pts.back().second);
+      }
+      const auto after = state();
+      whole = after == done;
+      if (whole) break;
+      ++refused;
+      ASSERT_EQ(after, before) << "allowed " << allowed;
+      ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1) << "allowed " << allowed;
+      EXPECT_EQ(headless.messageBox.Calls().back().text.rfind("Not enough memory\n\n", 0), 0u);
+      ev.Reset(false);
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_GT(refused, 0);
   }
 }
 

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/Clipboard.h"
 #include "base/ClipboardExchange.h"
 #include "document/MangaUndo.h"
+#include "image/AllocationLimit.h"
+#include "image/Image1.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "platform/Platform.h"
 #include "support/DocumentFixture.h"
 
 namespace gesk {
@@ -169,6 +173,64 @@ TEST(AddImageObject, AFullLayerTakesNothingAndRecordsNothing) {
   CImage32 picture(2, 2);
   EXPECT_EQ(AddImageObject(f.doc.engine, &f.undo, &picture, nullptr, nullptr, "p", 600), -1);
   EXPECT_FALSE(f.undo.CanUndo());
+}
+
+// A picture added while memory runs out at every point: either the object
+// is whole, or the objects, their marks and the history are as before and
+// the warning says why.
+TEST(AddImageObject, OutOfMemoryLeavesTheLayerAsItWas) {
+  CHeadlessPlatform headless;
+  CPlatformScope platform{headless.Services()};
+  CImage32 picture32(300, 200);
+  CImage8 picture8(300, 200);
+  CImage1 picture1;
+  ASSERT_TRUE(picture1.Resize(300, 200));
+  picture32.Fill(0xFF406080u);
+  picture8.Fill(90);
+  picture1.Fill(1);
+  for (int depth : {32, 8, 1}) {
+    const auto state = [](ConvertFixture& f) {
+      const CVectorList& objects = f.layer->GetVectorList();
+      std::string s =
+          std::to_string(objects.GetCurrentIndex()) + "|" + std::to_string(f.undo.GetCount()) + "|";
+      for (int32_t i = 0; i < objects.GetCount(); ++i)
+        s += objects.GetItem(i)->GetName() + (objects.IsFlagged(i) ? "*;" : ";");
+      return s;
+    };
+    bool whole = false;
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 200 && !whole; ++allowed) {
+      ConvertFixture f;
+      for (int k = 0; k < 3; ++k) f.Add()->SetName("o" + std::to_string(k));
+      f.layer->SetMarkedObjects({0, 2});
+      const std::string before = state(f);
+      const size_t boxes = headless.messageBox.Calls().size();
+      int32_t index = -1;
+      {
+        CImageAllocationLimit limit(allowed);
+        index = AddImageObject(f.doc.engine, &f.undo, depth == 32 ? &picture32 : nullptr,
+                               depth == 8 ? &picture8 : nullptr, depth == 1 ? &picture1 : nullptr,
+                               "pic", 600);
+      }
+      if (index >= 0) {
+        const CMangaVector& o = *f.layer->GetVectorList().GetItem(index);
+        EXPECT_EQ(o.GetImageBpp(), depth);
+        whole = depth == 32  ? o.GetImageTiles32().GetPixel(299, 199) == 0xFF406080u
+                : depth == 8 ? o.GetImageTiles8().GetPixel(299, 199) == 90
+                             : o.GetImageTiles1().GetPixel(299, 199) == 1;
+        EXPECT_TRUE(whole) << depth << " allowed " << allowed;
+        EXPECT_EQ(f.undo.GetCount(), 1);
+        EXPECT_EQ(headless.messageBox.Calls().size(), boxes);
+        continue;
+      }
+      ++refused;
+      ASSERT_EQ(state(f), before) << depth << " allowed " << allowed;
+      ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1) << depth << " allowed " << allowed;
+      EXPECT_EQ(headless.messageBox.Calls().back().text, "Not enough memory\n\n0 MB");
+    }
+    EXPECT_TRUE(whole) << depth;
+    EXPECT_GT(refused, 0) << depth;
+  }
 }
 
 TEST(CopyObjectImageToClipboard, PutsTheImageObjectsBitmapWithTheMarker) {

@@ -1,15 +1,18 @@
 // Running out of memory part way through a whole operation: the filter
-// apply (blur), the selection's widen, narrow and blur, each with the
+// apply (blur), the selection's widen, narrow, blur, select all and
+// inverse, and the texture fill of the pattern paste, each with the
 // pyramid refresh that follows. For every count of image buffers the
 // operation may still take, it either ends exactly as it does with memory to
 // spare, or the layer, its pyramid, the selection and the undo history are
-// exactly as before it started. The sanitizers watch for writes through a
+// exactly as before it started (the commands that say so show the warning
+// then). The sanitizers watch for writes through a
 // missing tile and for leaks.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@
 #include "image/TileBlit.h"
 #include "ops/FilterFrame.h"
 #include "ops/SelectOps.h"
+#include "ops/TextureFill.h"
+#include "platform/Platform.h"
 #include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
 
@@ -143,9 +148,13 @@ void Build(FakeEditHost& host, const TScene& s) {
 
 // Runs the operation with memory to spare, then once for every count of
 // buffers it may take until it no longer runs out. Returns how many counts
-// ran out.
+// ran out. With `warns`, each run that ran out must have shown the
+// "Not enough memory" warning, and no other run any message.
 int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& run,
-                const std::string& name) {
+                const std::string& name, bool warns = false) {
+  CHeadlessPlatform headless;
+  CPlatformScope platform{headless.Services()};
+  const auto boxes = [&headless] { return headless.messageBox.Calls().size(); };
   TState before, done;
   {
     FakeEditHost host(scene.w, scene.h, scene.kind);
@@ -160,11 +169,16 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
     FakeEditHost host(scene.w, scene.h, scene.kind);
     Build(host, scene);
     EXPECT_EQ(Capture(host), before) << name;
+    const size_t shown = boxes();
     {
       CImageAllocationLimit limit(allowed);
       run(host);
     }
     const TState after = Capture(host);
+    const bool warned = boxes() == shown + 1 && headless.messageBox.Calls().back().text.rfind(
+                                                    "Not enough memory\n\n", 0) == 0;
+    EXPECT_TRUE(warns ? warned == (after != done) : boxes() == shown)
+        << name << " allowed " << allowed;
     if (after == done) {
       // Completed: its step takes it back exactly, and the earlier step stays.
       host.undo.UndoRedo(0, host.engine, nullptr);
@@ -212,22 +226,51 @@ TEST(OutOfMemoryReference, SelectionCommandsCompleteOrLeaveEverythingAsItWas) {
   const struct {
     const char* name;
     void (*run)(FakeEditHost&, int32_t);
+    bool warns;
   } commands[] = {
-      {"widen", [](FakeEditHost& h, int32_t n) { SelectExtend(&h, nullptr, n, nullptr); }},
-      {"narrow", [](FakeEditHost& h, int32_t n) { SelectShrink(&h, nullptr, n, nullptr); }},
-      {"blur", [](FakeEditHost& h, int32_t n) { SelectGauss(&h, nullptr, n, nullptr); }},
+      {"widen", [](FakeEditHost& h, int32_t n) { SelectExtend(&h, nullptr, n, nullptr); }, false},
+      {"narrow", [](FakeEditHost& h, int32_t n) { SelectShrink(&h, nullptr, n, nullptr); }, false},
+      {"blur", [](FakeEditHost& h, int32_t n) { SelectGauss(&h, nullptr, n, nullptr); }, false},
+      {"all", [](FakeEditHost& h, int32_t) { SelectAll(&h, nullptr); }, true},
+      {"inverse", [](FakeEditHost& h, int32_t) { SelectInverse(&h, nullptr); }, true},
   };
-  int refused[3] = {};
+  constexpr int kCommands = int(std::size(commands));
+  int refused[kCommands] = {};
   for (int i = 0; i < cases; ++i) {
     TScene scene = RandomScene(rng, kLayer8);
     scene.select = true;
     const int32_t n = rng.Int(3, 40);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < kCommands; ++c)
       refused[c] += SweepLimits(
           scene, [&](FakeEditHost& host) { commands[c].run(host, n); },
-          std::string(commands[c].name) + " " + std::to_string(n) + " case " + std::to_string(i));
+          std::string(commands[c].name) + " " + std::to_string(n) + " case " + std::to_string(i),
+          commands[c].warns);
   }
-  for (int c = 0; c < 3; ++c) EXPECT_GT(refused[c], 0) << commands[c].name;
+  for (int c = 0; c < kCommands; ++c) EXPECT_GT(refused[c], 0) << commands[c].name;
+}
+
+// The pattern paste's fill: a small texture repeated over the selection, or
+// the whole page without one.
+TEST(OutOfMemoryReference, TextureFillCompletesOrLeavesEverythingAsItWas) {
+  refrandom::Rng rng(0x0013);
+  const int cases = refrandom::Cases(3);
+  int refused = 0;
+  for (int i = 0; i < cases; ++i)
+    for (int32_t kind : {kLayer32, kLayer8}) {
+      const TScene scene = RandomScene(rng, kind);
+      const int side = rng.Int(3, 40);
+      CImageTile32 texture;
+      texture.Resize(side, side);
+      FillRect(texture, 0, 0, side, side / 2 + 1, 0xFF000000u | uint32_t(rng.Int(1, 0xFFFFFF)));
+      refused += SweepLimits(
+          scene,
+          [&](FakeEditHost& host) {
+            TTextureMapParam param;
+            FillTexture(&host, nullptr, &texture, nullptr, nullptr, param);
+          },
+          "texture kind " + std::to_string(kind) + " case " + std::to_string(i), true);
+    }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
