@@ -295,10 +295,18 @@ struct TSweep {
   bool hasInner = false;
 };
 
+// What the kept workers of every kind have in common.
+class CKeptWorker {
+ public:
+  virtual ~CKeptWorker() = default;
+  // Bytes the worker's buffers hold.
+  virtual size_t Bytes() const = 0;
+};
+
 // One thread's rows: the ring of blurred-across rows around the current one,
 // and for 32 bpp rows that are not opaque their sums split into planes.
 template <class P, class Rows>
-class CBandWorker {
+class CBandWorker final : public CKeptWorker {
  public:
   // Sets the worker up for a sweep; its buffers keep what they hold from an
   // earlier one (a page blurred again takes no new memory).
@@ -328,8 +336,7 @@ class CBandWorker {
     asideAt_.clear();
   }
 
-  // Bytes the worker's buffers hold.
-  size_t Bytes() const {
+  size_t Bytes() const override {
     return (inBuf_.capacity() + outBuf_.capacity() + ring_.capacity() + zero_.capacity() +
             asidePx_.capacity()) *
                sizeof(P) +
@@ -546,30 +553,71 @@ class CBandWorker {
   std::vector<int> asideAt_;
 };
 
-// Workers kept from sweep to sweep, up to a few megabytes each: on this
-// system memory taken afresh costs more than most of a blur's work.
-template <class P, class Rows>
-struct TBandWorkers {
-  static constexpr size_t kKeptBytes = size_t{4} << 20;
-  static constexpr size_t kKept = 8;
-  std::mutex lock;
-  std::vector<std::unique_ptr<CBandWorker<P, Rows>>> kept;
+// Workers kept from sweep to sweep, of every kind of sweep, up to a few
+// megabytes each and kKeptBandWorkerBytes in all: on this system memory taken
+// afresh costs more than most of a blur's work. Past the total the workers
+// given back longest ago go first.
+class CKeptWorkers {
+ public:
+  static constexpr size_t kWorkerBytes = size_t{4} << 20;
+  static_assert(kWorkerBytes <= kKeptBandWorkerBytes);
 
-  static TBandWorkers& Shared() {
-    static TBandWorkers workers;
+  static CKeptWorkers& Shared() {
+    static CKeptWorkers workers;
     return workers;
   }
+
+  // The worker of this kind given back last, or a new one.
+  template <class P, class Rows>
   std::unique_ptr<CBandWorker<P, Rows>> Take() {
-    std::lock_guard<std::mutex> hold(lock);
-    if (kept.empty()) return std::make_unique<CBandWorker<P, Rows>>();
-    std::unique_ptr<CBandWorker<P, Rows>> w = std::move(kept.back());
-    kept.pop_back();
-    return w;
+    std::lock_guard<std::mutex> hold(lock_);
+    for (size_t i = kept_.size(); i-- > 0;) {
+      if (kept_[i].kind != &kKind<P, Rows>) continue;
+      std::unique_ptr<CBandWorker<P, Rows>> w(
+          static_cast<CBandWorker<P, Rows>*>(kept_[i].worker.release()));
+      bytes_ -= kept_[i].bytes;
+      kept_.erase(kept_.begin() + std::ptrdiff_t(i));
+      return w;
+    }
+    return std::make_unique<CBandWorker<P, Rows>>();
   }
+
+  template <class P, class Rows>
   void Give(std::unique_ptr<CBandWorker<P, Rows>> w) {
-    std::lock_guard<std::mutex> hold(lock);
-    if (w->Bytes() <= kKeptBytes && kept.size() < kKept) kept.push_back(std::move(w));
+    const size_t bytes = w->Bytes();
+    if (bytes > kWorkerBytes) return;
+    std::vector<std::unique_ptr<CKeptWorker>> dropped;  // freed once unlocked
+    std::lock_guard<std::mutex> hold(lock_);
+    kept_.push_back({std::move(w), &kKind<P, Rows>, bytes});
+    bytes_ += bytes;
+    size_t drop = 0;
+    for (size_t over = bytes_; over > kKeptBandWorkerBytes; ++drop) over -= kept_[drop].bytes;
+    dropped.reserve(drop);
+    for (size_t i = 0; i < drop; ++i) {
+      bytes_ -= kept_[i].bytes;
+      dropped.push_back(std::move(kept_[i].worker));
+    }
+    kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(drop));
   }
+
+  size_t Bytes() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return bytes_;
+  }
+
+ private:
+  // One address per kind of worker, telling the kinds apart.
+  template <class P, class Rows>
+  static constexpr char kKind = 0;
+
+  struct TKept {
+    std::unique_ptr<CKeptWorker> worker;
+    const char* kind;
+    size_t bytes;
+  };
+  std::mutex lock_;
+  std::vector<TKept> kept_;  // given back longest ago first
+  size_t bytes_ = 0;
 };
 
 // Rows of a plain plane: read and written in place.
@@ -750,7 +798,7 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
       }
     }
     if (!worker) {
-      worker = TBandWorkers<P, Rows>::Shared().Take();
+      worker = CKeptWorkers::Shared().Take<P, Rows>();
       worker->Start(s, rows);
     }
     for (int b = b0; b < b1; ++b) {
@@ -770,7 +818,7 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   }
   for (auto& worker : idle) {
     for (int x = 0; x < s.width; ++x) any[size_t(x)] |= worker->Any()[size_t(x)];
-    TBandWorkers<P, Rows>::Shared().Give(std::move(worker));
+    CKeptWorkers::Shared().Give(std::move(worker));
   }
 
   // Columns whose blurred-across values are all 0 were skipped by the second
@@ -798,6 +846,8 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
 }
 
 }  // namespace
+
+size_t KeptBandWorkerBytes() { return CKeptWorkers::Shared().Bytes(); }
 
 bool GaussBandsPlane32(CGaussLine& blur, const TPlaneRef<uint32_t>& image, const TGaussRegion& r,
                        const NRECT& rect, const TGaussProgress& progress) {

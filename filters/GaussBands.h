@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "filters/GaussBlurPlain.h"
@@ -24,5 +25,13 @@ bool GaussBandsTiles32(CGaussLine& blur, CImageTile32& image, const TGaussRegion
                        const NRECT& rect, const TGaussProgress& progress);
 bool GaussBandsTiles8(CGaussLine& blur, CImageTile8& image, const TGaussRegion& r,
                       const NRECT& rect, const TGaussProgress& progress);
+
+// The sweep keeps the row buffers of its threads (up to 4 MB a thread) for
+// the next one, of every kind above together up to this many bytes: what a
+// sweep on 8 threads gives back, so that an opaque A4 page at 600 dpi blurred
+// again takes no memory afresh.
+inline constexpr size_t kKeptBandWorkerBytes = size_t{32} << 20;
+// The bytes kept now.
+size_t KeptBandWorkerBytes();
 
 }  // namespace gesk

@@ -80,9 +80,10 @@ void ClearHeld(T* p, int n) {
 template <class TImage, class Wanted>
 void TakeRowPages(TImage& tile, int oy, int h, uint64_t held, Wanted wanted) {
   if (held == ~uint64_t{0}) return;
+  const size_t rowBytes = static_cast<size_t>(tile.Stride());
   uint64_t pages = 0;
   for (int j = 0; j < h; ++j)
-    if (wanted(j)) pages |= uint64_t{1} << ((oy + j) / RowsPerPage<TImage>());
+    if (wanted(j)) pages |= TileRowPages(rowBytes, oy + j, oy + j);
   pages &= ~held;
   if (pages) TakeTilePages(tile.Bits(), TileBytes(tile), pages);
 }

@@ -49,14 +49,11 @@ class CSparseTileReader {
     if (y1 >= height_) y1 = height_ - 1;
     if (x0 > x1 || y0 > y1) return false;
     for (int c = x0 / kSide; c <= x1 / kSide; ++c)
-      for (int y = y0; y <= y1; ++y) {
-        const int r = y / kSide;
+      for (int r = y0 / kSide; r <= y1 / kSide; ++r) {
         const Image* tile = tiles_.TileSlot(c, r);
-        if (!tile) {
-          y = r * kSide + kSide - 1;  // the rest of this missing tile
-          continue;
-        }
-        if (Pages(c, r, *tile) & RowPages(*tile, y & (kSide - 1))) return true;
+        if (!tile) continue;
+        const int ly0 = std::max(y0 - r * kSide, 0), ly1 = std::min(y1 - r * kSide, kSide - 1);
+        if (Pages(c, r, *tile) & TileRowPages(size_t(tile->Stride()), ly0, ly1)) return true;
       }
     return false;
   }
@@ -104,18 +101,8 @@ class CSparseTileReader {
     const Image* tile = tiles_.TileSlot(c, r);
     if (!tile) return nullptr;
     const int ly = y & (kSide - 1);
-    if (!(Pages(c, r, *tile) & RowPages(*tile, ly))) return nullptr;
+    if (!(Pages(c, r, *tile) & TileRowPages(size_t(tile->Stride()), ly, ly))) return nullptr;
     return Depth::Row(*tile, ly);
-  }
-
-  // The 4 KB pages row ly of a tile lies on.
-  static uint64_t RowPages(const Image& tile, int ly) {
-    const size_t from = size_t(ly) * size_t(tile.Stride());
-    const size_t to = from + size_t(tile.Stride()) - 1;
-    const size_t first = from / kLazyPageBytes, last = to / kLazyPageBytes;
-    if (first >= 64) return 0;
-    const uint64_t upTo = last >= 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
-    return upTo & ~((uint64_t{1} << first) - 1);
   }
 
   uint64_t Pages(int c, int r, const Image& tile) const {

@@ -50,6 +50,18 @@ bool IsLazyTileBlock(const void* buffer, size_t bytes);
 // A page of a lazy block whose bit is clear reads as zeros. All ones when the
 // system cannot tell. Safe from several threads for different buffers.
 uint64_t HeldTilePages(const void* buffer, size_t bytes);
+// The pages of a buffer whose rows lie rowBytes apart that rows y0 through
+// y1 touch, bit i for page i as HeldTilePages gives them: a row across a
+// page edge counts on both pages. 0 when y1 < y0; pages past the 64th are
+// left out.
+constexpr uint64_t TileRowPages(size_t rowBytes, int y0, int y1) {
+  if (y1 < y0 || y0 < 0 || rowBytes == 0) return 0;
+  const size_t first = size_t(y0) * rowBytes / kLazyPageBytes;
+  const size_t last = ((size_t(y1) + 1) * rowBytes - 1) / kLazyPageBytes;
+  if (first >= 64) return 0;
+  const uint64_t upTo = last >= 63 ? ~uint64_t{0} : (uint64_t{2} << last) - 1;
+  return upTo & ~((uint64_t{1} << first) - 1);
+}
 // Bytes of memory a buffer takes: all of it, or a lazy block's held pages.
 int64_t HeldTileBytes(const void* buffer, size_t bytes);
 // Takes memory at once for the pages of a lazy block in `pages` (bit i for

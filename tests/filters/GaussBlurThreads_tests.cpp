@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
+#include "filters/GaussBands.h"
 #include "filters/GaussBlur.h"
 #include "filters/GaussBlurPlain.h"
 #include "support/ReferenceRandom.h"
@@ -297,6 +299,51 @@ void FailEachAllocation(double sigma) {
 TEST(GaussBandWorkers, MemoryRunningOutMidBlurLeavesTheWorkersSound) {
   FailEachAllocation<CImageTile32>(2.6);
   FailEachAllocation<CImageTile8>(9.0);
+}
+
+// Blurs of each kind (planes and tiles, 32 and 8 bits) on rows that take a
+// worker about 3 MB, more in all than the total on several threads: what is
+// kept stays within it after every one.
+TEST(GaussBandWorkers, KeptWorkersStayWithinTheTotalOverEveryKind) {
+  constexpr int kWide32 = 4500, kWide8 = 4 * kWide32, kHigh = 3 * 128;
+  constexpr double kSigma = 9.0;
+  SetThreadCap(4);
+  std::vector<uint32_t> plane32(size_t(kWide32) * kHigh);
+  for (size_t i = 0; i < plane32.size(); ++i)
+    plane32[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  std::vector<uint8_t> plane8(size_t(kWide8) * kHigh);
+  for (size_t i = 0; i < plane8.size(); ++i) plane8[i] = uint8_t(i * 2654435761u >> 24);
+  CImageTile32 tiles32;
+  tiles32.Resize(kWide32, kHigh);
+  CImageTile8 tiles8;
+  tiles8.Resize(kWide8, kHigh);
+  for (int y = 0; y < kHigh; ++y) {
+    for (int x = 0; x < kWide32; ++x) tiles32.SetPixel(x, y, plane32[size_t(y) * kWide32 + x]);
+    for (int x = 0; x < kWide8; ++x) tiles8.SetPixel(x, y, plane8[size_t(y) * kWide8 + x]);
+  }
+  TFilterArea area32, area8;
+  area32.rect = NRECT(0, 0, kWide32, kHigh);
+  area8.rect = NRECT(0, 0, kWide8, kHigh);
+  const std::pair<const char*, std::function<void()>> blurs[] = {
+      {"plane 32",
+       [&] {
+         GaussBlurPlane32({plane32.data(), kWide32, kHigh, kWide32}, 0, 0, kWide32, kHigh, kSigma,
+                          nullptr, nullptr);
+       }},
+      {"tiles 32", [&] { GaussBlurTiles32(&area32, tiles32, kSigma); }},
+      {"plane 8",
+       [&] {
+         GaussBlurPlane8({plane8.data(), kWide8, kHigh, kWide8}, 0, 0, kWide8, kHigh, kSigma,
+                         nullptr, nullptr);
+       }},
+      {"tiles 8", [&] { GaussBlurTiles8(&area8, tiles8, kSigma); }},
+  };
+  for (const auto& [name, blur] : blurs) {
+    blur();
+    EXPECT_GT(KeptBandWorkerBytes(), 0u) << name;
+    EXPECT_LE(KeptBandWorkerBytes(), kKeptBandWorkerBytes) << name;
+  }
+  SetThreadCap(0);
 }
 
 }  // namespace

@@ -257,6 +257,45 @@ TEST(TileBlocks, LazyBlocksHoldOnlyTheirWrittenPagesAndComeBackEmpty) {
   EXPECT_EQ(HeldTileBytes(plain.data(), kBytes), static_cast<int64_t>(kBytes));
 }
 
+// The pages rows lie on, for the row pitches of the tiles and level squares
+// (16, 128, 512 and 1024 bytes) and a pitch whose rows cross page edges.
+TEST(TileBlocks, RowPagesAtPageEdgesForEveryPitch) {
+  struct TCase {
+    size_t rowBytes;
+    int y0, y1;
+    uint64_t pages;
+  };
+  const TCase cases[] = {
+      {512, 0, 0, 0x1},
+      {512, 7, 7, 0x1},
+      {512, 8, 8, 0x2},
+      {512, 7, 8, 0x3},
+      {512, 127, 127, 1u << 15},
+      {512, 0, 127, 0xFFFF},
+      {512, 9, 8, 0},
+      {128, 31, 31, 0x1},
+      {128, 32, 32, 0x2},
+      {128, 31, 32, 0x3},
+      {128, 127, 127, 0x8},
+      {128, 0, 127, 0xF},
+      {16, 0, 0, 0x1},
+      {16, 127, 127, 0x1},
+      {16, 255, 256, 0x3},
+      {1024, 255, 255, 1ull << 63},
+      {1024, 0, 255, ~uint64_t{0}},
+      {1024, 16, 259, ~0xFull},
+      {1024, 256, 300, 0},
+      {3000, 0, 0, 0x1},
+      {3000, 1, 1, 0x3},
+      {3000, 2, 2, 0x6},
+      {3000, 4, 5, 0x1C},
+      {4096, 3, 3, 0x8},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(TileRowPages(c.rowBytes, c.y0, c.y1), c.pages)
+        << c.rowBytes << " bytes a row, rows " << c.y0 << " to " << c.y1;
+}
+
 // Pages taken ahead of a writer are held, read as zeros and are exactly the
 // ones asked for (runs, single pages, the last page, bits past the block);
 // a block of 64 pages takes them all in one run.
