@@ -228,43 +228,62 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Under(const uint32_t* s, 
   }
 }
 
-// The loop holds only the blocks of drawn content over a composite buffer:
-// it stops at the first block of 16 whose target is not wholly opaque where
-// the rule needs it, and returns the pixels done before it (n when the row
-// is done, its last part of 1 to 15 pixels included where that part needs
-// no more than a store of its opaque sources). Nothing is called from the
-// loop, so it keeps its constants in registers without a stack frame.
+// A 32-bit value in every lane, read from memory by an asm the compiler
+// cannot look into: a load rather than a build through a general register,
+// and a value the compiler keeps in its register through a loop instead of
+// building it again in every block.
+__attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i Splat32Loaded(
+    const uint32_t& v) {
+  __m512i r;
+  asm("vpbroadcastd %1, %0" : "=v"(r) : "m"(v));
+  return r;
+}
+
+constexpr uint32_t kAlphaWord = simd::kAlphaBits, k255Words = 0x00FF00FFu,
+                   k8081Words = 0x80818081u;
+// Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of each
+// 128-bit lane over their four 16-bit lanes.
+alignas(16) constexpr int8_t kAlphaLo[16] = {3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1};
+alignas(16) constexpr int8_t kAlphaHi[16] = {11, -1, 11, -1, 11, -1, 11, -1,
+                                             15, -1, 15, -1, 15, -1, 15, -1};
+
+// Over an opaque target: the widened pixels dw, sw mixed by h, the source
+// alpha in the four 16-bit lanes of each pixel (times the opacity unless
+// kFull). floor(t / 255) for t below 65536 is (t * 0x8081) >> 23. A plain
+// function rather than a lambda: a closure holding vectors is a local the
+// compiler aligns on the stack, which gave the loop's function a frame.
 template <bool kFull>
-KV_AVX512 __attribute__((always_inline)) inline int Normal22Avx512Loop(const uint32_t* s,
-                                                                       uint32_t* d, int n, int op) {
-  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
-  const __m512i zero = _mm512_setzero_si512(), k255 = _mm512_set1_epi16(255),
+__attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i Normal22Mix(
+    __m512i dw, __m512i sw, __m512i h, __m512i k255, __m512i k8081, __m512i op16) {
+  if constexpr (!kFull) h = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_mullo_epi16(h, op16), k8081), 7);
+  const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
+                                     _mm512_mullo_epi16(sw, h));
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
+}
+
+// The loop holds only the blocks of drawn content over a composite buffer.
+// It goes over the blocks of 16 from s (and d) to end, a whole number of
+// blocks on, stops at the first block whose target is not wholly opaque
+// where the rule needs it, and returns the source there (end when it did
+// them all). Nothing is called from the loop, so it keeps its constants in
+// registers; the target is addressed from the source pointer, so the loop
+// has one induction variable.
+template <bool kFull>
+KV_AVX512 __attribute__((always_inline)) inline const uint32_t* Normal22Avx512Loop(
+    const uint32_t* s, uint32_t* d, const uint32_t* end, int op) {
+  const __m512i alpha = Splat32Loaded(kAlphaWord);
+  const __m512i zero = _mm512_setzero_si512(), k255 = Splat32Loaded(k255Words),
+                k8081 = Splat32Loaded(k8081Words),
                 op16 = _mm512_set1_epi16(static_cast<short>(op));
-  const __m512i k8081 = _mm512_set1_epi16(static_cast<short>(0x8081));
-  // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of
-  // each 128-bit lane over their four 16-bit lanes.
-  const __m512i alphaLo =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-  const __m512i alphaHi = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  // The constants stay in registers (the asm in the loop): left to itself
-  // the compiler builds alpha, 255 and 0x8081 again in every block.
-  __m512i alphaR = alpha, k255R = k255, k8081R = k8081;
-  // h: the source alpha in the four 16-bit lanes of each widened pixel.
-  // floor(t / 255) for t below 65536 is (t * 0x8081) >> 23.
-  const auto mixR = [&](__m512i dw, __m512i sw, __m512i h) KV_AVX512 {
-    const auto div255R = [&](__m512i v) KV_AVX512 {
-      return _mm512_srli_epi16(_mm512_mulhi_epu16(v, k8081R), 7);
-    };
-    if constexpr (!kFull) h = div255R(_mm512_mullo_epi16(h, op16));
-    return div255R(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255R, h)),
-                                    _mm512_mullo_epi16(sw, h)));
+  const __m512i alphaLo = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaLo)));
+  const __m512i alphaHi = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaHi)));
+  const ptrdiff_t gap = reinterpret_cast<char*>(d) - reinterpret_cast<const char*>(s);
+  const auto at = [gap](const uint32_t* p) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(p) + gap);
   };
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
-    const __m512i sv = _mm512_loadu_si512(s + i);
-    const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
+  for (const uint32_t* p = s; p != end; p += 16) {
+    const __m512i sv = _mm512_loadu_si512(p);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
     // The masks are tested as general registers (the asm keeps the compiler
     // from testing them in place with kortest, which made these branches
     // slower where they miss).
@@ -277,36 +296,44 @@ KV_AVX512 __attribute__((always_inline)) inline int Normal22Avx512Loop(const uin
     if (shownBits == 0) continue;
     if (kFull) {
       // Opaque sources with transparent ones around them: one masked store.
-      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR);
+      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha);
       if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
-        _mm512_mask_storeu_epi32(d + i, opaque, sv);
+        _mm512_mask_storeu_epi32(at(p), opaque, sv);
         continue;
       }
     }
-    const __m512i dv = _mm512_loadu_si512(d + i);
-    const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alphaR), alphaR);
-    if (__builtin_expect(under != 0xFFFF, 0)) return i;
+    const __m512i dv = _mm512_loadu_si512(at(p));
+    const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha);
+    if (__builtin_expect(under != 0xFFFF, 0)) return p;
     // Over an opaque target every pixel is the mix by div255(sa * op) with
     // alpha 255.
-    const __m512i lo = mixR(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
-                            _mm512_shuffle_epi8(sv, alphaLo));
-    const __m512i hi = mixR(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
-                            _mm512_shuffle_epi8(sv, alphaHi));
-    _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alphaR));
+    const __m512i lo =
+        Normal22Mix<kFull>(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
+                           _mm512_shuffle_epi8(sv, alphaLo), k255, k8081, op16);
+    const __m512i hi =
+        Normal22Mix<kFull>(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
+                           _mm512_shuffle_epi8(sv, alphaHi), k255, k8081, op16);
+    _mm512_storeu_si512(at(p), _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
   }
-  if (i < n) {
-    // The last part, read and written under a lane mask (a masked lane is
-    // neither read nor written, so nothing past the row is touched).
-    const __mmask16 part = static_cast<__mmask16>((1u << (n - i)) - 1);
-    const __m512i sv = _mm512_maskz_loadu_epi32(part, s + i);
-    const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
-    if (shown == 0) return n;
-    if (kFull && shown == _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR)) {
-      _mm512_mask_storeu_epi32(d + i, shown, sv);
-      return n;
-    }
+  return end;
+}
+
+// A last part of 1 to 15 pixels where it needs no more than a store of its
+// opaque sources, read and written under a lane mask (a masked lane is
+// neither read nor written, so nothing past the row is touched). Returns
+// false, having written nothing, where it needs more.
+template <bool kFull>
+__attribute__((noinline)) KV_AVX512 bool Normal22Avx512Last(const uint32_t* s, uint32_t* d, int n) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __mmask16 part = static_cast<__mmask16>((1u << n) - 1);
+  const __m512i sv = _mm512_maskz_loadu_epi32(part, s);
+  const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
+  if (shown == 0) return true;
+  if (kFull && shown == _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha)) {
+    _mm512_mask_storeu_epi32(d, shown, sv);
+    return true;
   }
-  return i;
+  return false;
 }
 
 // Where the loop stopped: a block over a target not wholly opaque, then the
@@ -319,8 +346,11 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
 // the loop runs; the rare blocks are left to the out-of-line rest.
 template <bool kFull>
 KV_AVX512 void Normal22Avx512Row(const uint32_t* s, uint32_t* d, int n, int op) {
-  const int done = Normal22Avx512Loop<kFull>(s, d, n, op);
-  if (__builtin_expect(done < n, 0)) Normal22Avx512Rest<kFull>(s + done, d + done, n - done, op);
+  const uint32_t* const end = s + n;
+  const uint32_t* const stop = Normal22Avx512Loop<kFull>(s, d, end - (n & 15), op);
+  if (__builtin_expect(stop != end, 0)) {
+    Normal22Avx512Rest<kFull>(stop, d + (stop - s), static_cast<int>(end - stop), op);
+  }
 }
 
 #endif
@@ -345,9 +375,12 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
       const __m512i dv = _mm512_loadu_si512(d + i);
       if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) != 0xFFFF) continue;
     }
-    i += Normal22Avx512Loop<kFull>(s + i, d + i, n - i, op);
+    i = static_cast<int>(
+        Normal22Avx512Loop<kFull>(s + i, d + i, s + n - ((n - i) & 15), op) - s);
   }
-  if (i < n) Normal22Narrow(s + i, d + i, n - i, op);
+  if (i < n && !Normal22Avx512Last<kFull>(s + i, d + i, n - i)) {
+    Normal22Narrow(s + i, d + i, n - i, op);
+  }
 }
 
 // A kind-22 row of 8 pixels or more at the level SimdLevel() gives, for
