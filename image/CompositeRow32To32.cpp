@@ -289,18 +289,17 @@ KV_AVX512 __attribute__((always_inline)) inline const uint32_t* Normal22Avx512Lo
     // slower where they miss).
     unsigned shownBits = _cvtmask16_u32(shown);
     asm("" : "+r"(shownBits));
-    // A wholly transparent block is not stored at all: a masked store with
-    // no lane set costs about what a full one does, and drawn content is
-    // half transparent; this branch is missed only where a transparent run
-    // begins or ends.
-    if (shownBits == 0) continue;
     if (kFull) {
-      // Opaque sources with transparent ones around them: one masked store.
-      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha);
+      // Opaque sources with transparent ones around them, or none: one
+      // masked store, under a mask with no lane set for a transparent
+      // block. One branch for both, missed only where soft pixels come.
+      const __mmask16 opaque = _mm512_cmp_epu32_mask(sv, alpha, _MM_CMPINT_NLT);
       if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
         _mm512_mask_storeu_epi32(at(p), opaque, sv);
         continue;
       }
+    } else if (shownBits == 0) {
+      continue;
     }
     const __m512i dv = _mm512_loadu_si512(at(p));
     const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha);
@@ -403,18 +402,21 @@ __attribute__((noinline)) void Normal22RowAtLevel(const uint32_t* s, uint32_t* d
 
 // A kind-22 row at the widest level there is. Small and calling nothing but
 // in its last step: a row that the AVX-512 loop takes costs the caller a
-// jump to that loop.
+// jump to that loop, after the level (a plain load; SimdLevel() without its
+// call for the first row, which the other path makes), the length and one
+// comparison for a target trailing its source: d - s - 1 below the row's
+// bytes - 1, unsigned, is s < d < s + n.
 void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  if (n >= 8 && !TargetTrailsSource(s, d, n)) {
-    // SimdLevel() without its call for the first row, which the other path
-    // makes.
-    const int level = cpulevel::g_level.load(std::memory_order_relaxed);
-    if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16) {
-      if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
-      return Normal22Avx512Row<false>(s, d, n, op);
-    }
-    if (level != static_cast<int>(TSimdLevel::Sse2)) return Normal22RowAtLevel(s, d, n, op);
+  const int level = cpulevel::g_level.load(std::memory_order_relaxed);
+  if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16 &&
+      reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s) - 1 >=
+          static_cast<size_t>(n) * sizeof(uint32_t) - 1) {
+    if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
+    return Normal22Avx512Row<false>(s, d, n, op);
+  }
+  if (n >= 8 && level != static_cast<int>(TSimdLevel::Sse2) && !TargetTrailsSource(s, d, n)) {
+    return Normal22RowAtLevel(s, d, n, op);
   }
 #endif
   Normal22Narrow(s, d, n, op);
