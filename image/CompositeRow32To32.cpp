@@ -267,8 +267,10 @@ __attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i N
 // where the rule needs it, and returns the source there (end when it did
 // them all). Nothing is called from the loop, so it keeps its constants in
 // registers; the target is addressed from the source pointer, so the loop
-// has one induction variable.
-template <bool kFull>
+// has one induction variable. kStoreAll (at full opacity) stores a block
+// of transparent sources too, under a mask with no lane set, for one branch
+// per block: see kStoreAllUpTo.
+template <bool kFull, bool kStoreAll = false>
 KV_AVX512 __attribute__((always_inline)) inline const uint32_t* Normal22Avx512Loop(
     const uint32_t* s, uint32_t* d, const uint32_t* end, int op) {
   const __m512i alpha = Splat32Loaded(kAlphaWord);
@@ -289,17 +291,26 @@ KV_AVX512 __attribute__((always_inline)) inline const uint32_t* Normal22Avx512Lo
     // slower where they miss).
     unsigned shownBits = _cvtmask16_u32(shown);
     asm("" : "+r"(shownBits));
-    if (kFull) {
+    if (kFull && kStoreAll) {
       // Opaque sources with transparent ones around them, or none: one
-      // masked store, under a mask with no lane set for a transparent
-      // block. One branch for both, missed only where soft pixels come.
+      // masked store. One branch for both, missed only where soft pixels
+      // come, not where a transparent run begins or ends.
       const __mmask16 opaque = _mm512_cmp_epu32_mask(sv, alpha, _MM_CMPINT_NLT);
       if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
         _mm512_mask_storeu_epi32(at(p), opaque, sv);
         continue;
       }
-    } else if (shownBits == 0) {
-      continue;
+    } else {
+      // A wholly transparent block is not stored at all.
+      if (shownBits == 0) continue;
+      if (kFull) {
+        // Opaque sources with transparent ones around them: one masked store.
+        const __mmask16 opaque = _mm512_cmp_epu32_mask(sv, alpha, _MM_CMPINT_NLT);
+        if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
+          _mm512_mask_storeu_epi32(at(p), opaque, sv);
+          continue;
+        }
+      }
     }
     const __m512i dv = _mm512_loadu_si512(at(p));
     const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha);
@@ -343,10 +354,10 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
 
 // A kind-22 row of 16 pixels or more at AVX-512. Nothing is called while
 // the loop runs; the rare blocks are left to the out-of-line rest.
-template <bool kFull>
+template <bool kFull, bool kStoreAll = false>
 KV_AVX512 void Normal22Avx512Row(const uint32_t* s, uint32_t* d, int n, int op) {
   const uint32_t* const end = s + n;
-  const uint32_t* const stop = Normal22Avx512Loop<kFull>(s, d, end - (n & 15), op);
+  const uint32_t* const stop = Normal22Avx512Loop<kFull, kStoreAll>(s, d, end - (n & 15), op);
   if (__builtin_expect(stop != end, 0)) {
     Normal22Avx512Rest<kFull>(stop, d + (stop - s), static_cast<int>(end - stop), op);
   }
@@ -382,16 +393,28 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
   }
 }
 
+// Rows up to a tile's width (the tile blits' rows, which stay in cache)
+// store blocks of transparent sources under an empty mask at full opacity:
+// there that store costs less than the branch missed at each end of a
+// transparent run. Longer rows stream through memory, where it costs
+// about what a full store does, and skip those blocks.
+constexpr int kStoreAllUpTo = 128;
+
+// The AVX-512 row for the opacity and length.
+__attribute__((always_inline)) inline void Normal22Avx512RowFor(const uint32_t* s, uint32_t* d,
+                                                                int n, int op) {
+  if (op != 255) return Normal22Avx512Row<false>(s, d, n, op);
+  if (n <= kStoreAllUpTo) return Normal22Avx512Row<true, true>(s, d, n, op);
+  return Normal22Avx512Row<true>(s, d, n, op);
+}
+
 // A kind-22 row of 8 pixels or more at the level SimdLevel() gives, for
 // what Normal22Row leaves: AVX2, a row of 8 to 15 pixels at AVX-512 (never
 // entering the AVX-512 loop just to leave it), and the first row of all,
 // before the level is known.
 __attribute__((noinline)) void Normal22RowAtLevel(const uint32_t* s, uint32_t* d, int n, int op) {
   const TSimdLevel level = SimdLevel();
-  if (level == TSimdLevel::Avx512 && n >= 16) {
-    if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
-    return Normal22Avx512Row<false>(s, d, n, op);
-  }
+  if (level == TSimdLevel::Avx512 && n >= 16) return Normal22Avx512RowFor(s, d, n, op);
   int done = 0;
   if (level != TSimdLevel::Sse2) {
     done = op == 255 ? Normal22Avx2<true>(s, d, n, op) : Normal22Avx2<false>(s, d, n, op);
@@ -412,8 +435,7 @@ void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
   if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16 &&
       reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s) - 1 >=
           static_cast<size_t>(n) * sizeof(uint32_t) - 1) {
-    if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
-    return Normal22Avx512Row<false>(s, d, n, op);
+    return Normal22Avx512RowFor(s, d, n, op);
   }
   if (n >= 8 && level != static_cast<int>(TSimdLevel::Sse2) && !TargetTrailsSource(s, d, n)) {
     return Normal22RowAtLevel(s, d, n, op);
