@@ -352,10 +352,22 @@ template <bool kFull>
 __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, uint32_t* d, int n,
                                                             int op);
 
-// A kind-22 row of 16 pixels or more at AVX-512. Nothing is called while
-// the loop runs; the rare blocks are left to the out-of-line rest.
+// TargetTrailsSource for a row of 1 pixel or more in one comparison: d - s - 1
+// below the row's bytes - 1, unsigned, is s < d < s + n.
+inline bool Trails(const uint32_t* s, const uint32_t* d, int n) {
+  return reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s) - 1 <
+         static_cast<size_t>(n) * sizeof(uint32_t) - 1;
+}
+
+void Normal22Narrow(const uint32_t* s, uint32_t* d, int n, int op);
+
+// A kind-22 row of 16 pixels or more at AVX-512, which checks for a target
+// trailing its source itself (the plain loop takes that row). Nothing is
+// called while the loop runs; the rare blocks are left to the out-of-line
+// rest.
 template <bool kFull, bool kStoreAll = false>
 KV_AVX512 void Normal22Avx512Row(const uint32_t* s, uint32_t* d, int n, int op) {
+  if (__builtin_expect(Trails(s, d, n), 0)) return Normal22Narrow(s, d, n, op);
   const uint32_t* const end = s + n;
   const uint32_t* const stop = Normal22Avx512Loop<kFull, kStoreAll>(s, d, end - (n & 15), op);
   if (__builtin_expect(stop != end, 0)) {
@@ -426,15 +438,11 @@ __attribute__((noinline)) void Normal22RowAtLevel(const uint32_t* s, uint32_t* d
 // A kind-22 row at the widest level there is. Small and calling nothing but
 // in its last step: a row that the AVX-512 loop takes costs the caller a
 // jump to that loop, after the level (a plain load; SimdLevel() without its
-// call for the first row, which the other path makes), the length and one
-// comparison for a target trailing its source: d - s - 1 below the row's
-// bytes - 1, unsigned, is s < d < s + n.
+// call for the first row, which the other path makes) and the length.
 void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
   const int level = cpulevel::g_level.load(std::memory_order_relaxed);
-  if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16 &&
-      reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s) - 1 >=
-          static_cast<size_t>(n) * sizeof(uint32_t) - 1) {
+  if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16) {
     return Normal22Avx512RowFor(s, d, n, op);
   }
   if (n >= 8 && level != static_cast<int>(TSimdLevel::Sse2) && !TargetTrailsSource(s, d, n)) {
@@ -527,18 +535,35 @@ __attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint
   }
 }
 
-}  // namespace
-
-void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
-                        int dx, int count) {
+// Any row: checks it, then kind 22 apart from the switch, whose frame every
+// other kind pays for.
+__attribute__((noinline)) void AnyRow(const TBltParam32& param, const uint32_t* src, int sx,
+                                      uint32_t* dst, int dx, int count) {
   if (!src || !dst || count <= 0) return;
-  // The layer compositor's kind, called once per row, is kept apart from
-  // the switch, whose frame every other kind pays for.
   if (param.kind == BltKind::kNormal) {
     Normal22Row(src + sx, dst + dx, count, param.opacity);
   } else {
     OtherKindRow(param, src + sx, dst + dx, count);
   }
+}
+
+}  // namespace
+
+void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
+                        int dx, int count) {
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  // The rows of the layer compositor's tile blits (kind 22 at full opacity,
+  // 16 to 128 pixels) at AVX-512 go first, past the fewest checks and with
+  // nothing else here to make a frame: at 128 pixels a row is a few tens of
+  // cycles, and each check before the loop a few per cent of them.
+  if (param.kind == BltKind::kNormal && param.opacity == 255 &&
+      static_cast<unsigned>(count) - 16u <= static_cast<unsigned>(kStoreAllUpTo - 16) &&
+      cpulevel::g_level.load(std::memory_order_relaxed) == static_cast<int>(TSimdLevel::Avx512) &&
+      src && dst) {
+    return Normal22Avx512Row<true, true>(src + sx, dst + dx, count, 255);
+  }
+#endif
+  AnyRow(param, src, sx, dst, dx, count);
 }
 
 }  // namespace gesk
