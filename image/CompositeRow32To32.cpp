@@ -291,25 +291,17 @@ KV_AVX512 __attribute__((always_inline)) inline const uint32_t* Normal22Avx512Lo
     // slower where they miss).
     unsigned shownBits = _cvtmask16_u32(shown);
     asm("" : "+r"(shownBits));
-    if (kFull && kStoreAll) {
-      // Opaque sources with transparent ones around them, or none: one
-      // masked store. One branch for both, missed only where soft pixels
-      // come, not where a transparent run begins or ends.
+    // A wholly transparent block is not stored at all, but with kStoreAll:
+    // there it takes the masked store below with no lane set, and the one
+    // branch is missed only where soft pixels come, not where a
+    // transparent run begins or ends.
+    if (!(kFull && kStoreAll) && shownBits == 0) continue;
+    if (kFull) {
+      // Opaque sources with transparent ones around them: one masked store.
       const __mmask16 opaque = _mm512_cmp_epu32_mask(sv, alpha, _MM_CMPINT_NLT);
       if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
         _mm512_mask_storeu_epi32(at(p), opaque, sv);
         continue;
-      }
-    } else {
-      // A wholly transparent block is not stored at all.
-      if (shownBits == 0) continue;
-      if (kFull) {
-        // Opaque sources with transparent ones around them: one masked store.
-        const __mmask16 opaque = _mm512_cmp_epu32_mask(sv, alpha, _MM_CMPINT_NLT);
-        if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
-          _mm512_mask_storeu_epi32(at(p), opaque, sv);
-          continue;
-        }
       }
     }
     const __m512i dv = _mm512_loadu_si512(at(p));
