@@ -228,85 +228,114 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Under(const uint32_t* s, 
   }
 }
 
-// The loop holds only the blocks of drawn content over a composite buffer:
-// it stops at the first block of 16 whose target is not wholly opaque where
-// the rule needs it, and returns the pixels done before it (n when the row
-// is done, its last part of 1 to 15 pixels included where that part needs
-// no more than a store of its opaque sources). Nothing is called from the
-// loop, so it keeps its constants in registers without a stack frame.
+// A 32-bit value in every lane, read from memory by an asm the compiler
+// cannot look into: a load rather than a build through a general register,
+// and a value the compiler keeps in its register through a loop instead of
+// building it again in every block.
+__attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i Splat32Loaded(
+    const uint32_t& v) {
+  __m512i r;
+  asm("vpbroadcastd %1, %0" : "=v"(r) : "m"(v));
+  return r;
+}
+
+constexpr uint32_t kAlphaWord = simd::kAlphaBits, k255Words = 0x00FF00FFu,
+                   k8081Words = 0x80818081u;
+// Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of each
+// 128-bit lane over their four 16-bit lanes.
+alignas(16) constexpr int8_t kAlphaLo[16] = {3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1};
+alignas(16) constexpr int8_t kAlphaHi[16] = {11, -1, 11, -1, 11, -1, 11, -1,
+                                             15, -1, 15, -1, 15, -1, 15, -1};
+
+// Over an opaque target: the widened pixels dw, sw mixed by h, the source
+// alpha in the four 16-bit lanes of each pixel (times the opacity unless
+// kFull). floor(t / 255) for t below 65536 is (t * 0x8081) >> 23. A plain
+// function rather than a lambda: a closure holding vectors is a local the
+// compiler aligns on the stack, which gave the loop's function a frame.
 template <bool kFull>
-KV_AVX512 __attribute__((always_inline)) inline int Normal22Avx512Loop(const uint32_t* s,
-                                                                       uint32_t* d, int n, int op) {
-  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
-  const __m512i zero = _mm512_setzero_si512(), k255 = _mm512_set1_epi16(255),
+__attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i Normal22Mix(
+    __m512i dw, __m512i sw, __m512i h, __m512i k255, __m512i k8081, __m512i op16) {
+  if constexpr (!kFull) h = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_mullo_epi16(h, op16), k8081), 7);
+  const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
+                                     _mm512_mullo_epi16(sw, h));
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
+}
+
+// The loop holds only the blocks of drawn content over a composite buffer.
+// It goes over the blocks of 16 from s (and d) to end, a whole number of
+// blocks on, stops at the first block whose target is not wholly opaque
+// where the rule needs it, and returns the source there (end when it did
+// them all). Nothing is called from the loop, so it keeps its constants in
+// registers; the target is addressed from the source pointer, so the loop
+// has one induction variable. kStoreAll (at full opacity) stores a block
+// of transparent sources too, under a mask with no lane set, for one branch
+// per block: see kStoreAllUpTo.
+template <bool kFull, bool kStoreAll = false>
+KV_AVX512 __attribute__((always_inline)) inline const uint32_t* Normal22Avx512Loop(
+    const uint32_t* s, uint32_t* d, const uint32_t* end, int op) {
+  const __m512i alpha = Splat32Loaded(kAlphaWord);
+  const __m512i zero = _mm512_setzero_si512(), k255 = Splat32Loaded(k255Words),
+                k8081 = Splat32Loaded(k8081Words),
                 op16 = _mm512_set1_epi16(static_cast<short>(op));
-  const __m512i k8081 = _mm512_set1_epi16(static_cast<short>(0x8081));
-  // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of
-  // each 128-bit lane over their four 16-bit lanes.
-  const __m512i alphaLo =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1));
-  const __m512i alphaHi = _mm512_broadcast_i32x4(
-      _mm_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1));
-  // The constants stay in registers (the asm in the loop): left to itself
-  // the compiler builds alpha, 255 and 0x8081 again in every block.
-  __m512i alphaR = alpha, k255R = k255, k8081R = k8081;
-  // h: the source alpha in the four 16-bit lanes of each widened pixel.
-  // floor(t / 255) for t below 65536 is (t * 0x8081) >> 23.
-  const auto mixR = [&](__m512i dw, __m512i sw, __m512i h) KV_AVX512 {
-    const auto div255R = [&](__m512i v) KV_AVX512 {
-      return _mm512_srli_epi16(_mm512_mulhi_epu16(v, k8081R), 7);
-    };
-    if constexpr (!kFull) h = div255R(_mm512_mullo_epi16(h, op16));
-    return div255R(_mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255R, h)),
-                                    _mm512_mullo_epi16(sw, h)));
+  const __m512i alphaLo = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaLo)));
+  const __m512i alphaHi = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaHi)));
+  const ptrdiff_t gap = reinterpret_cast<char*>(d) - reinterpret_cast<const char*>(s);
+  const auto at = [gap](const uint32_t* p) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(p) + gap);
   };
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    asm("" : "+v"(alphaR), "+v"(k255R), "+v"(k8081R));
-    const __m512i sv = _mm512_loadu_si512(s + i);
-    const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
+  for (const uint32_t* p = s; p != end; p += 16) {
+    const __m512i sv = _mm512_loadu_si512(p);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
     // The masks are tested as general registers (the asm keeps the compiler
     // from testing them in place with kortest, which made these branches
     // slower where they miss).
     unsigned shownBits = _cvtmask16_u32(shown);
     asm("" : "+r"(shownBits));
-    // A wholly transparent block is not stored at all: a masked store with
-    // no lane set costs about what a full one does, and drawn content is
-    // half transparent; this branch is missed only where a transparent run
-    // begins or ends.
-    if (shownBits == 0) continue;
+    // A wholly transparent block is not stored at all, but with kStoreAll:
+    // there it takes the masked store below with no lane set, and the one
+    // branch is missed only where soft pixels come, not where a
+    // transparent run begins or ends.
+    if (!(kFull && kStoreAll) && shownBits == 0) continue;
     if (kFull) {
       // Opaque sources with transparent ones around them: one masked store.
-      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR);
+      const __mmask16 opaque = _mm512_cmp_epu32_mask(sv, alpha, _MM_CMPINT_NLT);
       if (__builtin_expect(shownBits == _cvtmask16_u32(opaque), 1)) {
-        _mm512_mask_storeu_epi32(d + i, opaque, sv);
+        _mm512_mask_storeu_epi32(at(p), opaque, sv);
         continue;
       }
     }
-    const __m512i dv = _mm512_loadu_si512(d + i);
-    const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alphaR), alphaR);
-    if (__builtin_expect(under != 0xFFFF, 0)) return i;
+    const __m512i dv = _mm512_loadu_si512(at(p));
+    const __mmask16 under = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha);
+    if (__builtin_expect(under != 0xFFFF, 0)) return p;
     // Over an opaque target every pixel is the mix by div255(sa * op) with
     // alpha 255.
-    const __m512i lo = mixR(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
-                            _mm512_shuffle_epi8(sv, alphaLo));
-    const __m512i hi = mixR(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
-                            _mm512_shuffle_epi8(sv, alphaHi));
-    _mm512_storeu_si512(d + i, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alphaR));
+    const __m512i lo =
+        Normal22Mix<kFull>(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(sv, zero),
+                           _mm512_shuffle_epi8(sv, alphaLo), k255, k8081, op16);
+    const __m512i hi =
+        Normal22Mix<kFull>(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(sv, zero),
+                           _mm512_shuffle_epi8(sv, alphaHi), k255, k8081, op16);
+    _mm512_storeu_si512(at(p), _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
   }
-  if (i < n) {
-    // The last part, read and written under a lane mask (a masked lane is
-    // neither read nor written, so nothing past the row is touched).
-    const __mmask16 part = static_cast<__mmask16>((1u << (n - i)) - 1);
-    const __m512i sv = _mm512_maskz_loadu_epi32(part, s + i);
-    const __mmask16 shown = _mm512_test_epi32_mask(sv, alphaR);
-    if (shown == 0) return n;
-    if (kFull && shown == _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alphaR), alphaR)) {
-      _mm512_mask_storeu_epi32(d + i, shown, sv);
-      return n;
-    }
+  return end;
+}
+
+// A last part of 1 to 15 pixels where it needs no more than a store of its
+// opaque sources, read and written under a lane mask (a masked lane is
+// neither read nor written, so nothing past the row is touched). Returns
+// false, having written nothing, where it needs more.
+template <bool kFull>
+__attribute__((noinline)) KV_AVX512 bool Normal22Avx512Last(const uint32_t* s, uint32_t* d, int n) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __mmask16 part = static_cast<__mmask16>((1u << n) - 1);
+  const __m512i sv = _mm512_maskz_loadu_epi32(part, s);
+  const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
+  if (shown == 0) return true;
+  if (kFull && shown == _mm512_cmpeq_epi32_mask(_mm512_and_si512(sv, alpha), alpha)) {
+    _mm512_mask_storeu_epi32(d, shown, sv);
+    return true;
   }
-  return i;
+  return false;
 }
 
 // Where the loop stopped: a block over a target not wholly opaque, then the
@@ -315,12 +344,27 @@ template <bool kFull>
 __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, uint32_t* d, int n,
                                                             int op);
 
-// A kind-22 row of 16 pixels or more at AVX-512. Nothing is called while
-// the loop runs; the rare blocks are left to the out-of-line rest.
-template <bool kFull>
+// TargetTrailsSource for a row of 1 pixel or more in one comparison: d - s - 1
+// below the row's bytes - 1, unsigned, is s < d < s + n.
+inline bool Trails(const uint32_t* s, const uint32_t* d, int n) {
+  return reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s) - 1 <
+         static_cast<size_t>(n) * sizeof(uint32_t) - 1;
+}
+
+void Normal22Narrow(const uint32_t* s, uint32_t* d, int n, int op);
+
+// A kind-22 row of 16 pixels or more at AVX-512, which checks for a target
+// trailing its source itself (the plain loop takes that row). Nothing is
+// called while the loop runs; the rare blocks are left to the out-of-line
+// rest.
+template <bool kFull, bool kStoreAll = false>
 KV_AVX512 void Normal22Avx512Row(const uint32_t* s, uint32_t* d, int n, int op) {
-  const int done = Normal22Avx512Loop<kFull>(s, d, n, op);
-  if (__builtin_expect(done < n, 0)) Normal22Avx512Rest<kFull>(s + done, d + done, n - done, op);
+  if (__builtin_expect(Trails(s, d, n), 0)) return Normal22Narrow(s, d, n, op);
+  const uint32_t* const end = s + n;
+  const uint32_t* const stop = Normal22Avx512Loop<kFull, kStoreAll>(s, d, end - (n & 15), op);
+  if (__builtin_expect(stop != end, 0)) {
+    Normal22Avx512Rest<kFull>(stop, d + (stop - s), static_cast<int>(end - stop), op);
+  }
 }
 
 #endif
@@ -345,9 +389,27 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
       const __m512i dv = _mm512_loadu_si512(d + i);
       if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) != 0xFFFF) continue;
     }
-    i += Normal22Avx512Loop<kFull>(s + i, d + i, n - i, op);
+    i = static_cast<int>(
+        Normal22Avx512Loop<kFull>(s + i, d + i, s + n - ((n - i) & 15), op) - s);
   }
-  if (i < n) Normal22Narrow(s + i, d + i, n - i, op);
+  if (i < n && !Normal22Avx512Last<kFull>(s + i, d + i, n - i)) {
+    Normal22Narrow(s + i, d + i, n - i, op);
+  }
+}
+
+// Rows up to a tile's width (the tile blits' rows, which stay in cache)
+// store blocks of transparent sources under an empty mask at full opacity:
+// there that store costs less than the branch missed at each end of a
+// transparent run. Longer rows stream through memory, where it costs
+// about what a full store does, and skip those blocks.
+constexpr int kStoreAllUpTo = 128;
+
+// The AVX-512 row for the opacity and length.
+__attribute__((always_inline)) inline void Normal22Avx512RowFor(const uint32_t* s, uint32_t* d,
+                                                                int n, int op) {
+  if (op != 255) return Normal22Avx512Row<false>(s, d, n, op);
+  if (n <= kStoreAllUpTo) return Normal22Avx512Row<true, true>(s, d, n, op);
+  return Normal22Avx512Row<true>(s, d, n, op);
 }
 
 // A kind-22 row of 8 pixels or more at the level SimdLevel() gives, for
@@ -356,10 +418,7 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
 // before the level is known.
 __attribute__((noinline)) void Normal22RowAtLevel(const uint32_t* s, uint32_t* d, int n, int op) {
   const TSimdLevel level = SimdLevel();
-  if (level == TSimdLevel::Avx512 && n >= 16) {
-    if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
-    return Normal22Avx512Row<false>(s, d, n, op);
-  }
+  if (level == TSimdLevel::Avx512 && n >= 16) return Normal22Avx512RowFor(s, d, n, op);
   int done = 0;
   if (level != TSimdLevel::Sse2) {
     done = op == 255 ? Normal22Avx2<true>(s, d, n, op) : Normal22Avx2<false>(s, d, n, op);
@@ -370,18 +429,16 @@ __attribute__((noinline)) void Normal22RowAtLevel(const uint32_t* s, uint32_t* d
 
 // A kind-22 row at the widest level there is. Small and calling nothing but
 // in its last step: a row that the AVX-512 loop takes costs the caller a
-// jump to that loop.
+// jump to that loop, after the level (a plain load; SimdLevel() without its
+// call for the first row, which the other path makes) and the length.
 void Normal22Row(const uint32_t* s, uint32_t* d, int n, int op) {
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  if (n >= 8 && !TargetTrailsSource(s, d, n)) {
-    // SimdLevel() without its call for the first row, which the other path
-    // makes.
-    const int level = cpulevel::g_level.load(std::memory_order_relaxed);
-    if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16) {
-      if (op == 255) return Normal22Avx512Row<true>(s, d, n, op);
-      return Normal22Avx512Row<false>(s, d, n, op);
-    }
-    if (level != static_cast<int>(TSimdLevel::Sse2)) return Normal22RowAtLevel(s, d, n, op);
+  const int level = cpulevel::g_level.load(std::memory_order_relaxed);
+  if (level == static_cast<int>(TSimdLevel::Avx512) && n >= 16) {
+    return Normal22Avx512RowFor(s, d, n, op);
+  }
+  if (n >= 8 && level != static_cast<int>(TSimdLevel::Sse2) && !TargetTrailsSource(s, d, n)) {
+    return Normal22RowAtLevel(s, d, n, op);
   }
 #endif
   Normal22Narrow(s, d, n, op);
@@ -470,18 +527,35 @@ __attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint
   }
 }
 
-}  // namespace
-
-void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
-                        int dx, int count) {
+// Any row: checks it, then kind 22 apart from the switch, whose frame every
+// other kind pays for.
+__attribute__((noinline)) void AnyRow(const TBltParam32& param, const uint32_t* src, int sx,
+                                      uint32_t* dst, int dx, int count) {
   if (!src || !dst || count <= 0) return;
-  // The layer compositor's kind, called once per row, is kept apart from
-  // the switch, whose frame every other kind pays for.
   if (param.kind == BltKind::kNormal) {
     Normal22Row(src + sx, dst + dx, count, param.opacity);
   } else {
     OtherKindRow(param, src + sx, dst + dx, count);
   }
+}
+
+}  // namespace
+
+void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
+                        int dx, int count) {
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  // The rows of the layer compositor's tile blits (kind 22 at full opacity,
+  // 16 to 128 pixels) at AVX-512 go first, past the fewest checks and with
+  // nothing else here to make a frame: at 128 pixels a row is a few tens of
+  // cycles, and each check before the loop a few per cent of them.
+  if (param.kind == BltKind::kNormal && param.opacity == 255 &&
+      static_cast<unsigned>(count) - 16u <= static_cast<unsigned>(kStoreAllUpTo - 16) &&
+      cpulevel::g_level.load(std::memory_order_relaxed) == static_cast<int>(TSimdLevel::Avx512) &&
+      src && dst) {
+    return Normal22Avx512Row<true, true>(src + sx, dst + dx, count, 255);
+  }
+#endif
+  AnyRow(param, src, sx, dst, dx, count);
 }
 
 }  // namespace gesk
