@@ -239,11 +239,11 @@ __attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i S
   return r;
 }
 
-constexpr uint32_t kAlphaWord = simd::kAlphaBits, k255Words = 0x00FF00FFu,
-                   k8081Words = 0x80818081u;
+constexpr uint32_t kAlphaWord = simd::kAlphaBits, k255Words = 0x00FF00FFu, k8081Words = 0x80818081u;
 // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of each
 // 128-bit lane over their four 16-bit lanes.
-alignas(16) constexpr int8_t kAlphaLo[16] = {3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1};
+alignas(16) constexpr int8_t kAlphaLo[16] = {3, -1, 3, -1, 3, -1, 3, -1,
+                                             7, -1, 7, -1, 7, -1, 7, -1};
 alignas(16) constexpr int8_t kAlphaHi[16] = {11, -1, 11, -1, 11, -1, 11, -1,
                                              15, -1, 15, -1, 15, -1, 15, -1};
 
@@ -255,7 +255,8 @@ alignas(16) constexpr int8_t kAlphaHi[16] = {11, -1, 11, -1, 11, -1, 11, -1,
 template <bool kFull>
 __attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i Normal22Mix(
     __m512i dw, __m512i sw, __m512i h, __m512i k255, __m512i k8081, __m512i op16) {
-  if constexpr (!kFull) h = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_mullo_epi16(h, op16), k8081), 7);
+  if constexpr (!kFull)
+    h = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_mullo_epi16(h, op16), k8081), 7);
   const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
                                      _mm512_mullo_epi16(sw, h));
   return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
@@ -275,10 +276,11 @@ KV_AVX512 __attribute__((always_inline)) inline const uint32_t* Normal22Avx512Lo
     const uint32_t* s, uint32_t* d, const uint32_t* end, int op) {
   const __m512i alpha = Splat32Loaded(kAlphaWord);
   const __m512i zero = _mm512_setzero_si512(), k255 = Splat32Loaded(k255Words),
-                k8081 = Splat32Loaded(k8081Words),
-                op16 = _mm512_set1_epi16(static_cast<short>(op));
-  const __m512i alphaLo = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaLo)));
-  const __m512i alphaHi = _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaHi)));
+                k8081 = Splat32Loaded(k8081Words), op16 = _mm512_set1_epi16(static_cast<short>(op));
+  const __m512i alphaLo =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaLo)));
+  const __m512i alphaHi =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kAlphaHi)));
   const ptrdiff_t gap = reinterpret_cast<char*>(d) - reinterpret_cast<const char*>(s);
   const auto at = [gap](const uint32_t* p) {
     return reinterpret_cast<uint32_t*>(reinterpret_cast<uintptr_t>(p) + gap);
@@ -389,8 +391,7 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Rest(const uint32_t* s, u
       const __m512i dv = _mm512_loadu_si512(d + i);
       if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha) != 0xFFFF) continue;
     }
-    i = static_cast<int>(
-        Normal22Avx512Loop<kFull>(s + i, d + i, s + n - ((n - i) & 15), op) - s);
+    i = static_cast<int>(Normal22Avx512Loop<kFull>(s + i, d + i, s + n - ((n - i) & 15), op) - s);
   }
   if (i < n && !Normal22Avx512Last<kFull>(s + i, d + i, n - i)) {
     Normal22Narrow(s + i, d + i, n - i, op);

@@ -205,6 +205,13 @@ std::vector<TSimdLevel> Levels() {
   return levels;
 }
 
+// The level rows take now, without asking for it (which would fix it before
+// the first row).
+const char* LevelName() {
+  const int level = cpulevel::g_level.load();
+  return level < 0 ? "unknown level" : SimdLevelName(static_cast<TSimdLevel>(level));
+}
+
 struct TLevelCap {
   ~TLevelCap() { ClearSimdCap(); }
 };
@@ -242,8 +249,7 @@ class NormalRowPages : public ::testing::Test {
       want[d0 - dLo + i] = rule::Normal22(want[d0 - dLo + i], sm[s0 + i], op);
 
     std::snprintf(g_case, sizeof g_case, "%s n %d offsets %d/%d ends %d/%d op %d styles %d/%d",
-                  SimdLevelName(SimdLevel()), n, so, dof, srcAtStart, dstAtStart, op, sstyle,
-                  dstyle);
+                  LevelName(), n, so, dof, srcAtStart, dstAtStart, op, sstyle, dstyle);
     TBltParam32 param;
     param.kind = BltKind::kNormal;
     param.opacity = static_cast<uint8_t>(op);
@@ -317,6 +323,25 @@ TEST_F(NormalRowPages, EveryOpacityOverTargetsThatChangeInsideTheRow) {
                         1 + c % 3, &why))
             << why;
       }
+    }
+  }
+}
+
+// The first rows a process draws come before the level is known: each row
+// here finds it unknown, as a fresh process does, and must follow the rule.
+TEST_F(NormalRowPages, RowsBeforeTheLevelIsKnown) {
+  TLevelCap restore;
+  Rng rng(65224);
+  for (int n = 0; n <= 300; ++n) {
+    for (int op : {255, 128}) {
+      cpulevel::g_level.store(-1);
+      std::string why;
+      ASSERT_TRUE(Run(rng, n, rng.Int(0, 15), rng.Int(0, 15), false, false, op, rng.Int(0, 3),
+                      rng.Int(0, 3), &why))
+          << why;
+      // A row long enough for vectors finds the level, or the vector paths
+      // would never be taken.
+      if (n >= 8) ASSERT_GE(cpulevel::g_level.load(), 0) << "n " << n << " op " << op;
     }
   }
 }
