@@ -202,7 +202,7 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
         << name << " allowed " << allowed;
     if (after == done) {
       // Completed: its step takes it back exactly, the earlier step stays,
-      // and redo brings it back exactly.
+      // and redo brings its pixels back.
       const auto pictureOf = [](TState s, const TState& history) {
         s.steps = history.steps;
         s.canUndo = history.canUndo;
