@@ -223,6 +223,8 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
 TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* view) {
   if (redoOffset_ != 0 || !CanUndo()) return 0;
   const TCursorHandle cursor = BeginWaitCursor();
+  // The change never happened, so the modified mark goes back as it was too.
+  const bool wasModified = document.IsModified();
   TUndoData* entry = PrepareUndo(document, false);
   document.GetStrokeMask().FreeAllTiles();
   document.GetStrokeMask2().FreeAllTiles();
@@ -241,6 +243,7 @@ TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* vi
   }
   RestoreCursor(cursor);
   ForgetRedo();
+  if (!wasModified) document.ClearModified();
   return flags;
 }
 

@@ -93,6 +93,7 @@ class CMangaUndo {
   TRefreshFlags UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view);
   // Takes back the newest step after the change it recorded failed half-way:
   // undoes it and forgets it, so no redo can bring the broken state back.
+  // The document's modified mark goes back to what it was before the step.
   // No redo is captured, so the revert needs no memory for a copy of the
   // half-done change.
   TRefreshFlags RevertNewestStep(CMangaEngine& document, CUndoView* view);

@@ -397,8 +397,9 @@ TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
 
 // A stroke that runs out of memory at any point, live or at the commit, on
 // each depth, with the live pyramid refresh (zoom below 1) and on the quick
-// mask: either it is whole, or it ends with the layer or mask, its pyramid
-// and its before-edit copy as before, no step, and the warning; the next
+// mask: either it is whole, or it ends with the layer or mask, its pyramid,
+// its before-edit copy and the modified mark as before, no step, and the
+// warning; the next
 // stroke starts from there.
 TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
   int32_t selectionIndex = -1;
@@ -434,7 +435,8 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
     doc.engine.TakeLayerCopy();
     const auto state = [&] {
       std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
-                              uint32_t(selection.GetShapeKind())};
+                              uint32_t(selection.GetShapeKind()),
+                              uint32_t(doc.engine.IsModified())};
       const auto add = [&v](const auto& tiles) {
         for (int y = 0; y < tiles.Height(); ++y)
           for (int x = 0; x < tiles.Width(); ++x) v.push_back(uint32_t(tiles.GetPixel(x, y)));
@@ -459,12 +461,14 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
       return v;
     };
     const auto pts = Line(10, 20, 240, 170, 30);
+    doc.engine.ClearModified();
     const auto before = state();
     PenStroke(pts);
     const auto done = state();
     ASSERT_NE(done, before);
     undo.UndoRedo(0, doc.engine, nullptr);
     undo.Clear();
+    doc.engine.ClearModified();
     ASSERT_EQ(state(), before);
 
     bool whole = false;

@@ -49,11 +49,12 @@ void AppendLevels(const TMip& mip, std::vector<uint32_t>& out) {
 }
 
 // Everything the user could see change: the layer's pixels and its
-// pyramid, the selection's mask, its pyramid and its kind, and the history.
+// pyramid, the selection's mask, its pyramid and its kind, the before-edit
+// copies the next stroke starts from, the modified mark and the history.
 struct TState {
-  std::vector<uint32_t> layer, layerLevels, mask, maskLevels;
+  std::vector<uint32_t> layer, layerLevels, layerCopy, mask, maskLevels, maskCopy;
   int32_t shapeKind = 0, steps = 0;
-  bool canUndo = false, canRedo = false;
+  bool modified = false, canUndo = false, canRedo = false;
   std::string topLabel;
 
   bool operator==(const TState&) const = default;
@@ -67,14 +68,22 @@ TState Capture(FakeEditHost& host) {
   TState s;
   CMangaLayer& layer = host.Layer();
   s.layer = LayerPixels(layer);
-  if (layer.GetType() == kLayer32)
+  if (layer.GetType() == kLayer32) {
     AppendLevels(layer.GetMipmap32(), s.layerLevels);
-  else
+    AppendPixels(host.engine.GetBeforeEditImage32(), s.layerCopy);
+  } else if (layer.GetType() == kLayer8) {
     AppendLevels(layer.GetMipmap8(), s.layerLevels);
+    AppendPixels(host.engine.GetBeforeEditImage8(), s.layerCopy);
+  } else {
+    AppendLevels(layer.GetMipmap1(), s.layerLevels);
+    AppendPixels(host.engine.GetBeforeEditImage1(), s.layerCopy);
+  }
   CMangaSelect& sel = *host.engine.GetCurrentSelection();
   AppendPixels(sel.GetMask(), s.mask);
   AppendLevels(sel.GetMipmap(), s.maskLevels);
+  AppendPixels(host.engine.GetBeforeEditMask(), s.maskCopy);
   s.shapeKind = sel.GetShapeKind();
+  s.modified = host.engine.IsModified();
   s.steps = host.undo.GetCount();
   s.canUndo = host.undo.CanUndo();
   s.canRedo = host.undo.CanRedo();
@@ -87,9 +96,12 @@ std::string Diff(const TState& a, const TState& b) {
   std::string d;
   if (a.layer != b.layer) d += " layer";
   if (a.layerLevels != b.layerLevels) d += " layer-levels";
+  if (a.layerCopy != b.layerCopy) d += " layer-copy";
   if (a.mask != b.mask) d += " mask";
   if (a.maskLevels != b.maskLevels) d += " mask-levels";
+  if (a.maskCopy != b.maskCopy) d += " mask-copy";
   if (a.shapeKind != b.shapeKind) d += " kind";
+  if (a.modified != b.modified) d += " modified";
   if (a.steps != b.steps || a.canUndo != b.canUndo || a.canRedo != b.canRedo ||
       a.topLabel != b.topLabel)
     d += " history(" + std::to_string(a.steps) + "/" + std::to_string(b.steps) + ")";
@@ -123,22 +135,31 @@ void Build(FakeEditHost& host, const TScene& s) {
     const NRECT& b = s.boxes[i];
     if (s.kind == kLayer32)
       FillRect(layer.GetTile32(), b.x, b.y, b.width, b.height, s.colours[i]);
-    else
+    else if (s.kind == kLayer8)
       FillRect(layer.GetTile8(), b.x, b.y, b.width, b.height, uint8_t(s.colours[i]));
+    else
+      FillRectValue(layer.GetTile1(), b.x, b.y, b.width, b.height, 1);
     // The selection covers the first box and a margin around it.
     if (s.select && i == 0)
       FillRect(sel.GetMask(), b.x - 10, b.y - 10, b.width + 20, b.height + 20, 255);
   }
   if (s.kind == kLayer32)
     layer.GetMipmap32().BuildAll();
-  else
+  else if (s.kind == kLayer8)
     layer.GetMipmap8().BuildAll();
+  else
+    layer.GetMipmap1().BuildAll();
   if (s.select) sel.SetShapeKind(CMangaSelect::kShapeOther);
   sel.RebuildCaches();
   // The before-edit copies, as when the layer became the current one.
   host.engine.TakeLayerCopy();
   host.engine.TakeMaskCopy();
   // An earlier step, which a failed operation must neither drop nor replace.
+  if (s.kind == kLayer1) {  // (the filters leave 1-bit layers alone)
+    host.undo.PushRect1(layer.GetTile1(), NRECT(0, 0, 8, 8), host.engine.GetCurrentLayerIndex(),
+                        "Filter (Earlier)");
+    return;
+  }
   TLayerFilter noop;
   noop.label = "Filter (Earlier)";
   noop.run32 = [](const TFilterArea&, CImageTile32&) {};
@@ -180,12 +201,29 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
     EXPECT_TRUE(warns ? warned == (after != done) : boxes() == shown)
         << name << " allowed " << allowed;
     if (after == done) {
-      // Completed: its step takes it back exactly, and the earlier step stays.
+      // Completed: its step takes it back exactly, the earlier step stays,
+      // and redo brings its pixels back.
+      const auto pictureOf = [](TState s, const TState& history) {
+        s.steps = history.steps;
+        s.canUndo = history.canUndo;
+        s.canRedo = history.canRedo;
+        s.topLabel = history.topLabel;
+        s.modified = history.modified;
+        return s;
+      };
       host.undo.UndoRedo(0, host.engine, nullptr);
       const TState undone = Capture(host);
-      EXPECT_EQ(undone.layer, before.layer) << name << " allowed " << allowed;
-      EXPECT_EQ(undone.mask, before.mask) << name << " allowed " << allowed;
+      EXPECT_EQ(pictureOf(undone, before), before)
+          << name << " allowed " << allowed << " undone:" << Diff(undone, before);
       EXPECT_EQ(undone.topLabel, before.topLabel) << name << " allowed " << allowed;
+      // (Redo gives a selection the kind "other" and rebuilds its pyramid
+      // its own way, so only the pixels are compared.)
+      host.undo.UndoRedo(1, host.engine, nullptr);
+      const TState redone = Capture(host);
+      EXPECT_TRUE(redone.layer == done.layer && redone.layerLevels == done.layerLevels &&
+                  redone.layerCopy == done.layerCopy && redone.mask == done.mask &&
+                  redone.maskCopy == done.maskCopy)
+          << name << " allowed " << allowed << " redone:" << Diff(redone, done);
       return refused;
     }
     ++refused;
@@ -237,14 +275,19 @@ TEST(OutOfMemoryReference, SelectionCommandsCompleteOrLeaveEverythingAsItWas) {
   constexpr int kCommands = int(std::size(commands));
   int refused[kCommands] = {};
   for (int i = 0; i < cases; ++i) {
-    TScene scene = RandomScene(rng, kLayer8);
-    scene.select = true;
+    TScene scene = RandomScene(rng, i % 2 ? kLayer8 : kLayer1);
     const int32_t n = rng.Int(3, 40);
-    for (int c = 0; c < kCommands; ++c)
-      refused[c] += SweepLimits(
-          scene, [&](FakeEditHost& host) { commands[c].run(host, n); },
-          std::string(commands[c].name) + " " + std::to_string(n) + " case " + std::to_string(i),
-          commands[c].warns);
+    // Widen, narrow and blur need a selection; all and inverse work without.
+    for (bool select : {true, false}) {
+      scene.select = select;
+      for (int c = 0; c < kCommands; ++c)
+        if (select || commands[c].warns)
+          refused[c] += SweepLimits(
+              scene, [&](FakeEditHost& host) { commands[c].run(host, n); },
+              std::string(commands[c].name) + " " + std::to_string(n) + " select " +
+                  std::to_string(select) + " case " + std::to_string(i),
+              commands[c].warns);
+    }
   }
   for (int c = 0; c < kCommands; ++c) EXPECT_GT(refused[c], 0) << commands[c].name;
 }
@@ -256,7 +299,7 @@ TEST(OutOfMemoryReference, TextureFillCompletesOrLeavesEverythingAsItWas) {
   const int cases = refrandom::Cases(3);
   int refused = 0;
   for (int i = 0; i < cases; ++i)
-    for (int32_t kind : {kLayer32, kLayer8}) {
+    for (int32_t kind : {kLayer32, kLayer8, kLayer1}) {
       const TScene scene = RandomScene(rng, kind);
       const int side = rng.Int(3, 40);
       CImageTile32 texture;
