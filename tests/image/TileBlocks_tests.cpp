@@ -296,6 +296,26 @@ TEST(TileBlocks, RowPagesAtPageEdgesForEveryPitch) {
         << c.rowBytes << " bytes a row, rows " << c.y0 << " to " << c.y1;
 }
 
+// The same against the pages each byte of the rows falls on, for every run
+// of rows: near the start of the block and around its 64th page.
+TEST(TileBlocks, RowPagesAreThePagesOfEveryByteOfTheRows) {
+  for (size_t pitch : {size_t{16}, size_t{64}, size_t{128}, size_t{256}, size_t{512},
+                       size_t{1024}, size_t{4096}, size_t{3000}, size_t{100}, size_t{5000}}) {
+    const int lastRow = int(64 * kLazyPageBytes / pitch) + 2;
+    for (int start : {0, std::max(0, lastRow - 150)})
+      for (int y0 = start; y0 < start + 150 && y0 <= lastRow; ++y0) {
+        uint64_t pages = 0;
+        for (int y1 = y0; y1 < start + 150 && y1 <= lastRow; ++y1) {
+          for (size_t b = size_t(y1) * pitch; b < size_t(y1 + 1) * pitch; ++b)
+            if (b / kLazyPageBytes < 64) pages |= uint64_t{1} << (b / kLazyPageBytes);
+          ASSERT_EQ(TileRowPages(pitch, y0, y1), pages)
+              << pitch << " bytes a row, rows " << y0 << " to " << y1;
+        }
+        ASSERT_EQ(TileRowPages(pitch, y0, y0 - 1), 0u) << pitch << " bytes a row, row " << y0;
+      }
+  }
+}
+
 // Pages taken ahead of a writer are held, read as zeros and are exactly the
 // ones asked for (runs, single pages, the last page, bits past the block);
 // a block of 64 pages takes them all in one run.
