@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
 #include "document/MangaSystem.h"
 #include "image/TileBlit.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
 #include "support/RandomDocument.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -233,6 +236,215 @@ TEST(CMangaViewScrollReuse, EveryLayerPropertyChangeShowsAtTheNextScroll) {
       EXPECT_TRUE(shownSomewhere) << c.field << " changes no picture of the page";
     }
   }
+}
+
+// Whatever one layer edit between two scrolls touches (a field of the
+// property record, the group, the kind, the order, a layer added or
+// removed, a pending move and Shift pressed or released over it), the kept
+// view shows what a view drawing everything anew shows: by full renders at
+// whole and part mip pixel steps, and by the hand tool's cached paints.
+using randomdoc::Rand;
+
+struct TLayerEdit {
+  const char* name;
+  void (*apply)(Rand&, CMangaEngine&, CKeyStateTable&);
+};
+
+// Binds the layer's pyramids to its stores and builds them, so that the
+// reduced zooms show it.
+void BuildPyramids(CMangaLayer& l) {
+  l.GetMipmap32().SetSource(&l.GetTile32());
+  l.GetMipmap8().SetSource(&l.GetTile8());
+  l.GetMipmap1().SetSource(&l.GetTile1());
+  l.RefreshAll();
+}
+
+TMangaLayerProp& AnyProp(Rand& r, CMangaEngine& d) {
+  return d.GetLayer(r.Int(0, d.GetLayerCount() - 1))->GetProperties();
+}
+
+CMangaLayer& AnyLayer(Rand& r, CMangaEngine& d) {
+  return *d.GetLayer(r.Int(0, d.GetLayerCount() - 1));
+}
+
+// A value in lo..hi other than `now`, where one comes up in a few draws.
+template <class T>
+T Other(Rand& r, T now, int lo, int hi) {
+  T v = now;
+  for (int k = 0; k < 8 && v == now; ++k) v = T(r.Int(lo, hi));
+  return v;
+}
+
+const TLayerEdit kLayerEdits[] = {
+    {"mode",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       TMangaLayerProp& p = AnyProp(r, d);
+       p.mode = Other(r, p.mode, 0, 5);
+     }},
+    {"visible", [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).visible ^= 1; }},
+    {"alpha",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       TMangaLayerProp& p = AnyProp(r, d);
+       p.alpha = Other(r, p.alpha, 0, 255);
+     }},
+    {"color", [](Rand& r, CMangaEngine& d,
+                 CKeyStateTable&) { AnyProp(r, d).color ^= uint32_t(r.Int(1, 0xFFFFFF)); }},
+    {"draft", [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).draft ^= 1; }},
+    {"locked", [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).locked ^= 1; }},
+    {"clipping", [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).clipping ^= 1; }},
+    {"masking", [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).masking ^= 1; }},
+    {"maskingType",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).maskingType ^= 1; }},
+    {"protectAlpha",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).protectAlpha ^= 1; }},
+    {"ofsx", [](Rand& r, CMangaEngine& d,
+                CKeyStateTable&) { AnyProp(r, d).ofsx += r.Chance(50) ? r.Int(1, 5) : -8; }},
+    {"ofsy", [](Rand& r, CMangaEngine& d,
+                CKeyStateTable&) { AnyProp(r, d).ofsy += r.Chance(50) ? r.Int(1, 5) : 16; }},
+    {"moveX",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).moveX += r.Int(1, 40) * 0.75; }},
+    {"moveY",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).moveY -= r.Int(1, 40) * 0.75; }},
+    {"halftoneType",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       TMangaLayerProp& p = AnyProp(r, d);
+       p.halftoneType = Other(r, p.halftoneType, 0, 3);
+     }},
+    {"halftoneLine",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) { AnyProp(r, d).halftoneLine += 5; }},
+    {"antiAlias",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       TMangaLayerProp& p = AnyProp(r, d);
+       p.antiAlias = Other(r, p.antiAlias, 0, 2);
+     }},
+    {"name", [](Rand& r, CMangaEngine& d,
+                CKeyStateTable&) { AnyProp(r, d).name += std::string(size_t(r.Int(1, 40)), 'x'); }},
+    {"group",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       CMangaLayer& l = AnyLayer(r, d);
+       l.SetGroup(Other(r, l.GetGroup(), -1, 3));
+     }},
+    {"kind",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       CMangaLayer& l = AnyLayer(r, d);
+       l.SetKind(Other(r, l.GetType(), kLayer1, kLayer32));
+     }},
+    {"order",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       const int n = d.GetLayerCount();
+       if (n > 1) d.GetLayers().Move(0, n > 2 && r.Chance(50) ? n - 2 : n - 1);
+     }},
+    {"added",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       randomdoc::AddRandomLayer(r, d, d.GetLayerCount());
+       CMangaLayer& l = *d.GetLayer(d.GetLayerCount() - 1);
+       if (l.GetType() == kLayerVector) l.SetKind(kLayer32);
+       BuildPyramids(l);
+       d.GetLayers().SetCurrent(0);
+     }},
+    // The top layer goes half the time, under a current layer that stays.
+    {"removed",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       const int n = d.GetLayerCount();
+       if (n > 1) d.GetLayers().Delete(r.Chance(50) ? n - 1 : r.Int(0, n - 1));
+     }},
+    // Shift holds a drag to its longer axis: the next edit presses or
+    // releases it over this move.
+    {"pending move",
+     [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       AnyLayer(r, d).SetMoveOffset(r.Chance(50) ? 3.0 : 24.0, r.Chance(50) ? -26.0 : 2.0);
+     }},
+    {"shift", [](Rand&, CMangaEngine&,
+                 CKeyStateTable& k) { k.SetKeyDown(VK_SHIFT, !k.IsKeyDown(VK_SHIFT)); }},
+};
+
+void CachedPaint(CMangaView& view, CWindowSurface* wnd, bool refresh) {
+  TPaintFlags paint;
+  paint.cached = 1;
+  paint.refresh = refresh ? 1 : 0;
+  view.Paint(wnd, paint);
+}
+
+// Edits and scrolls a random raster document; with `hand`, the scrolls are
+// the hand tool's cached paints at whole screen pixels from a whole-pixel
+// scroll, else full renders centred on whole canvas pixels.
+void EditAndScroll(uint32_t seed, double zoom, int threads, bool hand) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  Rand rnd(seed);
+  CMangaSystem system;
+  system.SetRulerShow(false);
+  system.SetCheckerBackground(rnd.Chance(50));
+  CMangaEngine doc(nullptr, &system);
+  randomdoc::MakeRandomDocument(rnd, doc, 700, 500);
+  for (int i = doc.GetLayerCount() - 1; i >= 0; --i)
+    if (doc.GetLayer(i)->GetType() == kLayerVector) doc.GetLayers().Delete(i);
+  if (doc.GetLayerCount() == 0) randomdoc::AddRandomLayer(rnd, doc, 0);
+  if (doc.GetLayer(0)->GetType() == kLayerVector) doc.GetLayer(0)->SetKind(kLayer32);
+  for (int i = 0; i < doc.GetLayerCount(); ++i) BuildPyramids(*doc.GetLayer(i));
+  doc.GetLayers().SetCurrent(0);
+  const int vw = 230, vh = 150;
+  CMangaView kept;
+  CFakeWindowSurface keptWindow(vw, vh), freshWindow(vw, vh);
+  kept.SetEngine(&doc);
+  kept.Resize(vw, vh);
+  CMangaViewInfo& info = kept.GetViewInfo();
+  info.SetZoom(zoom);
+  double x = doc.GetWidth() / 2, y = doc.GetHeight() / 2;
+  kept.CenterOn(x, y);
+  info.SnapScrollToPixels();
+  const int step = zoom >= 1 ? 1 : 1 << int(std::floor(std::log2(1 / zoom)));  // canvas pixels
+  for (int round = 0; round < 2; ++round) {
+    for (const TLayerEdit& e : kLayerEdits) {
+      SetThreadCap(threads);
+      if (hand) {
+        CachedPaint(kept, &keptWindow, true);
+      } else {
+        kept.Redraw(&keptWindow);
+      }
+      e.apply(rnd, doc, platform.keys);
+      const int dx = rnd.Int(-6, 6) * step + (rnd.Chance(20) ? rnd.Int(1, step) : 0);
+      const int dy = rnd.Int(-4, 4) * step + (rnd.Chance(20) ? rnd.Int(1, step) : 0);
+      if (hand) {
+        info.ScrollByScreenDelta(std::round(dx * zoom), std::round(dy * zoom));
+        CachedPaint(kept, &keptWindow, false);
+      } else {
+        x += dx, y += dy;
+        kept.CenterOn(x, y);
+        kept.Redraw(&keptWindow);
+      }
+      SetThreadCap(0);
+      CMangaView fresh;
+      fresh.SetEngine(&doc);
+      fresh.GetViewInfo().SetZoom(zoom);
+      fresh.Resize(vw, vh);
+      fresh.GetViewInfo().SetScroll(info.GetScrollX(), info.GetScrollY());
+      if (hand) {
+        CachedPaint(fresh, &freshWindow, true);
+        CachedPaint(fresh, &freshWindow, false);
+      } else {
+        fresh.Redraw(&freshWindow);
+      }
+      int px = 0, py = 0;
+      if (FirstDifference(keptWindow.Presented(), freshWindow.Presented(), px, py)) {
+        ADD_FAILURE() << e.name << (hand ? " by hand" : " by full render") << " seed " << seed
+                      << " zoom " << zoom << " threads " << threads << " round " << round << " at "
+                      << px << "," << py << "\n"
+                      << randomdoc::Describe(doc, TComposeOptions());
+        return;
+      }
+    }
+  }
+}
+
+TEST(CMangaViewScrollReuse, AnyLayerEditBetweenScrollsShows) {
+  for (const double zoom : {1.0, 0.5, 0.25, 0.3, 2.0})
+    for (uint32_t seed = 1; seed <= 2; ++seed) {
+      const uint32_t s = seed * 104729 + uint32_t(zoom * 64);
+      EditAndScroll(s, zoom, seed == 1 ? 1 : 3, false);
+      const double steps = std::log2(zoom);
+      if (steps <= 0 && steps == std::floor(steps)) EditAndScroll(s, zoom, seed == 1 ? 3 : 1, true);
+    }
 }
 
 }  // namespace
