@@ -269,6 +269,8 @@ void TMainForm::CombineLayers() {
 }
 
 bool RunRecordedChange(TMDIChild* child, const std::function<void()>& change) {
+  // (Recording the step left the modified mark alone.)
+  const bool modifiedBefore = child->GetEngine()->IsModified();
   try {
     change();
     return true;
@@ -276,7 +278,8 @@ bool RunRecordedChange(TMDIChild* child, const std::function<void()>& change) {
   }
   // The document is half rebuilt: the step just recorded holds it whole.
   try {
-    child->GetUndo()->RevertNewestStep(*child->GetEngine(), child->GetChildView());
+    child->GetUndo()->RevertNewestStep(*child->GetEngine(), child->GetChildView(),
+                                      modifiedBefore);
   } catch (const std::bad_alloc&) {
   }
   return false;

@@ -220,11 +220,10 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
   return flags;
 }
 
-TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* view) {
+TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* view,
+                                           bool modifiedBefore) {
   if (redoOffset_ != 0 || !CanUndo()) return 0;
   const TCursorHandle cursor = BeginWaitCursor();
-  // The change never happened, so the modified mark goes back as it was too.
-  const bool wasModified = document.IsModified();
   TUndoData* entry = PrepareUndo(document, false);
   document.GetStrokeMask().FreeAllTiles();
   document.GetStrokeMask2().FreeAllTiles();
@@ -243,7 +242,11 @@ TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* vi
   }
   RestoreCursor(cursor);
   ForgetRedo();
-  if (!wasModified) document.ClearModified();
+  // The change never happened, so the modified mark goes back as it was too.
+  if (modifiedBefore)
+    document.SetModified();
+  else
+    document.ClearModified();
   return flags;
 }
 

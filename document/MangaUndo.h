@@ -93,10 +93,11 @@ class CMangaUndo {
   TRefreshFlags UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view);
   // Takes back the newest step after the change it recorded failed half-way:
   // undoes it and forgets it, so no redo can bring the broken state back.
-  // The document's modified mark goes back to what it was before the step.
-  // No redo is captured, so the revert needs no memory for a copy of the
-  // half-done change.
-  TRefreshFlags RevertNewestStep(CMangaEngine& document, CUndoView* view);
+  // The document's modified mark goes back to modifiedBefore, the mark the
+  // command read before it changed anything (a failed command may have set
+  // the mark before it ran out). No redo is captured, so the revert needs no
+  // memory for a copy of the half-done change.
+  TRefreshFlags RevertNewestStep(CMangaEngine& document, CUndoView* view, bool modifiedBefore);
 
   // Recording steps, each before the change it records unless its comment
   // says otherwise. Indexes are places in the layer list or a vector

@@ -600,6 +600,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
     if (!rect.IsEmpty()) {
       // The step, then the before-edit copy and the pyramid brought level
       // with the stroke, which may need tiles of their own.
+      const bool modifiedBefore = engine->IsModified();
       bool pushed = false;
       try {
         if (quick) {
@@ -644,7 +645,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
         // one the copy still holds the layer as it was.
         if (pushed) {
           try {
-            undo_->RevertNewestStep(*engine, nullptr);
+            undo_->RevertNewestStep(*engine, nullptr, modifiedBefore);
           } catch (const std::bad_alloc&) {
           }
         }

@@ -89,6 +89,7 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
   const CImageTile8* mask = SelectionMask(*document);
 
   CProgressScope progress(false);
+  const bool modifiedBefore = document->IsModified();
   try {
     if (filter.prepare && !filter.prepare(*layer)) return EFilterApply::kNoMemory;
   } catch (const std::bad_alloc&) {
@@ -121,7 +122,7 @@ EFilterApply ApplyLayerFilter(CEditHost* controller, IWindow* window, const TLay
     // Take the half-done filter back; no redo keeps its half-done pixels.
     // The pixels it restores fitted before, so this normally succeeds.
     try {
-      undo->RevertNewestStep(*document, nullptr);
+      undo->RevertNewestStep(*document, nullptr, modifiedBefore);
     } catch (const std::bad_alloc&) {
     }
     return EFilterApply::kNoMemory;

@@ -153,6 +153,8 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
                        const std::string& label, TTile& (*tilesOf)(CMangaLayer&),
                        bool (*blit)(TTile&, int, int, const TImage&)) {
   if (!layer) return;
+  // (Inserting the empty layer left the modified mark alone.)
+  const bool modifiedBefore = t.document->IsModified();
   t.undo->PushLayerAdd(index, label);
   try {
     int32_t x = 0, y = 0;
@@ -168,7 +170,7 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
     // No room for the new layer's pixels or caches: the add step just
     // recorded takes the layer away again, and the user is told.
     try {
-      t.undo->RevertNewestStep(*t.document, nullptr);
+      t.undo->RevertNewestStep(*t.document, nullptr, modifiedBefore);
     } catch (const std::bad_alloc&) {
     }
     ShowNotEnoughMemory(int64_t(image.Width()) * image.Height() * 4);

@@ -170,6 +170,7 @@ namespace {
 // its pyramid and its before-edit copy as they were; false then.
 template <class TChange>
 bool ChangeWholeMask(const TSelectTarget& t, const char* label, TChange change) {
+  const bool modifiedBefore = t.document->IsModified();
   try {
     PushWholeSelectionStep(t, label);
   } catch (const std::bad_alloc&) {
@@ -181,7 +182,7 @@ bool ChangeWholeMask(const TSelectTarget& t, const char* label, TChange change) 
     // Out of memory part way (the scratch images are gone again): the step
     // just recorded holds the mask whole.
     try {
-      t.undo->RevertNewestStep(*t.document, nullptr);
+      t.undo->RevertNewestStep(*t.document, nullptr, modifiedBefore);
     } catch (const std::bad_alloc&) {
     }
     return false;

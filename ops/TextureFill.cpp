@@ -37,6 +37,7 @@ void FillTexture(CEditHost* host, IWindow*, const CImageTile32* texture32,
   const char* label = "Fill (Texture)";
   CMangaSystem* system = doc.GetSystem();
   const CDitherRef dither = system ? CDitherRef(system->GetDither()) : CDitherRef();
+  const bool modifiedBefore = doc.IsModified();
 
   CImageTile32* target32 = nullptr;
   CImageTile8* target8 = nullptr;
@@ -79,7 +80,7 @@ void FillTexture(CEditHost* host, IWindow*, const CImageTile32* texture32,
     // Out of memory part way: the step just recorded takes the half-done
     // fill back, and no redo keeps it.
     try {
-      t.undo->RevertNewestStep(doc, nullptr);
+      t.undo->RevertNewestStep(doc, nullptr, modifiedBefore);
     } catch (const std::bad_alloc&) {
     }
     ShowNotEnoughMemory(int64_t(rect.width) * rect.height * 4);

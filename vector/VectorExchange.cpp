@@ -33,6 +33,7 @@ bool ImportVectorLayer(CMangaEngine& document, CMangaUndo* undo, const std::stri
   scratch.SetKind(kLayerVector);
   // Running out of memory counts as a file that could not be read: before
   // the step nothing has changed, after it the step puts the layer back.
+  const bool modifiedBefore = document.IsModified();
   try {
     if (!LoadVectorFile(scratch, path, fonts, nullptr)) return false;
     if (undo != nullptr)
@@ -57,7 +58,7 @@ bool ImportVectorLayer(CMangaEngine& document, CMangaUndo* undo, const std::stri
     scratch.GetVectorList().Clear();  // room for the layer's old objects
     if (undo != nullptr) {
       try {
-        undo->RevertNewestStep(document, nullptr);
+        undo->RevertNewestStep(document, nullptr, modifiedBefore);
       } catch (const std::bad_alloc&) {
       }
     }

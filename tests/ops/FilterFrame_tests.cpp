@@ -163,5 +163,35 @@ TEST(FilterFrame, BlurOutOfMemoryForNewTilesIsReportedAndTakenBack) {
   }
 }
 
+// A two-pass filter shows its first pass (which marks the document
+// modified) and runs out of memory in the second: the mark goes back to
+// what it was before the apply, as the pixels do.
+TEST(FilterFrame, OutOfMemoryAfterTheFirstPassLeavesTheModifiedMarkAsItWas) {
+  for (bool wasModified : {false, true}) {
+    FakeEditHost host(400, 300, kLayer32);
+    CMangaLayer& layer = host.Layer();
+    FillRect(layer.GetTile32(), 100, 100, 20, 20, 0xFF405060);
+    if (wasModified)
+      host.engine.SetModified();
+    else
+      host.engine.ClearModified();
+    const std::vector<uint32_t> before = LayerPixels(layer);
+    TLayerFilter filter;
+    filter.label = "Filter (Two Pass)";
+    filter.run32 = [&](const TFilterArea& area, CImageTile32& tiles) {
+      InvertRegion(area, tiles);
+      host.engine.OnLayerRectChanged(&layer, area.rect.x, area.rect.y, area.rect.width,
+                                     area.rect.height);
+      ASSERT_TRUE(host.engine.IsModified());
+      CImageAllocationLimit limit(0);
+      GaussBlurTiles32(&area, tiles, 12.0);
+    };
+    EXPECT_EQ(ApplyLayerFilter(&host, nullptr, filter), EFilterApply::kNoMemory) << wasModified;
+    EXPECT_EQ(LayerPixels(layer), before) << wasModified;
+    EXPECT_FALSE(host.undo.CanUndo()) << wasModified;
+    EXPECT_EQ(host.engine.IsModified(), wasModified);
+  }
+}
+
 }  // namespace
 }  // namespace gesk
