@@ -231,7 +231,7 @@ void ReshapeMask(CEditHost* host, const char* label, TChange change) {
   if (!Begin(host, t)) return;
   CBusyScope busy;
   if (!busy.Acquired()) return;
-  ChangeWholeMask(t, label, [&t, &change](CImageTile8& mask) {
+  const bool done = ChangeWholeMask(t, label, [&t, &change](CImageTile8& mask) {
     NRECT bounds = mask.GetTileBounds();
     change(mask);
     t.selection->GetAnts().Build(mask);
@@ -240,6 +240,7 @@ void ReshapeMask(CEditHost* host, const char* label, TChange change) {
     // The pyramid and the before-edit copy may need tiles for the new area.
     NotifyRect(t, bounds);
   });
+  if (!done) ShowNoMemoryForMask(t);
 }
 
 }  // namespace

@@ -261,32 +261,32 @@ TEST(OutOfMemoryReference, FilterApplyCompletesOrLeavesEverythingAsItWas) {
 TEST(OutOfMemoryReference, SelectionCommandsCompleteOrLeaveEverythingAsItWas) {
   refrandom::Rng rng(0x0012);
   const int cases = refrandom::Cases(3);
+  // Each shows the warning when it runs out.
   const struct {
     const char* name;
     void (*run)(FakeEditHost&, int32_t);
-    bool warns;
+    bool needsSelection;
   } commands[] = {
-      {"widen", [](FakeEditHost& h, int32_t n) { SelectExtend(&h, nullptr, n, nullptr); }, false},
-      {"narrow", [](FakeEditHost& h, int32_t n) { SelectShrink(&h, nullptr, n, nullptr); }, false},
-      {"blur", [](FakeEditHost& h, int32_t n) { SelectGauss(&h, nullptr, n, nullptr); }, false},
-      {"all", [](FakeEditHost& h, int32_t) { SelectAll(&h, nullptr); }, true},
-      {"inverse", [](FakeEditHost& h, int32_t) { SelectInverse(&h, nullptr); }, true},
+      {"widen", [](FakeEditHost& h, int32_t n) { SelectExtend(&h, nullptr, n, nullptr); }, true},
+      {"narrow", [](FakeEditHost& h, int32_t n) { SelectShrink(&h, nullptr, n, nullptr); }, true},
+      {"blur", [](FakeEditHost& h, int32_t n) { SelectGauss(&h, nullptr, n, nullptr); }, true},
+      {"all", [](FakeEditHost& h, int32_t) { SelectAll(&h, nullptr); }, false},
+      {"inverse", [](FakeEditHost& h, int32_t) { SelectInverse(&h, nullptr); }, false},
   };
   constexpr int kCommands = int(std::size(commands));
   int refused[kCommands] = {};
   for (int i = 0; i < cases; ++i) {
     TScene scene = RandomScene(rng, i % 2 ? kLayer8 : kLayer1);
     const int32_t n = rng.Int(3, 40);
-    // Widen, narrow and blur need a selection; all and inverse work without.
     for (bool select : {true, false}) {
       scene.select = select;
       for (int c = 0; c < kCommands; ++c)
-        if (select || commands[c].warns)
+        if (select || !commands[c].needsSelection)
           refused[c] += SweepLimits(
               scene, [&](FakeEditHost& host) { commands[c].run(host, n); },
               std::string(commands[c].name) + " " + std::to_string(n) + " select " +
                   std::to_string(select) + " case " + std::to_string(i),
-              commands[c].warns);
+              true);
     }
   }
   for (int c = 0; c < kCommands; ++c) EXPECT_GT(refused[c], 0) << commands[c].name;
