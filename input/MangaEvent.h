@@ -364,9 +364,9 @@ class CMangaEvent : public CEditHost {
   void DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, bool force);
   // Memory ran out part way through a stroke: the stroke ends without a
   // step, the layer (or the quick mask) and its pyramid go back to the
-  // before-edit copy, the user is told, and the rest of the press paints
-  // nothing.
-  void AbandonStroke(CWindowSurface* wnd);
+  // before-edit copy (unless restore is false: nothing was painted), the
+  // user is told, and the rest of the press paints nothing.
+  void AbandonStroke(CWindowSurface* wnd, bool restore = true);
   bool IsQuickMask() const;
   bool IsBrushTool() const;
   bool IsDotTool() const;

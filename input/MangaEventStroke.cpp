@@ -336,7 +336,7 @@ void CMangaEvent::RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, boo
   }
 }
 
-void CMangaEvent::AbandonStroke(CWindowSurface* wnd) {
+void CMangaEvent::AbandonStroke(CWindowSurface* wnd, bool restore) {
   CMangaEngine* engine = view_->GetEngine();
   // The stroke's own images first: what they held is room for the restore.
   engine->GetStrokeMask().FreeAllTiles();
@@ -356,23 +356,26 @@ void CMangaEvent::AbandonStroke(CWindowSurface* wnd) {
     NRECT r;
     if (IsQuickMask()) {
       if (selection) {
-        r = RestoreChangedCells(selection->GetMask(), engine->GetBeforeEditMask());
+        if (restore)
+          r = RestoreChangedCells(selection->GetMask(), engine->GetBeforeEditMask());
         if (!r.IsEmpty()) selection->RefreshRect(r.x, r.y, r.width, r.height);
         bytes = int64_t(selection->GetMask().Width()) * selection->GetMask().Height();
       }
     } else if (layer) {
-      switch (layer->GetType()) {
-        case kLayer32:
-          r = RestoreChangedCells(layer->GetTile32(), engine->GetBeforeEditImage32());
-          break;
-        case kLayer8:
-          r = RestoreChangedCells(layer->GetTile8(), engine->GetBeforeEditImage8());
-          break;
-        case kLayer1:
-          r = RestoreChangedCells(layer->GetTile1(), engine->GetBeforeEditImage1());
-          break;
-        default:
-          break;
+      if (restore) {
+        switch (layer->GetType()) {
+          case kLayer32:
+            r = RestoreChangedCells(layer->GetTile32(), engine->GetBeforeEditImage32());
+            break;
+          case kLayer8:
+            r = RestoreChangedCells(layer->GetTile8(), engine->GetBeforeEditImage8());
+            break;
+          case kLayer1:
+            r = RestoreChangedCells(layer->GetTile1(), engine->GetBeforeEditImage1());
+            break;
+          default:
+            break;
+        }
       }
       if (!r.IsEmpty()) layer->RefreshRect(r.x, r.y, r.width, r.height);
       bytes = int64_t(layer->GetWidth()) * layer->GetHeight() * 4;
@@ -705,22 +708,34 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
   else
     stroke.SetBrush(control_->GetCurrentBrush());
   CMangaEngine* engine = view_->GetEngine();
-  // The work tiles for the page. A press leaves the layer's pyramid alone;
-  // only one not yet bound to the layer's pixels is bound and built here.
-  engine->ResizeWorkTiles();
-  if (CMangaLayer* layer = engine->GetCurrentLayer()) {
-    const int32_t kind = layer->GetType();
-    const bool bound =
-        (kind == kLayer32 && layer->GetMipmap32().GetBase() == &layer->GetTile32()) ||
-        (kind == kLayer8 && layer->GetMipmap8().GetBase() == &layer->GetTile8()) ||
-        (kind == kLayer1 && layer->GetMipmap1().GetBase() == &layer->GetTile1());
-    if (!bound && (kind == kLayer32 || kind == kLayer8 || kind == kLayer1)) {
-      engine->ResizeWorkTilesForLayer(*layer);
-      layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
+  try {
+    // The work tiles for the page. A press leaves the layer's pyramid alone;
+    // only one not yet bound to the layer's pixels is bound and built here.
+    engine->ResizeWorkTiles();
+    if (CMangaLayer* layer = engine->GetCurrentLayer()) {
+      const int32_t kind = layer->GetType();
+      const bool bound =
+          (kind == kLayer32 && layer->GetMipmap32().GetBase() == &layer->GetTile32()) ||
+          (kind == kLayer8 && layer->GetMipmap8().GetBase() == &layer->GetTile8()) ||
+          (kind == kLayer1 && layer->GetMipmap1().GetBase() == &layer->GetTile1());
+      if (!bound && (kind == kLayer32 || kind == kLayer8 || kind == kLayer1)) {
+        engine->ResizeWorkTilesForLayer(*layer);
+        layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
+      }
+    }
+    engine->TakeLayerCopy();
+    engine->TakeMaskCopy();
+  } catch (const std::bad_alloc&) {
+    // Nothing is painted yet, so nothing is put back: a half-taken copy is
+    // no picture of the layer. The press ends and the user is told; with
+    // the stroke's own images gone there is room to take the copies whole.
+    AbandonStroke(nullptr, false);
+    try {
+      engine->TakeLayerCopy();
+      engine->TakeMaskCopy();
+    } catch (const std::bad_alloc&) {
     }
   }
-  engine->TakeLayerCopy();
-  engine->TakeMaskCopy();
 }
 
 }  // namespace gesk

@@ -71,12 +71,16 @@ struct Strokes : ::testing::Test {
     bool handled = false;
     return ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y, handled);
   }
-  // Press, packets along the points at a pressure ramp, lift at the last.
-  TRefreshFlags PenStroke(const std::vector<std::pair<double, double>>& pts) {
-    ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+  // Packets along the points at a pressure ramp, lift at the last.
+  TRefreshFlags PenPath(const std::vector<std::pair<double, double>>& pts) {
     for (size_t i = 0; i < pts.size(); ++i)
       Pen(int32_t(2000 + 6000 * i / pts.size()), pts[i].first, pts[i].second);
     return Pen(0, pts.back().first, pts.back().second);
+  }
+  // Press, then the path.
+  TRefreshFlags PenStroke(const std::vector<std::pair<double, double>>& pts) {
+    ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+    return PenPath(pts);
   }
   static std::vector<std::pair<double, double>> Line(double x0, double y0, double x1, double y1,
                                                      int n) {
@@ -493,6 +497,77 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
     }
     EXPECT_TRUE(whole);
     EXPECT_GT(refused, 0);
+  }
+}
+
+// Running out of memory as the press begins, while it takes the
+// before-edit copy of a layer (or quick mask) just filled: nothing changes
+// on the layer, its pyramid or the mask, no step is left, the modified mark
+// stays, the warning is shown once, and the rest of the press paints
+// nothing, even with memory back. A press with room paints as usual.
+TEST_F(Strokes, OutOfMemoryAsThePressBeginsPaintsNothing) {
+  int32_t selectionIndex = -1;
+  CMangaSelect& selection = *doc.engine.AddSelection(selectionIndex);
+  selection.GetMask().Resize(256, 192);
+  const struct {
+    int kind;
+    bool quick;
+  } cases[] = {{kLayer32, false}, {kLayer8, false}, {kLayer1, false}, {kLayer32, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " quick " << c.quick);
+    doc.system.SetQuickMask(c.quick);
+    tools.kind = c.quick ? TToolState::kSelectKind : TToolState::kBrushKind;
+    undo.Clear();
+    CMangaLayer& layer = AddCanvasLayer(doc.engine, c.kind);
+    // Filled after the layer became current: the press takes the copies anew.
+    FillRect(layer.GetTile32(), 0, 0, 256, 192, 0xFF8090A0u);
+    FillRect(layer.GetTile8(), 0, 0, 256, 192, 120);
+    FillRectValue(layer.GetTile1(), 0, 0, 256, 192, 1);
+    layer.RefreshAll();
+    selection.GetMask().FreeAllTiles();
+    FillRect(selection.GetMask(), 0, 0, 256, 192, 200);
+    selection.RebuildCaches();
+    const auto state = [&] {
+      std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
+                              uint32_t(doc.engine.IsModified())};
+      const auto add = [&v](const auto& tiles) {
+        for (int y = 0; y < tiles.Height(); ++y)
+          for (int x = 0; x < tiles.Width(); ++x) v.push_back(uint32_t(tiles.GetPixel(x, y)));
+      };
+      add(selection.GetMask());
+      add(layer.GetTile32());
+      add(layer.GetTile8());
+      add(layer.GetTile1());
+      for (int k = 1; k <= 3; ++k) {
+        add(*layer.GetMipmap32().GetLevel(k));
+        add(*layer.GetMipmap8().GetLevel(k));
+        add(*layer.GetMipmap1().GetLevel8(k));
+      }
+      return v;
+    };
+    const auto pts = Line(10, 20, 240, 170, 30);
+    bool pressed = false;
+    int refused = 0;
+    doc.engine.ClearModified();
+    const auto before = state();
+    for (int64_t allowed = 0; allowed < 200 && !pressed; ++allowed) {
+      const size_t boxes = headless.messageBox.Calls().size();
+      {
+        CImageAllocationLimit limit(allowed);
+        ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+      }
+      pressed = headless.messageBox.Calls().size() == boxes;
+      if (pressed) break;
+      ++refused;
+      EXPECT_EQ(headless.messageBox.Calls().back().text.rfind("Not enough memory\n\n", 0), 0u);
+      PenPath(pts);
+      ASSERT_EQ(state(), before) << "allowed " << allowed;
+      ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1) << "allowed " << allowed;
+    }
+    EXPECT_GT(refused, 0);
+    ASSERT_TRUE(pressed);
+    PenPath(pts);
+    EXPECT_EQ(undo.GetCount(), 1);
   }
 }
 
