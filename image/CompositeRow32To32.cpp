@@ -232,8 +232,7 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Under(const uint32_t* s, 
 // cannot look into: a load rather than a build through a general register,
 // and a value the compiler keeps in its register through a loop instead of
 // building it again in every block.
-__attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i Splat32Loaded(
-    const uint32_t& v) {
+KV_AVX512 __attribute__((always_inline)) inline __m512i Splat32Loaded(const uint32_t& v) {
   __m512i r;
   asm("vpbroadcastd %1, %0" : "=v"(r) : "m"(v));
   return r;
@@ -253,8 +252,9 @@ alignas(16) constexpr int8_t kAlphaHi[16] = {11, -1, 11, -1, 11, -1, 11, -1,
 // function rather than a lambda: a closure holding vectors is a local the
 // compiler aligns on the stack, which gave the loop's function a frame.
 template <bool kFull>
-__attribute__((target("avx2,avx512f,avx512bw"), always_inline)) inline __m512i Normal22Mix(
-    __m512i dw, __m512i sw, __m512i h, __m512i k255, __m512i k8081, __m512i op16) {
+KV_AVX512 __attribute__((always_inline)) inline __m512i Normal22Mix(__m512i dw, __m512i sw,
+                                                                    __m512i h, __m512i k255,
+                                                                    __m512i k8081, __m512i op16) {
   if constexpr (!kFull)
     h = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_mullo_epi16(h, op16), k8081), 7);
   const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
