@@ -95,6 +95,46 @@ struct Strokes : ::testing::Test {
       for (int x = 0; x < 256; ++x) out.push_back(Layer().GetTile32().GetPixel(x, y));
     return out;
   }
+  // A layer of the kind made current, with the box filled at every depth.
+  CMangaLayer& AddFilledLayer(int kind, const NRECT& box) {
+    CMangaLayer& layer = AddCanvasLayer(doc.engine, kind);
+    FillRect(layer.GetTile32(), box.x, box.y, box.width, box.height, 0xFF8090A0u);
+    FillRect(layer.GetTile8(), box.x, box.y, box.width, box.height, 120);
+    FillRectValue(layer.GetTile1(), box.x, box.y, box.width, box.height, 1);
+    layer.RefreshAll();
+    return layer;
+  }
+  // What a stroke that runs out of memory leaves as it was: the history,
+  // the stroke flag, the selection's kind, the modified mark, the mask and
+  // the layer with their pyramids, and with `copies` their before-edit
+  // copies.
+  std::vector<uint32_t> OutOfMemoryState(CMangaLayer& layer, CMangaSelect& selection,
+                                         bool copies) {
+    std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
+                            uint32_t(selection.GetShapeKind()), uint32_t(doc.engine.IsModified())};
+    const auto add = [&v](const auto& tiles) {
+      for (int y = 0; y < tiles.Height(); ++y)
+        for (int x = 0; x < tiles.Width(); ++x) v.push_back(uint32_t(tiles.GetPixel(x, y)));
+    };
+    add(selection.GetMask());
+    if (copies) add(doc.engine.GetBeforeEditMask());
+    for (int k = 0; k < 3; ++k)
+      if (const CImageTile8* level = selection.GetMipmap().GetReducedLevel(k)) add(*level);
+    if (layer.GetType() == kLayer32) {
+      add(layer.GetTile32());
+      if (copies) add(doc.engine.GetBeforeEditImage32());
+      for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap32().GetLevel(k));
+    } else if (layer.GetType() == kLayer8) {
+      add(layer.GetTile8());
+      if (copies) add(doc.engine.GetBeforeEditImage8());
+      for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap8().GetLevel(k));
+    } else {
+      add(layer.GetTile1());
+      if (copies) add(doc.engine.GetBeforeEditImage1());
+      for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap1().GetLevel8(k));
+    }
+    return v;
+  }
   int CountInk() {
     int n = 0;
     for (uint32_t p : Pixels()) n += (p >> 24) != 0;
@@ -431,39 +471,9 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
     doc.system.SetQuickMask(c.quick);
     tools.kind = c.quick ? TToolState::kSelectKind : TToolState::kBrushKind;
     undo.Clear();
-    CMangaLayer& layer = AddCanvasLayer(doc.engine, c.kind);
-    FillRect(layer.GetTile32(), 140, 110, 100, 60, 0xFF8090A0u);
-    FillRect(layer.GetTile8(), 140, 110, 100, 60, 120);
-    FillRectValue(layer.GetTile1(), 140, 110, 100, 60, 1);
-    layer.RefreshAll();
+    CMangaLayer& layer = AddFilledLayer(c.kind, NRECT(140, 110, 100, 60));
     doc.engine.TakeLayerCopy();
-    const auto state = [&] {
-      std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
-                              uint32_t(selection.GetShapeKind()),
-                              uint32_t(doc.engine.IsModified())};
-      const auto add = [&v](const auto& tiles) {
-        for (int y = 0; y < tiles.Height(); ++y)
-          for (int x = 0; x < tiles.Width(); ++x) v.push_back(uint32_t(tiles.GetPixel(x, y)));
-      };
-      add(selection.GetMask());
-      add(doc.engine.GetBeforeEditMask());
-      for (int k = 0; k < 3; ++k)
-        if (const CImageTile8* level = selection.GetMipmap().GetReducedLevel(k)) add(*level);
-      if (c.kind == kLayer32) {
-        add(layer.GetTile32());
-        add(doc.engine.GetBeforeEditImage32());
-        for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap32().GetLevel(k));
-      } else if (c.kind == kLayer8) {
-        add(layer.GetTile8());
-        add(doc.engine.GetBeforeEditImage8());
-        for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap8().GetLevel(k));
-      } else {
-        add(layer.GetTile1());
-        add(doc.engine.GetBeforeEditImage1());
-        for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap1().GetLevel8(k));
-      }
-      return v;
-    };
+    const auto state = [&] { return OutOfMemoryState(layer, selection, true); };
     const auto pts = Line(10, 20, 240, 170, 30);
     doc.engine.ClearModified();
     const auto before = state();
@@ -518,33 +528,13 @@ TEST_F(Strokes, OutOfMemoryAsThePressBeginsPaintsNothing) {
     doc.system.SetQuickMask(c.quick);
     tools.kind = c.quick ? TToolState::kSelectKind : TToolState::kBrushKind;
     undo.Clear();
-    CMangaLayer& layer = AddCanvasLayer(doc.engine, c.kind);
     // Filled after the layer became current: the press takes the copies anew.
-    FillRect(layer.GetTile32(), 0, 0, 256, 192, 0xFF8090A0u);
-    FillRect(layer.GetTile8(), 0, 0, 256, 192, 120);
-    FillRectValue(layer.GetTile1(), 0, 0, 256, 192, 1);
-    layer.RefreshAll();
+    CMangaLayer& layer = AddFilledLayer(c.kind, NRECT(0, 0, 256, 192));
     selection.GetMask().FreeAllTiles();
     FillRect(selection.GetMask(), 0, 0, 256, 192, 200);
     selection.RebuildCaches();
-    const auto state = [&] {
-      std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
-                              uint32_t(doc.engine.IsModified())};
-      const auto add = [&v](const auto& tiles) {
-        for (int y = 0; y < tiles.Height(); ++y)
-          for (int x = 0; x < tiles.Width(); ++x) v.push_back(uint32_t(tiles.GetPixel(x, y)));
-      };
-      add(selection.GetMask());
-      add(layer.GetTile32());
-      add(layer.GetTile8());
-      add(layer.GetTile1());
-      for (int k = 1; k <= 3; ++k) {
-        add(*layer.GetMipmap32().GetLevel(k));
-        add(*layer.GetMipmap8().GetLevel(k));
-        add(*layer.GetMipmap1().GetLevel8(k));
-      }
-      return v;
-    };
+    // (A press that ran out leaves the copies half taken; the next takes them.)
+    const auto state = [&] { return OutOfMemoryState(layer, selection, false); };
     const auto pts = Line(10, 20, 240, 170, 30);
     bool pressed = false;
     int refused = 0;
