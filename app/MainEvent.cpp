@@ -278,8 +278,7 @@ bool RunRecordedChange(TMDIChild* child, const std::function<void()>& change) {
   }
   // The document is half rebuilt: the step just recorded holds it whole.
   try {
-    child->GetUndo()->RevertNewestStep(*child->GetEngine(), child->GetChildView(),
-                                      modifiedBefore);
+    child->GetUndo()->RevertNewestStep(*child->GetEngine(), child->GetChildView(), modifiedBefore);
   } catch (const std::bad_alloc&) {
   }
   return false;

@@ -356,8 +356,7 @@ void CMangaEvent::AbandonStroke(CWindowSurface* wnd, bool restore) {
     NRECT r;
     if (IsQuickMask()) {
       if (selection) {
-        if (restore)
-          r = RestoreChangedCells(selection->GetMask(), engine->GetBeforeEditMask());
+        if (restore) r = RestoreChangedCells(selection->GetMask(), engine->GetBeforeEditMask());
         if (!r.IsEmpty()) selection->RefreshRect(r.x, r.y, r.width, r.height);
         bytes = int64_t(selection->GetMask().Width()) * selection->GetMask().Height();
       }

@@ -108,8 +108,7 @@ struct Strokes : ::testing::Test {
   // the stroke flag, the selection's kind, the modified mark, the mask and
   // the layer with their pyramids, and with `copies` their before-edit
   // copies.
-  std::vector<uint32_t> OutOfMemoryState(CMangaLayer& layer, CMangaSelect& selection,
-                                         bool copies) {
+  std::vector<uint32_t> OutOfMemoryState(CMangaLayer& layer, CMangaSelect& selection, bool copies) {
     std::vector<uint32_t> v{uint32_t(undo.GetCount()), uint32_t(ev.IsStrokeActive()),
                             uint32_t(selection.GetShapeKind()), uint32_t(doc.engine.IsModified())};
     const auto add = [&v](const auto& tiles) {
