@@ -3,10 +3,10 @@
 // inverse, and the texture fill of the pattern paste, each with the
 // pyramid refresh that follows. For every count of image buffers the
 // operation may still take, it either ends exactly as it does with memory to
-// spare, or the layer, its pyramid, the selection and the undo history are
-// exactly as before it started (the commands that say so show the warning
-// then). The sanitizers watch for writes through a
-// missing tile and for leaks.
+// spare, or the layer, its pyramid, the selection, the modified mark and the
+// undo history are exactly as before it started (the commands that say so
+// show the warning then), and undo and redo of the earlier step still work.
+// The sanitizers watch for writes through a missing tile and for leaks.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "document/MangaSelect.h"
@@ -109,12 +110,14 @@ std::string Diff(const TState& a, const TState& b) {
 }
 
 // A page with random boxes on the layer and in the selection, the pyramids
-// built, and one earlier step in the history that must survive.
+// built, and one earlier step in the history that must survive. With
+// `clean` the modified mark is cleared afterwards, as a save leaves it.
 struct TScene {
   int32_t kind, w, h;
   bool select;
   std::vector<NRECT> boxes;
   std::vector<uint32_t> colours;
+  bool clean = false;
 };
 
 TScene RandomScene(refrandom::Rng& rng, int32_t kind) {
@@ -176,19 +179,38 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
   CHeadlessPlatform headless;
   CPlatformScope platform{headless.Services()};
   const auto boxes = [&headless] { return headless.messageBox.Calls().size(); };
-  TState before, done;
+  const auto build = [&scene](FakeEditHost& host) {
+    Build(host, scene);
+    if (scene.clean) host.engine.ClearModified();
+  };
+  // The picture of a state, its history and modified mark taken from another.
+  const auto pictureOf = [](TState s, const TState& history) {
+    s.steps = history.steps;
+    s.canUndo = history.canUndo;
+    s.canRedo = history.canRedo;
+    s.topLabel = history.topLabel;
+    s.modified = history.modified;
+    return s;
+  };
+  TState before, done, earlierUndone;
   {
     FakeEditHost host(scene.w, scene.h, scene.kind);
-    Build(host, scene);
+    build(host);
     before = Capture(host);
     run(host);
     done = Capture(host);
     EXPECT_NE(done, before) << name << ": the operation changes nothing";
   }
+  {
+    FakeEditHost host(scene.w, scene.h, scene.kind);
+    build(host);
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    earlierUndone = Capture(host);
+  }
   int refused = 0;
   for (int64_t allowed = 0; allowed < 4000; ++allowed) {
     FakeEditHost host(scene.w, scene.h, scene.kind);
-    Build(host, scene);
+    build(host);
     EXPECT_EQ(Capture(host), before) << name;
     const size_t shown = boxes();
     {
@@ -203,14 +225,6 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
     if (after == done) {
       // Completed: its step takes it back exactly, the earlier step stays,
       // and redo brings its pixels back.
-      const auto pictureOf = [](TState s, const TState& history) {
-        s.steps = history.steps;
-        s.canUndo = history.canUndo;
-        s.canRedo = history.canRedo;
-        s.topLabel = history.topLabel;
-        s.modified = history.modified;
-        return s;
-      };
       host.undo.UndoRedo(0, host.engine, nullptr);
       const TState undone = Capture(host);
       EXPECT_EQ(pictureOf(undone, before), before)
@@ -229,6 +243,17 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
     ++refused;
     EXPECT_EQ(after, before) << name << " allowed " << allowed << ":" << Diff(after, before);
     if (after != before) return refused;  // one report per scene is enough
+    // The history goes on from the earlier step, which undo and redo still
+    // take back and bring back.
+    host.undo.UndoRedo(0, host.engine, nullptr);
+    const TState undone = Capture(host);
+    EXPECT_EQ(undone, earlierUndone)
+        << name << " allowed " << allowed << " undone:" << Diff(undone, earlierUndone);
+    host.undo.UndoRedo(1, host.engine, nullptr);
+    const TState redone = Capture(host);
+    EXPECT_EQ(pictureOf(redone, before), before)
+        << name << " allowed " << allowed << " redone:" << Diff(redone, before);
+    if (undone != earlierUndone) return refused;
   }
   ADD_FAILURE() << name << ": never completed";
   return refused;
@@ -237,23 +262,52 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
 void Blur32(const TFilterArea& area, CImageTile32& tiles) { GaussBlurTiles32(&area, tiles, 9.0); }
 void Blur8(const TFilterArea& area, CImageTile8& tiles) { GaussBlurTiles8(&area, tiles, 9.0); }
 
+// A filter that shows a first pass (the document notices it and marks
+// itself modified) before the blur.
+template <class TTiles>
+void ShownThenBlurred(const TFilterArea& area, TTiles& tiles, FakeEditHost& host) {
+  const NRECT& r = area.rect;
+  if constexpr (std::is_same_v<TTiles, CImageTile32>)
+    FillRect(tiles, r.x, r.y, r.width / 2 + 1, r.height / 2 + 1, 0xFF102030u);
+  else
+    FillRect(tiles, r.x, r.y, r.width / 2 + 1, r.height / 2 + 1, 77);
+  host.engine.OnLayerRectChanged(&host.Layer(), r.x, r.y, r.width, r.height);
+  if constexpr (std::is_same_v<TTiles, CImageTile32>)
+    Blur32(area, tiles);
+  else
+    Blur8(area, tiles);
+}
+
 TEST(OutOfMemoryReference, FilterApplyCompletesOrLeavesEverythingAsItWas) {
   refrandom::Rng rng(0x0011);
   const int cases = refrandom::Cases(3);
   int refused = 0;
   for (int i = 0; i < cases; ++i)
     for (int32_t kind : {kLayer32, kLayer8}) {
-      const TScene scene = RandomScene(rng, kind);
-      refused += SweepLimits(
-          scene,
-          [](FakeEditHost& host) {
-            TLayerFilter filter;
-            filter.label = "Filter (Gauss)";
-            filter.run32 = Blur32;
-            filter.run8 = Blur8;
-            ApplyLayerFilter(&host, nullptr, filter);
-          },
-          "blur kind " + std::to_string(kind) + " case " + std::to_string(i));
+      TScene scene = RandomScene(rng, kind);
+      for (bool clean : {false, true})
+        for (bool shown : {false, true}) {
+          scene.clean = clean;
+          refused += SweepLimits(
+              scene,
+              [shown](FakeEditHost& host) {
+                TLayerFilter filter;
+                filter.label = "Filter (Gauss)";
+                filter.run32 = Blur32;
+                filter.run8 = Blur8;
+                if (shown) {
+                  filter.run32 = [&host](const TFilterArea& a, CImageTile32& t) {
+                    ShownThenBlurred(a, t, host);
+                  };
+                  filter.run8 = [&host](const TFilterArea& a, CImageTile8& t) {
+                    ShownThenBlurred(a, t, host);
+                  };
+                }
+                ApplyLayerFilter(&host, nullptr, filter);
+              },
+              "blur kind " + std::to_string(kind) + " clean " + std::to_string(clean) + " shown " +
+                  std::to_string(shown) + " case " + std::to_string(i));
+        }
     }
   EXPECT_GT(refused, 0);
 }
@@ -280,12 +334,14 @@ TEST(OutOfMemoryReference, SelectionCommandsCompleteOrLeaveEverythingAsItWas) {
     const int32_t n = rng.Int(3, 40);
     for (bool select : {true, false}) {
       scene.select = select;
+      scene.clean = (i + int(select)) % 2 == 0;
       for (int c = 0; c < kCommands; ++c)
         if (select || !commands[c].needsSelection)
           refused[c] += SweepLimits(
               scene, [&](FakeEditHost& host) { commands[c].run(host, n); },
               std::string(commands[c].name) + " " + std::to_string(n) + " select " +
-                  std::to_string(select) + " case " + std::to_string(i),
+                  std::to_string(select) + " clean " + std::to_string(scene.clean) + " case " +
+                  std::to_string(i),
               true);
     }
   }
@@ -300,7 +356,8 @@ TEST(OutOfMemoryReference, TextureFillCompletesOrLeavesEverythingAsItWas) {
   int refused = 0;
   for (int i = 0; i < cases; ++i)
     for (int32_t kind : {kLayer32, kLayer8, kLayer1}) {
-      const TScene scene = RandomScene(rng, kind);
+      TScene scene = RandomScene(rng, kind);
+      scene.clean = (i + kind) % 2 == 0;
       const int side = rng.Int(3, 40);
       CImageTile32 texture;
       texture.Resize(side, side);
