@@ -707,33 +707,46 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
   else
     stroke.SetBrush(control_->GetCurrentBrush());
   CMangaEngine* engine = view_->GetEngine();
+  CMangaLayer* layer = engine->GetCurrentLayer();
+  const int32_t kind = layer ? layer->GetType() : kLayerVector;
+  // The pyramid bases as the press found them.
+  CImageTile32* const base32 = layer ? layer->GetMipmap32().GetBase() : nullptr;
+  CImageTile8* const base8 = layer ? layer->GetMipmap8().GetBase() : nullptr;
+  CImageTile1* const base1 = layer ? layer->GetMipmap1().GetBase() : nullptr;
+  // The copies the press found stay aside until the new ones are whole.
+  CImageTile32 found32;
+  CImageTile8 found8, foundMask;
+  CImageTile1 found1;
+  const auto swapCopies = [&] {
+    found32.Swap(engine->GetBeforeEditImage32());
+    found8.Swap(engine->GetBeforeEditImage8());
+    found1.Swap(engine->GetBeforeEditImage1());
+    foundMask.Swap(engine->GetBeforeEditMask());
+  };
+  swapCopies();
   try {
     // The work tiles for the page. A press leaves the layer's pyramid alone;
     // only one not yet bound to the layer's pixels is bound and built here.
     engine->ResizeWorkTiles();
-    if (CMangaLayer* layer = engine->GetCurrentLayer()) {
-      const int32_t kind = layer->GetType();
-      const bool bound =
-          (kind == kLayer32 && layer->GetMipmap32().GetBase() == &layer->GetTile32()) ||
-          (kind == kLayer8 && layer->GetMipmap8().GetBase() == &layer->GetTile8()) ||
-          (kind == kLayer1 && layer->GetMipmap1().GetBase() == &layer->GetTile1());
-      if (!bound && (kind == kLayer32 || kind == kLayer8 || kind == kLayer1)) {
-        engine->ResizeWorkTilesForLayer(*layer);
-        layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
-      }
+    const bool bound = (kind == kLayer32 && base32 == &layer->GetTile32()) ||
+                       (kind == kLayer8 && base8 == &layer->GetTile8()) ||
+                       (kind == kLayer1 && base1 == &layer->GetTile1());
+    if (!bound && (kind == kLayer32 || kind == kLayer8 || kind == kLayer1)) {
+      engine->ResizeWorkTilesForLayer(*layer);
+      layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
     }
     engine->TakeLayerCopy();
     engine->TakeMaskCopy();
   } catch (const std::bad_alloc&) {
-    // Nothing is painted yet, so nothing is put back: a half-taken copy is
-    // no picture of the layer. The press ends and the user is told; with
-    // the stroke's own images gone there is room to take the copies whole.
+    // The copies the press found come back (the half-taken ones go with
+    // the locals), and a pyramid bound here is unbound again, its levels
+    // emptied. Nothing is painted yet, so nothing else is put back. The
+    // press ends and the user is told.
+    swapCopies();
+    if (layer && layer->GetMipmap32().GetBase() != base32) layer->GetMipmap32().SetSource(base32);
+    if (layer && layer->GetMipmap8().GetBase() != base8) layer->GetMipmap8().SetSource(base8);
+    if (layer && layer->GetMipmap1().GetBase() != base1) layer->GetMipmap1().SetSource(base1);
     AbandonStroke(nullptr, false);
-    try {
-      engine->TakeLayerCopy();
-      engine->TakeMaskCopy();
-    } catch (const std::bad_alloc&) {
-    }
   }
 }
 

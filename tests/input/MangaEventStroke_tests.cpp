@@ -440,10 +440,10 @@ TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
 
 // A stroke that runs out of memory at any point, live or at the commit, on
 // each depth, with the live pyramid refresh (zoom below 1) and on the quick
-// mask: either it is whole, or it ends with the layer or mask, its pyramid,
-// its before-edit copy and the modified mark as before, no step, and the
-// warning; the next
-// stroke starts from there.
+// mask, with the document modified or not: either it is whole, or it ends
+// with the layer or mask, its pyramid, its before-edit copy and the modified
+// mark as before, no step, and the warning; the next stroke starts from
+// there.
 TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
   int32_t selectionIndex = -1;
   CMangaSelect& selection = *doc.engine.AddSelection(selectionIndex);
@@ -457,15 +457,21 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
   const struct {
     int kind;
     double zoom;
-    bool quick;
-  } cases[] = {{kLayer32, 1.0, false},
-               {kLayer8, 1.0, false},
-               {kLayer1, 1.0, false},
-               {kLayer32, 0.5, false},
-               {kLayer32, 1.0, true}};
+    bool quick, marked;
+  } cases[] = {{kLayer32, 1.0, false, false}, {kLayer8, 1.0, false, false},
+               {kLayer1, 1.0, false, false},  {kLayer32, 0.5, false, false},
+               {kLayer32, 1.0, true, false},  {kLayer8, 1.0, false, true},
+               {kLayer32, 1.0, true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << "kind " << c.kind << " zoom " << c.zoom << " quick " << c.quick);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " zoom " << c.zoom << " quick "
+                                    << c.quick << " marked " << c.marked);
+    // The mark as the document had it before the stroke.
+    const auto mark = [&] {
+      if (c.marked)
+        doc.engine.SetModified();
+      else
+        doc.engine.ClearModified();
+    };
     doc.Info().SetZoom(c.zoom);
     doc.system.SetQuickMask(c.quick);
     tools.kind = c.quick ? TToolState::kSelectKind : TToolState::kBrushKind;
@@ -474,14 +480,14 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
     doc.engine.TakeLayerCopy();
     const auto state = [&] { return OutOfMemoryState(layer, selection, true); };
     const auto pts = Line(10, 20, 240, 170, 30);
-    doc.engine.ClearModified();
+    mark();
     const auto before = state();
     PenStroke(pts);
     const auto done = state();
     ASSERT_NE(done, before);
     undo.UndoRedo(0, doc.engine, nullptr);
     undo.Clear();
-    doc.engine.ClearModified();
+    mark();
     ASSERT_EQ(state(), before);
 
     bool whole = false;
@@ -509,54 +515,83 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
   }
 }
 
-// Running out of memory as the press begins, while it takes the
-// before-edit copy of a layer (or quick mask) just filled: nothing changes
-// on the layer, its pyramid or the mask, no step is left, the modified mark
-// stays, the warning is shown once, and the rest of the press paints
-// nothing, even with memory back. A press with room paints as usual.
+// Running out of memory as the press begins, while it binds and builds the
+// layer's pyramid or takes the before-edit copies of a layer (or quick mask)
+// just filled: the layer, its pyramid, the mask, the copies, the history and
+// the modified mark are as before, the warning is shown once, and the rest
+// of the press paints nothing, even with memory back. A press with room
+// leaves what it leaves with memory to spare, and paints as usual.
 TEST_F(Strokes, OutOfMemoryAsThePressBeginsPaintsNothing) {
   int32_t selectionIndex = -1;
   CMangaSelect& selection = *doc.engine.AddSelection(selectionIndex);
   selection.GetMask().Resize(256, 192);
   const struct {
     int kind;
-    bool quick;
-  } cases[] = {{kLayer32, false}, {kLayer8, false}, {kLayer1, false}, {kLayer32, true}};
+    bool quick, bound, marked;
+  } cases[] = {{kLayer32, false, true, false}, {kLayer8, false, true, false},
+               {kLayer1, false, true, true},   {kLayer32, false, false, false},
+               {kLayer8, false, false, true},  {kLayer1, false, false, false},
+               {kLayer32, true, true, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " quick " << c.quick);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " quick " << c.quick << " bound "
+                                    << c.bound << " marked " << c.marked);
     doc.system.SetQuickMask(c.quick);
     tools.kind = c.quick ? TToolState::kSelectKind : TToolState::kBrushKind;
-    undo.Clear();
-    // Filled after the layer became current: the press takes the copies anew.
-    CMangaLayer& layer = AddFilledLayer(c.kind, NRECT(0, 0, 256, 192));
-    selection.GetMask().FreeAllTiles();
-    FillRect(selection.GetMask(), 0, 0, 256, 192, 200);
-    selection.RebuildCaches();
-    // (A press that ran out leaves the copies half taken; the next takes them.)
-    const auto state = [&] { return OutOfMemoryState(layer, selection, false); };
+    // Filled after the layer and the mask were copied: the press takes the
+    // copies anew.
+    const auto setUp = [&]() -> CMangaLayer& {
+      undo.Clear();
+      CMangaLayer& layer = AddFilledLayer(c.kind, NRECT(0, 0, 256, 192));
+      if (!c.bound) {
+        layer.GetMipmap32().SetSource(nullptr);
+        layer.GetMipmap8().SetSource(nullptr);
+        layer.GetMipmap1().SetSource(nullptr);
+      }
+      selection.GetMask().FreeAllTiles();
+      doc.engine.TakeMaskCopy();
+      FillRect(selection.GetMask(), 0, 0, 256, 192, 200);
+      selection.RebuildCaches();
+      if (c.marked)
+        doc.engine.SetModified();
+      else
+        doc.engine.ClearModified();
+      return layer;
+    };
     const auto pts = Line(10, 20, 240, 170, 30);
-    bool pressed = false;
+    std::vector<uint32_t> before, pressed;
+    {
+      CMangaLayer& layer = setUp();
+      before = OutOfMemoryState(layer, selection, true);
+      ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+      pressed = OutOfMemoryState(layer, selection, true);
+      ASSERT_NE(pressed, before);
+      ev.Reset(false);
+    }
+    bool done = false;
     int refused = 0;
-    doc.engine.ClearModified();
-    const auto before = state();
-    for (int64_t allowed = 0; allowed < 200 && !pressed; ++allowed) {
+    for (int64_t allowed = 0; allowed < 400 && !done; ++allowed) {
+      CMangaLayer& layer = setUp();
+      ASSERT_EQ(OutOfMemoryState(layer, selection, true), before);
       const size_t boxes = headless.messageBox.Calls().size();
       {
         CImageAllocationLimit limit(allowed);
         ev.BeginPressForTest(0, pts[0].first, pts[0].second);
       }
-      pressed = headless.messageBox.Calls().size() == boxes;
-      if (pressed) break;
+      done = headless.messageBox.Calls().size() == boxes;
+      if (done) {
+        ASSERT_EQ(OutOfMemoryState(layer, selection, true), pressed) << "allowed " << allowed;
+        PenPath(pts);
+        EXPECT_EQ(undo.GetCount(), 1);
+        break;
+      }
       ++refused;
       EXPECT_EQ(headless.messageBox.Calls().back().text.rfind("Not enough memory\n\n", 0), 0u);
       PenPath(pts);
-      ASSERT_EQ(state(), before) << "allowed " << allowed;
+      ASSERT_EQ(OutOfMemoryState(layer, selection, true), before) << "allowed " << allowed;
       ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1) << "allowed " << allowed;
     }
     EXPECT_GT(refused, 0);
-    ASSERT_TRUE(pressed);
-    PenPath(pts);
-    EXPECT_EQ(undo.GetCount(), 1);
+    EXPECT_TRUE(done);
   }
 }
 
