@@ -565,6 +565,21 @@ TEST_F(Strokes, OutOfMemoryAsThePressBeginsPaintsNothing) {
       ev.BeginPressForTest(0, pts[0].first, pts[0].second);
       pressed = OutOfMemoryState(layer, selection, true);
       ASSERT_NE(pressed, before);
+      // With room the copies are the layer and the mask as they are.
+      const auto same = [](const auto& a, const auto& b) {
+        if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+        for (int y = 0; y < a.Height(); ++y)
+          for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+        return true;
+      };
+      EXPECT_TRUE(same(doc.engine.GetBeforeEditMask(), selection.GetMask()));
+      if (c.kind == kLayer32)
+        EXPECT_TRUE(same(doc.engine.GetBeforeEditImage32(), layer.GetTile32()));
+      else if (c.kind == kLayer8)
+        EXPECT_TRUE(same(doc.engine.GetBeforeEditImage8(), layer.GetTile8()));
+      else
+        EXPECT_TRUE(same(doc.engine.GetBeforeEditImage1(), layer.GetTile1()));
       ev.Reset(false);
     }
     bool done = false;
