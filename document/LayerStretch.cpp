@@ -190,19 +190,26 @@ void StretchTileRegion1(CImageTile1& target, const CImageTile1& source, const NR
   StretchRegion(target, source, region, 0, progress);
 }
 
-void StretchImageRegion32(CImage32& target, const CImageTile32& source, const NRECT& region,
+template <class TTiles>
+void StretchImageRegion32(CImage32& target, const TTiles& source, const NRECT& region,
                           int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
+template void StretchImageRegion32(CImage32&, const CImageTile32&, const NRECT&, int32_t);
+template void StretchImageRegion32(CImage32&, const CLevelTile32&, const NRECT&, int32_t);
 
-void StretchImageRegion8(CImage8& target, const CImageTile8& source, const NRECT& region,
+template <class TTiles>
+void StretchImageRegion8(CImage8& target, const TTiles& source, const NRECT& region,
                          int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
+template void StretchImageRegion8(CImage8&, const CImageTile8&, const NRECT&, int32_t);
+template void StretchImageRegion8(CImage8&, const CLevelTile8&, const NRECT&, int32_t);
 
 void StretchImageRegionBits(CImage8& target, const CImageTile1& source, const NRECT& region,
                             int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
+
 
 }  // namespace gesk
