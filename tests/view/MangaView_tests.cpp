@@ -27,8 +27,10 @@ namespace {
 template <class TTile, class TLevel>
 void CopyLevelRect(TTile& out, const TLevel& level, const NRECT& r) {
   out.Resize(level.Width(), level.Height());
-  for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, level.Height()); ++y)
-    for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, level.Width()); ++x)
+  const int64_t y1 = std::min<int64_t>(int64_t(r.y) + r.height, level.Height());
+  const int64_t x1 = std::min<int64_t>(int64_t(r.x) + r.width, level.Width());
+  for (int y = std::max(r.y, 0); y < y1; ++y)
+    for (int x = std::max(r.x, 0); x < x1; ++x)
       if (const auto v = level.GetPixel(x, y)) out.SetPixel(x, y, v);
 }
 
