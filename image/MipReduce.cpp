@@ -146,6 +146,31 @@ bool UniformTile(const TTileImage& tile, MipPixel& v) {
          TileDepth<TTileImage>::UniformMip(tile, v);
 }
 
+// The value a uniform 32-bit source tile (c, r) fills its block with. The
+// means of a value of alpha 0 with colour bytes are 0; a uniform tile keeps
+// the value itself. A level kept in tiles smaller than 128 pixels keeps it
+// only where the whole 128 x 128 block of the level it lies in is inside
+// the level and of that one value, as a 128-pixel tile of it would be.
+template <class TSrc>
+uint32_t UniformFill32(const TSrc& src, int c, int r, uint32_t u) {
+  constexpr int kSide = TSrc::kTileSide;
+  if constexpr (kSide >= 128) {
+    return u;
+  } else {
+    if (!u || u >> 24) return u;
+    constexpr int kPer = 128 / kSide;
+    const int c0 = c / kPer * kPer, r0 = r / kPer * kPer;
+    if (src.Width() < (c0 + kPer) * kSide || src.Height() < (r0 + kPer) * kSide) return 0;
+    for (int j = 0; j < kPer; ++j)
+      for (int i = 0; i < kPer; ++i) {
+        const auto* t = src.GetTile(c0 + i, r0 + j);
+        uint32_t v = 0;
+        if (!t || !UniformTile<kSide>(*t, v) || v != u) return 0;
+      }
+    return u;
+  }
+}
+
 // Where source tile (c, r)'s block of S / 2 pixels lands in a target of
 // tile side T: the target tile and the block's offset inside it.
 template <int kSrcSide, int kDstSide>
@@ -280,6 +305,9 @@ void BuildTile32(const TSrc& src, TDst& dst, int tc, int tr) {
     uint32_t uniform = 0;
     const bool isUniform =
         tile && AllHeld<kSrcSide>(held[q], kSrcSide * 4) && tile->IsUniform(uniform);
+    if (isUniform)
+      uniform = UniformFill32(src, TSources::kPer * tc + q % TSources::kPer,
+                              TSources::kPer * tr + q / TSources::kPer, uniform);
     const CImage32* next = nullptr;
     for (int n = q + 1; n < TSources::kCount && !next; ++n) next = from.tile[n];
     for (int j = 0; j < kHalf; ++j) {
@@ -320,8 +348,10 @@ void BuildTile32(const TSrc& src, TDst& dst, int tc, int tr) {
 // only over its pages that may hold something else); a missing one is
 // created only for a non-zero value. Touches only the one target cell, so
 // different target tiles may be refreshed at once.
-template <int kSide, class TTileImage, class TDst>
-void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
+template <int kSide, class TSrc, class TDst>
+void RefreshBlock(const TSrc& src, int c, int r, TDst& dst) {
+  using TTileImage = typename TSrc::Image;
+  const TTileImage* tile = src.GetTile(c, r);
   using Depth = TileDepth<TTileImage>;
   using MipPixel = typename Depth::MipPixel;
   using TOut = typename TDst::Image;
@@ -345,6 +375,8 @@ void RefreshBlock(const TTileImage* tile, int c, int r, TDst& dst) {
   };
   MipPixel uniform = 0;
   if (!tile || UniformTile<kSide>(*tile, uniform)) {
+    if constexpr (std::is_same_v<TTileImage, CImage32>)
+      if (tile) uniform = UniformFill32(src, c, r, uniform);
     if (!out) {
       if (!uniform) return;
       make();
@@ -648,7 +680,7 @@ void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int bas
   ForTargetRows(r0 / kPer, (r1 + kPer - 1) / kPer, kPer * rc.width, [&](int t) {
     for (int r = std::max(r0, kPer * t); r < std::min(r1, kPer * t + kPer); ++r)
       for (int c = rc.x; c < rc.x + rc.width; ++c)
-        RefreshBlock<kSide>(src.GetTile(c, r), c, r, dst);
+        RefreshBlock<kSide>(src, c, r, dst);
   });
 }
 
@@ -699,8 +731,10 @@ void ReduceTwoLevels(const TSrc& src, TMid& mid, TMid& dst) {
 template <class TSrc, class TDst>
 void ReduceLevelByTiles(const TSrc& src, TDst& dst) {
   CLazyTileBlocks lazy;
-  constexpr int kSide = TSrc::kTileSide;
-  if (!TSrc::Depth::kIsBits && (src.Width() < kSide || src.Height() < kSide)) {
+  // Below 128 pixels (the base's tile side, whatever the level's) a level
+  // reduces pixel by pixel, so a block of zeros keeps no tile.
+  constexpr int kSmallSide = 128;
+  if (!TSrc::Depth::kIsBits && (src.Width() < kSmallSide || src.Height() < kSmallSide)) {
     ReducePixelwise(src, dst);
     return;
   }

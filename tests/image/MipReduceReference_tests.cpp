@@ -114,13 +114,31 @@ void Fill(Level& dst, int x, int y, int w, int h, uint32_t v) {
     for (int i = x; i < x + w; ++i) dst.Set(i, j, v);
 }
 
+// Whether the 128 x 128 block of a level that holds pixel (x, y) is all of
+// value v, pixels past the level's edge and in missing tiles counting as 0.
+bool BlockOf(const Level& src, int x, int y, uint32_t v) {
+  const int bx = x / kSide * kSide, by = y / kSide * kSide;
+  for (int j = by; j < by + kSide; ++j)
+    for (int i = bx; i < bx + kSide; ++i) {
+      uint32_t p = 0;
+      if (i < src.w && j < src.h)
+        if (const auto& t = src.tiles[i / src.side + (j / src.side) * src.cols]; !t.empty())
+          p = t[(j % src.side) * src.side + i % src.side];
+      if (p != v) return false;
+    }
+  return true;
+}
+
 // Source tile (c, r) of this side into its block of the target; every value
 // written, zeros too (a build starts from an empty target, so that is the
-// same as storing non-zero values only).
-void TileInto(Kind kind, const std::vector<uint32_t>& t, int side, int c, int r, Level& dst) {
-  const int half = side / 2;
+// same as storing non-zero values only). A uniform tile fills its block with
+// its value when the 128 x 128 block of the level it lies in is of that one
+// value (a 32-bit value of alpha 0 with colour bytes means to 0).
+void TileInto(Kind kind, const Level& src, const std::vector<uint32_t>& t, int c, int r,
+              Level& dst) {
+  const int side = src.side, half = side / 2;
   uint32_t u;
-  if (Uniform(kind, t, u)) {
+  if (Uniform(kind, t, u) && (side == kSide || BlockOf(src, side * c, side * r, t[0]))) {
     Fill(dst, half * c, half * r, half, half, u);
     return;
   }
@@ -133,14 +151,14 @@ void RefPixelwise(Kind kind, Level& src, Level& dst) {
   dst.Empty();
   for (int r = 0; r < src.rows; ++r)
     for (int c = 0; c < src.cols; ++c)
-      if (auto* t = src.Tile(c, r)) TileInto(kind, *t, src.side, c, r, dst);
+      if (auto* t = src.Tile(c, r)) TileInto(kind, src, *t, c, r, dst);
 }
 
 // Tile build (8-bit levels, 1-bit base): a target tile exists where any of
 // the source tiles under it does (one, or 2 x 2 when both have tiles of a
 // side); pixels past the target's edge stay 0.
 void RefByTiles(Kind kind, Level& src, Level& dst) {
-  if (kind == Kind::k8 && (src.w < src.side || src.h < src.side)) {
+  if (kind == Kind::k8 && (src.w < kSide || src.h < kSide)) {
     RefPixelwise(kind, src, dst);
     return;
   }
@@ -189,7 +207,7 @@ void RefRefresh(Kind kind, Level& src, Level& dst, int x, int y, int w, int h, i
   for (int r = r0; r < r1; ++r)
     for (int c = c0; c < c1; ++c) {
       if (auto* t = src.Tile(c, r)) {
-        TileInto(kind, *t, side, c, r, dst);
+        TileInto(kind, src, *t, c, r, dst);
       } else {
         Fill(dst, half * c, half * r, half, half, 0);
       }

@@ -176,19 +176,28 @@ TEST(CMipmapTile, FastRebuildsMatchThePixelwiseBuild) {
 }
 
 // A 32-bit level next to its source read block by block: a missing source
-// tile gives 0, a uniform one its value (colour kept under alpha 0), any other
-// the 2 x 2 mean; a level tile is present exactly where it holds something.
+// tile gives 0, a uniform 128 x 128 block of the source its value (colour
+// kept under alpha 0; past the source's edge counts as 0), anything else the
+// 2 x 2 mean; a level tile is present exactly where it holds something.
 template <class TLevel, class TSource>
 ::testing::AssertionResult IsReductionOf(const TLevel& level, const TSource& src) {
   constexpr int kSide = TSource::kTileSide, kLevelSide = TLevel::kTileSide;
-  const CImage32* last = nullptr;
+  constexpr int kBlock = 128;
+  int lastBlock = -1;
   bool lastUniform = false;
   uint32_t uniform = 0;
   for (int y = 0; y < level.Height(); ++y)
     for (int x = 0; x < level.Width(); ++x) {
       const CImage32* tile = src.GetTile(2 * x / kSide, 2 * y / kSide);
-      if (tile && tile != last) lastUniform = tile->IsUniform(uniform);
-      last = tile;
+      const int bx = 2 * x / kBlock * kBlock, by = 2 * y / kBlock * kBlock;
+      if (tile && bx + by * src.Width() != lastBlock) {
+        lastBlock = bx + by * src.Width();
+        uniform = src.GetPixel(bx, by);
+        lastUniform = kSide == kBlock ? tile->IsUniform(uniform) : true;
+        for (int j = by; j < by + kBlock && lastUniform && kSide < kBlock; ++j)
+          for (int i = bx; i < bx + kBlock && lastUniform; ++i)
+            lastUniform = (i < src.Width() && j < src.Height() ? src.GetPixel(i, j) : 0) == uniform;
+      }
       uint32_t want = tile && lastUniform ? uniform : 0;
       if (tile && !lastUniform)
         want = MeanPixel2x2(tile->RowAddress(2 * y % kSide) + 2 * x % kSide, kSide);
