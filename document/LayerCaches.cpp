@@ -62,7 +62,7 @@ void CMangaLayer::RenderThumbnailRect(CImage32& target32, CImage8& target8, int3
   const NRECT quarter(x / 4, y / 4, w / 4, h / 4);
   switch (type_) {
     case kLayer32: {
-      const CImageTile32* level2 = mipmap32_.GetLevel(2);
+      const CLevelTile32* level2 = mipmap32_.GetLevelTiles(2);
       if (level2 && target32.Width() < level2->Width())
         StretchImageRegion32(target32, *level2, quarter, 1);
       else
@@ -70,7 +70,7 @@ void CMangaLayer::RenderThumbnailRect(CImage32& target32, CImage8& target8, int3
       break;
     }
     case kLayer8: {
-      const CImageTile8* level2 = mipmap8_.GetLevel(2);
+      const CLevelTile8* level2 = mipmap8_.GetLevelTiles(2);
       if (level2 && target8.Width() < level2->Width())
         StretchImageRegion8(target8, *level2, quarter, 1);
       else
@@ -78,7 +78,7 @@ void CMangaLayer::RenderThumbnailRect(CImage32& target32, CImage8& target8, int3
       break;
     }
     case kLayer1: {
-      const CImageTile8* level2 = mipmap1_.GetLevel8(2);
+      const CLevelTile8* level2 = mipmap1_.GetLevel8(2);
       if (level2 && target8.Width() < level2->Width())
         StretchImageRegion8(target8, *level2, quarter, 1);
       else

@@ -50,8 +50,9 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
 
 // 32-bit area average: colour weighted by alpha, alpha by coverage. A
 // footprint with nothing held averages zeros, which gives 0.
+template <class Tiles>
 uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
-                      const CSparseTileReader<CImageTile32>& source) {
+                      const CSparseTileReader<Tiles>& source) {
   if (!source.AnyHeld(cols.first, cols.last, rows.first, rows.last)) return 0;
   int64_t weight = 0, c = 0, b = 0, g = 0, r = 0;
   source.ForEachCoveredPixel(cols, rows, [&](int32_t, int32_t, int32_t coverage, uint32_t p) {
@@ -68,7 +69,8 @@ uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
 }
 
 // 32-bit mean of six samples: each channel, alpha included, on its own.
-uint32_t SixSamplePixel(const TFootprint& f, const CSparseTileReader<CImageTile32>& source) {
+template <class Tiles>
+uint32_t SixSamplePixel(const TFootprint& f, const CSparseTileReader<Tiles>& source) {
   int32_t sums[4] = {};
   f.six.ForEach(f.cols.first, f.rows.first, [&](int32_t sx, int32_t sy) {
     const uint32_t p = uint32_t(source.Get(sx, sy));
@@ -96,7 +98,7 @@ void StretchRect(Target& target, const Source& tiles, int32_t x, int32_t y, int3
     else
       target.SetPixel(j, i, v);
   };
-  if constexpr (std::is_same_v<Source, CImageTile32>) {
+  if constexpr (Source::Depth::kIsColor) {
     StretchCore(target.Width(), target.Height(), tiles.Width(), tiles.Height(), x, y, w, h, kind,
                 progress, [&](int32_t j, int32_t i, const TFootprint& f) {
                   if (f.kind == 0) {
@@ -190,19 +192,26 @@ void StretchTileRegion1(CImageTile1& target, const CImageTile1& source, const NR
   StretchRegion(target, source, region, 0, progress);
 }
 
-void StretchImageRegion32(CImage32& target, const CImageTile32& source, const NRECT& region,
+template <class TTiles>
+void StretchImageRegion32(CImage32& target, const TTiles& source, const NRECT& region,
                           int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
+template void StretchImageRegion32(CImage32&, const CImageTile32&, const NRECT&, int32_t);
+template void StretchImageRegion32(CImage32&, const CLevelTile32&, const NRECT&, int32_t);
 
-void StretchImageRegion8(CImage8& target, const CImageTile8& source, const NRECT& region,
+template <class TTiles>
+void StretchImageRegion8(CImage8& target, const TTiles& source, const NRECT& region,
                          int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
+template void StretchImageRegion8(CImage8&, const CImageTile8&, const NRECT&, int32_t);
+template void StretchImageRegion8(CImage8&, const CLevelTile8&, const NRECT&, int32_t);
 
 void StretchImageRegionBits(CImage8& target, const CImageTile1& source, const NRECT& region,
                             int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
+
 
 }  // namespace gesk

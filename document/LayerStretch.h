@@ -50,10 +50,13 @@ void StretchTileRegion8(CImageTile8& target, const CImageTile8& source, const NR
                         int32_t kind, TProgressCallback progress);
 void StretchTileRegion1(CImageTile1& target, const CImageTile1& source, const NRECT& region,
                         TProgressCallback progress);
-// The thumbnail forms: the same into plain images.
-void StretchImageRegion32(CImage32& target, const CImageTile32& source, const NRECT& region,
+// The thumbnail forms: the same into plain images, from an image or a
+// pyramid level (CImageTile32 or CLevelTile32, CImageTile8 or CLevelTile8).
+template <class TTiles>
+void StretchImageRegion32(CImage32& target, const TTiles& source, const NRECT& region,
                           int32_t kind);
-void StretchImageRegion8(CImage8& target, const CImageTile8& source, const NRECT& region,
+template <class TTiles>
+void StretchImageRegion8(CImage8& target, const TTiles& source, const NRECT& region,
                          int32_t kind);
 void StretchImageRegionBits(CImage8& target, const CImageTile1& source, const NRECT& region,
                             int32_t kind);

@@ -12,13 +12,12 @@ namespace gesk {
 
 namespace {
 
-// The three stores and their pyramids; 8-bit levels of 1bpp stores count as
-// 8bpp tiles.
+// The three stores and their pyramids, whose levels have smaller tiles.
 int64_t StoreBytes(const CImageTile32& t32, const CImageTile8& t8, const CImageTile1& t1,
                    const CMangaMipmap32& m32, const CMangaMipmap8& m8, const CMangaMipmap1& m1) {
-  return LayerTileBytes(t32.CountTiles() + CountLevelTiles(m32), kLayer32) +
-         LayerTileBytes(t8.CountTiles() + CountLevelTiles(m8) + CountLevelTiles(m1), kLayer8) +
-         LayerTileBytes(t1.CountTiles(), kLayer1);
+  return LayerTileBytes(t32.CountTiles(), kLayer32) + LayerTileBytes(t8.CountTiles(), kLayer8) +
+         LayerTileBytes(t1.CountTiles(), kLayer1) + LevelTileBytes(m32) + LevelTileBytes(m8) +
+         LevelTileBytes(m1);
 }
 
 }  // namespace

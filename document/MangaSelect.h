@@ -30,7 +30,7 @@ class CMangaSelect {
   void SetDocument(CMangaEngine* document) { document_ = document; }
   CImageTile8& GetMask() { return mask_; }
   const CImageTile8& GetMask() const { return mask_; }
-  CMangaMipmap8& GetMipmap() { return mipmap_; }
+  CMangaMaskMipmap& GetMipmap() { return mipmap_; }
   CImage8& GetPreview() { return preview_; }
   CAnts<CImageTile8>& GetAnts() { return outline_; }
   int32_t GetShapeKind() const { return shapeKind_; }
@@ -68,7 +68,7 @@ class CMangaSelect {
  private:
   CMangaEngine* document_ = nullptr;
   CImageTile8 mask_;
-  CMangaMipmap8 mipmap_;
+  CMangaMaskMipmap mipmap_;
   CImage8 preview_;
   CAnts<CImageTile8> outline_;
   int32_t shapeKind_ = kShapeNone;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "image/MipLevels.h"
 #include "image/NRect.h"
@@ -34,8 +35,20 @@ int64_t CountLevelTiles(const TMip& mip) {
   return n;
 }
 
-// A rectangle grown to whole 128-pixel tiles, the unit in which the levels
-// are refreshed.
+// Bytes of the levels' present tiles, each at its whole size.
+template <class TMip>
+int64_t LevelTileBytes(const TMip& mip) {
+  int64_t n = 0;
+  for (int k = 0; k < kMipLevels; ++k)
+    if (const auto* level = mip.GetReducedLevel(k)) {
+      using TLevel = std::remove_cvref_t<decltype(*level)>;
+      n += int64_t(level->CountTiles()) * TLevel::kTileRowBytes * TLevel::kTileSide;
+    }
+  return n;
+}
+
+// A rectangle grown to whole 128-pixel tiles of the base, the unit in which
+// the levels are refreshed.
 inline NRECT GrownToTiles(int32_t x, int32_t y, int32_t w, int32_t h) {
   NRECT r(x, y, w, h);
   r.AlignToGrid(128);

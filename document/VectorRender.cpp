@@ -288,20 +288,25 @@ void CMangaVector::RenderBitmap(CImage32& target, const TVectorDrawParam& param)
 
   double f = 1.0;
   const int32_t level = ChooseMipLevel(sx, f);
-  // The level drawn from, or none.
-  CImageTile32* level32 = nullptr;
-  CImageTile8* level8 = nullptr;
-  if (level >= 0) {
-    if (base32)
-      level32 = mipmap32_.GetLevel(level);
-    else if (base8)
-      level8 = mipmap8_.GetLevel(level);
-    else if (level >= 1)
-      level8 = mipmap1_.GetLevel8(level);
-  }
-  const bool useLevel = (level32 && level32->Width() > 0) || (level8 && level8->Width() > 0);
-  const int32_t Lw = useLevel ? (level32 ? level32->Width() : level8->Width()) : bw;
-  const int32_t Lh = useLevel ? (level32 ? level32->Height() : level8->Height()) : bh;
+  // Calls f with the level drawn from (level 0: the pyramid's base), if any.
+  const auto withLevel = [&](auto&& f) {
+    if (level < 0) return;
+    if (base32) {
+      mipmap32_.VisitLevel(level, f);
+    } else if (base8) {
+      mipmap8_.VisitLevel(level, f);
+    } else if (CLevelTile8* reduced = level >= 1 ? mipmap1_.GetLevel8(level) : nullptr) {
+      f(*reduced);
+    }
+  };
+  bool useLevel = false;
+  int32_t Lw = bw, Lh = bh;
+  withLevel([&](const auto& tiles) {
+    if (tiles.Width() <= 0) return;
+    useLevel = true;
+    Lw = tiles.Width();
+    Lh = tiles.Height();
+  });
   const bool exact = useLevel && sx / f == 1.0 && sy / f == 1.0;
   // The step between copies and one copy's size in target pixels.
   const double copyW = useLevel ? (exact ? double(Lw) : Lw * sx / f) : bw * sx;
@@ -342,17 +347,17 @@ void CMangaVector::RenderBitmap(CImage32& target, const TVectorDrawParam& param)
     for (const int64_t c : columns) {
       const double dx = Bounded(copyW * double(c) + u), dy = Bounded(copyH * double(r) + v);
       const int ix = Trunc(std::floor(dx)), iy = Trunc(std::floor(dy));
-      if (useLevel && exact) {
-        if (level32)
-          CompositeTileImage32(blt, target, ix, iy, *level32);
-        else
-          DrawInto32(blt, target, ix, iy, *level8);
-      } else if (useLevel) {
-        const NRECT all(0, 0, Lw, Lh);
-        if (level32)
-          BlitScaledTiles32(target, ix, iy, copyW, copyH, *level32, all, blt);
-        else
-          BlitScaledTiles8(target, ix, iy, copyW, copyH, *level8, all, blt);
+      if (useLevel) {
+        withLevel([&](auto& tiles) {
+          const NRECT all(0, 0, Lw, Lh);
+          if (exact) {
+            DrawInto32(blt, target, ix, iy, tiles);
+          } else if constexpr (std::decay_t<decltype(tiles)>::Depth::kIsColor) {
+            BlitScaledTiles32(target, ix, iy, copyW, copyH, tiles, all, blt);
+          } else {
+            BlitScaledTiles8(target, ix, iy, copyW, copyH, tiles, all, blt);
+          }
+        });
       } else {
         const NRECT all(0, 0, bw, bh);
         if (base32)
@@ -552,7 +557,8 @@ void ReduceInto(Tiles& tiles, Image& out, Mean mean) {
   }
 }
 
-uint32_t Mean32(const CImageTile32& t, int x0, int y0, int x1, int y1) {
+template <class Tiles>
+uint32_t Mean32(const Tiles& t, int x0, int y0, int x1, int y1) {
   uint64_t a = 0, r = 0, g = 0, b = 0, n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x, ++n) {
@@ -565,7 +571,8 @@ uint32_t Mean32(const CImageTile32& t, int x0, int y0, int x1, int y1) {
   return uint32_t((a / n) << 24 | (r / a) << 16 | (g / a) << 8 | (b / a));
 }
 
-uint8_t Mean8(const CImageTile8& t, int x0, int y0, int x1, int y1) {
+template <class Tiles>
+uint8_t Mean8(const Tiles& t, int x0, int y0, int x1, int y1) {
   uint64_t s = 0, n = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x, ++n) s += t.GetPixel(x, y);
@@ -589,18 +596,28 @@ void CMangaVector::DrawThumbnail(CImage32& thumb32, CImage8& thumb8) const {
     double f = 1.0;
     int32_t level = ChooseMipLevel(double(tw) / bw, f);
     if (level < 0) level = kMipLevels - 1;
+    // From the level when it has pixels, else from the picture itself.
+    const auto fromLevel = [&](const auto& mipmap, const auto& picture, auto& thumb, auto mean) {
+      bool done = false;
+      mipmap.VisitLevel(level, [&](const auto& tiles) {
+        if (tiles.Width() <= 0) return;
+        ReduceInto(tiles, thumb, mean);
+        done = true;
+      });
+      if (!done) ReduceInto(picture, thumb, mean);
+    };
     if (bitmapDepth_ == 32) {
-      const CImageTile32* src = mipmap32_.GetLevel(level);
-      if (!src || src->Width() <= 0) src = &tiles32_;
-      ReduceInto(*src, thumb32, Mean32);
+      fromLevel(mipmap32_, tiles32_, thumb32, [](const auto& t, int x0, int y0, int x1, int y1) {
+        return Mean32(t, x0, y0, x1, y1);
+      });
     } else if (bitmapDepth_ == 8) {
-      const CImageTile8* src = mipmap8_.GetLevel(level);
-      if (!src || src->Width() <= 0) src = &tiles8_;
-      ReduceInto(*src, thumb8, Mean8);
+      fromLevel(mipmap8_, tiles8_, thumb8, [](const auto& t, int x0, int y0, int x1, int y1) {
+        return Mean8(t, x0, y0, x1, y1);
+      });
     } else {
-      const CImageTile8* src = level >= 1 ? mipmap1_.GetLevel8(level) : nullptr;
+      const CLevelTile8* src = level >= 1 ? mipmap1_.GetLevel8(level) : nullptr;
       if (src && src->Width() > 0)
-        ReduceInto(*src, thumb8, Mean8);
+        ReduceInto(*src, thumb8, Mean8<CLevelTile8>);
       else
         ReduceInto(tiles1_, thumb8, Mean1);
     }

@@ -421,6 +421,8 @@ bool KV_TILE::FreeEmptyTilesInRect(const NRECT& rect) {
 template class CImageTile<CImage32, 128, TBpp32, TBpp32>;
 template class CImageTile<CImage8, 128, TBpp8, TBpp8>;
 template class CImageTile<CImage1, 128, TBpp1, TBpp8>;
+template class CImageTile<CImage32, 64, TBpp32, TBpp32>;
+template class CImageTile<CImage8, 64, TBpp8, TBpp8>;
 
 bool FreeTransparentTiles32(CImageTile32& image) { return image.FreeEmptyTiles(); }
 bool FreeClearTiles1(CImageTile1& image) { return image.FreeEmptyTiles(); }

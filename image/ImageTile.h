@@ -131,8 +131,9 @@ class CImageTile {
   // Exchanges everything (size, grid, tiles, row buffer) with other, without
   // copying a pixel.
   void Swap(CImageTile& other);
-  // Cells of the present tiles, each counted from (128c, 128r) through
-  // (128c + 128, 128r + 128) inclusive: one tile gives a 129 x 129 rect.
+  // Cells of the present tiles, each counted from (kSide c, kSide r) through
+  // (kSide (c + 1), kSide (r + 1)) inclusive: one 128-pixel tile gives a
+  // 129 x 129 rect.
   NRECT GetTileBounds() const;
   // Tight bounds of the non-zero pixels; the empty rect when there is none.
   NRECT GetContentBounds() const;
@@ -185,6 +186,15 @@ using CImageTile1 = CImageTile<CImage1, 128, TBpp1, TBpp8>;
 extern template class CImageTile<CImage32, 128, TBpp32, TBpp32>;
 extern template class CImageTile<CImage8, 128, TBpp8, TBpp8>;
 extern template class CImageTile<CImage1, 128, TBpp1, TBpp8>;
+
+// The reduced levels of the image pyramids: a 128-pixel tile of the base
+// reduces to exactly one 64-pixel tile of level 1, so a level holds only
+// pages of what was drawn below it.
+using CLevelTile32 = CImageTile<CImage32, 64, TBpp32, TBpp32>;
+using CLevelTile8 = CImageTile<CImage8, 64, TBpp8, TBpp8>;
+
+extern template class CImageTile<CImage32, 64, TBpp32, TBpp32>;
+extern template class CImageTile<CImage8, 64, TBpp8, TBpp8>;
 
 // Whole-image sweeps that free tiles holding nothing, tile rows from the top,
 // columns from the left; true when a tile was freed.

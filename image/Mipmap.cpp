@@ -47,38 +47,35 @@ void SizeKeepingTiles(TLevel* level, int w, int h) {
 
 // --- CMipmapTileSame ---
 
-template <class TTile, int N, bool kLoop>
-bool CMipmapTileSame<TTile, N, kLoop>::BuildLevel(int k) {
+template <class TTile, class TLevel, int N, bool kLoop>
+bool CMipmapTileSame<TTile, TLevel, N, kLoop>::BuildLevel(int k) {
   if (!this->base_) return false;
-  const TTile* src = GetLevel(k);
-  TTile* dst = this->Level(k + 1);
-  if (src && dst) ReduceLevel(*src, *dst);
+  TLevel* dst = this->Level(k + 1);
+  if (dst) this->VisitLevel(k, [dst](const auto& src) { ReduceLevel(src, *dst); });
   return true;
 }
 
-template <class TTile, int N, bool kLoop>
-bool CMipmapTileSame<TTile, N, kLoop>::BuildAll() {
+template <class TTile, class TLevel, int N, bool kLoop>
+bool CMipmapTileSame<TTile, TLevel, N, kLoop>::BuildAll() {
   if (!this->base_) return false;
   if constexpr (TTile::Depth::kIsGray) {
     for (int k = 1; k <= N; ++k)
       SizeKeepingTiles(this->Level(k), MipLevelSide(this->base_->Width(), k, kLoop),
                        MipLevelSide(this->base_->Height(), k, kLoop));
-    for (int k = 0; k < N; ++k) {
-      const TTile* src = GetLevel(k);
-      TTile* dst = this->Level(k + 1);
-      if (src && dst) ReduceLevelByTiles(*src, *dst);
-    }
+    for (int k = 0; k < N; ++k)
+      if (TLevel* dst = this->Level(k + 1))
+        this->VisitLevel(k, [dst](const auto& src) { ReduceLevelByTiles(src, *dst); });
   } else {
     // Two levels at a time, the second reduced from the first while its
     // tiles are in the cache.
     int k = 0;
     for (; k + 1 < N; k += 2) {
-      const TTile* src = GetLevel(k);
-      TTile* mid = this->Level(k + 1);
-      TTile* dst = this->Level(k + 2);
-      if (src && mid && dst) {
-        ReduceTwoLevels(*src, *mid, *dst);
-      } else {
+      TLevel* mid = this->Level(k + 1);
+      TLevel* dst = this->Level(k + 2);
+      const bool both = mid && dst && this->VisitLevel(k, [mid, dst](const auto& src) {
+        ReduceTwoLevels(src, *mid, *dst);
+      });
+      if (!both) {
         BuildLevel(k);
         BuildLevel(k + 1);
       }
@@ -90,18 +87,16 @@ bool CMipmapTileSame<TTile, N, kLoop>::BuildAll() {
 
 // --- CMipmapTile ---
 
-template <class TTile, int N>
-void CMipmapTile<TTile, N>::RefreshLevel(TTile* target, const TTile* source, int x, int y, int w,
-                                         int h) const {
-  if (!target || !source || !this->base_) return;
-  RefreshReducedRect(*source, *target, x, y, w, h, this->base_->Width(), this->base_->Height());
-}
-
-template <class TTile, int N>
-bool CMipmapTile<TTile, N>::RefreshRect(int x, int y, int w, int h, int levels) {
+template <class TTile, class TLevel, int N>
+bool CMipmapTile<TTile, TLevel, N>::RefreshRect(int x, int y, int w, int h, int levels) {
   return RefreshLevels(this->base_, x, y, w, h, levels, N,
                        [this](int k, int rx, int ry, int rw, int rh) {
-                         RefreshLevel(this->Level(k + 1), this->GetLevel(k), rx, ry, rw, rh);
+                         TLevel* target = this->Level(k + 1);
+                         if (!target) return;
+                         this->VisitLevel(k, [&](const auto& source) {
+                           RefreshReducedRect(source, *target, rx, ry, rw, rh,
+                                              this->base_->Width(), this->base_->Height());
+                         });
                        });
 }
 
@@ -212,12 +207,15 @@ bool CMipmap<TImage, N, TBpp>::BuildAll() {
   return true;
 }
 
-template class CMipmapTileSame<CImageTile32, kMipLevels, false>;
-template class CMipmapTileSame<CImageTile8, kMipLevels, false>;
-template class CMipmapTileSame<CImageTile32, kMipLevels, true>;
-template class CMipmapTileSame<CImageTile8, kMipLevels, true>;
-template class CMipmapTile<CImageTile32, kMipLevels>;
-template class CMipmapTile<CImageTile8, kMipLevels>;
+template class CMipmapTileSame<CImageTile32, CLevelTile32, kMipLevels, false>;
+template class CMipmapTileSame<CImageTile8, CLevelTile8, kMipLevels, false>;
+template class CMipmapTileSame<CImageTile32, CImageTile32, kMipLevels, true>;
+template class CMipmapTileSame<CImageTile8, CImageTile8, kMipLevels, true>;
+template class CMipmapTile<CImageTile32, CLevelTile32, kMipLevels>;
+template class CMipmapTile<CImageTile8, CLevelTile8, kMipLevels>;
+template class CMipmapTileSame<CImageTile8, CImageTile8, kMipLevels, false>;
+template class CMipmapTile<CImageTile8, CImageTile8, kMipLevels>;
+template class CMipmapTile2<CImageTile1, CLevelTile8, kMipLevels>;
 template class CMipmapTile2<CImageTile1, CImageTile8, kMipLevels>;
 template class CMipmap<CImage8, kMipLevels, TBpp8>;
 

@@ -8,6 +8,7 @@
 // again after resizing the base.
 
 #include <memory>
+#include <type_traits>
 
 #include "image/ImageTile.h"
 #include "image/MipLevels.h"
@@ -33,6 +34,21 @@ class CMipmapTileLevels {
     return true;
   }
   TBase* GetBase() const { return base_; }
+  // Level k (1..N), else null (also 0: the base is GetBase).
+  TLevel* GetLevelTiles(int k) const { return Level(k); }
+  // Calls f with level k as it is stored: the base for 0, a reduced level
+  // for 1..N; false, without calling f, when there is none.
+  template <class F>
+  bool VisitLevel(int k, F&& f) const {
+    if (k == 0) {
+      if (!base_) return false;
+      f(*base_);
+      return true;
+    }
+    TLevel* level = Level(k);
+    if (level) f(*level);
+    return level != nullptr;
+  }
   static int ChooseLevel(double scale, double& levelScale, double& residual) {
     return ChooseMipLevel(scale, levelScale, residual);
   }
@@ -54,12 +70,17 @@ class CMipmapTileLevels {
 };
 
 // A pyramid whose levels have the base's depth (32-bit and 8-bit images and
-// patterns).
-template <class TTile, int N, bool kLoop>
-class CMipmapTileSame : public CMipmapTileLevels<TTile, TTile, N, kLoop> {
+// patterns); the levels' tiles may be smaller than the base's.
+template <class TTile, class TLevel, int N, bool kLoop>
+class CMipmapTileSame : public CMipmapTileLevels<TTile, TLevel, N, kLoop> {
  public:
-  // k = 0 is the base, 1..N the levels, anything else null.
-  TTile* GetLevel(int k) const { return k == 0 ? this->base_ : this->Level(k); }
+  // Where the levels keep the base's tiles: k = 0 is the base, 1..N the
+  // levels, anything else null.
+  TTile* GetLevel(int k) const
+    requires std::is_same_v<TTile, TLevel>
+  {
+    return k == 0 ? this->base_ : this->Level(k);
+  }
   // Rebuilds every level from the base. 8-bit pyramids build by tile
   // quadrants; the result equals BuildLevel(0..N-1) pixel for pixel.
   bool BuildAll();
@@ -67,16 +88,15 @@ class CMipmapTileSame : public CMipmapTileLevels<TTile, TTile, N, kLoop> {
   bool BuildLevel(int k);
 };
 
-// Pyramid of a 32-bit or 8-bit tiled image.
-template <class TTile, int N>
-class CMipmapTile : public CMipmapTileSame<TTile, N, false> {
+// Pyramid of a 32-bit or 8-bit tiled image. Its levels are kept in 64-pixel
+// tiles, so each 128-pixel tile of the base reduces to one whole level tile.
+template <class TTile, class TLevel, int N>
+class CMipmapTile : public CMipmapTileSame<TTile, TLevel, N, false> {
  public:
   // Level i + 1 for i = 0..N-1, else null.
-  TTile* GetReducedLevel(int i) const { return this->Level(i + 1); }
+  TLevel* GetReducedLevel(int i) const { return this->Level(i + 1); }
   // Recomputes levels 1..levels under a rect of base pixels, in place.
   bool RefreshRect(int x, int y, int w, int h, int levels);
-  // Recomputes the part of `target` under a rect of `source` pixels.
-  void RefreshLevel(TTile* target, const TTile* source, int x, int y, int w, int h) const;
   // Drops the levels; a pyramid without levels skips them everywhere.
   void ClearLevels() requires(TTile::Depth::kIsGray) {
     for (auto& level : this->levels_) level.reset();
@@ -101,9 +121,10 @@ class CMipmapTile2 : public CMipmapTileLevels<TTile1, TTile8, N, false> {
   void RefreshLevel(TTile8* target, const TTile8* source, int x, int y, int w, int h) const;
 };
 
-// Pyramid of a repeating pattern.
+// Pyramid of a repeating pattern: small, so its levels keep the base's
+// tiles.
 template <class TTile, int N>
-class CMipmapTileLoop : public CMipmapTileSame<TTile, N, true> {};
+class CMipmapTileLoop : public CMipmapTileSame<TTile, TTile, N, true> {};
 
 // Pyramid of a flat image (the brush engine's bitmap brushes). Levels start
 // as 1 x 1 images.
@@ -130,19 +151,28 @@ class CMipmap {
   std::unique_ptr<TImage> levels_[N];
 };
 
-using CMangaMipmap32 = CMipmapTile<CImageTile32, kMipLevels>;
-using CMangaMipmap8 = CMipmapTile<CImageTile8, kMipLevels>;
-using CMangaMipmap1 = CMipmapTile2<CImageTile1, CImageTile8, kMipLevels>;
+using CMangaMipmap32 = CMipmapTile<CImageTile32, CLevelTile32, kMipLevels>;
+using CMangaMipmap8 = CMipmapTile<CImageTile8, CLevelTile8, kMipLevels>;
+using CMangaMipmap1 = CMipmapTile2<CImageTile1, CLevelTile8, kMipLevels>;
+// A selection's pyramid keeps 128-pixel tiles: its levels serve the filters
+// as masks in the tiles of the images they filter.
+using CMangaMaskMipmap = CMipmapTile<CImageTile8, CImageTile8, kMipLevels>;
 using CMangaMipmapLoop32 = CMipmapTileLoop<CImageTile32, kMipLevels>;
 using CMangaMipmapLoop8 = CMipmapTileLoop<CImageTile8, kMipLevels>;
+// A 1-bit pattern's pyramid: small, so its levels keep 128-pixel tiles as
+// the other patterns' do.
+using CMangaPatternMipmap1 = CMipmapTile2<CImageTile1, CImageTile8, kMipLevels>;
 using CMangaMipmapImage8 = CMipmap<CImage8, kMipLevels, TBpp8>;
 
-extern template class CMipmapTileSame<CImageTile32, kMipLevels, false>;
-extern template class CMipmapTileSame<CImageTile8, kMipLevels, false>;
-extern template class CMipmapTileSame<CImageTile32, kMipLevels, true>;
-extern template class CMipmapTileSame<CImageTile8, kMipLevels, true>;
-extern template class CMipmapTile<CImageTile32, kMipLevels>;
-extern template class CMipmapTile<CImageTile8, kMipLevels>;
+extern template class CMipmapTileSame<CImageTile32, CLevelTile32, kMipLevels, false>;
+extern template class CMipmapTileSame<CImageTile8, CLevelTile8, kMipLevels, false>;
+extern template class CMipmapTileSame<CImageTile32, CImageTile32, kMipLevels, true>;
+extern template class CMipmapTileSame<CImageTile8, CImageTile8, kMipLevels, true>;
+extern template class CMipmapTile<CImageTile32, CLevelTile32, kMipLevels>;
+extern template class CMipmapTile<CImageTile8, CLevelTile8, kMipLevels>;
+extern template class CMipmapTileSame<CImageTile8, CImageTile8, kMipLevels, false>;
+extern template class CMipmapTile<CImageTile8, CImageTile8, kMipLevels>;
+extern template class CMipmapTile2<CImageTile1, CLevelTile8, kMipLevels>;
 extern template class CMipmapTile2<CImageTile1, CImageTile8, kMipLevels>;
 extern template class CMipmap<CImage8, kMipLevels, TBpp8>;
 

@@ -163,8 +163,9 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
   return any;
 }
 
+template <class Tiles>
 bool BlitScaledTiles32Picking(CImage32& target, double x, double y, double w, double h,
-                              CImageTile32& tiles, const NRECT& source, const TBltParam32& param,
+                              Tiles& tiles, const NRECT& source, const TBltParam32& param,
                               TScaledPick pick) {
   TBltParam32 gather;
   gather.kind = BltKind::kCopy;
@@ -180,18 +181,32 @@ bool BlitScaledTiles32Picking(CImage32& target, double x, double y, double w, do
       pick);
 }
 
+template <class Tiles>
+bool BlitScaledTiles8Cover(CImage32& target, double x, double y, double w, double h, Tiles& tiles,
+                           const NRECT& source, const TBltParam32& param) {
+  return BlitScaled(target, x, y, w, h, tiles, source, param,
+                    [&](const uint8_t* src, uint32_t* dst, int dx, int count, int64_t pos,
+                        int64_t step) { ScaledRow8To32(param, src, dst, dx, count, pos, step); });
+}
+
 }  // namespace
 
 bool BlitScaledTiles32(CImage32& target, double x, double y, double w, double h,
                        CImageTile32& tiles, const NRECT& source, const TBltParam32& param) {
   return BlitScaledTiles32Picking(target, x, y, w, h, tiles, source, param, TScaledPick::kCover);
 }
+bool BlitScaledTiles32(CImage32& target, double x, double y, double w, double h,
+                       CLevelTile32& tiles, const NRECT& source, const TBltParam32& param) {
+  return BlitScaledTiles32Picking(target, x, y, w, h, tiles, source, param, TScaledPick::kCover);
+}
 
 bool BlitScaledTiles8(CImage32& target, double x, double y, double w, double h, CImageTile8& tiles,
                       const NRECT& source, const TBltParam32& param) {
-  return BlitScaled(target, x, y, w, h, tiles, source, param,
-                    [&](const uint8_t* src, uint32_t* dst, int dx, int count, int64_t pos,
-                        int64_t step) { ScaledRow8To32(param, src, dst, dx, count, pos, step); });
+  return BlitScaledTiles8Cover(target, x, y, w, h, tiles, source, param);
+}
+bool BlitScaledTiles8(CImage32& target, double x, double y, double w, double h, CLevelTile8& tiles,
+                      const NRECT& source, const TBltParam32& param) {
+  return BlitScaledTiles8Cover(target, x, y, w, h, tiles, source, param);
 }
 
 bool BlitScaledTiles1(CImage32& target, double x, double y, double w, double h, CImageTile1& tiles,

@@ -22,6 +22,11 @@ bool BlitScaledTiles8(CImage32& target, double x, double y, double w, double h, 
                       const NRECT& source, const TBltParam32& param);
 bool BlitScaledTiles1(CImage32& target, double x, double y, double w, double h, CImageTile1& tiles,
                       const NRECT& source, const TBltParam32& param);
+// From pyramid levels.
+bool BlitScaledTiles32(CImage32& target, double x, double y, double w, double h,
+                       CLevelTile32& tiles, const NRECT& source, const TBltParam32& param);
+bool BlitScaledTiles8(CImage32& target, double x, double y, double w, double h, CLevelTile8& tiles,
+                      const NRECT& source, const TBltParam32& param);
 
 // The same under the names the printer's band loop uses: the source rect of
 // the tiles into the target rect, and the whole tiled image into it.

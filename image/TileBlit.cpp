@@ -221,6 +221,24 @@ bool ApplyColorRows(TTile& dst, int x, int y, int w, int h, Apply apply) {
   return true;
 }
 
+// A colour or value stored over a rect of either tile size.
+template <class TTile>
+bool FillColourRows(TTile& dst, int x, int y, int w, int h, uint32_t colour) {
+  TBltParamColor32 param;
+  param.color = colour;
+  return ApplyColorRows(dst, x, y, w, h, [&param](uint8_t* row, int rx, int n) {
+    CompositeColorRow32(param, Px32(row), rx, n);
+  });
+}
+template <class TTile>
+bool FillValueRows(TTile& dst, int x, int y, int w, int h, uint8_t value) {
+  TBltParamColor8 param;
+  param.value = value;
+  return ApplyColorRows(dst, x, y, w, h, [&param](uint8_t* row, int rx, int n) {
+    CompositeColorRow8(param, row, rx, n);
+  });
+}
+
 }  // namespace
 
 bool BlitRect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src,
@@ -340,6 +358,22 @@ bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImag
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src) {
   return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
 }
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile32& src,
+                int sx, int sy, int w, int h) {
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind, ZeroKeepsTarget32(param.kind),
+                      Compose32(param));
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile32& src) {
+  return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src,
+                int sx, int sy, int w, int h) {
+  return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind,
+                      ZeroKeepsTarget8To32(param.kind), Compose8To32(param));
+}
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src) {
+  return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
+}
 
 bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, int y, int w,
                        int h) {
@@ -348,9 +382,10 @@ bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, 
   });
 }
 bool FillRect(CImageTile32& dst, int x, int y, int w, int h, uint32_t colour) {
-  TBltParamColor32 param;
-  param.color = colour;
-  return ApplyRowOperation(dst, param, x, y, w, h);
+  return FillColourRows(dst, x, y, w, h, colour);
+}
+bool FillRect(CLevelTile32& dst, int x, int y, int w, int h, uint32_t colour) {
+  return FillColourRows(dst, x, y, w, h, colour);
 }
 bool BlendColorRect(CImageTile8& dst, const TBltParamColor8& param, int x, int y, int w, int h) {
   return ApplyColorRows(dst, x, y, w, h, [&param](uint8_t* row, int rx, int n) {
@@ -358,9 +393,10 @@ bool BlendColorRect(CImageTile8& dst, const TBltParamColor8& param, int x, int y
   });
 }
 bool FillRect(CImageTile8& dst, int x, int y, int w, int h, uint8_t value) {
-  TBltParamColor8 param;
-  param.value = value;
-  return BlendColorRect(dst, param, x, y, w, h);
+  return FillValueRows(dst, x, y, w, h, value);
+}
+bool FillRect(CLevelTile8& dst, int x, int y, int w, int h, uint8_t value) {
+  return FillValueRows(dst, x, y, w, h, value);
 }
 
 bool ApplyRowOperation(CImageTile1& dst, const TBltParam1& param, int x, int y, int w, int h) {

@@ -75,6 +75,13 @@ bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImag
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src);
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CImageTile1& src, int sx,
                 int sy, int w, int h);
+// Pyramid levels.
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile32& src);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile32& src,
+                int sx, int sy, int w, int h);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src,
+                int sx, int sy, int w, int h);
 
 // Constant colour or value over a rect of a tiled image, clipped to it.
 bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, int y, int w,
@@ -82,6 +89,8 @@ bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, 
 bool FillRect(CImageTile32& dst, int x, int y, int w, int h, uint32_t colour);
 bool BlendColorRect(CImageTile8& dst, const TBltParamColor8& param, int x, int y, int w, int h);
 bool FillRect(CImageTile8& dst, int x, int y, int w, int h, uint8_t value);
+bool FillRect(CLevelTile32& dst, int x, int y, int w, int h, uint32_t colour);
+bool FillRect(CLevelTile8& dst, int x, int y, int w, int h, uint8_t value);
 // The descriptor's bit (value & 1) into every row span of the rect: kinds 0
 // and 2 store it, 3 ANDs, 4 ORs, 5 xors. FillRectValue stores the bit.
 bool ApplyRowOperation(CImageTile1& dst, const TBltParam1& param, int x, int y, int w, int h);

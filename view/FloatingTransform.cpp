@@ -37,6 +37,12 @@ void DrawQuad(CImage32& target, int cx, int cy, double angle, double sx, double 
   });
 }
 
+// The pixel under a 16.16 position.
+template <class TTile>
+uint32_t SampleNearest(const TTile& t, int64_t u, int64_t v) {
+  return uint32_t(t.GetPixel(int32_t(u >> 16), int32_t(v >> 16)));
+}
+
 }  // namespace
 
 void DrawFloatingTransformed32(CImage32& target, int cx, int cy, double angle, double sx, double sy,
@@ -59,6 +65,18 @@ void DrawFloatingTransformed8(CImage32& target, int cx, int cy, double angle, do
                                : t.GetPixel(int32_t(u >> 16), int32_t(v >> 16)));
       },
       [&](int x, int y, uint32_t value) { PlotAlpha(target, x, y, value, plot); });
+}
+
+void DrawFloatingTransformed32(CImage32& target, int cx, int cy, double angle, double sx, double sy,
+                               const CLevelTile32& source, const TQuadPlot& plot) {
+  DrawQuad(target, cx, cy, angle, sx, sy, source, false, SampleNearest<CLevelTile32>,
+           [&](int x, int y, uint32_t value) { PlotColor(target, x, y, value, plot); });
+}
+
+void DrawFloatingTransformed8(CImage32& target, int cx, int cy, double angle, double sx, double sy,
+                              const CLevelTile8& source, const TQuadPlot& plot) {
+  DrawQuad(target, cx, cy, angle, sx, sy, source, false, SampleNearest<CLevelTile8>,
+           [&](int x, int y, uint32_t value) { PlotAlpha(target, x, y, value, plot); });
 }
 
 void DrawFloatingTransformed1(CImage32& target, int cx, int cy, double angle, double sx, double sy,

@@ -23,6 +23,11 @@ void DrawFloatingTransformed32(CImage32& target, int cx, int cy, double angle, d
 void DrawFloatingTransformed8(CImage32& target, int cx, int cy, double angle, double sx, double sy,
                               const CImageTile8& source, const TQuadPlot& plot,
                               bool smooth = false);
+// Pyramid levels, unsmoothed.
+void DrawFloatingTransformed32(CImage32& target, int cx, int cy, double angle, double sx, double sy,
+                               const CLevelTile32& source, const TQuadPlot& plot);
+void DrawFloatingTransformed8(CImage32& target, int cx, int cy, double angle, double sx, double sy,
+                              const CLevelTile8& source, const TQuadPlot& plot);
 // The plot's colour, opaque for a set bit and clear otherwise.
 void DrawFloatingTransformed1(CImage32& target, int cx, int cy, double angle, double sx, double sy,
                               const CImageTile1& source, const TQuadPlot& plot);

@@ -53,15 +53,13 @@ class CDocumentAtScaleSink {
       return;
     }
     if (level_ < 0) return;
+    const auto draw = [&](auto& tiles) { DrawInto32(d.param, onto, x, y, tiles); };
     if (d.depth == kLayer32) {
-      if (CImageTile32* t = layer.GetMipmap32().GetLevel(level_))
-        DrawInto32(d.param, onto, x, y, *t);
+      layer.GetMipmap32().VisitLevel(level_, draw);
     } else if (d.depth == kLayer8) {
-      if (CImageTile8* t = layer.GetMipmap8().GetLevel(level_)) DrawInto32(d.param, onto, x, y, *t);
-    } else if (level_ == 0) {
-      if (CImageTile1* t = layer.GetMipmap1().GetBase()) DrawInto32(d.param, onto, x, y, *t);
-    } else if (CImageTile8* t = layer.GetMipmap1().GetLevel8(level_)) {
-      DrawInto32(d.param, onto, x, y, *t);
+      layer.GetMipmap8().VisitLevel(level_, draw);
+    } else {
+      layer.GetMipmap1().VisitLevel(level_, draw);
     }
   }
 

@@ -32,31 +32,15 @@ constexpr int kCheckerSquare = 16;
 int FloorToInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
 int RoundHalfUp(double v) { return TruncToInt32Saturated(std::floor(v + 0.5)); }
 
-// The level of a 1-bit store: the bits themselves at level 0, 8-bit coverage
-// above it.
-struct TLevel1 {
-  CImageTile1* bits = nullptr;
-  CImageTile8* coverage = nullptr;
-};
-
-TLevel1 Level1(CMangaMipmap1& mipmap, int level) {
-  TLevel1 l;
-  if (level == 0) {
-    l.bits = mipmap.GetBase();
-  } else {
-    l.coverage = mipmap.GetLevel8(level);
-  }
-  return l;
-}
-
-// Draws a level of any depth onto a flat picture; whether anything was
-// written (the bounds are then in GetBltBounds).
-bool DrawLevel(CImage32& target, const TBltParam32& param, int x, int y, CImageTile32* t32,
-               CImageTile8* t8, CImageTile1* t1) {
-  if (t32) return DrawInto32(param, target, x, y, *t32);
-  if (t8) return DrawInto32(param, target, x, y, *t8);
-  if (t1) return DrawInto32(param, target, x, y, *t1);
-  return false;
+// Draws level k of a pyramid of any depth onto a flat picture (level 0 is
+// the base, 1-bit bits included); whether anything was written (the bounds
+// are then in GetBltBounds).
+template <class TMip>
+bool DrawLevel(CImage32& target, const TBltParam32& param, int x, int y, const TMip& mipmap,
+               int level) {
+  bool drawn = false;
+  mipmap.VisitLevel(level, [&](auto& tiles) { drawn = DrawInto32(param, target, x, y, tiles); });
+  return drawn;
 }
 
 // Draws the layers of one composite: each from its mip level (or the
@@ -96,23 +80,22 @@ class CViewComposeSink {
     const double px = std::trunc(layer.GetOffsetX() + std::floor(layer.GetMoveOffsetX() + 0.5));
     const double py = std::trunc(layer.GetOffsetY() + std::floor(layer.GetMoveOffsetY() + 0.5));
     const int x = FloorToInt(s_ * (px - rect_.x)), y = FloorToInt(s_ * (py - rect_.y));
-    CImageTile32* t32 = nullptr;
-    CImageTile8* t8 = nullptr;
-    CImageTile1* t1 = nullptr;
+    bool drawn = false;
     if (view_.IsPreviewing() && d.index == current_) {
-      if (d.depth == kLayer32) t32 = &view_.GetPreviewTile32();
-      if (d.depth == kLayer8 || (d.depth == kLayer1 && level_ > 0)) t8 = &view_.GetPreviewTile8();
-      if (d.depth == kLayer1 && level_ == 0) t1 = &view_.GetPreviewTile1();
+      if (d.depth == kLayer32) {
+        drawn = DrawInto32(d.param, onto, x, y, view_.GetPreviewTile32());
+      } else if (d.depth == kLayer8 || (d.depth == kLayer1 && level_ > 0)) {
+        drawn = DrawInto32(d.param, onto, x, y, view_.GetPreviewTile8());
+      } else if (d.depth == kLayer1) {
+        drawn = DrawInto32(d.param, onto, x, y, view_.GetPreviewTile1());
+      }
     } else if (d.depth == kLayer32) {
-      t32 = layer.GetMipmap32().GetLevel(level_);
+      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap32(), level_);
     } else if (d.depth == kLayer8) {
-      t8 = layer.GetMipmap8().GetLevel(level_);
+      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap8(), level_);
     } else {
-      const TLevel1 l = Level1(layer.GetMipmap1(), level_);
-      t1 = l.bits;
-      t8 = l.coverage;
+      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap1(), level_);
     }
-    const bool drawn = DrawLevel(onto, d.param, x, y, t32, t8, t1);
     if (d.intoGroup && drawn) group_.AddDirty(GetBltBounds());
   }
 
@@ -137,18 +120,14 @@ class CViewComposeSink {
                                               rect_.y + std::floor(view_.GetMoveOffsetY() + 0.5)));
     switch (layer.GetType()) {
       case kLayer32:
-        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap32().GetLevel(level_), nullptr,
-                  nullptr);
+        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap32(), level_);
         break;
       case kLayer8:
-        DrawLevel(target_, param, x, y, nullptr, view_.GetFloatingMipmap8().GetLevel(level_),
-                  nullptr);
+        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap8(), level_);
         break;
-      case kLayer1: {
-        const TLevel1 l = Level1(view_.GetFloatingMipmap1(), level_);
-        DrawLevel(target_, param, x, y, nullptr, l.coverage, l.bits);
+      case kLayer1:
+        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap1(), level_);
         break;
-      }
       default:
         break;
     }
@@ -168,21 +147,27 @@ class CViewComposeSink {
     TQuadPlot plot;
     plot.color = layer.GetColor();
     plot.opacity = layer.GetAlpha();
+    const auto draw32 = [&](const auto& t) {
+      DrawFloatingTransformed32(target_, x, y, angle, sx, sy, t, plot);
+    };
+    const auto draw8 = [&](const auto& t) {
+      DrawFloatingTransformed8(target_, x, y, angle, sx, sy, t, plot);
+    };
     switch (layer.GetType()) {
       case kLayer32:
-        if (CImageTile32* t = view_.GetFloatingMipmap32().GetLevel(level_))
-          DrawFloatingTransformed32(target_, x, y, angle, sx, sy, *t, plot);
+        view_.GetFloatingMipmap32().VisitLevel(level_, draw32);
         break;
       case kLayer8:
-        if (CImageTile8* t = view_.GetFloatingMipmap8().GetLevel(level_))
-          DrawFloatingTransformed8(target_, x, y, angle, sx, sy, *t, plot);
+        view_.GetFloatingMipmap8().VisitLevel(level_, draw8);
         break;
-      case kLayer1: {
-        const TLevel1 l = Level1(view_.GetFloatingMipmap1(), level_);
-        if (l.bits) DrawFloatingTransformed1(target_, x, y, angle, sx, sy, *l.bits, plot);
-        if (l.coverage) DrawFloatingTransformed8(target_, x, y, angle, sx, sy, *l.coverage, plot);
+      case kLayer1:
+        if (level_ == 0) {
+          if (const CImageTile1* bits = view_.GetFloatingMipmap1().GetBase())
+            DrawFloatingTransformed1(target_, x, y, angle, sx, sy, *bits, plot);
+        } else if (const CLevelTile8* coverage = view_.GetFloatingMipmap1().GetLevel8(level_)) {
+          draw8(*coverage);
+        }
         break;
-      }
       default:
         break;
     }
@@ -231,24 +216,23 @@ void CMangaView::ComposeCanvas(CImage32& target, bool drawFloating, const NRECT&
   if (system && selection && !transforming_ && selection->GetMask().HasAnyTile()) {
     const bool quickMask = system->IsQuickMask();
     const bool tint = (system->GetSelectionDisplay() & 2) != 0;
-    CImageTile8* mask = selection->GetMipmap().GetLevel(level);
-    if (mask && (quickMask || tint)) {
+    if (quickMask || tint) {
       TBltParam32 param;
       param.kind = quickMask ? BltKind::kNormalKeep : BltKind::kInvertedCoverage;
       param.color = quickMask ? system->GetQuickMaskColor() : system->GetSelectColorValue();
       param.opacity = quickMask ? system->GetQuickMaskAlpha() : system->GetSelectColorAlpha();
-      DrawInto32(param, target, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y), *mask);
+      DrawLevel(target, param, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y),
+                selection->GetMipmap(), level);
     }
   }
 
   for (int32_t i = 0; i < engine_->GetOverlayCount(); ++i) {
     COverlayImage* overlay = engine_->GetOverlay(i);
-    CImageTile32* tiles = overlay ? overlay->mipmap.GetLevel(level) : nullptr;
-    if (!tiles) continue;
+    if (!overlay) continue;
     TBltParam32 param;
     param.kind = BltKind::kNormal;
-    DrawInto32(param, target, FloorToInt(s * (double(overlay->x) - rect.x)),
-               FloorToInt(s * (double(overlay->y) - rect.y)), *tiles);
+    DrawLevel(target, param, FloorToInt(s * (double(overlay->x) - rect.x)),
+              FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level);
   }
 }
 

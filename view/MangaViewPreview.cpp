@@ -47,12 +47,13 @@ bool HoldsData(const TImage& tile, int y0, int y1, int bx, int n) {
 }
 
 // CopyLevel for 8- and 32-bit levels that keeps the preview's tiles from
-// the last call: each cell under r takes the level's tile (zeros outside r
-// and the image) when its part under r holds data, the others are freed. The same pixels as the
-// blit into an emptied preview, without allocating and clearing every tile again on each step of a
-// live preview.
-template <class TTile>
-void CopyLevelReusing(TTile& preview, TTile* level, const NRECT& r) {
+// the last call: each cell under r takes the level's pixels (zeros outside r
+// and the image) when its part under r holds data, the others are freed. The
+// same pixels as the blit into an emptied preview, without allocating and
+// clearing every tile again on each step of a live preview. A level may
+// have tiles half as large as the preview's, kPer x kPer of them to a cell.
+template <class TTile, class TLevel>
+void CopyLevelReusing(TTile& preview, TLevel* level, const NRECT& r) {
   if (!level) return;
   if (preview.Width() != level->Width() || preview.Height() != level->Height())
     preview.Resize(level->Width(), level->Height());
@@ -62,34 +63,60 @@ void CopyLevelReusing(TTile& preview, TTile* level, const NRECT& r) {
     return;
   }
   using Depth = typename TTile::Depth;
-  constexpr int kSide = TTile::kTileSide;
+  constexpr int kSide = TTile::kTileSide, kSrcSide = TLevel::kTileSide;
+  constexpr int kPer = kSide / kSrcSide;
+  static_assert(kPer * kSrcSide == kSide);
   constexpr int kPixelBytes = TTile::kTileRowBytes / kSide;
   const int cols = preview.TileCols();
+  // The part of source tile (sc, sr) under r: [x0, x1) x [y0, y1) in level
+  // pixels, and the tile; false when there is none.
+  struct TPart {
+    const typename TLevel::Image* source;
+    int x0, x1, y0, y1;
+  };
+  const auto partOf = [&](int sc, int sr, TPart& part) {
+    part.x0 = std::max(x, sc * kSrcSide), part.x1 = std::min(x + w, (sc + 1) * kSrcSide);
+    part.y0 = std::max(y, sr * kSrcSide), part.y1 = std::min(y + h, (sr + 1) * kSrcSide);
+    part.source = level->GetTile(sc, sr);
+    return part.x0 < part.x1 && part.y0 < part.y1 && part.source != nullptr;
+  };
   ParallelFor(0, preview.TileRows(), 1, [&](int row0, int row1) {
     for (int row = row0; row < row1; ++row)
       for (int c = 0; c < cols; ++c) {
-        const int x0 = std::max(x, c * kSide), x1 = std::min(x + w, (c + 1) * kSide);
-        const int y0 = std::max(y, row * kSide), y1 = std::min(y + h, (row + 1) * kSide);
-        const auto* source = level->TileSlot(c, row);
-        if (x0 >= x1 || y0 >= y1 || source == nullptr) {
-          preview.FreeTile(c, row);
-          continue;
+        TPart parts[kPer * kPer];
+        bool has[kPer * kPer] = {};
+        bool any = false;
+        for (int q = 0; q < kPer * kPer; ++q) {
+          TPart& p = parts[q];
+          if (!partOf(kPer * c + q % kPer, kPer * row + q / kPer, p)) continue;
+          const int sx = (q % kPer) * kSrcSide, sy = (q / kPer) * kSrcSide;
+          // As the blit, a cell whose copied part is all zeros gets no tile:
+          // some filters treat a missing tile otherwise than a tile of zeros.
+          has[q] = HoldsData<Depth>(*p.source, p.y0 - row * kSide - sy, p.y1 - row * kSide - sy,
+                                    (p.x0 - c * kSide - sx) * kPixelBytes,
+                                    (p.x1 - p.x0) * kPixelBytes);
+          any |= has[q];
         }
-        const int bx = (x0 - c * kSide) * kPixelBytes, n = (x1 - x0) * kPixelBytes;
-        // As the blit, a cell whose copied part is all zeros gets no tile:
-        // some filters treat a missing tile otherwise than a tile of zeros.
-        if (!HoldsData<Depth>(*source, y0 - row * kSide, y1 - row * kSide, bx, n)) {
+        if (!any) {
           preview.FreeTile(c, row);
           continue;
         }
         auto* tile = preview.GetOrCreateTileForOverwrite(c, row);
-        if (x1 - x0 == kSide && y1 - y0 == kSide) {
-          Depth::Copy(*tile, *source);
+        const TPart& first = parts[0];
+        if (kPer == 1 && first.x1 - first.x0 == kSide && first.y1 - first.y0 == kSide) {
+          Depth::Copy(*tile, *first.source);
           continue;
         }
         Depth::Fill(*tile, 0);
-        for (int ty = y0 - row * kSide; ty < y1 - row * kSide; ++ty)
-          std::memcpy(Depth::Row(*tile, ty) + bx, Depth::Row(*source, ty) + bx, size_t(n));
+        for (int q = 0; q < kPer * kPer; ++q) {
+          if (!has[q]) continue;
+          const TPart& p = parts[q];
+          const int sx = (q % kPer) * kSrcSide, sy = (q / kPer) * kSrcSide;
+          const int bx = (p.x0 - c * kSide) * kPixelBytes, n = (p.x1 - p.x0) * kPixelBytes;
+          for (int ty = p.y0 - row * kSide; ty < p.y1 - row * kSide; ++ty)
+            std::memcpy(Depth::Row(*tile, ty) + bx, Depth::Row(*p.source, ty - sy) + bx - sx * kPixelBytes,
+                        size_t(n));
+        }
       }
   });
 }
@@ -143,10 +170,10 @@ void CMangaView::BeginPreview() {
   const int level = ViewLevel(s);
   switch (layer->GetType()) {
     case kLayer32:
-      CopyLevelReusing(preview32_, layer->GetMipmap32().GetLevel(level), r);
+      layer->GetMipmap32().VisitLevel(level, [&](auto& l) { CopyLevelReusing(preview32_, &l, r); });
       break;
     case kLayer8:
-      CopyLevelReusing(preview8_, layer->GetMipmap8().GetLevel(level), r);
+      layer->GetMipmap8().VisitLevel(level, [&](auto& l) { CopyLevelReusing(preview8_, &l, r); });
       break;
     case kLayer1:
       if (level >= 1) {

@@ -246,32 +246,36 @@ void CMangaView::ShowLayerPreview(CWindowSurface* wnd, int index) {
   const int bw = backImage_.Width(), bh = backImage_.Height();
   // The first level smaller than the view both ways; the smallest level
   // when none is.
-  const auto fits = [&](const auto* level) {
-    return level && level->Width() < bw && level->Height() < bh;
-  };
-  CImageTile32* t32 = nullptr;
-  CImageTile8* t8 = nullptr;
-  CImageTile1* t1 = nullptr;
+  const auto fits = [&](const auto& level) { return level.Width() < bw && level.Height() < bh; };
+  // The level of the pyramid drawn (first k and up: the first that fits, or
+  // the last), its size in w and h; nothing when that level is missing.
+  int chosen = -1;
   CImage32 objects;
   int w = 0, h = 0;
+  const auto choose = [&](const auto& mip, int first) {
+    for (int k = first; k < kMipLevels; ++k) {
+      chosen = k;
+      bool fit = false;
+      mip.VisitLevel(k, [&](const auto& level) { fit = fits(level); });
+      if (fit) break;
+    }
+    mip.VisitLevel(chosen, [&](const auto& level) { w = level.Width(), h = level.Height(); });
+  };
+  const auto drawChosen = [&](const auto& mip, const TBltParam32& param, int x, int y) {
+    mip.VisitLevel(chosen, [&](auto& level) { DrawInto32(param, backImage_, x, y, level); });
+  };
   switch (layer->GetType()) {
     case kLayer32:
-      for (int k = 0; k < kMipLevels && !fits(t32); ++k) t32 = layer->GetMipmap32().GetLevel(k);
-      if (t32) w = t32->Width(), h = t32->Height();
+      choose(layer->GetMipmap32(), 0);
       break;
     case kLayer8:
-      for (int k = 0; k < kMipLevels && !fits(t8); ++k) t8 = layer->GetMipmap8().GetLevel(k);
-      if (t8) w = t8->Width(), h = t8->Height();
+      choose(layer->GetMipmap8(), 0);
       break;
-    case kLayer1:
-      t1 = layer->GetMipmap1().GetBase();
-      if (!fits(t1)) {
-        t1 = nullptr;
-        for (int k = 1; k < kMipLevels && !fits(t8); ++k) t8 = layer->GetMipmap1().GetLevel8(k);
-      }
-      if (t1) w = t1->Width(), h = t1->Height();
-      if (t8) w = t8->Width(), h = t8->Height();
+    case kLayer1: {
+      const CImageTile1* base = layer->GetMipmap1().GetBase();
+      choose(layer->GetMipmap1(), base && fits(*base) ? 0 : 1);
       break;
+    }
     default: {
       // The visible objects scaled into the canvas's shape in 70 % of the
       // view.
@@ -298,10 +302,22 @@ void CMangaView::ShowLayerPreview(CWindowSurface* wnd, int index) {
     TBltParam32 param;
     param.kind = BltKind::kNormalKeep;
     param.color = kOverlayBlack;
-    if (t32) DrawInto32(param, backImage_, x, y, *t32);
-    if (t8) DrawInto32(param, backImage_, x, y, *t8);
-    if (t1) DrawInto32(param, backImage_, x, y, *t1);
-    if (layer->GetType() == kLayerVector) backImage_.BlitImage(param, x, y, objects);
+    switch (layer->GetType()) {
+      case kLayer32:
+        drawChosen(layer->GetMipmap32(), param, x, y);
+        break;
+      case kLayer8:
+        drawChosen(layer->GetMipmap8(), param, x, y);
+        break;
+      case kLayer1:
+        drawChosen(layer->GetMipmap1(), param, x, y);
+        break;
+      case kLayerVector:
+        backImage_.BlitImage(param, x, y, objects);
+        break;
+      default:
+        break;
+    }
     backImage_.DrawRectFrame(x - 1, y - 1, w + 2, h + 2, kOverlayBlack, 192);
     if (index == engine_->GetCurrentLayerIndex()) {
       backImage_.DrawRectFrame(x, y, w, h, kOverlayRed, 96);

@@ -46,7 +46,7 @@ struct TPastePattern {
   CImageTile1 tiles1;
   CMangaMipmapLoop32 levels32;
   CMangaMipmapLoop8 levels8;
-  CMangaMipmap1 levels1;
+  CMangaPatternMipmap1 levels1;
   // The dialog's picture of the pattern.
   CImage32 picture{kPatternPictureWidth, kPatternPictureHeight};
   // Files read by LoadPastePattern so far.

@@ -62,15 +62,16 @@ BENCHMARK(BM_ComposeCanvas)->Arg(0)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecon
 template <class TTile, class Compose>
 void ComposeLevel(TTile* level, int x0, int y0, CImage32& target, Compose compose) {
   if (!level) return;
+  constexpr int kSide = TTile::kTileSide;
   const int w = target.Width(), h = target.Height();
-  for (int r = std::max(0, y0 / 128); r < level->TileRows() && r * 128 - y0 < h; ++r)
-    for (int c = std::max(0, x0 / 128); c < level->TileCols() && c * 128 - x0 < w; ++c) {
+  for (int r = std::max(0, y0 / kSide); r < level->TileRows() && r * kSide - y0 < h; ++r)
+    for (int c = std::max(0, x0 / kSide); c < level->TileCols() && c * kSide - x0 < w; ++c) {
       const auto* tile = level->GetTile(c, r);
       if (!tile) continue;
-      const int sx = std::max(0, x0 - c * 128), sy = std::max(0, y0 - r * 128);
-      const int dx = c * 128 + sx - x0, dy = r * 128 + sy - y0;
-      const int n = std::min({128 - sx, w - dx, level->Width() - c * 128 - sx});
-      const int m = std::min({128 - sy, h - dy, level->Height() - r * 128 - sy});
+      const int sx = std::max(0, x0 - c * kSide), sy = std::max(0, y0 - r * kSide);
+      const int dx = c * kSide + sx - x0, dy = r * kSide + sy - y0;
+      const int n = std::min({kSide - sx, w - dx, level->Width() - c * kSide - sx});
+      const int m = std::min({kSide - sy, h - dy, level->Height() - r * kSide - sy});
       for (int y = 0; y < m; ++y)
         compose(tile->RowAddress(sy + y), sx, target.RowAddress(dy + y), dx, n);
     }
@@ -90,12 +91,20 @@ void BM_RowCompositorsReference(benchmark::State& state) {
       param.kind = layer.IsClipping() ? layer.GetClipBlendOp() : layer.GetBlendOp();
       param.opacity = layer.GetAlpha();
       param.color = layer.GetColor();
+      const auto compose8 = [&](auto& tiles) {
+        ComposeLevel(&tiles, x0, y0, target,
+                     [&](const uint8_t* s, int sx, uint32_t* d, int dx, int n) {
+                       CompositeRow8To32(param, s, sx, d, dx, n);
+                     });
+      };
       switch (layer.GetType()) {
         case kLayer32:
-          ComposeLevel(layer.GetMipmap32().GetLevel(level), x0, y0, target,
-                       [&](const uint32_t* s, int sx, uint32_t* d, int dx, int n) {
-                         CompositeRow32To32(param, s, sx, d, dx, n);
-                       });
+          layer.GetMipmap32().VisitLevel(level, [&](auto& tiles) {
+            ComposeLevel(&tiles, x0, y0, target,
+                         [&](const uint32_t* s, int sx, uint32_t* d, int dx, int n) {
+                           CompositeRow32To32(param, s, sx, d, dx, n);
+                         });
+          });
           break;
         case kLayer8:
           if (layer.GetHalftoneType() != 0 && level == 0) {
@@ -105,11 +114,11 @@ void BM_RowCompositorsReference(benchmark::State& state) {
                          });
             break;
           }
-          ComposeLevel(layer.GetHalftoneType() != 0 ? layer.GetMipmap1().GetLevel8(level)
-                                                    : layer.GetMipmap8().GetLevel(level),
-                       x0, y0, target, [&](const uint8_t* s, int sx, uint32_t* d, int dx, int n) {
-                         CompositeRow8To32(param, s, sx, d, dx, n);
-                       });
+          if (layer.GetHalftoneType() != 0) {
+            if (CLevelTile8* tiles = layer.GetMipmap1().GetLevel8(level)) compose8(*tiles);
+          } else {
+            layer.GetMipmap8().VisitLevel(level, compose8);
+          }
           break;
         case kLayer1:
           if (level == 0) {
@@ -117,11 +126,8 @@ void BM_RowCompositorsReference(benchmark::State& state) {
                          [&](const uint8_t* s, int sx, uint32_t* d, int dx, int n) {
                            CompositeRow1To32(param, s, sx, d, dx, n);
                          });
-          } else {
-            ComposeLevel(layer.GetMipmap1().GetLevel8(level), x0, y0, target,
-                         [&](const uint8_t* s, int sx, uint32_t* d, int dx, int n) {
-                           CompositeRow8To32(param, s, sx, d, dx, n);
-                         });
+          } else if (CLevelTile8* tiles = layer.GetMipmap1().GetLevel8(level)) {
+            compose8(*tiles);
           }
           break;
         default: {

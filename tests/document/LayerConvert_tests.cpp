@@ -37,7 +37,7 @@ TEST(LayerConvert, GrayFromOneBitCarriesTheInkColourWhenAsked) {
     EXPECT_EQ(layer->GetColor(), useColour ? 0xFF000000u : 0xFFFF0000u);
     EXPECT_EQ(layer->GetTile8().CountTiles(), 1);
     EXPECT_EQ(layer->GetTile1().CountTiles(), 0);
-    EXPECT_EQ(layer->GetMipmap8().GetLevel(1)->Width(), 100);
+    EXPECT_EQ(layer->GetMipmap8().GetLevelTiles(1)->Width(), 100);
     EXPECT_EQ(d.engine.GetBeforeEditImage8().GetPixel(150, 1), layer->GetTile8().GetPixel(150, 1));
     EXPECT_FALSE(d.engine.GetBeforeEditImage1().HasAnyTile());
   }

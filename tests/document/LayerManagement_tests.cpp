@@ -32,7 +32,7 @@ TEST(LayerManagement, InsertedLayersGoAboveTheCurrentOneAndCountOnByTheirIds) {
   EXPECT_EQ(two->GetWidth(), 300);
   EXPECT_EQ(two->GetHeight(), 200);
   EXPECT_EQ(two->GetDocument(), &d.engine);
-  EXPECT_EQ(two->GetMipmap8().GetLevel(1)->Width(), 150);
+  EXPECT_EQ(two->GetMipmap8().GetLevelTiles(1)->Width(), 150);
   EXPECT_EQ(two->GetThumbnail8().Width(), 36);
   EXPECT_EQ(two->GetThumbnail8().Height(), 24);
   EXPECT_EQ(d.engine.GetCurrentLayerIndex(), 1);

@@ -42,7 +42,7 @@ TEST(CMangaLayerPacked, EveryKindComesBackWhole) {
     packed.Unpack(*layer, &d.engine);
   }
   EXPECT_EQ(StateOf(d.engine), before);
-  EXPECT_EQ(l32.GetMipmap32().GetLevel(1)->GetPixel(64, 64), 0xFF00FF00u);
+  EXPECT_EQ(l32.GetMipmap32().GetLevelTiles(1)->GetPixel(64, 64), 0xFF00FF00u);
   EXPECT_EQ(l8.GetHalftone().GetType(), 1);
   EXPECT_TRUE(l8.GetTile1().HasAnyTile());  // the screen of the 8-bit pixels
 }

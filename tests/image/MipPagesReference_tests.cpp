@@ -29,25 +29,28 @@
 namespace gesk {
 namespace {
 
+// The bases' tiles and the levels'.
 constexpr int kSide = 128;
+constexpr int kLevelSide = 64;
 
 // --- the plain reduction -------------------------------------------------
 
 // A level as a flat grid of whole tiles (pixels past the edge kept), every
 // depth held as uint32_t (bits as 0 / 1).
 struct Flat {
-  int w = 0, h = 0, cols = 0, rows = 0;
+  int w = 0, h = 0, cols = 0, rows = 0, side = kSide;
   std::vector<uint32_t> px;
-  void Size(int width, int height) {
+  void Size(int width, int height, int tileSide) {
     w = width;
     h = height;
-    cols = (w + kSide - 1) / kSide;
-    rows = (h + kSide - 1) / kSide;
-    px.assign(size_t(cols) * kSide * rows * kSide, 0);
+    side = tileSide;
+    cols = (w + side - 1) / side;
+    rows = (h + side - 1) / side;
+    px.assign(size_t(cols) * side * rows * side, 0);
   }
-  int Stride() const { return cols * kSide; }
+  int Stride() const { return cols * side; }
   uint32_t At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= cols * kSide || y >= rows * kSide) return 0;
+    if (x < 0 || y < 0 || x >= cols * side || y >= rows * side) return 0;
     return px[size_t(y) * Stride() + x];
   }
 };
@@ -86,7 +89,7 @@ std::vector<Flat> PlainPyramid(Kind kind, const Flat& base) {
   levels[0] = base;
   for (int k = 1; k <= kMipLevels; ++k) {
     Flat& t = levels[k];
-    t.Size(LevelSide(base.w, k), LevelSide(base.h, k));
+    t.Size(LevelSide(base.w, k), LevelSide(base.h, k), kLevelSide);
     for (int y = 0; y < t.h; ++y)
       for (int x = 0; x < t.w; ++x)
         t.px[size_t(y) * t.Stride() + x] =
@@ -103,22 +106,24 @@ uint32_t Raw(const CImage1& t, int x, int y) { return uint32_t(t.GetBit(x, y)); 
 
 template <class TTile>
 Flat Read(const TTile& image) {
+  constexpr int side = TTile::kTileSide;
   Flat f;
-  f.Size(image.Width(), image.Height());
+  f.Size(image.Width(), image.Height(), side);
   for (int r = 0; r < f.rows; ++r)
     for (int c = 0; c < f.cols; ++c)
       if (const auto* t = image.GetTile(c, r))
-        for (int y = 0; y < kSide; ++y)
-          for (int x = 0; x < kSide; ++x)
-            f.px[size_t(r * kSide + y) * f.Stride() + c * kSide + x] = Raw(*t, x, y);
+        for (int y = 0; y < side; ++y)
+          for (int x = 0; x < side; ++x)
+            f.px[size_t(r * side + y) * f.Stride() + c * side + x] = Raw(*t, x, y);
   return f;
 }
 
 // First difference of a level with the plain one, "" when none.
 std::string Differs(const Flat& got, const Flat& want, int k) {
   if (got.w != want.w || got.h != want.h) return "level " + std::to_string(k) + " size";
-  for (int y = 0; y < want.rows * kSide; ++y)
-    for (int x = 0; x < want.cols * kSide; ++x)
+  if (got.side != want.side) return "level " + std::to_string(k) + " tile side";
+  for (int y = 0; y < want.rows * want.side; ++y)
+    for (int x = 0; x < want.cols * want.side; ++x)
       if (got.At(x, y) != want.At(x, y)) {
         char buf[160];
         std::snprintf(buf, sizeof buf, "level %d (%d, %d)%s: %08x, plain %08x", k, x, y,
@@ -136,21 +141,21 @@ struct PyramidOf;
 template <>
 struct PyramidOf<CMangaMipmap32> {
   using Base = CImageTile32;
-  using Level = CImageTile32;
+  using Level = CLevelTile32;
   static constexpr Kind kKind = Kind::Colour32;
-  static Level* At(const CMangaMipmap32& m, int k) { return m.GetLevel(k); }
+  static Level* At(const CMangaMipmap32& m, int k) { return m.GetLevelTiles(k); }
 };
 template <>
 struct PyramidOf<CMangaMipmap8> {
   using Base = CImageTile8;
-  using Level = CImageTile8;
+  using Level = CLevelTile8;
   static constexpr Kind kKind = Kind::Gray8;
-  static Level* At(const CMangaMipmap8& m, int k) { return m.GetLevel(k); }
+  static Level* At(const CMangaMipmap8& m, int k) { return m.GetLevelTiles(k); }
 };
 template <>
 struct PyramidOf<CMangaMipmap1> {
   using Base = CImageTile1;
-  using Level = CImageTile8;
+  using Level = CLevelTile8;
   static constexpr Kind kKind = Kind::Bit1;
   static Level* At(const CMangaMipmap1& m, int k) { return m.GetLevel8(k); }
 };
@@ -388,13 +393,14 @@ TEST(MipPagesReference, BitLevelsEqualThePlainReductionThroughEditsAndCopies) {
 // something else than zeros: a refresh takes no page it leaves at zero.
 // (Asked before anything reads the level; "" also where the system cannot
 // tell.)
-std::string HeldPagesDiffer(const CImageTile32& level, int k) {
+std::string HeldPagesDiffer(const CLevelTile32& level, int k) {
+  constexpr int side = CLevelTile32::kTileSide, rowsPerPage = 4096 / (side * 4);
   std::vector<uint64_t> held;
   for (int r = 0; r < level.TileRows(); ++r)
     for (int c = 0; c < level.TileCols(); ++c)
       if (const CImage32* t = level.GetTile(c, r))
-        held.push_back(IsLazyTileBlock(t->Bits(), size_t(t->Stride()) * kSide)
-                           ? HeldTilePages(t->Bits(), size_t(t->Stride()) * kSide)
+        held.push_back(IsLazyTileBlock(t->Bits(), size_t(t->Stride()) * side)
+                           ? HeldTilePages(t->Bits(), size_t(t->Stride()) * side)
                            : ~uint64_t{0});
   size_t i = 0;
   for (int r = 0; r < level.TileRows(); ++r)
@@ -403,9 +409,9 @@ std::string HeldPagesDiffer(const CImageTile32& level, int k) {
         const uint64_t h = held[i++];
         if (h == ~uint64_t{0}) continue;
         uint64_t written = 0;
-        for (int y = 0; y < kSide; ++y)
-          for (int x = 0; x < kSide; ++x)
-            if (t->RowAddress(y)[x]) written |= uint64_t{1} << (y / 8);
+        for (int y = 0; y < side; ++y)
+          for (int x = 0; x < side; ++x)
+            if (t->RowAddress(y)[x]) written |= uint64_t{1} << (y / rowsPerPage);
         if (h != written) {
           char buf[120];
           std::snprintf(buf, sizeof buf, "level %d tile (%d, %d): pages held %llx, written %llx", k,
@@ -417,7 +423,7 @@ std::string HeldPagesDiffer(const CImageTile32& level, int k) {
 }
 
 // Zeros written over a level tile's pages, held or not, in every page of it
-// (the last one included): dots in every other page's rows of level 1's
+// (the last one included): dots in the rows of every page of level 1's
 // first tile, then erased a page at a time, each refresh checked.
 void ZerosOverHeldAndUnheldPages(const Path& path) {
   const std::string where =
@@ -427,14 +433,15 @@ void ZerosOverHeldAndUnheldPages(const Path& path) {
   CMangaMipmap32 mip;
   mip.SetSource(&base);
   ASSERT_TRUE(mip.BuildAll());
-  // A level page of a 64 KB tile is 8 level rows = 16 base rows.
+  // A page of a 16 KB level tile is 16 level rows = 32 base rows.
   for (int y = 0; y < 256; y += 32)
     for (int x = 0; x < 256; x += 5) base.SetPixel(x, y + (x & 15), 0xFF000000u | uint32_t(x * y));
   base.SetPixel(255, 255, 0xFFABCDEFu);  // the block's last page
   base.SetPixel(300, 299, 0x80ABCDEFu);  // a level tile cut by the edge
   ASSERT_TRUE(mip.RefreshRect(0, 0, 256, 256, kMipLevels));
   ASSERT_TRUE(mip.RefreshRect(256, 256, 128, 128, kMipLevels));
-  for (int k = 1; k <= 2; ++k) ASSERT_EQ(HeldPagesDiffer(*mip.GetLevel(k), k), "") << where;
+  for (int k = 1; k <= 2; ++k)
+    ASSERT_EQ(HeldPagesDiffer(*mip.GetLevelTiles(k), k), "") << where;
   ASSERT_EQ(PyramidDiffers(mip, base), "") << where;
   for (int y = 0; y < 256; y += 16) {
     for (int yy = y; yy < y + 16; ++yy)
@@ -491,10 +498,11 @@ void DuplicateBandedLevels(uint32_t seed) {
   TMip mip, copyMip;
   mip.SetSource(&base);
   ASSERT_TRUE(mip.BuildAll());  // levels made by the refresh below
-  // A level 1 page is 16 base rows of 32-bit pixels, 64 of bytes.
-  const int band = kind == Kind::Colour32 ? 16 : 64;
+  // A level 1 page is 32 base rows of 32-bit pixels, 128 of bytes (a whole
+  // level 1 tile of 64 rows).
+  const int band = kind == Kind::Colour32 ? 32 : 128;
   for (int y = 0; y < 500; ++y)
-    if ((y / band) % 2 == 0 || y % 256 >= 256 - band)
+    if ((y / band) % 2 == 0 || y % 128 >= 128 - band)
       for (int x = 0; x < 512; ++x)
         if (rng.Chance(0.5)) Put(base, x, y, RandomValue(kind, rng));
   ASSERT_TRUE(mip.RefreshRect(0, 0, 512, 500, kMipLevels));

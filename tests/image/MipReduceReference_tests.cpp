@@ -20,21 +20,25 @@
 namespace gesk {
 namespace {
 
+// The tiles of the images (bases and pattern levels) and of the image
+// pyramids' reduced levels.
 constexpr int kSide = 128;
+constexpr int kLevelSide = 64;
 
 // --- the model ---------------------------------------------------------
 
-// One level: a grid of 128 x 128 tiles, an empty vector for a missing tile.
-// 32-bit pixels, bytes and bits (0 / 1) are all kept as uint32_t.
+// One level: a grid of side x side tiles, an empty vector for a missing
+// tile. 32-bit pixels, bytes and bits (0 / 1) are all kept as uint32_t.
 struct Level {
-  int w = 0, h = 0, cols = 0, rows = 0;
+  int w = 0, h = 0, cols = 0, rows = 0, side = kSide;
   std::vector<std::vector<uint32_t>> tiles;
 
-  void Size(int width, int height) {
+  void Size(int width, int height, int tileSide) {
     w = width;
     h = height;
-    cols = (w + kSide - 1) / kSide;
-    rows = (h + kSide - 1) / kSide;
+    side = tileSide;
+    cols = (w + side - 1) / side;
+    rows = (h + side - 1) / side;
     tiles.assign(static_cast<size_t>(cols) * rows, {});
   }
   std::vector<uint32_t>* Tile(int c, int r) {
@@ -44,7 +48,7 @@ struct Level {
   }
   std::vector<uint32_t>& Create(int c, int r) {
     auto& t = tiles[c + r * cols];
-    if (t.empty()) t.assign(kSide * kSide, 0);
+    if (t.empty()) t.assign(static_cast<size_t>(side) * side, 0);
     return t;
   }
   void Empty() {
@@ -53,12 +57,12 @@ struct Level {
   // The tiled image's SetPixel: ignored outside, 0 creates no tile.
   void Set(int x, int y, uint32_t v) {
     if (x < 0 || y < 0 || x >= w || y >= h) return;
-    auto* t = Tile(x / kSide, y / kSide);
+    auto* t = Tile(x / side, y / side);
     if (!t) {
       if (!v) return;
-      t = &Create(x / kSide, y / kSide);
+      t = &Create(x / side, y / side);
     }
-    (*t)[(y % kSide) * kSide + x % kSide] = v;
+    (*t)[(y % side) * side + x % side] = v;
   }
 };
 
@@ -78,10 +82,11 @@ uint32_t Mean32(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
 
 enum class Kind { k32, k8, k1 };
 
-// The 2 x 2 reduction of a tile's block at (x, y), x and y even, no bounds.
-uint32_t Reduce(Kind kind, const std::vector<uint32_t>& t, int x, int y) {
-  const uint32_t a = t[y * kSide + x], b = t[y * kSide + x + 1];
-  const uint32_t c = t[(y + 1) * kSide + x], d = t[(y + 1) * kSide + x + 1];
+// The 2 x 2 reduction of a block at (x, y) of a tile of this side, x and y
+// even, no bounds.
+uint32_t Reduce(Kind kind, const std::vector<uint32_t>& t, int side, int x, int y) {
+  const uint32_t a = t[y * side + x], b = t[y * side + x + 1];
+  const uint32_t c = t[(y + 1) * side + x], d = t[(y + 1) * side + x + 1];
   switch (kind) {
     case Kind::k32:
       return Mean32(a, b, c, d);
@@ -109,48 +114,70 @@ void Fill(Level& dst, int x, int y, int w, int h, uint32_t v) {
     for (int i = x; i < x + w; ++i) dst.Set(i, j, v);
 }
 
-// Source tile (c, r) into its block of the target; every value written,
-// zeros too (a build starts from an empty target, so that is the same as
-// storing non-zero values only).
-void TileInto(Kind kind, const std::vector<uint32_t>& t, int c, int r, Level& dst) {
+// Whether the 128 x 128 block of a level that holds pixel (x, y) is all of
+// value v, pixels past the level's edge and in missing tiles counting as 0.
+bool BlockOf(const Level& src, int x, int y, uint32_t v) {
+  const int bx = x / kSide * kSide, by = y / kSide * kSide;
+  for (int j = by; j < by + kSide; ++j)
+    for (int i = bx; i < bx + kSide; ++i) {
+      uint32_t p = 0;
+      if (i < src.w && j < src.h)
+        if (const auto& t = src.tiles[i / src.side + (j / src.side) * src.cols]; !t.empty())
+          p = t[(j % src.side) * src.side + i % src.side];
+      if (p != v) return false;
+    }
+  return true;
+}
+
+// Source tile (c, r) of this side into its block of the target; every value
+// written, zeros too (a build starts from an empty target, so that is the
+// same as storing non-zero values only). A uniform tile fills its block with
+// its value when the 128 x 128 block of the level it lies in is of that one
+// value (a 32-bit value of alpha 0 with colour bytes means to 0).
+void TileInto(Kind kind, const Level& src, const std::vector<uint32_t>& t, int c, int r,
+              Level& dst) {
+  const int side = src.side, half = side / 2;
   uint32_t u;
-  if (Uniform(kind, t, u)) {
-    Fill(dst, 64 * c, 64 * r, 64, 64, u);
+  if (Uniform(kind, t, u) && (side == kSide || BlockOf(src, side * c, side * r, t[0]))) {
+    Fill(dst, half * c, half * r, half, half, u);
     return;
   }
-  for (int y = 0; y < kSide; y += 2)
-    for (int x = 0; x < kSide; x += 2)
-      dst.Set((kSide * c + x) >> 1, (kSide * r + y) >> 1, Reduce(kind, t, x, y));
+  for (int y = 0; y < side; y += 2)
+    for (int x = 0; x < side; x += 2)
+      dst.Set((side * c + x) >> 1, (side * r + y) >> 1, Reduce(kind, t, side, x, y));
 }
 
 void RefPixelwise(Kind kind, Level& src, Level& dst) {
   dst.Empty();
   for (int r = 0; r < src.rows; ++r)
     for (int c = 0; c < src.cols; ++c)
-      if (auto* t = src.Tile(c, r)) TileInto(kind, *t, c, r, dst);
+      if (auto* t = src.Tile(c, r)) TileInto(kind, src, *t, c, r, dst);
 }
 
-// Quadrant build (8-bit levels, 1-bit base): a target tile exists where any
-// of its four sources does; pixels past the target's edge stay 0.
+// Tile build (8-bit levels, 1-bit base): a target tile exists where any of
+// the source tiles under it does (one, or 2 x 2 when both have tiles of a
+// side); pixels past the target's edge stay 0.
 void RefByTiles(Kind kind, Level& src, Level& dst) {
   if (kind == Kind::k8 && (src.w < kSide || src.h < kSide)) {
     RefPixelwise(kind, src, dst);
     return;
   }
+  const int half = src.side / 2, per = dst.side / half;
   for (int r = 0; r < dst.rows; ++r)
     for (int c = 0; c < dst.cols; ++c) {
-      std::vector<uint32_t>* quad[4] = {src.Tile(2 * c, 2 * r), src.Tile(2 * c + 1, 2 * r),
-                                        src.Tile(2 * c, 2 * r + 1), src.Tile(2 * c + 1, 2 * r + 1)};
-      if (!quad[0] && !quad[1] && !quad[2] && !quad[3]) {
+      bool any = false;
+      for (int q = 0; q < per * per; ++q) any |= src.Tile(per * c + q % per, per * r + q / per) != nullptr;
+      if (!any) {
         dst.tiles[c + r * dst.cols].clear();
         continue;
       }
       auto& out = dst.Create(c, r);
-      for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-          const auto* q = quad[(x / 64) + 2 * (y / 64)];
-          const bool inside = kSide * c + x < dst.w && kSide * r + y < dst.h;
-          out[y * kSide + x] = q && inside ? Reduce(kind, *q, 2 * (x % 64), 2 * (y % 64)) : 0;
+      for (int y = 0; y < dst.side; ++y)
+        for (int x = 0; x < dst.side; ++x) {
+          const auto* q = src.Tile(per * c + x / half, per * r + y / half);
+          const bool inside = dst.side * c + x < dst.w && dst.side * r + y < dst.h;
+          out[y * dst.side + x] =
+              q && inside ? Reduce(kind, *q, src.side, 2 * (x % half), 2 * (y % half)) : 0;
         }
     }
 }
@@ -163,25 +190,26 @@ void RefRefresh(Kind kind, Level& src, Level& dst, int x, int y, int w, int h, i
   if (x1 <= x0 || y1 <= y0) return;
   w = std::max(x1 - x0, 2);
   h = std::max(y1 - y0, 2);
-  if (w + h < 2 * kSide) {
+  const int side = src.side, half = side / 2;
+  if (w + h < 256) {
     for (int yy = y0 & ~1; yy < y0 + h; yy += 2)
       for (int xx = x0 & ~1; xx < x0 + w; xx += 2) {
         uint32_t v = 0;
         if (xx < src.w && yy < src.h)
-          if (auto* t = src.Tile(xx / kSide, yy / kSide))
-            v = Reduce(kind, *t, xx % kSide, yy % kSide);
+          if (auto* t = src.Tile(xx / side, yy / side))
+            v = Reduce(kind, *t, side, xx % side, yy % side);
         dst.Set(xx >> 1, yy >> 1, v);
       }
     return;
   }
-  const int c0 = x0 / kSide, r0 = y0 / kSide;
-  const int c1 = (x0 + w + kSide - 1) / kSide, r1 = (y0 + h + kSide - 1) / kSide;
+  const int c0 = x0 / side, r0 = y0 / side;
+  const int c1 = (x0 + w + side - 1) / side, r1 = (y0 + h + side - 1) / side;
   for (int r = r0; r < r1; ++r)
     for (int c = c0; c < c1; ++c) {
       if (auto* t = src.Tile(c, r)) {
-        TileInto(kind, *t, c, r, dst);
+        TileInto(kind, src, *t, c, r, dst);
       } else {
-        Fill(dst, 64 * c, 64 * r, 64, 64, 0);
+        Fill(dst, half * c, half * r, half, half, 0);
       }
     }
 }
@@ -208,14 +236,15 @@ void RawSet(CImage1& t, int x, int y, uint32_t v) {
 
 template <class TTile>
 Level Load(const TTile& image) {
+  constexpr int side = TTile::kTileSide;
   Level m;
-  m.Size(image.Width(), image.Height());
+  m.Size(image.Width(), image.Height(), side);
   for (int r = 0; r < m.rows; ++r)
     for (int c = 0; c < m.cols; ++c)
       if (const auto* t = image.GetTile(c, r)) {
         auto& out = m.Create(c, r);
-        for (int y = 0; y < kSide; ++y)
-          for (int x = 0; x < kSide; ++x) out[y * kSide + x] = RawGet(*t, x, y);
+        for (int y = 0; y < side; ++y)
+          for (int x = 0; x < side; ++x) out[y * side + x] = RawGet(*t, x, y);
       }
   return m;
 }
@@ -223,8 +252,10 @@ Level Load(const TTile& image) {
 // Same size, same present tiles, same pixels inside and past the edge.
 template <class TTile>
 ::testing::AssertionResult Same(const Level& want, const TTile& got) {
+  constexpr int kSide = TTile::kTileSide;
   if (got.Width() != want.w || got.Height() != want.h)
     return ::testing::AssertionFailure() << "size " << got.Width() << "x" << got.Height();
+  if (want.side != kSide) return ::testing::AssertionFailure() << "tiles of " << kSide;
   for (int r = 0; r < want.rows; ++r)
     for (int c = 0; c < want.cols; ++c) {
       const auto& w = want.tiles[c + r * want.cols];
@@ -363,12 +394,13 @@ struct PathGuard {
   }
 };
 
-// The model pyramid: base and seven levels.
+// The model pyramid: base and seven levels, the levels of a repeating
+// pattern in 128-pixel tiles, the others in 64-pixel ones.
 struct RefPyramid {
   Level levels[kMipLevels + 1];
   void Size(int w, int h, bool loop) {
     for (int k = 1; k <= kMipLevels; ++k)
-      levels[k].Size(LevelSide(w, k, loop), LevelSide(h, k, loop));
+      levels[k].Size(LevelSide(w, k, loop), LevelSide(h, k, loop), loop ? kSide : kLevelSide);
   }
   // The pyramid's walk over the levels: made even once, each level the
   // halved rect with its far edge rounded up.
@@ -418,6 +450,11 @@ Case RandomCase(refrandom::Rng& rng) {
   const int big = rng.Chance(0.3) ? 1300 : 420;
   c.w = rng.Int(1, big);
   c.h = rng.Int(1, big);
+  // Sides about the tile edges of the base and the levels, and an A4 page at
+  // 600 dpi (4960 x 7016) scaled down.
+  static constexpr int kAwkward[] = {1, 2, 63, 64, 65, 127, 128, 129, 255, 257, 620, 877};
+  if (rng.Chance(0.3)) c.w = kAwkward[rng.Int(0, 11)];
+  if (rng.Chance(0.3)) c.h = kAwkward[rng.Int(0, 11)];
   if (rng.Chance(0.2)) c.w |= 1;
   // A level edge just past a tile edge: the next level ends where a source
   // tile begins.
@@ -462,11 +499,11 @@ TEST(MipReduceReference, Colour32PyramidsRebuildAndRefreshLikeTheModel) {
       ref.Size(cs.w, cs.h, loop);
       for (int k = 0; k < kMipLevels; ++k)
         RefPixelwise(Kind::k32, ref.levels[k], ref.levels[k + 1]);
-      auto levelOf = [](const auto& m, int k) { return m.GetLevel(k); };
+      auto levelOf = [](const auto& m, int k) { return m.GetLevelTiles(k); };
       if (loop) {
         CMangaMipmapLoop32 mip;
         mip.SetSource(&image);
-        for (int k = 1; k <= kMipLevels; ++k) Scribble(*mip.GetLevel(k), local);
+        for (int k = 1; k <= kMipLevels; ++k) Scribble(*mip.GetLevelTiles(k), local);
         ASSERT_TRUE(mip.BuildAll());
         ASSERT_TRUE(SameLevels(ref, mip, levelOf));
         continue;
@@ -486,7 +523,7 @@ TEST(MipReduceReference, Colour32PyramidsRebuildAndRefreshLikeTheModel) {
             << "refresh " << e << " of " << x << "," << y << " " << w << "x" << h;
       }
       // A rebuild over the refreshed levels, with garbage in them.
-      for (int k = 1; k <= kMipLevels; ++k) Scribble(*mip.GetLevel(k), local);
+      for (int k = 1; k <= kMipLevels; ++k) Scribble(*mip.GetLevelTiles(k), local);
       for (int k = 0; k < kMipLevels; ++k)
         RefPixelwise(Kind::k32, ref.levels[k], ref.levels[k + 1]);
       ASSERT_TRUE(mip.BuildAll());
@@ -510,9 +547,9 @@ TEST(MipReduceReference, SourceTilesPastTheLevelEdgeLeaveNoTile) {
     CMangaMipmap32 mip;
     mip.SetSource(&image);
     ASSERT_TRUE(mip.BuildAll());
-    EXPECT_EQ(mip.GetLevel(1)->CountTiles(), 0) << SimdLevelName(p.simd);
+    EXPECT_EQ(mip.GetLevelTiles(1)->CountTiles(), 0) << SimdLevelName(p.simd);
     mip.RefreshRect(0, 0, kSide + 1, kSide + 1, kMipLevels);
-    EXPECT_EQ(mip.GetLevel(1)->CountTiles(), 0) << SimdLevelName(p.simd);
+    EXPECT_EQ(mip.GetLevelTiles(1)->CountTiles(), 0) << SimdLevelName(p.simd);
   }
 }
 

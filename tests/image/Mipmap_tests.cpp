@@ -63,15 +63,17 @@ TEST(CMipmapTile, LevelsAreSizedFromTheBase) {
   const int ordinaryWidths[] = {500, 250, 126, 62, 32, 16, 8};
   const int loopWidths[] = {500, 250, 124, 62, 30, 14, 6};
   for (int k = 1; k <= 7; ++k) {
-    EXPECT_EQ(ordinary.GetLevel(k)->Width(), ordinaryWidths[k - 1]);
+    EXPECT_EQ(ordinary.GetLevelTiles(k)->Width(), ordinaryWidths[k - 1]);
     EXPECT_EQ(loop.GetLevel(k)->Width(), loopWidths[k - 1]);
   }
-  EXPECT_EQ(ordinary.GetLevel(1)->Height(), 2);
+  EXPECT_EQ(ordinary.GetLevelTiles(1)->Height(), 2);
   EXPECT_EQ(loop.GetLevel(1)->Height(), 1);
-  EXPECT_EQ(ordinary.GetLevel(0), &base);
-  EXPECT_EQ(ordinary.GetLevel(8), nullptr);
-  EXPECT_EQ(ordinary.GetLevel(-1), nullptr);
-  EXPECT_EQ(ordinary.GetReducedLevel(0), ordinary.GetLevel(1));
+  EXPECT_EQ(ordinary.GetBase(), &base);
+  EXPECT_EQ(loop.GetLevel(0), &base);
+  EXPECT_EQ(ordinary.GetLevelTiles(0), nullptr);  // the base is not a level
+  EXPECT_EQ(ordinary.GetLevelTiles(8), nullptr);
+  EXPECT_EQ(ordinary.GetLevelTiles(-1), nullptr);
+  EXPECT_EQ(ordinary.GetReducedLevel(0), ordinary.GetLevelTiles(1));
   EXPECT_EQ(ordinary.GetReducedLevel(7), nullptr);
   EXPECT_EQ(ordinary.GetReducedLevel(-1), nullptr);
 }
@@ -87,11 +89,13 @@ TEST(CMipmapTile, ReductionsOfOneBlock) {
   CMangaMipmap32 pyramid;
   pyramid.SetSource(&colour);
   EXPECT_TRUE(pyramid.BuildAll());
-  const CImageTile32& level1 = *pyramid.GetLevel(1);
+  const CLevelTile32& level1 = *pyramid.GetLevelTiles(1);
   EXPECT_EQ(level1.GetPixel(0, 0), 0x7F7F007Fu);
   EXPECT_EQ(level1.GetPixel(64, 64), 0x80FF0000u);
   EXPECT_EQ(level1.GetPixel(127, 127), 0x80FF0000u);
-  EXPECT_EQ(level1.CountTiles(), 1);  // the zero tile and the zero block made nothing
+  // One level tile for each painted base tile: the zero tile made nothing.
+  EXPECT_EQ(level1.CountTiles(), 2);
+  EXPECT_FALSE(level1.HasTile(0, 1));
 
   CImageTile1 bits;
   bits.Resize(128, 128);
@@ -120,10 +124,10 @@ TEST(CMipmapTile, DataPastTheEdgeMakesNoLevelTile) {
   CMangaMipmap32 pyramid;
   pyramid.SetSource(&colour);
   EXPECT_TRUE(pyramid.BuildAll());
-  EXPECT_EQ(pyramid.GetLevel(1)->CountTiles(), 0);
+  EXPECT_EQ(pyramid.GetLevelTiles(1)->CountTiles(), 0);
   pyramid.SetSource(&colour);
   EXPECT_TRUE(pyramid.RefreshRect(0, 0, 128, 128, 7));
-  EXPECT_EQ(pyramid.GetLevel(1)->CountTiles(), 0);
+  EXPECT_EQ(pyramid.GetLevelTiles(1)->CountTiles(), 0);
 
   CImageTile8 gray;
   gray.Resize(100, 100);
@@ -132,7 +136,7 @@ TEST(CMipmapTile, DataPastTheEdgeMakesNoLevelTile) {
   CMangaMipmap8 grayPyramid;
   grayPyramid.SetSource(&gray);
   for (int k = 0; k < 7; ++k) grayPyramid.BuildLevel(k);
-  EXPECT_EQ(grayPyramid.GetLevel(1)->CountTiles(), 0);
+  EXPECT_EQ(grayPyramid.GetLevelTiles(1)->CountTiles(), 0);
 }
 
 // The fast tile-quadrant rebuilds must give the pixel-wise results.
@@ -161,7 +165,7 @@ TEST(CMipmapTile, FastRebuildsMatchThePixelwiseBuild) {
     fastBits.BuildLevels();
     slowBits.BuildAll();
     for (int k = 1; k <= 7; ++k) {
-      EXPECT_TRUE(SameLevel(*fast.GetLevel(k), *slow.GetLevel(k)))
+      EXPECT_TRUE(SameLevel(*fast.GetLevelTiles(k), *slow.GetLevelTiles(k)))
           << "seed " << seed << " level " << k;
       EXPECT_TRUE(SameLevel(*fastLoop.GetLevel(k), *slowLoop.GetLevel(k)))
           << "loop seed " << seed << " level " << k;
@@ -172,20 +176,31 @@ TEST(CMipmapTile, FastRebuildsMatchThePixelwiseBuild) {
 }
 
 // A 32-bit level next to its source read block by block: a missing source
-// tile gives 0, a uniform one its value (colour kept under alpha 0), any other
-// the 2 x 2 mean; a level tile is present exactly where it holds something.
-::testing::AssertionResult IsReductionOf(const CImageTile32& level, const CImageTile32& src) {
-  const CImage32* last = nullptr;
+// tile gives 0, a uniform 128 x 128 block of the source its value (colour
+// kept under alpha 0; past the source's edge counts as 0), anything else the
+// 2 x 2 mean; a level tile is present exactly where it holds something.
+template <class TLevel, class TSource>
+::testing::AssertionResult IsReductionOf(const TLevel& level, const TSource& src) {
+  constexpr int kSide = TSource::kTileSide, kLevelSide = TLevel::kTileSide;
+  constexpr int kBlock = 128;
+  int lastBlock = -1;
   bool lastUniform = false;
   uint32_t uniform = 0;
   for (int y = 0; y < level.Height(); ++y)
     for (int x = 0; x < level.Width(); ++x) {
-      const CImage32* tile = src.GetTile(2 * x / 128, 2 * y / 128);
-      if (tile && tile != last) lastUniform = tile->IsUniform(uniform);
-      last = tile;
+      const CImage32* tile = src.GetTile(2 * x / kSide, 2 * y / kSide);
+      const int bx = 2 * x / kBlock * kBlock, by = 2 * y / kBlock * kBlock;
+      if (tile && bx + by * src.Width() != lastBlock) {
+        lastBlock = bx + by * src.Width();
+        uniform = src.GetPixel(bx, by);
+        lastUniform = kSide == kBlock ? tile->IsUniform(uniform) : true;
+        for (int j = by; j < by + kBlock && lastUniform && kSide < kBlock; ++j)
+          for (int i = bx; i < bx + kBlock && lastUniform; ++i)
+            lastUniform = (i < src.Width() && j < src.Height() ? src.GetPixel(i, j) : 0) == uniform;
+      }
       uint32_t want = tile && lastUniform ? uniform : 0;
       if (tile && !lastUniform)
-        want = MeanPixel2x2(tile->RowAddress(2 * y % 128) + 2 * x % 128, 128);
+        want = MeanPixel2x2(tile->RowAddress(2 * y % kSide) + 2 * x % kSide, kSide);
       if (level.GetPixel(x, y) != want)
         return ::testing::AssertionFailure()
                << "at " << x << "," << y << ": " << level.GetPixel(x, y) << " vs " << want;
@@ -193,8 +208,9 @@ TEST(CMipmapTile, FastRebuildsMatchThePixelwiseBuild) {
   for (int r = 0; r < level.TileRows(); ++r)
     for (int c = 0; c < level.TileCols(); ++c) {
       bool any = false;
-      for (int y = r * 128; y < std::min(level.Height(), r * 128 + 128) && !any; ++y)
-        for (int x = c * 128; x < std::min(level.Width(), c * 128 + 128) && !any; ++x)
+      const int x0 = c * kLevelSide, y0 = r * kLevelSide;
+      for (int y = y0; y < std::min(level.Height(), y0 + kLevelSide) && !any; ++y)
+        for (int x = x0; x < std::min(level.Width(), x0 + kLevelSide) && !any; ++x)
           any = level.GetPixel(x, y) != 0;
       if (level.HasTile(c, r) != any)
         return ::testing::AssertionFailure()
@@ -215,7 +231,9 @@ TEST(CMipmapTile, ColourLevelsAreTheBlockMeansOfTheLevelBelow) {
   for (int round = 0; round < 2; ++round) {  // the second rebuild reuses the level tiles
     ASSERT_TRUE(pyramid.BuildAll());
     for (int k = 1; k <= 7; ++k)
-      EXPECT_TRUE(IsReductionOf(*pyramid.GetLevel(k), *pyramid.GetLevel(k - 1))) << "level " << k;
+      pyramid.VisitLevel(k - 1, [&](const auto& below) {
+        EXPECT_TRUE(IsReductionOf(*pyramid.GetLevelTiles(k), below)) << "level " << k;
+      });
     base.FreeTile(5, 5);
   }
 }
@@ -257,9 +275,10 @@ TEST(CMipmapTile, SameBitsForEveryVectorPathAndThreadCount) {
   };
   auto same = [](const Result& a, const Result& b, const char* what) {
     for (int k = 1; k <= 7; ++k) {
-      EXPECT_TRUE(SameLevel(*a.colour.GetLevel(k), *b.colour.GetLevel(k))) << what << k;
-      EXPECT_EQ(a.colour.GetLevel(k)->CountTiles(), b.colour.GetLevel(k)->CountTiles()) << what;
-      EXPECT_TRUE(SameLevel(*a.gray.GetLevel(k), *b.gray.GetLevel(k))) << what << k;
+      EXPECT_TRUE(SameLevel(*a.colour.GetLevelTiles(k), *b.colour.GetLevelTiles(k))) << what << k;
+      EXPECT_EQ(a.colour.GetLevelTiles(k)->CountTiles(), b.colour.GetLevelTiles(k)->CountTiles())
+          << what;
+      EXPECT_TRUE(SameLevel(*a.gray.GetLevelTiles(k), *b.gray.GetLevelTiles(k))) << what << k;
       EXPECT_TRUE(SameLevel(*a.bits.GetLevel8(k), *b.bits.GetLevel8(k))) << what << k;
     }
   };
@@ -308,7 +327,7 @@ TEST(CMipmapTile, RefreshClearsAnErasedTileAtEveryLevel) {
   base.FreeTile(2, 3);
   EXPECT_TRUE(pyramid.RefreshRect(256, 384, 128, 128, 7));
   for (int k = 1; k <= 7; ++k) {
-    const CImageTile32& level = *pyramid.GetLevel(k);
+    const CLevelTile32& level = *pyramid.GetLevelTiles(k);
     const int x = 256 >> k, y = 384 >> k, side = std::max(1, 128 >> k);
     EXPECT_EQ(level.GetPixel(x, y), 0u) << k;
     EXPECT_EQ(level.GetPixel(x + side - 1, y + side - 1), 0u) << k;
@@ -371,11 +390,11 @@ TEST(CMipmapTile, RefreshNeedsABaseAndARectOnIt) {
   EXPECT_FALSE(pyramid.RefreshRect(100, 0, 10, 10, 7));
   base.SetPixel(0, 0, 200);
   EXPECT_TRUE(pyramid.RefreshRect(0, 0, 10, 10, 0));
-  EXPECT_EQ(pyramid.GetLevel(1)->GetPixel(0, 0), 0);  // levels 0: nothing refreshed
+  EXPECT_EQ(pyramid.GetLevelTiles(1)->GetPixel(0, 0), 0);  // levels 0: nothing refreshed
   EXPECT_TRUE(pyramid.RefreshRect(0, 0, 1, 1, 1));
-  EXPECT_EQ(pyramid.GetLevel(1)->GetPixel(0, 0), 50);
+  EXPECT_EQ(pyramid.GetLevelTiles(1)->GetPixel(0, 0), 50);
   pyramid.ClearLevels();
-  EXPECT_EQ(pyramid.GetLevel(1), nullptr);
+  EXPECT_EQ(pyramid.GetLevelTiles(1), nullptr);
   EXPECT_TRUE(pyramid.RefreshRect(0, 0, 10, 10, 7));  // missing levels are skipped
 }
 
@@ -407,26 +426,25 @@ int64_t PyramidTileBytes(const TMip& mip) {
 // level), pixel for pixel and tile for tile.
 template <class TMip, class TTile>
 void ExpectOrdinaryLevels(const TMip& mip, const TTile& base) {
-  const TTile* below = &base;
+  ASSERT_EQ(mip.GetBase(), &base);
   for (int k = 1; k <= kMipLevels; ++k) {
-    const TTile& level = *mip.GetLevel(k);
-    TTile plain;
+    const auto& level = *mip.GetLevelTiles(k);
+    std::decay_t<decltype(level)> plain;
     plain.Resize(level.Width(), level.Height());
     plain.FillAll(static_cast<typename TTile::Pixel>(0x5AA5C33Cu));
-    ReduceLevel(*below, plain);
+    mip.VisitLevel(k - 1, [&](const auto& below) { ReduceLevel(below, plain); });
     ASSERT_TRUE(SameLevel(level, plain)) << "level " << k;
     // The gray quadrant build keeps a tile wherever a source tile is.
     if constexpr (TTile::Depth::kIsColor) {
       EXPECT_EQ(level.CountTiles(), plain.CountTiles()) << "level " << k;
     }
-    below = &level;
   }
 }
 
 // 1 % of an A4 page at 600 dpi painted in whole tiles at scattered cells.
-// Ordinary level tiles cost more than three times the painted bytes; lazy
-// ones cost what the painted tiles' reductions touch: for each, 64 rows of a
-// level 1 tile, 32 of a level 2 tile and so on, 8 rows to the 4 KB page.
+// Each painted tile reduces to one whole 64-pixel level 1 tile (four 4 KB
+// pages), 32 rows of a level 2 tile (two pages), then a page on each level
+// above: 11 pages at most, fewer where painted tiles share level tiles.
 TEST(CMipmapTile, ScatteredPageLevelsHoldAboutWhatTheyShow) {
   if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
   void* probe = AllocateLazyTileBlock(65536);
@@ -449,8 +467,8 @@ TEST(CMipmapTile, ScatteredPageLevelsHoldAboutWhatTheyShow) {
   mip.SetSource(&base);
   ASSERT_TRUE(mip.BuildAll());
   const int64_t built = PyramidTileBytes(mip);
-  // 64 + 32 + 16 + 8 rows, then a page for each level above: 72 KB a tile at most.
-  EXPECT_LE(built, paintedBytes * 72 / 64);
+  // 4 + 2 + 1 + 1 + 1 + 1 + 1 pages: 44 KB a painted tile at most.
+  EXPECT_LE(built, paintedBytes * 44 / 64);
   int64_t counted = 0;
   for (int k = 0; k < kMipLevels; ++k) counted += mip.GetReducedLevel(k)->ResidentBytes();
   EXPECT_GE(counted, built);
@@ -478,31 +496,32 @@ TEST(CMipmapTile, ScatteredPageLevelsHoldAboutWhatTheyShow) {
 // leaves the level's other pages untaken, pixel for pixel the same; copies of
 // ordinary tiles stay whole.
 TEST(CMipmapTile, CopiedLevelsHoldWhatTheLevelHolds) {
-  if (!IsLazyTileBlockSize(65536)) GTEST_SKIP() << "pages are not 4 KB here";
+  if (!IsLazyTileBlockSize(64 * 64 * 4)) GTEST_SKIP() << "pages are not 4 KB here";
   CImageTile32 base;
   base.Resize(600, 300);
   for (int y = 20; y < 40; ++y)
     for (int x = 300; x < 330; ++x) base.SetPixel(x, y, 0xFF102030u + uint32_t(x * y));
-  base.GetOrCreateTile(0, 2)->Fill(0x80406080u);  // whole: level 1 quadrant of ordinary rows
+  base.GetOrCreateTile(0, 2)->Fill(0x80406080u);  // whole: an ordinary level 1 tile
   CMangaMipmap32 mip;
   mip.SetSource(&base);
   ASSERT_TRUE(mip.BuildAll());
-  const CImageTile32& level = *mip.GetReducedLevel(0);
-  const CImage32* tile = level.GetTile(1, 0);
+  const CLevelTile32& level = *mip.GetReducedLevel(0);
+  const CImage32* tile = level.GetTile(2, 0);
   ASSERT_NE(tile, nullptr);
-  const uint64_t held = HeldTilePages(tile->Bits(), 65536);
+  constexpr size_t kTileBytes = 64 * 64 * 4;
+  const uint64_t held = HeldTilePages(tile->Bits(), kTileBytes);
   if (held == ~uint64_t{0}) GTEST_SKIP() << "the system does not tell which pages are held";
   ASSERT_NE(held, 0u);
-  CImageTile32 copy;
+  CLevelTile32 copy;
   copy.Assign(level);
-  EXPECT_EQ(HeldTilePages(tile->Bits(), 65536), held);  // the level read no page it lacked
-  EXPECT_EQ(HeldTilePages(copy.GetTile(1, 0)->Bits(), 65536), held);
+  EXPECT_EQ(HeldTilePages(tile->Bits(), kTileBytes), held);  // the level read no page it lacked
+  EXPECT_EQ(HeldTilePages(copy.GetTile(2, 0)->Bits(), kTileBytes), held);
   EXPECT_EQ(LevelTileBytes(copy), LevelTileBytes(level));
   EXPECT_EQ(copy.CountTiles(), level.CountTiles());
   EXPECT_TRUE(SameLevel(copy, level));
   // Copied again over itself at the same size, and into a pyramid's levels.
   copy.Assign(copy);
-  CImageTile32 again;
+  CLevelTile32 again;
   again.Resize(8, 8);
   again.FillAll(0xFFFFFFFFu);
   again.Assign(copy);
@@ -554,12 +573,12 @@ TEST(CMipmapTile, RebuildsOverReusedLazyTilesClearWhatTheOldContentLeft) {
     ASSERT_TRUE(m1.BuildLevels());
     ExpectOrdinaryLevels(m32, colour);
     ExpectOrdinaryLevels(m8, gray);
-    CImageTile8 plain1;
+    CLevelTile8 plain1;
     plain1.Resize(m1.GetLevel8(1)->Width(), m1.GetLevel8(1)->Height());
     ReduceLevel(bits, plain1);
     EXPECT_TRUE(SameLevel(*m1.GetLevel8(1), plain1));
     for (int k = 2; k <= kMipLevels; ++k) {
-      CImageTile8 plain;
+      CLevelTile8 plain;
       plain.Resize(m1.GetLevel8(k)->Width(), m1.GetLevel8(k)->Height());
       ReduceLevel(*m1.GetLevel8(k - 1), plain);
       EXPECT_TRUE(SameLevel(*m1.GetLevel8(k), plain)) << "1-bit level " << k;

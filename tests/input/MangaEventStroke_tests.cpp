@@ -122,11 +122,11 @@ struct Strokes : ::testing::Test {
     if (layer.GetType() == kLayer32) {
       add(layer.GetTile32());
       if (copies) add(doc.engine.GetBeforeEditImage32());
-      for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap32().GetLevel(k));
+      for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap32().GetLevelTiles(k));
     } else if (layer.GetType() == kLayer8) {
       add(layer.GetTile8());
       if (copies) add(doc.engine.GetBeforeEditImage8());
-      for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap8().GetLevel(k));
+      for (int k = 1; k <= 3; ++k) add(*layer.GetMipmap8().GetLevelTiles(k));
     } else {
       add(layer.GetTile1());
       if (copies) add(doc.engine.GetBeforeEditImage1());
@@ -346,8 +346,8 @@ TEST_F(Strokes, PressKeepsTheLayersPyramid) {
         for (int k = 1; k <= 3; ++k)
           for (int y = 0; y < (192 >> k); ++y)
             for (int x = 0; x < (256 >> k); ++x)
-              v.push_back(kind == kLayer32  ? layer.GetMipmap32().GetLevel(k)->GetPixel(x, y)
-                          : kind == kLayer8 ? layer.GetMipmap8().GetLevel(k)->GetPixel(x, y)
+              v.push_back(kind == kLayer32  ? layer.GetMipmap32().GetLevelTiles(k)->GetPixel(x, y)
+                          : kind == kLayer8 ? layer.GetMipmap8().GetLevelTiles(k)->GetPixel(x, y)
                                             : layer.GetMipmap1().GetLevel8(k)->GetPixel(x, y));
         return v;
       };

@@ -217,8 +217,8 @@ std::vector<std::vector<uint32_t>> Caches(CMangaLayer& layer) {
     out.push_back(std::move(v));
   };
   for (int k = 1; k <= kMipLevels; ++k) {
-    if (layer.GetType() == kLayer32) add(layer.GetMipmap32().GetLevel(k));
-    if (layer.GetType() == kLayer8) add(layer.GetMipmap8().GetLevel(k));
+    if (layer.GetType() == kLayer32) add(layer.GetMipmap32().GetLevelTiles(k));
+    if (layer.GetType() == kLayer8) add(layer.GetMipmap8().GetLevelTiles(k));
     if (layer.GetType() != kLayer32) add(layer.GetMipmap1().GetLevel8(k));
   }
   if (layer.GetType() == kLayer8) add(&layer.GetTile1());

@@ -283,17 +283,18 @@ template <class TTile>
                                              << a.HasTile(c, r) << " vs " << b.HasTile(c, r);
       // Row by row over the part of the tile inside the image; pixel by
       // pixel only where a row differs, to say where.
+      constexpr int kSide = TTile::kTileSide;
       static const uint8_t zeros[TTile::kTileRowBytes] = {};
       const auto* ta = a.GetTile(c, r);
       const auto* tb = b.GetTile(c, r);
-      const int n = std::min(128, a.Width() - c * 128);
-      const int bytes = TTile::Depth::kIsBits ? n / 8 : n * TTile::kTileRowBytes / 128;
-      for (int j = 0; j < 128 && r * 128 + j < a.Height(); ++j) {
+      const int n = std::min(kSide, a.Width() - c * kSide);
+      const int bytes = TTile::Depth::kIsBits ? n / 8 : n * TTile::kTileRowBytes / kSide;
+      for (int j = 0; j < kSide && r * kSide + j < a.Height(); ++j) {
         const uint8_t* ra = ta ? TTile::Depth::Row(*ta, j) : zeros;
         const uint8_t* rb = tb ? TTile::Depth::Row(*tb, j) : zeros;
         if (std::memcmp(ra, rb, bytes) == 0 && (!TTile::Depth::kIsBits || n % 8 == 0)) continue;
         for (int i = 0; i < n; ++i) {
-          const int x = c * 128 + i, y = r * 128 + j;
+          const int x = c * kSide + i, y = r * kSide + j;
           if (a.GetPixel(x, y) != b.GetPixel(x, y))
             return ::testing::AssertionFailure()
                    << "pixel (" << x << ", " << y << ") " << std::hex << uint64_t(a.GetPixel(x, y))

@@ -21,6 +21,19 @@
 namespace gesk {
 namespace {
 
+// A copy of rect r of a pyramid level (of either tile size) into an empty
+// image of the preview's tiles, as a blit makes it: the pixels under r, and a
+// tile only where one of them is not 0.
+template <class TTile, class TLevel>
+void CopyLevelRect(TTile& out, const TLevel& level, const NRECT& r) {
+  out.Resize(level.Width(), level.Height());
+  const int64_t y1 = std::min<int64_t>(int64_t(r.y) + r.height, level.Height());
+  const int64_t x1 = std::min<int64_t>(int64_t(r.x) + r.width, level.Width());
+  for (int y = std::max(r.y, 0); y < y1; ++y)
+    for (int x = std::max(r.x, 0); x < x1; ++x)
+      if (const auto v = level.GetPixel(x, y)) out.SetPixel(x, y, v);
+}
+
 TEST(CMangaView, ResizeMakesEvenSizesForEveryImage) {
   TViewDocument doc(100, 100, 601, 399);
   CMangaView& v = doc.view;
@@ -224,7 +237,7 @@ TEST(CMangaView, TransformLiftsTheSelectionInAGrownEvenBox) {
   EXPECT_EQ(floating.GetPixel(2, 2), 0xFF808080u);  // canvas (10, 10)
   EXPECT_EQ(layer.GetTile32().GetPixel(10, 10) >> 24, 0u);
   EXPECT_EQ(layer.GetTile32().GetPixel(9, 9), 0xFF808080u);
-  EXPECT_NE(doc.view.GetFloatingMipmap32().GetLevel(1)->GetPixel(1, 1), 0u);
+  EXPECT_NE(doc.view.GetFloatingMipmap32().GetLevelTiles(1)->GetPixel(1, 1), 0u);
   doc.view.SetTransformScaleX(2);
   EXPECT_TRUE(doc.view.HasTransform());
   doc.view.RestoreFloatingSource();
@@ -293,27 +306,24 @@ TEST(CMangaView, RepeatedPreviewsLeaveNothingOfTheLastStep) {
     NRECT r = doc.view.GetPreviewRect();
     r.Inflate(32, 32);
     const int index = int(std::lround(-std::log2(doc.view.GetPreviewScale())));
-    const CImageTile32& level = *layer.GetMipmap32().GetLevel(index);
     CImageTile32& preview = doc.view.GetPreviewTile32();
-    ASSERT_EQ(preview.Width(), level.Width());
-    for (int y = 0; y < level.Height(); ++y)
-      for (int x = 0; x < level.Width(); ++x) {
-        const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-        ASSERT_EQ(preview.GetPixel(x, y), inside ? level.GetPixel(x, y) : 0u)
-            << step.zoom << " " << step.sx << " at " << x << "," << y;
-      }
-    // The same tiles as a blit into an empty image: table filters skip a
-    // missing tile but map the zeros of a present one.
-    CImageTile32 blit;
-    blit.Resize(level.Width(), level.Height());
-    TBltParam32 copy;
-    copy.kind = 2;
-    BlitRect(blit, copy, r.x, r.y, *layer.GetMipmap32().GetLevel(index), r.x, r.y, r.width,
-             r.height);
-    for (int row = 0; row < preview.TileRows(); ++row)
-      for (int col = 0; col < preview.TileCols(); ++col)
-        ASSERT_EQ(preview.GetTile(col, row) != nullptr, blit.GetTile(col, row) != nullptr)
-            << step.zoom << " " << step.sx << " tile " << col << "," << row;
+    ASSERT_TRUE(layer.GetMipmap32().VisitLevel(index, [&](const auto& level) {
+      ASSERT_EQ(preview.Width(), level.Width());
+      for (int y = 0; y < level.Height(); ++y)
+        for (int x = 0; x < level.Width(); ++x) {
+          const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+          ASSERT_EQ(preview.GetPixel(x, y), inside ? level.GetPixel(x, y) : 0u)
+              << step.zoom << " " << step.sx << " at " << x << "," << y;
+        }
+      // The same tiles as a blit into an empty image: table filters skip a
+      // missing tile but map the zeros of a present one.
+      CImageTile32 blit;
+      CopyLevelRect(blit, level, r);
+      for (int row = 0; row < preview.TileRows(); ++row)
+        for (int col = 0; col < preview.TileCols(); ++col)
+          ASSERT_EQ(preview.GetTile(col, row) != nullptr, blit.GetTile(col, row) != nullptr)
+              << step.zoom << " " << step.sx << " tile " << col << "," << row;
+    }));
     preview.FillAll(0x12345678u);  // what a preview step draws
   }
   doc.view.EndPreview();
@@ -357,18 +367,20 @@ TEST(CMangaView, FilterPreviewsOverAMovingViewMatchAFreshStart) {
       NRECT r = doc.view.GetPreviewRect();
       r.Inflate(32, 32);
       const int level = int(std::lround(-std::log2(doc.view.GetPreviewScale())));
-      const auto matchesBlit = [&](auto& preview, auto* source, auto param) {
-        std::remove_cvref_t<decltype(preview)> blit;
-        blit.Resize(source->Width(), source->Height());
-        param.kind = 2;
-        BlitRect(blit, param, r.x, r.y, *source, r.x, r.y, r.width, r.height);
-        return SameBits(preview, blit);
+      bool matches = false;
+      const auto matchesBlit = [&](auto& preview) {
+        return [&](const auto& source) {
+          std::remove_cvref_t<decltype(preview)> blit;
+          CopyLevelRect(blit, source, r);
+          matches = SameBits(preview, blit);
+        };
       };
-      ASSERT_TRUE(kind == kLayer32 ? matchesBlit(doc.view.GetPreviewTile32(),
-                                                 layer.GetMipmap32().GetLevel(level), TBltParam32{})
-                                   : matchesBlit(doc.view.GetPreviewTile8(),
-                                                 layer.GetMipmap8().GetLevel(level), TBltParam8{}))
-          << "kind " << kind << " step " << step;
+      if (kind == kLayer32) {
+        layer.GetMipmap32().VisitLevel(level, matchesBlit(doc.view.GetPreviewTile32()));
+      } else {
+        layer.GetMipmap8().VisitLevel(level, matchesBlit(doc.view.GetPreviewTile8()));
+      }
+      ASSERT_TRUE(matches) << "kind " << kind << " step " << step;
       ASSERT_TRUE(PreviewLayerFilter(doc.view, filter));
       CImageTile32 got32;
       CImageTile8 got8;
@@ -397,7 +409,7 @@ TEST(CMangaView, PreviewCopiesTheLayerAtTheViewLevel) {
   doc.view.BeginPreview();
   EXPECT_TRUE(doc.view.IsPreviewing());
   CImageTile32& preview = doc.view.GetPreviewTile32();
-  const CImageTile32& level = *layer.GetMipmap32().GetLevel(1);
+  const CLevelTile32& level = *layer.GetMipmap32().GetLevelTiles(1);
   EXPECT_EQ(preview.Width(), level.Width());
   for (auto [x, y] : {std::pair{60, 60}, {120, 90}, {199, 149}, {10, 10}})
     EXPECT_EQ(preview.GetPixel(x, y), level.GetPixel(x, y)) << x << "," << y;
