@@ -114,8 +114,8 @@ void CopyLevelReusing(TTile& preview, TLevel* level, const NRECT& r) {
           const int sx = (q % kPer) * kSrcSide, sy = (q / kPer) * kSrcSide;
           const int bx = (p.x0 - c * kSide) * kPixelBytes, n = (p.x1 - p.x0) * kPixelBytes;
           for (int ty = p.y0 - row * kSide; ty < p.y1 - row * kSide; ++ty)
-            std::memcpy(Depth::Row(*tile, ty) + bx, Depth::Row(*p.source, ty - sy) + bx - sx * kPixelBytes,
-                        size_t(n));
+            std::memcpy(Depth::Row(*tile, ty) + bx,
+                        Depth::Row(*p.source, ty - sy) + bx - sx * kPixelBytes, size_t(n));
         }
       }
   });

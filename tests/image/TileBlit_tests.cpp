@@ -491,5 +491,58 @@ TEST(TileBlit, CoverageOntoBits) {
     EXPECT_EQ(moved.GetPixel(5, 1), c.before) << c.kind;  // left of the coverage
   }
 }
+// Pyramid levels are kept in 64-pixel tiles: drawn plain or scaled they give
+// what the same pixels in 128-pixel tiles give, over several tile rows and
+// columns, missing tiles among them.
+TEST(TileBlit, LevelTilesDrawLikeTheSamePixelsInImageTiles) {
+  constexpr int kW = 301, kH = 203;
+  CImageTile32 colour;
+  CLevelTile32 colourLevel;
+  CImageTile8 gray;
+  CLevelTile8 grayLevel;
+  colour.Resize(kW, kH);
+  colourLevel.Resize(kW, kH);
+  gray.Resize(kW, kH);
+  grayLevel.Resize(kW, kH);
+  CrtSrand(67);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      if ((x / 64 + y / 64) % 3 == 0) continue;
+      const uint32_t c = static_cast<uint32_t>(CrtRand()) << 17 ^ CrtRand();
+      const uint8_t g = static_cast<uint8_t>(CrtRand());
+      colour.SetPixel(x, y, c);
+      colourLevel.SetPixel(x, y, c);
+      gray.SetPixel(x, y, g);
+      grayLevel.SetPixel(x, y, g);
+    }
+  TBltParam32 param;
+  param.kind = BltKind::kNormal;
+  param.opacity = 200;
+  param.color = 0xC0306090u;
+  const NRECT cut(9, 4, kW - 30, kH - 11);
+  struct TScale {
+    double x, y, w, h;
+  };
+  for (const TScale& s :
+       {TScale{3.5, -2.25, kW * 0.3, kH * 0.3}, TScale{-40.75, 10.5, kW * 1.7, kH * 1.7},
+        TScale{0, 0, kW * 0.5, kH * 0.5}}) {
+    CImage32 want(400, 400), got(400, 400);
+    want.Fill(0x80336699u);
+    got.Fill(0x80336699u);
+    BlitScaledTiles32(want, s.x, s.y, s.w, s.h, colour, cut, param);
+    BlitScaledTiles32(got, s.x, s.y, s.w, s.h, colourLevel, cut, param);
+    BlitScaledTiles8(want, s.y, s.x, s.w, s.h, gray, cut, param);
+    BlitScaledTiles8(got, s.y, s.x, s.w, s.h, grayLevel, cut, param);
+    EXPECT_EQ(0, std::memcmp(want.Bits(), got.Bits(), want.Stride() * want.Height())) << s.w;
+  }
+  CImage32 want(400, 400), got(400, 400);
+  want.Fill(0x80336699u);
+  got.Fill(0x80336699u);
+  DrawInto32(param, want, 5, -9, colour);
+  DrawInto32(param, got, 5, -9, colourLevel);
+  DrawInto32(param, want, 70, 3, gray, 11, 2, kW - 20, kH - 30);
+  DrawInto32(param, got, 70, 3, grayLevel, 11, 2, kW - 20, kH - 30);
+  EXPECT_EQ(0, std::memcmp(want.Bits(), got.Bits(), want.Stride() * want.Height()));
+}
 }  // namespace
 }  // namespace gesk
