@@ -201,8 +201,7 @@ template void StretchImageRegion32(CImage32&, const CImageTile32&, const NRECT&,
 template void StretchImageRegion32(CImage32&, const CLevelTile32&, const NRECT&, int32_t);
 
 template <class TTiles>
-void StretchImageRegion8(CImage8& target, const TTiles& source, const NRECT& region,
-                         int32_t kind) {
+void StretchImageRegion8(CImage8& target, const TTiles& source, const NRECT& region, int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
 template void StretchImageRegion8(CImage8&, const CImageTile8&, const NRECT&, int32_t);
@@ -212,6 +211,5 @@ void StretchImageRegionBits(CImage8& target, const CImageTile1& source, const NR
                             int32_t kind) {
   StretchRegion(target, source, region, kind, nullptr);
 }
-
 
 }  // namespace gesk

@@ -56,8 +56,7 @@ template <class TTiles>
 void StretchImageRegion32(CImage32& target, const TTiles& source, const NRECT& region,
                           int32_t kind);
 template <class TTiles>
-void StretchImageRegion8(CImage8& target, const TTiles& source, const NRECT& region,
-                         int32_t kind);
+void StretchImageRegion8(CImage8& target, const TTiles& source, const NRECT& region, int32_t kind);
 void StretchImageRegionBits(CImage8& target, const CImageTile1& source, const NRECT& region,
                             int32_t kind);
 

@@ -536,8 +536,8 @@ void ReduceByQuadrants(const TSrc& src, TDst& dst) {
       const bool made = !dst.TileSlot(c, r);
       CImage8* made8 = nullptr;
       if (made) {
-        CLazyTileBlocks lazy(!WholeQuadrants(from, held, dst.Width() - c * kDstSide,
-                                             dst.Height() - r * kDstSide));
+        CLazyTileBlocks lazy(
+            !WholeQuadrants(from, held, dst.Width() - c * kDstSide, dst.Height() - r * kDstSide));
         made8 = dst.GetOrCreateTileForOverwrite(c, r);
       }
       CImage8& out = made ? *made8 : *dst.TileSlot(c, r);
@@ -679,8 +679,7 @@ void RefreshImpl(const TSrc& src, TDst& dst, int x, int y, int w, int h, int bas
   const int r0 = rc.y, r1 = rc.y + rc.height;
   ForTargetRows(r0 / kPer, (r1 + kPer - 1) / kPer, kPer * rc.width, [&](int t) {
     for (int r = std::max(r0, kPer * t); r < std::min(r1, kPer * t + kPer); ++r)
-      for (int c = rc.x; c < rc.x + rc.width; ++c)
-        RefreshBlock<kSide>(src, c, r, dst);
+      for (int c = rc.x; c < rc.x + rc.width; ++c) RefreshBlock<kSide>(src, c, r, dst);
   });
 }
 
@@ -748,8 +747,8 @@ void RefreshReducedRect(const TSrc& src, TDst& dst, int x, int y, int w, int h, 
   RefreshImpl(src, dst, x, y, w, h, baseWidth, baseHeight);
 }
 
-#define KV_REDUCE(TSrc, TDst)                                                                  \
-  template void ReduceLevel(const TSrc&, TDst&);                                               \
+#define KV_REDUCE(TSrc, TDst)                    \
+  template void ReduceLevel(const TSrc&, TDst&); \
   template void RefreshReducedRect(const TSrc&, TDst&, int, int, int, int, int, int);
 KV_REDUCE(CImageTile32, CImageTile32)
 KV_REDUCE(CImageTile32, CLevelTile32)

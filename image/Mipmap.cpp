@@ -94,8 +94,8 @@ bool CMipmapTile<TTile, TLevel, N>::RefreshRect(int x, int y, int w, int h, int 
                          TLevel* target = this->Level(k + 1);
                          if (!target) return;
                          this->VisitLevel(k, [&](const auto& source) {
-                           RefreshReducedRect(source, *target, rx, ry, rw, rh,
-                                              this->base_->Width(), this->base_->Height());
+                           RefreshReducedRect(source, *target, rx, ry, rw, rh, this->base_->Width(),
+                                              this->base_->Height());
                          });
                        });
 }

@@ -76,9 +76,7 @@ class CMipmapTileSame : public CMipmapTileLevels<TTile, TLevel, N, kLoop> {
  public:
   // Where the levels keep the base's tiles: k = 0 is the base, 1..N the
   // levels, anything else null.
-  TTile* GetLevel(int k) const
-    requires std::is_same_v<TTile, TLevel>
-  {
+  TTile* GetLevel(int k) const requires std::is_same_v<TTile, TLevel> {
     return k == 0 ? this->base_ : this->Level(k);
   }
   // Rebuilds every level from the base. 8-bit pyramids build by tile

@@ -366,8 +366,8 @@ bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLeve
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile32& src) {
   return DrawInto32(param, image, dx, dy, src, 0, 0, src.Width(), src.Height());
 }
-bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src,
-                int sx, int sy, int w, int h) {
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src, int sx,
+                int sy, int w, int h) {
   return DrawTileRows(image, dx, dy, src, sx, sy, w, h, param.kind,
                       ZeroKeepsTarget8To32(param.kind), Compose8To32(param));
 }

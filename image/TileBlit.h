@@ -80,8 +80,8 @@ bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLeve
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile32& src,
                 int sx, int sy, int w, int h);
 bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src);
-bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src,
-                int sx, int sy, int w, int h);
+bool DrawInto32(const TBltParam32& param, CImage32& image, int dx, int dy, CLevelTile8& src, int sx,
+                int sy, int w, int h);
 
 // Constant colour or value over a rect of a tiled image, clipped to it.
 bool ApplyRowOperation(CImageTile32& dst, const TBltParamColor32& param, int x, int y, int w,

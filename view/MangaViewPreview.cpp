@@ -92,9 +92,9 @@ void CopyLevelReusing(TTile& preview, TLevel* level, const NRECT& r) {
           const int sx = (q % kPer) * kSrcSide, sy = (q / kPer) * kSrcSide;
           // As the blit, a cell whose copied part is all zeros gets no tile:
           // some filters treat a missing tile otherwise than a tile of zeros.
-          has[q] = HoldsData<Depth>(*p.source, p.y0 - row * kSide - sy, p.y1 - row * kSide - sy,
-                                    (p.x0 - c * kSide - sx) * kPixelBytes,
-                                    (p.x1 - p.x0) * kPixelBytes);
+          has[q] =
+              HoldsData<Depth>(*p.source, p.y0 - row * kSide - sy, p.y1 - row * kSide - sy,
+                               (p.x0 - c * kSide - sx) * kPixelBytes, (p.x1 - p.x0) * kPixelBytes);
           any |= has[q];
         }
         if (!any) {

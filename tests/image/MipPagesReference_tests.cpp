@@ -440,8 +440,7 @@ void ZerosOverHeldAndUnheldPages(const Path& path) {
   base.SetPixel(300, 299, 0x80ABCDEFu);  // a level tile cut by the edge
   ASSERT_TRUE(mip.RefreshRect(0, 0, 256, 256, kMipLevels));
   ASSERT_TRUE(mip.RefreshRect(256, 256, 128, 128, kMipLevels));
-  for (int k = 1; k <= 2; ++k)
-    ASSERT_EQ(HeldPagesDiffer(*mip.GetLevelTiles(k), k), "") << where;
+  for (int k = 1; k <= 2; ++k) ASSERT_EQ(HeldPagesDiffer(*mip.GetLevelTiles(k), k), "") << where;
   ASSERT_EQ(PyramidDiffers(mip, base), "") << where;
   for (int y = 0; y < 256; y += 16) {
     for (int yy = y; yy < y + 16; ++yy)

@@ -166,7 +166,8 @@ void RefByTiles(Kind kind, Level& src, Level& dst) {
   for (int r = 0; r < dst.rows; ++r)
     for (int c = 0; c < dst.cols; ++c) {
       bool any = false;
-      for (int q = 0; q < per * per; ++q) any |= src.Tile(per * c + q % per, per * r + q / per) != nullptr;
+      for (int q = 0; q < per * per; ++q)
+        any |= src.Tile(per * c + q % per, per * r + q / per) != nullptr;
       if (!any) {
         dst.tiles[c + r * dst.cols].clear();
         continue;
