@@ -76,7 +76,11 @@ class CMipmapTileSame : public CMipmapTileLevels<TTile, TLevel, N, kLoop> {
  public:
   // Where the levels keep the base's tiles: k = 0 is the base, 1..N the
   // levels, anything else null.
-  TTile* GetLevel(int k) const requires std::is_same_v<TTile, TLevel> {
+  // (A member template, so an explicit instantiation of the class leaves it
+  // out where the levels' tiles differ.)
+  template <class T = TTile>
+  requires std::is_same_v<T, TLevel>
+  T* GetLevel(int k) const {
     return k == 0 ? this->base_ : this->Level(k);
   }
   // Rebuilds every level from the base. 8-bit pyramids build by tile
