@@ -2,7 +2,8 @@
 
 // The document window's export helpers: the image writers ask for the
 // export options and a flattened picture of the document through them, and
-// take the current layer's tiles placed on a canvas-sized grid.
+// take the current layer's tiles placed on a canvas-sized grid; and the
+// runner of recorded changes that takes the step back when memory runs out.
 
 #include <cstdint>
 #include <functional>
@@ -29,12 +30,12 @@ bool ExportFlattenToImage32(TMDIChild* window, CImage32& target, bool alphaAllow
 bool ExportFlattenToTile32(TMDIChild* window, CImageTile32& target, bool alphaAllowed,
                            bool& keepAlpha, int32_t& jpegQuality);
 // The current layer's tiles of that depth in a canvas-sized image.
-// Runs a change whose undo step was just recorded; when it runs out of
-// memory half-way the step is taken back, restoring the document. False then.
-bool RunRecordedChange(TMDIChild* window, const std::function<void()>& change);
-
 void ExportCurrentLayerTiles32(TMDIChild* window, CImageTile32& target);
 void ExportCurrentLayerTiles8(TMDIChild* window, CImageTile8& target);
 void ExportCurrentLayerTiles1(TMDIChild* window, CImageTile1& target);
+
+// Runs a change whose undo step was just recorded; when it runs out of
+// memory half-way the step is taken back, restoring the document. False then.
+bool RunRecordedChange(TMDIChild* window, const std::function<void()>& change);
 
 }  // namespace gesk
