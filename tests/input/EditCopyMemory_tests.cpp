@@ -75,10 +75,11 @@ struct TScene {
     }
     layer.RefreshAll();
     if (selected) {
-      // A selection over most of the page, holding tiles the mask copy needs.
+      // A selection over the left half of the page, holding tiles the mask
+      // copy needs.
       CMangaSelect& selection = *doc.engine.GetCurrentSelection();
       selection.GetMask().Resize(kW, kH);
-      FillRect(selection.GetMask(), 5, 5, kW - 10, kH - 10, 255);
+      FillRect(selection.GetMask(), 5, 5, kW / 2, kH - 10, 255);
       selection.SetShapeKind(CMangaSelect::kShapeOther);
       selection.RebuildCaches();
     }
@@ -86,9 +87,12 @@ struct TScene {
     undo.Clear();
   }
   CMangaLayer& Ink() { return *doc.engine.GetLayers().GetItem(1); }
-  // Every layer's pixels at its depth.
+  // Every layer's pixels at its depth, then the selection's.
   std::vector<uint32_t> Pixels() {
     std::vector<uint32_t> out;
+    const CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+    for (int y = 0; y < mask.Height(); ++y)
+      for (int x = 0; x < mask.Width(); ++x) out.push_back(mask.GetPixel(x, y));
     for (int i = 0; i < doc.engine.GetLayerCount(); ++i) {
       CMangaLayer& layer = *doc.engine.GetLayers().GetItem(i);
       for (int y = 0; y < kH; ++y)
@@ -99,8 +103,14 @@ struct TScene {
     }
     return out;
   }
-  // Whether the ink layer's before-edit copy is the layer itself.
+  // Whether the before-edit copies are the ink layer and the selection.
   bool CopyWhole() {
+    const CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+    const CImageTile8& maskCopy = doc.engine.GetBeforeEditMask();
+    if (mask.Width() != maskCopy.Width() || mask.Height() != maskCopy.Height()) return false;
+    for (int y = 0; y < mask.Height(); ++y)
+      for (int x = 0; x < mask.Width(); ++x)
+        if (mask.GetPixel(x, y) != maskCopy.GetPixel(x, y)) return false;
     CMangaLayer& layer = Ink();
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
@@ -135,19 +145,25 @@ struct TEdit {
   std::function<void(TScene&)> run;
 };
 
+void MouseStroke(TScene& s) {
+  s.Tick();
+  s.ev.MouseMove(&s.wnd, 0, 20, 30);
+  s.Tick();
+  s.ev.MouseDown(&s.wnd, 0, 20, 30);
+  for (int i = 1; i <= 14; ++i) {
+    s.Tick();
+    s.ev.MouseMove(&s.wnd, 0, 20 + 18 * i, 30 + 10 * i);
+  }
+  s.Tick();
+  s.ev.MouseUp(&s.wnd, 0, 272, 170);
+}
+
 const TEdit kEdits[] = {
-    {"mouse stroke", false, true,
+    {"mouse stroke", false, true, MouseStroke},
+    {"quick mask stroke", false, true,
      [](TScene& s) {
-       s.Tick();
-       s.ev.MouseMove(&s.wnd, 0, 20, 30);
-       s.Tick();
-       s.ev.MouseDown(&s.wnd, 0, 20, 30);
-       for (int i = 1; i <= 14; ++i) {
-         s.Tick();
-         s.ev.MouseMove(&s.wnd, 0, 20 + 18 * i, 30 + 10 * i);
-       }
-       s.Tick();
-       s.ev.MouseUp(&s.wnd, 0, 272, 170);
+       s.doc.system.SetQuickMask(true);  // the brush paints the selection
+       MouseStroke(s);
      }},
     {"pen stroke", true, true,
      [](TScene& s) {
