@@ -421,6 +421,13 @@ void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, boo
 
   const bool first = stroke.GetPoints().empty();
   if (first) {
+    // The stroke paints against the before-edit copies and records its
+    // step from them: one that memory left empty is taken again, or the
+    // press ends with nothing painted.
+    if (!engine->EnsureEditCopies()) {
+      AbandonStroke(wnd, false);
+      return;
+    }
     strokeActive_ = true;
     snapEngaged_ = false;
     if (keepStrokeMask_ && !CtrlDown()) {
@@ -735,8 +742,9 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
       engine->ResizeWorkTilesForLayer(*layer);
       layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
     }
-    engine->TakeLayerCopy();
-    engine->TakeMaskCopy();
+    // A copy that could not be taken is left empty: the press ends as for
+    // any allocation refused here.
+    if (!engine->TakeLayerCopy() || !engine->TakeMaskCopy()) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     // The copies the press found come back (the half-taken ones go with
     // the locals), and a pyramid bound here is unbound again, its levels
