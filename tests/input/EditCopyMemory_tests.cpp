@@ -177,6 +177,8 @@ const TEdit kEdits[] = {
      [](TScene& s) { DrawGradation(&s.ev, nullptr, 40, 20, 250, 170, {}); }},
 };
 
+const TEdit& kLine = kEdits[3];
+
 struct TMadeCurrent {
   const char* name;
   bool layerAbove;
@@ -288,13 +290,17 @@ TEST_F(EditCopyMemory, EditWithMemoryStillShortPaintsNothingAndTells) {
       SCOPED_TRACE(std::string(edit.name) + " / " + way.name + " / kind " + std::to_string(kind) +
                    " / selected " + std::to_string(selected));
       ++seed;
-      std::vector<uint32_t> before, done;
+      std::vector<uint32_t> before, done, lined;
       {
         auto s = Make(kind, seed, edit, way, selected);
         way.run(s->doc.engine);
         before = s->Pixels();
         edit.run(*s);
         done = s->Pixels();
+        s = Make(kind, seed, edit, way, selected);
+        way.run(s->doc.engine);
+        kLine.run(*s);
+        lined = s->Pixels();
       }
       const int64_t last = edit.stroke ? 400 : 1;
       bool whole = false;
@@ -330,7 +336,14 @@ TEST_F(EditCopyMemory, EditWithMemoryStillShortPaintsNothingAndTells) {
         EXPECT_TRUE(s->Pixels() == before) << "painted with memory short";
         EXPECT_EQ(s->undo.GetCount(), 0);
         EXPECT_TRUE(ToldNotEnoughMemory(boxes)) << Boxes() - boxes << " boxes";
-        // Memory back: the edit works as after a whole copy.
+        // Memory back: a straight line, which takes no copy a refused edit
+        // left marked whole, and the edit work as after a whole copy.
+        s->doc.system.SetQuickMask(false);
+        kLine.run(*s);
+        EXPECT_TRUE(s->Pixels() == lined) << "a line after it painted differently";
+        s->undo.UndoRedo(0, s->doc.engine, nullptr);
+        ASSERT_TRUE(s->Pixels() == before) << "undo of a line after it put back other pixels";
+        s->undo.Clear();
         s->headless.tick.Advance(1000);
         edit.run(*s);
         EXPECT_TRUE(s->Pixels() == done) << "the next edit painted differently";
@@ -339,7 +352,9 @@ TEST_F(EditCopyMemory, EditWithMemoryStillShortPaintsNothingAndTells) {
         EXPECT_TRUE(s->Pixels() == before) << "undo of the next edit put back other pixels";
       }
       EXPECT_GT(refused, 0);
-      if (edit.stroke) EXPECT_TRUE(whole || Failures() != failures);
+      if (edit.stroke) {
+        EXPECT_TRUE(whole || Failures() != failures);
+      }
     }
 }
 
