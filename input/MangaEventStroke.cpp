@@ -720,11 +720,15 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
   CImageTile32* const base32 = layer ? layer->GetMipmap32().GetBase() : nullptr;
   CImageTile8* const base8 = layer ? layer->GetMipmap8().GetBase() : nullptr;
   CImageTile1* const base1 = layer ? layer->GetMipmap1().GetBase() : nullptr;
-  // The copies the press found stay aside until the new ones are whole.
+  // The copies the press found stay aside until the new ones are whole;
+  // when one of them is marked not whole they are taken in place, so that
+  // each keeps its mark true.
+  const bool setAside = engine->EditCopiesWhole();
   CImageTile32 found32;
   CImageTile8 found8, foundMask;
   CImageTile1 found1;
   const auto swapCopies = [&] {
+    if (!setAside) return;
     found32.Swap(engine->GetBeforeEditImage32());
     found8.Swap(engine->GetBeforeEditImage8());
     found1.Swap(engine->GetBeforeEditImage1());
