@@ -74,16 +74,17 @@ struct TScene {
       FillRectValue(layer.GetTile1(), x, y, w, h, rng.Int(0, 1));
     }
     layer.RefreshAll();
+    doc.engine.SetCurrentLayer(0);
     if (selected) {
-      // A selection over the left half of the page, holding tiles the mask
-      // copy needs.
+      // A selection over the left half of the page, made after the copies
+      // were taken: the mask copy taken anew needs buffers of its own (one
+      // level with the mask frees as many as it takes).
       CMangaSelect& selection = *doc.engine.GetCurrentSelection();
       selection.GetMask().Resize(kW, kH);
       FillRect(selection.GetMask(), 5, 5, kW / 2, kH - 10, 255);
       selection.SetShapeKind(CMangaSelect::kShapeOther);
       selection.RebuildCaches();
     }
-    doc.engine.SetCurrentLayer(0);
     undo.Clear();
   }
   CMangaLayer& Ink() { return *doc.engine.GetLayers().GetItem(1); }
