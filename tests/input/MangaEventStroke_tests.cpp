@@ -26,6 +26,7 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/DebugPng.h"
+#include "support/FakeEditHost.h"
 #include "support/Scene3DFixture.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -627,15 +628,7 @@ TEST_F(Strokes, CopiesMemoryLeftEmptyAreTakenAgainByTheNextStroke) {
     }
     ev.MouseUp(&wnd, 0, int32_t(pts.back().first), int32_t(pts.back().second));
   };
-  const auto pixels = [](CMangaLayer& layer) {
-    std::vector<uint32_t> v;
-    for (int y = 0; y < layer.GetHeight(); ++y)
-      for (int x = 0; x < layer.GetWidth(); ++x)
-        v.push_back(layer.GetType() == kLayer32  ? layer.GetTile32().GetPixel(x, y)
-                    : layer.GetType() == kLayer8 ? layer.GetTile8().GetPixel(x, y)
-                                                 : layer.GetTile1().GetPixel(x, y));
-    return v;
-  };
+  const auto pixels = testing_ops::LayerPixels;
   for (int kind : {kLayer32, kLayer8, kLayer1}) {
     SCOPED_TRACE(testing::Message() << "kind " << kind);
     CMangaLayer& layer = AddFilledLayer(kind, NRECT(20, 30, 200, 120));
