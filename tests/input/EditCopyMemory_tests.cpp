@@ -1,10 +1,10 @@
 // Running out of memory while a layer becomes the current one, as its
-// before-edit copy is taken: nothing escapes, no layer changes, and the next
-// edit that reads the copy (a mouse stroke, a scripted pen stroke, a straight
-// brush line, a gradation) either works exactly as it does after a switch
-// with memory to spare, its undo step bringing back the pixels from before
-// it, or, memory still short, paints nothing, records nothing and tells the
-// user.
+// before-edit copies are taken: nothing escapes, no layer changes, and the
+// next edit that reads the copies (a mouse stroke on the layer or on the
+// quick mask, a scripted pen stroke, a straight brush line, a gradation)
+// either works exactly as it does after a switch with memory to spare, its
+// undo step bringing back the pixels from before it, or, memory still
+// short, paints nothing, records nothing and tells the user.
 
 #include <gtest/gtest.h>
 
@@ -281,7 +281,8 @@ TEST_F(EditCopyMemory, EditAfterAFailedCopyWorksAsAfterAWholeOne) {
 // After a failed copy, the edit with memory still short: nothing painted,
 // no step, the warning shown once. A stroke is run out of memory at every
 // count until it is whole; the edits outside the controller with no room at
-// all. Memory back, the next edit works as after a whole copy.
+// all. Memory back, a straight line and then the edit work as after a
+// whole copy.
 TEST_F(EditCopyMemory, EditWithMemoryStillShortPaintsNothingAndTells) {
   uint32_t seed = 0x6901;
   for (int kind : {kLayer32, kLayer8, kLayer1})
