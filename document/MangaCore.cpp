@@ -1,5 +1,7 @@
 #include "document/MangaCore.h"
 
+#include <new>
+
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/VectorLayerView.h"
@@ -39,31 +41,43 @@ void CMangaCore::CopyProperties(const CMangaCore& other) {
   dpi_ = other.dpi_;
 }
 
-void CMangaCore::TakeLayerCopy() {
+bool CMangaCore::TakeLayerCopy() {
   beforeEdit32_.FreeAllTiles();
   beforeEdit8_.FreeAllTiles();
   beforeEdit1_.FreeAllTiles();
+  layerCopyWhole_ = true;
   CMangaLayer* layer = Engine().GetCurrentLayer();
   if (!layer) {
     effectImage32_.FreeAllTiles();
     effectImage8_.FreeAllTiles();
-    return;
+    return true;
   }
-  switch (layer->GetType()) {
-    case kLayer32:
-      beforeEdit32_.Assign(layer->GetTile32());
-      break;
-    case kLayer8:
-      beforeEdit8_.Assign(layer->GetTile8());
-      break;
-    case kLayer1:
-      beforeEdit1_.Assign(layer->GetTile1());
-      break;
-    default:
-      break;
+  try {
+    switch (layer->GetType()) {
+      case kLayer32:
+        beforeEdit32_.Assign(layer->GetTile32());
+        break;
+      case kLayer8:
+        beforeEdit8_.Assign(layer->GetTile8());
+        break;
+      case kLayer1:
+        beforeEdit1_.Assign(layer->GetTile1());
+        break;
+      default:
+        break;
+    }
+    effectImage32_.Resize(layer->GetWidth(), layer->GetHeight());
+    effectImage8_.Resize(layer->GetWidth(), layer->GetHeight());
+  } catch (const std::bad_alloc&) {
+    // A half-taken copy goes: its room may be what the user needs next.
+    beforeEdit32_.FreeAllTiles();
+    beforeEdit8_.FreeAllTiles();
+    beforeEdit1_.FreeAllTiles();
+    effectImage32_.FreeAllTiles();
+    effectImage8_.FreeAllTiles();
+    layerCopyWhole_ = false;
   }
-  effectImage32_.Resize(layer->GetWidth(), layer->GetHeight());
-  effectImage8_.Resize(layer->GetWidth(), layer->GetHeight());
+  return layerCopyWhole_;
 }
 
 void CMangaCore::RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -86,10 +100,24 @@ void CMangaCore::RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h
   effectImage8_.FreeAllTiles();
 }
 
-void CMangaCore::TakeMaskCopy() {
+bool CMangaCore::TakeMaskCopy() {
   beforeEditMask_.FreeAllTiles();
-  if (CMangaSelect* selection = Engine().GetCurrentSelection())
-    beforeEditMask_.Assign(selection->GetMask());
+  maskCopyWhole_ = true;
+  if (CMangaSelect* selection = Engine().GetCurrentSelection()) {
+    try {
+      beforeEditMask_.Assign(selection->GetMask());
+    } catch (const std::bad_alloc&) {
+      beforeEditMask_.FreeAllTiles();
+      maskCopyWhole_ = false;
+    }
+  }
+  return maskCopyWhole_;
+}
+
+bool CMangaCore::EnsureEditCopies() {
+  if (!layerCopyWhole_) TakeLayerCopy();
+  if (!maskCopyWhole_) TakeMaskCopy();
+  return EditCopiesWhole();
 }
 
 void CMangaCore::RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -148,7 +176,7 @@ void CMangaCore::OnLayerChangedEx(CMangaLayer* layer, bool retake) {
   layer->ClearThumbnails();
   layer->RefreshAll();
   if (retake) {
-    TakeLayerCopy();
+    if (!TakeLayerCopy()) throw std::bad_alloc();
     Engine().InvalidateAll();
   }
   Engine().MarkModified();
@@ -158,7 +186,7 @@ void CMangaCore::OnLayerChangedEx(CMangaLayer* layer, bool retake) {
 void CMangaCore::OnLayerReset(CMangaLayer* layer) {
   if (!layer) return;
   layer->ResetCaches();
-  TakeLayerCopy();
+  if (!TakeLayerCopy()) throw std::bad_alloc();
   Engine().InvalidateAll();
   Engine().MarkModified();
   layer->MarkChanged();
@@ -176,21 +204,21 @@ void CMangaCore::OnSelectionReplaced(CMangaSelect* selection, int32_t x, int32_t
                                      int32_t h) {
   if (!selection) return;
   selection->ResetRect(x, y, w, h);
-  TakeMaskCopy();
+  if (!TakeMaskCopy()) throw std::bad_alloc();
   selection->MarkChanged();
 }
 
 void CMangaCore::OnSelectionCleared(CMangaSelect* selection) {
   if (!selection) return;
   selection->ClearCaches();
-  TakeMaskCopy();
+  if (!TakeMaskCopy()) throw std::bad_alloc();
   selection->MarkChanged();
 }
 
 void CMangaCore::OnSelectAll(CMangaSelect* selection) {
   if (!selection) return;
   selection->FillCaches();
-  TakeMaskCopy();
+  if (!TakeMaskCopy()) throw std::bad_alloc();
   selection->MarkChanged();
 }
 

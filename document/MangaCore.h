@@ -86,11 +86,18 @@ class CMangaCore {
   CImageTile8& GetMaskWorkTile() { return maskWork_; }
 
   // Before-edit copies of the current layer and selection. Without a
-  // current layer or selection the copies are only emptied.
-  void TakeLayerCopy();
+  // current layer or selection the copies are only emptied. When memory
+  // runs out the copy is left empty and marked not whole (false); readers
+  // call EnsureEditCopies first.
+  bool TakeLayerCopy();
   // After the current layer changed in a rect of layer pixels.
   void RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
-  void TakeMaskCopy();
+  bool TakeMaskCopy();
+  // Both copies hold what they copy; false while one could not be taken.
+  bool EditCopiesWhole() const { return layerCopyWhole_ && maskCopyWhole_; }
+  // Takes again a copy that is not whole; false when memory still runs out
+  // (the caller tells the user and does nothing).
+  bool EnsureEditCopies();
   void RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
   // The stroke images sized to the canvas, empty.
   void ResizeWorkTiles();
@@ -100,7 +107,9 @@ class CMangaCore {
   // Change notifications, called after pixels changed. The layer ones
   // refresh the layer's caches, the before-edit copy, the dirty rect and the
   // modified marks; the selection ones its caches and copy. A null layer or
-  // selection changes nothing.
+  // selection changes nothing. Those that take a copy whole throw
+  // std::bad_alloc when it cannot be taken, so that the edit calling them
+  // is taken back as for any other allocation refused part way.
   void OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w, int32_t h);
   // OnLayerRectChanged for a change that stayed inside the given tile-grid
   // rects (layer pixels) within bounds, with the before-edit copy already
@@ -166,6 +175,8 @@ class CMangaCore {
   CImageTile8 beforeEdit8_;
   CImageTile1 beforeEdit1_;
   CImageTile8 beforeEditMask_;
+  bool layerCopyWhole_ = true;
+  bool maskCopyWhole_ = true;
   CImageTile32 effectImage32_;
   CImageTile8 effectImage8_;
   CImageTile8 maskWork_;

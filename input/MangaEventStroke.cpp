@@ -421,6 +421,13 @@ void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, boo
 
   const bool first = stroke.GetPoints().empty();
   if (first) {
+    // The stroke paints against the before-edit copies and records its
+    // step from them: one that memory left empty is taken again, or the
+    // press ends with nothing painted.
+    if (!engine->EnsureEditCopies()) {
+      AbandonStroke(wnd, false);
+      return;
+    }
     strokeActive_ = true;
     snapEngaged_ = false;
     if (keepStrokeMask_ && !CtrlDown()) {
@@ -713,11 +720,15 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
   CImageTile32* const base32 = layer ? layer->GetMipmap32().GetBase() : nullptr;
   CImageTile8* const base8 = layer ? layer->GetMipmap8().GetBase() : nullptr;
   CImageTile1* const base1 = layer ? layer->GetMipmap1().GetBase() : nullptr;
-  // The copies the press found stay aside until the new ones are whole.
+  // The copies the press found stay aside until the new ones are whole;
+  // when one of them is marked not whole they are taken in place, so that
+  // each keeps its mark true.
+  const bool setAside = engine->EditCopiesWhole();
   CImageTile32 found32;
   CImageTile8 found8, foundMask;
   CImageTile1 found1;
   const auto swapCopies = [&] {
+    if (!setAside) return;
     found32.Swap(engine->GetBeforeEditImage32());
     found8.Swap(engine->GetBeforeEditImage8());
     found1.Swap(engine->GetBeforeEditImage1());
@@ -735,8 +746,9 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
       engine->ResizeWorkTilesForLayer(*layer);
       layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
     }
-    engine->TakeLayerCopy();
-    engine->TakeMaskCopy();
+    // A copy that could not be taken is left empty: the press ends as for
+    // any allocation refused here.
+    if (!engine->TakeLayerCopy() || !engine->TakeMaskCopy()) throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     // The copies the press found come back (the half-taken ones go with
     // the locals), and a pyramid bound here is unbound again, its levels

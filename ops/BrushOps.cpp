@@ -7,6 +7,7 @@
 
 #include "base/CallLog.h"
 #include "base/Parallel.h"
+#include "base/SysHelpers.h"
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
 #include "brush/Stroke.h"
@@ -387,6 +388,11 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
 
   TEditTarget t;
   if (!ResolveEditTarget(host, t) || !layer->IsRaster()) return;
+  // The line starts from the before-edit copy and records its step from it.
+  if (!doc->EnsureEditCopies()) {
+    ShowNotEnoughMemory(int64_t(layer->GetWidth()) * layer->GetHeight() * 4);
+    return;
+  }
   CCellMap restored(layer->GetWidth(), layer->GetHeight());
   RestoreFromCopy(*doc, *layer, restoreRect, restored);
   AimAtLayer(*renderer, *doc, *layer, mask);

@@ -6,6 +6,7 @@
 
 #include "base/CallLog.h"
 #include "base/ProgressWindow.h"
+#include "base/SysHelpers.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -290,6 +291,11 @@ void DrawGradation(CEditHost* host, IWindow*, int32_t x0, int32_t y0, int32_t x1
   // takes the copy, else the copy takes the layer back.
   const auto run = [&](auto& tiles, auto& copy, auto render, auto push) {
     if (copy.Width() != tiles.Width() || copy.Height() != tiles.Height()) doc.TakeLayerCopy();
+    // The layer takes the copy whole: one memory left empty would clear it.
+    if (!doc.EnsureEditCopies()) {
+      ShowNotEnoughMemory(int64_t(tiles.Width()) * tiles.Height() * 4);
+      return false;
+    }
     const bool done = render(copy);
     window.DisableCancel();
     if (done) {

@@ -26,6 +26,7 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/DebugPng.h"
+#include "support/FakeEditHost.h"
 #include "support/Scene3DFixture.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -607,6 +608,68 @@ TEST_F(Strokes, OutOfMemoryAsThePressBeginsPaintsNothing) {
     }
     EXPECT_GT(refused, 0);
     EXPECT_TRUE(done);
+  }
+}
+
+// A layer made current while memory runs out, at every count of buffers
+// its before-edit copy may take: nothing escapes, no layer changes, and the
+// copies are marked not whole. A mouse stroke with memory still short
+// paints nothing, records no step and warns; with memory back it takes the
+// copies again, and its step undoes to exactly the layer as it was.
+TEST_F(Strokes, CopiesMemoryLeftEmptyAreTakenAgainByTheNextStroke) {
+  control.GetOptions().tabletMouse = 1;  // the mouse paints
+  const auto pts = Line(10, 20, 240, 170, 12);
+  const auto mouseStroke = [&] {
+    ev.MouseMove(&wnd, 0, int32_t(pts[0].first), int32_t(pts[0].second));
+    ev.MouseDown(&wnd, 0, int32_t(pts[0].first), int32_t(pts[0].second));
+    for (const auto& [x, y] : pts) {
+      headless.tick.Advance(30);
+      ev.MouseMove(&wnd, 0, int32_t(x), int32_t(y));
+    }
+    ev.MouseUp(&wnd, 0, int32_t(pts.back().first), int32_t(pts.back().second));
+  };
+  const auto pixels = testing_ops::LayerPixels;
+  for (int kind : {kLayer32, kLayer8, kLayer1}) {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    CMangaLayer& layer = AddFilledLayer(kind, NRECT(20, 30, 200, 120));
+    const int32_t index = doc.engine.GetCurrentLayerIndex();
+    CMangaLayer& first = *doc.engine.GetLayer(0);
+    const auto firstBefore = pixels(first), before = pixels(layer);
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 100; ++allowed) {
+      undo.Clear();
+      doc.engine.SetCurrentLayer(0);
+      {
+        CImageAllocationLimit limit(allowed);
+        ASSERT_NO_THROW(doc.engine.SetCurrentLayer(index));
+      }
+      if (doc.engine.EditCopiesWhole()) break;
+      ++refused;
+      ASSERT_EQ(pixels(layer), before) << "allowed " << allowed;
+      ASSERT_EQ(pixels(first), firstBefore) << "allowed " << allowed;
+
+      const size_t boxes = headless.messageBox.Calls().size();
+      {
+        CImageAllocationLimit limit(0);
+        mouseStroke();
+      }
+      EXPECT_FALSE(ev.IsStrokeActive());
+      EXPECT_EQ(undo.GetCount(), 0) << "allowed " << allowed;
+      EXPECT_EQ(pixels(layer), before) << "allowed " << allowed;
+      ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1) << "allowed " << allowed;
+      EXPECT_EQ(headless.messageBox.Calls().back().text.rfind("Not enough memory\n\n", 0), 0u);
+      EXPECT_FALSE(doc.engine.EditCopiesWhole());
+
+      mouseStroke();
+      EXPECT_TRUE(doc.engine.EditCopiesWhole());
+      ASSERT_EQ(undo.GetCount(), 1) << "allowed " << allowed;
+      EXPECT_NE(pixels(layer), before) << "allowed " << allowed;
+      undo.UndoRedo(0, doc.engine, nullptr);
+      ASSERT_EQ(pixels(layer), before) << "allowed " << allowed;
+      EXPECT_EQ(headless.messageBox.Calls().size(), boxes + 1);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(doc.engine.EditCopiesWhole());
   }
 }
 

@@ -22,7 +22,9 @@
 #include "filters/GaussBlur.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
+#include "ops/BrushOps.h"
 #include "ops/FilterFrame.h"
+#include "ops/Gradation.h"
 #include "ops/SelectOps.h"
 #include "ops/TextureFill.h"
 #include "platform/Platform.h"
@@ -371,6 +373,53 @@ TEST(OutOfMemoryReference, TextureFillCompletesOrLeavesEverythingAsItWas) {
           "texture kind " + std::to_string(kind) + " case " + std::to_string(i), true);
     }
   EXPECT_GT(refused, 0);
+}
+
+// The straight line and the gradient start from the before-edit copy: one
+// that memory left empty is taken again first. With memory still short they
+// change nothing, record nothing and warn; with memory back their step
+// undoes to exactly the layer as it was.
+TEST(OutOfMemoryReference, LineAndGradientTakeAnEmptyCopyAgainFirst) {
+  CHeadlessPlatform headless;
+  CPlatformScope platform{headless.Services()};
+  const std::function<void(FakeEditHost&)> ops[] = {
+      [](FakeEditHost& h) { DrawStraightBrush(&h, nullptr, 10.5, 20.5, 200.5, 90.5); },
+      [](FakeEditHost& h) { DrawGradation(&h, nullptr, 10, 10, 200, 100, nullptr); }};
+  for (int kind : {kLayer32, kLayer8, kLayer1})
+    for (size_t op = 0; op < std::size(ops); ++op) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " op " << op);
+      FakeEditHost host(256, 128, kind);
+      CMangaLayer& layer = host.Layer();
+      if (kind == kLayer32)
+        FillRect(layer.GetTile32(), 30, 20, 150, 80, 0xFF8090A0u);
+      else if (kind == kLayer8)
+        FillRect(layer.GetTile8(), 30, 20, 150, 80, 120);
+      else
+        FillRectValue(layer.GetTile1(), 30, 20, 150, 80, 1);
+      host.control.GetStroke().SetBrush(host.control.GetCurrentBrush());
+      host.engine.ResizeWorkTilesForLayer(layer);
+      {
+        CImageAllocationLimit limit(0);
+        EXPECT_FALSE(host.engine.TakeLayerCopy());
+      }
+      const std::vector<uint32_t> before = LayerPixels(layer);
+      const size_t boxes = headless.messageBox.Calls().size();
+      {
+        CImageAllocationLimit limit(0);
+        ops[op](host);
+      }
+      EXPECT_EQ(LayerPixels(layer), before);
+      EXPECT_EQ(host.undo.GetCount(), 0);
+      ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1);
+      EXPECT_EQ(headless.messageBox.Calls().back().text.rfind("Not enough memory\n\n", 0), 0u);
+
+      ops[op](host);
+      EXPECT_TRUE(host.engine.EditCopiesWhole());
+      ASSERT_EQ(host.undo.GetCount(), 1);
+      EXPECT_NE(LayerPixels(layer), before);
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      EXPECT_EQ(LayerPixels(layer), before);
+    }
 }
 
 }  // namespace
