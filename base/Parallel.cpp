@@ -2,7 +2,9 @@
 
 #include "base/Parallel.h"
 
+#include <sched.h>
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
@@ -24,16 +26,34 @@ int EnvironmentCap() {
   return n > 0 ? n : 0;
 }
 
+// The cores this process may run on: its affinity mask (taskset, cgroups'
+// cpusets), else every core there is.
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return n;
+  }
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 std::atomic<int> g_cap{0};
 thread_local int t_depth = 0;
 
 std::mutex g_arenaLock;
+std::unique_ptr<tbb::global_control> g_allowed;
 std::unique_ptr<tbb::task_arena> g_arena;
 int g_arenaThreads = 0;
 
 tbb::task_arena& ArenaFor(int threads) {
   std::lock_guard<std::mutex> lock(g_arenaLock);
   if (!g_arena || g_arenaThreads != threads) {
+    g_arena.reset();
+    // oneTBB grants no more workers than the process has cores unless told
+    // otherwise; a count set by SetThreadCap may ask for more.
+    g_allowed = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism,
+                                                      size_t(threads));
     g_arena = std::make_unique<tbb::task_arena>(threads);
     g_arenaThreads = threads;
   }
@@ -43,13 +63,11 @@ tbb::task_arena& ArenaFor(int threads) {
 }  // namespace
 
 int ThreadCount() {
-  static const int machine = std::max(1u, std::thread::hardware_concurrency());
+  const int set = g_cap.load(std::memory_order_relaxed);
+  if (set > 0) return set;
+  static const int machine = UsableCores();
   static const int env = EnvironmentCap();
-  int n = machine;
-  if (env > 0) n = std::min(n, env);
-  const int cap = g_cap.load(std::memory_order_relaxed);
-  if (cap > 0) n = std::min(n, cap);
-  return std::max(1, n);
+  return std::max(1, env > 0 ? std::min(machine, env) : machine);
 }
 
 void SetThreadCap(int threads) { g_cap.store(threads > 0 ? threads : 0); }

@@ -8,13 +8,14 @@
 
 namespace gesk {
 
-// Threads engine work may use: the cores there are, capped by KV_THREADS and
-// by SetThreadCap; at least 1.
+// Threads engine work uses: the count SetThreadCap set, else the cores the
+// process may run on (its affinity mask), capped by KV_THREADS; at least 1.
 int ThreadCount();
 
-// Caps the threads (the environment setting, tests); 0 removes the cap. The
-// engine is called from one thread at a time: the pool follows the cap of the
-// latest call.
+// Sets the thread count (tests and benchmarks): that many threads run even
+// where the process has fewer cores, so results at any count can be checked
+// on any machine. 0 goes back to the cores and KV_THREADS. The engine is
+// called from one thread at a time: the pool follows the latest call.
 void SetThreadCap(int threads);
 
 // Calls body(first, last) over disjoint pieces covering [begin, end), of

@@ -344,6 +344,13 @@ class CBandWorker final : public CKeptWorker {
            (words_.capacity() + zeroWords_.capacity() + inWords_.capacity()) * sizeof(uint16_t);
   }
 
+  // Frees the rows held aside. One worker that ran every band (a single
+  // thread) holds many; its rings are still worth keeping.
+  void DropAside() {
+    std::vector<P>().swap(asidePx_);
+    std::vector<int>().swap(asideAt_);
+  }
+
   // Result rows held aside (see Run), written out through rows.
   void WriteAside() {
     const size_t w = size_t(s_->width);
@@ -584,6 +591,7 @@ class CKeptWorkers {
 
   template <class P, class Rows>
   void Give(std::unique_ptr<CBandWorker<P, Rows>> w) {
+    if (w->Bytes() > kWorkerBytes) w->DropAside();
     const size_t bytes = w->Bytes();
     if (bytes > kWorkerBytes) return;
     std::vector<std::unique_ptr<CKeptWorker>> dropped;  // freed once unlocked

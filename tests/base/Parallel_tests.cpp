@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -49,7 +54,6 @@ TEST(ParallelFor, EmptyRangeCallsNothingAndNestedCallsRunInline) {
 // before rather than run inline as if nested.
 TEST(ParallelFor, AnExceptionReachesTheCallerAndLeavesLaterCallsSplit) {
   SetThreadCap(2);
-  if (ThreadCount() < 2) GTEST_SKIP() << "one core";
   const auto pieces = [] {
     std::atomic<int> calls{0};
     ParallelFor(0, 64, 1, [&](int, int) { ++calls; });
@@ -63,11 +67,57 @@ TEST(ParallelFor, AnExceptionReachesTheCallerAndLeavesLaterCallsSplit) {
   SetThreadCap(0);
 }
 
-TEST(ParallelFor, ThreadCapBoundsTheCount) {
+// A count set for a test runs that many threads at once, however few cores
+// the process has: three pieces that each wait for the other two all finish.
+TEST(ParallelFor, ASetCountRunsThatManyThreadsWhateverTheCores) {
   SetThreadCap(1);
   EXPECT_EQ(ThreadCount(), 1);
+  SetThreadCap(3);
+  EXPECT_EQ(ThreadCount(), 3);
+  std::atomic<int> arrived{0};
+  std::atomic<bool> allMet{true};
+  ParallelFor(0, 3, 1, [&](int a, int b) {
+    for (int i = a; i < b; ++i) {
+      ++arrived;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (arrived.load() < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+      if (arrived.load() < 3) allMet = false;
+    }
+  });
+  EXPECT_TRUE(allMet.load());
   SetThreadCap(0);
   EXPECT_GE(ThreadCount(), 1);
+}
+
+// Without a set count the engine takes the cores the process may run on:
+// the test runs itself again pinned to one core.
+TEST(ParallelFor, TheCountFollowsTheAffinityMask) {
+  if (const char* expect = std::getenv("KV_EXPECT_THREAD_COUNT")) {
+    EXPECT_EQ(ThreadCount(), std::atoi(expect));
+    return;
+  }
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    sched_setaffinity(0, sizeof(one), &one);
+    setenv("KV_EXPECT_THREAD_COUNT", "1", 1);
+    unsetenv("KV_THREADS");
+    execl("/proc/self/exe", "base_tests",
+          "--gtest_filter=ParallelFor.TheCountFollowsTheAffinityMask", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SimdLevel, CapLowersButNeverRaisesTheMachineLevel) {
