@@ -1,4 +1,6 @@
 #include "document/MangaVector.h"
+#include "document/Object3D.h"
+#include "document/Scene3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,9 +78,11 @@ bool IsAxisAlignedRect(const CVector2<double> p[4], double& x, double& y, double
   return true;
 }
 
+CMangaVector::CMangaVector() : scene_(std::make_unique<CScene3D>()) {}
+
 CMangaVector::~CMangaVector() {
   // The scene points at the list: the list goes first.
-  scene_.SetObjects(nullptr);
+  scene_->SetObjects(nullptr);
   objects3D_.reset();
 }
 
@@ -96,14 +100,14 @@ void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) 
   const int32_t kind = source.prop_.kind;
   if (kind == 12) balloon_.Assign(source.balloon_);
   if (kind == 31) {
-    scene_.SetObjects(nullptr);
+    scene_->SetObjects(nullptr);
     objects3D_ = std::make_unique<CObjects3DList>();
     if (source.objects3D_) objects3D_->CopyFrom(*source.objects3D_);
-    scene_.CopyFrom(source.scene_);
-    scene_.SetObjects(objects3D_.get());
+    scene_->CopyFrom(*source.scene_);
+    scene_->SetObjects(objects3D_.get());
   } else if (objects3D_) {
     // Only a scene object owns a list.
-    scene_.SetObjects(nullptr);
+    scene_->SetObjects(nullptr);
     objects3D_.reset();
   }
   if (kind == 11 || kind == 12) {
@@ -255,9 +259,9 @@ void CMangaVector::Set3DScene(const std::string& name) {
   prop_.kind = 31;
   prop_.name = name;
   rect_ = NRECT(0, 0, 640, 480);
-  scene_.SetObjects(nullptr);
+  scene_->SetObjects(nullptr);
   objects3D_ = std::make_unique<CObjects3DList>();
-  scene_.SetObjects(objects3D_.get());
+  scene_->SetObjects(objects3D_.get());
 }
 
 bool CMangaVector::SetPosition(int32_t x, int32_t y) {

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "document/ComicTemplate.h"
-#include "document/Object3D.h"
-#include "document/Scene3D.h"
 #include "document/TextBalloon.h"
 #include "image/Image1.h"
 #include "image/Image32.h"
@@ -22,6 +20,8 @@
 namespace gesk {
 
 class CMangaEngine;
+class CObjects3DList;
+class CScene3D;
 
 // The properties of a vector object. Kinds: 1 rect, 2 poly, 3 ellipse,
 // 5 frame, 6 frame rect, 11 image, 12 text, 20 stroke, 21 line, 30 comic
@@ -125,7 +125,7 @@ class TGridSettings;
 // bitmap that image and text objects draw from.
 class CMangaVector {
  public:
-  CMangaVector() = default;
+  CMangaVector();
   ~CMangaVector();
   CMangaVector(const CMangaVector&) = delete;
   CMangaVector& operator=(const CMangaVector&) = delete;
@@ -302,7 +302,7 @@ class CMangaVector {
   // into; the two origins map them back to the canvas.
   // Null unless this is a 3D scene object.
   CObjects3DList* GetObjects3D() const { return objects3D_.get(); }
-  CScene3D& GetCamera3D() { return scene_; }
+  CScene3D& GetCamera3D() { return *scene_; }
   std::vector<std::pair<CVector2<double>, CVector2<double>>>& GetEdges3D() { return edges3D_; }
   std::vector<CVector2<double>>& GetVertices3D() { return vertices3D_; }
   CVector2<double> GetCanvasOrigin() const { return canvasOrigin_; }
@@ -340,8 +340,9 @@ class CMangaVector {
   std::string fileExt_;
   CTextBalloon balloon_;
   std::unique_ptr<CObjects3DList> objects3D_;
-  // The scene keeps what its last render found.
-  mutable CScene3D scene_;
+  // The scene keeps what its last render found. Held apart so that the
+  // many readers of objects do not include the 3D renderer.
+  std::unique_ptr<CScene3D> scene_;
   mutable NRECT drawnRect_;
   mutable CVector2<double> viewOffset3D_;
   mutable CVector2<double> canvasOrigin_;

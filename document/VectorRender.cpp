@@ -11,6 +11,8 @@
 #include "document/MangaAlign.h"
 #include "document/MangaEngine.h"
 #include "document/MangaVector.h"
+#include "document/Object3D.h"
+#include "document/Scene3D.h"
 #include "image/BlendKinds.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
@@ -454,12 +456,12 @@ int32_t CMangaVector::Render3D(CImage32& target, const TVectorDrawParam& param) 
   colour.Fill(k3DBackground);
   shadow.Fill(kShadowKey);
   const bool fade = document_ && document_->GetAlign() && document_->GetAlign()->GetSnapMode() == 3;
-  scene_.SetCollectVanishing(param.withHandles != 0);
-  scene_.SetFadeOthers(fade);
+  scene_->SetCollectVanishing(param.withHandles != 0);
+  scene_->SetFadeOthers(fade);
   // A scene that begins left of or above the target is drawn shifted, so
   // that its visible part stays where it is.
   const int32_t ox = V.x < 0 ? V.x : 0, oy = V.y < 0 ? V.y : 0;
-  scene_.Render(colour, shadow, NRECT(ox, oy, V.width, V.height));
+  scene_->Render(colour, shadow, NRECT(ox, oy, V.width, V.height));
   viewOffset3D_ = CVector2<double>(ox, oy);
   cacheOrigin_ = viewOffset3D_;
   if (param.withHandles && param.scaleX > 0 && param.scaleY > 0) {

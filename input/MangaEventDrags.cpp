@@ -13,6 +13,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
+#include "document/Scene3D.h"
 #include "document/ToolState.h"
 #include "image/GuidePainter.h"
 #include "image/NumericHelpers.h"

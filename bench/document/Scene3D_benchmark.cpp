@@ -11,6 +11,7 @@
 
 #include "bench/document/SceneFixture.h"
 #include "document/MangaVector.h"
+#include "document/Scene3D.h"
 #include "image/Image32.h"
 
 namespace gesk {

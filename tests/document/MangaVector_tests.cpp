@@ -10,6 +10,8 @@
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
+#include "document/Object3D.h"
+#include "document/Scene3D.h"
 
 namespace gesk {
 namespace {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "document/MangaEngine.h"
+#include "document/Object3D.h"
 
 namespace gesk::testing_doc {
 

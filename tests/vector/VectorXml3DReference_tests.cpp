@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "document/Scene3D.h"
 #include "support/ReferenceRandom.h"
 #include "vector/VectorObjectsFixture.h"
 

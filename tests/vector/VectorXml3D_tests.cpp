@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/TextHelpers.h"
+#include "document/Scene3D.h"
 #include "support/TempDir.h"
 #include "vector/VectorObjectsFixture.h"
 

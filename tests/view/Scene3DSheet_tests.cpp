@@ -11,6 +11,7 @@
 #include <string>
 
 #include "document/MangaLayer.h"
+#include "document/Scene3D.h"
 #include "fileio/FileTools.h"
 #include "image/BlendKinds.h"
 #include "image/BltParam.h"
