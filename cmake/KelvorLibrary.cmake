@@ -1,3 +1,35 @@
+# kv_unity(<target> <sources...>)
+# Under KV_UNITY, joins the target's sources into units of up to
+# KV_UNITY_BATCH files. cmake/unity_groups.py keeps apart the files that
+# declare a common name at namespace scope, so a unit neither fails to compile
+# nor lets one file's helper overload another's. The grouping is worked out
+# again whenever one of the sources changes.
+function(kv_unity target)
+  if(NOT KV_UNITY OR NOT ARGN)
+    return()
+  endif()
+  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${KV_UNITY_BATCH} ${ARGN}
+    OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cmake/unity_groups.py failed for ${target}")
+  endif()
+  string(REPLACE "\n" ";" _lines "${_out}")
+  foreach(_line ${_lines})
+    string(REPLACE "|" ";" _pair "${_line}")
+    list(GET _pair 0 _group)
+    list(GET _pair 1 _file)
+    set_source_files_properties(${_file} TARGET_DIRECTORY ${target}
+      PROPERTIES UNITY_GROUP ${target}_${_group})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+endfunction()
+
 # kv_library(<name> DEPS <targets...>)
 # Every folder of the engine is one static library made of the sources it holds.
 function(kv_library name)
@@ -8,6 +40,7 @@ function(kv_library name)
     add_library(${name} STATIC ${_src} ${_hdr})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    kv_unity(${name} ${_src})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -27,12 +60,33 @@ set(KV_QT_PCH
   <QAction> <QTimer> <QMouseEvent> <QKeyEvent> <QWheelEvent> <QPainter>
   <QImage> <QPixmap> <QCursor> <QScreen> <QString>)
 
+# kv_pch_holder(<name> HEADERS <headers...> LIBS <targets...>)
+# An object library that only compiles a set of precompiled headers, for
+# targets of the same flags to reuse (one copy instead of one per target).
+function(kv_pch_holder name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  set(_anchor ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+  file(CONFIGURE OUTPUT ${_anchor} CONTENT "// Precompiled headers only.\n")
+  add_library(${name} OBJECT ${_anchor})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
 # kv_qt_target(<target>)
-# A Qt library or program: moc for the headers that declare Q_OBJECT, and the
-# Qt headers precompiled.
+# A Qt library: moc for the headers that declare Q_OBJECT, and the Qt headers
+# precompiled (shared by every Qt library).
 function(kv_qt_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  target_precompile_headers(${target} PRIVATE ${KV_QT_PCH})
+  kv_qt_pch(${target})
+endfunction()
+
+# kv_qt_pch(<target>): the Qt libraries' precompiled headers.
+function(kv_qt_pch target)
+  if(NOT TARGET kv_qt_pch)
+    kv_pch_holder(kv_qt_pch HEADERS ${KV_QT_PCH} LIBS Qt6::Widgets Qt6::PrintSupport kv_base)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kv_qt_pch)
 endfunction()
 
 # kv_tests(<folder> LIBS <targets...> [ENV <VAR=value...>] [QT])
@@ -45,12 +99,20 @@ function(kv_tests folder)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_tests.cpp)
   set(_target ${folder}_tests)
   add_executable(${_target} ${_tests})
+  kv_unity(${_target} ${_tests})
   target_link_libraries(${_target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_QT)
-    target_precompile_headers(${_target} PRIVATE ${KV_TEST_PCH} ${KV_QT_PCH})
+    if(NOT TARGET kv_qt_test_pch)
+      kv_pch_holder(kv_qt_test_pch HEADERS ${KV_TEST_PCH} ${KV_QT_PCH}
+        LIBS GTest::gtest GTest::gmock Qt6::Widgets Qt6::PrintSupport kv_base)
+    endif()
+    target_precompile_headers(${_target} REUSE_FROM kv_qt_test_pch)
   else()
-    target_precompile_headers(${_target} PRIVATE ${KV_TEST_PCH})
+    if(NOT TARGET kv_test_pch)
+      kv_pch_holder(kv_test_pch HEADERS ${KV_TEST_PCH} LIBS GTest::gtest GTest::gmock kv_base)
+    endif()
+    target_precompile_headers(${_target} REUSE_FROM kv_test_pch)
   endif()
   gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "${ARG_ENV}"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ref {
+namespace mainref {
 
 struct Progress {
   double last = 0.0;
@@ -180,4 +180,4 @@ inline int SelectMode(int before, bool ants, bool color) {
   return before;
 }
 
-}  // namespace ref
+}  // namespace mainref

@@ -43,10 +43,10 @@ TEST_F(Reference, PercentTextMatchesForRandomClocks) {
     if (i % 11 == 0) p = 0.0;
     const uint32_t elapsed = rng() % 200000;
     const uint32_t again = elapsed + rng() % 50;
-    ref::Progress s;
+    mainref::Progress s;
     s.start = 1000;
     s.last = p;  // no restart
-    ref::Percent(s, p, 1000 + elapsed, 1000 + again);
+    mainref::Percent(s, p, 1000 + elapsed, 1000 + again);
     ASSERT_EQ(SjisToUtf8(ProgressPercentText(p, elapsed, again)), s.text)
         << "p=" << p << " elapsed=" << elapsed << " again=" << again;
   }
@@ -68,10 +68,10 @@ TEST_F(Reference, CallbackFollowsTheReferenceOverRandomOperations) {
     headless.keys.SetKeyDown(16, false);
     headless.keys.SetKeyDown(17, false);
     headless.keys.SetKeyDown(rng() % 2 ? 16 : 17, fast);
-    ref::Progress s;
+    mainref::Progress s;
     s.last = form->lastPercent;  // carried over between operations
     BeginProgress(cancellable);
-    ref::Begin(s, cancellable, fast, now);
+    mainref::Begin(s, cancellable, fast, now);
     ASSERT_EQ(IsProgressFastMode(), fast);
     ASSERT_EQ(form->isVisible(), s.visible);
     for (int step = 0; step < 40; ++step) {
@@ -83,13 +83,13 @@ TEST_F(Reference, CallbackFollowsTheReferenceOverRandomOperations) {
         case 0:
           info.kind = 2;
           info.counter = int(rng() % 1000);
-          want = ref::Busy(s, info.counter, now);
+          want = mainref::Busy(s, info.counter, now);
           break;
         case 1:
           info.kind = 1;
           info.current = int(rng() % 30);
           info.count = int(rng() % 31);
-          want = ref::Pair(s, info.current, info.count, now);
+          want = mainref::Pair(s, info.current, info.count, now);
           break;
         case 2:
           if (cancellable && form->isVisible() && rng() % 4 == 0) {
@@ -102,7 +102,7 @@ TEST_F(Reference, CallbackFollowsTheReferenceOverRandomOperations) {
           info.percent = rng() % 5 == 0 ? double(rng() % 101)
                                         : std::uniform_real_distribution<double>(0, 100)(rng);
           if (rng() % 9 == 0) info.percent = 0.0;
-          want = ref::Percent(s, info.percent, now, now);
+          want = mainref::Percent(s, info.percent, now, now);
           break;
       }
       ASSERT_EQ(ProgressCallback(info), want) << op << "/" << step;
@@ -159,7 +159,7 @@ std::vector<std::string> Expected(uint32_t flags, bool doc, bool rangeVisible) {
       {"SelectRange.BuildPreview", "TFormSelectRange::DrawPreview"},
   };
   std::vector<std::string> out;
-  for (const std::string& step : ref::Refresh(flags, doc, rangeVisible)) {
+  for (const std::string& step : mainref::Refresh(flags, doc, rangeVisible)) {
     auto it = names.find(step);
     if (it != names.end()) out.push_back(it->second);
   }
@@ -198,7 +198,7 @@ TEST_F(Dispatch, GridAndSelectionSettingsLoadAsTheReferenceSays) {
     CConfigFile& c = form.ConfigStore();
     int px = int(rng() % 1200) - 100, py = int(rng() % 1200) - 100, unit = int(rng() % 3);
     double cx = (int(rng() % 1200) - 100) / 10.0, cy = (int(rng() % 1200) - 100) / 10.0;
-    ref::GridKeys k;
+    mainref::GridKeys k;
     if (rng() % 2) {
       c.SetNum("MainWindow", "GridPixelX", px);
       k.px = &px;
@@ -229,14 +229,14 @@ TEST_F(Dispatch, GridAndSelectionSettingsLoadAsTheReferenceSays) {
     const int before = 1 + int(rng() % 3);
     form.GetSystem()->SetSelectionDisplay(before);
     form.LoadSettings();
-    const ref::Grid want = ref::LoadGrid(k);
+    const mainref::Grid want = mainref::LoadGrid(k);
     ASSERT_EQ(grid.GetPixelX(), want.px) << i;
     ASSERT_EQ(grid.GetPixelY(), want.py) << i;
     ASSERT_DOUBLE_EQ(grid.GetCmX(), want.cx) << i;
     ASSERT_DOUBLE_EQ(grid.GetCmY(), want.cy) << i;
     ASSERT_EQ(grid.GetUnit(), want.unit) << i;
     ASSERT_EQ(form.GetSystem()->GetSelectionDisplay(),
-              ref::SelectMode(before, antsKey != 2, colorKey != 2))
+              mainref::SelectMode(before, antsKey != 2, colorKey != 2))
         << i;
   }
 }

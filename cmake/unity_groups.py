@@ -1,0 +1,183 @@
+#!/usr/bin/env python3
+"""Splits the sources of one target into unity groups that share no name.
+
+usage: unity_groups.py <largest group> <source>...
+Prints one line per source, "<group>|<path>".
+
+Joining files into one translation unit must neither fail to compile nor
+change what any call means. So two files share a group only if they declare
+no common name at namespace scope (functions, types, variables, aliases,
+namespaces, macros, using-declarations of different things). A file gets a
+group of its own when it holds a using-directive at file scope (it would reach
+the files after it), or when a helper of its own (in an unnamed namespace or
+static) bears the name of something a header of the project declares: in one
+unit that helper would join the overloads a later file's call chooses from.
+The scan follows the braces to find the declarations at namespace scope.
+"""
+import pathlib
+import re
+import sys
+
+SKIP = re.compile(r'^(enum\s*[:{]|}|TEST|TYPED_TEST|INSTANTIATE_|REGISTER_|'
+                  r'extern "C"|template\s*<|public:|private:|protected:|'
+                  r'return\b|static_assert|friend\b)')
+TYPE = re.compile(r'^(?:template\s*<.*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+'
+                  r'(?:\[\[[^\]]*\]\]\s*)?(?:alignas\([^)]*\)\s*)?(\w+)')
+ALIAS = re.compile(r'^using\s+(\w+)\s*=')
+USING = re.compile(r'^using\s+((?:\w+::)+(\w+))\s*;')
+DIRECTIVE = re.compile(r'^using\s+namespace\b')
+MACRO = re.compile(r'^\s*#\s*define\s+(\w+)')
+NS_OPEN = re.compile(r'^(?:inline\s+)?namespace\s*([\w:]*)\s*\{')
+# The last name before the first "(", "=", "{", "[" or ";" of a declaration.
+DECL = re.compile(r'^[^(=;{\[]*?((?:\w+::)*~?\w+)\s*(?:<[^()]*>)?\s*[(=;{\[]')
+ASSIGNED = re.compile(r'\b(\w+)\s*(?:\[[^\]]*\]\s*)*=(?!=)')
+ATTRIBUTES = re.compile(r'__attribute__\s*\(\(.*?\)\)\s*|\[\[.*?\]\]\s*')
+KEYWORDS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'alignas',
+            'decltype', 'operator', 'const', 'static', 'inline', 'constexpr',
+            'namespace'}
+
+
+# The namespaces whose names a helper of a source file can join or hide: the
+# program's own and the global one.
+OPEN = {'gesk'}
+
+
+STRINGS = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
+
+
+def scan(path):
+    """(declared, private, open, brought in, isolated, namespaces) for one
+    file: the names it declares at namespace scope, those of them that are its
+    own helpers, those that code in the program's namespace or the global one
+    finds, the names its using-declarations bring in (short name to what they
+    name), whether it holds a using-directive at file scope, and the named
+    namespaces it opens (a namespace of the same name elsewhere, say ::ref
+    beside gesk::ref, would be hidden by it)."""
+    declared, private, opened, used, isolated = set(), set(), set(), {}, False
+    spaces = set()
+    scopes = []  # a namespace's name ('' when unnamed), or None for any other brace
+    starts = True  # whether the line starts a declaration
+    in_comment = in_raw = False
+    with open(path, encoding='utf-8', errors='replace') as f:
+        for raw in f:
+            line = raw
+            if in_raw:
+                if ')"' not in line:
+                    continue
+                line = line[line.index(')"') + 2:]
+                in_raw = False
+            if in_comment:
+                if '*/' not in line:
+                    continue
+                line = line[line.index('*/') + 2:]
+                in_comment = False
+            m = MACRO.match(line)
+            if m:
+                declared.add(m.group(1))
+                continue
+            if line.lstrip().startswith('#'):
+                continue
+            code = STRINGS.sub('""', line.split('//')[0])
+            if 'R"(' in code and ')"' not in code.split('R"(', 1)[1]:
+                in_raw = True
+                code = code.split('R"(', 1)[0]
+            if '/*' in code:
+                if '*/' not in code.split('/*', 1)[1]:
+                    in_comment = True
+                code = re.sub(r'/\*.*?(\*/|$)', '', code)
+            stripped = ATTRIBUTES.sub('', code.strip())
+            at_namespace = all(s is not None for s in scopes)
+            if at_namespace and stripped and starts:
+                m = NS_OPEN.match(stripped)
+                if m:
+                    scopes.append(m.group(1))
+                    # a namespace of the same name elsewhere would hide it
+                    # or merge with it
+                    for part in m.group(1).split('::'):
+                        if part and part not in OPEN:
+                            declared.add(part)
+                            spaces.add(part)
+                    starts = True
+                    continue
+                if DIRECTIVE.match(stripped):
+                    isolated = True
+                name = None
+                m = USING.match(stripped)
+                if m:
+                    used[m.group(2)] = m.group(1)
+                elif TYPE.match(stripped) or ALIAS.match(stripped):
+                    name = (TYPE.match(stripped) or ALIAS.match(stripped)).group(1)
+                elif SKIP.match(stripped) or DIRECTIVE.match(stripped):
+                    pass
+                elif 'operator' in stripped:
+                    name = stripped  # operators overload by nature: by line
+                else:
+                    m = DECL.match(stripped)
+                    if m and m.group(1) not in KEYWORDS and '::' not in m.group(1):
+                        name = m.group(1)
+                names = [name] if name else []
+                # every declarator of "int a = 1, b[2] = {...};"
+                names += ASSIGNED.findall(stripped)
+                for name in names:
+                    declared.add(name)
+                    if '' in scopes or stripped.startswith('static '):
+                        private.add(name)
+                    if all(n in OPEN for n in scopes):
+                        opened.add(name)
+            for c in code:
+                if c == '{':
+                    scopes.append(None)
+                elif c == '}' and scopes:
+                    scopes.pop()
+            if stripped:
+                starts = (stripped[-1] in ';{}' or stripped.startswith('template')
+                          or stripped.endswith(':'))
+    return declared, private, opened | spaces, used, isolated, spaces
+
+
+def header_names():
+    root = pathlib.Path(__file__).resolve().parent.parent
+    names = set()
+    for header in root.rglob('*.h'):
+        rel = header.relative_to(root).parts
+        if rel[0].startswith(('build', '.')):
+            continue
+        names |= scan(header)[2]
+    return names
+
+
+def clash(a, b):
+    """Whether two sets of (declared, brought in) names may not share a unit:
+    one name declared twice, or brought in by one and declared by the other,
+    or brought in by both from different places."""
+    (da, ua), (db, ub) = a, b
+    if da & db or da & ub.keys() or db & ua.keys():
+        return True
+    return any(ub.get(k, v) != v for k, v in ua.items())
+
+
+def main():
+    largest = int(sys.argv[1])
+    headers = header_names()
+    groups = []  # [(declared, brought in), files], or [None, files] for one alone
+    for path in sys.argv[2:]:
+        declared, private, _, used, isolated, spaces = scan(path)
+        if isolated or (private | spaces) & headers:
+            groups.append([None, [path]])
+            continue
+        for g in groups:
+            if (g[0] is not None and len(g[1]) < largest
+                    and not clash(g[0], (declared, used))):
+                g[0][0].update(declared)
+                g[0][1].update(used)
+                g[1].append(path)
+                break
+        else:
+            groups.append([(set(declared), dict(used)), [path]])
+    for i, g in enumerate(groups):
+        for path in g[1]:
+            print(f'{i}|{path}')
+
+
+if __name__ == '__main__':
+    main()
