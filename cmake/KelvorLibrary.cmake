@@ -2,32 +2,52 @@
 # Under KV_UNITY, joins the target's sources into units of up to
 # KV_UNITY_BATCH files. cmake/unity_groups.py keeps apart the files that
 # declare a common name at namespace scope, so a unit neither fails to compile
-# nor lets one file's helper overload another's. The grouping is worked out
-# again whenever one of the sources changes.
+# nor lets one file's helper overload another's. The groups of every target
+# are worked out in one run at the end of the configure, and again whenever
+# one of the sources changes.
 function(kv_unity target)
   if(NOT KV_UNITY OR NOT ARGN)
     return()
   endif()
-  find_package(Python3 COMPONENTS Interpreter)
-  if(NOT Python3_Interpreter_FOUND)
+  set_property(GLOBAL APPEND PROPERTY KV_UNITY_TARGETS ${target})
+  set_property(GLOBAL PROPERTY KV_UNITY_SOURCES_${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+endfunction()
+
+# Deferred to the end of the top-level CMakeLists.txt: groups the sources of
+# every target kv_unity() was given.
+function(kv_unity_groups)
+  get_property(_targets GLOBAL PROPERTY KV_UNITY_TARGETS)
+  if(NOT _targets)
     return()
   endif()
+  set(_list "")
+  foreach(_target ${_targets})
+    get_property(_sources GLOBAL PROPERTY KV_UNITY_SOURCES_${_target})
+    foreach(_source ${_sources})
+      string(APPEND _list "${_target}\t${_source}\n")
+    endforeach()
+  endforeach()
+  set(_file ${CMAKE_BINARY_DIR}/unity_sources.txt)
+  file(WRITE ${_file} "${_list}")
+  find_program(KV_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(KV_PYTHON NAMES python3 REQUIRED)
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${KV_UNITY_BATCH} ${ARGN}
+    COMMAND ${KV_PYTHON} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${KV_UNITY_BATCH} ${_file}
     OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
-    message(FATAL_ERROR "cmake/unity_groups.py failed for ${target}")
+    message(FATAL_ERROR "cmake/unity_groups.py failed")
   endif()
   string(REPLACE "\n" ";" _lines "${_out}")
   foreach(_line ${_lines})
-    string(REPLACE "|" ";" _pair "${_line}")
-    list(GET _pair 0 _group)
-    list(GET _pair 1 _file)
-    set_source_files_properties(${_file} TARGET_DIRECTORY ${target}
-      PROPERTIES UNITY_GROUP ${target}_${_group})
+    string(REPLACE "|" ";" _fields "${_line}")
+    list(GET _fields 0 _target)
+    list(GET _fields 1 _group)
+    list(GET _fields 2 _source)
+    set_source_files_properties(${_source} TARGET_DIRECTORY ${_target}
+      PROPERTIES UNITY_GROUP ${_target}_${_group})
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
 endfunction()
 
 # kv_library(<name> DEPS <targets...>)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Splits the sources of one target into unity groups that share no name.
 
-usage: unity_groups.py <largest group> <source>...
-Prints one line per source, "<group>|<path>".
+usage: unity_groups.py <largest group> <list>
+The list holds one line per source, "<target>\t<path>"; the script prints one
+line per source, "<target>|<group>|<path>".
 
 Joining files into one translation unit must neither fail to compile nor
 change what any call means. So two files share a group only if they declare
@@ -156,11 +157,10 @@ def clash(a, b):
     return any(ub.get(k, v) != v for k, v in ua.items())
 
 
-def main():
-    largest = int(sys.argv[1])
-    headers = header_names()
+def group(paths, largest, headers):
+    """The groups of one target's sources, as lists of paths."""
     groups = []  # [(declared, brought in), files], or [None, files] for one alone
-    for path in sys.argv[2:]:
+    for path in paths:
         declared, private, _, used, isolated, spaces = scan(path)
         if isolated or (private | spaces) & headers:
             groups.append([None, [path]])
@@ -174,9 +174,21 @@ def main():
                 break
         else:
             groups.append([(set(declared), dict(used)), [path]])
-    for i, g in enumerate(groups):
-        for path in g[1]:
-            print(f'{i}|{path}')
+    return [g[1] for g in groups]
+
+
+def main():
+    largest = int(sys.argv[1])
+    targets = {}
+    with open(sys.argv[2], encoding='utf-8') as f:
+        for line in f:
+            target, path = line.rstrip('\n').split('\t')
+            targets.setdefault(target, []).append(path)
+    headers = header_names()
+    for target, paths in targets.items():
+        for i, files in enumerate(group(paths, largest, headers)):
+            for path in files:
+                print(f'{target}|{i}|{path}')
 
 
 if __name__ == '__main__':
