@@ -17,21 +17,18 @@ template <class TTile>
 void AppendTilePixels(const TTile& image, int w, int h, std::vector<uint32_t>& out) {
   constexpr int kSide = TTile::kTileSide;
   if (w <= 0 || h <= 0) return;
-  out.reserve(out.size() + size_t(w) * size_t(h));
-  const int inside = std::min(w, image.Width());
-  for (int y = 0; y < h; ++y) {
+  const size_t base = out.size();
+  out.resize(base + size_t(w) * size_t(h));  // zeros where no tile is
+  const int inside = std::min(w, image.Width()), rows = std::min(h, image.Height());
+  uint32_t* row = out.data() + base;
+  for (int y = 0; y < rows; ++y, row += w)
     for (int x0 = 0; x0 < inside; x0 += kSide) {
-      const int x1 = std::min(inside, x0 + kSide);
       const auto* tile = image.TileAtPixel(x0, y);
-      if (!tile) {
-        out.insert(out.end(), size_t(x1 - x0), 0u);
-        continue;
-      }
+      if (!tile) continue;
+      const int x1 = std::min(inside, x0 + kSide);
       for (int x = x0; x < x1; ++x)
-        out.push_back(uint32_t(TTile::Depth::Get(*tile, x & (kSide - 1), y & (kSide - 1))));
+        row[x] = uint32_t(TTile::Depth::Get(*tile, x & (kSide - 1), y & (kSide - 1)));
     }
-    if (inside < w) out.insert(out.end(), size_t(w - std::max(inside, 0)), 0u);
-  }
 }
 
 template <class TTile>
