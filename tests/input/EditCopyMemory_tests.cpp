@@ -28,6 +28,7 @@
 #include "ops/Gradation.h"
 #include "platform/Platform.h"
 #include "support/ReferenceRandom.h"
+#include "support/TilePixels.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 
@@ -92,38 +93,36 @@ struct TScene {
   std::vector<uint32_t> Pixels() {
     std::vector<uint32_t> out;
     const CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
-    for (int y = 0; y < mask.Height(); ++y)
-      for (int x = 0; x < mask.Width(); ++x) out.push_back(mask.GetPixel(x, y));
+    testing_pixels::AppendTilePixels(mask, mask.Width(), mask.Height(), out);
     for (int i = 0; i < doc.engine.GetLayerCount(); ++i) {
       CMangaLayer& layer = *doc.engine.GetLayers().GetItem(i);
-      for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-          out.push_back(layer.GetType() == kLayer32  ? layer.GetTile32().GetPixel(x, y)
-                        : layer.GetType() == kLayer8 ? layer.GetTile8().GetPixel(x, y)
-                                                     : layer.GetTile1().GetPixel(x, y));
+      if (layer.GetType() == kLayer32)
+        testing_pixels::AppendTilePixels(layer.GetTile32(), kW, kH, out);
+      else if (layer.GetType() == kLayer8)
+        testing_pixels::AppendTilePixels(layer.GetTile8(), kW, kH, out);
+      else
+        testing_pixels::AppendTilePixels(layer.GetTile1(), kW, kH, out);
     }
     return out;
   }
   // Whether the before-edit copies are the ink layer and the selection.
   bool CopyWhole() {
+    using testing_pixels::TilePixels;
     const CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
     const CImageTile8& maskCopy = doc.engine.GetBeforeEditMask();
     if (mask.Width() != maskCopy.Width() || mask.Height() != maskCopy.Height()) return false;
-    for (int y = 0; y < mask.Height(); ++y)
-      for (int x = 0; x < mask.Width(); ++x)
-        if (mask.GetPixel(x, y) != maskCopy.GetPixel(x, y)) return false;
+    if (TilePixels(mask, mask.Width(), mask.Height()) !=
+        TilePixels(maskCopy, mask.Width(), mask.Height()))
+      return false;
     CMangaLayer& layer = Ink();
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const bool same = kind == kLayer32 ? doc.engine.GetBeforeEditImage32().GetPixel(x, y) ==
-                                                 layer.GetTile32().GetPixel(x, y)
-                          : kind == kLayer8 ? doc.engine.GetBeforeEditImage8().GetPixel(x, y) ==
-                                                  layer.GetTile8().GetPixel(x, y)
-                                            : doc.engine.GetBeforeEditImage1().GetPixel(x, y) ==
-                                                  layer.GetTile1().GetPixel(x, y);
-        if (!same) return false;
-      }
-    return true;
+    if (kind == kLayer32)
+      return TilePixels(doc.engine.GetBeforeEditImage32(), kW, kH) ==
+             TilePixels(layer.GetTile32(), kW, kH);
+    if (kind == kLayer8)
+      return TilePixels(doc.engine.GetBeforeEditImage8(), kW, kH) ==
+             TilePixels(layer.GetTile8(), kW, kH);
+    return TilePixels(doc.engine.GetBeforeEditImage1(), kW, kH) ==
+           TilePixels(layer.GetTile1(), kW, kH);
   }
   void Tick() { headless.tick.Advance(30); }
   void Pen(int32_t pressure, int x, int y) {

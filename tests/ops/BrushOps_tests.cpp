@@ -18,6 +18,7 @@
 #include "support/DocumentFixture.h"
 #include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
+#include "support/TilePixels.h"
 
 namespace gesk {
 namespace {
@@ -147,14 +148,12 @@ TEST(DrawStraightBrush, BusyHiddenAndLockedDrawNothing) {
 // Every pixel of the before-edit copy of the layer's depth, as LayerPixels.
 std::vector<uint32_t> CopyPixels(FakeEditHost& host) {
   CMangaLayer& layer = host.Layer();
-  std::vector<uint32_t> out;
-  for (int y = 0; y < layer.GetHeight(); ++y)
-    for (int x = 0; x < layer.GetWidth(); ++x)
-      out.push_back(layer.GetType() == kLayer32 ? host.engine.GetBeforeEditImage32().GetPixel(x, y)
-                    : layer.GetType() == kLayer8
-                        ? host.engine.GetBeforeEditImage8().GetPixel(x, y)
-                        : host.engine.GetBeforeEditImage1().GetPixel(x, y));
-  return out;
+  const int w = layer.GetWidth(), h = layer.GetHeight();
+  if (layer.GetType() == kLayer32)
+    return testing_pixels::TilePixels(host.engine.GetBeforeEditImage32(), w, h);
+  if (layer.GetType() == kLayer8)
+    return testing_pixels::TilePixels(host.engine.GetBeforeEditImage8(), w, h);
+  return testing_pixels::TilePixels(host.engine.GetBeforeEditImage1(), w, h);
 }
 
 TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
@@ -211,8 +210,7 @@ std::vector<std::vector<uint32_t>> Caches(CMangaLayer& layer) {
     std::vector<uint32_t> v;
     if (image) {
       v = {uint32_t(image->Width()), uint32_t(image->Height())};
-      for (int y = 0; y < image->Height(); ++y)
-        for (int x = 0; x < image->Width(); ++x) v.push_back(uint32_t(image->GetPixel(x, y)));
+      testing_pixels::AppendTilePixels(*image, image->Width(), image->Height(), v);
     }
     out.push_back(std::move(v));
   };

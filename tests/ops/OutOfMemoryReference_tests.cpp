@@ -30,6 +30,7 @@
 #include "platform/Platform.h"
 #include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
+#include "support/TilePixels.h"
 
 namespace gesk {
 namespace {
@@ -41,8 +42,7 @@ template <class TTile>
 void AppendPixels(const TTile& image, std::vector<uint32_t>& out) {
   out.push_back(uint32_t(image.Width()));
   out.push_back(uint32_t(image.Height()));
-  for (int y = 0; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x) out.push_back(uint32_t(image.GetPixel(x, y)));
+  testing_pixels::AppendTilePixels(image, image.Width(), image.Height(), out);
 }
 
 template <class TMip>

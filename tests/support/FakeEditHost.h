@@ -16,6 +16,7 @@
 #include "document/ToolState.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
+#include "support/TilePixels.h"
 
 namespace gesk::testing_ops {
 
@@ -86,13 +87,10 @@ inline bool Inked(CMangaLayer& layer, int x, int y) {
 
 // Every pixel of the current layer, row by row, for exact comparisons.
 inline std::vector<uint32_t> LayerPixels(CMangaLayer& layer) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < layer.GetHeight(); ++y)
-    for (int x = 0; x < layer.GetWidth(); ++x)
-      out.push_back(layer.GetType() == kLayer32  ? layer.GetTile32().GetPixel(x, y)
-                    : layer.GetType() == kLayer8 ? layer.GetTile8().GetPixel(x, y)
-                                                 : layer.GetTile1().GetPixel(x, y));
-  return out;
+  const int w = layer.GetWidth(), h = layer.GetHeight();
+  if (layer.GetType() == kLayer32) return testing_pixels::TilePixels(layer.GetTile32(), w, h);
+  if (layer.GetType() == kLayer8) return testing_pixels::TilePixels(layer.GetTile8(), w, h);
+  return testing_pixels::TilePixels(layer.GetTile1(), w, h);
 }
 
 }  // namespace gesk::testing_ops
