@@ -501,7 +501,7 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       if (!layer) return true;
       LoadStore(document, *layer, layer->GetTile32(), layer->GetMipmap32(), w, h, chunks, bin,
                 tileStream, ReadTileStream32, ReadRowStream32);
-      layer->UpdateHistograms();
+      layer->DeferHistograms();
       break;
     case kLayer8: {
       layer = document.InsertLayer8(index);
@@ -511,7 +511,7 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       layer->GetMipmap1().SetSource(&layer->GetTile1());
       LoadStore(document, *layer, layer->GetTile8(), layer->GetMipmap8(), w, h, chunks, bin,
                 tileStream, ReadTileStream8, ReadRowStream8);
-      layer->UpdateHistograms();
+      layer->DeferHistograms();
       layer->SetColor(uint32_t(HexToInt(Attr(e, "color"))));
       int32_t lines = 60;
       const std::string lineText = Attr(e, "halftoneLine");
