@@ -7,9 +7,7 @@
 #include <boost/lexical_cast.hpp>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -78,109 +76,37 @@ bool NothingToLoad(const std::string& path) {
   return S_ISREG(st.st_mode) && st.st_size == 0;
 }
 
-// A whole number of up to nine digits, with or without a minus sign, read as
-// the number parser reads it; false for any other text (which goes to it).
-bool ParseShortInt(const char* text, int32_t& n) {
-  const bool minus = *text == '-';
-  const char* p = text + (minus ? 1 : 0);
-  int32_t value = 0;
-  int digits = 0;
-  for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
-  if (*p != '\0' || digits == 0) return false;
-  n = minus ? -value : value;
-  return true;
-}
-
-// A value read from the file, as the typed setters make it; false for a type
-// the store does not know. A number that does not parse becomes 0 rather
-// than ending the load.
+// A value read from the file; false for a type the store does not know. A
+// number that does not parse becomes 0 rather than ending the load.
 bool ReadValue(const TiXmlElement* e, CConfigValue& v) {
-  const char* type = e->Attribute("type");
-  const char* text = e->Attribute("value");
-  if (type == nullptr) type = "";
-  if (text == nullptr) text = "";
-  v.key = e->Value();
-  if (strcmp(type, "bool") == 0) {
-    v.type = CConfigValue::kBool;
-    v.boolValue = strcmp(text, "true") == 0 ? 1 : 0;
-  } else if (strcmp(type, "str") == 0) {
-    v.type = CConfigValue::kStr;
-    v.strValue = text;
-  } else if (strcmp(type, "real") == 0) {
+  const std::string key = e->Value();
+  const std::string type = XmlGetAttribute(e, "type");
+  const std::string text = XmlGetAttribute(e, "value");
+  v.key = key;
+  if (type == "bool") {
+    v.SetBool(key, text == "true");
+  } else if (type == "str") {
+    v.SetStr(key, text);
+  } else if (type == "real") {
     double d = 0.0;
     try {
       d = ParseDouble(text);
     } catch (...) {
     }
     // "inf" and "nan" parse, but no setting can use them.
-    v.type = CConfigValue::kReal;
-    v.realValue = std::isfinite(d) ? d : 0.0;
-  } else if (strcmp(type, "num") == 0) {
+    v.SetReal(key, std::isfinite(d) ? d : 0.0);
+  } else if (type == "num") {
     int32_t n = 0;
-    if (!ParseShortInt(text, n)) {
-      try {
-        n = ParseInt(text);
-      } catch (...) {
-      }
+    try {
+      n = ParseInt(text);
+    } catch (...) {
     }
-    v.type = CConfigValue::kNum;
-    v.numValue = n;
+    v.SetNum(key, n);
   } else {
     return false;
   }
   return true;
 }
-
-// The keys of one section's values, found by an open-addressed table of
-// hashes and value indexes (at most half full) that a load makes: a file of
-// very many values loads in time linear in its size without a node a key.
-class CKeyIndex {
- public:
-  static constexpr size_t kNone = SIZE_MAX;
-
-  // Where key lies among values, or kNone.
-  size_t Find(std::string_view key, const CConfigValues& values) const {
-    if (slots_.empty()) return kNone;
-    const uint32_t hash = Hash(key);
-    for (size_t i = hash & mask_;; i = (i + 1) & mask_) {
-      const TSlot& slot = slots_[i];
-      if (slot.index == 0) return kNone;
-      if (slot.hash == hash && values[slot.index - 1].key == key) return slot.index - 1;
-    }
-  }
-
-  // Notes that values[index] holds key (not there yet).
-  void Add(std::string_view key, size_t index) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    Put(Hash(key), index);
-    ++count_;
-  }
-
- private:
-  struct TSlot {
-    uint32_t hash = 0;
-    uint32_t index = 0;  // value index + 1; 0 for an empty slot
-  };
-  static uint32_t Hash(std::string_view key) {
-    return uint32_t(std::hash<std::string_view>{}(key));
-  }
-  void Put(uint32_t hash, size_t index) {
-    size_t i = hash & mask_;
-    while (slots_[i].index != 0) i = (i + 1) & mask_;
-    slots_[i] = {hash, uint32_t(index + 1)};
-  }
-  void Grow() {
-    std::vector<TSlot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(16, old.size() * 2), TSlot{});
-    mask_ = slots_.size() - 1;
-    for (const TSlot& slot : old)
-      if (slot.index != 0) Put(slot.hash, slot.index - 1);
-  }
-
-  std::vector<TSlot> slots_;
-  size_t mask_ = 0;
-  size_t count_ = 0;
-};
 
 // Builds a value with one of the typed setters and stores it.
 template <typename T>
@@ -308,12 +234,10 @@ bool CConfigFile::Load(const std::string& path) {
   // that a file of very many values loads in time linear in its size; what is
   // stored is what AddSection and SetValue would store.
   std::unordered_map<std::string, size_t> sectionIndex;
-  std::vector<CKeyIndex> keyIndex(sections_.size());
+  std::vector<std::unordered_map<std::string, size_t>> keyIndex(sections_.size());
   for (size_t i = 0; i < sections_.size(); ++i) {
     sectionIndex.emplace(sectionNames_[i], i);
-    for (size_t k = 0; k < sections_[i].size(); ++k)
-      if (keyIndex[i].Find(sections_[i][k].key, sections_[i]) == CKeyIndex::kNone)
-        keyIndex[i].Add(sections_[i][k].key, k);
+    for (size_t k = 0; k < sections_[i].size(); ++k) keyIndex[i].emplace(sections_[i][k].key, k);
   }
   bool allKnown = true;
   for (const TiXmlElement* s = root->FirstChildElement(); s != nullptr;
@@ -331,13 +255,11 @@ bool CConfigFile::Load(const std::string& path) {
       if (!ReadValue(e, v)) allKnown = false;
       // A character reference can still make a byte that is no text.
       if (v.type == CConfigValue::kStr && MakeCarriable(v.strValue)) repaired = true;
-      CKeyIndex& keys = keyIndex[section->second];
-      const size_t at = keys.Find(v.key, values);
-      if (at == CKeyIndex::kNone) {
+      const auto [key, fresh] = keyIndex[section->second].emplace(v.key, values.size());
+      if (fresh) {
         values.push_back(std::move(v));
-        keys.Add(values.back().key, values.size() - 1);
       } else {
-        values[at] = std::move(v);
+        values[key->second] = std::move(v);
       }
     }
   }

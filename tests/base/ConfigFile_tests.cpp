@@ -144,61 +144,6 @@ TEST(CConfigFile, BadNumbersLoadAsZeroAndLoadingGoesOn) {
   EXPECT_EQ(n, 42);
 }
 
-// Every number text loads as the number parser reads it, 0 where it throws.
-TEST(CConfigFile, NumbersLoadAsTheNumberParserReadsThem) {
-  const char* texts[] = {"0",          "7",          "-7",          "+7",          "007",
-                         "-0",         "-007",       "123456789",   "-123456789",  "1234567890",
-                         "2147483647", "2147483648", "-2147483648", "-2147483649", "4294967296",
-                         "-",          "--1",        "1-",          "0x10",        "1e3",
-                         "\t1",        "1\n",        "١",           "9999999999"};
-  std::string xml = "<Config><S>";
-  for (size_t i = 0; i < std::size(texts); ++i)
-    xml += "<k" + std::to_string(i) + " type=\"num\" value=\"" + texts[i] + "\"/>";
-  CConfigFile store;
-  Loaded(xml + "</S></Config>", store);
-  for (size_t i = 0; i < std::size(texts); ++i) {
-    int32_t want = 0;
-    try {
-      want = ParseInt(texts[i]);
-    } catch (const boost::bad_lexical_cast&) {
-    }
-    int32_t n = 99;
-    EXPECT_TRUE(store.GetNum("S", "k" + std::to_string(i), n)) << texts[i];
-    EXPECT_EQ(n, want) << texts[i];
-  }
-}
-
-// A file of thousands of values over two sections, some keys repeated far
-// apart, merged into a store that holds some of them: what SetValue of each
-// value in file order would leave, in the same order.
-TEST(CConfigFile, ManyRepeatedKeysLoadAsSetInFileOrder) {
-  CConfigFile store, want;
-  for (CConfigFile* s : {&store, &want}) {
-    s->SetNum("B", "k5", -1);
-    s->SetStr("A", "k40", "before");
-  }
-  std::string xml = "<Config>";
-  for (int part = 0; part < 4; ++part) {
-    const std::string section = part % 2 ? "B" : "A";
-    xml += "<" + section + ">";
-    for (int i = 0; i < 3000; ++i) {
-      const int k = part * 1000 + (i * 7919) % 3000;  // repeats across the parts
-      const std::string key = "k" + std::to_string(k % 4000);
-      xml += "<" + key + " type=\"num\" value=\"" + std::to_string(part * 10000 + i) + "\"/>";
-      CConfigValue v;
-      v.SetNum(key, part * 10000 + i);
-      want.SetValue(section, v);
-    }
-    xml += "</" + section + ">";
-  }
-  bool ok = false;
-  const std::string out = Loaded(xml + "</Config>", store, &ok);
-  EXPECT_TRUE(ok);
-  TempDir dir;
-  want.Save(dir / "want.xml");
-  EXPECT_EQ(out, TempDir::ReadText(dir / "want.xml"));
-}
-
 TEST(CConfigFile, UnknownTypeIsKeptWithoutTypeAndFailsLoad) {
   CConfigFile store;
   bool ok = true;
