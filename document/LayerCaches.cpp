@@ -279,6 +279,21 @@ void CMangaLayer::ResetCaches() {
 
 void CMangaLayer::UpdateHistograms() {
   changed_ = 0;
+  CountHistograms();
+}
+
+void CMangaLayer::DeferHistograms() {
+  changed_ = 0;
+  histogramsDeferred_ = true;
+}
+
+const uint32_t* CMangaLayer::GetHistogram(int32_t i) const {
+  if (histogramsDeferred_) CountHistograms();
+  return histograms_[i & 3];
+}
+
+void CMangaLayer::CountHistograms() const {
+  histogramsDeferred_ = false;
   std::memset(histograms_, 0, sizeof histograms_);
   uint32_t tile[4][256];
   if (type_ == kLayer32) {

@@ -176,9 +176,13 @@ class CMangaLayer {
   void ResetCaches();
 
   // Histograms: 0 combined (32bpp) or density (8bpp), 1..3 red, green, blue.
+  // UpdateHistograms counts them now. DeferHistograms leaves the counting to
+  // the first GetHistogram, for a document being opened: it has many layers
+  // and shows the histograms of one at most. Both clear the changed mark.
   void UpdateHistograms();
+  void DeferHistograms();
   // Counts saturate at 2^32 - 1 instead of wrapping on very large stores.
-  const uint32_t* GetHistogram(int32_t i) const { return histograms_[i & 3]; }
+  const uint32_t* GetHistogram(int32_t i) const;
 
   // Whole-layer transforms.
   void ShiftAndTrim(int32_t dx, int32_t dy);
@@ -197,6 +201,7 @@ class CMangaLayer {
   // (empty), and for 8bpp the halftone screen prepared for its size; the
   // caller's RefreshAll builds them.
   void SizeStorePyramid();
+  void CountHistograms() const;
 
   CMangaEngine* document_ = nullptr;
   int32_t type_ = kLayer32;
@@ -214,7 +219,8 @@ class CMangaLayer {
   uint64_t changeCount_ = 0;
   CHalftoneData halftone_;
   int32_t width_ = 1, height_ = 1;
-  uint32_t histograms_[4][256] = {};
+  mutable uint32_t histograms_[4][256] = {};
+  mutable bool histogramsDeferred_ = false;
   uint8_t changed_ = 0;
   uint32_t changeTick_ = 0;
   CMangaMipmap32 mipmap32_;

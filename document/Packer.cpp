@@ -1,5 +1,6 @@
 #include "document/Packer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -147,17 +148,22 @@ bool CPackerEncode::Stage() {
   return file_.Stage();
 }
 
-bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
-                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
+namespace {
+
+// The walk of FindPackerChunk over a container of `size` bytes that
+// bytes(offset, length) hands out piece by piece (null when it cannot).
+template <class Bytes>
+bool FindChunk(uint64_t size, Bytes bytes, const std::string& name, uint32_t maxSize,
+               TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
   data.reset();
-  size_t offset = 0;
-  while (image.size() - offset >= kPackerHeaderSize) {
-    const uint8_t* p = image.data() + offset;
-    if (memcmp(p, kMagic, 4) != 0) return false;
+  uint64_t offset = 0;
+  while (size - offset >= kPackerHeaderSize) {
+    const uint8_t* p = bytes(offset, kPackerHeaderSize);
+    if (p == nullptr || memcmp(p, kMagic, 4) != 0) return false;
     const TPackerHeader h = DecodeHeader(p);
     // The total is the one way on to the next chunk: it must span at least a
-    // header (a total of 0 would walk on the spot) and lie in the image.
-    if (h.totalSize < kPackerHeaderSize || h.totalSize > image.size() - offset) return false;
+    // header (a total of 0 would walk on the spot) and lie in the container.
+    if (h.totalSize < kPackerHeaderSize || h.totalSize > size - offset) return false;
     const bool known = h.method == kPackerStored || h.method == kPackerZlib;
     if (known && NameEquals(h, name)) {
       // The chunk asked for must be whole: its total exactly header plus
@@ -171,13 +177,49 @@ bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, ui
         header = h;
         return true;
       }
-      if (!UnpackPayload(h, p + kPackerHeaderSize, data)) return false;
+      const uint8_t* payload = bytes(offset + kPackerHeaderSize, h.storedSize);
+      if (payload == nullptr || !UnpackPayload(h, payload, data)) return false;
       header = h;
       return true;
     }
     offset += h.totalSize;
   }
   return false;
+}
+
+}  // namespace
+
+bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
+                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
+  // The walk asks only for bytes inside the image.
+  const auto bytes = [&image](uint64_t offset, size_t) { return image.data() + offset; };
+  return FindChunk(image.size(), bytes, name, maxSize, header, data);
+}
+
+bool FindPackerChunkInFile(FILE* file, uint64_t offset, uint64_t size, const std::string& name,
+                           uint32_t maxSize, TPackerHeader& header,
+                           std::unique_ptr<uint8_t[]>& data) {
+  // One buffer for the header read last and the payload; the payload of a
+  // chunk lies inside the container, so the file holds what it asks for.
+  std::vector<uint8_t> buffer;
+  const auto bytes = [&](uint64_t at, size_t length) -> const uint8_t* {
+    try {
+      buffer.resize(length);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    const uint64_t where = offset + at;
+    if (where > uint64_t(INT64_MAX) || fseeko(file, off_t(where), SEEK_SET) != 0 ||
+        (length > 0 && fread(buffer.data(), length, 1, file) != 1)) {
+      return nullptr;
+    }
+    return buffer.data();
+  };
+  if (file == nullptr) {
+    data.reset();
+    return false;
+  }
+  return FindChunk(size, bytes, name, maxSize, header, data);
 }
 
 bool CPackerDecode::Open(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,11 @@ class CPackerEncode {
 // stated size and running out of data all give false with data null.
 bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
                      TPackerHeader& header, std::unique_ptr<uint8_t[]>& data);
+// The same for the `size` bytes of a file from `offset` on, reading only
+// the chunk headers on the way and the payload of the chunk found.
+bool FindPackerChunkInFile(FILE* file, uint64_t offset, uint64_t size, const std::string& name,
+                           uint32_t maxSize, TPackerHeader& header,
+                           std::unique_ptr<uint8_t[]>& data);
 
 // Loads a whole chunk file and reads chunks from it.
 class CPackerDecode {

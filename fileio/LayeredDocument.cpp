@@ -501,7 +501,7 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       if (!layer) return true;
       LoadStore(document, *layer, layer->GetTile32(), layer->GetMipmap32(), w, h, chunks, bin,
                 tileStream, ReadTileStream32, ReadRowStream32);
-      layer->UpdateHistograms();
+      layer->DeferHistograms();
       break;
     case kLayer8: {
       layer = document.InsertLayer8(index);
@@ -511,7 +511,7 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       layer->GetMipmap1().SetSource(&layer->GetTile1());
       LoadStore(document, *layer, layer->GetTile8(), layer->GetMipmap8(), w, h, chunks, bin,
                 tileStream, ReadTileStream8, ReadRowStream8);
-      layer->UpdateHistograms();
+      layer->DeferHistograms();
       layer->SetColor(uint32_t(HexToInt(Attr(e, "color"))));
       int32_t lines = 60;
       const std::string lineText = Attr(e, "halftoneLine");
@@ -661,11 +661,13 @@ bool ReadLayeredDocument(CMangaEngine& document, const std::string& xmlPath, con
   }
 }
 
-bool ReadLayeredDocumentThumbnail(CImage32& image, const std::string& xmlPath, int32_t& width,
-                                  int32_t& height) {
-  CPackerDecode chunks;
-  TiXmlDocument xml;
-  if (!LoadParts(xmlPath, chunks, xml)) return false;
+namespace {
+
+// The stored thumbnail and the page size from the XML part, the thumbnail's
+// chunk read through chunk(name, maxSize, header, data).
+template <class Chunk>
+bool ThumbnailFrom(const TiXmlDocument& xml, Chunk chunk, CImage32& image, int32_t& width,
+                   int32_t& height) {
   try {
     const TiXmlElement* root = xml.FirstChildElement("Kelvor");
     if (!root) return false;
@@ -679,8 +681,7 @@ bool ReadLayeredDocumentThumbnail(CImage32& image, const std::string& xmlPath, i
     const size_t bytes = size_t(w) * size_t(h) * 4;
     TPackerHeader header;
     std::unique_ptr<uint8_t[]> data;
-    if (!chunks.ReadChunk(Attr(thumb, "bin"), uint32_t(kThumbBox * kThumbBox * 4), header, data))
-      return false;
+    if (!chunk(Attr(thumb, "bin"), uint32_t(kThumbBox * kThumbBox * 4), header, data)) return false;
     if (!image.Resize(w, h)) return false;
     image.Fill(0);
     if (data) memcpy(image.Bits(), data.get(), std::min<size_t>(bytes, header.uncompressedSize));
@@ -688,6 +689,32 @@ bool ReadLayeredDocumentThumbnail(CImage32& image, const std::string& xmlPath, i
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool ReadLayeredDocumentThumbnail(CImage32& image, const std::string& xmlPath, int32_t& width,
+                                  int32_t& height) {
+  CPackerDecode chunks;
+  TiXmlDocument xml;
+  if (!LoadParts(xmlPath, chunks, xml)) return false;
+  const auto chunk = [&chunks](const std::string& name, uint32_t maxSize, TPackerHeader& header,
+                               std::unique_ptr<uint8_t[]>& data) {
+    return chunks.ReadChunk(name, maxSize, header, data);
+  };
+  return ThumbnailFrom(xml, chunk, image, width, height);
+}
+
+bool ReadLayeredThumbnailFromParts(CImage32& image, const char* xmlText, size_t xmlSize, FILE* file,
+                                   uint64_t binaryOffset, uint64_t binarySize, int32_t& width,
+                                   int32_t& height) {
+  TiXmlDocument xml;
+  if (!XmlParseText(xml, xmlText, xmlSize)) return false;
+  const auto chunk = [&](const std::string& name, uint32_t maxSize, TPackerHeader& header,
+                         std::unique_ptr<uint8_t[]>& data) {
+    return FindPackerChunkInFile(file, binaryOffset, binarySize, name, maxSize, header, data);
+  };
+  return ThumbnailFrom(xml, chunk, image, width, height);
 }
 
 }  // namespace gesk

@@ -5,7 +5,9 @@
 // (".kvxbin"): the stored thumbnail, one tile stream per raster layer and
 // the payloads of vector objects.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/Progress.h"
@@ -57,5 +59,11 @@ bool ReadLayeredDocument(CMangaEngine& document, const std::string& xmlPath, con
 // document.
 bool ReadLayeredDocumentThumbnail(CImage32& image, const std::string& xmlPath, int32_t& width,
                                   int32_t& height);
+// The same for the two parts held in one file: the XML part's text, and the
+// binary part as binarySize bytes of `file` from binaryOffset on, of which
+// only the chunk headers before the thumbnail's and its own are read.
+bool ReadLayeredThumbnailFromParts(CImage32& image, const char* xmlText, size_t xmlSize, FILE* file,
+                                   uint64_t binaryOffset, uint64_t binarySize, int32_t& width,
+                                   int32_t& height);
 
 }  // namespace gesk

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "base/FileRead.h"
@@ -13,6 +15,7 @@
 #include "base/LittleEndian.h"
 #include "base/PathHelpers.h"
 #include "base/SysHelpers.h"
+#include "base/XmlHelpers.h"
 
 namespace gesk {
 
@@ -149,10 +152,32 @@ bool ReadPackedDocument(CMangaEngine& document, const std::string& path, const C
 
 bool ReadPackedDocumentThumbnail(CImage32& image, const std::string& path, int32_t& width,
                                  int32_t& height) {
-  std::string xmlPath, binaryPath;
-  if (!UnpackPackedDocument(path, xmlPath, binaryPath)) return false;
-  const bool ok = ReadLayeredDocumentThumbnail(image, xmlPath, width, height);
-  RemoveUnpackedDocument(xmlPath, binaryPath);
+  // Read in place: the XML part, and of the binary part the chunk headers up
+  // to the thumbnail's and its own payload, never the layers.
+  FILE* in = OpenRegularFile(path);
+  if (in == nullptr) return false;
+  struct stat st;
+  uint8_t header[kPackedHeaderSize];
+  uint32_t x = 0, b = 0;
+  bool ok = fstat(fileno(in), &st) == 0 && st.st_size >= off_t(kPackedHeaderSize) &&
+            fread(header, kPackedHeaderSize, 1, in) == 1 &&
+            ParsePackedHeader(header, kPackedHeaderSize, uint64_t(st.st_size), x, b);
+  // Each part must be what the layered reader takes from a file of its own:
+  // not empty, the XML part within the XML file limit and the binary part
+  // below 2 GiB.
+  ok = ok && x > 0 && x <= uint32_t(kXmlMaxFileSize) && b > 0 && b <= uint32_t(INT32_MAX);
+  std::vector<char> xml;
+  if (ok) {
+    try {
+      xml.resize(x);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  ok = ok && fread(xml.data(), x, 1, in) == 1 &&
+       ReadLayeredThumbnailFromParts(image, xml.data(), x, in, uint64_t(kPackedHeaderSize) + x, b,
+                                     width, height);
+  fclose(in);
   return ok;
 }
 

@@ -285,7 +285,7 @@ bool ReadLayerPixels(CPsdCursor& in, const TPsdLayerRecord& r, CMangaEngine& doc
   }
   if (!reduceDepth || !layer->ReduceBitDepth()) {
     layer->RefreshAll();
-    layer->UpdateHistograms();
+    layer->DeferHistograms();
   }
   return true;
 }

@@ -36,12 +36,45 @@ constexpr int kMaxBandTaps = 30;
 // integer quotient.
 constexpr int kLanes = 32;
 
-// What a step divides by.
+// What a step divides by. Where the reciprocal's factor fits 16 bits and
+// its shift is 16 or more, narrow sums divide by the high half of a 16-bit
+// product and a shift of the rest (the same quotient: floor(floor(s m /
+// 2^16) / 2^(shift - 16)) = floor(s m / 2^shift)).
 struct TStepDivisor {
   TReciprocal rec;
   int32_t d = 1;
   float inverse = 1.0f;
+  bool high = false;
+  uint16_t highFactor = 0;
+  uint16_t highShift = 0;
 };
+
+// The high halves of the products of every lane with m, one instruction for
+// each register the level's vectors take (0 SSE2, 1 AVX2, 2 AVX-512). The
+// instruction is written out: the compiler does not see the pattern in
+// vector code, and the intrinsics cannot be inlined through the level-free
+// bodies below.
+typedef uint16_t TU16x8 __attribute__((vector_size(16)));
+template <int kLevel>
+[[gnu::always_inline]] inline TU16x32 MulHigh(TU16x32 v, uint16_t m) {
+  if constexpr (kLevel == 2) {
+    const TU16x32 f = TU16x32{} + m;
+    asm("vpmulhuw %2, %1, %0" : "=v"(v) : "v"(v), "v"(f));
+  } else if constexpr (kLevel == 1) {
+    TU16x16 part[2];
+    const TU16x16 f = TU16x16{} + m;
+    std::memcpy(part, &v, sizeof part);
+    for (TU16x16& p : part) asm("vpmulhuw %2, %1, %0" : "=v"(p) : "v"(p), "v"(f));
+    std::memcpy(&v, part, sizeof part);
+  } else {
+    TU16x8 part[4];
+    const TU16x8 f = TU16x8{} + m;
+    std::memcpy(part, &v, sizeof part);
+    for (TU16x8& p : part) asm("pmulhuw %1, %0" : "+x"(p) : "x"(f));
+    std::memcpy(&v, part, sizeof part);
+  }
+  return v;
+}
 
 [[gnu::always_inline]] inline TU16x32 LoadWords(const uint16_t* p) {
   TU16x32 v;
@@ -68,7 +101,9 @@ struct TWideSums {
   return q - (r >= div.d) + (r < 0);  // a true comparison is -1
 }
 
+template <int kLevel>
 [[gnu::always_inline]] inline TU16x32 QuotientNarrow(TU16x32 s, const TStepDivisor& div) {
+  if (div.high) return MulHigh<kLevel>(s, div.highFactor) >> div.highShift;
   const TU32x32 q = (__builtin_convertvector(s, TU32x32) * div.rec.factor) >> div.rec.shift;
   return __builtin_convertvector(q, TU16x32);
 }
@@ -119,7 +154,7 @@ struct TDownRows {
 // whole steps of count values, each a byte widened to a word; returns how
 // many values that was. Bit k of `flush` moves the 16-bit sums into the
 // 32-bit ones before tap k.
-template <bool kWide, class Fetch, class Out>
+template <bool kWide, int kLevel, class Fetch, class Out>
 [[gnu::always_inline]] inline int SumBody(Fetch fetch, int count, const int* half, int taps,
                                           uint32_t flush, const TStepDivisor& div, Out* out) {
   int i = 0;
@@ -138,30 +173,41 @@ template <bool kWide, class Fetch, class Out>
       AddWide(wide, s);
       Put(out + i, QuotientWide(wide, div));
     } else {
-      Put(out + i, QuotientNarrow(s, div));
+      Put(out + i, QuotientNarrow<kLevel>(s, div));
     }
   }
   return i;
 }
 
-#define KV_BAND_LEVELS(name, body, params, args)                                            \
-  __attribute__((target("avx512f,avx512bw"))) int name##Avx512 params { return body args; } \
-  __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
-  int name##Sse2 params { return body args; }
+#define KV_BAND_LEVELS(name, body, params, args)                                               \
+  __attribute__((target("avx512f,avx512bw"))) int name##Avx512 params { return body<2> args; } \
+  __attribute__((target("avx2"))) int name##Avx2 params { return body<1> args; }               \
+  int name##Sse2 params { return body<0> args; }
 
-KV_BAND_LEVELS(AcrossNarrow, SumBody<false>,
+template <int kLevel, class Fetch, class Out>
+[[gnu::always_inline]] inline int NarrowSums(Fetch fetch, int count, const int* half, int taps,
+                                             uint32_t flush, const TStepDivisor& div, Out* out) {
+  return SumBody<false, kLevel>(fetch, count, half, taps, flush, div, out);
+}
+template <int kLevel, class Fetch, class Out>
+[[gnu::always_inline]] inline int WideSums(Fetch fetch, int count, const int* half, int taps,
+                                           uint32_t flush, const TStepDivisor& div, Out* out) {
+  return SumBody<true, kLevel>(fetch, count, half, taps, flush, div, out);
+}
+
+KV_BAND_LEVELS(AcrossNarrow, NarrowSums,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint16_t* out),
                (TAlongRow{c, step}, count, half, taps, flush, div, out))
-KV_BAND_LEVELS(AcrossWide, SumBody<true>,
+KV_BAND_LEVELS(AcrossWide, WideSums,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint16_t* out),
                (TAlongRow{c, step}, count, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownNarrow, SumBody<false>,
+KV_BAND_LEVELS(DownNarrow, NarrowSums,
                (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
                (TDownRows{rows, taps}, count, half, taps, flush, div, out))
-KV_BAND_LEVELS(DownWide, SumBody<true>,
+KV_BAND_LEVELS(DownWide, WideSums,
                (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
                (TDownRows{rows, taps}, count, half, taps, flush, div, out))
@@ -181,6 +227,9 @@ struct TDivisor {
     step.d = d;
     step.inverse = 1.0f / float(d);
     narrow = most <= 0xFFFF && most * step.rec.factor <= 0xFFFFFFFFu;
+    step.high = narrow && step.rec.factor <= 0xFFFF && step.rec.shift >= 16;
+    step.highFactor = uint16_t(step.rec.factor);
+    step.highShift = uint16_t(step.rec.shift - 16);
     return true;
   }
   uint8_t Divide(uint32_t s) const { return uint8_t(step.rec.Divide(s)); }

@@ -113,6 +113,43 @@ inline uint32_t Quotient(int64_t num, int64_t den) {
   }
 }
 
+// The same quotients sixteen pixels at a time, where every alpha sum is
+// below 2^22 (kernels of up to some hundred taps): each numerator times a
+// float reciprocal of its divisor is within 1 of the integer quotient
+// (numerator and reciprocal each carry a relative error of at most 2^-24, and
+// no quotient exceeds 256), and one step on the remainder makes it exact.
+// Returns the pixels done (the rest go through FinishPixels32Body).
+constexpr int32_t kMaxFloatQuotientAlphaSum = 1 << 22;
+
+[[gnu::always_inline]] inline TI32x16 FloatQuotient16(TI32x16 n, TI32x16 d) {
+  const TF32x16 inv = 1.0f / __builtin_convertvector(d, TF32x16);
+  TI32x16 q = __builtin_convertvector(__builtin_convertvector(n, TF32x16) * inv, TI32x16);
+  const TI32x16 r = n - q * d;
+  return q - (r >= d) + (r < 0);  // a true comparison is -1
+}
+
+[[gnu::always_inline]] inline int FinishPixels32FastBody(const int32_t* sa, const int32_t* sb,
+                                                         const int32_t* sg, const int32_t* sr,
+                                                         const int32_t* sw, int count,
+                                                         uint32_t* out) {
+  constexpr size_t kBytes = sizeof(TI32x16);
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    TI32x16 a, b, g, r, w;
+    std::memcpy(&a, sa + i, kBytes);
+    std::memcpy(&b, sb + i, kBytes);
+    std::memcpy(&g, sg + i, kBytes);
+    std::memcpy(&r, sr + i, kBytes);
+    std::memcpy(&w, sw + i, kBytes);
+    // A zero alpha sum has zero colour sums: any divisor gives 0.
+    const TI32x16 divisor = a == 0 ? TI32x16{} + 1 : a;
+    const TI32x16 px = FloatQuotient16(a, w) << 24 | FloatQuotient16(r, divisor) << 16 |
+                       FloatQuotient16(g, divisor) << 8 | FloatQuotient16(b, divisor);
+    std::memcpy(out + i, &px, kBytes);
+  }
+  return i;
+}
+
 // An opaque run: every alpha sum is 255 x the run's one weight sum w, so
 // alpha comes out 255 and each colour is sum / (255 w), divided through the
 // reciprocal of 255 w (see GaussReciprocal.h).
@@ -126,6 +163,24 @@ inline uint32_t Quotient(int64_t num, int64_t den) {
     const uint32_t g = uint32_t((uint64_t(uint32_t(sg[i])) * m) >> shift);
     const uint32_t r = uint32_t((uint64_t(uint32_t(sr[i])) * m) >> shift);
     out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+  }
+}
+
+// A row of 32 bpp pixels as four planes of width values, `stride` apart:
+// alpha, then alpha times blue, green and red.
+[[gnu::always_inline]] inline void ExpandRow32Body(const uint32_t* px, int width, size_t stride,
+                                                   int32_t* planes) {
+  int32_t* __restrict pa = planes;
+  int32_t* __restrict pb = planes + stride;
+  int32_t* __restrict pg = planes + 2 * stride;
+  int32_t* __restrict pr = planes + 3 * stride;
+  for (int x = 0; x < width; ++x) {
+    const uint32_t v = px[x];
+    const int32_t a = static_cast<int32_t>(v >> 24);
+    pa[x] = a;
+    pb[x] = a * static_cast<int32_t>(v & 0xFF);
+    pg[x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
+    pr[x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
   }
 }
 
@@ -153,10 +208,23 @@ KV_GAUSS_LEVELS(FinishOpaque32, FinishOpaque32Body,
                 (const int32_t* sb, const int32_t* sg, const int32_t* sr, int count,
                  TReciprocal rec, uint32_t* out),
                 (sb, sg, sr, count, rec, out))
+KV_GAUSS_LEVELS(ExpandRow32, ExpandRow32Body,
+                (const uint32_t* px, int width, size_t stride, int32_t* planes),
+                (px, width, stride, planes))
 KV_GAUSS_LEVELS(FinishPlain8, FinishPlain8Body,
                 (const int32_t* sv, int count, TReciprocal rec, uint8_t* out),
                 (sv, count, rec, out))
 #undef KV_GAUSS_LEVELS
+
+#define KV_GAUSS_LEVELS_INT(name, body, params, args)                                       \
+  __attribute__((target("avx512f,avx512bw"))) int name##Avx512 params { return body args; } \
+  __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
+  int name##Sse2 params { return body args; }
+KV_GAUSS_LEVELS_INT(FinishPixels32Fast, FinishPixels32FastBody,
+                    (const int32_t* sa, const int32_t* sb, const int32_t* sg, const int32_t* sr,
+                     const int32_t* sw, int count, uint32_t* out),
+                    (sa, sb, sg, sr, sw, count, out))
+#undef KV_GAUSS_LEVELS_INT
 
 __attribute__((target("avx2"))) void FinishPixels32Avx2(const int32_t* sa, const int32_t* sb,
                                                         const int32_t* sg, const int32_t* sr,
@@ -220,11 +288,38 @@ void FinishPixels32(const int32_t* sa, const int32_t* sb, const int32_t* sg, con
       }
     }
   }
+  int done = 0;
+  if (std::all_of(sa, sa + count, [](int32_t v) { return v < kMaxFloatQuotientAlphaSum; })) {
+    switch (level) {
+      case TSimdLevel::Avx512:
+        done = FinishPixels32FastAvx512(sa, sb, sg, sr, sw, count, out);
+        break;
+      case TSimdLevel::Avx2:
+        done = FinishPixels32FastAvx2(sa, sb, sg, sr, sw, count, out);
+        break;
+      case TSimdLevel::Sse2:
+        done = FinishPixels32FastSse2(sa, sb, sg, sr, sw, count, out);
+        break;
+    }
+  }
+  sa += done, sb += done, sg += done, sr += done, sw += done, out += done, count -= done;
   if (level == TSimdLevel::Sse2) {
     FinishPixels32Sse2(sa, sb, sg, sr, sw, count, out);
   } else {
     FinishPixels32Avx2(sa, sb, sg, sr, sw, count, out);
   }
+}
+
+void ExpandRow32(const uint32_t* px, int width, size_t stride, int32_t* planes) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return ExpandRow32Avx512(px, width, stride, planes);
+    case TSimdLevel::Avx2:
+      return ExpandRow32Avx2(px, width, stride, planes);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  ExpandRow32Sse2(px, width, stride, planes);
 }
 
 // 8 bpp results of a run whose weight sums are all d: sum / d through the
@@ -291,14 +386,7 @@ void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
   int32_t* pb = pa + planeStride_;
   int32_t* pg = pb + planeStride_;
   int32_t* pr = pg + planeStride_;
-  for (int i = 0; i < len; ++i) {
-    const uint32_t p = in[i];
-    const int32_t a = static_cast<int32_t>(p >> 24);
-    pa[n + i] = a;
-    pb[n + i] = a * static_cast<int32_t>(p & 0xFF);
-    pg[n + i] = a * static_cast<int32_t>((p >> 8) & 0xFF);
-    pr[n + i] = a * static_cast<int32_t>((p >> 16) & 0xFF);
-  }
+  gesk::ExpandRow32(in, len, size_t(planeStride_), pa + n);
   PrepareWeightSums(len);
   int32_t sa[kChunk], sb[kChunk], sg[kChunk], sr[kChunk];
   const int* half = kernel_.half.data();
@@ -538,14 +626,7 @@ void CGaussLine::BlurColumns8(int len, int width, const TRowIn<uint8_t>& row,
 }
 
 void CGaussLine::ExpandRow32(const uint32_t* px, int width, int32_t* planes) {
-  for (int x = 0; x < width; ++x) {
-    const uint32_t v = px[x];
-    const int32_t a = static_cast<int32_t>(v >> 24);
-    planes[x] = a;
-    planes[width + x] = a * static_cast<int32_t>(v & 0xFF);
-    planes[2 * width + x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
-    planes[3 * width + x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
-  }
+  gesk::ExpandRow32(px, width, size_t(width), planes);
 }
 
 void CGaussLine::BlurAcross32(const int32_t* const* rows, int width, int32_t weightSum,

@@ -86,12 +86,14 @@ bool CopyTiledImage1ToClipboard(CImageTile1& image) {
   return CopyDibToClipboard(BuildDib1FromTiles(&image));
 }
 
+bool ReadDibFromClipboard(std::vector<uint8_t>& block) {
+  CClipboardOpen clipboard;
+  return clipboard && clipboard->GetData(TClipboardFormat::Dib, block);
+}
+
 bool PasteDibFromClipboard(CImage32* image32, CImage8* image8, CImage1* image1, int& depth) {
   std::vector<uint8_t> data;
-  {
-    CClipboardOpen clipboard;
-    if (!clipboard || !clipboard->GetData(TClipboardFormat::Dib, data)) return false;
-  }
+  if (!ReadDibFromClipboard(data)) return false;
   const CDIB dib(data);
   switch (dib.BitCount()) {
     case 1:

@@ -36,5 +36,8 @@ bool CopyTiledImage1ToClipboard(CImageTile1& image);
 // alone. False when there is no bitmap, it is refused (image/Dib.h), its
 // depth is another, or the image cannot be sized.
 bool PasteDibFromClipboard(CImage32* image32, CImage8* image8, CImage1* image1, int& depth);
+// The clipboard's bitmap block as it is, for a caller that reads it through
+// CDIB itself; false when there is none.
+bool ReadDibFromClipboard(std::vector<uint8_t>& block);
 
 }  // namespace gesk

@@ -1,5 +1,10 @@
 #include <algorithm>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "base/CpuLevel.h"
 #include "image/BlendKinds.h"
 #include "image/BlendPixel.h"
 #include "image/PixelRules32.h"
@@ -30,10 +35,90 @@ constexpr uint32_t Normal6(uint32_t d, uint32_t c, int op) {
 
 using rules32::InkErase;
 
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+#define KV_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
+
+// The 16 source bits from bit b on, reading only the bytes that hold them.
+inline uint32_t Bits16(const uint8_t* src, int b) {
+  const uint8_t* p = src + (b >> 3);
+  const int shift = b & 7;
+  uint32_t v = p[0] | uint32_t(p[1]) << 8;
+  if (shift != 0) v |= uint32_t(p[2]) << 16;
+  return (v >> shift) & 0xFFFF;
+}
+
+// Kinds 17 and 18 sixteen pixels at a time: the alpha of the pixels the
+// bits pick lowered by the opacity under a lane mask. Returns the pixels
+// done, a whole number of blocks.
+KV_AVX512 int EraseAvx512(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) {
+  const __m512i lower = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(op) << 24));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint32_t bits = Bits16(src, sx + i);
+    if (!when) bits ^= 0xFFFF;
+    if (bits == 0) continue;
+    _mm512_mask_storeu_epi32(d + i, static_cast<__mmask16>(bits),
+                             _mm512_subs_epu8(_mm512_loadu_si512(d + i), lower));
+  }
+  return i;
+}
+
+// Kind 22 sixteen pixels at a time where the bits are set: an opaque
+// colour at full opacity is stored under the lane mask; otherwise an opaque
+// target gets the shift-by-8 mix by g = (op + 1) * CA >> 8 and a
+// transparent one the row's one transparent-target colour, and the other
+// pixels (targets of alpha 1 to 254, rare in a composite) go through the
+// rule. Returns the pixels done, a whole number of blocks.
+KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
+                                int op) {
+  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
+  int i = 0;
+  if (op == 255 && PixA(c) == 255) {
+    for (; i + 16 <= n; i += 16) {
+      const uint32_t bits = Bits16(src, sx + i);
+      if (bits != 0) _mm512_mask_storeu_epi32(d + i, static_cast<__mmask16>(bits), colour);
+    }
+    return i;
+  }
+  const int g = (op + 1) * PixA(c) >> 8;
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i keep = _mm512_set1_epi16(static_cast<short>(256 - g));
+  const __m512i cg = _mm512_mullo_epi16(_mm512_unpacklo_epi8(colour, zero),
+                                        _mm512_set1_epi16(static_cast<short>(g)));
+  const __m512i onto = _mm512_set1_epi32(static_cast<int>(op == 255 ? c : WithAlpha(c, g)));
+  for (; i + 16 <= n; i += 16) {
+    const uint32_t bits = Bits16(src, sx + i);
+    if (bits == 0) continue;
+    const __m512i dv = _mm512_loadu_si512(d + i);
+    const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha);
+    const __mmask16 clear = _mm512_testn_epi32_mask(dv, alpha);
+    const __m512i lo = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(dv, zero), keep), cg), 8);
+    const __m512i hi = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(dv, zero), keep), cg), 8);
+    __m512i r = _mm512_mask_mov_epi32(dv, static_cast<__mmask16>(bits & opaque),
+                                      _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
+    r = _mm512_mask_mov_epi32(r, static_cast<__mmask16>(bits & clear), onto);
+    _mm512_storeu_si512(d + i, r);
+    for (uint32_t rest = bits & ~(uint32_t(opaque) | uint32_t(clear)) & 0xFFFF; rest != 0;
+         rest &= rest - 1) {
+      const int k = i + __builtin_ctz(rest);
+      d[k] = rules32::InkNormal22(d[k], c, op);
+    }
+  }
+  return i;
+}
+#endif
+
 // Kinds 17 (where the bit is `when` = 1) and 18 (0): the alpha lowered by
-// the opacity, never below 0, four pixels at a time where vectors exist.
+// the opacity, never below 0, sixteen or four pixels at a time where vectors
+// exist.
 void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) {
   int i = 0;
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (SimdLevel() == TSimdLevel::Avx512) i = EraseAvx512(src, sx, d, n, op, when);
+#endif
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
   const V lower = Splat32(static_cast<uint32_t>(op) << 24);
@@ -51,13 +136,17 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   }
 }
 
-// Kind 22 four pixels at a time where vectors exist, where the bits are set.
+// Kind 22 sixteen (see InkNormal22Avx512) or four pixels at a time where
+// vectors exist, where the bits are set.
 // A colour of alpha 255 at full opacity is stored; otherwise an opaque
 // target gets the same shift-by-8 mix by g = (op + 1) * CA >> 8, a
 // transparent one the row's one transparent-target colour, and any other
 // the weighted mean of BlendPixelOver.
 void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
   int i = 0;
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (SimdLevel() == TSimdLevel::Avx512) i = InkNormal22Avx512(src, sx, d, n, c, op);
+#endif
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
   const V colour = Splat32(c);

@@ -197,6 +197,12 @@ void CDIB::RowTo32(int y, uint32_t* out) const {
   }
 }
 
+void CDIB::RowPartTo32(int y, int x, int count, uint32_t* out) const {
+  const int bits = layout_.bitCount;
+  if (!valid_ || (bits != 16 && bits != 24 && bits != 32)) return;
+  ConvertRow32(Row(y) + size_t(x) * size_t(bits / 8), count, out);
+}
+
 void CDIB::ConvertRow32(const uint8_t* src, int w, uint32_t* dst) const {
   const int bits = layout_.bitCount;
   if (bits == 32) {

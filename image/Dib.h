@@ -90,6 +90,10 @@ class CDIB {
   // Image row y as Width() pixels: for 1, 4 and 8 bits the opaque table
   // entry of each pixel, for 16, 24 and 32 bits what CopyTo32 stores.
   void RowTo32(int y, uint32_t* out) const;
+  // Pixels x .. x + count - 1 of image row y as CopyTo32 stores them, for
+  // 16, 24 and 32 bits (nothing for the others); the part must lie inside
+  // the row.
+  void RowPartTo32(int y, int x, int count, uint32_t* out) const;
 
  private:
   // The first w pixels of a stored row of 16, 24 or 32 bits.

@@ -13,11 +13,48 @@ namespace gesk {
 #define KV_TILE CImageTile<TImage, kSide, TBpp, TMipBpp>
 
 KV_TILE_TEMPLATE
+template <class F>
+void KV_TILE::ForEachCell(F f) const {
+  const int blocks = blockCols_ * blockRows_;
+  for (int b = 0; b < blocks; ++b)
+    if (TBlock* block = blocks_[b].load(std::memory_order_acquire))
+      for (std::unique_ptr<TImage>& cell : block->cells) f(cell);
+}
+
+KV_TILE_TEMPLATE
+void KV_TILE::FreeBlocks() {
+  const int blocks = blockCols_ * blockRows_;
+  for (int b = 0; b < blocks; ++b) delete blocks_[b].exchange(nullptr);
+}
+
+KV_TILE_TEMPLATE
+std::unique_ptr<TImage>& KV_TILE::Cell(int col, int row) {
+  std::atomic<TBlock*>& slot = BlockOf(col, row);
+  TBlock* block = slot.load(std::memory_order_acquire);
+  if (!block) {
+    // Another thread may make the same block at once: one of the two is kept.
+    auto made = std::make_unique<TBlock>();
+    if (slot.compare_exchange_strong(block, made.get(), std::memory_order_acq_rel))
+      block = made.release();
+  }
+  return block->cells[CellIndex(col, row)];
+}
+
+KV_TILE_TEMPLATE
+uint32_t* KV_TILE::Buffer() const {
+  if (!rowBuffer_) {
+    const int words = (RowBufferSize() + 3) / 4;
+    rowBuffer_.reset(new uint32_t[words > 0 ? words : 1]());
+  }
+  return rowBuffer_.get();
+}
+
+KV_TILE_TEMPLATE
 void KV_TILE::FreeAll() {
-  tiles_.clear();
-  tiles_.shrink_to_fit();
+  FreeBlocks();
+  blocks_.reset();
   rowBuffer_.reset();
-  width_ = height_ = cols_ = rows_ = count_ = 0;
+  width_ = height_ = cols_ = rows_ = count_ = blockCols_ = blockRows_ = 0;
 }
 
 KV_TILE_TEMPLATE
@@ -26,15 +63,21 @@ bool KV_TILE::Resize(int w, int h) {
   if (w < 0) w = 0;
   if (h < 0) h = 0;
   if (w == width_ && h == height_) return true;
+  const int cols = (w + kSide - 1) / kSide, rows = (h + kSide - 1) / kSide;
+  const int blockCols = (cols + kBlock - 1) / kBlock, blockRows = (rows + kBlock - 1) / kBlock;
+  std::unique_ptr<std::atomic<TBlock*>[]> blocks(
+      new std::atomic<TBlock*>[size_t(blockCols) * blockRows > 0 ? size_t(blockCols) * blockRows
+                                                                 : 1]);
+  for (size_t b = 0; b < size_t(blockCols) * blockRows; ++b) blocks[b].store(nullptr);
+  blocks_ = std::move(blocks);
+  rowBuffer_.reset();
   width_ = w;
   height_ = h;
-  cols_ = (w + kSide - 1) / kSide;
-  rows_ = (h + kSide - 1) / kSide;
+  cols_ = cols;
+  rows_ = rows;
   count_ = cols_ * rows_;
-  tiles_.clear();
-  tiles_.resize(count_);
-  const int words = (RowBufferSize() + 3) / 4;
-  rowBuffer_.reset(new uint32_t[words > 0 ? words : 1]());
+  blockCols_ = blockCols;
+  blockRows_ = blockRows;
   return true;
 }
 
@@ -45,16 +88,15 @@ TImage* KV_TILE::GetTile(int col, int row) const {
 
 KV_TILE_TEMPLATE
 bool KV_TILE::HasAnyTile() const {
-  for (const auto& t : tiles_)
-    if (t) return true;
-  return false;
+  bool any = false;
+  ForEachCell([&any](const std::unique_ptr<TImage>& t) { any = any || t; });
+  return any;
 }
 
 KV_TILE_TEMPLATE
 int KV_TILE::CountTiles() const {
   int n = 0;
-  for (int r = 0; r < rows_; ++r)
-    for (int c = 0; c < cols_; ++c) n += HasTile(c, r);
+  ForEachCell([&n](const std::unique_ptr<TImage>& t) { n += t ? 1 : 0; });
   return n;
 }
 
@@ -99,41 +141,51 @@ TImage* KV_TILE::GetOrCreateTileForOverwrite(int col, int row) {
 KV_TILE_TEMPLATE
 int64_t KV_TILE::ResidentBytes() const {
   // A lazy tile (a pyramid level's) counts the pages it holds.
-  int64_t tileBytes = 0;
-  for (const auto& t : tiles_)
+  int64_t tileBytes = 0, blockBytes = 0;
+  ForEachCell([&tileBytes](const std::unique_ptr<TImage>& t) {
     if (t) tileBytes += HeldTileBytes(t->Bits(), static_cast<size_t>(t->Stride()) * t->Height());
-  return tileBytes + static_cast<int64_t>(tiles_.capacity()) * sizeof(tiles_[0]) +
+  });
+  for (int b = 0; b < blockCols_ * blockRows_; ++b)
+    if (blocks_[b].load(std::memory_order_relaxed)) blockBytes += sizeof(TBlock);
+  return tileBytes + blockBytes +
+         static_cast<int64_t>(blockCols_) * blockRows_ * int64_t(sizeof(blocks_[0])) +
          (rowBuffer_ ? (RowBufferSize() + 3) / 4 * 4 : 0);
 }
 
 KV_TILE_TEMPLATE
 void KV_TILE::FreeTile(int col, int row) {
-  if (InGrid(col, row)) Cell(col, row).reset();
+  if (!InGrid(col, row)) return;
+  if (std::unique_ptr<TImage>* cell = CellIfAny(col, row)) cell->reset();
 }
 
 KV_TILE_TEMPLATE
 std::unique_ptr<TImage> KV_TILE::TakeTile(int col, int row) {
-  return InGrid(col, row) ? std::move(Cell(col, row)) : nullptr;
+  if (!InGrid(col, row)) return nullptr;
+  std::unique_ptr<TImage>* cell = CellIfAny(col, row);
+  return cell ? std::move(*cell) : nullptr;
 }
 
 KV_TILE_TEMPLATE
 TImage* KV_TILE::PutTile(int col, int row, std::unique_ptr<TImage> tile) {
   if (!InGrid(col, row)) return nullptr;
-  Cell(col, row) = std::move(tile);
-  return Cell(col, row).get();
+  if (!tile) {
+    FreeTile(col, row);
+    return nullptr;
+  }
+  std::unique_ptr<TImage>& cell = Cell(col, row);
+  cell = std::move(tile);
+  return cell.get();
 }
 
 KV_TILE_TEMPLATE
 bool KV_TILE::ReleaseTile(int col, int row) {
   if (!InGrid(col, row)) return false;
-  Cell(col, row).reset();
+  FreeTile(col, row);
   return true;
 }
 
 KV_TILE_TEMPLATE
-void KV_TILE::FreeAllTiles() {
-  for (auto& t : tiles_) t.reset();
-}
+void KV_TILE::FreeAllTiles() { FreeBlocks(); }
 
 KV_TILE_TEMPLATE
 auto KV_TILE::GetPixel(int x, int y) const -> Pixel {
@@ -310,7 +362,9 @@ void KV_TILE::Swap(CImageTile& other) {
   std::swap(width_, other.width_);
   std::swap(height_, other.height_);
   rowBuffer_.swap(other.rowBuffer_);
-  tiles_.swap(other.tiles_);
+  blocks_.swap(other.blocks_);
+  std::swap(blockCols_, other.blockCols_);
+  std::swap(blockRows_, other.blockRows_);
   std::swap(cols_, other.cols_);
   std::swap(rows_, other.rows_);
   std::swap(count_, other.count_);
@@ -391,11 +445,12 @@ bool KV_TILE::HasNonOpaquePixel() const {
 KV_TILE_TEMPLATE
 bool KV_TILE::FreeEmptyTiles() {
   bool freed = false;
-  for (auto& t : tiles_)
+  ForEachCell([&freed](std::unique_ptr<TImage>& t) {
     if (t && Depth::IsEmpty(*t)) {
       t.reset();
       freed = true;
     }
+  });
   return freed;
 }
 
@@ -409,9 +464,9 @@ bool KV_TILE::FreeEmptyTilesInRect(const NRECT& rect) {
   for (int r = r0; r <= r0 + nr; ++r)
     for (int c = c0; c <= c0 + nc; ++c) {
       if (!InGrid(c, r)) continue;
-      std::unique_ptr<TImage>& cell = Cell(c, r);
-      if (cell && Depth::IsEmpty(*cell)) {
-        cell.reset();
+      std::unique_ptr<TImage>* cell = CellIfAny(c, r);
+      if (cell && *cell && Depth::IsEmpty(**cell)) {
+        cell->reset();
         freed = true;
       }
     }

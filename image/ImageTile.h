@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -13,11 +14,15 @@
 
 namespace gesk {
 
-// A sparse image cut into square tiles of kSide x kSide pixels, kept in a
-// row-major table. A tile that never received a non-zero value does not exist
-// and reads as zeros. Every row operation goes through the one full-width row
-// buffer: LoadRow gathers a row from the tiles, the caller works on it, and
-// StoreRow scatters it back, creating tiles only for segments holding data.
+// A sparse image cut into square tiles of kSide x kSide pixels. A tile that
+// never received a non-zero value does not exist and reads as zeros. The
+// table of tiles is held in blocks of 8 x 8 cells, each made when a tile is
+// first put into it, and the row buffer is made when first used: an image of
+// any size that holds few tiles (a page's work images above all) costs only
+// what those tiles and a pointer per block take. Every row operation goes
+// through the one full-width row buffer: LoadRow gathers a row from the
+// tiles, the caller works on it, and StoreRow scatters it back, creating
+// tiles only for segments holding data.
 //
 // Tiles are always whole kSide x kSide images, also at the right and bottom
 // edges; the pixel accessors never read beyond width and height, but row
@@ -33,7 +38,7 @@ class CImageTile {
   static constexpr int kTileRowBytes = static_cast<int>(kSide * TBpp::kBytesPerPixel);
 
   CImageTile() = default;
-  ~CImageTile() = default;
+  ~CImageTile() { FreeBlocks(); }
   CImageTile(const CImageTile&) = delete;
   CImageTile& operator=(const CImageTile&) = delete;
 
@@ -48,16 +53,21 @@ class CImageTile {
   int TileCols() const { return cols_; }
   int TileRows() const { return rows_; }
   int TileCount() const { return count_; }
-  uint8_t* RowBuffer() { return reinterpret_cast<uint8_t*>(rowBuffer_.get()); }
-  const uint8_t* RowBuffer() const { return reinterpret_cast<const uint8_t*>(rowBuffer_.get()); }
+  // The row buffer, zeroed when first asked for; std::bad_alloc when it
+  // cannot be had.
+  uint8_t* RowBuffer() { return reinterpret_cast<uint8_t*>(Buffer()); }
+  const uint8_t* RowBuffer() const { return reinterpret_cast<const uint8_t*>(Buffer()); }
   // The row buffer as 32-bit pixels (CImageTile32 rows).
-  uint32_t* RowBuffer32() { return rowBuffer_.get(); }
+  uint32_t* RowBuffer32() { return Buffer(); }
   int RowBufferSize() const { return static_cast<int>(cols_ * kSide * TBpp::kBytesPerPixel); }
 
   // The tile, or null outside the grid (negatives included) or when missing.
   TImage* GetTile(int col, int row) const;
   // The table entry without a range check: col and row must be in the grid.
-  TImage* TileSlot(int col, int row) const { return tiles_[col + row * cols_].get(); }
+  TImage* TileSlot(int col, int row) const {
+    const TBlock* block = BlockOf(col, row).load(std::memory_order_acquire);
+    return block ? block->cells[CellIndex(col, row)].get() : nullptr;
+  }
   bool HasTile(int col, int row) const { return GetTile(col, row) != nullptr; }
   bool HasAnyTile() const;
   int CountTiles() const;
@@ -138,8 +148,8 @@ class CImageTile {
   // Tight bounds of the non-zero pixels; the empty rect when there is none.
   NRECT GetContentBounds() const;
   NRECT GetContentRect() const { return GetContentBounds(); }
-  // Bytes the image holds: its present tiles, the tile table and the row
-  // buffer.
+  // Bytes the image holds: its present tiles, the tile table's blocks and
+  // the row buffer.
   int64_t ResidentBytes() const;
   // 32-bit: some pixel of the image has alpha below 255 (missing tiles
   // count); false on the other depths.
@@ -155,7 +165,29 @@ class CImageTile {
   }
 
  private:
-  std::unique_ptr<TImage>& Cell(int col, int row) { return tiles_[col + row * cols_]; }
+  static constexpr int kBlockShift = 3;
+  static constexpr int kBlock = 1 << kBlockShift;
+  struct TBlock {
+    std::unique_ptr<TImage> cells[kBlock * kBlock];
+  };
+  std::atomic<TBlock*>& BlockOf(int col, int row) const {
+    return blocks_[(row >> kBlockShift) * blockCols_ + (col >> kBlockShift)];
+  }
+  static int CellIndex(int col, int row) {
+    return (row & (kBlock - 1)) * kBlock + (col & (kBlock - 1));
+  }
+  // The cell, its block made when missing (std::bad_alloc when it cannot
+  // be); the cell in the grid or null where no block holds it.
+  std::unique_ptr<TImage>& Cell(int col, int row);
+  std::unique_ptr<TImage>* CellIfAny(int col, int row) {
+    TBlock* block = BlockOf(col, row).load(std::memory_order_acquire);
+    return block ? &block->cells[CellIndex(col, row)] : nullptr;
+  }
+  // Calls f(cell) for every cell of every block made (filled or not).
+  template <class F>
+  void ForEachCell(F f) const;
+  void FreeBlocks();
+  uint32_t* Buffer() const;
   bool InGrid(int col, int row) const {
     return static_cast<unsigned>(col) < static_cast<unsigned>(cols_) &&
            static_cast<unsigned>(row) < static_cast<unsigned>(rows_);
@@ -172,8 +204,13 @@ class CImageTile {
 
   int width_ = 0;
   int height_ = 0;
-  std::unique_ptr<uint32_t[]> rowBuffer_;  // held as words, so 32-bit rows are aligned
-  std::vector<std::unique_ptr<TImage>> tiles_;
+  // Held as words, so 32-bit rows are aligned; made by Buffer().
+  mutable std::unique_ptr<uint32_t[]> rowBuffer_;
+  // blockCols_ x blockRows_ blocks of cells, row-major; null where no tile
+  // was ever put into the block since the table was last cleared.
+  std::unique_ptr<std::atomic<TBlock*>[]> blocks_;
+  int blockCols_ = 0;
+  int blockRows_ = 0;
   int cols_ = 0;
   int rows_ = 0;
   int count_ = 0;

@@ -32,6 +32,11 @@ using blitrows::ZeroKeepsTarget8To32;
 // enough pixels that a small blit stays on the calling thread.
 int RowsPerPiece(int w) { return std::max(8, (1 << 16) / std::max(1, w)); }
 
+// Source rows are read ahead this many rows down their tiles: a row of an
+// image reads a piece of each of many tiles, which the processor does not
+// take for streams it would fetch ahead by itself.
+constexpr int kReadAheadRows = 2;
+
 // Calls part(tileRow, tx, x, n) for each stretch [x, x + n) of [sx, sx + w)
 // on row y that lies in a present source tile, tileRow being that tile's row
 // and tx the stretch's start within it; returns whether there was any. The
@@ -44,6 +49,10 @@ bool ForEachTilePart(const TTiles& src, int sx, int y, int w, Part part) {
   for (int c = sx / kSide; c * kSide < end; ++c) {
     const auto* tile = src.TileSlot(c, r);
     if (!tile) continue;
+    if (ty + kReadAheadRows < kSide) {
+      const uint8_t* ahead = TTiles::Depth::Row(*tile, ty + kReadAheadRows);
+      for (int b = 0; b < TTiles::kTileRowBytes; b += 64) __builtin_prefetch(ahead + b);
+    }
     const int x0 = std::max(c * kSide, sx), x1 = std::min((c + 1) * kSide, end);
     part(TTiles::Depth::Row(*tile, ty), x0 - c * kSide, x0, x1 - x0);
     any = true;

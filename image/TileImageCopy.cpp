@@ -1,7 +1,9 @@
 #include "image/TileImageCopy.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/Parallel.h"
 #include "image/AreaAverage.h"
 #include "image/BlendKinds.h"
 #include "image/BlitRows.h"
@@ -49,6 +51,53 @@ int SetFromRows(TTile& tiles, const TImage& src, Compose compose) {
 }
 
 }  // namespace
+
+bool CopyRowsIntoTiles32(CImageTile32& tiles, int dx, int dy, int w, int h,
+                         const std::function<void(int, int, int, uint32_t*)>& rows) {
+  NRECT& bounds = GetBltBounds();
+  bounds.Clear();
+  TBltRect r{0, 0, w, h, dx, dy};
+  if (!ClipBlitRect(TSize{w, h}, SizeOf(tiles), r)) return false;
+  constexpr int kSide = CImageTile32::kTileSide;
+  const int c0 = r.dx / kSide, c1 = (r.dx + r.w - 1) / kSide;
+  const int r0 = r.dy / kSide, r1 = (r.dy + r.h - 1) / kSide;
+  ParallelFor(r0, r1 + 1, 1, [&](int first, int last) {
+    for (int row = first; row < last; ++row) {
+      const int y0 = std::max(r.dy, row * kSide), y1 = std::min(r.dy + r.h, row * kSide + kSide);
+      for (int col = c0; col <= c1; ++col) {
+        const int x0 = std::max(r.dx, col * kSide), x1 = std::min(r.dx + r.w, col * kSide + kSide);
+        const auto source = [&](int y, uint32_t* out) {
+          rows(r.sy + (y - r.dy), r.sx + (x0 - r.dx), x1 - x0, out);
+        };
+        if (CImage32* tile = tiles.GetTile(col, row)) {
+          for (int y = y0; y < y1; ++y)
+            source(y, tile->PixelAddress(x0 - col * kSide, y - row * kSide));
+          continue;
+        }
+        // A new tile holds zeros outside the rect, and goes again when
+        // nothing that is not 0 came to it.
+        CImage32* tile = tiles.GetOrCreateTileForOverwrite(col, row);
+        uint32_t any = 0;
+        for (int ty = 0; ty < kSide; ++ty) {
+          uint32_t* px = tile->RowAddress(ty);
+          const int y = row * kSide + ty;
+          if (y < y0 || y >= y1) {
+            std::memset(px, 0, kSide * sizeof(uint32_t));
+            continue;
+          }
+          std::memset(px, 0, size_t(x0 - col * kSide) * sizeof(uint32_t));
+          source(y, px + (x0 - col * kSide));
+          std::memset(px + (x1 - col * kSide), 0,
+                      size_t(col * kSide + kSide - x1) * sizeof(uint32_t));
+          for (int x = x0 - col * kSide; x < x1 - col * kSide; ++x) any |= px[x];
+        }
+        if (any == 0) tiles.FreeTile(col, row);
+      }
+    }
+  });
+  for (int i = r.dy; i < r.dy + r.h; ++i) MarkRow(bounds, r.dx, i, r.w);
+  return true;
+}
 
 bool BlitImage32Rect(const TBltParam32& param, CImageTile32& tiles, int dx, int dy,
                      const CImage32& src, int sx, int sy, int w, int h) {

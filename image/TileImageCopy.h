@@ -3,6 +3,9 @@
 // Plain images copied into tiled images, 8-bit coverage onto plain 32-bit
 // images, and an 8-bit tiled image scaled into a plain 8-bit image.
 
+#include <cstdint>
+#include <functional>
+
 #include "base/Progress.h"
 #include "image/BltParam.h"
 #include "image/ImageTile.h"
@@ -19,6 +22,16 @@ bool BlitImage8Rect(const TBltParam8& param, CImageTile8& tiles, int dx, int dy,
                     int sx, int sy, int w, int h);
 bool BlitImage1Rect(const TBltParam1& param, CImageTile1& tiles, int dx, int dy, const CImage1& src,
                     int sx, int sy, int w, int h);
+
+// What BlitImage32Rect of kind 0 (a plain copy) does, from a source that is
+// not held as an image: rows(y, x, count, out) puts pixels x .. x + count - 1
+// of source row y (0 <= y < h) into out. The tiles are written straight, a
+// tile at a time, every pixel once (tile rows on several threads at once,
+// so rows must be safe to call so): no row buffer and no zeroed tile in
+// between. A missing tile is made only when a pixel that is not 0 comes to
+// it, as the row buffer's store makes it; the blit bounds are marked alike.
+bool CopyRowsIntoTiles32(CImageTile32& tiles, int dx, int dy, int w, int h,
+                         const std::function<void(int, int, int, uint32_t*)>& rows);
 
 // The whole image composited at (x, y); true when anything overlapped.
 bool BlitImage(const TBltParam32& param, CImageTile32& tiles, int x, int y, const CImage32& src);

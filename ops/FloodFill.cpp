@@ -1,7 +1,12 @@
 #include "ops/FloodFill.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "document/MangaEngine.h"
@@ -83,10 +88,67 @@ void FillMaskSpan(CImageTile8& mask, int x0, int x1, int y, uint8_t value) {
   }
 }
 
-struct TSeedPoint {
-  int32_t x, y;
+// The points a seed fill still has to look at: one bit a pixel, in rows
+// made only for the rows that receive a point, and a stack of the rows that
+// hold any. However the region winds this stays within an eighth of the
+// mask's bytes and a few words a row, where a list of the points reached
+// grows to several times the mask. A point reached again is held once, and
+// points are taken in any order: the region a fill marks does not depend on
+// the order its points are looked at.
+class CSeedPoints {
+ public:
+  CSeedPoints(int width, int height)
+      : words_((width + 63) / 64), rows_(size_t(height)), queued_(size_t(height), 0) {}
+
+  void Add(int x, int y) {
+    TRow& row = rows_[size_t(y)];
+    if (!row.bits) row.bits.reset(new uint64_t[size_t(words_)]());
+    const int word = x >> 6;
+    row.bits[size_t(word)] |= uint64_t{1} << (x & 63);
+    row.first = std::min(row.first, word);
+    row.last = std::max(row.last, word);
+    if (!queued_[size_t(y)]) {
+      queued_[size_t(y)] = 1;
+      stack_.push_back(y);
+    }
+  }
+
+  // A row that holds points; false when none is left.
+  bool NextRow(int& y) {
+    if (stack_.empty()) return false;
+    y = stack_.back();
+    stack_.pop_back();
+    queued_[size_t(y)] = 0;
+    return true;
+  }
+
+  // Hands the points of row y to take(x), from the left, and removes them.
+  // take may add points to other rows.
+  template <class Take>
+  void TakeRow(int y, Take take) {
+    TRow& row = rows_[size_t(y)];
+    const int first = row.first, last = row.last;
+    row.first = INT32_MAX;
+    row.last = -1;
+    for (int word = first; word <= last; ++word)
+      for (uint64_t bits = std::exchange(row.bits[size_t(word)], 0); bits != 0; bits &= bits - 1)
+        take(word * 64 + std::countr_zero(bits));
+  }
+
+ private:
+  struct TRow {
+    std::unique_ptr<uint64_t[]> bits;
+    int first = INT32_MAX, last = -1;  // the words that may hold points
+  };
+  int words_;
+  std::vector<TRow> rows_;
+  std::vector<uint8_t> queued_;
+  std::vector<int> stack_;
 };
 
+// Scanline fill: the run of seed pixels through a point is marked whole, and
+// the points it reaches in the rows above and below are the right end of
+// every seed run there that ends over it and the pixels over its two ends.
 template <class TRef>
 bool SeedFillWith(const TRef& ref, CImageTile8& mask, int32_t x, int32_t y, uint8_t value,
                   const NRECT* clip) {
@@ -99,40 +161,43 @@ bool SeedFillWith(const TRef& ref, CImageTile8& mask, int32_t x, int32_t y, uint
   if (clip) {
     left = std::max(0, clip->x);
     right = std::min(w, clip->x + clip->width);
-    top = clip->y;
-    bottom = clip->y + clip->height;
+    top = std::max(0, clip->y);
+    bottom = std::min(h, clip->y + clip->height);
   }
-  std::vector<TSeedPoint> queue;
-  queue.push_back({x, y});
-  for (size_t i = 0; i < queue.size(); ++i) {
-    const TSeedPoint p = queue[i];
-    if (p.y < top || p.y >= bottom || p.x < left || p.x >= right) continue;
-    if (mask.GetPixel(p.x, p.y) != 0) continue;
-    auto row = ref.Row(p.y);
-    if (row.Get(p.x) != seed) continue;
-    auto above = ref.Row(p.y - 1);
-    auto below = ref.Row(p.y + 1);
-    const bool up = above.Has(), down = below.Has();
-    // The right end of every matching run in the rows above and below.
-    const auto visit = [&](int cx) {
-      if (up && above.Get(cx) == seed && above.Get(cx + 1) != seed) queue.push_back({cx, p.y - 1});
-      if (down && below.Get(cx) == seed && below.Get(cx + 1) != seed)
-        queue.push_back({cx, p.y + 1});
-    };
-    int cx = p.x;
-    for (; cx >= left && row.Get(cx) == seed; --cx) visit(cx);
-    const int lo = cx + 1;
-    for (cx = p.x + 1; cx < right && row.Get(cx) == seed; ++cx) visit(cx);
-    const int hi = cx - 1;
-    FillMaskSpan(mask, lo, hi, p.y, value);
-    if (up) {
-      if (above.Get(lo) == seed) queue.push_back({lo, p.y - 1});
-      if (above.Get(hi) == seed) queue.push_back({hi, p.y - 1});
-    }
-    if (down) {
-      if (below.Get(lo) == seed) queue.push_back({lo, p.y + 1});
-      if (below.Get(hi) == seed) queue.push_back({hi, p.y + 1});
-    }
+  if (y < top || y >= bottom || x < left || x >= right) return true;
+  // A point outside the clip or marked already is never added: a marked
+  // pixel stays marked, so it would be passed over when taken.
+  CSeedPoints points(w, h);
+  if (mask.GetPixel(x, y) == 0) points.Add(x, y);
+  for (int py = 0; points.NextRow(py);) {
+    auto row = ref.Row(py);
+    auto above = ref.Row(py - 1);
+    auto below = ref.Row(py + 1);
+    const bool up = above.Has() && py - 1 >= top, down = below.Has() && py + 1 < bottom;
+    int done = -1;  // the points up to here lie in a run marked from this row
+    points.TakeRow(py, [&](int px) {
+      if (px <= done || mask.GetPixel(px, py) != 0 || row.Get(px) != seed) return;
+      int lo = px, hi = px;
+      while (lo - 1 >= left && row.Get(lo - 1) == seed) --lo;
+      while (hi + 1 < right && row.Get(hi + 1) == seed) ++hi;
+      FillMaskSpan(mask, lo, hi, py, value);
+      done = hi;
+      const auto reach = [&](auto& next, int ny) {
+        const auto add = [&](int cx) {
+          if (mask.GetPixel(cx, ny) == 0) points.Add(cx, ny);
+        };
+        bool here = next.Get(lo) == seed;
+        if (here) add(lo);
+        for (int cx = lo; cx <= hi; ++cx) {
+          const bool after = next.Get(cx + 1) == seed;
+          if (here && !after) add(cx);
+          here = after;
+        }
+        if (next.Get(hi) == seed) add(hi);
+      };
+      if (up) reach(above, py - 1);
+      if (down) reach(below, py + 1);
+    });
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/CallLog.h"
 #include "base/ClipboardExchange.h"
@@ -15,6 +16,7 @@
 #include "document/MangaUndo.h"
 #include "image/BlendKinds.h"
 #include "image/ClipboardImage.h"
+#include "image/Dib.h"
 #include "image/TileBlit.h"
 #include "image/TileImageCopy.h"
 #include "ops/EditHost.h"
@@ -146,12 +148,12 @@ void EraseSelected(CMangaLayer& layer, CImageTile8& mask, const NRECT& r) {
   }
 }
 
-// The new layer of a raster paste, grown to hold the image at (x, y); its
-// add step is recorded only once it exists.
-template <class TTile, class TImage>
-void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, const TImage& image,
-                       const std::string& label, TTile& (*tilesOf)(CMangaLayer&),
-                       bool (*blit)(TTile&, int, int, const TImage&)) {
+// The new layer of a raster paste, grown to hold a w x h picture at (x, y)
+// that put(tiles, x, y) writes into it; its add step is recorded only once
+// it exists.
+template <class TTile, class Put>
+void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, int w, int h,
+                       const std::string& label, TTile& (*tilesOf)(CMangaLayer&), Put put) {
   if (!layer) return;
   // (Inserting the empty layer left the modified mark alone.)
   const bool modifiedBefore = t.document->IsModified();
@@ -160,11 +162,11 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
     int32_t x = 0, y = 0;
     t.system->GetPasteOrigin(t.document, x, y);
     TTile& tiles = tilesOf(*layer);
-    const int w = std::max(image.Width() + x, tiles.Width());
-    const int h = std::max(image.Height() + y, tiles.Height());
-    if (w != tiles.Width() || h != tiles.Height()) tiles.Resize(w, h);
+    const int lw = std::max(w + x, tiles.Width());
+    const int lh = std::max(h + y, tiles.Height());
+    if (lw != tiles.Width() || lh != tiles.Height()) tiles.Resize(lw, lh);
     t.document->ResizeWorkTilesForLayer(*layer);
-    blit(tiles, x, y, image);
+    put(tiles, x, y);
     t.document->OnLayerChanged(layer);
   } catch (const std::bad_alloc&) {
     // No room for the new layer's pixels or caches: the add step just
@@ -173,21 +175,18 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
       t.undo->RevertNewestStep(*t.document, nullptr, modifiedBefore);
     } catch (const std::bad_alloc&) {
     }
-    ShowNotEnoughMemory(int64_t(image.Width()) * image.Height() * 4);
+    ShowNotEnoughMemory(int64_t(w) * h * 4);
   }
 }
 
 CImageTile32& Tiles32(CMangaLayer& l) { return l.GetTile32(); }
 CImageTile8& Tiles8(CMangaLayer& l) { return l.GetTile8(); }
 CImageTile1& Tiles1(CMangaLayer& l) { return l.GetTile1(); }
-bool Put32(CImageTile32& tiles, int x, int y, const CImage32& image) {
-  return BlitImage(TBltParam32{}, tiles, x, y, image);
-}
-bool Put8(CImageTile8& tiles, int x, int y, const CImage8& image) {
-  return BlitImage(TBltParam8{}, tiles, x, y, image);
-}
-bool Put1(CImageTile1& tiles, int x, int y, const CImage1& image) {
-  return BlitImage(TBltParam1{}, tiles, x, y, image);
+
+// Puts an image into the new layer's tiles as a plain copy.
+template <class TParam, class TImage>
+auto PutImage(const TImage& image) {
+  return [&image](auto& tiles, int x, int y) { BlitImage(TParam{}, tiles, x, y, image); };
 }
 
 // The image object of a paste onto a vector layer, its add step recorded;
@@ -216,6 +215,25 @@ bool FitsLayer(const TClipTarget& t, int w, int h) {
   int32_t x = 0, y = 0;
   t.system->GetPasteOrigin(t.document, x, y);
   return int64_t(w) + x <= kMaxLayerSide && int64_t(h) + y <= kMaxLayerSide;
+}
+
+// A colour bitmap pasted into a new 32-bit layer, its rows converted into
+// the tiles as they are read (opaque: every alpha made 255).
+void PasteDib32(CEditHost* host, const CDIB& dib, bool opaque, const std::string& label) {
+  TClipTarget t;
+  if (!Resolve(host, t) || !t.layer) return;
+  CWaitCursor wait;
+  int32_t index = -1;
+  CMangaLayer* layer = t.document->InsertLayer32(index);
+  const auto rows = [&dib, opaque](int y, int x, int count, uint32_t* out) {
+    dib.RowPartTo32(y, x, count, out);
+    if (opaque)
+      for (int i = 0; i < count; ++i) out[i] |= 0xFF000000u;
+  };
+  PasteIntoNewLayer(t, layer, index, dib.Width(), dib.Height(), label, &Tiles32,
+                    [&](CImageTile32& tiles, int x, int y) {
+                      CopyRowsIntoTiles32(tiles, x, y, dib.Width(), dib.Height(), rows);
+                    });
 }
 
 }  // namespace
@@ -307,22 +325,39 @@ TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow*) {
   // The document window's handle is its drawing surface, which is no
   // widget a box could be owned by: the boxes go over the application.
   void* const owner = nullptr;
+  std::vector<uint8_t> block;
+  const bool got = ReadDibFromClipboard(block);
+  const CDIB dib(block);
+  const int bits = dib.BitCount();
+  const int depth = bits == 1 ? 1 : bits == 8 ? 8 : bits == 16 || bits == 24 || bits == 32 ? 32 : 0;
+  // A colour bitmap goes straight from the clipboard's rows into a new
+  // layer's tiles; only an image object (a vector layer) and the other
+  // depths take it as an image first.
+  const bool straight = depth == 32 && t.layer && t.layer->IsRaster();
   CImage32 image32;
   CImage8 image8;
   CImage1 image1;
-  int depth = 0;
-  const bool read = PasteDibFromClipboard(&image32, &image8, &image1, depth);
-  const int w = depth == 32 ? image32.Width() : depth == 8 ? image8.Width() : image1.Width();
-  const int h = depth == 32 ? image32.Height() : depth == 8 ? image8.Height() : image1.Height();
-  if (!read || (depth != 1 && depth != 8 && depth != 32) || !FitsLayer(t, w, h)) {
+  bool read = got && depth != 0;
+  if (read && !straight) {
+    const int w = dib.Width(), h = dib.Height();
+    if (depth == 32 && (read = image32.Resize(w, h))) dib.CopyTo32(image32);
+    if (depth == 8 && (read = image8.Resize(w, h))) dib.CopyTo8(image8);
+    if (depth == 1 && (read = image1.Resize(w, h))) dib.CopyTo1(image1);
+  }
+  if (!read || !FitsLayer(t, dib.Width(), dib.Height())) {
     ShowMessageBox(owner, GetMessageText(2), kMessageIconWarning, kMessageButtonsOk);
     return 0;
   }
   switch (depth) {
-    case 32:
-      if (!ClipboardHasOwnImage() &&
-          ShowMessageBox(owner, GetMessageText(5), kMessageIconInformation, kMessageButtonsYesNo) !=
-              kMessageAnswerYes) {
+    case 32: {
+      const bool opaque = !ClipboardHasOwnImage() &&
+                          ShowMessageBox(owner, GetMessageText(5), kMessageIconInformation,
+                                         kMessageButtonsYesNo) != kMessageAnswerYes;
+      if (straight) {
+        PasteDib32(host, dib, opaque, "Paste (32bpp)");
+        break;
+      }
+      if (opaque) {
         for (int y = 0; y < image32.Height(); ++y) {
           uint32_t* row = image32.RowAddress(y);
           for (int x = 0; x < image32.Width(); ++x) row[x] |= 0xFF000000u;
@@ -330,6 +365,7 @@ TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow*) {
       }
       PasteImage32(host, image32, "Paste (32bpp)");
       break;
+    }
     case 8:
       PasteImage8(host, image8, "Paste (8bpp)");
       break;
@@ -353,7 +389,8 @@ void PasteImage32(CEditHost* host, const CImage32& image, const std::string& lab
   }
   int32_t index = -1;
   CMangaLayer* layer = t.document->InsertLayer32(index);
-  PasteIntoNewLayer(t, layer, index, image, label, &Tiles32, &Put32);
+  PasteIntoNewLayer(t, layer, index, image.Width(), image.Height(), label, &Tiles32,
+                    PutImage<TBltParam32>(image));
 }
 
 void PasteImage8(CEditHost* host, const CImage8& image, const std::string& label) {
@@ -369,7 +406,8 @@ void PasteImage8(CEditHost* host, const CImage8& image, const std::string& label
   }
   int32_t index = -1;
   CMangaLayer* layer = t.document->InsertLayer8(index);
-  PasteIntoNewLayer(t, layer, index, image, label, &Tiles8, &Put8);
+  PasteIntoNewLayer(t, layer, index, image.Width(), image.Height(), label, &Tiles8,
+                    PutImage<TBltParam8>(image));
 }
 
 void PasteImage1(CEditHost* host, const CImage1& image, const std::string& label) {
@@ -385,7 +423,8 @@ void PasteImage1(CEditHost* host, const CImage1& image, const std::string& label
   }
   int32_t index = -1;
   CMangaLayer* layer = t.document->InsertLayer1(index);
-  PasteIntoNewLayer(t, layer, index, image, label, &Tiles1, &Put1);
+  PasteIntoNewLayer(t, layer, index, image.Width(), image.Height(), label, &Tiles1,
+                    PutImage<TBltParam1>(image));
 }
 
 }  // namespace gesk

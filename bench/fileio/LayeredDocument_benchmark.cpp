@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "document/MangaSystem.h"
 #include "fileio/LayeredDocument.h"
 #include "fileio/PackedDocument.h"
+#include "image/Image32.h"
 
 namespace gesk {
 namespace {
@@ -107,6 +109,35 @@ void BM_OpenKvp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenKvp)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The open dialog's preview of the same file: its stored thumbnail alone,
+// beside a plain read of the whole file's bytes.
+void BM_KvpThumbnail(benchmark::State& state) {
+  const std::string path = Scratch("page.kvp");
+  if (!fs::exists(path)) WritePackedDocument(Page().document, path, nullptr);
+  for (auto _ : state) {
+    CImage32 image;
+    int32_t width = 0, height = 0;
+    if (!ReadPackedDocumentThumbnail(image, path, width, height))
+      state.SkipWithError("no thumbnail");
+  }
+  state.counters["file_MB"] = double(fs::file_size(path)) / 1e6;
+}
+BENCHMARK(BM_KvpThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReadKvpBytes(benchmark::State& state) {
+  const std::string path = Scratch("page.kvp");
+  if (!fs::exists(path)) WritePackedDocument(Page().document, path, nullptr);
+  std::vector<char> bytes(fs::file_size(path));
+  for (auto _ : state) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f || std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+      state.SkipWithError("read failed");
+    if (f) std::fclose(f);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_ReadKvpBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // (a) the allocated tiles' raw bytes through CReplaceFile.
 void BM_RawTilesReplaceFile(benchmark::State& state) {

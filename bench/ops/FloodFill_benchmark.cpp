@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,37 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #endif
+
+// The bytes operator new has handed out, and the most at any moment since
+// the last ResetPeak: the fills' own working memory (tile pixels come from
+// their own blocks and are not counted).
+namespace heapcount {
+std::atomic<int64_t> g_now{0}, g_peak{0};
+constexpr size_t kHeader = 16;  // keeps the block's alignment
+void* Take(size_t n) {
+  void* p = std::malloc(n + kHeader);
+  if (!p) throw std::bad_alloc();
+  *static_cast<size_t*>(p) = n;
+  const int64_t now = g_now += int64_t(n);
+  for (int64_t peak = g_peak; now > peak && !g_peak.compare_exchange_weak(peak, now);) {
+  }
+  return static_cast<char*>(p) + kHeader;
+}
+void Give(void* p) {
+  if (!p) return;
+  void* block = static_cast<char*>(p) - kHeader;
+  g_now -= int64_t(*static_cast<size_t*>(block));
+  std::free(block);
+}
+int64_t ResetPeak() { return g_peak = g_now.load(); }
+}  // namespace heapcount
+
+void* operator new(size_t n) { return heapcount::Take(n); }
+void* operator new[](size_t n) { return heapcount::Take(n); }
+void operator delete(void* p) noexcept { heapcount::Give(p); }
+void operator delete[](void* p) noexcept { heapcount::Give(p); }
+void operator delete(void* p, size_t) noexcept { heapcount::Give(p); }
+void operator delete[](void* p, size_t) noexcept { heapcount::Give(p); }
 
 namespace gesk {
 namespace {
@@ -107,6 +140,66 @@ void BM_FillBucket(benchmark::State& state) {
                                                benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FillBucket)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 2000 x 2000 page walled into one square spiral corridor (walls one
+// pixel wide, the corridor `width` pixels), or left open (width 0): the
+// seed fill's time per filled pixel and the most memory it took beyond the
+// mask, beside the mask's own size (a byte a pixel of the page).
+constexpr int kSpiralSide = 2000;
+
+void SpiralPage(CImageTile8& page, int width) {
+  page.Resize(kSpiralSide, kSpiralSide);
+  if (width == 0) return;
+  page.FillAll(255);
+  const auto carve = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) page.SetPixel(x, y, 0);
+  };
+  // Ring by ring inward: along the top, down the right, back along the
+  // bottom and up the left to just below the top, where the next ring's
+  // top begins; a wall of one pixel between neighbouring rings.
+  const int w = width, step = width + 1;
+  int x0 = 1, y0 = 1, x1 = kSpiralSide - 2, y1 = kSpiralSide - 2;
+  for (int ring = 0; x0 + w - 1 <= x1 && y0 + w - 1 <= y1; ++ring) {
+    carve(ring > 0 ? x0 - step : x0, y0, x1, y0 + w - 1);
+    carve(x1 - w + 1, y0, x1, y1);
+    carve(x0, y1 - w + 1, x1, y1);
+    carve(x0, y0 + step, x0 + w - 1, y1);
+    x0 += step;
+    y0 += step;
+    x1 -= step;
+    y1 -= step;
+  }
+}
+
+void BM_SeedFillSpiral(benchmark::State& state) {
+  CImageTile8 page;
+  SpiralPage(page, int(state.range(0)));
+  int64_t filled = 0, extra = 0;
+  for (auto _ : state) {
+    CImageTile8 mask;
+    mask.Resize(kSpiralSide, kSpiralSide);
+    const int64_t base = heapcount::ResetPeak();
+    benchmark::DoNotOptimize(SeedFill8(page, mask, 1, 1, 255, nullptr));
+    extra = heapcount::g_peak - base;
+    state.PauseTiming();
+    filled = 0;
+    for (int r = 0; r < mask.TileRows(); ++r)
+      for (int c = 0; c < mask.TileCols(); ++c)
+        if (const CImage8* t = mask.GetTile(c, r))
+          for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) filled += t->GetPixel(x, y) != 0;
+    state.ResumeTiming();
+  }
+  state.counters["filled_Mpx"] = double(filled) / 1e6;
+  state.counters["ns/px"] =
+      benchmark::Counter(double(filled) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
+  state.counters["extra_MB"] = double(extra) / 1e6;
+  state.counters["mask_MB"] = double(kSpiralSide) * kSpiralSide / 1e6;
+}
+// Arg: the corridor's width (0: no walls).
+BENCHMARK(BM_SeedFillSpiral)->Arg(0)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A mask 40 % covered: blocks of 255 on a third of the tiles and scattered
 // dots elsewhere.

@@ -299,6 +299,40 @@ TEST(LayeredDocument, MixedDocumentRoundTripsBitForBit) {
   EXPECT_EQ(first, second);
 }
 
+// An opened document counts a layer's histograms when they are first asked
+// for, not while it opens: they count the layer's pixels as they are then,
+// and equal what counting at once would give. The layers come from the open
+// as not changed.
+TEST(LayeredDocument, HistogramsAreCountedWhenAskedFor) {
+  ServicesScope services(false);
+  TempDir dir;
+  Doc d;
+  BuildMixed(d.engine);
+  const std::string path = dir / "page.kvx";
+  ASSERT_TRUE(WriteLayeredDocument(d.engine, path, nullptr));
+  Doc back;
+  TOpenResult result;
+  ASSERT_TRUE(Read(back.engine, path, result));
+  CMangaLayer& colour = *back.engine.GetLayer(0);
+  CMangaLayer& grey = *back.engine.GetLayer(1);
+  for (CMangaLayer* layer : {&colour, &grey}) EXPECT_FALSE(layer->IsChanged());
+  // Pixels put in after the open, with nothing told: the first look counts them.
+  colour.GetTile32().SetPixel(3, 4, 0xFF0A0B0Cu);
+  grey.GetTile8().SetPixel(299, 199, 77);
+  const auto counts = [](const CMangaLayer& layer) {
+    std::vector<uint32_t> all;
+    for (int i = 0; i < 4; ++i)
+      all.insert(all.end(), layer.GetHistogram(i), layer.GetHistogram(i) + 256);
+    return all;
+  };
+  const std::vector<uint32_t> colourSeen = counts(colour), greySeen = counts(grey);
+  colour.UpdateHistograms();
+  grey.UpdateHistograms();
+  EXPECT_EQ(colourSeen, counts(colour));
+  EXPECT_EQ(greySeen, counts(grey));
+  EXPECT_GE(grey.GetHistogram(0)[77], 1u);
+}
+
 TEST(LayeredDocument, OtherToolsReadBothParts) {
   ASSERT_TOOL("python3");
   ServicesScope services(true);

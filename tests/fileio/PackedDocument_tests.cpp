@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/CrtRandom.h"
 #include "base/LittleEndian.h"
+#include "fileio/LayeredDocument.h"
 #include "image/Image32.h"
+#include "support/AllocationWatch.h"
 #include "support/DocumentFixture.h"
 #include "support/ReplaceFileFaults.h"
 #include "support/TempDir.h"
@@ -153,6 +157,98 @@ TEST(PackedDocument, RefusesWhatIsNotAWholePackedFile) {
   EXPECT_TRUE(std::filesystem::exists(xml));
   RemoveUnpackedDocument(xml, bin);
   EXPECT_TRUE(IsEmptyFolder(dir / "tmp"));
+}
+
+// The preview's thumbnail comes from the packed file in place: for the
+// file as saved and for every damage below it answers what the two parts,
+// unpacked into a pair of files, give the layered reader (the result, the
+// page size and every pixel), and it leaves nothing in the temporary folder.
+TEST(PackedDocument, ThumbnailInPlaceIsTheUnpackedPairsThumbnail) {
+  TempDir dir;
+  TempFolderScope temp(dir / "tmp");
+  Doc d;
+  BuildPage(d.engine);
+  ASSERT_TRUE(WritePackedDocument(d.engine, dir / "good.kvp", nullptr));
+  const std::string good = TempDir::ReadText(dir / "good.kvp");
+  const uint32_t x = LoadLE32(reinterpret_cast<const uint8_t*>(good.data()) + 12);
+  const size_t chunk = 20 + x;  // the first chunk: the thumbnail's
+  ASSERT_EQ(good.substr(chunk, 4), "PAC ");
+  ASSERT_EQ(good.substr(chunk + 68, 5), std::string("thumb", 5));
+  const auto with = [&](size_t at, const std::string& bytes) {
+    std::string s = good;
+    s.replace(at, bytes.size(), bytes);
+    return s;
+  };
+  const auto word = [](uint32_t v) {
+    std::string s(4, '\0');
+    StoreLE32(reinterpret_cast<uint8_t*>(s.data()), v);
+    return s;
+  };
+  const size_t thumbAt = good.find("<Thumb");
+  ASSERT_NE(thumbAt, std::string::npos);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"as saved", good},
+      {"trailing bytes", good + "trailing"},
+      {"no XML part", with(12, word(0))},
+      {"no binary part", with(16, word(0))},
+      {"binary part cut to its first header", with(16, word(132))},
+      {"file cut inside the thumbnail", good.substr(0, chunk + 140)},
+      {"chunk magic", with(chunk, "PAX ")},
+      {"chunk total of 0", with(chunk + 4, word(0))},
+      {"chunk total past the part", with(chunk + 4, word(0x7FFFFFF0))},
+      {"chunk method 7", with(chunk + 8, word(7))},
+      {"chunk claims a larger picture", with(chunk + 16, word(256 * 256 * 4 + 1))},
+      {"chunk inflates short", with(chunk + 16, word(4))},
+      {"chunk renamed", with(chunk + 68, "thumc")},
+      {"element renamed", with(thumbAt, "<Thumc")},
+      {"width of 300", with(good.find("width=", thumbAt), "width=\"300\"")},
+  };
+  for (const auto& c : cases) {
+    TempDir::Write(dir / "case.kvp", c.bytes);
+    CImage32 want, got;
+    int32_t ww = -1, wh = -1, gw = -1, gh = -1;
+    std::string xml, bin;
+    const bool wanted = UnpackPackedDocument(dir / "case.kvp", xml, bin) &&
+                        ReadLayeredDocumentThumbnail(want, xml, ww, wh);
+    if (!xml.empty()) RemoveUnpackedDocument(xml, bin);
+    const bool read = ReadPackedDocumentThumbnail(got, dir / "case.kvp", gw, gh);
+    EXPECT_EQ(read, wanted) << c.name;
+    EXPECT_TRUE(IsEmptyFolder(dir / "tmp")) << c.name;
+    if (!read || !wanted) continue;
+    EXPECT_EQ(gw, ww) << c.name;
+    EXPECT_EQ(gh, wh) << c.name;
+    ASSERT_EQ(got.Width(), want.Width()) << c.name;
+    ASSERT_EQ(got.Height(), want.Height()) << c.name;
+    for (int y = 0; y < got.Height(); ++y)
+      ASSERT_EQ(0, std::memcmp(got.RowAddress(y), want.RowAddress(y), size_t(got.Width()) * 4))
+          << c.name << " row " << y;
+  }
+}
+
+// A page of noise (its tiles do not deflate) saves to a file of megabytes;
+// its preview takes the thumbnail's bytes, not the file's.
+TEST(PackedDocument, ThumbnailTakesLittleMemoryOfALargeFile) {
+  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  TempDir dir;
+  Doc d;
+  d.engine.ResetDocument(1024, 1024);
+  CMangaLayer* layer = InsertLayer(d.engine, kLayer32);
+  CrtSrand(83);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x)
+      layer->GetTile32().SetPixel(x, y, uint32_t(CrtRand()) << 16 ^ uint32_t(CrtRand()));
+  ASSERT_TRUE(WritePackedDocument(d.engine, dir / "noise.kvp", nullptr));
+  ASSERT_GT(std::filesystem::file_size(dir / "noise.kvp"), 3u << 20);
+  CImage32 thumb;
+  int32_t w = 0, h = 0;
+  ScopedAllocationWatch watch;
+  ASSERT_TRUE(ReadPackedDocumentThumbnail(thumb, dir / "noise.kvp", w, h));
+  EXPECT_LT(watch.Peak(), size_t(1) << 20);
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(thumb.Width(), 256);
 }
 
 TEST(PackedDocument, AFailedSaveKeepsTheOldFile) {

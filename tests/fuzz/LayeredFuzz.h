@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/BitStream.h"
@@ -105,9 +106,23 @@ inline void FuzzPackedDocument(const uint8_t* data, size_t size) {
     abort();
   }
   if (!FuzzWriteFile(path, data, size)) return;
-  gesk::CImage32 thumb;
-  int32_t w = 0, h = 0;
-  gesk::ReadPackedDocumentThumbnail(thumb, path, w, h);
+  // The thumbnail read in place answers what the unpacked pair gives.
+  gesk::CImage32 thumb, pairThumb;
+  int32_t w = 0, h = 0, pairW = 0, pairH = 0;
+  const bool read = gesk::ReadPackedDocumentThumbnail(thumb, path, w, h);
+  std::string xml, binary;
+  const bool pairRead = gesk::UnpackPackedDocument(path, xml, binary) &&
+                        gesk::ReadLayeredDocumentThumbnail(pairThumb, xml, pairW, pairH);
+  if (!xml.empty()) gesk::RemoveUnpackedDocument(xml, binary);
+  if (read != pairRead) abort();
+  if (read) {
+    if (w != pairW || h != pairH || thumb.Width() != pairThumb.Width() ||
+        thumb.Height() != pairThumb.Height())
+      abort();
+    for (int y = 0; y < thumb.Height(); ++y)
+      if (memcmp(thumb.RowAddress(y), pairThumb.RowAddress(y), size_t(thumb.Width()) * 4) != 0)
+        abort();
+  }
   gesk::CMangaSystem system;
   gesk::CMangaEngine document(nullptr, &system);
   gesk::TOpenResult result;

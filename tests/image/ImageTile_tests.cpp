@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "image/AllocationLimit.h"
 
@@ -299,28 +301,78 @@ TEST(CImageTile1, ByteWritesAndClearSweeps) {
   EXPECT_TRUE(clear.HasTile(2, 1));
 }
 
-// The held bytes follow the tiles as they come and go: table and row buffer
-// always, each present tile at its depth's size.
+// The held bytes follow the tiles as they come and go: a pointer for each
+// block of 8 x 8 cells always, a block once a tile is put into it, the row
+// buffer once it is used, each present tile at its depth's size.
 template <class TTile>
 void CheckResidentBytes(int64_t tileBytes, int64_t rowBufferBytes) {
+  constexpr int64_t kBlockBytes = 64 * 8;
   TTile image;
   EXPECT_EQ(image.ResidentBytes(), 0);
-  image.Resize(300, 200);  // 3 x 2 tiles
-  const int64_t bare = 6 * 8 + rowBufferBytes;
+  image.Resize(1100, 200);  // 9 x 2 tiles: two blocks across
+  const int64_t bare = 2 * 8;
   EXPECT_EQ(image.ResidentBytes(), bare);
   image.GetOrCreateTile(0, 0);
   image.GetOrCreateTileForOverwrite(2, 1);
-  EXPECT_EQ(image.ResidentBytes(), bare + 2 * tileBytes);
+  EXPECT_EQ(image.ResidentBytes(), bare + kBlockBytes + 2 * tileBytes);
+  image.GetOrCreateTile(8, 1);
+  EXPECT_EQ(image.ResidentBytes(), bare + 2 * kBlockBytes + 3 * tileBytes);
   image.FreeTile(0, 0);
-  EXPECT_EQ(image.ResidentBytes(), bare + tileBytes);
+  EXPECT_EQ(image.ResidentBytes(), bare + 2 * kBlockBytes + 2 * tileBytes);
+  image.LoadRow(0, 5, 1100);
+  EXPECT_EQ(image.ResidentBytes(), bare + 2 * kBlockBytes + 2 * tileBytes + rowBufferBytes);
+  image.FreeAllTiles();
+  EXPECT_EQ(image.ResidentBytes(), bare + rowBufferBytes);
   image.FreeAll();
   EXPECT_EQ(image.ResidentBytes(), 0);
 }
 
 TEST(CImageTile, ResidentBytesCountTilesTableAndRowBuffer) {
-  CheckResidentBytes<CImageTile32>(128 * 128 * 4, 3 * 128 * 4);
-  CheckResidentBytes<CImageTile8>(128 * 128, 3 * 128);
-  CheckResidentBytes<CImageTile1>(128 * 128 / 8, 3 * 128 / 8);
+  CheckResidentBytes<CImageTile32>(128 * 128 * 4, 9 * 128 * 4);
+  CheckResidentBytes<CImageTile8>(128 * 128, 9 * 128);
+  CheckResidentBytes<CImageTile1>(128 * 128 / 8, 9 * 128 / 8);
+}
+
+// The largest page holds a few kilobytes while empty, and tiles on both
+// sides of every block edge, at the far corner included, are their own.
+TYPED_TEST(ImageTileDepth, LargestImageHoldsATableOnlyWhereTilesAre) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam image;
+  image.Resize(32760, 32760);
+  EXPECT_LE(image.ResidentBytes(), 8 * 1024);
+  const int cells[][2] = {{0, 0}, {7, 7}, {8, 7}, {7, 8}, {8, 8}, {255, 255}, {255, 0}, {0, 255}};
+  for (const auto& c : cells) image.SetPixel(c[0] * 128 + 1, c[1] * 128 + 2, ink);
+  EXPECT_EQ(image.CountTiles(), 8);
+  for (const auto& c : cells) {
+    EXPECT_EQ(image.GetPixel(c[0] * 128 + 1, c[1] * 128 + 2), ink) << c[0] << "," << c[1];
+    EXPECT_EQ(image.GetPixel(c[0] * 128 + 2, c[1] * 128 + 2), 0) << c[0] << "," << c[1];
+  }
+  EXPECT_EQ(image.GetTileBounds(), NRECT(0, 0, 32768 + 1, 32768 + 1));
+  image.FreeAllTiles();
+  EXPECT_EQ(image.CountTiles(), 0);
+  EXPECT_LE(image.ResidentBytes(), 8 * 1024);
+}
+
+// Threads creating tiles in different cells of the same blocks at once keep
+// every tile (a block made twice at once keeps one of the two).
+TEST(CImageTile, TilesMadeFromSeveralThreadsAtOnceAreAllKept) {
+  for (int round = 0; round < 20; ++round) {
+    CImageTile32 image;
+    image.Resize(16 * 128, 16 * 128);  // four blocks
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([&image, t] {
+        for (int cell = t; cell < 256; cell += 4) {
+          CImage32* tile = cell % 2 ? image.GetOrCreateTileForOverwrite(cell % 16, cell / 16)
+                                    : image.GetOrCreateTile(cell % 16, cell / 16);
+          tile->SetPixel(0, 0, 0xFF000000u | uint32_t(cell));
+        }
+      });
+    for (std::thread& t : threads) t.join();
+    ASSERT_EQ(image.CountTiles(), 256) << "round " << round;
+    for (int cell = 0; cell < 256; ++cell)
+      ASSERT_EQ(image.GetPixel(cell % 16 * 128, cell / 16 * 128), 0xFF000000u | uint32_t(cell));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/CrtRandom.h"
+#include "base/Parallel.h"
 #include "image/BlendKinds.h"
 #include "image/BltTable.h"
 
@@ -22,6 +26,63 @@ TEST(TileImageCopy, CopyAtANegativeOriginKeepsTheVisiblePart) {
   EXPECT_EQ(tiles.CountTiles(), 1);
   EXPECT_FALSE(CopyImage32(tiles, 300, 0, src));
   EXPECT_TRUE(GetBltBounds().IsEmpty());
+}
+
+// Rows converted straight into the tiles give what the plain copy of the
+// same picture through the row buffer gives: the same pixels, the same tiles
+// present (none for a tile that only zeros came to, one for a tile whose
+// pixels are colour without alpha) and the same blit bounds, over tiles
+// already there and at origins that clip, on one thread and on several.
+TEST(TileImageCopy, RowsIntoTilesAreThePlainCopyOfTheirPicture) {
+  CrtSrand(83);
+  const auto random = [] {
+    return uint32_t(CrtRand()) << 17 ^ uint32_t(CrtRand()) << 2 ^ CrtRand();
+  };
+  for (int round = 0; round < 30; ++round) {
+    const int w = 1 + CrtRand() % 400, h = 1 + CrtRand() % 300;
+    CImage32 picture(w, h);
+    const int kind = round % 3;  // 0 dense, 1 zeros in blocks, 2 colour without alpha
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint32_t v = random();
+        if (kind == 1 && ((x / 100 + y / 90) % 3 != 0)) v = 0;
+        if (kind == 2 && (x + y) % 7 != 0) v &= 0x00FFFFFFu;
+        picture.SetPixel(x, y, v);
+      }
+    const int dx = int(CrtRand() % 500) - 150, dy = int(CrtRand() % 400) - 120;
+    const auto page = [&](CImageTile32& t) {
+      t.Resize(520, 390);
+      CrtSrand(uint32_t(round));
+      for (int i = 0; i < 6; ++i) t.GetOrCreateTile(CrtRand() % 5, CrtRand() % 4)->Fill(random());
+    };
+    CImageTile32 want;
+    page(want);
+    const bool wantAny = BlitImage32Rect(TBltParam32{}, want, dx, dy, picture, 0, 0, w, h);
+    const NRECT wantBounds = GetBltBounds();
+    for (int threads : {1, 3}) {
+      SetThreadCap(threads);
+      CImageTile32 got;
+      page(got);
+      const bool any =
+          CopyRowsIntoTiles32(got, dx, dy, w, h, [&](int y, int x, int count, uint32_t* out) {
+            for (int i = 0; i < count; ++i) out[i] = picture.GetPixel(x + i, y);
+          });
+      SetThreadCap(0);
+      const std::string what =
+          "round " + std::to_string(round) + " threads " + std::to_string(threads);
+      EXPECT_EQ(any, wantAny) << what;
+      EXPECT_EQ(GetBltBounds(), wantBounds) << what;
+      for (int r = 0; r < want.TileRows(); ++r)
+        for (int c = 0; c < want.TileCols(); ++c) {
+          ASSERT_EQ(got.HasTile(c, r), want.HasTile(c, r)) << what << " tile " << c << "," << r;
+          if (!want.HasTile(c, r)) continue;
+          for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+              ASSERT_EQ(got.GetTile(c, r)->GetPixel(x, y), want.GetTile(c, r)->GetPixel(x, y))
+                  << what << " at " << c * 128 + x << "," << r * 128 + y;
+        }
+    }
+  }
 }
 
 TEST(TileImageCopy, WholeImagesOfEveryDepth) {

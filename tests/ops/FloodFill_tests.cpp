@@ -13,6 +13,7 @@
 #include "image/TileNeighbours.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/AllocationWatch.h"
 #include "support/FakeEditHost.h"
 
 namespace gesk {
@@ -157,6 +158,109 @@ TEST(SeedFill, NoPassageThroughACornerAndRefusals) {
   EXPECT_FALSE(SeedFill8(image, untouched, 6, 0, 255, nullptr));
   EXPECT_FALSE(SeedFill8(image, untouched, 0, -1, 255, nullptr));
   EXPECT_FALSE(untouched.HasAnyTile());
+}
+
+// The scanline fill as a plain list of points, looked at in the order they
+// came: each point not marked yet and of the seed's value marks its whole run
+// and adds the right end of every seed run over and under it and the pixels
+// over and under its two ends. The fill must mark what this marks also where
+// the mask held marks before, which stop it only where they cover the very
+// points reached.
+void PlainPointFill(const std::vector<uint32_t>& img, int w, int h, int sx, int sy,
+                    const NRECT* clip, std::vector<uint8_t>& mask) {
+  const auto at = [&](int x, int y) {
+    return x < 0 || y < 0 || x >= w || y >= h ? 0u : img[size_t(y) * w + x];
+  };
+  int left = 0, right = w, top = 0, bottom = h;
+  if (clip) {
+    left = std::max(0, clip->x);
+    right = std::min(w, clip->x + clip->width);
+    top = clip->y;
+    bottom = clip->y + clip->height;
+  }
+  const uint32_t seed = at(sx, sy);
+  std::vector<std::pair<int, int>> points{{sx, sy}};
+  for (size_t i = 0; i < points.size(); ++i) {
+    const auto [x, y] = points[i];
+    if (y < top || y >= bottom || x < left || x >= right) continue;
+    if (mask[size_t(y) * w + x] != 0 || at(x, y) != seed) continue;
+    int lo = x, hi = x;
+    while (lo - 1 >= left && at(lo - 1, y) == seed) --lo;
+    while (hi + 1 < right && at(hi + 1, y) == seed) ++hi;
+    for (int cx = lo; cx <= hi; ++cx) mask[size_t(y) * w + cx] = 255;
+    for (int ny : {y - 1, y + 1}) {
+      if (ny < 0 || ny >= h) continue;
+      for (int cx = lo; cx <= hi; ++cx)
+        if (at(cx, ny) == seed && at(cx + 1, ny) != seed) points.push_back({cx, ny});
+      if (at(lo, ny) == seed) points.push_back({lo, ny});
+      if (at(hi, ny) == seed) points.push_back({hi, ny});
+    }
+  }
+}
+
+TEST(SeedFill, MarksAlreadyThereStopItAsTheyStopThePlainPointFill) {
+  CrtSrand(83);
+  for (int round = 0; round < 40; ++round) {
+    const int w = 20 + CrtRand() % 300, h = 20 + CrtRand() % 200;
+    std::vector<uint32_t> img(size_t(w) * h);
+    for (uint32_t& v : img) v = uint32_t(CrtRand() % 5 < 4 ? 0 : 1);
+    std::vector<uint8_t> want(img.size(), 0);
+    CImageTile8 image, mask;
+    image.Resize(w, h), mask.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        image.SetPixel(x, y, uint8_t(img[size_t(y) * w + x] * 80));
+        if (CrtRand() % 50 == 0) {
+          want[size_t(y) * w + x] = 9;
+          mask.SetPixel(x, y, 9);
+        }
+      }
+    const int sx = CrtRand() % w, sy = CrtRand() % h;
+    NRECT clipRect(CrtRand() % (w / 2), CrtRand() % (h / 2), w / 2 + CrtRand() % (w / 2),
+                   h / 2 + CrtRand() % (h / 2));
+    const NRECT* clip = round % 3 == 0 ? &clipRect : nullptr;
+    PlainPointFill(img, w, h, sx, sy, clip, want);
+    EXPECT_TRUE(SeedFill8(image, mask, sx, sy, 255, clip));
+    EXPECT_EQ(MaskOf(mask), want) << "round " << round;
+  }
+}
+
+// A corridor wound into a square spiral, the worst case for the points a
+// fill holds at once: the whole corridor is marked, and the fill takes no
+// more memory beside the mask than the mask's own size.
+TEST(SeedFill, ASpiralCorridorFillsWithinTheMasksSize) {
+  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  constexpr int kSide = 600;
+  for (int width : {1, 3}) {
+    std::vector<uint32_t> img(size_t(kSide) * kSide, 1);
+    const auto carve = [&](int x0, int y0, int x1, int y1) {
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) img[size_t(y) * kSide + x] = 0;
+    };
+    const int step = width + 1;
+    int x0 = 1, y0 = 1, x1 = kSide - 2, y1 = kSide - 2;
+    for (int ring = 0; x0 + width - 1 <= x1 && y0 + width - 1 <= y1; ++ring) {
+      carve(ring > 0 ? x0 - step : x0, y0, x1, y0 + width - 1);
+      carve(x1 - width + 1, y0, x1, y1);
+      carve(x0, y1 - width + 1, x1, y1);
+      carve(x0, y0 + step, x0 + width - 1, y1);
+      x0 += step, y0 += step, x1 -= step, y1 -= step;
+    }
+    CImageTile8 image, mask;
+    image.Resize(kSide, kSide);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) image.SetPixel(x, y, uint8_t(img[size_t(y) * kSide + x]));
+    mask.Resize(kSide, kSide);
+    mask.FillAll(0);  // the mask's own tiles are there before
+    {
+      ScopedAllocationWatch watch;
+      ASSERT_TRUE(SeedFill8(image, mask, 1, 1, 255, nullptr));
+      EXPECT_LE(watch.Peak(), size_t(kSide) * kSide) << "width " << width;
+    }
+    std::vector<uint8_t> want = ReferenceFlood(img, kSide, kSide, 1, 1, nullptr);
+    for (uint8_t& v : want) v = v ? 255 : 0;
+    EXPECT_EQ(MaskOf(mask), want) << "width " << width;
+  }
 }
 
 TEST(SeedFillMerged, FillsTheMergedImage) {

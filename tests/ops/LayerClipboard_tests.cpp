@@ -10,6 +10,7 @@
 #include "base/ClipboardExchange.h"
 #include "base/CrtRandom.h"
 #include "base/MessageText.h"
+#include "base/Parallel.h"
 #include "base/TextConvert.h"
 #include "document/MangaUndo.h"
 #include "document/UndoData.h"
@@ -255,6 +256,75 @@ TEST_F(LayerClipboard, ForeignColourImagesAskWhetherToKeepTransparency) {
   EXPECT_EQ(PasteFromClipboard(&host, nullptr), 0x9A0u);
   EXPECT_EQ(Boxes().size(), asked + 1);
   EXPECT_EQ(host.Layer().GetTile32().GetPixel(0, 0), 0xFF102030u);
+}
+
+// A colour bitmap pasted onto a raster layer goes straight into the new
+// layer's tiles: the page, the new layer and its undo step are what pasting
+// the bitmap's decoded image gives, for 16, 24 and 32 bits stored either way
+// up, kept or made opaque, at the copy's origin (which may push the layer
+// past the canvas), on one thread and on several.
+TEST_F(LayerClipboard, AColourBitmapPastesAsItsDecodedImage) {
+  CrtSrand(84);
+  for (int round = 0; round < 12; ++round) {
+    const int bits = round % 3 == 0 ? 16 : round % 3 == 1 ? 24 : 32;
+    const int w = 1 + CrtRand() % 300, h = 1 + CrtRand() % 200;
+    const int stride = (w * bits / 8 + 3) / 4 * 4;
+    std::vector<std::vector<uint8_t>> rows(size_t(h), std::vector<uint8_t>(size_t(stride), 0));
+    for (auto& row : rows)
+      for (size_t i = 0; i < size_t(w * bits / 8); ++i)
+        row[i] = uint8_t(i % 9 < 4 ? 0 : CrtRand());  // zero pixels among them
+    const bool topDown = round % 2 == 1;
+    const std::vector<uint8_t> dib =
+        BuildTestDib(TTestDib(w, topDown ? -h : h, uint16_t(bits)).Rows(rows));
+    const bool opaque = round % 4 >= 2;
+    const int ox = round > 6 ? int(CrtRand() % 120) : 0, oy = round > 6 ? int(CrtRand() % 90) : 0;
+    const auto page = [&](FakeEditHost& host) {
+      Scatter(host.Layer(), 9);
+      host.engine.GetSystem()->SetCopyOrigin(ox, oy);
+      host.engine.GetSystem()->SetCopySource(&host.engine);
+      clipboard.Open();
+      clipboard.Empty();
+      clipboard.SetData(TClipboardFormat::Dib, dib);
+      clipboard.Close();
+    };
+    const auto state = [](FakeEditHost& host) {
+      std::vector<uint32_t> s = {
+          uint32_t(host.engine.GetLayerCount()), uint32_t(host.engine.GetCurrentLayerIndex()),
+          uint32_t(host.undo.GetCount()),        uint32_t(host.Layer().GetWidth()),
+          uint32_t(host.Layer().GetHeight()),    uint32_t(host.Layer().GetTile32().CountTiles())};
+      const std::vector<uint32_t> pixels = LayerPixels(host.Layer());
+      s.insert(s.end(), pixels.begin(), pixels.end());
+      return s;
+    };
+    // The decoded image pasted, as the whole bitmap was before.
+    FakeEditHost want(250, 180, kLayer32);
+    page(want);
+    CImage32 image;
+    CImage8 unused8;
+    CImage1 unused1;
+    int depth = 0;
+    ASSERT_TRUE(PasteDibFromClipboard(&image, &unused8, &unused1, depth));
+    if (opaque)
+      for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+          image.SetPixel(x, y, image.GetPixel(x, y) | 0xFF000000u);
+    PasteImage32(&want, image, "Paste (32bpp)");
+    const std::vector<uint32_t> pasted = state(want);
+    Undo(want);
+    const std::vector<uint32_t> undone = state(want);
+    for (int threads : {1, 4}) {
+      SetThreadCap(threads);
+      FakeEditHost got(250, 180, kLayer32);
+      page(got);
+      // A bitmap without the program's marker: the question decides.
+      headless.messageBox.QueueAnswer(opaque ? kMessageAnswerNo : kMessageAnswerYes);
+      EXPECT_EQ(PasteFromClipboard(&got, nullptr), 0x9A0u);
+      SetThreadCap(0);
+      EXPECT_EQ(state(got), pasted) << "round " << round << " threads " << threads;
+      Undo(got);
+      EXPECT_EQ(state(got), undone) << "round " << round << " undone";
+    }
+  }
 }
 
 TEST_F(LayerClipboard, PasteOnAVectorLayerAddsAnImageObjectAtTheOrigin) {
