@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
@@ -191,6 +192,10 @@ bool CQtKeyTracker::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       const auto* key = static_cast<QKeyEvent*>(event);
       const uint32_t scan = key->nativeScanCode();
+      const int k = key->key();
+      if (k != Qt::Key_Shift && k != Qt::Key_Control && k != Qt::Key_Alt && k != Qt::Key_AltGr &&
+          k != Qt::Key_Meta)
+        SyncModifiers(key->modifiers());
       if (event->type() == QEvent::KeyPress) {
         Press(QtKeyToVirtualKey(key->key(), key->modifiers()), scan);
       } else if (!key->isAutoRepeat()) {
@@ -198,6 +203,11 @@ bool CQtKeyTracker::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+      SyncModifiers(static_cast<QMouseEvent*>(event)->modifiers());
+      break;
     case QEvent::ApplicationDeactivate:
       heldByScanCode_.clear();
       keys_.ReleaseAll();
@@ -230,6 +240,20 @@ void CQtKeyTracker::Release(int virtualKey, uint32_t scanCode) {
     if (vk == virtualKey) return;  // another physical key still holds it
   }
   keys_.SetKeyDown(virtualKey, false);
+}
+
+void CQtKeyTracker::SyncModifiers(Qt::KeyboardModifiers modifiers) {
+  const struct {
+    Qt::KeyboardModifiers flags;
+    int vk;
+  } kModifiers[] = {{Qt::ShiftModifier, VK_SHIFT},
+                    {Qt::ControlModifier, VK_CONTROL},
+                    {Qt::AltModifier | Qt::GroupSwitchModifier, VK_MENU}};
+  for (const auto& m : kModifiers) {
+    if ((modifiers & m.flags) || !keys_.IsKeyDown(m.vk)) continue;
+    std::erase_if(heldByScanCode_, [&](const auto& held) { return held.second == m.vk; });
+    keys_.SetKeyDown(m.vk, false);
+  }
 }
 
 void CQtMessagePump::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
