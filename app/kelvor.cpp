@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QTimer>
+#include <QWindow>
 
 #include <string>
 
@@ -11,6 +13,22 @@
 #include "app/SingleInstance.h"
 #include "app/main.h"
 #include "ui/dialogs/ModalSeam.h"
+
+namespace {
+
+// Runs the event loop until the window is on the screen (framed and mapped
+// by the window manager, where there is one), for at most limitMs.
+void WaitUntilExposed(QWidget& window, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  QTimer wake;
+  wake.start(20);
+  while (window.windowHandle() != nullptr && !window.windowHandle()->isExposed() &&
+         clock.elapsed() < limitMs)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // The file named on the command line, made absolute while the working
@@ -49,12 +67,20 @@ int main(int argc, char** argv) {
   gesk::CMainProgressWindow progressWindow;
   gesk::SetProgressWindow(&progressWindow);
   gesk::SetSaveAsRunner(gesk::RunQtSaveAsDialog);
+  // The main window is on the screen before the panels: a window manager
+  // keeps a tool window above its owner only when it finds the owner there
+  // as the tool window comes up, and the panels take the size of its frame
+  // as theirs while they are placed. Until they exist, an activation of the
+  // main window opens nothing.
+  form.firstActivation = false;
+  form.show();
+  WaitUntilExposed(form, 2000);
   gesk::CreateForms();
   // The dialogs whose work is done show for real.
   gesk::SetModalExec(true);
   // The command-line file opens on the first activation, when it exists.
   form.startupFile = path;
-  form.show();
+  form.firstActivation = true;
   QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
   const int result = QApplication::exec();
   platform.Tablet().SetMessageSink(nullptr);
