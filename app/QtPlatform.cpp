@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <clocale>
@@ -182,6 +185,17 @@ int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
 }
 
 void ForceCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+
+void WaitUntilExposed(QWidget& window, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  // Wakes the loop while it waits, so the limit holds without events.
+  QTimer wake;
+  wake.start(20);
+  while (window.windowHandle() != nullptr && !window.windowHandle()->isExposed() &&
+         clock.elapsed() < limitMs)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 CQtKeyTracker::CQtKeyTracker(CKeyStateTable& keys, QObject* parent)
     : QObject(parent), keys_(keys) {}

@@ -11,6 +11,7 @@
 #include "ui/QtClipboard.h"
 
 class QApplication;
+class QWidget;
 
 namespace gesk {
 
@@ -23,6 +24,11 @@ int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // decimal point of "%g" and strtod into a comma under many locales. Numbers
 // are always written and read the "C" way, so the numeric part goes back.
 void ForceCNumericLocale();
+
+// Runs the event loop until the shown window is on the screen (framed,
+// mapped and exposed by the window manager, where there is one), for at most
+// limitMs. Until then nothing drawn into it is seen.
+void WaitUntilExposed(QWidget& window, int limitMs);
 
 // Application-wide event filter that keeps a key table up to date from every
 // key press and release the program receives. A release is matched to its

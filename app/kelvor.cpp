@@ -1,8 +1,6 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLockFile>
 #include <QTimer>
-#include <QWindow>
 
 #include <string>
 
@@ -13,22 +11,6 @@
 #include "app/SingleInstance.h"
 #include "app/main.h"
 #include "ui/dialogs/ModalSeam.h"
-
-namespace {
-
-// Runs the event loop until the window is on the screen (framed and mapped
-// by the window manager, where there is one), for at most limitMs.
-void WaitUntilExposed(QWidget& window, int limitMs) {
-  QElapsedTimer clock;
-  clock.start();
-  QTimer wake;
-  wake.start(20);
-  while (window.windowHandle() != nullptr && !window.windowHandle()->isExposed() &&
-         clock.elapsed() < limitMs)
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // The file named on the command line, made absolute while the working
@@ -74,7 +56,7 @@ int main(int argc, char** argv) {
   // main window opens nothing.
   form.firstActivation = false;
   form.show();
-  WaitUntilExposed(form, 2000);
+  gesk::WaitUntilExposed(form, 2000);
   gesk::CreateForms();
   // The dialogs whose work is done show for real.
   gesk::SetModalExec(true);
