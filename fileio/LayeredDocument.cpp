@@ -550,7 +550,11 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       return true;
   }
   ApplyProperties(document, *layer, e);
-  if (!whole) result.damagedLayers.push_back(layer->GetNameString());
+  if (!whole) {
+    // A layer without a name goes by its kind, as the layer panel shows it.
+    const std::string name = layer->GetNameString();
+    result.damagedLayers.push_back(name.empty() ? "(" + std::string(Attr(e, "type")) + ")" : name);
+  }
   return true;
 }
 

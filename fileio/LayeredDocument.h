@@ -20,8 +20,9 @@ class CMangaEngine;
 // What a document reader tells its caller besides the document: status 1
 // when a stored time does not match its check value (the document opens all
 // the same), the creation time read, and the names (Shift_JIS, in layer
-// order) of the raster layers whose pixels were missing or damaged: they
-// open with what could be read of them.
+// order; "(32bpp)" and the like for a layer without one) of the raster
+// layers whose pixels were missing or damaged: they open with what could be
+// read of them.
 struct TOpenResult {
   int32_t status = 0;
   int64_t createTime = 0;

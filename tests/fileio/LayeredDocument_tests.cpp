@@ -629,6 +629,20 @@ TEST(LayeredDocument, LayersWithDamagedOrMissingPixelsOpenAndAreNamed) {
   EXPECT_EQ(back.engine.GetLayer(index8)->GetTile8().CountTiles(), 0);
 }
 
+TEST(LayeredDocument, AGarbledBinaryPartNamesEveryRasterLayerUnnamedOnesByKind) {
+  ServicesScope services(false);
+  TempDir dir;
+  const std::string path = dir / "page.kvx";
+  TempDir::Write(path, TempDir::ReadText("../fuzz/corpus/layered_xml/full.kvx"));
+  TempDir::Write(LayeredBinaryPath(path), std::string(300, '\x5A'));
+  Doc back;
+  TOpenResult result;
+  ASSERT_TRUE(Read(back.engine, path, result));
+  EXPECT_EQ(back.engine.GetLayerCount(), 5);
+  const std::vector<std::string> lost = {"L1", "(32bpp)", "(8bpp)", "(1bpp)"};
+  EXPECT_EQ(result.damagedLayers, lost);
+}
+
 TEST(LayeredDocument, LayersPastThe256thAreIgnored) {
   TempDir dir;
   std::string layers;
