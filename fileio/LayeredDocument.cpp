@@ -552,8 +552,9 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
   ApplyProperties(document, *layer, e);
   if (!whole) {
     // A layer without a name goes by its kind, as the layer panel shows it.
-    const std::string name = layer->GetNameString();
-    result.damagedLayers.push_back(name.empty() ? "(" + std::string(Attr(e, "type")) + ")" : name);
+    std::string shown = layer->GetNameString();
+    if (shown.empty()) shown.append("(").append(Attr(e, "type")).append(")");
+    result.damagedLayers.push_back(shown);
   }
   return true;
 }
