@@ -10,11 +10,10 @@
 
 #include <algorithm>
 
+#include "app/DocumentLocks.h"
 #include "app/OpenReaders.h"
 #include "app/PreviewFormats.h"
 #include "app/ProgressWin.h"
-#include "app/DocumentLocks.h"
-#include "fileio/FileFilters.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/ClipboardExchange.h"
@@ -22,6 +21,7 @@
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "document/MangaEngine.h"
+#include "fileio/FileFilters.h"
 #include "platform/MessageBoxHost.h"
 #include "ui/dialogs/SleepPSDWin.h"
 #include "view/MangaView.h"
@@ -55,7 +55,7 @@ std::string FolderOf(const std::string& path) {
 // letters of the keyboard's top row.
 std::string RecentFilePrefix(int i) {
   static const char kLetters[] = "qwerty";
-  if (i < 9) return "&" + std::to_string(i + 1) + "  ";
+  if (i < 9) return std::string("&").append(std::to_string(i + 1)).append("  ");
   if (i == 9) return "&0  ";
   return std::string("&") + kLetters[std::min(i - 10, 5)] + "  ";
 }
@@ -109,8 +109,8 @@ void TMainForm::FileItemClick() {
     Item("ReSaveFolder" + std::to_string(i))->setVisible(false);
   }
   for (int i = 0; i < std::min(recentFolders.Count(), 8); ++i) {
-    const QString caption =
-        QString::fromStdString("&" + std::to_string(i + 1) + "  " + recentFolders.Entry(i));
+    const QString caption = QString::fromStdString(
+        std::string("&").append(std::to_string(i + 1)).append("  ").append(recentFolders.Entry(i)));
     for (const char* prefix : {"ReOpenFolder", "ReSaveFolder"}) {
       QAction* item = Item(prefix + std::to_string(i));
       item->setText(caption);

@@ -421,8 +421,12 @@ void TMainForm::SnapItemClick() {
       default:
         break;
     }
-    const std::string caption =
-        "&" + std::to_string(i < 9 ? i + 1 : 0) + " " + kind + " : " + snap.name;
+    const std::string caption = std::string("&")
+                                    .append(std::to_string(i < 9 ? i + 1 : 0))
+                                    .append(" ")
+                                    .append(kind)
+                                    .append(" : ")
+                                    .append(snap.name);
     item->setText(QString::fromStdString(SjisToUtf8(caption)));
   }
 }

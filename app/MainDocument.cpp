@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
@@ -28,11 +29,11 @@
 #include "document/ToolState.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
+#include "ops/ObjectClipboard.h"
 #include "platform/VirtualKeys.h"
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
-#include "ops/ObjectClipboard.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -291,7 +292,9 @@ void TMainForm::TimerWatchTimer() {
     doc->RefreshScrollCacheIfUndoChanged(false);
     RefreshPanels(doc->GetEvent()->OnTimer(doc->Handle()));
   }
-  if (IsApplicationActive() && IsKeyDown(VK_TAB) && !IsKeyDown(VK_CONTROL)) ToggleHiddenPanels();
+  const bool tapped = std::exchange(tabPressed, false);
+  if (IsApplicationActive() && (IsKeyDown(VK_TAB) || tapped) && !IsKeyDown(VK_CONTROL))
+    ToggleHiddenPanels();
   if (!lastSeenValid_ || doc != lastSeenChild_) {
     const TCursorHandle cursor = BeginWaitCursor();
     if (doc != nullptr) {

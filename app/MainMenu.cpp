@@ -9,11 +9,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/ProgressWin.h"
 #include "app/EnvCommand.h"
 #include "app/MenuStandIns.h"
 #include "app/PrintCommand.h"
-#include "ui/dialogs/about.h"
+#include "app/ProgressWin.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/MessageText.h"
@@ -26,6 +25,7 @@
 #include "ops/EditOps.h"
 #include "ui/dialogs/FilterDialogs.h"
 #include "ui/dialogs/SleepPSDWin.h"
+#include "ui/dialogs/about.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/ColorWin.h"
@@ -156,8 +156,7 @@ void TMainForm::CreateMenus() {
   };
 
   // File
-  QMenu* file =
-      AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
+  QMenu* file = AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
   AddItem(file, "FileNewItem", "新規作成(&N)...", Key(Qt::CTRL | Qt::Key_N),
           [this] { FileNewItemClick(); });
   AddItem(file, "FileNewClipItem", "クリップボードから新規作成(&B)...", kNone,
@@ -483,8 +482,7 @@ void TMainForm::CreateMenus() {
 
   // Help
   QMenu* help = AddTopMenu("HelpItem", "&Help", {});
-  AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone,
-          R([] {
+  AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone, R([] {
             if (AboutBox != nullptr) AboutBox->ShowModal();
           }));
   AddItem(help, "HelpFolderItem", "設定フォルダを開く(&F)...", kNone,
@@ -617,7 +615,8 @@ void TMainForm::WindowItemClick() {
                            ? SjisToUtf8(child->GetEngine()->GetName())
                            : std::string();
     if (name.empty()) name = "Untitled";
-    item->setText(QString::fromStdString("&" + std::to_string(i + 1) + " " + name));
+    item->setText(QString::fromStdString(
+        std::string("&").append(std::to_string(i + 1)).append(" ").append(name)));
     item->setChecked(windows[i] == active);
   }
   Item("WindowTabItem")->setText(FromSjis(GetMessageText(panelsShown ? 122 : 123)));

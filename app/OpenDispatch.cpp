@@ -10,10 +10,9 @@
 #include <memory>
 #include <set>
 
+#include "app/DocumentLocks.h"
 #include "app/OpenReaders.h"
 #include "app/ProgressWin.h"
-#include "app/DocumentLocks.h"
-#include "fileio/FileFilters.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/FontList.h"
@@ -26,6 +25,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "fileio/FileFilters.h"
 #include "fileio/ImageImport.h"
 #include "fileio/LayeredDocument.h"
 #include "fileio/PngRead.h"
@@ -144,6 +144,13 @@ void TMainForm::ReportMissingFonts(const CMangaEngine& engine) {
   ShowMessageBox(nullptr, text, kMessageIconWarning, kMessageButtonsOk);
 }
 
+void TMainForm::ReportDamagedLayers(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string text = Utf8ToSjis(kDamagedLayersText) + "\n\n";
+  for (const std::string& name : names) text += name + "\n";
+  ShowMessageBox(this, text, kMessageIconWarning, kMessageButtonsOk);
+}
+
 bool TMainForm::HasMissingFonts(const CMangaEngine& engine) {
   return !MissingFonts(*this, engine, true).empty();
 }
@@ -207,7 +214,9 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
         ok = readers.readPacked(*engine, path, &GetFontList(), result, GetProgressCallback());
       }
       if (ok) {
-        ReportMissingFonts(*show(std::move(engine), path));
+        CMangaEngine* document = show(std::move(engine), path);
+        ReportDamagedLayers(result.damagedLayers);
+        ReportMissingFonts(*document);
         opened = true;
       }
     }
@@ -232,7 +241,9 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
         ok = readers.readLayered(*engine, xmlPath, &GetFontList(), result, GetProgressCallback());
       }
       if (ok) {
-        ReportMissingFonts(*show(std::move(engine), xmlPath));
+        CMangaEngine* document = show(std::move(engine), xmlPath);
+        ReportDamagedLayers(result.damagedLayers);
+        ReportMissingFonts(*document);
         opened = true;
       }
     }

@@ -19,6 +19,12 @@ class CMangaLayer;
 class CPngDecoder;
 struct TOpenResult;
 
+// The first lines of what the user is told when layers of a document
+// were missing or damaged (UTF-8); the layers' names follow.
+inline constexpr char kDamagedLayersText[] =
+    "次のレイヤーは壊れていて、読み込めた部分だけで開きました。\n"
+    "上書き保存すると、読み込めなかった部分は失われます。";
+
 struct TOpenReaders {
   // ".bs": the brush panel adds the script to its library.
   std::function<void(const std::string& path)> installScript;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "app/QtPlatform.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -73,6 +74,11 @@ void TFormProgress::ShowProgress() {
   // Nothing else may be used while an operation runs under the window.
   setWindowModality(Qt::ApplicationModal);
   show();
+  // The operation holds the event loop between its reports: a window the
+  // window manager has not mapped yet would stay blank (or show what lay
+  // under it) until the next one, and a short operation would end first.
+  WaitUntilExposed(*this, 500);
+  repaint();
 }
 
 std::string ProgressPercentText(double percent, uint32_t elapsed, uint32_t elapsedAgain) {

@@ -3,13 +3,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 #include <clocale>
@@ -182,6 +186,17 @@ int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers) {
 
 void ForceCNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
+void WaitUntilExposed(QWidget& window, int limitMs) {
+  QElapsedTimer clock;
+  clock.start();
+  // Wakes the loop while it waits, so the limit holds without events.
+  QTimer wake;
+  wake.start(20);
+  while (window.windowHandle() != nullptr && !window.windowHandle()->isExposed() &&
+         clock.elapsed() < limitMs)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 CQtKeyTracker::CQtKeyTracker(CKeyStateTable& keys, QObject* parent)
     : QObject(parent), keys_(keys) {}
 
@@ -191,6 +206,10 @@ bool CQtKeyTracker::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease: {
       const auto* key = static_cast<QKeyEvent*>(event);
       const uint32_t scan = key->nativeScanCode();
+      const int k = key->key();
+      if (k != Qt::Key_Shift && k != Qt::Key_Control && k != Qt::Key_Alt && k != Qt::Key_AltGr &&
+          k != Qt::Key_Meta)
+        SyncModifiers(key->modifiers());
       if (event->type() == QEvent::KeyPress) {
         Press(QtKeyToVirtualKey(key->key(), key->modifiers()), scan);
       } else if (!key->isAutoRepeat()) {
@@ -198,6 +217,11 @@ bool CQtKeyTracker::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+      SyncModifiers(static_cast<QMouseEvent*>(event)->modifiers());
+      break;
     case QEvent::ApplicationDeactivate:
       heldByScanCode_.clear();
       keys_.ReleaseAll();
@@ -230,6 +254,20 @@ void CQtKeyTracker::Release(int virtualKey, uint32_t scanCode) {
     if (vk == virtualKey) return;  // another physical key still holds it
   }
   keys_.SetKeyDown(virtualKey, false);
+}
+
+void CQtKeyTracker::SyncModifiers(Qt::KeyboardModifiers modifiers) {
+  const struct {
+    Qt::KeyboardModifiers flags;
+    int vk;
+  } kModifiers[] = {{Qt::ShiftModifier, VK_SHIFT},
+                    {Qt::ControlModifier, VK_CONTROL},
+                    {Qt::AltModifier | Qt::GroupSwitchModifier, VK_MENU}};
+  for (const auto& m : kModifiers) {
+    if ((modifiers & m.flags) || !keys_.IsKeyDown(m.vk)) continue;
+    std::erase_if(heldByScanCode_, [&](const auto& held) { return held.second == m.vk; });
+    keys_.SetKeyDown(m.vk, false);
+  }
 }
 
 void CQtMessagePump::PumpMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

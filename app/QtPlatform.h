@@ -11,6 +11,7 @@
 #include "ui/QtClipboard.h"
 
 class QApplication;
+class QWidget;
 
 namespace gesk {
 
@@ -24,12 +25,21 @@ int QtKeyToVirtualKey(int qtKey, Qt::KeyboardModifiers modifiers);
 // are always written and read the "C" way, so the numeric part goes back.
 void ForceCNumericLocale();
 
+// Runs the event loop until the shown window is on the screen (framed,
+// mapped and exposed by the window manager, where there is one), for at most
+// limitMs. Until then nothing drawn into it is seen.
+void WaitUntilExposed(QWidget& window, int limitMs);
+
 // Application-wide event filter that keeps a key table up to date from every
 // key press and release the program receives. A release is matched to its
 // press by the physical key, so a '1' released after Shift went down (when Qt
 // reports '!') still releases '1', and of two Shift keys the second one keeps
 // Shift down. Everything is released when the program loses the focus, in the
-// table and in every input controller's key history.
+// table and in every input controller's key history. Every other key or
+// mouse event tells which of Shift, Ctrl and Alt are held, and those it does
+// not name are released: Qt drops the input sent to a window that a modal
+// dialog blocks, so a modifier let go just after its shortcut opened one
+// (Ctrl+N) would otherwise stay down for good.
 class CQtKeyTracker : public QObject {
   Q_OBJECT
 
@@ -42,6 +52,7 @@ class CQtKeyTracker : public QObject {
  private:
   void Press(int virtualKey, uint32_t scanCode);
   void Release(int virtualKey, uint32_t scanCode);
+  void SyncModifiers(Qt::KeyboardModifiers modifiers);
 
   CKeyStateTable& keys_;
   std::unordered_map<uint32_t, int> heldByScanCode_;

@@ -194,6 +194,10 @@ TMDIChild::TMDIChild(TMainForm* main) : main_(main) {
   });
   CreateMenus();
   view_.SetWindow(Canvas_);
+  // The frame's own window menu keeps its items but not their keys: its
+  // Close would take Ctrl+W from File > Close, and Qt then runs neither.
+  if (QMenu* frameMenu = systemMenu())
+    for (QAction* action : frameMenu->actions()) action->setShortcuts({});
 }
 
 TMDIChild::~TMDIChild() { FormDestroy(); }

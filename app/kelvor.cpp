@@ -49,12 +49,20 @@ int main(int argc, char** argv) {
   gesk::CMainProgressWindow progressWindow;
   gesk::SetProgressWindow(&progressWindow);
   gesk::SetSaveAsRunner(gesk::RunQtSaveAsDialog);
+  // The main window is on the screen before the panels: a window manager
+  // keeps a tool window above its owner only when it finds the owner there
+  // as the tool window comes up, and the panels take the size of its frame
+  // as theirs while they are placed. Until they exist, an activation of the
+  // main window opens nothing.
+  form.firstActivation = false;
+  form.show();
+  gesk::WaitUntilExposed(form, 2000);
   gesk::CreateForms();
   // The dialogs whose work is done show for real.
   gesk::SetModalExec(true);
   // The command-line file opens on the first activation, when it exists.
   form.startupFile = path;
-  form.show();
+  form.firstActivation = true;
   QTimer::singleShot(0, &form, [&form] { form.FormActivate(); });
   const int result = QApplication::exec();
   platform.Tablet().SetMessageSink(nullptr);

@@ -42,6 +42,7 @@
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/VirtualKeys.h"
+#include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
@@ -103,6 +104,25 @@ class CNoAltNavigationStyle : public QProxyStyle {
   }
 };
 
+// Notes every press of Tab without Ctrl for the watch timer, whichever
+// window of the program it went to.
+class CTabPressWatch : public QObject {
+ public:
+  explicit CTabPressWatch(TMainForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !key->isAutoRepeat() &&
+          !(key->modifiers() & Qt::ControlModifier))
+        form_->tabPressed = true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TMainForm* form_;
+};
+
 // Keeps a settings file that could not be loaded before a new one replaces it.
 // False when the copy could not be made: the file must then stay as it is.
 bool KeepRefused(const std::string& path) {
@@ -125,6 +145,12 @@ TMainForm::~TMainForm() {
   // while the window they read their settings and tool state from is whole,
   // and their globals with them.
   if (FormNavi != nullptr && FormNavi->parentWidget() == this) DestroyPanelForms();
+  // The dialogs outlive this window in tests: they must not keep reading its
+  // settings store once it is gone.
+  if (DialogConfig() == &config_) {
+    SetDialogSettings(nullptr, std::string(), std::string());
+    SetDialogSystem(nullptr);
+  }
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -162,6 +188,7 @@ void TMainForm::FormCreate() {
   // Vector layers are saved and read with their objects.
   InstallVectorObjectServices();
   setAcceptDrops(true);
+  QApplication::instance()->installEventFilter(new CTabPressWatch(this));
 
   MdiArea = new QMdiArea(this);
   MdiArea->setObjectName("MdiArea");

@@ -70,6 +70,10 @@ class TMainForm : public QMainWindow {
   void AfterDocumentLoaded(TMDIChild* child, const std::string& path, bool recent);
   // Tells the user which fonts of the document's text objects are missing.
   void ReportMissingFonts(const CMangaEngine& engine);
+  // Tells the user which layers of an opened document were missing or
+  // damaged (names in Shift_JIS) and opened with what could be read;
+  // nothing for none.
+  void ReportDamagedLayers(const std::vector<std::string>& names);
   bool HasMissingFonts(const CMangaEngine& engine);
   // The system's fonts, listed when the window is made.
   CFontList& GetFontList() { return fonts_; }
@@ -320,6 +324,10 @@ class TMainForm : public QMainWindow {
   std::array<std::string, 10> recentFonts;
   bool panelsShown = true;
   uint32_t lastTabTime = 0, lastCommandTime = 0;
+  // Set by a press of Tab (without Ctrl) in any window of the program and
+  // taken by the next watch tick, so that a tap between two ticks still
+  // hides or restores the panels.
+  bool tabPressed = false;
 
   QTimer* TimerWatch = nullptr;
   QTimer* TimerTablet = nullptr;

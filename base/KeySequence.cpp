@@ -101,8 +101,8 @@ std::string KeyName(int virtualKey) {
   const int k = virtualKey;
   if (k >= 0x30 && k <= 0x39) return std::string(1, char(k));
   if (k >= 0x41 && k <= 0x5A) return std::string(1, char(k));
-  if (k >= 0x60 && k <= 0x69) return "Num" + std::to_string(k - 0x60);
-  if (k >= 0x70 && k <= 0x87) return "F" + std::to_string(k - 0x70 + 1);
+  if (k >= 0x60 && k <= 0x69) return std::string("Num").append(std::to_string(k - 0x60));
+  if (k >= 0x70 && k <= 0x87) return std::string("F").append(std::to_string(k - 0x70 + 1));
   struct TName {
     int code;
     const char* name;

@@ -75,8 +75,8 @@ void CCustomLayer::Capture(const CMangaLayer& layer, const std::string& presetNa
 }
 
 std::string CustomLayerCaption(int slot, const CCustomLayer& preset) {
-  if (!preset.IsDefined()) return "Undefined" + IntToString(slot);
-  return "&" + IntToString(slot + 1) + " " + preset.name;
+  if (!preset.IsDefined()) return std::string("Undefined").append(IntToString(slot));
+  return std::string("&").append(IntToString(slot + 1)).append(" ").append(preset.name);
 }
 
 std::string CustomLayerStatus(const CMangaLayer& layer) {

@@ -54,7 +54,7 @@ void CVertices3D::GetBounds(double& minX, double& maxX, double& minY, double& ma
 void CVertices3D::UpdateAxes() {
   longAxis_ = shortAxis_ = flatAxis_ = -1;
   if (items_.empty()) return;
-  double b[6];
+  double b[6] = {};
   GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
   const double e[3] = {std::fabs(b[1] - b[0]), std::fabs(b[3] - b[2]), std::fabs(b[5] - b[4])};
   for (int a = 0; a < 3; ++a) {
@@ -67,7 +67,7 @@ void CVertices3D::UpdateAxes() {
 
 void CVertices3D::Mirror(bool x, bool y, bool z) {
   if (items_.empty()) return;
-  double b[6];
+  double b[6] = {};
   GetBounds(b[0], b[1], b[2], b[3], b[4], b[5]);
   for (CVertex3D& v : items_) {
     if (x) v.pos.x = b[1] - (v.pos.x - b[0]);

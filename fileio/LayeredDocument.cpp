@@ -371,24 +371,24 @@ uint32_t PixelChunkLimit(int64_t cells, int64_t rawTile, int64_t height, int64_t
   return uint32_t(std::min<int64_t>(std::max(tiles, rows), UINT32_MAX));
 }
 
+// False when the layer names a chunk that is missing or damaged: what
+// could be read of it stays.
 template <class TTiles, class TileRead, class RowRead>
-void FillPixels(TTiles& tiles, const CPackerDecode& chunks, const std::string& bin, bool tileStream,
+bool FillPixels(TTiles& tiles, const CPackerDecode& chunks, const std::string& bin, bool tileStream,
                 TileRead readTiles, RowRead readRows) {
   const int64_t cells = int64_t(tiles.TileCols()) * tiles.TileRows();
   const int64_t raw = int64_t(TTiles::kTileRowBytes) * TTiles::kTileSide;
   const int64_t rowBytes = int64_t(tiles.TileCols()) * TTiles::kTileRowBytes;
   TPackerHeader header;
   std::unique_ptr<uint8_t[]> data;
-  if (bin.empty() ||
-      !chunks.ReadChunk(bin, PixelChunkLimit(cells, raw, tiles.Height(), rowBytes), header, data) ||
-      !data) {
-    return;
-  }
+  if (bin.empty()) return true;
+  if (!chunks.ReadChunk(bin, PixelChunkLimit(cells, raw, tiles.Height(), rowBytes), header, data))
+    return false;
+  // An empty chunk is an empty layer.
+  if (!data) return true;
   // A damaged stream keeps what it filled; the layer opens all the same.
-  if (tileStream)
-    readTiles(tiles, data.get(), header.uncompressedSize);
-  else
-    readRows(tiles, data.get(), header.uncompressedSize);
+  if (tileStream) return readTiles(tiles, data.get(), header.uncompressedSize);
+  return readRows(tiles, data.get(), header.uncompressedSize);
 }
 
 // A raster layer's store that is not on the tile grid, lies right of or
@@ -458,22 +458,25 @@ void ApplyProperties(CMangaEngine& document, CMangaLayer& layer, const TiXmlElem
 }
 
 // Sizes a new raster layer's store, fills it from its chunk and builds the
-// caches on it.
+// caches on it. False when its pixels could not be read whole.
 template <class TTiles, class TMipmap, class TileRead, class RowRead>
-void LoadStore(CMangaEngine& document, CMangaLayer& layer, TTiles& tiles, TMipmap& mipmap,
+bool LoadStore(CMangaEngine& document, CMangaLayer& layer, TTiles& tiles, TMipmap& mipmap,
                int32_t w, int32_t h, const CPackerDecode& chunks, const std::string& bin,
                bool tileStream, TileRead readTiles, RowRead readRows) {
   tiles.Resize(w, h);
   document.ResizeWorkTilesForLayer(layer);
-  FillPixels(tiles, chunks, bin, tileStream, readTiles, readRows);
+  const bool whole = FillPixels(tiles, chunks, bin, tileStream, readTiles, readRows);
   mipmap.SetSource(&tiles);
   layer.ResizeThumbnails();
   layer.RefreshAll();
+  return whole;
 }
 
 // False when the objects of a vector layer stopped at a malformed number.
+// A raster layer whose pixels could not be read whole opens with what was
+// read, and its name joins the result's damaged layers.
 bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
-               const CPackerDecode& chunks, const CFontList* fonts) {
+               const CPackerDecode& chunks, const CFontList* fonts, TOpenResult& result) {
   int32_t w = 0, h = 0;
   if (!TryParseInt(Attr(e, "width"), w)) w = 0;
   if (!TryParseInt(Attr(e, "height"), h)) h = 0;
@@ -495,12 +498,13 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
   const int32_t type = WordIndex(kTypeWords, Attr(e, "type"));
   int32_t index = -1;
   CMangaLayer* layer = nullptr;
+  bool whole = true;
   switch (type) {
     case kLayer32:
       layer = document.InsertLayer32(index);
       if (!layer) return true;
-      LoadStore(document, *layer, layer->GetTile32(), layer->GetMipmap32(), w, h, chunks, bin,
-                tileStream, ReadTileStream32, ReadRowStream32);
+      whole = LoadStore(document, *layer, layer->GetTile32(), layer->GetMipmap32(), w, h, chunks,
+                        bin, tileStream, ReadTileStream32, ReadRowStream32);
       layer->DeferHistograms();
       break;
     case kLayer8: {
@@ -509,8 +513,8 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       // The 1-bit store holds the halftone screen of the densities.
       layer->GetTile1().Resize(w, h);
       layer->GetMipmap1().SetSource(&layer->GetTile1());
-      LoadStore(document, *layer, layer->GetTile8(), layer->GetMipmap8(), w, h, chunks, bin,
-                tileStream, ReadTileStream8, ReadRowStream8);
+      whole = LoadStore(document, *layer, layer->GetTile8(), layer->GetMipmap8(), w, h, chunks, bin,
+                        tileStream, ReadTileStream8, ReadRowStream8);
       layer->DeferHistograms();
       layer->SetColor(uint32_t(HexToInt(Attr(e, "color"))));
       int32_t lines = 60;
@@ -524,8 +528,8 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
     case kLayer1:
       layer = document.InsertLayer1(index);
       if (!layer) return true;
-      LoadStore(document, *layer, layer->GetTile1(), layer->GetMipmap1(), w, h, chunks, bin,
-                tileStream, ReadTileStream1, ReadRowStream1);
+      whole = LoadStore(document, *layer, layer->GetTile1(), layer->GetMipmap1(), w, h, chunks, bin,
+                        tileStream, ReadTileStream1, ReadRowStream1);
       layer->SetColor(uint32_t(HexToInt(Attr(e, "color"))));
       break;
     case kLayerVector: {
@@ -546,6 +550,12 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       return true;
   }
   ApplyProperties(document, *layer, e);
+  if (!whole) {
+    // A layer without a name goes by its kind, as the layer panel shows it.
+    std::string shown = layer->GetNameString();
+    if (shown.empty()) shown.append("(").append(Attr(e, "type")).append(")");
+    result.damagedLayers.push_back(shown);
+  }
   return true;
 }
 
@@ -574,7 +584,7 @@ bool ReadDocument(CMangaEngine& document, const TiXmlDocument& xml, const CPacke
       for (const TiXmlElement* e = layers->FirstChildElement("Layer");
            e && i < CMangaEngine::kMaxLayers; e = e->NextSiblingElement("Layer"), ++i) {
         ReportProgressSteps(progress, i, count);
-        if (!ReadLayer(document, e, i, chunks, fonts)) return false;
+        if (!ReadLayer(document, e, i, chunks, fonts, result)) return false;
       }
     }
     const std::string counter = Attr(root, "layerCount");

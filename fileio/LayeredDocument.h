@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/Progress.h"
 
@@ -20,10 +21,14 @@ class CMangaEngine;
 
 // What a document reader tells its caller besides the document: status 1
 // when a stored time does not match its check value (the document opens all
-// the same), and the creation time read.
+// the same), the creation time read, and the names (Shift_JIS, in layer
+// order; "(32bpp)" and the like for a layer without one) of the raster
+// layers whose pixels were missing or damaged: they open with what could be
+// read of them.
 struct TOpenResult {
   int32_t status = 0;
   int64_t createTime = 0;
+  std::vector<std::string> damagedLayers;
   void Clear() { *this = TOpenResult(); }
 };
 

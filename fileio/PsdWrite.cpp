@@ -28,7 +28,9 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
 }
 
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
 
 bool MergeU16(CStringMerge& out, uint16_t v) {
   const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};

@@ -21,6 +21,11 @@ namespace {
 // The largest image a scan may make: 2^31 bytes of rows.
 constexpr int64_t kMaxScanBytes = int64_t(1) << 31;
 
+// Nothing to scan from: the library did not start or lists no device.
+void ShowNoDevice() {
+  ShowMessageBox(nullptr, Utf8ToSjis(kNoScanDeviceText), kMessageIconWarning, kMessageButtonsOk);
+}
+
 void ShowError(const char* text) {
   ShowMessageBoxCaptioned(nullptr, Utf8ToSjis("エラー発生"), Utf8ToSjis(text), kMessageIconNone,
                           kMessageButtonsOk);
@@ -199,7 +204,10 @@ CTWAIN32::~CTWAIN32() { Close(); }
 bool CTWAIN32::OpenSourceManager() {
   closed_ = false;
   SANE_Int version = 0;
-  if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) return false;
+  if (sane_init(&version, nullptr) != SANE_STATUS_GOOD) {
+    ShowNoDevice();
+    return false;
+  }
   managerOpen_ = true;
   return true;
 }
@@ -216,9 +224,12 @@ bool CTWAIN32::SelectSource(CScanChooser& chooser) {
         std::string((*d)->vendor ? (*d)->vendor : "") + " " + ((*d)->model ? (*d)->model : "");
     devices.push_back(device);
   }
-  size_t index = 0;
-  if (devices.empty() || !chooser.ChooseDevice(devices, index) || index >= devices.size())
+  if (devices.empty()) {
+    ShowNoDevice();
     return false;
+  }
+  size_t index = 0;
+  if (!chooser.ChooseDevice(devices, index) || index >= devices.size()) return false;
   device_ = devices[index].name;
   return true;
 }

@@ -60,6 +60,10 @@ struct TTwainImage {
   std::vector<uint8_t> pixels;
 };
 
+// What the user is told when the library does not start or finds no
+// device (UTF-8).
+inline constexpr const char kNoScanDeviceText[] = "入力できる機器が見つかりません";
+
 // One session with the scanner library.
 class CTWAIN32 {
  public:
@@ -68,9 +72,11 @@ class CTWAIN32 {
   CTWAIN32(const CTWAIN32&) = delete;
   CTWAIN32& operator=(const CTWAIN32&) = delete;
 
-  // Starts the library; false when it will not start.
+  // Starts the library; false, after telling the user, when it will not
+  // start.
   bool OpenSourceManager();
-  // The user picks a device; false for Cancel or when there is none.
+  // The user picks a device; false for Cancel, and after telling the user
+  // when there is none.
   bool SelectSource(CScanChooser& chooser);
   // Opens the device, lets the user set it, reads one image. False without
   // an image (after the messages of a device that failed).
@@ -87,9 +93,10 @@ class CTWAIN32 {
 // A whole session made into a 1-, 8- or 32-bit image: 1-bit black is ink,
 // 8-bit grey becomes density 255 - value, colour becomes opaque 32-bit.
 // depth is 1, 8 or 32 and dpi the whole part of the resolution, at least
-// 10. False without an image: silently when the library or the device list
-// gave nothing or the user cancelled the choice; "TWAIN Failed..." when the
-// device failed or its dialog was cancelled; silently for 16-bit samples.
+// 10. False without an image: with kNoScanDeviceText when the library or
+// the device list gave nothing; silently when the user cancelled the
+// choice; "TWAIN Failed..." when the device failed or its dialog was
+// cancelled; silently for 16-bit samples.
 bool AcquireFromScanner(CScanChooser& chooser, CImage32& image32, CImage8& image8, CImage1& image1,
                         int& depth, int& dpi, TProgressCallback progress);
 

@@ -1,9 +1,8 @@
+// First: it brings the vector intrinsics (see there).
+#include "base/SimdIntrinsics.h"
+
 #include <algorithm>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "base/CpuLevel.h"
 

@@ -1,10 +1,9 @@
 #include "image/MeanRow32.h"
 
-#include <immintrin.h>
-
 #include <array>
 
 #include "base/CpuLevel.h"
+#include "base/SimdIntrinsics.h"
 #include "image/BlendPixel.h"
 
 namespace gesk {

@@ -167,7 +167,9 @@ void CMangaEvent::UpdateLayerPickStatus() {
   text += " ";
   for (size_t i = 0; i < found.size(); ++i) {
     const CMangaLayer* layer = engine->GetLayer(found[i]);
-    text += "[" + std::string(i == 0 ? " * " : "") + (layer ? layer->GetNameString() : "") + "] ";
+    text.append("[").append(i == 0 ? " * " : "");
+    if (layer) text.append(layer->GetNameString());
+    text.append("] ");
   }
   positionText_ = text;
 }

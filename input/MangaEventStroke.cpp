@@ -406,7 +406,7 @@ void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, boo
 
   std::string held;
   for (int key : {VK_SPACE, VK_MENU, VK_SHIFT, VK_NONCONVERT, int('A')})
-    if (IsKeyDown(int16_t(key))) held += "[" + KeyName(key) + "]";
+    if (IsKeyDown(int16_t(key))) held.append("[").append(KeyName(key)).append("]");
   if (!held.empty()) {
     keyWarningText_ = held + " " + GetMessageText(10);
     return;

@@ -127,7 +127,7 @@ std::string KeyText(uint32_t key) {
     return "Num" + std::string(1, char('0' + (key - VK_NUMPAD0)));
   }
   if (key >= uint32_t(VirtualKeyF(5)) && key <= uint32_t(VirtualKeyF(12))) {
-    return "F" + std::to_string(key - VK_F1 + 1);
+    return std::string("F").append(std::to_string(key - VK_F1 + 1));
   }
   switch (key) {
     case VK_OEM_4:

@@ -66,7 +66,7 @@ const TObjectClipWindow* FindWindow(std::span<const TObjectClipWindow> windows, 
 std::vector<uint8_t> EncodeObjectClipBlock(const TObjectClipRef& ref) {
   std::vector<uint8_t> out;
   out.reserve(kHeaderBytes + kFixedPayload + 4 * ref.indexes.size());
-  out.insert(out.end(), {'G', 'E', 'S', 'K'});
+  for (const char c : {'G', 'E', 'S', 'K'}) out.push_back(uint8_t(c));
   PutI32(out, uint32_t(ref.kind));
   PutI32(out, uint32_t(kFixedPayload + 4 * ref.indexes.size()));
   PutI32(out, ref.window);

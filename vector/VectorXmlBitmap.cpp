@@ -252,7 +252,7 @@ void LoadFilePayload(CMangaVector& v, const TiXmlElement& e) {
   if (!Base64Decode(text.data(), int32_t(text.size()), bytes) || bytes.empty()) return;
   CPayloadFolder folder;
   if (!folder.IsOpen() || !WriteBytes(folder.File(), bytes)) return;
-  std::string loader = "." + std::string(ext);
+  std::string loader = std::string(".").append(ext);
   ToLowerInPlace(loader);
   CImage32 image;
   int dpi = 0;

@@ -341,6 +341,18 @@ TEST_F(MainMenu, PressedKeysReachTheMenuUnlessATextFieldUsesThem) {
   delete edit;
 }
 
+TEST_F(MainMenu, CtrlWClosesTheActiveDocumentFromItsCanvas) {
+  TMDIChild* first = NewPage();
+  TMDIChild* second = NewPage();
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  second->Canvas()->setFocus();
+  QTest::keyClick(second->Canvas(), Qt::Key_W, Qt::ControlModifier);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_EQ(form->DocumentWindowCount(), 1);
+  EXPECT_EQ(form->GetActiveChild(), first);
+}
+
 TEST_F(MainMenu, SelectionDisplayNeverLosesBothParts) {
   form->GetSystem()->SetSelectionDisplay(1);
   std::vector<int> seen;

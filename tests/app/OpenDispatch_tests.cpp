@@ -329,6 +329,37 @@ TEST_F(OpenRealFiles, SavedDocumentsOpenNamedFittedAndRecent) {
   EXPECT_EQ(form->lastOpenFile, kvx);
 }
 
+TEST_F(OpenRealFiles, ADamagedDocumentOpensAndNamesTheLayersItLost) {
+  CMangaEngine doc(nullptr, &system);
+  doc.NewCanvas(300, 200, kLayer32);
+  doc.GetLayer(0)->SetName("Sky");
+  int32_t index = -1;
+  CMangaLayer* ink = doc.InsertLayer32(index);
+  ink->SetName(Utf8ToSjis("線画"));
+  for (int x = 0; x < 300; ++x) {
+    doc.GetLayer(0)->GetTile32().SetPixel(x, 10, 0xFF3366CCu);
+    ink->GetTile32().SetPixel(x, 150, 0xFF000000u);
+  }
+  const std::string whole = dir / "whole.kvx", damaged = dir / "damaged.kvx";
+  ASSERT_TRUE(WriteLayeredDocument(doc, whole, nullptr));
+  ASSERT_TRUE(WriteLayeredDocument(doc, damaged, nullptr));
+  // The second layer's pixels name a chunk the binary part does not hold.
+  std::string xml = TempDir::ReadText(damaged);
+  const size_t at = xml.find("\"layer1img\"");
+  ASSERT_NE(at, std::string::npos);
+  xml.replace(at, 11, "\"layer1gone\"");
+  TempDir::Write(damaged, xml);
+
+  const size_t boxes = headless.messageBox.Calls().size();
+  ASSERT_TRUE(form->OpenFile(whole, true));
+  EXPECT_EQ(headless.messageBox.Calls().size(), boxes);
+  ASSERT_TRUE(form->OpenFile(damaged, true));
+  EXPECT_EQ(form->GetActiveChild()->GetEngine()->GetLayerCount(), 2);
+  ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1);
+  EXPECT_EQ(headless.messageBox.Calls().back().text,
+            std::string(kDamagedLayersText) + "\n\n線画\n");
+}
+
 TEST_F(OpenRealFiles, AVectorFileOpensAsOneVectorLayerAt300Dpi) {
   CMangaEngine doc(nullptr, &system);
   doc.NewCanvas(321, 123, kLayerVector);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QTimer>
@@ -71,6 +72,30 @@ TEST_F(QtPlatformTest, KeyTrackerFollowsPressAndRelease) {
   QEvent deactivate(QEvent::ApplicationDeactivate);
   QCoreApplication::sendEvent(&app, &deactivate);
   EXPECT_FALSE(IsKeyDown(VK_SPACE));
+  EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+}
+
+TEST_F(QtPlatformTest, AModifierWhoseReleaseWentMissingIsLetGoByTheNextEvent) {
+  // Ctrl+N: the release of Ctrl went to a window that the new dialog blocks.
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_Control, 37);
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_Shift, 50);
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_N, 57, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_TRUE(IsKeyDown(VK_CONTROL));
+  EXPECT_TRUE(IsKeyDown(VK_SHIFT));
+  // A key pressed later says Ctrl is up; Shift it still names.
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_Tab, 23, Qt::ShiftModifier);
+  EXPECT_FALSE(IsKeyDown(VK_CONTROL));
+  EXPECT_TRUE(IsKeyDown(VK_SHIFT));
+  // A mouse move with nothing held lets Shift go too; Ctrl pressed again is
+  // down again and its own release lets it go.
+  QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(3, 4), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(&widget, &move);
+  EXPECT_FALSE(IsKeyDown(VK_SHIFT));
+  EXPECT_TRUE(IsKeyDown(VK_TAB));
+  SendKey(&widget, QEvent::KeyPress, Qt::Key_Control, 37);
+  EXPECT_TRUE(IsKeyDown(VK_CONTROL));
+  SendKey(&widget, QEvent::KeyRelease, Qt::Key_Control, 37, Qt::ControlModifier);
   EXPECT_FALSE(IsKeyDown(VK_CONTROL));
 }
 

@@ -104,7 +104,7 @@ class SaveFixture : public HeadlessMainWindow {
   void RecordWriters() {
     TSaveWriters& w = SaveWriters();
     auto add = [this](const std::string& name, const std::string& path) -> TWrite& {
-      writes.push_back({name, path});
+      writes.push_back({name, path, -1, nullptr, 0, {}});
       return writes.back();
     };
     auto tile32 = [this, add](const char* name) {
@@ -294,13 +294,17 @@ TEST_F(SaveFixture, DecisionTable) {
       const TWrite& w = writes[std::string(c.writer).find("Document") != std::string::npos];
       EXPECT_EQ(w.writer, c.writer);
       EXPECT_EQ(w.path, path);
-      if (c.sample >= 0) EXPECT_EQ(w.sample, c.sample);
+      if (c.sample >= 0) {
+        EXPECT_EQ(w.sample, c.sample);
+      }
     } else {
       EXPECT_TRUE(writes.empty());
     }
     const std::vector<std::string> shown = Messages();
     EXPECT_EQ(shown.size() - messages, c.asksText8 ? 1u : 0u);
-    if (c.asksText8) EXPECT_EQ(shown.back(), Text(8));
+    if (c.asksText8) {
+      EXPECT_EQ(shown.back(), Text(8));
+    }
     EXPECT_EQ(ExportShown(), c.asksExport ? 1u : 0u);
     if (c.asksExport) {
       EXPECT_EQ(alphaChecked, c.alphaChecked);
@@ -420,7 +424,9 @@ TEST_F(SaveFixture, PsdOptionsDecideTheFlattenedCopyEvenWhenDisabled) {
     ASSERT_EQ(writes.size(), 1u);
     const TWrite& w = writes[0];
     EXPECT_EQ(w.doc != child->GetEngine(), c.flattened);
-    if (c.flattened) EXPECT_EQ(w.layers, 1);
+    if (c.flattened) {
+      EXPECT_EQ(w.layers, 1);
+    }
     // The flattening applied the colour box; a layered write passes it on.
     EXPECT_EQ(w.options.monochrome, c.flattened ? 0 : 1);
     EXPECT_EQ(w.options.compress, 0);

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <string>
 
 #include "app/Forms.h"
@@ -46,6 +47,8 @@
 #include "ui/dialogs/Object3DWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
 #include "ui/panels/AlignWin.h"
+#include "ui/panels/ControlWin.h"
+#include "ui/panels/LayerWin.h"
 #include "ui/panels/ToolbarWin.h"
 #include "view/MangaViewInfo.h"
 #include "view/qt/CanvasWidget.h"
@@ -114,8 +117,7 @@ TEST_F(DocumentWindow, NewPageShowsCaptionAndStatusPanels) {
   // A path with Japanese letters reads as the user typed it (UTF-8 on disk).
   child->GetEngine()->SetName("/tmp/\xE6\xBC\xAB\xE7\x94\xBB/p.kvp");
   child->UpdateStatus();
-  EXPECT_EQ(Utf8(child->windowTitle()),
-            "p.kvp - /tmp/\xE6\xBC\xAB\xE7\x94\xBB/p.kvp ( 100% )");
+  EXPECT_EQ(Utf8(child->windowTitle()), "p.kvp - /tmp/\xE6\xBC\xAB\xE7\x94\xBB/p.kvp ( 100% )");
   child->GetEngine()->SetName("Untitled");
   child->UpdateStatus();
   EXPECT_EQ(child->StatusText(0), "100%");
@@ -528,6 +530,68 @@ TEST_F(DocumentWindow, TabTogglesPanelsAtMostEvery300ms) {
   headless.tick.Advance(1);
   form->TimerWatchTimer();
   EXPECT_TRUE(form->panelsShown);
+}
+
+// Counts the paints of every widget of the program while it lives.
+class CPaintCount : public QObject {
+ public:
+  CPaintCount() { QApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++count;
+      painted.insert(watched->objectName().toStdString());
+    }
+    return false;
+  }
+  int count = 0;
+  std::set<std::string> painted;
+};
+
+TEST_F(DocumentWindow, AnIdleProgramPaintsNothingWithOrWithoutADocument) {
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  // The event loop and the work of every timer, round after round, the clock
+  // moving on by the watch timer's interval.
+  const auto idle = [&](int rounds) {
+    CPaintCount paints;
+    for (int i = 0; i < rounds; ++i) {
+      headless.tick.Advance(50);
+      form->TimerWatchTimer();
+      form->TimerTabletTimer();
+      form->TimerAntTimer();
+      FormControl->TimerUpdateTimer();
+      QApplication::processEvents();
+    }
+    std::string names;
+    for (const std::string& name : paints.painted) names += name + " ";
+    return std::make_pair(paints.count, names);
+  };
+  idle(200);  // what the first start and its first ten seconds draw
+  EXPECT_EQ(idle(100).first, 0) << idle(1).second;
+  NewPage(600, 400);
+  idle(200);
+  EXPECT_EQ(idle(100).first, 0) << idle(1).second;
+}
+
+TEST_F(DocumentWindow, ATabTapBetweenTwoTicksTogglesThePanelsOnce) {
+  form->activateWindow();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(FormLayer->isVisible());
+  // Pressed and released before the timer looks: the key is no longer down.
+  QTest::keyClick(form.get(), Qt::Key_Tab);
+  form->TimerWatchTimer();
+  EXPECT_FALSE(form->panelsShown);
+  EXPECT_FALSE(FormLayer->isVisible());
+  headless.tick.Advance(1000);
+  form->TimerWatchTimer();  // the tap counts once
+  EXPECT_FALSE(form->panelsShown);
+  QTest::keyClick(form.get(), Qt::Key_Tab, Qt::ControlModifier);
+  form->TimerWatchTimer();
+  EXPECT_FALSE(form->panelsShown);
+  QTest::keyClick(form.get(), Qt::Key_Tab);
+  form->TimerWatchTimer();
+  EXPECT_TRUE(form->panelsShown);
+  EXPECT_TRUE(FormLayer->isVisible());
 }
 
 TEST_F(DocumentWindow, SnapShortcutsFollowTheTool) {

@@ -608,6 +608,75 @@ TEST(LayeredDocument, LayerDetailsAsTheFileGivesThem) {
   EXPECT_EQ(d.engine.GetLayerIdCounter(), 4);
 }
 
+TEST(LayeredDocument, LayersWithDamagedOrMissingPixelsOpenAndAreNamed) {
+  ServicesScope services(false);
+  TempDir dir;
+  Doc d;
+  BuildMixed(d.engine);
+  const std::string path = dir / "page.kvx";
+  ASSERT_TRUE(WriteLayeredDocument(d.engine, path, nullptr));
+  {
+    Doc back;
+    TOpenResult result;
+    ASSERT_TRUE(Read(back.engine, path, result));
+    EXPECT_TRUE(result.damagedLayers.empty());
+  }
+  // The raster layers by kind, with their chunks.
+  TiXmlDocument xml;
+  ASSERT_TRUE(xml.LoadFile(path.c_str()));
+  std::string bin32, bin8;
+  int index32 = -1, index8 = -1, index1 = -1, i = 0;
+  for (const TiXmlElement* e =
+           xml.FirstChildElement("Kelvor")->FirstChildElement("Layers")->FirstChildElement("Layer");
+       e; e = e->NextSiblingElement("Layer"), ++i) {
+    const std::string type = e->Attribute("type") ? e->Attribute("type") : "";
+    if (type == "32bpp") bin32 = e->Attribute("bin"), index32 = i;
+    if (type == "8bpp") bin8 = e->Attribute("bin"), index8 = i;
+    if (type == "1bpp") index1 = i;
+  }
+  ASSERT_LT(index32, index8);
+  ASSERT_GE(index32, 0);
+  ASSERT_GE(index1, 0);
+  // The 32-bit layer's first tile no longer inflates; the 8-bit layer's
+  // chunk is gone.
+  std::string binary = TempDir::ReadText(LayeredBinaryPath(path));
+  const size_t name = binary.find(bin32 + std::string(1, '\0'));
+  ASSERT_NE(name, std::string::npos);
+  const size_t payload = name - 68 + kPackerHeaderSize;
+  binary.replace(payload + 24, 16, std::string(16, '\xFF'));
+  TempDir::Write(LayeredBinaryPath(path), binary);
+  std::string text = TempDir::ReadText(path);
+  text.replace(text.find("\"" + bin8 + "\""), bin8.size() + 2, "\"gone\"");
+  TempDir::Write(path, text);
+
+  Doc back;
+  TOpenResult result;
+  ASSERT_TRUE(Read(back.engine, path, result));
+  EXPECT_EQ(back.engine.GetLayerCount(), d.engine.GetLayerCount());
+  const std::vector<std::string> lost = {d.engine.GetLayer(index32)->GetNameString(),
+                                         d.engine.GetLayer(index8)->GetNameString()};
+  EXPECT_EQ(result.damagedLayers, lost);
+  EXPECT_EQ(lost[0], kJapaneseName);
+  // What was read stays: the 1-bit layer whole, the 8-bit layer empty.
+  ExpectSameTiles(d.engine.GetLayer(index1)->GetTile1(), back.engine.GetLayer(index1)->GetTile1(),
+                  2048, "1-bit layer");
+  EXPECT_EQ(back.engine.GetLayer(index8)->GetTile8().CountTiles(), 0);
+}
+
+TEST(LayeredDocument, AGarbledBinaryPartNamesEveryRasterLayerUnnamedOnesByKind) {
+  ServicesScope services(false);
+  TempDir dir;
+  const std::string path = dir / "page.kvx";
+  TempDir::Write(path, TempDir::ReadText("../fuzz/corpus/layered_xml/full.kvx"));
+  TempDir::Write(LayeredBinaryPath(path), std::string(300, '\x5A'));
+  Doc back;
+  TOpenResult result;
+  ASSERT_TRUE(Read(back.engine, path, result));
+  EXPECT_EQ(back.engine.GetLayerCount(), 5);
+  const std::vector<std::string> lost = {"L1", "(32bpp)", "(8bpp)", "(1bpp)"};
+  EXPECT_EQ(result.damagedLayers, lost);
+}
+
 TEST(LayeredDocument, LayersPastThe256thAreIgnored) {
   TempDir dir;
   std::string layers;

@@ -67,6 +67,8 @@ class CSaneConfig {
         break;
   }
   ~CSaneConfig() { std::filesystem::remove_all(path_); }
+  // The backends the library loads at its next start, one a line.
+  void SetBackends(const char* lines) { std::ofstream(path_ / "dll.conf") << lines; }
 
  private:
   std::filesystem::path path_;
@@ -74,7 +76,11 @@ class CSaneConfig {
 
 class Scanner : public ::testing::Test {
  protected:
-  Scanner() { static CSaneConfig config; }
+  Scanner() { Config(); }
+  static CSaneConfig& Config() {
+    static CSaneConfig config;
+    return config;
+  }
 
   bool Scan(CScriptedChooser& chooser) {
     return AcquireFromScanner(chooser, image32, image8, image1, depth, dpi, nullptr);
@@ -251,6 +257,17 @@ TEST_F(Scanner, FailuresGiveNoDocumentAndTheirMessages) {
                                            "TWAIN Failed..."};
     EXPECT_EQ(Messages(), want);
   }
+}
+
+TEST_F(Scanner, NoDeviceIsToldAndOffersNoChoice) {
+  Config().SetBackends("");
+  CScriptedChooser chooser;
+  const bool scanned = Scan(chooser);
+  Config().SetBackends("test\n");
+  EXPECT_FALSE(scanned);
+  EXPECT_EQ(depth, 0);
+  EXPECT_TRUE(chooser.seen.empty());
+  EXPECT_EQ(Messages(), std::vector<std::string>{kNoScanDeviceText});
 }
 
 TEST(ConvertScan, InkDensityAndColourFromSaneSamples) {

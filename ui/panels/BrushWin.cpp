@@ -298,7 +298,7 @@ bool TFormBrush::SaveBrushSets() {
   std::vector<int> failed;
   if (SaveBrushSetFiles(GetBrushFolder(), brushGroups, brushFiles, failed)) return true;
   std::string names;
-  for (int g : failed) names += "\n" + Utf8ToSjis(GetBrushSetPath(g));
+  for (int g : failed) names.append("\n").append(Utf8ToSjis(GetBrushSetPath(g)));
   ShowMessageBox(nullptr, std::string(kUnsavedText) + names, 2, 0);
   return false;
 }

@@ -124,7 +124,7 @@ void TFormColor::UpdateLabels() {
     LabelDensity->setText(QString("[ %1 % ]").arg((255 - (r + g + b) / 3) * 100 / 255));
   else
     LabelDensity->setText(QString());
-  LabelRGB->setText(QString::fromStdString("#" + HexOf(f)));
+  LabelRGB->setText(QString::fromStdString(std::string("#").append(HexOf(f))));
 }
 
 void TFormColor::SyncFromControl() {

@@ -380,10 +380,9 @@ void TFormLayer::resizeEvent(QResizeEvent* event) {
   }
 }
 
-void TFormLayer::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
+void TFormLayer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
   DrawList();
-  DrawSlider();
 }
 
 void TFormLayer::FormResize() {

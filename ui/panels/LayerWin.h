@@ -191,7 +191,9 @@ class TFormLayer : public TPanelForm {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  // The list and the slider keep their pictures on their surfaces; a panel
+  // that comes into view draws them afresh, as it skips drawing while hidden.
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -77,12 +77,12 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
   ObjectAddItem = sub(ObjectItem, "ObjectAddItem", "追加(&A)");
   ObjectAddRectItem =
       add(ObjectAddItem, "ObjectAddRectItem", "矩形(&R)...", [this] { ObjectAddRectItemClick(); });
-  ObjectAddEllipseItem =
-      add(ObjectAddItem, "ObjectAddEllipseItem", "楕円(&E)...", [this] { ObjectAddEllipseItemClick(); });
+  ObjectAddEllipseItem = add(ObjectAddItem, "ObjectAddEllipseItem", "楕円(&E)...",
+                             [this] { ObjectAddEllipseItemClick(); });
   ObjectAddPolygonItem = add(ObjectAddItem, "ObjectAddPolygonItem", "多角形(&P)...",
                              [this] { ObjectAddPolygonItemClick(); });
-  ObjectAddFrameItem =
-      add(ObjectAddItem, "ObjectAddFrameItem", "フレーム(&F)...", [this] { ObjectAddFrameItemClick(); });
+  ObjectAddFrameItem = add(ObjectAddItem, "ObjectAddFrameItem", "フレーム(&F)...",
+                           [this] { ObjectAddFrameItemClick(); });
   ObjectAddRectFrameItem = add(ObjectAddItem, "ObjectAddRectFrameItem", "矩形フレーム(&K)...",
                                [this] { ObjectAddRectFrameItemClick(); });
   ObjectAddNameItem = add(ObjectAddItem, "ObjectAddNameItem", "テキスト(&T)...",
@@ -150,7 +150,7 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
   PopupMenu->setObjectName("PopupMenu");
   for (int i = 0; i < 8; ++i) {
     const int lines = 80 - 10 * i;
-    const std::string name = "L" + std::to_string(lines) + "Item";
+    const std::string name = std::string("L").append(std::to_string(lines)).append("Item");
     QAction* a = PopupMenu->addAction(QString::number(lines) + "L");
     a->setObjectName(QString::fromStdString(name));
     a->setCheckable(true);
@@ -225,8 +225,8 @@ void TFormObject::resizeEvent(QResizeEvent* event) {
   DrawList();
 }
 
-void TFormObject::paintEvent(QPaintEvent* event) {
-  QWidget::paintEvent(event);
+void TFormObject::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
   DrawList();
 }
 

@@ -126,7 +126,9 @@ class TFormObject : public TPanelForm {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  // The list keeps its picture on its surface; a panel that comes into view
+  // draws it afresh, as it skips drawing while hidden.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Convert(EObjectConversion conversion);

@@ -134,7 +134,7 @@ void TFormPalette::LoadPalettes() {
     if (LoadPaletteFile(path, palettes_[size_t(i)]) && !palettes_[size_t(i)].empty()) continue;
     if (std::filesystem::exists(path, error)) {
       refused_[size_t(i)] = true;
-      names += "\n" + Utf8ToSjis(path);
+      names.append("\n").append(Utf8ToSjis(path));
     }
   }
   if (!names.empty())
@@ -151,9 +151,9 @@ void TFormPalette::SetDefaultPlacement() {
 void TFormPalette::SetDefaultPlacementFor(int virtualScreenHeight) {
   Record("SetDefaultPlacement");
   // Outer sizes, as the colour panel's.
-  const int w = FormColor ? FormColor->frameGeometry().width() : frameGeometry().width();
+  const int w = FormColor ? PanelFrame(FormColor).width() : PanelFrame(this).width();
   const int h = 100;
-  resize(w - (frameGeometry().width() - width()), h - (frameGeometry().height() - height()));
+  resize(w - (PanelFrame(this).width() - width()), h - (PanelFrame(this).height() - height()));
   QWidget* main = PanelHost() ? PanelHost()->Window() : nullptr;
   if (virtualScreenHeight < 1000) {
     int top = y();
@@ -165,7 +165,7 @@ void TFormPalette::SetDefaultPlacementFor(int virtualScreenHeight) {
     if (PanelHost()) top = PanelHost()->ClampPanelTop(top);
     move(FormColor ? FormColor->x() - w : x(), top);
   } else if (FormColor) {
-    move(FormColor->x(), FormColor->y() + FormColor->frameGeometry().height());
+    move(FormColor->x(), FormColor->y() + PanelFrame(FormColor).height());
   }
   MoveOnScreen(x(), y());
   ShowShown();

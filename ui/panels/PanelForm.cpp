@@ -49,11 +49,23 @@ QRect TPanelForm::ScreenArea() const {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+QRect TPanelForm::PanelFrame(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  if (frame != window->geometry()) return frame;
+  const QWidget* main = PanelHost() ? PanelHost()->Window() : nullptr;
+  if (main == nullptr || main == window) return frame;
+  const QRect f = main->frameGeometry(), g = main->geometry();
+  const QMargins margins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                         f.bottom() - g.bottom());
+  // Until it is framed, a window's position is where its frame will go.
+  return QRect(window->pos(), window->size().grownBy(margins));
+}
+
 void TPanelForm::MoveOnScreen(int left, int top) {
   if (PanelHost()) top = PanelHost()->ClampPanelTop(top);
   const QRect area = ScreenArea();
   if (area.isValid()) {
-    const QSize frame = frameGeometry().size();
+    const QSize frame = PanelFrame(this).size();
     left = std::max(area.left(), std::min(left, area.right() + 1 - frame.width()));
     top = std::max(area.top(), std::min(top, area.bottom() + 1 - frame.height()));
   }
@@ -65,8 +77,8 @@ void TPanelForm::MoveBeside(const QWidget* other, ESide side, int gap) {
     MoveOnScreen(x(), y());
     return;
   }
-  const QRect o = other->frameGeometry();
-  const QSize frame = frameGeometry().size();
+  const QRect o = PanelFrame(other);
+  const QSize frame = PanelFrame(this).size();
   const auto place = [&](ESide s) {
     switch (s) {
       case ESide::kLeft:

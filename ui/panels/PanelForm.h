@@ -52,6 +52,11 @@ class TPanelForm : public QWidget {
   // the host (ClampPanelTop), then inside the screen area as far as the
   // frame fits.
   void MoveOnScreen(int left, int top);
+  // A window's frame as the window manager draws it. A window it has not
+  // framed yet (placed and shown, but not mapped by it so far) is taken to
+  // get the main window's frame margins, so that panels placed one beside
+  // another on a first start do not overlap once they are framed.
+  static QRect PanelFrame(const QWidget* window);
   // Beside the other panel's frame, `gap` pixels away, tops or lefts
   // aligned; on the opposite side when only that one lies wholly on the
   // screen; then held on the screen (where it is, without the other panel).

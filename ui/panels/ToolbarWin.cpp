@@ -2,16 +2,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 
-#include "base/QuietCalls.h"
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
+#include "base/QuietCalls.h"
 #include "base/TextConvert.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSelect.h"
 #include "document/MangaSystem.h"
 #include "input/Shortcuts.h"
+#include "ui/ResourceWin.h"
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
@@ -19,7 +22,6 @@
 #include "ui/panels/ControlWin.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
-#include "ui/ResourceWin.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -31,43 +33,45 @@ namespace {
 constexpr int kIconW = 24, kIconH = 22;
 
 // Kind and sub-tool of each slot (-1: the kind keeps its remembered
-// sub-tool), its picture and the message that names it.
+// sub-tool), its picture, the message that names it and the short letters
+// that name it in the tooltip.
 struct TSlot {
   int32_t kind, sub;
   const char* icon;
   int32_t name;
+  const char* letters;
 };
 constexpr TSlot kSlots[kToolSlotCount] = {
-    {TToolState::kBrushKind, 0, "ImageBrushBrush", 174},
-    {TToolState::kBrushKind, 3, "ImageBrushErase", 175},
-    {TToolState::kBrushKind, 1, "ImageBrushDot", 176},
-    {TToolState::kBrushKind, 2, "ImageBrushStamp", 177},
-    {TToolState::kShapeKind, 0, "ImageFillRect", 178},
-    {TToolState::kShapeKind, 1, "ImageFillEllipse", 179},
-    {TToolState::kShapeKind, 2, "ImageFillPoly", 180},
-    {TToolState::kShapeKind, 3, "ImageFillLine", 181},
-    {TToolState::kShapeKind, 4, "ImageFillFrame", 182},
-    {TToolState::kShapeKind, 7, "ImageFillFrameRect", 183},
-    {TToolState::kMaterialKind, 2, "ImageText", 187},
-    {TToolState::kPathKind, -1, "ImagePathObject", 184},
-    {TToolState::kShapeKind, 5, "ImageFillBucket", 185},
-    {TToolState::kMaterialKind, 0, "ImageMaterialGrad", 186},
-    {TToolState::kTransformKind, 0, "ImageMove", 188},
-    {TToolState::kTransformKind, 1, "ImageMoveRot", 189},
-    {TToolState::kSelectKind, 0, "ImageSelectRect", 190},
-    {TToolState::kSelectKind, 1, "ImageSelectEllipse", 191},
-    {TToolState::kSelectKind, 2, "ImageSelectPoly", 192},
-    {TToolState::kSelectKind, 3, "ImageSelectNawa", 193},
-    {TToolState::kSelectKind, 4, "ImageSelectWand", 194},
-    {TToolState::kSelectKind, 5, "ImageSelectRange", 195},
-    {TToolState::kSelectKind, 6, "ImageSelectPen", 196},
-    {TToolState::kSelectKind, 7, "ImageSelectErase", 197},
-    {TToolState::kViewKind, 2, "ImageViewSpoit", 198},
-    {TToolState::kViewKind, 5, "ImageViewRuler", 199},
-    {TToolState::kViewKind, 0, "ImageViewMove", 200},
-    {TToolState::kViewKind, 1, "ImageViewRot", 201},
-    {TToolState::kViewKind, 3, "ImageViewZoomIn", 202},
-    {TToolState::kViewKind, 4, "ImageViewZoomOut", 203},
+    {TToolState::kBrushKind, 0, "ImageBrushBrush", 174, "Br"},
+    {TToolState::kBrushKind, 3, "ImageBrushErase", 175, "Er"},
+    {TToolState::kBrushKind, 1, "ImageBrushDot", 176, "Dt"},
+    {TToolState::kBrushKind, 2, "ImageBrushStamp", 177, "St"},
+    {TToolState::kShapeKind, 0, "ImageFillRect", 178, "Rc"},
+    {TToolState::kShapeKind, 1, "ImageFillEllipse", 179, "El"},
+    {TToolState::kShapeKind, 2, "ImageFillPoly", 180, "Pg"},
+    {TToolState::kShapeKind, 3, "ImageFillLine", 181, "Ln"},
+    {TToolState::kShapeKind, 4, "ImageFillFrame", 182, "Fr"},
+    {TToolState::kShapeKind, 7, "ImageFillFrameRect", 183, "FR"},
+    {TToolState::kMaterialKind, 2, "ImageText", 187, "T"},
+    {TToolState::kPathKind, -1, "ImagePathObject", 184, "Pa"},
+    {TToolState::kShapeKind, 5, "ImageFillBucket", 185, "Bk"},
+    {TToolState::kMaterialKind, 0, "ImageMaterialGrad", 186, "Gr"},
+    {TToolState::kTransformKind, 0, "ImageMove", 188, "Mv"},
+    {TToolState::kTransformKind, 1, "ImageMoveRot", 189, "MR"},
+    {TToolState::kSelectKind, 0, "ImageSelectRect", 190, "sR"},
+    {TToolState::kSelectKind, 1, "ImageSelectEllipse", 191, "sE"},
+    {TToolState::kSelectKind, 2, "ImageSelectPoly", 192, "sP"},
+    {TToolState::kSelectKind, 3, "ImageSelectNawa", 193, "sL"},
+    {TToolState::kSelectKind, 4, "ImageSelectWand", 194, "sW"},
+    {TToolState::kSelectKind, 5, "ImageSelectRange", 195, "sG"},
+    {TToolState::kSelectKind, 6, "ImageSelectPen", 196, "sB"},
+    {TToolState::kSelectKind, 7, "ImageSelectErase", 197, "sX"},
+    {TToolState::kViewKind, 2, "ImageViewSpoit", 198, "Sp"},
+    {TToolState::kViewKind, 5, "ImageViewRuler", 199, "Ru"},
+    {TToolState::kViewKind, 0, "ImageViewMove", 200, "Hd"},
+    {TToolState::kViewKind, 1, "ImageViewRot", 201, "Rt"},
+    {TToolState::kViewKind, 3, "ImageViewZoomIn", 202, "Z+"},
+    {TToolState::kViewKind, 4, "ImageViewZoomOut", 203, "Z-"},
 };
 
 constexpr int32_t kSelectPenSlot = 22;
@@ -84,6 +88,12 @@ int32_t ToolSlotFromState(const TToolState& tool) {
   for (int32_t slot = kToolSlotCount - 1; slot > 0; --slot)
     if (Matches(tool, slot)) return slot;
   return 0;
+}
+
+QString ToolSlotTip(int32_t slot) {
+  if (slot < 0 || slot >= kToolSlotCount) return {};
+  return QString::fromStdString(SjisToUtf8(GetMessageText(kSlots[slot].name))) + " (" +
+         QString::fromLatin1(kSlots[slot].letters) + ")";
 }
 
 int32_t ToolNameMessage(const TToolState& tool) {
@@ -243,6 +253,20 @@ void TFormToolbar::CheckPointerLeft() {
     Draw();
   }
   pointerInside = inside;
+}
+
+bool TFormToolbar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Client || event->type() != QEvent::ToolTip)
+    return TPanelForm::eventFilter(watched, event);
+  const auto* help = static_cast<QHelpEvent*>(event);
+  const int32_t slot = HitTest(help->pos().x(), help->pos().y());
+  if (slot < 0) {
+    QToolTip::hideText();
+  } else {
+    const QRect cell(slot % columns * kIconW, slot / columns * kIconH, kIconW, kIconH);
+    QToolTip::showText(help->globalPos(), ToolSlotTip(slot), Client, cell);
+  }
+  return true;
 }
 
 void TFormToolbar::FormMouseMove(int x, int y) {

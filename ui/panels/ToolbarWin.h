@@ -6,6 +6,7 @@
 // the only icon without a veil, the one under the pointer is lighter.
 
 #include <QStatusBar>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,9 @@ inline constexpr int32_t kToolSlotCount = 30;
 // The first slot whose tool the record holds, tested from slot 29 down; 0
 // (the brush) when none matches.
 int32_t ToolSlotFromState(const TToolState& tool);
+// The tooltip of a slot's icon: the tool's name and its short letters
+// ("ブラシ (Br)"); empty outside the slots.
+QString ToolSlotTip(int32_t slot);
 // The catalogue message naming the tool of the record; -1 when no slot's
 // kind and sub-tool match it.
 int32_t ToolNameMessage(const TToolState& tool);
@@ -81,6 +85,8 @@ class TFormToolbar : public TPanelForm {
  protected:
   void ClientMouseDown(int x, int y, int button) override { FormMouseDown(x, y, button); }
   void ClientMouseMove(int x, int y) override { FormMouseMove(x, y); }
+  // The tooltip of the icon under the pointer.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -483,6 +487,34 @@ TEST_F(ToolPanels, ToolbarClicksOutsideTheGridSelectNothing) {
   Click(client, 0, 14 * 22 + 21);
   EXPECT_EQ(ToolSlotFromState(GetToolState()), 28);
   EXPECT_EQ(FormToolbar->HitTest(-1, 0), -1);
+}
+
+TEST_F(ToolPanels, EachIconTellsItsToolInATooltipAndTheRestTellsNothing) {
+  Start();
+  QWidget* client = FormToolbar->Client;
+  const auto tip = [&](int x, int y) {
+    // A tooltip fades out: wait until the last one is gone.
+    QToolTip::hideText();
+    QElapsedTimer fade;
+    fade.start();
+    while (QToolTip::isVisible() && fade.elapsed() < 2000) QCoreApplication::processEvents();
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, y), client->mapToGlobal(QPoint(x, y)));
+    QCoreApplication::sendEvent(client, &help);
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+  };
+  const struct {
+    int slot;
+    const char* text;
+  } cases[] = {{0, "ブラシ (Br)"},    {1, "消しゴム (Er)"},  {10, "テキストの追加 (T)"},
+               {21, "色域選択 (sG)"}, {28, "拡大表示 (Z+)"}, {29, "縮小表示 (Z-)"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(tip(c.slot % 2 * 24 + 12, c.slot / 2 * 22 + 11), c.text) << c.slot;
+  std::set<std::string> tips;
+  for (int slot = 0; slot < kToolSlotCount; ++slot) tips.insert(ToolSlotTip(slot).toStdString());
+  EXPECT_EQ(tips.size(), size_t(kToolSlotCount));  // no two tools alike
+  EXPECT_EQ(tip(60, 30), "");
+  EXPECT_EQ(tip(5, 15 * 22 + 3), "");
+  EXPECT_TRUE(ToolSlotTip(30).isEmpty());
 }
 
 TEST_F(ToolPanels, SelectionPenSwitchesQuickMaskAndRectSelectRebuildsTheOutline) {
