@@ -9,11 +9,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/ProgressWin.h"
-#include "app/EnvCommand.h"
-#include "app/MenuStandIns.h"
 #include "app/PrintCommand.h"
-#include "ui/dialogs/about.h"
+#include "app/ProgressWin.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/MessageText.h"
@@ -26,6 +23,7 @@
 #include "ops/EditOps.h"
 #include "ui/dialogs/FilterDialogs.h"
 #include "ui/dialogs/SleepPSDWin.h"
+#include "ui/dialogs/about.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/ColorWin.h"
@@ -156,8 +154,7 @@ void TMainForm::CreateMenus() {
   };
 
   // File
-  QMenu* file =
-      AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
+  QMenu* file = AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
   AddItem(file, "FileNewItem", "新規作成(&N)...", Key(Qt::CTRL | Qt::Key_N),
           [this] { FileNewItemClick(); });
   AddItem(file, "FileNewClipItem", "クリップボードから新規作成(&B)...", kNone,
@@ -227,7 +224,7 @@ void TMainForm::CreateMenus() {
           }))
       ->setCheckable(true);
   AddItem(file, "FileEnvItem", "環境設定(&E)...", Key(Qt::CTRL | Qt::Key_K),
-          [this] { EnvironmentCommand(*this); });
+          [this] { FileEnvItemClick(); });
   AddItem(file, "FileQuitItem", "終了(&Q)", Key(Qt::CTRL | Qt::Key_Q),
           [this] { FileQuitItemClick(); });
 
@@ -483,8 +480,7 @@ void TMainForm::CreateMenus() {
 
   // Help
   QMenu* help = AddTopMenu("HelpItem", "&Help", {});
-  AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone,
-          R([] {
+  AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone, R([] {
             if (AboutBox != nullptr) AboutBox->ShowModal();
           }));
   AddItem(help, "HelpFolderItem", "設定フォルダを開く(&F)...", kNone,
@@ -613,8 +609,9 @@ void TMainForm::WindowItemClick() {
     separator->setVisible(true);
     item->setVisible(true);
     auto* child = qobject_cast<TMDIChild*>(windows[i]);
+    // The document's name is its path, in the file system's UTF-8.
     std::string name = child != nullptr && child->GetEngine() != nullptr
-                           ? SjisToUtf8(child->GetEngine()->GetName())
+                           ? child->GetEngine()->GetName()
                            : std::string();
     if (name.empty()) name = "Untitled";
     item->setText(QString::fromStdString("&" + std::to_string(i + 1) + " " + name));

@@ -10,10 +10,9 @@
 #include <memory>
 #include <set>
 
+#include "app/DocumentLocks.h"
 #include "app/OpenReaders.h"
 #include "app/ProgressWin.h"
-#include "app/DocumentLocks.h"
-#include "fileio/FileFilters.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/FontList.h"
@@ -26,9 +25,11 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "fileio/FileFilters.h"
 #include "fileio/ImageImport.h"
 #include "fileio/LayeredDocument.h"
 #include "fileio/PngRead.h"
+#include "fileio/PsdRefusal.h"
 #include "image/Image32.h"
 #include "input/WaitCursor.h"
 #include "platform/MessageBoxHost.h"
@@ -198,6 +199,8 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
     for (QMdiSubWindow* sub : MdiArea->subWindowList()) before.insert(sub);
 
   bool opened = false;
+  // What the message adds to "Open failed" when a reader knows the reason.
+  std::string why;
   try {
     if (ext == ".kvp") {
       auto engine = newEngine();
@@ -271,7 +274,10 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
         COpenProgress progress;
         opened = readers.readPsd(path, *engine, true, grey, GetProgressCallback());
       }
-      if (opened) show(std::move(engine), path);
+      if (opened)
+        show(std::move(engine), path);
+      else
+        why = PsdRefusalText(ProbePsdRefusal(path));
     }
 
     if (ext == ".tif" || ext == ".tiff") {
@@ -364,7 +370,8 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
     if (recent) lastOpenFile = path;
     if (fileLock) CreateDocumentLock(this, path);
   } else {
-    ShowMessageBox(this, OpenFailedMessage(path), kMessageIconWarning, kMessageButtonsOk);
+    ShowMessageBox(this, OpenFailedMessage(path) + (why.empty() ? "" : "\n\n" + why),
+                   kMessageIconWarning, kMessageButtonsOk);
   }
   return opened;
 }

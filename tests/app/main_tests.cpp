@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -12,10 +13,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/Forms.h"
 #include "app/PrivateSettings.h"
 #include "base/CallLog.h"
+#include "base/CrtRandom.h"
 #include "base/FontList.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
@@ -65,6 +68,22 @@ TEST_F(MainWindow, FormCreateSetsTheMessageBoxCaption) {
   ShowMessageBox(&form, "text", 1, 0);
   ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
   EXPECT_EQ(headless.messageBox.Calls()[0].caption, "kelvor+");
+}
+
+// The random effects start from the clock: two starts of the program a
+// moment apart draw different sequences, whatever the generator held.
+TEST_F(MainWindow, StartingSeedsTheGeneratorFromTheClock) {
+  const auto firstDraws = [this] {
+    CrtSrand(1);
+    TMainForm form(nullptr, Program());
+    std::vector<int> draws;
+    for (int i = 0; i < 4; ++i) draws.push_back(CrtRand());
+    return draws;
+  };
+  const std::vector<int> one = firstDraws();
+  const uint32_t start = GetTickMs();
+  while (GetTickMs() - start < 3) QThread::msleep(1);
+  EXPECT_NE(firstDraws(), one);
 }
 
 TEST_F(MainWindow, FontsAreListedWhenTheWindowIsMadeJapaneseFirst) {
