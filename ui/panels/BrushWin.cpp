@@ -637,7 +637,7 @@ bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // Editing the selected brush comes with the brush designer.
+  // A press on the brush preview edits the selected brush in the designer.
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
     PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseButtonPress && GetSelectedBrush()) {
