@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -70,20 +69,20 @@ TEST_F(MainWindow, FormCreateSetsTheMessageBoxCaption) {
   EXPECT_EQ(headless.messageBox.Calls()[0].caption, "kelvor+");
 }
 
-// The random effects start from the clock: two starts of the program a
-// moment apart draw different sequences, whatever the generator held.
+// The random effects start from the clock: two starts of the program at
+// different times draw different sequences, whatever the generator held.
 TEST_F(MainWindow, StartingSeedsTheGeneratorFromTheClock) {
-  const auto firstDraws = [this] {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  const auto firstDraws = [&](uint32_t now) {
+    headless.tick.Set(now);
     CrtSrand(1);
     TMainForm form(nullptr, Program());
     std::vector<int> draws;
     for (int i = 0; i < 4; ++i) draws.push_back(CrtRand());
     return draws;
   };
-  const std::vector<int> one = firstDraws();
-  const uint32_t start = GetTickMs();
-  while (GetTickMs() - start < 3) QThread::msleep(1);
-  EXPECT_NE(firstDraws(), one);
+  EXPECT_NE(firstDraws(1000), firstDraws(1250));
 }
 
 TEST_F(MainWindow, FontsAreListedWhenTheWindowIsMadeJapaneseFirst) {
