@@ -1,4 +1,4 @@
-#include "app/EnvCommand.h"
+// File > Environment settings.
 
 #include <QMdiArea>
 
@@ -13,58 +13,58 @@
 
 namespace gesk {
 
-void EnvironmentCommand(TMainForm& form) {
-  CMangaSystem& system = *form.GetSystem();
+void TMainForm::FileEnvItemClick() {
+  CMangaSystem& system = system_;
   TEnvSettings s;
-  s.thumbSave = form.thumbSave;
-  s.thumbFolder = form.thumbFolder;
-  s.thumbFolderName = form.thumbFolderName;
-  s.thumbWidth = form.thumbWidth;
-  s.textSave = form.textSave;
-  s.autoBackup = form.autoBackup;
-  s.autoBackupFolderName = form.autoBackupFolderName;
-  s.tailMode = form.tailMode;
+  s.thumbSave = thumbSave;
+  s.thumbFolder = thumbFolder;
+  s.thumbFolderName = thumbFolderName;
+  s.thumbWidth = thumbWidth;
+  s.textSave = textSave;
+  s.autoBackup = autoBackup;
+  s.autoBackupFolderName = autoBackupFolderName;
+  s.tailMode = tailMode;
   s.frameMarginX = system.GetFrameMarginX();
   s.frameMarginY = system.GetFrameMarginY();
   s.frameMarginUnit = system.GetFrameMarginUnit();
   s.skipGrid = system.IsSkipGrid();
-  s.fileLock = form.fileLock;
-  s.fileLockUser = form.fileLockUser;
-  s.naviHQ = form.naviHQ;
-  s.brushGroupNames = form.brushGroupNames;
-  s.paletteNames = form.paletteNames;
-  s.layerNames = form.layerNames;
+  s.fileLock = fileLock;
+  s.fileLockUser = fileLockUser;
+  s.naviHQ = naviHQ;
+  s.brushGroupNames = brushGroupNames;
+  s.paletteNames = paletteNames;
+  s.layerNames = layerNames;
   s.viewRotDeg = system.GetRotateStep();
-  const bool documentOpen = form.MdiArea != nullptr && !form.MdiArea->subWindowList().isEmpty();
+  const bool documentOpen = MdiArea != nullptr && !MdiArea->subWindowList().isEmpty();
   if (!ShowEnvDialog(s, documentOpen)) return;
-  form.thumbSave = s.thumbSave;
-  form.thumbFolder = s.thumbFolder;
-  form.thumbFolderName = s.thumbFolderName;
-  form.thumbWidth = s.thumbWidth;
-  form.textSave = s.textSave;
-  form.autoBackup = s.autoBackup;
-  form.autoBackupFolderName = s.autoBackupFolderName;
-  form.tailMode = s.tailMode;
+  thumbSave = s.thumbSave;
+  thumbFolder = s.thumbFolder;
+  thumbFolderName = s.thumbFolderName;
+  thumbWidth = s.thumbWidth;
+  textSave = s.textSave;
+  autoBackup = s.autoBackup;
+  autoBackupFolderName = s.autoBackupFolderName;
+  tailMode = s.tailMode;
   system.SetFrameMarginX(s.frameMarginX);
   system.SetFrameMarginY(s.frameMarginY);
   system.SetFrameMarginUnit(s.frameMarginUnit);
   system.SetSkipGrid(s.skipGrid);
-  form.fileLock = s.fileLock;
-  form.fileLockUser = s.fileLockUser;
-  form.naviHQ = s.naviHQ;
+  fileLock = s.fileLock;
+  fileLockUser = s.fileLockUser;
+  naviHQ = s.naviHQ;
   system.SetRotateStep(s.viewRotDeg);
-  if (TMDIChild* child = form.GetActiveChild()) {
+  if (TMDIChild* child = GetActiveChild()) {
     child->RedrawView();
     if (FormNavi != nullptr) FormNavi->FormResize();
   }
-  form.UpdateViewMenuCaptions();
+  UpdateViewMenuCaptions();
   // The current tool is selected again and the panels show the new names.
   if (FormToolbar != nullptr) FormToolbar->SelectCurrentTool();
-  form.brushGroupNames = s.brushGroupNames;
-  form.paletteNames = s.paletteNames;
+  brushGroupNames = s.brushGroupNames;
+  paletteNames = s.paletteNames;
   if (FormBrush != nullptr) FormBrush->RefreshGroupNames();
   if (FormPalette != nullptr) FormPalette->RefreshGroupNames();
-  form.layerNames = s.layerNames;
+  layerNames = s.layerNames;
 }
 
 }  // namespace gesk

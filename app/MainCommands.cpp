@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-#include "app/MenuStandIns.h"
 #include "app/ProgressWin.h"
 #include "app/childwin.h"
 #include "app/main.h"

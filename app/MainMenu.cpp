@@ -9,8 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/EnvCommand.h"
-#include "app/MenuStandIns.h"
 #include "app/PrintCommand.h"
 #include "app/ProgressWin.h"
 #include "app/childwin.h"
@@ -226,7 +224,7 @@ void TMainForm::CreateMenus() {
           }))
       ->setCheckable(true);
   AddItem(file, "FileEnvItem", "環境設定(&E)...", Key(Qt::CTRL | Qt::Key_K),
-          [this] { EnvironmentCommand(*this); });
+          [this] { FileEnvItemClick(); });
   AddItem(file, "FileQuitItem", "終了(&Q)", Key(Qt::CTRL | Qt::Key_Q),
           [this] { FileQuitItemClick(); });
 
@@ -611,8 +609,9 @@ void TMainForm::WindowItemClick() {
     separator->setVisible(true);
     item->setVisible(true);
     auto* child = qobject_cast<TMDIChild*>(windows[i]);
+    // The document's name is its path, in the file system's UTF-8.
     std::string name = child != nullptr && child->GetEngine() != nullptr
-                           ? SjisToUtf8(child->GetEngine()->GetName())
+                           ? child->GetEngine()->GetName()
                            : std::string();
     if (name.empty()) name = "Untitled";
     item->setText(QString::fromStdString(

@@ -29,6 +29,7 @@
 #include "fileio/ImageImport.h"
 #include "fileio/LayeredDocument.h"
 #include "fileio/PngRead.h"
+#include "fileio/PsdRefusal.h"
 #include "image/Image32.h"
 #include "input/WaitCursor.h"
 #include "platform/MessageBoxHost.h"
@@ -205,6 +206,8 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
     for (QMdiSubWindow* sub : MdiArea->subWindowList()) before.insert(sub);
 
   bool opened = false;
+  // What the message adds to "Open failed" when a reader knows the reason.
+  std::string why;
   try {
     if (ext == ".kvp") {
       auto engine = newEngine();
@@ -282,7 +285,10 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
         COpenProgress progress;
         opened = readers.readPsd(path, *engine, true, grey, GetProgressCallback());
       }
-      if (opened) show(std::move(engine), path);
+      if (opened)
+        show(std::move(engine), path);
+      else
+        why = PsdRefusalText(ProbePsdRefusal(path));
     }
 
     if (ext == ".tif" || ext == ".tiff") {
@@ -375,7 +381,8 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
     if (recent) lastOpenFile = path;
     if (fileLock) CreateDocumentLock(this, path);
   } else {
-    ShowMessageBox(this, OpenFailedMessage(path), kMessageIconWarning, kMessageButtonsOk);
+    ShowMessageBox(this, OpenFailedMessage(path) + (why.empty() ? "" : "\n\n" + why),
+                   kMessageIconWarning, kMessageButtonsOk);
   }
   return opened;
 }

@@ -2,7 +2,6 @@
 
 #include "app/OpenReaders.h"
 
-#include "app/MenuStandIns.h"
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
 #include "fileio/BmpRead.h"

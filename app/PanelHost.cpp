@@ -9,12 +9,10 @@
 #include <algorithm>
 
 #include "app/Cursors.h"
-#include "app/MenuStandIns.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
 #include "app/childwin.h"
 #include "app/main.h"
-#include "base/CallLog.h"
 #include "base/ProgressWindow.h"
 #include "input/MangaEvent.h"
 #include "ops/LayerCommands.h"
@@ -214,9 +212,10 @@ class CMainPanelHost : public IPanelHost {
                                                         MainForm->GetSystem()->GetRotateStep()));
         break;
       case kMirror:
+        MainForm->ResetViewOrientation(0);
+        break;
       case kRotationEnd:
-        // Comes with the View menu's transform commands.
-        StandInCalls().Add("TMainForm::ViewTransformCommand", {command == kMirror ? 0.0 : 2.0});
+        MainForm->ResetViewOrientation(2);
         break;
       case kUndo:
         MainForm->EditUndoItemClick();

@@ -30,6 +30,7 @@
 #include "app/SingleInstance.h"
 #include "app/childwin.h"
 #include "base/CallLog.h"
+#include "base/CrtRandom.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -183,6 +184,9 @@ void TMainForm::FormCreate() {
   // The text tools' font boxes and the check of a document's fonts read
   // this list: Japanese fonts first, then the others.
   fonts_.Enumerate(true);
+  // Brush scripts and the effects that draw at random start from the clock,
+  // so no two runs of the program repeat the same sequence.
+  CrtSrand(GetTickMs());
   // Saved documents carry a thumbnail drawn by the view.
   LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
   // Vector layers are saved and read with their objects.

@@ -221,6 +221,9 @@ class TMainForm : public QMainWindow {
   // File > Save (Save As for a document never saved) and File > Save As.
   void FileSaveItemClick();
   void FileSaveAsItemClick();
+  // File > Environment settings: the settings copied into the dialog and,
+  // on OK, back, with what shows them refreshed.
+  void FileEnvItemClick();
   // File > Quit: closing the window ends the program.
   void FileQuitItemClick() { close(); }
 

@@ -10,7 +10,9 @@ namespace gesk {
 
 namespace {
 
-// The outline families that cover a language, by their first family name.
+// The outline families that cover a language, by every family name a face
+// has (a Japanese face often has a Latin and a Japanese one, and documents
+// name it by either).
 std::vector<std::string> ListFamilies(FcConfig* config, const char* language) {
   std::vector<std::string> families;
   FcPattern* pattern = FcPatternCreate();
@@ -23,7 +25,8 @@ std::vector<std::string> ListFamilies(FcConfig* config, const char* language) {
     if (FcFontSet* fonts = FcFontList(config, pattern, objects)) {
       for (int i = 0; i < fonts->nfont; ++i) {
         FcChar8* family = nullptr;
-        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
+        for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch;
+             ++n) {
           families.emplace_back(reinterpret_cast<const char*>(family));
         }
       }

@@ -23,8 +23,9 @@ class CFontList {
  public:
   // Empties the list, then lists the outline font families that cover
   // Japanese (character set 128) when asked, then those that cover English
-  // (character set 0), each pass in name order. Families of bitmap fonts
-  // are left out. A family both passes find keeps the record of the first.
+  // (character set 0), each pass in name order; a face is listed under
+  // every family name it has. Families of bitmap fonts are left out. A
+  // family both passes find keeps the record of the first.
   // True when the last pass found any family.
   bool Enumerate(bool withShiftJis);
 

@@ -211,6 +211,10 @@ void CMangaBrush::BeginStroke(CBrushStroke& stroke, const TBrushDrawParams& para
   if (kind == kBrushProgram) ++scriptStrokeCount;
   lastDabX = start.x;
   lastDabY = start.y;
+  // The dot kinds remember the squares of this stroke only: a stroke whose
+  // first segment misses the image must not skip the pixel where the one
+  // before it ended.
+  stampHistory.Init();
 }
 
 bool CMangaBrush::RenderLatest(CBrushStroke& stroke, NRECT& out, const TBrushDrawParams& params,

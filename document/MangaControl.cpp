@@ -12,6 +12,12 @@ CMangaControl::CMangaControl() : currentBrush_(&brush_) {
   stamp_.width = 30.0;
 }
 
+double CMangaControl::GetStrokeWidth(bool dotTool) const {
+  if (dotTool) return options_.dotSize;
+  const CBrushInfo* brush = stroke_.GetBrush();
+  return brush ? brush->WidthAtPressure(1.0) : 1.0;
+}
+
 void CMangaControl::SwapColors() { std::swap(foreColor_, backColor_); }
 
 void CMangaControl::ResetColors() {

@@ -93,6 +93,10 @@ class CMangaControl {
   CBrushInfo* GetDefaultBrush() { return &brush_; }
   CBrushInfo* GetEraserBrush() { return &eraser_; }
   CBrushInfo* GetStampBrush() { return &stamp_; }
+  // The width a stroke draws at full pressure: the dot size for the dot
+  // pen's squares (the brush keeps its own width), else the width of the
+  // stroke's brush; 1 without one.
+  double GetStrokeWidth(bool dotTool) const;
 
   uint32_t GetForeColor() const { return foreColor_; }
   uint32_t GetBackColor() const { return backColor_; }

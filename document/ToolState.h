@@ -39,6 +39,7 @@ struct TToolState {
 
   // Brush tools.
   bool IsDrawTool() const { return kind == kBrushKind; }
+  bool IsDotTool() const { return kind == kBrushKind && brushTool == 1; }
   bool IsStampTool() const { return Is(kBrushKind, 2); }
   bool IsEraserTool() const { return Is(kBrushKind, 3); }
   // Shape tools.

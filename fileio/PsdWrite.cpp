@@ -332,15 +332,20 @@ bool WriteLayerSection(CPsdWriteFile& file, CMangaEngine& document, const TSaveO
 }
 
 // The four channels of the page composited over transparency, strip by
-// strip, the strips composited again for every channel.
-bool WriteLayeredComposite(CPsdWriteFile& file, CMangaEngine& document, bool compress,
-                           TProgressCallback progress) {
+// strip, the strips composited again for every channel. The 1- and 8-bit
+// layers show as their channels are written: black or white with the
+// monochrome option, halftones from their densities without their screens.
+bool WriteLayeredComposite(CPsdWriteFile& file, CMangaEngine& document,
+                           const TSaveOptions& saveOptions, TProgressCallback progress) {
+  const bool compress = saveOptions.compress != 0;
   const int w = document.GetWidth(), h = document.GetHeight();
   CImage32 strip(w, kStripRows);
   CComposeScratch scratch;
   TComposeOptions options;
   InitComposeOptions(options);
   options.background = 0;
+  options.monochrome = saveOptions.monochrome;
+  options.plainGray = saveOptions.plainGray;
   int band = -1, plane = -1;
   file.WriteU16(compress ? 1 : 0);
   WritePlanes(
@@ -589,7 +594,7 @@ bool WritePsdDocument(const std::string& path, CMangaEngine& document, const TSa
     ok = WriteFlatComposite(file, *document.GetLayer(0), options.compress != 0, progress);
   } else {
     ok = WriteLayerSection(file, document, options, progress) &&
-         WriteLayeredComposite(file, document, options.compress != 0, progress);
+         WriteLayeredComposite(file, document, options, progress);
   }
   document.ClearMergedCache();
   if (!ok || file.Failed()) {

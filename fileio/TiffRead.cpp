@@ -12,8 +12,9 @@ namespace gesk {
 
 namespace {
 
-constexpr uint32_t kDirectoryAt = 8;
+constexpr uint32_t kHeaderBytes = 8;
 constexpr uint16_t kShort = 3;
+constexpr uint16_t kLong = 4;
 
 enum : uint16_t {
   kImageWidth = 256,
@@ -24,21 +25,29 @@ enum : uint16_t {
   kFillOrder = 266,
   kStripOffsets = 273,
   kSamplesPerPixel = 277,
+  kRowsPerStrip = 278,
   kXResolution = 282,
   kYResolution = 283,
   kPlanarConfiguration = 284,
 };
 
-// The one strip of a file in the subset.
+// The pixels of a file in the subset: rows of rowBytes, rowsPerStrip of
+// them in each strip (the last strip may hold fewer), each strip where its
+// offset says.
 struct TTiffStrip {
   int depth = 0;  // 1, 8 or 24
   int width = 0;
   int height = 0;
   bool invert = false;  // BlackIsZero grey
-  size_t offset = 0;
+  std::vector<size_t> offsets;
+  int rowsPerStrip = 0;
   size_t rowBytes = 0;
   bool hasDpi = false;
   int dpi = 0;
+
+  const uint8_t* Row(std::span<const uint8_t> file, int y) const {
+    return file.data() + offsets[size_t(y / rowsPerStrip)] + size_t(y % rowsPerStrip) * rowBytes;
+  }
 };
 
 uint16_t Load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -55,21 +64,51 @@ bool Inside(std::span<const uint8_t> file, uint64_t offset, uint64_t bytes) {
   return offset <= file.size() && bytes <= file.size() - offset;
 }
 
+// The StripOffsets entry: its type and count, and its value field, which
+// holds the values themselves when they fit in its four bytes.
+struct TStripEntry {
+  uint16_t type = 0;
+  uint32_t count = 0;
+  uint8_t field[4] = {};
+};
+
+// The offsets of the first `strips` strips; false when the entry cannot
+// hold them or they lie past the file's end.
+bool ReadStripOffsets(std::span<const uint8_t> file, const TStripEntry& entry, size_t strips,
+                      std::vector<size_t>& offsets) {
+  if (entry.type != kShort && entry.type != kLong) return false;
+  if (entry.count < strips) return false;
+  const size_t size = entry.type == kShort ? 2 : 4;
+  const uint8_t* values = entry.field;
+  if (uint64_t(entry.count) * size > 4) {
+    const uint32_t at = LoadLE32(entry.field);
+    if (!Inside(file, at, uint64_t(entry.count) * size)) return false;
+    values = file.data() + at;
+  }
+  offsets.resize(strips);
+  for (size_t i = 0; i < strips; ++i)
+    offsets[i] = entry.type == kShort ? Load16(values + 2 * i) : LoadLE32(values + 4 * i);
+  return true;
+}
+
 bool ParseTiff(std::span<const uint8_t> file, TTiffStrip& strip) {
   const uint8_t* f = file.data();
-  if (file.size() < kDirectoryAt + 2 || f[0] != 'I' || f[1] != 'I' || Load16(f + 2) != 42 ||
-      LoadLE32(f + 4) != kDirectoryAt) {
-    return false;
-  }
-  const size_t count = Load16(f + kDirectoryAt);
-  if (!Inside(file, kDirectoryAt + 2, uint64_t(count) * 12)) return false;
+  if (file.size() < kHeaderBytes || f[0] != 'I' || f[1] != 'I' || Load16(f + 2) != 42) return false;
+  // The directory lies where the header says: right after it in our own
+  // files, after the pixels in most others'.
+  const uint32_t directory = LoadLE32(f + 4);
+  if (directory < kHeaderBytes || !Inside(file, directory, 2)) return false;
+  const size_t count = Load16(f + directory);
+  if (!Inside(file, uint64_t(directory) + 2, uint64_t(count) * 12)) return false;
 
-  uint64_t width = 0, height = 0;
+  // Without RowsPerStrip, one strip holds every row.
+  uint64_t width = 0, height = 0, rowsPerStrip = UINT32_MAX;
   uint32_t compression = 1, photometric = 0, samples = 0, bits = 0, fillOrder = 1, planar = 1;
   bool hasPhotometric = false, hasStrip = false;
+  TStripEntry stripEntry;
   std::vector<TPending> pending;
   for (size_t i = 0; i < count; ++i) {
-    const uint8_t* e = f + kDirectoryAt + 2 + 12 * i;
+    const uint8_t* e = f + directory + 2 + 12 * i;
     const uint16_t tag = Load16(e), type = Load16(e + 2);
     const uint32_t n = LoadLE32(e + 4), value = LoadLE32(e + 8);
     // A SHORT lies in the first two bytes of the value field.
@@ -99,13 +138,18 @@ bool ParseTiff(std::span<const uint8_t> file, TTiffStrip& strip) {
         fillOrder = value & 0xFFFF;
         break;
       case kStripOffsets:
-        // The value is the strip's offset only when there is one strip.
-        if (n != 1 || hasStrip) return false;
+        if (hasStrip) return false;
         hasStrip = true;
-        pending.push_back({TVisit::kStrip, scalar});
+        stripEntry.type = type;
+        stripEntry.count = n;
+        std::copy(e + 8, e + 12, stripEntry.field);
+        pending.push_back({TVisit::kStrip, 0});
         break;
       case kSamplesPerPixel:
         samples = value & 0xFFFF;
+        break;
+      case kRowsPerStrip:
+        rowsPerStrip = scalar;
         break;
       case kXResolution:
       case kYResolution:
@@ -143,7 +187,6 @@ bool ParseTiff(std::span<const uint8_t> file, TTiffStrip& strip) {
         // The depth known when the strip is met decodes it.
         if (depth != 1 && depth != 8 && depth != 24) return false;
         strip.depth = depth;
-        strip.offset = p.offset;
         break;
     }
   }
@@ -159,7 +202,22 @@ bool ParseTiff(std::span<const uint8_t> file, TTiffStrip& strip) {
   strip.height = int(height);
   strip.invert = strip.depth != 24 && photometric == 1;
   strip.rowBytes = strip.depth == 1 ? (size_t(width) + 7) / 8 : size_t(width) * (strip.depth / 8);
-  return Inside(file, strip.offset, uint64_t(strip.rowBytes) * height);
+  // One strip holds every row, whatever RowsPerStrip says; several divide
+  // them as it says.
+  strip.rowsPerStrip =
+      stripEntry.count == 1 || rowsPerStrip >= height ? int(height) : int(rowsPerStrip);
+  if (strip.rowsPerStrip < 1) return false;
+  const size_t strips =
+      (size_t(height) + size_t(strip.rowsPerStrip) - 1) / size_t(strip.rowsPerStrip);
+  if (!ReadStripOffsets(file, stripEntry, strips, strip.offsets)) return false;
+  for (size_t i = 0; i < strips; ++i) {
+    const uint64_t rows =
+        std::min<uint64_t>(uint64_t(strip.rowsPerStrip), height - i * strip.rowsPerStrip);
+    // Pixels never lie in the header.
+    if (strip.offsets[i] < kHeaderBytes || !Inside(file, strip.offsets[i], strip.rowBytes * rows))
+      return false;
+  }
+  return true;
 }
 
 // One strip row into a row of the target's own layout.
@@ -189,14 +247,13 @@ void ConvertRow(const TTiffStrip& strip, const uint8_t* src, uint8_t* dst) {
   }
 }
 
-// The strip's rows, converted through rowOf(y) (the destination) and then
+// The image's rows, converted through rowOf(y) (the destination) and then
 // handed to done(y).
 template <class RowOf, class Done>
 void ConvertStrip(const TTiffStrip& strip, std::span<const uint8_t> file,
                   TProgressCallback progress, RowOf rowOf, Done done) {
-  const uint8_t* src = file.data() + strip.offset;
-  for (int y = 0; y < strip.height; ++y, src += strip.rowBytes) {
-    ConvertRow(strip, src, rowOf(y));
+  for (int y = 0; y < strip.height; ++y) {
+    ConvertRow(strip, strip.Row(file, y), rowOf(y));
     done(y);
     ReportProgressRatio(progress, y, strip.height);
   }

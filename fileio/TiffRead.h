@@ -1,13 +1,14 @@
 #pragma once
 
-// Reading the TIFF subset that the program's own writer and simple scanners
-// produce: little-endian ("II"), the one directory at offset 8, a single
-// uncompressed strip of 1-bit or 8-bit grey (WhiteIsZero, or BlackIsZero
-// inverted) or 8-8-8 RGB, sides of at most 32760. Everything else (other
-// byte order, a directory elsewhere, compression, several strips, tiles,
-// 16-bit samples, palettes, alpha, a strip past the file's end) is refused
-// rather than shown with wrong pixels. The resolution is the later of the X
-// and Y resolutions taken as dots per inch.
+// Reading the uncompressed TIFFs that the program's own writer, simple
+// scanners and libtiff-based programs produce: little-endian ("II"), the
+// first directory where the header says, the pixels in one strip or in
+// several of RowsPerStrip rows each, 1-bit or 8-bit grey (WhiteIsZero, or
+// BlackIsZero inverted) or 8-8-8 RGB, sides of at most 32760. Everything
+// else (other byte order, compression, tiles, 16-bit samples, palettes,
+// alpha, separate planes, a strip past the file's end or inside its header)
+// is refused rather than shown with wrong pixels. The resolution is the
+// later of the X and Y resolutions taken as dots per inch.
 
 #include <cstdint>
 #include <span>

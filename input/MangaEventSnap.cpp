@@ -129,7 +129,8 @@ void CMangaEvent::ChoosePerspectiveGuide(double dx, double dy, double lastX, dou
   for (int32_t& index : align->guideSelection) index = -1;
 
   // The scene under the middle of the view, else the one whose rectangle
-  // centre lies nearest to it.
+  // centre lies nearest to it; hidden layers and objects offer none, as
+  // their guides are not on screen.
   double cx = 0, cy = 0;
   view_->GetViewCenter(cx, cy);
   CMangaVector* scene = nullptr;
@@ -137,11 +138,11 @@ void CMangaEvent::ChoosePerspectiveGuide(double dx, double dy, double lastX, dou
   double best = 999999.99;
   for (int32_t l = 0; l < engine.GetLayerCount() && best > 0; ++l) {
     const CMangaLayer* layer = engine.GetLayer(l);
-    if (layer == nullptr || layer->GetType() != kLayerVector) continue;
+    if (layer == nullptr || layer->GetType() != kLayerVector || !layer->IsVisible()) continue;
     const CVectorList& list = layer->GetVectorList();
     for (int32_t i = 0; i < list.GetCount(); ++i) {
       CMangaVector* object = list.GetItem(i);
-      if (object == nullptr || object->GetType() != 31) continue;
+      if (object == nullptr || object->GetType() != 31 || !object->IsVisible()) continue;
       const NRECT& r = object->GetRect();
       double d = 0;
       if (!(cx >= r.x && cx < double(r.x) + r.width && cy >= r.y && cy < double(r.y) + r.height))

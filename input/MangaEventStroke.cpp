@@ -83,9 +83,7 @@ bool CMangaEvent::IsBrushTool() const {
   return toolState_ && toolState_->kind == TToolState::kBrushKind && toolState_->brushTool == 0;
 }
 
-bool CMangaEvent::IsDotTool() const {
-  return toolState_ && toolState_->kind == TToolState::kBrushKind && toolState_->brushTool == 1;
-}
+bool CMangaEvent::IsDotTool() const { return toolState_ && toolState_->IsDotTool(); }
 
 double CMangaEvent::Zoom() const { return view_ ? view_->GetViewInfo().GetScale() : 1.0; }
 
@@ -98,7 +96,7 @@ bool CMangaEvent::UsesMouseSampling() const {
   if (control_->GetOptions().tabletMouse) return true;
   const CBrushInfo* brush = control_->GetStroke().GetBrush();
   if (brush == nullptr) return true;
-  if (brush->WidthAtPressure(1.0) > 100.0) return true;
+  if (control_->GetStrokeWidth(IsDotTool()) > 100.0) return true;
   if (brush->kind == kBrushBlur) return true;
   return largeStrokeArea_ && brush->kind == kBrushProgram;
 }
@@ -205,7 +203,6 @@ bool CMangaEvent::ChooseRendererKind(const TStrokePoint& sample) {
     }
     if (dot) {
       brush_.SetKind(kBrushDotPen);
-      if (brush) brush->width = options.dotSize;
       applied = true;
     }
     if (keyState_->OnlyZ()) {
@@ -247,9 +244,8 @@ bool CMangaEvent::CanPaintCurrentLayer() const {
 TBrushDrawParams CMangaEvent::MakeDrawParams() const {
   TBrushDrawParams params;
   InitBrushDrawParams(params);
-  const CBrushInfo* brush = control_->GetStroke().GetBrush();
   const TToolOptions& options = control_->GetOptions();
-  params.width = brush ? brush->WidthAtPressure(1.0) : 1.0;
+  params.width = control_->GetStrokeWidth(IsDotTool());
   params.colour = control_->GetForeColor();
   params.colour2 = control_->GetBackColor();
   params.antiAlias = options.brushAA;

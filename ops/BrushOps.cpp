@@ -361,7 +361,8 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
 
   const CBrushInfo* brush = stroke.GetBrush();
   if (!brush) return;
-  const double width = brush->WidthAtPressure(1.0);
+  const TToolState* tool = host->EditToolState();
+  const double width = control->GetStrokeWidth(tool && tool->IsDotTool());
   // The rect the stroke may cover, in layer pixels so that it meets the
   // same pixels as the stroke on a layer with an offset.
   NRECT restoreRect;
@@ -382,7 +383,6 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
   params.colour2 = control->GetBackColor();
   params.antiAlias = o.brushAA;
   params.noise = o.brushDither;
-  const TToolState* tool = host->EditToolState();
   if (tool && tool->IsEraserTool()) params.noise = o.eraseDither;
   if (tool && tool->IsStampTool()) params.noise = o.stampType == 2 ? 1 : 0;
 

@@ -5,8 +5,7 @@
 // moves and transforms, comic panel division and the filter frame
 // (ops/FilterFrame.h). Each takes
 // the document window's input controller and, where it has one, the document
-// window. Those not built yet change nothing, answer no refresh flags
-// (nothing found, for the queries) and record their calls (base/CallLog.h).
+// window.
 
 #include <cstdint>
 #include <string>
@@ -50,7 +49,5 @@ class IWindow;
 
 // Ends of the move, rotate and transform drags (ops/MoveOps.h,
 // ops/FreeTransform.h).
-// The source rectangle of the view's floating transform; empty.
-NRECT GetTransformSourceRect(const CMangaView* view);
 
 }  // namespace gesk

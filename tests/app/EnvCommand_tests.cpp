@@ -1,6 +1,5 @@
-#include "app/EnvCommand.h"
-
 #include <gtest/gtest.h>
+#include <QAction>
 
 #include "app/HeadlessMainWindow.h"
 #include "base/CallLog.h"
@@ -13,14 +12,15 @@ namespace {
 
 class EnvCommand : public HeadlessMainWindow {};
 
-// OK stores the names and the panels show them at once; the tool is chosen
-// again. Cancel changes nothing and refreshes nothing.
+// File > Environment settings: OK stores the names and the panels show them
+// at once; the tool is chosen again. Cancel changes nothing and refreshes
+// nothing.
 TEST_F(EnvCommand, OkRefreshesTheToolAndTheGroupNames) {
   ASSERT_NE(FormBrush, nullptr);
   StandInCalls().Clear();
   ScriptModal(
       "FormEnv", [](QDialog&) { FormEnv->EditBrush[1]->setText("Pens"); }, mrCancel);
-  EnvironmentCommand(*form);
+  form->FileEnvItemClick();
   EXPECT_EQ(StandInCalls().Count("TFormPalette::RefreshGroupNames"), 0u);
   EXPECT_EQ(StandInCalls().Count("TFormToolbar::SelectTool"), 0u);
   EXPECT_NE(FormBrush->ComboBoxBrush->itemText(1), "Pens");
@@ -30,7 +30,7 @@ TEST_F(EnvCommand, OkRefreshesTheToolAndTheGroupNames) {
     FormEnv->EditBrush[1]->setText("Pens");
     FormEnv->EditPalette[2]->setText("Skin");
   });
-  EnvironmentCommand(*form);
+  form->Item("FileEnvItem")->trigger();
   EXPECT_EQ(form->brushGroupNames[1], "Pens");
   EXPECT_EQ(form->paletteNames[2], "Skin");
   EXPECT_EQ(FormBrush->ComboBoxBrush->itemText(1), "Pens");

@@ -35,6 +35,7 @@
 #include "ui/panels/AlignWin.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/NaviWin.h"
+#include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 #include "view/qt/CanvasWidget.h"
 
@@ -259,6 +260,11 @@ TEST_F(MainMenu, WindowMenuListsTheFirstFiveDocuments) {
   form->WindowItemClick();
   EXPECT_TRUE(form->Item("MDIChildItem2")->isChecked());
   EXPECT_EQ(form->GetActiveChild(), form->MdiArea->subWindowList()[2]);
+  // A document's name is its path as the file system spells it.
+  auto* second = qobject_cast<TMDIChild*>(form->MdiArea->subWindowList()[1]);
+  second->GetEngine()->SetName("/home/作家/原稿 1.kvx");
+  form->WindowItemClick();
+  EXPECT_EQ(form->Item("MDIChildItem1")->text().toStdString(), "&2 /home/作家/原稿 1.kvx");
 }
 
 TEST_F(MainMenu, ViewKeysRepaintTheCanvasAsOftenAsTheirCommand) {
@@ -291,6 +297,42 @@ TEST_F(MainMenu, ViewKeysRepaintTheCanvasAsOftenAsTheirCommand) {
     ASSERT_FALSE(child->GetEvent()->NoKeyHeld());
     EXPECT_EQ(composites([&] { form->Item(key.item)->trigger(); }), key.repaints * one) << key.item;
     EXPECT_TRUE(child->GetEvent()->NoKeyHeld()) << key.item;
+  }
+}
+
+// The navigator's mirror and end buttons and its double click run the View
+// menu's commands on the active document's view, and the panel's buttons
+// follow.
+TEST_F(MainMenu, NavigatorMirrorsAndEndsTheViewTransform) {
+  TMDIChild* child = NewPage();
+  const CMangaViewInfo& info = child->GetView()->GetViewInfo();
+  ASSERT_NE(FormNavi, nullptr);
+  FormNavi->UpdateButtons();
+  EXPECT_FALSE(FormNavi->ToolButtonDefault->isEnabled());
+  QTest::mousePress(FormNavi->ToolButtonFlip, Qt::LeftButton);
+  EXPECT_TRUE(info.IsMirrored());
+  EXPECT_TRUE(FormNavi->ToolButtonDefault->isEnabled());
+  QTest::mouseRelease(FormNavi->ToolButtonFlip, Qt::LeftButton);
+  QTest::mousePress(FormNavi->ToolButtonFlip, Qt::LeftButton);
+  EXPECT_FALSE(info.IsMirrored());
+  QTest::mouseRelease(FormNavi->ToolButtonFlip, Qt::LeftButton);
+
+  // Turned and mirrored: the end button and the double click both end it.
+  for (int road = 0; road < 2; ++road) {
+    child->GetView()->SetRotation(child->Handle(), 0.5, true);
+    QTest::mousePress(FormNavi->ToolButtonFlip, Qt::LeftButton);
+    QTest::mouseRelease(FormNavi->ToolButtonFlip, Qt::LeftButton);
+    ASSERT_TRUE(info.IsMirrored());
+    ASSERT_NE(info.GetAngle(), 0.0);
+    if (road == 0) {
+      QTest::mousePress(FormNavi->ToolButtonDefault, Qt::LeftButton);
+      QTest::mouseRelease(FormNavi->ToolButtonDefault, Qt::LeftButton);
+    } else {
+      QTest::mouseDClick(FormNavi->Client, Qt::LeftButton);
+    }
+    EXPECT_FALSE(info.IsMirrored()) << road;
+    EXPECT_EQ(info.GetAngle(), 0.0) << road;
+    EXPECT_FALSE(FormNavi->ToolButtonDefault->isEnabled()) << road;
   }
 }
 

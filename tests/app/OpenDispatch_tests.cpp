@@ -26,6 +26,7 @@
 #include "fileio/LayeredDocument.h"
 #include "fileio/PackedDocument.h"
 #include "fileio/PngRead.h"
+#include "fileio/PsdRefusal.h"
 #include "image/Image32.h"
 #include "platform/MessageBoxHost.h"
 #include "support/TempDir.h"
@@ -177,6 +178,33 @@ TEST_F(OpenDispatch, ARefusedPsdIsNotRetriedAndFailuresSayOpenFailed) {
   EXPECT_EQ(Boxes()[1], Text(88) + "\n\n" + psd);
   EXPECT_EQ(Windows(), 0);
   EXPECT_TRUE(form->recentFiles.Count() == 0 && form->lastOpenFile.empty());
+}
+
+// A PSD the reader refuses for a reason it can name (ImageMagick's files
+// of each kind) says the reason after "Open failed" and the path; one it
+// refuses otherwise says only that.
+TEST_F(OpenDispatch, ARefusedPsdSaysWhy) {
+  OpenReaders().readPsd = DefaultOpenReaders().readPsd;
+  OpenReaders().isPsdGray = DefaultOpenReaders().isPsdGray;
+  const std::string corpus = "../fuzz/corpus/psd_document/";
+  const struct {
+    std::string path;
+    EPsdRefusal why;
+  } cases[] = {
+      {corpus + "magick-zip.psd", EPsdRefusal::kZip},
+      {corpus + "magick-16bit-rgba.psd", EPsdRefusal::kDeepChannels},
+      {corpus + "magick-cmyk.psd", EPsdRefusal::kCmyk},
+      {corpus + "magick-large.psd", EPsdRefusal::kLargeDocument},
+      {corpus + "cut-magick-layers-50.psd", EPsdRefusal::kNone},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(std::filesystem::exists(c.path)) << c.path;
+    EXPECT_FALSE(form->OpenFile(c.path, true)) << c.path;
+    const std::string why = SjisToUtf8(PsdRefusalText(c.why));
+    EXPECT_EQ(Boxes().back(), Text(88) + "\n\n" + c.path + (why.empty() ? "" : "\n\n" + why));
+    EXPECT_EQ(c.why == EPsdRefusal::kNone, why.empty()) << c.path;
+  }
+  EXPECT_EQ(Windows(), 0);
 }
 
 TEST_F(OpenDispatch, AReaderThatThrowsLeavesNoWindowAndNoLeak) {

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/Forms.h"
 #include "app/PrivateSettings.h"
 #include "base/CallLog.h"
+#include "base/CrtRandom.h"
 #include "base/FontList.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
@@ -65,6 +67,22 @@ TEST_F(MainWindow, FormCreateSetsTheMessageBoxCaption) {
   ShowMessageBox(&form, "text", 1, 0);
   ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
   EXPECT_EQ(headless.messageBox.Calls()[0].caption, "kelvor+");
+}
+
+// The random effects start from the clock: two starts of the program at
+// different times draw different sequences, whatever the generator held.
+TEST_F(MainWindow, StartingSeedsTheGeneratorFromTheClock) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  const auto firstDraws = [&](uint32_t now) {
+    headless.tick.Set(now);
+    CrtSrand(1);
+    TMainForm form(nullptr, Program());
+    std::vector<int> draws;
+    for (int i = 0; i < 4; ++i) draws.push_back(CrtRand());
+    return draws;
+  };
+  EXPECT_NE(firstDraws(1000), firstDraws(1250));
 }
 
 TEST_F(MainWindow, FontsAreListedWhenTheWindowIsMadeJapaneseFirst) {

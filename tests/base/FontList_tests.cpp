@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "base/TextConvert.h"
+
 namespace gesk {
 namespace {
 
@@ -44,6 +46,12 @@ TEST(CFontList, JapaneseFontsComeFirstOnceWithTheirCharacterSet) {
     }
   }
   EXPECT_LT(lastJapanese, firstOther);
+
+  // The face is listed under its Japanese family name too, which is how
+  // documents made on a Japanese desktop often name it.
+  const std::string japanese = Utf8ToSjis("IPAゴシック");
+  ASSERT_TRUE(list.Find(japanese, index));
+  EXPECT_EQ(list.CharSetOf(japanese), kShiftJisCharSet);
 
   ASSERT_TRUE(list.Enumerate(false));
   ASSERT_TRUE(list.Find("IPAGothic", index));  // it covers English too

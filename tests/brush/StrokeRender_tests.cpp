@@ -781,6 +781,38 @@ TEST(CMangaBrush, DotSquaresComeOutWholeInsideTheReportedRects) {
   }
 }
 
+// Each stroke starts the dot kinds' memory of stamped pixels afresh: a
+// stroke whose first segment lies off the image stamps its first square on
+// the image even where the stroke before it ended.
+TEST(CMangaBrush, DotStrokeStampsWhereTheStrokeBeforeEnded) {
+  for (int depth : {32, 8, 1}) {
+    SCOPED_TRACE(testing::Message() << "depth " << depth);
+    CBrushInfo brush = Preset(kBrushDotPen);
+    brush.pixelOption = 1;
+    CMangaBrush r;
+    r.SetKind(kBrushDotPen);
+    NRECT out;
+    Targets first;
+    first.Aim(r, depth);
+    CBrushStroke before = Line(brush, 20.5, 5.5, 0.5, 5.5, 2);
+    ASSERT_TRUE(r.RenderSegment(before, out, Params(1), 0, 1));
+    Targets second;
+    second.Aim(r, depth);
+    CBrushStroke stroke = Line(brush, -30.5, 5.5, -20.5, 5.5, 2);
+    TStrokePoint end = stroke.points.back();
+    end.x = 10.5;
+    stroke.points.push_back(end);
+    EXPECT_FALSE(r.RenderSegment(stroke, out, Params(1), 0, 1));
+    EXPECT_TRUE(r.RenderSegment(stroke, out, Params(1), 1, 2));
+    for (int x = 0; x <= 10; ++x) {
+      const bool inked = depth == 32  ? second.layer32.GetPixel(x, 5) == kBlack
+                         : depth == 8 ? second.layer8.GetPixel(x, 5) == 255
+                                      : second.layer1.GetPixel(x, 5) == 1;
+      EXPECT_TRUE(inked) << x;
+    }
+  }
+}
+
 // Callers skip comparing the layer with its copy where no tile of the
 // stroke masks or the stroke image lies, for the kinds said to paint only
 // through them. So for every such kind and depth, random strokes (live or

@@ -211,29 +211,37 @@ inline RefImage PngTo8(const RefPng& p) {
 
 inline constexpr int kTiffSideLimit = 32760;
 
-// The little-endian, directory-at-8, one-strip subset: 1 bit, 8-bit grey,
-// 8-8-8 RGB, uncompressed. `dpi` comes in as the caller's value and stays
-// when the file has no resolution. Anything outside the subset, a short read
-// or a strip past the file's end refuses the file.
+// The little-endian uncompressed subset: 1 bit, 8-bit grey, 8-8-8 RGB. The
+// first directory is where the header says, not inside the header. The
+// pixels lie in the strips StripOffsets (SHORT or LONG values, in the entry
+// when they fit in its four bytes, else at the offset it holds) gives: one
+// strip holds every row; with several, each holds RowsPerStrip rows (the
+// last one the rest; without the tag, one strip holds them all) and there
+// must be offsets for all of them. No strip starts inside the header. `dpi`
+// comes in as the caller's value and stays when the file has no resolution.
+// Anything outside the subset, a short read or a strip past the file's end
+// refuses the file.
 inline RefImage ReadTiff(const Bytes& f, int dpiIn) {
   RefImage img;
   img.dpi = dpiIn;
-  if (!Has(f, 0, 8) || f[0] != 'I' || f[1] != 'I' || Le16(f, 2) != 42 || Le32(f, 4) != 8)
-    return img;
-  if (!Has(f, 8, 2)) return img;
-  const uint32_t n = Le16(f, 8);
-  if (!Has(f, 10, uint64_t(n) * 12)) return img;
+  if (!Has(f, 0, 8) || f[0] != 'I' || f[1] != 'I' || Le16(f, 2) != 42) return img;
+  const uint32_t ifd = Le32(f, 4);
+  if (ifd < 8 || !Has(f, ifd, 2)) return img;
+  const uint32_t n = Le16(f, ifd);
+  if (!Has(f, uint64_t(ifd) + 2, uint64_t(n) * 12)) return img;
   uint32_t width = 0, height = 0, compression = 1, photometric = 0, samples = 0, bits = 0;
-  uint32_t fillOrder = 1, planar = 1;
+  uint32_t fillOrder = 1, planar = 1, rowsPerStrip = 0xFFFFFFFF;
   struct Visit {
     uint32_t offset;
-    int kind;  // 0 bits list, 1 X resolution, 2 Y resolution, 3 strip
+    int kind;  // 0 bits list, 1 X resolution, 2 Y resolution, 3 strips
   };
   std::vector<Visit> visits;
-  int strips = 0;
-  bool badStrip = false, hasPhotometric = false;
+  int stripTags = 0;
+  uint32_t stripType = 0, stripCount = 0;
+  size_t stripField = 0;
+  bool hasPhotometric = false;
   for (uint32_t i = 0; i < n; ++i) {
-    const size_t e = 10 + size_t(i) * 12;
+    const size_t e = size_t(ifd) + 2 + size_t(i) * 12;
     const uint32_t tag = Le16(f, e), type = Le16(f, e + 2), count = Le32(f, e + 4);
     const uint32_t value = Le32(f, e + 8);
     // A SHORT lies in the first two bytes of the value field.
@@ -262,13 +270,17 @@ inline RefImage ReadTiff(const Bytes& f, int dpiIn) {
         fillOrder = value & 0xFFFF;
         break;
       case 273:
-        // One strip only: with more, the value is the offset of a table.
-        if (count != 1) badStrip = true;
-        ++strips;
-        visits.push_back({scalar, 3});
+        ++stripTags;
+        stripType = type;
+        stripCount = count;
+        stripField = e + 8;
+        visits.push_back({0, 3});
         break;
       case 277:
         samples = value & 0xFFFF;
+        break;
+      case 278:
+        rowsPerStrip = scalar;
         break;
       case 282:
         visits.push_back({value, 1});
@@ -283,7 +295,7 @@ inline RefImage ReadTiff(const Bytes& f, int dpiIn) {
         break;
     }
   }
-  if (compression != 1 || badStrip || strips > 1) return img;
+  if (compression != 1 || stripTags != 1) return img;
   // Layouts whose bytes would be shown as the wrong pixels: bits in the
   // other order, planes apart, palettes and colour models other than grey
   // and RGB, RGB that says it has another number of samples.
@@ -310,13 +322,31 @@ inline RefImage ReadTiff(const Bytes& f, int dpiIn) {
       if (width == 0 || height == 0 || width > kTiffSideLimit || height > kTiffSideLimit)
         return img;
       const uint64_t rowBytes = depth == 1 ? (width + 7) / 8 : depth == 8 ? width : 3ull * width;
-      if (!Has(f, v.offset, rowBytes * height)) return img;
+      // Rows per strip and the strips' offsets.
+      const uint32_t rows = stripCount == 1 ? height : std::min(rowsPerStrip, height);
+      if (rows == 0) return img;
+      const uint32_t strips = (height + rows - 1) / rows;
+      if (stripType != 3 && stripType != 4) return img;
+      const uint64_t size = stripType == 3 ? 2 : 4;
+      if (stripCount < strips) return img;
+      size_t table = stripField;
+      if (uint64_t(stripCount) * size > 4) {
+        table = Le32(f, stripField);
+        if (!Has(f, table, uint64_t(stripCount) * size)) return img;
+      }
+      std::vector<uint64_t> offsets;
+      for (uint32_t k = 0; k < strips; ++k) {
+        const uint64_t at = size == 2 ? Le16(f, table + 2 * k) : Le32(f, table + 4 * k);
+        const uint32_t held = std::min(rows, height - k * rows);
+        if (at < 8 || !Has(f, at, rowBytes * held)) return img;
+        offsets.push_back(at);
+      }
       img.width = int(width);
       img.height = int(height);
       img.depth = depth == 24 ? 32 : depth;
       img.px.assign(size_t(width) * height, 0);
       for (uint32_t y = 0; y < height; ++y) {
-        const size_t row = v.offset + size_t(y) * rowBytes;
+        const size_t row = offsets[y / rows] + size_t(y % rows) * rowBytes;
         for (uint32_t x = 0; x < width; ++x) {
           uint32_t out;
           if (depth == 1) {

@@ -367,19 +367,41 @@ struct TiffLayout {
   bool xres = false, yres = false;
   uint32_t xnum = 300, xden = 1, ynum = 600, yden = 1;
   int compression = 1;
-  int stripCount = 1;
+  int rowsPerStrip = 0;  // 0: one strip of every row
+  int countDelta = 0;    // StripOffsets says this many more strips than there are
+  bool shortOffsets = false;
+  bool directoryLast = false;  // after the pixels, as libtiff writes it
   bool shuffleTags = false;
 };
 
 Bytes MakeTiff(Rng& rng, const TiffLayout& s) {
   const int entriesMax = 12;
   const uint32_t ifdSize = 2 + 12 * entriesMax + 4;
-  const uint32_t extra = 8 + ifdSize;  // bits list, then two rationals
-  const uint32_t bitsAt = extra, xAt = extra + 8, yAt = extra + 16, stripAt = extra + 24;
   const uint64_t rowBytes = s.depth == 1    ? (s.width + 7) / 8
                             : s.depth == 8  ? s.width
                             : s.depth == 24 ? 3ull * s.width
                                             : 2ull * s.width;
+  const int rows = s.rowsPerStrip == 0 ? s.height : s.rowsPerStrip;
+  const int strips = (s.height + rows - 1) / rows;
+  const uint32_t count = uint32_t(std::max(0, strips + s.countDelta));
+  const uint32_t size = s.shortOffsets ? 2 : 4;
+  // Header, directory unless it comes last, bits list, two rationals, the
+  // offsets when they do not fit in the entry, the strips in order.
+  const uint32_t extra = 8 + (s.directoryLast ? 0 : ifdSize);
+  const uint32_t bitsAt = extra, xAt = extra + 8, yAt = extra + 16, tableAt = extra + 24;
+  const uint32_t tableBytes = count * size > 4 ? count * size : 0;
+  const uint32_t pixelsAt = tableAt + tableBytes;
+  const uint64_t pixelBytes = rowBytes * s.height;
+  std::vector<uint32_t> offsets;
+  for (uint32_t k = 0; k < count; ++k)
+    offsets.push_back(
+        uint32_t(pixelsAt + std::min<uint64_t>(k, uint32_t(strips - 1)) * rows * rowBytes));
+  uint32_t stripValue = tableAt;
+  if (tableBytes == 0) {
+    stripValue = 0;
+    for (uint32_t k = 0; k < count; ++k)
+      stripValue |= (offsets[k] & (size == 2 ? 0xFFFFu : ~0u)) << (16 * k);
+  }
   struct Entry {
     uint32_t tag, type, count, value;
   };
@@ -392,28 +414,31 @@ Bytes MakeTiff(Rng& rng, const TiffLayout& s) {
     entries.push_back({258, 3, 1, uint32_t(s.depth)});
   entries.push_back({259, 3, 1, uint32_t(s.compression)});
   if (s.photometric >= 0) entries.push_back({262, 3, 1, uint32_t(s.photometric)});
-  entries.push_back({273, 4, uint32_t(s.stripCount), stripAt});
+  entries.push_back({273, s.shortOffsets ? 3u : 4u, count, stripValue});
   if (s.samplesTag) entries.push_back({277, 3, 1, s.depth == 24 ? 3u : 1u});
-  entries.push_back({278, 4, 1, uint32_t(s.height)});
-  entries.push_back({279, 4, 1, uint32_t(rowBytes * s.height)});
+  entries.push_back({278, 4, 1, uint32_t(rows)});
+  entries.push_back({279, 4, 1, uint32_t(rowBytes * rows)});
   if (s.xres) entries.push_back({282, 5, 1, xAt});
   if (s.yres) entries.push_back({283, 5, 1, yAt});
   entries.push_back({296, 3, 1, 2});
   if (s.shuffleTags) std::shuffle(entries.begin(), entries.end(), rng);
+  const auto directory = [&](Bytes& out) {
+    Put16(out, uint32_t(entries.size()));
+    for (const Entry& e : entries) {
+      Put16(out, e.tag);
+      Put16(out, e.type);
+      Put32(out, e.count);
+      Put32(out, e.value);
+    }
+    for (size_t i = entries.size(); i < size_t(entriesMax); ++i) {
+      for (int k = 0; k < 12; ++k) Put8(out, 0);
+    }
+    Put32(out, 0);
+  };
   Bytes out = {'I', 'I'};
   Put16(out, 42);
-  Put32(out, 8);
-  Put16(out, uint32_t(entries.size()));
-  for (const Entry& e : entries) {
-    Put16(out, e.tag);
-    Put16(out, e.type);
-    Put32(out, e.count);
-    Put32(out, e.value);
-  }
-  for (size_t i = entries.size(); i < size_t(entriesMax); ++i) {
-    for (int k = 0; k < 12; ++k) Put8(out, 0);
-  }
-  Put32(out, 0);
+  Put32(out, s.directoryLast ? uint32_t(pixelsAt + pixelBytes) : 8u);
+  if (!s.directoryLast) directory(out);
   Put16(out, 8);
   Put16(out, 8);
   Put16(out, 8);
@@ -422,7 +447,16 @@ Bytes MakeTiff(Rng& rng, const TiffLayout& s) {
   Put32(out, s.xden);
   Put32(out, s.ynum);
   Put32(out, s.yden);
-  for (uint64_t i = 0; i < rowBytes * s.height; ++i) Put8(out, uint32_t(Pick(rng, 0, 255)));
+  if (tableBytes != 0) {
+    for (uint32_t v : offsets) {
+      if (size == 2)
+        Put16(out, v & 0xFFFF);
+      else
+        Put32(out, v);
+    }
+  }
+  for (uint64_t i = 0; i < pixelBytes; ++i) Put8(out, uint32_t(Pick(rng, 0, 255)));
+  if (s.directoryLast) directory(out);
   return out;
 }
 
@@ -442,7 +476,10 @@ TiffLayout RandomTiffLayout(Rng& rng) {
   s.ynum = uint32_t(Pick(rng, 0, 1200));
   s.yden = uint32_t(Pick(rng, 0, 3));
   s.compression = Coin(rng, 92) ? 1 : 5;
-  s.stripCount = Coin(rng, 92) ? 1 : 2;
+  s.rowsPerStrip = Coin(rng, 50) ? 0 : Pick(rng, 1, s.height);
+  s.countDelta = Coin(rng, 92) ? 0 : Coin(rng) ? -1 : 1;
+  s.shortOffsets = Coin(rng, 20);
+  s.directoryLast = Coin(rng, 50);
   s.shuffleTags = Coin(rng, 15);
   return s;
 }

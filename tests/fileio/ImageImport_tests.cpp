@@ -30,7 +30,7 @@ TEST(LoadImageFile, ChoosesTheReaderByTheExtension) {
       {"png/magick-rgb8.png", ".gif", false, 600},
       {"jpeg/magick-colour.jpg", ".png", false, 600},  // the signature decides
       {"bmp/magick-24.bmp", ".jpg", false, 600},
-      {"tiff/magick-rgb.tif", ".tif", false, 600},  // ImageMagick's layout
+      {"tiff/magick-rgb.tif", ".tif", true, 600},  // ImageMagick's layout
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " as " + c.extension);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <span>
 #include <string>
 
 #include "document/MangaEngine.h"
 #include "fileio/FileTools.h"
 #include "fileio/PsdComposite.h"
+#include "fileio/PsdRefusal.h"
 #include "fileio/PsdTools.h"
 #include "fileio/PsdWrite.h"
 #include "support/DocumentFixture.h"
@@ -353,20 +357,98 @@ namespace gesk {
 namespace {
 
 // The fuzz corpus holds our files, ImageMagick's and files cut short: the
-// whole 8-bit ones open, ImageMagick's 16-bit ones and its ZIP layers do not
-// (its ZIP file's composite is packed, and reads), and the cut ones do not.
-TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutDeepOrZip) {
+// whole 8-bit RGB, grey, indexed and bitmap ones open; ImageMagick's 16-bit,
+// CMYK and large-document ones do not, nor its ZIP layers (its ZIP file's
+// composite is packed, and reads), and each of those is refused for its
+// reason; the cut ones do not open.
+TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutOrRefusedForTheirReason) {
+  const std::map<std::string, EPsdRefusal> refused = {
+      {"magick-16bit-bilevel.psd", EPsdRefusal::kDeepChannels},
+      {"magick-16bit-rgba.psd", EPsdRefusal::kDeepChannels},
+      {"magick-cmyk.psd", EPsdRefusal::kCmyk},
+      {"magick-large.psd", EPsdRefusal::kLargeDocument},
+      {"magick-zip.psd", EPsdRefusal::kZip},
+  };
   for (const char* prefix : {"ours-", "magick-", "cut-"}) {
     for (const std::string& path : CorpusFiles("psd_document", prefix)) {
       const std::string name = NameOf(path);
       SCOPED_TRACE(name);
-      const bool whole = std::string(prefix) != "cut-" && name.find("16bit") == std::string::npos;
+      const auto found = refused.find(name);
+      const EPsdRefusal why = found == refused.end() ? EPsdRefusal::kNone : found->second;
+      const bool cut = std::string(prefix) == "cut-";
       Doc d;
-      EXPECT_EQ(Read(path, d.engine), whole && name != "magick-zip.psd");
+      EXPECT_EQ(Read(path, d.engine), !cut && why == EPsdRefusal::kNone);
       CImage32 composite;
-      EXPECT_EQ(ReadPsdComposite(path, composite), whole);
+      EXPECT_EQ(ReadPsdComposite(path, composite),
+                !cut && (why == EPsdRefusal::kNone || why == EPsdRefusal::kZip));
+      if (!cut) EXPECT_EQ(ProbePsdRefusal(path), why);
     }
   }
+  for (const auto& [name, why] : refused) {
+    EXPECT_TRUE(std::filesystem::exists("../fuzz/corpus/psd_document/" + name)) << name;
+  }
+}
+
+// The reason is found from the file's fields, whatever else it holds: the
+// header's version, depth and mode, and the compression of any layer
+// channel or of the composite; files that are no PSD, or cut inside the
+// layer records, give no reason.
+TEST(ProbePsdRefusal, ReadsTheReasonFromTheFields) {
+  TempDir dir;
+  Doc d;
+  d.engine.NewCanvas(8, 6, kLayer32);
+  InsertLayer(d.engine, kLayer32);
+  InsertLayer(d.engine, kLayer8);
+  const std::string path = dir / "x.psd";
+  ASSERT_TRUE(Write(d.engine, path));
+  const Bytes good = FileBytes(path);
+  const TLayout l = Layout(good);
+  const auto with = [&](size_t at, uint16_t value) {
+    Bytes b = good;
+    b[at] = uint8_t(value >> 8);
+    b[at + 1] = uint8_t(value);
+    return b;
+  };
+  // The compression field of the last layer's last channel.
+  size_t last = l.channelDataAt;
+  for (const TRecord& r : l.records)
+    for (uint32_t n : r.lengths) last += n;
+  last -= l.records.back().lengths.back();
+  const struct {
+    const char* name;
+    Bytes file;
+    EPsdRefusal why;
+  } cases[] = {
+      {"ours", good, EPsdRefusal::kNone},
+      {"version 2", with(4, 2), EPsdRefusal::kLargeDocument},
+      {"version 3", with(4, 3), EPsdRefusal::kNone},
+      {"16 bits", with(22, 16), EPsdRefusal::kDeepChannels},
+      {"32 bits", with(22, 32), EPsdRefusal::kDeepChannels},
+      {"CMYK", with(24, 4), EPsdRefusal::kCmyk},
+      {"Lab", with(24, 9), EPsdRefusal::kNone},
+      {"first channel ZIP", with(l.channelDataAt, 2), EPsdRefusal::kZip},
+      {"last channel ZIP with prediction", with(last, 3), EPsdRefusal::kZip},
+      {"composite ZIP", with(l.imageAt, 2), EPsdRefusal::kZip},
+      {"composite compression 4", with(l.imageAt, 4), EPsdRefusal::kNone},
+      {"no signature",
+       [&] {
+         Bytes b = good;
+         b[0] = 'X';
+         return b;
+       }(),
+       EPsdRefusal::kNone},
+      {"header only", Bytes(good.begin(), good.begin() + 26), EPsdRefusal::kNone},
+      {"cut in the records", Bytes(good.begin(), good.begin() + l.channelDataAt - 3),
+       EPsdRefusal::kNone},
+      {"empty", Bytes(), EPsdRefusal::kNone},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProbePsdRefusal(std::span<const uint8_t>(c.file)), c.why) << c.name;
+    TempDir::Write(dir / "c.psd", std::string(c.file.begin(), c.file.end()));
+    EXPECT_EQ(ProbePsdRefusal(dir / "c.psd"), c.why) << c.name;
+  }
+  EXPECT_EQ(ProbePsdRefusal(dir / "missing.psd"), EPsdRefusal::kNone);
+  EXPECT_EQ(PsdRefusalText(EPsdRefusal::kNone), "");
 }
 
 }  // namespace

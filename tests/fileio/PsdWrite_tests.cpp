@@ -199,6 +199,8 @@ Bytes ChannelBytes(const Bytes& b, const TLayout& l, size_t layer, int channel) 
   return out;
 }
 
+// The 8-bit layer's channels, and the merged image with them, take the
+// black-or-white and the density options.
 TEST(WritePsdDocument, EightBitLayersFollowTheColourAndHalftoneOptions) {
   TempDir dir;
   Doc d;
@@ -238,6 +240,17 @@ TEST(WritePsdDocument, EightBitLayersFollowTheColourAndHalftoneOptions) {
     }
     if (c.screen) {
       EXPECT_NE(alpha[128 + 1], 100);  // the screen, not the densities
+    }
+    // The merged image shows the layer as it is written, so that a reader
+    // of either sees the same picture.
+    CImage32 merged;
+    ASSERT_TRUE(ReadPsdComposite(path, merged));
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const uint32_t p = merged.GetPixel(x, y);
+        ASSERT_EQ(p >> 24, alpha[size_t(y * 128 + x)]) << x << "," << y;
+        if (p >> 24 != 0) ASSERT_EQ(p >> 16 & 0xFF, c.red) << x << "," << y;
+      }
     }
   }
 }

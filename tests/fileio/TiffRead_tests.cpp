@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,13 +117,49 @@ TEST(ReadTiffTiles, BlackIsZeroGivesTheSameInk) {
   }
 }
 
+// ImageMagick's uncompressed files, whose directory follows the pixels, in
+// one strip and in strips of a few rows (the last one shorter), at every
+// depth: each opens at its depth as ImageMagick decodes it, and the strips
+// give the same picture as the single strip.
+TEST(ReadTiffImage, ImageMagickFilesInOneOrSeveralStrips) {
+  ASSERT_TOOL("convert");
+  const struct {
+    const char* name;
+    int depth;
+  } files[] = {{"magick-rgb", 24},        {"magick-rgb-strips", 24}, {"magick-grey", 8},
+               {"magick-grey-strips", 8}, {"magick-bilevel", 1},     {"magick-bilevel-strips", 1}};
+  std::map<std::string, std::vector<uint32_t>> read;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string path = std::string("../fuzz/corpus/tiff/") + f.name + ".tif";
+    CImageTile32 tiles32;
+    CImageTile8 tiles8;
+    CImageTile1 tiles1;
+    int dpi = 600, depth = 0;
+    ASSERT_TRUE(ReadTiffTiles(&tiles32, &tiles8, &tiles1, dpi, depth, path, nullptr));
+    EXPECT_EQ(depth, f.depth);
+    CImage32 image;
+    ASSERT_TRUE(LoadImageFile(image, path, ".tif", dpi));
+    EXPECT_EQ(image.Width(), 35);
+    EXPECT_EQ(image.Height(), 23);
+    read[f.name] = PixelsOf(image);
+    EXPECT_EQ(read[f.name], MagickDecoded(path));
+    KeepReadForReview(path, image);
+  }
+  for (const char* name : {"magick-rgb", "magick-grey", "magick-bilevel"})
+    EXPECT_EQ(read[std::string(name) + "-strips"], read[name]) << name;
+}
+
 // Subset files laid out by hand: grey and 1-bit BlackIsZero come in as
-// ImageMagick decodes them; RGB whose BitsPerSample lists 8, 8, 8 opens
-// without SamplesPerPixel (which ImageMagick takes as 1, a grey image three
-// times as wide), and the later of its resolutions, 300/1 then 600/1, wins.
+// ImageMagick decodes them, and so does grey in two strips whose offsets
+// are two SHORTs in the entry and whose second strip is stored first; RGB
+// whose BitsPerSample lists 8, 8, 8 opens without SamplesPerPixel (which
+// ImageMagick takes as 1, a grey image three times as wide), and the later
+// of its resolutions, 300/1 then 600/1, wins.
 TEST(ReadTiffImage, HandMadeSubsetFiles) {
   ASSERT_TOOL("convert");
-  for (const char* name : {"hand-grey-blackiszero.tif", "hand-1bit-blackiszero.tif"}) {
+  for (const char* name :
+       {"hand-grey-blackiszero.tif", "hand-1bit-blackiszero.tif", "hand-grey-short-strips.tif"}) {
     const std::string path = std::string("../fuzz/corpus/tiff/") + name;
     CImage32 image;
     int dpi = 0;
@@ -148,7 +185,9 @@ TEST(ReadTiffImage, HandMadeSubsetFiles) {
 
 // Everything outside the subset is refused by both readers and by the
 // general import, leaves the images and the resolution as they were, and
-// the open ends in the "Open failed" message with the path.
+// the open ends in the "Open failed" message with the path: damaged files,
+// and ImageMagick's compressed, big-endian, tiled, 16-bit, palette and
+// alpha ones.
 TEST(ReadTiffTiles, RefusesWhatIsOutsideTheSubset) {
   TempDir dir;
   const TOwnFiles own(dir);
@@ -162,32 +201,50 @@ TEST(ReadTiffTiles, RefusesWhatIsOutsideTheSubset) {
     b[at] = value;
     return b;
   };
+  auto directoryAt = [&](uint32_t offset) {
+    Bytes b = own.greyFile;
+    StoreLE32(b.data() + 4, offset);
+    return b;
+  };
+  // Two strips of 3 and 2 rows, offsets as SHORTs in the entry, RowsPerStrip
+  // its last entry's value.
+  const Bytes strips = TempDir::ReadBytes("../fuzz/corpus/tiff/hand-grey-short-strips.tif");
+  auto rowsPerStrip = [&](uint16_t rows) {
+    Bytes b = strips;
+    const size_t count = Le16(b, 8);
+    for (size_t i = 0; i < count; ++i)
+      if (Le16(b, 10 + 12 * i) == 278) StoreLE32(b.data() + 10 + 12 * i + 8, rows);
+    return b;
+  };
+  auto cutStrips = [&](size_t bytes) { return Bytes(strips.begin(), strips.end() - long(bytes)); };
+  // StripOffsets retagged as TileOffsets; the 1-bit file given a FillOrder.
+  Bytes tiled = own.greyFile;
+  StoreLE32(EntryValue(tiled, 273) - 8, 324 | 4 << 16);
+  Bytes fill = own.inkFile;
+  StoreLE32(EntryValue(fill, 296) - 8, 266 | 3 << 16);
+  StoreLE32(EntryValue(fill, 266), 2);
   struct Case {
     std::string name;
     Bytes file;
   };
   std::vector<Case> cases = {
       {"big-endian", header(0, 'M')},
-      {"directory not at 8", header(4, 10)},
-      {"TileOffsets instead of strips", own.greyFile},
-      {"FillOrder 2", own.inkFile},
+      {"directory inside the header", directoryAt(4)},
+      {"directory at the file's end", directoryAt(uint32_t(own.greyFile.size()))},
+      {"directory cut short", directoryAt(uint32_t(own.greyFile.size() - 20))},
+      {"RowsPerStrip 0 with two strips", rowsPerStrip(0)},
+      {"three strips of 2 rows, two offsets", rowsPerStrip(2)},
+      {"a strip cut short", cutStrips(1)},
+      {"TileOffsets instead of strips", tiled},
+      {"FillOrder 2", fill},
       {"RGB as YCbCr", patched(own.colourFile, 262, 6)},
       {"too wide", patched(own.inkFile, 256, 32761)},
       {"too high", patched(own.greyFile, 257, 40000)},
       {"strip offset past the end", patched(own.greyFile, 273, 0xFFFFFFF0u)},
       {"resolution past the end", patched(own.greyFile, 282, uint32_t(own.greyFile.size()))},
   };
-  // Retag StripOffsets as TileOffsets; give the 1-bit file a FillOrder.
-  Bytes& tiled = cases[2].file;
-  StoreLE32(EntryValue(tiled, 273) - 8, 324 | 4 << 16);
-  Bytes& fill = cases[3].file;
-  StoreLE32(EntryValue(fill, 296) - 8, 266 | 3 << 16);
-  StoreLE32(EntryValue(fill, 266), 2);
-  for (const char* prefix : {"magick-", "bad-"}) {
-    for (const std::string& path : CorpusFiles("tiff", prefix)) {
-      cases.push_back({NameOf(path), TempDir::ReadBytes(path)});
-    }
-  }
+  for (const std::string& path : CorpusFiles("tiff", "bad-"))
+    cases.push_back({NameOf(path), TempDir::ReadBytes(path)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CImageTile32 tiles32;

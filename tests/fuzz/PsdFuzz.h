@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "fileio/JpegRead.h"
 #include "fileio/PsdComposite.h"
 #include "fileio/PsdRead.h"
+#include "fileio/PsdRefusal.h"
 #include "fuzz/FuzzImage.h"
 
 // Fuzz inputs for the PSD readers: the bytes are read as a PSD file. A page
@@ -28,6 +30,9 @@ inline bool FuzzPsdSmallEnough(const uint8_t* data, size_t size) {
 }
 
 inline void FuzzPsdDocument(const uint8_t* data, size_t size) {
+  // The reason for a refusal is read from any file, however large it claims
+  // to be.
+  gesk::ProbePsdRefusal(std::span<const uint8_t>(data, size));
   if (!FuzzPsdSmallEnough(data, size)) return;
   gesk::CMangaSystem system;
   gesk::CMangaEngine engine(nullptr, &system);

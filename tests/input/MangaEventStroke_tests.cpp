@@ -383,7 +383,7 @@ TEST_F(Strokes, OneBitLayerStrokeUndoesExactly) {
 // the line. Squares of 24 pixels reach well past the margin the stroke's
 // rect keeps around the line, here into the next row of tiles: they must
 // come out whole on every depth and one undo must give back every pixel
-// under them.
+// under them. The brush keeps its own width for the brush tool.
 TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
   constexpr int kSide = 24, kLineY = 110;
   tools.brushTool = 1;
@@ -421,6 +421,7 @@ TEST_F(Strokes, DotToolSquaresComeOutWholeAndUndoExactly) {
       PenStroke(Line(40, kLineY, 160, kLineY, 12));
       if (erase) ev.KeyUp(&wnd, 'Z');
       EXPECT_EQ(ev.GetBrush().GetKind(), erase ? kBrushDotErase : kBrushDotPen);
+      EXPECT_EQ(control.GetCurrentBrush()->width, 6);
       const auto after = pixels();
       // Every column the line crosses has its whole square below it.
       for (int x = 40 + kSide; x <= 160; ++x)

@@ -72,17 +72,18 @@ struct RefChoice {
 // The scene object for the view's middle m, then its guide for a stroke
 // heading along unit d and ending at last. Guides are in the scene's own
 // picture, which starts at its rectangle's corner (zoom 1, no scroll).
+// Scenes on hidden layers, and hidden scenes, show no guides to snap to.
 RefChoice RefChoose(CMangaEngine& engine, V2 m, V2 d, V2 last) {
   RefChoice c;
   double best = 999999.99;
   CMangaVector* chosen = nullptr;
   for (int l = 0; l < engine.GetLayerCount(); ++l) {
     CMangaLayer* layer = engine.GetLayer(l);
-    if (layer->GetType() != kLayerVector) continue;
+    if (layer->GetType() != kLayerVector || layer->GetProperties().visible == 0) continue;
     CVectorList& list = layer->GetVectorList();
     for (int i = 0; i < list.GetCount(); ++i) {
       CMangaVector* v = list.GetItem(i);
-      if (v->GetProp().kind != 31) continue;
+      if (v->GetProp().kind != 31 || v->GetProp().visible == 0) continue;
       const NRECT& r = v->GetRect();
       double dist;
       if (m.x >= r.x && m.x < r.x + r.width && m.y >= r.y && m.y < r.y + r.height)
@@ -219,7 +220,8 @@ TEST_F(PerspectiveRef, SnappedPositionsMatchForEachKindOfGuide) {
 }
 
 TEST_F(PerspectiveRef, GuideChoiceMatchesAcrossLayersAndScenes) {
-  // A second vector layer; both hold scenes among other objects.
+  // A second vector layer; both hold scenes among other objects, and now
+  // and then a layer or a scene is hidden.
   CMangaLayer& more = AddCanvasLayer(doc.engine, kLayerVector);
   doc.engine.SetCurrentLayer(0);
   refrandom::Rng rng(6109);
@@ -242,6 +244,13 @@ TEST_F(PerspectiveRef, GuideChoiceMatchesAcrossLayersAndScenes) {
           AddScene(*layer, r);
         }
       }
+    }
+    // Hidden before the view draws, as the user hides them: the view then
+    // leaves them out, their guides with them.
+    for (CMangaLayer* layer : {&Vectors(), &more}) {
+      layer->GetProperties().visible = rng.Chance(0.2) ? 0 : 1;
+      for (int k = 0; k < layer->GetVectorList().GetCount(); ++k)
+        layer->GetVectorList().GetItem(k)->GetProp().visible = rng.Chance(0.25) ? 0 : 1;
     }
     Render();
     for (CMangaLayer* layer : {&Vectors(), &more})

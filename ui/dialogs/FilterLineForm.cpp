@@ -125,7 +125,8 @@ void TFormFilterLines::AddWaveControls() {
   UpDownWaveNum->setObjectName("UpDownWaveNum");
   UpDownWaveNum->setRange(0, 1024);
   grid_->addWidget(UpDownWaveNum, row, 1, Qt::AlignLeft);
-  QObject::connect(UpDownWaveNum, &QSpinBox::valueChanged, this, [this] { NoteWaveChange(); });
+  QObject::connect(UpDownWaveNum, &QSpinBox::valueChanged, this,
+                   [this] { UpDownWaveNumChanging(); });
   const auto caption = [this](const char* name, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), this);
     label->setObjectName(name);
@@ -290,7 +291,7 @@ void TFormFilterLines::TrackBarLenChange() {
   lastChangeTick_ = GetTickMs();
 }
 
-void TFormFilterLines::NoteWaveChange() {
+void TFormFilterLines::UpDownWaveNumChanging() {
   if (!resetting_) lastChangeTick_ = GetTickMs();
 }
 

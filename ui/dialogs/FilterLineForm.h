@@ -59,8 +59,9 @@ class TFormFilterLines : public QDialog {
   void TimerTimer();
   // The OnChange of the track bars (unless resetting).
   void TrackBarLenChange();
-  // The wave count's up-down and edit: only the change tick.
-  void NoteWaveChange();
+  // The wave count's arrows and typing in its edit: only the change tick,
+  // so the timer previews once the count rests.
+  void UpDownWaveNumChanging();
 
   uint32_t Seed() const { return seed_; }
   uint32_t LastFullPreviewMs() const { return lastFullMs_; }

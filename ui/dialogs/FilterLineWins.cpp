@@ -1,7 +1,9 @@
 #include "ui/dialogs/FilterLineWins.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include <algorithm>
@@ -185,6 +187,9 @@ TFormFilterRyusen::TFormFilterRyusen() : TFormFilterLines("FormFilterRyusen", "�
   ComboBoxRad->setEditText("90");
   SideColumn()->addWidget(ComboBoxRad);
   QObject::connect(ComboBoxRad, &QComboBox::activated, this, [this] { ComboBoxRadSelect(); });
+  // Keys reach the box or, when it has the focus itself, its edit.
+  ComboBoxRad->installEventFilter(this);
+  ComboBoxRad->lineEdit()->installEventFilter(this);
   ComboBoxType = new QComboBox(this);
   ComboBoxType->setObjectName("ComboBoxType");
   ComboBoxType->addItem(QString::fromUtf8("デフォルト設定"));
@@ -271,6 +276,13 @@ void TFormFilterRyusen::CheckBoxNukiClick() {
 void TFormFilterRyusen::ComboBoxRadSelect() {
   CheckBoxNukiClick();
   DrawArrow();
+}
+
+bool TFormFilterRyusen::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == ComboBoxRad || watched == ComboBoxRad->lineEdit()) &&
+      event->type() == QEvent::KeyRelease)
+    ComboBoxRadKeyUp();
+  return TFormFilterLines::eventFilter(watched, event);
 }
 
 void TFormFilterRyusen::CheckBoxHalftoneMouseUp() {

@@ -73,7 +73,9 @@ class TFormFilterRyusen : public TFormFilterLines {
   // Applies the preset selected in ComboBoxType (also ComboBoxTypeSelect).
   void ButtonResetClick() override;
   void CheckBoxNukiClick();
+  // A choice from the angle box's list, or a key let go in its edit.
   void ComboBoxRadSelect();
+  void ComboBoxRadKeyUp() { ComboBoxRadSelect(); }
   void CheckBoxHalftoneMouseUp();
   void TakeAngleSnapshot();
   // The arrow of the direction over the checkerboard, shown in the paint
@@ -95,6 +97,7 @@ class TFormFilterRyusen : public TFormFilterLines {
   void EnableForLayer(int32_t kind) override;
   bool ApplyLines() override;
   void OnOpening() override { DrawArrow(); }
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int snapshotAngle_ = 90;

@@ -415,7 +415,7 @@ void TFormNew::DrawPreview() {
 
   if (PageControl->currentWidget() == TabSheetTemplate) {
     preview2.Fill(0xFF707070);
-    if (ListBoxTemplate->currentRow() >= 0)
+    if (ListBoxTemplate->currentRow() >= 0 && hasThumbnail)
       preview2.CopyImage((preview2.Width() - thumbnail.Width()) / 2,
                          (preview2.Height() - thumbnail.Height()) / 2, thumbnail);
     PaintBoxPreview2->update();
@@ -502,12 +502,17 @@ std::string TFormNew::GetTemplatePath() const {
 
 void TFormNew::ListBoxTemplateClick() {
   const std::string path = GetTemplatePath();
+  hasThumbnail = false;
   if (!path.empty() && LowerExtension(path) == ".kvp") {
     CImage32 stored;
     int32_t width = 1, height = 1;
-    if (ReadPackedDocumentThumbnail(stored, path, width, height) && stored.Width() > 0) {
-      templateWidth = width;
-      templateHeight = height;
+    // A template whose thumbnail cannot be read shows none, and the size
+    // its document gives as far as that was read, never the template
+    // chosen before.
+    hasThumbnail = ReadPackedDocumentThumbnail(stored, path, width, height) && stored.Width() > 0;
+    templateWidth = width;
+    templateHeight = height;
+    if (hasThumbnail) {
       NRECT fit;
       FitAspectRect(preview2.Width(), preview2.Height(), stored.Width(), stored.Height(), fit);
       thumbnail.Resize(std::max(1, fit.width), std::max(1, fit.height));

@@ -86,6 +86,8 @@ class TFormNew : public TDialogForm {
   CUnitSizeEdit sizes;
   // The chosen template's canvas size.
   int32_t templateWidth = 1, templateHeight = 1;
+  // Whether thumbnail holds the chosen template's picture.
+  bool hasThumbnail = false;
   CImage32 swatch, preview, preview2, thumbnail;
 
  private:

@@ -6,10 +6,12 @@
 #include <QLayout>
 #include <QPainter>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -97,11 +99,11 @@ TFormObjectText::TFormObjectText()
   Memo = new QPlainTextEdit(this);
   Memo->setObjectName("Memo");
   layout()->addWidget(Memo);
-  AddLabel("LabelFont", "フォント名");
+  QLabel* labelFont = AddLabel("LabelFont", "フォント名");
   ComboBoxFont = AddComboBox("ComboBoxFont", {}, -1);
+  UpDownFont = new CUpDown(this, "UpDownFont", 1, 10000, 5000);
   SpeedButton = new QPushButton(">>", this);
   SpeedButton->setObjectName("SpeedButton");
-  layout()->addWidget(SpeedButton);
   PopupMenu = new QMenu(this);
   PopupMenu->setObjectName("PopupMenu");
   for (int i = 0; i < 10; ++i) {
@@ -115,51 +117,85 @@ TFormObjectText::TFormObjectText()
       ComboBoxFontSelect();
     });
   }
-  AddLabel("LabelSize", "サイズ");
+  QLabel* labelSize = AddLabel("LabelSize", "サイズ");
   ComboBoxSize = Numbers(
       AddComboBox("ComboBoxSize", {}, -1),
       {"3", "6", "8", "9", "10", "11", "12", "14", "18", "24", "30", "36", "48", "60", "72"}, "10");
-  AddLabel("LabelUnit", "単位");
+  // The size and spacing arrows are read only for their direction.
+  UpDownSize = new CUpDown(this, "UpDownSize", 1, 10000, 5000);
+  QLabel* labelUnit = AddLabel("LabelUnit", "単位");
   ComboBoxUnit = AddComboBox("ComboBoxUnit", {"pt", "pixel"}, 0);
   CheckBoxBold = AddCheckBox("CheckBoxBold", "太字", false);
   CheckBoxItalic = AddCheckBox("CheckBoxItalic", "イタリック", false);
   CheckBoxUnder = AddCheckBox("CheckBoxUnder", "下線", false);
   CheckBoxStrike = AddCheckBox("CheckBoxStrike", "打ち消し", false);
   CheckBoxColumn = AddCheckBox("CheckBoxColumn", "縦書き", false);
-  AddLabel("LabelCharMargin", "字間");
+  QLabel* labelCharMargin = AddLabel("LabelCharMargin", "字間");
   ComboBoxCharMargin =
       Numbers(AddComboBox("ComboBoxCharMargin", {}, -1), {"0", "1", "2", "3", "4", "5"}, "0");
-  AddLabel("LabelLineMargin", "行間");
+  UpDownCM = new CUpDown(this, "UpDownCM", 1, 10000, 5000);
+  QLabel* labelLineMargin = AddLabel("LabelLineMargin", "行間");
   ComboBoxLineMargin = Numbers(AddComboBox("ComboBoxLineMargin", {}, -1),
                                {"0", "1", "2", "3", "4", "5", "6", "7", "8"}, "0");
-  AddLabel("LabelAlign", "文字揃え");
+  UpDownLM = new CUpDown(this, "UpDownLM", 1, 10000, 5000);
+  QLabel* labelAlign = AddLabel("LabelAlign", "文字揃え");
   ComboBoxAlign = AddComboBox("ComboBoxAlign", {"左揃え", "中央揃え", "右揃え"}, 0);
-  AddLabel("LabelColor", "文字色");
+  QLabel* labelColor = AddLabel("LabelColor", "文字色");
   PaintBoxColor = new QPushButton(this);
   PaintBoxColor->setObjectName("PaintBoxColor");
-  layout()->addWidget(PaintBoxColor);
   CheckBoxAA = AddCheckBox("CheckBoxAA", "AntiAliasing", false);
   CheckBoxEdge = AddCheckBox("CheckBoxEdge", "ふち取り", false);
   PanelEdge = new QWidget(this);
   PanelEdge->setObjectName("PanelEdge");
-  PanelEdge->setLayout(new QHBoxLayout);
-  layout()->addWidget(PanelEdge);
+  auto* edgeRow = new QHBoxLayout(PanelEdge);
+  edgeRow->setContentsMargins(0, 0, 0, 0);
   UpDownEdge = AddUpDown("UpDownEdge", 1, 64, 1);
   PaintBoxEdge = new QPushButton(this);
   PaintBoxEdge->setObjectName("PaintBoxEdge");
-  PanelEdge->layout()->addWidget(UpDownEdge);
-  PanelEdge->layout()->addWidget(PaintBoxEdge);
+  edgeRow->addWidget(new QLabel(QString::fromUtf8("ふち幅"), PanelEdge));
+  edgeRow->addWidget(UpDownEdge);
+  edgeRow->addWidget(new QLabel("pixel", PanelEdge));
+  edgeRow->addWidget(new QLabel(QString::fromUtf8("ふち色"), PanelEdge));
+  edgeRow->addWidget(PaintBoxEdge);
   PanelEdge->hide();
-  AddLabel("LabelRot", "回転");
+  QLabel* labelRot = AddLabel("LabelRot", "回転");
   UpDownRot = AddUpDown("UpDownRot", -180, 180, 0);
+  UpDownRot->setSuffix(QString::fromUtf8(" 度"));
   CheckBoxPreview = AddCheckBox("CheckBoxPreview", "プレビュー", true);
   StatusBar = AddLabel("StatusBar", "");
+
+  // The settings in rows below the text, each control beside its caption
+  // and each entry beside its arrows.
+  auto* rows = new QVBoxLayout;
+  const auto row = [&](std::initializer_list<QWidget*> cells) {
+    auto* line = new QHBoxLayout;
+    for (QWidget* cell : cells) {
+      layout()->removeWidget(cell);
+      line->addWidget(cell);
+    }
+    line->addStretch();
+    rows->addLayout(line);
+  };
+  for (CUpDown* arrows : {UpDownFont, UpDownSize, UpDownCM, UpDownLM})
+    arrows->setFixedSize(16, ComboBoxSize->sizeHint().height());
+  ComboBoxFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  ComboBoxFont->setMinimumContentsLength(24);
+  row({labelFont, ComboBoxFont, UpDownFont, SpeedButton});
+  row({labelSize, ComboBoxSize, UpDownSize, labelUnit, ComboBoxUnit, labelCharMargin,
+       ComboBoxCharMargin, UpDownCM, labelLineMargin, ComboBoxLineMargin, UpDownLM});
+  row({CheckBoxBold, CheckBoxItalic, CheckBoxUnder, CheckBoxStrike, CheckBoxColumn, labelAlign,
+       ComboBoxAlign});
+  row({labelColor, PaintBoxColor, CheckBoxAA, CheckBoxEdge, PanelEdge});
+  row({labelRot, UpDownRot, CheckBoxPreview});
+  static_cast<QVBoxLayout*>(layout())->insertLayout(1, rows);
+  layout()->removeWidget(StatusBar);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   BitBtnOk = buttons->button(QDialogButtonBox::Ok);
   BitBtnOk->setObjectName("BitBtnOk");
   BitBtnCancel = buttons->button(QDialogButtonBox::Cancel);
   BitBtnCancel->setObjectName("BitBtnCancel");
   layout()->addWidget(buttons);
+  layout()->addWidget(StatusBar);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   Timer = new QTimer(this);
@@ -192,6 +228,10 @@ TFormObjectText::TFormObjectText()
     connect(box, &QComboBox::currentTextChanged, this, [this] { MarkPending(); });
   for (QSpinBox* box : {UpDownEdge, UpDownRot})
     connect(box, &QSpinBox::valueChanged, this, [this] { MarkPending(); });
+  UpDownFont->onClick = [this](bool up) { UpDownFontClick(up); };
+  UpDownSize->onClick = [this](bool up) { UpDownSizeChangingEx(up); };
+  UpDownCM->onClick = [this](bool up) { UpDownCMChangingEx(up); };
+  UpDownLM->onClick = [this](bool up) { UpDownLMChangingEx(up); };
   connect(PaintBoxColor, &QPushButton::clicked, this, [this] { PickColor(textColor); });
   connect(PaintBoxEdge, &QPushButton::clicked, this, [this] { PickColor(edgeColor); });
   connect(SpeedButton, &QPushButton::clicked, this, [this] {
@@ -377,13 +417,32 @@ void TFormObjectText::ComboBoxFontSelect() {
   lastFontIndex = ComboBoxFont->currentIndex();
 }
 
-void TFormObjectText::UpDownSizeChangingEx(bool up) {
-  double size = 0;
-  if (!TryParseDouble(ComboBoxSize->currentText().toStdString(), size)) return;
-  size = std::max(0.5, size + (up ? 0.5 : -0.5));
-  ComboBoxSize->setEditText(QString::fromStdString(FormatDecimals(size, 1, true)));
+bool TFormObjectText::StepEntry(QComboBox* box, bool up, double lowest, int decimals, bool exact) {
+  double value = 0;
+  if (!TryParseDouble(box->currentText().toStdString(), value)) return false;
+  value = std::max(lowest, value + (up ? 0.5 : -0.5));
+  box->setEditText(QString::fromStdString(FormatDecimals(value, decimals, exact)));
   CheckSize();
   MarkPending();
+  return true;
+}
+
+void TFormObjectText::UpDownSizeChangingEx(bool up) { StepEntry(ComboBoxSize, up, 0.5, 1, true); }
+
+void TFormObjectText::UpDownCMChangingEx(bool up) {
+  StepEntry(ComboBoxCharMargin, up, -std::numeric_limits<double>::infinity(), 2, false);
+}
+
+void TFormObjectText::UpDownLMChangingEx(bool up) {
+  StepEntry(ComboBoxLineMargin, up, -std::numeric_limits<double>::infinity(), 2, false);
+}
+
+void TFormObjectText::UpDownFontClick(bool up) {
+  const int count = ComboBoxFont->count();
+  if (count == 0) return;
+  const int index = ComboBoxFont->currentIndex();
+  ComboBoxFont->setCurrentIndex(up ? std::max(0, index - 1) : std::min(count - 1, index + 1));
+  ComboBoxFontSelect();
 }
 
 void TFormObjectText::PrepareRecentButton() {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/UpDown.h"
 #include "ui/dialogs/DialogForm.h"
 
 namespace gesk {
@@ -64,8 +65,13 @@ class TFormObjectText : public TDialogForm {
   void CheckSize();
   void UpdateColumnFromFont();
   void TimerTimer();
-  // The size spinner: up or down by 0.5, not below 0.5.
+  // The arrows beside the size and spacing entries step them by 0.5 (the
+  // size not below 0.5); an entry that is no number stays. Those beside
+  // the font box choose the font before (up) or after it.
   void UpDownSizeChangingEx(bool up);
+  void UpDownCMChangingEx(bool up);
+  void UpDownLMChangingEx(bool up);
+  void UpDownFontClick(bool up);
   void ComboBoxFontSelect();
 
   // Run after each canvas preview: the document window and the object
@@ -87,6 +93,7 @@ class TFormObjectText : public TDialogForm {
   QCheckBox *CheckBoxBold, *CheckBoxItalic, *CheckBoxUnder, *CheckBoxStrike, *CheckBoxColumn,
       *CheckBoxAA, *CheckBoxEdge, *CheckBoxPreview;
   QSpinBox *UpDownEdge, *UpDownRot;
+  CUpDown *UpDownFont, *UpDownSize, *UpDownCM, *UpDownLM;
   QWidget* PanelEdge;
   QPushButton *PaintBoxColor, *PaintBoxEdge, *SpeedButton, *BitBtnOk, *BitBtnCancel;
   QMenu* PopupMenu;
@@ -97,6 +104,8 @@ class TFormObjectText : public TDialogForm {
   void PickColor(uint32_t& colour);
   void PaintSwatches();
   void PrepareRecentButton();
+  // Steps the entry's number; false, changing nothing, when it is none.
+  bool StepEntry(QComboBox* box, bool up, double lowest, int decimals, bool exact);
   // CheckSize, the status cleared, then the modal show.
   int Show();
 

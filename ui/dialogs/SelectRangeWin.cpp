@@ -31,6 +31,12 @@ TFormSelectRange::TFormSelectRange() : TDialogForm("TFormSelectRange", "色域�
   AddButtons();
   BitBtnOk->setFocusPolicy(Qt::NoFocus);
   BitBtnCancel->setFocusPolicy(Qt::NoFocus);
+  // Keys and wheel turns over the buttons are the form's: Shift and Ctrl
+  // change the picking cursor wherever the pointer is.
+  const uint32_t forward =
+      CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp;
+  hooks[0].Install(this, BitBtnOk, forward);
+  hooks[1].Install(this, BitBtnCancel, forward);
   StatusBar = new QStatusBar(this);
   StatusBar->setObjectName("StatusBar");
   StatusBar->setSizeGripEnabled(false);

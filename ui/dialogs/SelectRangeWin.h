@@ -8,6 +8,7 @@
 
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "ui/HookMessage.h"
 #include "ui/dialogs/DialogForm.h"
 #include "ui/dialogs/PaintBox.h"
 
@@ -45,6 +46,8 @@ class TFormSelectRange : public TDialogForm {
   double scaleX = 1.0, scaleY = 1.0;
   int lastX = 0, lastY = 0;
   ECursor cursor = kCursorDefault;
+  // OK's and Cancel's keys and wheel go to the form.
+  CHookMessage hooks[2];
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -202,6 +202,9 @@ TFormBrush::TFormBrush() : TPanelForm("TFormBrush", "ブラシ", "BrushWindow") 
   PanelTexture->setAutoFillBackground(true);
   ComboBoxTexture = new QComboBox(PanelTexture);
   ComboBoxTexture->setGeometry(2, 1, 60, 22);
+  LabelTextureName = new QLabel(PanelTexture);
+  LabelTextureName->setObjectName("LabelTextureName");
+  LabelTextureName->setGeometry(66, 1, 110, 22);
   PaintBoxTexture = new CPanelSurface(PanelTexture);
   PaintBoxTexture->setObjectName("PaintBoxTexture");
   PaintBoxTexture->setMouseTracking(true);
@@ -436,7 +439,17 @@ void TFormBrush::SetStatus(const std::string& sjis) {
 }
 
 void TFormBrush::UpdateNameAndStatus() {
-  if (page != 0 || !brushView_) return;
+  if (!brushView_) return;
+  if (page != 0) {
+    if (!textureView_) return;
+    // Pattern names are their file names, in the file system's UTF-8.
+    const auto nameAt = [this](int i) {
+      return i >= 0 && i < int(textures.size()) ? textures[size_t(i)].name : std::string();
+    };
+    LabelTextureName->setText(QString::fromStdString(nameAt(textureView_->GetSelectedIndex())));
+    if (textureView_->GetMode() != 1) SetStatus(Utf8ToSjis(nameAt(textureView_->GetHoverIndex())));
+    return;
+  }
   const int g = CurrentGroup();
   if (g < 0 || brushGroups[g].empty()) {
     LabelBrushName->clear();
@@ -572,7 +585,13 @@ void TFormBrush::FormMouseDown(int x, int y, bool right) {
 }
 
 void TFormBrush::FormMouseMove(int x, int y) {
-  if (!brushView_ || page != 0) return;
+  if (!brushView_) return;
+  if (page == 1) {
+    if (textureView_) textureView_->MouseMove(x, y);
+    PaintViews();
+    return;
+  }
+  if (page != 0) return;
   brushView_->MouseMove(x, y, rightButton ? 1 : 0);
   PaintViews();
   UpdateNameAndStatus();
@@ -598,6 +617,7 @@ void TFormBrush::CheckPointerLeft() {
                       p.y() < top + brushView_->Surface().Height();
   if (hoverInside && !inside) {
     brushView_->SetHover(-1);
+    if (textureView_) textureView_->SetHover(-1);
     SetStatus({});
     PaintViews();
   }
@@ -617,7 +637,7 @@ bool TFormBrush::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  // Editing the selected brush comes with the brush designer.
+  // A press on the brush preview edits the selected brush in the designer.
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseMove)
     PaintBoxBrush->setCursor(GetSelectedBrush() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
   if (watched == PaintBoxBrush && event->type() == QEvent::MouseButtonPress && GetSelectedBrush()) {

@@ -183,6 +183,7 @@ class TFormBrush : public TPanelForm {
   QWidget* PanelBrush;
   CPanelSurface* PaintBoxBrush;
   QLabel* LabelBrushName;
+  QLabel* LabelTextureName;
   QComboBox* ComboBoxBrush;
   QWidget* PanelTexture;
   QComboBox* ComboBoxTexture;

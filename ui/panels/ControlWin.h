@@ -21,8 +21,8 @@
 #include "image/ImageView.h"
 #include "ui/HookMessage.h"
 #include "ui/UnitSizeEdit.h"
+#include "ui/UpDown.h"
 #include "ui/panels/PanelForm.h"
-#include "ui/panels/UpDown.h"
 
 namespace gesk {
 

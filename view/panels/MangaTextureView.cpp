@@ -2,6 +2,7 @@
 #include "view/panels/MangaTextureView.h"
 
 #include "base/ScrollBarSetup.h"
+#include "base/TextConvert.h"
 #include "image/BltParam.h"
 #include "image/WindowSurface.h"
 #include "text/TextRender.h"
@@ -125,7 +126,8 @@ void CMangaTextureView::RenderList() {
     image_.DrawRectFrame(27, y, kIcon, kIcon, 0xFF000000, 128);
     text.SetBold(i == selectedIndex_);
     NRECT rect;
-    text.DrawString(dc, entry.name, 60, y + 4, rect, true);
+    // The name is the file's, in the file system's UTF-8.
+    text.DrawString(dc, Utf8ToSjis(entry.name), 60, y + 4, rect, true);
     image_.DrawRectFrame(0, y, w, kIcon + 1, 0xFF808080, 255);
   }
 }

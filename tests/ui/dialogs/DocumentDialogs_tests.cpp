@@ -178,6 +178,7 @@ TEST_F(DocumentDialogs, NewPageTemplatesAndStyleFileKeptWhenDamaged) {
     ASSERT_TRUE(WritePackedDocument(page, dir / "template/Page.KVP", nullptr));
   }
   TempDir::Write(dir / "template/notes.txt", "x");
+  TempDir::Write(dir / "template/Broken.kvp", "kvxpack but not really");
   TempDir::Write(dir / "style.xml", "<Styles><Style width=\"1x\"/></Styles>");
   CConfigFile config;
   SetDialogSettings(&config, dir.Path().string(), (dir.Path() / "template").string());
@@ -187,16 +188,31 @@ TEST_F(DocumentDialogs, NewPageTemplatesAndStyleFileKeptWhenDamaged) {
 
   form.PageControl->setCurrentWidget(form.TabSheetTemplate);
   form.FormActivate();
-  ASSERT_EQ(form.ListBoxTemplate->count(), 1);
-  EXPECT_EQ(form.ListBoxTemplate->item(0)->text(), "Page.KVP");
+  ASSERT_EQ(form.ListBoxTemplate->count(), 2);
+  const auto row = [&](const char* name) {
+    for (int i = 0; i < form.ListBoxTemplate->count(); ++i)
+      if (form.ListBoxTemplate->item(i)->text() == name) return i;
+    return -1;
+  };
+  ASSERT_GE(row("Page.KVP"), 0);
+  ASSERT_GE(row("Broken.kvp"), 0);
   EXPECT_FALSE(form.BitBtnOk->isEnabled());
-  form.ListBoxTemplate->setCurrentRow(0);
+  form.ListBoxTemplate->setCurrentRow(row("Page.KVP"));
   form.ListBoxTemplateClick();
   EXPECT_TRUE(form.BitBtnOk->isEnabled());
   EXPECT_EQ(Status(form), "300 * 200 pixel");
   // The thumbnail lies centred over the grey box.
   EXPECT_EQ(form.preview2.Pixels()[0], 0xFF707070u);
   EXPECT_NE(form.preview2.Pixels()[76 * form.preview2.Width() + 60], 0xFF707070u);
+  // A template whose thumbnail cannot be read shows an empty grey box and
+  // not the size of the one chosen before.
+  form.ListBoxTemplate->setCurrentRow(row("Broken.kvp"));
+  form.ListBoxTemplateClick();
+  for (int i = 0; i < form.preview2.Width() * form.preview2.Height(); ++i)
+    ASSERT_EQ(form.preview2.Pixels()[i], 0xFF707070u) << i;
+  EXPECT_NE(Status(form), "300 * 200 pixel");
+  form.ListBoxTemplate->setCurrentRow(row("Page.KVP"));
+  form.ListBoxTemplateClick();
   EXPECT_EQ(form.GetTemplatePath(), dir / "template/Page.KVP");
   std::filesystem::remove(dir / "template/Page.KVP");
   EXPECT_EQ(form.GetTemplatePath(), "");
@@ -348,6 +364,22 @@ TEST_F(DocumentDialogs, SelectModeSlidersAndColourRangePreview) {
   EXPECT_EQ(range.cursor, TFormSelectRange::kCursorPlus);
   range.UpdateCursor(box.x() + 10, box.y() + 100, false, false);
   EXPECT_EQ(range.cursor, TFormSelectRange::kCursorDefault);
+  // Keys over the two buttons are the form's: held with Shift there, the
+  // cursor over the picture turns into the adding one, and Space presses
+  // neither button.
+  range.show();
+  range.FormMouseMove(box.x() + 100, box.y() + 100, false, false);
+  for (QPushButton* button : {range.BitBtnOk, range.BitBtnCancel}) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(button, &down);
+    EXPECT_EQ(range.cursor, TFormSelectRange::kCursorPlus);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &up);
+    EXPECT_EQ(range.cursor, TFormSelectRange::kCursorRange);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_TRUE(range.isVisible()) << button->objectName().toStdString();
+  }
+  range.hide();
 
   // A click picks the colour under it into the picture: the top half is red.
   CImageTile32& page = host->doc.engine.GetLayer(0)->GetTile32();

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
+#include <QTest>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,30 @@ TEST_F(FilterLineWins, ResetPreviewsOnceAndTheWaveControlsFollowTheCount) {
   form.EndOpening();
 }
 
+// The wave count's arrows and edit preview nothing themselves; they hold
+// the timer's preview back until the count has rested for 800 ms.
+TEST_F(FilterLineWins, WaveCountHoldsThePreviewUntilItRests) {
+  std::unique_ptr<TFormFilterLines> forms[] = {std::make_unique<TFormFilterConcent>(),
+                                               std::make_unique<TFormFilterUni>()};
+  for (const auto& form : forms) {
+    Clock().Set(1000);
+    form->BeginOpening(Target(), 7);
+    const int opened = form->PreviewCount();
+    Clock().Set(1500);
+    form->UpDownWaveNum->setValue(5);
+    EXPECT_EQ(form->PreviewCount(), opened) << "no preview of its own";
+    Clock().Set(2000);
+    form->UpDownWaveNumChanging();
+    Clock().Set(2700);
+    form->TimerTimer();
+    EXPECT_EQ(form->PreviewCount(), opened);
+    Clock().Set(2801);
+    form->TimerTimer();
+    EXPECT_EQ(form->PreviewCount(), opened + 1);
+    form->EndOpening();
+  }
+}
+
 TEST_F(FilterLineWins, ParamsAndLabelsFollowTheControls) {
   TFormFilterConcent form;
   doc.engine.SetDpi(300);
@@ -157,6 +183,22 @@ TEST_F(FilterLineWins, AngleBoxAndPresets) {
   EXPECT_EQ(form.GetAngle(), 0.0);
   form.ComboBoxRadSelect();
   EXPECT_EQ(form.SnapshotAngle(), 45);
+  // Typing an angle: each key let go previews in full and turns the arrow.
+  form.ComboBoxRad->setEditText("");
+  const auto pixels = [](const CImage32& image) {
+    std::vector<uint32_t> all;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) all.push_back(image.GetPixel(x, y));
+    return all;
+  };
+  const std::vector<uint32_t> arrow = pixels(form.ArrowView());
+  const int typed = form.PreviewCount();
+  QTest::keyClicks(form.ComboBoxRad, "-30");
+  EXPECT_EQ(form.ComboBoxRad->currentText().toStdString(), "-30");
+  EXPECT_EQ(form.SnapshotAngle(), -30);
+  EXPECT_EQ(form.PreviewCount(), typed + 3);
+  EXPECT_FALSE(form.LastPreviewFast());
+  EXPECT_NE(pixels(form.ArrowView()), arrow);
 
   form.ComboBoxType->setCurrentIndex(1);
   const int before = form.PreviewCount();

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/ConfigFile.h"
@@ -244,13 +246,60 @@ TEST_F(ObjectTextEditor, SizeWarningFontColumnAndSpinner) {
   f.ComboBoxFont->setCurrentIndex(0);
   f.ComboBoxFontSelect();
   EXPECT_FALSE(f.CheckBoxColumn->isChecked());
+}
 
-  f.ComboBoxSize->setEditText("0.5");
-  f.UpDownSizeChangingEx(false);
-  EXPECT_EQ(f.ComboBoxSize->currentText().toStdString(), "0.5");
+// The arrows beside the size, the two spacings and the font box, pressed
+// as the user presses them: each entry steps by 0.5 (the size not below
+// 0.5, written with one decimal; the spacings with at most two), an entry
+// that is no number stays, and the font arrows walk the list within its
+// ends, writing down for an @ face. Each change previews after the pause.
+TEST_F(ObjectTextEditor, ArrowsStepTheSizeTheSpacingsAndTheFont) {
+  TFormObjectText& f = *FormObjectText;
+  f.FillFontList();
+  for (CUpDown* arrows : {f.UpDownSize, f.UpDownCM, f.UpDownLM, f.UpDownFont})
+    EXPECT_TRUE(arrows->isVisibleTo(&f)) << arrows->objectName().toStdString();
+  const struct {
+    QComboBox* box;
+    CUpDown* arrows;
+    const char* before;
+    bool up;
+    const char* after;
+  } steps[] = {
+      {f.ComboBoxSize, f.UpDownSize, "0.5", false, "0.5"},
+      {f.ComboBoxSize, f.UpDownSize, "0.9", false, "0.5"},
+      {f.ComboBoxSize, f.UpDownSize, "10", true, "10.5"},
+      {f.ComboBoxSize, f.UpDownSize, "12.25", false, "11.8"},
+      {f.ComboBoxSize, f.UpDownSize, "big", true, "big"},
+      {f.ComboBoxCharMargin, f.UpDownCM, "0", false, "-0.5"},
+      {f.ComboBoxCharMargin, f.UpDownCM, "1.25", true, "1.75"},
+      {f.ComboBoxCharMargin, f.UpDownCM, "1 pt", true, "1 pt"},
+      {f.ComboBoxLineMargin, f.UpDownLM, "2", true, "2.5"},
+      {f.ComboBoxLineMargin, f.UpDownLM, "0.5", false, "0"},
+  };
+  for (const auto& step : steps) {
+    step.box->setEditText(step.before);
+    f.pending = false;
+    if (step.up)
+      step.arrows->UpButton()->pressed();
+    else
+      step.arrows->DownButton()->pressed();
+    EXPECT_EQ(step.box->currentText().toStdString(), step.after)
+        << step.arrows->objectName().toStdString() << " " << step.before;
+  }
+  f.pending = false;
   f.ComboBoxSize->setEditText("10");
-  f.UpDownSizeChangingEx(true);
-  EXPECT_EQ(f.ComboBoxSize->currentText().toStdString(), "10.5");
+  f.UpDownSize->Click(true);
+  EXPECT_TRUE(f.pending) << "the step previews once typing pauses";
+
+  ASSERT_EQ(f.ComboBoxFont->count(), 2);
+  f.ComboBoxFont->setCurrentIndex(0);
+  for (const auto& [up, index, column] : std::vector<std::tuple<bool, int, bool>>{
+           {true, 0, false}, {false, 1, true}, {false, 1, true}, {true, 0, false}}) {
+    f.UpDownFont->Click(up);
+    EXPECT_EQ(f.ComboBoxFont->currentIndex(), index);
+    EXPECT_EQ(f.CheckBoxColumn->isChecked(), column);
+    EXPECT_EQ(f.lastFontIndex, index);
+  }
 }
 
 // Pictures for review by eye: the editor over a vertical Japanese text

@@ -784,5 +784,69 @@ TEST_F(PatternPage, FirstStartDropsDeleteAndMove) {
   EXPECT_TRUE(std::filesystem::exists(Group(2) + "loop/tile_jpg.png"));
 }
 
+// The label names the chosen pattern; the status line names the one under
+// the pointer, except in list mode, where the names are on screen.
+TEST_F(PatternPage, NamesTheChosenAndTheHoveredPattern) {
+  Start();
+  FormBrush->resize(212, 440);
+  FormBrush->SetPage(1);
+  FormBrush->OnDropFiles({Picture("網点.png", 10, 10), Picture("tile.png", 10, 10)});
+  ASSERT_EQ(FormBrush->textures.size(), 2u);
+  const std::string chosen = FormBrush->textures[size_t(Selected())].name;
+  const std::string other = FormBrush->textures[size_t(1 - Selected())].name;
+  EXPECT_EQ(FormBrush->LabelTextureName->text().toStdString(), chosen);
+
+  CMangaTextureView* view = FormBrush->PatternListView();
+  const auto pointOf = [&](int index) {
+    for (int y = 0; y < FormBrush->Client->height(); ++y)
+      for (int x = 0; x < 150; ++x)
+        if (view->HitTest(x, y) == index) return QPoint(x, y);
+    return QPoint(-1, -1);
+  };
+  const auto status = [&] { return FormBrush->StatusBar->currentMessage().toStdString(); };
+  QPoint over = pointOf(1 - Selected());
+  ASSERT_GE(over.x(), 0);
+  Mouse(FormBrush->Client, QEvent::MouseMove, over.x(), over.y());
+  EXPECT_EQ(status(), other);
+  // A click chooses it: the label follows.
+  Click(FormBrush->Client, over.x(), over.y());
+  EXPECT_EQ(FormBrush->LabelTextureName->text().toStdString(), other);
+  // Off the patterns, the status line empties.
+  Mouse(FormBrush->Client, QEvent::MouseMove, 200, FormBrush->Client->height() - 2);
+  EXPECT_EQ(status(), "");
+
+  // In list mode the status line is left as it was.
+  FormBrush->ViewPatternListItem->trigger();
+  FormBrush->StatusBar->showMessage("keep");
+  over = pointOf(0);
+  ASSERT_GE(over.x(), 0);
+  Mouse(FormBrush->Client, QEvent::MouseMove, over.x(), over.y());
+  EXPECT_EQ(status(), "keep");
+}
+
+// With KV_SHEET_DIR set, the pattern page with one pattern chosen and the
+// pointer over the other goes to pattern-page-<scale>x.png there, for
+// review by eye.
+TEST_F(PatternPage, SheetForReviewByEye) {
+  const char* sheetDir = std::getenv("KV_SHEET_DIR");
+  if (sheetDir == nullptr) GTEST_SKIP();
+  Start();
+  FormBrush->resize(212, 440);
+  FormBrush->SetPage(1);
+  FormBrush->OnDropFiles({Picture("網点 10%.png", 64, 64), Picture("cross.png", 64, 64)});
+  FormBrush->show();
+  CMangaTextureView* view = FormBrush->PatternListView();
+  for (int y = 0; y < FormBrush->Client->height(); ++y)
+    for (int x = 0; x < 150; ++x)
+      if (view->HitTest(x, y) == 1 - Selected()) {
+        Mouse(FormBrush->Client, QEvent::MouseMove, x, y);
+        y = FormBrush->Client->height();
+        break;
+      }
+  const int scale = int(FormBrush->devicePixelRatioF() + 0.5);
+  EXPECT_TRUE(FormBrush->grab().save(QString::fromStdString(
+      std::string(sheetDir) + "/pattern-page-" + std::to_string(scale) + "x.png")));
+}
+
 }  // namespace
 }  // namespace gesk

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "base/TextConvert.h"
 #include "platform/ScrollBar.h"
+#include "text/TextRender.h"
+#include "text/TextTarget.h"
 #include "view/FakeWindowSurface.h"
 #include "view/panels/TileImage.h"
 
@@ -159,6 +165,31 @@ TEST_F(TextureFixture, ListModeDrawsRowsWithIconsAtTheOffset) {
   EXPECT_LT(int(tinted >> 16 & 0xFF), int(tinted & 0xFF));
   EXPECT_EQ(window.PixelAt(150, 10 + 50 + 20), 0xFFFFFFFFu);
   EXPECT_EQ(view.HitTest(100, 10 + 26), 1);
+}
+
+// A pattern's name is its file's name in UTF-8; the list shows it as that
+// text, as wide as the renderer makes it, not its bytes read as Shift_JIS.
+TEST_F(TextureFixture, ListModeShowsJapaneseFileNames) {
+  Make(1, 200, 100);
+  const std::string name = "日本の網点.png";
+  textures[0].name = name;
+  view.SetMode(1);
+  view.Select(-1);
+  CFakeWindowSurface window(200, 100);
+  view.Draw(window);
+  int right = -1;
+  for (int y = 1; y < 24; ++y)
+    for (int x = 60; x < 199; ++x)
+      if ((window.PixelAt(x, y) & 0xFF) < 128) right = std::max(right, x);
+  CImage32 scratch(200, 30);
+  CTextTarget dc(scratch);
+  CTextRender text;
+  text.SetHeight(13);
+  NRECT shown, garbled;
+  text.DrawString(dc, Utf8ToSjis(name), 60, 4, shown, false);
+  text.DrawString(dc, name, 60, 4, garbled, false);
+  ASSERT_NE(shown.width, garbled.width);
+  EXPECT_NEAR(right + 1, shown.x + shown.width, 2);
 }
 
 }  // namespace

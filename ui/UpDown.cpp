@@ -1,4 +1,4 @@
-#include "ui/panels/UpDown.h"
+#include "ui/UpDown.h"
 
 #include <QLineEdit>
 #include <QToolButton>
