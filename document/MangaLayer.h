@@ -15,6 +15,7 @@
 #include "image/Image8.h"
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
+#include "image/ReusedImage32.h"
 #include "image/NRect.h"
 
 namespace gesk {
@@ -225,7 +226,7 @@ class CMangaLayer {
   CMangaMipmap32 mipmap32_;
   CMangaMipmap8 mipmap8_;
   CMangaMipmap1 mipmap1_;
-  CImage32 viewCache_;
+  CReusedImage32 viewCache_;
   int32_t objectScroll_ = 0;
 };
 
