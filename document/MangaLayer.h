@@ -15,8 +15,8 @@
 #include "image/Image8.h"
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
-#include "image/ReusedImage32.h"
 #include "image/NRect.h"
+#include "image/ReusedImage32.h"
 
 namespace gesk {
 
@@ -123,6 +123,9 @@ class CMangaLayer {
   // What is drawn of the layer changes only through the refreshes below,
   // which note where (MarkChanged notes a change of nothing drawn).
   void MarkChanged();
+  // Notes a change made to the stores and pyramids directly, which may
+  // have changed what is drawn anywhere.
+  void NoteRedrawn() { changes_.NoteAll(); }
   bool IsChanged() const { return changed_ != 0; }
   uint32_t GetChangeTick() const { return changeTick_; }
   // Grows with every change the layer's caches were told of (pixels

@@ -13,10 +13,10 @@
 #include "image/ImageView.h"
 #include "image/Mipmap.h"
 #include "image/NRect.h"
+#include "image/ReusedImage32.h"
 #include "image/WindowSurface.h"
 #include "view/ComposeStamp.h"
 #include "view/MangaViewInfo.h"
-#include "image/ReusedImage32.h"
 
 namespace gesk {
 
@@ -299,6 +299,8 @@ class CMangaView {
   void DrawRulers();
   void PresentRulers(CWindowSurface* wnd);
   void PresentWithRulers(CWindowSurface* wnd);
+  // The rulers drawn and put over the picture; false when they are off.
+  bool PutRulersOnPicture();
 
   // The brush-size outline that follows the pointer: a diameter under 2 or
   // from 512 view pixels shows none.

@@ -225,8 +225,8 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
   if (clip.width < 1 || clip.height < 1) return;
   // A free transform draws its pixels over the whole picture at once.
   const int current = engine_->GetCurrentLayerIndex();
-  const bool turning = part.drawFloating && transforming_ && current >= part.first &&
-                       current < part.end;
+  const bool turning =
+      part.drawFloating && transforming_ && current >= part.first && current < part.end;
   if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
   const int rows = turning ? clip.height : BandRows(clip.width);
   const int bands = (clip.height + rows - 1) / rows;
@@ -395,6 +395,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
       for (auto& vertex : object.GetVertices3D()) toCanvas(vertex);
     }
   }
+  NoteVectorCache(*layer, cache, s);
 }
 
 }  // namespace gesk
