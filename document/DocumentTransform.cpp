@@ -125,6 +125,7 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
   }
   layer.ResizeThumbnails();
   layer.UpdateThumbnail();
+  layer.NoteRedrawn();
 }
 
 void TurnSelection(CMangaSelect& selection, int32_t code) {

@@ -136,7 +136,7 @@ void CMangaLayer::RasterizeVectors(CImageTile32& target, TProgressCallback progr
 }
 
 void CMangaLayer::SetHalftone(int32_t type, int32_t lines, bool prepare) {
-  ++changeCount_;
+  changes_.NoteAll();
   if (type_ != kLayer8) return;
   if (lines < 5) lines = 5;
   prop_.halftoneType = type;
@@ -157,7 +157,7 @@ void CMangaLayer::SetHalftoneFromProperties() {
 }
 
 void CMangaLayer::RebuildHalftone() {
-  ++changeCount_;
+  changes_.NoteAll();
   if (type_ != kLayer8) return;
   pixels1_.FreeAllTiles();
   FreeLevels(mipmap1_);
@@ -166,7 +166,7 @@ void CMangaLayer::RebuildHalftone() {
 }
 
 void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  ++changeCount_;
+  changes_.Note(GrownToTiles(x, y, w, h));
   if (type_ != kLayer8 || prop_.halftoneType == 0) return;
   NRECT r(x, y, w, h);
   if (!ClipRectToSize(TSize{pixels1_.Width(), pixels1_.Height()}, r)) return;
@@ -199,7 +199,7 @@ void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 void CMangaLayer::RebuildPyramid() {
-  ++changeCount_;
+  changes_.NoteAll();
   switch (type_) {
     case kLayer32:
       mipmap32_.BuildAll();
@@ -216,7 +216,7 @@ void CMangaLayer::RebuildPyramid() {
 }
 
 void CMangaLayer::RefreshAll() {
-  ++changeCount_;
+  changes_.NoteAll();
   UpdateVectorPreview();
   RebuildPyramid();
   UpdateThumbnail();
@@ -224,7 +224,7 @@ void CMangaLayer::RefreshAll() {
 }
 
 void CMangaLayer::RefreshMipmapsRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  ++changeCount_;
+  changes_.Note(GrownToTiles(x, y, w, h));
   const NRECT r = GrownToTiles(x, y, w, h);
   switch (type_) {
     case kLayer32:
@@ -258,7 +258,7 @@ void CMangaLayer::RefreshCells(const std::vector<NRECT>& cells, const NRECT& bou
 }
 
 void CMangaLayer::ResetCaches() {
-  ++changeCount_;
+  changes_.NoteAll();
   ClearVectorPreview();
   switch (type_) {
     case kLayer32:

@@ -6,6 +6,7 @@
 // and when a clip group reaches the target. The caller's sink does the
 // drawing from whatever store and scale it shows.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "document/ComposeOptions.h"
@@ -38,15 +39,21 @@ struct TLayerDraw {
 // Clipping and masking layers are drawn only into a group whose base was
 // drawn: any other group never reaches the target. A hidden layer draws
 // nothing but still starts and ends groups.
+//
+// WalkLayerRange walks the layers [first, end) alone, where first is 0 or a
+// group break and end the count or a group break: the calls are those the
+// whole walk makes for these layers, so walking the stack in such parts
+// onto one target draws what the whole walk draws.
 template <class TSink>
-void WalkLayerStack(const CMangaEngine& document, const TComposeOptions& options, TSink& sink) {
+void WalkLayerRange(const CMangaEngine& document, const TComposeOptions& options, TSink& sink,
+                    int32_t first, int32_t end) {
   bool pending = false;  // the group picture holds a drawn base
   TBltParam32 flush;     // the group onto the target
   TBltParam32 base;      // the base into the group picture
   base.kind = BltKind::kNormal;
 
-  const int32_t count = document.GetLayerCount();
-  for (int32_t i = 0; i < count; ++i) {
+  const int32_t count = std::min(end, document.GetLayerCount());
+  for (int32_t i = std::max(first, 0); i < count; ++i) {
     CMangaLayer& layer = *document.GetLayer(i);
     const bool groupBreak = IsGroupBreak(layer);
     bool isBase = false;
@@ -111,6 +118,11 @@ void WalkLayerStack(const CMangaEngine& document, const TComposeOptions& options
     }
     sink.AfterLayer(i);
   }
+}
+
+template <class TSink>
+void WalkLayerStack(const CMangaEngine& document, const TComposeOptions& options, TSink& sink) {
+  WalkLayerRange(document, options, sink, 0, document.GetLayerCount());
 }
 
 // The picture a clip group is drawn into before it reaches the target. It

@@ -77,13 +77,14 @@ double CMangaLayer::GetMoveOffsetY() const {
 }
 
 void CMangaLayer::MarkChanged() {
-  ++changeCount_;
+  // The pixels' own refresh notes where they changed.
+  changes_.Note(NRECT());
   changed_ = 1;
   changeTick_ = GetTickMs();
 }
 
 void CMangaLayer::CopyProperties(const CMangaLayer& source, CMangaEngine* document) {
-  ++changeCount_;
+  changes_.NoteAll();
   document_ = document;
   prop_ = source.prop_;
   type_ = source.type_;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Progress.h"
+#include "document/ChangeJournal.h"
 #include "document/MangaLayerProp.h"
 #include "document/MangaVector.h"
 #include "filters/HalftoneData.h"
@@ -15,6 +16,7 @@
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
 #include "image/NRect.h"
+#include "image/ReusedImage32.h"
 
 namespace gesk {
 
@@ -118,13 +120,20 @@ class CMangaLayer {
   double GetMoveOffsetY() const;
 
   // Marks the layer changed now; the histograms follow a few seconds later.
+  // What is drawn of the layer changes only through the refreshes below,
+  // which note where (MarkChanged notes a change of nothing drawn).
   void MarkChanged();
+  // Notes a change made to the stores and pyramids directly, which may
+  // have changed what is drawn anywhere.
+  void NoteRedrawn() { changes_.NoteAll(); }
   bool IsChanged() const { return changed_ != 0; }
   uint32_t GetChangeTick() const { return changeTick_; }
   // Grows with every change the layer's caches were told of (pixels
   // refreshed, levels or halftone rebuilt, marked changed); views compare it
-  // to know whether a picture they keep still shows the layer.
-  uint64_t GetChangeCount() const { return changeCount_; }
+  // to know whether a picture they keep still shows the layer, and ask the
+  // journal where it changed since (in layer pixels).
+  uint64_t GetChangeCount() const { return changes_.Count(); }
+  const CChangeJournal& GetChanges() const { return changes_; }
 
   // This layer becomes a pixel-less copy of source, owned by document.
   void CopyProperties(const CMangaLayer& source, CMangaEngine* document);
@@ -216,7 +225,7 @@ class CMangaLayer {
   CImageTile1 pixels1_;
   CVectorList objects_;
   int32_t vectorCount_ = 0;
-  uint64_t changeCount_ = 0;
+  CChangeJournal changes_;
   CHalftoneData halftone_;
   int32_t width_ = 1, height_ = 1;
   mutable uint32_t histograms_[4][256] = {};
@@ -226,7 +235,7 @@ class CMangaLayer {
   CMangaMipmap32 mipmap32_;
   CMangaMipmap8 mipmap8_;
   CMangaMipmap1 mipmap1_;
-  CImage32 viewCache_;
+  CReusedImage32 viewCache_;
   int32_t objectScroll_ = 0;
 };
 

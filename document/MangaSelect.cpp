@@ -12,13 +12,13 @@ namespace gesk {
 CMangaSelect::CMangaSelect() { mipmap_.SetSource(&mask_); }
 
 void CMangaSelect::MarkChanged() {
-  ++changeCount_;
+  changes_.NoteAll();
   changed_ = 1;
   changeTick_ = GetTickMs();
 }
 
 void CMangaSelect::Clear() {
-  ++changeCount_;
+  changes_.NoteAll();
   mask_.FreeAllTiles();
   FreeLevels(mipmap_);
   outline_.Clear();
@@ -38,20 +38,20 @@ void CMangaSelect::RenderPreviewRect(int32_t x, int32_t y, int32_t w, int32_t h)
 }
 
 void CMangaSelect::RebuildCaches() {
-  ++changeCount_;
+  changes_.NoteAll();
   mipmap_.BuildAll();
   RenderPreview();
 }
 
 void CMangaSelect::RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  ++changeCount_;
+  changes_.Note(GrownToTiles(x, y, w, h));
   const NRECT r = GrownToTiles(x, y, w, h);
   mipmap_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
   RenderPreviewRect(r.x, r.y, r.width, r.height);
 }
 
 void CMangaSelect::ResetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
-  ++changeCount_;
+  changes_.NoteAll();
   const NRECT r = GrownToTiles(x, y, w, h);
   FreeLevels(mipmap_);
   mipmap_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
@@ -60,13 +60,13 @@ void CMangaSelect::ResetRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void CMangaSelect::ClearCaches() {
-  ++changeCount_;
+  changes_.NoteAll();
   FreeLevels(mipmap_);
   ClearPreview();
 }
 
 void CMangaSelect::FillCaches() {
-  ++changeCount_;
+  changes_.NoteAll();
   if (mipmap_.GetBase()) {
     for (int k = 0; k < kMipLevels; ++k)
       if (CImageTile8* level = mipmap_.GetReducedLevel(k)) level->FillAll(255);
@@ -75,7 +75,7 @@ void CMangaSelect::FillCaches() {
 }
 
 void CMangaSelect::Resample(int32_t w, int32_t h, TProgressCallback progress) {
-  ++changeCount_;
+  changes_.NoteAll();
   if (mask_.HasAnyTile()) {
     CImageTile8 copy;
     copy.Assign(mask_);
@@ -91,7 +91,7 @@ void CMangaSelect::Resample(int32_t w, int32_t h, TProgressCallback progress) {
 }
 
 void CMangaSelect::CropToRect(const NRECT& rect) {
-  ++changeCount_;
+  changes_.NoteAll();
   // A whole-canvas selection stays whole only when the new canvas lies
   // inside the old one; grown, it covers just the old part.
   if (shapeKind_ == kShapeAll && !NRECT(0, 0, mask_.Width(), mask_.Height()).ContainsRect(rect))

@@ -4,6 +4,7 @@
 
 #include "base/Progress.h"
 #include "document/Ants.h"
+#include "document/ChangeJournal.h"
 #include "image/Image8.h"
 #include "image/ImageTile.h"
 #include "image/Mipmap.h"
@@ -38,8 +39,10 @@ class CMangaSelect {
   bool IsChanged() const { return changed_ != 0; }
   void SetChanged(bool value) { changed_ = value ? 1 : 0; }
   uint32_t GetChangeTick() const { return changeTick_; }
-  // Grows with every change of the mask its caches were told of.
-  uint64_t GetChangeCount() const { return changeCount_; }
+  // Grows with every change of the mask its caches were told of; the
+  // journal says where (a refreshed rect, else anywhere).
+  uint64_t GetChangeCount() const { return changes_.Count(); }
+  const CChangeJournal& GetChanges() const { return changes_; }
   void MarkChanged();
 
   // Empties the mask, its levels and the outline.
@@ -74,7 +77,7 @@ class CMangaSelect {
   int32_t shapeKind_ = kShapeNone;
   uint8_t changed_ = 0;
   uint32_t changeTick_ = 0;
-  uint64_t changeCount_ = 0;
+  CChangeJournal changes_;
 };
 
 }  // namespace gesk

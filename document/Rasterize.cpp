@@ -113,6 +113,7 @@ void TurnLayerQuarter(CMangaLayer& layer, int32_t kind) {
       return;
   }
   // Views keep composites while nothing they show has changed.
+  layer.NoteRedrawn();
   layer.MarkChanged();
 }
 

@@ -1,7 +1,9 @@
 #include "image/AffineBlit.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "base/Parallel.h"
 #include "image/Bilinear.h"
 #include "image/BlendMath.h"
 #include "image/BlendPixel.h"
@@ -58,27 +60,30 @@ void AffineBlit32(CImage32& target, const CImage32& source, double angle, double
   const int64_t u0 = ToFixed16(centre.x + offset + corner.x) + duX * x;
   const int64_t v0 = ToFixed16(centre.y + offset + corner.y) + dvX * x;
 
+  // Each row starts from its own place, so bands of rows run on any thread.
   const uint32_t* src = source.Pixels();
-  for (int row = y; row < y + h; ++row) {
-    int64_t u = u0 + duY * row;
-    int64_t v = v0 + dvY * row;
-    uint32_t* dst = target.RowAddress(row) + x;
-    for (int i = 0; i < w; ++i, u += duX, v += dvX) {
-      const int64_t px = u >> 16, py = v >> 16;
-      if (!bilinear) {
-        if (InRange(px, sw) && InRange(py, sh)) dst[i] = src[py * sw + px];
-        continue;
+  ParallelFor(y, y + h, std::max(8, (1 << 15) / std::max(1, w)), [&](int first, int last) {
+    for (int row = first; row < last; ++row) {
+      int64_t u = u0 + duY * row;
+      int64_t v = v0 + dvY * row;
+      uint32_t* dst = target.RowAddress(row) + x;
+      for (int i = 0; i < w; ++i, u += duX, v += dvX) {
+        const int64_t px = u >> 16, py = v >> 16;
+        if (!bilinear) {
+          if (InRange(px, sw) && InRange(py, sh)) dst[i] = src[py * sw + px];
+          continue;
+        }
+        if (!InRange(px, sw - 1) || !InRange(py, sh - 1)) continue;
+        const uint32_t* p = src + py * sw + px;
+        const uint32_t a = p[0], b = p[1], c = p[sw], d = p[sw + 1];
+        if (a == b && a == c && a == d) {
+          dst[i] = a;
+          continue;
+        }
+        dst[i] = MixFour(a, b, c, d, BilinearWeights(FixedFraction(u), FixedFraction(v)));
       }
-      if (!InRange(px, sw - 1) || !InRange(py, sh - 1)) continue;
-      const uint32_t* p = src + py * sw + px;
-      const uint32_t a = p[0], b = p[1], c = p[sw], d = p[sw + 1];
-      if (a == b && a == c && a == d) {
-        dst[i] = a;
-        continue;
-      }
-      dst[i] = MixFour(a, b, c, d, BilinearWeights(FixedFraction(u), FixedFraction(v)));
     }
-  }
+  });
 }
 
 void AffineBlitFull32(CImage32& target, const CImage32& source, double angle, double scale,

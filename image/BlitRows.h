@@ -2,7 +2,9 @@
 
 // Small pieces the row-by-row blits share.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "image/BlendKinds.h"
 #include "image/BlitClip.h"
@@ -91,6 +93,36 @@ inline auto Compose1To32(const TBltParam32& p) {
   return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
     CompositeRow1To32(p, s, sx, Px32(d), dx, n);
   };
+}
+
+// What tiles.LoadRow(x, y, w) gathers and answers, into a buffer laid out
+// as the tiles' row buffer, so several threads can gather rows at once.
+template <class Tiles>
+bool GatherRow(const Tiles& tiles, int x, int y, int w, uint8_t* buffer) {
+  constexpr int kSide = Tiles::kTileSide, kBytes = Tiles::kTileRowBytes;
+  if (x < 0) {
+    w += x;
+    if (w < 1) return false;
+    x = 0;
+  }
+  if (x + w >= tiles.Width()) w = tiles.Width() - x;
+  if (tiles.Width() <= 0 || static_cast<unsigned>(y) >= static_cast<unsigned>(tiles.Height()))
+    return false;
+  const int cols = tiles.TileCols();
+  const int first = std::min(std::max(0, x / kSide), cols - 1);
+  const int last = std::min(std::max(0, (x + w) / kSide), cols - 1);
+  const int r = y / kSide, ty = y & (kSide - 1);
+  bool any = false;
+  for (int c = first; c <= last; ++c) {
+    uint8_t* seg = buffer + c * kBytes;
+    if (const auto* tile = tiles.TileSlot(c, r)) {
+      std::memcpy(seg, Tiles::Depth::Row(*tile, ty), kBytes);
+      any = true;
+    } else {
+      std::memset(seg, 0, kBytes);
+    }
+  }
+  return any;
 }
 
 }  // namespace gesk::blitrows

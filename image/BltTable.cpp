@@ -22,7 +22,9 @@ const CBltTable& GetBltTable() {
 }
 
 NRECT& GetBltBounds() {
-  static NRECT bounds;
+  // One per thread: blits running at once on several threads each leave
+  // their own bounds.
+  thread_local NRECT bounds;
   return bounds;
 }
 

@@ -30,7 +30,8 @@ const CBltTable& GetBltTable();
 
 // The area the last marked tile operation or tiled-onto-flat composite
 // changed: cleared at the start of such an operation and grown by every row
-// it writes. One process-wide rectangle; read it right after the call.
+// it writes. One rectangle per thread; read it right after the call, on the
+// thread that made it.
 NRECT& GetBltBounds();
 
 }  // namespace gesk

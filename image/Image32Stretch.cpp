@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/Parallel.h"
 #include "image/BlendMath.h"
 #include "image/Image32.h"
 
@@ -30,7 +31,7 @@ bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw,
   const int64_t xStep = static_cast<int64_t>(static_cast<double>(sw) / dw * 65536.0);
   const int64_t yStep = static_cast<int64_t>(static_cast<double>(sh) / dh * 65536.0);
   const int64_t sx16 = static_cast<int64_t>(r.sx * 65536.0);
-  int64_t sy16 = static_cast<int64_t>(r.sy * 65536.0);
+  const int64_t sy16 = static_cast<int64_t>(r.sy * 65536.0);
   // The clip leaves the target origin at 0 or more but may leave it, or the
   // far edges, beyond the image: the runs are cut to the image in doubles
   // before they become ints.
@@ -46,20 +47,24 @@ bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw,
   const auto pastEnd = [](int64_t v, int64_t step, int size) {
     return step < 0 ? v < 0 : v >= size;
   };
-  for (int i = rowFirst; i < rowEnd; ++i, sy16 += yStep) {
-    // The source row truncates toward zero; the column below floors.
-    const int64_t sourceRow = (sy16 + bias) / 65536;
-    if (pastEnd(sourceRow, yStep, sourceHeight)) break;
-    if (sourceRow < 0 || sourceRow >= sourceHeight) continue;
-    const uint32_t* srcRow = source.RowAddress(static_cast<int>(sourceRow));
-    uint32_t* dstRow = RowAddress(i);
-    if (!srcRow || !dstRow) continue;
-    for (int j = 0; j < count; ++j) {
-      const int64_t u = (sx16 + bias + j * xStep) >> 16;
-      if (pastEnd(u, xStep, sourceWidth)) break;
-      if (u >= 0 && u < sourceWidth) dstRow[tx + j] = srcRow[u];
+  // Each row finds its source row from its own index, so bands of rows run
+  // on any thread.
+  ParallelFor(rowFirst, rowEnd, std::max(8, (1 << 16) / std::max(1, count)), [&](int a, int b) {
+    for (int i = a; i < b; ++i) {
+      // The source row truncates toward zero; the column below floors.
+      const int64_t sourceRow = (sy16 + (i - rowFirst) * yStep + bias) / 65536;
+      if (pastEnd(sourceRow, yStep, sourceHeight)) break;
+      if (sourceRow < 0 || sourceRow >= sourceHeight) continue;
+      const uint32_t* srcRow = source.RowAddress(static_cast<int>(sourceRow));
+      uint32_t* dstRow = RowAddress(i);
+      if (!srcRow || !dstRow) continue;
+      for (int j = 0; j < count; ++j) {
+        const int64_t u = (sx16 + bias + j * xStep) >> 16;
+        if (pastEnd(u, xStep, sourceWidth)) break;
+        if (u >= 0 && u < sourceWidth) dstRow[tx + j] = srcRow[u];
+      }
     }
-  }
+  });
   return true;
 }
 

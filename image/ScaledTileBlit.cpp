@@ -13,6 +13,7 @@
 #include "image/AffineBlit.h"
 #include "image/BlendKinds.h"
 #include "image/BlitClip.h"
+#include "image/BlitRows.h"
 #include "image/BltTable.h"
 #include "image/Image32.h"
 #include "image/RowCompositors.h"
@@ -48,36 +49,6 @@ enum class TScaledPick { kCover, kNearest };
 // Rows per piece of work when rows of w pixels are spread over threads:
 // enough pixels that a small blit stays on the calling thread.
 int RowsPerPiece(int w) { return std::max(8, (1 << 16) / std::max(1, w)); }
-
-// What tiles.LoadRow(x, y, w) gathers and answers, into a buffer laid out
-// as the tiles' row buffer, so several threads can gather rows at once.
-template <class Tiles>
-bool GatherRow(const Tiles& tiles, int x, int y, int w, uint8_t* buffer) {
-  constexpr int kSide = Tiles::kTileSide, kBytes = Tiles::kTileRowBytes;
-  if (x < 0) {
-    w += x;
-    if (w < 1) return false;
-    x = 0;
-  }
-  if (x + w >= tiles.Width()) w = tiles.Width() - x;
-  if (tiles.Width() <= 0 || static_cast<unsigned>(y) >= static_cast<unsigned>(tiles.Height()))
-    return false;
-  const int cols = tiles.TileCols();
-  const int first = std::min(std::max(0, x / kSide), cols - 1);
-  const int last = std::min(std::max(0, (x + w) / kSide), cols - 1);
-  const int r = y / kSide, ty = y & (kSide - 1);
-  bool any = false;
-  for (int c = first; c <= last; ++c) {
-    uint8_t* seg = buffer + c * kBytes;
-    if (const auto* tile = tiles.TileSlot(c, r)) {
-      std::memcpy(seg, Tiles::Depth::Row(*tile, ty), kBytes);
-      any = true;
-    } else {
-      std::memset(seg, 0, kBytes);
-    }
-  }
-  return any;
-}
 
 // drawRow(sourceRow, targetRow, dx, count, posX, stepX) paints one row from
 // a gathered row of the tiles; rows are painted on any thread, so drawRow
@@ -148,7 +119,7 @@ bool BlitScaled(CImage32& target, double x, double y, double w, double h, Tiles&
     std::vector<uint32_t> buffer(size_t(tiles.RowBufferSize() + 3) / 4);
     uint8_t* row = reinterpret_cast<uint8_t*>(buffer.data());
     for (int k = first; k < last; ++k) {
-      const bool loaded = GatherRow(tiles, srcLeft, rows[k].second, srcSpan, row);
+      const bool loaded = blitrows::GatherRow(tiles, srcLeft, rows[k].second, srcSpan, row);
       if (!loaded && skipEmpty) continue;
       drawRow(row, target.RowAddress(rows[k].first), x0, count, startX, stepX);
       drawn[k] = 1;

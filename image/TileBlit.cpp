@@ -19,6 +19,7 @@ using blitrows::Compose32;
 using blitrows::Compose8;
 using blitrows::Compose8To32;
 using blitrows::ForEachTileRun;
+using blitrows::GatherRow;
 using blitrows::MarkRow;
 using blitrows::Px32;
 using blitrows::SizeOf;
@@ -207,12 +208,17 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
       if (written[n]) MarkRow(bounds, r.dx, r.dy + n, r.w);
     return true;
   }
+  // Rows gathered into a buffer of this thread, not the tiles' own, so that
+  // pictures made in bands on several threads may read the same tiles.
+  thread_local std::vector<uint32_t> gathered;
+  gathered.resize(size_t(src.RowBufferSize() + 3) / 4);
+  uint8_t* buffer = reinterpret_cast<uint8_t*>(gathered.data());
   for (int i = r.dy; i < r.dy + r.h; ++i) {
     const int row = i + r.sy - r.dy;
     uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
     if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
-    src.LoadRow(r.sx, row, r.w);
-    compose(src.RowBuffer(), r.sx, target, r.dx, r.w);
+    GatherRow(src, r.sx, row, r.w, buffer);
+    compose(buffer, r.sx, target, r.dx, r.w);
     MarkRow(bounds, r.dx, i, r.w);
   }
   return true;

@@ -135,6 +135,7 @@ void CMangaView::DrawAnts(CWindowSurface* wnd, int phase, double offsetX, double
   if (!copy.Resize(viewWidth_, viewHeight_)) return;
   copy.CopyImage(0, 0, throughCopy ? backImage_ : viewImage_);
   DrawAntsToImage(ants, copy, phase, kWhite, kBlack, x, y);
+  windowShowsOther_ = true;
   PresentImage(wnd, copy);
 }
 

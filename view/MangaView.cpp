@@ -7,6 +7,7 @@
 #include "document/MangaSystem.h"
 #include "image/MipLevels.h"
 #include "image/Vector2.h"
+#include "view/BandGroup.h"
 
 namespace gesk {
 

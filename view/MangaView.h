@@ -13,12 +13,14 @@
 #include "image/ImageView.h"
 #include "image/Mipmap.h"
 #include "image/NRect.h"
+#include "image/ReusedImage32.h"
 #include "image/WindowSurface.h"
 #include "view/ComposeStamp.h"
 #include "view/MangaViewInfo.h"
 
 namespace gesk {
 
+class CBandGroup;
 class CMangaEngine;
 class CMangaLayer;
 class CMangaVector;
@@ -98,13 +100,20 @@ class CMangaView {
   // bars.
   void SetSize(int w, int h);
   void ForgetScrollImage();
-  // Each full render keeps its canvas composite. The next one copies the
-  // part still in view and composites only the canvas scrolled in, when
-  // nothing that the composite shows has changed since: the counts of the
-  // document, its layers and its selection, every layer property and
-  // setting the composite reads, the mip level and the floating pixels
-  // (see MakeComposeStamp). Anything else composites everything.
-  bool IsCompositeKept() const { return reuseValid_ != 0; }
+  // Each full render keeps its canvas composite, the part of the layers
+  // below the first one it draws anew every time (a vector layer, or the
+  // current layer while a preview, move or free transform runs; the whole
+  // stack when there is none). The next full render composites only what
+  // changed since: where the layers' and the selection's journals say their
+  // pixels changed, and the layers whose properties, kind, place in the
+  // stack or pending move changed with their clip groups (see
+  // MakeComposeStamp); after a scroll it copies the part still in view and
+  // composites the canvas scrolled in. A change of the mip level or of a
+  // setting the composite reads composites everything. What changed is then
+  // turned, presented and copied to the back image alone, when the picture
+  // lies where the last full render put it and no grid, guide, handle or
+  // transform box is drawn over it.
+  bool IsCompositeKept() const { return kept_.valid; }
   // Forgets the kept composite (the next full render composites all).
   void ForgetKeptComposite();
   int GetScrollImageOriginX() const { return scrollOriginX_; }
@@ -165,7 +174,8 @@ class CMangaView {
   // The scroll cache. ClearScrollCache empties every entry; the document
   // window calls ClearScrollCacheOnChange with the history's change
   // counter, which empties the cache whenever the counter differs from the
-  // last one it was given (an edit, an undo or a redo). A cached render
+  // last one it was given (an edit, an undo or a redo); the kept composite
+  // follows the changes by itself and stays. A cached render
   // also empties it, and makes the scroll image anew, when anything the
   // composite shows has changed since they were made (see
   // MakeComposeStamp); a scroll image made so is shown at once.
@@ -237,16 +247,38 @@ class CMangaView {
   // The canvas rect `rect` at mip `level` (scale s) into `target`, whose
   // top-left shows rect's top-left: the background (white, or transparent
   // flattened over a checker fixed to the canvas), the layers, the
-  // selection tint or quick mask and the overlays.
+  // selection tint or quick mask and the overlays. In bands of rows over
+  // the threads; any count gives the same pixels.
   void ComposeCanvas(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
                      bool skipVectors);
+  // Part of the stack into part of a picture: the layers [first, end)
+  // (first a group break, end the count or a group break) over what the
+  // target holds, or over the background first; with finish the checker,
+  // the selection and the overlays after them. The target shows `rect` as
+  // ComposeCanvas's does; only its pixels inside `clip` are written, each
+  // as a composite of the whole target would write it.
+  struct TComposePart {
+    int first = 0;
+    int end = 0;
+    bool background = true;
+    bool finish = true;
+    bool drawFloating = true;
+    bool skipVectors = false;
+  };
+  void ComposePart(CImage32& target, const TComposePart& part, const NRECT& rect, int level,
+                   double s, const NRECT& clip);
   // The visible layers alone, bottom first, each from its mip level.
   void CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
                        bool skipVectors);
 
   // Grid and snap guides, drawn into an image of the canvas at render scale
   // and limited to the clip rect; curve guides, handles and the transform
-  // box into the finished picture in view pixels.
+  // box into the finished picture in view pixels. The Shown members say
+  // whether the draws would draw anything now.
+  bool IsGridShown() const;
+  bool AreSnapGuidesShown(bool cached) const;
+  bool AreCurveGuidesShown(bool cached) const;
+  bool AreObjectHandlesShown() const;
   void DrawGrid(CImage32& image, const NRECT& clip);
   void DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached);
   void DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached);
@@ -267,6 +299,8 @@ class CMangaView {
   void DrawRulers();
   void PresentRulers(CWindowSurface* wnd);
   void PresentWithRulers(CWindowSurface* wnd);
+  // The rulers drawn and put over the picture; false when they are off.
+  bool PutRulersOnPicture();
 
   // The brush-size outline that follows the pointer: a diameter under 2 or
   // from 512 view pixels shows none.
@@ -452,39 +486,85 @@ class CMangaView {
   int64_t vectorRenderCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
-  CImage32 composeImage_;
-  CImage32 partialImage_;
-  // The kept composite of canvas rect reuseRect_ at reuseLevel_, the stamp
-  // of what it showed, and a picture for the strips scrolled in.
-  uint8_t reuseValid_ = 0;
-  int reuseLevel_ = -1;
-  NRECT reuseRect_;
-  CImage32 reuseImage_;
-  CImage32 stripImage_;
-  TComposeStamp reuseStamp_;
+  CReusedImage32 composeImage_;
+  CReusedImage32 partialImage_;
+  // One group picture per band of a composite (see ComposePart).
+  std::vector<std::unique_ptr<CBandGroup>> bandGroups_;
+
+  // A composite kept between full renders: of canvas rect `rect` at mip
+  // `level`, made from what `stamp` holds.
+  struct TKeptComposite {
+    CReusedImage32 image;
+    bool valid = false;
+    int level = -1;
+    NRECT rect;
+    TComposeStamp stamp;
+  };
+  // The layers below the first drawn anew (`kept_`), and, when there are
+  // layers drawn anew, the whole stack over a copy of it (`finished_`).
+  TKeptComposite kept_;
+  TKeptComposite finished_;
+  CReusedImage32 spare_;
   TComposeStamp stampScratch_;
   // The stamp the scroll cache's tiles and the scroll image were made at,
   // and the view state of the scroll image.
   TComposeStamp cacheStamp_;
   std::vector<uint64_t> scrollImageState_;
   std::vector<uint64_t> stateScratch_;
-  // Every input of a composite but the canvas rect and the mip level: the
-  // document and selection change counts, the settings the composite reads
-  // and the view's floating pixels; per layer its change count, its whole
-  // property record and what lives beside it.
-  void MakeComposeStamp(TComposeStamp& out) const;
-  bool CanKeepComposite() const;
-  void ComposeFullCanvas(CImage32& composite, const NRECT& rect, int level, double s);
+  // Every input of a composite but the canvas rect: the settings the
+  // composite reads, the view's preview and floating pixels, the selection
+  // with its journal; per layer its journal, its whole property record, what
+  // lives beside it and where it may draw at the mip level.
+  void MakeComposeStamp(TComposeStamp& out, int level, double s) const;
+  // The first layer of the group of the first layer drawn anew each
+  // render; the count when none is.
+  int KeptLayerEnd() const;
+  // The whole stack's composite of canvas rect I at the level, brought up
+  // to date from what was kept; `changed` gets the part of it (in its
+  // pixels) that differs from the composite the last full render used, and
+  // `all` whether all of it may. Null when a picture cannot be had.
+  CImage32* UpdateComposite(const NRECT& I, int level, double s, NRECT& changed, bool& all);
+  // The canvas rect in mip pixels of the level, grown by one each way.
+  static NRECT MipRectOf(const NRECT& canvas, double s);
+  // The vector layers' caches as the last composite used them, to tell
+  // where a new render of them changed.
+  struct TVectorCopy {
+    const CMangaLayer* layer = nullptr;
+    uint64_t journal = 0;
+    int x = 0, y = 0;
+    double s = 0;
+    bool seen = false;
+    CReusedImage32 image;
+  };
+  std::vector<std::unique_ptr<TVectorCopy>> vectorCopies_;
+  // Where the vector caches changed since the last full composite: canvas
+  // pixels, or anywhere.
+  NRECT vectorChanged_;
+  bool vectorChangedAll_ = true;
+  void NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s);
+  // Canvas rects partial renders drew since the last full render.
+  NRECT partialDrawn_;
+  // Something other than the view image was shown in the window since the
+  // last full present (the layer preview, the brush outline, the ants
+  // through a copy).
+  bool windowShowsOther_ = true;
+
   CImageView antsImage_;
   // The view state of the last full render into the view image, which a
-  // partial render draws over.
+  // partial render draws over, and what it drew over the composite.
   struct TFullRenderState {
     bool valid = false;
     double zoom = 0, angle = 0, mirror = 0, scrollX = 0, scrollY = 0;
     int workW = 0, workH = 0;
+    int canvasW = 0, canvasH = 0;
     bool operator==(const TFullRenderState&) const = default;
   } lastFull_;
+  int lastFullLevel_ = -1;
+  NRECT lastFullRect_;
+  bool lastFullOverlays_ = true;
   TFullRenderState CurrentRenderState() const;
+  // The non-cached full render (Render's whole view without flags).
+  void RenderWhole(CWindowSurface* wnd);
 };
 
 }  // namespace gesk

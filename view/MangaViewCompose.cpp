@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "base/Parallel.h"
 #include "document/LayerStack.h"
@@ -17,6 +16,7 @@
 #include "image/NumericHelpers.h"
 #include "image/TileBlit.h"
 #include "image/Units.h"
+#include "view/BandGroup.h"
 #include "view/FloatingTransform.h"
 #include "view/MangaView.h"
 #include "view/RenderScales.h"
@@ -33,68 +33,82 @@ int FloorToInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
 int RoundHalfUp(double v) { return TruncToInt32Saturated(std::floor(v + 0.5)); }
 
 // Draws level k of a pyramid of any depth onto a flat picture (level 0 is
-// the base, 1-bit bits included); whether anything was written (the bounds
-// are then in GetBltBounds).
+// the base, 1-bit bits included), its top-left at (x, y), only inside the
+// clip rect; whether anything was written (the bounds are then in
+// GetBltBounds).
 template <class TMip>
 bool DrawLevel(CImage32& target, const TBltParam32& param, int x, int y, const TMip& mipmap,
-               int level) {
+               int level, const NRECT& clip) {
   bool drawn = false;
-  mipmap.VisitLevel(level, [&](auto& tiles) { drawn = DrawInto32(param, target, x, y, tiles); });
+  mipmap.VisitLevel(level, [&](auto& tiles) {
+    drawn = DrawInto32(param, target, clip.x, clip.y, tiles, clip.x - x, clip.y - y, clip.width,
+                       clip.height);
+  });
   return drawn;
 }
 
-// Draws the layers of one composite: each from its mip level (or the
-// filter-preview tile for the current layer while a preview runs), vector
-// layers from their caches, the floating pixels after the current layer.
+// Draws the layers of one band of a composite: each from its mip level (or
+// the filter-preview tile for the current layer while a preview runs),
+// vector layers from their caches, the floating pixels after the current
+// layer; every draw limited to the band.
 class CViewComposeSink {
  public:
-  CViewComposeSink(CMangaView& view, CImage32& target, const NRECT& rect, int level, double s,
-                   bool drawFloating, bool skipVectors)
+  CViewComposeSink(CMangaView& view, CImage32& target, CBandGroup& group, const NRECT& rect,
+                   int level, double s, const NRECT& band, bool drawFloating, bool skipVectors)
       : view_(view),
         target_(target),
-        group_(view.GetGroupImage()),
+        group_(group),
         rect_(rect),
+        band_(band),
         level_(level),
         s_(s),
         drawFloating_(drawFloating),
         skipVectors_(skipVectors),
         current_(view.GetEngine()->GetCurrentLayerIndex()) {}
 
-  // The group image is sized and cleared by the first group of the
-  // composite; a composite without groups leaves it alone.
-  void BeginGroup() { group_.Begin(target_.Width(), target_.Height()); }
+  // The group picture covers the band; it is sized and cleared by the
+  // first group of the band.
+  void BeginGroup() { group_.Begin(band_); }
   void FlushGroup(const TBltParam32& param) { group_.FlushOnto(target_, param); }
 
   void Draw(const TLayerDraw& d) {
-    CImage32& onto = d.intoGroup ? group_.Image() : target_;
     if (d.intoGroup && !group_.IsReady()) return;
+    CImage32& onto = d.intoGroup ? group_.Image() : target_;
+    // Target positions, moved into the group picture's pixels.
+    const int ox = d.intoGroup ? group_.OriginX() : 0, oy = d.intoGroup ? group_.OriginY() : 0;
+    const NRECT clip(band_.x - ox, band_.y - oy, band_.width, band_.height);
     CMangaLayer& layer = *d.layer;
     if (d.depth == kLayerVector) {
       if (skipVectors_) return;
-      const int x = FloorToInt(s_ * (double(view_.GetVectorCacheOriginX()) - rect_.x));
-      const int y = FloorToInt(s_ * (double(view_.GetVectorCacheOriginY()) - rect_.y));
-      onto.BlitImage(d.param, x, y, layer.GetViewCache());
-      if (d.intoGroup) group_.AddDirty(NRECT(0, 0, onto.Width(), onto.Height()));
+      const int x = FloorToInt(s_ * (double(view_.GetVectorCacheOriginX()) - rect_.x)) - ox;
+      const int y = FloorToInt(s_ * (double(view_.GetVectorCacheOriginY()) - rect_.y)) - oy;
+      onto.BlitRect(d.param, clip.x, clip.y, layer.GetViewCache(), clip.x - x, clip.y - y,
+                    clip.width, clip.height);
+      if (d.intoGroup) group_.AddDirty(clip);
       return;
     }
     const double px = std::trunc(layer.GetOffsetX() + std::floor(layer.GetMoveOffsetX() + 0.5));
     const double py = std::trunc(layer.GetOffsetY() + std::floor(layer.GetMoveOffsetY() + 0.5));
-    const int x = FloorToInt(s_ * (px - rect_.x)), y = FloorToInt(s_ * (py - rect_.y));
+    const int x = FloorToInt(s_ * (px - rect_.x)) - ox, y = FloorToInt(s_ * (py - rect_.y)) - oy;
     bool drawn = false;
     if (view_.IsPreviewing() && d.index == current_) {
+      const auto preview = [&](auto& tiles) {
+        return DrawInto32(d.param, onto, clip.x, clip.y, tiles, clip.x - x, clip.y - y, clip.width,
+                          clip.height);
+      };
       if (d.depth == kLayer32) {
-        drawn = DrawInto32(d.param, onto, x, y, view_.GetPreviewTile32());
+        drawn = preview(view_.GetPreviewTile32());
       } else if (d.depth == kLayer8 || (d.depth == kLayer1 && level_ > 0)) {
-        drawn = DrawInto32(d.param, onto, x, y, view_.GetPreviewTile8());
+        drawn = preview(view_.GetPreviewTile8());
       } else if (d.depth == kLayer1) {
-        drawn = DrawInto32(d.param, onto, x, y, view_.GetPreviewTile1());
+        drawn = preview(view_.GetPreviewTile1());
       }
     } else if (d.depth == kLayer32) {
-      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap32(), level_);
+      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap32(), level_, clip);
     } else if (d.depth == kLayer8) {
-      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap8(), level_);
+      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap8(), level_, clip);
     } else {
-      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap1(), level_);
+      drawn = DrawLevel(onto, d.param, x, y, layer.GetMipmap1(), level_, clip);
     }
     if (d.intoGroup && drawn) group_.AddDirty(GetBltBounds());
   }
@@ -120,13 +134,13 @@ class CViewComposeSink {
                                               rect_.y + std::floor(view_.GetMoveOffsetY() + 0.5)));
     switch (layer.GetType()) {
       case kLayer32:
-        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap32(), level_);
+        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap32(), level_, band_);
         break;
       case kLayer8:
-        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap8(), level_);
+        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap8(), level_, band_);
         break;
       case kLayer1:
-        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap1(), level_);
+        DrawLevel(target_, param, x, y, view_.GetFloatingMipmap1(), level_, band_);
         break;
       default:
         break;
@@ -134,7 +148,8 @@ class CViewComposeSink {
   }
 
   // The lifted pixels scaled and turned about the box centre plus the
-  // transform offset, unsmoothed.
+  // transform offset, unsmoothed, over the whole target (a composite with
+  // a free transform is made in one band).
   void DrawTransform() {
     CMangaLayer& layer = *view_.GetEngine()->GetCurrentLayer();
     const NRECT& box = view_.GetFloatingBox();
@@ -175,8 +190,9 @@ class CViewComposeSink {
 
   CMangaView& view_;
   CImage32& target_;
-  CGroupPicture group_;
+  CBandGroup& group_;
   NRECT rect_;
+  NRECT band_;
   int level_;
   double s_;
   bool drawFloating_;
@@ -184,69 +200,102 @@ class CViewComposeSink {
   int32_t current_;
 };
 
+// Rows per band: about 256 KiB of target, which stays in the core's cache
+// while every layer is drawn over it.
+int BandRows(int width) { return std::max(16, (1 << 16) / std::max(1, width)); }
+
 }  // namespace
 
 void CMangaView::ComposeCanvas(CImage32& target, bool drawFloating, const NRECT& rect, int level,
                                double s, bool skipVectors) {
   if (!engine_) return;
   ++composeCount_;
-  const CMangaSystem* system = engine_->GetSystem();
-  const bool checker = system && system->IsCheckerBackground();
-  // The background and the checker go in bands of rows over the threads.
-  const int width = target.Width();
-  auto inBands = [&](const std::function<void(int, int)>& pass) {
-    ParallelFor(0, target.Height(), std::max(8, (1 << 16) / std::max(1, width)), pass);
-  };
-  const uint32_t background = checker ? 0 : 0xFFFFFFFF;
-  inBands([&](int first, int last) {
-    for (int y = first; y < last; ++y) std::fill_n(target.RowAddress(y), width, background);
-  });
-  CompositeLayers(target, drawFloating, rect, level, s, skipVectors);
-  if (checker) {
-    const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
-    inBands([&](int first, int last) {
-      target.FlattenRectOntoChecker(0, first, width, last - first, kCheckerLight, kCheckerDark,
-                                    2 * kCheckerSquare, ox, oy);
-    });
-  }
-
-  // The selection: its outside tinted, or in quick-mask mode its inside
-  // painted; neither while a free transform runs.
-  CMangaSelect* selection = engine_->GetCurrentSelection();
-  if (system && selection && !transforming_ && selection->GetMask().HasAnyTile()) {
-    const bool quickMask = system->IsQuickMask();
-    const bool tint = (system->GetSelectionDisplay() & 2) != 0;
-    if (quickMask || tint) {
-      TBltParam32 param;
-      param.kind = quickMask ? BltKind::kNormalKeep : BltKind::kInvertedCoverage;
-      param.color = quickMask ? system->GetQuickMaskColor() : system->GetSelectColorValue();
-      param.opacity = quickMask ? system->GetQuickMaskAlpha() : system->GetSelectColorAlpha();
-      DrawLevel(target, param, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y),
-                selection->GetMipmap(), level);
-    }
-  }
-
-  for (int32_t i = 0; i < engine_->GetOverlayCount(); ++i) {
-    COverlayImage* overlay = engine_->GetOverlay(i);
-    if (!overlay) continue;
-    TBltParam32 param;
-    param.kind = BltKind::kNormal;
-    DrawLevel(target, param, FloorToInt(s * (double(overlay->x) - rect.x)),
-              FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level);
-  }
+  TComposePart part;
+  part.end = engine_->GetLayerCount();
+  part.drawFloating = drawFloating;
+  part.skipVectors = skipVectors;
+  ComposePart(target, part, rect, level, s, NRECT(0, 0, target.Width(), target.Height()));
 }
 
-void CMangaView::CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level,
-                                 double s, bool skipVectors) {
+void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const NRECT& rect,
+                             int level, double s, const NRECT& clipAsked) {
   if (!engine_) return;
+  NRECT clip;
+  clip.Intersect(clipAsked, NRECT(0, 0, target.Width(), target.Height()));
+  if (clip.width < 1 || clip.height < 1) return;
+  // A free transform draws its pixels over the whole picture at once.
+  const int current = engine_->GetCurrentLayerIndex();
+  const bool turning =
+      part.drawFloating && transforming_ && current >= part.first && current < part.end;
+  if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
+  const int rows = turning ? clip.height : BandRows(clip.width);
+  const int bands = (clip.height + rows - 1) / rows;
+  while (int(bandGroups_.size()) < bands) bandGroups_.push_back(std::make_unique<CBandGroup>());
+
+  const CMangaSystem* system = engine_->GetSystem();
+  const bool checker = system && system->IsCheckerBackground();
   // Every layer shows, drafts too; halftone layers show their screens
   // except while a filter preview or a free transform needs their plain
   // values.
   TComposeOptions options;
   options.includeDraft = 1;
   options.plainGray = previewing_ || transforming_;
-  CViewComposeSink sink(*this, target, rect, level, s, drawFloating, skipVectors);
-  WalkLayerStack(*engine_, options, sink);
+  // The selection: its outside tinted, or in quick-mask mode its inside
+  // painted; neither while a free transform runs.
+  CMangaSelect* selection = engine_->GetCurrentSelection();
+  TBltParam32 tint;
+  bool tinted = false;
+  if (part.finish && system && selection && !transforming_ && selection->GetMask().HasAnyTile()) {
+    const bool quickMask = system->IsQuickMask();
+    tinted = quickMask || (system->GetSelectionDisplay() & 2) != 0;
+    tint.kind = quickMask ? BltKind::kNormalKeep : BltKind::kInvertedCoverage;
+    tint.color = quickMask ? system->GetQuickMaskColor() : system->GetSelectColorValue();
+    tint.opacity = quickMask ? system->GetQuickMaskAlpha() : system->GetSelectColorAlpha();
+  }
+
+  // Each band is a whole composite of its rows, made on any thread.
+  ParallelFor(0, bands, 1, [&](int b0, int b1) {
+    for (int b = b0; b < b1; ++b) {
+      const NRECT band(clip.x, clip.y + b * rows, clip.width,
+                       std::min(rows, clip.height - b * rows));
+      if (part.background) {
+        const uint32_t background = checker ? 0 : 0xFFFFFFFF;
+        for (int y = band.y; y < band.y + band.height; ++y)
+          std::fill_n(target.RowAddress(y) + band.x, band.width, background);
+      }
+      CViewComposeSink sink(*this, target, *bandGroups_[size_t(b)], rect, level, s, band,
+                            part.drawFloating, part.skipVectors);
+      WalkLayerRange(*engine_, options, sink, part.first, part.end);
+      if (!part.finish) continue;
+      if (checker) {
+        const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
+        target.FlattenRectOntoChecker(band.x, band.y, band.width, band.height, kCheckerLight,
+                                      kCheckerDark, 2 * kCheckerSquare, ox, oy);
+      }
+      if (tinted)
+        DrawLevel(target, tint, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y),
+                  selection->GetMipmap(), level, band);
+      for (int32_t i = 0; i < engine_->GetOverlayCount(); ++i) {
+        COverlayImage* overlay = engine_->GetOverlay(i);
+        if (!overlay) continue;
+        TBltParam32 param;
+        param.kind = BltKind::kNormal;
+        DrawLevel(target, param, FloorToInt(s * (double(overlay->x) - rect.x)),
+                  FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level, band);
+      }
+    }
+  });
+}
+
+void CMangaView::CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level,
+                                 double s, bool skipVectors) {
+  if (!engine_) return;
+  TComposePart part;
+  part.end = engine_->GetLayerCount();
+  part.background = part.finish = false;
+  part.drawFloating = drawFloating;
+  part.skipVectors = skipVectors;
+  ComposePart(target, part, rect, level, s, NRECT(0, 0, target.Width(), target.Height()));
 }
 
 NRECT CMangaView::GetFullRenderCanvasRect() const {
@@ -346,6 +395,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
       for (auto& vertex : object.GetVertices3D()) toCanvas(vertex);
     }
   }
+  NoteVectorCache(*layer, cache, s);
 }
 
 }  // namespace gesk

@@ -83,15 +83,48 @@ void DrawRay(CImage32& image, const NRECT& clip, const Vector2d& p, double angle
 
 }  // namespace
 
-void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
+bool CMangaView::IsGridShown() const {
   CMangaSystem* system = engine_ ? engine_->GetSystem() : nullptr;
-  if (!system) return;
+  if (!system) return false;
   const TGridSettings& grid = system->GetGridSettings();
   const CMangaAlign* align = engine_->GetAlign();
-  if (system->IsSkipGrid() && align && align->GetSnapMode() != CMangaAlign::kSnapNone) return;
+  if (system->IsSkipGrid() && align && align->GetSnapMode() != CMangaAlign::kSnapNone) return false;
+  const bool pixelGrid = info_->GetScale() >= 6 && grid.IsZoomEnabled();
+  return grid.IsShown() || pixelGrid;
+}
+
+bool CMangaView::AreSnapGuidesShown(bool cached) const {
+  const CMangaAlign* align = engine_ ? engine_->GetAlign() : nullptr;
+  if (cached || !align || !GetToolState().IsStrokeTool()) return false;
+  switch (align->GetSnapMode()) {
+    case CMangaAlign::kSnapAxis:
+    case CMangaAlign::kSnapParallel:
+    case CMangaAlign::kSnapRadial:
+    case CMangaAlign::kSnapConcentric:
+      return true;
+    default:
+      return basePointCross_ != 0;
+  }
+}
+
+bool CMangaView::AreCurveGuidesShown(bool cached) const {
+  const CMangaAlign* align = engine_ ? engine_->GetAlign() : nullptr;
+  return !cached && align && align->GetSnapMode() == CMangaAlign::kSnapCurve;
+}
+
+bool CMangaView::AreObjectHandlesShown() const {
+  const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  if (!layer) return false;
+  const CVectorList& objects = layer->GetVectorList();
+  return objects.GetCount() > 0 && objects.GetCurrentIndex() >= 0 && objects.CountFlagged() > 0;
+}
+
+void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
+  if (!IsGridShown()) return;
+  CMangaSystem* system = engine_->GetSystem();
+  const TGridSettings& grid = system->GetGridSettings();
   const double zoom = info_->GetScale();
   const bool pixelGrid = zoom >= 6 && grid.IsZoomEnabled();
-  if (!grid.IsShown() && !pixelGrid) return;
 
   const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
   const double g = renderScale_, ox = canvasOriginX_, oy = canvasOriginY_;
@@ -128,8 +161,8 @@ void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
 }
 
 void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached) {
-  CMangaAlign* align = engine_ ? engine_->GetAlign() : nullptr;
-  if (cached || !align || !GetToolState().IsStrokeTool()) return;
+  if (!AreSnapGuidesShown(cached)) return;
+  CMangaAlign* align = engine_->GetAlign();
   const double g = renderScale_;
   const auto toImage = [&](double x, double y) {
     return Vector2d(x * g + canvasOriginX_, y * g + canvasOriginY_);
@@ -266,8 +299,8 @@ void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached)
 }
 
 void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached) {
-  CMangaAlign* align = engine_ ? engine_->GetAlign() : nullptr;
-  if (cached || !align || align->GetSnapMode() != CMangaAlign::kSnapCurve) return;
+  if (!AreCurveGuidesShown(cached)) return;
+  CMangaAlign* align = engine_->GetAlign();
   const bool edited = align->editing != 0;
   const auto toView = [&](double x, double y) {
     Vector2d p;
@@ -390,9 +423,8 @@ void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
 }
 
 void CMangaView::DrawSelectedObjectHandles(CMangaLayer* layer) {
-  if (!engine_ || !layer || layer != engine_->GetCurrentLayer()) return;
+  if (!engine_ || !layer || layer != engine_->GetCurrentLayer() || !AreObjectHandlesShown()) return;
   const CVectorList& objects = layer->GetVectorList();
-  if (objects.GetCount() == 0 || objects.GetCurrentIndex() < 0) return;
   const bool swapped = objects.CountFlagged() > 1;
   for (int32_t k = 0; k < objects.GetCount(); ++k)
     if (objects.IsFlagged(k)) DrawObjectHandles(*objects.GetItem(k), swapped);

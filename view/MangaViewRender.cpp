@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
@@ -58,7 +59,6 @@ void CMangaView::ClearScrollCacheOnChange(int32_t changeCounter) {
   if (changeCounter == lastChangeCounter_) return;
   lastChangeCounter_ = changeCounter;
   ClearScrollCache();
-  ForgetKeptComposite();
 }
 
 CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool& hit,
@@ -131,6 +131,8 @@ CMangaView::TFullRenderState CMangaView::CurrentRenderState() const {
   st.scrollY = info_->GetScrollY();
   st.workW = workImage_.Width();
   st.workH = workImage_.Height();
+  st.canvasW = GetCanvasWidth();
+  st.canvasH = GetCanvasHeight();
   return st;
 }
 
@@ -177,9 +179,12 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   }
   const bool cached = flags.cached != 0;
   const bool fast = flags.fast != 0;
-  // A partial render changes what the view shows without the kept
-  // composite.
-  if (!full || cached) reuseValid_ = 0;
+  if (full && !cached) {
+    RenderWhole(wnd);
+    return;
+  }
+  // A cached paint puts the scroll image or its tiles into the picture.
+  if (cached) lastFull_.valid = false;
 
   // 2. Target: the view image, or the scroll image of a cached paint.
   CImageView* target = &viewImage_;
@@ -189,7 +194,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   bool changed = false;
   bool showScrollImage = false;
   if (cached) {
-    MakeComposeStamp(stampScratch_);
+    MakeComposeStamp(stampScratch_, -1, 1.0);
     changed = previewing_ || stampScratch_ != cacheStamp_;
     if (changed) {
       ClearScrollCache();
@@ -245,9 +250,11 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       ww = MakeEvenSide(Trunc(bw / t.l + 1));
       wh = MakeEvenSide(Trunc(bh / t.l + 1));
     }
+    // The scroll image's work image: the last full render's picture is
+    // gone from it.
+    lastFull_.valid = false;
     if (!workImage_.Resize(ww, wh)) return;
     workImage_.Fill(kAround);
-    lastFull_.valid = false;
   }
 
   // 4.-6. The canvas rect to composite.
@@ -306,9 +313,10 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       }
     }
     cacheHitPercent_ = hits * 100 / (rows * columns);
-  } else if (full) {
-    ComposeFullCanvas(composite, I, t.level, t.s);
   } else {
+    // The next full render draws this rect again from the kept composite:
+    // the stroke that asks for it has changed the document there.
+    partialDrawn_.Union(I);
     ComposeCanvas(composite, full, I, t.level, t.s, false);
   }
   composeTime_ = GetTickMs() - start;
@@ -417,9 +425,9 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       presentScrollImage();
       return;
     }
-    if (target == &viewImage_) lastFull_ = CurrentRenderState();
     PresentWithRulers(wnd);
     backImage_.CopyImage(0, 0, viewImage_);
+    windowShowsOther_ = false;
     return;
   }
   if (system && system->IsRulerShow()) {
@@ -437,6 +445,252 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   b.Intersect(V, NRECT(0, 0, viewWidth_, viewHeight_));
   if (b.width > 0 && b.height > 0)
     backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
+}
+
+void CMangaView::RenderWhole(CWindowSurface* wnd) {
+  const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
+  const double z = info_->GetScale();
+  const double angle = info_->GetAngle();
+  double mx, my;
+  info_->GetMirror(mx, my);
+  const double sx = info_->GetScrollX(), sy = info_->GetScrollY();
+  const TRenderScales t = RenderScalesFor(z);
+  CImageView& target = viewImage_;
+
+  // The work image: the target's size, or the turned target's extent at
+  // render scale.
+  int ww = target.Width(), wh = target.Height();
+  if (t.l != 1 || angle != 0) {
+    double bw, bh;
+    RotatedRectExtent(NRECT(0, 0, target.Width() + 4, target.Height() + 4), angle, bw, bh);
+    ww = MakeEvenSide(Trunc(bw / t.l + 1));
+    wh = MakeEvenSide(Trunc(bh / t.l + 1));
+  }
+  // What the last full render left in the work image and the picture: the
+  // canvas where this render puts it, and what it drew over the canvas.
+  const bool samePlace = lastFull_.valid;
+  const TFullRenderState before = lastFull_;
+  const int beforeLevel = lastFullLevel_;
+  const NRECT beforeRect = lastFullRect_;
+  const bool beforeOverlays = lastFullOverlays_;
+  lastFull_.valid = false;
+  if (!workImage_.Resize(ww, wh)) return;
+  const TFullRenderState now = CurrentRenderState();
+
+  const NRECT I = GetFullRenderCanvasRect();
+  if (I.width < 1 || I.height < 1) {
+    target.Fill(kAround);
+    PresentWithRulers(wnd);
+    backImage_.CopyImage(0, 0, viewImage_);
+    windowShowsOther_ = false;
+    return;
+  }
+
+  // Compositing: the vector layers' caches for this place, then what
+  // changed of the composite since the last full render.
+  uint32_t start = GetTickMs();
+  for (auto& copy : vectorCopies_) copy->seen = false;
+  UpdateVectorLayers(true, false, -1);
+  std::erase_if(vectorCopies_, [](const auto& copy) { return !copy->seen; });
+  NRECT changed;
+  bool all = true;
+  CImage32* composite = UpdateComposite(I, t.level, t.s, changed, all);
+  if (!composite) return;
+  composeTime_ = GetTickMs() - start;
+  if (!partialDrawn_.IsEmpty()) {
+    // Partial renders drew strokes into the picture: drawn again here.
+    NRECT drawn;
+    drawn.Intersect(MipRectOf(partialDrawn_, t.s),
+                    NRECT(TruncToInt32Saturated(I.x * t.s), TruncToInt32Saturated(I.y * t.s),
+                          composite->Width(), composite->Height()));
+    if (drawn.width > 0 && drawn.height > 0) {
+      drawn.x -= TruncToInt32Saturated(I.x * t.s);
+      drawn.y -= TruncToInt32Saturated(I.y * t.s);
+      changed.Union(drawn);
+    }
+    partialDrawn_.Clear();
+  }
+
+  // Placement in the work image.
+  const double originX = workImage_.Width() / 2 - cw / 2.0 * t.g;
+  const double originY = workImage_.Height() / 2 - ch / 2.0 * t.g;
+  const int Q = Trunc(std::floor(I.x * t.g + originX + sx / t.l));
+  const int R = Trunc(std::floor(I.y * t.g + originY + sy / t.l));
+  SetCanvasOrigin(originX + sx / t.l, originY + sy / t.l);
+  SetSubImageOffset(0, 0);
+  const int sw = Trunc(composite->Width() * t.g), sh = Trunc(composite->Height() * t.g);
+  const NRECT placed =
+      z <= 1 ? NRECT(Q, R, composite->Width(), composite->Height()) : NRECT(Q, R, sw, sh);
+  const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
+
+  // Smoothing, and how the work image reaches the picture.
+  bool smooth = t.l != 1 || IsOffRightAngle(angle);
+  const bool mirrored = mx != 1 || my != 1;
+  const bool identity = angle == 0 && !mirrored && t.l == 1;
+  const double wcx = workImage_.Width() / 2, wcy = workImage_.Height() / 2;
+  const auto transform = [&](const NRECT& rect) {
+    if (!identity) {
+      TransformImageRect(target, rect, workImage_, angle, t.l, smooth, mx, my, wcx, wcy);
+      return;
+    }
+    const int dx = Floor(target.Width() / 2 - workImage_.Width() / 2.0);
+    const int dy = Floor(target.Height() / 2 - workImage_.Height() / 2.0);
+    NRECT r;
+    r.Intersect(rect, NRECT(dx, dy, workImage_.Width(), workImage_.Height()));
+    if (r.width > 0 && r.height > 0)
+      target.CopyRect(r.x, r.y, workImage_, r.x - dx, r.y - dy, r.width, r.height);
+  };
+
+  // What is drawn over the canvas: the grid and guides into the work
+  // image, curve guides, handles and the transform box into the picture.
+  const bool overlays = IsGridShown() || AreSnapGuidesShown(false) || AreCurveGuidesShown(false) ||
+                        AreObjectHandlesShown() || IsTransforming();
+  if (samePlace && before == now && beforeLevel == t.level && beforeRect == I && !all &&
+      !beforeOverlays && !overlays) {
+    // The picture is the last one but for what changed: that part of the
+    // composite into the work image, turned into the picture and presented.
+    start = GetTickMs();
+    NRECT work;
+    if (!changed.IsEmpty()) {
+      if (z <= 1) {
+        work.Intersect(NRECT(Q + changed.x, R + changed.y, changed.width, changed.height),
+                       workRect);
+        if (work.width > 0 && work.height > 0)
+          workImage_.CopyRect(work.x, work.y, *composite, work.x - Q, work.y - R, work.width,
+                              work.height);
+      } else {
+        const int g = Trunc(t.g);
+        const NRECT grown(Q + changed.x * g, R + changed.y * g, changed.width * g,
+                          changed.height * g);
+        work.Intersect(grown, workRect);
+        if (work.width > 0 && work.height > 0)
+          workImage_.StretchBlitRect(TBltParam32{}, grown.x, grown.y, grown.width, grown.height,
+                                     *composite, changed.x, changed.y, changed.width,
+                                     changed.height);
+      }
+    }
+    NRECT V;
+    if (work.width > 0 && work.height > 0) {
+      // The picture's pixels that sample the work rect (grown by the
+      // bilinear reach), from its corners turned into the picture.
+      NRECT r = work;
+      r.Inflate(2, 2);
+      double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+      for (const double u : {double(r.x), double(r.x + r.width)})
+        for (const double v : {double(r.y), double(r.y + r.height)}) {
+          Vector2d p((u - wcx) * t.l, (v - wcy) * t.l);
+          p.Rotate(-angle);
+          const double px = target.Width() / 2 + p.x * mx, py = target.Height() / 2 + p.y * my;
+          left = std::min(left, px), right = std::max(right, px);
+          top = std::min(top, py), bottom = std::max(bottom, py);
+        }
+      V.Intersect(
+          NRECT(Floor(left) - 2, Floor(top) - 2, Trunc(right - left) + 5, Trunc(bottom - top) + 5),
+          NRECT(0, 0, target.Width(), target.Height()));
+      if (V.width > 0 && V.height > 0) transform(V);
+    }
+    transformTime_ = GetTickMs() - start;
+    if (windowShowsOther_) {
+      PresentWithRulers(wnd);
+      backImage_.CopyImage(0, 0, viewImage_);
+      windowShowsOther_ = false;
+    } else {
+      // The rulers stay on top, drawn anew for the pointer.
+      const bool rulers = PutRulersOnPicture();
+      std::vector<NRECT> shown;
+      if (V.width > 0 && V.height > 0) shown.push_back(V);
+      if (rulers) {
+        shown.push_back(NRECT(0, 0, viewWidth_, kRulerSide));
+        shown.push_back(NRECT(0, 0, kRulerSide, viewHeight_));
+      }
+      for (const NRECT& r : shown) {
+        PresentRect(wnd, viewImage_, r.x, r.y, r.width, r.height);
+        NRECT b;
+        b.Intersect(r, NRECT(0, 0, viewWidth_, viewHeight_));
+        if (b.width > 0 && b.height > 0)
+          backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
+      }
+    }
+    lastFull_ = now;
+    lastFullLevel_ = t.level;
+    lastFullRect_ = I;
+    lastFullOverlays_ = false;
+    return;
+  }
+
+  // The whole picture: the composite into the work image (the colour
+  // around the canvas only where it does not go), grid and guides over it.
+  {
+    NRECT in;
+    in.Intersect(placed, workRect);
+    if (in.width < 1 || in.height < 1) {
+      workImage_.Fill(kAround);
+    } else {
+      const NRECT around[4] = {
+          NRECT(0, 0, workRect.width, in.y),
+          NRECT(0, in.y + in.height, workRect.width, workRect.height - in.y - in.height),
+          NRECT(0, in.y, in.x, in.height),
+          NRECT(in.x + in.width, in.y, workRect.width - in.x - in.width, in.height)};
+      for (const NRECT& r : around)
+        if (r.width > 0 && r.height > 0) workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
+    }
+  }
+  const auto gridThroughCopy = [&](const NRECT& r) {
+    if (!partialImage_.Resize(r.width, r.height)) return;
+    partialImage_.CopyRect(0, 0, workImage_, r.x, r.y, r.width, r.height);
+    const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
+    SetCanvasOrigin(ox - r.x, oy - r.y);
+    SetSubImageOffset(r.x, r.y);
+    const NRECT clip(0, 0, r.width, r.height);
+    DrawGrid(partialImage_, clip);
+    DrawSnapGuides(partialImage_, clip, false);
+    workImage_.CopyImage(r.x, r.y, partialImage_);
+    SetCanvasOrigin(ox, oy);
+    SetSubImageOffset(0, 0);
+  };
+  if (z <= 1) {
+    workImage_.CopyImage(Q, R, *composite);
+    const NRECT clip(Q, R, composite->Width(), composite->Height());
+    DrawGrid(workImage_, clip);
+    DrawSnapGuides(workImage_, clip, false);
+  } else {
+    workImage_.StretchImageTo(Q, R, sw, sh, *composite);
+    NRECT r;
+    r.Intersect(NRECT(Q, R, sw, sh), workRect);
+    if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
+      gridThroughCopy(r);
+  }
+
+  start = GetTickMs();
+  transform(NRECT(0, 0, target.Width(), target.Height()));
+  DrawCurveGuides(target, NRECT(0, 0, target.Width(), target.Height()), false);
+  transformTime_ = GetTickMs() - start;
+
+  // Object handles and the transform box.
+  DrawSelectedObjectHandles(engine_->GetCurrentLayer());
+  if (IsTransforming()) {
+    const NRECT& box = GetFloatingBox();
+    CShape shape;
+    shape.SetRect8(box.x + box.width / 2.0 + std::floor(GetTransformOffsetX() + 0.5),
+                   box.y + box.height / 2.0 + std::floor(GetTransformOffsetY() + 0.5),
+                   box.width * GetTransformScaleX(), box.height * GetTransformScaleY(),
+                   GetTransformAngle());
+    const std::vector<Vector2d>& p = shape.GetPoints();
+    for (size_t i = 0; i < p.size(); ++i) {
+      const Vector2d& a = p[i];
+      const Vector2d& b = p[(i + 1) % p.size()];
+      DrawHandleEdge(viewImage_, a.x, a.y, b.x, b.y);
+    }
+    for (const Vector2d& q : p) DrawHandle(viewImage_, q.x, q.y, false);
+  }
+
+  lastFull_ = now;
+  lastFullLevel_ = t.level;
+  lastFullRect_ = I;
+  lastFullOverlays_ = overlays;
+  PresentWithRulers(wnd);
+  backImage_.CopyImage(0, 0, viewImage_);
+  windowShowsOther_ = false;
 }
 
 }  // namespace gesk

@@ -150,14 +150,18 @@ void CMangaView::PresentRulers(CWindowSurface* wnd) {
   PresentRect(wnd, rulerV_, 0, kRulerSize, kRulerSize, viewHeight_ - kRulerSize);
 }
 
-void CMangaView::PresentWithRulers(CWindowSurface* wnd) {
+bool CMangaView::PutRulersOnPicture() {
   const CMangaSystem* system = engine_ ? engine_->GetSystem() : nullptr;
-  if (system && system->IsRulerShow()) {
-    DrawRulers();
-    DrawRulerCorner(rulerV_);
-    viewImage_.CopyImage(0, 0, rulerH_);
-    viewImage_.CopyImage(0, 0, rulerV_);
-  }
+  if (!system || !system->IsRulerShow()) return false;
+  DrawRulers();
+  DrawRulerCorner(rulerV_);
+  viewImage_.CopyImage(0, 0, rulerH_);
+  viewImage_.CopyImage(0, 0, rulerV_);
+  return true;
+}
+
+void CMangaView::PresentWithRulers(CWindowSurface* wnd) {
+  PutRulersOnPicture();
   PresentImage(wnd, viewImage_);
 }
 
@@ -222,6 +226,7 @@ void CMangaView::DrawBrushCursor(CWindowSurface* wnd, bool rectOnly, bool withSt
                          place.y + TruncToInt32Saturated(dy * zoom), brushOutline_);
   }
   lastBrushRect_ = place;
+  windowShowsOther_ = true;
   if (rectOnly) {
     if (!refresh.IsEmpty())
       PresentRect(wnd, backImage_, refresh.x, refresh.y, refresh.width, refresh.height);
@@ -232,6 +237,7 @@ void CMangaView::DrawBrushCursor(CWindowSurface* wnd, bool rectOnly, bool withSt
 
 void CMangaView::ShowBrushSize(CWindowSurface* wnd, double size) {
   CopyViewToBack();
+  windowShowsOther_ = true;
   const double r = info_->GetScale() * size / 2;
   if (r >= 2) DrawBrushOutline(backImage_, backImage_.Width() / 2, backImage_.Height() / 2, r);
   PresentImage(wnd, backImage_);
@@ -241,6 +247,7 @@ void CMangaView::CopyViewToBack() { backImage_.CopyImage(0, 0, viewImage_); }
 
 void CMangaView::ShowLayerPreview(CWindowSurface* wnd, int index) {
   CopyViewToBack();
+  windowShowsOther_ = true;
   CMangaLayer* layer = engine_ ? engine_->GetLayer(index) : nullptr;
   if (!layer) return;
   const int bw = backImage_.Width(), bh = backImage_.Height();

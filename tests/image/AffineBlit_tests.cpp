@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
+#include "base/Parallel.h"
 #include "image/BltParam.h"
 #include "image/Image32.h"
 
@@ -204,6 +206,51 @@ TEST(TransformImage, RectLimitsTheDrawAndScaleHalvesTheStep) {
       const bool inside = x >= 2 && x < 5 && y >= 2 && y < 5;
       const uint32_t want = inside ? src.GetPixel(8 + 2 * (x - 4), 8 + 2 * (y - 4)) : kOld;
       ASSERT_EQ(dst.GetPixel(x, y), want) << x << "," << y;
+    }
+  }
+}
+
+// The rows of a turn and of a stretch go to the threads in bands: any count
+// gives the pixels one thread gives, over tall targets, random turns,
+// scales, mirrors, rects and stretches (enlargements as the canvas view
+// replicates pixels, odd sizes, clipped edges).
+TEST(TransformImage, AnyThreadCountGivesTheSamePixels) {
+  std::mt19937 rng(11);
+  const auto real = [&](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  };
+  const auto integer = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  for (int c = 0; c < 24; ++c) {
+    CImage32 src(integer(1, 300), integer(1, 900));
+    for (int y = 0; y < src.Height(); ++y)
+      for (int x = 0; x < src.Width(); ++x) src.SetPixel(x, y, uint32_t(rng()) | 0xFF000000u);
+    CImage32 base(integer(50, 260), integer(400, 1200));
+    base.Fill(kOld);
+    const double angle = c % 3 == 0 ? 0 : real(0, 6.3), scale = real(0.3, 3);
+    const double mx = rng() % 2 ? 1 : -1, my = rng() % 4 ? 1 : -1;
+    const bool smooth = rng() % 2;
+    const NRECT rect(integer(-20, 40), integer(-20, 200), integer(1, 300), integer(1, 1300));
+    const int g = 1 << integer(0, 4);
+    const int dx = integer(-30, 30), dy = integer(-30, 30);
+    CImage32 turned[2] = {CImage32(base), CImage32(base)};
+    CImage32 stretched[2] = {CImage32(base), CImage32(base)};
+    for (int t = 0; t < 2; ++t) {
+      SetThreadCap(t == 0 ? 1 : 3);
+      TransformImageRect(turned[t], rect, src, angle, scale, smooth, mx, my, src.Width() / 2,
+                         src.Height() / 2);
+      stretched[t].StretchBlitRect(TBltParam32{}, dx, dy, src.Width() * g, src.Height() * g, src, 0,
+                                   0, src.Width(), src.Height());
+    }
+    SetThreadCap(0);
+    for (int i = 0; i < 2; ++i) {
+      const CImage32& a = i ? stretched[0] : turned[0];
+      const CImage32& b = i ? stretched[1] : turned[1];
+      for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+          ASSERT_EQ(a.GetPixel(x, y), b.GetPixel(x, y))
+              << (i ? "stretch" : "turn") << " case " << c << " at " << x << "," << y;
     }
   }
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+// A 32-bit image that keeps its buffer for every size that fits in it, for
+// the pictures a view makes again and again at changing sizes.
+
+#include <cstddef>
+
+#include "image/Image32.h"
+
+namespace gesk {
+
+// Sized once to the largest it holds, it allocates (and the system maps in
+// fresh pages) only then, whatever sizes are asked of it later. A resize
+// keeps no pixels unless the size stays.
+class CReusedImage32 : public CImage32 {
+ public:
+  CReusedImage32() : CImage32(NoBuffer{}) { Resize(1, 1); }  // 1 x 1, as a plain image starts
+  CReusedImage32(const CReusedImage32&) = delete;
+  CReusedImage32& operator=(const CReusedImage32&) = delete;
+  ~CReusedImage32() override { Free(); }
+
+  void Free() override;
+  bool Resize(int width, int height) override;
+  bool ResizeZeroed(int width, int height) override;
+  // Exchanges pixels and size with the other buffer, copying nothing.
+  void Swap(CReusedImage32& other);
+  size_t CapacityBytes() const { return capacity_; }
+
+ private:
+  size_t capacity_ = 0;
+};
+
+}  // namespace gesk

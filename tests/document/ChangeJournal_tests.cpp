@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "document/ChangeJournal.h"
+
+namespace gesk {
+namespace {
+
+// What changed since each count, against a plain list of every note: the
+// journal's answer covers every rect noted after the count (more only once
+// old notes were merged), says "anywhere" exactly when a note after it did,
+// and is exact while no merge reached back past the count.
+TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
+  struct TNote {
+    NRECT rect;
+    bool all;
+  };
+  std::mt19937 rng(7);
+  for (int run = 0; run < 20; ++run) {
+    CChangeJournal journal;
+    std::vector<TNote> notes;
+    const int n = int(rng() % 60);
+    for (int i = 0; i < n; ++i) {
+      TNote note;
+      note.all = rng() % 23 == 0;
+      if (!note.all && rng() % 5 != 0)
+        note.rect = NRECT(int(rng() % 500) - 100, int(rng() % 500), int(rng() % 90) + 1,
+                          int(rng() % 90) + 1);
+      note.all ? journal.NoteAll() : journal.Note(note.rect);
+      notes.push_back(note);
+    }
+    ASSERT_EQ(journal.Count(), uint64_t(n));
+    for (int since = 0; since <= n; ++since) {
+      NRECT exact;
+      bool anywhere = false;
+      for (int i = since; i < n; ++i) {
+        anywhere |= notes[size_t(i)].all;
+        exact.Union(notes[size_t(i)].rect);
+      }
+      NRECT got;
+      const bool known = journal.Since(uint64_t(since), got);
+      // A merged "anywhere" stands for the notes it was merged with.
+      if (anywhere) EXPECT_FALSE(known) << "run " << run << " since " << since;
+      if (!known) continue;
+      EXPECT_TRUE(exact.IsEmpty() || got.ContainsRect(exact))
+          << "run " << run << " since " << since;
+      if (n - since < 15) {
+        EXPECT_EQ(got, exact) << "run " << run << " since " << since;
+        EXPECT_EQ(known, !anywhere);
+      }
+    }
+  }
+}
+
+TEST(CChangeJournal, EdgeCases) {
+  CChangeJournal journal;
+  NRECT r(1, 2, 3, 4);
+  EXPECT_TRUE(journal.Since(0, r));
+  EXPECT_TRUE(r.IsEmpty());
+  // A rect without area notes a change of nothing drawn.
+  journal.Note(NRECT(50, 60, 0, 9));
+  journal.Note(NRECT(5, 5, -3, 2));
+  EXPECT_EQ(journal.Count(), 2u);
+  EXPECT_TRUE(journal.Since(0, r));
+  EXPECT_TRUE(r.IsEmpty());
+  // A count from ahead (another journal's) answers nothing.
+  EXPECT_FALSE(journal.Since(3, r));
+  // Every journal has its own id.
+  CChangeJournal other;
+  EXPECT_NE(other.Id(), journal.Id());
+}
+
+}  // namespace
+}  // namespace gesk

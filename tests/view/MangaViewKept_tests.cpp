@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "base/Parallel.h"
+#include "document/MangaAlign.h"
+#include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "document/UndoView.h"
+#include "image/TileBlit.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/RandomDocument.h"
+#include "view/FakeWindowSurface.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+namespace {
+
+using randomdoc::Rand;
+
+// The first pixel where two images differ; false when none does.
+bool FirstDifference(const CImage32& a, const CImage32& b, int& x, int& y) {
+  x = y = -1;
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return true;
+  for (y = 0; y < a.Height(); ++y)
+    for (x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return true;
+  return false;
+}
+
+void BuildPyramids(CMangaLayer& l) {
+  l.GetMipmap32().SetSource(&l.GetTile32());
+  l.GetMipmap8().SetSource(&l.GetTile8());
+  l.GetMipmap1().SetSource(&l.GetTile1());
+  l.RefreshAll();
+}
+
+// What undo and redo ask of the document window: as the program's window,
+// the whole view for a changed rect too.
+class CWindowUndoView : public CUndoView {
+ public:
+  CWindowUndoView(CMangaView& view, CWindowSurface& window) : view_(view), window_(window) {}
+  void Redraw() override { view_.Redraw(&window_); }
+  void Render(int32_t, int32_t, int32_t, int32_t) override { view_.Redraw(&window_); }
+  void CenterCanvas() override { view_.CenterCanvas(); }
+  void UpdateVectorLayers(int32_t index) override { view_.UpdateVectorLayers(true, false, index); }
+
+ private:
+  CMangaView& view_;
+  CWindowSurface& window_;
+};
+
+// A document edited and viewed as an artist does, one random step after
+// another, in a view that keeps what it can between renders.
+struct TSession {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  Rand rnd;
+  CMangaSystem system;
+  CMangaAlign align;
+  CMangaEngine doc{&align, &system};
+  CMangaUndo undo;
+  CMangaView view;
+  CFakeWindowSurface window{1, 1};
+  CWindowUndoView undoView{view, window};
+  int vw = 0, vh = 0;
+
+  explicit TSession(uint32_t seed) : rnd(seed) {
+    system.SetRulerShow(rnd.Chance(30));
+    system.SetCheckerBackground(rnd.Chance(40));
+    randomdoc::MakeRandomDocument(rnd, doc, 900, 700);
+    for (int i = 0; i < doc.GetLayerCount(); ++i) BuildPyramids(*doc.GetLayer(i));
+    doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
+    vw = rnd.Int(120, 330), vh = rnd.Int(90, 250);
+    window.SetClientSize(vw, vh);
+    view.SetEngine(&doc);
+    view.Resize(vw, vh);
+    view.GetViewInfo().SetZoom(system.GetZoomTable()[size_t(rnd.Int(0, 16))]);
+    view.CenterOn(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()));
+  }
+
+  CMangaLayer& AnyLayer() { return *doc.GetLayer(rnd.Int(0, doc.GetLayerCount() - 1)); }
+  int AnyIndex() { return rnd.Int(0, doc.GetLayerCount() - 1); }
+
+  // A stroke on a raster layer as the controller commits one: the layer
+  // made current (which takes its before-edit copy), painted in a few dabs
+  // with a live partial render each, recorded from the copy, refreshed and
+  // the view redrawn.
+  void Stroke() {
+    const int index = AnyIndex();
+    CMangaLayer& layer = *doc.GetLayer(index);
+    if (!layer.IsRaster()) return;
+    doc.SetCurrentLayer(index);
+    const int lw = std::max(1, layer.GetWidth()), lh = std::max(1, layer.GetHeight());
+    NRECT whole;
+    int x = rnd.Int(-20, lw), y = rnd.Int(-20, lh);
+    for (int dab = rnd.Int(1, 6); dab > 0; --dab) {
+      const NRECT r(x, y, rnd.Int(1, 90), rnd.Int(1, 90));
+      switch (layer.GetType()) {
+        case kLayer32:
+          FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
+          break;
+        case kLayer8:
+          FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
+          break;
+        default:
+          FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
+          break;
+      }
+      layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+      if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
+      view.Render(&window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height,
+                  TPaintFlags());
+      whole.Union(r);
+      x += rnd.Int(-40, 40), y += rnd.Int(-40, 40);
+    }
+    NRECT rect;
+    rect.Intersect(whole, NRECT(0, 0, lw, lh));
+    if (rect.width < 1 || rect.height < 1) return;
+    switch (layer.GetType()) {
+      case kLayer32:
+        undo.PushRect32(doc.GetBeforeEditImage32(), rect, index, "Brush");
+        break;
+      case kLayer8:
+        undo.PushRect8(doc.GetBeforeEditImage8(), rect, index, "Brush");
+        break;
+      default:
+        undo.PushRect1(doc.GetBeforeEditImage1(), rect, index, "Brush");
+        break;
+    }
+    doc.OnLayerRectChanged(&layer, rect.x, rect.y, rect.width, rect.height);
+    view.Redraw(&window);
+  }
+
+  void Property() {
+    const int index = AnyIndex();
+    CMangaLayer& layer = *doc.GetLayer(index);
+    undo.PushLayerProperty(index, layer.GetProperties(), "Layer Property");
+    TMangaLayerProp& p = layer.GetProperties();
+    switch (rnd.Int(0, 7)) {
+      case 0:
+        p.visible ^= 1;
+        break;
+      case 1:
+        p.alpha = uint8_t(rnd.Byte());
+        break;
+      case 2:
+        p.mode = rnd.Int(0, 5);
+        break;
+      case 3:
+        p.clipping ^= index > 0 ? 1 : 0;
+        break;
+      case 4:
+        p.masking ^= index > 0 ? 1 : 0;
+        break;
+      case 5:
+        p.ofsx += rnd.Int(-30, 30), p.ofsy += rnd.Int(-30, 30);
+        break;
+      case 6:
+        p.color = rnd.Colour();
+        break;
+      default:
+        p.draft ^= 1;
+        break;
+    }
+    doc.MarkModified();
+    view.Redraw(&window);
+  }
+
+  void Order() {
+    const int n = doc.GetLayerCount();
+    if (n < 2) return;
+    const int from = rnd.Int(0, n - 1), to = rnd.Int(0, n - 1);
+    if (from == to) return;
+    undo.PushLayerMove(to, from, "Layer (Insert)");
+    doc.GetLayers().Move(to, from);
+    doc.InvalidateAll();
+    view.Redraw(&window);
+  }
+
+  // A vector object moved or recoloured, which no count tells.
+  void VectorObject() {
+    CMangaLayer& layer = AnyLayer();
+    if (layer.GetType() != kLayerVector || layer.GetVectorList().GetCount() == 0) return;
+    CVectorList& objects = layer.GetVectorList();
+    CMangaVector& object = *objects.GetItem(rnd.Int(0, objects.GetCount() - 1));
+    if (rnd.Chance(50)) {
+      object.GetRect().x += rnd.Int(-40, 40);
+    } else {
+      object.GetProp().color = rnd.Colour();
+    }
+    view.Redraw(&window);
+  }
+
+  void Selection() {
+    CMangaSelect& selection = *doc.GetCurrentSelection();
+    system.SetSelectionDisplay(rnd.Chance(70) ? 2 : 1);
+    system.SetQuickMask(rnd.Chance(20));
+    const NRECT r(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()), rnd.Int(1, 200),
+                  rnd.Int(1, 200));
+    FillRect(selection.GetMask(), r.x, r.y, r.width, r.height, uint8_t(rnd.Chance(70) ? 255 : 0));
+    selection.RefreshRect(r.x, r.y, r.width, r.height);
+    view.Redraw(&window);
+  }
+
+  void Zoom() {
+    switch (rnd.Int(0, 2)) {
+      case 0:
+        view.ZoomInCentred(&window);
+        break;
+      case 1:
+        view.ZoomOutCentred(&window);
+        break;
+      default:
+        view.SetZoomCentred(&window, system.GetZoomTable()[size_t(rnd.Int(0, 18))]);
+        break;
+    }
+  }
+
+  void Scroll() {
+    const double step = rnd.Chance(60) ? 16 : rnd.Chance(50) ? 32 : vw;
+    view.GetViewInfo().ScrollBy(rnd.Chance(50) ? step : -step, rnd.Int(-2, 2) * 16);
+    view.Redraw(&window);
+  }
+
+  // The hand tool: a press, a few moves through the scroll image and the
+  // tile cache, the release's full render.
+  void HandDrag() {
+    TPaintFlags flags;
+    flags.cached = flags.refresh = 1;
+    view.Render(&window, 0, 0, 0, 0, flags);
+    flags.refresh = 0;
+    for (int i = rnd.Int(1, 4); i > 0; --i) {
+      view.GetViewInfo().ScrollByScreenDelta(rnd.Int(-300, 300), rnd.Int(-300, 300));
+      view.Render(&window, 0, 0, 0, 0, flags);
+    }
+    view.Redraw(&window);
+  }
+
+  void Turn() {
+    switch (rnd.Int(0, 3)) {
+      case 0:
+        view.SetRotation(&window, rnd.Chance(50) ? std::numbers::pi / 2 : rnd.Int(1, 628) / 100.0,
+                         true);
+        break;
+      case 1:
+        view.RotateBy(&window, rnd.Int(-30, 30) / 100.0);
+        view.Redraw(&window);
+        break;
+      case 2:
+        view.ToggleMirror(&window);
+        break;
+      default:
+        view.ResetRotation(&window);
+        break;
+    }
+  }
+
+  void Step(int pick) {
+    if (pick < 25) {
+      Stroke();
+    } else if (pick < 40) {
+      undo.UndoRedo(rnd.Chance(65) ? 0 : 1, doc, &undoView);
+      view.Redraw(&window);
+      view.Redraw(&window);
+    } else if (pick < 50) {
+      Property();
+    } else if (pick < 54) {
+      Order();
+    } else if (pick < 58) {
+      VectorObject();
+    } else if (pick < 62) {
+      Selection();
+    } else if (pick < 70) {
+      Zoom();
+    } else if (pick < 82) {
+      Scroll();
+    } else if (pick < 86) {
+      HandDrag();
+    } else if (pick < 92) {
+      Turn();
+    } else if (pick < 95) {
+      system.GetGridSettings().SetShow(!system.GetGridSettings().IsShown());
+      view.Redraw(&window);
+    } else {
+      // Nothing changed: the view redraws as the window asks.
+      view.Redraw(&window);
+    }
+  }
+};
+
+// A view drawing the session's state with nothing kept.
+void FreshPicture(TSession& s, CImage32& picture, CImage32& shown) {
+  CMangaView fresh;
+  CFakeWindowSurface window(s.vw, s.vh);
+  fresh.SetEngine(&s.doc);
+  fresh.Resize(s.vw, s.vh);
+  const CMangaViewInfo& info = s.view.GetViewInfo();
+  fresh.GetViewInfo().SetZoom(info.GetScale());
+  fresh.GetViewInfo().SetScroll(info.GetScrollX(), info.GetScrollY());
+  fresh.GetViewInfo().SetAngle(info.GetAngle());
+  if (info.IsMirrored()) fresh.GetViewInfo().FlipMirror();
+  fresh.Redraw(&window);
+  picture.CopyFrom(fresh.GetCanvasImage());
+  shown.CopyFrom(window.Presented());
+}
+
+// Random sessions of strokes (with their live partial renders), undo and
+// redo, layer property and order changes, vector objects and selections
+// changed, zooms, scrolls, hand drags, turns, mirrors and the grid: after
+// every step the kept view's picture, the window it presented to and its
+// back image hold what a view that keeps nothing draws of the same state,
+// pixel for pixel, at one thread and at three.
+TEST(CMangaViewKept, EveryStepShowsWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 7717 + 3);
+      SetThreadCap(threads);
+      s.view.Redraw(&s.window);
+      CImage32 picture, shown;
+      for (int step = 0; step < 60; ++step) {
+        const int pick = s.rnd.Int(0, 99);
+        SetThreadCap(threads);
+        s.Step(pick);
+        SetThreadCap(1);
+        FreshPicture(s, picture, shown);
+        int x = 0, y = 0;
+        std::string where;
+        if (FirstDifference(s.view.GetCanvasImage(), picture, x, y))
+          where = "picture";
+        else if (FirstDifference(s.window.Presented(), shown, x, y))
+          where = "window";
+        else if (FirstDifference(s.view.GetBackImage(), picture, x, y))
+          where = "back image";
+        if (!where.empty()) {
+          ADD_FAILURE() << where << " differs at " << x << "," << y << ", seed " << seed
+                        << " threads " << threads << " step " << step << " pick " << pick << "\n"
+                        << randomdoc::Describe(s.doc, TComposeOptions());
+          break;
+        }
+      }
+      SetThreadCap(0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk

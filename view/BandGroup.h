@@ -1,0 +1,37 @@
+#pragma once
+
+// The picture a clip group is drawn into while one band of a canvas
+// composite is made.
+
+#include "image/BltParam.h"
+#include "image/NRect.h"
+#include "image/ReusedImage32.h"
+
+namespace gesk {
+
+// Covers the band's area of the target only; positions are the target's,
+// moved by the area's top-left. Like the flatten's group picture it keeps
+// the bounds its layers may have written, and only they are cleared and
+// flushed: every other pixel is transparent, which changes nothing in the
+// modes that flush a group.
+class CBandGroup {
+ public:
+  // Sized to the area (target pixels) and wholly transparent; false (and
+  // every draw skipped) when the picture cannot be had.
+  bool Begin(const NRECT& area);
+  bool IsReady() const { return ready_; }
+  CImage32& Image() { return image_; }
+  int OriginX() const { return area_.x; }
+  int OriginY() const { return area_.y; }
+  // Grows the written bounds (picture pixels, clipped to the picture).
+  void AddDirty(const NRECT& rect);
+  void FlushOnto(CImage32& target, const TBltParam32& param) const;
+
+ private:
+  CReusedImage32 image_;
+  NRECT area_;
+  NRECT dirty_;
+  bool ready_ = false;
+};
+
+}  // namespace gesk

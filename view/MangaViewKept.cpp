@@ -1,0 +1,430 @@
+// The canvas view's kept composite: each full render keeps the composite of
+// the layers it may keep, and the next one composites only what changed
+// since: where the journals of the layers and of the selection say their
+// pixels changed, and where the layers whose properties, kind or place in
+// the stack changed may draw, with their clip groups. After a scroll it
+// copies what stays in view and composites the canvas scrolled in. The
+// layers drawn anew each render go over a copy of it; where the vector
+// layers' caches changed is found by comparing them with what the last
+// composite used.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "document/Compositor.h"
+#include "document/MangaEngine.h"
+#include "document/MangaSystem.h"
+#include "image/NumericHelpers.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// Where a vector layer may draw: anywhere in the composite.
+constexpr NRECT kEverywhere(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);
+
+int FloorInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
+int CeilInt(double v) { return TruncToInt32Saturated(std::ceil(v)); }
+
+// The mip pixel where a layer's pixel (0, 0) lands at scale s, as the
+// composite places it.
+void LayerPlace(const TLayerStamp& l, double s, int& mx, int& my) {
+  const double px = std::trunc(l.prop.ofsx + std::floor(l.moveOffsetX + 0.5));
+  const double py = std::trunc(l.prop.ofsy + std::floor(l.moveOffsetY + 0.5));
+  mx = FloorInt(s * px);
+  my = FloorInt(s * py);
+}
+
+// A canvas rect in mip pixels at scale s, grown by one each way.
+NRECT MipRectOfCanvas(const NRECT& canvas, double s) {
+  const int x0 = FloorInt(canvas.x * s) - 1, y0 = FloorInt(canvas.y * s) - 1;
+  const int x1 = CeilInt((double(canvas.x) + canvas.width) * s) + 1;
+  const int y1 = CeilInt((double(canvas.y) + canvas.height) * s) + 1;
+  return NRECT(x0, y0, x1 - x0, y1 - y0);
+}
+
+// A layer's rect (its own pixels) in mip pixels at scale s, grown by one.
+NRECT MipRectOfLayerRect(const TLayerStamp& l, const NRECT& r, double s) {
+  int mx = 0, my = 0;
+  LayerPlace(l, s, mx, my);
+  const int x0 = mx + FloorInt(r.x * s) - 1, y0 = my + FloorInt(r.y * s) - 1;
+  const int x1 = mx + CeilInt((double(r.x) + r.width) * s) + 1;
+  const int y1 = my + CeilInt((double(r.y) + r.height) * s) + 1;
+  return NRECT(x0, y0, x1 - x0, y1 - y0);
+}
+
+// Where a raster layer may draw at the level: the tiles of every store of
+// its pyramids there, at its place.
+NRECT RasterBounds(CMangaLayer& layer, const TLayerStamp& l, int level, double s) {
+  NRECT b;
+  const auto add = [&](const auto& mipmap) {
+    mipmap.VisitLevel(level, [&](const auto& tiles) { b.Union(tiles.GetTileBounds()); });
+  };
+  add(layer.GetMipmap32());
+  add(layer.GetMipmap8());
+  add(layer.GetMipmap1());
+  if (b.IsEmpty()) return b;
+  int mx = 0, my = 0;
+  LayerPlace(l, s, mx, my);
+  return NRECT(b.x + mx - 1, b.y + my - 1, b.width + 2, b.height + 2);
+}
+
+bool StartsGroup(const TLayerStamp& l) { return !l.prop.clipping && !l.prop.masking; }
+
+// The clip group of layer i among the layers [first, end) of a stamp.
+void GroupOf(const TComposeStamp& stamp, int i, int first, int end, int& from, int& to) {
+  from = i;
+  while (from > first && !StartsGroup(stamp.layers[size_t(from)])) --from;
+  to = i + 1;
+  while (to < end && !StartsGroup(stamp.layers[size_t(to)])) ++to;
+}
+
+// Where the layers [first, wasEnd) of `was` and [first, nowEnd) of `now`
+// may composite differently, in mip pixels: a layer that is not the same
+// (another layer there, or one whose kind, properties, link group or
+// pending move differ) counts where it may draw in either, with every layer
+// of its clip group in either stack, until no group adds one; any other
+// layer where its journal says its pixels changed (vector layers are
+// compared by their caches). False when that may be anywhere.
+bool LayerDamage(const TComposeStamp& was, const TComposeStamp& now, int first, int wasEnd,
+                 int nowEnd, double s, NRECT& out) {
+  const int end = std::max(wasEnd, nowEnd);
+  if (end <= first) return true;
+  std::vector<char> marked(size_t(end - first), 0);
+  const auto mark = [&](int i) { marked[size_t(i - first)] = 1; };
+  const auto isMarked = [&](int i) { return marked[size_t(i - first)] != 0; };
+  bool any = false;
+  for (int i = first; i < end; ++i) {
+    if (i >= wasEnd || i >= nowEnd || !was.layers[size_t(i)].SameLayer(now.layers[size_t(i)])) {
+      mark(i);
+      any = true;
+    }
+  }
+  for (bool grew = any; grew;) {
+    grew = false;
+    for (int i = first; i < end; ++i) {
+      if (!isMarked(i)) continue;
+      for (int side = 0; side < 2; ++side) {
+        const TComposeStamp& stamp = side ? now : was;
+        const int stop = side ? nowEnd : wasEnd;
+        if (i >= stop) continue;
+        int from = 0, to = 0;
+        GroupOf(stamp, i, first, stop, from, to);
+        for (int k = from; k < to; ++k) {
+          if (isMarked(k)) continue;
+          mark(k);
+          grew = true;
+        }
+      }
+    }
+  }
+  for (int i = first; i < end; ++i) {
+    const TLayerStamp* a = i < wasEnd ? &was.layers[size_t(i)] : nullptr;
+    const TLayerStamp* b = i < nowEnd ? &now.layers[size_t(i)] : nullptr;
+    if (!isMarked(i)) {
+      if (a->changeCount == b->changeCount || b->type == kLayerVector) continue;
+      NRECT r;
+      if (b->layer->GetChanges().Since(a->changeCount, r)) {
+        if (!r.IsEmpty()) out.Union(MipRectOfLayerRect(*b, r, s));
+        continue;
+      }
+    }
+    if (a) out.Union(a->bounds);
+    if (b) out.Union(b->bounds);
+  }
+  return true;
+}
+
+// Where the selection shown over the layers may differ, in mip pixels.
+bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double s, NRECT& out) {
+  if (!was.selectionShown && !now.selectionShown) return true;
+  if (was.selectionShown != now.selectionShown || was.selection != now.selection ||
+      was.selectionJournal != now.selectionJournal)
+    return false;
+  if (was.selectionCount == now.selectionCount) return true;
+  NRECT r;
+  if (!now.selection->GetChanges().Since(was.selectionCount, r)) return false;
+  if (!r.IsEmpty()) out.Union(MipRectOfCanvas(r, s));
+  return true;
+}
+
+// The bounds of the pixels where two images of one size differ; empty when
+// none does.
+NRECT DifferingPixels(const CImage32& a, const CImage32& b) {
+  NRECT d;
+  const int w = a.Width();
+  for (int y = 0; y < a.Height(); ++y) {
+    const uint32_t* p = a.RowAddress(y);
+    const uint32_t* q = b.RowAddress(y);
+    if (std::memcmp(p, q, size_t(w) * 4) == 0) continue;
+    int x0 = 0, x1 = w - 1;
+    while (p[x0] == q[x0]) ++x0;
+    while (p[x1] == q[x1]) --x1;
+    d.Union(NRECT(x0, y, x1 - x0 + 1, 1));
+  }
+  return d;
+}
+
+// A rect moved by (dx, dy).
+NRECT Moved(const NRECT& r, int dx, int dy) { return NRECT(r.x + dx, r.y + dy, r.width, r.height); }
+
+}  // namespace
+
+NRECT CMangaView::MipRectOf(const NRECT& canvas, double s) { return MipRectOfCanvas(canvas, s); }
+
+void CMangaView::ForgetKeptComposite() {
+  kept_.valid = finished_.valid = false;
+  kept_.stamp.clear();
+  finished_.stamp.clear();
+  vectorChangedAll_ = true;
+}
+
+int CMangaView::KeptLayerEnd() const {
+  const int n = engine_ ? engine_->GetLayerCount() : 0;
+  int first = n;
+  for (int i = 0; i < n; ++i) {
+    const CMangaLayer* layer = engine_->GetLayer(i);
+    if (!layer || layer->GetType() == kLayerVector) {
+      first = i;
+      break;
+    }
+  }
+  // The current layer shows preview tiles, or floating pixels go over it.
+  const int current = engine_ ? engine_->GetCurrentLayerIndex() : -1;
+  if ((previewing_ || moving_ || transforming_) && current >= 0) first = std::min(first, current);
+  while (first > 0 && first < n && !IsGroupBreak(*engine_->GetLayer(first))) --first;
+  return first;
+}
+
+void CMangaView::MakeComposeStamp(TComposeStamp& out, int level, double s) const {
+  std::vector<uint64_t>& words = out.words;
+  words.clear();
+  out.top.clear();
+  const auto put = [&words](uint64_t v) { words.push_back(v); };
+  const auto putDouble = [&out](double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    out.top.push_back(bits);
+  };
+  const auto putPointer = [&put](const void* p) { put(uint64_t(reinterpret_cast<uintptr_t>(p))); };
+  putPointer(engine_);
+  out.selection = nullptr;
+  out.selectionShown = false;
+  if (!engine_) {
+    out.layers.clear();
+    return;
+  }
+  put(uint64_t(uint32_t(GetCanvasWidth())) << 32 | uint32_t(GetCanvasHeight()));
+  const CMangaSystem* system = engine_->GetSystem();
+  putPointer(system);
+  if (system) {
+    put(uint64_t(system->IsCheckerBackground()) | uint64_t(system->IsQuickMask()) << 1 |
+        uint64_t(uint32_t(system->GetSelectionDisplay())) << 32);
+    put(uint64_t(system->GetQuickMaskColor()) << 8 | system->GetQuickMaskAlpha());
+    put(uint64_t(system->GetSelectColorValue()) << 8 | system->GetSelectColorAlpha());
+  }
+  // The preview's and the free transform's plain halftones read all
+  // layers; the floating pixels and the current layer only the top.
+  put(uint64_t(previewing_) | uint64_t(transforming_) << 16);
+  put(uint64_t(uint32_t(engine_->GetOverlayCount())) << 32 | uint32_t(KeptLayerEnd()));
+  // Which layer is current matters only to the preview and the floating
+  // pixels.
+  const bool floating = previewing_ || moving_ || transforming_;
+  out.top.push_back(uint64_t(moving_) | uint64_t(cut_) << 8 |
+                    uint64_t(uint32_t(floating ? engine_->GetCurrentLayerIndex() : -1)) << 32);
+  if (moving_ || transforming_) {
+    putDouble(moveX_), putDouble(moveY_), putDouble(GetMoveOffsetX()), putDouble(GetMoveOffsetY());
+    putDouble(transformX_), putDouble(transformY_), putDouble(transformAngle_);
+    putDouble(transformScaleX_), putDouble(transformScaleY_);
+    out.top.push_back(uint64_t(uint32_t(box_.x)) << 32 | uint32_t(box_.y));
+    out.top.push_back(uint64_t(uint32_t(box_.width)) << 32 | uint32_t(box_.height));
+    out.top.push_back(uint64_t(uint32_t(boxOriginX_)) << 32 | uint32_t(boxOriginY_));
+  }
+  const CMangaSelect* selection = engine_->GetCurrentSelection();
+  putPointer(selection);
+  out.selection = selection;
+  if (selection) {
+    out.selectionJournal = selection->GetChanges().Id();
+    out.selectionCount = selection->GetChanges().Count();
+    out.selectionShown = system && !transforming_ && selection->GetMask().HasAnyTile() &&
+                         (system->IsQuickMask() || (system->GetSelectionDisplay() & 2) != 0);
+  }
+  // Each layer overwrites the entry it had last time: the kept name's
+  // storage takes the new name without allocating.
+  out.layers.resize(size_t(std::max(0, engine_->GetLayerCount())));
+  for (size_t i = 0; i < out.layers.size(); ++i) {
+    TLayerStamp& stamp = out.layers[i];
+    CMangaLayer* layer = engine_->GetLayer(int32_t(i));
+    stamp.layer = layer;
+    stamp.bounds.Clear();
+    if (!layer) continue;
+    stamp.journal = layer->GetChanges().Id();
+    stamp.changeCount = layer->GetChangeCount();
+    stamp.type = layer->GetType(), stamp.id = layer->GetId(), stamp.group = layer->GetGroup();
+    stamp.moveOffsetX = layer->GetMoveOffsetX(), stamp.moveOffsetY = layer->GetMoveOffsetY();
+    stamp.prop = layer->GetProperties();
+    if (level < 0) continue;
+    stamp.bounds = stamp.type == kLayerVector ? kEverywhere : RasterBounds(*layer, stamp, level, s);
+  }
+}
+
+CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT& changed,
+                                      bool& all) {
+  changed.Clear();
+  all = true;
+  const int count = engine_->GetLayerCount();
+  const int end = KeptLayerEnd();
+  TComposeStamp& now = stampScratch_;
+  MakeComposeStamp(now, level, s);
+  // The composite's pixels are mip pixels of the level from (mx, my) on:
+  // the rect starts on a whole mip pixel.
+  const int w = std::max(1, TruncToInt32Saturated(I.width * s));
+  const int h = std::max(1, TruncToInt32Saturated(I.height * s));
+  const int mx = TruncToInt32Saturated(I.x * s), my = TruncToInt32Saturated(I.y * s);
+  const NRECT whole(0, 0, w, h);
+  const auto local = [&](const NRECT& mip) {
+    NRECT r;
+    r.Intersect(Moved(mip, -mx, -my), whole);
+    return r;
+  };
+
+  // The layers below the first drawn anew (all of them, with what goes over
+  // them, when none is).
+  TComposePart part;
+  part.end = end;
+  part.finish = end == count;
+  NRECT keptChanged;  // mip pixels
+  bool keptKnown = kept_.valid && kept_.level == level && kept_.stamp.words == now.words &&
+                   LayerDamage(kept_.stamp, now, 0, end, end, s, keptChanged);
+  if (keptKnown && part.finish)
+    keptKnown = kept_.stamp.top == now.top && SelectionDamage(kept_.stamp, now, s, keptChanged);
+  bool keptMoved = true;
+  if (keptKnown && kept_.rect == I) {
+    const NRECT clip = local(keptChanged);
+    if (clip.width > 0 && clip.height > 0) ComposePart(kept_.image, part, I, level, s, clip);
+    keptMoved = false;
+    ++composeCount_;
+  } else {
+    NRECT common;
+    if (keptKnown)
+      common.Intersect(local(Moved(NRECT(0, 0, kept_.image.Width(), kept_.image.Height()),
+                                   TruncToInt32Saturated(kept_.rect.x * s),
+                                   TruncToInt32Saturated(kept_.rect.y * s))),
+                       whole);
+    if (!spare_.Resize(w, h)) return nullptr;
+    if (common.width > 0 && common.height > 0) {
+      // What stays in view, copied; the canvas scrolled in and what changed
+      // under the copy, composited.
+      const int ox = TruncToInt32Saturated(kept_.rect.x * s) - mx;
+      const int oy = TruncToInt32Saturated(kept_.rect.y * s) - my;
+      spare_.CopyRect(common.x, common.y, kept_.image, common.x - ox, common.y - oy, common.width,
+                      common.height);
+      const NRECT strips[4] = {
+          NRECT(0, 0, w, common.y),
+          NRECT(0, common.y + common.height, w, h - common.y - common.height),
+          NRECT(0, common.y, common.x, common.height),
+          NRECT(common.x + common.width, common.y, w - common.x - common.width, common.height)};
+      for (const NRECT& r : strips)
+        if (r.width > 0 && r.height > 0) ComposePart(spare_, part, I, level, s, r);
+      NRECT under;
+      under.Intersect(local(keptChanged), common);
+      if (under.width > 0 && under.height > 0) ComposePart(spare_, part, I, level, s, under);
+    } else {
+      ComposePart(spare_, part, I, level, s, whole);
+    }
+    ++composeCount_;
+    kept_.image.Swap(spare_);
+  }
+  kept_.valid = true;
+  kept_.level = level;
+  kept_.rect = I;
+  kept_.stamp = now;
+
+  if (end == count) {
+    finished_.valid = false;
+    all = keptMoved;
+    if (!all) changed = local(keptChanged);
+    return &kept_.image;
+  }
+
+  // The layers drawn anew each render over a copy of the kept ones, with
+  // what goes over them. Preview tiles change in place, and a free
+  // transform is drawn over the whole picture: both composite all of it.
+  part.first = end;
+  part.end = count;
+  part.background = false;
+  part.finish = true;
+  NRECT finishedChanged = keptChanged;
+  bool finishedKnown = !keptMoved && finished_.valid && finished_.level == level &&
+                       finished_.rect == I && finished_.stamp.words == now.words &&
+                       finished_.stamp.top == now.top && !previewing_ && !transforming_ &&
+                       !vectorChangedAll_ &&
+                       LayerDamage(finished_.stamp, now, end, int(finished_.stamp.layers.size()),
+                                   count, s, finishedChanged) &&
+                       SelectionDamage(finished_.stamp, now, s, finishedChanged);
+  if (finishedKnown && !vectorChanged_.IsEmpty())
+    finishedChanged.Union(MipRectOf(vectorChanged_, s));
+  if (finishedKnown) {
+    const NRECT clip = local(finishedChanged);
+    if (clip.width > 0 && clip.height > 0) {
+      finished_.image.CopyRect(clip.x, clip.y, kept_.image, clip.x, clip.y, clip.width,
+                               clip.height);
+      ComposePart(finished_.image, part, I, level, s, clip);
+    }
+    changed = clip;
+    all = false;
+  } else {
+    if (!finished_.image.Resize(w, h)) return nullptr;
+    finished_.image.CopyImage(0, 0, kept_.image);
+    ComposePart(finished_.image, part, I, level, s, whole);
+  }
+  vectorChanged_.Clear();
+  vectorChangedAll_ = false;
+  finished_.valid = true;
+  finished_.level = level;
+  finished_.rect = I;
+  finished_.stamp = now;
+  return &finished_.image;
+}
+
+void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s) {
+  TVectorCopy* copy = nullptr;
+  for (auto& c : vectorCopies_)
+    if (c->layer == &layer && c->journal == layer.GetChanges().Id()) copy = c.get();
+  if (!copy) {
+    vectorCopies_.push_back(std::make_unique<TVectorCopy>());
+    copy = vectorCopies_.back().get();
+    copy->layer = &layer;
+    copy->journal = layer.GetChanges().Id();
+    vectorChangedAll_ = true;
+  }
+  copy->seen = true;
+  const bool same = copy->x == vectorCacheX_ && copy->y == vectorCacheY_ && copy->s == s &&
+                    copy->image.Width() == cache.Width() &&
+                    copy->image.Height() == cache.Height() && copy->image.Pixels();
+  if (!same) {
+    vectorChangedAll_ = true;
+  } else if (!vectorChangedAll_) {
+    const NRECT d = DifferingPixels(copy->image, cache);
+    if (!d.IsEmpty()) {
+      // Cache pixels are mip pixels from the cache's canvas origin on.
+      const double u = 1 / s;
+      vectorChanged_.Union(NRECT(vectorCacheX_ + FloorInt(d.x * u),
+                                 vectorCacheY_ + FloorInt(d.y * u), CeilInt(d.width * u),
+                                 CeilInt(d.height * u)));
+    }
+  }
+  copy->x = vectorCacheX_;
+  copy->y = vectorCacheY_;
+  copy->s = s;
+  if (!copy->image.Resize(cache.Width(), cache.Height()) || !copy->image.CopyImage(0, 0, cache)) {
+    copy->image.Free();
+    vectorChangedAll_ = true;
+  }
+}
+
+}  // namespace gesk
