@@ -10,10 +10,9 @@
 #include <memory>
 #include <set>
 
+#include "app/DocumentLocks.h"
 #include "app/OpenReaders.h"
 #include "app/ProgressWin.h"
-#include "app/DocumentLocks.h"
-#include "fileio/FileFilters.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/FontList.h"
@@ -26,6 +25,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "fileio/FileFilters.h"
 #include "fileio/ImageImport.h"
 #include "fileio/LayeredDocument.h"
 #include "fileio/PngRead.h"
@@ -219,7 +219,10 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
                        kMessageIconWarning, kMessageButtonsOk);
         return false;
       }
-      const std::string binaryPath = ReplaceExtension(xmlPath, ".kvxbin");
+      // A save cut off between its two parts is made whole first; the
+      // binary part lies beside the file a link leads to.
+      RepairLayeredDocument(xmlPath);
+      const std::string binaryPath = LayeredBinaryPartOf(xmlPath);
       if (!FileExists(binaryPath)) {
         ShowMessageBox(nullptr, "BINARY part not found! \n\n" + Utf8ToSjis(binaryPath),
                        kMessageIconWarning, kMessageButtonsOk);

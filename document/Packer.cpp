@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/LittleEndian.h"
+#include "base/MemoryBudget.h"
 #include "base/ZlibBuffer.h"
 
 namespace gesk {
@@ -148,8 +149,10 @@ bool CPackerEncode::Stage() {
 }
 
 bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
-                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
+                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data,
+                     uint32_t* unaffordable) {
   data.reset();
+  if (unaffordable != nullptr) *unaffordable = 0;
   size_t offset = 0;
   while (image.size() - offset >= kPackerHeaderSize) {
     const uint8_t* p = image.data() + offset;
@@ -164,6 +167,14 @@ bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, ui
       // payload, and its payload no larger than the caller can use.
       if (uint64_t(h.totalSize) != uint64_t(h.storedSize) + kPackerHeaderSize ||
           h.uncompressedSize > maxSize) {
+        return false;
+      }
+      // A stored payload is in the file already; one that inflates is
+      // only a claim until it is inflated, and must fit the memory there is.
+      if (h.method == kPackerZlib &&
+          uint64_t(h.uncompressedSize) <= uint64_t(h.storedSize) * kMaxInflateRatio &&
+          !ClaimFitsMemory(h.uncompressedSize)) {
+        if (unaffordable != nullptr) *unaffordable = h.uncompressedSize;
         return false;
       }
       if (h.uncompressedSize == 0) {
@@ -187,12 +198,14 @@ bool CPackerDecode::Open(const std::string& path) {
 }
 
 bool CPackerDecode::ReadChunk(const std::string& name, uint32_t maxSize, TPackerHeader& header,
-                              std::unique_ptr<uint8_t[]>& data) const {
+                              std::unique_ptr<uint8_t[]>& data, uint32_t* unaffordable) const {
   if (!open_) {
     data.reset();
+    if (unaffordable != nullptr) *unaffordable = 0;
     return false;
   }
-  return FindPackerChunk({file_.GetData(), size_t(file_.GetSize())}, name, maxSize, header, data);
+  return FindPackerChunk({file_.GetData(), size_t(file_.GetSize())}, name, maxSize, header, data,
+                         unaffordable);
 }
 
 }  // namespace gesk
