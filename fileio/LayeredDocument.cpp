@@ -367,9 +367,11 @@ bool FillPixels(TTiles& tiles, const CPackerDecode& chunks, const std::string& b
     wanted = unaffordable;
     return unaffordable == 0;
   }
-  // Every tile a tile stream lists is made whole, whatever its record holds.
-  if (tileStream && header.uncompressedSize >= 4) {
-    const int64_t listed = std::min<int64_t>(LoadLE32(data.get()), cells);
+  // Every tile a tile stream lists is made whole, whatever its record holds;
+  // a record takes at least its 16-byte head.
+  if (tileStream && header.uncompressedSize >= 8) {
+    const int64_t listed = std::min<int64_t>(
+        {LoadLE32(data.get()), cells, (int64_t(header.uncompressedSize) - 8) / 16});
     if (!ClaimFitsMemory(listed * raw)) {
       wanted = listed * raw;
       return false;

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <tinyxml.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -928,31 +927,6 @@ TEST(LayeredDocument, APairThatCannotBeMadeWholeDoesNotOpen) {
   EXPECT_EQ(d.engine.GetLayer(0)->GetTile32().GetPixel(1, 1), 0u);
   EXPECT_EQ(TempDir::ReadBytes(dir / "a.kvxbin"), aBin);
   EXPECT_TRUE(NamesStartingWith(dir.Path().string(), ".kvkeep-").empty());
-}
-
-// zlib's stream of size zero bytes, made without holding them all.
-std::vector<uint8_t> DeflatedZeros(size_t size) {
-  z_stream z{};
-  EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
-  const std::vector<uint8_t> zeros(1 << 16, 0);
-  std::vector<uint8_t> out;
-  uint8_t buffer[1 << 14];
-  int flush = Z_NO_FLUSH;
-  while (flush != Z_FINISH) {
-    const size_t piece = std::min(size, zeros.size());
-    size -= piece;
-    flush = size == 0 ? Z_FINISH : Z_NO_FLUSH;
-    z.next_in = const_cast<uint8_t*>(zeros.data());
-    z.avail_in = uInt(piece);
-    do {
-      z.next_out = buffer;
-      z.avail_out = sizeof(buffer);
-      deflate(&z, flush);
-      out.insert(out.end(), buffer, buffer + sizeof(buffer) - z.avail_out);
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  return out;
 }
 
 // A binary part of one chunk written as it lies in the file, for payloads
