@@ -18,9 +18,11 @@ enum class EReplaceCall { kWrite, kFsync, kClose, kRename };
 
 // While in scope, counts the calls of one kind a replacement makes and makes
 // the one at index failAt (from 0) fail as the disk or the file system would;
-// a negative index only counts.
+// -1 only counts, and kEvery makes every call of the kind fail.
 class ScopedReplaceFault {
  public:
+  static constexpr int kEvery = -2;
+
   ScopedReplaceFault(EReplaceCall call, int failAt) : saved_(gesk::ReplaceFileCalls()) {
     Kind() = call;
     FailAt() = failAt;
@@ -46,7 +48,9 @@ class ScopedReplaceFault {
     static int count;
     return count;
   }
-  static bool Fails(EReplaceCall call) { return call == Kind() && Count()++ == FailAt(); }
+  static bool Fails(EReplaceCall call) {
+    return call == Kind() && (Count()++ == FailAt() || FailAt() == kEvery);
+  }
 
   static ssize_t Write(int fd, const void* data, size_t size) {
     if (Fails(EReplaceCall::kWrite)) return errno = ENOSPC, -1;
