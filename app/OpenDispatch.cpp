@@ -231,7 +231,10 @@ bool TMainForm::OpenFile(const std::string& path, bool recent) {
                        kMessageIconWarning, kMessageButtonsOk);
         return false;
       }
-      const std::string binaryPath = ReplaceExtension(xmlPath, ".kvxbin");
+      // A save cut off between its two parts is made whole first; the
+      // binary part lies beside the file a link leads to.
+      RepairLayeredDocument(xmlPath);
+      const std::string binaryPath = LayeredBinaryPartOf(xmlPath);
       if (!FileExists(binaryPath)) {
         ShowMessageBox(nullptr, "BINARY part not found! \n\n" + Utf8ToSjis(binaryPath),
                        kMessageIconWarning, kMessageButtonsOk);

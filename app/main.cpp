@@ -31,6 +31,7 @@
 #include "app/childwin.h"
 #include "base/CallLog.h"
 #include "base/CrtRandom.h"
+#include "base/FilesNotSaved.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -124,6 +125,10 @@ class CTabPressWatch : public QObject {
   TMainForm* form_;
 };
 
+// Said at start-up of each settings file that exists but could not be read.
+constexpr const char* kStoreRefusedText =
+    "設定ファイルを読み込めませんでした。終了時に .bak として残します。";
+
 // Keeps a settings file that could not be loaded before a new one replaces it.
 // False when the copy could not be made: the file must then stay as it is.
 bool KeepRefused(const std::string& path) {
@@ -153,6 +158,16 @@ TMainForm::~TMainForm() {
     SetDialogSystem(nullptr);
   }
   if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::TellRefusedStores() {
+  std::string names;
+  for (const auto& [refused, path] :
+       {std::pair{configRefused_, configPath_}, std::pair{labelsRefused_, labelPath_}})
+    if (refused && PathExists(path)) names += "\n" + Utf8ToSjis(path);
+  if (!names.empty())
+    ShowMessageBox(nullptr, Utf8ToSjis(kStoreRefusedText) + names, kMessageIconWarning,
+                   kMessageButtonsOk);
 }
 
 std::string TMainForm::FindSettingsFolder(const std::string& programFolder) {
@@ -218,6 +233,7 @@ void TMainForm::FormCreate() {
   labelPath_ = settingsFolder_ + "label.xml";
   configRefused_ = !config_.Load(configPath_);
   labelsRefused_ = !labels_.Load(labelPath_);
+  TellRefusedStores();
   templateFolder_ = settingsFolder_ + "template";
   if (!IsFolder(templateFolder_)) {
     std::error_code error;
@@ -576,11 +592,19 @@ void TMainForm::SaveLabels() {
   for (int i = 0; i < 6; ++i) labels_.SetStr("Palette", kLabelKeys[i], paletteNames[i]);
 }
 
-void TMainForm::WriteStores() {
+std::vector<std::string> TMainForm::WriteStores() {
+  std::vector<std::string> unsaved;
   const bool keepConfig = configRefused_ && PathExists(configPath_) && !KeepRefused(configPath_);
   const bool keepLabels = labelsRefused_ && PathExists(labelPath_) && !KeepRefused(labelPath_);
-  if (!keepConfig && config_.Save(configPath_)) configRefused_ = false;
-  if (!keepLabels && labels_.Save(labelPath_)) labelsRefused_ = false;
+  if (!keepConfig && config_.Save(configPath_))
+    configRefused_ = false;
+  else
+    unsaved.push_back(configPath_);
+  if (!keepLabels && labels_.Save(labelPath_))
+    labelsRefused_ = false;
+  else
+    unsaved.push_back(labelPath_);
+  return unsaved;
 }
 
 void TMainForm::FormClose() {
@@ -609,8 +633,11 @@ void TMainForm::FormClose() {
   SaveLabels();
   recentFiles.Save();
   recentFolders.Save();
-  WriteStores();
-  SaveShortcuts(settingsFolder_ + "shortcut.xml");
+  // Whatever could not be saved is named, none of it dropped in silence.
+  std::vector<std::string> unsaved = WriteStores();
+  if (!SaveShortcuts(settingsFolder_ + "shortcut.xml"))
+    unsaved.push_back(settingsFolder_ + "shortcut.xml");
+  ShowFilesNotSaved(unsaved);
   DeleteAllDocumentLocks(settingsFolder_);
   for (QWidget* panel : std::initializer_list<QWidget*>{
            FormNavi, FormLayer, FormObject, FormObjectText, FormBrush, FormBrushControl, FormAlign,

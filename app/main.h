@@ -279,9 +279,12 @@ class TMainForm : public QMainWindow {
   void LoadLabels();
   void SaveLabels();
   // Writes every store to its file: a file that exists but could not be
-  // loaded at start-up is first kept as "<name>.bak", and left as it is when
-  // that copy cannot be made.
-  void WriteStores();
+  // loaded at start-up is first kept as "<name>.bak", and left as it is
+  // (unsaved) when that copy cannot be made. The files left unsaved.
+  std::vector<std::string> WriteStores();
+  // Names the settings files that exist but could not be read, and says
+  // they will be kept as "<file>.bak" when the program closes.
+  void TellRefusedStores();
 
   // Closing: panels' and own settings, the stores, the key bindings, the lock
   // files; then the tool state and the tablet reader go.

@@ -22,11 +22,9 @@ namespace {
 // Links followed before a chain is taken for a loop, as the kernel does.
 constexpr int kMaxLinkHops = 40;
 
-// The file a save lands on: the path itself, or the file a chain of links
-// names (which need not exist yet). False for a target that exists and is not
-// a regular file, for a chain of links that does not end, and for a path
-// that cannot be looked at.
-bool ResolveTarget(std::string path, std::string& target) {
+}  // namespace
+
+bool ResolveSaveTarget(std::string path, std::string& target) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
@@ -46,6 +44,8 @@ bool ResolveTarget(std::string path, std::string& target) {
   }
   return false;
 }
+
+namespace {
 
 // New files get the permissions fopen would give them; a replaced file keeps
 // its own.
@@ -118,7 +118,7 @@ CReplaceFile::~CReplaceFile() { Discard(); }
 bool CReplaceFile::Open(const std::string& path) {
   Discard();
   target_.clear();
-  if (path.empty() || !ResolveTarget(path, target_)) return false;
+  if (path.empty() || !ResolveSaveTarget(path, target_)) return false;
   const std::string folder = GetFolderPath(target_);
   const std::string prefix = TemporaryPrefix(target_);
   RemoveAbandoned(folder, prefix);

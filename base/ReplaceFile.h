@@ -57,6 +57,12 @@ class CReplaceFile {
   std::string temporary_;
 };
 
+// The file a save of path lands on: the path itself, or the file a chain of
+// links names (which need not exist yet). False for a target that exists and
+// is not a regular file, for a chain of links that does not end, and for a
+// path that cannot be looked at.
+bool ResolveSaveTarget(std::string path, std::string& target);
+
 // The system calls through which a replacement reaches the disk. They are the
 // C library's own; tests swap them to make one of them fail.
 struct TReplaceFileCalls {

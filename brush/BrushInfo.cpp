@@ -65,6 +65,7 @@ void CBrushInfo::CopyFrom(const CBrushInfo& o) {
   scriptFile = o.scriptFile;
   useBase = o.useBase;
   bitmapFile = o.bitmapFile;
+  scriptParamsPending = o.scriptParamsPending;
 }
 
 void CBrushInfo::SetBasics(double w, bool pressWidthOn, bool pressTransOn, double minRatio) {

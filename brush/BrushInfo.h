@@ -56,6 +56,10 @@ class CBrushInfo {
   std::string scriptFile;  // Shift_JIS
   uint8_t useBase = 0;
   std::string bitmapFile;  // Shift_JIS
+  // A script brush whose script was not asked for its parameters yet (a
+  // brush-set load ran out of its time before it): they are asked when the
+  // brush is chosen, and until then the values read for it are all kept.
+  uint8_t scriptParamsPending = 0;
 
   CBrushInfo();
   // Copies leave colourMix as it was: only a stroke's pick-up sets it.

@@ -60,6 +60,12 @@ void AddDefaultBrushSet(std::vector<CBrushInfo>& list) {
 }
 
 TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrushInfo>& list) {
+  CScriptVerdicts verdicts;
+  return LoadBrushSetFile(path, list, verdicts);
+}
+
+TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrushInfo>& list,
+                                     CScriptVerdicts& verdicts) {
   list.clear();
   TBrushSetLoadResult result;
   if (!PathExists(path)) return result;
@@ -69,7 +75,7 @@ TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrush
   CBrushInfo marker;
   marker.R = std::numeric_limits<double>::quiet_NaN();
   list.push_back(marker);
-  result.ok = ReadBrushSetXml(path, list);
+  result.ok = ReadBrushSetXml(path, list, verdicts);
   const bool untouched = list.size() == 1 && std::isnan(list[0].R);
   if (untouched) {
     list.clear();
@@ -83,8 +89,11 @@ TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrush
 bool LoadBrushSetFiles(const std::string& brushFolder, TBrushGroups& groups,
                        TBrushLibraryFiles& files) {
   bool first = false;
+  // The six groups share one budget for their scripts' answers.
+  CScriptVerdicts verdicts;
   for (int g = 0; g < kBrushGroupCount; ++g) {
-    const TBrushSetLoadResult r = LoadBrushSetFile(BrushSetFileName(brushFolder, g), groups[g]);
+    const TBrushSetLoadResult r =
+        LoadBrushSetFile(BrushSetFileName(brushFolder, g), groups[g], verdicts);
     files.refused[g] = r.state == TBrushSetLoad::kRefused;
     // A brush set without brushes is the user's choice, not a reason for
     // the defaults: only a missing or refused first group brings them in.

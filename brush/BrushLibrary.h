@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brush/BrushInfo.h"
+#include "brush/BrushSetXml.h"
 
 namespace gesk {
 
@@ -36,8 +37,11 @@ struct TBrushSetLoadResult {
   bool ok = false;  // the reader's own answer
 };
 
-// Reads one group's file into list (emptied first).
+// Reads one group's file into list (emptied first), with verdicts of its
+// own or shared with the other groups of one load.
 TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrushInfo>& list);
+TBrushSetLoadResult LoadBrushSetFile(const std::string& path, std::vector<CBrushInfo>& list,
+                                     CScriptVerdicts& verdicts);
 
 // The state of the library's files: which ones exist but were refused, so
 // that nothing replaces them before they are kept aside.
@@ -45,9 +49,9 @@ struct TBrushLibraryFiles {
   std::array<bool, kBrushGroupCount> refused{};
 };
 
-// Reads all six groups in order. True when group 0's file was read as a
-// brush set, also one that holds no brushes; false when it is missing or
-// was refused.
+// Reads all six groups in order, their scripts' answers within one budget.
+// True when group 0's file was read as a brush set, also one that holds no
+// brushes; false when it is missing or was refused.
 bool LoadBrushSetFiles(const std::string& brushFolder, TBrushGroups& groups,
                        TBrushLibraryFiles& files);
 

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <set>
 
 #include "base/ConfigFile.h"
+#include "base/MD5Hash.h"
 #include "base/ReplaceFile.h"
 #include "base/SysHelpers.h"
 #include "base/TextHelpers.h"
 #include "base/XmlHelpers.h"
 #include "brush/BrushNames.h"
 #include "brush/MangaBrush.h"
+#include "brush/ScriptHost.h"
 
 namespace gesk {
 
@@ -34,7 +35,11 @@ TiXmlElement* BrushElement(const CBrushInfo& brush) {
   if (brush.kind == kBrushProgram) XmlSetAttributeSjis(e, "file", brush.scriptFile);
   if (brush.kind == kBrushBitmap) XmlSetAttributeSjis(e, "file", brush.bitmapFile);
   if (brush.HasSoftEdge()) e->SetAttribute("softEdge", BoolToString(brush.softEdge));
-  const int count = std::min<int32_t>(brush.property.count, CBrushProperty::kSlots);
+  // A brush whose script was not asked yet does not know how many values
+  // are its own: all are kept.
+  const bool pending = brush.kind == kBrushProgram && brush.scriptParamsPending;
+  const int count = pending ? CBrushProperty::kSlots
+                            : std::min<int32_t>(brush.property.count, CBrushProperty::kSlots);
   for (int i = 0; i < count; ++i)
     e->SetAttribute(kOptionNames[i], IntToString(brush.property.values[size_t(i)]));
   return e;
@@ -62,18 +67,10 @@ bool ReadInt(const std::string& text, int32_t& value) {
   }
 }
 
-// What a refresh whose every question failed leaves.
-void ForgetScriptParams(CBrushInfo& brush) {
-  brush.property.count = 0;
-  brush.property.ClampValues();
-  brush.useBase = 0;
-}
-
 // Sets the kind named by "type" (anything unknown stays a pen) with its
-// file. Script brushes ask their script for their parameters; a script that
-// had to be stopped is not asked again during this read.
+// file. Script brushes take their parameters from the verdicts.
 void ApplyKind(CBrushInfo& brush, const std::string& type, const std::string& file,
-               std::set<std::string>& stoppedScripts) {
+               CScriptVerdicts& verdicts) {
   if (type == "air") {
     brush.SetKindAir();
   } else if (type == "wc") {
@@ -92,11 +89,7 @@ void ApplyKind(CBrushInfo& brush, const std::string& type, const std::string& fi
   } else if (type == "program") {
     brush.SetKindProgram();
     brush.scriptFile = file;
-    if (stoppedScripts.count(file) != 0) {
-      ForgetScriptParams(brush);
-    } else if (!CMangaBrush::RefreshScriptParams(brush, false)) {
-      stoppedScripts.insert(file);
-    }
+    verdicts.Apply(brush);
   }
 }
 
@@ -125,6 +118,40 @@ bool ConvertValues(const TiXmlElement* e, CBrushInfo& brush) {
 
 }  // namespace
 
+CScriptVerdicts::CScriptVerdicts(uint32_t budgetMs) : deadlineMs_(ScriptClockMs() + budgetMs) {}
+
+void CScriptVerdicts::Apply(CBrushInfo& brush) {
+  if (brush.kind != kBrushProgram) return;
+  std::string text;
+  const bool readable = ReadBrushScriptText(brush, text);
+  const std::string key = readable ? Md5HexOfString(text) : std::string();
+  if (readable) {
+    const auto known = verdicts_.find(key);
+    if (known != verdicts_.end()) {
+      CBrushProperty& property = brush.property;
+      property.count = known->second.property.count;
+      property.names = known->second.property.names;
+      property.mins = known->second.property.mins;
+      property.maxs = known->second.property.maxs;
+      property.ClampValues();
+      brush.useBase = known->second.useBase;
+      brush.scriptParamsPending = 0;
+      return;
+    }
+  }
+  if (ScriptClockMs() >= deadlineMs_) {
+    brush.scriptParamsPending = 1;
+    return;
+  }
+  {
+    CScriptDeadlineScope deadline(deadlineMs_);
+    CMangaBrush::RefreshScriptParams(brush, false);
+  }
+  // A script that cannot be read answers nothing, quickly, every time.
+  if (brush.scriptParamsPending || !readable) return;
+  verdicts_[key] = {brush.property, brush.useBase};
+}
+
 bool WriteBrushSetXml(const std::string& path, const std::vector<CBrushInfo>& list) {
   TiXmlDocument doc;
   doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
@@ -137,6 +164,12 @@ bool WriteBrushSetXml(const std::string& path, const std::vector<CBrushInfo>& li
 }
 
 bool ReadBrushSetXml(const std::string& path, std::vector<CBrushInfo>& list) {
+  CScriptVerdicts verdicts;
+  return ReadBrushSetXml(path, list, verdicts);
+}
+
+bool ReadBrushSetXml(const std::string& path, std::vector<CBrushInfo>& list,
+                     CScriptVerdicts& verdicts) {
   if (!PathExists(path)) return false;
   TiXmlDocument doc;
   if (!XmlLoadFile(doc, path)) return false;
@@ -144,13 +177,11 @@ bool ReadBrushSetXml(const std::string& path, std::vector<CBrushInfo>& list) {
   if (root == nullptr) return false;
   list.clear();
   bool result = false;
-  std::set<std::string> stoppedScripts;
   for (const TiXmlElement* e = root->FirstChildElement("Brush"); e != nullptr;
        e = e->NextSiblingElement("Brush")) {
     CBrushInfo brush;
     brush.name = XmlGetAttributeSjis(e, "name");
-    ApplyKind(brush, XmlGetAttributeSjis(e, "type"), XmlGetAttributeSjis(e, "file"),
-              stoppedScripts);
+    ApplyKind(brush, XmlGetAttributeSjis(e, "type"), XmlGetAttributeSjis(e, "file"), verdicts);
     if (ConvertValues(e, brush)) result = true;
     list.push_back(brush);
   }

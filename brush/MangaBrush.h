@@ -208,12 +208,17 @@ class CMangaBrush {
   // The answer of use_base taken as a boolean.
   bool QueryUseBase(const CBrushStroke& stroke, bool& flag);
   // For a script brush: its parameter names, bounds and count from the
-  // script (and the defaults as values when takeDefaults), then useBase.
-  // Other kinds are left alone. False when the script had to be stopped for
-  // running too long (the queries after that are not made).
+  // script (and the defaults as values when takeDefaults), then useBase,
+  // and the brush's parameters are no longer pending. Other kinds are left
+  // alone. False when the script had to be stopped for running too long
+  // (the queries after that are not made). A refresh cut short by a
+  // CScriptDeadlineScope leaves the brush as it was, its parameters marked
+  // pending (CBrushInfo::scriptParamsPending), and answers true.
   static bool RefreshScriptParams(CBrushInfo& brush, bool takeDefaults);
-  // Whether the last entry into the script had to be stopped.
+  // Whether the last entry into the script had to be stopped, and whether
+  // an outer deadline rather than its own time limit stopped it.
   bool ScriptWasStopped() const { return scriptStopped; }
+  bool ScriptWasCutShort() const { return scriptCutShort; }
 
   // Area operations of brush scripts, on the layer of the live target in
   // layer coordinates. Polygons fill by the non-zero winding rule with
@@ -249,6 +254,7 @@ class CMangaBrush {
   bool EnterScript(int (*entry)(lua_State*), void* data);
 
   uint8_t scriptStopped = 0;
+  uint8_t scriptCutShort = 0;
 
   // Stroke rendering (StrokeRender.cpp, StrokeFinish.cpp).
   struct TDab;

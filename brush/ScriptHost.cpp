@@ -120,6 +120,7 @@ bool CMangaBrush::EnterScript(int (*entry)(lua_State*), void* data) {
   const bool ok = RunScriptEntry(script, entry, data);
   if (SandboxOf(script).stopped) {
     scriptStopped = 1;
+    scriptCutShort = SandboxOf(script).cutShort ? 1 : 0;
     scriptReady = 0;
   }
   return ok;
@@ -138,6 +139,7 @@ void CMangaBrush::OpenScript(const CBrushStroke& stroke) {
   }
   debugText.Reset();
   scriptStopped = 0;
+  scriptCutShort = 0;
   if (depth == 32 && target32.layer && (target32.selection || protectAlpha)) {
     scratch32 = std::make_unique<CImageTile32>();
     scratch32->Resize(target32.layer->Width(), target32.layer->Height());
@@ -222,6 +224,8 @@ bool CMangaBrush::QueryUseBase(const CBrushStroke& stroke, bool& flag) {
 
 bool CMangaBrush::RefreshScriptParams(CBrushInfo& brush, bool takeDefaults) {
   if (brush.kind != kBrushProgram) return true;
+  const CBrushProperty before = brush.property;
+  const uint8_t useBaseBefore = brush.useBase;
   CBrushProperty& property = brush.property;
   property.count = 0;
   CBrushStroke stroke;
@@ -242,7 +246,20 @@ bool CMangaBrush::RefreshScriptParams(CBrushInfo& brush, bool takeDefaults) {
   brush.useBase = 0;
   bool flag = false;
   if (!stopped && renderer.QueryUseBase(stroke, flag)) brush.useBase = flag ? 1 : 0;
+  if (renderer.ScriptWasCutShort()) {
+    brush.property = before;
+    brush.useBase = useBaseBefore;
+    brush.scriptParamsPending = 1;
+    return true;
+  }
+  brush.scriptParamsPending = 0;
   return !stopped && !renderer.ScriptWasStopped();
+}
+
+bool ReadBrushScriptText(const CBrushInfo& brush, std::string& text) {
+  const std::string path = ScriptPath(brush);
+  const char* reason = nullptr;
+  return !path.empty() && ReadScriptSource(path, text, reason);
 }
 
 }  // namespace gesk

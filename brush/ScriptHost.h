@@ -11,6 +11,7 @@
 
 namespace gesk {
 
+class CBrushInfo;
 class CMangaBrush;
 class CStringMerge;
 
@@ -56,6 +57,27 @@ inline constexpr uint32_t kScriptTimeLimitMs = 1000;
 // fuzzing shorten it.
 uint32_t GetScriptTimeLimitMs();
 void SetScriptTimeLimitMs(uint32_t ms);
+
+// Milliseconds of the clock the time limits are kept by.
+int64_t ScriptClockMs();
+
+// While in scope, no entry into a script runs past the deadline (of
+// ScriptClockMs) either: an entry ended by it counts as cut short, not as a
+// script that ran too long. Scopes nest; the earliest deadline holds.
+class CScriptDeadlineScope {
+ public:
+  explicit CScriptDeadlineScope(int64_t deadlineMs);
+  ~CScriptDeadlineScope();
+  CScriptDeadlineScope(const CScriptDeadlineScope&) = delete;
+  CScriptDeadlineScope& operator=(const CScriptDeadlineScope&) = delete;
+
+ private:
+  int64_t outer_;
+};
+
+// Reads the script of a script brush (a name without a folder is looked up
+// in the brush-script folder); false when it cannot be read.
+bool ReadBrushScriptText(const CBrushInfo& brush, std::string& text);
 
 // The note that ends a debug text cut short at kScriptDebugTextLimit.
 inline constexpr const char* kScriptDebugTruncated = "(debug text truncated)\r\n";

@@ -36,6 +36,8 @@ constexpr const char* kPrecompiled = "precompiled chunks are not loaded";
 constexpr const char* kNoStandardInput = "brush scripts cannot read standard input";
 
 uint32_t timeLimitMs = kScriptTimeLimitMs;
+// The deadline of CScriptDeadlineScope, or none.
+int64_t outerDeadlineMs = INT64_MAX;
 
 // Milliseconds of a cheap monotonic clock (a few milliseconds coarse, which
 // a limit of a second does not notice).
@@ -402,6 +404,14 @@ struct FileCloser {
 
 uint32_t GetScriptTimeLimitMs() { return timeLimitMs; }
 
+int64_t ScriptClockMs() { return NowMs(); }
+
+CScriptDeadlineScope::CScriptDeadlineScope(int64_t deadlineMs) : outer_(outerDeadlineMs) {
+  outerDeadlineMs = std::min(outerDeadlineMs, deadlineMs);
+}
+
+CScriptDeadlineScope::~CScriptDeadlineScope() { outerDeadlineMs = outer_; }
+
 void SetScriptTimeLimitMs(uint32_t ms) { timeLimitMs = ms; }
 
 lua_State* NewScriptState() {
@@ -434,10 +444,12 @@ bool RunScriptEntry(lua_State* L, int (*entry)(lua_State*), void* data) {
   TStateData& state = DataOf(L);
   state.sandbox.stopped = false;
   state.grown = 0;
-  state.deadlineMs = NowMs() + timeLimitMs;
+  const int64_t own = NowMs() + timeLimitMs;
+  state.deadlineMs = std::min(own, outerDeadlineMs);
   lua_sethook(L, DeadlineHook, LUA_MASKCALL | LUA_MASKCOUNT, kHookInstructions);
   const int status = lua_cpcall(L, entry, data);
   lua_settop(L, 0);
+  state.sandbox.cutShort = state.sandbox.stopped && state.deadlineMs < own;
   return status == 0;
 }
 

@@ -14,6 +14,7 @@ namespace gesk {
 // What a state keeps about its own run; reached from any of its threads.
 struct TScriptSandbox {
   bool stopped = false;         // the last entry ran past its time limit
+  bool cutShort = false;        // ... or, stopped earlier, past an outer deadline
   bool debugTruncated = false;  // the debug text reached its limit
 };
 

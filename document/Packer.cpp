@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/LittleEndian.h"
+#include "base/MemoryBudget.h"
 #include "base/ZlibBuffer.h"
 
 namespace gesk {
@@ -154,8 +155,10 @@ namespace {
 // bytes(offset, length) hands out piece by piece (null when it cannot).
 template <class Bytes>
 bool FindChunk(uint64_t size, Bytes bytes, const std::string& name, uint32_t maxSize,
-               TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
+               TPackerHeader& header, std::unique_ptr<uint8_t[]>& data,
+               uint32_t* unaffordable) {
   data.reset();
+  if (unaffordable != nullptr) *unaffordable = 0;
   uint64_t offset = 0;
   while (size - offset >= kPackerHeaderSize) {
     const uint8_t* p = bytes(offset, kPackerHeaderSize);
@@ -170,6 +173,14 @@ bool FindChunk(uint64_t size, Bytes bytes, const std::string& name, uint32_t max
       // payload, and its payload no larger than the caller can use.
       if (uint64_t(h.totalSize) != uint64_t(h.storedSize) + kPackerHeaderSize ||
           h.uncompressedSize > maxSize) {
+        return false;
+      }
+      // A stored payload is in the file already; one that inflates is
+      // only a claim until it is inflated, and must fit the memory there is.
+      if (h.method == kPackerZlib &&
+          uint64_t(h.uncompressedSize) <= uint64_t(h.storedSize) * kMaxInflateRatio &&
+          !ClaimFitsMemory(h.uncompressedSize)) {
+        if (unaffordable != nullptr) *unaffordable = h.uncompressedSize;
         return false;
       }
       if (h.uncompressedSize == 0) {
@@ -190,10 +201,11 @@ bool FindChunk(uint64_t size, Bytes bytes, const std::string& name, uint32_t max
 }  // namespace
 
 bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
-                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data) {
+                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data,
+                     uint32_t* unaffordable) {
   // The walk asks only for bytes inside the image.
   const auto bytes = [&image](uint64_t offset, size_t) { return image.data() + offset; };
-  return FindChunk(image.size(), bytes, name, maxSize, header, data);
+  return FindChunk(image.size(), bytes, name, maxSize, header, data, unaffordable);
 }
 
 bool FindPackerChunkInFile(FILE* file, uint64_t offset, uint64_t size, const std::string& name,
@@ -219,7 +231,7 @@ bool FindPackerChunkInFile(FILE* file, uint64_t offset, uint64_t size, const std
     data.reset();
     return false;
   }
-  return FindChunk(size, bytes, name, maxSize, header, data);
+  return FindChunk(size, bytes, name, maxSize, header, data, nullptr);
 }
 
 bool CPackerDecode::Open(const std::string& path) {
@@ -229,12 +241,14 @@ bool CPackerDecode::Open(const std::string& path) {
 }
 
 bool CPackerDecode::ReadChunk(const std::string& name, uint32_t maxSize, TPackerHeader& header,
-                              std::unique_ptr<uint8_t[]>& data) const {
+                              std::unique_ptr<uint8_t[]>& data, uint32_t* unaffordable) const {
   if (!open_) {
     data.reset();
+    if (unaffordable != nullptr) *unaffordable = 0;
     return false;
   }
-  return FindPackerChunk({file_.GetData(), size_t(file_.GetSize())}, name, maxSize, header, data);
+  return FindPackerChunk({file_.GetData(), size_t(file_.GetSize())}, name, maxSize, header, data,
+                         unaffordable);
 }
 
 }  // namespace gesk

@@ -67,9 +67,13 @@ class CPackerEncode {
 // within the image, so one damaged chunk does not hide the chunks after it.
 // A damaged or oversized chunk of the name itself, a chunk container that
 // cannot be walked any further, a payload that does not inflate to its
-// stated size and running out of data all give false with data null.
+// stated size and running out of data all give false with data null. So
+// does a deflated payload whose size, which only the inflating would back,
+// does not fit the memory there is (ClaimFitsMemory): unaffordable, when
+// given, then receives that size (it is 0 after every other outcome).
 bool FindPackerChunk(std::span<const uint8_t> image, const std::string& name, uint32_t maxSize,
-                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data);
+                     TPackerHeader& header, std::unique_ptr<uint8_t[]>& data,
+                     uint32_t* unaffordable = nullptr);
 // The same for the `size` bytes of a file from `offset` on, reading only
 // the chunk headers on the way and the payload of the chunk found.
 bool FindPackerChunkInFile(FILE* file, uint64_t offset, uint64_t size, const std::string& name,
@@ -82,7 +86,7 @@ class CPackerDecode {
   bool Open(const std::string& path);
   // FindPackerChunk on the loaded file.
   bool ReadChunk(const std::string& name, uint32_t maxSize, TPackerHeader& header,
-                 std::unique_ptr<uint8_t[]>& data) const;
+                 std::unique_ptr<uint8_t[]>& data, uint32_t* unaffordable = nullptr) const;
 
  private:
   CFileRead file_;

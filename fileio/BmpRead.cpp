@@ -249,10 +249,14 @@ bool LoadBmpBytes(CImage32& target, std::span<const uint8_t> file) {
       !SidesFit(layout.width, layout.height)) {
     return false;
   }
-  // The target first: a few bytes of runs can claim a whole page.
-  if (!SizeImportTarget(target, layout.width, layout.height)) return false;
+  // A few bytes of runs can claim a whole page: the page and the runs'
+  // expansion must fit the memory there is before either is made.
+  const bool runLength = layout.compression == kRle8 || layout.compression == kRle4;
+  const int64_t expanded =
+      runLength ? int64_t(layout.tableEnd) + int64_t(layout.rowBytes) * int64_t(layout.height) : 0;
+  if (!SizeImportTarget(target, layout.width, layout.height, expanded)) return false;
   CRunExpander runs;
-  if (layout.compression == kRle8 || layout.compression == kRle4) {
+  if (runLength) {
     if (!runs.Expand(bitmap, layout)) return false;
     bitmap = runs.Block();
     bitsAt = 0;

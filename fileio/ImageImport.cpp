@@ -1,7 +1,9 @@
 #include "fileio/ImageImport.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "base/MemoryBudget.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -59,7 +61,9 @@ bool LoadTiffImage(CImage32& target, const std::string& path, int& dpi) {
 
 bool LoadPngImage(CImage32& target, const std::string& path) {
   CPngDecoder decoder;
-  return decoder.Open(path) && CopyPngToImage32(decoder, &target, nullptr);
+  return decoder.Open(path) && decoder.CanHoldImageData() &&
+         SizeImportTarget(target, decoder.GetWidth(), decoder.GetHeight()) &&
+         CopyPngToImage32(decoder, &target, nullptr);
 }
 
 }  // namespace
@@ -76,9 +80,10 @@ bool LoadImageFile(CImage32& target, const std::string& path, const std::string&
   return false;
 }
 
-bool SizeImportTarget(CImage32& target, int width, int height) {
-  if (target.Resize(width, height)) return true;
-  ShowNotEnoughMemory(int64_t(width) * int64_t(height) * 4);
+bool SizeImportTarget(CImage32& target, int width, int height, int64_t alongside) {
+  const int64_t bytes = int64_t(width) * int64_t(height) * 4 + std::max<int64_t>(alongside, 0);
+  if (ClaimFitsMemory(bytes) && target.Resize(width, height)) return true;
+  ShowNotEnoughMemory(bytes);
   return false;
 }
 

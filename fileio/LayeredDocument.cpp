@@ -1,8 +1,5 @@
 #include "fileio/LayeredDocument.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <tinyxml.h>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +13,8 @@
 #include "base/BitStream.h"
 #include "base/ConfigFile.h"
 #include "base/DateTimeText.h"
+#include "base/LittleEndian.h"
+#include "base/MemoryBudget.h"
 #include "base/PathHelpers.h"
 #include "base/ReplaceFile.h"
 #include "base/SysHelpers.h"
@@ -23,6 +22,7 @@
 #include "base/XmlHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/Packer.h"
+#include "fileio/LayeredPair.h"
 #include "fileio/LayeredServices.h"
 #include "fileio/TileStream.h"
 #include "fileio/TimeHash.h"
@@ -39,6 +39,11 @@ constexpr int32_t kMaxCanvasSide = 32760;
 // more cells than 64 times those of the largest canvas.
 constexpr int64_t kMaxLayerTileCells = int64_t(256) * 256 * 64;
 constexpr int64_t kMaxLayerOffset = int64_t(1) << 28;
+// A curve snap's points and the length of its polyline: far more than a
+// guide drawn by hand around the largest page, little enough that a stroke
+// snapping to it stays quick.
+constexpr size_t kMaxCurvePoints = 1024;
+constexpr double kMaxCurveLength = 16.0 * kMaxCanvasSide;
 constexpr const char* kThumbChunk = "thumb";
 
 const char* const kModeWords[] = {"normal", "mul", "add", "inverse", "overlay", "screen"};
@@ -257,74 +262,43 @@ bool BuildDocument(CMangaEngine& document, TiXmlDocument& xml, CPackerEncode& ch
     }
     if (kind >= 0 && kind < 4) e->SetAttribute("type", kTypeWords[kind]);
   }
+  // Last, the mark that ties this binary part to this XML part.
+  const std::string mark = PairMarkOfXml(xml);
+  ok = chunks.WriteChunk(mark.data(), uint32_t(mark.size()), kPairChunk, kPackerStored) && ok;
   return ok;
-}
-
-// Puts two staged files in place, the binary part first. The old binary part
-// is kept under a second name meanwhile, so that it can be put back when the
-// XML part cannot follow; nothing of the old pair is lost on any failure.
-bool InstallPair(CPackerEncode& binary, CReplaceFile& xml) {
-  const std::string target = binary.Target();
-  struct stat st;
-  const bool hadOld = lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  std::string keepFolder, keep;
-  bool keptByLink = false;
-  auto dropKeep = [&] {
-    if (!keep.empty()) unlink(keep.c_str());
-    if (!keepFolder.empty()) rmdir(keepFolder.c_str());
-  };
-  if (hadOld) {
-    std::string pattern = GetFolderPath(target) + ".kvkeep-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-      binary.Discard();
-      xml.Discard();
-      return false;
-    }
-    keepFolder = pattern;
-    keep = keepFolder + "/old";
-    keptByLink = link(target.c_str(), keep.c_str()) == 0;
-    // A file system without hard links: the old part moves aside instead.
-    if (!keptByLink && ReplaceFileCalls().rename(target.c_str(), keep.c_str()) != 0) {
-      keep.clear();
-      dropKeep();
-      binary.Discard();
-      xml.Discard();
-      return false;
-    }
-  }
-  auto restore = [&] {
-    if (!hadOld) {
-      unlink(target.c_str());
-      return;
-    }
-    // The kept file stays where it is when it cannot go back.
-    if (ReplaceFileCalls().rename(keep.c_str(), target.c_str()) == 0) keep.clear();
-  };
-  if (!binary.Install()) {
-    xml.Discard();
-    // With a link the old part never left; moved aside, it goes back.
-    if (hadOld && !keptByLink) restore();
-    if (keptByLink || keep.empty()) dropKeep();
-    return false;
-  }
-  if (!xml.Install()) {
-    restore();
-    // A kept part that could not go back is the only copy left: it stays.
-    if (keep.empty()) dropKeep();
-    return false;
-  }
-  dropKeep();
-  return true;
 }
 
 // ---------------------------------------------------------------- reading
 
+// Whether a snap read from the file lies where a guide can be: every
+// coordinate within the reach of layer offsets (so that no guide arithmetic
+// overflows), and a curve of at most kMaxCurvePoints points whose polyline
+// is at most kMaxCurveLength long (so that a stroke snapping to it stays
+// quick).
+bool SnapInReach(const CSnapData& snap) {
+  const auto near = [](double v) { return std::fabs(v) <= double(kMaxLayerOffset); };
+  const auto nearPoint = [&](const CVector2<double>& p) { return near(p.x) && near(p.y); };
+  if (!near(snap.centreX) || !near(snap.centreY)) return false;
+  if (!std::all_of(std::begin(snap.points), std::end(snap.points), nearPoint)) return false;
+  if (snap.curvePoints.size() > kMaxCurvePoints) return false;
+  double length = 0;
+  for (size_t i = 0; i < snap.curvePoints.size(); ++i) {
+    const CVector2<double>& p = snap.curvePoints[i];
+    if (!nearPoint(p)) return false;
+    if (i > 0)
+      length += std::hypot(p.x - snap.curvePoints[i - 1].x, p.y - snap.curvePoints[i - 1].y);
+  }
+  return length <= kMaxCurveLength;
+}
+
+// A snap out of reach is left out, as a layer out of bounds is.
 void ReadSnaps(CMangaEngine& document, const TiXmlElement* snaps) {
   for (const TiXmlElement* e = snaps->FirstChildElement("Snap"); e;
        e = e->NextSiblingElement("Snap")) {
     CSnapData snap;
     snap.name = XmlGetAttributeSjis(e, "name");
     const std::string type = Attr(e, "type");
+    bool inReach = true;
     auto centre = [&] {
       const std::string x = Attr(e, "x"), y = Attr(e, "y");
       if (!x.empty()) snap.centreX = TruncToInt(ParseReal(x));
@@ -354,12 +328,15 @@ void ReadSnaps(CMangaEngine& document, const TiXmlElement* snaps) {
     } else if (type == "curve") {
       snap.kind = CSnapData::kCurve;
       snap.ellipse = Attr(e, "ellipse") == "true" ? 1 : 0;
-      for (const TiXmlElement* p = e->FirstChildElement("point"); p;
+      for (const TiXmlElement* p = e->FirstChildElement("point"); p && inReach;
            p = p->NextSiblingElement("point")) {
-        snap.curvePoints.emplace_back(ParseReal(Attr(p, "x")), ParseReal(Attr(p, "y")));
+        // Points past the limit are not even collected.
+        inReach = snap.curvePoints.size() < kMaxCurvePoints;
+        if (inReach)
+          snap.curvePoints.emplace_back(ParseReal(Attr(p, "x")), ParseReal(Attr(p, "y")));
       }
     }
-    document.GetSnapList().push_back(snap);
+    if (inReach && SnapInReach(snap)) document.GetSnapList().push_back(snap);
   }
 }
 
@@ -371,24 +348,43 @@ uint32_t PixelChunkLimit(int64_t cells, int64_t rawTile, int64_t height, int64_t
   return uint32_t(std::min<int64_t>(std::max(tiles, rows), UINT32_MAX));
 }
 
-// False when the layer names a chunk that is missing or damaged: what
-// could be read of it stays.
+// Fills the tiles from the layer's chunk. False, with the bytes it would
+// take in wanted, when the chunk or the tiles it lists do not fit the memory
+// there is. A chunk that is missing or damaged leaves the tiles as far as they
+// got and whole false: what could be read of it stays.
 template <class TTiles, class TileRead, class RowRead>
 bool FillPixels(TTiles& tiles, const CPackerDecode& chunks, const std::string& bin, bool tileStream,
-                TileRead readTiles, RowRead readRows) {
+                TileRead readTiles, RowRead readRows, int64_t& wanted, bool& whole) {
   const int64_t cells = int64_t(tiles.TileCols()) * tiles.TileRows();
   const int64_t raw = int64_t(TTiles::kTileRowBytes) * TTiles::kTileSide;
   const int64_t rowBytes = int64_t(tiles.TileCols()) * TTiles::kTileRowBytes;
   TPackerHeader header;
   std::unique_ptr<uint8_t[]> data;
   if (bin.empty()) return true;
-  if (!chunks.ReadChunk(bin, PixelChunkLimit(cells, raw, tiles.Height(), rowBytes), header, data))
-    return false;
+  uint32_t unaffordable = 0;
+  if (!chunks.ReadChunk(bin, PixelChunkLimit(cells, raw, tiles.Height(), rowBytes), header, data,
+                        &unaffordable)) {
+    wanted = unaffordable;
+    if (unaffordable != 0) return false;
+    whole = false;
+    return true;
+  }
   // An empty chunk is an empty layer.
   if (!data) return true;
+  // Every tile a tile stream lists is made whole, whatever its record holds;
+  // a record takes at least its 16-byte head.
+  if (tileStream && header.uncompressedSize >= 8) {
+    const int64_t listed = std::min<int64_t>(
+        {LoadLE32(data.get()), cells, (int64_t(header.uncompressedSize) - 8) / 16});
+    if (!ClaimFitsMemory(listed * raw)) {
+      wanted = listed * raw;
+      return false;
+    }
+  }
   // A damaged stream keeps what it filled; the layer opens all the same.
-  if (tileStream) return readTiles(tiles, data.get(), header.uncompressedSize);
-  return readRows(tiles, data.get(), header.uncompressedSize);
+  whole = tileStream ? readTiles(tiles, data.get(), header.uncompressedSize)
+                     : readRows(tiles, data.get(), header.uncompressedSize);
+  return true;
 }
 
 // A raster layer's store that is not on the tile grid, lies right of or
@@ -458,25 +454,29 @@ void ApplyProperties(CMangaEngine& document, CMangaLayer& layer, const TiXmlElem
 }
 
 // Sizes a new raster layer's store, fills it from its chunk and builds the
-// caches on it. False when its pixels could not be read whole.
+// caches on it. False (wanted set) and whole as FillPixels.
 template <class TTiles, class TMipmap, class TileRead, class RowRead>
 bool LoadStore(CMangaEngine& document, CMangaLayer& layer, TTiles& tiles, TMipmap& mipmap,
                int32_t w, int32_t h, const CPackerDecode& chunks, const std::string& bin,
-               bool tileStream, TileRead readTiles, RowRead readRows) {
+               bool tileStream, TileRead readTiles, RowRead readRows, int64_t& wanted,
+               bool& whole) {
   tiles.Resize(w, h);
   document.ResizeWorkTilesForLayer(layer);
-  const bool whole = FillPixels(tiles, chunks, bin, tileStream, readTiles, readRows);
+  if (!FillPixels(tiles, chunks, bin, tileStream, readTiles, readRows, wanted, whole)) return false;
   mipmap.SetSource(&tiles);
   layer.ResizeThumbnails();
   layer.RefreshAll();
-  return whole;
+  return true;
 }
 
-// False when the objects of a vector layer stopped at a malformed number.
-// A raster layer whose pixels could not be read whole opens with what was
-// read, and its name joins the result's damaged layers.
+// False when the objects of a vector layer stopped at a malformed number, and
+// when the layer's pixels do not fit the memory there is (wanted then tells
+// how much they would take). A raster layer whose pixels could not be read
+// whole opens with what was read, and its name joins the result's damaged
+// layers.
 bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
-               const CPackerDecode& chunks, const CFontList* fonts, TOpenResult& result) {
+               const CPackerDecode& chunks, const CFontList* fonts, TOpenResult& result,
+               int64_t& wanted) {
   int32_t w = 0, h = 0;
   if (!TryParseInt(Attr(e, "width"), w)) w = 0;
   if (!TryParseInt(Attr(e, "height"), h)) h = 0;
@@ -503,8 +503,9 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
     case kLayer32:
       layer = document.InsertLayer32(index);
       if (!layer) return true;
-      whole = LoadStore(document, *layer, layer->GetTile32(), layer->GetMipmap32(), w, h, chunks,
-                        bin, tileStream, ReadTileStream32, ReadRowStream32);
+      if (!LoadStore(document, *layer, layer->GetTile32(), layer->GetMipmap32(), w, h, chunks, bin,
+                     tileStream, ReadTileStream32, ReadRowStream32, wanted, whole))
+        return false;
       layer->DeferHistograms();
       break;
     case kLayer8: {
@@ -513,8 +514,9 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       // The 1-bit store holds the halftone screen of the densities.
       layer->GetTile1().Resize(w, h);
       layer->GetMipmap1().SetSource(&layer->GetTile1());
-      whole = LoadStore(document, *layer, layer->GetTile8(), layer->GetMipmap8(), w, h, chunks, bin,
-                        tileStream, ReadTileStream8, ReadRowStream8);
+      if (!LoadStore(document, *layer, layer->GetTile8(), layer->GetMipmap8(), w, h, chunks, bin,
+                     tileStream, ReadTileStream8, ReadRowStream8, wanted, whole))
+        return false;
       layer->DeferHistograms();
       layer->SetColor(uint32_t(HexToInt(Attr(e, "color"))));
       int32_t lines = 60;
@@ -528,8 +530,9 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
     case kLayer1:
       layer = document.InsertLayer1(index);
       if (!layer) return true;
-      whole = LoadStore(document, *layer, layer->GetTile1(), layer->GetMipmap1(), w, h, chunks, bin,
-                        tileStream, ReadTileStream1, ReadRowStream1);
+      if (!LoadStore(document, *layer, layer->GetTile1(), layer->GetMipmap1(), w, h, chunks, bin,
+                     tileStream, ReadTileStream1, ReadRowStream1, wanted, whole))
+        return false;
       layer->SetColor(uint32_t(HexToInt(Attr(e, "color"))));
       break;
     case kLayerVector: {
@@ -559,38 +562,41 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
   return true;
 }
 
+// False for an XML part that is not a document (no "Kelvor" root), and as
+// ReadLayer.
 bool ReadDocument(CMangaEngine& document, const TiXmlDocument& xml, const CPackerDecode& chunks,
-                  const CFontList* fonts, TOpenResult& result, TProgressCallback progress) {
+                  const CFontList* fonts, TOpenResult& result, TProgressCallback progress,
+                  int64_t& wanted) {
+  const TiXmlElement* root = xml.FirstChildElement("Kelvor");
+  if (root == nullptr) return false;
   int32_t current = document.GetLayerCount() - 1;
-  if (const TiXmlElement* root = xml.FirstChildElement("Kelvor")) {
-    document.ResetDocument(ParseInt(Attr(root, "width")), ParseInt(Attr(root, "height")));
-    document.SetDpi(ParseInt(Attr(root, "dpi")));
-    if (const TiXmlElement* e = root->FirstChildElement("CreateTime")) {
-      const std::string time = Attr(e, "time");
-      document.SetCreateTime(ParseInt64(time));
-      result.createTime = document.GetCreateTime();
-      if (!CheckTimeHash(time, Attr(e, "timeHash"))) result.status = 1;
-    }
-    if (const TiXmlElement* e = root->FirstChildElement("UpdateTime")) {
-      document.SetRevision(ParseInt(Attr(e, "rev")));
-      if (!CheckTimeHash(Attr(e, "time"), Attr(e, "timeHash"))) result.status = 1;
-    }
-    if (const TiXmlElement* snaps = root->FirstChildElement("Snaps")) ReadSnaps(document, snaps);
-    if (const TiXmlElement* layers = root->FirstChildElement("Layers")) {
-      const std::string active = Attr(layers, "active");
-      if (!active.empty()) TryParseInt(active, current);
-      const int32_t count = XmlCountChildren(layers, "Layer");
-      int32_t i = 0;
-      for (const TiXmlElement* e = layers->FirstChildElement("Layer");
-           e && i < CMangaEngine::kMaxLayers; e = e->NextSiblingElement("Layer"), ++i) {
-        ReportProgressSteps(progress, i, count);
-        if (!ReadLayer(document, e, i, chunks, fonts, result)) return false;
-      }
-    }
-    const std::string counter = Attr(root, "layerCount");
-    document.SetLayerIdCounter(root->Attribute("layerCount") == nullptr ? document.GetLayerCount()
-                                                                        : ParseInt(counter));
+  document.ResetDocument(ParseInt(Attr(root, "width")), ParseInt(Attr(root, "height")));
+  document.SetDpi(ParseInt(Attr(root, "dpi")));
+  if (const TiXmlElement* e = root->FirstChildElement("CreateTime")) {
+    const std::string time = Attr(e, "time");
+    document.SetCreateTime(ParseInt64(time));
+    result.createTime = document.GetCreateTime();
+    if (!CheckTimeHash(time, Attr(e, "timeHash"))) result.status = 1;
   }
+  if (const TiXmlElement* e = root->FirstChildElement("UpdateTime")) {
+    document.SetRevision(ParseInt(Attr(e, "rev")));
+    if (!CheckTimeHash(Attr(e, "time"), Attr(e, "timeHash"))) result.status = 1;
+  }
+  if (const TiXmlElement* snaps = root->FirstChildElement("Snaps")) ReadSnaps(document, snaps);
+  if (const TiXmlElement* layers = root->FirstChildElement("Layers")) {
+    const std::string active = Attr(layers, "active");
+    if (!active.empty()) TryParseInt(active, current);
+    const int32_t count = XmlCountChildren(layers, "Layer");
+    int32_t i = 0;
+    for (const TiXmlElement* e = layers->FirstChildElement("Layer");
+         e && i < CMangaEngine::kMaxLayers; e = e->NextSiblingElement("Layer"), ++i) {
+      ReportProgressSteps(progress, i, count);
+      if (!ReadLayer(document, e, i, chunks, fonts, result, wanted)) return false;
+    }
+  }
+  const std::string counter = Attr(root, "layerCount");
+  document.SetLayerIdCounter(root->Attribute("layerCount") == nullptr ? document.GetLayerCount()
+                                                                      : ParseInt(counter));
   if (document.GetLayerCount() == 0) {
     int32_t index = -1;
     document.InsertLayer32(index);
@@ -599,16 +605,24 @@ bool ReadDocument(CMangaEngine& document, const TiXmlDocument& xml, const CPacke
   return true;
 }
 
-// Loads both parts; a missing binary part is told to the user.
-bool LoadParts(const std::string& xmlPath, CPackerDecode& chunks, TiXmlDocument& xml) {
-  const std::string binaryPath = LayeredBinaryPath(xmlPath);
+// The XML part the path leads to: the file at the end of its links (the
+// path itself when it is none, or when the links cannot be followed).
+std::string XmlTarget(const std::string& xmlPath) {
+  std::string target;
+  return ResolveSaveTarget(xmlPath, target) ? target : xmlPath;
+}
+
+// Loads both parts of the document at xmlTarget; a missing binary part is
+// told to the user.
+bool LoadParts(const std::string& xmlTarget, CPackerDecode& chunks, TiXmlDocument& xml) {
+  const std::string binaryPath = LayeredBinaryPath(xmlTarget);
   if (binaryPath.empty()) return false;
   if (!PathExists(binaryPath)) {
     ShowMessageBox(nullptr, "BINARY part not found! \n\n" + binaryPath, kMessageIconWarning,
                    kMessageButtonsOk);
     return false;
   }
-  return chunks.Open(binaryPath) && XmlLoadFile(xml, xmlPath);
+  return chunks.Open(binaryPath) && XmlLoadFile(xml, xmlTarget);
 }
 
 }  // namespace
@@ -634,9 +648,18 @@ std::string LayeredBinaryPath(const std::string& xmlPath) {
   return binary == xmlPath ? std::string() : binary;
 }
 
+std::string LayeredBinaryPartOf(const std::string& xmlPath) {
+  return LayeredBinaryPath(XmlTarget(xmlPath));
+}
+
+void RepairLayeredDocument(const std::string& xmlPath) { RepairLayeredPair(XmlTarget(xmlPath)); }
+
 bool WriteLayeredDocument(CMangaEngine& document, const std::string& xmlPath,
                           TProgressCallback progress) {
-  const std::string binaryPath = LayeredBinaryPath(xmlPath);
+  // Both parts go beside the file a link leads to, never beside the link.
+  std::string xmlTarget;
+  if (!ResolveSaveTarget(xmlPath, xmlTarget)) return false;
+  const std::string binaryPath = LayeredBinaryPath(xmlTarget);
   if (binaryPath.empty()) return false;
   CPackerEncode chunks;
   if (!chunks.Open(binaryPath)) return false;
@@ -648,7 +671,7 @@ bool WriteLayeredDocument(CMangaEngine& document, const std::string& xmlPath,
     ok = false;
   }
   CReplaceFile xmlFile;
-  ok = ok && xmlFile.Open(xmlPath) && xml.SaveFile(xmlFile.Stream());
+  ok = ok && xmlFile.Open(xmlTarget) && xml.SaveFile(xmlFile.Stream());
   ok = ok && chunks.Stage() && xmlFile.Stage();
   if (!ok) {
     chunks.Discard();
@@ -660,15 +683,23 @@ bool WriteLayeredDocument(CMangaEngine& document, const std::string& xmlPath,
 
 bool ReadLayeredDocument(CMangaEngine& document, const std::string& xmlPath, const CFontList* fonts,
                          TOpenResult& result, TProgressCallback progress) {
+  const std::string xmlTarget = XmlTarget(xmlPath);
+  RepairLayeredPair(xmlTarget);
   CPackerDecode chunks;
   TiXmlDocument xml;
-  if (!LoadParts(xmlPath, chunks, xml)) return false;
+  if (!LoadParts(xmlTarget, chunks, xml)) return false;
+  // Parts of two different saves never open as one document.
+  if (!PairMarkMatches(chunks, PairMarkOfXml(xml))) return false;
+  int64_t wanted = 0;
+  bool read = false;
   try {
-    return ReadDocument(document, xml, chunks, fonts, result, progress);
+    read = ReadDocument(document, xml, chunks, fonts, result, progress, wanted);
   } catch (...) {
     // A malformed number the document cannot do without, or no memory.
     return false;
   }
+  if (wanted > 0) ShowNotEnoughMemory(wanted);
+  return read;
 }
 
 namespace {
@@ -707,7 +738,7 @@ bool ReadLayeredDocumentThumbnail(CImage32& image, const std::string& xmlPath, i
                                   int32_t& height) {
   CPackerDecode chunks;
   TiXmlDocument xml;
-  if (!LoadParts(xmlPath, chunks, xml)) return false;
+  if (!LoadParts(XmlTarget(xmlPath), chunks, xml)) return false;
   const auto chunk = [&chunks](const std::string& name, uint32_t maxSize, TPackerHeader& header,
                                std::unique_ptr<uint8_t[]>& data) {
     return chunks.ReadChunk(name, maxSize, header, data);

@@ -44,19 +44,35 @@ int32_t AntiAliasModeFromString(const std::string& text);
 // Empty for a path whose file name has no extension.
 std::string LayeredBinaryPath(const std::string& xmlPath);
 
-// Writes both parts. Each goes to a temporary first; the old pair is
-// replaced only when both are complete, the binary part first, and is put
-// back when the XML part then cannot take its place. Raises the document's
-// revision (also when the save fails) and sets its creation time on the
-// first save. Progress gets one step report per layer.
+// The binary part of the document at xmlPath: beside the file the path
+// leads to (its links followed).
+std::string LayeredBinaryPartOf(const std::string& xmlPath);
+
+// Makes the pair at xmlPath whole again when a save of it was cut off
+// between putting its binary part and its XML part in place: the old binary
+// part it kept aside goes back. The readers do this themselves; the open
+// dispatcher calls it before it looks for the two parts.
+void RepairLayeredDocument(const std::string& xmlPath);
+
+// Writes both parts, beside the file xmlPath leads to when it is a link.
+// Each goes to a temporary first; the old pair is replaced only when both
+// are complete, the binary part first, and is put back when the XML part
+// then cannot take its place. The binary part carries a mark of the XML
+// part it was written with. Raises the document's revision (also when the
+// save fails) and sets its creation time on the first save. Progress gets
+// one step report per layer.
 bool WriteLayeredDocument(CMangaEngine& document, const std::string& xmlPath,
                           TProgressCallback progress);
 
-// Fills a newly made document from both parts. False (the document to be
-// thrown away) when the binary part is missing (after telling the user),
-// when either part cannot be loaded or parsed, and when a number that the
-// reader cannot do without is malformed. Damaged layers open with what
-// could be read of them.
+// Fills a newly made document from both parts (beside the file xmlPath
+// leads to), after repairing a pair whose save was cut off. False (the
+// document to be thrown away) when the binary part is missing (after
+// telling the user), when either part cannot be loaded or parsed, when the
+// XML part is not a document, when the binary part's mark names another XML
+// part, when a number that the reader cannot do without is malformed, and
+// when a layer's pixels do not fit the memory there is (after the "Not
+// enough memory" message). Damaged layers open with what could be read of
+// them.
 bool ReadLayeredDocument(CMangaEngine& document, const std::string& xmlPath, const CFontList* fonts,
                          TOpenResult& result, TProgressCallback progress);
 

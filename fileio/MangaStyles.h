@@ -29,7 +29,7 @@ class CMangaStyles {
   void Clear() { styles_.clear(); }
 
   // Writes the list through a temporary, so a failed write keeps the old
-  // file. The outcome is returned for tests; the program does not ask.
+  // file; false then.
   bool Save(const std::string& path) const;
   // Appends the file's entries (absent or empty attributes take 512, 512,
   // pixel, pixel, 600). A malformed number ends the load: the entries read

@@ -1,10 +1,12 @@
 #include "fileio/PngRead.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "base/FileRead.h"
+#include "base/MemoryBudget.h"
 #include "fileio/PngCore.h"
 
 namespace gesk {
@@ -26,6 +28,33 @@ struct THeaderJob {
   int colorType = 0;
   int interlace = 0;
 };
+
+// Deflate never makes more than about 1032 bytes out of one.
+constexpr int64_t kMaxInflateRatio = 1032;
+
+// Samples per pixel as the file stores them.
+int StoredChannels(int colorType) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      return 4;
+    default:
+      return 1;  // grey, palette
+  }
+}
+
+// The bytes from the stream's position to its end; -1 when the stream
+// cannot tell (a pipe).
+int64_t BytesLeftIn(FILE* stream) {
+  const long at = std::ftell(stream);
+  if (at < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(stream);
+  if (std::fseek(stream, at, SEEK_SET) != 0 || end < 0) return -1;
+  return std::max<int64_t>(int64_t(end) - at, 0);
+}
 
 // The signature was read already. A library error jumps back here, so this
 // frame and the next hold no object with a destructor.
@@ -134,7 +163,8 @@ void CPngDecoder::Release() {
   if (ownsStream_ && stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
   ownsStream_ = false;
-  dpi_ = bitsPerPixel_ = width_ = height_ = colorType_ = interlace_ = 0;
+  dpi_ = bitsPerPixel_ = width_ = height_ = colorType_ = interlace_ = fileDepth_ = 0;
+  bytesLeft_ = -1;
   rowsTaken_ = false;
 }
 
@@ -170,7 +200,16 @@ bool CPngDecoder::Open(FILE* stream) {
     Release();
     return false;
   }
+  bytesLeft_ = BytesLeftIn(stream);
   return true;
+}
+
+bool CPngDecoder::CanHoldImageData() const {
+  if (bytesLeft_ < 0) return true;
+  // Each row deflated after its filter byte; interlaced files need more.
+  const int64_t rowBytes = (int64_t(width_) * StoredChannels(colorType_) * fileDepth_ + 7) / 8;
+  const int64_t raw = int64_t(height_) * (1 + rowBytes);
+  return raw <= (bytesLeft_ + 1) * kMaxInflateRatio;
 }
 
 bool CPngDecoder::ReadHeader() {
@@ -183,6 +222,7 @@ bool CPngDecoder::ReadHeader() {
   height_ = int(job.height);
   colorType_ = job.colorType;
   interlace_ = job.interlace;
+  fileDepth_ = job.depth;
   dpi_ = kPngDpi;
   switch (colorType_) {
     case PNG_COLOR_TYPE_RGB:
@@ -215,6 +255,7 @@ bool CPngDecoder::DecodeRows(bool bgra, const TRowTarget& target) {
   job.target = &target;
   std::unique_ptr<uint8_t[]> whole;
   if (interlace_ != PNG_INTERLACE_NONE && !target.stable) {
+    if (!ClaimFitsMemory(int64_t(job.rowBytes) * height_)) return false;
     whole.reset(new (std::nothrow) uint8_t[job.rowBytes * size_t(height_)]);
     if (whole == nullptr) return false;
     job.whole = whole.get();
@@ -275,7 +316,7 @@ void ImageRowDone(void* context, int y, const uint8_t*) {
 }  // namespace
 
 bool ReadPngTile32(CPngDecoder& decoder, CImageTile32* target, TProgressCallback progress) {
-  if (!HasStructures(decoder) || target == nullptr) return false;
+  if (!HasStructures(decoder) || target == nullptr || !decoder.CanHoldImageData()) return false;
   const int width = decoder.GetWidth(), height = decoder.GetHeight();
   if (!target->Resize(width, height)) return false;
   TTileRows<CImageTile32> rows{target, width, height, size_t(width) * 4, progress};
@@ -284,7 +325,9 @@ bool ReadPngTile32(CPngDecoder& decoder, CImageTile32* target, TProgressCallback
 }
 
 bool ReadPngTile8(CPngDecoder& decoder, CImageTile8* target, TProgressCallback progress) {
-  if (!HasStructures(decoder) || target == nullptr || decoder.GetBitsPerPixel() != 8) return false;
+  if (!HasStructures(decoder) || target == nullptr || decoder.GetBitsPerPixel() != 8 ||
+      !decoder.CanHoldImageData())
+    return false;
   const int width = decoder.GetWidth(), height = decoder.GetHeight();
   if (!target->Resize(width, height)) return false;
   TTileRows<CImageTile8> rows{target, width, height, size_t(width), progress};
@@ -293,9 +336,9 @@ bool ReadPngTile8(CPngDecoder& decoder, CImageTile8* target, TProgressCallback p
 }
 
 bool CopyPngToImage32(CPngDecoder& decoder, CImage32* target, TProgressCallback progress) {
-  if (!HasStructures(decoder) || target == nullptr) return false;
+  if (!HasStructures(decoder) || target == nullptr || !decoder.CanHoldImageData()) return false;
   const int width = decoder.GetWidth(), height = decoder.GetHeight();
-  if (!target->Resize(width, height)) return false;
+  if (!ClaimFitsMemory(int64_t(width) * height * 4) || !target->Resize(width, height)) return false;
   TImageRows rows{target, height, progress};
   return decoder.DecodeRows(true, {ImageRow, ImageRowDone, &rows, true});
 }

@@ -40,6 +40,11 @@ class CPngDecoder {
   // Takes the size and the colour type and asks for the 8-bit samples;
   // called by Open. False without structures.
   bool ReadHeader();
+  // Whether the rest of the file is long enough to hold the image's rows at
+  // the best ratio deflate can reach; the converters refuse an image that
+  // it cannot hold before they make its target. True when the stream cannot
+  // tell its length.
+  bool CanHoldImageData() const;
 
   int GetDpi() const { return dpi_; }
   // 8 for grey and palette images, 24 for RGB, 32 for grey or RGB with
@@ -81,13 +86,17 @@ class CPngDecoder {
   int height_ = 0;
   int colorType_ = 0;
   int interlace_ = 0;
+  int fileDepth_ = 0;       // bits per sample in the file
+  int64_t bytesLeft_ = -1;  // the stream's bytes after the header, -1 unknown
   bool rowsTaken_ = false;
 };
 
 // The decoder's pixels into target (resized to the image): B, G, R, A with
 // straight alpha, opaque for images without alpha, palette colours opaque.
 // One progress report per row. False when the decoder has no structures,
-// the target is null or the pixel data is broken.
+// the target is null, the file cannot hold the image (CanHoldImageData) or
+// the pixel data is broken; the plain image also when it does not fit the
+// memory there is (ClaimFitsMemory).
 bool ReadPngTile32(CPngDecoder& decoder, CImageTile32* target, TProgressCallback progress);
 // A grey image's values v as densities 255 - v. False also when the bits
 // per pixel are not 8.

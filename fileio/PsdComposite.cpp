@@ -1,6 +1,7 @@
 #include "fileio/PsdComposite.h"
 
 #include "fileio/FileBytes.h"
+#include "fileio/ImageImport.h"
 #include "fileio/PsdParse.h"
 #include "image/PixelValue.h"
 
@@ -9,11 +10,15 @@ namespace gesk {
 bool ReadPsdCompositeBytes(const uint8_t* data, size_t size, CImage32& target) {
   TPsdInfo info;
   if (!ParsePsdFile(data, size, info)) return false;
-  if (!target.Resize(info.width, info.height)) return false;
+  const int channels = info.mode == kPsdModeRgb ? 4 : info.mode == kPsdModeGray ? 2 : 1;
+  // The page is made only for a composite the file holds, and only when it
+  // fits the memory there is.
+  if (!IsPsdCompositeBacked(data, size, info, channels) ||
+      !SizeImportTarget(target, info.width, info.height))
+    return false;
   target.Fill(0xFFFFFFFFu);
   const int32_t w = info.width;
   const size_t rowBytes = PsdRowBytes(info);
-  const int channels = info.mode == kPsdModeRgb ? 4 : info.mode == kPsdModeGray ? 2 : 1;
   return ReadPsdCompositePlanes(
       data, size, info, channels,
       [&](int c, const uint8_t* plane) {

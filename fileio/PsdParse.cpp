@@ -110,39 +110,58 @@ bool IsPsdCompositeWhole(const uint8_t* data, size_t size, const TPsdInfo& info)
   return total <= in.Left();
 }
 
-bool ReadPsdCompositePlanes(const uint8_t* data, size_t size, const TPsdInfo& info, int channels,
-                            const std::function<void(int, const uint8_t*)>& use,
-                            TProgressCallback progress) {
-  CPsdCursor in(data, size);
+namespace {
+
+// Positions the cursor at the composite's data and measures it: raw or
+// PackBits, and for PackBits the bytes each of the first channels takes by
+// its row counts. False when the file cannot hold those channels.
+bool MeasureCompositePlanes(CPsdCursor& in, const TPsdInfo& info, int channels, bool& packed,
+                            std::vector<uint64_t>& packedSize) {
   in.Seek(info.imageAt);
   const uint16_t compression = in.U16();
   // Only raw and PackBits are read; ZIP data read as raw would be noise.
   if (in.Failed() || compression > 1) return false;
-  const size_t rowBytes = PsdRowBytes(info);
-  const size_t plane = rowBytes * size_t(info.height);
+  const size_t plane = PsdRowBytes(info) * size_t(info.height);
   const size_t all = size_t(info.channels);
-  channels = std::min(channels, int(all));
-  const bool packed = compression == 1;
+  packed = compression == 1;
+  packedSize.assign(size_t(channels), 0);
+  if (!packed) return plane * size_t(channels) <= in.Left();
   // Packed channels take the bytes their row counts give (a writer may end
   // rows with no-op packets).
-  std::vector<uint64_t> packedSize(size_t(channels), 0);
-  if (packed) {
-    std::vector<uint16_t> counts;
-    if (!ReadPsdRowCounts(in, all * size_t(info.height), &counts)) return false;
-    uint64_t total = 0;
-    for (size_t i = 0; i < counts.size(); ++i) {
-      if (i / size_t(info.height) < size_t(channels))
-        packedSize[i / size_t(info.height)] += counts[i];
-    }
-    for (uint64_t n : packedSize) {
-      // Every packet makes at most 128 bytes out of two.
-      if ((plane + 127) / 128 * 2 > n) return false;
-      total += n;
-    }
-    if (total > in.Left()) return false;
-  } else if (plane * size_t(channels) > in.Left()) {
-    return false;
+  std::vector<uint16_t> counts;
+  if (!ReadPsdRowCounts(in, all * size_t(info.height), &counts)) return false;
+  uint64_t total = 0;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    if (i / size_t(info.height) < size_t(channels))
+      packedSize[i / size_t(info.height)] += counts[i];
   }
+  for (uint64_t n : packedSize) {
+    // Every packet makes at most 128 bytes out of two.
+    if ((plane + 127) / 128 * 2 > n) return false;
+    total += n;
+  }
+  return total <= in.Left();
+}
+
+}  // namespace
+
+bool IsPsdCompositeBacked(const uint8_t* data, size_t size, const TPsdInfo& info, int channels) {
+  CPsdCursor in(data, size);
+  bool packed = false;
+  std::vector<uint64_t> packedSize;
+  return MeasureCompositePlanes(in, info, std::min(channels, int(info.channels)), packed,
+                                packedSize);
+}
+
+bool ReadPsdCompositePlanes(const uint8_t* data, size_t size, const TPsdInfo& info, int channels,
+                            const std::function<void(int, const uint8_t*)>& use,
+                            TProgressCallback progress) {
+  CPsdCursor in(data, size);
+  channels = std::min(channels, int(info.channels));
+  bool packed = false;
+  std::vector<uint64_t> packedSize;
+  if (!MeasureCompositePlanes(in, info, channels, packed, packedSize)) return false;
+  const size_t plane = PsdRowBytes(info) * size_t(info.height);
   std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[plane]);
   if (!bytes) return false;
   for (int c = 0; c < channels; ++c) {

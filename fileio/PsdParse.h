@@ -48,6 +48,10 @@ inline size_t PsdRowBytes(const TPsdInfo& info) {
 // Whether the composite is all there: raw or PackBits, and as many bytes as
 // its channels (or its row counts) call for.
 bool IsPsdCompositeWhole(const uint8_t* data, size_t size, const TPsdInfo& info);
+// Whether the file holds the composite's first `channels` channels: raw or
+// PackBits, every channel as long as its rows call for (PackBits makes at
+// most 128 bytes out of two). Checked before anything is allocated for them.
+bool IsPsdCompositeBacked(const uint8_t* data, size_t size, const TPsdInfo& info, int channels);
 // The composite's first `channels` channels, each decoded whole and handed
 // to use(channel, bytes) (rows of PsdRowBytes from the top). False when the
 // file ends early or memory cannot be had; a broken PackBits stream ends the

@@ -458,6 +458,8 @@ bool ReadPsdDocument(const std::string& path, CMangaEngine& document, bool reduc
 bool ReadPsdMonoBytes(const uint8_t* data, size_t size, CImage8* gray, CImage1* mono) {
   TPsdInfo info;
   if (!ParsePsdFile(data, size, info) || info.channels != 1) return false;
+  // The image is made only for a composite the file holds.
+  if (!IsPsdCompositeBacked(data, size, info, 1)) return false;
   const size_t rowBytes = PsdRowBytes(info);
   if (info.mode == kPsdModeBitmap) {
     if (mono == nullptr || !mono->Resize(info.width, info.height)) return false;

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "base/FileRead.h"
+#include "base/MemoryBudget.h"
 #include "base/ReplaceFile.h"
+#include "base/SysHelpers.h"
+#include "fileio/ImageImport.h"
 
 namespace gesk {
 
@@ -161,6 +164,7 @@ int TgaReadImage(TgaImage* image, FILE* in) {
   const size_t b = image->pixelDepth / 8, bytes = PixelBytes(image);
   const size_t least = TgaIsRle(image) ? (bytes / b + 127) / 128 * (1 + b) : bytes;
   if (least > BytesLeft(in)) return Fail(image, kTgaShortRead);
+  if (!ClaimFitsMemory(int64_t(bytes))) return Fail(image, kTgaNoMemory);
   // Zeroed, so what a run-length stream that ends early leaves reads as 0.
   image->pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
   if (image->pixels == nullptr) return Fail(image, kTgaNoMemory);
@@ -302,6 +306,7 @@ int TgaExpandColorMap(TgaImage* image) {
   }
   const size_t entry = EntryBytes(image);
   const size_t count = size_t(image->width) * image->height;
+  if (!ClaimFitsMemory(int64_t(count * entry))) return kTgaNoMemory;
   auto* grown = static_cast<uint8_t*>(std::realloc(image->pixels, count * entry));
   if (grown == nullptr) return kTgaNoMemory;
   image->pixels = grown;
@@ -363,9 +368,15 @@ int TgaDecodePixel(const uint8_t* address, int depth, uint8_t* blue, uint8_t* gr
 
 bool LoadTgaStream(CImage32& target, FILE* in) {
   TgaImage image;
-  if (TgaReadImage(&image, in) != kTgaOk) return false;
+  const int read = TgaReadImage(&image, in);
+  if (read == kTgaNoMemory && image.width <= kTgaMaxSide && image.height <= kTgaMaxSide) {
+    ShowNotEnoughMemory(int64_t(image.width) * image.height * (4 + image.pixelDepth / 8));
+    return false;
+  }
+  if (read != kTgaOk) return false;
+  // The page, with the pixels read alongside it, must fit the memory there is.
   if ((TgaIsColorMapped(&image) && TgaExpandColorMap(&image) != kTgaOk) ||
-      !target.Resize(image.width, image.height)) {
+      !SizeImportTarget(target, image.width, image.height, int64_t(PixelBytes(&image)))) {
     TgaFree(&image);
     return false;
   }

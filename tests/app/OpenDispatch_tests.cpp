@@ -388,6 +388,42 @@ TEST_F(OpenRealFiles, ADamagedDocumentOpensAndNamesTheLayersItLost) {
             std::string(kDamagedLayersText) + "\n\n線画\n");
 }
 
+// A layered document opens through a link with both parts beside the file
+// the link leads to; XML that is not a document, and parts of two different
+// saves, do not open: the open says it failed, no window is made and the
+// files stay as they were.
+TEST_F(OpenRealFiles, LayeredDocumentsOpenWholeOrNotAtAll) {
+  CMangaEngine a(nullptr, &system), b(nullptr, &system);
+  a.NewCanvas(64, 48, kLayer32);
+  b.NewCanvas(64, 48, kLayer32);
+  b.GetLayer(0)->GetTile32().SetPixel(1, 1, 0xFFFFFFFFu);
+  std::filesystem::create_directories(dir.Path() / "real");
+  ASSERT_TRUE(WriteLayeredDocument(a, dir / "real/a.kvx", nullptr));
+  std::filesystem::create_symlink("real/a.kvx", dir / "link.kvx");
+  ASSERT_TRUE(form->OpenFile(dir / "link.kvx", true));
+  EXPECT_EQ(form->DocumentWindowCount(), 1);
+
+  // b saved twice, so that its mark differs from a's whatever the clock.
+  ASSERT_TRUE(WriteLayeredDocument(b, dir / "b.kvx", nullptr));
+  ASSERT_TRUE(WriteLayeredDocument(b, dir / "b.kvx", nullptr));
+  std::filesystem::copy_file(dir / "real/a.kvx", dir / "mixed.kvx");
+  std::filesystem::copy_file(dir / "b.kvxbin", dir / "mixed.kvxbin");
+  TempDir::Write(dir / "foreign.kvx", "<foo/>");
+  std::filesystem::copy_file(dir / "b.kvxbin", dir / "foreign.kvxbin");
+  for (const char* name : {"mixed", "foreign"}) {
+    const std::string xml = dir / (std::string(name) + ".kvx");
+    const std::string before = TempDir::ReadText(xml);
+    const std::string bin = TempDir::ReadText(dir / (std::string(name) + ".kvxbin"));
+    const size_t boxes = headless.messageBox.Calls().size();
+    EXPECT_FALSE(form->OpenFile(xml, true)) << name;
+    ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1) << name;
+    EXPECT_EQ(headless.messageBox.Calls().back().text, Text(88) + "\n\n" + xml) << name;
+    EXPECT_EQ(form->DocumentWindowCount(), 1) << name;
+    EXPECT_EQ(TempDir::ReadText(xml), before) << name;
+    EXPECT_EQ(TempDir::ReadText(dir / (std::string(name) + ".kvxbin")), bin) << name;
+  }
+}
+
 TEST_F(OpenRealFiles, AVectorFileOpensAsOneVectorLayerAt300Dpi) {
   CMangaEngine doc(nullptr, &system);
   doc.NewCanvas(321, 123, kLayerVector);

@@ -23,6 +23,7 @@
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "platform/Platform.h"
+#include "support/ReplaceFileFaults.h"
 #include "ui/dialogs/ObjectTextWin.h"
 
 namespace gesk {
@@ -195,14 +196,25 @@ TEST_F(MainWindow, LoadedValuesAreCheckedAndUnknownKeysSurvive) {
   EXPECT_FALSE(PathExists(Folder() + "config.xml.bak"));
 }
 
+// A settings file that could not be read is named when the program starts,
+// with word that it will be kept as ".bak"; closing keeps it so and writes
+// the settings anew.
 TEST_F(MainWindow, ASettingsFileThatDidNotLoadIsKeptBeforeItIsReplaced) {
   ASSERT_TRUE(::mkdir(Folder().c_str(), 0700) == 0);
   const std::string broken = "<Config><MainWindow><Left type=\"num\" value=\"1\"";
   WriteFile(Folder() + "config.xml", broken);
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
   {
     TMainForm form(nullptr, Program());
+    ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
+    const std::string told = headless.messageBox.Calls()[0].text;
+    EXPECT_NE(told.find(".bak"), std::string::npos) << told;
+    EXPECT_NE(told.find(Folder() + "config.xml"), std::string::npos) << told;
+    EXPECT_EQ(told.find("label.xml"), std::string::npos) << told;
     form.FormClose();
   }
+  EXPECT_EQ(headless.messageBox.Calls().size(), 1u);
   EXPECT_EQ(ReadFile(Folder() + "config.xml.bak"), broken);
   CConfigFile saved;
   EXPECT_TRUE(saved.Load(Folder() + "config.xml"));
@@ -217,11 +229,46 @@ TEST_F(MainWindow, ASettingsFileThatCouldNotBeKeptIsNotReplaced) {
   // Something in the way of the copy: a folder of the copy's name.
   ASSERT_TRUE(::mkdir((Folder() + "config.xml.bak").c_str(), 0700) == 0);
   ASSERT_TRUE(::mkdir((Folder() + "config.xml.bak/in-the-way").c_str(), 0700) == 0);
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
   {
     TMainForm form(nullptr, Program());
     form.FormClose();
   }
   EXPECT_EQ(ReadFile(Folder() + "config.xml"), broken);
+  // Told at the start, and again at closing as a file not saved.
+  ASSERT_EQ(headless.messageBox.Calls().size(), 2u);
+  const std::string told = headless.messageBox.Calls()[1].text;
+  EXPECT_EQ(told.rfind(SjisToUtf8(GetMessageText(12)), 0), 0u) << told;
+  EXPECT_NE(told.find(Folder() + "config.xml"), std::string::npos) << told;
+}
+
+// Settings, labels and key bindings that cannot be saved at closing are
+// named in one message; the files there stay as they were.
+TEST_F(MainWindow, FailedSavesAtClosingAreNamed) {
+  ASSERT_TRUE(::mkdir(Folder().c_str(), 0700) == 0);
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  {
+    TMainForm form(nullptr, Program());
+    form.FormClose();
+  }
+  const std::string config = ReadFile(Folder() + "config.xml");
+  const std::string shortcuts = ReadFile(Folder() + "shortcut.xml");
+  ASSERT_TRUE(headless.messageBox.Calls().empty());
+  {
+    TMainForm form(nullptr, Program());
+    form.setGeometry(61, 72, 300, 200);
+    ScopedReplaceFault full(EReplaceCall::kRename, ScopedReplaceFault::kEvery);
+    form.FormClose();
+  }
+  ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
+  const std::string told = headless.messageBox.Calls()[0].text;
+  EXPECT_EQ(told.rfind(SjisToUtf8(GetMessageText(12)), 0), 0u) << told;
+  for (const char* name : {"config.xml", "label.xml", "shortcut.xml"})
+    EXPECT_NE(told.find(Folder() + name), std::string::npos) << name << ": " << told;
+  EXPECT_EQ(ReadFile(Folder() + "config.xml"), config);
+  EXPECT_EQ(ReadFile(Folder() + "shortcut.xml"), shortcuts);
 }
 
 class Dispatcher : public MainWindow {

@@ -7,6 +7,7 @@
 
 #include "base/CrtRandom.h"
 #include "brush/BrushNames.h"
+#include "brush/MangaBrush.h"
 #include "brush/ScriptHost.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
@@ -233,6 +234,96 @@ TEST_F(BrushSetXmlTest, ARunawayScriptIsAskedOncePerRead) {
   CrtSrand(9);
   CrtRand();
   EXPECT_EQ(after, CrtRandState());
+}
+
+// Draws the script runs of a test made: each top level of runaway.lua and
+// of the copies below draws one number.
+int ScriptRunsSince(uint32_t seed) {
+  const uint32_t after = CrtRandState();
+  CrtSrand(seed);
+  for (int runs = 0; runs < 1000; ++runs, CrtRand())
+    if (CrtRandState() == after) return runs;
+  return -1;
+}
+
+// A brush set of twenty program brushes whose file names all lead to one
+// looping script (other spellings of its path, copies under other names)
+// asks that script once: every brush gets the one answer, none is left
+// waiting.
+TEST_F(BrushSetXmlTest, TwentyNamesOfOneLoopingScriptAskItOnce) {
+  const std::string text = TempDir::ReadText("data/runaway.lua");
+  std::vector<std::string> files = {"runaway.lua",
+                                    "data/runaway.lua",
+                                    "./data/runaway.lua",
+                                    "data/./runaway.lua",
+                                    "data/../data/runaway.lua",
+                                    std::filesystem::absolute("data/runaway.lua").string()};
+  for (int slashes = 2; files.size() < 10; ++slashes)
+    files.push_back("data" + std::string(size_t(slashes), '/') + "runaway.lua");
+  while (files.size() < 20) {
+    files.push_back(dir_ / ("copy" + std::to_string(files.size()) + ".lua"));
+    TempDir::Write(files.back(), text);
+  }
+  std::string brushes;
+  for (size_t i = 0; i < files.size(); ++i) {
+    brushes +=
+        "<Brush type=\"program\" file=\"" + files[i] + "\" option0=\"" + std::to_string(i) + "\"/>";
+  }
+  CrtSrand(5);
+  std::vector<CBrushInfo> list;
+  EXPECT_TRUE(Read(brushes, list));
+  EXPECT_EQ(ScriptRunsSince(5), 1);
+  ASSERT_EQ(list.size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    const CBrushInfo& b = list[size_t(i)];
+    EXPECT_EQ(b.property.count, 0) << i;
+    EXPECT_EQ(b.scriptParamsPending, 0) << i;
+    EXPECT_EQ(b.property.values[0], i) << i;
+  }
+}
+
+// Scripts that each take their whole time limit are asked only while the
+// load's budget lasts, and an entry that would pass it is cut short: the
+// brushes after that wait for their answer, keep every value the file gave
+// them through a save, and get their answer when they are chosen.
+TEST_F(BrushSetXmlTest, ALoadAsksScriptsOnlyWithinItsBudget) {
+  const std::string text = TempDir::ReadText("data/runaway.lua");
+  std::string brushes;
+  for (int i = 0; i < 20; ++i) {
+    const std::string file = dir_ / ("loop" + std::to_string(i) + ".lua");
+    TempDir::Write(file, "-- " + std::to_string(i) + "\n" + text);
+    brushes += "<Brush type=\"program\" file=\"" + file + "\" option0=\"7\" option9=\"9\"/>";
+  }
+  brushes += "<Brush type=\"program\" file=\"golden.lua\" option0=\"45\"/>";
+  TempDir::Write(dir_ / "set.xml",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Brushes>" + brushes + "</Brushes>");
+  // Each script runs its time limit (100 ms) at least: in 500 ms no more
+  // than five can be asked.
+  CrtSrand(5);
+  std::vector<CBrushInfo> list;
+  {
+    CScriptVerdicts verdicts(500);
+    EXPECT_TRUE(ReadBrushSetXml(dir_ / "set.xml", list, verdicts));
+  }
+  EXPECT_LE(ScriptRunsSince(5), 6);
+  ASSERT_EQ(list.size(), 21u);
+  int pending = 0;
+  for (const CBrushInfo& b : list) pending += b.scriptParamsPending;
+  EXPECT_GE(pending, 21 - 5);
+  ASSERT_EQ(list.back().scriptParamsPending, 1);
+  // A save keeps what the file gave the waiting brushes.
+  ASSERT_TRUE(WriteBrushSetXml(dir_ / "again.xml", list));
+  std::vector<CBrushInfo> again;
+  ASSERT_TRUE(ReadBrushSetXml(dir_ / "again.xml", again));
+  EXPECT_EQ(again[19].property.values[0], 7);
+  EXPECT_EQ(again[19].property.values[9], 9);
+  EXPECT_EQ(again.back().property.values[0], 45);
+  // Chosen, a waiting brush asks its script.
+  CBrushInfo golden = list.back();
+  CMangaBrush::RefreshScriptParams(golden, false);
+  EXPECT_EQ(golden.scriptParamsPending, 0);
+  EXPECT_EQ(golden.property.count, 2);
+  EXPECT_EQ(golden.property.values[0], 45);
 }
 
 TEST_F(BrushSetXmlTest, AFailedWriteKeepsThePreviousFile) {

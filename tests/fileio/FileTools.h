@@ -1,10 +1,11 @@
 #pragma once
 
 // Helpers of the file-format tests: running the command-line tools that read
-// our files (ImageMagick, libtiff's tiffdump, pngcheck), small tiled images
-// and little-endian reads.
+// our files (ImageMagick, libtiff's tiffdump, pngcheck), small tiled images,
+// little-endian reads and deflated zeros.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -109,6 +110,31 @@ void FillTiles(TTiles& tiles, int width, int height, F f) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) tiles.SetPixel(x, y, f(x, y));
   }
+}
+
+// zlib's stream of size zero bytes, made without holding them all.
+inline std::vector<uint8_t> DeflatedZeros(size_t size) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+  const std::vector<uint8_t> zeros(1 << 16, 0);
+  std::vector<uint8_t> out;
+  uint8_t buffer[1 << 14];
+  int flush = Z_NO_FLUSH;
+  while (flush != Z_FINISH) {
+    const size_t piece = std::min(size, zeros.size());
+    size -= piece;
+    flush = size == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = const_cast<uint8_t*>(zeros.data());
+    z.avail_in = uInt(piece);
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof(buffer);
+      deflate(&z, flush);
+      out.insert(out.end(), buffer, buffer + sizeof(buffer) - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
 }
 
 }  // namespace gesk

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "base/MemoryBudget.h"
 #include "fileio/FileTools.h"
+#include "fileio/PsdRead.h"
+#include "platform/Platform.h"
+#include "support/AllocationWatch.h"
+#include "support/TempDir.h"
 
 namespace gesk {
 namespace {
@@ -55,6 +61,94 @@ TEST(LoadImageFile, PsdFilesImportTheirComposite) {
   EXPECT_EQ(image.Width(), 40);
   EXPECT_EQ(image.Height(), 30);
   EXPECT_EQ(image.GetPixel(0, 0), 0xFFFF0000u);  // the gradient's red top
+}
+
+std::string Bytes(const std::vector<uint8_t>& v) { return {v.begin(), v.end()}; }
+
+std::string BigEndian32(uint32_t v) {
+  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A grey PNG of zeros, its rows deflated as tightly as zlib can.
+std::string ZeroPng(uint32_t width, uint32_t height) {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    const std::string body = type + data;
+    return BigEndian32(uint32_t(data.size())) + body +
+           BigEndian32(
+               uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         chunk("IHDR", BigEndian32(width) + BigEndian32(height) + std::string("\x08\0\0\0\0", 5)) +
+         chunk("IDAT", Bytes(DeflatedZeros(size_t(height) * (width + 1)))) + chunk("IEND", "");
+}
+
+// A run-length grey TGA (type 11) of one value: a packet of 128 per two bytes.
+std::string RunLengthTga(uint16_t width, uint16_t height) {
+  std::string t(18, '\0');
+  t[2] = 11;
+  t[12] = char(width), t[13] = char(width >> 8);
+  t[14] = char(height), t[15] = char(height >> 8);
+  t[16] = 8;
+  t[17] = 0x20;
+  for (size_t n = size_t(width) * height / 128; n > 0; --n) t += "\xFF\x40";
+  return t;
+}
+
+// A few bytes can claim a page of 30000 pixels square. A size the file does
+// not hold is refused from the header, before anything of it is allocated;
+// a page whose pixels it holds but that does not fit the memory there is
+// (here 32 MiB: a claim may take half) is refused with the out-of-memory
+// message, also before it is allocated. With the memory there, the files
+// that hold their pixels import.
+TEST(LoadImageFile, HostileSizesAreRefusedBeforeTheyAreAllocated) {
+  if (!ScopedAllocationWatch::Available()) GTEST_SKIP() << "needs the sanitizer runtime";
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  TempDir dir;
+  TempDir::Write(dir / "zeros.png", ZeroPng(4096, 2048));
+  TempDir::Write(dir / "runs.tga", RunLengthTga(4096, 4096));
+  const std::string corpus = "../fuzz/corpus/";
+  const struct {
+    std::string file;
+    const char* extension;
+    bool held;  // the file holds its pixels: only memory stands in the way
+  } cases[] = {
+      {corpus + "psd_composite/hostile-30000-square-raw.psd", ".psd", false},
+      {corpus + "psd_composite/hostile-30000-square-packbits.psd", ".psd", false},
+      {corpus + "png/hostile-30000-square-tiny-idat.png", ".png", false},
+      {corpus + "bmp/hostile-rle8-24000-square.bmp", ".bmp", true},
+      {dir / "zeros.png", ".png", true},
+      {dir / "runs.tga", ".tga", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const size_t shown = platform.messageBox.Calls().size();
+    {
+      CMemoryBudgetScope budget(int64_t(32) << 20);
+      ScopedAllocationWatch watch;
+      CImage32 image;
+      int dpi = 0;
+      EXPECT_FALSE(LoadImageFile(image, c.file, c.extension, dpi));
+      // Nothing beyond what fits; nothing at all of a size the file lacks.
+      EXPECT_LE(watch.Largest(), c.held ? size_t(16) << 20 : size_t(1) << 20);
+    }
+    const auto& calls = platform.messageBox.Calls();
+    ASSERT_EQ(calls.size(), shown + (c.held ? 1 : 0));
+    if (c.held) EXPECT_EQ(calls.back().text.rfind("Not enough memory\n\n", 0), 0u);
+    if (!c.held || c.extension == std::string(".bmp")) continue;
+    CMemoryBudgetScope plenty(int64_t(1) << 30);
+    CImage32 image;
+    int dpi = 0;
+    ASSERT_TRUE(LoadImageFile(image, c.file, c.extension, dpi));
+    EXPECT_EQ(image.Width(), 4096);
+  }
+  // The PSD reader of grey and 1-bit composites refuses the same way.
+  ScopedAllocationWatch watch;
+  CImage8 grey;
+  CImage1 mono;
+  const auto psd = TempDir::ReadBytes(corpus + "psd_mono/hostile-30000-square-grey.psd");
+  EXPECT_FALSE(ReadPsdMonoBytes(psd.data(), psd.size(), &grey, &mono));
+  EXPECT_LT(watch.Largest(), size_t(1) << 20);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "fileio/LayeredDocument.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include "base/BitStream.h"
+#include "base/MD5Hash.h"
+#include "base/MemoryBudget.h"
 #include "base/XmlHelpers.h"
 #include "document/Packer.h"
 #include "fileio/FileTools.h"
@@ -17,6 +22,7 @@
 #include "fileio/TileStream.h"
 #include "fileio/TimeHash.h"
 #include "platform/Platform.h"
+#include "support/AllocationWatch.h"
 #include "support/DocumentFixture.h"
 #include "support/ReplaceFileFaults.h"
 #include "support/ScopedFileSizeLimit.h"
@@ -451,7 +457,6 @@ TEST(LayeredDocument, ReaderCases) {
     int layers;
     int current;
   } cases[] = {
-      {"no root", "<?xml version=\"1.0\"?><Other/>", true, 1, 0},
       {"no layers", Root(""), true, 1, 0},
       {"active beyond the top",
        Root("<Layers active=\"9\">" + Layer(plain) + Layer(plain) + Layer(plain) + "</Layers>"),
@@ -490,13 +495,28 @@ TEST(LayeredDocument, ReaderCases) {
     EXPECT_EQ(d.engine.GetLayerCount(), c.layers) << c.name;
     EXPECT_EQ(d.engine.GetCurrentLayerIndex(), c.current) << c.name;
   }
-  // The page of a file without root is the core's 10 x 10 one, blank 32bpp.
-  Doc d;
-  TOpenResult result;
-  ASSERT_TRUE(Read(d.engine, WritePair(dir, "<?xml version=\"1.0\"?><Other/>"), result));
-  EXPECT_EQ(d.engine.GetWidth(), 10);
-  EXPECT_EQ(d.engine.GetLayer(0)->GetType(), kLayer32);
-  EXPECT_EQ(d.engine.GetLayer(0)->GetTile32().CountTiles(), 0);
+}
+
+// Well-formed XML that is not a document does not open as a blank page
+// (which the next save would write over the user's file); both files stay
+// as they were and the reader itself says nothing (the open's own message
+// follows).
+TEST(LayeredDocument, XmlThatIsNotADocumentDoesNotOpen) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  TempDir dir;
+  for (const std::string xml : {"<foo/>", "<?xml version=\"1.0\"?><Other width=\"8\"/>",
+                                "<Layers><Layer width=\"8\" height=\"8\" type=\"32bpp\"/></Layers>",
+                                "<kelvor width=\"8\" height=\"8\"/>"}) {
+    const std::string path = WritePair(dir, xml);
+    const auto bin = TempDir::ReadBytes(dir / "hand.kvxbin");
+    Doc d;
+    TOpenResult result;
+    EXPECT_FALSE(Read(d.engine, path, result)) << xml;
+    EXPECT_EQ(TempDir::ReadText(path), xml);
+    EXPECT_EQ(TempDir::ReadBytes(dir / "hand.kvxbin"), bin);
+  }
+  EXPECT_TRUE(platform.messageBox.Calls().empty());
 }
 
 TEST(LayeredDocument, TimesAndTheirHashes) {
@@ -555,6 +575,55 @@ TEST(LayeredDocument, SnapsAsTheFileGivesThem) {
   ASSERT_EQ(snaps[3].curvePoints.size(), 2u);
   EXPECT_EQ(snaps[3].curvePoints[1].x, 0.0);
   EXPECT_EQ(snaps[3].curvePoints[1].y, 2.0);
+}
+
+// Snaps whose coordinates lie beyond what a layer offset may be (guide
+// arithmetic would overflow), or curves too many or too long for a stroke to
+// snap to quickly, are left out; the snaps beside them stay.
+TEST(LayeredDocument, SnapsOutOfReachAreLeftOut) {
+  TempDir dir;
+  auto points = [](int n, double step) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "<point x=\"" + std::to_string(i * step) + "\" y=\"7\" />";
+    return text;
+  };
+  const std::string inReach = "<point x=\"1\" y=\"2\" />";
+  const struct {
+    const char* what;
+    std::string snap;
+    bool kept;
+  } cases[] = {
+      {"radial at the edge", "<Snap type=\"radial\" x=\"268435456\" y=\"-268435456\" />", true},
+      {"radial past it", "<Snap type=\"radial\" x=\"268435457\" y=\"0\" />", false},
+      {"radial far out", "<Snap type=\"radial\" x=\"1e300\" y=\"0\" />", false},
+      {"circle far out", "<Snap type=\"circle\" x=\"5\" y=\"-3e9\" />", false},
+      {"vanish in reach", "<Snap type=\"vanish\">" + points(4, 1000) + "</Snap>", true},
+      {"vanish far out",
+       "<Snap type=\"vanish\">" + inReach + inReach + "<point x=\"5e8\" y=\"0\" />" + inReach +
+           "</Snap>",
+       false},
+      {"curve in reach", "<Snap type=\"curve\">" + points(1024, 0.5) + "</Snap>", true},
+      {"curve far out", "<Snap type=\"curve\">" + inReach + "<point x=\"1\" y=\"1e9\" /></Snap>",
+       false},
+      {"curve of too many points", "<Snap type=\"curve\">" + points(1025, 0.5) + "</Snap>", false},
+      {"curve about the largest page twice",
+       "<Snap type=\"curve\">" + points(17, 32760) + "</Snap>", true},
+      {"curve too long", "<Snap type=\"curve\">" + points(18, 32760) + "</Snap>", false},
+      {"parallel at any angle", "<Snap type=\"para\" rad=\"1e300\" />", true},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    TOpenResult result;
+    ASSERT_TRUE(Read(d.engine,
+                     WritePair(dir, Root("<Snaps><Snap name=\"a\" type=\"para\" />" + c.snap +
+                                         "<Snap name=\"z\" type=\"circle\" x=\"3\" /></Snaps>")),
+                     result))
+        << c.what;
+    const auto& snaps = d.engine.GetSnapList();
+    ASSERT_EQ(snaps.size(), c.kept ? 3u : 2u) << c.what;
+    EXPECT_EQ(snaps.front().name, "a") << c.what;
+    EXPECT_EQ(snaps.back().name, "z") << c.what;
+  }
 }
 
 TEST(LayeredDocument, LayerDetailsAsTheFileGivesThem) {
@@ -789,6 +858,262 @@ TEST(LayeredDocument, AFailedSaveKeepsTheOldPair) {
   ASSERT_TRUE(WriteLayeredDocument(next.engine, path, nullptr));
   EXPECT_NE(TempDir::ReadBytes(dir / "page.kvxbin"), oldBin);
   EXPECT_EQ(FilesIn(dir), 2u);
+}
+
+// The file names in the folder that begin with prefix.
+std::vector<std::string> NamesStartingWith(const std::string& folder, const std::string& prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+
+// Saving through a link (or a chain of them, relative or absolute) puts both
+// parts beside the file the link leads to: the link stays a link, nothing
+// new appears beside it, and the document reopens whole through the link and
+// at its target.
+TEST(LayeredDocument, ASaveThroughALinkKeepsBothPartsTogether) {
+  ServicesScope services(false);
+  TempDir dir;
+  std::filesystem::create_directories(dir / "real");
+  const std::string target = dir / "real/page.kvx";
+  Doc old;
+  BuildMixed(old.engine);
+  ASSERT_TRUE(WriteLayeredDocument(old.engine, target, nullptr));
+  std::filesystem::create_symlink("real/page.kvx", dir / "near.kvx");
+  std::filesystem::create_symlink(dir / "near.kvx", dir / "far.kvx");
+  int shade = 1;
+  for (const char* link : {"near.kvx", "far.kvx"}) {
+    Doc next;
+    BuildMixed(next.engine);
+    next.engine.GetLayer(0)->GetTile32().SetPixel(1, 1, 0xFF000000u | uint32_t(shade));
+    ASSERT_TRUE(WriteLayeredDocument(next.engine, dir / link, nullptr)) << link;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / link)) << link;
+    EXPECT_TRUE(NamesStartingWith(dir.Path().string(), "near.kvxbin").empty()) << link;
+    EXPECT_TRUE(NamesStartingWith(dir.Path().string(), "far.kvxbin").empty()) << link;
+    EXPECT_EQ(LayeredBinaryPartOf(dir / link), dir / "real/page.kvxbin");
+    for (const std::string& path : {dir / link, target}) {
+      Doc back;
+      TOpenResult result;
+      ASSERT_TRUE(Read(back.engine, path, result)) << path;
+      EXPECT_EQ(back.engine.GetLayer(0)->GetTile32().GetPixel(1, 1), 0xFF000000u | uint32_t(shade))
+          << path;
+      EXPECT_EQ(back.engine.GetRevision(), next.engine.GetRevision()) << path;
+    }
+    ++shade;
+  }
+  EXPECT_EQ(NamesStartingWith((dir / "real"), ""),
+            (std::vector<std::string>{"page.kvx", "page.kvxbin"}));
+}
+
+// A save killed at any of its system calls, before or after the call, leaves
+// a pair that opens as the old document whole or the new one whole, never
+// the old XML part with the new pixels; the open puts back what the save
+// kept aside and leaves no keep folder behind.
+TEST(LayeredDocument, ASaveKilledAnywhereOpensAsOneWholeDocument) {
+  ServicesScope services(false);
+  TempDir dir;
+  const std::string path = dir / "page.kvx";
+  // Small pages, so that a save makes few calls.
+  auto build = [](CMangaEngine& e) {
+    e.ResetDocument(64, 48);
+    InsertLayer(e, kLayer32)->GetTile32().SetPixel(30, 20, 0xFF102030u);
+    InsertLayer(e, kLayer1)->GetTile1().SetPixel(3, 2, 1);
+  };
+  Doc old;
+  build(old.engine);
+  ASSERT_TRUE(WriteLayeredDocument(old.engine, path, nullptr));
+  const auto oldXml = TempDir::ReadBytes(path);
+  const auto oldBin = TempDir::ReadBytes(dir / "page.kvxbin");
+  Doc next;
+  build(next.engine);
+  next.engine.GetLayer(0)->GetTile32().SetPixel(1, 1, 0xFFFFFFFFu);
+  // The calls of a save that replaces a pair, counted on a pair of its own.
+  int calls[4] = {};
+  {
+    const std::string probe = dir / "probe/page.kvx";
+    std::filesystem::create_directories(dir / "probe");
+    ASSERT_TRUE(WriteLayeredDocument(next.engine, probe, nullptr));
+    for (EReplaceCall call : {EReplaceCall::kWrite, EReplaceCall::kFsync, EReplaceCall::kClose,
+                              EReplaceCall::kRename}) {
+      ScopedReplaceFault count(call, -1);
+      ASSERT_TRUE(WriteLayeredDocument(next.engine, probe, nullptr));
+      calls[int(call)] = count.Calls();
+    }
+    std::filesystem::remove_all(dir / "probe");
+    next.engine.SetRevision(old.engine.GetRevision());
+  }
+  ASSERT_EQ(calls[int(EReplaceCall::kRename)], 2);
+  int mixed = 0;
+  for (EReplaceCall call :
+       {EReplaceCall::kWrite, EReplaceCall::kFsync, EReplaceCall::kClose, EReplaceCall::kRename}) {
+    for (int i = 0; i < calls[int(call)]; ++i) {
+      for (bool after : {false, true}) {
+        const std::string at =
+            std::to_string(int(call)) + " #" + std::to_string(i) + (after ? " after" : " before");
+        TempDir::Write(path, std::string(oldXml.begin(), oldXml.end()));
+        TempDir::Write(dir / "page.kvxbin", std::string(oldBin.begin(), oldBin.end()));
+        ASSERT_TRUE(RunSaveKilledAt(call, i, after, [&] {
+          return WriteLayeredDocument(next.engine, path, nullptr);
+        })) << at;
+        const bool newPixels = TempDir::ReadBytes(dir / "page.kvxbin") != oldBin;
+        if (newPixels && TempDir::ReadBytes(path) == oldXml) ++mixed;
+        Doc back;
+        TOpenResult result;
+        ASSERT_TRUE(Read(back.engine, path, result)) << at;
+        const uint32_t pixel = back.engine.GetLayer(0)->GetTile32().GetPixel(1, 1);
+        const int32_t rev = back.engine.GetRevision();
+        EXPECT_TRUE((rev == old.engine.GetRevision() && pixel == 0) ||
+                    (rev == next.engine.GetRevision() + 1 && pixel == 0xFFFFFFFFu))
+            << at << ": revision " << rev << ", pixel " << std::hex << pixel;
+        EXPECT_TRUE(NamesStartingWith(dir.Path().string(), ".kvkeep-").empty()) << at;
+      }
+    }
+  }
+  // The case that mixed the two saves was among them.
+  EXPECT_GT(mixed, 0);
+  // The next save leaves only the pair.
+  ASSERT_TRUE(WriteLayeredDocument(next.engine, path, nullptr));
+  EXPECT_EQ(FilesIn(dir), 2u);
+}
+
+// Parts of two different saves cannot be made whole when nothing that
+// belongs was kept aside, or only by a save still running in another
+// process: the open fails and neither file is changed. Once the save that
+// kept the old part has ended, the next open puts it back.
+TEST(LayeredDocument, APairThatCannotBeMadeWholeDoesNotOpen) {
+  ServicesScope services(false);
+  TempDir dir;
+  Doc a, b;
+  BuildMixed(a.engine);
+  BuildMixed(b.engine);
+  b.engine.GetLayer(0)->GetTile32().SetPixel(1, 1, 0xFFFFFFFFu);
+  ASSERT_TRUE(WriteLayeredDocument(a.engine, dir / "a.kvx", nullptr));
+  // Saved twice, b is a later revision than a, whatever the clock.
+  ASSERT_TRUE(WriteLayeredDocument(b.engine, dir / "b.kvx", nullptr));
+  ASSERT_TRUE(WriteLayeredDocument(b.engine, dir / "b.kvx", nullptr));
+  const auto aBin = TempDir::ReadBytes(dir / "a.kvxbin");
+  std::filesystem::copy_file(dir / "b.kvxbin", dir / "a.kvxbin",
+                             std::filesystem::copy_options::overwrite_existing);
+  const auto xml = TempDir::ReadBytes(dir / "a.kvx");
+  const auto bin = TempDir::ReadBytes(dir / "a.kvxbin");
+  auto expectRefused = [&](const std::string& what) {
+    Doc d;
+    TOpenResult result;
+    EXPECT_FALSE(Read(d.engine, dir / "a.kvx", result)) << what;
+    EXPECT_EQ(TempDir::ReadBytes(dir / "a.kvx"), xml) << what;
+    EXPECT_EQ(TempDir::ReadBytes(dir / "a.kvxbin"), bin) << what;
+  };
+  expectRefused("nothing kept");
+  // The old part of a, kept by a save of a process that still runs.
+  const std::string prefix = ".kvkeep-" + Md5HexOfString("a.kvxbin").substr(0, 16) + "-";
+  auto keepFor = [&](pid_t pid) {
+    const std::string keep = dir / (prefix + std::to_string(pid) + "-k");
+    std::filesystem::create_directory(keep);
+    TempDir::Write(keep + "/old", std::string(aBin.begin(), aBin.end()));
+    return keep;
+  };
+  const std::string running = keepFor(getppid());
+  expectRefused("kept by a running save");
+  EXPECT_TRUE(std::filesystem::exists(running + "/old"));
+  std::filesystem::remove_all(running);
+  // The same kept by a save whose process has ended.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  keepFor(ended);
+  Doc d;
+  TOpenResult result;
+  ASSERT_TRUE(Read(d.engine, dir / "a.kvx", result));
+  EXPECT_EQ(d.engine.GetLayer(0)->GetTile32().GetPixel(1, 1), 0u);
+  EXPECT_EQ(TempDir::ReadBytes(dir / "a.kvxbin"), aBin);
+  EXPECT_TRUE(NamesStartingWith(dir.Path().string(), ".kvkeep-").empty());
+}
+
+// A binary part of one chunk written as it lies in the file, for payloads
+// the chunk writer would not make.
+void WriteRawChunk(const std::string& path, const std::string& name, uint32_t method,
+                   const std::vector<uint8_t>& payload, uint32_t uncompressed) {
+  TPackerHeader h{};
+  memcpy(h.magic, "PAC ", 4);
+  h.totalSize = uint32_t(payload.size()) + kPackerHeaderSize;
+  h.method = method;
+  h.storedSize = uint32_t(payload.size());
+  h.uncompressedSize = uncompressed;
+  memcpy(h.name, name.data(), name.size());
+  std::string bytes(reinterpret_cast<const char*>(&h), sizeof(h));
+  bytes.append(payload.begin(), payload.end());
+  TempDir::Write(path, bytes);
+}
+
+// A layer chunk whose inflated size, or whose list of tiles, does not fit
+// the memory there is makes the open fail with the out-of-memory message
+// before anything of that size is allocated; with the memory there the same
+// files open.
+TEST(LayeredDocument, LayerPixelsThatDoNotFitMemoryAreRefused) {
+  if (!ScopedAllocationWatch::Available()) GTEST_SKIP() << "needs the sanitizer runtime";
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  TempDir dir;
+  // A small page, and a layer 16384 pixels square that reaches far beyond
+  // it to the top left: a row of the row stream is 4 + 65536 bytes.
+  const std::string layer =
+      "width=\"16384\" height=\"16384\" ofsx=\"-16128\" ofsy=\"-16128\" bin=\"px\" "
+      "type=\"32bpp\"";
+  const std::string xml = Root("<Layers>" + Layer(layer + " binType=\"%\"") + "</Layers>",
+                               "width=\"256\" height=\"256\"");
+  // 1024 rows of zeros (64 MiB), deflated into a few tens of kilobytes.
+  const uint32_t rows = 1024 * (4 + 65536);
+  // A tile stream listing 1024 tiles (64 MiB of tiles) in 100 kilobytes.
+  const std::vector<uint8_t> zeroTile = DeflatedZeros(65536);
+  std::vector<uint8_t> tiles;
+  auto word = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) tiles.push_back(uint8_t(v >> (8 * i)));
+  };
+  word(1024);
+  word(128);
+  for (uint32_t i = 0; i < 1024; ++i) {
+    word(i % 128), word(i / 128), word(0), word(uint32_t(zeroTile.size()));
+    tiles.insert(tiles.end(), zeroTile.begin(), zeroTile.end());
+    while (tiles.size() % 4 != 0) tiles.push_back(0);
+  }
+  const struct {
+    const char* what;
+    const char* binType;
+    uint32_t method;
+    std::vector<uint8_t> payload;
+    uint32_t size;
+    int tiles;
+  } cases[] = {
+      {"deflated row stream", "1", kPackerZlib, DeflatedZeros(rows), rows, 0},
+      {"stored tile stream", "2", kPackerStored, tiles, uint32_t(tiles.size()), 1024},
+  };
+  size_t shown = 0;
+  for (const auto& c : cases) {
+    std::string text = xml;
+    text.replace(text.find('%'), 1, c.binType);
+    TempDir::Write(dir / "big.kvx", text);
+    WriteRawChunk(dir / "big.kvxbin", "px", c.method, c.payload, c.size);
+    {
+      CMemoryBudgetScope budget(int64_t(32) << 20);
+      ScopedAllocationWatch watch;
+      Doc d;
+      TOpenResult result;
+      EXPECT_FALSE(Read(d.engine, dir / "big.kvx", result)) << c.what;
+      EXPECT_LT(watch.Largest(), size_t(16) << 20) << c.what;
+      EXPECT_LT(watch.Peak(), size_t(32) << 20) << c.what;
+    }
+    ASSERT_EQ(platform.messageBox.Calls().size(), shown + 1) << c.what;
+    EXPECT_EQ(platform.messageBox.Calls()[shown].text, "Not enough memory\n\n64 MB") << c.what;
+    ++shown;
+    CMemoryBudgetScope plenty(int64_t(1) << 30);
+    Doc d;
+    TOpenResult result;
+    ASSERT_TRUE(Read(d.engine, dir / "big.kvx", result)) << c.what;
+    EXPECT_EQ(d.engine.GetLayer(0)->GetTile32().CountTiles(), c.tiles) << c.what;
+  }
 }
 
 }  // namespace

@@ -111,6 +111,15 @@ TEST(PackedDocument, TwoSavesDifferOnlyInTheUpdateAndRevision) {
   std::string ea = element(a), eb = element(b);
   ASSERT_NE(ea.find("rev=\"1\""), std::string::npos);
   ASSERT_NE(eb.find("rev=\"2\""), std::string::npos);
+  // The binary part's mark, last in the file, repeats the update's time
+  // hash and the revision.
+  const auto mark = [](const std::string& e, const char* rev) {
+    const size_t at = e.find("timeHash=\"") + 10;
+    return " " + e.substr(at, 32) + " " + rev;
+  };
+  const std::string ma = mark(ea, "1"), mb = mark(eb, "2");
+  ASSERT_EQ(b.substr(b.size() - mb.size()), mb);
+  b.replace(b.size() - mb.size(), mb.size(), ma);
   b.replace(b.find(eb), eb.size(), ea);
   EXPECT_EQ(a.substr(12), b.substr(12));
   EXPECT_EQ(a.size(), b.size());

@@ -7,15 +7,14 @@
 
 #include "fileio/BmpRead.h"
 #include "fuzz/FuzzImage.h"
-#include "platform/Platform.h"
+#include "fuzz/FuzzSupport.h"
 
 // One fuzz input as a BMP file: probed, read by every reader that keeps the
 // depth, and loaded whole. A bitmap the probe accepts must be read by the
 // readers of its bit count and by LoadBmpBytes, at its own size. A message
 // box LoadBmpBytes shows goes to a platform of this input's own.
 inline void FuzzBmpInput(const uint8_t* data, size_t size) {
-  gesk::CHeadlessPlatform platform;
-  gesk::CPlatformScope scope(platform.Services());
+  CFuzzReaderScope reader;
   const std::span<const uint8_t> file(data, size);
   int bits = 0, dpi = 0;
   bool compressed = false, coloured = false;

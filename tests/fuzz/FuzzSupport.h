@@ -11,7 +11,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/MemoryBudget.h"
 #include "base/XmlHelpers.h"
+#include "platform/Platform.h"
 
 // Helpers the fuzz entry points share, in the libFuzzer programs and in the
 // replay of their corpora alike.
@@ -56,3 +58,23 @@ inline bool FuzzWriteFile(const std::string& path, const uint8_t* data, size_t s
   const bool ok = size == 0 || fwrite(data, 1, size, f) == size;
   return fclose(f) == 0 && ok;
 }
+
+// The memory a reader may count on while it reads one input: what the
+// corpus replay's cap lets a single allocation have, so that a claim the
+// input does not back is refused the same way on every machine.
+inline constexpr int64_t kFuzzMemoryBudget = int64_t(256) << 20;
+
+// For one input of a reader that may tell the user something: the budget
+// above, and a platform of the input's own, whose message boxes are
+// answered and forgotten with it.
+class CFuzzReaderScope {
+ public:
+  CFuzzReaderScope() = default;
+  CFuzzReaderScope(const CFuzzReaderScope&) = delete;
+  CFuzzReaderScope& operator=(const CFuzzReaderScope&) = delete;
+
+ private:
+  gesk::CHeadlessPlatform platform_;
+  gesk::CPlatformScope scope_{platform_.Services()};
+  gesk::CMemoryBudgetScope budget_{kFuzzMemoryBudget};
+};

@@ -43,6 +43,7 @@ inline std::string FuzzLayeredBinaryPart(const std::string& xmlPath) {
 
 inline void FuzzLayeredXml(const uint8_t* data, size_t size) {
   GuardXmlParsing();
+  CFuzzReaderScope reader;
   static const std::string xml = FuzzScratchPath("layered.kvx");
   static const std::string binary = FuzzLayeredBinaryPart(xml);
   if (!FuzzWriteFile(xml, data, size)) return;
@@ -99,6 +100,7 @@ inline void FuzzPixelStreams(const uint8_t* data, size_t size) {
 
 inline void FuzzPackedDocument(const uint8_t* data, size_t size) {
   GuardXmlParsing();
+  CFuzzReaderScope reader;
   static const std::string path = FuzzScratchPath("packed.kvp");
   uint32_t x = 0, b = 0;
   if (gesk::ParsePackedHeader(data, size, size, x, b) &&

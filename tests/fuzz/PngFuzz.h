@@ -7,6 +7,7 @@
 
 #include "fileio/PngRead.h"
 #include "fuzz/FuzzImage.h"
+#include "fuzz/FuzzSupport.h"
 
 // One fuzz input for the PNG decoder: the bytes are read as a file through
 // each converter. A converter that succeeds must have sized its target to
@@ -14,6 +15,7 @@
 // opened (an interlaced image is decoded whole before it goes into tiles).
 inline void FuzzPngInput(const uint8_t* data, size_t size) {
   if (size == 0) return;
+  CFuzzReaderScope reader;
   for (int converter = 0; converter < 3; ++converter) {
     FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
     if (in == nullptr) return;

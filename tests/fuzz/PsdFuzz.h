@@ -12,6 +12,7 @@
 #include "fileio/PsdRead.h"
 #include "fileio/PsdRefusal.h"
 #include "fuzz/FuzzImage.h"
+#include "fuzz/FuzzSupport.h"
 
 // Fuzz inputs for the PSD readers: the bytes are read as a PSD file. A page
 // of 32760 x 32760 takes a few header bytes to claim and is rightly made, so
@@ -45,6 +46,7 @@ inline void FuzzPsdDocument(const uint8_t* data, size_t size) {
 }
 
 inline void FuzzPsdComposite(const uint8_t* data, size_t size) {
+  CFuzzReaderScope reader;
   CFuzzImage32 image;
   if (gesk::ReadPsdCompositeBytes(data, size, image)) {
     if (image.Width() < 1 || image.Height() < 1) abort();
@@ -53,6 +55,7 @@ inline void FuzzPsdComposite(const uint8_t* data, size_t size) {
 
 inline void FuzzPsdMono(const uint8_t* data, size_t size) {
   if (!FuzzPsdSmallEnough(data, size)) return;
+  CFuzzReaderScope reader;
   gesk::CImage8 grey;
   gesk::CImage1 mono;
   gesk::ReadPsdMonoBytes(data, size, &grey, &mono);

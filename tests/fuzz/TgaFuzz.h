@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "fileio/Tga.h"
+#include "fuzz/FuzzSupport.h"
 
 // One fuzz input for the TGA reader: the bytes are read as a file; what
 // loads is written again as the program's 32-bit run-length file and must
 // read back to the same pixels.
 inline void FuzzTgaImage(const uint8_t* data, size_t size) {
   if (size == 0) return;
+  CFuzzReaderScope reader;
   FILE* in = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (in == nullptr) return;
   gesk::CImage32 image;

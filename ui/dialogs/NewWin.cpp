@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "base/ConfigFile.h"
+#include "base/FilesNotSaved.h"
 #include "base/MessageText.h"
 #include "base/NumberParse.h"
 #include "base/SysHelpers.h"
@@ -266,7 +267,8 @@ void TFormNew::SaveSettings() {
     config->SetNum(kSection, "UnitX", sizes.WidthUnit());
     config->SetNum(kSection, "UnitY", sizes.HeightUnit());
   }
-  if (!DialogSettingsFolder().empty()) styles.Save(DialogSettingsFolder() + "style.xml");
+  const std::string path = DialogSettingsFolder() + "style.xml";
+  if (!DialogSettingsFolder().empty() && !styles.Save(path)) ShowFilesNotSaved({path});
 }
 
 int TFormNew::ShowModal() {

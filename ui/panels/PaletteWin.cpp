@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/ConfigFile.h"
+#include "base/FilesNotSaved.h"
 #include "base/NumberParse.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -175,19 +176,24 @@ void TFormPalette::SaveSettings() {
   Record("SaveSettings", {}, Section());
   WritePlacement(true);
   if (!PanelHost()) return;
+  // Every palette that cannot be kept as it is now is named.
+  std::vector<std::string> unsaved;
   for (int i = 0; i < kSlots; ++i) {
     const std::string path = SlotPath(i);
     std::error_code error;
     if (refused_[size_t(i)] && std::filesystem::exists(path, error)) {
       std::filesystem::rename(path, path + ".bak", error);
-      if (error) continue;  // never lose the unread file
+      if (error) {  // never lose the unread file
+        unsaved.push_back(path);
+        continue;
+      }
       refused_[size_t(i)] = false;
     }
-    if (palettes_[size_t(i)].empty())
-      std::filesystem::remove(path, error);
-    else
-      SavePaletteFile(path, palettes_[size_t(i)]);
+    const bool saved = palettes_[size_t(i)].empty() ? std::filesystem::remove(path, error) || !error
+                                                    : SavePaletteFile(path, palettes_[size_t(i)]);
+    if (!saved) unsaved.push_back(path);
   }
+  ShowFilesNotSaved(unsaved);
 }
 
 void TFormPalette::SyncSelection() {

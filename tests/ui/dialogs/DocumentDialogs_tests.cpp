@@ -15,6 +15,8 @@
 
 #include "DialogDocHost.h"
 #include "base/ConfigFile.h"
+#include "base/MessageText.h"
+#include "base/TextConvert.h"
 #include "document/MangaControl.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
@@ -23,6 +25,7 @@
 #include "ops/EditHost.h"
 #include "platform/Platform.h"
 #include "support/QtTestApp.h"
+#include "support/ReplaceFileFaults.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
 #include "ui/dialogs/DialogForms.h"
@@ -225,6 +228,30 @@ TEST_F(DocumentDialogs, NewPageTemplatesAndStyleFileKeptWhenDamaged) {
   EXPECT_TRUE(config.GetNum("NewWindow", "UnitX", unit));
   EXPECT_EQ(unit, 1);
   EXPECT_TRUE(std::filesystem::exists(dir / "style.xml"));
+}
+
+// Page styles that cannot be saved at closing are named; the file there
+// stays as it was.
+TEST_F(DocumentDialogs, NewPageStylesThatCannotBeSavedAreNamed) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  TempDir dir;
+  const std::string styles = "<Styles><Style width=\"100\" height=\"200\"/></Styles>";
+  TempDir::Write(dir / "style.xml", styles);
+  CConfigFile config;
+  SetDialogSettings(&config, dir.Path().string() + "/", "");
+  FormNew->LoadSettings();
+  {
+    ScopedReplaceFault full(EReplaceCall::kRename, ScopedReplaceFault::kEvery);
+    FormNew->SaveSettings();
+  }
+  ASSERT_EQ(headless.messageBox.Calls().size(), 1u);
+  const std::string told = headless.messageBox.Calls()[0].text;
+  EXPECT_EQ(told.rfind(SjisToUtf8(GetMessageText(12)), 0), 0u) << told;
+  EXPECT_NE(told.find(dir / "style.xml"), std::string::npos) << told;
+  EXPECT_EQ(TempDir::ReadText(dir / "style.xml"), styles);
+  FormNew->SaveSettings();
+  EXPECT_EQ(headless.messageBox.Calls().size(), 1u);
 }
 
 TEST_F(DocumentDialogs, CanvasSizeCornerAndAnchorBox) {

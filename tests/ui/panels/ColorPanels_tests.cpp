@@ -11,10 +11,13 @@
 
 #include "base/Clipboard.h"
 #include "base/ConfigFile.h"
+#include "base/MessageText.h"
+#include "base/TextConvert.h"
 #include "document/MangaControl.h"
 #include "fileio/PaletteFile.h"
 #include "platform/Platform.h"
 #include "support/FakePanelHost.h"
+#include "support/ReplaceFileFaults.h"
 #include "support/TempDir.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/PalettePropWin.h"
@@ -279,6 +282,33 @@ TEST_F(ColorPanels, PaletteFilesAtShutdown) {
   EXPECT_EQ(zero[0].name, "zero");
   int32_t visible = 0;
   EXPECT_TRUE(host.config.GetNum("PaletteWindow", "Width", visible));
+}
+
+// Palettes that cannot be written at closing, and an unread palette that
+// cannot be kept aside (so must not be replaced), are named in one message;
+// their files stay as they were.
+TEST_F(ColorPanels, PalettesThatCannotBeSavedAreNamed) {
+  std::filesystem::create_directories(host.folder + "palette");
+  ASSERT_TRUE(SavePaletteFile(PalettePath("A"), {CMangaPalette{0xFF010101, "a"}}));
+  const std::string saved = TempDir::ReadText(PalettePath("A"));
+  TempDir::Write(PalettePath("C"), "<Palette><Color r=\"1\"");  // damaged
+  // Something in the way of keeping it aside.
+  std::filesystem::create_directories(PalettePath("C") + ".bak/in-the-way");
+  Start();
+  const size_t told = platform.messageBox.Calls().size();
+  FormPalette->Slot(3).push_back(CMangaPalette{0xFF030303, "c"});
+  {
+    ScopedReplaceFault full(EReplaceCall::kRename, ScopedReplaceFault::kEvery);
+    FormPalette->SaveSettings();
+  }
+  ASSERT_EQ(platform.messageBox.Calls().size(), told + 1);
+  const std::string text = platform.messageBox.Calls().back().text;
+  EXPECT_EQ(text.rfind(SjisToUtf8(GetMessageText(12)), 0), 0u) << text;
+  EXPECT_NE(text.find(PalettePath("A")), std::string::npos) << text;
+  EXPECT_NE(text.find(PalettePath("C")), std::string::npos) << text;
+  EXPECT_EQ(text.find(PalettePath("B")), std::string::npos) << text;
+  EXPECT_EQ(TempDir::ReadText(PalettePath("A")), saved);
+  EXPECT_EQ(TempDir::ReadText(PalettePath("C")), "<Palette><Color r=\"1\"");
 }
 
 TEST_F(ColorPanels, DefaultPlacementFollowsTheColourPanel) {

@@ -1,0 +1,175 @@
+#include "fileio/LayeredPair.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <tinyxml.h>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/MD5Hash.h"
+#include "base/PathHelpers.h"
+#include "base/ReplaceFile.h"
+#include "base/XmlHelpers.h"
+#include "document/Packer.h"
+#include "fileio/LayeredDocument.h"
+
+namespace gesk {
+
+namespace {
+
+// A mark is three short texts; anything longer is not one.
+constexpr uint32_t kMaxMarkBytes = 256;
+// The kept file inside a keep folder.
+constexpr const char* kKeptName = "/old";
+
+// The start of the keep folders of one binary part: the same for every
+// save of it, and short whatever the length of its name.
+std::string KeepPrefix(const std::string& binaryTarget) {
+  return ".kvkeep-" + Md5HexOfString(GetFileName(binaryTarget)).substr(0, 16) + "-";
+}
+
+// The keep folders of the binary part whose save has ended: by this process,
+// or by one that no longer runs. Sorted, so that the outcome does not
+// depend on the order of the folder's entries.
+std::vector<std::string> EndedKeeps(const std::string& binaryTarget) {
+  std::vector<std::string> keeps;
+  const std::string folder = GetFolderPath(binaryTarget);
+  const std::string prefix = KeepPrefix(binaryTarget);
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return keeps;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* digits = name + prefix.size();
+    char* end = nullptr;
+    const long pid = strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX) continue;
+    if (pid != getpid() && (kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+    keeps.push_back(folder + name);
+  }
+  closedir(dir);
+  std::sort(keeps.begin(), keeps.end());
+  return keeps;
+}
+
+void RemoveKeep(const std::string& keep) {
+  unlink((keep + kKeptName).c_str());
+  rmdir(keep.c_str());
+}
+
+std::string Attribute(const TiXmlElement* e, const char* name) {
+  return e != nullptr ? XmlGetAttribute(e, name) : std::string();
+}
+
+// Whether the binary part in that file belongs with an XML part of the mark.
+bool FileBelongs(const std::string& path, const std::string& xmlMark) {
+  CPackerDecode chunks;
+  return chunks.Open(path) && PairMarkMatches(chunks, xmlMark);
+}
+
+}  // namespace
+
+std::string PairMarkOfXml(const TiXmlDocument& xml) {
+  const TiXmlElement* root = xml.FirstChildElement("Kelvor");
+  if (root == nullptr) return {};
+  const TiXmlElement* created = root->FirstChildElement("CreateTime");
+  const TiXmlElement* updated = root->FirstChildElement("UpdateTime");
+  if (created == nullptr && updated == nullptr) return {};
+  return Attribute(created, "timeHash") + " " + Attribute(updated, "timeHash") + " " +
+         Attribute(updated, "rev");
+}
+
+bool PairMarkMatches(const CPackerDecode& chunks, const std::string& xmlMark) {
+  TPackerHeader header;
+  std::unique_ptr<uint8_t[]> data;
+  if (!chunks.ReadChunk(kPairChunk, kMaxMarkBytes, header, data)) return true;
+  const size_t size = data ? header.uncompressedSize : 0;
+  return std::string(reinterpret_cast<const char*>(data.get()), size) == xmlMark;
+}
+
+bool InstallPair(CPackerEncode& binary, CReplaceFile& xml) {
+  const std::string target = binary.Target();
+  struct stat st;
+  const bool hadOld = lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  std::string keepFolder, keep;
+  bool keptByLink = false;
+  auto dropKeep = [&] {
+    if (!keep.empty()) unlink(keep.c_str());
+    if (!keepFolder.empty()) rmdir(keepFolder.c_str());
+  };
+  if (hadOld) {
+    std::string pattern =
+        GetFolderPath(target) + KeepPrefix(target) + std::to_string(getpid()) + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      binary.Discard();
+      xml.Discard();
+      return false;
+    }
+    keepFolder = pattern;
+    keep = keepFolder + kKeptName;
+    keptByLink = link(target.c_str(), keep.c_str()) == 0;
+    // A file system without hard links: the old part moves aside instead.
+    if (!keptByLink && ReplaceFileCalls().rename(target.c_str(), keep.c_str()) != 0) {
+      keep.clear();
+      dropKeep();
+      binary.Discard();
+      xml.Discard();
+      return false;
+    }
+  }
+  auto restore = [&] {
+    if (!hadOld) {
+      unlink(target.c_str());
+      return;
+    }
+    // The kept file stays where it is when it cannot go back.
+    if (ReplaceFileCalls().rename(keep.c_str(), target.c_str()) == 0) keep.clear();
+  };
+  if (!binary.Install()) {
+    xml.Discard();
+    // With a link the old part never left; moved aside, it goes back.
+    if (hadOld && !keptByLink) restore();
+    if (keptByLink || keep.empty()) dropKeep();
+    return false;
+  }
+  if (!xml.Install()) {
+    restore();
+    // A kept part that could not go back is the only copy left: it stays.
+    if (keep.empty()) dropKeep();
+    return false;
+  }
+  dropKeep();
+  // The pair is whole and new: what earlier saves of it kept is of no use.
+  for (const std::string& ended : EndedKeeps(target))
+    if (ended != keepFolder) RemoveKeep(ended);
+  return true;
+}
+
+void RepairLayeredPair(const std::string& xmlTarget) {
+  const std::string binaryTarget = LayeredBinaryPath(xmlTarget);
+  if (binaryTarget.empty()) return;
+  const std::vector<std::string> keeps = EndedKeeps(binaryTarget);
+  if (keeps.empty()) return;
+  TiXmlDocument xml;
+  if (!XmlLoadFile(xml, xmlTarget)) return;
+  const std::string mark = PairMarkOfXml(xml);
+  bool whole = FileBelongs(binaryTarget, mark);
+  for (size_t i = 0; i < keeps.size() && !whole; ++i) {
+    const std::string kept = keeps[i] + kKeptName;
+    whole = FileBelongs(kept, mark) && rename(kept.c_str(), binaryTarget.c_str()) == 0;
+  }
+  // Kept parts go only once the pair is whole: until then each may be the
+  // one that belongs.
+  if (!whole) return;
+  for (const std::string& keep : keeps) RemoveKeep(keep);
+}
+
+}  // namespace gesk

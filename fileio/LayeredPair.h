@@ -1,0 +1,47 @@
+#pragma once
+
+// The two parts of a layered document as one pair: the mark in the binary
+// part that names the XML part it was written with, putting both parts in
+// place together, and making a pair whole again after a save that was cut
+// off between its two renames.
+
+#include <string>
+
+class TiXmlDocument;
+
+namespace gesk {
+
+class CPackerDecode;
+class CPackerEncode;
+class CReplaceFile;
+
+// The chunk of the binary part that holds the pair's mark.
+inline constexpr const char* kPairChunk = "pair";
+
+// The mark of an XML part: the time hashes of its creation and update times
+// and its revision, as they stand in the file. Empty when it has none of
+// them.
+std::string PairMarkOfXml(const TiXmlDocument& xml);
+
+// Whether a binary part belongs with an XML part of that mark: it carries
+// the same mark, or none at all (written before parts were marked, or by
+// another program).
+bool PairMarkMatches(const CPackerDecode& chunks, const std::string& xmlMark);
+
+// Puts two staged files in place, the binary part first. The old binary part
+// is kept meanwhile in a hidden folder beside it (".kvkeep-" followed by a
+// digest of its name, the process and a random part), so that it can be put
+// back when the XML part cannot follow, and so that a pair whose save was
+// cut off between the two renames can be made whole by the next open.
+// Nothing of the old pair is lost on any failure.
+bool InstallPair(CPackerEncode& binary, CReplaceFile& xml);
+
+// Makes the pair of the XML part at xmlTarget (links already followed) whole
+// again when a save that was cut off left an old binary part kept aside:
+// the kept part that belongs with the XML part goes back in place; kept
+// parts that are no longer needed go. Parts kept by a save still running in
+// another process are left alone, and nothing is changed when no kept part
+// belongs with the XML part.
+void RepairLayeredPair(const std::string& xmlTarget);
+
+}  // namespace gesk
