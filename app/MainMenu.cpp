@@ -9,11 +9,10 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/ProgressWin.h"
 #include "app/EnvCommand.h"
 #include "app/MenuStandIns.h"
 #include "app/PrintCommand.h"
-#include "ui/dialogs/about.h"
+#include "app/ProgressWin.h"
 #include "app/childwin.h"
 #include "app/main.h"
 #include "base/MessageText.h"
@@ -26,6 +25,7 @@
 #include "ops/EditOps.h"
 #include "ui/dialogs/FilterDialogs.h"
 #include "ui/dialogs/SleepPSDWin.h"
+#include "ui/dialogs/about.h"
 #include "ui/panels/BrushControlWin.h"
 #include "ui/panels/BrushWin.h"
 #include "ui/panels/ColorWin.h"
@@ -134,7 +134,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption, 
     bool enabled = true;
     for (QAction* link : chain) enabled = enabled && link->isEnabled() && link->isVisible();
     if (!top->isVisible()) ArmShortcuts(top);
-    if (enabled && run) run();
+    if (enabled && run) RunCommand(run);
   });
   return action;
 }
@@ -156,8 +156,7 @@ void TMainForm::CreateMenus() {
   };
 
   // File
-  QMenu* file =
-      AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
+  QMenu* file = AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
   AddItem(file, "FileNewItem", "新規作成(&N)...", Key(Qt::CTRL | Qt::Key_N),
           [this] { FileNewItemClick(); });
   AddItem(file, "FileNewClipItem", "クリップボードから新規作成(&B)...", kNone,
@@ -483,8 +482,7 @@ void TMainForm::CreateMenus() {
 
   // Help
   QMenu* help = AddTopMenu("HelpItem", "&Help", {});
-  AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone,
-          R([] {
+  AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone, R([] {
             if (AboutBox != nullptr) AboutBox->ShowModal();
           }));
   AddItem(help, "HelpFolderItem", "設定フォルダを開く(&F)...", kNone,

@@ -22,19 +22,26 @@ void KV_TILE::FreeAll() {
 
 KV_TILE_TEMPLATE
 bool KV_TILE::Resize(int w, int h) {
-  FreeAllTiles();
   if (w < 0) w = 0;
   if (h < 0) h = 0;
-  if (w == width_ && h == height_) return true;
+  if (w == width_ && h == height_) {
+    FreeAllTiles();
+    return true;
+  }
+  // The new grid and row buffer first: when memory for them cannot be had
+  // (std::bad_alloc), the image keeps its size and its tiles.
+  const int cols = (w + kSide - 1) / kSide;
+  const int rows = (h + kSide - 1) / kSide;
+  std::vector<std::unique_ptr<TImage>> tiles(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+  const int64_t words = (static_cast<int64_t>(cols) * kSide * TBpp::kBytesPerPixel + 3) / 4;
+  std::unique_ptr<uint32_t[]> rowBuffer(new uint32_t[words > 0 ? size_t(words) : 1]());
   width_ = w;
   height_ = h;
-  cols_ = (w + kSide - 1) / kSide;
-  rows_ = (h + kSide - 1) / kSide;
-  count_ = cols_ * rows_;
-  tiles_.clear();
-  tiles_.resize(count_);
-  const int words = (RowBufferSize() + 3) / 4;
-  rowBuffer_.reset(new uint32_t[words > 0 ? words : 1]());
+  cols_ = cols;
+  rows_ = rows;
+  count_ = cols * rows;
+  tiles_.swap(tiles);
+  rowBuffer_.swap(rowBuffer);
   return true;
 }
 

@@ -71,18 +71,18 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
   auto add = [this](QMenu* menu, const char* name, const char* text, auto handler) {
     QAction* a = menu->addAction(QString::fromUtf8(text));
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, handler);
+    connect(a, &QAction::triggered, this, [handler] { RunPanelCommand(handler); });
     return a;
   };
   ObjectAddItem = sub(ObjectItem, "ObjectAddItem", "追加(&A)");
   ObjectAddRectItem =
       add(ObjectAddItem, "ObjectAddRectItem", "矩形(&R)...", [this] { ObjectAddRectItemClick(); });
-  ObjectAddEllipseItem =
-      add(ObjectAddItem, "ObjectAddEllipseItem", "楕円(&E)...", [this] { ObjectAddEllipseItemClick(); });
+  ObjectAddEllipseItem = add(ObjectAddItem, "ObjectAddEllipseItem", "楕円(&E)...",
+                             [this] { ObjectAddEllipseItemClick(); });
   ObjectAddPolygonItem = add(ObjectAddItem, "ObjectAddPolygonItem", "多角形(&P)...",
                              [this] { ObjectAddPolygonItemClick(); });
-  ObjectAddFrameItem =
-      add(ObjectAddItem, "ObjectAddFrameItem", "フレーム(&F)...", [this] { ObjectAddFrameItemClick(); });
+  ObjectAddFrameItem = add(ObjectAddItem, "ObjectAddFrameItem", "フレーム(&F)...",
+                           [this] { ObjectAddFrameItemClick(); });
   ObjectAddRectFrameItem = add(ObjectAddItem, "ObjectAddRectFrameItem", "矩形フレーム(&K)...",
                                [this] { ObjectAddRectFrameItemClick(); });
   ObjectAddNameItem = add(ObjectAddItem, "ObjectAddNameItem", "テキスト(&T)...",
