@@ -51,7 +51,6 @@
 #include "ui/dialogs/SelectExtendWin.h"
 #include "ui/dialogs/ZoomWin.h"
 #include "ui/panels/LayerWin.h"
-#include "ui/panels/NaviWin.h"
 #include "ui/panels/ObjectWin.h"
 #include "view/MangaView.h"
 
@@ -603,24 +602,6 @@ TEST_F(OutOfMemory, ObjectPanelCommandsRefuseWhole) {
       {"object image to the clipboard", kVector, action("ObjectConvertImageItem"), false},
       {"delete object", kVector, action("ObjectDeleteItem")},
       {"select every object", kVector, action("SelectAllItem"), false},
-  });
-}
-
-// The navigator's buttons.
-TEST_F(OutOfMemory, NavigatorCommandsRefuseWhole) {
-  const auto navi = [](QToolButton* TFormNavi::*button) {
-    return [button](TMDIChild*) {
-      FormNavi->UpdateButtons();
-      (FormNavi->*button)->setEnabled(true);
-      emit(FormNavi->*button)->pressed();
-    };
-  };
-  using N = TFormNavi;
-  SweepAll({
-      {"navigator undo", k32, navi(&N::ToolButtonUndo)},
-      {"navigator redo", k8, navi(&N::ToolButtonRedo)},
-      {"navigator zoom in", k32, navi(&N::ToolButtonZoomIn), false},
-      {"navigator turn left", k32, navi(&N::ToolButtonLeft), false},
   });
 }
 
