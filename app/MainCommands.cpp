@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <new>
 
 #include "app/ProgressWin.h"
 #include "app/childwin.h"
@@ -18,6 +19,7 @@
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
+#include "document/CommandGuard.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
@@ -70,6 +72,30 @@ void ForgetCutObjects(const TMainForm&) {
 }
 
 }  // namespace
+
+bool TMainForm::RunCommand(const std::function<void()>& command) {
+  TMDIChild* child = GetActiveChild();
+  CMangaEngine* doc = child != nullptr ? child->GetEngine() : nullptr;
+  if (RunDocumentCommand(doc, doc ? child->GetUndo() : nullptr,
+                         doc ? child->GetChildView() : nullptr, command))
+    return true;
+  RefreshAfterRefusal();
+  return false;
+}
+
+void TMainForm::RefreshAfterRefusal() {
+  try {
+    if (TMDIChild* child = GetActiveChild(); child != nullptr && child->GetEngine() != nullptr) {
+      child->AbandonGesture();
+      child->FormResize();
+      child->RedrawView();
+    }
+    RefreshPanels(RF_LAYER_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT | RF_CANVAS_LAYOUT | RF_SNAP |
+                  RF_LAYER_SCROLL | RF_VIEW_SCROLL);
+  } catch (const std::bad_alloc&) {
+    // The windows show what they can until they are next drawn.
+  }
+}
 
 void TMainForm::RefreshAfterCommand() {
   if (TMDIChild* child = ActiveDocument(*this)) {

@@ -325,8 +325,15 @@ void TMainForm::RotateImage(int32_t kind) {
   CWaitCursorScope wait;
   {
     CProgressScope progress(false);
-    child->GetUndo()->PushTyped(kUndoCanvasTurn, turn, CanvasTurnLabel(turn));
+    // The turn is done whole or not at all; its step, which holds no
+    // pixels, follows it (a step that cannot be had turns the canvas back).
     RunCanvasTurn(CanvasTurnCode(turn), *doc, GetProgressCallback());
+    try {
+      child->GetUndo()->PushTyped(kUndoCanvasTurn, turn, CanvasTurnLabel(turn));
+    } catch (...) {
+      RunCanvasTurn(CanvasTurnUndoCode(turn), *doc, nullptr);
+      throw;
+    }
   }
   child->GetView()->UpdateVectorLayers(true, false, -1);
   child->FormResize();
@@ -497,6 +504,10 @@ void TMainForm::SelectFromLayer(int32_t layerIndex, bool add) {
 }
 
 void TMainForm::PatternFill(int32_t pattern) {
+  RunCommand([this, pattern] { DrawPattern(pattern); });
+}
+
+void TMainForm::DrawPattern(int32_t pattern) {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr || !control_) return;
   CMangaEngine* doc = child->GetEngine();
@@ -558,11 +569,9 @@ void TMainForm::PatternFill(int32_t pattern) {
     }
     SetBusyFlag(0);
   }
-  // Without room for its octaves the pattern draws nothing: the step stays
-  // recorded and changes nothing.
-  if (!drawn)
-    ShowMessageBox(this, Utf8ToSjis("メモリが足りないため、模様を描けませんでした。"),
-                   kMessageIconWarning, kMessageButtonsOk);
+  // Without room for its octaves the pattern draws nothing: the command is
+  // refused like any other that runs out of memory (its step taken back).
+  if (!drawn) throw std::bad_alloc();
   child->RedrawView();
 }
 

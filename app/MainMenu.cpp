@@ -132,7 +132,7 @@ QAction* TMainForm::AddItem(QMenu* menu, const char* name, const char* caption, 
     bool enabled = true;
     for (QAction* link : chain) enabled = enabled && link->isEnabled() && link->isVisible();
     if (!top->isVisible()) ArmShortcuts(top);
-    if (enabled && run) run();
+    if (enabled && run) RunCommand(run);
   });
   return action;
 }

@@ -50,6 +50,13 @@ class CMainPanelHost : public IPanelHost {
   std::string BrushGroupName(int group) override {
     return MainForm && group >= 0 && group < 6 ? MainForm->brushGroupNames[size_t(group)] : "";
   }
+  bool RunCommand(const std::function<void()>& command) override {
+    if (MainForm == nullptr) {
+      command();
+      return true;
+    }
+    return MainForm->RunCommand(command);
+  }
   void LayerEdit(TLayerEdit command, int32_t amount) override {
     TMDIChild* child = Child();
     if (MainForm == nullptr || child == nullptr || child->GetEngine() == nullptr) return;

@@ -31,6 +31,7 @@
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
+#include "document/CommandGuard.h"
 #include "document/MangaAlign.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSelect.h"
@@ -162,10 +163,13 @@ TMDIChild::TMDIChild(TMainForm* main) : main_(main) {
   strip->addStretch();
   PanelTransform->hide();
   grid->addWidget(PanelTransform, 2, 0, 1, 2);
-  connect(BitBtnOk, &QPushButton::clicked, this, [this] { ApplySelectionTransform(); });
-  connect(BitBtnCancel, &QPushButton::clicked, this, [this] { CancelSelectionTransform(); });
-  connect(SpeedButtonLeft, &QToolButton::clicked, this, [this] { RotateTransformStep(false); });
-  connect(SpeedButtonRight, &QToolButton::clicked, this, [this] { RotateTransformStep(true); });
+  connect(BitBtnOk, &QPushButton::clicked, this, Guarded([this] { ApplySelectionTransform(); }));
+  connect(BitBtnCancel, &QPushButton::clicked, this,
+          Guarded([this] { CancelSelectionTransform(); }));
+  connect(SpeedButtonLeft, &QToolButton::clicked, this,
+          Guarded([this] { RotateTransformStep(false); }));
+  connect(SpeedButtonRight, &QToolButton::clicked, this,
+          Guarded([this] { RotateTransformStep(true); }));
 
   StatusBar = new QStatusBar(content);
   StatusBar->setObjectName("StatusBar");
@@ -211,8 +215,8 @@ void TMDIChild::CreateMenus() {
   PopRedoItem = AddItem(PopupMenu, "PopRedoItem", "やり直し(&Y)");
   PopupMenu->addSeparator();
   PopScriptItem = AddItem(PopupMenu, "PopScriptItem", "この位置でスクリプトを実行(&S)...");
-  connect(PopUndoItem, &QAction::triggered, this, [this] { main_->EditUndoItemClick(); });
-  connect(PopRedoItem, &QAction::triggered, this, [this] { main_->EditRedoItemClick(); });
+  connect(PopUndoItem, &QAction::triggered, this, Guarded([this] { main_->EditUndoItemClick(); }));
+  connect(PopRedoItem, &QAction::triggered, this, Guarded([this] { main_->EditRedoItemClick(); }));
 
   PopupMenuBrush = new QMenu(this);
   PopupMenuBrush->setObjectName("PopupMenuBrush");
@@ -224,7 +228,7 @@ void TMDIChild::CreateMenus() {
   for (int i = 0; i < 7; ++i) {
     ItemSnap[i] = AddItem(PopupMenuBrush, snapNames[i][0], snapNames[i][1]);
     ItemSnap[i]->setCheckable(true);
-    connect(ItemSnap[i], &QAction::triggered, this, [this, i] { SetSnapMode(i, i == 1); });
+    connect(ItemSnap[i], &QAction::triggered, this, Guarded([this, i] { SetSnapMode(i, i == 1); }));
   }
   ItemSnap[0]->setChecked(true);
   PopupMenuBrush->addSeparator();
@@ -239,28 +243,28 @@ void TMDIChild::CreateMenus() {
       AddItem(PopupMenuBrush, "ItemCurveSnapFixed", "曲線スナップの全長を固定(&F)");
   ItemCurveSnapFixed->setCheckable(true);
   PopupMenuBrush->addSeparator();
-  connect(ItemSnapCenter, &QAction::triggered, this, [this] {
-    if (!engine_ || !engine_->GetAlign()) return;
-    engine_->GetAlign()->centreX = int32_t(std::lround(event_.GetDownCanvasX()));
-    engine_->GetAlign()->centreY = int32_t(std::lround(event_.GetDownCanvasY()));
-    RedrawView();
-  });
-  connect(ItemSnapWay, &QAction::triggered, this, [this] { SetSnapWayAtPress(); });
-  connect(ItemCurveSnapCenter, &QAction::triggered, this, [this] {
-    if (!engine_ || !engine_->GetAlign()) return;
-    engine_->GetAlign()->useFixedCentre = 1;
-    engine_->GetAlign()->fixedCentre = {event_.GetDownCanvasX(), event_.GetDownCanvasY()};
-    RedrawView();
-  });
-  connect(ItemCurveSnapCenterEnd, &QAction::triggered, this, [this] {
-    if (!engine_ || !engine_->GetAlign()) return;
-    engine_->GetAlign()->useFixedCentre = 0;
-    RedrawView();
-  });
-  connect(ItemCurveSnapFixed, &QAction::triggered, this, [this] {
-    if (!engine_ || !engine_->GetAlign()) return;
-    engine_->GetAlign()->keepSize = engine_->GetAlign()->keepSize ? 0 : 1;
-  });
+  connect(ItemSnapCenter, &QAction::triggered, this, Guarded([this] {
+            if (!engine_ || !engine_->GetAlign()) return;
+            engine_->GetAlign()->centreX = int32_t(std::lround(event_.GetDownCanvasX()));
+            engine_->GetAlign()->centreY = int32_t(std::lround(event_.GetDownCanvasY()));
+            RedrawView();
+          }));
+  connect(ItemSnapWay, &QAction::triggered, this, Guarded([this] { SetSnapWayAtPress(); }));
+  connect(ItemCurveSnapCenter, &QAction::triggered, this, Guarded([this] {
+            if (!engine_ || !engine_->GetAlign()) return;
+            engine_->GetAlign()->useFixedCentre = 1;
+            engine_->GetAlign()->fixedCentre = {event_.GetDownCanvasX(), event_.GetDownCanvasY()};
+            RedrawView();
+          }));
+  connect(ItemCurveSnapCenterEnd, &QAction::triggered, this, Guarded([this] {
+            if (!engine_ || !engine_->GetAlign()) return;
+            engine_->GetAlign()->useFixedCentre = 0;
+            RedrawView();
+          }));
+  connect(ItemCurveSnapFixed, &QAction::triggered, this, Guarded([this] {
+            if (!engine_ || !engine_->GetAlign()) return;
+            engine_->GetAlign()->keepSize = engine_->GetAlign()->keepSize ? 0 : 1;
+          }));
 
   PopupMenuShape = new QMenu(this);
   PopupMenuShape->setObjectName("PopupMenuShape");
@@ -271,7 +275,7 @@ void TMDIChild::CreateMenus() {
   for (int i = 0; i < 4; ++i) {
     ItemShape[i] = AddItem(PopupMenuShape, shapeNames[i][0], shapeNames[i][1]);
     ItemShape[i]->setCheckable(true);
-    connect(ItemShape[i], &QAction::triggered, this, [this, i] { SetGridMode(i); });
+    connect(ItemShape[i], &QAction::triggered, this, Guarded([this, i] { SetGridMode(i); }));
   }
   ItemShape[0]->setChecked(true);
   PopupMenuShape->addSeparator();
@@ -287,9 +291,12 @@ void TMDIChild::CreateMenus() {
                                "コマを縦に分割(&C)");
     KomaDivItem[m] =
         AddItem(divMenus[m], (std::string("KomaDivItem") + suffix[m]).c_str(), "コマを分割(&D)...");
-    connect(RowDivItem[m], &QAction::triggered, this, [this] { DivideFrameAtPointer(true); });
-    connect(ColumnDivItem[m], &QAction::triggered, this, [this] { DivideFrameAtPointer(false); });
-    connect(KomaDivItem[m], &QAction::triggered, this, [this] { DivideFrameWithDialog(); });
+    connect(RowDivItem[m], &QAction::triggered, this,
+            Guarded([this] { DivideFrameAtPointer(true); }));
+    connect(ColumnDivItem[m], &QAction::triggered, this,
+            Guarded([this] { DivideFrameAtPointer(false); }));
+    connect(KomaDivItem[m], &QAction::triggered, this,
+            Guarded([this] { DivideFrameWithDialog(); }));
   }
 }
 
@@ -496,103 +503,128 @@ void TMDIChild::TrackMouseInside() {
   mouseInside = inside;
 }
 
-void TMDIChild::FormMouseDown(int button, int x, int y) {
-  if (InputBlocked()) return;
-  pressButton = 0;
-  if (button == 1) pressButton = 1;
-  if (button == 2) {
-    pressButton = 2;
-    middlePressTick = GetTickMs();
+void TMDIChild::RunInput(const std::function<void()>& input) {
+  // A gesture refused for memory ends: the next press starts afresh.
+  if (!engine_) {
+    input();
+    return;
   }
-  pressX = x;
-  pressY = y;
-  Refresh(event_.MouseDown(Handle(), pressButton, x, y));
-  UpdateStatus();
-  UpdateCursor();
+  if (!RunDocumentCommand(engine_.get(), &undo_, &view_, input)) main_->RefreshAfterRefusal();
+}
+
+void TMDIChild::FormMouseDown(int button, int x, int y) {
+  RunInput([&] {
+    if (InputBlocked()) return;
+    pressButton = 0;
+    if (button == 1) pressButton = 1;
+    if (button == 2) {
+      pressButton = 2;
+      middlePressTick = GetTickMs();
+    }
+    pressX = x;
+    pressY = y;
+    Refresh(event_.MouseDown(Handle(), pressButton, x, y));
+    UpdateStatus();
+    UpdateCursor();
+  });
 }
 
 void TMDIChild::FormMouseMove(int x, int y) {
-  UpdateCursor();
-  if (engine_ && engine_->IsReshaping()) return;  // only the cursor follows a reshape
-  const uint32_t t0 = GetTickMs();
-  Refresh(event_.MouseMove(Handle(), pressButton, x, y));
-  if ((event_.IsHandScrolling() || event_.IsHandRotating()) && FormNavi)
-    FormNavi->AddFrameTime(GetTickMs() - t0);
-  if (PopUndoItem->isEnabled() != undo_.CanUndo()) PopUndoItem->setEnabled(undo_.CanUndo());
-  if (PopRedoItem->isEnabled() != undo_.CanRedo()) PopRedoItem->setEnabled(undo_.CanRedo());
-  UpdateStatus();
-  TrackMouseInside();
+  RunInput([&] {
+    UpdateCursor();
+    if (engine_ && engine_->IsReshaping()) return;  // only the cursor follows a reshape
+    const uint32_t t0 = GetTickMs();
+    Refresh(event_.MouseMove(Handle(), pressButton, x, y));
+    if ((event_.IsHandScrolling() || event_.IsHandRotating()) && FormNavi)
+      FormNavi->AddFrameTime(GetTickMs() - t0);
+    if (PopUndoItem->isEnabled() != undo_.CanUndo()) PopUndoItem->setEnabled(undo_.CanUndo());
+    if (PopRedoItem->isEnabled() != undo_.CanRedo()) PopRedoItem->setEnabled(undo_.CanRedo());
+    UpdateStatus();
+    TrackMouseInside();
+  });
 }
 
 void TMDIChild::FormMouseUp(int button, int x, int y) {
-  if (InputBlocked()) return;
-  (void)button;
-  if (PanelTransform->isVisible()) BitBtnOk->setEnabled(view_.HasTransform());
-  Refresh(event_.MouseUp(Handle(), pressButton, x, y));
-  RunContextMenuRule(pressButton, x, y);
-  // A text-tool click, pressed and released where text may go, adds a text
-  // object at the release point.
-  double cx = 0, cy = 0;
-  view_.ScreenToCanvas(x, y, cx, cy);
-  if (FormObject &&
-      event_.CanPlaceText(std::round(event_.GetDownCanvasX()),
-                          std::round(event_.GetDownCanvasY())) &&
-      event_.CanPlaceText(std::round(cx), std::round(cy)))
-    FormObject->AddTextObject(int32_t(std::round(cx)), int32_t(std::round(cy)));
-  if (FormNavi) FormNavi->UpdateButtons();
-  UpdateStatus();
-  UpdateCursor();
-  RefreshScrollCacheIfUndoChanged(false);
-  pressButton = 0;
+  RunInput([&] {
+    if (InputBlocked()) return;
+    (void)button;
+    if (PanelTransform->isVisible()) BitBtnOk->setEnabled(view_.HasTransform());
+    Refresh(event_.MouseUp(Handle(), pressButton, x, y));
+    RunContextMenuRule(pressButton, x, y);
+    // A text-tool click, pressed and released where text may go, adds a text
+    // object at the release point.
+    double cx = 0, cy = 0;
+    view_.ScreenToCanvas(x, y, cx, cy);
+    if (FormObject &&
+        event_.CanPlaceText(std::round(event_.GetDownCanvasX()),
+                            std::round(event_.GetDownCanvasY())) &&
+        event_.CanPlaceText(std::round(cx), std::round(cy)))
+      FormObject->AddTextObject(int32_t(std::round(cx)), int32_t(std::round(cy)));
+    if (FormNavi) FormNavi->UpdateButtons();
+    UpdateStatus();
+    UpdateCursor();
+    RefreshScrollCacheIfUndoChanged(false);
+    pressButton = 0;
+  });
 }
 
 void TMDIChild::FormDblClick() {
-  if (InputBlocked()) return;
-  Refresh(event_.DoubleClick(Handle()));
-  // A double click on a text object with the text tool opens its editor.
-  int32_t index = -1;
-  if (FormObject && event_.FindTextObjectAtPointer(index)) {
-    FormObject->EditObjectProperties(index);
-    event_.IgnoreNextMove();
-  }
+  RunInput([&] {
+    if (InputBlocked()) return;
+    Refresh(event_.DoubleClick(Handle()));
+    // A double click on a text object with the text tool opens its editor.
+    int32_t index = -1;
+    if (FormObject && event_.FindTextObjectAtPointer(index)) {
+      FormObject->EditObjectProperties(index);
+      event_.IgnoreNextMove();
+    }
+  });
 }
 
 void TMDIChild::FormKeyDown(int key) {
-  if (KeysBlocked()) return;
-  if (key == 18 && event_.GetTempTool() == 0) lastKeyTick = GetTickMs();
-  Refresh(event_.KeyDown(Handle(), key));
-  UpdateStatus();
-  UpdateCursor();
-  main_->DispatchShortcuts();
+  RunInput([&] {
+    if (KeysBlocked()) return;
+    if (key == 18 && event_.GetTempTool() == 0) lastKeyTick = GetTickMs();
+    Refresh(event_.KeyDown(Handle(), key));
+    UpdateStatus();
+    UpdateCursor();
+    main_->DispatchShortcuts();
+  });
 }
 
 void TMDIChild::FormKeyUp(int key) {
-  if (KeysBlocked()) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  lastKeyTick = GetTickMs();
-  Refresh(event_.KeyUp(Handle(), key));
-  UpdateStatus();
-  if (FormNavi) FormNavi->UpdateButtons();
-  RestoreCursor(cursor);
-  UpdateCursor();
+  RunInput([&] {
+    if (KeysBlocked()) return;
+    const TCursorHandle cursor = BeginWaitCursor();
+    lastKeyTick = GetTickMs();
+    Refresh(event_.KeyUp(Handle(), key));
+    UpdateStatus();
+    if (FormNavi) FormNavi->UpdateButtons();
+    RestoreCursor(cursor);
+    UpdateCursor();
+  });
 }
 
 void TMDIChild::FormMouseWheelDown() {
-  if (InputBlocked()) return;
-  ZoomStepIn(!mouseInside);
-  if (FormLayer != nullptr && FormLayer->IsPreviewing()) {
-    RedrawView();
-    FormLayer->ClearPreview();
-  }
+  RunInput([&] {
+    if (InputBlocked()) return;
+    ZoomStepIn(!mouseInside);
+    if (FormLayer != nullptr && FormLayer->IsPreviewing()) {
+      RedrawView();
+      FormLayer->ClearPreview();
+    }
+  });
 }
 
 void TMDIChild::FormMouseWheelUp() {
-  if (InputBlocked()) return;
-  ZoomStepOut(!mouseInside);
-  if (FormLayer != nullptr && FormLayer->IsPreviewing()) {
-    RedrawView();
-    FormLayer->ClearPreview();
-  }
+  RunInput([&] {
+    if (InputBlocked()) return;
+    ZoomStepOut(!mouseInside);
+    if (FormLayer != nullptr && FormLayer->IsPreviewing()) {
+      RedrawView();
+      FormLayer->ClearPreview();
+    }
+  });
 }
 
 void TMDIChild::WheelDelta(int delta) {
@@ -609,9 +641,11 @@ void TMDIChild::WheelDelta(int delta) {
 
 void TMDIChild::ScrollBarXScroll() {
   if (!engine_) return;
-  view_.ScrollFromBars();
-  RedrawView();
-  if (FormNavi) FormNavi->Redraw();
+  RunInput([this] {
+    view_.ScrollFromBars();
+    RedrawView();
+    if (FormNavi) FormNavi->Redraw();
+  });
 }
 
 void TMDIChild::ScrollBarYScroll() { ScrollBarXScroll(); }
@@ -692,7 +726,7 @@ bool TMDIChild::event(QEvent* e) {
 }
 
 void TMDIChild::closeEvent(QCloseEvent* e) {
-  if (!FormCloseQuery()) {
+  if (!closeAgreed_ && !FormCloseQuery()) {
     e->ignore();
     return;
   }
@@ -862,6 +896,15 @@ void TMDIChild::ApplySelectionTransform() {
   const TCursorHandle cursor = BeginWaitCursor();
   Refresh(TransformLayer(&event_, nullptr, CheckBoxFilter->isChecked() ? 1 : 0));
   RestoreCursor(cursor);
+}
+
+void TMDIChild::AbandonGesture() {
+  event_.Reset(false);
+  pressButton = 0;
+  if (!view_.IsMoving() && !view_.IsTransforming()) return;
+  PanelTransform->hide();
+  view_.CancelFloating();
+  FormResize();
 }
 
 void TMDIChild::CancelSelectionTransform() {

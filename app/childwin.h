@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -114,9 +115,17 @@ class TMDIChild : public QMdiSubWindow {
   void ScrollBarYScroll();
   void FormPaint();
 
+  // Ends what the pointer had under way (a drag, a move of lifted pixels, a
+  // free transform) without writing it: the lifted pixels go back. After a
+  // command refused for memory.
+  void AbandonGesture();
+
   // Closing: the query (true: the window may close), the close itself and
   // the end of the document.
   bool FormCloseQuery();
+  // The query already answered yes for the next close (the main window asks
+  // every document before it closes any); false forgets the answer.
+  void SetCloseAgreed(bool agreed) { closeAgreed_ = agreed; }
   void FormClose();
   void FormDestroy();
   // Saving; each answers whether the document was saved. SaveToPath writes
@@ -206,6 +215,13 @@ class TMDIChild : public QMdiSubWindow {
   bool SaveAsPsd(const std::string& path, bool& cancelled);
   bool SaveComposite(const std::string& path, const std::string& extension, bool& cancelled);
   bool InputBlocked() const;
+  // Input handled as one command of the document (see RunDocumentCommand).
+  void RunInput(const std::function<void()>& input);
+  // A menu or button handler run by RunInput.
+  template <class F>
+  auto Guarded(F handler) {
+    return [this, handler] { RunInput(handler); };
+  }
   bool KeysBlocked() const;
   void Refresh(TRefreshFlags flags);
   // The status, the panels and the navigator's buttons after a zoom.
@@ -236,6 +252,7 @@ class TMDIChild : public QMdiSubWindow {
   int wheelSum_ = 0;
   QMenu* lastPopup_ = nullptr;
   bool destroyed_ = false;
+  bool closeAgreed_ = false;
 };
 
 }  // namespace gesk

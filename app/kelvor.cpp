@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/Application.h"
 #include "app/Forms.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
       break;
   }
 
-  QApplication app(argc, argv);
+  gesk::TApplication app(argc, argv);
   QApplication::setApplicationName("kelvor+");
   gesk::CQtPlatform platform(app);
   gesk::TMainForm form;

@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
@@ -21,6 +22,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "app/Cursors.h"
 #include "app/DocumentLocks.h"
@@ -649,11 +651,27 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // Every document window is asked, active or not; one that refuses keeps
-  // the program open and no settings are written.
+  // Every document window is asked, active or not, before any closes; one
+  // that refuses keeps every window open, forgets the answers the others
+  // gave and writes no settings.
   if (!closed_ && MdiArea != nullptr) {
-    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+    const QList<QMdiSubWindow*> windows = MdiArea->subWindowList();
+    std::vector<QPointer<TMDIChild>> agreed;
+    for (QMdiSubWindow* sub : windows) {
+      auto* child = qobject_cast<TMDIChild*>(sub);
+      if (child == nullptr) continue;
+      if (!child->FormCloseQuery()) {
+        for (TMDIChild* other : agreed) other->SetCloseAgreed(false);
+        event->ignore();
+        return;
+      }
+      child->SetCloseAgreed(true);
+      agreed.push_back(child);
+    }
+    for (QMdiSubWindow* sub : windows) {
       if (!sub->close()) {
+        for (TMDIChild* other : agreed)
+          if (other != nullptr) other->SetCloseAgreed(false);
         event->ignore();
         return;
       }

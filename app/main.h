@@ -186,7 +186,7 @@ class TMainForm : public QMainWindow {
   void SelectBorderCommand();
   void SelectToRectCommand();
   void SelectFromLayer(int32_t layerIndex, bool add);
-  // pattern 0 cloud, 1 sand.
+  // pattern 0 cloud, 1 sand; refused as a whole when memory runs out.
   void PatternFill(int32_t pattern);
 
   // The application's input hook: the tablet reader's messages and the Alt
@@ -234,6 +234,14 @@ class TMainForm : public QMainWindow {
   void ViewItemClick();
   void WindowItemClick();
   void SnapItemClick();
+
+  // Runs a command of the active document (or of none) as one piece: when
+  // memory runs out part way it is taken back, the user is told and the
+  // windows are refreshed from the document as it is again; false then.
+  bool RunCommand(const std::function<void()>& command);
+  // The panels and the active document window redrawn after a command that
+  // was taken back.
+  void RefreshAfterRefusal();
 
   // After a menu command: keys held while the menu had the focus are
   // forgotten, the canvas redrawn and the navigator's buttons updated.
@@ -357,6 +365,7 @@ class TMainForm : public QMainWindow {
 
  private:
   void CreateMenus();
+  void DrawPattern(int32_t pattern);
   void EditItemEnable(TMDIChild& child);
   void LoadCursors();
   void SetStatusText(int panel, const std::string& sjis);

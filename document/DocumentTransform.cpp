@@ -3,6 +3,8 @@
 // rect, and quarter turns and mirrors of the whole canvas. Each keeps the
 // reshaping flag set while it works and leaves the document consistent.
 
+#include <vector>
+
 #include "base/Progress.h"
 #include "document/MangaEngine.h"
 #include "image/ImageFlip.h"
@@ -69,9 +71,18 @@ void TurnObject(CMangaVector& object, int32_t code, int32_t W, int32_t H) {
   }
 }
 
+// The turn that takes a turn back.
+int32_t InverseTurn(int32_t code) {
+  return code == kCanvasRotateCW    ? kCanvasRotateCCW
+         : code == kCanvasRotateCCW ? kCanvasRotateCW
+                                    : code;
+}
+
 // One layer turned with a canvas of W x H (the size before the turn): its
-// place, its pixels or objects, and the caches that follow them.
-void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
+// place, its pixels or objects, and the caches that follow them. `turned`
+// is set once the pixels or objects have moved (the caches may still run
+// out of memory after).
+void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H, bool& turned) {
   const int32_t lw = layer.GetWidth(), lh = layer.GetHeight();
   const int32_t ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
   // Raster layers move with the canvas; objects carry their own places.
@@ -97,11 +108,13 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
   switch (layer.GetType()) {
     case kLayer32:
       RemapTiles(layer.GetTile32(), map, nullptr);
+      turned = true;
       layer.GetMipmap32().SetSource(&layer.GetTile32());
       layer.GetMipmap32().BuildAll();
       break;
     case kLayer8:
       RemapTiles(layer.GetTile8(), map, nullptr);
+      turned = true;
       layer.GetMipmap8().SetSource(&layer.GetTile8());
       layer.GetMipmap8().BuildAll();
       // The screen follows the new place of every pixel.
@@ -110,6 +123,7 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
       break;
     case kLayer1:
       RemapTiles(layer.GetTile1(), map, nullptr);
+      turned = true;
       layer.GetMipmap1().SetSource(&layer.GetTile1());
       layer.GetMipmap1().BuildLevels();
       break;
@@ -117,20 +131,24 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H) {
       CVectorList& objects = layer.GetVectorList();
       for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code, W, H);
       if (quarter) layer.SetSize(lh, lw);
+      turned = true;
       TurnImage(layer.GetVectorPreview(), code);
       break;
     }
     default:
       break;
   }
+  // (A layer without pixels or objects turns by its place alone.)
+  turned = true;
   layer.ResizeThumbnails();
   layer.UpdateThumbnail();
   layer.NoteRedrawn();
 }
 
-void TurnSelection(CMangaSelect& selection, int32_t code) {
+void TurnSelection(CMangaSelect& selection, int32_t code, bool& turned) {
   CImageTile8& mask = selection.GetMask();
   RemapTiles(mask, RemapOf(code), nullptr);
+  turned = true;
   mask.FreeEmptyTiles();
   selection.GetAnts().Clear();
   selection.GetAnts().Build(mask);
@@ -198,15 +216,51 @@ bool CMangaEngine::RotateCanvas(int32_t code, TProgressCallback progress) {
   if (code < kCanvasRotateCW || code > kCanvasRotate180) return true;
   SetReshaping(true);
   const int32_t n = GetLayerCount(), m = GetSelectionCount();
-  for (int32_t i = 0; i < n; ++i) {
-    ReportProgressSteps(progress, i, n + m);
-    TurnLayer(*GetLayer(i), code, width_, height_);
-  }
-  for (int32_t j = 0; j < m; ++j) {
-    ReportProgressSteps(progress, n + j, n + m);
-    TurnSelection(*GetSelection(j), code);
-  }
   const bool quarter = code == kCanvasRotateCW || code == kCanvasRotateCCW;
+  // What has turned: when memory runs out part way it is turned back, so
+  // that the document is either turned whole or as it was.
+  std::vector<bool> layers(size_t(n), false), selections(size_t(m), false);
+  try {
+    for (int32_t i = 0; i < n; ++i) {
+      ReportProgressSteps(progress, i, n + m);
+      bool turned = false;
+      try {
+        TurnLayer(*GetLayer(i), code, width_, height_, turned);
+      } catch (...) {
+        layers[size_t(i)] = turned;
+        throw;
+      }
+      layers[size_t(i)] = true;
+    }
+    for (int32_t j = 0; j < m; ++j) {
+      ReportProgressSteps(progress, n + j, n + m);
+      bool turned = false;
+      try {
+        TurnSelection(*GetSelection(j), code, turned);
+      } catch (...) {
+        selections[size_t(j)] = turned;
+        throw;
+      }
+      selections[size_t(j)] = true;
+    }
+  } catch (...) {
+    const int32_t back = InverseTurn(code);
+    const int32_t tw = quarter ? height_ : width_, th = quarter ? width_ : height_;
+    try {
+      for (int32_t i = 0; i < n; ++i) {
+        bool turned = false;
+        if (layers[size_t(i)]) TurnLayer(*GetLayer(i), back, tw, th, turned);
+      }
+      for (int32_t j = 0; j < m; ++j) {
+        bool turned = false;
+        if (selections[size_t(j)]) TurnSelection(*GetSelection(j), back, turned);
+      }
+    } catch (...) {
+      // What could not be turned back stays as it is.
+    }
+    SetReshaping(false);
+    throw;
+  }
   SetCanvasSize(quarter ? height_ : width_, quarter ? width_ : height_);
   SetCurrentLayer(GetCurrentLayerIndex());
   SetReshaping(false);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "document/LayerStretch.h"
 #include "document/MangaEngine.h"
@@ -114,6 +115,7 @@ void CMangaLayer::RasterizeVectors(CImageTile32& target, TProgressCallback progr
   if (type_ != kLayerVector) return;
   const int32_t W = CanvasWidth(), H = CanvasHeight();
   CImage32 strip(W, 256);
+  if (strip.Bits() == nullptr) throw std::bad_alloc();
   TVectorDrawParam param;
   param.scaleX = double(target.Width()) / W;
   param.scaleY = double(target.Height()) / H;

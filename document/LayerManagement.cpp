@@ -11,6 +11,7 @@
 #include "document/Compositor.h"
 #include "document/MangaEngine.h"
 #include "image/BlendKinds.h"
+#include "image/ImageCopyWhole.h"
 #include "image/PixelValue.h"
 #include "image/TileBlit.h"
 
@@ -38,6 +39,24 @@ CMangaLayer* CMangaEngine::InsertNewLayer(int32_t kind, int32_t& outIndex) {
   outIndex = index;
   CMangaLayer* layer = layers_.InsertAt(index);
   if (!layer) return nullptr;
+  try {
+    SetUpNewLayer(*layer, kind);
+    SetCurrentLayer(index);
+  } catch (...) {
+    // A layer memory could not make goes again: no step names it yet.
+    RemoveInsertedLayer(index, index - 1);
+    throw;
+  }
+  return layer;
+}
+
+void CMangaEngine::RemoveInsertedLayer(int32_t index, int32_t current) {
+  layers_.Delete(index);
+  layers_.SetCurrent(std::clamp(current, 0, std::max(GetLayerCount() - 1, 0)));
+}
+
+void CMangaEngine::SetUpNewLayer(CMangaLayer& newLayer, int32_t kind) {
+  CMangaLayer* layer = &newLayer;
   layer->SetDocument(this);
   layer->SetSize(width_, height_);
   const int32_t id = NextLayerId();
@@ -66,8 +85,6 @@ CMangaLayer* CMangaEngine::InsertNewLayer(int32_t kind, int32_t& outIndex) {
     ResizePreview(naviImage_.Width(), naviImage_.Height());  // renders the new preview too
   else
     layer->UpdateHistograms();
-  SetCurrentLayer(index);
-  return layer;
 }
 
 CMangaLayer* CMangaEngine::InsertLayer32(int32_t& outIndex) {
@@ -90,17 +107,22 @@ CMangaLayer* CMangaEngine::DuplicateLayer(int32_t& outIndex) {
   if (!source) return nullptr;
   CMangaLayer* copy = layers_.InsertAt(index);
   if (!copy) return nullptr;
-  copy->CopyFrom(*source, this);  // the histograms with it
-  // The copy's preview is the source's, so its thumbnail stays right after
-  // the next edit of its objects.
-  copy->GetVectorPreview().CopyFrom(source->GetVectorPreview());
-  copy->SetId(NextLayerId());
-  const std::string& name = source->GetNameString();
-  if (name.find(GetMessageText(kCopyMarkMessage)) == std::string::npos) {
-    SetMessageArg(0, name);
-    copy->SetName(GetMessageText(kCopyNameMessage));
+  try {
+    copy->CopyFrom(*source, this);  // the histograms with it
+    // The copy's preview is the source's, so its thumbnail stays right after
+    // the next edit of its objects.
+    CopyImageWhole(copy->GetVectorPreview(), source->GetVectorPreview());
+    copy->SetId(NextLayerId());
+    const std::string& name = source->GetNameString();
+    if (name.find(GetMessageText(kCopyMarkMessage)) == std::string::npos) {
+      SetMessageArg(0, name);
+      copy->SetName(GetMessageText(kCopyNameMessage));
+    }
+    SetCurrentLayer(index);
+  } catch (...) {
+    RemoveInsertedLayer(index, index - 1);
+    throw;
   }
-  SetCurrentLayer(index);
   return copy;
 }
 

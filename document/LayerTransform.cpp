@@ -61,19 +61,21 @@ TShiftAxis ShiftAxis(int32_t o, int32_t content, int32_t canvas) {
 
 // Moves the content of a store by (dx, dy) and re-allocates it so that it
 // covers the canvas and the content. False when the store holds nothing.
+// The moved store is made whole before it replaces the old one: when memory
+// runs out (std::bad_alloc) the store and its offset stay as they were.
 template <class TTile>
 bool ShiftStore(TTile& store, int32_t& ofsx, int32_t& ofsy, int32_t W, int32_t H, int32_t dx,
                 int32_t dy) {
   const NRECT u = store.GetContentBounds();
   if (u.IsEmpty()) return false;
-  TTile content;
-  content.Resize(u.width, u.height);
-  BlitFrom(content, TBlitOr<TTile>::Make(), -u.x, -u.y, store);
   const TShiftAxis ax = ShiftAxis(u.x + ofsx + dx, u.width, W);
   const TShiftAxis ay = ShiftAxis(u.y + ofsy + dy, u.height, H);
-  store.Resize(ax.size, ay.size);
-  BlitFrom(store, TBlitOr<TTile>::Make(), ax.place, ay.place, content);
-  FreeEmpty(store);
+  // Nothing lies outside the content, so the whole store goes over.
+  TTile shifted;
+  shifted.Resize(ax.size, ay.size);
+  BlitFrom(shifted, TBlitOr<TTile>::Make(), ax.place - u.x, ay.place - u.y, store);
+  FreeEmpty(shifted);
+  store.Swap(shifted);
   ofsx = ax.offset;
   ofsy = ay.offset;
   return true;
@@ -81,34 +83,34 @@ bool ShiftStore(TTile& store, int32_t& ofsx, int32_t& ofsy, int32_t W, int32_t H
 
 // Scales a store to round(w sx) x round(h sy). With fit clear the store
 // never shrinks below its old size, keeping the content in its top left.
+// (Like every store change below, the new store is made whole before it
+// replaces the old one, which memory that runs out leaves as it was.)
 template <class TTile, class Stretch>
 void ScaleStore(TTile& store, double sx, double sy, bool fit, Stretch stretch) {
   const int32_t w = store.Width(), h = store.Height();
-  TTile copy;  // the old pixels, taken over whole: the store is refilled anyway
-  copy.Swap(store);
   // A factor that rounds a side to 0 keeps one pixel.
   const int32_t f = std::max(1, int32_t(RoundToNearestInt(w * sx)));
   const int32_t g = std::max(1, int32_t(RoundToNearestInt(h * sy)));
-  if (fit) {
-    store.Resize(f, g);
-    stretch(store, copy, copy.GetTileBounds());
-  } else {
-    TTile scaled;
-    scaled.Resize(f, g);
-    stretch(scaled, copy, copy.GetTileBounds());
-    store.Resize(std::max(f, w), std::max(g, h));
-    CopyFrom(store, 0, 0, scaled);
+  TTile scaled;
+  scaled.Resize(f, g);
+  stretch(scaled, store, store.GetTileBounds());
+  if (!fit) {
+    TTile padded;
+    padded.Resize(std::max(f, w), std::max(g, h));
+    CopyFrom(padded, 0, 0, scaled);
+    scaled.Swap(padded);
   }
-  FreeEmpty(store);
+  FreeEmpty(scaled);
+  store.Swap(scaled);
 }
 
 template <class TTile>
 void CropStore(TTile& store, const NRECT& rect, int32_t ofsx, int32_t ofsy) {
-  TTile copy;
-  copy.Swap(store);
-  store.Resize(rect.width, rect.height);
-  CopyFrom(store, ofsx - rect.x, ofsy - rect.y, copy);
-  FreeEmpty(store);
+  TTile cropped;
+  cropped.Resize(rect.width, rect.height);
+  CopyFrom(cropped, ofsx - rect.x, ofsy - rect.y, store);
+  FreeEmpty(cropped);
+  store.Swap(cropped);
 }
 
 // Writes every pixel of the rotated store: the target offset from the new
@@ -137,9 +139,9 @@ template <class TTile>
 void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, bool smooth,
                  TProgressCallback progress) {
   const int32_t w = store.Width(), h = store.Height();
-  TTile source;
-  source.Assign(store);
-  store.Resize(RW, RH);
+  const TTile& source = store;
+  TTile rotated;
+  rotated.Resize(RW, RH);
   CVector2<double> step(1.0, 0.0);
   step.Rotate(angle);
   const int64_t du = int64_t(step.x * 65536), dv = int64_t(step.y * 65536);
@@ -152,11 +154,12 @@ void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, bool smooth
       const int64_t px = u >> 16, py = v >> 16;
       if (px < -1 || py < -1 || px >= w || py >= h) continue;
       const auto value = SampleAt(source, u, v, smooth);
-      if (value) PutSample(store, x, y, value);
+      if (value) PutSample(rotated, x, y, value);
     }
     ReportProgressRatio(progress, y, RH);
   }
-  FreeEmpty(store);
+  FreeEmpty(rotated);
+  store.Swap(rotated);
 }
 
 }  // namespace

@@ -247,6 +247,11 @@ class CMangaEngine : public CMangaCore {
   bool CreateFrom(int32_t width, int32_t height, int32_t kind,
                   const std::function<void(CMangaLayer&)>& fill);
   CMangaLayer* InsertNewLayer(int32_t kind, int32_t& outIndex);
+  // The size, id, stores, thumbnails and name of a layer just inserted.
+  void SetUpNewLayer(CMangaLayer& layer, int32_t kind);
+  // Takes out a layer just inserted that memory could not make, the layer
+  // at current (held to the list) current again.
+  void RemoveInsertedLayer(int32_t index, int32_t current);
   void MergeLayers(int32_t index, bool byColour);
   // The frame of the whole-layer conversions: reshaping set, the kind set
   // (unless negative), the work, then the before-edit copy and every cache.

@@ -6,6 +6,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/PyramidLevels.h"
+#include "image/ImageCopyWhole.h"
 #include "platform/VirtualKeys.h"
 
 namespace gesk {
@@ -103,8 +104,8 @@ void CMangaLayer::CopyProperties(const CMangaLayer& source, CMangaEngine* docume
     }
     for (int32_t i = 0; i < from.GetCount(); ++i) objects_.SetFlag(i, from.IsFlagged(i));
   }
-  thumbnail32_.CopyFrom(source.thumbnail32_);
-  thumbnail8_.CopyFrom(source.thumbnail8_);
+  CopyImageWhole(thumbnail32_, source.thumbnail32_);
+  CopyImageWhole(thumbnail8_, source.thumbnail8_);
 }
 
 void CMangaLayer::CopyFrom(const CMangaLayer& source, CMangaEngine* document) {

@@ -1,6 +1,7 @@
 #include "document/MangaUndo.h"
 
 #include <iterator>
+#include <new>
 #include <type_traits>
 
 #include "base/SysHelpers.h"
@@ -25,6 +26,14 @@ void ResetEntry(TUndoData& entry) {
   entry.index = entry.index2 = entry.value3 = 0;
   entry.a = entry.b = entry.c = 0.0;
   entry.shapeKind = entry.subCode = 0;
+}
+
+// The data a step cannot do without: a step recorded without it could not
+// put the document back, so memory that ran out stops the step instead.
+template <class T>
+std::unique_ptr<T> Required(std::unique_ptr<T> data) {
+  if (!data) throw std::bad_alloc();
+  return data;
 }
 
 struct TTurn {
@@ -88,24 +97,30 @@ bool RunCanvasTurn(int32_t code, CMangaEngine& engine, TProgressCallback progres
 
 CMangaUndo::CMangaUndo() = default;
 
-CMangaUndo::~CMangaUndo() { Clear(); }
+CMangaUndo::~CMangaUndo() {
+  openCommands_ = 0;
+  kept_.clear();
+  Clear();
+}
 
 void CMangaUndo::Clear() {
   for (int32_t k = 0; k < kSteps; ++k) {
-    ClearEntry(undo_[size_t(k)]);
-    ClearEntry(redo_[size_t(k)]);
+    Drop(k, false, false);
+    Drop(k, true, false);
   }
   count_ = position_ = redoOffset_ = saveLevel_ = 0;
+  beforeNewestValid_ = false;
 }
 
 void CMangaUndo::ForgetRedo() {
   for (int32_t k = 0; k < -redoOffset_; ++k) {
-    ClearEntry(undo_[size_t(Slot(position_ - 1 - k))]);
-    ClearEntry(redo_[size_t(Slot(position_ - 1 - k))]);
+    Drop(Slot(position_ - 1 - k), false, false);
+    Drop(Slot(position_ - 1 - k), true, false);
   }
   position_ = Slot(position_ + redoOffset_);
   count_ += redoOffset_;
   redoOffset_ = 0;
+  beforeNewestValid_ = false;
 }
 
 void CMangaUndo::ClearEntry(TUndoData& entry) {
@@ -140,25 +155,109 @@ int64_t CMangaUndo::GetMemoryUsed() const {
 }
 
 TUndoData& CMangaUndo::BeginStep(int32_t type, const std::string& label) {
-  if (redoOffset_ != 0) {
-    position_ = Slot(position_ + redoOffset_);
-    count_ += redoOffset_;
-    redoOffset_ = 0;
-  }
-  TUndoData& entry = undo_[size_t(position_)];
-  ResetEntry(entry);
-  ResetEntry(redo_[size_t(position_)]);
-  entry.type = type;
-  entry.label = label;
-  return entry;
+  ResetEntry(pending_);
+  pending_.type = type;
+  pending_.label = label;
+  return pending_;
 }
 
 void CMangaUndo::CommitStep() {
+  const TCommandMark before = Mark();
+  // The new step takes the place of the first undone one, abandoning them.
+  const int32_t slot = Slot(position_ + redoOffset_);
+  Drop(slot, false, true);
+  Drop(slot, true, true);
+  position_ = slot;
+  count_ += redoOffset_;
+  redoOffset_ = 0;
+  undo_[size_t(slot)] = std::move(pending_);
+  ResetEntry(pending_);
   if (count_ < kSteps) ++count_;
   position_ = Slot(position_ + 1);
   ++changeCounter_;
+  ++commits_;
   TrimToMemoryCap();
   ++saveLevel_;
+  beforeNewest_ = before;
+  beforeNewestValid_ = openCommands_ > 0;
+}
+
+void CMangaUndo::Drop(int32_t slot, bool redo, bool reset) {
+  TUndoData& entry = (redo ? redo_ : undo_)[size_t(slot)];
+  if (openCommands_ > 0) {
+    kept_.emplace_back();  // (may run out before anything changed)
+    TKept& kept = kept_.back();
+    kept.slot = slot;
+    kept.redo = redo;
+    kept.entry = std::move(entry);
+    ResetEntry(entry);
+  } else if (reset) {
+    ResetEntry(entry);
+  } else {
+    ClearEntry(entry);
+  }
+}
+
+CMangaUndo::TCommandMark CMangaUndo::Mark() const {
+  TCommandMark mark;
+  mark.kept = kept_.size();
+  mark.commits = commits_;
+  mark.count = count_;
+  mark.position = position_;
+  mark.redoOffset = redoOffset_;
+  mark.saveLevel = saveLevel_;
+  return mark;
+}
+
+void CMangaUndo::RestoreTo(const TCommandMark& mark) {
+  while (kept_.size() > mark.kept) {
+    TKept& kept = kept_.back();
+    (kept.redo ? redo_ : undo_)[size_t(kept.slot)] = std::move(kept.entry);
+    kept_.pop_back();
+  }
+  count_ = mark.count;
+  position_ = mark.position;
+  redoOffset_ = mark.redoOffset;
+  saveLevel_ = mark.saveLevel;
+  commits_ = mark.commits;
+  ++changeCounter_;
+}
+
+CMangaUndo::TCommandMark CMangaUndo::BeginCommand() {
+  ++openCommands_;
+  beforeNewestValid_ = false;
+  return Mark();
+}
+
+void CMangaUndo::EndCommand(const TCommandMark&) {
+  if (openCommands_ > 0 && --openCommands_ == 0) {
+    kept_.clear();
+    beforeNewestValid_ = false;
+  }
+}
+
+TRefreshFlags CMangaUndo::TakeBackCommand(const TCommandMark& mark, CMangaEngine& document,
+                                          CUndoView* view) {
+  ResetEntry(pending_);
+  TRefreshFlags flags = 0;
+  const TCursorHandle cursor = BeginWaitCursor();
+  // The command's steps lie before the current place, newest last (steps it
+  // recorded and then undid have put the document back themselves).
+  if (redoOffset_ == 0) {
+    try {
+      for (int64_t k = 0; k < commits_ - mark.commits && k < count_; ++k)
+        flags |=
+            ApplyUndoEntry(undo_[size_t(Slot(position_ - 1 - int32_t(k)))], false, document, view);
+    } catch (...) {
+      // What could not be put back stays as it is; the history goes back
+      // all the same.
+    }
+  }
+  RestoreCursor(cursor);
+  RestoreTo(mark);
+  beforeNewestValid_ = false;
+  EndCommand(mark);
+  return flags;
 }
 
 void CMangaUndo::TrimToMemoryCap() {
@@ -171,9 +270,8 @@ void CMangaUndo::TrimToMemoryCap() {
     // The newest step stays, however large.
     count_ = i > 1 ? i : 1;
     for (int32_t k = 0; k < kSteps - count_; ++k) {
-      const size_t s = size_t(Slot(position_ + k));
-      ClearEntry(undo_[s]);
-      ClearEntry(redo_[s]);
+      Drop(Slot(position_ + k), false, false);
+      Drop(Slot(position_ + k), true, false);
     }
     return;
   }
@@ -181,13 +279,14 @@ void CMangaUndo::TrimToMemoryCap() {
 
 TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document, bool captureRedo) {
   if (!CanUndo()) return nullptr;
+  const int32_t at = Slot(position_ + redoOffset_ - 1);
+  Drop(at, true, true);
   ++changeCounter_;
   --redoOffset_;
-  const size_t slot = size_t(Slot(position_ + redoOffset_));
   --saveLevel_;
+  const size_t slot = size_t(at);
   TUndoData& undo = undo_[slot];
   TUndoData& redo = redo_[slot];
-  ResetEntry(redo);
   redo.type = undo.type;
   redo.label = undo.label;
   // What the step names is gone: the redo has nothing to put back.
@@ -206,14 +305,43 @@ TUndoData* CMangaUndo::PrepareRedo() {
 
 TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view) {
   if (!CanUndo() && !CanRedo()) return 0;
+  beforeNewestValid_ = false;
+  const TCommandMark before = Mark();
+  const size_t slot =
+      size_t(direction == 0 ? Slot(position_ + redoOffset_ - 1) : Slot(position_ + redoOffset_));
   const TCursorHandle cursor = BeginWaitCursor();
-  TUndoData* entry = direction == 0 ? PrepareUndo(document) : PrepareRedo();
+  TUndoData* entry = nullptr;
+  try {
+    entry = direction == 0 ? PrepareUndo(document) : PrepareRedo();
+  } catch (...) {
+    // No room for the redo's copy: nothing has changed yet.
+    if (direction == 0) ResetEntry(redo_[slot]);
+    RestoreTo(before);
+    RestoreCursor(cursor);
+    throw;
+  }
   document.GetStrokeMask().FreeAllTiles();
   document.GetStrokeMask2().FreeAllTiles();
   document.GetStrokeImage32().FreeAllTiles();
   TRefreshFlags flags = 0;
   if (entry) {
-    flags = ApplyUndoEntry(*entry, direction != 0, document, view);
+    try {
+      flags = ApplyUndoEntry(*entry, direction != 0, document, view);
+    } catch (...) {
+      // Ran out part way: the document goes back as the step found it (an
+      // undo by the redo just captured, a redo by its undo entry) and the
+      // history as it was.
+      try {
+        if (!StepAppliesWhole(entry->type))
+          ApplyUndoEntry(direction == 0 ? redo_[slot] : undo_[slot], direction == 0, document,
+                         view);
+      } catch (...) {
+      }
+      if (direction == 0) ResetEntry(redo_[slot]);
+      RestoreTo(before);
+      RestoreCursor(cursor);
+      throw;
+    }
     document.DeselectAllObjects();
   }
   RestoreCursor(cursor);
@@ -223,25 +351,39 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
 TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* view,
                                            bool modifiedBefore) {
   if (redoOffset_ != 0 || !CanUndo()) return 0;
+  // Within the command that recorded it, the history goes back exactly as
+  // it was before the step (the undone steps it abandoned included).
+  const bool exact = openCommands_ > 0 && beforeNewestValid_;
+  const TCommandMark before = beforeNewest_;
+  beforeNewestValid_ = false;
   const TCursorHandle cursor = BeginWaitCursor();
-  TUndoData* entry = PrepareUndo(document, false);
+  TUndoData& entry = undo_[size_t(Slot(position_ - 1))];
   document.GetStrokeMask().FreeAllTiles();
   document.GetStrokeMask2().FreeAllTiles();
   document.GetStrokeImage32().FreeAllTiles();
+  // No redo is captured: the step is forgotten, so no redo can bring the
+  // broken state back.
+  const auto forget = [&] {
+    if (exact) {
+      RestoreTo(before);
+    } else {
+      PrepareUndo(document, false);
+      ForgetRedo();
+      --commits_;
+    }
+  };
   TRefreshFlags flags = 0;
   try {
-    if (entry) {
-      flags = ApplyUndoEntry(*entry, false, document, view);
-      document.DeselectAllObjects();
-    }
+    flags = ApplyUndoEntry(entry, false, document, view);
+    document.DeselectAllObjects();
   } catch (...) {
     // Even a revert that runs out part way leaves no redo behind.
     RestoreCursor(cursor);
-    ForgetRedo();
+    forget();
     throw;
   }
   RestoreCursor(cursor);
-  ForgetRedo();
+  forget();
   // The change never happened, so the modified mark goes back as it was too.
   if (modifiedBefore)
     document.SetModified();
@@ -258,11 +400,11 @@ void CMangaUndo::PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, 
   entry.rect = rect;
   entry.index = layerIndex;
   if constexpr (std::is_same_v<TTiles, CImageTile32>)
-    entry.packer32 = PackTilesRect<CTilePacker32>(tiles, rect, mode_, only);
+    entry.packer32 = Required(PackTilesRect<CTilePacker32>(tiles, rect, mode_, only));
   else if constexpr (std::is_same_v<TTiles, CImageTile8>)
-    entry.packer8 = PackTilesRect<CTilePacker8>(tiles, rect, mode_, only);
+    entry.packer8 = Required(PackTilesRect<CTilePacker8>(tiles, rect, mode_, only));
   else
-    entry.packer1 = PackTilesRect<CTilePacker1>(tiles, rect, mode_, only);
+    entry.packer1 = Required(PackTilesRect<CTilePacker1>(tiles, rect, mode_, only));
   CommitStep();
 }
 
@@ -288,14 +430,14 @@ void CMangaUndo::PushSelectionRect(const CImageTile8& mask, const NRECT& rect,
   entry.rect = rect;
   entry.index = selectionIndex;
   entry.shapeKind = shapeKind;
-  entry.packer8 = PackTilesRect<CTilePacker8>(mask, rect, mode_);
+  entry.packer8 = Required(PackTilesRect<CTilePacker8>(mask, rect, mode_));
   CommitStep();
 }
 
 void CMangaUndo::PushLayer(const CMangaLayer& layer, int32_t index, const std::string& label) {
   TUndoData& entry = BeginStep(kUndoLayer, label);
   entry.index = index;
-  entry.packedLayer = PackWholeLayer(layer, mode_);
+  entry.packedLayer = Required(PackWholeLayer(layer, mode_));
   CommitStep();
 }
 
@@ -308,7 +450,7 @@ void CMangaUndo::PushLayerDelete(const CMangaLayer& layer, int32_t index,
                                  const std::string& label) {
   TUndoData& entry = BeginStep(kUndoLayerDelete, label);
   entry.index = index;
-  entry.packedLayer = PackWholeLayer(layer, mode_);
+  entry.packedLayer = Required(PackWholeLayer(layer, mode_));
   CommitStep();
 }
 
@@ -331,9 +473,9 @@ void CMangaUndo::PushLayerCombine(const CMangaLayer& upper, int32_t upperIndex,
                                   const CMangaLayer& lower, int32_t lowerIndex, bool byColour,
                                   const std::string& label) {
   TUndoData& entry = BeginStep(kUndoLayerCombine, label);
-  entry.packedLayer = PackWholeLayer(upper, mode_);
+  entry.packedLayer = Required(PackWholeLayer(upper, mode_));
   entry.index = upperIndex;
-  entry.packedLayer2 = PackWholeLayer(lower, mode_);
+  entry.packedLayer2 = Required(PackWholeLayer(lower, mode_));
   entry.index2 = lowerIndex;
   entry.value3 = byColour ? 1 : 0;
   CommitStep();
@@ -390,8 +532,8 @@ void CMangaUndo::PushVectorCutPaste(const CMangaLayer& layerA, const CMangaLayer
   TUndoData& entry = BeginStep(kUndoVectorCutPaste, label);
   entry.index = indexA;
   entry.index2 = indexB;
-  entry.packedLayer = PackWholeLayer(layerA, mode_);
-  entry.packedLayer2 = PackWholeLayer(layerB, mode_);
+  entry.packedLayer = Required(PackWholeLayer(layerA, mode_));
+  entry.packedLayer2 = Required(PackWholeLayer(layerB, mode_));
   CommitStep();
 }
 
@@ -476,7 +618,7 @@ void CMangaUndo::PushTyped(int32_t type, int32_t value, const std::string& label
 void CMangaUndo::PushDocument(const CMangaEngine& document, const std::string& label) {
   TUndoData& entry = BeginStep(kUndoDocument, label);
   entry.packedDocument = std::make_unique<CMangaEnginePacked>(mode_);
-  if (!entry.packedDocument->Pack(document)) entry.packedDocument.reset();
+  if (!entry.packedDocument->Pack(document)) throw std::bad_alloc();
   CommitStep();
 }
 

@@ -99,6 +99,27 @@ class CMangaUndo {
   // memory for a copy of the half-done change.
   TRefreshFlags RevertNewestStep(CMangaEngine& document, CUndoView* view, bool modifiedBefore);
 
+  // A command held open. From BeginCommand to its EndCommand, what
+  // recording, undoing and trimming steps drop of the history (the undone
+  // steps a new step abandons, the oldest step of a full history, steps
+  // past the memory cap) is kept aside, so that a command that fails part
+  // way can put the history back exactly as it was: TakeBackCommand, or
+  // RevertNewestStep for the command's newest step. Commands nest, each with
+  // its own mark; what was kept aside goes when the outermost ends.
+  struct TCommandMark {
+    size_t kept = 0;
+    int64_t commits = 0;
+    int32_t count = 0, position = 0, redoOffset = 0, saveLevel = 0;
+  };
+  TCommandMark BeginCommand();
+  void EndCommand(const TCommandMark& mark);
+  // Ends the command as if it never ran: the steps it recorded are undone
+  // on the document, newest first, and forgotten, and the history is put
+  // back as it was at the mark (the change counter still moves on). An
+  // undo that runs out part way leaves the document as far as it got; the
+  // history is put back all the same. The modified mark is the caller's.
+  TRefreshFlags TakeBackCommand(const TCommandMark& mark, CMangaEngine& document, CUndoView* view);
+
   // Recording steps, each before the change it records unless its comment
   // says otherwise. Indexes are places in the layer list or a vector
   // layer's object list at the time of the step.
@@ -165,10 +186,18 @@ class CMangaUndo {
 
  private:
   static int32_t Slot(int32_t n) { return ((n % kSteps) + kSteps) % kSteps; }
-  // The undo entry to fill, after the undone steps were abandoned.
+  // The entry of a new step to fill: the history is left alone until
+  // CommitStep puts it in (after the undone steps were abandoned), so a step
+  // whose data cannot be had changes nothing.
   TUndoData& BeginStep(int32_t type, const std::string& label);
   void CommitStep();
   void TrimToMemoryCap();
+  // Empties the entry of a slot (ResetEntry, or with reset false only what it
+  // owns); while a command is open its content is kept aside first.
+  void Drop(int32_t slot, bool redo, bool reset);
+  // The counters of the mark and the entries kept aside since it.
+  void RestoreTo(const TCommandMark& mark);
+  TCommandMark Mark() const;
   // captureRedo false leaves the redo empty (for a step about to be dropped).
   TUndoData* PrepareUndo(CMangaEngine& document, bool captureRedo = true);
   TUndoData* PrepareRedo();
@@ -185,6 +214,21 @@ class CMangaUndo {
   int32_t position_ = 0;
   int32_t redoOffset_ = 0;
   int32_t saveLevel_ = 0;
+  TUndoData pending_;
+  // Steps committed since the history was made.
+  int64_t commits_ = 0;
+  // Open commands, and the entries kept aside for them, oldest first.
+  int32_t openCommands_ = 0;
+  struct TKept {
+    int32_t slot = 0;
+    bool redo = false;
+    TUndoData entry;
+  };
+  std::vector<TKept> kept_;
+  // The history as it was before the newest step, while a command that
+  // recorded it is open and nothing else changed the history since.
+  TCommandMark beforeNewest_;
+  bool beforeNewestValid_ = false;
 };
 
 }  // namespace gesk

@@ -12,6 +12,7 @@
 #include "document/MangaEngine.h"
 #include "document/PyramidLevels.h"
 #include "image/BezierSpline.h"
+#include "image/ImageCopyWhole.h"
 #include "image/ImageFlip.h"
 #include "image/ImageRotate.h"
 #include "image/LineOutline.h"
@@ -139,8 +140,8 @@ void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) 
   }
   points_ = source.points_;
   if (kind == 20) strokePoints_ = source.strokePoints_;
-  thumbnail32_.CopyFrom(source.thumbnail32_);
-  thumbnail8_.CopyFrom(source.thumbnail8_);
+  CopyImageWhole(thumbnail32_, source.thumbnail32_);
+  CopyImageWhole(thumbnail8_, source.thumbnail8_);
 }
 
 // ---- setters ---------------------------------------------------------------

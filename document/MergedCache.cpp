@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "document/Compositor.h"
 #include "document/MangaEngine.h"
@@ -94,6 +95,7 @@ const uint32_t* CMangaEngine::GetMergedRow(int32_t row, bool tintSelection) {
   if (rowCache_[row]) return rowCache_[row].get();
   const int32_t band = row / kRowBand, first = band * kRowBand;
   CImage32 picture(width_, kRowBand);
+  if (!picture.Bits()) throw std::bad_alloc();
   CompositeRows(*this, picture, CacheOptions(), band, 0);
   if (tintSelection) {
     CMangaSelect* selection = GetCurrentSelection();

@@ -6,6 +6,8 @@ namespace gesk {
 
 TUndoData::TUndoData() = default;
 TUndoData::~TUndoData() = default;
+TUndoData::TUndoData(TUndoData&&) noexcept = default;
+TUndoData& TUndoData::operator=(TUndoData&&) noexcept = default;
 
 int64_t TUndoData::GetSize() const {
   int64_t bytes = 0;

@@ -56,6 +56,8 @@ struct TUndoData {
   ~TUndoData();
   TUndoData(const TUndoData&) = delete;
   TUndoData& operator=(const TUndoData&) = delete;
+  TUndoData(TUndoData&&) noexcept;
+  TUndoData& operator=(TUndoData&&) noexcept;
 
   // The bytes charged to the entry: present tiles of the rect copies, and
   // the packers' and packed layers' and document's sizes.

@@ -5,6 +5,8 @@
 
 #include "document/UndoSteps.h"
 
+#include <new>
+
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
 #include "document/UndoView.h"
@@ -118,11 +120,19 @@ class CApply {
   bool Run();
 
  private:
+  // A view that cannot draw for want of memory shows the step at its next
+  // drawing; the document has changed all the same.
   void Redraw() {
-    if (view_) view_->Redraw();
+    try {
+      if (view_) view_->Redraw();
+    } catch (const std::bad_alloc&) {
+    }
   }
   void RefreshVectors(int32_t index = -1) {
-    if (view_) view_->UpdateVectorLayers(index);
+    try {
+      if (view_) view_->UpdateVectorLayers(index);
+    } catch (const std::bad_alloc&) {
+    }
   }
   int32_t Sign() const { return redo_ ? 1 : -1; }
   // The rect grown to the tile grid goes to the layer's notification, and
@@ -130,7 +140,11 @@ class CApply {
   void LayerRectChanged(CMangaLayer& layer, NRECT r) {
     r.AlignToGrid(128);
     doc_.OnLayerRectChanged(&layer, r.x, r.y, r.width, r.height);
-    if (view_) view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
+    try {
+      if (view_)
+        view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
+    } catch (const std::bad_alloc&) {
+    }
   }
   CMangaLayer* InsertLayer(int32_t index) {
     if (!CanInsertAt(doc_.GetLayers(), index)) return nullptr;
@@ -623,6 +637,8 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
       return true;
   }
 }
+
+bool StepAppliesWhole(int32_t type) { return type == kUndoCanvasTurn; }
 
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view) {
   if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;

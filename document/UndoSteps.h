@@ -51,5 +51,9 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
 // refresh; 0, changing nothing, when the layer, selection or object it
 // names is gone or the type is unknown.
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view);
+// Whether an application of the step type that runs out of memory has left
+// the document as it was (the whole-canvas turn turns back by itself), so
+// nothing is to be put back after it.
+bool StepAppliesWhole(int32_t type);
 
 }  // namespace gesk

@@ -59,16 +59,21 @@ void KV_TILE::FreeAll() {
 
 KV_TILE_TEMPLATE
 bool KV_TILE::Resize(int w, int h) {
-  FreeAllTiles();
   if (w < 0) w = 0;
   if (h < 0) h = 0;
-  if (w == width_ && h == height_) return true;
+  if (w == width_ && h == height_) {
+    FreeAllTiles();
+    return true;
+  }
+  // The new table of blocks first: when memory for it cannot be had
+  // (std::bad_alloc), the image keeps its size and its tiles.
   const int cols = (w + kSide - 1) / kSide, rows = (h + kSide - 1) / kSide;
   const int blockCols = (cols + kBlock - 1) / kBlock, blockRows = (rows + kBlock - 1) / kBlock;
   std::unique_ptr<std::atomic<TBlock*>[]> blocks(
       new std::atomic<TBlock*>[size_t(blockCols) * blockRows > 0 ? size_t(blockCols) * blockRows
                                                                  : 1]);
   for (size_t b = 0; b < size_t(blockCols) * blockRows; ++b) blocks[b].store(nullptr);
+  FreeAllTiles();
   blocks_ = std::move(blocks);
   rowBuffer_.reset();
   width_ = w;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "image/BlendPixel.h"
 #include "image/Image8.h"
@@ -178,7 +179,9 @@ template <class Rule, class TTile>
 bool FillRows(TTile& image, const CPolySides& edges, typename TileFillOps<TTile>::Value value,
               int opacity, TPolyFillOptions& options, int first, int last) {
   CImage8 coverage(std::max(image.Width(), 1), kPolySubRows);
-  if (!coverage.Bits()) return false;
+  // Without room for the coverage rows nothing can be drawn: that is running
+  // out of memory, not a polygon with nothing to fill.
+  if (!coverage.Bits()) throw std::bad_alloc();
   opacity = std::clamp(opacity, 0, 255);
   coverage.Fill(0);
   const int height = image.Height();

@@ -14,7 +14,7 @@ namespace gesk {
 
 // Even-odd fills. False for fewer than 3 points, an outline wholly above or
 // below the image, or a scanline with 256 crossings (rows drawn before it
-// stay drawn).
+// stay drawn); std::bad_alloc when memory for the coverage rows runs out.
 bool FillPolygon(CImageTile32& image, const TPolygon& points, uint32_t color, int opacity,
                  TPolyFillOptions& options);
 bool FillPolygon(CImageTile8& image, const TPolygon& points, uint8_t value, int opacity,

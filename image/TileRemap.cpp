@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -386,43 +387,77 @@ class CBitMover {
 
 // ---------------------------------------------------------------------------
 
+// A tile with its pixels unset; std::bad_alloc when they cannot be had.
 template <class TTileImage>
 std::unique_ptr<TTileImage> NewRawTile() {
+  std::unique_ptr<TTileImage> tile;
   if constexpr (std::is_same_v<TTileImage, CImage1>) {
-    auto tile = std::make_unique<CImage1>();
+    tile = std::make_unique<CImage1>();
     tile->Resize(kSide, kSide);
-    return tile;
   } else {
-    return std::make_unique<TTileImage>(kSide, kSide);
+    tile = std::make_unique<TTileImage>(kSide, kSide);
   }
+  if (!tile->Bits()) throw std::bad_alloc();
+  return tile;
+}
+
+// How many tiles the remap needs beyond the source tiles it recycles: at
+// most one per target cell that a present source tile reaches before enough
+// source tiles were recycled to make it (a cell's tile is made at the first
+// non-zero value that reaches it, which comes no sooner).
+template <class TTile>
+int64_t TilesBeyondRecycled(const TTile& image, const TMatrix& m, int tw, int th) {
+  const int w = image.Width(), h = image.Height();
+  std::vector<uint8_t> reached(size_t((tw + kSide - 1) / kSide) * size_t((th + kSide - 1) / kSide));
+  const int cols = (tw + kSide - 1) / kSide;
+  int64_t recycled = 0, beyond = 0;
+  for (int r = 0; r < image.TileRows(); ++r)
+    for (int c = 0; c < image.TileCols(); ++c) {
+      if (!image.TileSlot(c, r)) continue;
+      const TBox whole = TargetBox(m, Cell(c, r).Meet({0, 0, w, h}));
+      for (int tr = whole.y0 / kSide; tr <= (whole.y1 - 1) / kSide; ++tr)
+        for (int tc = whole.x0 / kSide; tc <= (whole.x1 - 1) / kSide; ++tc) {
+          uint8_t& cell = reached[size_t(tc) + size_t(tr) * size_t(cols)];
+          if (cell) continue;
+          cell = 1;
+          if (recycled > 0)
+            --recycled;
+          else
+            ++beyond;
+        }
+      ++recycled;
+    }
+  return beyond;
 }
 
 // Every present source tile is moved to the target tiles its pixels land in
 // and then recycled as a target tile, so the image is never held twice and
-// no tile is allocated once the first ones were moved. A target tile is made
-// at the first non-zero value that reaches it; since it may be a recycled
-// one, what no remaining source tile will feed (and what lies outside the
-// image) is cleared then, and every later part is written into it.
+// only the few tiles wanted before the first ones were moved are allocated.
+// A target tile is made at the first non-zero value that reaches it; since
+// it may be a recycled one, what no remaining source tile will feed (and
+// what lies outside the image) is cleared then, and every later part is
+// written into it. Everything the remap takes is had before the image
+// changes: when memory runs out (std::bad_alloc) the image is as it was.
 template <class TTile, class Mover>
 void Remap(TTile& image, TRemap map, const TMatrix& m, Mover& mover, TProgressCallback progress) {
   using TTileImage = typename TTile::Image;
   static_assert(TTile::kTileSide == kSide);
 
   const int w = image.Width(), h = image.Height();
+  const int tw = IsQuarter(map) ? h : w, th = IsQuarter(map) ? w : h;
+  TTile grid;
+  grid.Resize(tw, th);
+  std::vector<std::unique_ptr<TTileImage>> spare;
+  const int64_t beyond = TilesBeyondRecycled(image, m, tw, th);
+  spare.reserve(size_t(beyond) + size_t(image.CountTiles()));
+  for (int64_t k = 0; k < beyond; ++k) spare.push_back(NewRawTile<TTileImage>());
   TTile source;
   source.Swap(image);
-  const int tw = IsQuarter(map) ? h : w, th = IsQuarter(map) ? w : h;
-  image.Resize(tw, th);
-  std::vector<std::unique_ptr<TTileImage>> spare;
+  image.Swap(grid);
 
   const auto newTarget = [&](int tc, int tr) {
-    std::unique_ptr<TTileImage> tile;
-    if (spare.empty()) {
-      tile = NewRawTile<TTileImage>();
-    } else {
-      tile = std::move(spare.back());
-      spare.pop_back();
-    }
+    std::unique_ptr<TTileImage> tile = std::move(spare.back());
+    spare.pop_back();
     const TBox cell = Cell(tc, tr);
     const TBox inside = cell.Meet({0, 0, tw, th});
     const int tox = cell.x0, toy = cell.y0;

@@ -63,6 +63,8 @@ class CHeadlessMessageBox : public CMessageBoxHost {
                      int buttons) override;
 
   void QueueAnswer(int answer) { answers_.push_back(answer); }
+  // Forgets the answers no box took.
+  void ClearAnswers() { answers_.clear(); }
   const std::vector<TCall>& Calls() const { return calls_; }
 
  private:

@@ -372,6 +372,10 @@ class CMangaView {
   void RestoreFloatingSource();
   void EndTransform();
   void FreeFloating();
+  // Ends a move or transform under way without writing it: pixels a cut
+  // took from the layer go back (a command refused for memory leaves the
+  // layer as the drag found it).
+  void CancelFloating();
   bool IsMoving() const { return moving_ != 0; }
   bool IsTransforming() const { return transforming_ != 0; }
   bool IsCutMove() const { return cut_ != 0; }
@@ -451,6 +455,8 @@ class CMangaView {
   uint8_t transforming_ = 0;
   NRECT box_;
   uint8_t cut_ = 0;
+  // The layer's pixels under the box were cleared and source*_ holds them.
+  bool lifted_ = false;
   int boxOriginX_ = 0;
   int boxOriginY_ = 0;
   double moveX_ = 0;

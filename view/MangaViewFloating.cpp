@@ -39,6 +39,7 @@ int RoundOffset(double v) { return TruncToInt32Saturated(std::floor(v + 0.5)); }
 
 void CMangaView::BeginFloating(bool cut, bool grow) {
   cut_ = cut;
+  lifted_ = false;
   box_.Clear();
   boxOriginX_ = boxOriginY_ = 0;
   CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
@@ -109,6 +110,7 @@ void CMangaView::BeginFloating(bool cut, bool grow) {
       return;
   }
   if (cut) {
+    lifted_ = true;
     ClearLifted(*layer, mask);
     layer->RefreshRect(boxOriginX_, boxOriginY_, b.width, b.height);
   }
@@ -260,7 +262,15 @@ void CMangaView::EndTransform() {
   transforming_ = 0;
 }
 
+void CMangaView::CancelFloating() {
+  if (lifted_) RestoreFloatingSource();
+  FreeFloating();
+  moving_ = 0;
+  transforming_ = 0;
+}
+
 void CMangaView::FreeFloating() {
+  lifted_ = false;
   floating32_.FreeAllTiles();
   floating8_.FreeAllTiles();
   floating1_.FreeAllTiles();

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "app/Application.h"
 #include "app/Forms.h"
 #include "app/PrivateSettings.h"
 #include "app/main.h"
@@ -48,7 +49,7 @@ class HeadlessMainWindow : public ::testing::Test {
   int argc = 1;
   char name[8] = "kelvor";
   char* argv[2] = {name, nullptr};
-  QApplication app{argc, argv};
+  TApplication app{argc, argv};
   CPrivateSettings settings;
   QTemporaryDir program;
   CHeadlessPlatform headless;

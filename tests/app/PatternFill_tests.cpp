@@ -1,7 +1,7 @@
-// The cloud and sand command when the pattern's octaves cannot be had: a
-// message, and the step it recorded changes nothing. A cap on single
-// allocations makes the failure (sanitizer builds; elsewhere the test is
-// skipped).
+// The cloud and sand command when the pattern's octaves cannot be had: the
+// out-of-memory warning, and neither the layer nor the history changes. A
+// cap on single allocations makes the failure (sanitizer builds; elsewhere
+// the test is skipped).
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -28,7 +28,7 @@ namespace {
 
 using PatternFill = HeadlessMainWindow;
 
-TEST_F(PatternFill, OctavesThatCannotBeHadAreReportedAndChangeNothing) {
+TEST_F(PatternFill, OctavesThatCannotBeHadAreRefused) {
   void* probe = ::operator new(size_t(260) << 20, std::nothrow);
   if (probe) {
     ::operator delete(probe);
@@ -50,9 +50,8 @@ TEST_F(PatternFill, OctavesThatCannotBeHadAreReportedAndChangeNothing) {
 
   form->PatternFill(1);
   ASSERT_EQ(headless.messageBox.Calls().size(), boxes + 1);
-  EXPECT_EQ(headless.messageBox.Calls().back().text,
-            "メモリが足りないため、模様を描けませんでした。");
-  EXPECT_EQ(child->GetUndo()->GetCount(), 1);
+  EXPECT_EQ(headless.messageBox.Calls().back().text, "Not enough memory\n\n0 MB");
+  EXPECT_EQ(child->GetUndo()->GetCount(), 0);
   EXPECT_EQ(testing_ops::LayerPixels(layer), before);
 
   // The cloud's octaves are small: it draws.

@@ -240,6 +240,47 @@ TEST_F(DocumentWindow, CloseQueryAsksOnlyForModifiedDocuments) {
   EXPECT_TRUE(form->isVisible());
 }
 
+// Quitting asks every modified document before any window closes: "No" for
+// the first and "Cancel" for the second keeps both open as they were, and
+// the first is asked again next time. With every answer given, all close.
+TEST_F(DocumentWindow, QuittingAsksEveryWindowBeforeAnyCloses) {
+  TMDIChild* first = NewPage(200, 200);
+  DragOnPage(first, QPointF(20, 20), QPointF(120, 80), 10);
+  TMDIChild* second = NewPage(200, 200);
+  DragOnPage(second, QPointF(30, 30), QPointF(150, 90), 10);
+  ASSERT_TRUE(first->GetEngine()->IsModified());
+  ASSERT_TRUE(second->GetEngine()->IsModified());
+  const auto open = [this] {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    return form->MdiArea->subWindowList().size();
+  };
+  const std::string question = SjisToUtf8(GetMessageText(87)) + "\n\nUntitled";
+
+  headless.messageBox.QueueAnswer(kMessageAnswerNo);
+  headless.messageBox.QueueAnswer(kMessageAnswerCancel);
+  EXPECT_FALSE(form->close());
+  ASSERT_EQ(headless.messageBox.Calls().size(), 2u);
+  EXPECT_EQ(open(), 2);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(first->GetEngine()->IsModified());
+  EXPECT_EQ(first->GetUndo()->GetSaveLevel(), 1);
+  EXPECT_FALSE(PathExists(settings.home.path().toStdString() + "/kelvor+/config.xml"));
+
+  // The first window's "No" was forgotten: closing it alone asks again.
+  headless.messageBox.QueueAnswer(kMessageAnswerCancel);
+  EXPECT_FALSE(first->close());
+  ASSERT_EQ(headless.messageBox.Calls().size(), 3u);
+  EXPECT_EQ(headless.messageBox.Calls().back().text, question);
+  EXPECT_EQ(open(), 2);
+
+  headless.messageBox.QueueAnswer(kMessageAnswerNo);
+  headless.messageBox.QueueAnswer(kMessageAnswerNo);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(headless.messageBox.Calls().size(), 5u);
+  EXPECT_EQ(open(), 0);
+}
+
 TEST_F(DocumentWindow, WindowsCascadeAndFitTheView) {
   TMDIChild* first = NewPage(300, 300);
   for (int i = 0; i < 2; ++i) NewPage(300, 300);

@@ -58,6 +58,28 @@ TYPED_TEST(ImageTileDepth, ResizeToTheSameSizeFreesEveryTile) {
   EXPECT_EQ(image.GetPixel(5, 5), 0);
 }
 
+// A grid too large for memory: the resize throws and the image keeps its
+// size, its tiles and a row buffer that still takes whole rows.
+// (A sanitizer build ends the process on a failed allocation instead of
+// throwing, so there the test cannot run.)
+TYPED_TEST(ImageTileDepth, ResizeWithoutMemoryKeepsTheImage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a failed allocation ends a sanitizer build";
+#endif
+  const auto ink = DepthCase<TypeParam>::kInk;
+  TypeParam image;
+  image.Resize(300, 200);
+  image.SetPixel(250, 150, ink);
+  EXPECT_THROW(image.Resize(1 << 30, 1 << 30), std::bad_alloc);
+  EXPECT_EQ(image.Width(), 300);
+  EXPECT_EQ(image.Height(), 200);
+  EXPECT_EQ(image.TileCount(), 6);
+  EXPECT_EQ(image.GetPixel(250, 150), ink);
+  EXPECT_TRUE(image.LoadRow(0, 150, 300));
+  EXPECT_TRUE(image.StoreRow(0, 150, 300));
+  EXPECT_EQ(image.GetPixel(250, 150), ink);
+}
+
 TYPED_TEST(ImageTileDepth, TilesAppearOnlyForNonZeroWrites) {
   const auto ink = DepthCase<TypeParam>::kInk;
   TypeParam image;

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/RefreshFlags.h"
@@ -105,12 +106,14 @@ void TFormFilter::RunPreview(const TPreviewFilter& filter) {
 void TFormFilter::RunApply(const TLayerFilter& filter) {
   IFilterHost* host = FilterHost();
   if (!host || !host->FilterController()) return;
-  if (ApplyLayerFilter(host->FilterController(), host->FilterWindow(), filter) ==
+  if (ApplyLayerFilter(host->FilterController(), host->FilterWindow(), filter) !=
       EFilterApply::kNoMemory)
-    GetPlatform().messageBox->ShowMessageBox(
-        nullptr, windowTitle().toStdString(),
-        "メモリが足りないため、フィルタを適用できませんでした。", kMessageIconWarning,
-        kMessageButtonsOk);
+    return;
+  // Refused like every command that runs out of memory: the program's own
+  // warning, with the size of the page.
+  const CMangaEngine* document =
+      host->FilterController() ? host->FilterController()->EditDocument() : nullptr;
+  ShowNotEnoughMemory(document ? int64_t(document->GetWidth()) * document->GetHeight() * 4 : 0);
 }
 
 }  // namespace gesk

@@ -242,10 +242,10 @@ int TFormFilterLines::RunOpening(const TLineDocument& target) {
     CProgressScope progress(false);
     applied = ApplyLines();
   }
+  // Refused like every command that runs out of memory: the program's own
+  // warning, with the size of the page.
   if (!applied)
-    GetPlatform().messageBox->ShowMessageBox(nullptr, windowTitle().toStdString(),
-                                             "メモリが足りないため、線を描けませんでした。",
-                                             kMessageIconWarning, kMessageButtonsOk);
+    ShowNotEnoughMemory(int64_t(target.document->GetWidth()) * target.document->GetHeight() * 4);
   EndOpening();
   target.view->EndPreview();
   return result;

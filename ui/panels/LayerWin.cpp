@@ -107,7 +107,7 @@ TFormLayer::TFormLayer() : TPanelForm("TFormLayer", "レイヤー", "LayerWindow
   auto add = [this](QMenu* menu, const char* name, const char* text, auto handler) {
     QAction* a = menu->addAction(QString::fromUtf8(text));
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, handler);
+    connect(a, &QAction::triggered, this, [handler] { RunPanelCommand(handler); });
     return a;
   };
   LayerAdd1Item =
@@ -214,7 +214,7 @@ TFormLayer::TFormLayer() : TPanelForm("TFormLayer", "レイヤー", "LayerWindow
   ComboBoxMode->setGeometry(48, 6, 120, 20);
   ComboBoxMode->setFocusPolicy(Qt::ClickFocus);
   connect(ComboBoxMode, qOverload<int>(&QComboBox::activated), this,
-          [this](int index) { ComboBoxModeSelect(index); });
+          [this](int index) { RunPanelCommand([this, index] { ComboBoxModeSelect(index); }); });
   LabelAlpha = new QLabel("Opacity", Panel);
   LabelAlpha->setGeometry(8, 29, 40, 16);
   PaintBoxAlpha = new CPanelSurface(Panel);
@@ -232,9 +232,12 @@ TFormLayer::TFormLayer() : TPanelForm("TFormLayer", "レイヤー", "LayerWindow
   CheckBoxProtect = MakeCheckBox(Panel, "CheckBoxProtect", "透明度保護", 8, 51);
   CheckBoxClipping = MakeCheckBox(Panel, "CheckBoxClipping", "クリッピング", 85, 51);
   CheckBoxLock = MakeCheckBox(Panel, "CheckBoxLock", "ロック", 160, 51);
-  connect(CheckBoxProtect, &QCheckBox::clicked, this, [this] { CheckBoxProtectClick(); });
-  connect(CheckBoxLock, &QCheckBox::clicked, this, [this] { CheckBoxLockClick(); });
-  connect(CheckBoxClipping, &QCheckBox::clicked, this, [this] { CheckBoxClippingMouseUp(); });
+  connect(CheckBoxProtect, &QCheckBox::clicked, this,
+          [this] { RunPanelCommand([this] { CheckBoxProtectClick(); }); });
+  connect(CheckBoxLock, &QCheckBox::clicked, this,
+          [this] { RunPanelCommand([this] { CheckBoxLockClick(); }); });
+  connect(CheckBoxClipping, &QCheckBox::clicked, this,
+          [this] { RunPanelCommand([this] { CheckBoxClippingMouseUp(); }); });
 
   ScrollBarY = new QScrollBar(Qt::Vertical, this);
   ScrollBarY->setObjectName("ScrollBarY");
@@ -254,13 +257,18 @@ TFormLayer::TFormLayer() : TPanelForm("TFormLayer", "レイヤー", "LayerWindow
   SpeedButtonAddCustom =
       MakeButton(PanelLayerOp, "SpeedButtonAddCustom", "C", "カスタムレイヤーを追加", 84);
   SpeedButtonRemove = MakeButton(PanelLayerOp, "SpeedButtonRemove", "\u00d7", "レイヤーを削除", 0);
-  connect(SpeedButtonAdd1, &QToolButton::clicked, this, [this] { AddLayer1(); });
-  connect(SpeedButtonAdd8, &QToolButton::clicked, this, [this] { AddLayer8(); });
-  connect(SpeedButtonAdd32, &QToolButton::clicked, this, [this] { AddLayer32(); });
-  connect(SpeedButtonAddVector, &QToolButton::clicked, this, [this] { AddVectorLayer(); });
+  connect(SpeedButtonAdd1, &QToolButton::clicked, this,
+          [this] { RunPanelCommand([this] { AddLayer1(); }); });
+  connect(SpeedButtonAdd8, &QToolButton::clicked, this,
+          [this] { RunPanelCommand([this] { AddLayer8(); }); });
+  connect(SpeedButtonAdd32, &QToolButton::clicked, this,
+          [this] { RunPanelCommand([this] { AddLayer32(); }); });
+  connect(SpeedButtonAddVector, &QToolButton::clicked, this,
+          [this] { RunPanelCommand([this] { AddVectorLayer(); }); });
   connect(SpeedButtonAddCustom, &QToolButton::clicked, this,
           [this] { SpeedButtonAddCustomClick(); });
-  connect(SpeedButtonRemove, &QToolButton::clicked, this, [this] { DeleteLayer(true); });
+  connect(SpeedButtonRemove, &QToolButton::clicked, this,
+          [this] { RunPanelCommand([this] { DeleteLayer(true); }); });
   StatusBar = MakeStatusBar();
 
   // FormCreate.

@@ -68,7 +68,9 @@ TFormNavi::TFormNavi() : TPanelForm("TFormNavi", "ナビゲータ", "NaviWindow"
   for (const auto& [button, command] : commands) {
     const IPanelHost::TViewCommand c = command;
     connect(button, &QToolButton::pressed, this, [this, c] {
-      if (PanelHost()) PanelHost()->ViewCommand(c);
+      RunPanelCommand([c] {
+        if (PanelHost()) PanelHost()->ViewCommand(c);
+      });
       UpdateButtons();
     });
   }

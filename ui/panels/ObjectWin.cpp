@@ -71,7 +71,7 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
   auto add = [this](QMenu* menu, const char* name, const char* text, auto handler) {
     QAction* a = menu->addAction(QString::fromUtf8(text));
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, handler);
+    connect(a, &QAction::triggered, this, [handler] { RunPanelCommand(handler); });
     return a;
   };
   ObjectAddItem = sub(ObjectItem, "ObjectAddItem", "追加(&A)");

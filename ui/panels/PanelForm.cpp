@@ -23,6 +23,14 @@ IPanelHost* panelHost = nullptr;
 }  // namespace
 
 IPanelHost* PanelHost() { return panelHost; }
+
+bool RunPanelCommand(const std::function<void()>& command) {
+  if (panelHost == nullptr) {
+    command();
+    return true;
+  }
+  return panelHost->RunCommand(command);
+}
 void SetPanelHost(IPanelHost* host) { panelHost = host; }
 
 TPanelForm::TPanelForm(const char* formClass, const char* caption, const char* section)

@@ -9,6 +9,7 @@
 #include <QCursor>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ class IPanelHost {
   // Ends a pending free transform of the active document; false when the
   // user cancels it.
   virtual bool FinishTransform() = 0;
+
+  // Runs a panel's command on the active document as one piece: when memory
+  // runs out part way it is taken back and the user told (the main window's
+  // RunCommand). False then.
+  virtual bool RunCommand(const std::function<void()>& command) {
+    command();
+    return true;
+  }
 
   // The active document window's view, canvas and history; null without one.
   virtual CMangaView* ActiveView() = 0;
@@ -161,5 +170,8 @@ class IPanelHost {
 
 IPanelHost* PanelHost();
 void SetPanelHost(IPanelHost* host);
+// A panel's command through the host's RunCommand (run directly without a
+// host).
+bool RunPanelCommand(const std::function<void()>& command);
 
 }  // namespace gesk

@@ -1,0 +1,609 @@
+// Every menu command, panel command and tool run over a small page while the
+// image buffers it may take are limited, for every count from none up to
+// what it needs: each run either ends as it does with memory to spare, or
+// the program goes on with the document, its selection and its history
+// exactly as before and one out-of-memory warning shown.
+
+#include <gtest/gtest.h>
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/HeadlessMainWindow.h"
+#include "app/ProgressWin.h"
+#include "app/childwin.h"
+#include "base/Clipboard.h"
+#include "base/CrtRandom.h"
+#include "base/ProgressWindow.h"
+#include "document/LayerCommands.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/MangaSelect.h"
+#include "document/MangaUndo.h"
+#include "image/AllocationLimit.h"
+#include "image/TileBlit.h"
+#include "ops/SelectOps.h"
+#include "platform/MessageBoxHost.h"
+#include "support/DocumentState.h"
+#include "ui/dialogs/HomoWin.h"
+#include "ui/dialogs/KomaDivWin.h"
+#include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/MoveWin.h"
+#include "ui/dialogs/NewWin.h"
+#include "ui/dialogs/ObjectAddWin.h"
+#include "ui/dialogs/RasterizeOptionWin.h"
+#include "ui/dialogs/ResampleWin.h"
+#include "ui/dialogs/ResizeWin.h"
+#include "ui/dialogs/RotWin.h"
+#include "ui/dialogs/SelectBorderWin.h"
+#include "ui/dialogs/SelectExtendWin.h"
+#include "ui/dialogs/ZoomWin.h"
+#include "ui/panels/LayerWin.h"
+#include "ui/panels/ObjectWin.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+namespace {
+
+// Where things lie on the page: the layers by kind, from the bottom.
+enum : int32_t { k32 = 0, k8 = 1, k1 = 2, kVector = 3 };
+
+// What the user could see change: the document's content and selections,
+// the current layer, the modified mark, the history, the open windows.
+struct TState {
+  std::string document;
+  int32_t layer = 0;
+  std::vector<int32_t> shapes;
+  bool modified = false;
+  int32_t steps = 0, position = 0, redo = 0, saveLevel = 0;
+  int64_t historyBytes = 0;
+  std::string undoLabel, redoLabel;
+  int windows = 0;
+
+  bool operator==(const TState&) const = default;
+};
+
+// What differs between two states, in a few lines.
+std::string Diff(const TState& a, const TState& b) {
+  std::string d;
+  const auto field = [&d](const char* name, auto x, auto y) {
+    if (x != y) d += std::string(" ") + name + " " + std::to_string(x) + "/" + std::to_string(y);
+  };
+  field("layer", a.layer, b.layer);
+  field("modified", a.modified, b.modified);
+  field("steps", a.steps, b.steps);
+  field("position", a.position, b.position);
+  field("redo", a.redo, b.redo);
+  field("save", a.saveLevel, b.saveLevel);
+  field("bytes", a.historyBytes, b.historyBytes);
+  field("windows", a.windows, b.windows);
+  if (a.shapes != b.shapes) d += " shapes";
+  if (a.undoLabel != b.undoLabel) d += " undo '" + a.undoLabel + "'/'" + b.undoLabel + "'";
+  if (a.redoLabel != b.redoLabel) d += " redo '" + a.redoLabel + "'/'" + b.redoLabel + "'";
+  if (a.document != b.document) {
+    std::vector<std::string> la, lb;
+    const auto lines = [](const std::string& text, std::vector<std::string>& out) {
+      size_t at = 0;
+      for (size_t n; (n = text.find('\n', at)) != std::string::npos; at = n + 1)
+        out.push_back(text.substr(at, n - at));
+    };
+    lines(a.document, la);
+    lines(b.document, lb);
+    for (size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
+      const std::string x = i < la.size() ? la[i] : "", y = i < lb.size() ? lb[i] : "";
+      if (x != y) d += "\n  - " + x + "\n  + " + y;
+    }
+  }
+  return d;
+}
+
+void PrintTo(const TState& s, std::ostream* os) {
+  *os << "layer " << s.layer << " modified " << s.modified << " steps " << s.steps << "/"
+      << s.position << "/" << s.redo << " save " << s.saveLevel << " bytes " << s.historyBytes
+      << " undo '" << s.undoLabel << "' redo '" << s.redoLabel << "' windows " << s.windows << "\n"
+      << s.document;
+}
+
+struct TCommand {
+  using TRun = std::function<void(TMDIChild*)>;
+  TCommand(std::string n, int32_t l, TRun r, bool c = true, TRun s = {})
+      : name(std::move(n)), layer(l), run(std::move(r)), changes(c), setup(std::move(s)) {}
+
+  std::string name;
+  int32_t layer = k32;  // the current layer while it runs
+  // Scripts the dialogs and answers it meets, then runs it on the page.
+  std::function<void(TMDIChild*)> run;
+  // Whether it changes the document when memory is to spare.
+  bool changes = true;
+  // What the page needs besides (run once as it is built).
+  std::function<void(TMDIChild*)> setup;
+};
+
+class OutOfMemory : public HeadlessMainWindow {
+ protected:
+  // Long operations report to the progress window, as in the program.
+  OutOfMemory() {
+    ClearModalScripts();
+    SetProgressWindow(&progressWindow);
+  }
+  ~OutOfMemory() override {
+    ClearModalScripts();
+    CloseAll();
+    SetProgressWindow(nullptr);
+  }
+
+  // A 240 x 200 page of four layers (32, 8 and 1 bit and vector), each
+  // holding something, a selection over part of them, and a history of two
+  // fills of which the second is undone.
+  TMDIChild* Page(int32_t current) {
+    TMDIChild* child = form->NewDocument(240, 200, 600, kLayer32, false, 0, -1);
+    EXPECT_NE(child, nullptr);
+    if (child == nullptr) return nullptr;
+    child->showPopups = false;
+    CMangaEngine& doc = *child->GetEngine();
+    CMangaUndo& undo = *child->GetUndo();
+    FillRect(doc.GetLayer(k32)->GetTile32(), 20, 20, 100, 80, 0xFFC03020u);
+    FillRect(doc.GetLayer(k32)->GetTile32(), 60, 120, 50, 30, 0x80204080u);
+    AddLayerCommand(doc, undo, kLayer8);
+    FillRect(doc.GetLayer(k8)->GetTile8(), 60, 40, 120, 100, 200);
+    AddLayerCommand(doc, undo, kLayer1);
+    FillRectValue(doc.GetLayer(k1)->GetTile1(), 100, 80, 100, 100, 1);
+    AddLayerCommand(doc, undo, kLayerVector);
+    CMangaVector* box = doc.InsertVectorObject(doc.GetLayer(kVector), 0);
+    box->SetRect(30, 130, 60, 40);
+    box->GetProp().kind = 1;
+    box->GetProp().color = 0xFF20A040u;
+    doc.GetLayer(kVector)->GetVectorList().SetCurrent(0);
+    for (int32_t i = 0; i < doc.GetLayerCount(); ++i) {
+      doc.SetCurrentLayer(i);
+      doc.OnLayerChanged(doc.GetCurrentLayer());
+    }
+    CMangaSelect& selection = *doc.GetCurrentSelection();
+    FillRect(selection.GetMask(), 40, 30, 120, 120, 255);
+    selection.SetShapeKind(CMangaSelect::kShapeOther);
+    selection.RebuildCaches();
+    selection.GetAnts().Build(selection.GetMask());
+    undo.Clear();
+    doc.SetCurrentLayer(k32);
+    for (uint32_t colour : {0xFF0000FFu, 0xFF00FF00u}) {
+      headless.tick.Advance(1000);
+      FillSelected(child->GetEvent(), nullptr, colour);
+    }
+    undo.UndoRedo(0, doc, child->GetChildView());
+    doc.SetCurrentLayer(current);
+    child->GetView()->UpdateVectorLayers(true, false, -1);
+    QApplication::processEvents();
+    return child;
+  }
+
+  TState Capture(TMDIChild* child) {
+    TState s;
+    CMangaEngine& doc = *child->GetEngine();
+    CMangaUndo& undo = *child->GetUndo();
+    s.document = testing_doc::StateOf(doc);
+    s.layer = doc.GetCurrentLayerIndex();
+    for (int32_t i = 0; i < doc.GetSelectionCount(); ++i)
+      s.shapes.push_back(doc.GetSelection(i)->GetShapeKind());
+    s.modified = doc.IsModified();
+    s.steps = undo.GetCount();
+    s.position = undo.GetPosition();
+    s.redo = undo.GetRedoOffset();
+    s.saveLevel = undo.GetSaveLevel();
+    s.historyBytes = undo.GetMemoryUsed();
+    if (const TUndoData* u = undo.PeekUndo()) s.undoLabel = u->label;
+    if (const TUndoData* r = undo.PeekRedo()) s.redoLabel = r->label;
+    s.windows = int(form->MdiArea->subWindowList().size());
+    return s;
+  }
+
+  void Settle() {
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+
+  void CloseAll() {
+    ClearModalScripts();
+    for (QMdiSubWindow* sub : form->MdiArea->subWindowList()) {
+      if (auto* child = qobject_cast<TMDIChild*>(sub)) child->SetCloseAgreed(true);
+      sub->close();
+    }
+    Settle();
+  }
+
+  // The program's out-of-memory messages: the warning, and the rasterizer's
+  // own.
+  static bool IsWarning(const std::string& text) {
+    return text.rfind("Not enough memory\n\n", 0) == 0 ||
+           text.rfind("ラスタライズ用のメモリが足りません\n\n", 0) == 0;
+  }
+  size_t Warnings(size_t from) {
+    size_t n = 0;
+    const auto& calls = headless.messageBox.Calls();
+    for (size_t i = from; i < calls.size(); ++i) n += IsWarning(calls[i].text);
+    return n;
+  }
+
+  // One run of the command on the page, with the image buffers limited to
+  // `allowed` more than it holds (-1: no limit). False when something
+  // escaped it.
+  bool Run(const TCommand& c, TMDIChild* page, int64_t allowed) {
+    form->MdiArea->setActiveSubWindow(page);
+    headless.tick.Advance(1000);
+    CrtSrand(77);
+    bool escaped = false;
+    try {
+      if (allowed < 0) {
+        c.run(page);
+      } else {
+        CImageAllocationLimit limit(allowed);
+        c.run(page);
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << c.name << " allowed " << allowed << ": " << e.what() << " escaped";
+      escaped = true;
+    }
+    ClearModalScripts();
+    headless.messageBox.ClearAnswers();
+    Settle();
+    EXPECT_EQ(GetBusyFlag(), 0) << c.name << " allowed " << allowed;
+    EXPECT_FALSE(FormProgress->isVisible()) << c.name << " allowed " << allowed;
+    return !escaped;
+  }
+
+  // The command with memory to spare, then for every count of buffers until
+  // it completes.
+  void Sweep(const TCommand& c) {
+    SCOPED_TRACE(c.name);
+    TMDIChild* reference = Page(c.layer);
+    ASSERT_NE(reference, nullptr);
+    if (c.setup) c.setup(reference);
+    const TState before = Capture(reference);
+    size_t shown = headless.messageBox.Calls().size();
+    ASSERT_TRUE(Run(c, reference, -1));
+    EXPECT_EQ(Warnings(shown), 0u) << c.name << " warns with memory to spare";
+    const TState done = Capture(reference);
+    if (c.changes) {
+      EXPECT_TRUE(done != before) << c.name << " changes nothing";
+    }
+    CloseAll();
+
+    TMDIChild* page = Page(c.layer);
+    if (c.setup) c.setup(page);
+    ASSERT_TRUE(Capture(page) == before)
+        << c.name << ": the page is not built the same twice:" << Diff(before, Capture(page));
+    for (int64_t allowed = 0; allowed < 5000; ++allowed) {
+      shown = headless.messageBox.Calls().size();
+      if (!Run(c, page, allowed)) break;
+      const size_t warnings = Warnings(shown);
+      const TState after = Capture(page);
+      if (warnings == 0) {
+        EXPECT_TRUE(after == done)
+            << c.name << " allowed " << allowed << " ran out unseen:" << Diff(done, after);
+        ++completed_;
+        CloseAll();
+        return;
+      }
+      ++refusals_;
+      EXPECT_EQ(warnings, 1u) << c.name << " allowed " << allowed;
+      EXPECT_TRUE(IsWarning(headless.messageBox.Calls().back().text))
+          << c.name << " allowed " << allowed << ": a message after the warning";
+      if (after != before) {
+        ADD_FAILURE() << c.name << " allowed " << allowed << " refused:" << Diff(before, after);
+        CloseAll();
+        return;
+      }
+    }
+    ADD_FAILURE() << c.name << " never completed";
+    CloseAll();
+  }
+
+  void SweepAll(const std::vector<TCommand>& commands) {
+    const char* only = std::getenv("KV_OOM_ONLY");
+    for (const TCommand& c : commands)
+      if (only == nullptr || c.name.find(only) != std::string::npos) Sweep(c);
+    EXPECT_GT(refusals_, 0);
+  }
+
+  // A menu item of the main window as a click on it runs it.
+  static std::function<void(TMDIChild*)> Item(TMainForm& form, const char* name) {
+    return [&form, name](TMDIChild*) { form.Item(name)->trigger(); };
+  }
+  // A drag of the tool from one canvas point to another.
+  std::function<void(TMDIChild*)> Drag(int32_t kind, int32_t sub, double x0, double y0, double x1,
+                                       double y1) {
+    return [=, this](TMDIChild* child) {
+      TToolState& tool = GetToolState();
+      tool.kind = kind;
+      tool.SetSubTool(sub);
+      double sx = 0, sy = 0, ex = 0, ey = 0;
+      child->GetView()->CanvasToScreen(x0, y0, sx, sy);
+      child->GetView()->CanvasToScreen(x1, y1, ex, ey);
+      child->FormMouseMove(int(std::lround(sx)), int(std::lround(sy)));
+      child->FormMouseDown(0, int(std::lround(sx)), int(std::lround(sy)));
+      for (int i = 1; i <= 4; ++i) {
+        headless.tick.Advance(20);
+        child->FormMouseMove(int(std::lround(sx + (ex - sx) * i / 4)),
+                             int(std::lround(sy + (ey - sy) * i / 4)));
+      }
+      child->FormMouseUp(0, int(std::lround(ex)), int(std::lround(ey)));
+      tool = TToolState();
+    };
+  }
+
+  CMainProgressWindow progressWindow;
+  CMemoryClipboard clipboard;
+  CClipboardScope clipboardScope{clipboard};
+  int refusals_ = 0, completed_ = 0;
+};
+
+// The menu items of the main window, from File to Help.
+TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
+  TMainForm& f = *form;
+  const auto item = [&f](const char* name) { return Item(f, name); };
+  const auto dialog = [&f](const char* name, const char* form, TModalScript fill = {}) {
+    return [&f, name, form, fill](TMDIChild*) {
+      ScriptModalOk(form, fill);
+      f.Item(name)->trigger();
+    };
+  };
+  const auto extend = [](int pixels) {
+    return [pixels](QDialog&) { FormSelectExtend->UpDownPixel->setValue(pixels); };
+  };
+  SweepAll({
+      // File
+      {"new page", k32,
+       [&f](TMDIChild*) {
+         ScriptModalOk("FormNew", [](QDialog&) {
+           FormNew->EditWidth->setText("200");
+           FormNew->EditHeight->setText("150");
+         });
+         f.Item("FileNewItem")->trigger();
+       }},
+      {"rasterize to a new page", k32, dialog("FileRasterNewItem", "FormRasterizeOption")},
+      {"rasterize to the clipboard", k32, dialog("FileRasterCopyItem", "FormRasterizeOption"),
+       false},
+      // Edit
+      {"undo", k8, item("EditUndoItem")},
+      {"redo", k1, item("EditRedoItem")},
+      {"cut", k8, item("EditCutItem")},
+      {"copy", k32, item("EditCopyItem"), false},
+      {"copy combined", k32, item("EditCopyCombinedItem"), false},
+      {"paste objects", kVector,
+       [&f](TMDIChild*) {
+         f.Item("EditCopyItem")->trigger();
+         f.Item("EditPasteItem")->trigger();
+       }},
+      {"fill", k8, item("EditFillItem")},
+      {"fill 1 bit", k1, item("EditFillItem")},
+      {"clear", k32, item("EditClearItem")},
+      {"trim to the selection", k32, item("EditSelectCutItem")},
+      {"turn right", k32, item("EditRotateRightItem")},
+      {"turn left", k8, item("EditRotateLeftItem")},
+      {"turn 180", k1, item("EditRotate180Item")},
+      {"mirror", k32, item("EditRotateMirrorItem")},
+      {"upside down", k32, item("EditRotateUpsideItem")},
+      {"combine layers", k32, dialog("EditLayerCombineItem", "FormRasterizeOption")},
+      // Select
+      {"select all", k1, item("SelectAllItem")},
+      {"select none", k32, item("SelectClearItem")},
+      {"select inverse", k8, item("SelectInverseItem")},
+      {"widen", k32, dialog("SelectExtendItem", "FormSelectExtend", extend(7))},
+      {"narrow", k32, dialog("SelectShrinkItem", "FormSelectExtend", extend(5))},
+      {"blur selection", k32, dialog("SelectGaussItem", "FormSelectExtend", extend(4))},
+      {"selection to rectangle", k32, item("SelectRectItem")},
+      {"layer to selection", k8, item("SelectConvertItem")},
+      {"layer added to selection", k1, item("SelectConvertAddItem")},
+      {"selection border", k32,
+       [&f](TMDIChild*) {
+         ScriptModalOk("FormSelectBorder",
+                       [](QDialog&) { FormSelectBorder->UpDownPixel->setValue(3); });
+         f.Item("SelectBorderItem")->trigger();
+       }},
+      // Filter
+      {"levels", k32, dialog("FilterColorLevelItem", "FormFilterLevel")},
+      {"tone curve", k8, dialog("FilterColorTonecurveItem", "FormFilterTonecurve")},
+      {"hue", k32, dialog("FilterColorHSVItem", "FormFilterHSV")},
+      {"colour balance", k32, dialog("FilterColorBalanceItem", "FormFilterBalance")},
+      {"monochrome by luminance", k32, item("FilterColorMonoYItem")},
+      {"monochrome by mean", k32, item("FilterColorMonoRGBItem")},
+      {"posterize", k8, dialog("FilterColorPosterItem", "FormFilterPoster")},
+      {"gaussian blur", k32, dialog("FilterBlurGaussItem", "FormFilterGauss")},
+      {"motion blur", k8, dialog("FilterBlurMotionItem", "FormFilterMotion")},
+      {"radial blur", k32, dialog("FilterBlurRadialItem", "FormFilterRadial")},
+      {"mosaic", k32, dialog("FilterPixelMosaicItem", "FormFilterMosaic")},
+      // View, Snap, Window, Help
+      {"zoom in", k32, item("ViewZoomInItem"), false},
+      {"zoom 300%", k32, item("ViewZoom300Item"), false},
+      {"fit the window", k32, item("ViewFitWindowItem"), false},
+      {"mirror the view", k32, item("ViewMirrorItem"), false},
+      {"rulers", k32, item("ViewRulerItem"), false},
+      {"grid", k32, item("ViewGridItem"), false},
+      {"checker", k32, item("ViewCheckerItem"), false},
+      {"layer preview", k32, item("ViewLayerPreviewItem"), false},
+      {"save the snap", k32, dialog("SnapAddItem", "FormSnapName"), false},
+      {"hide the panels", k32, item("WindowTabItem"), false},
+      {"layer panel shown", k32, item("WindowLayerItem"), false},
+      {"navigator shown", k32, item("WindowNaviItem"), false},
+  });
+}
+
+// The layer panel's menus, buttons and header.
+TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
+  const auto action = [](QAction* TFormLayer::*item) {
+    return [item](TMDIChild*) {
+      FormLayer->LayerItemClick();
+      FormLayer->EditItemClick();
+      FormLayer->ConvertItemClick();
+      (FormLayer->*item)->trigger();
+    };
+  };
+  const auto asked = [this, action](QAction* TFormLayer::*item) {
+    return [this, item, action](TMDIChild* child) {
+      headless.messageBox.QueueAnswer(kMessageAnswerOk);
+      headless.messageBox.QueueAnswer(kMessageAnswerYes);
+      action(item)(child);
+    };
+  };
+  const auto dialog = [action](QAction* TFormLayer::*item, const char* form, TModalScript fill) {
+    return [item, form, fill, action](TMDIChild* child) {
+      ScriptModalOk(form, fill);
+      action(item)(child);
+    };
+  };
+  const auto button = [](QToolButton* TFormLayer::*b) {
+    return [b](TMDIChild*) { (FormLayer->*b)->click(); };
+  };
+  // The whole layer: the page's free-form selection would keep the turns,
+  // the size and the reshapes from running.
+  const auto whole = [](TMDIChild* child) {
+    CMangaSelect& selection = *child->GetEngine()->GetCurrentSelection();
+    selection.GetMask().FreeAllTiles();
+    selection.SetShapeKind(CMangaSelect::kShapeNone);
+    selection.RebuildCaches();
+    selection.GetAnts().Clear();
+  };
+  using L = TFormLayer;
+  SweepAll({
+      {"add 1 bit", k32, action(&L::LayerAdd1Item)},
+      {"add 8 bit", k8, action(&L::LayerAdd8Item)},
+      {"add 32 bit", k1, action(&L::LayerAdd32Item)},
+      {"add vector", k32, action(&L::LayerAddVectorItem)},
+      {"add button", kVector, button(&L::SpeedButtonAdd32)},
+      {"duplicate", k32, action(&L::LayerCopyItem)},
+      {"duplicate 1 bit", k1, action(&L::LayerCopyItem)},
+      {"duplicate vector", kVector, action(&L::LayerCopyItem)},
+      {"rasterize", kVector, action(&L::LayerRasterItem)},
+      {"delete", k8, asked(&L::LayerDeleteItem)},
+      {"mask", k8, action(&L::LayerMaskItem)},
+      {"layer turn right", k32, action(&L::EditRotateRightItem), true, whole},
+      {"layer turn left", k1, action(&L::EditRotateLeftItem), true, whole},
+      {"layer turn 180", k8, action(&L::EditRotate180Item), true, whole},
+      {"layer turn by angle", k32,
+       dialog(&L::EditRotateRadItem, "FormRot", [](QDialog&) { FormRot->angle = 30.0; }), true,
+       whole},
+      {"layer mirror", k32, action(&L::EditRotateMirrorItem), true, whole},
+      {"layer upside down", k1, action(&L::EditRotateUpsideItem), true, whole},
+      {"layer size", k8,
+       [this, dialog](TMDIChild* child) {
+         headless.messageBox.QueueAnswer(kMessageAnswerOk);
+         dialog(&L::EditZoomItem, "FormResample", [](QDialog&) {
+           FormResample->CheckBoxAspect->setChecked(false);
+           FormResample->EditWidth->setText("300");
+           FormResample->EditWidthKeyUp();
+         })(child);
+       },
+       true, whole},
+      {"layer extend", k8,
+       dialog(&L::EditExtendItem, "FormSelectExtend",
+              [](QDialog&) { FormSelectExtend->UpDownPixel->setValue(4); }),
+       true, whole},
+      {"layer shrink", k8,
+       dialog(&L::EditShrinkItem, "FormSelectExtend",
+              [](QDialog&) { FormSelectExtend->UpDownPixel->setValue(3); }),
+       true, whole},
+      {"homogenize", k8,
+       dialog(&L::EditHomogenItem, "FormHomo",
+              [](QDialog& d) {
+                auto& homo = static_cast<TFormHomo&>(d);
+                homo.EditValue->setText("120");
+                homo.EditValueKeyUp();
+              })},
+      {"colour to layer", k1, action(&L::EditFore2LayerItem)},
+      {"to 1 bit", k32, asked(&L::Convert1bppItem)},
+      {"to 8 bit", k1, asked(&L::Convert8bppItem)},
+      {"to 32 bit", k8, asked(&L::Convert32bppItem)},
+      {"opaque", k32, asked(&L::ConvertAlphaItem)},
+      {"luminance to alpha", k32, asked(&L::ConvertBrightItem)},
+      {"property", k8,
+       [](TMDIChild*) {
+         ScriptModalOk("FormLayerProperty",
+                       [](QDialog&) { FormLayer->Property().CheckBoxDraft->setChecked(true); });
+         FormLayer->OpenLayerProperty(k8);
+       }},
+      {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
+  });
+}
+
+// The tools on the canvas, on the layers they work on.
+TEST_F(OutOfMemory, ToolsRefuseWhole) {
+  using T = TToolState;
+  std::vector<TCommand> tools;
+  for (int32_t layer : {k32, k8, k1}) {
+    const std::string on = " on " + std::to_string(layer);
+    tools.push_back({"brush" + on, layer, Drag(T::kBrushKind, 0, 30, 40, 170, 120)});
+    tools.push_back({"eraser" + on, layer, Drag(T::kBrushKind, 3, 30, 40, 170, 120)});
+    tools.push_back({"fill rectangle" + on, layer, Drag(T::kShapeKind, 0, 30, 30, 150, 120)});
+    tools.push_back({"fill ellipse" + on, layer, Drag(T::kShapeKind, 1, 50, 20, 200, 170)});
+    tools.push_back({"rectangle frame" + on, layer, Drag(T::kShapeKind, 7, 35, 45, 190, 150)});
+    tools.push_back({"gradation" + on, layer, Drag(T::kMaterialKind, 0, 20, 20, 200, 150)});
+    tools.push_back({"move" + on, layer, Drag(T::kTransformKind, 0, 120, 120, 150, 140)});
+  }
+  tools.push_back({"fill rectangle object", kVector, Drag(T::kShapeKind, 0, 30, 30, 150, 120)});
+  tools.push_back({"move object", kVector, Drag(T::kTransformKind, 0, 50, 150, 90, 170)});
+  tools.push_back({"select rectangle", k32, Drag(T::kSelectKind, 0, 10, 10, 100, 90)});
+  tools.push_back({"select ellipse", k8, Drag(T::kSelectKind, 1, 10, 10, 100, 90)});
+  tools.push_back({"selection eraser", k8, Drag(T::kSelectKind, 7, 60, 60, 150, 140)});
+  tools.push_back({"hand", k32, Drag(T::kViewKind, 0, 50, 50, 100, 80), false});
+  tools.push_back({"zoom in", k32, Drag(T::kViewKind, 3, 50, 50, 50, 50), false});
+  tools.push_back({"pick a colour", k32, Drag(T::kViewKind, 2, 50, 50, 50, 50), false});
+  SweepAll(tools);
+}
+
+// The object panel's menus on the vector layer's box.
+TEST_F(OutOfMemory, ObjectPanelCommandsRefuseWhole) {
+  const auto action = [](const char* name) {
+    return [name](TMDIChild*) {
+      FormObject->ObjectItemClick();
+      FormObject->SelectItemClick();
+      QAction* a = FormObject->findChild<QAction*>(name);
+      ASSERT_NE(a, nullptr) << name;
+      a->trigger();
+    };
+  };
+  const auto dialog = [action](const char* name, const char* form, TModalScript fill) {
+    return [name, form, fill, action](TMDIChild* child) {
+      ScriptModalOk(form, fill);
+      action(name)(child);
+    };
+  };
+  const auto placed = [](QDialog&) {
+    FormObjectAdd->ComboBoxPos->setCurrentIndex(2);  // canvas centre
+  };
+  SweepAll({
+      {"add rectangle", kVector, dialog("ObjectAddRectItem", "FormObjectAdd", placed)},
+      {"add ellipse", kVector, dialog("ObjectAddEllipseItem", "FormObjectAdd", placed)},
+      {"add frame", kVector, dialog("ObjectAddRectFrameItem", "FormObjectAdd", placed)},
+      {"duplicate object", kVector, action("ObjectCopyItem")},
+      {"move object", kVector,
+       dialog("ObjectMoveItem", "FormMove",
+              [](QDialog&) {
+                FormMove->EditX->setText("12");
+                FormMove->EditY->setText("7");
+              })},
+      {"centre object", kVector, action("ObjectCenterItem")},
+      {"scale object", kVector,
+       dialog("ObjectZoomItem", "FormZoom",
+              [](QDialog&) {
+                FormZoom->EditX->setText("150");
+                FormZoom->EditY->setText("150");
+              })},
+      {"object image to the clipboard", kVector, action("ObjectConvertImageItem"), false},
+      {"delete object", kVector, action("ObjectDeleteItem")},
+      {"select every object", kVector, action("SelectAllItem"), false},
+  });
+}
+
+}  // namespace
+}  // namespace gesk
