@@ -50,10 +50,19 @@ struct TStepDivisor {
 };
 
 // The high halves of the products of every lane with m, one instruction for
-// each register the level's vectors take (0 SSE2, 1 AVX2, 2 AVX-512). The
-// instruction is written out: the compiler does not see the pattern in
-// vector code, and the intrinsics cannot be inlined through the level-free
-// bodies below.
+// each register the level's vectors take (0 SSE2, 1 AVX2, 2 AVX-512). With
+// g++ the instruction is written out: it does not see the pattern in vector
+// code, and the intrinsics cannot be inlined through the level-free bodies
+// below. clang sees it in the widened product (and checks the operands of
+// written-out instructions against the target of the body, which has none).
+#if defined(__clang__)
+typedef uint32_t TU32x32 __attribute__((vector_size(128)));
+template <int kLevel>
+[[gnu::always_inline]] inline TU16x32 MulHigh(TU16x32 v, uint16_t m) {
+  const TU32x32 product = __builtin_convertvector(v, TU32x32) * uint32_t(m);
+  return __builtin_convertvector(product >> 16, TU16x32);
+}
+#else
 typedef uint16_t TU16x8 __attribute__((vector_size(16)));
 template <int kLevel>
 [[gnu::always_inline]] inline TU16x32 MulHigh(TU16x32 v, uint16_t m) {
@@ -75,6 +84,7 @@ template <int kLevel>
   }
   return v;
 }
+#endif
 
 [[gnu::always_inline]] inline TU16x32 LoadWords(const uint16_t* p) {
   TU16x32 v;
