@@ -20,17 +20,21 @@ import re
 import sys
 
 SKIP = re.compile(r'^(enum\s*[:{]|}|TEST|TYPED_TEST|INSTANTIATE_|REGISTER_|'
-                  r'extern "C"|template\s*<|public:|private:|protected:|'
+                  r'extern "C"|public:|private:|protected:|'
                   r'return\b|static_assert|friend\b)')
 TYPE = re.compile(r'^(?:template\s*<.*>\s*)?(?:struct|class|enum(?:\s+class)?|union)\s+'
                   r'(?:\[\[[^\]]*\]\]\s*)?(?:alignas\([^)]*\)\s*)?(\w+)')
 ALIAS = re.compile(r'^using\s+(\w+)\s*=')
-USING = re.compile(r'^using\s+((?:\w+::)+(\w+))\s*;')
+USING = re.compile(r'^using\s+((?:\w+::)+\w+(?:\s*,\s*(?:\w+::)+\w+)*)\s*;')
 DIRECTIVE = re.compile(r'^using\s+namespace\b')
 MACRO = re.compile(r'^\s*#\s*define\s+(\w+)')
 NS_OPEN = re.compile(r'^(?:inline\s+)?namespace\s*([\w:]*)\s*\{')
 # The last name before the first "(", "=", "{", "[" or ";" of a declaration.
 DECL = re.compile(r'^[^(=;{\[]*?((?:\w+::)*~?\w+)\s*(?:<[^()]*>)?\s*[(=;{\[]')
+TEMPLATE_HEAD = re.compile(r'^template\s*<(?:[^<>]|<(?:[^<>]|<[^<>]*>)*>)*>\s*')
+OPERATOR = re.compile(r'operator\s*(\(\)|[^\s(]+)')
+MACRO_CALL = re.compile(r'^[A-Z][A-Z0-9_]*\s*\(')
+IDENTIFIER = re.compile(r'\b[A-Za-z_]\w*\b')
 ASSIGNED = re.compile(r'\b(\w+)\s*(?:\[[^\]]*\]\s*)*=(?!=)')
 ATTRIBUTES = re.compile(r'__attribute__\s*\(\(.*?\)\)\s*|\[\[.*?\]\]\s*')
 KEYWORDS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'alignas',
@@ -58,6 +62,7 @@ def scan(path):
     spaces = set()
     scopes = []  # a namespace's name ('' when unnamed), or None for any other brace
     starts = True  # whether the line starts a declaration
+    helper = False  # whether the declaration under way began with "static"
     in_comment = in_raw = False
     with open(path, encoding='utf-8', errors='replace') as f:
         for raw in f:
@@ -75,6 +80,7 @@ def scan(path):
             m = MACRO.match(line)
             if m:
                 declared.add(m.group(1))
+                isolated = True
                 continue
             if line.lstrip().startswith('#'):
                 continue
@@ -88,8 +94,12 @@ def scan(path):
                 code = re.sub(r'/\*.*?(\*/|$)', '', code)
             stripped = ATTRIBUTES.sub('', code.strip())
             at_namespace = all(s is not None for s in scopes)
-            if at_namespace and stripped and starts:
-                m = NS_OPEN.match(stripped)
+            if at_namespace and stripped:
+                if starts:
+                    helper = stripped.startswith('static ')
+                # A declaration's own line after its template head.
+                body = TEMPLATE_HEAD.sub('', stripped) if stripped.startswith('template') else stripped
+                m = NS_OPEN.match(body)
                 if m:
                     scopes.append(m.group(1))
                     # a namespace of the same name elsewhere would hide it
@@ -100,28 +110,33 @@ def scan(path):
                             spaces.add(part)
                     starts = True
                     continue
-                if DIRECTIVE.match(stripped):
+                if DIRECTIVE.match(body):
                     isolated = True
-                name = None
-                m = USING.match(stripped)
+                names = []
+                m = USING.match(body)
                 if m:
-                    used[m.group(2)] = m.group(1)
-                elif TYPE.match(stripped) or ALIAS.match(stripped):
-                    name = (TYPE.match(stripped) or ALIAS.match(stripped)).group(1)
-                elif SKIP.match(stripped) or DIRECTIVE.match(stripped):
+                    for full in re.split(r'\s*,\s*', m.group(1)):
+                        used[full.rsplit('::', 1)[1]] = full
+                elif TYPE.match(body) or ALIAS.match(body):
+                    names.append((TYPE.match(body) or ALIAS.match(body)).group(1))
+                elif SKIP.match(body) or DIRECTIVE.match(body) or not body:
                     pass
-                elif 'operator' in stripped:
-                    name = stripped  # operators overload by nature: by line
+                elif 'operator' in body:
+                    # operators overload by nature: every one of a symbol clashes
+                    names += ['operator' + o for o in OPERATOR.findall(body)]
+                elif MACRO_CALL.match(body):
+                    # a macro may declare any of the names it is given
+                    names += IDENTIFIER.findall(body.split('(', 1)[1])
                 else:
-                    m = DECL.match(stripped)
+                    # also the lines that carry on a declaration begun above
+                    m = DECL.match(body)
                     if m and m.group(1) not in KEYWORDS and '::' not in m.group(1):
-                        name = m.group(1)
-                names = [name] if name else []
+                        names.append(m.group(1))
                 # every declarator of "int a = 1, b[2] = {...};"
-                names += ASSIGNED.findall(stripped)
+                names += ASSIGNED.findall(body)
                 for name in names:
                     declared.add(name)
-                    if '' in scopes or stripped.startswith('static '):
+                    if '' in scopes or helper:
                         private.add(name)
                     if all(n in OPEN for n in scopes):
                         opened.add(name)
