@@ -10,9 +10,10 @@ change what any call means. So two files share a group only if they declare
 no common name at namespace scope (functions, types, variables, aliases,
 namespaces, macros, using-declarations of different things). A file gets a
 group of its own when it holds a using-directive at file scope or defines a
-macro (either would reach the files after it), or when a helper of its own (in an unnamed namespace or
-static) bears the name of something a header of the project declares: in one
-unit that helper would join the overloads a later file's call chooses from.
+macro (either would reach the files after it), or when a helper of its own
+(in an unnamed namespace or static) bears the name of something a header of
+the project declares: in one unit that helper would join the overloads a
+later file's call chooses from.
 The scan follows the braces to find the declarations at namespace scope.
 """
 import pathlib
