@@ -427,5 +427,28 @@ TEST(GaussBandsReference, ProgressRisesOnTheCallingThread) {
   SetThreadCap(0);
 }
 
+// Nearly opaque pages under wide kernels: alpha sums in the hundreds of
+// thousands, where a quotient just below a whole number comes out one too
+// high from a float product and must be brought back.
+TEST(GaussBandsReference, LargeAlphaSumsMatchTheTwoPasses) {
+  refrandom::Rng rng(654);
+  const TCase c{700, 260, 0, 0, 700, 260, 20.2, kTranslucent};
+  Page<uint32_t> page(c.w, c.h);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      page.Set(x, y, uint32_t(rng.Int(200, 254)) << 24 | uint32_t(rng.Int(0, 0xFFFFFF)));
+  for (const int threads : {1, 4}) {
+    SetThreadCap(threads);
+    for (int l = 0; l <= int(MachineSimdLevel()); ++l) {
+      SCOPED_TRACE(std::string(SimdLevelName(TSimdLevel(l))) + " threads " +
+                   std::to_string(threads));
+      SetSimdCap(TSimdLevel(l));
+      ExpectCase<uint32_t, CImageTile32>(c, page);
+    }
+  }
+  ClearSimdCap();
+  SetThreadCap(0);
+}
+
 }  // namespace
 }  // namespace gesk
