@@ -655,21 +655,24 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // that refuses keeps every window open, forgets the answers the others
   // gave and writes no settings.
   if (!closed_ && MdiArea != nullptr) {
-    const QList<QMdiSubWindow*> windows = MdiArea->subWindowList();
+    // A window may go while a question is open.
+    const QList<QMdiSubWindow*> list = MdiArea->subWindowList();
+    const std::vector<QPointer<QMdiSubWindow>> windows(list.begin(), list.end());
     std::vector<QPointer<TMDIChild>> agreed;
-    for (QMdiSubWindow* sub : windows) {
-      auto* child = qobject_cast<TMDIChild*>(sub);
+    for (const QPointer<QMdiSubWindow>& sub : windows) {
+      auto* child = qobject_cast<TMDIChild*>(sub.data());
       if (child == nullptr) continue;
       if (!child->FormCloseQuery()) {
-        for (TMDIChild* other : agreed) other->SetCloseAgreed(false);
+        for (TMDIChild* other : agreed)
+          if (other != nullptr) other->SetCloseAgreed(false);
         event->ignore();
         return;
       }
       child->SetCloseAgreed(true);
       agreed.push_back(child);
     }
-    for (QMdiSubWindow* sub : windows) {
-      if (!sub->close()) {
+    for (const QPointer<QMdiSubWindow>& sub : windows) {
+      if (sub != nullptr && !sub->close()) {
         for (TMDIChild* other : agreed)
           if (other != nullptr) other->SetCloseAgreed(false);
         event->ignore();

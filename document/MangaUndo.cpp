@@ -176,7 +176,9 @@ void CMangaUndo::CommitStep() {
   position_ = Slot(position_ + 1);
   ++changeCounter_;
   ++commits_;
-  TrimToMemoryCap();
+  // Within a command the cap waits for its end: a step of the command
+  // trimmed now could not be undone if the command were taken back.
+  if (openCommands_ == 0) TrimToMemoryCap();
   ++saveLevel_;
   beforeNewest_ = before;
   beforeNewestValid_ = openCommands_ > 0;
@@ -232,6 +234,7 @@ CMangaUndo::TCommandMark CMangaUndo::BeginCommand() {
 void CMangaUndo::EndCommand(const TCommandMark&) {
   if (openCommands_ > 0 && --openCommands_ == 0) {
     kept_.clear();
+    TrimToMemoryCap();
     beforeNewestValid_ = false;
   }
 }
@@ -248,7 +251,7 @@ TRefreshFlags CMangaUndo::TakeBackCommand(const TCommandMark& mark, CMangaEngine
       for (int64_t k = 0; k < commits_ - mark.commits && k < count_; ++k)
         flags |=
             ApplyUndoEntry(undo_[size_t(Slot(position_ - 1 - int32_t(k)))], false, document, view);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
       // What could not be put back stays as it is; the history goes back
       // all the same.
     }

@@ -146,7 +146,7 @@ class OutOfMemory : public HeadlessMainWindow {
 
   // A 240 x 200 page of four layers (32, 8 and 1 bit and vector), each
   // holding something, a selection over part of them, and a history of two
-  // fills of which the second is undone.
+  // fills of which the second is undone, as just saved.
   TMDIChild* Page(int32_t current) {
     TMDIChild* child = form->NewDocument(240, 200, 600, kLayer32, false, 0, -1);
     EXPECT_NE(child, nullptr);
@@ -185,6 +185,8 @@ class OutOfMemory : public HeadlessMainWindow {
     doc.SetCurrentLayer(current);
     child->GetView()->UpdateVectorLayers(true, false, -1);
     QApplication::processEvents();
+    // As just saved: a refused command must leave the mark clear.
+    doc.ClearModified();
     return child;
   }
 

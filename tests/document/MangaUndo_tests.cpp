@@ -123,6 +123,36 @@ TEST(CMangaUndo, StepsBeyondTheMemoryCapAreDropped) {
   EXPECT_EQ(undo.GetCount(), 3);
 }
 
+// Within a command the cap waits for the command's end, so a command taken
+// back undoes every step it recorded, however large; once it ends, the cap
+// holds again.
+TEST(CMangaUndo, ACommandPastTheMemoryCapIsTakenBackWhole) {
+  for (const bool takeBack : {true, false}) {
+    Doc d;
+    d.engine.NewCanvas(3072, 2560, kLayer32);  // 30 MiB a whole-layer step
+    CImageTile32& tiles = d.engine.GetLayer(0)->GetTile32();
+    tiles.FillAll(0xFF000001);
+    CMangaUndo undo;
+    const NRECT all(0, 0, 3072, 2560);
+    const CMangaUndo::TCommandMark mark = undo.BeginCommand();
+    for (uint32_t k = 2; k <= 4; ++k) {
+      undo.PushRect32(tiles, all, 0, "Fill");
+      tiles.FillAll(0xFF000000 | k);
+    }
+    EXPECT_EQ(undo.GetCount(), 3) << takeBack;
+    if (takeBack) {
+      undo.TakeBackCommand(mark, d.engine, nullptr);
+      EXPECT_EQ(tiles.GetPixel(0, 0), 0xFF000001u);
+      EXPECT_EQ(tiles.GetPixel(3071, 2559), 0xFF000001u);
+      EXPECT_EQ(undo.GetCount(), 0);
+    } else {
+      undo.EndCommand(mark);
+      EXPECT_EQ(undo.GetCount(), 2);
+      EXPECT_EQ(undo.GetMemoryUsed(), int64_t(60) << 20);
+    }
+  }
+}
+
 TEST(CMangaUndo, TheSaveLevelSaysWhetherTheDocumentDiffersFromTheSavedOne) {
   History h;
   Step(h.undo, h.d.engine, 1);
