@@ -339,12 +339,15 @@ TEST_F(ImageCommands, PatternFillAsksFromFourMegapixelsAndRecordsUnderOneLabel) 
     if (c.asked) headless.messageBox.QueueAnswer(kMessageAnswerCancel);
     form->PatternFill(1);
     ASSERT_EQ(Boxes().size(), boxes + (c.asked ? 1 : 0));
-    if (c.asked)
+    if (c.asked) {
       EXPECT_EQ(Boxes().back().text, "広範囲に処理しますが、よろしいですか？\n\n" +
                                          std::to_string(c.w) + " * " + std::to_string(c.h) +
                                          " pixel");
+    }
     ASSERT_EQ(Undo().GetCount(), c.recorded ? 1 : 0);
-    if (c.recorded) EXPECT_EQ(Undo().PeekUndo()->label, "Filter (Cloud)");
+    if (c.recorded) {
+      EXPECT_EQ(Undo().PeekUndo()->label, "Filter (Cloud)");
+    }
     EXPECT_EQ(GetBusyFlag(), 0);
   }
 }

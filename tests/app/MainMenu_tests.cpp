@@ -130,8 +130,9 @@ TEST_F(MainMenu, TheTreeCarriesNamesCaptionsAndKeys) {
     EXPECT_EQ(action->objectName().toStdString(), item.name);
     EXPECT_EQ(action->text().toStdString(), item.caption);
     EXPECT_EQ(action->shortcut().toString(QKeySequence::PortableText).toStdString(), item.key);
-    if (!action->shortcut().isEmpty())
+    if (!action->shortcut().isEmpty()) {
       EXPECT_EQ(action->shortcutContext(), Qt::ApplicationShortcut);
+    }
   }
   // The tops and submenus are reached by their names too.
   for (const char* name :

@@ -325,7 +325,9 @@ TEST_F(SaveDispatchReference, RandomDocumentsExtensionsAndAnswers) {
         EXPECT_EQ(got.psdColourEnabled, want.psdColourEnabled);
       }
     }
-    if (psdDoc) EXPECT_EQ(psdDoc != doc, want.flattened);
+    if (psdDoc) {
+      EXPECT_EQ(psdDoc != doc, want.flattened);
+    }
     // What the save leaves on the document.
     EXPECT_EQ(doc->GetName(), want.result ? path : "Untitled");
     EXPECT_EQ(doc->IsModified(), !want.result);
@@ -393,7 +395,9 @@ TEST(DocumentLockReference, RandomTakesAndReleasesFollowTheList) {
         if (d == "Untitled") continue;
         const bool listed = std::count(model.begin(), model.end(), d + ".lock") > 0;
         EXPECT_EQ(fs::exists(d + ".lock"), listed) << d;
-        if (listed) EXPECT_EQ(Contents(d + ".lock"), s.user);
+        if (listed) {
+          EXPECT_EQ(Contents(d + ".lock"), s.user);
+        }
       }
     }
     EXPECT_FALSE(fs::exists("Untitled.lock"));

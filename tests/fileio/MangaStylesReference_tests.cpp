@@ -98,7 +98,9 @@ TEST(MangaStylesReference, IsSameAddAndRemoveFollowThePlainListOnRandomSequences
         }
         const TMangaStyle a = RandomStyle(rng), b = RandomStyle(rng);
         ASSERT_EQ(CMangaStyles::IsSame(a, b), RefSame(a, b));
-        if (!ref.empty()) ASSERT_EQ(CMangaStyles::IsSame(ref[0], s), RefSame(ref[0], s));
+        if (!ref.empty()) {
+          ASSERT_EQ(CMangaStyles::IsSame(ref[0], s), RefSame(ref[0], s));
+        }
         const bool want = RefAdd(ref, s);
         ASSERT_EQ(styles.Add(s), want) << "case " << c << " step " << k;
       }

@@ -103,7 +103,9 @@ TEST_F(PanelsReference, FirstGroupAtStartUpAndClose) {
       const std::string file = BrushFile("--");
       const std::vector<CBrushInfo> own = NamedBrushes("own", 3);
       std::string bytes;
-      if (kind == 1) ASSERT_TRUE(WriteBrushSetXml(file, own));
+      if (kind == 1) {
+        ASSERT_TRUE(WriteBrushSetXml(file, own));
+      }
       if (kind == 2) bytes = "<?xml version=\"1.0\"?>\n<Brushes/>\n";
       if (kind == 3) bytes = "\x89PNG not xml";
       if (kind == 4) bytes = "<Palette/>";
@@ -118,8 +120,9 @@ TEST_F(PanelsReference, FirstGroupAtStartUpAndClose) {
       EXPECT_EQ(BrushNames(FormBrush->brushGroups[0]), expected);
       const bool refused = kind >= 3;
       ASSERT_EQ(platform.messageBox.Calls().size() - boxes, refused ? 1u : 0u);
-      if (refused)
+      if (refused) {
         EXPECT_NE(platform.messageBox.Calls().back().text.find("--.xml"), std::string::npos);
+      }
 
       if (emptyAtClose) FormBrush->brushGroups[0].clear();
       EXPECT_TRUE(FormBrush->SaveBrushSets());
@@ -232,7 +235,9 @@ TEST_F(BrushListReference, RandomInputFollowsTheModel) {
   const char* keys[kBrushGroupCount] = {"--", "A", "B", "C", "D", "E"};
   for (int g = 0; g < kBrushGroupCount; ++g) {
     const std::vector<CBrushInfo> list = NamedBrushes(std::string(keys[g]) + "-", sizes[g]);
-    if (!list.empty()) ASSERT_TRUE(WriteBrushSetXml(BrushFile(keys[g]), list));
+    if (!list.empty()) {
+      ASSERT_TRUE(WriteBrushSetXml(BrushFile(keys[g]), list));
+    }
     m.names[g] = BrushNames(list);
   }
   Start();
@@ -402,8 +407,9 @@ TEST_F(PanelsReference, BrushControlTextsFloorsAndHeight) {
     if (row == 0) {
       EXPECT_GE(knob, round ? 20.0 : 1.0);
       EXPECT_EQ(brush.width, std::min(knob, 500.0));
-      if (document && bar.IsDragging())
+      if (document && bar.IsDragging()) {
         EXPECT_EQ(FormBrushControl->CanvasCircle(), std::min(knob, 500.0));
+      }
     } else if (row == 1) {
       EXPECT_GE(brush.minR, round ? 0.6 : 0.0);
       EXPECT_LE(brush.minR, 1.0);

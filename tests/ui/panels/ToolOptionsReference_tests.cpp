@@ -210,7 +210,9 @@ TEST_F(ToolOptionsReference, StoredSettingsReachTheToolStateOrKeepDefaults) {
     for (const auto& [key, want] : wantNum)
       EXPECT_EQ(OptionOf(o, key), want) << key << " case " << c;
     for (const auto& [key, want] : wantBool)
-      if (key.rfind("Erase", 0) != 0) EXPECT_EQ(OptionOf(o, key), want) << key << " case " << c;
+      if (key.rfind("Erase", 0) != 0) {
+        EXPECT_EQ(OptionOf(o, key), want) << key << " case " << c;
+      }
     const CBrushInfo* eraser = host.control.GetEraserBrush();
     EXPECT_DOUBLE_EQ(eraser->width, std::clamp(r, 1.0, 500.0));
     EXPECT_DOUBLE_EQ(eraser->R, std::clamp(r, 1.0, 500.0));
