@@ -215,7 +215,10 @@ bool CTWAIN32::OpenSourceManager() {
 bool CTWAIN32::SelectSource(CScanChooser& chooser) {
   if (!managerOpen_) return false;
   const SANE_Device** list = nullptr;
-  if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr) return false;
+  if (sane_get_devices(&list, SANE_FALSE) != SANE_STATUS_GOOD || list == nullptr) {
+    ShowNoDevice();
+    return false;
+  }
   std::vector<TScanDevice> devices;
   for (const SANE_Device** d = list; *d != nullptr; ++d) {
     TScanDevice device;
