@@ -311,7 +311,7 @@ void TMainForm::SetZoom(double factor) {
   RefreshAfterCommand();
 }
 
-void TMainForm::ResetViewOrientation(int code) {
+void TMainForm::ViewTransformCommand(int code) {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr) return;
   const TCursorHandle cursor = BeginWaitCursor();

@@ -398,11 +398,11 @@ void TMainForm::CreateMenus() {
           R([this] { system_.SetFitZoom(Item("ViewZoomFitItem")->isChecked()); }))
       ->setCheckable(true);
   AddItem(view, "ViewMirrorItem", "左右反転(&M)", kNone, [this] {
-    ResetViewOrientation(0);
+    ViewTransformCommand(0);
   })->setCheckable(true);
-  AddItem(view, "ViewRotEndItem", "回転の解除(&E)", kNone, [this] { ResetViewOrientation(1); });
+  AddItem(view, "ViewRotEndItem", "回転の解除(&E)", kNone, [this] { ViewTransformCommand(1); });
   AddItem(view, "ViewAllEndItem", "回転・反転の解除(&N)", kNone,
-          [this] { ResetViewOrientation(2); });
+          [this] { ViewTransformCommand(2); });
   AddItem(view, "ViewRulerItem", "ルーラー表示(&R)", kNone,
           R([this] { system_.SetRulerShow(!system_.IsRulerShow()); }))
       ->setCheckable(true);

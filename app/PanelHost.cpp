@@ -219,10 +219,10 @@ class CMainPanelHost : public IPanelHost {
                                                         MainForm->GetSystem()->GetRotateStep()));
         break;
       case kMirror:
-        MainForm->ResetViewOrientation(0);
+        MainForm->ViewTransformCommand(0);
         break;
       case kRotationEnd:
-        MainForm->ResetViewOrientation(2);
+        MainForm->ViewTransformCommand(2);
         break;
       case kUndo:
         MainForm->EditUndoItemClick();

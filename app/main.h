@@ -263,7 +263,7 @@ class TMainForm : public QMainWindow {
   bool FinishTransform();
   void SetZoom(double factor);
   // code: 0 mirror toggle, 1 rotation reset, 2 rotation and mirror reset.
-  void ResetViewOrientation(int code);
+  void ViewTransformCommand(int code);
   void SelectSettingItemClick();
   void FileTabletInitItemClick();
   void WindowInitItemClick();
