@@ -350,5 +350,37 @@ TEST(CMangaViewKept, EveryStepShowsWhatAFreshViewShows) {
   }
 }
 
+// The tinted selection changed again and again with nothing else changing:
+// only the selection's journal tells where the picture must change.
+TEST(CMangaViewKept, EachSelectionChangeIsShownWithTheTint) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 7717 + 3);
+      SetThreadCap(threads);
+      s.system.SetQuickMask(false);
+      s.system.SetSelectionDisplay(2);
+      s.view.GetViewInfo().SetZoom(1.0);
+      s.view.GetViewInfo().SetAngle(0);
+      s.view.CenterOn(60, 50);
+      CMangaSelect& selection = *s.doc.GetCurrentSelection();
+      CImage32 picture, shown;
+      for (int k = 0; k < 3; ++k) {
+        const NRECT r(20 + 15 * k, 20 + 10 * k, 40, 30);
+        FillRect(selection.GetMask(), r.x, r.y, r.width, r.height, uint8_t(255));
+        selection.RefreshRect(r.x, r.y, r.width, r.height);
+        SetThreadCap(threads);
+        s.view.Redraw(&s.window);
+        SetThreadCap(1);
+        FreshPicture(s, picture, shown);
+        int x = 0, y = 0;
+        EXPECT_FALSE(FirstDifference(s.view.GetCanvasImage(), picture, x, y))
+            << "seed " << seed << " threads " << threads << " change " << k << " at " << x << ","
+            << y;
+      }
+      SetThreadCap(0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
