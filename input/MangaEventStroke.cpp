@@ -500,6 +500,7 @@ void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, boo
     dab.color = params.colour;
     dab.opacity = uint8_t(int(brush->alpha * 255.0));
     DrawDab32(view_->GetCanvasImage(), vx, vy, d / 2.0, dab);
+    view_->NoteCanvasImageDrawn();
     if (wnd) {
       const int side = int(2 * d + 2), left = int(vx - d - 1), top = int(vy - d - 1);
       wnd->Present(view_->GetCanvasImage(), NRECT(left, top, side, side), left, top);

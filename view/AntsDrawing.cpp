@@ -126,6 +126,7 @@ void CMangaView::DrawAnts(CWindowSurface* wnd, int phase, double offsetX, double
   constexpr uint32_t kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
   const int x = TruncToInt32Saturated(ox), y = TruncToInt32Saturated(oy);
   if (ants.GetCount() < kThroughImageSegments) {
+    windowShowsOther_ = true;
     DrawAntsToWindow(ants, *wnd, phase, kWhite, kBlack, x, y);
     return;
   }

@@ -231,6 +231,9 @@ void CMangaView::Present(CWindowSurface* wnd) { PresentImage(wnd, viewImage_); }
 
 void CMangaView::PresentImage(CWindowSurface* wnd, const CImageView& image) {
   if (wnd) image.DrawToWindowAt(*wnd, 0, 0);
+  // Callers outside the render draw over what they present (guides, the
+  // crosshair); the render's own whole presents clear this again.
+  windowShowsOther_ = true;
 }
 
 void CMangaView::PresentRect(CWindowSurface* wnd, const CImageView& image, int x, int y, int w,

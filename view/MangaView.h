@@ -71,6 +71,13 @@ class CMangaView {
   const CMangaViewInfo& GetViewInfo() const { return *info_; }
   // The finished picture of the client area.
   CImageView& GetCanvasImage() { return viewImage_; }
+  // Something drew into the finished picture or onto the window from
+  // outside the view (a stroke's preview dab): the next render turns and
+  // presents the picture whole.
+  void NoteCanvasImageDrawn() {
+    lastFull_.valid = false;
+    windowShowsOther_ = true;
+  }
   // A copy of the picture that cursors and transient overlays are drawn on.
   CImageView& GetBackImage() { return backImage_; }
   CImageView& GetScrollImage() { return scrollImage_; }

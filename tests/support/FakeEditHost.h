@@ -16,7 +16,7 @@
 #include "document/ToolState.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
-#include "support/TilePixels.h"
+#include "TilePixels.h"
 
 namespace gesk::testing_ops {
 

@@ -382,5 +382,24 @@ TEST(CMangaViewKept, EachSelectionChangeIsShownWithTheTint) {
   }
 }
 
+// A stroke's preview dab drawn straight into the finished picture is gone
+// after the next render, though nothing in the document changed where it
+// lies.
+TEST(CMangaViewKept, WhatIsDrawnIntoThePictureFromOutsideIsRenderedOver) {
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    TSession s(seed * 6007 + 1);
+    s.system.GetGridSettings().SetShow(false);
+    s.view.Redraw(&s.window);
+    s.view.GetCanvasImage().FillRect(10, 10, 30, 20, 0xFF00FF00u);
+    s.view.NoteCanvasImageDrawn();
+    s.view.Redraw(&s.window);
+    CImage32 picture, shown;
+    FreshPicture(s, picture, shown);
+    int x = 0, y = 0;
+    EXPECT_FALSE(FirstDifference(s.view.GetCanvasImage(), picture, x, y))
+        << "seed " << seed << " at " << x << "," << y;
+  }
+}
+
 }  // namespace
 }  // namespace gesk
