@@ -72,14 +72,6 @@ const char* const kSelectItems[] = {
     "SelectConvertAddItem", "SelectTransformItem", "SelectBorderItem",
 };
 
-// Every item of the menu and its submenus, depth first.
-void CollectActions(QMenu* menu, std::vector<QAction*>& out) {
-  for (QAction* action : menu->actions()) {
-    out.push_back(action);
-    if (action->menu() != nullptr) CollectActions(action->menu(), out);
-  }
-}
-
 }  // namespace
 
 QMenu* TMainForm::AddTopMenu(const char* name, const char* caption, std::function<void()> prepare) {

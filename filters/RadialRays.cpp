@@ -3,7 +3,9 @@
 // GCC 12 warns inside its own AVX-512 headers (the "undefined" source
 // operand of the unmasked forms); nothing here reads an unset value.
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <immintrin.h>
 

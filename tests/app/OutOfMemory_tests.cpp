@@ -109,13 +109,6 @@ std::string Diff(const TState& a, const TState& b) {
   return d;
 }
 
-void PrintTo(const TState& s, std::ostream* os) {
-  *os << "layer " << s.layer << " modified " << s.modified << " steps " << s.steps << "/"
-      << s.position << "/" << s.redo << " save " << s.saveLevel << " bytes " << s.historyBytes
-      << " undo '" << s.undoLabel << "' redo '" << s.redoLabel << "' windows " << s.windows << "\n"
-      << s.document;
-}
-
 struct TCommand {
   using TRun = std::function<void(TMDIChild*)>;
   TCommand(std::string n, int32_t l, TRun r, bool c = true, TRun s = {})

@@ -194,7 +194,7 @@ TEST(TilePackerReference, AVeryLargeRectangleWritesThePlainStream) {
   CImageTile32 image;
   ASSERT_TRUE(image.Resize(128 * 120, 128 * 120));
   std::mt19937 rng(161);
-  for (const auto [c, r] : {std::pair{0, 0}, std::pair{7, 60}, std::pair{119, 119}}) {
+  for (const auto& [c, r] : {std::pair{0, 0}, std::pair{7, 60}, std::pair{119, 119}}) {
     uint8_t* bits = image.GetOrCreateTile(c, r)->Bits();
     for (size_t i = 0; i < 65536; ++i) bits[i] = uint8_t(rng());
   }

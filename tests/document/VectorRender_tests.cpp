@@ -312,7 +312,6 @@ TEST(CMangaVectorRender, FramePanelGuideLinesAndMarginArea) {
   EXPECT_EQ(lineColumns, 4);
   const uint32_t area = target.GetPixel(10, 10);
   EXPECT_EQ(area, 0u);
-  NRECT inner;
   double x, y, w, h;
   ASSERT_TRUE(IsAxisAlignedRect(frame.GetBandOutlines()[1].data(), x, y, w, h));
   EXPECT_NE(target.GetPixel(int(std::min(x, x + w)) - 4, 40), 0u);  // inside the margin

@@ -243,7 +243,6 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
     const double zoom = zooms[Rand(rng, 0, 5)];
     const double angle = Chance(rng, 40) ? Rand(rng, 1, 628) / 100.0 : 0;
     rig.View(zoom, Rand(rng, -50, 50), Rand(rng, -50, 50), angle, Chance(rng, 20));
-    const double viewAngle = rig.doc.Info().GetAngle();
     const auto shape = shapes[Rand(rng, 0, 4)];
     rig.Tool(shape.first, shape.second);
     const bool selection = shape.first == 4;

@@ -38,8 +38,8 @@ void ExpectSame(uint32_t mask) {
   TTile image;
   image.Resize(300, 170);
   Scatter(image, mask);
-  for (const auto [w, h] : {std::pair(300, 170), std::pair(1, 1), std::pair(129, 128),
-                            std::pair(420, 260), std::pair(0, 5)}) {
+  for (const auto& [w, h] : {std::pair(300, 170), std::pair(1, 1), std::pair(129, 128),
+                             std::pair(420, 260), std::pair(0, 5)}) {
     EXPECT_EQ(testing_pixels::TilePixels(image, w, h), PixelByPixel(image, w, h)) << w << "x" << h;
     std::vector<uint32_t> appended = {7, 8};
     testing_pixels::AppendTilePixels(image, w, h, appended);

@@ -650,11 +650,12 @@ struct RPreviewState {
 };
 
 inline std::vector<RDraw> RPreviewStraightLine(const RPreviewState& s) {
-  std::vector<RDraw> d{{RDraw::Present, {}}};
+  std::vector<RDraw> d{{RDraw::Present, {}, {}}};
   if (!s.snapEditing)
-    d.push_back({RDraw::Line,
-                 {RViewPt(s.toView, s.lastStrokeX, s.lastStrokeY),
-                  RViewPt(s.toView, s.canvasX, s.canvasY)}});
+    d.push_back(
+        {RDraw::Line,
+         {RViewPt(s.toView, s.lastStrokeX, s.lastStrokeY), RViewPt(s.toView, s.canvasX, s.canvasY)},
+         {}});
   return d;
 }
 
@@ -684,7 +685,7 @@ inline void RShapeBox(const RPreviewState& s, bool objectCorners, RPt& p0, RPt& 
 
 inline std::vector<RDraw> RPreviewRect(const RPreviewState& s) {
   if (!RIsShapeAllowed(s.hasLayer, s.layerType, s.rotatedOrMirrored, s.tool)) return {};
-  std::vector<RDraw> d{{RDraw::Present, {}}};
+  std::vector<RDraw> d{{RDraw::Present, {}, {}}};
   if (s.selectionMove) return d;
   RPt p0, v;
   RShapeBox(s, s.tool.Object(), p0, v);
@@ -697,36 +698,38 @@ inline std::vector<RDraw> RPreviewRect(const RPreviewState& s) {
     shape.SetRoundRect(p0.x + v.x / 2.0, p0.y + v.y / 2.0, std::abs(v.x), std::abs(v.y), 0, rate);
     d.push_back({RDraw::Polyline, {}, shape.GetPoints()});
   } else {
-    d.push_back({RDraw::Rect, {p0, v}});
+    d.push_back({RDraw::Rect, {p0, v}, {}});
   }
   return d;
 }
 
 inline std::vector<RDraw> RPreviewEllipse(const RPreviewState& s) {
   if (!RIsShapeAllowed(s.hasLayer, s.layerType, s.rotatedOrMirrored, s.tool)) return {};
-  std::vector<RDraw> d{{RDraw::Present, {}}};
+  std::vector<RDraw> d{{RDraw::Present, {}, {}}};
   if (s.selectionMove) return d;
   RPt p0, v;
   RShapeBox(s, false, p0, v);
-  d.push_back({RDraw::Ellipse, {p0, v}});
+  d.push_back({RDraw::Ellipse, {p0, v}, {}});
   return d;
 }
 
 inline std::vector<RDraw> RPreviewPolyline(const RPreviewState& s) {
-  std::vector<RDraw> d{{RDraw::Present, {}}};
+  std::vector<RDraw> d{{RDraw::Present, {}, {}}};
   if (s.selectionMove || s.points.empty()) return d;
   for (size_t i = 1; i < s.points.size(); ++i)
     d.push_back({RDraw::Line,
                  {RViewPt(s.toView, s.points[i - 1].first, s.points[i - 1].second),
-                  RViewPt(s.toView, s.points[i].first, s.points[i].second)}});
+                  RViewPt(s.toView, s.points[i].first, s.points[i].second)},
+                 {}});
   d.push_back({RDraw::Line,
                {RViewPt(s.toView, s.points.back().first, s.points.back().second),
-                {RTrunc(s.snapMouseX), RTrunc(s.snapMouseY)}}});
+                {RTrunc(s.snapMouseX), RTrunc(s.snapMouseY)}},
+               {}});
   return d;
 }
 
 inline std::vector<RDraw> RPreviewDragLine(const RPreviewState& s) {
-  std::vector<RDraw> d{{RDraw::Present, {}}};
+  std::vector<RDraw> d{{RDraw::Present, {}, {}}};
   RPt p0 = RViewPt(s.toView, s.downSnapX, s.downSnapY);
   RPt p1{RTrunc(s.snapMouseX), RTrunc(s.snapMouseY)};
   if (s.keys.Has(kRShift) && s.tool.Measure()) {
@@ -735,7 +738,7 @@ inline std::vector<RDraw> RPreviewDragLine(const RPreviewState& s) {
     else
       p1.x = p0.x;
   }
-  d.push_back({RDraw::Line, {p0, p1}});
+  d.push_back({RDraw::Line, {p0, p1}, {}});
   return d;
 }
 
