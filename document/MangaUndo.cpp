@@ -231,10 +231,12 @@ CMangaUndo::TCommandMark CMangaUndo::BeginCommand() {
   return Mark();
 }
 
-void CMangaUndo::EndCommand(const TCommandMark&) {
+void CMangaUndo::EndCommand(const TCommandMark&) { CloseCommand(true); }
+
+void CMangaUndo::CloseCommand(bool trim) {
   if (openCommands_ > 0 && --openCommands_ == 0) {
     kept_.clear();
-    TrimToMemoryCap();
+    if (trim) TrimToMemoryCap();
     beforeNewestValid_ = false;
   }
 }
@@ -259,7 +261,8 @@ TRefreshFlags CMangaUndo::TakeBackCommand(const TCommandMark& mark, CMangaEngine
   RestoreCursor(cursor);
   RestoreTo(mark);
   beforeNewestValid_ = false;
-  EndCommand(mark);
+  // The history is as it was, cap and all.
+  CloseCommand(false);
   return flags;
 }
 

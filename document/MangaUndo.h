@@ -192,6 +192,9 @@ class CMangaUndo {
   TUndoData& BeginStep(int32_t type, const std::string& label);
   void CommitStep();
   void TrimToMemoryCap();
+  // Closes one level of commands; the outermost trims the history to the
+  // memory cap when trim is set.
+  void CloseCommand(bool trim);
   // Empties the entry of a slot (ResetEntry, or with reset false only what it
   // owns); while a command is open its content is kept aside first.
   void Drop(int32_t slot, bool redo, bool reset);

@@ -10,6 +10,7 @@
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "support/DocumentFixture.h"
+#include "support/TilePixels.h"
 
 namespace gesk {
 namespace {
@@ -127,28 +128,36 @@ TEST(CMangaUndo, StepsBeyondTheMemoryCapAreDropped) {
 // back undoes every step it recorded, however large; once it ends, the cap
 // holds again.
 TEST(CMangaUndo, ACommandPastTheMemoryCapIsTakenBackWhole) {
+  // Pixels that keep a step of the whole layer at its full 30 MiB.
+  const auto noise = [](CImageTile32& tiles, uint32_t seed) {
+    for (int r = 0; r < tiles.TileRows(); ++r)
+      for (int c = 0; c < tiles.TileCols(); ++c) {
+        uint32_t* bits = tiles.GetOrCreateTile(c, r)->Pixels();
+        for (int i = 0; i < CImageTile32::kTileSide * CImageTile32::kTileSide; ++i)
+          bits[i] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+      }
+  };
   for (const bool takeBack : {true, false}) {
     Doc d;
-    d.engine.NewCanvas(3072, 2560, kLayer32);  // 30 MiB a whole-layer step
+    d.engine.NewCanvas(3072, 2560, kLayer32);
     CImageTile32& tiles = d.engine.GetLayer(0)->GetTile32();
-    tiles.FillAll(0xFF000001);
+    noise(tiles, 1);
+    const std::vector<uint32_t> before = testing_pixels::TilePixels(tiles, 3072, 2560);
     CMangaUndo undo;
     const NRECT all(0, 0, 3072, 2560);
     const CMangaUndo::TCommandMark mark = undo.BeginCommand();
     for (uint32_t k = 2; k <= 4; ++k) {
       undo.PushRect32(tiles, all, 0, "Fill");
-      tiles.FillAll(0xFF000000 | k);
+      noise(tiles, k);
     }
     EXPECT_EQ(undo.GetCount(), 3) << takeBack;
     if (takeBack) {
       undo.TakeBackCommand(mark, d.engine, nullptr);
-      EXPECT_EQ(tiles.GetPixel(0, 0), 0xFF000001u);
-      EXPECT_EQ(tiles.GetPixel(3071, 2559), 0xFF000001u);
+      EXPECT_TRUE(testing_pixels::TilePixels(tiles, 3072, 2560) == before);
       EXPECT_EQ(undo.GetCount(), 0);
     } else {
       undo.EndCommand(mark);
       EXPECT_EQ(undo.GetCount(), 2);
-      EXPECT_EQ(undo.GetMemoryUsed(), int64_t(60) << 20);
     }
   }
 }

@@ -65,6 +65,10 @@ TYPED_TEST(ImageTileDepth, ResizeToTheSameSizeFreesEveryTile) {
 TYPED_TEST(ImageTileDepth, ResizeWithoutMemoryKeepsTheImage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "a failed allocation ends a sanitizer build";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "a failed allocation ends a sanitizer build";
+#endif
 #endif
   const auto ink = DepthCase<TypeParam>::kInk;
   TypeParam image;
