@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -57,30 +58,6 @@ mode_t ModeFor(const std::string& target) {
   return 0666 & ~mask;
 }
 
-// The start of the temporary names of one target: the same for every save of
-// it, and short whatever the length of its name.
-std::string TemporaryPrefix(const std::string& target) {
-  return ".kvtmp-" + Md5HexOfString(GetFileName(target)).substr(0, 16) + "-";
-}
-
-// Removes the temporaries of earlier saves of the same target whose process
-// has ended; a save still running in another process keeps its own.
-void RemoveAbandoned(const std::string& folder, const std::string& prefix) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
-    const char* digits = name + prefix.size();
-    char* end = nullptr;
-    const long pid = strtol(digits, &end, 10);
-    if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX || pid == getpid()) continue;
-    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-    unlinkat(dirfd(dir), name, 0);
-  }
-  closedir(dir);
-}
-
 // The stream over the temporary writes, seeks and closes through
 // ReplaceFileCalls; the cookie is the descriptor itself.
 int CookieFd(void* cookie) { return int(reinterpret_cast<intptr_t>(cookie)); }
@@ -113,6 +90,30 @@ TReplaceFileCalls& ReplaceFileCalls() {
   return calls;
 }
 
+std::string SaveEntryPrefix(const char* kind, const std::string& target) {
+  return kind + Md5HexOfString(GetFileName(target)).substr(0, 16) + "-";
+}
+
+std::vector<std::string> EndedSaveEntries(const std::string& folder, const std::string& prefix,
+                                          bool own) {
+  std::vector<std::string> ended;
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return ended;
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char* digits = name + prefix.size();
+    char* end = nullptr;
+    const long pid = strtol(digits, &end, 10);
+    if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX) continue;
+    if (pid == getpid() ? !own : (kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+    ended.push_back(folder + name);
+  }
+  closedir(dir);
+  std::sort(ended.begin(), ended.end());
+  return ended;
+}
+
 CReplaceFile::~CReplaceFile() { Discard(); }
 
 bool CReplaceFile::Open(const std::string& path) {
@@ -120,8 +121,11 @@ bool CReplaceFile::Open(const std::string& path) {
   target_.clear();
   if (path.empty() || !ResolveSaveTarget(path, target_)) return false;
   const std::string folder = GetFolderPath(target_);
-  const std::string prefix = TemporaryPrefix(target_);
-  RemoveAbandoned(folder, prefix);
+  const std::string prefix = SaveEntryPrefix(".kvtmp-", target_);
+  // The temporaries of earlier saves whose process has ended; a save still
+  // running in another process keeps its own.
+  for (const std::string& abandoned : EndedSaveEntries(folder, prefix, false))
+    unlink(abandoned.c_str());
   std::string name = folder + prefix + std::to_string(getpid()) + "-XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return false;

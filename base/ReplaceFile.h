@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace gesk {
 
@@ -62,6 +63,18 @@ class CReplaceFile {
 // is not a regular file, for a chain of links that does not end, and for a
 // path that cannot be looked at.
 bool ResolveSaveTarget(std::string path, std::string& target);
+
+// What a save leaves beside its target for a while (its temporary, a kept
+// old file) is hidden under a name of kind (".kvtmp-", ".kvkeep-"), a short
+// digest of the target's name that is the same for every save of it, and the
+// saving process's id: <prefix><pid>-…. SaveEntryPrefix gives the prefix.
+std::string SaveEntryPrefix(const char* kind, const std::string& target);
+// The entries of folder (empty, or ending in '/') under that prefix whose
+// process no longer runs, and with own those of this process too, as paths,
+// sorted so that what a caller does with them does not depend on the order
+// of the folder's entries.
+std::vector<std::string> EndedSaveEntries(const std::string& folder, const std::string& prefix,
+                                          bool own);
 
 // The system calls through which a replacement reaches the disk. They are the
 // C library's own; tests swap them to make one of them fail.

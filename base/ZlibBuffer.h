@@ -9,6 +9,11 @@ namespace gesk {
 // Each succeeds only when the whole stream fitted into the target; on failure
 // outLength is 0. Sizes above 4 GiB - 1 are refused.
 
+// Deflate never makes more than about 1032 bytes out of one: a stream that
+// claims to expand further is damaged, and its claim must not size an
+// allocation.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
 // Expands the zlib stream in source into target.
 bool ZlibInflateBuffer(const uint8_t* source, size_t sourceLength, uint8_t* target,
                        size_t& outLength, size_t targetCapacity);

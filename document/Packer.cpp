@@ -14,9 +14,6 @@ namespace gesk {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'P', 'A', 'C', ' '};
-// Deflate never expands more than about 1032 to 1; a chunk that claims more
-// is damaged, and its claim must not size an allocation.
-constexpr uint64_t kMaxInflateRatio = 1032;
 
 TPackerHeader DecodeHeader(const uint8_t* p) {
   TPackerHeader h;
@@ -155,8 +152,7 @@ namespace {
 // bytes(offset, length) hands out piece by piece (null when it cannot).
 template <class Bytes>
 bool FindChunk(uint64_t size, Bytes bytes, const std::string& name, uint32_t maxSize,
-               TPackerHeader& header, std::unique_ptr<uint8_t[]>& data,
-               uint32_t* unaffordable) {
+               TPackerHeader& header, std::unique_ptr<uint8_t[]>& data, uint32_t* unaffordable) {
   data.reset();
   if (unaffordable != nullptr) *unaffordable = 0;
   uint64_t offset = 0;

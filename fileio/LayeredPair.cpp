@@ -1,20 +1,16 @@
 #include "fileio/LayeredPair.h"
 
-#include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <tinyxml.h>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "base/MD5Hash.h"
 #include "base/PathHelpers.h"
 #include "base/ReplaceFile.h"
 #include "base/XmlHelpers.h"
@@ -29,35 +25,14 @@ namespace {
 constexpr uint32_t kMaxMarkBytes = 256;
 // The kept file inside a keep folder.
 constexpr const char* kKeptName = "/old";
-
-// The start of the keep folders of one binary part: the same for every
-// save of it, and short whatever the length of its name.
-std::string KeepPrefix(const std::string& binaryTarget) {
-  return ".kvkeep-" + Md5HexOfString(GetFileName(binaryTarget)).substr(0, 16) + "-";
-}
+// The kind of name of the keep folders beside a binary part.
+constexpr const char* kKeepKind = ".kvkeep-";
 
 // The keep folders of the binary part whose save has ended: by this process,
-// or by one that no longer runs. Sorted, so that the outcome does not
-// depend on the order of the folder's entries.
+// or by one that no longer runs.
 std::vector<std::string> EndedKeeps(const std::string& binaryTarget) {
-  std::vector<std::string> keeps;
-  const std::string folder = GetFolderPath(binaryTarget);
-  const std::string prefix = KeepPrefix(binaryTarget);
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return keeps;
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
-    const char* digits = name + prefix.size();
-    char* end = nullptr;
-    const long pid = strtol(digits, &end, 10);
-    if (end == digits || *end != '-' || pid <= 0 || pid > INT_MAX) continue;
-    if (pid != getpid() && (kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
-    keeps.push_back(folder + name);
-  }
-  closedir(dir);
-  std::sort(keeps.begin(), keeps.end());
-  return keeps;
+  return EndedSaveEntries(GetFolderPath(binaryTarget), SaveEntryPrefix(kKeepKind, binaryTarget),
+                          true);
 }
 
 void RemoveKeep(const std::string& keep) {
@@ -106,8 +81,8 @@ bool InstallPair(CPackerEncode& binary, CReplaceFile& xml) {
     if (!keepFolder.empty()) rmdir(keepFolder.c_str());
   };
   if (hadOld) {
-    std::string pattern =
-        GetFolderPath(target) + KeepPrefix(target) + std::to_string(getpid()) + "-XXXXXX";
+    std::string pattern = GetFolderPath(target) + SaveEntryPrefix(kKeepKind, target) +
+                          std::to_string(getpid()) + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       binary.Discard();
       xml.Discard();

@@ -7,6 +7,7 @@
 
 #include "base/FileRead.h"
 #include "base/MemoryBudget.h"
+#include "base/ZlibBuffer.h"
 #include "fileio/PngCore.h"
 
 namespace gesk {
@@ -29,11 +30,9 @@ struct THeaderJob {
   int interlace = 0;
 };
 
-// Deflate never makes more than about 1032 bytes out of one.
-constexpr int64_t kMaxInflateRatio = 1032;
-
-// Samples per pixel as the file stores them.
-int StoredChannels(int colorType) {
+// Samples per pixel of a colour type, as the file stores them and as the
+// header's transforms leave them (grey and palette one each).
+int Channels(int colorType) {
   switch (colorType) {
     case PNG_COLOR_TYPE_GRAY_ALPHA:
       return 2;
@@ -75,20 +74,6 @@ bool RunHeader(THeaderJob& job) {
   png_set_packing(job.png);
   if (job.colorType == PNG_COLOR_TYPE_GRAY) png_set_expand_gray_1_2_4_to_8(job.png);
   return true;
-}
-
-// Bytes per pixel of the samples the header transforms leave.
-int SampleChannels(int colorType) {
-  switch (colorType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA:
-      return 2;
-    case PNG_COLOR_TYPE_RGB:
-      return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
-      return 4;
-    default:
-      return 1;  // grey, palette
-  }
 }
 
 struct TDecodeJob {
@@ -207,9 +192,9 @@ bool CPngDecoder::Open(FILE* stream) {
 bool CPngDecoder::CanHoldImageData() const {
   if (bytesLeft_ < 0) return true;
   // Each row deflated after its filter byte; interlaced files need more.
-  const int64_t rowBytes = (int64_t(width_) * StoredChannels(colorType_) * fileDepth_ + 7) / 8;
+  const int64_t rowBytes = (int64_t(width_) * Channels(colorType_) * fileDepth_ + 7) / 8;
   const int64_t raw = int64_t(height_) * (1 + rowBytes);
-  return raw <= (bytesLeft_ + 1) * kMaxInflateRatio;
+  return uint64_t(raw) <= uint64_t(bytesLeft_ + 1) * kMaxInflateRatio;
 }
 
 bool CPngDecoder::ReadHeader() {
@@ -248,7 +233,7 @@ bool CPngDecoder::DecodeRows(bool bgra, const TRowTarget& target) {
   job.height = height_;
   job.colorType = colorType_;
   job.bgra = bgra;
-  const size_t samples = size_t(width_) * size_t(SampleChannels(colorType_));
+  const size_t samples = size_t(width_) * size_t(Channels(colorType_));
   const bool indices = colorType_ == PNG_COLOR_TYPE_PALETTE;
   job.decodedBytes = bgra && !indices ? size_t(width_) * 4 : samples;
   job.rowBytes = bgra ? size_t(width_) * 4 : samples;

@@ -306,6 +306,11 @@ class CMangaView {
   void DrawRulers();
   void PresentRulers(CWindowSurface* wnd);
   void PresentWithRulers(CWindowSurface* wnd);
+  // Presents the finished picture whole and keeps it as the back image: the
+  // window shows the picture and nothing else.
+  void PresentPicture(CWindowSurface* wnd);
+  // The free transform's box and its handles, over the picture.
+  void DrawTransformBox();
   // The rulers drawn and put over the picture; false when they are off.
   bool PutRulersOnPicture();
 

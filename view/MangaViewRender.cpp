@@ -402,21 +402,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   const bool quickMask = system && system->IsQuickMask();
   if (!cached && (full || quickMask)) {
     DrawSelectedObjectHandles(engine_->GetCurrentLayer());
-    if (IsTransforming()) {
-      const NRECT& box = GetFloatingBox();
-      CShape shape;
-      shape.SetRect8(box.x + box.width / 2.0 + std::floor(GetTransformOffsetX() + 0.5),
-                     box.y + box.height / 2.0 + std::floor(GetTransformOffsetY() + 0.5),
-                     box.width * GetTransformScaleX(), box.height * GetTransformScaleY(),
-                     GetTransformAngle());
-      const std::vector<Vector2d>& p = shape.GetPoints();
-      for (size_t i = 0; i < p.size(); ++i) {
-        const Vector2d& a = p[i];
-        const Vector2d& b = p[(i + 1) % p.size()];
-        DrawHandleEdge(viewImage_, a.x, a.y, b.x, b.y);
-      }
-      for (const Vector2d& q : p) DrawHandle(viewImage_, q.x, q.y, false);
-    }
+    DrawTransformBox();
   }
 
   // 17. Present.
@@ -425,9 +411,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       presentScrollImage();
       return;
     }
-    PresentWithRulers(wnd);
-    backImage_.CopyImage(0, 0, viewImage_);
-    windowShowsOther_ = false;
+    PresentPicture(wnd);
     return;
   }
   if (system && system->IsRulerShow()) {
@@ -480,9 +464,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   const NRECT I = GetFullRenderCanvasRect();
   if (I.width < 1 || I.height < 1) {
     target.Fill(kAround);
-    PresentWithRulers(wnd);
-    backImage_.CopyImage(0, 0, viewImage_);
-    windowShowsOther_ = false;
+    PresentPicture(wnd);
     return;
   }
 
@@ -591,9 +573,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     }
     transformTime_ = GetTickMs() - start;
     if (windowShowsOther_) {
-      PresentWithRulers(wnd);
-      backImage_.CopyImage(0, 0, viewImage_);
-      windowShowsOther_ = false;
+      PresentPicture(wnd);
     } else {
       // The rulers stay on top, drawn anew for the pointer.
       const bool rulers = PutRulersOnPicture();
@@ -668,26 +648,33 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
 
   // Object handles and the transform box.
   DrawSelectedObjectHandles(engine_->GetCurrentLayer());
-  if (IsTransforming()) {
-    const NRECT& box = GetFloatingBox();
-    CShape shape;
-    shape.SetRect8(box.x + box.width / 2.0 + std::floor(GetTransformOffsetX() + 0.5),
-                   box.y + box.height / 2.0 + std::floor(GetTransformOffsetY() + 0.5),
-                   box.width * GetTransformScaleX(), box.height * GetTransformScaleY(),
-                   GetTransformAngle());
-    const std::vector<Vector2d>& p = shape.GetPoints();
-    for (size_t i = 0; i < p.size(); ++i) {
-      const Vector2d& a = p[i];
-      const Vector2d& b = p[(i + 1) % p.size()];
-      DrawHandleEdge(viewImage_, a.x, a.y, b.x, b.y);
-    }
-    for (const Vector2d& q : p) DrawHandle(viewImage_, q.x, q.y, false);
-  }
+  DrawTransformBox();
 
   lastFull_ = now;
   lastFullLevel_ = t.level;
   lastFullRect_ = I;
   lastFullOverlays_ = overlays;
+  PresentPicture(wnd);
+}
+
+void CMangaView::DrawTransformBox() {
+  if (!IsTransforming()) return;
+  const NRECT& box = GetFloatingBox();
+  CShape shape;
+  shape.SetRect8(box.x + box.width / 2.0 + std::floor(GetTransformOffsetX() + 0.5),
+                 box.y + box.height / 2.0 + std::floor(GetTransformOffsetY() + 0.5),
+                 box.width * GetTransformScaleX(), box.height * GetTransformScaleY(),
+                 GetTransformAngle());
+  const std::vector<Vector2d>& p = shape.GetPoints();
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vector2d& a = p[i];
+    const Vector2d& b = p[(i + 1) % p.size()];
+    DrawHandleEdge(viewImage_, a.x, a.y, b.x, b.y);
+  }
+  for (const Vector2d& q : p) DrawHandle(viewImage_, q.x, q.y, false);
+}
+
+void CMangaView::PresentPicture(CWindowSurface* wnd) {
   PresentWithRulers(wnd);
   backImage_.CopyImage(0, 0, viewImage_);
   windowShowsOther_ = false;
