@@ -271,9 +271,10 @@ bool KV_TILE::LoadRow(int x, int y, int w) {
   int first, last;
   SpanColumns(x, w, first, last);
   const int r = y / kSide, ty = y & (kSide - 1);
+  uint8_t* const buffer = RowBuffer();
   bool any = false;
   for (int c = first; c <= last; ++c) {
-    uint8_t* seg = RowBuffer() + c * kTileRowBytes;
+    uint8_t* seg = buffer + c * kTileRowBytes;
     if (const TImage* tile = TileSlot(c, r)) {
       std::memcpy(seg, Depth::Row(*tile, ty), kTileRowBytes);
       any = true;
@@ -309,9 +310,10 @@ bool KV_TILE::StoreRow(int x, int y, int w) {
   int first, last;
   SpanColumns(x, w, first, last);
   const int r = y / kSide, ty = y & (kSide - 1);
+  const uint8_t* const buffer = RowBuffer();
   bool any = false;
   for (int c = first; c <= last; ++c) {
-    const uint8_t* seg = RowBuffer() + c * kTileRowBytes;
+    const uint8_t* seg = buffer + c * kTileRowBytes;
     TImage* tile = TileSlot(c, r);
     if (!tile) {
       if (!SegmentHasData<kTileRowBytes>(seg)) continue;
