@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,18 @@ constexpr int kLevelSide = 64;
 struct Flat {
   int w = 0, h = 0, cols = 0, rows = 0, side = kSide;
   std::vector<uint32_t> px;
+  // Sized and cleared to zeros. The storage of an earlier size is kept: the
+  // checks read a pyramid often, and fresh megabytes each time, filled
+  // element by element under the sanitizers, cost more than the pyramid.
   void Size(int width, int height, int tileSide) {
     w = width;
     h = height;
     side = tileSide;
     cols = (w + side - 1) / side;
     rows = (h + side - 1) / side;
-    px.assign(size_t(cols) * side * rows * side, 0);
+    const size_t n = size_t(cols) * side * rows * side;
+    if (px.size() < n) px.resize(n);
+    std::memset(px.data(), 0, n * sizeof(uint32_t));
   }
   int Stride() const { return cols * side; }
   uint32_t At(int x, int y) const {
@@ -84,9 +90,10 @@ uint32_t Reduce(Kind kind, const Flat& s, int x, int y, bool bitSource) {
   return (a + b + c + d) >> 2;
 }
 
-std::vector<Flat> PlainPyramid(Kind kind, const Flat& base) {
-  std::vector<Flat> levels(kMipLevels + 1);
-  levels[0] = base;
+// Levels 1 and up of base into levels[1..].
+void PlainPyramid(Kind kind, std::vector<Flat>& levels) {
+  levels.resize(kMipLevels + 1);
+  const Flat& base = levels[0];
   for (int k = 1; k <= kMipLevels; ++k) {
     Flat& t = levels[k];
     t.Size(LevelSide(base.w, k), LevelSide(base.h, k), kLevelSide);
@@ -95,7 +102,6 @@ std::vector<Flat> PlainPyramid(Kind kind, const Flat& base) {
         t.px[size_t(y) * t.Stride() + x] =
             Reduce(kind, levels[k - 1], 2 * x, 2 * y, kind == Kind::Bit1 && k == 1);
   }
-  return levels;
 }
 
 // --- reading the tiled images -------------------------------------------
@@ -105,9 +111,8 @@ uint32_t Raw(const CImage8& t, int x, int y) { return t.RowAddress(y)[x]; }
 uint32_t Raw(const CImage1& t, int x, int y) { return uint32_t(t.GetBit(x, y)); }
 
 template <class TTile>
-Flat Read(const TTile& image) {
+void Read(const TTile& image, Flat& f) {
   constexpr int side = TTile::kTileSide;
-  Flat f;
   f.Size(image.Width(), image.Height(), side);
   for (int r = 0; r < f.rows; ++r)
     for (int c = 0; c < f.cols; ++c)
@@ -115,7 +120,6 @@ Flat Read(const TTile& image) {
         for (int y = 0; y < side; ++y)
           for (int x = 0; x < side; ++x)
             f.px[size_t(r * side + y) * f.Stride() + c * side + x] = Raw(*t, x, y);
-  return f;
 }
 
 // First difference of a level with the plain one, "" when none.
@@ -162,9 +166,14 @@ struct PyramidOf<CMangaMipmap1> {
 
 template <class TMip>
 std::string PyramidDiffers(const TMip& mip, const typename PyramidOf<TMip>::Base& base) {
-  const auto plain = PlainPyramid(PyramidOf<TMip>::kKind, Read(base));
+  // Kept from check to check (see Flat::Size).
+  static std::vector<Flat> plain(1);
+  static Flat level;
+  Read(base, plain[0]);
+  PlainPyramid(PyramidOf<TMip>::kKind, plain);
   for (int k = 1; k <= kMipLevels; ++k) {
-    const std::string d = Differs(Read(*PyramidOf<TMip>::At(mip, k)), plain[k], k);
+    Read(*PyramidOf<TMip>::At(mip, k), level);
+    const std::string d = Differs(level, plain[k], k);
     if (!d.empty()) return d;
   }
   return "";

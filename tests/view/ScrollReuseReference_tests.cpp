@@ -63,6 +63,21 @@ uint32_t Hash(int x, int y, uint32_t salt) {
   return h;
 }
 
+// The opaque picture of the page below, in 6 x 6 squares. Drawn once and
+// copied into every page: its 30,000 fills cost more than a case.
+const CImageTile32& DragPicture() {
+  static CImageTile32 picture;
+  static const bool drawn = [] {
+    picture.Resize(1200, 900);
+    for (int y = 0; y < 900; y += 6)
+      for (int x = 0; x < 1200; x += 6)
+        FillRect(picture, x, y, 6, 6, 0xFF000000u | (Hash(x, y, 1) & 0xFFFFFF));
+    return true;
+  }();
+  (void)drawn;
+  return picture;
+}
+
 // A page with an opaque 32-bit picture, a grey layer over it and a part
 // transparent colour layer on top, shown in a 260 x 180 view; the navigator
 // panel 100 x 110 (thumbnail 100 x 75).
@@ -86,9 +101,7 @@ struct TDragPage {
     doc = std::make_unique<CMangaEngine>(nullptr, &system);
     doc->NewCanvas(1200, 900, kLayer32);
     CMangaLayer& base = *doc->GetCurrentLayer();
-    for (int y = 0; y < 900; y += 6)
-      for (int x = 0; x < 1200; x += 6)
-        FillRect(base.GetTile32(), x, y, 6, 6, 0xFF000000u | (Hash(x, y, 1) & 0xFFFFFF));
+    base.GetTile32().Assign(DragPicture());
     base.RefreshAll();
     CMangaLayer& grey = AddCanvasLayer(*doc, kLayer8);
     for (int k = 0; k < 60; ++k)
