@@ -89,9 +89,12 @@ struct TScene {
     undo.Clear();
   }
   CMangaLayer& Ink() { return *doc.engine.GetLayers().GetItem(1); }
-  // Every layer's pixels at its depth, then the selection's.
-  std::vector<uint32_t> Pixels() {
-    std::vector<uint32_t> out;
+  // Every layer's pixels at its depth, then the selection's. The buffer is
+  // kept from call to call: under the sanitizers fresh megabytes for every
+  // look cost more than the edits.
+  const std::vector<uint32_t>& Pixels() {
+    static std::vector<uint32_t> out;
+    out.clear();
     const CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
     testing_pixels::AppendTilePixels(mask, mask.Width(), mask.Height(), out);
     for (int i = 0; i < doc.engine.GetLayerCount(); ++i) {
@@ -107,22 +110,23 @@ struct TScene {
   }
   // Whether the before-edit copies are the ink layer and the selection.
   bool CopyWhole() {
-    using testing_pixels::TilePixels;
+    // Buffers kept from call to call, as in Pixels().
+    static std::vector<uint32_t> a, b;
+    const auto same = [](const auto& x, const auto& y, int w, int h) {
+      a.clear();
+      b.clear();
+      testing_pixels::AppendTilePixels(x, w, h, a);
+      testing_pixels::AppendTilePixels(y, w, h, b);
+      return a == b;
+    };
     const CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
     const CImageTile8& maskCopy = doc.engine.GetBeforeEditMask();
     if (mask.Width() != maskCopy.Width() || mask.Height() != maskCopy.Height()) return false;
-    if (TilePixels(mask, mask.Width(), mask.Height()) !=
-        TilePixels(maskCopy, mask.Width(), mask.Height()))
-      return false;
+    if (!same(mask, maskCopy, mask.Width(), mask.Height())) return false;
     CMangaLayer& layer = Ink();
-    if (kind == kLayer32)
-      return TilePixels(doc.engine.GetBeforeEditImage32(), kW, kH) ==
-             TilePixels(layer.GetTile32(), kW, kH);
-    if (kind == kLayer8)
-      return TilePixels(doc.engine.GetBeforeEditImage8(), kW, kH) ==
-             TilePixels(layer.GetTile8(), kW, kH);
-    return TilePixels(doc.engine.GetBeforeEditImage1(), kW, kH) ==
-           TilePixels(layer.GetTile1(), kW, kH);
+    if (kind == kLayer32) return same(doc.engine.GetBeforeEditImage32(), layer.GetTile32(), kW, kH);
+    if (kind == kLayer8) return same(doc.engine.GetBeforeEditImage8(), layer.GetTile8(), kW, kH);
+    return same(doc.engine.GetBeforeEditImage1(), layer.GetTile1(), kW, kH);
   }
   void Tick() { headless.tick.Advance(30); }
   void Pen(int32_t pressure, int x, int y) {

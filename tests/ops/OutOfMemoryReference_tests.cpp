@@ -67,10 +67,14 @@ void PrintTo(const TState& s, std::ostream* os) {
   *os << s.steps << " steps, top \"" << s.topLabel << "\"";
 }
 
-TState Capture(FakeEditHost& host) {
-  TState s;
+// Into s, whose buffers are reused: under the sanitizers fresh megabytes
+// for every look cost more than the operations looked at.
+void Capture(FakeEditHost& host, TState& s) {
+  for (std::vector<uint32_t>* v :
+       {&s.layer, &s.layerLevels, &s.layerCopy, &s.mask, &s.maskLevels, &s.maskCopy})
+    v->clear();
   CMangaLayer& layer = host.Layer();
-  s.layer = LayerPixels(layer);
+  testing_ops::AppendLayerPixels(layer, s.layer);
   if (layer.GetType() == kLayer32) {
     AppendLevels(layer.GetMipmap32(), s.layerLevels);
     AppendPixels(host.engine.GetBeforeEditImage32(), s.layerCopy);
@@ -90,7 +94,12 @@ TState Capture(FakeEditHost& host) {
   s.steps = host.undo.GetCount();
   s.canUndo = host.undo.CanUndo();
   s.canRedo = host.undo.CanRedo();
-  if (s.canUndo) s.topLabel = host.undo.PeekUndo()->label;
+  s.topLabel = s.canUndo ? host.undo.PeekUndo()->label : std::string();
+}
+
+TState Capture(FakeEditHost& host) {
+  TState s;
+  Capture(host, s);
   return s;
 }
 
@@ -210,16 +219,19 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
     earlierUndone = Capture(host);
   }
   int refused = 0;
+  // Reused from count to count (see Capture).
+  TState now, after, undone, redone;
   for (int64_t allowed = 0; allowed < 4000; ++allowed) {
     FakeEditHost host(scene.w, scene.h, scene.kind);
     build(host);
-    EXPECT_EQ(Capture(host), before) << name;
+    Capture(host, now);
+    EXPECT_EQ(now, before) << name;
     const size_t shown = boxes();
     {
       CImageAllocationLimit limit(allowed);
       run(host);
     }
-    const TState after = Capture(host);
+    Capture(host, after);
     const bool warned = boxes() == shown + 1 && headless.messageBox.Calls().back().text.rfind(
                                                     "Not enough memory\n\n", 0) == 0;
     EXPECT_TRUE(warns ? warned == (after != done) : boxes() == shown)
@@ -228,14 +240,14 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
       // Completed: its step takes it back exactly, the earlier step stays,
       // and redo brings its pixels back.
       host.undo.UndoRedo(0, host.engine, nullptr);
-      const TState undone = Capture(host);
+      Capture(host, undone);
       EXPECT_EQ(pictureOf(undone, before), before)
           << name << " allowed " << allowed << " undone:" << Diff(undone, before);
       EXPECT_EQ(undone.topLabel, before.topLabel) << name << " allowed " << allowed;
       // (Redo gives a selection the kind "other" and rebuilds its pyramid
       // its own way, so only the pixels are compared.)
       host.undo.UndoRedo(1, host.engine, nullptr);
-      const TState redone = Capture(host);
+      Capture(host, redone);
       EXPECT_TRUE(redone.layer == done.layer && redone.layerLevels == done.layerLevels &&
                   redone.layerCopy == done.layerCopy && redone.mask == done.mask &&
                   redone.maskCopy == done.maskCopy)
@@ -248,11 +260,11 @@ int SweepLimits(const TScene& scene, const std::function<void(FakeEditHost&)>& r
     // The history goes on from the earlier step, which undo and redo still
     // take back and bring back.
     host.undo.UndoRedo(0, host.engine, nullptr);
-    const TState undone = Capture(host);
+    Capture(host, undone);
     EXPECT_EQ(undone, earlierUndone)
         << name << " allowed " << allowed << " undone:" << Diff(undone, earlierUndone);
     host.undo.UndoRedo(1, host.engine, nullptr);
-    const TState redone = Capture(host);
+    Capture(host, redone);
     EXPECT_EQ(pictureOf(redone, before), before)
         << name << " allowed " << allowed << " redone:" << Diff(redone, before);
     if (undone != earlierUndone) return refused;

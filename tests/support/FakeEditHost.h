@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "TilePixels.h"
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
 #include "document/MangaControl.h"
@@ -16,7 +17,6 @@
 #include "document/ToolState.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
-#include "TilePixels.h"
 
 namespace gesk::testing_ops {
 
@@ -85,12 +85,22 @@ inline bool Inked(CMangaLayer& layer, int x, int y) {
   }
 }
 
-// Every pixel of the current layer, row by row, for exact comparisons.
-inline std::vector<uint32_t> LayerPixels(CMangaLayer& layer) {
+// Every pixel of the current layer, row by row, for exact comparisons
+// (appended to out, whose storage a caller may keep from look to look).
+inline void AppendLayerPixels(CMangaLayer& layer, std::vector<uint32_t>& out) {
   const int w = layer.GetWidth(), h = layer.GetHeight();
-  if (layer.GetType() == kLayer32) return testing_pixels::TilePixels(layer.GetTile32(), w, h);
-  if (layer.GetType() == kLayer8) return testing_pixels::TilePixels(layer.GetTile8(), w, h);
-  return testing_pixels::TilePixels(layer.GetTile1(), w, h);
+  if (layer.GetType() == kLayer32)
+    testing_pixels::AppendTilePixels(layer.GetTile32(), w, h, out);
+  else if (layer.GetType() == kLayer8)
+    testing_pixels::AppendTilePixels(layer.GetTile8(), w, h, out);
+  else
+    testing_pixels::AppendTilePixels(layer.GetTile1(), w, h, out);
+}
+
+inline std::vector<uint32_t> LayerPixels(CMangaLayer& layer) {
+  std::vector<uint32_t> out;
+  AppendLayerPixels(layer, out);
+  return out;
 }
 
 }  // namespace gesk::testing_ops
