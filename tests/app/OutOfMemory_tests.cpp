@@ -544,6 +544,7 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
     tools.push_back({"rectangle frame" + on, layer, Drag(T::kShapeKind, 7, 35, 45, 190, 150)});
     tools.push_back({"gradation" + on, layer, Drag(T::kMaterialKind, 0, 20, 20, 200, 150)});
     tools.push_back({"move" + on, layer, Drag(T::kTransformKind, 0, 120, 120, 150, 140)});
+    tools.push_back({"bucket" + on, layer, Drag(T::kShapeKind, 5, 150, 60, 150, 60)});
   }
   tools.push_back({"fill rectangle object", kVector, Drag(T::kShapeKind, 0, 30, 30, 150, 120)});
   tools.push_back({"move object", kVector, Drag(T::kTransformKind, 0, 50, 150, 90, 170)});
