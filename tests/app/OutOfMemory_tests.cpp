@@ -98,6 +98,7 @@ std::string Diff(const TState& a, const TState& b) {
       size_t at = 0;
       for (size_t n; (n = text.find('\n', at)) != std::string::npos; at = n + 1)
         out.push_back(text.substr(at, n - at));
+      if (at < text.size()) out.push_back(text.substr(at));
     };
     lines(a.document, la);
     lines(b.document, lb);
@@ -353,6 +354,16 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       f.Item(name)->trigger();
     };
   };
+  // Noise, lines and patterns take their seed from the clock: the same
+  // reading for every run, so a run that completes draws what the first did.
+  const auto seeded = [this](TCommand::TRun run) {
+    return [this, run](TMDIChild* child) {
+      const uint32_t now = headless.tick.GetTickMs();
+      headless.tick.Set(4242);
+      run(child);
+      headless.tick.Set(now);
+    };
+  };
   const auto extend = [](int pixels) {
     return [pixels](QDialog&) { FormSelectExtend->UpDownPixel->setValue(pixels); };
   };
@@ -380,6 +391,7 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
          f.Item("EditCopyItem")->trigger();
          f.Item("EditPasteItem")->trigger();
        }},
+      {"paste", k8, item("EditPasteItem"), true, item("EditCopyItem")},
       {"fill", k8, item("EditFillItem")},
       {"fill 1 bit", k1, item("EditFillItem")},
       {"clear", k32, item("EditClearItem")},
@@ -418,6 +430,12 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"motion blur", k8, dialog("FilterBlurMotionItem", "FormFilterMotion")},
       {"radial blur", k32, dialog("FilterBlurRadialItem", "FormFilterRadial")},
       {"mosaic", k32, dialog("FilterPixelMosaicItem", "FormFilterMosaic")},
+      {"noise", k32, seeded(dialog("FilterPixelNoiseItem", "FormFilterNoise"))},
+      {"concentration lines", k8, seeded(dialog("FilterDrawConcentItem", "FormFilterConcent"))},
+      {"speed lines", k1, seeded(dialog("FilterDrawRyusenItem", "FormFilterRyusen"))},
+      {"flash", k32, seeded(dialog("FilterDrawUniItem", "FormFilterUni"))},
+      {"cloud", k32, seeded(item("FilterDrawCloudItem"))},
+      {"sand", k8, seeded(item("FilterDrawSandItem"))},
       // View, Snap, Window, Help
       {"zoom in", k32, item("ViewZoomInItem"), false},
       {"zoom 300%", k32, item("ViewZoom300Item"), false},
