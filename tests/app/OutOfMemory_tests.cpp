@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -364,6 +365,13 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       headless.tick.Set(now);
     };
   };
+  // Items whose menu decides whether they are offered, as the menu opens.
+  const auto edit = [&f](const char* name) {
+    return [&f, name](TMDIChild*) {
+      f.EditItemClick();
+      f.Item(name)->trigger();
+    };
+  };
   const auto extend = [](int pixels) {
     return [pixels](QDialog&) { FormSelectExtend->UpDownPixel->setValue(pixels); };
   };
@@ -392,6 +400,7 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
          f.Item("EditPasteItem")->trigger();
        }},
       {"paste", k8, item("EditPasteItem"), true, item("EditCopyItem")},
+      {"paste cut objects", kVector, item("EditPasteItem"), true, item("EditCutItem")},
       {"fill", k8, item("EditFillItem")},
       {"fill 1 bit", k1, item("EditFillItem")},
       {"clear", k32, item("EditClearItem")},
@@ -402,6 +411,21 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"mirror", k32, item("EditRotateMirrorItem")},
       {"upside down", k32, item("EditRotateUpsideItem")},
       {"combine layers", k32, dialog("EditLayerCombineItem", "FormRasterizeOption")},
+      {"delete draft layers", k32, edit("EditDraftDeleteItem"), true,
+       [](TMDIChild* child) { child->GetEngine()->GetLayer(k8)->GetProperties().draft = 1; }},
+      {"resolution", k32,
+       dialog("EditResampleItem", "FormResample",
+              [](QDialog&) {
+                FormResample->EditWidth->setText("180");
+                FormResample->EditWidthKeyUp();
+              })},
+      {"canvas size", k8,
+       dialog("EditResizeItem", "FormResize2",
+              [](QDialog&) {
+                FormResize2->CheckBoxAspect->setChecked(false);
+                FormResize2->EditWidth->setText("200");
+                FormResize2->EditWidthKeyUp();
+              })},
       // Select
       {"select all", k1, item("SelectAllItem")},
       {"select none", k32, item("SelectClearItem")},
@@ -430,6 +454,7 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"motion blur", k8, dialog("FilterBlurMotionItem", "FormFilterMotion")},
       {"radial blur", k32, dialog("FilterBlurRadialItem", "FormFilterRadial")},
       {"mosaic", k32, dialog("FilterPixelMosaicItem", "FormFilterMosaic")},
+      {"channel", k32, dialog("FilterColorChannelItem", "FormFilterChannel")},
       {"noise", k32, seeded(dialog("FilterPixelNoiseItem", "FormFilterNoise"))},
       {"concentration lines", k8, seeded(dialog("FilterDrawConcentItem", "FormFilterConcent"))},
       {"speed lines", k1, seeded(dialog("FilterDrawRyusenItem", "FormFilterRyusen"))},
@@ -449,6 +474,14 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"hide the panels", k32, item("WindowTabItem"), false},
       {"layer panel shown", k32, item("WindowLayerItem"), false},
       {"navigator shown", k32, item("WindowNaviItem"), false},
+      // Last: a page closed while its transform is under way kept the
+      // selection commands of the pages after it from changing anything.
+      {"free transform", k32, item("SelectTransformItem")},
+      {"apply the free transform", k8, [](TMDIChild* child) { child->BitBtnOk->click(); }, true,
+       [&f](TMDIChild* child) {
+         f.Item("SelectTransformItem")->trigger();
+         child->RotateTransformStep(true);
+       }},
   });
 }
 
@@ -473,6 +506,13 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
     return [item, form, fill, action](TMDIChild* child) {
       ScriptModalOk(form, fill);
       action(item)(child);
+    };
+  };
+  // A header box as the panel shows it for the page's current layer.
+  const auto check = [](QCheckBox* TFormLayer::*box) {
+    return [box](TMDIChild*) {
+      FormLayer->RefreshControls();
+      (FormLayer->*box)->click();
     };
   };
   const auto button = [](QToolButton* TFormLayer::*b) {
@@ -546,6 +586,9 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
          FormLayer->OpenLayerProperty(k8);
        }},
       {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
+      {"combine down", k32, action(&L::EditCombineItem), true, action(&L::LayerCopyItem)},
+      {"protect", k32, check(&L::CheckBoxProtect)},
+      {"lock", k8, check(&L::CheckBoxLock)},
   });
 }
 
