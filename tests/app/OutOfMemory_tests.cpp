@@ -355,6 +355,18 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       f.Item(name)->trigger();
     };
   };
+  // The current layer without the tile at (col, row).
+  const auto freed = [](int col, int row) {
+    return [col, row](TMDIChild* child) {
+      CMangaEngine& doc = *child->GetEngine();
+      CMangaLayer& layer = *doc.GetCurrentLayer();
+      if (layer.GetType() == kLayer8)
+        layer.GetTile8().FreeTile(col, row);
+      else
+        layer.GetTile1().FreeTile(col, row);
+      doc.OnLayerChanged(&layer);
+    };
+  };
   // Noise, lines and patterns take their seed from the clock: the same
   // reading for every run, so a run that completes draws what the first did.
   const auto seeded = [this](TCommand::TRun run) {
@@ -401,8 +413,10 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
        }},
       {"paste", k8, item("EditPasteItem"), true, item("EditCopyItem")},
       {"paste cut objects", kVector, item("EditPasteItem"), true, item("EditCutItem")},
-      {"fill", k8, item("EditFillItem")},
-      {"fill 1 bit", k1, item("EditFillItem")},
+      // Where the layer has a tile under the selection already the fill
+      // needs no buffer; with one freed it needs one.
+      {"fill", k8, item("EditFillItem"), true, freed(1, 1)},
+      {"fill 1 bit", k1, item("EditFillItem"), true, freed(0, 0)},
       {"clear", k32, item("EditClearItem")},
       {"trim to the selection", k32, item("EditSelectCutItem")},
       {"turn right", k32, item("EditRotateRightItem")},
