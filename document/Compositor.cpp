@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "document/LayerStack.h"
 #include "document/MangaEngine.h"
@@ -73,7 +75,9 @@ void Draw(CImageTile32& target, const TBltParam32& param, int32_t x, int32_t y,
 // into a transparent picture of the band.
 void RenderVectorLayer(const CMangaLayer& layer, CImage32& picture, int32_t w, int32_t h,
                        int32_t dx, int32_t y0) {
-  if (picture.Width() != w || picture.Height() != h) picture.Resize(w, h);
+  // Without its picture the layer would be left out of the result unseen.
+  if ((picture.Width() != w || picture.Height() != h) && !picture.Resize(w, h))
+    throw std::bad_alloc();
   picture.Fill(0);
   TVectorDrawParam param;
   param.offsetX = dx;
@@ -109,7 +113,9 @@ class CBandSink {
   CBandSink(TTarget& target, CComposeScratch::TPictures& pictures, int32_t dx, int32_t y0)
       : target_(target), pictures_(pictures), dx_(dx), y0_(y0) {}
 
-  void BeginGroup() { pictures_.group.Begin(target_.Width(), target_.Height()); }
+  void BeginGroup() {
+    if (!pictures_.group.Begin(target_.Width(), target_.Height())) throw std::bad_alloc();
+  }
   void Draw(const TLayerDraw& d) {
     CMangaLayer& layer = *d.layer;
     int32_t px = dx_ + layer.GetOffsetX(), py = layer.GetOffsetY() + y0_;

@@ -31,6 +31,9 @@ TComposeOptions CacheOptions() {
 
 uint32_t CMangaEngine::MergedPixel(int32_t x, int32_t y, const TComposeOptions& options) {
   CImage32 row(width_, 1);
+  // A row that could not be had would read as black, which the bucket takes
+  // for a protected line: running out of memory refuses instead.
+  if (!row.Bits()) throw std::bad_alloc();
   CompositeRows(*this, row, options, y, 0);
   return row.GetPixel(x, 0);
 }

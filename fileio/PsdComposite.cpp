@@ -12,9 +12,9 @@ bool ReadPsdCompositeBytes(const uint8_t* data, size_t size, CImage32& target) {
   if (!ParsePsdFile(data, size, info)) return false;
   const int channels = info.mode == kPsdModeRgb ? 4 : info.mode == kPsdModeGray ? 2 : 1;
   // The page is made only for a composite the file holds, and only when it
-  // fits the memory there is.
+  // fits the memory there is together with the plane read alongside it.
   if (!IsPsdCompositeBacked(data, size, info, channels) ||
-      !SizeImportTarget(target, info.width, info.height))
+      !SizeImportTarget(target, info.width, info.height, int64_t(PsdRowBytes(info)) * info.height))
     return false;
   target.Fill(0xFFFFFFFFu);
   const int32_t w = info.width;

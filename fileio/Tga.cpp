@@ -374,9 +374,18 @@ bool LoadTgaStream(CImage32& target, FILE* in) {
     return false;
   }
   if (read != kTgaOk) return false;
-  // The page, with the pixels read alongside it, must fit the memory there is.
-  if ((TgaIsColorMapped(&image) && TgaExpandColorMap(&image) != kTgaOk) ||
-      !SizeImportTarget(target, image.width, image.height, int64_t(PixelBytes(&image)))) {
+  // The colours looked up from the map, and the page with the pixels read
+  // alongside it, must fit the memory there is.
+  if (TgaIsColorMapped(&image)) {
+    const int expanded = TgaExpandColorMap(&image);
+    if (expanded == kTgaNoMemory)
+      ShowNotEnoughMemory(int64_t(image.width) * image.height * (image.colorMapEntrySize / 8));
+    if (expanded != kTgaOk) {
+      TgaFree(&image);
+      return false;
+    }
+  }
+  if (!SizeImportTarget(target, image.width, image.height, int64_t(PixelBytes(&image)))) {
     TgaFree(&image);
     return false;
   }

@@ -3,6 +3,7 @@
 // Every text comes from the message catalogue in the interface language.
 
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -84,7 +85,13 @@ std::string Pair(int x, int y) { return "( " + IntToString(x) + ", " + IntToStri
 uint32_t CMangaEvent::ReadMergedUnderPointer() const {
   CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   if (engine == nullptr || !IsPointerInCanvas()) return 0;
-  return engine->GetMergedPixel(int32_t(canvasX_), int32_t(canvasY_));
+  // Only a hint and a cursor depend on it: without memory for the row the
+  // pixel counts as not black, and the click itself tells the user.
+  try {
+    return engine->GetMergedPixel(int32_t(canvasX_), int32_t(canvasY_));
+  } catch (const std::bad_alloc&) {
+    return 0xFFFFFFFFu;
+  }
 }
 
 void CMangaEvent::UpdateStatusTexts() {

@@ -40,6 +40,8 @@ struct TClipTarget {
   int32_t layerIndex = -1;
   // The current selection when its mask holds a tile.
   CImageTile8* mask = nullptr;
+  // The document's layer numbering before a paste adds a layer.
+  int32_t layerIds = 0;
 };
 
 bool Resolve(CEditHost* host, TClipTarget& t) {
@@ -50,6 +52,7 @@ bool Resolve(CEditHost* host, TClipTarget& t) {
   t.system = t.document->GetSystem();
   t.layer = t.document->GetCurrentLayer();
   t.layerIndex = t.document->GetCurrentLayerIndex();
+  t.layerIds = t.document->GetLayerIdCounter();
   CMangaSelect* s = t.document->GetCurrentSelection();
   if (s && s->GetMask().HasAnyTile()) t.mask = &s->GetMask();
   return true;
@@ -175,6 +178,8 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
       t.undo->RevertNewestStep(*t.document, nullptr, modifiedBefore);
     } catch (const std::bad_alloc&) {
     }
+    // The next layer gets the number this one would have had.
+    t.document->SetLayerIdCounter(t.layerIds);
     ShowNotEnoughMemory(int64_t(w) * h * 4);
   }
 }
@@ -337,16 +342,25 @@ TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow*) {
   CImage32 image32;
   CImage8 image8;
   CImage1 image1;
-  bool read = got && depth != 0;
-  if (read && !straight) {
-    const int w = dib.Width(), h = dib.Height();
-    if (depth == 32 && (read = image32.Resize(w, h))) dib.CopyTo32(image32);
-    if (depth == 8 && (read = image8.Resize(w, h))) dib.CopyTo8(image8);
-    if (depth == 1 && (read = image1.Resize(w, h))) dib.CopyTo1(image1);
-  }
-  if (!read || !FitsLayer(t, dib.Width(), dib.Height())) {
+  if (!got || depth == 0 || !FitsLayer(t, dib.Width(), dib.Height())) {
     ShowMessageBox(owner, GetMessageText(2), kMessageIconWarning, kMessageButtonsOk);
     return 0;
+  }
+  if (!straight) {
+    const int w = dib.Width(), h = dib.Height();
+    // An image there is no room for is refused as running out of memory,
+    // not as a clipboard without one.
+    if ((depth == 32 && !image32.Resize(w, h)) || (depth == 8 && !image8.Resize(w, h)) ||
+        (depth == 1 && !image1.Resize(w, h))) {
+      ShowNotEnoughMemory(int64_t(w) * h * 4);
+      return 0;
+    }
+    if (depth == 32)
+      dib.CopyTo32(image32);
+    else if (depth == 8)
+      dib.CopyTo8(image8);
+    else
+      dib.CopyTo1(image1);
   }
   switch (depth) {
     case 32: {

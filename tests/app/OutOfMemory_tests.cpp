@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
@@ -98,6 +99,7 @@ std::string Diff(const TState& a, const TState& b) {
       size_t at = 0;
       for (size_t n; (n = text.find('\n', at)) != std::string::npos; at = n + 1)
         out.push_back(text.substr(at, n - at));
+      if (at < text.size()) out.push_back(text.substr(at));
     };
     lines(a.document, la);
     lines(b.document, lb);
@@ -353,6 +355,35 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       f.Item(name)->trigger();
     };
   };
+  // The current layer without the tile at (col, row).
+  const auto freed = [](int col, int row) {
+    return [col, row](TMDIChild* child) {
+      CMangaEngine& doc = *child->GetEngine();
+      CMangaLayer& layer = *doc.GetCurrentLayer();
+      if (layer.GetType() == kLayer8)
+        layer.GetTile8().FreeTile(col, row);
+      else
+        layer.GetTile1().FreeTile(col, row);
+      doc.OnLayerChanged(&layer);
+    };
+  };
+  // Noise, lines and patterns take their seed from the clock: the same
+  // reading for every run, so a run that completes draws what the first did.
+  const auto seeded = [this](TCommand::TRun run) {
+    return [this, run](TMDIChild* child) {
+      const uint32_t now = headless.tick.GetTickMs();
+      headless.tick.Set(4242);
+      run(child);
+      headless.tick.Set(now);
+    };
+  };
+  // Items whose menu decides whether they are offered, as the menu opens.
+  const auto edit = [&f](const char* name) {
+    return [&f, name](TMDIChild*) {
+      f.EditItemClick();
+      f.Item(name)->trigger();
+    };
+  };
   const auto extend = [](int pixels) {
     return [pixels](QDialog&) { FormSelectExtend->UpDownPixel->setValue(pixels); };
   };
@@ -380,8 +411,12 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
          f.Item("EditCopyItem")->trigger();
          f.Item("EditPasteItem")->trigger();
        }},
-      {"fill", k8, item("EditFillItem")},
-      {"fill 1 bit", k1, item("EditFillItem")},
+      {"paste", k8, item("EditPasteItem"), true, item("EditCopyItem")},
+      {"paste cut objects", kVector, item("EditPasteItem"), true, item("EditCutItem")},
+      // Where the layer has a tile under the selection already the fill
+      // needs no buffer; with one freed it needs one.
+      {"fill", k8, item("EditFillItem"), true, freed(1, 1)},
+      {"fill 1 bit", k1, item("EditFillItem"), true, freed(0, 0)},
       {"clear", k32, item("EditClearItem")},
       {"trim to the selection", k32, item("EditSelectCutItem")},
       {"turn right", k32, item("EditRotateRightItem")},
@@ -390,6 +425,21 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"mirror", k32, item("EditRotateMirrorItem")},
       {"upside down", k32, item("EditRotateUpsideItem")},
       {"combine layers", k32, dialog("EditLayerCombineItem", "FormRasterizeOption")},
+      {"delete draft layers", k32, edit("EditDraftDeleteItem"), true,
+       [](TMDIChild* child) { child->GetEngine()->GetLayer(k8)->GetProperties().draft = 1; }},
+      {"resolution", k32,
+       dialog("EditResampleItem", "FormResample",
+              [](QDialog&) {
+                FormResample->EditWidth->setText("180");
+                FormResample->EditWidthKeyUp();
+              })},
+      {"canvas size", k8,
+       dialog("EditResizeItem", "FormResize2",
+              [](QDialog&) {
+                FormResize2->CheckBoxAspect->setChecked(false);
+                FormResize2->EditWidth->setText("200");
+                FormResize2->EditWidthKeyUp();
+              })},
       // Select
       {"select all", k1, item("SelectAllItem")},
       {"select none", k32, item("SelectClearItem")},
@@ -418,6 +468,13 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"motion blur", k8, dialog("FilterBlurMotionItem", "FormFilterMotion")},
       {"radial blur", k32, dialog("FilterBlurRadialItem", "FormFilterRadial")},
       {"mosaic", k32, dialog("FilterPixelMosaicItem", "FormFilterMosaic")},
+      {"channel", k32, dialog("FilterColorChannelItem", "FormFilterChannel")},
+      {"noise", k32, seeded(dialog("FilterPixelNoiseItem", "FormFilterNoise"))},
+      {"concentration lines", k8, seeded(dialog("FilterDrawConcentItem", "FormFilterConcent"))},
+      {"speed lines", k1, seeded(dialog("FilterDrawRyusenItem", "FormFilterRyusen"))},
+      {"flash", k32, seeded(dialog("FilterDrawUniItem", "FormFilterUni"))},
+      {"cloud", k32, seeded(item("FilterDrawCloudItem"))},
+      {"sand", k8, seeded(item("FilterDrawSandItem"))},
       // View, Snap, Window, Help
       {"zoom in", k32, item("ViewZoomInItem"), false},
       {"zoom 300%", k32, item("ViewZoom300Item"), false},
@@ -431,6 +488,14 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"hide the panels", k32, item("WindowTabItem"), false},
       {"layer panel shown", k32, item("WindowLayerItem"), false},
       {"navigator shown", k32, item("WindowNaviItem"), false},
+      // Last: a page closed while its transform is under way kept the
+      // selection commands of the pages after it from changing anything.
+      {"free transform", k32, item("SelectTransformItem")},
+      {"apply the free transform", k8, [](TMDIChild* child) { child->BitBtnOk->click(); }, true,
+       [&f](TMDIChild* child) {
+         f.Item("SelectTransformItem")->trigger();
+         child->RotateTransformStep(true);
+       }},
   });
 }
 
@@ -455,6 +520,13 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
     return [item, form, fill, action](TMDIChild* child) {
       ScriptModalOk(form, fill);
       action(item)(child);
+    };
+  };
+  // A header box as the panel shows it for the page's current layer.
+  const auto check = [](QCheckBox* TFormLayer::*box) {
+    return [box](TMDIChild*) {
+      FormLayer->RefreshControls();
+      (FormLayer->*box)->click();
     };
   };
   const auto button = [](QToolButton* TFormLayer::*b) {
@@ -528,6 +600,9 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
          FormLayer->OpenLayerProperty(k8);
        }},
       {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
+      {"combine down", k32, action(&L::EditCombineItem), true, action(&L::LayerCopyItem)},
+      {"protect", k32, check(&L::CheckBoxProtect)},
+      {"lock", k8, check(&L::CheckBoxLock)},
   });
 }
 
@@ -544,6 +619,7 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
     tools.push_back({"rectangle frame" + on, layer, Drag(T::kShapeKind, 7, 35, 45, 190, 150)});
     tools.push_back({"gradation" + on, layer, Drag(T::kMaterialKind, 0, 20, 20, 200, 150)});
     tools.push_back({"move" + on, layer, Drag(T::kTransformKind, 0, 120, 120, 150, 140)});
+    tools.push_back({"bucket" + on, layer, Drag(T::kShapeKind, 5, 150, 60, 150, 60)});
   }
   tools.push_back({"fill rectangle object", kVector, Drag(T::kShapeKind, 0, 30, 30, 150, 120)});
   tools.push_back({"move object", kVector, Drag(T::kTransformKind, 0, 50, 150, 90, 170)});

@@ -83,15 +83,31 @@ std::string ZeroPng(uint32_t width, uint32_t height) {
 }
 
 // A run-length grey TGA (type 11) of one value: a packet of 128 per two bytes.
-std::string RunLengthTga(uint16_t width, uint16_t height) {
+// Mapped, a run-length colour-mapped one (type 9) of one 32-bit colour.
+std::string RunLengthTga(uint16_t width, uint16_t height, bool mapped = false) {
   std::string t(18, '\0');
-  t[2] = 11;
+  t[2] = mapped ? 9 : 11;
+  if (mapped) t[1] = 1, t[5] = 1, t[7] = 32;
   t[12] = char(width), t[13] = char(width >> 8);
   t[14] = char(height), t[15] = char(height >> 8);
   t[16] = 8;
   t[17] = 0x20;
-  for (size_t n = size_t(width) * height / 128; n > 0; --n) t += "\xFF\x40";
+  if (mapped) t += "\x40\x80\xC0\xFF";
+  const std::string packet = mapped ? std::string("\xFF\0", 2) : "\xFF\x40";
+  for (size_t n = size_t(width) * height / 128; n > 0; --n) t += packet;
   return t;
+}
+
+// An RGB PSD whose composite is PackBits runs of zeros, 128 per two bytes.
+std::string PackedPsd(uint32_t width, uint32_t height) {
+  const auto be16 = [](uint32_t v) { return std::string{char(v >> 8), char(v)}; };
+  std::string p = "8BPS" + be16(1) + std::string(6, '\0') + be16(3) + BigEndian32(height) +
+                  BigEndian32(width) + be16(8) + be16(3) + std::string(12, '\0') + be16(1);
+  std::string row;
+  for (uint32_t n = width / 128; n > 0; --n) row += std::string("\x81\0", 2);
+  for (uint32_t r = 0; r < height * 3; ++r) p += be16(uint32_t(row.size()));
+  for (uint32_t r = 0; r < height * 3; ++r) p += row;
+  return p;
 }
 
 // A few bytes can claim a page of 30000 pixels square. A size the file does
@@ -107,6 +123,10 @@ TEST(LoadImageFile, HostileSizesAreRefusedBeforeTheyAreAllocated) {
   TempDir dir;
   TempDir::Write(dir / "zeros.png", ZeroPng(4096, 2048));
   TempDir::Write(dir / "runs.tga", RunLengthTga(4096, 4096));
+  // Indices that fit, colours looked up from the map that do not.
+  TempDir::Write(dir / "mapped.tga", RunLengthTga(4096, 2048, true));
+  // A page that fits, with the plane read beside it not.
+  TempDir::Write(dir / "page-and-plane.psd", PackedPsd(4096, 896));
   const std::string corpus = "../fuzz/corpus/";
   const struct {
     std::string file;
@@ -119,6 +139,8 @@ TEST(LoadImageFile, HostileSizesAreRefusedBeforeTheyAreAllocated) {
       {corpus + "bmp/hostile-rle8-24000-square.bmp", ".bmp", true},
       {dir / "zeros.png", ".png", true},
       {dir / "runs.tga", ".tga", true},
+      {dir / "mapped.tga", ".tga", true},
+      {dir / "page-and-plane.psd", ".psd", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
