@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Progress.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "image/ImageFlip.h"
 #include "image/ImageRotate.h"
@@ -105,38 +106,25 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H, bool& tur
     }
   const bool quarter = code == kCanvasRotateCW || code == kCanvasRotateCCW;
   const TRemap map = RemapOf(code);
-  switch (layer.GetType()) {
-    case kLayer32:
-      RemapTiles(layer.GetTile32(), map, nullptr);
+  if (layer.IsRaster()) {
+    VisitLayerTiles(layer, [&](auto& tiles) {
+      using D = LayerTilesOf<decltype(tiles)>;
+      RemapTiles(tiles, map, nullptr);
       turned = true;
-      layer.GetMipmap32().SetSource(&layer.GetTile32());
-      layer.GetMipmap32().BuildAll();
-      break;
-    case kLayer8:
-      RemapTiles(layer.GetTile8(), map, nullptr);
-      turned = true;
-      layer.GetMipmap8().SetSource(&layer.GetTile8());
-      layer.GetMipmap8().BuildAll();
+      D::Mipmap(layer).SetSource(&tiles);
+      D::BuildLevels(D::Mipmap(layer));
+    });
+    if (layer.GetType() == kLayer8) {
       // The screen follows the new place of every pixel.
       layer.SetHalftoneFromProperties();
       layer.RebuildHalftone();
-      break;
-    case kLayer1:
-      RemapTiles(layer.GetTile1(), map, nullptr);
-      turned = true;
-      layer.GetMipmap1().SetSource(&layer.GetTile1());
-      layer.GetMipmap1().BuildLevels();
-      break;
-    case kLayerVector: {
-      CVectorList& objects = layer.GetVectorList();
-      for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code, W, H);
-      if (quarter) layer.SetSize(lh, lw);
-      turned = true;
-      TurnImage(layer.GetVectorPreview(), code);
-      break;
     }
-    default:
-      break;
+  } else if (layer.GetType() == kLayerVector) {
+    CVectorList& objects = layer.GetVectorList();
+    for (int32_t i = 0; i < objects.GetCount(); ++i) TurnObject(*objects.GetItem(i), code, W, H);
+    if (quarter) layer.SetSize(lh, lw);
+    turned = true;
+    TurnImage(layer.GetVectorPreview(), code);
   }
   // (A layer without pixels or objects turns by its place alone.)
   turned = true;

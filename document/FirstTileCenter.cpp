@@ -1,6 +1,6 @@
 #include "document/FirstTileCenter.h"
 
-#include "document/MangaLayer.h"
+#include "document/LayerTiles.h"
 
 namespace gesk {
 
@@ -22,19 +22,7 @@ bool FirstTile(const TTiles& tiles, int32_t& x, int32_t& y) {
 
 void FindFirstTileCenter(const CMangaLayer& layer, int32_t& x, int32_t& y) {
   x = y = 0;
-  switch (layer.GetType()) {
-    case kLayer32:
-      FirstTile(layer.GetTile32(), x, y);
-      break;
-    case kLayer8:
-      FirstTile(layer.GetTile8(), x, y);
-      break;
-    case kLayer1:
-      FirstTile(layer.GetTile1(), x, y);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(layer, [&](const auto& tiles) { FirstTile(tiles, x, y); });
 }
 
 }  // namespace gesk

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "document/LayerStretch.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/PyramidLevels.h"
@@ -202,19 +203,10 @@ void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h
 
 void CMangaLayer::RebuildPyramid() {
   changes_.NoteAll();
-  switch (type_) {
-    case kLayer32:
-      mipmap32_.BuildAll();
-      break;
-    case kLayer8:
-      mipmap8_.BuildAll();
-      break;
-    case kLayer1:
-      mipmap1_.BuildLevels();
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*this, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    D::BuildLevels(D::Mipmap(*this));
+  });
 }
 
 void CMangaLayer::RefreshAll() {
@@ -228,19 +220,10 @@ void CMangaLayer::RefreshAll() {
 void CMangaLayer::RefreshMipmapsRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   changes_.Note(GrownToTiles(x, y, w, h));
   const NRECT r = GrownToTiles(x, y, w, h);
-  switch (type_) {
-    case kLayer32:
-      mipmap32_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
-      break;
-    case kLayer8:
-      mipmap8_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
-      break;
-    case kLayer1:
-      mipmap1_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*this, [&](auto& tiles) {
+    LayerTilesOf<decltype(tiles)>::Mipmap(*this).RefreshRect(r.x, r.y, r.width, r.height,
+                                                             kMipLevels);
+  });
 }
 
 void CMangaLayer::RefreshRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -262,19 +245,8 @@ void CMangaLayer::RefreshCells(const std::vector<NRECT>& cells, const NRECT& bou
 void CMangaLayer::ResetCaches() {
   changes_.NoteAll();
   ClearVectorPreview();
-  switch (type_) {
-    case kLayer32:
-      FreeLevels(mipmap32_);
-      break;
-    case kLayer8:
-      FreeLevels(mipmap8_);
-      break;
-    case kLayer1:
-      FreeLevels(mipmap1_);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*this,
+                  [&](auto& tiles) { FreeLevels(LayerTilesOf<decltype(tiles)>::Mipmap(*this)); });
   ClearThumbnails();
   RebuildHalftone();
 }

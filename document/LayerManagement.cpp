@@ -9,6 +9,7 @@
 #include "base/TextHelpers.h"
 #include "document/ComposeOptions.h"
 #include "document/Compositor.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "image/BlendKinds.h"
 #include "image/ImageCopyWhole.h"
@@ -62,22 +63,10 @@ void CMangaEngine::SetUpNewLayer(CMangaLayer& newLayer, int32_t kind) {
   const int32_t id = NextLayerId();
   layer->SetId(id);
   layer->SetKind(kind);
-  switch (kind) {
-    case kLayer32:
-      layer->GetTile32().Resize(width_, height_);
-      layer->GetMipmap32().SetSource(&layer->GetTile32());
-      break;
-    case kLayer8:
-      layer->GetTile8().Resize(width_, height_);
-      layer->GetMipmap8().SetSource(&layer->GetTile8());
-      break;
-    case kLayer1:
-      layer->GetTile1().Resize(width_, height_);
-      layer->GetMipmap1().SetSource(&layer->GetTile1());
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*layer, [&](auto& tiles) {
+    tiles.Resize(width_, height_);
+    LayerTilesOf<decltype(tiles)>::Mipmap(*layer).SetSource(&tiles);
+  });
   layer->ResizeThumbnails();
   layer->ClearThumbnails();
   layer->SetName(GetMessageText(kLayerNameMessage) + IntToString(id));

@@ -7,6 +7,7 @@
 
 #include "base/SysHelpers.h"
 #include "document/LayerStretch.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "image/RectHelpers.h"
@@ -165,41 +166,22 @@ void RotateStore(TTile& store, int32_t RW, int32_t RH, double angle, bool smooth
 }  // namespace
 
 void CMangaLayer::SizeStorePyramid() {
-  switch (type_) {
-    case kLayer32:
-      mipmap32_.SetSource(&pixels32_);
-      break;
-    case kLayer8:
-      mipmap8_.SetSource(&pixels8_);
-      SetHalftoneFromProperties();
-      break;
-    case kLayer1:
-      mipmap1_.SetSource(&pixels1_);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(
+      *this, [&](auto& tiles) { LayerTilesOf<decltype(tiles)>::Mipmap(*this).SetSource(&tiles); });
+  if (type_ == kLayer8) SetHalftoneFromProperties();
 }
 
 void CMangaLayer::ShiftAndTrim(int32_t dx, int32_t dy) {
   const int32_t W = CanvasWidth(), H = CanvasHeight();
-  switch (type_) {
-    case kLayer32:
-      if (!ShiftStore(pixels32_, prop_.ofsx, prop_.ofsy, W, H, dx, dy)) return;
-      mipmap32_.SetSource(&pixels32_);
-      break;
-    case kLayer8:
-      if (!ShiftStore(pixels8_, prop_.ofsx, prop_.ofsy, W, H, dx, dy)) return;
-      mipmap8_.SetSource(&pixels8_);
-      pixels1_.Resize(pixels8_.Width(), pixels8_.Height());
-      mipmap1_.SetSource(&pixels1_);
-      break;
-    case kLayer1:
-      if (!ShiftStore(pixels1_, prop_.ofsx, prop_.ofsy, W, H, dx, dy)) return;
-      mipmap1_.SetSource(&pixels1_);
-      break;
-    default:
-      break;
+  const bool shifted = VisitLayerTiles(*this, [&](auto& tiles) {
+    if (!ShiftStore(tiles, prop_.ofsx, prop_.ofsy, W, H, dx, dy)) return false;
+    LayerTilesOf<decltype(tiles)>::Mipmap(*this).SetSource(&tiles);
+    return true;
+  });
+  // The 1-bit store of an 8bpp layer holds its halftone screen.
+  if (shifted && type_ == kLayer8) {
+    pixels1_.Resize(pixels8_.Width(), pixels8_.Height());
+    mipmap1_.SetSource(&pixels1_);
   }
 }
 
@@ -232,19 +214,7 @@ void CMangaLayer::Scale(double sx, double sy, bool fit, TProgressCallback progre
 }
 
 void CMangaLayer::CropToRect(const NRECT& rect) {
-  switch (type_) {
-    case kLayer32:
-      CropStore(pixels32_, rect, prop_.ofsx, prop_.ofsy);
-      break;
-    case kLayer8:
-      CropStore(pixels8_, rect, prop_.ofsx, prop_.ofsy);
-      break;
-    case kLayer1:
-      CropStore(pixels1_, rect, prop_.ofsx, prop_.ofsy);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*this, [&](auto& tiles) { CropStore(tiles, rect, prop_.ofsx, prop_.ofsy); });
   SizeStorePyramid();
   if (IsRaster()) prop_.ofsx = prop_.ofsy = 0;
   for (int32_t i = 0; i < objects_.GetCount(); ++i) {
@@ -269,22 +239,12 @@ void CMangaLayer::Rotate(double angle, bool interpolate, TProgressCallback progr
   rh += 4.0;
   const int32_t sx = int32_t((rw - w) * 0.5), sy = int32_t((rh - h) * 0.5);
   const int32_t RW = int32_t(rw), RH = int32_t(rh);
-  switch (type_) {
-    case kLayer32:
-      RotateStore(pixels32_, RW, RH, angle, interpolate, progress);
-      mipmap32_.SetSource(&pixels32_);
-      break;
-    case kLayer8:
-      RotateStore(pixels8_, RW, RH, angle, interpolate, progress);
-      mipmap8_.SetSource(&pixels8_);
-      break;
-    case kLayer1:
-      RotateStore(pixels1_, RW, RH, angle, false, progress);
-      mipmap1_.SetSource(&pixels1_);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*this, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    // Bits are never interpolated.
+    RotateStore(tiles, RW, RH, angle, interpolate && D::kKind != kLayer1, progress);
+    D::Mipmap(*this).SetSource(&tiles);
+  });
   prop_.ofsx -= sx;
   prop_.ofsy -= sy;
   ShiftAndTrim(0, 0);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/SysHelpers.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/VectorLayerView.h"
 #include "image/TileBlit.h"
@@ -13,7 +14,7 @@ namespace {
 
 // The before-edit copy of one depth: a deep copy when the rect is the whole
 // store, else the rect copied into place.
-template <class TTile, class TParam>
+template <class TParam, class TTile>
 void RefreshCopyRect(TTile& copy, TTile& store, int32_t x, int32_t y, int32_t w, int32_t h) {
   if (NRECT(x, y, w, h).IsImageRect(store.Width(), store.Height()))
     copy.Assign(store);
@@ -53,19 +54,9 @@ bool CMangaCore::TakeLayerCopy() {
     return true;
   }
   try {
-    switch (layer->GetType()) {
-      case kLayer32:
-        beforeEdit32_.Assign(layer->GetTile32());
-        break;
-      case kLayer8:
-        beforeEdit8_.Assign(layer->GetTile8());
-        break;
-      case kLayer1:
-        beforeEdit1_.Assign(layer->GetTile1());
-        break;
-      default:
-        break;
-    }
+    VisitLayerTiles(*layer, [&](const auto& tiles) {
+      LayerTilesOf<decltype(tiles)>::BeforeEdit(*this).Assign(tiles);
+    });
     effectImage32_.Resize(layer->GetWidth(), layer->GetHeight());
     effectImage8_.Resize(layer->GetWidth(), layer->GetHeight());
   } catch (const std::bad_alloc&) {
@@ -82,19 +73,10 @@ bool CMangaCore::TakeLayerCopy() {
 
 void CMangaCore::RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (CMangaLayer* layer = Engine().GetCurrentLayer()) {
-    switch (layer->GetType()) {
-      case kLayer32:
-        RefreshCopyRect<CImageTile32, TBltParam32>(beforeEdit32_, layer->GetTile32(), x, y, w, h);
-        break;
-      case kLayer8:
-        RefreshCopyRect<CImageTile8, TBltParam8>(beforeEdit8_, layer->GetTile8(), x, y, w, h);
-        break;
-      case kLayer1:
-        RefreshCopyRect<CImageTile1, TBltParam1>(beforeEdit1_, layer->GetTile1(), x, y, w, h);
-        break;
-      default:
-        break;
-    }
+    VisitLayerTiles(*layer, [&](auto& tiles) {
+      using D = LayerTilesOf<decltype(tiles)>;
+      RefreshCopyRect<typename D::BltParam>(D::BeforeEdit(*this), tiles, x, y, w, h);
+    });
   }
   effectImage32_.FreeAllTiles();
   effectImage8_.FreeAllTiles();
@@ -122,7 +104,7 @@ bool CMangaCore::EnsureEditCopies() {
 
 void CMangaCore::RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (CMangaSelect* selection = Engine().GetCurrentSelection())
-    RefreshCopyRect<CImageTile8, TBltParam8>(beforeEditMask_, selection->GetMask(), x, y, w, h);
+    RefreshCopyRect<TBltParam8>(beforeEditMask_, selection->GetMask(), x, y, w, h);
 }
 
 void CMangaCore::ResizeWorkTiles() {
@@ -133,19 +115,8 @@ void CMangaCore::ResizeWorkTiles() {
 
 void CMangaCore::ResizeWorkTilesForLayer(CMangaLayer& layer) {
   ResizeWorkTiles();
-  switch (layer.GetType()) {
-    case kLayer32:
-      layer.GetMipmap32().SetSource(&layer.GetTile32());
-      break;
-    case kLayer8:
-      layer.GetMipmap8().SetSource(&layer.GetTile8());
-      break;
-    case kLayer1:
-      layer.GetMipmap1().SetSource(&layer.GetTile1());
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(
+      layer, [&](auto& tiles) { LayerTilesOf<decltype(tiles)>::Mipmap(layer).SetSource(&tiles); });
 }
 
 void CMangaCore::OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w,

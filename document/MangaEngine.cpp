@@ -2,6 +2,7 @@
 
 #include "base/MessageText.h"
 #include "base/TextHelpers.h"
+#include "document/LayerTiles.h"
 #include "document/MangaVector.h"
 #include "image/BlendPixel.h"
 #include "image/BltParam.h"
@@ -17,22 +18,10 @@ constexpr int kLayerNameMessage = 81;
 // pyramid levels are to follow the store's size; the levels come out sized
 // and empty either way.
 void SizeStore(CMangaLayer& layer, int32_t w, int32_t h, bool resize = true) {
-  switch (layer.GetType()) {
-    case kLayer32:
-      if (resize) layer.GetTile32().Resize(w, h);
-      layer.GetMipmap32().SetSource(&layer.GetTile32());
-      break;
-    case kLayer8:
-      if (resize) layer.GetTile8().Resize(w, h);
-      layer.GetMipmap8().SetSource(&layer.GetTile8());
-      break;
-    case kLayer1:
-      if (resize) layer.GetTile1().Resize(w, h);
-      layer.GetMipmap1().SetSource(&layer.GetTile1());
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    if (resize) tiles.Resize(w, h);
+    LayerTilesOf<decltype(tiles)>::Mipmap(layer).SetSource(&tiles);
+  });
 }
 
 // The colour picker's blend of one layer sample into the result.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/SysHelpers.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/PyramidLevels.h"
@@ -32,29 +33,13 @@ CMangaLayer::CMangaLayer() {
 CMangaLayer::~CMangaLayer() = default;
 
 int32_t CMangaLayer::GetWidth() const {
-  switch (type_) {
-    case kLayer1:
-      return pixels1_.Width();
-    case kLayer8:
-      return pixels8_.Width();
-    case kLayer32:
-      return pixels32_.Width();
-    default:
-      return width_;
-  }
+  if (!IsRaster()) return width_;
+  return VisitLayerTiles(*this, [](const auto& tiles) { return tiles.Width(); });
 }
 
 int32_t CMangaLayer::GetHeight() const {
-  switch (type_) {
-    case kLayer1:
-      return pixels1_.Height();
-    case kLayer8:
-      return pixels8_.Height();
-    case kLayer32:
-      return pixels32_.Height();
-    default:
-      return height_;
-  }
+  if (!IsRaster()) return height_;
+  return VisitLayerTiles(*this, [](const auto& tiles) { return tiles.Height(); });
 }
 
 int32_t CMangaLayer::GetBlendOp() const {

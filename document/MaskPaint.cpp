@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
 #include "filters/HalftoneData.h"
@@ -81,19 +82,9 @@ TPaintFrame BeginPaint(CImageTile8& coverage, CMangaEngine& document, CMangaUndo
     f.result.Intersect(f.result, m);
   }
   const int32_t index = document.GetCurrentLayerIndex();
-  switch (f.layer->GetType()) {
-    case kLayer32:
-      undo.PushRect32(f.layer->GetTile32(), f.result, index, label);
-      break;
-    case kLayer8:
-      undo.PushRect8(f.layer->GetTile8(), f.result, index, label);
-      break;
-    case kLayer1:
-      undo.PushRect1(f.layer->GetTile1(), f.result, index, label);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*f.layer, [&](const auto& tiles) {
+    LayerTilesOf<decltype(tiles)>::PushRect(undo, tiles, f.result, index, label);
+  });
   return f;
 }
 

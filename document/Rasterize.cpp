@@ -1,7 +1,7 @@
 #include "document/Rasterize.h"
 
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
-#include "document/MangaLayer.h"
 #include "image/BlendKinds.h"
 #include "image/ImageRotate.h"
 #include "image/TileBlit.h"
@@ -85,32 +85,18 @@ bool FlattenSelection8(CMangaEngine& document, const TComposeOptions& options, C
 void TurnLayerQuarter(CMangaLayer& layer, int32_t kind) {
   if (kind < 0 || kind > 2) return;
   const bool quarter = kind != 2;
-  switch (layer.GetType()) {
-    case kLayer32:
-      TurnTiles(layer.GetTile32(), kind);
-      TurnThumbnail(layer.GetThumbnail32(), kind);
-      layer.ShiftAndTrim(0, 0);
-      if (quarter) layer.GetMipmap32().SetSource(&layer.GetTile32());
-      layer.GetMipmap32().BuildAll();
-      break;
-    case kLayer8:
-      TurnTiles(layer.GetTile8(), kind);
-      TurnThumbnail(layer.GetThumbnail8(), kind);
-      layer.ShiftAndTrim(0, 0);
-      if (quarter) layer.GetMipmap8().SetSource(&layer.GetTile8());
-      layer.GetMipmap8().BuildAll();
-      layer.SetHalftoneFromProperties();
-      layer.RebuildHalftone();
-      break;
-    case kLayer1:
-      TurnTiles(layer.GetTile1(), kind);
-      TurnThumbnail(layer.GetThumbnail8(), kind);
-      layer.ShiftAndTrim(0, 0);
-      if (quarter) layer.GetMipmap1().SetSource(&layer.GetTile1());
-      layer.GetMipmap1().BuildLevels();
-      break;
-    default:
-      return;
+  if (!layer.IsRaster()) return;
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    TurnTiles(tiles, kind);
+    TurnThumbnail(D::Thumbnail(layer), kind);
+    layer.ShiftAndTrim(0, 0);
+    if (quarter) D::Mipmap(layer).SetSource(&tiles);
+    D::BuildLevels(D::Mipmap(layer));
+  });
+  if (layer.GetType() == kLayer8) {
+    layer.SetHalftoneFromProperties();
+    layer.RebuildHalftone();
   }
   // Views keep composites while nothing they show has changed.
   layer.NoteRedrawn();

@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
 #include "document/UndoView.h"
@@ -80,21 +81,14 @@ void PutStoreAt(CMangaLayer& layer, const NRECT& place) {
   if (!layer.IsRaster() || place.width <= 0 || place.height <= 0) return;
   if (StorePlace(layer) == place) return;
   const int32_t dx = layer.GetOffsetX() - place.x, dy = layer.GetOffsetY() - place.y;
-  switch (layer.GetType()) {
-    case kLayer32:
-      Recut(layer.GetTile32(), TBltParam32(), dx, dy, place.width, place.height);
-      layer.GetMipmap32().SetSource(&layer.GetTile32());
-      break;
-    case kLayer8:
-      Recut(layer.GetTile8(), TBltParam8(), dx, dy, place.width, place.height);
-      layer.GetMipmap8().SetSource(&layer.GetTile8());
-      layer.GetTile1().Resize(place.width, place.height);  // the halftone screen
-      layer.GetMipmap1().SetSource(&layer.GetTile1());
-      break;
-    default:
-      Recut(layer.GetTile1(), TBltParam1(), dx, dy, place.width, place.height);
-      layer.GetMipmap1().SetSource(&layer.GetTile1());
-      break;
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    Recut(tiles, typename D::BltParam(), dx, dy, place.width, place.height);
+    D::Mipmap(layer).SetSource(&tiles);
+  });
+  if (layer.GetType() == kLayer8) {
+    layer.GetTile1().Resize(place.width, place.height);  // the halftone screen
+    layer.GetMipmap1().SetSource(&layer.GetTile1());
   }
   layer.SetOffset(place.x, place.y);
 }

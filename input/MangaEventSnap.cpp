@@ -10,6 +10,7 @@
 
 #include "base/SysHelpers.h"
 #include "brush/BrushInfo.h"
+#include "document/LayerTiles.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
@@ -287,20 +288,10 @@ void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
   if (quick) {
     if (selection == nullptr) return;
     RestoreFromCopy(selection->GetMask(), engine->GetBeforeEditMask(), area);
-  } else if (layer != nullptr) {
-    switch (layer->GetType()) {
-      case kLayer32:
-        RestoreFromCopy(layer->GetTile32(), engine->GetBeforeEditImage32(), area);
-        break;
-      case kLayer8:
-        RestoreFromCopy(layer->GetTile8(), engine->GetBeforeEditImage8(), area);
-        break;
-      case kLayer1:
-        RestoreFromCopy(layer->GetTile1(), engine->GetBeforeEditImage1(), area);
-        break;
-      default:
-        return;
-    }
+  } else if (layer != nullptr && layer->IsRaster()) {
+    VisitLayerTiles(*layer, [&](auto& tiles) {
+      RestoreFromCopy(tiles, LayerTilesOf<decltype(tiles)>::BeforeEdit(*engine), area);
+    });
   } else {
     return;
   }

@@ -12,6 +12,7 @@
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "brush/BrushInfo.h"
+#include "document/LayerTiles.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
@@ -357,21 +358,10 @@ void CMangaEvent::AbandonStroke(CWindowSurface* wnd, bool restore) {
         bytes = int64_t(selection->GetMask().Width()) * selection->GetMask().Height();
       }
     } else if (layer) {
-      if (restore) {
-        switch (layer->GetType()) {
-          case kLayer32:
-            r = RestoreChangedCells(layer->GetTile32(), engine->GetBeforeEditImage32());
-            break;
-          case kLayer8:
-            r = RestoreChangedCells(layer->GetTile8(), engine->GetBeforeEditImage8());
-            break;
-          case kLayer1:
-            r = RestoreChangedCells(layer->GetTile1(), engine->GetBeforeEditImage1());
-            break;
-          default:
-            break;
-        }
-      }
+      if (restore)
+        r = VisitLayerTiles(*layer, [&](auto& tiles) {
+          return RestoreChangedCells(tiles, LayerTilesOf<decltype(tiles)>::BeforeEdit(*engine));
+        });
       if (!r.IsEmpty()) layer->RefreshRect(r.x, r.y, r.width, r.height);
       bytes = int64_t(layer->GetWidth()) * layer->GetHeight() * 4;
     }

@@ -12,6 +12,7 @@
 #include "brush/MangaBrush.h"
 #include "brush/Stroke.h"
 #include "brush/StrokeFinish.h"
+#include "document/LayerTiles.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
@@ -216,19 +217,16 @@ void RefreshCopyCells(TTiles& copy, TTiles& pixels, const NRECT& rect, const CCe
 // Copies the before-edit copy over the layer in rect (layer pixels), in
 // the cells where they differ, marking those.
 void RestoreFromCopy(CMangaEngine& doc, CMangaLayer& layer, const NRECT& r, CCellMap& restored) {
-  switch (layer.GetType()) {
-    case kLayer32:
-      CopyCells<CImageTile32, TBltParam32>(layer.GetTile32(), doc.GetBeforeEditImage32(), r,
-                                           restored);
-      break;
-    case kLayer8:
-      CopyCells<CImageTile8, TBltParam8>(layer.GetTile8(), doc.GetBeforeEditImage8(), r, restored);
-      break;
-    default:
-      CopyCells<CImageTile1, TBltParam1>(layer.GetTile1(), doc.GetBeforeEditImage1(), r, restored);
-      break;
-  }
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    CopyCells<typename D::Tiles, typename D::BltParam>(tiles, D::BeforeEdit(doc), r, restored);
+  });
 }
+
+// Frees the tiles of a rect that nothing shows of.
+void FreeEmptyIn(CImageTile32& image, const NRECT& c) { image.FreeEmptyTilesInRect(c); }
+void FreeEmptyIn(CImageTile8& image, const NRECT& c) { FreeEmptyTiles8InRect(image, c); }
+void FreeEmptyIn(CImageTile1& image, const NRECT& c) { FreeClearTiles1InRect(image, c); }
 
 // Frees the tiles left empty in the marked cells of both images.
 template <class TFree>
@@ -263,32 +261,15 @@ CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const TStrokeReach
   CMangaUndo& undo = *t.undo;
   const int32_t index = t.layerIndex;
   CCellMap changed(layer.GetWidth(), layer.GetHeight());
-  switch (layer.GetType()) {
-    case kLayer32:
-      RecordCells<CImageTile32, TBltParam32>(
-          layer.GetTile32(), doc.GetBeforeEditImage32(), r, reach, changed,
-          [&](const CImageTile32& copy, const TCellFilter& only) {
-            undo.PushRect32(copy, r, index, label, only);
-          },
-          [](CImageTile32& image, const NRECT& c) { image.FreeEmptyTilesInRect(c); });
-      break;
-    case kLayer8:
-      RecordCells<CImageTile8, TBltParam8>(
-          layer.GetTile8(), doc.GetBeforeEditImage8(), r, reach, changed,
-          [&](const CImageTile8& copy, const TCellFilter& only) {
-            undo.PushRect8(copy, r, index, label, only);
-          },
-          [](CImageTile8& image, const NRECT& c) { FreeEmptyTiles8InRect(image, c); });
-      break;
-    default:
-      RecordCells<CImageTile1, TBltParam1>(
-          layer.GetTile1(), doc.GetBeforeEditImage1(), r, reach, changed,
-          [&](const CImageTile1& copy, const TCellFilter& only) {
-            undo.PushRect1(copy, r, index, label, only);
-          },
-          [](CImageTile1& image, const NRECT& c) { FreeClearTiles1InRect(image, c); });
-      break;
-  }
+  VisitLayerTiles(layer, [&](auto& pixels) {
+    using D = LayerTilesOf<decltype(pixels)>;
+    RecordCells<typename D::Tiles, typename D::BltParam>(
+        pixels, D::BeforeEdit(doc), r, reach, changed,
+        [&](const auto& copy, const TCellFilter& only) {
+          D::PushRect(undo, copy, r, index, label, only);
+        },
+        [](auto& image, const NRECT& c) { FreeEmptyIn(image, c); });
+  });
   return changed;
 }
 

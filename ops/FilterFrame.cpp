@@ -6,8 +6,8 @@
 #include <new>
 
 #include "base/ProgressWindow.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
-#include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
 #include "ops/EditHost.h"
@@ -26,19 +26,8 @@ CImageTile8* SelectionMask(const CMangaEngine& document) {
 
 bool GetLayerFilterRect(const CMangaEngine& document, const CMangaLayer& layer, NRECT& rect) {
   rect = NRECT();
-  switch (layer.GetType()) {
-    case kLayer32:
-      rect = NRECT(0, 0, layer.GetTile32().Width(), layer.GetTile32().Height());
-      break;
-    case kLayer8:
-      rect = NRECT(0, 0, layer.GetTile8().Width(), layer.GetTile8().Height());
-      break;
-    case kLayer1:
-      rect = NRECT(0, 0, layer.GetTile1().Width(), layer.GetTile1().Height());
-      break;
-    default:
-      return false;
-  }
+  if (!layer.IsRaster()) return false;
+  rect = NRECT(0, 0, layer.GetWidth(), layer.GetHeight());
   if (const CImageTile8* mask = SelectionMask(document)) {
     rect = mask->GetTileBounds();
     rect.x -= layer.GetOffsetX();
@@ -54,19 +43,9 @@ void RecordLayerUndo(CEditHost* controller, IWindow*, const std::string& label) 
   NRECT rect;
   if (!undo || !layer || !GetLayerFilterRect(*document, *layer, rect)) return;
   const int32_t index = document->GetCurrentLayerIndex();
-  switch (layer->GetType()) {
-    case kLayer32:
-      undo->PushRect32(layer->GetTile32(), rect, index, label);
-      break;
-    case kLayer8:
-      undo->PushRect8(layer->GetTile8(), rect, index, label);
-      break;
-    case kLayer1:
-      undo->PushRect1(layer->GetTile1(), rect, index, label);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(*layer, [&](const auto& tiles) {
+    LayerTilesOf<decltype(tiles)>::PushRect(*undo, tiles, rect, index, label);
+  });
 }
 
 void NotifyLayerEdited(CEditHost* controller) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
 #include "image/Bilinear.h"
@@ -265,47 +266,23 @@ TRefreshFlags TransformLayer(CEditHost* host, IWindow*, uint8_t interpolate) {
     if (selection->GetMask().HasAnyTile()) mask = &selection->GetMask();
   const std::string label = "Layer Transform";
 
-  switch (layer.GetType()) {
-    case kLayer32: {
-      CImageTile32& tiles = layer.GetTile32();
-      target.undo->PushRect32(tiles, NRECT(0, 0, tiles.Width(), tiles.Height()), target.layerIndex,
-                              label);
-      if (mask)
-        BlendTile8Rect(tiles, TBltParam32{BltKind::kErase}, -ox, -oy, *mask, 0, 0, mask->Width(),
-                       mask->Height());
-      else
-        FillRect(tiles, f.x - ox, f.y - oy, f.width, f.height, 0);
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    D::PushRect(*target.undo, tiles, NRECT(0, 0, tiles.Width(), tiles.Height()), target.layerIndex,
+                label);
+    if (mask)
+      D::EraseUnder(tiles, -ox, -oy, *mask, 0, 0, mask->Width(), mask->Height());
+    else
+      D::ClearRect(tiles, f.x - ox, f.y - oy, f.width, f.height);
+    if constexpr (D::kKind == kLayer32) {
       TransformImage32(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage32(), param);
-      break;
-    }
-    case kLayer8: {
-      CImageTile8& tiles = layer.GetTile8();
-      target.undo->PushRect8(tiles, NRECT(0, 0, tiles.Width(), tiles.Height()), target.layerIndex,
-                             label);
-      if (mask)
-        BlitRect(tiles, TBltParam8{BltKind::kSubtract}, -ox, -oy, *mask, 0, 0, mask->Width(),
-                 mask->Height());
-      else
-        FillRect(tiles, f.x - ox, f.y - oy, f.width, f.height, 0);
+    } else if constexpr (D::kKind == kLayer8) {
       TransformImage8(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage8(), param);
-      break;
-    }
-    case kLayer1: {
-      CImageTile1& tiles = layer.GetTile1();
-      target.undo->PushRect1(tiles, NRECT(0, 0, tiles.Width(), tiles.Height()), target.layerIndex,
-                             label);
-      if (mask)
-        PaintCoverageRect(tiles, TBltParam1{BltKind::kSubtract}, -ox, -oy, *mask, 0, 0,
-                          mask->Width(), mask->Height());
-      else
-        FillRectValue(tiles, f.x - ox, f.y - oy, f.width, f.height, 0);
-      param.interpolate = 0;
+    } else {
+      param.interpolate = 0;  // bits are never interpolated
       TransformImage1(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage1(), param);
-      break;
     }
-    default:
-      break;
-  }
+  });
   doc.OnLayerChanged(&layer);
   floating->EndTransform();
   return 0x123;

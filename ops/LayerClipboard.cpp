@@ -11,6 +11,7 @@
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "document/ComposeOptions.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
@@ -129,26 +130,9 @@ void CopyWhole(TTile& tiles, bool trim, TPut put) {
 // The selected pixels of the layer erased under the selection rect r.
 void EraseSelected(CMangaLayer& layer, CImageTile8& mask, const NRECT& r) {
   const int lx = r.x - layer.GetOffsetX(), ly = r.y - layer.GetOffsetY();
-  switch (layer.GetType()) {
-    case kLayer32: {
-      TBltParam32 p;
-      p.kind = BltKind::kErase;
-      BlendTile8Rect(layer.GetTile32(), p, lx, ly, mask, r.x, r.y, r.width, r.height);
-      break;
-    }
-    case kLayer8: {
-      TBltParam8 p;
-      p.kind = BltKind::kSubtract;
-      BlitRect(layer.GetTile8(), p, lx, ly, mask, r.x, r.y, r.width, r.height);
-      break;
-    }
-    default: {
-      TBltParam1 p;
-      p.kind = BltKind::kSubtract;
-      PaintCoverageRect(layer.GetTile1(), p, lx, ly, mask, r.x, r.y, r.width, r.height);
-      break;
-    }
-  }
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    LayerTilesOf<decltype(tiles)>::EraseUnder(tiles, lx, ly, mask, r.x, r.y, r.width, r.height);
+  });
 }
 
 // The new layer of a raster paste, grown to hold a w x h picture at (x, y)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
@@ -71,30 +72,10 @@ TRefreshFlags Turn(CEditHost* host, const char* label, TWhole whole, TRect rect,
   }
   if (t.selection) {
     PushRect(t, r, label);
-    switch (layer.GetType()) {
-      case kLayer32:
-        rect(layer.GetTile32(), r);
-        break;
-      case kLayer8:
-        rect(layer.GetTile8(), r);
-        break;
-      default:
-        rect(layer.GetTile1(), r);
-        break;
-    }
+    VisitLayerTiles(layer, [&](auto& tiles) { rect(tiles, r); });
   } else {
     t.undo->PushLayer(layer, t.index, label);
-    switch (layer.GetType()) {
-      case kLayer32:
-        whole(layer.GetTile32());
-        break;
-      case kLayer8:
-        whole(layer.GetTile8());
-        break;
-      default:
-        whole(layer.GetTile1());
-        break;
-    }
+    VisitLayerTiles(layer, whole);
   }
   t.document->OnLayerChanged(&layer);
   return kTurnRefresh;
@@ -131,19 +112,9 @@ bool IsMono(int32_t kind) { return kind == kLayer1 || kind == kLayer8; }
 
 void PushLayerRectStep(CMangaUndo& undo, const CMangaLayer& layer, int32_t index, const NRECT& rect,
                        const std::string& label) {
-  switch (layer.GetType()) {
-    case kLayer32:
-      undo.PushRect32(layer.GetTile32(), rect, index, label);
-      break;
-    case kLayer8:
-      undo.PushRect8(layer.GetTile8(), rect, index, label);
-      break;
-    case kLayer1:
-      undo.PushRect1(layer.GetTile1(), rect, index, label);
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(layer, [&](const auto& tiles) {
+    LayerTilesOf<decltype(tiles)>::PushRect(undo, tiles, rect, index, label);
+  });
 }
 
 TRefreshFlags MirrorLayer(CEditHost* host, IWindow*) {

@@ -8,6 +8,7 @@
 
 #include "base/CallLog.h"
 #include "base/SysHelpers.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
@@ -340,17 +341,8 @@ void SelectLayerPixels(CEditHost* host, IWindow*, int32_t layerIndex, uint8_t ad
   NRECT bounds = mask.GetTileBounds();
   if (add == 0) mask.FreeAllTiles();
   const int32_t ox = layer->GetOffsetX(), oy = layer->GetOffsetY();
-  switch (layer->GetType()) {
-    case kLayer32:
-      TakeLayerTiles(mask, layer->GetTile32(), ox, oy, add != 0);
-      break;
-    case kLayer8:
-      TakeLayerTiles(mask, layer->GetTile8(), ox, oy, add != 0);
-      break;
-    default:
-      TakeLayerTiles(mask, layer->GetTile1(), ox, oy, add != 0);
-      break;
-  }
+  VisitLayerTiles(*layer,
+                  [&](const auto& tiles) { TakeLayerTiles(mask, tiles, ox, oy, add != 0); });
   t.selection->GetAnts().Build(mask);
   t.selection->SetShapeKind(CMangaSelect::kShapeOther);
   bounds.Union(mask.GetTileBounds());

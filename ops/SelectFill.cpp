@@ -1,6 +1,7 @@
 // Fill the selection, paint a band along its border, clear it: the
 // current layer painted or erased through the selection's mask as a whole.
 
+#include "document/LayerTiles.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
@@ -30,18 +31,9 @@ NRECT ToLayer(const CMangaLayer& layer, const NRECT& r) {
 
 // The layer's tiles of the rect (layer pixels) into the undo history.
 void PushLayerRect(const TEditTarget& t, const NRECT& rect, const std::string& label) {
-  CMangaLayer& layer = *t.layer;
-  switch (layer.GetType()) {
-    case kLayer32:
-      t.undo->PushRect32(layer.GetTile32(), rect, t.layerIndex, label);
-      break;
-    case kLayer8:
-      t.undo->PushRect8(layer.GetTile8(), rect, t.layerIndex, label);
-      break;
-    default:
-      t.undo->PushRect1(layer.GetTile1(), rect, t.layerIndex, label);
-      break;
-  }
+  VisitLayerTiles(*t.layer, [&](const auto& tiles) {
+    LayerTilesOf<decltype(tiles)>::PushRect(*t.undo, tiles, rect, t.layerIndex, label);
+  });
 }
 
 // The ink an 8-bit layer stores for a colour.
@@ -220,20 +212,10 @@ TRefreshFlags ClearSelected(CEditHost* host, IWindow*) {
     t.document->OnLayerRectChanged(&layer, rl.x, rl.y, rl.width, rl.height);
     return kFillRefresh;
   }
-  switch (layer.GetType()) {
-    case kLayer32:
-      PushLayerRect(t, layer.GetTile32().GetTileBounds(), label);
-      layer.GetTile32().FreeAllTiles();
-      break;
-    case kLayer8:
-      PushLayerRect(t, layer.GetTile8().GetTileBounds(), label);
-      layer.GetTile8().FreeAllTiles();
-      break;
-    default:
-      PushLayerRect(t, layer.GetTile1().GetTileBounds(), label);
-      layer.GetTile1().FreeAllTiles();
-      break;
-  }
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    PushLayerRect(t, tiles.GetTileBounds(), label);
+    tiles.FreeAllTiles();
+  });
   t.document->OnLayerReset(&layer);
   return kFillRefresh;
 }

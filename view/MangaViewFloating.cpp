@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/SysHelpers.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "image/BlendKinds.h"
 #include "image/NumericHelpers.h"
@@ -52,19 +53,7 @@ void CMangaView::BeginFloating(bool cut, bool grow) {
   if (mask) {
     box_ = mask->GetContentRect();
   } else {
-    switch (layer->GetType()) {
-      case kLayer32:
-        box_ = layer->GetTile32().GetContentRect();
-        break;
-      case kLayer8:
-        box_ = layer->GetTile8().GetContentRect();
-        break;
-      case kLayer1:
-        box_ = layer->GetTile1().GetContentRect();
-        break;
-      default:
-        break;
-    }
+    VisitLayerTiles(*layer, [&](const auto& tiles) { box_ = tiles.GetContentRect(); });
     if (!box_.IsEmpty()) {
       box_.x = SaturateToInt32(int64_t(box_.x) + ox);
       box_.y = SaturateToInt32(int64_t(box_.y) + oy);
@@ -119,34 +108,13 @@ void CMangaView::BeginFloating(bool cut, bool grow) {
 void CMangaView::ClearLifted(CMangaLayer& layer, CImageTile8* mask) {
   const NRECT& b = box_;
   if (b.IsEmpty()) return;
-  switch (layer.GetType()) {
-    case kLayer32:
-      if (mask) {
-        BlendTile8Rect(layer.GetTile32(), Kind<TBltParam32>(BltKind::kErase), boxOriginX_,
-                       boxOriginY_, *mask, b.x, b.y, b.width, b.height);
-      } else {
-        FillRect(layer.GetTile32(), boxOriginX_, boxOriginY_, b.width, b.height, 0);
-      }
-      break;
-    case kLayer8:
-      if (mask) {
-        BlitRect(layer.GetTile8(), Kind<TBltParam8>(BltKind::kSubtract), boxOriginX_, boxOriginY_,
-                 *mask, b.x, b.y, b.width, b.height);
-      } else {
-        FillRect(layer.GetTile8(), boxOriginX_, boxOriginY_, b.width, b.height, 0);
-      }
-      break;
-    case kLayer1:
-      if (mask) {
-        PaintCoverageRect(layer.GetTile1(), Kind<TBltParam1>(BltKind::kSubtract), boxOriginX_,
-                          boxOriginY_, *mask, b.x, b.y, b.width, b.height);
-      } else {
-        FillRectValue(layer.GetTile1(), boxOriginX_, boxOriginY_, b.width, b.height, 0);
-      }
-      break;
-    default:
-      break;
-  }
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    if (mask)
+      D::EraseUnder(tiles, boxOriginX_, boxOriginY_, *mask, b.x, b.y, b.width, b.height);
+    else
+      D::ClearRect(tiles, boxOriginX_, boxOriginY_, b.width, b.height);
+  });
 }
 
 void CMangaView::BeginMove(bool cut) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "image/BlendKinds.h"
@@ -309,22 +310,10 @@ void CMangaView::ShowLayerPreview(CWindowSurface* wnd, int index) {
     TBltParam32 param;
     param.kind = BltKind::kNormalKeep;
     param.color = kOverlayBlack;
-    switch (layer->GetType()) {
-      case kLayer32:
-        drawChosen(layer->GetMipmap32(), param, x, y);
-        break;
-      case kLayer8:
-        drawChosen(layer->GetMipmap8(), param, x, y);
-        break;
-      case kLayer1:
-        drawChosen(layer->GetMipmap1(), param, x, y);
-        break;
-      case kLayerVector:
-        backImage_.BlitImage(param, x, y, objects);
-        break;
-      default:
-        break;
-    }
+    if (layer->GetType() == kLayerVector) backImage_.BlitImage(param, x, y, objects);
+    VisitLayerTiles(*layer, [&](auto& tiles) {
+      drawChosen(LayerTilesOf<decltype(tiles)>::Mipmap(*layer), param, x, y);
+    });
     backImage_.DrawRectFrame(x - 1, y - 1, w + 2, h + 2, kOverlayBlack, 192);
     if (index == engine_->GetCurrentLayerIndex()) {
       backImage_.DrawRectFrame(x, y, w, h, kOverlayRed, 96);

@@ -1,0 +1,118 @@
+#pragma once
+
+// A raster layer's tile store at its depth handed to code written once for
+// the three depths, and what belongs to each depth beside it: the layer kind,
+// the blit parameters, the pyramid, the thumbnail, the document's before-edit
+// copy, the undo step of a rect and the clearing of pixels.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "document/MangaCore.h"
+#include "document/MangaLayer.h"
+#include "document/MangaUndo.h"
+#include "image/BlendKinds.h"
+#include "image/BltParam.h"
+#include "image/TileBlit.h"
+
+namespace gesk {
+
+template <class TTiles>
+struct LayerTiles;
+
+template <>
+struct LayerTiles<CImageTile32> {
+  using Tiles = CImageTile32;
+  static constexpr int32_t kKind = kLayer32;
+  using BltParam = TBltParam32;
+  static CMangaMipmap32& Mipmap(CMangaLayer& layer) { return layer.GetMipmap32(); }
+  static CImage32& Thumbnail(CMangaLayer& layer) { return layer.GetThumbnail32(); }
+  // Rebuilds every level from the base.
+  static void BuildLevels(CMangaMipmap32& mipmap) { mipmap.BuildAll(); }
+  static CImageTile32& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage32(); }
+  static void PushRect(CMangaUndo& undo, const CImageTile32& tiles, const NRECT& rect,
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {}) {
+    undo.PushRect32(tiles, rect, layerIndex, label, only);
+  }
+  // Clears the pixels under the coverage of the mask's rect (sx, sy, w, h),
+  // which lands at (x, y); and clears a rect.
+  static void EraseUnder(CImageTile32& tiles, int x, int y, CImageTile8& mask, int sx, int sy,
+                         int w, int h) {
+    BlendTile8Rect(tiles, TBltParam32{BltKind::kErase}, x, y, mask, sx, sy, w, h);
+  }
+  static void ClearRect(CImageTile32& tiles, int x, int y, int w, int h) {
+    FillRect(tiles, x, y, w, h, 0);
+  }
+};
+
+template <>
+struct LayerTiles<CImageTile8> {
+  using Tiles = CImageTile8;
+  static constexpr int32_t kKind = kLayer8;
+  using BltParam = TBltParam8;
+  static CMangaMipmap8& Mipmap(CMangaLayer& layer) { return layer.GetMipmap8(); }
+  static CImage8& Thumbnail(CMangaLayer& layer) { return layer.GetThumbnail8(); }
+  static void BuildLevels(CMangaMipmap8& mipmap) { mipmap.BuildAll(); }
+  static CImageTile8& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage8(); }
+  static void PushRect(CMangaUndo& undo, const CImageTile8& tiles, const NRECT& rect,
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {}) {
+    undo.PushRect8(tiles, rect, layerIndex, label, only);
+  }
+  static void EraseUnder(CImageTile8& tiles, int x, int y, CImageTile8& mask, int sx, int sy, int w,
+                         int h) {
+    BlitRect(tiles, TBltParam8{BltKind::kSubtract}, x, y, mask, sx, sy, w, h);
+  }
+  static void ClearRect(CImageTile8& tiles, int x, int y, int w, int h) {
+    FillRect(tiles, x, y, w, h, 0);
+  }
+};
+
+template <>
+struct LayerTiles<CImageTile1> {
+  using Tiles = CImageTile1;
+  static constexpr int32_t kKind = kLayer1;
+  using BltParam = TBltParam1;
+  static CMangaMipmap1& Mipmap(CMangaLayer& layer) { return layer.GetMipmap1(); }
+  // Bits show as grey in the thumbnail.
+  static CImage8& Thumbnail(CMangaLayer& layer) { return layer.GetThumbnail8(); }
+  // By tile quadrants, after sizing and emptying the levels.
+  static void BuildLevels(CMangaMipmap1& mipmap) { mipmap.BuildLevels(); }
+  static CImageTile1& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage1(); }
+  static void PushRect(CMangaUndo& undo, const CImageTile1& tiles, const NRECT& rect,
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {}) {
+    undo.PushRect1(tiles, rect, layerIndex, label, only);
+  }
+  static void EraseUnder(CImageTile1& tiles, int x, int y, CImageTile8& mask, int sx, int sy, int w,
+                         int h) {
+    PaintCoverageRect(tiles, TBltParam1{BltKind::kSubtract}, x, y, mask, sx, sy, w, h);
+  }
+  static void ClearRect(CImageTile1& tiles, int x, int y, int w, int h) {
+    FillRectValue(tiles, x, y, w, h, 0);
+  }
+};
+
+// The depth of a tile store as a visitor receives it (reference, maybe const).
+template <class TTiles>
+using LayerTilesOf = LayerTiles<std::remove_cvref_t<TTiles>>;
+
+// Calls f with the layer's tile store of its kind (CImageTile32, CImageTile8
+// or CImageTile1, const for a const layer) and returns what f returns. A
+// vector layer calls nothing and returns the value-initialised result.
+template <class TLayer, class F>
+requires std::is_same_v<std::remove_const_t<TLayer>, CMangaLayer>
+auto VisitLayerTiles(TLayer& layer, F&& f) {
+  using R = decltype(f(layer.GetTile32()));
+  switch (layer.GetType()) {
+    case kLayer32:
+      return f(layer.GetTile32());
+    case kLayer8:
+      return f(layer.GetTile8());
+    case kLayer1:
+      return f(layer.GetTile1());
+    default:
+      return R();
+  }
+}
+
+}  // namespace gesk
