@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "brush/StampLine.h"
 #include "brush/TileDab.h"
@@ -250,85 +251,76 @@ class TileDabReference : public ::testing::Test {
   void SetUp() override { FillNoisePlane(20240611); }
 };
 
-TEST_F(TileDabReference, ColourDabsMatchBitForBit) {
-  Rng rng(1701);
+// One dab rasteriser against its restatement on random planes of one depth:
+// `draw` may draw more of the dab from rng, then runs both sides and returns
+// what each reported, {restatement, rasteriser}.
+template <class TTile, class T, class Value, class Draw>
+void ExpectDabs(uint32_t seed, int cases, bool patterns, Value value, Draw draw) {
+  Rng rng(seed);
   Shared shared;
-  for (int i = 0; i < Cases(150); ++i) {
+  for (int i = 0; i < Cases(cases); ++i) {
     const int w = rng.Int(1, 260), h = rng.Int(1, 200);
-    Plane<uint32_t> ref = RandomPlane<uint32_t>(rng, w, h, [&] { return rng.Colour(); });
-    CImageTile32 tiles;
+    Plane<T> ref = RandomPlane<T>(rng, w, h, [&] { return value(rng); });
+    TTile tiles;
     ToTiles(ref, tiles);
     const std::vector<bool> before = TileMap(tiles);
     Case c;
-    RandomDab(rng, w, h, shared, c, true);
-    const bool want = dabref::Dab32(ref, c.d);
-    const bool got = DrawTileDab32(tiles, c.hasSel ? &c.sel : nullptr, c.d.selX, c.d.selY, c.d.cx,
-                                   c.d.cy, c.d.r, Param32(c.d, shared));
+    RandomDab(rng, w, h, shared, c, patterns);
+    const auto [want, got] = draw(rng, c, shared, ref, tiles);
     ASSERT_EQ(got, want) << "case " << i << ": " << Describe(c.d);
     ASSERT_TRUE(SameAs(tiles, ref, before)) << "case " << i << ": " << Describe(c.d);
   }
+}
+
+uint32_t AnyColour(Rng& rng) { return rng.Colour(); }
+uint8_t AnyByte(Rng& rng) { return rng.Byte(); }
+uint8_t AnyBit(Rng& rng) { return uint8_t(rng.Int(0, 1)); }
+const CImageTile8* Selection(const Case& c) { return c.hasSel ? &c.sel : nullptr; }
+
+TEST_F(TileDabReference, ColourDabsMatchBitForBit) {
+  ExpectDabs<CImageTile32, uint32_t>(
+      1701, 150, true, AnyColour,
+      [](Rng&, Case& c, const Shared& s, Plane<uint32_t>& ref, CImageTile32& tiles) {
+        const dabref::Dab& d = c.d;
+        return std::pair{dabref::Dab32(ref, d), DrawTileDab32(tiles, Selection(c), d.selX, d.selY,
+                                                              d.cx, d.cy, d.r, Param32(d, s))};
+      });
 }
 
 TEST_F(TileDabReference, ValueDabsMatchBitForBit) {
-  Rng rng(1702);
-  Shared shared;
-  for (int i = 0; i < Cases(200); ++i) {
-    const int w = rng.Int(1, 260), h = rng.Int(1, 200);
-    Plane<uint8_t> ref = RandomPlane<uint8_t>(rng, w, h, [&] { return rng.Byte(); });
-    CImageTile8 tiles;
-    ToTiles(ref, tiles);
-    const std::vector<bool> before = TileMap(tiles);
-    Case c;
-    RandomDab(rng, w, h, shared, c, true);
-    const int mode = rng.Int(0, 2);
-    c.d.maxMode = mode == 1;
-    c.d.overBlend = mode == 2;
-    const bool want = dabref::Dab8(ref, c.d);
-    const bool got = DrawTileDab8(tiles, c.hasSel ? &c.sel : nullptr, c.d.selX, c.d.selY, c.d.cx,
-                                  c.d.cy, c.d.r, Param8(c.d, shared));
-    ASSERT_EQ(got, want) << "case " << i << ": " << Describe(c.d);
-    ASSERT_TRUE(SameAs(tiles, ref, before)) << "case " << i << ": " << Describe(c.d);
-  }
+  ExpectDabs<CImageTile8, uint8_t>(
+      1702, 200, true, AnyByte,
+      [](Rng& rng, Case& c, const Shared& s, Plane<uint8_t>& ref, CImageTile8& tiles) {
+        dabref::Dab& d = c.d;
+        const int mode = rng.Int(0, 2);
+        d.maxMode = mode == 1;
+        d.overBlend = mode == 2;
+        return std::pair{dabref::Dab8(ref, d), DrawTileDab8(tiles, Selection(c), d.selX, d.selY,
+                                                            d.cx, d.cy, d.r, Param8(d, s))};
+      });
 }
 
 TEST_F(TileDabReference, BitDabsMatchBitForBit) {
-  Rng rng(1703);
-  Shared shared;
-  for (int i = 0; i < Cases(200); ++i) {
-    const int w = rng.Int(1, 260), h = rng.Int(1, 200);
-    Plane<uint8_t> ref = RandomPlane<uint8_t>(rng, w, h, [&] { return uint8_t(rng.Int(0, 1)); });
-    CImageTile1 tiles;
-    ToTiles(ref, tiles);
-    const std::vector<bool> before = TileMap(tiles);
-    Case c;
-    RandomDab(rng, w, h, shared, c, true);
-    c.d.value = rng.Int(0, 1);
-    const bool want = dabref::Dab1(ref, c.d);
-    const bool got = DrawTileDab1(tiles, c.hasSel ? &c.sel : nullptr, c.d.selX, c.d.selY, c.d.cx,
-                                  c.d.cy, c.d.r, Param8(c.d, shared));
-    ASSERT_EQ(got, want) << "case " << i << ": " << Describe(c.d);
-    ASSERT_TRUE(SameAs(tiles, ref, before)) << "case " << i << ": " << Describe(c.d);
-  }
+  ExpectDabs<CImageTile1, uint8_t>(
+      1703, 200, true, AnyBit,
+      [](Rng& rng, Case& c, const Shared& s, Plane<uint8_t>& ref, CImageTile1& tiles) {
+        dabref::Dab& d = c.d;
+        d.value = rng.Int(0, 1);
+        return std::pair{dabref::Dab1(ref, d), DrawTileDab1(tiles, Selection(c), d.selX, d.selY,
+                                                            d.cx, d.cy, d.r, Param8(d, s))};
+      });
 }
 
 TEST_F(TileDabReference, HardBitDiscsMatchBitForBit) {
-  Rng rng(1704);
-  Shared shared;
-  for (int i = 0; i < Cases(200); ++i) {
-    const int w = rng.Int(1, 260), h = rng.Int(1, 200);
-    Plane<uint8_t> ref = RandomPlane<uint8_t>(rng, w, h, [&] { return uint8_t(rng.Int(0, 1)); });
-    CImageTile1 tiles;
-    ToTiles(ref, tiles);
-    const std::vector<bool> before = TileMap(tiles);
-    Case c;
-    RandomDab(rng, w, h, shared, c, false);
-    c.d.value = rng.Int(0, 1);
-    const bool want = dabref::Circle1(ref, c.d, c.d.value);
-    const bool got = FillTileCircle1(tiles, c.hasSel ? &c.sel : nullptr, c.d.selX, c.d.selY, c.d.cx,
-                                     c.d.cy, c.d.r, Param8(c.d, shared));
-    ASSERT_EQ(got, want) << "case " << i << ": " << Describe(c.d);
-    ASSERT_TRUE(SameAs(tiles, ref, before)) << "case " << i << ": " << Describe(c.d);
-  }
+  ExpectDabs<CImageTile1, uint8_t>(
+      1704, 200, false, AnyBit,
+      [](Rng& rng, Case& c, const Shared& s, Plane<uint8_t>& ref, CImageTile1& tiles) {
+        dabref::Dab& d = c.d;
+        d.value = rng.Int(0, 1);
+        return std::pair{
+            dabref::Circle1(ref, d, d.value),
+            FillTileCircle1(tiles, Selection(c), d.selX, d.selY, d.cx, d.cy, d.r, Param8(d, s))};
+      });
 }
 
 TEST_F(TileDabReference, OffsetCopiesMatchBitForBit) {

@@ -1,202 +1,204 @@
 // The scaled copies of tiled images read only what the source holds: on
 // sparse sources (missing tiles, present tiles of zeros, lazily committed
 // tiles with a few pages written) every target pixel comes out as the
-// straightforward per-pixel stretch below gives it, and no unwritten page of
-// a lazy tile is touched.
+// per-pixel stretch below, worked from the rule, gives it, and no unwritten
+// page of a lazy tile is touched.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "document/LayerStretch.h"
-#include "image/AreaAverage.h"
 #include "image/TileBlocks.h"
 #include "image/TileImageCopy.h"
 
 namespace gesk {
-namespace old {
+namespace rule {
 
-// The per-pixel stretch as it read every source pixel through GetPixel.
-bool StretchRectFromTiles(CImage8& dst, const CImageTile8& src, int x, int y, int w, int h,
-                          int kind, TProgressCallback progress) {
-  if (x < 0) {
-    w += x;
-    x = 0;
-  }
-  if (y < 0) {
-    h += y;
-    y = 0;
-  }
-  if (x + w > dst.Width()) w = dst.Width() - x;
-  if (y + h > dst.Height()) h = dst.Height() - y;
-  if (w <= 0 || h <= 0) return true;  // nothing of the target is covered
-  if (!src.HasAnyTile()) {
-    // Every sample of an image without tiles reads 0, and so does every
-    // average of them: a huge empty layer costs no walk over its area.
-    for (int i = y; i < y + h; ++i) std::memset(RowBytes(dst, i) + x, 0, size_t(w));
-    return true;
-  }
-  const double stepX = double(src.Width()) / dst.Width();
-  const double stepY = double(src.Height()) / dst.Height();
-  if (stepX <= 0.5 || stepY <= 0.5) kind = 0;
-  // 16.16 steps; positions are held in 64 bits so large images cannot wrap.
-  const int64_t u = static_cast<int64_t>(stepX * 65536);
-  const int64_t v = static_cast<int64_t>(stepY * 65536);
-  const TSixSamples six(stepX, stepY);
-  for (int i = y; i < y + h; ++i) {
-    uint8_t* row = RowBytes(dst, i);
-    for (int j = x; j < x + w; ++j) {
-      switch (kind) {
-        case 0:
-          row[j] = src.GetPixel(int((u * j) >> 16), int((v * i) >> 16));
-          break;
-        case 1:
-          row[j] = AverageValue(CoveredSpan(u, j), CoveredSpan(v, i),
-                                [&src](int32_t sx, int32_t sy) { return src.GetPixel(sx, sy); });
-          break;
-        case 3: {
-          int sum = 0;
-          six.ForEach(int32_t((u * j) >> 16), int32_t((v * i) >> 16),
-                      [&](int32_t sx, int32_t sy) { sum += src.GetPixel(sx, sy); });
-          row[j] = static_cast<uint8_t>(MeanOfSix(sum));
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    ReportProgressRatio(progress, i - y, h);
-  }
-  return true;
-}
-
-// Where one target pixel reads the source: the nearest pixel (kind 0), the
-// covered footprint (kind 1) or six samples from the footprint's first pixel
-// (kind 3).
-struct TFootprint {
-  int32_t kind;
-  TCoveredSpan cols, rows;
-  const TSixSamples& six;
+// The scaled copy worked pixel by pixel from its rule: 16.16 steps of the
+// source size over the target size, the nearest pixel when either step is
+// 0.5 or less, and for each target pixel the value of kind 0 (nearest),
+// 1 (area average) or 3 (mean of six samples).
+struct TSteps {
+  int kind;
+  int64_t u, v;          // source pixels per target pixel, 16.16
+  int64_t across, down;  // the six samples' spacing, 16.16
 };
 
-// The shared stepping: clips the rectangle to the target, picks the kind,
-// and hands every target pixel's footprint to `pixel`. Kinds other than 0, 1
-// and 3 write nothing, but still report progress.
-template <class Pixel>
-void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int32_t y, int32_t w,
-                 int32_t h, int32_t kind, TProgressCallback progress, Pixel pixel) {
-  if (x < 0) w += x, x = 0;
-  if (y < 0) h += y, y = 0;
-  if (x + w > tw) w = tw - x;
-  if (y + h > th) h = th - y;
-  if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
-  const double rx = double(sw) / tw, ry = double(sh) / th;
-  if (rx <= 0.5 || ry <= 0.5) kind = 0;
-  const bool writes = kind == 0 || kind == 1 || kind == 3;
-  const int64_t u = int64_t(rx * 65536), v = int64_t(ry * 65536);
-  const TSixSamples six(rx, ry);
-  for (int32_t i = y; i < y + h; ++i) {
-    const TCoveredSpan rows =
-        kind == 1 ? CoveredSpan(v, i) : TCoveredSpan{int32_t((v * i) >> 16), 0, 0, 0};
-    for (int32_t j = x; writes && j < x + w; ++j) {
-      const TCoveredSpan cols =
-          kind == 1 ? CoveredSpan(u, j) : TCoveredSpan{int32_t((u * j) >> 16), 0, 0, 0};
-      pixel(j, i, TFootprint{kind, cols, rows, six});
-    }
-    ReportProgressRatio(progress, i - y, h);
+TSteps Steps(int sw, int sh, int tw, int th, int kind) {
+  const double sx = double(sw) / tw, sy = double(sh) / th;
+  return {sx <= 0.5 || sy <= 0.5 ? 0 : kind, int64_t(sx * 65536), int64_t(sy * 65536),
+          int64_t(sx / 3 * 65536), int64_t(sy * 0.5 * 65536)};
+}
+
+// The source pixels under target pixel t on one axis, each with its weight
+// out of 255: partial at the first and the last.
+struct TSpan {
+  int first, last;
+  int Weight(int s, int64_t step, int t) const {
+    const int fs = int((step * t >> 8) & 255), fe = int((step * t + step >> 8) & 255);
+    if (first == last) return fe - fs;
+    if (s == first) return 255 - fs;
+    if (s == last) return 255 - (255 - fe);
+    return 255;
   }
+};
+TSpan Span(int64_t step, int t) { return {int(step * t >> 16), int((step * t + step) >> 16)}; }
+
+// Calls f(sx, sy, weight) over the footprint of target (j, i).
+template <class F>
+void Footprint(const TSteps& s, int j, int i, F f) {
+  const TSpan cols = Span(s.u, j), rows = Span(s.v, i);
+  for (int y = rows.first; y <= rows.last; ++y)
+    for (int x = cols.first; x <= cols.last; ++x) {
+      const int wx = cols.Weight(x, s.u, j), wy = rows.Weight(y, s.v, i);
+      f(x, y, wx == 255 && wy == 255 ? 255 : wx * wy / 255);
+    }
 }
 
-// 32-bit area average: colour weighted by alpha, alpha by coverage.
-uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
-                      const CImageTile32& source) {
-  int64_t weight = 0, c = 0, b = 0, g = 0, r = 0;
-  ForEachCovered(cols, rows, [&](int32_t sx, int32_t sy, int32_t coverage) {
-    const uint32_t p = uint32_t(source.GetPixel(sx, sy));
-    const int32_t I = coverage * int32_t(p >> 24) / 255;
-    weight += coverage;
-    c += I;
-    r += int64_t((p >> 16) & 255) * I;
-    g += int64_t((p >> 8) & 255) * I;
-    b += int64_t(p & 255) * I;
-  });
-  if (c == 0 || weight == 0) return 0;
-  const int64_t a = std::min<int64_t>(c * 255 / weight, 255);
-  return uint32_t(a << 24) | uint32_t((r / c) << 16) | uint32_t((g / c) << 8) | uint32_t(b / c);
+template <class F>
+void SixSamples(const TSteps& s, int j, int i, F f) {
+  for (int k = 0; k < 2; ++k)
+    for (int l = 0; l < 3; ++l)
+      f(int(s.u * j >> 16) + int(s.across * l >> 16), int(s.v * i >> 16) + int(s.down * k >> 16));
 }
 
-// 32-bit mean of six samples: each channel, alpha included, on its own.
-uint32_t SixSamplePixel(const TFootprint& f, const CImageTile32& source) {
-  int32_t sums[4] = {};
-  f.six.ForEach(f.cols.first, f.rows.first, [&](int32_t sx, int32_t sy) {
-    const uint32_t p = uint32_t(source.GetPixel(sx, sy));
-    for (int c = 0; c < 4; ++c) sums[c] += int32_t((p >> (8 * c)) & 255);
+// One value of 0..255 read through get(x, y).
+template <class Get>
+int Value(const TSteps& s, int j, int i, Get get) {
+  int sum = 0;
+  if (s.kind == 0) return get(int(s.u * j >> 16), int(s.v * i >> 16));
+  if (s.kind == 3) {
+    SixSamples(s, j, i, [&](int x, int y) { sum += get(x, y); });
+    return sum * 255 / 1530;
+  }
+  int weight = 0;
+  Footprint(s, j, i, [&](int x, int y, int g) {
+    weight += g;
+    sum += get(x, y) * g / 255;
   });
-  uint32_t out = 0;
-  for (int c = 0; c < 4; ++c) out |= uint32_t(MeanOfSix(sums[c])) << (8 * c);
+  return sum == 0 ? 0 : sum * 255 / weight;
+}
+
+// A 32-bit pixel: the nearest; the area average with the colour weighted by
+// alpha and the alpha by coverage; or each channel's mean of six.
+uint32_t Value32(const TSteps& s, int j, int i, const CImageTile32& source) {
+  const auto at = [&](int x, int y) { return uint32_t(source.GetPixel(x, y)); };
+  if (s.kind == 0) return at(int(s.u * j >> 16), int(s.v * i >> 16));
+  if (s.kind == 3) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      out |= uint32_t(Value(s, j, i, [&](int x, int y) { return int(at(x, y) >> shift & 255); }))
+             << shift;
+    return out;
+  }
+  int64_t weight = 0, c = 0, sums[3] = {};
+  Footprint(s, j, i, [&](int x, int y, int g) {
+    const uint32_t p = at(x, y);
+    const int64_t alpha = g * int64_t(p >> 24) / 255;
+    weight += g;
+    c += alpha;
+    for (int k = 0; k < 3; ++k) sums[k] += int64_t(p >> (8 * k) & 255) * alpha;
+  });
+  if (c == 0) return 0;
+  uint32_t out = uint32_t(c * 255 / weight) << 24;
+  for (int k = 0; k < 3; ++k) out |= uint32_t(sums[k] / c) << (8 * k);
   return out;
 }
 
-template <class T>
-constexpr bool kIsBits = std::is_same_v<T, CImageTile1>;
+// The target rectangle (x, y, w, h) clipped to the target, every pixel of it
+// set to value(steps, j, i); kinds other than 0, 1 and 3 write nothing.
+template <class Target, class Value>
+void Stretch(Target& target, int sw, int sh, int x, int y, int w, int h, int kind, Value value) {
+  const TSteps s = Steps(sw, sh, target.Width(), target.Height(), kind);
+  if (s.kind != 0 && s.kind != 1 && s.kind != 3) return;
+  for (int i = std::max(y, 0); i < std::min(y + h, int(target.Height())); ++i)
+    for (int j = std::max(x, 0); j < std::min(x + w, int(target.Width())); ++j)
+      target.SetPixel(j, i, value(s, j, i));
+}
 
-// Scales the whole source onto the whole target, writing the rectangle with
-// the target's own pixel setter (1-bit targets take any non-zero as a set
-// bit; 1-bit sources count a set bit as 255).
+template <class Target>
+void Stretch(Target& target, const CImageTile32& source, int x, int y, int w, int h, int kind) {
+  Stretch(target, source.Width(), source.Height(), x, y, w, h, kind,
+          [&](const TSteps& s, int j, int i) { return Value32(s, j, i, source); });
+}
+
+// 8-bit sources, and 1-bit ones whose set bits count as 255; a 1-bit target
+// takes any value but 0 as a set bit.
 template <class Target, class Source>
-void StretchRect(Target& target, const Source& source, int32_t x, int32_t y, int32_t w, int32_t h,
-                 int32_t kind, TProgressCallback progress) {
-  auto put = [&target](int32_t j, int32_t i, auto v) {
-    if constexpr (kIsBits<Target>)
-      target.SetPixel(j, i, v ? 1 : 0);
-    else
-      target.SetPixel(j, i, v);
-  };
-  if constexpr (std::is_same_v<Source, CImageTile32>) {
-    StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
-                progress, [&](int32_t j, int32_t i, const TFootprint& f) {
-                  if (f.kind == 0) {
-                    put(j, i, uint32_t(source.GetPixel(f.cols.first, f.rows.first)));
-                  } else if (f.kind == 1) {
-                    put(j, i, AveragePixel(f.cols, f.rows, source));
-                  } else {
-                    put(j, i, SixSamplePixel(f, source));
-                  }
-                });
-  } else {
-    const int32_t scale = kIsBits<Source> ? 255 : 1;
-    auto get = [&](int32_t sx, int32_t sy) { return int32_t(source.GetPixel(sx, sy)) * scale; };
-    StretchCore(target.Width(), target.Height(), source.Width(), source.Height(), x, y, w, h, kind,
-                progress, [&](int32_t j, int32_t i, const TFootprint& f) {
-                  if (f.kind == 0) {
-                    put(j, i, uint8_t(get(f.cols.first, f.rows.first)));
-                  } else if (f.kind == 1) {
-                    put(j, i, AverageValue(f.cols, f.rows, get));
-                  } else {
-                    int32_t sum = 0;
-                    f.six.ForEach(f.cols.first, f.rows.first,
-                                  [&](int32_t sx, int32_t sy) { sum += get(sx, sy); });
-                    put(j, i, uint8_t(MeanOfSix(sum)));
-                  }
-                });
-  }
+void Stretch(Target& target, const Source& source, int x, int y, int w, int h, int kind) {
+  const int scale = std::is_same_v<Source, CImageTile1> ? 255 : 1;
+  const auto get = [&](int sx, int sy) { return int(source.GetPixel(sx, sy)) * scale; };
+  Stretch(target, source.Width(), source.Height(), x, y, w, h, kind,
+          [&](const TSteps& s, int j, int i) {
+            const int v = Value(s, j, i, get);
+            if constexpr (std::is_same_v<Target, CImageTile1>)
+              return v != 0 ? 1 : 0;
+            else
+              return uint8_t(v);
+          });
 }
 
-// 8-bit tiles onto a plain image: the image core's scaled copy.
-void StretchRect(CImage8& target, const CImageTile8& source, int32_t x, int32_t y, int32_t w,
-                 int32_t h, int32_t kind, TProgressCallback progress) {
-  old::StretchRectFromTiles(target, source, x, y, w, h, kind, progress);
+// A source region's place in the target: each edge scaled, the size one more.
+NRECT MapRegion(const NRECT& r, int sw, int sh, int tw, int th) {
+  const double rx = double(tw) / sw, ry = double(th) / sh;
+  return NRECT(int(r.x * rx), int(r.y * ry), int(r.width * rx + 1), int(r.height * ry + 1));
 }
 
-}  // namespace old
+}  // namespace rule
 
 namespace {
+
+// Rows of an 8-bit source scaled onto one-row targets: the nearest pixel,
+// the area average with whole and partly covered pixels, and the mean of six
+// samples spread over a 6 x 2 footprint.
+TEST(LayerStretchSparse, KnownValuesOfEachKind) {
+  struct Case {
+    std::vector<uint8_t> row0, row1;
+    int tw, kind;
+    std::vector<uint8_t> want;
+  } cases[] = {
+      {{0, 100, 200, 255}, {}, 2, 0, {0, 200}},
+      {{0, 100, 200, 255}, {}, 2, 1, {50, 227}},  // (0 + 100) / 2, (200 + 255) / 2
+      // 1.5 pixels each: 100 at weight 128 of 255, then 100 at 127 and 200
+      {{0, 100, 200}, {}, 2, 1, {33, 166}},
+      {{0, 100, 200}, {}, 2, 0, {0, 100}},
+      {{10, 20, 30, 40, 50, 60}, {70, 80, 90, 100, 110, 120}, 1, 1, {65}},
+      // columns 0, 2 and 4 of both rows: 360 / 6
+      {{10, 20, 30, 40, 50, 60}, {70, 80, 90, 100, 110, 120}, 1, 3, {60}},
+  };
+  for (const Case& c : cases) {
+    const int sw = int(c.row0.size()), sh = c.row1.empty() ? 1 : 2;
+    CImageTile8 source;
+    source.Resize(sw, sh);
+    for (int x = 0; x < sw; ++x) {
+      source.SetPixel(x, 0, c.row0[size_t(x)]);
+      if (sh == 2) source.SetPixel(x, 1, c.row1[size_t(x)]);
+    }
+    CImage8 got(c.tw, 1), ruled(c.tw, 1);
+    StretchRectFromTiles(got, source, 0, 0, c.tw, 1, c.kind, nullptr);
+    rule::Stretch(ruled, source, 0, 0, c.tw, 1, c.kind);
+    for (int x = 0; x < c.tw; ++x) {
+      EXPECT_EQ(got.GetPixel(x, 0), c.want[size_t(x)]) << sw << " kind " << c.kind << " x " << x;
+      EXPECT_EQ(ruled.GetPixel(x, 0), c.want[size_t(x)]) << sw << " kind " << c.kind << " x " << x;
+    }
+  }
+  // 32 bits: the colour weighted by alpha, the alpha by coverage.
+  CImageTile32 source;
+  source.Resize(2, 1);
+  source.SetPixel(0, 0, 0xFF0000FFu);
+  source.SetPixel(1, 0, 0x00FFFFFFu);
+  CImage32 got(1, 1), ruled(1, 1);
+  StretchRectFromTiles32(got, source, 0, 0, 1, 1, 1, nullptr);
+  rule::Stretch(ruled, source, 0, 0, 1, 1, 1);
+  EXPECT_EQ(got.GetPixel(0, 0), 0x7F0000FFu);
+  EXPECT_EQ(ruled.GetPixel(0, 0), 0x7F0000FFu);
+}
 
 enum class Depth { k32, k8, kBits };
 
@@ -331,7 +333,7 @@ TEST(LayerStretchSparse, PlainTargetsMatchThePerPixelStretch) {
       want.Fill(0xA5A5A5A5u), got.Fill(0xA5A5A5A5u);
       StretchRectFromTiles32(got, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
       ASSERT_EQ(held, HeldPages(source)) << what;
-      old::StretchRect(want, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
+      rule::Stretch(want, source, r.x, r.y, r.width, r.height, k.kind);
       ASSERT_TRUE(SameImage(want, got)) << what;
     } else if (depth == Depth::k8) {
       CImageTile8 source;
@@ -342,7 +344,7 @@ TEST(LayerStretchSparse, PlainTargetsMatchThePerPixelStretch) {
       want.Fill(0xA5), got.Fill(0xA5);
       StretchRectFromTiles(got, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
       ASSERT_EQ(held, HeldPages(source)) << what;
-      old::StretchRectFromTiles(want, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
+      rule::Stretch(want, source, r.x, r.y, r.width, r.height, k.kind);
       ASSERT_TRUE(SameImage(want, got)) << what;
     } else {
       CImageTile1 source;
@@ -350,7 +352,7 @@ TEST(LayerStretchSparse, PlainTargetsMatchThePerPixelStretch) {
       CImage8 want(k.tw, k.th), got(k.tw, k.th);
       want.Fill(0xA5), got.Fill(0xA5);
       StretchRectFromBits8(got, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
-      old::StretchRect(want, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
+      rule::Stretch(want, source, r.x, r.y, r.width, r.height, k.kind);
       ASSERT_TRUE(SameImage(want, got)) << what;
     }
   }
@@ -378,46 +380,46 @@ TEST(LayerStretchSparse, TileTargetsAndRegionsMatchThePerPixelStretch) {
       SparseSource(rng, source, k.sw, k.sh);
       seed(want, 0x80402010u), seed(got, 0x80402010u);
       StretchTileRectFrom32(got, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
-      old::StretchRect(want, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
+      rule::Stretch(want, source, r.x, r.y, r.width, r.height, k.kind);
       ASSERT_TRUE(SameTiles(want, got)) << what;
       // The thumbnail form over a source region.
       const NRECT region(int(rng() % k.sw), int(rng() % k.sh), 1 + int(rng() % k.sw),
                          1 + int(rng() % k.sh));
-      const NRECT t = MapRegion(region, k.sw, k.sh, k.tw, k.th);
+      const NRECT t = rule::MapRegion(region, k.sw, k.sh, k.tw, k.th);
       CImage32 plainWant(k.tw, k.th), plainGot(k.tw, k.th);
       plainWant.Fill(7), plainGot.Fill(7);
       StretchImageRegion32(plainGot, source, region, 1);
-      old::StretchRect(plainWant, source, t.x, t.y, t.width, t.height, 1, nullptr);
+      rule::Stretch(plainWant, source, t.x, t.y, t.width, t.height, 1);
       ASSERT_TRUE(SameImage(plainWant, plainGot)) << what;
     } else if (depth == Depth::k8) {
       CImageTile8 source, want, got;
       SparseSource(rng, source, k.sw, k.sh);
       seed(want, uint8_t(0x40)), seed(got, uint8_t(0x40));
       StretchTileRectFrom8(got, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
-      old::StretchRect(want, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
+      rule::Stretch(want, source, r.x, r.y, r.width, r.height, k.kind);
       ASSERT_TRUE(SameTiles(want, got)) << what;
       const NRECT region(int(rng() % k.sw), int(rng() % k.sh), 1 + int(rng() % k.sw),
                          1 + int(rng() % k.sh));
-      const NRECT t = MapRegion(region, k.sw, k.sh, k.tw, k.th);
+      const NRECT t = rule::MapRegion(region, k.sw, k.sh, k.tw, k.th);
       CImage8 plainWant(k.tw, k.th), plainGot(k.tw, k.th);
       plainWant.Fill(7), plainGot.Fill(7);
       StretchImageRegion8(plainGot, source, region, 1);
-      old::StretchRectFromTiles(plainWant, source, t.x, t.y, t.width, t.height, 1, nullptr);
+      rule::Stretch(plainWant, source, t.x, t.y, t.width, t.height, 1);
       ASSERT_TRUE(SameImage(plainWant, plainGot)) << what;
     } else {
       CImageTile1 source, want, got;
       SparseSource(rng, source, k.sw, k.sh);
       seed(want, 1u), seed(got, 1u);
       StretchTileRectFrom1(got, source, r.x, r.y, r.width, r.height, nullptr);
-      old::StretchRect(want, source, r.x, r.y, r.width, r.height, 0, nullptr);
+      rule::Stretch(want, source, r.x, r.y, r.width, r.height, 0);
       ASSERT_TRUE(SameTiles(want, got)) << what;
       const NRECT region(int(rng() % k.sw), int(rng() % k.sh), 1 + int(rng() % k.sw),
                          1 + int(rng() % k.sh));
-      const NRECT t = MapRegion(region, k.sw, k.sh, k.tw, k.th);
+      const NRECT t = rule::MapRegion(region, k.sw, k.sh, k.tw, k.th);
       CImage8 plainWant(k.tw, k.th), plainGot(k.tw, k.th);
       plainWant.Fill(7), plainGot.Fill(7);
       StretchImageRegionBits(plainGot, source, region, 1);
-      old::StretchRect(plainWant, source, t.x, t.y, t.width, t.height, 1, nullptr);
+      rule::Stretch(plainWant, source, t.x, t.y, t.width, t.height, 1);
       ASSERT_TRUE(SameImage(plainWant, plainGot)) << what;
     }
   }

@@ -1,7 +1,6 @@
-// The colour filters' row kernels and whole filters beside the one-pixel
-// rules as they stood before the kernels, written out here word for word:
-// random rows of every length at every start alignment, random pages with
-// missing and edge tiles under no mask, an aligned mask and masks at
+// The colour filters' row kernels and whole filters beside their one-pixel
+// rules: random rows of every length at every start alignment, random pages
+// with missing and edge tiles under no mask, an aligned mask and masks at
 // offsets, on every vector width the machine has, on one thread and on many.
 
 #include <gtest/gtest.h>
@@ -18,6 +17,8 @@
 #include "filters/ColorFilters.h"
 #include "filters/ColorRows.h"
 #include "filters/MonoFilters.h"
+#include "image/BlendPixel.h"
+#include "image/ColorModel.h"
 #include "support/ReferenceRandom.h"
 
 namespace gesk {
@@ -25,190 +26,66 @@ namespace {
 
 namespace rule {
 
-// ---- the pixel rules ----
+// The one-pixel rules the rows and filters must give, built from the colour
+// model's conversions and the image core's blends (each pinned by known
+// values of its own).
 
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-constexpr int div255(int t) { return (t + 1 + ((t + 1) >> 8)) >> 8; }
-constexpr int PixB(uint32_t p) { return static_cast<int>(p & 0xFFu); }
-constexpr int PixG(uint32_t p) { return static_cast<int>((p >> 8) & 0xFFu); }
-constexpr int PixR(uint32_t p) { return static_cast<int>((p >> 16) & 0xFFu); }
-constexpr int PixA(uint32_t p) { return static_cast<int>(p >> 24); }
-constexpr uint32_t PackBGRA(int b, int g, int r, int a) {
-  return static_cast<uint32_t>(b) | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(r) << 16 |
-         static_cast<uint32_t>(a) << 24;
-}
-constexpr uint32_t KeepAlpha(uint32_t d, uint32_t s) {
-  return (d & 0xFF000000u) | (s & 0x00FFFFFFu);
-}
-template <class F>
-constexpr uint32_t MapRGB(uint32_t d, uint32_t s, int alpha, F f) {
-  return PackBGRA(f(PixB(d), PixB(s)), f(PixG(d), PixG(s)), f(PixR(d), PixR(s)), alpha);
-}
+constexpr int PixA(uint32_t p) { return int(p >> 24); }
+constexpr int Channel(uint32_t p, int shift) { return int(p >> shift & 255); }
 
-constexpr uint32_t BlendPixelOverOpaque(uint32_t d, uint32_t s, int op) {
-  const int sa = PixA(s);
-  if (op == 0 || sa == 0) return d;
-  if (sa == 255 && op == 255) return KeepAlpha(d, s);
-  const int a = op == 255 ? sa : div255(sa * op);
-  return MapRGB(d, s, PixA(d), [a](int dc, int sc) { return div255(sc * a + dc * (255 - a)); });
-}
-constexpr uint32_t AddPixelScaled(uint32_t d, uint32_t s, int op) {
-  const int c = div255(op * PixA(s));
-  if (c == 0) return d;
-  return MapRGB(d, s, PixA(d), [c](int dc, int sc) { return std::min(255, dc + div255(sc * c)); });
-}
-constexpr uint32_t SubtractPixelScaled(uint32_t d, uint32_t s, int op) {
-  const int c = div255(op * PixA(s));
-  if (c == 0) return d;
-  return MapRGB(d, s, PixA(d), [c](int dc, int sc) { return std::max(0, dc - div255(sc * c)); });
-}
-
-void StoreRgb(uint32_t& pixel, int r, int g, int b) {
-  pixel = (pixel & 0xFF000000u) | (uint32_t(Clamp(r, 0, 255)) << 16) |
-          (uint32_t(Clamp(g, 0, 255)) << 8) | uint32_t(Clamp(b, 0, 255));
-}
-
-bool RgbToHsvInt(uint32_t pixel, int& hue, int& saturation, int& value) {
-  const int r = PixR(pixel), g = PixG(pixel), b = PixB(pixel);
-  int hi = r > g ? r : g, lo = r < g ? r : g;
-  if (b > hi) hi = b;
-  if (b < lo) lo = b;
-  value = hi;
-  saturation = hi == 0 ? 0 : (hi - lo) * 1000 / hi;
-  if (saturation == 0) {
-    hue = -1;
-    return true;
-  }
-  const int d = hi - lo;
-  int h;
-  if (r == hi)
-    h = (g - b) * 100 / d;
-  else if (g == hi)
-    h = (b - r) * 100 / d + 200;
-  else
-    h = (r - g) * 100 / d + 400;
-  h *= 6;
-  if (h < 0) h += 3600;
-  hue = h;
-  return true;
-}
-
-bool HsvToRgbInt(int hue, int saturation, int value, uint32_t& pixel) {
-  const int s = Clamp(saturation, 0, 1000), v = Clamp(value, 0, 255);
-  if (s == 0) {
-    StoreRgb(pixel, v, v, v);
-    return true;
-  }
-  const int h = hue == 3600 ? 0 : hue;
-  const int sector = h / 600;
-  if (sector < 0 || sector > 5) {
-    StoreRgb(pixel, 0, 0, 0);
-    return true;
-  }
-  const int f = (h / 6) * 10 - sector * 1000;
-  const int p = v * (1000 - s) / 1000;
-  const int t = v * (1000 - (1000 - f) * s / 1000) / 1000;
-  const int q = v * (1000 - f * s / 1000) / 1000;
-  switch (sector) {
-    case 0:
-      StoreRgb(pixel, v, t, p);
-      break;
-    case 1:
-      StoreRgb(pixel, q, v, p);
-      break;
-    case 2:
-      StoreRgb(pixel, p, v, t);
-      break;
-    case 3:
-      StoreRgb(pixel, p, q, v);
-      break;
-    case 4:
-      StoreRgb(pixel, t, p, v);
-      break;
-    case 5:
-      StoreRgb(pixel, v, p, q);
-      break;
-    default:
-      break;
-  }
-  return true;
-}
-
-// The HSV filter's step: the hue turned (greys have none), saturation and
-// value scaled in thousandths and held at 1000 and 255.
+// The HSV step: the hue turned once past a full turn (greys have none),
+// saturation and value scaled in thousandths and held at 1000 and 255.
 uint32_t ShiftHsv(uint32_t pixel, const THsvShift& k) {
-  int hue, s, v;
+  int hue = 0, s = 0, v = 0;
   RgbToHsvInt(pixel, hue, s, v);
   if (hue != -1) {
     hue += k.hue;
     if (hue >= 3600) hue -= 3600;
   }
-  s = std::min(s * k.saturation / 1000, 1000);
-  v = std::min(v * k.value / 1000, 255);
-  HsvToRgbInt(hue, s, v, pixel);
+  HsvToRgbInt(hue, std::min(s * k.saturation / 1000, 1000), std::min(v * k.value / 1000, 255),
+              pixel);
   return pixel;
 }
 
-uint32_t BalanceRule(int mode, uint32_t pixel, uint32_t colour, int opacity) {
-  switch (mode) {
-    case 0:
-      return BlendPixelOverOpaque(pixel, colour, opacity);
-    case 1:
-      return AddPixelScaled(pixel, colour, opacity);
-    case 2:
-      return SubtractPixelScaled(pixel, colour, opacity);
-    default:
-      return pixel;
-  }
-}
-
-uint32_t WithRgb(uint32_t pixel, int r, int g, int b) {
-  return (pixel & 0xFF000000u) | uint32_t(std::clamp(r, 0, 255)) << 16 |
-         uint32_t(std::clamp(g, 0, 255)) << 8 | uint32_t(std::clamp(b, 0, 255));
-}
-
-// The steps one after the other, each on the channels the last one left
-// under the pixel's own alpha (amounts past 255 give opacities past 255,
-// whose channels run out of range and spill into the next).
+// Colour balance: the weight of the pixel's lightness (highest in the mid
+// tones, none at the ends), then each colour with an amount above 0 in
+// turn, red, yellow, green, cyan, blue, magenta, at opacity
+// (weight x amount) >> 9; the colour channels only, alpha kept.
 void AdjustBalancePixel(uint32_t& pixel, const TBalanceParams& params) {
-  int r = PixR(pixel), g = PixG(pixel), b = PixB(pixel);
+  const int r = Channel(pixel, 16), g = Channel(pixel, 8), b = Channel(pixel, 0);
   const int lightness = (std::max({r, g, b}) + std::min({r, g, b})) >> 1;
   if (lightness <= 1 || lightness >= 254 || params.mode < 0 || params.mode > 2) return;
-  const int w = 128 - std::abs(lightness - 128);
+  const int weight = 128 - std::abs(lightness - 128);
   const int amounts[6] = {params.red,  params.yellow, params.green,
                           params.cyan, params.blue,   params.magenta};
   const uint32_t colours[6] = {0xFFFF0000u, 0xFFFFFF00u, 0xFF00FF00u,
                                0xFF00FFFFu, 0xFF0000FFu, 0xFFFF00FFu};
   for (int i = 0; i < 6; ++i) {
     if (amounts[i] <= 0) continue;
-    const int o = (w * amounts[i]) >> 9;
-    const uint32_t p = BalanceRule(params.mode, WithRgb(pixel, r, g, b), colours[i], o);
-    r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    const int o = (weight * amounts[i]) >> 9;
+    const uint32_t p = params.mode == 0   ? BlendPixelOverOpaque(pixel, colours[i], o)
+                       : params.mode == 1 ? AddPixelScaled(pixel, colours[i], o)
+                                          : SubtractPixelScaled(pixel, colours[i], o);
+    pixel = (pixel & 0xFF000000u) | (p & 0x00FFFFFFu);
   }
-  pixel = WithRgb(pixel, r, g, b);
 }
-
-constexpr int LumaOfBGR(int b, int g, int r) {
-  const int luma = (19595 * r + 38469 * g + 7471 * b) / 65535;
-  return luma > 255 ? 255 : luma;
-}
-constexpr int AverageOfBGR(uint32_t p) { return (PixB(p) + PixG(p) + PixR(p)) / 3; }
 
 constexpr uint32_t Grey(uint32_t p, int y) { return (p & 0xFF000000u) | uint32_t(y) * 0x010101u; }
 uint32_t MonoLuma(uint32_t p) {
-  return PixA(p) == 0 ? p : Grey(p, LumaOfBGR(PixB(p), PixG(p), PixR(p)));
+  const int y = (19595 * Channel(p, 16) + 38469 * Channel(p, 8) + 7471 * Channel(p, 0)) / 65535;
+  return PixA(p) == 0 ? p : Grey(p, std::min(y, 255));
 }
-uint32_t MonoAverage(uint32_t p) { return PixA(p) == 0 ? p : Grey(p, AverageOfBGR(p)); }
+uint32_t MonoAverage(uint32_t p) {
+  return PixA(p) == 0 ? p : Grey(p, (Channel(p, 16) + Channel(p, 8) + Channel(p, 0)) / 3);
+}
 
 // Each channel toward the grey by m; alpha kept.
-constexpr uint32_t MixGrey(uint32_t old, uint32_t grey, uint8_t m) {
+uint32_t MixGrey(uint32_t old, uint32_t grey, uint8_t m) {
   if (m == 255) return grey;
-  const int y = grey & 0xFF;
-  const auto mix = [&](int shift) {
-    const int c = (old >> shift) & 0xFF;
-    return uint32_t((c * (255 - m) + y * m) / 255) << shift;
-  };
-  return (old & 0xFF000000u) | mix(16) | mix(8) | mix(0);
+  uint32_t out = old & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8)
+    out |= uint32_t((Channel(old, shift) * (255 - m) + Channel(grey, 0) * m) / 255) << shift;
+  return out;
 }
 
 }  // namespace rule
@@ -518,7 +395,7 @@ struct TFilterCase {
 };
 
 uint32_t BlendOver(uint32_t old, uint32_t now, uint8_t m) {
-  return rule::BlendPixelOverOpaque(old, now, m);
+  return BlendPixelOverOpaque(old, now, m);
 }
 
 // A filter on random pages and areas against the walk of the rules, at

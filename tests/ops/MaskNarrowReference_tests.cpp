@@ -1,20 +1,18 @@
-// The mask narrowing against the plain row-then-column passes it replaced
-// (kept here word for word): the same tiles and the same bytes on random
-// sparse masks, for every radius up to a little past one tile side, on every
-// vector level the processor has and for one thread and many; a stop leaves
-// the mask as it was.
+// The mask narrowing against a minimum filter worked from its rule: known
+// masks, then the same tiles and the same bytes on random sparse masks, for
+// every radius up to a little past one tile side, on every vector level the
+// processor has and for one thread and many; a stop leaves the mask as it
+// was.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
 #include "base/Progress.h"
-#include "ops/MaskWindow.h"
 #include "ops/SelectOps.h"
 #include "support/ReferenceRandom.h"
 
@@ -23,66 +21,42 @@ namespace {
 
 constexpr int kSide = 128;
 
-bool FullTile(const CImageTile8& image, int c, int r) {
-  const CImage8* tile = image.TileSlot(c, r);
-  return tile && tile->IsAll(255);
+// The narrowing worked from its rule: the minimum over the square of
+// radius n around each pixel, a value outside the image counting as 0, done
+// as rows then columns; only non-zero results are written, so a tile that
+// erodes away is never made.
+std::vector<uint8_t> LineMinimum(const std::vector<uint8_t>& line, int n) {
+  const int len = int(line.size()), span = 2 * n + 1;
+  std::vector<uint8_t> m(size_t(len + 2 * n), 0);
+  std::copy(line.begin(), line.end(), m.begin() + n);
+  // m[i] becomes the minimum of [i, i + p) for doubling p up to the span.
+  int p = 1;
+  for (; p * 2 <= span; p *= 2)
+    for (size_t i = 0; i + size_t(p) < m.size(); ++i) m[i] = std::min(m[i], m[i + size_t(p)]);
+  std::vector<uint8_t> out(static_cast<size_t>(len));
+  for (int x = 0; x < len; ++x) out[size_t(x)] = std::min(m[size_t(x)], m[size_t(x + span - p)]);
+  return out;
 }
 
-bool BlockFull(const CImageTile8& image, int c, int r, int k) {
-  if (c - k < 0 || r - k < 0 || c + k >= image.TileCols() || r + k >= image.TileRows())
-    return false;
-  for (int rr = r - k; rr <= r + k; ++rr)
-    for (int cc = c - k; cc <= c + k; ++cc)
-      if (!FullTile(image, cc, rr)) return false;
-  return true;
-}
-
-// The narrowing as it was: rows into a scratch image (full blocks take 255
-// unseen), then columns into the result.
-bool PlainErode(CImageTile8& mask, int n, TProgressCallback progress) {
+void RuleErode(CImageTile8& mask, int n) {
   const int w = mask.Width(), h = mask.Height();
-  if (n <= 0 || w <= 0 || h <= 0) return true;
-  n = std::min(n, std::max(w, h));
-  const int k = (n + kSide - 1) / kSide;
-  const int rows = mask.TileRows(), cols = mask.TileCols();
-  CImageTile8 across;
-  across.Resize(w, h);
-  CWindowExtreme<TPickMin> window;
-  std::vector<uint8_t> out(static_cast<size_t>(w));
-  std::vector<int> work;
-  for (int tr = 0; tr < rows; ++tr) {
-    work.clear();
-    for (int tc = 0; tc < cols; ++tc) {
-      if (!mask.TileSlot(tc, tr)) continue;
-      if (BlockFull(mask, tc, tr, k)) {
-        if (CImage8* tile = across.GetOrCreateTile(tc, tr)) tile->Fill(255);
-      } else {
-        work.push_back(tc);
-      }
-    }
-    const int y1 = std::min(h, tr * kSide + kSide);
-    for (int y = tr * kSide; y < y1 && !work.empty(); ++y) {
-      mask.LoadRow(0, y, w);
-      window.Run(mask.RowBuffer(), w, n, out.data());
-      for (int tc : work) {
-        const int x0 = tc * kSide, len = std::min(kSide, w - x0);
-        const uint8_t* seg = out.data() + x0;
-        if (std::all_of(seg, seg + len, [](uint8_t v) { return v == 0; })) continue;
-        if (CImage8* tile = across.GetOrCreateTile(tc, tr))
-          std::memcpy(tile->RowAddress(y - tr * kSide), seg, size_t(len));
-      }
-    }
-    if (!ReportProgressPercent(progress, double(tr + 1) / rows * 50.0)) return false;
+  if (n <= 0) return;
+  std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    std::vector<uint8_t> row(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) row[size_t(x)] = mask.GetPixel(x, y);
+    rows[size_t(y)] = LineMinimum(row, n);
   }
   CImageTile8 result;
   result.Resize(w, h);
-  CStripExtreme<TPickMin> strip;
-  for (int tc = 0; tc < cols; ++tc) {
-    if (TileColumnHasTiles(across, tc)) strip.Run(across, tc, n, result);
-    if (!ReportProgressPercent(progress, 50.0 + double(tc + 1) / cols * 50.0)) return false;
+  for (int x = 0; x < w; ++x) {
+    std::vector<uint8_t> column(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) column[size_t(y)] = rows[size_t(y)][size_t(x)];
+    column = LineMinimum(column, n);
+    for (int y = 0; y < h; ++y)
+      if (column[size_t(y)] != 0) result.SetPixel(x, y, column[size_t(y)]);
   }
   mask.Swap(result);
-  return true;
 }
 
 // The first tile (or byte) where two masks differ, padding included.
@@ -132,13 +106,65 @@ void RandomMask(refrandom::Rng& rng, CImageTile8& m, int w, int h) {
   }
 }
 
+// A box of 255 with a soft pixel inside, and a mask full to its edges.
+TEST(MaskNarrowReference, KnownMasks) {
+  struct Case {
+    bool full;
+    int n;
+    int x, y;
+    uint8_t want;
+  } cases[] = {
+      // box (10, 20)-(49, 39), the 100 at (20, 30): by 3 the box is
+      // (13, 23)-(46, 36) and the 100 spreads to (17, 27)-(23, 33)
+      {false, 3, 13, 23, 255},
+      {false, 3, 12, 23, 0},
+      {false, 3, 46, 36, 255},
+      {false, 3, 47, 36, 0},
+      {false, 3, 46, 37, 0},
+      {false, 3, 17, 27, 100},
+      {false, 3, 23, 33, 100},
+      {false, 3, 24, 33, 255},
+      {false, 3, 16, 27, 255},
+      // by 9 only rows 29 and 30 of columns 19 to 40 stay
+      {false, 9, 40, 29, 255},
+      {false, 9, 41, 29, 0},
+      {false, 9, 40, 31, 0},
+      {false, 9, 29, 30, 100},
+      {false, 9, 30, 30, 255},
+      // the canvas edge counts as 0: a 2-pixel rim goes
+      {true, 2, 1, 100, 0},
+      {true, 2, 2, 100, 255},
+      {true, 2, 297, 2, 255},
+      {true, 2, 298, 2, 0},
+      {true, 2, 150, 198, 0},
+      // by 99 rows 99 and 100 stay; by 100 nothing does
+      {true, 99, 150, 99, 255},
+      {true, 99, 150, 101, 0},
+      {true, 100, 150, 100, 0},
+  };
+  for (const Case& c : cases) {
+    CImageTile8 m;
+    m.Resize(300, 200);
+    if (c.full) {
+      m.FillAll(255);
+    } else {
+      for (int y = 20; y < 40; ++y)
+        for (int x = 10; x < 50; ++x) m.SetPixel(x, y, 255);
+      m.SetPixel(20, 30, 100);
+    }
+    ASSERT_TRUE(ErodeMask(m, c.n, nullptr));
+    EXPECT_EQ(m.GetPixel(c.x, c.y), c.want)
+        << c.full << " n " << c.n << " at " << c.x << "," << c.y;
+  }
+}
+
 std::vector<TSimdLevel> Levels() {
   std::vector<TSimdLevel> levels;
   for (int l = 0; l <= int(MachineSimdLevel()); ++l) levels.push_back(TSimdLevel(l));
   return levels;
 }
 
-TEST(MaskNarrowReference, SameTilesAndBytesAsThePlainPassesOnEveryLevelAndThreadCount) {
+TEST(MaskNarrowReference, SameTilesAndBytesAsTheRuleOnEveryLevelAndThreadCount) {
   refrandom::Rng rng(4661);
   const int cases = refrandom::Cases(36);
   for (int c = 0; c < cases; ++c) {
@@ -151,7 +177,7 @@ TEST(MaskNarrowReference, SameTilesAndBytesAsThePlainPassesOnEveryLevelAndThread
     RandomMask(rng, source, w, h);
     CImageTile8 want;
     want.Assign(source);
-    ASSERT_TRUE(PlainErode(want, n, nullptr));
+    RuleErode(want, n);
     for (const TSimdLevel level : Levels()) {
       SetSimdCap(level);
       for (const int threads : {1, 0}) {
@@ -182,7 +208,7 @@ TEST(MaskNarrowReference, AStopAtAnyReportLeavesTheMaskAsItWas) {
     RandomMask(rng, source, 700, 530);
     CImageTile8 want;
     want.Assign(source);
-    ASSERT_TRUE(PlainErode(want, n, nullptr));
+    RuleErode(want, n);
     // How many reports a whole run makes.
     g_reports = 0;
     g_stopAt = -1;

@@ -44,6 +44,13 @@ class CFilterDialogHost : public IFilterHost, public CEditHost {
   void UpdateVectorLayers(int32_t) override {}
 
   CMangaLayer& Layer() { return *doc.engine.GetCurrentLayer(); }
+  // What the fake window shows, row by row.
+  std::vector<uint32_t> Screen() const {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < window.ClientSize().height; ++y)
+      for (int x = 0; x < window.ClientSize().width; ++x) out.push_back(window.PixelAt(x, y));
+    return out;
+  }
 
   TViewDocument doc;
   CMangaUndo undo;
@@ -51,5 +58,21 @@ class CFilterDialogHost : public IFilterHost, public CEditHost {
   CFakeWindowSurface window;
   std::vector<uint32_t> refreshed;
 };
+
+// A busy picture: every pixel differs from its neighbours, with a
+// transparent hole at 32 bits.
+inline void PaintBusyPicture(CMangaLayer& layer) {
+  for (int y = 0; y < layer.GetHeight(); ++y)
+    for (int x = 0; x < layer.GetWidth(); ++x) {
+      const uint32_t v = uint32_t(x * 7 + y * 13 + (x * y) % 29);
+      if (layer.GetType() == kLayer32)
+        layer.GetTile32().SetPixel(x, y,
+                                   x > 40 && x < 60 ? 0 : 0xFF000000 | (v * 0x010305u & 0xFFFFFF));
+      else if (layer.GetType() == kLayer8)
+        layer.GetTile8().SetPixel(x, y, uint8_t(v));
+      else if (layer.GetType() == kLayer1)
+        layer.GetTile1().SetPixel(x, y, v & 1);
+    }
+}
 
 }  // namespace gesk

@@ -19,8 +19,8 @@
 #include "filters/RadialBlur.h"
 #include "platform/Platform.h"
 #include "support/FakeEditHost.h"
+#include "support/FilterDialogHost.h"
 #include "support/QtTestApp.h"
-#include "support/TestFilterHost.h"
 #include "ui/dialogs/FilterDialogs.h"
 #include "ui/dialogs/FilterMotionWin.h"
 #include "ui/dialogs/FilterNoiseWin.h"
@@ -78,7 +78,7 @@ class FilterBlurNoiseWins : public ::testing::Test {
 CQtTestApp* FilterBlurNoiseWins::app_ = nullptr;
 
 TEST_F(FilterBlurNoiseWins, MotionDialReadsTheAngleAndReopeningResetsIt) {
-  CTestFilterDocument host(kW, kH, kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
   Paint(host.Layer());
   TFormFilterMotion& form = *FormFilterMotion;
@@ -110,7 +110,7 @@ TEST_F(FilterBlurNoiseWins, MotionDialReadsTheAngleAndReopeningResetsIt) {
 }
 
 TEST_F(FilterBlurNoiseWins, MotionPreviewsTheCanvasOnlyWhenTickedOnceTheControlsRest) {
-  CTestFilterDocument host(kW, kH, kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
   Paint(host.Layer());
   host.RedrawFilterView();
@@ -152,7 +152,7 @@ TEST_F(FilterBlurNoiseWins, MotionPreviewsTheCanvasOnlyWhenTickedOnceTheControls
 }
 
 TEST_F(FilterBlurNoiseWins, MotionPieceCentresOnThePaintAndDragsWithoutBlur) {
-  CTestFilterDocument host(kW, kH, kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
   host.Layer().GetTile32().SetPixel(200, 150, 0xFF0000FF);  // first tile (1, 1)
   TFormFilterMotion& form = *FormFilterMotion;
@@ -213,7 +213,7 @@ TEST_F(FilterBlurNoiseWins, OkAppliesEachFilterAsItsEngineDoesWithOneStep) {
   for (const TCase& c : cases) {
     for (int kind : {kLayer32, kLayer8, kLayer1}) {
       SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(kind));
-      CTestFilterDocument host(kW, kH, kind);
+      CFilterDialogHost host(kW, kH, kind);
       SetFilterHost(&host);
       Paint(host.Layer());
       const std::vector<uint32_t> before = LayerPixels(host.Layer());
@@ -272,7 +272,7 @@ TEST_F(FilterBlurNoiseWins, OkAppliesEachFilterAsItsEngineDoesWithOneStep) {
 }
 
 TEST_F(FilterBlurNoiseWins, RadialThumbnailShowsTheMarkerWhereTheCentreIs) {
-  CTestFilterDocument host(kW, kH, kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
   Paint(host.Layer());
   TFormFilterRadial& form = *FormFilterRadial;
@@ -302,7 +302,7 @@ TEST_F(FilterBlurNoiseWins, RadialThumbnailShowsTheMarkerWhereTheCentreIs) {
 }
 
 TEST_F(FilterBlurNoiseWins, RadialCentreFollowsTheSelection) {
-  CTestFilterDocument host(kW, kH, kLayer8);
+  CFilterDialogHost host(kW, kH, kLayer8);
   SetFilterHost(&host);
   host.Layer().SetOffset(10, 20);
   CImageTile8& mask = host.doc.engine.GetCurrentSelection()->GetMask();
@@ -321,7 +321,7 @@ TEST_F(FilterBlurNoiseWins, RadialCentreFollowsTheSelection) {
 TEST_F(FilterBlurNoiseWins, NoiseModeBoxOnlyOn32BitsAndTheCanvasStaysPlain) {
   for (int kind : {kLayer32, kLayer8, kLayer1}) {
     SCOPED_TRACE(kind);
-    CTestFilterDocument host(kW, kH, kind);
+    CFilterDialogHost host(kW, kH, kind);
     SetFilterHost(&host);
     Paint(host.Layer());
     host.RedrawFilterView();
@@ -351,7 +351,7 @@ TEST_F(FilterBlurNoiseWins, NoiseModeBoxOnlyOn32BitsAndTheCanvasStaysPlain) {
 }
 
 TEST_F(FilterBlurNoiseWins, NoiseLeavesTransparentTilesEmpty) {
-  CTestFilterDocument host(600, 400, kLayer32);
+  CFilterDialogHost host(600, 400, kLayer32);
   SetFilterHost(&host);
   for (int y = 0; y < 40; ++y)
     for (int x = 300; x < 340; ++x) host.Layer().GetTile32().SetPixel(x, y, 0xFF808080);
@@ -411,7 +411,7 @@ TEST_F(FilterBlurNoiseWins, SheetOfTheDialogsAndPatterns) {
        [] { FormFilterNoise->TrackBar->setValue(40); }, ShowNoiseDialog},
   };
   for (const TSheet& sheet : sheets) {
-    CTestFilterDocument host(kW, kH, sheet.kind);
+    CFilterDialogHost host(kW, kH, sheet.kind);
     SetFilterHost(&host);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {

@@ -35,25 +35,6 @@ using testing_ops::LayerPixels;
 
 constexpr int kW = 300, kH = 200;
 
-class CTestFilterHost : public CFilterDialogHost {
- public:
-  explicit CTestFilterHost(int kind) : CFilterDialogHost(kW, kH, kind) {}
-};
-
-void Paint(CMangaLayer& layer) {
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      const uint32_t v = uint32_t(x * 7 + y * 13 + (x * y) % 29);
-      if (layer.GetType() == kLayer32)
-        layer.GetTile32().SetPixel(x, y,
-                                   x > 40 && x < 60 ? 0 : 0xFF000000 | (v * 0x010305u & 0xFFFFFF));
-      else if (layer.GetType() == kLayer8)
-        layer.GetTile8().SetPixel(x, y, uint8_t(v));
-      else if (layer.GetType() == kLayer1)
-        layer.GetTile1().SetPixel(x, y, v & 1);
-    }
-}
-
 class FilterColorWins : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -155,27 +136,20 @@ std::vector<TDialogCase> DialogCases() {
   };
 }
 
-std::vector<uint32_t> Screen(const CFakeWindowSurface& window) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) out.push_back(window.PixelAt(x, y));
-  return out;
-}
-
 TEST_F(FilterColorWins, CancelAfterPreviewsLeavesEverythingAsItWas) {
   for (const TDialogCase& c : DialogCases()) {
     SCOPED_TRACE(c.name);
-    CTestFilterHost host(kLayer32);
+    CFilterDialogHost host(kW, kH, kLayer32);
     SetFilterHost(&host);
-    Paint(host.Layer());
+    PaintBusyPicture(host.Layer());
     host.RedrawFilterView();
-    const std::vector<uint32_t> layer = LayerPixels(host.Layer()), screen = Screen(host.window);
+    const std::vector<uint32_t> layer = LayerPixels(host.Layer()), screen = host.Screen();
     bool played = false;
     ScriptModal(
         c.name,
         [&](QDialog&) {
           c.play();
-          EXPECT_NE(Screen(host.window), screen);  // the canvas shows the preview
+          EXPECT_NE(host.Screen(), screen);  // the canvas shows the preview
           played = true;
         },
         mrCancel);
@@ -184,7 +158,7 @@ TEST_F(FilterColorWins, CancelAfterPreviewsLeavesEverythingAsItWas) {
     EXPECT_EQ(LayerPixels(host.Layer()), layer);
     EXPECT_EQ(host.undo.GetCount(), 0);
     EXPECT_FALSE(host.doc.view.IsPreviewing());
-    EXPECT_EQ(Screen(host.window), screen);
+    EXPECT_EQ(host.Screen(), screen);
     EXPECT_TRUE(host.refreshed.empty());
   }
 }
@@ -193,9 +167,9 @@ TEST_F(FilterColorWins, OkRecordsOneStepOnTheKindsTheFilterHandles) {
   for (const TDialogCase& c : DialogCases()) {
     for (int kind : {kLayer32, kLayer8, kLayer1, kLayerVector}) {
       SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(kind));
-      CTestFilterHost host(kind);
+      CFilterDialogHost host(kW, kH, kind);
       SetFilterHost(&host);
-      Paint(host.Layer());
+      PaintBusyPicture(host.Layer());
       const std::vector<uint32_t> before = LayerPixels(host.Layer());
       CImageTile32 want32;
       CImageTile8 want8;
@@ -237,9 +211,9 @@ TEST_F(FilterColorWins, OkRecordsOneStepOnTheKindsTheFilterHandles) {
 TEST_F(FilterColorWins, ASelectionOnAShiftedLayerChangesOnlyTheSelectedPixels) {
   for (const TDialogCase& c : DialogCases()) {
     SCOPED_TRACE(c.name);
-    CTestFilterHost host(kLayer32);
+    CFilterDialogHost host(kW, kH, kLayer32);
     SetFilterHost(&host);
-    Paint(host.Layer());
+    PaintBusyPicture(host.Layer());
     host.Layer().SetOffset(37, -5);
     CImageTile8& mask = host.doc.engine.GetCurrentSelection()->GetMask();
     for (int y = 30; y < 90; ++y)
@@ -265,7 +239,7 @@ TEST_F(FilterColorWins, ASelectionOnAShiftedLayerChangesOnlyTheSelectedPixels) {
 // ---- levels
 
 TEST_F(FilterColorWins, LevelsKnobsGammaAndTexts) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
   host.Layer().GetTile32().SetPixel(3, 3, 0xFF0A141Eu);
   host.Layer().GetTile32().SetPixel(4, 3, 0x000A141Eu);
@@ -323,9 +297,9 @@ TEST_F(FilterColorWins, LevelsKnobsGammaAndTexts) {
 TEST_F(FilterColorWins, LevelsHistogramModeAndOtherLayerKinds) {
   TFormFilterLevel& form = *FormFilterLevel;
   {
-    CTestFilterHost host(kLayer8);
+    CFilterDialogHost host(kW, kH, kLayer8);
     SetFilterHost(&host);
-    Paint(host.Layer());
+    PaintBusyPicture(host.Layer());
     ScriptModal(
         "FormFilterLevel",
         [&](QDialog&) {
@@ -347,7 +321,7 @@ TEST_F(FilterColorWins, LevelsHistogramModeAndOtherLayerKinds) {
     ShowLevelsDialog(1);
   }
   for (int mode : {-1, 5}) {
-    CTestFilterHost host(kLayer8);
+    CFilterDialogHost host(kW, kH, kLayer8);
     SetFilterHost(&host);
     ScriptModal(
         "FormFilterLevel", [&](QDialog&) { EXPECT_EQ(form.ComboBoxHist->currentIndex(), 1); },
@@ -355,9 +329,9 @@ TEST_F(FilterColorWins, LevelsHistogramModeAndOtherLayerKinds) {
     ShowLevelsDialog(mode);
   }
   for (int kind : {kLayer1, kLayerVector}) {
-    CTestFilterHost host(kind);
+    CFilterDialogHost host(kW, kH, kind);
     SetFilterHost(&host);
-    Paint(host.Layer());
+    PaintBusyPicture(host.Layer());
     const std::vector<uint32_t> before = LayerPixels(host.Layer());
     ScriptModalOk("FormFilterLevel", [&](QDialog&) {
       EXPECT_EQ(form.ComboBoxHist->currentIndex(), 0);
@@ -373,9 +347,9 @@ TEST_F(FilterColorWins, LevelsHistogramModeAndOtherLayerKinds) {
 // ---- tone curve
 
 TEST_F(FilterColorWins, TonecurveChannelsCursorsAndPreviewOnRelease) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   TFormFilterTonecurve& form = *FormFilterTonecurve;
   ScriptModal(
       "FormFilterTonecurve",
@@ -424,9 +398,9 @@ TEST_F(FilterColorWins, TonecurveChannelsCursorsAndPreviewOnRelease) {
 }
 
 TEST_F(FilterColorWins, TonecurveOnAn8BitLayerAppliesTheComposite) {
-  CTestFilterHost host(kLayer8);
+  CFilterDialogHost host(kW, kH, kLayer8);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   TFormFilterTonecurve& form = *FormFilterTonecurve;
   CImageTile8 want;
   ScriptModalOk("FormFilterTonecurve", [&](QDialog&) {
@@ -448,9 +422,9 @@ TEST_F(FilterColorWins, TonecurveOnAn8BitLayerAppliesTheComposite) {
 // ---- HSV, channel, balance
 
 TEST_F(FilterColorWins, HsvAndChannelLabelsAndResets) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   ScriptModal(
       "FormFilterHSV",
       [&](QDialog&) {
@@ -490,9 +464,9 @@ TEST_F(FilterColorWins, HsvAndChannelLabelsAndResets) {
 }
 
 TEST_F(FilterColorWins, BalanceMovesOneAxisAtATimeUnlessTicked) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   TFormFilterBalance& form = *FormFilterBalance;
   ScriptModal(
       "FormFilterBalance",

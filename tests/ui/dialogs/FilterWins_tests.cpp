@@ -26,6 +26,7 @@
 #include "ops/EditHost.h"
 #include "platform/Platform.h"
 #include "support/FakeEditHost.h"
+#include "support/FilterDialogHost.h"
 #include "support/QtTestApp.h"
 #include "support/ViewDocument.h"
 #include "ui/dialogs/FilterGaussWin.h"
@@ -41,59 +42,6 @@ namespace {
 using testing_ops::LayerPixels;
 
 constexpr int kW = 300, kH = 200;
-
-// The active document window as the dialogs reach it: a page in a view that
-// presents to a fake window, with its history and tool options.
-class CTestFilterHost : public IFilterHost, public CEditHost {
- public:
-  explicit CTestFilterHost(int kind) : doc(kW, kH, kW, kH, kind) {}
-  CMangaView* FilterView() override { return &doc.view; }
-  CEditHost* FilterController() override { return this; }
-  IWindow* FilterWindow() override { return nullptr; }
-  void RedrawFilterView() override { doc.view.Redraw(&window); }
-  void RefreshPanels(uint32_t flags) override { refreshed.push_back(flags); }
-
-  CMangaEngine* EditDocument() override { return &doc.engine; }
-  CMangaUndo* EditUndo() override { return &undo; }
-  CMangaControl* EditControl() override { return &control; }
-  double EditViewAngle() override { return 0; }
-  CMangaBrush* EditBrush() override { return nullptr; }
-  TToolState* EditToolState() override { return nullptr; }
-  bool SetupBrushForTool(double, double) override { return false; }
-  void RedrawEditView(IWindow*) override {}
-  void UpdateVectorLayers(int32_t) override {}
-
-  CMangaLayer& Layer() { return *doc.engine.GetCurrentLayer(); }
-
-  TViewDocument doc;
-  CMangaUndo undo;
-  CMangaControl control;
-  CFakeWindowSurface window{kW, kH};
-  std::vector<uint32_t> refreshed;
-};
-
-// A busy picture: every pixel differs from its neighbours, with a
-// transparent hole at 32 bits.
-void Paint(CMangaLayer& layer) {
-  for (int y = 0; y < layer.GetTile32().Height(); ++y)
-    for (int x = 0; x < layer.GetTile32().Width(); ++x) {
-      const uint32_t v = uint32_t(x * 7 + y * 13 + (x * y) % 29);
-      if (layer.GetType() == kLayer32)
-        layer.GetTile32().SetPixel(x, y,
-                                   x > 40 && x < 60 ? 0 : 0xFF000000 | (v * 0x010305u & 0xFFFFFF));
-      else if (layer.GetType() == kLayer8)
-        layer.GetTile8().SetPixel(x, y, uint8_t(v));
-      else if (layer.GetType() == kLayer1)
-        layer.GetTile1().SetPixel(x, y, v & 1);
-    }
-}
-
-std::vector<uint32_t> Screen(const CFakeWindowSurface& window) {
-  std::vector<uint32_t> out;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) out.push_back(window.PixelAt(x, y));
-  return out;
-}
 
 class FilterWins : public ::testing::Test {
  protected:
@@ -177,18 +125,18 @@ std::vector<TDialogCase> DialogCases() {
 TEST_F(FilterWins, CancelAfterPreviewsLeavesEverythingAsItWas) {
   for (const TDialogCase& c : DialogCases()) {
     SCOPED_TRACE(c.name);
-    CTestFilterHost host(kLayer32);
+    CFilterDialogHost host(kW, kH, kLayer32);
     SetFilterHost(&host);
-    Paint(host.Layer());
+    PaintBusyPicture(host.Layer());
     host.RedrawFilterView();
-    const std::vector<uint32_t> layer = LayerPixels(host.Layer()), screen = Screen(host.window);
+    const std::vector<uint32_t> layer = LayerPixels(host.Layer()), screen = host.Screen();
     int previews = -1;
     ScriptModal(
         c.name,
         [&](QDialog& form) {
-          const std::vector<uint32_t> before = Screen(host.window);
+          const std::vector<uint32_t> before = host.Screen();
           c.play(form, Clock());
-          EXPECT_NE(Screen(host.window), before);  // the canvas shows the preview
+          EXPECT_NE(host.Screen(), before);  // the canvas shows the preview
           previews = 1;
         },
         mrCancel);
@@ -197,7 +145,7 @@ TEST_F(FilterWins, CancelAfterPreviewsLeavesEverythingAsItWas) {
     EXPECT_EQ(LayerPixels(host.Layer()), layer);
     EXPECT_EQ(host.undo.GetCount(), 0);
     EXPECT_FALSE(host.doc.view.IsPreviewing());
-    EXPECT_EQ(Screen(host.window), screen);
+    EXPECT_EQ(host.Screen(), screen);
     EXPECT_TRUE(host.refreshed.empty());
   }
 }
@@ -206,9 +154,9 @@ TEST_F(FilterWins, OkRecordsOneStepThatUndoesEveryByte) {
   for (const TDialogCase& c : DialogCases()) {
     for (int kind : {kLayer32, kLayer8}) {
       SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(kind));
-      CTestFilterHost host(kind);
+      CFilterDialogHost host(kW, kH, kind);
       SetFilterHost(&host);
-      Paint(host.Layer());
+      PaintBusyPicture(host.Layer());
       const std::vector<uint32_t> before = LayerPixels(host.Layer());
       // The filter over the whole layer, run directly, for comparison. A
       // selection mask without a tile counts as none.
@@ -246,13 +194,13 @@ TEST_F(FilterWins, OneBitAndVectorLayersGetNothing) {
   for (const TDialogCase& c : DialogCases()) {
     for (int kind : {kLayer1, kLayerVector}) {
       SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(kind));
-      CTestFilterHost host(kLayer1);
+      CFilterDialogHost host(kW, kH, kLayer1);
       if (kind == kLayerVector) {
         int32_t index = -1;
         host.doc.engine.InsertVectorLayer(index);
       }
       SetFilterHost(&host);
-      Paint(host.Layer());
+      PaintBusyPicture(host.Layer());
       const std::vector<uint32_t> pixels = LayerPixels(host.Layer());
       ScriptModalOk(c.name, [&](QDialog& form) { c.play(form, Clock()); });
       EXPECT_EQ(c.form()->RunDialog(), mrOk);
@@ -267,9 +215,9 @@ TEST_F(FilterWins, ASelectionOnAShiftedLayerChangesExactlyTheSelectedPixels) {
   for (const TDialogCase& c : DialogCases()) {
     for (const auto& o : offsets) {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(o.ofsx));
-      CTestFilterHost host(kLayer32);
+      CFilterDialogHost host(kW, kH, kLayer32);
       SetFilterHost(&host);
-      Paint(host.Layer());
+      PaintBusyPicture(host.Layer());
       host.Layer().SetOffset(o.ofsx, o.ofsy);
       // Canvas (70, 30) .. (150, 90).
       CImageTile8& mask = host.doc.engine.GetCurrentSelection()->GetMask();
@@ -299,9 +247,9 @@ TEST_F(FilterWins, ASelectionOnAShiftedLayerChangesExactlyTheSelectedPixels) {
 }
 
 TEST_F(FilterWins, GaussPreviewsOnceHalfASecondAfterTheLastMove) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   TFormFilterGauss& form = *FormFilterGauss;
   ScriptModal(
       "FormFilterGauss",
@@ -347,9 +295,9 @@ TEST_F(FilterWins, GaussPreviewsOnceHalfASecondAfterTheLastMove) {
 }
 
 TEST_F(FilterWins, GaussPreviewsAtTheViewLevelAndAppliesUnscaled) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   host.Layer().RefreshAll();
   host.doc.Info().SetZoom(0.25);
   CImageTile32 original;
@@ -394,7 +342,7 @@ void TypeInto(QSpinBox* box, const char* text) {
 }
 
 TEST_F(FilterWins, PosterizePreviewsTypedLevelsAtOnceAndSelectsItsText) {
-  CTestFilterHost host(kLayer8);
+  CFilterDialogHost host(kW, kH, kLayer8);
   SetFilterHost(&host);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) host.Layer().GetTile8().SetPixel(x, y, uint8_t(x));
@@ -429,9 +377,9 @@ TEST_F(FilterWins, PosterizePreviewsTypedLevelsAtOnceAndSelectsItsText) {
 }
 
 TEST_F(FilterWins, MosaicSyncsTheSizesAndOffersTheEdgeBoxOnlyWithASelection) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   TFormFilterMosaic& form = *FormFilterMosaic;
   EXPECT_EQ(TFormFilterMosaic().ComboBoxType->currentIndex(), 1);
   ScriptModal(
@@ -467,9 +415,9 @@ TEST_F(FilterWins, MosaicSyncsTheSizesAndOffersTheEdgeBoxOnlyWithASelection) {
 }
 
 TEST_F(FilterWins, MosaicPreviewCellsFollowTheViewScale) {
-  CTestFilterHost host(kLayer32);
+  CFilterDialogHost host(kW, kH, kLayer32);
   SetFilterHost(&host);
-  Paint(host.Layer());
+  PaintBusyPicture(host.Layer());
   host.Layer().RefreshAll();
   host.doc.Info().SetZoom(0.25);
   TFormFilterMosaic& form = *FormFilterMosaic;
@@ -525,7 +473,7 @@ TEST_F(FilterWins, SheetOfTheDialogsWithTheirPreviews) {
        }},
   };
   for (const TSheet& sheet : sheets) {
-    CTestFilterHost host(kLayer32);
+    CFilterDialogHost host(kW, kH, kLayer32);
     SetFilterHost(&host);
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {

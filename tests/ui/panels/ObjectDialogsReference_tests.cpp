@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -821,6 +822,40 @@ class ObjectDialogsLive : public ObjectDialogsReference {
     const TUndoData* u = host.undo.PeekUndo();
     return u ? u->label : "";
   }
+  // Opens object `edited` in the dialog, runs `edit` in it (after which only
+  // that object may have changed), types a new name and closes the dialog
+  // with OK or Cancel. Cancel leaves every object as it was and records
+  // nothing; OK records one step with the label, which undo takes back whole
+  // and redo brings again.
+  void EditThenCloseAndUndo(const char* form, int32_t edited, bool ok, const char* label,
+                            const TSnapshot& before, QLineEdit* name,
+                            const std::function<void()>& edit) {
+    host.undo.Clear();
+    ScriptModal(
+        form,
+        [&](QDialog&) {
+          edit();
+          const TSnapshot live = Snap();
+          for (int32_t i = 0; i < int32_t(live.props.size()); ++i)
+            if (i != edited) ExpectSameProp(live.props[i], before.props[i], "live, other object");
+          name->setText("renamed");
+        },
+        ok ? mrOk : mrCancel);
+    FormObject->EditObjectProperties(edited);
+    if (!ok) {
+      EXPECT_EQ(host.undo.GetCount(), 0);
+      ExpectSame(Snap(), before, "cancel");
+      return;
+    }
+    EXPECT_EQ(host.undo.GetCount(), 1);
+    EXPECT_EQ(Label(), label);
+    EXPECT_EQ(Objects().GetItem(edited)->GetName(), "renamed");
+    const TSnapshot after = Snap();
+    Undo();
+    ExpectSame(Snap(), before, "ok then undo");
+    host.undo.UndoRedo(1, Doc(), nullptr);
+    ExpectSame(Snap(), after, "ok, undo, redo");
+  }
 };
 
 // An object placed near the end of the coordinate range (as a file may
@@ -844,11 +879,8 @@ TEST_F(ObjectDialogsLive, ShapeDialogCancelAndOkUndoGiveEveryFieldBack) {
     const int32_t edited = Fill(rng, {1, 2, 3, 5, 6, 20, 21});
     const TSnapshot before = Snap();
     const bool ok = rng.Chance(0.5);
-    host.undo.Clear();
-    const int32_t steps = host.undo.GetCount();
-    ScriptModal(
-        "FormObjectProperty",
-        [&](QDialog&) {
+    EditThenCloseAndUndo(
+        "FormObjectProperty", edited, ok, "Vector Property", before, f.EditName, [&] {
           for (int e = rng.Int(1, 12); e > 0; --e) {
             switch (rng.Int(0, 8)) {
               case 0: {
@@ -890,27 +922,7 @@ TEST_F(ObjectDialogsLive, ShapeDialogCancelAndOkUndoGiveEveryFieldBack) {
                 break;
             }
           }
-          // Only the object opened changes.
-          const TSnapshot live = Snap();
-          for (int32_t i = 0; i < 3; ++i)
-            if (i != edited) ExpectSameProp(live.props[i], before.props[i], "live, other object");
-          f.EditName->setText("renamed");
-        },
-        ok ? mrOk : mrCancel);
-    FormObject->EditObjectProperties(edited);
-    if (!ok) {
-      EXPECT_EQ(host.undo.GetCount(), steps);
-      ExpectSame(Snap(), before, "cancel");
-      continue;
-    }
-    EXPECT_EQ(host.undo.GetCount(), steps + 1);
-    EXPECT_EQ(Label(), "Vector Property");
-    EXPECT_EQ(Objects().GetItem(edited)->GetName(), "renamed");
-    const TSnapshot after = Snap();
-    Undo();
-    ExpectSame(Snap(), before, "ok then undo");
-    host.undo.UndoRedo(1, Doc(), nullptr);
-    ExpectSame(Snap(), after, "ok, undo, redo");
+        });
   }
 }
 
@@ -928,41 +940,18 @@ TEST_F(ObjectDialogsLive, ImageDialogCancelAndOkUndoGiveEveryFieldBack) {
     }
     const TSnapshot before = Snap();
     const bool ok = rng.Chance(0.5);
-    host.undo.Clear();
-    const int32_t steps = host.undo.GetCount();
-    ScriptModal(
-        "FormObjectImg",
-        [&](QDialog&) {
-          for (int e = rng.Int(1, 6); e > 0; --e) {
-            f.UpDownZoom->setValue(rng.Int(1, 10000));
-            f.UpDownRepeatX->setValue(rng.Int(1, 1024));
-            f.UpDownRepeatY->setValue(rng.Int(1, 1024));
-            f.ComboBoxDpi->setEditText(rng.Chance(0.3) ? QString("dpi")
-                                                       : QString::number(rng.Int(50, 1200)));
-            f.FormMouseDown(rng.Int(0, 144), 10);
-            f.FormMouseMove(rng.Int(-20, 170), 10);
-            f.FormMouseUp(rng.Int(-20, 170), 10);
-          }
-          const TSnapshot live = Snap();
-          for (int32_t i = 0; i < 3; ++i)
-            if (i != edited) ExpectSameProp(live.props[i], before.props[i], "live, other object");
-          f.EditName->setText("renamed");
-        },
-        ok ? mrOk : mrCancel);
-    FormObject->EditObjectProperties(edited);
-    if (!ok) {
-      EXPECT_EQ(host.undo.GetCount(), steps);
-      ExpectSame(Snap(), before, "cancel");
-      continue;
-    }
-    EXPECT_EQ(host.undo.GetCount(), steps + 1);
-    EXPECT_EQ(Label(), "Vector Property");
-    EXPECT_EQ(Objects().GetItem(edited)->GetName(), "renamed");
-    const TSnapshot after = Snap();
-    Undo();
-    ExpectSame(Snap(), before, "ok then undo");
-    host.undo.UndoRedo(1, Doc(), nullptr);
-    ExpectSame(Snap(), after, "ok, undo, redo");
+    EditThenCloseAndUndo("FormObjectImg", edited, ok, "Vector Property", before, f.EditName, [&] {
+      for (int e = rng.Int(1, 6); e > 0; --e) {
+        f.UpDownZoom->setValue(rng.Int(1, 10000));
+        f.UpDownRepeatX->setValue(rng.Int(1, 1024));
+        f.UpDownRepeatY->setValue(rng.Int(1, 1024));
+        f.ComboBoxDpi->setEditText(rng.Chance(0.3) ? QString("dpi")
+                                                   : QString::number(rng.Int(50, 1200)));
+        f.FormMouseDown(rng.Int(0, 144), 10);
+        f.FormMouseMove(rng.Int(-20, 170), 10);
+        f.FormMouseUp(rng.Int(-20, 170), 10);
+      }
+    });
   }
 }
 
@@ -973,32 +962,13 @@ TEST_F(ObjectDialogsLive, ComicDialogOkUndoAndCancel) {
     const int32_t edited = Fill(rng, {30});
     const TSnapshot before = Snap();
     const bool ok = rng.Chance(0.5);
-    host.undo.Clear();
-    const int32_t steps = host.undo.GetCount();
-    ScriptModal(
-        "FormObjectComic",
-        [&](QDialog&) {
-          EXPECT_EQ(f.EditName->text().toStdString(), before.props[edited].name);
-          f.ComboBoxTemplate->setCurrentIndex(rng.Int(0, 3));
-          f.ComboBoxTemplateSelect();
-          f.EditOuterWidth->setText(rng.Chance(0.5) ? "abc" : "30.5");
-          f.UpDownCut->setValue(rng.Int(1, 50));
-          f.EditName->setText("renamed");
-        },
-        ok ? mrOk : mrCancel);
-    FormObject->EditObjectProperties(edited);
-    if (!ok) {
-      EXPECT_EQ(host.undo.GetCount(), steps);
-      ExpectSame(Snap(), before, "cancel");
-      continue;
-    }
-    EXPECT_EQ(host.undo.GetCount(), steps + 1);
-    EXPECT_EQ(Label(), "Comic Template");
-    const TSnapshot after = Snap();
-    Undo();
-    ExpectSame(Snap(), before, "ok then undo");
-    host.undo.UndoRedo(1, Doc(), nullptr);
-    ExpectSame(Snap(), after, "ok, undo, redo");
+    EditThenCloseAndUndo("FormObjectComic", edited, ok, "Comic Template", before, f.EditName, [&] {
+      EXPECT_EQ(f.EditName->text().toStdString(), before.props[edited].name);
+      f.ComboBoxTemplate->setCurrentIndex(rng.Int(0, 3));
+      f.ComboBoxTemplateSelect();
+      f.EditOuterWidth->setText(rng.Chance(0.5) ? "abc" : "30.5");
+      f.UpDownCut->setValue(rng.Int(1, 50));
+    });
   }
 }
 
