@@ -24,10 +24,11 @@
 #include <numbers>
 
 #include "app/Cursors.h"
+#include "app/DocumentFrame.h"
 #include "app/DocumentLocks.h"
+#include "app/MainSettings.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
-#include "app/main.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -35,6 +36,7 @@
 #include "document/MangaAlign.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSelect.h"
+#include "document/MangaSystem.h"
 #include "document/ToolState.h"
 #include "image/RectHelpers.h"
 #include "image/Units.h"
@@ -102,7 +104,7 @@ void CChildView::UpdateVectorLayers(int32_t layerIndex) {
   CMangaView::UpdateVectorLayers(true, false, layerIndex);
 }
 
-TMDIChild::TMDIChild(TMainForm* main) : main_(main) {
+TMDIChild::TMDIChild(IDocumentFrame* frame) : frame_(frame) {
   static uint32_t lastWindowId = 0;
   windowId_ = ++lastWindowId;
   setAttribute(Qt::WA_DeleteOnClose);
@@ -215,8 +217,8 @@ void TMDIChild::CreateMenus() {
   PopRedoItem = AddItem(PopupMenu, "PopRedoItem", "やり直し(&Y)");
   PopupMenu->addSeparator();
   PopScriptItem = AddItem(PopupMenu, "PopScriptItem", "この位置でスクリプトを実行(&S)...");
-  connect(PopUndoItem, &QAction::triggered, this, Guarded([this] { main_->EditUndoItemClick(); }));
-  connect(PopRedoItem, &QAction::triggered, this, Guarded([this] { main_->EditRedoItemClick(); }));
+  connect(PopUndoItem, &QAction::triggered, this, Guarded([this] { frame_->EditUndoItemClick(); }));
+  connect(PopRedoItem, &QAction::triggered, this, Guarded([this] { frame_->EditRedoItemClick(); }));
 
   PopupMenuBrush = new QMenu(this);
   PopupMenuBrush->setObjectName("PopupMenuBrush");
@@ -306,15 +308,16 @@ void TMDIChild::FormCreate() {
       CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp);
   mouseInside = false;
   CMangaAlign* align = FormAlign != nullptr ? &FormAlign->GetAlign() : nullptr;
-  engine_ = std::make_unique<CMangaEngine>(align, main_->GetSystem());
+  engine_ = std::make_unique<CMangaEngine>(align, frame_->GetSystem());
   view_.SetEngine(engine_.get());
   view_.SetScrollBars(barX_.get(), barY_.get());
-  event_.Attach(&view_, &GetToolState(), &undo_, main_->GetControl(), main_->GetTablet());
-  event_.SetAppFolder(main_->SettingsFolder());
-  const int n = main_->DocumentWindowCount();
+  event_.Attach(&view_, &GetToolState(), &undo_, frame_->GetControl(), frame_->GetTablet());
+  event_.SetAppFolder(frame_->Settings().settingsFolder);
+  const int n = frame_->DocumentWindowCount();
   const int step = 25 * (n > 0 ? n - 1 : 0);
-  setGeometry(main_->childLeft + step, main_->childTop + step, main_->childWidth,
-              main_->childHeight);
+  const TMainSettings& settings = frame_->Settings();
+  setGeometry(settings.childLeft + step, settings.childTop + step, settings.childWidth,
+              settings.childHeight);
   FormResize();
   if (GetLanguageIndex(GetLanguageOption()) == 1) {
     ItemSnapCenter->setText("Set Snap Center");
@@ -342,7 +345,7 @@ bool TMDIChild::KeysBlocked() const {
   return InputBlocked() || (FormLayer != nullptr && FormLayer->IsPreviewing());
 }
 
-void TMDIChild::Refresh(TRefreshFlags flags) { main_->RefreshPanels(flags); }
+void TMDIChild::Refresh(TRefreshFlags flags) { frame_->RefreshPanels(flags); }
 
 void TMDIChild::RedrawView() {
   if (!engine_ || engine_->IsReshaping()) return;
@@ -438,7 +441,7 @@ void TMDIChild::ZoomToFit() {
   if (!engine_) return;
   const TCursorHandle cursor = BeginWaitCursor();
   double vw = view_.GetViewWidth(), vh = view_.GetViewHeight();
-  const bool rulers = main_->GetSystem()->IsRulerShow();
+  const bool rulers = frame_->GetSystem()->IsRulerShow();
   if (rulers) {
     vw -= 20;
     vh -= 20;
@@ -491,7 +494,7 @@ void TMDIChild::TrackMouseInside() {
   const bool inside =
       x >= 2 && y >= 2 && x < 2 + view_.GetViewWidth() - 4 && y < 2 + view_.GetViewHeight() - 4;
   if (inside == mouseInside) return;
-  CTablet* tablet = main_->GetTablet();
+  CTablet* tablet = frame_->GetTablet();
   if (tablet != nullptr && tablet->IsAvailable() && !event_.IsMouseDown()) tablet->FlushQueue();
   if (engine_ && view_.IsBrushOutlineShown() && !event_.IsMouseDown()) view_.Redraw(Handle());
   view_.SetMouseInside(inside);
@@ -509,7 +512,7 @@ void TMDIChild::RunInput(const std::function<void()>& input) {
     input();
     return;
   }
-  if (!RunDocumentCommand(engine_.get(), &undo_, &view_, input)) main_->RefreshAfterRefusal();
+  if (!RunDocumentCommand(engine_.get(), &undo_, &view_, input)) frame_->RefreshAfterRefusal();
 }
 
 void TMDIChild::FormMouseDown(int button, int x, int y) {
@@ -588,7 +591,7 @@ void TMDIChild::FormKeyDown(int key) {
     Refresh(event_.KeyDown(Handle(), key));
     UpdateStatus();
     UpdateCursor();
-    main_->DispatchShortcuts();
+    frame_->DispatchShortcuts();
   });
 }
 
@@ -754,7 +757,8 @@ bool TMDIChild::FormCloseQuery() {
 }
 
 void TMDIChild::FormClose() {
-  if (main_->fileLock && engine_) ReleaseDocumentLock(main_, engine_->GetName());
+  if (frame_->Settings().fileLock && engine_)
+    ReleaseDocumentLock(&frame_->Settings(), engine_->GetName());
 }
 
 void TMDIChild::FormDestroy() {
