@@ -146,6 +146,10 @@ class TMDIChild : public QMdiSubWindow {
   void ClearSnapWay();
   void DivideFrameAtPointer(bool rows);
   void DivideFrameWithDialog();
+  // The brush menu's snap choice (0 none .. 6 curve) and the shape menu's
+  // grid choice (0 none .. 3 ruler in mm).
+  void SetSnapMode(int mode, bool iconsOnly);
+  void SetGridMode(int mode);
   // The free transform of a selection.
   void ApplySelectionTransform();
   void CancelSelectionTransform();
@@ -230,8 +234,6 @@ class TMDIChild : public QMdiSubWindow {
   void RefreshLayout();
   void SetStatusPanel(int panel, const std::string& sjis);
   void CreateMenus();
-  void SetSnapMode(int mode, bool iconsOnly);
-  void SetGridMode(int mode);
   void Popup(QMenu* menu, int x, int y);
   int ClientX(double x) const;
 
