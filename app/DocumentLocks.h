@@ -10,14 +10,14 @@
 
 namespace gesk {
 
-class TMainForm;
+struct TMainSettings;
 
-TLockSettings LockSettingsOf(const TMainForm* main);
+TLockSettings LockSettingsOf(const TMainSettings* main);
 
-void ReadLockList(const TMainForm* main, std::vector<std::string>& list);
-bool WriteLockList(const TMainForm* main, const std::vector<std::string>& list);
-void CreateDocumentLock(const TMainForm* main, const std::string& documentPath);
-void ReleaseDocumentLock(const TMainForm* main, const std::string& documentPath);
-void DeleteAllDocumentLocks(const TMainForm* main);
+void ReadLockList(const TMainSettings* main, std::vector<std::string>& list);
+bool WriteLockList(const TMainSettings* main, const std::vector<std::string>& list);
+void CreateDocumentLock(const TMainSettings* main, const std::string& documentPath);
+void ReleaseDocumentLock(const TMainSettings* main, const std::string& documentPath);
+void DeleteAllDocumentLocks(const TMainSettings* main);
 
 }  // namespace gesk

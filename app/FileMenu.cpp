@@ -185,4 +185,22 @@ int TMainForm::SaveToRecentFolder(int index) {
   return child->ShowSaveAsDialog(folder) ? 1 : 0;
 }
 
+void TMainForm::FileSaveItemClick() {
+  TMDIChild* child = GetActiveChild();
+  if (child == nullptr || child->GetEngine() == nullptr) return;
+  if (child->GetEngine()->GetName() == "Untitled") {
+    FileSaveAsItemClick();
+    return;
+  }
+  child->SaveToPath(child->GetEngine()->GetName());
+  RefreshAfterCommand();
+}
+
+void TMainForm::FileSaveAsItemClick() {
+  TMDIChild* child = GetActiveChild();
+  if (child == nullptr || child->GetEngine() == nullptr) return;
+  child->SaveAs();
+  RefreshAfterCommand();
+}
+
 }  // namespace gesk

@@ -408,7 +408,7 @@ int TMainForm::ClampPanelTop(int top) const {
 
 void TMainForm::HelpFolderItemClick() {
   const TCursorHandle cursor = BeginWaitCursor();
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(settingsFolder_)));
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(settingsFolder)));
   RestoreCursor(cursor);
 }
 

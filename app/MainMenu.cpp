@@ -41,10 +41,6 @@ namespace {
 
 QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
 
-QKeySequence Key(QKeyCombination key) { return QKeySequence(key); }
-
-const QKeySequence kNone;
-
 const char* const kFilterItems[] = {
     "FilterColorLevelItem",  "FilterColorTonecurveItem", "FilterColorChannelItem",
     "FilterColorPosterItem", "FilterColorHSVItem",       "FilterColorBalanceItem",
@@ -70,6 +66,417 @@ const char* const kSelectItems[] = {
     "SelectAllItem",        "SelectClearItem",     "SelectInverseItem", "SelectExtendItem",
     "SelectShrinkItem",     "SelectGaussItem",     "SelectRectItem",    "SelectConvertItem",
     "SelectConvertAddItem", "SelectTransformItem", "SelectBorderItem",
+};
+
+// What a row of the menu table is: a top-level menu (run is its preparation),
+// a submenu and its end, an item or a separator. A row with a count stands
+// for that many items; "%d" in its name and caption is the item's index,
+// which its handler gets.
+enum TRowKind { kMenu, kSub, kEnd, kItem, kSeparator };
+
+enum TRowFlags : unsigned {
+  kRefresh = 1,    // the canvas and panels refreshed after the handler
+  kCheckable = 2,  //
+  kChecked = 4,    // checked as the window opens
+  kHidden = 8,     //
+  kRadio = 16,     // one of the menu's exclusive choices
+};
+
+using TMenuRun = void (*)(TMainForm&, int);
+
+struct TMenuRow {
+  TRowKind kind;
+  const char* name;
+  const char* caption;
+  QKeyCombination key;
+  TMenuRun run;
+  unsigned flags;
+  int count;
+};
+
+constexpr QKeyCombination kNoKey = QKeyCombination::fromCombined(0);
+
+std::string Indexed(const char* text, int index) {
+  std::string s = text;
+  const size_t at = s.find("%d");
+  if (at != std::string::npos) s.replace(at, 2, std::to_string(index));
+  return s;
+}
+
+// A selection command on the active document's controller, with the wait
+// cursor and the window relaid out.
+void RunSelectionOp(TMainForm& main, void (*op)(CEditHost*, IWindow*)) {
+  TMDIChild* child = main.GetActiveChild();
+  if (child == nullptr || child->GetEngine() == nullptr) return;
+  const TCursorHandle cursor = BeginWaitCursor();
+  op(child->GetEvent(), reinterpret_cast<IWindow*>(child->Handle()));
+  main.RefreshAfterCommand();
+  child->FormResize();
+  RestoreCursor(cursor);
+}
+
+void SelectFromCurrentLayer(TMainForm& main, bool add) {
+  TMDIChild* child = main.GetActiveChild();
+  if (child == nullptr || child->GetEngine() == nullptr) return;
+  main.SelectFromLayer(child->GetEngine()->GetCurrentLayerIndex(), add);
+  if (!add) main.RefreshAfterCommand();
+}
+
+void SetTabletMode(TMainForm& main, int mode) {
+  main.tabletMode = mode;
+  main.FileTabletInitItemClick();
+  main.RefreshAfterCommand();
+}
+
+void TogglePanel(TPanelForm* panel) {
+  if (panel == nullptr) return;
+  panel->setVisible(!panel->isVisible());
+  panel->shown = panel->isVisible();
+}
+
+bool Checked(TMainForm& main, const char* name) { return main.Item(name)->isChecked(); }
+
+TMDIChild* ActiveDocument(TMainForm& main) {
+  TMDIChild* child = main.GetActiveChild();
+  return child != nullptr && child->GetEngine() != nullptr ? child : nullptr;
+}
+
+QKeySequence KeyOf(const TMenuRow& row) {
+  return row.key.toCombined() == 0 ? QKeySequence() : QKeySequence(row.key);
+}
+
+std::function<void()> HandlerOf(TMainForm& main, const TMenuRow& row, int index) {
+  const TMenuRun run = row.run;
+  if (!(row.flags & kRefresh)) return [&main, run, index] { run(main, index); };
+  return [&main, run, index] {
+    run(main, index);
+    main.RefreshAfterCommand();
+  };
+}
+
+// The item's check mark and visibility; choices is the menu's group of
+// exclusive choices, made by its first one.
+void SetItemState(QAction* item, unsigned flags, QActionGroup*& choices, QObject* owner) {
+  item->setCheckable(flags & kCheckable);
+  item->setChecked(flags & kChecked);
+  if (flags & kHidden) item->setVisible(false);
+  if (flags & kRadio) {
+    if (choices == nullptr) choices = new QActionGroup(owner);
+    choices->addAction(item);
+  }
+}
+
+// The menu bar, top to bottom: names, captions, keys, handlers and order are
+// the menus' contract with the tests and the user's key bindings.
+const TMenuRow kMainMenu[] = {
+    {kMenu, "FileItem", "ファイル(&F)", kNoKey, [](TMainForm& m, int) { m.FileItemClick(); }, 0, 1},
+    {kItem, "FileNewItem", "新規作成(&N)...", Qt::CTRL | Qt::Key_N,
+     [](TMainForm& m, int) { m.FileNewItemClick(); }, 0, 1},
+    {kItem, "FileNewClipItem", "クリップボードから新規作成(&B)...", kNoKey,
+     [](TMainForm& m, int) { m.FileNewClipItemClick(); }, 0, 1},
+    {kItem, "FileOpenItem", "開く(&O)...", Qt::CTRL | Qt::Key_O,
+     [](TMainForm& m, int) { m.FileOpenItemClick(); }, 0, 1},
+    {kSub, "FileRecentFileItem", "最近開いたファイル(&F)", kNoKey, nullptr, 0, 1},
+    {kItem, "ReOpenItem%d", "%d", kNoKey, [](TMainForm& m, int i) { m.ReopenRecentFile(i); }, 0, 16},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kSub, "FileRecentFolderItem", "最近開いたフォルダ(&D)", kNoKey, nullptr, 0, 1},
+    {kItem, "ReOpenFolder%d", "%d", kNoKey, [](TMainForm& m, int i) { m.OpenRecentFolder(i); }, 0, 8},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kItem, "FileCloseItem", "閉じる(&C)", Qt::CTRL | Qt::Key_W,
+     [](TMainForm& m, int) {
+       if (TMDIChild* child = m.GetActiveChild()) child->close();
+     },
+     0, 1},
+    {kItem, "FileSaveItem", "保存(&S)", Qt::CTRL | Qt::Key_S,
+     [](TMainForm& m, int) { m.FileSaveItemClick(); }, 0, 1},
+    {kItem, "FileSaveAsItem", "名前を付けて保存(&A)...", Qt::CTRL | Qt::SHIFT | Qt::Key_S,
+     [](TMainForm& m, int) { m.FileSaveAsItemClick(); }, 0, 1},
+    {kSub, "FileSaveAsFolderItem", "名前を付けて保存(&V)", kNoKey, nullptr, 0, 1},
+    {kItem, "ReSaveFolder%d", "%d", kNoKey, [](TMainForm& m, int i) { m.SaveToRecentFolder(i); }, 0,
+     8},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kSub, "FileRasterItem", "ラスタライズ(&I)", kNoKey, nullptr, 0, 1},
+    {kItem, "FileRasterNewItem", "新規画像として書き出す(&N)...", Qt::CTRL | Qt::Key_R,
+     [](TMainForm& m, int) { m.RasterizeToNewDocument(); }, kRefresh, 1},
+    {kItem, "FileRasterCopyItem", "結果をクリップボードにコピー(&C)...",
+     Qt::CTRL | Qt::SHIFT | Qt::Key_R, [](TMainForm& m, int) { m.RasterizeToClipboard(); },
+     kRefresh, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kItem, "FilePSDItem", "PSD連続出力(&X)", kNoKey,
+     [](TMainForm&, int) {
+       if (FormSleepPSD) FormSleepPSD->show();
+     },
+     0, 1},
+    {kItem, "FilePrintSetItem", "印刷設定(&R)...", kNoKey,
+     [](TMainForm& m, int) { PrintSetupCommand(&m); }, kRefresh, 1},
+    {kItem, "FilePrintItem", "印刷(&P)...", Qt::CTRL | Qt::Key_P,
+     [](TMainForm& m, int) { PrintCommand(m.GetActiveChild()); }, kRefresh, 1},
+    {kItem, "FileTwainItem", "TWAIN32機器からの入力(&T)...", kNoKey,
+     [](TMainForm& m, int) { m.FileTwainItemClick(); }, 0, 1},
+    {kSub, "FileTabletItem", "タブレットの設定(&W)", kNoKey, nullptr, 0, 1},
+    {kItem, "FileTabletInitItem", "タブレットの初期化(&I) ", Qt::Key_F8,
+     [](TMainForm& m, int) { m.FileTabletInitItemClick(); }, 0, 1},
+    {kItem, "FileTabletMode0Item", "マッピング・標準(&S)", kNoKey,
+     [](TMainForm& m, int) { SetTabletMode(m, 0); }, kCheckable | kChecked | kRadio, 1},
+    {kItem, "FileTabletMode1Item", "マッピング・プライマリディスプレイ(&P)", kNoKey,
+     [](TMainForm& m, int) { SetTabletMode(m, 1); }, kCheckable | kRadio, 1},
+    {kItem, "FileTabletMouseItem", "マウス座標を使う (描画位置のずれ対策) (&M)", kNoKey,
+     [](TMainForm& m, int) {
+       if (m.GetControl())
+         m.GetControl()->GetOptions().tabletMouse = Checked(m, "FileTabletMouseItem") ? 1 : 0;
+     },
+     kRefresh | kCheckable, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kItem, "FileEnvItem", "環境設定(&E)...", Qt::CTRL | Qt::Key_K,
+     [](TMainForm& m, int) { m.FileEnvItemClick(); }, 0, 1},
+    {kItem, "FileQuitItem", "終了(&Q)", Qt::CTRL | Qt::Key_Q,
+     [](TMainForm& m, int) { m.FileQuitItemClick(); }, 0, 1},
+
+    {kMenu, "EditItem", "編集(&E)", kNoKey, [](TMainForm& m, int) { m.EditItemClick(); }, 0, 1},
+    {kItem, "EditUndoItem", "取り消し(&Z)", Qt::CTRL | Qt::Key_Z,
+     [](TMainForm& m, int) { m.EditUndoItemClick(); }, 0, 1},
+    {kItem, "EditRedoItem", "やり直し(&Y)", Qt::CTRL | Qt::Key_Y,
+     [](TMainForm& m, int) { m.EditRedoItemClick(); }, 0, 1},
+    {kItem, "EditCutItem", "切り取り(&X)", Qt::CTRL | Qt::Key_X,
+     [](TMainForm& m, int) { m.EditCutItemClick(); }, 0, 1},
+    {kItem, "EditCopyItem", "コピー(&C)", Qt::CTRL | Qt::Key_C,
+     [](TMainForm& m, int) { m.EditCopyItemClick(); }, 0, 1},
+    {kItem, "EditCopyCombinedItem", "コピー / 統合状態(&B)", Qt::CTRL | Qt::ALT | Qt::Key_C,
+     [](TMainForm& m, int) { m.EditCopyCombinedItemClick(); }, 0, 1},
+    {kItem, "EditPasteItem", "貼り付け(&V)...", Qt::CTRL | Qt::Key_V,
+     [](TMainForm& m, int) { m.EditPasteItemClick(); }, 0, 1},
+    {kItem, "EditFillItem", "塗りつぶし(&F)", Qt::Key_Insert,
+     [](TMainForm& m, int) { m.FillSelection(); }, kRefresh, 1},
+    {kItem, "EditFillPatternItem", "パターン塗りつぶし(&P)...", Qt::SHIFT | Qt::Key_Insert,
+     [](TMainForm& m, int) { m.FillPattern(); }, kRefresh, 1},
+    {kItem, "EditClearItem", "クリア(&D)", Qt::Key_Delete,
+     [](TMainForm& m, int) { m.ClearSelection(); }, kRefresh, 1},
+    {kItem, "EditSelectCutItem", "選択範囲で切り抜き(&K)", kNoKey,
+     [](TMainForm& m, int) { m.TrimToSelection(); }, kRefresh, 1},
+    {kItem, "EditResampleItem", "画像解像度の変更(&R)...", kNoKey,
+     [](TMainForm& m, int) { m.ChangeResolution(); }, kRefresh, 1},
+    {kItem, "EditResizeItem", "画像サイズの変更(&S)...", kNoKey,
+     [](TMainForm& m, int) { m.ChangeCanvasSize(); }, kRefresh, 1},
+    {kSub, "EditRotateItem", "画像の回転(&K)", kNoKey, nullptr, 0, 1},
+    {kItem, "EditRotateRightItem", "右に90度回転(&R)", kNoKey,
+     [](TMainForm& m, int) { m.RotateImage(0); }, kRefresh, 1},
+    {kItem, "EditRotateLeftItem", "左に90度回転(&L)", kNoKey,
+     [](TMainForm& m, int) { m.RotateImage(1); }, kRefresh, 1},
+    {kItem, "EditRotate180Item", "180度回転(&1)", kNoKey, [](TMainForm& m, int) { m.RotateImage(4); },
+     kRefresh, 1},
+    {kItem, "EditRotateMirrorItem", "左右反転(&M)", kNoKey,
+     [](TMainForm& m, int) { m.RotateImage(2); }, kRefresh, 1},
+    {kItem, "EditRotateUpsideItem", "上下反転(&U)", kNoKey,
+     [](TMainForm& m, int) { m.RotateImage(3); }, kRefresh, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kItem, "EditLayerCombineItem", "レイヤーの統合(&L)...", kNoKey,
+     [](TMainForm& m, int) { m.CombineLayers(); }, kRefresh, 1},
+    {kItem, "EditDraftDeleteItem", "下絵レイヤーを全て削除(&J)", kNoKey,
+     [](TMainForm& m, int) { m.DeleteDraftLayers(); }, kRefresh, 1},
+
+    {kMenu, "SelectItem", "選択範囲(&S)", kNoKey, [](TMainForm& m, int) { m.SelectItemClick(); }, 0,
+     1},
+    {kItem, "SelectAllItem", "全て選択(&A)", Qt::CTRL | Qt::Key_A,
+     [](TMainForm& m, int) { RunSelectionOp(m, &SelectAll); }, 0, 1},
+    {kItem, "SelectClearItem", "解除(&D)", Qt::CTRL | Qt::Key_D,
+     [](TMainForm& m, int) { RunSelectionOp(m, &SelectClear); }, 0, 1},
+    {kItem, "SelectInverseItem", "反転(&I)", Qt::CTRL | Qt::SHIFT | Qt::Key_I,
+     [](TMainForm& m, int) { RunSelectionOp(m, &SelectInverse); }, 0, 1},
+    {kItem, "SelectExtendItem", "領域の拡張(&E)...", kNoKey,
+     [](TMainForm& m, int) { m.SelectExtendCommand(); }, kRefresh, 1},
+    {kItem, "SelectShrinkItem", "領域の収縮(&S)...", kNoKey,
+     [](TMainForm& m, int) { m.SelectShrinkCommand(); }, kRefresh, 1},
+    {kItem, "SelectGaussItem", "ガウスぼかし(&G)...", kNoKey,
+     [](TMainForm& m, int) { m.SelectGaussCommand(); }, kRefresh, 1},
+    {kItem, "SelectRectItem", "矩形化(&R)", kNoKey, [](TMainForm& m, int) { m.SelectToRectCommand(); },
+     kRefresh, 1},
+    {kItem, "SelectConvertItem", "レイヤーの選択範囲化(&L)", kNoKey,
+     [](TMainForm& m, int) { SelectFromCurrentLayer(m, false); }, 0, 1},
+    {kItem, "SelectConvertAddItem", "レイヤーを選択範囲に追加(&M)", kNoKey,
+     [](TMainForm& m, int) { SelectFromCurrentLayer(m, true); }, 0, 1},
+    {kItem, "SelectTransformItem", "選択領域の画像変形(&T)", Qt::CTRL | Qt::Key_T,
+     [](TMainForm& m, int) {
+       TMDIChild* child = ActiveDocument(m);
+       if (child == nullptr) return;
+       if (child->GetView()->IsTransforming())
+         m.FinishTransform();
+       else
+         m.StartTransform();
+     },
+     kRefresh, 1},
+    {kItem, "SelectBorderItem", "選択境界の描画(&B)...", Qt::CTRL | Qt::Key_B,
+     [](TMainForm& m, int) { m.SelectBorderCommand(); }, 0, 1},
+    {kItem, "SelectAntsItem", "選択範囲を蟻表示(&N)", kNoKey,
+     [](TMainForm& m, int) {
+       const int mode = m.GetSystem()->GetSelectionDisplay();
+       m.GetSystem()->SetSelectionDisplay(mode == 1 ? 2 : mode == 2 ? 3 : 2);
+     },
+     kRefresh | kCheckable | kChecked, 1},
+    {kItem, "SelectColorItem", "マスク部分をカラー表示(&M)", Qt::CTRL | Qt::Key_M,
+     [](TMainForm& m, int) {
+       const int mode = m.GetSystem()->GetSelectionDisplay();
+       m.GetSystem()->SetSelectionDisplay(mode == 2 ? 1 : mode == 1 ? 3 : 1);
+     },
+     kRefresh | kCheckable, 1},
+    {kItem, "SelectSettingItem", "表示設定(&V)...", kNoKey,
+     [](TMainForm& m, int) { m.SelectSettingItemClick(); }, 0, 1},
+
+    {kMenu, "FilterItem", "フィルタ(&T)", kNoKey, [](TMainForm& m, int) { m.FilterItemClick(); }, 0,
+     1},
+    {kSub, "FilterColorItem", "色調補正(&C)", kNoKey, nullptr, 0, 1},
+    {kItem, "FilterColorLevelItem", "レベル補正(&L)...", Qt::CTRL | Qt::Key_L,
+     [](TMainForm&, int) { ShowLevelsDialog(-1); }, kRefresh, 1},
+    {kItem, "FilterColorTonecurveItem", "トーンカーブ(&V)...", kNoKey,
+     [](TMainForm&, int) { ShowTonecurveDialog(); }, kRefresh, 1},
+    {kItem, "FilterColorChannelItem", "チャンネル(&C)...", kNoKey,
+     [](TMainForm&, int) { ShowChannelDialog(); }, kRefresh, 1},
+    {kItem, "FilterColorHSVItem", "色相(&H)...", Qt::CTRL | Qt::Key_U,
+     [](TMainForm&, int) { ShowHSVDialog(); }, kRefresh, 1},
+    {kItem, "FilterColorBalanceItem", "カラーバランス(&B)...", kNoKey,
+     [](TMainForm&, int) { ShowBalanceDialog(); }, kRefresh, 1},
+    {kItem, "FilterColorMonoYItem", "モノクロ化 / 輝度(&M)", kNoKey,
+     [](TMainForm& m, int) { m.FilterMonochrome(0); }, kRefresh, 1},
+    {kItem, "FilterColorMonoRGBItem", "モノクロ化 / RGB平均(&N)", kNoKey,
+     [](TMainForm& m, int) { m.FilterMonochrome(1); }, kRefresh, 1},
+    {kItem, "FilterColorPosterItem", "ポスタリゼーション(&P)...", kNoKey,
+     [](TMainForm&, int) { ShowPosterDialog(); }, kRefresh, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kSub, "FilterBlurItem", "ぼかし(&B)", kNoKey, nullptr, 0, 1},
+    {kItem, "FilterBlurGaussItem", "ガウス(&G)...", kNoKey, [](TMainForm&, int) { ShowGaussDialog(); },
+     0, 1},
+    {kItem, "FilterBlurMotionItem", "移動(&M)...", kNoKey, [](TMainForm&, int) { ShowMotionDialog(); },
+     0, 1},
+    {kItem, "FilterBlurRadialItem", "放射状(&R)...", kNoKey,
+     [](TMainForm&, int) { ShowRadialDialog(); }, 0, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kSub, "FilterPixelItem", "ピクセル処理(&P)", kNoKey, nullptr, 0, 1},
+    {kItem, "FilterPixelMosaicItem", "モザイク(&M)...", kNoKey,
+     [](TMainForm&, int) { ShowMosaicDialog(); }, 0, 1},
+    {kItem, "FilterPixelNoiseItem", "ノイズ(&N)...", kNoKey, [](TMainForm&, int) { ShowNoiseDialog(); },
+     0, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kSub, "FilterDrawItem", "描画(&D)", kNoKey, nullptr, 0, 1},
+    {kItem, "FilterDrawConcentItem", "集中線(&L)...", kNoKey,
+     [](TMainForm&, int) { ShowConcentDialog(); }, 0, 1},
+    {kItem, "FilterDrawRyusenItem", "流線(&R)...", kNoKey, [](TMainForm&, int) { ShowRyusenDialog(); },
+     0, 1},
+    {kItem, "FilterDrawUniItem", "ウニフラッシュ(&U)...", kNoKey,
+     [](TMainForm&, int) { ShowUniDialog(); }, 0, 1},
+    {kItem, "FilterDrawCloudItem", "雲模様(&C)", kNoKey, [](TMainForm& m, int) { m.PatternFill(0); },
+     kRefresh, 1},
+    {kItem, "FilterDrawSandItem", "砂模様(&S)", kNoKey, [](TMainForm& m, int) { m.PatternFill(1); },
+     kRefresh, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+
+    {kMenu, "ViewItem", "表示(&V)", kNoKey, [](TMainForm& m, int) { m.ViewItemClick(); }, 0, 1},
+    {kItem, "ViewZoomInItem", "ズームイン(&I)", kNoKey,
+     [](TMainForm& m, int) {
+       if (TMDIChild* child = ActiveDocument(m)) child->ZoomStepIn(true);
+     },
+     kRefresh, 1},
+    {kItem, "ViewZoomOutItem", "ズームアウト(&O)", kNoKey,
+     [](TMainForm& m, int) {
+       if (TMDIChild* child = ActiveDocument(m)) child->ZoomStepOut(true);
+     },
+     kRefresh, 1},
+    {kItem, "ViewFitWindowItem", "ウィンドウに合わせる(&W)", Qt::CTRL | Qt::Key_0,
+     [](TMainForm& m, int) {
+       if (TMDIChild* child = ActiveDocument(m)) child->ZoomToFit();
+     },
+     0, 1},
+    {kSub, "ViewConstItem", "表示倍率設定(&Z)", kNoKey, nullptr, 0, 1},
+    {kItem, "ViewZoom100Item", "100%", Qt::CTRL | Qt::ALT | Qt::Key_0,
+     [](TMainForm& m, int) { m.SetZoom(1.0); }, 0, 1},
+    {kItem, "ViewZoom12Item", "12.5%", kNoKey, [](TMainForm& m, int) { m.SetZoom(0.125); }, 0, 1},
+    {kItem, "ViewZoom25Item", "25%", kNoKey, [](TMainForm& m, int) { m.SetZoom(0.25); }, 0, 1},
+    {kItem, "ViewZoom33Item", "33%", kNoKey, [](TMainForm& m, int) { m.SetZoom(1.0 / 3.0); }, 0, 1},
+    {kItem, "ViewZoom50Item", "50%", kNoKey, [](TMainForm& m, int) { m.SetZoom(0.5); }, 0, 1},
+    {kItem, "ViewZoom66Item", "66%", kNoKey, [](TMainForm& m, int) { m.SetZoom(2.0 / 3.0); }, 0, 1},
+    {kItem, "ViewZoom100bItem", "100%", kNoKey, [](TMainForm& m, int) { m.SetZoom(1.0); }, 0, 1},
+    {kItem, "ViewZoom150Item", "150%", kNoKey, [](TMainForm& m, int) { m.SetZoom(1.5); }, 0, 1},
+    {kItem, "ViewZoom200Item", "200%", kNoKey, [](TMainForm& m, int) { m.SetZoom(2.0); }, 0, 1},
+    {kItem, "ViewZoom300Item", "300%", kNoKey, [](TMainForm& m, int) { m.SetZoom(3.0); }, 0, 1},
+    {kEnd, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kItem, "ViewZoomFitItem", "オープン時に表示倍率調整(&F)", kNoKey,
+     [](TMainForm& m, int) { m.GetSystem()->SetFitZoom(Checked(m, "ViewZoomFitItem")); },
+     kRefresh | kCheckable, 1},
+    {kItem, "ViewMirrorItem", "左右反転(&M)", kNoKey,
+     [](TMainForm& m, int) { m.ViewTransformCommand(0); }, kCheckable, 1},
+    {kItem, "ViewRotEndItem", "回転の解除(&E)", kNoKey,
+     [](TMainForm& m, int) { m.ViewTransformCommand(1); }, 0, 1},
+    {kItem, "ViewAllEndItem", "回転・反転の解除(&N)", kNoKey,
+     [](TMainForm& m, int) { m.ViewTransformCommand(2); }, 0, 1},
+    {kItem, "ViewRulerItem", "ルーラー表示(&R)", kNoKey,
+     [](TMainForm& m, int) { m.GetSystem()->SetRulerShow(!m.GetSystem()->IsRulerShow()); },
+     kRefresh | kCheckable, 1},
+    {kItem, "ViewGridItem", "グリッド表示(&G)", Qt::CTRL | Qt::Key_G,
+     [](TMainForm& m, int) { m.GetSystem()->GetGridSettings().SetShow(Checked(m, "ViewGridItem")); },
+     kRefresh | kCheckable | kChecked, 1},
+    {kItem, "ViewPixelGridItem", "拡大時のピクセル単位グリッドの表示",
+     Qt::CTRL | Qt::ALT | Qt::Key_G,
+     [](TMainForm& m, int) {
+       m.GetSystem()->GetGridSettings().SetZoomEnabled(Checked(m, "ViewPixelGridItem"));
+     },
+     kRefresh | kCheckable | kChecked, 1},
+    {kItem, "ViewGridSetItem", "グリッド設定(&S)...", kNoKey,
+     [](TMainForm& m, int) { m.EditGridSettings(); }, kRefresh, 1},
+    {kItem, "ViewBrushsizeItem", "ブラシサイズの表示(&W)", kNoKey,
+     [](TMainForm& m, int) {
+       m.GetSystem()->SetBrushSizeShow(!m.GetSystem()->IsBrushSizeShow());
+     },
+     kRefresh | kCheckable, 1},
+    {kItem, "ViewCheckerItem", "透明部分をチェッカー表示(&T)", kNoKey,
+     [](TMainForm& m, int) {
+       m.GetSystem()->SetCheckerBackground(!m.GetSystem()->IsCheckerBackground());
+     },
+     kRefresh | kCheckable | kChecked, 1},
+    {kItem, "ViewLayerPreviewItem", "レイヤープレビュー(&P)", kNoKey,
+     [](TMainForm& m, int) { m.GetSystem()->SetLayerPreview(Checked(m, "ViewLayerPreviewItem")); },
+     kRefresh | kCheckable, 1},
+
+    // Snap: its captions carry their own access digits.
+    {kMenu, "SnapItem", "スナップ(&N)", kNoKey, [](TMainForm& m, int) { m.SnapItemClick(); }, 0, 1},
+    {kItem, "SnapAddItem", "ブラシスナップの保存(&S)", kNoKey,
+     [](TMainForm& m, int) { m.SnapAddItemClick(); }, 0, 1},
+    {kSeparator, nullptr, nullptr, kNoKey, nullptr, 0, 1},
+    {kItem, "Snap%dItem", "", kNoKey, [](TMainForm& m, int i) { m.ApplySnap(i); }, kHidden, 10},
+
+    {kMenu, "WindowItem", "ウィンドウ(&W)", kNoKey, [](TMainForm& m, int) { m.WindowItemClick(); },
+     0, 1},
+    {kItem, "WindowNaviItem", "ナビゲータの表示(&N)", kNoKey,
+     [](TMainForm&, int) { TogglePanel(FormNavi); }, kRefresh | kCheckable, 1},
+    {kItem, "WindowLayerItem", "レイヤーの表示(&L)", kNoKey,
+     [](TMainForm&, int) { TogglePanel(FormLayer); }, kRefresh | kCheckable, 1},
+    {kItem, "WindowObjectItem", "レイヤー情報の表示(&O)", kNoKey,
+     [](TMainForm&, int) { TogglePanel(FormObject); }, kRefresh | kCheckable, 1},
+    {kItem, "WindowBrushItem", "ブラシ/パターンの表示(&B)", kNoKey,
+     [](TMainForm&, int) { TogglePanel(FormBrush); }, kRefresh | kCheckable, 1},
+    {kItem, "WindowBrushControlItem", "ブラシコントロールの表示(&V)", kNoKey,
+     [](TMainForm&, int) { TogglePanel(FormBrushControl); }, kRefresh | kCheckable, 1},
+    {kItem, "WindowColorItem", "カラーの表示(&C)", kNoKey,
+     [](TMainForm&, int) { TogglePanel(FormColor); }, kRefresh | kCheckable, 1},
+    {kItem, "WindowPaletteItem", "パレットの表示(&P)", kNoKey,
+     [](TMainForm&, int) { TogglePanel(FormPalette); }, kRefresh | kCheckable, 1},
+    {kItem, "WindowTabItem", "ウィンドウを一時的に隠す(&T)", kNoKey,
+     [](TMainForm& m, int) { m.ToggleHiddenPanels(); }, kRefresh, 1},
+    {kItem, "WindowTabSettingItem", "隠すウィンドウの設定(&H)...", kNoKey,
+     [](TMainForm& m, int) { m.WindowTabSettingItemClick(); }, 0, 1},
+    {kItem, "WindowInitItem", "位置の初期化(&I)", kNoKey,
+     [](TMainForm& m, int) { m.WindowInitItemClick(); }, 0, 1},
+    {kItem, "WindowCanvasFixItem", "キャンバスの初期位置に設定(&F)", kNoKey,
+     [](TMainForm& m, int) { m.WindowCanvasFixItemClick(); }, 0, 1},
+    {kSeparator, "MDIChildSepalate", nullptr, kNoKey, nullptr, 0, 1},
+    {kItem, "MDIChildItem%d", "%d", kNoKey, [](TMainForm& m, int i) { m.ActivateChild(i); },
+     kCheckable, 5},
+
+    {kMenu, "HelpItem", "&Help", kNoKey, nullptr, 0, 1},
+    {kItem, "HelpVersionItem", "バージョン情報(&V)...", kNoKey,
+     [](TMainForm&, int) {
+       if (AboutBox != nullptr) AboutBox->ShowModal();
+     },
+     kRefresh, 1},
+    {kItem, "HelpFolderItem", "設定フォルダを開く(&F)...", kNoKey,
+     [](TMainForm& m, int) { m.HelpFolderItemClick(); }, 0, 1},
 };
 
 }  // namespace
@@ -138,352 +545,45 @@ void TMainForm::ArmShortcuts(QMenu* top) {
 }
 
 void TMainForm::CreateMenus() {
-  const auto R = [this](std::function<void()> run) {
-    return [this, run] {
-      run();
-      RefreshAfterCommand();
-    };
-  };
-
-  // File
-  QMenu* file = AddTopMenu("FileItem", "ファイル(&F)", [this] { FileItemClick(); });
-  AddItem(file, "FileNewItem", "新規作成(&N)...", Key(Qt::CTRL | Qt::Key_N),
-          [this] { FileNewItemClick(); });
-  AddItem(file, "FileNewClipItem", "クリップボードから新規作成(&B)...", kNone,
-          [this] { FileNewClipItemClick(); });
-  AddItem(file, "FileOpenItem", "開く(&O)...", Key(Qt::CTRL | Qt::Key_O),
-          [this] { FileOpenItemClick(); });
-  QMenu* recent = AddSubMenu(file, "FileRecentFileItem", "最近開いたファイル(&F)");
-  for (int i = 0; i < 16; ++i) {
-    const std::string name = "ReOpenItem" + std::to_string(i);
-    AddItem(recent, name.c_str(), std::to_string(i).c_str(), kNone,
-            [this, i] { ReopenRecentFile(i); });
+  QMenu* top = nullptr;
+  std::vector<QMenu*> submenus;  // the open ones, innermost last
+  QActionGroup* choices = nullptr;
+  for (const TMenuRow& row : kMainMenu) {
+    QMenu* menu = submenus.empty() ? top : submenus.back();
+    switch (row.kind) {
+      case kMenu: {
+        std::function<void()> prepare;
+        if (const TMenuRun run = row.run) prepare = [this, run] { run(*this, 0); };
+        top = AddTopMenu(row.name, row.caption, prepare);
+        submenus.clear();
+        choices = nullptr;
+        break;
+      }
+      case kSub:
+        submenus.push_back(AddSubMenu(menu, row.name, row.caption));
+        choices = nullptr;
+        break;
+      case kEnd:
+        submenus.pop_back();
+        choices = nullptr;
+        break;
+      case kSeparator: {
+        QAction* separator = menu->addSeparator();
+        if (row.name == nullptr) break;
+        separator->setObjectName(row.name);
+        items_[row.name] = separator;
+        break;
+      }
+      case kItem:
+        for (int i = 0; i < row.count; ++i) {
+          QAction* item =
+              AddItem(menu, Indexed(row.name, i).c_str(), Indexed(row.caption, i).c_str(),
+                      KeyOf(row), HandlerOf(*this, row, i));
+          SetItemState(item, row.flags, choices, this);
+        }
+        break;
+    }
   }
-  QMenu* folders = AddSubMenu(file, "FileRecentFolderItem", "最近開いたフォルダ(&D)");
-  for (int i = 0; i < 8; ++i) {
-    const std::string name = "ReOpenFolder" + std::to_string(i);
-    AddItem(folders, name.c_str(), std::to_string(i).c_str(), kNone,
-            [this, i] { OpenRecentFolder(i); });
-  }
-  AddItem(file, "FileCloseItem", "閉じる(&C)", Key(Qt::CTRL | Qt::Key_W), [this] {
-    if (TMDIChild* child = GetActiveChild()) child->close();
-  });
-  AddItem(file, "FileSaveItem", "保存(&S)", Key(Qt::CTRL | Qt::Key_S),
-          [this] { FileSaveItemClick(); });
-  AddItem(file, "FileSaveAsItem", "名前を付けて保存(&A)...", Key(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-          [this] { FileSaveAsItemClick(); });
-  QMenu* saveFolders = AddSubMenu(file, "FileSaveAsFolderItem", "名前を付けて保存(&V)");
-  for (int i = 0; i < 8; ++i) {
-    const std::string name = "ReSaveFolder" + std::to_string(i);
-    AddItem(saveFolders, name.c_str(), std::to_string(i).c_str(), kNone,
-            [this, i] { SaveToRecentFolder(i); });
-  }
-  QMenu* raster = AddSubMenu(file, "FileRasterItem", "ラスタライズ(&I)");
-  AddItem(raster, "FileRasterNewItem", "新規画像として書き出す(&N)...", Key(Qt::CTRL | Qt::Key_R),
-          R([this] { RasterizeToNewDocument(); }));
-  AddItem(raster, "FileRasterCopyItem", "結果をクリップボードにコピー(&C)...",
-          Key(Qt::CTRL | Qt::SHIFT | Qt::Key_R), R([this] { RasterizeToClipboard(); }));
-  AddItem(file, "FilePSDItem", "PSD連続出力(&X)", kNone, [] {
-    if (FormSleepPSD) FormSleepPSD->show();
-  });
-  AddItem(file, "FilePrintSetItem", "印刷設定(&R)...", kNone,
-          R([this] { PrintSetupCommand(this); }));
-  AddItem(file, "FilePrintItem", "印刷(&P)...", Key(Qt::CTRL | Qt::Key_P),
-          R([this] { PrintCommand(GetActiveChild()); }));
-  AddItem(file, "FileTwainItem", "TWAIN32機器からの入力(&T)...", kNone,
-          [this] { FileTwainItemClick(); });
-  QMenu* tablet = AddSubMenu(file, "FileTabletItem", "タブレットの設定(&W)");
-  AddItem(tablet, "FileTabletInitItem", "タブレットの初期化(&I) ", Key(QKeyCombination(Qt::Key_F8)),
-          [this] { FileTabletInitItemClick(); });
-  auto* modes = new QActionGroup(this);
-  for (int mode = 0; mode < 2; ++mode) {
-    QAction* item =
-        AddItem(tablet, mode == 0 ? "FileTabletMode0Item" : "FileTabletMode1Item",
-                mode == 0 ? "マッピング・標準(&S)" : "マッピング・プライマリディスプレイ(&P)",
-                kNone, [this, mode] {
-                  tabletMode = mode;
-                  FileTabletInitItemClick();
-                  RefreshAfterCommand();
-                });
-    item->setCheckable(true);
-    item->setChecked(mode == 0);
-    modes->addAction(item);
-  }
-  AddItem(tablet, "FileTabletMouseItem", "マウス座標を使う (描画位置のずれ対策) (&M)", kNone,
-          R([this] {
-            if (control_)
-              control_->GetOptions().tabletMouse = Item("FileTabletMouseItem")->isChecked() ? 1 : 0;
-          }))
-      ->setCheckable(true);
-  AddItem(file, "FileEnvItem", "環境設定(&E)...", Key(Qt::CTRL | Qt::Key_K),
-          [this] { FileEnvItemClick(); });
-  AddItem(file, "FileQuitItem", "終了(&Q)", Key(Qt::CTRL | Qt::Key_Q),
-          [this] { FileQuitItemClick(); });
-
-  // Edit
-  QMenu* edit = AddTopMenu("EditItem", "編集(&E)", [this] { EditItemClick(); });
-  AddItem(edit, "EditUndoItem", "取り消し(&Z)", Key(Qt::CTRL | Qt::Key_Z),
-          [this] { EditUndoItemClick(); });
-  AddItem(edit, "EditRedoItem", "やり直し(&Y)", Key(Qt::CTRL | Qt::Key_Y),
-          [this] { EditRedoItemClick(); });
-  AddItem(edit, "EditCutItem", "切り取り(&X)", Key(Qt::CTRL | Qt::Key_X),
-          [this] { EditCutItemClick(); });
-  AddItem(edit, "EditCopyItem", "コピー(&C)", Key(Qt::CTRL | Qt::Key_C),
-          [this] { EditCopyItemClick(); });
-  AddItem(edit, "EditCopyCombinedItem", "コピー / 統合状態(&B)",
-          Key(Qt::CTRL | Qt::ALT | Qt::Key_C), [this] { EditCopyCombinedItemClick(); });
-  AddItem(edit, "EditPasteItem", "貼り付け(&V)...", Key(Qt::CTRL | Qt::Key_V),
-          [this] { EditPasteItemClick(); });
-  AddItem(edit, "EditFillItem", "塗りつぶし(&F)", Key(QKeyCombination(Qt::Key_Insert)),
-          R([this] { FillSelection(); }));
-  AddItem(edit, "EditFillPatternItem", "パターン塗りつぶし(&P)...", Key(Qt::SHIFT | Qt::Key_Insert),
-          R([this] { FillPattern(); }));
-  AddItem(edit, "EditClearItem", "クリア(&D)", Key(QKeyCombination(Qt::Key_Delete)),
-          R([this] { ClearSelection(); }));
-  AddItem(edit, "EditSelectCutItem", "選択範囲で切り抜き(&K)", kNone,
-          R([this] { TrimToSelection(); }));
-  AddItem(edit, "EditResampleItem", "画像解像度の変更(&R)...", kNone,
-          R([this] { ChangeResolution(); }));
-  AddItem(edit, "EditResizeItem", "画像サイズの変更(&S)...", kNone,
-          R([this] { ChangeCanvasSize(); }));
-  QMenu* rotate = AddSubMenu(edit, "EditRotateItem", "画像の回転(&K)");
-  const struct {
-    const char* name;
-    const char* caption;
-    int kind;
-  } rotations[] = {{"EditRotateRightItem", "右に90度回転(&R)", 0},
-                   {"EditRotateLeftItem", "左に90度回転(&L)", 1},
-                   {"EditRotate180Item", "180度回転(&1)", 4},
-                   {"EditRotateMirrorItem", "左右反転(&M)", 2},
-                   {"EditRotateUpsideItem", "上下反転(&U)", 3}};
-  for (const auto& r : rotations) {
-    const int kind = r.kind;
-    AddItem(rotate, r.name, r.caption, kNone, R([this, kind] { RotateImage(kind); }));
-  }
-  AddItem(edit, "EditLayerCombineItem", "レイヤーの統合(&L)...", kNone,
-          R([this] { CombineLayers(); }));
-  AddItem(edit, "EditDraftDeleteItem", "下絵レイヤーを全て削除(&J)", kNone,
-          R([this] { DeleteDraftLayers(); }));
-
-  // Select
-  QMenu* select = AddTopMenu("SelectItem", "選択範囲(&S)", [this] { SelectItemClick(); });
-  const auto selectOp = [this](void (*op)(CEditHost*, IWindow*)) {
-    return [this, op] {
-      TMDIChild* child = GetActiveChild();
-      if (child == nullptr || child->GetEngine() == nullptr) return;
-      const TCursorHandle cursor = BeginWaitCursor();
-      op(child->GetEvent(), reinterpret_cast<IWindow*>(child->Handle()));
-      RefreshAfterCommand();
-      child->FormResize();
-      RestoreCursor(cursor);
-    };
-  };
-  AddItem(select, "SelectAllItem", "全て選択(&A)", Key(Qt::CTRL | Qt::Key_A), selectOp(&SelectAll));
-  AddItem(select, "SelectClearItem", "解除(&D)", Key(Qt::CTRL | Qt::Key_D), selectOp(&SelectClear));
-  AddItem(select, "SelectInverseItem", "反転(&I)", Key(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
-          selectOp(&SelectInverse));
-  AddItem(select, "SelectExtendItem", "領域の拡張(&E)...", kNone,
-          R([this] { SelectExtendCommand(); }));
-  AddItem(select, "SelectShrinkItem", "領域の収縮(&S)...", kNone,
-          R([this] { SelectShrinkCommand(); }));
-  AddItem(select, "SelectGaussItem", "ガウスぼかし(&G)...", kNone,
-          R([this] { SelectGaussCommand(); }));
-  AddItem(select, "SelectRectItem", "矩形化(&R)", kNone, R([this] { SelectToRectCommand(); }));
-  for (const bool add : {false, true}) {
-    AddItem(select, add ? "SelectConvertAddItem" : "SelectConvertItem",
-            add ? "レイヤーを選択範囲に追加(&M)" : "レイヤーの選択範囲化(&L)", kNone, [this, add] {
-              TMDIChild* child = GetActiveChild();
-              if (child == nullptr || child->GetEngine() == nullptr) return;
-              SelectFromLayer(child->GetEngine()->GetCurrentLayerIndex(), add);
-              if (!add) RefreshAfterCommand();
-            });
-  }
-  AddItem(select, "SelectTransformItem", "選択領域の画像変形(&T)", Key(Qt::CTRL | Qt::Key_T),
-          R([this] {
-            TMDIChild* child = GetActiveChild();
-            if (child == nullptr || child->GetEngine() == nullptr) return;
-            if (child->GetView()->IsTransforming())
-              FinishTransform();
-            else
-              StartTransform();
-          }));
-  AddItem(select, "SelectBorderItem", "選択境界の描画(&B)...", Key(Qt::CTRL | Qt::Key_B),
-          [this] { SelectBorderCommand(); });
-  AddItem(select, "SelectAntsItem", "選択範囲を蟻表示(&N)", kNone, R([this] {
-            const int mode = system_.GetSelectionDisplay();
-            system_.SetSelectionDisplay(mode == 1 ? 2 : mode == 2 ? 3 : 2);
-          }))
-      ->setCheckable(true);
-  AddItem(select, "SelectColorItem", "マスク部分をカラー表示(&M)", Key(Qt::CTRL | Qt::Key_M),
-          R([this] {
-            const int mode = system_.GetSelectionDisplay();
-            system_.SetSelectionDisplay(mode == 2 ? 1 : mode == 1 ? 3 : 1);
-          }))
-      ->setCheckable(true);
-  AddItem(select, "SelectSettingItem", "表示設定(&V)...", kNone,
-          [this] { SelectSettingItemClick(); });
-
-  // Filter
-  QMenu* filter = AddTopMenu("FilterItem", "フィルタ(&T)", [this] { FilterItemClick(); });
-  QMenu* color = AddSubMenu(filter, "FilterColorItem", "色調補正(&C)");
-  AddItem(color, "FilterColorLevelItem", "レベル補正(&L)...", Key(Qt::CTRL | Qt::Key_L),
-          R([] { ShowLevelsDialog(-1); }));
-  AddItem(color, "FilterColorTonecurveItem", "トーンカーブ(&V)...", kNone,
-          R([] { ShowTonecurveDialog(); }));
-  AddItem(color, "FilterColorChannelItem", "チャンネル(&C)...", kNone,
-          R([] { ShowChannelDialog(); }));
-  AddItem(color, "FilterColorHSVItem", "色相(&H)...", Key(Qt::CTRL | Qt::Key_U),
-          R([] { ShowHSVDialog(); }));
-  AddItem(color, "FilterColorBalanceItem", "カラーバランス(&B)...", kNone,
-          R([] { ShowBalanceDialog(); }));
-  AddItem(color, "FilterColorMonoYItem", "モノクロ化 / 輝度(&M)", kNone,
-          R([this] { FilterMonochrome(0); }));
-  AddItem(color, "FilterColorMonoRGBItem", "モノクロ化 / RGB平均(&N)", kNone,
-          R([this] { FilterMonochrome(1); }));
-  AddItem(color, "FilterColorPosterItem", "ポスタリゼーション(&P)...", kNone,
-          R([] { ShowPosterDialog(); }));
-  QMenu* blur = AddSubMenu(filter, "FilterBlurItem", "ぼかし(&B)");
-  AddItem(blur, "FilterBlurGaussItem", "ガウス(&G)...", kNone, [] { ShowGaussDialog(); });
-  AddItem(blur, "FilterBlurMotionItem", "移動(&M)...", kNone, [] { ShowMotionDialog(); });
-  AddItem(blur, "FilterBlurRadialItem", "放射状(&R)...", kNone, [] { ShowRadialDialog(); });
-  QMenu* pixel = AddSubMenu(filter, "FilterPixelItem", "ピクセル処理(&P)");
-  AddItem(pixel, "FilterPixelMosaicItem", "モザイク(&M)...", kNone, [] { ShowMosaicDialog(); });
-  AddItem(pixel, "FilterPixelNoiseItem", "ノイズ(&N)...", kNone, [] { ShowNoiseDialog(); });
-  QMenu* draw = AddSubMenu(filter, "FilterDrawItem", "描画(&D)");
-  AddItem(draw, "FilterDrawConcentItem", "集中線(&L)...", kNone, [] { ShowConcentDialog(); });
-  AddItem(draw, "FilterDrawRyusenItem", "流線(&R)...", kNone, [] { ShowRyusenDialog(); });
-  AddItem(draw, "FilterDrawUniItem", "ウニフラッシュ(&U)...", kNone, [] { ShowUniDialog(); });
-  AddItem(draw, "FilterDrawCloudItem", "雲模様(&C)", kNone, R([this] { PatternFill(0); }));
-  AddItem(draw, "FilterDrawSandItem", "砂模様(&S)", kNone, R([this] { PatternFill(1); }));
-
-  // View
-  QMenu* view = AddTopMenu("ViewItem", "表示(&V)", [this] { ViewItemClick(); });
-  AddItem(view, "ViewZoomInItem", "ズームイン(&I)", kNone, R([this] {
-            if (TMDIChild* child = GetActiveChild(); child && child->GetEngine())
-              child->ZoomStepIn(true);
-          }));
-  AddItem(view, "ViewZoomOutItem", "ズームアウト(&O)", kNone, R([this] {
-            if (TMDIChild* child = GetActiveChild(); child && child->GetEngine())
-              child->ZoomStepOut(true);
-          }));
-  AddItem(view, "ViewFitWindowItem", "ウィンドウに合わせる(&W)", Key(Qt::CTRL | Qt::Key_0), [this] {
-    if (TMDIChild* child = GetActiveChild(); child && child->GetEngine()) child->ZoomToFit();
-  });
-  QMenu* zooms = AddSubMenu(view, "ViewConstItem", "表示倍率設定(&Z)");
-  const struct {
-    const char* name;
-    const char* caption;
-    double factor;
-    bool key;
-  } presets[] = {
-      {"ViewZoom100Item", "100%", 1.0, true},   {"ViewZoom12Item", "12.5%", 0.125, false},
-      {"ViewZoom25Item", "25%", 0.25, false},   {"ViewZoom33Item", "33%", 1.0 / 3.0, false},
-      {"ViewZoom50Item", "50%", 0.5, false},    {"ViewZoom66Item", "66%", 2.0 / 3.0, false},
-      {"ViewZoom100bItem", "100%", 1.0, false}, {"ViewZoom150Item", "150%", 1.5, false},
-      {"ViewZoom200Item", "200%", 2.0, false},  {"ViewZoom300Item", "300%", 3.0, false}};
-  for (const auto& p : presets) {
-    const double factor = p.factor;
-    AddItem(zooms, p.name, p.caption, p.key ? Key(Qt::CTRL | Qt::ALT | Qt::Key_0) : kNone,
-            [this, factor] { SetZoom(factor); });
-  }
-  AddItem(view, "ViewZoomFitItem", "オープン時に表示倍率調整(&F)", kNone,
-          R([this] { system_.SetFitZoom(Item("ViewZoomFitItem")->isChecked()); }))
-      ->setCheckable(true);
-  AddItem(view, "ViewMirrorItem", "左右反転(&M)", kNone, [this] {
-    ViewTransformCommand(0);
-  })->setCheckable(true);
-  AddItem(view, "ViewRotEndItem", "回転の解除(&E)", kNone, [this] { ViewTransformCommand(1); });
-  AddItem(view, "ViewAllEndItem", "回転・反転の解除(&N)", kNone,
-          [this] { ViewTransformCommand(2); });
-  AddItem(view, "ViewRulerItem", "ルーラー表示(&R)", kNone,
-          R([this] { system_.SetRulerShow(!system_.IsRulerShow()); }))
-      ->setCheckable(true);
-  AddItem(view, "ViewGridItem", "グリッド表示(&G)", Key(Qt::CTRL | Qt::Key_G),
-          R([this] { system_.GetGridSettings().SetShow(Item("ViewGridItem")->isChecked()); }))
-      ->setCheckable(true);
-  AddItem(view, "ViewPixelGridItem", "拡大時のピクセル単位グリッドの表示",
-          Key(Qt::CTRL | Qt::ALT | Qt::Key_G), R([this] {
-            system_.GetGridSettings().SetZoomEnabled(Item("ViewPixelGridItem")->isChecked());
-          }))
-      ->setCheckable(true);
-  AddItem(view, "ViewGridSetItem", "グリッド設定(&S)...", kNone, R([this] { EditGridSettings(); }));
-  AddItem(view, "ViewBrushsizeItem", "ブラシサイズの表示(&W)", kNone,
-          R([this] { system_.SetBrushSizeShow(!system_.IsBrushSizeShow()); }))
-      ->setCheckable(true);
-  AddItem(view, "ViewCheckerItem", "透明部分をチェッカー表示(&T)", kNone,
-          R([this] { system_.SetCheckerBackground(!system_.IsCheckerBackground()); }))
-      ->setCheckable(true);
-  AddItem(view, "ViewLayerPreviewItem", "レイヤープレビュー(&P)", kNone,
-          R([this] { system_.SetLayerPreview(Item("ViewLayerPreviewItem")->isChecked()); }))
-      ->setCheckable(true);
-
-  // Snap: its captions carry their own access digits.
-  QMenu* snap = AddTopMenu("SnapItem", "スナップ(&N)", [this] { SnapItemClick(); });
-  AddItem(snap, "SnapAddItem", "ブラシスナップの保存(&S)", kNone, [this] { SnapAddItemClick(); });
-  snap->addSeparator();
-  for (int i = 0; i < 10; ++i) {
-    const std::string name = "Snap" + std::to_string(i) + "Item";
-    AddItem(snap, name.c_str(), "", kNone, [this, i] { ApplySnap(i); })->setVisible(false);
-  }
-
-  // Window
-  QMenu* window = AddTopMenu("WindowItem", "ウィンドウ(&W)", [this] { WindowItemClick(); });
-  using TPanelOf = TPanelForm* (*)();
-  const struct {
-    const char* name;
-    const char* caption;
-    TPanelOf panel;
-  } panels[] = {
-      {"WindowNaviItem", "ナビゲータの表示(&N)", []() -> TPanelForm* { return FormNavi; }},
-      {"WindowLayerItem", "レイヤーの表示(&L)", []() -> TPanelForm* { return FormLayer; }},
-      {"WindowObjectItem", "レイヤー情報の表示(&O)", []() -> TPanelForm* { return FormObject; }},
-      {"WindowBrushItem", "ブラシ/パターンの表示(&B)", []() -> TPanelForm* { return FormBrush; }},
-      {"WindowBrushControlItem", "ブラシコントロールの表示(&V)",
-       []() -> TPanelForm* { return FormBrushControl; }},
-      {"WindowColorItem", "カラーの表示(&C)", []() -> TPanelForm* { return FormColor; }},
-      {"WindowPaletteItem", "パレットの表示(&P)", []() -> TPanelForm* { return FormPalette; }},
-  };
-  for (const auto& p : panels) {
-    const TPanelOf panelOf = p.panel;
-    AddItem(window, p.name, p.caption, kNone, R([panelOf] {
-              TPanelForm* panel = panelOf();
-              if (panel == nullptr) return;
-              panel->setVisible(!panel->isVisible());
-              panel->shown = panel->isVisible();
-            }))
-        ->setCheckable(true);
-  }
-  AddItem(window, "WindowTabItem", "ウィンドウを一時的に隠す(&T)", kNone,
-          R([this] { ToggleHiddenPanels(); }));
-  AddItem(window, "WindowTabSettingItem", "隠すウィンドウの設定(&H)...", kNone,
-          [this] { WindowTabSettingItemClick(); });
-  AddItem(window, "WindowInitItem", "位置の初期化(&I)", kNone, [this] { WindowInitItemClick(); });
-  AddItem(window, "WindowCanvasFixItem", "キャンバスの初期位置に設定(&F)", kNone,
-          [this] { WindowCanvasFixItemClick(); });
-  QAction* separator = window->addSeparator();
-  separator->setObjectName("MDIChildSepalate");
-  items_["MDIChildSepalate"] = separator;
-  for (int i = 0; i < 5; ++i) {
-    const std::string name = "MDIChildItem" + std::to_string(i);
-    QAction* item = AddItem(window, name.c_str(), std::to_string(i).c_str(), kNone,
-                            [this, i] { ActivateChild(i); });
-    item->setCheckable(true);
-  }
-
-  // Help
-  QMenu* help = AddTopMenu("HelpItem", "&Help", {});
-  AddItem(help, "HelpVersionItem", "バージョン情報(&V)...", kNone, R([] {
-            if (AboutBox != nullptr) AboutBox->ShowModal();
-          }));
-  AddItem(help, "HelpFolderItem", "設定フォルダを開く(&F)...", kNone,
-          [this] { HelpFolderItemClick(); });
-
-  // The design's check marks.
-  Item("FileTabletMode0Item")->setChecked(true);
-  Item("SelectAntsItem")->setChecked(true);
-  Item("ViewGridItem")->setChecked(true);
-  Item("ViewPixelGridItem")->setChecked(true);
-  Item("ViewCheckerItem")->setChecked(true);
 }
 
 void TMainForm::SelectItemClick() {

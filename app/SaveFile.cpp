@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "app/DocumentFrame.h"
 #include "app/DocumentLocks.h"
 #include "app/MainEvent.h"
+#include "app/MainSettings.h"
 #include "app/ProgressWin.h"
 #include "app/SaveAsDialog.h"
 #include "app/SaveWriters.h"
 #include "app/childwin.h"
-#include "app/main.h"
 #include "base/MessageText.h"
 #include "base/PathHelpers.h"
 #include "base/ProgressWindow.h"
@@ -141,7 +142,7 @@ bool TMDIChild::SaveAsPsd(const std::string& path, bool& cancelled) {
   compose.background = 0;
   compose.monochrome = monochrome ? 1 : 0;
   compose.plainGray = ignoreHalftone ? 1 : 0;
-  CMangaEngine flat(FormAlign ? &FormAlign->GetAlign() : nullptr, main_->GetSystem());
+  CMangaEngine flat(FormAlign ? &FormAlign->GetAlign() : nullptr, frame_->GetSystem());
   if (colour) {
     CImageTile32 image;
     image.Resize(doc.GetWidth(), doc.GetHeight());
@@ -168,7 +169,7 @@ bool TMDIChild::SaveComposite(const std::string& path, const std::string& extens
   const bool tga = extension == ".tga";
   bool alphaAllowed = extension == ".png" || tga;
   bool alpha = alphaAllowed;
-  int32_t quality = jpeg ? main_->jpegQuality : 0;
+  int32_t quality = jpeg ? frame_->Settings().jpegQuality : 0;
   if (n == 1) {
     if (layer->GetType() == kLayer32 && !CImageTile32HasTransparency(layer->GetTile32()))
       alphaAllowed = alpha = false;
@@ -204,7 +205,7 @@ bool TMDIChild::SaveComposite(const std::string& path, const std::string& extens
   if (jpeg) {
     image.BitOpAll(4, 0xFFFFFFFFu);
     if (!w.SaveJpegFile(&image, path, quality)) return false;
-    main_->jpegQuality = quality;
+    frame_->Settings().jpegQuality = quality;
     return true;
   }
   if (!alpha) image.BitOpAll(4, 0xFFFFFFFFu);
@@ -222,7 +223,7 @@ bool TMDIChild::SaveFile(const std::string& path, const std::string& extension, 
     return false;
   }
   const std::string oldName = doc.GetName();
-  if (main_->fileLock) ReleaseDocumentLock(main_, oldName);
+  if (frame_->Settings().fileLock) ReleaseDocumentLock(&frame_->Settings(), oldName);
 
   bool written = false;
   try {
@@ -255,18 +256,18 @@ bool TMDIChild::SaveFile(const std::string& path, const std::string& extension, 
 
   if (!written) {
     // The document is still open under its old name: it keeps its lock.
-    if (main_->fileLock) CreateDocumentLock(main_, oldName);
+    if (frame_->Settings().fileLock) CreateDocumentLock(&frame_->Settings(), oldName);
     return false;
   }
   doc.SetName(path);
   undo_.ResetSaveLevel();
   doc.ClearModified();
-  if (main_->fileLock) CreateDocumentLock(main_, path);
-  main_->recentFiles.Add(path);
-  main_->recentFolders.Add(FolderOfPath(path));
+  if (frame_->Settings().fileLock) CreateDocumentLock(&frame_->Settings(), path);
+  frame_->Settings().recentFiles.Add(path);
+  frame_->Settings().recentFolders.Add(FolderOfPath(path));
   UpdateStatus();
   RefreshLayout();
-  main_->activateWindow();
+  frame_->ActivateFrame();
   return true;
 }
 
@@ -287,7 +288,7 @@ bool TMDIChild::ShowSaveAsDialog(const std::string& folder) {
   const std::string extension = GetFileExtension(title);
   request.fileName = title.substr(0, title.size() - extension.size());
   if (name != "Untitled") request.filterIndex = SaveAsFilterIndex(LowerExtension(name));
-  request.initialDir = folder.empty() ? FolderOfPath(main_->lastSaveFile) : folder;
+  request.initialDir = folder.empty() ? FolderOfPath(frame_->Settings().lastSaveFile) : folder;
   if (!RunSaveAsDialog(request)) return false;
 
   std::string path = request.chosen;
@@ -296,29 +297,11 @@ bool TMDIChild::ShowSaveAsDialog(const std::string& folder) {
   if (GetFileExtension(path).empty()) path += "." + request.defaultSuffix;
   bool cancelled = false;
   if (SaveFile(path, LowerExtension(path), cancelled)) {
-    main_->lastSaveFile = path;
+    frame_->Settings().lastSaveFile = path;
     return true;
   }
   if (!cancelled) ShowMessageBox(this, GetMessageText(12), kMessageIconWarning, kMessageButtonsOk);
   return false;
-}
-
-void TMainForm::FileSaveItemClick() {
-  TMDIChild* child = GetActiveChild();
-  if (child == nullptr || child->GetEngine() == nullptr) return;
-  if (child->GetEngine()->GetName() == "Untitled") {
-    FileSaveAsItemClick();
-    return;
-  }
-  child->SaveToPath(child->GetEngine()->GetName());
-  RefreshAfterCommand();
-}
-
-void TMainForm::FileSaveAsItemClick() {
-  TMDIChild* child = GetActiveChild();
-  if (child == nullptr || child->GetEngine() == nullptr) return;
-  child->SaveAs();
-  RefreshAfterCommand();
 }
 
 }  // namespace gesk

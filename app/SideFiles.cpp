@@ -3,12 +3,13 @@
 
 #include "app/SideFiles.h"
 
+#include "app/DocumentFrame.h"
+#include "app/MainSettings.h"
 #include "app/childwin.h"
-#include "app/main.h"
 
 namespace gesk {
 
-TSideFileSettings SideFileSettingsOf(const TMainForm& main) {
+TSideFileSettings SideFileSettingsOf(const TMainSettings& main) {
   TSideFileSettings s;
   s.autoBackup = main.autoBackup;
   s.autoBackupFolderName = main.autoBackupFolderName;
@@ -21,21 +22,23 @@ TSideFileSettings SideFileSettingsOf(const TMainForm& main) {
 }
 
 bool MakeBackupCopy(TMDIChild* window, const std::string& path, const std::string& extension) {
-  if (window == nullptr || window->GetMainForm() == nullptr) return false;
-  return BackupDocument(window, SideFileSettingsOf(*window->GetMainForm()), path, extension,
+  if (window == nullptr || window->GetFrame() == nullptr) return false;
+  return BackupDocument(window, SideFileSettingsOf(window->GetFrame()->Settings()), path, extension,
                         GetBackupTimeStamp());
 }
 
 bool WriteThumbnailSideFile(TMDIChild* window, const std::string& path) {
-  if (window == nullptr || window->GetMainForm() == nullptr || window->GetEngine() == nullptr)
+  if (window == nullptr || window->GetFrame() == nullptr || window->GetEngine() == nullptr)
     return false;
-  return WriteThumbnailFile(*window->GetEngine(), SideFileSettingsOf(*window->GetMainForm()), path);
+  return WriteThumbnailFile(*window->GetEngine(),
+                            SideFileSettingsOf(window->GetFrame()->Settings()), path);
 }
 
 bool WriteTextSideFile(TMDIChild* window, const std::string& path) {
-  if (window == nullptr || window->GetMainForm() == nullptr || window->GetEngine() == nullptr)
+  if (window == nullptr || window->GetFrame() == nullptr || window->GetEngine() == nullptr)
     return false;
-  return WriteTextFile(*window->GetEngine(), SideFileSettingsOf(*window->GetMainForm()), path);
+  return WriteTextFile(*window->GetEngine(), SideFileSettingsOf(window->GetFrame()->Settings()),
+                       path);
 }
 
 }  // namespace gesk

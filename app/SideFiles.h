@@ -9,10 +9,10 @@
 
 namespace gesk {
 
-class TMainForm;
 class TMDIChild;
+struct TMainSettings;
 
-TSideFileSettings SideFileSettingsOf(const TMainForm& main);
+TSideFileSettings SideFileSettingsOf(const TMainSettings& main);
 
 // The dated backup before a ".kvx" or ".kvp" save (extension lower-case,
 // dot included), stamped with the time of the call.

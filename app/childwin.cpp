@@ -24,10 +24,11 @@
 #include <numbers>
 
 #include "app/Cursors.h"
+#include "app/DocumentFrame.h"
 #include "app/DocumentLocks.h"
+#include "app/MainSettings.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
-#include "app/main.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -35,6 +36,7 @@
 #include "document/MangaAlign.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSelect.h"
+#include "document/MangaSystem.h"
 #include "document/ToolState.h"
 #include "image/RectHelpers.h"
 #include "image/Units.h"
@@ -87,6 +89,135 @@ QAction* AddItem(QMenu* menu, const char* name, const char* caption) {
   return action;
 }
 
+// The member of the document window that holds a context-menu item.
+template <auto member>
+QAction*& ItemIn(TMDIChild& window) {
+  return window.*member;
+}
+template <auto member, size_t index>
+QAction*& ItemAt(TMDIChild& window) {
+  return (window.*member)[index];
+}
+
+// One row of the context menus: the menu, the item's name (null for a
+// separator), caption, the member that holds it and its handler (none: the
+// window connects it elsewhere).
+struct TPopupRow {
+  QMenu* TMDIChild::*menu;
+  const char* name;
+  const char* caption;
+  QAction*& (*item)(TMDIChild&);
+  void (*run)(TMDIChild&);
+  bool checkable, checked;
+};
+
+CMangaAlign* AlignOf(TMDIChild& window) {
+  return window.GetEngine() ? window.GetEngine()->GetAlign() : nullptr;
+}
+
+const TPopupRow kPopupRows[] = {
+    {&TMDIChild::PopupMenu, "PopUndoItem", "取り消し(&Z)", &ItemIn<&TMDIChild::PopUndoItem>,
+     [](TMDIChild& w) { w.GetFrame()->EditUndoItemClick(); }, false, false},
+    {&TMDIChild::PopupMenu, "PopRedoItem", "やり直し(&Y)", &ItemIn<&TMDIChild::PopRedoItem>,
+     [](TMDIChild& w) { w.GetFrame()->EditRedoItemClick(); }, false, false},
+    {&TMDIChild::PopupMenu, nullptr, nullptr, nullptr, nullptr, false, false},
+    {&TMDIChild::PopupMenu, "PopScriptItem", "この位置でスクリプトを実行(&S)...",
+     &ItemIn<&TMDIChild::PopScriptItem>, nullptr, false, false},
+
+    {&TMDIChild::PopupMenuBrush, "ItemSnapNone", "スナップしない(&1)",
+     &ItemAt<&TMDIChild::ItemSnap, 0>, [](TMDIChild& w) { w.SetSnapMode(0, false); }, true, true},
+    {&TMDIChild::PopupMenuBrush, "ItemSnapPara", "平行にスナップ(&2)",
+     &ItemAt<&TMDIChild::ItemSnap, 1>, [](TMDIChild& w) { w.SetSnapMode(1, true); }, true, false},
+    {&TMDIChild::PopupMenuBrush, "ItemSnapXY", "縦横方向にスナップ(&3)",
+     &ItemAt<&TMDIChild::ItemSnap, 2>, [](TMDIChild& w) { w.SetSnapMode(2, false); }, true, false},
+    {&TMDIChild::PopupMenuBrush, "ItemSnap3D", "3Dパースにスナップ(&4)",
+     &ItemAt<&TMDIChild::ItemSnap, 3>, [](TMDIChild& w) { w.SetSnapMode(3, false); }, true, false},
+    {&TMDIChild::PopupMenuBrush, "ItemSnapRad", "放射状にスナップ(&5)",
+     &ItemAt<&TMDIChild::ItemSnap, 4>, [](TMDIChild& w) { w.SetSnapMode(4, false); }, true, false},
+    {&TMDIChild::PopupMenuBrush, "ItemSnapCircle", "同心円にスナップ(&6)",
+     &ItemAt<&TMDIChild::ItemSnap, 5>, [](TMDIChild& w) { w.SetSnapMode(5, false); }, true, false},
+    {&TMDIChild::PopupMenuBrush, "ItemSnapCurve", "曲線にスナップ(&7)",
+     &ItemAt<&TMDIChild::ItemSnap, 6>, [](TMDIChild& w) { w.SetSnapMode(6, false); }, true, false},
+    {&TMDIChild::PopupMenuBrush, nullptr, nullptr, nullptr, nullptr, false, false},
+    {&TMDIChild::PopupMenuBrush, "ItemSnapCenter", "スナップの中心をここに設定(&C)",
+     &ItemIn<&TMDIChild::ItemSnapCenter>,
+     [](TMDIChild& w) {
+       CMangaAlign* align = AlignOf(w);
+       if (align == nullptr) return;
+       align->centreX = int32_t(std::lround(w.GetEvent()->GetDownCanvasX()));
+       align->centreY = int32_t(std::lround(w.GetEvent()->GetDownCanvasY()));
+       w.RedrawView();
+     },
+     false, false},
+    {&TMDIChild::PopupMenuBrush, "ItemSnapWay", "スナップの方向を指定(&W)",
+     &ItemIn<&TMDIChild::ItemSnapWay>, [](TMDIChild& w) { w.SetSnapWayAtPress(); }, false, false},
+    {&TMDIChild::PopupMenuBrush, nullptr, nullptr, nullptr, nullptr, false, false},
+    {&TMDIChild::PopupMenuBrush, "ItemCurveSnapCenter", "曲線スナップの回転中心をここに設定(&R)",
+     &ItemIn<&TMDIChild::ItemCurveSnapCenter>,
+     [](TMDIChild& w) {
+       CMangaAlign* align = AlignOf(w);
+       if (align == nullptr) return;
+       align->useFixedCentre = 1;
+       align->fixedCentre = {w.GetEvent()->GetDownCanvasX(), w.GetEvent()->GetDownCanvasY()};
+       w.RedrawView();
+     },
+     false, false},
+    {&TMDIChild::PopupMenuBrush, "ItemCurveSnapCenterEnd", "曲線スナップの回転中心を解除(&X)",
+     &ItemIn<&TMDIChild::ItemCurveSnapCenterEnd>,
+     [](TMDIChild& w) {
+       CMangaAlign* align = AlignOf(w);
+       if (align == nullptr) return;
+       align->useFixedCentre = 0;
+       w.RedrawView();
+     },
+     false, false},
+    {&TMDIChild::PopupMenuBrush, "ItemCurveSnapFixed", "曲線スナップの全長を固定(&F)",
+     &ItemIn<&TMDIChild::ItemCurveSnapFixed>,
+     [](TMDIChild& w) {
+       if (CMangaAlign* align = AlignOf(w)) align->keepSize = align->keepSize ? 0 : 1;
+     },
+     true, false},
+    {&TMDIChild::PopupMenuBrush, nullptr, nullptr, nullptr, nullptr, false, false},
+    {&TMDIChild::PopupMenuBrush, "RowDivItem2", "コマを横に分割(&R)",
+     &ItemAt<&TMDIChild::RowDivItem, 0>, [](TMDIChild& w) { w.DivideFrameAtPointer(true); }, false,
+     false},
+    {&TMDIChild::PopupMenuBrush, "ColumnDivItem2", "コマを縦に分割(&C)",
+     &ItemAt<&TMDIChild::ColumnDivItem, 0>, [](TMDIChild& w) { w.DivideFrameAtPointer(false); },
+     false, false},
+    {&TMDIChild::PopupMenuBrush, "KomaDivItem2", "コマを分割(&D)...",
+     &ItemAt<&TMDIChild::KomaDivItem, 0>, [](TMDIChild& w) { w.DivideFrameWithDialog(); }, false,
+     false},
+
+    {&TMDIChild::PopupMenuShape, "ItemShapeNone", "スナップしない(&1)",
+     &ItemAt<&TMDIChild::ItemShape, 0>, [](TMDIChild& w) { w.SetGridMode(0); }, true, true},
+    {&TMDIChild::PopupMenuShape, "ItemShapeGrid", "グリッドでスナップ(&2)",
+     &ItemAt<&TMDIChild::ItemShape, 1>, [](TMDIChild& w) { w.SetGridMode(1); }, true, false},
+    {&TMDIChild::PopupMenuShape, "ItemShapeRuler", "ルーラーでスナップ/cm(&3)",
+     &ItemAt<&TMDIChild::ItemShape, 2>, [](TMDIChild& w) { w.SetGridMode(2); }, true, false},
+    {&TMDIChild::PopupMenuShape, "ItemShapeRuler2", "ルーラーでスナップ/mm(&4)",
+     &ItemAt<&TMDIChild::ItemShape, 3>, [](TMDIChild& w) { w.SetGridMode(3); }, true, false},
+    {&TMDIChild::PopupMenuShape, nullptr, nullptr, nullptr, nullptr, false, false},
+    {&TMDIChild::PopupMenuShape, "RowDivItem", "コマを横に分割(&R)",
+     &ItemAt<&TMDIChild::RowDivItem, 1>, [](TMDIChild& w) { w.DivideFrameAtPointer(true); }, false,
+     false},
+    {&TMDIChild::PopupMenuShape, "ColumnDivItem", "コマを縦に分割(&C)",
+     &ItemAt<&TMDIChild::ColumnDivItem, 1>, [](TMDIChild& w) { w.DivideFrameAtPointer(false); },
+     false, false},
+    {&TMDIChild::PopupMenuShape, "KomaDivItem", "コマを分割(&D)...",
+     &ItemAt<&TMDIChild::KomaDivItem, 1>, [](TMDIChild& w) { w.DivideFrameWithDialog(); }, false,
+     false},
+
+    {&TMDIChild::PopupMenuDiv, "RowDivItem3", "コマを横に分割(&R)",
+     &ItemAt<&TMDIChild::RowDivItem, 2>, [](TMDIChild& w) { w.DivideFrameAtPointer(true); }, false,
+     false},
+    {&TMDIChild::PopupMenuDiv, "ColumnDivItem3", "コマを縦に分割(&C)",
+     &ItemAt<&TMDIChild::ColumnDivItem, 2>, [](TMDIChild& w) { w.DivideFrameAtPointer(false); },
+     false, false},
+    {&TMDIChild::PopupMenuDiv, "KomaDivItem3", "コマを分割(&D)...",
+     &ItemAt<&TMDIChild::KomaDivItem, 2>, [](TMDIChild& w) { w.DivideFrameWithDialog(); }, false,
+     false},
+};
+
 }  // namespace
 
 void CChildView::Redraw() {
@@ -102,7 +233,7 @@ void CChildView::UpdateVectorLayers(int32_t layerIndex) {
   CMangaView::UpdateVectorLayers(true, false, layerIndex);
 }
 
-TMDIChild::TMDIChild(TMainForm* main) : main_(main) {
+TMDIChild::TMDIChild(IDocumentFrame* frame) : frame_(frame) {
   static uint32_t lastWindowId = 0;
   windowId_ = ++lastWindowId;
   setAttribute(Qt::WA_DeleteOnClose);
@@ -209,94 +340,25 @@ TMDIChild::~TMDIChild() { FormDestroy(); }
 CWindowSurface* TMDIChild::Handle() const { return Canvas_; }
 
 void TMDIChild::CreateMenus() {
-  PopupMenu = new QMenu(this);
+  for (QMenu* TMDIChild::*menu : {&TMDIChild::PopupMenu, &TMDIChild::PopupMenuBrush,
+                                  &TMDIChild::PopupMenuShape, &TMDIChild::PopupMenuDiv}) {
+    this->*menu = new QMenu(this);
+  }
   PopupMenu->setObjectName("PopupMenu");
-  PopUndoItem = AddItem(PopupMenu, "PopUndoItem", "取り消し(&Z)");
-  PopRedoItem = AddItem(PopupMenu, "PopRedoItem", "やり直し(&Y)");
-  PopupMenu->addSeparator();
-  PopScriptItem = AddItem(PopupMenu, "PopScriptItem", "この位置でスクリプトを実行(&S)...");
-  connect(PopUndoItem, &QAction::triggered, this, Guarded([this] { main_->EditUndoItemClick(); }));
-  connect(PopRedoItem, &QAction::triggered, this, Guarded([this] { main_->EditRedoItemClick(); }));
-
-  PopupMenuBrush = new QMenu(this);
   PopupMenuBrush->setObjectName("PopupMenuBrush");
-  const char* const snapNames[7][2] = {
-      {"ItemSnapNone", "スナップしない(&1)"},   {"ItemSnapPara", "平行にスナップ(&2)"},
-      {"ItemSnapXY", "縦横方向にスナップ(&3)"}, {"ItemSnap3D", "3Dパースにスナップ(&4)"},
-      {"ItemSnapRad", "放射状にスナップ(&5)"},  {"ItemSnapCircle", "同心円にスナップ(&6)"},
-      {"ItemSnapCurve", "曲線にスナップ(&7)"}};
-  for (int i = 0; i < 7; ++i) {
-    ItemSnap[i] = AddItem(PopupMenuBrush, snapNames[i][0], snapNames[i][1]);
-    ItemSnap[i]->setCheckable(true);
-    connect(ItemSnap[i], &QAction::triggered, this, Guarded([this, i] { SetSnapMode(i, i == 1); }));
-  }
-  ItemSnap[0]->setChecked(true);
-  PopupMenuBrush->addSeparator();
-  ItemSnapCenter = AddItem(PopupMenuBrush, "ItemSnapCenter", "スナップの中心をここに設定(&C)");
-  ItemSnapWay = AddItem(PopupMenuBrush, "ItemSnapWay", "スナップの方向を指定(&W)");
-  PopupMenuBrush->addSeparator();
-  ItemCurveSnapCenter =
-      AddItem(PopupMenuBrush, "ItemCurveSnapCenter", "曲線スナップの回転中心をここに設定(&R)");
-  ItemCurveSnapCenterEnd =
-      AddItem(PopupMenuBrush, "ItemCurveSnapCenterEnd", "曲線スナップの回転中心を解除(&X)");
-  ItemCurveSnapFixed =
-      AddItem(PopupMenuBrush, "ItemCurveSnapFixed", "曲線スナップの全長を固定(&F)");
-  ItemCurveSnapFixed->setCheckable(true);
-  PopupMenuBrush->addSeparator();
-  connect(ItemSnapCenter, &QAction::triggered, this, Guarded([this] {
-            if (!engine_ || !engine_->GetAlign()) return;
-            engine_->GetAlign()->centreX = int32_t(std::lround(event_.GetDownCanvasX()));
-            engine_->GetAlign()->centreY = int32_t(std::lround(event_.GetDownCanvasY()));
-            RedrawView();
-          }));
-  connect(ItemSnapWay, &QAction::triggered, this, Guarded([this] { SetSnapWayAtPress(); }));
-  connect(ItemCurveSnapCenter, &QAction::triggered, this, Guarded([this] {
-            if (!engine_ || !engine_->GetAlign()) return;
-            engine_->GetAlign()->useFixedCentre = 1;
-            engine_->GetAlign()->fixedCentre = {event_.GetDownCanvasX(), event_.GetDownCanvasY()};
-            RedrawView();
-          }));
-  connect(ItemCurveSnapCenterEnd, &QAction::triggered, this, Guarded([this] {
-            if (!engine_ || !engine_->GetAlign()) return;
-            engine_->GetAlign()->useFixedCentre = 0;
-            RedrawView();
-          }));
-  connect(ItemCurveSnapFixed, &QAction::triggered, this, Guarded([this] {
-            if (!engine_ || !engine_->GetAlign()) return;
-            engine_->GetAlign()->keepSize = engine_->GetAlign()->keepSize ? 0 : 1;
-          }));
-
-  PopupMenuShape = new QMenu(this);
   PopupMenuShape->setObjectName("PopupMenuShape");
-  const char* const shapeNames[4][2] = {{"ItemShapeNone", "スナップしない(&1)"},
-                                        {"ItemShapeGrid", "グリッドでスナップ(&2)"},
-                                        {"ItemShapeRuler", "ルーラーでスナップ/cm(&3)"},
-                                        {"ItemShapeRuler2", "ルーラーでスナップ/mm(&4)"}};
-  for (int i = 0; i < 4; ++i) {
-    ItemShape[i] = AddItem(PopupMenuShape, shapeNames[i][0], shapeNames[i][1]);
-    ItemShape[i]->setCheckable(true);
-    connect(ItemShape[i], &QAction::triggered, this, Guarded([this, i] { SetGridMode(i); }));
-  }
-  ItemShape[0]->setChecked(true);
-  PopupMenuShape->addSeparator();
-
-  PopupMenuDiv = new QMenu(this);
   PopupMenuDiv->setObjectName("PopupMenuDiv");
-  QMenu* const divMenus[3] = {PopupMenuBrush, PopupMenuShape, PopupMenuDiv};
-  const char* const suffix[3] = {"2", "", "3"};
-  for (int m = 0; m < 3; ++m) {
-    RowDivItem[m] =
-        AddItem(divMenus[m], (std::string("RowDivItem") + suffix[m]).c_str(), "コマを横に分割(&R)");
-    ColumnDivItem[m] = AddItem(divMenus[m], (std::string("ColumnDivItem") + suffix[m]).c_str(),
-                               "コマを縦に分割(&C)");
-    KomaDivItem[m] =
-        AddItem(divMenus[m], (std::string("KomaDivItem") + suffix[m]).c_str(), "コマを分割(&D)...");
-    connect(RowDivItem[m], &QAction::triggered, this,
-            Guarded([this] { DivideFrameAtPointer(true); }));
-    connect(ColumnDivItem[m], &QAction::triggered, this,
-            Guarded([this] { DivideFrameAtPointer(false); }));
-    connect(KomaDivItem[m], &QAction::triggered, this,
-            Guarded([this] { DivideFrameWithDialog(); }));
+  for (const TPopupRow& row : kPopupRows) {
+    QMenu* menu = this->*row.menu;
+    if (row.name == nullptr) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* item = row.item(*this) = AddItem(menu, row.name, row.caption);
+    item->setCheckable(row.checkable);
+    item->setChecked(row.checked);
+    if (const auto run = row.run)
+      connect(item, &QAction::triggered, this, Guarded([this, run] { run(*this); }));
   }
 }
 
@@ -306,15 +368,16 @@ void TMDIChild::FormCreate() {
       CHookMessage::kForwardWheel | CHookMessage::kForwardKeyDown | CHookMessage::kForwardKeyUp);
   mouseInside = false;
   CMangaAlign* align = FormAlign != nullptr ? &FormAlign->GetAlign() : nullptr;
-  engine_ = std::make_unique<CMangaEngine>(align, main_->GetSystem());
+  engine_ = std::make_unique<CMangaEngine>(align, frame_->GetSystem());
   view_.SetEngine(engine_.get());
   view_.SetScrollBars(barX_.get(), barY_.get());
-  event_.Attach(&view_, &GetToolState(), &undo_, main_->GetControl(), main_->GetTablet());
-  event_.SetAppFolder(main_->SettingsFolder());
-  const int n = main_->DocumentWindowCount();
+  event_.Attach(&view_, &GetToolState(), &undo_, frame_->GetControl(), frame_->GetTablet());
+  event_.SetAppFolder(frame_->Settings().settingsFolder);
+  const int n = frame_->DocumentWindowCount();
   const int step = 25 * (n > 0 ? n - 1 : 0);
-  setGeometry(main_->childLeft + step, main_->childTop + step, main_->childWidth,
-              main_->childHeight);
+  const TMainSettings& settings = frame_->Settings();
+  setGeometry(settings.childLeft + step, settings.childTop + step, settings.childWidth,
+              settings.childHeight);
   FormResize();
   if (GetLanguageIndex(GetLanguageOption()) == 1) {
     ItemSnapCenter->setText("Set Snap Center");
@@ -342,7 +405,7 @@ bool TMDIChild::KeysBlocked() const {
   return InputBlocked() || (FormLayer != nullptr && FormLayer->IsPreviewing());
 }
 
-void TMDIChild::Refresh(TRefreshFlags flags) { main_->RefreshPanels(flags); }
+void TMDIChild::Refresh(TRefreshFlags flags) { frame_->RefreshPanels(flags); }
 
 void TMDIChild::RedrawView() {
   if (!engine_ || engine_->IsReshaping()) return;
@@ -438,7 +501,7 @@ void TMDIChild::ZoomToFit() {
   if (!engine_) return;
   const TCursorHandle cursor = BeginWaitCursor();
   double vw = view_.GetViewWidth(), vh = view_.GetViewHeight();
-  const bool rulers = main_->GetSystem()->IsRulerShow();
+  const bool rulers = frame_->GetSystem()->IsRulerShow();
   if (rulers) {
     vw -= 20;
     vh -= 20;
@@ -491,7 +554,7 @@ void TMDIChild::TrackMouseInside() {
   const bool inside =
       x >= 2 && y >= 2 && x < 2 + view_.GetViewWidth() - 4 && y < 2 + view_.GetViewHeight() - 4;
   if (inside == mouseInside) return;
-  CTablet* tablet = main_->GetTablet();
+  CTablet* tablet = frame_->GetTablet();
   if (tablet != nullptr && tablet->IsAvailable() && !event_.IsMouseDown()) tablet->FlushQueue();
   if (engine_ && view_.IsBrushOutlineShown() && !event_.IsMouseDown()) view_.Redraw(Handle());
   view_.SetMouseInside(inside);
@@ -509,7 +572,7 @@ void TMDIChild::RunInput(const std::function<void()>& input) {
     input();
     return;
   }
-  if (!RunDocumentCommand(engine_.get(), &undo_, &view_, input)) main_->RefreshAfterRefusal();
+  if (!RunDocumentCommand(engine_.get(), &undo_, &view_, input)) frame_->RefreshAfterRefusal();
 }
 
 void TMDIChild::FormMouseDown(int button, int x, int y) {
@@ -588,7 +651,7 @@ void TMDIChild::FormKeyDown(int key) {
     Refresh(event_.KeyDown(Handle(), key));
     UpdateStatus();
     UpdateCursor();
-    main_->DispatchShortcuts();
+    frame_->DispatchShortcuts();
   });
 }
 
@@ -754,7 +817,8 @@ bool TMDIChild::FormCloseQuery() {
 }
 
 void TMDIChild::FormClose() {
-  if (main_->fileLock && engine_) ReleaseDocumentLock(main_, engine_->GetName());
+  if (frame_->Settings().fileLock && engine_)
+    ReleaseDocumentLock(&frame_->Settings(), engine_->GetName());
 }
 
 void TMDIChild::FormDestroy() {

@@ -35,7 +35,7 @@ namespace gesk {
 
 class CCanvasWidget;
 class CMangaEngine;
-class TMainForm;
+class IDocumentFrame;
 
 // The window-bound canvas view: the scroll-bar view, and what undo and redo
 // ask of the window around them.
@@ -67,11 +67,11 @@ class TMDIChild : public QMdiSubWindow {
   Q_OBJECT
 
  public:
-  explicit TMDIChild(TMainForm* main);
+  explicit TMDIChild(IDocumentFrame* frame);
   ~TMDIChild() override;
 
   CMangaEngine* GetEngine() const { return engine_.get(); }
-  TMainForm* GetMainForm() const { return main_; }
+  IDocumentFrame* GetFrame() const { return frame_; }
   CMangaView* GetView() { return &view_; }
   CChildView* GetChildView() { return &view_; }
   CMangaUndo* GetUndo() { return &undo_; }
@@ -146,6 +146,10 @@ class TMDIChild : public QMdiSubWindow {
   void ClearSnapWay();
   void DivideFrameAtPointer(bool rows);
   void DivideFrameWithDialog();
+  // The brush menu's snap choice (0 none .. 6 curve) and the shape menu's
+  // grid choice (0 none .. 3 ruler in mm).
+  void SetSnapMode(int mode, bool iconsOnly);
+  void SetGridMode(int mode);
   // The free transform of a selection.
   void ApplySelectionTransform();
   void CancelSelectionTransform();
@@ -230,12 +234,10 @@ class TMDIChild : public QMdiSubWindow {
   void RefreshLayout();
   void SetStatusPanel(int panel, const std::string& sjis);
   void CreateMenus();
-  void SetSnapMode(int mode, bool iconsOnly);
-  void SetGridMode(int mode);
   void Popup(QMenu* menu, int x, int y);
   int ClientX(double x) const;
 
-  TMainForm* main_;
+  IDocumentFrame* frame_;
   uint32_t windowId_ = 0;
   std::unique_ptr<CMangaEngine> engine_;
   CCanvasWidget* Canvas_ = nullptr;

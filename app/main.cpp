@@ -230,13 +230,13 @@ void TMainForm::FormCreate() {
   connect(TimerTablet, &QTimer::timeout, this, [this] { TimerTabletTimer(); });
   connect(TimerAnt, &QTimer::timeout, this, [this] { TimerAntTimer(); });
 
-  settingsFolder_ = FindSettingsFolder(programFolder_);
-  configPath_ = settingsFolder_ + "config.xml";
-  labelPath_ = settingsFolder_ + "label.xml";
+  settingsFolder = FindSettingsFolder(programFolder_);
+  configPath_ = settingsFolder + "config.xml";
+  labelPath_ = settingsFolder + "label.xml";
   configRefused_ = !config_.Load(configPath_);
   labelsRefused_ = !labels_.Load(labelPath_);
   TellRefusedStores();
-  templateFolder_ = settingsFolder_ + "template";
+  templateFolder_ = settingsFolder + "template";
   if (!IsFolder(templateFolder_)) {
     std::error_code error;
     std::filesystem::create_directory(templateFolder_, error);
@@ -270,7 +270,7 @@ void TMainForm::FormCreate() {
   }
   LoadSettings();
   LoadLabels();
-  LoadShortcuts(settingsFolder_ + "shortcut.xml");
+  LoadShortcuts(settingsFolder + "shortcut.xml");
   UpdateViewMenuCaptions();
   RegisterPreviewFormats();
 }
@@ -486,7 +486,7 @@ void TMainForm::LoadSettings() {
   c.GetBool(kSection, "FileLock", fileLock = false);
   c.GetStr(kSection, "FileLockUser", fileLockUser = "UserName");
 
-  DeleteAllDocumentLocks(settingsFolder_);
+  DeleteAllDocumentLocks(settingsFolder);
 
   for (int i = 0; i < 14; ++i) {
     layerNames[i] = "Undefined " + std::to_string(i + 1);
@@ -637,10 +637,10 @@ void TMainForm::FormClose() {
   recentFolders.Save();
   // Whatever could not be saved is named, none of it dropped in silence.
   std::vector<std::string> unsaved = WriteStores();
-  if (!SaveShortcuts(settingsFolder_ + "shortcut.xml"))
-    unsaved.push_back(settingsFolder_ + "shortcut.xml");
+  if (!SaveShortcuts(settingsFolder + "shortcut.xml"))
+    unsaved.push_back(settingsFolder + "shortcut.xml");
   ShowFilesNotSaved(unsaved);
-  DeleteAllDocumentLocks(settingsFolder_);
+  DeleteAllDocumentLocks(settingsFolder);
   for (QWidget* panel : std::initializer_list<QWidget*>{
            FormNavi, FormLayer, FormObject, FormObjectText, FormBrush, FormBrushControl, FormAlign,
            FormColor, FormPalette, FormToolbar, FormControl, FormNew})

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/DocumentFrame.h"
+#include "app/MainSettings.h"
 #include "base/ConfigFile.h"
 #include "base/FontList.h"
-#include "base/MRU.h"
 #include "document/MangaSystem.h"
 #include "document/RefreshFlags.h"
 #include "image/ImageTile.h"
@@ -46,7 +47,7 @@ class TMDIChild;
 // The main window of the program: the frame of the document windows, the
 // owner of the settings, the tool state and the tablet reader, and the one
 // place every panel asks to refresh.
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TMainSettings, public IDocumentFrame {
   Q_OBJECT
 
  public:
@@ -124,16 +125,17 @@ class TMainForm : public QMainWindow {
   void ReSaveFolder6Click() { SaveToRecentFolder(6); }
   void ReSaveFolder7Click() { SaveToRecentFolder(7); }
 
-  CMangaSystem* GetSystem() { return &system_; }
-  CMangaControl* GetControl() { return control_.get(); }
-  CTablet* GetTablet() { return tablet_.get(); }
+  TMainSettings& Settings() override { return *this; }
+  CMangaSystem* GetSystem() override { return &system_; }
+  CMangaControl* GetControl() override { return control_.get(); }
+  CTablet* GetTablet() override { return tablet_.get(); }
   // The active document window, as the frame reports it: a panel that has the
   // focus does not hide it. Null when no document window is open.
   TMDIChild* GetActiveChild() const;
   // A new document window on the frame, active, holding an empty document.
   TMDIChild* CreateDocumentWindow(const std::string& caption);
   // The number of document windows open.
-  int DocumentWindowCount() const;
+  int DocumentWindowCount() const override;
   // Fits and centres a new document's view and marks its window ready.
   void FitNewDocumentView(TMDIChild* child);
   // A new page in a new window (app/NewDocument.cpp): kind 0 1 bit, 1 8
@@ -153,8 +155,8 @@ class TMainForm : public QMainWindow {
   TMDIChild* NewDocumentFromImage(const CImage32* image32, const CImage8* image8,
                                   const CImage1* image1, int32_t dpi);
   // Edit > Undo and Edit > Redo.
-  void EditUndoItemClick();
-  void EditRedoItemClick();
+  void EditUndoItemClick() override;
+  void EditRedoItemClick() override;
 
   // Commands on the whole active document (app/MainEvent.cpp): each records
   // one undo step before it changes anything; a cancelled dialog records
@@ -203,7 +205,7 @@ class TMainForm : public QMainWindow {
   // Keys of windows other than the document window.
   void ForwardKeyDown(int key);
   void ForwardKeyUp(int key);
-  void DispatchShortcuts();
+  void DispatchShortcuts() override;
   void PollShortcuts();
   bool IsApplicationActive() const;
   void ToggleHiddenPanels();
@@ -241,7 +243,8 @@ class TMainForm : public QMainWindow {
   bool RunCommand(const std::function<void()>& command);
   // The panels and the active document window redrawn after a command that
   // was taken back.
-  void RefreshAfterRefusal();
+  void RefreshAfterRefusal() override;
+  void ActivateFrame() override { activateWindow(); }
 
   // After a menu command: keys held while the menu had the focus are
   // forgotten, the canvas redrawn and the navigator's buttons updated.
@@ -279,7 +282,7 @@ class TMainForm : public QMainWindow {
   void ApplySnap(int index);
 
   // Refreshes what the flags ask for, in a fixed order.
-  void RefreshPanels(TRefreshFlags flags);
+  void RefreshPanels(TRefreshFlags flags) override;
 
   // Settings: section "MainWindow" of the config store, the label store.
   void LoadSettings();
@@ -305,37 +308,15 @@ class TMainForm : public QMainWindow {
   // A menu item by its name ("EditUndoItem"); null for an unknown name.
   QAction* Item(const std::string& name) const;
 
-  const std::string& SettingsFolder() const { return settingsFolder_; }
+  const std::string& SettingsFolder() const { return settingsFolder; }
   const std::string& TemplateFolder() const { return templateFolder_; }
   CConfigFile& ConfigStore() { return config_; }
   CConfigFile& LabelStore() { return labels_; }
   const std::string& StatusText(int panel) const { return statusTexts_[panel]; }
 
-  // Members the panels and dialogs read directly.
-  CMRU recentFiles;
-  CMRU recentFolders;
-  int32_t childLeft = 0, childTop = 0, childWidth = 550, childHeight = 550;
-  int32_t lastOpenIndex = 0;
-  std::string lastOpenFile, lastSaveFile;
-  int32_t jpegQuality = 80;
-  bool thumbSave = false, thumbFolder = true;
-  std::string thumbFolderName = "_thumb_";
-  int32_t thumbWidth = 256;
-  bool textSave = false;
-  bool autoBackup = false;
-  std::string autoBackupFolderName = "_backup_";
-  bool naviHQ = true;
-  bool fileLock = false;
-  std::string fileLockUser = "UserName";
-  int32_t tabletMode = 0;
-  int32_t tailMode = 0;
+  // The window's running state (its settings are TMainSettings').
   bool tailSwitchActive = false;
   bool firstActivation = true;
-  std::array<bool, 10> tabHide{};
-  std::array<std::string, 6> brushGroupNames;
-  std::array<std::string, 6> paletteNames;
-  std::array<std::string, 14> layerNames;
-  std::array<std::string, 10> recentFonts;
   bool panelsShown = true;
   uint32_t lastTabTime = 0, lastCommandTime = 0;
   // Set by a press of Tab (without Ctrl) in any window of the program and
@@ -374,7 +355,6 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CMangaControl> control_;
   std::unique_ptr<CTablet> tablet_;
   std::string programFolder_;
-  std::string settingsFolder_;
   std::string templateFolder_;
   std::string configPath_, labelPath_;
   CConfigFile config_, labels_;

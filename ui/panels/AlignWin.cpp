@@ -11,10 +11,10 @@
 #include "base/TextConvert.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
-#include "ui/panels/NaviWin.h"
-#include "ui/panels/PanelHost.h"
-#include "ui/panels/PanelSurface.h"
 #include "ui/ResourceWin.h"
+#include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
+#include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -86,7 +86,7 @@ void TFormAlign::FormCreate() {
 
 void TFormAlign::SetDefaultPlacement() {
   Record("SetDefaultPlacement");
-  MoveBeside(FormNavi, ESide::kBelow, 0);
+  MoveBeside(PanelLinks().Panel(IPanelLinks::kNavi), ESide::kBelow, 0);
   ShowShown();
 }
 

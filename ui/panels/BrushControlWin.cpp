@@ -14,8 +14,8 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
-#include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 
@@ -148,7 +148,7 @@ void TFormBrushControl::FormMouseDown(int x, int y, int button) {
     }
     SetStatus(Utf8ToSjis("ブラシサイズをリセットしました"));
     resetTick = GetTickMs();
-    if (FormBrush) FormBrush->FormResize();
+    PanelLinks().BrushResize();
     RestoreCursor(cursor);
   }
   Redraw();
@@ -177,10 +177,8 @@ void TFormBrushControl::FormMouseUp(int x, int y) {
   view_.MouseUp(x, y);
   Redraw();
   const TCursorHandle cursor = BeginWaitCursor();
-  if (FormBrush) {
-    FormBrush->FormResize();
-    FormBrush->PaintViews();
-  }
+  PanelLinks().BrushResize();
+  PanelLinks().BrushPaintViews();
   RestoreCursor(cursor);
 }
 
@@ -197,7 +195,7 @@ void TFormBrushControl::CheckPointerLeft() {
 }
 
 void TFormBrushControl::PlaceDefault() {
-  MoveBeside(FormBrush, ESide::kAbove, 0);
+  MoveBeside(PanelLinks().Panel(IPanelLinks::kBrush), ESide::kAbove, 0);
   ShowShown();
 }
 

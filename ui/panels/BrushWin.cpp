@@ -38,12 +38,8 @@
 #include "ui/dialogs/MoveItemWin.h"
 #include "ui/dialogs/TextureNameWin.h"
 #include "ui/dialogs/TexturePropertyWin.h"
-#include "ui/panels/AlignWin.h"
-#include "ui/panels/BrushControlWin.h"
-#include "ui/panels/ControlWin.h"
-#include "ui/panels/NaviWin.h"
-#include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 #include "view/PatternPaste.h"
@@ -318,7 +314,7 @@ void TFormBrush::SaveSettings() {
 
 void TFormBrush::SetDefaultPlacement() {
   resize(212, 220);
-  MoveBeside(FormObject, ESide::kAbove, 0);
+  MoveBeside(PanelLinks().Panel(IPanelLinks::kObject), ESide::kAbove, 0);
   ShowShown();
 }
 
@@ -489,13 +485,11 @@ void TFormBrush::ApplySelectedBrush() {
   } else if (control) {
     control->SetCurrentBrush(control->GetDefaultBrush());
   }
-  if (FormBrushControl) {
-    FormBrushControl->SyncToTool();
-    FormBrushControl->Redraw();
-  }
-  if (FormAlign) FormAlign->GetAlign().ResetPoints();
+  PanelLinks().BrushControlSyncToTool();
+  PanelLinks().BrushControlRedraw();
+  PanelLinks().AlignResetPoints();
   if (PanelHost()) PanelHost()->RedrawActiveView();
-  if (FormControl) FormControl->UpdateOptions();
+  PanelLinks().ControlUpdateOptions();
 }
 
 void TFormBrush::SelectNextBrush() {
@@ -1140,7 +1134,7 @@ void TFormBrush::PastePattern() {
       PastePatternInto(PanelHost()->ActiveEditHost(), nullptr, form.pattern, form.Settings(),
                        window ? window->GetProgressCallback() : nullptr);
       PanelHost()->ResizeActiveWindow();
-      if (FormNavi) FormNavi->FormResize();
+      PanelLinks().NaviResize();
     }
   }
   if (view) {

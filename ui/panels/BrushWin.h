@@ -26,6 +26,7 @@
 #include "brush/BrushLibrary.h"
 #include "ui/HookMessage.h"
 #include "ui/panels/PanelForm.h"
+#include "ui/panels/PanelLinks.h"
 #include "view/panels/MangaBrushListView.h"
 #include "view/panels/MangaTextureView.h"
 
@@ -227,14 +228,6 @@ class TFormBrush : public TPanelForm {
 
 extern TFormBrush* FormBrush;
 
-// The pattern the stamp paints with in pattern mode: at most one image is
-// set, by depth (32, 8 or 1); depth 0 when none is loaded.
-struct TStampPattern {
-  int32_t depth = 0;
-  CImage32* image32 = nullptr;
-  CImage8* image8 = nullptr;
-  CImage1* image1 = nullptr;
-};
 // The brush panel loads the pattern selected in its pattern list (only when
 // it differs from the loaded one) and reports the loaded one.
 TStampPattern LoadPatternForPaste();

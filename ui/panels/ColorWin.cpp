@@ -11,10 +11,8 @@
 #include "document/MangaControl.h"
 #include "document/MangaSystem.h"
 #include "image/BlendMath.h"
-#include "ui/panels/ControlWin.h"
-#include "ui/panels/NaviWin.h"
-#include "ui/panels/PaletteWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 
 namespace gesk {
@@ -81,7 +79,7 @@ TFormColor::~TFormColor() = default;
 
 void TFormColor::SetDefaultPlacement() {
   Record("SetDefaultPlacement");
-  if (FormNavi) MoveBeside(FormNavi, ESide::kLeft, 0);
+  if (TPanelForm* navi = PanelLinks().Panel(IPanelLinks::kNavi)) MoveBeside(navi, ESide::kLeft, 0);
   ShowShown();
 }
 
@@ -134,8 +132,8 @@ void TFormColor::SyncFromControl() {
   if (const CMangaControl* control = Control()) palette_.SetColor(control->GetForeColor());
   PaintPanel();
   UpdateLabels();
-  if (FormPalette) FormPalette->SyncSelection();
-  if (FormControl) FormControl->DrawStampPreview();
+  PanelLinks().PaletteSyncSelection();
+  PanelLinks().ControlDrawStampPreview();
   RestoreCursor(cursor);
 }
 
@@ -179,9 +177,9 @@ void TFormColor::FormMouseUp(int, int) {
   buttonHeld_ = false;
   palette_.MouseUp();
   PaintPanel();
-  if (FormControl) FormControl->DrawStampPreview();
+  PanelLinks().ControlDrawStampPreview();
   UpdateLabels();
-  if (FormPalette) FormPalette->SyncSelection();
+  PanelLinks().PaletteSyncSelection();
 }
 
 void TFormColor::LabelRGBMouseUp() { PopupMenu->popup(QCursor::pos()); }

@@ -15,11 +15,9 @@
 #include "document/ToolState.h"
 #include "image/Image1.h"
 #include "image/Image8.h"
-#include "ui/panels/AlignWin.h"
-#include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
-#include "ui/panels/ToolbarWin.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -489,7 +487,7 @@ void TFormControl::ApplyToControl() {
   o.stampMode = ComboBoxStampMode->currentIndex();
   o.stampType = ComboBoxStampType->currentIndex();
   if (GetToolState().IsStampTool() && o.stampMode == 1) {
-    const TStampPattern pattern = LoadPatternForPaste();
+    const TStampPattern pattern = PanelLinks().BrushStampPattern();
     o.pattern32 = nullptr;
     o.pattern8 = nullptr;
     o.pattern1 = nullptr;
@@ -616,7 +614,7 @@ void TFormControl::ShowToolPage() {
 
 void TFormControl::PlaceDefault() {
   Record("PlaceDefault");
-  MoveBeside(FormAlign, ESide::kBelow, 0);
+  MoveBeside(PanelLinks().Panel(IPanelLinks::kAlign), ESide::kBelow, 0);
   ShowShown();
 }
 
@@ -679,14 +677,16 @@ void TFormControl::UpDownFillAlphaClick() { SetFillAlphaFromPercent(UpDownFillAl
 
 void TFormControl::ComboBoxStampModeSelect() {
   DrawStampPreview();
-  if (ComboBoxStampMode->currentIndex() == 1 && FormBrush && !FormBrush->isVisible()) {
-    FormBrush->shown = true;
-    FormBrush->show();
+  TPanelForm* brush = PanelLinks().Panel(IPanelLinks::kBrush);
+  if (ComboBoxStampMode->currentIndex() == 1 && brush && !brush->isVisible()) {
+    brush->shown = true;
+    brush->show();
   }
 }
 
 void TFormControl::PaintBoxStampClick() {
-  if (ComboBoxStampMode->currentIndex() == 1 && IsPatternPathEmpty()) AddPatternFromFile();
+  if (ComboBoxStampMode->currentIndex() == 1 && PanelLinks().BrushPatternPathEmpty())
+    PanelLinks().BrushAddPatternFromFile();
 }
 
 void TFormControl::PathRadioClick(int subTool) {
@@ -699,7 +699,7 @@ void TFormControl::RefreshCanvasStatus() {
 }
 
 void TFormControl::DrawToolIcon() {
-  if (FormToolbar) FormToolbar->currentIcon.DrawToWindow(*PaintBoxTool);
+  if (const CImageView* icon = PanelLinks().ToolbarCurrentIcon()) icon->DrawToWindow(*PaintBoxTool);
 }
 
 void TFormControl::DrawStampCopy(int which, int sx, int sy, int dx, int dy) {

@@ -18,12 +18,10 @@
 #include "platform/VirtualKeys.h"
 #include "ui/dialogs/ResampleWin.h"
 #include "ui/dialogs/SelectExtendWin.h"
-#include "ui/panels/ColorWin.h"
 #include "ui/panels/CustomLayerWin.h"
 #include "ui/panels/LayerWin.h"
-#include "ui/panels/NaviWin.h"
-#include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -44,8 +42,8 @@ void Refresh(TRefreshFlags flags) {
   if (PanelHost()) PanelHost()->RefreshPanels(flags);
 }
 void RelayOutNaviAndObjects() {
-  if (FormNavi) FormNavi->FormResize();
-  if (FormObject) FormObject->FormResize();
+  PanelLinks().NaviResize();
+  PanelLinks().ObjectResize();
 }
 QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8(sjis)); }
 
@@ -57,9 +55,9 @@ int Ask(QWidget* owner, const std::string& sjis, int buttons) {
 
 void TFormLayer::ResizeDocumentPanels() {
   if (PanelHost()) PanelHost()->ResizeActiveWindow();
-  if (FormNavi) FormNavi->FormResize();
+  PanelLinks().NaviResize();
   FormResize();
-  if (FormObject) FormObject->FormResize();
+  PanelLinks().ObjectResize();
 }
 
 void TFormLayer::AfterStackChange() {
@@ -387,7 +385,7 @@ void TFormLayer::Layer2Fore(int32_t index) {
   if (doc == nullptr || control == nullptr) return;
   if (!LayerColorToForeground(*doc, index == -1 ? doc->GetCurrentLayerIndex() : index, *control))
     return;
-  if (FormColor) FormColor->SyncFromControl();
+  PanelLinks().ColorSyncFromControl();
 }
 
 TFormLayerHalftone& TFormLayer::Halftone() {
@@ -412,8 +410,8 @@ void TFormLayer::ShowHalftoneProperty(int32_t index) {
     RefreshControls();
     RedrawList();
     ResizeDocumentPanels();
-  } else if (FormObject) {
-    FormObject->FormResize();
+  } else {
+    PanelLinks().ObjectResize();
   }
   RestoreCursor(cursor);
 }
@@ -428,7 +426,7 @@ TFormLayerProperty& TFormLayer::Property() {
       CMangaView* view = ActiveView();
       if (view == nullptr) return;
       view->CenterOnAndRedraw(PanelHost()->ActiveCanvas(), x, y, true);
-      if (FormNavi) FormNavi->Redraw();
+      PanelLinks().NaviRedraw();
     };
     property_->nameCandidate = [](int i) {
       return PanelHost() ? PanelHost()->LayerNameCandidate(i) : std::string();

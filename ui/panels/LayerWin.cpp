@@ -21,9 +21,8 @@
 #include "document/MangaUndo.h"
 #include "platform/VirtualKeys.h"
 #include "ui/panels/CustomLayerWin.h"
-#include "ui/panels/NaviWin.h"
-#include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 #include "view/qt/QtScrollBar.h"
@@ -665,7 +664,7 @@ void TFormLayer::PaintBoxAlphaMouseUp() {
     layer->GetProperties().alpha = uint8_t(std::clamp(v, 0, 255));
     PanelHost()->RedrawActiveView();
     DrawList();
-    if (FormNavi) FormNavi->FormResize();
+    PanelLinks().NaviResize();
     RestoreCursor(cursor);
   }
   alphaBar_.MouseUp();
@@ -681,7 +680,7 @@ void TFormLayer::ComboBoxModeSelect(int index) {
   undo->PushLayerProperty(doc->GetCurrentLayerIndex(), layer->GetProperties(),
                           "Layer Property (Mode)");
   layer->GetProperties().mode = index;
-  if (FormNavi) FormNavi->FormResize();
+  PanelLinks().NaviResize();
   PanelHost()->RedrawActiveView();
   DrawList();
   RestoreCursor(cursor);

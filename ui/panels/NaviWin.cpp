@@ -11,9 +11,8 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
-#include "ui/panels/BrushControlWin.h"
-#include "ui/panels/BrushWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 #include "view/MangaViewInfo.h"
@@ -229,8 +228,8 @@ void TFormNavi::FormMouseUp(int, int) {
   const TCursorHandle cursor = BeginWaitCursor();
   // The brush previews follow the zoom.
   if (pressedButton == 1) {
-    if (FormBrush) FormBrush->PaintViews();
-    if (FormBrushControl) FormBrushControl->Redraw();
+    PanelLinks().BrushPaintViews();
+    PanelLinks().BrushControlRedraw();
   }
   ClearFrameTime();
   UpdateButtons();

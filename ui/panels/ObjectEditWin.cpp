@@ -30,9 +30,9 @@
 #include "ui/dialogs/ObjectImgWin.h"
 #include "ui/dialogs/ObjectPropertyWin.h"
 #include "ui/dialogs/ObjectTextWin.h"
-#include "ui/panels/LayerWin.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "view/MangaView.h"
 #include "view/MangaViewInfo.h"
 #include "view/panels/MangaViewObject.h"
@@ -153,9 +153,8 @@ void TFormObject::ObjectAdd3DItemClick() {
   FormObject3D->SetPlacement(placement);
   FormObject3D->NewScene();
   if (FormObject3D->ShowModal() != mrOk) return;
-  const int32_t index = Add3DSceneObject(*doc, Undo(), placement, [](CMangaVector& object) {
-    FormObject3D->StoreToVector(object);
-  });
+  const int32_t index = Add3DSceneObject(
+      *doc, Undo(), placement, [](CMangaVector& object) { FormObject3D->StoreToVector(object); });
   if (index >= 0) RefreshAfterObjectChange();
 }
 
@@ -238,7 +237,7 @@ void TFormObject::EditObjectProperties(int32_t index) {
     default:
       EditShape(*doc, layerIndex, index);
   }
-  if (FormLayer) FormLayer->RedrawList();
+  PanelLinks().LayerRedrawList();
 }
 
 void TFormObject::EditRasterBand(CMangaEngine& document, CMangaLayer& layer) {
@@ -266,8 +265,8 @@ void TFormObject::EditRasterBand(CMangaEngine& document, CMangaLayer& layer) {
     case kLayer8:
       if (y < 70)
         ShowLevelsDialog(0);
-      else if (y < 140 && FormLayer)
-        FormLayer->ShowHalftoneProperty(document.GetCurrentLayerIndex());
+      else if (y < 140)
+        PanelLinks().LayerShowHalftoneProperty(document.GetCurrentLayerIndex());
       break;
     case kLayer32:
       if (y / 70 == 0)

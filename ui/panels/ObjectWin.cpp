@@ -28,8 +28,8 @@
 #include "ops/ObjectCommands.h"
 #include "ops/ObjectConvert.h"
 #include "platform/MessageBoxHost.h"
-#include "ui/panels/LayerWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "vector/VectorExchange.h"
 #include "view/MangaView.h"
@@ -204,7 +204,8 @@ void TFormObject::SetDefaultPlacement() {
     const QRect r = main->frameGeometry();
     const QStatusBar* bar = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
     const int barH = bar ? bar->height() : 0;
-    const int left = FormLayer ? FormLayer->x() - 212 : r.x();
+    const TPanelForm* layer = PanelLinks().Panel(IPanelLinks::kLayer);
+    const int left = layer ? layer->x() - 212 : r.x();
     move(left, PanelHost()->ClampPanelTop(r.y() + r.height() - 225 - barH - 4));
   }
   ShowShown();

@@ -18,9 +18,8 @@
 #include "image/BlendMath.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/PalettePropWin.h"
-#include "ui/panels/ColorWin.h"
-#include "ui/panels/ControlWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/qt/QtScrollBar.h"
 
@@ -152,7 +151,8 @@ void TFormPalette::SetDefaultPlacement() {
 void TFormPalette::SetDefaultPlacementFor(int virtualScreenHeight) {
   Record("SetDefaultPlacement");
   // Outer sizes, as the colour panel's.
-  const int w = FormColor ? PanelFrame(FormColor).width() : PanelFrame(this).width();
+  const TPanelForm* color = PanelLinks().Panel(IPanelLinks::kColor);
+  const int w = color ? PanelFrame(color).width() : PanelFrame(this).width();
   const int h = 100;
   resize(w - (PanelFrame(this).width() - width()), h - (PanelFrame(this).height() - height()));
   QWidget* main = PanelHost() ? PanelHost()->Window() : nullptr;
@@ -164,9 +164,9 @@ void TFormPalette::SetDefaultPlacementFor(int virtualScreenHeight) {
       top = frame.y() + frame.height() - h - (bar ? bar->height() : 0) - 4;
     }
     if (PanelHost()) top = PanelHost()->ClampPanelTop(top);
-    move(FormColor ? FormColor->x() - w : x(), top);
-  } else if (FormColor) {
-    move(FormColor->x(), FormColor->y() + PanelFrame(FormColor).height());
+    move(color ? color->x() - w : x(), top);
+  } else if (color) {
+    move(color->x(), color->y() + PanelFrame(color).height());
   }
   MoveOnScreen(x(), y());
   ShowShown();
@@ -290,8 +290,8 @@ void TFormPalette::HandleViewResult(const TPaletteResult& result) {
     const std::vector<CMangaPalette>& list = Current();
     if (result.extra < 0 || result.extra >= int(list.size())) return;
     if (CMangaControl* control = Control()) control->SetBackColor(list[size_t(result.extra)].color);
-    if (FormColor) FormColor->PaintPanel();
-    if (FormControl) FormControl->DrawStampPreview();
+    PanelLinks().ColorPaintPanel();
+    PanelLinks().ControlDrawStampPreview();
     PaintPanel();
   }
 }
@@ -300,8 +300,8 @@ void TFormPalette::SelectEntry(int index) {
   const std::vector<CMangaPalette>& list = Current();
   if (index < 0 || index >= int(list.size())) return;
   if (CMangaControl* control = Control()) control->SetForeColor(list[size_t(index)].color);
-  if (FormColor) FormColor->SyncFromControl();
-  if (FormControl) FormControl->DrawStampPreview();
+  PanelLinks().ColorSyncFromControl();
+  PanelLinks().ControlDrawStampPreview();
   view_.Select(index);
   UpdateLabels();
 }
@@ -351,7 +351,7 @@ void TFormPalette::ComboBoxSelect() {
   if (index == -1) return;
   view_.Setup(scrollBar_.get(), kPanelHeight, &palettes_[size_t(std::min(index, kSlots - 1))]);
   FormResize();
-  if (FormColor) FormColor->SyncFromControl();
+  PanelLinks().ColorSyncFromControl();
 }
 
 }  // namespace gesk

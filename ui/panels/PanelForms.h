@@ -1,7 +1,7 @@
 #pragma once
 
 // Creates every tool panel once, hidden, into its global instance, and
-// destroys them again.
+// destroys them again; PanelLinks() (PanelLinks.h) reaches them.
 
 namespace gesk {
 

@@ -15,12 +15,8 @@
 #include "document/MangaSystem.h"
 #include "input/Shortcuts.h"
 #include "ui/ResourceWin.h"
-#include "ui/panels/AlignWin.h"
-#include "ui/panels/BrushControlWin.h"
-#include "ui/panels/BrushWin.h"
-#include "ui/panels/ColorWin.h"
-#include "ui/panels/ControlWin.h"
 #include "ui/panels/PanelHost.h"
+#include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
 
@@ -143,7 +139,7 @@ void TFormToolbar::resizeEvent(QResizeEvent*) {
 void TFormToolbar::PlaceDefault() {
   Record("PlaceDefault");
   LayOut();
-  MoveBeside(FormColor, ESide::kLeft, 2);
+  MoveBeside(PanelLinks().Panel(IPanelLinks::kColor), ESide::kLeft, 2);
   ShowShown();
 }
 
@@ -182,20 +178,16 @@ void TFormToolbar::SelectTool(int32_t slot, bool remember) {
   currentIcon.Resize(kIconW, kIconH);
   currentIcon.CopyFrom(icons[size_t(slot)]);
   currentIcon.DrawRectFrame(0, 0, kIconW, kIconH, 0xFF000000, 64);
-  if (FormControl) FormControl->DrawToolIcon();
+  PanelLinks().ControlDrawToolIcon();
 
-  if (FormBrush) FormBrush->UpdatePageForTool();
-  if (FormAlign) FormAlign->UpdateForTool();
-  if (FormControl) {
-    FormControl->UpdateOptions();
-    FormControl->ShowToolPage();
-    FormControl->DrawStampPreview();
-  }
-  if (FormBrushControl) {
-    FormBrushControl->SyncToTool();
-    FormBrushControl->Redraw();
-    FormBrushControl->ShowLastStatus();
-  }
+  PanelLinks().BrushUpdatePageForTool();
+  PanelLinks().AlignUpdateForTool();
+  PanelLinks().ControlUpdateOptions();
+  PanelLinks().ControlShowToolPage();
+  PanelLinks().ControlDrawStampPreview();
+  PanelLinks().BrushControlSyncToTool();
+  PanelLinks().BrushControlRedraw();
+  PanelLinks().BrushControlShowLastStatus();
   Draw();
   UpdateToolName();
 
@@ -210,9 +202,9 @@ void TFormToolbar::SelectTool(int32_t slot, bool remember) {
 }
 
 void TFormToolbar::UpdateToolName() {
-  if (FormControl == nullptr) return;
+  if (PanelLinks().Panel(IPanelLinks::kControl) == nullptr) return;
   const int32_t id = ToolNameMessage(GetToolState());
-  FormControl->LabelTool->setText(id < 0 ? QString()
+  PanelLinks().ControlSetToolName(id < 0 ? QString()
                                          : QString::fromStdString(SjisToUtf8(GetMessageText(id))));
 }
 
