@@ -34,6 +34,7 @@
 #include "fileio/SideFiles.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "input/PatternPaste.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/MoveItemWin.h"
 #include "ui/dialogs/TextureNameWin.h"
@@ -46,7 +47,6 @@
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
-#include "view/PatternPaste.h"
 #include "view/qt/QtScrollBar.h"
 
 namespace gesk {
