@@ -5,6 +5,7 @@
 
 #include "app/childwin.h"
 #include "app/main.h"
+#include "docfile/ThumbnailFile.h"
 
 namespace gesk {
 
