@@ -4,10 +4,10 @@
 
 #include "base/PathHelpers.h"
 #include "base/TextHelpers.h"
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "fileio/BmpRead.h"
 #include "fileio/ImageImport.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/PngRead.h"
 #include "fileio/PsdRead.h"
 #include "fileio/TiffRead.h"

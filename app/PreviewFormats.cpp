@@ -17,8 +17,8 @@
 #include <limits>
 #include <new>
 
+#include "docfile/PackedDocument.h"
 #include "fileio/JpegRead.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/PngRead.h"
 #include "fileio/PsdRead.h"
 #include "image/Image32.h"

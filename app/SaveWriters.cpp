@@ -3,10 +3,10 @@
 #include "app/SaveWriters.h"
 
 #include "app/SideFiles.h"
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "fileio/BmpWrite.h"
 #include "fileio/JpegWrite.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/PngWrite.h"
 #include "fileio/Tga.h"
 #include "fileio/TiffWrite.h"

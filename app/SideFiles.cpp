@@ -6,6 +6,7 @@
 #include "app/DocumentFrame.h"
 #include "app/MainSettings.h"
 #include "app/childwin.h"
+#include "docfile/ThumbnailFile.h"
 
 namespace gesk {
 

@@ -42,7 +42,6 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/ToolState.h"
-#include "fileio/LayeredServices.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/VirtualKeys.h"
@@ -204,10 +203,6 @@ void TMainForm::FormCreate() {
   // Brush scripts and the effects that draw at random start from the clock,
   // so no two runs of the program repeat the same sequence.
   CrtSrand(GetTickMs());
-  // Saved documents carry a thumbnail drawn by the view.
-  LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
-  // Vector layers are saved and read with their objects.
-  InstallVectorObjectServices();
   setAcceptDrops(true);
   QApplication::instance()->installEventFilter(new CTabPressWatch(this));
 

@@ -184,6 +184,20 @@ class CApply {
   bool RectCopy();
   bool ObjectsMoved();
   bool UnpackLayers();
+  bool LayerAddedOrDeleted();
+  bool LayerReordered();
+  bool LayerProperties();
+  bool LayersCombined();
+  bool LayerShifted();
+  bool LayersShifted();
+  bool LayerLinks();
+  bool ObjectRestored();
+  bool ObjectAddedOrDeleted();
+  bool ObjectProperties();
+  bool ObjectReordered();
+  bool CanvasTurned();
+  bool DocumentRestored();
+  bool Resolution();
 
   TUndoData& e_;
   bool redo_;
@@ -310,6 +324,171 @@ bool CApply::UnpackLayers() {
   return true;
 }
 
+// Types 5 and 6: undoing an add and redoing a delete take the layer out
+// again; the others put it back.
+bool CApply::LayerAddedOrDeleted() {
+  if (redo_ == (e_.type == kUndoLayerAdd)) {
+    CMangaLayer* layer = e_.packedLayer ? InsertLayer(e_.index) : nullptr;
+    if (!layer) return false;
+    e_.packedLayer->Unpack(*layer, &doc_);
+  } else if (!DeleteLayer(e_.index)) {
+    return false;
+  }
+  doc_.TakeLayerCopy();
+  RefreshVectors();
+  Redraw();
+  return true;
+}
+
+bool CApply::LayerReordered() {
+  const int32_t to = redo_ ? e_.index : e_.index2, from = redo_ ? e_.index2 : e_.index;
+  if (!doc_.GetLayer(to) || !doc_.GetLayer(from)) return false;
+  doc_.GetLayers().Move(to, from);
+  doc_.SetCurrentLayer(doc_.GetCurrentLayerIndex());
+  Redraw();
+  return true;
+}
+
+bool CApply::LayerProperties() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  if (!layer) return false;
+  layer->AssignProperties(e_.layerProp);
+  layer->SetHalftoneFromProperties();
+  layer->RebuildHalftone();
+  RefreshVectors(e_.index);
+  Redraw();
+  return true;
+}
+
+// Redone, the layer merges down again; undone, the lower layer is put back
+// and the upper one inserted above it.
+bool CApply::LayersCombined() {
+  if (redo_) {
+    if (!doc_.GetLayer(e_.index) || !doc_.GetLayer(e_.index - 1)) return false;
+    if (e_.value3 == 1)
+      doc_.MergeDownByColour(e_.index);
+    else
+      doc_.MergeDown(e_.index);
+  } else {
+    CMangaLayer* lower = doc_.GetLayer(e_.index2);
+    if (!lower || !e_.packedLayer || !e_.packedLayer2 || !CanInsertAt(doc_.GetLayers(), e_.index))
+      return false;
+    e_.packedLayer2->Unpack(*lower, &doc_);
+    CMangaLayer* upper = InsertLayer(e_.index);
+    e_.packedLayer->Unpack(*upper, &doc_);
+    doc_.SetCurrentLayer(e_.index);
+  }
+  Redraw();
+  return true;
+}
+
+bool CApply::LayerShifted() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  if (!layer) return false;
+  layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
+  if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
+  doc_.OnLayerChanged(layer);
+  Redraw();
+  return true;
+}
+
+bool CApply::LayersShifted() {
+  const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
+  for (size_t k = 0; k < e_.list.size(); ++k) {
+    CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
+    if (!layer) continue;
+    if (layer->IsRaster()) {
+      layer->ShiftAndTrim(dx, dy);
+      if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
+    } else if (CVectorList* objects = ObjectsOf(layer)) {
+      for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
+    }
+    doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+  }
+  RefreshVectors();
+  Redraw();
+  return true;
+}
+
+bool CApply::LayerLinks() {
+  for (int32_t i = 0; i < int32_t(e_.list.size()); ++i)
+    if (CMangaLayer* layer = doc_.GetLayer(i)) layer->SetGroup(e_.list[size_t(i)]);
+  return true;
+}
+
+bool CApply::ObjectRestored() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  CVectorList* objects = ObjectsOf(layer);
+  CMangaVector* object = objects ? objects->GetItem(e_.index2) : nullptr;
+  if (!object || !e_.object) return false;
+  object->CopyFrom(*e_.object, &doc_);
+  object->ResetThumbnail();
+  object->UpdateThumbnail();
+  AfterObjectChange(*layer);
+  return true;
+}
+
+// Undoing an add and redoing a delete take the object out again.
+bool CApply::ObjectAddedOrDeleted() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  const bool ok = redo_ == (e_.type == kUndoVectorAdd)
+                      ? InsertObject(layer, e_.index2, e_.object.get())
+                      : DeleteObject(layer, e_.index2);
+  if (!ok) return false;
+  AfterObjectListChange(*layer);
+  return true;
+}
+
+bool CApply::ObjectProperties() {
+  CMangaLayer* layer = doc_.GetLayer(e_.index);
+  CVectorList* objects = ObjectsOf(layer);
+  CMangaVector* object = objects ? objects->GetItem(e_.index2) : nullptr;
+  if (!object) return false;
+  object->AssignProperties(e_.objectProp);
+  object->ResetThumbnail();
+  object->UpdateThumbnail();
+  AfterObjectChange(*layer);
+  return true;
+}
+
+bool CApply::ObjectReordered() {
+  CVectorList* objects = ObjectsOf(doc_.GetLayer(e_.index));
+  const int32_t to = redo_ ? e_.index2 : e_.value3, from = redo_ ? e_.value3 : e_.index2;
+  if (!objects || !objects->GetItem(to) || !objects->GetItem(from)) return false;
+  objects->Move(to, from);
+  objects->SetCurrent(to);
+  RefreshVectors();
+  Redraw();
+  return true;
+}
+
+bool CApply::CanvasTurned() {
+  const int32_t code = redo_ ? CanvasTurnCode(e_.subCode) : CanvasTurnUndoCode(e_.subCode);
+  if (code < 0) return false;
+  if (view_) view_->BeginProgress();
+  RunCanvasTurn(code, doc_, view_ ? view_->GetProgressCallback() : nullptr);
+  if (view_) view_->EndProgress();
+  RefreshVectors();
+  Redraw();
+  return true;
+}
+
+bool CApply::DocumentRestored() {
+  if (!e_.packedDocument) return false;
+  const int32_t w = doc_.GetWidth(), h = doc_.GetHeight();
+  e_.packedDocument->Unpack(doc_);
+  doc_.MarkModified();
+  RefreshVectors();
+  if (view_ && (doc_.GetWidth() != w || doc_.GetHeight() != h)) view_->CenterCanvas();
+  return true;
+}
+
+bool CApply::Resolution() {
+  doc_.SetDpi(e_.index);
+  doc_.RefreshHalftonesAndText();
+  return true;
+}
+
 bool CApply::Run() {
   switch (e_.type) {
     case kUndoRect32:
@@ -322,159 +501,41 @@ bool CApply::Run() {
     case kUndoVectorCutPaste:
       return UnpackLayers();
     case kUndoLayerAdd:
-    case kUndoLayerDelete: {
-      // Undoing an add and redoing a delete take the layer out again.
-      if (redo_ == (e_.type == kUndoLayerAdd)) {
-        CMangaLayer* layer = e_.packedLayer ? InsertLayer(e_.index) : nullptr;
-        if (!layer) return false;
-        e_.packedLayer->Unpack(*layer, &doc_);
-      } else if (!DeleteLayer(e_.index)) {
-        return false;
-      }
-      doc_.TakeLayerCopy();
-      RefreshVectors();
-      Redraw();
-      return true;
-    }
-    case kUndoLayerMove: {
-      const int32_t to = redo_ ? e_.index : e_.index2, from = redo_ ? e_.index2 : e_.index;
-      if (!doc_.GetLayer(to) || !doc_.GetLayer(from)) return false;
-      doc_.GetLayers().Move(to, from);
-      doc_.SetCurrentLayer(doc_.GetCurrentLayerIndex());
-      Redraw();
-      return true;
-    }
-    case kUndoLayerProperty: {
-      CMangaLayer* layer = doc_.GetLayer(e_.index);
-      if (!layer) return false;
-      layer->AssignProperties(e_.layerProp);
-      layer->SetHalftoneFromProperties();
-      layer->RebuildHalftone();
-      RefreshVectors(e_.index);
-      Redraw();
-      return true;
-    }
+    case kUndoLayerDelete:
+      return LayerAddedOrDeleted();
+    case kUndoLayerMove:
+      return LayerReordered();
+    case kUndoLayerProperty:
+      return LayerProperties();
     case kUndoLayerCombine:
-      if (redo_) {
-        if (!doc_.GetLayer(e_.index) || !doc_.GetLayer(e_.index - 1)) return false;
-        if (e_.value3 == 1)
-          doc_.MergeDownByColour(e_.index);
-        else
-          doc_.MergeDown(e_.index);
-      } else {
-        CMangaLayer* lower = doc_.GetLayer(e_.index2);
-        if (!lower || !e_.packedLayer || !e_.packedLayer2 ||
-            !CanInsertAt(doc_.GetLayers(), e_.index))
-          return false;
-        e_.packedLayer2->Unpack(*lower, &doc_);
-        CMangaLayer* upper = InsertLayer(e_.index);
-        e_.packedLayer->Unpack(*upper, &doc_);
-        doc_.SetCurrentLayer(e_.index);
-      }
-      Redraw();
-      return true;
-    case kUndoMoveLayer: {
-      CMangaLayer* layer = doc_.GetLayer(e_.index);
-      if (!layer) return false;
-      layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
-      if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
-      doc_.OnLayerChanged(layer);
-      Redraw();
-      return true;
-    }
+      return LayersCombined();
+    case kUndoMoveLayer:
+      return LayerShifted();
     case kUndoMoveSelected:
     case kUndoCopySelected:
       return RectCopy();
-    case kUndoMoveLayers: {
-      const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
-      for (size_t k = 0; k < e_.list.size(); ++k) {
-        CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
-        if (!layer) continue;
-        if (layer->IsRaster()) {
-          layer->ShiftAndTrim(dx, dy);
-          if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
-        } else if (CVectorList* objects = ObjectsOf(layer)) {
-          for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
-        }
-        doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
-      }
-      RefreshVectors();
-      Redraw();
-      return true;
-    }
+    case kUndoMoveLayers:
+      return LayersShifted();
     case kUndoLayerLinks:
-      for (int32_t i = 0; i < int32_t(e_.list.size()); ++i)
-        if (CMangaLayer* layer = doc_.GetLayer(i)) layer->SetGroup(e_.list[size_t(i)]);
-      return true;
-    case kUndoVectorObject: {
-      CMangaLayer* layer = doc_.GetLayer(e_.index);
-      CVectorList* objects = ObjectsOf(layer);
-      CMangaVector* object = objects ? objects->GetItem(e_.index2) : nullptr;
-      if (!object || !e_.object) return false;
-      object->CopyFrom(*e_.object, &doc_);
-      object->ResetThumbnail();
-      object->UpdateThumbnail();
-      AfterObjectChange(*layer);
-      return true;
-    }
+      return LayerLinks();
+    case kUndoVectorObject:
+      return ObjectRestored();
     case kUndoVectorAdd:
-    case kUndoVectorDelete: {
-      CMangaLayer* layer = doc_.GetLayer(e_.index);
-      // Undoing an add and redoing a delete take the object out again.
-      const bool ok = redo_ == (e_.type == kUndoVectorAdd)
-                          ? InsertObject(layer, e_.index2, e_.object.get())
-                          : DeleteObject(layer, e_.index2);
-      if (!ok) return false;
-      AfterObjectListChange(*layer);
-      return true;
-    }
-    case kUndoVectorProperty: {
-      CMangaLayer* layer = doc_.GetLayer(e_.index);
-      CVectorList* objects = ObjectsOf(layer);
-      CMangaVector* object = objects ? objects->GetItem(e_.index2) : nullptr;
-      if (!object) return false;
-      object->AssignProperties(e_.objectProp);
-      object->ResetThumbnail();
-      object->UpdateThumbnail();
-      AfterObjectChange(*layer);
-      return true;
-    }
-    case kUndoVectorReorder: {
-      CVectorList* objects = ObjectsOf(doc_.GetLayer(e_.index));
-      const int32_t to = redo_ ? e_.index2 : e_.value3, from = redo_ ? e_.value3 : e_.index2;
-      if (!objects || !objects->GetItem(to) || !objects->GetItem(from)) return false;
-      objects->Move(to, from);
-      objects->SetCurrent(to);
-      RefreshVectors();
-      Redraw();
-      return true;
-    }
+    case kUndoVectorDelete:
+      return ObjectAddedOrDeleted();
+    case kUndoVectorProperty:
+      return ObjectProperties();
+    case kUndoVectorReorder:
+      return ObjectReordered();
     case kUndoVectorMove:
     case kUndoRotateLayer:
       return ObjectsMoved();
-    case kUndoCanvasTurn: {
-      const int32_t code = redo_ ? CanvasTurnCode(e_.subCode) : CanvasTurnUndoCode(e_.subCode);
-      if (code < 0) return false;
-      if (view_) view_->BeginProgress();
-      RunCanvasTurn(code, doc_, view_ ? view_->GetProgressCallback() : nullptr);
-      if (view_) view_->EndProgress();
-      RefreshVectors();
-      Redraw();
-      return true;
-    }
-    case kUndoDocument: {
-      if (!e_.packedDocument) return false;
-      const int32_t w = doc_.GetWidth(), h = doc_.GetHeight();
-      e_.packedDocument->Unpack(doc_);
-      doc_.MarkModified();
-      RefreshVectors();
-      if (view_ && (doc_.GetWidth() != w || doc_.GetHeight() != h)) view_->CenterCanvas();
-      return true;
-    }
+    case kUndoCanvasTurn:
+      return CanvasTurned();
+    case kUndoDocument:
+      return DocumentRestored();
     case kUndoResolution:
-      doc_.SetDpi(e_.index);
-      doc_.RefreshHalftonesAndText();
-      return true;
+      return Resolution();
     default:
       return false;
   }

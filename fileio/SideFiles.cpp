@@ -1,4 +1,4 @@
-// The dated backup and the thumbnail and text side files (SideFiles.h).
+// The dated backup and the text side file (SideFiles.h).
 
 #include "fileio/SideFiles.h"
 
@@ -18,10 +18,6 @@
 #include "document/MangaLayer.h"
 #include "document/MangaVector.h"
 #include "document/TextBalloon.h"
-#include "fileio/LayeredServices.h"
-#include "fileio/PngWrite.h"
-#include "image/Image32.h"
-#include "image/RectHelpers.h"
 #include "platform/MessageBoxHost.h"
 
 namespace gesk {
@@ -32,16 +28,14 @@ constexpr int kBackupFailedText = 11;
 constexpr int32_t kTextObjectKind = 12;
 constexpr size_t kCopyBlock = size_t(1) << 20;
 
-// A folder inside the document's folder; one that exists already is left as
-// it is, one that cannot be made shows up as the failure of the write into it.
+}  // namespace
+
 std::string MakeSideFolder(const std::string& path, const std::string& name) {
   const std::string folder = GetFolderPath(path) + name;
   std::error_code error;
   std::filesystem::create_directory(folder, error);
   return folder;
 }
-
-}  // namespace
 
 std::string FormatBackupTimeStamp(const std::tm& time) {
   char text[64];
@@ -96,34 +90,6 @@ bool BackupDocument(void* owner, const TSideFileSettings& settings, const std::s
     ShowMessageBox(owner, GetMessageText(kBackupFailedText), kMessageIconWarning,
                    kMessageButtonsOk);
     return false;
-  }
-  return true;
-}
-
-bool WriteThumbnailFile(CMangaEngine& document, const TSideFileSettings& settings,
-                        const std::string& path) {
-  if (!settings.thumbSave) return false;
-  const int32_t width = document.GetWidth();
-  const int32_t height = document.GetHeight();
-  // A small page is not enlarged; a side of at least one pixel whatever the
-  // setting says.
-  const int32_t side = std::max(1, std::min(settings.thumbWidth, std::max(width, height)));
-  NRECT size;
-  FitAspectRect(side, side, width, height, size);
-  std::string file;
-  if (settings.thumbFolder)
-    file = MakeSideFolder(path, settings.thumbFolderName) + "/" + DocumentTitle(path) + ".png";
-  else
-    file = GetFolderPath(path) + DocumentTitle(path) + "_t.png";
-  try {
-    CImage32 picture;
-    if (!picture.Resize(std::max(1, size.width), std::max(1, size.height))) return true;
-    picture.Fill(0xFFFFFFFFu);
-    if (LayeredDocumentServices().renderDocumentImage)
-      LayeredDocumentServices().renderDocumentImage(document, picture);
-    WritePngRgbImage(picture, file, nullptr);
-  } catch (const std::bad_alloc&) {
-    // No picture for want of memory; the save itself stands.
   }
   return true;
 }

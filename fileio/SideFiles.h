@@ -1,10 +1,10 @@
 #pragma once
 
 // Around a document save: the dated backup of the file about to be
-// overwritten, and the thumbnail picture and the text of the page's text
-// objects written beside the document afterwards. The main window's
-// settings switch each on; the document window's save calls them through
-// app/SideFiles.h.
+// overwritten, and the text of the page's text objects written beside the
+// document afterwards (the thumbnail picture beside it is
+// docfile/ThumbnailFile.h). The main window's settings switch each on; the
+// document window's save calls them through app/SideFiles.h.
 
 #include <cstdint>
 #include <ctime>
@@ -33,6 +33,9 @@ std::string FormatBackupTimeStamp(const std::tm& time);
 
 // The file name without folder and extension ("a/page.kvx" gives "page").
 std::string DocumentTitle(const std::string& path);
+// The folder name inside the document's folder, made there when missing;
+// one that cannot be made shows up as the failure of the write into it.
+std::string MakeSideFolder(const std::string& path, const std::string& name);
 
 // Copies a file through a replacement of the target, so a copy that fails
 // leaves an earlier file of that name as it was. False when the source
@@ -46,13 +49,6 @@ bool CopyFileReplacing(const std::string& from, const std::string& to);
 // skips the rest and answers false. Other extensions copy nothing: true.
 bool BackupDocument(void* owner, const TSideFileSettings& settings, const std::string& path,
                     const std::string& extension, const std::string& stamp);
-
-// The whole page, at most thumbWidth on its larger side (never enlarged),
-// as an RGB PNG: "<folder>/<thumbFolderName>/<title>.png", or
-// "<folder>/<title>_t.png" with thumbFolder off. False only when thumbSave
-// is off; a picture that cannot be written is not reported.
-bool WriteThumbnailFile(CMangaEngine& document, const TSideFileSettings& settings,
-                        const std::string& path);
 
 // The lines of the text objects of the vector layers, in layer and object
 // order: each line that is not empty followed by a line feed, and one more

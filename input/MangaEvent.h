@@ -25,7 +25,9 @@ namespace gesk {
 
 class CMangaAlign;
 class CMangaControl;
+class CMangaEngine;
 class CMangaLayer;
+class CMangaSelect;
 class CMangaUndo;
 class CMangaView;
 class CTablet;
@@ -362,6 +364,26 @@ class CMangaEvent : public CEditHost {
   void AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live);
   // RenderStrokeLive past the catch of running out of memory.
   void DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, bool force);
+  // CommitStroke's steps. A pen lifted after a few samples runs the stroke
+  // on past the last one with no pressure, unless the release is a click;
+  // false when memory ran out on the way.
+  bool RunOutPenStroke(CWindowSurface* wnd, const TStrokePoint& release, int ox, int oy);
+  // A vector layer's stroke: its samples snapped, smoothed and thinned
+  // into a brush object.
+  void CommitVectorStroke(CWindowSurface* wnd, int mode);
+  // The undo step of a raster layer's (or the quick mask's) stroke rect,
+  // then the before-edit copy and the pyramid brought level; false when
+  // memory ran out (the stroke is abandoned).
+  bool RecordStrokeStep(CWindowSurface* wnd, CMangaEngine& engine, CMangaLayer* layer,
+                        CMangaSelect* selection, const NRECT& rect, const std::string& label);
+  // Its two kinds; pushed turns true once the step is recorded.
+  void RecordMaskStroke(CMangaEngine& engine, CMangaSelect& selection, const NRECT& rect,
+                        const std::string& label, bool& pushed);
+  void RecordLayerStroke(CMangaEngine& engine, CMangaLayer& layer, const NRECT& rect,
+                         const std::string& label, bool& pushed);
+  void FinishRasterStroke(CMangaEngine& engine, CMangaLayer* layer, const NRECT& rect, int ox,
+                          int oy);
+  void WriteBrushDebugText();
   // Memory ran out part way through a stroke: the stroke ends without a
   // step, the layer (or the quick mask) and its pyramid go back to the
   // before-edit copy (unless restore is false: nothing was painted), the

@@ -524,24 +524,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
 
   CBrushStroke& stroke = control_->GetStroke();
   const int ox = quick ? 0 : layer->GetOffsetX(), oy = quick ? 0 : layer->GetOffsetY();
-  double rx = 0, ry = 0;
-  view_->ScreenToCanvas(release.x, release.y, rx, ry);
-  rx -= ox;
-  ry -= oy;
-  const bool click = !stroke.GetPoints().empty() && stroke.GetPoints().front().x == rx &&
-                     stroke.GetPoints().front().y == ry;
-
-  if (!click && IsPenActive() && stroke.GetPoints().size() >= 5) {
-    const int extra = 3 + stroke.GetPointCounter();
-    for (int i = 0; i < extra; ++i) {
-      TStrokePoint p = stroke.GetPointExtrapolated(int(stroke.GetPoints().size()));
-      p.pressure = 0;
-      p.x += ox;
-      p.y += oy;
-      RenderStrokeLive(wnd, p, true);
-    }
-    if (!strokeActive_) return 0;  // memory ran out: the stroke is gone
-  }
+  if (!RunOutPenStroke(wnd, release, ox, oy)) return 0;
 
   CMangaAlign* align = engine->GetAlign();
   const int mode = align ? align->GetSnapMode() : 0;
@@ -566,122 +549,170 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
     rect.Intersect(rect, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
 
   TRefreshFlags result = 0;
-  const int32_t layerIndex = engine->GetCurrentLayerIndex();
   if (!quick && layer->GetType() == kLayerVector) {
-    if (!strokePoints_.empty()) {
-      if (mode == CMangaAlign::kSnapAxis || mode == CMangaAlign::kSnapPerspective) {
-        for (CStrokePoint& p : strokePoints_) {
-          if (mode == CMangaAlign::kSnapAxis)
-            SnapAxis(p.x, p.y, p.x, p.y);
-          else
-            SnapPerspective(p.x, p.y, p.x, p.y);
-        }
-      }
-      SmoothStrokePoints(strokePoints_, 1);
-      SmoothStrokePoints(strokePoints_, 0);
-      ThinStrokePoints(strokePoints_, 1.0);
-      ThinStrokePoints(strokePoints_, 2.5);
-      ThinStrokePoints(strokePoints_, 4.0);
-      if (strokePoints_.size() < 2) {
-        strokePoints_.clear();
-        RepaintView(wnd);
-      } else {
-        const CBrushInfo* brush = stroke.GetBrush();
-        AddBrushVector(this, nullptr, strokePoints_, control_->GetForeColor(),
-                       uint8_t(int(brush->alpha * 255.0)));
-      }
-    }
+    CommitVectorStroke(wnd, mode);
     result = 0x8080;
   } else {
-    if (!rect.IsEmpty()) {
-      // The step, then the before-edit copy and the pyramid brought level
-      // with the stroke, which may need tiles of their own.
-      const bool modifiedBefore = engine->IsModified();
-      bool pushed = false;
-      try {
-        if (quick) {
-          CImageTile8& mask = selection->GetMask();
-          CImageTile8& before = engine->GetBeforeEditMask();
-          if (undo_) {
-            undo_->PushSelectionRect(before, rect, engine->GetSelections().GetCurrentIndex(),
-                                     selection->GetShapeKind(), label);
-            pushed = true;
-          }
-          engine->RefreshMaskCopyRect(rect.x, rect.y, rect.width, rect.height);
-          FreeEmptyTiles8InRect(mask, rect);
-          FreeEmptyTiles8InRect(before, rect);
-          selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
-          selection->SetShapeKind(CMangaSelect::kShapeOther);
-        } else {
-          const int32_t kind = layer->GetType();
-          if (undo_) {
-            if (kind == kLayer32)
-              undo_->PushRect32(engine->GetBeforeEditImage32(), rect, layerIndex, label);
-            else if (kind == kLayer8)
-              undo_->PushRect8(engine->GetBeforeEditImage8(), rect, layerIndex, label);
-            else
-              undo_->PushRect1(engine->GetBeforeEditImage1(), rect, layerIndex, label);
-            pushed = true;
-          }
-          engine->RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
-          if (kind == kLayer32) {
-            layer->GetTile32().FreeEmptyTilesInRect(rect);
-            engine->GetBeforeEditImage32().FreeEmptyTilesInRect(rect);
-          } else if (kind == kLayer8) {
-            FreeEmptyTiles8InRect(layer->GetTile8(), rect);
-            FreeEmptyTiles8InRect(engine->GetBeforeEditImage8(), rect);
-          } else {
-            FreeClearTiles1InRect(layer->GetTile1(), rect);
-            FreeClearTiles1InRect(engine->GetBeforeEditImage1(), rect);
-          }
-          layer->RefreshRect(rect.x, rect.y, rect.width, rect.height);
-        }
-      } catch (const std::bad_alloc&) {
-        // A step recorded takes the stroke back, the copy with it; without
-        // one the copy still holds the layer as it was.
-        if (pushed) {
-          try {
-            undo_->RevertNewestStep(*engine, nullptr, modifiedBefore);
-          } catch (const std::bad_alloc&) {
-          }
-        }
-        AbandonStroke(wnd);
-        return 0;
-      }
-    }
-    if (!rect.IsEmpty()) engine->AddDirtyRect(rect.x + ox, rect.y + oy, rect.width, rect.height);
-    if (!(keepStrokeMask_ && CtrlDown())) {
-      engine->GetStrokeMask().FreeAllTiles();
-      engine->GetStrokeMask2().FreeAllTiles();
-      keepStrokeMask_ = false;
-    }
-    engine->GetStrokeImage32().FreeAllTiles();
-    engine->SetModified();
-    if (layer && !quick) layer->MarkChanged();
-    const TToolOptions& options = control_->GetOptions();
-    const int kind = stroke.GetBrush()->kind;
-    const bool regenerate = (IsBrushTool() && options.brushDither) ||
-                            (IsBrushTool() && !quick && layer->GetType() == kLayer1 &&
-                             (kind == kBrushWatercolorOld || kind == kBrushAirOld ||
-                              kind == kBrushWatercolor || kind == kBrushAir)) ||
-                            (toolState_->IsStampTool() && options.stampType == 2) ||
-                            (toolState_->IsEraserTool() && options.eraseDither);
-    if (regenerate) InitNoisePlane();
+    if (!rect.IsEmpty() && !RecordStrokeStep(wnd, *engine, layer, selection, rect, label)) return 0;
+    FinishRasterStroke(*engine, layer, rect, ox, oy);
   }
 
-  if (brush_.debugText.GetLength() > 0) {
-    const std::string path = appFolder_ + "bs_debug.txt";
-    const TCursorHandle cursor = BeginWaitCursor();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-      std::fwrite(brush_.debugText.GetData(), 1, brush_.debugText.GetLength(), f);
-      std::fclose(f);
-    }
-    RestoreCursor(cursor);
-  }
-
+  WriteBrushDebugText();
   stroke.Clear();
   strokeActive_ = false;
   return result;
+}
+
+bool CMangaEvent::RunOutPenStroke(CWindowSurface* wnd, const TStrokePoint& release, int ox,
+                                  int oy) {
+  CBrushStroke& stroke = control_->GetStroke();
+  double rx = 0, ry = 0;
+  view_->ScreenToCanvas(release.x, release.y, rx, ry);
+  rx -= ox;
+  ry -= oy;
+  const bool click = !stroke.GetPoints().empty() && stroke.GetPoints().front().x == rx &&
+                     stroke.GetPoints().front().y == ry;
+  if (click || !IsPenActive() || stroke.GetPoints().size() < 5) return true;
+  const int extra = 3 + stroke.GetPointCounter();
+  for (int i = 0; i < extra; ++i) {
+    TStrokePoint p = stroke.GetPointExtrapolated(int(stroke.GetPoints().size()));
+    p.pressure = 0;
+    p.x += ox;
+    p.y += oy;
+    RenderStrokeLive(wnd, p, true);
+  }
+  return strokeActive_;  // false when memory ran out: the stroke is gone
+}
+
+void CMangaEvent::CommitVectorStroke(CWindowSurface* wnd, int mode) {
+  if (strokePoints_.empty()) return;
+  if (mode == CMangaAlign::kSnapAxis || mode == CMangaAlign::kSnapPerspective) {
+    for (CStrokePoint& p : strokePoints_) {
+      if (mode == CMangaAlign::kSnapAxis)
+        SnapAxis(p.x, p.y, p.x, p.y);
+      else
+        SnapPerspective(p.x, p.y, p.x, p.y);
+    }
+  }
+  SmoothStrokePoints(strokePoints_, 1);
+  SmoothStrokePoints(strokePoints_, 0);
+  ThinStrokePoints(strokePoints_, 1.0);
+  ThinStrokePoints(strokePoints_, 2.5);
+  ThinStrokePoints(strokePoints_, 4.0);
+  if (strokePoints_.size() < 2) {
+    strokePoints_.clear();
+    RepaintView(wnd);
+  } else {
+    const CBrushInfo* brush = control_->GetStroke().GetBrush();
+    AddBrushVector(this, nullptr, strokePoints_, control_->GetForeColor(),
+                   uint8_t(int(brush->alpha * 255.0)));
+  }
+}
+
+bool CMangaEvent::RecordStrokeStep(CWindowSurface* wnd, CMangaEngine& engine, CMangaLayer* layer,
+                                   CMangaSelect* selection, const NRECT& rect,
+                                   const std::string& label) {
+  // The step, then the before-edit copy and the pyramid brought level
+  // with the stroke, which may need tiles of their own.
+  const bool modifiedBefore = engine.IsModified();
+  bool pushed = false;
+  try {
+    if (IsQuickMask())
+      RecordMaskStroke(engine, *selection, rect, label, pushed);
+    else
+      RecordLayerStroke(engine, *layer, rect, label, pushed);
+  } catch (const std::bad_alloc&) {
+    // A step recorded takes the stroke back, the copy with it; without
+    // one the copy still holds the layer as it was.
+    if (pushed) {
+      try {
+        undo_->RevertNewestStep(engine, nullptr, modifiedBefore);
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    AbandonStroke(wnd);
+    return false;
+  }
+  return true;
+}
+
+void CMangaEvent::RecordMaskStroke(CMangaEngine& engine, CMangaSelect& selection, const NRECT& rect,
+                                   const std::string& label, bool& pushed) {
+  CImageTile8& mask = selection.GetMask();
+  CImageTile8& before = engine.GetBeforeEditMask();
+  if (undo_) {
+    undo_->PushSelectionRect(before, rect, engine.GetSelections().GetCurrentIndex(),
+                             selection.GetShapeKind(), label);
+    pushed = true;
+  }
+  engine.RefreshMaskCopyRect(rect.x, rect.y, rect.width, rect.height);
+  FreeEmptyTiles8InRect(mask, rect);
+  FreeEmptyTiles8InRect(before, rect);
+  selection.RefreshRect(rect.x, rect.y, rect.width, rect.height);
+  selection.SetShapeKind(CMangaSelect::kShapeOther);
+}
+
+void CMangaEvent::RecordLayerStroke(CMangaEngine& engine, CMangaLayer& layer, const NRECT& rect,
+                                    const std::string& label, bool& pushed) {
+  const int32_t layerIndex = engine.GetCurrentLayerIndex();
+  const int32_t kind = layer.GetType();
+  if (undo_) {
+    if (kind == kLayer32)
+      undo_->PushRect32(engine.GetBeforeEditImage32(), rect, layerIndex, label);
+    else if (kind == kLayer8)
+      undo_->PushRect8(engine.GetBeforeEditImage8(), rect, layerIndex, label);
+    else
+      undo_->PushRect1(engine.GetBeforeEditImage1(), rect, layerIndex, label);
+    pushed = true;
+  }
+  engine.RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+  if (kind == kLayer32) {
+    layer.GetTile32().FreeEmptyTilesInRect(rect);
+    engine.GetBeforeEditImage32().FreeEmptyTilesInRect(rect);
+  } else if (kind == kLayer8) {
+    FreeEmptyTiles8InRect(layer.GetTile8(), rect);
+    FreeEmptyTiles8InRect(engine.GetBeforeEditImage8(), rect);
+  } else {
+    FreeClearTiles1InRect(layer.GetTile1(), rect);
+    FreeClearTiles1InRect(engine.GetBeforeEditImage1(), rect);
+  }
+  layer.RefreshRect(rect.x, rect.y, rect.width, rect.height);
+}
+
+void CMangaEvent::FinishRasterStroke(CMangaEngine& engine, CMangaLayer* layer, const NRECT& rect,
+                                     int ox, int oy) {
+  const bool quick = IsQuickMask();
+  if (!rect.IsEmpty()) engine.AddDirtyRect(rect.x + ox, rect.y + oy, rect.width, rect.height);
+  if (!(keepStrokeMask_ && CtrlDown())) {
+    engine.GetStrokeMask().FreeAllTiles();
+    engine.GetStrokeMask2().FreeAllTiles();
+    keepStrokeMask_ = false;
+  }
+  engine.GetStrokeImage32().FreeAllTiles();
+  engine.SetModified();
+  if (layer && !quick) layer->MarkChanged();
+  const TToolOptions& options = control_->GetOptions();
+  const int kind = control_->GetStroke().GetBrush()->kind;
+  const bool regenerate = (IsBrushTool() && options.brushDither) ||
+                          (IsBrushTool() && !quick && layer->GetType() == kLayer1 &&
+                           (kind == kBrushWatercolorOld || kind == kBrushAirOld ||
+                            kind == kBrushWatercolor || kind == kBrushAir)) ||
+                          (toolState_->IsStampTool() && options.stampType == 2) ||
+                          (toolState_->IsEraserTool() && options.eraseDither);
+  if (regenerate) InitNoisePlane();
+}
+
+// The brush script's debug text, when it wrote any, to "bs_debug.txt" in
+// the program's folder.
+void CMangaEvent::WriteBrushDebugText() {
+  if (brush_.debugText.GetLength() == 0) return;
+  const std::string path = appFolder_ + "bs_debug.txt";
+  const TCursorHandle cursor = BeginWaitCursor();
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(brush_.debugText.GetData(), 1, brush_.debugText.GetLength(), f);
+    std::fclose(f);
+  }
+  RestoreCursor(cursor);
 }
 
 void CMangaEvent::BeginPressForTest(int button, double x, double y) {

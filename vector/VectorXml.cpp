@@ -10,7 +10,6 @@
 #include "base/TextHelpers.h"
 #include "base/XmlHelpers.h"
 #include "document/MangaLayer.h"
-#include "fileio/LayeredServices.h"
 #include "vector/VectorXmlParts.h"
 
 namespace gesk {
@@ -242,16 +241,6 @@ bool ReadObject(CMangaVector& v, const TiXmlElement& e, const TVectorReadContext
   return true;
 }
 
-bool WriteSlot(CMangaLayer& layer, TiXmlElement& element, CPackerEncode& chunks,
-               const std::string& prefix) {
-  return WriteVectorObjects(layer, element, &chunks, prefix);
-}
-
-bool ReadSlot(CMangaLayer& layer, const TiXmlElement& element, const CPackerDecode& chunks,
-              const std::string& prefix, const CFontList* fonts, TProgressCallback progress) {
-  return ReadVectorObjects(layer, element, &chunks, prefix, fonts, progress);
-}
-
 }  // namespace
 
 std::string FormatCompactNumber(double value) {
@@ -314,11 +303,6 @@ bool ReadComicGuideAttributes(const TiXmlElement& e, TComicTemplate& comic) {
     return false;
   comic.open = StringToBoolDef(std::string(AttrView(e, "open")), false) ? 1 : 0;
   return ParseDoubleDef(AttrView(e, "openOffset"), 0.0, comic.openOffset);
-}
-
-void InstallVectorObjectServices() {
-  LayeredDocumentServices().writeVectorObjects = &WriteSlot;
-  LayeredDocumentServices().readVectorObjects = &ReadSlot;
 }
 
 }  // namespace gesk

@@ -46,7 +46,4 @@ bool ReadVectorObjects(CMangaLayer& layer, const TiXmlElement& parent, const CPa
 // with the fields before it filled.
 bool ReadComicGuideAttributes(const TiXmlElement& element, TComicTemplate& comic);
 
-// Puts the two functions into the layered document's service slots.
-void InstallVectorObjectServices();
-
 }  // namespace gesk

@@ -583,6 +583,22 @@ class CMangaView {
   TFullRenderState CurrentRenderState() const;
   // The non-cached full render (Render's whole view without flags).
   void RenderWhole(CWindowSurface* wnd);
+  // Render's steps, in the order it takes them.
+  struct TRenderPass;
+  void ChooseRenderScales(TRenderPass& p);
+  // True when the kept scroll image, shifted, was shown: nothing is left
+  // to render.
+  bool ChooseRenderTarget(TRenderPass& p);
+  bool PrepareWorkImage(const TRenderPass& p);
+  NRECT RenderCanvasRect(const TRenderPass& p) const;
+  void PresentEmptyRender(const TRenderPass& p);
+  void ComposeRenderRect(const TRenderPass& p);
+  void ComposeFromCacheTiles(const TRenderPass& p);
+  void PlaceComposite(TRenderPass& p);
+  void DrawGridThroughCopy(const NRECT& r, bool cached);
+  void TransformIntoTarget(TRenderPass& p);
+  void PresentRender(const TRenderPass& p);
+  void PresentScrollImage(CWindowSurface* wnd);
 };
 
 }  // namespace gesk

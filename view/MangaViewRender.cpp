@@ -153,47 +153,107 @@ void CMangaView::FastPaint(CWindowSurface* wnd) {
   Paint(wnd, flags);
 }
 
+// The view state one render works from and the choices its steps share.
+struct CMangaView::TRenderPass {
+  CWindowSurface* wnd = nullptr;
+  int x = 0, y = 0, w = 0, h = 0;  // the canvas rect asked for
+  int cw = 0, ch = 0;              // the canvas
+  double z = 1, angle = 0, mx = 1, my = 1, sx = 0, sy = 0;
+  TRenderScales t;
+  bool full = false, cached = false, fast = false, refresh = false;
+  CImageView* target = nullptr;
+  // Made anew for a change during the drag, the scroll image shows at once.
+  bool showScrollImage = false;
+  NRECT I;           // the canvas rect composited
+  int Q = 0, R = 0;  // where the composite lies in the work image
+  NRECT V;           // a partial render's rect in the view
+};
+
 void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const TPaintFlags& flags) {
   if (!engine_) return;
   ++renderCount_;
-  CMangaSystem* system = engine_->GetSystem();
-  const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
-  const double z = info_->GetScale();
-  const double angle = info_->GetAngle();
-  double mx, my;
-  info_->GetMirror(mx, my);
-  const double sx = info_->GetScrollX(), sy = info_->GetScrollY();
+  TRenderPass p;
+  p.wnd = wnd;
+  p.x = x, p.y = y, p.w = w, p.h = h;
+  p.cw = GetCanvasWidth(), p.ch = GetCanvasHeight();
+  p.z = info_->GetScale();
+  p.angle = info_->GetAngle();
+  info_->GetMirror(p.mx, p.my);
+  p.sx = info_->GetScrollX(), p.sy = info_->GetScrollY();
+  p.cached = flags.cached != 0;
+  p.fast = flags.fast != 0;
+  p.refresh = flags.refresh != 0;
 
   // 1. Scales.
-  const TRenderScales t = RenderScalesFor(z);
-  renderLevel_ = t.level;
-  renderMipScale_ = t.s;
-  SetRenderScales(t.g, t.l);
-  bool full = x == 0 && y == 0 && w == 0 && h == 0;
-  if (!full && double(w) * t.s * (double(h) * t.s) >= kPromoteToFull) full = true;
-  // A partial render draws over the work image of the last full render,
-  // which must show the canvas where the view now puts it.
-  if (!full) {
-    TFullRenderState now = CurrentRenderState();
-    if (!lastFull_.valid || !(now == lastFull_)) full = true;
-  }
-  const bool cached = flags.cached != 0;
-  const bool fast = flags.fast != 0;
-  if (full && !cached) {
+  ChooseRenderScales(p);
+  if (p.full && !p.cached) {
     RenderWhole(wnd);
     return;
   }
   // A cached paint puts the scroll image or its tiles into the picture.
-  if (cached) lastFull_.valid = false;
+  if (p.cached) lastFull_.valid = false;
 
   // 2. Target: the view image, or the scroll image of a cached paint.
-  CImageView* target = &viewImage_;
+  if (ChooseRenderTarget(p)) return;
+
+  // 3. Work image.
+  if (p.full && !PrepareWorkImage(p)) return;
+
+  // 4.-6. The canvas rect to composite.
+  p.I = RenderCanvasRect(p);
+  if (p.I.width < 1 || p.I.height < 1) {
+    if (p.full) PresentEmptyRender(p);
+    return;
+  }
+
+  // 7. Composite image.
+  if (!composeImage_.Resize(std::max(1, Trunc(p.I.width * p.t.s)),
+                            std::max(1, Trunc(p.I.height * p.t.s))))
+    return;
+
+  // 8.-10. Compositing.
+  ComposeRenderRect(p);
+
+  // 11.-12. Placement in the work image, and into it.
+  PlaceComposite(p);
+
+  // 13.-14. Smoothing, and into the target.
+  TransformIntoTarget(p);
+
+  // 16. Object handles and the transform box.
+  CMangaSystem* system = engine_->GetSystem();
+  const bool quickMask = system && system->IsQuickMask();
+  if (!p.cached && (p.full || quickMask)) {
+    DrawSelectedObjectHandles(engine_->GetCurrentLayer());
+    DrawTransformBox();
+  }
+
+  // 17. Present.
+  PresentRender(p);
+}
+
+void CMangaView::ChooseRenderScales(TRenderPass& p) {
+  p.t = RenderScalesFor(p.z);
+  renderLevel_ = p.t.level;
+  renderMipScale_ = p.t.s;
+  SetRenderScales(p.t.g, p.t.l);
+  p.full = p.x == 0 && p.y == 0 && p.w == 0 && p.h == 0;
+  if (!p.full && double(p.w) * p.t.s * (double(p.h) * p.t.s) >= kPromoteToFull) p.full = true;
+  // A partial render draws over the work image of the last full render,
+  // which must show the canvas where the view now puts it.
+  if (!p.full) {
+    TFullRenderState now = CurrentRenderState();
+    if (!lastFull_.valid || !(now == lastFull_)) p.full = true;
+  }
+}
+
+bool CMangaView::ChooseRenderTarget(TRenderPass& p) {
+  p.target = &viewImage_;
   // The tiles and the scroll image show the document as it was when they
   // were made: after any change they are made anew, as after a zoom, turn
   // or resize of the view.
   bool changed = false;
-  bool showScrollImage = false;
-  if (cached) {
+  if (p.cached) {
     MakeComposeStamp(stampScratch_, -1, 1.0);
     changed = previewing_ || stampScratch_ != cacheStamp_;
     if (changed) {
@@ -201,219 +261,221 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
       std::swap(cacheStamp_, stampScratch_);
     }
   }
-  if (cached && !fast) {
-    stateScratch_.clear();
-    for (const double v : {z, angle, mx, my})
-      stateScratch_.push_back(uint64_t(std::bit_cast<int64_t>(v)));
-    stateScratch_.push_back(uint64_t(uint32_t(viewWidth_)) << 32 | uint32_t(viewHeight_));
-    stateScratch_.push_back(uint64_t(uint32_t(scrollImage_.Width())) << 32 |
-                            uint32_t(scrollImage_.Height()));
-    if (stateScratch_ != scrollImageState_) {
-      changed = true;
-      scrollImageState_.swap(stateScratch_);
-    }
-    Vector2d shift(double(scrollOriginX_) - std::trunc(sx),
-                   double(scrollOriginY_) - std::trunc(sy));
-    shift.Rotate(-angle);
-    if (mx != 1) shift.x = -shift.x;
-    // Rounded: a quarter turn of whole pixels gives whole pixels, give or
-    // take the last bit.
-    const int shiftX = Trunc(std::round(shift.x)), shiftY = Trunc(std::round(shift.y));
-    if (std::abs(shiftX) < kScrollReuse && std::abs(shiftY) < kScrollReuse && !flags.refresh &&
-        !changed) {
-      viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2 - shiftX,
-                           (viewHeight_ - scrollImage_.Height()) / 2 - shiftY, scrollImage_);
-      PresentWithRulers(wnd);
-      return;
-    }
-    target = &scrollImage_;
-    scrollOriginX_ = Trunc(sx);
-    scrollOriginY_ = Trunc(sy);
-    full = true;
-    // Made anew for a change during the drag, the scroll image shows at
-    // once: the picture of the last move may show the document as it was.
-    showScrollImage = changed && !flags.refresh;
+  if (!p.cached || p.fast) return false;
+  stateScratch_.clear();
+  for (const double v : {p.z, p.angle, p.mx, p.my})
+    stateScratch_.push_back(uint64_t(std::bit_cast<int64_t>(v)));
+  stateScratch_.push_back(uint64_t(uint32_t(viewWidth_)) << 32 | uint32_t(viewHeight_));
+  stateScratch_.push_back(uint64_t(uint32_t(scrollImage_.Width())) << 32 |
+                          uint32_t(scrollImage_.Height()));
+  if (stateScratch_ != scrollImageState_) {
+    changed = true;
+    scrollImageState_.swap(stateScratch_);
   }
-  const auto presentScrollImage = [&] {
-    viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2,
-                         (viewHeight_ - scrollImage_.Height()) / 2, scrollImage_);
-    PresentWithRulers(wnd);
-    backImage_.CopyImage(0, 0, viewImage_);
-  };
-
-  // 3. Work image.
-  if (full) {
-    int ww = target->Width(), wh = target->Height();
-    if (t.l != 1 || angle != 0) {
-      double bw, bh;
-      RotatedRectExtent(NRECT(0, 0, target->Width() + 4, target->Height() + 4), angle, bw, bh);
-      ww = MakeEvenSide(Trunc(bw / t.l + 1));
-      wh = MakeEvenSide(Trunc(bh / t.l + 1));
-    }
-    // The scroll image's work image: the last full render's picture is
-    // gone from it.
-    lastFull_.valid = false;
-    if (!workImage_.Resize(ww, wh)) return;
-    workImage_.Fill(kAround);
+  Vector2d shift(double(scrollOriginX_) - std::trunc(p.sx),
+                 double(scrollOriginY_) - std::trunc(p.sy));
+  shift.Rotate(-p.angle);
+  if (p.mx != 1) shift.x = -shift.x;
+  // Rounded: a quarter turn of whole pixels gives whole pixels, give or
+  // take the last bit.
+  const int shiftX = Trunc(std::round(shift.x)), shiftY = Trunc(std::round(shift.y));
+  if (std::abs(shiftX) < kScrollReuse && std::abs(shiftY) < kScrollReuse && !p.refresh &&
+      !changed) {
+    viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2 - shiftX,
+                         (viewHeight_ - scrollImage_.Height()) / 2 - shiftY, scrollImage_);
+    PresentWithRulers(p.wnd);
+    return true;
   }
+  p.target = &scrollImage_;
+  scrollOriginX_ = Trunc(p.sx);
+  scrollOriginY_ = Trunc(p.sy);
+  p.full = true;
+  // Made anew for a change during the drag, the scroll image shows at
+  // once: the picture of the last move may show the document as it was.
+  p.showScrollImage = changed && !p.refresh;
+  return false;
+}
 
-  // 4.-6. The canvas rect to composite.
+void CMangaView::PresentScrollImage(CWindowSurface* wnd) {
+  viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2,
+                       (viewHeight_ - scrollImage_.Height()) / 2, scrollImage_);
+  PresentWithRulers(wnd);
+  backImage_.CopyImage(0, 0, viewImage_);
+}
+
+bool CMangaView::PrepareWorkImage(const TRenderPass& p) {
+  int ww = p.target->Width(), wh = p.target->Height();
+  if (p.t.l != 1 || p.angle != 0) {
+    double bw, bh;
+    RotatedRectExtent(NRECT(0, 0, p.target->Width() + 4, p.target->Height() + 4), p.angle, bw, bh);
+    ww = MakeEvenSide(Trunc(bw / p.t.l + 1));
+    wh = MakeEvenSide(Trunc(bh / p.t.l + 1));
+  }
+  // The scroll image's work image: the last full render's picture is
+  // gone from it.
+  lastFull_.valid = false;
+  if (!workImage_.Resize(ww, wh)) return false;
+  workImage_.Fill(kAround);
+  return true;
+}
+
+NRECT CMangaView::RenderCanvasRect(const TRenderPass& p) const {
+  if (p.full) return GetFullRenderCanvasRect();
   NRECT I;
-  if (full) {
-    I = GetFullRenderCanvasRect();
-  } else {
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = int(std::min<int64_t>(int64_t(x) + w, cw));
-    const int y1 = int(std::min<int64_t>(int64_t(y) + h, ch));
-    if (x < cw && y < ch && x1 > x0 && y1 > y0) {
-      I = NRECT(x0, y0, x1 - x0, y1 - y0);
-      if (z < 1) I.AlignToGrid(std::max(1, int(1 / t.s)));
-    }
+  const int x0 = std::max(p.x, 0), y0 = std::max(p.y, 0);
+  const int x1 = int(std::min<int64_t>(int64_t(p.x) + p.w, p.cw));
+  const int y1 = int(std::min<int64_t>(int64_t(p.y) + p.h, p.ch));
+  if (p.x < p.cw && p.y < p.ch && x1 > x0 && y1 > y0) {
+    I = NRECT(x0, y0, x1 - x0, y1 - y0);
+    if (p.z < 1) I.AlignToGrid(std::max(1, int(1 / p.t.s)));
   }
-  if (I.width < 1 || I.height < 1) {
-    if (full) {
-      target->Fill(kAround);
-      if (target == &viewImage_) {
-        PresentWithRulers(wnd);
-        backImage_.CopyImage(0, 0, viewImage_);
-      } else if (showScrollImage) {
-        presentScrollImage();
-      }
-    }
-    return;
+  return I;
+}
+
+void CMangaView::PresentEmptyRender(const TRenderPass& p) {
+  p.target->Fill(kAround);
+  if (p.target == &viewImage_) {
+    PresentWithRulers(p.wnd);
+    backImage_.CopyImage(0, 0, viewImage_);
+  } else if (p.showScrollImage) {
+    PresentScrollImage(p.wnd);
   }
+}
 
-  // 7. Composite image.
-  CImage32& composite = composeImage_;
-  if (!composite.Resize(std::max(1, Trunc(I.width * t.s)), std::max(1, Trunc(I.height * t.s))))
-    return;
-
-  // 8.-10. Compositing.
-  uint32_t start = GetTickMs();
-  if (full && !cached) UpdateVectorLayers(true, false, -1);
-  if (cached) {
-    const int columns = composite.Width() / kCacheTile + 2;
-    const int rows = composite.Height() / kCacheTile + 2;
-    const int J = std::max(1, Trunc(kCacheTile / t.s));
-    const int X0 = I.x / J * J, Y0 = I.y / J * J;
-    const int dx0 = Trunc(-(I.x % J) * t.s), dy0 = Trunc((Y0 - I.y) * t.s);
-    int hits = 0;
-    for (int j = 0; j < rows; ++j) {
-      for (int k = 0; k < columns; ++k) {
-        const NRECT tileRect(Trunc(X0 + k * kCacheTile / t.s), Trunc(Y0 + j * kCacheTile / t.s), J,
-                             J);
-        bool hit = false;
-        if (CImage32* tile = GetCacheTile(tileRect, t.level, t.s, hit, true)) {
-          composite.CopyImage(k * kCacheTile + dx0, j * kCacheTile + dy0, *tile);
-        } else {
-          composite.FillRect(k * kCacheTile + dx0, j * kCacheTile + dy0, kCacheTile, kCacheTile,
-                             kAround);
-        }
-        hits += hit ? 1 : 0;
-      }
-    }
-    cacheHitPercent_ = hits * 100 / (rows * columns);
+void CMangaView::ComposeRenderRect(const TRenderPass& p) {
+  const uint32_t start = GetTickMs();
+  if (p.full && !p.cached) UpdateVectorLayers(true, false, -1);
+  if (p.cached) {
+    ComposeFromCacheTiles(p);
   } else {
     // The next full render draws this rect again from the kept composite:
     // the stroke that asks for it has changed the document there.
-    partialDrawn_.Union(I);
-    ComposeCanvas(composite, full, I, t.level, t.s, false);
+    partialDrawn_.Union(p.I);
+    ComposeCanvas(composeImage_, p.full, p.I, p.t.level, p.t.s, false);
   }
   composeTime_ = GetTickMs() - start;
+}
 
+void CMangaView::ComposeFromCacheTiles(const TRenderPass& p) {
+  CImage32& composite = composeImage_;
+  const TRenderScales& t = p.t;
+  const int columns = composite.Width() / kCacheTile + 2;
+  const int rows = composite.Height() / kCacheTile + 2;
+  const int J = std::max(1, Trunc(kCacheTile / t.s));
+  const int X0 = p.I.x / J * J, Y0 = p.I.y / J * J;
+  const int dx0 = Trunc(-(p.I.x % J) * t.s), dy0 = Trunc((Y0 - p.I.y) * t.s);
+  int hits = 0;
+  for (int j = 0; j < rows; ++j) {
+    for (int k = 0; k < columns; ++k) {
+      const NRECT tileRect(Trunc(X0 + k * kCacheTile / t.s), Trunc(Y0 + j * kCacheTile / t.s), J,
+                           J);
+      bool hit = false;
+      if (CImage32* tile = GetCacheTile(tileRect, t.level, t.s, hit, true)) {
+        composite.CopyImage(k * kCacheTile + dx0, j * kCacheTile + dy0, *tile);
+      } else {
+        composite.FillRect(k * kCacheTile + dx0, j * kCacheTile + dy0, kCacheTile, kCacheTile,
+                           kAround);
+      }
+      hits += hit ? 1 : 0;
+    }
+  }
+  cacheHitPercent_ = hits * 100 / (rows * columns);
+}
+
+void CMangaView::PlaceComposite(TRenderPass& p) {
+  const CImage32& composite = composeImage_;
+  const TRenderScales& t = p.t;
   // 11. Placement in the work image.
-  const double originX = workImage_.Width() / 2 - cw / 2.0 * t.g;
-  const double originY = workImage_.Height() / 2 - ch / 2.0 * t.g;
-  const int Q = Trunc(std::floor(I.x * t.g + originX + sx / t.l));
-  const int R = Trunc(std::floor(I.y * t.g + originY + sy / t.l));
-  SetCanvasOrigin(originX + sx / t.l, originY + sy / t.l);
+  const double originX = workImage_.Width() / 2 - p.cw / 2.0 * t.g;
+  const double originY = workImage_.Height() / 2 - p.ch / 2.0 * t.g;
+  p.Q = Trunc(std::floor(p.I.x * t.g + originX + p.sx / t.l));
+  p.R = Trunc(std::floor(p.I.y * t.g + originY + p.sy / t.l));
+  SetCanvasOrigin(originX + p.sx / t.l, originY + p.sy / t.l);
   SetSubImageOffset(0, 0);
 
-  // Grid and guides through a copy of a work-image rect, placed so that
-  // their lines continue those of the rest of the picture.
-  const auto gridThroughCopy = [&](const NRECT& r) {
-    if (!partialImage_.Resize(r.width, r.height)) return;
-    partialImage_.CopyRect(0, 0, workImage_, r.x, r.y, r.width, r.height);
-    const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
-    SetCanvasOrigin(ox - r.x, oy - r.y);
-    SetSubImageOffset(r.x, r.y);
-    const NRECT clip(0, 0, r.width, r.height);
-    DrawGrid(partialImage_, clip);
-    DrawSnapGuides(partialImage_, clip, cached);
-    workImage_.CopyImage(r.x, r.y, partialImage_);
-    SetCanvasOrigin(ox, oy);
-    SetSubImageOffset(0, 0);
-  };
-
   // 12. Into the work image.
-  if (z <= 1) {
-    workImage_.CopyImage(Q, R, composite);
-    if (full) {
-      const NRECT clip(Q, R, composite.Width(), composite.Height());
+  if (p.z <= 1) {
+    workImage_.CopyImage(p.Q, p.R, composite);
+    if (p.full) {
+      const NRECT clip(p.Q, p.R, composite.Width(), composite.Height());
       DrawGrid(workImage_, clip);
-      DrawSnapGuides(workImage_, clip, cached);
+      DrawSnapGuides(workImage_, clip, p.cached);
     } else {
       NRECT r;
-      r.Intersect(NRECT(Q, R, composite.Width(), composite.Height()),
+      r.Intersect(NRECT(p.Q, p.R, composite.Width(), composite.Height()),
                   NRECT(0, 0, workImage_.Width(), workImage_.Height()));
-      if (r.width > 0 && r.height > 0) gridThroughCopy(r);
+      if (r.width > 0 && r.height > 0) DrawGridThroughCopy(r, p.cached);
     }
   } else {
     const int sw = Trunc(composite.Width() * t.g), sh = Trunc(composite.Height() * t.g);
-    workImage_.StretchImageTo(Q, R, sw, sh, composite);
+    workImage_.StretchImageTo(p.Q, p.R, sw, sh, composite);
     NRECT r;
-    r.Intersect(NRECT(Q, R, sw, sh), NRECT(0, 0, workImage_.Width(), workImage_.Height()));
-    if (r.width > 0 && r.height > 0) gridThroughCopy(r);
+    r.Intersect(NRECT(p.Q, p.R, sw, sh), NRECT(0, 0, workImage_.Width(), workImage_.Height()));
+    if (r.width > 0 && r.height > 0) DrawGridThroughCopy(r, p.cached);
   }
+}
 
+// Grid and guides through a copy of a work-image rect, placed so that
+// their lines continue those of the rest of the picture.
+void CMangaView::DrawGridThroughCopy(const NRECT& r, bool cached) {
+  if (!partialImage_.Resize(r.width, r.height)) return;
+  partialImage_.CopyRect(0, 0, workImage_, r.x, r.y, r.width, r.height);
+  const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
+  SetCanvasOrigin(ox - r.x, oy - r.y);
+  SetSubImageOffset(r.x, r.y);
+  const NRECT clip(0, 0, r.width, r.height);
+  DrawGrid(partialImage_, clip);
+  DrawSnapGuides(partialImage_, clip, cached);
+  workImage_.CopyImage(r.x, r.y, partialImage_);
+  SetCanvasOrigin(ox, oy);
+  SetSubImageOffset(0, 0);
+}
+
+void CMangaView::TransformIntoTarget(TRenderPass& p) {
+  const TRenderScales& t = p.t;
+  CImageView& target = *p.target;
   // 13. Smoothing.
-  start = GetTickMs();
-  bool smooth = t.l != 1 || IsOffRightAngle(angle);
-  if (fast) smooth = false;
-  if (cached && IsOffRightAngle(angle)) smooth = false;
+  const uint32_t start = GetTickMs();
+  bool smooth = t.l != 1 || IsOffRightAngle(p.angle);
+  if (p.fast) smooth = false;
+  if (p.cached && IsOffRightAngle(p.angle)) smooth = false;
 
   // 14. Into the target.
   const double wcx = workImage_.Width() / 2, wcy = workImage_.Height() / 2;
-  NRECT V;
-  if (full) {
-    const bool mirrored = mx != 1 || my != 1;
-    const bool general = cached ? (smooth || angle != 0 || mirrored) : true;
-    const bool identity = angle == 0 && !mirrored && t.l == 1;
+  if (p.full) {
+    const bool mirrored = p.mx != 1 || p.my != 1;
+    const bool general = p.cached ? (smooth || p.angle != 0 || mirrored) : true;
+    const bool identity = p.angle == 0 && !mirrored && t.l == 1;
     if (general && !identity) {
-      TransformImage(*target, workImage_, angle, t.l, smooth, mx, my, wcx, wcy);
+      TransformImage(target, workImage_, p.angle, t.l, smooth, p.mx, p.my, wcx, wcy);
     } else if (t.l != 1) {
       const int dw = Trunc(workImage_.Width() * t.l), dh = Trunc(workImage_.Height() * t.l);
-      target->StretchImageTo(Floor(target->Width() / 2 - workImage_.Width() / 2.0 * t.l),
-                             Floor(target->Height() / 2 - workImage_.Height() / 2.0 * t.l), dw, dh,
-                             workImage_);
+      target.StretchImageTo(Floor(target.Width() / 2 - workImage_.Width() / 2.0 * t.l),
+                            Floor(target.Height() / 2 - workImage_.Height() / 2.0 * t.l), dw, dh,
+                            workImage_);
     } else {
-      target->CopyImage(Floor(target->Width() / 2 - workImage_.Width() / 2.0),
-                        Floor(target->Height() / 2 - workImage_.Height() / 2.0), workImage_);
+      target.CopyImage(Floor(target.Width() / 2 - workImage_.Width() / 2.0),
+                       Floor(target.Height() / 2 - workImage_.Height() / 2.0), workImage_);
     }
-    DrawCurveGuides(*target, NRECT(0, 0, target->Width(), target->Height()), cached);
+    DrawCurveGuides(target, NRECT(0, 0, target.Width(), target.Height()), p.cached);
   } else {
-    GetScreenRectOfCanvasRect(x, y, w, h, angle, t.g, V);
-    TransformImageRect(*target, V, workImage_, angle, t.l, smooth, mx, my, wcx, wcy);
-    DrawCurveGuides(*target, V, cached);
+    GetScreenRectOfCanvasRect(p.x, p.y, p.w, p.h, p.angle, t.g, p.V);
+    TransformImageRect(target, p.V, workImage_, p.angle, t.l, smooth, p.mx, p.my, wcx, wcy);
+    DrawCurveGuides(target, p.V, p.cached);
   }
   transformTime_ = GetTickMs() - start;
+}
 
-  // 16. Object handles and the transform box.
-  const bool quickMask = system && system->IsQuickMask();
-  if (!cached && (full || quickMask)) {
-    DrawSelectedObjectHandles(engine_->GetCurrentLayer());
-    DrawTransformBox();
-  }
-
-  // 17. Present.
-  if (full) {
-    if (showScrollImage) {
-      presentScrollImage();
-      return;
-    }
-    PresentPicture(wnd);
+void CMangaView::PresentRender(const TRenderPass& p) {
+  if (p.full) {
+    if (p.showScrollImage)
+      PresentScrollImage(p.wnd);
+    else
+      PresentPicture(p.wnd);
     return;
   }
+  const NRECT& V = p.V;
+  CMangaSystem* system = engine_->GetSystem();
   if (system && system->IsRulerShow()) {
     // The rulers stay on top of the redrawn rect.
     NRECT top, left;
@@ -424,7 +486,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     if (left.width > 0 && left.height > 0)
       viewImage_.CopyRect(left.x, left.y, rulerV_, left.x, left.y, left.width, left.height);
   }
-  PresentRect(wnd, viewImage_, V.x, V.y, V.width, V.height);
+  PresentRect(p.wnd, viewImage_, V.x, V.y, V.width, V.height);
   NRECT b;
   b.Intersect(V, NRECT(0, 0, viewWidth_, viewHeight_));
   if (b.width > 0 && b.height > 0)
@@ -615,19 +677,6 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
         if (r.width > 0 && r.height > 0) workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
     }
   }
-  const auto gridThroughCopy = [&](const NRECT& r) {
-    if (!partialImage_.Resize(r.width, r.height)) return;
-    partialImage_.CopyRect(0, 0, workImage_, r.x, r.y, r.width, r.height);
-    const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
-    SetCanvasOrigin(ox - r.x, oy - r.y);
-    SetSubImageOffset(r.x, r.y);
-    const NRECT clip(0, 0, r.width, r.height);
-    DrawGrid(partialImage_, clip);
-    DrawSnapGuides(partialImage_, clip, false);
-    workImage_.CopyImage(r.x, r.y, partialImage_);
-    SetCanvasOrigin(ox, oy);
-    SetSubImageOffset(0, 0);
-  };
   if (z <= 1) {
     workImage_.CopyImage(Q, R, *composite);
     const NRECT clip(Q, R, composite->Width(), composite->Height());
@@ -638,7 +687,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     NRECT r;
     r.Intersect(NRECT(Q, R, sw, sh), workRect);
     if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
-      gridThroughCopy(r);
+      DrawGridThroughCopy(r, false);
   }
 
   start = GetTickMs();

@@ -18,11 +18,11 @@
 #include "app/main.h"
 #include "base/CrtRandom.h"
 #include "bench/fileio/ComicPage.h"
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "app/childwin.h"
 #include "app/main.h"
 #include "bench/fileio/TenLayerPage.h"
-#include "fileio/LayeredDocument.h"
+#include "docfile/LayeredDocument.h"
 #include "platform/Platform.h"
 #include "ui/panels/AlignWin.h"
 

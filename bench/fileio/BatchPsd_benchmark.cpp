@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "bench/fileio/ComicPage.h"
+#include "docfile/BatchPsd.h"
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/SaveOptions.h"
-#include "fileio/BatchPsd.h"
 #include "fileio/JpegWrite.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/PsdWrite.h"
 #include "image/RectHelpers.h"
 #include "view/MangaNaviView.h"

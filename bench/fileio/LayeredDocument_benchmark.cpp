@@ -21,10 +21,10 @@
 #include "base/ZlibBuffer.h"
 #include "bench/fileio/ComicPage.h"
 #include "bench/fileio/TenLayerPage.h"
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "image/Image32.h"
 
 namespace gesk {

@@ -12,10 +12,10 @@
 #include <system_error>
 
 #include "bench/fileio/TenLayerPage.h"
+#include "docfile/LayeredDocument.h"
+#include "docfile/ThumbnailFile.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/LayeredServices.h"
 #include "fileio/PngWrite.h"
 #include "fileio/SideFiles.h"
 #include "image/Image32.h"
@@ -30,10 +30,7 @@ namespace fs = std::filesystem;
 struct TPage {
   CMangaSystem system;
   CMangaEngine document{nullptr, &system};
-  TPage() {
-    PaintTenLayerPage(document);
-    LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
-  }
+  TPage() { PaintTenLayerPage(document); }
 };
 
 TPage& Page() {

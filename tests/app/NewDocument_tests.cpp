@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <QApplication>
+#include <filesystem>
 
 #include <cstdlib>
 #include <string>
@@ -13,10 +13,10 @@
 #include "app/childwin.h"
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
+#include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaVector.h"
-#include "fileio/PackedDocument.h"
 #include "support/TempDir.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "app/PreviewFormats.h"
+#include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/SaveOptions.h"
 #include "fileio/BmpWrite.h"
 #include "fileio/JpegWrite.h"
-#include "fileio/LayeredServices.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/PngWrite.h"
 #include "fileio/PsdWrite.h"
 #include "image/Image32.h"
@@ -52,23 +51,14 @@ uint32_t RefOverWhite(uint32_t p) {
 
 uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
-// The stored thumbnail of a packed document: a pattern of the target's size
-// that a fresh rendering would not give.
-int gStoredW = 0, gStoredH = 0;
+// Opaque pixels without a plain run, for pages and pictures.
 uint32_t Pattern(int x, int y) {
   return 0xFF000000u | uint32_t(x * 7 + y * 131) * 2654435761u >> 8;
 }
-void PaintPattern(CMangaEngine&, CImage32& target) {
-  gStoredW = target.Width(), gStoredH = target.Height();
-  for (int y = 0; y < target.Height(); ++y)
-    for (int x = 0; x < target.Width(); ++x) target.SetPixel(x, y, Pattern(x, y));
-}
-void PaintFresh(CMangaEngine&, CImage32& target) { target.Fill(0xFF445566u); }
 
 class PreviewReference : public ::testing::Test {
  protected:
-  PreviewReference() : saved(LayeredDocumentServices()) { RegisterPreviewFormats(); }
-  ~PreviewReference() override { LayeredDocumentServices() = saved; }
+  PreviewReference() { RegisterPreviewFormats(); }
   QImage Preview(const std::string& path) {
     return LoadPreviewPicture(QString::fromStdString(path));
   }
@@ -76,7 +66,6 @@ class PreviewReference : public ::testing::Test {
   CQtTestApp qt;
   CHeadlessPlatform headless;
   CPlatformScope scope{headless.Services()};
-  TLayeredDocumentServices saved;
   CMangaSystem system;
   TempDir dir;
 };
@@ -110,17 +99,22 @@ TEST_F(PreviewReference, PackedDocumentShowsWhatItStored) {
     SCOPED_TRACE(c);
     CMangaEngine doc(nullptr, &system);
     doc.NewCanvas(rng.Int(1, 700), rng.Int(1, 700), kLayer32);
-    LayeredDocumentServices().renderDocumentImage = &PaintPattern;
+    CMangaLayer& layer = *doc.GetLayer(0);
+    for (int y = 0; y < doc.GetHeight(); ++y)
+      for (int x = 0; x < doc.GetWidth(); ++x) layer.GetTile32().SetPixel(x, y, Pattern(x, y));
+    layer.RefreshAll();
     const std::string path = dir / "page.kvp";
     ASSERT_TRUE(WritePackedDocument(doc, path, nullptr));
-    LayeredDocumentServices().renderDocumentImage = &PaintFresh;
+    CImage32 stored;
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(ReadPackedDocumentThumbnail(stored, path, w, h));
     const QImage picture = Preview(path);
-    ASSERT_EQ(picture.width(), gStoredW);
-    ASSERT_EQ(picture.height(), gStoredH);
+    ASSERT_EQ(picture.width(), stored.Width());
+    ASSERT_EQ(picture.height(), stored.Height());
     EXPECT_EQ(picture.depth(), 24);
-    for (int y = 0; y < gStoredH; ++y)
-      for (int x = 0; x < gStoredW; ++x)
-        ASSERT_EQ(Rgb(picture, x, y), Pattern(x, y) & 0xFFFFFFu) << x << "," << y;
+    for (int y = 0; y < stored.Height(); ++y)
+      for (int x = 0; x < stored.Width(); ++x)
+        ASSERT_EQ(Rgb(picture, x, y), stored.GetPixel(x, y) & 0xFFFFFFu) << x << "," << y;
   }
 }
 
@@ -179,7 +173,6 @@ TEST_F(PreviewReference, DamagedFilesNeverRaiseAMessage) {
   CMangaEngine doc(nullptr, &system);
   doc.NewCanvas(90, 60, kLayer32);
   doc.GetLayer(0)->GetTile32().FillAll(0xFF336699u);
-  LayeredDocumentServices().renderDocumentImage = &PaintPattern;
   CImage32 image(40, 30);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x) image.SetPixel(x, y, Pattern(x, y) ^ uint32_t(x << 25));

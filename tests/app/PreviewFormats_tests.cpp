@@ -15,14 +15,13 @@
 #include <memory>
 #include <string>
 
+#include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/SaveOptions.h"
 #include "fileio/BmpWrite.h"
 #include "fileio/JpegWrite.h"
-#include "fileio/LayeredServices.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/PngWrite.h"
 #include "fileio/PsdWrite.h"
 #include "platform/Platform.h"
@@ -32,9 +31,6 @@
 
 namespace gesk {
 namespace {
-
-void PaintStored(CMangaEngine&, CImage32& target) { target.Fill(0xFF112233u); }
-void PaintFresh(CMangaEngine&, CImage32& target) { target.Fill(0xFF445566u); }
 
 // The red, green and blue of a picture's pixel as 0xRRGGBB.
 uint32_t Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
@@ -47,8 +43,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance) {
 
 class PreviewTest : public ::testing::Test {
  protected:
-  PreviewTest() : saved(LayeredDocumentServices()) { RegisterPreviewFormats(); }
-  ~PreviewTest() override { LayeredDocumentServices() = saved; }
+  PreviewTest() { RegisterPreviewFormats(); }
 
   std::unique_ptr<CMangaEngine> Page(int width, int height) {
     auto doc = std::make_unique<CMangaEngine>(nullptr, &system);
@@ -69,7 +64,6 @@ class PreviewTest : public ::testing::Test {
   CQtTestApp qt;
   CHeadlessPlatform headless;
   CPlatformScope scope{headless.Services()};
-  TLayeredDocumentServices saved;
   CMangaSystem system;
   TempDir dir;
 };
@@ -87,12 +81,11 @@ TEST_F(PreviewTest, RegisteredInOrder) {
 }
 
 TEST_F(PreviewTest, PackedDocumentShowsItsStoredThumbnail) {
-  LayeredDocumentServices().renderDocumentImage = &PaintStored;
   auto doc = Page(400, 200);
+  doc->GetLayer(0)->GetTile32().FillAll(0xFF112233u);
+  doc->GetLayer(0)->RefreshAll();
   const std::string path = dir / "page.kvp";
   ASSERT_TRUE(WritePackedDocument(*doc, path, nullptr));
-  // Whatever a rendering would show now, the preview is what the file holds.
-  LayeredDocumentServices().renderDocumentImage = &PaintFresh;
   const QImage picture = LoadPreviewPicture(QString::fromStdString(path));
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.format(), QImage::Format_RGB888);

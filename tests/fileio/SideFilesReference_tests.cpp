@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/MessageText.h"
+#include "docfile/ThumbnailFile.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
-#include "fileio/LayeredServices.h"
 #include "fileio/PngRead.h"
 #include "fileio/SideFiles.h"
 #include "image/Image32.h"
@@ -271,12 +271,6 @@ TPng ReadPng(const std::string& path) {
 
 TEST(SideFilesReference, ThumbnailSizeNameAndPixelsFollowThePage) {
   TempDir dir;
-  const TLayeredDocumentServices saved = LayeredDocumentServices();
-  struct Restore {
-    const TLayeredDocumentServices& saved;
-    ~Restore() { LayeredDocumentServices() = saved; }
-  } restore{saved};
-  LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
   refrandom::Rng rng(5303);
   for (int c = 0; c < refrandom::Cases(60); ++c) {
     SCOPED_TRACE(c);

@@ -13,16 +13,15 @@
 
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
+#include "docfile/ThumbnailFile.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/MangaVector.h"
 #include "fileio/FileTools.h"
-#include "fileio/LayeredServices.h"
 #include "fileio/PngRead.h"
 #include "platform/Platform.h"
 #include "support/TempDir.h"
-#include "view/MangaNaviView.h"
 
 namespace gesk {
 namespace {
@@ -157,11 +156,7 @@ TPngInfo ReadPng(const std::string& path) {
 
 class ThumbnailTest : public ::testing::Test {
  protected:
-  ThumbnailTest() : saved(LayeredDocumentServices()) {
-    LayeredDocumentServices().renderDocumentImage = &RenderDocumentImage;
-    settings.thumbSave = true;
-  }
-  ~ThumbnailTest() override { LayeredDocumentServices() = saved; }
+  ThumbnailTest() { settings.thumbSave = true; }
   std::unique_ptr<CMangaEngine> Page(int width, int height) {
     auto doc = std::make_unique<CMangaEngine>(nullptr, &system);
     doc->NewCanvas(width, height, kLayer32);
@@ -170,7 +165,6 @@ class ThumbnailTest : public ::testing::Test {
     return doc;
   }
 
-  TLayeredDocumentServices saved;
   CMangaSystem system;
   TempDir dir;
   TSideFileSettings settings;

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "base/BitStream.h"
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/Packer.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/TileStream.h"
 #include "fuzz/FuzzSupport.h"
 #include "image/Image32.h"

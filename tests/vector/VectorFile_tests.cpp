@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "base/Base64.h"
+#include "docfile/LayeredDocument.h"
 #include "fileio/FileTools.h"
 #include "fileio/ImageImport.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/LayeredServices.h"
 #include "fileio/PngWrite.h"
 #include "support/ReplaceFileFaults.h"
 #include "support/TempDir.h"
@@ -24,16 +23,6 @@ namespace {
 using vector_test::AddEveryKind;
 using vector_test::ExpectSameObject;
 using vector_test::Page;
-
-// The layered document's slots hold the object functions while in scope.
-class ObjectServicesScope {
- public:
-  ObjectServicesScope() : saved_(LayeredDocumentServices()) { InstallVectorObjectServices(); }
-  ~ObjectServicesScope() { LayeredDocumentServices() = saved_; }
-
- private:
-  TLayeredDocumentServices saved_;
-};
 
 // The attribute of the n-th "S" of an exchange file.
 std::string ObjectAttr(const std::string& path, int n, const char* name) {
@@ -80,7 +69,6 @@ TEST(VectorFile, EveryKindComesBackFromTheExchangeFile) {
 
 TEST(VectorFile, EveryKindComesBackThroughTheLayeredDocument) {
   TempDir dir;
-  ObjectServicesScope services;
   Page page;
   AddEveryKind(page);
   const std::string path = dir / "page.kvx";
@@ -134,7 +122,6 @@ TEST(VectorFile, ImageFileBytesAreWrittenBackUnchanged) {
 
   // Through a document the file's bytes are not kept: a PNG of the bitmap
   // (our own writer's, so only the extension tells).
-  ObjectServicesScope services;
   ASSERT_TRUE(WriteLayeredDocument(page.doc.engine, dir / "page.kvx", nullptr));
   testing_doc::Doc back;
   TOpenResult result;
@@ -223,7 +210,6 @@ TEST(VectorFile, FailedExportKeepsTheExistingFile) {
 
 TEST(VectorFile, MalformedObjectFailsTheDocumentsOpen) {
   TempDir dir;
-  ObjectServicesScope services;
   Page page;
   page.Add().SetRect(1, 2, 3, 4);
   const std::string path = dir / "page.kvx";
@@ -242,7 +228,6 @@ TEST(VectorFile, MalformedObjectFailsTheDocumentsOpen) {
 // gives no bitmap: the image object stays of kind 0, unplaced.
 TEST(VectorFile, ChunkBitmapOfAnotherSizeGivesNone) {
   TempDir dir;
-  ObjectServicesScope services;
   Page page;
   AddEveryKind(page);
   const std::string path = dir / "page.kvx";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,14 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "base/Base64.h"
+#include "docfile/LayeredDocument.h"
 #include "fileio/ImageImport.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/LayeredServices.h"
 #include "support/ReferenceRandom.h"
 #include "support/TempDir.h"
 #include "vector/VectorObjectsFixture.h"
@@ -860,8 +859,6 @@ TEST(VectorXmlReference, TextWordsReadAsTheReference) {
 // Through a layered document the objects keep their bitmaps (any depth) in
 // chunks; everything else reads as the reference reads the exchange form.
 TEST(VectorXmlReference, RandomLayersComeBackThroughTheLayeredDocument) {
-  const TLayeredDocumentServices saved = LayeredDocumentServices();
-  InstallVectorObjectServices();
   TempDir dir;
   refrandom::Rng rng(4204);
   for (int round = 0; round < refrandom::Cases(12); ++round) {
@@ -906,7 +903,6 @@ TEST(VectorXmlReference, RandomLayersComeBackThroughTheLayeredDocument) {
       EXPECT_EQ(differ, 0);
     }
   }
-  LayeredDocumentServices() = saved;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "base/MessageText.h"
 #include "base/NumberParse.h"
 #include "base/SysHelpers.h"
-#include "fileio/PackedDocument.h"
+#include "docfile/PackedDocument.h"
 #include "image/RectHelpers.h"
 #include "image/Units.h"
 #include "ui/ColorDialog.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/BatchPsd.h"
+#include "docfile/BatchPsd.h"
 #include "ui/dialogs/DialogForm.h"
 
 namespace gesk {

@@ -13,9 +13,9 @@
 
 #include "filters/MultiTrackBar.h"
 #include "image/Image32.h"
+#include "input/PatternPaste.h"
 #include "ui/dialogs/DialogForm.h"
 #include "ui/dialogs/PaintBox.h"
-#include "view/PatternPaste.h"
 
 namespace gesk {
 

@@ -34,6 +34,7 @@
 #include "fileio/SideFiles.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "input/PatternPaste.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/MoveItemWin.h"
 #include "ui/dialogs/TextureNameWin.h"
@@ -42,7 +43,6 @@
 #include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
 #include "view/MangaView.h"
-#include "view/PatternPaste.h"
 #include "view/qt/QtScrollBar.h"
 
 namespace gesk {

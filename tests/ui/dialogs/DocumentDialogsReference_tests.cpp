@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "DialogDocHost.h"
-#include "fileio/BatchPsd.h"
+#include "docfile/BatchPsd.h"
 #include "support/QtTestApp.h"
 #include "support/ReferenceRandom.h"
 #include "ui/dialogs/DialogForms.h"

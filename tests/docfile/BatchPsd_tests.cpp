@@ -1,7 +1,7 @@
 // The batch conversion to PSD: the drop queue's rules and the export loop
 // on real packed and layered documents, with its failures.
 
-#include "fileio/BatchPsd.h"
+#include "docfile/BatchPsd.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "document/ComposeOptions.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "fileio/JpegWrite.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "fileio/PngWrite.h"
 #include "fileio/PsdRead.h"
 #include "support/TempDir.h"

@@ -1,17 +1,17 @@
 // The batch export to PSD (BatchPsd.h).
 
-#include "fileio/BatchPsd.h"
+#include "docfile/BatchPsd.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
+#include "docfile/LayeredDocument.h"
+#include "docfile/PackedDocument.h"
 #include "document/ComposeOptions.h"
 #include "document/MangaEngine.h"
 #include "document/SaveOptions.h"
-#include "fileio/LayeredDocument.h"
-#include "fileio/PackedDocument.h"
 #include "image/RectHelpers.h"
 
 namespace gesk {

@@ -1,4 +1,4 @@
-#include "fileio/LayeredDocument.h"
+#include "docfile/LayeredDocument.h"
 
 #include <tinyxml.h>
 #include <algorithm>
@@ -20,14 +20,15 @@
 #include "base/SysHelpers.h"
 #include "base/TextHelpers.h"
 #include "base/XmlHelpers.h"
+#include "docfile/LayeredPair.h"
 #include "document/MangaEngine.h"
 #include "document/Packer.h"
-#include "fileio/LayeredPair.h"
-#include "fileio/LayeredServices.h"
 #include "fileio/TileStream.h"
 #include "fileio/TimeHash.h"
 #include "image/RectHelpers.h"
 #include "platform/MessageBoxHost.h"
+#include "vector/VectorXml.h"
+#include "view/MangaNaviView.h"
 
 namespace gesk {
 
@@ -189,7 +190,7 @@ bool BuildDocument(CMangaEngine& document, TiXmlDocument& xml, CPackerEncode& ch
   CImage32 thumb;
   thumb.Resize(tw, th);
   thumb.Fill(0);
-  if (auto render = LayeredDocumentServices().renderDocumentImage) render(document, thumb);
+  RenderDocumentImage(document, thumb);
   if (thumb.Width() != tw || thumb.Height() != th ||
       !chunks.WriteChunk(thumb.Bits(), uint32_t(tw) * uint32_t(th) * 4, kThumbChunk, kPackerZlib)) {
     ok = false;
@@ -256,8 +257,7 @@ bool BuildDocument(CMangaEngine& document, TiXmlDocument& xml, CPackerEncode& ch
         ok = WritePixelChunk(chunks, prefix + "img", layer->GetTile1(), WriteTileStream1) && ok;
         break;
       default:
-        if (auto write = LayeredDocumentServices().writeVectorObjects)
-          ok = write(*layer, *e, chunks, prefix + "vector") && ok;
+        ok = WriteVectorObjects(*layer, *e, &chunks, prefix + "vector") && ok;
         break;
     }
     if (kind >= 0 && kind < 4) e->SetAttribute("type", kTypeWords[kind]);
@@ -539,10 +539,9 @@ bool ReadLayer(CMangaEngine& document, const TiXmlElement* e, int32_t i,
       layer = document.InsertVectorLayer(index);
       if (!layer) return true;
       layer->SetSize(w, h);
-      if (auto read = LayeredDocumentServices().readVectorObjects) {
-        if (!read(*layer, *e, chunks, "layer" + IntToString(i) + "vector", fonts, nullptr))
-          return false;
-      }
+      if (!ReadVectorObjects(*layer, *e, &chunks, "layer" + IntToString(i) + "vector", fonts,
+                             nullptr))
+        return false;
       const std::string counter = Attr(e, "vectorCount");
       layer->SetVectorCount(counter.empty() ? layer->GetVectorList().GetCount()
                                             : ParseInt(counter));
@@ -626,11 +625,6 @@ bool LoadParts(const std::string& xmlTarget, CPackerDecode& chunks, TiXmlDocumen
 }
 
 }  // namespace
-
-TLayeredDocumentServices& LayeredDocumentServices() {
-  static TLayeredDocumentServices services;
-  return services;
-}
 
 std::string LayerModeToString(int32_t mode) { return kModeWords[mode >= 0 && mode < 6 ? mode : 0]; }
 int32_t LayerModeFromString(const std::string& text) {

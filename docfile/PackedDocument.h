@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/Progress.h"
-#include "fileio/LayeredDocument.h"
+#include "docfile/LayeredDocument.h"
 
 namespace gesk {
 

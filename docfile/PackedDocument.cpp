@@ -1,4 +1,4 @@
-#include "fileio/PackedDocument.h"
+#include "docfile/PackedDocument.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

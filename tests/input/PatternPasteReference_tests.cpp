@@ -16,11 +16,11 @@
 #include "image/BlendMath.h"
 #include "image/ColorModel.h"
 #include "image/PixelValue.h"
+#include "input/PatternPaste.h"
 #include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
-#include "view/PatternPaste.h"
 
 namespace gesk {
 namespace {

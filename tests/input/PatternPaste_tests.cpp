@@ -1,4 +1,4 @@
-#include "view/PatternPaste.h"
+#include "input/PatternPaste.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fileio/PackedDocument.h"
+#include "docfile/PackedDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "base/CrtRandom.h"
 #include "base/LittleEndian.h"
-#include "fileio/LayeredDocument.h"
+#include "docfile/LayeredDocument.h"
 #include "image/Image32.h"
 #include "support/AllocationWatch.h"
 #include "support/DocumentFixture.h"

@@ -21,10 +21,10 @@
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
 #include "fileio/PngWrite.h"
+#include "input/PatternPaste.h"
 #include "ops/EditHost.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
-#include "view/PatternPaste.h"
 
 namespace gesk {
 namespace {

@@ -1,4 +1,4 @@
-#include "fileio/LayeredDocument.h"
+#include "docfile/LayeredDocument.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -18,7 +18,6 @@
 #include "base/XmlHelpers.h"
 #include "document/Packer.h"
 #include "fileio/FileTools.h"
-#include "fileio/LayeredServices.h"
 #include "fileio/TileStream.h"
 #include "fileio/TimeHash.h"
 #include "platform/Platform.h"
@@ -38,50 +37,6 @@ using testing_doc::InsertLayer;
 // "レイヤ" and "線画" in Shift_JIS.
 const std::string kJapaneseName = "\x83\x8C\x83\x43\x83\x84";
 const std::string kJapaneseSnap = "\x90\xFC\x89\xE6";
-
-// Vector objects through the services slot: each object is one child
-// element and one chunk; the reader notes the prefixes it was given.
-struct TFakeObjects {
-  static std::vector<std::string>& Prefixes() {
-    static std::vector<std::string> p;
-    return p;
-  }
-  static bool Write(CMangaLayer& layer, TiXmlElement& e, CPackerEncode& chunks,
-                    const std::string& prefix) {
-    for (int i = 0; i < layer.GetVectorList().GetCount(); ++i) {
-      e.LinkEndChild(new TiXmlElement("S"));
-      const std::string payload = "object" + std::to_string(i);
-      chunks.WriteChunk(payload.data(), uint32_t(payload.size()), prefix + std::to_string(i), 1);
-    }
-    return true;
-  }
-  static bool Read(CMangaLayer& layer, const TiXmlElement& e, const CPackerDecode& chunks,
-                   const std::string& prefix, const CFontList*, TProgressCallback) {
-    Prefixes().push_back(prefix);
-    int i = 0;
-    for (const TiXmlElement* s = e.FirstChildElement("S"); s; s = s->NextSiblingElement("S"), ++i) {
-      TPackerHeader h;
-      std::unique_ptr<uint8_t[]> data;
-      if (!chunks.ReadChunk(prefix + std::to_string(i), 1024, h, data)) return false;
-      layer.GetDocument()->InsertVectorObject(&layer, i);
-    }
-    return true;
-  }
-};
-
-class ServicesScope {
- public:
-  explicit ServicesScope(bool render) : saved_(LayeredDocumentServices()) {
-    LayeredDocumentServices().writeVectorObjects = &TFakeObjects::Write;
-    LayeredDocumentServices().readVectorObjects = &TFakeObjects::Read;
-    LayeredDocumentServices().renderDocumentImage = render ? &RenderDocumentImage : nullptr;
-    TFakeObjects::Prefixes().clear();
-  }
-  ~ServicesScope() { LayeredDocumentServices() = saved_; }
-
- private:
-  TLayeredDocumentServices saved_;
-};
 
 // A page with every kind of layer, offsets, halftone, modes, names and
 // snaps of every kind.
@@ -111,8 +66,8 @@ void BuildMixed(CMangaEngine& e) {
   c->GetProperties().mode = 5;
   c->GetProperties().draft = 1;
   CMangaLayer* v = InsertLayer(e, kLayerVector);
-  e.InsertVectorObject(v, 0);
-  e.InsertVectorObject(v, 1);
+  e.InsertVectorObject(v, 0)->SetRect(10, 20, 30, 40);
+  e.InsertVectorObject(v, 1)->SetEllipse(-5, 6, 70, 8);
   v->SetVectorCount(7);
   v->GetProperties().antiAlias = 2;
   v->GetProperties().masking = 1;
@@ -276,10 +231,14 @@ TEST(LayeredDocument, ValueWords) {
 }
 
 TEST(LayeredDocument, MixedDocumentRoundTripsBitForBit) {
-  ServicesScope services(false);
   TempDir dir;
   Doc d;
   BuildMixed(d.engine);
+  // An object's bitmap goes to a chunk named after its layer's place in the
+  // file and its own.
+  CImage32 picture(6, 4);
+  picture.Fill(0xFF336699u);
+  d.engine.GetLayer(3)->GetVectorList().GetItem(1)->SetImage(picture, 11);
   const std::string path = dir / "page.kvx";
   ASSERT_TRUE(WriteLayeredDocument(d.engine, path, nullptr));
   EXPECT_EQ(d.engine.GetRevision(), 1);
@@ -290,7 +249,9 @@ TEST(LayeredDocument, MixedDocumentRoundTripsBitForBit) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.createTime, d.engine.GetCreateTime());
   ExpectSameDocument(d.engine, back.engine);
-  EXPECT_EQ(TFakeObjects::Prefixes(), std::vector<std::string>{"layer3vector"});
+  const CMangaVector& image = *back.engine.GetLayer(3)->GetVectorList().GetItem(1);
+  ASSERT_EQ(image.GetImageBpp(), 32);
+  EXPECT_EQ(image.GetImageTiles32().GetPixel(5, 3), 0xFF336699u);
 
   // The reopened document saves to the same XML but for the update time and
   // the revision.
@@ -310,7 +271,6 @@ TEST(LayeredDocument, MixedDocumentRoundTripsBitForBit) {
 // and equal what counting at once would give. The layers come from the open
 // as not changed.
 TEST(LayeredDocument, HistogramsAreCountedWhenAskedFor) {
-  ServicesScope services(false);
   TempDir dir;
   Doc d;
   BuildMixed(d.engine);
@@ -341,7 +301,6 @@ TEST(LayeredDocument, HistogramsAreCountedWhenAskedFor) {
 
 TEST(LayeredDocument, OtherToolsReadBothParts) {
   ASSERT_TOOL("python3");
-  ServicesScope services(true);
   TempDir dir;
   Doc d;
   BuildMixed(d.engine);
@@ -446,7 +405,6 @@ std::string Root(const std::string& inner,
 std::string Layer(const std::string& attrs) { return "<Layer " + attrs + " />"; }
 
 TEST(LayeredDocument, ReaderCases) {
-  ServicesScope services(false);
   TempDir dir;
   const std::string plain = "width=\"300\" height=\"200\" type=\"32bpp\"";
   const std::string good = "time=\"2200000000\" timeHash=\"d480a2f1c9ba4d1418552d873c73537c\"";
@@ -627,7 +585,6 @@ TEST(LayeredDocument, SnapsOutOfReachAreLeftOut) {
 }
 
 TEST(LayeredDocument, LayerDetailsAsTheFileGivesThem) {
-  ServicesScope services(false);
   TempDir dir;
   // Layer 0 a row stream ("binType" 1), layer 1 skipped, layer 2 a vector
   // layer whose objects are read from its own index, layer 3 an 8bpp layer
@@ -646,13 +603,14 @@ TEST(LayeredDocument, LayerDetailsAsTheFileGivesThem) {
   const std::vector<TChunk> chunks = {
       {"rows", {rowStream.GetData(), rowStream.GetData() + rowStream.GetSize()}},
       {"dots", {dotStream.GetData(), dotStream.GetData() + dotStream.GetSize()}},
-      {"layer2vector0", {1, 2, 3}, 1},
-      {"layer2vector1", {4}, 0},
+      {"layer2vector0", {rowStream.GetData(), rowStream.GetData() + rowStream.GetSize()}},
   };
   const std::string xml = Root(
       "<Layers>" + Layer("width=\"300\" height=\"200\" binType=\"1\" bin=\"rows\" type=\"32bpp\"") +
       Layer("width=\"0\" height=\"200\" type=\"vector\"") +
-      "<Layer width=\"300\" height=\"200\" type=\"vector\"><S/><S/></Layer>" +
+      "<Layer width=\"300\" height=\"200\" type=\"vector\"><S type=\"img\" bpp=\"32\" "
+      "width=\"300\" height=\"200\" x=\"0\" y=\"0\" zoomx=\"1\" zoomy=\"1\" dpi=\"350\"/>"
+      "<S type=\"rect\" x=\"1\" y=\"2\" w=\"3\" h=\"4\"/></Layer>" +
       Layer("width=\"300\" height=\"200\" ofsx=\"37\" ofsy=\"-5\" binType=\"2\" bin=\"dots\" "
             "halftoneType=\"dots\" halftoneLine=\"q\" alpha=\"300\" type=\"8bpp\"") +
       Layer("width=\"300\" height=\"200\" type=\"1bpp\"") + "</Layers>");
@@ -661,8 +619,10 @@ TEST(LayeredDocument, LayerDetailsAsTheFileGivesThem) {
   ASSERT_TRUE(Read(d.engine, WritePair(dir, xml, chunks), result));
   ASSERT_EQ(d.engine.GetLayerCount(), 4);
   EXPECT_EQ(d.engine.GetLayer(0)->GetTile32().GetPixel(10, 20), 0xFF00FF00u);
-  EXPECT_EQ(TFakeObjects::Prefixes(), std::vector<std::string>{"layer2vector"});
-  EXPECT_EQ(d.engine.GetLayer(1)->GetVectorList().GetCount(), 2);
+  ASSERT_EQ(d.engine.GetLayer(1)->GetVectorList().GetCount(), 2);
+  const CMangaVector& image = *d.engine.GetLayer(1)->GetVectorList().GetItem(0);
+  ASSERT_EQ(image.GetImageBpp(), 32);
+  EXPECT_EQ(image.GetImageTiles32().GetPixel(10, 20), 0xFF00FF00u);
   EXPECT_EQ(d.engine.GetLayer(1)->GetVectorCount(), 2);
   const CMangaLayer& grey = *d.engine.GetLayer(2);
   EXPECT_EQ(grey.GetHalftoneType(), 0);
@@ -678,7 +638,6 @@ TEST(LayeredDocument, LayerDetailsAsTheFileGivesThem) {
 }
 
 TEST(LayeredDocument, LayersWithDamagedOrMissingPixelsOpenAndAreNamed) {
-  ServicesScope services(false);
   TempDir dir;
   Doc d;
   BuildMixed(d.engine);
@@ -733,7 +692,6 @@ TEST(LayeredDocument, LayersWithDamagedOrMissingPixelsOpenAndAreNamed) {
 }
 
 TEST(LayeredDocument, AGarbledBinaryPartNamesEveryRasterLayerUnnamedOnesByKind) {
-  ServicesScope services(false);
   TempDir dir;
   const std::string path = dir / "page.kvx";
   TempDir::Write(path, TempDir::ReadText("../fuzz/corpus/layered_xml/full.kvx"));
@@ -875,7 +833,6 @@ std::vector<std::string> NamesStartingWith(const std::string& folder, const std:
 // new appears beside it, and the document reopens whole through the link and
 // at its target.
 TEST(LayeredDocument, ASaveThroughALinkKeepsBothPartsTogether) {
-  ServicesScope services(false);
   TempDir dir;
   std::filesystem::create_directories(dir / "real");
   const std::string target = dir / "real/page.kvx";
@@ -913,7 +870,6 @@ TEST(LayeredDocument, ASaveThroughALinkKeepsBothPartsTogether) {
 // the old XML part with the new pixels; the open puts back what the save
 // kept aside and leaves no keep folder behind.
 TEST(LayeredDocument, ASaveKilledAnywhereOpensAsOneWholeDocument) {
-  ServicesScope services(false);
   TempDir dir;
   const std::string path = dir / "page.kvx";
   // Small pages, so that a save makes few calls.
@@ -984,7 +940,6 @@ TEST(LayeredDocument, ASaveKilledAnywhereOpensAsOneWholeDocument) {
 // process: the open fails and neither file is changed. Once the save that
 // kept the old part has ended, the next open puts it back.
 TEST(LayeredDocument, APairThatCannotBeMadeWholeDoesNotOpen) {
-  ServicesScope services(false);
   TempDir dir;
   Doc a, b;
   BuildMixed(a.engine);

@@ -1,4 +1,4 @@
-#include "fileio/LayeredPair.h"
+#include "docfile/LayeredPair.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include "base/PathHelpers.h"
 #include "base/ReplaceFile.h"
 #include "base/XmlHelpers.h"
+#include "docfile/LayeredDocument.h"
 #include "document/Packer.h"
-#include "fileio/LayeredDocument.h"
 
 namespace gesk {
 
