@@ -323,7 +323,6 @@ void TFormBrush::SetDefaultPlacement() {
 }
 
 void TFormBrush::UpdatePageForTool() {
-  Record("UpdatePageForTool");
   const TToolState& tool = GetToolState();
   const bool s = tool.IsSelectTool() || tool.IsStampTool();
   const bool d = tool.IsDrawTool();
@@ -370,10 +369,7 @@ void TFormBrush::resizeEvent(QResizeEvent* event) {
   LayOut();
 }
 
-void TFormBrush::FormResize() {
-  Record("FormResize");
-  LayOut();
-}
+void TFormBrush::FormResize() { LayOut(); }
 
 void TFormBrush::LayOut() {
   if (!brushView_ || rebuilding_) return;
@@ -407,10 +403,7 @@ void TFormBrush::LayOut() {
   brushView_->UpdateScrollBar();
 }
 
-void TFormBrush::PaintViews() {
-  Record("PaintViews");
-  DrawViews();
-}
+void TFormBrush::PaintViews() { DrawViews(); }
 
 void TFormBrush::DrawViews() {
   if (!brushView_ || switching_ || rebuilding_) return;
@@ -1101,7 +1094,6 @@ void TFormBrush::PreviewPatternPaste(bool fast) {
 }
 
 void TFormBrush::PastePattern() {
-  Record("PastePattern");
   const int s = textureView_ ? textureView_->GetSelectedIndex() : -1;
   if (FormTextureProperty == nullptr || s < 0 || s >= int(textures.size())) return;
   LoadPatternForPaste();

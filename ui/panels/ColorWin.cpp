@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "base/ClipboardExchange.h"
-#include "base/QuietCalls.h"
 #include "base/SysHelpers.h"
 #include "document/MangaControl.h"
 #include "document/MangaSystem.h"
@@ -80,19 +79,13 @@ TFormColor::TFormColor() : TPanelForm("TFormColor", "カラー", "ColorWindow") 
 TFormColor::~TFormColor() = default;
 
 void TFormColor::SetDefaultPlacement() {
-  Record("SetDefaultPlacement");
   if (FormNavi) MoveBeside(FormNavi, ESide::kLeft, 0);
   ShowShown();
 }
 
-void TFormColor::SaveSettings() {
-  Record("SaveSettings", {}, Section());
-  WritePlacement(false);
-}
+void TFormColor::SaveSettings() { WritePlacement(false); }
 
 void TFormColor::PaintPanel() {
-  Record("PaintPanel");
-  CQuietCalls quiet;
   const uint32_t panel = CMangaSystem::GetPanelColor();
   squareView_.Fill(panel);
   squareView_.CopyImage(0, 0, palette_.GetSquareDisplay());
@@ -128,8 +121,6 @@ void TFormColor::UpdateLabels() {
 }
 
 void TFormColor::SyncFromControl() {
-  Record("SyncFromControl");
-  CQuietCalls quiet;
   const TCursorHandle cursor = BeginWaitCursor();
   if (const CMangaControl* control = Control()) palette_.SetColor(control->GetForeColor());
   PaintPanel();

@@ -153,9 +153,8 @@ void TFormObject::ObjectAdd3DItemClick() {
   FormObject3D->SetPlacement(placement);
   FormObject3D->NewScene();
   if (FormObject3D->ShowModal() != mrOk) return;
-  const int32_t index = Add3DSceneObject(*doc, Undo(), placement, [](CMangaVector& object) {
-    FormObject3D->StoreToVector(object);
-  });
+  const int32_t index = Add3DSceneObject(
+      *doc, Undo(), placement, [](CMangaVector& object) { FormObject3D->StoreToVector(object); });
   if (index >= 0) RefreshAfterObjectChange();
 }
 
@@ -174,7 +173,6 @@ void TFormObject::ObjectAddComicItemClick() {
 // ---- property dialogs ----------------------------------------------------
 
 void TFormObject::EditObjectProperties(int32_t index) {
-  Record("EditObjectProperties", {double(index)});
   CMangaView* view = View();
   CMangaEngine* doc = view ? view->GetEngine() : nullptr;
   if (doc == nullptr) return;
