@@ -26,12 +26,12 @@
 
 #include "app/Cursors.h"
 #include "app/DocumentLocks.h"
+#include "app/PanelRefresh.h"
 #include "app/PreviewFormats.h"
 #include "app/ProgressWin.h"
 #include "app/QtPlatform.h"
 #include "app/SingleInstance.h"
 #include "app/childwin.h"
-#include "base/CallLog.h"
 #include "base/CrtRandom.h"
 #include "base/FilesNotSaved.h"
 #include "base/MessageText.h"
@@ -330,67 +330,110 @@ void TMainForm::EditItemClick() {
   EditItemEnable(*child);
 }
 
-void TMainForm::RefreshPanels(TRefreshFlags flags) {
-  if (flags == 0) return;
-  if (flags & RF_BRUSH_LAYOUT) {
-    const TCursorHandle cursor = BeginWaitCursor();
-    if (FormBrush) {
-      FormBrush->FormResize();
-      FormBrush->PaintViews();
+namespace {
+
+// One step of a panel refresh; child is the active document window, if any.
+void RunPanelStep(EPanelStep step, TMDIChild* child) {
+  using S = EPanelStep;
+  switch (step) {
+    case S::kBrushLayout:
+    case S::kBrushViews: {
+      const TCursorHandle cursor = BeginWaitCursor();
+      if (FormBrush && step == S::kBrushLayout) FormBrush->FormResize();
+      if (FormBrush && step == S::kBrushViews) FormBrush->PaintViews();
+      RestoreCursor(cursor);
+      break;
     }
-    RestoreCursor(cursor);
-  }
-  if ((flags & RF_BRUSH_CONTROL) && FormBrushControl) {
-    FormBrushControl->FormResize();
-    FormBrushControl->ShowStatus(0);
-  }
-  if (TMDIChild* child = GetActiveChild()) {
-    if (flags & RF_CANVAS) child->RedrawView();
-    if (flags & RF_CANVAS_LAYOUT) child->FormResize();
-    if (flags & RF_VIEW_SCROLL) {
+    case S::kBrushControlLayout:
+      if (FormBrushControl) FormBrushControl->FormResize();
+      break;
+    case S::kBrushControlStatus:
+      if (FormBrushControl) FormBrushControl->ShowStatus(0);
+      break;
+    case S::kCanvasRedraw:
+      child->RedrawView();
+      break;
+    case S::kCanvasLayout:
+      child->FormResize();
+      break;
+    case S::kViewScroll:
       child->GetView()->UpdateScrollRange();
       child->GetView()->UpdateScrollPosition();
-    }
-    if ((flags & RF_LAYER_PREVIEW) && FormLayer && child->GetEngine())
-      child->GetView()->ShowLayerPreview(child->Handle(), FormLayer->previewIndex);
-    if ((flags & RF_LAYER_SCROLL) && FormLayer) {
-      FormLayer->ScrollToCurrent();
-      FormLayer->RefreshControls();
-    }
-    if (flags & RF_VIEW_RECACHE) child->RefreshScrollCacheIfUndoChanged(true);
+      break;
+    case S::kLayerPreview:
+      if (FormLayer && child->GetEngine())
+        child->GetView()->ShowLayerPreview(child->Handle(), FormLayer->previewIndex);
+      break;
+    case S::kLayerScroll:
+      if (FormLayer) FormLayer->ScrollToCurrent();
+      break;
+    case S::kLayerControls:
+      if (FormLayer) FormLayer->RefreshControls();
+      break;
+    case S::kViewRecache:
+      child->RefreshScrollCacheIfUndoChanged(true);
+      break;
+    case S::kColorPanel:
+      if (FormColor) FormColor->PaintPanel();
+      break;
+    case S::kColorFromTool:
+      if (FormColor) FormColor->SyncFromControl();
+      break;
+    case S::kLayerList:
+      if (FormLayer) FormLayer->RedrawList();
+      break;
+    case S::kLayerLayout:
+      if (FormLayer) FormLayer->FormResize();
+      break;
+    case S::kObjectList:
+      if (FormObject) FormObject->Redraw();
+      break;
+    case S::kObjectLayout:
+      if (FormObject) FormObject->FormResize();
+      break;
+    case S::kNavi:
+      if (FormNavi) FormNavi->Redraw();
+      break;
+    case S::kNaviLayout:
+      if (FormNavi) FormNavi->FormResize();
+      break;
+    case S::kSnap:
+      if (FormAlign) FormAlign->RefreshPanel();
+      break;
+    case S::kToolOptions:
+      if (FormControl) FormControl->DrawStampPreview();
+      break;
+    case S::kToolbar:
+      if (FormToolbar) FormToolbar->Repaint();
+      break;
+    case S::kToolbarTool:
+      if (FormToolbar) FormToolbar->SelectCurrentTool();
+      break;
+    case S::kBrushPage:
+      if (FormBrush) FormBrush->UpdatePageForTool();
+      break;
+    case S::kRangeShow:
+      if (FormSelectRange) FormSelectRange->show();
+      break;
+    case S::kRangeResetInput:
+      if (FormSelectRange) child->GetEvent()->Reset(true);
+      break;
+    case S::kRangeBuild:
+      if (FormSelectRange) FormSelectRange->BuildPreview();
+      break;
+    case S::kRangeDraw:
+      if (FormSelectRange) FormSelectRange->DrawPreview();
+      break;
   }
-  if ((flags & RF_COLOR) && FormColor) FormColor->PaintPanel();
-  if ((flags & RF_COLOR_FROM_TOOL) && FormColor) FormColor->SyncFromControl();
-  if ((flags & RF_LAYER_LIST) && FormLayer) {
-    FormLayer->RedrawList();
-    FormLayer->RefreshControls();
-  }
-  if ((flags & RF_LAYER_LAYOUT) && FormLayer) {
-    FormLayer->FormResize();
-    FormLayer->RefreshControls();
-  }
-  if ((flags & RF_OBJECT_LIST) && FormObject) FormObject->Redraw();
-  if ((flags & RF_OBJECT_LAYOUT) && FormObject) FormObject->FormResize();
-  if ((flags & RF_NAVI) && FormNavi) FormNavi->Redraw();
-  if ((flags & RF_NAVI_LAYOUT) && FormNavi) FormNavi->FormResize();
-  if ((flags & RF_SNAP) && FormAlign) FormAlign->RefreshPanel();
-  if ((flags & RF_TOOL_OPTIONS) && FormControl) FormControl->DrawStampPreview();
-  if (flags & RF_TOOL) {
-    if (FormToolbar) FormToolbar->Repaint();
-    if (FormControl) FormControl->DrawStampPreview();
-  }
-  if (flags & RF_BRUSH_TOOL) {
-    if (FormToolbar) FormToolbar->SelectCurrentTool();
-    if (FormBrush) FormBrush->UpdatePageForTool();
-  }
-  if ((flags & RF_SELECT_RANGE) && FormSelectRange) {
-    if (!FormSelectRange->isVisible()) {
-      FormSelectRange->show();
-      if (TMDIChild* child = GetActiveChild()) child->GetEvent()->Reset(true);
-    }
-    FormSelectRange->BuildPreview();
-    FormSelectRange->DrawPreview();
-  }
+}
+
+}  // namespace
+
+void TMainForm::RefreshPanels(TRefreshFlags flags) {
+  TMDIChild* child = GetActiveChild();
+  const bool rangeVisible = FormSelectRange && FormSelectRange->isVisible();
+  for (const EPanelStep step : PanelRefreshSteps(flags, child != nullptr, rangeVisible))
+    RunPanelStep(step, child);
 }
 
 void TMainForm::LoadSettings() {
@@ -612,7 +655,6 @@ void TMainForm::FormClose() {
   TimerTablet->stop();
   if (FormNavi) FormNavi->SaveSettings();
   if (FormLayer) FormLayer->SaveSettings();
-  if (FormObject) FormObject->SaveSettings();
   if (FormObjectText) FormObjectText->SaveSettings();
   if (FormBrush) {
     FormBrush->SaveSettings();

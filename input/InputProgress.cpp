@@ -3,23 +3,16 @@
 
 #include "input/InputProgress.h"
 
-#include "base/CallLog.h"
 #include "base/ProgressWindow.h"
 
 namespace gesk {
 
 void BeginInputProgress(bool cancellable) {
-  if (CProgressWindow* window = GetProgressWindow())
-    window->BeginProgress(cancellable);
-  else
-    StandInCalls().Add("BeginProgress", {cancellable ? 1.0 : 0.0});
+  if (CProgressWindow* window = GetProgressWindow()) window->BeginProgress(cancellable);
 }
 
 void EndInputProgress() {
-  if (CProgressWindow* window = GetProgressWindow())
-    window->EndProgress();
-  else
-    StandInCalls().Add("EndProgress");
+  if (CProgressWindow* window = GetProgressWindow()) window->EndProgress();
 }
 
 TProgressCallback GetInputProgressCallback() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The program's progress window as the input controller reaches it: the
-// window the program installs (base/ProgressWindow.h); without one each begin
-// and end is recorded in the call log and no callback listens.
+// window the program installs (base/ProgressWindow.h); without one nothing
+// opens and no callback listens.
 
 #include "base/Progress.h"
 

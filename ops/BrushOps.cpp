@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/Parallel.h"
 #include "base/SysHelpers.h"
 #include "brush/BrushInfo.h"
@@ -308,9 +307,6 @@ struct TStrokeRestore {
 }  // namespace
 
 void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x1, double y1) {
-  // Both note their calls in the call log, where the canvas's tests read
-  // what a stroke asked for.
-  StandInCalls().Add("DrawStraightBrush", {x0, y0, x1, y1});
   if (GetBusyFlag() || !host) return;
   for (double v : {x0, y0, x1, y1})
     if (!IsUsableCoordinate(v)) return;
@@ -415,7 +411,6 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
 
 void AddBrushVector(CEditHost* host, IWindow* window, std::vector<CStrokePoint>& points,
                     uint32_t color, uint8_t alpha) {
-  StandInCalls().Add("AddBrushVector", {double(points.size()), double(color), double(alpha)});
   if (GetBusyFlag()) return;
   TEditTarget t;
   if (ResolveEditTarget(host, t) && t.layer->GetType() == kLayerVector) {

@@ -3,7 +3,6 @@
 
 #include <memory>
 
-#include "base/CallLog.h"
 #include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "document/MangaControl.h"
@@ -49,8 +48,6 @@ bool FillFromLayer(const CMangaEngine& doc, const CMangaLayer& layer, const TTil
 
 void FillBucket(CEditHost* host, IWindow*, int32_t x, int32_t y, uint32_t color, uint8_t,
                 int32_t extension, TProgressCallback progress) {
-  // Noted in the call log, where the canvas's tests read what a click asked for.
-  StandInCalls().Add("FillBucket", {double(x), double(y), double(color), double(extension)});
   if (!host) return;
   CMangaEngine* doc = host->EditDocument();
   CMangaControl* control = host->EditControl();

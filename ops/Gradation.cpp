@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "document/MangaControl.h"
@@ -258,8 +257,6 @@ bool RenderGradient1(CImageTile1& target, const CImageTile8* mask, const NRECT& 
 
 void DrawGradation(CEditHost* host, IWindow*, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                    TProgressCallback progress) {
-  // Noted in the call log, where the canvas's tests read what a drag asked for.
-  StandInCalls().Add("DrawGradation", {double(x0), double(y0), double(x1), double(y1)});
   if (x0 == x1 && y0 == y1) return;
   CBusyScope busy;
   if (!busy.Acquired()) return;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/ClipboardExchange.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
@@ -228,7 +227,6 @@ void PasteDib32(CEditHost* host, const CDIB& dib, bool opaque, const std::string
 }  // namespace
 
 void CopyToClipboard(CEditHost* host, IWindow*) {
-  StandInCalls().Add("CopyToClipboard", {});
   TClipTarget t;
   if (!Resolve(host, t)) return;
   CWaitCursor wait;
@@ -261,7 +259,6 @@ void CopyToClipboard(CEditHost* host, IWindow*) {
 }
 
 void CopyMergedToClipboard(CEditHost* host) {
-  StandInCalls().Add("CopyMergedToClipboard", {});
   TClipTarget t;
   if (!Resolve(host, t)) return;
   CWaitCursor wait;
@@ -285,7 +282,6 @@ void CopyMergedToClipboard(CEditHost* host) {
 }
 
 TRefreshFlags CutToClipboard(CEditHost* host, IWindow*) {
-  StandInCalls().Add("CutToClipboard", {});
   TClipTarget t;
   if (!Resolve(host, t)) return 0;
   CWaitCursor wait;
@@ -308,7 +304,6 @@ TRefreshFlags CutToClipboard(CEditHost* host, IWindow*) {
 }
 
 TRefreshFlags PasteFromClipboard(CEditHost* host, IWindow*) {
-  StandInCalls().Add("PasteFromClipboard", {});
   TClipTarget t;
   if (!Resolve(host, t)) return 0;
   // The document window's handle is its drawing surface, which is no

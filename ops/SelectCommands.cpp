@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/SysHelpers.h"
 #include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
@@ -155,7 +154,6 @@ bool ErodeMask(CImageTile8& mask, int32_t n, TProgressCallback progress) {
 }
 
 void SelectClear(CEditHost* host, IWindow*) {
-  StandInCalls().Add("SelectClear", {});
   TSelectTarget t;
   if (!Begin(host, t)) return;
   PushWholeSelectionStep(t, "Select (Clear)");

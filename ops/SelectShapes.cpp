@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "base/CallLog.h"
 #include "base/KeySequence.h"
 #include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
@@ -129,7 +128,6 @@ NRECT GetPointListBounds(const TPointList& points) {
 
 void SelectRect(CEditHost* host, IWindow*, double x, double y, double w, double h, double sw,
                 double sh, int32_t mode) {
-  StandInCalls().Add("SelectRect", {x, y, w, h, sw, sh, double(mode)});
   TSelectTarget t;
   if (!BeginBox(host, mode, {x, y, w, h, sw, sh}, t)) return;
   const TToolOptions& o = t.control->GetOptions();
@@ -174,7 +172,6 @@ void SelectRect(CEditHost* host, IWindow*, double x, double y, double w, double 
 
 void SelectEllipse(CEditHost* host, IWindow*, double x, double y, double w, double h, double sw,
                    double sh, int32_t mode) {
-  StandInCalls().Add("SelectEllipse", {x, y, w, h, sw, sh, double(mode)});
   TSelectTarget t;
   if (!BeginBox(host, mode, {x, y, w, h, sw, sh}, t)) return;
   const TToolOptions& o = t.control->GetOptions();
@@ -204,7 +201,6 @@ void SelectEllipse(CEditHost* host, IWindow*, double x, double y, double w, doub
 }
 
 void SelectPolygon(CEditHost* host, IWindow*, TPointList& points, int32_t mode) {
-  StandInCalls().Add("SelectPolygon", {double(points.size()), double(mode)});
   TSelectTarget t;
   if (GetBusyFlag() || !UsableMode(mode) || !ResolveSelectTarget(host, t)) return;
   TPointList taken;
@@ -242,7 +238,6 @@ void SelectPolygon(CEditHost* host, IWindow*, TPointList& points, int32_t mode) 
 
 void SelectAuto(CEditHost* host, IWindow*, int32_t x, int32_t y, int32_t mode, int32_t extension,
                 TProgressCallback progress) {
-  StandInCalls().Add("SelectAuto", {double(x), double(y), double(mode), double(extension)});
   TSelectTarget t;
   if (GetBusyFlag() || !UsableMode(mode) || !ResolveSelectTarget(host, t)) return;
   CBusyScope busy;
@@ -312,7 +307,6 @@ void SelectAuto(CEditHost* host, IWindow*, int32_t x, int32_t y, int32_t mode, i
 }
 
 void MoveSelection(CEditHost* host, IWindow* window, int32_t dx, int32_t dy) {
-  StandInCalls().Add("MoveSelection", {double(dx), double(dy)});
   TSelectTarget t;
   if (GetBusyFlag() || !ResolveSelectTarget(host, t)) return;
   CWaitCursor cursor;
@@ -331,7 +325,6 @@ void MoveSelection(CEditHost* host, IWindow* window, int32_t dx, int32_t dy) {
 }
 
 void PickColorRange(CEditHost* host, IWindow*, int32_t x, int32_t y, TProgressCallback progress) {
-  StandInCalls().Add("PickColorRange", {double(x), double(y)});
   if (!host || GetBusyFlag()) return;
   CMangaEngine* doc = host->EditDocument();
   CMangaControl* control = host->EditControl();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/CallLog.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
@@ -18,16 +17,6 @@
 namespace gesk {
 
 namespace {
-
-// Each shape operation notes its call in the call log, where the canvas's
-// tests read what a drag asked for.
-void NoteBox(const char* name, double x, double y, double w, double h, double sw, double sh,
-             uint32_t color, uint8_t alpha) {
-  StandInCalls().Add(name, {x, y, w, h, sw, sh, double(color), double(alpha)});
-}
-void NotePath(const char* name, const TPointList& points, uint32_t color, uint8_t alpha) {
-  StandInCalls().Add(name, {double(points.size()), double(color), double(alpha)});
-}
 
 // Object names (message ids).
 constexpr int32_t kNameRect = 35, kNameEllipse = 37, kNamePolygon = 38, kNameLine = 39,
@@ -127,7 +116,6 @@ void FillRectCoverage(CImageTile8& image, int32_t x, int32_t y, int32_t w, int32
 
 void FillOrAddRect(CEditHost* host, IWindow*, double x, double y, double w, double h, double sw,
                    double sh, uint32_t color, uint8_t alpha) {
-  NoteBox("FillOrAddRect", x, y, w, h, sw, sh, color, alpha);
   TEditTarget t;
   if (!BeginBox(host, x, y, w, h, sw, sh, t)) return;
   const TToolOptions& o = t.control->GetOptions();
@@ -160,7 +148,6 @@ void FillOrAddRect(CEditHost* host, IWindow*, double x, double y, double w, doub
 
 void FillOrAddEllipse(CEditHost* host, IWindow*, double x, double y, double w, double h, double sw,
                       double sh, uint32_t color, uint8_t alpha) {
-  NoteBox("FillOrAddEllipse", x, y, w, h, sw, sh, color, alpha);
   TEditTarget t;
   if (!BeginBox(host, x, y, w, h, sw, sh, t)) return;
   const TToolOptions& o = t.control->GetOptions();
@@ -187,7 +174,6 @@ void FillOrAddEllipse(CEditHost* host, IWindow*, double x, double y, double w, d
 
 void FillOrAddRectFrame(CEditHost* host, IWindow*, double x, double y, double w, double h,
                         double sw, double sh, uint32_t color, uint8_t alpha) {
-  NoteBox("FillOrAddRectFrame", x, y, w, h, sw, sh, color, alpha);
   if (!UsableBox(x, y, w, h, sw, sh)) return;
   TEditTarget t;
   if (!ResolveEditTarget(host, t)) return;
@@ -227,7 +213,6 @@ void FillOrAddRectFrame(CEditHost* host, IWindow*, double x, double y, double w,
 
 void FillOrAddPolygon(CEditHost* host, IWindow*, TPointList& points, uint32_t color,
                       uint8_t alpha) {
-  NotePath("FillOrAddPolygon", points, color, alpha);
   if (Busy()) return;
   TClearOnExit clear{points};
   if (points.size() < 3 || !UsablePoints(points)) return;
@@ -262,7 +247,6 @@ void FillOrAddPolygon(CEditHost* host, IWindow*, TPointList& points, uint32_t co
 }
 
 void FillOrAddLine(CEditHost* host, IWindow*, TPointList& points, uint32_t color, uint8_t alpha) {
-  NotePath("FillOrAddLine", points, color, alpha);
   if (Busy()) return;
   TClearOnExit clear{points};
   if (points.size() < 2 || !UsablePoints(points)) return;
@@ -287,7 +271,6 @@ void FillOrAddLine(CEditHost* host, IWindow*, TPointList& points, uint32_t color
 }
 
 void FillOrAddFrame(CEditHost* host, IWindow*, TPointList& points, uint32_t color, uint8_t alpha) {
-  NotePath("FillOrAddFrame", points, color, alpha);
   if (Busy()) return;
   TClearOnExit clear{points};
   if (points.size() < 3 || !UsablePoints(points)) return;

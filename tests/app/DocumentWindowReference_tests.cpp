@@ -22,7 +22,6 @@
 #include "app/PrivateSettings.h"
 #include "app/childwin.h"
 #include "app/main.h"
-#include "base/CallLog.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "document/MangaAlign.h"
@@ -368,7 +367,8 @@ TEST_F(DocumentWindowReference, WatchTickWaitsForQuietLayersAndSelections) {
     doc->GetEngine()->SetReshaping(in.reshaping);
     if (FormObject) FormObject->StatusBar->showMessage(rng() % 2 ? "Histogram" : "");
     in.objectStatusEmpty = FormObject->StatusBar->currentMessage().isEmpty();
-    StandInCalls().Clear();
+    // A changed part the navigator takes into its picture when it refreshes.
+    doc->GetEngine()->AddDirtyRect(0, 0, 8, 8);
     form->TimerWatchTimer();
     const ref::RWatchOutput want = ref::WatchTick(in);
     doc->ready = true;
@@ -380,8 +380,7 @@ TEST_F(DocumentWindowReference, WatchTickWaitsForQuietLayersAndSelections) {
         " stale " + std::to_string(in.histogramStale) + " busy " + std::to_string(in.busy) +
         " held " + std::to_string(in.buttonHeld) + " ready " + std::to_string(in.ready) +
         " reshaping " + std::to_string(in.reshaping) + " vector " + std::to_string(in.vectorLayer);
-    ASSERT_EQ(StandInCalls().Count("TFormLayer::RedrawList") > 0, want.histograms) << what;
-    ASSERT_EQ(StandInCalls().Count("TFormNavi::RefreshThumbnail") > 0, want.navigator) << what;
+    ASSERT_EQ(doc->GetEngine()->GetDirtyRect()->IsEmpty(), want.navigator) << what;
     ASSERT_EQ(layer->IsChanged(), in.histogramStale && !want.histograms) << what;
     ASSERT_EQ(selection->IsChanged(), in.selectionChanged && !want.clearSelectionChanged)
         << what << " selection age " << in.now - in.selectionChange;

@@ -2,10 +2,12 @@
 #include <QAction>
 
 #include "app/HeadlessMainWindow.h"
-#include "base/CallLog.h"
+#include "document/ToolState.h"
 #include "ui/dialogs/EnvWin.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/panels/BrushWin.h"
+#include "ui/panels/PaletteWin.h"
+#include "ui/panels/ToolbarWin.h"
 
 namespace gesk {
 namespace {
@@ -13,18 +15,29 @@ namespace {
 class EnvCommand : public HeadlessMainWindow {};
 
 // File > Environment settings: OK stores the names and the panels show them
-// at once; the tool is chosen again. Cancel changes nothing and refreshes
-// nothing.
+// at once; the tool is chosen again from the tool palette. Cancel changes
+// nothing and refreshes nothing.
 TEST_F(EnvCommand, OkRefreshesTheToolAndTheGroupNames) {
   ASSERT_NE(FormBrush, nullptr);
-  StandInCalls().Clear();
+  ASSERT_NE(FormPalette, nullptr);
+  ASSERT_NE(FormToolbar, nullptr);
+  // Choosing the tool again makes it the user's: another one noted before
+  // shows whether it happened.
+  const int32_t tool = GetToolState().kind;
+  const int32_t other =
+      tool == TToolState::kViewKind ? TToolState::kShapeKind : TToolState::kViewKind;
+  FormToolbar->userTool.kind = other;
   ScriptModal(
-      "FormEnv", [](QDialog&) { FormEnv->EditBrush[1]->setText("Pens"); }, mrCancel);
+      "FormEnv",
+      [](QDialog&) {
+        FormEnv->EditBrush[1]->setText("Pens");
+        FormEnv->EditPalette[2]->setText("Skin");
+      },
+      mrCancel);
   form->FileEnvItemClick();
-  EXPECT_EQ(StandInCalls().Count("TFormPalette::RefreshGroupNames"), 0u);
-  EXPECT_EQ(StandInCalls().Count("TFormToolbar::SelectTool"), 0u);
+  EXPECT_EQ(FormToolbar->userTool.kind, other);
   EXPECT_NE(FormBrush->ComboBoxBrush->itemText(1), "Pens");
-  StandInCalls().Clear();
+  EXPECT_NE(FormPalette->ComboBox->itemText(2), "Skin");
 
   ScriptModalOk("FormEnv", [](QDialog&) {
     FormEnv->EditBrush[1]->setText("Pens");
@@ -34,8 +47,8 @@ TEST_F(EnvCommand, OkRefreshesTheToolAndTheGroupNames) {
   EXPECT_EQ(form->brushGroupNames[1], "Pens");
   EXPECT_EQ(form->paletteNames[2], "Skin");
   EXPECT_EQ(FormBrush->ComboBoxBrush->itemText(1), "Pens");
-  EXPECT_EQ(StandInCalls().Count("TFormPalette::RefreshGroupNames"), 1u);
-  EXPECT_EQ(StandInCalls().Count("TFormToolbar::SelectTool"), 1u);
+  EXPECT_EQ(FormPalette->ComboBox->itemText(2), "Skin");
+  EXPECT_EQ(FormToolbar->userTool.kind, tool);
 }
 
 }  // namespace

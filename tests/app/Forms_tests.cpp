@@ -18,7 +18,6 @@
 
 #include "app/PrivateSettings.h"
 #include "app/main.h"
-#include "base/CallLog.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"

@@ -14,7 +14,6 @@
 #include "app/Forms.h"
 #include "app/PrivateSettings.h"
 #include "app/main.h"
-#include "base/CallLog.h"
 #include "document/ToolState.h"
 #include "input/Shortcuts.h"
 #include "platform/Platform.h"
@@ -54,7 +53,6 @@ class HeadlessMainWindow : public ::testing::Test {
   QTemporaryDir program;
   CHeadlessPlatform headless;
   CPlatformScope scope{headless.Services()};
-  CCallLogScope recording;
   std::unique_ptr<TMainForm> form;
 };
 

@@ -8,7 +8,6 @@
 
 #include "app/HeadlessMainWindow.h"
 #include "app/childwin.h"
-#include "base/CallLog.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
@@ -334,7 +333,6 @@ TEST_F(ImageCommands, PatternFillAsksFromFourMegapixelsAndRecordsUnderOneLabel) 
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     CMangaEngine& doc = NewPage(c.w, c.h, c.kind);
     if (c.select) MarkL(doc.GetCurrentSelection()->GetMask(), 10, 10);
-    StandInCalls().Clear();
     const size_t boxes = Boxes().size();
     if (c.asked) headless.messageBox.QueueAnswer(kMessageAnswerCancel);
     form->PatternFill(1);
@@ -372,16 +370,20 @@ TEST_F(ImageCommands, ExportAsksOnlyForAlphaOrJpegAndFlattensOverTheirBackground
     EXPECT_EQ(flat.GetPixel(10, 10), keepAlpha ? 0u : 0xFFFFFFFFu);
   }
   ClearModalScripts();
-  StandInCalls().Clear();
+  // The options show once they are asked for; the user cancels them.
+  int shown = 0;
+  ScriptModal(
+      "FormExport", [&](QDialog&) { ++shown; }, mrCancel);
   int32_t w = 0, h = 0, quality = 0;
   bool keep = false;
   EXPECT_TRUE(ExportAskOptions(child, w, h, false, keep, quality));
-  EXPECT_EQ(StandInCalls().Count("TFormExport::ShowModal"), 0u);
+  EXPECT_EQ(shown, 0);
   EXPECT_EQ(w, 200);
   quality = 80;
   EXPECT_FALSE(ExportAskOptions(child, w, h, false, keep, quality));  // cancelled
-  EXPECT_EQ(StandInCalls().Count("TFormExport::ShowModal"), 1u);
+  EXPECT_EQ(shown, 1);
   EXPECT_EQ(FormExport->LabelJpegValue->text(), "80%");
+  ClearModalScripts();
 }
 
 TEST_F(ImageCommands, AFlatImageThatCannotBeAllocatedIsReported) {

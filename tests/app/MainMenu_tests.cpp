@@ -24,7 +24,9 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
+#include "document/MangaUndo.h"
 #include "document/SnapData.h"
+#include "document/UndoData.h"
 #include "image/ClipboardImage.h"
 #include "platform/MessageBoxHost.h"
 #include "platform/VirtualKeys.h"
@@ -77,7 +79,12 @@ class MainMenu : public HeadlessMainWindow {
       if (On(name)) on.insert(name);
     return on;
   }
-  size_t Calls(const char* name) { return StandInCalls().Count(name); }
+  // The undo steps of the page, and the newest one's label.
+  static int32_t Steps(TMDIChild* child) { return child->GetUndo()->GetCount(); }
+  static std::string Newest(TMDIChild* child) {
+    const TUndoData* step = child->GetUndo()->PeekUndo();
+    return step ? step->label : std::string();
+  }
 
   CMemoryClipboard clipboard;
   CClipboardScope clipboardScope{clipboard};
@@ -340,18 +347,20 @@ TEST_F(MainMenu, NavigatorMirrorsAndEndsTheViewTransform) {
 TEST_F(MainMenu, KeysRunOnlyWhatTheMenuOffers) {
   TMDIChild* child = NewPage();
   Paint(child);
+  const int32_t steps = Steps(child);
   // Ctrl+X without a selection: the menu's rule stops it.
   form->Item("EditCutItem")->trigger();
-  EXPECT_EQ(Calls("CutToClipboard"), 0u);
+  EXPECT_EQ(Steps(child), steps);
   Select(child);
   form->Item("EditCutItem")->trigger();
-  EXPECT_EQ(Calls("CutToClipboard"), 1u);
+  EXPECT_EQ(Steps(child), steps + 1);
+  EXPECT_EQ(Newest(child), "Cut");
   // The key stays live after a refusal.
   Selection(child).GetMask().FreeAllTiles();
   form->Item("EditCutItem")->trigger();
   Select(child);
   form->Item("EditCutItem")->trigger();
-  EXPECT_EQ(Calls("CutToClipboard"), 2u);
+  EXPECT_EQ(Steps(child), steps + 2);
 }
 
 TEST_F(MainMenu, PressedKeysReachTheMenuUnlessATextFieldUsesThem) {
@@ -360,11 +369,13 @@ TEST_F(MainMenu, PressedKeysReachTheMenuUnlessATextFieldUsesThem) {
   form->activateWindow();
   QApplication::setActiveWindow(form.get());
   child->Canvas()->setFocus();
+  const int32_t before = Steps(child);
   QTest::keyClick(child->Canvas(), Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(Calls("CutToClipboard"), 0u);
+  EXPECT_EQ(Steps(child), before);
   Select(child);
   QTest::keyClick(child->Canvas(), Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(Calls("CutToClipboard"), 1u);
+  EXPECT_EQ(Steps(child), before + 1);
+  EXPECT_EQ(Newest(child), "Cut");
   // Del clears the selected pixels: one "Clear (Selected)" step.
   const int32_t steps = child->GetUndo()->GetCount();
   QTest::keyClick(child->Canvas(), Qt::Key_Delete);
@@ -380,7 +391,7 @@ TEST_F(MainMenu, PressedKeysReachTheMenuUnlessATextFieldUsesThem) {
   EXPECT_EQ(edit->text().toStdString(), "bc");
   EXPECT_EQ(child->GetUndo()->GetCount(), steps + 1);
   QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
-  EXPECT_EQ(Calls("CutToClipboard"), 1u);
+  EXPECT_EQ(Steps(child), steps + 1);
   delete edit;
 }
 
@@ -430,9 +441,11 @@ TEST_F(MainMenu, HeldDeleteClearsAtMostEvery150Ms) {
   // On a vector layer the selected objects go instead.
   headless.tick.Advance(200);
   Layer(child).SetKind(kLayerVector);
+  child->GetEngine()->InsertVectorObject(&Layer(child), 0)->SetRect(1, 1, 4, 4);
   form->ClearSelection();
-  EXPECT_EQ(Calls("TFormObject::ObjectDeleteItemClick"), 1u);
-  EXPECT_EQ(child->GetUndo()->GetCount(), steps + 4);
+  EXPECT_EQ(Layer(child).GetVectorList().GetCount(), 0);
+  EXPECT_EQ(child->GetUndo()->GetCount(), steps + 5);
+  EXPECT_EQ(Newest(child), "Vector (Delete)");
 }
 
 TEST_F(MainMenu, PasteRoutesBetweenObjectsAndPixels) {
@@ -444,14 +457,15 @@ TEST_F(MainMenu, PasteRoutesBetweenObjectsAndPixels) {
   EXPECT_EQ(Layer(child).GetVectorList().GetCount(), 2);
   ASSERT_NE(child->GetUndo()->PeekUndo(), nullptr);
   EXPECT_EQ(child->GetUndo()->PeekUndo()->label, "Paste Vector");
-  EXPECT_EQ(Calls("PasteFromClipboard"), 0u);
 
   CImageTile32 pixels;
   ASSERT_TRUE(pixels.Resize(4, 4));
   pixels.SetPixel(1, 1, 0xFF00FF00u);
   ASSERT_TRUE(CopyTiledImage32ToClipboard(pixels));
   form->EditPasteItemClick();
-  EXPECT_EQ(Calls("PasteFromClipboard"), 1u);
+  // The pixels come in as an image object.
+  EXPECT_EQ(Layer(child).GetVectorList().GetCount(), 3);
+  EXPECT_EQ(Newest(child), "Paste (32bpp)");
 }
 
 TEST_F(MainMenu, NewFromClipboardAsksOnlyForeignImages) {

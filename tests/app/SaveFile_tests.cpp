@@ -202,17 +202,17 @@ class SaveFixture : public HeadlessMainWindow {
     for (const TWrite& w : writes) names.push_back(w.writer);
     return names;
   }
-  size_t ExportShown() const { return StandInCalls().Count("TFormExport::ShowModal"); }
-  size_t PsdShown() const { return StandInCalls().Count("TFormPSDOption::ShowModal"); }
   // The texts of the message boxes shown so far.
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const auto& call : headless.messageBox.Calls()) texts.push_back(call.text);
     return texts;
   }
-  // Answers the export options with OK, noting the transparency box.
+  // Answers the export options with OK, noting that they were shown and the
+  // transparency box.
   void ScriptExport(int quality = 0) {
     ScriptModalOk("FormExport", [this, quality](QDialog& d) {
+      ++exportShown;
       auto& f = static_cast<TFormExport&>(d);
       alphaChecked = f.CheckBoxAlpha->isChecked();
       alphaEnabled = f.CheckBoxAlpha->isEnabled();
@@ -224,6 +224,7 @@ class SaveFixture : public HeadlessMainWindow {
   std::vector<TWrite> writes;
   bool writerResult = true;
   bool alphaChecked = false, alphaEnabled = false;
+  size_t exportShown = 0;
 };
 
 TEST_F(SaveFixture, DecisionTable) {
@@ -279,7 +280,7 @@ TEST_F(SaveFixture, DecisionTable) {
       if (c.transparentPixel) layer->GetTile32().SetPixel(299, 199, 0x80FFFFFF);
     }
     writes.clear();
-    StandInCalls().Clear();
+    exportShown = 0;
     const size_t messages = Messages().size();
     if (c.asksText8) headless.messageBox.QueueAnswer(kOk);
     ScriptExport();
@@ -305,7 +306,7 @@ TEST_F(SaveFixture, DecisionTable) {
     if (c.asksText8) {
       EXPECT_EQ(shown.back(), Text(8));
     }
-    EXPECT_EQ(ExportShown(), c.asksExport ? 1u : 0u);
+    EXPECT_EQ(exportShown, c.asksExport ? 1u : 0u);
     if (c.asksExport) {
       EXPECT_EQ(alphaChecked, c.alphaChecked);
       EXPECT_EQ(alphaEnabled, c.alphaEnabled);

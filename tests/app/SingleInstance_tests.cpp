@@ -20,7 +20,6 @@
 
 #include "app/PrivateSettings.h"
 #include "app/main.h"
-#include "base/CallLog.h"
 #include "platform/Platform.h"
 
 namespace gesk {
@@ -124,7 +123,6 @@ TEST_F(SingleInstance, AHandOffWaitsUntilTheBusyWindowHasClosed) {
 // The program as a second start: its relative path arrives whole and absolute
 // in the running instance, and it exits 0 without a display.
 TEST_F(SingleInstance, ASecondStartHandsItsWholeAbsolutePathToTheFirst) {
-  CCallLogScope recording;
   CHeadlessPlatform headless;
   CPlatformScope scope(headless.Services());
   TMainForm form(nullptr, runtime.path().toStdString());

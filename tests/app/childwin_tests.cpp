@@ -29,7 +29,6 @@
 #include "app/PrivateSettings.h"
 #include "app/SaveAsDialog.h"
 #include "app/main.h"
-#include "base/CallLog.h"
 #include "base/MessageText.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
@@ -37,6 +36,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/ToolState.h"
+#include "filters/Dither.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/MessageBoxHost.h"
@@ -490,27 +490,30 @@ TEST_F(DocumentWindow, AntsSlowDownWithTheirDrawingTime) {
 }
 
 TEST_F(DocumentWindow, WatchTickRebuildsPanelsOncePerSwitch) {
+  // A rebuild writes the layer panel's memory line afresh.
   auto rebuilds = [&] {
-    StandInCalls().Clear();
+    FormLayer->StatusBar->showMessage("stale");
     form->TimerWatchTimer();
-    return StandInCalls().Count("TFormNavi::FormResize");
+    return FormLayer->StatusText() != "stale";
   };
-  EXPECT_EQ(rebuilds(), 1u);  // the first tick, no document
-  EXPECT_EQ(rebuilds(), 0u);
+  EXPECT_TRUE(rebuilds());  // the first tick, no document
+  EXPECT_FALSE(rebuilds());
   TMDIChild* a = NewPage(200, 200);
-  EXPECT_EQ(rebuilds(), 1u);
-  // The halftone style is fitted to the document it switched to.
-  EXPECT_EQ(StandInCalls().Count("TFormDither::ApplyToDocument"), 1u);
-  EXPECT_EQ(rebuilds(), 0u);
+  // The halftone style is fitted to the document it switches to.
+  CDither& dither = form->GetSystem()->GetDither();
+  dither.SetScreen(dither.GetLines(), a->GetEngine()->GetDpi() + 1);
+  EXPECT_TRUE(rebuilds());
+  EXPECT_EQ(dither.GetDpi(), a->GetEngine()->GetDpi());
+  EXPECT_FALSE(rebuilds());
   EXPECT_EQ(a->activationTick, GetTickMs());
   NewPage(200, 200);
-  EXPECT_EQ(rebuilds(), 1u);
+  EXPECT_TRUE(rebuilds());
   form->MdiArea->setActiveSubWindow(a);
-  EXPECT_EQ(rebuilds(), 1u);
+  EXPECT_TRUE(rebuilds());
   // A window whose first fit is not done is left alone.
   form->CreateDocumentWindow("");
-  EXPECT_EQ(rebuilds(), 0u);
-  EXPECT_EQ(rebuilds(), 0u);
+  EXPECT_FALSE(rebuilds());
+  EXPECT_FALSE(rebuilds());
 }
 
 TEST_F(DocumentWindow, IdleLayerRefreshesHistogramsAndNavigatorLater) {
@@ -518,18 +521,21 @@ TEST_F(DocumentWindow, IdleLayerRefreshesHistogramsAndNavigatorLater) {
   form->TimerWatchTimer();
   CMangaLayer* layer = GetActiveLayer();
   ASSERT_NE(layer, nullptr);
+  CMangaEngine& engine = *form->GetActiveChild()->GetEngine();
+  // The histograms are brought up to date (the layer no longer changed);
+  // the navigator takes the changed part into its picture.
   const struct {
     uint32_t after;
-    size_t histograms, navigator;
-  } cases[] = {{1000, 0, 0}, {1001, 0, 1}, {5000, 0, 1}, {5001, 1, 1}};
+    bool histograms, navigator;
+  } cases[] = {{1000, false, false}, {1001, false, true}, {5000, false, true}, {5001, true, true}};
   for (const auto& c : cases) {
     headless.tick.Set(200000);
     layer->MarkChanged();
+    engine.AddDirtyRect(10, 10, 20, 20);
     headless.tick.Advance(c.after);
-    StandInCalls().Clear();
     form->TimerWatchTimer();
-    EXPECT_EQ(StandInCalls().Count("TFormLayer::RedrawList"), c.histograms) << c.after;
-    EXPECT_EQ(StandInCalls().Count("TFormNavi::RefreshThumbnail"), c.navigator) << c.after;
+    EXPECT_EQ(!layer->IsChanged(), c.histograms) << c.after;
+    EXPECT_EQ(engine.GetDirtyRect()->IsEmpty(), c.navigator) << c.after;
   }
 }
 
@@ -646,10 +652,10 @@ TEST_F(DocumentWindow, SnapShortcutsFollowTheTool) {
   EXPECT_EQ(align->editing, 0);
 
   GetToolState().kind = TToolState::kSelectKind;
-  StandInCalls().Clear();
+  FormAlign->setWindowTitle("stale");
   form->DispatchShortcuts();
   EXPECT_EQ(align->GetGridMode(), 1);
-  EXPECT_EQ(StandInCalls().Count("TFormAlign::RefreshPanel"), 1u);  // bit 0x40
+  EXPECT_NE(FormAlign->windowTitle(), "stale");  // the snap panel's caption, redrawn
 
   // Nothing while the 3D editor shows.
   align->SetGridMode(0);
@@ -721,7 +727,6 @@ TEST_F(DocumentWindow, TextToolClickAddsATextObjectWhereReleased) {
   child->GetView()->CanvasToScreen(o->GetRect().x + 2, o->GetRect().y + 2, sx, sy);
   child->FormMouseMove(int(std::lround(sx)), int(std::lround(sy)));
   child->FormDblClick();
-  EXPECT_EQ(StandInCalls().Last("TFormObject::EditObjectProperties")->args, std::vector<double>{0});
   EXPECT_EQ(child->GetUndo()->PeekUndo()->label, "Vector Property");
   EXPECT_EQ(objects.GetItem(0)->GetName(), "x");
   ClearModalScripts();

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/Forms.h"
+#include "app/PanelRefresh.h"
 #include "app/PrivateSettings.h"
-#include "base/CallLog.h"
 #include "base/CrtRandom.h"
 #include "base/FontList.h"
 #include "base/MessageText.h"
@@ -25,6 +25,7 @@
 #include "platform/Platform.h"
 #include "support/ReplaceFileFaults.h"
 #include "ui/dialogs/ObjectTextWin.h"
+#include "ui/dialogs/SelectRangeWin.h"
 
 namespace gesk {
 namespace {
@@ -276,51 +277,39 @@ class Dispatcher : public MainWindow {
   Dispatcher() { CreateForms(); }
   ~Dispatcher() override { DestroyForms(); }
 
-  std::vector<std::string> Calls(TRefreshFlags flags) {
-    StandInCalls().Clear();
-    form.RefreshPanels(flags);
-    std::vector<std::string> names;
-    for (const TLoggedCall& call : StandInCalls().Calls()) names.push_back(call.name);
-    return names;
-  }
-
   TMainForm form{nullptr, Program()};
-  CCallLogScope recording;
 };
 
-TEST_F(Dispatcher, EachBitReachesItsPanelsInOrder) {
-  using V = std::vector<std::string>;
-  EXPECT_EQ(Calls(0), V{});
-  EXPECT_EQ(Calls(RF_CANVAS), V{});  // no document window
-  EXPECT_EQ(Calls(RF_DOCUMENT_CHANGED | 0x2000 | 0x4000), V{});
-  EXPECT_EQ(Calls(0x8081), (V{"TFormLayer::RedrawList", "TFormLayer::RefreshControls",
-                              "TFormObject::FormResize"}));
+TEST(PanelRefreshSteps, EachBitReachesItsPanelsInOrder) {
+  using S = EPanelStep;
+  using V = std::vector<S>;
+  EXPECT_EQ(PanelRefreshSteps(0, true, false), V{});
+  EXPECT_EQ(PanelRefreshSteps(RF_CANVAS, false, false), V{});  // no document window
+  EXPECT_EQ(PanelRefreshSteps(RF_DOCUMENT_CHANGED | 0x2000 | 0x4000, true, false), V{});
+  EXPECT_EQ(PanelRefreshSteps(0x8081, false, false),
+            (V{S::kLayerList, S::kLayerControls, S::kObjectLayout}));
+  const V all = {
+      S::kBrushLayout,     S::kBrushViews,    S::kBrushControlLayout, S::kBrushControlStatus,
+      S::kCanvasRedraw,    S::kCanvasLayout,  S::kViewScroll,         S::kLayerPreview,
+      S::kLayerScroll,     S::kLayerControls, S::kViewRecache,        S::kColorPanel,
+      S::kColorFromTool,   S::kLayerList,     S::kLayerControls,      S::kLayerLayout,
+      S::kLayerControls,   S::kObjectList,    S::kObjectLayout,       S::kNavi,
+      S::kNaviLayout,      S::kSnap,          S::kToolOptions,        S::kToolbar,
+      S::kToolOptions,     S::kToolbarTool,   S::kBrushPage,          S::kRangeShow,
+      S::kRangeResetInput, S::kRangeBuild,    S::kRangeDraw};
+  EXPECT_EQ(PanelRefreshSteps(0xFFFFFF, true, false), all);
+  // A shown colour-range window is only rebuilt.
+  EXPECT_EQ(PanelRefreshSteps(RF_SELECT_RANGE, true, true), (V{S::kRangeBuild, S::kRangeDraw}));
+  EXPECT_EQ(PanelRefreshSteps(RF_SELECT_RANGE, false, false),
+            (V{S::kRangeShow, S::kRangeBuild, S::kRangeDraw}));
+}
+
+TEST_F(Dispatcher, EveryStepRunsOnThePanels) {
+  form.RefreshPanels(0xFFFFFF);  // no document window: its steps are left out
   form.CreateDocumentWindow("page");
-  EXPECT_EQ(Calls(0xFFFFFF), (V{"TFormBrush::FormResize",
-                                "TFormBrush::PaintViews",
-                                "TFormBrushControl::FormResize",
-                                "TFormBrushControl::ShowStatus",
-                                "TFormNavi::Redraw",  // the document window's layout
-                                "TFormLayer::ScrollToCurrent",
-                                "TFormLayer::RefreshControls",
-                                "TFormColor::PaintPanel",
-                                "TFormColor::SyncFromControl",
-                                "TFormLayer::RedrawList",
-                                "TFormLayer::RefreshControls",
-                                "TFormLayer::FormResize",
-                                "TFormLayer::RefreshControls",
-                                "TFormObject::Redraw",
-                                "TFormObject::FormResize",
-                                "TFormNavi::Redraw",
-                                "TFormNavi::FormResize",
-                                "TFormAlign::RefreshPanel",
-                                "TFormControl::DrawStampPreview",
-                                "TFormToolbar::Repaint",
-                                "TFormControl::DrawStampPreview",
-                                "TFormToolbar::SelectTool",
-                                "TFormBrush::UpdatePageForTool",
-                                "TFormSelectRange::BuildPreview",
-                                "TFormSelectRange::DrawPreview"}));
+  FormSelectRange->hide();
+  form.RefreshPanels(0xFFFFFF);
+  EXPECT_TRUE(FormSelectRange->isVisible());
 }
 
 TEST_F(Dispatcher, DroppedFilesOpenInOrderAndOnlyTheMarkedHandOffOpens) {

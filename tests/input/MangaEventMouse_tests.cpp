@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
@@ -15,8 +16,15 @@
 #include "document/UndoData.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
+#include "ops/FloodFill.h"
+#include "ops/Gradation.h"
+#include "ops/SelectOps.h"
+#include "ops/ShapeOps.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/FakeProgressWindow.h"
+#include "support/TilePixels.h"
+#include "support/TwinCanvas.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 
@@ -31,12 +39,12 @@ namespace {
 
 // A controller on a 400 x 300 page of one 32-bit layer shown at zoom 1 with
 // the canvas at the view's origin (view and canvas pixels agree), without a
-// tablet; calls to the editing operations are recorded.
+// tablet, beside a twin page that takes the editing operations directly.
 struct Mouse : ::testing::Test {
   CHeadlessPlatform headless;
   CPlatformScope scope{headless.Services()};
-  CCallLogScope log;
   TViewDocument doc{400, 300, 400, 300};
+  TTwinCanvas twin{400, 300, 400, 300};
   TToolState tools;
   CMangaControl control;
   CMangaUndo undo;
@@ -93,12 +101,15 @@ struct Mouse : ::testing::Test {
       flags |= Move(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     return flags | Up(x1, y1);
   }
-  static std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const TLoggedCall& c : StandInCalls().Calls()) names.push_back(c.name);
-    return names;
+  std::string State() const { return testing_doc::StateOf(doc.engine); }
+  // Whether the gesture left the page as the twin's direct call left it.
+  bool LikeTwin() const { return State() == twin.State(); }
+  // A black column at x = 45 on both pages' current layers, so that fills
+  // and wand selections depend on the side of it the press lands.
+  void Wall() {
+    for (CMangaEngine* e : {&doc.engine, &twin.doc.engine})
+      for (int y = 0; y < 300; ++y) e->GetCurrentLayer()->GetTile32().SetPixel(45, y, 0xFF000000);
   }
-  static size_t Count(const char* name) { return StandInCalls().Count(name); }
   CMangaLayer& AddVectorLayer() { return AddCanvasLayer(doc.engine, kLayerVector); }
   // An object of the kind, made current and selected.
   static CMangaVector& AddObject(CMangaLayer& layer, int32_t kind) {
@@ -111,36 +122,51 @@ struct Mouse : ::testing::Test {
 };
 
 TEST_F(Mouse, PressesThatActAtOnceReturnTheirFlags) {
+  Wall();
+  const TToolOptions& o = twin.control.GetOptions();
   const struct {
     int32_t kind, sub;
     TRefreshFlags flags;
-    std::vector<std::string> calls;
+    std::string progress;          // what the progress window was told
+    std::function<void()> direct;  // the operation the press runs, on the twin
   } cases[] = {
-      {TToolState::kShapeKind, 5, 0x23, {"FillBucket"}},
-      {TToolState::kSelectKind, 4, 0x220, {"SelectAuto"}},
-      {TToolState::kSelectKind, 5, 0x40220, {"BeginProgress", "PickColorRange", "EndProgress"}},
+      {TToolState::kShapeKind, 5, 0x23, "B+DE",
+       [&] {
+         FillBucket(twin.Host(), nullptr, 40, 50, twin.control.GetForeColor(), 255, o.bucketExtend,
+                    nullptr);
+       }},
+      {TToolState::kSelectKind, 4, 0x220, "B+DE",
+       [&] { SelectAuto(twin.Host(), nullptr, 40, 50, 0, o.wandExtend, nullptr); }},
+      {TToolState::kSelectKind, 5, 0x40220, "B+E",
+       [&] { PickColorRange(twin.Host(), nullptr, 40, 50, nullptr); }},
   };
   for (const auto& c : cases) {
-    StandInCalls().Clear();
     // A press inside the last case's selection would move it instead.
     doc.engine.GetCurrentSelection()->Clear();
+    twin.doc.engine.GetCurrentSelection()->Clear();
     Tool(c.kind, c.sub);
     Move(40, 50);
-    EXPECT_EQ(Down(40, 50), c.flags) << c.kind << "/" << c.sub;
+    {
+      FakeProgressWindow progress;
+      EXPECT_EQ(Down(40, 50), c.flags) << c.kind << "/" << c.sub;
+      EXPECT_EQ(progress.calls, c.progress) << c.kind << "/" << c.sub;
+    }
     Up(40, 50);
-    EXPECT_EQ(Names(), c.calls);
-    const TLoggedCall* call = StandInCalls().Last(c.calls.size() == 1 ? c.calls[0] : c.calls[1]);
-    ASSERT_NE(call, nullptr);
-    EXPECT_EQ(call->args[0], 40);
-    EXPECT_EQ(call->args[1], 50);
+    c.direct();
+    EXPECT_TRUE(LikeTwin()) << c.kind << "/" << c.sub;
   }
+  // The colour range is picked into the work mask, left of the wall only.
+  const CImageTile8& work = doc.engine.GetMaskWorkTile();
+  EXPECT_EQ(testing_pixels::TilePixels(work, 400, 300),
+            testing_pixels::TilePixels(twin.doc.engine.GetMaskWorkTile(), 400, 300));
+  EXPECT_NE(work.GetPixel(40, 50), work.GetPixel(50, 50));
   // Alt+Ctrl fails the key test: the bucket does nothing.
-  StandInCalls().Clear();
   Tool(TToolState::kShapeKind, 5);
   Hold(VK_MENU);
   Hold(VK_CONTROL);
+  const std::string before = State();
   EXPECT_EQ(Down(40, 50), 0u);
-  EXPECT_EQ(Count("FillBucket"), 0u);
+  EXPECT_EQ(State(), before);
 }
 
 TEST_F(Mouse, HeldKeysPickTheLayerAndTheStampSource) {
@@ -175,6 +201,7 @@ TEST_F(Mouse, HeldKeysPickTheLayerAndTheStampSource) {
 
 TEST_F(Mouse, GatesKeepLockedLayersAndMiddleDragsFromEditing) {
   // A press while the middle button is held neither fills nor selects.
+  const std::string before = State();
   Tool(TToolState::kShapeKind, 5);
   Move(40, 50);
   Down(40, 50, 2);
@@ -184,7 +211,7 @@ TEST_F(Mouse, GatesKeepLockedLayersAndMiddleDragsFromEditing) {
   Down(40, 50, 2);
   EXPECT_EQ(Down(40, 50), 0u);
   Up(40, 50, 2);
-  EXPECT_EQ(Count("FillBucket") + Count("SelectAuto"), 0u);
+  EXPECT_EQ(State(), before);
   // A locked layer is not filled; selecting still works.
   doc.engine.GetCurrentLayer()->GetProperties().locked = 1;
   Tool(TToolState::kShapeKind, 5);
@@ -197,10 +224,11 @@ TEST_F(Mouse, GatesKeepLockedLayersAndMiddleDragsFromEditing) {
 
 TEST_F(Mouse, PressOutsideTheViewDoesNothing) {
   Tool(TToolState::kShapeKind, 5);
+  const std::string before = State();
   EXPECT_EQ(Down(-1, 10), 0u);
   EXPECT_EQ(Down(400, 10), 0u);
   EXPECT_FALSE(ev.IsMouseDown());
-  EXPECT_EQ(Count("FillBucket"), 0u);
+  EXPECT_EQ(State(), before);
 }
 
 TEST_F(Mouse, FillRectangleKeepsAspectFromTheCentre) {
@@ -208,10 +236,9 @@ TEST_F(Mouse, FillRectangleKeepsAspectFromTheCentre) {
   control.GetOptions().fillAspect = 1;
   control.GetOptions().fillCenter = 1;
   EXPECT_EQ(Drag(100, 100, 130, 110), 0x8081u);
-  const TLoggedCall* call = StandInCalls().Last("FillOrAddRect");
-  ASSERT_NE(call, nullptr);
-  const std::vector<double> expected = {70, 70, 60, 60, 60, 60};
-  EXPECT_EQ(std::vector<double>(call->args.begin(), call->args.begin() + 6), expected);
+  FillOrAddRect(twin.Host(), nullptr, 70, 70, 60, 60, 60, 60, twin.control.GetForeColor(),
+                uint8_t(twin.control.GetOptions().fillAlpha));
+  EXPECT_TRUE(LikeTwin());
   EXPECT_GT(wnd.guideLines, 0);
 }
 
@@ -225,40 +252,35 @@ TEST_F(Mouse, RectangleGeometryByOptions) {
       {0, 1, {70, 90, 60, 20, 60, 20}},
   };
   for (const auto& c : cases) {
-    StandInCalls().Clear();
     doc.engine.GetCurrentSelection()->Clear();
     Tool(TToolState::kSelectKind, 0);
     control.GetOptions().selectAspect = c.aspect;
     control.GetOptions().selectCenter = c.centre;
     Drag(100, 100, 130, 110);
-    const TLoggedCall* call = StandInCalls().Last("SelectRect");
-    ASSERT_NE(call, nullptr);
-    EXPECT_EQ(std::vector<double>(call->args.begin(), call->args.begin() + 6), c.box);
+    const std::vector<double>& b = c.box;
+    SelectRect(twin.Host(), nullptr, b[0], b[1], b[2], b[3], b[4], b[5], 0);
+    EXPECT_TRUE(LikeTwin()) << int(c.aspect) << int(c.centre);
   }
 }
 
 TEST_F(Mouse, ClickInsideASelectionStillSelectsAnEmptyRectangle) {
   Tool(TToolState::kSelectKind, 0);
-  doc.engine.GetCurrentSelection()->GetMask().SetPixel(60, 60, 255);
+  CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+  mask.SetPixel(60, 60, 255);
+  twin.doc.engine.GetCurrentSelection()->GetMask().SetPixel(60, 60, 255);
   Move(60, 60);
   Down(60, 60);
   EXPECT_TRUE(ev.IsDragging());
   Up(60, 60);
-  const TLoggedCall* call = StandInCalls().Last("SelectRect");
-  ASSERT_NE(call, nullptr);
-  EXPECT_EQ(call->args[2], 0);
-  EXPECT_EQ(call->args[3], 0);
-  EXPECT_EQ(Count("MoveSelection"), 0u);
+  SelectRect(twin.Host(), nullptr, 60, 60, 0, 0, 0, 0, 0);
+  EXPECT_TRUE(LikeTwin());
   // The empty rectangle cleared the selection; a drag from inside a new one
   // moves it instead.
-  EXPECT_EQ(doc.engine.GetCurrentSelection()->GetMask().GetPixel(60, 60), 0);
-  doc.engine.GetCurrentSelection()->GetMask().SetPixel(60, 60, 255);
-  StandInCalls().Clear();
+  EXPECT_EQ(mask.GetPixel(60, 60), 0);
+  mask.SetPixel(60, 60, 255);
   Drag(60, 60, 80, 65);
-  EXPECT_EQ(Count("SelectRect"), 0u);
-  const TLoggedCall* move = StandInCalls().Last("MoveSelection");
-  ASSERT_NE(move, nullptr);
-  EXPECT_EQ(move->args, (std::vector<double>{20, 5}));
+  EXPECT_EQ(mask.GetPixel(60, 60), 0);
+  EXPECT_EQ(mask.GetPixel(80, 65), 255);
 }
 
 TEST_F(Mouse, PolygonPointsAndTheDoubleClick) {
@@ -286,10 +308,12 @@ TEST_F(Mouse, PolygonPointsAndTheDoubleClick) {
   Move(20, 40);
   Down(20, 40);
   Up(20, 40);
+  TPointList points = ev.GetPoints();
+  ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(ev.DoubleClick(&wnd), 0x8013u);
-  const TLoggedCall* fill = StandInCalls().Last("FillOrAddPolygon");
-  ASSERT_NE(fill, nullptr);
-  EXPECT_EQ(fill->args[0], 3);
+  FillOrAddPolygon(twin.Host(), nullptr, points, twin.control.GetForeColor(),
+                   uint8_t(twin.control.GetOptions().fillAlpha));
+  EXPECT_TRUE(LikeTwin());
   EXPECT_EQ(Down(20, 40), 0u);
   Up(20, 40);
   EXPECT_TRUE(ev.GetPoints().empty());
@@ -323,10 +347,14 @@ TEST_F(Mouse, PolygonPointsLeftOfAndAboveTheCanvasStayWherePressed) {
 
 TEST_F(Mouse, LassoDoubleClickClearsTheSelection) {
   Tool(TToolState::kSelectKind, 3);
-  Drag(10, 10, 60, 40);
-  EXPECT_EQ(Count("SelectPolygon"), 1u);
+  Move(10, 10);
+  Down(10, 10);
+  for (const auto& [x, y] : {std::pair{60, 10}, std::pair{60, 40}, std::pair{10, 40}}) Move(x, y);
+  Up(10, 40);
+  const CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+  EXPECT_GT(mask.CountTiles(), 0);
   EXPECT_EQ(ev.DoubleClick(&wnd), 0u);
-  EXPECT_EQ(Count("SelectClear"), 1u);
+  EXPECT_EQ(testing_pixels::TilePixels(mask, 400, 300), std::vector<uint32_t>(400 * 300, 0));
 }
 
 TEST_F(Mouse, ZoomKeysDragZoomsInStepsAndTheReleaseDoesNot) {
@@ -447,10 +475,12 @@ TEST_F(Mouse, MouseStrokeCommitsOnRelease) {
 TEST_F(Mouse, GradationAndPanelDivisionKeepToAnAxisWithShift) {
   Tool(TToolState::kMaterialKind, 0);
   EXPECT_EQ(Drag(10, 10, 50, 20), 0x8291u);
-  EXPECT_EQ(StandInCalls().Last("DrawGradation")->args, (std::vector<double>{10, 10, 50, 20}));
+  DrawGradation(twin.Host(), nullptr, 10, 10, 50, 20, nullptr);
+  EXPECT_TRUE(LikeTwin());
   headless.keys.SetKeyDown(VK_SHIFT, true);
   Drag(10, 10, 50, 20);
-  EXPECT_EQ(StandInCalls().Last("DrawGradation")->args, (std::vector<double>{10, 10, 50, 10}));
+  DrawGradation(twin.Host(), nullptr, 10, 10, 50, 10, nullptr);
+  EXPECT_TRUE(LikeTwin());
   CMangaLayer& layer = AddVectorLayer();
   CMangaVector* panel = doc.engine.InsertVectorObject(&layer, 0);
   panel->SetFrameRect(0, 20, 100, 20, 1);

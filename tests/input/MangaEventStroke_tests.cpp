@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/MessageText.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
@@ -698,8 +697,7 @@ TEST_F(Strokes, QuickMaskStrokePaintsTheSelectionAndUndoesIt) {
 }
 
 TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
-  CCallLogScope log;
-  AddCanvasLayer(doc.engine, kLayerVector);
+  const CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayerVector);
   doc.Info().SetZoom(2.0);
   // 3.5 / 2 = 1.75 canvas pixels apart at least.
   EXPECT_TRUE(ev.AddStrokePoint(10, 10, 1, false));
@@ -715,18 +713,15 @@ TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
   Pen(6000, 50, 50);
   Pen(6000, 50, 50);
   EXPECT_EQ(Pen(0, 50, 50), 0x8080u);
-  EXPECT_EQ(StandInCalls().Count("AddBrushVector"), 0u);
+  EXPECT_EQ(layer.GetVectorList().GetCount(), 0);
   EXPECT_TRUE(ev.GetStrokePoints().empty());
 
   EXPECT_EQ(PenStroke(Line(20, 20, 200, 120, 25)), 0x8080u);
-  ASSERT_EQ(StandInCalls().Count("AddBrushVector"), 1u);
-  EXPECT_GE(StandInCalls().Last("AddBrushVector")->args[0], 2.0);
   EXPECT_TRUE(ev.GetStrokePoints().empty());
   // The stroke became one object, its step the only one.
-  const CMangaLayer* layer = doc.engine.GetCurrentLayer();
-  ASSERT_EQ(layer->GetVectorList().GetCount(), 1);
-  EXPECT_EQ(layer->GetVectorList().GetItem(0)->GetType(), 20);
-  EXPECT_GE(layer->GetVectorList().GetItem(0)->GetStrokePoints().size(), 2u);
+  ASSERT_EQ(layer.GetVectorList().GetCount(), 1);
+  EXPECT_EQ(layer.GetVectorList().GetItem(0)->GetType(), 20);
+  EXPECT_GE(layer.GetVectorList().GetItem(0)->GetStrokePoints().size(), 2u);
   ASSERT_TRUE(undo.CanUndo());
   EXPECT_EQ(undo.PeekUndo()->label, "Add (Brush)");
 }

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
@@ -19,10 +18,15 @@
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
+#include "ops/FloodFill.h"
+#include "ops/SelectOps.h"
+#include "ops/ShapeOps.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/DocumentReference.h"
 #include "support/MouseDispatchReference.h"
+#include "support/TilePixels.h"
+#include "support/TwinCanvas.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 
@@ -35,7 +39,8 @@ using docref::Rounds;
 using ref::MKeys;
 
 // A controller on a 300 x 200 page shown in a 400 x 300 view, so that some
-// view points lie off the canvas; editing calls are recorded.
+// view points lie off the canvas. A twin page (support/TwinCanvas.h) takes
+// the editing operation a gesture should run, directly.
 struct Rig {
   CHeadlessPlatform headless;
   CPlatformScope scope{headless.Services()};
@@ -139,14 +144,11 @@ struct Rig {
   CMangaAlign& Align() { return doc.align; }
 };
 
-std::vector<double> Head(const TLoggedCall* call, size_t n) {
-  return std::vector<double>(call->args.begin(), call->args.begin() + std::ptrdiff_t(n));
-}
+std::string StateOf(const TViewDocument& doc) { return testing_doc::StateOf(doc.engine); }
 
 // ---- Presses that act at once -----------------------------------------------
 
 TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
-  CCallLogScope log;
   std::mt19937 rng(31001);
   const std::pair<int, int> toolsList[] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2},
                                            {1, 3}, {1, 4}, {1, 5}, {1, 7}, {2, 0}, {2, 2}, {3, 0},
@@ -156,7 +158,8 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
                            MKeys::kAlt,  MKeys::kAltCtrl, MKeys::kOther};
   for (int round = 0; round < Rounds(600); ++round) {
     Rig rig;
-    StandInCalls().Clear();
+    TTwinCanvas twin(300, 200, 400, 300);
+    twin.ViewLike(rig.doc);
     ref::MPressState s;
     const auto tool = toolsList[Rand(rng, 0, int(std::size(toolsList)) - 1)];
     // Bias towards the tools that act on a press.
@@ -167,11 +170,16 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
     s.sub = chosen.second;
     rig.Tool(s.kind, s.sub);
     s.keys = keyList[Rand(rng, 0, int(std::size(keyList)) - 1)];
-    CMangaLayer& layer = *rig.doc.engine.GetCurrentLayer();
+    const auto both = [&](const auto& change) {
+      change(*rig.doc.engine.GetCurrentLayer(), *rig.doc.engine.GetCurrentSelection());
+      change(*twin.doc.engine.GetCurrentLayer(), *twin.doc.engine.GetCurrentSelection());
+    };
     s.locked = Chance(rng, 20);
     s.visible = !Chance(rng, 20);
-    layer.GetProperties().locked = s.locked;
-    layer.GetProperties().visible = s.visible;
+    both([&](CMangaLayer& layer, CMangaSelect&) {
+      layer.GetProperties().locked = s.locked;
+      layer.GetProperties().visible = s.visible;
+    });
     // The pointer's last move, and the press (sometimes elsewhere, sometimes
     // off the view).
     const int mx = Rand(rng, 0, 399), my = Rand(rng, 0, 299);
@@ -184,14 +192,17 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
     const ref::MPt mc = rig.Canvas(mx, my);
     s.pointerOnCanvas = mc.x >= 0 && mc.x < 300 && mc.y >= 0 && mc.y < 200;
     if (Chance(rng, 30)) {
-      for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 150; ++x)
-          rig.doc.engine.GetCurrentSelection()->GetMask().SetPixel(x, y, 255);
+      both([](CMangaLayer&, CMangaSelect& selection) {
+        for (int y = 0; y < 100; ++y)
+          for (int x = 0; x < 150; ++x) selection.GetMask().SetPixel(x, y, 255);
+      });
       s.selectedUnderPointer = mc.x >= 0 && mc.x < 150 && mc.y >= 0 && mc.y < 100;
     }
     const ref::MPt pc = rig.Canvas(px, py);
     if (Chance(rng, 50) && pc.x >= 0 && pc.y >= 0 && pc.x < 300 && pc.y < 200) {
-      layer.GetTile32().SetPixel(int(pc.x), int(pc.y), 0xFF000000);
+      both([&](CMangaLayer& layer, CMangaSelect&) {
+        layer.GetTile32().SetPixel(int(pc.x), int(pc.y), 0xFF000000);
+      });
       s.layerUnderPointer = s.visible;  // the query sees visible layers only
     }
     rig.Keys(s.keys);
@@ -203,7 +214,6 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
       // The middle press may itself have started a selection move.
       if (rig.ev.IsDragging()) continue;
     }
-    StandInCalls().Clear();
     s.button = Chance(rng, 75) ? 0 : 1;
     s.pointsEmpty = rig.ev.GetPoints().empty();
     const ref::MPressResult want = ref::PressFlags(s);
@@ -213,16 +223,27 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
                              " temp " + std::to_string(s.tempTool) + " button " +
                              std::to_string(s.button);
     EXPECT_EQ(got, want.flags) << what;
-    EXPECT_EQ(StandInCalls().Count("FillBucket"), want.bucket ? 1u : 0u) << what;
-    EXPECT_EQ(StandInCalls().Count("PickColorRange"), want.range ? 1u : 0u) << what;
-    ASSERT_EQ(StandInCalls().Count("SelectAuto"), want.wand ? 1u : 0u) << what;
-    if (want.wand) EXPECT_EQ(StandInCalls().Last("SelectAuto")->args[2], want.combine) << what;
-    if (s.inView) EXPECT_EQ(rig.ev.IsDragging(), want.selectionMove) << what;
-    if (want.bucket) {
-      EXPECT_EQ(Head(StandInCalls().Last("FillBucket"), 2),
-                (std::vector<double>{std::trunc(pc.x), std::trunc(pc.y)}))
+    // What the press should have run, on the twin, with the keys still held.
+    const int32_t cx = int32_t(std::trunc(pc.x)), cy = int32_t(std::trunc(pc.y));
+    const TToolOptions& o = twin.control.GetOptions();
+    if (want.bucket)
+      FillBucket(twin.Host(), nullptr, cx, cy, twin.control.GetForeColor(), 255, o.bucketExtend,
+                 nullptr);
+    if (want.wand) SelectAuto(twin.Host(), nullptr, cx, cy, want.combine, o.wandExtend, nullptr);
+    if (want.range) PickColorRange(twin.Host(), nullptr, cx, cy, nullptr);
+    // The tools that act at once leave the page as the twin's calls did
+    // (the others may start a stroke or a shape).
+    const bool actsAtOnce = (s.kind == 1 && s.sub == 5) || (s.kind == 4 && s.sub >= 4);
+    if (actsAtOnce) ASSERT_EQ(StateOf(rig.doc), StateOf(twin.doc)) << what;
+    const CImageTile8& work = rig.doc.engine.GetMaskWorkTile();
+    const CImageTile8& twinWork = twin.doc.engine.GetMaskWorkTile();
+    ASSERT_EQ(work.Width(), twinWork.Width()) << what;
+    if (want.range) {
+      ASSERT_EQ(testing_pixels::TilePixels(work, 300, 200),
+                testing_pixels::TilePixels(twinWork, 300, 200))
           << what;
     }
+    if (s.inView) EXPECT_EQ(rig.ev.IsDragging(), want.selectionMove) << what;
     rig.Up(px, py, s.button);
     rig.FreeAll();
   }
@@ -231,15 +252,16 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
 // ---- The release rectangle --------------------------------------------------
 
 TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
-  CCallLogScope log;
   std::mt19937 rng(31002);
   const double zooms[] = {0.25, 0.5, 1.0, 1.5, 2.0, 3.0};
   const std::pair<int, int> shapes[] = {{1, 0}, {1, 7}, {1, 1}, {4, 0}, {4, 1}};
   Rig rig;
+  TTwinCanvas twin(300, 200, 400, 300);
   for (int round = 0; round < Rounds(800); ++round) {
     // A press inside the last round's selection would move it instead of
     // drawing a new one.
     rig.doc.engine.GetCurrentSelection()->Clear();
+    twin.doc.engine.GetCurrentSelection()->Clear();
     const double zoom = zooms[Rand(rng, 0, 5)];
     const double angle = Chance(rng, 40) ? Rand(rng, 1, 628) / 100.0 : 0;
     rig.View(zoom, Rand(rng, -50, 50), Rand(rng, -50, 50), angle, Chance(rng, 20));
@@ -260,7 +282,6 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
     if (Chance(rng, 10)) y1 = y0;
     x1 = std::clamp(x1, 0, 399);
     y1 = std::clamp(y1, 0, 299);
-    StandInCalls().Clear();
     rig.Move(x0, y0);
     rig.Down(x0, y0);
     rig.Move(x1, y1);
@@ -273,27 +294,35 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
                          angle, keep, centre, [&](double x, double y) { return rig.Canvas(x, y); });
     const std::string what = "round " + std::to_string(round) + " tool " +
                              std::to_string(shape.first) + "/" + std::to_string(shape.second);
-    const char* name = shape == std::pair<int, int>{1, 0}   ? "FillOrAddRect"
-                       : shape == std::pair<int, int>{1, 7} ? "FillOrAddRectFrame"
-                       : shape == std::pair<int, int>{1, 1} ? "FillOrAddEllipse"
-                       : shape == std::pair<int, int>{4, 0} ? "SelectRect"
-                                                            : "SelectEllipse";
     const bool drawn = selection || ref::RectDrawn(want);
-    ASSERT_EQ(StandInCalls().Count(name), drawn ? 1u : 0u) << what;
     if (!selection) EXPECT_EQ(flags & 0x8081u, drawn ? 0x8081u : 0u) << what;
-    if (!drawn) continue;
-    const std::vector<double> got = Head(StandInCalls().Last(name), 6);
-    const double expect[] = {want.x0, want.y0, want.w, want.h, want.sw, want.sh};
-    for (int i = 0; i < 6; ++i)
-      EXPECT_NEAR(got[size_t(i)], expect[i], 1e-9) << what << " arg " << i;
-    if (selection) EXPECT_EQ(StandInCalls().Last(name)->args[6], ref::MCombine(keys)) << what;
+    if (drawn) {
+      // The same operation on the twin, shown and set up alike.
+      twin.ViewLike(rig.doc);
+      twin.control.GetOptions() = o;
+      const uint32_t colour = twin.control.GetForeColor();
+      const uint8_t alpha = uint8_t(o.fillAlpha);
+      const double x = want.x0, y = want.y0, w = want.w, h = want.h, sw = want.sw, sh = want.sh;
+      const int32_t combine = ref::MCombine(keys);
+      const auto host = twin.Host();
+      if (shape == std::pair<int, int>{1, 0})
+        FillOrAddRect(host, nullptr, x, y, w, h, sw, sh, colour, alpha);
+      if (shape == std::pair<int, int>{1, 7})
+        FillOrAddRectFrame(host, nullptr, x, y, w, h, sw, sh, colour, alpha);
+      if (shape == std::pair<int, int>{1, 1})
+        FillOrAddEllipse(host, nullptr, x, y, w, h, sw, sh, colour, alpha);
+      if (shape == std::pair<int, int>{4, 0})
+        SelectRect(host, nullptr, x, y, w, h, sw, sh, combine);
+      if (shape == std::pair<int, int>{4, 1})
+        SelectEllipse(host, nullptr, x, y, w, h, sw, sh, combine);
+    }
+    ASSERT_EQ(StateOf(rig.doc), StateOf(twin.doc)) << what;
   }
 }
 
 // ---- Polygon points ---------------------------------------------------------
 
 TEST(MouseDispatchReference, PolygonPointsFollowThePressRules) {
-  CCallLogScope log;
   std::mt19937 rng(31003);
   const std::pair<int, int> polyTools[] = {{1, 2}, {1, 3}, {1, 4}, {4, 2}};
   const double zooms[] = {0.5, 1.0, 1.5, 2.0};
@@ -346,7 +375,6 @@ TEST(MouseDispatchReference, PolygonPointsFollowThePressRules) {
 // ---- Snap-guide editing ------------------------------------------------------
 
 TEST(MouseDispatchReference, ParallelGuideAngleSnapsToFifteenDegrees) {
-  CCallLogScope log;
   std::mt19937 rng(31004);
   Rig rig;
   CMangaAlign& align = rig.Align();
@@ -373,7 +401,6 @@ TEST(MouseDispatchReference, ParallelGuideAngleSnapsToFifteenDegrees) {
 }
 
 TEST(MouseDispatchReference, RadialGuideClicksCountTheVanishingPoints) {
-  CCallLogScope log;
   std::mt19937 rng(31005);
   for (int round = 0; round < Rounds(150); ++round) {
     Rig rig;
@@ -418,7 +445,6 @@ TEST(MouseDispatchReference, RadialGuideClicksCountTheVanishingPoints) {
 }
 
 TEST(MouseDispatchReference, CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrRestores) {
-  CCallLogScope log;
   std::mt19937 rng(31006);
   for (int round = 0; round < Rounds(200); ++round) {
     Rig rig(Chance(rng, 50) ? 1.0 : 2.0);
@@ -506,7 +532,6 @@ struct ObjectRig : Rig {
 };
 
 TEST(MouseDispatchReference, LineReshapeMatchesTheEndAndInnerPointRules) {
-  CCallLogScope log;
   std::mt19937 rng(31007);
   ObjectRig rig(21);
   for (int round = 0; round < Rounds(1000); ++round) {
@@ -547,7 +572,6 @@ TEST(MouseDispatchReference, LineReshapeMatchesTheEndAndInnerPointRules) {
 }
 
 TEST(MouseDispatchReference, VertexInsertionTakesTheMeanWidthWhereASegmentStarts) {
-  CCallLogScope log;
   std::mt19937 rng(31008);
   const int kinds[] = {20, 21, 2, 5};
   ObjectRig rig(20);
@@ -597,7 +621,6 @@ TEST(MouseDispatchReference, VertexInsertionTakesTheMeanWidthWhereASegmentStarts
 }
 
 TEST(MouseDispatchReference, HandleDragMovesTheEdgesItTouches) {
-  CCallLogScope log;
   std::mt19937 rng(31009);
   const int kinds[] = {1, 3, 6};
   ObjectRig rig(1);
@@ -638,7 +661,6 @@ TEST(MouseDispatchReference, HandleDragMovesTheEdgesItTouches) {
 // ---- The transform box, the rotate tool and the zoom drag ---------------------
 
 TEST(MouseDispatchReference, TransformBoxScaleAndMoveFollowTheHandle) {
-  CCallLogScope log;
   std::mt19937 rng(31010);
   for (int round = 0; round < Rounds(150); ++round) {
     const double zoom = Chance(rng, 50) ? 1.0 : 2.0;
@@ -682,7 +704,6 @@ TEST(MouseDispatchReference, TransformBoxScaleAndMoveFollowTheHandle) {
 }
 
 TEST(MouseDispatchReference, RotateToolTurnsByAHundredthRadianPerPixel) {
-  CCallLogScope log;
   std::mt19937 rng(31011);
   ObjectRig rig(2);
   for (int round = 0; round < Rounds(300); ++round) {
@@ -707,7 +728,6 @@ TEST(MouseDispatchReference, RotateToolTurnsByAHundredthRadianPerPixel) {
 }
 
 TEST(MouseDispatchReference, ZoomDragStepsAtSixtyThenThirtyPixels) {
-  CCallLogScope log;
   std::mt19937 rng(31012);
   for (int round = 0; round < Rounds(100); ++round) {
     Rig rig;

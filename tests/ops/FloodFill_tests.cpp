@@ -15,6 +15,7 @@
 #include "platform/VirtualKeys.h"
 #include "support/AllocationWatch.h"
 #include "support/FakeEditHost.h"
+#include "support/FakeProgressWindow.h"
 
 namespace gesk {
 namespace {
@@ -80,17 +81,6 @@ struct EveryReport {
 // A listener that stops once the percentage passes a limit.
 double g_stopAbove = 200;
 int32_t StopAbove(TProgressInfo info) { return info.percent > g_stopAbove ? 0 : 1; }
-
-// The progress window as the tests see it.
-class FakeProgressWindow : public CProgressWindow {
- public:
-  FakeProgressWindow() { SetProgressWindow(this); }
-  ~FakeProgressWindow() override { SetProgressWindow(nullptr); }
-  void BeginProgress(bool cancellable) override { calls += cancellable ? "B+" : "B-"; }
-  void EndProgress() override { calls += "E"; }
-  void DisableProgressCancel() override { calls += "D"; }
-  std::string calls;
-};
 
 // ------------------------------------------------------------- seed fills
 

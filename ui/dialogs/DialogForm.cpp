@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "base/CallLog.h"
 #include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
@@ -19,15 +18,13 @@ T* Named(T* control, const char* name, QWidget* form) {
 
 }  // namespace
 
-TDialogForm::TDialogForm(const char* formClass, const char* caption, const char* section)
-    : formClass_(formClass), section_(section) {
-  setObjectName(QString::fromStdString(formClass_.substr(1)));
+TDialogForm::TDialogForm(const char* formClass, const char* caption) {
+  setObjectName(QString::fromUtf8(formClass + 1));
   setWindowTitle(QString::fromUtf8(caption));
   setLayout(new QVBoxLayout);
 }
 
 int TDialogForm::ShowModal() {
-  Record("ShowModal");
   FormActivate();
   return ShowModalForm(*this);
 }
@@ -87,13 +84,6 @@ QLineEdit* TDialogForm::AddNumberEdit(const char* name, const char* text) {
   QLineEdit* edit = AddEdit(name, text);
   edit->setAttribute(Qt::WA_InputMethodEnabled, false);
   return edit;
-}
-
-void TDialogForm::SaveSettings() { Record("SaveSettings", {}, section_); }
-
-void TDialogForm::Record(const char* member, std::initializer_list<double> args,
-                         const std::string& text) const {
-  StandInCalls().Add(formClass_ + "::" + member, args, text);
 }
 
 QLineEdit* TDialogForm::AddEdit(const char* name, const char* text) {

@@ -1,9 +1,8 @@
 #pragma once
 
 // What every dialog form shares: a hidden dialog named like its global
-// instance, its named controls, OK and Cancel, a modal show (scripted in
-// tests, ui/dialogs/ModalSeam.h) and calls recorded in the call log
-// (base/CallLog.h).
+// instance, its named controls, OK and Cancel, and a modal show (scripted in
+// tests, ui/dialogs/ModalSeam.h).
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,13 +23,11 @@ namespace gesk {
 
 class TDialogForm : public QDialog {
  public:
-  // formClass names the calls ("TFormRot") and, without its T, the object
-  // ("FormRot"); section is the form's part of the settings, if it has one.
-  TDialogForm(const char* formClass, const char* caption, const char* section = "");
+  // formClass without its T names the object ("TFormRot": "FormRot").
+  TDialogForm(const char* formClass, const char* caption);
 
   // mrOk or mrCancel. FormActivate runs first.
   int ShowModal();
-  void SaveSettings();
 
   QPushButton* BitBtnOk = nullptr;
   QPushButton* BitBtnCancel = nullptr;
@@ -53,8 +50,6 @@ class TDialogForm : public QDialog {
   // An edit whose input method is off.
   QLineEdit* AddNumberEdit(const char* name, const char* text);
 
-  void Record(const char* member, std::initializer_list<double> args = {},
-              const std::string& text = {}) const;
   QLineEdit* AddEdit(const char* name, const char* text);
   // An up-down control with its edit.
   QSpinBox* AddUpDown(const char* name, int minimum, int maximum, int position);
@@ -66,8 +61,6 @@ class TDialogForm : public QDialog {
 
  private:
   bool filling_ = false;
-  std::string formClass_;
-  std::string section_;
 };
 
 }  // namespace gesk

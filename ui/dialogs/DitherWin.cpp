@@ -44,7 +44,6 @@ void TFormDither::ApplyToDither(CDither& dither, int dpi, bool forced) {
 }
 
 void TFormDither::ApplyToDocument(CMangaEngine* document, bool forced) {
-  Record("ApplyToDocument", {forced ? 1.0 : 0.0});
   CMangaSystem* system = document && document->GetSystem() ? document->GetSystem() : DialogSystem();
   if (!document || !system) return;
   ApplyToDither(system->GetDither(), document->GetDpi(), forced);

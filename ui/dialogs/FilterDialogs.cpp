@@ -1,6 +1,5 @@
 #include "ui/dialogs/FilterDialogs.h"
 
-#include "base/CallLog.h"
 #include "document/RefreshFlags.h"
 #include "ops/EditHost.h"
 #include "ui/dialogs/FilterBalanceWin.h"

@@ -3,8 +3,7 @@
 // The entry points of the filter dialogs, one per item of the Filter menu.
 // Each shows its dialog over a preview of the active document window
 // (ui/dialogs/FilterHost.h) and applies the filter on OK; without one they
-// do nothing. Those whose dialog is still to come return at once and
-// record their calls (base/CallLog.h).
+// do nothing.
 
 #include <cstdint>
 

@@ -93,7 +93,7 @@ class TStyleList : public QListWidget {
 
 }  // namespace
 
-TFormNew::TFormNew() : TDialogForm("TFormNew", "画像の新規作成", kSection) {
+TFormNew::TFormNew() : TDialogForm("TFormNew", "画像の新規作成") {
   setFixedSize(597, 300);
   PageControl = new QTabWidget(this);
   PageControl->setObjectName("PageControl");
@@ -253,7 +253,6 @@ void TFormNew::LoadSettings() {
 }
 
 void TFormNew::SaveSettings() {
-  TDialogForm::SaveSettings();
   if (CConfigFile* config = DialogConfig()) {
     config->SetNum(kSection, "Width", int32_t(std::trunc(sizes.Width())));
     config->SetNum(kSection, "Height", int32_t(std::trunc(sizes.Height())));

@@ -92,8 +92,7 @@ std::string FormatDecimals(double value, int decimals, bool exact) {
   return text == "-0" ? "0" : text;
 }
 
-TFormObjectText::TFormObjectText()
-    : TDialogForm("TFormObjectText", "テキストオブジェクト", "ObjectTextWindow") {
+TFormObjectText::TFormObjectText() : TDialogForm("TFormObjectText", "テキストオブジェクト") {
   resize(523, 316);
   setSizeGripEnabled(true);
   Memo = new QPlainTextEdit(this);
@@ -285,7 +284,6 @@ void TFormObjectText::LoadSettings() {
 }
 
 void TFormObjectText::SaveSettings() {
-  TDialogForm::SaveSettings();
   CConfigFile* config = DialogConfig();
   if (config == nullptr) return;
   config->SetNum(kSection, "ClientWidth", width());

@@ -8,8 +8,7 @@ namespace gesk {
 
 TFormPSDOption* FormPSDOption = nullptr;
 
-TFormPSDOption::TFormPSDOption()
-    : TDialogForm("TFormPSDOption", "PSD保存オプション", "PSDOptionWindow") {
+TFormPSDOption::TFormPSDOption() : TDialogForm("TFormPSDOption", "PSD保存オプション") {
   CheckBoxCompress = AddCheckBox("CheckBoxCompress", "圧縮 (PackBits)", true);
   CheckBoxCombine = AddCheckBox("CheckBoxCombine", "レイヤーを統合した状態で保存", true);
   LabelDepth = AddLabel("LabelDepth", "色深度");
@@ -30,7 +29,6 @@ void TFormPSDOption::LoadSettings() {
 }
 
 void TFormPSDOption::SaveSettings() {
-  TDialogForm::SaveSettings();
   if (CConfigFile* config = DialogConfig())
     config->SetBool("PSDOptionWindow", "LayerCombine", CheckBoxCombine->isChecked());
 }

@@ -19,10 +19,7 @@ TFormSelectBorder::TFormSelectBorder() : TDialogForm("TFormSelectBorder", "") {
   QObject::connect(UpDownPixel, &QSpinBox::valueChanged, this, [this] { UpdateMmLabel(); });
 }
 
-void TFormSelectBorder::UpdateMmLabel() {
-  Record("UpdateMmLabel");
-  gesk::UpdateMmLabel(UpDownPixel, LabelMm);
-}
+void TFormSelectBorder::UpdateMmLabel() { gesk::UpdateMmLabel(UpDownPixel, LabelMm); }
 
 void TFormSelectBorder::FormActivate() {
   UpDownPixel->setFocus();

@@ -20,10 +20,7 @@ TFormSelectExtend::TFormSelectExtend() : TDialogForm("TFormSelectExtend", "") {
   QObject::connect(UpDownPixel, &QSpinBox::valueChanged, this, [this] { UpdateMmLabel(); });
 }
 
-void TFormSelectExtend::UpdateMmLabel() {
-  Record("UpdateMmLabel");
-  gesk::UpdateMmLabel(UpDownPixel, LabelMm);
-}
+void TFormSelectExtend::UpdateMmLabel() { gesk::UpdateMmLabel(UpDownPixel, LabelMm); }
 
 void TFormSelectExtend::FormActivate() {
   UpDownPixel->setFocus();

@@ -50,7 +50,6 @@ TFormSelectRange::TFormSelectRange() : TDialogForm("TFormSelectRange", "色域�
 }
 
 void TFormSelectRange::BuildPreview() {
-  Record("BuildPreview");
   CMangaEngine* document = ActiveDialogDocument();
   if (!document || document->GetWidth() <= 0 || document->GetHeight() <= 0) return;
   NRECT fit;
@@ -70,7 +69,6 @@ void TFormSelectRange::BuildPreview() {
 }
 
 void TFormSelectRange::DrawPreview() {
-  Record("DrawPreview");
   view.FillChecker(0xFFFFFFFF, 0xFFE0E0E0, 8);
   offsetX = (view.Width() - mask.Width()) / 2;
   offsetY = (view.Height() - mask.Height()) / 2;

@@ -3,7 +3,6 @@
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
 
-#include "base/CallLog.h"
 #include "ui/ResourceWin.h"
 #include "ui/dialogs/ModalSeam.h"
 
@@ -40,7 +39,6 @@ TAboutBox::TAboutBox() {
 }
 
 int TAboutBox::ShowModal() {
-  StandInCalls().Add("TAboutBox::ShowModal");
   BitBtn1->setFocus();
   return ExecModal(*this);
 }

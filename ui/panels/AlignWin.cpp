@@ -85,15 +85,11 @@ void TFormAlign::FormCreate() {
 }
 
 void TFormAlign::SetDefaultPlacement() {
-  Record("SetDefaultPlacement");
   MoveBeside(PanelLinks().Panel(IPanelLinks::kNavi), ESide::kBelow, 0);
   ShowShown();
 }
 
-void TFormAlign::SaveSettings() {
-  Record("SaveSettings", {}, Section());
-  WritePlacement(false);
-}
+void TFormAlign::SaveSettings() { WritePlacement(false); }
 
 void TFormAlign::UpdateForTool() {
   const TToolState& tool = GetToolState();
@@ -108,10 +104,7 @@ void TFormAlign::UpdateForTool() {
   Refresh();
 }
 
-void TFormAlign::RefreshPanel() {
-  Record("RefreshPanel");
-  Refresh();
-}
+void TFormAlign::RefreshPanel() { Refresh(); }
 
 void TFormAlign::Refresh() {
   const int32_t s = align_.GetSnapMode();

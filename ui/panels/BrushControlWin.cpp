@@ -111,7 +111,6 @@ void TFormBrushControl::SetStatus(const std::string& sjis) {
 }
 
 void TFormBrushControl::ShowStatus(int32_t kind) {
-  Record("ShowStatus", {double(kind)});
   const std::string text = StatusText(kind);
   if (!text.empty() && text != status_) SetStatus(text);
   statusKind = kind;
@@ -131,7 +130,6 @@ void TFormBrushControl::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormBrushControl::FormResize() {
-  Record("FormResize");
   LayOutClient(Client, StatusBar, 0, width());
   view_.Resize(std::max(1, Client->ClientWidth()), std::max(1, Client->ClientHeight()));
   Redraw();

@@ -319,7 +319,6 @@ void TFormBrush::SetDefaultPlacement() {
 }
 
 void TFormBrush::UpdatePageForTool() {
-  Record("UpdatePageForTool");
   const TToolState& tool = GetToolState();
   const bool s = tool.IsSelectTool() || tool.IsStampTool();
   const bool d = tool.IsDrawTool();
@@ -366,10 +365,7 @@ void TFormBrush::resizeEvent(QResizeEvent* event) {
   LayOut();
 }
 
-void TFormBrush::FormResize() {
-  Record("FormResize");
-  LayOut();
-}
+void TFormBrush::FormResize() { LayOut(); }
 
 void TFormBrush::LayOut() {
   if (!brushView_ || rebuilding_) return;
@@ -403,10 +399,7 @@ void TFormBrush::LayOut() {
   brushView_->UpdateScrollBar();
 }
 
-void TFormBrush::PaintViews() {
-  Record("PaintViews");
-  DrawViews();
-}
+void TFormBrush::PaintViews() { DrawViews(); }
 
 void TFormBrush::DrawViews() {
   if (!brushView_ || switching_ || rebuilding_) return;
@@ -1095,7 +1088,6 @@ void TFormBrush::PreviewPatternPaste(bool fast) {
 }
 
 void TFormBrush::PastePattern() {
-  Record("PastePattern");
   const int s = textureView_ ? textureView_->GetSelectedIndex() : -1;
   if (FormTextureProperty == nullptr || s < 0 || s >= int(textures.size())) return;
   LoadPatternForPaste();

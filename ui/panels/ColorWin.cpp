@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "base/ClipboardExchange.h"
-#include "base/QuietCalls.h"
 #include "base/SysHelpers.h"
 #include "document/MangaControl.h"
 #include "document/MangaSystem.h"
@@ -78,19 +77,13 @@ TFormColor::TFormColor() : TPanelForm("TFormColor", "カラー", "ColorWindow") 
 TFormColor::~TFormColor() = default;
 
 void TFormColor::SetDefaultPlacement() {
-  Record("SetDefaultPlacement");
   if (TPanelForm* navi = PanelLinks().Panel(IPanelLinks::kNavi)) MoveBeside(navi, ESide::kLeft, 0);
   ShowShown();
 }
 
-void TFormColor::SaveSettings() {
-  Record("SaveSettings", {}, Section());
-  WritePlacement(false);
-}
+void TFormColor::SaveSettings() { WritePlacement(false); }
 
 void TFormColor::PaintPanel() {
-  Record("PaintPanel");
-  CQuietCalls quiet;
   const uint32_t panel = CMangaSystem::GetPanelColor();
   squareView_.Fill(panel);
   squareView_.CopyImage(0, 0, palette_.GetSquareDisplay());
@@ -126,8 +119,6 @@ void TFormColor::UpdateLabels() {
 }
 
 void TFormColor::SyncFromControl() {
-  Record("SyncFromControl");
-  CQuietCalls quiet;
   const TCursorHandle cursor = BeginWaitCursor();
   if (const CMangaControl* control = Control()) palette_.SetColor(control->GetForeColor());
   PaintPanel();

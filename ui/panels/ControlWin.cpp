@@ -432,7 +432,6 @@ void TFormControl::ReadSettings() {
 }
 
 void TFormControl::SaveSettings() {
-  Record("SaveSettings", {}, Section());
   CConfigFile* c = PanelHost() ? PanelHost()->Config() : nullptr;
   if (c == nullptr) return;
   const std::string& s = Section();
@@ -613,7 +612,6 @@ void TFormControl::ShowToolPage() {
 }
 
 void TFormControl::PlaceDefault() {
-  Record("PlaceDefault");
   MoveBeside(PanelLinks().Panel(IPanelLinks::kAlign), ESide::kBelow, 0);
   ShowShown();
 }
@@ -732,7 +730,6 @@ void TFormControl::DrawStampCopy(int which, int sx, int sy, int dx, int dy) {
 }
 
 void TFormControl::DrawStampPreview() {
-  Record("DrawStampPreview");
   const TToolState& tool = GetToolState();
   if (tool.kind == TToolState::kShapeKind) DrawFillAlpha();
   if (!tool.IsStampTool()) return;

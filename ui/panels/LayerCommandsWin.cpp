@@ -436,7 +436,6 @@ TFormLayerProperty& TFormLayer::Property() {
 }
 
 void TFormLayer::OpenLayerProperty(int32_t index) {
-  Record("OpenLayerProperty", {double(index)});
   CMangaEngine* doc = ActiveDocument();
   CMangaUndo* undo = ActiveUndo();
   if (doc == nullptr || undo == nullptr || IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU)) return;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "base/CallLog.h"
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
 #include "base/ScrollBarSetup.h"
@@ -331,7 +330,6 @@ void TFormLayer::MakeIcons() {
 }
 
 void TFormLayer::ResetPlacement() {
-  Record("ResetPlacement");
   resize(230, 280);
   if (PanelHost() && PanelHost()->Window()) {
     QWidget* main = PanelHost()->Window();
@@ -392,10 +390,7 @@ void TFormLayer::showEvent(QShowEvent* event) {
   DrawList();
 }
 
-void TFormLayer::FormResize() {
-  Record("FormResize");
-  Relayout();
-}
+void TFormLayer::FormResize() { Relayout(); }
 
 void TFormLayer::Relayout() {
   if (!listView_ || !isVisible()) return;
@@ -415,10 +410,7 @@ void TFormLayer::DrawSlider() {
   alphaBar_.PaintToWindow(*PaintBoxAlpha);
 }
 
-void TFormLayer::RedrawList() {
-  Record("RedrawList");
-  DrawList();
-}
+void TFormLayer::RedrawList() { DrawList(); }
 
 void TFormLayer::FillModeBox() {
   ComboBoxMode->addItem(FromSjis(GetMessageText(118)));
@@ -429,10 +421,7 @@ void TFormLayer::FillModeBox() {
   ComboBoxMode->addItem(QString::fromUtf8("スクリーン"));
 }
 
-void TFormLayer::RefreshControls() {
-  Record("RefreshControls");
-  SetControls();
-}
+void TFormLayer::RefreshControls() { SetControls(); }
 
 void TFormLayer::SetControls() {
   CMangaEngine* doc = ActiveDocument();
@@ -476,7 +465,6 @@ void TFormLayer::SetControls() {
 }
 
 void TFormLayer::ScrollToCurrent() {
-  Record("ScrollToCurrent");
   CMangaEngine* doc = ActiveDocument();
   if (doc == nullptr || !scrollBar_->Enabled()) return;
   SetScrollBarPosition(*scrollBar_,
@@ -485,7 +473,6 @@ void TFormLayer::ScrollToCurrent() {
 }
 
 void TFormLayer::UpdateMemoryLine() {
-  Record("UpdateMemoryLine");
   CMangaView* view = ActiveView();
   CMangaEngine* doc = view ? view->GetEngine() : nullptr;
   CMangaUndo* undo = ActiveUndo();
@@ -500,7 +487,6 @@ void TFormLayer::UpdateMemoryLine() {
 std::string TFormLayer::StatusText() const { return StatusBar->currentMessage().toStdString(); }
 
 void TFormLayer::ClearPreview() {
-  Record("ClearPreview");
   if (previewIndex == -1) return;
   if (PanelHost()) PanelHost()->RedrawActiveView();
   previewIndex = -1;
@@ -511,7 +497,6 @@ bool TFormLayer::IsPointerInList() const {
 }
 
 void TFormLayer::PollPointer() {
-  Record("PollPointer");
   if (!listView_->IsPressed()) UpdateCursor();
   const bool inside = IsPointerInList();
   if (pointerInside && !inside) {

@@ -5,8 +5,7 @@
 // buttons below it and the memory line at the bottom; its menus add,
 // duplicate, delete, combine and convert layers and keep eight custom
 // layer presets. Every command works on the active document window and
-// records its undo step there. The refresh entries the main window's
-// dispatcher calls record their calls (base/CallLog.h).
+// records its undo step there.
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -111,10 +111,7 @@ void TFormNavi::SetDefaultPlacement() {
 
 void TFormNavi::SaveSettings() { WritePlacement(true); }
 
-void TFormNavi::Redraw() {
-  Record("Redraw");
-  DrawView();
-}
+void TFormNavi::Redraw() { DrawView(); }
 
 void TFormNavi::DrawView() {
   if (!isVisible()) return;
@@ -127,7 +124,6 @@ void TFormNavi::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormNavi::FormResize() {
-  Record("FormResize");
   ToolBar->setGeometry(0, 0, width(), kToolBarHeight);
   LayOutClient(Client, StatusBar, 0, width());
   view_.Resize(ActiveView(), std::max(1, Client->ClientWidth()),
@@ -138,7 +134,6 @@ void TFormNavi::FormResize() {
 }
 
 void TFormNavi::RefreshThumbnail() {
-  Record("RefreshThumbnail");
   CMangaView* view = ActiveView();
   CMangaEngine* engine = view ? view->GetEngine() : nullptr;
   if (engine == nullptr || engine->IsReshaping() || engine->GetDirtyRect()->IsEmpty()) return;

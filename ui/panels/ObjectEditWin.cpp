@@ -173,7 +173,6 @@ void TFormObject::ObjectAddComicItemClick() {
 // ---- property dialogs ----------------------------------------------------
 
 void TFormObject::EditObjectProperties(int32_t index) {
-  Record("EditObjectProperties", {double(index)});
   CMangaView* view = View();
   CMangaEngine* doc = view ? view->GetEngine() : nullptr;
   if (doc == nullptr) return;

@@ -197,7 +197,6 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
 TFormObject::~TFormObject() = default;
 
 void TFormObject::SetDefaultPlacement() {
-  Record("SetDefaultPlacement");
   resize(212, 225);
   if (PanelHost() && PanelHost()->Window()) {
     QWidget* main = PanelHost()->Window();
@@ -232,17 +231,13 @@ void TFormObject::showEvent(QShowEvent* event) {
 }
 
 void TFormObject::FormResize() {
-  Record("FormResize");
   ClampScrollBarPosition(*scrollBar_);
   LayOut();
   listView_->Resize(Client, ActiveView(), Client->width(), Client->height());
   DrawList();
 }
 
-void TFormObject::Redraw() {
-  Record("Redraw");
-  DrawList();
-}
+void TFormObject::Redraw() { DrawList(); }
 
 void TFormObject::DrawList() {
   if (!isVisible()) return;
@@ -256,7 +251,6 @@ void TFormObject::DrawList() {
 }
 
 void TFormObject::PollHover() {
-  Record("PollHover");
   if (listView_->IsDragging() || pressedButton != 0) return;
   const bool inside = Client->rect().contains(Client->mapFromGlobal(QCursor::pos()));
   if (hover && !inside) listView_->MouseMove(Client, ActiveView(), -1, -1);
@@ -329,7 +323,6 @@ void TFormObject::SelectInverseItemClick() {
 }
 
 void TFormObject::ObjectDeleteItemClick() {
-  Record("ObjectDeleteItemClick");
   CMangaEngine* doc = ActiveDocument();
   if (doc == nullptr) return;
   const TRefreshFlags flags = DeleteSelectedObjects(*doc, ActiveUndo());
@@ -490,7 +483,6 @@ void TFormObject::ObjectImportTwainItemClick() {
 }
 
 void TFormObject::AddTextObject(int32_t x, int32_t y) {
-  Record("AddTextObject", {double(x), double(y)});
   CMangaEngine* doc = ActiveDocument();
   if (doc == nullptr || PanelHost() == nullptr) return;
   PanelHost()->AddTextInEditor(*doc, x, y);

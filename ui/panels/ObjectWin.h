@@ -4,8 +4,6 @@
 // active document, or information on a raster layer, with the object and
 // selection menus and the halftone popup of 1-bit layers. Every command
 // works on the active document window and records its undo step there.
-// The refresh entries the main window's dispatcher calls record their calls
-// (base/CallLog.h).
 
 #include <QMenu>
 #include <QMenuBar>

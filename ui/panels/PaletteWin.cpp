@@ -149,7 +149,6 @@ void TFormPalette::SetDefaultPlacement() {
 }
 
 void TFormPalette::SetDefaultPlacementFor(int virtualScreenHeight) {
-  Record("SetDefaultPlacement");
   // Outer sizes, as the colour panel's.
   const TPanelForm* color = PanelLinks().Panel(IPanelLinks::kColor);
   const int w = color ? PanelFrame(color).width() : PanelFrame(this).width();
@@ -173,7 +172,6 @@ void TFormPalette::SetDefaultPlacementFor(int virtualScreenHeight) {
 }
 
 void TFormPalette::SaveSettings() {
-  Record("SaveSettings", {}, Section());
   WritePlacement(true);
   if (!PanelHost()) return;
   // Every palette that cannot be kept as it is now is named.
@@ -204,7 +202,6 @@ void TFormPalette::SyncSelection() {
 }
 
 void TFormPalette::RefreshGroupNames() {
-  Record("RefreshGroupNames");
   const int index = ComboBox->currentIndex();
   for (int i = 0; i < kSlots; ++i) {
     const std::string name = PanelHost() ? PanelHost()->PaletteGroupName(i) : std::string();

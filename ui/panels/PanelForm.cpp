@@ -10,7 +10,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "base/CallLog.h"
 #include "base/ConfigFile.h"
 #include "ui/HookMessage.h"
 #include "ui/panels/PanelHost.h"
@@ -34,20 +33,10 @@ bool RunPanelCommand(const std::function<void()>& command) {
 void SetPanelHost(IPanelHost* host) { panelHost = host; }
 
 TPanelForm::TPanelForm(const char* formClass, const char* caption, const char* section)
-    : QWidget(PanelHost() ? PanelHost()->Window() : nullptr, Qt::Tool),
-      formClass_(formClass),
-      section_(section) {
-  setObjectName(QString::fromStdString(formClass_.substr(1)));  // TFormLayer: FormLayer
+    : QWidget(PanelHost() ? PanelHost()->Window() : nullptr, Qt::Tool), section_(section) {
+  setObjectName(QString::fromUtf8(formClass + 1));  // TFormLayer: FormLayer
   setWindowTitle(QString::fromUtf8(caption));
   setAttribute(Qt::WA_InputMethodEnabled, false);
-}
-
-void TPanelForm::SaveSettings() { Record("SaveSettings", {}, section_); }
-
-void TPanelForm::ShowAtDefault(const char* member) {
-  Record(member);
-  MoveOnScreen(x(), y());
-  ShowShown();
 }
 
 QRect TPanelForm::ScreenArea() const {
@@ -113,11 +102,6 @@ void TPanelForm::MoveBeside(const QWidget* other, ESide side, int gap) {
 void TPanelForm::ShowShown() {
   shown = true;
   if (!isVisible()) show();
-}
-
-void TPanelForm::Record(const char* member, std::initializer_list<double> args,
-                        const std::string& text) const {
-  StandInCalls().Add(formClass_ + "::" + member, args, text);
 }
 
 bool TPanelForm::ReadPlacement(bool withSize) {

@@ -9,15 +9,10 @@
 // window, also from controls hooked with HookControl. Placement is read and
 // written in the panel's own section of the settings: "Left" decides
 // whether the rest is read or the panel takes its default place.
-//
-// While a panel's work is still to come its operations record their calls
-// (base/CallLog.h); the refresh entries the main window's dispatcher calls
-// keep recording them, so its call order can be checked.
 
 #include <QRect>
 #include <QWidget>
 
-#include <initializer_list>
 #include <string>
 
 class QStatusBar;
@@ -29,22 +24,16 @@ class CHookMessage;
 
 class TPanelForm : public QWidget {
  public:
-  // formClass names the calls ("TFormLayer"); the object is named like the
-  // form's global instance ("FormLayer"); section is the form's part of the
+  // The object is named like the form's global instance, formClass without
+  // its T ("TFormLayer": "FormLayer"); section is the form's part of the
   // settings ("LayerWindow").
   TPanelForm(const char* formClass, const char* caption, const char* section);
 
   bool shown = false;
 
-  void FormResize() { Record("FormResize"); }
-  // Writes the form's section of the settings.
-  void SaveSettings();
-
   const std::string& Section() const { return section_; }
 
  protected:
-  // Places the panel at its default place: sets the shown flag and shows it.
-  void ShowAtDefault(const char* member);
   // The available area of the main window's screen (or the primary one);
   // empty without a screen.
   QRect ScreenArea() const;
@@ -62,8 +51,6 @@ class TPanelForm : public QWidget {
   // screen; then held on the screen (where it is, without the other panel).
   enum class ESide { kLeft, kRight, kAbove, kBelow };
   void MoveBeside(const QWidget* other, ESide side, int gap);
-  void Record(const char* member, std::initializer_list<double> args = {},
-              const std::string& text = {}) const;
 
   // Reads the placement: false, reading nothing, when "Left" is missing.
   // Otherwise the shown flag is set, "Left", "Top" (and "Width", "Height"
@@ -98,7 +85,6 @@ class TPanelForm : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
-  std::string formClass_;
   std::string section_;
   CPanelSurface* client_ = nullptr;
 };

@@ -8,7 +8,6 @@
 
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
-#include "base/QuietCalls.h"
 #include "base/TextConvert.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSelect.h"
@@ -137,21 +136,15 @@ void TFormToolbar::resizeEvent(QResizeEvent*) {
 }
 
 void TFormToolbar::PlaceDefault() {
-  Record("PlaceDefault");
   LayOut();
   MoveBeside(PanelLinks().Panel(IPanelLinks::kColor), ESide::kLeft, 2);
   ShowShown();
 }
 
-void TFormToolbar::SaveSettings() {
-  Record("SaveSettings", {}, Section());
-  WritePlacement(false);
-}
+void TFormToolbar::SaveSettings() { WritePlacement(false); }
 
 void TFormToolbar::SelectTool(int32_t slot, bool remember) {
   if (slot < 0 || slot >= iconCount) return;
-  Record("SelectTool", {double(slot), remember ? 1.0 : 0.0});
-  CQuietCalls quiet;
   CMangaSystem* system = System();
   const bool quickMaskBefore = system && system->IsQuickMask();
   if (system) system->SetQuickMask(false);
@@ -208,10 +201,7 @@ void TFormToolbar::UpdateToolName() {
                                          : QString::fromStdString(SjisToUtf8(GetMessageText(id))));
 }
 
-void TFormToolbar::Repaint() {
-  Record("Repaint");
-  Draw();
-}
+void TFormToolbar::Repaint() { Draw(); }
 
 void TFormToolbar::Draw() {
   if (!toolbarImage) return;

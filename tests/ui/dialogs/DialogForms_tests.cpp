@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "base/CallLog.h"
+#include "base/ConfigFile.h"
+#include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/DitherWin.h"
 #include "ui/dialogs/ExportWin.h"
 #include "ui/dialogs/FilterDialogs.h"
@@ -42,7 +43,6 @@ class DialogForms : public ::testing::Test {
   char name[8] = "kelvor";
   char* argv[2] = {name, nullptr};
   QApplication app{argc, argv};
-  CCallLogScope log;
 };
 
 std::vector<TDialogForm*> AllDialogs() {
@@ -69,10 +69,17 @@ TEST_F(DialogForms, ExistHiddenWithTheirControlsAsTheCallersFindThem) {
   EXPECT_EQ(FormNew->findChild<QLineEdit*>("EditWidth")->text(), "2000");
   EXPECT_EQ(FormResize2->anchor, 4);
 
+  // Each writes its own section of the settings.
+  CConfigFile config;
+  SetDialogSettings(&config, "", "");
   FormNew->SaveSettings();
   FormPSDOption->SaveSettings();
-  EXPECT_EQ(StandInCalls().Last("TFormNew::SaveSettings")->text, "NewWindow");
-  EXPECT_EQ(StandInCalls().Last("TFormPSDOption::SaveSettings")->text, "PSDOptionWindow");
+  SetDialogSettings(nullptr, "", "");
+  int32_t width = 0;
+  EXPECT_TRUE(config.GetNum("NewWindow", "Width", width));
+  EXPECT_EQ(width, 2000);
+  bool combine = false;
+  EXPECT_TRUE(config.GetBool("PSDOptionWindow", "LayerCombine", combine));
 }
 
 TEST_F(DialogForms, ModalShowsAnswerAtOnceCancelUnlessScripted) {
@@ -89,7 +96,6 @@ TEST_F(DialogForms, ModalShowsAnswerAtOnceCancelUnlessScripted) {
   // One scripted answer answers one show.
   EXPECT_EQ(FormSnapName->ShowModal(), mrCancel);
   EXPECT_EQ(FormKomaDiv->ShowModal(), mrCancel);
-  EXPECT_EQ(StandInCalls().Count("TFormSnapName::ShowModal"), 3u);
 
   // The program lets the new-page dialog answer OK with what it holds.
   EXPECT_EQ(FormNew->ShowModal(), mrCancel);
@@ -100,11 +106,15 @@ TEST_F(DialogForms, ModalShowsAnswerAtOnceCancelUnlessScripted) {
 }
 
 TEST(FilterDialogs, ReturnAtOnce) {
-  CCallLogScope log;
-  ShowGaussDialog();  // no document window: nothing
+  int argc = 1;
+  char name[8] = "kelvor";
+  char* argv[2] = {name, nullptr};
+  QApplication app{argc, argv};
+  ShowGaussDialog();  // no document window: nothing shows
   ShowLevelsDialog(-1);
   ShowUniDialog();
-  EXPECT_TRUE(StandInCalls().Calls().empty());
+  for (const QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
 #include "filters/ColorFilters.h"

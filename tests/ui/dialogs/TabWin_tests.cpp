@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/CallLog.h"
 #include "support/QtTestApp.h"
 #include "support/SheetShot.h"
 #include "ui/FormInstance.h"
@@ -20,7 +19,6 @@ class TabDialog : public ::testing::Test {
     ClearModalScripts();
   }
   CQtTestApp app_;
-  CCallLogScope log_;
 };
 
 TEST_F(TabDialog, OpensWithTheCurrentFlagsAndOkCopiesTheMarksBack) {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
@@ -130,7 +129,6 @@ class LayerPanel : public ::testing::Test {
   TempDir dir;
   CQtTestApp app;
   CLayerHost host;
-  CCallLogScope log;
 };
 
 TEST_F(LayerPanel, WithoutADocumentEverythingIsEmptyAndDisabled) {
@@ -468,13 +466,14 @@ TEST_F(LayerPanel, Presets) {
   int32_t n = 0;
   EXPECT_FALSE(reread.GetNum("LayerWindow", "CustomLayerType1", n));
 
-  // At 256 layers nothing is recorded but the panel is relaid out.
+  // At 256 layers nothing is recorded but the panel is relaid out: its
+  // scroll range takes in the layers added behind its back.
   while (e.GetLayerCount() < CMangaEngine::kMaxLayers) AddCanvasLayer(e, kLayer1);
   const int steps = host.undo.GetCount();
-  StandInCalls().Clear();
+  const int range = FormLayer->ScrollBarY->maximum();
   FormLayer->AddCustomLayer(0);
   EXPECT_EQ(host.undo.GetCount(), steps);
-  EXPECT_EQ(StandInCalls().Count("TFormLayer::FormResize"), 1u);
+  EXPECT_GT(FormLayer->ScrollBarY->maximum(), range);
   FormLayer->AddLayer32();
   EXPECT_EQ(host.undo.GetCount(), steps);
   EXPECT_FALSE(FormLayer->SpeedButtonAdd32->isEnabled());

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
 #include "document/MangaSelect.h"
@@ -64,7 +63,12 @@ class CDialogHost : public CFakePanelHost, public IFilterHost {
   IWindow* FilterWindow() override { return nullptr; }
   void RedrawFilterView() override {}
   void RefreshPanels(uint32_t) override {}
+  // Where the text editor was asked to add a text.
+  void AddTextInEditor(CMangaEngine&, int32_t x, int32_t y) override {
+    textsAdded.push_back({x, y});
+  }
   int resizes = 0;
+  std::vector<std::vector<int32_t>> textsAdded;
 };
 
 class ObjectDialogs : public ::testing::Test {
@@ -125,7 +129,6 @@ class ObjectDialogs : public ::testing::Test {
   TempDir dir;
   CQtTestApp app;
   CDialogHost host;
-  CCallLogScope log;
 };
 
 // ---- adds ------------------------------------------------------------------
@@ -180,9 +183,7 @@ TEST_F(ObjectDialogs, TextItemAddsAtTheViewCentre) {
   double cx = 0, cy = 0;
   host.doc->view.GetViewCenter(cx, cy);
   FormObject->ObjectAddNameItem->trigger();
-  const auto* call = StandInCalls().Last("TFormObject::AddTextObject");
-  ASSERT_NE(call, nullptr) << "the menu item opens the text add";
-  EXPECT_EQ(call->args, (std::vector<double>{double(int(cx)), double(int(cy))}));
+  EXPECT_EQ(host.textsAdded, (std::vector<std::vector<int32_t>>{{int32_t(cx), int32_t(cy)}}));
 }
 
 TEST_F(ObjectDialogs, AddDialogShowsCentimetresAtTheDocumentResolution) {

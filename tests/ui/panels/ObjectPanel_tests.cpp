@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/CallLog.h"
 #include "base/Clipboard.h"
 #include "base/ConfigFile.h"
 #include "base/MessageText.h"
@@ -29,6 +28,8 @@
 #include "support/TempDir.h"
 #include "support/ViewDocument.h"
 #include "ui/FormInstance.h"
+#include "ui/dialogs/ModalSeam.h"
+#include "ui/dialogs/ObjectPropertyWin.h"
 #include "ui/panels/ObjectClipboard.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelForms.h"
@@ -155,15 +156,15 @@ class ObjectPanel : public ::testing::Test {
   TempDir dir;
   CQtTestApp app;
   CObjectHost host;
-  CCallLogScope log;
 };
 
 TEST_F(ObjectPanel, WithoutLeftTheOtherPlacementKeysAreIgnored) {
   host.config.SetNum("ObjectWindow", "Top", 5);
   host.config.SetBool("ObjectWindow", "Visible", false);
   Start();
-  EXPECT_EQ(StandInCalls().Count("TFormObject::SetDefaultPlacement"), 1u);
+  // Shown at the default place, whatever the other keys say.
   EXPECT_TRUE(FormObject->shown);
+  EXPECT_NE(FormObject->y(), 5);
   EXPECT_EQ(FormObject->windowTitle().toStdString(), Message(77));
   EXPECT_FALSE(FormObject->ObjectItem->isEnabled());
 }
@@ -218,8 +219,15 @@ TEST_F(ObjectPanel, PropertiesOnOneObjectOrOnlyTexts) {
   ClickRow(3);
   FormObject->ObjectItemClick();
   EXPECT_TRUE(FormObject->ObjectPropertyItem->isEnabled());
+  // The properties of the object clicked last.
+  CreateFormInstance(FormObjectProperty);
+  ScriptModalOk("FormObjectProperty",
+                [](QDialog&) { FormObjectProperty->EditName->setText("renamed"); });
   FormObject->ObjectPropertyItem->trigger();
-  EXPECT_EQ(StandInCalls().Last("TFormObject::EditObjectProperties")->args, std::vector<double>{3});
+  ClearModalScripts();
+  DestroyFormInstance(FormObjectProperty);
+  EXPECT_EQ(Objects().GetItem(3)->GetName(), "renamed");
+  EXPECT_EQ(Label(), "Vector Property");
 }
 
 TEST_F(ObjectPanel, ComicAddIsOffOnceAnyLayerHoldsAGuide) {

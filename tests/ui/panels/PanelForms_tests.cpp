@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "base/CallLog.h"
+#include "base/ConfigFile.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "support/FakePanelHost.h"
@@ -33,7 +33,6 @@ class PanelForms : public ::testing::Test {
   char name[8] = "kelvor";
   char* argv[2] = {name, nullptr};
   QApplication app{argc, argv};
-  CCallLogScope log;
 };
 
 std::vector<TPanelForm*> AllPanels() {
@@ -57,12 +56,18 @@ TEST_F(PanelForms, StartHiddenAndShowAtTheirDefaultPlace) {
   FormToolbar->PlaceDefault();
   EXPECT_TRUE(FormNavi->shown && FormNavi->isVisible());
   EXPECT_TRUE(FormLayer->shown && FormLayer->isVisible());
+  EXPECT_EQ(FormLayer->size(), QSize(230, 280));
   EXPECT_TRUE(FormToolbar->shown && FormToolbar->isVisible());
   EXPECT_FALSE(FormAlign->isVisible());
 
+  // The tool palette keeps its place in its own section.
+  CFakePanelHost host;
+  SetPanelHost(&host);
   FormToolbar->SaveSettings();
-  EXPECT_EQ(StandInCalls().Last("TFormToolbar::SaveSettings")->text, "ToolWindow");
-  EXPECT_EQ(StandInCalls().Count("TFormLayer::ResetPlacement"), 1u);
+  SetPanelHost(nullptr);
+  int32_t left = -1;
+  EXPECT_TRUE(host.config.GetNum("ToolWindow", "Left", left));
+  EXPECT_EQ(left, FormToolbar->x());
 }
 
 TEST_F(PanelForms, ToolbarSlotsSetTheToolRecord) {
@@ -97,8 +102,11 @@ TEST_F(PanelForms, ToolbarSlotsSetTheToolRecord) {
   FormToolbar->SelectTool(30, true);
   FormToolbar->SelectTool(-1, true);
   EXPECT_EQ(ToolSlotFromState(GetToolState()), 11);
+  // Choosing the current tool's slot again remembers it as the user's.
+  FormToolbar->userTool.kind = TToolState::kViewKind;
   FormToolbar->SelectCurrentTool();
-  EXPECT_EQ(StandInCalls().Last("TFormToolbar::SelectTool")->args, (std::vector<double>{11, 1}));
+  EXPECT_EQ(ToolSlotFromState(GetToolState()), 11);
+  EXPECT_EQ(FormToolbar->userTool.kind, TToolState::kPathKind);
   ResetToolState();
 }
 
@@ -134,12 +142,14 @@ TEST_F(PanelForms, MarkCutObjectsClearsTheMarksAndRedrawsTheObjectPanel) {
   } host;
   host.engine = &engine;
   SetPanelHost(&host);
+  FormObject->show();
+  FormObject->setWindowTitle("stale");
 
   EXPECT_FALSE(CanPasteObjects());
   MarkCutObjects();
   SetPanelHost(nullptr);
   EXPECT_FALSE(engine.GetVectorObjectAt(1, 0)->GetCutMark());
-  EXPECT_EQ(StandInCalls().Count("TFormObject::Redraw"), 1u);
+  EXPECT_NE(FormObject->windowTitle(), "stale");
 }
 
 }  // namespace
