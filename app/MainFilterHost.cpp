@@ -30,6 +30,13 @@ class CMainFilterHost : public IFilterHost {
   void RefreshPanels(uint32_t flags) override {
     if (MainForm) MainForm->RefreshPanels(flags);
   }
+  bool RunCommand(const std::function<void()>& command) override {
+    if (MainForm == nullptr) {
+      command();
+      return true;
+    }
+    return MainForm->RunCommand(command);
+  }
 
  private:
   // The active document window, when it shows a document.

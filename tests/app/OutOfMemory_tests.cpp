@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -32,11 +33,15 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
+#include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
+#include "document/MangaVector.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
+#include "image/Vector2.h"
 #include "ops/SelectOps.h"
 #include "platform/MessageBoxHost.h"
+#include "platform/VirtualKeys.h"
 #include "support/DocumentState.h"
 #include "ui/dialogs/HomoWin.h"
 #include "ui/dialogs/KomaDivWin.h"
@@ -50,6 +55,7 @@
 #include "ui/dialogs/RotWin.h"
 #include "ui/dialogs/SelectBorderWin.h"
 #include "ui/dialogs/SelectExtendWin.h"
+#include "ui/dialogs/SelectRangeWin.h"
 #include "ui/dialogs/ZoomWin.h"
 #include "ui/panels/LayerWin.h"
 #include "ui/panels/ObjectWin.h"
@@ -339,6 +345,16 @@ class OutOfMemory : public HeadlessMainWindow {
     };
   }
 
+  // The page without its free-form selection, which keeps the layer turns,
+  // the size, the reshapes and the object mirrors from running.
+  static void Unselected(TMDIChild* child) {
+    CMangaSelect& selection = *child->GetEngine()->GetCurrentSelection();
+    selection.GetMask().FreeAllTiles();
+    selection.SetShapeKind(CMangaSelect::kShapeNone);
+    selection.RebuildCaches();
+    selection.GetAnts().Clear();
+  }
+
   CMainProgressWindow progressWindow;
   CMemoryClipboard clipboard;
   CClipboardScope clipboardScope{clipboard};
@@ -532,15 +548,7 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
   const auto button = [](QToolButton* TFormLayer::*b) {
     return [b](TMDIChild*) { (FormLayer->*b)->click(); };
   };
-  // The whole layer: the page's free-form selection would keep the turns,
-  // the size and the reshapes from running.
-  const auto whole = [](TMDIChild* child) {
-    CMangaSelect& selection = *child->GetEngine()->GetCurrentSelection();
-    selection.GetMask().FreeAllTiles();
-    selection.SetShapeKind(CMangaSelect::kShapeNone);
-    selection.RebuildCaches();
-    selection.GetAnts().Clear();
-  };
+  const auto whole = &OutOfMemory::Unselected;
   using L = TFormLayer;
   SweepAll({
       {"add 1 bit", k32, action(&L::LayerAdd1Item)},
@@ -625,7 +633,60 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
   tools.push_back({"move object", kVector, Drag(T::kTransformKind, 0, 50, 150, 90, 170)});
   tools.push_back({"select rectangle", k32, Drag(T::kSelectKind, 0, 10, 10, 100, 90)});
   tools.push_back({"select ellipse", k8, Drag(T::kSelectKind, 1, 10, 10, 100, 90)});
-  tools.push_back({"selection eraser", k8, Drag(T::kSelectKind, 7, 60, 60, 150, 140)});
+  // The selection pen and eraser: the brush drawing into the selection (the
+  // mode the toolbar sets for them; leaving it rebuilds the selection's
+  // outline, which is not the tool's work).
+  const auto onSelection = [](bool erase, TCommand::TRun drag) {
+    return [erase, drag](TMDIChild* child) {
+      CMangaSystem& system = *child->GetEngine()->GetSystem();
+      system.SetQuickMask(true);
+      system.SetQuickMaskErase(erase ? 1 : 0);
+      drag(child);
+      system.SetQuickMask(false);
+      system.SetQuickMaskErase(0);
+    };
+  };
+  tools.push_back(
+      {"selection eraser", k8, onSelection(true, Drag(T::kSelectKind, 7, 60, 60, 150, 140))});
+  tools.push_back(
+      {"selection pen", k32, onSelection(false, Drag(T::kSelectKind, 6, 20, 170, 210, 60))});
+  // Outside the selection: a click inside it would move it.
+  tools.push_back({"select by wand", k8, Drag(T::kSelectKind, 4, 225, 15, 225, 15)});
+  // The colour under the click joins the range, shown in its window; OK
+  // there makes the range the selection.
+  const TCommand::TRun pick = Drag(T::kSelectKind, 5, 225, 15, 225, 15);
+  tools.push_back({"pick a colour range", k32, pick, false});
+  tools.push_back(
+      {"select by colour", k32, [](TMDIChild*) { FormSelectRange->BitBtnOkClick(); }, true, pick});
+  // A click with Shift held, the brush's outline shown, draws on from where
+  // the last stroke ended.
+  tools.push_back({"straight brush", k8,
+                   [](TMDIChild* child) {
+                     CMangaSystem& system = *child->GetEngine()->GetSystem();
+                     const bool outline = system.IsBrushSizeShow();
+                     system.SetBrushSizeShow(true);
+                     GetToolState().kind = T::kBrushKind;
+                     GetToolState().SetSubTool(0);
+                     double x = 0, y = 0;
+                     child->GetView()->CanvasToScreen(150, 140, x, y);
+                     const int sx = int(std::lround(x)), sy = int(std::lround(y));
+                     child->FormMouseMove(sx, sy);
+                     child->GetEvent()->KeyDown(child->Handle(), VK_SHIFT);
+                     child->FormMouseDown(0, sx, sy);
+                     child->FormMouseUp(0, sx, sy);
+                     child->GetEvent()->KeyUp(child->Handle(), VK_SHIFT);
+                     GetToolState() = TToolState();
+                     system.SetBrushSizeShow(outline);
+                   },
+                   true,
+                   [dab = Drag(T::kBrushKind, 0, 30, 40, 30, 40)](TMDIChild* child) {
+                     dab(child);
+                     // Room to find for the tiles the line crosses.
+                     CMangaLayer& layer = *child->GetEngine()->GetLayer(k8);
+                     layer.GetTile8().FreeTile(1, 0);
+                     layer.GetTile8().FreeTile(1, 1);
+                     child->GetEngine()->OnLayerChanged(&layer);
+                   }});
   tools.push_back({"hand", k32, Drag(T::kViewKind, 0, 50, 50, 100, 80), false});
   tools.push_back({"zoom in", k32, Drag(T::kViewKind, 3, 50, 50, 50, 50), false});
   tools.push_back({"pick a colour", k32, Drag(T::kViewKind, 2, 50, 50, 50, 50), false});
@@ -647,6 +708,22 @@ TEST_F(OutOfMemory, ObjectPanelCommandsRefuseWhole) {
     return [name, form, fill, action](TMDIChild* child) {
       ScriptModalOk(form, fill);
       action(name)(child);
+    };
+  };
+  // A triangle (or a frame along it) of its own, the one object selected,
+  // on the page without its selection.
+  const auto shaped = [](bool frame) {
+    return [frame](TMDIChild* child) {
+      Unselected(child);
+      CMangaEngine& doc = *child->GetEngine();
+      CMangaLayer* layer = doc.GetLayer(kVector);
+      CMangaVector* shape = doc.InsertVectorObject(layer, layer->GetVectorList().GetCount());
+      const std::vector<CVector2<double>> points{{150, 30}, {220, 60}, {170, 110}};
+      if (frame)
+        shape->SetFramePath(points, 3);
+      else
+        shape->SetPolygon(points, false, 1.0);
+      child->GetView()->UpdateVectorLayers(true, false, -1);
     };
   };
   const auto placed = [](QDialog&) {
@@ -671,8 +748,56 @@ TEST_F(OutOfMemory, ObjectPanelCommandsRefuseWhole) {
                 FormZoom->EditY->setText("150");
               })},
       {"object image to the clipboard", kVector, action("ObjectConvertImageItem"), false},
+      {"mirror object", kVector, action("ObjectMirrorItem"), true, shaped(false)},
+      {"object upside down", kVector, action("ObjectUpsideItem"), true, shaped(false)},
+      {"object to polygon", kVector, action("ObjectConvertPolygonItem"), true, shaped(true)},
+      {"object to frame", kVector, action("ObjectConvertFrameItem"), true, shaped(false)},
       {"delete object", kVector, action("ObjectDeleteItem")},
       {"select every object", kVector, action("SelectAllItem"), false},
+  });
+}
+
+// The canvas menu's panel divisions, on a frame of the vector layer.
+TEST_F(OutOfMemory, PanelDivisionsRefuseWhole) {
+  // The frame, and the pointer over it as a right click leaves it.
+  const auto framed = [](TMDIChild* child) {
+    CMangaEngine& doc = *child->GetEngine();
+    CMangaLayer* layer = doc.GetLayer(kVector);
+    doc.InsertVectorObject(layer, layer->GetVectorList().GetCount())
+        ->SetFrameRect(120, 20, 100, 100, 2);
+    child->GetView()->UpdateVectorLayers(true, false, -1);
+  };
+  const auto divide = [](std::array<QAction*, 3> TMDIChild::*items, TModalScript fill = {}) {
+    return [items, fill](TMDIChild* child) {
+      // Gaps of 4 pixels between the parts (the settings' own are millimetres).
+      CMangaSystem& system = *child->GetEngine()->GetSystem();
+      const int32_t unit = system.GetFrameMarginUnit(), mx = system.GetFrameMarginX(),
+                    my = system.GetFrameMarginY();
+      system.SetFrameMarginUnit(1);
+      system.SetFrameMarginX(4);
+      system.SetFrameMarginY(4);
+      double x = 0, y = 0;
+      child->GetView()->CanvasToScreen(165, 75, x, y);
+      child->FormMouseMove(int(std::lround(x)), int(std::lround(y)));
+      if (fill) ScriptModalOk("FormKomaDiv", fill);
+      QAction* item = (child->*items)[1];
+      item->setEnabled(true);
+      item->trigger();
+      system.SetFrameMarginUnit(unit);
+      system.SetFrameMarginX(mx);
+      system.SetFrameMarginY(my);
+    };
+  };
+  SweepAll({
+      {"divide into rows", kVector, divide(&TMDIChild::RowDivItem), true, framed},
+      {"divide into columns", kVector, divide(&TMDIChild::ColumnDivItem), true, framed},
+      {"divide into a grid", kVector,
+       divide(&TMDIChild::KomaDivItem,
+              [](QDialog&) {
+                FormKomaDiv->UpDownRow->setValue(2);
+                FormKomaDiv->UpDownColumn->setValue(3);
+              }),
+       true, framed},
   });
 }
 

@@ -7,6 +7,7 @@
 // active document window, every dialog's entry point does nothing.
 
 #include <cstdint>
+#include <functional>
 
 namespace gesk {
 
@@ -25,6 +26,13 @@ class IFilterHost {
   // Repaints the active document window from its view.
   virtual void RedrawFilterView() = 0;
   virtual void RefreshPanels(uint32_t flags) = 0;
+  // Runs a command on the active document as one piece: when memory runs
+  // out part way it is taken back and the user told (the main window's
+  // RunCommand). False then.
+  virtual bool RunCommand(const std::function<void()>& command) {
+    command();
+    return true;
+  }
 };
 
 IFilterHost* FilterHost();

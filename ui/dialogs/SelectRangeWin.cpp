@@ -138,9 +138,12 @@ void TFormSelectRange::BitBtnOkClick() {
   IFilterHost* host = FilterHost();
   if (ActiveDialogDocument() && host) {
     const TCursorHandle wait = BeginWaitCursor();
-    SelectRange(host->FilterController(), host->FilterWindow());
-    host->RefreshPanels(RF_CANVAS_LAYOUT);
-    host->RedrawFilterView();
+    // The window is not modal: its OK is a command of its own.
+    host->RunCommand([host] {
+      SelectRange(host->FilterController(), host->FilterWindow());
+      host->RefreshPanels(RF_CANVAS_LAYOUT);
+      host->RedrawFilterView();
+    });
     RestoreCursor(wait);
   }
   hide();
