@@ -3,6 +3,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <new>
+
 #include "app/ProgressWin.h"
 #include "app/childwin.h"
 #include "ui/dialogs/ModalSeam.h"
@@ -30,8 +32,16 @@ void PrintCommand(TMDIChild* child) {
   printer.setCopyCount(FormPrintOut->UpDownNum->value());
   CQtPrintTarget target(printer);
   BeginProgress(false);
-  PrintDocument(target, engine, PrintPageOf(FormPrintOut->Metrics()),
-                FormPrintOut->ComboBoxPos->currentIndex(), GetProgressCallback());
+  try {
+    PrintDocument(target, engine, PrintPageOf(FormPrintOut->Metrics()),
+                  FormPrintOut->ComboBoxPos->currentIndex(), GetProgressCallback());
+  } catch (const std::bad_alloc&) {
+    // Memory ran out part way: the bands drawn so far must not go out as a
+    // document. The command's guard tells the user.
+    target.Abort();
+    EndProgress();
+    throw;
+  }
   EndProgress();
 }
 

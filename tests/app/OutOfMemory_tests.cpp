@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "app/HeadlessMainWindow.h"
+#include "app/PrintCommand.h"
 #include "app/ProgressWin.h"
 #include "app/childwin.h"
 #include "base/Clipboard.h"
@@ -40,9 +43,11 @@
 #include "image/TileBlit.h"
 #include "image/Vector2.h"
 #include "ops/SelectOps.h"
+#include "platform/CursorControl.h"
 #include "platform/MessageBoxHost.h"
 #include "platform/VirtualKeys.h"
 #include "support/DocumentState.h"
+#include "support/TempDir.h"
 #include "ui/dialogs/HomoWin.h"
 #include "ui/dialogs/KomaDivWin.h"
 #include "ui/dialogs/ModalSeam.h"
@@ -755,6 +760,50 @@ TEST_F(OutOfMemory, ObjectPanelCommandsRefuseWhole) {
       {"delete object", kVector, action("ObjectDeleteItem")},
       {"select every object", kVector, action("SelectAllItem"), false},
   });
+}
+
+// A print that runs out of memory part way sends nothing: no document is
+// left in the file it went to, the progress window and the wait cursor are
+// gone and the warning is shown once. At the page's resolution the bands
+// go out as they are, at another one scaled.
+TEST_F(OutOfMemory, PrintsRefusedLeaveNoPartialDocument) {
+  TMainForm& f = *form;
+  TempDir dir;
+  const std::string pdf = dir / "page.pdf";
+  QPrinter& printer = MainPrinter();
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf));
+  const TCommand print{"print", k32, [&f](TMDIChild*) {
+                         ScriptModalOk("FormPrintOut");
+                         f.Item("FilePrintItem")->trigger();
+                       }};
+  for (int dpi : {600, 300}) {
+    SCOPED_TRACE(dpi);
+    printer.setResolution(dpi);
+    TMDIChild* page = Page(k32);
+    const TState before = Capture(page);
+    int refused = 0;
+    bool printed = false;
+    for (int64_t allowed = 0; allowed < 5000 && !printed; ++allowed) {
+      std::filesystem::remove(pdf);
+      const size_t shown = headless.messageBox.Calls().size();
+      ASSERT_TRUE(Run(print, page, allowed));
+      EXPECT_EQ(headless.cursor.Current(), CHeadlessCursorControl::kArrowCursor) << allowed;
+      EXPECT_TRUE(Capture(page) == before) << allowed;
+      if (Warnings(shown) == 0) {
+        printed = true;
+        EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(Warnings(shown), 1u) << allowed;
+      EXPECT_FALSE(std::filesystem::exists(pdf)) << allowed;
+    }
+    EXPECT_TRUE(printed);
+    EXPECT_GT(refused, 0);
+    CloseAll();
+  }
+  printer.setOutputFileName(QString());
 }
 
 // The canvas menu's panel divisions, on a frame of the vector layer.

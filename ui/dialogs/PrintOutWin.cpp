@@ -1,5 +1,6 @@
 #include "ui/dialogs/PrintOutWin.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QImage>
 #include <QPainter>
@@ -206,6 +207,17 @@ void CQtPrintTarget::EndDoc() {
   painter_->end();
   delete painter_;
   painter_ = nullptr;
+}
+
+void CQtPrintTarget::Abort() {
+  if (painter_ == nullptr) return;
+  // Printers whose engine cannot cancel (Qt's PDF engine cannot) finish the
+  // job when the painter ends; the file it went to is then removed.
+  const bool cancelled = printer_.abort();
+  const QString file = printer_.outputFileName();
+  delete painter_;
+  painter_ = nullptr;
+  if (!cancelled && !file.isEmpty()) QFile::remove(file);
 }
 
 }  // namespace gesk

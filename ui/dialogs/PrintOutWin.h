@@ -73,6 +73,9 @@ class CQtPrintTarget : public IPrintTarget {
   bool BeginDoc() override;
   void DrawBand(int32_t x, int32_t y, const CImage32& band) override;
   void EndDoc() override;
+  // Drops the job begun: nothing of it is printed, and a file it was being
+  // written to is removed.
+  void Abort();
 
  private:
   QPrinter& printer_;
