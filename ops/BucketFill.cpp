@@ -12,6 +12,7 @@
 #include "ops/EditFrame.h"
 #include "ops/EditHost.h"
 #include "ops/FloodFill.h"
+#include "ops/MergedCacheScope.h"
 #include "platform/VirtualKeys.h"
 
 namespace gesk {
@@ -79,8 +80,8 @@ void FillBucket(CEditHost* host, IWindow*, int32_t x, int32_t y, uint32_t color,
   MakeCoverageMask(t, mask);
   bool filled = false;
   if (o.bucketType == 0) {
+    CMergedCacheScope emptied(*doc);
     filled = SeedFillMerged(*doc, mask, x, y, FullMaskValue(), false, clip);
-    doc->ClearMergedCache();
   } else if (layer.GetType() == kLayer32) {
     filled = FillFromLayer(*doc, layer, layer.GetTile32(), mask, x, y, clip, &SeedFill32);
   } else if (layer.GetType() == kLayer8) {

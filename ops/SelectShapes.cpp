@@ -22,6 +22,7 @@
 #include "ops/EditFrame.h"
 #include "ops/EditHost.h"
 #include "ops/FloodFill.h"
+#include "ops/MergedCacheScope.h"
 #include "ops/SelectFrame.h"
 #include "ops/SelectOps.h"
 #include "platform/Platform.h"
@@ -280,8 +281,8 @@ void SelectAuto(CEditHost* host, IWindow*, int32_t x, int32_t y, int32_t mode, i
     }
   } else {
     fill.Resize(doc.GetWidth(), doc.GetHeight());
+    CMergedCacheScope emptied(doc);
     filled = SeedFillMerged(doc, fill, x, y, 255, o.wandRef != 0, nullptr);
-    doc.ClearMergedCache();
   }
   if (filled && extension != 0) filled = DilateMask(fill, extension, progress);
   if (!filled) return;
@@ -336,6 +337,7 @@ void PickColorRange(CEditHost* host, IWindow*, int32_t x, int32_t y, TProgressCa
   CImageTile8& work = doc->GetMaskWorkTile();
   if (work.Width() != w || work.Height() != h) work.Resize(w, h);
   if (AllKeysReleased()) work.FreeAllTiles();
+  CMergedCacheScope emptied(*doc);
   const uint32_t reference = doc->GetMergedPixelOn(x, y, 0, false);
   // Row by row as a person would scan the page, each merged tile's row read
   // straight from the cache, each tile row composited as one band.
@@ -356,7 +358,6 @@ void PickColorRange(CEditHost* host, IWindow*, int32_t x, int32_t y, TProgressCa
     }
     if (!ReportProgressRatio(progress, row, h)) break;
   }
-  doc->ClearMergedCache();
 }
 
 void SelectRange(CEditHost* host, IWindow*) {

@@ -762,6 +762,65 @@ TEST_F(OutOfMemory, ObjectPanelCommandsRefuseWhole) {
   });
 }
 
+// A fill of the merged page refused part way leaves nothing of the page it
+// read behind: once the ring it met is cleared, the next fill spreads over
+// the whole page as it does where no fill was refused.
+TEST_F(OutOfMemory, RefusedFillsLeaveNoMergedPageBehind) {
+  using T = TToolState;
+  TMainForm& f = *form;
+  const auto ringed = [&f] {
+    TMDIChild* child = f.NewDocument(240, 200, 600, kLayer32, false, 0, -1);
+    child->showPopups = false;
+    CImageTile32& ink = child->GetEngine()->GetLayer(0)->GetTile32();
+    for (const NRECT& bar : {NRECT(40, 20, 160, 8), NRECT(40, 172, 160, 8), NRECT(40, 20, 8, 160),
+                             NRECT(192, 20, 8, 160)})
+      FillRect(ink, bar.x, bar.y, bar.width, bar.height, 0xFFC03020u);
+    child->GetEngine()->OnLayerChanged(child->GetEngine()->GetLayer(0));
+    child->GetEngine()->ClearModified();
+    return child;
+  };
+  const auto clearRing = [&f] {
+    for (const char* item : {"SelectAllItem", "EditClearItem", "SelectClearItem"})
+      f.Item(item)->trigger();
+  };
+  const struct {
+    const char* name;
+    TCommand::TRun fill;
+  } fills[] = {
+      {"bucket", Drag(T::kShapeKind, 5, 120, 100, 120, 100)},
+      {"wand", Drag(T::kSelectKind, 4, 120, 100, 120, 100)},
+      {"colour range",
+       [pick = Drag(T::kSelectKind, 5, 120, 100, 120, 100)](TMDIChild* child) {
+         pick(child);
+         FormSelectRange->BitBtnOkClick();
+       }},
+  };
+  for (const auto& c : fills) {
+    SCOPED_TRACE(c.name);
+    TMDIChild* reference = ringed();
+    clearRing();
+    ASSERT_TRUE(Run({c.name, k32, c.fill}, reference, -1));
+    const std::string done = testing_doc::StateOf(*reference->GetEngine());
+    CloseAll();
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 5000; ++allowed) {
+      TMDIChild* page = ringed();
+      const size_t shown = headless.messageBox.Calls().size();
+      ASSERT_TRUE(Run({c.name, k32, c.fill}, page, allowed));
+      if (Warnings(shown) == 0) {
+        CloseAll();
+        break;
+      }
+      ++refused;
+      clearRing();
+      ASSERT_TRUE(Run({c.name, k32, c.fill}, page, -1));
+      EXPECT_EQ(testing_doc::StateOf(*page->GetEngine()), done) << "allowed " << allowed;
+      CloseAll();
+    }
+    EXPECT_GT(refused, 0);
+  }
+}
+
 // A print that runs out of memory part way sends nothing: no document is
 // left in the file it went to, the progress window and the wait cursor are
 // gone and the warning is shown once. At the page's resolution the bands
