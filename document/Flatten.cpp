@@ -1,6 +1,8 @@
 // The whole document merged band by band of 256 rows: into a flat picture,
 // or into tiled images that receive only the non-transparent tiles.
 
+#include <new>
+
 #include "document/Compositor.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
@@ -52,6 +54,7 @@ int32_t CMangaEngine::FlattenToImage32(CImage32& target, const TComposeOptions& 
   CBusyScope busy;
   if (!busy.Acquired()) return 0;
   CImage32 band(target.Width(), kBand);
+  if (band.Bits() == nullptr) throw std::bad_alloc();
   CComposeScratch scratch;
   const int32_t n = target.Height() / kBand;
   for (int32_t i = 0; i <= n; ++i) {

@@ -82,6 +82,8 @@ void CMangaEngine::FillMergedTileRow(int32_t row) {
   // pixels as each tile composited on its own, without redoing the band's
   // set-up once a tile.
   CImage32 band(cols * 128, 128);
+  // Without room for the band each tile is composited on its own as it is
+  // read (GetMergedPixelCached), which refuses when it cannot be had.
   if (band.Width() != cols * 128) return;
   CompositeRows(*this, band, CacheOptions(), row, 0);
   for (int32_t col = 0; col < cols; ++col) {

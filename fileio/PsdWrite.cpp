@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "base/TextConvert.h"
 #include "document/ComposeOptions.h"
@@ -340,6 +341,7 @@ bool WriteLayeredComposite(CPsdWriteFile& file, CMangaEngine& document,
   const bool compress = saveOptions.compress != 0;
   const int w = document.GetWidth(), h = document.GetHeight();
   CImage32 strip(w, kStripRows);
+  if (strip.Bits() == nullptr) throw std::bad_alloc();
   CComposeScratch scratch;
   TComposeOptions options;
   InitComposeOptions(options);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "document/ComposeOptions.h"
 #include "document/Compositor.h"
@@ -23,6 +24,11 @@ void ReportBand(TProgressCallback progress, int32_t band) {
   info.kind = 2;
   info.current = band;
   progress(info);
+}
+
+// A band without its pixels is the out-of-memory refusal, never a gap.
+void RequirePixels(const CImage32& image) {
+  if (image.Bits() == nullptr) throw std::bad_alloc();
 }
 
 }  // namespace
@@ -58,13 +64,13 @@ bool PrintDocument(IPrintTarget& printer, CMangaEngine& engine, const TPrintPage
     // The whole picture flattened once over nothing, then drawn scaled into
     // full-width bands of white.
     CImageTile32 composite;
-    if (!composite.Resize(width, height)) return false;
+    composite.Resize(width, height);
     TComposeOptions options;
     options.background = 0;
     if (engine.FlattenToTile32(composite, options, 0, height, progress) == 0) return false;
     if (page.printableWidth <= 0 || page.printableHeight < 0) return false;
     CImage32 band(page.printableWidth, kBand);
-    if (band.Width() != page.printableWidth) return false;
+    RequirePixels(band);
     if (!printer.BeginDoc()) return false;
     TBltParam32 param;
     param.kind = BltKind::kNormalKeep;
@@ -84,6 +90,7 @@ bool PrintDocument(IPrintTarget& printer, CMangaEngine& engine, const TPrintPage
   TComposeOptions options;
   options.background = 0xFFFFFFFFu;
   CImage32 strip(width, kBand);
+  RequirePixels(strip);
   CComposeScratch scratch;
   for (int32_t g = 0; int64_t(kBand) * g <= height; ++g) {
     CompositeRows(engine, strip, options, g, 0, &scratch);
@@ -91,6 +98,7 @@ bool PrintDocument(IPrintTarget& printer, CMangaEngine& engine, const TPrintPage
     const int32_t rows = std::min<int32_t>(kBand, height - kBand * g);
     if (rows <= 0) continue;
     CImage32 shown(width, rows);
+    RequirePixels(shown);
     shown.CopyRect(0, 0, strip, 0, 0, width, rows);
     if (IsAllWhite(shown)) continue;
     printer.DrawBand(place.x, place.y + kBand * g, shown);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <new>
 #include <string>
 
 #include "document/MangaEngine.h"
@@ -11,6 +14,7 @@
 #include "fileio/PsdComposite.h"
 #include "fileio/PsdRead.h"
 #include "fileio/PsdTools.h"
+#include "image/AllocationLimit.h"
 #include "support/DocumentFixture.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
@@ -337,6 +341,43 @@ TEST(WritePsdDocument, FailedSaveLeavesTheExistingFile) {
   EXPECT_FALSE(Write(d.engine, dir / "missing/x.psd"));
   EXPECT_TRUE(Write(d.engine, path));
   EXPECT_GT(FileBytes(path).size(), 4096u);
+}
+
+// Memory running out part way refuses the save, whatever buffer it was
+// (nothing is read from one that could not be had); the file already there
+// stays as it was and nothing is left beside it. With room enough the save
+// writes what it writes with memory to spare.
+TEST(WritePsdDocument, OutOfMemoryLeavesTheExistingFile) {
+  TempDir dir;
+  Doc d;
+  d.engine.NewCanvas(130, 300, kLayer32);
+  for (int y = 0; y < 300; ++y) d.engine.GetLayer(0)->GetTile32().SetPixel(y % 130, y, 0xFF102030);
+  CMangaLayer* ink = InsertLayer(d.engine, kLayer8);
+  for (int x = 0; x < 130; ++x) ink->GetTile8().SetPixel(x, 280, 200);
+  const std::string spare = dir / "spare.psd", path = dir / "x.psd";
+  ASSERT_TRUE(Write(d.engine, spare));
+  int refused = 0;
+  bool written = false;
+  for (int64_t allowed = 0; allowed < 1000 && !written; ++allowed) {
+    WriteBytes(path, {'o', 'l', 'd'});
+    try {
+      CImageAllocationLimit limit(allowed);
+      written = Write(d.engine, path);
+    } catch (const std::bad_alloc&) {
+    }
+    if (written) {
+      EXPECT_EQ(FileBytes(path), FileBytes(spare)) << allowed;
+      continue;
+    }
+    ++refused;
+    ASSERT_EQ(FileBytes(path), Bytes({'o', 'l', 'd'})) << allowed;
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              2)
+        << allowed;
+  }
+  EXPECT_TRUE(written);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
