@@ -159,10 +159,11 @@ void PasteIntoNewLayer(const TClipTarget& t, CMangaLayer* layer, int32_t index, 
     // recorded takes the layer away again, and the user is told.
     try {
       t.undo->RevertNewestStep(*t.document, nullptr, modifiedBefore);
+      // The next layer gets the number this one would have had.
+      t.document->SetLayerIdCounter(t.layerIds);
     } catch (const std::bad_alloc&) {
+      // A layer that could not be taken away keeps the number it took.
     }
-    // The next layer gets the number this one would have had.
-    t.document->SetLayerIdCounter(t.layerIds);
     ShowNotEnoughMemory(int64_t(w) * h * 4);
   }
 }

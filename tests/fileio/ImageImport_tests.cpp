@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ TEST(LoadImageFile, HostileSizesAreRefusedBeforeTheyAreAllocated) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
+    // A file not found would be refused too, and prove nothing.
+    ASSERT_TRUE(std::filesystem::is_regular_file(c.file));
     const size_t shown = platform.messageBox.Calls().size();
     {
       CMemoryBudgetScope budget(int64_t(32) << 20);
@@ -169,6 +172,7 @@ TEST(LoadImageFile, HostileSizesAreRefusedBeforeTheyAreAllocated) {
   CImage8 grey;
   CImage1 mono;
   const auto psd = TempDir::ReadBytes(corpus + "psd_mono/hostile-30000-square-grey.psd");
+  ASSERT_FALSE(psd.empty());
   EXPECT_FALSE(ReadPsdMonoBytes(psd.data(), psd.size(), &grey, &mono));
   EXPECT_LT(watch.Largest(), size_t(1) << 20);
 }
