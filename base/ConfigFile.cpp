@@ -79,14 +79,17 @@ bool NothingToLoad(const std::string& path) {
 // A value read from the file; false for a type the store does not know. A
 // number that does not parse becomes 0 rather than ending the load.
 bool ReadValue(const TiXmlElement* e, CConfigValue& v) {
-  const std::string key = e->Value();
-  const std::string type = XmlGetAttribute(e, "type");
-  const std::string text = XmlGetAttribute(e, "value");
-  v.key = key;
+  v.key = e->Value();
+  const char* typeAttr = e->Attribute("type");
+  const char* valueAttr = e->Attribute("value");
+  const std::string_view type = typeAttr != nullptr ? typeAttr : "";
+  const char* text = valueAttr != nullptr ? valueAttr : "";
   if (type == "bool") {
-    v.SetBool(key, text == "true");
+    v.type = CConfigValue::kBool;
+    v.boolValue = std::strcmp(text, "true") == 0 ? 1 : 0;
   } else if (type == "str") {
-    v.SetStr(key, text);
+    v.type = CConfigValue::kStr;
+    v.strValue = text;
   } else if (type == "real") {
     double d = 0.0;
     try {
@@ -94,19 +97,69 @@ bool ReadValue(const TiXmlElement* e, CConfigValue& v) {
     } catch (...) {
     }
     // "inf" and "nan" parse, but no setting can use them.
-    v.SetReal(key, std::isfinite(d) ? d : 0.0);
+    v.type = CConfigValue::kReal;
+    v.realValue = std::isfinite(d) ? d : 0.0;
   } else if (type == "num") {
-    int32_t n = 0;
-    try {
-      n = ParseInt(text);
-    } catch (...) {
-    }
-    v.SetNum(key, n);
+    v.type = CConfigValue::kNum;
+    v.numValue = ParseNumberText(text);
   } else {
     return false;
   }
   return true;
 }
+
+// The values of one section by key, for a load: open addressing over
+// indexes into the section's values, each slot keeping its key's hash, so
+// that a lookup compares keys only on a matching hash and growing the table
+// hashes no key again.
+class CKeyTable {
+ public:
+  // Made when the load first meets the section, from the values it already
+  // holds, with room for the expected new ones.
+  bool Made() const { return !slots_.empty(); }
+  void Make(const CConfigValues& values, size_t expected) {
+    size_t size = 16;
+    while (size < 2 * (values.size() + expected)) size *= 2;
+    slots_.assign(size, TSlot{});
+    for (size_t i = 0; i < values.size(); ++i) Insert(Hash(values[i].key), i);
+  }
+  static uint32_t Hash(std::string_view key) {
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(key));
+  }
+  // The index of the value stored under key, or SIZE_MAX.
+  size_t Find(const CConfigValues& values, std::string_view key, uint32_t hash) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      const TSlot& slot = slots_[at];
+      if (slot.index == 0) return SIZE_MAX;
+      if (slot.hash == hash && values[slot.index - 1].key == key) return slot.index - 1;
+    }
+  }
+  void Insert(uint32_t hash, size_t index) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].index != 0) at = (at + 1) & mask;
+    slots_[at] = TSlot{hash, static_cast<uint32_t>(index + 1)};
+    ++count_;
+  }
+
+ private:
+  struct TSlot {
+    uint32_t hash = 0;
+    uint32_t index = 0;  // 1 + the value's index; 0 for a free slot
+  };
+  void Grow() {
+    std::vector<TSlot> old(slots_.size() * 2);
+    old.swap(slots_);
+    count_ = 0;
+    for (const TSlot& slot : old)
+      if (slot.index != 0) Insert(slot.hash, slot.index - 1);
+  }
+
+  std::vector<TSlot> slots_;
+  size_t count_ = 0;
+};
 
 // Builds a value with one of the typed setters and stores it.
 template <typename T>
@@ -234,11 +287,8 @@ bool CConfigFile::Load(const std::string& path) {
   // that a file of very many values loads in time linear in its size; what is
   // stored is what AddSection and SetValue would store.
   std::unordered_map<std::string, size_t> sectionIndex;
-  std::vector<std::unordered_map<std::string, size_t>> keyIndex(sections_.size());
-  for (size_t i = 0; i < sections_.size(); ++i) {
-    sectionIndex.emplace(sectionNames_[i], i);
-    for (size_t k = 0; k < sections_[i].size(); ++k) keyIndex[i].emplace(sections_[i][k].key, k);
-  }
+  for (size_t i = 0; i < sections_.size(); ++i) sectionIndex.emplace(sectionNames_[i], i);
+  std::vector<CKeyTable> keyIndex(sections_.size());
   bool allKnown = true;
   for (const TiXmlElement* s = root->FirstChildElement(); s != nullptr;
        s = s->NextSiblingElement()) {
@@ -249,17 +299,30 @@ bool CConfigFile::Load(const std::string& path) {
       keyIndex.emplace_back();
     }
     CConfigValues& values = sections_[section->second];
+    CKeyTable& keys = keyIndex[section->second];
+    size_t children = 0;
+    for (const TiXmlElement* e = s->FirstChildElement(); e != nullptr;
+         e = e->NextSiblingElement()) {
+      ++children;
+    }
+    if (!keys.Made()) keys.Make(values, children);
+    // Grown by at least half, so that a section given again and again does
+    // not move its values each time.
+    if (values.capacity() < values.size() + children)
+      values.reserve(std::max(values.size() + children, values.capacity() * 3 / 2));
     for (const TiXmlElement* e = s->FirstChildElement(); e != nullptr;
          e = e->NextSiblingElement()) {
       CConfigValue v;
       if (!ReadValue(e, v)) allKnown = false;
       // A character reference can still make a byte that is no text.
       if (v.type == CConfigValue::kStr && MakeCarriable(v.strValue)) repaired = true;
-      const auto [key, fresh] = keyIndex[section->second].emplace(v.key, values.size());
-      if (fresh) {
+      const uint32_t hash = CKeyTable::Hash(v.key);
+      const size_t index = keys.Find(values, v.key, hash);
+      if (index == SIZE_MAX) {
+        keys.Insert(hash, values.size());
         values.push_back(std::move(v));
       } else {
-        values[key->second] = std::move(v);
+        values[index] = std::move(v);
       }
     }
   }
@@ -288,6 +351,20 @@ bool CConfigFile::Save(const std::string& path) const {
   CReplaceFile file;
   if (!file.Open(path)) return false;
   return doc.SaveFile(file.Stream()) && file.Commit();
+}
+
+int32_t ParseNumberText(const char* text) {
+  // Up to nine plain digits cannot overflow and read the same as below.
+  int32_t n = 0;
+  size_t digits = 0;
+  for (; digits < 9 && text[digits] >= '0' && text[digits] <= '9'; ++digits)
+    n = n * 10 + (text[digits] - '0');
+  if (digits > 0 && text[digits] == '\0') return n;
+  try {
+    return ParseInt(text);
+  } catch (...) {
+    return 0;
+  }
 }
 
 int32_t ParseInt(std::string text) {

@@ -74,5 +74,8 @@ class CConfigFile {
 // boost::bad_lexical_cast is thrown to the caller.
 int32_t ParseInt(std::string text);
 double ParseDouble(std::string text);
+// A "num" value's text as a settings load reads it: ParseInt's value, 0 where
+// ParseInt throws.
+int32_t ParseNumberText(const char* text);
 
 }  // namespace gesk

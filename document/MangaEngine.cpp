@@ -102,8 +102,6 @@ void CMangaEngine::SetCanvasSize(int32_t width, int32_t height) {
   height_ = height;
   ClearMergedCache();
   mergedTiles_.Resize(width, height);
-  rowCache_.clear();
-  rowCache_.resize(height);
   strokeMask_.Resize(width, height);
   strokeMask2_.Resize(width, height);
   strokeImage32_.Resize(width, height);

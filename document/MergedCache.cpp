@@ -96,7 +96,10 @@ void CMangaEngine::FillMergedTileRow(int32_t row) {
 }
 
 const uint32_t* CMangaEngine::GetMergedRow(int32_t row, bool tintSelection) {
-  if (row < 0 || row >= height_ || size_t(row) >= rowCache_.size()) return nullptr;
+  if (row < 0 || row >= height_) return nullptr;
+  // The table of rows is made by the first row asked for and goes with the
+  // cache, so that a page nobody picks colours from holds none.
+  if (rowCache_.size() != size_t(height_)) rowCache_.resize(size_t(height_));
   if (rowCache_[row]) return rowCache_[row].get();
   const int32_t band = row / kRowBand, first = band * kRowBand;
   CImage32 picture(width_, kRowBand);
@@ -118,7 +121,7 @@ const uint32_t* CMangaEngine::GetMergedRow(int32_t row, bool tintSelection) {
 }
 
 void CMangaEngine::ClearMergedCache() {
-  for (auto& row : rowCache_) row.reset();
+  std::vector<std::unique_ptr<uint32_t[]>>().swap(rowCache_);
   mergedTiles_.FreeAllTiles();
 }
 

@@ -28,6 +28,9 @@ namespace gesk {
 namespace {
 
 constexpr size_t kSlabBytes = size_t{2} << 20;
+// Slabs of each block size mapped on 4 KB pages before huge pages are asked
+// for (see CBlockPool::Allocate).
+constexpr size_t kSmallPageSlabs = 2;
 constexpr int kMinShift = 11;  // 2 KB
 constexpr int kMaxShift = 18;  // 256 KB
 // Under AddressSanitizer each block is followed by a gap that stays poisoned
@@ -151,9 +154,10 @@ class CLazyRange {
   uint32_t next_ = 0;
 };
 
-// 2 MB of address space on a 2 MB boundary: huge pages asked for, or (lazy)
-// a slot of the lazy range, each 4 KB page taken when first touched.
-uint8_t* MapSlab(bool lazy) {
+// 2 MB of address space on a 2 MB boundary: huge pages asked for (huge) or
+// refused, or (lazy) a slot of the lazy range, each 4 KB page taken when
+// first touched.
+uint8_t* MapSlab(bool lazy, bool huge) {
   uint8_t* slab = nullptr;
   if (lazy) {
     slab = CLazyRange::Get().MapSlab();
@@ -169,7 +173,8 @@ uint8_t* MapSlab(bool lazy) {
     const uintptr_t end = start + kSlabBytes * 2;
     if (end > tail) munmap(reinterpret_cast<void*>(tail), end - tail);
     slab = reinterpret_cast<uint8_t*>(aligned);
-    madvise(slab, kSlabBytes, MADV_HUGEPAGE);  // a hint: without huge pages the slab still works
+    // A hint: without huge pages the slab still works.
+    madvise(slab, kSlabBytes, huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
   }
   Poison(slab, kSlabBytes);
   ++gSlabs[lazy];
@@ -190,6 +195,7 @@ struct TSlab {
   uint8_t* base = nullptr;
   size_t bytes = 0, stride = 0;  // of its blocks
   uint32_t nextFresh = 0;        // blocks from here on were never handed out: still zero
+  bool smallPages = false;       // an ordinary slab that refused huge pages
   uint32_t used = 0;
   int availPos = -1;  // index in the pool's list of slabs with room, or -1
   std::vector<uint32_t> freed;
@@ -217,9 +223,15 @@ class CBlockPool {
         slab = spare_;
         spare_ = nullptr;
       } else {
-        uint8_t* base = MapSlab(lazy_);
+        // A huge page is taken whole at its first touch: a size's first
+        // slabs stay on 4 KB pages, so that a page with few tiles of it pays
+        // for those tiles rather than for 2 MB; once a size has that many
+        // slabs, the next ones save their faults on huge pages.
+        const bool huge = slabs_.size() >= kSmallPageSlabs;
+        uint8_t* base = MapSlab(lazy_, huge);
         if (!base) return nullptr;
         slab = new TSlab;
+        slab->smallPages = !lazy_ && !huge;
         slab->base = base;
         slab->bytes = bytes_;
         slab->stride = stride_;
@@ -258,6 +270,14 @@ class CBlockPool {
     // A block never handed out since its slab was mapped is still the kernel's
     // zeros, and a lazy block gave its pages back when it was freed.
     if (zeroed && !fresh && !lazy_) std::memset(block, 0, bytes_);
+    // A fresh block on small pages takes its pages in one call rather than
+    // one fault each as it is written (they read zeros all the same).
+    if (fresh && slab->smallPages) {
+      const auto first = reinterpret_cast<uintptr_t>(block) & ~(kLazyPageBytes - 1);
+      const auto end = (reinterpret_cast<uintptr_t>(block) + bytes_ + kLazyPageBytes - 1) &
+                       ~(kLazyPageBytes - 1);
+      madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // a hint
+    }
     ++gBlocksInUse[lazy_];
     return block;
   }

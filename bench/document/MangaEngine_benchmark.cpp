@@ -1,10 +1,17 @@
 // What a page holds in memory: an empty 32760 x 32760 page as File > New
 // makes it, and an A4 page at 600 dpi (4961 x 7016) with 1 % of its tiles
 // painted at random cells and its caches refreshed. Counted as the bytes the
-// heap handed out while the page was made (and the resident pages it took),
+// heap handed out while the page was made and the resident pages it took,
 // beside the painted bytes: the figure is the page's bytes over those.
 // Goals: the empty page within 4 MB, the sparse page within 2x the bytes its
 // tile stores hold.
+//
+// The two counts see different things. The heap's count leaves out the tile
+// blocks (they come from slabs of their own, outside the heap) and counts
+// the navigator's work image, a quarter-scale 32-bit picture of the page
+// that takes no page of memory until the navigator draws into it. The
+// resident count is what the page really takes: its tiles, its caches, the
+// slabs' pages and the heap's touched pages (x_held_resident).
 
 #include <benchmark/benchmark.h>
 
@@ -86,14 +93,16 @@ void BM_SparsePageBytes(benchmark::State& state) {
       ++n;
     }
     engine.OnLayerChanged(&layer);
-    const int64_t heap = HeapBytes() - heap0;
-    SetBytes(state, heap, ResidentSetBytes() - rss0);
+    const int64_t heap = HeapBytes() - heap0, rss = ResidentSetBytes() - rss0;
+    SetBytes(state, heap, rss);
     const double paintedBytes = double(painted) * 128 * 128 * 4;
     // What the page's tile stores hold: the layer and its before-edit copy.
     const double held = double(TileBytes(tiles) + TileBytes(engine.GetBeforeEditImage32()));
     state.counters["painted_MB"] = paintedBytes / 1e6;
     state.counters["x_painted"] = double(heap) / paintedBytes;
     state.counters["x_held"] = double(heap) / held;
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["x_held_resident"] = double(rss) / held;
   }
 }
 BENCHMARK(BM_SparsePageBytes)->Iterations(1)->Unit(benchmark::kMillisecond);

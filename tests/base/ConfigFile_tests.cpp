@@ -4,6 +4,8 @@
 
 #include <boost/lexical_cast.hpp>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/AllocationWatch.h"
 #include "support/ReplaceFileFaults.h"
@@ -115,6 +117,54 @@ TEST(CConfigFile, RepeatedSectionsMergeAndLaterValuesWin) {
                      "        <Size type=\"real\" value=\"3\" />\n"
                      "    </Brush>\n"
                      "</Config>\n");
+}
+
+// Sections given again and again, keys repeated within and across them, and
+// far more keys than the first appearance of their section: the load must
+// store what the setters store, called in the file's order.
+TEST(CConfigFile, ManyRepeatedKeysLoadAsTheSettersStoreThem) {
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  CConfigFile loaded, expected;
+  for (CConfigFile* store : {&loaded, &expected}) store->SetNum("S1", "k7", -1);
+  std::string xml = "<Config>";
+  for (int part = 0; part < 60; ++part) {
+    const std::string section = "S" + std::to_string(next(4));
+    xml += "<" + section + ">";
+    const int count = part % 10 == 0 ? 400 : int(next(30));
+    for (int i = 0; i < count; ++i) {
+      const std::string key = "k" + std::to_string(next(700));
+      if (next(2) == 0) {
+        const int32_t n = int32_t(next(2000000)) - 1000000;
+        xml += "<" + key + " type=\"num\" value=\"" + std::to_string(n) + "\"/>";
+        expected.SetNum(section, key, n);
+      } else {
+        const std::string text = "t" + std::to_string(next(100));
+        xml += "<" + key + " type=\"str\" value=\"" + text + "\"/>";
+        expected.SetStr(section, key, text);
+      }
+    }
+    xml += "</" + section + ">";
+  }
+  xml += "</Config>";
+  bool ok = false;
+  Loaded(xml, loaded, &ok);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(loaded.SectionNames(), expected.SectionNames());
+  for (size_t s = 0; s < expected.Sections().size(); ++s) {
+    const CConfigValues& got = loaded.Sections()[s];
+    const CConfigValues& want = expected.Sections()[s];
+    ASSERT_EQ(got.size(), want.size()) << s;
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].key, want[k].key) << s << " " << k;
+      EXPECT_EQ(got[k].type, want[k].type) << want[k].key;
+      EXPECT_EQ(got[k].numValue, want[k].numValue) << want[k].key;
+      EXPECT_EQ(got[k].strValue, want[k].strValue) << want[k].key;
+    }
+  }
 }
 
 TEST(CConfigFile, BadNumbersLoadAsZeroAndLoadingGoesOn) {
@@ -352,6 +402,36 @@ TEST(CConfigFile, SaveFailingAtAnySystemCallKeepsTheOldFile) {
   for (int i = 0; i < 2000; ++i) store.SetNum("S", "key" + std::to_string(i), i);
   ExpectEveryFaultKeepsTheOldFile(dir, dir / "config.xml",
                                   [&] { return store.Save(dir / "config.xml"); });
+}
+
+// The load's reading of a number against ParseInt: its value, or 0 where
+// ParseInt throws.
+TEST(ParseNumbers, LoadReadsNumbersAsParseIntDoes) {
+  std::vector<std::string> texts = {
+      "",           "0",          "7",          "007",         "123456789",
+      "999999999",  "1000000000", "2147483647", "2147483648",  "0000000000012",
+      "-0",         "-5",         "+5",         " 5",          "5 ",
+      "12abc",      "1.0",        "x",          "-2147483648", "-2147483649",
+      "99999999999"};
+  uint32_t seed = 99;
+  for (int i = 0; i < 2000; ++i) {
+    std::string t;
+    seed = seed * 1103515245u + 12345u;
+    const int length = int(seed >> 28);
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      t += "0123456789-+ x"[(seed >> 8) % 14];
+    }
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    int32_t want = 0;
+    try {
+      want = ParseInt(t);
+    } catch (const boost::bad_lexical_cast&) {
+    }
+    EXPECT_EQ(ParseNumberText(t.c_str()), want) << "'" << t << "'";
+  }
 }
 
 TEST(ParseNumbers, EmptyIsZeroAndOtherTextMustBeWhole) {

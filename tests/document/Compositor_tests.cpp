@@ -498,6 +498,15 @@ TEST(Compositor, MergedCachesFillLazilyAndClearByRect) {
   EXPECT_EQ(doc.engine.GetMergedRow(10, true), nullptr);
   EXPECT_NE(doc.engine.GetMergedRow(10, false), nullptr);
   EXPECT_EQ(doc.engine.GetMergedRow(300, false), nullptr);
+
+  // The table of rows follows the page's size: a taller page serves its
+  // last row, a shorter one refuses rows past its end.
+  doc.engine.SetCanvasSize(300, 500);
+  ASSERT_NE(doc.engine.GetMergedRow(499, false), nullptr);
+  EXPECT_EQ(doc.engine.GetMergedRow(10, false)[200], 0xFFFF0000u);
+  doc.engine.SetCanvasSize(300, 100);
+  EXPECT_NE(doc.engine.GetMergedRow(99, false), nullptr);
+  EXPECT_EQ(doc.engine.GetMergedRow(100, false), nullptr);
 }
 
 TEST(Compositor, ToMonochromeColorSplitsAtLuminance128) {

@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -136,6 +140,55 @@ TEST(TileBlocks, ThreadsMakeAndFreeBlocksOfEachOther) {
 }
 
 // A tiled image gives its slabs back when it is freed.
+// The VmFlags of the mapping holding p in /proc/self/smaps ("" if none).
+std::string MappingFlags(const void* p) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    unsigned long start = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &start, &end) == 2 &&
+        line.find(':') > line.find(' ')) {
+      inside = at >= start && at < end;
+    } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+      return line + " ";
+    }
+  }
+  return "";
+}
+
+// A huge page is taken whole at its first touch, so a page holding a few
+// tiles of a size would pay 2 MB for them: a size's first two slabs refuse
+// huge pages, the next ones ask for them. Run in a process of its own, where
+// no slab was made before.
+TEST(TileBlocksDeathTest, FirstSlabsOfASizeStayOnSmallPages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        constexpr size_t kBytes = 65536;
+        constexpr uintptr_t kSlab = uintptr_t{2} << 20;
+        std::vector<uintptr_t> slabs;
+        while (slabs.size() < 4) {
+          void* b = AllocateTileBlock(kBytes, true);
+          if (b == nullptr) std::exit(2);
+          const uintptr_t slab = reinterpret_cast<uintptr_t>(b) & ~(kSlab - 1);
+          if (std::find(slabs.begin(), slabs.end(), slab) == slabs.end()) slabs.push_back(slab);
+        }
+        bool ok = true;
+        for (size_t i = 0; i < slabs.size(); ++i) {
+          const std::string flags = MappingFlags(reinterpret_cast<void*>(slabs[i]));
+          const bool want = i >= 2;
+          if ((flags.find(" hg ") != std::string::npos) != want ||
+              (flags.find(" nh ") != std::string::npos) == want) {
+            std::fprintf(stderr, "slab %zu: %s\n", i, flags.c_str());
+            ok = false;
+          }
+        }
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(TileBlocks, FreedTiledImageGivesItsSlabsBack) {
   const int64_t slabsBefore = TileBlockStats().slabs;
   {
