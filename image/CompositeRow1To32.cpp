@@ -97,9 +97,8 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int i, 
   const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
   const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
   if (op == 255 && PixA(c) == 255) {
-    const CBitBlocks blocks(src, sx, n);
     for (; i + 16 <= n; i += 16) {
-      const uint32_t bits = blocks.At(i);
+      const uint32_t bits = Bits16(src, sx + i);
       if (bits != 0) _mm512_mask_storeu_epi32(d + i, static_cast<__mmask16>(bits), colour);
     }
     return i;
