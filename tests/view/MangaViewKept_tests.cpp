@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "base/Parallel.h"
+#include "document/LayerCommands.h"
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
+#include "document/Rasterize.h"
 #include "document/UndoView.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/RandomDocument.h"
 #include "view/FakeWindowSurface.h"
+#include "view/FilterPreview.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -28,9 +31,14 @@ using randomdoc::Rand;
 bool FirstDifference(const CImage32& a, const CImage32& b, int& x, int& y) {
   x = y = -1;
   if (a.Width() != b.Width() || a.Height() != b.Height()) return true;
-  for (y = 0; y < a.Height(); ++y)
-    for (x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return true;
+  for (y = 0; y < a.Height(); ++y) {
+    const uint32_t* p = a.RowAddress(y);
+    const uint32_t* q = b.RowAddress(y);
+    if (std::equal(p, p + a.Width(), q)) continue;
+    x = int(std::mismatch(p, p + a.Width(), q).first - p);
+    return true;
+  }
+  x = y = -1;
   return false;
 }
 
@@ -70,14 +78,19 @@ struct TSession {
   CFakeWindowSurface window{1, 1};
   CWindowUndoView undoView{view, window};
   int vw = 0, vh = 0;
+  CImage32 freshPicture, freshShown;  // what a fresh view drew last
 
-  explicit TSession(uint32_t seed) : rnd(seed) {
+  // A view of the given size, or of a random small one.
+  explicit TSession(uint32_t seed, int width = 0, int height = 0) : rnd(seed) {
     system.SetRulerShow(rnd.Chance(30));
     system.SetCheckerBackground(rnd.Chance(40));
+    // Without the grid the first change is already presented in part.
+    system.GetGridSettings().SetShow(rnd.Chance(50));
     randomdoc::MakeRandomDocument(rnd, doc, 900, 700);
     for (int i = 0; i < doc.GetLayerCount(); ++i) BuildPyramids(*doc.GetLayer(i));
     doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
     vw = rnd.Int(120, 330), vh = rnd.Int(90, 250);
+    if (width > 0) vw = width, vh = height;
     window.SetClientSize(vw, vh);
     view.SetEngine(&doc);
     view.Resize(vw, vh);
@@ -262,32 +275,140 @@ struct TSession {
     }
   }
 
+  // A raster layer turned by a quarter or half turn, as the layer menu
+  // does it.
+  void TurnLayer() {
+    const int index = AnyIndex();
+    CMangaLayer& layer = *doc.GetLayer(index);
+    if (!layer.IsRaster()) return;
+    doc.SetCurrentLayer(index);
+    undo.PushLayer(layer, index, "Layer (Rotate)");
+    TurnLayerQuarter(layer, rnd.Int(0, 2));
+    doc.TakeLayerCopy();
+    view.UpdateVectorLayers(true, false, -1);
+    doc.MarkModified();
+    view.Redraw(&window);
+  }
+
+  // A filter dialog: previews over the visible part at the view's level,
+  // then applies to a region of the layer with its undo step. The filter
+  // makes its region one colour.
+  void Filter() {
+    const int index = AnyIndex();
+    CMangaLayer& layer = *doc.GetLayer(index);
+    if (!layer.IsRaster()) return;
+    doc.SetCurrentLayer(index);
+    const NRECT r(rnd.Int(-40, layer.GetWidth()), rnd.Int(-40, layer.GetHeight()), rnd.Int(1, 400),
+                  rnd.Int(1, 400));
+    const uint32_t colour = rnd.Colour();
+    const auto scaled = [&r](double s) {
+      return NRECT(int(r.x * s), int(r.y * s), std::max(1, int(r.width * s)),
+                   std::max(1, int(r.height * s)));
+    };
+    view.BeginPreview();
+    TPreviewFilter preview;
+    preview.run32 = [&](const TFilterArea&, CImageTile32& tiles, double s) {
+      const NRECT q = scaled(s);
+      FillRect(tiles, q.x, q.y, q.width, q.height, colour);
+    };
+    preview.run8 = [&](const TFilterArea&, CImageTile8& tiles, double s) {
+      const NRECT q = scaled(s);
+      FillRect(tiles, q.x, q.y, q.width, q.height, uint8_t(colour >> 24));
+    };
+    PreviewLayerFilter(view, preview);
+    view.Redraw(&window);
+    NRECT rect;
+    rect.Intersect(r, NRECT(0, 0, layer.GetWidth(), layer.GetHeight()));
+    if (rect.width > 0 && rect.height > 0 && rnd.Chance(80)) {
+      switch (layer.GetType()) {
+        case kLayer32:
+          undo.PushRect32(layer.GetTile32(), rect, index, "Filter");
+          FillRect(layer.GetTile32(), rect.x, rect.y, rect.width, rect.height, colour);
+          break;
+        case kLayer8:
+          undo.PushRect8(layer.GetTile8(), rect, index, "Filter");
+          FillRect(layer.GetTile8(), rect.x, rect.y, rect.width, rect.height,
+                   uint8_t(colour >> 24));
+          break;
+        default:
+          undo.PushRect1(layer.GetTile1(), rect, index, "Filter");
+          FillRectValue(layer.GetTile1(), rect.x, rect.y, rect.width, rect.height,
+                        int(colour >> 31));
+          break;
+      }
+      doc.OnLayerRectChanged(&layer, rect.x, rect.y, rect.width, rect.height);
+    }
+    view.EndPreview();
+    view.Redraw(&window);
+  }
+
+  // The layer panel's add, delete and combine.
+  void Stack() {
+    doc.SetCurrentLayer(AnyIndex());
+    switch (rnd.Int(0, 2)) {
+      case 0:
+        AddLayerCommand(doc, undo, rnd.Int(0, 3));
+        break;
+      case 1:
+        DeleteLayerCommand(doc, undo);
+        break;
+      default:
+        for (int i = 0; i < doc.GetLayerCount(); ++i) {
+          doc.SetCurrentLayer(i);
+          if (doc.CanMergeDown()) {
+            CombineLayerCommand(doc, undo, false);
+            break;
+          }
+        }
+        break;
+    }
+    view.Redraw(&window);
+  }
+
+  // The canvas made another size, placed by a random anchor.
+  void CanvasSize() {
+    undo.PushDocument(doc, "Resize");
+    doc.ResizeCanvas(rnd.Int(400, 950), rnd.Int(300, 750), rnd.Int(0, 8), nullptr);
+    view.UpdateVectorLayers(true, false, -1);
+    view.CenterCanvas();
+    doc.MarkModified();
+    view.Redraw(&window);
+  }
+
   void Step(int pick) {
-    if (pick < 25) {
+    if (pick < 20) {
       Stroke();
-    } else if (pick < 40) {
+    } else if (pick < 33) {
       undo.UndoRedo(rnd.Chance(65) ? 0 : 1, doc, &undoView);
       view.Redraw(&window);
       view.Redraw(&window);
-    } else if (pick < 50) {
+    } else if (pick < 41) {
       Property();
-    } else if (pick < 54) {
+    } else if (pick < 44) {
       Order();
-    } else if (pick < 58) {
+    } else if (pick < 47) {
       VectorObject();
-    } else if (pick < 62) {
+    } else if (pick < 50) {
       Selection();
-    } else if (pick < 70) {
+    } else if (pick < 57) {
       Zoom();
-    } else if (pick < 82) {
+    } else if (pick < 67) {
       Scroll();
-    } else if (pick < 86) {
+    } else if (pick < 70) {
       HandDrag();
-    } else if (pick < 92) {
+    } else if (pick < 75) {
       Turn();
-    } else if (pick < 95) {
+    } else if (pick < 78) {
       system.GetGridSettings().SetShow(!system.GetGridSettings().IsShown());
       view.Redraw(&window);
+    } else if (pick < 82) {
+      TurnLayer();
+    } else if (pick < 87) {
+      Filter();
+    } else if (pick < 93) {
+      Stack();
+    } else if (pick < 96) {
+      CanvasSize();
     } else {
       // Nothing changed: the view redraws as the window asks.
       view.Redraw(&window);
@@ -311,42 +432,72 @@ void FreshPicture(TSession& s, CImage32& picture, CImage32& shown) {
   shown.CopyFrom(window.Presented());
 }
 
+// Where the kept view's picture, the window it presented to or its back
+// image first differs from what a view that keeps nothing draws of the
+// session's state; empty when nowhere.
+std::string Mismatch(TSession& s) {
+  CImage32& picture = s.freshPicture;
+  CImage32& shown = s.freshShown;
+  SetThreadCap(1);
+  FreshPicture(s, picture, shown);
+  int x = 0, y = 0;
+  std::string where;
+  if (FirstDifference(s.view.GetCanvasImage(), picture, x, y))
+    where = "picture";
+  else if (FirstDifference(s.window.Presented(), shown, x, y))
+    where = "window";
+  else if (FirstDifference(s.view.GetBackImage(), picture, x, y))
+    where = "back image";
+  else
+    return where;
+  return where + " differs at " + std::to_string(x) + "," + std::to_string(y);
+}
+
+// A session's steps at the thread count, each checked against a fresh view
+// (the first render too); stops at the first difference.
+void RunSession(TSession& s, int threads, int steps, const std::string& name) {
+  SetThreadCap(threads);
+  s.view.Redraw(&s.window);
+  std::string failed = Mismatch(s);
+  int step = -1, pick = -1;
+  for (step = 0; failed.empty() && step < steps; ++step) {
+    pick = s.rnd.Int(0, 99);
+    SetThreadCap(threads);
+    s.Step(pick);
+    failed = Mismatch(s);
+  }
+  SetThreadCap(0);
+  if (!failed.empty())
+    ADD_FAILURE() << failed << ", " << name << " threads " << threads << " step " << step - 1
+                  << " pick " << pick << "\n"
+                  << randomdoc::Describe(s.doc, TComposeOptions());
+}
+
 // Random sessions of strokes (with their live partial renders), undo and
 // redo, layer property and order changes, vector objects and selections
-// changed, zooms, scrolls, hand drags, turns, mirrors and the grid: after
-// every step the kept view's picture, the window it presented to and its
-// back image hold what a view that keeps nothing draws of the same state,
-// pixel for pixel, at one thread and at three.
+// changed, filters previewed and applied, layers turned, added, deleted and
+// combined, the canvas resized, zooms, scrolls, hand drags, turns, mirrors
+// and the grid: after every step the kept view's picture, the window it
+// presented to and its back image hold what a view that keeps nothing draws
+// of the same state, pixel for pixel, at one thread and at three.
 TEST(CMangaViewKept, EveryStepShowsWhatAFreshViewShows) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 7717 + 3);
-      SetThreadCap(threads);
-      s.view.Redraw(&s.window);
-      CImage32 picture, shown;
-      for (int step = 0; step < 60; ++step) {
-        const int pick = s.rnd.Int(0, 99);
-        SetThreadCap(threads);
-        s.Step(pick);
-        SetThreadCap(1);
-        FreshPicture(s, picture, shown);
-        int x = 0, y = 0;
-        std::string where;
-        if (FirstDifference(s.view.GetCanvasImage(), picture, x, y))
-          where = "picture";
-        else if (FirstDifference(s.window.Presented(), shown, x, y))
-          where = "window";
-        else if (FirstDifference(s.view.GetBackImage(), picture, x, y))
-          where = "back image";
-        if (!where.empty()) {
-          ADD_FAILURE() << where << " differs at " << x << "," << y << ", seed " << seed
-                        << " threads " << threads << " step " << step << " pick " << pick << "\n"
-                        << randomdoc::Describe(s.doc, TComposeOptions());
-          break;
-        }
-      }
-      SetThreadCap(0);
+      RunSession(s, threads, 60, "seed " + std::to_string(seed));
     }
+  }
+}
+
+// A view large enough that a whole composite is made in many bands of rows
+// at once, each with clip groups of its own: the bands at three threads
+// draw what one thread draws.
+TEST(CMangaViewKept, ABigViewsBandsDrawTheirOwnGroups) {
+  for (uint32_t seed = 1; seed <= 2; ++seed) {
+    TSession s(seed * 5503 + 11, 1200, 900);
+    s.view.GetViewInfo().SetZoom(1.0);
+    s.view.CenterCanvas();
+    RunSession(s, 3, 8, "seed " + std::to_string(seed));
   }
 }
 
