@@ -216,6 +216,9 @@ TEST_F(ScriptHostTest, RunawayScriptsAreStopped) {
       {"the global lookup", "setmetatable(_G, {__index = function() " + forever + " end})"},
       {"top level", forever},
   };
+  // Every case runs into the time limit, some several times; its length does
+  // not change how a script is stopped, so a short one keeps this quick.
+  SetScriptTimeLimitMs(100);
   for (const auto& c : cases) {
     UseScript(c.script);
     std::string name;

@@ -31,18 +31,32 @@ std::vector<uint32_t> EveryColour(uint32_t stride = 1) {
   return all;
 }
 
+// The buffers of ExpectRowsEqualPixels, kept from call to call: fresh
+// 64-megabyte vectors for every width cost more in page faults under the
+// sanitizers than the rows themselves.
+struct TRowBuffers {
+  std::vector<uint32_t> want, got, apart;
+};
+TRowBuffers& RowBuffers() {
+  static TRowBuffers buffers;
+  return buffers;
+}
+
 // rows over the colours in runs of 1 to 37 pixels (so every tail length of
 // every width comes up), in place on odd runs and into another buffer on
 // even ones; compared with pixel(colour).
 template <class Rows, class Pixel>
 void ExpectRowsEqualPixels(const std::vector<uint32_t>& colours, Rows rows, Pixel pixel,
                            const std::string& what) {
-  std::vector<uint32_t> want(colours.size());
+  std::vector<uint32_t>& want = RowBuffers().want;
+  std::vector<uint32_t>& got = RowBuffers().got;
+  std::vector<uint32_t>& apart = RowBuffers().apart;
+  want.resize(colours.size());
   for (size_t i = 0; i < colours.size(); ++i) want[i] = pixel(colours[i]);
   for (TSimdLevel level : MachineLevels()) {
     SetSimdCap(level);
-    std::vector<uint32_t> got = colours;
-    std::vector<uint32_t> apart(colours.size());
+    got.assign(colours.begin(), colours.end());
+    apart.assign(colours.size(), 0);  // zeros, as a fresh buffer: nothing left from the last width
     int run = 1;
     for (size_t i = 0; i < colours.size(); i += size_t(run), run = run % 37 + 1) {
       const int n = int(std::min(colours.size() - i, size_t(run)));
@@ -54,8 +68,9 @@ void ExpectRowsEqualPixels(const std::vector<uint32_t>& colours, Rows rows, Pixe
       }
     }
     for (size_t i = 0; i < colours.size(); ++i)
-      ASSERT_EQ(got[i], want[i]) << what << " on " << SimdLevelName(level) << " colour " << std::hex
-                                 << colours[i];
+      if (got[i] != want[i])
+        ASSERT_EQ(got[i], want[i])
+            << what << " on " << SimdLevelName(level) << " colour " << std::hex << colours[i];
   }
   ClearSimdCap();
 }

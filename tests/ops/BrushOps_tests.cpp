@@ -145,15 +145,37 @@ TEST(DrawStraightBrush, BusyHiddenAndLockedDrawNothing) {
   EXPECT_EQ(host.undo.GetCount(), 0);
 }
 
-// Every pixel of the before-edit copy of the layer's depth, as LayerPixels.
-std::vector<uint32_t> CopyPixels(FakeEditHost& host) {
+// Every pixel of the before-edit copy of the layer's depth, as LayerPixels
+// (appended to out).
+void AppendCopyPixels(FakeEditHost& host, std::vector<uint32_t>& out) {
   CMangaLayer& layer = host.Layer();
   const int w = layer.GetWidth(), h = layer.GetHeight();
   if (layer.GetType() == kLayer32)
-    return testing_pixels::TilePixels(host.engine.GetBeforeEditImage32(), w, h);
-  if (layer.GetType() == kLayer8)
-    return testing_pixels::TilePixels(host.engine.GetBeforeEditImage8(), w, h);
-  return testing_pixels::TilePixels(host.engine.GetBeforeEditImage1(), w, h);
+    testing_pixels::AppendTilePixels(host.engine.GetBeforeEditImage32(), w, h, out);
+  else if (layer.GetType() == kLayer8)
+    testing_pixels::AppendTilePixels(host.engine.GetBeforeEditImage8(), w, h, out);
+  else
+    testing_pixels::AppendTilePixels(host.engine.GetBeforeEditImage1(), w, h, out);
+}
+
+std::vector<uint32_t> CopyPixels(FakeEditHost& host) {
+  std::vector<uint32_t> out;
+  AppendCopyPixels(host, out);
+  return out;
+}
+
+// The random tests look at the layer after every step. Fresh vectors for
+// each look, filled under the sanitizers with fresh pages, cost more than
+// the strokes; these looks reuse the storage of the last one.
+const std::vector<uint32_t>& LookAtLayer(CMangaLayer& layer, std::vector<uint32_t>& kept) {
+  kept.clear();
+  testing_ops::AppendLayerPixels(layer, kept);
+  return kept;
+}
+const std::vector<uint32_t>& LookAtCopy(FakeEditHost& host, std::vector<uint32_t>& kept) {
+  kept.clear();
+  AppendCopyPixels(host, kept);
+  return kept;
 }
 
 TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
@@ -202,17 +224,22 @@ TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
   }
 }
 
+using TCaches = std::vector<std::vector<uint32_t>>;
+
 // Every level of the layer's pyramid and, on an 8-bit layer, its screen and
-// the screen's pyramid, each flattened with its size in front.
-std::vector<std::vector<uint32_t>> Caches(CMangaLayer& layer) {
-  std::vector<std::vector<uint32_t>> out;
-  const auto add = [&out](const auto* image) {
-    std::vector<uint32_t> v;
+// the screen's pyramid, each flattened with its size in front, into out
+// (whose storage is reused).
+void LookAtCaches(CMangaLayer& layer, TCaches& out) {
+  size_t n = 0;
+  const auto add = [&out, &n](const auto* image) {
+    if (out.size() <= n) out.emplace_back();
+    std::vector<uint32_t>& v = out[n++];
+    v.clear();
     if (image) {
-      v = {uint32_t(image->Width()), uint32_t(image->Height())};
+      v.push_back(uint32_t(image->Width()));
+      v.push_back(uint32_t(image->Height()));
       testing_pixels::AppendTilePixels(*image, image->Width(), image->Height(), v);
     }
-    out.push_back(std::move(v));
   };
   for (int k = 1; k <= kMipLevels; ++k) {
     if (layer.GetType() == kLayer32) add(layer.GetMipmap32().GetLevelTiles(k));
@@ -220,13 +247,28 @@ std::vector<std::vector<uint32_t>> Caches(CMangaLayer& layer) {
     if (layer.GetType() != kLayer32) add(layer.GetMipmap1().GetLevel8(k));
   }
   if (layer.GetType() == kLayer8) add(&layer.GetTile1());
+  out.resize(n);
+}
+
+TCaches Caches(CMangaLayer& layer) {
+  TCaches out;
+  LookAtCaches(layer, out);
   return out;
 }
 
 // The caches rebuilt from the pixels alone.
-std::vector<std::vector<uint32_t>> RebuiltCaches(CMangaLayer& layer) {
+TCaches RebuiltCaches(CMangaLayer& layer) {
   layer.RefreshAll();
   return Caches(layer);
+}
+
+// Whether the layer's caches equal a rebuild from its pixels (which the
+// layer then holds), looked at through storage kept from look to look.
+bool CachesAsRebuilt(CMangaLayer& layer, TCaches& kept, TCaches& keptRebuilt) {
+  LookAtCaches(layer, kept);
+  layer.RefreshAll();
+  LookAtCaches(layer, keptRebuilt);
+  return kept == keptRebuilt;
 }
 
 TEST(DrawStraightBrush, DiagonalStrokeLeavesTheCachesAsAFullRebuild) {
@@ -289,7 +331,7 @@ class CStepLog {
     const int32_t count = host_.undo.GetCount(), redoOffset = host_.undo.GetRedoOffset();
     edit();
     if (host_.undo.GetCount() != count || host_.undo.GetRedoOffset() != redoOffset)
-      Push(start, LayerPixels(layer_));
+      Push(start, LookAtLayer(layer_, look_));
   }
   // A step just pushed: the steps undone before it are gone.
   void Push(const std::vector<uint32_t>& start, const std::vector<uint32_t>& end) {
@@ -305,13 +347,13 @@ class CStepLog {
     if (done_ == 0) return false;
     host_.undo.UndoRedo(0, host_.engine, nullptr);
     --done_;
-    EXPECT_EQ(LayerPixels(layer_), before_[done_]) << what << " at step " << step;
+    EXPECT_EQ(LookAtLayer(layer_, look_), before_[done_]) << what << " at step " << step;
     return true;
   }
   bool Redo(int step) {
     if (done_ == after_.size()) return false;
     host_.undo.UndoRedo(1, host_.engine, nullptr);
-    EXPECT_EQ(LayerPixels(layer_), after_[done_]) << "redo at step " << step;
+    EXPECT_EQ(LookAtLayer(layer_, look_), after_[done_]) << "redo at step " << step;
     ++done_;
     return true;
   }
@@ -326,6 +368,7 @@ class CStepLog {
   CMangaLayer& layer_;
   std::vector<std::vector<uint32_t>> before_, after_;  // per step on the undo list
   size_t done_ = 0;                                    // steps not undone
+  std::vector<uint32_t> look_;                         // storage of the last look
 };
 
 // Straight strokes at random, mixed with plain rect edits, undo and redo:
@@ -336,6 +379,8 @@ class CStepLog {
 TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
   refrandom::Rng rng(4817);
   const int cases = refrandom::Cases(18);
+  std::vector<uint32_t> startLook, layerLook, copyLook;
+  TCaches cachesLook, rebuiltLook;
   for (int c = 0; c < cases; ++c) {
     const int kind = std::array{kLayer32, kLayer8, kLayer1}[size_t(c % 3)];
     const int w = rng.Int(200, 700), h = rng.Int(200, 600);
@@ -379,9 +424,8 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
 
     CStepLog log(host, layer);
     const auto check = [&](const char* what) {
-      EXPECT_EQ(CopyPixels(host), LayerPixels(layer)) << what << ": copy";
-      const auto caches = Caches(layer);
-      EXPECT_TRUE(caches == RebuiltCaches(layer)) << what << ": caches";
+      EXPECT_EQ(LookAtCopy(host, copyLook), LookAtLayer(layer, layerLook)) << what << ": copy";
+      EXPECT_TRUE(CachesAsRebuilt(layer, cachesLook, rebuiltLook)) << what << ": caches";
     };
     check("setup");
     for (int step = 0; step < 14; ++step) {
@@ -396,7 +440,8 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
           put(int(x0) - layer.GetOffsetX(), int(y0) - layer.GetOffsetY(), 0xFFFFFFFFu);
           layer.RefreshAll();
         }
-        log.Edit(CopyPixels(host), [&] { DrawStraightBrush(&host, nullptr, x0, y0, x1, y1); });
+        log.Edit(LookAtCopy(host, startLook),
+                 [&] { DrawStraightBrush(&host, nullptr, x0, y0, x1, y1); });
         check("stroke");
       } else if (what <= 5) {
         // A plain edit of a rect, recorded whole.
@@ -405,7 +450,7 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
         const NRECT r(rng.Int(0, lw - 1), rng.Int(0, lh - 1), rng.Int(1, 300), rng.Int(1, 300));
         NRECT clipped;
         clipped.Intersect(r, NRECT(0, 0, lw, lh));
-        const std::vector<uint32_t> start = LayerPixels(layer);
+        const std::vector<uint32_t>& start = LookAtLayer(layer, startLook);
         if (kind == kLayer32) host.undo.PushRect32(layer.GetTile32(), clipped, t.layerIndex, "x");
         if (kind == kLayer8) host.undo.PushRect8(layer.GetTile8(), clipped, t.layerIndex, "x");
         if (kind == kLayer1) host.undo.PushRect1(layer.GetTile1(), clipped, t.layerIndex, "x");
@@ -414,7 +459,7 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
           for (int x = clipped.x; x < clipped.x + clipped.width; ++x) put(x, y, v);
         host.engine.OnLayerRectChanged(&layer, clipped.x, clipped.y, clipped.width, clipped.height);
         check("edit");
-        log.Push(start, LayerPixels(layer));
+        log.Push(start, LookAtLayer(layer, layerLook));
       } else if (what <= 7) {
         if (log.Undo("undo", step)) check("undo");
       } else {
@@ -598,6 +643,8 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
   constexpr int kKindCount = int(sizeof(kKinds) / sizeof(kKinds[0]));
   refrandom::Rng seeds(4819);
   const int cases = refrandom::Cases(3 * kKindCount);  // each kind on each depth
+  std::vector<uint32_t> startLook, layerLook, copyLook;
+  TCaches cachesLook, rebuiltLook;
   for (int c = 0; c < cases; ++c) {
     const uint32_t seed = uint32_t(seeds.Int(0, 1 << 30));
     const int depth = std::array{kLayer32, kLayer8, kLayer1}[size_t(c % 3)];
@@ -687,16 +734,27 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
       Press(host);
       layer.RefreshAll();
 
+      // The first run keeps its trace; later ones hold each look against
+      // it as they go, and must end where it ended.
       std::vector<std::vector<uint32_t>> trace;
+      size_t traced = 0;
+      bool sameAsFirst = true;
       CStepLog log(host, layer);
+      const auto trail = [&](const std::vector<uint32_t>& look) {
+        if (firstRun)
+          trace.push_back(look);
+        else
+          sameAsFirst = sameAsFirst && traced < trace0.size() && look == trace0[traced];
+        ++traced;
+      };
       const auto note = [&](const char* what) {
-        const std::vector<uint32_t> pixels = LayerPixels(layer);
-        trace.push_back(pixels);
-        trace.push_back(CopyPixels(host));
+        const std::vector<uint32_t>& pixels = LookAtLayer(layer, layerLook);
+        const std::vector<uint32_t>& copy = LookAtCopy(host, copyLook);
+        trail(pixels);
+        trail(copy);
         if (!firstRun) return;
-        EXPECT_EQ(trace.back(), pixels) << what << ": copy";
-        const auto caches = Caches(layer);
-        EXPECT_TRUE(caches == RebuiltCaches(layer)) << what << ": caches";
+        EXPECT_EQ(copy, pixels) << what << ": copy";
+        EXPECT_TRUE(CachesAsRebuilt(layer, cachesLook, rebuiltLook)) << what << ": caches";
       };
       for (int step = 0; step < 5; ++step) {
         const int what = step < 2 ? 0 : rng.Int(0, 9);
@@ -711,7 +769,8 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
             layer.RefreshAll();
           }
           DefaultHeadlessPlatform().tick.Set(uint32_t(rng.Int(0, 1 << 20)));
-          log.Edit(CopyPixels(host), [&] { DrawStraightBrush(&host, nullptr, x0, y0, x1, y1); });
+          log.Edit(LookAtCopy(host, startLook),
+                   [&] { DrawStraightBrush(&host, nullptr, x0, y0, x1, y1); });
           note("stroke");
         } else if (what == 7) {
           if (log.Undo("undo", step)) note("undo");
@@ -726,7 +785,7 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
         trace0 = std::move(trace);
         firstRun = false;
       } else {
-        EXPECT_TRUE(trace == trace0) << "differs from the first run";
+        EXPECT_TRUE(sameAsFirst && traced == trace0.size()) << "differs from the first run";
       }
     }
   }
