@@ -143,7 +143,8 @@ endfunction()
 # One Release program per *_benchmark.cpp, bench_<folder>_<name>, for
 # scripts/bench. With KV_BENCH_COMPILE_ONLY (the test build) each is an
 # object library of the same name instead: compiled, to prove it still
-# builds, but neither linked nor run.
+# builds, but neither linked nor run, with the headers of kv_bench_pch
+# or kv_bench_qt_pch (bench/CMakeLists.txt) precompiled.
 function(kv_benchmarks folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_benchmark.cpp)
@@ -152,6 +153,12 @@ function(kv_benchmarks folder)
     set(_target bench_${folder}_${_n})
     if(KV_BENCH_COMPILE_ONLY)
       add_library(${_target} OBJECT ${_b})
+      string(REPLACE "_" "/" _dir ${folder})
+      if(_dir IN_LIST KV_QT_FOLDERS)
+        target_precompile_headers(${_target} REUSE_FROM kv_bench_qt_pch)
+      else()
+        target_precompile_headers(${_target} REUSE_FROM kv_bench_pch)
+      endif()
     else()
       add_executable(${_target} ${_b})
     endif()
