@@ -655,27 +655,17 @@ void CMangaEvent::RecordMaskStroke(CMangaEngine& engine, CMangaSelect& selection
 void CMangaEvent::RecordLayerStroke(CMangaEngine& engine, CMangaLayer& layer, const NRECT& rect,
                                     const std::string& label, bool& pushed) {
   const int32_t layerIndex = engine.GetCurrentLayerIndex();
-  const int32_t kind = layer.GetType();
-  if (undo_) {
-    if (kind == kLayer32)
-      undo_->PushRect32(engine.GetBeforeEditImage32(), rect, layerIndex, label);
-    else if (kind == kLayer8)
-      undo_->PushRect8(engine.GetBeforeEditImage8(), rect, layerIndex, label);
-    else
-      undo_->PushRect1(engine.GetBeforeEditImage1(), rect, layerIndex, label);
-    pushed = true;
-  }
-  engine.RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
-  if (kind == kLayer32) {
-    layer.GetTile32().FreeEmptyTilesInRect(rect);
-    engine.GetBeforeEditImage32().FreeEmptyTilesInRect(rect);
-  } else if (kind == kLayer8) {
-    FreeEmptyTiles8InRect(layer.GetTile8(), rect);
-    FreeEmptyTiles8InRect(engine.GetBeforeEditImage8(), rect);
-  } else {
-    FreeClearTiles1InRect(layer.GetTile1(), rect);
-    FreeClearTiles1InRect(engine.GetBeforeEditImage1(), rect);
-  }
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    auto& before = D::BeforeEdit(engine);
+    if (undo_) {
+      D::PushRect(*undo_, before, rect, layerIndex, label);
+      pushed = true;
+    }
+    engine.RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+    D::FreeEmptyTilesInRect(tiles, rect);
+    D::FreeEmptyTilesInRect(before, rect);
+  });
   layer.RefreshRect(rect.x, rect.y, rect.width, rect.height);
 }
 
