@@ -25,6 +25,7 @@
 #include "input/MangaEvent.h"
 #include "input/StrokePoints.h"
 #include "input/Tablet.h"
+#include "ops/BrushOps.h"
 #include "ops/EditOps.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
@@ -277,27 +278,7 @@ bool CMangaEvent::AimRenderer() {
     return true;
   }
   CMangaLayer* layer = engine->GetCurrentLayer();
-  if (layer == nullptr) return false;
-  brush_.SetLayerOffset(layer->GetOffsetX(), layer->GetOffsetY());
-  brush_.SetProtectAlpha(layer->IsProtectAlpha());
-  switch (layer->GetType()) {
-    case kLayer32:
-      brush_.SetTarget32(&layer->GetTile32(), &engine->GetBeforeEditImage32(),
-                         &engine->GetStrokeMask(), &engine->GetStrokeMask2(),
-                         &engine->GetStrokeImage32(), selectionMask, &engine->GetEffectImage32());
-      return true;
-    case kLayer8:
-      brush_.SetTarget8(&layer->GetTile8(), &engine->GetBeforeEditImage8(),
-                        &engine->GetStrokeMask(), &engine->GetStrokeMask2(), selectionMask,
-                        &engine->GetEffectImage8());
-      return true;
-    case kLayer1:
-      brush_.SetTarget1(&layer->GetTile1(), &engine->GetBeforeEditImage1(),
-                        &engine->GetStrokeMask(), &engine->GetStrokeMask2(), selectionMask);
-      return true;
-    default:
-      return false;
-  }
+  return layer != nullptr && AimBrushAtLayer(brush_, *engine, *layer, selectionMask);
 }
 
 void CMangaEvent::AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live) {
