@@ -655,6 +655,7 @@ void TMainForm::FormClose() {
   TimerTablet->stop();
   if (FormNavi) FormNavi->SaveSettings();
   if (FormLayer) FormLayer->SaveSettings();
+  if (FormObject) FormObject->SaveSettings();
   if (FormObjectText) FormObjectText->SaveSettings();
   if (FormBrush) {
     FormBrush->SaveSettings();

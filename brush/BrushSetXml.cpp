@@ -13,6 +13,7 @@
 #include "brush/BrushNames.h"
 #include "brush/MangaBrush.h"
 #include "brush/ScriptHost.h"
+#include "brush/ScriptSandbox.h"
 
 namespace gesk {
 

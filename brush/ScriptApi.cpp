@@ -11,7 +11,6 @@
 
 #include "base/SysHelpers.h"
 #include "brush/MangaBrush.h"
-#include "brush/ScriptHost.h"
 #include "brush/ScriptSandbox.h"
 #include "image/BlendPixel.h"
 #include "image/NumericHelpers.h"
@@ -19,6 +18,9 @@
 #include "image/Shape.h"
 
 namespace gesk {
+
+CMangaBrush* currentScriptBrush = nullptr;
+int32_t scriptStrokeCount = 0;
 
 namespace {
 

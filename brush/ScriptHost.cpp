@@ -22,8 +22,6 @@
 namespace gesk {
 
 std::string brushScriptFolder;
-CMangaBrush* currentScriptBrush = nullptr;
-int32_t scriptStrokeCount = 0;
 
 void SetBrushScriptFolder(const std::string& folder) { brushScriptFolder = folder; }
 

@@ -19,7 +19,6 @@
 
 #include "base/CrtRandom.h"
 #include "base/FileRead.h"
-#include "brush/ScriptHost.h"
 #include "brush/ScriptPatternBound.h"
 
 namespace gesk {

@@ -8,7 +8,7 @@
 #include "brush/BrushBitmap.h"
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
-#include "brush/ScriptHost.h"
+#include "brush/ScriptApi.h"
 #include "brush/StampLine.h"
 #include "brush/Stroke.h"
 #include "brush/TileDab.h"

@@ -3,7 +3,8 @@
 // A raster layer's tile store at its depth handed to code written once for
 // the three depths, and what belongs to each depth beside it: the layer kind,
 // the blit parameters, the pyramid, the thumbnail, the document's before-edit
-// copy, the undo step of a rect and the clearing of pixels.
+// copy, the undo step of a rect, the clearing of pixels and the freeing of
+// tiles that hold nothing.
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,11 @@ struct LayerTiles<CImageTile32> {
   static void ClearRect(CImageTile32& tiles, int x, int y, int w, int h) {
     FillRect(tiles, x, y, w, h, 0);
   }
+  // Frees the tiles about rect that hold nothing (here every byte 0, a tile
+  // row and column beyond the rect included).
+  static void FreeEmptyTilesInRect(CImageTile32& tiles, const NRECT& rect) {
+    tiles.FreeEmptyTilesInRect(rect);
+  }
 };
 
 template <>
@@ -65,6 +71,10 @@ struct LayerTiles<CImageTile8> {
   }
   static void ClearRect(CImageTile8& tiles, int x, int y, int w, int h) {
     FillRect(tiles, x, y, w, h, 0);
+  }
+  // Every byte 0, in the cells the rect meets.
+  static void FreeEmptyTilesInRect(CImageTile8& tiles, const NRECT& rect) {
+    FreeEmptyTiles8InRect(tiles, rect);
   }
 };
 
@@ -89,6 +99,10 @@ struct LayerTiles<CImageTile1> {
   }
   static void ClearRect(CImageTile1& tiles, int x, int y, int w, int h) {
     FillRectValue(tiles, x, y, w, h, 0);
+  }
+  // Every bit 0, in the cells the rect meets.
+  static void FreeEmptyTilesInRect(CImageTile1& tiles, const NRECT& rect) {
+    FreeClearTiles1InRect(tiles, rect);
   }
 };
 

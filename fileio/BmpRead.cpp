@@ -7,7 +7,7 @@
 
 #include "base/LittleEndian.h"
 #include "fileio/FileBytes.h"
-#include "fileio/ImageImport.h"
+#include "fileio/ImportTarget.h"
 #include "image/BitTable.h"
 #include "image/Dib.h"
 #include "image/PixelValue.h"

@@ -1,13 +1,11 @@
 #include "fileio/ImageImport.h"
 
-#include <algorithm>
 #include <cstdint>
 
-#include "base/MemoryBudget.h"
 #include "base/MessageText.h"
-#include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "fileio/BmpRead.h"
+#include "fileio/ImportTarget.h"
 #include "fileio/JpegRead.h"
 #include "fileio/PngRead.h"
 #include "fileio/PsdComposite.h"
@@ -77,13 +75,6 @@ bool LoadImageFile(CImage32& target, const std::string& path, const std::string&
   if (extension == ".psd") return ReadPsdComposite(path, target);
   if (extension == ".tga") return LoadTgaFile(target, path);
   if (extension == ".tif" || extension == ".tiff") return LoadTiffImage(target, path, dpi);
-  return false;
-}
-
-bool SizeImportTarget(CImage32& target, int width, int height, int64_t alongside) {
-  const int64_t bytes = int64_t(width) * int64_t(height) * 4 + std::max<int64_t>(alongside, 0);
-  if (ClaimFitsMemory(bytes) && target.Resize(width, height)) return true;
-  ShowNotEnoughMemory(bytes);
   return false;
 }
 

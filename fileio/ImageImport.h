@@ -4,7 +4,6 @@
 // image, chosen by the file's extension, and the messages of the image
 // imports.
 
-#include <cstdint>
 #include <string>
 
 #include "image/Image32.h"
@@ -20,12 +19,6 @@ namespace gesk {
 // when the reader fails.
 bool LoadImageFile(CImage32& target, const std::string& path, const std::string& extension,
                    int& dpi);
-
-// Resizes the target for an imported image. When the image, with what the
-// reader holds alongside it, does not fit the memory there is
-// (ClaimFitsMemory) or the memory cannot be had, nothing is allocated: the
-// warning "Not enough memory", "\n\n", those bytes in MB, " MB", and false.
-bool SizeImportTarget(CImage32& target, int width, int height, int64_t alongside = 0);
 
 // What an open that failed tells the user: text 88 ("Open failed"),
 // "\n\n", the path.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/FileRead.h"
-#include "fileio/ImageImport.h"
+#include "fileio/ImportTarget.h"
 #include "fileio/JpegCore.h"
 
 namespace gesk {

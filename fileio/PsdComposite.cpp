@@ -1,7 +1,7 @@
 #include "fileio/PsdComposite.h"
 
 #include "fileio/FileBytes.h"
-#include "fileio/ImageImport.h"
+#include "fileio/ImportTarget.h"
 #include "fileio/PsdParse.h"
 #include "image/PixelValue.h"
 

@@ -6,8 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "fileio/PsdRead.h"
-
 namespace gesk {
 
 namespace {

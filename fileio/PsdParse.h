@@ -30,6 +30,9 @@ struct TPsdInfo {
   size_t imageAt = 0;  // the composite image data
 };
 
+// The largest side a PSD may have here.
+inline constexpr int32_t kPsdMaxSide = 32760;
+
 inline constexpr int kPsdModeBitmap = 0;
 inline constexpr int kPsdModeGray = 1;
 inline constexpr int kPsdModeIndexed = 2;

@@ -23,8 +23,6 @@ class CMangaEngine;
 // Decodes an embedded JPEG into the image; DecodeJpegCallback is one.
 using TPsdJpegDecoder = bool (*)(CImage32& target, const uint8_t* bytes, size_t size);
 
-// The largest side a PSD may have here.
-inline constexpr int32_t kPsdMaxSide = 32760;
 // More layers than a document holds would be lost at the next save.
 inline constexpr int32_t kPsdMaxLayers = 256;
 

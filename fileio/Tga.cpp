@@ -7,7 +7,7 @@
 #include "base/MemoryBudget.h"
 #include "base/ReplaceFile.h"
 #include "base/SysHelpers.h"
-#include "fileio/ImageImport.h"
+#include "fileio/ImportTarget.h"
 
 namespace gesk {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "filters/ColorFilters.h"
+#include "filters/ColorPixel.h"
 
 namespace gesk {
 
@@ -18,18 +18,6 @@ void ShiftHsvRow(const uint32_t* in, uint32_t* out, int count, const THsvShift& 
 // copied as they are. in may equal out.
 void MonoLumaRow(const uint32_t* in, uint32_t* out, int count);
 void MonoAverageRow(const uint32_t* in, uint32_t* out, int count);
-
-// The colour balance steps of one parameter set: the amounts above 0 with
-// their colours, in the order red, yellow, green, cyan, blue, magenta; none
-// for a mode other than 0 (composite), 1 (add) or 2 (subtract).
-struct TBalanceSteps {
-  int count = 0;
-  int mode = 0;
-  int amount[6] = {};
-  uint32_t colour[6] = {};
-};
-
-TBalanceSteps MakeBalanceSteps(const TBalanceParams& params);
 
 // Whether BalanceRow takes these steps: amounts up to 255, the dialog's.
 bool BalanceFitsLanes(const TBalanceSteps& steps);

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filters/GaussBlurPlain.h"
+#include "filters/GaussPasses.h"
+#include "filters/PlaneRef.h"
 #include "image/ImageTile.h"
 
 namespace gesk {

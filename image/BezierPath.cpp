@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "image/BezierSpline.h"
 #include "image/NumericHelpers.h"
 
 namespace gesk {
@@ -13,6 +12,8 @@ namespace {
 // A step count from a length-derived value, held to 1..kMaxSegmentSteps
 // (an infinite or NaN length must not reach an integer conversion).
 int HeldSteps(double v) { return std::clamp(TruncToInt32Saturated(v), 1, kMaxSegmentSteps); }
+
+Vector2d Minus(const Vector2d& a, const Vector2d& b) { return {a.x - b.x, a.y - b.y}; }
 
 }  // namespace
 
@@ -31,6 +32,22 @@ double BezierLength2D(const CBezier& x, const CBezier& y, int n) {
 }
 
 double FracPart(double v) { return v - std::trunc(v); }
+
+void MakeCardinalSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
+                         const Vector2d& p3, CBezier& x, CBezier& y, double k) {
+  x = {p1.x, p1.x + k * (p2.x - p0.x), p2.x - k * (p3.x - p1.x), p2.x};
+  y = {p1.y, p1.y + k * (p2.y - p0.y), p2.y - k * (p3.y - p1.y), p2.y};
+}
+
+void MakeSmoothSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
+                       const Vector2d& p3, CBezier& x, CBezier& y, double k) {
+  const double half = Minus(p2, p1).Length() / 2;
+  Vector2d d1 = Minus(p2, p0), d2 = Minus(p3, p1);
+  d1.SetLength(half);
+  d2.SetLength(half);
+  x = {p1.x, p1.x + k * d1.x, p2.x - k * d2.x, p2.x};
+  y = {p1.y, p1.y + k * d1.y, p2.y - k * d2.y, p2.y};
+}
 
 bool CBezierPath::HasSegment(int i) const {
   // Both parts must exist; the two lists can differ in length while a

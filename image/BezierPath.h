@@ -1,7 +1,8 @@
 #pragma once
 
-// Cubic Bezier segments and paths: the path operators (m, c, v, y, l as in
-// PDF), sampling a path into points, transforms and offset points.
+// Cubic Bezier segments and paths: segments shaped by their neighbours, the
+// path operators (m, c, v, y, l as in PDF), sampling a path into points,
+// transforms and offset points.
 
 #include <vector>
 
@@ -31,6 +32,16 @@ struct CBezier {
 // Sum of the n chord lengths between the points at t = 0, 1/n, 2/n, ...
 // (t advanced by adding 1/n); 0 for n <= 0.
 double BezierLength2D(const CBezier& x, const CBezier& y, int n);
+
+// The segment from p1 to p2 with controls p1 + k (p2 - p0) and
+// p2 - k (p3 - p1).
+void MakeCardinalSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
+                         const Vector2d& p3, CBezier& x, CBezier& y, double k);
+
+// The segment from p1 to p2 shaped by its neighbours p0 and p3: the chords
+// p2 - p0 and p3 - p1 scaled to half of |p2 - p1|, times k.
+void MakeSmoothSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
+                       const Vector2d& p3, CBezier& x, CBezier& y, double k);
 
 // v less its integer part (truncation toward zero).
 double FracPart(double v);

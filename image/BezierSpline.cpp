@@ -16,12 +16,6 @@ Vector2d Minus(const Vector2d& a, const Vector2d& b) { return {a.x - b.x, a.y - 
 
 }  // namespace
 
-void MakeCardinalSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
-                         const Vector2d& p3, CBezier& x, CBezier& y, double k) {
-  x = {p1.x, p1.x + k * (p2.x - p0.x), p2.x - k * (p3.x - p1.x), p2.x};
-  y = {p1.y, p1.y + k * (p2.y - p0.y), p2.y - k * (p3.y - p1.y), p2.y};
-}
-
 double DirectionAngle(const Vector2d& a, const Vector2d& b) {
   return AngleOf(a.y - b.y, a.x - b.x);
 }
@@ -45,16 +39,6 @@ Vector2d ExtrapolatePoint(const std::vector<Vector2d>& points, int i) {
   const double len = Minus(b, a).Length();
   const double angle = a0 + (a0 - a1);
   return {a.x + len * std::cos(angle), a.y + len * std::sin(angle)};
-}
-
-void MakeSmoothSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
-                       const Vector2d& p3, CBezier& x, CBezier& y, double k) {
-  const double half = Minus(p2, p1).Length() / 2;
-  Vector2d d1 = Minus(p2, p0), d2 = Minus(p3, p1);
-  d1.SetLength(half);
-  d2.SetLength(half);
-  x = {p1.x, p1.x + k * d1.x, p2.x - k * d2.x, p2.x};
-  y = {p1.y, p1.y + k * d1.y, p2.y - k * d2.y, p2.y};
 }
 
 namespace {

@@ -10,11 +10,6 @@
 
 namespace gesk {
 
-// The segment from p1 to p2 with controls p1 + k (p2 - p0) and
-// p2 - k (p3 - p1).
-void MakeCardinalSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
-                         const Vector2d& p3, CBezier& x, CBezier& y, double k);
-
 // The direction from b towards a (atan2 of a - b); 0 for equal points.
 double DirectionAngle(const Vector2d& a, const Vector2d& b);
 
@@ -26,11 +21,6 @@ double TurnAngle(const Vector2d& a, const Vector2d& b, const Vector2d& c);
 // itself for lists of fewer than 3). Only one step, however far i lies
 // outside.
 Vector2d ExtrapolatePoint(const std::vector<Vector2d>& points, int i);
-
-// The segment from p1 to p2 shaped by its neighbours p0 and p3: the chords
-// p2 - p0 and p3 - p1 scaled to half of |p2 - p1|, times k.
-void MakeSmoothSegment(const Vector2d& p0, const Vector2d& p1, const Vector2d& p2,
-                       const Vector2d& p3, CBezier& x, CBezier& y, double k);
 
 // An open smooth curve through the points: n - 1 segments with controls
 // 0.6 * tension along the neighbours' chords, the ends continued by

@@ -45,6 +45,10 @@ inline int CeilToPixel(double v) { return TruncToPixel(std::ceil(v)); }
 bool AddPolygonEdges(const std::vector<Vector2d>& points, int height, CPolySides& edges, int& top,
                      int& bottom);
 
+// Whether (x, y) lies inside the closed polygon by the even-odd rule; the
+// left and right borders and the top edge count as inside.
+bool PointInPolygon(const std::vector<Vector2d>& points, int x, int y);
+
 // Whole-pixel span of a row without fractional ends: both ends rounded,
 // the right one made exclusive unless that would empty the span.
 inline void RoundSpan(double x0, double x1, int& X0, int& X1) {

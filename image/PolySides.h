@@ -65,8 +65,4 @@ struct TPolyFillOptions {
 
 void InitPolyFillOptions(TPolyFillOptions& options);
 
-// Whether (x, y) lies inside the closed polygon by the even-odd rule; the
-// left and right borders and the top edge count as inside.
-bool PointInPolygon(const std::vector<Vector2d>& points, int x, int y);
-
 }  // namespace gesk

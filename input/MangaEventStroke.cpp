@@ -25,6 +25,7 @@
 #include "input/MangaEvent.h"
 #include "input/StrokePoints.h"
 #include "input/Tablet.h"
+#include "ops/BrushOps.h"
 #include "ops/EditOps.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
@@ -277,27 +278,7 @@ bool CMangaEvent::AimRenderer() {
     return true;
   }
   CMangaLayer* layer = engine->GetCurrentLayer();
-  if (layer == nullptr) return false;
-  brush_.SetLayerOffset(layer->GetOffsetX(), layer->GetOffsetY());
-  brush_.SetProtectAlpha(layer->IsProtectAlpha());
-  switch (layer->GetType()) {
-    case kLayer32:
-      brush_.SetTarget32(&layer->GetTile32(), &engine->GetBeforeEditImage32(),
-                         &engine->GetStrokeMask(), &engine->GetStrokeMask2(),
-                         &engine->GetStrokeImage32(), selectionMask, &engine->GetEffectImage32());
-      return true;
-    case kLayer8:
-      brush_.SetTarget8(&layer->GetTile8(), &engine->GetBeforeEditImage8(),
-                        &engine->GetStrokeMask(), &engine->GetStrokeMask2(), selectionMask,
-                        &engine->GetEffectImage8());
-      return true;
-    case kLayer1:
-      brush_.SetTarget1(&layer->GetTile1(), &engine->GetBeforeEditImage1(),
-                        &engine->GetStrokeMask(), &engine->GetStrokeMask2(), selectionMask);
-      return true;
-    default:
-      return false;
-  }
+  return layer != nullptr && AimBrushAtLayer(brush_, *engine, *layer, selectionMask);
 }
 
 void CMangaEvent::AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live) {
@@ -655,27 +636,17 @@ void CMangaEvent::RecordMaskStroke(CMangaEngine& engine, CMangaSelect& selection
 void CMangaEvent::RecordLayerStroke(CMangaEngine& engine, CMangaLayer& layer, const NRECT& rect,
                                     const std::string& label, bool& pushed) {
   const int32_t layerIndex = engine.GetCurrentLayerIndex();
-  const int32_t kind = layer.GetType();
-  if (undo_) {
-    if (kind == kLayer32)
-      undo_->PushRect32(engine.GetBeforeEditImage32(), rect, layerIndex, label);
-    else if (kind == kLayer8)
-      undo_->PushRect8(engine.GetBeforeEditImage8(), rect, layerIndex, label);
-    else
-      undo_->PushRect1(engine.GetBeforeEditImage1(), rect, layerIndex, label);
-    pushed = true;
-  }
-  engine.RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
-  if (kind == kLayer32) {
-    layer.GetTile32().FreeEmptyTilesInRect(rect);
-    engine.GetBeforeEditImage32().FreeEmptyTilesInRect(rect);
-  } else if (kind == kLayer8) {
-    FreeEmptyTiles8InRect(layer.GetTile8(), rect);
-    FreeEmptyTiles8InRect(engine.GetBeforeEditImage8(), rect);
-  } else {
-    FreeClearTiles1InRect(layer.GetTile1(), rect);
-    FreeClearTiles1InRect(engine.GetBeforeEditImage1(), rect);
-  }
+  VisitLayerTiles(layer, [&](auto& tiles) {
+    using D = LayerTilesOf<decltype(tiles)>;
+    auto& before = D::BeforeEdit(engine);
+    if (undo_) {
+      D::PushRect(*undo_, before, rect, layerIndex, label);
+      pushed = true;
+    }
+    engine.RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
+    D::FreeEmptyTilesInRect(tiles, rect);
+    D::FreeEmptyTilesInRect(before, rect);
+  });
   layer.RefreshRect(rect.x, rect.y, rect.width, rect.height);
 }
 

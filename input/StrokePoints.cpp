@@ -6,7 +6,7 @@
 #include "document/MangaEngine.h"
 #include "image/NearestPoint.h"
 #include "image/NumericHelpers.h"
-#include "image/PolySides.h"
+#include "image/PolyScan.h"
 #include "image/Shape.h"
 #include "view/MangaView.h"
 #include "view/RenderScales.h"

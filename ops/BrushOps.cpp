@@ -26,30 +26,6 @@ namespace {
 
 constexpr int32_t kNameStroke = 41;
 
-// Aims the renderer at the layer's images of its depth; false for a layer
-// without pixels.
-bool AimAtLayer(CMangaBrush& brush, CMangaEngine& doc, CMangaLayer& layer, CImageTile8* selection) {
-  brush.SetLayerOffset(layer.GetOffsetX(), layer.GetOffsetY());
-  brush.SetProtectAlpha(layer.IsProtectAlpha());
-  switch (layer.GetType()) {
-    case kLayer32:
-      brush.SetTarget32(&layer.GetTile32(), &doc.GetBeforeEditImage32(), &doc.GetStrokeMask(),
-                        &doc.GetStrokeMask2(), &doc.GetStrokeImage32(), selection,
-                        &doc.GetEffectImage32());
-      return true;
-    case kLayer8:
-      brush.SetTarget8(&layer.GetTile8(), &doc.GetBeforeEditImage8(), &doc.GetStrokeMask(),
-                       &doc.GetStrokeMask2(), selection, &doc.GetEffectImage8());
-      return true;
-    case kLayer1:
-      brush.SetTarget1(&layer.GetTile1(), &doc.GetBeforeEditImage1(), &doc.GetStrokeMask(),
-                       &doc.GetStrokeMask2(), selection);
-      return true;
-    default:
-      return false;
-  }
-}
-
 static_assert(CImageTile8::kTileSide == CImageTile32::kTileSide &&
               CImageTile1::kTileSide == CImageTile32::kTileSide);
 
@@ -306,6 +282,29 @@ struct TStrokeRestore {
 
 }  // namespace
 
+bool AimBrushAtLayer(CMangaBrush& brush, CMangaEngine& doc, CMangaLayer& layer,
+                     CImageTile8* selection) {
+  brush.SetLayerOffset(layer.GetOffsetX(), layer.GetOffsetY());
+  brush.SetProtectAlpha(layer.IsProtectAlpha());
+  switch (layer.GetType()) {
+    case kLayer32:
+      brush.SetTarget32(&layer.GetTile32(), &doc.GetBeforeEditImage32(), &doc.GetStrokeMask(),
+                        &doc.GetStrokeMask2(), &doc.GetStrokeImage32(), selection,
+                        &doc.GetEffectImage32());
+      return true;
+    case kLayer8:
+      brush.SetTarget8(&layer.GetTile8(), &doc.GetBeforeEditImage8(), &doc.GetStrokeMask(),
+                       &doc.GetStrokeMask2(), selection, &doc.GetEffectImage8());
+      return true;
+    case kLayer1:
+      brush.SetTarget1(&layer.GetTile1(), &doc.GetBeforeEditImage1(), &doc.GetStrokeMask(),
+                       &doc.GetStrokeMask2(), selection);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x1, double y1) {
   if (GetBusyFlag() || !host) return;
   for (double v : {x0, y0, x1, y1})
@@ -372,7 +371,7 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
   }
   CCellMap restored(layer->GetWidth(), layer->GetHeight());
   RestoreFromCopy(*doc, *layer, restoreRect, restored);
-  AimAtLayer(*renderer, *doc, *layer, mask);
+  AimBrushAtLayer(*renderer, *doc, *layer, mask);
   renderer->MarkStrokeStart();
   NRECT touched;
   if (host->SetupBrushForTool(first.x, first.y))

@@ -2,7 +2,8 @@
 
 // The brush tools' operations outside the live stroke: a straight stroke
 // between two canvas points on a raster layer, and a finished freehand
-// stroke kept as a stroke object on a vector layer.
+// stroke kept as a stroke object on a vector layer; and the aim at a
+// layer's images that they share with the live stroke.
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +13,17 @@
 namespace gesk {
 
 class CEditHost;
+class CMangaBrush;
+class CMangaEngine;
+class CMangaLayer;
 class IWindow;
+
+// Aims the renderer at the layer's images of its depth (the layer, the
+// document's before-edit copy, stroke masks and work images) with the
+// layer's offset and alpha protection; selection may be null. False for a
+// layer without pixels.
+bool AimBrushAtLayer(CMangaBrush& brush, CMangaEngine& doc, CMangaLayer& layer,
+                     CImageTile8* selection);
 
 // One straight stroke of the current brush, eraser or stamp from (x0, y0)
 // to (x1, y1), canvas pixels, at full pressure, recorded as

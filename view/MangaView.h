@@ -52,7 +52,7 @@ struct TScrollCacheEntry {
 
 // A view does nothing until a document is bound. Operations that repaint
 // take the window to present to; a null window presents nothing.
-class CMangaView {
+class CMangaView : public IViewExtent {
  public:
   CMangaView();
   virtual ~CMangaView();
@@ -87,13 +87,13 @@ class CMangaView {
   CImage32& GetGroupImage() { return groupImage_; }
   CImage32& GetBrushOutlineImage() { return brushOutline_; }
   // The client size, always even.
-  int GetViewWidth() const { return viewWidth_; }
-  int GetViewHeight() const { return viewHeight_; }
+  int GetViewWidth() const override { return viewWidth_; }
+  int GetViewHeight() const override { return viewHeight_; }
   // The document's canvas size; 0 x 0 without a document.
-  int GetCanvasWidth() const;
-  int GetCanvasHeight() const;
+  int GetCanvasWidth() const override;
+  int GetCanvasHeight() const override;
   // The application's zoom steps (empty without a document).
-  const std::vector<double>& GetZoomTable() const;
+  const std::vector<double>& GetZoomTable() const override;
 
   // Bytes held by the view, work, back and brush-outline images, the three
   // preview tiles and the preview selection mask.

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "image/Vector2.h"
-#include "view/MangaView.h"
 
 namespace gesk {
 

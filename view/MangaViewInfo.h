@@ -8,7 +8,19 @@
 
 namespace gesk {
 
-class CMangaView;
+// What a view info reads from the view it belongs to (CMangaView): the
+// client size, the document's canvas size and the zoom steps.
+class IViewExtent {
+ public:
+  virtual int GetViewWidth() const = 0;
+  virtual int GetViewHeight() const = 0;
+  virtual int GetCanvasWidth() const = 0;
+  virtual int GetCanvasHeight() const = 0;
+  virtual const std::vector<double>& GetZoomTable() const = 0;
+
+ protected:
+  ~IViewExtent() = default;
+};
 
 // The angle with one turn added when negative or taken away when a turn or
 // more, which brings every angle a rotation step can reach into [0, 2 pi).
@@ -21,7 +33,7 @@ double WrapAngleOnce(double angle);
 // Halves of the canvas size are exact (an odd side has a half pixel).
 class CMangaViewInfo {
  public:
-  explicit CMangaViewInfo(CMangaView* owner) : owner_(owner) {}
+  explicit CMangaViewInfo(const IViewExtent* owner) : owner_(owner) {}
 
   double GetScale() const { return zoom_; }
   double GetScrollX() const { return scrollX_; }
@@ -64,7 +76,7 @@ class CMangaViewInfo {
  private:
   const std::vector<double>& ZoomTable() const;
 
-  CMangaView* owner_;
+  const IViewExtent* owner_;
   double zoom_ = 1.0;
   double scrollX_ = 0;
   double scrollY_ = 0;

@@ -304,6 +304,22 @@ TEST(PanelRefreshSteps, EachBitReachesItsPanelsInOrder) {
             (V{S::kRangeShow, S::kRangeBuild, S::kRangeDraw}));
 }
 
+// Closing keeps every panel's place in the panel's own section.
+TEST_F(Dispatcher, ClosingKeepsEveryPanelsPlace) {
+  CHeadlessPlatform headless;
+  CPlatformScope scope(headless.Services());
+  form.FormClose();
+  EXPECT_TRUE(headless.messageBox.Calls().empty());
+  CConfigFile saved;
+  ASSERT_TRUE(saved.Load(Folder() + "config.xml"));
+  for (const char* section :
+       {"AlignWindow", "BrushControlWindow", "BrushWindow", "ColorWindow", "ControlWindow",
+        "LayerWindow", "NaviWindow", "ObjectWindow", "PaletteWindow", "ToolWindow"}) {
+    int32_t left = -1;
+    EXPECT_TRUE(saved.GetNum(section, "Left", left)) << section;
+  }
+}
+
 TEST_F(Dispatcher, EveryStepRunsOnThePanels) {
   form.RefreshPanels(0xFFFFFF);  // no document window: its steps are left out
   form.CreateDocumentWindow("page");

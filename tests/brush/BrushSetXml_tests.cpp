@@ -9,6 +9,7 @@
 #include "brush/BrushNames.h"
 #include "brush/MangaBrush.h"
 #include "brush/ScriptHost.h"
+#include "brush/ScriptSandbox.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "support/TempDir.h"
 

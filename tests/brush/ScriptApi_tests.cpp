@@ -8,6 +8,7 @@
 
 #include "base/CrtRandom.h"
 #include "brush/ScriptFixture.h"
+#include "brush/ScriptSandbox.h"
 #include "image/BlendPixel.h"
 #include "image/Shape.h"
 #include "platform/Platform.h"

@@ -12,7 +12,7 @@
 
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
-#include "brush/ScriptHost.h"
+#include "brush/ScriptSandbox.h"
 #include "brush/Stroke.h"
 #include "support/TempDir.h"
 

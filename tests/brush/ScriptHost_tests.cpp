@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "base/CrtRandom.h"
+#include "brush/ScriptApi.h"
 #include "brush/ScriptFixture.h"
+#include "brush/ScriptSandbox.h"
 #include "support/ScopedFileSizeLimit.h"
 
 namespace gesk {

@@ -11,7 +11,7 @@
 #include "brush/BrushInfo.h"
 #include "brush/ColourMix.h"
 #include "brush/MangaBrush.h"
-#include "brush/ScriptHost.h"
+#include "brush/ScriptApi.h"
 #include "brush/Stroke.h"
 #include "brush/StrokeFinish.h"
 #include "image/PixelValue.h"

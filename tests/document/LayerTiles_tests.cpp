@@ -93,5 +93,21 @@ TYPED_TEST(LayerTilesTest, EraseUnderClearsTheCoveredPixelsAndClearRectItsRect) 
       EXPECT_EQ(Ink(tiles, x, y), want[y][x] - '0') << "at " << x << ", " << y;
 }
 
+TYPED_TEST(LayerTilesTest, FreesTheEmptyTilesTheRectMeetsAndKeepsTheRest) {
+  using D = LayerTiles<TypeParam>;
+  TypeParam tiles;
+  ASSERT_TRUE(tiles.Resize(4 * 128, 128));
+  for (int col : {0, 1, 3}) ASSERT_NE(tiles.GetOrCreateTile(col, 0), nullptr);
+  // One inked pixel in the second tile; the rect meets the first two.
+  if constexpr (D::kKind == kLayer32)
+    tiles.SetPixel(130, 5, 0xFF000000u);
+  else
+    tiles.SetPixel(130, 5, 1);
+  D::FreeEmptyTilesInRect(tiles, NRECT(10, 10, 200, 20));
+  EXPECT_FALSE(tiles.HasTile(0, 0));
+  EXPECT_TRUE(tiles.HasTile(1, 0));
+  EXPECT_TRUE(tiles.HasTile(3, 0));
+}
+
 }  // namespace
 }  // namespace gesk

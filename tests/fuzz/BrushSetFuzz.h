@@ -11,7 +11,7 @@
 
 #include "brush/BrushLibrary.h"
 #include "brush/BrushSetXml.h"
-#include "brush/ScriptHost.h"
+#include "brush/ScriptSandbox.h"
 
 // One fuzz input for the brush-set reader: the bytes become a brush-set
 // file, which is loaded as a brush-library group and read, written back and

@@ -9,6 +9,7 @@
 #include "document/MangaSystem.h"
 #include "fileio/JpegRead.h"
 #include "fileio/PsdComposite.h"
+#include "fileio/PsdParse.h"
 #include "fileio/PsdRead.h"
 #include "fileio/PsdRefusal.h"
 #include "fuzz/FuzzImage.h"

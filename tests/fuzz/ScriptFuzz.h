@@ -9,7 +9,7 @@
 
 #include "brush/BrushInfo.h"
 #include "brush/MangaBrush.h"
-#include "brush/ScriptHost.h"
+#include "brush/ScriptSandbox.h"
 #include "brush/Stroke.h"
 
 // One fuzz input as a brush script: the bytes become the script file of a

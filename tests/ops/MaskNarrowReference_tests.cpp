@@ -106,55 +106,68 @@ void RandomMask(refrandom::Rng& rng, CImageTile8& m, int w, int h) {
   }
 }
 
-// A box of 255 with a soft pixel inside, and a mask full to its edges.
+// A box of 255 with a soft pixel inside, a mask full to its edges, and 5 x 5
+// full tiles but for one 0 on the right edge of the left middle tile.
 TEST(MaskNarrowReference, KnownMasks) {
+  enum Mask { kBox, kFull, kTiles };
   struct Case {
-    bool full;
+    Mask mask;
     int n;
     int x, y;
     uint8_t want;
   } cases[] = {
       // box (10, 20)-(49, 39), the 100 at (20, 30): by 3 the box is
       // (13, 23)-(46, 36) and the 100 spreads to (17, 27)-(23, 33)
-      {false, 3, 13, 23, 255},
-      {false, 3, 12, 23, 0},
-      {false, 3, 46, 36, 255},
-      {false, 3, 47, 36, 0},
-      {false, 3, 46, 37, 0},
-      {false, 3, 17, 27, 100},
-      {false, 3, 23, 33, 100},
-      {false, 3, 24, 33, 255},
-      {false, 3, 16, 27, 255},
+      {kBox, 3, 13, 23, 255},
+      {kBox, 3, 12, 23, 0},
+      {kBox, 3, 46, 36, 255},
+      {kBox, 3, 47, 36, 0},
+      {kBox, 3, 46, 37, 0},
+      {kBox, 3, 17, 27, 100},
+      {kBox, 3, 23, 33, 100},
+      {kBox, 3, 24, 33, 255},
+      {kBox, 3, 16, 27, 255},
       // by 9 only rows 29 and 30 of columns 19 to 40 stay
-      {false, 9, 40, 29, 255},
-      {false, 9, 41, 29, 0},
-      {false, 9, 40, 31, 0},
-      {false, 9, 29, 30, 100},
-      {false, 9, 30, 30, 255},
+      {kBox, 9, 40, 29, 255},
+      {kBox, 9, 41, 29, 0},
+      {kBox, 9, 40, 31, 0},
+      {kBox, 9, 29, 30, 100},
+      {kBox, 9, 30, 30, 255},
       // the canvas edge counts as 0: a 2-pixel rim goes
-      {true, 2, 1, 100, 0},
-      {true, 2, 2, 100, 255},
-      {true, 2, 297, 2, 255},
-      {true, 2, 298, 2, 0},
-      {true, 2, 150, 198, 0},
+      {kFull, 2, 1, 100, 0},
+      {kFull, 2, 2, 100, 255},
+      {kFull, 2, 297, 2, 255},
+      {kFull, 2, 298, 2, 0},
+      {kFull, 2, 150, 198, 0},
       // by 99 rows 99 and 100 stay; by 100 nothing does
-      {true, 99, 150, 99, 255},
-      {true, 99, 150, 101, 0},
-      {true, 100, 150, 100, 0},
+      {kFull, 99, 150, 99, 255},
+      {kFull, 99, 150, 101, 0},
+      {kFull, 100, 150, 100, 0},
+      // the 0 at (127, 320) by 129 reaches (256, 320), two tiles to the
+      // right, and (256, 449), but no further
+      {kTiles, 129, 256, 320, 0},
+      {kTiles, 129, 257, 320, 255},
+      {kTiles, 129, 256, 449, 0},
+      {kTiles, 129, 256, 450, 255},
   };
   for (const Case& c : cases) {
     CImageTile8 m;
-    m.Resize(300, 200);
-    if (c.full) {
+    if (c.mask == kTiles) {
+      m.Resize(5 * kSide, 5 * kSide);
+      m.FillAll(255);
+      m.SetPixel(127, 320, 0);
+    } else if (c.mask == kFull) {
+      m.Resize(300, 200);
       m.FillAll(255);
     } else {
+      m.Resize(300, 200);
       for (int y = 20; y < 40; ++y)
         for (int x = 10; x < 50; ++x) m.SetPixel(x, y, 255);
       m.SetPixel(20, 30, 100);
     }
     ASSERT_TRUE(ErodeMask(m, c.n, nullptr));
     EXPECT_EQ(m.GetPixel(c.x, c.y), c.want)
-        << c.full << " n " << c.n << " at " << c.x << "," << c.y;
+        << c.mask << " n " << c.n << " at " << c.x << "," << c.y;
   }
 }
 

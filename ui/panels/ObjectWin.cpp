@@ -196,6 +196,8 @@ TFormObject::TFormObject() : TPanelForm("TFormObject", "情報", "ObjectWindow")
 
 TFormObject::~TFormObject() = default;
 
+void TFormObject::SaveSettings() { WritePlacement(true); }
+
 void TFormObject::SetDefaultPlacement() {
   resize(212, 225);
   if (PanelHost() && PanelHost()->Window()) {

@@ -36,6 +36,8 @@ class TFormObject : public TPanelForm {
   void FormResize();
   void PollHover();
   void SetDefaultPlacement();
+  // Keeps the place, size and shown flag in "ObjectWindow".
+  void SaveSettings();
   // After an object was added, edited or replaced in the active document's
   // current layer: its caches, the canvas, the navigator, the layer list
   // and this panel.

@@ -169,6 +169,25 @@ TEST_F(ObjectPanel, WithoutLeftTheOtherPlacementKeysAreIgnored) {
   EXPECT_FALSE(FormObject->ObjectItem->isEnabled());
 }
 
+TEST_F(ObjectPanel, ItsSavedPlaceSizeAndShownFlagComeBack) {
+  Start();
+  FormObject->move(70, 80);
+  FormObject->resize(250, 300);
+  FormObject->SaveSettings();
+  DestroyPanelForms();
+  CreatePanelForms();
+  EXPECT_EQ(FormObject->pos(), QPoint(70, 80));
+  EXPECT_EQ(FormObject->size(), QSize(250, 300));
+  EXPECT_TRUE(FormObject->shown && FormObject->isVisible());
+
+  FormObject->hide();
+  FormObject->shown = false;
+  FormObject->SaveSettings();
+  DestroyPanelForms();
+  CreatePanelForms();
+  EXPECT_FALSE(FormObject->shown || FormObject->isVisible());
+}
+
 TEST_F(ObjectPanel, ClicksSelectAndTheSelectMenuInverts) {
   Open({1, 1, 1, 1});
   Start();
