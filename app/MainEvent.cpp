@@ -27,6 +27,7 @@
 #include "document/MangaUndo.h"
 #include "document/Rasterize.h"
 #include "document/ToolState.h"
+#include "document/UndoSteps.h"
 #include "filters/CloudSand.h"
 #include "image/ClipboardImage.h"
 #include "image/RectHelpers.h"

@@ -637,11 +637,6 @@ int32_t AntiAliasModeFromString(const std::string& text) {
   return std::max(0, WordIndex(kAntiAliasWords, text));
 }
 
-std::string LayeredBinaryPath(const std::string& xmlPath) {
-  const std::string binary = ReplaceExtension(xmlPath, ".kvxbin");
-  return binary == xmlPath ? std::string() : binary;
-}
-
 std::string LayeredBinaryPartOf(const std::string& xmlPath) {
   return LayeredBinaryPath(XmlTarget(xmlPath));
 }

@@ -40,10 +40,6 @@ int32_t LayerModeFromString(const std::string& text);
 std::string AntiAliasModeToString(int32_t mode);
 int32_t AntiAliasModeFromString(const std::string& text);
 
-// The binary part beside an XML part: its extension replaced by ".kvxbin".
-// Empty for a path whose file name has no extension.
-std::string LayeredBinaryPath(const std::string& xmlPath);
-
 // The binary part of the document at xmlPath: beside the file the path
 // leads to (its links followed).
 std::string LayeredBinaryPartOf(const std::string& xmlPath);

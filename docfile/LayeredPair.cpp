@@ -14,7 +14,6 @@
 #include "base/PathHelpers.h"
 #include "base/ReplaceFile.h"
 #include "base/XmlHelpers.h"
-#include "docfile/LayeredDocument.h"
 #include "document/Packer.h"
 
 namespace gesk {
@@ -126,6 +125,11 @@ bool InstallPair(CPackerEncode& binary, CReplaceFile& xml) {
   for (const std::string& ended : EndedKeeps(target))
     if (ended != keepFolder) RemoveKeep(ended);
   return true;
+}
+
+std::string LayeredBinaryPath(const std::string& xmlPath) {
+  const std::string binary = ReplaceExtension(xmlPath, ".kvxbin");
+  return binary == xmlPath ? std::string() : binary;
 }
 
 void RepairLayeredPair(const std::string& xmlTarget) {

@@ -15,6 +15,10 @@ class CPackerDecode;
 class CPackerEncode;
 class CReplaceFile;
 
+// The binary part beside an XML part: its extension replaced by ".kvxbin".
+// Empty for a path whose file name has no extension.
+std::string LayeredBinaryPath(const std::string& xmlPath);
+
 // The chunk of the binary part that holds the pair's mark.
 inline constexpr const char* kPairChunk = "pair";
 

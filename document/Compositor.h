@@ -16,13 +16,6 @@
 namespace gesk {
 
 class CMangaEngine;
-class CMangaLayer;
-
-// A layer that is neither clipping nor masking.
-bool IsGroupBreak(const CMangaLayer& layer);
-// A group break with a visible clipping or masking layer above it before
-// the next group break.
-bool IsClipBase(const CMangaEngine& document, int32_t index);
 
 // The pictures clip groups and vector layers are drawn into. Callers that
 // composite band after band keep one, so the pictures are allocated once.

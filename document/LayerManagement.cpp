@@ -8,7 +8,7 @@
 #include "base/MessageText.h"
 #include "base/TextHelpers.h"
 #include "document/ComposeOptions.h"
-#include "document/Compositor.h"
+#include "document/LayerStack.h"
 #include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "image/BlendKinds.h"

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "document/ComposeOptions.h"
-#include "document/Compositor.h"
 #include "document/MangaEngine.h"
 #include "image/BlendKinds.h"
 #include "image/BltParam.h"
@@ -19,6 +18,12 @@
 #include "image/NRect.h"
 
 namespace gesk {
+
+// A layer that is neither clipping nor masking.
+bool IsGroupBreak(const CMangaLayer& layer);
+// A group break with a visible clipping or masking layer above it before
+// the next group break.
+bool IsClipBase(const CMangaEngine& document, int32_t index);
 
 // One draw of a layer.
 struct TLayerDraw {

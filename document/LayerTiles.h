@@ -1,10 +1,10 @@
 #pragma once
 
-// A raster layer's tile store at its depth handed to code written once for
-// the three depths, and what belongs to each depth beside it: the layer kind,
-// the blit parameters, the pyramid, the thumbnail, the document's before-edit
-// copy, the undo step of a rect, the clearing of pixels and the freeing of
-// tiles that hold nothing.
+// What belongs to each depth of a raster layer, for code written once for
+// the three depths over the store VisitLayerTiles (MangaLayer.h) hands it:
+// the layer kind, the blit parameters, the pyramid, the thumbnail, the
+// document's before-edit copy, the undo step of a rect, the clearing of
+// pixels and the freeing of tiles that hold nothing.
 
 #include <cstdint>
 #include <string>
@@ -12,12 +12,14 @@
 
 #include "document/MangaCore.h"
 #include "document/MangaLayer.h"
-#include "document/MangaUndo.h"
+#include "document/TilePacker.h"
 #include "image/BlendKinds.h"
 #include "image/BltParam.h"
 #include "image/TileBlit.h"
 
 namespace gesk {
+
+class CMangaUndo;
 
 template <class TTiles>
 struct LayerTiles;
@@ -32,10 +34,10 @@ struct LayerTiles<CImageTile32> {
   // Rebuilds every level from the base.
   static void BuildLevels(CMangaMipmap32& mipmap) { mipmap.BuildAll(); }
   static CImageTile32& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage32(); }
+  // The history's step for the rect (PushRect32 and the like; the three are
+  // defined with the history, in MangaUndo.cpp).
   static void PushRect(CMangaUndo& undo, const CImageTile32& tiles, const NRECT& rect,
-                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {}) {
-    undo.PushRect32(tiles, rect, layerIndex, label, only);
-  }
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {});
   // Clears the pixels under the coverage of the mask's rect (sx, sy, w, h),
   // which lands at (x, y); and clears a rect.
   static void EraseUnder(CImageTile32& tiles, int x, int y, CImageTile8& mask, int sx, int sy,
@@ -62,9 +64,7 @@ struct LayerTiles<CImageTile8> {
   static void BuildLevels(CMangaMipmap8& mipmap) { mipmap.BuildAll(); }
   static CImageTile8& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage8(); }
   static void PushRect(CMangaUndo& undo, const CImageTile8& tiles, const NRECT& rect,
-                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {}) {
-    undo.PushRect8(tiles, rect, layerIndex, label, only);
-  }
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {});
   static void EraseUnder(CImageTile8& tiles, int x, int y, CImageTile8& mask, int sx, int sy, int w,
                          int h) {
     BlitRect(tiles, TBltParam8{BltKind::kSubtract}, x, y, mask, sx, sy, w, h);
@@ -90,9 +90,7 @@ struct LayerTiles<CImageTile1> {
   static void BuildLevels(CMangaMipmap1& mipmap) { mipmap.BuildLevels(); }
   static CImageTile1& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage1(); }
   static void PushRect(CMangaUndo& undo, const CImageTile1& tiles, const NRECT& rect,
-                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {}) {
-    undo.PushRect1(tiles, rect, layerIndex, label, only);
-  }
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {});
   static void EraseUnder(CImageTile1& tiles, int x, int y, CImageTile8& mask, int sx, int sy, int w,
                          int h) {
     PaintCoverageRect(tiles, TBltParam1{BltKind::kSubtract}, x, y, mask, sx, sy, w, h);
@@ -109,24 +107,5 @@ struct LayerTiles<CImageTile1> {
 // The depth of a tile store as a visitor receives it (reference, maybe const).
 template <class TTiles>
 using LayerTilesOf = LayerTiles<std::remove_cvref_t<TTiles>>;
-
-// Calls f with the layer's tile store of its kind (CImageTile32, CImageTile8
-// or CImageTile1, const for a const layer) and returns what f returns. A
-// vector layer calls nothing and returns the value-initialised result.
-template <class TLayer, class F>
-requires std::is_same_v<std::remove_const_t<TLayer>, CMangaLayer>
-auto VisitLayerTiles(TLayer& layer, F&& f) {
-  using R = decltype(f(layer.GetTile32()));
-  switch (layer.GetType()) {
-    case kLayer32:
-      return f(layer.GetTile32());
-    case kLayer8:
-      return f(layer.GetTile8());
-    case kLayer1:
-      return f(layer.GetTile1());
-    default:
-      return R();
-  }
-}
 
 }  // namespace gesk

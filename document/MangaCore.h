@@ -2,13 +2,12 @@
 
 // The base part of every open document: its name, times and revision, the
 // canvas size and resolution, the layer id counter, the navigator images,
-// the work images the tools share while they edit the current layer, the
-// before-edit copies of the current layer and selection mask, and the change
-// notifications through which every edit reports what it changed.
+// and the work images the tools share while they edit the current layer,
+// among them the stores of the before-edit copies of the current layer and
+// selection mask, which the document takes (MangaEngine.h).
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "image/Image32.h"
 #include "image/ImageTile.h"
@@ -17,18 +16,15 @@ namespace gesk {
 
 class CMangaAlign;
 class CMangaEngine;
-class CMangaLayer;
-class CMangaSelect;
 class CMangaSystem;
 class CMangaUndo;
-class CMangaVector;
-class CVectorLayerView;
 
 // Keeps a canvas size inside 1..32760 per side.
 void ClampCanvasSize(int32_t& width, int32_t& height);
 
-// A core is only ever made as the first part of a CMangaEngine, whose
-// layers and selections the copy routines and notifications work on.
+// A core is only ever made as the first part of a CMangaEngine. The layers
+// and objects of a document know it by its core: they ask it for the canvas
+// size, resolution, settings and alignment.
 class CMangaCore {
  public:
   CMangaCore(const CMangaCore&) = delete;
@@ -85,49 +81,8 @@ class CMangaCore {
   CImageTile8& GetEffectImage8() { return effectImage8_; }
   CImageTile8& GetMaskWorkTile() { return maskWork_; }
 
-  // Before-edit copies of the current layer and selection. Without a
-  // current layer or selection the copies are only emptied. When memory
-  // runs out the copy is left empty and marked not whole (false); readers
-  // call EnsureEditCopies first.
-  bool TakeLayerCopy();
-  // After the current layer changed in a rect of layer pixels.
-  void RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
-  bool TakeMaskCopy();
-  // Both copies hold what they copy; false while one could not be taken.
-  bool EditCopiesWhole() const { return layerCopyWhole_ && maskCopyWhole_; }
-  // Takes again a copy that is not whole; false when memory still runs out
-  // (the caller tells the user and does nothing).
-  bool EnsureEditCopies();
-  void RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
   // The stroke images sized to the canvas, empty.
   void ResizeWorkTiles();
-  // ResizeWorkTiles, and the layer's own pyramid levels sized, not built.
-  void ResizeWorkTilesForLayer(CMangaLayer& layer);
-
-  // Change notifications, called after pixels changed. The layer ones
-  // refresh the layer's caches, the before-edit copy, the dirty rect and the
-  // modified marks; the selection ones its caches and copy. A null layer or
-  // selection changes nothing. Those that take a copy whole throw
-  // std::bad_alloc when it cannot be taken, so that the edit calling them
-  // is taken back as for any other allocation refused part way.
-  void OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w, int32_t h);
-  // OnLayerRectChanged for a change that stayed inside the given tile-grid
-  // rects (layer pixels) within bounds, with the before-edit copy already
-  // brought level by the caller: costs the tiles changed, not the bounds.
-  void OnLayerCellsChanged(CMangaLayer* layer, const std::vector<NRECT>& cells,
-                           const NRECT& bounds);
-  void OnLayerChanged(CMangaLayer* layer) { OnLayerChangedEx(layer, true); }
-  void OnLayerChangedEx(CMangaLayer* layer, bool retake);
-  void OnLayerReset(CMangaLayer* layer);
-  void OnSelectionRectChanged(CMangaSelect* selection, int32_t x, int32_t y, int32_t w, int32_t h);
-  void OnSelectionReplaced(CMangaSelect* selection, int32_t x, int32_t y, int32_t w, int32_t h);
-  void OnSelectionCleared(CMangaSelect* selection);
-  void OnSelectAll(CMangaSelect* selection);
-  // After a vector object was added or edited (object may be null).
-  void NotifyVectorEditWithPreview(CVectorLayerView* event, CMangaLayer* layer,
-                                   CMangaVector* object);
-  // The same without re-rendering the layer's preview image.
-  void NotifyVectorEdit(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object);
 
   // Mask painters: a canvas-sized coverage painted in one colour into the
   // document's current layer (the painter of its kind), through the current
@@ -153,8 +108,6 @@ class CMangaCore {
   CMangaCore(CMangaAlign* align, CMangaSystem* system) : align_(align), system_(system) {}
   ~CMangaCore() = default;
 
-  CMangaEngine& Engine();
-
   CMangaAlign* align_;
   CMangaSystem* system_;
   uint8_t modified_ = 0;
@@ -175,15 +128,9 @@ class CMangaCore {
   CImageTile8 beforeEdit8_;
   CImageTile1 beforeEdit1_;
   CImageTile8 beforeEditMask_;
-  bool layerCopyWhole_ = true;
-  bool maskCopyWhole_ = true;
   CImageTile32 effectImage32_;
   CImageTile8 effectImage8_;
   CImageTile8 maskWork_;
-
- private:
-  void VectorEdited(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object,
-                    bool preview);
 };
 
 }  // namespace gesk

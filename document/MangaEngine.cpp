@@ -1,11 +1,15 @@
 #include "document/MangaEngine.h"
 
+#include <new>
+
 #include "base/MessageText.h"
 #include "base/TextHelpers.h"
 #include "document/LayerTiles.h"
 #include "document/MangaVector.h"
+#include "document/VectorLayerView.h"
 #include "image/BlendPixel.h"
 #include "image/BltParam.h"
+#include "image/TileBlit.h"
 #include "image/TileImageCopy.h"
 
 namespace gesk {
@@ -22,6 +26,16 @@ void SizeStore(CMangaLayer& layer, int32_t w, int32_t h, bool resize = true) {
     if (resize) tiles.Resize(w, h);
     LayerTilesOf<decltype(tiles)>::Mipmap(layer).SetSource(&tiles);
   });
+}
+
+// The before-edit copy of one depth: a deep copy when the rect is the whole
+// store, else the rect copied into place.
+template <class TParam, class TTile>
+void RefreshCopyRect(TTile& copy, TTile& store, int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (NRECT(x, y, w, h).IsImageRect(store.Width(), store.Height()))
+    copy.Assign(store);
+  else
+    BlitRect(copy, TParam(), x, y, store, x, y, w, h);
 }
 
 // The colour picker's blend of one layer sample into the result.
@@ -306,6 +320,176 @@ void CMangaEngine::ResizePreview(int32_t w, int32_t h) {
     layer.GetVectorPreview().Resize(pw, ph);
     layer.UpdateVectorPreview();
   }
+}
+
+bool CMangaEngine::TakeLayerCopy() {
+  beforeEdit32_.FreeAllTiles();
+  beforeEdit8_.FreeAllTiles();
+  beforeEdit1_.FreeAllTiles();
+  layerCopyWhole_ = true;
+  CMangaLayer* layer = GetCurrentLayer();
+  if (!layer) {
+    effectImage32_.FreeAllTiles();
+    effectImage8_.FreeAllTiles();
+    return true;
+  }
+  try {
+    VisitLayerTiles(*layer, [&](const auto& tiles) {
+      LayerTilesOf<decltype(tiles)>::BeforeEdit(*this).Assign(tiles);
+    });
+    effectImage32_.Resize(layer->GetWidth(), layer->GetHeight());
+    effectImage8_.Resize(layer->GetWidth(), layer->GetHeight());
+  } catch (const std::bad_alloc&) {
+    // A half-taken copy goes: its room may be what the user needs next.
+    beforeEdit32_.FreeAllTiles();
+    beforeEdit8_.FreeAllTiles();
+    beforeEdit1_.FreeAllTiles();
+    effectImage32_.FreeAllTiles();
+    effectImage8_.FreeAllTiles();
+    layerCopyWhole_ = false;
+  }
+  return layerCopyWhole_;
+}
+
+void CMangaEngine::RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (CMangaLayer* layer = GetCurrentLayer()) {
+    VisitLayerTiles(*layer, [&](auto& tiles) {
+      using D = LayerTilesOf<decltype(tiles)>;
+      RefreshCopyRect<typename D::BltParam>(D::BeforeEdit(*this), tiles, x, y, w, h);
+    });
+  }
+  effectImage32_.FreeAllTiles();
+  effectImage8_.FreeAllTiles();
+}
+
+bool CMangaEngine::TakeMaskCopy() {
+  beforeEditMask_.FreeAllTiles();
+  maskCopyWhole_ = true;
+  if (CMangaSelect* selection = GetCurrentSelection()) {
+    try {
+      beforeEditMask_.Assign(selection->GetMask());
+    } catch (const std::bad_alloc&) {
+      beforeEditMask_.FreeAllTiles();
+      maskCopyWhole_ = false;
+    }
+  }
+  return maskCopyWhole_;
+}
+
+bool CMangaEngine::EnsureEditCopies() {
+  if (!layerCopyWhole_) TakeLayerCopy();
+  if (!maskCopyWhole_) TakeMaskCopy();
+  return EditCopiesWhole();
+}
+
+void CMangaEngine::RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (CMangaSelect* selection = GetCurrentSelection())
+    RefreshCopyRect<TBltParam8>(beforeEditMask_, selection->GetMask(), x, y, w, h);
+}
+
+void CMangaEngine::ResizeWorkTilesForLayer(CMangaLayer& layer) {
+  ResizeWorkTiles();
+  VisitLayerTiles(
+      layer, [&](auto& tiles) { LayerTilesOf<decltype(tiles)>::Mipmap(layer).SetSource(&tiles); });
+}
+
+void CMangaEngine::OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w,
+                                      int32_t h) {
+  if (!layer) return;
+  layer->RefreshRect(x, y, w, h);
+  RefreshLayerCopyRect(x, y, w, h);
+  AddDirtyRect(x + layer->GetOffsetX(), y + layer->GetOffsetY(), w, h);
+  MarkModified();
+  layer->MarkChanged();
+}
+
+void CMangaEngine::OnLayerCellsChanged(CMangaLayer* layer, const std::vector<NRECT>& cells,
+                                       const NRECT& bounds) {
+  if (!layer) return;
+  layer->RefreshCells(cells, bounds);
+  effectImage32_.FreeAllTiles();
+  effectImage8_.FreeAllTiles();
+  AddDirtyRect(bounds.x + layer->GetOffsetX(), bounds.y + layer->GetOffsetY(), bounds.width,
+               bounds.height);
+  MarkModified();
+  layer->MarkChanged();
+}
+
+void CMangaEngine::OnLayerChangedEx(CMangaLayer* layer, bool retake) {
+  if (!layer) return;
+  layer->ResizeThumbnails();
+  layer->ClearThumbnails();
+  layer->RefreshAll();
+  if (retake) {
+    if (!TakeLayerCopy()) throw std::bad_alloc();
+    InvalidateAll();
+  }
+  MarkModified();
+  layer->MarkChanged();
+}
+
+void CMangaEngine::OnLayerReset(CMangaLayer* layer) {
+  if (!layer) return;
+  layer->ResetCaches();
+  if (!TakeLayerCopy()) throw std::bad_alloc();
+  InvalidateAll();
+  MarkModified();
+  layer->MarkChanged();
+}
+
+void CMangaEngine::OnSelectionRectChanged(CMangaSelect* selection, int32_t x, int32_t y, int32_t w,
+                                          int32_t h) {
+  if (!selection) return;
+  selection->RefreshRect(x, y, w, h);
+  RefreshMaskCopyRect(x, y, w, h);
+  selection->MarkChanged();
+}
+
+void CMangaEngine::OnSelectionReplaced(CMangaSelect* selection, int32_t x, int32_t y, int32_t w,
+                                       int32_t h) {
+  if (!selection) return;
+  selection->ResetRect(x, y, w, h);
+  if (!TakeMaskCopy()) throw std::bad_alloc();
+  selection->MarkChanged();
+}
+
+void CMangaEngine::OnSelectionCleared(CMangaSelect* selection) {
+  if (!selection) return;
+  selection->ClearCaches();
+  if (!TakeMaskCopy()) throw std::bad_alloc();
+  selection->MarkChanged();
+}
+
+void CMangaEngine::OnSelectAll(CMangaSelect* selection) {
+  if (!selection) return;
+  selection->FillCaches();
+  if (!TakeMaskCopy()) throw std::bad_alloc();
+  selection->MarkChanged();
+}
+
+void CMangaEngine::VectorEdited(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object,
+                                bool preview) {
+  if (event) event->UpdateVectorLayers(GetCurrentLayerIndex());
+  if (object) {
+    object->ResetThumbnail();
+    object->UpdateThumbnail();
+  }
+  if (layer) {
+    layer->MarkChanged();
+    if (preview) layer->UpdateVectorPreview();
+  }
+  InvalidateAll();
+  MarkModified();
+}
+
+void CMangaEngine::NotifyVectorEditWithPreview(CVectorLayerView* event, CMangaLayer* layer,
+                                               CMangaVector* object) {
+  VectorEdited(event, layer, object, true);
+}
+
+void CMangaEngine::NotifyVectorEdit(CVectorLayerView* event, CMangaLayer* layer,
+                                    CMangaVector* object) {
+  VectorEdited(event, layer, object, false);
 }
 
 }  // namespace gesk

@@ -24,6 +24,7 @@
 namespace gesk {
 
 class COverlayImage;
+class CVectorLayerView;
 
 // Whole-canvas turns and mirrors, by RotateCanvas's code. (The undo step of a
 // turn records sub-codes of its own.)
@@ -96,6 +97,49 @@ class CMangaEngine : public CMangaCore {
   // canvas resize; views compare it (with the layers' and selections' own
   // counts) to know whether a picture they keep still shows the document.
   uint64_t GetChangeCount() const { return changeCount_; }
+
+  // Before-edit copies of the current layer and selection, taken into the
+  // core's stores (GetBeforeEditImage32 and the like). Without a current
+  // layer or selection the copies are only emptied. When memory runs out
+  // the copy is left empty and marked not whole (false); readers call
+  // EnsureEditCopies first.
+  bool TakeLayerCopy();
+  // After the current layer changed in a rect of layer pixels.
+  void RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  bool TakeMaskCopy();
+  // Both copies hold what they copy; false while one could not be taken.
+  bool EditCopiesWhole() const { return layerCopyWhole_ && maskCopyWhole_; }
+  // Takes again a copy that is not whole; false when memory still runs out
+  // (the caller tells the user and does nothing).
+  bool EnsureEditCopies();
+  void RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  // ResizeWorkTiles, and the layer's own pyramid levels sized, not built.
+  void ResizeWorkTilesForLayer(CMangaLayer& layer);
+
+  // Change notifications, called after pixels changed. The layer ones
+  // refresh the layer's caches, the before-edit copy, the dirty rect and the
+  // modified marks; the selection ones its caches and copy. A null layer or
+  // selection changes nothing. Those that take a copy whole throw
+  // std::bad_alloc when it cannot be taken, so that the edit calling them
+  // is taken back as for any other allocation refused part way.
+  void OnLayerRectChanged(CMangaLayer* layer, int32_t x, int32_t y, int32_t w, int32_t h);
+  // OnLayerRectChanged for a change that stayed inside the given tile-grid
+  // rects (layer pixels) within bounds, with the before-edit copy already
+  // brought level by the caller: costs the tiles changed, not the bounds.
+  void OnLayerCellsChanged(CMangaLayer* layer, const std::vector<NRECT>& cells,
+                           const NRECT& bounds);
+  void OnLayerChanged(CMangaLayer* layer) { OnLayerChangedEx(layer, true); }
+  void OnLayerChangedEx(CMangaLayer* layer, bool retake);
+  void OnLayerReset(CMangaLayer* layer);
+  void OnSelectionRectChanged(CMangaSelect* selection, int32_t x, int32_t y, int32_t w, int32_t h);
+  void OnSelectionReplaced(CMangaSelect* selection, int32_t x, int32_t y, int32_t w, int32_t h);
+  void OnSelectionCleared(CMangaSelect* selection);
+  void OnSelectAll(CMangaSelect* selection);
+  // After a vector object was added or edited (object may be null).
+  void NotifyVectorEditWithPreview(CVectorLayerView* event, CMangaLayer* layer,
+                                   CMangaVector* object);
+  // The same without re-rendering the layer's preview image.
+  void NotifyVectorEdit(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object);
 
   // The only place the canvas size changes (clamped to 1..32760): empties
   // the composited caches, the work images and the before-edit copies.
@@ -241,6 +285,8 @@ class CMangaEngine : public CMangaCore {
   CImageTile32& GetMergedTiles() { return mergedTiles_; }
 
  private:
+  void VectorEdited(CVectorLayerView* event, CMangaLayer* layer, CMangaVector* object,
+                    bool preview);
   uint32_t MergedPixel(int32_t x, int32_t y, const TComposeOptions& options);
   CMangaLayer* AppendCanvasLayer(int32_t width, int32_t height, int32_t kind);
   // NewCanvas, the pixels filled in, then the layer's caches.
@@ -258,6 +304,8 @@ class CMangaEngine : public CMangaCore {
   void ReshapeCurrentLayer(int32_t kind, const std::function<void(CMangaLayer&)>& work);
 
   uint8_t reshaping_ = 0;
+  bool layerCopyWhole_ = true;
+  bool maskCopyWhole_ = true;
   CLayerList layers_;
   CSelectList selections_;
   NRECT dirtyRect_;

@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "base/SysHelpers.h"
-#include "document/LayerTiles.h"
-#include "document/MangaEngine.h"
+#include "document/MangaCore.h"
 #include "document/MangaSystem.h"
 #include "document/PyramidLevels.h"
 #include "image/ImageCopyWhole.h"
@@ -69,7 +68,7 @@ void CMangaLayer::MarkChanged() {
   changeTick_ = GetTickMs();
 }
 
-void CMangaLayer::CopyProperties(const CMangaLayer& source, CMangaEngine* document) {
+void CMangaLayer::CopyProperties(const CMangaLayer& source, CMangaCore* document) {
   changes_.NoteAll();
   document_ = document;
   prop_ = source.prop_;
@@ -93,7 +92,7 @@ void CMangaLayer::CopyProperties(const CMangaLayer& source, CMangaEngine* docume
   CopyImageWhole(thumbnail8_, source.thumbnail8_);
 }
 
-void CMangaLayer::CopyFrom(const CMangaLayer& source, CMangaEngine* document) {
+void CMangaLayer::CopyFrom(const CMangaLayer& source, CMangaCore* document) {
   CopyProperties(source, document);
   switch (type_) {
     case kLayer32:

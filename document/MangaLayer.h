@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/Progress.h"
@@ -20,7 +21,7 @@
 
 namespace gesk {
 
-class CMangaEngine;
+class CMangaCore;
 
 // Layer kinds.
 enum : int32_t { kLayer1 = 0, kLayer8 = 1, kLayer32 = 2, kLayerVector = 3 };
@@ -44,8 +45,9 @@ class CMangaLayer {
   CMangaLayer(const CMangaLayer&) = delete;
   CMangaLayer& operator=(const CMangaLayer&) = delete;
 
-  CMangaEngine* GetDocument() const { return document_; }
-  void SetDocument(CMangaEngine* document) { document_ = document; }
+  // The document the layer belongs to, known by its core.
+  CMangaCore* GetDocument() const { return document_; }
+  void SetDocument(CMangaCore* document) { document_ = document; }
   int32_t GetType() const { return type_; }
   void SetKind(int32_t kind) { type_ = kind; }
   bool IsRaster() const { return type_ >= kLayer1 && type_ <= kLayer32; }
@@ -136,9 +138,9 @@ class CMangaLayer {
   const CChangeJournal& GetChanges() const { return changes_; }
 
   // This layer becomes a pixel-less copy of source, owned by document.
-  void CopyProperties(const CMangaLayer& source, CMangaEngine* document);
+  void CopyProperties(const CMangaLayer& source, CMangaCore* document);
   // CopyProperties, then the pixels and pyramids, then the histograms.
-  void CopyFrom(const CMangaLayer& source, CMangaEngine* document);
+  void CopyFrom(const CMangaLayer& source, CMangaCore* document);
 
   // Vector objects.
   int32_t GetVectorInsertIndex() const;
@@ -212,7 +214,7 @@ class CMangaLayer {
   void SizeStorePyramid();
   void CountHistograms() const;
 
-  CMangaEngine* document_ = nullptr;
+  CMangaCore* document_ = nullptr;
   int32_t type_ = kLayer32;
   TMangaLayerProp prop_;
   int32_t id_ = 0;
@@ -238,5 +240,24 @@ class CMangaLayer {
   CReusedImage32 viewCache_;
   int32_t objectScroll_ = 0;
 };
+
+// Calls f with the layer's tile store of its kind (CImageTile32, CImageTile8
+// or CImageTile1, const for a const layer) and returns what f returns. A
+// vector layer calls nothing and returns the value-initialised result.
+template <class TLayer, class F>
+requires std::is_same_v<std::remove_const_t<TLayer>, CMangaLayer>
+auto VisitLayerTiles(TLayer& layer, F&& f) {
+  using R = decltype(f(layer.GetTile32()));
+  switch (layer.GetType()) {
+    case kLayer32:
+      return f(layer.GetTile32());
+    case kLayer8:
+      return f(layer.GetTile8());
+    case kLayer1:
+      return f(layer.GetTile1());
+    default:
+      return R();
+  }
+}
 
 }  // namespace gesk

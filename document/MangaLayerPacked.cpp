@@ -1,6 +1,5 @@
 #include "document/MangaLayerPacked.h"
 
-#include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/PyramidLevels.h"
 
@@ -43,7 +42,7 @@ void CMangaLayerPacked::Clear() {
   width_ = height_ = 0;
 }
 
-bool CMangaLayerPacked::Pack(const CMangaLayer& layer, CMangaEngine* document) {
+bool CMangaLayerPacked::Pack(const CMangaLayer& layer, CMangaCore* document) {
   Clear();
   auto copy = std::make_unique<CMangaLayer>();
   copy->CopyProperties(layer, document);  // an 8-bit copy takes the halftone setting too
@@ -74,7 +73,7 @@ bool CMangaLayerPacked::Pack(const CMangaLayer& layer, CMangaEngine* document) {
   return true;
 }
 
-void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaEngine* document) const {
+void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaCore* document) const {
   if (!copy_) return;
   layer.CopyProperties(*copy_, document);
   // A layer holds the pixels of its own kind only (an 8-bit layer keeps its

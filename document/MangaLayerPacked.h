@@ -11,7 +11,7 @@
 
 namespace gesk {
 
-class CMangaEngine;
+class CMangaCore;
 class CMangaLayer;
 
 class CMangaLayerPacked {
@@ -24,11 +24,11 @@ class CMangaLayerPacked {
   void Clear();
   // Replaces the snapshot by one of layer; document owns the copy. False,
   // holding nothing, when the pixels could not be packed.
-  bool Pack(const CMangaLayer& layer, CMangaEngine* document);
+  bool Pack(const CMangaLayer& layer, CMangaCore* document);
   // Turns layer (owned by document) back into the snapshot: properties and
   // kind, pixels, pyramid and halftone screen. The stores of other kinds
   // are emptied. Without a snapshot nothing happens.
-  void Unpack(CMangaLayer& layer, CMangaEngine* document) const;
+  void Unpack(CMangaLayer& layer, CMangaCore* document) const;
   // The packed pixels' bytes; a vector layer's copy counts as its memory
   // use; 0 without a snapshot.
   int64_t GetSize() const;

@@ -1,10 +1,10 @@
 #include "document/MangaUndo.h"
 
-#include <iterator>
 #include <new>
 #include <type_traits>
 
 #include "base/SysHelpers.h"
+#include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
 #include "document/UndoSteps.h"
 #include "document/UndoView.h"
@@ -36,64 +36,7 @@ std::unique_ptr<T> Required(std::unique_ptr<T> data) {
   return data;
 }
 
-struct TTurn {
-  const char* label;
-  int32_t code;      // RotateCanvas code that performs the turn
-  int32_t undoCode;  // and the one that takes it back
-};
-
-constexpr TTurn kTurns[] = {
-    {"Rotate (Right)", kCanvasRotateCW, kCanvasRotateCCW},
-    {"Rotate (Left)", kCanvasRotateCCW, kCanvasRotateCW},
-    {"Rotate (180deg)", kCanvasRotate180, kCanvasRotate180},
-    {"Rotate (Mirror)", kCanvasMirror, kCanvasMirror},
-    {"Rotate (Upside Down)", kCanvasFlip, kCanvasFlip},
-};
-
-const TTurn* TurnOf(int32_t subCode) {
-  return subCode >= 0 && subCode < int32_t(std::size(kTurns)) ? &kTurns[subCode] : nullptr;
-}
-
 }  // namespace
-
-const char* CanvasTurnLabel(int32_t subCode) {
-  const TTurn* turn = TurnOf(subCode);
-  return turn ? turn->label : "";
-}
-
-int32_t CanvasTurnCode(int32_t subCode) {
-  const TTurn* turn = TurnOf(subCode);
-  return turn ? turn->code : -1;
-}
-
-int32_t CanvasTurnUndoCode(int32_t subCode) {
-  const TTurn* turn = TurnOf(subCode);
-  return turn ? turn->undoCode : -1;
-}
-
-bool RotateCanvasKind0(CMangaEngine& engine, TProgressCallback progress) {
-  return engine.RotateCanvas(0, progress);
-}
-bool RotateCanvasKind1(CMangaEngine& engine, TProgressCallback progress) {
-  return engine.RotateCanvas(1, progress);
-}
-bool RotateCanvasKind2(CMangaEngine& engine, TProgressCallback progress) {
-  return engine.RotateCanvas(2, progress);
-}
-bool RotateCanvasKind3(CMangaEngine& engine, TProgressCallback progress) {
-  return engine.RotateCanvas(3, progress);
-}
-bool RotateCanvasKind4(CMangaEngine& engine, TProgressCallback progress) {
-  return engine.RotateCanvas(4, progress);
-}
-
-bool RunCanvasTurn(int32_t code, CMangaEngine& engine, TProgressCallback progress) {
-  static bool (*const kTurnsByCode[])(CMangaEngine&, TProgressCallback) = {
-      RotateCanvasKind0, RotateCanvasKind1, RotateCanvasKind2, RotateCanvasKind3,
-      RotateCanvasKind4};
-  if (code < 0 || code >= int32_t(std::size(kTurnsByCode))) return false;
-  return kTurnsByCode[code](engine, progress);
-}
 
 CMangaUndo::CMangaUndo() = default;
 
@@ -427,6 +370,24 @@ void CMangaUndo::PushRect8(const CImageTile8& tiles, const NRECT& rect, int32_t 
 void CMangaUndo::PushRect1(const CImageTile1& tiles, const NRECT& rect, int32_t layerIndex,
                            const std::string& label, const TCellFilter& only) {
   PushRect(kUndoRect1, tiles, rect, layerIndex, label, only);
+}
+
+void LayerTiles<CImageTile32>::PushRect(CMangaUndo& undo, const CImageTile32& tiles,
+                                        const NRECT& rect, int32_t layerIndex,
+                                        const std::string& label, const TCellFilter& only) {
+  undo.PushRect32(tiles, rect, layerIndex, label, only);
+}
+
+void LayerTiles<CImageTile8>::PushRect(CMangaUndo& undo, const CImageTile8& tiles,
+                                       const NRECT& rect, int32_t layerIndex,
+                                       const std::string& label, const TCellFilter& only) {
+  undo.PushRect8(tiles, rect, layerIndex, label, only);
+}
+
+void LayerTiles<CImageTile1>::PushRect(CMangaUndo& undo, const CImageTile1& tiles,
+                                       const NRECT& rect, int32_t layerIndex,
+                                       const std::string& label, const TCellFilter& only) {
+  undo.PushRect1(tiles, rect, layerIndex, label, only);
 }
 
 void CMangaUndo::PushSelectionRect(const CImageTile8& mask, const NRECT& rect,

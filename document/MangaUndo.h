@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "base/Progress.h"
 #include "document/RefreshFlags.h"
 #include "document/UndoData.h"
 
@@ -21,31 +20,6 @@ class CMangaEngine;
 class CMangaLayer;
 class CMangaSelect;
 class CUndoView;
-
-// Sub-codes of the whole-canvas turn step, with their labels.
-enum : int32_t {
-  kTurnRight = 0,
-  kTurnLeft = 1,
-  kTurn180 = 2,
-  kTurnMirror = 3,
-  kTurnUpsideDown = 4,
-};
-// "Rotate (Right)", "Rotate (Left)", "Rotate (180deg)", "Rotate (Mirror)",
-// "Rotate (Upside Down)"; empty for other codes.
-const char* CanvasTurnLabel(int32_t subCode);
-// The RotateCanvas code that performs a turn sub-code, and the one that
-// undoes it (right and left swap; the others undo themselves); -1 for
-// other codes.
-int32_t CanvasTurnCode(int32_t subCode);
-int32_t CanvasTurnUndoCode(int32_t subCode);
-// The whole-canvas turns by RotateCanvas code 0..4, as the history replays
-// them; RunCanvasTurn picks one by code (false for other codes).
-bool RotateCanvasKind0(CMangaEngine& engine, TProgressCallback progress);
-bool RotateCanvasKind1(CMangaEngine& engine, TProgressCallback progress);
-bool RotateCanvasKind2(CMangaEngine& engine, TProgressCallback progress);
-bool RotateCanvasKind3(CMangaEngine& engine, TProgressCallback progress);
-bool RotateCanvasKind4(CMangaEngine& engine, TProgressCallback progress);
-bool RunCanvasTurn(int32_t code, CMangaEngine& engine, TProgressCallback progress);
 
 class CMangaUndo {
  public:

@@ -9,7 +9,7 @@
 #include "base/XmlHelpers.h"
 #include "brush/BezierBrush.h"
 #include "document/MangaAlign.h"
-#include "document/MangaEngine.h"
+#include "document/MangaCore.h"
 #include "document/PyramidLevels.h"
 #include "image/BezierSpline.h"
 #include "image/ImageCopyWhole.h"
@@ -87,7 +87,7 @@ CMangaVector::~CMangaVector() {
   objects3D_.reset();
 }
 
-void CMangaVector::CopyFrom(const CMangaVector& source, CMangaEngine* document) {
+void CMangaVector::CopyFrom(const CMangaVector& source, CMangaCore* document) {
   if (&source == this) {
     document_ = document;
     return;

@@ -19,7 +19,7 @@
 
 namespace gesk {
 
-class CMangaEngine;
+class CMangaCore;
 class CObjects3DList;
 class CScene3D;
 
@@ -147,8 +147,9 @@ class CMangaVector {
   void SetAntiAlias(uint8_t aa) { prop_.aa = aa; }
   bool GetCutMark() const { return prop_.cutMark != 0; }
   void SetCutMark(bool mark) { prop_.cutMark = mark ? 1 : 0; }
-  CMangaEngine* GetDocument() const { return document_; }
-  void SetDocument(CMangaEngine* document) { document_ = document; }
+  // The document the object belongs to, known by its core.
+  CMangaCore* GetDocument() const { return document_; }
+  void SetDocument(CMangaCore* document) { document_ = document; }
 
   NRECT& GetRect() { return rect_; }
   const NRECT& GetRect() const { return rect_; }
@@ -178,7 +179,7 @@ class CMangaVector {
 
   // A full copy of source, owned by document. A 3D scene copy gets an object
   // list of its own.
-  void CopyFrom(const CMangaVector& source, CMangaEngine* document);
+  void CopyFrom(const CMangaVector& source, CMangaCore* document);
 
   // Setters that give the object its kind; none records undo.
   void SetRect(double x, double y, double w, double h);
@@ -327,7 +328,7 @@ class CMangaVector {
   int32_t Render3D(CImage32& target, const TVectorDrawParam& param) const;
   double DocumentDpi() const;
 
-  CMangaEngine* document_ = nullptr;
+  CMangaCore* document_ = nullptr;
   TMangaVectorProp prop_;
   int32_t bitmapDepth_ = 32;
   CImageTile32 tiles32_;

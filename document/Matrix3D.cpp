@@ -101,4 +101,8 @@ CVector3D CMatrix3D::TransformDirection(const CVector3D& v) const {
           v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
 }
 
+// The vector's turns, written with the matrices they apply.
+void CVector3D::RotateX(double a) { *this = CMatrix3D::RotationX(a).TransformPoint(*this); }
+void CVector3D::RotateY(double a) { *this = CMatrix3D::RotationY(a).TransformPoint(*this); }
+
 }  // namespace gesk

@@ -5,11 +5,11 @@
 
 #include "document/UndoSteps.h"
 
+#include <iterator>
 #include <new>
 
 #include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
-#include "document/MangaUndo.h"
 #include "document/UndoView.h"
 #include "image/BlendKinds.h"
 #include "image/TileBlit.h"
@@ -541,7 +541,64 @@ bool CApply::Run() {
   }
 }
 
+struct TTurn {
+  const char* label;
+  int32_t code;      // RotateCanvas code that performs the turn
+  int32_t undoCode;  // and the one that takes it back
+};
+
+constexpr TTurn kTurns[] = {
+    {"Rotate (Right)", kCanvasRotateCW, kCanvasRotateCCW},
+    {"Rotate (Left)", kCanvasRotateCCW, kCanvasRotateCW},
+    {"Rotate (180deg)", kCanvasRotate180, kCanvasRotate180},
+    {"Rotate (Mirror)", kCanvasMirror, kCanvasMirror},
+    {"Rotate (Upside Down)", kCanvasFlip, kCanvasFlip},
+};
+
+const TTurn* TurnOf(int32_t subCode) {
+  return subCode >= 0 && subCode < int32_t(std::size(kTurns)) ? &kTurns[subCode] : nullptr;
+}
+
 }  // namespace
+
+const char* CanvasTurnLabel(int32_t subCode) {
+  const TTurn* turn = TurnOf(subCode);
+  return turn ? turn->label : "";
+}
+
+int32_t CanvasTurnCode(int32_t subCode) {
+  const TTurn* turn = TurnOf(subCode);
+  return turn ? turn->code : -1;
+}
+
+int32_t CanvasTurnUndoCode(int32_t subCode) {
+  const TTurn* turn = TurnOf(subCode);
+  return turn ? turn->undoCode : -1;
+}
+
+bool RotateCanvasKind0(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(0, progress);
+}
+bool RotateCanvasKind1(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(1, progress);
+}
+bool RotateCanvasKind2(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(2, progress);
+}
+bool RotateCanvasKind3(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(3, progress);
+}
+bool RotateCanvasKind4(CMangaEngine& engine, TProgressCallback progress) {
+  return engine.RotateCanvas(4, progress);
+}
+
+bool RunCanvasTurn(int32_t code, CMangaEngine& engine, TProgressCallback progress) {
+  static bool (*const kTurnsByCode[])(CMangaEngine&, TProgressCallback) = {
+      RotateCanvasKind0, RotateCanvasKind1, RotateCanvasKind2, RotateCanvasKind3,
+      RotateCanvasKind4};
+  if (code < 0 || code >= int32_t(std::size(kTurnsByCode))) return false;
+  return kTurnsByCode[code](engine, progress);
+}
 
 std::unique_ptr<CMangaLayerPacked> PackWholeLayer(const CMangaLayer& layer, int32_t mode) {
   auto packed = std::make_unique<CMangaLayerPacked>(mode);

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "document/Matrix3D.h"
-
 namespace gesk {
 
 CVector3D CVector3D::Cross(const CVector3D& a, const CVector3D& b) {
@@ -24,9 +22,6 @@ void CVector3D::SetLength(double len) {
   if (l == 0.0) return;
   *this *= len / l;
 }
-
-void CVector3D::RotateX(double a) { *this = CMatrix3D::RotationX(a).TransformPoint(*this); }
-void CVector3D::RotateY(double a) { *this = CMatrix3D::RotationY(a).TransformPoint(*this); }
 
 CVector3D CameraDirection(double rx, double ry) {
   CVector3D d(0, 0, 1);

@@ -37,7 +37,7 @@ struct CVector3D {
   double Length() const;
   // Scales to the given length; the zero vector stays zero.
   void SetLength(double len);
-  // The vector times RotationX (a) or RotationY (a).
+  // The vector times RotationX (a) or RotationY (a) (Matrix3D.cpp).
   void RotateX(double a);
   void RotateY(double a);
 };

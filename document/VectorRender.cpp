@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "document/MangaAlign.h"
-#include "document/MangaEngine.h"
+#include "document/MangaCore.h"
 #include "document/MangaVector.h"
 #include "document/Object3D.h"
 #include "document/Scene3D.h"

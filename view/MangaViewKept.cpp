@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/Compositor.h"
+#include "document/LayerStack.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "image/NumericHelpers.h"

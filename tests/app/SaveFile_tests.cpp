@@ -28,6 +28,7 @@
 #include "base/MessageText.h"
 #include "base/TextConvert.h"
 #include "docfile/LayeredDocument.h"
+#include "docfile/LayeredPair.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"

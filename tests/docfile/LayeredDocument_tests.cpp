@@ -16,6 +16,7 @@
 #include "base/MD5Hash.h"
 #include "base/MemoryBudget.h"
 #include "base/XmlHelpers.h"
+#include "docfile/LayeredPair.h"
 #include "document/Packer.h"
 #include "fileio/FileTools.h"
 #include "fileio/TileStream.h"

@@ -13,6 +13,7 @@
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
 #include "document/Rasterize.h"
+#include "document/UndoSteps.h"
 #include "image/MipLevels.h"
 #include "image/TileOffsetCopy.h"
 #include "support/DocumentFixture.h"

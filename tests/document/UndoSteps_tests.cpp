@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/MangaUndo.h"
+#include "document/UndoSteps.h"
 #include "document/UndoView.h"
 #include "image/TileBlit.h"
 #include "support/DocumentFixture.h"

@@ -13,6 +13,7 @@
 
 #include "base/BitStream.h"
 #include "docfile/LayeredDocument.h"
+#include "docfile/LayeredPair.h"
 #include "docfile/PackedDocument.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
