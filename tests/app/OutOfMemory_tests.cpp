@@ -825,7 +825,7 @@ TEST_F(OutOfMemory, RefusedFillsLeaveNoMergedPageBehind) {
 // left in the file it went to, the progress window and the wait cursor are
 // gone and the warning is shown once. At the page's resolution the bands
 // go out as they are, at another one scaled.
-TEST_F(OutOfMemory, PrintsRefusedLeaveNoPartialDocument) {
+TEST_F(OutOfMemory, PrintsRefusedLeaveNoPartialDocumentAndKeepTheFileThere) {
   TMainForm& f = *form;
   TempDir dir;
   const std::string pdf = dir / "page.pdf";
@@ -843,20 +843,27 @@ TEST_F(OutOfMemory, PrintsRefusedLeaveNoPartialDocument) {
     const TState before = Capture(page);
     int refused = 0;
     bool printed = false;
+    // A file of that name from an earlier print stays as it was until a
+    // print completes, and nothing else is left in the folder.
+    const std::string earlier = "an earlier print";
     for (int64_t allowed = 0; allowed < 5000 && !printed; ++allowed) {
-      std::filesystem::remove(pdf);
+      TempDir::Write(pdf, earlier);
       const size_t shown = headless.messageBox.Calls().size();
       ASSERT_TRUE(Run(print, page, allowed));
       EXPECT_EQ(headless.cursor.Current(), CHeadlessCursorControl::kArrowCursor) << allowed;
       EXPECT_TRUE(Capture(page) == before) << allowed;
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                              std::filesystem::directory_iterator()),
+                1)
+          << allowed;
       if (Warnings(shown) == 0) {
         printed = true;
-        EXPECT_GT(std::filesystem::file_size(pdf), 0u);
+        EXPECT_EQ(TempDir::ReadText(pdf).substr(0, 5), "%PDF-");
         continue;
       }
       ++refused;
       EXPECT_EQ(Warnings(shown), 1u) << allowed;
-      EXPECT_FALSE(std::filesystem::exists(pdf)) << allowed;
+      EXPECT_EQ(TempDir::ReadText(pdf), earlier) << allowed;
     }
     EXPECT_TRUE(printed);
     EXPECT_GT(refused, 0);

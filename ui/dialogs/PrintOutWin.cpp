@@ -1,6 +1,9 @@
 #include "ui/dialogs/PrintOutWin.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImage>
 #include <QPainter>
@@ -180,14 +183,31 @@ void TFormPrintOut::FormActivate() {
   if (BitBtnOk->isEnabled()) BitBtnOk->setFocus();
 }
 
-CQtPrintTarget::~CQtPrintTarget() { delete painter_; }
+CQtPrintTarget::~CQtPrintTarget() {
+  delete painter_;
+  DropFile();
+}
 
+// A print into a file goes to a hidden file beside it, which takes the
+// file's name only once the print is whole: a print that stops part way
+// leaves a file of that name as it was.
 bool CQtPrintTarget::BeginDoc() {
   printer_.setFullPage(true);
+  file_ = printer_.outputFileName();
+  if (!file_.isEmpty()) {
+    // Through a link, the file it points to is the one replaced.
+    const QFileInfo named(file_);
+    const QFileInfo info(named.isSymLink() ? named.symLinkTarget() : file_);
+    target_ = info.filePath();
+    partFile_ = info.dir().filePath("." + info.fileName() + ".kvprint-" +
+                                    QString::number(QCoreApplication::applicationPid()) + ".pdf");
+    printer_.setOutputFileName(partFile_);
+  }
   painter_ = new QPainter;
   if (!painter_->begin(&printer_)) {
     delete painter_;
     painter_ = nullptr;
+    DropFile();
     return false;
   }
   // Without it the bands would be stored as JPEG pictures.
@@ -204,20 +224,32 @@ void CQtPrintTarget::DrawBand(int32_t x, int32_t y, const CImage32& band) {
 
 void CQtPrintTarget::EndDoc() {
   if (painter_ == nullptr) return;
-  painter_->end();
+  const bool whole = painter_->end();
   delete painter_;
   painter_ = nullptr;
+  if (!partFile_.isEmpty()) {
+    if (whole && std::rename(QFile::encodeName(partFile_).constData(),
+                             QFile::encodeName(target_).constData()) == 0)
+      partFile_.clear();
+    DropFile();
+  }
 }
 
 void CQtPrintTarget::Abort() {
   if (painter_ == nullptr) return;
   // Printers whose engine cannot cancel (Qt's PDF engine cannot) finish the
-  // job when the painter ends; the file it went to is then removed.
-  const bool cancelled = printer_.abort();
-  const QString file = printer_.outputFileName();
+  // job when the painter ends; a file is then dropped.
+  printer_.abort();
   delete painter_;
   painter_ = nullptr;
-  if (!cancelled && !file.isEmpty()) QFile::remove(file);
+  DropFile();
+}
+
+void CQtPrintTarget::DropFile() {
+  if (!partFile_.isEmpty()) QFile::remove(partFile_);
+  partFile_.clear();
+  if (!file_.isEmpty()) printer_.setOutputFileName(file_);
+  file_.clear();
 }
 
 }  // namespace gesk

@@ -73,13 +73,18 @@ class CQtPrintTarget : public IPrintTarget {
   bool BeginDoc() override;
   void DrawBand(int32_t x, int32_t y, const CImage32& band) override;
   void EndDoc() override;
-  // Drops the job begun: nothing of it is printed, and a file it was being
-  // written to is removed.
+  // Drops the job begun: nothing of it is printed, and a file of the
+  // printer's file name stays as it was.
   void Abort();
 
  private:
+  // Removes the part written of a print into a file and gives the printer
+  // its file name back.
+  void DropFile();
+
   QPrinter& printer_;
   class QPainter* painter_ = nullptr;
+  QString file_, target_, partFile_;
 };
 
 }  // namespace gesk
