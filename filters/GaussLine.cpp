@@ -216,6 +216,21 @@ KV_GAUSS_LEVELS(FinishPlain8, FinishPlain8Body,
                 (sv, count, rec, out))
 #undef KV_GAUSS_LEVELS
 
+// What FinishPixels32 chooses its way by, in loops the vector levels build:
+// not 0 where a pixel's weight sum is not w or its alpha sum not full, and
+// the largest alpha sum.
+[[gnu::always_inline]] inline int RunDiffersBody(const int32_t* sa, const int32_t* sw, int count,
+                                                 int32_t w, int32_t full) {
+  int32_t differ = 0;
+  for (int i = 0; i < count; ++i) differ |= (sw[i] ^ w) | (sa[i] ^ full);
+  return differ;
+}
+[[gnu::always_inline]] inline int LargestBody(const int32_t* v, int count) {
+  int32_t most = 0;
+  for (int i = 0; i < count; ++i) most = std::max(most, v[i]);
+  return most;
+}
+
 #define KV_GAUSS_LEVELS_INT(name, body, params, args)                                       \
   __attribute__((target("avx512f,avx512bw"))) int name##Avx512 params { return body args; } \
   __attribute__((target("avx2"))) int name##Avx2 params { return body args; }               \
@@ -224,6 +239,10 @@ KV_GAUSS_LEVELS_INT(FinishPixels32Fast, FinishPixels32FastBody,
                     (const int32_t* sa, const int32_t* sb, const int32_t* sg, const int32_t* sr,
                      const int32_t* sw, int count, uint32_t* out),
                     (sa, sb, sg, sr, sw, count, out))
+KV_GAUSS_LEVELS_INT(RunDiffers, RunDiffersBody,
+                    (const int32_t* sa, const int32_t* sw, int count, int32_t w, int32_t full),
+                    (sa, sw, count, w, full))
+KV_GAUSS_LEVELS_INT(Largest, LargestBody, (const int32_t* v, int count), (v, count))
 #undef KV_GAUSS_LEVELS_INT
 
 __attribute__((target("avx2"))) void FinishPixels32Avx2(const int32_t* sa, const int32_t* sb,
@@ -274,8 +293,18 @@ void FinishPixels32(const int32_t* sa, const int32_t* sb, const int32_t* sg, con
   const TSimdLevel level = SimdLevel();
   if (count > 0 && sw[0] > 0 && sw[0] <= kMaxOpaqueWeightSum) {
     const int32_t w = sw[0], full = 255 * sw[0];
-    int32_t differ = 0;
-    for (int i = 0; i < count; ++i) differ |= (sw[i] ^ w) | (sa[i] ^ full);
+    int differ = 0;
+    switch (level) {
+      case TSimdLevel::Avx512:
+        differ = RunDiffersAvx512(sa, sw, count, w, full);
+        break;
+      case TSimdLevel::Avx2:
+        differ = RunDiffersAvx2(sa, sw, count, w, full);
+        break;
+      case TSimdLevel::Sse2:
+        differ = RunDiffersSse2(sa, sw, count, w, full);
+        break;
+    }
     TReciprocal rec;
     if (differ == 0 && rec.Make(uint32_t(full), NumeratorBits(uint64_t(full) * 255))) {
       switch (level) {
@@ -289,18 +318,19 @@ void FinishPixels32(const int32_t* sa, const int32_t* sb, const int32_t* sg, con
     }
   }
   int done = 0;
-  if (std::all_of(sa, sa + count, [](int32_t v) { return v < kMaxFloatQuotientAlphaSum; })) {
-    switch (level) {
-      case TSimdLevel::Avx512:
+  switch (level) {
+    case TSimdLevel::Avx512:
+      if (LargestAvx512(sa, count) < kMaxFloatQuotientAlphaSum)
         done = FinishPixels32FastAvx512(sa, sb, sg, sr, sw, count, out);
-        break;
-      case TSimdLevel::Avx2:
+      break;
+    case TSimdLevel::Avx2:
+      if (LargestAvx2(sa, count) < kMaxFloatQuotientAlphaSum)
         done = FinishPixels32FastAvx2(sa, sb, sg, sr, sw, count, out);
-        break;
-      case TSimdLevel::Sse2:
+      break;
+    case TSimdLevel::Sse2:
+      if (LargestSse2(sa, count) < kMaxFloatQuotientAlphaSum)
         done = FinishPixels32FastSse2(sa, sb, sg, sr, sw, count, out);
-        break;
-    }
+      break;
   }
   sa += done, sb += done, sg += done, sr += done, sw += done, out += done, count -= done;
   if (level == TSimdLevel::Sse2) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -47,6 +48,27 @@ inline uint32_t Bits16(const uint8_t* src, int b) {
   return (v >> shift) & 0xFFFF;
 }
 
+// The source bits of a run of blocks of 16 from bit sx on: the bit offset
+// within a byte is the same for every block, and where the run's bytes reach
+// three bytes past a block's first, one 4-byte read serves.
+class CBitBlocks {
+ public:
+  CBitBlocks(const uint8_t* src, int sx, int n)
+      : src_(src), sx_(sx), shift_(sx & 7), wide_(((sx + n - 1) >> 3) - 3) {}
+  uint32_t At(int i) const {
+    const int byte = (sx_ + i) >> 3;
+    if (byte > wide_) return Bits16(src_, sx_ + i);
+    uint32_t v;
+    std::memcpy(&v, src_ + byte, sizeof v);
+    return (v >> shift_) & 0xFFFF;
+  }
+
+ private:
+  const uint8_t* src_;
+  int sx_, shift_;
+  int wide_;  // the last byte a 4-byte read may start at
+};
+
 // Kinds 17 and 18 sixteen pixels at a time: the alpha of the pixels the
 // bits pick lowered by the opacity under a lane mask. Returns the pixels
 // done, a whole number of blocks.
@@ -66,14 +88,14 @@ KV_AVX512 int EraseAvx512(const uint8_t* src, int sx, uint32_t* d, int n, int op
 // Kind 22 sixteen pixels at a time where the bits are set: an opaque
 // colour at full opacity is stored under the lane mask; otherwise an opaque
 // target gets the shift-by-8 mix by g = (op + 1) * CA >> 8 and a
-// transparent one the row's one transparent-target colour, and the other
-// pixels (targets of alpha 1 to 254, rare in a composite) go through the
-// rule. Returns the pixels done, a whole number of blocks.
-KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
+// transparent one the row's one transparent-target colour. Starts at pixel
+// i and returns where it stopped: after the last whole block, or at a block
+// with a target of alpha 1 to 254 among its set bits (rare in a composite),
+// which it leaves as it was for the rule.
+KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int i, int n, uint32_t c,
                                 int op) {
   const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
   const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
-  int i = 0;
   if (op == 255 && PixA(c) == 255) {
     for (; i + 16 <= n; i += 16) {
       const uint32_t bits = Bits16(src, sx + i);
@@ -81,31 +103,38 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
     }
     return i;
   }
+  // Per channel (dc (256 - g) + cc g) >> 8, the channels of even and of odd
+  // bytes each in 16-bit lanes (a sum is at most 255 x 256): the even sums
+  // give their high bytes shifted down, the odd ones in place.
   const int g = (op + 1) * PixA(c) >> 8;
-  const __m512i zero = _mm512_setzero_si512();
+  __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
+  __m512i oddBytes = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
   const __m512i keep = _mm512_set1_epi16(static_cast<short>(256 - g));
-  const __m512i cg = _mm512_mullo_epi16(_mm512_unpacklo_epi8(colour, zero),
-                                        _mm512_set1_epi16(static_cast<short>(g)));
+  const __m512i gv = _mm512_set1_epi16(static_cast<short>(g));
+  const __m512i cgEven = _mm512_mullo_epi16(_mm512_and_si512(colour, evenBytes), gv);
+  const __m512i cgOdd = _mm512_mullo_epi16(_mm512_srli_epi16(colour, 8), gv);
   const __m512i onto = _mm512_set1_epi32(static_cast<int>(op == 255 ? c : WithAlpha(c, g)));
+  // An alpha of 0 or 255 plus one leaves 0 or 1 in the top byte, any other
+  // alpha a bit above those.
+  __m512i alphaOne = _mm512_set1_epi32(1 << 24);
+  __m512i between = _mm512_set1_epi32(static_cast<int>(0xFE000000u));
+  // Held in registers: g++ otherwise broadcasts them afresh in every block.
+  __m512i alphaHeld = alpha;
+  asm("" : "+v"(evenBytes), "+v"(oddBytes), "+v"(alphaOne), "+v"(between), "+v"(alphaHeld));
+  const CBitBlocks blocks(src, sx, n);
   for (; i + 16 <= n; i += 16) {
-    const uint32_t bits = Bits16(src, sx + i);
+    const __mmask16 bits = static_cast<__mmask16>(blocks.At(i));
     if (bits == 0) continue;
     const __m512i dv = _mm512_loadu_si512(d + i);
-    const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(dv, alpha), alpha);
-    const __mmask16 clear = _mm512_testn_epi32_mask(dv, alpha);
-    const __m512i lo = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(dv, zero), keep), cg), 8);
-    const __m512i hi = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(dv, zero), keep), cg), 8);
-    __m512i r = _mm512_mask_mov_epi32(dv, static_cast<__mmask16>(bits & opaque),
-                                      _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
-    r = _mm512_mask_mov_epi32(r, static_cast<__mmask16>(bits & clear), onto);
-    _mm512_storeu_si512(d + i, r);
-    for (uint32_t rest = bits & ~(uint32_t(opaque) | uint32_t(clear)) & 0xFFFF; rest != 0;
-         rest &= rest - 1) {
-      const int k = i + __builtin_ctz(rest);
-      d[k] = rules32::InkNormal22(d[k], c, op);
-    }
+    const __mmask16 clear = _mm512_mask_testn_epi32_mask(bits, dv, alphaHeld);
+    if (_mm512_mask_test_epi32_mask(bits, _mm512_add_epi32(dv, alphaOne), between) != 0) return i;
+    const __m512i even = _mm512_srli_epi16(
+        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dv, evenBytes), keep), cgEven), 8);
+    const __m512i odd = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dv, 8), keep), cgOdd);
+    // (odd & oddBytes) | even
+    const __m512i mixed = _mm512_ternarylogic_epi32(odd, oddBytes, even, 0xEA);
+    __m512i r = _mm512_mask_or_epi32(dv, bits, mixed, alphaHeld);
+    _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(r, clear, onto));
   }
   return i;
 }
@@ -136,6 +165,29 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   }
 }
 
+// Kind 22 through the rule for the pixels from .. to - 1 whose bits are set.
+// Out of line: the rule's constants would take the vector loops' registers.
+[[gnu::noinline]] void InkNormal22Bits(const uint8_t* src, int sx, uint32_t* d, int from, int to,
+                                       uint32_t c, int op) {
+  for (int i = from; i < to; ++i) {
+    const int b = sx + i;
+    if ((src[b >> 3] >> (b & 7)) & 1) d[i] = rules32::InkNormal22(d[i], c, op);
+  }
+}
+
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+// The whole blocks of a row through InkNormal22Avx512, a block it stops at
+// through the rule; returns the pixels done.
+int InkNormal22Blocks(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
+  for (int i = 0;;) {
+    i = InkNormal22Avx512(src, sx, d, i, n, c, op);
+    if (i + 16 > n) return i;
+    InkNormal22Bits(src, sx, d, i, i + 16, c, op);
+    i += 16;
+  }
+}
+#endif
+
 // Kind 22 sixteen (see InkNormal22Avx512) or four pixels at a time where
 // vectors exist, where the bits are set.
 // A colour of alpha 255 at full opacity is stored; otherwise an opaque
@@ -145,7 +197,10 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
 void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
   int i = 0;
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  if (SimdLevel() == TSimdLevel::Avx512) i = InkNormal22Avx512(src, sx, d, n, c, op);
+  if (SimdLevel() == TSimdLevel::Avx512) {
+    i = InkNormal22Blocks(src, sx, d, n, c, op);
+    if (i == n) return;
+  }
 #endif
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
@@ -176,10 +231,7 @@ void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int
     Store4(d + i, Select(LaneMask(bits), r, dv));
   }
 #endif
-  for (; i < n; ++i) {
-    const int b = sx + i;
-    if ((src[b >> 3] >> (b & 7)) & 1) d[i] = rules32::InkNormal22(d[i], c, op);
-  }
+  InkNormal22Bits(src, sx, d, i, n, c, op);
 }
 
 }  // namespace
