@@ -493,6 +493,41 @@ TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
   });
 }
 
+// An ink row's blocks take their targets' alpha apart into clear, opaque and
+// the rest; one target of an edge alpha in a block whose other targets are
+// clear or opaque must still get the rule's result.
+TEST(RowCompositors, InkBlocksWithOneTargetOfAnEdgeAlpha) {
+  OnEverySimdLevel([&] {
+    constexpr int kCount = 48;
+    const std::vector<uint8_t> bits(kCount / 8, 0xFF);
+    for (uint32_t alpha : {1u, 2u, 127u, 253u, 254u}) {
+      for (int lane : {0, 7, 15, 16, 31, 47}) {
+        for (int op : {1, 128, 254, 255}) {
+          for (int around = 0; around < 3 * 2; ++around) {
+            // The other targets all opaque, all clear or both; two colours.
+            const uint32_t c = around < 3 ? 0xFF3080C0u : 0x9040A0E0u;
+            std::vector<uint32_t> dst(kCount);
+            for (int i = 0; i < kCount; ++i) {
+              const bool clear = around % 3 == 0 || (around % 3 == 2 && i % 3 == 0);
+              dst[i] = (clear ? 0u : 0xFF000000u) | 0x00A05020u;
+            }
+            dst[lane] = (alpha << 24) | 0x00204060u;
+            std::vector<uint32_t> got = dst;
+            TBltParam32 p;
+            p.kind = BltKind::kNormal;
+            p.opacity = static_cast<uint8_t>(op);
+            p.color = c;
+            CompositeRow1To32(p, bits.data(), 0, got.data(), 0, kCount);
+            for (int i = 0; i < kCount; ++i)
+              ASSERT_EQ(got[i], rules32::InkNormal22(dst[i], c, op))
+                  << "alpha " << alpha << " in lane " << lane << ", op " << op << ", pixel " << i;
+          }
+        }
+      }
+    }
+  });
+}
+
 // ---------------------------------------------------------------------------
 // 32 -> 8, 1 -> 1, 1 -> 8 and bit spans.
 
