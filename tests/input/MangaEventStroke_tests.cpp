@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
+#include "ops/BrushOps.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/DebugPng.h"
@@ -264,6 +266,32 @@ TEST_F(Strokes, CommitLeavesOneUndoStepThatRestoresEveryPixel) {
   EXPECT_EQ(Pixels(), before);
   undo.UndoRedo(1, doc.engine, nullptr);
   EXPECT_EQ(Pixels(), after);
+}
+
+// A layer whose clear pixels are protected keeps them clear under the pen's
+// stroke and the straight brush alike, and still takes the ink where it has
+// pixels.
+TEST_F(Strokes, AProtectedLayerKeepsItsClearPixelsClearOnEveryBrushPath) {
+  const NRECT box(96, 64, 64, 64);
+  AddFilledLayer(kLayer32, box).GetProperties().protectAlpha = 1;
+  const auto before = Pixels();
+  const std::pair<const char*, std::function<void()>> paths[] = {
+      {"pen", [&] { PenStroke(Line(20, 96, 236, 96, 40)); }},
+      {"straight brush", [&] { DrawStraightBrush(&ev, nullptr, 20.5, 96.5, 236.5, 96.5); }},
+  };
+  for (const auto& [name, draw] : paths) {
+    SCOPED_TRACE(name);
+    draw();
+    const auto after = Pixels();
+    int inked = 0;
+    for (size_t i = 0; i < after.size(); ++i) {
+      if ((before[i] >> 24) == 0) ASSERT_EQ(after[i] >> 24, 0u) << i % 256 << "," << i / 256;
+      inked += after[i] != before[i];
+    }
+    EXPECT_GT(inked, 0);
+    undo.UndoRedo(0, doc.engine, nullptr);
+    ASSERT_EQ(Pixels(), before);
+  }
 }
 
 TEST_F(Strokes, StrokeAlongTheEdgeCommitsInsideTheLayer) {
