@@ -30,28 +30,41 @@ struct TWalkCase {
 
 int FirstDifference(const CImage32& a, const CImage32& b, int& x, int& y) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return x = y = -1, 1;
-  for (y = 0; y < a.Height(); ++y)
-    for (x = 0; x < a.Width(); ++x)
-      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return 1;
+  for (y = 0; y < a.Height(); ++y) {
+    const uint32_t* ra = a.RowAddress(y);
+    const uint32_t* rb = b.RowAddress(y);
+    const uint32_t* differs = std::mismatch(ra, ra + a.Width(), rb).first;
+    if (differs != ra + a.Width()) return x = int(differs - ra), 1;
+  }
   return 0;
 }
 
-void Walk(uint32_t seed, const TWalkCase& c, int threads) {
-  using namespace randomdoc;
-  Rand rnd(seed);
+// A random document with its selection, and the draws that follow its
+// making: made once and walked at every SIMD level and thread count.
+struct TWalkPage {
   CMangaSystem system;
-  system.SetRulerShow(false);
-  system.SetCheckerBackground(rnd.Chance(50));
-  CMangaEngine doc(nullptr, &system);
-  MakeRandomDocument(rnd, doc, 900, 700);
-  if (rnd.Chance(50)) {
-    CMangaSelect& selection = *doc.GetCurrentSelection();
-    const int sx = rnd.Int(0, 200), sy = rnd.Int(0, 200), sw = rnd.Int(1, 300),
-              sh = rnd.Int(1, 300);
-    FillRect(selection.GetMask(), sx, sy, sw, sh, 255);
-    selection.RefreshRect(sx, sy, sw, sh);
-    system.SetSelectionDisplay(2);
+  CMangaEngine doc{nullptr, &system};
+  randomdoc::Rand rnd;
+
+  explicit TWalkPage(uint32_t seed) : rnd(seed) {
+    system.SetRulerShow(false);
+    system.SetCheckerBackground(rnd.Chance(50));
+    randomdoc::MakeRandomDocument(rnd, doc, 900, 700);
+    if (rnd.Chance(50)) {
+      CMangaSelect& selection = *doc.GetCurrentSelection();
+      const int sx = rnd.Int(0, 200), sy = rnd.Int(0, 200), sw = rnd.Int(1, 300),
+                sh = rnd.Int(1, 300);
+      FillRect(selection.GetMask(), sx, sy, sw, sh, 255);
+      selection.RefreshRect(sx, sy, sw, sh);
+      system.SetSelectionDisplay(2);
+    }
   }
+};
+
+void Walk(TWalkPage& page, uint32_t seed, const TWalkCase& c, int threads) {
+  using namespace randomdoc;
+  Rand rnd = page.rnd;
+  CMangaEngine& doc = page.doc;
   const int vw = 250, vh = 170;
   CMangaView kept, fresh;
   CFakeWindowSurface keptWindow(vw, vh), freshWindow(vw, vh);
@@ -82,8 +95,8 @@ void Walk(uint32_t seed, const TWalkCase& c, int threads) {
     int px = 0, py = 0;
     if (FirstDifference(kept.GetCanvasImage(), fresh.GetCanvasImage(), px, py)) {
       ADD_FAILURE() << "seed " << seed << " zoom " << c.zoom << " angle " << c.angle << " threads "
-                    << threads << " step " << step << " at " << px << "," << py << " centre " << x
-                    << "," << y << "\n"
+                    << threads << " " << SimdLevelName(SimdLevel()) << " step " << step << " at "
+                    << px << "," << py << " centre " << x << "," << y << "\n"
                     << Describe(doc, TComposeOptions());
       return;
     }
@@ -100,13 +113,16 @@ TEST(CMangaViewScrollReuse, ScrolledRendersShowWhatFullRendersShow) {
   const TWalkCase cases[] = {{0.25, 0}, {0.5, 0},     {1, 0},     {0.3, 0},
                              {2, 0},    {0.125, 0.7}, {0.7, 1.1}, {0.3, 3.9}};
   const TSimdLevel machine = MachineSimdLevel();
-  for (int level = 0; level <= int(machine); ++level) {
-    SetSimdCap(TSimdLevel(level));
-    for (const TWalkCase& c : cases)
-      for (uint32_t seed = 1; seed <= 2; ++seed)
-        for (const int threads : {1, 4}) Walk(seed * 7919 + uint32_t(c.zoom * 64), c, threads);
-  }
-  SetSimdCap(machine);
+  for (const TWalkCase& c : cases)
+    for (uint32_t seed = 1; seed <= 2; ++seed) {
+      const uint32_t s = seed * 7919 + uint32_t(c.zoom * 64);
+      TWalkPage page(s);
+      for (int level = 0; level <= int(machine); ++level) {
+        SetSimdCap(TSimdLevel(level));
+        for (const int threads : {1, 4}) Walk(page, s, c, threads);
+      }
+      SetSimdCap(machine);
+    }
 }
 
 // The kept composite stands for the document as it was drawn: a partial
