@@ -343,8 +343,9 @@ TEST(MouseDispatchReference, PolygonPointsFollowThePressRules) {
   std::mt19937 rng(31003);
   const std::pair<int, int> polyTools[] = {{1, 2}, {1, 3}, {1, 4}, {4, 2}};
   const double zooms[] = {0.5, 1.0, 1.5, 2.0};
+  const int vw = kSmallRig.viewW, vh = kSmallRig.viewH;
   for (int round = 0; round < Rounds(150); ++round) {
-    Rig rig(zooms[Rand(rng, 0, 3)]);
+    Rig rig(kSmallRig, zooms[Rand(rng, 0, 3)]);
     const auto tool = polyTools[Rand(rng, 0, 3)];
     rig.Tool(tool.first, tool.second);
     const bool locked = Chance(rng, 20);
@@ -353,8 +354,8 @@ TEST(MouseDispatchReference, PolygonPointsFollowThePressRules) {
     std::vector<ref::MPt> want;
     int pool[4][2];
     for (auto& p : pool) {
-      p[0] = Rand(rng, 0, 399);
-      p[1] = Rand(rng, 0, 299);
+      p[0] = Rand(rng, 0, vw - 1);
+      p[1] = Rand(rng, 0, vh - 1);
     }
     const int presses = Rand(rng, 1, 12);
     for (int i = 0; i < presses; ++i) {
@@ -747,14 +748,14 @@ TEST(MouseDispatchReference, RotateToolTurnsByAHundredthRadianPerPixel) {
 TEST(MouseDispatchReference, ZoomDragStepsAtSixtyThenThirtyPixels) {
   std::mt19937 rng(31012);
   for (int round = 0; round < Rounds(100); ++round) {
-    Rig rig;
+    Rig rig(kSmallRig);
     rig.Hold(VK_SPACE);
     rig.Hold(VK_CONTROL);
     const bool out = Chance(rng, 50);
     if (out) rig.Hold(VK_MENU);
     const int temp = rig.ev.GetTempTool();
     ASSERT_TRUE(temp == 6 || temp == 7);
-    const int x = 200, y0 = Rand(rng, 100, 200);
+    const int x = 100, y0 = Rand(rng, 25, 125);
     rig.Move(x, y0);
     rig.Down(x, y0);
     std::vector<int> ys;
