@@ -5,9 +5,10 @@
 // each costs a page fault of its own: about 2,500 per process, a large part
 // of the start and exit of a program that runs one test. Asking the kernel
 // to map them all at once, before main, takes a single call. Nothing else
-// changes: the same pages are scanned, and a page written later is copied
-// as before. Kernels without MADV_POPULATE_READ (before 5.14) refuse the
-// call and the pages fault in one by one as they always did.
+// changes: the same pages are scanned, and a page written later gets its
+// own memory at that first write, as before. Kernels without
+// MADV_POPULATE_READ (before 5.14) refuse the call, and the pages fault in
+// one by one as they always did.
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
