@@ -436,8 +436,9 @@ TEST(TileBlitThreads, ScaledBlitsGiveTheSameOnOneThreadAndOnFour) {
 // Blits between flat images, large enough that their rows split into pieces,
 // on 1, 2 and 4 threads against the rows composed one after another from the
 // top; and blits within one image, whose rows may read rows the blit wrote
-// (moved down by fewer rows than it covers), which must keep that order.
-TEST(TileBlitThreads, FlatBlitsFollowTheRowsInOrderAtAnyThreadCount) {
+// (moved down by fewer rows than it covers), which must keep that order;
+// and a colour painted into a rect, row by row.
+TEST(TileBlitThreads, FlatBlitsAndPaintedRectsFollowTheRowsAtAnyThreadCount) {
   TThreadCapGuard guard;
   const int cases = refrandom::Cases(12);
   for (int seed = 0; seed < cases; ++seed) {
@@ -469,8 +470,24 @@ TEST(TileBlitThreads, FlatBlitsFollowTheRowsInOrderAtAnyThreadCount) {
       CompositeRow32To32(param, wantSelf.RowAddress(s.sy + i), s.sx, wantSelf.RowAddress(s.dy + i),
                          s.dx, s.w);
 
+    TBltParamColor32 paint;
+    paint.kind = rng.Int(0, 1);
+    paint.opacity = param.opacity;
+    paint.color = param.color;
+    const TRect painted = RandomRect(rng, {tw, th}, {tw, th}, rng.Chance(0.5));
+    CImage32 wantPaint = base;
+    NRECT pr(painted.dx, painted.dy, painted.w, painted.h);
+    if (ClipRectToSize({tw, th}, pr)) {
+      for (int y = pr.y; y < pr.y + pr.height; ++y)
+        CompositeColorRow32(paint, wantPaint.RowAddress(y), pr.x, pr.width);
+    }
+
     for (int threads : {1, 2, 4}) {
       SetThreadCap(threads);
+      CImage32 gotPaint = base;
+      gotPaint.PaintRect(paint, painted.dx, painted.dy, painted.w, painted.h);
+      ASSERT_EQ(0, std::memcmp(gotPaint.Pixels(), wantPaint.Pixels(), size_t(tw) * th * 4))
+          << "seed " << seed << ", painted, " << threads << " threads, kind " << paint.kind;
       CImage32 got = base, gotSelf = base;
       got.BlitRect(param, rect.dx, rect.dy, source, rect.sx, rect.sy, rect.w, rect.h);
       gotSelf.BlitRect(param, across, shift, gotSelf, 0, 0, tw, th);
