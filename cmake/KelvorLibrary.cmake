@@ -109,6 +109,28 @@ function(kv_qt_pch target)
   target_precompile_headers(${target} REUSE_FROM kv_qt_pch)
 endfunction()
 
+# kv_test_start(<target> [NO_PIE])
+# What a sanitizer build's test program spends before and after the test it
+# runs, cut for ctest's one process per test. The pages the leak check reads
+# at exit are mapped in one call at the start (cmake/LeakScanPages.cpp)
+# instead of a fault per page. NO_PIE links the program at a fixed address,
+# which spares the loader the relocation of every pointer the sanitizers'
+# tables of globals hold (about 150,000 in fileio_tests). The Qt programs
+# stay position-independent, as Qt's libraries ask of their callers.
+function(kv_test_start target)
+  cmake_parse_arguments(ARG "NO_PIE" "" "" ${ARGN})
+  if(NOT KV_SANITIZE)
+    return()
+  endif()
+  if(NOT TARGET kv_leak_scan_pages)
+    add_library(kv_leak_scan_pages OBJECT ${PROJECT_SOURCE_DIR}/cmake/LeakScanPages.cpp)
+  endif()
+  target_link_libraries(${target} PRIVATE kv_leak_scan_pages)
+  if(ARG_NO_PIE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
 # kv_tests(<folder> LIBS <targets...> [ENV <VAR=value...>] [QT])
 # One test program per tests/ folder, <folder>_tests, made of every
 # *_tests.cpp there. ctest still runs each test on its own, under its own
@@ -123,12 +145,14 @@ function(kv_tests folder)
   target_link_libraries(${_target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   if(ARG_QT)
+    kv_test_start(${_target})
     if(NOT TARGET kv_qt_test_pch)
       kv_pch_holder(kv_qt_test_pch HEADERS ${KV_TEST_PCH} ${KV_QT_PCH}
         LIBS GTest::gtest GTest::gmock Qt6::Widgets Qt6::PrintSupport kv_base)
     endif()
     target_precompile_headers(${_target} REUSE_FROM kv_qt_test_pch)
   else()
+    kv_test_start(${_target} NO_PIE)
     if(NOT TARGET kv_test_pch)
       kv_pch_holder(kv_test_pch HEADERS ${KV_TEST_PCH} LIBS GTest::gtest GTest::gmock kv_base)
     endif()

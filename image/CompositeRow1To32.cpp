@@ -85,17 +85,47 @@ KV_AVX512 int EraseAvx512(const uint8_t* src, int sx, uint32_t* d, int n, int op
   return i;
 }
 
+// Div255 of simd::, sixteen 32-bit lanes of values up to 65279 at a time.
+KV_AVX512 inline __m512i Div255x16(__m512i t) {
+  const __m512i u = _mm512_add_epi16(t, _mm512_set1_epi16(1));
+  return _mm512_srli_epi16(_mm512_add_epi16(u, _mm512_srli_epi16(u, 8)), 8);
+}
+
+// simd::MeanOver for sixteen pixels, step for step the same float
+// arithmetic (every product and sum exact), so the same results: the
+// weighted mean of BlendPixelOver for targets of alpha 1 to 254, given
+// t = CA * op per lane.
+KV_AVX512 inline __m512i MeanOverx16(__m512i dv, __m512i sv, __m512i t) {
+  const __m512i byte = _mm512_set1_epi32(0xFF);
+  const __m512i da = _mm512_srli_epi32(dv, 24);
+  const __m512i w = _mm512_mullo_epi16(_mm512_sub_epi32(byte, Div255x16(t)), da);
+  const __m512i f = _mm512_add_epi32(w, t);
+  const __m512 wf = _mm512_cvtepi32_ps(w), tf = _mm512_cvtepi32_ps(t);
+  // A divisor of 0 (no lane of the mean uses it) made 1 to stay finite.
+  const __m512 ff = _mm512_cvtepi32_ps(
+      _mm512_mask_mov_epi32(f, _mm512_testn_epi32_mask(f, f), _mm512_set1_epi32(1)));
+  __m512i mean = _mm512_slli_epi32(Div255x16(f), 24);
+  for (int shift : {0, 8, 16}) {
+    const __m512 dc = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(dv, shift), byte));
+    const __m512 sc = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(sv, shift), byte));
+    const __m512 sum = _mm512_add_ps(_mm512_mul_ps(dc, wf), _mm512_mul_ps(sc, tf));
+    const __m512i q = _mm512_cvttps_epi32(_mm512_div_ps(sum, ff));
+    mean = _mm512_or_si512(mean, _mm512_slli_epi32(q, shift));
+  }
+  return mean;
+}
+
 // Kind 22 sixteen pixels at a time where the bits are set: an opaque
 // colour at full opacity is stored under the lane mask; otherwise an opaque
-// target gets the shift-by-8 mix by g = (op + 1) * CA >> 8 and a
-// transparent one the row's one transparent-target colour. Starts at pixel
-// i and returns where it stopped: after the last whole block, or at a block
-// with a target of alpha 1 to 254 among its set bits (rare in a composite),
-// which it leaves as it was for the rule.
-KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int i, int n, uint32_t c,
+// target gets the shift-by-8 mix by g = (op + 1) * CA >> 8, a transparent
+// one the row's one transparent-target colour and one of alpha 1 to 254
+// (rare in a composite) the weighted mean of MeanOverx16. Returns the pixels
+// done, a whole number of blocks.
+KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
                                 int op) {
   const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
   const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
+  int i = 0;
   if (op == 255 && PixA(c) == 255) {
     for (; i + 16 <= n; i += 16) {
       const uint32_t bits = Bits16(src, sx + i);
@@ -114,6 +144,7 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int i, 
   const __m512i cgEven = _mm512_mullo_epi16(_mm512_and_si512(colour, evenBytes), gv);
   const __m512i cgOdd = _mm512_mullo_epi16(_mm512_srli_epi16(colour, 8), gv);
   const __m512i onto = _mm512_set1_epi32(static_cast<int>(op == 255 ? c : WithAlpha(c, g)));
+  const __m512i weight = _mm512_set1_epi32(PixA(c) * op);
   // An alpha of 0 or 255 plus one leaves 0 or 1 in the top byte, any other
   // alpha a bit above those.
   __m512i alphaOne = _mm512_set1_epi32(1 << 24);
@@ -127,14 +158,17 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int i, 
     if (bits == 0) continue;
     const __m512i dv = _mm512_loadu_si512(d + i);
     const __mmask16 clear = _mm512_mask_testn_epi32_mask(bits, dv, alphaHeld);
-    if (_mm512_mask_test_epi32_mask(bits, _mm512_add_epi32(dv, alphaOne), between) != 0) return i;
+    const __mmask16 soft =
+        _mm512_mask_test_epi32_mask(bits, _mm512_add_epi32(dv, alphaOne), between);
     const __m512i even = _mm512_srli_epi16(
         _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dv, evenBytes), keep), cgEven), 8);
     const __m512i odd = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dv, 8), keep), cgOdd);
     // (odd & oddBytes) | even
     const __m512i mixed = _mm512_ternarylogic_epi32(odd, oddBytes, even, 0xEA);
-    __m512i r = _mm512_mask_or_epi32(dv, bits, mixed, alphaHeld);
-    _mm512_storeu_si512(d + i, _mm512_mask_mov_epi32(r, clear, onto));
+    __m512i r =
+        _mm512_mask_mov_epi32(_mm512_mask_or_epi32(dv, bits, mixed, alphaHeld), clear, onto);
+    if (soft != 0) r = _mm512_mask_mov_epi32(r, soft, MeanOverx16(dv, colour, weight));
+    _mm512_storeu_si512(d + i, r);
   }
   return i;
 }
@@ -175,19 +209,6 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   }
 }
 
-#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-// The whole blocks of a row through InkNormal22Avx512, a block it stops at
-// through the rule; returns the pixels done.
-int InkNormal22Blocks(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
-  for (int i = 0;;) {
-    i = InkNormal22Avx512(src, sx, d, i, n, c, op);
-    if (i + 16 > n) return i;
-    InkNormal22Bits(src, sx, d, i, i + 16, c, op);
-    i += 16;
-  }
-}
-#endif
-
 // Kind 22 sixteen (see InkNormal22Avx512) or four pixels at a time where
 // vectors exist, where the bits are set.
 // A colour of alpha 255 at full opacity is stored; otherwise an opaque
@@ -198,7 +219,7 @@ void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int
   int i = 0;
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
   if (SimdLevel() == TSimdLevel::Avx512) {
-    i = InkNormal22Blocks(src, sx, d, n, c, op);
+    i = InkNormal22Avx512(src, sx, d, n, c, op);
     if (i == n) return;
   }
 #endif

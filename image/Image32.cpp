@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "base/Parallel.h"
 #include "image/BlendPixel.h"
+#include "image/BlitClip.h"
 #include "image/ImageBuffer.h"
 #include "image/NumericHelpers.h"
 #include "image/PixelValue.h"
@@ -90,11 +92,25 @@ void CImage32::Fill(uint32_t value) {
 
 bool CImage32::BlitRect(const TBltParam32& param, int dx, int dy, const CImage32& source, int sx,
                         int sy, int w, int h) {
-  return ForEachBlitRow(source.Extent(), Extent(), {sx, sy, w, h, dx, dy},
-                        [&](int srcY, int srcX, int dstY, int dstX, int n) {
-                          CompositeRow32To32(param, source.RowAddress(srcY), srcX, RowAddress(dstY),
-                                             dstX, n);
-                        });
+  TBltRect r{sx, sy, w, h, dx, dy};
+  if (!ClipBlitRect(source.Extent(), Extent(), r)) return false;
+  const auto rows = [&](int first, int last) {
+    for (int i = first; i < last; ++i)
+      CompositeRow32To32(param, source.RowAddress(r.sy + i), r.sx, RowAddress(r.dy + i), r.dx, r.w);
+  };
+  // The rows of a large blit go over the threads, each row on its own. Within
+  // one picture they keep their order from the top: a row may read rows the
+  // blit wrote before it.
+  const int grain = std::max(8, (1 << 16) / r.w);
+  const auto* to = reinterpret_cast<const uint8_t*>(plane_);
+  const auto* from = reinterpret_cast<const uint8_t*>(source.plane_);
+  const bool apart = std::less<>{}(from + source.BufferBytes() - 1, to) ||
+                     std::less<>{}(to + BufferBytes() - 1, from);
+  if (r.h <= grain || !apart)
+    rows(0, r.h);
+  else
+    ParallelFor(0, r.h, grain, rows);
+  return true;
 }
 
 bool CImage32::BlitImage(const TBltParam32& param, int dx, int dy, const CImage32& source) {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "base/Parallel.h"
 #include "image/BlendPixel.h"
+#include "image/BlitClip.h"
 #include "image/Image32.h"
 #include "image/ImageBuffer.h"
 #include "image/NumericHelpers.h"
@@ -49,9 +51,19 @@ bool CImage32::BlendHSpanAA(double x0, double x1, int y, uint32_t color, int opa
 }
 
 bool CImage32::PaintRect(const TBltParamColor32& param, int x, int y, int w, int h) {
-  return ForEachRectRow(Extent(), x, y, w, h, [&](int row, int x0, int n) {
-    CompositeColorRow32(param, RowAddress(row), x0, n);
-  });
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(Extent(), r)) return false;
+  const auto rows = [&](int first, int last) {
+    for (int row = first; row < last; ++row)
+      CompositeColorRow32(param, RowAddress(row), r.x, r.width);
+  };
+  // The rows of a large rect go over the threads, each row on its own.
+  const int grain = std::max(8, (1 << 16) / r.width);
+  if (r.height <= grain)
+    rows(r.y, r.y + r.height);
+  else
+    ParallelFor(r.y, r.y + r.height, grain, rows);
+  return true;
 }
 
 bool CImage32::FillRect(int x, int y, int w, int h, uint32_t color) {

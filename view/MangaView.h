@@ -557,7 +557,8 @@ class CMangaView : public IViewExtent {
   std::vector<std::unique_ptr<TVectorCopy>> vectorCopies_;
   // Where the vector caches changed since the last full composite: canvas
   // pixels, or anywhere.
-  NRECT vectorChanged_;
+  std::vector<NRECT> vectorChanged_;
+  std::vector<NRECT> rectScratch_;
   bool vectorChangedAll_ = true;
   void NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s);
   // Canvas rects partial renders drew since the last full render.

@@ -152,21 +152,34 @@ bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double 
   return true;
 }
 
-// The bounds of the pixels where two images of one size differ; empty when
-// none does.
-NRECT DifferingPixels(const CImage32& a, const CImage32& b) {
+// Where b's pixels differ from a's pixel (kx, ky) further on, or have none
+// there: the bounds of those that differ, and apart from them each strip
+// of b outside a.
+void DifferingPixels(const CImage32& a, const CImage32& b, int kx, int ky,
+                     std::vector<NRECT>& out) {
+  const int w = b.Width(), h = b.Height();
+  NRECT both;
+  both.Intersect(NRECT(-kx, -ky, a.Width(), a.Height()), NRECT(0, 0, w, h));
+  if (both.width < 1 || both.height < 1) {
+    out.push_back(NRECT(0, 0, w, h));
+    return;
+  }
+  for (const NRECT& r :
+       {NRECT(0, 0, w, both.y), NRECT(0, both.y + both.height, w, h - both.y - both.height),
+        NRECT(0, both.y, both.x, both.height),
+        NRECT(both.x + both.width, both.y, w - both.x - both.width, both.height)})
+    if (r.width > 0 && r.height > 0) out.push_back(r);
   NRECT d;
-  const int w = a.Width();
-  for (int y = 0; y < a.Height(); ++y) {
-    const uint32_t* p = a.RowAddress(y);
+  for (int y = both.y; y < both.y + both.height; ++y) {
+    const uint32_t* p = a.RowAddress(y + ky) + kx;
     const uint32_t* q = b.RowAddress(y);
-    if (std::memcmp(p, q, size_t(w) * 4) == 0) continue;
-    int x0 = 0, x1 = w - 1;
+    if (std::memcmp(p + both.x, q + both.x, size_t(both.width) * 4) == 0) continue;
+    int x0 = both.x, x1 = both.x + both.width - 1;
     while (p[x0] == q[x0]) ++x0;
     while (p[x1] == q[x1]) --x1;
     d.Union(NRECT(x0, y, x1 - x0 + 1, 1));
   }
-  return d;
+  if (!d.IsEmpty()) out.push_back(d);
 }
 
 // A rect moved by (dx, dy).
@@ -303,13 +316,18 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   if (keptKnown && part.finish)
     keptKnown = kept_.stamp.top == now.top && SelectionDamage(kept_.stamp, now, s, keptChanged);
   bool keptMoved = true;
+  // After a scroll: what stays in view, in the new composite's pixels, and
+  // where it was in the old one (its offset), and the strips scrolled in.
+  const NRECT keptWas = kept_.rect;
+  NRECT common;
+  int ox = 0, oy = 0;
+  NRECT strips[4];
   if (keptKnown && kept_.rect == I) {
     const NRECT clip = local(keptChanged);
     if (clip.width > 0 && clip.height > 0) ComposePart(kept_.image, part, I, level, s, clip);
     keptMoved = false;
     ++composeCount_;
   } else {
-    NRECT common;
     if (keptKnown)
       common.Intersect(local(Moved(NRECT(0, 0, kept_.image.Width(), kept_.image.Height()),
                                    TruncToInt32Saturated(kept_.rect.x * s),
@@ -319,15 +337,15 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     if (common.width > 0 && common.height > 0) {
       // What stays in view, copied; the canvas scrolled in and what changed
       // under the copy, composited.
-      const int ox = TruncToInt32Saturated(kept_.rect.x * s) - mx;
-      const int oy = TruncToInt32Saturated(kept_.rect.y * s) - my;
+      ox = TruncToInt32Saturated(kept_.rect.x * s) - mx;
+      oy = TruncToInt32Saturated(kept_.rect.y * s) - my;
       spare_.CopyRect(common.x, common.y, kept_.image, common.x - ox, common.y - oy, common.width,
                       common.height);
-      const NRECT strips[4] = {
-          NRECT(0, 0, w, common.y),
-          NRECT(0, common.y + common.height, w, h - common.y - common.height),
-          NRECT(0, common.y, common.x, common.height),
-          NRECT(common.x + common.width, common.y, w - common.x - common.width, common.height)};
+      strips[0] = NRECT(0, 0, w, common.y);
+      strips[1] = NRECT(0, common.y + common.height, w, h - common.y - common.height);
+      strips[2] = NRECT(0, common.y, common.x, common.height);
+      strips[3] =
+          NRECT(common.x + common.width, common.y, w - common.x - common.width, common.height);
       for (const NRECT& r : strips)
         if (r.width > 0 && r.height > 0) ComposePart(spare_, part, I, level, s, r);
       NRECT under;
@@ -359,16 +377,44 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   part.background = false;
   part.finish = true;
   NRECT finishedChanged = keptChanged;
-  bool finishedKnown = !keptMoved && finished_.valid && finished_.level == level &&
-                       finished_.rect == I && finished_.stamp.words == now.words &&
+  // After a scroll the finished composite is kept like the kept one: only
+  // where the kept one was kept too.
+  const bool scrolled =
+      keptMoved && common.width > 0 && common.height > 0 && finished_.rect == keptWas;
+  bool finishedKnown = (!keptMoved || scrolled) && finished_.valid && finished_.level == level &&
+                       (scrolled || finished_.rect == I) && finished_.stamp.words == now.words &&
                        finished_.stamp.top == now.top && !previewing_ && !transforming_ &&
                        !vectorChangedAll_ &&
                        LayerDamage(finished_.stamp, now, end, int(finished_.stamp.layers.size()),
                                    count, s, finishedChanged) &&
                        SelectionDamage(finished_.stamp, now, s, finishedChanged);
-  if (finishedKnown && !vectorChanged_.IsEmpty())
-    finishedChanged.Union(MipRectOf(vectorChanged_, s));
-  if (finishedKnown) {
+  // Each rect where the vector caches changed counts alone after a scroll:
+  // the strips scrolled in lie apart from what changed under the copy.
+  NRECT vectorRects;
+  for (const NRECT& r : vectorChanged_) vectorRects.Union(MipRectOf(r, s));
+  if (finishedKnown && !scrolled) finishedChanged.Union(vectorRects);
+  if (finishedKnown && scrolled) {
+    // What stays in view copied from the last finished composite (the old
+    // kept pixels are spare now); the strips scrolled in and what changed
+    // under the copy, from the kept composite with the layers over it.
+    if (!spare_.Resize(w, h)) return nullptr;
+    spare_.CopyRect(common.x, common.y, finished_.image, common.x - ox, common.y - oy, common.width,
+                    common.height);
+    const auto redo = [&](const NRECT& r) {
+      if (r.width < 1 || r.height < 1) return;
+      spare_.CopyRect(r.x, r.y, kept_.image, r.x, r.y, r.width, r.height);
+      ComposePart(spare_, part, I, level, s, r);
+    };
+    for (const NRECT& r : strips) redo(r);
+    NRECT under;
+    under.Intersect(local(finishedChanged), common);
+    redo(under);
+    for (const NRECT& r : vectorChanged_) {
+      under.Intersect(local(MipRectOf(r, s)), common);
+      redo(under);
+    }
+    finished_.image.Swap(spare_);
+  } else if (finishedKnown) {
     const NRECT clip = local(finishedChanged);
     if (clip.width > 0 && clip.height > 0) {
       finished_.image.CopyRect(clip.x, clip.y, kept_.image, clip.x, clip.y, clip.width,
@@ -382,7 +428,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     finished_.image.CopyImage(0, 0, kept_.image);
     ComposePart(finished_.image, part, I, level, s, whole);
   }
-  vectorChanged_.Clear();
+  vectorChanged_.clear();
   vectorChangedAll_ = false;
   finished_.valid = true;
   finished_.level = level;
@@ -403,24 +449,47 @@ void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache
     vectorChangedAll_ = true;
   }
   copy->seen = true;
-  const bool same = copy->x == vectorCacheX_ && copy->y == vectorCacheY_ && copy->s == s &&
-                    copy->image.Width() == cache.Width() &&
-                    copy->image.Height() == cache.Height() && copy->image.Pixels();
-  if (!same) {
+  // A cache pixel shows the mip pixel its origin's plus its place: after a
+  // scroll at the same scale the two caches are compared where they meet.
+  const double nx = vectorCacheX_ * s, ny = vectorCacheY_ * s;
+  const double ax = copy->x * s, ay = copy->y * s;
+  const bool whole =
+      std::floor(nx) == nx && std::floor(ny) == ny && std::floor(ax) == ax && std::floor(ay) == ay;
+  // Compared in place, the copy needs only the pixels that differ.
+  bool inPlace = false;
+  NRECT inside;
+  if (copy->s != s || !copy->image.Pixels() || !whole) {
     vectorChangedAll_ = true;
   } else if (!vectorChangedAll_) {
-    const NRECT d = DifferingPixels(copy->image, cache);
-    if (!d.IsEmpty()) {
-      // Cache pixels are mip pixels from the cache's canvas origin on.
-      const double u = 1 / s;
-      vectorChanged_.Union(NRECT(vectorCacheX_ + FloorInt(d.x * u),
-                                 vectorCacheY_ + FloorInt(d.y * u), CeilInt(d.width * u),
-                                 CeilInt(d.height * u)));
+    const int kx = FloorInt(nx) - FloorInt(ax), ky = FloorInt(ny) - FloorInt(ay);
+    std::vector<NRECT>& found = rectScratch_;
+    found.clear();
+    DifferingPixels(copy->image, cache, kx, ky, found);
+    inPlace = kx == 0 && ky == 0 && copy->image.Width() == cache.Width() &&
+              copy->image.Height() == cache.Height();
+    // Cache pixels are mip pixels from the cache's canvas origin on.
+    const double u = 1 / s;
+    for (const NRECT& d : found) {
+      inside.Union(d);
+      vectorChanged_.push_back(NRECT(vectorCacheX_ + FloorInt(d.x * u),
+                                     vectorCacheY_ + FloorInt(d.y * u), CeilInt(d.width * u),
+                                     CeilInt(d.height * u)));
+    }
+    // Many renders without a composite between them: anywhere.
+    if (vectorChanged_.size() > 64) {
+      vectorChanged_.clear();
+      vectorChangedAll_ = true;
     }
   }
   copy->x = vectorCacheX_;
   copy->y = vectorCacheY_;
   copy->s = s;
+  if (inPlace) {
+    if (!inside.IsEmpty())
+      copy->image.CopyRect(inside.x, inside.y, cache, inside.x, inside.y, inside.width,
+                           inside.height);
+    return;
+  }
   if (!copy->image.Resize(cache.Width(), cache.Height()) || !copy->image.CopyImage(0, 0, cache)) {
     copy->image.Free();
     vectorChangedAll_ = true;

@@ -106,6 +106,34 @@ void BM_Composite(benchmark::State& state, int kind, int opacity) {
   SetRate(state, w);
 }
 
+// Ink (kind 22) onto targets mostly of alpha 1 to 254, as an ink layer
+// composited onto a half-transparent one meets them. Ink raises the alpha it
+// lands on, so each pass first copies the row's targets back: one memcpy of
+// the row is part of every pass.
+void BM_InkSoftTargets(benchmark::State& state, int opacity) {
+  TRows rows(static_cast<int>(state.range(0)));
+  const int w = rows.width;
+  auto fresh = rows.dst32;
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    const uint32_t roll = static_cast<uint32_t>(CrtRand()) % 10;
+    const uint32_t alpha = roll == 0 ? 0u : roll == 1 ? 255u : 1 + CrtRand() % 254;
+    fresh[i] = (fresh[i] & 0x00FFFFFFu) | alpha << 24;
+  }
+  TBltParam32 p;
+  p.kind = BltKind::kNormal;
+  p.opacity = static_cast<uint8_t>(opacity);
+  p.color = 0xFF3060A0u;
+  for (auto _ : state) {
+    for (int y = 0; y < kRows; ++y) {
+      uint32_t* d = &rows.dst32[y * w];
+      std::memcpy(d, &fresh[y * w], w * sizeof(uint32_t));
+      CompositeRow1To32(p, rows.src1.data(), y * w, d, 0, w);
+    }
+    benchmark::ClobberMemory();
+  }
+  SetRate(state, w);
+}
+
 #if defined(KV_HAVE_PIXMAN)
 // pixman's premultiplied OVER on the same rows (a yardstick: its rule is
 // not ours), the whole block of rows in one call.
@@ -136,6 +164,10 @@ const int kRegistered = [] {
                                      BM_Composite<32, true>, BltKind::kNormal, op);
     for (int w : widths) b->Arg(w);
   }
+  // At opacity 255 an opaque colour is stored whatever the target holds.
+  auto* soft =
+      benchmark::RegisterBenchmark("Row1To32SoftTargets/kind:22/op:128", BM_InkSoftTargets, 128);
+  for (int w : widths) soft->Arg(w);
 #if defined(KV_HAVE_PIXMAN)
   for (auto* b : {benchmark::RegisterBenchmark("PixmanOver", BM_PixmanOver, false),
                   benchmark::RegisterBenchmark("PixmanOverDrawn", BM_PixmanOver, true)}) {

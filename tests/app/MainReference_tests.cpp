@@ -21,6 +21,7 @@
 #include "base/TextConvert.h"
 #include "platform/Platform.h"
 #include "ui/dialogs/SelectRangeWin.h"
+#include "ui/panels/BrushWin.h"
 
 namespace gesk {
 namespace {
@@ -180,6 +181,9 @@ std::vector<EPanelStep> Expected(uint32_t flags, bool doc, bool rangeVisible) {
 
 TEST_F(Dispatch, RandomFlagSetsRefreshInTheReferenceOrder) {
   TMainForm form(nullptr, program.path().toStdString());
+  // The brush panel draws its brush's stroke across its width at every
+  // layout; a narrow panel runs the same steps at a fraction of the dabs.
+  FormBrush->resize(48, FormBrush->height());
   std::mt19937 rng(303);
   for (int i = 0; i < 4000; ++i) {
     if (i == 2000) form.CreateDocumentWindow("page");

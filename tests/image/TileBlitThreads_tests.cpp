@@ -433,5 +433,71 @@ TEST(TileBlitThreads, ScaledBlitsGiveTheSameOnOneThreadAndOnFour) {
   }
 }
 
+// Blits between flat images, large enough that their rows split into pieces,
+// on 1, 2 and 4 threads against the rows composed one after another from the
+// top; and blits within one image, whose rows may read rows the blit wrote
+// (moved down by fewer rows than it covers), which must keep that order;
+// and a colour painted into a rect, row by row.
+TEST(TileBlitThreads, FlatBlitsAndPaintedRectsFollowTheRowsAtAnyThreadCount) {
+  TThreadCapGuard guard;
+  const int cases = refrandom::Cases(12);
+  for (int seed = 0; seed < cases; ++seed) {
+    Rng rng(static_cast<uint32_t>(seed) * 2246822519u + 3u);
+    const int sw = rng.Int(200, 700), sh = rng.Int(300, 900);
+    const int tw = rng.Int(200, 700), th = rng.Int(300, 900);
+    const CImage32 source = RandomFlat(rng, sw, sh), base = RandomFlat(rng, tw, th);
+    TBltParam32 param;
+    static const int kKinds[] = {BltKind::kNormal, BltKind::kCopy, BltKind::kNormalKeep,
+                                 BltKind::kErase, BltKind::kMultiply};
+    param.kind = kKinds[rng.Int(0, 4)];
+    param.opacity = static_cast<uint8_t>(RandomOpacity(rng));
+    param.color = RandomColour(rng);
+    const TRect rect = RandomRect(rng, {sw, sh}, {tw, th}, rng.Chance(0.5));
+    const int shift = rng.Int(1, 40), across = rng.Int(-20, 20);
+
+    // The models: the clipped rows, top first, the self blit reading the
+    // image as the rows before left it.
+    CImage32 want = base, wantSelf = base;
+    TBltRect r{rect.sx, rect.sy, rect.w, rect.h, rect.dx, rect.dy};
+    if (ClipBlitRect({sw, sh}, {tw, th}, r)) {
+      for (int i = 0; i < r.h; ++i)
+        CompositeRow32To32(param, source.RowAddress(r.sy + i), r.sx, want.RowAddress(r.dy + i),
+                           r.dx, r.w);
+    }
+    TBltRect s{0, 0, tw, th, across, shift};
+    ASSERT_TRUE(ClipBlitRect({tw, th}, {tw, th}, s));
+    for (int i = 0; i < s.h; ++i)
+      CompositeRow32To32(param, wantSelf.RowAddress(s.sy + i), s.sx, wantSelf.RowAddress(s.dy + i),
+                         s.dx, s.w);
+
+    TBltParamColor32 paint;
+    paint.kind = rng.Int(0, 1);
+    paint.opacity = param.opacity;
+    paint.color = param.color;
+    const TRect painted = RandomRect(rng, {tw, th}, {tw, th}, rng.Chance(0.5));
+    CImage32 wantPaint = base;
+    NRECT pr(painted.dx, painted.dy, painted.w, painted.h);
+    if (ClipRectToSize({tw, th}, pr)) {
+      for (int y = pr.y; y < pr.y + pr.height; ++y)
+        CompositeColorRow32(paint, wantPaint.RowAddress(y), pr.x, pr.width);
+    }
+
+    for (int threads : {1, 2, 4}) {
+      SetThreadCap(threads);
+      CImage32 gotPaint = base;
+      gotPaint.PaintRect(paint, painted.dx, painted.dy, painted.w, painted.h);
+      ASSERT_EQ(0, std::memcmp(gotPaint.Pixels(), wantPaint.Pixels(), size_t(tw) * th * 4))
+          << "seed " << seed << ", painted, " << threads << " threads, kind " << paint.kind;
+      CImage32 got = base, gotSelf = base;
+      got.BlitRect(param, rect.dx, rect.dy, source, rect.sx, rect.sy, rect.w, rect.h);
+      gotSelf.BlitRect(param, across, shift, gotSelf, 0, 0, tw, th);
+      ASSERT_EQ(0, std::memcmp(got.Pixels(), want.Pixels(), size_t(tw) * th * 4))
+          << "seed " << seed << ", " << threads << " threads, kind " << param.kind;
+      ASSERT_EQ(0, std::memcmp(gotSelf.Pixels(), wantSelf.Pixels(), size_t(tw) * th * 4))
+          << "seed " << seed << ", onto itself, " << threads << " threads, kind " << param.kind;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk

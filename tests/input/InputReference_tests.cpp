@@ -382,12 +382,14 @@ TEST(KeyStateReference, EverySubsetOfTheWatchedKeys) {
 }
 
 // A controller on a small document; keys go down in the live key table and
-// through the controller, as the program delivers them.
+// through the controller, as the program delivers them. The rotation steps
+// work from the view's angle alone, and every turn redraws the view: a tiny
+// page and view keep the rounds cheap.
 class KeyReference : public ::testing::Test {
  protected:
   CHeadlessPlatform headless;
   CPlatformScope scope{headless.Services()};
-  TViewDocument doc{400, 300, 200, 150};
+  TViewDocument doc{40, 30, 20, 15};
   TToolState tools;
   CMangaControl control;
   CMangaEvent ev;

@@ -38,21 +38,34 @@ using docref::Rand;
 using docref::Rounds;
 using ref::MKeys;
 
-// A controller on a 300 x 200 page shown in a 400 x 300 view, so that some
-// view points lie off the canvas. A twin page (support/TwinCanvas.h) takes
-// the editing operation a gesture should run, directly.
+// A page and the view that shows it.
+struct TRigSize {
+  int pageW, pageH, viewW, viewH;
+};
+constexpr TRigSize kRigSize{300, 200, 400, 300};
+// Half of it, for the tests that make a rig per round: the same cases (view
+// points off the page, a press off the view) at a quarter of the pixels.
+constexpr TRigSize kSmallRig{150, 100, 200, 150};
+
+// A controller on a page shown in a larger view (300 x 200 in 400 x 300
+// unless given), so that some view points lie off the canvas. A twin page
+// (support/TwinCanvas.h) takes the editing operation a gesture should run,
+// directly.
 struct Rig {
   CHeadlessPlatform headless;
   CPlatformScope scope{headless.Services()};
-  TViewDocument doc{300, 200, 400, 300};
+  TViewDocument doc;
   TToolState tools;
   CMangaControl control;
   CMangaUndo undo;
   CMangaEvent ev;
-  CFakeWindowSurface wnd{400, 300};
+  CFakeWindowSurface wnd;
   std::vector<int> held;
 
-  explicit Rig(double zoom = 1.0, double scrollX = 0, double scrollY = 0) {
+  explicit Rig(double zoom = 1.0, double scrollX = 0, double scrollY = 0)
+      : Rig(kRigSize, zoom, scrollX, scrollY) {}
+  explicit Rig(TRigSize size, double zoom = 1.0, double scrollX = 0, double scrollY = 0)
+      : doc{size.pageW, size.pageH, size.viewW, size.viewH}, wnd{size.viewW, size.viewH} {
     ResetShortcuts();
     View(zoom, scrollX, scrollY);
     doc.engine.GetCurrentLayer()->SetName("Layer1");
@@ -156,9 +169,11 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
                                            {5, 1}, {6, 0}, {6, 2}, {6, 3}, {6, 5}};
   const MKeys keyList[] = {MKeys::kNone, MKeys::kShift,   MKeys::kCtrl, MKeys::kShiftCtrl,
                            MKeys::kAlt,  MKeys::kAltCtrl, MKeys::kOther};
+  const int pw = kSmallRig.pageW, ph = kSmallRig.pageH;
+  const int vw = kSmallRig.viewW, vh = kSmallRig.viewH;
   for (int round = 0; round < Rounds(600); ++round) {
-    Rig rig;
-    TTwinCanvas twin(300, 200, 400, 300);
+    Rig rig(kSmallRig);
+    TTwinCanvas twin(pw, ph, vw, vh);
     twin.ViewLike(rig.doc);
     ref::MPressState s;
     const auto tool = toolsList[Rand(rng, 0, int(std::size(toolsList)) - 1)];
@@ -182,24 +197,25 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
     });
     // The pointer's last move, and the press (sometimes elsewhere, sometimes
     // off the view).
-    const int mx = Rand(rng, 0, 399), my = Rand(rng, 0, 299);
+    const int mx = Rand(rng, 0, vw - 1), my = Rand(rng, 0, vh - 1);
     int px = mx, py = my;
     if (Chance(rng, 20)) {
-      px = Rand(rng, -20, 420);
-      py = Rand(rng, -20, 320);
+      px = Rand(rng, -20, vw + 20);
+      py = Rand(rng, -20, vh + 20);
     }
-    s.inView = px >= 0 && px < 400 && py >= 0 && py < 300;
+    s.inView = px >= 0 && px < vw && py >= 0 && py < vh;
     const ref::MPt mc = rig.Canvas(mx, my);
-    s.pointerOnCanvas = mc.x >= 0 && mc.x < 300 && mc.y >= 0 && mc.y < 200;
+    s.pointerOnCanvas = mc.x >= 0 && mc.x < pw && mc.y >= 0 && mc.y < ph;
     if (Chance(rng, 30)) {
-      both([](CMangaLayer&, CMangaSelect& selection) {
-        for (int y = 0; y < 100; ++y)
-          for (int x = 0; x < 150; ++x) selection.GetMask().SetPixel(x, y, 255);
+      // The page's top left quarter.
+      both([&](CMangaLayer&, CMangaSelect& selection) {
+        for (int y = 0; y < ph / 2; ++y)
+          for (int x = 0; x < pw / 2; ++x) selection.GetMask().SetPixel(x, y, 255);
       });
-      s.selectedUnderPointer = mc.x >= 0 && mc.x < 150 && mc.y >= 0 && mc.y < 100;
+      s.selectedUnderPointer = mc.x >= 0 && mc.x < pw / 2 && mc.y >= 0 && mc.y < ph / 2;
     }
     const ref::MPt pc = rig.Canvas(px, py);
-    if (Chance(rng, 50) && pc.x >= 0 && pc.y >= 0 && pc.x < 300 && pc.y < 200) {
+    if (Chance(rng, 50) && pc.x >= 0 && pc.y >= 0 && pc.x < pw && pc.y < ph) {
       both([&](CMangaLayer& layer, CMangaSelect&) {
         layer.GetTile32().SetPixel(int(pc.x), int(pc.y), 0xFF000000);
       });
@@ -239,8 +255,8 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
     const CImageTile8& twinWork = twin.doc.engine.GetMaskWorkTile();
     ASSERT_EQ(work.Width(), twinWork.Width()) << what;
     if (want.range) {
-      ASSERT_EQ(testing_pixels::TilePixels(work, 300, 200),
-                testing_pixels::TilePixels(twinWork, 300, 200))
+      ASSERT_EQ(testing_pixels::TilePixels(work, pw, ph),
+                testing_pixels::TilePixels(twinWork, pw, ph))
           << what;
     }
     if (s.inView) EXPECT_EQ(rig.ev.IsDragging(), want.selectionMove) << what;
@@ -255,8 +271,9 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
   std::mt19937 rng(31002);
   const double zooms[] = {0.25, 0.5, 1.0, 1.5, 2.0, 3.0};
   const std::pair<int, int> shapes[] = {{1, 0}, {1, 7}, {1, 1}, {4, 0}, {4, 1}};
-  Rig rig;
-  TTwinCanvas twin(300, 200, 400, 300);
+  const int vw = kSmallRig.viewW, vh = kSmallRig.viewH;
+  Rig rig(kSmallRig);
+  TTwinCanvas twin(kSmallRig.pageW, kSmallRig.pageH, vw, vh);
   for (int round = 0; round < Rounds(800); ++round) {
     // A press inside the last round's selection would move it instead of
     // drawing a new one.
@@ -264,7 +281,7 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
     twin.doc.engine.GetCurrentSelection()->Clear();
     const double zoom = zooms[Rand(rng, 0, 5)];
     const double angle = Chance(rng, 40) ? Rand(rng, 1, 628) / 100.0 : 0;
-    rig.View(zoom, Rand(rng, -50, 50), Rand(rng, -50, 50), angle, Chance(rng, 20));
+    rig.View(zoom, Rand(rng, -25, 25), Rand(rng, -25, 25), angle, Chance(rng, 20));
     const auto shape = shapes[Rand(rng, 0, 4)];
     rig.Tool(shape.first, shape.second);
     const bool selection = shape.first == 4;
@@ -276,12 +293,12 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
                        : Chance(rng, 50) ? MKeys::kShift
                                          : MKeys::kCtrl;
     rig.Keys(keys);
-    const int x0 = Rand(rng, 0, 399), y0 = Rand(rng, 0, 299);
-    int x1 = x0 + Rand(rng, -120, 120), y1 = y0 + Rand(rng, -120, 120);
+    const int x0 = Rand(rng, 0, vw - 1), y0 = Rand(rng, 0, vh - 1);
+    int x1 = x0 + Rand(rng, -60, 60), y1 = y0 + Rand(rng, -60, 60);
     if (Chance(rng, 10)) x1 = x0;
     if (Chance(rng, 10)) y1 = y0;
-    x1 = std::clamp(x1, 0, 399);
-    y1 = std::clamp(y1, 0, 299);
+    x1 = std::clamp(x1, 0, vw - 1);
+    y1 = std::clamp(y1, 0, vh - 1);
     rig.Move(x0, y0);
     rig.Down(x0, y0);
     rig.Move(x1, y1);
@@ -326,8 +343,9 @@ TEST(MouseDispatchReference, PolygonPointsFollowThePressRules) {
   std::mt19937 rng(31003);
   const std::pair<int, int> polyTools[] = {{1, 2}, {1, 3}, {1, 4}, {4, 2}};
   const double zooms[] = {0.5, 1.0, 1.5, 2.0};
+  const int vw = kSmallRig.viewW, vh = kSmallRig.viewH;
   for (int round = 0; round < Rounds(150); ++round) {
-    Rig rig(zooms[Rand(rng, 0, 3)]);
+    Rig rig(kSmallRig, zooms[Rand(rng, 0, 3)]);
     const auto tool = polyTools[Rand(rng, 0, 3)];
     rig.Tool(tool.first, tool.second);
     const bool locked = Chance(rng, 20);
@@ -336,8 +354,8 @@ TEST(MouseDispatchReference, PolygonPointsFollowThePressRules) {
     std::vector<ref::MPt> want;
     int pool[4][2];
     for (auto& p : pool) {
-      p[0] = Rand(rng, 0, 399);
-      p[1] = Rand(rng, 0, 299);
+      p[0] = Rand(rng, 0, vw - 1);
+      p[1] = Rand(rng, 0, vh - 1);
     }
     const int presses = Rand(rng, 1, 12);
     for (int i = 0; i < presses; ++i) {
@@ -730,14 +748,14 @@ TEST(MouseDispatchReference, RotateToolTurnsByAHundredthRadianPerPixel) {
 TEST(MouseDispatchReference, ZoomDragStepsAtSixtyThenThirtyPixels) {
   std::mt19937 rng(31012);
   for (int round = 0; round < Rounds(100); ++round) {
-    Rig rig;
+    Rig rig(kSmallRig);
     rig.Hold(VK_SPACE);
     rig.Hold(VK_CONTROL);
     const bool out = Chance(rng, 50);
     if (out) rig.Hold(VK_MENU);
     const int temp = rig.ev.GetTempTool();
     ASSERT_TRUE(temp == 6 || temp == 7);
-    const int x = 200, y0 = Rand(rng, 100, 200);
+    const int x = 100, y0 = Rand(rng, 25, 125);
     rig.Move(x, y0);
     rig.Down(x, y0);
     std::vector<int> ys;
