@@ -70,8 +70,7 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
   pixelMoveDrag_ = false;
   rotateCentreX_ = 0;
   rotateCentreY_ = 0;
-  sizeDrag_ = false;
-  sizeDragMoved_ = false;
+  sizeDrag_.Cancel();
   if (clearKeys) {
     tempTool_ = 0;
     keys_.Clear();

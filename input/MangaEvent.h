@@ -16,6 +16,7 @@
 #include "document/MangaVector.h"
 #include "document/RefreshFlags.h"
 #include "image/Vector2.h"
+#include "input/BrushSizeDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/StrokePoints.h"
 #include "ops/EditHost.h"
@@ -249,7 +250,7 @@ class CMangaEvent : public CEditHost {
   void IgnoreNextMove() { ignoreNextMove_ = true; }
   double GetRotateCentreX() const { return rotateCentreX_; }
   double GetRotateCentreY() const { return rotateCentreY_; }
-  bool IsSizeDrag() const { return sizeDrag_; }
+  bool IsSizeDrag() const { return sizeDrag_.IsActive(); }
   bool IsZoomDragged() const { return zoomDragged_; }
   double GetSnapX() const { return snapX_; }
   double GetSnapY() const { return snapY_; }
@@ -323,7 +324,7 @@ class CMangaEvent : public CEditHost {
   // leaves.
   void SetDragStateForTest(bool sizeDrag, bool layerMoveDrag, bool pixelMoveDrag,
                            double lastStrokeX, double lastStrokeY) {
-    sizeDrag_ = sizeDrag;
+    sizeDrag_.SetActiveForTest(sizeDrag);
     layerMoveDrag_ = layerMoveDrag;
     pixelMoveDrag_ = pixelMoveDrag;
     lastStrokeX_ = lastStrokeX;
@@ -448,9 +449,7 @@ class CMangaEvent : public CEditHost {
   CKeySequence keys_;
   std::unique_ptr<CMangaKeyState> keyState_;
   int32_t tempTool_ = 0;
-  bool sizeDrag_ = false;
-  bool sizeDragMoved_ = false;
-  int32_t sizeDragLastX_ = 0;
+  CBrushSizeDrag sizeDrag_;
   bool selectionMove_ = false;
   bool inMouseDown_ = false;
   bool mouseDown_ = false;

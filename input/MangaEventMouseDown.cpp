@@ -147,9 +147,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   const bool drawLike = tool.IsDrawTool() || IsQuickMask();
   if (drawLike) AddMousePoint(wnd, button, x, y, false);
   if (tempTool_ == kTempBrushSize && drawLike && !IsDotTool()) {
-    sizeDrag_ = true;
-    sizeDragMoved_ = false;
-    sizeDragLastX_ = x;
+    sizeDrag_.Press(*this, wnd, x, y);
     UpdateStatusTexts();
   }
   if (tempTool_ == kTempLayerPick) {

@@ -206,13 +206,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     flags |= RF_NAVI;
   }
   if (keyDuringStroke_) DoRestoreFullView(wnd);
-  if (sizeDrag_) {
-    sizeDrag_ = false;
-    CBrushInfo* brush = control_->GetStroke().GetBrush();
-    if (!sizeDragMoved_ && brush != nullptr) brush->width = brush->R;
-    flags |= RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT;
-    RepaintView(wnd);
-  }
+  flags |= sizeDrag_.Release(*this, wnd, x, y);
   if (gates.edit && tool.IsTransformTool()) {
     CWaitCursorScope wait;
     if (layerMoveDrag_) flags |= CommitLayerMove(this, nullptr, 1);
