@@ -15,8 +15,8 @@ constexpr int kMsgBrushSizeReset = 136;
 
 }  // namespace
 
-TRefreshFlags CBrushSizeDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/, int32_t x,
-                                    int32_t /*y*/) {
+TRefreshFlags CBrushSizeDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/, int /*button*/,
+                                    int32_t x, int32_t /*y*/) {
   active_ = true;
   moved_ = false;
   lastX_ = x;
@@ -37,8 +37,8 @@ TRefreshFlags CBrushSizeDrag::Move(CMangaEvent& ev, CWindowSurface* /*wnd*/, int
   return RF_BRUSH_CONTROL;
 }
 
-TRefreshFlags CBrushSizeDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,
-                                      int32_t /*y*/) {
+TRefreshFlags CBrushSizeDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/,
+                                      int32_t /*x*/, int32_t /*y*/) {
   if (!active_) return 0;
   active_ = false;
   CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();

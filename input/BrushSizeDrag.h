@@ -10,9 +10,11 @@ namespace gesk {
 
 class CBrushSizeDrag : public CInputDrag {
  public:
-  TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y) override;
+  TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                      int32_t y) override;
   TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y) override;
-  TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y) override;
+  TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                        int32_t y) override;
   bool Status(std::string& hint) const override;
   void Cancel() override;
   void SetActiveForTest(bool active) { active_ = active; }

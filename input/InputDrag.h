@@ -20,10 +20,13 @@ class CInputDrag {
   virtual ~CInputDrag() = default;
 
   bool IsActive() const { return active_; }
-  // (x, y) are view pixels; each returns what to refresh.
-  virtual TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y) = 0;
+  // button 0 left, 1 right, 2 middle; (x, y) view pixels. Each returns
+  // what to refresh.
+  virtual TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                              int32_t y) = 0;
   virtual TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y) = 0;
-  virtual TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y) = 0;
+  virtual TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                                int32_t y) = 0;
   // The cursor kind while the drag runs; -1 leaves the tool's.
   virtual int32_t Cursor(const CMangaEvent& /*ev*/) const { return -1; }
   // The tool hint while the drag runs; false leaves the tool's.

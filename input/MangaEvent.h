@@ -19,6 +19,7 @@
 #include "input/BrushSizeDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/StrokePoints.h"
+#include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
 
@@ -251,7 +252,7 @@ class CMangaEvent : public CEditHost {
   double GetRotateCentreX() const { return rotateCentreX_; }
   double GetRotateCentreY() const { return rotateCentreY_; }
   bool IsSizeDrag() const { return sizeDrag_.IsActive(); }
-  bool IsZoomDragged() const { return zoomDragged_; }
+  bool IsZoomDragged() const { return zoomDrag_.IsActive(); }
   double GetSnapX() const { return snapX_; }
   double GetSnapY() const { return snapY_; }
   double GetDownSnapX() const { return downSnapX_; }
@@ -338,6 +339,7 @@ class CMangaEvent : public CEditHost {
   int32_t GetButton() const { return button_; }
 
  private:
+  friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
   CAnchorInfo anchorInfo_;
@@ -409,8 +411,8 @@ class CMangaEvent : public CEditHost {
   // in view pixels.
   void PointerPositions(int32_t x, int32_t y, double& cx, double& cy, double& sx, double& sy,
                         double& smx, double& smy) const;
-  // After a zoom step of the zoom keys or tools, at view (x, y).
-  void AfterZoomStep(int32_t x, int32_t y);
+  // After a zoom step of the zoom keys or tools.
+  void AfterZoomStep();
   // The box of a rectangle or ellipse drag: origin, signed size and the
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
@@ -463,8 +465,7 @@ class CMangaEvent : public CEditHost {
   bool fastViewShown_ = false;
   bool keyDuringStroke_ = false;
   bool scriptPreviewShown_ = false;
-  int32_t clickX_ = 0, clickY_ = 0;
-  bool zoomDragged_ = false;
+  CZoomDrag zoomDrag_;
   double rotateCentreX_ = 0, rotateCentreY_ = 0;
   bool layerMoveDrag_ = false, layerRotateDrag_ = false, pixelMoveDrag_ = false;
   double mouseX_ = 0, mouseY_ = 0;

@@ -144,25 +144,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   MoveToolMove(wnd, dx, dy);
 
   flags |= sizeDrag_.Move(*this, wnd, x, y);
-  if (mouseDown_ && (tempTool_ == kTempZoomOut || tempTool_ == kTempZoomIn)) {
-    const int32_t step = zoomDragged_ ? 30 : 60;
-    const int32_t d = y - clickY_;
-    bool zoomed = false;
-    if (d < -step) {
-      CWaitCursorScope wait;
-      view_->ZoomOutAt(wnd, int32_t(downMouseX_), int32_t(downMouseY_));
-      zoomed = true;
-    } else if (d > step) {
-      CWaitCursorScope wait;
-      view_->ZoomInAt(wnd, int32_t(downMouseX_), int32_t(downMouseY_));
-      zoomed = true;
-    }
-    if (zoomed) {
-      AfterZoomStep(x, y);
-      zoomDragged_ = true;
-      flags |= kZoomRefresh;
-    }
-  }
+  flags |= zoomDrag_.Move(*this, wnd, x, y);
 
   // Rubber bands and guides of the shape, selection and measuring tools.
   const bool plain = IsPlainKeyState();

@@ -206,7 +206,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     flags |= RF_NAVI;
   }
   if (keyDuringStroke_) DoRestoreFullView(wnd);
-  flags |= sizeDrag_.Release(*this, wnd, x, y);
+  flags |= sizeDrag_.Release(*this, wnd, button, x, y);
   if (gates.edit && tool.IsTransformTool()) {
     CWaitCursorScope wait;
     if (layerMoveDrag_) flags |= CommitLayerMove(this, nullptr, 1);
@@ -234,30 +234,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   }
   if (view_->IsTransforming()) handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
 
-  if (!zoomDragged_) {
-    bool zoomed = false;
-    if (tempTool_ == kTempZoomOut || tempTool_ == kTempZoomIn) {
-      CWaitCursorScope wait;
-      if (tempTool_ == kTempZoomOut)
-        view_->ZoomOutAt(wnd, int32_t(mouseX_), int32_t(mouseY_));
-      else
-        view_->ZoomInAt(wnd, int32_t(mouseX_), int32_t(mouseY_));
-      zoomed = true;
-    }
-    if ((tool.IsZoomIn() || tool.IsZoomOut()) && button == 0 && NoKeyHeld() &&
-        !view_->IsTransforming()) {
-      CWaitCursorScope wait;
-      if (tool.IsZoomIn())
-        view_->ZoomInCentred(wnd);
-      else
-        view_->ZoomOutCentred(wnd);
-      zoomed = true;
-    }
-    if (zoomed) {
-      AfterZoomStep(x, y);
-      flags |= kZoomRefresh;
-    }
-  }
+  flags |= zoomDrag_.Release(*this, wnd, button, x, y);
 
   anchorInfo_.Clear();
   handleHit_.Clear();
@@ -267,7 +244,6 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   view_->SetButtonDown(false);
   view_->SetEditedHandle(false, -1);
   keyDuringStroke_ = false;
-  zoomDragged_ = false;
   return flags;
 }
 
