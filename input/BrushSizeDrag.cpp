@@ -24,7 +24,7 @@ TRefreshFlags CBrushSizeDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/
 }
 
 TRefreshFlags CBrushSizeDrag::Move(CMangaEvent& ev, CWindowSurface* /*wnd*/, int32_t x,
-                                   int32_t /*y*/) {
+                                   int32_t /*y*/, double /*dx*/, double /*dy*/) {
   CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
   if (!active_ || brush == nullptr) return 0;
   const int32_t d = x - lastX_;

@@ -19,12 +19,13 @@ class CInputDrag {
  public:
   virtual ~CInputDrag() = default;
 
-  bool IsActive() const { return active_; }
-  // button 0 left, 1 right, 2 middle; (x, y) view pixels. Each returns
-  // what to refresh.
+  virtual bool IsActive() const { return active_; }
+  // button 0 left, 1 right, 2 middle; (x, y) view pixels and (dx, dy) the
+  // pointer's change since the last move. Each returns what to refresh.
   virtual TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                               int32_t y) = 0;
-  virtual TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y) = 0;
+  virtual TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
+                             double dy) = 0;
   virtual TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                                 int32_t y) = 0;
   // The cursor kind while the drag runs; -1 leaves the tool's.

@@ -18,6 +18,7 @@
 #include "image/Vector2.h"
 #include "input/BrushSizeDrag.h"
 #include "input/MangaKeyState.h"
+#include "input/MoveToolDrag.h"
 #include "input/StrokePoints.h"
 #include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
@@ -249,8 +250,8 @@ class CMangaEvent : public CEditHost {
   bool FindTextObjectAtPointer(int32_t& index) const;
   // The next move only ends the press (after the text dialog opened).
   void IgnoreNextMove() { ignoreNextMove_ = true; }
-  double GetRotateCentreX() const { return rotateCentreX_; }
-  double GetRotateCentreY() const { return rotateCentreY_; }
+  double GetRotateCentreX() const { return moveDrag_.GetCentreX(); }
+  double GetRotateCentreY() const { return moveDrag_.GetCentreY(); }
   bool IsSizeDrag() const { return sizeDrag_.IsActive(); }
   bool IsZoomDragged() const { return zoomDrag_.IsActive(); }
   double GetSnapX() const { return snapX_; }
@@ -326,8 +327,7 @@ class CMangaEvent : public CEditHost {
   void SetDragStateForTest(bool sizeDrag, bool layerMoveDrag, bool pixelMoveDrag,
                            double lastStrokeX, double lastStrokeY) {
     sizeDrag_.SetActiveForTest(sizeDrag);
-    layerMoveDrag_ = layerMoveDrag;
-    pixelMoveDrag_ = pixelMoveDrag;
+    moveDrag_.SetForTest(layerMoveDrag, pixelMoveDrag);
     lastStrokeX_ = lastStrokeX;
     lastStrokeY_ = lastStrokeY;
   }
@@ -339,6 +339,7 @@ class CMangaEvent : public CEditHost {
   int32_t GetButton() const { return button_; }
 
  private:
+  friend class CMoveToolDrag;
   friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
@@ -431,7 +432,6 @@ class CMangaEvent : public CEditHost {
   // The free-transform box and the move and rotate tools.
   void TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, int32_t prevX, int32_t prevY,
                         double dx, double dy);
-  void MoveToolPress(CWindowSurface* wnd, int32_t x, int32_t y);
   void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
   // The canvas delta of a pointer move of (dx, dy) view pixels.
   CVector2<double> CanvasDelta(double dx, double dy) const;
@@ -466,8 +466,7 @@ class CMangaEvent : public CEditHost {
   bool keyDuringStroke_ = false;
   bool scriptPreviewShown_ = false;
   CZoomDrag zoomDrag_;
-  double rotateCentreX_ = 0, rotateCentreY_ = 0;
-  bool layerMoveDrag_ = false, layerRotateDrag_ = false, pixelMoveDrag_ = false;
+  CMoveToolDrag moveDrag_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;

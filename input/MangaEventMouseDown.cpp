@@ -210,7 +210,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   }
 
   if (gates.edit && gates.raw && tool.IsTransformTool() && IsPlainKeyState())
-    MoveToolPress(wnd, x, y);
+    moveDrag_.Press(*this, wnd, button, x, y);
   if (gates.select && tool.IsSelectTool() && NoKeyHeld() && button == 0 && !IsQuickMask() &&
       IsSelectedUnderPointer() && points_.empty()) {
     selectionMove_ = true;

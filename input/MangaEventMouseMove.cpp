@@ -143,8 +143,8 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   if (tool.kind == 10 && tool.reserved == 0 && gates.edit && mouseDown_) PreviewDragLine(wnd);
   MoveToolMove(wnd, dx, dy);
 
-  flags |= sizeDrag_.Move(*this, wnd, x, y);
-  flags |= zoomDrag_.Move(*this, wnd, x, y);
+  flags |= sizeDrag_.Move(*this, wnd, x, y, dx, dy);
+  flags |= zoomDrag_.Move(*this, wnd, x, y, dx, dy);
 
   // Rubber bands and guides of the shape, selection and measuring tools.
   const bool plain = IsPlainKeyState();

@@ -207,13 +207,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   }
   if (keyDuringStroke_) DoRestoreFullView(wnd);
   flags |= sizeDrag_.Release(*this, wnd, button, x, y);
-  if (gates.edit && tool.IsTransformTool()) {
-    CWaitCursorScope wait;
-    if (layerMoveDrag_) flags |= CommitLayerMove(this, nullptr, 1);
-    if (pixelMoveDrag_) flags |= MoveSelectedPixels(this, nullptr);
-    if (layerRotateDrag_) flags |= RotateLayer(this, nullptr, rotateCentreX_, rotateCentreY_);
-  }
-  layerMoveDrag_ = pixelMoveDrag_ = layerRotateDrag_ = false;
+  flags |= moveDrag_.Release(*this, wnd, button, x, y);
 
   CMangaLayer* layer = nullptr;
   CMangaVector* object = ActiveObject(&layer);

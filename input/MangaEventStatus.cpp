@@ -284,12 +284,12 @@ void CMangaEvent::UpdateMoveStatus() {
   }
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
-  if ((layerMoveDrag_ || anchorInfo_.textMove) && layer != nullptr) {
+  if ((moveDrag_.IsLayerMove() || anchorInfo_.textMove) && layer != nullptr) {
     a = Rounded(layer->GetMoveOffsetX());
     b = Rounded(layer->GetMoveOffsetY());
     any = true;
   }
-  if (layer != nullptr && layer->IsRaster() && pixelMoveDrag_) {
+  if (layer != nullptr && layer->IsRaster() && moveDrag_.IsPixelMove()) {
     a = Rounded(view_->GetMoveOffsetX());
     b = Rounded(view_->GetMoveOffsetY());
     any = true;

@@ -21,7 +21,8 @@ TRefreshFlags CZoomDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/, int
   return 0;
 }
 
-TRefreshFlags CZoomDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/, int32_t y) {
+TRefreshFlags CZoomDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/, int32_t y,
+                              double /*dx*/, double /*dy*/) {
   if (!ev.IsMouseDown() || !ZoomKeysHeld(ev)) return 0;
   CMangaView& view = *ev.GetView();
   const int32_t step = active_ ? 30 : 60;
