@@ -1,3 +1,5 @@
+// The brush-size drag: its press, moves and release.
+
 #include "input/BrushSizeDrag.h"
 
 #include "base/MessageText.h"

@@ -1,3 +1,5 @@
+// Zooming with the pointer: the drag in steps, and the click.
+
 #include "input/ZoomDrag.h"
 
 #include "document/ToolState.h"

@@ -1,3 +1,6 @@
+// The move and rotate tools' drag: its press, moves and the committing
+// release.
+
 #include "input/MoveToolDrag.h"
 
 #include "document/MangaEngine.h"
