@@ -65,13 +65,8 @@ void CMangaEvent::Reset(bool clearKeys) {
 void CMangaEvent::ResetDrag(bool clearKeys) {
   handScrollActive_ = false;
   handRotateActive_ = false;
-  layerMoveDrag_ = false;
-  layerRotateDrag_ = false;
-  pixelMoveDrag_ = false;
-  rotateCentreX_ = 0;
-  rotateCentreY_ = 0;
-  sizeDrag_ = false;
-  sizeDragMoved_ = false;
+  moveDrag_.Cancel();
+  sizeDrag_.Cancel();
   if (clearKeys) {
     tempTool_ = 0;
     keys_.Clear();
@@ -91,9 +86,7 @@ void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double 
   canvasY_ = canvasY;
 }
 
-bool CMangaEvent::NoDragActive() const {
-  return !layerMoveDrag_ && !pixelMoveDrag_ && !layerRotateDrag_ && !selectionMove_;
-}
+bool CMangaEvent::NoDragActive() const { return !moveDrag_.IsActive() && !selectionMove_; }
 
 bool CMangaEvent::IsHandScrolling() const {
   if (!NoDragActive() || (toolState_ && toolState_->IsHandRotate())) return false;

@@ -16,8 +16,11 @@
 #include "document/MangaVector.h"
 #include "document/RefreshFlags.h"
 #include "image/Vector2.h"
+#include "input/BrushSizeDrag.h"
 #include "input/MangaKeyState.h"
+#include "input/MoveToolDrag.h"
 #include "input/StrokePoints.h"
+#include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
 
@@ -247,10 +250,10 @@ class CMangaEvent : public CEditHost {
   bool FindTextObjectAtPointer(int32_t& index) const;
   // The next move only ends the press (after the text dialog opened).
   void IgnoreNextMove() { ignoreNextMove_ = true; }
-  double GetRotateCentreX() const { return rotateCentreX_; }
-  double GetRotateCentreY() const { return rotateCentreY_; }
-  bool IsSizeDrag() const { return sizeDrag_; }
-  bool IsZoomDragged() const { return zoomDragged_; }
+  double GetRotateCentreX() const { return moveDrag_.GetCentreX(); }
+  double GetRotateCentreY() const { return moveDrag_.GetCentreY(); }
+  bool IsSizeDrag() const { return sizeDrag_.IsActive(); }
+  bool IsZoomDragged() const { return zoomDrag_.IsActive(); }
   double GetSnapX() const { return snapX_; }
   double GetSnapY() const { return snapY_; }
   double GetDownSnapX() const { return downSnapX_; }
@@ -323,9 +326,8 @@ class CMangaEvent : public CEditHost {
   // leaves.
   void SetDragStateForTest(bool sizeDrag, bool layerMoveDrag, bool pixelMoveDrag,
                            double lastStrokeX, double lastStrokeY) {
-    sizeDrag_ = sizeDrag;
-    layerMoveDrag_ = layerMoveDrag;
-    pixelMoveDrag_ = pixelMoveDrag;
+    sizeDrag_.SetActiveForTest(sizeDrag);
+    moveDrag_.SetForTest(layerMoveDrag, pixelMoveDrag);
     lastStrokeX_ = lastStrokeX;
     lastStrokeY_ = lastStrokeY;
   }
@@ -337,6 +339,8 @@ class CMangaEvent : public CEditHost {
   int32_t GetButton() const { return button_; }
 
  private:
+  friend class CMoveToolDrag;
+  friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
   CAnchorInfo anchorInfo_;
@@ -408,8 +412,8 @@ class CMangaEvent : public CEditHost {
   // in view pixels.
   void PointerPositions(int32_t x, int32_t y, double& cx, double& cy, double& sx, double& sy,
                         double& smx, double& smy) const;
-  // After a zoom step of the zoom keys or tools, at view (x, y).
-  void AfterZoomStep(int32_t x, int32_t y);
+  // After a zoom step of the zoom keys or tools.
+  void AfterZoomStep();
   // The box of a rectangle or ellipse drag: origin, signed size and the
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
@@ -428,7 +432,6 @@ class CMangaEvent : public CEditHost {
   // The free-transform box and the move and rotate tools.
   void TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, int32_t prevX, int32_t prevY,
                         double dx, double dy);
-  void MoveToolPress(CWindowSurface* wnd, int32_t x, int32_t y);
   void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
   // The canvas delta of a pointer move of (dx, dy) view pixels.
   CVector2<double> CanvasDelta(double dx, double dy) const;
@@ -448,9 +451,7 @@ class CMangaEvent : public CEditHost {
   CKeySequence keys_;
   std::unique_ptr<CMangaKeyState> keyState_;
   int32_t tempTool_ = 0;
-  bool sizeDrag_ = false;
-  bool sizeDragMoved_ = false;
-  int32_t sizeDragLastX_ = 0;
+  CBrushSizeDrag sizeDrag_;
   bool selectionMove_ = false;
   bool inMouseDown_ = false;
   bool mouseDown_ = false;
@@ -464,10 +465,8 @@ class CMangaEvent : public CEditHost {
   bool fastViewShown_ = false;
   bool keyDuringStroke_ = false;
   bool scriptPreviewShown_ = false;
-  int32_t clickX_ = 0, clickY_ = 0;
-  bool zoomDragged_ = false;
-  double rotateCentreX_ = 0, rotateCentreY_ = 0;
-  bool layerMoveDrag_ = false, layerRotateDrag_ = false, pixelMoveDrag_ = false;
+  CZoomDrag zoomDrag_;
+  CMoveToolDrag moveDrag_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;

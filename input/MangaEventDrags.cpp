@@ -1,6 +1,6 @@
 // The drags the mouse dispatch runs: snap guides placed and edited on the
 // canvas, vector objects reshaped with the object tool, the free-transform
-// box, and the move and rotate tools. Indices kept from the press are checked
+// box, and the move tools' drag with a text object's move. Indices kept from the press are checked
 // against the lists before each use: an undo during a drag may have made a
 // list shorter.
 
@@ -479,7 +479,7 @@ void CMangaEvent::ObjectMove(CWindowSurface* wnd, double dx) {
   }
 }
 
-// ---- The free-transform box, the move and rotate tools ---------------------
+// ---- The free-transform box, the move and rotate tools' drags --------------
 
 void CMangaEvent::TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, int32_t prevX,
                                    int32_t prevY, double dx, double dy) {
@@ -531,66 +531,15 @@ void CMangaEvent::TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, in
   UpdateMoveStatus();
 }
 
-void CMangaEvent::MoveToolPress(CWindowSurface* wnd, int32_t x, int32_t y) {
-  CMangaEngine& engine = *view_->GetEngine();
-  CMangaLayer* layer = engine.GetCurrentLayer();
-  const TToolState& tool = *toolState_;
-  if (layer != nullptr && layer->GetType() == kLayerVector) {
-    // The outlines are those of each object's last render, which may have
-    // been a panel's picture since: the caches are drawn again first.
-    int32_t foundLayer = -1, foundObject = -1;
-    if (CtrlDown()) {
-      view_->RenderVectorLayers(false, -1);
-      if (FindObjectUnderPoint(*view_, x, y, foundLayer, foundObject)) {
-        CVectorList& list = engine.GetLayer(foundLayer)->GetVectorList();
-        if (list.GetItem(foundObject)->GetType() == 11) list.SetCurrent(foundObject);
-      }
-    }
-    layer->GetMarkedPathCentre(rotateCentreX_, rotateCentreY_);
-  }
-  if (tool.IsMove()) {
-    if (IsSelectedUnderPointer() && layer != nullptr && layer->GetType() != kLayerVector) {
-      CWaitCursorScope wait;
-      pixelMoveDrag_ = true;
-      view_->BeginMove(!CtrlDown());
-      RepaintView(wnd);
-    } else {
-      layerMoveDrag_ = true;
-    }
-  }
-  if (tool.IsRotate()) layerRotateDrag_ = true;
-  UpdateMoveStatus();
-}
-
 void CMangaEvent::MoveToolMove(CWindowSurface* wnd, double dx, double dy) {
   const TGates gates = ComputeGates();
   if (!gates.select || !mouseDown_) return;
   CMangaEngine& engine = *view_->GetEngine();
   CMangaLayer* layer = engine.GetCurrentLayer();
   if (layer == nullptr) return;
-  const TToolState& tool = *toolState_;
-  const CVector2<double> v = CanvasDelta(dx, dy);
-  if (gates.edit && tool.IsMove() && (layerMoveDrag_ || pixelMoveDrag_)) {
-    if (layerMoveDrag_) {
-      const int32_t group = layer->GetGroup();
-      for (int32_t i = 0; i < engine.GetLayerCount(); ++i) {
-        CMangaLayer* other = engine.GetLayer(i);
-        if (other == layer || (group != -1 && other != nullptr && other->GetGroup() == group))
-          other->AddMoveOffset(v.x, v.y);
-      }
-      view_->UpdateVectorLayers(true, false, -1);
-    } else {
-      view_->MoveBy(v.x, v.y);
-    }
-    RepaintView(wnd);
-    UpdateMoveStatus();
-  }
-  if (gates.edit && tool.IsRotate() && layerRotateDrag_) {
-    layer->RotateMarkedObjects(0.01 * dx, rotateCentreX_, rotateCentreY_);
-    view_->UpdateVectorLayers(true, false, -1);
-    RepaintView(wnd);
-  }
+  if (gates.edit) moveDrag_.Move(*this, wnd, int32_t(mouseX_), int32_t(mouseY_), dx, dy);
   if (anchorInfo_.textMove && !view_->GetViewInfo().IsRotatedOrMirrored()) {
+    const CVector2<double> v = CanvasDelta(dx, dy);
     layer->AddMoveOffset(v.x, v.y);
     view_->UpdateVectorLayers(true, false, engine.GetCurrentLayerIndex());
     RepaintView(wnd);

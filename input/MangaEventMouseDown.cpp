@@ -52,11 +52,9 @@ void CMangaEvent::PointerPositions(int32_t x, int32_t y, double& cx, double& cy,
   view_->CanvasToScreen(sx, sy, smx, smy);
 }
 
-void CMangaEvent::AfterZoomStep(int32_t x, int32_t y) {
+void CMangaEvent::AfterZoomStep() {
   view_->ForgetScrollImage();
   fastViewShown_ = false;
-  clickX_ = x;
-  clickY_ = y;
 }
 
 CVector2<double> CMangaEvent::CanvasDelta(double dx, double dy) const {
@@ -147,9 +145,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   const bool drawLike = tool.IsDrawTool() || IsQuickMask();
   if (drawLike) AddMousePoint(wnd, button, x, y, false);
   if (tempTool_ == kTempBrushSize && drawLike && !IsDotTool()) {
-    sizeDrag_ = true;
-    sizeDragMoved_ = false;
-    sizeDragLastX_ = x;
+    sizeDrag_.Press(*this, wnd, button, x, y);
     UpdateStatusTexts();
   }
   if (tempTool_ == kTempLayerPick) {
@@ -203,8 +199,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     flags |= RF_OBJECT_LIST | RF_CANVAS;
   }
 
-  clickX_ = x;
-  clickY_ = y;
+  zoomDrag_.Press(*this, wnd, button, x, y);
   const bool onCanvas = IsPointerInCanvas();
   if (onCanvas && button == 0 && !view_->IsTransforming() &&
       ((tool.IsSpoit() && NoKeyHeld()) || (!tool.IsStampTool() && tempTool_ == kTempEyedropper))) {
@@ -215,7 +210,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   }
 
   if (gates.edit && gates.raw && tool.IsTransformTool() && IsPlainKeyState())
-    MoveToolPress(wnd, x, y);
+    moveDrag_.Press(*this, wnd, button, x, y);
   if (gates.select && tool.IsSelectTool() && NoKeyHeld() && button == 0 && !IsQuickMask() &&
       IsSelectedUnderPointer() && points_.empty()) {
     selectionMove_ = true;

@@ -96,12 +96,12 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   TRefreshFlags flags = 0;
   const CMangaSystem* system = engine->GetSystem();
   CBrushInfo* brush = control_->GetStroke().GetBrush();
-  if ((system != nullptr && system->IsBrushSizeShow()) || sizeDrag_) {
+  if ((system != nullptr && system->IsBrushSizeShow()) || sizeDrag_.IsActive()) {
     const bool sourceMark =
         tool.IsStampTool() && !stampOffsetPending_ && control_->GetOptions().stampMode != 1;
     bool shown = (tool.kind == TToolState::kBrushKind && tool.brushTool != 1 && !mouseDown_) ||
-                 ((tool.IsSelectPen() || tool.IsSelectErase()) && !mouseDown_) || sizeDrag_ ||
-                 sourceMark;
+                 ((tool.IsSelectPen() || tool.IsSelectErase()) && !mouseDown_) ||
+                 sizeDrag_.IsActive() || sourceMark;
     if (brush == nullptr || keyState_->OnlySpace() || keyState_->HandRotateKeys()) shown = false;
     if (!shown) {
       view_->SetBrushCursorSize(0);
@@ -143,35 +143,8 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   if (tool.kind == 10 && tool.reserved == 0 && gates.edit && mouseDown_) PreviewDragLine(wnd);
   MoveToolMove(wnd, dx, dy);
 
-  if (sizeDrag_ && brush != nullptr) {
-    const int32_t d = x - sizeDragLastX_;
-    if (d != 0) sizeDragMoved_ = true;
-    const double w = brush->WidthAtPressure(1.0);
-    double change = d * 0.25 / Zoom();
-    if (w > 100) change *= 2.0;
-    brush->SetWidth(w + change);
-    sizeDragLastX_ = x;
-    flags |= RF_BRUSH_CONTROL;
-  }
-  if (mouseDown_ && (tempTool_ == kTempZoomOut || tempTool_ == kTempZoomIn)) {
-    const int32_t step = zoomDragged_ ? 30 : 60;
-    const int32_t d = y - clickY_;
-    bool zoomed = false;
-    if (d < -step) {
-      CWaitCursorScope wait;
-      view_->ZoomOutAt(wnd, int32_t(downMouseX_), int32_t(downMouseY_));
-      zoomed = true;
-    } else if (d > step) {
-      CWaitCursorScope wait;
-      view_->ZoomInAt(wnd, int32_t(downMouseX_), int32_t(downMouseY_));
-      zoomed = true;
-    }
-    if (zoomed) {
-      AfterZoomStep(x, y);
-      zoomDragged_ = true;
-      flags |= kZoomRefresh;
-    }
-  }
+  flags |= sizeDrag_.Move(*this, wnd, x, y, dx, dy);
+  flags |= zoomDrag_.Move(*this, wnd, x, y, dx, dy);
 
   // Rubber bands and guides of the shape, selection and measuring tools.
   const bool plain = IsPlainKeyState();

@@ -206,20 +206,8 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     flags |= RF_NAVI;
   }
   if (keyDuringStroke_) DoRestoreFullView(wnd);
-  if (sizeDrag_) {
-    sizeDrag_ = false;
-    CBrushInfo* brush = control_->GetStroke().GetBrush();
-    if (!sizeDragMoved_ && brush != nullptr) brush->width = brush->R;
-    flags |= RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT;
-    RepaintView(wnd);
-  }
-  if (gates.edit && tool.IsTransformTool()) {
-    CWaitCursorScope wait;
-    if (layerMoveDrag_) flags |= CommitLayerMove(this, nullptr, 1);
-    if (pixelMoveDrag_) flags |= MoveSelectedPixels(this, nullptr);
-    if (layerRotateDrag_) flags |= RotateLayer(this, nullptr, rotateCentreX_, rotateCentreY_);
-  }
-  layerMoveDrag_ = pixelMoveDrag_ = layerRotateDrag_ = false;
+  flags |= sizeDrag_.Release(*this, wnd, button, x, y);
+  flags |= moveDrag_.Release(*this, wnd, button, x, y);
 
   CMangaLayer* layer = nullptr;
   CMangaVector* object = ActiveObject(&layer);
@@ -240,30 +228,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   }
   if (view_->IsTransforming()) handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
 
-  if (!zoomDragged_) {
-    bool zoomed = false;
-    if (tempTool_ == kTempZoomOut || tempTool_ == kTempZoomIn) {
-      CWaitCursorScope wait;
-      if (tempTool_ == kTempZoomOut)
-        view_->ZoomOutAt(wnd, int32_t(mouseX_), int32_t(mouseY_));
-      else
-        view_->ZoomInAt(wnd, int32_t(mouseX_), int32_t(mouseY_));
-      zoomed = true;
-    }
-    if ((tool.IsZoomIn() || tool.IsZoomOut()) && button == 0 && NoKeyHeld() &&
-        !view_->IsTransforming()) {
-      CWaitCursorScope wait;
-      if (tool.IsZoomIn())
-        view_->ZoomInCentred(wnd);
-      else
-        view_->ZoomOutCentred(wnd);
-      zoomed = true;
-    }
-    if (zoomed) {
-      AfterZoomStep(x, y);
-      flags |= kZoomRefresh;
-    }
-  }
+  flags |= zoomDrag_.Release(*this, wnd, button, x, y);
 
   anchorInfo_.Clear();
   handleHit_.Clear();
@@ -273,7 +238,6 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   view_->SetButtonDown(false);
   view_->SetEditedHandle(false, -1);
   keyDuringStroke_ = false;
-  zoomDragged_ = false;
   return flags;
 }
 

@@ -44,7 +44,6 @@ enum : int {
   kMsgLayerPick = 133,
   kMsgSelectionKeys = 134,
   kMsgRotatedView = 135,
-  kMsgBrushSizeReset = 136,
   kMsgMoveKeys = 137,
   kMsgBrushKeys = 138,
   kMsgStampSource = 139,
@@ -122,14 +121,15 @@ void CMangaEvent::UpdateStatusTexts() {
     }
   } else {
     if (tool.IsText()) hint = GetMessageText(kMsgTextOnVector);
-    if (sizeDrag_)
-      hint = GetMessageText(kMsgBrushSizeReset);
-    else if (tool.IsMove())
-      hint = GetMessageText(kMsgMoveKeys);
-    else if (IsBrushTool())
-      hint = GetMessageText(kMsgBrushKeys);
-    else if (tool.IsStampTool() && control_ && control_->GetOptions().stampMode == 0)
-      hint = GetMessageText(kMsgStampSource);
+    // A brush-size drag shows its own hint.
+    if (!sizeDrag_.Status(hint)) {
+      if (tool.IsMove())
+        hint = GetMessageText(kMsgMoveKeys);
+      else if (IsBrushTool())
+        hint = GetMessageText(kMsgBrushKeys);
+      else if (tool.IsStampTool() && control_ && control_->GetOptions().stampMode == 0)
+        hint = GetMessageText(kMsgStampSource);
+    }
   }
   if (keys.SpaceCtrl()) hint = GetMessageText(kMsgClickZoomIn) + GetMessageText(kMsgDragZoom);
   if (keys.SpaceCtrlAlt()) hint = GetMessageText(kMsgClickZoomOut) + GetMessageText(kMsgDragZoom);
@@ -284,12 +284,12 @@ void CMangaEvent::UpdateMoveStatus() {
   }
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
-  if ((layerMoveDrag_ || anchorInfo_.textMove) && layer != nullptr) {
+  if ((moveDrag_.IsLayerMove() || anchorInfo_.textMove) && layer != nullptr) {
     a = Rounded(layer->GetMoveOffsetX());
     b = Rounded(layer->GetMoveOffsetY());
     any = true;
   }
-  if (layer != nullptr && layer->IsRaster() && pixelMoveDrag_) {
+  if (layer != nullptr && layer->IsRaster() && moveDrag_.IsPixelMove()) {
     a = Rounded(view_->GetMoveOffsetX());
     b = Rounded(view_->GetMoveOffsetY());
     any = true;

@@ -322,7 +322,12 @@ bool CMangaView::PrepareWorkImage(const TRenderPass& p) {
 NRECT CMangaView::RenderCanvasRect(const TRenderPass& p) const {
   if (p.full) return GetFullRenderCanvasRect();
   NRECT I;
-  const int x0 = std::max(p.x, 0), y0 = std::max(p.y, 0);
+  // A layer's mip pixels lie on its own grid, placed at the floor of its
+  // offset: a changed canvas pixel may show in the mip pixel left of or
+  // above its own.
+  const int reach = p.t.s < 1 ? int(1 / p.t.s) : 0;
+  const int x0 = int(std::max<int64_t>(int64_t(p.x) - reach, 0));
+  const int y0 = int(std::max<int64_t>(int64_t(p.y) - reach, 0));
   const int x1 = int(std::min<int64_t>(int64_t(p.x) + p.w, p.cw));
   const int y1 = int(std::min<int64_t>(int64_t(p.y) + p.h, p.ch));
   if (p.x < p.cw && p.y < p.ch && x1 > x0 && y1 > y0) {
@@ -459,7 +464,14 @@ void CMangaView::TransformIntoTarget(TRenderPass& p) {
     }
     DrawCurveGuides(target, NRECT(0, 0, target.Width(), target.Height()), p.cached);
   } else {
-    GetScreenRectOfCanvasRect(p.x, p.y, p.w, p.h, p.angle, t.g, p.V);
+    // Below the first level the changed mip pixels reach up to two mip
+    // pixels past the rect (the layer's grid, the composite's), and the
+    // bilinear filter one work pixel more.
+    const int reach = t.s < 1 ? int(1 / t.s) * (smooth ? 3 : 2) : 0;
+    const auto grown = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    GetScreenRectOfCanvasRect(grown(int64_t(p.x) - reach), grown(int64_t(p.y) - reach),
+                              grown(int64_t(p.w) + 2 * reach), grown(int64_t(p.h) + 2 * reach),
+                              p.angle, t.g, p.V);
     TransformImageRect(target, p.V, workImage_, p.angle, t.l, smooth, p.mx, p.my, wcx, wcy);
     DrawCurveGuides(target, p.V, p.cached);
   }

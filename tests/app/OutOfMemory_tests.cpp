@@ -143,6 +143,11 @@ class OutOfMemory : public HeadlessMainWindow {
   OutOfMemory() {
     ClearModalScripts();
     SetProgressWindow(&progressWindow);
+    // Document windows just big enough to show the whole page: each page is
+    // drawn whole as it opens and again after every run, and the commands
+    // need no more of the view than the page.
+    form->childWidth = 300;
+    form->childHeight = 280;
   }
   ~OutOfMemory() override {
     ClearModalScripts();

@@ -54,6 +54,19 @@ void Scatter(TTiles& image, std::mt19937& rng) {
     }
 }
 
+// The packer's stream against the expected one, read where it lies: the
+// first byte that differs, or a length that does.
+template <class TPacker>
+testing::AssertionResult SameStream(const TPacker& packer, const std::vector<uint8_t>& want) {
+  const size_t length = size_t(packer.GetLength());
+  if (length != want.size())
+    return testing::AssertionFailure() << "length " << length << ", expected " << want.size();
+  const auto [at, _] = std::mismatch(want.begin(), want.end(), packer.GetData());
+  if (at != want.end())
+    return testing::AssertionFailure() << "byte " << (at - want.begin()) << " differs";
+  return testing::AssertionSuccess();
+}
+
 NRECT RandomRect(std::mt19937& rng, int w, int h) {
   if (rng() % 10 == 0) return NRECT();
   const int x = int(rng() % (w + 200)) - 100;
@@ -114,8 +127,7 @@ void ComparePackOnThreads(const TTiles& image, const NRECT& rect,
       const bool packed = packer.Pack(image, rect);
       SetThreadCap(0);
       ASSERT_TRUE(packed);
-      const std::vector<uint8_t> got(packer.GetData(), packer.GetData() + packer.GetLength());
-      ASSERT_EQ(got, expected) << "mode " << mode << " threads " << threads;
+      ASSERT_TRUE(SameStream(packer, expected)) << "mode " << mode << " threads " << threads;
       ASSERT_EQ(packer.GetSize(), packref::Charged(expected.size()));
       TTiles back, reference;
       back.Resize(image.Width(), image.Height());
@@ -178,11 +190,10 @@ TEST(TilePackerReference, EveryHeightAndThreadCountWritesTheSameStream) {
       const bool packed = a.Pack(image, rect) && (!filter || b.Pack(image, rect, only));
       SetThreadCap(0);
       ASSERT_TRUE(packed);
-      ASSERT_EQ(std::vector<uint8_t>(a.GetData(), a.GetData() + a.GetLength()), whole);
+      ASSERT_TRUE(SameStream(a, whole));
       if (!filter) continue;
-      const std::vector<uint8_t> got(b.GetData(), b.GetData() + b.GetLength());
-      if (threads == 1) filtered = got;
-      ASSERT_EQ(got, filtered);
+      if (threads == 1) filtered.assign(b.GetData(), b.GetData() + b.GetLength());
+      ASSERT_TRUE(SameStream(b, filtered));
     }
   }
 }

@@ -121,7 +121,11 @@ TEST(CMangaViewRender, PartialRenderMatchesAFullRenderInItsRect) {
     page.view.GetScreenRectOfCanvasRect(edit.x, edit.y, edit.width, edit.height, 0,
                                         page.view.GetRenderScale(), V);
     EXPECT_EQ(page.window.PresentCount(), presents + 1);
-    EXPECT_EQ(page.window.LastPresent(), NRECT(V.x, V.y, V.width, V.height)) << zoom;
+    EXPECT_TRUE(page.window.LastPresent().ContainsRect(V)) << zoom;
+    if (zoom >= 1) {
+      EXPECT_EQ(page.window.LastPresent(), V) << zoom;
+    }
+    V = page.window.LastPresent();
     EXPECT_EQ(CountDifferent(rulersBefore, partial, NRECT(0, 0, 320, 20)), 0) << zoom;
     EXPECT_EQ(CountDifferent(rulersBefore, partial, NRECT(0, 0, 20, 240)), 0) << zoom;
     EXPECT_GT(CountDifferent(rulersBefore, partial, V), 0) << zoom;

@@ -313,7 +313,14 @@ TEST(RenderReference, PartialRenderOfATurnedViewMatchesAFullRender) {
     NRECT V;
     doc.view.GetScreenRectOfCanvasRect(edit.x, edit.y, edit.width, edit.height,
                                        doc.Info().GetAngle(), doc.view.GetRenderScale(), V);
-    ASSERT_EQ(window.LastPresent(), V) << c.zoom << " " << c.degrees;
+    // The presented rect holds that square; below the first level it reaches
+    // further, over the mip pixels and the filter's reach next to the edit.
+    const NRECT shown = window.LastPresent();
+    ASSERT_TRUE(shown.ContainsRect(V)) << c.zoom << " " << c.degrees;
+    if (c.zoom >= 1) {
+      ASSERT_EQ(shown, V) << c.zoom << " " << c.degrees;
+    }
+    V = shown;
     doc.view.Redraw(&window);
     const CImage32& full = doc.view.GetCanvasImage();
     int differ = 0, changed = 0;

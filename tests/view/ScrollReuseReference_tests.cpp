@@ -465,6 +465,32 @@ TEST(ScrollReuseReference, EveryChangeDuringAHandDragOrScrollShows) {
   }
 }
 
+// A stroke's partial render shows what a full render shows, wherever the
+// stroke's rectangle lies against the mip level's pixels: on the top layer,
+// moved by (7, -5), and on the unmoved one below; down to a single pixel.
+TEST(ScrollReuseReference, AStrokeOffTheMipGridShowsAsInAFullRender) {
+  const TViewCase views[] = {{0.5, 0}, {0.3, 0}, {0.25, 0.7}};
+  const NRECT strokes[] = {{505, 403, 100, 50}, {540, 430, 60, 30}, {510, 401, 33, 17},
+                           {503, 399, 31, 45}, {571, 441, 1, 1}};
+  for (const TViewCase& vc : views) {
+    for (const int layer : {2, 0}) {
+      for (const NRECT& r : strokes) {
+        SCOPED_TRACE("zoom " + std::to_string(vc.zoom) + " angle " + std::to_string(vc.angle) +
+                     " layer " + std::to_string(layer) + " stroke " + std::to_string(r.x) + "," +
+                     std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                     std::to_string(r.height));
+        TDragPage p(vc.zoom, vc.angle);
+        CMangaLayer& l = p.Layer(layer);
+        FillRect(l.GetTile32(), r.x, r.y, r.width, r.height, 0xFFFF0000);
+        l.RefreshRect(r.x, r.y, r.width, r.height);
+        const int dx = layer == 2 ? 7 : 0, dy = layer == 2 ? -5 : 0;
+        p.view.Render(&p.canvas, r.x + dx, r.y + dy, r.width, r.height, TPaintFlags());
+        EXPECT_EQ(p.Difference(), "");
+      }
+    }
+  }
+}
+
 // A drag whose release never reaches the navigator (the panel hidden, a
 // dialog opened, the active document changed) must not leave the view
 // keeping its composite: a later change and repaint of that view shows.

@@ -88,9 +88,10 @@ class PrintToPdf : public ::testing::Test {
     EXPECT_TRUE(PrintDocument(target, engine, PrintPageOf(metrics), position, nullptr));
     const QString pdf = QString::fromStdString(dir / "page.pdf");
     info = RunTool("pdfinfo", {pdf});
-    RunTool("pdftoppm",
-            {"-r", "600", "-png", "-singlefile", pdf, QString::fromStdString(dir / "page")});
-    return QImage(QString::fromStdString(dir / "page.png")).convertToFormat(QImage::Format_RGB32);
+    // As a plain pixel map: the whole A4 page is too big to squeeze into a
+    // PNG and back for every print.
+    RunTool("pdftoppm", {"-r", "600", "-singlefile", pdf, QString::fromStdString(dir / "page")});
+    return QImage(QString::fromStdString(dir / "page.ppm")).convertToFormat(QImage::Format_RGB32);
   }
 
   CQtTestApp app;

@@ -1,0 +1,63 @@
+// The brush-size drag: its press, moves and release.
+
+#include "input/BrushSizeDrag.h"
+
+#include "base/MessageText.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaControl.h"
+#include "input/MangaEvent.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// The message table's entry of the drag's hint.
+constexpr int kMsgBrushSizeReset = 136;
+
+}  // namespace
+
+TRefreshFlags CBrushSizeDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/, int /*button*/,
+                                    int32_t x, int32_t /*y*/) {
+  active_ = true;
+  moved_ = false;
+  lastX_ = x;
+  return 0;
+}
+
+TRefreshFlags CBrushSizeDrag::Move(CMangaEvent& ev, CWindowSurface* /*wnd*/, int32_t x,
+                                   int32_t /*y*/, double /*dx*/, double /*dy*/) {
+  CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
+  if (!active_ || brush == nullptr) return 0;
+  const int32_t d = x - lastX_;
+  if (d != 0) moved_ = true;
+  const double w = brush->WidthAtPressure(1.0);
+  double change = d * 0.25 / ev.GetView()->GetViewInfo().GetScale();
+  if (w > 100) change *= 2.0;
+  brush->SetWidth(w + change);
+  lastX_ = x;
+  return RF_BRUSH_CONTROL;
+}
+
+TRefreshFlags CBrushSizeDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/,
+                                      int32_t /*x*/, int32_t /*y*/) {
+  if (!active_) return 0;
+  active_ = false;
+  CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
+  if (!moved_ && brush != nullptr) brush->width = brush->R;
+  ev.GetView()->Redraw(wnd);
+  return RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT;
+}
+
+bool CBrushSizeDrag::Status(std::string& hint) const {
+  if (!active_) return false;
+  hint = GetMessageText(kMsgBrushSizeReset);
+  return true;
+}
+
+void CBrushSizeDrag::Cancel() {
+  active_ = false;
+  moved_ = false;
+}
+
+}  // namespace gesk

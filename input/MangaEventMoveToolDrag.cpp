@@ -1,0 +1,101 @@
+// The move and rotate tools' drag: its press, moves and the committing
+// release.
+
+#include "input/MoveToolDrag.h"
+
+#include "document/MangaEngine.h"
+#include "document/ToolState.h"
+#include "input/MangaEvent.h"
+#include "input/StrokePoints.h"
+#include "input/WaitCursor.h"
+#include "ops/MoveOps.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+TRefreshFlags CMoveToolDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/, int32_t x,
+                                   int32_t y) {
+  CMangaView& view = *ev.GetView();
+  CMangaEngine& engine = *view.GetEngine();
+  CMangaLayer* layer = engine.GetCurrentLayer();
+  const TToolState& tool = *ev.GetToolState();
+  const bool ctrl = IsKeyDown(VK_CONTROL);
+  if (layer != nullptr && layer->GetType() == kLayerVector) {
+    // The outlines are those of each object's last render, which may have
+    // been a panel's picture since: the caches are drawn again first.
+    int32_t foundLayer = -1, foundObject = -1;
+    if (ctrl) {
+      view.RenderVectorLayers(false, -1);
+      if (FindObjectUnderPoint(view, x, y, foundLayer, foundObject)) {
+        CVectorList& list = engine.GetLayer(foundLayer)->GetVectorList();
+        if (list.GetItem(foundObject)->GetType() == 11) list.SetCurrent(foundObject);
+      }
+    }
+    layer->GetMarkedPathCentre(centreX_, centreY_);
+  }
+  if (tool.IsMove()) {
+    if (ev.IsSelectedUnderPointer() && layer != nullptr && layer->GetType() != kLayerVector) {
+      CWaitCursorScope wait;
+      pixelMove_ = true;
+      view.BeginMove(!ctrl);
+      view.Redraw(wnd);
+    } else {
+      layerMove_ = true;
+    }
+  }
+  if (tool.IsRotate()) layerRotate_ = true;
+  ev.UpdateMoveStatus();
+  return 0;
+}
+
+TRefreshFlags CMoveToolDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,
+                                  int32_t /*y*/, double dx, double dy) {
+  CMangaView& view = *ev.GetView();
+  CMangaEngine& engine = *view.GetEngine();
+  CMangaLayer* layer = engine.GetCurrentLayer();
+  if (layer == nullptr) return 0;
+  const TToolState& tool = *ev.GetToolState();
+  if (tool.IsMove() && (layerMove_ || pixelMove_)) {
+    const CVector2<double> v = ev.CanvasDelta(dx, dy);
+    if (layerMove_) {
+      const int32_t group = layer->GetGroup();
+      for (int32_t i = 0; i < engine.GetLayerCount(); ++i) {
+        CMangaLayer* other = engine.GetLayer(i);
+        if (other == layer || (group != -1 && other != nullptr && other->GetGroup() == group))
+          other->AddMoveOffset(v.x, v.y);
+      }
+      view.UpdateVectorLayers(true, false, -1);
+    } else {
+      view.MoveBy(v.x, v.y);
+    }
+    view.Redraw(wnd);
+    ev.UpdateMoveStatus();
+  }
+  if (tool.IsRotate() && layerRotate_) {
+    layer->RotateMarkedObjects(0.01 * dx, centreX_, centreY_);
+    view.UpdateVectorLayers(true, false, -1);
+    view.Redraw(wnd);
+  }
+  return 0;
+}
+
+TRefreshFlags CMoveToolDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*/, int /*button*/,
+                                     int32_t /*x*/, int32_t /*y*/) {
+  TRefreshFlags flags = 0;
+  if (ev.ComputeGates().edit && ev.GetToolState()->IsTransformTool()) {
+    CWaitCursorScope wait;
+    if (layerMove_) flags |= CommitLayerMove(&ev, nullptr, 1);
+    if (pixelMove_) flags |= MoveSelectedPixels(&ev, nullptr);
+    if (layerRotate_) flags |= RotateLayer(&ev, nullptr, centreX_, centreY_);
+  }
+  layerMove_ = pixelMove_ = layerRotate_ = false;
+  return flags;
+}
+
+void CMoveToolDrag::Cancel() {
+  layerMove_ = pixelMove_ = layerRotate_ = false;
+  centreX_ = centreY_ = 0;
+}
+
+}  // namespace gesk

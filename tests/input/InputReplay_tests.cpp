@@ -1,0 +1,458 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaSelect.h"
+#include "document/MangaUndo.h"
+#include "document/ToolState.h"
+#include "input/MangaEvent.h"
+#include "input/Shortcuts.h"
+#include "input/Tablet.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/DocumentState.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+
+// Input sequences made from seeds, over every tool and drag, replayed
+// through the controller on a small document. After every event the
+// document, the view, the refresh flags, the cursor, the status texts and
+// the window's pixels enter a hash per sequence; the hashes are compared
+// with the ones kept in data/input-replay.txt. KV_REPLAY_WRITE=1 writes that
+// file anew; KV_REPLAY_DUMP=<file> writes every event's record as text, for
+// a diff between two builds, and KV_REPLAY_TRACE=<n> prints sequence n's on
+// stderr.
+
+namespace gesk {
+namespace {
+
+using testing_doc::Add;
+using testing_doc::Fnv;
+using testing_doc::StateOf;
+
+constexpr int kW = 96, kH = 72;
+constexpr char kGolden[] = "data/input-replay.txt";
+
+// The same numbers from a seed on every platform.
+struct TRandom {
+  uint64_t s;
+  explicit TRandom(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+  uint32_t Next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return uint32_t(s >> 11);
+  }
+  int Below(int n) { return int(Next() % uint32_t(n)); }
+  bool OneIn(int n) { return Below(n) == 0; }
+};
+
+struct TTool {
+  int32_t kind, sub;
+};
+// Every tool with each of its sub-tools, and the straight-line kind.
+constexpr TTool kTools[] = {
+    {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2},  {1, 3}, {1, 4}, {1, 5},
+    {1, 7}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2},  {3, 3}, {3, 4}, {3, 5},
+    {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6},  {4, 7}, {5, 0}, {5, 1},
+    {6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {10, 0},
+};
+constexpr int kToolCount = int(sizeof kTools / sizeof kTools[0]);
+
+// The keys the temporary tools and the drags look at, and the chords a
+// gesture holds: none most often, then each temporary tool's.
+constexpr int kKeys[] = {VK_SPACE, VK_CONTROL, VK_SHIFT, VK_MENU, 'A', VK_NONCONVERT};
+const std::vector<std::vector<int>> kChords = {
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {VK_SPACE},
+    {VK_CONTROL},
+    {VK_SHIFT},
+    {VK_MENU},
+    {'A'},
+    {VK_SPACE, VK_CONTROL},
+    {VK_SPACE, VK_CONTROL, VK_MENU},
+    {VK_MENU, VK_CONTROL},
+    {VK_SPACE, VK_SHIFT},
+    {VK_NONCONVERT},
+};
+
+// Written sequences for the drags the random ones reach seldom: a tool, the
+// keys the first gesture holds, and the setting.
+struct TScript {
+  TTool tool;
+  std::vector<int> keys;
+  bool vector = false;     // a vector layer of objects is current
+  bool transform = false;  // the free-transform box is up
+  int32_t snap = 0;        // this guide is being placed
+};
+const TScript kScripts[] = {
+    {{0, 0}, {VK_MENU, VK_CONTROL}},            // brush size (Alt+Ctrl)
+    {{0, 3}, {VK_MENU, VK_CONTROL}},            // ... with the eraser
+    {{0, 0}, {VK_SPACE, VK_CONTROL}},           // zoom in (Space+Ctrl)
+    {{1, 0}, {VK_SPACE, VK_CONTROL, VK_MENU}},  // zoom out (Space+Ctrl+Alt)
+    {{0, 0}, {VK_SPACE}},                       // hand scroll (Space)
+    {{4, 0}, {VK_SPACE, VK_SHIFT}},             // hand rotate (Space+Shift)
+    {{1, 1}, {VK_NONCONVERT}},                  // hand rotate (Nonconvert)
+    {{6, 0}, {}},                               // the hand tool
+    {{6, 1}, {}},                               // the rotating hand tool
+    {{0, 0}, {}, false, true},                  // the transform box
+    {{4, 0}, {}, false, true},                  // ...
+    {{5, 0}, {}, false, true},                  // ...
+    {{5, 0}, {}},                               // moving pixels or the layer
+    {{5, 0}, {VK_CONTROL}},                     // ... with Ctrl
+    {{5, 0}, {}, true},                         // moving a vector layer
+    {{5, 1}, {}, true},                         // turning objects
+    {{5, 1}, {VK_CONTROL}, true},               // ... picking one with Ctrl
+    {{4, 0}, {}},                               // the selection moved
+    {{4, 1}, {}},                               // ...
+    {{4, 2}, {}},                               // ...
+    {{3, 0}, {}, true},                         // vertices dragged
+    {{3, 1}, {}, true},                         // ... added
+    {{3, 3}, {}, true},                         // lines bent
+    {{3, 4}, {}, true},                         // widths
+    {{3, 0}, {VK_SHIFT}, true},                 // ... with Shift
+    {{0, 0}, {}, false, false, 1},              // guides placed
+    {{0, 0}, {VK_CONTROL}, false, false, 4},    // ...
+    {{0, 0}, {VK_CONTROL}, false, false, 6},    // ...
+    {{0, 0}, {}, false, false, 6},              // ...
+    {{2, 2}, {}, true},                         // the text tool
+};
+
+struct TReplay {
+  CHeadlessPlatform headless;
+  CPlatformScope scope{headless.Services()};
+  TViewDocument doc{kW, kH, kW, kH};
+  TToolState tools;
+  CMangaControl control;
+  CMangaUndo undo;
+  CTablet tablet;
+  CMangaEvent ev;
+  CFakeWindowSurface wnd{kW, kH};
+  TRandom rnd;
+  std::vector<int> held;
+  int x = kW / 2, y = kH / 2;
+  bool down = false;
+  int button = 0;
+  uint64_t hash = 0xcbf29ce484222325ull;
+  int events = 0;
+  std::string* dump = nullptr;
+  bool trace = false;
+
+  // The first sequence of each tool starts plain (no view turn or zoom, no
+  // guides, no lock, a selection, no keys for two gestures), so that the
+  // tool's own drags run; the others are set at random.
+  bool plain = false;
+
+  const TScript* script = nullptr;
+
+  explicit TReplay(uint64_t seed, const TScript* written = nullptr)
+      : rnd(seed), plain(seed < kToolCount || written != nullptr), script(written) {
+    ResetShortcuts();
+    headless.tick.Set(1000);
+    headless.tablet.present = true;
+    tablet.Open(nullptr, 0);
+    control.GetCurrentBrush()->width = 5;
+    doc.engine.GetCurrentLayer()->SetName("Layer1");
+    CImageTile32& pixels = doc.engine.GetCurrentLayer()->GetTile32();
+    for (int i = 0; i < kH; ++i) {
+      pixels.SetPixel(i, i, 0xFF000000);
+      pixels.SetPixel(40, i, 0xFF2040C0);
+    }
+    for (int py = 50; py < 60; ++py)
+      for (int px = 10; px < 30; ++px) pixels.SetPixel(px, py, 0xFFC02020);
+    const TTool tool = script ? script->tool : kTools[seed % kToolCount];
+    tools.kind = tool.kind;
+    tools.SetSubTool(tool.sub);
+    Setting();
+    ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+    doc.view.Redraw(&wnd);  // the window shows the page before any input
+  }
+
+  // The document, the view and the guides the sequence starts with.
+  void Setting() {
+    CMangaEngine& engine = doc.engine;
+    if (script ? script->vector : rnd.OneIn(2)) {
+      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
+      CVectorList& list = layer.GetVectorList();
+      int32_t index = 0;
+      CMangaVector* o = list.Add(index);
+      o->GetProp().kind = 2;
+      o->GetPoints() = {{20, 20}, {60, 20}, {60, 50}, {20, 50}};
+      o->GetRect() = NRECT(20, 20, 40, 30);
+      o = list.Add(index);
+      o->GetProp().kind = 20;
+      o->GetStrokePoints() = {{10, 60, 0.3}, {40, 62, 0.8}, {80, 58, 0.5}};
+      o = list.Add(index);
+      o->GetProp().kind = 21;
+      o->GetPoints() = {{10, 10}, {30, 12}, {50, 10}, {70, 14}, {90, 10}};
+      o = list.Add(index);
+      o->GetProp().kind = 5;
+      o->GetRect() = NRECT(50, 30, 30, 20);
+      list.SetCurrent(rnd.Below(list.GetCount()));
+      if (script == nullptr && rnd.OneIn(3)) engine.SetCurrentLayer(0);
+    }
+    if (plain || rnd.OneIn(2)) {
+      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
+      for (int py = 15; py < 45; ++py)
+        for (int px = 25; px < 70; ++px) mask.SetPixel(px, py, 255);
+    }
+    if (plain) {
+      doc.Info().SetZoom(1.0);
+      doc.Info().SetScroll(0, 0);
+      if (script != nullptr && script->transform) doc.view.BeginTransform();
+      if (script != nullptr && script->snap != 0) Guides(script->snap, true);
+      return;
+    }
+    if (rnd.OneIn(8)) doc.system.SetQuickMask(true);
+    if (rnd.OneIn(4)) doc.system.SetBrushSizeShow(true);
+    if (rnd.OneIn(6)) engine.GetCurrentLayer()->GetProperties().locked = 1;
+    CMangaViewInfo& info = doc.Info();
+    const double zooms[] = {1.0, 1.0, 2.0, 0.5};
+    info.SetZoom(zooms[rnd.Below(4)]);
+    info.SetScroll(rnd.Below(9) - 4, rnd.Below(9) - 4);
+    if (rnd.OneIn(5)) info.SetAngle(0.4);
+    if (rnd.OneIn(8)) info.FlipMirror();
+    CMangaAlign& align = doc.align;
+    if (rnd.OneIn(4)) align.SetGridMode(CMangaAlign::kGridGrid);
+    if (rnd.OneIn(3)) Guides(1 + rnd.Below(6), rnd.OneIn(2));
+    if (rnd.OneIn(6)) {
+      CBrushInfo* brush = control.GetCurrentBrush();
+      brush->R = 9;
+    }
+    if (rnd.OneIn(7) && engine.GetCurrentLayer()->GetType() != kLayerVector)
+      doc.view.BeginTransform();
+  }
+
+  void Guides(int32_t mode, bool editing) {
+    CMangaAlign& align = doc.align;
+    align.SetSnapMode(mode);
+    align.parallelCentreX = 48;
+    align.parallelCentreY = 36;
+    align.curvePoints = {{20, 20}, {70, 25}, {60, 60}, {25, 55}};
+    align.curveSaved = align.curvePoints;
+    if (editing) align.editing = 1;
+  }
+
+  void Record(const char* what, TRefreshFlags flags) {
+    const CMangaViewInfo& info = doc.Info();
+    const CMangaAlign& a = doc.align;
+    std::string s;
+    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
+        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
+        ev.GetKeyWarningText().c_str());
+    Add(s, "  view %.17g %.17g,%.17g %.17g %d tf %d %.17g,%.17g %.17g,%.17g %.17g\n",
+        info.GetScale(), info.GetScrollX(), info.GetScrollY(), info.GetAngle(),
+        int(info.IsMirrored()), int(doc.view.IsTransforming()), doc.view.GetTransformOffsetX(),
+        doc.view.GetTransformOffsetY(), doc.view.GetTransformScaleX(),
+        doc.view.GetTransformScaleY(), doc.view.GetTransformAngle());
+    const CBrushInfo* brush = control.GetCurrentBrush();
+    Add(s, "  brush %.17g offset %d,%d fore %08X layer %d undo %d\n", brush->width,
+        brush->copyOffsetX, brush->copyOffsetY, control.GetForeColor(),
+        doc.engine.GetCurrentLayerIndex(), undo.PeekUndo() != nullptr ? 1 : 0);
+    Add(s, "  align %d %d %zu %zu %d %.17g %d %d %d\n", a.editing, a.vanishCount,
+        a.curvePoints.size(), a.curveSaved.size(), a.perspectiveReady, a.parallelAngle,
+        a.ellipseMade, a.centreX, a.radius);
+    Add(s, "  ev down %d drag %d size %d zoom %d hand %d %d points %zu stamp %d %d,%d\n",
+        int(ev.IsMouseDown()), int(ev.IsDragging()), int(ev.IsSizeDrag()), int(ev.IsZoomDragged()),
+        int(ev.IsHandScrollActive()), int(ev.IsHandRotateActive()), ev.GetPoints().size(),
+        int(ev.IsStampSourceSet()), ev.GetStampSourceX(), ev.GetStampSourceY());
+    uint64_t screen = 0xcbf29ce484222325ull;
+    for (int py = 0; py < kH; ++py)
+      for (int px = 0; px < kW; ++px) {
+        const uint32_t v = wnd.PixelAt(px, py);
+        screen = Fnv(screen, &v, 4);
+      }
+    const std::string state = StateOf(doc.engine);
+    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", screen,
+        Fnv(0xcbf29ce484222325ull, state.data(), state.size()));
+    hash = Fnv(hash, s.data(), s.size());
+    if (dump != nullptr) *dump += s;
+    if (trace) std::fputs(s.c_str(), stderr);
+    ++events;
+  }
+
+  void Step() { headless.tick.Advance(20 + rnd.Below(40)); }
+  void Hold(int key) {
+    Step();
+    headless.keys.SetKeyDown(key, true);
+    held.push_back(key);
+    Record("key down", ev.KeyDown(&wnd, key));
+  }
+  void Key(bool press) {
+    if (press) {
+      Hold(kKeys[rnd.Below(6)]);
+    } else if (!held.empty()) {
+      Step();
+      const size_t i = size_t(rnd.Below(int(held.size())));
+      const int key = held[i];
+      held.erase(held.begin() + std::ptrdiff_t(i));
+      headless.keys.SetKeyDown(key, false);
+      Record("key up", ev.KeyUp(&wnd, key));
+    }
+  }
+  void Move() {
+    Step();
+    const int reach = rnd.OneIn(3) ? 30 : 8;
+    x = std::clamp(x + rnd.Below(2 * reach + 1) - reach, -4, kW + 3);
+    // Now and then a long way up or down (the zoom drag steps every 60).
+    const int jump = rnd.OneIn(8) ? (rnd.OneIn(2) ? 70 : -70) : 0;
+    y = std::clamp(y + jump + rnd.Below(2 * reach + 1) - reach, -80, kH + 80);
+    Record("move", ev.MouseMove(&wnd, down ? button : 0, x, y));
+  }
+  // Now and then the pointer jumps to where a drag starts: a corner or the
+  // middle of the selection, a vertex of an object, a handle or the middle
+  // of the transform box.
+  void Aim() {
+    static constexpr double kPoints[][2] = {
+        {47, 30}, {47, 30}, {47, 30}, {25, 15}, {20, 20}, {60, 50},
+        {40, 62}, {50, 10}, {30, 12}, {80, 58}, {50, 30},
+    };
+    double cx = 0, cy = 0;
+    if (doc.view.IsTransforming() && rnd.OneIn(2)) {
+      const NRECT& box = doc.view.GetFloatingBox();
+      const int i = rnd.Below(3);
+      cx = box.x + box.width * i / 2.0;
+      cy = box.y + box.height * rnd.Below(3) / 2.0;
+    } else {
+      const int i = rnd.Below(int(sizeof kPoints / sizeof kPoints[0]));
+      cx = kPoints[i][0];
+      cy = kPoints[i][1];
+    }
+    double vx = 0, vy = 0;
+    doc.view.CanvasToScreen(cx, cy, vx, vy);
+    x = std::clamp(int(vx), -4, kW + 3);
+    y = std::clamp(int(vy), -4, kH + 3);
+    Step();
+    Record("aim", ev.MouseMove(&wnd, 0, x, y));
+  }
+  void Pen() {
+    Step();
+    TPenPacket p;
+    p.x = x;
+    p.y = y;
+    p.pressure = 200 + rnd.Below(800);
+    p.altitude = 900;
+    const uint32_t serial = headless.tablet.queue.Push(p);
+    bool handled = false;
+    Record("pen", ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y,
+                                   handled));
+  }
+  void Press() {
+    Step();
+    const int r = rnd.Below(10);
+    button = r < 7 ? 0 : r < 9 ? 1 : 2;
+    down = true;
+    Record("down", ev.MouseDown(&wnd, button, x, y));
+  }
+  void Release() {
+    Step();
+    down = false;
+    Record("up", ev.MouseUp(&wnd, button, x, y));
+  }
+  void Other() {
+    Step();
+    switch (rnd.Below(5)) {
+      case 0:
+        Record("double", ev.DoubleClick(&wnd));
+        break;
+      case 1:
+        Record("wheel in", ev.ZoomInAtMouse(&wnd));
+        break;
+      case 2:
+        Record("wheel out", ev.ZoomOutAtMouse(&wnd));
+        break;
+      case 3:
+        Record("wheel turn", ev.RotateViewByStep(&wnd, rnd.Below(2), 15));
+        break;
+      default:
+        Record("finish", ev.FinishPolygon(&wnd));
+        break;
+    }
+  }
+
+  // A few gestures: keys held, a hover, a press, a drag (with pen samples
+  // now and then), a release; and now and then an event out of order.
+  void Run() {
+    const int gestures = 2 + rnd.Below(3);
+    for (int g = 0; g < gestures; ++g) {
+      const size_t chord = plain && g < 2 ? 0 : size_t(rnd.Below(int(kChords.size())));
+      for (int key : script != nullptr && g == 0 ? script->keys : kChords[chord]) Hold(key);
+      if (rnd.OneIn(8)) Key(true);
+      if (rnd.Below(3) < (plain ? 2 : 1))
+        Aim();
+      else
+        Move();
+      Press();
+      const int moves = 1 + rnd.Below(6);
+      for (int i = 0; i < moves; ++i) {
+        Move();
+        if (rnd.OneIn(4)) Pen();
+        if (rnd.OneIn(10)) Key(rnd.OneIn(3));
+      }
+      if (rnd.OneIn(12)) Other();
+      Release();
+      if (rnd.OneIn(4)) Other();
+      while (!held.empty() && rnd.OneIn(2)) Key(false);
+    }
+    while (!held.empty()) Key(false);
+  }
+};
+
+constexpr int kSequences = 2 * kToolCount;
+
+TEST(InputReplay, SequencesReplayAsRecorded) {
+  std::vector<std::string> lines;
+  int events = 0;
+  const char* dumpPath = std::getenv("KV_REPLAY_DUMP");
+  std::string dump;
+  const int scripts = int(sizeof kScripts / sizeof kScripts[0]);
+  for (int seed = 0; seed < kSequences + scripts; ++seed) {
+    TReplay replay{uint64_t(seed), seed < kSequences ? nullptr : &kScripts[seed - kSequences]};
+    if (dumpPath != nullptr) {
+      Add(dump, "sequence %d\n", seed);
+      replay.dump = &dump;
+    }
+    if (const char* t = std::getenv("KV_REPLAY_TRACE")) replay.trace = std::atoi(t) == seed;
+    replay.Run();
+    events += replay.events;
+    char line[64];
+    std::snprintf(line, sizeof line, "%d %d %016" PRIx64, seed, replay.events, replay.hash);
+    lines.push_back(line);
+  }
+  if (dumpPath != nullptr) std::ofstream(dumpPath) << dump;
+  if (const char* write = std::getenv("KV_REPLAY_WRITE"); write != nullptr && *write == '1') {
+    std::ofstream out(kGolden);
+    for (const std::string& l : lines) out << l << '\n';
+  }
+  std::ifstream in(kGolden);
+  ASSERT_TRUE(in.good()) << kGolden;
+  std::vector<std::string> golden;
+  for (std::string l; std::getline(in, l);) golden.push_back(l);
+  ASSERT_EQ(golden.size(), lines.size());
+  int differences = 0;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] != golden[i]) {
+      ++differences;
+      ADD_FAILURE() << "sequence " << i << ": " << lines[i] << ", recorded " << golden[i];
+    }
+  EXPECT_EQ(differences, 0) << "of " << lines.size() << " sequences, " << events << " events";
+}
+
+}  // namespace
+}  // namespace gesk
