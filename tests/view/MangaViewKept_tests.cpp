@@ -560,6 +560,33 @@ TEST(CMangaViewKept, AVectorObjectMovedUnderAScrollShowsMoved) {
   }
 }
 
+// A vector layer over the others hidden and the view scrolled by a line
+// before the next render: the part kept from the last finished composite
+// shows the layer gone too.
+TEST(CMangaViewKept, AVectorLayerHiddenBeforeAScrollShowsHidden) {
+  for (const int threads : {1, 3}) {
+    TSession s(4243);
+    s.system.GetGridSettings().SetShow(false);
+    CMangaLayer& layer = *s.doc.GetLayers().Add();
+    layer.SetDocument(&s.doc);
+    layer.SetSize(s.doc.GetWidth(), s.doc.GetHeight());
+    layer.SetKind(kLayerVector);
+    CMangaVector& object = *s.doc.InsertVectorObject(&layer, 0);
+    object.GetProp().kind = 1;
+    object.GetProp().color = 0xFF2040C0u;
+    object.GetRect() = NRECT(s.doc.GetWidth() / 2 - 20, s.doc.GetHeight() / 2 - 15, 40, 30);
+    s.view.GetViewInfo().SetZoom(1.0);
+    s.view.GetViewInfo().SetAngle(0);
+    s.view.CenterOn(s.doc.GetWidth() / 2, s.doc.GetHeight() / 2);
+    SetThreadCap(threads);
+    s.view.Redraw(&s.window);
+    layer.GetProperties().visible = 0;
+    s.view.GetViewInfo().ScrollBy(16, 0);
+    s.view.Redraw(&s.window);
+    EXPECT_EQ(Mismatch(s), "") << "threads " << threads;
+  }
+}
+
 // A stroke's preview dab drawn straight into the finished picture is gone
 // after the next render, though nothing in the document changed where it
 // lies.
