@@ -453,8 +453,11 @@ void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache
   // scroll at the same scale the two caches are compared where they meet.
   const double nx = vectorCacheX_ * s, ny = vectorCacheY_ * s;
   const double ax = copy->x * s, ay = copy->y * s;
-  const bool whole =
-      std::floor(nx) == nx && std::floor(ny) == ny && std::floor(ax) == ax && std::floor(ay) == ay;
+  // An unmoved cache compares in place at any origin; a moved one only where
+  // both origins fall on whole mip pixels.
+  const bool unmoved = copy->x == vectorCacheX_ && copy->y == vectorCacheY_;
+  const bool whole = unmoved || (std::floor(nx) == nx && std::floor(ny) == ny &&
+                                 std::floor(ax) == ax && std::floor(ay) == ay);
   // Compared in place, the copy needs only the pixels that differ.
   bool inPlace = false;
   NRECT inside;
