@@ -533,27 +533,38 @@ TEST(CMangaViewKept, EachSelectionChangeIsShownWithTheTint) {
   }
 }
 
-// A vector object moved and the view scrolled before the next render: the
-// scroll keeps the finished composite where it stays in view, and the
-// object shows where it went there too.
-TEST(CMangaViewKept, AVectorObjectMovedUnderAScrollShowsMoved) {
-  for (const int threads : {1, 3}) {
-    TSession s(4243);
+// A session with the grid hidden and a vector layer on top holding one
+// filled rectangle in the middle of the page, shown once at 100 %.
+struct TVectorOnTop {
+  TSession s{4243};
+  CMangaLayer& layer = *s.doc.GetLayers().Add();
+  CMangaVector* object = nullptr;
+
+  explicit TVectorOnTop(int threads) {
     s.system.GetGridSettings().SetShow(false);
-    CMangaLayer& layer = *s.doc.GetLayers().Add();
     layer.SetDocument(&s.doc);
     layer.SetSize(s.doc.GetWidth(), s.doc.GetHeight());
     layer.SetKind(kLayerVector);
-    CMangaVector& object = *s.doc.InsertVectorObject(&layer, 0);
-    object.GetProp().kind = 1;
-    object.GetProp().color = 0xFF2040C0u;
-    object.GetRect() = NRECT(s.doc.GetWidth() / 2 - 20, s.doc.GetHeight() / 2 - 15, 40, 30);
+    object = s.doc.InsertVectorObject(&layer, 0);
+    object->GetProp().kind = 1;
+    object->GetProp().color = 0xFF2040C0u;
+    object->GetRect() = NRECT(s.doc.GetWidth() / 2 - 20, s.doc.GetHeight() / 2 - 15, 40, 30);
     s.view.GetViewInfo().SetZoom(1.0);
     s.view.GetViewInfo().SetAngle(0);
     s.view.CenterOn(s.doc.GetWidth() / 2, s.doc.GetHeight() / 2);
     SetThreadCap(threads);
     s.view.Redraw(&s.window);
-    object.GetRect().x += 25;
+  }
+};
+
+// A vector object moved and the view scrolled before the next render: the
+// scroll keeps the finished composite where it stays in view, and the
+// object shows where it went there too.
+TEST(CMangaViewKept, AVectorObjectMovedUnderAScrollShowsMoved) {
+  for (const int threads : {1, 3}) {
+    TVectorOnTop v(threads);
+    TSession& s = v.s;
+    v.object->GetRect().x += 25;
     s.view.GetViewInfo().ScrollBy(16, 0);
     s.view.Redraw(&s.window);
     EXPECT_EQ(Mismatch(s), "") << "threads " << threads;
@@ -565,22 +576,9 @@ TEST(CMangaViewKept, AVectorObjectMovedUnderAScrollShowsMoved) {
 // shows the layer gone too.
 TEST(CMangaViewKept, AVectorLayerHiddenBeforeAScrollShowsHidden) {
   for (const int threads : {1, 3}) {
-    TSession s(4243);
-    s.system.GetGridSettings().SetShow(false);
-    CMangaLayer& layer = *s.doc.GetLayers().Add();
-    layer.SetDocument(&s.doc);
-    layer.SetSize(s.doc.GetWidth(), s.doc.GetHeight());
-    layer.SetKind(kLayerVector);
-    CMangaVector& object = *s.doc.InsertVectorObject(&layer, 0);
-    object.GetProp().kind = 1;
-    object.GetProp().color = 0xFF2040C0u;
-    object.GetRect() = NRECT(s.doc.GetWidth() / 2 - 20, s.doc.GetHeight() / 2 - 15, 40, 30);
-    s.view.GetViewInfo().SetZoom(1.0);
-    s.view.GetViewInfo().SetAngle(0);
-    s.view.CenterOn(s.doc.GetWidth() / 2, s.doc.GetHeight() / 2);
-    SetThreadCap(threads);
-    s.view.Redraw(&s.window);
-    layer.GetProperties().visible = 0;
+    TVectorOnTop v(threads);
+    TSession& s = v.s;
+    v.layer.GetProperties().visible = 0;
     s.view.GetViewInfo().ScrollBy(16, 0);
     s.view.Redraw(&s.window);
     EXPECT_EQ(Mismatch(s), "") << "threads " << threads;
