@@ -101,15 +101,11 @@ bool CImage32::BlitRect(const TBltParam32& param, int dx, int dy, const CImage32
   // The rows of a large blit go over the threads, each row on its own. Within
   // one picture they keep their order from the top: a row may read rows the
   // blit wrote before it.
-  const int grain = std::max(8, (1 << 16) / r.w);
   const auto* to = reinterpret_cast<const uint8_t*>(plane_);
   const auto* from = reinterpret_cast<const uint8_t*>(source.plane_);
   const bool apart = std::less<>{}(from + source.BufferBytes() - 1, to) ||
                      std::less<>{}(to + BufferBytes() - 1, from);
-  if (r.h <= grain || !apart)
-    rows(0, r.h);
-  else
-    ParallelFor(0, r.h, grain, rows);
+  ForRowPieces(0, r.h, r.w, apart, rows);
   return true;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "base/Parallel.h"
 #include "image/BlendPixel.h"
 #include "image/BlitClip.h"
 #include "image/Image32.h"
@@ -58,11 +57,7 @@ bool CImage32::PaintRect(const TBltParamColor32& param, int x, int y, int w, int
       CompositeColorRow32(param, RowAddress(row), r.x, r.width);
   };
   // The rows of a large rect go over the threads, each row on its own.
-  const int grain = std::max(8, (1 << 16) / r.width);
-  if (r.height <= grain)
-    rows(r.y, r.y + r.height);
-  else
-    ParallelFor(r.y, r.y + r.height, grain, rows);
+  ForRowPieces(r.y, r.y + r.height, r.width, true, rows);
   return true;
 }
 

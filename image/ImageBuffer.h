@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/Parallel.h"
 #include "image/BlitClip.h"
 
 namespace gesk {
@@ -59,14 +60,15 @@ bool ForEachBlitRow(TSize source, TSize target, TBltRect r, F f) {
   return true;
 }
 
-// Clips (x, y, w, h) to the image and calls f(row, x, count) for each row;
-// false when nothing is left.
+// Calls rows(first, last) over [first, end): many rows go over the threads in
+// pieces of about 64 K pixels of the given width, few stay on this thread.
 template <class F>
-bool ForEachRectRow(TSize size, int x, int y, int w, int h, F f) {
-  NRECT r(x, y, w, h);
-  if (!ClipRectToSize(size, r)) return false;
-  for (int j = r.y; j < r.y + r.height; ++j) f(j, r.x, r.width);
-  return true;
+void ForRowPieces(int first, int end, int width, bool threads, const F& rows) {
+  const int grain = std::max(8, (1 << 16) / std::max(width, 1));
+  if (!threads || end - first <= grain)
+    rows(first, end);
+  else
+    ParallelFor(first, end, grain, rows);
 }
 
 // Orders the ends of a span and clips them to [0, size); false when the span
