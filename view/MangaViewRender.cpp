@@ -393,8 +393,11 @@ void CMangaView::PlaceComposite(TRenderPass& p) {
   // 11. Placement in the work image.
   const double originX = workImage_.Width() / 2 - p.cw / 2.0 * t.g;
   const double originY = workImage_.Height() / 2 - p.ch / 2.0 * t.g;
-  p.Q = Trunc(std::floor(p.I.x * t.g + originX + p.sx / t.l));
-  p.R = Trunc(std::floor(p.I.y * t.g + originY + p.sy / t.l));
+  // The rect starts on a whole work pixel: the canvas origin is rounded
+  // apart from it, the same for every rect, or a fractional scroll would
+  // round two renders' rects onto work pixels one apart.
+  p.Q = Trunc(p.I.x * t.g) + Floor(originX + p.sx / t.l);
+  p.R = Trunc(p.I.y * t.g) + Floor(originY + p.sy / t.l);
   SetCanvasOrigin(originX + p.sx / t.l, originY + p.sy / t.l);
   SetSubImageOffset(0, 0);
 
@@ -466,8 +469,9 @@ void CMangaView::TransformIntoTarget(TRenderPass& p) {
   } else {
     // Below the first level the changed mip pixels reach up to two mip
     // pixels past the rect (the layer's grid, the composite's), and the
-    // bilinear filter one work pixel more.
-    const int reach = t.s < 1 ? int(1 / t.s) * (smooth ? 3 : 2) : 0;
+    // bilinear filter one work pixel more; from the first level on the
+    // filter alone, at most a canvas pixel.
+    const int reach = t.s < 1 ? int(1 / t.s) * (smooth ? 3 : 2) : smooth ? 1 : 0;
     const auto grown = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     GetScreenRectOfCanvasRect(grown(int64_t(p.x) - reach), grown(int64_t(p.y) - reach),
                               grown(int64_t(p.w) + 2 * reach), grown(int64_t(p.h) + 2 * reach),
@@ -570,8 +574,8 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   // Placement in the work image.
   const double originX = workImage_.Width() / 2 - cw / 2.0 * t.g;
   const double originY = workImage_.Height() / 2 - ch / 2.0 * t.g;
-  const int Q = Trunc(std::floor(I.x * t.g + originX + sx / t.l));
-  const int R = Trunc(std::floor(I.y * t.g + originY + sy / t.l));
+  const int Q = Trunc(I.x * t.g) + Floor(originX + sx / t.l);
+  const int R = Trunc(I.y * t.g) + Floor(originY + sy / t.l);
   SetCanvasOrigin(originX + sx / t.l, originY + sy / t.l);
   SetSubImageOffset(0, 0);
   const int sw = Trunc(composite->Width() * t.g), sh = Trunc(composite->Height() * t.g);

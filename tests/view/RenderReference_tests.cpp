@@ -314,10 +314,14 @@ TEST(RenderReference, PartialRenderOfATurnedViewMatchesAFullRender) {
     doc.view.GetScreenRectOfCanvasRect(edit.x, edit.y, edit.width, edit.height,
                                        doc.Info().GetAngle(), doc.view.GetRenderScale(), V);
     // The presented rect holds that square; below the first level it reaches
-    // further, over the mip pixels and the filter's reach next to the edit.
+    // further, over the mip pixels and the filter's reach next to the edit,
+    // and from it on where the filter smooths (off the right angles, between
+    // the whole-pixel zooms).
     const NRECT shown = window.LastPresent();
     ASSERT_TRUE(shown.ContainsRect(V)) << c.zoom << " " << c.degrees;
-    if (c.zoom >= 1) {
+    const bool sharp =
+        std::fmod(c.degrees, 90) == 0 && c.zoom == std::exp2(std::round(std::log2(c.zoom)));
+    if (c.zoom >= 1 && sharp) {
       ASSERT_EQ(shown, V) << c.zoom << " " << c.degrees;
     }
     V = shown;

@@ -466,22 +466,44 @@ TEST(ScrollReuseReference, EveryChangeDuringAHandDragOrScrollShows) {
 }
 
 // A stroke's partial render shows what a full render shows, wherever the
-// stroke's rectangle lies against the mip level's pixels: on the top layer,
-// moved by (7, -5), and on the unmoved one below; down to a single pixel.
+// stroke's rectangle lies against the mip level's pixels and the view's
+// pixels: on the top layer, moved by (7, -5), and on the unmoved one below;
+// down to a single pixel; below the first level, at it (reduced, turned,
+// mirrored, enlarged), and at a scroll of a fraction of a pixel as a
+// navigator move leaves it. Strokes follow each other on one page.
 TEST(ScrollReuseReference, AStrokeOffTheMipGridShowsAsInAFullRender) {
-  const TViewCase views[] = {{0.5, 0}, {0.3, 0}, {0.25, 0.7}};
+  struct TStrokeView {
+    double zoom, angle;
+    bool mirror = false;
+    int naviX = 0, naviY = 0;  // a navigator move, left pressed
+  };
+  const TStrokeView views[] = {
+      {0.5, 0}, {0.3, 0},     {0.25, 0.7}, {0.73, 3.99},          {0.85, 2.04, true},
+      {1, 0.7}, {1.33, 2.21}, {2, 0.7},    {0.3, 0, false, 2, 1}, {0.7, 0.3, false, 2, 1}};
   const NRECT strokes[] = {{505, 403, 100, 50}, {540, 430, 60, 30}, {510, 401, 33, 17},
-                           {503, 399, 31, 45}, {571, 441, 1, 1}};
-  for (const TViewCase& vc : views) {
+                           {503, 399, 31, 45},  {571, 441, 1, 1},   {566, 437, 2, 2},
+                           {580, 446, 3, 1},    {557, 452, 1, 3}};
+  for (const TStrokeView& vc : views) {
     for (const int layer : {2, 0}) {
+      TDragPage p(vc.zoom, vc.angle);
+      if (vc.mirror) p.view.GetViewInfo().FlipMirror();
+      p.view.Redraw(&p.canvas);
+      if (vc.naviX != 0 || vc.naviY != 0) {
+        p.Down(40, 50);
+        p.Move(40 + vc.naviX, 50 + vc.naviY);
+      }
+      CMangaLayer& l = p.Layer(layer);
+      uint32_t colour = 0xFFFF0000;
       for (const NRECT& r : strokes) {
         SCOPED_TRACE("zoom " + std::to_string(vc.zoom) + " angle " + std::to_string(vc.angle) +
-                     " layer " + std::to_string(layer) + " stroke " + std::to_string(r.x) + "," +
+                     (vc.mirror ? " mirrored" : "") + " scroll " +
+                     std::to_string(p.view.GetViewInfo().GetScrollX()) + "," +
+                     std::to_string(p.view.GetViewInfo().GetScrollY()) + " layer " +
+                     std::to_string(layer) + " stroke " + std::to_string(r.x) + "," +
                      std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
                      std::to_string(r.height));
-        TDragPage p(vc.zoom, vc.angle);
-        CMangaLayer& l = p.Layer(layer);
-        FillRect(l.GetTile32(), r.x, r.y, r.width, r.height, 0xFFFF0000);
+        FillRect(l.GetTile32(), r.x, r.y, r.width, r.height, colour);
+        colour ^= 0x00FFFF00;
         l.RefreshRect(r.x, r.y, r.width, r.height);
         const int dx = layer == 2 ? 7 : 0, dy = layer == 2 ? -5 : 0;
         p.view.Render(&p.canvas, r.x + dx, r.y + dy, r.width, r.height, TPaintFlags());
