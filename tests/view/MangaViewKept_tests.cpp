@@ -585,6 +585,33 @@ TEST(CMangaViewKept, AVectorLayerHiddenBeforeAScrollShowsHidden) {
   }
 }
 
+// A vector object along the page's right or bottom edge recoloured, that
+// edge in view, and the view scrolled along it before the next render: the
+// cache is compared with its last copy over all the two share, to its last
+// column and row.
+TEST(CMangaViewKept, AVectorObjectRecolouredAtThePageEdgeUnderAScrollShows) {
+  struct {
+    const char* edge;
+    bool column;
+    int dx, dy;
+  } const cases[] = {{"right", true, 0, 16},
+                     {"right", true, 0, -16},
+                     {"bottom", false, 16, 0},
+                     {"bottom", false, -16, 0}};
+  for (const auto& c : cases) {
+    TVectorOnTop v(1);
+    TSession& s = v.s;
+    const int w = s.doc.GetWidth(), h = s.doc.GetHeight();
+    v.object->GetRect() = c.column ? NRECT(w - 1, 0, 1, h) : NRECT(0, h - 1, w, 1);
+    s.view.CenterOn(c.column ? w - 30 : w / 2, c.column ? h / 2 : h - 30);
+    s.view.Redraw(&s.window);
+    v.object->GetProp().color = 0xFFC04020u;
+    s.view.GetViewInfo().ScrollBy(c.dx, c.dy);
+    s.view.Redraw(&s.window);
+    EXPECT_EQ(Mismatch(s), "") << c.edge << " edge, scroll " << c.dx << "," << c.dy;
+  }
+}
+
 // A stroke's preview dab drawn straight into the finished picture is gone
 // after the next render, though nothing in the document changed where it
 // lies.
