@@ -83,6 +83,7 @@ bool CMangaView::Resize(int w, int h) {
   if (info_->IsRotatedOrMirrored()) n *= 2;
   AllocCacheEntries(n);
   lastFull_.valid = false;
+  pictureDrawn_ = false;
   return ok;
 }
 
@@ -227,7 +228,12 @@ void CMangaView::ToggleMirror(CWindowSurface* wnd) {
   Redraw(wnd);
 }
 
-void CMangaView::Present(CWindowSurface* wnd) { PresentImage(wnd, viewImage_); }
+void CMangaView::Present(CWindowSurface* wnd) {
+  // An expose before the first paint shows the full render, not the
+  // picture's memory.
+  if (!pictureDrawn_ && engine_ && !engine_->IsReshaping()) Redraw(nullptr);
+  PresentImage(wnd, viewImage_);
+}
 
 void CMangaView::PresentImage(CWindowSurface* wnd, const CImageView& image) {
   if (wnd) image.DrawToWindowAt(*wnd, 0, 0);

@@ -567,6 +567,9 @@ class CMangaView : public IViewExtent {
   // last full present (the layer preview, the brush outline, the ants
   // through a copy).
   bool windowShowsOther_ = true;
+  // The picture was drawn whole since the view was last sized: before that
+  // it holds whatever its memory held.
+  bool pictureDrawn_ = false;
 
   CImageView antsImage_;
   // The view state of the last full render into the view image, which a

@@ -162,6 +162,7 @@ bool CMangaView::PutRulersOnPicture() {
 }
 
 void CMangaView::PresentWithRulers(CWindowSurface* wnd) {
+  pictureDrawn_ = true;
   PutRulersOnPicture();
   PresentImage(wnd, viewImage_);
 }

@@ -95,6 +95,25 @@ TEST(CMangaViewRender, FullRenderPlacesTheCanvasAndGreysTheRest) {
   }
 }
 
+// The window's first expose presents the view before anything painted it,
+// and an expose after a resize before the next paint: either shows what a
+// full render shows, never what the picture's memory held.
+TEST(CMangaViewRender, APresentBeforeAnyPaintShowsAFullRender) {
+  for (const bool resizedAfterAPaint : {false, true}) {
+    TRenderPage page;
+    if (resizedAfterAPaint) {
+      page.FullRender();
+      page.Info().SetAngle(30 * kDeg);
+      page.view.Resize(300, 220);
+    }
+    page.view.Present(&page.window);
+    const CImage32 shown(page.window.Presented());
+    page.view.Redraw(&page.window);
+    EXPECT_EQ(CountDifferent(shown, page.window.Presented(), NRECT(0, 0, 320, 240)), 0)
+        << (resizedAfterAPaint ? "resized after a paint" : "never painted");
+  }
+}
+
 TEST(CMangaViewRender, PartialRenderMatchesAFullRenderInItsRect) {
   // Zoom 1 and 0.5, the grid and the screen-fixed guide net on, the rulers
   // shown over a rect that reaches under them.
