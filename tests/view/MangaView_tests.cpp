@@ -438,6 +438,7 @@ TEST(CMangaView, PreviewSelectionRectKeepsToTheSelectedTiles) {
 TEST(CMangaView, RepaintsPresentTheViewPicture) {
   TViewDocument doc(100, 100, 40, 30);
   CFakeWindowSurface window(40, 30);
+  doc.view.Redraw(&window);
   doc.view.GetCanvasImage().Fill(0xFF123456);
   doc.view.Present(&window);
   EXPECT_EQ(window.PixelAt(39, 29), 0xFF123456u);
@@ -449,10 +450,10 @@ TEST(CMangaView, RepaintsPresentTheViewPicture) {
   // Turning between two angles repaints fast, which also presents.
   doc.view.SetRotation(&window, 0.5, false);
   doc.view.RotateBy(&window, 0.25);
-  EXPECT_EQ(window.PresentCount(), 4);
+  EXPECT_EQ(window.PresentCount(), 5);
   CMangaView unbound;
   unbound.Redraw(&window);  // nothing without a document
-  EXPECT_EQ(window.PresentCount(), 4);
+  EXPECT_EQ(window.PresentCount(), 5);
 }
 
 // Centring, zooming and placing the view draw each vector layer's cache once
