@@ -64,13 +64,13 @@ uint32_t Hash(int x, int y, uint32_t salt) {
 }
 
 // The opaque picture of the page below, in 6 x 6 squares. Drawn once and
-// copied into every page: its 30,000 fills cost more than a case.
+// copied into every page: its 7,500 fills cost more than a case.
 const CImageTile32& DragPicture() {
   static CImageTile32 picture;
   static const bool drawn = [] {
-    picture.Resize(1200, 900);
-    for (int y = 0; y < 900; y += 6)
-      for (int x = 0; x < 1200; x += 6)
+    picture.Resize(600, 450);
+    for (int y = 0; y < 450; y += 6)
+      for (int x = 0; x < 600; x += 6)
         FillRect(picture, x, y, 6, 6, 0xFF000000u | (Hash(x, y, 1) & 0xFFFFFF));
     return true;
   }();
@@ -79,14 +79,16 @@ const CImageTile32& DragPicture() {
 }
 
 // A page with an opaque 32-bit picture, a grey layer over it and a part
-// transparent colour layer on top, shown in a 260 x 180 view; the navigator
-// panel 100 x 110 (thumbnail 100 x 75).
+// transparent colour layer on top, shown in a 130 x 90 view; the navigator
+// panel 100 x 110 (thumbnail 100 x 75). The view covers as much of the page
+// at each zoom as a 260 x 180 view of a page twice the size, for a quarter
+// of the pixels.
 struct TDragPage {
   CMangaSystem system;
   CMangaUndo undo;
   std::unique_ptr<CMangaEngine> doc;
   CMangaView view;
-  CFakeWindowSurface canvas{260, 180};
+  CFakeWindowSurface canvas{130, 90};
   CFakeWindowSurface panel{100, 110};
   CMangaNaviView navi;
   TViewController controller;
@@ -99,29 +101,29 @@ struct TDragPage {
     system.SetCheckerBackground(false);
     system.SetSelectionDisplay(2);
     doc = std::make_unique<CMangaEngine>(nullptr, &system);
-    doc->NewCanvas(1200, 900, kLayer32);
+    doc->NewCanvas(600, 450, kLayer32);
     CMangaLayer& base = *doc->GetCurrentLayer();
     base.GetTile32().Assign(DragPicture());
     base.RefreshAll();
     CMangaLayer& grey = AddCanvasLayer(*doc, kLayer8);
     for (int k = 0; k < 60; ++k)
-      FillRect(grey.GetTile8(), int(Hash(k, 0, 2) % 1150), int(Hash(k, 1, 2) % 850), 50, 40,
+      FillRect(grey.GetTile8(), int(Hash(k, 0, 2) % 575), int(Hash(k, 1, 2) % 430), 25, 20,
                uint8_t(Hash(k, 2, 2)));
     grey.GetProperties().alpha = 200;
     grey.RefreshAll();
     CMangaLayer& top = AddCanvasLayer(*doc, kLayer32);
-    for (int x = 0; x < 1200; x += 30)
-      FillRect(top.GetTile32(), x, 0, 12, 900, 0x80000000u | (Hash(x, 3, 3) & 0xFFFFFF));
+    for (int x = 0; x < 600; x += 30)
+      FillRect(top.GetTile32(), x, 0, 12, 450, 0x80000000u | (Hash(x, 3, 3) & 0xFFFFFF));
     top.SetOffset(7, -5);
     top.RefreshAll();
     view.SetEngine(doc.get());
-    view.Resize(260, 180);
+    view.Resize(130, 90);
     view.GetViewInfo().SetZoom(zoom);
     view.GetViewInfo().SetAngle(angle);
     controller.view = &view;
     navi.SetTopOffset(10);
     navi.Resize(&view, 100, 110, false);
-    view.CenterOn(600, 450);
+    view.CenterOn(300, 225);
     view.Redraw(&canvas);
   }
 
@@ -171,9 +173,9 @@ struct TChange {
 
 void PaintStep(TDragPage& p, int layer, uint32_t colour) {
   CMangaLayer& l = p.Layer(layer);
-  p.undo.PushRect32(l.GetTile32(), NRECT(300, 200, 600, 500), layer, "Draw");
-  FillRect(l.GetTile32(), 300, 200, 600, 500, colour);
-  l.RefreshRect(300, 200, 600, 500);
+  p.undo.PushRect32(l.GetTile32(), NRECT(150, 100, 300, 250), layer, "Draw");
+  FillRect(l.GetTile32(), 150, 100, 300, 250, colour);
+  l.RefreshRect(150, 100, 300, 250);
 }
 
 void Select(TDragPage& p, const NRECT& r) {
@@ -218,7 +220,7 @@ const std::vector<TChange>& Changes() {
        true},
       {"pixels changed, whole view repainted",
        [](TDragPage& p) {
-         FillRect(p.Layer(2).GetTile32(), 0, 0, 1200, 900, 0xFF2050A0);
+         FillRect(p.Layer(2).GetTile32(), 0, 0, 600, 450, 0xFF2050A0);
          p.Layer(2).RefreshAll();
          p.view.Redraw(&p.canvas);
        },
@@ -241,12 +243,12 @@ const std::vector<TChange>& Changes() {
       {"ants timer", [](TDragPage& p) { p.view.DrawAnts(&p.canvas, 3, 0, 0, true, true); }, false},
       {"window resized",
        [](TDragPage& p) {
-         p.canvas.SetClientSize(300, 150);
-         p.view.SetSize(300, 150);
+         p.canvas.SetClientSize(150, 76);
+         p.view.SetSize(150, 76);
          p.view.Redraw(&p.canvas);
        },
        true},
-      {"wheel zoom", [](TDragPage& p) { p.view.ZoomInAt(&p.canvas, 40, 30); }, true},
+      {"wheel zoom", [](TDragPage& p) { p.view.ZoomInAt(&p.canvas, 20, 15); }, true},
       {"zoom key", [](TDragPage& p) { p.view.ZoomOutCentred(&p.canvas); }, true},
       {"rotation", [](TDragPage& p) { p.view.SetRotation(&p.canvas, 0.4, true); }, true},
       {"rotation step, fast", [](TDragPage& p) { p.view.RotateBy(&p.canvas, 0.2); }, false},
@@ -261,7 +263,7 @@ const std::vector<TChange>& Changes() {
        [](TDragPage& p) {
          int index = 0;
          CMangaLayer* l = p.doc->InsertLayer32(index);
-         FillRect(l->GetTile32(), 100, 100, 1000, 700, 0xC0FF8000);
+         FillRect(l->GetTile32(), 50, 50, 500, 350, 0xC0FF8000);
          l->RefreshAll();
          p.view.Redraw(&p.canvas);
        },
@@ -282,29 +284,29 @@ const std::vector<TChange>& Changes() {
          v->GetProp().visible = 1;
          v->GetProp().color = 0xFF0000FF;
          v->GetProp().alpha = 255;
-         v->GetRect() = NRECT(200, 150, 800, 600);
+         v->GetRect() = NRECT(100, 75, 400, 300);
          p.view.UpdateVectorLayers(true, false, -1);
          p.view.Redraw(&p.canvas);
        },
        true},
       {"quick mask",
        [](TDragPage& p) {
-         Select(p, NRECT(0, 0, 1200, 900));
+         Select(p, NRECT(0, 0, 600, 450));
          p.system.SetQuickMask(true);
          p.view.Redraw(&p.canvas);
        },
        true},
       {"selection changed",
        [](TDragPage& p) {
-         Select(p, NRECT(250, 150, 700, 600));
+         Select(p, NRECT(125, 75, 350, 300));
          p.view.Redraw(&p.canvas);
        },
        true},
       {"stroke (partial render)",
        [](TDragPage& p) {
-         FillRect(p.Layer(2).GetTile32(), 500, 400, 200, 100, 0xFFFF0000);
-         p.Layer(2).RefreshRect(500, 400, 200, 100);
-         p.view.Render(&p.canvas, 507, 395, 200, 100, TPaintFlags());
+         FillRect(p.Layer(2).GetTile32(), 250, 200, 200, 100, 0xFFFF0000);
+         p.Layer(2).RefreshRect(250, 200, 200, 100);
+         p.view.Render(&p.canvas, 257, 195, 200, 100, TPaintFlags());
        },
        true},
   };
@@ -480,9 +482,9 @@ TEST(ScrollReuseReference, AStrokeOffTheMipGridShowsAsInAFullRender) {
   const TStrokeView views[] = {
       {0.5, 0}, {0.3, 0},     {0.25, 0.7}, {0.73, 3.99},          {0.85, 2.04, true},
       {1, 0.7}, {1.33, 2.21}, {2, 0.7},    {0.3, 0, false, 2, 1}, {0.7, 0.3, false, 2, 1}};
-  const NRECT strokes[] = {{505, 403, 100, 50}, {540, 430, 60, 30}, {510, 401, 33, 17},
-                           {503, 399, 31, 45},  {571, 441, 1, 1},   {566, 437, 2, 2},
-                           {580, 446, 3, 1},    {557, 452, 1, 3}};
+  const NRECT strokes[] = {{205, 179, 100, 50}, {240, 206, 60, 30}, {210, 177, 33, 17},
+                           {203, 175, 31, 45},  {271, 217, 1, 1},   {266, 213, 2, 2},
+                           {280, 222, 3, 1},    {257, 228, 1, 3}};
   for (const TStrokeView& vc : views) {
     for (const int layer : {2, 0}) {
       TDragPage p(vc.zoom, vc.angle);
@@ -535,10 +537,10 @@ TEST(ScrollReuseReference, ADragWithoutItsReleaseLeavesNothingKept) {
   p.Layer(0).GetProperties().visible = 0;
   p.view.Redraw(&p.canvas);
   EXPECT_EQ(p.Difference(), "");
-  p.view.CenterOnAndRedraw(&p.canvas, 650, 470, true);
+  p.view.CenterOnAndRedraw(&p.canvas, 325, 235, true);
   EXPECT_EQ(p.Difference(), "");
   p.Layer(1).GetProperties().visible = 0;
-  p.view.CenterOnAndRedraw(&p.canvas, 640, 460, true);
+  p.view.CenterOnAndRedraw(&p.canvas, 320, 230, true);
   EXPECT_EQ(p.Difference(), "");
 }
 
