@@ -51,7 +51,7 @@ void CMangaEvent::Reset(bool clearKeys) {
   inMouseDown_ = false;
   mouseDown_ = false;
   button_ = 0;
-  selectionMove_ = false;
+  selectionDrag_.Cancel();
   stampSourceSet_ = false;
   strokeActive_ = false;
   keepStrokeMask_ = false;
@@ -75,9 +75,9 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
 
 bool CMangaEvent::IsOnlyCtrlHeld() const { return keys_.OnlyKeyHeld(VK_CONTROL); }
 
-double CMangaEvent::GetDragDeltaX() const { return selectionMove_ ? canvasX_ - downCanvasX_ : 0.0; }
+double CMangaEvent::GetDragDeltaX() const { return selectionDrag_.DeltaX(*this); }
 
-double CMangaEvent::GetDragDeltaY() const { return selectionMove_ ? canvasY_ - downCanvasY_ : 0.0; }
+double CMangaEvent::GetDragDeltaY() const { return selectionDrag_.DeltaY(*this); }
 
 void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double canvasY) {
   mouseX_ = viewX;
@@ -86,7 +86,9 @@ void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double 
   canvasY_ = canvasY;
 }
 
-bool CMangaEvent::NoDragActive() const { return !moveDrag_.IsActive() && !selectionMove_; }
+bool CMangaEvent::NoDragActive() const {
+  return !moveDrag_.IsActive() && !selectionDrag_.IsActive();
+}
 
 bool CMangaEvent::IsHandScrolling() const {
   if (!NoDragActive() || (toolState_ && toolState_->IsHandRotate())) return false;

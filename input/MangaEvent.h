@@ -19,6 +19,7 @@
 #include "input/BrushSizeDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/MoveToolDrag.h"
+#include "input/SelectionMoveDrag.h"
 #include "input/StrokePoints.h"
 #include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
@@ -101,7 +102,7 @@ class CMangaEvent : public CEditHost {
   int32_t GetTempTool() const { return tempTool_; }
   CMangaKeyState* GetKeyState() const { return keyState_.get(); }
   const CKeySequence& GetKeys() const { return keys_; }
-  bool IsDragging() const { return selectionMove_; }
+  bool IsDragging() const { return selectionDrag_.IsActive(); }
   bool NoKeyHeld() const { return keys_.NoKeyHeld(); }
   bool IsOnlyCtrlHeld() const;
   // No key, only Shift, only Ctrl, or exactly Shift and Ctrl.
@@ -321,7 +322,7 @@ class CMangaEvent : public CEditHost {
   // The points a polyline tool has collected, and a selection being moved,
   // as the press leaves them.
   void SetPointsForTest(const std::vector<CVector2<double>>& points) { points_ = points; }
-  void SetSelectionMoveForTest(bool moving) { selectionMove_ = moving; }
+  void SetSelectionMoveForTest(bool moving) { selectionDrag_.SetActiveForTest(moving); }
   // Tests: the drag flags and the last stroke end the mouse dispatch
   // leaves.
   void SetDragStateForTest(bool sizeDrag, bool layerMoveDrag, bool pixelMoveDrag,
@@ -452,7 +453,7 @@ class CMangaEvent : public CEditHost {
   std::unique_ptr<CMangaKeyState> keyState_;
   int32_t tempTool_ = 0;
   CBrushSizeDrag sizeDrag_;
-  bool selectionMove_ = false;
+  CSelectionMoveDrag selectionDrag_;
   bool inMouseDown_ = false;
   bool mouseDown_ = false;
   int32_t button_ = 0;

@@ -212,10 +212,8 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   if (gates.edit && gates.raw && tool.IsTransformTool() && IsPlainKeyState())
     moveDrag_.Press(*this, wnd, button, x, y);
   if (gates.select && tool.IsSelectTool() && NoKeyHeld() && button == 0 && !IsQuickMask() &&
-      IsSelectedUnderPointer() && points_.empty()) {
-    selectionMove_ = true;
-    UpdateMoveStatus();
-  }
+      IsSelectedUnderPointer() && points_.empty())
+    selectionDrag_.Press(*this, wnd, button, x, y);
 
   if (tool.IsPolylineTool() && !(tool.IsFillTool() && !gates.edit) &&
       !(tool.IsSelectTool() && !gates.select) && IsPlainKeyState()) {
@@ -227,7 +225,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
       const CVector2<double> point(std::floor(downSnapX_ + 0.5), std::floor(downSnapY_ + 0.5));
       const bool samePoint =
           !points_.empty() && points_.back().x == point.x && points_.back().y == point.y;
-      if (!samePoint && (!selectionMove_ || !points_.empty()) &&
+      if (!samePoint && (!selectionDrag_.IsActive() || !points_.empty()) &&
           (!tool.IsFillTool() || NoKeyHeld()) && (unlocked || tool.IsSelectTool()))
         points_.push_back(point);
     } else if (button == 1 && !points_.empty()) {
@@ -244,13 +242,14 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     RepaintView(wnd);
     flags |= RF_LAYER_LIST | RF_OBJECT_LIST | RF_NAVI_LAYOUT;
   }
-  if (gates.select && tool.IsSelectWand() && IsPlainKeyState() && !selectionMove_ && button == 0) {
+  if (gates.select && tool.IsSelectWand() && IsPlainKeyState() && !selectionDrag_.IsActive() &&
+      button == 0) {
     SelectAuto(this, nullptr, int32_t(downCanvasX_), int32_t(downCanvasY_),
                GetSelectionCombineMode(), options.wandExtend, GetInputProgressCallback());
     flags |= RF_NAVI_LAYOUT | RF_CANVAS_LAYOUT;
   }
-  if (gates.select && tool.IsSelectRange() && IsPlainKeyState() && !selectionMove_ && button == 0 &&
-      onCanvas) {
+  if (gates.select && tool.IsSelectRange() && IsPlainKeyState() && !selectionDrag_.IsActive() &&
+      button == 0 && onCanvas) {
     CWaitCursorScope wait;
     BeginInputProgress(true);
     PickColorRange(this, nullptr, int32_t(downCanvasX_), int32_t(downCanvasY_),

@@ -154,7 +154,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
                         (tool.IsPathTool() && !anchorInfo_.IsDragging() && !rotated);
   if (acting && live && rectLike && plain) {
     if (!tool.IsPathDivide()) PreviewRect(wnd);
-    if (selectionMove_)
+    if (selectionDrag_.IsActive())
       UpdateMoveStatus();
     else
       UpdateShapeSizeStatus();
@@ -162,7 +162,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   if (acting && live && plain && tool.IsPathDivide()) PreviewDragLine(wnd);
   if (acting && live && plain && (tool.IsFillEllipse() || tool.IsSelectEllipse())) {
     PreviewEllipse(wnd);
-    if (selectionMove_)
+    if (selectionDrag_.IsActive())
       UpdateMoveStatus();
     else
       UpdateShapeSizeStatus();
@@ -173,17 +173,14 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     PreviewStraightLine(wnd);
   if (acting && tool.IsPolylineTool() && !points_.empty()) {
     PreviewPolyline(wnd);
-    if (selectionMove_) UpdateMoveStatus();
+    if (selectionDrag_.IsActive()) UpdateMoveStatus();
   }
-  if (selectionMove_ && acting &&
-      (tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon())) {
-    view_->Present(wnd);
-    UpdateMoveStatus();
-  }
+  if (acting && (tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon()))
+    selectionDrag_.Move(*this, wnd, x, y, dx, dy);
   if (acting && mouseDown_ && tool.IsSelectRope() && plain) {
     if (button_ == 0) points_.emplace_back(snapX_, snapY_);
     PreviewPolyline(wnd);
-    if (selectionMove_) UpdateMoveStatus();
+    if (selectionDrag_.IsActive()) UpdateMoveStatus();
   }
   if (acting && mouseDown_ && plain && (tool.IsGradation() || tool.IsRuler())) {
     PreviewDragLine(wnd);
