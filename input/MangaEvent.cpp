@@ -63,8 +63,7 @@ void CMangaEvent::Reset(bool clearKeys) {
 }
 
 void CMangaEvent::ResetDrag(bool clearKeys) {
-  handScrollActive_ = false;
-  handRotateActive_ = false;
+  handDrag_.Cancel();
   moveDrag_.Cancel();
   sizeDrag_.Cancel();
   if (clearKeys) {
@@ -90,19 +89,9 @@ bool CMangaEvent::NoDragActive() const {
   return !moveDrag_.IsActive() && !selectionDrag_.IsActive();
 }
 
-bool CMangaEvent::IsHandScrolling() const {
-  if (!NoDragActive() || (toolState_ && toolState_->IsHandRotate())) return false;
-  if (handScrollActive_ && tempTool_ == kTempHandScroll && mouseDown_) return true;
-  return toolState_ && toolState_->IsHandMove() && mouseDown_ &&
-         !(view_ && view_->IsTransforming());
-}
+bool CMangaEvent::IsHandScrolling() const { return handDrag_.IsScrolling(*this); }
 
-bool CMangaEvent::IsHandRotating() const {
-  if (!NoDragActive() || (toolState_ && toolState_->IsHandMove())) return false;
-  if (handRotateActive_ && tempTool_ == kTempHandRotate && mouseDown_) return true;
-  return toolState_ && toolState_->IsHandRotate() && mouseDown_ &&
-         !(view_ && view_->IsTransforming());
-}
+bool CMangaEvent::IsHandRotating() const { return handDrag_.IsRotating(*this); }
 
 bool CMangaEvent::IsPointerInCanvas() const {
   if (view_ == nullptr) return false;

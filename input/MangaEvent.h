@@ -17,6 +17,7 @@
 #include "document/RefreshFlags.h"
 #include "image/Vector2.h"
 #include "input/BrushSizeDrag.h"
+#include "input/HandDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/MoveToolDrag.h"
 #include "input/SelectionMoveDrag.h"
@@ -118,8 +119,9 @@ class CMangaEvent : public CEditHost {
   double GetCanvasY() const { return canvasY_; }
   double GetMinPointDistance() const { return minPointDistance_; }
   bool IsFastViewShown() const { return fastViewShown_; }
-  bool IsHandScrollActive() const { return handScrollActive_; }
-  bool IsHandRotateActive() const { return handRotateActive_; }
+  void SetFastViewShown(bool shown) { fastViewShown_ = shown; }
+  bool IsHandScrollActive() const { return handDrag_.IsScrollKeyHeld(); }
+  bool IsHandRotateActive() const { return handDrag_.IsRotateKeyHeld(); }
   const std::vector<CStrokePoint>& GetStrokePoints() const { return strokePoints_; }
   const std::vector<CVector2<double>>& GetPoints() const { return points_; }
   const std::vector<CVector2<double>>& GetPointsAtRelease() const { return pointsAtRelease_; }
@@ -461,8 +463,7 @@ class CMangaEvent : public CEditHost {
   bool largeStrokeArea_ = false;
   bool strokeActive_ = false;
   bool keepStrokeMask_ = false;
-  bool handScrollActive_ = false;
-  bool handRotateActive_ = false;
+  CHandDrag handDrag_;
   bool fastViewShown_ = false;
   bool keyDuringStroke_ = false;
   bool scriptPreviewShown_ = false;
@@ -477,7 +478,6 @@ class CMangaEvent : public CEditHost {
   double snapX_ = 0, snapY_ = 0;
   double downSnapMouseX_ = 0, downSnapMouseY_ = 0;
   double downSnapX_ = 0, downSnapY_ = 0;
-  uint32_t rotationResetTick_ = 0;
   bool ignoreNextMove_ = false;
   double lastPenX_ = 0, lastPenY_ = 0;
   double prevPenX_ = 0, prevPenY_ = 0;

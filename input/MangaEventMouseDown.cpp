@@ -133,14 +133,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
         int32_t(std::hypot(align->centreX - downCanvasX_, align->centreY - downCanvasY_));
 
   // A hand drag starts with a quick render from the scroll cache.
-  if ((IsHandScrolling() || IsHandRotating()) && !view_->IsTransforming() && !fastViewShown_) {
-    CWaitCursorScope wait;
-    TPaintFlags paint;
-    paint.cached = 1;
-    paint.refresh = 1;
-    view_->Paint(wnd, paint);
-    fastViewShown_ = true;
-  }
+  handDrag_.Press(*this, wnd, button, x, y);
 
   const bool drawLike = tool.IsDrawTool() || IsQuickMask();
   if (drawLike) AddMousePoint(wnd, button, x, y, false);

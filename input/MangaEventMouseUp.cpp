@@ -198,10 +198,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
                   GetInputProgressCallback());
     flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
   }
-  if (IsHandScrolling() || IsHandRotating()) {
-    if (keys_.NoKeyHeld()) DoRestoreFullView(wnd);
-    flags |= RF_NAVI;
-  }
+  flags |= handDrag_.Release(*this, wnd, button, x, y);
   if (keyDuringStroke_) DoRestoreFullView(wnd);
   flags |= sizeDrag_.Release(*this, wnd, button, x, y);
   flags |= moveDrag_.Release(*this, wnd, button, x, y);
@@ -268,14 +265,7 @@ TRefreshFlags CMangaEvent::DoubleClick(CWindowSurface* wnd) {
     SelectClear(this, nullptr);
     RepaintView(wnd);
   }
-  if (tool.IsHandRotate() || handRotateActive_) {
-    CWaitCursorScope wait;
-    view_->SetRotation(wnd, 0, true);
-    view_->UpdateScrollPosition();
-    DoRestoreFullView(wnd);
-    flags |= RF_NAVI;
-    rotationResetTick_ = GetTickMs();
-  }
+  flags |= handDrag_.DoubleClick(*this, wnd);
   return flags;
 }
 
