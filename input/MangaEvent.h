@@ -17,6 +17,7 @@
 #include "document/RefreshFlags.h"
 #include "image/Vector2.h"
 #include "input/BrushSizeDrag.h"
+#include "input/GuideEditDrag.h"
 #include "input/HandDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/MoveToolDrag.h"
@@ -342,6 +343,7 @@ class CMangaEvent : public CEditHost {
   int32_t GetButton() const { return button_; }
 
  private:
+  friend class CGuideEditDrag;
   friend class CMoveToolDrag;
   friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
@@ -421,14 +423,6 @@ class CMangaEvent : public CEditHost {
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
                     double& sh) const;
-  // Snap-guide editing: the press while editing (true: it was handled), the
-  // curve guide's own press (true: stop with flags), the move (true: stop),
-  // the release and the double click.
-  bool GuideEditPress(int button);
-  bool CurveGuidePress(TRefreshFlags& flags);
-  bool GuideMove(CWindowSurface* wnd, double dx, double dy);
-  TRefreshFlags GuideRelease(CWindowSurface* wnd, bool& vertexDragEnded);
-  TRefreshFlags GuideDoubleClick(CWindowSurface* wnd);
   // Object editing with the object tool.
   void ObjectPress(CWindowSurface* wnd);
   void ObjectMove(CWindowSurface* wnd, double dx);
@@ -464,6 +458,7 @@ class CMangaEvent : public CEditHost {
   bool strokeActive_ = false;
   bool keepStrokeMask_ = false;
   CHandDrag handDrag_;
+  CGuideEditDrag guideDrag_;
   bool fastViewShown_ = false;
   bool keyDuringStroke_ = false;
   bool scriptPreviewShown_ = false;

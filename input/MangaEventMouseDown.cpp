@@ -111,14 +111,11 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
 
   // Snap guides being placed take the press first.
   const bool snapKeys = NoKeyHeld() || IsOnlyCtrlHeld();
-  if (align != nullptr && align->editing != 0 && snapKeys) {
-    GuideEditPress(button);
-    RepaintView(wnd);
-    return RF_SNAP;
-  }
+  if (align != nullptr && align->editing != 0 && snapKeys)
+    return guideDrag_.Press(*this, wnd, button, x, y);
   TRefreshFlags flags = 0;
   if (align != nullptr && align->editing == 0 && align->GetSnapMode() == CMangaAlign::kSnapCurve &&
-      !IsKeyDown(VK_SPACE) && CurveGuidePress(flags))
+      !IsKeyDown(VK_SPACE) && guideDrag_.TakesPanelPress(*this, flags))
     return flags;
 
   // The gates see the button of an earlier press still held: a press while

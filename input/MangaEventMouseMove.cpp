@@ -66,7 +66,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     align->pointerX = canvasX_;
     align->pointerY = canvasY_;
   }
-  if (GuideMove(wnd, dx, dy)) return 0;
+  if (guideDrag_.TakesMove(*this, wnd, dx, dy)) return 0;
 
   // The freehand stroke: short mouse moves at low zoom are averaged.
   if ((tool.IsDrawTool() || IsQuickMask()) && gates.edit) {

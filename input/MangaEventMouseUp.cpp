@@ -85,8 +85,8 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   CMangaEngine* engine = view_->GetEngine();
   const TToolState& tool = *toolState_;
   const TToolOptions& options = control_->GetOptions();
-  bool vertexDragEnded = false;
-  TRefreshFlags flags = GuideRelease(wnd, vertexDragEnded);
+  TRefreshFlags flags = guideDrag_.Release(*this, wnd, button, x, y);
+  const bool vertexDragEnded = guideDrag_.VertexDragEnded();
   if (!mouseDown_) {
     Reset(false);
     return flags;
@@ -259,7 +259,7 @@ TRefreshFlags CMangaEvent::DoubleClick(CWindowSurface* wnd) {
   const TToolState& tool = *toolState_;
   TRefreshFlags flags = 0;
   if (tool.IsPolylineTool() && IsPlainKeyState()) flags = FinishPolygon(wnd);
-  flags |= GuideDoubleClick(wnd);
+  flags |= guideDrag_.DoubleClick(*this, wnd);
   if (tool.IsSelectRope() && IsPlainKeyState()) {
     points_.clear();
     SelectClear(this, nullptr);
