@@ -51,7 +51,7 @@ void CMangaEvent::Reset(bool clearKeys) {
   inMouseDown_ = false;
   mouseDown_ = false;
   button_ = 0;
-  selectionMove_ = false;
+  selectionDrag_.Cancel();
   stampSourceSet_ = false;
   strokeActive_ = false;
   keepStrokeMask_ = false;
@@ -63,8 +63,7 @@ void CMangaEvent::Reset(bool clearKeys) {
 }
 
 void CMangaEvent::ResetDrag(bool clearKeys) {
-  handScrollActive_ = false;
-  handRotateActive_ = false;
+  handDrag_.Cancel();
   moveDrag_.Cancel();
   sizeDrag_.Cancel();
   if (clearKeys) {
@@ -75,9 +74,9 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
 
 bool CMangaEvent::IsOnlyCtrlHeld() const { return keys_.OnlyKeyHeld(VK_CONTROL); }
 
-double CMangaEvent::GetDragDeltaX() const { return selectionMove_ ? canvasX_ - downCanvasX_ : 0.0; }
+double CMangaEvent::GetDragDeltaX() const { return selectionDrag_.DeltaX(*this); }
 
-double CMangaEvent::GetDragDeltaY() const { return selectionMove_ ? canvasY_ - downCanvasY_ : 0.0; }
+double CMangaEvent::GetDragDeltaY() const { return selectionDrag_.DeltaY(*this); }
 
 void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double canvasY) {
   mouseX_ = viewX;
@@ -86,21 +85,13 @@ void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double 
   canvasY_ = canvasY;
 }
 
-bool CMangaEvent::NoDragActive() const { return !moveDrag_.IsActive() && !selectionMove_; }
-
-bool CMangaEvent::IsHandScrolling() const {
-  if (!NoDragActive() || (toolState_ && toolState_->IsHandRotate())) return false;
-  if (handScrollActive_ && tempTool_ == kTempHandScroll && mouseDown_) return true;
-  return toolState_ && toolState_->IsHandMove() && mouseDown_ &&
-         !(view_ && view_->IsTransforming());
+bool CMangaEvent::NoDragActive() const {
+  return !moveDrag_.IsActive() && !selectionDrag_.IsActive();
 }
 
-bool CMangaEvent::IsHandRotating() const {
-  if (!NoDragActive() || (toolState_ && toolState_->IsHandMove())) return false;
-  if (handRotateActive_ && tempTool_ == kTempHandRotate && mouseDown_) return true;
-  return toolState_ && toolState_->IsHandRotate() && mouseDown_ &&
-         !(view_ && view_->IsTransforming());
-}
+bool CMangaEvent::IsHandScrolling() const { return handDrag_.IsScrolling(*this); }
+
+bool CMangaEvent::IsHandRotating() const { return handDrag_.IsRotating(*this); }
 
 bool CMangaEvent::IsPointerInCanvas() const {
   if (view_ == nullptr) return false;

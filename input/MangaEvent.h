@@ -17,8 +17,11 @@
 #include "document/RefreshFlags.h"
 #include "image/Vector2.h"
 #include "input/BrushSizeDrag.h"
+#include "input/GuideEditDrag.h"
+#include "input/HandDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/MoveToolDrag.h"
+#include "input/SelectionMoveDrag.h"
 #include "input/StrokePoints.h"
 #include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
@@ -101,7 +104,7 @@ class CMangaEvent : public CEditHost {
   int32_t GetTempTool() const { return tempTool_; }
   CMangaKeyState* GetKeyState() const { return keyState_.get(); }
   const CKeySequence& GetKeys() const { return keys_; }
-  bool IsDragging() const { return selectionMove_; }
+  bool IsDragging() const { return selectionDrag_.IsActive(); }
   bool NoKeyHeld() const { return keys_.NoKeyHeld(); }
   bool IsOnlyCtrlHeld() const;
   // No key, only Shift, only Ctrl, or exactly Shift and Ctrl.
@@ -117,8 +120,9 @@ class CMangaEvent : public CEditHost {
   double GetCanvasY() const { return canvasY_; }
   double GetMinPointDistance() const { return minPointDistance_; }
   bool IsFastViewShown() const { return fastViewShown_; }
-  bool IsHandScrollActive() const { return handScrollActive_; }
-  bool IsHandRotateActive() const { return handRotateActive_; }
+  void SetFastViewShown(bool shown) { fastViewShown_ = shown; }
+  bool IsHandScrollActive() const { return handDrag_.IsScrollKeyHeld(); }
+  bool IsHandRotateActive() const { return handDrag_.IsRotateKeyHeld(); }
   const std::vector<CStrokePoint>& GetStrokePoints() const { return strokePoints_; }
   const std::vector<CVector2<double>>& GetPoints() const { return points_; }
   const std::vector<CVector2<double>>& GetPointsAtRelease() const { return pointsAtRelease_; }
@@ -321,7 +325,7 @@ class CMangaEvent : public CEditHost {
   // The points a polyline tool has collected, and a selection being moved,
   // as the press leaves them.
   void SetPointsForTest(const std::vector<CVector2<double>>& points) { points_ = points; }
-  void SetSelectionMoveForTest(bool moving) { selectionMove_ = moving; }
+  void SetSelectionMoveForTest(bool moving) { selectionDrag_.SetActiveForTest(moving); }
   // Tests: the drag flags and the last stroke end the mouse dispatch
   // leaves.
   void SetDragStateForTest(bool sizeDrag, bool layerMoveDrag, bool pixelMoveDrag,
@@ -339,6 +343,7 @@ class CMangaEvent : public CEditHost {
   int32_t GetButton() const { return button_; }
 
  private:
+  friend class CGuideEditDrag;
   friend class CMoveToolDrag;
   friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
@@ -418,14 +423,6 @@ class CMangaEvent : public CEditHost {
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
                     double& sh) const;
-  // Snap-guide editing: the press while editing (true: it was handled), the
-  // curve guide's own press (true: stop with flags), the move (true: stop),
-  // the release and the double click.
-  bool GuideEditPress(int button);
-  bool CurveGuidePress(TRefreshFlags& flags);
-  bool GuideMove(CWindowSurface* wnd, double dx, double dy);
-  TRefreshFlags GuideRelease(CWindowSurface* wnd, bool& vertexDragEnded);
-  TRefreshFlags GuideDoubleClick(CWindowSurface* wnd);
   // Object editing with the object tool.
   void ObjectPress(CWindowSurface* wnd);
   void ObjectMove(CWindowSurface* wnd, double dx);
@@ -452,7 +449,7 @@ class CMangaEvent : public CEditHost {
   std::unique_ptr<CMangaKeyState> keyState_;
   int32_t tempTool_ = 0;
   CBrushSizeDrag sizeDrag_;
-  bool selectionMove_ = false;
+  CSelectionMoveDrag selectionDrag_;
   bool inMouseDown_ = false;
   bool mouseDown_ = false;
   int32_t button_ = 0;
@@ -460,8 +457,8 @@ class CMangaEvent : public CEditHost {
   bool largeStrokeArea_ = false;
   bool strokeActive_ = false;
   bool keepStrokeMask_ = false;
-  bool handScrollActive_ = false;
-  bool handRotateActive_ = false;
+  CHandDrag handDrag_;
+  CGuideEditDrag guideDrag_;
   bool fastViewShown_ = false;
   bool keyDuringStroke_ = false;
   bool scriptPreviewShown_ = false;
@@ -476,7 +473,6 @@ class CMangaEvent : public CEditHost {
   double snapX_ = 0, snapY_ = 0;
   double downSnapMouseX_ = 0, downSnapMouseY_ = 0;
   double downSnapX_ = 0, downSnapY_ = 0;
-  uint32_t rotationResetTick_ = 0;
   bool ignoreNextMove_ = false;
   double lastPenX_ = 0, lastPenY_ = 0;
   double prevPenX_ = 0, prevPenY_ = 0;

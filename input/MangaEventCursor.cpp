@@ -15,6 +15,7 @@
 #include "document/ToolState.h"
 #include "image/NumericHelpers.h"
 #include "image/PixelValue.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
 #include "input/Tablet.h"
 #include "platform/VirtualKeys.h"
@@ -23,55 +24,6 @@
 namespace gesk {
 
 namespace {
-
-// Cursor kinds, by the situation that chooses them.
-enum : int32_t {
-  kCursorCurvePanel = 0,
-  kCursorPen = 1,
-  kCursorMove = 2,
-  kCursorHand = 3,
-  kCursorRotate = 4,
-  kCursorZoomIn = 6,
-  kCursorZoomOut = 7,
-  kCursorFill = 8,
-  kCursorEraser = 10,
-  kCursorSelectRect = 12,
-  kCursorWand = 15,
-  kCursorBucket = 18,
-  kCursorEyedropper = 19,
-  kCursorRuler = 20,
-  kCursorRefused = 21,
-  kCursorStamp = 22,
-  kCursorStampSource = 23,
-  kCursorRange = 24,
-  kCursorOutside = 27,
-  kCursorOverSelection = 28,
-  kCursorGuideSnap = 29,
-  kCursorGradation = 30,
-  kCursorVectorDraw = 31,
-  kCursorStraightLine = 32,
-  kCursorMoveSelection = 33,
-  kCursorCopySelection = 34,
-  kCursorLayerPick = 35,
-  kCursorBusy = 36,
-  kCursorLasso = 37,
-  kCursorPolygon = 40,
-  kCursorSelectEllipse = 43,
-  kCursorObject = 46,
-  kCursorCornerHandle = 47,
-  kCursorObjectShift = 48,
-  kCursorObjectCtrl = 49,
-  kCursorWidth = 50,
-  kCursorAddVertex = 52,
-  kCursorSegment = 53,
-  kCursorVertex = 54,
-  kCursorSideHandleX = 55,
-  kCursorSideHandleY = 56,
-  kCursorText = 57,
-  kCursorPatternStamp = 58,
-  kCursorHandRotate = 59,
-  kCursorMoveInGroup = 64,
-};
 
 // Objects placed by a box or drawn from a bitmap: no vertices to edit.
 bool HasNoVertices(int32_t kind) {
@@ -205,8 +157,7 @@ int32_t CMangaEvent::GetCursorKind() const {
   }
 
   // View tools.
-  if (tool.IsHandMove() || handScrollActive_) kind = kCursorHand;
-  if (tool.IsHandRotate() || handRotateActive_) kind = kCursorHandRotate;
+  if (const int32_t hand = handDrag_.Cursor(*this); hand >= 0) kind = hand;
   if (tool.IsSpoit())
     kind = IsPointerInCanvas() ? kCursorEyedropper : kCursorRefused;
   else if (tool.IsRuler())

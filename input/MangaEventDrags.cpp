@@ -1,6 +1,6 @@
-// The drags the mouse dispatch runs: snap guides placed and edited on the
-// canvas, vector objects reshaped with the object tool, the free-transform
-// box, and the move tools' drag with a text object's move. Indices kept from the press are checked
+// The drags the mouse dispatch runs: vector objects reshaped with the object
+// tool, the free-transform box, and the move tools' drag with a text
+// object's move. Indices kept from the press are checked
 // against the lists before each use: an undo during a drag may have made a
 // list shorter.
 
@@ -13,9 +13,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
-#include "document/Scene3D.h"
 #include "document/ToolState.h"
-#include "image/GuidePainter.h"
 #include "image/NumericHelpers.h"
 #include "image/WindowSurface.h"
 #include "input/MangaEvent.h"
@@ -27,8 +25,6 @@ namespace gesk {
 
 namespace {
 
-bool CtrlDown() { return IsKeyDown(VK_CONTROL); }
-
 bool ValidIndex(int32_t i, size_t count) { return i >= 0 && size_t(i) < count; }
 
 // Point kinds keep their vertices as points; strokes as samples.
@@ -36,237 +32,7 @@ size_t VertexCount(const CMangaVector& object) {
   return object.GetType() == 20 ? object.GetStrokePoints().size() : object.GetPoints().size();
 }
 
-// Ends the curve's editing, keeping the curve as it is now.
-void KeepCurve(CMangaAlign& align, uint8_t ellipse) {
-  align.editing = 0;
-  align.panelDrag = 0;
-  align.curveSaved = align.curvePoints;
-  align.editTick = int32_t(GetTickMs());
-  align.ellipseMade = ellipse;
-  align.ellipseShape = ellipse;
-}
-
 }  // namespace
-
-// ---- Snap guides ----------------------------------------------------------
-
-bool CMangaEvent::GuideEditPress(int button) {
-  CMangaAlign& align = *Align();
-  const int mode = align.GetSnapMode();
-  if (mode == CMangaAlign::kSnapCurve) {
-    if (!CtrlDown()) {
-      if (button == 0) align.curvePoints.emplace_back(canvasX_, canvasY_);
-      if (button == 1 && !align.curvePoints.empty()) align.curvePoints.pop_back();
-    } else {
-      align.ctrlEdit = 1;
-    }
-  } else if (mode == CMangaAlign::kSnapRadial && IsOnlyCtrlHeld()) {
-    align.vanishCount = std::clamp(align.vanishCount, 0, 3);
-    if (button == 0) {
-      align.vanishPoints[align.vanishCount] = CVector2<double>(canvasX_, canvasY_);
-      if (++align.vanishCount == 4) {
-        align.editing = 0;
-        align.perspectiveReady = 1;
-      }
-    } else if (button == 1 && align.vanishCount > 0) {
-      --align.vanishCount;
-    }
-  } else {
-    align.editing = 0;
-  }
-  return true;
-}
-
-bool CMangaEvent::CurveGuidePress(TRefreshFlags& flags) {
-  CMangaAlign& align = *Align();
-  if (CtrlDown() && !align.ellipseMade) {
-    const int found = FindCurveHandleUnderPointer();
-    if (found >= 0) {
-      align.vertexDrag = 1;
-      align.vertexIndex = found;
-    }
-  }
-  double distance = 0;
-  align.nearPath = FindNearestCurvePoint(distance) >= 0 ? 1 : 0;
-  double vx = 0, vy = 0;
-  view_->CanvasToScreen(canvasX_, canvasY_, vx, vy);
-  const int32_t sx = int32_t(vx), sy = int32_t(vy);
-  if (!align.panelRect.Contains(sx, sy)) return false;
-  if (align.closeButton.rect.Contains(sx, sy)) {
-    align.SetSnapMode(CMangaAlign::kSnapNone);
-    flags = RF_SNAP;
-  } else if (align.flipVButton.rect.Contains(sx, sy)) {
-    align.FlipCurveVertical();
-    flags = RF_CANVAS;
-  } else if (align.flipHButton.rect.Contains(sx, sy)) {
-    align.FlipCurveHorizontal();
-    flags = RF_CANVAS;
-  } else if (align.rotateButton.rect.Contains(sx, sy)) {
-    align.curveRotateDrag = 1;
-    align.curveSaved = align.curvePoints;
-  } else if (sx >= align.flipHButton.rect.x + align.flipHButton.rect.width) {
-    align.panelDrag = 1;
-  }
-  return true;
-}
-
-bool CMangaEvent::GuideMove(CWindowSurface* wnd, double dx, double dy) {
-  CMangaAlign* alignPtr = Align();
-  if (alignPtr == nullptr) return false;
-  CMangaAlign& align = *alignPtr;
-  const int mode = align.GetSnapMode();
-  if (align.editing && (NoKeyHeld() || IsOnlyCtrlHeld())) {
-    if (mode == CMangaAlign::kSnapParallel) {
-      double a = AngleOf(canvasY_ - align.parallelCentreY, canvasX_ - align.parallelCentreX);
-      if (a >= std::numbers::pi / 2) a -= std::numbers::pi;
-      if (a <= -std::numbers::pi / 2) a += std::numbers::pi;
-      if (CtrlDown()) {
-        int d = int(a * 180.0 / std::numbers::pi);
-        d = ((d + 367) / 15) * 15 - 360;
-        a = d * std::numbers::pi / 180.0;
-      }
-      align.parallelAngle = a;
-      RepaintView(wnd);
-      double px = 0, py = 0, qx = 0, qy = 0;
-      view_->CanvasToScreen(align.parallelCentreX, align.parallelCentreY, px, py);
-      view_->CanvasToScreen(canvasX_, canvasY_, qx, qy);
-      if (wnd != nullptr) DrawGuideLine(*wnd, int(px), int(py), int(qx), int(qy));
-      return true;
-    }
-    if (mode == CMangaAlign::kSnapRadial || mode == CMangaAlign::kSnapConcentric) {
-      align.centreX = int32_t(canvasX_);
-      align.centreY = int32_t(canvasY_);
-      RepaintView(wnd);
-      return true;
-    }
-    if (mode == CMangaAlign::kSnapCurve) {
-      if (inMouseDown_ && CtrlDown()) {
-        BuildEllipseGuide(false);
-        RepaintView(wnd);
-      }
-      return true;
-    }
-    if (mode == CMangaAlign::kSnapPerspective) {
-      // The last scene object under the pointer answers which of its 3D
-      // objects lies there.
-      const CMangaEngine& engine = *view_->GetEngine();
-      CMangaVector* scene = nullptr;
-      int32_t found = -1;
-      const int32_t px = int32_t(canvasX_), py = int32_t(canvasY_);
-      for (int32_t l = 0; l < engine.GetLayerCount(); ++l) {
-        const CMangaLayer* layer = engine.GetLayer(l);
-        if (layer == nullptr || layer->GetType() != kLayerVector) continue;
-        const CVectorList& list = layer->GetVectorList();
-        for (int32_t i = 0; i < list.GetCount(); ++i) {
-          CMangaVector* object = list.GetItem(i);
-          if (object == nullptr || object->GetType() != 31 || !object->GetRect().Contains(px, py))
-            continue;
-          scene = object;
-          found = object->GetCamera3D().Pick(object->GetRect(), px, py);
-        }
-      }
-      CObjects3DList* objects = scene ? scene->GetObjects3D() : nullptr;
-      if (found != -1 && objects != nullptr && found != objects->GetActiveIndex()) {
-        objects->SetCurrent(found);
-        view_->UpdateVectorLayers(true, false, -1);
-        RepaintView(wnd);
-        return true;
-      }
-    }
-    return false;
-  }
-  if (align.editing || mode != CMangaAlign::kSnapCurve) return false;
-  const double zoom = Zoom();
-  double mx = 1, my = 1;
-  view_->GetViewInfo().GetMirror(mx, my);
-  CVector2<double> v(dx * mx, dy * my);
-  v.Rotate(view_->GetViewInfo().GetAngle());
-  v.x /= zoom;
-  v.y /= zoom;
-  if (align.panelDrag) {
-    for (CVector2<double>& p : align.curvePoints) p.Add(v.x, v.y);
-    RepaintView(wnd);
-    return true;
-  }
-  if (align.vertexDrag) {
-    if (ValidIndex(align.vertexIndex, align.curvePoints.size()))
-      align.curvePoints[size_t(align.vertexIndex)].Add(v.x, v.y);
-    RepaintView(wnd);
-    return true;
-  }
-  if (align.curveRotateDrag) {
-    CVector2<double> c = align.fixedCentre;
-    if (!align.useFixedCentre && !align.curveSaved.empty()) {
-      c = CVector2<double>(0, 0);
-      for (const CVector2<double>& p : align.curveSaved) c.Add(p.x, p.y);
-      c.x /= double(align.curveSaved.size());
-      c.y /= double(align.curveSaved.size());
-    }
-    double ex = 0, ey = 0;
-    view_->CanvasToScreen(c.x, c.y, ex, ey);
-    align.curveAngle +=
-        AngleOf(mouseY_ - ey, mouseX_ - ex) - AngleOf(mouseY_ - dy - ey, mouseX_ - dx - ex);
-    const double to = std::hypot(c.x - canvasX_, c.y - canvasY_);
-    const double from = std::hypot(c.x - downCanvasX_, c.y - downCanvasY_);
-    double scale = from == 0 ? 1.0 : to / from;
-    if (CtrlDown() || align.keepSize) scale = 1.0;
-    align.curvePoints.resize(align.curveSaved.size());
-    for (size_t i = 0; i < align.curveSaved.size(); ++i) {
-      CVector2<double> p(align.curveSaved[i].x - c.x, align.curveSaved[i].y - c.y);
-      p.Rotate(align.curveAngle);
-      align.curvePoints[i] = CVector2<double>(p.x * scale + c.x, p.y * scale + c.y);
-    }
-    RepaintView(wnd);
-    return true;
-  }
-  return false;
-}
-
-TRefreshFlags CMangaEvent::GuideRelease(CWindowSurface* wnd, bool& vertexDragEnded) {
-  vertexDragEnded = false;
-  CMangaAlign* alignPtr = Align();
-  if (alignPtr == nullptr) return 0;
-  CMangaAlign& align = *alignPtr;
-  if (align.panelDrag) {
-    align.panelDrag = 0;
-    align.curveSaved = align.curvePoints;
-    RepaintView(wnd);
-  }
-  if (align.curveRotateDrag) {
-    align.curveRotateDrag = 0;
-    align.curveSaved = align.curvePoints;
-    align.curveAngle = 0;
-    RepaintView(wnd);
-  }
-  vertexDragEnded = align.vertexDrag != 0;
-  align.vertexDrag = 0;
-  align.vertexIndex = -1;
-  align.ctrlEdit = 0;
-  if (align.editing && CtrlDown() && align.GetSnapMode() == CMangaAlign::kSnapCurve) {
-    if (BuildEllipseGuide(true)) KeepCurve(align, 1);
-    RepaintView(wnd);
-    return RF_SNAP;
-  }
-  return 0;
-}
-
-TRefreshFlags CMangaEvent::GuideDoubleClick(CWindowSurface* wnd) {
-  CMangaAlign* alignPtr = Align();
-  if (alignPtr == nullptr) return 0;
-  CMangaAlign& align = *alignPtr;
-  if (!align.editing || !NoKeyHeld() || align.GetSnapMode() != CMangaAlign::kSnapCurve ||
-      CtrlDown())
-    return 0;
-  if (align.curvePoints.size() < 3) {
-    align.editing = 0;
-    align.panelDrag = 0;
-    align.curvePoints = align.curveSaved;  // too few points: the edit is dropped
-  } else {
-    KeepCurve(align, 0);
-  }
-  RepaintView(wnd);
-  return RF_SNAP;
-}
 
 // ---- Vector objects -------------------------------------------------------
 

@@ -54,15 +54,7 @@ int32_t CMangaEvent::ChooseTemporaryTool() const {
 void CMangaEvent::UpdateTemporaryTool(CWindowSurface* wnd) {
   const int32_t tool = ChooseTemporaryTool();
   if (tool == tempTool_) return;
-  if (tempTool_ == kTempHandScroll) {
-    if (mouseDown_) DoRestoreFullView(wnd);
-    handScrollActive_ = false;
-  } else if (tempTool_ == kTempHandRotate) {
-    if (mouseDown_) DoRestoreFullView(wnd);
-    handRotateActive_ = false;
-  }
-  if (tool == kTempHandScroll) handScrollActive_ = true;
-  if (tool == kTempHandRotate) handRotateActive_ = true;
+  handDrag_.ChangeTemporaryTool(*this, wnd, tempTool_, tool);
   tempTool_ = tool;
 }
 

@@ -111,14 +111,11 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
 
   // Snap guides being placed take the press first.
   const bool snapKeys = NoKeyHeld() || IsOnlyCtrlHeld();
-  if (align != nullptr && align->editing != 0 && snapKeys) {
-    GuideEditPress(button);
-    RepaintView(wnd);
-    return RF_SNAP;
-  }
+  if (align != nullptr && align->editing != 0 && snapKeys)
+    return guideDrag_.Press(*this, wnd, button, x, y);
   TRefreshFlags flags = 0;
   if (align != nullptr && align->editing == 0 && align->GetSnapMode() == CMangaAlign::kSnapCurve &&
-      !IsKeyDown(VK_SPACE) && CurveGuidePress(flags))
+      !IsKeyDown(VK_SPACE) && guideDrag_.TakesPanelPress(*this, flags))
     return flags;
 
   // The gates see the button of an earlier press still held: a press while
@@ -133,14 +130,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
         int32_t(std::hypot(align->centreX - downCanvasX_, align->centreY - downCanvasY_));
 
   // A hand drag starts with a quick render from the scroll cache.
-  if ((IsHandScrolling() || IsHandRotating()) && !view_->IsTransforming() && !fastViewShown_) {
-    CWaitCursorScope wait;
-    TPaintFlags paint;
-    paint.cached = 1;
-    paint.refresh = 1;
-    view_->Paint(wnd, paint);
-    fastViewShown_ = true;
-  }
+  handDrag_.Press(*this, wnd, button, x, y);
 
   const bool drawLike = tool.IsDrawTool() || IsQuickMask();
   if (drawLike) AddMousePoint(wnd, button, x, y, false);
@@ -212,10 +202,8 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   if (gates.edit && gates.raw && tool.IsTransformTool() && IsPlainKeyState())
     moveDrag_.Press(*this, wnd, button, x, y);
   if (gates.select && tool.IsSelectTool() && NoKeyHeld() && button == 0 && !IsQuickMask() &&
-      IsSelectedUnderPointer() && points_.empty()) {
-    selectionMove_ = true;
-    UpdateMoveStatus();
-  }
+      IsSelectedUnderPointer() && points_.empty())
+    selectionDrag_.Press(*this, wnd, button, x, y);
 
   if (tool.IsPolylineTool() && !(tool.IsFillTool() && !gates.edit) &&
       !(tool.IsSelectTool() && !gates.select) && IsPlainKeyState()) {
@@ -227,7 +215,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
       const CVector2<double> point(std::floor(downSnapX_ + 0.5), std::floor(downSnapY_ + 0.5));
       const bool samePoint =
           !points_.empty() && points_.back().x == point.x && points_.back().y == point.y;
-      if (!samePoint && (!selectionMove_ || !points_.empty()) &&
+      if (!samePoint && (!selectionDrag_.IsActive() || !points_.empty()) &&
           (!tool.IsFillTool() || NoKeyHeld()) && (unlocked || tool.IsSelectTool()))
         points_.push_back(point);
     } else if (button == 1 && !points_.empty()) {
@@ -244,13 +232,14 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     RepaintView(wnd);
     flags |= RF_LAYER_LIST | RF_OBJECT_LIST | RF_NAVI_LAYOUT;
   }
-  if (gates.select && tool.IsSelectWand() && IsPlainKeyState() && !selectionMove_ && button == 0) {
+  if (gates.select && tool.IsSelectWand() && IsPlainKeyState() && !selectionDrag_.IsActive() &&
+      button == 0) {
     SelectAuto(this, nullptr, int32_t(downCanvasX_), int32_t(downCanvasY_),
                GetSelectionCombineMode(), options.wandExtend, GetInputProgressCallback());
     flags |= RF_NAVI_LAYOUT | RF_CANVAS_LAYOUT;
   }
-  if (gates.select && tool.IsSelectRange() && IsPlainKeyState() && !selectionMove_ && button == 0 &&
-      onCanvas) {
+  if (gates.select && tool.IsSelectRange() && IsPlainKeyState() && !selectionDrag_.IsActive() &&
+      button == 0 && onCanvas) {
     CWaitCursorScope wait;
     BeginInputProgress(true);
     PickColorRange(this, nullptr, int32_t(downCanvasX_), int32_t(downCanvasY_),

@@ -25,8 +25,6 @@ namespace {
 // Moves of at most this many view pixels below zoom 2 are averaged.
 constexpr double kAverageDistance = 3.0;
 constexpr double kAverageZoomLimit = 2.0;
-// A hand rotation is ignored this long after a double click reset it.
-constexpr uint32_t kRotationResetPauseMs = 500;
 
 }  // namespace
 
@@ -68,7 +66,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     align->pointerX = canvasX_;
     align->pointerY = canvasY_;
   }
-  if (GuideMove(wnd, dx, dy)) return 0;
+  if (guideDrag_.TakesMove(*this, wnd, dx, dy)) return 0;
 
   // The freehand stroke: short mouse moves at low zoom are averaged.
   if ((tool.IsDrawTool() || IsQuickMask()) && gates.edit) {
@@ -112,26 +110,8 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   }
   if (tool.IsStampTool()) flags |= RF_TOOL;
 
-  if (IsHandScrolling()) {
-    view_->GetViewInfo().ScrollByScreenDelta(dx, dy);
-    if (!view_->IsTransforming()) {
-      TPaintFlags paint;
-      paint.cached = 1;
-      view_->Paint(wnd, paint);
-    } else {
-      view_->UpdateVectorLayers(false, false, -1);
-      RepaintView(wnd);
-    }
-    view_->UpdateScrollPosition();
-  }
-  if (IsHandRotating() && GetTickMs() - rotationResetTick_ >= kRotationResetPauseMs) {
-    const int32_t cx = view_->GetViewWidth() / 2, cy = view_->GetViewHeight() / 2;
-    const double a0 = AngleOf(prevY - cy, prevX - cx);
-    const double a1 = AngleOf(y - cy, x - cx);
-    const double d = a1 - a0;
-    view_->RotateBy(wnd, view_->GetViewInfo().IsMirrored() ? d : -d);
-    view_->UpdateScrollPosition();
-  }
+  handDrag_.Move(*this, wnd, x, y, dx, dy);
+  handDrag_.Turn(*this, wnd, prevX, prevY, x, y);
 
   if (tool.IsPathTool() && !anchorInfo_.IsDragging()) HitTestAnchors(*view_, x, y, anchorInfo_);
   if (view_->IsTransforming() && !IsKeyDown(VK_SPACE) && !handleHit_.IsDragging())
@@ -154,7 +134,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
                         (tool.IsPathTool() && !anchorInfo_.IsDragging() && !rotated);
   if (acting && live && rectLike && plain) {
     if (!tool.IsPathDivide()) PreviewRect(wnd);
-    if (selectionMove_)
+    if (selectionDrag_.IsActive())
       UpdateMoveStatus();
     else
       UpdateShapeSizeStatus();
@@ -162,7 +142,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   if (acting && live && plain && tool.IsPathDivide()) PreviewDragLine(wnd);
   if (acting && live && plain && (tool.IsFillEllipse() || tool.IsSelectEllipse())) {
     PreviewEllipse(wnd);
-    if (selectionMove_)
+    if (selectionDrag_.IsActive())
       UpdateMoveStatus();
     else
       UpdateShapeSizeStatus();
@@ -173,17 +153,14 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     PreviewStraightLine(wnd);
   if (acting && tool.IsPolylineTool() && !points_.empty()) {
     PreviewPolyline(wnd);
-    if (selectionMove_) UpdateMoveStatus();
+    if (selectionDrag_.IsActive()) UpdateMoveStatus();
   }
-  if (selectionMove_ && acting &&
-      (tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon())) {
-    view_->Present(wnd);
-    UpdateMoveStatus();
-  }
+  if (acting && (tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon()))
+    selectionDrag_.Move(*this, wnd, x, y, dx, dy);
   if (acting && mouseDown_ && tool.IsSelectRope() && plain) {
     if (button_ == 0) points_.emplace_back(snapX_, snapY_);
     PreviewPolyline(wnd);
-    if (selectionMove_) UpdateMoveStatus();
+    if (selectionDrag_.IsActive()) UpdateMoveStatus();
   }
   if (acting && mouseDown_ && plain && (tool.IsGradation() || tool.IsRuler())) {
     PreviewDragLine(wnd);

@@ -85,8 +85,8 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   CMangaEngine* engine = view_->GetEngine();
   const TToolState& tool = *toolState_;
   const TToolOptions& options = control_->GetOptions();
-  bool vertexDragEnded = false;
-  TRefreshFlags flags = GuideRelease(wnd, vertexDragEnded);
+  TRefreshFlags flags = guideDrag_.Release(*this, wnd, button, x, y);
+  const bool vertexDragEnded = guideDrag_.VertexDragEnded();
   if (!mouseDown_) {
     Reset(false);
     return flags;
@@ -128,7 +128,8 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
           flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
         }
         if (gates.select && tool.IsSelectRect()) {
-          if (!selectionMove_ || (int32_t(x - downMouseX_) == 0 && int32_t(y - downMouseY_) == 0)) {
+          if (!selectionDrag_.IsActive() ||
+              (int32_t(x - downMouseX_) == 0 && int32_t(y - downMouseY_) == 0)) {
             SelectRect(this, nullptr, x0, y0, w, h, sw, sh, GetSelectionCombineMode());
             RepaintView(wnd);
           } else {
@@ -171,7 +172,8 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
         flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
       }
       if (gates.select && tool.IsSelectEllipse()) {
-        if (!selectionMove_ || (int32_t(x - downMouseX_) == 0 && int32_t(y - downMouseY_) == 0)) {
+        if (!selectionDrag_.IsActive() ||
+            (int32_t(x - downMouseX_) == 0 && int32_t(y - downMouseY_) == 0)) {
           SelectEllipse(this, nullptr, x0, y0, w, h, sw, sh, GetSelectionCombineMode());
           RepaintView(wnd);
         } else {
@@ -185,12 +187,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     RepaintView(wnd);
   }
   if (gates.select && tool.IsSelectRope()) flags |= FinishPolygon(wnd);
-  if (gates.select && tool.IsSelectTool() && selectionMove_) {
-    const int32_t mx = int32_t(std::floor(GetDragDeltaX() + 0.5));
-    const int32_t my = int32_t(std::floor(GetDragDeltaY() + 0.5));
-    if (mx != 0 || my != 0) MoveSelection(this, nullptr, mx, my);
-    selectionMove_ = false;
-  }
+  if (gates.select && tool.IsSelectTool()) selectionDrag_.Release(*this, wnd, button, x, y);
   if (tool.IsRuler()) RepaintView(wnd);
   if (gates.raw && gates.edit && tool.IsGradation() && plain) {
     double x0 = int32_t(downSnapX_), y0 = int32_t(downSnapY_);
@@ -201,10 +198,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
                   GetInputProgressCallback());
     flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
   }
-  if (IsHandScrolling() || IsHandRotating()) {
-    if (keys_.NoKeyHeld()) DoRestoreFullView(wnd);
-    flags |= RF_NAVI;
-  }
+  flags |= handDrag_.Release(*this, wnd, button, x, y);
   if (keyDuringStroke_) DoRestoreFullView(wnd);
   flags |= sizeDrag_.Release(*this, wnd, button, x, y);
   flags |= moveDrag_.Release(*this, wnd, button, x, y);
@@ -251,7 +245,7 @@ TRefreshFlags CMangaEvent::FinishPolygon(CWindowSurface* wnd) {
     if (tool.IsFillPolygon()) FillOrAddPolygon(this, nullptr, points_, colour, alpha);
     if (tool.IsFillLine()) FillOrAddLine(this, nullptr, points_, colour, alpha);
     if (tool.IsFillFrame()) FillOrAddFrame(this, nullptr, points_, colour, alpha);
-    if ((tool.IsSelectRope() || tool.IsSelectPolygon()) && !selectionMove_)
+    if ((tool.IsSelectRope() || tool.IsSelectPolygon()) && !selectionDrag_.IsActive())
       SelectPolygon(this, nullptr, points_, GetSelectionCombineMode());
   }
   points_.clear();
@@ -265,20 +259,13 @@ TRefreshFlags CMangaEvent::DoubleClick(CWindowSurface* wnd) {
   const TToolState& tool = *toolState_;
   TRefreshFlags flags = 0;
   if (tool.IsPolylineTool() && IsPlainKeyState()) flags = FinishPolygon(wnd);
-  flags |= GuideDoubleClick(wnd);
+  flags |= guideDrag_.DoubleClick(*this, wnd);
   if (tool.IsSelectRope() && IsPlainKeyState()) {
     points_.clear();
     SelectClear(this, nullptr);
     RepaintView(wnd);
   }
-  if (tool.IsHandRotate() || handRotateActive_) {
-    CWaitCursorScope wait;
-    view_->SetRotation(wnd, 0, true);
-    view_->UpdateScrollPosition();
-    DoRestoreFullView(wnd);
-    flags |= RF_NAVI;
-    rotationResetTick_ = GetTickMs();
-  }
+  flags |= handDrag_.DoubleClick(*this, wnd);
   return flags;
 }
 

@@ -86,7 +86,7 @@ void CMangaEvent::PreviewStraightLine(CWindowSurface* wnd) {
 void CMangaEvent::PreviewRect(CWindowSurface* wnd) {
   if (view_ == nullptr || wnd == nullptr || !IsShapeAllowed()) return;
   view_->Present(wnd);
-  if (selectionMove_) return;
+  if (selectionDrag_.IsActive()) return;
   const bool objectTool = toolState_ && toolState_->IsPathTool();
   TViewPoint p0, v;
   if (objectTool)
@@ -113,7 +113,7 @@ void CMangaEvent::PreviewRect(CWindowSurface* wnd) {
 void CMangaEvent::PreviewEllipse(CWindowSurface* wnd) {
   if (view_ == nullptr || wnd == nullptr || !IsShapeAllowed()) return;
   view_->Present(wnd);
-  if (selectionMove_) return;
+  if (selectionDrag_.IsActive()) return;
   TViewPoint p0, v;
   BoxOfDrag(*view_, toolState_, control_, false, std::trunc(downSnapX_), std::trunc(downSnapY_),
             std::trunc(snapX_), std::trunc(snapY_), p0, v);
@@ -124,7 +124,7 @@ void CMangaEvent::PreviewEllipse(CWindowSurface* wnd) {
 void CMangaEvent::PreviewPolyline(CWindowSurface* wnd) {
   if (view_ == nullptr || wnd == nullptr) return;
   view_->Present(wnd);
-  if (selectionMove_ || points_.empty()) return;
+  if (selectionDrag_.IsActive() || points_.empty()) return;
   TViewPoint previous = ToView(*view_, points_[0].x, points_[0].y);
   for (size_t i = 1; i < points_.size(); ++i) {
     const TViewPoint p = ToView(*view_, points_[i].x, points_[i].y);

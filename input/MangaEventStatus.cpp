@@ -272,7 +272,7 @@ void CMangaEvent::UpdateColorStatus() {
 void CMangaEvent::UpdateMoveStatus() {
   bool any = false;
   int a = 0, b = 0;
-  if (selectionMove_) {
+  if (selectionDrag_.IsActive()) {
     a = Rounded(canvasX_ - downCanvasX_);
     b = Rounded(canvasY_ - downCanvasY_);
     any = true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,14 +93,38 @@ const std::vector<std::vector<int>> kChords = {
     {VK_NONCONVERT},
 };
 
+// A written gesture's steps.
+enum EStep {
+  kAimAt,      // the pointer to the canvas point (a, b), no button; a < 0: the
+               // transform box's middle (-1) or top-left handle (-2)
+  kPressLeft,  // the left button down where the pointer is
+  kMoveBy,     // the pointer moved by (a, b) view pixels
+  kRelease,
+  kWait,     // a ms pass
+  kKeyDown,  // key a
+  kKeyUp,
+  kEscape,     // Escape pressed and let go
+  kReset,      // the controller reset with its keys (a tool or layer change)
+  kFocusLost,  // every controller forgets its keys
+  kDouble,     // a double click
+  kUndo,
+  kRedo,
+};
+struct TStep {
+  EStep what;
+  int a = 0, b = 0;
+};
+
 // Written sequences for the drags the random ones reach seldom: a tool, the
-// keys the first gesture holds, and the setting.
+// keys the first gesture holds, and the setting; with a path, the first
+// gesture is written out step by step.
 struct TScript {
   TTool tool;
   std::vector<int> keys;
   bool vector = false;     // a vector layer of objects is current
   bool transform = false;  // the free-transform box is up
   int32_t snap = 0;        // this guide is being placed
+  std::vector<TStep> path = {};
 };
 const TScript kScripts[] = {
     {{0, 0}, {VK_MENU, VK_CONTROL}},            // brush size (Alt+Ctrl)
@@ -133,6 +158,226 @@ const TScript kScripts[] = {
     {{0, 0}, {}, false, false, 6},              // ...
     {{2, 2}, {}, true},                         // the text tool
 };
+
+// Drags whose start or step crosses its threshold more than once, and the
+// selection moved along one axis.
+const TScript kPaths[] = {
+    // Zoom steps at 60 px, then every 30, in and out again.
+    {{0, 0},
+     {VK_SPACE, VK_CONTROL},
+     false,
+     false,
+     0,
+     {{kPressLeft},
+      {kMoveBy, 0, 65},
+      {kMoveBy, 0, 35},
+      {kMoveBy, 0, -40},
+      {kMoveBy, 0, -40},
+      {kMoveBy, 0, -40},
+      {kMoveBy, 0, 70},
+      {kRelease},
+      {kPressLeft},
+      {kMoveBy, 0, 20},
+      {kRelease}}},
+    {{1, 0},
+     {VK_SPACE, VK_CONTROL, VK_MENU},
+     false,
+     false,
+     0,
+     {{kMoveBy, 0, -30},
+      {kPressLeft},
+      {kMoveBy, 0, 65},
+      {kMoveBy, 0, 35},
+      {kMoveBy, 0, -40},
+      {kMoveBy, 0, -70},
+      {kRelease},
+      {kUndo}}},
+    // The rotating hand: a turn, a press inside the pause after it, the
+    // pause over, a double click's reset and a turn after it.
+    {{6, 1},
+     {},
+     false,
+     false,
+     0,
+     {{kPressLeft},
+      {kMoveBy, 12, 4},
+      {kMoveBy, 12, 4},
+      {kRelease},
+      {kWait, 100},
+      {kPressLeft},
+      {kMoveBy, -12, 8},
+      {kWait, 600},
+      {kMoveBy, -8, 10},
+      {kRelease},
+      {kDouble},
+      {kPressLeft},
+      {kMoveBy, 10, 10},
+      {kWait, 600},
+      {kMoveBy, 10, -10},
+      {kRelease}}},
+    // Space held and let go twice during a stroke, Space+Shift during a
+    // selection drag.
+    {{0, 0},
+     {},
+     false,
+     false,
+     0,
+     {{kPressLeft},
+      {kMoveBy, 6, 3},
+      {kKeyDown, VK_SPACE},
+      {kMoveBy, 9, 2},
+      {kMoveBy, 9, 2},
+      {kKeyUp, VK_SPACE},
+      {kMoveBy, 5, 5},
+      {kKeyDown, VK_SPACE},
+      {kMoveBy, -9, 4},
+      {kKeyUp, VK_SPACE},
+      {kMoveBy, 4, 4},
+      {kRelease},
+      {kUndo},
+      {kRedo},
+      {kUndo}}},
+    {{4, 0},
+     {},
+     false,
+     false,
+     0,
+     {{kPressLeft},
+      {kMoveBy, 6, 3},
+      {kKeyDown, VK_SPACE},
+      {kKeyDown, VK_SHIFT},
+      {kMoveBy, 9, 2},
+      {kKeyUp, VK_SHIFT},
+      {kMoveBy, 9, 2},
+      {kKeyDown, VK_SHIFT},
+      {kMoveBy, -9, 4},
+      {kKeyUp, VK_SHIFT},
+      {kKeyUp, VK_SPACE},
+      {kMoveBy, 4, 4},
+      {kRelease}}},
+    // The brush-size drag started three times, once without a move.
+    {{0, 0},
+     {VK_MENU, VK_CONTROL},
+     false,
+     false,
+     0,
+     {{kPressLeft},
+      {kMoveBy, 10, 0},
+      {kRelease},
+      {kPressLeft},
+      {kRelease},
+      {kPressLeft},
+      {kMoveBy, -6, 3},
+      {kRelease}}},
+    // The selection moved along one axis, then the other.
+    {{4, 0},
+     {},
+     false,
+     false,
+     0,
+     {{kAimAt, 47, 30},
+      {kPressLeft},
+      {kMoveBy, 6, 0},
+      {kMoveBy, 6, 0},
+      {kMoveBy, 5, 0},
+      {kRelease},
+      {kAimAt, 47, 30},
+      {kPressLeft},
+      {kMoveBy, 0, 4},
+      {kMoveBy, 0, 5},
+      {kRelease},
+      {kUndo},
+      {kRedo}}},
+    {{4, 1},
+     {},
+     false,
+     false,
+     0,
+     {{kAimAt, 47, 30},
+      {kPressLeft},
+      {kMoveBy, 0, 7},
+      {kMoveBy, 0, 6},
+      {kRelease},
+      {kUndo},
+      {kUndo},
+      {kRedo}}},
+    {{4, 2},
+     {},
+     false,
+     false,
+     0,
+     {{kAimAt, 47, 30}, {kPressLeft}, {kMoveBy, -7, 0}, {kMoveBy, -6, 0}, {kRelease}}},
+    // The parallel guide turned with Ctrl (15-degree steps) around its centre.
+    {{0, 0},
+     {VK_CONTROL},
+     false,
+     false,
+     1,
+     {{kAimAt, 70, 30},
+      {kMoveBy, -5, 9},
+      {kMoveBy, -9, 7},
+      {kMoveBy, -12, 3},
+      {kMoveBy, -7, -11},
+      {kMoveBy, 3, -14},
+      {kPressLeft},
+      {kRelease}}},
+    // Pixels moved, undone, moved again.
+    {{5, 0},
+     {},
+     false,
+     false,
+     0,
+     {{kAimAt, 20, 55},
+      {kPressLeft},
+      {kMoveBy, 5, 0},
+      {kMoveBy, 5, 0},
+      {kRelease},
+      {kUndo},
+      {kPressLeft},
+      {kMoveBy, 0, 7},
+      {kRelease},
+      {kUndo},
+      {kRedo}}},
+};
+
+// Each drag broken off part way by Escape, a reset or the focus lost, then
+// moved on and released: the drag's script and where its press goes.
+struct TBreak {
+  int script;
+  int x, y;
+};
+constexpr TBreak kBreaks[] = {
+    {0, 47, 30},   // brush size
+    {2, 47, 30},   // zoom
+    {4, 47, 30},   // hand scroll
+    {5, 47, 30},   // hand rotate
+    {7, 47, 30},   // the hand tool
+    {8, 47, 30},   // the rotating hand tool
+    {9, -1, 0},    // the transform box moved
+    {11, -2, 0},   // ... scaled by a handle
+    {12, 20, 55},  // pixels moved
+    {14, 20, 20},  // a vector layer moved
+    {15, 20, 20},  // objects turned
+    {17, 47, 30},  // the selection moved
+    {20, 20, 20},  // a vertex dragged
+    {22, 40, 20},  // a line bent
+    {25, 47, 30},  // a guide placed
+    {27, 47, 30},  // ...
+};
+constexpr EStep kBreakSteps[] = {kEscape, kReset, kFocusLost};
+
+std::vector<TScript> WrittenSequences() {
+  std::vector<TScript> all(std::begin(kScripts), std::end(kScripts));
+  all.insert(all.end(), std::begin(kPaths), std::end(kPaths));
+  for (const TBreak& b : kBreaks)
+    for (EStep step : kBreakSteps) {
+      TScript s = kScripts[b.script];
+      s.path = {{kAimAt, b.x, b.y}, {kPressLeft},     {kMoveBy, 9, 6}, {kMoveBy, 9, 6}, {step},
+                {kMoveBy, 7, -5},   {kMoveBy, 7, -5}, {kRelease}};
+      all.push_back(s);
+    }
+  return all;
+}
 
 struct TReplay {
   CHeadlessPlatform headless;
@@ -262,9 +507,10 @@ struct TReplay {
         doc.view.GetTransformOffsetY(), doc.view.GetTransformScaleX(),
         doc.view.GetTransformScaleY(), doc.view.GetTransformAngle());
     const CBrushInfo* brush = control.GetCurrentBrush();
-    Add(s, "  brush %.17g offset %d,%d fore %08X layer %d undo %d\n", brush->width,
+    Add(s, "  brush %.17g offset %d,%d fore %08X layer %d undo %d redo %d\n", brush->width,
         brush->copyOffsetX, brush->copyOffsetY, control.GetForeColor(),
-        doc.engine.GetCurrentLayerIndex(), undo.PeekUndo() != nullptr ? 1 : 0);
+        doc.engine.GetCurrentLayerIndex(), undo.GetCount() + undo.GetRedoOffset(),
+        -undo.GetRedoOffset());
     Add(s, "  align %d %d %zu %zu %d %.17g %d %d %d\n", a.editing, a.vanishCount,
         a.curvePoints.size(), a.curveSaved.size(), a.perspectiveReady, a.parallelAngle,
         a.ellipseMade, a.centreX, a.radius);
@@ -360,6 +606,91 @@ struct TReplay {
     down = true;
     Record("down", ev.MouseDown(&wnd, button, x, y));
   }
+  // As the main window does it: not while Space is held or the view is
+  // dragged by the hand; after it the held keys are forgotten.
+  void UndoRedo(int direction) {
+    headless.tick.Advance(30);
+    TRefreshFlags flags = 0;
+    if (!headless.keys.IsKeyDown(VK_SPACE) && !ev.IsHandScrolling() && !ev.IsHandRotating()) {
+      flags = undo.UndoRedo(direction, doc.engine, nullptr);
+      ev.ResetKeys(&wnd);
+      doc.view.Redraw(&wnd);
+    }
+    Record(direction == 0 ? "undo" : "redo", flags);
+  }
+  void LetGo(int key) {
+    Step();
+    held.erase(std::remove(held.begin(), held.end(), key), held.end());
+    headless.keys.SetKeyDown(key, false);
+    Record("key up", ev.KeyUp(&wnd, key));
+  }
+  void Written(const TStep& step) {
+    switch (step.what) {
+      case kAimAt: {
+        double cx = step.a, cy = step.b;
+        if (step.a < 0) {
+          const NRECT& box = doc.view.GetFloatingBox();
+          cx = step.a == -1 ? box.x + box.width / 2.0 : box.x;
+          cy = step.a == -1 ? box.y + box.height / 2.0 : box.y;
+        }
+        double vx = 0, vy = 0;
+        doc.view.CanvasToScreen(cx, cy, vx, vy);
+        x = int(vx);
+        y = int(vy);
+        Step();
+        Record("aim", ev.MouseMove(&wnd, 0, x, y));
+        break;
+      }
+      case kPressLeft:
+        Step();
+        button = 0;
+        down = true;
+        Record("down", ev.MouseDown(&wnd, button, x, y));
+        break;
+      case kMoveBy:
+        Step();
+        x = std::clamp(x + step.a, -4, kW + 3);
+        y = std::clamp(y + step.b, -80, kH + 80);
+        Record("move", ev.MouseMove(&wnd, down ? button : 0, x, y));
+        break;
+      case kRelease:
+        Release();
+        break;
+      case kWait:
+        headless.tick.Advance(uint32_t(step.a));
+        break;
+      case kKeyDown:
+        Hold(step.a);
+        break;
+      case kKeyUp:
+        LetGo(step.a);
+        break;
+      case kEscape:
+        Hold(VK_ESCAPE);
+        LetGo(VK_ESCAPE);
+        break;
+      case kReset:
+        Step();
+        ev.Reset(true);
+        Record("reset", 0);
+        break;
+      case kFocusLost:
+        Step();
+        CMangaEvent::ResetKeysOfAll();
+        Record("focus lost", 0);
+        break;
+      case kDouble:
+        Step();
+        Record("double", ev.DoubleClick(&wnd));
+        break;
+      case kUndo:
+        UndoRedo(0);
+        break;
+      case kRedo:
+        UndoRedo(1);
+        break;
+    }
+  }
   void Release() {
     Step();
     down = false;
@@ -388,9 +719,18 @@ struct TReplay {
 
   // A few gestures: keys held, a hover, a press, a drag (with pen samples
   // now and then), a release; and now and then an event out of order.
-  void Run() {
+  // Some sequences undo the first gesture's steps before going on, some
+  // undo and redo at the end.
+  void Run(int seed) {
     const int gestures = 2 + rnd.Below(3);
     for (int g = 0; g < gestures; ++g) {
+      if (g == 1 && seed % 3 == 1) UndoRedo(0);
+      if (g == 0 && script != nullptr && !script->path.empty()) {
+        for (int key : script->keys) Hold(key);
+        for (const TStep& step : script->path) Written(step);
+        while (!held.empty()) Key(false);
+        continue;
+      }
       const size_t chord = plain && g < 2 ? 0 : size_t(rnd.Below(int(kChords.size())));
       for (int key : script != nullptr && g == 0 ? script->keys : kChords[chord]) Hold(key);
       if (rnd.OneIn(8)) Key(true);
@@ -411,6 +751,11 @@ struct TReplay {
       while (!held.empty() && rnd.OneIn(2)) Key(false);
     }
     while (!held.empty()) Key(false);
+    if (seed % 2 == 0) {
+      UndoRedo(0);
+      UndoRedo(0);
+      UndoRedo(1);
+    }
   }
 };
 
@@ -421,15 +766,17 @@ TEST(InputReplay, SequencesReplayAsRecorded) {
   int events = 0;
   const char* dumpPath = std::getenv("KV_REPLAY_DUMP");
   std::string dump;
-  const int scripts = int(sizeof kScripts / sizeof kScripts[0]);
+  const std::vector<TScript> written = WrittenSequences();
+  const int scripts = int(written.size());
   for (int seed = 0; seed < kSequences + scripts; ++seed) {
-    TReplay replay{uint64_t(seed), seed < kSequences ? nullptr : &kScripts[seed - kSequences]};
+    TReplay replay{uint64_t(seed),
+                   seed < kSequences ? nullptr : &written[size_t(seed - kSequences)]};
     if (dumpPath != nullptr) {
       Add(dump, "sequence %d\n", seed);
       replay.dump = &dump;
     }
     if (const char* t = std::getenv("KV_REPLAY_TRACE")) replay.trace = std::atoi(t) == seed;
-    replay.Run();
+    replay.Run(seed);
     events += replay.events;
     char line[64];
     std::snprintf(line, sizeof line, "%d %d %016" PRIx64, seed, replay.events, replay.hash);

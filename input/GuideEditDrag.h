@@ -1,0 +1,39 @@
+#pragma once
+
+// Snap guides placed and edited on the canvas. While a guide is being placed
+// a press adds a curve point or a vanishing point, and moves turn the
+// parallel guide or carry the radial or concentric guide's centre; a curve
+// guide's panel takes presses on its buttons, and its drags move, turn and
+// scale the curve or one of its vertices. What the edit has reached lives
+// with the guides themselves; the drag keeps only what its release found.
+
+#include "input/InputDrag.h"
+
+namespace gesk {
+
+class CGuideEditDrag : public CInputDrag {
+ public:
+  // The press while a guide is being placed (no key, or only Ctrl, held).
+  TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                      int32_t y) override;
+  // A press on the curve guide's panel: true when the panel took it (the
+  // press stops there, with flags).
+  bool TakesPanelPress(CMangaEvent& ev, TRefreshFlags& flags);
+  // A move of (dx, dy) view pixels: true when a guide took it (the move
+  // stops there).
+  bool TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy);
+  TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
+                     double dy) override;
+  TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                        int32_t y) override;
+  // Whether the last release ended a drag of a curve vertex.
+  bool VertexDragEnded() const { return vertexDragEnded_; }
+  // Ends a curve being placed (three points at least; else the edit is
+  // dropped).
+  TRefreshFlags DoubleClick(CMangaEvent& ev, CWindowSurface* wnd);
+
+ private:
+  bool vertexDragEnded_ = false;
+};
+
+}  // namespace gesk

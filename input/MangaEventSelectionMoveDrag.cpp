@@ -1,0 +1,47 @@
+// Moving the selection: the press, the outline while it moves, and the move
+// at the release.
+
+#include "input/SelectionMoveDrag.h"
+
+#include <cmath>
+
+#include "input/MangaEvent.h"
+#include "ops/SelectOps.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+TRefreshFlags CSelectionMoveDrag::Press(CMangaEvent& ev, CWindowSurface* /*wnd*/, int /*button*/,
+                                        int32_t /*x*/, int32_t /*y*/) {
+  active_ = true;
+  ev.UpdateMoveStatus();
+  return 0;
+}
+
+TRefreshFlags CSelectionMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,
+                                       int32_t /*y*/, double /*dx*/, double /*dy*/) {
+  if (!active_) return 0;
+  ev.GetView()->Present(wnd);
+  ev.UpdateMoveStatus();
+  return 0;
+}
+
+TRefreshFlags CSelectionMoveDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*/, int /*button*/,
+                                          int32_t /*x*/, int32_t /*y*/) {
+  if (!active_) return 0;
+  const int32_t mx = int32_t(std::floor(DeltaX(ev) + 0.5));
+  const int32_t my = int32_t(std::floor(DeltaY(ev) + 0.5));
+  if (mx != 0 || my != 0) MoveSelection(&ev, nullptr, mx, my);
+  active_ = false;
+  return 0;
+}
+
+double CSelectionMoveDrag::DeltaX(const CMangaEvent& ev) const {
+  return active_ ? ev.GetCanvasX() - ev.GetDownCanvasX() : 0.0;
+}
+
+double CSelectionMoveDrag::DeltaY(const CMangaEvent& ev) const {
+  return active_ ? ev.GetCanvasY() - ev.GetDownCanvasY() : 0.0;
+}
+
+}  // namespace gesk

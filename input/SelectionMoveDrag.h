@@ -1,0 +1,28 @@
+#pragma once
+
+// Moving the selection: a press of a selection tool on selected pixels, with
+// no key held, drags the selection's outline; the release moves the
+// selection by the pointer's canvas offset from the press, rounded to whole
+// pixels.
+
+#include "input/InputDrag.h"
+
+namespace gesk {
+
+class CSelectionMoveDrag : public CInputDrag {
+ public:
+  TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                      int32_t y) override;
+  // The magic wand, colour range and polygon selection tools' outline
+  // shown at the offset.
+  TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
+                     double dy) override;
+  TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                        int32_t y) override;
+  // The pointer's canvas offset from the press; 0 when no drag runs.
+  double DeltaX(const CMangaEvent& ev) const;
+  double DeltaY(const CMangaEvent& ev) const;
+  void SetActiveForTest(bool active) { active_ = active; }
+};
+
+}  // namespace gesk
