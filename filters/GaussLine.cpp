@@ -403,26 +403,23 @@ void ConvolvePairsTail(const uint32_t* const* rows, size_t offset, int from, int
   }
 }
 
-// The same with the level's multiply-add, four registers of lanes at a time
-// (each row pointer and weight is read once for all four), then one.
+// The same with the level's multiply-add, eight registers of lanes at a
+// time (each row pointer and weight is read once for all eight), then one.
 #define KV_CONVOLVE_PAIRS(name, target, V, lanes, set1, load, madd, add, store)                    \
   target void name(const uint32_t* const* rows, size_t offset, int count, const uint32_t* weights, \
                    int pairs, int32_t bias, int32_t* acc) {                                        \
+    constexpr int kRegs = 8;                                                                       \
     int i = 0;                                                                                     \
-    for (; i + 4 * (lanes) <= count; i += 4 * (lanes)) {                                           \
-      V s0 = set1(bias), s1 = s0, s2 = s0, s3 = s0;                                                \
+    for (; i + kRegs * (lanes) <= count; i += kRegs * (lanes)) {                                   \
+      V s[kRegs];                                                                                  \
+      for (int k = 0; k < kRegs; ++k) s[k] = set1(bias);                                           \
       for (int j = 0; j < pairs; ++j) {                                                            \
         const uint32_t* r = rows[j] + offset + i;                                                  \
         const V w = set1(int32_t(weights[j]));                                                     \
-        s0 = add(s0, madd(load((const V*)r), w));                                                  \
-        s1 = add(s1, madd(load((const V*)(r + (lanes))), w));                                      \
-        s2 = add(s2, madd(load((const V*)(r + 2 * (lanes))), w));                                  \
-        s3 = add(s3, madd(load((const V*)(r + 3 * (lanes))), w));                                  \
+        for (int k = 0; k < kRegs; ++k)                                                            \
+          s[k] = add(s[k], madd(load((const V*)(r + k * (lanes))), w));                            \
       }                                                                                            \
-      store((V*)(acc + i), s0);                                                                    \
-      store((V*)(acc + i + (lanes)), s1);                                                          \
-      store((V*)(acc + i + 2 * (lanes)), s2);                                                      \
-      store((V*)(acc + i + 3 * (lanes)), s3);                                                      \
+      for (int k = 0; k < kRegs; ++k) store((V*)(acc + i + k * (lanes)), s[k]);                    \
     }                                                                                              \
     for (; i + (lanes) <= count; i += (lanes)) {                                                   \
       V s = set1(bias);                                                                            \
@@ -860,7 +857,13 @@ void CGaussLine::BlurColumns32ByPairs(int len, int width, const TRowIn<uint32_t>
     int32_t* sw = sa + 4 * w;
     for (int y = 0; y < len; ++y) {
       for (; next <= y + taps + 1; ++next) load(next);
-      for (int j = 0; j < pairs; ++j) pairRows_[size_t(j)] = slot(y - taps + 2 * j);
+      // Slot of the pair at row y - taps, then two rows on for each pair.
+      int at = (y + slots - taps) % slots;
+      for (int j = 0; j < pairs; ++j) {
+        pairRows_[size_t(j)] = pairs_.data() + rowSize * size_t(at);
+        at += 2;
+        if (at >= slots) at -= slots;
+      }
       // The four planes of a pair of rows lie one after another.
       ConvolvePairs(pairRows_.data(), 0, 4 * w, pairWeights_.data(), pairs, pairBias_, sa);
       std::fill_n(sw, w, weightSums_[y]);
