@@ -99,10 +99,9 @@ class CPlaneLines {
   bool RowsEmpty(int, int) const { return false; }
   const P* InputRow(int y, int x0, int, P*) { return WorkAt(x0, y); }
   void WriteRowPart(int y, int x0, int w, const P* px, const uint8_t* use) {
-    // Written as a choice for every pixel, so that it vectorises (the
-    // columns are this walk's own).
     P* out = ImageAt(x0, y);
-    for (int i = 0; i < w; ++i) out[i] = use[i] ? px[i] : out[i];
+    for (int i = 0; i < w; ++i)
+      if (use[i]) out[i] = px[i];
   }
 
   void ReadMask(bool rows, int line, int from, int len, uint8_t* buf) {
