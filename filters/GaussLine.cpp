@@ -170,21 +170,29 @@ constexpr int32_t kMaxFloatQuotientAlphaSum = 1 << 22;
 }
 
 // A row of 32 bpp pixels as four planes of width values, `stride` apart:
-// alpha, then alpha times blue, green and red.
+// alpha, then alpha times blue, green and red, each value ^ flip (0, or
+// 0x8000 for the 16-bit values of ConvolvePairs).
+template <class T>
 [[gnu::always_inline]] inline void ExpandRow32Body(const uint32_t* px, int width, size_t stride,
-                                                   int32_t* planes) {
-  int32_t* __restrict pa = planes;
-  int32_t* __restrict pb = planes + stride;
-  int32_t* __restrict pg = planes + 2 * stride;
-  int32_t* __restrict pr = planes + 3 * stride;
+                                                   T* planes, uint32_t flip) {
+  T* __restrict pa = planes;
+  T* __restrict pb = planes + stride;
+  T* __restrict pg = planes + 2 * stride;
+  T* __restrict pr = planes + 3 * stride;
   for (int x = 0; x < width; ++x) {
     const uint32_t v = px[x];
-    const int32_t a = static_cast<int32_t>(v >> 24);
-    pa[x] = a;
-    pb[x] = a * static_cast<int32_t>(v & 0xFF);
-    pg[x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
-    pr[x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
+    const uint32_t a = v >> 24;
+    pa[x] = static_cast<T>(a ^ flip);
+    pb[x] = static_cast<T>((a * (v & 0xFF)) ^ flip);
+    pg[x] = static_cast<T>((a * ((v >> 8) & 0xFF)) ^ flip);
+    pr[x] = static_cast<T>((a * ((v >> 16) & 0xFF)) ^ flip);
   }
+}
+
+// out[i] = lo[i] in the low half, hi[i] in the high one.
+[[gnu::always_inline]] inline void PairUpBody(const uint16_t* lo, const uint16_t* hi, int count,
+                                              uint32_t* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = uint32_t(lo[i]) | uint32_t(hi[i]) << 16;
 }
 
 // 8 bpp: every weight sum of the run is d.
@@ -213,7 +221,13 @@ KV_GAUSS_LEVELS(FinishOpaque32, FinishOpaque32Body,
                 (sb, sg, sr, count, rec, out))
 KV_GAUSS_LEVELS(ExpandRow32, ExpandRow32Body,
                 (const uint32_t* px, int width, size_t stride, int32_t* planes),
-                (px, width, stride, planes))
+                (px, width, stride, planes, 0u))
+KV_GAUSS_LEVELS(ExpandWords32, ExpandRow32Body,
+                (const uint32_t* px, int width, size_t stride, uint16_t* planes),
+                (px, width, stride, planes, 0x8000u))
+KV_GAUSS_LEVELS(PairUp, PairUpBody,
+                (const uint16_t* lo, const uint16_t* hi, int count, uint32_t* out),
+                (lo, hi, count, out))
 KV_GAUSS_LEVELS(FinishPlain8, FinishPlain8Body,
                 (const int32_t* sv, int count, TReciprocal rec, uint8_t* out),
                 (sv, count, rec, out))
@@ -381,10 +395,13 @@ void FinishPlain8(const int32_t* sv, int count, int32_t d, uint8_t* out) {
 // one multiply-add instruction weighs both. With the weights of the taps
 // k = -taps .. taps taken two by two (the last pair's high weight 0):
 //   sum over k of w_k t_k = sum over pairs of (w t' + w' t'') + 32768 W,
-// W the sum of all the weights. Every weight is at most 64 and W at most
-// kMaxPairWeightSum, so each product, pair and partial sum stays within
-// +-2^31 and the result is the same integer as the 32-bit sums' (below 2^31:
-// 65025 W). Integer sums: the order they are taken in does not change them.
+// W the sum of all the weights. The sums start at 32768 W, and each pair
+// adds w (t - 32768) + w' (t'' - 32768) (at most 2 x 64 x 32768 either way):
+// every partial sum is 32768 times the weights not yet added plus the
+// weighted values added, between 0 and 65025 W, which for W up to
+// kMaxPairWeightSum is below 2^31. So no step overflows and each sum is the
+// same integer the 32-bit sums give; integer sums do not depend on their
+// order.
 constexpr int32_t kMaxPairWeightSum = 0x7FFFFFFF / 65025;
 
 [[gnu::always_inline]] inline int32_t PairProduct(uint32_t v, uint32_t w) {
@@ -438,65 +455,31 @@ KV_CONVOLVE_PAIRS(ConvolvePairsSse2, , __m128i, 4, _mm_set1_epi32, _mm_loadu_si1
                   _mm_add_epi32, _mm_storeu_si128)
 #undef KV_CONVOLVE_PAIRS
 
-void ConvolvePairs(const uint32_t* const* rows, size_t offset, int count, const uint32_t* weights,
-                   int pairs, int32_t bias, int32_t* acc) {
+// Calls the build of a loop for the level base/CpuLevel chooses.
+template <class Avx512, class Avx2, class Sse2, class... Args>
+void AtLevel(Avx512 avx512, Avx2 avx2, Sse2 sse2, Args... args) {
   switch (SimdLevel()) {
     case TSimdLevel::Avx512:
-      return ConvolvePairsAvx512(rows, offset, count, weights, pairs, bias, acc);
+      return avx512(args...);
     case TSimdLevel::Avx2:
-      return ConvolvePairsAvx2(rows, offset, count, weights, pairs, bias, acc);
+      return avx2(args...);
     case TSimdLevel::Sse2:
       break;
   }
-  ConvolvePairsSse2(rows, offset, count, weights, pairs, bias, acc);
+  sse2(args...);
 }
 
-// A row of 32 bpp pixels as the four planes of 16-bit values above,
-// `stride` apart.
-[[gnu::always_inline]] inline void ExpandWords32Body(const uint32_t* px, int width, size_t stride,
-                                                     uint16_t* planes) {
-  uint16_t* __restrict pa = planes;
-  uint16_t* __restrict pb = planes + stride;
-  uint16_t* __restrict pg = planes + 2 * stride;
-  uint16_t* __restrict pr = planes + 3 * stride;
-  for (int x = 0; x < width; ++x) {
-    const uint32_t v = px[x];
-    const uint32_t a = v >> 24;
-    pa[x] = uint16_t(a ^ 0x8000u);
-    pb[x] = uint16_t((a * (v & 0xFF)) ^ 0x8000u);
-    pg[x] = uint16_t((a * ((v >> 8) & 0xFF)) ^ 0x8000u);
-    pr[x] = uint16_t((a * ((v >> 16) & 0xFF)) ^ 0x8000u);
-  }
+void ConvolvePairs(const uint32_t* const* rows, size_t offset, int count, const uint32_t* weights,
+                   int pairs, int32_t bias, int32_t* acc) {
+  AtLevel(ConvolvePairsAvx512, ConvolvePairsAvx2, ConvolvePairsSse2, rows, offset, count, weights,
+          pairs, bias, acc);
 }
-
-// out[i] = lo[i] in the low half, hi[i] in the high one.
-[[gnu::always_inline]] inline void PairUpBody(const uint16_t* lo, const uint16_t* hi, int count,
-                                              uint32_t* __restrict out) {
-  for (int i = 0; i < count; ++i) out[i] = uint32_t(lo[i]) | uint32_t(hi[i]) << 16;
+void ExpandWords32(const uint32_t* px, int width, size_t stride, uint16_t* planes) {
+  AtLevel(ExpandWords32Avx512, ExpandWords32Avx2, ExpandWords32Sse2, px, width, stride, planes);
 }
-
-#define KV_PAIR_LEVELS(name, body, params, args)                                      \
-  __attribute__((target("avx512f,avx512bw"))) void name##Avx512 params { body args; } \
-  __attribute__((target("avx2"))) void name##Avx2 params { body args; }               \
-  void name##Sse2 params { body args; }                                               \
-  void name params {                                                                  \
-    switch (SimdLevel()) {                                                            \
-      case TSimdLevel::Avx512:                                                        \
-        return name##Avx512 args;                                                     \
-      case TSimdLevel::Avx2:                                                          \
-        return name##Avx2 args;                                                       \
-      case TSimdLevel::Sse2:                                                          \
-        break;                                                                        \
-    }                                                                                 \
-    name##Sse2 args;                                                                  \
-  }
-KV_PAIR_LEVELS(ExpandWords32, ExpandWords32Body,
-               (const uint32_t* px, int width, size_t stride, uint16_t* planes),
-               (px, width, stride, planes))
-KV_PAIR_LEVELS(PairUp, PairUpBody,
-               (const uint16_t* lo, const uint16_t* hi, int count, uint32_t* out),
-               (lo, hi, count, out))
-#undef KV_PAIR_LEVELS
+void PairUp(const uint16_t* lo, const uint16_t* hi, int count, uint32_t* out) {
+  AtLevel(PairUpAvx512, PairUpAvx2, PairUpSse2, lo, hi, count, out);
+}
 
 constexpr int kChunk = 256;
 
