@@ -1,6 +1,9 @@
 #include "filters/GaussLine.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/CpuLevel.h"
@@ -167,21 +170,29 @@ constexpr int32_t kMaxFloatQuotientAlphaSum = 1 << 22;
 }
 
 // A row of 32 bpp pixels as four planes of width values, `stride` apart:
-// alpha, then alpha times blue, green and red.
+// alpha, then alpha times blue, green and red, each value ^ flip (0, or
+// 0x8000 for the 16-bit values of ConvolvePairs).
+template <class T>
 [[gnu::always_inline]] inline void ExpandRow32Body(const uint32_t* px, int width, size_t stride,
-                                                   int32_t* planes) {
-  int32_t* __restrict pa = planes;
-  int32_t* __restrict pb = planes + stride;
-  int32_t* __restrict pg = planes + 2 * stride;
-  int32_t* __restrict pr = planes + 3 * stride;
+                                                   T* planes, uint32_t flip) {
+  T* __restrict pa = planes;
+  T* __restrict pb = planes + stride;
+  T* __restrict pg = planes + 2 * stride;
+  T* __restrict pr = planes + 3 * stride;
   for (int x = 0; x < width; ++x) {
     const uint32_t v = px[x];
-    const int32_t a = static_cast<int32_t>(v >> 24);
-    pa[x] = a;
-    pb[x] = a * static_cast<int32_t>(v & 0xFF);
-    pg[x] = a * static_cast<int32_t>((v >> 8) & 0xFF);
-    pr[x] = a * static_cast<int32_t>((v >> 16) & 0xFF);
+    const uint32_t a = v >> 24;
+    pa[x] = static_cast<T>(a ^ flip);
+    pb[x] = static_cast<T>((a * (v & 0xFF)) ^ flip);
+    pg[x] = static_cast<T>((a * ((v >> 8) & 0xFF)) ^ flip);
+    pr[x] = static_cast<T>((a * ((v >> 16) & 0xFF)) ^ flip);
   }
+}
+
+// out[i] = lo[i] in the low half, hi[i] in the high one.
+[[gnu::always_inline]] inline void PairUpBody(const uint16_t* lo, const uint16_t* hi, int count,
+                                              uint32_t* __restrict out) {
+  for (int i = 0; i < count; ++i) out[i] = uint32_t(lo[i]) | uint32_t(hi[i]) << 16;
 }
 
 // 8 bpp: every weight sum of the run is d.
@@ -210,7 +221,13 @@ KV_GAUSS_LEVELS(FinishOpaque32, FinishOpaque32Body,
                 (sb, sg, sr, count, rec, out))
 KV_GAUSS_LEVELS(ExpandRow32, ExpandRow32Body,
                 (const uint32_t* px, int width, size_t stride, int32_t* planes),
-                (px, width, stride, planes))
+                (px, width, stride, planes, 0u))
+KV_GAUSS_LEVELS(ExpandWords32, ExpandRow32Body,
+                (const uint32_t* px, int width, size_t stride, uint16_t* planes),
+                (px, width, stride, planes, 0x8000u))
+KV_GAUSS_LEVELS(PairUp, PairUpBody,
+                (const uint16_t* lo, const uint16_t* hi, int count, uint32_t* out),
+                (lo, hi, count, out))
 KV_GAUSS_LEVELS(FinishPlain8, FinishPlain8Body,
                 (const int32_t* sv, int count, TReciprocal rec, uint8_t* out),
                 (sv, count, rec, out))
@@ -371,6 +388,99 @@ void FinishPlain8(const int32_t* sv, int count, int32_t d, uint8_t* out) {
   FinishPlain8Sse2(sv, count, rec, out);
 }
 
+// The 32 bpp sums by pairs of taps. Each plane value t (alpha, or alpha
+// times a colour: 0 .. 65025) is held as the 16-bit t ^ 0x8000, which read
+// as signed is t - 32768; two neighbours (two pixels of a row, or the same
+// pixel of two rows) share one 32-bit lane, the first in the low half, and
+// one multiply-add instruction weighs both. With the weights of the taps
+// k = -taps .. taps taken two by two (the last pair's high weight 0):
+//   sum over k of w_k t_k = sum over pairs of (w t' + w' t'') + 32768 W,
+// W the sum of all the weights. The sums start at 32768 W, and each pair
+// adds w (t - 32768) + w' (t'' - 32768) (at most 2 x 64 x 32768 either way):
+// every partial sum is 32768 times the weights not yet added plus the
+// weighted values added, between 0 and 65025 W, which for W up to
+// kMaxPairWeightSum is below 2^31. So no step overflows and each sum is the
+// same integer the 32-bit sums give; integer sums do not depend on their
+// order.
+constexpr int32_t kMaxPairWeightSum = 0x7FFFFFFF / 65025;
+
+[[gnu::always_inline]] inline int32_t PairProduct(uint32_t v, uint32_t w) {
+  return int32_t(int16_t(uint16_t(v))) * int16_t(uint16_t(w)) +
+         int32_t(int16_t(uint16_t(v >> 16))) * int16_t(uint16_t(w >> 16));
+}
+
+// acc[i] = bias + sum over j < pairs of the pair products of rows[j][offset + i]
+// with weights[j], for i < count.
+void ConvolvePairsTail(const uint32_t* const* rows, size_t offset, int from, int count,
+                       const uint32_t* weights, int pairs, int32_t bias, int32_t* acc) {
+  for (int i = from; i < count; ++i) {
+    int32_t sum = bias;
+    for (int j = 0; j < pairs; ++j) sum += PairProduct(rows[j][offset + size_t(i)], weights[j]);
+    acc[i] = sum;
+  }
+}
+
+// The same with the level's multiply-add, eight registers of lanes at a
+// time (each row pointer and weight is read once for all eight), then one.
+#define KV_CONVOLVE_PAIRS(name, target, V, lanes, set1, load, madd, add, store)                    \
+  target void name(const uint32_t* const* rows, size_t offset, int count, const uint32_t* weights, \
+                   int pairs, int32_t bias, int32_t* acc) {                                        \
+    constexpr int kRegs = 8;                                                                       \
+    int i = 0;                                                                                     \
+    for (; i + kRegs * (lanes) <= count; i += kRegs * (lanes)) {                                   \
+      V s[kRegs];                                                                                  \
+      for (int k = 0; k < kRegs; ++k) s[k] = set1(bias);                                           \
+      for (int j = 0; j < pairs; ++j) {                                                            \
+        const uint32_t* r = rows[j] + offset + i;                                                  \
+        const V w = set1(int32_t(weights[j]));                                                     \
+        for (int k = 0; k < kRegs; ++k)                                                            \
+          s[k] = add(s[k], madd(load((const V*)(r + k * (lanes))), w));                            \
+      }                                                                                            \
+      for (int k = 0; k < kRegs; ++k) store((V*)(acc + i + k * (lanes)), s[k]);                    \
+    }                                                                                              \
+    for (; i + (lanes) <= count; i += (lanes)) {                                                   \
+      V s = set1(bias);                                                                            \
+      for (int j = 0; j < pairs; ++j)                                                              \
+        s = add(s, madd(load((const V*)(rows[j] + offset + i)), set1(int32_t(weights[j]))));       \
+      store((V*)(acc + i), s);                                                                     \
+    }                                                                                              \
+    ConvolvePairsTail(rows, offset, i, count, weights, pairs, bias, acc);                          \
+  }
+KV_CONVOLVE_PAIRS(ConvolvePairsAvx512, __attribute__((target("avx512f,avx512bw"))), __m512i, 16,
+                  _mm512_set1_epi32, _mm512_loadu_si512, _mm512_madd_epi16, _mm512_add_epi32,
+                  _mm512_storeu_si512)
+KV_CONVOLVE_PAIRS(ConvolvePairsAvx2, __attribute__((target("avx2"))), __m256i, 8, _mm256_set1_epi32,
+                  _mm256_loadu_si256, _mm256_madd_epi16, _mm256_add_epi32, _mm256_storeu_si256)
+KV_CONVOLVE_PAIRS(ConvolvePairsSse2, , __m128i, 4, _mm_set1_epi32, _mm_loadu_si128, _mm_madd_epi16,
+                  _mm_add_epi32, _mm_storeu_si128)
+#undef KV_CONVOLVE_PAIRS
+
+// Calls the build of a loop for the level base/CpuLevel chooses.
+template <class Avx512, class Avx2, class Sse2, class... Args>
+void AtLevel(Avx512 avx512, Avx2 avx2, Sse2 sse2, Args... args) {
+  switch (SimdLevel()) {
+    case TSimdLevel::Avx512:
+      return avx512(args...);
+    case TSimdLevel::Avx2:
+      return avx2(args...);
+    case TSimdLevel::Sse2:
+      break;
+  }
+  sse2(args...);
+}
+
+void ConvolvePairs(const uint32_t* const* rows, size_t offset, int count, const uint32_t* weights,
+                   int pairs, int32_t bias, int32_t* acc) {
+  AtLevel(ConvolvePairsAvx512, ConvolvePairsAvx2, ConvolvePairsSse2, rows, offset, count, weights,
+          pairs, bias, acc);
+}
+void ExpandWords32(const uint32_t* px, int width, size_t stride, uint16_t* planes) {
+  AtLevel(ExpandWords32Avx512, ExpandWords32Avx2, ExpandWords32Sse2, px, width, stride, planes);
+}
+void PairUp(const uint16_t* lo, const uint16_t* hi, int count, uint32_t* out) {
+  AtLevel(PairUpAvx512, PairUpAvx2, PairUpSse2, lo, hi, count, out);
+}
+
 constexpr int kChunk = 256;
 
 }  // namespace
@@ -410,6 +520,10 @@ void CGaussLine::PreparePlanes(int len, int planes) {
 }
 
 void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
+  if (byPairs_) {
+    Blur32ByPairs(in, len, out);
+    return;
+  }
   const int n = kernel_.n;
   PreparePlanes(len, 4);
   int32_t* pa = planes_.data();
@@ -427,6 +541,38 @@ void CGaussLine::Blur32Unmasked(const uint32_t* in, int len, uint32_t* out) {
     ConvolvePlane(pg + first + n, count, half, taps_, sg);
     ConvolvePlane(pr + first + n, count, half, taps_, sr);
     FinishPixels32(sa, sb, sg, sr, weightSums_.data() + first, count, out + first);
+  }
+}
+
+// The planes of the line, with taps zeros (as offset values) before it and
+// taps + 1 after, paired with their right-hand neighbours: the pairs of taps
+// of pixel i start at pair i + 2 j of each plane.
+void CGaussLine::Blur32ByPairs(const uint32_t* in, int len, uint32_t* out) {
+  const int taps = taps_, pairs = taps + 1;
+  const size_t stride = size_t(len) + 2 * size_t(taps) + 1;
+  words_.resize(4 * stride);
+  pairs_.resize(4 * stride);
+  for (int p = 0; p < 4; ++p) {
+    uint16_t* plane = words_.data() + p * stride;
+    std::fill_n(plane, taps, uint16_t{0x8000});
+    std::fill_n(plane + taps + len, taps + 1, uint16_t{0x8000});
+  }
+  gesk::ExpandWords32(in, len, stride, words_.data() + taps);
+  // Each plane's last pair reaches into the next plane; no pixel reads it.
+  PairUp(words_.data(), words_.data() + 1, int(4 * stride - 1), pairs_.data());
+  pairRows_.resize(size_t(4) * pairs);
+  for (int p = 0; p < 4; ++p)
+    for (int j = 0; j < pairs; ++j)
+      pairRows_[size_t(p * pairs + j)] = pairs_.data() + p * stride + 2 * j;
+  PrepareWeightSums(len);
+  int32_t sums[4][kChunk];
+  for (int first = 0; first < len; first += kChunk) {
+    const int count = std::min(kChunk, len - first);
+    for (int p = 0; p < 4; ++p)
+      ConvolvePairs(pairRows_.data() + p * pairs, size_t(first), count, pairWeights_.data(), pairs,
+                    pairBias_, sums[p]);
+    FinishPixels32(sums[0], sums[1], sums[2], sums[3], weightSums_.data() + first, count,
+                   out + first);
   }
 }
 
@@ -457,6 +603,17 @@ CGaussLine::CGaussLine(double sigma) : kernel_(MakeGaussKernel(sigma)) {
   prefix_.resize(kernel_.full.size() + 1);
   prefix_[0] = 0;
   for (size_t j = 0; j < kernel_.full.size(); ++j) prefix_[j + 1] = prefix_[j] + kernel_.full[j];
+  const int32_t total = prefix_.back();
+  byPairs_ = total <= kMaxPairWeightSum;
+  if (byPairs_) {
+    pairBias_ = 32768 * total;
+    pairWeights_.resize(size_t(taps_) + 1);
+    for (int j = 0; j <= taps_; ++j) {
+      const int lo = std::abs(2 * j - taps_), hi = std::abs(2 * j + 1 - taps_);
+      pairWeights_[size_t(j)] = uint32_t(kernel_.half[size_t(lo)]) |
+                                uint32_t(hi <= taps_ ? kernel_.half[size_t(hi)] : 0) << 16;
+    }
+  }
 }
 
 void CGaussLine::Blur32(const uint32_t* in, const uint8_t* mask, int len, uint32_t* out) {
@@ -586,6 +743,10 @@ int BandWidth(int width, int taps, int bytes) {
 
 void CGaussLine::BlurColumns32(int len, int width, const TRowIn<uint32_t>& row,
                                const TRowOut<uint32_t>& put) {
+  if (byPairs_) {
+    BlurColumns32ByPairs(len, width, row, put);
+    return;
+  }
   PrepareWeightSums(len);
   const int taps = taps_;
   const int band = BandWidth(width, taps, 16);
@@ -618,6 +779,78 @@ void CGaussLine::BlurColumns32(int len, int width, const TRowIn<uint32_t>& row,
         ConvolveRows(rows.data(), size_t(plane) * w, w, half, taps, sa + plane * w);
       std::fill_n(sw, w, weightSums_[y]);
       FinishPixels32(sa, sb, sg, sr, sw, w, out.data());
+      put(y, x0, w, out.data());
+    }
+  }
+}
+
+// How many rows ahead BlurColumns32ByPairs asks for a band's next rows.
+constexpr uintptr_t kRowsAhead = 4;
+
+// The rows of a band of columns as planes of offset values, each paired
+// with the next row's: the ring holds the pairs that start at the rows
+// within taps of the current one, and the pairs of taps of row y start at
+// rows y - taps + 2 j. Rows outside the line are zeros. Each row is read
+// taps + 1 rows before its result is put.
+void CGaussLine::BlurColumns32ByPairs(int len, int width, const TRowIn<uint32_t>& row,
+                                      const TRowOut<uint32_t>& put) {
+  PrepareWeightSums(len);
+  const int taps = taps_, pairs = taps + 1, slots = 2 * taps + 1;
+  const int band = BandWidth(width, taps, 16);
+  const size_t rowSize = size_t(band) * 4;
+  pairs_.resize(rowSize * slots);
+  words_.resize(rowSize * 2);
+  rowSums_.resize(size_t(band) * 5);
+  pairRows_.resize(size_t(pairs));
+  std::vector<uint32_t> out(static_cast<size_t>(band));
+  const auto slot = [&](int first) {
+    return pairs_.data() + rowSize * size_t(((first % slots) + slots) % slots);
+  };
+  for (int x0 = 0; x0 < width; x0 += band) {
+    const int w = std::min(band, width - x0);
+    const size_t size = size_t(w) * 4;
+    uint16_t* prev = words_.data();
+    uint16_t* cur = prev + rowSize;
+    std::fill_n(prev, size, uint16_t{0x8000});
+    // Row i into cur, and the pair that starts at row i - 1 into the ring.
+    // Rows of a band lie far apart, each in a page of its own, where the
+    // processor does not fetch ahead: where two rows read one after another
+    // were a step apart, the row that step further on is asked for early
+    // (a hint only; the address may be anything).
+    uintptr_t last = 0;
+    const auto load = [&](int i) {
+      const uint32_t* p = i >= 0 && i < len ? row(i) : nullptr;
+      if (p == nullptr) {
+        std::fill_n(cur, size, uint16_t{0x8000});
+      } else {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p + x0);
+        if (last != 0) {
+          const uintptr_t ahead = at + kRowsAhead * (at - last);
+          for (size_t b = 0; b < size_t(w) * 4; b += 64)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + b));
+        }
+        last = at;
+        ExpandWords32(p + x0, w, size_t(w), cur);
+      }
+      PairUp(prev, cur, int(size), slot(i - 1));
+      std::swap(prev, cur);
+    };
+    int next = -taps;  // prev holds row -taps - 1
+    int32_t* sa = rowSums_.data();
+    int32_t* sw = sa + 4 * w;
+    for (int y = 0; y < len; ++y) {
+      for (; next <= y + taps + 1; ++next) load(next);
+      // Slot of the pair at row y - taps, then two rows on for each pair.
+      int at = (y + slots - taps) % slots;
+      for (int j = 0; j < pairs; ++j) {
+        pairRows_[size_t(j)] = pairs_.data() + rowSize * size_t(at);
+        at += 2;
+        if (at >= slots) at -= slots;
+      }
+      // The four planes of a pair of rows lie one after another.
+      ConvolvePairs(pairRows_.data(), 0, 4 * w, pairWeights_.data(), pairs, pairBias_, sa);
+      std::fill_n(sw, w, weightSums_[y]);
+      FinishPixels32(sa, sa + w, sa + 2 * w, sa + 3 * w, sw, w, out.data());
       put(y, x0, w, out.data());
     }
   }

@@ -65,6 +65,9 @@ class CGaussLine {
   template <class Sum>
   void Blur32With(const uint8_t* mask, int len, uint32_t* out);
   void Blur32Unmasked(const uint32_t* in, int len, uint32_t* out);
+  void Blur32ByPairs(const uint32_t* in, int len, uint32_t* out);
+  void BlurColumns32ByPairs(int len, int width, const TRowIn<uint32_t>& row,
+                            const TRowOut<uint32_t>& put);
   void Blur8Unmasked(const uint8_t* in, int len, uint8_t* out);
   void PreparePlanes(int len, int planes);
   void PrepareWeightSums(int len);
@@ -86,6 +89,15 @@ class CGaussLine {
   std::vector<int32_t> weightSums_;  // WeightSum(x, len) for the current line length
   std::vector<int32_t> ring_;        // BlurColumns: the rows around the current one
   std::vector<int32_t> rowSums_;     // BlurColumns: the current row's sums
+  // 32 bpp sums by pairs of taps (see ConvolvePairs): the weights of the
+  // taps two by two, what the offset values take off the sums, and whether
+  // the kernel's weights are few enough for them.
+  std::vector<uint32_t> pairWeights_;
+  int32_t pairBias_ = 0;
+  bool byPairs_ = false;
+  std::vector<uint16_t> words_;            // planes of offset values
+  std::vector<uint32_t> pairs_;            // the same, neighbours paired
+  std::vector<const uint32_t*> pairRows_;  // where each pair of taps starts
 };
 
 // The mask blend of one written pixel, t(a, b) = ((u >> 8) + u) >> 8 with

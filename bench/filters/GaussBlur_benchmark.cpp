@@ -88,9 +88,11 @@ void SoftPage(benchmark::State& state, bool sweep) {
 }
 void BM_GaussBlurSoftPage32(benchmark::State& state) { SoftPage(state, true); }
 void BM_GaussBlurSoftPage32Passes(benchmark::State& state) { SoftPage(state, false); }
-BENCHMARK(BM_GaussBlurSoftPage32)->ArgsProduct({{6, 50}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaussBlurSoftPage32)
+    ->ArgsProduct({{6, 50, 200}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GaussBlurSoftPage32Passes)
-    ->ArgsProduct({{6, 50}, {0, 1}})
+    ->ArgsProduct({{6, 50, 200}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The same page as 8 bpp (its green channel).

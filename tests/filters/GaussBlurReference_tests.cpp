@@ -1,6 +1,7 @@
 // The tiled Gaussian blur against a slow restatement of its passes on plain
 // arrays: random sparse images with and without masks, transparent pixels
-// that carry colour bits, regions that overhang the image.
+// that carry colour bits, regions that overhang the image; and the plain
+// plane's blur on partly transparent pages.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "base/CpuLevel.h"
+#include "base/Parallel.h"
 #include "filters/GaussBlur.h"
+#include "filters/GaussBlurPlain.h"
 
 namespace gesk {
 namespace {
@@ -358,6 +361,60 @@ TEST(GaussBlurReference, Blur32MatchesPassesOnRandomSparseImages) {
 }
 TEST(GaussBlurReference, Blur8MatchesPassesOnRandomSparseImages) {
   CompareOnEveryLevel<CImageTile8, uint8_t>(8, 60);
+}
+
+// A drawn page on a clear layer: diagonal bands of transparent, opaque and
+// soft pixels, with stray pixels of any alpha and transparent ones that
+// carry colour bits. Every 128 x 128 cell keeps opaque pixels, so the
+// reference frees none.
+Plain<uint32_t> SoftPage(std::mt19937& rng, int w, int h) {
+  Plain<uint32_t> page(w, h);
+  page.tile.assign(page.tile.size(), true);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int band = (x + y / 2) % 40;
+      uint32_t a = band < 14 ? 0 : band < 30 ? 255 : uint32_t(band - 29) * 23;
+      if (rng() % 16 == 0) a = rng() % 256;
+      uint32_t v = (uint32_t(rng()) & 0x00FFFFFFu) | a << 24;
+      if (a == 0 && rng() % 4 != 0) v = 0;
+      page.Set(x, y, v);
+    }
+  return page;
+}
+
+// The plane's blur, by the sweep and by the two passes alone, gives the
+// reference's pixels on soft pages, on every vector level and on one thread
+// and several. Widths and band edges leave remainders to every vector loop;
+// sigma 5 takes the passes' walk across the columns, sigma 20 their strips.
+TEST(GaussBlurReference, SoftPlanesMatchOnEveryLevelAndThreadCount) {
+  std::mt19937 rng(21);
+  for (const double sigma : {0.6, 5.0, 20.0}) {
+    const int w = 301, h = 187 + int(rng() % 40);
+    const Plain<uint32_t> page = SoftPage(rng, w, h);
+    Plain<uint32_t> want = page;
+    ReferenceBlur(NRECT{0, 0, w, h}, MaskRef{}, want, sigma);
+    for (const int threads : {1, 3}) {
+      SetThreadCap(threads);
+      for (int l = 0; l <= int(MachineSimdLevel()); ++l) {
+        SetSimdCap(TSimdLevel(l));
+        for (const bool sweep : {true, false}) {
+          SCOPED_TRACE(testing::Message() << "sigma " << sigma << " threads " << threads << " "
+                                          << SimdLevelName(TSimdLevel(l)) << " sweep " << sweep);
+          std::vector<uint32_t> px = page.px;
+          const TPlaneRef<uint32_t> ref{px.data(), w, h, w};
+          if (sweep) {
+            GaussBlurPlane32(ref, 0, 0, w, h, sigma, nullptr, nullptr);
+          } else {
+            GaussBlurPlanePasses32(ref, 0, 0, w, h, sigma, nullptr, nullptr);
+          }
+          for (size_t i = 0; i < px.size(); ++i)
+            ASSERT_EQ(want.px[i], px[i]) << "at " << i % w << "," << i / w;
+        }
+      }
+    }
+  }
+  ClearSimdCap();
+  SetThreadCap(0);
 }
 
 }  // namespace
