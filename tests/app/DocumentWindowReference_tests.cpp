@@ -111,7 +111,10 @@ TEST_F(DocumentWindowReference, NewDocumentFitTakesTheStepBelowTheFittingScale) 
         new CMangaEngine(FormAlign ? &FormAlign->GetAlign() : nullptr, form->GetSystem());
     ASSERT_TRUE(engine->NewCanvas(cw, ch, 0));
     child->SetEngine(engine);
-    child->FormResize();
+    // The view takes the window's size as a resize gives it; the fit below
+    // draws the page, so it is not drawn here first.
+    const TSize client = child->Canvas()->ClientSize();
+    child->GetView()->SetSize(client.width, client.height);
     CMangaViewInfo& info = child->GetView()->GetViewInfo();
     // A zoom left from before: a table entry or a value between two.
     const double before =
@@ -146,8 +149,12 @@ TEST_F(DocumentWindowReference, FitToWindowFollowsTheRulersAndTheRotation) {
     // Small views too, down to a few pixels, by the view's own size.
     const int vw = rng() % 5 == 0 ? 2 + int(rng() % 40) : 40 + int(rng() % 800);
     const int vh = rng() % 5 == 0 ? 2 + int(rng() % 40) : 40 + int(rng() % 800);
+    // The window's own redraw as it takes the new size is skipped: the view
+    // is given its size just below, and the fit draws the page again.
+    child->GetEngine()->SetReshaping(true);
     child->resize(vw + 40, vh + 80);
     QApplication::processEvents();
+    child->GetEngine()->SetReshaping(false);
     child->GetView()->SetSize(vw, vh);
     const int realW = child->GetView()->GetViewWidth(), realH = child->GetView()->GetViewHeight();
     info.SetZoom(Table()[rng() % Table().size()]);
@@ -173,6 +180,10 @@ TEST_F(DocumentWindowReference, FitToWindowFollowsTheRulersAndTheRotation) {
 
 TEST_F(DocumentWindowReference, WheelDeltasAddUpToWholeZoomSteps) {
   std::mt19937 rng(3204);
+  // A small window: every step redraws it, and the steps do not depend on
+  // its size.
+  form->childWidth = 160;
+  form->childHeight = 160;
   TMDIChild* child = Page(64, 64);
   CMangaViewInfo& info = child->GetView()->GetViewInfo();
   ref::RWheel wheel;

@@ -148,6 +148,10 @@ TOutcome Expected(const TDocModel& d, const std::string& x, const TAnswers& a) {
 class SaveDispatchReference : public HeadlessMainWindow {
  protected:
   SaveDispatchReference() {
+    // Small document windows: a save redraws the page's window, whose size
+    // plays no part in what is written or asked.
+    form->childWidth = 160;
+    form->childHeight = 140;
     TSaveWriters& w = SaveWriters();
     auto note = [this](const char* name) {
       seen.push_back(name);
@@ -336,6 +340,9 @@ TEST_F(SaveDispatchReference, RandomDocumentsExtensionsAndAnswers) {
     EXPECT_EQ(form->recentFiles.Count() > 0 && form->recentFiles.Entry(0) == path, want.result);
     doc->ClearModified();
     child->close();
+    // Gone now rather than at the end: windows left open pile up in the
+    // workspace and slow every later case.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
