@@ -1,6 +1,8 @@
 // The canvas view's full redraw of the test page (A4 at 600 dpi, ten layers)
 // in a full-HD view at 100 % and 25 %, on 1, 2 and 4 threads (real time):
-// how the render scales with the cores it is given.
+// how the render scales with the cores it is given. The view keeps its
+// finished composite between renders; each round forgets it, so every round
+// composites the whole view.
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +24,10 @@ void BM_FullRedrawThreads(benchmark::State& state) {
   view.CenterCanvas();
   SetThreadCap(int(state.range(1)));
   view.Redraw(nullptr);  // the vector caches, made once
-  for (auto _ : state) view.Redraw(nullptr);
+  for (auto _ : state) {
+    view.ForgetKeptComposite();
+    view.Redraw(nullptr);
+  }
   state.counters["threads"] = ThreadCount();
   SetThreadCap(0);
 }
