@@ -111,10 +111,7 @@ TEST_F(DocumentWindowReference, NewDocumentFitTakesTheStepBelowTheFittingScale) 
         new CMangaEngine(FormAlign ? &FormAlign->GetAlign() : nullptr, form->GetSystem());
     ASSERT_TRUE(engine->NewCanvas(cw, ch, 0));
     child->SetEngine(engine);
-    // The view takes the window's size as a resize gives it; the fit below
-    // draws the page, so it is not drawn here first.
-    const TSize client = child->Canvas()->ClientSize();
-    child->GetView()->SetSize(client.width, client.height);
+    child->FormResize();
     CMangaViewInfo& info = child->GetView()->GetViewInfo();
     // A zoom left from before: a table entry or a value between two.
     const double before =

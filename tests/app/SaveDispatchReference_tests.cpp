@@ -340,9 +340,6 @@ TEST_F(SaveDispatchReference, RandomDocumentsExtensionsAndAnswers) {
     EXPECT_EQ(form->recentFiles.Count() > 0 && form->recentFiles.Entry(0) == path, want.result);
     doc->ClearModified();
     child->close();
-    // Gone now rather than at the end: windows left open pile up in the
-    // workspace and slow every later case.
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
 
