@@ -107,9 +107,16 @@ TEST(CMangaViewRender, APresentBeforeAnyPaintShowsAFullRender) {
       page.view.Resize(300, 220);
     }
     page.view.Present(&page.window);
-    const CImage32 shown(page.window.Presented());
-    page.view.Redraw(&page.window);
-    EXPECT_EQ(CountDifferent(shown, page.window.Presented(), NRECT(0, 0, 320, 240)), 0)
+    // What a view of the same page and size shows after its first render.
+    TRenderPage fresh;
+    if (resizedAfterAPaint) {
+      fresh.Info().SetAngle(30 * kDeg);
+      fresh.view.Resize(300, 220);
+    }
+    fresh.view.Redraw(&fresh.window);
+    // The window is larger than a resized view; outside it stays what it was.
+    const NRECT shown = resizedAfterAPaint ? NRECT(0, 0, 300, 220) : NRECT(0, 0, 320, 240);
+    EXPECT_EQ(CountDifferent(page.window.Presented(), fresh.window.Presented(), shown), 0)
         << (resizedAfterAPaint ? "resized after a paint" : "never painted");
   }
 }
