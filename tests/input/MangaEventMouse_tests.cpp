@@ -283,6 +283,31 @@ TEST_F(Mouse, ClickInsideASelectionStillSelectsAnEmptyRectangle) {
   EXPECT_EQ(mask.GetPixel(80, 65), 255);
 }
 
+TEST_F(Mouse, MovedSelectionLandsOnTheNearestWholePixel) {
+  // At four times the size a view pixel is a quarter of a canvas pixel; the
+  // release moves the selection by the offset rounded, halves upwards. The
+  // page's middle stays in the middle of the view.
+  const struct {
+    int dx, dy;  // view pixels
+    int mx, my;  // canvas pixels
+  } cases[] = {
+      {3, 0, 1, 0}, {0, -3, 0, -1}, {2, 0, 1, 0}, {-2, 0, 0, 0}, {1, 9, 0, 2}, {-7, 6, -2, 2},
+  };
+  doc.Info().SetZoom(4.0);
+  Tool(TToolState::kSelectKind, 0);
+  for (const auto& c : cases) {
+    doc.engine.GetCurrentSelection()->Clear();
+    CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+    mask.SetPixel(200, 150, 255);
+    double vx = 0, vy = 0;
+    doc.view.CanvasToScreen(200.5, 150.5, vx, vy);
+    const int x = int(vx), y = int(vy);
+    Drag(x, y, x + c.dx, y + c.dy);
+    EXPECT_EQ(mask.GetPixel(200 + c.mx, 150 + c.my), 255) << c.dx << " " << c.dy;
+    if (c.mx != 0 || c.my != 0) EXPECT_EQ(mask.GetPixel(200, 150), 0) << c.dx << " " << c.dy;
+  }
+}
+
 TEST_F(Mouse, PolygonPointsAndTheDoubleClick) {
   Tool(TToolState::kShapeKind, 2);
   Move(10, 10);
@@ -605,6 +630,28 @@ TEST_F(Mouse, StaleCurveVertexIndexWritesNothing) {
   align.vertexIndex = 5;  // the list became shorter since the press
   Move(30, 30);
   EXPECT_EQ(align.curvePoints, (std::vector<CVector2<double>>{{10, 10}, {20, 20}}));
+}
+
+TEST_F(Mouse, CurveVertexDragDrawsNoShapeAtItsRelease) {
+  CMangaAlign& align = doc.align;
+  align.SetSnapMode(CMangaAlign::kSnapCurve);
+  align.curvePoints = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+  align.curveSaved = align.curvePoints;
+  Tool(TToolState::kShapeKind, 0);
+  const std::string before = State();
+  // Ctrl picks the vertex under the pointer; letting go of Ctrl before the
+  // button leaves a plain release, which must not fill the dragged box.
+  Hold(VK_CONTROL);
+  Move(100, 100);
+  Down(100, 100);
+  Move(130, 120);
+  Free(VK_CONTROL);
+  Up(130, 120);
+  EXPECT_EQ(align.curvePoints[0], (CVector2<double>(130, 120)));
+  EXPECT_EQ(State(), before);
+  // The next plain drag fills its box again.
+  Drag(100, 100, 130, 120);
+  EXPECT_NE(State(), before);
 }
 
 // ---- Vector objects ---------------------------------------------------------
