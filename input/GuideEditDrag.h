@@ -6,6 +6,8 @@
 // guide's panel takes presses on its buttons, and its drags move, turn and
 // scale the curve or one of its vertices. What the edit has reached lives
 // with the guides themselves; the drag keeps only what its release found.
+// So the drag is never "active" of its own: the controller asks
+// TakesPanelPress and TakesMove, and Move only passes on to TakesMove.
 
 #include "input/InputDrag.h"
 

@@ -14,7 +14,9 @@ namespace gesk {
 
 class CHandDrag : public CInputDrag {
  public:
-  // Whether the drag runs: the button held with the hand's tool or keys.
+  // Always false: whether the hand scrolls or turns depends on the
+  // controller's tool, keys and button, so the controller asks IsScrolling
+  // and IsRotating instead.
   bool IsActive() const override { return false; }
   bool IsScrolling(const CMangaEvent& ev) const;
   bool IsRotating(const CMangaEvent& ev) const;
