@@ -14,6 +14,7 @@
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
 #include "image/BezierSpline.h"
+#include "image/ImageBuffer.h"
 #include "image/Line.h"
 #include "image/NumericHelpers.h"
 #include "image/Units.h"
@@ -29,7 +30,11 @@ int Trunc(double v) { return TruncToInt32Saturated(v); }
 int FloorInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
 
 // Grid lines across the canvas at render scale, each skipped when it lies
-// outside the clip rect's columns (rows) or the image.
+// outside the clip rect's columns (rows) or the image. The lines are noted
+// first and drawn by Draw: the image's rows go over the threads in pieces,
+// and each piece draws its part of every line in the order noted, so every
+// pixel is blended by the same lines in the same order as one line after
+// another would blend it.
 class CGridLines {
  public:
   CGridLines(CImage32& image, const NRECT& clip, double g, double ox, double oy, int cw, int ch)
@@ -42,20 +47,43 @@ class CGridLines {
   // Column x; with a twin, the same in white one pixel to the right.
   void Column(int x, uint32_t colour, int opacity, bool twin) {
     if (x < clip_.x || x >= clip_.x + clip_.width || x < 0 || x >= image_.Width()) return;
-    image_.BlendVLine(x, top_, bottom_, colour, opacity);
-    if (twin) image_.BlendVLine(x + 1, top_, bottom_, kOverlayWhite, opacity);
+    lines_.push_back({true, x, colour, opacity});
+    if (twin) lines_.push_back({true, x + 1, kOverlayWhite, opacity});
   }
   // Row y; with a twin, the same in white one pixel below.
   void Row(int y, uint32_t colour, int opacity, bool twin) {
     if (y < clip_.y || y >= clip_.y + clip_.height || y < 0 || y >= image_.Height()) return;
-    image_.BlendHLine(left_, right_, y, colour, opacity);
-    if (twin) image_.BlendHLine(left_, right_, y + 1, kOverlayWhite, opacity);
+    lines_.push_back({false, y, colour, opacity});
+    if (twin) lines_.push_back({false, y + 1, kOverlayWhite, opacity});
+  }
+  void Draw() {
+    if (lines_.empty()) return;
+    const auto rows = [&](int first, int end) {
+      for (const TLine& line : lines_) {
+        if (line.column) {
+          int y0 = top_, y1 = bottom_;
+          if (y1 < y0) std::swap(y0, y1);
+          y0 = std::max(y0, first), y1 = std::min(y1, end - 1);
+          if (y0 <= y1) image_.BlendVLine(line.at, y0, y1, line.colour, line.opacity);
+        } else if (line.at >= first && line.at < end) {
+          image_.BlendHLine(left_, right_, line.at, line.colour, line.opacity);
+        }
+      }
+    };
+    ForRowPieces(0, image_.Height(), image_.Width(), true, rows);
   }
 
  private:
+  struct TLine {
+    bool column;
+    int at;
+    uint32_t colour;
+    int opacity;
+  };
   CImage32& image_;
   NRECT clip_;
   int top_, bottom_, left_, right_;
+  std::vector<TLine> lines_;
 };
 
 // The opacity of pixel-grid line i: darker at multiples of the emphasis
@@ -140,6 +168,7 @@ void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
       lines.Column(FloorInt(i * g * u + ox), colour, opacity(i), pixelGrid);
     for (int j = 1; j <= ch / v; ++j)
       lines.Row(FloorInt(j * g * v + oy), colour, opacity(j), pixelGrid);
+    lines.Draw();
     return;
   }
   if (grid.GetUnit() != 1) return;
@@ -158,6 +187,7 @@ void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
   }
   for (int i = 1; i <= nx; ++i) lines.Column(FloorInt(ox + g * ex * i), kOverlayBlue, 64, false);
   for (int j = 1; j <= ny; ++j) lines.Row(FloorInt(oy + g * ey * j), kOverlayBlue, 64, false);
+  lines.Draw();
 }
 
 void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached) {

@@ -1,6 +1,8 @@
 // A plain restatement of the canvas grid (pixel grid with its emphasis,
 // pixel-unit grid, centimetre grid with millimetre lines), compared with the
-// view's on random zooms, origins, spacings and clip rects.
+// view's on random zooms, origins, spacings and clip rects, at one thread and
+// at three (the image tall enough for its rows to go over the threads in
+// pieces).
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <random>
 
+#include "base/Parallel.h"
 #include "image/Image32.h"
 #include "image/Units.h"
 #include "support/ViewDocument.h"
@@ -84,7 +87,7 @@ void RefGrid(CImage32& image, const TGridCase& c, int cw, int ch, int dpi) {
 TEST(GridReference, RandomGridsMatchTheLineWalk) {
   std::mt19937 rng(61);
   std::uniform_real_distribution<double> unit(0, 1);
-  const int kW = 160, kH = 120;
+  const int kW = 160, kH = 900;
   int differing = 0;
   for (int k = 0; k < 150 && differing < 5; ++k) {
     const int cw = 20 + int(rng() % 400), ch = 20 + int(rng() % 400);
@@ -123,25 +126,32 @@ TEST(GridReference, RandomGridsMatchTheLineWalk) {
     doc.view.SetRenderScales(c.g, c.zoom / c.g);
     doc.view.SetCanvasOrigin(c.ox, c.oy);
 
-    CImage32 got(kW, kH), want(kW, kH);
-    got.Fill(0xFFC0C0C0), want.Fill(0xFFC0C0C0);
-    doc.view.DrawGrid(got, c.clip);
+    CImage32 want(kW, kH);
+    want.Fill(0xFFC0C0C0);
     RefGrid(want, c, cw, ch, dpi);
-    // Only the clip rect is compared: what lies outside it belongs to other
-    // partial renders.
     bool same = true;
-    for (int y = c.clip.y; y < c.clip.y + c.clip.height && same; ++y)
-      for (int x = c.clip.x; x < c.clip.x + c.clip.width && same; ++x)
-        if (got.Pixels()[y * kW + x] != want.Pixels()[y * kW + x]) {
-          same = false;
-          ADD_FAILURE() << "case " << k << ": canvas " << cw << "x" << ch << " dpi " << dpi
-                        << " zoom " << c.zoom << " origin " << c.ox << "," << c.oy << " unit "
-                        << c.unit << " spacing " << c.pixelX << "," << c.pixelY << " cm " << c.cmX
-                        << "," << c.cmY << " period " << c.period << " show " << c.show
-                        << " pixel grid " << c.pixelGrid << ": pixel " << x << "," << y << " got "
-                        << std::hex << got.Pixels()[y * kW + x] << " want "
-                        << want.Pixels()[y * kW + x];
-        }
+    for (const int threads : {1, 3}) {
+      SetThreadCap(threads);
+      CImage32 got(kW, kH);
+      got.Fill(0xFFC0C0C0);
+      doc.view.DrawGrid(got, c.clip);
+      SetThreadCap(0);
+      // Only the clip rect is compared: what lies outside it belongs to other
+      // partial renders.
+      for (int y = c.clip.y; y < c.clip.y + c.clip.height && same; ++y)
+        for (int x = c.clip.x; x < c.clip.x + c.clip.width && same; ++x)
+          if (got.Pixels()[y * kW + x] != want.Pixels()[y * kW + x]) {
+            same = false;
+            ADD_FAILURE() << "case " << k << ": canvas " << cw << "x" << ch << " dpi " << dpi
+                          << " zoom " << c.zoom << " origin " << c.ox << "," << c.oy << " unit "
+                          << c.unit << " spacing " << c.pixelX << "," << c.pixelY << " cm " << c.cmX
+                          << "," << c.cmY << " period " << c.period << " show " << c.show
+                          << " pixel grid " << c.pixelGrid << ": pixel " << x << "," << y << " got "
+                          << std::hex << got.Pixels()[y * kW + x] << " want "
+                          << want.Pixels()[y * kW + x] << std::dec << " at " << threads
+                          << " threads";
+          }
+    }
     differing += !same;
   }
 }
