@@ -99,6 +99,13 @@ TEST(GridReference, RandomGridsMatchTheLineWalk) {
     c.zoom = zooms[rng() % 10];
     c.g = c.zoom >= 1 ? std::pow(2.0, std::ceil(std::log2(c.zoom))) : c.zoom;
     c.ox = unit(rng) * 60 - 40, c.oy = unit(rng) * 60 - 40;
+    // Now and then a column is one row long in the image or in a piece of its
+    // rows: the canvas's bottom edge on the image's first row or on the first
+    // row of a piece at three threads, or its top edge on the image's last row.
+    if (k % 7 == 3) {
+      const double edges[] = {0, kH / 4, kH / 2, kH * 3 / 4};
+      c.oy = (k / 7 + 3) % 5 == 4 ? kH - 0.5 : edges[(k / 7 + 3) % 5] - std::trunc(ch * c.g) + 0.5;
+    }
     c.unit = int(rng() % 2);
     c.pixelX = 5 + int(rng() % 30), c.pixelY = 5 + int(rng() % 30);
     c.cmX = k % 3 ? 1 : 0.1 + unit(rng) * 2, c.cmY = k % 3 ? 1 : 0.1 + unit(rng) * 2;
