@@ -58,12 +58,11 @@ class CGridLines {
   }
   void Draw() {
     if (lines_.empty()) return;
+    const int top = std::min(top_, bottom_), bottom = std::max(top_, bottom_);
     const auto rows = [&](int first, int end) {
       for (const TLine& line : lines_) {
         if (line.column) {
-          int y0 = top_, y1 = bottom_;
-          if (y1 < y0) std::swap(y0, y1);
-          y0 = std::max(y0, first), y1 = std::min(y1, end - 1);
+          const int y0 = std::max(top, first), y1 = std::min(bottom, end - 1);
           if (y0 <= y1) image_.BlendVLine(line.at, y0, y1, line.colour, line.opacity);
         } else if (line.at >= first && line.at < end) {
           image_.BlendHLine(left_, right_, line.at, line.colour, line.opacity);

@@ -9,6 +9,7 @@
 // composite used.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -152,6 +153,14 @@ bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double 
   return true;
 }
 
+// The strips of a w x h picture outside inner (which lies within it): above,
+// below, left and right of it; some may be empty.
+std::array<NRECT, 4> StripsAround(int w, int h, const NRECT& inner) {
+  const int bottom = inner.y + inner.height, right = inner.x + inner.width;
+  return {NRECT(0, 0, w, inner.y), NRECT(0, bottom, w, h - bottom),
+          NRECT(0, inner.y, inner.x, inner.height), NRECT(right, inner.y, w - right, inner.height)};
+}
+
 // Where b's pixels differ from a's pixel (kx, ky) further on, or have none
 // there: the bounds of those that differ, and apart from them each strip
 // of b outside a.
@@ -164,10 +173,7 @@ void DifferingPixels(const CImage32& a, const CImage32& b, int kx, int ky,
     out.push_back(NRECT(0, 0, w, h));
     return;
   }
-  for (const NRECT& r :
-       {NRECT(0, 0, w, both.y), NRECT(0, both.y + both.height, w, h - both.y - both.height),
-        NRECT(0, both.y, both.x, both.height),
-        NRECT(both.x + both.width, both.y, w - both.x - both.width, both.height)})
+  for (const NRECT& r : StripsAround(w, h, both))
     if (r.width > 0 && r.height > 0) out.push_back(r);
   NRECT d;
   for (int y = both.y; y < both.y + both.height; ++y) {
@@ -321,7 +327,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   const NRECT keptWas = kept_.rect;
   NRECT common;
   int ox = 0, oy = 0;
-  NRECT strips[4];
+  std::array<NRECT, 4> strips{};
   if (keptKnown && kept_.rect == I) {
     const NRECT clip = local(keptChanged);
     if (clip.width > 0 && clip.height > 0) ComposePart(kept_.image, part, I, level, s, clip);
@@ -341,11 +347,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
       oy = TruncToInt32Saturated(kept_.rect.y * s) - my;
       spare_.CopyRect(common.x, common.y, kept_.image, common.x - ox, common.y - oy, common.width,
                       common.height);
-      strips[0] = NRECT(0, 0, w, common.y);
-      strips[1] = NRECT(0, common.y + common.height, w, h - common.y - common.height);
-      strips[2] = NRECT(0, common.y, common.x, common.height);
-      strips[3] =
-          NRECT(common.x + common.width, common.y, w - common.x - common.width, common.height);
+      strips = StripsAround(w, h, common);
       for (const NRECT& r : strips)
         if (r.width > 0 && r.height > 0) ComposePart(spare_, part, I, level, s, r);
       NRECT under;
