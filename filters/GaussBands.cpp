@@ -91,6 +91,12 @@ template <int kLevel>
   std::memcpy(&v, p, sizeof v);
   return v;
 }
+// Bytes widened to words as they are loaded.
+[[gnu::always_inline]] inline TU16x32 LoadWords(const uint8_t* p) {
+  TU8x32 v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_convertvector(v, TU16x32);
+}
 
 // 32-bit sums are kept as two halves of 16 lanes: the compiler handles
 // those (comparisons above all) in whole registers, wider ones lane by lane.
@@ -126,10 +132,7 @@ template <int kLevel>
   return q;
 }
 
-// Results go out as words (a row the next pass reads) or as bytes (pixels).
-// Words of 4 bytes are narrowed a half at a time: straight to bytes the
-// compiler goes lane by lane.
-[[gnu::always_inline]] inline void Put(uint16_t* p, TU16x32 v) { std::memcpy(p, &v, sizeof v); }
+// Results go out as bytes (the rows the next pass reads, and pixels).
 [[gnu::always_inline]] inline void Put(uint8_t* p, TU16x32 v) {
   const TU8x32 b = __builtin_convertvector(v, TU8x32);
   std::memcpy(p, &b, sizeof b);
@@ -148,20 +151,24 @@ struct TAlongRow {
   };
   [[gnu::always_inline]] TCursor At(int i) const { return {centre + i, step}; }
 };
-// Down rows: rows[taps + k] is the row k below.
+// Down rows: rows[taps + k] is the row k below, read as bytes from the ring
+// of blurred-across rows itself: a ring of words besides would take twice its
+// bytes, and on wide pages outgrow the second-level cache that the ring of
+// bytes fits (an A4 page at 600 dpi under 29 taps: 1.2 MB of words, 0.6 MB
+// of bytes), so that every result row read the whole ring from further out.
 struct TDownRows {
-  const uint16_t* const* rows;
+  const uint8_t* const* rows;
   int taps;
   struct TCursor {
-    const uint16_t* const* rows;
+    const uint8_t* const* rows;
     int taps, i;
-    [[gnu::always_inline]] const uint16_t* operator()(int k) const { return rows[taps + k] + i; }
+    [[gnu::always_inline]] const uint8_t* operator()(int k) const { return rows[taps + k] + i; }
   };
   [[gnu::always_inline]] TCursor At(int i) const { return {rows, taps, i}; }
 };
 
 // out[i] = (sum over k = -taps..taps of half[|k|] x tap k at i) / d for the
-// whole steps of count values, each a byte widened to a word; returns how
+// whole steps of count values, each a byte (widened to a word); returns how
 // many values that was. Bit k of `flush` moves the 16-bit sums into the
 // 32-bit ones before tap k.
 template <bool kWide, int kLevel, class Fetch, class Out>
@@ -207,18 +214,18 @@ template <int kLevel, class Fetch, class Out>
 
 KV_BAND_LEVELS(AcrossNarrow, NarrowSums,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
-                const TStepDivisor& div, uint16_t* out),
+                const TStepDivisor& div, uint8_t* out),
                (TAlongRow{c, step}, count, half, taps, flush, div, out))
 KV_BAND_LEVELS(AcrossWide, WideSums,
                (const uint16_t* c, int count, int step, const int* half, int taps, uint32_t flush,
-                const TStepDivisor& div, uint16_t* out),
+                const TStepDivisor& div, uint8_t* out),
                (TAlongRow{c, step}, count, half, taps, flush, div, out))
 KV_BAND_LEVELS(DownNarrow, NarrowSums,
-               (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+               (const uint8_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
                (TDownRows{rows, taps}, count, half, taps, flush, div, out))
 KV_BAND_LEVELS(DownWide, WideSums,
-               (const uint16_t* const* rows, int count, const int* half, int taps, uint32_t flush,
+               (const uint8_t* const* rows, int count, const int* half, int taps, uint32_t flush,
                 const TStepDivisor& div, uint8_t* out),
                (TDownRows{rows, taps}, count, half, taps, flush, div, out))
 #undef KV_BAND_LEVELS
@@ -246,7 +253,7 @@ struct TDivisor {
 };
 
 int Across(bool narrow, const uint16_t* c, int count, int step, const int* half, int taps,
-           uint32_t flush, const TStepDivisor& div, uint16_t* out) {
+           uint32_t flush, const TStepDivisor& div, uint8_t* out) {
   switch (SimdLevel()) {
     case TSimdLevel::Avx512:
       return narrow ? AcrossNarrowAvx512(c, count, step, half, taps, flush, div, out)
@@ -261,7 +268,7 @@ int Across(bool narrow, const uint16_t* c, int count, int step, const int* half,
                 : AcrossWideSse2(c, count, step, half, taps, flush, div, out);
 }
 
-int Down(bool narrow, const uint16_t* const* rows, int count, const int* half, int taps,
+int Down(bool narrow, const uint8_t* const* rows, int count, const int* half, int taps,
          uint32_t flush, const TStepDivisor& div, uint8_t* out) {
   switch (SimdLevel()) {
     case TSimdLevel::Avx512:
@@ -286,10 +293,6 @@ int Down(bool narrow, const uint16_t* const* rows, int count, const int* half, i
 [[gnu::always_inline]] inline void WidenBody(const uint8_t* __restrict in, int count,
                                              uint16_t* __restrict out) {
   for (int i = 0; i < count; ++i) out[i] = in[i];
-}
-[[gnu::always_inline]] inline void NarrowBody(const uint16_t* __restrict in, int count,
-                                              uint8_t* __restrict out) {
-  for (int i = 0; i < count; ++i) out[i] = uint8_t(in[i]);
 }
 // Marks the columns whose blurred-across value is not 0, and returns a value
 // that is not 0 when a pixel that was not 0 came out 0 (TGaussKeptRows keeps
@@ -323,8 +326,6 @@ template <class P>
 
 KV_ROW_LEVELS(uint32_t, AlphaAnd, AlphaAndBody, (const uint32_t* px, int count), (px, count))
 KV_ROW_LEVELS(void, WidenRow, WidenBody, (const uint8_t* in, int count, uint16_t* out),
-              (in, count, out))
-KV_ROW_LEVELS(void, NarrowRow, NarrowBody, (const uint16_t* in, int count, uint8_t* out),
               (in, count, out))
 KV_ROW_LEVELS(uint8_t, Mark8, MarkBody<uint8_t>,
               (const uint8_t* in, const uint8_t* out, int count, uint8_t* any),
@@ -383,11 +384,8 @@ class CBandWorker final : public CKeptWorker {
     opaque_.assign(slots, 0);
     planesFor_.assign(slots, -1);
     planes_.clear();
-    words_.resize(slots * w * sizeof(P));
-    zeroWords_.assign(w * sizeof(P), 0);
     inWords_.resize(w * sizeof(P));
-    ringRows_.resize(slots);
-    wordRows_.resize(slots);
+    byteRows_.resize(slots);
     planeRows_.resize(slots);
     any_.assign(w, 0);
     allMarked_ = false;
@@ -400,7 +398,7 @@ class CBandWorker final : public CKeptWorker {
             asidePx_.capacity()) *
                sizeof(P) +
            (planes_.capacity() + zeroPlanes_.capacity()) * sizeof(int32_t) +
-           (words_.capacity() + zeroWords_.capacity() + inWords_.capacity()) * sizeof(uint16_t);
+           inWords_.capacity() * sizeof(uint16_t);
   }
 
   // Frees the rows held aside. One worker that ran every band (a single
@@ -470,8 +468,6 @@ class CBandWorker final : public CKeptWorker {
 
  private:
   P* Slot(int y) { return ring_.data() + size_t(y % slots_) * s_->width; }
-  // The same row's bytes as words, as the pass down reads them.
-  uint16_t* Words(int y) { return words_.data() + size_t(y % slots_) * s_->width * sizeof(P); }
 
   // Row y across into out; false when the row was all 0 (out is all 0 then).
   bool AcrossRow(const P* in, P* out, int y) {
@@ -482,7 +478,6 @@ class CBandWorker final : public CKeptWorker {
     if (std::all_of(in, in + w, [](P v) { return v == 0; })) {
       empty_[size_t(slot)] = 1;
       std::fill_n(out, w, P{0});
-      if constexpr (sizeof(P) == 1) std::fill_n(Words(y), w, uint16_t{0});
       opaque_[size_t(slot)] = 0;
       return false;
     }
@@ -494,20 +489,19 @@ class CBandWorker final : public CKeptWorker {
       }
       opaque_[size_t(slot)] = 1;
     }
-    AcrossBytes(reinterpret_cast<const uint8_t*>(in), Words(y), reinterpret_cast<uint8_t*>(out));
+    AcrossBytes(reinterpret_cast<const uint8_t*>(in), reinterpret_cast<uint8_t*>(out));
     return true;
   }
 
   // The byte means of a row: every byte of an 8 bpp row, the four bytes of
-  // each pixel of an opaque 32 bpp one; as words and as bytes.
-  void AcrossBytes(const uint8_t* in, uint16_t* words, uint8_t* out) {
+  // each pixel of an opaque 32 bpp one.
+  void AcrossBytes(const uint8_t* in, uint8_t* out) {
     constexpr int kStep = sizeof(P);
     const int w = s_->width, n = s_->n, taps = s_->taps;
     const int* half = s_->half;
     const int bytes = w * kStep;
     uint16_t* wide = inWords_.data();
     WidenRow(in, bytes, wide);
-    const auto narrow = [&] { NarrowRow(words, bytes, out); };
     // Pixels within n of an end: their weight sums differ.
     const auto edge = [&](int x) {
       const int d = blur_.WeightSumAt(x, w);
@@ -516,12 +510,11 @@ class CBandWorker final : public CKeptWorker {
         uint32_t sum = 0;
         for (int j = lo; j <= hi; ++j)
           sum += uint32_t(half[j < x ? x - j : j - x]) * in[size_t(j) * kStep + c];
-        words[size_t(x) * kStep + c] = uint16_t(sum / uint32_t(d));
+        out[size_t(x) * kStep + c] = uint8_t(sum / uint32_t(d));
       }
     };
     if (!s_->hasInner) {
       for (int x = 0; x < w; ++x) edge(x);
-      narrow();
       return;
     }
     for (int x = 0; x < n; ++x) edge(x);
@@ -529,14 +522,13 @@ class CBandWorker final : public CKeptWorker {
     const int first = n * kStep, count = (w - 2 * n) * kStep;
     const TDivisor& div = s_->across;
     const int done = Across(div.narrow, wide + first, count, kStep, half, taps, s_->flush, div.step,
-                            words + first);
+                            out + first);
     for (int i = first + done; i < first + count; ++i) {
       uint32_t sum = uint32_t(half[0]) * in[i];
       for (int k = 1; k <= taps; ++k)
         sum += uint32_t(half[k]) * (in[i - k * kStep] + in[i + k * kStep]);
-      words[i] = div.Divide(sum);
+      out[i] = div.Divide(sum);
     }
-    narrow();
   }
 
   // Result row y from the ring into out.
@@ -546,8 +538,8 @@ class CBandWorker final : public CKeptWorker {
     for (int k = -taps; k <= taps; ++k) {
       const int row = y + k;
       const bool inside = row >= 0 && row < s_->height;
-      ringRows_[size_t(k + taps)] = inside ? Slot(row) : zero_.data();
-      wordRows_[size_t(k + taps)] = inside ? Words(row) : zeroWords_.data();
+      byteRows_[size_t(k + taps)] =
+          reinterpret_cast<const uint8_t*>(inside ? Slot(row) : zero_.data());
       if (inside && !opaque_[size_t(row % slots_)]) opaque = false;
     }
     const int32_t d = blur_.WeightSumAt(y, s_->height);
@@ -561,7 +553,7 @@ class CBandWorker final : public CKeptWorker {
       div.Make(d);  // checked for every weight sum before the sweep
     }
     const int count = w * int(sizeof(P));
-    const uint16_t* const* rows = wordRows_.data();
+    const uint8_t* const* rows = byteRows_.data();
     uint8_t* o = reinterpret_cast<uint8_t*>(out);
     const int done = Down(div.narrow, rows, count, s_->half, taps, s_->flush, div.step, o);
     for (int i = done; i < count; ++i) {
@@ -609,9 +601,8 @@ class CBandWorker final : public CKeptWorker {
   std::vector<uint8_t> opaque_;
   std::vector<int> planesFor_;
   std::vector<int32_t> planes_, zeroPlanes_;
-  std::vector<uint16_t> words_, zeroWords_, inWords_;
-  std::vector<const P*> ringRows_;
-  std::vector<const uint16_t*> wordRows_;
+  std::vector<uint16_t> inWords_;
+  std::vector<const uint8_t*> byteRows_;
   std::vector<const int32_t*> planeRows_;
   std::vector<uint8_t> any_;
   bool allMarked_ = false;

@@ -378,7 +378,7 @@ TEST(GaussBandsReference, BandEdgesMatchTheTwoPassesOnEveryThreadCount) {
     Page<uint8_t> want8 = p8;
     Reference(want32, c.rx, c.ry, c.rw, c.rh, c.sigma);
     Reference(want8, c.rx, c.ry, c.rw, c.rh, c.sigma);
-    for (const int threads : {1, 2, 3, 5, 8}) {
+    for (const int threads : {1, 2, 3, 4, 5, 8}) {
       SetThreadCap(threads);
       for (int l = 0; l <= int(MachineSimdLevel()); ++l) {
         SetSimdCap(TSimdLevel(l));
