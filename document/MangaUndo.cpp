@@ -229,17 +229,28 @@ void CMangaUndo::TrimToMemoryCap() {
 TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document, bool captureRedo) {
   if (!CanUndo()) return nullptr;
   const int32_t at = Slot(position_ + redoOffset_ - 1);
+  const size_t slot = size_t(at);
+  TUndoData& undo = undo_[slot];
+  TUndoData& redo = redo_[slot];
+  // The snapshot of the redo the step took at its last undo (a rect's or
+  // the mask's) is packed anew rather than freed, so the new one can take
+  // its memory. Within a command the entry is kept aside whole instead.
+  TUndoData spare;
+  const bool packed = undo.type == kUndoRect32 || undo.type == kUndoRect8 ||
+                      undo.type == kUndoRect1 || undo.type == kUndoSelection;
+  if (captureRedo && packed && openCommands_ == 0) {
+    spare.packer32 = std::move(redo.packer32);
+    spare.packer8 = std::move(redo.packer8);
+    spare.packer1 = std::move(redo.packer1);
+  }
   Drop(at, true, true);
   ++changeCounter_;
   --redoOffset_;
   --saveLevel_;
-  const size_t slot = size_t(at);
-  TUndoData& undo = undo_[slot];
-  TUndoData& redo = redo_[slot];
   redo.type = undo.type;
   redo.label = undo.label;
   // What the step names is gone: the redo has nothing to put back.
-  if (!captureRedo || !CaptureRedoEntry(redo, undo, document, mode_)) redo.type = -1;
+  if (!captureRedo || !CaptureRedoEntry(redo, undo, document, mode_, &spare)) redo.type = -1;
   return &undo;
 }
 

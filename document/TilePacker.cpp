@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "base/LittleEndian.h"
@@ -86,6 +87,21 @@ class TBuffer {
     capacity_ = capacity;
     owned_ = false;
   }
+  // Takes over a malloc block of capacity bytes, to write into and grow.
+  void Adopt(uint8_t* data, size_t capacity) {
+    data_ = data;
+    capacity_ = capacity;
+    owned_ = true;
+  }
+  // Hands the block over to the caller.
+  uint8_t* Release() {
+    uint8_t* data = data_;
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+    owned_ = false;
+    return data;
+  }
+  bool Fits(size_t n) const { return size_ + n <= capacity_; }
   bool Room(size_t n) {
     if (size_ + n <= capacity_) return true;
     if (!owned_) return false;
@@ -154,12 +170,26 @@ template <class TTiles>
 bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCellFilter& only) {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
-  Clear();
-
   NRECT cells = rect;
   cells.AlignToGridXY(TTiles::kTileSide, TTiles::kTileSide);
   cells.DivideBy(TTiles::kTileSide);
   const int64_t count = int64_t(cells.width) * cells.height;
+  const int32_t bound = CompressBound(mode_, kTileBytes);
+  const int64_t record = kRecordHead + 4 + Padded4(bound);
+  const int32_t height = std::max(cells.height, 0);
+  const int64_t rowBytes = int64_t(std::max(cells.width, 0)) * record;
+  const int64_t worst = 4 + rowBytes * height;
+  const int32_t threads = ThreadCount();
+  // A whole pack on one thread goes into the stream held so far when that
+  // is at least a quarter of the worst case: its pages are in use already,
+  // where a fresh block takes a page fault per page written. (It grows at
+  // most twice.)
+  std::unique_ptr<uint8_t, TFree> reused;
+  const size_t reusedBytes = size_t(length_);
+  if (valid_ && !only && threads <= 1 && height > 0 && int64_t(length_) * 4 >= worst &&
+      worst <= kDirectLimit)
+    reused = std::move(stream_);
+  Clear();
   // Every record takes at least 12 bytes of a stream that holds at most
   // 2 GiB.
   if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
@@ -170,17 +200,18 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
   // the thread count. A few bands per thread, at most 256: each band's first
   // write into the block takes a fresh page from the system, so a band per
   // tile row would cost a page fault per row where a filtered pack writes a
-  // few records.
-  const int32_t bound = CompressBound(mode_, kTileBytes);
-  const int64_t record = kRecordHead + 4 + Padded4(bound);
-  const int32_t height = std::max(cells.height, 0);
-  const int32_t bandCount = std::min({height, 256, 4 * std::max(ThreadCount(), 1)});
+  // few records. One thread packs one band: it starts where the stream
+  // does, so nothing slides afterwards.
+  const int32_t bandCount = std::min({height, 256, threads > 1 ? 4 * threads : 1});
+  const bool reusing = reused != nullptr;
   std::vector<TBuffer> bands(static_cast<size_t>(bandCount));
+  if (reusing) {
+    bands[0].Adopt(reused.release(), reusedBytes);
+    bands[0].Skip(4);  // the record count
+  }
   const auto firstRow = [&](int32_t b) { return int32_t(int64_t(height) * b / bandCount); };
-  const int64_t rowBytes = int64_t(std::max(cells.width, 0)) * record;
-  const int64_t worst = 4 + rowBytes * height;
   uint8_t* direct = nullptr;
-  if (worst <= kDirectLimit) {
+  if (!reusing && worst <= kDirectLimit) {
     direct = static_cast<uint8_t*>(std::malloc(size_t(worst)));
     stream_.reset(direct);
   }
@@ -193,11 +224,16 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
   const auto packRow = [&](int32_t r, TBuffer& out, int64_t& records) {
     // A whole row's worst case up front: reserving leaves the pages
     // untouched, and the row is then never moved while it is packed.
-    if (!only && !out.Room(size_t(std::max(cells.width, 0)) * size_t(record))) return false;
+    // (A reused stream takes only what each record needs.)
+    if (!only && !reusing && !out.Room(size_t(std::max(cells.width, 0)) * size_t(record)))
+      return false;
+    // Where the room left is short of a block's worst case, the block is
+    // made here and then copied in.
+    std::unique_ptr<char[]> scratch;
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
       if (only && !only(c, r)) continue;
       ++records;
-      if (!out.Room(size_t(record))) return false;
+      if (!out.Room(size_t(kRecordHead + 4))) return false;
       out.Word(uint32_t(c));
       out.Word(uint32_t(r));
       const TImage* tile = image.GetTile(c, r);
@@ -213,8 +249,12 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
       }
       const char* raw = reinterpret_cast<const char*>(tile->Bits());
       out.Word(uint32_t(mode_));
-      uint8_t* sizeWord = out.End();
-      char* block = reinterpret_cast<char*>(sizeWord + 4);
+      const bool fits = out.Fits(size_t(4 + Padded4(bound)));
+      if (!fits && !scratch) {
+        scratch.reset(new (std::nothrow) char[size_t(bound)]);
+        if (!scratch) return false;
+      }
+      char* block = fits ? reinterpret_cast<char*>(out.End() + 4) : scratch.get();
       int32_t n = kTileBytes;
       if (mode_ == kPackSnappy) {
         size_t length = 0;
@@ -226,7 +266,12 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
       } else {
         std::memcpy(block, raw, size_t(kTileBytes));
       }
-      StoreLE32(sizeWord, uint32_t(n));
+      if (!fits) {
+        if (!out.Room(size_t(4 + Padded4(n)))) return false;
+        std::memcpy(out.End() + 4, block, size_t(n));
+        block = reinterpret_cast<char*>(out.End() + 4);
+      }
+      StoreLE32(out.End(), uint32_t(n));
       std::memset(block + n, 0, size_t(Padded4(n) - n));
       out.Skip(size_t(4 + Padded4(n)));
     }
@@ -244,15 +289,20 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
     return false;
   }
 
-  // The bands' places in the stream, after the 4-byte record count.
-  std::vector<size_t> at(bands.size() + 1, 4);
+  // The bands' places in the stream, after the 4-byte record count (which
+  // a reused stream's one band holds already).
+  std::vector<size_t> at(bands.size() + 1, reusing ? 0 : 4);
   for (size_t b = 0; b < bands.size(); ++b) at[b + 1] = at[b] + bands[b].Size();
   const size_t total = at.back();
   if (total > size_t(std::numeric_limits<int32_t>::max())) {
     Clear();
     return false;
   }
-  if (direct) {
+  if (reusing) {
+    uint8_t* data = bands[0].Release();
+    if (uint8_t* shrunk = static_cast<uint8_t*>(std::realloc(data, total))) data = shrunk;
+    stream_.reset(data);
+  } else if (direct) {
     // Each band moves down onto the end of the one before it, in order.
     for (size_t b = 0; b < bands.size(); ++b)
       if (bands[b].Size() && bands[b].Data() != direct + at[b])

@@ -643,8 +643,10 @@ std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer) {
   return list;
 }
 
-bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document,
-                      int32_t mode) {
+bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document, int32_t mode,
+                      TUndoData* spare) {
+  TUndoData none;
+  if (!spare) spare = &none;
   redo.rect = undo.rect;
   redo.index = undo.index;
   redo.index2 = undo.index2;
@@ -658,22 +660,23 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
   switch (undo.type) {
     case kUndoRect32:
       if (!layer || layer->GetType() != kLayer32) return false;
-      redo.packer32 = PackTilesRect<CTilePacker32>(layer->GetTile32(), undo.rect, mode);
+      redo.packer32 =
+          RepackTilesRect(std::move(spare->packer32), layer->GetTile32(), undo.rect, mode);
       return redo.packer32 != nullptr;
     case kUndoRect8:
       if (!layer || layer->GetType() != kLayer8) return false;
-      redo.packer8 = PackTilesRect<CTilePacker8>(layer->GetTile8(), undo.rect, mode);
+      redo.packer8 = RepackTilesRect(std::move(spare->packer8), layer->GetTile8(), undo.rect, mode);
       return redo.packer8 != nullptr;
     case kUndoRect1:
       if (!layer || layer->GetType() != kLayer1) return false;
-      redo.packer1 = PackTilesRect<CTilePacker1>(layer->GetTile1(), undo.rect, mode);
+      redo.packer1 = RepackTilesRect(std::move(spare->packer1), layer->GetTile1(), undo.rect, mode);
       return redo.packer1 != nullptr;
     case kUndoSelection: {
       const CMangaSelect* selection = document.GetSelection(undo.index);
       if (!selection) return false;
       const CImageTile8& mask = selection->GetMask();
       redo.shapeKind = mask.HasAnyTile() ? CMangaSelect::kShapeOther : CMangaSelect::kShapeNone;
-      redo.packer8 = PackTilesRect<CTilePacker8>(mask, undo.rect, mode);
+      redo.packer8 = RepackTilesRect(std::move(spare->packer8), mask, undo.rect, mode);
       return redo.packer8 != nullptr;
     }
     case kUndoLayer:

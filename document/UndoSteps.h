@@ -53,6 +53,20 @@ std::unique_ptr<TPacker> PackTilesRect(const TTiles& tiles, const NRECT& rect, i
   return packer;
 }
 
+// As PackTilesRect, packing anew a spare packer given up by an entry when it
+// has the mode: on one thread the new stream goes into the memory of the
+// spare's, whose pages are in use already.
+template <class TPacker, class TTiles>
+std::unique_ptr<TPacker> RepackTilesRect(std::unique_ptr<TPacker> spare, const TTiles& tiles,
+                                         const NRECT& rect, int32_t mode) {
+  if (!spare || spare->GetMode() != mode) {
+    spare.reset();
+    return PackTilesRect<TPacker>(tiles, rect, mode);
+  }
+  if (!spare->Pack(tiles, rect)) return nullptr;
+  return spare;
+}
+
 // The layer packed whole (its own document owning the copy); null when it
 // could not be packed.
 std::unique_ptr<CMangaLayerPacked> PackWholeLayer(const CMangaLayer& layer, int32_t mode);
@@ -70,8 +84,10 @@ std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer);
 // Fills the redo entry of a step being undone (type and label already
 // copied) with the document's present state of what the step changes.
 // False when what the step names is gone: the redo entry then applies
-// nothing.
-bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document, int32_t mode);
+// nothing. spare: packers of an earlier redo entry of the step, given up;
+// a rect's or mask's snapshot is packed into one of them.
+bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document, int32_t mode,
+                      TUndoData* spare = nullptr);
 
 // Puts an entry into the document, as undo or as redo, and returns what to
 // refresh; 0, changing nothing, when the layer, selection or object it

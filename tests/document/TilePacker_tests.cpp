@@ -211,6 +211,73 @@ TEST(CTilePacker, AFilterKeepsOnlyThePickedCellsAndUnpackingLeavesTheRest) {
   SetThreadCap(0);
 }
 
+// A packer that holds a snapshot packs the next one into that memory where
+// it can (one thread, no filter): whatever it held, and whether the new
+// stream is longer (the memory grows), shorter or as long, the stream and
+// the charge are a fresh packer's, at one thread and at three.
+TEST(CTilePacker, PackingAgainWritesWhatAFreshPackerWrites) {
+  std::mt19937 rng(11);
+  // Cells by share in percent: dense (compressible), noise (not), one
+  // value; the rest missing.
+  struct TMix {
+    int dense, noise, uniform;
+  };
+  const auto make = [&rng](CImageTile32& image, const TMix& mix) {
+    image.Resize(8 * 128, 6 * 128);
+    for (int r = 0; r < 6; ++r)
+      for (int c = 0; c < 8; ++c) {
+        const int roll = int(rng() % 100);
+        if (roll < mix.dense) {
+          FillDense(image, c, r, rng);
+        } else if (roll < mix.dense + mix.noise) {
+          auto* tile = image.GetOrCreateTile(c, r);
+          for (int i = 0; i < 65536; i += 4) {
+            const uint32_t v = rng();
+            std::memcpy(tile->Bits() + i, &v, 4);
+          }
+        } else if (roll < mix.dense + mix.noise + mix.uniform) {
+          image.GetOrCreateTile(c, r)->Fill(0xFF000000u | rng());
+        }
+      }
+  };
+  const NRECT all(0, 0, 8 * 128, 6 * 128);
+  const struct {
+    TMix first, second;
+    NRECT secondRect;
+  } cases[] = {
+      {{0, 100, 0}, {0, 100, 0}, all},                      // as long, to the last byte
+      {{100, 0, 0}, {100, 0, 0}, all},                      // as long, blocks short of worst
+      {{0, 40, 20}, {0, 100, 0}, all},                      // longer: grows
+      {{0, 100, 0}, {30, 0, 30}, all},                      // shorter
+      {{0, 100, 0}, {50, 50, 0}, NRECT(130, 5, 500, 300)},  // a part of the rect
+      {{0, 100, 0}, {50, 50, 0}, NRECT(0, 0, 0, 0)},        // nothing
+      {{0, 15, 0}, {0, 100, 0}, all},                       // too short to take it
+  };
+  for (int mode : {kPackStored, kPackLz4, kPackSnappy})
+    for (int threads : {1, 3})
+      for (const auto& k : cases) {
+        SetThreadCap(threads);
+        CImageTile32 first, second;
+        make(first, k.first);
+        make(second, k.second);
+        CTilePacker32 again(mode), fresh(mode);
+        ASSERT_TRUE(again.Pack(first, all));
+        ASSERT_TRUE(again.Pack(second, k.secondRect));
+        ASSERT_TRUE(fresh.Pack(second, k.secondRect));
+        const auto where = testing::Message()
+                           << "mode " << mode << " threads " << threads << " case " << (&k - cases);
+        ASSERT_EQ(again.GetLength(), fresh.GetLength()) << where;
+        EXPECT_EQ(std::memcmp(again.GetData(), fresh.GetData(), size_t(fresh.GetLength())), 0)
+            << where;
+        EXPECT_EQ(again.GetSize(), fresh.GetSize()) << where;
+        CImageTile32 back;
+        back.Resize(second.Width(), second.Height());
+        ASSERT_TRUE(again.Unpack(back));
+        if (k.secondRect.width == all.width) EXPECT_TRUE(SameTiles(second, back)) << where;
+      }
+  SetThreadCap(0);
+}
+
 TEST(CTilePacker, ChargesTheStreamCapacityInWholeKibibytes) {
   // A stored 1-bit tile (2064 bytes) and 36 missing cells: 2500 bytes.
   std::mt19937 rng(2);
