@@ -177,26 +177,37 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
   asm("" : "+v"(mix.evenBytes), "+v"(mix.oddBytes), "+v"(alphaHeld));
   const CBitBlocks blocks(src, sx, n);
   // Two blocks a step, then the one left over; unsigned, a pixel below the
-  // alpha bits alone has an alpha below 255.
+  // alpha bits alone has an alpha below 255. The block where that first
+  // happens is kept for the general way, loaded.
+  __mmask16 bits = 0;
+  __m512i dv = _mm512_setzero_si512();
+  bool mixed = false;
   for (; i + 32 <= n; i += 32) {
     const uint32_t two = blocks.TwoAt(i);
     if (two == 0) continue;
     const __mmask16 lo = static_cast<__mmask16>(two), hi = static_cast<__mmask16>(two >> 16);
     const __m512i d0 = _mm512_loadu_si512(d + i), d1 = _mm512_loadu_si512(d + i + 16);
     if ((_mm512_mask_cmplt_epu32_mask(lo, d0, alphaHeld) |
-         _mm512_mask_cmplt_epu32_mask(hi, d1, alphaHeld)) != 0)
+         _mm512_mask_cmplt_epu32_mask(hi, d1, alphaHeld)) != 0) {
+      bits = lo;
+      dv = d0;
+      mixed = true;
       break;
+    }
     _mm512_storeu_si512(d + i, _mm512_mask_or_epi32(d0, lo, MixOpaquex16(mix, d0), alphaHeld));
     _mm512_storeu_si512(d + i + 16, _mm512_mask_or_epi32(d1, hi, MixOpaquex16(mix, d1), alphaHeld));
   }
-  for (; i + 16 <= n; i += 16) {
-    const __mmask16 bits = static_cast<__mmask16>(blocks.At(i));
+  for (; !mixed && i + 16 <= n; i += 16) {
+    bits = static_cast<__mmask16>(blocks.At(i));
     if (bits == 0) continue;
-    const __m512i dv = _mm512_loadu_si512(d + i);
-    if (_mm512_mask_cmplt_epu32_mask(bits, dv, alphaHeld) != 0) break;
+    dv = _mm512_loadu_si512(d + i);
+    if (_mm512_mask_cmplt_epu32_mask(bits, dv, alphaHeld) != 0) {
+      mixed = true;
+      break;
+    }
     _mm512_storeu_si512(d + i, _mm512_mask_or_epi32(dv, bits, MixOpaquex16(mix, dv), alphaHeld));
   }
-  if (i + 16 > n) return i;
+  if (!mixed) return i;
   const __m512i onto = _mm512_set1_epi32(static_cast<int>(op == 255 ? c : WithAlpha(c, g)));
   const __m512i weight = _mm512_set1_epi32(PixA(c) * op);
   // An alpha of 0 or 255 plus one leaves 0 or 1 in the top byte, any other
@@ -204,10 +215,8 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
   __m512i alphaOne = _mm512_set1_epi32(1 << 24);
   __m512i between = _mm512_set1_epi32(static_cast<int>(0xFE000000u));
   asm("" : "+v"(alphaOne), "+v"(between));
-  for (; i + 16 <= n; i += 16) {
-    const __mmask16 bits = static_cast<__mmask16>(blocks.At(i));
-    if (bits == 0) continue;
-    const __m512i dv = _mm512_loadu_si512(d + i);
+  // From the kept block on, each block's targets taken apart.
+  for (;;) {
     const __mmask16 clear = _mm512_mask_testn_epi32_mask(bits, dv, alphaHeld);
     const __mmask16 soft =
         _mm512_mask_test_epi32_mask(bits, _mm512_add_epi32(dv, alphaOne), between);
@@ -215,8 +224,14 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
         _mm512_mask_or_epi32(dv, bits, MixOpaquex16(mix, dv), alphaHeld), clear, onto);
     if (soft != 0) r = _mm512_mask_mov_epi32(r, soft, MeanOverx16(dv, colour, weight));
     _mm512_storeu_si512(d + i, r);
+    // On to the next block with a set bit while a whole one is left.
+    do {
+      i += 16;
+      if (i + 16 > n) return i;
+      bits = static_cast<__mmask16>(blocks.At(i));
+    } while (bits == 0);
+    dv = _mm512_loadu_si512(d + i);
   }
-  return i;
 }
 #endif
 
