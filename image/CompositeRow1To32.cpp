@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -62,6 +63,14 @@ class CBitBlocks {
     std::memcpy(&v, src_ + byte, sizeof v);
     return (v >> shift_) & 0xFFFF;
   }
+  // The bits of two blocks, the second's in the high half.
+  uint32_t TwoAt(int i) const {
+    const int byte = (sx_ + i) >> 3;
+    if (byte > wide_ - 4) return At(i) | At(i + 16) << 16;
+    uint64_t v;
+    std::memcpy(&v, src_ + byte, sizeof v);
+    return static_cast<uint32_t>(v >> shift_);
+  }
 
  private:
   const uint8_t* src_;
@@ -115,15 +124,43 @@ KV_AVX512 inline __m512i MeanOverx16(__m512i dv, __m512i sv, __m512i t) {
   return mean;
 }
 
+// The mix of kind 22 onto opaque targets, per channel (dc (256 - g) + cc g)
+// >> 8 with g = (op + 1) * CA >> 8: the channels of even and of odd bytes
+// each in 16-bit lanes (a sum is at most 255 x 256), the even sums giving
+// their high bytes shifted down, the odd ones in place. The alpha byte of a
+// mix is not the target's; the caller sets it.
+struct TOpaqueInk {
+  __m512i evenBytes, oddBytes, keep, cgEven, cgOdd;
+};
+
+KV_AVX512 inline TOpaqueInk OpaqueInk(uint32_t c, int g) {
+  const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
+  const __m512i gv = _mm512_set1_epi16(static_cast<short>(g));
+  const __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
+  return {evenBytes, _mm512_set1_epi32(static_cast<int>(0xFF00FF00u)),
+          _mm512_set1_epi16(static_cast<short>(256 - g)),
+          _mm512_mullo_epi16(_mm512_and_si512(colour, evenBytes), gv),
+          _mm512_mullo_epi16(_mm512_srli_epi16(colour, 8), gv)};
+}
+
+KV_AVX512 inline __m512i MixOpaquex16(const TOpaqueInk& m, __m512i dv) {
+  const __m512i even = _mm512_srli_epi16(
+      _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dv, m.evenBytes), m.keep), m.cgEven), 8);
+  const __m512i odd =
+      _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dv, 8), m.keep), m.cgOdd);
+  return _mm512_ternarylogic_epi32(odd, m.oddBytes, even, 0xEA);  // (odd & oddBytes) | even
+}
+
 // Kind 22 sixteen pixels at a time where the bits are set: an opaque
-// colour at full opacity is stored under the lane mask; otherwise an opaque
-// target gets the shift-by-8 mix by g = (op + 1) * CA >> 8, a transparent
-// one the row's one transparent-target colour and one of alpha 1 to 254
-// (rare in a composite) the weighted mean of MeanOverx16. Returns the pixels
-// done, a whole number of blocks.
+// colour at full opacity is stored under the lane mask. Otherwise, while
+// every target the bits pick is opaque, those get the mix of TOpaqueInk with
+// the alpha kept at 255; from the first block where one is not, every block
+// takes its targets apart: an opaque one gets the mix, a transparent one the
+// row's one transparent-target colour and one of alpha 1 to 254 (rare in a
+// composite) the weighted mean of MeanOverx16, whose set-up rows of opaque
+// targets never reach. Returns the pixels done, a whole number of blocks.
 KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
                                 int op) {
-  const __m512i alpha = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
   const __m512i colour = _mm512_set1_epi32(static_cast<int>(c));
   int i = 0;
   if (op == 255 && PixA(c) == 255) {
@@ -133,44 +170,68 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
     }
     return i;
   }
-  // Per channel (dc (256 - g) + cc g) >> 8, the channels of even and of odd
-  // bytes each in 16-bit lanes (a sum is at most 255 x 256): the even sums
-  // give their high bytes shifted down, the odd ones in place.
   const int g = (op + 1) * PixA(c) >> 8;
-  __m512i evenBytes = _mm512_set1_epi32(0x00FF00FF);
-  __m512i oddBytes = _mm512_set1_epi32(static_cast<int>(0xFF00FF00u));
-  const __m512i keep = _mm512_set1_epi16(static_cast<short>(256 - g));
-  const __m512i gv = _mm512_set1_epi16(static_cast<short>(g));
-  const __m512i cgEven = _mm512_mullo_epi16(_mm512_and_si512(colour, evenBytes), gv);
-  const __m512i cgOdd = _mm512_mullo_epi16(_mm512_srli_epi16(colour, 8), gv);
+  TOpaqueInk mix = OpaqueInk(c, g);
+  // Held in registers: g++ otherwise broadcasts them afresh in every block.
+  __m512i alphaHeld = _mm512_set1_epi32(static_cast<int>(simd::kAlphaBits));
+  asm("" : "+v"(mix.evenBytes), "+v"(mix.oddBytes), "+v"(alphaHeld));
+  const CBitBlocks blocks(src, sx, n);
+  // Two blocks a step, then the one left over; unsigned, a pixel below the
+  // alpha bits alone has an alpha below 255. The block where that first
+  // happens is kept for the general way, loaded.
+  __mmask16 bits = 0;
+  __m512i dv = _mm512_setzero_si512();
+  bool mixed = false;
+  for (; i + 32 <= n; i += 32) {
+    const uint32_t two = blocks.TwoAt(i);
+    if (two == 0) continue;
+    const __mmask16 lo = static_cast<__mmask16>(two), hi = static_cast<__mmask16>(two >> 16);
+    const __m512i d0 = _mm512_loadu_si512(d + i), d1 = _mm512_loadu_si512(d + i + 16);
+    if ((_mm512_mask_cmplt_epu32_mask(lo, d0, alphaHeld) |
+         _mm512_mask_cmplt_epu32_mask(hi, d1, alphaHeld)) != 0) {
+      bits = lo;
+      dv = d0;
+      mixed = true;
+      break;
+    }
+    _mm512_storeu_si512(d + i, _mm512_mask_or_epi32(d0, lo, MixOpaquex16(mix, d0), alphaHeld));
+    _mm512_storeu_si512(d + i + 16, _mm512_mask_or_epi32(d1, hi, MixOpaquex16(mix, d1), alphaHeld));
+  }
+  for (; !mixed && i + 16 <= n; i += 16) {
+    bits = static_cast<__mmask16>(blocks.At(i));
+    if (bits == 0) continue;
+    dv = _mm512_loadu_si512(d + i);
+    if (_mm512_mask_cmplt_epu32_mask(bits, dv, alphaHeld) != 0) {
+      mixed = true;
+      break;
+    }
+    _mm512_storeu_si512(d + i, _mm512_mask_or_epi32(dv, bits, MixOpaquex16(mix, dv), alphaHeld));
+  }
+  if (!mixed) return i;
   const __m512i onto = _mm512_set1_epi32(static_cast<int>(op == 255 ? c : WithAlpha(c, g)));
   const __m512i weight = _mm512_set1_epi32(PixA(c) * op);
   // An alpha of 0 or 255 plus one leaves 0 or 1 in the top byte, any other
   // alpha a bit above those.
   __m512i alphaOne = _mm512_set1_epi32(1 << 24);
   __m512i between = _mm512_set1_epi32(static_cast<int>(0xFE000000u));
-  // Held in registers: g++ otherwise broadcasts them afresh in every block.
-  __m512i alphaHeld = alpha;
-  asm("" : "+v"(evenBytes), "+v"(oddBytes), "+v"(alphaOne), "+v"(between), "+v"(alphaHeld));
-  const CBitBlocks blocks(src, sx, n);
-  for (; i + 16 <= n; i += 16) {
-    const __mmask16 bits = static_cast<__mmask16>(blocks.At(i));
-    if (bits == 0) continue;
-    const __m512i dv = _mm512_loadu_si512(d + i);
+  asm("" : "+v"(alphaOne), "+v"(between));
+  // From the kept block on, each block's targets taken apart.
+  for (;;) {
     const __mmask16 clear = _mm512_mask_testn_epi32_mask(bits, dv, alphaHeld);
     const __mmask16 soft =
         _mm512_mask_test_epi32_mask(bits, _mm512_add_epi32(dv, alphaOne), between);
-    const __m512i even = _mm512_srli_epi16(
-        _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(dv, evenBytes), keep), cgEven), 8);
-    const __m512i odd = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_srli_epi16(dv, 8), keep), cgOdd);
-    // (odd & oddBytes) | even
-    const __m512i mixed = _mm512_ternarylogic_epi32(odd, oddBytes, even, 0xEA);
-    __m512i r =
-        _mm512_mask_mov_epi32(_mm512_mask_or_epi32(dv, bits, mixed, alphaHeld), clear, onto);
+    __m512i r = _mm512_mask_mov_epi32(
+        _mm512_mask_or_epi32(dv, bits, MixOpaquex16(mix, dv), alphaHeld), clear, onto);
     if (soft != 0) r = _mm512_mask_mov_epi32(r, soft, MeanOverx16(dv, colour, weight));
     _mm512_storeu_si512(d + i, r);
+    // On to the next block with a set bit while a whole one is left.
+    do {
+      i += 16;
+      if (i + 16 > n) return i;
+      bits = static_cast<__mmask16>(blocks.At(i));
+    } while (bits == 0);
+    dv = _mm512_loadu_si512(d + i);
   }
-  return i;
 }
 #endif
 
@@ -209,20 +270,14 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   }
 }
 
-// Kind 22 sixteen (see InkNormal22Avx512) or four pixels at a time where
-// vectors exist, where the bits are set.
-// A colour of alpha 255 at full opacity is stored; otherwise an opaque
-// target gets the same shift-by-8 mix by g = (op + 1) * CA >> 8, a
-// transparent one the row's one transparent-target colour, and any other
-// the weighted mean of BlendPixelOver.
-void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
-  int i = 0;
-#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  if (SimdLevel() == TSimdLevel::Avx512) {
-    i = InkNormal22Avx512(src, sx, d, n, c, op);
-    if (i == n) return;
-  }
-#endif
+// Kind 22 from pixel i on where the bits are set, four pixels at a time
+// where vectors exist: a colour of alpha 255 at full opacity is stored;
+// otherwise an opaque target gets the same shift-by-8 mix by
+// g = (op + 1) * CA >> 8, a transparent one the row's one transparent-target
+// colour, and any other the weighted mean of BlendPixelOver. Out of line, so
+// that rows the sixteen-wide path finishes set none of this up.
+[[gnu::noinline]] void Normal22RowFrom(const uint8_t* src, int sx, uint32_t* d, int i, int n,
+                                       uint32_t c, int op) {
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
   const V colour = Splat32(c);
@@ -253,6 +308,20 @@ void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int
   }
 #endif
   InkNormal22Bits(src, sx, d, i, n, c, op);
+}
+
+// Kind 22 where the bits are set: sixteen pixels at a time (see
+// InkNormal22Avx512) where the machine has AVX-512, the rest through
+// Normal22RowFrom.
+void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
+  int i = 0;
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (SimdLevel() == TSimdLevel::Avx512) {
+    i = InkNormal22Avx512(src, sx, d, n, c, op);
+    if (i == n) return;
+  }
+#endif
+  Normal22RowFrom(src, sx, d, i, n, c, op);
 }
 
 }  // namespace

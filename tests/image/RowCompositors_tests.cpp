@@ -528,6 +528,47 @@ TEST(RowCompositors, InkBlocksWithOneTargetOfAnEdgeAlpha) {
   });
 }
 
+// Ink rows against the rule for every opacity and every pair of target and
+// colour channel values: the first 256 targets are opaque with each channel
+// taking every value and all their bits set, the colour's channels (one
+// colour a row) between them every value too, at colour alpha 255; the last
+// 256 targets take every alpha under random bits, at several colour alphas.
+TEST(RowCompositors, InkRowsFollowTheRuleForEveryChannelAndOpacity) {
+  OnEverySimdLevel([&] {
+    constexpr int kTargets = 512;
+    CrtSrand(977);
+    std::vector<uint32_t> dst(kTargets), got(kTargets);
+    for (int i = 0; i < 256; ++i) {
+      dst[i] = PackBGRA(i, (i + 77) & 255, (i + 160) & 255, 255);
+      dst[256 + i] = (Random32() & 0x00FFFFFFu) | static_cast<uint32_t>(i) << 24;
+    }
+    std::vector<uint8_t> bits(kTargets / 8 + 2);
+    for (int ca : {255, 254, 128, 1}) {
+      for (int op = 0; op < 256; ++op) {
+        for (int base = 0; base < 86; base += ca == 255 ? 1 : 7) {
+          const uint32_t c = PackBGRA(base, base + 86, (base + 172) & 255, ca);
+          // The row starts at bit sx: the bits of the opaque half all set.
+          const int sx = base & 7;
+          for (uint8_t& b : bits) b = static_cast<uint8_t>(CrtRand());
+          for (int i = sx; i < sx + 256; ++i) bits[i >> 3] |= static_cast<uint8_t>(1 << (i & 7));
+          got = dst;
+          TBltParam32 p;
+          p.kind = BltKind::kNormal;
+          p.opacity = static_cast<uint8_t>(op);
+          p.color = c;
+          CompositeRow1To32(p, bits.data(), sx, got.data(), 0, kTargets);
+          for (int i = 0; i < kTargets; ++i) {
+            const bool set = (bits[(sx + i) >> 3] >> ((sx + i) & 7)) & 1;
+            const uint32_t want = op == 0 || !set ? dst[i] : rules32::InkNormal22(dst[i], c, op);
+            ASSERT_EQ(got[i], want) << std::hex << "colour " << c << " over " << dst[i] << std::dec
+                                    << ", op " << op << ", pixel " << i;
+          }
+        }
+      }
+    }
+  });
+}
+
 // ---------------------------------------------------------------------------
 // 32 -> 8, 1 -> 1, 1 -> 8 and bit spans.
 
