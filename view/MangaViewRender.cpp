@@ -484,10 +484,15 @@ void CMangaView::TransformIntoTarget(TRenderPass& p) {
 
 void CMangaView::PresentRender(const TRenderPass& p) {
   if (p.full) {
-    if (p.showScrollImage)
+    if (p.showScrollImage) {
       PresentScrollImage(p.wnd);
-    else
+    } else if (p.target != &viewImage_ && !pictureDrawn_) {
+      // A cached paint that keeps the picture on screen while it makes the
+      // scroll image: a picture never drawn is rendered first.
+      RenderWhole(p.wnd);
+    } else {
       PresentPicture(p.wnd);
+    }
     return;
   }
   const NRECT& V = p.V;
