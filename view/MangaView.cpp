@@ -16,6 +16,7 @@ namespace {
 constexpr int kNoScrollImage = -10000000;
 constexpr int kRulerSize = 20;
 constexpr int kScrollMargin = 512;
+constexpr uint32_t kAround = 0xFF707070;
 
 int MakeEven(int v) {
   v = std::clamp(v, 0, CMangaView::kMaxViewSide);
@@ -41,6 +42,10 @@ void CMangaView::SetEngine(CMangaEngine* engine) {
     previewMask_ = nullptr;
     ForgetKeptComposite();
     cacheStamp_.clear();
+    // The picture shows the last document: an expose renders this one
+    // first, and a partial render cannot draw over it.
+    pictureDrawn_ = false;
+    lastFull_.valid = false;
   }
   engine_ = engine;
 }
@@ -230,8 +235,15 @@ void CMangaView::ToggleMirror(CWindowSurface* wnd) {
 
 void CMangaView::Present(CWindowSurface* wnd) {
   // An expose before the first paint shows the full render, not the
-  // picture's memory.
-  if (!pictureDrawn_ && engine_ && !engine_->IsReshaping()) Redraw(nullptr);
+  // picture's memory; while there is nothing to render (no document, or
+  // one being reshaped) it shows the colour around the canvas.
+  if (!pictureDrawn_) {
+    if (engine_ && !engine_->IsReshaping()) {
+      Redraw(nullptr);
+    } else {
+      viewImage_.Fill(kAround);
+    }
+  }
   PresentImage(wnd, viewImage_);
 }
 

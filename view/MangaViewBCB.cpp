@@ -50,13 +50,14 @@ void CMangaViewBCB::UpdateScrollPosition() {
   if (vertical_->Position() != y) vertical_->SetPosition(y);
 }
 
+// The redraw that follows draws the vector layers' caches for the new
+// place.
 void CMangaViewBCB::ScrollFromBars() {
   if (!horizontal_ || !vertical_) return;
   const double zoom = info_->GetScale();
   // BarPosition solved for the scroll.
   info_->SetScroll(BarPosition(viewWidth_, GetCanvasWidth(), zoom, horizontal_->Position()),
                    BarPosition(viewHeight_, GetCanvasHeight(), zoom, vertical_->Position()));
-  UpdateVectorLayers(true, false, -1);
 }
 
 }  // namespace gesk

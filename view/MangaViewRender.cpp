@@ -21,6 +21,7 @@
 #include "image/Vector2.h"
 #include "view/MangaView.h"
 #include "view/RenderScales.h"
+#include "view/UprightStretch.h"
 
 namespace gesk {
 
@@ -484,10 +485,15 @@ void CMangaView::TransformIntoTarget(TRenderPass& p) {
 
 void CMangaView::PresentRender(const TRenderPass& p) {
   if (p.full) {
-    if (p.showScrollImage)
+    if (p.showScrollImage) {
       PresentScrollImage(p.wnd);
-    else
+    } else if (p.target != &viewImage_ && !pictureDrawn_) {
+      // A cached paint that keeps the picture on screen while it makes the
+      // scroll image: a picture never drawn is rendered first.
+      RenderWhole(p.wnd);
+    } else {
       PresentPicture(p.wnd);
+    }
     return;
   }
   const NRECT& V = p.V;
@@ -588,7 +594,9 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   const bool mirrored = mx != 1 || my != 1;
   const bool identity = angle == 0 && !mirrored && t.l == 1;
   const double wcx = workImage_.Width() / 2, wcy = workImage_.Height() / 2;
+  const bool upright = angle == 0 && !mirrored && smooth;
   const auto transform = [&](const NRECT& rect) {
+    if (upright && StretchUprightBilinear(target, rect, workImage_, t.l, wcx, wcy)) return;
     if (!identity) {
       TransformImageRect(target, rect, workImage_, angle, t.l, smooth, mx, my, wcx, wcy);
       return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "document/MangaAlign.h"
@@ -119,6 +120,63 @@ TEST(CMangaViewRender, APresentBeforeAnyPaintShowsAFullRender) {
     EXPECT_EQ(CountDifferent(page.window.Presented(), fresh.window.Presented(), shown), 0)
         << (resizedAfterAPaint ? "resized after a paint" : "never painted");
   }
+}
+
+// A picture not drawn for the view's document reaches the window only as a
+// full render of it: an expose or a partial render after the view was
+// switched to another document of the same size, a hand press (a cached
+// paint that keeps the picture on screen) after a resize; the picture's
+// memory holds a marker.
+TEST(CMangaViewRender, APictureNotDrawnForTheDocumentIsNeverShown) {
+  constexpr uint32_t kMarker = 0xFFFF00FF;
+  const struct {
+    const char* name;
+    bool switched;
+    std::function<void(TRenderPage&)> show;
+  } cases[] = {
+      {"expose after a switch", true, [](TRenderPage& p) { p.view.Present(&p.window); }},
+      {"partial render after a switch", true, [](TRenderPage& p) { p.Render(400, 300, 30, 20); }},
+      {"hand press after a resize", false,
+       [](TRenderPage& p) { p.Render(0, 0, 0, 0, /*cached=*/1, /*refresh=*/1); }},
+  };
+  for (const auto& c : cases) {
+    TRenderPage page, other;
+    other.Paint(0, 0, 900, 700, 0xFF2040C0);
+    page.FullRender();
+    if (c.switched) {
+      page.view.SetEngine(&other.engine);
+    } else {
+      page.view.Resize(320, 240);
+      page.view.GetCanvasImage().Fill(kMarker);
+    }
+    c.show(page);
+    TRenderPage fresh;
+    if (c.switched) fresh.Paint(0, 0, 900, 700, 0xFF2040C0);
+    fresh.view.Redraw(&fresh.window);
+    const NRECT all(0, 0, 320, 240);
+    EXPECT_EQ(CountDifferent(page.window.Presented(), fresh.window.Presented(), all), 0) << c.name;
+    // A later expose shows the same.
+    page.view.Present(&page.window);
+    EXPECT_EQ(CountDifferent(page.window.Presented(), fresh.window.Presented(), all), 0) << c.name;
+  }
+}
+
+// While the document is reshaped a view never drawn shows the colour around
+// the canvas, not its memory; the first expose after shows the full render.
+TEST(CMangaViewRender, ANeverDrawnViewShowsTheSurroundWhileReshaped) {
+  TRenderPage page;
+  page.view.GetCanvasImage().Fill(0xFFFF00FF);
+  page.engine.SetReshaping(true);
+  page.view.Paint(&page.window, TPaintFlags());
+  EXPECT_TRUE(page.window.Presented().IsAll(kAround));
+  page.view.Present(&page.window);
+  EXPECT_TRUE(page.window.Presented().IsAll(kAround));
+  page.engine.SetReshaping(false);
+  page.view.Present(&page.window);
+  TRenderPage fresh;
+  fresh.view.Redraw(&fresh.window);
+  EXPECT_EQ(
+      CountDifferent(page.window.Presented(), fresh.window.Presented(), NRECT(0, 0, 320, 240)), 0);
 }
 
 TEST(CMangaViewRender, PartialRenderMatchesAFullRenderInItsRect) {

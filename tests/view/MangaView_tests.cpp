@@ -12,6 +12,7 @@
 #include "filters/TableFilters.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
+#include "platform/ScrollBar.h"
 #include "platform/VirtualKeys.h"
 #include "support/ReferenceRandom.h"
 #include "support/ViewDocument.h"
@@ -456,13 +457,24 @@ TEST(CMangaView, RepaintsPresentTheViewPicture) {
   EXPECT_EQ(window.PresentCount(), 5);
 }
 
-// Centring, zooming and placing the view draw each vector layer's cache once
-// per repaint: the full render draws them for the new place.
+// Centring, zooming, placing the view and a scroll-bar step draw each
+// vector layer's cache once per repaint: the full render draws them for the
+// new place.
 TEST(CMangaView, RepositioningRepaintsDrawVectorLayersOnce) {
   TViewDocument doc(800, 600, 200, 150);
   int index = 0;
   doc.engine.InsertVectorLayer(index);
   CFakeWindowSurface window(200, 150);
+  CHeadlessScrollBar horizontal, vertical;
+  doc.view.SetScrollBars(&horizontal, &vertical);
+  doc.view.UpdateScrollRange();
+  // As the document window takes a bar's step: the view follows the bar
+  // and redraws.
+  const auto barStep = [&](CScrollBar& bar, int by) {
+    bar.SetPosition(bar.Position() + by);
+    doc.view.ScrollFromBars();
+    doc.view.Redraw(&window);
+  };
   const struct {
     const char* name;
     std::function<void()> repaint;
@@ -472,6 +484,8 @@ TEST(CMangaView, RepositioningRepaintsDrawVectorLayersOnce) {
       {"zoom at the pointer", [&] { doc.view.ZoomInAt(&window, 50, 40); }},
       {"zoom about the centre", [&] { doc.view.ZoomOutCentred(&window); }},
       {"zoom set", [&] { doc.view.SetZoomCentred(&window, 0.5); }},
+      {"scroll-bar line", [&] { barStep(vertical, vertical.SmallChange()); }},
+      {"scroll-bar page", [&] { barStep(horizontal, -horizontal.Page()); }},
   };
   for (const auto& r : repaints) {
     const int64_t before = doc.view.GetVectorRenderCount();

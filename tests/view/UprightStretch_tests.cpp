@@ -1,0 +1,72 @@
+#include "view/UprightStretch.h"
+
+#include <gtest/gtest.h>
+
+#include "base/Parallel.h"
+#include "image/AffineBlit.h"
+#include "image/Image32.h"
+#include "support/ReferenceRandom.h"
+
+namespace gesk {
+namespace {
+
+using refrandom::Rng;
+
+// Random pixels, alpha too, with runs of one colour so that many 2 x 2
+// neighbourhoods are four equal pixels.
+void FillRandom(CImage32& image, Rng& rng) {
+  for (int y = 0; y < image.Height(); ++y) {
+    uint32_t* row = image.RowAddress(y);
+    uint32_t colour = 0;
+    for (int x = 0; x < image.Width(); ++x) {
+      if (x == 0 || rng.Chance(0.3)) colour = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + rng.Int(0, 1);
+      row[x] = colour;
+    }
+    if (y > 0 && rng.Chance(0.3)) std::copy_n(image.RowAddress(y - 1), image.Width(), row);
+  }
+}
+
+int CountDifferent(const CImage32& a, const CImage32& b) {
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) n += a.GetPixel(x, y) != b.GetPixel(x, y);
+  return n;
+}
+
+// Held to the general transform at angle 0 on random pictures: source and
+// target sizes, rects reaching outside the target, the reductions of the
+// view's zooms and random scales, centres on and off the source, at 1 and 3
+// threads. The target starts with random pixels, which those whose source
+// neighbourhood falls outside keep.
+TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
+  Rng rng(79);
+  const double zoomScales[] = {0.665, 0.75, 0.5 + 1.0 / 1024, 0.999, 0.8333333333};
+  for (const int threads : {1, 3}) {
+    SetThreadCap(threads);
+    for (int n = 0; n < refrandom::Cases(80); ++n) {
+      CImage32 source(rng.Int(1, 320), rng.Int(1, 240));
+      FillRandom(source, rng);
+      const int tw = rng.Int(1, 300), th = rng.Int(1, 200);
+      const NRECT rect(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
+                       rng.Int(0, th + 80));
+      const double scale = n % 2 ? zoomScales[n / 2 % 5] : rng.Real(0.2, 3.0);
+      double cx = source.Width() / 2, cy = source.Height() / 2;
+      if (n % 3 == 0) {
+        cx += rng.Real(-source.Width(), source.Width());
+        cy += rng.Real(-source.Height(), source.Height());
+      }
+      CImage32 general(tw, th);
+      FillRandom(general, rng);
+      CImage32 upright(general);
+      TransformImageRect(general, rect, source, 0, scale, true, 1, 1, cx, cy);
+      ASSERT_TRUE(StretchUprightBilinear(upright, rect, source, scale, cx, cy));
+      ASSERT_EQ(CountDifferent(general, upright), 0)
+          << threads << " threads, case " << n << ": " << source.Width() << "x" << source.Height()
+          << " into " << tw << "x" << th << " scale " << scale << " centre " << cx << "," << cy;
+    }
+  }
+  SetThreadCap(0);
+}
+
+}  // namespace
+}  // namespace gesk

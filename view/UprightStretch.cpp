@@ -1,0 +1,146 @@
+#include "view/UprightStretch.h"
+
+#include <cmath>
+#include <vector>
+
+#include "base/Parallel.h"
+#include "image/Bilinear.h"
+#include "image/BlitClip.h"
+#include "image/Image32.h"
+#include "image/PixelSimd.h"
+#include "image/Vector2.h"
+
+namespace gesk {
+
+namespace {
+
+bool InRange(int64_t v, int size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); }
+
+// The mix of four pixels under weights summing to 255: per colour channel
+// (sum of weight x channel + 510) >> 8, opaque; four equal pixels give that
+// pixel, alpha and all.
+uint32_t MixScalar(uint32_t a, uint32_t b, uint32_t c, uint32_t d, const TBilinearWeights& w) {
+  if (a == b && a == c && a == d) return a;
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const uint32_t s = w.w00 * ((a >> shift) & 255) + w.w10 * ((b >> shift) & 255) +
+                       w.w01 * ((c >> shift) & 255) + w.w11 * ((d >> shift) & 255) + 510;
+    out |= ((s >> 8) & 255) << shift;
+  }
+  return out;
+}
+
+#ifdef KV_PIXEL_SIMD
+// The weights of one fraction of a row in 16-bit lanes: (w00, w10) for the
+// pixel pair of the upper row, (w01, w11) for the lower.
+struct TPairWeights {
+  simd::V upper, lower;
+};
+
+// Two target pixels from source pairs (a, b) over (c, d) at p0 and p1 of
+// the upper and lower rows.
+inline simd::V MixTwo(const uint32_t* upper, const uint32_t* lower, int p0, int p1,
+                      const TPairWeights& w0, const TPairWeights& w1) {
+  using simd::V;
+  const V ab = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const V*>(upper + p0)),
+                                  _mm_loadl_epi64(reinterpret_cast<const V*>(upper + p1)));
+  const V cd = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const V*>(lower + p0)),
+                                  _mm_loadl_epi64(reinterpret_cast<const V*>(lower + p1)));
+  const V s0 = _mm_add_epi16(_mm_mullo_epi16(simd::Lo16(ab), w0.upper),
+                             _mm_mullo_epi16(simd::Lo16(cd), w0.lower));
+  const V s1 = _mm_add_epi16(_mm_mullo_epi16(simd::Hi16(ab), w1.upper),
+                             _mm_mullo_epi16(simd::Hi16(cd), w1.lower));
+  // The partial sums stay below the whole, which is at most 65535.
+  V sum = _mm_add_epi16(_mm_unpacklo_epi64(s0, s1), _mm_unpackhi_epi64(s0, s1));
+  sum = _mm_srli_epi16(_mm_add_epi16(sum, simd::Splat16(510)), 8);
+  const V mixed = _mm_or_si128(simd::Pack16(sum, _mm_setzero_si128()), simd::Splat32(0xFF000000u));
+  // Where a pixel's four sources are equal it is a.
+  const V same = _mm_and_si128(_mm_cmpeq_epi32(ab, cd),
+                               _mm_cmpeq_epi32(ab, _mm_shuffle_epi32(ab, _MM_SHUFFLE(2, 3, 0, 1))));
+  const V all = _mm_and_si128(same, _mm_shuffle_epi32(same, _MM_SHUFFLE(2, 3, 0, 1)));
+  const V pick = _mm_shuffle_epi32(all, _MM_SHUFFLE(2, 2, 2, 0));
+  const V a = _mm_shuffle_epi32(ab, _MM_SHUFFLE(2, 2, 2, 0));
+  return _mm_or_si128(_mm_and_si128(pick, a), _mm_andnot_si128(pick, mixed));
+}
+#endif
+
+}  // namespace
+
+bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
+                            double scale, double cx, double cy) {
+  int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+  if (!NormalizeClipRect(target.Width(), target.Height(), x, y, w, h) || scale == 0) return true;
+  const int sw = source.Width(), sh = source.Height();
+  if (!source.Pixels() || !target.Pixels()) return true;
+
+  // The steps and the first position exactly as the general transform
+  // finds them at angle 0: upright, a column moves u alone and a row v.
+  Vector2d stepX(1 / scale, 0);
+  stepX.Rotate(0.0);
+  Vector2d stepY(1 / scale, 0);
+  stepY.Rotate(M_PI / 2);
+  const int64_t duX = ToFixed16(stepX.x), dvX = ToFixed16(stepX.y);
+  const int64_t duY = ToFixed16(stepY.x), dvY = ToFixed16(stepY.y);
+  if (dvX != 0 || duY != 0) return false;
+  Vector2d corner(-(target.Width() / 2), -(target.Height() / 2));
+  corner.Scale(1 / scale);
+  corner.Rotate(0.0);
+  const int64_t u0 = ToFixed16(cx + 0.0 + corner.x) + duX * x;
+  const int64_t v0 = ToFixed16(cy + 0.0 + corner.y);
+
+  // The columns whose 2 x 2 neighbourhood lies in the source: one run, as
+  // u only grows or only shrinks along a row.
+  std::vector<int> column(size_t(w), 0);
+  std::vector<uint8_t> fraction(size_t(w), 0);
+  int first = w, last = 0;
+  for (int i = 0; i < w; ++i) {
+    const int64_t u = u0 + duX * i;
+    if (!InRange(u >> 16, sw - 1)) continue;
+    if (first < w && last != i) return false;
+    if (first == w) first = i;
+    last = i + 1;
+    column[size_t(i)] = int(u >> 16);
+    fraction[size_t(i)] = uint8_t(FixedFraction(u));
+  }
+  if (first >= last) return true;
+
+  const uint32_t* src = source.Pixels();
+  ParallelFor(y, y + h, std::max(8, (1 << 15) / std::max(1, w)), [&](int firstRow, int lastRow) {
+    TBilinearWeights weights[256];
+#ifdef KV_PIXEL_SIMD
+    TPairWeights pairs[256];
+#endif
+    for (int row = firstRow; row < lastRow; ++row) {
+      const int64_t v = v0 + dvY * row;
+      if (!InRange(v >> 16, sh - 1)) continue;
+      const uint32_t* upper = src + (v >> 16) * sw;
+      const uint32_t* lower = upper + sw;
+      const int ay = FixedFraction(v);
+      for (int ax = 0; ax < 256; ++ax) weights[ax] = BilinearWeights(ax, ay);
+      uint32_t* dst = target.RowAddress(row) + x;
+      int i = first;
+#ifdef KV_PIXEL_SIMD
+      for (int ax = 0; ax < 256; ++ax) {
+        const TBilinearWeights& k = weights[ax];
+        pairs[ax].upper = _mm_set_epi16(short(k.w10), short(k.w10), short(k.w10), short(k.w10),
+                                        short(k.w00), short(k.w00), short(k.w00), short(k.w00));
+        pairs[ax].lower = _mm_set_epi16(short(k.w11), short(k.w11), short(k.w11), short(k.w11),
+                                        short(k.w01), short(k.w01), short(k.w01), short(k.w01));
+      }
+      for (; i + 2 <= last; i += 2) {
+        const simd::V two = MixTwo(upper, lower, column[size_t(i)], column[size_t(i) + 1],
+                                   pairs[fraction[size_t(i)]], pairs[fraction[size_t(i) + 1]]);
+        _mm_storel_epi64(reinterpret_cast<simd::V*>(dst + i), two);
+      }
+#endif
+      for (; i < last; ++i) {
+        const uint32_t* p = upper + column[size_t(i)];
+        const uint32_t* q = lower + column[size_t(i)];
+        dst[i] = MixScalar(p[0], p[1], q[0], q[1], weights[fraction[size_t(i)]]);
+      }
+    }
+  });
+  return true;
+}
+
+}  // namespace gesk

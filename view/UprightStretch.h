@@ -1,0 +1,21 @@
+#pragma once
+
+// The canvas view's smooth reduction of the work image into its picture
+// while the view is neither turned nor mirrored: the bilinear pixels
+// TransformImageRect gives at angle 0, with the source column and weight of
+// every target column found once per call and the mix done two pixels at a
+// time.
+
+#include "image/NRect.h"
+
+namespace gesk {
+
+class CImage32;
+
+// What TransformImageRect(target, rect, source, 0, scale, true, 1, 1, cx,
+// cy) draws. False, drawing nothing, when the steps at that scale are not
+// those of an upright copy (the caller then takes the general transform).
+bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
+                            double scale, double cx, double cy);
+
+}  // namespace gesk
