@@ -21,6 +21,7 @@
 #include "input/HandDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/MoveToolDrag.h"
+#include "input/ObjectMoveDrag.h"
 #include "input/SelectionMoveDrag.h"
 #include "input/StrokePoints.h"
 #include "input/ZoomDrag.h"
@@ -341,6 +342,14 @@ class CMangaEvent : public CEditHost {
   double GetSnapMouseX() const { return snapMouseX_; }
   double GetSnapMouseY() const { return snapMouseY_; }
   int32_t GetButton() const { return button_; }
+  // The canvas delta of a pointer move of (dx, dy) view pixels.
+  CVector2<double> CanvasDelta(double dx, double dy) const;
+  // The current object of the current layer when it is a vector layer.
+  CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
+  // The object tool's drags, and objects being moved whole as the press
+  // leaves them.
+  const CObjectMoveDrag& GetObjectDrag() const { return objectDrag_; }
+  void SetObjectMoveForTest(bool moving) { objectDrag_.SetObjectMoveForTest(moving); }
 
  private:
   friend class CGuideEditDrag;
@@ -423,16 +432,10 @@ class CMangaEvent : public CEditHost {
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
                     double& sh) const;
-  // Object editing with the object tool.
-  void ObjectPress(CWindowSurface* wnd);
-  void ObjectMove(CWindowSurface* wnd, double dx);
   // The free-transform box and the move and rotate tools.
   void TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, int32_t prevX, int32_t prevY,
                         double dx, double dy);
   void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
-  // The canvas delta of a pointer move of (dx, dy) view pixels.
-  CVector2<double> CanvasDelta(double dx, double dy) const;
-  CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
 
   CMangaView* view_ = nullptr;
   // The view's floating pixels as the move and transform commits see them.
@@ -464,6 +467,7 @@ class CMangaEvent : public CEditHost {
   bool scriptPreviewShown_ = false;
   CZoomDrag zoomDrag_;
   CMoveToolDrag moveDrag_;
+  CObjectMoveDrag objectDrag_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;
