@@ -24,6 +24,7 @@
 #include "input/ObjectMoveDrag.h"
 #include "input/SelectionMoveDrag.h"
 #include "input/StrokePoints.h"
+#include "input/TransformBoxDrag.h"
 #include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
@@ -315,9 +316,10 @@ class CMangaEvent : public CEditHost {
   // (0 a handle, 1 inside the box, 2 outside).
   CAnchorInfo& GetAnchorInfo() { return anchorInfo_; }
   const CAnchorInfo& GetAnchorInfo() const { return anchorInfo_; }
-  THandleHit& GetHandleHit() { return handleHit_; }
-  int32_t GetHandleHitKind() const { return handleHitKind_; }
-  void SetHandleHitKind(int32_t kind) { handleHitKind_ = kind; }
+  THandleHit& GetHandleHit() { return boxDrag_.GetHit(); }
+  int32_t GetHandleHitKind() const { return boxDrag_.GetHitKind(); }
+  void SetHandleHitKind(int32_t kind) { boxDrag_.SetHitKind(kind); }
+  const CTransformBoxDrag& GetBoxDrag() const { return boxDrag_; }
   // Tests and benchmarks: a press as BeginPressForTest makes it, with the
   // grid-snapped press position; and the pointer at view (x, y) as a move
   // leaves it (canvas, grid-snapped and snapped view positions).
@@ -358,8 +360,6 @@ class CMangaEvent : public CEditHost {
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
   CAnchorInfo anchorInfo_;
-  THandleHit handleHit_;
-  int32_t handleHitKind_ = 2;
 
  public:
   // Tests and benchmarks: the state a press of the button on the canvas
@@ -432,9 +432,7 @@ class CMangaEvent : public CEditHost {
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
                     double& sh) const;
-  // The free-transform box and the move and rotate tools.
-  void TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, int32_t prevX, int32_t prevY,
-                        double dx, double dy);
+  // The move and rotate tools, and objects moved whole.
   void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
 
   CMangaView* view_ = nullptr;
@@ -468,6 +466,7 @@ class CMangaEvent : public CEditHost {
   CZoomDrag zoomDrag_;
   CMoveToolDrag moveDrag_;
   CObjectMoveDrag objectDrag_;
+  CTransformBoxDrag boxDrag_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;

@@ -267,14 +267,7 @@ int32_t CMangaEvent::GetCursorKind() const {
   if (tool.IsLayerTool() && (!layer->IsVisible() || layer->IsLocked())) kind = kCursorRefused;
 
   if (view_->IsTransforming()) {
-    if (handleHitKind_ == 2) kind = kCursorRotate;
-    if (handleHitKind_ == 1) kind = kCursorMove;
-    if (handleHitKind_ == 0) {
-      const int32_t i = handleHit_.index;
-      kind = (i == 1 || i == 5)   ? kCursorSideHandleY
-             : (i == 3 || i == 7) ? kCursorSideHandleX
-                                  : kCursorCornerHandle;
-    }
+    if (const int32_t box = boxDrag_.Cursor(*this); box >= 0) kind = box;
   } else if (tool.IsMaterial1()) {
     kind = kCursorRefused;
   }

@@ -114,10 +114,8 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   handDrag_.Turn(*this, wnd, prevX, prevY, x, y);
 
   if (tool.IsPathTool() && !objectDrag_.IsActive()) HitTestAnchors(*view_, x, y, anchorInfo_);
-  if (view_->IsTransforming() && !IsKeyDown(VK_SPACE) && !handleHit_.IsDragging())
-    handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
-  if (view_->IsTransforming() && mouseDown_ && !IsKeyDown(VK_SPACE))
-    TransformBoxMove(wnd, x, y, prevX, prevY, dx, dy);
+  if (view_->IsTransforming() && !IsKeyDown(VK_SPACE))
+    boxDrag_.PointerMoved(*this, wnd, prevX, prevY, x, y, dx, dy);
   if (view_->IsTransforming()) UpdateMoveStatus();
   if (acting && !view_->GetViewInfo().IsRotatedOrMirrored())
     objectDrag_.Move(*this, wnd, x, y, dx, dy);

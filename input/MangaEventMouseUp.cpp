@@ -202,12 +202,11 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   flags |= moveDrag_.Release(*this, wnd, button, x, y);
 
   flags |= objectDrag_.Release(*this, wnd, button, x, y);
-  if (view_->IsTransforming()) handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
+  boxDrag_.Release(*this, wnd, button, x, y);
 
   flags |= zoomDrag_.Release(*this, wnd, button, x, y);
 
   anchorInfo_.Clear();
-  handleHit_.Clear();
   if (AllKeysReleased()) ResetKeys(wnd);
   mouseDown_ = false;
   button_ = 0;

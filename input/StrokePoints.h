@@ -51,15 +51,8 @@ struct CAnchorInfo {
 struct THandleHit {
   int32_t index = -1;
   int32_t pressX = 0, pressY = 0;
-  uint8_t scaleDrag = 0;
-  uint8_t moveDrag = 0;
-  uint8_t rotateDrag = 0;
 
-  void Clear() {
-    index = -1;
-    scaleDrag = moveDrag = rotateDrag = 0;
-  }
-  bool IsDragging() const { return scaleDrag || moveDrag || rotateDrag; }
+  void Clear() { index = -1; }
 };
 
 // Handles and vertices of the selected, visible objects of the current
