@@ -344,6 +344,14 @@ class CMangaEvent : public CEditHost {
   double GetSnapMouseX() const { return snapMouseX_; }
   double GetSnapMouseY() const { return snapMouseY_; }
   int32_t GetButton() const { return button_; }
+  // From a press reaching MouseDown (even one it refused) to its release.
+  bool IsInPress() const { return inMouseDown_; }
+  // The view's scale; 1 without a view.
+  double Zoom() const;
+  // The document's snap guides and grid; null without a document.
+  CMangaAlign* Align() const;
+  // The view drawn again and presented.
+  void RepaintView(CWindowSurface* wnd);
   // The canvas delta of a pointer move of (dx, dy) view pixels.
   CVector2<double> CanvasDelta(double dx, double dy) const;
   // The current object of the current layer when it is a vector layer.
@@ -354,7 +362,6 @@ class CMangaEvent : public CEditHost {
   void SetObjectMoveForTest(bool moving) { objectDrag_.SetObjectMoveForTest(moving); }
 
  private:
-  friend class CGuideEditDrag;
   friend class CMoveToolDrag;
   friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
@@ -372,7 +379,6 @@ class CMangaEvent : public CEditHost {
   bool IsBasePointScriptBrush() const;
   TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
   TRefreshFlags RotateToStep(CWindowSurface* wnd, int direction, int step);
-  void RepaintView(CWindowSurface* wnd);
   bool SnapGuideEditing(int mode) const;
   // The live render's pieces: the draw parameters, aiming the renderer at
   // the current layer or the selection mask, and what follows a rendered
@@ -410,7 +416,6 @@ class CMangaEvent : public CEditHost {
   bool IsQuickMask() const;
   bool IsBrushTool() const;
   bool IsDotTool() const;
-  double Zoom() const;
 
   // The mouse dispatch's pieces.
   struct TGates {
@@ -419,7 +424,6 @@ class CMangaEvent : public CEditHost {
     bool select = false;  // no free transform or middle drag
   };
   TGates ComputeGates() const;
-  CMangaAlign* Align() const;
   // The pointer's canvas position and its grid-snapped form.
   void SnapPoint(double x, double y, double& sx, double& sy) const;
   // A view point in canvas pixels, grid-snapped, and the snapped point back
