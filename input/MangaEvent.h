@@ -314,8 +314,8 @@ class CMangaEvent : public CEditHost {
   // Hover state the mouse dispatch keeps for the cursor: the vector-object
   // anchor under the pointer and the free-transform box's handle test
   // (0 a handle, 1 inside the box, 2 outside).
-  CAnchorInfo& GetAnchorInfo() { return anchorInfo_; }
-  const CAnchorInfo& GetAnchorInfo() const { return anchorInfo_; }
+  CAnchorInfo& GetAnchorInfo() { return objectDrag_.GetHover(); }
+  const CAnchorInfo& GetAnchorInfo() const { return objectDrag_.GetHover(); }
   THandleHit& GetHandleHit() { return boxDrag_.GetHit(); }
   int32_t GetHandleHitKind() const { return boxDrag_.GetHitKind(); }
   void SetHandleHitKind(int32_t kind) { boxDrag_.SetHitKind(kind); }
@@ -366,7 +366,6 @@ class CMangaEvent : public CEditHost {
   friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
-  CAnchorInfo anchorInfo_;
 
  public:
   // Tests and benchmarks: the state a press of the button on the canvas

@@ -218,7 +218,7 @@ int32_t CMangaEvent::GetCursorKind() const {
   if (tool.IsPathTool() && vector) {
     kind = kCursorObject;
     const CMangaVector* object = layer->GetVectorList().GetCurrent();
-    const CAnchorInfo& anchor = anchorInfo_;
+    const CAnchorInfo& anchor = objectDrag_.GetHover();
     if (object != nullptr) {
       const int32_t k = object->GetType();
       if (anchor.segmentHit) {

@@ -174,7 +174,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     lastStrokeY_ = downCanvasY_;
   }
 
-  if (anchorInfo_.textHit && !IsKeyDown(VK_SPACE)) objectDrag_.BeginObjectMove();
+  if (objectDrag_.GetHover().textHit && !IsKeyDown(VK_SPACE)) objectDrag_.BeginObjectMove();
   if (gates.edit && tool.IsPathTool()) objectDrag_.Press(*this, wnd, button, x, y);
   if (view_->IsTransforming()) boxDrag_.Press(*this, wnd, button, x, y);
   int32_t textIndex = -1;

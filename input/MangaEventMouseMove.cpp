@@ -113,7 +113,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   handDrag_.Move(*this, wnd, x, y, dx, dy);
   handDrag_.Turn(*this, wnd, prevX, prevY, x, y);
 
-  if (tool.IsPathTool() && !objectDrag_.IsActive()) HitTestAnchors(*view_, x, y, anchorInfo_);
+  if (tool.IsPathTool() && !objectDrag_.IsActive()) objectDrag_.Hover(*this, x, y);
   if (view_->IsTransforming() && !IsKeyDown(VK_SPACE))
     boxDrag_.PointerMoved(*this, wnd, prevX, prevY, x, y, dx, dy);
   if (view_->IsTransforming()) UpdateMoveStatus();

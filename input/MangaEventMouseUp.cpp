@@ -206,7 +206,6 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
 
   flags |= zoomDrag_.Release(*this, wnd, button, x, y);
 
-  anchorInfo_.Clear();
   if (AllKeysReleased()) ResetKeys(wnd);
   mouseDown_ = false;
   button_ = 0;

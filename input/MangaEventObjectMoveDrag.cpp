@@ -56,7 +56,7 @@ TRefreshFlags CObjectMoveDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /
     view.UpdateVectorLayers(true, false, -1);
     view.Redraw(wnd);
   };
-  CAnchorInfo& a = ev.GetAnchorInfo();
+  CAnchorInfo& a = hover_;
 
   if ((tool.IsPathAdd() || (keys.OnlyShift() && !rotated)) && a.segmentHit) {
     const int32_t kind = object ? object->GetType() : 0;
@@ -138,7 +138,7 @@ TRefreshFlags CObjectMoveDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /
 TRefreshFlags CObjectMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,
                                     int32_t /*y*/, double dx, double /*dy*/) {
   if (!IsReshaping()) return 0;
-  const CAnchorInfo& a = ev.GetAnchorInfo();
+  const CAnchorInfo& a = hover_;
   CMangaView& view = *ev.GetView();
   CMangaEngine& engine = *view.GetEngine();
   const double snapX = ev.GetSnapX(), snapY = ev.GetSnapY();
@@ -283,15 +283,20 @@ TRefreshFlags CObjectMoveDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int
       view.Redraw(wnd);
       flags |= RF_LAYER_LIST | RF_OBJECT_LIST | RF_NAVI;
     }
-    HitTestAnchors(view, x, y, ev.GetAnchorInfo());
+    Hover(ev, x, y);
   }
   if (objectMove_) {
     CWaitCursorScope wait;
     flags |= CommitLayerMove(&ev, nullptr, 1);
-    HitTestAnchors(view, x, y, ev.GetAnchorInfo());
+    Hover(ev, x, y);
   }
   Cancel();
+  hover_.Clear();
   return flags;
+}
+
+void CObjectMoveDrag::Hover(const CMangaEvent& ev, int32_t x, int32_t y) {
+  HitTestAnchors(*ev.GetView(), x, y, hover_);
 }
 
 void CObjectMoveDrag::Cancel() {

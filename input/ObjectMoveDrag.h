@@ -4,16 +4,16 @@
 // handle dragged, a line or stroke bent by one of its points, a stroke's
 // width changed at one of its samples (each recorded as an undo step at the
 // press), and the selected objects (or the text object under the text
-// tool) moved whole, committed as one move at the release. What lies under
-// the pointer comes from the controller's hover test (CAnchorInfo); the
-// cursor and the status follow that hover and the move's offset, so the
-// drag sets neither.
+// tool) moved whole, committed as one move at the release. It keeps what
+// lies under the pointer between drags (the hover); the cursor follows that
+// hover and the status the move's offset, so the drag sets neither.
 
 #include <cstdint>
 #include <vector>
 
 #include "image/Vector2.h"
 #include "input/InputDrag.h"
+#include "input/StrokePoints.h"
 
 namespace gesk {
 
@@ -26,6 +26,13 @@ class CObjectMoveDrag : public CInputDrag {
   // The press changed an object or began a reshaping drag: the release
   // selects nothing by the box.
   bool IsEdited() const { return edited_; }
+
+  // What lies under view (x, y) on the current vector layer.
+  void Hover(const CMangaEvent& ev, int32_t x, int32_t y);
+  CAnchorInfo& GetHover() { return hover_; }
+  const CAnchorInfo& GetHover() const { return hover_; }
+  // A vertex, segment or object to move under the pointer.
+  bool IsOverObject() const { return hover_.hit || hover_.segmentHit || hover_.textHit; }
 
   // The object tool's press on what the hover found: a vertex added on a
   // segment, a vertex removed, or a reshaping drag begun.
@@ -43,13 +50,14 @@ class CObjectMoveDrag : public CInputDrag {
   // pixels; not on a turned or mirrored view.
   void MoveObjects(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy);
   // The edit announced and the move committed; the hover is tested again at
-  // (x, y).
+  // (x, y) after either, and then forgotten.
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
   void Cancel() override;
   void SetObjectMoveForTest(bool moving) { objectMove_ = moving; }
 
  private:
+  CAnchorInfo hover_;
   bool vertexDrag_ = false, lineDrag_ = false, widthDrag_ = false, objectMove_ = false;
   bool edited_ = false;
   // A box object's edges (left, top, right, bottom) and a path's vertex at
