@@ -21,8 +21,10 @@
 #include "input/HandDrag.h"
 #include "input/MangaKeyState.h"
 #include "input/MoveToolDrag.h"
+#include "input/ObjectMoveDrag.h"
 #include "input/SelectionMoveDrag.h"
 #include "input/StrokePoints.h"
+#include "input/TransformBoxDrag.h"
 #include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
@@ -312,11 +314,12 @@ class CMangaEvent : public CEditHost {
   // Hover state the mouse dispatch keeps for the cursor: the vector-object
   // anchor under the pointer and the free-transform box's handle test
   // (0 a handle, 1 inside the box, 2 outside).
-  CAnchorInfo& GetAnchorInfo() { return anchorInfo_; }
-  const CAnchorInfo& GetAnchorInfo() const { return anchorInfo_; }
-  THandleHit& GetHandleHit() { return handleHit_; }
-  int32_t GetHandleHitKind() const { return handleHitKind_; }
-  void SetHandleHitKind(int32_t kind) { handleHitKind_ = kind; }
+  CAnchorInfo& GetAnchorInfo() { return objectDrag_.GetHover(); }
+  const CAnchorInfo& GetAnchorInfo() const { return objectDrag_.GetHover(); }
+  THandleHit& GetHandleHit() { return boxDrag_.GetHit(); }
+  int32_t GetHandleHitKind() const { return boxDrag_.GetHitKind(); }
+  void SetHandleHitKind(int32_t kind) { boxDrag_.SetHitKind(kind); }
+  const CTransformBoxDrag& GetBoxDrag() const { return boxDrag_; }
   // Tests and benchmarks: a press as BeginPressForTest makes it, with the
   // grid-snapped press position; and the pointer at view (x, y) as a move
   // leaves it (canvas, grid-snapped and snapped view positions).
@@ -341,16 +344,28 @@ class CMangaEvent : public CEditHost {
   double GetSnapMouseX() const { return snapMouseX_; }
   double GetSnapMouseY() const { return snapMouseY_; }
   int32_t GetButton() const { return button_; }
+  // From a press reaching MouseDown (even one it refused) to its release.
+  bool IsInPress() const { return inMouseDown_; }
+  // The view's scale; 1 without a view.
+  double Zoom() const;
+  // The document's snap guides and grid; null without a document.
+  CMangaAlign* Align() const;
+  // The view drawn again and presented.
+  void RepaintView(CWindowSurface* wnd);
+  // The canvas delta of a pointer move of (dx, dy) view pixels.
+  CVector2<double> CanvasDelta(double dx, double dy) const;
+  // The current object of the current layer when it is a vector layer.
+  CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
+  // The object tool's drags, and objects being moved whole as the press
+  // leaves them.
+  const CObjectMoveDrag& GetObjectDrag() const { return objectDrag_; }
+  void SetObjectMoveForTest(bool moving) { objectDrag_.SetObjectMoveForTest(moving); }
 
  private:
-  friend class CGuideEditDrag;
   friend class CMoveToolDrag;
   friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
-  CAnchorInfo anchorInfo_;
-  THandleHit handleHit_;
-  int32_t handleHitKind_ = 2;
 
  public:
   // Tests and benchmarks: the state a press of the button on the canvas
@@ -363,7 +378,6 @@ class CMangaEvent : public CEditHost {
   bool IsBasePointScriptBrush() const;
   TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
   TRefreshFlags RotateToStep(CWindowSurface* wnd, int direction, int step);
-  void RepaintView(CWindowSurface* wnd);
   bool SnapGuideEditing(int mode) const;
   // The live render's pieces: the draw parameters, aiming the renderer at
   // the current layer or the selection mask, and what follows a rendered
@@ -401,7 +415,6 @@ class CMangaEvent : public CEditHost {
   bool IsQuickMask() const;
   bool IsBrushTool() const;
   bool IsDotTool() const;
-  double Zoom() const;
 
   // The mouse dispatch's pieces.
   struct TGates {
@@ -410,7 +423,6 @@ class CMangaEvent : public CEditHost {
     bool select = false;  // no free transform or middle drag
   };
   TGates ComputeGates() const;
-  CMangaAlign* Align() const;
   // The pointer's canvas position and its grid-snapped form.
   void SnapPoint(double x, double y, double& sx, double& sy) const;
   // A view point in canvas pixels, grid-snapped, and the snapped point back
@@ -423,16 +435,8 @@ class CMangaEvent : public CEditHost {
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
                     double& sh) const;
-  // Object editing with the object tool.
-  void ObjectPress(CWindowSurface* wnd);
-  void ObjectMove(CWindowSurface* wnd, double dx);
-  // The free-transform box and the move and rotate tools.
-  void TransformBoxMove(CWindowSurface* wnd, int32_t x, int32_t y, int32_t prevX, int32_t prevY,
-                        double dx, double dy);
+  // The move and rotate tools, and objects moved whole.
   void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
-  // The canvas delta of a pointer move of (dx, dy) view pixels.
-  CVector2<double> CanvasDelta(double dx, double dy) const;
-  CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
 
   CMangaView* view_ = nullptr;
   // The view's floating pixels as the move and transform commits see them.
@@ -464,6 +468,8 @@ class CMangaEvent : public CEditHost {
   bool scriptPreviewShown_ = false;
   CZoomDrag zoomDrag_;
   CMoveToolDrag moveDrag_;
+  CObjectMoveDrag objectDrag_;
+  CTransformBoxDrag boxDrag_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;

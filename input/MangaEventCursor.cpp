@@ -218,7 +218,7 @@ int32_t CMangaEvent::GetCursorKind() const {
   if (tool.IsPathTool() && vector) {
     kind = kCursorObject;
     const CMangaVector* object = layer->GetVectorList().GetCurrent();
-    const CAnchorInfo& anchor = anchorInfo_;
+    const CAnchorInfo& anchor = objectDrag_.GetHover();
     if (object != nullptr) {
       const int32_t k = object->GetType();
       if (anchor.segmentHit) {
@@ -267,14 +267,7 @@ int32_t CMangaEvent::GetCursorKind() const {
   if (tool.IsLayerTool() && (!layer->IsVisible() || layer->IsLocked())) kind = kCursorRefused;
 
   if (view_->IsTransforming()) {
-    if (handleHitKind_ == 2) kind = kCursorRotate;
-    if (handleHitKind_ == 1) kind = kCursorMove;
-    if (handleHitKind_ == 0) {
-      const int32_t i = handleHit_.index;
-      kind = (i == 1 || i == 5)   ? kCursorSideHandleY
-             : (i == 3 || i == 7) ? kCursorSideHandleX
-                                  : kCursorCornerHandle;
-    }
+    if (const int32_t box = boxDrag_.Cursor(*this); box >= 0) kind = box;
   } else if (tool.IsMaterial1()) {
     kind = kCursorRefused;
   }

@@ -45,7 +45,7 @@ TRefreshFlags CGuideEditDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int bu
   const int mode = align.GetSnapMode();
   if (mode == CMangaAlign::kSnapCurve) {
     if (!CtrlHeld()) {
-      if (button == 0) align.curvePoints.emplace_back(ev.canvasX_, ev.canvasY_);
+      if (button == 0) align.curvePoints.emplace_back(ev.GetCanvasX(), ev.GetCanvasY());
       if (button == 1 && !align.curvePoints.empty()) align.curvePoints.pop_back();
     } else {
       align.ctrlEdit = 1;
@@ -53,7 +53,7 @@ TRefreshFlags CGuideEditDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int bu
   } else if (mode == CMangaAlign::kSnapRadial && ev.IsOnlyCtrlHeld()) {
     align.vanishCount = std::clamp(align.vanishCount, 0, 3);
     if (button == 0) {
-      align.vanishPoints[align.vanishCount] = CVector2<double>(ev.canvasX_, ev.canvasY_);
+      align.vanishPoints[align.vanishCount] = CVector2<double>(ev.GetCanvasX(), ev.GetCanvasY());
       if (++align.vanishCount == 4) {
         align.editing = 0;
         align.perspectiveReady = 1;
@@ -80,7 +80,7 @@ bool CGuideEditDrag::TakesPanelPress(CMangaEvent& ev, TRefreshFlags& flags) {
   double distance = 0;
   align.nearPath = ev.FindNearestCurvePoint(distance) >= 0 ? 1 : 0;
   double vx = 0, vy = 0;
-  ev.view_->CanvasToScreen(ev.canvasX_, ev.canvasY_, vx, vy);
+  ev.GetView()->CanvasToScreen(ev.GetCanvasX(), ev.GetCanvasY(), vx, vy);
   const int32_t sx = int32_t(vx), sy = int32_t(vy);
   if (!align.panelRect.Contains(sx, sy)) return false;
   if (align.closeButton.rect.Contains(sx, sy)) {
@@ -108,7 +108,8 @@ bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, 
   const int mode = align.GetSnapMode();
   if (align.editing && (ev.NoKeyHeld() || ev.IsOnlyCtrlHeld())) {
     if (mode == CMangaAlign::kSnapParallel) {
-      double a = AngleOf(ev.canvasY_ - align.parallelCentreY, ev.canvasX_ - align.parallelCentreX);
+      double a =
+          AngleOf(ev.GetCanvasY() - align.parallelCentreY, ev.GetCanvasX() - align.parallelCentreX);
       if (a >= std::numbers::pi / 2) a -= std::numbers::pi;
       if (a <= -std::numbers::pi / 2) a += std::numbers::pi;
       if (CtrlHeld()) {
@@ -119,19 +120,19 @@ bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, 
       align.parallelAngle = a;
       ev.RepaintView(wnd);
       double px = 0, py = 0, qx = 0, qy = 0;
-      ev.view_->CanvasToScreen(align.parallelCentreX, align.parallelCentreY, px, py);
-      ev.view_->CanvasToScreen(ev.canvasX_, ev.canvasY_, qx, qy);
+      ev.GetView()->CanvasToScreen(align.parallelCentreX, align.parallelCentreY, px, py);
+      ev.GetView()->CanvasToScreen(ev.GetCanvasX(), ev.GetCanvasY(), qx, qy);
       if (wnd != nullptr) DrawGuideLine(*wnd, int(px), int(py), int(qx), int(qy));
       return true;
     }
     if (mode == CMangaAlign::kSnapRadial || mode == CMangaAlign::kSnapConcentric) {
-      align.centreX = int32_t(ev.canvasX_);
-      align.centreY = int32_t(ev.canvasY_);
+      align.centreX = int32_t(ev.GetCanvasX());
+      align.centreY = int32_t(ev.GetCanvasY());
       ev.RepaintView(wnd);
       return true;
     }
     if (mode == CMangaAlign::kSnapCurve) {
-      if (ev.inMouseDown_ && CtrlHeld()) {
+      if (ev.IsInPress() && CtrlHeld()) {
         ev.BuildEllipseGuide(false);
         ev.RepaintView(wnd);
       }
@@ -140,10 +141,10 @@ bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, 
     if (mode == CMangaAlign::kSnapPerspective) {
       // The last scene object under the pointer answers which of its 3D
       // objects lies there.
-      const CMangaEngine& engine = *ev.view_->GetEngine();
+      const CMangaEngine& engine = *ev.GetView()->GetEngine();
       CMangaVector* scene = nullptr;
       int32_t found = -1;
-      const int32_t px = int32_t(ev.canvasX_), py = int32_t(ev.canvasY_);
+      const int32_t px = int32_t(ev.GetCanvasX()), py = int32_t(ev.GetCanvasY());
       for (int32_t l = 0; l < engine.GetLayerCount(); ++l) {
         const CMangaLayer* layer = engine.GetLayer(l);
         if (layer == nullptr || layer->GetType() != kLayerVector) continue;
@@ -159,7 +160,7 @@ bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, 
       CObjects3DList* objects = scene ? scene->GetObjects3D() : nullptr;
       if (found != -1 && objects != nullptr && found != objects->GetActiveIndex()) {
         objects->SetCurrent(found);
-        ev.view_->UpdateVectorLayers(true, false, -1);
+        ev.GetView()->UpdateVectorLayers(true, false, -1);
         ev.RepaintView(wnd);
         return true;
       }
@@ -169,9 +170,9 @@ bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, 
   if (align.editing || mode != CMangaAlign::kSnapCurve) return false;
   const double zoom = ev.Zoom();
   double mx = 1, my = 1;
-  ev.view_->GetViewInfo().GetMirror(mx, my);
+  ev.GetView()->GetViewInfo().GetMirror(mx, my);
   CVector2<double> v(dx * mx, dy * my);
-  v.Rotate(ev.view_->GetViewInfo().GetAngle());
+  v.Rotate(ev.GetView()->GetViewInfo().GetAngle());
   v.x /= zoom;
   v.y /= zoom;
   if (align.panelDrag) {
@@ -194,11 +195,11 @@ bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, 
       c.y /= double(align.curveSaved.size());
     }
     double ex = 0, ey = 0;
-    ev.view_->CanvasToScreen(c.x, c.y, ex, ey);
-    align.curveAngle += AngleOf(ev.mouseY_ - ey, ev.mouseX_ - ex) -
-                        AngleOf(ev.mouseY_ - dy - ey, ev.mouseX_ - dx - ex);
-    const double to = std::hypot(c.x - ev.canvasX_, c.y - ev.canvasY_);
-    const double from = std::hypot(c.x - ev.downCanvasX_, c.y - ev.downCanvasY_);
+    ev.GetView()->CanvasToScreen(c.x, c.y, ex, ey);
+    align.curveAngle += AngleOf(ev.GetMouseY() - ey, ev.GetMouseX() - ex) -
+                        AngleOf(ev.GetMouseY() - dy - ey, ev.GetMouseX() - dx - ex);
+    const double to = std::hypot(c.x - ev.GetCanvasX(), c.y - ev.GetCanvasY());
+    const double from = std::hypot(c.x - ev.GetDownCanvasX(), c.y - ev.GetDownCanvasY());
     double scale = from == 0 ? 1.0 : to / from;
     if (CtrlHeld() || align.keepSize) scale = 1.0;
     align.curvePoints.resize(align.curveSaved.size());

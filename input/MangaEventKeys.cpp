@@ -186,7 +186,7 @@ TRefreshFlags CMangaEvent::KeyDown(CWindowSurface* wnd, int key) {
   }
   if (SnapGuideEditing(CMangaAlign::kSnapRadial)) RepaintView(wnd);
   if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming()) ||
-      anchorInfo_.hit || anchorInfo_.segmentHit || anchorInfo_.textHit) {
+      objectDrag_.IsOverObject()) {
     RepaintView(wnd);
   }
   return flags;
@@ -231,7 +231,7 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
     RepaintView(wnd);
   }
   if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming()) ||
-      anchorInfo_.hit || anchorInfo_.segmentHit || anchorInfo_.textHit) {
+      objectDrag_.IsOverObject()) {
     RepaintView(wnd);
   }
   UpdateTemporaryTool(wnd);

@@ -174,18 +174,13 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     lastStrokeY_ = downCanvasY_;
   }
 
-  if (anchorInfo_.textHit && !IsKeyDown(VK_SPACE)) anchorInfo_.textMove = 1;
-  if (gates.edit && tool.IsPathTool()) ObjectPress(wnd);
-  if (view_->IsTransforming()) {
-    handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
-    handleHit_.scaleDrag = handleHitKind_ == 0;
-    handleHit_.moveDrag = handleHitKind_ == 1;
-    handleHit_.rotateDrag = handleHitKind_ == 2;
-  }
+  if (objectDrag_.GetHover().textHit && !IsKeyDown(VK_SPACE)) objectDrag_.BeginObjectMove();
+  if (gates.edit && tool.IsPathTool()) objectDrag_.Press(*this, wnd, button, x, y);
+  if (view_->IsTransforming()) boxDrag_.Press(*this, wnd, button, x, y);
   int32_t textIndex = -1;
   if (gates.edit && FindTextObjectAtPointer(textIndex)) {
     engine->GetCurrentLayer()->GetVectorList().SetCurrent(textIndex);
-    anchorInfo_.textMove = 1;
+    objectDrag_.BeginObjectMove();
     flags |= RF_OBJECT_LIST | RF_CANVAS;
   }
 

@@ -54,7 +54,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   }
   if (ignoreNextMove_) {
     ignoreNextMove_ = false;
-    anchorInfo_.textMove = 0;
+    objectDrag_.StopObjectMove();
     mouseDown_ = false;
     return 0;
   }
@@ -113,13 +113,12 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   handDrag_.Move(*this, wnd, x, y, dx, dy);
   handDrag_.Turn(*this, wnd, prevX, prevY, x, y);
 
-  if (tool.IsPathTool() && !anchorInfo_.IsDragging()) HitTestAnchors(*view_, x, y, anchorInfo_);
-  if (view_->IsTransforming() && !IsKeyDown(VK_SPACE) && !handleHit_.IsDragging())
-    handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
-  if (view_->IsTransforming() && mouseDown_ && !IsKeyDown(VK_SPACE))
-    TransformBoxMove(wnd, x, y, prevX, prevY, dx, dy);
+  if (tool.IsPathTool() && !objectDrag_.IsActive()) objectDrag_.Hover(*this, x, y);
+  if (view_->IsTransforming() && !IsKeyDown(VK_SPACE))
+    boxDrag_.PointerMoved(*this, wnd, prevX, prevY, x, y, dx, dy);
   if (view_->IsTransforming()) UpdateMoveStatus();
-  if (acting && !view_->GetViewInfo().IsRotatedOrMirrored()) ObjectMove(wnd, dx);
+  if (acting && !view_->GetViewInfo().IsRotatedOrMirrored())
+    objectDrag_.Move(*this, wnd, x, y, dx, dy);
   if (tool.kind == 10 && tool.reserved == 0 && gates.edit && mouseDown_) PreviewDragLine(wnd);
   MoveToolMove(wnd, dx, dy);
 
@@ -131,7 +130,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   const bool rotated = view_->GetViewInfo().IsRotatedOrMirrored();
   const bool live = mouseDown_ && (button_ == 0 || tool.IsFillTool());
   const bool rectLike = tool.IsFillRect() || tool.IsFillRectFrame() || tool.IsSelectRect() ||
-                        (tool.IsPathTool() && !anchorInfo_.IsDragging() && !rotated);
+                        (tool.IsPathTool() && !objectDrag_.IsActive() && !rotated);
   if (acting && live && rectLike && plain) {
     if (!tool.IsPathDivide()) PreviewRect(wnd);
     if (selectionDrag_.IsActive())

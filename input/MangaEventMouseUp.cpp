@@ -10,7 +10,6 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
-#include "document/VectorLayerView.h"
 #include "input/InputProgress.h"
 #include "input/MangaEvent.h"
 #include "input/WaitCursor.h"
@@ -82,7 +81,6 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   if (view_ == nullptr || view_->GetEngine() == nullptr || toolState_ == nullptr ||
       control_ == nullptr)
     return 0;
-  CMangaEngine* engine = view_->GetEngine();
   const TToolState& tool = *toolState_;
   const TToolOptions& options = control_->GetOptions();
   TRefreshFlags flags = guideDrag_.Release(*this, wnd, button, x, y);
@@ -137,7 +135,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
           }
         }
       } else if (tool.IsPathTool() && !tool.IsPathDivide() && gates.select &&
-                 !anchorInfo_.IsDragging() && !anchorInfo_.edited) {
+                 !objectDrag_.IsActive() && !objectDrag_.IsEdited()) {
         double ox = 0, oy = 0;
         view_->CanvasToScreen(int32_t(downCanvasX_), int32_t(downCanvasY_), ox, oy);
         const double zoom = Zoom();
@@ -203,29 +201,11 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   flags |= sizeDrag_.Release(*this, wnd, button, x, y);
   flags |= moveDrag_.Release(*this, wnd, button, x, y);
 
-  CMangaLayer* layer = nullptr;
-  CMangaVector* object = ActiveObject(&layer);
-  if (anchorInfo_.anchorDrag || anchorInfo_.lineDrag || anchorInfo_.widthDrag) {
-    if (object != nullptr) {
-      engine->NotifyVectorEditWithPreview(dynamic_cast<CVectorLayerView*>(view_), layer, object);
-      view_->SetEditedHandle(false, -1);
-      view_->UpdateVectorLayers(true, false, -1);
-      RepaintView(wnd);
-      flags |= RF_LAYER_LIST | RF_OBJECT_LIST | RF_NAVI;
-    }
-    HitTestAnchors(*view_, x, y, anchorInfo_);
-  }
-  if (anchorInfo_.textMove) {
-    CWaitCursorScope wait;
-    flags |= CommitLayerMove(this, nullptr, 1);
-    HitTestAnchors(*view_, x, y, anchorInfo_);
-  }
-  if (view_->IsTransforming()) handleHitKind_ = HitTestTransformHandles(*view_, x, y, handleHit_);
+  flags |= objectDrag_.Release(*this, wnd, button, x, y);
+  boxDrag_.Release(*this, wnd, button, x, y);
 
   flags |= zoomDrag_.Release(*this, wnd, button, x, y);
 
-  anchorInfo_.Clear();
-  handleHit_.Clear();
   if (AllKeysReleased()) ResetKeys(wnd);
   mouseDown_ = false;
   button_ = 0;

@@ -284,7 +284,7 @@ void CMangaEvent::UpdateMoveStatus() {
   }
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
-  if ((moveDrag_.IsLayerMove() || anchorInfo_.textMove) && layer != nullptr) {
+  if ((moveDrag_.IsLayerMove() || objectDrag_.IsObjectMove()) && layer != nullptr) {
     a = Rounded(layer->GetMoveOffsetX());
     b = Rounded(layer->GetMoveOffsetY());
     any = true;

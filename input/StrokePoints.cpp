@@ -22,7 +22,7 @@ bool IsNearPoint(const CMangaView& view, double x, double y, double px, double p
 }
 
 void CAnchorInfo::Clear() {
-  hit = segmentHit = textHit = anchorDrag = lineDrag = textMove = widthDrag = edited = 0;
+  hit = segmentHit = textHit = 0;
   insertIndex = -1;
   insertX = insertY = 0;
 }

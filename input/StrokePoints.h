@@ -23,30 +23,20 @@ inline constexpr double kHitDistance = 7.0;
 bool IsNearPoint(const CMangaView& view, double x, double y, double px, double py,
                  double& distance);
 
-// A handle or vertex of a vector object under the pointer, and the drags
-// that follow its press.
+// A handle or vertex of a vector object under the pointer.
 struct CAnchorInfo {
   int32_t kind = 0;
   int32_t layerIndex = -1;
   int32_t objectIndex = -1;
   int32_t index = -1;
-  std::vector<CVector2<double>> pressPoints;
   uint8_t hit = 0;
-  uint8_t segmentHit = 0;  // on a segment of the current object: insert there
-  uint8_t textHit = 0;     // move the object (text, image, several selected)
-  uint8_t anchorDrag = 0;
-  uint8_t lineDrag = 0;
-  uint8_t textMove = 0;
-  uint8_t widthDrag = 0;
-  uint8_t edited = 0;
+  uint8_t segmentHit = 0;    // on a segment of the current object: insert there
+  uint8_t textHit = 0;       // move the object (text, image, several selected)
   int32_t insertIndex = -1;  // the segment's first vertex
   double insertX = 0, insertY = 0;
-  double pressRect[4] = {};
-  int32_t pressVertex[2] = {};
 
   CAnchorInfo() { Clear(); }
   void Clear();
-  bool IsDragging() const { return anchorDrag || lineDrag || textMove || widthDrag; }
   void Set(int32_t k, int32_t layer, int32_t object, int32_t i) {
     kind = k;
     layerIndex = layer;
@@ -61,15 +51,8 @@ struct CAnchorInfo {
 struct THandleHit {
   int32_t index = -1;
   int32_t pressX = 0, pressY = 0;
-  uint8_t scaleDrag = 0;
-  uint8_t moveDrag = 0;
-  uint8_t rotateDrag = 0;
 
-  void Clear() {
-    index = -1;
-    scaleDrag = moveDrag = rotateDrag = 0;
-  }
-  bool IsDragging() const { return scaleDrag || moveDrag || rotateDrag; }
+  void Clear() { index = -1; }
 };
 
 // Handles and vertices of the selected, visible objects of the current

@@ -96,7 +96,8 @@ const std::vector<std::vector<int>> kChords = {
 // A written gesture's steps.
 enum EStep {
   kAimAt,      // the pointer to the canvas point (a, b), no button; a < 0: the
-               // transform box's middle (-1) or top-left handle (-2)
+               // transform box's middle (-1), top-left handle (-2), right
+               // handle (-3) or bottom handle (-4)
   kPressLeft,  // the left button down where the pointer is
   kMoveBy,     // the pointer moved by (a, b) view pixels
   kRelease,
@@ -366,6 +367,45 @@ constexpr TBreak kBreaks[] = {
 };
 constexpr EStep kBreakSteps[] = {kEscape, kReset, kFocusLost};
 
+// Objects moved whole with the object tool (several selected by a box
+// first, then one of their vertices pressed), and the transform box
+// stretched by a side handle, along each axis.
+const TScript kLaterPaths[] = {
+    {{3, 0},
+     {},
+     true,
+     false,
+     0,
+     {{kAimAt, 2, 2},
+      {kPressLeft},
+      {kMoveBy, 40, 30},
+      {kMoveBy, 50, 35},
+      {kRelease},
+      {kAimAt, 20, 20},
+      {kPressLeft},
+      {kMoveBy, 6, 0},
+      {kMoveBy, 0, 5},
+      {kMoveBy, -3, 4},
+      {kRelease},
+      {kUndo},
+      {kRedo}}},
+    {{0, 0},
+     {},
+     false,
+     true,
+     0,
+     {{kAimAt, -3, 0},
+      {kPressLeft},
+      {kMoveBy, 8, 3},
+      {kMoveBy, 6, -2},
+      {kRelease},
+      {kAimAt, -4, 0},
+      {kPressLeft},
+      {kMoveBy, 3, 7},
+      {kMoveBy, -2, 5},
+      {kRelease}}},
+};
+
 std::vector<TScript> WrittenSequences() {
   std::vector<TScript> all(std::begin(kScripts), std::end(kScripts));
   all.insert(all.end(), std::begin(kPaths), std::end(kPaths));
@@ -376,6 +416,7 @@ std::vector<TScript> WrittenSequences() {
                 {kMoveBy, 7, -5},   {kMoveBy, 7, -5}, {kRelease}};
       all.push_back(s);
     }
+  all.insert(all.end(), std::begin(kLaterPaths), std::end(kLaterPaths));
   return all;
 }
 
@@ -629,9 +670,12 @@ struct TReplay {
       case kAimAt: {
         double cx = step.a, cy = step.b;
         if (step.a < 0) {
+          // Fractions of the box's width and height, by handle.
+          static constexpr double kAt[][2] = {{0.5, 0.5}, {0, 0}, {1, 0.5}, {0.5, 1}};
           const NRECT& box = doc.view.GetFloatingBox();
-          cx = step.a == -1 ? box.x + box.width / 2.0 : box.x;
-          cy = step.a == -1 ? box.y + box.height / 2.0 : box.y;
+          const int i = std::min(-step.a, 4) - 1;
+          cx = box.x + box.width * kAt[i][0];
+          cy = box.y + box.height * kAt[i][1];
         }
         double vx = 0, vy = 0;
         doc.view.CanvasToScreen(cx, cy, vx, vy);

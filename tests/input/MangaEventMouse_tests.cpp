@@ -825,7 +825,7 @@ TEST_F(TransformBox, CornerHandleScalesBothSidesByTheMean) {
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);
   Up(int(cx + 2 * hw), int(cy + hh));
-  EXPECT_FALSE(ev.GetHandleHit().IsDragging());
+  EXPECT_FALSE(ev.GetBoxDrag().IsActive());
 }
 
 TEST_F(TransformBox, MoveFollowsTheMirroredView) {

@@ -703,16 +703,17 @@ TEST(MouseDispatchReference, TransformBoxScaleAndMoveFollowTheHandle) {
     rig.Move(px, py);
     rig.Down(px, py);
     const THandleHit hit = rig.ev.GetHandleHit();
+    const bool scaling = rig.ev.GetBoxDrag().IsScaling(), moving = rig.ev.GetBoxDrag().IsMoving();
     const int tx = px + Rand(rng, -60, 60), ty = py + Rand(rng, -60, 60);
     const double sx0 = rig.doc.view.GetTransformScaleX(), sy0 = rig.doc.view.GetTransformScaleY();
     rig.Move(tx, ty);
     const std::string what = "round " + std::to_string(round) + " at " + std::to_string(where);
-    if (hit.scaleDrag && hit.index != -1) {
+    if (scaling && hit.index != -1) {
       const ref::MScale want = ref::BoxScale(
           hit.index, tx, ty, e.x, e.y, 0, rig.doc.Info().GetAngle(), zoom, box.width, box.height);
       EXPECT_NEAR(rig.doc.view.GetTransformScaleX(), want.setX ? want.sx : sx0, 1e-9) << what;
       EXPECT_NEAR(rig.doc.view.GetTransformScaleY(), want.setY ? want.sy : sy0, 1e-9) << what;
-    } else if (hit.moveDrag) {
+    } else if (moving) {
       const ref::MPt want = ref::BoxMove(tx - px, ty - py, zoom, mirrored, 0);
       EXPECT_NEAR(rig.doc.view.GetTransformOffsetX(), want.x, 1e-9) << what;
       EXPECT_NEAR(rig.doc.view.GetTransformOffsetY(), want.y, 1e-9) << what;

@@ -310,7 +310,7 @@ struct TCase {
     anchor.segmentHit = hover == 1;
     anchor.hit = hover == 2;
     anchor.textHit = hover == 3;
-    anchor.textMove = r.Chance(10);
+    ev.SetObjectMoveForTest(r.Chance(10));
     if (r.Chance(10)) {
       doc.view.BeginTransform();
       // Halves at times, where the rounding shows.
@@ -576,7 +576,7 @@ std::string CompareCase(uint32_t seed) {
   m.freeTransform = c.doc.view.IsTransforming();
   m.transformOffsetX = c.doc.view.GetTransformOffsetX();
   m.transformOffsetY = c.doc.view.GetTransformOffsetY();
-  m.textMove = c.ev.GetAnchorInfo().textMove != 0;
+  m.textMove = c.ev.GetObjectDrag().IsObjectMove();
   m.layerMoveDrag = c.dragFlags & 2;
   m.pixelMoveDrag = c.dragFlags & 4;
   m.pixelMoveX = c.doc.view.GetMoveOffsetX();

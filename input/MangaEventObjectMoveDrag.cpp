@@ -1,0 +1,306 @@
+// The object tool's drags: the press on a vertex, segment or handle, the
+// reshaping moves, the objects moved whole, and the release. Indices kept
+// from the press are checked against the lists before each use: an undo
+// during a drag may have made a list shorter.
+
+#include "input/ObjectMoveDrag.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "document/MangaAlign.h"
+#include "document/MangaEngine.h"
+#include "document/MangaUndo.h"
+#include "document/ToolState.h"
+#include "document/VectorLayerView.h"
+#include "image/NumericHelpers.h"
+#include "input/MangaEvent.h"
+#include "input/MangaKeyState.h"
+#include "input/StrokePoints.h"
+#include "input/WaitCursor.h"
+#include "ops/MoveOps.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+bool ValidIndex(int32_t i, size_t count) { return i >= 0 && size_t(i) < count; }
+
+// Point kinds keep their vertices as points; strokes as samples.
+size_t VertexCount(const CMangaVector& object) {
+  return object.GetType() == 20 ? object.GetStrokePoints().size() : object.GetPoints().size();
+}
+
+}  // namespace
+
+TRefreshFlags CObjectMoveDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/,
+                                     int32_t /*x*/, int32_t /*y*/) {
+  CMangaView& view = *ev.GetView();
+  CMangaUndo* undo = ev.GetUndo();
+  const CMangaKeyState& keys = *ev.GetKeyState();
+  CMangaEngine& engine = *view.GetEngine();
+  CMangaLayer* layer = nullptr;
+  CMangaVector* object = ev.ActiveObject(&layer);
+  const TToolState& tool = *ev.GetToolState();
+  const bool rotated = view.GetViewInfo().IsRotatedOrMirrored();
+  const int32_t layerIndex = engine.GetCurrentLayerIndex();
+  const int32_t objectIndex = layer ? layer->GetVectorList().GetCurrentIndex() : -1;
+  const auto record = [&](const char* label) {
+    if (undo != nullptr && object != nullptr)
+      undo->PushVectorObject(*object, layerIndex, objectIndex, label);
+  };
+  const auto refresh = [&] {
+    view.UpdateVectorLayers(true, false, -1);
+    view.Redraw(wnd);
+  };
+  CAnchorInfo& a = hover_;
+
+  if ((tool.IsPathAdd() || (keys.OnlyShift() && !rotated)) && a.segmentHit) {
+    const int32_t kind = object ? object->GetType() : 0;
+    const size_t count = object ? VertexCount(*object) : 0;
+    // After the last vertex only where the outline closes back to the first.
+    const bool closes = kind == 2 || kind == 5;
+    if (object != nullptr && ValidIndex(a.insertIndex, count) &&
+        (closes || size_t(a.insertIndex) + 1 < count)) {
+      record("Anchor (Add)");
+      const size_t at = size_t(a.insertIndex) + 1;
+      if (kind == 20) {
+        auto& s = object->GetStrokePoints();
+        const double w =
+            at < count ? (s[at - 1].pressure + s[at].pressure) * 0.5 : s[at - 1].pressure;
+        s.insert(s.begin() + std::ptrdiff_t(at), CStrokePoint{a.insertX, a.insertY, w});
+      } else if (TMangaVectorProp::IsPointPath(kind)) {
+        auto& p = object->GetPoints();
+        p.insert(p.begin() + std::ptrdiff_t(at), CVector2<double>(a.insertX, a.insertY));
+      }
+      edited_ = true;
+    }
+    a.segmentHit = 0;
+    a.hit = 0;
+    refresh();
+  }
+  if (!a.hit || rotated || object == nullptr || a.objectIndex != objectIndex) return 0;
+  const int32_t kind = object->GetType();
+  const size_t count = VertexCount(*object);
+  const bool removeKeys = tool.IsPathDelete() || keys.OnlyCtrl();
+  // A Ctrl press on a path's vertex removes it rather than dragging it.
+  const bool removing = removeKeys && TMangaVectorProp::IsPathKind(kind);
+  if (tool.IsPathVertex() && ev.IsPlainKeyState() && !removing) {
+    vertexDrag_ = true;
+    if (TMangaVectorProp::IsBoxOr3D(kind)) {
+      const NRECT& r = object->GetRect();
+      pressRect_[0] = r.x;
+      pressRect_[1] = r.y;
+      pressRect_[2] = r.x + r.width;
+      pressRect_[3] = r.y + r.height;
+    } else if (TMangaVectorProp::IsPointPath(kind) && ValidIndex(a.index, count)) {
+      pressVertex_[0] = int32_t(object->GetPoints()[size_t(a.index)].x);
+      pressVertex_[1] = int32_t(object->GetPoints()[size_t(a.index)].y);
+    }
+    view.SetEditedHandle(true, a.index);
+    refresh();
+    record("Anchor (Move)");
+    edited_ = true;
+  }
+  if (removing) {
+    const size_t minimum = (kind == 20 || kind == 21) ? 2 : 3;
+    if (count > minimum && ValidIndex(a.index, count)) {
+      record("Remove Vertex");
+      if (kind == 20)
+        object->GetStrokePoints().erase(object->GetStrokePoints().begin() + a.index);
+      else
+        object->GetPoints().erase(object->GetPoints().begin() + a.index);
+      refresh();
+      edited_ = true;
+    }
+  }
+  if (tool.IsPathPick() && (kind == 20 || kind == 21)) {
+    lineDrag_ = true;
+    record(kind == 20 ? "Transform (Stroke)" : "Transform (Line)");
+    pressPoints_.clear();
+    if (kind == 20)
+      for (const CStrokePoint& p : object->GetStrokePoints()) pressPoints_.emplace_back(p.x, p.y);
+    else
+      pressPoints_ = object->GetPoints();
+    edited_ = true;
+  }
+  if ((tool.IsPathWidth() || keys.AltCtrl()) && kind == 20) {
+    widthDrag_ = true;
+    record("Stroke Width");
+    edited_ = true;
+  }
+  return 0;
+}
+
+TRefreshFlags CObjectMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,
+                                    int32_t /*y*/, double dx, double /*dy*/) {
+  if (!IsReshaping()) return 0;
+  const CAnchorInfo& a = hover_;
+  CMangaView& view = *ev.GetView();
+  CMangaEngine& engine = *view.GetEngine();
+  const double snapX = ev.GetSnapX(), snapY = ev.GetSnapY();
+  const double canvasX = ev.GetCanvasX(), canvasY = ev.GetCanvasY();
+  const CMangaAlign* align = engine.GetAlign();
+  const bool grid = align != nullptr && align->GetGridMode() != 0;
+  const int32_t current = engine.GetCurrentLayerIndex();
+  const auto refresh = [&] {
+    view.UpdateVectorLayers(true, false, current);
+    view.Redraw(wnd);
+  };
+  if (vertexDrag_ && ev.IsPlainKeyState()) {
+    const CMangaLayer* layer = engine.GetLayer(a.layerIndex);
+    CMangaVector* object = layer != nullptr && a.layerIndex >= 0
+                               ? layer->GetVectorList().GetItem(a.objectIndex)
+                               : nullptr;
+    if (object == nullptr || a.objectIndex < 0) return 0;
+    int32_t mx = int32_t(snapX - ev.GetDownSnapX()), my = int32_t(snapY - ev.GetDownSnapY());
+    if (std::abs(mx) <= std::abs(my))
+      mx = 0;
+    else
+      my = 0;
+    const bool shift = IsKeyDown(VK_SHIFT);
+    const int32_t kind = object->GetType();
+    const size_t count = VertexCount(*object);
+    if (TMangaVectorProp::IsBoxOr3D(kind)) {
+      double l = pressRect_[0], t = pressRect_[1], r = pressRect_[2], b = pressRect_[3];
+      const int h = a.index;
+      if (shift && (h == 0 || h == 2 || h == 4 || h == 6)) {
+        (h == 0 || h == 6 ? l : r) += mx;
+        (h == 0 || h == 2 ? t : b) += my;
+      } else {
+        if (h == 0 || h == 6 || h == 7) l = snapX;
+        if (h == 0 || h == 1 || h == 2) t = snapY;
+        if (h == 2 || h == 3 || h == 4) r = snapX;
+        if (h == 4 || h == 5 || h == 6) b = snapY;
+      }
+      NRECT rect(int32_t(l), int32_t(t), int32_t(r - l), int32_t(b - t));
+      if (rect.width < 0) {
+        rect.x += rect.width;
+        rect.width = -rect.width;
+      }
+      if (rect.height < 0) {
+        rect.y += rect.height;
+        rect.height = -rect.height;
+      }
+      object->GetRect() = rect;
+    } else if (TMangaVectorProp::IsPointPath(kind) && ValidIndex(a.index, count)) {
+      object->GetPoints()[size_t(a.index)] =
+          shift ? CVector2<double>(pressVertex_[0] + mx, pressVertex_[1] + my)
+                : CVector2<double>(snapX, snapY);
+    } else if (kind == 20 && ValidIndex(a.index, count)) {
+      CStrokePoint& p = object->GetStrokePoints()[size_t(a.index)];
+      p.x = grid ? snapX : canvasX;
+      p.y = grid ? snapY : canvasY;
+    }
+    refresh();
+  }
+  CMangaVector* object = ev.ActiveObject();
+  if (object == nullptr) return 0;
+  const int32_t kind = object->GetType();
+  if (lineDrag_ && ev.NoKeyHeld() && (kind == 20 || kind == 21)) {
+    const std::vector<CVector2<double>>& o = pressPoints_;
+    const size_t n = o.size();
+    const size_t count = std::min(n, VertexCount(*object));
+    if (n >= 2 && ValidIndex(a.index, n)) {
+      const size_t k = size_t(a.index);
+      const CVector2<double> t =
+          grid ? CVector2<double>(snapX, snapY) : CVector2<double>(canvasX, canvasY);
+      std::vector<CVector2<double>> moved(o);
+      if (k == 0 || k == n - 1) {
+        const size_t pivot = k == 0 ? n - 1 : 0;
+        const CVector2<double> u(o[k].x - o[pivot].x, o[k].y - o[pivot].y);
+        const double a0 = AngleOf(u.y, u.x);
+        const double len = std::hypot(u.x, u.y);
+        const double s = len == 0 ? 0.0 : std::hypot(t.x - o[pivot].x, t.y - o[pivot].y) / len;
+        const double da = AngleOf(t.y - o[pivot].y, t.x - o[pivot].x) - a0;
+        for (size_t i = 0; i < n; ++i) {
+          CVector2<double> v(o[i].x - o[pivot].x, o[i].y - o[pivot].y);
+          v.Rotate(-a0);
+          v.x *= s;
+          v.Rotate(a0);
+          v.Rotate(da);
+          moved[i] = CVector2<double>(o[pivot].x + v.x, o[pivot].y + v.y);
+        }
+      } else {
+        const CVector2<double> d(t.x - o[k].x, t.y - o[k].y);
+        const double half = std::numbers::pi / 2;
+        for (size_t i = 1; i + 1 < n; ++i) {
+          double w = 1.0;
+          if (i < k) w = std::sin(double(i) / double(k) * half);
+          if (i > k) w = std::sin((1.0 - double(i - k) / double(n - k)) * half);
+          moved[i] = CVector2<double>(o[i].x + d.x * w, o[i].y + d.y * w);
+        }
+      }
+      for (size_t i = 0; i < count; ++i) {
+        if (kind == 20) {
+          object->GetStrokePoints()[i].x = moved[i].x;
+          object->GetStrokePoints()[i].y = moved[i].y;
+        } else {
+          object->GetPoints()[i] = moved[i];
+        }
+      }
+    }
+    refresh();
+  }
+  if (widthDrag_ && kind == 20) {
+    if (ValidIndex(a.index, object->GetStrokePoints().size())) {
+      double& w = object->GetStrokePoints()[size_t(a.index)].pressure;
+      w = std::clamp(w + 0.01 * dx, 0.0, 1.0);
+    }
+    refresh();
+  }
+  return 0;
+}
+
+void CObjectMoveDrag::MoveObjects(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy) {
+  CMangaView& view = *ev.GetView();
+  if (!objectMove_ || view.GetViewInfo().IsRotatedOrMirrored()) return;
+  CMangaEngine& engine = *view.GetEngine();
+  CMangaLayer* layer = engine.GetCurrentLayer();
+  if (layer == nullptr) return;
+  const CVector2<double> v = ev.CanvasDelta(dx, dy);
+  layer->AddMoveOffset(v.x, v.y);
+  view.UpdateVectorLayers(true, false, engine.GetCurrentLayerIndex());
+  view.Redraw(wnd);
+  ev.UpdateMoveStatus();
+}
+
+TRefreshFlags CObjectMoveDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/,
+                                       int32_t x, int32_t y) {
+  CMangaView& view = *ev.GetView();
+  CMangaEngine& engine = *view.GetEngine();
+  TRefreshFlags flags = 0;
+  CMangaLayer* layer = nullptr;
+  CMangaVector* object = ev.ActiveObject(&layer);
+  if (IsReshaping()) {
+    if (object != nullptr) {
+      engine.NotifyVectorEditWithPreview(dynamic_cast<CVectorLayerView*>(&view), layer, object);
+      view.SetEditedHandle(false, -1);
+      view.UpdateVectorLayers(true, false, -1);
+      view.Redraw(wnd);
+      flags |= RF_LAYER_LIST | RF_OBJECT_LIST | RF_NAVI;
+    }
+    Hover(ev, x, y);
+  }
+  if (objectMove_) {
+    CWaitCursorScope wait;
+    flags |= CommitLayerMove(&ev, nullptr, 1);
+    Hover(ev, x, y);
+  }
+  Cancel();
+  hover_.Clear();
+  return flags;
+}
+
+void CObjectMoveDrag::Hover(const CMangaEvent& ev, int32_t x, int32_t y) {
+  HitTestAnchors(*ev.GetView(), x, y, hover_);
+}
+
+void CObjectMoveDrag::Cancel() {
+  vertexDrag_ = lineDrag_ = widthDrag_ = objectMove_ = edited_ = false;
+}
+
+}  // namespace gesk

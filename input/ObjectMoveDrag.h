@@ -1,0 +1,70 @@
+#pragma once
+
+// The object tool's drags on the current vector layer: a vertex or a box
+// handle dragged, a line or stroke bent by one of its points, a stroke's
+// width changed at one of its samples (each recorded as an undo step at the
+// press), and the selected objects (or the text object under the text
+// tool) moved whole, committed as one move at the release. It keeps what
+// lies under the pointer between drags (the hover); the cursor follows that
+// hover and the status the move's offset, so the drag sets neither.
+
+#include <cstdint>
+#include <vector>
+
+#include "image/Vector2.h"
+#include "input/InputDrag.h"
+#include "input/StrokePoints.h"
+
+namespace gesk {
+
+class CObjectMoveDrag : public CInputDrag {
+ public:
+  bool IsActive() const override { return IsReshaping() || objectMove_; }
+  // A vertex, line or width drag.
+  bool IsReshaping() const { return vertexDrag_ || lineDrag_ || widthDrag_; }
+  bool IsObjectMove() const { return objectMove_; }
+  // The press changed an object or began a reshaping drag: the release
+  // selects nothing by the box.
+  bool IsEdited() const { return edited_; }
+
+  // What lies under view (x, y) on the current vector layer.
+  void Hover(const CMangaEvent& ev, int32_t x, int32_t y);
+  CAnchorInfo& GetHover() { return hover_; }
+  const CAnchorInfo& GetHover() const { return hover_; }
+  // A vertex, segment or object to move under the pointer.
+  bool IsOverObject() const { return hover_.hit || hover_.segmentHit || hover_.textHit; }
+
+  // The object tool's press on what the hover found: a vertex added on a
+  // segment, a vertex removed, or a reshaping drag begun.
+  TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                      int32_t y) override;
+  // The press found objects to move whole.
+  void BeginObjectMove() { objectMove_ = true; }
+  // The move that follows the text dialog's opening ends it unmoved.
+  void StopObjectMove() { objectMove_ = false; }
+  // The reshaping drags at the pointer's new position; dx widens a
+  // stroke's sample.
+  TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
+                     double dy) override;
+  // The objects moved whole by the pointer's change (dx, dy) in view
+  // pixels; not on a turned or mirrored view.
+  void MoveObjects(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy);
+  // The edit announced and the move committed; the hover is tested again at
+  // (x, y) after either, and then forgotten.
+  TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                        int32_t y) override;
+  void Cancel() override;
+  void SetObjectMoveForTest(bool moving) { objectMove_ = moving; }
+
+ private:
+  CAnchorInfo hover_;
+  bool vertexDrag_ = false, lineDrag_ = false, widthDrag_ = false, objectMove_ = false;
+  bool edited_ = false;
+  // A box object's edges (left, top, right, bottom) and a path's vertex at
+  // the press, and a line's or stroke's points at the press.
+  double pressRect_[4] = {};
+  int32_t pressVertex_[2] = {};
+  std::vector<CVector2<double>> pressPoints_;
+};
+
+}  // namespace gesk
