@@ -85,11 +85,10 @@ bool TMainForm::RunCommand(const std::function<void()>& command) {
 
 void TMainForm::RefreshAfterRefusal() {
   try {
-    if (TMDIChild* child = GetActiveChild(); child != nullptr && child->GetEngine() != nullptr) {
+    // The canvas's layout step resizes and redraws the document window
+    // (and so the navigator) once, first of the steps.
+    if (TMDIChild* child = GetActiveChild(); child != nullptr && child->GetEngine() != nullptr)
       child->AbandonGesture();
-      child->FormResize();
-      child->RedrawView();
-    }
     RefreshPanels(RF_LAYER_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT | RF_CANVAS_LAYOUT | RF_SNAP |
                   RF_LAYER_SCROLL | RF_VIEW_SCROLL);
   } catch (const std::bad_alloc&) {

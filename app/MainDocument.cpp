@@ -73,7 +73,8 @@ CMangaLayer* GetActiveLayer() {
 void TMainForm::FitNewDocumentView(TMDIChild* child) {
   if (child == nullptr || child->GetEngine() == nullptr) return;
   CMangaView* view = child->GetView();
-  child->FormResize();
+  // Sized first for the fit; drawn once, at the scale it ends with.
+  child->SizeViewToWindow();
   const CMangaEngine* engine = child->GetEngine();
   if (system_.IsFitZoom() && engine->GetWidth() > 0 && engine->GetHeight() > 0) {
     const double scale = std::min(double(view->GetViewWidth()) / engine->GetWidth(),

@@ -421,10 +421,15 @@ void TMDIChild::PresentView() {
 
 void TMDIChild::FormPaint() { PresentView(); }
 
-void TMDIChild::FormResize() {
+void TMDIChild::SizeViewToWindow() {
   if (!engine_ || engine_->IsReshaping()) return;
   const TSize size = Canvas_->ClientSize();
   view_.SetSize(size.width, size.height);
+}
+
+void TMDIChild::FormResize() {
+  if (!engine_ || engine_->IsReshaping()) return;
+  SizeViewToWindow();
   RedrawView();
   Refresh(RF_NAVI);
 }

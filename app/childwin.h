@@ -87,6 +87,8 @@ class TMDIChild : public QMdiSubWindow {
   void SetEngine(CMangaEngine* engine);
   void RedrawView();
   void PresentView();
+  // The view takes the window's size, without drawing.
+  void SizeViewToWindow();
   void FormResize();
   void UpdateStatus();
   void UpdateCursor();
