@@ -154,8 +154,9 @@ struct TAlongRow {
 // Down rows: rows[taps + k] is the row k below, read as bytes from the ring
 // of blurred-across rows itself: a ring of words besides would take twice its
 // bytes, and on wide pages outgrow the second-level cache that the ring of
-// bytes fits (an A4 page at 600 dpi under 29 taps: 1.2 MB of words, 0.6 MB
-// of bytes), so that every result row read the whole ring from further out.
+// bytes fits (an A4 page at 600 dpi under 14 taps a side, a ring of 29 rows:
+// 1.2 MB of words, 0.6 MB of bytes), so that every result row read the whole
+// ring from further out.
 struct TDownRows {
   const uint8_t* const* rows;
   int taps;
