@@ -12,14 +12,16 @@ namespace {
 
 using refrandom::Rng;
 
-// Random pixels, alpha too, with runs of one colour so that many 2 x 2
-// neighbourhoods are four equal pixels.
+// Random pixels, alpha too, with runs of one colour and pixels taken from
+// the one above, so that many 2 x 2 neighbourhoods are four equal pixels
+// and many three equal pixels beside a fourth.
 void FillRandom(CImage32& image, Rng& rng) {
   for (int y = 0; y < image.Height(); ++y) {
     uint32_t* row = image.RowAddress(y);
     uint32_t colour = 0;
     for (int x = 0; x < image.Width(); ++x) {
       if (x == 0 || rng.Chance(0.3)) colour = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + rng.Int(0, 1);
+      if (y > 0 && rng.Chance(0.3)) colour = image.RowAddress(y - 1)[x];
       row[x] = colour;
     }
     if (y > 0 && rng.Chance(0.3)) std::copy_n(image.RowAddress(y - 1), image.Width(), row);
