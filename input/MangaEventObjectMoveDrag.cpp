@@ -9,6 +9,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/SysHelpers.h"
 #include "document/MangaAlign.h"
 #include "document/MangaEngine.h"
 #include "document/MangaUndo.h"
