@@ -94,30 +94,47 @@ KV_AVX512 int EraseAvx512(const uint8_t* src, int sx, uint32_t* d, int n, int op
   return i;
 }
 
-// Div255 of simd::, sixteen 32-bit lanes of values up to 65279 at a time.
-KV_AVX512 inline __m512i Div255x16(__m512i t) {
-  const __m512i u = _mm512_add_epi16(t, _mm512_set1_epi16(1));
+// Div255 of simd::, sixteen 32-bit lanes of values up to 65279 at a time;
+// one16 holds 1 in every 16-bit lane.
+KV_AVX512 inline __m512i Div255x16(__m512i t, __m512i one16) {
+  const __m512i u = _mm512_add_epi16(t, one16);
   return _mm512_srli_epi16(_mm512_add_epi16(u, _mm512_srli_epi16(u, 8)), 8);
+}
+
+// What the weighted mean of a row takes from its colour and opacity, set up
+// once a row: t = CA * op per lane, keep = 255 - Div255(t), as a float tf.
+struct TMeanInk {
+  __m512i byte, one16, one32, t, keep;
+  __m512 tf;
+};
+
+KV_AVX512 inline TMeanInk MeanInk(int t) {
+  const __m512i byte = _mm512_set1_epi32(0xFF), one16 = _mm512_set1_epi16(1);
+  const __m512i tv = _mm512_set1_epi32(t);
+  return {byte,
+          one16,
+          _mm512_set1_epi32(1),
+          tv,
+          _mm512_sub_epi32(byte, Div255x16(tv, one16)),
+          _mm512_cvtepi32_ps(tv)};
 }
 
 // simd::MeanOver for sixteen pixels, step for step the same float
 // arithmetic (every product and sum exact), so the same results: the
-// weighted mean of BlendPixelOver for targets of alpha 1 to 254, given
-// t = CA * op per lane.
-KV_AVX512 inline __m512i MeanOverx16(__m512i dv, __m512i sv, __m512i t) {
-  const __m512i byte = _mm512_set1_epi32(0xFF);
+// weighted mean of BlendPixelOver for targets of alpha 1 to 254.
+KV_AVX512 inline __m512i MeanOverx16(__m512i dv, __m512i sv, const TMeanInk& m) {
   const __m512i da = _mm512_srli_epi32(dv, 24);
-  const __m512i w = _mm512_mullo_epi16(_mm512_sub_epi32(byte, Div255x16(t)), da);
-  const __m512i f = _mm512_add_epi32(w, t);
-  const __m512 wf = _mm512_cvtepi32_ps(w), tf = _mm512_cvtepi32_ps(t);
+  const __m512i w = _mm512_mullo_epi16(m.keep, da);
+  const __m512i f = _mm512_add_epi32(w, m.t);
+  const __m512 wf = _mm512_cvtepi32_ps(w);
   // A divisor of 0 (no lane of the mean uses it) made 1 to stay finite.
-  const __m512 ff = _mm512_cvtepi32_ps(
-      _mm512_mask_mov_epi32(f, _mm512_testn_epi32_mask(f, f), _mm512_set1_epi32(1)));
-  __m512i mean = _mm512_slli_epi32(Div255x16(f), 24);
+  const __m512 ff =
+      _mm512_cvtepi32_ps(_mm512_mask_mov_epi32(f, _mm512_testn_epi32_mask(f, f), m.one32));
+  __m512i mean = _mm512_slli_epi32(Div255x16(f, m.one16), 24);
   for (int shift : {0, 8, 16}) {
-    const __m512 dc = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(dv, shift), byte));
-    const __m512 sc = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(sv, shift), byte));
-    const __m512 sum = _mm512_add_ps(_mm512_mul_ps(dc, wf), _mm512_mul_ps(sc, tf));
+    const __m512 dc = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(dv, shift), m.byte));
+    const __m512 sc = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(sv, shift), m.byte));
+    const __m512 sum = _mm512_add_ps(_mm512_mul_ps(dc, wf), _mm512_mul_ps(sc, m.tf));
     const __m512i q = _mm512_cvttps_epi32(_mm512_div_ps(sum, ff));
     mean = _mm512_or_si512(mean, _mm512_slli_epi32(q, shift));
   }
@@ -209,12 +226,15 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
   }
   if (!mixed) return i;
   const __m512i onto = _mm512_set1_epi32(static_cast<int>(op == 255 ? c : WithAlpha(c, g)));
-  const __m512i weight = _mm512_set1_epi32(PixA(c) * op);
+  TMeanInk mean = MeanInk(PixA(c) * op);
   // An alpha of 0 or 255 plus one leaves 0 or 1 in the top byte, any other
   // alpha a bit above those.
   __m512i alphaOne = _mm512_set1_epi32(1 << 24);
   __m512i between = _mm512_set1_epi32(static_cast<int>(0xFE000000u));
   asm("" : "+v"(alphaOne), "+v"(between));
+  asm(""
+      : "+v"(mean.byte), "+v"(mean.one16), "+v"(mean.one32), "+v"(mean.t), "+v"(mean.keep),
+        "+v"(mean.tf));
   // From the kept block on, each block's targets taken apart.
   for (;;) {
     const __mmask16 clear = _mm512_mask_testn_epi32_mask(bits, dv, alphaHeld);
@@ -222,7 +242,7 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
         _mm512_mask_test_epi32_mask(bits, _mm512_add_epi32(dv, alphaOne), between);
     __m512i r = _mm512_mask_mov_epi32(
         _mm512_mask_or_epi32(dv, bits, MixOpaquex16(mix, dv), alphaHeld), clear, onto);
-    if (soft != 0) r = _mm512_mask_mov_epi32(r, soft, MeanOverx16(dv, colour, weight));
+    if (soft != 0) r = _mm512_mask_mov_epi32(r, soft, MeanOverx16(dv, colour, mean));
     _mm512_storeu_si512(d + i, r);
     // On to the next block with a set bit while a whole one is left.
     do {
