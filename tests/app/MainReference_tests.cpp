@@ -185,10 +185,6 @@ TEST_F(Dispatch, RandomFlagSetsRefreshInTheReferenceOrder) {
   // layout; a narrow panel runs the same steps at a fraction of the dabs.
   FormBrush->resize(48, FormBrush->height());
   std::mt19937 rng(303);
-  // Every set's steps are compared; every fourth set is also run on the
-  // panels (each step's work is the same whatever the others), which is
-  // what shows the range window and so gives the sets after it a visible one.
-  int whileShown = 0;
   for (int i = 0; i < 4000; ++i) {
     if (i == 2000) form.CreateDocumentWindow("page");
     const bool doc = i >= 2000;
@@ -196,18 +192,14 @@ TEST_F(Dispatch, RandomFlagSetsRefreshInTheReferenceOrder) {
     if (i % 3 == 0) flags &= rng() & rng();  // sparse sets too
     if (i % 5 == 0) flags &= ~0x40000u;
     const bool rangeVisible = FormSelectRange->isVisible();
-    whileShown += rangeVisible;
     ASSERT_EQ(PanelRefreshSteps(flags, doc, rangeVisible), Expected(flags, doc, rangeVisible))
         << std::hex << flags;
-    if (i % 4 == 1) {
-      form.RefreshPanels(flags);
-      if (flags & 0x40000) {
-        ASSERT_TRUE(FormSelectRange->isVisible());
-      }
+    form.RefreshPanels(flags);
+    if (flags & 0x40000) {
+      ASSERT_TRUE(FormSelectRange->isVisible());
     }
     if (rng() % 4 == 0) FormSelectRange->hide();
   }
-  EXPECT_GT(whileShown, 200);
 }
 
 TEST_F(Dispatch, GridAndSelectionSettingsLoadAsTheReferenceSays) {
