@@ -30,6 +30,24 @@ constexpr TBilinearWeights BilinearWeights(int ax, int ay) {
 
 // A double in 16.16 fixed point, truncated; NaN gives 0 and magnitudes are
 // held within 1e9 pixels so that stepping across any image stays in range.
+// B, G and R of a pixel spread into 16-bit lanes of a 64-bit word, so that
+// one multiply weights all three.
+constexpr uint64_t SpreadBGR(uint32_t p) {
+  return (p & 0xFFu) | (uint64_t(p & 0xFF00u) << 8) | (uint64_t(p & 0xFF0000u) << 16);
+}
+
+// Bilinear mix of four pixels, each channel (sum of weight x channel + 510)
+// >> 8; the lanes cannot carry, as a weighted sum is at most 65535. The
+// result is opaque.
+constexpr uint32_t MixFour(uint32_t a, uint32_t b, uint32_t c, uint32_t d,
+                           const TBilinearWeights& w) {
+  constexpr uint64_t kRound = 510 | (uint64_t(510) << 16) | (uint64_t(510) << 32);
+  const uint64_t s = w.w00 * SpreadBGR(a) + w.w10 * SpreadBGR(b) + w.w01 * SpreadBGR(c) +
+                     w.w11 * SpreadBGR(d) + kRound;
+  return static_cast<uint32_t>((s >> 8) & 0xFF) | static_cast<uint32_t>((s >> 24) & 0xFF) << 8 |
+         static_cast<uint32_t>((s >> 40) & 0xFF) << 16 | 0xFF000000u;
+}
+
 constexpr int64_t ToFixed16(double v) {
   constexpr double kLimit = 1e9;
   if (!(v > -kLimit)) return v != v ? 0 : static_cast<int64_t>(-kLimit * 65536);

@@ -16,18 +16,10 @@ namespace {
 
 bool InRange(int64_t v, int size) { return static_cast<uint64_t>(v) < static_cast<uint64_t>(size); }
 
-// The mix of four pixels under weights summing to 255: per colour channel
-// (sum of weight x channel + 510) >> 8, opaque; four equal pixels give that
-// pixel, alpha and all.
+// The general transform's mix; four equal pixels give that pixel, alpha and
+// all.
 uint32_t MixScalar(uint32_t a, uint32_t b, uint32_t c, uint32_t d, const TBilinearWeights& w) {
-  if (a == b && a == c && a == d) return a;
-  uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const uint32_t s = w.w00 * ((a >> shift) & 255) + w.w10 * ((b >> shift) & 255) +
-                       w.w01 * ((c >> shift) & 255) + w.w11 * ((d >> shift) & 255) + 510;
-    out |= ((s >> 8) & 255) << shift;
-  }
-  return out;
+  return a == b && a == c && a == d ? a : MixFour(a, b, c, d, w);
 }
 
 #ifdef KV_PIXEL_SIMD
