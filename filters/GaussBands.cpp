@@ -753,6 +753,26 @@ class CTileRows {
   int x0_, y0_, width_;
 };
 
+// The bands of steps first .. last shared out over `threads`, as the steps
+// each starts at (the first at `first`), and last + 1 after them: one band on
+// one thread; else, in order, half of the steps left over the threads, at
+// least `least` steps each where there are at least four times that a
+// thread, the last taking what is left.
+std::vector<int> BandSteps(int first, int last, int threads, int least) {
+  std::vector<int> starts{first};
+  const int steps = last - first + 1;
+  if (threads > 1) {
+    least = steps >= 4 * least * threads ? std::max(1, least) : 1;
+    for (int left = steps; left > 0;) {
+      const int take = std::min(left, std::max(least, (left + 2 * threads - 1) / (2 * threads)));
+      left -= take;
+      if (left > 0) starts.push_back(last + 1 - left);
+    }
+  }
+  starts.push_back(last + 1);
+  return starts;
+}
+
 template <class P, class Rows>
 bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rect,
            const TGaussProgress& progress) {
@@ -803,15 +823,19 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   }
 
   // Bands start at whole steps of Rows::kBandRows of the image (so that no
-  // two create the same tile), the steps shared out evenly: two bands a
-  // thread, so that a thread slowed by other work hands some on, each band
-  // large beside the rows it blurs across again around it.
+  // two create the same tile). Threads take them in order as they come free,
+  // largest first: each band is half of what is left over the threads, so
+  // that a thread on a slower core, or one slowed by other work, leaves the
+  // rest to the others, and the last bands, small, end close together. A
+  // band is at least eight times the rows it blurs across again around it
+  // (its neighbours' rows within taps) unless the region is too short to
+  // give every thread work that way.
   constexpr int kBand = Rows::kBandRows;
-  const int first = r.y0 / kBand, steps = r.y1 / kBand - first + 1;
-  const int bands = ThreadCount() == 1 ? 1 : std::min(steps, 2 * ThreadCount());
-  const auto bandFirst = [&](int b) {
-    return b == 0 ? 0 : (first + int(int64_t(b) * steps / bands)) * kBand - r.y0;
-  };
+  const int threads = ThreadCount();
+  const std::vector<int> bandSteps =
+      BandSteps(r.y0 / kBand, r.y1 / kBand, threads, (16 * s.taps + kBand - 1) / kBand);
+  const int bands = int(bandSteps.size()) - 1;
+  const auto bandFirst = [&](int b) { return b == 0 ? 0 : bandSteps[size_t(b)] * kBand - r.y0; };
   const auto bandLast = [&](int b) { return b == bands - 1 ? s.height - 1 : bandFirst(b + 1) - 1; };
 
   // Bands read the rows up to taps beyond their ends as they were before the
@@ -831,8 +855,11 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   const std::thread::id caller = std::this_thread::get_id();
   std::atomic<int> blurredRows{0};
   const auto blurredRow = [&](int y) {
+    // Counted only for progress: every thread would write the count's
+    // cache line at every row.
+    if (!progress) return;
     const int count = blurredRows.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (!progress || std::this_thread::get_id() != caller) return;
+    if (std::this_thread::get_id() != caller) return;
     if constexpr (sizeof(P) == 4) {
       progress(serial ? double(r.y0 + y - rect.y) / rect.height * 50.0
                       : double(count) / s.height * 50.0);
@@ -843,11 +870,23 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
 
   std::vector<TGaussKeptRows<P>> kept{size_t(bands)};
   std::vector<uint8_t> any(size_t(s.width), 0);
-  // A worker's rings take megabytes on wide pages: each is handed on from
-  // range to range of bands, and kept for the next sweep.
+  // A worker's rings take megabytes on wide pages: each serves every band
+  // its thread takes, is handed on to a thread that starts later, and is
+  // kept for the next sweep.
   std::mutex lock;
   std::vector<std::unique_ptr<CBandWorker<P, Rows>>> idle;
-  const auto runBands = [&](int b0, int b1) {
+  // Each thread takes the next band until none is left (or a band failed:
+  // the failure goes to the caller once the others stop).
+  std::atomic<int> nextBand{0};
+  std::atomic<bool> failed{false};
+  const auto takeBand = [&] {
+    return failed.load(std::memory_order_relaxed)
+               ? bands
+               : nextBand.fetch_add(1, std::memory_order_relaxed);
+  };
+  const auto runBands = [&](int, int) {
+    int b = takeBand();
+    if (b >= bands) return;  // a thread that came late
     std::unique_ptr<CBandWorker<P, Rows>> worker;
     {
       std::lock_guard<std::mutex> hold(lock);
@@ -856,13 +895,18 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
         idle.pop_back();
       }
     }
-    if (!worker) {
-      worker = CKeptWorkers::Shared().Take<P, Rows>();
-      worker->Start(s, rows);
-    }
-    for (int b = b0; b < b1; ++b) {
-      const auto held = [&](int y) { return asideRow(b, y); };
-      worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
+    try {
+      if (!worker) {
+        worker = CKeptWorkers::Shared().Take<P, Rows>();
+        worker->Start(s, rows);
+      }
+      for (; b < bands; b = takeBand()) {
+        const auto held = [&](int y) { return asideRow(b, y); };
+        worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
+      }
+    } catch (...) {
+      failed = true;
+      throw;
     }
     std::lock_guard<std::mutex> hold(lock);
     idle.push_back(std::move(worker));
@@ -870,7 +914,7 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   if (serial) {
     runBands(0, 1);
   } else {
-    ParallelFor(0, bands, 1, runBands);
+    ParallelFor(0, std::min(threads, bands), 1, runBands);
     ParallelFor(0, int(idle.size()), 1, [&](int w0, int w1) {
       for (int w = w0; w < w1; ++w) idle[size_t(w)]->WriteAside();
     });

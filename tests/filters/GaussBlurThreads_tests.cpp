@@ -175,6 +175,68 @@ TEST(GaussBlurThreads, PlanesSameOnAnyThreadCount) {
   SetThreadCap(0);
 }
 
+// Regions tall enough for bands of several steps of rows, off the grid, cut
+// into many bands of unequal heights: on every thread count the rows on both
+// sides of each seam come out as on one thread, for tiles and planes, opaque
+// rows (summed as bytes), rows with transparent and empty parts, and 8-bit
+// rows.
+template <class TTiles>
+void SeamsGiveTheOneThreadBits(const TTiles& source, const char* what) {
+  TFilterArea area;
+  area.rect = NRECT(5, 37, source.Width() - 9, source.Height() - 60);
+  using P = typename TTiles::Pixel;
+  const int w = source.Width(), h = source.Height();
+  std::vector<P> plane(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) plane[size_t(y) * w + x] = source.GetPixel(x, y);
+  const auto blurPlane = [&](std::vector<P>& px, double sigma) {
+    if constexpr (sizeof(P) == 4) {
+      GaussBlurPlane32({px.data(), w, h, w}, 5, 37, w - 9, h - 60, sigma, nullptr, nullptr);
+    } else {
+      GaussBlurPlane8({px.data(), w, h, w}, 5, 37, w - 9, h - 60, sigma, nullptr, nullptr);
+    }
+  };
+  for (const double sigma : {2.6, 5.0, 9.0}) {
+    SetThreadCap(1);
+    TTiles want;
+    want.Assign(source);
+    Blur(area, want, sigma);
+    std::vector<P> wantPlane = plane;
+    blurPlane(wantPlane, sigma);
+    for (const int threads : {2, 3, 4, 7}) {
+      SetThreadCap(threads);
+      TTiles got;
+      got.Assign(source);
+      Blur(area, got, sigma);
+      EXPECT_TRUE(SameTiles(want, got))
+          << what << " tiles, sigma " << sigma << ", " << threads << " threads";
+      std::vector<P> gotPlane = plane;
+      blurPlane(gotPlane, sigma);
+      EXPECT_TRUE(gotPlane == wantPlane)
+          << what << " plane, sigma " << sigma << ", " << threads << " threads";
+    }
+  }
+  SetThreadCap(0);
+}
+
+TEST(GaussBlurThreads, BandSeamsGiveTheOneThreadBits) {
+  refrandom::Rng rng(67);
+  constexpr int w = 97, h = 2200;
+  CImageTile32 mixed, opaque;
+  CImageTile8 grey;
+  FillPage(rng, mixed, w, h);
+  opaque.Resize(w, h);
+  grey.Resize(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      opaque.SetPixel(x, y, 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
+      grey.SetPixel(x, y, uint8_t(rng.Int(0, 255)));
+    }
+  SeamsGiveTheOneThreadBits(opaque, "opaque");
+  SeamsGiveTheOneThreadBits(mixed, "mixed");
+  SeamsGiveTheOneThreadBits(grey, "8-bit");
+}
+
 constexpr int kW = 1500, kH = 400;
 
 // A region off the tile grid, on a page whose 32-bit rows take more than a
