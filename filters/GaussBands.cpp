@@ -756,13 +756,13 @@ class CTileRows {
 // The bands of steps first .. last shared out over `threads`, as the steps
 // each starts at (the first at `first`), and last + 1 after them: one band on
 // one thread; else, in order, half of the steps left over the threads, at
-// least `least` steps each where there are at least four times that a
-// thread, the last taking what is left.
+// least `least` steps each, or fewer where that would leave less than two
+// bands a thread, the last band taking what is left.
 std::vector<int> BandSteps(int first, int last, int threads, int least) {
   std::vector<int> starts{first};
   const int steps = last - first + 1;
   if (threads > 1) {
-    least = steps >= 4 * least * threads ? std::max(1, least) : 1;
+    least = std::clamp(steps / (2 * threads), 1, std::max(1, least));
     for (int left = steps; left > 0;) {
       const int take = std::min(left, std::max(least, (left + 2 * threads - 1) / (2 * threads)));
       left -= take;
@@ -829,7 +829,7 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   // rest to the others, and the last bands, small, end close together. A
   // band is at least eight times the rows it blurs across again around it
   // (its neighbours' rows within taps) unless the region is too short to
-  // give every thread work that way.
+  // give every thread two bands that way.
   constexpr int kBand = Rows::kBandRows;
   const int threads = ThreadCount();
   const std::vector<int> bandSteps =
