@@ -28,14 +28,6 @@ void ResetEntry(TUndoData& entry) {
   entry.shapeKind = entry.subCode = 0;
 }
 
-// The data a step cannot do without: a step recorded without it could not
-// put the document back, so memory that ran out stops the step instead.
-template <class T>
-std::unique_ptr<T> Required(std::unique_ptr<T> data) {
-  if (!data) throw std::bad_alloc();
-  return data;
-}
-
 }  // namespace
 
 CMangaUndo::CMangaUndo() = default;

@@ -13,6 +13,7 @@
 
 #include "base/LittleEndian.h"
 #include "base/Parallel.h"
+#include "image/AllocationLimit.h"
 
 namespace gesk {
 
@@ -62,6 +63,31 @@ struct TPackDepth<CImage1> {
 
 constexpr int32_t Padded4(int32_t n) { return (n + 3) & ~3; }
 
+// The packer's blocks, counted against the allocation limit in force: a
+// block taken, given back, and grown (while it moves both are held); null
+// when memory cannot be had or the limit refuses it.
+void* TakeBlock(size_t bytes) {
+  if (ImageAllocationRefused()) return nullptr;
+  void* block = std::malloc(bytes);
+  if (!block) ImageAllocationReleased();
+  return block;
+}
+void GiveBlock(void* block) {
+  if (!block) return;
+  ImageAllocationReleased();
+  std::free(block);
+}
+void* GrowBlock(void* block, size_t bytes) {
+  if (!block) return TakeBlock(bytes);
+  if (ImageAllocationRefused()) return nullptr;
+  void* grown = std::realloc(block, bytes);
+  ImageAllocationReleased();
+  return grown;
+}
+struct TGiveBlock {
+  void operator()(char* block) const { GiveBlock(block); }
+};
+
 // Worst case of one compressed tile, so a block is written straight into
 // the stream.
 int32_t CompressBound(int32_t mode, int32_t bytes) {
@@ -76,7 +102,7 @@ class TBuffer {
  public:
   TBuffer() = default;
   ~TBuffer() {
-    if (owned_) std::free(data_);
+    if (owned_) GiveBlock(data_);
   }
   TBuffer(const TBuffer&) = delete;
   TBuffer& operator=(const TBuffer&) = delete;
@@ -87,7 +113,8 @@ class TBuffer {
     capacity_ = capacity;
     owned_ = false;
   }
-  // Takes over a malloc block of capacity bytes, to write into and grow.
+  // Takes over a block of capacity bytes (TakeBlock), to write into and
+  // grow.
   void Adopt(uint8_t* data, size_t capacity) {
     data_ = data;
     capacity_ = capacity;
@@ -106,7 +133,7 @@ class TBuffer {
     if (size_ + n <= capacity_) return true;
     if (!owned_) return false;
     const size_t capacity = std::max(capacity_ * 2, size_ + n);
-    void* grown = std::realloc(data_, capacity);
+    void* grown = GrowBlock(data_, capacity);
     if (!grown) return false;
     data_ = static_cast<uint8_t*>(grown);
     capacity_ = capacity;
@@ -157,6 +184,11 @@ struct TCursor {
 };
 
 }  // namespace
+
+template <class TTiles>
+void CTilePacker<TTiles>::TFree::operator()(uint8_t* p) const {
+  GiveBlock(p);
+}
 
 template <class TTiles>
 void CTilePacker<TTiles>::Clear() {
@@ -212,7 +244,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
   const auto firstRow = [&](int32_t b) { return int32_t(int64_t(height) * b / bandCount); };
   uint8_t* direct = nullptr;
   if (!reusing && worst <= kDirectLimit) {
-    direct = static_cast<uint8_t*>(std::malloc(size_t(worst)));
+    direct = static_cast<uint8_t*>(TakeBlock(size_t(worst)));
     stream_.reset(direct);
   }
   if (direct)
@@ -229,7 +261,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
       return false;
     // Where the room left is short of a block's worst case, the block is
     // made here and then copied in.
-    std::unique_ptr<char[]> scratch;
+    std::unique_ptr<char, TGiveBlock> scratch;
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
       if (only && !only(c, r)) continue;
       ++records;
@@ -251,7 +283,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
       out.Word(uint32_t(mode_));
       const bool fits = out.Fits(size_t(4 + Padded4(bound)));
       if (!fits && !scratch) {
-        scratch.reset(new (std::nothrow) char[size_t(bound)]);
+        scratch.reset(static_cast<char*>(TakeBlock(size_t(bound))));
         if (!scratch) return false;
       }
       char* block = fits ? reinterpret_cast<char*>(out.End() + 4) : scratch.get();
@@ -312,7 +344,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
       stream_.reset(shrunk);
     }
   } else {
-    stream_.reset(static_cast<uint8_t*>(std::malloc(total)));
+    stream_.reset(static_cast<uint8_t*>(TakeBlock(total)));
     if (!stream_) return false;
     ParallelFor(0, bandCount, 1, [&](int first, int last) {
       for (int b = first; b < last; ++b)

@@ -22,6 +22,10 @@ using TCellFilter = std::function<bool(int32_t, int32_t)>;
 // How a packer keeps the tiles that are neither missing nor of one value.
 enum : int32_t { kPackStored = 0, kPackLz4 = 2, kPackSnappy = 3 };
 
+// The blocks a packer allocates count against a test's allocation limit
+// (image/AllocationLimit.h) as image buffers do, so a pack can be made to
+// run out of memory.
+//
 // The stream: a 32-bit record count, then per cell of the rectangle (tile
 // rows from the top, columns from the left) its column, row and code, all
 // 32-bit little-endian, each record padded to 4 bytes:
@@ -66,8 +70,9 @@ class CTilePacker {
   int32_t GetLength() const { return length_; }
 
  private:
+  // Gives a stream's block back (counted as the packer's allocations are).
   struct TFree {
-    void operator()(uint8_t* p) const { std::free(p); }
+    void operator()(uint8_t* p) const;
   };
   void Clear();
 

@@ -660,30 +660,32 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
   switch (undo.type) {
     case kUndoRect32:
       if (!layer || layer->GetType() != kLayer32) return false;
-      redo.packer32 =
-          RepackTilesRect(std::move(spare->packer32), layer->GetTile32(), undo.rect, mode);
-      return redo.packer32 != nullptr;
+      redo.packer32 = Required(
+          RepackTilesRect(std::move(spare->packer32), layer->GetTile32(), undo.rect, mode));
+      return true;
     case kUndoRect8:
       if (!layer || layer->GetType() != kLayer8) return false;
-      redo.packer8 = RepackTilesRect(std::move(spare->packer8), layer->GetTile8(), undo.rect, mode);
-      return redo.packer8 != nullptr;
+      redo.packer8 =
+          Required(RepackTilesRect(std::move(spare->packer8), layer->GetTile8(), undo.rect, mode));
+      return true;
     case kUndoRect1:
       if (!layer || layer->GetType() != kLayer1) return false;
-      redo.packer1 = RepackTilesRect(std::move(spare->packer1), layer->GetTile1(), undo.rect, mode);
-      return redo.packer1 != nullptr;
+      redo.packer1 =
+          Required(RepackTilesRect(std::move(spare->packer1), layer->GetTile1(), undo.rect, mode));
+      return true;
     case kUndoSelection: {
       const CMangaSelect* selection = document.GetSelection(undo.index);
       if (!selection) return false;
       const CImageTile8& mask = selection->GetMask();
       redo.shapeKind = mask.HasAnyTile() ? CMangaSelect::kShapeOther : CMangaSelect::kShapeNone;
-      redo.packer8 = RepackTilesRect(std::move(spare->packer8), mask, undo.rect, mode);
-      return redo.packer8 != nullptr;
+      redo.packer8 = Required(RepackTilesRect(std::move(spare->packer8), mask, undo.rect, mode));
+      return true;
     }
     case kUndoLayer:
     case kUndoLayerAdd:
       if (!layer) return false;
-      redo.packedLayer = PackWholeLayer(*layer, mode);
-      return redo.packedLayer != nullptr;
+      redo.packedLayer = Required(PackWholeLayer(*layer, mode));
+      return true;
     case kUndoLayerProperty:
       if (!layer) return false;
       redo.layerProp = layer->GetProperties();
@@ -703,9 +705,9 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
     case kUndoVectorCutPaste: {
       CMangaLayer* second = document.GetLayer(undo.index2);
       if (!layer || !second) return false;
-      redo.packedLayer = PackWholeLayer(*layer, mode);
-      redo.packedLayer2 = PackWholeLayer(*second, mode);
-      return redo.packedLayer && redo.packedLayer2;
+      redo.packedLayer = Required(PackWholeLayer(*layer, mode));
+      redo.packedLayer2 = Required(PackWholeLayer(*second, mode));
+      return true;
     }
     case kUndoMoveLayer:
     case kUndoMoveLayers:
@@ -741,9 +743,8 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
     }
     case kUndoDocument:
       redo.packedDocument = std::make_unique<CMangaEnginePacked>(mode);
-      if (redo.packedDocument->Pack(document)) return true;
-      redo.packedDocument.reset();
-      return false;
+      if (!redo.packedDocument->Pack(document)) throw std::bad_alloc();
+      return true;
     case kUndoResolution:
       redo.index = undo.index2;
       return true;

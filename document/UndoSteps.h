@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "base/Progress.h"
@@ -42,6 +43,16 @@ bool RotateCanvasKind2(CMangaEngine& engine, TProgressCallback progress);
 bool RotateCanvasKind3(CMangaEngine& engine, TProgressCallback progress);
 bool RotateCanvasKind4(CMangaEngine& engine, TProgressCallback progress);
 bool RunCanvasTurn(int32_t code, CMangaEngine& engine, TProgressCallback progress);
+
+// The data a step cannot do without, null when memory for it could not be
+// had: a step recorded, or a redo captured, without it could not put the
+// document back, so memory that ran out stops the step instead
+// (std::bad_alloc).
+template <class T>
+std::unique_ptr<T> Required(std::unique_ptr<T> data) {
+  if (!data) throw std::bad_alloc();
+  return data;
+}
 
 // A packer of the history's mode holding the tiles of the rect; null when
 // they could not be packed.
@@ -84,8 +95,9 @@ std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer);
 // Fills the redo entry of a step being undone (type and label already
 // copied) with the document's present state of what the step changes.
 // False when what the step names is gone: the redo entry then applies
-// nothing. spare: packers of an earlier redo entry of the step, given up;
-// a rect's or mask's snapshot is packed into one of them.
+// nothing. std::bad_alloc when memory for what the redo keeps cannot be
+// had: the undo cannot go ahead without it. spare: packers of an earlier redo entry of the step,
+// given up; a rect's or mask's snapshot is packed into one of them.
 bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document, int32_t mode,
                       TUndoData* spare = nullptr);
 

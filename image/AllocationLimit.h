@@ -3,7 +3,8 @@
 // A way for tests to run an operation as if memory ran out part way: while a
 // limit lives, an image buffer is refused (on any thread) when `allowed` more
 // buffers than at its start are held, exactly as a failed allocation is.
-// Buffers freed meanwhile make room again, as freed memory does.
+// Buffers freed meanwhile make room again, as freed memory does. The undo
+// history's tile packer counts its blocks here too.
 
 #include <cstdint>
 

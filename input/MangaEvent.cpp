@@ -66,6 +66,12 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
   handDrag_.Cancel();
   moveDrag_.Cancel();
   sizeDrag_.Cancel();
+  objectDrag_.Abandon(*this);
+  // The box's drag changes only the view's transform: the box stays where
+  // the drag took it, as at a release.
+  if (boxDrag_.IsActive() && view_ != nullptr)
+    boxDrag_.Release(*this, nullptr, button_, int32_t(mouseX_), int32_t(mouseY_));
+  boxDrag_.Cancel();
   if (clearKeys) {
     tempTool_ = 0;
     keys_.Clear();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "base/SysHelpers.h"
@@ -298,6 +299,33 @@ TRefreshFlags CObjectMoveDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int
 
 void CObjectMoveDrag::Hover(const CMangaEvent& ev, int32_t x, int32_t y) {
   HitTestAnchors(*ev.GetView(), x, y, hover_);
+}
+
+void CObjectMoveDrag::Abandon(CMangaEvent& ev) {
+  if (!IsActive()) return;
+  CMangaView* view = ev.GetView();
+  CMangaEngine* engine = view != nullptr ? view->GetEngine() : nullptr;
+  if (engine != nullptr) {
+    CMangaLayer* layer = nullptr;
+    CMangaVector* object = ev.ActiveObject(&layer);
+    // Without memory for the caches the view shows the objects as they are
+    // at its next drawing; the document is right either way.
+    try {
+      if (IsReshaping()) {
+        view->SetEditedHandle(false, -1);
+        if (object != nullptr)
+          engine->NotifyVectorEditWithPreview(dynamic_cast<CVectorLayerView*>(view), layer, object);
+        view->UpdateVectorLayers(true, false, -1);
+      }
+      if (objectMove_) {
+        ClearLayerMoveOffsets(&ev);
+        view->UpdateVectorLayers(true, false, engine->GetCurrentLayerIndex());
+      }
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  Cancel();
+  hover_.Clear();
 }
 
 void CObjectMoveDrag::Cancel() {

@@ -54,6 +54,11 @@ class CObjectMoveDrag : public CInputDrag {
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
   void Cancel() override;
+  // Ends the drag without a release (the controller was reset): a reshaping
+  // drag, recorded at its press, keeps the object as it stands and announces
+  // the edit as the release would; a move of objects whole, recorded only at
+  // its release, is taken back. The hover is forgotten with the drag.
+  void Abandon(CMangaEvent& ev);
   void SetObjectMoveForTest(bool moving) { objectMove_ = moving; }
 
  private:

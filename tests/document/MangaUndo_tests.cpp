@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Parallel.h"
+#include "document/MangaSelect.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "support/DocumentFixture.h"
+#include "support/DocumentState.h"
 #include "support/TilePixels.h"
 
 namespace gesk {
@@ -361,6 +364,136 @@ TEST(CMangaUndo, UndoAndRedoWithoutMemoryChangeNothing) {
   ASSERT_FALSE(tiles.HasAnyTile());
   sweep(filled, tiles, 1);
   EXPECT_FALSE(filled.undo.CanRedo());
+}
+
+// Pixels no packer can shrink over every cell of the store, from a seed.
+template <class TTiles, class F>
+void Noise(TTiles& tiles, uint32_t seed, F value) {
+  for (int y = 0; y < tiles.Height(); ++y)
+    for (int x = 0; x < tiles.Width(); ++x)
+      tiles.SetPixel(x, y, value(seed = seed * 1664525u + 1013904223u));
+}
+void Noise32(CImageTile32& tiles, uint32_t seed) {
+  Noise(tiles, seed, [](uint32_t v) { return v | 0xFF000000u; });
+}
+void Noise8(CImageTile8& tiles, uint32_t seed) {
+  Noise(tiles, seed, [](uint32_t v) { return uint8_t(v >> 24); });
+}
+void Noise1(CImageTile1& tiles, uint32_t seed) {
+  Noise(tiles, seed, [](uint32_t v) { return uint8_t(v >> 31); });
+}
+
+// An undo that cannot have the memory to keep its redo is refused whole:
+// the document and the history stay as they were, and the redo the history
+// offers afterwards still brings the change back. Each kind of step whose
+// redo is packed, on one thread and on three, undone for the first time
+// (the stores keep their tiles, so the redo's packing is the first to ask
+// for memory) and again after a redo (a rect's or mask's redo is packed
+// again into the stream it had, on one thread in place).
+TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
+  using testing_doc::StateOf;
+  const NRECT all(0, 0, 256, 256);
+  const struct {
+    const char* name;
+    // Records the step over the page and then changes what it recorded.
+    std::function<void(CMangaEngine&, CMangaUndo&)> record;
+    int64_t sweep = 100;  // the allocation limits tried, from 0
+  } cases[] = {
+      {"rect 32",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushRect32(e.GetLayer(0)->GetTile32(), all, 0, "Brush");
+         Noise32(e.GetLayer(0)->GetTile32(), 2);
+       }},
+      {"rect 8",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushRect8(e.GetLayer(1)->GetTile8(), all, 1, "Brush");
+         Noise8(e.GetLayer(1)->GetTile8(), 3);
+       }},
+      {"rect 1",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushRect1(e.GetLayer(2)->GetTile1(), all, 2, "Brush");
+         Noise1(e.GetLayer(2)->GetTile1(), 4);
+       }},
+      {"selection",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         CImageTile8& mask = e.GetSelection(0)->GetMask();
+         u.PushSelectionRect(mask, all, 0, CMangaSelect::kShapeOther, "Select");
+         Noise8(mask, 5);
+       }},
+      {"layer",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushLayer(*e.GetLayer(0), 0, "Filter");
+         Noise32(e.GetLayer(0)->GetTile32(), 6);
+       }},
+      {"two layers",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushVectorCutPaste(*e.GetLayer(0), *e.GetLayer(1), 0, 1, "Cut");
+         Noise32(e.GetLayer(0)->GetTile32(), 7);
+         Noise8(e.GetLayer(1)->GetTile8(), 8);
+       }},
+      // (A whole document is put back layer by layer, which memory that
+      // runs out part way leaves half done: only its redo's packing, the
+      // first thing its undo asks memory for, runs out here.)
+      {"document",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushDocument(e, "Combine Layers");
+         Noise32(e.GetLayer(0)->GetTile32(), 9);
+         Noise1(e.GetLayer(2)->GetTile1(), 10);
+       },
+       1},
+  };
+  for (const int threads : {1, 3})
+    for (const bool again : {false, true})
+      for (const auto& c : cases) {
+        if (again && c.sweep < 100) continue;
+        SetThreadCap(threads);
+        SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads) +
+                     (again ? ", undone again" : ""));
+        History h;
+        CMangaEngine& e = h.d.engine;
+        e.NewCanvas(256, 256, kLayer32);
+        testing_doc::InsertLayer(e, kLayer8);
+        testing_doc::InsertLayer(e, kLayer1);
+        Noise32(e.GetLayer(0)->GetTile32(), 11);
+        Noise8(e.GetLayer(1)->GetTile8(), 12);
+        Noise1(e.GetLayer(2)->GetTile1(), 13);
+        Noise8(e.GetSelection(0)->GetMask(), 14);
+        Step(h.undo, e, 1);
+        const std::string recorded = StateOf(e);
+        c.record(e, h.undo);
+        if (again) {
+          h.Undo();
+          h.Redo();
+        }
+        const std::string changed = StateOf(e);
+        const std::vector<std::string> shown = Shown(h.undo);
+        ASSERT_NE(changed, recorded);
+        int refused = 0;
+        for (int64_t allowed = 0; allowed <= c.sweep; ++allowed) {
+          try {
+            if (allowed == c.sweep) {
+              h.Undo();
+              break;
+            }
+            CImageAllocationLimit limit(allowed);
+            h.Undo();
+            break;
+          } catch (const std::bad_alloc&) {
+            ++refused;
+            ASSERT_EQ(StateOf(e), changed) << allowed;
+            ASSERT_EQ(Shown(h.undo), shown) << allowed;
+          }
+        }
+        // (The redo of a whole layer or document from before is freed first,
+        // which makes room for the new one.)
+        if (!again) EXPECT_GE(refused, 1);
+        EXPECT_EQ(StateOf(e), recorded);
+        h.Redo();
+        EXPECT_EQ(StateOf(e), changed);
+        EXPECT_EQ(Shown(h.undo), shown);
+        EXPECT_EQ(Walk(h), (std::vector<int>{101, 100, 101, 101}));
+      }
+  SetThreadCap(0);
 }
 
 }  // namespace

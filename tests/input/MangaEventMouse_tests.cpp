@@ -800,6 +800,72 @@ TEST_F(Mouse, TextToolPicksAndMovesTextObjects) {
   EXPECT_FALSE(ev.IsMouseDown());
 }
 
+// A reset in the middle of an object drag (a tool or layer change, the
+// program brought back) ends it: the pointer moves nothing afterwards, with
+// or without a release. A reshaping drag, recorded at its press, keeps the
+// object as the drag left it and one undo gives back the object before the
+// press; a move of objects whole, recorded only at a release, is taken back.
+TEST_F(Mouse, AResetEndsTheObjectDragsWhereTheyStand) {
+  const struct {
+    const char* name;
+    int32_t kind, tool, sub;  // the object; the tool and its sub-tool
+    std::function<void(CMangaVector&)> shape;
+    int x, y;       // the press
+    bool recorded;  // the press records a step
+  } cases[] = {
+      {"vertex", 2, TToolState::kPathKind, 0,
+       [](CMangaVector& o) {
+         o.GetPoints() = {{10, 10}, {100, 10}, {100, 100}, {10, 100}};
+       },
+       100, 100, true},
+      {"box handle", 1, TToolState::kPathKind, 0,
+       [](CMangaVector& o) { o.GetRect() = NRECT(10, 10, 100, 50); }, 10, 10, true},
+      {"line bent", 21, TToolState::kPathKind, 3,
+       [](CMangaVector& o) {
+         o.GetPoints() = {{10, 50}, {30, 50}, {50, 50}, {70, 50}};
+       },
+       30, 50, true},
+      {"width", 20, TToolState::kPathKind, 4,
+       [](CMangaVector& o) {
+         o.GetStrokePoints() = {{10, 100, 0.2}, {60, 100, 0.5}, {110, 100, 0.6}};
+       },
+       60, 100, true},
+      {"text moved", 12, TToolState::kMaterialKind, 2,
+       [](CMangaVector& o) { o.GetRect() = NRECT(100, 100, 50, 20); }, 120, 110, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMangaLayer& layer = AddVectorLayer();
+    c.shape(AddObject(layer, c.kind));
+    Tool(c.tool, c.sub);
+    const std::string before = State();
+    const int32_t steps = undo.GetCount();
+    Move(c.x, c.y);
+    Down(c.x, c.y);
+    Move(c.x + 20, c.y + 15);
+    Move(c.x + 30, c.y + 25);
+    ASSERT_TRUE(ev.GetObjectDrag().IsActive());
+    ev.Reset(true);
+    EXPECT_FALSE(ev.GetObjectDrag().IsActive());
+    const std::string reset = State();
+    EXPECT_EQ(reset != before, c.recorded);
+    EXPECT_EQ(layer.GetMoveOffsetX(), 0);
+    // No button: nothing follows the pointer, and the late release commits
+    // nothing.
+    Move(c.x + 60, c.y + 40);
+    Move(c.x + 90, c.y + 10);
+    Up(c.x + 90, c.y + 10);
+    EXPECT_EQ(State(), reset);
+    EXPECT_EQ(undo.GetCount(), steps + (c.recorded ? 1 : 0));
+    if (c.recorded) {
+      undo.UndoRedo(0, doc.engine, nullptr);
+      EXPECT_EQ(State(), before);
+      undo.UndoRedo(1, doc.engine, nullptr);
+      EXPECT_EQ(State(), reset);
+    }
+  }
+}
+
 // ---- The free-transform box, the move and rotate tools ----------------------
 
 struct TransformBox : Mouse {
@@ -826,6 +892,26 @@ TEST_F(TransformBox, CornerHandleScalesBothSidesByTheMean) {
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);
   Up(int(cx + 2 * hw), int(cy + hh));
   EXPECT_FALSE(ev.GetBoxDrag().IsActive());
+}
+
+// A reset in the middle of a drag of the box ends it with the box where the
+// drag took it, as a release does; the pointer then only hovers.
+TEST_F(TransformBox, AResetEndsTheDragWithTheBoxWhereItIs) {
+  const double hw = box.width / 2.0, hh = box.height / 2.0;
+  Move(int(cx + hw), int(cy + hh));
+  Down(int(cx + hw), int(cy + hh));
+  Move(int(cx + 2 * hw), int(cy + hh));
+  ASSERT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
+  ev.Reset(true);
+  EXPECT_FALSE(ev.GetBoxDrag().IsActive());
+  Move(int(cx + 3 * hw), int(cy + 2 * hh));
+  Move(int(cx), int(cy));
+  EXPECT_EQ(ev.GetHandleHitKind(), 1);  // inside the box
+  Up(int(cx), int(cy));
+  EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
+  EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);
+  EXPECT_EQ(doc.view.GetTransformOffsetX(), 0);
+  EXPECT_TRUE(doc.view.IsTransforming());
 }
 
 TEST_F(TransformBox, MoveFollowsTheMirroredView) {
