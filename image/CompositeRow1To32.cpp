@@ -253,15 +253,248 @@ KV_AVX512 int InkNormal22Avx512(const uint8_t* src, int sx, uint32_t* d, int n, 
     dv = _mm512_loadu_si512(d + i);
   }
 }
+
+// The same paths eight pixels at a time for machines with AVX2 but not
+// AVX-512, in steps of four blocks (the bits of two blocks of sixteen) and
+// then block by block. Where AVX-512 has a mask register, a lane here has its
+// bit shifted up into its sign, and a block's picked lanes are blended in
+// before the whole block is stored.
+#define KV_AVX2 __attribute__((target("avx2")))
+
+// The 8 source bits from bit b on, reading only the bytes that hold them.
+inline uint32_t Bits8(const uint8_t* src, int b) {
+  const uint8_t* p = src + (b >> 3);
+  const int shift = b & 7;
+  uint32_t v = p[0];
+  if (shift != 0) v |= uint32_t(p[1]) << 8;
+  return (v >> shift) & 0xFF;
+}
+
+KV_AVX2 inline __m256i Load8(const uint32_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+KV_AVX2 inline void Store8(uint32_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Block k of a step, from the step's bits broadcast: lane j's bit, 8k + j,
+// in the lane's sign bit.
+template <int k>
+KV_AVX2 inline __m256i Pick8(__m256i bits) {
+  return _mm256_sllv_epi32(bits, _mm256_setr_epi32(31 - 8 * k, 30 - 8 * k, 29 - 8 * k, 28 - 8 * k,
+                                                   27 - 8 * k, 26 - 8 * k, 25 - 8 * k, 24 - 8 * k));
+}
+
+// r in the lanes whose sign bit is set in pick, dv in the others.
+KV_AVX2 inline __m256i Picked(__m256i pick, __m256i r, __m256i dv) {
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(dv), _mm256_castsi256_ps(r), _mm256_castsi256_ps(pick)));
+}
+
+KV_AVX2 inline __m256i Broadcast(uint32_t bits) {
+  return _mm256_set1_epi32(static_cast<int>(bits));
+}
+
+// Calls block(d + i + 8k, pick) for each block of eight whose bits (the
+// opposite of them when `when` is 0) are not all clear, pick being Pick8's
+// lanes. Returns the pixels done, a whole number of blocks.
+template <class F>
+KV_AVX2 inline int EachBlock8(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t flip,
+                              F block) {
+  const CBitBlocks blocks(src, sx, n);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const uint32_t bits = blocks.TwoAt(i) ^ flip;
+    if (bits == 0) continue;
+    const __m256i v = Broadcast(bits);
+    block(d + i, Pick8<0>(v));
+    block(d + i + 8, Pick8<1>(v));
+    block(d + i + 16, Pick8<2>(v));
+    block(d + i + 24, Pick8<3>(v));
+  }
+  for (; i + 8 <= n; i += 8) {
+    const uint32_t bits = (Bits8(src, sx + i) ^ flip) & 0xFF;
+    if (bits != 0) block(d + i, Pick8<0>(Broadcast(bits)));
+  }
+  return i;
+}
+
+// EraseAvx512 eight pixels at a time.
+KV_AVX2 int EraseAvx2(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) {
+  const __m256i lower = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(op) << 24));
+  return EachBlock8(src, sx, d, n, when ? 0u : ~0u, [lower](uint32_t* p, __m256i pick) KV_AVX2 {
+    const __m256i dv = Load8(p);
+    Store8(p, Picked(pick, _mm256_subs_epu8(dv, lower), dv));
+  });
+}
+
+// Div255x16 for eight lanes.
+KV_AVX2 inline __m256i Div255x8(__m256i t, __m256i one16) {
+  const __m256i u = _mm256_add_epi16(t, one16);
+  return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+}
+
+// TMeanInk for eight lanes.
+struct TMeanInk8 {
+  __m256i byte, one16, one32, t, keep;
+  __m256 tf;
+};
+
+KV_AVX2 inline TMeanInk8 MeanInk8(int t) {
+  const __m256i byte = _mm256_set1_epi32(0xFF), one16 = _mm256_set1_epi16(1);
+  const __m256i tv = _mm256_set1_epi32(t);
+  return {byte,
+          one16,
+          _mm256_set1_epi32(1),
+          tv,
+          _mm256_sub_epi32(byte, Div255x8(tv, one16)),
+          _mm256_cvtepi32_ps(tv)};
+}
+
+// MeanOverx16 for eight pixels, the same float arithmetic step for step.
+KV_AVX2 inline __m256i MeanOverx8(__m256i dv, __m256i sv, const TMeanInk8& m) {
+  const __m256i da = _mm256_srli_epi32(dv, 24);
+  const __m256i w = _mm256_mullo_epi16(m.keep, da);
+  const __m256i f = _mm256_add_epi32(w, m.t);
+  const __m256 wf = _mm256_cvtepi32_ps(w);
+  // A divisor of 0 (no lane of the mean uses it) made 1 to stay finite.
+  const __m256i zero = _mm256_cmpeq_epi32(f, _mm256_setzero_si256());
+  const __m256 ff = _mm256_cvtepi32_ps(_mm256_or_si256(f, _mm256_and_si256(zero, m.one32)));
+  __m256i mean = _mm256_slli_epi32(Div255x8(f, m.one16), 24);
+  for (int shift : {0, 8, 16}) {
+    const __m256 dc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(dv, shift), m.byte));
+    const __m256 sc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(sv, shift), m.byte));
+    const __m256 sum = _mm256_add_ps(_mm256_mul_ps(dc, wf), _mm256_mul_ps(sc, m.tf));
+    const __m256i q = _mm256_cvttps_epi32(_mm256_div_ps(sum, ff));
+    mean = _mm256_or_si256(mean, _mm256_slli_epi32(q, shift));
+  }
+  return mean;
+}
+
+// TOpaqueInk for eight lanes, with one difference: the odd sums take the
+// colour's alpha as 255, so the alpha byte of a mix onto an opaque target
+// comes out 255 ((255 (256 - g) + 255 g) >> 8) and needs no setting after.
+struct TOpaqueInk8 {
+  __m256i evenBytes, keep, cgEven, cgOdd;
+};
+
+KV_AVX2 inline TOpaqueInk8 OpaqueInk8(uint32_t c, int g) {
+  const __m256i colour = Broadcast(c | simd::kAlphaBits);
+  const __m256i gv = _mm256_set1_epi16(static_cast<short>(g));
+  const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
+  return {evenBytes, _mm256_set1_epi16(static_cast<short>(256 - g)),
+          _mm256_mullo_epi16(_mm256_and_si256(colour, evenBytes), gv),
+          _mm256_mullo_epi16(_mm256_srli_epi16(colour, 8), gv)};
+}
+
+// The even bytes from the even sums' high bytes, the odd from the odd sums'.
+KV_AVX2 inline __m256i MixOpaquex8(const TOpaqueInk8& m, __m256i dv) {
+  const __m256i even = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(dv, m.evenBytes), m.keep), m.cgEven), 8);
+  const __m256i odd =
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), m.keep), m.cgOdd);
+  return _mm256_blendv_epi8(odd, even, m.evenBytes);
+}
+
+// Whether a lane whose sign bit is set in pick has a target below alpha 255.
+KV_AVX2 inline bool PicksSoft(__m256i pick, __m256i dv, __m256i alpha) {
+  return !_mm256_testz_si256(_mm256_andnot_si256(dv, alpha), _mm256_srai_epi32(pick, 31));
+}
+
+// InkNormal22Avx512 eight pixels at a time, in steps of four blocks while
+// every target the bits pick is opaque (tested first on all the step's
+// targets, and lane by lane only where that fails); from the first step where
+// one is not, block by block with the targets taken apart. Returns the pixels
+// done, a whole number of blocks.
+KV_AVX2 int InkNormal22Avx2(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
+  const __m256i colour = Broadcast(c);
+  if (op == 255 && PixA(c) == 255) {
+    return EachBlock8(src, sx, d, n, 0, [colour](uint32_t* p, __m256i pick) KV_AVX2 {
+      Store8(p, Picked(pick, colour, Load8(p)));
+    });
+  }
+  const int g = (op + 1) * PixA(c) >> 8;
+  const TOpaqueInk8 mix = OpaqueInk8(c, g);
+  const __m256i alpha = Broadcast(simd::kAlphaBits);
+  const CBitBlocks blocks(src, sx, n);
+  // The block where a picked target is first not opaque is kept for the
+  // general way, loaded, with its lanes.
+  __m256i pick = _mm256_setzero_si256(), dv = pick;
+  bool mixed = false;
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const uint32_t bits = blocks.TwoAt(i);
+    if (bits == 0) continue;
+    const __m256i v = Broadcast(bits);
+    const __m256i p0 = Pick8<0>(v), p1 = Pick8<1>(v), p2 = Pick8<2>(v), p3 = Pick8<3>(v);
+    const __m256i d0 = Load8(d + i), d1 = Load8(d + i + 8), d2 = Load8(d + i + 16),
+                  d3 = Load8(d + i + 24);
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(d0, d1), _mm256_and_si256(d2, d3));
+    if (!_mm256_testc_si256(all, alpha) && (PicksSoft(p0, d0, alpha) || PicksSoft(p1, d1, alpha) ||
+                                            PicksSoft(p2, d2, alpha) || PicksSoft(p3, d3, alpha))) {
+      pick = p0;
+      dv = d0;
+      mixed = true;
+      break;
+    }
+    Store8(d + i, Picked(p0, MixOpaquex8(mix, d0), d0));
+    Store8(d + i + 8, Picked(p1, MixOpaquex8(mix, d1), d1));
+    Store8(d + i + 16, Picked(p2, MixOpaquex8(mix, d2), d2));
+    Store8(d + i + 24, Picked(p3, MixOpaquex8(mix, d3), d3));
+  }
+  for (; !mixed && i + 8 <= n; i += 8) {
+    const uint32_t bits = Bits8(src, sx + i);
+    if (bits == 0) continue;
+    pick = Pick8<0>(Broadcast(bits));
+    dv = Load8(d + i);
+    if (PicksSoft(pick, dv, alpha)) {
+      mixed = true;
+      break;
+    }
+    Store8(d + i, Picked(pick, MixOpaquex8(mix, dv), dv));
+  }
+  if (!mixed) return i;
+  const __m256i onto = Broadcast(op == 255 ? c : WithAlpha(c, g));
+  const TMeanInk8 mean = MeanInk8(PixA(c) * op);
+  const __m256i zero = _mm256_setzero_si256();
+  // An alpha of 0 or 255 plus one leaves 0 or 1 in the top byte, any other
+  // alpha a bit above those.
+  const __m256i alphaOne = Broadcast(1u << 24);
+  const __m256i between = Broadcast(0xFE000000u);
+  // From the kept block on, each block's targets taken apart.
+  for (;;) {
+    const __m256i picked = _mm256_srai_epi32(pick, 31);
+    const __m256i clear =
+        _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), zero), picked);
+    const __m256i hard =
+        _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_add_epi32(dv, alphaOne), between), zero);
+    const __m256i soft = _mm256_andnot_si256(hard, picked);
+    __m256i r = Picked(pick, MixOpaquex8(mix, dv), dv);
+    r = Picked(clear, onto, r);
+    if (!_mm256_testz_si256(soft, soft)) r = Picked(soft, MeanOverx8(dv, colour, mean), r);
+    Store8(d + i, r);
+    // On to the next block with a set bit while a whole one is left.
+    uint32_t bits;
+    do {
+      i += 8;
+      if (i + 8 > n) return i;
+      bits = Bits8(src, sx + i);
+    } while (bits == 0);
+    pick = Pick8<0>(Broadcast(bits));
+    dv = Load8(d + i);
+  }
+}
 #endif
 
 // Kinds 17 (where the bit is `when` = 1) and 18 (0): the alpha lowered by
-// the opacity, never below 0, sixteen or four pixels at a time where vectors
-// exist.
+// the opacity, never below 0, sixteen, eight or four pixels at a time where
+// vectors exist.
 void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) {
   int i = 0;
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  if (SimdLevel() == TSimdLevel::Avx512) i = EraseAvx512(src, sx, d, n, op, when);
+  const TSimdLevel level = SimdLevel();
+  if (level == TSimdLevel::Avx512) i = EraseAvx512(src, sx, d, n, op, when);
+  if (level == TSimdLevel::Avx2) i = EraseAvx2(src, sx, d, n, op, when);
 #endif
 #if defined(KV_PIXEL_SIMD)
   using namespace simd;
@@ -331,15 +564,15 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
 }
 
 // Kind 22 where the bits are set: sixteen pixels at a time (see
-// InkNormal22Avx512) where the machine has AVX-512, the rest through
-// Normal22RowFrom.
+// InkNormal22Avx512) where the machine has AVX-512, eight where it has AVX2,
+// the rest through Normal22RowFrom.
 void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
   int i = 0;
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  if (SimdLevel() == TSimdLevel::Avx512) {
-    i = InkNormal22Avx512(src, sx, d, n, c, op);
-    if (i == n) return;
-  }
+  const TSimdLevel level = SimdLevel();
+  if (level == TSimdLevel::Avx512) i = InkNormal22Avx512(src, sx, d, n, c, op);
+  if (level == TSimdLevel::Avx2) i = InkNormal22Avx2(src, sx, d, n, c, op);
+  if (i == n) return;
 #endif
   Normal22RowFrom(src, sx, d, i, n, c, op);
 }

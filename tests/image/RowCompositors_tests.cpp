@@ -569,35 +569,54 @@ TEST(RowCompositors, InkRowsFollowTheRuleForEveryChannelAndOpacity) {
   });
 }
 
-// Ink rows of every length up to a few blocks and every bit offset, their
-// bits in a buffer that ends with the row's last byte (the sanitizer build
-// sees any read past it): opaque targets with one that is not, the last or
-// one anywhere, so the row leaves its opaque-target blocks at every place.
+// Ink and erase rows of every length up to a few blocks and every bit
+// offset, their bits in a buffer that ends with the row's last byte (the
+// sanitizer build sees any read past it): opaque targets with one that is
+// not, the last or one anywhere, so an ink row leaves its opaque-target
+// blocks at every place.
 TEST(RowCompositors, InkRowsOfEveryLengthReadOnlyTheirBits) {
+  using namespace BltKind;
+  const struct {
+    int kind;
+    uint32_t (*rule)(uint32_t d, bool set, uint32_t c, int op);
+  } kinds[] = {
+      {kNormal, [](uint32_t d, bool set, uint32_t c,
+                   int op) { return set ? rules32::InkNormal22(d, c, op) : d; }},
+      {kErase,
+       [](uint32_t d, bool set, uint32_t, int op) { return set ? rules32::InkErase(d, op) : d; }},
+      {kEraseOutside,
+       [](uint32_t d, bool set, uint32_t, int op) { return set ? d : rules32::InkErase(d, op); }},
+  };
   OnEverySimdLevel([&] {
     CrtSrand(2718);
-    for (int n = 1; n <= 200; ++n) {
-      for (int sx = 0; sx < 8; ++sx) {
-        std::vector<uint8_t> bits(((sx + n - 1) >> 3) + 1);
-        for (uint8_t& b : bits) b = static_cast<uint8_t>(n % 3 == 0 ? CrtRand() : 0xFF);
-        std::vector<uint32_t> dst(n);
-        for (uint32_t& t : dst) t = Random32() | 0xFF000000u;
-        const uint32_t alphas[] = {0u, 1u + CrtRand() % 254, 254u};
-        const uint32_t odd = (Random32() & 0xFFFFFFu) | alphas[CrtRand() % 3] << 24;
-        dst[sx % 2 == 0 ? n - 1 : CrtRand() % n] = odd;
-        const int op = 1 + CrtRand() % 255;
-        const uint32_t c = Random32() | (CrtRand() & 1 ? 0xFF000000u : 0u);
-        std::vector<uint32_t> got = dst;
-        TBltParam32 p;
-        p.kind = BltKind::kNormal;
-        p.opacity = static_cast<uint8_t>(op);
-        p.color = c;
-        CompositeRow1To32(p, bits.data(), sx, got.data(), 0, n);
-        for (int i = 0; i < n; ++i) {
-          const bool set = (bits[(sx + i) >> 3] >> ((sx + i) & 7)) & 1;
-          ASSERT_EQ(got[i], set ? rules32::InkNormal22(dst[i], c, op) : dst[i])
-              << std::hex << "colour " << c << " over " << dst[i] << std::dec << ", op " << op
-              << ", row of " << n << " from bit " << sx << ", pixel " << i;
+    for (const auto& k : kinds) {
+      for (int n = 0; n <= 200; ++n) {
+        for (int sx = 0; sx < 8; ++sx) {
+          for (const bool store : {false, true}) {
+            std::vector<uint8_t> bits(((sx + n - 1) >> 3) + 1);
+            for (uint8_t& b : bits) b = static_cast<uint8_t>(n % 3 == 0 ? CrtRand() : 0xFF);
+            std::vector<uint32_t> dst(n);
+            for (uint32_t& t : dst) t = Random32() | 0xFF000000u;
+            const uint32_t alphas[] = {0u, 1u + CrtRand() % 254, 254u};
+            const uint32_t odd = (Random32() & 0xFFFFFFu) | alphas[CrtRand() % 3] << 24;
+            if (n > 0) dst[sx % 2 == 0 ? n - 1 : CrtRand() % n] = odd;
+            // Then at full opacity in an opaque colour, which ink stores.
+            const int op = store ? 255 : 1 + CrtRand() % 255;
+            const uint32_t c = Random32() | (store || CrtRand() & 1 ? 0xFF000000u : 0u);
+            std::vector<uint32_t> got = dst;
+            TBltParam32 p;
+            p.kind = k.kind;
+            p.opacity = static_cast<uint8_t>(op);
+            p.color = c;
+            CompositeRow1To32(p, bits.data(), sx, got.data(), 0, n);
+            for (int i = 0; i < n; ++i) {
+              const bool set = (bits[(sx + i) >> 3] >> ((sx + i) & 7)) & 1;
+              ASSERT_EQ(got[i], k.rule(dst[i], set, c, op))
+                  << std::hex << "colour " << c << " over " << dst[i] << std::dec << ", kind "
+                  << k.kind << ", op " << op << ", row of " << n << " from bit " << sx << ", pixel "
+                  << i;
+            }
+          }
         }
       }
     }
