@@ -430,7 +430,7 @@ class CMangaView : public IViewExtent {
   std::unique_ptr<CMangaViewInfo> info_;
 
   CImageView viewImage_;
-  CImage32 workImage_;
+  CReusedImage32 workImage_;
   CImageView backImage_;
   int viewWidth_ = 1;
   int viewHeight_ = 1;
