@@ -27,7 +27,7 @@ TEST(CReusedImage32, SizesAcrossTheHugePageKeepTheirBuffer) {
     int w, h;
     bool keeps;  // the buffer of the step before still holds it
   };
-  const TStep steps[] = {{300, 200, false}, {1024, 512, false}, {1000, 500, true},
+  const TStep steps[] = {{300, 200, false},  {1024, 512, false},  {1000, 500, true},
                          {1025, 512, false}, {2900, 1630, false}, {100, 100, true},
                          {2000, 2000, true}, {3000, 2000, false}};
   CReusedImage32 image;
