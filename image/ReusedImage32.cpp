@@ -1,14 +1,50 @@
 #include "image/ReusedImage32.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
 
 namespace gesk {
 
+namespace {
+
+// Buffers from a huge page on start on a huge-page boundary, a whole number
+// of huge pages long, and ask for huge pages: a fresh buffer's first writes
+// then map a few large pages instead of thousands of small ones, which on
+// some machines costs more than drawing the picture itself.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+bool IsHuge(size_t capacity) { return capacity >= kHugePage; }
+
+// A buffer of at least `bytes`; `capacity` gets how many it holds.
+void* AllocateBuffer(size_t bytes, size_t& capacity) {
+  if (!IsHuge(bytes)) {
+    capacity = bytes;
+    return ::operator new(bytes, std::nothrow);
+  }
+  if (bytes > SIZE_MAX - kHugePage) return nullptr;
+  capacity = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* buffer = ::operator new(capacity, std::align_val_t(kHugePage), std::nothrow);
+  if (buffer) madvise(buffer, capacity, MADV_HUGEPAGE);  // a hint
+  return buffer;
+}
+
+void FreeBuffer(void* buffer, size_t capacity) {
+  if (IsHuge(capacity)) {
+    ::operator delete(buffer, std::align_val_t(kHugePage), std::nothrow);
+  } else {
+    ::operator delete(buffer, std::nothrow);
+  }
+}
+
+}  // namespace
+
 void CReusedImage32::Free() {
-  ::operator delete(plane_, std::nothrow);
+  if (plane_) FreeBuffer(plane_, capacity_);
   plane_ = nullptr;
   capacity_ = 0;
 }
@@ -22,12 +58,13 @@ bool CReusedImage32::Resize(int width, int height) {
   const size_t bytes = BufferBytes();
   if (plane_ && bytes <= capacity_) return true;
   Free();
-  plane_ = static_cast<uint32_t*>(::operator new(bytes, std::nothrow));
+  size_t capacity = 0;
+  plane_ = static_cast<uint32_t*>(AllocateBuffer(bytes, capacity));
   if (!plane_) {
     ClearGeometry();
     return false;
   }
-  capacity_ = bytes;
+  capacity_ = capacity;
   return true;
 }
 

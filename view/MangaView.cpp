@@ -62,8 +62,9 @@ const std::vector<double>& CMangaView::GetZoomTable() const {
 
 int64_t CMangaView::GetMemoryUse() const {
   int64_t bytes = 0;
-  for (const CImage32* image : {static_cast<const CImage32*>(&viewImage_), &workImage_,
-                                static_cast<const CImage32*>(&backImage_), &brushOutline_})
+  for (const CImage32* image :
+       {static_cast<const CImage32*>(&viewImage_), static_cast<const CImage32*>(&workImage_),
+        static_cast<const CImage32*>(&backImage_), &brushOutline_})
     bytes += int64_t(image->Width()) * image->Height() * 4;
   bytes += LayerTileBytes(preview32_.CountTiles(), kLayer32);
   bytes += LayerTileBytes(preview8_.CountTiles(), kLayer8);

@@ -287,6 +287,9 @@ class CMangaView : public IViewExtent {
   bool AreCurveGuidesShown(bool cached) const;
   bool AreObjectHandlesShown() const;
   void DrawGrid(CImage32& image, const NRECT& clip);
+  // The pixels of DrawGrid(image, clip) inside part alone, each as DrawGrid
+  // draws it.
+  void DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& part);
   void DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached);
   void DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached);
   // The handles of the selected objects of the layer when it is the
@@ -430,7 +433,7 @@ class CMangaView : public IViewExtent {
   std::unique_ptr<CMangaViewInfo> info_;
 
   CImageView viewImage_;
-  CImage32 workImage_;
+  CReusedImage32 workImage_;
   CImageView backImage_;
   int viewWidth_ = 1;
   int viewHeight_ = 1;
@@ -584,6 +587,18 @@ class CMangaView : public IViewExtent {
   int lastFullLevel_ = -1;
   NRECT lastFullRect_;
   bool lastFullOverlays_ = true;
+  // What the grid the last full render drew over its composite depends on
+  // besides the view state: drawn again in part where the composite
+  // changed when it is the same.
+  struct TGridState {
+    bool shown = false;
+    int unit = 0, pixelX = 0, pixelY = 0, zoom = 0, dpi = 0;
+    double cmX = 0, cmY = 0;
+    bool zoomEnabled = false;
+    double g = 0, originX = 0, originY = 0;
+    bool operator==(const TGridState&) const = default;
+  } lastFullGrid_;
+  TGridState CurrentGridState() const;
   TFullRenderState CurrentRenderState() const;
   // The non-cached full render (Render's whole view without flags).
   void RenderWhole(CWindowSurface* wnd);

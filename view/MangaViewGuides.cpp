@@ -34,11 +34,14 @@ int FloorInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
 // first and drawn by Draw: the image's rows go over the threads in pieces,
 // and each piece draws its part of every line in the order noted, so every
 // pixel is blended by the same lines in the same order as one line after
-// another would blend it.
+// another would blend it. Only the pixels inside `part` are drawn (lines
+// outside it are skipped too); each is drawn as without it.
 class CGridLines {
  public:
-  CGridLines(CImage32& image, const NRECT& clip, double g, double ox, double oy, int cw, int ch)
+  CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, double g, double ox, double oy,
+             int cw, int ch)
       : image_(image), clip_(clip) {
+    part_.Intersect(part, NRECT(0, 0, image.Width(), image.Height()));
     top_ = Trunc(oy);
     bottom_ = Trunc(oy + std::trunc(ch * g));
     left_ = Trunc(ox);
@@ -47,29 +50,32 @@ class CGridLines {
   // Column x; with a twin, the same in white one pixel to the right.
   void Column(int x, uint32_t colour, int opacity, bool twin) {
     if (x < clip_.x || x >= clip_.x + clip_.width || x < 0 || x >= image_.Width()) return;
-    lines_.push_back({true, x, colour, opacity});
-    if (twin) lines_.push_back({true, x + 1, kOverlayWhite, opacity});
+    Note({true, x, colour, opacity});
+    if (twin) Note({true, x + 1, kOverlayWhite, opacity});
   }
   // Row y; with a twin, the same in white one pixel below.
   void Row(int y, uint32_t colour, int opacity, bool twin) {
     if (y < clip_.y || y >= clip_.y + clip_.height || y < 0 || y >= image_.Height()) return;
-    lines_.push_back({false, y, colour, opacity});
-    if (twin) lines_.push_back({false, y + 1, kOverlayWhite, opacity});
+    Note({false, y, colour, opacity});
+    if (twin) Note({false, y + 1, kOverlayWhite, opacity});
   }
   void Draw() {
     if (lines_.empty()) return;
     const int top = std::min(top_, bottom_), bottom = std::max(top_, bottom_);
+    // Rows are drawn from the left end to the right one, either order.
+    const int x0 = std::max(std::min(left_, right_), part_.x);
+    const int x1 = std::min(std::max(left_, right_), part_.x + part_.width - 1);
     const auto rows = [&](int first, int end) {
       for (const TLine& line : lines_) {
         if (line.column) {
           const int y0 = std::max(top, first), y1 = std::min(bottom, end - 1);
           if (y0 <= y1) image_.BlendVLine(line.at, y0, y1, line.colour, line.opacity);
-        } else if (line.at >= first && line.at < end) {
-          image_.BlendHLine(left_, right_, line.at, line.colour, line.opacity);
+        } else if (line.at >= first && line.at < end && x0 <= x1) {
+          image_.BlendHLine(x0, x1, line.at, line.colour, line.opacity);
         }
       }
     };
-    ForRowPieces(0, image_.Height(), image_.Width(), true, rows);
+    ForRowPieces(part_.y, part_.y + part_.height, image_.Width(), true, rows);
   }
 
  private:
@@ -79,8 +85,14 @@ class CGridLines {
     uint32_t colour;
     int opacity;
   };
+  void Note(const TLine& line) {
+    const int at = line.column ? line.at - part_.x : line.at - part_.y;
+    if (at >= 0 && at < (line.column ? part_.width : part_.height)) lines_.push_back(line);
+  }
+
   CImage32& image_;
   NRECT clip_;
+  NRECT part_;
   int top_, bottom_, left_, right_;
   std::vector<TLine> lines_;
 };
@@ -147,6 +159,10 @@ bool CMangaView::AreObjectHandlesShown() const {
 }
 
 void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
+  DrawGridPart(image, clip, NRECT(0, 0, image.Width(), image.Height()));
+}
+
+void CMangaView::DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& part) {
   if (!IsGridShown()) return;
   CMangaSystem* system = engine_->GetSystem();
   const TGridSettings& grid = system->GetGridSettings();
@@ -155,7 +171,7 @@ void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
 
   const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
   const double g = renderScale_, ox = canvasOriginX_, oy = canvasOriginY_;
-  CGridLines lines(image, clip, g, ox, oy, cw, ch);
+  CGridLines lines(image, clip, part, g, ox, oy, cw, ch);
   if (grid.GetUnit() == 0 || pixelGrid) {
     const int u = pixelGrid ? 1 : std::max(1, grid.GetPixelX());
     const int v = pixelGrid ? 1 : std::max(1, grid.GetPixelY());

@@ -611,10 +611,15 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
 
   // What is drawn over the canvas: the grid and guides into the work
   // image, curve guides, handles and the transform box into the picture.
-  const bool overlays = IsGridShown() || AreSnapGuidesShown(false) || AreCurveGuidesShown(false) ||
-                        AreObjectHandlesShown() || IsTransforming();
+  // A grid up to zoom 1 lies in the work image's own pixels and is drawn
+  // again where the composite changed; any other asks for all of it.
+  const TGridState grid = CurrentGridState();
+  const bool overlays = (grid.shown && z > 1) || AreSnapGuidesShown(false) ||
+                        AreCurveGuidesShown(false) || AreObjectHandlesShown() || IsTransforming();
+  const TGridState beforeGrid = lastFullGrid_;
+  lastFullGrid_ = grid;
   if (samePlace && before == now && beforeLevel == t.level && beforeRect == I && !all &&
-      !beforeOverlays && !overlays) {
+      !beforeOverlays && !overlays && beforeGrid == grid) {
     // The picture is the last one but for what changed: that part of the
     // composite into the work image, turned into the picture and presented.
     start = GetTickMs();
@@ -623,9 +628,11 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
       if (z <= 1) {
         work.Intersect(NRECT(Q + changed.x, R + changed.y, changed.width, changed.height),
                        workRect);
-        if (work.width > 0 && work.height > 0)
+        if (work.width > 0 && work.height > 0) {
           workImage_.CopyRect(work.x, work.y, *composite, work.x - Q, work.y - R, work.width,
                               work.height);
+          DrawGridPart(workImage_, NRECT(Q, R, composite->Width(), composite->Height()), work);
+        }
       } else {
         const int g = Trunc(t.g);
         const NRECT grown(Q + changed.x * g, R + changed.y * g, changed.width * g,
@@ -728,6 +735,21 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   lastFullRect_ = I;
   lastFullOverlays_ = overlays;
   PresentPicture(wnd);
+}
+
+CMangaView::TGridState CMangaView::CurrentGridState() const {
+  TGridState st;
+  st.shown = IsGridShown();
+  if (!st.shown) return st;
+  const TGridSettings& grid = engine_->GetSystem()->GetGridSettings();
+  st.unit = grid.GetUnit();
+  st.pixelX = grid.GetPixelX(), st.pixelY = grid.GetPixelY();
+  st.zoom = grid.GetZoom();
+  st.dpi = engine_->GetDpi();
+  st.cmX = grid.GetCmX(), st.cmY = grid.GetCmY();
+  st.zoomEnabled = grid.IsZoomEnabled();
+  st.g = renderScale_, st.originX = canvasOriginX_, st.originY = canvasOriginY_;
+  return st;
 }
 
 void CMangaView::DrawTransformBox() {

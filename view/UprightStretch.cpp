@@ -95,6 +95,14 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
     fraction[size_t(i)] = uint8_t(FixedFraction(u));
   }
   if (first >= last) return true;
+  // The fractions the columns use: each row weighs only these.
+  bool seen[256] = {};
+  std::vector<uint8_t> used;
+  for (int i = first; i < last; ++i) {
+    const uint8_t f = fraction[size_t(i)];
+    if (!seen[f]) used.push_back(f);
+    seen[f] = true;
+  }
 
   const uint32_t* src = source.Pixels();
   ParallelFor(y, y + h, std::max(8, (1 << 15) / std::max(1, w)), [&](int firstRow, int lastRow) {
@@ -102,23 +110,30 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
 #ifdef KV_PIXEL_SIMD
     TPairWeights pairs[256];
 #endif
+    int weighedFor = -1;  // the row fraction the tables hold
     for (int row = firstRow; row < lastRow; ++row) {
       const int64_t v = v0 + dvY * row;
       if (!InRange(v >> 16, sh - 1)) continue;
       const uint32_t* upper = src + (v >> 16) * sw;
       const uint32_t* lower = upper + sw;
       const int ay = FixedFraction(v);
-      for (int ax = 0; ax < 256; ++ax) weights[ax] = BilinearWeights(ax, ay);
+      // Rows of the same fraction share their weights.
+      if (ay != weighedFor) {
+        weighedFor = ay;
+        for (const int ax : used) weights[ax] = BilinearWeights(ax, ay);
+#ifdef KV_PIXEL_SIMD
+        for (const int ax : used) {
+          const TBilinearWeights& k = weights[ax];
+          pairs[ax].upper = _mm_set_epi16(short(k.w10), short(k.w10), short(k.w10), short(k.w10),
+                                          short(k.w00), short(k.w00), short(k.w00), short(k.w00));
+          pairs[ax].lower = _mm_set_epi16(short(k.w11), short(k.w11), short(k.w11), short(k.w11),
+                                          short(k.w01), short(k.w01), short(k.w01), short(k.w01));
+        }
+#endif
+      }
       uint32_t* dst = target.RowAddress(row) + x;
       int i = first;
 #ifdef KV_PIXEL_SIMD
-      for (int ax = 0; ax < 256; ++ax) {
-        const TBilinearWeights& k = weights[ax];
-        pairs[ax].upper = _mm_set_epi16(short(k.w10), short(k.w10), short(k.w10), short(k.w10),
-                                        short(k.w00), short(k.w00), short(k.w00), short(k.w00));
-        pairs[ax].lower = _mm_set_epi16(short(k.w11), short(k.w11), short(k.w11), short(k.w11),
-                                        short(k.w01), short(k.w01), short(k.w01), short(k.w01));
-      }
       for (; i + 2 <= last; i += 2) {
         const simd::V two = MixTwo(upper, lower, column[size_t(i)], column[size_t(i) + 1],
                                    pairs[fraction[size_t(i)]], pairs[fraction[size_t(i) + 1]]);

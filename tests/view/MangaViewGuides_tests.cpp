@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "document/MangaAlign.h"
@@ -99,6 +100,57 @@ TEST(CMangaViewGrid, PixelSpacingsDarkenEveryTenthLineAndHoldToTheClip) {
   // Columns right of the clip and rows below it are left out.
   EXPECT_EQ(page.image.GetPixel(320, 7), kGrey);
   EXPECT_EQ(page.image.GetPixel(7, 210), kGrey);
+}
+
+// Part of the grid drawn over a picture that already shows the whole grid
+// but for that part (a changed part of the canvas put back): every pixel
+// inside it as the whole grid draws it, none outside touched. Pixel and
+// centimetre grids and the pixel grid with its white twins, the canvas
+// placed off the image's corner, parts inside, across the edges, on a line
+// and outside.
+TEST(CMangaViewGrid, APartDrawsThePixelsOfTheWholeGridThere) {
+  struct Grid {
+    double zoom;
+    int unit;  // 0 pixels, 1 centimetres
+  } const grids[] = {{1, 0}, {0.5, 1}, {0.25, 1}, {6, 0}};
+  const NRECT parts[] = {NRECT(0, 0, 1, 1),     NRECT(37, 21, 90, 60), NRECT(-15, 40, 60, 300),
+                         NRECT(100, 0, 1, 400), NRECT(60, 100, 400, 1), NRECT(250, 150, 200, 200),
+                         NRECT(500, 500, 20, 20)};
+  for (const Grid& g : grids) {
+    TGuidePage page(300, 200, g.zoom);
+    if (g.unit == 0)
+      page.Grid().SetPixelSpacing(20, 30);
+    else
+      page.Grid().SetCmSpacing(1.0, 1.0);
+    page.view.SetCanvasOrigin(3.5, -2.25);
+    CImage32 whole(page.image.Width(), page.image.Height());
+    for (int y = 0; y < whole.Height(); ++y)
+      for (int x = 0; x < whole.Width(); ++x)
+        whole.RowAddress(y)[x] = 0xFF000000u | uint32_t(x * 7919 + y * 131);
+    CImage32 base;
+    base.CopyFrom(whole);
+    const NRECT clip(2, 1, whole.Width() - 5, whole.Height() - 3);
+    page.view.DrawGrid(whole, clip);
+    for (const NRECT& part : parts) {
+      // The picture with the whole grid, but the part's pixels from the base.
+      CImage32 image;
+      image.CopyFrom(whole);
+      NRECT in;
+      in.Intersect(part, NRECT(0, 0, image.Width(), image.Height()));
+      if (in.width > 0 && in.height > 0)
+        image.CopyRect(in.x, in.y, base, in.x, in.y, in.width, in.height);
+      page.view.DrawGridPart(image, clip, part);
+      int x = -1, y = 0;
+      for (; y < image.Height() && x < 0; ++y) {
+        const uint32_t* p = image.RowAddress(y);
+        const uint32_t* q = whole.RowAddress(y);
+        if (!std::equal(p, p + image.Width(), q))
+          x = int(std::mismatch(p, p + image.Width(), q).first - p);
+      }
+      EXPECT_EQ(x, -1) << "zoom " << g.zoom << " part " << part.x << "," << part.y << " "
+                       << part.width << "x" << part.height << " at " << x << "," << y - 1;
+    }
+  }
 }
 
 TEST(CMangaViewGrid, CentimetreGridAddsMillimetresPastAHundredViewPixels) {

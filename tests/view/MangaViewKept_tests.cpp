@@ -399,7 +399,19 @@ struct TSession {
     } else if (pick < 75) {
       Turn();
     } else if (pick < 78) {
-      system.GetGridSettings().SetShow(!system.GetGridSettings().IsShown());
+      // The grid shown or hidden, or drawn at other spacings.
+      TGridSettings& grid = system.GetGridSettings();
+      switch (rnd.Int(0, 2)) {
+        case 0:
+          grid.SetShow(!grid.IsShown());
+          break;
+        case 1:
+          grid.SetPixelSpacing(rnd.Int(5, 120), rnd.Int(5, 120));
+          break;
+        default:
+          grid.SetCmSpacing(rnd.Int(1, 30) / 10.0, rnd.Int(1, 30) / 10.0);
+          break;
+      }
       view.Redraw(&window);
     } else if (pick < 82) {
       TurnLayer();
@@ -477,7 +489,7 @@ void RunSession(TSession& s, int threads, int steps, const std::string& name) {
 // redo, layer property and order changes, vector objects and selections
 // changed, filters previewed and applied, layers turned, added, deleted and
 // combined, the canvas resized, zooms, scrolls, hand drags, turns, mirrors
-// and the grid: after every step the kept view's picture, the window it
+// and the grid shown, hidden and respaced: after every step the kept view's picture, the window it
 // presented to and its back image hold what a view that keeps nothing draws
 // of the same state, pixel for pixel, at one thread and at three.
 TEST(CMangaViewKept, EveryStepShowsWhatAFreshViewShows) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "base/Parallel.h"
 #include "image/AffineBlit.h"
 #include "image/Image32.h"
@@ -42,7 +44,10 @@ int CountDifferent(const CImage32& a, const CImage32& b) {
 // neighbourhood falls outside keep.
 TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
   Rng rng(79);
-  const double zoomScales[] = {0.665, 0.75, 0.5 + 1.0 / 1024, 0.999, 0.8333333333};
+  // Whole steps (0.5, 1, 2) give every row the same fraction and the
+  // columns one or two.
+  const double zoomScales[] = {0.665, 0.75, 0.5 + 1.0 / 1024, 0.999, 0.8333333333, 0.5, 1.0, 2.0};
+  const int zoomCount = int(std::size(zoomScales));
   for (const int threads : {1, 3}) {
     SetThreadCap(threads);
     for (int n = 0; n < refrandom::Cases(80); ++n) {
@@ -51,7 +56,7 @@ TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
       const int tw = rng.Int(1, 300), th = rng.Int(1, 200);
       const NRECT rect(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
                        rng.Int(0, th + 80));
-      const double scale = n % 2 ? zoomScales[n / 2 % 5] : rng.Real(0.2, 3.0);
+      const double scale = n % 2 ? zoomScales[n / 2 % zoomCount] : rng.Real(0.2, 3.0);
       double cx = source.Width() / 2, cy = source.Height() / 2;
       if (n % 3 == 0) {
         cx += rng.Real(-source.Width(), source.Width());
