@@ -61,6 +61,7 @@ function(kv_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     kv_unity(${name} ${_src})
+    kv_engine_pch(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -91,6 +92,33 @@ function(kv_pch_holder name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# The standard headers the engine includes most, precompiled once for the
+# clang builds (the sanitizer and fuzz builds) and shared by every engine
+# library above kv_base and every fuzz entry point: each unit of those builds
+# would otherwise parse them again. The g++ build compiles without them, so a
+# source that leaves out an include it needs still fails there.
+set(KV_ENGINE_PCH
+  <algorithm> <array> <atomic> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib>
+  <cstring> <filesystem> <functional> <limits> <map> <memory> <mutex> <new>
+  <numbers> <random> <string> <string_view> <unordered_map> <utility> <vector>)
+
+# kv_engine_pch(<target>): the engine's precompiled standard headers, for a
+# target that links kv_base (so that it is built with the same definitions)
+# and not Qt (whose libraries have precompiled headers of their own).
+function(kv_engine_pch target)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT TARGET kv_base OR target STREQUAL "kv_base")
+    return()
+  endif()
+  file(RELATIVE_PATH _dir ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(_dir IN_LIST KV_QT_FOLDERS)
+    return()
+  endif()
+  if(NOT TARGET kv_engine_pch)
+    kv_pch_holder(kv_engine_pch HEADERS ${KV_ENGINE_PCH} LIBS kv_base)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kv_engine_pch)
 endfunction()
 
 # kv_qt_target(<target>)
