@@ -35,8 +35,12 @@ void CMangaViewBCB::UpdateScrollRange() {
   SetRange(*horizontal_, viewWidth_, GetCanvasWidth(), zoom);
   SetRange(*vertical_, viewHeight_, GetCanvasHeight(), zoom);
   UpdateScrollPosition();
-  for (CScrollBar* bar : {horizontal_, vertical_})
+  // The window creates its bars disabled: they take the user's clicks once
+  // there is a range.
+  for (CScrollBar* bar : {horizontal_, vertical_}) {
     if (!bar->Visible()) bar->SetVisible(true);
+    if (!bar->Enabled()) bar->SetEnabled(true);
+  }
 }
 
 void CMangaViewBCB::UpdateScrollPosition() {

@@ -10,9 +10,9 @@ namespace gesk {
 
 // A bar's position is the view size minus the view coordinate of the
 // canvas's left (top) edge; the range lets the canvas be scrolled until it
-// just leaves the view on either side. Positions are held in the int range
-// however far the canvas is scrolled. Nothing happens until both bars are
-// set; the window owns them.
+// just leaves the view on either side. Setting the range shows and enables
+// the bars. Positions are held in the int range however far the canvas is
+// scrolled. Nothing happens until both bars are set; the window owns them.
 class CMangaViewBCB : public CMangaView {
  public:
   void SetScrollBars(CScrollBar* horizontal, CScrollBar* vertical);

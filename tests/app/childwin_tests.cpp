@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +98,22 @@ class DocumentWindow : public HeadlessMainWindow {
     const double dpr = child->Canvas()->devicePixelRatioF();
     Drag(child->Canvas(), QPoint(int(x0 / dpr), int(y0 / dpr)),
          QPoint(int(x1 / dpr), int(y1 / dpr)), steps);
+  }
+  // Where the bar's style draws one of its parts, from the bar's values as
+  // the bar itself hands them to the style.
+  static QRect BarPart(QScrollBar* bar, QStyle::SubControl part) {
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
   }
   void Shot(QWidget& widget, const char* name) {
     const char* dir = std::getenv("KV_SHEET_DIR");
@@ -188,6 +205,50 @@ TEST_F(DocumentWindow, MouseStrokeUndoRedoScrollAndZoom) {
   EXPECT_GT(info.GetScale(), zoom);
   EXPECT_NE(Utf8(child->windowTitle()), "Untitled ( 100% )");
   Shot(*form, "document-window-drawn.png");
+}
+
+// The user's clicks on a bar, beside the thumb and on an arrow, move the bar
+// by a page and by a step, and the canvas by as much.
+TEST_F(DocumentWindow, ScrollBarsTakeMouseClicks) {
+  TMDIChild* child = NewPage(2000, 1600);
+  ASSERT_NE(child, nullptr);
+  CMangaView* view = child->GetView();
+  ASSERT_LT(view->GetViewWidth(), 2000);
+  ASSERT_LT(view->GetViewHeight(), 1600);
+  struct Case {
+    QScrollBar* bar;
+    QStyle::SubControl part;
+    int step;
+  } cases[] = {
+      {child->ScrollBarX, QStyle::SC_ScrollBarAddPage, child->ScrollBarX->pageStep()},
+      {child->ScrollBarX, QStyle::SC_ScrollBarSubLine, -16},
+      {child->ScrollBarY, QStyle::SC_ScrollBarAddPage, child->ScrollBarY->pageStep()},
+      {child->ScrollBarY, QStyle::SC_ScrollBarAddLine, 16},
+  };
+  for (const Case& c : cases) {
+    const bool horizontal = c.bar->orientation() == Qt::Horizontal;
+    const auto origin = [&] {
+      double x = 0, y = 0;
+      view->CanvasToScreen(0, 0, x, y);
+      return horizontal ? x : y;
+    };
+    const auto thumb = [&] {
+      const QRect r = BarPart(c.bar, QStyle::SC_ScrollBarSlider);
+      return horizontal ? r.left() : r.top();
+    };
+    const QRect target = BarPart(c.bar, c.part);
+    ASSERT_FALSE(target.isEmpty()) << c.part;
+    const int position = c.bar->value(), thumbAt = thumb();
+    const double at = origin();
+    QTest::mouseClick(c.bar, Qt::LeftButton, Qt::NoModifier, target.center());
+    QApplication::processEvents();
+    EXPECT_EQ(c.bar->value(), position + c.step) << horizontal << " " << c.part;
+    // A larger position shows more of the canvas's far side.
+    EXPECT_EQ(origin(), at - c.step) << horizontal << " " << c.part;
+    if (c.part == QStyle::SC_ScrollBarAddPage) {
+      EXPECT_GT(thumb(), thumbAt) << horizontal;
+    }
+  }
 }
 
 TEST_F(DocumentWindow, CloseQueryAsksOnlyForModifiedDocuments) {

@@ -29,6 +29,24 @@ TEST(CMangaViewBCB, RangeLetsTheCanvasLeaveTheViewOnEitherSide) {
   EXPECT_EQ(bars.v.Position(), 325);
 }
 
+// The window creates its bars disabled with nothing to scroll; they must
+// take input once the view gives them a range.
+TEST(CMangaViewBCB, SettingTheRangeEnablesTheBars) {
+  TViewDocument doc(1000, 500, 600, 400);
+  TBars bars;
+  for (CHeadlessScrollBar* bar : {&bars.h, &bars.v}) {
+    bar->SetEnabled(false);
+    bar->SetMaximum(0);
+  }
+  bars.v.SetVisible(false);
+  doc.view.SetScrollBars(&bars.h, &bars.v);
+  doc.view.UpdateScrollRange();
+  EXPECT_TRUE(bars.h.Enabled());
+  EXPECT_TRUE(bars.v.Enabled());
+  EXPECT_TRUE(bars.v.Visible());
+  EXPECT_EQ(bars.h.Maximum(), 2200);
+}
+
 TEST(CMangaViewBCB, BarsAndScrollConvertBothWays) {
   // (scroll, expected bar position) of a 1000 x 500 canvas at zoom 0.5 in
   // a 600 x 400 view; positions run from 0 to 1100 and 650.
