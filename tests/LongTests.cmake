@@ -6,137 +6,88 @@
 # Refresh it from a run's Testing/Temporary/CTestCostData.txt (a test's
 # name, its number of runs, then its seconds) when the longest tests change.
 set(KV_LONG_TESTS
-  CMangaViewKept.EveryStepShowsWhatAFreshViewShows 135
-  CMangaViewScrollReuse.AnyLayerEditBetweenScrollsShows 91
-  PointerFeedbackReference.FastCodeAgreesWithThePlainRulesOnRandomSituations 89
-  ScrollReuseReference.RandomEditsBetweenAndDuringScrollsShow 87
+  CMangaViewKept.EveryStepShowsWhatAFreshViewShows 140
+  ScrollReuseReference.EveryChangeDuringAHandDragOrScrollShows 128
+  PointerFeedbackReference.FastCodeAgreesWithThePlainRulesOnRandomSituations 125
+  ScrollReuseReference.RandomEditsBetweenAndDuringScrollsShow 104
+  CMangaViewScrollReuse.AnyLayerEditBetweenScrollsShows 77
+  Dispatch.RandomFlagSetsRefreshInTheReferenceOrder 77
   OutOfMemory.MainMenuCommandsRefuseWhole 75
   TilePackerReference.EveryHeightAndThreadCountWritesTheSameStream 66
+  PrintToPdf.OnePageThatShowsThePictureOnWhiteAtTheMarginOrCentred 61
   DrawStraightBrush.EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadCount 56
+  DocumentWindowReference.FitToWindowFollowsTheRulersAndTheRotation 49
   OutOfMemoryReference.SelectionCommandsCompleteOrLeaveEverythingAsItWas 46
+  EditCopyMemory.EditAfterAFailedCopyWorksAsAfterAWholeOne 45
   ErodeMaskMagick.MatchesImageMagicksErosionOverABlackBorder 42
   OutOfMemory.LayerPanelCommandsRefuseWhole 42
   VectorRenderReference.EllipseFillsItsInscribedEllipse 41
+  DocumentWindowReference.NewDocumentFitTakesTheStepBelowTheFittingScale 40
+  BrushListReference.RandomInputFollowsTheModel 39
+  InputReplay.SequencesReplayAsRecorded 39
   VectorRenderReference.ScaledBlit32SamplesNearTheIdealSourcePixel 37
+  Strokes.OutOfMemoryAsThePressBeginsPaintsNothing 37
+  MouseDispatchReference.HandleDragMovesTheEdgesItTouches 37
   OutOfMemoryReference.TextureFillCompletesOrLeavesEverythingAsItWas 37
   CMangaUndoThreads.OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes 36
+  DocumentWindowReference.ReleaseOpensTheMenuOfTheToolOnAStillClick 36
   FloodFillReference.SeedFillsMarkTheFourConnectedRegion 36
+  MouseDispatchReference.PressFlagsAndCallsFollowTheToolAndKeys 35
+  MouseDispatchReference.CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrRestores 35
   ShiftHsvRow.EveryColourEqualsThePixelRuleOnEveryWidth 33
   OutOfMemory.ToolsRefuseWhole 33
   ColorRowsReference.HsvRowsEqualThePixelRule 33
+  ScrollReuseReference.EveryChangeDuringANavigatorDragShows 33
+  CMangaViewScrollReuse.ScrolledRendersShowWhatFullRendersShow 32
   CMangaUndo.ACommandPastTheMemoryCapIsTakenBackWhole 30
+  EditCopyMemory.EditWithMemoryStillShortPaintsNothingAndTells 30
   OutOfMemoryReference.FilterApplyCompletesOrLeavesEverythingAsItWas 30
+  LayerStreamReference.TileStreamBytesMatch<gesk::CImageTile<gesk::CImage32, 30
   DrawStraightBrush.EveryBrushKindKeepsTheCopyAndTheStepsExact 30
   TilePackerReference.EveryThreadCountWritesThePlainStream 29
+  MouseDispatchReference.ReleaseRectangleMatchesTheGeometry 28
+  DocumentWindowReference.WatchTickWaitsForQuietLayersAndSelections 27
   VectorRenderReference.ScaledBlit8And1PaintCoverageNearTheIdealSourcePixel 27
   SelectOpsReference.ErodeOverWholeFilledTilesOnEveryVectorLevel 26
   DrawStraightBrush.RandomStrokesUndoRedoKeepTheBookkeepingExact 26
-  ScrollReuseReference.EveryChangeDuringANavigatorDragShows 26
+  ReadObjModel.RefusesMoreVerticesThanItTakes 26
   CTilePacker.PackingAgainWritesWhatAFreshPackerWrites 26
+  EnvReference.KeyChoicesWriteTheTableAndConflictsHoldOk 25
   BalanceRow.EveryColourEqualsThePixelRuleOnEveryWidth 25
   ImageCommandReference.TrimmingKeepsTheRectOfEveryLayer 25
+  MouseDispatchReference.RadialGuideClicksCountTheVanishingPoints 25
+  MouseDispatchReference.TransformBoxScaleAndMoveFollowTheHandle 24
+  CMangaViewKept.ABigViewsBandsDrawTheirOwnGroups 24
   LayerCommandsReference.MenuEnablingOverRandomDocuments 24
   PanelDivisionReference.GridsOnNearlyFullLayers 24
+  LayerStreamReference.TileStreamReadingMatchesOnWholeAndDamagedStreams<gesk::CImageTile<gesk::CImage32, 24
   MaskNarrowReference.SameTilesAndBytesAsTheRuleOnEveryLevelAndThreadCount 24
+  MouseDispatchReference.LineReshapeMatchesTheEndAndInnerPointRules 23
   ObjectClipboardReference.RandomEditingAgreesWithThePlainRules 23
+  PanelsReference.BrushControlTextsFloorsAndHeight 23
+  MouseDispatchReference.RotateToolTurnsByAHundredthRadianPerPixel 22
+  ObjectHitReference.TopmostDrawnObjectMatchesItsGeometryAtEveryViewState 22
   DilateMaskMagick.MatchesImageMagicksSeparableDilation 22
+  LayerStreamReference.RowStreamReadingMatchesOnWholeAndDamagedStreams<gesk::CImageTile<gesk::CImage32, 21
   CustomLayerReference.CaptureStatusAndAddOverRandomLayers 20
+  DocumentWindowReference.TransformTurnsLandOnRightAngles 20
+  DocumentWindowReference.WheelZoomsAboutThePointerOnlyInsideTheInnerRectangle 20
   OutOfMemory.ObjectPanelCommandsRefuseWhole 20
   MipReduceReference.PyramidsFollowEditsRebuildsAndResizes 19
   SelectOpsReference.ErodeAndDilateAreTheSquareMinimumAndMaximum 18
   CMangaUndo.RandomEditsUndosAndRedosRestoreEveryStateExactly 18
   ColorRowsReference.BalanceRowsEqualThePixelRule 18
+  GridReference.RandomGridsMatchTheLineWalk 17
+  PsdReference.LayeredReaderMatches 17
+  DocumentWindowReference.NewWindowsCascadeFromTheDefaultPlaceByTheOpenCount 17
   LayerCommandsReference.StackCommandsOverRandomDocuments 17
   TilePackerReference.AVeryLargeRectangleWritesThePlainStream 16
+  PrintToPdf.AWhiteDocumentGivesOneBlankPage 16
+  ToolOptionsReference.SnapPanelFollowsItsRules 16
+  PanelsReference.PageFollowsTheToolForEveryTool 16
   GaussBlurReference.DensePagesMatchThePassesOnEveryLevel 15
+  LayerStreamReference.RowStreamRecordsMatch<gesk::CImageTile<gesk::CImage32, 15
+  FlatReadersReference.RandomPngsOfEveryTypeAndDepth 15
   GaussBandsReference.WideRowsMatchTheTwoPasses 15
   StretchSparseReference.SmallDepthsAgreeWithTheLonghandStretch 15
-  DilateMask1Magick.MatchesImageMagicksRectangleMorphology 15
-  ImageCommandReference.CanvasTurnsAndTheirUndoTurns 14
-  CFileEnum.DeepTreesTakeMemoryLinearInDepth 14
-  MonoFilters.EveryColourMatchesThePixelRules 14
-  PrintBands.SameResolutionPrintsTheFlattenedPictureOnWhite 14
-  StretchSparseReference.DeepPixelsAgreeWithTheLonghandStretch 12
-  GaussBandsReference.LargeAlphaSumsMatchTheTwoPasses 11
-  PrintBands.AWhiteDocumentStillMakesABlankPage 11
-  LayerMorphReference.DilateAndErodeEqualThePlainSquareWindow 11
-  CMangaUndo.ACommandTakenBackLeavesTheHistoryAsItWas 11
-  ImageCommandReference.LayerTurnsAtEveryDepth 11
-  FloodFillReference.WideningIsTheSquareMaximum 10
-  TileMirrorReference.RectsAndWholeImagesAtEveryDepthEqualThePlainTurn 10
-  BrushLibraryReference.LoadAndSaveFollowTheModel 10
-  DotStrokeReference.RandomStrokesPaintTheModelsSquaresInsideTheReportedRects 10
-  PrintBands.OtherResolutionsPrintTheNearestSampleScaling 10
-  VectorSheet.EveryKindBalloonsGuidesAndThumbnails 9
-  GaussBandWorkers.MemoryRunningOutMidBlurLeavesTheWorkersSound 9
-  BlurNoisePatternReference.RadialBlurMatchesThePlainLoop 9
-  TileBlitThreads.CompositesFollowTheRowModelOnOneThreadAndOnFour 9
-  GaussBandsReference.BandEdgesMatchTheTwoPassesOnEveryThreadCount 9
-  SelectOpsReference.ShapesCombineTheirCoverageByMode 9
-  VectorObjectReference.OffsetScaleAndRotate 9
-  PackerTest.InterchangesWithIndependentWalker 8
-  BalloonPaintReference.RandomBalloonsMatchThePlainDrawing 8
-  GaussBands.Sweep32GivesThePassesBits 8
-  VectorObjectReference.OutlinePointLists 8
-  MangaUndoReference.TheTrimToTheCapFollowsThePlainReading 8
-  LayerCommandsReference.ConversionsRecordOneStepOverRandomDocuments 8
-  DrawStraightBrush.EveryVectorWidthAndThreadCountDrawsAndUndoesTheSame 8
-  VectorObjectReference.Copies 8
-  TileBlocks.RandomMakeAndFreeKeepsSlabsBoundedByLiveBlocks 7
-  VectorObjectReference.CanvasTurns 7
-  LayerStretchSparse.PlainTargetsMatchThePerPixelStretch 7
-  ObjectClipboardReference.FrameConversionsFollowTheRectangleTest 7
-  TileBlitThreads.FlatBlitsAndPaintedRectsFollowTheRowsAtAnyThreadCount 7
-  PrintBandsReference.BandDrawPicksTheSamePixels 7
-  ColorFiltersReference.Monochrome 7
-  ToneCurveReference.RandomMouseSessionsMatch 7
-  ObjectClipboardReference.KindConversionsApplyOnlyToTheirSourceKind 6
-  ObjectTurnReference.LiveTurnRecordUndoAndRedoAgreeWithThePlainModel 6
-  PackerReference.RandomAndDamagedFilesReadAsAPlainWalk 6
-  NormalRowPages.EveryLengthAndOffsetAtEveryLevel 6
-  UndoSteps.ObjectStepsOnEveryKind 6
-  CTextRenderReference.RandomTextsLayOutAsTheModel 6
-  TileBlitThreads.ScaledBlitsGiveTheSameOnOneThreadAndOnFour 6
-  MipReduceReference.RowMeansEqualTheDivisionOnEveryPath 6
-  FileEnumReference.RandomTreesListAsAPlainWalk 6
-  FilterFrameReference.ApplyRoadEqualsTheFilterOnTheRuleRegionAndUndoes 6
-  GaussBandsReference.Blur32MatchesTheTwoPasses 6
-  BlurNoisePatternReference.MotionBlurMatchesThePlainLoop 6
-  ColorFiltersReference.HueSaturationValue 5
-  ColorRowsReference.BalanceOnEveryColour 5
-  MaskNarrowReference.AStopAtAnyReportLeavesTheMaskAsItWas 5
-  VectorObjectReference.ExtremeValuesStayDefined 5
-  LayerCommandsReference.CopyCutAndPasteTakeTheRectTheOriginAndTheHoleOfPlainRules 5
-  Scene3DReference.WireframeEdgesGridAndCulling 5
-  ColorFiltersReference.Balance 5
-  MipPagesReference.Colour32LevelsEqualThePlainReductionThroughEditsAndCopies 5
-  CTextRenderReference.RandomTextsDrawEachCharacterInItsCell 5
-  MipPagesReference.Gray8LevelsEqualThePlainReductionThroughEditsAndCopies 5
-  LayerStretchSparse.TileTargetsAndRegionsMatchThePerPixelStretch 5
-  ConfigFileReference.RandomFilesLoadAsTheModelSaysAndSurviveASave 5
-  SelectOpsReference.ClearRemovesCoverageAtEveryDepth 5
-  MipReduceReference.Colour32PyramidsRebuildAndRefreshLikeTheModel 5
-  SelectOpsReference.WandTakesTheFourConnectedExactColourWidened 5
-  ColorFiltersReference.ChannelScaling 5
-  VectorObjectReference.BoundsCentreAndHandles 5
-  brush_plot_dabs 5
-  FloodFillReference.SmoothingMatchesTheRuleOnAnyMask 5
-  TileBlit.TheThreadCountChangesNothing 5
-  RadialBlur.MatchesTheReferenceWithCentresInsideAndOutside 4
-  LayerClipboard.PasteOutOfMemoryLeavesThePageAsItWas 4
-  PanelDivisionReference.RandomPointSplitsAndGrids 4
-  MipReduceReference.GrayAndBitPyramidsBuildAndRefreshLikeTheModel 4
-  LayerStretchReference.PlainTargetsFollowTheRulesOfEveryKind 4
-  DilateMask1.MatchesTheSquareReferenceIncludingFullTilesAndLargeRadii 4
-  RowCompositors.InkRowsFollowTheRuleForEveryChannelAndOpacity 4
-  MipPagesReference.BitLevelsEqualThePlainReductionThroughEditsAndCopies 4
-  ColorRowsReference.GreyFiltersOnRandomPages 4
-  FloodFillReference.StairStepsGetTheRampsOfThePlainRule 4
-  BlurNoisePatternReference.ReachStepsAtTheirExactStrengths 4
-  DilateMask.IsTheSquareMaximumWithNothingOutside 4
-  ColorFilters.MaskPathsMatchThePerPixelRule 4
-  SelectOpsReference.BorderBandPaintsInkWhereTheBandIs 4
-  PrintBandsReference.WholePagesMatchTheBandRule 4
-  GradientPixelReference.ThirtyTwoBitMatchesPlainRendering 4
-  StrokeRenderReference.BlurStrokesAcrossManyTiles 4
 )
