@@ -189,6 +189,49 @@ function(kv_tests folder)
   gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "${ARG_ENV}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  # Read by ctest after the list of the program's tests, which only exists
+  # once the program is built.
+  kv_long_test_costs(_costs)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_costs})
+endfunction()
+
+# kv_long_test_costs(<variable>)
+# The longest tests of tests/LongTests.cmake as a file for ctest to read,
+# which gives each its COST: ctest starts the costliest first. Without it a
+# build folder that has not run the suite yet (no
+# Testing/Temporary/CTestCostData.txt, as on a fresh clone) starts the tests
+# in the order they are defined, and a long test started last keeps one core
+# busy after the others ran out of work. Names of tests another folder
+# holds, or that are gone, are passed over. Sets <variable> to the file.
+function(kv_long_test_costs out)
+  set(_file ${CMAKE_BINARY_DIR}/long_test_costs.cmake)
+  get_property(_written GLOBAL PROPERTY KV_LONG_TEST_COSTS_WRITTEN)
+  if(NOT _written)
+    set(_lines "")
+    set(_list ${KV_LONG_TESTS})
+    while(_list)
+      list(POP_FRONT _list _name _seconds)
+      string(APPEND _lines "set_tests_properties([=[${_name}]=] PROPERTIES COST ${_seconds})\n")
+    endwhile()
+    file(CONFIGURE OUTPUT ${_file} CONTENT "${_lines}" @ONLY)
+    set_property(GLOBAL PROPERTY KV_LONG_TEST_COSTS_WRITTEN TRUE)
+  endif()
+  set(${out} ${_file} PARENT_SCOPE)
+endfunction()
+
+# kv_long_test_cost(<tests...>)
+# Tests of this folder added with add_test (not found by
+# gtest_discover_tests), each with the COST tests/LongTests.cmake gives it,
+# if any. Call it after their add_test.
+function(kv_long_test_cost)
+  foreach(_test ${ARGN})
+    list(FIND KV_LONG_TESTS ${_test} _at)
+    if(_at GREATER_EQUAL 0)
+      math(EXPR _at "${_at} + 1")
+      list(GET KV_LONG_TESTS ${_at} _seconds)
+      set_tests_properties(${_test} PROPERTIES COST ${_seconds})
+    endif()
+  endforeach()
 endfunction()
 
 # kv_benchmarks(<folder> LIBS <targets...>)

@@ -1,0 +1,93 @@
+# The tests that take longest, with the seconds each took in the sanitizer
+# build of scripts/test, two at a time on a loaded machine. ctest starts the
+# costliest first (kv_long_test_costs in cmake/KelvorLibrary.cmake), so that
+# on two cores no long test is left running alone at the end. Only the order
+# depends on it: a test missing here, or with an old figure, still runs.
+# Refresh it from a run's Testing/Temporary/CTestCostData.txt (a test's
+# name, its number of runs, then its seconds) when the longest tests change.
+set(KV_LONG_TESTS
+  CMangaViewKept.EveryStepShowsWhatAFreshViewShows 140
+  ScrollReuseReference.EveryChangeDuringAHandDragOrScrollShows 128
+  PointerFeedbackReference.FastCodeAgreesWithThePlainRulesOnRandomSituations 125
+  ScrollReuseReference.RandomEditsBetweenAndDuringScrollsShow 104
+  CMangaViewScrollReuse.AnyLayerEditBetweenScrollsShows 77
+  Dispatch.RandomFlagSetsRefreshInTheReferenceOrder 77
+  OutOfMemory.MainMenuCommandsRefuseWhole 75
+  TilePackerReference.EveryHeightAndThreadCountWritesTheSameStream 66
+  PrintToPdf.OnePageThatShowsThePictureOnWhiteAtTheMarginOrCentred 61
+  DrawStraightBrush.EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadCount 56
+  DocumentWindowReference.FitToWindowFollowsTheRulersAndTheRotation 49
+  OutOfMemoryReference.SelectionCommandsCompleteOrLeaveEverythingAsItWas 46
+  EditCopyMemory.EditAfterAFailedCopyWorksAsAfterAWholeOne 45
+  ErodeMaskMagick.MatchesImageMagicksErosionOverABlackBorder 42
+  OutOfMemory.LayerPanelCommandsRefuseWhole 42
+  VectorRenderReference.EllipseFillsItsInscribedEllipse 41
+  DocumentWindowReference.NewDocumentFitTakesTheStepBelowTheFittingScale 40
+  BrushListReference.RandomInputFollowsTheModel 39
+  InputReplay.SequencesReplayAsRecorded 39
+  VectorRenderReference.ScaledBlit32SamplesNearTheIdealSourcePixel 37
+  Strokes.OutOfMemoryAsThePressBeginsPaintsNothing 37
+  MouseDispatchReference.HandleDragMovesTheEdgesItTouches 37
+  OutOfMemoryReference.TextureFillCompletesOrLeavesEverythingAsItWas 37
+  CMangaUndoThreads.OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes 36
+  DocumentWindowReference.ReleaseOpensTheMenuOfTheToolOnAStillClick 36
+  FloodFillReference.SeedFillsMarkTheFourConnectedRegion 36
+  MouseDispatchReference.PressFlagsAndCallsFollowTheToolAndKeys 35
+  MouseDispatchReference.CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrRestores 35
+  ShiftHsvRow.EveryColourEqualsThePixelRuleOnEveryWidth 33
+  OutOfMemory.ToolsRefuseWhole 33
+  ColorRowsReference.HsvRowsEqualThePixelRule 33
+  ScrollReuseReference.EveryChangeDuringANavigatorDragShows 33
+  CMangaViewScrollReuse.ScrolledRendersShowWhatFullRendersShow 32
+  CMangaUndo.ACommandPastTheMemoryCapIsTakenBackWhole 30
+  EditCopyMemory.EditWithMemoryStillShortPaintsNothingAndTells 30
+  OutOfMemoryReference.FilterApplyCompletesOrLeavesEverythingAsItWas 30
+  LayerStreamReference.TileStreamBytesMatch<gesk::CImageTile<gesk::CImage32, 30
+  DrawStraightBrush.EveryBrushKindKeepsTheCopyAndTheStepsExact 30
+  TilePackerReference.EveryThreadCountWritesThePlainStream 29
+  MouseDispatchReference.ReleaseRectangleMatchesTheGeometry 28
+  DocumentWindowReference.WatchTickWaitsForQuietLayersAndSelections 27
+  VectorRenderReference.ScaledBlit8And1PaintCoverageNearTheIdealSourcePixel 27
+  SelectOpsReference.ErodeOverWholeFilledTilesOnEveryVectorLevel 26
+  DrawStraightBrush.RandomStrokesUndoRedoKeepTheBookkeepingExact 26
+  ReadObjModel.RefusesMoreVerticesThanItTakes 26
+  CTilePacker.PackingAgainWritesWhatAFreshPackerWrites 26
+  EnvReference.KeyChoicesWriteTheTableAndConflictsHoldOk 25
+  BalanceRow.EveryColourEqualsThePixelRuleOnEveryWidth 25
+  ImageCommandReference.TrimmingKeepsTheRectOfEveryLayer 25
+  MouseDispatchReference.RadialGuideClicksCountTheVanishingPoints 25
+  MouseDispatchReference.TransformBoxScaleAndMoveFollowTheHandle 24
+  CMangaViewKept.ABigViewsBandsDrawTheirOwnGroups 24
+  LayerCommandsReference.MenuEnablingOverRandomDocuments 24
+  PanelDivisionReference.GridsOnNearlyFullLayers 24
+  LayerStreamReference.TileStreamReadingMatchesOnWholeAndDamagedStreams<gesk::CImageTile<gesk::CImage32, 24
+  MaskNarrowReference.SameTilesAndBytesAsTheRuleOnEveryLevelAndThreadCount 24
+  MouseDispatchReference.LineReshapeMatchesTheEndAndInnerPointRules 23
+  ObjectClipboardReference.RandomEditingAgreesWithThePlainRules 23
+  PanelsReference.BrushControlTextsFloorsAndHeight 23
+  MouseDispatchReference.RotateToolTurnsByAHundredthRadianPerPixel 22
+  ObjectHitReference.TopmostDrawnObjectMatchesItsGeometryAtEveryViewState 22
+  DilateMaskMagick.MatchesImageMagicksSeparableDilation 22
+  LayerStreamReference.RowStreamReadingMatchesOnWholeAndDamagedStreams<gesk::CImageTile<gesk::CImage32, 21
+  CustomLayerReference.CaptureStatusAndAddOverRandomLayers 20
+  DocumentWindowReference.TransformTurnsLandOnRightAngles 20
+  DocumentWindowReference.WheelZoomsAboutThePointerOnlyInsideTheInnerRectangle 20
+  OutOfMemory.ObjectPanelCommandsRefuseWhole 20
+  MipReduceReference.PyramidsFollowEditsRebuildsAndResizes 19
+  SelectOpsReference.ErodeAndDilateAreTheSquareMinimumAndMaximum 18
+  CMangaUndo.RandomEditsUndosAndRedosRestoreEveryStateExactly 18
+  ColorRowsReference.BalanceRowsEqualThePixelRule 18
+  GridReference.RandomGridsMatchTheLineWalk 17
+  PsdReference.LayeredReaderMatches 17
+  DocumentWindowReference.NewWindowsCascadeFromTheDefaultPlaceByTheOpenCount 17
+  LayerCommandsReference.StackCommandsOverRandomDocuments 17
+  TilePackerReference.AVeryLargeRectangleWritesThePlainStream 16
+  PrintToPdf.AWhiteDocumentGivesOneBlankPage 16
+  ToolOptionsReference.SnapPanelFollowsItsRules 16
+  PanelsReference.PageFollowsTheToolForEveryTool 16
+  GaussBlurReference.DensePagesMatchThePassesOnEveryLevel 15
+  LayerStreamReference.RowStreamRecordsMatch<gesk::CImageTile<gesk::CImage32, 15
+  FlatReadersReference.RandomPngsOfEveryTypeAndDepth 15
+  GaussBandsReference.WideRowsMatchTheTwoPasses 15
+  StretchSparseReference.SmallDepthsAgreeWithTheLonghandStretch 15
+)
