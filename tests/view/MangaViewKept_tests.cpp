@@ -501,6 +501,26 @@ TEST(CMangaViewKept, EveryStepShowsWhatAFreshViewShows) {
   }
 }
 
+// A centimetre grid is drawn at the document's resolution: after the
+// resolution alone changes, the picture shows the grid at the new one, as a
+// fresh view draws it, at zooms whose grid lies in the work image.
+TEST(CMangaViewKept, TheGridFollowsTheResolution) {
+  for (const double zoom : {1.0, 0.5, 0.25}) {
+    TSession s(zoom * 1000 + 17, 320, 240);
+    TGridSettings& grid = s.system.GetGridSettings();
+    grid.SetShow(true);
+    grid.SetCmSpacing(1.0, 1.0);
+    s.view.GetViewInfo().SetZoom(zoom);
+    s.view.Redraw(&s.window);
+    ASSERT_EQ(Mismatch(s), "") << "zoom " << zoom;
+    for (const int dpi : {300, 350, 600}) {
+      s.doc.SetDpi(dpi);
+      s.view.Redraw(&s.window);
+      EXPECT_EQ(Mismatch(s), "") << "zoom " << zoom << " dpi " << dpi;
+    }
+  }
+}
+
 // A view large enough that a whole composite is made in many bands of rows
 // at once, each with clip groups of its own: the bands at three threads
 // draw what one thread draws.
