@@ -63,25 +63,25 @@ struct TPackDepth<CImage1> {
 
 constexpr int32_t Padded4(int32_t n) { return (n + 3) & ~3; }
 
-// The packer's blocks, counted against the allocation limit in force: a
-// block taken, given back, and grown (while it moves both are held); null
-// when memory cannot be had or the limit refuses it.
+// The packer's blocks, counted against an allocation limit that takes them
+// in: a block taken, given back, and grown (while it moves both are held);
+// null when memory cannot be had or the limit refuses it.
 void* TakeBlock(size_t bytes) {
-  if (ImageAllocationRefused()) return nullptr;
+  if (PackerAllocationRefused()) return nullptr;
   void* block = std::malloc(bytes);
-  if (!block) ImageAllocationReleased();
+  if (!block) PackerAllocationReleased();
   return block;
 }
 void GiveBlock(void* block) {
   if (!block) return;
-  ImageAllocationReleased();
+  PackerAllocationReleased();
   std::free(block);
 }
 void* GrowBlock(void* block, size_t bytes) {
   if (!block) return TakeBlock(bytes);
-  if (ImageAllocationRefused()) return nullptr;
+  if (PackerAllocationRefused()) return nullptr;
   void* grown = std::realloc(block, bytes);
-  ImageAllocationReleased();
+  PackerAllocationReleased();
   return grown;
 }
 struct TGiveBlock {

@@ -23,8 +23,8 @@ using TCellFilter = std::function<bool(int32_t, int32_t)>;
 enum : int32_t { kPackStored = 0, kPackLz4 = 2, kPackSnappy = 3 };
 
 // The blocks a packer allocates count against a test's allocation limit
-// (image/AllocationLimit.h) as image buffers do, so a pack can be made to
-// run out of memory.
+// made to take them in (image/AllocationLimit.h), as image buffers do, so a
+// pack can be made to run out of memory.
 //
 // The stream: a 32-bit record count, then per cell of the rectangle (tile
 // rows from the top, columns from the left) its column, row and code, all

@@ -9,17 +9,21 @@ namespace {
 // limit), and those held beyond them now.
 std::atomic<int64_t> g_allowed{-1};
 std::atomic<int64_t> g_held{0};
+std::atomic<bool> g_withPacker{false};
 
 }  // namespace
 
-CImageAllocationLimit::CImageAllocationLimit(int64_t allowed)
-    : outerAllowed_(g_allowed.load()), outerHeld_(g_held.exchange(0)) {
+CImageAllocationLimit::CImageAllocationLimit(int64_t allowed, bool withPacker)
+    : outerAllowed_(g_allowed.load()),
+      outerHeld_(g_held.exchange(0)),
+      outerWithPacker_(g_withPacker.exchange(withPacker)) {
   g_allowed.store(allowed < 0 ? 0 : allowed);
 }
 
 CImageAllocationLimit::~CImageAllocationLimit() {
   g_allowed.store(outerAllowed_);
   g_held.store(outerHeld_);
+  g_withPacker.store(outerWithPacker_);
 }
 
 bool ImageAllocationRefused() {
@@ -33,6 +37,14 @@ bool ImageAllocationRefused() {
 
 void ImageAllocationReleased() {
   if (g_allowed.load(std::memory_order_relaxed) >= 0) g_held.fetch_sub(1);
+}
+
+bool PackerAllocationRefused() {
+  return g_withPacker.load(std::memory_order_relaxed) && ImageAllocationRefused();
+}
+
+void PackerAllocationReleased() {
+  if (g_withPacker.load(std::memory_order_relaxed)) ImageAllocationReleased();
 }
 
 }  // namespace gesk

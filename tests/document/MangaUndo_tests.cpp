@@ -475,7 +475,7 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
               h.Undo();
               break;
             }
-            CImageAllocationLimit limit(allowed);
+            CImageAllocationLimit limit(allowed, true);
             h.Undo();
             break;
           } catch (const std::bad_alloc&) {
