@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -249,6 +250,66 @@ TEST_F(DocumentWindow, ScrollBarsTakeMouseClicks) {
       EXPECT_GT(thumb(), thumbAt) << horizontal;
     }
   }
+}
+
+// Clicks run the bar up to its ends and no further at any zoom; after each
+// the view's scroll follows the bar, the bar follows the scroll again and
+// the other axis stays put. The bars stay usable after a zoom and for a new
+// page.
+TEST_F(DocumentWindow, ScrollBarClicksHoldAtTheEndsAtEveryZoom) {
+  TMDIChild* child = NewPage(3000, 2400);
+  ASSERT_NE(child, nullptr);
+  CMangaView* view = child->GetView();
+  const CMangaViewInfo& info = view->GetViewInfo();
+  for (double zoom : {1.0, 0.5, 2.0, 0.25}) {
+    child->SetZoomValue(zoom);
+    QApplication::processEvents();
+    const double z = info.GetScale();
+    for (QScrollBar* bar : {child->ScrollBarX, child->ScrollBarY}) {
+      const bool x = bar == child->ScrollBarX;
+      SCOPED_TRACE(testing::Message() << "zoom " << z << (x ? " X" : " Y"));
+      ASSERT_TRUE(bar->isEnabled());
+      const int vs = x ? view->GetViewWidth() : view->GetViewHeight();
+      const int cs = x ? view->GetCanvasWidth() : view->GetCanvasHeight();
+      const int last = int(std::trunc(cs * z + 2 * vs)) - vs;
+      ASSERT_EQ(bar->maximum(), last);
+      const auto scroll = [&] { return x ? info.GetScrollX() : info.GetScrollY(); };
+      const auto other = [&] { return x ? info.GetScrollY() : info.GetScrollX(); };
+      const struct {
+        QStyle::SubControl part;
+        int sign, step, start;  // step 0: a page, however large
+      } cases[] = {{QStyle::SC_ScrollBarAddLine, 1, 16, last - 40},
+                   {QStyle::SC_ScrollBarSubLine, -1, 16, 40},
+                   {QStyle::SC_ScrollBarAddPage, 1, 0, last / 2},
+                   {QStyle::SC_ScrollBarSubPage, -1, 0, last / 2}};
+      for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part);
+        bar->setValue(c.start);
+        QApplication::processEvents();
+        for (int clicks = 0;; ++clicks) {
+          ASSERT_LT(clicks, 20);
+          const int before = bar->value();
+          const double otherBefore = other();
+          QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, BarPart(bar, c.part).center());
+          QApplication::processEvents();
+          const int after = bar->value();
+          if (c.step != 0) EXPECT_EQ(after, std::clamp(before + c.sign * c.step, 0, last));
+          if (before != (c.sign > 0 ? last : 0)) EXPECT_GT((after - before) * c.sign, 0);
+          EXPECT_GE(after, 0);
+          EXPECT_LE(after, last);
+          EXPECT_DOUBLE_EQ(scroll(), vs + cs * z / 2 - after - vs / 2);
+          EXPECT_EQ(int(std::trunc(vs + cs * z / 2 - scroll() - vs / 2)), after);
+          EXPECT_DOUBLE_EQ(other(), otherBefore);
+          if (after == before) break;
+        }
+        EXPECT_EQ(bar->value(), c.sign > 0 ? last : 0);
+      }
+    }
+  }
+  TMDIChild* second = NewPage(500, 400);
+  ASSERT_NE(second, nullptr);
+  for (TMDIChild* c : {child, second})
+    for (QScrollBar* bar : {c->ScrollBarX, c->ScrollBarY}) EXPECT_TRUE(bar->isEnabled());
 }
 
 TEST_F(DocumentWindow, CloseQueryAsksOnlyForModifiedDocuments) {
