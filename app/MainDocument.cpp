@@ -219,8 +219,8 @@ bool TMainForm::ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t 
       const QPointF local =
           doc->Canvas()->mapFromGlobal(QPointF(tablet->GetScreenX(), tablet->GetScreenY()));
       const double dpr = doc->Canvas()->devicePixelRatioF();
-      x = std::trunc(local.x() * dpr);
-      y = std::trunc(local.y() * dpr);
+      x = ToDevicePixel(local.x(), dpr);
+      y = ToDevicePixel(local.y(), dpr);
     }
     if (doc->GetEngine() != nullptr) {
       const TRefreshFlags flags =

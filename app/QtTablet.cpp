@@ -29,13 +29,20 @@ uint32_t Tenths360(double degrees) {
   return t >= 3600 ? 0 : t;
 }
 
+// A global position in packet units; a position no screen can have is held
+// at the edge of the range.
+int32_t PositionUnits(double pixels) {
+  constexpr double kLimit = double(INT32_MAX);
+  return int32_t(std::lround(std::clamp(pixels * kQtUnitsPerPixel, -kLimit, kLimit)));
+}
+
 }  // namespace
 
 TPenPacket PenPacketFromTabletEvent(const QTabletEvent& event) {
   TPenPacket p;
   const QPointF global = event.globalPosition();
-  p.x = int32_t(std::lround(global.x()));
-  p.y = int32_t(std::lround(global.y()));
+  p.x = PositionUnits(global.x());
+  p.y = PositionUnits(global.y());
   const double pressure = std::clamp(double(event.pressure()), 0.0, 1.0);
   p.pressure = int32_t(std::lround(pressure * kQtPressureMax));
   if (pressure > 0 && p.pressure == 0) p.pressure = 1;
@@ -54,6 +61,10 @@ TPenPacket PenPacketFromTabletEvent(const QTabletEvent& event) {
   return p;
 }
 
+double ToDevicePixel(double widgetPixels, double devicePixelRatio) {
+  return std::floor(widgetPixels * devicePixelRatio + 0.5);
+}
+
 CQtPenTablet::CQtPenTablet(QObject* parent) : QObject(parent) {}
 
 bool CQtPenTablet::IsPenPresent() {
@@ -64,12 +75,20 @@ bool CQtPenTablet::IsPenPresent() {
 }
 
 bool CQtPenTablet::GetAxes(TPenAxes& axes) {
-  axes = {kQtPressureMax, kQtAzimuthMax, kQtAltitudeMax, kQtTwistMax};
+  axes = {kQtPressureMax, kQtAzimuthMax, kQtAltitudeMax, kQtTwistMax, kQtUnitsPerPixel};
   return true;
 }
 
 bool CQtPenTablet::ReadPacket(uint32_t serial, TPenPacket& packet) {
-  return queue_.Read(serial, packet);
+  if (!hasPacket_ || packet_.serial != serial) return false;
+  packet = packet_;
+  return true;
+}
+
+int CQtPenTablet::DropPackets(int count) {
+  if (count <= 0 || !hasPacket_) return 0;
+  hasPacket_ = false;
+  return 1;
 }
 
 void CQtPenTablet::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -85,9 +104,10 @@ bool CQtPenTablet::eventFilter(QObject* watched, QEvent* event) {
       // only the first delivery, to the window, makes a packet.
       if (!watched->isWindowType()) break;
       penIn_ = true;
-      const uint32_t serial =
-          queue_.Push(PenPacketFromTabletEvent(*static_cast<QTabletEvent*>(event)));
-      Send(kTabletPacketMessage, serial, intptr_t(context_));
+      packet_ = PenPacketFromTabletEvent(*static_cast<QTabletEvent*>(event));
+      packet_.serial = nextSerial_++;
+      hasPacket_ = true;
+      Send(kTabletPacketMessage, packet_.serial, intptr_t(context_));
       break;
     }
     case QEvent::TabletEnterProximity:

@@ -21,6 +21,8 @@ inline constexpr int32_t kQtPressureMax = 8192;
 inline constexpr int32_t kQtAzimuthMax = 3600;
 inline constexpr int32_t kQtAltitudeMax = 900;
 inline constexpr int32_t kQtTwistMax = 3600;
+// Qt gives positions in fractions of a pixel; packets keep them to 1/64.
+inline constexpr int32_t kQtUnitsPerPixel = 64;
 
 // The packet of one tablet event:
 // - pressure round(p x 8192), but at least 1 while p > 0, because 0 ends a
@@ -30,12 +32,19 @@ inline constexpr int32_t kQtTwistMax = 3600;
 // - azimuth atan2(tan xTilt, -tan yTilt) in [0, 360): where the pen leans,
 //   clockwise from the tablet's top, 0 when upright;
 // - twist the barrel rotation in [0, 360);
-// - the position in global screen pixels, rounded.
+// - the position in global screen pixels, in 1/64 of a pixel, rounded.
 TPenPacket PenPacketFromTabletEvent(const QTabletEvent& event);
 
+// A position in a widget's pixels (Qt's logical pixels) as a whole pixel of
+// the screen's device at that device-pixel ratio, rounded: on a scaled screen
+// every device pixel is reachable.
+double ToDevicePixel(double widgetPixels, double devicePixelRatio);
+
 // Watches every event of the application (install it as an application
-// event filter). Each tablet press, move and release is queued as a packet
-// and announced to the message sink; entering and leaving proximity are
+// event filter). Each tablet press, move and release becomes a packet that
+// is announced to the message sink and can be read while the announcement
+// is handled; the service holds only that one packet, since nothing else
+// can come between the two. Entering and leaving proximity are
 // announced as proximity messages. Where the driver sends no proximity
 // events, a move or press of a real mouse while the pen is in counts as the
 // pen leaving. Events are never consumed.
@@ -56,7 +65,7 @@ class CQtPenTablet : public QObject, public CPenTablet {
   bool HasOrientation() override { return true; }
   uint32_t OpenContext() override { return ++context_; }
   bool ReadPacket(uint32_t serial, TPenPacket& packet) override;
-  int DropPackets(int count) override { return queue_.Drop(count); }
+  int DropPackets(int count) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +74,9 @@ class CQtPenTablet : public QObject, public CPenTablet {
   void Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
 
   TMessageSink sink_;
-  CPenPacketQueue queue_;
+  TPenPacket packet_;
+  bool hasPacket_ = false;
+  uint32_t nextSerial_ = 1;
   uint32_t context_ = 0;
   bool penIn_ = false;
   bool proximitySeen_ = false;

@@ -360,10 +360,17 @@ class CMangaEvent : public CEditHost {
   // leaves them.
   const CObjectMoveDrag& GetObjectDrag() const { return objectDrag_; }
   void SetObjectMoveForTest(bool moving) { objectDrag_.SetObjectMoveForTest(moving); }
+  // What the press's button and the current layer allow.
+  struct TGates {
+    bool raw = false;     // the layer may be edited (or quick mask)
+    bool edit = false;    // ... and no free transform or middle drag
+    bool select = false;  // no free transform or middle drag
+  };
+  TGates ComputeGates() const;
+  // After a zoom step of the zoom keys or tools.
+  void AfterZoomStep();
 
  private:
-  friend class CMoveToolDrag;
-  friend class CZoomDrag;
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
 
@@ -417,20 +424,12 @@ class CMangaEvent : public CEditHost {
   bool IsDotTool() const;
 
   // The mouse dispatch's pieces.
-  struct TGates {
-    bool raw = false;     // the layer may be edited (or quick mask)
-    bool edit = false;    // ... and no free transform or middle drag
-    bool select = false;  // no free transform or middle drag
-  };
-  TGates ComputeGates() const;
   // The pointer's canvas position and its grid-snapped form.
   void SnapPoint(double x, double y, double& sx, double& sy) const;
   // A view point in canvas pixels, grid-snapped, and the snapped point back
   // in view pixels.
   void PointerPositions(int32_t x, int32_t y, double& cx, double& cy, double& sx, double& sy,
                         double& smx, double& smy) const;
-  // After a zoom step of the zoom keys or tools.
-  void AfterZoomStep();
   // The box of a rectangle or ellipse drag: origin, signed size and the
   // view-oriented size (canvas pixels).
   void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,

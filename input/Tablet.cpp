@@ -22,6 +22,7 @@ bool CTablet::Open(void* window, int mode) {
   if (service->GetAxes(axes)) {
     // A range the device cannot have would make every pressure infinite.
     if (axes.pressureMax > 0) pressureMax_ = axes.pressureMax;
+    if (axes.unitsPerPixel > 0) unitsPerPixel_ = axes.unitsPerPixel;
     if (service->HasOrientation()) {
       azimuth_ = altitude_ = twist_ = 0;
       TakeOrientationAxis(axes.azimuthMax, azimuthMax_, hasAzimuth_);
@@ -34,7 +35,7 @@ bool CTablet::Open(void* window, int mode) {
 }
 
 void CTablet::OpenContext(void* /*window*/, int /*mode*/) {
-  scaleX_ = scaleY_ = 1.0;
+  scaleX_ = scaleY_ = 1.0 / unitsPerPixel_;
   if (library_ == nullptr) return;
   context_ = library_->OpenContext();
   open_ = context_ != 0;

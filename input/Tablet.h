@@ -27,8 +27,9 @@ class CTablet {
 
   // Opens the platform's tablet when it reports a pen and takes the axes'
   // ranges; returns whether it is open. The window and the mapping mode are
-  // kept for the screen mappings; pen positions arrive in screen pixels
-  // whatever the mode.
+  // kept for the screen mappings; pen positions arrive in the service's
+  // position units whatever the mode, and the reader scales them to screen
+  // pixels, keeping the fraction.
   bool Open(void* window, int mode);
   void OpenContext(void* window, int mode);
   // When open: a fresh context, and the pen counts as away until it reports
@@ -63,6 +64,7 @@ class CTablet {
  private:
   double scaleX_ = 1.0;
   double scaleY_ = 1.0;
+  int32_t unitsPerPixel_ = 1;
   bool open_ = false;
   CPenTablet* library_ = nullptr;
   uint32_t context_ = 0;

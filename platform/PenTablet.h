@@ -11,9 +11,10 @@
 
 namespace gesk {
 
-// One report of the pen. Positions are screen pixels; pressure runs from 0
-// (lifted) to the pressure maximum; the orientation values are in the units
-// of their axes (see TPenAxes).
+// One report of the pen. Positions are in the service's position units
+// (TPenAxes::unitsPerPixel to a screen pixel); pressure runs from 0 (lifted)
+// to the pressure maximum; the orientation values are in the units of their
+// axes (see TPenAxes).
 struct TPenPacket {
   uint32_t serial = 0;
   int32_t x = 0;
@@ -25,12 +26,14 @@ struct TPenPacket {
 };
 
 // The maxima of the pen's axes; an orientation maximum of 0 means the device
-// lacks that axis.
+// lacks that axis. Positions may be finer than screen pixels: unitsPerPixel
+// position units make one pixel.
 struct TPenAxes {
   int32_t pressureMax = 0;
   int32_t azimuthMax = 0;
   int32_t altitudeMax = 0;
   int32_t twistMax = 0;
+  int32_t unitsPerPixel = 1;
 };
 
 class CPenTablet {
@@ -81,7 +84,7 @@ class CHeadlessPenTablet : public CPenTablet {
   bool orientation = true;
   bool hasAxes = true;
   uint32_t contexts = 0;
-  TPenAxes axes{8192, 3600, 900, 3600};
+  TPenAxes axes{8192, 3600, 900, 3600, 1};
   CPenPacketQueue queue;
 };
 

@@ -6,6 +6,8 @@
 #include <QTabletEvent>
 #include <QWindow>
 
+#include <vector>
+
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "support/QtTestApp.h"
@@ -94,6 +96,55 @@ TEST_F(QtTabletTest, PressureKeepsTheStrokeAliveAboveZero) {
   }
   EXPECT_DOUBLE_EQ(tablet.GetScreenX(), 100);
   EXPECT_DOUBLE_EQ(tablet.GetScreenY(), 50);
+}
+
+// Qt's positions are finer than a pixel; the reader keeps them to 1/64.
+TEST_F(QtTabletTest, PositionsKeepTheirFraction) {
+  const struct {
+    QPointF global;
+    double x, y;
+  } cases[] = {{{100.5, 50.25}, 100.5, 50.25},
+               {{-40.75, 3.015625}, -40.75, 3.015625},
+               {{7.001, 0.49}, 7.0, 0.484375}};
+  for (const auto& c : cases) {
+    Pen(&stylus, QEvent::TabletMove, 0.5, 0, 0, 0, c.global);
+    EXPECT_DOUBLE_EQ(tablet.GetScreenX(), c.x) << c.global.x();
+    EXPECT_DOUBLE_EQ(tablet.GetScreenY(), c.y) << c.global.y();
+  }
+}
+
+// The canvas gets whole device pixels: on a scaled screen the odd ones too,
+// at 1x the nearest pixel as before.
+TEST(QtPenTablet, DevicePixelsOfScaledScreensAllSurvive) {
+  const struct {
+    double widget, ratio, device;
+  } cases[] = {{100.5, 2, 201}, {100.25, 2, 201}, {100.2, 2, 200},  {100, 2, 200},
+               {10.25, 1.5, 15}, {10.4, 1.5, 16},  {7.6, 1, 8},      {7.4, 1, 7},
+               {-3.3, 1, -3},    {-3.6, 1, -4},    {-1.25, 2, -2},   {0, 2, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ToDevicePixel(c.widget, c.ratio), c.device) << c.widget << " x" << c.ratio;
+  }
+}
+
+// The packet announced is the one the service holds: an announcement nobody
+// read leaves nothing behind for the next one, and a flush ends.
+TEST_F(QtTabletTest, OnlyTheAnnouncedPacketIsHeld) {
+  std::vector<uint32_t> serials;
+  service.SetMessageSink([&serials](uint32_t message, uintptr_t wParam, intptr_t) {
+    if (message == kTabletPacketMessage) serials.push_back(uint32_t(wParam));
+  });
+  Pen(0.25);
+  Pen(0.5);
+  ASSERT_EQ(serials.size(), 2u);
+  EXPECT_NE(serials[0], serials[1]);
+  TPenPacket packet;
+  EXPECT_FALSE(service.ReadPacket(serials[0], packet));
+  ASSERT_TRUE(service.ReadPacket(serials[1], packet));
+  EXPECT_EQ(packet.pressure, 4096);
+  EXPECT_EQ(packet.x, 100 * kQtUnitsPerPixel);
+  tablet.FlushQueue();
+  EXPECT_FALSE(service.ReadPacket(serials[1], packet));
+  EXPECT_EQ(service.DropPackets(1), 0);
 }
 
 TEST_F(QtTabletTest, TiltAndRotationBecomeOrientation) {

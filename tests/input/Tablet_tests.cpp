@@ -93,6 +93,36 @@ TEST_F(TabletFixture, PressureSetsThePenOnlyProximityClearsIt) {
   EXPECT_FALSE(tablet.HandleMessage(kTabletPacketMessage, 9999, tablet.GetContext()));
 }
 
+// A service that reports positions finer than pixels keeps the fraction;
+// one that claims no units per pixel is read in whole pixels.
+TEST_F(TabletFixture, PositionUnitsFinerThanPixelsKeepTheFraction) {
+  const struct {
+    int32_t unitsPerPixel;
+    int32_t x, y;
+    double screenX, screenY;
+  } cases[] = {{4, -161, 403, -40.25, 100.75}, {64, 6433, 1, 100.515625, 0.015625},
+               {1, 7, -3, 7, -3},              {0, 7, -3, 7, -3},
+               {-2, 7, -3, 7, -3}};
+  for (const auto& c : cases) {
+    CTablet reader;
+    headless.tablet.present = true;
+    headless.tablet.axes.unitsPerPixel = c.unitsPerPixel;
+    ASSERT_TRUE(reader.Open(nullptr, 0));
+    TPenPacket p;
+    p.x = c.x;
+    p.y = c.y;
+    const uint32_t serial = headless.tablet.queue.Push(p);
+    ASSERT_TRUE(reader.HandleMessage(kTabletPacketMessage, serial, reader.GetContext()));
+    EXPECT_DOUBLE_EQ(reader.GetScreenX(), c.screenX) << c.unitsPerPixel;
+    EXPECT_DOUBLE_EQ(reader.GetScreenY(), c.screenY) << c.unitsPerPixel;
+    // Reopening the context keeps the scale.
+    reader.Reopen(nullptr, 1);
+    const uint32_t again = headless.tablet.queue.Push(p);
+    ASSERT_TRUE(reader.HandleMessage(kTabletPacketMessage, again, reader.GetContext()));
+    EXPECT_DOUBLE_EQ(reader.GetScreenX(), c.screenX) << c.unitsPerPixel;
+  }
+}
+
 TEST_F(TabletFixture, MissingOrientationAxisGetsASafeMaximum) {
   headless.tablet.axes.altitudeMax = 0;
   Open();
