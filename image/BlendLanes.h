@@ -192,8 +192,7 @@ struct TModeOver {
         const V dc = Channel(dv, shift), sc = Channel(sv, shift);
         const V m = Mode::Apply(dc, sc, a);
         const V v = Quotient(WeightedSum(dc, wdf, sc, tf), ff);
-        const V mixed =
-            Div255(_mm_add_epi32(_mm_mullo_epi16(m, share), _mm_mullo_epi16(v, rest)));
+        const V mixed = Div255(_mm_add_epi32(_mm_mullo_epi16(m, share), _mm_mullo_epi16(v, rest)));
         out = _mm_or_si128(out, _mm_slli_epi32(Select(full, m, mixed), shift));
       }
     }

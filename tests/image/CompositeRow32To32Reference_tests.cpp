@@ -263,8 +263,8 @@ TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
         param.kind = kind;
         param.opacity = static_cast<uint8_t>(op);
         CompositeRow32To32(param, src.data(), 0, target.data(), 0, n);
-        ASSERT_EQ(target, want) << SimdLevelName(level) << " kind " << kind << " n " << n
-                                << " op " << op;
+        ASSERT_EQ(target, want) << SimdLevelName(level) << " kind " << kind << " n " << n << " op "
+                                << op;
       }
     }
   }
