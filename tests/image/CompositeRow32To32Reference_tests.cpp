@@ -270,6 +270,30 @@ TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
   }
 }
 
+// Rows of view width as the compositor hands them, the widest level against
+// the four-pixel blocks (SSE2), for the kinds with a wider row of their own.
+TEST(Row32To32Reference, WidestLevelMatchesTheFourPixelBlocksOnLongRows) {
+  TLevelCap restore;
+  Rng rng(6526);
+  for (int kind : {BltKind::kMultiplyKeep, BltKind::kScreen}) {
+    for (int c = 0; c < refrandom::Cases(30); ++c) {
+      const int n = rng.Int(1900, 1940);
+      std::vector<uint32_t> src(n), narrow(n);
+      Fill(rng, c % 3 ? TFill::Drawn : AnyFill(rng), src.data(), n);
+      Fill(rng, c % 2 ? TFill::Opaque : AnyFill(rng), narrow.data(), n);
+      std::vector<uint32_t> wide = narrow;
+      TBltParam32 param;
+      param.kind = kind;
+      param.opacity = static_cast<uint8_t>(Opacity(rng));
+      SetSimdCap(TSimdLevel::Sse2);
+      CompositeRow32To32(param, src.data(), 0, narrow.data(), 0, n);
+      SetSimdCap(MachineSimdLevel());
+      CompositeRow32To32(param, src.data(), 0, wide.data(), 0, n);
+      ASSERT_EQ(wide, narrow) << "kind " << kind << " n " << n << " op " << int(param.opacity);
+    }
+  }
+}
+
 // Source and target in one buffer, the target from 40 pixels before the
 // source to 40 after it (0: the row onto itself).
 TEST(Row32To32Reference, RowsOntoThemselvesReadAsThePlainLoop) {
