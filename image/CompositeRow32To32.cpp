@@ -537,15 +537,19 @@ void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
   });
 }
 
+#if !defined(KV_PIXEL_SIMD) || !defined(__x86_64__)
+// Without the vector rows no pixel is taken wide.
+int MultiplyKeepAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
+int ScreenOverAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
+#endif
+
 // The pixels a sixteen-pixel row `wide` takes at the start of a row, where
 // AVX-512 is in force and the target does not trail the source; 0 elsewhere.
-template <class Wide>
-int WideRow(Wide wide, const uint32_t* s, uint32_t* d, int n, int op) {
+int WideRow(int (*wide)(const uint32_t*, uint32_t*, int, int), const uint32_t* s, uint32_t* d,
+            int n, int op) {
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
   if (n >= 16 && SimdLevel() == TSimdLevel::Avx512 && !TargetTrailsSource(s, d, n))
     return wide(s, d, n, op);
-#else
-  (void)wide, (void)s, (void)d, (void)n, (void)op;
 #endif
   return 0;
 }
