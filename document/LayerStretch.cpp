@@ -1,6 +1,7 @@
 #include "document/LayerStretch.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "image/AreaAverage.h"
@@ -55,14 +56,46 @@ uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
                       const CSparseTileReader<Tiles>& source) {
   if (!source.AnyHeld(cols.first, cols.last, rows.first, rows.last)) return 0;
   int64_t weight = 0, c = 0, b = 0, g = 0, r = 0;
-  source.ForEachCoveredPixel(cols, rows, [&](int32_t, int32_t, int32_t coverage, uint32_t p) {
-    const int32_t I = coverage * int32_t(p >> 24) / 255;
-    weight += coverage;
-    c += I;
-    r += int64_t((p >> 16) & 255) * I;
-    g += int64_t((p >> 8) & 255) * I;
-    b += int64_t(p & 255) * I;
-  });
+  source.ForEachCoveredRun(
+      cols, rows,
+      [&](int32_t, int32_t, int32_t coverage, uint32_t p) {
+        const int32_t I = coverage * int32_t(p >> 24) / 255;
+        weight += coverage;
+        c += I;
+        r += int64_t((p >> 16) & 255) * I;
+        g += int64_t((p >> 8) & 255) * I;
+        b += int64_t(p & 255) * I;
+      },
+      [&](const uint8_t* pixels, int32_t n, int32_t wy) {
+        // Whole columns: each pixel covered by wy, weighing wy * alpha / 255
+        // (its alpha where wy is 255). A run lies within one tile, so the
+        // sums of its 8-bit products stay within 32 bits.
+        weight += int64_t(n) * wy;
+        if (!pixels) return;
+        uint32_t rc = 0, rr = 0, rg = 0, rb = 0;
+        if (wy == 255) {
+          for (int32_t i = 0; i < n; ++i) {
+            uint32_t p;
+            std::memcpy(&p, pixels + 4 * i, 4);
+            const uint32_t I = p >> 24;
+            rc += I;
+            rr += ((p >> 16) & 255) * I;
+            rg += ((p >> 8) & 255) * I;
+            rb += (p & 255) * I;
+          }
+        } else {
+          for (int32_t i = 0; i < n; ++i) {
+            uint32_t p;
+            std::memcpy(&p, pixels + 4 * i, 4);
+            const uint32_t I = uint32_t(wy) * (p >> 24) / 255;
+            rc += I;
+            rr += ((p >> 16) & 255) * I;
+            rg += ((p >> 8) & 255) * I;
+            rb += (p & 255) * I;
+          }
+        }
+        c += rc, r += rr, g += rg, b += rb;
+      });
   if (c == 0 || weight == 0) return 0;
   const int64_t a = std::min<int64_t>(c * 255 / weight, 255);
   return uint32_t(a << 24) | uint32_t((r / c) << 16) | uint32_t((g / c) << 8) | uint32_t(b / c);

@@ -176,16 +176,25 @@ struct TModeOver {
     const V q = _mm_srli_epi32(_mm_add_epi32(f, Splat32(510)), 8);
     const V share = Select(_mm_cmpeq_epi32(da, k255), q, Div255(_mm_mullo_epi16(q, da)));
     const V full = _mm_cmpgt_epi32(share, Splat32(254));
-    const V rest = _mm_sub_epi32(k255, share);  // used only where share < 255
-    const __m128 wdf = _mm_cvtepi32_ps(wd), tf = _mm_cvtepi32_ps(t);
-    const __m128 ff = Divisor(f);  // f is 0 only over a transparent target
     V out = _mm_slli_epi32(Div255(f), 24);
-    for (int shift : {0, 8, 16}) {
-      const V dc = Channel(dv, shift), sc = Channel(sv, shift);
-      const V m = Mode::Apply(dc, sc, a);
-      const V v = Quotient(WeightedSum(dc, wdf, sc, tf), ff);
-      const V mixed = Div255(_mm_add_epi32(_mm_mullo_epi16(m, share), _mm_mullo_epi16(v, rest)));
-      out = _mm_or_si128(out, _mm_slli_epi32(Select(full, m, mixed), shift));
+    if (_mm_movemask_ps(_mm_castsi128_ps(full)) == 0xF) {
+      // Every share is full (an opaque target always gives one): each
+      // channel is the mode's own, and the mean is not needed.
+      for (int shift : {0, 8, 16}) {
+        const V m = Mode::Apply(Channel(dv, shift), Channel(sv, shift), a);
+        out = _mm_or_si128(out, _mm_slli_epi32(m, shift));
+      }
+    } else {
+      const V rest = _mm_sub_epi32(k255, share);  // used only where share < 255
+      const __m128 wdf = _mm_cvtepi32_ps(wd), tf = _mm_cvtepi32_ps(t);
+      const __m128 ff = Divisor(f);  // f is 0 only over a transparent target
+      for (int shift : {0, 8, 16}) {
+        const V dc = Channel(dv, shift), sc = Channel(sv, shift);
+        const V m = Mode::Apply(dc, sc, a);
+        const V v = Quotient(WeightedSum(dc, wdf, sc, tf), ff);
+        const V mixed = Div255(_mm_add_epi32(_mm_mullo_epi16(m, share), _mm_mullo_epi16(v, rest)));
+        out = _mm_or_si128(out, _mm_slli_epi32(Select(full, m, mixed), shift));
+      }
     }
     const V onto = _mm_or_si128(_mm_andnot_si128(Splat32(kAlphaBits), sv), _mm_slli_epi32(a, 24));
     out = Select(_mm_cmpeq_epi32(da, zero), onto, out);

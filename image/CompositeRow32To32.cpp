@@ -368,6 +368,91 @@ KV_AVX512 void Normal22Avx512Row(const uint32_t* s, uint32_t* d, int n, int op) 
   }
 }
 
+// Kinds 8 (multiply keeping alpha) and 26 (screen over) sixteen pixels at a
+// time: the lane arithmetic of their four-pixel blocks (TKeep<TMultiplyKeep>,
+// TModeOver<TScreen>) step for step on 512-bit vectors, one value per
+// 32-bit lane, so every pixel comes out as there. A block of transparent
+// sources is skipped; a screen block whose targets are not all of full
+// share goes through the four-pixel block per quarter. Returns the pixels
+// done, a whole number of blocks.
+namespace avx512lanes {
+
+KV_AVX512 inline __m512i Splat32(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
+KV_AVX512 inline __m512i Div255(__m512i t) {
+  const __m512i u = _mm512_add_epi16(t, _mm512_set1_epi16(1));
+  return _mm512_srli_epi16(_mm512_add_epi16(u, _mm512_srli_epi16(u, 8)), 8);
+}
+KV_AVX512 inline __m512i Channel(__m512i p, int shift) {
+  return _mm512_and_si512(_mm512_srli_epi32(p, static_cast<unsigned>(shift)), Splat32(0xFF));
+}
+
+}  // namespace avx512lanes
+
+KV_AVX512 int MultiplyKeepAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
+  using namespace avx512lanes;
+  const __m512i op16 = _mm512_set1_epi16(static_cast<short>(op)), k255 = Splat32(255);
+  const __m512i alpha = Splat32(simd::kAlphaBits);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i sv = _mm512_loadu_si512(s + i);
+    if (_mm512_test_epi32_mask(sv, alpha) == 0) continue;
+    const __m512i dv = _mm512_loadu_si512(d + i);
+    const __m512i strength = Div255(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16));
+    __m512i out = _mm512_and_si512(dv, alpha);
+    for (int shift : {0, 8, 16}) {
+      const __m512i sc = Channel(sv, shift), dc = Channel(dv, shift);
+      const __m512i k =
+          _mm512_sub_epi32(k255, Div255(_mm512_mullo_epi16(_mm512_sub_epi32(k255, sc), strength)));
+      out = _mm512_or_si512(
+          out, _mm512_slli_epi32(Div255(_mm512_mullo_epi16(dc, k)), static_cast<unsigned>(shift)));
+    }
+    _mm512_storeu_si512(d + i, out);
+  }
+  return i;
+}
+
+KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
+  using namespace avx512lanes;
+  const __m512i op16 = _mm512_set1_epi16(static_cast<short>(op)), k255 = Splat32(255);
+  const __m512i alpha = Splat32(simd::kAlphaBits);
+  const simd::V op16x4 = simd::Splat16(op);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i sv = _mm512_loadu_si512(s + i);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
+    if (shown == 0) continue;
+    const __m512i dv = _mm512_loadu_si512(d + i);
+    const __m512i sa = _mm512_srli_epi32(sv, 24), da = _mm512_srli_epi32(dv, 24);
+    const __m512i t = _mm512_mullo_epi16(sa, op16);
+    const __m512i a = Div255(t);
+    const __m512i f = _mm512_add_epi32(_mm512_mullo_epi16(da, _mm512_sub_epi32(k255, a)), t);
+    const __m512i q = _mm512_srli_epi32(_mm512_add_epi32(f, Splat32(510)), 8);
+    const __mmask16 opaque = _mm512_cmpeq_epi32_mask(da, k255);
+    const __m512i share = _mm512_mask_blend_epi32(opaque, Div255(_mm512_mullo_epi16(q, da)), q);
+    if (_mm512_cmpgt_epi32_mask(share, Splat32(254)) != 0xFFFF) {
+      for (int k = 0; k < 16; k += 4)
+        simd::Store4(d + i + k, lanes::TModeOver<lanes::TScreen>::Block(
+                                    simd::Load4(d + i + k), simd::Load4(s + i + k), op16x4));
+      continue;
+    }
+    // Every share full: each channel is the screen mix by a, the alpha
+    // div255(f); no target is transparent.
+    __m512i out = _mm512_slli_epi32(Div255(f), 24);
+    const __m512i rest = _mm512_sub_epi32(k255, a);
+    for (int shift : {0, 8, 16}) {
+      const __m512i dc = Channel(dv, shift), sc = Channel(sv, shift);
+      const __m512i o = _mm512_sub_epi32(
+          k255, Div255(_mm512_mullo_epi16(_mm512_sub_epi32(k255, sc), _mm512_sub_epi32(k255, dc))));
+      const __m512i m =
+          Div255(_mm512_add_epi32(_mm512_mullo_epi16(o, a), _mm512_mullo_epi16(dc, rest)));
+      out = _mm512_or_si512(out, _mm512_slli_epi32(m, static_cast<unsigned>(shift)));
+    }
+    // A transparent source leaves its target.
+    _mm512_storeu_si512(d + i, _mm512_mask_blend_epi32(shown, dv, out));
+  }
+  return i;
+}
+
 #endif
 
 // The four-pixel blocks and the rule, for what the wide loops leave.
@@ -452,6 +537,23 @@ void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
   });
 }
 
+#if !defined(KV_PIXEL_SIMD) || !defined(__x86_64__)
+// Without the vector rows no pixel is taken wide.
+int MultiplyKeepAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
+int ScreenOverAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
+#endif
+
+// The pixels a sixteen-pixel row `wide` takes at the start of a row, where
+// AVX-512 is in force and the target does not trail the source; 0 elsewhere.
+int WideRow(int (*wide)(const uint32_t*, uint32_t*, int, int), const uint32_t* s, uint32_t* d,
+            int n, int op) {
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (n >= 16 && SimdLevel() == TSimdLevel::Avx512 && !TargetTrailsSource(s, d, n))
+    return wide(s, d, n, op);
+#endif
+  return 0;
+}
+
 // Every kind but 22.
 __attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint32_t* s,
                                             uint32_t* d, int count) {
@@ -473,9 +575,12 @@ __attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint
     case kAddKeep:
       BlockRow<lanes::TKeep<lanes::TAddKeep>, rules32::AddKeep7>(s, d, count, op);
       break;
-    case kMultiplyKeep:
-      BlockRow<lanes::TKeep<lanes::TMultiplyKeep>, rules32::MultiplyKeep8>(s, d, count, op);
+    case kMultiplyKeep: {
+      const int done = WideRow(MultiplyKeepAvx512, s, d, count, op);
+      BlockRow<lanes::TKeep<lanes::TMultiplyKeep>, rules32::MultiplyKeep8>(s + done, d + done,
+                                                                           count - done, op);
       break;
+    }
     case kOverlayKeep:
       BlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, rules32::OverlayKeep9>(s, d, count,
                                                                                        op);
@@ -514,10 +619,12 @@ __attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint
       BlockRow<lanes::TModeOver<lanes::TOverlay>, rules32::ModeOver<OverlayPixelOver>>(s, d, count,
                                                                                        op);
       break;
-    case kScreen:
-      BlockRow<lanes::TModeOver<lanes::TScreen>, rules32::ModeOver<ScreenPixelOver>>(s, d, count,
-                                                                                     op);
+    case kScreen: {
+      const int done = WideRow(ScreenOverAvx512, s, d, count, op);
+      BlockRow<lanes::TModeOver<lanes::TScreen>, rules32::ModeOver<ScreenPixelOver>>(
+          s + done, d + done, count - done, op);
       break;
+    }
     case kInverse:
       if (op == 0) return;
       BlockRow<lanes::TInverseOver, rules32::Inverse27>(s, d, count, op);

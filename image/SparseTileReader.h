@@ -81,6 +81,54 @@ class CSparseTileReader {
     }
   }
 
+  // The same footprint as ForEachCoveredPixel, taken tile by tile (the
+  // rows of one tile before the next tile), with the columns of whole
+  // weight (255) within a tile row going to run(pixels, n, wy) in one call:
+  // `pixels` the address of the first of n pixels of the row, or null where
+  // they read as zeros, each covered by wy (255 x wy / 255). The other
+  // columns go to f one by one as there. For sums, whose order does not
+  // matter.
+  template <class F, class Run>
+  void ForEachCoveredRun(const TCoveredSpan& cols, const TCoveredSpan& rows, F f, Run run) const {
+    static_assert(!Depth::kIsBits, "runs hold whole pixels");
+    for (int32_t y0 = rows.first; y0 <= rows.last;) {
+      const int32_t y1 = y0 >= 0 ? std::min(rows.last, (y0 / kSide) * kSide + kSide - 1) : y0;
+      for (int32_t x0 = cols.first; x0 <= cols.last;) {
+        const int32_t c = x0 >= 0 ? x0 / kSide : -1;
+        const int32_t x1 = x0 >= 0 ? std::min(cols.last, c * kSide + kSide - 1) : x0;
+        for (int32_t sy = y0; sy <= y1; ++sy) {
+          const int32_t wy = rows.Weight(sy);
+          if (wy <= 0) continue;
+          const bool rowIn = static_cast<unsigned>(sy) < static_cast<unsigned>(height_);
+          const uint8_t* row = rowIn && x0 >= 0 && x0 < width_ ? HeldRow(c, sy) : nullptr;
+          for (int32_t sx = x0; sx <= x1;) {
+            if (cols.first == cols.last || sx == cols.first || sx == cols.last) {
+              const int32_t wx = cols.Weight(sx);
+              if (wx > 0)
+                f(sx, sy, wx * wy / 255,
+                  row && sx < width_ ? Read(row, sx & (kSide - 1)) : Pixel(0));
+              ++sx;
+              continue;
+            }
+            const int32_t stop = std::min(x1, cols.last - 1);
+            int32_t zeros = sx;
+            if (row) {
+              const int32_t last = std::min(stop, width_ - 1);
+              if (last >= sx) {
+                run(row + sizeof(Pixel) * size_t(sx & (kSide - 1)), last - sx + 1, wy);
+                zeros = last + 1;
+              }
+            }
+            if (stop >= zeros) run(static_cast<const uint8_t*>(nullptr), stop - zeros + 1, wy);
+            sx = stop + 1;
+          }
+        }
+        x0 = x1 + 1;
+      }
+      y0 = y1 + 1;
+    }
+  }
+
  private:
   static Pixel Read(const uint8_t* row, int x) {
     if constexpr (Depth::kIsBits) {

@@ -313,5 +313,46 @@ TEST(StretchSparseReference, DeepPixelsAgreeWithTheLonghandStretch) {
   }
 }
 
+// Area averages whose footprints take in many tiles whole (a layer's
+// thumbnail of a few pixels), from image tiles and from pyramid level tiles,
+// whole and by region; footprints with edges of every weight.
+TEST(StretchSparseReference, WideFootprintsOverManyTilesAgreeWithTheLonghandStretch) {
+  Rng rng(4850);
+  const auto check = [&](auto& source, const TFlat& flat, int tw, int th) {
+    CImage32 want(tw, th), got(tw, th);
+    want.Fill(0xA5A5A5A5u), got.Fill(0xA5A5A5A5u);
+    PlainStretch32(want, flat, 0, 0, tw, th, 1);
+    StretchImageRegion32(got, source, NRECT(0, 0, flat.w, flat.h), 1);
+    for (int i = 0; i < th; ++i)
+      for (int j = 0; j < tw; ++j)
+        ASSERT_EQ(got.GetPixel(j, i), want.GetPixel(j, i)) << j << "," << i;
+    const NRECT region(rng.Int(0, flat.w - 1), rng.Int(0, flat.h - 1), rng.Int(1, flat.w),
+                       rng.Int(1, flat.h));
+    const NRECT t = MapRegion(region, flat.w, flat.h, tw, th);
+    want.Fill(7), got.Fill(7);
+    PlainStretch32(want, flat, t.x, t.y, t.width, t.height, 1);
+    StretchImageRegion32(got, source, region, 1);
+    for (int i = 0; i < th; ++i)
+      for (int j = 0; j < tw; ++j)
+        ASSERT_EQ(got.GetPixel(j, i), want.GetPixel(j, i)) << "region at " << j << "," << i;
+  };
+  for (int n = 0; n < refrandom::Cases(40); ++n) {
+    const int sw = rng.Int(130, 700), sh = rng.Int(130, 700);
+    const int tw = rng.Int(1, 5), th = rng.Int(1, 5);
+    SCOPED_TRACE(testing::Message()
+                 << "case " << n << " " << sw << "x" << sh << " -> " << tw << "x" << th);
+    TFlat flat;
+    if (n % 2) {
+      CImageTile32 source;
+      SparseSource(rng, source, flat, sw, sh, Put32);
+      check(source, flat, tw, th);
+    } else {
+      CLevelTile32 source;
+      SparseSource(rng, source, flat, sw, sh, Put32);
+      check(source, flat, tw, th);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk

@@ -238,6 +238,62 @@ TEST(Row32To32Reference, EveryKindFollowsItsRuleAtEveryLevel) {
   }
 }
 
+// The modes over a target (23..26) take a shorter way for a block of
+// targets that are all opaque: targets opaque but for a pixel here and
+// there put blocks of both ways side by side, and next to each other
+// within a row, at every level.
+TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
+  TLevelCap restore;
+  Rng rng(6525);
+  for (TSimdLevel level : Levels()) {
+    SetSimdCap(level);
+    for (int kind : {BltKind::kMultiply, BltKind::kAdd, BltKind::kOverlay, BltKind::kScreen}) {
+      for (int c = 0; c < refrandom::Cases(40); ++c) {
+        const int n = rng.Int(1, 300);
+        std::vector<uint32_t> src(n), target(n);
+        Fill(rng, c % 2 ? TFill::Drawn : TFill::RandomAlpha, src.data(), n);
+        Fill(rng, TFill::Opaque, target.data(), n);
+        const double odd = rng.Chance(0.5) ? 0.05 : 0.3;
+        for (uint32_t& d : target)
+          if (rng.Chance(odd)) d = Alpha(rng) | Colour(rng);
+        const int op = Opacity(rng);
+        std::vector<uint32_t> want = target;
+        for (int i = 0; i < n; ++i) want[i] = RulePixel(kind, want[i], src[i], op, 0);
+        TBltParam32 param;
+        param.kind = kind;
+        param.opacity = static_cast<uint8_t>(op);
+        CompositeRow32To32(param, src.data(), 0, target.data(), 0, n);
+        ASSERT_EQ(target, want) << SimdLevelName(level) << " kind " << kind << " n " << n << " op "
+                                << op;
+      }
+    }
+  }
+}
+
+// Rows of view width as the compositor hands them, the widest level against
+// the four-pixel blocks (SSE2), for the kinds with a wider row of their own.
+TEST(Row32To32Reference, WidestLevelMatchesTheFourPixelBlocksOnLongRows) {
+  TLevelCap restore;
+  Rng rng(6526);
+  for (int kind : {BltKind::kMultiplyKeep, BltKind::kScreen}) {
+    for (int c = 0; c < refrandom::Cases(30); ++c) {
+      const int n = rng.Int(1900, 1940);
+      std::vector<uint32_t> src(n), narrow(n);
+      Fill(rng, c % 3 ? TFill::Drawn : AnyFill(rng), src.data(), n);
+      Fill(rng, c % 2 ? TFill::Opaque : AnyFill(rng), narrow.data(), n);
+      std::vector<uint32_t> wide = narrow;
+      TBltParam32 param;
+      param.kind = kind;
+      param.opacity = static_cast<uint8_t>(Opacity(rng));
+      SetSimdCap(TSimdLevel::Sse2);
+      CompositeRow32To32(param, src.data(), 0, narrow.data(), 0, n);
+      SetSimdCap(MachineSimdLevel());
+      CompositeRow32To32(param, src.data(), 0, wide.data(), 0, n);
+      ASSERT_EQ(wide, narrow) << "kind " << kind << " n " << n << " op " << int(param.opacity);
+    }
+  }
+}
+
 // Source and target in one buffer, the target from 40 pixels before the
 // source to 40 after it (0: the row onto itself).
 TEST(Row32To32Reference, RowsOntoThemselvesReadAsThePlainLoop) {
