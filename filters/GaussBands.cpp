@@ -11,6 +11,7 @@
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
+#include "base/TakeInOrder.h"
 #include "filters/GaussReciprocal.h"
 #include "filters/LaneTypes.h"
 
@@ -897,14 +898,7 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   std::vector<std::unique_ptr<CBandWorker<P, Rows>>> idle;
   // Each thread takes the next band until none is left (or a band failed:
   // the failure goes to the caller once the others stop).
-  std::atomic<int> nextBand{0};
-  std::atomic<bool> failed{false};
-  const auto takeBand = [&] {
-    return failed.load(std::memory_order_relaxed)
-               ? bands
-               : nextBand.fetch_add(1, std::memory_order_relaxed);
-  };
-  const auto runBands = [&](int, int) {
+  const auto runBands = [&](const auto& takeBand) {
     int b = takeBand();
     if (b >= bands) return;  // a thread that came late
     std::unique_ptr<CBandWorker<P, Rows>> worker;
@@ -915,26 +909,22 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
         idle.pop_back();
       }
     }
-    try {
-      if (!worker) {
-        worker = CKeptWorkers::Shared().Take<P, Rows>();
-        worker->Start(s, rows);
-      }
-      for (; b < bands; b = takeBand()) {
-        const auto held = [&](int y) { return asideRow(b, y); };
-        worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
-      }
-    } catch (...) {
-      failed = true;
-      throw;
+    if (!worker) {
+      worker = CKeptWorkers::Shared().Take<P, Rows>();
+      worker->Start(s, rows);
+    }
+    for (; b < bands; b = takeBand()) {
+      const auto held = [&](int y) { return asideRow(b, y); };
+      worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
     }
     std::lock_guard<std::mutex> hold(lock);
     idle.push_back(std::move(worker));
   };
   if (serial) {
-    runBands(0, 1);
+    int next = 0;
+    runBands([&] { return next++; });
   } else {
-    ParallelFor(0, std::min(threads, bands), 1, runBands);
+    TakeInOrder(bands, threads, runBands);
     ParallelFor(0, int(idle.size()), 1, [&](int w0, int w1) {
       for (int w = w0; w < w1; ++w) idle[size_t(w)]->WriteAside();
     });

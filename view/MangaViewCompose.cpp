@@ -4,10 +4,10 @@
 // mask and the overlays; and the vector layers' caches it draws from.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "base/Parallel.h"
+#include "base/TakeInOrder.h"
 #include "document/LayerStack.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -288,24 +288,9 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
                 FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level, band);
     }
   };
-  // Threads take the bands in order as they come free: one that starts
-  // late, or runs on a busy core, leaves the rest to the others, and the
-  // work ends within about a band on every thread. (Out of memory stops
-  // the handing out; the caller gets the failure once the others stop.)
-  std::atomic<int> nextBand{0};
-  std::atomic<bool> failed{false};
-  const auto takeBand = [&] {
-    return failed.load(std::memory_order_relaxed)
-               ? bands
-               : nextBand.fetch_add(1, std::memory_order_relaxed);
-  };
-  ParallelFor(0, std::min(ThreadCount(), bands), 1, [&](int, int) {
-    try {
-      for (int b = takeBand(); b < bands; b = takeBand()) composeBand(b);
-    } catch (...) {
-      failed = true;
-      throw;
-    }
+  // Threads take the bands in order as they come free.
+  TakeInOrder(bands, ThreadCount(), [&](const auto& take) {
+    for (int b = take(); b < bands; b = take()) composeBand(b);
   });
 }
 

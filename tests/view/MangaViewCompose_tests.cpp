@@ -241,22 +241,33 @@ TEST(CMangaViewCompose, RandomStacksMatchTheDocumentsFlattenAtLevelZero) {
   }
 }
 
+// A random document of about w x h and a view over it (the work image of
+// the view's size, the vector layers' caches made), to compose parts of.
+struct TRandomView {
+  CMangaSystem system;
+  CMangaEngine doc{nullptr, &system};
+  CMangaView view;
+
+  TRandomView(randomdoc::Rand& rnd, bool checker, int w, int h) {
+    system.SetCheckerBackground(checker);
+    randomdoc::MakeRandomDocument(rnd, doc, w, h);
+    view.SetEngine(&doc);
+    view.Resize(doc.GetWidth() + 40, doc.GetHeight() + 40);
+    view.GetWorkImage().Resize(doc.GetWidth() + 40, doc.GetHeight() + 40);
+    view.RenderVectorLayers(false, -1);
+  }
+};
+
 // The canvas composed on one thread and on several is the same, checker
 // and all, at level 0 and at a reduced level.
 TEST(CMangaViewCompose, TheThreadCountChangesNothing) {
   using namespace randomdoc;
   Rand rnd(5150);
   for (int round = 0; round < 6; ++round) {
-    CMangaSystem system;
-    system.SetCheckerBackground(round % 2 == 0);
-    CMangaEngine doc(nullptr, &system);
-    MakeRandomDocument(rnd, doc, 700, 520);
+    TRandomView random(rnd, round % 2 == 0, 700, 520);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
     const int w = doc.GetWidth(), h = doc.GetHeight();
-    CMangaView view;
-    view.SetEngine(&doc);
-    view.Resize(w + 40, h + 40);
-    view.GetWorkImage().Resize(w + 40, h + 40);
-    view.RenderVectorLayers(false, -1);
     const int level = round % 3 == 2 ? 1 : 0;
     const double s = level ? 0.5 : 1.0;
     auto compose = [&](int threads) {
@@ -285,18 +296,12 @@ TEST(CMangaViewCompose, LayersOverAPictureUnderThemAsOverACopyOfIt) {
   using namespace randomdoc;
   Rand rnd(8303);
   for (int round = 0; round < 6; ++round) {
-    CMangaSystem system;
-    system.SetCheckerBackground(round % 2 == 1);
-    CMangaEngine doc(nullptr, &system);
-    MakeRandomDocument(rnd, doc, 640, 480);
+    TRandomView random(rnd, round % 2 == 1, 640, 480);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
     const int w = doc.GetWidth(), h = doc.GetHeight(), count = doc.GetLayerCount();
     int split = count / 2;
     while (split > 0 && !IsGroupBreak(*doc.GetLayer(split))) --split;
-    CMangaView view;
-    view.SetEngine(&doc);
-    view.Resize(w + 40, h + 40);
-    view.GetWorkImage().Resize(w + 40, h + 40);
-    view.RenderVectorLayers(false, -1);
     const int level = round % 3 == 2 ? 1 : 0;
     const double s = level ? 0.5 : 1.0;
     const NRECT rect(3, 5, w - 3, h - 5);
