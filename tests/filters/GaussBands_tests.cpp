@@ -256,14 +256,14 @@ TEST(GaussBands, WideRowsAreSweptWhereTheRowsReadFirstAreOpaque) {
   };
   const NRECT whole(0, 0, w, h), inset(37, 50, 1600, 221);
   const TRegionCase cases[] = {
-      {whole, -1, -1, false, true},      {inset, -1, -1, false, true},
-      {whole, 0, 0, false, false},       {whole, w - 1, h - 1, false, false},
-      {whole, 1690, 8, false, false},    {whole, 700, 296, false, false},
-      {inset, 37, 50, false, false},     {inset, 1636, 270, false, false},
-      {inset, 500, 138, false, false},   {inset, 36, 50, false, true},
-      {inset, 1637, 100, false, true},   {inset, 600, 271, false, true},
-      {whole, 900, 13, false, true},     {inset, 400, 53, false, true},
-      {whole, -1, -1, true, false},      {inset, -1, -1, true, false},
+      {whole, -1, -1, false, true},    {inset, -1, -1, false, true},
+      {whole, 0, 0, false, false},     {whole, w - 1, h - 1, false, false},
+      {whole, 1690, 8, false, false},  {whole, 700, 296, false, false},
+      {inset, 37, 50, false, false},   {inset, 1636, 270, false, false},
+      {inset, 500, 138, false, false}, {inset, 36, 50, false, true},
+      {inset, 1637, 100, false, true}, {inset, 600, 271, false, true},
+      {whole, 900, 13, false, true},   {inset, 400, 53, false, true},
+      {whole, -1, -1, true, false},    {inset, -1, -1, true, false},
   };
   refrandom::Rng rng(661);
   std::vector<uint32_t> opaque(size_t(w) * h);
@@ -285,8 +285,8 @@ TEST(GaussBands, WideRowsAreSweptWhereTheRowsReadFirstAreOpaque) {
     std::vector<uint32_t> want = plane;
     if (c.swept) {
       SetThreadCap(1);
-      GaussBlurPlanePasses32(TPlaneRef<uint32_t>{want.data(), w, h, w}, r.x, r.y, r.width,
-                             r.height, kSigma, nullptr, nullptr);
+      GaussBlurPlanePasses32(TPlaneRef<uint32_t>{want.data(), w, h, w}, r.x, r.y, r.width, r.height,
+                             kSigma, nullptr, nullptr);
     }
     const std::string what = "pixel " + std::to_string(c.x) + "," + std::to_string(c.y) +
                              " region at " + std::to_string(r.x) +
