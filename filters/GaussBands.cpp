@@ -11,6 +11,7 @@
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
+#include "base/TakeInOrder.h"
 #include "filters/GaussReciprocal.h"
 #include "filters/LaneTypes.h"
 
@@ -687,6 +688,8 @@ class CPlaneRows {
   CPlaneRows(const TPlaneRef<P>& image, const TGaussRegion& r)
       : base_(image.px + size_t(r.y0) * image.stride + r.x0), stride_(image.stride) {}
   const P* Read(int y, P*) const { return Row(y); }
+  // Whether every pixel of row y is opaque, read where it lies.
+  bool RowOpaque(int y, int width) const { return Opaque(Row(y), width); }
   P* Target(int y, P*) const { return Row(y); }
   void Commit(int, const P*) const {}
   void Put(int x, int y, P v) const { Row(y)[x] = v; }
@@ -723,6 +726,20 @@ class CTileRows {
       x = end;
     }
     return buf;
+  }
+  // Whether every pixel of row y is opaque (a missing tile's are not), read
+  // in the tiles.
+  bool RowOpaque(int y, int width) const {
+    const int row = (y0_ + y) / kSide, ty = (y0_ + y) % kSide;
+    for (int x = x0_; x < x0_ + width;) {
+      const int col = x / kSide;
+      const int end = std::min(x0_ + width, col * kSide + kSide);
+      const auto* tile = image_.GetTile(col, row);
+      if (tile == nullptr || !Opaque(tile->RowAddress(ty) + (x - col * kSide), end - x))
+        return false;
+      x = end;
+    }
+    return true;
   }
   P* Target(int, P* buf) const { return buf; }
   void Commit(int y, const P* px) const {
@@ -807,16 +824,20 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   }
   // 32 bpp rows that are not opaque are summed down from a ring of planes,
   // 16 bytes a pixel: past what the second-level cache holds, the passes'
-  // narrow bands of columns do better, and only wholly opaque regions take
-  // the sweep.
+  // narrow bands of columns do better, and only opaque regions take the
+  // sweep. Opaque as far as every eighth row and the last tell, read where
+  // they lie: a whole second read of the region would cost more than the
+  // few rows that are not opaque among them, which the sweep blurs all the
+  // same (through the planes, the same bits).
   if constexpr (sizeof(P) == 4) {
     constexpr size_t kMaxPlaneRingBytes = 768 * 1024;
     if (size_t(2 * s.taps + 1) * 16 * size_t(s.width) > kMaxPlaneRingBytes) {
+      constexpr int kOpaqueStep = 8;
+      const int samples = (s.height - 1) / kOpaqueStep + 2;
       std::atomic<bool> opaque{true};
-      ParallelFor(0, s.height, 64, [&](int y0, int y1) {
-        std::vector<P> buf(size_t(s.width));
-        for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y)
-          if (!Opaque(rows.Read(y, buf.data()), s.width)) opaque = false;
+      ParallelFor(0, samples, 64, [&](int i0, int i1) {
+        for (int i = i0; i < i1 && opaque.load(std::memory_order_relaxed); ++i)
+          if (!rows.RowOpaque(std::min(i * kOpaqueStep, s.height - 1), s.width)) opaque = false;
       });
       if (!opaque) return false;
     }
@@ -877,14 +898,7 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
   std::vector<std::unique_ptr<CBandWorker<P, Rows>>> idle;
   // Each thread takes the next band until none is left (or a band failed:
   // the failure goes to the caller once the others stop).
-  std::atomic<int> nextBand{0};
-  std::atomic<bool> failed{false};
-  const auto takeBand = [&] {
-    return failed.load(std::memory_order_relaxed)
-               ? bands
-               : nextBand.fetch_add(1, std::memory_order_relaxed);
-  };
-  const auto runBands = [&](int, int) {
+  const auto runBands = [&](const auto& takeBand) {
     int b = takeBand();
     if (b >= bands) return;  // a thread that came late
     std::unique_ptr<CBandWorker<P, Rows>> worker;
@@ -895,26 +909,22 @@ bool Sweep(CGaussLine& blur, Rows& rows, const TGaussRegion& r, const NRECT& rec
         idle.pop_back();
       }
     }
-    try {
-      if (!worker) {
-        worker = CKeptWorkers::Shared().Take<P, Rows>();
-        worker->Start(s, rows);
-      }
-      for (; b < bands; b = takeBand()) {
-        const auto held = [&](int y) { return asideRow(b, y); };
-        worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
-      }
-    } catch (...) {
-      failed = true;
-      throw;
+    if (!worker) {
+      worker = CKeptWorkers::Shared().Take<P, Rows>();
+      worker->Start(s, rows);
+    }
+    for (; b < bands; b = takeBand()) {
+      const auto held = [&](int y) { return asideRow(b, y); };
+      worker->Run(bandFirst(b), bandLast(b), held, kept[size_t(b)], blurredRow);
     }
     std::lock_guard<std::mutex> hold(lock);
     idle.push_back(std::move(worker));
   };
   if (serial) {
-    runBands(0, 1);
+    int next = 0;
+    runBands([&] { return next++; });
   } else {
-    ParallelFor(0, std::min(threads, bands), 1, runBands);
+    TakeInOrder(bands, threads, runBands);
     ParallelFor(0, int(idle.size()), 1, [&](int w0, int w1) {
       for (int w = w0; w < w1; ++w) idle[size_t(w)]->WriteAside();
     });

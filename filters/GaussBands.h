@@ -15,7 +15,9 @@ namespace gesk {
 // rows that are still in the cache. It gives exactly what the two passes give
 // (GaussPasses), columns the second pass would skip included. False, with
 // nothing done, where it does not serve: under a mask, for a single-sample
-// kernel, and for kernels whose rows would outgrow the cache.
+// kernel, for kernels whose rows would outgrow the cache, and for 32 bpp
+// rows so wide that their sums would: there unless every eighth row of the
+// region (from its first) and its last are opaque.
 bool GaussBandsPlane32(CGaussLine& blur, const TPlaneRef<uint32_t>& image, const TGaussRegion& r,
                        const NRECT& rect, const TGaussProgress& progress);
 bool GaussBandsPlane8(CGaussLine& blur, const TPlaneRef<uint8_t>& image, const TGaussRegion& r,

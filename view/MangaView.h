@@ -263,10 +263,13 @@ class CMangaView : public IViewExtent {
   // target holds, or over the background first; with finish the checker,
   // the selection and the overlays after them. The target shows `rect` as
   // ComposeCanvas's does; only its pixels inside `clip` are written, each
-  // as a composite of the whole target would write it.
+  // as a composite of the whole target would write it. With `under` (a
+  // picture of the target's size) and no background, the layers go over
+  // its pixels, copied into the target band by band.
   struct TComposePart {
     int first = 0;
     int end = 0;
+    const CImage32* under = nullptr;
     bool background = true;
     bool finish = true;
     bool drawFloating = true;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/Parallel.h"
+#include "base/TakeInOrder.h"
 #include "document/LayerStack.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -253,37 +254,43 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
     tint.opacity = quickMask ? system->GetQuickMaskAlpha() : system->GetSelectColorAlpha();
   }
 
-  // Each band is a whole composite of its rows, made on any thread.
-  ParallelFor(0, bands, 1, [&](int b0, int b1) {
-    for (int b = b0; b < b1; ++b) {
-      const NRECT band(clip.x, clip.y + b * rows, clip.width,
-                       std::min(rows, clip.height - b * rows));
-      if (part.background) {
-        const uint32_t background = checker ? 0 : 0xFFFFFFFF;
-        for (int y = band.y; y < band.y + band.height; ++y)
-          std::fill_n(target.RowAddress(y) + band.x, band.width, background);
-      }
-      CViewComposeSink sink(*this, target, *bandGroups_[size_t(b)], rect, level, s, band,
-                            part.drawFloating, part.skipVectors);
-      WalkLayerRange(*engine_, options, sink, part.first, part.end);
-      if (!part.finish) continue;
-      if (checker) {
-        const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
-        target.FlattenRectOntoChecker(band.x, band.y, band.width, band.height, kCheckerLight,
-                                      kCheckerDark, 2 * kCheckerSquare, ox, oy);
-      }
-      if (tinted)
-        DrawLevel(target, tint, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y),
-                  selection->GetMipmap(), level, band);
-      for (int32_t i = 0; i < engine_->GetOverlayCount(); ++i) {
-        COverlayImage* overlay = engine_->GetOverlay(i);
-        if (!overlay) continue;
-        TBltParam32 param;
-        param.kind = BltKind::kNormal;
-        DrawLevel(target, param, FloorToInt(s * (double(overlay->x) - rect.x)),
-                  FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level, band);
-      }
+  // Each band is a whole composite of its rows, made on any thread: the
+  // background or the picture under the layers, the layers, then what goes
+  // over them, while the band's rows stay in the core's cache.
+  const auto composeBand = [&](int b) {
+    const NRECT band(clip.x, clip.y + b * rows, clip.width, std::min(rows, clip.height - b * rows));
+    if (part.background) {
+      const uint32_t background = checker ? 0 : 0xFFFFFFFF;
+      for (int y = band.y; y < band.y + band.height; ++y)
+        std::fill_n(target.RowAddress(y) + band.x, band.width, background);
+    } else if (part.under) {
+      for (int y = band.y; y < band.y + band.height; ++y)
+        std::copy_n(part.under->RowAddress(y) + band.x, band.width, target.RowAddress(y) + band.x);
     }
+    CViewComposeSink sink(*this, target, *bandGroups_[size_t(b)], rect, level, s, band,
+                          part.drawFloating, part.skipVectors);
+    WalkLayerRange(*engine_, options, sink, part.first, part.end);
+    if (!part.finish) return;
+    if (checker) {
+      const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
+      target.FlattenRectOntoChecker(band.x, band.y, band.width, band.height, kCheckerLight,
+                                    kCheckerDark, 2 * kCheckerSquare, ox, oy);
+    }
+    if (tinted)
+      DrawLevel(target, tint, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y),
+                selection->GetMipmap(), level, band);
+    for (int32_t i = 0; i < engine_->GetOverlayCount(); ++i) {
+      COverlayImage* overlay = engine_->GetOverlay(i);
+      if (!overlay) continue;
+      TBltParam32 param;
+      param.kind = BltKind::kNormal;
+      DrawLevel(target, param, FloorToInt(s * (double(overlay->x) - rect.x)),
+                FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level, band);
+    }
+  };
+  // Threads take the bands in order as they come free.
+  TakeInOrder(bands, ThreadCount(), [&](const auto& take) {
+    for (int b = take(); b < bands; b = take()) composeBand(b);
   });
 }
 

@@ -402,9 +402,9 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     if (!spare_.Resize(w, h)) return nullptr;
     spare_.CopyRect(common.x, common.y, finished_.image, common.x - ox, common.y - oy, common.width,
                     common.height);
+    part.under = &kept_.image;
     const auto redo = [&](const NRECT& r) {
       if (r.width < 1 || r.height < 1) return;
-      spare_.CopyRect(r.x, r.y, kept_.image, r.x, r.y, r.width, r.height);
       ComposePart(spare_, part, I, level, s, r);
     };
     for (const NRECT& r : strips) redo(r);
@@ -418,16 +418,13 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     finished_.image.Swap(spare_);
   } else if (finishedKnown) {
     const NRECT clip = local(finishedChanged);
-    if (clip.width > 0 && clip.height > 0) {
-      finished_.image.CopyRect(clip.x, clip.y, kept_.image, clip.x, clip.y, clip.width,
-                               clip.height);
-      ComposePart(finished_.image, part, I, level, s, clip);
-    }
+    part.under = &kept_.image;
+    if (clip.width > 0 && clip.height > 0) ComposePart(finished_.image, part, I, level, s, clip);
     changed = clip;
     all = false;
   } else {
     if (!finished_.image.Resize(w, h)) return nullptr;
-    finished_.image.CopyImage(0, 0, kept_.image);
+    part.under = &kept_.image;
     ComposePart(finished_.image, part, I, level, s, whole);
   }
   vectorChanged_.clear();

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
+#include "filters/GaussBands.h"
 #include "filters/GaussBlur.h"
 #include "filters/GaussBlurPlain.h"
 #include "support/ReferenceRandom.h"
@@ -234,6 +236,83 @@ TEST(GaussBands, TilesGiveThePassesPixelsAndTiles) {
         GaussBlurPlanePasses8(p, r.x, r.y, r.w, r.h, s, nullptr, nullptr);
       },
       [](const TFilterArea& a, CImageTile8& t, double s) { GaussBlurTiles8(&a, t, s); });
+}
+
+// Rows so wide that a ring of 32 bpp sums outgrows the cache: the sweep
+// takes a region whose every eighth row (from its first) and last row are
+// opaque, and leaves any other to the passes with nothing done; a region it
+// takes comes out as the passes blur it, rows that are not opaque between
+// those included. Pixels that are not opaque at the region's corners, in
+// whole tiles, in the page's part-filled edge tiles, between the rows read
+// first and just outside the region, and a missing tile; on a plane and on
+// tiles, on one thread and on three.
+TEST(GaussBands, WideRowsAreSweptWhereTheRowsReadFirstAreOpaque) {
+  constexpr int w = 1700, h = 300;  // tiles of 128: part-filled ones at the right and bottom
+  constexpr double kSigma = 7.0;
+  struct TRegionCase {
+    NRECT region;
+    int x, y;  // the pixel made translucent, or -1: none
+    bool missingTile, swept;
+  };
+  const NRECT whole(0, 0, w, h), inset(37, 50, 1600, 221);
+  const TRegionCase cases[] = {
+      {whole, -1, -1, false, true},    {inset, -1, -1, false, true},
+      {whole, 0, 0, false, false},     {whole, w - 1, h - 1, false, false},
+      {whole, 1690, 8, false, false},  {whole, 700, 296, false, false},
+      {inset, 37, 50, false, false},   {inset, 1636, 270, false, false},
+      {inset, 500, 138, false, false}, {inset, 36, 50, false, true},
+      {inset, 1637, 100, false, true}, {inset, 600, 271, false, true},
+      {whole, 900, 13, false, true},   {inset, 400, 53, false, true},
+      {whole, -1, -1, true, false},    {inset, -1, -1, true, false},
+  };
+  refrandom::Rng rng(661);
+  std::vector<uint32_t> opaque(size_t(w) * h);
+  for (uint32_t& p : opaque) p = 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF));
+  for (const TRegionCase& c : cases) {
+    std::vector<uint32_t> plane = opaque;
+    if (c.x >= 0) plane[size_t(c.y) * w + c.x] &= 0x80FFFFFFu;
+    CImageTile32 tiles;
+    tiles.Resize(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) tiles.SetPixel(x, y, plane[size_t(y) * w + x]);
+    if (c.missingTile) {
+      tiles.FreeTile(5, 1);  // inside both regions
+      for (int y = 128; y < 256; ++y)
+        for (int x = 640; x < 768; ++x) plane[size_t(y) * w + x] = 0;
+    }
+    const NRECT& r = c.region;
+    const TGaussRegion region{r.x, r.y, r.x + r.width - 1, r.y + r.height - 1};
+    std::vector<uint32_t> want = plane;
+    if (c.swept) {
+      SetThreadCap(1);
+      GaussBlurPlanePasses32(TPlaneRef<uint32_t>{want.data(), w, h, w}, r.x, r.y, r.width, r.height,
+                             kSigma, nullptr, nullptr);
+    }
+    const std::string what = "pixel " + std::to_string(c.x) + "," + std::to_string(c.y) +
+                             " region at " + std::to_string(r.x) +
+                             (c.missingTile ? " a tile missing" : "");
+    for (const int threads : {1, 3}) {
+      SetThreadCap(threads);
+      std::vector<uint32_t> got = plane;
+      CGaussLine blurPlane(kSigma);
+      EXPECT_EQ(GaussBandsPlane32(blurPlane, TPlaneRef<uint32_t>{got.data(), w, h, w}, region, r,
+                                  nullptr),
+                c.swept)
+          << "plane, " << what << " threads " << threads;
+      EXPECT_TRUE(got == want) << "plane pixels, " << what << " threads " << threads;
+      CImageTile32 gotTiles;
+      gotTiles.Assign(tiles);
+      CGaussLine blurTiles(kSigma);
+      EXPECT_EQ(GaussBandsTiles32(blurTiles, gotTiles, region, r, nullptr), c.swept)
+          << "tiles, " << what << " threads " << threads;
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x)
+          same = gotTiles.GetPixel(x, y) == want[size_t(y) * w + x];
+      EXPECT_TRUE(same) << "tile pixels, " << what << " threads " << threads;
+    }
+  }
+  SetThreadCap(0);
 }
 
 }  // namespace

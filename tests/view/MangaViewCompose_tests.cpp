@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "base/Parallel.h"
+#include "document/LayerStack.h"
 #include "document/MangaSystem.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
@@ -239,22 +241,33 @@ TEST(CMangaViewCompose, RandomStacksMatchTheDocumentsFlattenAtLevelZero) {
   }
 }
 
+// A random document of about w x h and a view over it (the work image of
+// the view's size, the vector layers' caches made), to compose parts of.
+struct TRandomView {
+  CMangaSystem system;
+  CMangaEngine doc{nullptr, &system};
+  CMangaView view;
+
+  TRandomView(randomdoc::Rand& rnd, bool checker, int w, int h) {
+    system.SetCheckerBackground(checker);
+    randomdoc::MakeRandomDocument(rnd, doc, w, h);
+    view.SetEngine(&doc);
+    view.Resize(doc.GetWidth() + 40, doc.GetHeight() + 40);
+    view.GetWorkImage().Resize(doc.GetWidth() + 40, doc.GetHeight() + 40);
+    view.RenderVectorLayers(false, -1);
+  }
+};
+
 // The canvas composed on one thread and on several is the same, checker
 // and all, at level 0 and at a reduced level.
 TEST(CMangaViewCompose, TheThreadCountChangesNothing) {
   using namespace randomdoc;
   Rand rnd(5150);
   for (int round = 0; round < 6; ++round) {
-    CMangaSystem system;
-    system.SetCheckerBackground(round % 2 == 0);
-    CMangaEngine doc(nullptr, &system);
-    MakeRandomDocument(rnd, doc, 700, 520);
+    TRandomView random(rnd, round % 2 == 0, 700, 520);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
     const int w = doc.GetWidth(), h = doc.GetHeight();
-    CMangaView view;
-    view.SetEngine(&doc);
-    view.Resize(w + 40, h + 40);
-    view.GetWorkImage().Resize(w + 40, h + 40);
-    view.RenderVectorLayers(false, -1);
     const int level = round % 3 == 2 ? 1 : 0;
     const double s = level ? 0.5 : 1.0;
     auto compose = [&](int threads) {
@@ -272,6 +285,61 @@ TEST(CMangaViewCompose, TheThreadCountChangesNothing) {
           ++bad;
           ADD_FAILURE() << "round " << round << " at " << x << "," << y;
         }
+  }
+}
+
+// The layers above a group break composed over a picture of those below
+// it, which each band copies in (`under`), give what they give over a copy
+// of that picture made first, for whole pictures and odd clips, at one
+// thread and at four; outside the clip the target keeps its pixels.
+TEST(CMangaViewCompose, LayersOverAPictureUnderThemAsOverACopyOfIt) {
+  using namespace randomdoc;
+  Rand rnd(8303);
+  for (int round = 0; round < 6; ++round) {
+    TRandomView random(rnd, round % 2 == 1, 640, 480);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
+    const int w = doc.GetWidth(), h = doc.GetHeight(), count = doc.GetLayerCount();
+    int split = count / 2;
+    while (split > 0 && !IsGroupBreak(*doc.GetLayer(split))) --split;
+    const int level = round % 3 == 2 ? 1 : 0;
+    const double s = level ? 0.5 : 1.0;
+    const NRECT rect(3, 5, w - 3, h - 5);
+    const int pw = int(rect.width * s), ph = int(rect.height * s);
+    CImage32 under(pw, ph);
+    CMangaView::TComposePart below;
+    below.end = split;
+    below.finish = false;
+    view.ComposePart(under, below, rect, level, s, NRECT(0, 0, pw, ph));
+    CMangaView::TComposePart above;
+    above.first = split;
+    above.end = count;
+    above.background = false;
+    const NRECT clips[] = {NRECT(0, 0, pw, ph), NRECT(7, 3, pw / 2 + 1, ph - 20),
+                           NRECT(pw / 3, ph / 2, pw, ph)};
+    for (const NRECT& clip : clips) {
+      for (const int threads : {1, 4}) {
+        SetThreadCap(threads);
+        CImage32 copied(pw, ph), over(pw, ph);
+        copied.Fill(0xFF123456u);
+        over.Fill(0xFF123456u);
+        copied.CopyRect(clip.x, clip.y, under, clip.x, clip.y, clip.width, clip.height);
+        view.ComposePart(copied, above, rect, level, s, clip);
+        above.under = &under;
+        view.ComposePart(over, above, rect, level, s, clip);
+        above.under = nullptr;
+        SetThreadCap(0);
+        const auto differs = [&] {
+          for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+              if (over.GetPixel(x, y) != copied.GetPixel(x, y))
+                return std::to_string(x) + "," + std::to_string(y);
+          return std::string();
+        };
+        EXPECT_EQ(differs(), "") << "round " << round << " clip " << clip.x << "," << clip.y
+                                 << " threads " << threads;
+      }
+    }
   }
 }
 
