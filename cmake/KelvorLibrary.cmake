@@ -141,19 +141,22 @@ endfunction()
 # What a sanitizer build's test program spends before and after the test it
 # runs, cut for ctest's one process per test. The pages the leak check reads
 # at exit are mapped in one call at the start (cmake/LeakScanPages.cpp)
-# instead of a fault per page. NO_PIE links the program at a fixed address,
-# which spares the loader the relocation of every pointer the sanitizers'
-# tables of globals hold (about 150,000 in fileio_tests). The Qt programs
-# stay position-independent, as Qt's libraries ask of their callers.
+# instead of a fault per page, and the runtime settings of
+# cmake/SanitizerDefaults.cpp keep the large blocks' bookkeeping off the
+# kernel. NO_PIE links the program at a fixed address, which spares the
+# loader the relocation of every pointer the sanitizers' tables of globals
+# hold (about 150,000 in fileio_tests). The Qt programs stay
+# position-independent, as Qt's libraries ask of their callers.
 function(kv_test_start target)
   cmake_parse_arguments(ARG "NO_PIE" "" "" ${ARGN})
   if(NOT KV_SANITIZE)
     return()
   endif()
-  if(NOT TARGET kv_leak_scan_pages)
-    add_library(kv_leak_scan_pages OBJECT ${PROJECT_SOURCE_DIR}/cmake/LeakScanPages.cpp)
+  if(NOT TARGET kv_test_start_objects)
+    add_library(kv_test_start_objects OBJECT ${PROJECT_SOURCE_DIR}/cmake/LeakScanPages.cpp
+                                             ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
   endif()
-  target_link_libraries(${target} PRIVATE kv_leak_scan_pages)
+  target_link_libraries(${target} PRIVATE kv_test_start_objects)
   if(ARG_NO_PIE)
     target_link_options(${target} PRIVATE -no-pie)
   endif()

@@ -21,11 +21,9 @@ set(KV_LONG_TESTS
   EditCopyMemory.EditAfterAFailedCopyWorksAsAfterAWholeOne 45
   ErodeMaskMagick.MatchesImageMagicksErosionOverABlackBorder 42
   OutOfMemory.LayerPanelCommandsRefuseWhole 42
-  VectorRenderReference.EllipseFillsItsInscribedEllipse 41
   DocumentWindowReference.NewDocumentFitTakesTheStepBelowTheFittingScale 40
   BrushListReference.RandomInputFollowsTheModel 39
   InputReplay.SequencesReplayAsRecorded 39
-  VectorRenderReference.ScaledBlit32SamplesNearTheIdealSourcePixel 37
   Strokes.OutOfMemoryAsThePressBeginsPaintsNothing 37
   MouseDispatchReference.HandleDragMovesTheEdgesItTouches 37
   OutOfMemoryReference.TextureFillCompletesOrLeavesEverythingAsItWas 37
@@ -47,7 +45,6 @@ set(KV_LONG_TESTS
   TilePackerReference.EveryThreadCountWritesThePlainStream 29
   MouseDispatchReference.ReleaseRectangleMatchesTheGeometry 28
   DocumentWindowReference.WatchTickWaitsForQuietLayersAndSelections 27
-  VectorRenderReference.ScaledBlit8And1PaintCoverageNearTheIdealSourcePixel 27
   SelectOpsReference.ErodeOverWholeFilledTilesOnEveryVectorLevel 26
   DrawStraightBrush.RandomStrokesUndoRedoKeepTheBookkeepingExact 26
   ReadObjModel.RefusesMoreVerticesThanItTakes 26

@@ -19,7 +19,7 @@
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
 
-extern "C" const char* __asan_default_options() {
+extern "C" const char* kv_test_asan_options() {
   return "allocator_may_return_null=1:max_allocation_size_mb=200";
 }
 

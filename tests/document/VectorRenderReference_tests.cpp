@@ -105,20 +105,24 @@ TEST(VectorRenderReference, ScaledBlit32SamplesNearTheIdealSourcePixel) {
         double u, v;
         const int where = Classify(c, px, py, u, v);
         const uint32_t p = target.GetPixel(px, py);
-        SCOPED_TRACE(testing::Message()
-                     << "case " << i << " size " << c.sw << "x" << c.sh << " target " << c.tw << "x"
-                     << c.th << " pixel " << px << "," << py << " src " << c.src.x << "," << c.src.y
-                     << " " << c.src.width << "x" << c.src.height << " dst " << c.x << "," << c.y
-                     << " " << c.w << "x" << c.h);
-        if (where == 1) ASSERT_NE(p, 0u);
-        if (where == -1) ASSERT_EQ(p, 0u);
+        // The case is written out only for a failed check: made for every
+        // pixel, the text cost more than the blit and the checks together.
+        const auto at = [&] {
+          return testing::Message()
+                 << "case " << i << " size " << c.sw << "x" << c.sh << " target " << c.tw << "x"
+                 << c.th << " pixel " << px << "," << py << " src " << c.src.x << "," << c.src.y
+                 << " " << c.src.width << "x" << c.src.height << " dst " << c.x << "," << c.y << " "
+                 << c.w << "x" << c.h;
+        };
+        if (where == 1) ASSERT_NE(p, 0u) << at();
+        if (where == -1) ASSERT_EQ(p, 0u) << at();
         if (p != 0) {
           const int gx = (p >> 12) & 0xFFF, gy = p & 0xFFF;
           // Nearest sampling at steps of more than a pixel may land
           // anywhere within half a step of the ideal point.
           const double su = 1.51 + 0.5 * c.src.width / c.w, sv = 1.51 + 0.5 * c.src.height / c.h;
-          ASSERT_LE(std::abs(gx + 0.5 - u), su);
-          ASSERT_LE(std::abs(gy + 0.5 - v), sv);
+          ASSERT_LE(std::abs(gx + 0.5 - u), su) << at();
+          ASSERT_LE(std::abs(gy + 0.5 - v), sv) << at();
         }
       }
   }
@@ -168,9 +172,11 @@ void CheckCoverageBlit(uint32_t seed, bool oneBit) {
         double u, v;
         const int where = Classify(c, px, py, u, v);
         const uint32_t p = target.GetPixel(px, py);
-        SCOPED_TRACE(testing::Message() << "case " << i << " pixel " << px << "," << py);
-        if (where == -1) ASSERT_EQ(p, 0u);
-        if (p != 0) ASSERT_EQ(p, 0xFF204060u);
+        const auto at = [&] {
+          return testing::Message() << "case " << i << " pixel " << px << "," << py;
+        };
+        if (where == -1) ASSERT_EQ(p, 0u) << at();
+        if (p != 0) ASSERT_EQ(p, 0xFF204060u) << at();
         if (where != 1) continue;
         // Within a pixel of the ideal point, a set source pixel must exist
         // when ink was drawn and a clear one when none was.
@@ -181,9 +187,9 @@ void CheckCoverageBlit(uint32_t seed, bool oneBit) {
             anyOn |= b, anyOff |= !b;
           }
         if (p != 0)
-          ASSERT_TRUE(anyOn);
+          ASSERT_TRUE(anyOn) << at();
         else
-          ASSERT_TRUE(anyOff);
+          ASSERT_TRUE(anyOff) << at();
       }
   }
 }
@@ -397,14 +403,16 @@ TEST(VectorRenderReference, EllipseFillsItsInscribedEllipse) {
         const double k = std::sqrt(dx * dx / (ax * ax) + dy * dy / (ay * ay));
         const double d = (k - 1) * std::min(ax, ay);
         const uint32_t got = target.GetPixel(px, py);
-        SCOPED_TRACE(testing::Message()
-                     << "case " << i << " pixel " << px << "," << py << " rect " << r.x << ","
-                     << r.y << " " << r.width << "x" << r.height << " scale " << param.scaleX
-                     << " offset " << param.offsetX << "," << param.offsetY);
-        if (d < -1.5) ASSERT_NEAR(int(got >> 24), op, 1);
-        if (d > 1.5) ASSERT_EQ(got, 0u);
-        if (got) ASSERT_EQ(got & 0xFFFFFF, 0x3070B0u);
-        if (param.aaMode == 2 && got) ASSERT_NEAR(int(got >> 24), op, 1);
+        const auto at = [&] {
+          return testing::Message()
+                 << "case " << i << " pixel " << px << "," << py << " rect " << r.x << "," << r.y
+                 << " " << r.width << "x" << r.height << " scale " << param.scaleX << " offset "
+                 << param.offsetX << "," << param.offsetY;
+        };
+        if (d < -1.5) ASSERT_NEAR(int(got >> 24), op, 1) << at();
+        if (d > 1.5) ASSERT_EQ(got, 0u) << at();
+        if (got) ASSERT_EQ(got & 0xFFFFFF, 0x3070B0u) << at();
+        if (param.aaMode == 2 && got) ASSERT_NEAR(int(got >> 24), op, 1) << at();
       }
   }
 }

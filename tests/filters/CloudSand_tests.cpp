@@ -12,7 +12,7 @@
 
 // A cap on single allocations, so that the octaves of a very wide sand
 // fill cannot be had (sanitizer builds; elsewhere that test is skipped).
-extern "C" const char* __asan_default_options() {
+extern "C" const char* kv_test_asan_options() {
   return "allocator_may_return_null=1:max_allocation_size_mb=200";
 }
 

@@ -12,7 +12,7 @@
 #include "image/ImageView.h"
 
 // Huge requests must fail as an allocation failure, not abort the test.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" const char* kv_test_asan_options() { return "allocator_may_return_null=1"; }
 
 namespace gesk {
 namespace {
