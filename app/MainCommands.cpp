@@ -264,8 +264,14 @@ void TMainForm::FilterMonochrome(int mode) {
     else
       FilterMonoAverage32(&area, tiles);
   };
-  ApplyLayerFilter(child->GetEvent(), WindowOf(child), filter);
+  const EFilterApply applied = ApplyLayerFilter(child->GetEvent(), WindowOf(child), filter);
   child->FormResize();
+  // Refused whole for want of memory: the program's warning, as for every
+  // other filter.
+  if (applied == EFilterApply::kNoMemory) {
+    const CMangaEngine* document = child->GetEngine();
+    ShowNotEnoughMemory(document ? int64_t(document->GetWidth()) * document->GetHeight() * 4 : 0);
+  }
 }
 
 void TMainForm::StartTransform() {

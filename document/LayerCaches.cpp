@@ -142,13 +142,14 @@ void CMangaLayer::SetHalftone(int32_t type, int32_t lines, bool prepare) {
   changes_.NoteAll();
   if (type_ != kLayer8) return;
   if (lines < 5) lines = 5;
+  // The screen first: a refused one leaves the properties as they were.
+  if (type == 0)
+    halftone_.FreeCells();
+  else
+    halftone_.Setup(type, double(lines), DocumentDpi());
   prop_.halftoneType = type;
   prop_.halftoneLine = lines;
-  if (type == 0) {
-    halftone_.FreeCells();
-    return;
-  }
-  halftone_.Setup(type, double(lines), DocumentDpi());
+  if (type == 0) return;
   if (prepare) {
     pixels1_.Resize(pixels8_.Width(), pixels8_.Height());
     mipmap1_.SetSource(&pixels1_);
@@ -168,37 +169,83 @@ void CMangaLayer::RebuildHalftone() {
   RebuildHalftoneRect(bounds.x, bounds.y, bounds.width, bounds.height);
 }
 
+namespace {
+
+// The screen's bits over the tiles of an 8bpp density in rect r (within the
+// store, aligned to tiles), into `bits` and its pyramid.
+void RenderHalftoneTiles(const CHalftoneData& screen, const CImageTile8& density,
+                         CImageTile1& bits, CMangaMipmap1& mipmap, const NRECT& r) {
+  const int32_t c0 = r.x / 128, r0 = r.y / 128;
+  const int32_t c1 = (r.x + r.width) / 128, r1 = (r.y + r.height) / 128;
+  constexpr int32_t kRowBytes = CImageTile1::kTileRowBytes;
+  for (int32_t row = r0; row < r1; ++row) {
+    for (int32_t col = c0; col < c1; ++col) {
+      const CImage8* tile = density.GetTile(col, row);
+      if (!tile) {
+        bits.FreeTile(col, row);
+        continue;
+      }
+      for (int32_t ty = 0; ty < 128; ++ty) {
+        const int32_t Y = row * 128 + ty;
+        if (Y >= bits.Height()) break;
+        uint8_t* out = bits.RowBuffer() + col * kRowBytes;
+        const uint8_t* d = tile->PixelAddress(0, ty);
+        std::memset(out, 0, kRowBytes);
+        for (int32_t tx = 0; tx < 128; ++tx)
+          if (screen.IsPixelOn(col * 128 + tx, Y, d[tx])) out[tx >> 3] |= uint8_t(1 << (tx & 7));
+        // A span of 127 keeps the store inside this tile's segment.
+        bits.StoreRow(col * 128, Y, 127);
+      }
+    }
+  }
+  mipmap.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
+}
+
+}  // namespace
+
 void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   changes_.Note(GrownToTiles(x, y, w, h));
   if (type_ != kLayer8 || prop_.halftoneType == 0) return;
   NRECT r(x, y, w, h);
   if (!ClipRectToSize(TSize{pixels1_.Width(), pixels1_.Height()}, r)) return;
   r.AlignToGridXY(128, 128);
-  const int32_t c0 = r.x / 128, r0 = r.y / 128;
-  const int32_t c1 = (r.x + r.width) / 128, r1 = (r.y + r.height) / 128;
-  constexpr int32_t kRowBytes = CImageTile1::kTileRowBytes;
-  for (int32_t row = r0; row < r1; ++row) {
-    for (int32_t col = c0; col < c1; ++col) {
-      const CImage8* density = pixels8_.GetTile(col, row);
-      if (!density) {
-        pixels1_.FreeTile(col, row);
-        continue;
-      }
-      for (int32_t ty = 0; ty < 128; ++ty) {
-        const int32_t Y = row * 128 + ty;
-        if (Y >= pixels1_.Height()) break;
-        uint8_t* bits = pixels1_.RowBuffer() + col * kRowBytes;
-        const uint8_t* d = density->PixelAddress(0, ty);
-        std::memset(bits, 0, kRowBytes);
-        for (int32_t tx = 0; tx < 128; ++tx)
-          if (halftone_.IsPixelOn(col * 128 + tx, Y, d[tx]))
-            bits[tx >> 3] |= uint8_t(1 << (tx & 7));
-        // A span of 127 keeps the store inside this tile's segment.
-        pixels1_.StoreRow(col * 128, Y, 127);
-      }
+  RenderHalftoneTiles(halftone_, pixels8_, pixels1_, mipmap1_, r);
+}
+
+void CMangaLayer::ReplaceProperties(const TMangaLayerProp& prop) {
+  TMangaLayerProp next = prop;
+  CHalftoneData screen;
+  CImageTile1 bits;
+  CMangaMipmap1 mipmap;
+  const bool screened = type_ == kLayer8 && next.halftoneType != 0;
+  if (type_ == kLayer8) next.halftoneLine = std::max(next.halftoneLine, 5);
+  if (screened) {
+    // The new screen, its bits and their pyramid, built aside.
+    screen.Setup(next.halftoneType, double(next.halftoneLine), DocumentDpi());
+    bits.Resize(pixels8_.Width(), pixels8_.Height());
+    mipmap.SetSource(&bits);
+    NRECT r = pixels8_.GetTileBounds();
+    if (ClipRectToSize(TSize{bits.Width(), bits.Height()}, r)) {
+      r.AlignToGridXY(128, 128);
+      RenderHalftoneTiles(screen, pixels8_, bits, mipmap, r);
     }
   }
-  mipmap1_.RefreshRect(r.x, r.y, r.width, r.height, kMipLevels);
+  // Taken over without allocating.
+  prop_ = std::move(next);
+  changes_.NoteAll();
+  if (type_ != kLayer8) return;
+  halftone_.Swap(screen);
+  if (!screened) {
+    pixels1_.FreeAllTiles();
+    FreeLevels(mipmap1_);
+    return;
+  }
+  pixels1_.Swap(bits);
+  for (int k = 0; k < kMipLevels; ++k) {
+    CLevelTile8* level = mipmap1_.GetReducedLevel(k);
+    CLevelTile8* built = mipmap.GetReducedLevel(k);
+    if (level && built) level->Swap(*built);
+  }
 }
 
 void CMangaLayer::RebuildPyramid() {

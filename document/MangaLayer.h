@@ -175,6 +175,9 @@ class CMangaLayer {
   void SetHalftoneFromProperties();
   void RebuildHalftone();
   void RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  // Takes on every property, with an 8bpp layer's screen and its bits built
+  // anew; without memory for them (std::bad_alloc) the layer stays as it was.
+  void ReplaceProperties(const TMangaLayerProp& prop);
 
   // Cache refresh after pixels changed.
   void RefreshAll();

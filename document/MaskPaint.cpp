@@ -185,10 +185,11 @@ NRECT CMangaCore::PaintMask1(uint32_t colour, CImageTile8& coverage, CMangaEngin
 NRECT CMangaCore::PaintMaskHalftone1(uint32_t colour, CImageTile8& coverage, int32_t lines,
                                      int32_t dpi, CMangaEngine& document, CMangaUndo& undo,
                                      std::string label) {
-  const TPaintFrame f = BeginPaint(coverage, document, undo, label);
-  if (!f.layer) return NRECT();
+  // The screen first: without memory for it nothing is recorded.
   CHalftoneData screen;
   screen.Setup(CHalftoneData::kCircle, double(lines), dpi);
+  const TPaintFrame f = BeginPaint(coverage, document, undo, label);
+  if (!f.layer) return NRECT();
   CImageTile1 bits;
   RenderScreen(screen, coverage, bits);
   const TBltParam1 param = InkParam(colour);

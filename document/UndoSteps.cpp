@@ -352,9 +352,7 @@ bool CApply::LayerReordered() {
 bool CApply::LayerProperties() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   if (!layer) return false;
-  layer->AssignProperties(e_.layerProp);
-  layer->SetHalftoneFromProperties();
-  layer->RebuildHalftone();
+  layer->ReplaceProperties(e_.layerProp);
   RefreshVectors(e_.index);
   Redraw();
   return true;

@@ -29,7 +29,7 @@ void CDither::FillMatrix(const int (&values)[16]) {
 }
 
 void CDither::SetMode(int mode) {
-  mode_ = mode;
+  // The mode changes once its screen is built: a refused screen keeps both.
   switch (mode) {
     case 0:
       halftone_.Setup(CHalftoneData::kCircle, lines_, dpi_);
@@ -46,6 +46,7 @@ void CDither::SetMode(int mode) {
     default:
       break;
   }
+  mode_ = mode;
 }
 
 void CDither::SetScreen(int lines, int dpi) {

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "base/SysHelpers.h"
@@ -59,9 +61,14 @@ std::vector<int> GrowDotFromCorners(int s) {
   return order;
 }
 
+// A cell without room for its pixels refuses the whole screen.
 void ClearCell(CImage1& cell, int s) {
-  cell.Resize(s, s);
+  if (!cell.Resize(s, s)) throw std::bad_alloc();
   cell.Fill(0);
+}
+
+void CopyCell(CImage1& cell, const CImage1& from) {
+  if (!cell.CopyFrom(from)) throw std::bad_alloc();
 }
 
 // Inks the first k pixels of a growth order.
@@ -135,7 +142,25 @@ void CHalftoneData::ResetRunTables() {
 }
 
 void CHalftoneData::Setup(int type, double lines, int dpi) {
-  FreeCells();
+  // The new screen is built aside and taken over only once every cell has
+  // its pixels, so a refusal leaves the screen in use as it was.
+  CHalftoneData fresh;
+  fresh.Build(type, lines, dpi);
+  Swap(fresh);
+}
+
+void CHalftoneData::Swap(CHalftoneData& other) noexcept {
+  std::swap(runStart_, other.runStart_);
+  std::swap(runEnd_, other.runEnd_);
+  std::swap(runFraction_, other.runFraction_);
+  std::swap(baseCells_, other.baseCells_);
+  std::swap(screenCells_, other.screenCells_);
+  std::swap(cellWidth_, other.cellWidth_);
+  std::swap(cellHeight_, other.cellHeight_);
+  std::swap(type_, other.type_);
+}
+
+void CHalftoneData::Build(int type, double lines, int dpi) {
   AllocCells();
   if (!(lines >= kMinLines)) lines = kMinLines;  // also NaN
   if (dpi <= 0) dpi = kDefaultDpi;
@@ -157,6 +182,10 @@ void CHalftoneData::Setup(int type, double lines, int dpi) {
       type = kNone;
       break;
   }
+  // Cells the builders leave alone keep the 1 x 1 they were made with,
+  // which needs their pixels too.
+  for (int i = 0; i < 256; ++i)
+    if (!baseCells_[i].Bits() || !screenCells_[i].Bits()) throw std::bad_alloc();
   type_ = type;
   cellWidth_ = screenCells_[0].Width();
   cellHeight_ = screenCells_[0].Height();
@@ -203,7 +232,7 @@ void CHalftoneData::BuildDotCells(int s) {
       InkFirst(baseCells_[g], s, fromCentre, k);
       InkFirst(baseCells_[128 + g], s, fromCorners, k);
     }
-    for (int g = 0; g < 256; ++g) screenCells_[g].CopyFrom(baseCells_[g]);
+    for (int g = 0; g < 256; ++g) CopyCell(screenCells_[g], baseCells_[g]);
   } else {
     // Large cells: discs of growing radius; each grey below 128 takes the disc
     // whose coverage is nearest g / 127, and the greys above take the inverse
@@ -221,7 +250,7 @@ void CHalftoneData::BuildDotCells(int s) {
         if (std::abs(coverage[i] - want) < std::abs(coverage[best] - want)) best = i;
       }
       DrawDisc(baseCells_[g], s, best);
-      screenCells_[g].CopyFrom(baseCells_[g]);
+      CopyCell(screenCells_[g], baseCells_[g]);
     }
     for (int g = 128; g < 256; ++g) {
       const CImage1& mirror = baseCells_[255 - g];

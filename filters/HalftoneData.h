@@ -29,8 +29,12 @@ class CHalftoneData {
 
   // Builds the cells of a screen. Lines below 5 (or not a number) count as 5
   // and a dpi of 0 or less as 600, so the cell pitch dpi / lines stays finite.
-  // Type 0 (or an unknown type) leaves 256 empty 1 x 1 cells.
+  // Type 0 (or an unknown type) leaves 256 empty 1 x 1 cells. Without
+  // memory for every cell it throws std::bad_alloc and keeps the screen it
+  // had.
   void Setup(int type, double lines, int dpi);
+  // Exchanges the screens, allocating nothing.
+  void Swap(CHalftoneData& other) noexcept;
 
   // 1 for ink, 0 for none. Grey 0 never inks and grey 255 always does;
   // negative positions continue the screen (floor division and modulo).
@@ -58,6 +62,7 @@ class CHalftoneData {
   static constexpr int kMaxCellSide = 512;
 
  private:
+  void Build(int type, double lines, int dpi);
   void BuildLineCellsX(int size);
   void BuildLineCellsY(int size);
   void BuildLineCells(int size, bool alongX);

@@ -116,6 +116,13 @@ std::string Diff(const TState& a, const TState& b) {
     lines(b.document, lb);
     for (size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
       const std::string x = i < la.size() ? la[i] : "", y = i < lb.size() ? lb[i] : "";
+      // A changed line under the heading of its layer.
+      if (x != y && x.rfind("layer ", 0) != 0)
+        for (size_t k = std::min(i, la.size()); k-- > 0;)
+          if (la[k].rfind("layer ", 0) == 0) {
+            d += "\n    " + la[k];
+            break;
+          }
       if (x != y) d += "\n  - " + x + "\n  + " + y;
     }
   }
@@ -135,7 +142,15 @@ struct TCommand {
   bool changes = true;
   // What the page needs besides (run once as it is built).
   std::function<void(TMDIChild*)> setup;
+  // Whether the limit counts the blocks of the history's tile packer too.
+  bool packer = false;
 };
+
+// The command with the history's packer counted against the limit.
+TCommand Packed(TCommand c) {
+  c.packer = true;
+  return c;
+}
 
 class OutOfMemory : public HeadlessMainWindow {
  protected:
@@ -260,7 +275,7 @@ class OutOfMemory : public HeadlessMainWindow {
       if (allowed < 0) {
         c.run(page);
       } else {
-        CImageAllocationLimit limit(allowed);
+        CImageAllocationLimit limit(allowed, c.packer);
         c.run(page);
       }
     } catch (const std::exception& e) {
@@ -487,8 +502,8 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       {"tone curve", k8, dialog("FilterColorTonecurveItem", "FormFilterTonecurve")},
       {"hue", k32, dialog("FilterColorHSVItem", "FormFilterHSV")},
       {"colour balance", k32, dialog("FilterColorBalanceItem", "FormFilterBalance")},
-      {"monochrome by luminance", k32, item("FilterColorMonoYItem")},
-      {"monochrome by mean", k32, item("FilterColorMonoRGBItem")},
+      Packed({"monochrome by luminance", k32, item("FilterColorMonoYItem")}),
+      Packed({"monochrome by mean", k32, item("FilterColorMonoRGBItem")}),
       {"posterize", k8, dialog("FilterColorPosterItem", "FormFilterPoster")},
       {"gaussian blur", k32, dialog("FilterBlurGaussItem", "FormFilterGauss")},
       {"motion blur", k8, dialog("FilterBlurMotionItem", "FormFilterMotion")},
@@ -670,7 +685,7 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
       {"select by colour", k32, [](TMDIChild*) { FormSelectRange->BitBtnOkClick(); }, true, pick});
   // A click with Shift held, the brush's outline shown, draws on from where
   // the last stroke ended.
-  tools.push_back({"straight brush", k8,
+  tools.push_back(Packed({"straight brush", k8,
                    [](TMDIChild* child) {
                      CMangaSystem& system = *child->GetEngine()->GetSystem();
                      const bool outline = system.IsBrushSizeShow();
@@ -696,7 +711,7 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
                      layer.GetTile8().FreeTile(1, 0);
                      layer.GetTile8().FreeTile(1, 1);
                      child->GetEngine()->OnLayerChanged(&layer);
-                   }});
+                   }}));
   tools.push_back({"hand", k32, Drag(T::kViewKind, 0, 50, 50, 100, 80), false});
   tools.push_back({"zoom in", k32, Drag(T::kViewKind, 3, 50, 50, 50, 50), false});
   tools.push_back({"pick a colour", k32, Drag(T::kViewKind, 2, 50, 50, 50, 50), false});

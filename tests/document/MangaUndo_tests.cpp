@@ -496,5 +496,67 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
   SetThreadCap(0);
 }
 
+// A screened layer's properties undone and redone without memory for the
+// new screen or its bits change nothing: the properties, the screen and its
+// bits stay as they were, and with room enough they come out as a layer
+// screened that way from the start.
+TEST(CMangaUndo, LayerPropertiesWithoutMemoryKeepTheScreenAndItsBits) {
+  using testing_doc::StateOf;
+  using testing_doc::StorePixels;
+  const auto screened = [](CMangaEngine& e, int32_t type, int32_t lines) {
+    CMangaLayer& layer = *e.GetLayer(1);
+    layer.SetHalftone(type, lines, true);
+    layer.RebuildHalftone();
+  };
+  const auto screenOf = [](CMangaEngine& e) {
+    CMangaLayer& l = *e.GetLayer(1);
+    std::string s = StateOf(e) + std::to_string(l.GetHalftone().GetType()) + " " +
+                    std::to_string(l.GetHalftone().GetCellWidth()) + " " +
+                    std::to_string(StorePixels(l.GetTile1()));
+    for (int k = 0; k < kMipLevels; ++k)
+      s += " " + std::to_string(StorePixels(*l.GetMipmap1().GetReducedLevel(k)));
+    return s;
+  };
+  const auto made = [&](int32_t type, int32_t lines, History& h) {
+    CMangaEngine& e = h.d.engine;
+    e.NewCanvas(300, 200, kLayer32);
+    testing_doc::InsertLayer(e, kLayer8);
+    Noise8(e.GetLayer(1)->GetTile8(), 21);
+    screened(e, type, lines);
+  };
+  History h;
+  made(2, 30, h);
+  CMangaEngine& e = h.d.engine;
+  const std::string before = screenOf(e);
+  h.undo.PushLayerProperty(1, e.GetLayer(1)->GetProperties(), "Layer Property (Halftone)");
+  screened(e, 1, 60);
+  const std::string after = screenOf(e);
+  ASSERT_NE(after, before);
+  {
+    History fresh;
+    made(1, 60, fresh);
+    ASSERT_EQ(screenOf(fresh.d.engine), after);
+  }
+  for (const int direction : {0, 1}) {
+    SCOPED_TRACE(direction == 0 ? "undo" : "redo");
+    const std::string from = direction == 0 ? after : before;
+    const std::vector<std::string> shown = Shown(h.undo);
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 600 ? 1 : allowed / 4) {
+      try {
+        CImageAllocationLimit limit(allowed, true);
+        direction == 0 ? h.Undo() : h.Redo();
+        break;
+      } catch (const std::bad_alloc&) {
+        ++refused;
+        ASSERT_EQ(screenOf(e), from) << allowed;
+        ASSERT_EQ(Shown(h.undo), shown) << allowed;
+      }
+    }
+    EXPECT_GE(refused, 512);
+    EXPECT_EQ(screenOf(e), direction == 0 ? before : after);
+  }
+}
+
 }  // namespace
 }  // namespace gesk

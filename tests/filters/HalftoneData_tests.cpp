@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
+#include <string>
 
+#include "image/AllocationLimit.h"
 #include "image/Image1.h"
 
 namespace gesk {
@@ -205,6 +208,66 @@ TEST(CHalftoneData, FreedOrEmptyScreenNeverInksBelowFull) {
   EXPECT_EQ(h.GetCellWidth(), 1);
   ASSERT_NE(h.GetScreenCell(200), nullptr);
   EXPECT_EQ(h.IsPixelOn(3, 4, 200), 0);
+}
+
+// Everything a screen shows: its type, cells, run tables and the ink over a
+// patch that crosses the origin, for greys through the whole range.
+std::string ScreenOf(const CHalftoneData& h) {
+  std::string s = std::to_string(h.GetType()) + " " + std::to_string(h.GetCellWidth()) + "x" +
+                  std::to_string(h.GetCellHeight()) + "\n";
+  for (int g = 0; g < 256; ++g) {
+    s += std::to_string(h.GetRunStart(g)) + "," + std::to_string(h.GetRunEnd(g)) + "," +
+         std::to_string(h.GetRunFraction(g)) + ":";
+    for (const CImage1* cell : {h.GetBaseCell(g), h.GetScreenCell(g)}) {
+      if (!cell) continue;
+      s += std::to_string(cell->Width()) + "x" + std::to_string(cell->Height());
+      for (int y = 0; y < cell->Height(); ++y)
+        for (int x = 0; x < cell->Width(); ++x) s += char('0' + cell->GetBit(x, y));
+    }
+    s += "\n";
+  }
+  for (int g = 1; g < 255; g += 17)
+    for (int y = -16; y < 16; ++y)
+      for (int x = -16; x < 16; ++x) s += char('0' + h.IsPixelOn(x, y, g));
+  return s;
+}
+
+// A screen that cannot have memory for all its cells is refused whole
+// (std::bad_alloc): the screen in use stays exactly as it was, and with room
+// enough the new one comes out as it does without any limit. Small and large
+// dot cells, lines, and the empty screen.
+TEST(CHalftoneData, SetupWithoutMemoryKeepsTheScreenItHad) {
+  const struct {
+    int type;
+    double lines;
+  } screens[] = {{CHalftoneData::kCircle, 60},
+                 {CHalftoneData::kCircle, 20},
+                 {CHalftoneData::kXLine, 60},
+                 {CHalftoneData::kNone, 60}};
+  for (const auto& next : screens) {
+    SCOPED_TRACE("type " + std::to_string(next.type) + " lines " + std::to_string(next.lines));
+    CHalftoneData expected;
+    expected.Setup(next.type, next.lines, 600);
+    CHalftoneData h;
+    h.Setup(CHalftoneData::kYLine, 600.0 / 13, 600);
+    const std::string before = ScreenOf(h);
+    int64_t lastRefused = -1;
+    // Sparse limits while the 512 cells are made, then every one of those
+    // that build them, then ever wider steps.
+    for (int64_t allowed = 0; allowed < 100000;
+         allowed += allowed < 480 ? 37 : allowed < 600 ? 1 : allowed / 4) {
+      try {
+        CImageAllocationLimit limit(allowed);
+        h.Setup(next.type, next.lines, 600);
+        break;
+      } catch (const std::bad_alloc&) {
+        lastRefused = allowed;
+        ASSERT_EQ(ScreenOf(h), before) << allowed;
+      }
+    }
+    EXPECT_GE(lastRefused, 511);
+    EXPECT_EQ(ScreenOf(h), ScreenOf(expected));
+  }
 }
 
 }  // namespace
