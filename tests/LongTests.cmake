@@ -91,3 +91,25 @@ set(KV_LONG_TESTS
   GaussBandsReference.WideRowsMatchTheTwoPasses 15
   StretchSparseReference.SmallDepthsAgreeWithTheLonghandStretch 15
 )
+
+# The test files besides the *Reference_tests.cpp ones that hold a test
+# above: the sanitizer build compiles them at -O1 like the libraries, where
+# the other test files compile at -O0 (kv_tests in cmake/KelvorLibrary.cmake).
+set(KV_OPTIMIZED_TESTS
+  app/OutOfMemory_tests.cpp
+  document/MangaUndo_tests.cpp
+  document/MangaUndoRandom_tests.cpp
+  document/MangaUndoThreads_tests.cpp
+  document/TilePacker_tests.cpp
+  filters/ColorRows_tests.cpp
+  input/EditCopyMemory_tests.cpp
+  input/InputReplay_tests.cpp
+  input/MangaEventStroke_tests.cpp
+  ops/BrushOps_tests.cpp
+  ops/ErodeMaskMagick_tests.cpp
+  ops/FloodFillMagick_tests.cpp
+  ui/dialogs/PrintOutWin_tests.cpp
+  vector/ObjModel_tests.cpp
+  view/MangaViewKept_tests.cpp
+  view/MangaViewScrollReuse_tests.cpp
+)
