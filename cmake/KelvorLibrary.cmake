@@ -166,28 +166,63 @@ endfunction()
 # One test program per tests/ folder, <folder>_tests, made of every
 # *_tests.cpp there. ctest still runs each test on its own, under its own
 # name, so a failure names the test. QT adds the Qt headers to what is
-# precompiled.
+# precompiled. LIBS also gives the sources their definitions and include
+# folders (Qt6::Test, say), so a library the tests compile against goes there.
+#
+# In the sanitizer build the test sources compile at -O0, which costs less
+# than half of -O1's compile, while the libraries they test stay at -O1. The
+# files whose own code runs long (the reference models in
+# *Reference_tests.cpp and the files KV_OPTIMIZED_TESTS names, in
+# tests/LongTests.cmake) keep -O1 in an object library of their own,
+# <folder>_tests_opt, linked into the same program: sanitized code at -O0
+# runs several times slower.
 function(kv_tests folder)
   cmake_parse_arguments(ARG "QT" "" "LIBS;ENV" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_tests.cpp)
   set(_target ${folder}_tests)
-  add_executable(${_target} ${_tests})
-  kv_unity(${_target} ${_tests})
-  target_link_libraries(${_target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  set(_plain ${_tests})
+  set(_optimized "")
+  if(KV_SANITIZE)
+    file(RELATIVE_PATH _dir ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    set(_plain "")
+    foreach(_test ${_tests})
+      get_filename_component(_name ${_test} NAME)
+      if(_name MATCHES "Reference_tests\\.cpp$" OR "${_dir}/${_name}" IN_LIST KV_OPTIMIZED_TESTS)
+        list(APPEND _optimized ${_test})
+      else()
+        list(APPEND _plain ${_test})
+      endif()
+    endforeach()
+    # A program of long-running files only keeps them in itself.
+    if(NOT _plain)
+      set(_plain ${_optimized})
+      set(_optimized "")
+    endif()
+  endif()
+  add_executable(${_target} ${_plain})
+  kv_unity(${_target} ${_plain})
+  kv_test_sources(${_target} "${ARG_LIBS}")
+  if(_optimized)
+    target_compile_options(${_target} PRIVATE -O0)
+    kv_test_pch(${_target} "${ARG_QT}" _O0 -O0)
+    add_library(${_target}_opt OBJECT ${_optimized})
+    kv_unity(${_target}_opt ${_optimized})
+    kv_test_sources(${_target}_opt "${ARG_LIBS}")
+    # What the folder's CMakeLists.txt adds to the program after this call
+    # reaches these sources too.
+    target_compile_definitions(${_target}_opt PRIVATE
+      $<TARGET_PROPERTY:${_target},COMPILE_DEFINITIONS>)
+    target_include_directories(${_target}_opt PRIVATE
+      $<TARGET_PROPERTY:${_target},INCLUDE_DIRECTORIES>)
+    kv_test_pch(${_target}_opt "${ARG_QT}" "" "")
+    target_link_libraries(${_target} PRIVATE ${_target}_opt)
+  else()
+    kv_test_pch(${_target} "${ARG_QT}" "" "")
+  endif()
   if(ARG_QT)
     kv_test_start(${_target})
-    if(NOT TARGET kv_qt_test_pch)
-      kv_pch_holder(kv_qt_test_pch HEADERS ${KV_TEST_PCH} ${KV_QT_PCH}
-        LIBS GTest::gtest GTest::gmock Qt6::Widgets Qt6::PrintSupport kv_base)
-    endif()
-    target_precompile_headers(${_target} REUSE_FROM kv_qt_test_pch)
   else()
     kv_test_start(${_target} NO_PIE)
-    if(NOT TARGET kv_test_pch)
-      kv_pch_holder(kv_test_pch HEADERS ${KV_TEST_PCH} LIBS GTest::gtest GTest::gmock kv_base)
-    endif()
-    target_precompile_headers(${_target} REUSE_FROM kv_test_pch)
   endif()
   gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 120
     PROPERTIES ENVIRONMENT "${ARG_ENV}"
@@ -196,6 +231,36 @@ function(kv_tests folder)
   # once the program is built.
   kv_long_test_costs(_costs)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_costs})
+endfunction()
+
+# kv_test_sources(<target> <libs>): what a test program's sources compile
+# and link against.
+function(kv_test_sources target libs)
+  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+endfunction()
+
+# kv_test_pch(<target> <qt> <suffix> <option>): GoogleTest's headers, and with
+# <qt> Qt's, precompiled once for every test target of the same compile
+# option (<option>, such as -O0, or none), in the holder kv_test_pch<suffix>
+# or kv_qt_test_pch<suffix>.
+function(kv_test_pch target qt suffix option)
+  if(qt)
+    set(_holder kv_qt_test_pch${suffix})
+    set(_headers ${KV_TEST_PCH} ${KV_QT_PCH})
+    set(_libs GTest::gtest GTest::gmock Qt6::Widgets Qt6::PrintSupport kv_base)
+  else()
+    set(_holder kv_test_pch${suffix})
+    set(_headers ${KV_TEST_PCH})
+    set(_libs GTest::gtest GTest::gmock kv_base)
+  endif()
+  if(NOT TARGET ${_holder})
+    kv_pch_holder(${_holder} HEADERS ${_headers} LIBS ${_libs})
+    if(option)
+      target_compile_options(${_holder} PRIVATE ${option})
+    endif()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${_holder})
 endfunction()
 
 # kv_long_test_costs(<variable>)

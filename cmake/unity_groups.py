@@ -40,7 +40,23 @@ ASSIGNED = re.compile(r'\b(\w+)\s*(?:\[[^\]]*\]\s*)*=(?!=)')
 ATTRIBUTES = re.compile(r'__attribute__\s*\(\(.*?\)\)\s*|\[\[.*?\]\]\s*')
 KEYWORDS = {'if', 'for', 'while', 'switch', 'return', 'sizeof', 'alignas',
             'decltype', 'operator', 'const', 'static', 'inline', 'constexpr',
-            'namespace'}
+            'namespace',
+            # types, never the name a declaration declares: the return type of
+            # a function pointer, "bool (*fill)(...)", or a cast that starts a
+            # line, "uint32_t(a) << 24"
+            'void', 'bool', 'char', 'wchar_t', 'char8_t', 'char16_t',
+            'char32_t', 'short', 'int', 'long', 'signed', 'unsigned', 'float',
+            'double', 'auto', 'size_t', 'ptrdiff_t', 'intptr_t', 'uintptr_t',
+            'int8_t', 'int16_t', 'int32_t', 'int64_t', 'uint8_t', 'uint16_t',
+            'uint32_t', 'uint64_t'}
+# The innermost template argument list, "<uint8_t[]>" or "<void(int)>": its
+# brackets and parentheses are not the declaration's own.
+TEMPLATE_ARGS = re.compile(r'<[^<>;{}=]*>')
+# A pointer to a function or member function, "(*hook)" or "(CValue::*set)",
+# that a line starts to declare: the name in the parentheses is the one
+# declared. (Parameters, on the lines that carry on a declaration, declare
+# nothing at namespace scope.)
+FUNCTION_POINTER = re.compile(r'\(\s*(?:\w+::)*\*\s*(\w+)\s*\)')
 
 
 # The namespaces whose names a helper of a source file can join or hide: the
@@ -49,6 +65,18 @@ OPEN = {'gesk'}
 
 
 STRINGS = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
+
+
+def declarator(body, starts):
+    """A declaration's line without its template argument lists, and, where
+    the line starts the declaration, its function pointers as plain names, for
+    DECL to find the declared name in."""
+    while True:
+        shorter = TEMPLATE_ARGS.sub('', body)
+        if shorter == body:
+            break
+        body = shorter
+    return FUNCTION_POINTER.sub(r' \1', body) if starts else body
 
 
 def scan(path):
@@ -130,7 +158,7 @@ def scan(path):
                     names += IDENTIFIER.findall(body.split('(', 1)[1])
                 else:
                     # also the lines that carry on a declaration begun above
-                    m = DECL.match(body)
+                    m = DECL.match(declarator(body, starts))
                     if m and m.group(1) not in KEYWORDS and '::' not in m.group(1):
                         names.append(m.group(1))
                 # every declarator of "int a = 1, b[2] = {...};"

@@ -88,3 +88,79 @@ set(KV_LONG_TESTS
   GaussBandsReference.WideRowsMatchTheTwoPasses 15
   StretchSparseReference.SmallDepthsAgreeWithTheLonghandStretch 15
 )
+
+# The test files besides the *Reference_tests.cpp ones that hold a test
+# above or one of 2 s or more (two at a time on two cores): the sanitizer
+# build compiles them at -O1 like the libraries, where the other test files
+# compile at -O0 (kv_tests in cmake/KelvorLibrary.cmake). A test file whose
+# own loops run long belongs here: at -O0 they ran up to 25 times slower.
+set(KV_OPTIMIZED_TESTS
+  app/Application_tests.cpp
+  app/FileMenu_tests.cpp
+  app/MainEvent_tests.cpp
+  app/MainMenu_tests.cpp
+  app/NewDocument_tests.cpp
+  app/OpenDispatch_tests.cpp
+  app/OutOfMemory_tests.cpp
+  app/PatternFill_tests.cpp
+  app/ProgressWin_tests.cpp
+  app/SaveFile_tests.cpp
+  app/SingleInstance_tests.cpp
+  app/childwin_tests.cpp
+  app/main_tests.cpp
+  base/FileEnum_tests.cpp
+  base/Progress_tests.cpp
+  brush/BrushSetXml_tests.cpp
+  brush/ScriptHost_tests.cpp
+  docfile/LayeredDocument_tests.cpp
+  docfile/PackedDocument_tests.cpp
+  document/LayerStretchSparse_tests.cpp
+  document/MangaUndoRandom_tests.cpp
+  document/MangaUndoThreads_tests.cpp
+  document/MangaUndo_tests.cpp
+  document/Packer_tests.cpp
+  document/TilePacker_tests.cpp
+  fileio/FlatWriters_tests.cpp
+  fileio/ImageImport_tests.cpp
+  fileio/PngRead_tests.cpp
+  fileio/PsdRead_tests.cpp
+  filters/ColorFilters_tests.cpp
+  filters/ColorRows_tests.cpp
+  filters/GaussBands_tests.cpp
+  filters/GaussBlurThreads_tests.cpp
+  image/AffineBlit_tests.cpp
+  image/RowCompositors_tests.cpp
+  image/TileBlitThreads_tests.cpp
+  image/TileBlit_tests.cpp
+  image/TileBlocks_tests.cpp
+  input/EditCopyMemory_tests.cpp
+  input/InputReplay_tests.cpp
+  input/MangaEventFeedback_tests.cpp
+  input/MangaEventStroke_tests.cpp
+  ops/BrushOps_tests.cpp
+  ops/ErodeMaskMagick_tests.cpp
+  ops/FloodFillMagick_tests.cpp
+  ops/FloodFill_tests.cpp
+  ops/LayerMorph_tests.cpp
+  ops/PrintBands_tests.cpp
+  ui/dialogs/BrushDesignWin_tests.cpp
+  ui/dialogs/DocumentDialogs_tests.cpp
+  ui/dialogs/FilterBlurNoiseWins_tests.cpp
+  ui/dialogs/FilterColorWins_tests.cpp
+  ui/dialogs/PrintOutWin_tests.cpp
+  ui/panels/LayerPanelPointer_tests.cpp
+  ui/panels/LayerPanel_tests.cpp
+  ui/panels/PatternPaste_tests.cpp
+  ui/panels/ToolPanels_tests.cpp
+  vector/ObjModel_tests.cpp
+  vector/VectorExchange_tests.cpp
+  vector/VectorFile_tests.cpp
+  vector/VectorXml3D_tests.cpp
+  view/MangaViewGuides_tests.cpp
+  view/MangaViewInfo_tests.cpp
+  view/MangaViewKept_tests.cpp
+  view/MangaViewRender_tests.cpp
+  view/MangaViewScrollReuse_tests.cpp
+  view/MangaView_tests.cpp
+  view/UprightStretch_tests.cpp
+)
