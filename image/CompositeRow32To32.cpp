@@ -561,7 +561,7 @@ __attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint
   using namespace BltKind;
   switch (param.kind) {
     case kCopy:
-      std::memmove(d, s, sizeof(uint32_t) * count);
+      CopyRow(s, d, count);
       break;
     case kAnd:
       Each(s, d, count, [](uint32_t dp, uint32_t sp) { return dp & sp; });

@@ -19,7 +19,7 @@ void CompositeRow8To8(const TBltParam8& param, const uint8_t* src, int sx, uint8
   using namespace BltKind;
   switch (param.kind) {
     case kCopy:
-      std::memmove(d, s, count);
+      CopyRow(s, d, count);
       break;
     case kAnd:
       Each(s, d, count, [](uint8_t dv, uint8_t sv) -> uint8_t { return dv & sv; });

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace gesk::rowloop {
@@ -27,6 +28,23 @@ template <class T>
 inline bool TargetTrailsSource(const T* s, const T* d, int n) {
   const auto sa = reinterpret_cast<uintptr_t>(s), da = reinterpret_cast<uintptr_t>(d);
   return da > sa && da < sa + static_cast<size_t>(n) * sizeof(T);
+}
+
+// Copies a row of n pixels (n > 0) as memmove does. Runs that share no byte
+// take memcpy, which sanitizer builds check and then hand to the C library's
+// copy, where their memmove is a byte loop; a run copied onto itself shifted
+// (a picture blitted onto itself) keeps memmove.
+template <class T>
+inline void CopyRow(const T* s, T* d, int n) {
+  const size_t bytes = static_cast<size_t>(n) * sizeof(T);
+  const auto sa = reinterpret_cast<uintptr_t>(s), da = reinterpret_cast<uintptr_t>(d);
+  // Unsigned differences: both at least the run's bytes when the runs are
+  // apart (and both 0 for a run onto itself).
+  if (da - sa >= bytes && sa - da >= bytes) {
+    std::memcpy(d, s, bytes);
+  } else {
+    std::memmove(d, s, bytes);
+  }
 }
 
 template <class S, class D, class F>

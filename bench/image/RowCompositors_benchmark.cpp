@@ -158,6 +158,10 @@ const int kRegistered = [] {
   const std::vector<int> widths = {128, 1024};
   auto* copy = benchmark::RegisterBenchmark("Memcpy", BM_Memcpy);
   for (int w : widths) copy->Arg(w);
+  // The copy kind on the same rows, beside the plain memcpy above.
+  auto* copyKind = benchmark::RegisterBenchmark("Row32To32/kind:0/op:255", BM_Composite<32>,
+                                                BltKind::kCopy, 255);
+  for (int w : widths) copyKind->Arg(w);
   for (int op : {255, 128}) {
     auto* b =
         benchmark::RegisterBenchmark(("Row32To32Drawn/kind:22/op:" + std::to_string(op)).c_str(),

@@ -312,6 +312,45 @@ TEST(RowCompositors, NullRowsAndEmptyRunsDoNothing) {
   EXPECT_EQ(px, 0x80123456u);
 }
 
+// A copy within one buffer moves as memmove does, the target anywhere from
+// wholly before the source, through every overlap, to wholly after it: the
+// shifts around the row's length are where the runs stop sharing bytes.
+template <class T, class Copy>
+void CopiesWithinOneBufferMoveAsMemmove(Copy copy) {
+  for (const int n : {1, 2, 3, 7, 8, 15, 16, 17, 31, 64, 100, 257}) {
+    for (int shift = -n - 2; shift <= n + 2; ++shift) {
+      const int base = n + 2 + CrtRand() % 16;
+      std::vector<T> buf(base + n + n + 2 + 16);
+      for (T& v : buf) v = static_cast<T>(Random32());
+      std::vector<T> want = buf;
+      std::memmove(want.data() + base + shift, want.data() + base, sizeof(T) * n);
+      copy(buf.data(), base, buf.data(), base + shift, n);
+      ASSERT_EQ(buf, want) << "n " << n << " shift " << shift;
+    }
+  }
+}
+
+TEST(RowCompositors, CopiesWithinOneBufferMoveAsMemmove) {
+  TBltParam32 p32;
+  p32.kind = BltKind::kCopy;
+  TBltParam8 p8;
+  p8.kind = BltKind::kCopy;
+  {
+    SCOPED_TRACE("32To32");
+    CopiesWithinOneBufferMoveAsMemmove<uint32_t>(
+        [&](const uint32_t* s, int sx, uint32_t* d, int dx, int n) {
+          CompositeRow32To32(p32, s, sx, d, dx, n);
+        });
+  }
+  {
+    SCOPED_TRACE("8To8");
+    CopiesWithinOneBufferMoveAsMemmove<uint8_t>(
+        [&](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+          CompositeRow8To8(p8, s, sx, d, dx, n);
+        });
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Normal blending agrees with straight-alpha source-over done in doubles:
 // within 1 at full opacity, where only the final floor rounds; a partial
