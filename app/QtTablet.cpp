@@ -29,11 +29,14 @@ uint32_t Tenths360(double degrees) {
   return t >= 3600 ? 0 : t;
 }
 
-// A global position in packet units; a position no screen can have is held
-// at the edge of the range.
+// A global position in packet units, rounded down: the nearest whole pixel
+// of a position rounded down to units is the nearest whole pixel of the
+// position itself (at ratios 1 and 2), so the units change no pixel the pen
+// reached before. A position no screen can have is held at the edge of the
+// range.
 int32_t PositionUnits(double pixels) {
   constexpr double kLimit = double(INT32_MAX);
-  return int32_t(std::lround(std::clamp(pixels * kQtUnitsPerPixel, -kLimit, kLimit)));
+  return int32_t(std::floor(std::clamp(pixels * kQtUnitsPerPixel, -kLimit, kLimit)));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ inline constexpr int32_t kQtUnitsPerPixel = 64;
 // - azimuth atan2(tan xTilt, -tan yTilt) in [0, 360): where the pen leans,
 //   clockwise from the tablet's top, 0 when upright;
 // - twist the barrel rotation in [0, 360);
-// - the position in global screen pixels, in 1/64 of a pixel, rounded.
+// - the position in global screen pixels, in 1/64 of a pixel, rounded down.
 TPenPacket PenPacketFromTabletEvent(const QTabletEvent& event);
 
 // A position in a widget's pixels (Qt's logical pixels) as a whole pixel of

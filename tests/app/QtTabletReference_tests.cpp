@@ -80,8 +80,8 @@ TEST(QtTabletReference, RandomEventsConvertByTheRules) {
     ASSERT_NEAR(std::remainder(double(packet.twist) - tw * 10.0, 3600.0), 0.0, 0.5 + 1e-9)
         << round << " rotation " << rot;
     ASSERT_LT(packet.twist, 3600u);
-    ASSERT_EQ(packet.x, int32_t(std::lround(global.x() * kQtUnitsPerPixel)));
-    ASSERT_EQ(packet.y, int32_t(std::lround(global.y() * kQtUnitsPerPixel)));
+    ASSERT_EQ(packet.x, int32_t(std::floor(global.x() * kQtUnitsPerPixel)));
+    ASSERT_EQ(packet.y, int32_t(std::floor(global.y() * kQtUnitsPerPixel)));
   }
 }
 

@@ -6,6 +6,9 @@
 #include <QTabletEvent>
 #include <QWindow>
 
+#include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "input/Tablet.h"
@@ -123,6 +126,26 @@ TEST(QtPenTablet, DevicePixelsOfScaledScreensAllSurvive) {
                {-3.3, 1, -3},    {-3.6, 1, -4},    {-1.25, 2, -2},   {0, 2, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(ToDevicePixel(c.widget, c.ratio), c.device) << c.widget << " x" << c.ratio;
+  }
+}
+
+// Where the canvas's device pixels line up with the units (ratios 1 and 2),
+// the pixel a pen event reaches is the nearest device pixel of its exact
+// position: the units move no sample to a neighbouring pixel, close to a
+// pixel's middle included.
+TEST_F(QtTabletTest, UnitsMoveNoPenToANeighbouringPixel) {
+  const double fractions[] = {0.5 - 1.0 / 256, 0.4999, 0.5, 0.5001, 0.25 - 1.0 / 512,
+                              0.2501,          0.7499, 0.75, 0.0,   0.999};
+  std::mt19937 rng(85);
+  for (int i = 0; i < 300; ++i) {
+    const double global = double(int(rng() % 4000) - 2000) + fractions[i % std::size(fractions)];
+    const double origin = double(int(rng() % 1000) - 500);
+    Pen(&stylus, QEvent::TabletMove, 0.5, 0, 0, 0, {global, 10});
+    for (const double ratio : {1.0, 2.0}) {
+      EXPECT_EQ(ToDevicePixel(tablet.GetScreenX() - origin, ratio),
+                std::floor((global - origin) * ratio + 0.5))
+          << global << " - " << origin << " x" << ratio;
+    }
   }
 }
 

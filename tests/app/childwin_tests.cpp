@@ -35,6 +35,7 @@
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "document/MangaAlign.h"
+#include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/ToolState.h"
@@ -538,6 +539,47 @@ TEST_F(DocumentWindow, ReshapeLetsOnlyTheCursorFollowTheMouse) {
   child->GetEngine()->SetReshaping(false);
   EXPECT_EQ(Ink(*child->GetEngine()), dot);
   child->FormMouseUp(0, int(x), int(y));
+}
+
+// A pen event between pixels reaches the stroke at the nearest device pixel
+// of the canvas, not at the pixel its position is cut down to.
+TEST_F(DocumentWindow, PenSampleLandsOnTheNearestPixel) {
+  headless.tablet.present = true;
+  headless.tablet.axes.unitsPerPixel = 64;
+  CTablet* tablet = form->GetTablet();
+  tablet->Open(form.get(), 0);
+  ASSERT_TRUE(form->ReopenTablet());
+  TMDIChild* child = NewPage(300, 200);
+  GetToolState().kind = TToolState::kBrushKind;
+  CBrushStroke& stroke = form->GetControl()->GetStroke();
+  if (stroke.GetBrush() == nullptr) stroke.SetBrush(form->GetControl()->GetCurrentBrush());
+  ASSERT_NE(stroke.GetBrush(), nullptr);
+  const QPointF origin = child->Canvas()->mapToGlobal(QPointF(0, 0));
+  const double dpr = child->Canvas()->devicePixelRatioF();
+  auto pen = [&](QPointF local, int32_t pressure) {
+    TPenPacket p;
+    p.x = int32_t(std::lround((origin.x() + local.x()) * 64));
+    p.y = int32_t(std::lround((origin.y() + local.y()) * 64));
+    p.pressure = pressure;
+    const uint32_t serial = headless.tablet.queue.Push(p);
+    form->ApplicationMessage(kTabletPacketMessage, serial, tablet->GetContext());
+  };
+  form->ApplicationMessage(kTabletProximityMessage, 0, 1);  // the pen, not the mouse, draws
+  const QPointF cases[] = {{40.75, 30.25}, {41.5, 30.5}, {42.25, 31.875}, {50, 60}};
+  for (const QPointF local : cases) {
+    // The hook reads the position before the packet: the first one places it.
+    pen(local, 0);
+    child->FormMouseDown(0, 0, 0);
+    pen(local, 4096);
+    ASSERT_EQ(stroke.GetPoints().size(), 1u) << local.x();
+    double x = 0, y = 0;
+    child->GetView()->ScreenToCanvas(std::floor(local.x() * dpr + 0.5),
+                                     std::floor(local.y() * dpr + 0.5), x, y);
+    EXPECT_EQ(stroke.GetPoints()[0].x, x) << local.x();
+    EXPECT_EQ(stroke.GetPoints()[0].y, y) << local.y();
+    pen(local, 0);
+    child->FormMouseUp(0, 0, 0);
+  }
 }
 
 TEST_F(DocumentWindow, PenTextWithoutADocumentAndTheTailSwitch) {
