@@ -558,5 +558,85 @@ TEST(CMangaUndo, LayerPropertiesWithoutMemoryKeepTheScreenAndItsBits) {
   }
 }
 
+// Undo and redo of a layer-property step between screens of every sort,
+// none included: each end comes out as a layer screened that way from the
+// start (properties, screen, bits and every level of their pyramid), and a
+// refusal for want of memory at any count leaves the layer as it was.
+TEST(CMangaUndo, LayerPropertiesBetweenAnyScreensComeOutAsScreenedFromTheStart) {
+  using testing_doc::StateOf;
+  using testing_doc::StorePixels;
+  const auto look = [](CMangaEngine& e) {
+    CMangaLayer& l = *e.GetLayer(1);
+    const CHalftoneData& screen = l.GetHalftone();
+    std::string s = StateOf(e) + std::to_string(l.GetHalftoneType()) + " " +
+                    std::to_string(l.GetHalftoneLine()) + " " + std::to_string(screen.GetType()) +
+                    " " + std::to_string(screen.GetCellWidth()) + " " +
+                    std::to_string(StorePixels(l.GetTile1()));
+    for (int g = 1; g < 255; g += 23) s += char('0' + screen.IsPixelOn(g, 2 * g, g));
+    for (int k = 0; k < kMipLevels; ++k) {
+      const auto* level = l.GetMipmap1().GetReducedLevel(k);
+      s += level ? " " + std::to_string(StorePixels(*level)) : " -";
+    }
+    return s;
+  };
+  const auto made = [](int32_t type, int32_t lines, History& h) {
+    CMangaEngine& e = h.d.engine;
+    e.NewCanvas(300, 200, kLayer32);
+    testing_doc::InsertLayer(e, kLayer8);
+    Noise8(e.GetLayer(1)->GetTile8(), 21);
+    CMangaLayer& layer = *e.GetLayer(1);
+    layer.SetHalftone(type, lines, true);
+    layer.RebuildHalftone();
+  };
+  const struct {
+    int32_t type0, lines0, type1, lines1;
+  } changes[] = {{0, 60, 1, 60}, {1, 60, 0, 60}, {3, 40, 2, 25}, {2, 30, 2, 30}};
+  for (const auto& c : changes) {
+    SCOPED_TRACE(testing::Message() << c.type0 << "/" << c.lines0 << " to " << c.type1 << "/"
+                                    << c.lines1);
+    std::string fresh[2];
+    for (int end = 0; end < 2; ++end) {
+      History f;
+      made(end == 0 ? c.type0 : c.type1, end == 0 ? c.lines0 : c.lines1, f);
+      fresh[end] = look(f.d.engine);
+    }
+    History h;
+    made(c.type0, c.lines0, h);
+    CMangaEngine& e = h.d.engine;
+    CMangaLayer& layer = *e.GetLayer(1);
+    h.undo.PushLayerProperty(1, layer.GetProperties(), "Layer Property (Halftone)");
+    // The new screen refused at any count changes nothing yet.
+    const std::string start = look(e);
+    for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 40 ? 1 : allowed / 3) {
+      try {
+        CImageAllocationLimit limit(allowed, true);
+        layer.SetHalftone(c.type1, c.lines1, true);
+        break;
+      } catch (const std::bad_alloc&) {
+        ASSERT_EQ(look(e), start) << allowed;
+      }
+    }
+    layer.RebuildHalftone();
+    ASSERT_EQ(look(e), fresh[1]);
+    for (const int round : {0, 1})
+      for (const int direction : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << (direction == 0 ? "undo " : "redo ") << round);
+        const std::string from = look(e);
+        const std::vector<std::string> shown = Shown(h.undo);
+        for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 40 ? 1 : allowed / 3) {
+          try {
+            CImageAllocationLimit limit(allowed, true);
+            direction == 0 ? h.Undo() : h.Redo();
+            break;
+          } catch (const std::bad_alloc&) {
+            ASSERT_EQ(look(e), from) << allowed;
+            ASSERT_EQ(Shown(h.undo), shown) << allowed;
+          }
+        }
+        EXPECT_EQ(look(e), fresh[direction == 0 ? 0 : 1]);
+      }
+  }
+}
+
 }  // namespace
 }  // namespace gesk

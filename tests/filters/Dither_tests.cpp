@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "image/AllocationLimit.h"
+
 namespace gesk {
 namespace {
 
@@ -84,6 +90,41 @@ TEST(CDither, CustomMatrixIgnoresPositionsOutside) {
   d.SetMatrixSize(0);
   EXPECT_EQ(d.GetMatrixSize(), 1);
   EXPECT_EQ(d.IsPixelOn(5, -7, 1), 1);
+}
+
+// A dither out of memory for a new screen keeps the mode and the screen it
+// had, whatever mode it was in; with room it takes the new screen.
+TEST(CDither, ScreenModeWithoutMemoryKeepsTheModeAndScreen) {
+  const auto look = [](const CDither& d) {
+    std::string s = std::to_string(d.GetMode()) + " " +
+                    std::to_string(d.GetHalftone().GetCellWidth()) + ":";
+    for (int g = 0; g < 256; g += 5)
+      for (int i = 0; i < 24; ++i) s += char('0' + d.IsPixelOn(i * 3 - 20, i * 7 - 40, g));
+    return s;
+  };
+  for (const int from : {0, 1, 2}) {
+    SCOPED_TRACE(from);
+    CDither d;
+    d.SetMode(from);
+    d.SetScreen(20, 600);
+    const std::string before = look(d);
+    int refused = 0;
+    for (int64_t allowed = 0;; allowed += allowed < 500 ? 7 : 1) {
+      try {
+        CImageAllocationLimit limit(allowed);
+        d.SetMode(0);
+        break;
+      } catch (const std::bad_alloc&) {
+        ++refused;
+        ASSERT_EQ(look(d), before) << allowed;
+      }
+    }
+    EXPECT_GT(refused, 70);
+    CDither expected;
+    expected.SetScreen(20, 600);
+    expected.SetMode(0);
+    EXPECT_EQ(look(d), look(expected));
+  }
 }
 
 }  // namespace
