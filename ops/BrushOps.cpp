@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "base/Parallel.h"
@@ -372,44 +371,27 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
   }
   CCellMap restored(layer->GetWidth(), layer->GetHeight());
   RestoreFromCopy(*doc, *layer, restoreRect, restored);
+  AimBrushAtLayer(*renderer, *doc, *layer, mask);
+  renderer->MarkStrokeStart();
   NRECT touched;
-  CCellMap changed(layer->GetWidth(), layer->GetHeight());
-  try {
-    AimBrushAtLayer(*renderer, *doc, *layer, mask);
-    renderer->MarkStrokeStart();
-    if (host->SetupBrushForTool(first.x, first.y))
-      renderer->RenderSegment(stroke, touched, params, 0, 1);
-    // The rect holds all the stroke drew, the dot kinds' whole squares too;
-    // never beyond the layer: the step and the tile sweeps stay on it.
-    touched.Intersect(touched, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
-    // Where the stroke went only through the masks, a cell none of their
-    // tiles meets holds the copy's pixels once the restore levelled it whole.
-    CCellMap reachMap(layer->GetWidth(), layer->GetHeight());
-    TStrokeReach reach;
-    if (!restoreRect.IsEmpty() && PaintsThroughMasks(renderer->GetKind(), renderer->depth)) {
-      MarkCanvasTiles(doc->GetStrokeMask(), ox, oy, layer->GetWidth(), layer->GetHeight(),
-                      reachMap);
-      MarkCanvasTiles(doc->GetStrokeMask2(), ox, oy, layer->GetWidth(), layer->GetHeight(),
-                      reachMap);
-      MarkCanvasTiles(doc->GetStrokeImage32(), ox, oy, layer->GetWidth(), layer->GetHeight(),
-                      reachMap);
-      reach.reach = &reachMap;
-      reach.level = restoreRect;
-    }
-    changed = RecordFromCopy(t, touched, reach, "Brush (Straight)");
-  } catch (const std::bad_alloc&) {
-    // No room for the line or for its step: the layer goes back to the
-    // copy it started from (the line only adds tiles, so none is needed for
-    // that), and the refusal goes on up.
-    NRECT drawn = touched;
-    drawn.Union(restoreRect);
-    CCellMap undone(layer->GetWidth(), layer->GetHeight());
-    RestoreFromCopy(*doc, *layer, drawn, undone);
-    doc->GetStrokeMask().FreeAllTiles();
-    doc->GetStrokeMask2().FreeAllTiles();
-    doc->GetStrokeImage32().FreeAllTiles();
-    throw;
+  if (host->SetupBrushForTool(first.x, first.y))
+    renderer->RenderSegment(stroke, touched, params, 0, 1);
+  // The rect holds all the stroke drew, the dot kinds' whole squares too;
+  // never beyond the layer: the step and the tile sweeps stay on it.
+  touched.Intersect(touched, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
+  // Where the stroke went only through the masks, a cell none of their
+  // tiles meets holds the copy's pixels once the restore levelled it whole.
+  CCellMap reachMap(layer->GetWidth(), layer->GetHeight());
+  TStrokeReach reach;
+  if (!restoreRect.IsEmpty() && PaintsThroughMasks(renderer->GetKind(), renderer->depth)) {
+    MarkCanvasTiles(doc->GetStrokeMask(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
+    MarkCanvasTiles(doc->GetStrokeMask2(), ox, oy, layer->GetWidth(), layer->GetHeight(), reachMap);
+    MarkCanvasTiles(doc->GetStrokeImage32(), ox, oy, layer->GetWidth(), layer->GetHeight(),
+                    reachMap);
+    reach.reach = &reachMap;
+    reach.level = restoreRect;
   }
+  CCellMap changed = RecordFromCopy(t, touched, reach, "Brush (Straight)");
   // The caches follow the cells that changed: the stroke's, and any the
   // restore put back.
   changed.Add(restored);

@@ -685,7 +685,7 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
       {"select by colour", k32, [](TMDIChild*) { FormSelectRange->BitBtnOkClick(); }, true, pick});
   // A click with Shift held, the brush's outline shown, draws on from where
   // the last stroke ended.
-  tools.push_back(Packed({"straight brush", k8,
+  tools.push_back({"straight brush", k8,
                    [](TMDIChild* child) {
                      CMangaSystem& system = *child->GetEngine()->GetSystem();
                      const bool outline = system.IsBrushSizeShow();
@@ -711,7 +711,7 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
                      layer.GetTile8().FreeTile(1, 0);
                      layer.GetTile8().FreeTile(1, 1);
                      child->GetEngine()->OnLayerChanged(&layer);
-                   }}));
+                   }});
   tools.push_back({"hand", k32, Drag(T::kViewKind, 0, 50, 50, 100, 80), false});
   tools.push_back({"zoom in", k32, Drag(T::kViewKind, 3, 50, 50, 50, 50), false});
   tools.push_back({"pick a colour", k32, Drag(T::kViewKind, 2, 50, 50, 50, 50), false});
