@@ -73,27 +73,22 @@ uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
         weight += int64_t(n) * wy;
         if (!pixels) return;
         uint32_t rc = 0, rr = 0, rg = 0, rb = 0;
-        if (wy == 255) {
+        const auto sum = [&](auto weigh) {
           for (int32_t i = 0; i < n; ++i) {
             uint32_t p;
             std::memcpy(&p, pixels + 4 * i, 4);
-            const uint32_t I = p >> 24;
+            const uint32_t I = weigh(p >> 24);
             rc += I;
             rr += ((p >> 16) & 255) * I;
             rg += ((p >> 8) & 255) * I;
             rb += (p & 255) * I;
           }
-        } else {
-          for (int32_t i = 0; i < n; ++i) {
-            uint32_t p;
-            std::memcpy(&p, pixels + 4 * i, 4);
-            const uint32_t I = uint32_t(wy) * (p >> 24) / 255;
-            rc += I;
-            rr += ((p >> 16) & 255) * I;
-            rg += ((p >> 8) & 255) * I;
-            rb += (p & 255) * I;
-          }
-        }
+        };
+        // The whole-weight rows, most of them, without the division.
+        if (wy == 255)
+          sum([](uint32_t alpha) { return alpha; });
+        else
+          sum([wy](uint32_t alpha) { return uint32_t(wy) * alpha / 255; });
         c += rc, r += rr, g += rg, b += rb;
       });
   if (c == 0 || weight == 0) return 0;
