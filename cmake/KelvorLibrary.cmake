@@ -172,10 +172,10 @@ endfunction()
 # In the sanitizer build the test sources compile at -O0, which costs less
 # than half of -O1's compile, while the libraries they test stay at -O1. The
 # files whose own code runs long (the reference models in
-# *Reference_tests.cpp and the files KV_OPTIMIZED_TESTS names, in
-# tests/LongTests.cmake) keep -O1 in an object library of their own,
-# <folder>_tests_opt, linked into the same program: sanitized code at -O0
-# runs several times slower.
+# *Reference_tests.cpp, but for those KV_PLAIN_REFERENCE_TESTS names, and the
+# files KV_OPTIMIZED_TESTS names, in tests/LongTests.cmake) keep -O1 in an
+# object library of their own, <folder>_tests_opt, linked into the same
+# program: sanitized code at -O0 runs several times slower.
 function(kv_tests folder)
   cmake_parse_arguments(ARG "QT" "" "LIBS;ENV" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_tests.cpp)
@@ -187,7 +187,9 @@ function(kv_tests folder)
     set(_plain "")
     foreach(_test ${_tests})
       get_filename_component(_name ${_test} NAME)
-      if(_name MATCHES "Reference_tests\\.cpp$" OR "${_dir}/${_name}" IN_LIST KV_OPTIMIZED_TESTS)
+      set(_path "${_dir}/${_name}")
+      if((_name MATCHES "Reference_tests\\.cpp$" AND NOT _path IN_LIST KV_PLAIN_REFERENCE_TESTS)
+         OR _path IN_LIST KV_OPTIMIZED_TESTS)
         list(APPEND _optimized ${_test})
       else()
         list(APPEND _plain ${_test})

@@ -164,3 +164,50 @@ set(KV_OPTIMIZED_TESTS
   view/MangaView_tests.cpp
   view/UprightStretch_tests.cpp
 )
+
+# The reference test files whose tests run short (all of a file's tests
+# together under 1.5 s in a two-core run): at -O0 they took at most a second
+# more CPU than at -O1 (most a tenth or less), and compiling each at -O1 cost
+# from 0.1 to 10 s more than at -O0. They compile at -O0 like the other test
+# files. A file whose tests grow long leaves this list.
+set(KV_PLAIN_REFERENCE_TESTS
+  app/QtTabletReference_tests.cpp
+  base/ConfigFileReference_tests.cpp
+  base/FileEnumReference_tests.cpp
+  base/ScrollBarSetupReference_tests.cpp
+  brush/BrushDesignReference_tests.cpp
+  brush/BrushLibraryReference_tests.cpp
+  brush/BrushReference_tests.cpp
+  brush/BrushSetReference_tests.cpp
+  brush/MangaBrushAreaReference_tests.cpp
+  brush/ScriptReference_tests.cpp
+  document/LayerConvertReference_tests.cpp
+  document/LayerManagementReference_tests.cpp
+  document/MaskPaintReference_tests.cpp
+  document/Model3DReference_tests.cpp
+  document/TilePackerFilterReference_tests.cpp
+  fileio/MangaStylesReference_tests.cpp
+  fileio/PaletteFileReference_tests.cpp
+  fileio/PatternLoadReference_tests.cpp
+  fileio/ScanImageReference_tests.cpp
+  filters/MultiTrackBarReference_tests.cpp
+  image/BezierPathReference_tests.cpp
+  image/BlitClipReference_tests.cpp
+  image/DibReference_tests.cpp
+  image/ShapeReference_tests.cpp
+  image/TileHelpersReference_tests.cpp
+  input/InputReference_tests.cpp
+  ops/FreeTransformReference_tests.cpp
+  ops/GradationReference_tests.cpp
+  ops/ObjectTurnReference_tests.cpp
+  ui/UnitSizeEditReference_tests.cpp
+  ui/panels/ToolbarReference_tests.cpp
+  vector/ModelReaderReference_tests.cpp
+  vector/Object3DEditorReference_tests.cpp
+  vector/VectorXml3DReference_tests.cpp
+  view/OverlayReference_tests.cpp
+  view/RulerReference_tests.cpp
+  view/Scene3DViewReference_tests.cpp
+  view/panels/ColorPaletteReference_tests.cpp
+  view/panels/PanelListReference_tests.cpp
+)
