@@ -167,8 +167,8 @@ set(KV_OPTIMIZED_TESTS
 
 # The reference test files whose tests run short (all of a file's tests
 # together under 1.5 s in a two-core run): at -O0 they took at most a second
-# more CPU than at -O1 (most a tenth or less), and compiling each at -O1 cost
-# from 0.1 to 10 s more than at -O0. They compile at -O0 like the other test
+# more CPU than at -O1 (half of them a tenth or less), and compiling each at
+# -O1 cost from 0.1 to 10 s more than at -O0. They compile at -O0 like the other test
 # files. A file whose tests grow long leaves this list.
 set(KV_PLAIN_REFERENCE_TESTS
   app/QtTabletReference_tests.cpp
