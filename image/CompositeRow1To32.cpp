@@ -586,16 +586,16 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
 }
 #endif
 
-[[gnu::noinline]] void Normal22RowNarrow(const uint8_t* src, int sx, uint32_t* d, int n,
-                                         uint32_t c, int op) {
+[[gnu::noinline]] void Normal22RowNarrow(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
+                                         int op) {
   Normal22RowFrom(src, sx, d, 0, n, c, op);
 }
 
 void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op);
 
 // The first row before the level is known.
-[[gnu::noinline]] void Normal22RowFirst(const uint8_t* src, int sx, uint32_t* d, int n,
-                                        uint32_t c, int op) {
+[[gnu::noinline]] void Normal22RowFirst(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
+                                        int op) {
   SimdLevel();
   Normal22Row(src, sx, d, n, c, op);
 }
