@@ -343,6 +343,66 @@ TEST(CMangaViewCompose, LayersOverAPictureUnderThemAsOverACopyOfIt) {
   }
 }
 
+// Two parts composed band by band in one pass, the second over the first
+// (the kept and the finished composites of a full render), give the pixels
+// of the two calls one after the other at one thread: both pictures, whole
+// and under odd clips (nothing written outside them), at one to four
+// threads.
+TEST(CMangaViewCompose, TwoPartsInOnePassAsOneAfterTheOther) {
+  using namespace randomdoc;
+  Rand rnd(6170);
+  for (int round = 0; round < 4; ++round) {
+    TRandomView random(rnd, round % 2 == 0, 600, 460);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
+    const int w = doc.GetWidth(), h = doc.GetHeight(), count = doc.GetLayerCount();
+    int split = count / 2;
+    while (split > 0 && !IsGroupBreak(*doc.GetLayer(split))) --split;
+    const int level = round % 2;
+    const double s = level ? 0.5 : 1.0;
+    const NRECT rect(3, 5, w - 3, h - 5);
+    const int pw = int(rect.width * s), ph = int(rect.height * s);
+    CMangaView::TComposePart below;
+    below.end = split;
+    below.finish = false;
+    CMangaView::TComposePart above;
+    above.first = split;
+    above.end = count;
+    above.background = false;
+    const NRECT clips[] = {NRECT(0, 0, pw, ph), NRECT(5, 9, pw / 2 + 3, ph - 30)};
+    for (const NRECT& clip : clips) {
+      const auto blank = [&] {
+        CImage32 image(pw, ph);
+        image.Fill(0xFF654321u);
+        return image;
+      };
+      CImage32 wantBelow = blank(), wantAbove = blank();
+      SetThreadCap(1);
+      view.ComposePart(wantBelow, below, rect, level, s, clip);
+      above.under = &wantBelow;
+      view.ComposePart(wantAbove, above, rect, level, s, clip);
+      for (const int threads : {1, 2, 3, 4}) {
+        SetThreadCap(threads);
+        CImage32 gotBelow = blank(), gotAbove = blank();
+        above.under = &gotBelow;
+        view.ComposeParts(gotBelow, below, &gotAbove, above, rect, level, s, clip);
+        const auto differs = [&](const CImage32& got, const CImage32& want) {
+          for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x)
+              if (got.GetPixel(x, y) != want.GetPixel(x, y))
+                return std::to_string(x) + "," + std::to_string(y);
+          return std::string();
+        };
+        const std::string where = " round " + std::to_string(round) + " clip " +
+                                  std::to_string(clip.x) + " threads " + std::to_string(threads);
+        EXPECT_EQ(differs(gotBelow, wantBelow), "") << "below," << where;
+        EXPECT_EQ(differs(gotAbove, wantAbove), "") << "above," << where;
+      }
+      SetThreadCap(0);
+    }
+  }
+}
+
 TEST(CMangaViewCompose, VectorCachesHoldTheVisiblePartAtMipScale) {
   TViewDocument doc(400, 300, 100, 80);
   doc.system.SetCheckerBackground(false);
