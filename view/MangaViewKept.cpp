@@ -372,6 +372,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
       // Nothing kept: the finished composite is made whole too (it is known
       // only where the kept one is), each band of it right after the kept
       // one's.
+      finished_.valid = false;  // until it is whole again
       if (!finished_.image.Resize(w, h)) return nullptr;
       ComposeParts(spare_, part, &finished_.image, FinishedPart(part, end, count, &spare_), I,
                    level, s, whole);
