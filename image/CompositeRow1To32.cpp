@@ -51,31 +51,39 @@ inline uint32_t Bits16(const uint8_t* src, int b) {
 
 // The source bits of a run of blocks of 16 from bit sx on: the bit offset
 // within a byte is the same for every block, and where the run's bytes reach
-// three bytes past a block's first, one 4-byte read serves.
+// three bytes past a block's first, one 4-byte read serves. Near the run's
+// end the read is the one that ends on its last byte, shifted further, so
+// only runs of fewer than four (eight) bytes read byte by byte.
 class CBitBlocks {
  public:
   CBitBlocks(const uint8_t* src, int sx, int n)
-      : src_(src), sx_(sx), shift_(sx & 7), wide_(((sx + n - 1) >> 3) - 3) {}
+      : src_(src), sx_(sx), shift_(sx & 7), first_(sx >> 3), wide_(((sx + n - 1) >> 3) - 3) {}
   uint32_t At(int i) const {
     const int byte = (sx_ + i) >> 3;
-    if (byte > wide_) return Bits16(src_, sx_ + i);
-    uint32_t v;
-    std::memcpy(&v, src_ + byte, sizeof v);
-    return (v >> shift_) & 0xFFFF;
+    if (byte <= wide_) return (Read<uint32_t>(byte) >> shift_) & 0xFFFF;
+    if (wide_ < first_) return Bits16(src_, sx_ + i);
+    return (Read<uint32_t>(wide_) >> ((byte - wide_) * 8 + shift_)) & 0xFFFF;
   }
   // The bits of two blocks, the second's in the high half.
   uint32_t TwoAt(int i) const {
     const int byte = (sx_ + i) >> 3;
-    if (byte > wide_ - 4) return At(i) | At(i + 16) << 16;
-    uint64_t v;
-    std::memcpy(&v, src_ + byte, sizeof v);
-    return static_cast<uint32_t>(v >> shift_);
+    if (byte <= wide_ - 4) return static_cast<uint32_t>(Read<uint64_t>(byte) >> shift_);
+    if (wide_ - 4 < first_) return At(i) | At(i + 16) << 16;
+    return static_cast<uint32_t>(Read<uint64_t>(wide_ - 4) >> ((byte - wide_ + 4) * 8 + shift_));
   }
 
  private:
+  template <class T>
+  T Read(int byte) const {
+    T v;
+    std::memcpy(&v, src_ + byte, sizeof v);
+    return v;
+  }
+
   const uint8_t* src_;
   int sx_, shift_;
-  int wide_;  // the last byte a 4-byte read may start at
+  int first_;  // the run's first byte
+  int wide_;   // the last byte a 4-byte read may start at
 };
 
 // Kinds 17 and 18 sixteen pixels at a time: the alpha of the pixels the
@@ -401,59 +409,16 @@ KV_AVX2 inline bool PicksSoft(__m256i pick, __m256i dv, __m256i alpha) {
   return !_mm256_testz_si256(_mm256_andnot_si256(dv, alpha), _mm256_srai_epi32(pick, 31));
 }
 
-// InkNormal22Avx512 eight pixels at a time, in steps of four blocks while
-// every target the bits pick is opaque (tested first on all the step's
-// targets, and lane by lane only where that fails); from the first step where
-// one is not, block by block with the targets taken apart. Returns the pixels
-// done, a whole number of blocks.
-KV_AVX2 int InkNormal22Avx2(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
-  const __m256i colour = Broadcast(c);
-  if (op == 255 && PixA(c) == 255) {
-    return EachBlock8(src, sx, d, n, 0, [colour](uint32_t* p, __m256i pick) KV_AVX2 {
-      Store8(p, Picked(pick, colour, Load8(p)));
-    });
-  }
+// From pixel i on, kind 22 block by block with each block's targets taken
+// apart as InkNormal22Avx512 does once it meets a target that is not
+// opaque. Out of line, so that rows of opaque targets set none of it up.
+// Returns the pixels done, a whole number of blocks.
+[[gnu::noinline]] KV_AVX2 int InkMixedAvx2(const uint8_t* src, int sx, uint32_t* d, int i, int n,
+                                           uint32_t c, int op) {
   const int g = (op + 1) * PixA(c) >> 8;
   const TOpaqueInk8 mix = OpaqueInk8(c, g);
   const __m256i alpha = Broadcast(simd::kAlphaBits);
-  const CBitBlocks blocks(src, sx, n);
-  // The block where a picked target is first not opaque is kept for the
-  // general way, loaded, with its lanes.
-  __m256i pick = _mm256_setzero_si256(), dv = pick;
-  bool mixed = false;
-  int i = 0;
-  for (; i + 32 <= n; i += 32) {
-    const uint32_t bits = blocks.TwoAt(i);
-    if (bits == 0) continue;
-    const __m256i v = Broadcast(bits);
-    const __m256i p0 = Pick8<0>(v), p1 = Pick8<1>(v), p2 = Pick8<2>(v), p3 = Pick8<3>(v);
-    const __m256i d0 = Load8(d + i), d1 = Load8(d + i + 8), d2 = Load8(d + i + 16),
-                  d3 = Load8(d + i + 24);
-    const __m256i all = _mm256_and_si256(_mm256_and_si256(d0, d1), _mm256_and_si256(d2, d3));
-    if (!_mm256_testc_si256(all, alpha) && (PicksSoft(p0, d0, alpha) || PicksSoft(p1, d1, alpha) ||
-                                            PicksSoft(p2, d2, alpha) || PicksSoft(p3, d3, alpha))) {
-      pick = p0;
-      dv = d0;
-      mixed = true;
-      break;
-    }
-    Store8(d + i, Picked(p0, MixOpaquex8(mix, d0), d0));
-    Store8(d + i + 8, Picked(p1, MixOpaquex8(mix, d1), d1));
-    Store8(d + i + 16, Picked(p2, MixOpaquex8(mix, d2), d2));
-    Store8(d + i + 24, Picked(p3, MixOpaquex8(mix, d3), d3));
-  }
-  for (; !mixed && i + 8 <= n; i += 8) {
-    const uint32_t bits = Bits8(src, sx + i);
-    if (bits == 0) continue;
-    pick = Pick8<0>(Broadcast(bits));
-    dv = Load8(d + i);
-    if (PicksSoft(pick, dv, alpha)) {
-      mixed = true;
-      break;
-    }
-    Store8(d + i, Picked(pick, MixOpaquex8(mix, dv), dv));
-  }
-  if (!mixed) return i;
+  const __m256i colour = Broadcast(c);
   const __m256i onto = Broadcast(op == 255 ? c : WithAlpha(c, g));
   const TMeanInk8 mean = MeanInk8(PixA(c) * op);
   const __m256i zero = _mm256_setzero_si256();
@@ -461,8 +426,11 @@ KV_AVX2 int InkNormal22Avx2(const uint8_t* src, int sx, uint32_t* d, int n, uint
   // alpha a bit above those.
   const __m256i alphaOne = Broadcast(1u << 24);
   const __m256i between = Broadcast(0xFE000000u);
-  // From the kept block on, each block's targets taken apart.
-  for (;;) {
+  for (; i + 8 <= n; i += 8) {
+    const uint32_t bits = Bits8(src, sx + i);
+    if (bits == 0) continue;
+    const __m256i pick = Pick8<0>(Broadcast(bits));
+    const __m256i dv = Load8(d + i);
     const __m256i picked = _mm256_srai_epi32(pick, 31);
     const __m256i clear =
         _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_and_si256(dv, alpha), zero), picked);
@@ -473,16 +441,53 @@ KV_AVX2 int InkNormal22Avx2(const uint8_t* src, int sx, uint32_t* d, int n, uint
     r = Picked(clear, onto, r);
     if (!_mm256_testz_si256(soft, soft)) r = Picked(soft, MeanOverx8(dv, colour, mean), r);
     Store8(d + i, r);
-    // On to the next block with a set bit while a whole one is left.
-    uint32_t bits;
-    do {
-      i += 8;
-      if (i + 8 > n) return i;
-      bits = Bits8(src, sx + i);
-    } while (bits == 0);
-    pick = Pick8<0>(Broadcast(bits));
-    dv = Load8(d + i);
   }
+  return i;
+}
+
+// InkNormal22Avx512 eight pixels at a time, in steps of four blocks while
+// every target the bits pick is opaque (tested first on all the step's
+// targets, and lane by lane only where that fails); from the first step where
+// one is not, InkMixedAvx2 takes the rest. Returns the pixels done, a whole
+// number of blocks.
+KV_AVX2 int InkNormal22Avx2(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
+  if (op == 255 && PixA(c) == 255) {
+    const __m256i colour = Broadcast(c);
+    return EachBlock8(src, sx, d, n, 0, [colour](uint32_t* p, __m256i pick) KV_AVX2 {
+      Store8(p, Picked(pick, colour, Load8(p)));
+    });
+  }
+  const int g = (op + 1) * PixA(c) >> 8;
+  const TOpaqueInk8 mix = OpaqueInk8(c, g);
+  const __m256i alpha = Broadcast(simd::kAlphaBits);
+  const CBitBlocks blocks(src, sx, n);
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const uint32_t bits = blocks.TwoAt(i);
+    if (bits == 0) continue;
+    const __m256i d0 = Load8(d + i), d1 = Load8(d + i + 8), d2 = Load8(d + i + 16),
+                  d3 = Load8(d + i + 24);
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(d0, d1), _mm256_and_si256(d2, d3));
+    const __m256i v = Broadcast(bits);
+    const __m256i p0 = Pick8<0>(v), p1 = Pick8<1>(v), p2 = Pick8<2>(v), p3 = Pick8<3>(v);
+    if (!_mm256_testc_si256(all, alpha) && (PicksSoft(p0, d0, alpha) || PicksSoft(p1, d1, alpha) ||
+                                            PicksSoft(p2, d2, alpha) || PicksSoft(p3, d3, alpha))) {
+      return InkMixedAvx2(src, sx, d, i, n, c, op);
+    }
+    Store8(d + i, Picked(p0, MixOpaquex8(mix, d0), d0));
+    Store8(d + i + 8, Picked(p1, MixOpaquex8(mix, d1), d1));
+    Store8(d + i + 16, Picked(p2, MixOpaquex8(mix, d2), d2));
+    Store8(d + i + 24, Picked(p3, MixOpaquex8(mix, d3), d3));
+  }
+  for (; i + 8 <= n; i += 8) {
+    const uint32_t bits = Bits8(src, sx + i);
+    if (bits == 0) continue;
+    const __m256i pick = Pick8<0>(Broadcast(bits));
+    const __m256i dv = Load8(d + i);
+    if (PicksSoft(pick, dv, alpha)) return InkMixedAvx2(src, sx, d, i, n, c, op);
+    Store8(d + i, Picked(pick, MixOpaquex8(mix, dv), dv));
+  }
+  return i;
 }
 #endif
 
@@ -563,26 +568,55 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   InkNormal22Bits(src, sx, d, i, n, c, op);
 }
 
+// Kind 22 over whole rows at each width, each out of line: the row's one
+// dispatch (Normal22Row) then ends in a jump and saves no registers of its
+// own, as it would around a call, or around a step to Normal22RowFrom, whose
+// seven arguments no jump can pass.
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+[[gnu::noinline]] KV_AVX512 void Normal22RowAvx512(const uint8_t* src, int sx, uint32_t* d, int n,
+                                                   uint32_t c, int op) {
+  const int i = InkNormal22Avx512(src, sx, d, n, c, op);
+  if (i != n) Normal22RowFrom(src, sx, d, i, n, c, op);
+}
+
+[[gnu::noinline]] KV_AVX2 void Normal22RowAvx2(const uint8_t* src, int sx, uint32_t* d, int n,
+                                               uint32_t c, int op) {
+  const int i = InkNormal22Avx2(src, sx, d, n, c, op);
+  if (i != n) Normal22RowFrom(src, sx, d, i, n, c, op);
+}
+#endif
+
+[[gnu::noinline]] void Normal22RowNarrow(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
+                                         int op) {
+  Normal22RowFrom(src, sx, d, 0, n, c, op);
+}
+
+void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op);
+
+// The first row before the level is known.
+[[gnu::noinline]] void Normal22RowFirst(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
+                                        int op) {
+  SimdLevel();
+  Normal22Row(src, sx, d, n, c, op);
+}
+
 // Kind 22 where the bits are set: sixteen pixels at a time (see
 // InkNormal22Avx512) where the machine has AVX-512, eight where it has AVX2,
 // the rest through Normal22RowFrom.
-void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
-  int i = 0;
+inline void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  const TSimdLevel level = SimdLevel();
-  if (level == TSimdLevel::Avx512) i = InkNormal22Avx512(src, sx, d, n, c, op);
-  if (level == TSimdLevel::Avx2) i = InkNormal22Avx2(src, sx, d, n, c, op);
-  if (i == n) return;
+  // SimdLevel() as it reads, with its first call out of line.
+  const int level = cpulevel::g_level.load(std::memory_order_relaxed);
+  if (level < 0) return Normal22RowFirst(src, sx, d, n, c, op);
+  if (level == static_cast<int>(TSimdLevel::Avx512)) return Normal22RowAvx512(src, sx, d, n, c, op);
+  if (level == static_cast<int>(TSimdLevel::Avx2)) return Normal22RowAvx2(src, sx, d, n, c, op);
 #endif
-  Normal22RowFrom(src, sx, d, i, n, c, op);
+  Normal22RowNarrow(src, sx, d, n, c, op);
 }
 
-}  // namespace
-
-void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst, int dx,
-                       int count) {
-  if (!src || !dst || count <= 0) return;
-  uint32_t* d = dst + dx;
+// Every kind but 22, from d on.
+[[gnu::noinline]] void OtherKindsRow(const TBltParam32& param, const uint8_t* src, int sx,
+                                     uint32_t* d, int count) {
   const int op = param.opacity;
   const uint32_t c = param.color;
   using namespace BltKind;
@@ -634,9 +668,6 @@ void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uin
       });
       break;
     }
-    case kNormal:
-      Normal22Row(src, sx, d, count, c, op);
-      break;
     case kMultiply:
       RunWhere(src, sx, d, count, op, 1,
                [c](uint32_t dp, int o) { return MultiplyPixelOver(dp, c, o); });
@@ -666,6 +697,17 @@ void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uin
     default:
       break;
   }
+}
+
+}  // namespace
+
+// Kind 22, the ink layers' own, is taken first with nothing else set up: a
+// layer's rows come one call each.
+void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst, int dx,
+                       int count) {
+  if (!src || !dst || count <= 0) return;
+  if (param.kind != BltKind::kNormal) return OtherKindsRow(param, src, sx, dst + dx, count);
+  if (param.opacity != 0) Normal22Row(src, sx, dst + dx, count, param.color, param.opacity);
 }
 
 }  // namespace gesk

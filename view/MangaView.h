@@ -277,6 +277,14 @@ class CMangaView : public IViewExtent {
   };
   void ComposePart(CImage32& target, const TComposePart& part, const NRECT& rect, int level,
                    double s, const NRECT& clip);
+  // ComposePart(target, part, ...) and then, with `next` (a picture of the
+  // target's size), ComposePart(*next, nextPart, ...), the same pixels as
+  // the two calls; nextPart.under may be &target. Each band of `next` is
+  // made right after the same band of the target, while that band is in
+  // the core's cache, in one pass over the threads.
+  void ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
+                    const TComposePart& nextPart, const NRECT& rect, int level, double s,
+                    const NRECT& clip);
   // The visible layers alone, bottom first, each from its mip level.
   void CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
                        bool skipVectors);

@@ -220,14 +220,30 @@ void CMangaView::ComposeCanvas(CImage32& target, bool drawFloating, const NRECT&
 
 void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const NRECT& rect,
                              int level, double s, const NRECT& clipAsked) {
+  ComposeParts(target, part, nullptr, TComposePart(), rect, level, s, clipAsked);
+}
+
+void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
+                              const TComposePart& nextPart, const NRECT& rect, int level, double s,
+                              const NRECT& clipAsked) {
   if (!engine_) return;
   NRECT clip;
   clip.Intersect(clipAsked, NRECT(0, 0, target.Width(), target.Height()));
   if (clip.width < 1 || clip.height < 1) return;
   // A free transform draws its pixels over the whole picture at once.
   const int current = engine_->GetCurrentLayerIndex();
-  const bool turning =
-      part.drawFloating && transforming_ && current >= part.first && current < part.end;
+  const auto turns = [&](const TComposePart& p) {
+    return p.drawFloating && transforming_ && current >= p.first && current < p.end;
+  };
+  const bool turning = turns(part);
+  // The second part band by band after the first only where both take the
+  // same bands; otherwise one after the other.
+  if (next && (turning || turns(nextPart) || next->Width() != target.Width() ||
+               next->Height() != target.Height())) {
+    ComposeParts(target, part, nullptr, TComposePart(), rect, level, s, clipAsked);
+    ComposeParts(*next, nextPart, nullptr, TComposePart(), rect, level, s, clipAsked);
+    return;
+  }
   if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
   const int rows = turning ? clip.height : BandRows(clip.width);
   const int bands = (clip.height + rows - 1) / rows;
@@ -245,10 +261,10 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
   // painted; neither while a free transform runs.
   CMangaSelect* selection = engine_->GetCurrentSelection();
   TBltParam32 tint;
-  bool tinted = false;
-  if (part.finish && system && selection && !transforming_ && selection->GetMask().HasAnyTile()) {
+  bool tintShown = false;
+  if (system && selection && !transforming_ && selection->GetMask().HasAnyTile()) {
     const bool quickMask = system->IsQuickMask();
-    tinted = quickMask || (system->GetSelectionDisplay() & 2) != 0;
+    tintShown = quickMask || (system->GetSelectionDisplay() & 2) != 0;
     tint.kind = quickMask ? BltKind::kNormalKeep : BltKind::kInvertedCoverage;
     tint.color = quickMask ? system->GetQuickMaskColor() : system->GetSelectColorValue();
     tint.opacity = quickMask ? system->GetQuickMaskAlpha() : system->GetSelectColorAlpha();
@@ -257,40 +273,43 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
   // Each band is a whole composite of its rows, made on any thread: the
   // background or the picture under the layers, the layers, then what goes
   // over them, while the band's rows stay in the core's cache.
-  const auto composeBand = [&](int b) {
+  const auto composeBand = [&](CImage32& onto, const TComposePart& p, int b) {
     const NRECT band(clip.x, clip.y + b * rows, clip.width, std::min(rows, clip.height - b * rows));
-    if (part.background) {
+    if (p.background) {
       const uint32_t background = checker ? 0 : 0xFFFFFFFF;
       for (int y = band.y; y < band.y + band.height; ++y)
-        std::fill_n(target.RowAddress(y) + band.x, band.width, background);
-    } else if (part.under) {
+        std::fill_n(onto.RowAddress(y) + band.x, band.width, background);
+    } else if (p.under) {
       for (int y = band.y; y < band.y + band.height; ++y)
-        std::copy_n(part.under->RowAddress(y) + band.x, band.width, target.RowAddress(y) + band.x);
+        std::copy_n(p.under->RowAddress(y) + band.x, band.width, onto.RowAddress(y) + band.x);
     }
-    CViewComposeSink sink(*this, target, *bandGroups_[size_t(b)], rect, level, s, band,
-                          part.drawFloating, part.skipVectors);
-    WalkLayerRange(*engine_, options, sink, part.first, part.end);
-    if (!part.finish) return;
+    CViewComposeSink sink(*this, onto, *bandGroups_[size_t(b)], rect, level, s, band,
+                          p.drawFloating, p.skipVectors);
+    WalkLayerRange(*engine_, options, sink, p.first, p.end);
+    if (!p.finish) return;
     if (checker) {
       const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
-      target.FlattenRectOntoChecker(band.x, band.y, band.width, band.height, kCheckerLight,
-                                    kCheckerDark, 2 * kCheckerSquare, ox, oy);
+      onto.FlattenRectOntoChecker(band.x, band.y, band.width, band.height, kCheckerLight,
+                                  kCheckerDark, 2 * kCheckerSquare, ox, oy);
     }
-    if (tinted)
-      DrawLevel(target, tint, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y),
+    if (tintShown)
+      DrawLevel(onto, tint, FloorToInt(-s * rect.x), FloorToInt(-s * rect.y),
                 selection->GetMipmap(), level, band);
     for (int32_t i = 0; i < engine_->GetOverlayCount(); ++i) {
       COverlayImage* overlay = engine_->GetOverlay(i);
       if (!overlay) continue;
       TBltParam32 param;
       param.kind = BltKind::kNormal;
-      DrawLevel(target, param, FloorToInt(s * (double(overlay->x) - rect.x)),
+      DrawLevel(onto, param, FloorToInt(s * (double(overlay->x) - rect.x)),
                 FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level, band);
     }
   };
   // Threads take the bands in order as they come free.
   TakeInOrder(bands, ThreadCount(), [&](const auto& take) {
-    for (int b = take(); b < bands; b = take()) composeBand(b);
+    for (int b = take(); b < bands; b = take()) {
+      composeBand(target, part, b);
+      if (next) composeBand(*next, nextPart, b);
+    }
   });
 }
 

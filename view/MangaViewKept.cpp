@@ -188,6 +188,18 @@ void DifferingPixels(const CImage32& a, const CImage32& b, int kx, int ky,
   if (!d.IsEmpty()) out.push_back(d);
 }
 
+// The layers [end, count) drawn anew each render over the kept composite
+// `under`, with what goes over them.
+CMangaView::TComposePart FinishedPart(CMangaView::TComposePart part, int end, int count,
+                                      const CImage32* under) {
+  part.first = end;
+  part.end = count;
+  part.background = false;
+  part.finish = true;
+  part.under = under;
+  return part;
+}
+
 // A rect moved by (dx, dy).
 NRECT Moved(const NRECT& r, int dx, int dy) { return NRECT(r.x + dx, r.y + dy, r.width, r.height); }
 
@@ -328,6 +340,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   NRECT common;
   int ox = 0, oy = 0;
   std::array<NRECT, 4> strips{};
+  bool finishedDone = false;
   if (keptKnown && kept_.rect == I) {
     const NRECT clip = local(keptChanged);
     if (clip.width > 0 && clip.height > 0) ComposePart(kept_.image, part, I, level, s, clip);
@@ -353,8 +366,17 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
       NRECT under;
       under.Intersect(local(keptChanged), common);
       if (under.width > 0 && under.height > 0) ComposePart(spare_, part, I, level, s, under);
-    } else {
+    } else if (end == count) {
       ComposePart(spare_, part, I, level, s, whole);
+    } else {
+      // Nothing kept: the finished composite is made whole too (it is known
+      // only where the kept one is), each band of it right after the kept
+      // one's.
+      finished_.valid = false;  // until it is whole again
+      if (!finished_.image.Resize(w, h)) return nullptr;
+      ComposeParts(spare_, part, &finished_.image, FinishedPart(part, end, count, &spare_), I,
+                   level, s, whole);
+      finishedDone = true;
     }
     ++composeCount_;
     kept_.image.Swap(spare_);
@@ -374,10 +396,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   // The layers drawn anew each render over a copy of the kept ones, with
   // what goes over them. Preview tiles change in place, and a free
   // transform is drawn over the whole picture: both composite all of it.
-  part.first = end;
-  part.end = count;
-  part.background = false;
-  part.finish = true;
+  part = FinishedPart(part, end, count, &kept_.image);
   NRECT finishedChanged = keptChanged;
   // After a scroll the finished composite is kept like the kept one: only
   // where the kept one was kept too.
@@ -402,7 +421,6 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     if (!spare_.Resize(w, h)) return nullptr;
     spare_.CopyRect(common.x, common.y, finished_.image, common.x - ox, common.y - oy, common.width,
                     common.height);
-    part.under = &kept_.image;
     const auto redo = [&](const NRECT& r) {
       if (r.width < 1 || r.height < 1) return;
       ComposePart(spare_, part, I, level, s, r);
@@ -418,13 +436,11 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     finished_.image.Swap(spare_);
   } else if (finishedKnown) {
     const NRECT clip = local(finishedChanged);
-    part.under = &kept_.image;
     if (clip.width > 0 && clip.height > 0) ComposePart(finished_.image, part, I, level, s, clip);
     changed = clip;
     all = false;
-  } else {
+  } else if (!finishedDone) {
     if (!finished_.image.Resize(w, h)) return nullptr;
-    part.under = &kept_.image;
     ComposePart(finished_.image, part, I, level, s, whole);
   }
   vectorChanged_.clear();

@@ -288,33 +288,51 @@ TEST(CMangaViewCompose, TheThreadCountChangesNothing) {
   }
 }
 
+// A random view's stack split at a group break near its middle: the
+// parts below and above the split, composed over (3, 5) on at the level.
+struct TSplitView : TRandomView {
+  int level = 0;
+  double s = 1;
+  NRECT rect;
+  int pw = 0, ph = 0;
+  CMangaView::TComposePart below, above;
+
+  TSplitView(randomdoc::Rand& rnd, bool checker, int w, int h, int mipLevel)
+      : TRandomView(rnd, checker, w, h), level(mipLevel), s(mipLevel ? 0.5 : 1.0) {
+    const int count = doc.GetLayerCount();
+    int split = count / 2;
+    while (split > 0 && !IsGroupBreak(*doc.GetLayer(split))) --split;
+    rect = NRECT(3, 5, doc.GetWidth() - 3, doc.GetHeight() - 5);
+    pw = int(rect.width * s), ph = int(rect.height * s);
+    below.end = split;
+    below.finish = false;
+    above.first = split;
+    above.end = count;
+    above.background = false;
+  }
+};
+
+// The first pixel where two pictures of one size differ, "x,y"; empty when
+// none does.
+std::string WhereComposedDiffer(const CImage32& a, const CImage32& b) {
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      if (a.GetPixel(x, y) != b.GetPixel(x, y)) return std::to_string(x) + "," + std::to_string(y);
+  return std::string();
+}
+
 // The layers above a group break composed over a picture of those below
 // it, which each band copies in (`under`), give what they give over a copy
 // of that picture made first, for whole pictures and odd clips, at one
 // thread and at four; outside the clip the target keeps its pixels.
 TEST(CMangaViewCompose, LayersOverAPictureUnderThemAsOverACopyOfIt) {
-  using namespace randomdoc;
-  Rand rnd(8303);
+  randomdoc::Rand rnd(8303);
   for (int round = 0; round < 6; ++round) {
-    TRandomView random(rnd, round % 2 == 1, 640, 480);
-    CMangaEngine& doc = random.doc;
-    CMangaView& view = random.view;
-    const int w = doc.GetWidth(), h = doc.GetHeight(), count = doc.GetLayerCount();
-    int split = count / 2;
-    while (split > 0 && !IsGroupBreak(*doc.GetLayer(split))) --split;
-    const int level = round % 3 == 2 ? 1 : 0;
-    const double s = level ? 0.5 : 1.0;
-    const NRECT rect(3, 5, w - 3, h - 5);
-    const int pw = int(rect.width * s), ph = int(rect.height * s);
+    TSplitView v(rnd, round % 2 == 1, 640, 480, round % 3 == 2 ? 1 : 0);
+    const int pw = v.pw, ph = v.ph;
     CImage32 under(pw, ph);
-    CMangaView::TComposePart below;
-    below.end = split;
-    below.finish = false;
-    view.ComposePart(under, below, rect, level, s, NRECT(0, 0, pw, ph));
-    CMangaView::TComposePart above;
-    above.first = split;
-    above.end = count;
-    above.background = false;
+    v.view.ComposePart(under, v.below, v.rect, v.level, v.s, NRECT(0, 0, pw, ph));
+    CMangaView::TComposePart& above = v.above;
     const NRECT clips[] = {NRECT(0, 0, pw, ph), NRECT(7, 3, pw / 2 + 1, ph - 20),
                            NRECT(pw / 3, ph / 2, pw, ph)};
     for (const NRECT& clip : clips) {
@@ -324,21 +342,51 @@ TEST(CMangaViewCompose, LayersOverAPictureUnderThemAsOverACopyOfIt) {
         copied.Fill(0xFF123456u);
         over.Fill(0xFF123456u);
         copied.CopyRect(clip.x, clip.y, under, clip.x, clip.y, clip.width, clip.height);
-        view.ComposePart(copied, above, rect, level, s, clip);
+        v.view.ComposePart(copied, above, v.rect, v.level, v.s, clip);
         above.under = &under;
-        view.ComposePart(over, above, rect, level, s, clip);
+        v.view.ComposePart(over, above, v.rect, v.level, v.s, clip);
         above.under = nullptr;
         SetThreadCap(0);
-        const auto differs = [&] {
-          for (int y = 0; y < ph; ++y)
-            for (int x = 0; x < pw; ++x)
-              if (over.GetPixel(x, y) != copied.GetPixel(x, y))
-                return std::to_string(x) + "," + std::to_string(y);
-          return std::string();
-        };
-        EXPECT_EQ(differs(), "") << "round " << round << " clip " << clip.x << "," << clip.y
-                                 << " threads " << threads;
+        EXPECT_EQ(WhereComposedDiffer(over, copied), "")
+            << "round " << round << " clip " << clip.x << "," << clip.y << " threads " << threads;
       }
+    }
+  }
+}
+
+// Two parts composed band by band in one pass, the second over the first
+// (the kept and the finished composites of a full render), give the pixels
+// of the two calls one after the other at one thread: both pictures, whole
+// and under odd clips (nothing written outside them), at one to four
+// threads.
+TEST(CMangaViewCompose, TwoPartsInOnePassAsOneAfterTheOther) {
+  randomdoc::Rand rnd(6170);
+  for (int round = 0; round < 4; ++round) {
+    TSplitView v(rnd, round % 2 == 0, 600, 460, round % 2);
+    CMangaView& view = v.view;
+    const NRECT clips[] = {NRECT(0, 0, v.pw, v.ph), NRECT(5, 9, v.pw / 2 + 3, v.ph - 30)};
+    for (const NRECT& clip : clips) {
+      const auto blank = [&] {
+        CImage32 image(v.pw, v.ph);
+        image.Fill(0xFF654321u);
+        return image;
+      };
+      CImage32 wantBelow = blank(), wantAbove = blank();
+      SetThreadCap(1);
+      view.ComposePart(wantBelow, v.below, v.rect, v.level, v.s, clip);
+      v.above.under = &wantBelow;
+      view.ComposePart(wantAbove, v.above, v.rect, v.level, v.s, clip);
+      for (const int threads : {1, 2, 3, 4}) {
+        SetThreadCap(threads);
+        CImage32 gotBelow = blank(), gotAbove = blank();
+        v.above.under = &gotBelow;
+        view.ComposeParts(gotBelow, v.below, &gotAbove, v.above, v.rect, v.level, v.s, clip);
+        const std::string where = " round " + std::to_string(round) + " clip " +
+                                  std::to_string(clip.x) + " threads " + std::to_string(threads);
+        EXPECT_EQ(WhereComposedDiffer(gotBelow, wantBelow), "") << "below," << where;
+        EXPECT_EQ(WhereComposedDiffer(gotAbove, wantAbove), "") << "above," << where;
+      }
+      SetThreadCap(0);
     }
   }
 }
