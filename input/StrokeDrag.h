@@ -58,8 +58,8 @@ class CStrokeDrag : public CInputDrag {
   // A key went down while the stroke ran: the release shows the full view.
   bool KeyDuringStroke() const { return keyDuringStroke_; }
   void SetKeyDuringStroke(bool key) { keyDuringStroke_ = key; }
-  // The canvas position of the last stroke sample, where a straight line
-  // starts.
+  // Where the next straight line starts: the canvas position of the last
+  // stroke sample, or of the last straight line's end.
   double EndX() const { return endX_; }
   double EndY() const { return endY_; }
   void SetEnd(double x, double y) {
