@@ -53,8 +53,8 @@ void CMangaEvent::Reset(bool clearKeys) {
   button_ = 0;
   selectionDrag_.Cancel();
   stampSourceSet_ = false;
-  strokeActive_ = false;
-  keepStrokeMask_ = false;
+  strokeDrag_.End();
+  strokeDrag_.SetKeepsMask(false);
   if (control_ != nullptr) control_->GetStroke().Clear();
   points_.clear();
   pointsAtRelease_.clear();

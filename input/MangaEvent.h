@@ -23,7 +23,9 @@
 #include "input/MoveToolDrag.h"
 #include "input/ObjectMoveDrag.h"
 #include "input/SelectionMoveDrag.h"
+#include "input/StrokeDrag.h"
 #include "input/StrokePoints.h"
+#include "input/StrokeSnapDrag.h"
 #include "input/TransformBoxDrag.h"
 #include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
@@ -102,7 +104,7 @@ class CMangaEvent : public CEditHost {
   CTablet* GetTablet() const { return tablet_; }
   CMangaBrush& GetBrush() { return brush_; }
   bool IsMouseDown() const { return mouseDown_; }
-  bool IsStrokeActive() const { return strokeActive_; }
+  bool IsStrokeActive() const { return strokeDrag_.IsActive(); }
   int32_t GetTempTool() const { return tempTool_; }
   CMangaKeyState* GetKeyState() const { return keyState_.get(); }
   const CKeySequence& GetKeys() const { return keys_; }
@@ -120,12 +122,12 @@ class CMangaEvent : public CEditHost {
   double GetDragDeltaY() const;
   double GetCanvasX() const { return canvasX_; }
   double GetCanvasY() const { return canvasY_; }
-  double GetMinPointDistance() const { return minPointDistance_; }
+  double GetMinPointDistance() const { return strokeDrag_.MinSampleDistance(); }
   bool IsFastViewShown() const { return fastViewShown_; }
   void SetFastViewShown(bool shown) { fastViewShown_ = shown; }
   bool IsHandScrollActive() const { return handDrag_.IsScrollKeyHeld(); }
   bool IsHandRotateActive() const { return handDrag_.IsRotateKeyHeld(); }
-  const std::vector<CStrokePoint>& GetStrokePoints() const { return strokePoints_; }
+  const std::vector<CStrokePoint>& GetStrokePoints() const { return strokeDrag_.Samples(); }
   const std::vector<CVector2<double>>& GetPoints() const { return points_; }
   const std::vector<CVector2<double>>& GetPointsAtRelease() const { return pointsAtRelease_; }
 
@@ -212,8 +214,8 @@ class CMangaEvent : public CEditHost {
   // Ends the stroke; sample holds the release position in view pixels.
   // 0x8080 for a stroke on a vector layer, else 0.
   TRefreshFlags CommitStroke(CWindowSurface* wnd, const TStrokePoint& sample);
-  bool IsSnapEngaged() const { return snapEngaged_; }
-  bool IsLargeStrokeArea() const { return largeStrokeArea_; }
+  bool IsSnapEngaged() const { return snapDrag_.IsActive(); }
+  bool IsLargeStrokeArea() const { return strokeDrag_.IsLargeArea(); }
 
   // Guide snapping of stroke positions (canvas pixels), by the snap-guide
   // owner's mode.
@@ -335,8 +337,7 @@ class CMangaEvent : public CEditHost {
                            double lastStrokeX, double lastStrokeY) {
     sizeDrag_.SetActiveForTest(sizeDrag);
     moveDrag_.SetForTest(layerMoveDrag, pixelMoveDrag);
-    lastStrokeX_ = lastStrokeX;
-    lastStrokeY_ = lastStrokeY;
+    strokeDrag_.SetEnd(lastStrokeX, lastStrokeY);
   }
   // The pointer as the last move left it, and the press.
   double GetMouseX() const { return mouseX_; }
@@ -457,18 +458,16 @@ class CMangaEvent : public CEditHost {
   bool mouseDown_ = false;
   int32_t button_ = 0;
   uint32_t buttonDownTick_ = 0;
-  bool largeStrokeArea_ = false;
-  bool strokeActive_ = false;
-  bool keepStrokeMask_ = false;
   CHandDrag handDrag_;
   CGuideEditDrag guideDrag_;
   bool fastViewShown_ = false;
-  bool keyDuringStroke_ = false;
   bool scriptPreviewShown_ = false;
   CZoomDrag zoomDrag_;
   CMoveToolDrag moveDrag_;
   CObjectMoveDrag objectDrag_;
   CTransformBoxDrag boxDrag_;
+  CStrokeDrag strokeDrag_;
+  CStrokeSnapDrag snapDrag_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;
@@ -479,14 +478,8 @@ class CMangaEvent : public CEditHost {
   double downSnapMouseX_ = 0, downSnapMouseY_ = 0;
   double downSnapX_ = 0, downSnapY_ = 0;
   bool ignoreNextMove_ = false;
-  double lastPenX_ = 0, lastPenY_ = 0;
-  double prevPenX_ = 0, prevPenY_ = 0;
-  double lastStrokeX_ = 0, lastStrokeY_ = 0;
-  std::vector<CStrokePoint> strokePoints_;
   std::vector<CVector2<double>> points_;
   std::vector<CVector2<double>> pointsAtRelease_;
-  double minPointDistance_ = 3.5;
-  bool snapEngaged_ = false;
   bool stampSourceSet_ = false;
   int32_t stampSourceX_ = 0, stampSourceY_ = 0;
   int32_t stampTargetX_ = 0, stampTargetY_ = 0;

@@ -174,7 +174,7 @@ TRefreshFlags CMangaEvent::KeyDown(CWindowSurface* wnd, int key) {
     view_->FastPaint(wnd);
     fastViewShown_ = true;
   }
-  if (strokeActive_) keyDuringStroke_ = true;
+  if (strokeDrag_.IsActive()) strokeDrag_.SetKeyDuringStroke(true);
   if (toolState_ != nullptr) {
     const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
     const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
@@ -206,12 +206,12 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
   keyWarningText_.clear();
   const CKeySequence::THeldKeys& held = keys_.HeldKeysBack(0);
   CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
-  if (keepStrokeMask_ && !strokeActive_ && held[VK_CONTROL] == 0) {
+  if (strokeDrag_.KeepsMask() && !strokeDrag_.IsActive() && held[VK_CONTROL] == 0) {
     if (engine != nullptr) {
       engine->GetStrokeMask().FreeAllTiles();
       engine->GetStrokeMask2().FreeAllTiles();
     }
-    keepStrokeMask_ = false;
+    strokeDrag_.SetKeepsMask(false);
   }
   uint32_t duration = 0;
   if (view_ != nullptr && keys_.WasTapped(VK_NONCONVERT, duration) && duration < kNonconvertTapMs) {

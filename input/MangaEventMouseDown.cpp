@@ -133,7 +133,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   handDrag_.Press(*this, wnd, button, x, y);
 
   const bool drawLike = tool.IsDrawTool() || IsQuickMask();
-  if (drawLike) AddMousePoint(wnd, button, x, y, false);
+  if (drawLike) strokeDrag_.Press(*this, wnd, button, x, y);
   if (tempTool_ == kTempBrushSize && drawLike && !IsDotTool()) {
     sizeDrag_.Press(*this, wnd, button, x, y);
     UpdateStatusTexts();
@@ -168,10 +168,10 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   if (gates.edit && tool.IsDrawTool() && tempTool_ == kTempStraightLine &&
       !(align != nullptr && align->editing != 0)) {
     CWaitCursorScope wait;
-    DrawStraightBrush(this, nullptr, lastStrokeX_, lastStrokeY_, downCanvasX_, downCanvasY_);
+    DrawStraightBrush(this, nullptr, strokeDrag_.EndX(), strokeDrag_.EndY(), downCanvasX_,
+                      downCanvasY_);
     RepaintView(wnd);
-    lastStrokeX_ = downCanvasX_;
-    lastStrokeY_ = downCanvasY_;
+    strokeDrag_.SetEnd(downCanvasX_, downCanvasY_);
   }
 
   if (objectDrag_.GetHover().textHit && !IsKeyDown(VK_SPACE)) objectDrag_.BeginObjectMove();

@@ -20,14 +20,6 @@
 
 namespace gesk {
 
-namespace {
-
-// Moves of at most this many view pixels below zoom 2 are averaged.
-constexpr double kAverageDistance = 3.0;
-constexpr double kAverageZoomLimit = 2.0;
-
-}  // namespace
-
 TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x, int32_t y) {
   if (view_ == nullptr || view_->GetEngine() == nullptr || toolState_ == nullptr ||
       control_ == nullptr)
@@ -69,27 +61,9 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   if (guideDrag_.TakesMove(*this, wnd, dx, dy)) return 0;
 
   // The freehand stroke: short mouse moves at low zoom are averaged.
-  if ((tool.IsDrawTool() || IsQuickMask()) && gates.edit) {
-    double sx = x, sy = y;
-    const int n = GetStrokePointCount();
-    const bool near = std::hypot(lastPenX_ - sx, lastPenY_ - sy) <= kAverageDistance &&
-                      Zoom() < kAverageZoomLimit;
-    if (UsesMouseSampling() && n >= 1) {
-      if (near) {
-        sx = (sx + lastPenX_) / 2.0;
-        sy = (sy + lastPenY_) / 2.0;
-      }
-    } else if (n >= 2 && near) {
-      sx = (sx + lastPenX_ + prevPenX_) / 3.0;
-      sy = (sy + lastPenY_ + prevPenY_) / 3.0;
-    }
-    prevPenX_ = lastPenX_;
-    prevPenY_ = lastPenY_;
-    lastPenX_ = sx;
-    lastPenY_ = sy;
-    AddMousePoint(wnd, button, sx, sy, false);
-    if (strokeActive_) return 0;
-  }
+  if ((tool.IsDrawTool() || IsQuickMask()) && gates.edit &&
+      strokeDrag_.TakesMove(*this, wnd, button, x, y))
+    return 0;
 
   TRefreshFlags flags = 0;
   const CMangaSystem* system = engine->GetSystem();
@@ -166,7 +140,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     UpdateMeasureStatus();
   }
   if (tool.IsSpoit() || (!tool.IsStampTool() && tempTool_ == kTempEyedropper)) UpdateColorStatus();
-  if (!strokeActive_) view_->PresentRulers(wnd);
+  if (!strokeDrag_.IsActive()) view_->PresentRulers(wnd);
   return flags;
 }
 

@@ -77,7 +77,7 @@ bool CMangaEvent::FindTextObjectAtPointer(int32_t& index) const {
 
 TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, int32_t y) {
   inMouseDown_ = false;
-  largeStrokeArea_ = false;
+  strokeDrag_.SetLargeArea(false);
   if (view_ == nullptr || view_->GetEngine() == nullptr || toolState_ == nullptr ||
       control_ == nullptr)
     return 0;
@@ -94,17 +94,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   const uint8_t alpha = uint8_t(options.fillAlpha);
   const bool plain = IsPlainKeyState();
 
-  if (gates.raw && strokeActive_ && (!IsPenActive() || UsesMouseSampling())) {
-    TStrokePoint release;
-    release.x = x;
-    release.y = y;
-    release.pressure = 1.0;
-    release.azimuth = 0;
-    release.altitude = button == 1 ? -1.0 : 0.0;
-    release.twist = 0;
-    release.time = GetTickMs();
-    flags |= CommitStroke(wnd, release);
-  }
+  if (gates.raw) flags |= strokeDrag_.Release(*this, wnd, button, x, y);
 
   const bool rotated = view_->GetViewInfo().IsRotatedOrMirrored();
   const bool buttonOk = (!tool.IsSelectTool() || button == 0) && !vertexDragEnded;
@@ -197,7 +187,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
   }
   flags |= handDrag_.Release(*this, wnd, button, x, y);
-  if (keyDuringStroke_) DoRestoreFullView(wnd);
+  if (strokeDrag_.KeyDuringStroke()) DoRestoreFullView(wnd);
   flags |= sizeDrag_.Release(*this, wnd, button, x, y);
   flags |= moveDrag_.Release(*this, wnd, button, x, y);
 
@@ -211,7 +201,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   button_ = 0;
   view_->SetButtonDown(false);
   view_->SetEditedHandle(false, -1);
-  keyDuringStroke_ = false;
+  strokeDrag_.SetKeyDuringStroke(false);
   return flags;
 }
 

@@ -78,7 +78,7 @@ void CMangaEvent::PreviewStraightLine(CWindowSurface* wnd) {
   view_->Present(wnd);
   const CMangaAlign* align = view_->GetEngine() ? view_->GetEngine()->GetAlign() : nullptr;
   if (align != nullptr && align->editing != 0) return;
-  const TViewPoint a = ToView(*view_, lastStrokeX_, lastStrokeY_);
+  const TViewPoint a = ToView(*view_, strokeDrag_.EndX(), strokeDrag_.EndY());
   const TViewPoint b = ToView(*view_, canvasX_, canvasY_);
   DrawGuideLine(*wnd, a.x, a.y, b.x, b.y);
 }

@@ -94,7 +94,7 @@ uint32_t CMangaEvent::ReadMergedUnderPointer() const {
 }
 
 void CMangaEvent::UpdateStatusTexts() {
-  if (strokeActive_) return;
+  if (strokeDrag_.IsActive()) return;
   positionText_ = GetMessageText(kMsgPosition) + " ( " + Int(snapX_) + ", " + Int(snapY_) + " )";
   hintText_.clear();
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;

@@ -100,7 +100,7 @@ bool CMangaEvent::UsesMouseSampling() const {
   if (brush == nullptr) return true;
   if (control_->GetStrokeWidth(IsDotTool()) > 100.0) return true;
   if (brush->kind == kBrushBlur) return true;
-  return largeStrokeArea_ && brush->kind == kBrushProgram;
+  return strokeDrag_.IsLargeArea() && brush->kind == kBrushProgram;
 }
 
 bool CMangaEvent::IsPenActive() const {
@@ -146,14 +146,7 @@ TRefreshFlags CMangaEvent::TabletPacket(CWindowSurface* wnd, double x, double y)
   sample.altitude = tablet_->GetAltitude();
   if (count == 0) sample.pressure = 0.0;
   if (!control_->GetOptions().brushPress) sample.pressure = 1.0;
-  if (count >= 2 && std::hypot(x - lastPenX_, y - lastPenY_) <= 3.0 && Zoom() < 2.0) {
-    x = (x + lastPenX_ + prevPenX_) / 3.0;
-    y = (y + lastPenY_ + prevPenY_) / 3.0;
-  }
-  prevPenX_ = lastPenX_;
-  prevPenY_ = lastPenY_;
-  lastPenX_ = x;
-  lastPenY_ = y;
+  strokeDrag_.FollowPointer(x, y, false, int(count), Zoom());
   view_->ScreenToCanvas(x, y, sample.x, sample.y);
   sample.azimuth = tablet_->GetAzimuth();
   sample.twist = tablet_->GetTwist();
@@ -169,12 +162,14 @@ TRefreshFlags CMangaEvent::TabletPacket(CWindowSurface* wnd, double x, double y)
 }
 
 bool CMangaEvent::AddStrokePoint(double x, double y, double pressure, bool force) {
-  if (!strokePoints_.empty()) {
-    const CStrokePoint& last = strokePoints_.back();
+  std::vector<CStrokePoint>& samples = strokeDrag_.Samples();
+  if (!samples.empty()) {
+    const CStrokePoint& last = samples.back();
     if (last.x == x && last.y == y && last.pressure == pressure) return false;
-    if (std::hypot(x - last.x, y - last.y) < minPointDistance_ / Zoom() && !force) return false;
+    if (std::hypot(x - last.x, y - last.y) < strokeDrag_.MinSampleDistance() / Zoom() && !force)
+      return false;
   }
-  strokePoints_.push_back(CStrokePoint{x, y, pressure});
+  samples.push_back(CStrokePoint{x, y, pressure});
   return true;
 }
 
@@ -288,7 +283,7 @@ void CMangaEvent::AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live) {
   CMangaSelect* selection = quick ? engine->GetCurrentSelection() : nullptr;
   const bool halftone = layer && layer->GetType() == kLayer8 && layer->GetHalftoneType() != 0;
   if (live) {
-    if (rect.width >= 256 || rect.height >= 256) largeStrokeArea_ = true;
+    if (rect.width >= 256 || rect.height >= 256) strokeDrag_.SetLargeArea(true);
     if (Zoom() < 1.0) {
       if (layer) layer->RefreshMipmapsRect(rect.x, rect.y, rect.width, rect.height);
       if (selection) selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
@@ -323,9 +318,9 @@ void CMangaEvent::AbandonStroke(CWindowSurface* wnd, bool restore) {
   engine->GetEffectImage32().FreeAllTiles();
   engine->GetEffectImage8().FreeAllTiles();
   control_->GetStroke().Clear();
-  strokePoints_.clear();
-  strokeActive_ = false;
-  keepStrokeMask_ = false;
+  strokeDrag_.Samples().clear();
+  strokeDrag_.End();
+  strokeDrag_.SetKeepsMask(false);
   mouseDown_ = false;
   int64_t bytes = 0;
   try {
@@ -395,57 +390,26 @@ void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, boo
       AbandonStroke(wnd, false);
       return;
     }
-    strokeActive_ = true;
-    snapEngaged_ = false;
-    if (keepStrokeMask_ && !CtrlDown()) {
+    strokeDrag_.Begin();
+    snapDrag_.Press(*this, wnd, button_, int32_t(mouseX_), int32_t(mouseY_));
+    if (strokeDrag_.KeepsMask() && !CtrlDown()) {
       engine->GetStrokeMask().FreeAllTiles();
       engine->GetStrokeMask2().FreeAllTiles();
     }
-    keepStrokeMask_ = brush->kind == kBrushEdge && brush->IsPlainOpaque() && CtrlDown();
+    strokeDrag_.SetKeepsMask(brush->kind == kBrushEdge && brush->IsPlainOpaque() && CtrlDown());
     brush_.MarkStrokeStart();
   }
 
-  lastStrokeX_ = sample.x;
-  lastStrokeY_ = sample.y;
+  strokeDrag_.SetEnd(sample.x, sample.y);
   const int ox = (!quick && layer) ? layer->GetOffsetX() : 0;
   const int oy = (!quick && layer) ? layer->GetOffsetY() : 0;
   sample.x -= ox;
   sample.y -= oy;
 
-  const bool lineMode = mode >= CMangaAlign::kSnapParallel && mode <= CMangaAlign::kSnapPerspective;
-  if (lineMode && stroke.GetPoints().size() >= 3 && !snapEngaged_) {
-    const TStrokePoint& start = stroke.GetPoints().front();
-    double ax = 0, ay = 0, bx = 0, by = 0;
-    view_->CanvasToScreen(start.x + ox, start.y + oy, ax, ay);
-    view_->CanvasToScreen(sample.x + ox, sample.y + oy, bx, by);
-    if (std::hypot(bx - ax, by - ay) >= 20.0) {
-      ResnapStroke(wnd);
-      snapEngaged_ = true;
-    }
-  }
-
+  snapDrag_.Engage(*this, wnd, stroke, sample, ox, oy, mode);
   const double zoom = Zoom();
   SetupStrokeParameters(zoom, layer);
-
-  if ((lineMode && snapEngaged_) || mode >= CMangaAlign::kSnapRadial) {
-    double cx = sample.x + ox, cy = sample.y + oy;
-    switch (mode) {
-      case CMangaAlign::kSnapParallel:
-        SnapParallel(cx, cy, cx, cy);
-        break;
-      case CMangaAlign::kSnapAxis:
-        SnapAxis(cx, cy, cx, cy);
-        break;
-      case CMangaAlign::kSnapPerspective:
-        SnapPerspective(cx, cy, cx, cy);
-        break;
-      default:
-        SnapLivePosition(mode, cx, cy);
-        break;
-    }
-    sample.x = cx - ox;
-    sample.y = cy - oy;
-  }
+  snapDrag_.Bend(*this, sample, ox, oy, mode);
 
   const TBrushDrawParams params = MakeDrawParams();
   if (first) ChooseRendererKind(sample);
@@ -491,7 +455,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   if (engine == nullptr) return 0;
   const bool quick = IsQuickMask();
   if (!quick && toolState_->kind != TToolState::kBrushKind) return 0;
-  if (!strokeActive_ || !CanPaintCurrentLayer()) return 0;
+  if (!strokeDrag_.IsActive() || !CanPaintCurrentLayer()) return 0;
   CMangaLayer* layer = engine->GetCurrentLayer();
   if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return 0;
   CMangaSelect* selection = engine->GetCurrentSelection();
@@ -509,15 +473,11 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
 
   CMangaAlign* align = engine->GetAlign();
   const int mode = align ? align->GetSnapMode() : 0;
-  if (!snapEngaged_ && mode >= CMangaAlign::kSnapParallel &&
-      mode <= CMangaAlign::kSnapPerspective) {
-    try {
-      ResnapStroke(wnd);
-    } catch (const std::bad_alloc&) {
-      AbandonStroke(wnd);
-      return 0;
-    }
-    snapEngaged_ = true;
+  try {
+    snapDrag_.Finish(*this, wnd, mode);
+  } catch (const std::bad_alloc&) {
+    AbandonStroke(wnd);
+    return 0;
   }
 
   NRECT rect = stroke.bounds;
@@ -540,7 +500,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
 
   WriteBrushDebugText();
   stroke.Clear();
-  strokeActive_ = false;
+  strokeDrag_.End();
   return result;
 }
 
@@ -562,30 +522,31 @@ bool CMangaEvent::RunOutPenStroke(CWindowSurface* wnd, const TStrokePoint& relea
     p.y += oy;
     RenderStrokeLive(wnd, p, true);
   }
-  return strokeActive_;  // false when memory ran out: the stroke is gone
+  return strokeDrag_.IsActive();  // false when memory ran out: the stroke is gone
 }
 
 void CMangaEvent::CommitVectorStroke(CWindowSurface* wnd, int mode) {
-  if (strokePoints_.empty()) return;
+  std::vector<CStrokePoint>& samples = strokeDrag_.Samples();
+  if (samples.empty()) return;
   if (mode == CMangaAlign::kSnapAxis || mode == CMangaAlign::kSnapPerspective) {
-    for (CStrokePoint& p : strokePoints_) {
+    for (CStrokePoint& p : samples) {
       if (mode == CMangaAlign::kSnapAxis)
         SnapAxis(p.x, p.y, p.x, p.y);
       else
         SnapPerspective(p.x, p.y, p.x, p.y);
     }
   }
-  SmoothStrokePoints(strokePoints_, 1);
-  SmoothStrokePoints(strokePoints_, 0);
-  ThinStrokePoints(strokePoints_, 1.0);
-  ThinStrokePoints(strokePoints_, 2.5);
-  ThinStrokePoints(strokePoints_, 4.0);
-  if (strokePoints_.size() < 2) {
-    strokePoints_.clear();
+  SmoothStrokePoints(samples, 1);
+  SmoothStrokePoints(samples, 0);
+  ThinStrokePoints(samples, 1.0);
+  ThinStrokePoints(samples, 2.5);
+  ThinStrokePoints(samples, 4.0);
+  if (samples.size() < 2) {
+    samples.clear();
     RepaintView(wnd);
   } else {
     const CBrushInfo* brush = control_->GetStroke().GetBrush();
-    AddBrushVector(this, nullptr, strokePoints_, control_->GetForeColor(),
+    AddBrushVector(this, nullptr, samples, control_->GetForeColor(),
                    uint8_t(int(brush->alpha * 255.0)));
   }
 }
@@ -654,10 +615,10 @@ void CMangaEvent::FinishRasterStroke(CMangaEngine& engine, CMangaLayer* layer, c
                                      int ox, int oy) {
   const bool quick = IsQuickMask();
   if (!rect.IsEmpty()) engine.AddDirtyRect(rect.x + ox, rect.y + oy, rect.width, rect.height);
-  if (!(keepStrokeMask_ && CtrlDown())) {
+  if (!(strokeDrag_.KeepsMask() && CtrlDown())) {
     engine.GetStrokeMask().FreeAllTiles();
     engine.GetStrokeMask2().FreeAllTiles();
-    keepStrokeMask_ = false;
+    strokeDrag_.SetKeepsMask(false);
   }
   engine.GetStrokeImage32().FreeAllTiles();
   engine.SetModified();
@@ -692,8 +653,8 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
   downMouseX_ = x;
   downMouseY_ = y;
   view_->ScreenToCanvas(x, y, downCanvasX_, downCanvasY_);
-  strokePoints_.clear();
-  largeStrokeArea_ = false;
+  strokeDrag_.Samples().clear();
+  strokeDrag_.SetLargeArea(false);
   CBrushStroke& stroke = control_->GetStroke();
   stroke.Clear();
   if (toolState_->IsEraserTool())

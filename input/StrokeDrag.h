@@ -1,0 +1,81 @@
+#pragma once
+
+// The freehand stroke of the brush tools and the quick-mask pen, from the
+// press that gives its first mouse sample to the release that commits it. The
+// controller renders, records and abandons the stroke
+// (input/MangaEventStroke.cpp); the drag keeps what belongs to one stroke:
+// whether it runs, the pointer's last positions that short moves are
+// averaged with, a vector layer's samples, the edge brush's kept mask and
+// where the last stroke sample landed. A pen stroke is fed by the pen's
+// packets instead and ends with the packet that lifts the pen.
+
+#include <cstdint>
+#include <vector>
+
+#include "input/InputDrag.h"
+#include "input/StrokePoints.h"
+
+namespace gesk {
+
+class CStrokeDrag : public CInputDrag {
+ public:
+  // A draw tool's (or the quick mask's) first mouse sample.
+  TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                      int32_t y) override;
+  // A mouse sample of the button the press holds.
+  TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
+                     double dy) override;
+  // A mouse sample of the move's button; true when a stroke runs (the move
+  // stops there).
+  bool TakesMove(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x, int32_t y);
+  // The mouse stroke committed at the release position (a pen stroke ends
+  // with its last packet).
+  TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                        int32_t y) override;
+
+  // The controller's marks: the first sample rendered; the stroke
+  // committed or abandoned.
+  void Begin() { active_ = true; }
+  void End() { active_ = false; }
+  // Averages a new pointer position (view pixels) with the last ones when
+  // it is at most 3 pixels from the last and the zoom is below 2: with the
+  // last one after a sample when pairs (mouse sampling), else with the last
+  // two after two samples; count is the stroke's samples so far. The
+  // position, averaged or not, becomes the last one.
+  void FollowPointer(double& x, double& y, bool pairs, int count, double zoom);
+
+  // A vector layer's samples, and the least distance (view pixels) between
+  // two of them.
+  std::vector<CStrokePoint>& Samples() { return samples_; }
+  const std::vector<CStrokePoint>& Samples() const { return samples_; }
+  double MinSampleDistance() const { return minSampleDistance_; }
+  // The edge brush's stroke mask kept for the next stroke (Ctrl held).
+  bool KeepsMask() const { return keepMask_; }
+  void SetKeepsMask(bool keep) { keepMask_ = keep; }
+  // A live piece of the stroke reached 256 pixels; cleared at the release.
+  bool IsLargeArea() const { return largeArea_; }
+  void SetLargeArea(bool large) { largeArea_ = large; }
+  // A key went down while the stroke ran: the release shows the full view.
+  bool KeyDuringStroke() const { return keyDuringStroke_; }
+  void SetKeyDuringStroke(bool key) { keyDuringStroke_ = key; }
+  // Where the next straight line starts: the canvas position of the last
+  // stroke sample, or of the last straight line's end.
+  double EndX() const { return endX_; }
+  double EndY() const { return endY_; }
+  void SetEnd(double x, double y) {
+    endX_ = x;
+    endY_ = y;
+  }
+
+ private:
+  bool keepMask_ = false;
+  bool keyDuringStroke_ = false;
+  bool largeArea_ = false;
+  double lastX_ = 0, lastY_ = 0;
+  double prevX_ = 0, prevY_ = 0;
+  double endX_ = 0, endY_ = 0;
+  std::vector<CStrokePoint> samples_;
+  double minSampleDistance_ = 3.5;
+};
+
+}  // namespace gesk

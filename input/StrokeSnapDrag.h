@@ -1,0 +1,43 @@
+#pragma once
+
+// The snap guides' hold on a stroke. Under the parallel, axis and
+// perspective guides a stroke runs free until it has gone 20 view pixels
+// from its first sample; then the guide is chosen for the stroke's
+// direction, the samples so far are moved onto it and drawn again, and every
+// later sample keeps to it (the drag is "active": engaged). A stroke that
+// ends before that is moved onto its guide at the commit. The radial,
+// concentric and curve guides bend every sample from the first. The guides
+// themselves and the choice of guide live in the document's snap settings;
+// the drag follows the stroke's samples, not the pointer, so the stroke
+// hands it each one.
+
+#include "brush/Stroke.h"
+#include "input/InputDrag.h"
+
+namespace gesk {
+
+class CStrokeSnapDrag : public CInputDrag {
+ public:
+  // The stroke's first sample: not engaged.
+  TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                      int32_t y) override;
+  // The pointer's moves and release pass the drag by: the stroke's samples
+  // reach it through Engage, Bend and Finish.
+  TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
+                     double dy) override;
+  TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
+                        int32_t y) override;
+  // A new sample (layer pixels; the layer's offset (ox, oy)) of a stroke
+  // with at least three samples engages a line guide once it is 20 view
+  // pixels from the first.
+  void Engage(CMangaEvent& ev, CWindowSurface* wnd, const CBrushStroke& stroke,
+              const TStrokePoint& sample, int ox, int oy, int mode);
+  // The sample moved onto the engaged line guide, or the radial,
+  // concentric or curve guide.
+  void Bend(CMangaEvent& ev, TStrokePoint& sample, int ox, int oy, int mode) const;
+  // The commit: a line guide not engaged yet takes the whole stroke now.
+  // Throws std::bad_alloc when memory runs out drawing it again.
+  void Finish(CMangaEvent& ev, CWindowSurface* wnd, int mode);
+};
+
+}  // namespace gesk
