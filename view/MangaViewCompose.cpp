@@ -4,6 +4,7 @@
 // mask and the overlays; and the vector layers' caches it draws from.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "base/Parallel.h"
@@ -231,7 +232,11 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
   if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
   const int rows = turning ? clip.height : BandRows(clip.width);
   const int bands = (clip.height + rows - 1) / rows;
-  while (int(bandGroups_.size()) < bands) bandGroups_.push_back(std::make_unique<CBandGroup>());
+  // One group picture per thread, reused band after band: a band's group
+  // picture stays in that core's cache, and only what a band drew in it is
+  // cleared for the next.
+  const int workers = std::clamp(ThreadCount(), 1, std::max(1, bands));
+  while (int(bandGroups_.size()) < workers) bandGroups_.push_back(std::make_unique<CBandGroup>());
 
   const CMangaSystem* system = engine_->GetSystem();
   const bool checker = system && system->IsCheckerBackground();
@@ -257,7 +262,7 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
   // Each band is a whole composite of its rows, made on any thread: the
   // background or the picture under the layers, the layers, then what goes
   // over them, while the band's rows stay in the core's cache.
-  const auto composeBand = [&](int b) {
+  const auto composeBand = [&](int b, CBandGroup& group) {
     const NRECT band(clip.x, clip.y + b * rows, clip.width, std::min(rows, clip.height - b * rows));
     if (part.background) {
       const uint32_t background = checker ? 0 : 0xFFFFFFFF;
@@ -267,8 +272,8 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
       for (int y = band.y; y < band.y + band.height; ++y)
         std::copy_n(part.under->RowAddress(y) + band.x, band.width, target.RowAddress(y) + band.x);
     }
-    CViewComposeSink sink(*this, target, *bandGroups_[size_t(b)], rect, level, s, band,
-                          part.drawFloating, part.skipVectors);
+    CViewComposeSink sink(*this, target, group, rect, level, s, band, part.drawFloating,
+                          part.skipVectors);
     WalkLayerRange(*engine_, options, sink, part.first, part.end);
     if (!part.finish) return;
     if (checker) {
@@ -289,8 +294,10 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
     }
   };
   // Threads take the bands in order as they come free.
-  TakeInOrder(bands, ThreadCount(), [&](const auto& take) {
-    for (int b = take(); b < bands; b = take()) composeBand(b);
+  std::atomic<int> nextGroup{0};
+  TakeInOrder(bands, workers, [&](const auto& take) {
+    CBandGroup& group = *bandGroups_[size_t(nextGroup.fetch_add(1, std::memory_order_relaxed))];
+    for (int b = take(); b < bands; b = take()) composeBand(b, group);
   });
 }
 
@@ -350,7 +357,8 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   const NRECT r = GetFullRenderCanvasRect();
   vectorCacheX_ = r.x;
   vectorCacheY_ = r.y;
-  CImage32& cache = layer->GetViewCache();
+  CReusedImage32& cache = layer->GetViewCache();
+  ReserveVectorCache(cache);
   cache.Resize(std::max(1, TruncToInt32Saturated(r.width * s)),
                std::max(1, TruncToInt32Saturated(r.height * s)));
   cache.Fill(0);
