@@ -89,7 +89,7 @@ class CMangaLayer {
   CImage32& GetThumbnail32() { return thumbnail32_; }
   CImage8& GetThumbnail8() { return thumbnail8_; }
   CImage32& GetVectorPreview() { return vectorPreview_; }
-  CImage32& GetViewCache() { return viewCache_; }
+  CReusedImage32& GetViewCache() { return viewCache_; }
   CImageTile32& GetTile32() { return pixels32_; }
   CImageTile8& GetTile8() { return pixels8_; }
   CImageTile1& GetTile1() { return pixels1_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "base/Parallel.h"
 #include "image/BlendMath.h"
@@ -47,9 +48,16 @@ bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw,
   const auto pastEnd = [](int64_t v, int64_t step, int size) {
     return step < 0 ? v < 0 : v >= size;
   };
+  // A row from the same source row as the row before it in the band is the
+  // same run of pixels: copied from it (not while the source is this image,
+  // whose rows the stretch may be writing).
+  const bool reuseRows = &source != this;
   // Each row finds its source row from its own index, so bands of rows run
   // on any thread.
   ParallelFor(rowFirst, rowEnd, std::max(8, (1 << 16) / std::max(1, count)), [&](int a, int b) {
+    int64_t lastRow = -1;
+    const uint32_t* last = nullptr;
+    int written = 0, writtenEnd = 0;  // the columns the last row wrote
     for (int i = a; i < b; ++i) {
       // The source row truncates toward zero; the column below floors.
       const int64_t sourceRow = (sy16 + (i - rowFirst) * yStep + bias) / 65536;
@@ -58,11 +66,26 @@ bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw,
       const uint32_t* srcRow = source.RowAddress(static_cast<int>(sourceRow));
       uint32_t* dstRow = RowAddress(i);
       if (!srcRow || !dstRow) continue;
+      if (reuseRows && last && sourceRow == lastRow) {
+        if (writtenEnd > written)
+          std::memcpy(dstRow + tx + written, last + tx + written,
+                      size_t(writtenEnd - written) * sizeof(uint32_t));
+        last = dstRow;
+        continue;
+      }
+      // The columns read move one way, so those written are one run.
+      written = count, writtenEnd = 0;
       for (int j = 0; j < count; ++j) {
         const int64_t u = (sx16 + bias + j * xStep) >> 16;
         if (pastEnd(u, xStep, sourceWidth)) break;
-        if (u >= 0 && u < sourceWidth) dstRow[tx + j] = srcRow[u];
+        if (u >= 0 && u < sourceWidth) {
+          dstRow[tx + j] = srcRow[u];
+          written = std::min(written, j);
+          writtenEnd = j + 1;
+        }
       }
+      lastRow = sourceRow;
+      last = dstRow;
     }
   });
   return true;

@@ -74,6 +74,32 @@ bool CReusedImage32::ResizeZeroed(int width, int height) {
   return true;
 }
 
+bool CReusedImage32::Reserve(int width, int height) {
+  if (width < 1 || height < 1) return true;
+  const uint64_t wanted = uint64_t(uint32_t(width)) * 4 * uint64_t(uint32_t(height));
+  if (wanted > SIZE_MAX / 2) return false;
+  if (plane_ && size_t(wanted) <= capacity_) return true;
+  size_t capacity = 0;
+  void* buffer = AllocateBuffer(size_t(wanted), capacity);
+  if (!buffer) return false;
+  // What the image holds moves over; the rest is written once to map it,
+  // not with zeros: the system may take pages of zeros back.
+  const size_t kept = plane_ ? BufferBytes() : 0;
+  if (kept) std::memcpy(buffer, plane_, kept);
+  std::memset(static_cast<char*>(buffer) + kept, 0xFF, capacity - kept);
+  const int w = width_, h = height_;
+  const bool had = plane_ != nullptr;
+  Free();
+  plane_ = static_cast<uint32_t*>(buffer);
+  capacity_ = capacity;
+  if (had) {
+    SetGeometry(w, h, 32);
+  } else {
+    SetGeometry(1, 1, 32);
+  }
+  return true;
+}
+
 void CReusedImage32::Swap(CReusedImage32& other) {
   std::swap(plane_, other.plane_);
   std::swap(capacity_, other.capacity_);

@@ -22,6 +22,11 @@ class CReusedImage32 : public CImage32 {
   void Free() override;
   bool Resize(int width, int height) override;
   bool ResizeZeroed(int width, int height) override;
+  // Makes the buffer hold width x height pixels without a later resize
+  // allocating, and has the system map every page of it now, so that no
+  // render after it pays for fresh pages. Size and pixels stay as they are.
+  // False, changing nothing, when the buffer cannot be had.
+  bool Reserve(int width, int height);
   // Exchanges pixels and size with the other buffer, copying nothing.
   void Swap(CReusedImage32& other);
   size_t CapacityBytes() const { return capacity_; }

@@ -520,7 +520,7 @@ class CMangaView : public IViewExtent {
   double renderMipScale_ = 1.0;
   CReusedImage32 composeImage_;
   CReusedImage32 partialImage_;
-  // One group picture per band of a composite (see ComposePart).
+  // One group picture per thread composing bands (see ComposePart).
   std::vector<std::unique_ptr<CBandGroup>> bandGroups_;
 
   // A composite kept between full renders: of canvas rect `rect` at mip
@@ -613,6 +613,17 @@ class CMangaView : public IViewExtent {
   TFullRenderState CurrentRenderState() const;
   // The non-cached full render (Render's whole view without flags).
   void RenderWhole(CWindowSurface* wnd);
+  // The work image and the composites sized, once per view and canvas size,
+  // for the largest picture a step through the zoom table makes upright, so
+  // that zoom steps map no fresh pages; `reserved_` holds what they were
+  // sized for, and the composite size the vector layers' caches reserve.
+  void ReserveRenderImages();
+  void ReserveVectorCache(CReusedImage32& image) const;
+  struct TReserved {
+    int viewW = -1, viewH = -1, canvasW = -1, canvasH = -1;
+    int composeW = 0, composeH = 0;
+    bool operator==(const TReserved&) const = default;
+  } reserved_;
   // Render's steps, in the order it takes them.
   struct TRenderPass;
   void ChooseRenderScales(TRenderPass& p);

@@ -4,6 +4,7 @@
 // mask and the overlays; and the vector layers' caches it draws from.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "base/Parallel.h"
@@ -247,7 +248,11 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
   if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
   const int rows = turning ? clip.height : BandRows(clip.width);
   const int bands = (clip.height + rows - 1) / rows;
-  while (int(bandGroups_.size()) < bands) bandGroups_.push_back(std::make_unique<CBandGroup>());
+  // One group picture per thread, reused band after band: a band's group
+  // picture stays in that core's cache, and only what a band drew in it is
+  // cleared for the next.
+  const int workers = std::clamp(ThreadCount(), 1, std::max(1, bands));
+  while (int(bandGroups_.size()) < workers) bandGroups_.push_back(std::make_unique<CBandGroup>());
 
   const CMangaSystem* system = engine_->GetSystem();
   const bool checker = system && system->IsCheckerBackground();
@@ -273,7 +278,7 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
   // Each band is a whole composite of its rows, made on any thread: the
   // background or the picture under the layers, the layers, then what goes
   // over them, while the band's rows stay in the core's cache.
-  const auto composeBand = [&](CImage32& onto, const TComposePart& p, int b) {
+  const auto composeBand = [&](CImage32& onto, const TComposePart& p, int b, CBandGroup& group) {
     const NRECT band(clip.x, clip.y + b * rows, clip.width, std::min(rows, clip.height - b * rows));
     if (p.background) {
       const uint32_t background = checker ? 0 : 0xFFFFFFFF;
@@ -283,8 +288,7 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
       for (int y = band.y; y < band.y + band.height; ++y)
         std::copy_n(p.under->RowAddress(y) + band.x, band.width, onto.RowAddress(y) + band.x);
     }
-    CViewComposeSink sink(*this, onto, *bandGroups_[size_t(b)], rect, level, s, band,
-                          p.drawFloating, p.skipVectors);
+    CViewComposeSink sink(*this, onto, group, rect, level, s, band, p.drawFloating, p.skipVectors);
     WalkLayerRange(*engine_, options, sink, p.first, p.end);
     if (!p.finish) return;
     if (checker) {
@@ -305,10 +309,12 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
     }
   };
   // Threads take the bands in order as they come free.
-  TakeInOrder(bands, ThreadCount(), [&](const auto& take) {
+  std::atomic<int> nextGroup{0};
+  TakeInOrder(bands, workers, [&](const auto& take) {
+    CBandGroup& group = *bandGroups_[size_t(nextGroup.fetch_add(1, std::memory_order_relaxed))];
     for (int b = take(); b < bands; b = take()) {
-      composeBand(target, part, b);
-      if (next) composeBand(*next, nextPart, b);
+      composeBand(target, part, b, group);
+      if (next) composeBand(*next, nextPart, b, group);
     }
   });
 }
@@ -369,7 +375,8 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   const NRECT r = GetFullRenderCanvasRect();
   vectorCacheX_ = r.x;
   vectorCacheY_ = r.y;
-  CImage32& cache = layer->GetViewCache();
+  CReusedImage32& cache = layer->GetViewCache();
+  ReserveVectorCache(cache);
   cache.Resize(std::max(1, TruncToInt32Saturated(r.width * s)),
                std::max(1, TruncToInt32Saturated(r.height * s)));
   cache.Fill(0);

@@ -461,6 +461,7 @@ void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache
     copy = vectorCopies_.back().get();
     copy->layer = &layer;
     copy->journal = layer.GetChanges().Id();
+    ReserveVectorCache(copy->image);
     vectorChangedAll_ = true;
   }
   copy->seen = true;

@@ -542,6 +542,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   const NRECT beforeRect = lastFullRect_;
   const bool beforeOverlays = lastFullOverlays_;
   lastFull_.valid = false;
+  ReserveRenderImages();
   if (!workImage_.Resize(ww, wh)) return;
   const TFullRenderState now = CurrentRenderState();
 
@@ -735,6 +736,38 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   lastFullRect_ = I;
   lastFullOverlays_ = overlays;
   PresentPicture(wnd);
+}
+
+void CMangaView::ReserveRenderImages() {
+  TReserved want;
+  want.viewW = viewImage_.Width(), want.viewH = viewImage_.Height();
+  want.canvasW = GetCanvasWidth(), want.canvasH = GetCanvasHeight();
+  int workW = want.viewW, workH = want.viewH;
+  for (const double z : GetZoomTable()) {
+    const TRenderScales t = RenderScalesFor(z);
+    if (t.l == 1) continue;
+    // As RenderWhole sizes the work image upright; a composite is at most
+    // the work image's canvas rect (grown by the grid alignment) at the
+    // level, and never more than the canvas there.
+    const int ww = MakeEvenSide(Trunc((want.viewW + 4) / t.l + 1));
+    const int wh = MakeEvenSide(Trunc((want.viewH + 4) / t.l + 1));
+    workW = std::max(workW, ww), workH = std::max(workH, wh);
+    want.composeW = std::max(want.composeW, std::min(ww + 4, Trunc(want.canvasW * t.s) + 4));
+    want.composeH = std::max(want.composeH, std::min(wh + 4, Trunc(want.canvasH * t.s) + 4));
+  }
+  if (want == reserved_) return;
+  reserved_ = want;
+  // Failing here is no failure: the images grow when a render needs it.
+  workImage_.Reserve(workW, workH);
+  // A grid over an enlarged composite is drawn through a copy of it.
+  partialImage_.Reserve(workW, workH);
+  for (CReusedImage32* image : {&kept_.image, &finished_.image, &spare_})
+    image->Reserve(want.composeW, want.composeH);
+  for (auto& copy : vectorCopies_) ReserveVectorCache(copy->image);
+}
+
+void CMangaView::ReserveVectorCache(CReusedImage32& image) const {
+  image.Reserve(reserved_.composeW, reserved_.composeH);
 }
 
 CMangaView::TGridState CMangaView::CurrentGridState() const {

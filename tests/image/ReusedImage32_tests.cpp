@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 
 namespace gesk {
 namespace {
@@ -49,6 +50,42 @@ TEST(CReusedImage32, SizesAcrossTheHugePageKeepTheirBuffer) {
   EXPECT_TRUE(HoldsEveryPixel(small, 5));
   EXPECT_TRUE(image.Resize(3000, 3000));
   EXPECT_TRUE(HoldsEveryPixel(image, 9));
+}
+
+// A reserve makes room without changing what the image shows: size and
+// pixels stay, sizes up to it keep the buffer, a smaller reserve changes
+// nothing, and one past what memory can address is refused with the image
+// as it was.
+TEST(CReusedImage32, AReserveKeepsSizeAndPixelsAndTheBufferForSizesUpToIt) {
+  CReusedImage32 image;
+  ASSERT_TRUE(image.Resize(300, 200));
+  ASSERT_TRUE(HoldsEveryPixel(image, 77));
+  ASSERT_TRUE(image.Reserve(1100, 700));
+  EXPECT_EQ(image.Width(), 300);
+  EXPECT_EQ(image.Height(), 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x)
+      ASSERT_EQ(image.RowAddress(y)[x], 77 + uint32_t(y * 7919 + x)) << x << "," << y;
+  const uint32_t* reserved = image.Pixels();
+  EXPECT_GE(image.CapacityBytes(), size_t(1100) * 700 * 4);
+  for (const auto& [w, h] : {std::pair{1100, 700}, std::pair{700, 1100}, std::pair{5, 3}}) {
+    ASSERT_TRUE(image.Resize(w, h));
+    EXPECT_EQ(image.Pixels(), reserved) << w << "x" << h;
+    EXPECT_TRUE(HoldsEveryPixel(image, uint32_t(w))) << w << "x" << h;
+  }
+  ASSERT_TRUE(image.Reserve(40, 40));
+  EXPECT_EQ(image.Pixels(), reserved);
+  EXPECT_EQ(image.Width(), 5);
+  EXPECT_FALSE(image.Reserve(2147483647, 2147483647));
+  EXPECT_EQ(image.Pixels(), reserved);
+  EXPECT_EQ(image.Width(), 5);
+  EXPECT_TRUE(HoldsEveryPixel(image, 3));
+  // A reserve on a freed image starts it as the constructor does.
+  CReusedImage32 fresh;
+  fresh.Free();
+  ASSERT_TRUE(fresh.Reserve(64, 64));
+  EXPECT_TRUE(fresh.Resize(64, 64));
+  EXPECT_TRUE(HoldsEveryPixel(fresh, 1));
 }
 
 }  // namespace

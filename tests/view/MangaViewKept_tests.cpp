@@ -521,15 +521,64 @@ TEST(CMangaViewKept, TheGridFollowsTheResolution) {
   }
 }
 
-// A view large enough that a whole composite is made in many bands of rows
-// at once, each with clip groups of its own: the bands at three threads
-// draw what one thread draws.
+// A view large enough that a whole composite is made in many bands of rows,
+// each with clip groups of its own, drawn in the group picture of the
+// thread that takes the band: the bands at one thread and at three draw
+// what a fresh view at one thread draws.
 TEST(CMangaViewKept, ABigViewsBandsDrawTheirOwnGroups) {
   for (uint32_t seed = 1; seed <= 2; ++seed) {
-    TSession s(seed * 5503 + 11, 1200, 900);
-    s.view.GetViewInfo().SetZoom(1.0);
-    s.view.CenterCanvas();
-    RunSession(s, 3, 8, "seed " + std::to_string(seed));
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 5503 + 11, 1200, 900);
+      s.view.GetViewInfo().SetZoom(1.0);
+      s.view.CenterCanvas();
+      RunSession(s, threads, 8, "seed " + std::to_string(seed));
+    }
+  }
+}
+
+// Zoom steps through the whole table, in from the smallest and back out,
+// with scrolls at the reduced zooms, turns, mirrors and edits between, in a
+// view whose images were sized once for the largest step: after every step
+// the picture is what a fresh view draws.
+TEST(CMangaViewKept, ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 2; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 9001 + 5, 400, 300);
+      const std::vector<double>& table = s.system.GetZoomTable();
+      s.view.GetViewInfo().SetZoom(table.front());
+      s.view.CenterCanvas();
+      SetThreadCap(threads);
+      s.view.Redraw(&s.window);
+      std::string failed = Mismatch(s);
+      const int n = int(table.size()) - 1;
+      std::string where;
+      for (int k = 0; failed.empty() && k < 2 * n; ++k) {
+        SetThreadCap(threads);
+        where = "zoom step " + std::to_string(k);
+        if (k < n) {
+          s.view.ZoomInCentred(&s.window);
+        } else {
+          s.view.ZoomOutCentred(&s.window);
+        }
+        failed = Mismatch(s);
+        if (!failed.empty()) break;
+        SetThreadCap(threads);
+        if (s.view.GetViewInfo().GetScale() < 1 && s.rnd.Chance(50)) {
+          where += " scroll";
+          s.Scroll();
+        } else if (s.rnd.Chance(15)) {
+          where += " turn";
+          s.Turn();
+        } else if (s.rnd.Chance(30)) {
+          const int pick = s.rnd.Int(0, 99);
+          where += " pick " + std::to_string(pick);
+          s.Step(pick);
+        }
+        failed = Mismatch(s);
+      }
+      SetThreadCap(0);
+      EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " " << where;
+    }
   }
 }
 
