@@ -172,7 +172,6 @@ bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double 
   return true;
 }
 
-
 // The strips of a w x h picture outside inner (which lies within it): above,
 // below, left and right of it; some may be empty.
 std::array<NRECT, 4> StripsAround(int w, int h, const NRECT& inner) {
@@ -427,8 +426,10 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   if (end == count) {
     finished_.valid = false;
     all = keptMoved;
-    if (!all) changed = local(keptChanged);
-    else pieces.clear();
+    if (!all)
+      changed = local(keptChanged);
+    else
+      pieces.clear();
     return &kept_.image;
   }
 

@@ -670,9 +670,12 @@ TEST(CMangaUndo, ALongStrokesUndoAndRedoLeaveTheCachesOfAFullRefresh) {
     const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     const auto paint = [&](int x, int y, int w, int h) {
       const uint32_t v = next();
-      if (kind == kLayer32) FillRect(layer.GetTile32(), x, y, w, h, v | 0xFF000000u);
-      else if (kind == kLayer8) FillRect(layer.GetTile8(), x, y, w, h, uint8_t(v >> 24));
-      else FillRectValue(layer.GetTile1(), x, y, w, h, int(v >> 31));
+      if (kind == kLayer32)
+        FillRect(layer.GetTile32(), x, y, w, h, v | 0xFF000000u);
+      else if (kind == kLayer8)
+        FillRect(layer.GetTile8(), x, y, w, h, uint8_t(v >> 24));
+      else
+        FillRectValue(layer.GetTile1(), x, y, w, h, int(v >> 31));
     };
     for (int i = 0; i < 40; ++i) paint(int(next() % 1000), int(next() % 800), 90, 70);
     layer.RefreshAll();
@@ -694,7 +697,8 @@ TEST(CMangaUndo, ALongStrokesUndoAndRedoLeaveTheCachesOfAFullRefresh) {
     for (const int direction : {0, 1, 0}) {
       undo.UndoRedo(direction, d.engine, nullptr);
       const uint64_t got = PyramidsAndScreen(layer);
-      EXPECT_EQ(got, direction == 0 ? before : after) << "kind " << kind << " direction " << direction;
+      EXPECT_EQ(got, direction == 0 ? before : after)
+          << "kind " << kind << " direction " << direction;
       layer.RefreshAll();
       EXPECT_EQ(got, PyramidsAndScreen(layer)) << "kind " << kind << " direction " << direction;
     }

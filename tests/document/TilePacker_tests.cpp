@@ -389,8 +389,10 @@ void CheckChangedCells(int mode, uint32_t seed) {
           if (was) now.GetOrCreateTile(c, r)->CopyFrom(*was);
           break;
         case 1:  // one byte changed, or made where there was none
-          if (was) now.GetOrCreateTile(c, r)->CopyFrom(*was);
-          else FillDense(now, c, r, rng);
+          if (was)
+            now.GetOrCreateTile(c, r)->CopyFrom(*was);
+          else
+            FillDense(now, c, r, rng);
           now.GetTile(c, r)->Bits()[rng() % 100] ^= 0x01;
           break;
         case 2:  // the other one-value fill

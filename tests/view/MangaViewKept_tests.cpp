@@ -101,40 +101,27 @@ struct TSession {
   CMangaLayer& AnyLayer() { return *doc.GetLayer(rnd.Int(0, doc.GetLayerCount() - 1)); }
   int AnyIndex() { return rnd.Int(0, doc.GetLayerCount() - 1); }
 
-  // A stroke on a raster layer as the controller commits one: the layer
-  // made current (which takes its before-edit copy), painted in a few dabs
-  // with a live partial render each, recorded from the copy, refreshed and
-  // the view redrawn.
-  void Stroke() {
-    const int index = AnyIndex();
-    CMangaLayer& layer = *doc.GetLayer(index);
-    if (!layer.IsRaster()) return;
-    doc.SetCurrentLayer(index);
-    const int lw = std::max(1, layer.GetWidth()), lh = std::max(1, layer.GetHeight());
-    NRECT whole;
-    int x = rnd.Int(-20, lw), y = rnd.Int(-20, lh);
-    for (int dab = rnd.Int(1, 6); dab > 0; --dab) {
-      const NRECT r(x, y, rnd.Int(1, 90), rnd.Int(1, 90));
-      switch (layer.GetType()) {
-        case kLayer32:
-          FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
-          break;
-        case kLayer8:
-          FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
-          break;
-        default:
-          FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
-          break;
-      }
-      layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
-      if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
-      view.Render(&window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height,
-                  TPaintFlags());
-      whole.Union(r);
-      x += rnd.Int(-40, 40), y += rnd.Int(-40, 40);
+  // A dab of a random colour or value on a raster layer's store.
+  void Dab(CMangaLayer& layer, const NRECT& r) {
+    switch (layer.GetType()) {
+      case kLayer32:
+        FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
+        break;
+      case kLayer8:
+        FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
+        break;
+      default:
+        FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
+        break;
     }
+  }
+
+  // The part of a stroke's rect on the layer recorded from the before-edit
+  // copy, the layer's caches refreshed and the view redrawn.
+  void Commit(CMangaLayer& layer, int index, const NRECT& whole) {
     NRECT rect;
-    rect.Intersect(whole, NRECT(0, 0, lw, lh));
+    rect.Intersect(whole,
+                   NRECT(0, 0, std::max(1, layer.GetWidth()), std::max(1, layer.GetHeight())));
     if (rect.width < 1 || rect.height < 1) return;
     switch (layer.GetType()) {
       case kLayer32:
@@ -151,6 +138,31 @@ struct TSession {
     view.Redraw(&window);
   }
 
+  // A stroke on a raster layer as the controller commits one: the layer
+  // made current (which takes its before-edit copy), painted in a few dabs
+  // with a live partial render each, recorded from the copy, refreshed and
+  // the view redrawn.
+  void Stroke() {
+    const int index = AnyIndex();
+    CMangaLayer& layer = *doc.GetLayer(index);
+    if (!layer.IsRaster()) return;
+    doc.SetCurrentLayer(index);
+    const int lw = std::max(1, layer.GetWidth()), lh = std::max(1, layer.GetHeight());
+    NRECT whole;
+    int x = rnd.Int(-20, lw), y = rnd.Int(-20, lh);
+    for (int dab = rnd.Int(1, 6); dab > 0; --dab) {
+      const NRECT r(x, y, rnd.Int(1, 90), rnd.Int(1, 90));
+      Dab(layer, r);
+      layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+      if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
+      view.Render(&window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height,
+                  TPaintFlags());
+      whole.Union(r);
+      x += rnd.Int(-40, 40), y += rnd.Int(-40, 40);
+    }
+    Commit(layer, index, whole);
+  }
+
   // A long stroke from one corner region of a layer towards the opposite
   // one, recorded over its whole rect as the brush records it: the rect
   // spans many tiles of which only a band changes, so its undo and redo
@@ -165,41 +177,15 @@ struct TSession {
     const int x1 = rnd.Int(lw * 2 / 3, lw + 20), y1 = rnd.Int(lh * 2 / 3, lh + 20);
     const bool down = rnd.Chance(50);
     const int side = rnd.Int(4, 40), dabs = rnd.Int(8, 40);
-    const uint32_t colour = rnd.Colour();
     NRECT whole;
     for (int i = 0; i <= dabs; ++i) {
       const int x = x0 + (x1 - x0) * i / dabs;
       const int y = down ? y0 + (y1 - y0) * i / dabs : y1 - (y1 - y0) * i / dabs;
       const NRECT r(x, y, side, side);
-      switch (layer.GetType()) {
-        case kLayer32:
-          FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, colour);
-          break;
-        case kLayer8:
-          FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(colour));
-          break;
-        default:
-          FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, int(colour & 1));
-          break;
-      }
+      Dab(layer, r);
       whole.Union(r);
     }
-    NRECT rect;
-    rect.Intersect(whole, NRECT(0, 0, lw, lh));
-    if (rect.width < 1 || rect.height < 1) return;
-    switch (layer.GetType()) {
-      case kLayer32:
-        undo.PushRect32(doc.GetBeforeEditImage32(), rect, index, "Brush");
-        break;
-      case kLayer8:
-        undo.PushRect8(doc.GetBeforeEditImage8(), rect, index, "Brush");
-        break;
-      default:
-        undo.PushRect1(doc.GetBeforeEditImage1(), rect, index, "Brush");
-        break;
-    }
-    doc.OnLayerRectChanged(&layer, rect.x, rect.y, rect.width, rect.height);
-    view.Redraw(&window);
+    Commit(layer, index, whole);
   }
 
   void UndoOrRedo() {
@@ -572,16 +558,26 @@ TEST(CMangaViewKept, LongStrokesUndoneAndRedoneShowWhatAFreshViewShows) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 4241 + 11, seed % 2 ? 0 : 700, seed % 2 ? 0 : 560);
       RunSession(s, threads, 50, "seed " + std::to_string(seed), [&s](int pick) {
-        if (pick < 25) s.LongStroke();
-        else if (pick < 60) s.UndoOrRedo();
-        else if (pick < 66) s.Stroke();
-        else if (pick < 74) s.Property();
-        else if (pick < 77) s.Selection();
-        else if (pick < 80) s.VectorObject();
-        else if (pick < 84) s.Zoom();
-        else if (pick < 90) s.Scroll();
-        else if (pick < 94) s.Turn();
-        else s.Step(75);  // the grid
+        if (pick < 25)
+          s.LongStroke();
+        else if (pick < 60)
+          s.UndoOrRedo();
+        else if (pick < 66)
+          s.Stroke();
+        else if (pick < 74)
+          s.Property();
+        else if (pick < 77)
+          s.Selection();
+        else if (pick < 80)
+          s.VectorObject();
+        else if (pick < 84)
+          s.Zoom();
+        else if (pick < 90)
+          s.Scroll();
+        else if (pick < 94)
+          s.Turn();
+        else
+          s.Step(75);  // the grid
       });
     }
   }
