@@ -47,4 +47,15 @@ bool CChangeJournal::Since(uint64_t since, NRECT& out) const {
   return true;
 }
 
+bool CChangeJournal::SinceEach(uint64_t since, std::vector<NRECT>& out) const {
+  if (since > count_) return false;
+  int first = size_;
+  while (first > 0 && entries_[first - 1].count > since) {
+    if (entries_[--first].all) return false;
+  }
+  for (int i = first; i < size_; ++i)
+    if (!entries_[i].rect.IsEmpty()) out.push_back(entries_[i].rect);
+  return true;
+}
+
 }  // namespace gesk

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "image/NRect.h"
 
@@ -34,6 +35,10 @@ class CChangeJournal {
   // noted with an area); false when a change since may have touched
   // anything, or `since` lies ahead of the count.
   bool Since(uint64_t since, NRECT& out) const;
+  // The same, one rect per entry instead of their union: the rects with an
+  // area noted after `since` are appended to out, the merged ones as one.
+  // Nothing is appended when it answers false.
+  bool SinceEach(uint64_t since, std::vector<NRECT>& out) const;
 
  private:
   struct TEntry {
@@ -41,7 +46,7 @@ class CChangeJournal {
     NRECT rect;
     bool all = false;
   };
-  static constexpr int kEntries = 16;
+  static constexpr int kEntries = 48;
   void Push(const NRECT& rect, bool all);
 
   uint64_t id_;

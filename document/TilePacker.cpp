@@ -366,9 +366,34 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
 
 template <class TTiles>
 bool CTilePacker<TTiles>::Unpack(TTiles& image) const {
+  return UnpackInto(image, nullptr);
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::Unpack(TTiles& image, std::vector<NRECT>& changed) const {
+  return UnpackInto(image, &changed);
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed) const {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   if (!valid_) return true;
+  // A tile's new pixels are made aside and compared with the old ones.
+  std::unique_ptr<char[]> aside;
+  if (changed) aside.reset(new (std::nothrow) char[size_t(kTileBytes)]);
+  const auto note = [&](int32_t col, int32_t row) {
+    if (!changed) return;
+    constexpr int32_t side = TTiles::kTileSide;
+    if (!changed->empty()) {
+      NRECT& last = changed->back();
+      if (last.y == row * side && last.x + last.width == col * side) {
+        last.width += side;
+        return;
+      }
+    }
+    changed->emplace_back(col * side, row * side, side, side);
+  };
   TCursor in{stream_.get(), length_};
   uint32_t count;
   if (!in.Word(count)) return false;
@@ -377,18 +402,25 @@ bool CTilePacker<TTiles>::Unpack(TTiles& image) const {
     if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
     const int32_t col = int32_t(c), row = int32_t(r);
     if (code == kCodeMissing) {
+      if (image.HasTile(col, row)) note(col, row);
       image.FreeTile(col, row);
       continue;
     }
-    TImage* tile = image.GetOrCreateTile(col, row);
+    TImage* old = aside ? image.GetTile(col, row) : nullptr;
+    TImage* tile = old ? old : image.GetOrCreateTile(col, row);
     if (!tile) return false;
     char* pixels = reinterpret_cast<char*>(tile->Bits());
+    // Where the new pixels go first: the tile itself, or aside when they
+    // are to be compared with the ones it holds.
+    char* into = old ? aside.get() : pixels;
     if (code == kCodeUniform) {
       const uint8_t* value = in.Block(4);
       if (!value) return false;
       const uint32_t v = Depth::kValueBytes == 4 ? LoadLE32(value) : value[0];
       if (!Depth::Valid(v)) return false;
+      if (old) std::memcpy(aside.get(), pixels, size_t(kTileBytes));
       Depth::Fill(*tile, v);
+      if (!old || std::memcmp(aside.get(), pixels, size_t(kTileBytes)) != 0) note(col, row);
       continue;
     }
     if (code != kCodeStored && code != kCodeLz4 && code != kCodeSnappy) continue;
@@ -398,14 +430,20 @@ bool CTilePacker<TTiles>::Unpack(TTiles& image) const {
     if (!block) return false;
     if (code == kCodeStored) {
       if (size != uint32_t(kTileBytes)) return false;
-      std::memcpy(pixels, block, size_t(kTileBytes));
+      std::memcpy(into, block, size_t(kTileBytes));
     } else if (code == kCodeLz4) {
-      if (LZ4_decompress_safe(block, pixels, int(size), kTileBytes) != kTileBytes) return false;
+      if (LZ4_decompress_safe(block, into, int(size), kTileBytes) != kTileBytes) return false;
     } else {
       size_t length = 0;
       if (!snappy::GetUncompressedLength(block, size, &length) || length != size_t(kTileBytes) ||
-          !snappy::RawUncompress(block, size, pixels))
+          !snappy::RawUncompress(block, size, into))
         return false;
+    }
+    if (!old) {
+      note(col, row);
+    } else if (std::memcmp(into, pixels, size_t(kTileBytes)) != 0) {
+      std::memcpy(pixels, into, size_t(kTileBytes));
+      note(col, row);
     }
   }
   return true;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "image/ImageTile.h"
 #include "image/NRect.h"
@@ -60,6 +61,11 @@ class CTilePacker {
   // image, or whose sizes do not fit its tile, ends the unpacking (false);
   // the records before it stay applied. Without a snapshot nothing happens.
   bool Unpack(TTiles& image) const;
+  // The same, and the cells whose pixels it changed are appended to
+  // `changed` as runs along each tile row, in pixels: a tile made or
+  // deleted counts, one written back with the pixels it held does not.
+  // Every cell counts when the room to compare cannot be had.
+  bool Unpack(TTiles& image, std::vector<NRECT>& changed) const;
 
   bool IsValid() const { return valid_; }
   int32_t GetMode() const { return mode_; }
@@ -75,6 +81,7 @@ class CTilePacker {
     void operator()(uint8_t* p) const;
   };
   void Clear();
+  bool UnpackInto(TTiles& image, std::vector<NRECT>* changed) const;
 
   bool valid_ = false;
   int32_t mode_;

@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <new>
+#include <vector>
 
 #include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
@@ -130,10 +131,16 @@ class CApply {
   }
   int32_t Sign() const { return redo_ ? 1 : -1; }
   // The rect grown to the tile grid goes to the layer's notification, and
-  // is painted where the layer lies.
-  void LayerRectChanged(CMangaLayer& layer, NRECT r) {
+  // is painted where the layer lies. With the cells known that changed in
+  // it, the layer's own caches follow only those.
+  void LayerRectChanged(CMangaLayer& layer, NRECT r, const std::vector<NRECT>* cells = nullptr) {
     r.AlignToGrid(128);
-    doc_.OnLayerRectChanged(&layer, r.x, r.y, r.width, r.height);
+    if (cells) {
+      doc_.RefreshLayerCopyRect(r.x, r.y, r.width, r.height);
+      doc_.OnLayerCellsChanged(&layer, *cells, r);
+    } else {
+      doc_.OnLayerRectChanged(&layer, r.x, r.y, r.width, r.height);
+    }
     try {
       if (view_)
         view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
@@ -209,15 +216,19 @@ bool CApply::Rect() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   if (!layer) return false;
   const int32_t kind = layer->GetType();
+  // Where the pixels changed: a stroke's rect across the page holds a band
+  // of changed tiles, the rest written back as it was.
+  std::vector<NRECT> cells;
+  bool known = false;
   if (e_.type == kUndoRect32 && kind == kLayer32 && e_.packer32)
-    e_.packer32->Unpack(layer->GetTile32());
+    known = e_.packer32->Unpack(layer->GetTile32(), cells);
   else if (e_.type == kUndoRect8 && kind == kLayer8 && e_.packer8)
-    e_.packer8->Unpack(layer->GetTile8());
+    known = e_.packer8->Unpack(layer->GetTile8(), cells);
   else if (e_.type == kUndoRect1 && kind == kLayer1 && e_.packer1)
-    e_.packer1->Unpack(layer->GetTile1());
+    known = e_.packer1->Unpack(layer->GetTile1(), cells);
   else
     return false;
-  LayerRectChanged(*layer, e_.rect);
+  LayerRectChanged(*layer, e_.rect, known ? &cells : nullptr);
   return true;
 }
 

@@ -554,8 +554,11 @@ class CMangaView : public IViewExtent {
   // The whole stack's composite of canvas rect I at the level, brought up
   // to date from what was kept; `changed` gets the part of it (in its
   // pixels) that differs from the composite the last full render used, and
-  // `all` whether all of it may. Null when a picture cannot be had.
-  CImage32* UpdateComposite(const NRECT& I, int level, double s, NRECT& changed, bool& all);
+  // `all` whether all of it may; `pieces` the rects within `changed` that
+  // were composited anew (where the rest of it is the same as before).
+  // Null when a picture cannot be had.
+  CImage32* UpdateComposite(const NRECT& I, int level, double s, NRECT& changed, bool& all,
+                            std::vector<NRECT>& pieces);
   // The canvas rect in mip pixels of the level, grown by one each way.
   static NRECT MipRectOf(const NRECT& canvas, double s);
   // The vector layers' caches as the last composite used them, to tell
@@ -573,6 +576,8 @@ class CMangaView : public IViewExtent {
   // pixels, or anywhere.
   std::vector<NRECT> vectorChanged_;
   std::vector<NRECT> rectScratch_;
+  // The rects the layers' journals give, and the parts of a render's change.
+  std::vector<NRECT> journalScratch_, pieceScratch_;
   bool vectorChangedAll_ = true;
   void NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s);
   // Canvas rects partial renders drew since the last full render.

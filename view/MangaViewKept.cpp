@@ -84,6 +84,25 @@ void GroupOf(const TComposeStamp& stamp, int i, int first, int end, int& from, i
   while (to < end && !StartsGroup(stamp.layers[size_t(to)])) ++to;
 }
 
+// Where a composite may differ, in mip pixels: the rects found one by one,
+// and their union.
+struct TDamage {
+  NRECT all;
+  std::vector<NRECT> parts;
+  void Add(const NRECT& r) {
+    if (r.width < 1 || r.height < 1) return;
+    all.Union(r);
+    parts.push_back(r);
+  }
+  void Add(const TDamage& d) {
+    for (const NRECT& r : d.parts) Add(r);
+  }
+  void Clear() {
+    all.Clear();
+    parts.clear();
+  }
+};
+
 // Where the layers [first, wasEnd) of `was` and [first, nowEnd) of `now`
 // may composite differently, in mip pixels: a layer that is not the same
 // (another layer there, or one whose kind, properties, link group or
@@ -92,7 +111,7 @@ void GroupOf(const TComposeStamp& stamp, int i, int first, int end, int& from, i
 // layer where its journal says its pixels changed (vector layers are
 // compared by their caches). False when that may be anywhere.
 bool LayerDamage(const TComposeStamp& was, const TComposeStamp& now, int first, int wasEnd,
-                 int nowEnd, double s, NRECT& out) {
+                 int nowEnd, double s, TDamage& out, std::vector<NRECT>& scratch) {
   const int end = std::max(wasEnd, nowEnd);
   if (end <= first) return true;
   std::vector<char> marked(size_t(end - first), 0);
@@ -128,20 +147,20 @@ bool LayerDamage(const TComposeStamp& was, const TComposeStamp& now, int first, 
     const TLayerStamp* b = i < nowEnd ? &now.layers[size_t(i)] : nullptr;
     if (!isMarked(i)) {
       if (a->changeCount == b->changeCount || b->type == kLayerVector) continue;
-      NRECT r;
-      if (b->layer->GetChanges().Since(a->changeCount, r)) {
-        if (!r.IsEmpty()) out.Union(MipRectOfLayerRect(*b, r, s));
+      scratch.clear();
+      if (b->layer->GetChanges().SinceEach(a->changeCount, scratch)) {
+        for (const NRECT& r : scratch) out.Add(MipRectOfLayerRect(*b, r, s));
         continue;
       }
     }
-    if (a) out.Union(a->bounds);
-    if (b) out.Union(b->bounds);
+    if (a) out.Add(a->bounds);
+    if (b) out.Add(b->bounds);
   }
   return true;
 }
 
 // Where the selection shown over the layers may differ, in mip pixels.
-bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double s, NRECT& out) {
+bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double s, TDamage& out) {
   if (!was.selectionShown && !now.selectionShown) return true;
   if (was.selectionShown != now.selectionShown || was.selection != now.selection ||
       was.selectionJournal != now.selectionJournal)
@@ -149,7 +168,7 @@ bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double 
   if (was.selectionCount == now.selectionCount) return true;
   NRECT r;
   if (!now.selection->GetChanges().Since(was.selectionCount, r)) return false;
-  if (!r.IsEmpty()) out.Union(MipRectOfCanvas(r, s));
+  if (!r.IsEmpty()) out.Add(MipRectOfCanvas(r, s));
   return true;
 }
 
@@ -202,6 +221,41 @@ CMangaView::TComposePart FinishedPart(CMangaView::TComposePart part, int end, in
 
 // A rect moved by (dx, dy).
 NRECT Moved(const NRECT& r, int dx, int dy) { return NRECT(r.x + dx, r.y + dy, r.width, r.height); }
+
+// The rects of the composite (w x h from mip pixel (mx, my)) to redraw for
+// a damage: each part apart, or their union where the parts would cover
+// most of it anyway or are many. Parts inside another are dropped.
+void RedrawPieces(const TDamage& d, int mx, int my, int w, int h, std::vector<NRECT>& out) {
+  out.clear();
+  const NRECT whole(0, 0, w, h);
+  const auto local = [&](const NRECT& mip) {
+    NRECT r;
+    r.Intersect(Moved(mip, -mx, -my), whole);
+    return r;
+  };
+  const NRECT all = local(d.all);
+  if (all.width < 1 || all.height < 1) return;
+  for (const NRECT& p : d.parts) {
+    const NRECT r = local(p);
+    if (r.width > 0 && r.height > 0) out.push_back(r);
+  }
+  int64_t area = 0;
+  size_t kept = 0;
+  for (size_t i = 0; i < out.size(); ++i) {
+    bool inside = false;
+    for (size_t k = 0; k < out.size() && !inside; ++k)
+      inside = k != i && out[k].ContainsRect(out[i]) && (out[k] != out[i] || k < i);
+    if (inside) continue;
+    area += int64_t(out[i].width) * out[i].height;
+    out[kept++] = out[i];
+  }
+  out.resize(kept);
+  constexpr size_t kMostPieces = 64;
+  if (out.size() > kMostPieces || area * 4 >= int64_t(all.width) * all.height * 3) {
+    out.clear();
+    out.push_back(all);
+  }
+}
 
 }  // namespace
 
@@ -304,8 +358,9 @@ void CMangaView::MakeComposeStamp(TComposeStamp& out, int level, double s) const
 }
 
 CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT& changed,
-                                      bool& all) {
+                                      bool& all, std::vector<NRECT>& pieces) {
   changed.Clear();
+  pieces.clear();
   all = true;
   const int count = engine_->GetLayerCount();
   const int end = KeptLayerEnd();
@@ -328,11 +383,13 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   TComposePart part;
   part.end = end;
   part.finish = end == count;
-  NRECT keptChanged;  // mip pixels
+  TDamage keptDamage;  // mip pixels
+  std::vector<NRECT>& scratch = journalScratch_;
   bool keptKnown = kept_.valid && kept_.level == level && kept_.stamp.words == now.words &&
-                   LayerDamage(kept_.stamp, now, 0, end, end, s, keptChanged);
+                   LayerDamage(kept_.stamp, now, 0, end, end, s, keptDamage, scratch);
   if (keptKnown && part.finish)
-    keptKnown = kept_.stamp.top == now.top && SelectionDamage(kept_.stamp, now, s, keptChanged);
+    keptKnown = kept_.stamp.top == now.top && SelectionDamage(kept_.stamp, now, s, keptDamage);
+  const NRECT& keptChanged = keptDamage.all;
   bool keptMoved = true;
   // After a scroll: what stays in view, in the new composite's pixels, and
   // where it was in the old one (its offset), and the strips scrolled in.
@@ -342,8 +399,10 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   std::array<NRECT, 4> strips{};
   bool finishedDone = false;
   if (keptKnown && kept_.rect == I) {
-    const NRECT clip = local(keptChanged);
-    if (clip.width > 0 && clip.height > 0) ComposePart(kept_.image, part, I, level, s, clip);
+    // Each part of what changed apart: a stroke's undo across the view
+    // changes a band of tiles, not all of its bounds.
+    RedrawPieces(keptDamage, mx, my, w, h, pieces);
+    for (const NRECT& clip : pieces) ComposePart(kept_.image, part, I, level, s, clip);
     keptMoved = false;
     ++composeCount_;
   } else {
@@ -389,7 +448,10 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   if (end == count) {
     finished_.valid = false;
     all = keptMoved;
-    if (!all) changed = local(keptChanged);
+    if (!all)
+      changed = local(keptChanged);
+    else
+      pieces.clear();
     return &kept_.image;
   }
 
@@ -397,7 +459,8 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   // what goes over them. Preview tiles change in place, and a free
   // transform is drawn over the whole picture: both composite all of it.
   part = FinishedPart(part, end, count, &kept_.image);
-  NRECT finishedChanged = keptChanged;
+  TDamage finishedDamage = keptDamage;
+  const NRECT& finishedChanged = finishedDamage.all;
   // After a scroll the finished composite is kept like the kept one: only
   // where the kept one was kept too.
   const bool scrolled =
@@ -407,13 +470,12 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
                        finished_.stamp.top == now.top && !previewing_ && !transforming_ &&
                        !vectorChangedAll_ &&
                        LayerDamage(finished_.stamp, now, end, int(finished_.stamp.layers.size()),
-                                   count, s, finishedChanged) &&
-                       SelectionDamage(finished_.stamp, now, s, finishedChanged);
+                                   count, s, finishedDamage, scratch) &&
+                       SelectionDamage(finished_.stamp, now, s, finishedDamage);
   // Each rect where the vector caches changed counts alone after a scroll:
   // the strips scrolled in lie apart from what changed under the copy.
-  NRECT vectorRects;
-  for (const NRECT& r : vectorChanged_) vectorRects.Union(MipRectOf(r, s));
-  if (finishedKnown && !scrolled) finishedChanged.Union(vectorRects);
+  if (finishedKnown && !scrolled)
+    for (const NRECT& r : vectorChanged_) finishedDamage.Add(MipRectOf(r, s));
   if (finishedKnown && scrolled) {
     // What stays in view copied from the last finished composite (the old
     // kept pixels are spare now); the strips scrolled in and what changed
@@ -435,9 +497,9 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     }
     finished_.image.Swap(spare_);
   } else if (finishedKnown) {
-    const NRECT clip = local(finishedChanged);
-    if (clip.width > 0 && clip.height > 0) ComposePart(finished_.image, part, I, level, s, clip);
-    changed = clip;
+    RedrawPieces(finishedDamage, mx, my, w, h, pieces);
+    for (const NRECT& clip : pieces) ComposePart(finished_.image, part, I, level, s, clip);
+    changed = local(finishedChanged);
     all = false;
   } else if (!finishedDone) {
     if (!finished_.image.Resize(w, h)) return nullptr;

@@ -561,7 +561,8 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   std::erase_if(vectorCopies_, [](const auto& copy) { return !copy->seen; });
   NRECT changed;
   bool all = true;
-  CImage32* composite = UpdateComposite(I, t.level, t.s, changed, all);
+  std::vector<NRECT>& pieces = pieceScratch_;
+  CImage32* composite = UpdateComposite(I, t.level, t.s, changed, all, pieces);
   if (!composite) return;
   composeTime_ = GetTickMs() - start;
   if (!partialDrawn_.IsEmpty()) {
@@ -574,6 +575,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
       drawn.x -= TruncToInt32Saturated(I.x * t.s);
       drawn.y -= TruncToInt32Saturated(I.y * t.s);
       changed.Union(drawn);
+      pieces.push_back(drawn);
     }
     partialDrawn_.Clear();
   }
@@ -621,14 +623,14 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   lastFullGrid_ = grid;
   if (samePlace && before == now && beforeLevel == t.level && beforeRect == I && !all &&
       !beforeOverlays && !overlays && beforeGrid == grid) {
-    // The picture is the last one but for what changed: that part of the
+    // The picture is the last one but for what changed: those parts of the
     // composite into the work image, turned into the picture and presented.
     start = GetTickMs();
-    NRECT work;
-    if (!changed.IsEmpty()) {
+    std::vector<NRECT> works;
+    for (const NRECT& piece : pieces) {
+      NRECT work;
       if (z <= 1) {
-        work.Intersect(NRECT(Q + changed.x, R + changed.y, changed.width, changed.height),
-                       workRect);
+        work.Intersect(NRECT(Q + piece.x, R + piece.y, piece.width, piece.height), workRect);
         if (work.width > 0 && work.height > 0) {
           workImage_.CopyRect(work.x, work.y, *composite, work.x - Q, work.y - R, work.width,
                               work.height);
@@ -636,17 +638,16 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
         }
       } else {
         const int g = Trunc(t.g);
-        const NRECT grown(Q + changed.x * g, R + changed.y * g, changed.width * g,
-                          changed.height * g);
+        const NRECT grown(Q + piece.x * g, R + piece.y * g, piece.width * g, piece.height * g);
         work.Intersect(grown, workRect);
         if (work.width > 0 && work.height > 0)
           workImage_.StretchBlitRect(TBltParam32{}, grown.x, grown.y, grown.width, grown.height,
-                                     *composite, changed.x, changed.y, changed.width,
-                                     changed.height);
+                                     *composite, piece.x, piece.y, piece.width, piece.height);
       }
+      if (work.width > 0 && work.height > 0) works.push_back(work);
     }
-    NRECT V;
-    if (work.width > 0 && work.height > 0) {
+    std::vector<NRECT> shown;
+    for (const NRECT& work : works) {
       // The picture's pixels that sample the work rect (grown by the
       // bilinear reach), from its corners turned into the picture.
       NRECT r = work;
@@ -660,10 +661,13 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
           left = std::min(left, px), right = std::max(right, px);
           top = std::min(top, py), bottom = std::max(bottom, py);
         }
+      NRECT V;
       V.Intersect(
           NRECT(Floor(left) - 2, Floor(top) - 2, Trunc(right - left) + 5, Trunc(bottom - top) + 5),
           NRECT(0, 0, target.Width(), target.Height()));
-      if (V.width > 0 && V.height > 0) transform(V);
+      if (V.width < 1 || V.height < 1) continue;
+      transform(V);
+      shown.push_back(V);
     }
     transformTime_ = GetTickMs() - start;
     if (windowShowsOther_) {
@@ -671,8 +675,6 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     } else {
       // The rulers stay on top, drawn anew for the pointer.
       const bool rulers = PutRulersOnPicture();
-      std::vector<NRECT> shown;
-      if (V.width > 0 && V.height > 0) shown.push_back(V);
       if (rulers) {
         shown.push_back(NRECT(0, 0, viewWidth_, kRulerSide));
         shown.push_back(NRECT(0, 0, kRulerSide, viewHeight_));

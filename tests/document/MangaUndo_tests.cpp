@@ -638,5 +638,72 @@ TEST(CMangaUndo, LayerPropertiesBetweenAnyScreensComeOutAsScreenedFromTheStart) 
   }
 }
 
+// What a layer keeps beside its pixels that a stroke's undo brings up to
+// date: the pyramid of its store, and of an 8-bit layer the halftone's
+// bits and their pyramid.
+// (What shows of each: a tile of nothing that shows counts as missing.)
+uint64_t PyramidsAndScreen(CMangaLayer& l) {
+  uint64_t h = testing_doc::StorePixels(l.GetTile1());
+  const auto levels = [&h](const auto& mipmap) {
+    for (int k = 0; k < kMipLevels; ++k)
+      if (const auto* level = mipmap.GetReducedLevel(k))
+        h = h * 31 + testing_doc::StorePixels(*level);
+  };
+  levels(l.GetMipmap32());
+  levels(l.GetMipmap8());
+  levels(l.GetMipmap1());
+  return h;
+}
+
+// A long diagonal stroke over a page of many tiles, recorded from the
+// before-edit copy over its whole rect as a brush records it, undone and
+// redone: the pixels go back and forth, and the pyramids and the halftone's
+// bits are those a full refresh makes, at each depth (the undo rewrites
+// the rect's cells but only a band of them changes).
+TEST(CMangaUndo, ALongStrokesUndoAndRedoLeaveTheCachesOfAFullRefresh) {
+  for (const int kind : {kLayer32, kLayer8, kLayer1}) {
+    Doc d;
+    ASSERT_TRUE(d.engine.NewCanvas(1100, 900, kind));
+    CMangaLayer& layer = *d.engine.GetLayer(0);
+    if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+    uint32_t seed = 5;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const auto paint = [&](int x, int y, int w, int h) {
+      const uint32_t v = next();
+      if (kind == kLayer32)
+        FillRect(layer.GetTile32(), x, y, w, h, v | 0xFF000000u);
+      else if (kind == kLayer8)
+        FillRect(layer.GetTile8(), x, y, w, h, uint8_t(v >> 24));
+      else
+        FillRectValue(layer.GetTile1(), x, y, w, h, int(v >> 31));
+    };
+    for (int i = 0; i < 40; ++i) paint(int(next() % 1000), int(next() % 800), 90, 70);
+    layer.RefreshAll();
+    ASSERT_TRUE(d.engine.TakeLayerCopy());
+    const uint64_t before = PyramidsAndScreen(layer);
+    NRECT rect;
+    for (int i = 0; i <= 40; ++i) {
+      const NRECT dab(20 + 25 * i, 30 + 20 * i, 24, 24);
+      paint(dab.x, dab.y, dab.width, dab.height);
+      rect.Union(dab);
+    }
+    CMangaUndo undo;
+    if (kind == kLayer32) undo.PushRect32(d.engine.GetBeforeEditImage32(), rect, 0, "Brush");
+    if (kind == kLayer8) undo.PushRect8(d.engine.GetBeforeEditImage8(), rect, 0, "Brush");
+    if (kind == kLayer1) undo.PushRect1(d.engine.GetBeforeEditImage1(), rect, 0, "Brush");
+    d.engine.OnLayerRectChanged(&layer, rect.x, rect.y, rect.width, rect.height);
+    const uint64_t after = PyramidsAndScreen(layer);
+    ASSERT_NE(before, after);
+    for (const int direction : {0, 1, 0}) {
+      undo.UndoRedo(direction, d.engine, nullptr);
+      const uint64_t got = PyramidsAndScreen(layer);
+      EXPECT_EQ(got, direction == 0 ? before : after)
+          << "kind " << kind << " direction " << direction;
+      layer.RefreshAll();
+      EXPECT_EQ(got, PyramidsAndScreen(layer)) << "kind " << kind << " direction " << direction;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk

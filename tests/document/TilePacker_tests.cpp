@@ -347,5 +347,107 @@ TEST(CTilePacker, RefusesRecordsWhoseSizesDoNotFitTheTile) {
   EXPECT_FALSE(p1.Unpack(bits));
 }
 
+// Unpacking that tells where it changed the image: every mode and depth, a
+// snapshot of 5 x 3 cells against an image whose cells were, at random,
+// left as they were, changed in one byte, dropped, made where the snapshot
+// has none, filled with the snapshot's one value or another, or missing
+// in both; with and without a filter. The pixels are those of the plain
+// unpack, and the rects are the maximal runs along each tile row of the
+// cells whose pixels or presence differ from the snapshot, none other.
+template <class TTiles>
+void CheckChangedCells(int mode, uint32_t seed) {
+  std::mt19937 rng(seed);
+  constexpr int kCols = 5, kRows = 3, kSide = TTiles::kTileSide;
+  TTiles snapshot;
+  snapshot.Resize(kCols * kSide - 17, kRows * kSide - 5);
+  std::vector<int> kind(kCols * kRows);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      switch (rng() % 3) {
+        case 0:
+          FillDense(snapshot, c, r, rng);
+          break;
+        case 1:
+          snapshot.GetOrCreateTile(c, r)->Fill(1);
+          break;
+        default:
+          break;  // missing
+      }
+    }
+  const bool filtered = seed % 2 == 1;
+  const auto pick = [](int32_t c, int32_t r) { return (c + 2 * r) % 3 != 0; };
+  CTilePacker<TTiles> packer(mode);
+  ASSERT_TRUE(packer.Pack(snapshot, NRECT(0, 0, snapshot.Width(), snapshot.Height()),
+                          filtered ? TCellFilter(pick) : TCellFilter()));
+  TTiles now;
+  now.Resize(snapshot.Width(), snapshot.Height());
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const auto* was = snapshot.GetTile(c, r);
+      switch (rng() % 5) {
+        case 0:  // as it was
+          if (was) now.GetOrCreateTile(c, r)->CopyFrom(*was);
+          break;
+        case 1:  // one byte changed, or made where there was none
+          if (was)
+            now.GetOrCreateTile(c, r)->CopyFrom(*was);
+          else
+            FillDense(now, c, r, rng);
+          now.GetTile(c, r)->Bits()[rng() % 100] ^= 0x01;
+          break;
+        case 2:  // the other one-value fill
+          now.GetOrCreateTile(c, r)->Fill(0);
+          break;
+        case 3:  // the snapshot's one value
+          now.GetOrCreateTile(c, r)->Fill(1);
+          break;
+        default:  // dropped, or missing in both
+          break;
+      }
+    }
+  std::vector<char> differs(kCols * kRows, 0);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      if (filtered && !pick(c, r)) continue;
+      const auto *a = snapshot.GetTile(c, r), *b = now.GetTile(c, r);
+      differs[r * kCols + c] =
+          !a != !b || (a && std::memcmp(a->Bits(), b->Bits(), size_t(a->Stride()) * a->Height()));
+    }
+  std::vector<NRECT> expected;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols;) {
+      if (!differs[r * kCols + c]) {
+        ++c;
+        continue;
+      }
+      const int first = c;
+      while (c < kCols && differs[r * kCols + c]) ++c;
+      expected.emplace_back(first * kSide, r * kSide, (c - first) * kSide, kSide);
+    }
+  TTiles plain, told;
+  plain.Resize(now.Width(), now.Height());
+  told.Resize(now.Width(), now.Height());
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      if (const auto* t = now.GetTile(c, r)) {
+        plain.GetOrCreateTile(c, r)->CopyFrom(*t);
+        told.GetOrCreateTile(c, r)->CopyFrom(*t);
+      }
+  ASSERT_TRUE(packer.Unpack(plain));
+  std::vector<NRECT> cells;
+  ASSERT_TRUE(packer.Unpack(told, cells));
+  EXPECT_TRUE(SameTiles(plain, told)) << "mode " << mode << " seed " << seed;
+  EXPECT_EQ(cells, expected) << "mode " << mode << " seed " << seed;
+}
+
+TEST(CTilePacker, UnpackingTellsTheCellsWhosePixelsItChanged) {
+  for (int mode : {kPackStored, kPackLz4, kPackSnappy})
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      CheckChangedCells<CImageTile32>(mode, seed);
+      CheckChangedCells<CImageTile8>(mode, seed + 100);
+      CheckChangedCells<CImageTile1>(mode, seed + 200);
+    }
+}
+
 }  // namespace
 }  // namespace gesk

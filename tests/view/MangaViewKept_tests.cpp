@@ -101,6 +101,43 @@ struct TSession {
   CMangaLayer& AnyLayer() { return *doc.GetLayer(rnd.Int(0, doc.GetLayerCount() - 1)); }
   int AnyIndex() { return rnd.Int(0, doc.GetLayerCount() - 1); }
 
+  // A dab of a random colour or value on a raster layer's store.
+  void Dab(CMangaLayer& layer, const NRECT& r) {
+    switch (layer.GetType()) {
+      case kLayer32:
+        FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
+        break;
+      case kLayer8:
+        FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
+        break;
+      default:
+        FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
+        break;
+    }
+  }
+
+  // The part of a stroke's rect on the layer recorded from the before-edit
+  // copy, the layer's caches refreshed and the view redrawn.
+  void Commit(CMangaLayer& layer, int index, const NRECT& whole) {
+    NRECT rect;
+    rect.Intersect(whole,
+                   NRECT(0, 0, std::max(1, layer.GetWidth()), std::max(1, layer.GetHeight())));
+    if (rect.width < 1 || rect.height < 1) return;
+    switch (layer.GetType()) {
+      case kLayer32:
+        undo.PushRect32(doc.GetBeforeEditImage32(), rect, index, "Brush");
+        break;
+      case kLayer8:
+        undo.PushRect8(doc.GetBeforeEditImage8(), rect, index, "Brush");
+        break;
+      default:
+        undo.PushRect1(doc.GetBeforeEditImage1(), rect, index, "Brush");
+        break;
+    }
+    doc.OnLayerRectChanged(&layer, rect.x, rect.y, rect.width, rect.height);
+    view.Redraw(&window);
+  }
+
   // A stroke on a raster layer as the controller commits one: the layer
   // made current (which takes its before-edit copy), painted in a few dabs
   // with a live partial render each, recorded from the copy, refreshed and
@@ -115,17 +152,7 @@ struct TSession {
     int x = rnd.Int(-20, lw), y = rnd.Int(-20, lh);
     for (int dab = rnd.Int(1, 6); dab > 0; --dab) {
       const NRECT r(x, y, rnd.Int(1, 90), rnd.Int(1, 90));
-      switch (layer.GetType()) {
-        case kLayer32:
-          FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
-          break;
-        case kLayer8:
-          FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
-          break;
-        default:
-          FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
-          break;
-      }
+      Dab(layer, r);
       layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
       if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
       view.Render(&window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height,
@@ -133,21 +160,37 @@ struct TSession {
       whole.Union(r);
       x += rnd.Int(-40, 40), y += rnd.Int(-40, 40);
     }
-    NRECT rect;
-    rect.Intersect(whole, NRECT(0, 0, lw, lh));
-    if (rect.width < 1 || rect.height < 1) return;
-    switch (layer.GetType()) {
-      case kLayer32:
-        undo.PushRect32(doc.GetBeforeEditImage32(), rect, index, "Brush");
-        break;
-      case kLayer8:
-        undo.PushRect8(doc.GetBeforeEditImage8(), rect, index, "Brush");
-        break;
-      default:
-        undo.PushRect1(doc.GetBeforeEditImage1(), rect, index, "Brush");
-        break;
+    Commit(layer, index, whole);
+  }
+
+  // A long stroke from one corner region of a layer towards the opposite
+  // one, recorded over its whole rect as the brush records it: the rect
+  // spans many tiles of which only a band changes, so its undo and redo
+  // change cells apart from each other.
+  void LongStroke() {
+    const int index = AnyIndex();
+    CMangaLayer& layer = *doc.GetLayer(index);
+    if (!layer.IsRaster()) return;
+    doc.SetCurrentLayer(index);
+    const int lw = std::max(1, layer.GetWidth()), lh = std::max(1, layer.GetHeight());
+    const int x0 = rnd.Int(-20, lw / 3), y0 = rnd.Int(-20, lh / 3);
+    const int x1 = rnd.Int(lw * 2 / 3, lw + 20), y1 = rnd.Int(lh * 2 / 3, lh + 20);
+    const bool down = rnd.Chance(50);
+    const int side = rnd.Int(4, 40), dabs = rnd.Int(8, 40);
+    NRECT whole;
+    for (int i = 0; i <= dabs; ++i) {
+      const int x = x0 + (x1 - x0) * i / dabs;
+      const int y = down ? y0 + (y1 - y0) * i / dabs : y1 - (y1 - y0) * i / dabs;
+      const NRECT r(x, y, side, side);
+      Dab(layer, r);
+      whole.Union(r);
     }
-    doc.OnLayerRectChanged(&layer, rect.x, rect.y, rect.width, rect.height);
+    Commit(layer, index, whole);
+  }
+
+  void UndoOrRedo() {
+    undo.UndoRedo(rnd.Chance(60) ? 0 : 1, doc, &undoView);
+    view.Redraw(&window);
     view.Redraw(&window);
   }
 
@@ -467,7 +510,9 @@ std::string Mismatch(TSession& s) {
 
 // A session's steps at the thread count, each checked against a fresh view
 // (the first render too); stops at the first difference.
-void RunSession(TSession& s, int threads, int steps, const std::string& name) {
+// With `take`, it takes each step instead of the session's own mix.
+void RunSession(TSession& s, int threads, int steps, const std::string& name,
+                const std::function<void(int)>& take = {}) {
   SetThreadCap(threads);
   s.view.Redraw(&s.window);
   std::string failed = Mismatch(s);
@@ -475,7 +520,7 @@ void RunSession(TSession& s, int threads, int steps, const std::string& name) {
   for (step = 0; failed.empty() && step < steps; ++step) {
     pick = s.rnd.Int(0, 99);
     SetThreadCap(threads);
-    s.Step(pick);
+    take ? take(pick) : s.Step(pick);
     failed = Mismatch(s);
   }
   SetThreadCap(0);
@@ -497,6 +542,43 @@ TEST(CMangaViewKept, EveryStepShowsWhatAFreshViewShows) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 7717 + 3);
       RunSession(s, threads, 60, "seed " + std::to_string(seed));
+    }
+  }
+}
+
+// Long strokes across many tiles undone and redone back and forth, between
+// strokes on other layers, property changes, selections, vector objects,
+// zooms, scrolls, turns and the grid: each undo or redo changes a band of
+// cells apart from each other within its rect, and the view redraws those
+// alone. After every step the picture, the window and the back image hold
+// what a fresh view draws, at one thread and at three, in small views and
+// in one that shows most of the page.
+TEST(CMangaViewKept, LongStrokesUndoneAndRedoneShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 4241 + 11, seed % 2 ? 0 : 700, seed % 2 ? 0 : 560);
+      RunSession(s, threads, 50, "seed " + std::to_string(seed), [&s](int pick) {
+        if (pick < 25)
+          s.LongStroke();
+        else if (pick < 60)
+          s.UndoOrRedo();
+        else if (pick < 66)
+          s.Stroke();
+        else if (pick < 74)
+          s.Property();
+        else if (pick < 77)
+          s.Selection();
+        else if (pick < 80)
+          s.VectorObject();
+        else if (pick < 84)
+          s.Zoom();
+        else if (pick < 90)
+          s.Scroll();
+        else if (pick < 94)
+          s.Turn();
+        else
+          s.Step(75);  // the grid
+      });
     }
   }
 }
