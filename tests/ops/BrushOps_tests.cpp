@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "support/DocumentFixture.h"
 #include "support/FakeEditHost.h"
+#include "support/LayerCaches.h"
 #include "support/ReferenceRandom.h"
 #include "support/TilePixels.h"
 
@@ -26,9 +27,13 @@ namespace gesk {
 namespace {
 
 using testing_doc::LanguageScope;
+using testing_ops::Caches;
 using testing_ops::FakeEditHost;
 using testing_ops::Inked;
 using testing_ops::LayerPixels;
+using testing_ops::LookAtCaches;
+using testing_ops::RebuiltCaches;
+using testing_ops::TCaches;
 
 // What the controller's press leaves: the stroke drawn with the tool's
 // brush, the work images sized and the before-edit copy taken.
@@ -224,44 +229,6 @@ TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
     host.undo.UndoRedo(1, host.engine, nullptr);
     EXPECT_EQ(LayerPixels(layer), second) << kind;
   }
-}
-
-using TCaches = std::vector<std::vector<uint32_t>>;
-
-// Every level of the layer's pyramid and, on an 8-bit layer, its screen and
-// the screen's pyramid, each flattened with its size in front, into out
-// (whose storage is reused).
-void LookAtCaches(CMangaLayer& layer, TCaches& out) {
-  size_t n = 0;
-  const auto add = [&out, &n](const auto* image) {
-    if (out.size() <= n) out.emplace_back();
-    std::vector<uint32_t>& v = out[n++];
-    v.clear();
-    if (image) {
-      v.push_back(uint32_t(image->Width()));
-      v.push_back(uint32_t(image->Height()));
-      testing_pixels::AppendTilePixels(*image, image->Width(), image->Height(), v);
-    }
-  };
-  for (int k = 1; k <= kMipLevels; ++k) {
-    if (layer.GetType() == kLayer32) add(layer.GetMipmap32().GetLevelTiles(k));
-    if (layer.GetType() == kLayer8) add(layer.GetMipmap8().GetLevelTiles(k));
-    if (layer.GetType() != kLayer32) add(layer.GetMipmap1().GetLevel8(k));
-  }
-  if (layer.GetType() == kLayer8) add(&layer.GetTile1());
-  out.resize(n);
-}
-
-TCaches Caches(CMangaLayer& layer) {
-  TCaches out;
-  LookAtCaches(layer, out);
-  return out;
-}
-
-// The caches rebuilt from the pixels alone.
-TCaches RebuiltCaches(CMangaLayer& layer) {
-  layer.RefreshAll();
-  return Caches(layer);
 }
 
 // Whether the layer's caches equal a rebuild from its pixels (which the
