@@ -291,6 +291,13 @@ TRefreshFlags TransformLayer(CEditHost* host, IWindow*, uint8_t interpolate) {
                       std::isfinite(scaleY);
   const bool placed = usable && floating->HasTransform();
   const int32_t icx = placed ? int32_t(cx) : 0, icy = placed ? int32_t(cy) : 0;
+  if (!layer.IsRaster()) {
+    // No pixels were lifted: nothing to keep, record or draw.
+    floating->RestoreSource();
+    if (placed) doc.OnLayerChanged(&layer);
+    floating->EndTransform();
+    return placed ? 0x123 : 0;
+  }
 
   // Every cell the source's return, the clearing and the drawing can change
   // keeps its tiles aside first, so that running out of memory anywhere
