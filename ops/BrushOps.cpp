@@ -465,10 +465,17 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
     bounds.Intersect(bounds, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
     doc->OnLayerCellsChanged(layer, runs, bounds);
   };
+  const bool modifiedBefore = doc->IsModified();
   try {
     RecordFromCopy(t, touched, reach, "Brush (Straight)", refreshCaches);
   } catch (const std::bad_alloc&) {
     FreeStrokeImages(*doc);
+    // The caches' refresh marks the page modified; a refusal leaves the
+    // mark as it was.
+    if (modifiedBefore)
+      doc->SetModified();
+    else
+      doc->ClearModified();
     throw;
   }
   if (!touched.IsEmpty())

@@ -595,6 +595,7 @@ TEST(DrawStraightBrush, WithoutMemoryTheLineIsRefusedWhole) {
       const TCaches caches = Caches(layer);
       const int32_t steps = host.undo.GetCount();
       ASSERT_EQ(steps, 1);
+      host.engine.ClearModified();
       int refused = 0;
       for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 300 ? 1 : allowed / 4) {
         try {
@@ -606,6 +607,7 @@ TEST(DrawStraightBrush, WithoutMemoryTheLineIsRefusedWhole) {
           ASSERT_EQ(host.undo.GetCount(), steps) << allowed;
           ASSERT_EQ(LayerPixels(layer), pixels) << allowed;
           ASSERT_EQ(CopyPixels(host), copy) << allowed;
+          ASSERT_FALSE(host.engine.IsModified()) << allowed;
           ASSERT_TRUE(Caches(layer) == caches) << allowed;
           ASSERT_FALSE(host.engine.GetStrokeMask().HasAnyTile()) << allowed;
         }
