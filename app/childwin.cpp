@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <numbers>
 
 #include "app/Cursors.h"
@@ -963,7 +964,20 @@ void TMDIChild::DivideFrameWithDialog() {
 void TMDIChild::ApplySelectionTransform() {
   PanelTransform->hide();
   const TCursorHandle cursor = BeginWaitCursor();
-  Refresh(TransformLayer(&event_, nullptr, CheckBoxFilter->isChecked() ? 1 : 0));
+  TRefreshFlags flags = 0;
+  try {
+    flags = TransformLayer(&event_, nullptr, CheckBoxFilter->isChecked() ? 1 : 0);
+  } catch (const std::bad_alloc&) {
+    // Refused whole: the layer is as the transform found it, and the
+    // transform stays under way with its panel, to be applied or cancelled
+    // (a refusal passed on would end it as a gesture and put the source
+    // back).
+    RestoreCursor(cursor);
+    PanelTransform->show();
+    ShowNotEnoughMemory(int64_t(engine_->GetWidth()) * engine_->GetHeight() * 4);
+    return;
+  }
+  Refresh(flags);
   RestoreCursor(cursor);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/Parallel.h"
@@ -19,6 +20,7 @@
 #include "image/TileBlit.h"
 #include "ops/EditFrame.h"
 #include "ops/EditHost.h"
+#include "ops/KeptCells.h"
 
 namespace gesk {
 
@@ -213,24 +215,65 @@ void FreeInCells(const std::vector<NRECT>& runs, const NRECT& within, TFree free
   }
 }
 
-// The undo step from the copy over the cells of r where the layer differs
-// from it, the copy brought level with the layer there, and the tiles left
-// empty freed in both; the differing cells go to `changed`.
-template <class TTiles, class TParam, class TPush, class TFree>
+// Puts the layer back as the copy holds it after a stroke ran out of memory
+// part way. The stroke only adds tiles, so this needs none.
+template <class TTiles>
+void LevelWithCopy(TTiles& pixels, const TTiles& copy) {
+  constexpr size_t kBytes = size_t(TTiles::kTileRowBytes) * TTiles::kTileSide;
+  for (int32_t row = 0; row < pixels.TileRows(); ++row)
+    for (int32_t col = 0; col < pixels.TileCols(); ++col) {
+      if (SameCell(pixels, copy, col, row)) continue;
+      if (const auto* from = copy.GetTile(col, row))
+        std::memcpy(pixels.GetOrCreateTileForOverwrite(col, row)->Bits(), from->Bits(), kBytes);
+      else
+        pixels.FreeTile(col, row);
+    }
+}
+
+// The cells of r where the layer differs from the copy go to `changed`; the
+// copy is brought level with the layer there, the tiles left empty are freed
+// in both, `refresh` brings the caches along and the undo step is recorded
+// from the copy's tiles as they were. All or nothing: every tile that can be
+// put back is copied aside before anything changes, so when memory runs out
+// the layer and the copy get theirs back by moving tiles, no step is left,
+// and the caches are brought back with them.
+template <class TTiles, class TParam, class TPush, class TFree, class TRefresh>
 void RecordCells(TTiles& pixels, TTiles& copy, const NRECT& r, const TStrokeReach& reach,
-                 CCellMap& changed, TPush push, TFree freeEmpty) {
+                 CCellMap& changed, TPush push, TFree freeEmpty, TRefresh refresh) {
   DiffCells(pixels, copy, r, reach, changed);
-  push(copy, [&changed](int32_t col, int32_t row) { return changed.Has(col, row); });
-  RefreshCopyCells<TTiles, TParam>(copy, pixels, r, changed);
-  FreeInCells(changed.Runs(), r, [&](const NRECT& c) {
-    freeEmpty(pixels, c);
-    freeEmpty(copy, c);
-  });
+  const auto marked = [&changed](int32_t col, int32_t row) { return changed.Has(col, row); };
+  TTiles keptCopy, keptPixels;
+  try {
+    KeepCells(copy, keptCopy, marked);
+    KeepCells(copy, keptPixels, marked);
+  } catch (const std::bad_alloc&) {
+    LevelWithCopy(pixels, copy);
+    throw;
+  }
+  bool cachesTouched = false;
+  try {
+    RefreshCopyCells<TTiles, TParam>(copy, pixels, r, changed);
+    FreeInCells(changed.Runs(), r, [&](const NRECT& c) {
+      freeEmpty(pixels, c);
+      freeEmpty(copy, c);
+    });
+    cachesTouched = true;
+    refresh();
+    push(keptCopy, marked);
+  } catch (const std::bad_alloc&) {
+    PutBackCells(keptCopy, copy, marked);
+    PutBackCells(keptPixels, pixels, marked);
+    // The tiles the change held have gone, which makes room for the caches
+    // of the pixels put back.
+    if (cachesTouched) refresh();
+    throw;
+  }
 }
 
 // RecordCells on the layer's pixels of its depth. Returns the changed cells.
+template <class TRefresh>
 CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const TStrokeReach& reach,
-                        const char* label) {
+                        const char* label, TRefresh refresh) {
   CMangaEngine& doc = *t.document;
   CMangaLayer& layer = *t.layer;
   CMangaUndo& undo = *t.undo;
@@ -243,9 +286,23 @@ CCellMap RecordFromCopy(const TEditTarget& t, const NRECT& r, const TStrokeReach
         [&](const auto& copy, const TCellFilter& only) {
           D::PushRect(undo, copy, r, index, label, only);
         },
-        [](auto& image, const NRECT& c) { FreeEmptyIn(image, c); });
+        [](auto& image, const NRECT& c) { FreeEmptyIn(image, c); }, [&] { refresh(changed); });
   });
   return changed;
+}
+
+// The stroke's masks and image, emptied.
+void FreeStrokeImages(CMangaEngine& doc) {
+  doc.GetStrokeMask().FreeAllTiles();
+  doc.GetStrokeMask2().FreeAllTiles();
+  doc.GetStrokeImage32().FreeAllTiles();
+}
+
+// Puts the layer back as its before-edit copy holds it.
+void LevelLayerWithCopy(CMangaEngine& doc, CMangaLayer& layer) {
+  VisitLayerTiles(layer, [&](auto& pixels) {
+    LevelWithCopy(pixels, LayerTilesOf<decltype(pixels)>::BeforeEdit(doc));
+  });
 }
 
 // Marks the layer cells that a tile of a canvas-sized image meets, the
@@ -374,8 +431,14 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
   AimBrushAtLayer(*renderer, *doc, *layer, mask);
   renderer->MarkStrokeStart();
   NRECT touched;
-  if (host->SetupBrushForTool(first.x, first.y))
-    renderer->RenderSegment(stroke, touched, params, 0, 1);
+  try {
+    if (host->SetupBrushForTool(first.x, first.y))
+      renderer->RenderSegment(stroke, touched, params, 0, 1);
+  } catch (const std::bad_alloc&) {
+    LevelLayerWithCopy(*doc, *layer);
+    FreeStrokeImages(*doc);
+    throw;
+  }
   // The rect holds all the stroke drew, the dot kinds' whole squares too;
   // never beyond the layer: the step and the tile sweeps stay on it.
   touched.Intersect(touched, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
@@ -391,20 +454,33 @@ void DrawStraightBrush(CEditHost* host, IWindow*, double x0, double y0, double x
     reach.reach = &reachMap;
     reach.level = restoreRect;
   }
-  CCellMap changed = RecordFromCopy(t, touched, reach, "Brush (Straight)");
   // The caches follow the cells that changed: the stroke's, and any the
   // restore put back.
-  changed.Add(restored);
-  const std::vector<NRECT> runs = changed.Runs();
-  NRECT bounds = touched;
-  for (const NRECT& run : runs) bounds.Union(run);
-  bounds.Intersect(bounds, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
-  doc->OnLayerCellsChanged(layer, runs, bounds);
+  const auto refreshCaches = [&](const CCellMap& stroke) {
+    CCellMap cells = stroke;
+    cells.Add(restored);
+    const std::vector<NRECT> runs = cells.Runs();
+    NRECT bounds = touched;
+    for (const NRECT& run : runs) bounds.Union(run);
+    bounds.Intersect(bounds, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
+    doc->OnLayerCellsChanged(layer, runs, bounds);
+  };
+  const bool modifiedBefore = doc->IsModified();
+  try {
+    RecordFromCopy(t, touched, reach, "Brush (Straight)", refreshCaches);
+  } catch (const std::bad_alloc&) {
+    FreeStrokeImages(*doc);
+    // The caches' refresh marks the page modified; a refusal leaves the
+    // mark as it was.
+    if (modifiedBefore)
+      doc->SetModified();
+    else
+      doc->ClearModified();
+    throw;
+  }
   if (!touched.IsEmpty())
     doc->AddDirtyRect(touched.x + ox, touched.y + oy, touched.width, touched.height);
-  doc->GetStrokeMask().FreeAllTiles();
-  doc->GetStrokeMask2().FreeAllTiles();
-  doc->GetStrokeImage32().FreeAllTiles();
+  FreeStrokeImages(*doc);
   doc->SetModified();
 }
 

@@ -2,7 +2,10 @@
 
 #include "ops/FreeTransform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 
 #include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
@@ -10,12 +13,14 @@
 #include "image/Bilinear.h"
 #include "image/BlendKinds.h"
 #include "image/BltParam.h"
+#include "image/NumericHelpers.h"
 #include "image/TileBlit.h"
 #include "image/TileSampler.h"
 #include "image/Vector2.h"
 #include "ops/EditFrame.h"
 #include "ops/EditHost.h"
 #include "ops/FloatingPixels.h"
+#include "ops/KeptCells.h"
 
 namespace gesk {
 
@@ -228,6 +233,43 @@ KV_TRANSFORM_DEPTH(32)
 
 #undef KV_TRANSFORM_DEPTH
 
+namespace {
+
+// The layer rect a transformed w x h source can reach,
+// drawn at (cx, cy): the quad's bounds, a pixel wider for the filtered edge,
+// held in the layer. Empty when a corner is not a finite number (nothing is
+// drawn then).
+NRECT TransformReach(int32_t cx, int32_t cy, double angle, double scaleX, double scaleY, int32_t w,
+                     int32_t h, int32_t layerW, int32_t layerH) {
+  const TQuadPoints quad = PlaceRect(cx, cy, angle, scaleX, scaleY, 0, 0, w, h);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int i = 0; i < quad.Count(); ++i) {
+    double x = 0, y = 0;
+    quad.GetXY(i, x, y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return NRECT();
+    x0 = i ? std::min(x0, x) : x;
+    y0 = i ? std::min(y0, y) : y;
+    x1 = i ? std::max(x1, x) : x;
+    y1 = i ? std::max(y1, y) : y;
+  }
+  const auto held = [](double v, int32_t limit) {
+    return int32_t(std::clamp(v, 0.0, double(limit)));
+  };
+  const int32_t left = held(std::floor(x0) - 2, layerW), top = held(std::floor(y0) - 2, layerH);
+  const int32_t right = held(std::ceil(x1) + 2, layerW), bottom = held(std::ceil(y1) + 2, layerH);
+  return NRECT(left, top, right - left, bottom - top);
+}
+
+// Whether the tile cell (col, row) meets r.
+bool CellMeets(int32_t col, int32_t row, const NRECT& r) {
+  if (r.IsEmpty() || r.width <= 0 || r.height <= 0) return false;
+  const int64_t x = int64_t(col) * kSide, y = int64_t(row) * kSide;
+  return x < int64_t(r.x) + r.width && x + kSide > r.x && y < int64_t(r.y) + r.height &&
+         y + kSide > r.y;
+}
+
+}  // namespace
+
 TRefreshFlags TransformLayer(CEditHost* host, IWindow*, uint8_t interpolate) {
   TEditTarget target;
   if (!ResolveEditTarget(host, target)) return 0;
@@ -235,6 +277,7 @@ TRefreshFlags TransformLayer(CEditHost* host, IWindow*, uint8_t interpolate) {
   if (!floating) return 0;
   CMangaLayer& layer = *target.layer;
   CMangaEngine& doc = *target.document;
+  CMangaUndo& undo = *target.undo;
 
   const NRECT f = floating->FloatingRect();
   const int32_t ox = layer.GetOffsetX(), oy = layer.GetOffsetY();
@@ -242,21 +285,32 @@ TRefreshFlags TransformLayer(CEditHost* host, IWindow*, uint8_t interpolate) {
   const double cy = std::floor(floating->TransformOffsetY() + 0.5) + (f.y + f.height * 0.5 - oy);
   const double angle = floating->TransformAngle();
   const double scaleX = floating->TransformScaleX(), scaleY = floating->TransformScaleY();
-
-  floating->RestoreSource();
-  if (!floating->HasTransform()) {
-    floating->EndTransform();
-    return 0;
-  }
   // A transform that cannot be placed changes nothing and records nothing.
   const bool usable = std::isfinite(cx) && std::isfinite(cy) && std::fabs(cx) < 1e9 &&
                       std::fabs(cy) < 1e9 && std::isfinite(angle) && std::isfinite(scaleX) &&
                       std::isfinite(scaleY);
-  if (!usable) {
+  const bool placed = usable && floating->HasTransform();
+  const int32_t icx = placed ? int32_t(cx) : 0, icy = placed ? int32_t(cy) : 0;
+  if (!layer.IsRaster()) {
+    // No pixels were lifted: nothing to keep, record or draw.
+    floating->RestoreSource();
+    if (placed) doc.OnLayerChanged(&layer);
     floating->EndTransform();
-    return 0;
+    return placed ? 0x123 : 0;
   }
-  const int32_t icx = int32_t(cx), icy = int32_t(cy);
+
+  // Every cell the source's return, the clearing and the drawing can change
+  // keeps its tiles aside first, so that running out of memory anywhere
+  // puts the layer back as the transform found it without needing any.
+  const NRECT box(SaturateToInt32(int64_t(f.x) - ox), SaturateToInt32(int64_t(f.y) - oy), f.width,
+                  f.height);
+  const NRECT drawn = placed ? TransformReach(icx, icy, angle, scaleX, scaleY, f.width, f.height,
+                                              layer.GetWidth(), layer.GetHeight())
+                             : NRECT();
+  const auto reached = [&](int32_t col, int32_t row) {
+    return CellMeets(col, row, box) || CellMeets(col, row, drawn);
+  };
+  const bool modifiedBefore = doc.IsModified();
 
   TTransformParam param;
   param.Init();
@@ -266,26 +320,62 @@ TRefreshFlags TransformLayer(CEditHost* host, IWindow*, uint8_t interpolate) {
     if (selection->GetMask().HasAnyTile()) mask = &selection->GetMask();
   const std::string label = "Layer Transform";
 
+  bool changed = false;
   VisitLayerTiles(layer, [&](auto& tiles) {
     using D = LayerTilesOf<decltype(tiles)>;
-    D::PushRect(*target.undo, tiles, NRECT(0, 0, tiles.Width(), tiles.Height()), target.layerIndex,
-                label);
-    if (mask)
-      D::EraseUnder(tiles, -ox, -oy, *mask, 0, 0, mask->Width(), mask->Height());
-    else
-      D::ClearRect(tiles, f.x - ox, f.y - oy, f.width, f.height);
-    if constexpr (D::kKind == kLayer32) {
-      TransformImage32(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage32(), param);
-    } else if constexpr (D::kKind == kLayer8) {
-      TransformImage8(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage8(), param);
-    } else {
-      param.interpolate = 0;  // bits are never interpolated
-      TransformImage1(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage1(), param);
+    typename D::Tiles kept;
+    KeepCells(tiles, kept, reached);
+    const auto putBack = [&] {
+      PutBackCells(kept, tiles, reached);
+      // The caches follow; the tiles the change held have gone, which
+      // makes room for them.
+      try {
+        layer.ResizeThumbnails();
+        layer.ClearThumbnails();
+        layer.RefreshAll();
+      } catch (const std::bad_alloc&) {
+      }
+      if (modifiedBefore)
+        doc.SetModified();
+      else
+        doc.ClearModified();
+    };
+    try {
+      floating->RestoreSource();
+    } catch (const std::bad_alloc&) {
+      putBack();
+      throw;
     }
+    if (!placed) return;
+    const CMangaUndo::TCommandMark mark = undo.BeginCommand();
+    try {
+      D::PushRect(undo, tiles, NRECT(0, 0, tiles.Width(), tiles.Height()), target.layerIndex,
+                  label);
+      if (mask)
+        D::EraseUnder(tiles, -ox, -oy, *mask, 0, 0, mask->Width(), mask->Height());
+      else
+        D::ClearRect(tiles, f.x - ox, f.y - oy, f.width, f.height);
+      if constexpr (D::kKind == kLayer32) {
+        TransformImage32(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage32(),
+                         param);
+      } else if constexpr (D::kKind == kLayer8) {
+        TransformImage8(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage8(), param);
+      } else {
+        param.interpolate = 0;  // bits are never interpolated
+        TransformImage1(tiles, icx, icy, angle, scaleX, scaleY, floating->FloatingImage1(), param);
+      }
+      doc.OnLayerChanged(&layer);
+    } catch (const std::bad_alloc&) {
+      // The step goes (its undo may run out too: the kept tiles finish it).
+      undo.TakeBackCommand(mark, doc, nullptr);
+      putBack();
+      throw;
+    }
+    undo.EndCommand(mark);
+    changed = true;
   });
-  doc.OnLayerChanged(&layer);
   floating->EndTransform();
-  return 0x123;
+  return changed ? 0x123 : 0;
 }
 
 }  // namespace gesk

@@ -83,6 +83,8 @@ struct TState {
   int64_t historyBytes = 0;
   std::string undoLabel, redoLabel;
   int windows = 0;
+  // A free transform under way, and its panel shown.
+  bool transforming = false, transformPanel = false;
 
   bool operator==(const TState&) const = default;
 };
@@ -94,6 +96,8 @@ std::string Diff(const TState& a, const TState& b) {
     if (x != y) d += std::string(" ") + name + " " + std::to_string(x) + "/" + std::to_string(y);
   };
   field("layer", a.layer, b.layer);
+  field("transforming", a.transforming, b.transforming);
+  field("transform panel", a.transformPanel, b.transformPanel);
   field("modified", a.modified, b.modified);
   field("steps", a.steps, b.steps);
   field("position", a.position, b.position);
@@ -233,6 +237,8 @@ class OutOfMemory : public HeadlessMainWindow {
     if (const TUndoData* u = undo.PeekUndo()) s.undoLabel = u->label;
     if (const TUndoData* r = undo.PeekRedo()) s.redoLabel = r->label;
     s.windows = int(form->MdiArea->subWindowList().size());
+    s.transforming = child->GetChildView()->IsTransforming();
+    s.transformPanel = child->PanelTransform && !child->PanelTransform->isHidden();
     return s;
   }
 
@@ -532,11 +538,12 @@ TEST_F(OutOfMemory, MainMenuCommandsRefuseWhole) {
       // Last: a page closed while its transform is under way kept the
       // selection commands of the pages after it from changing anything.
       {"free transform", k32, item("SelectTransformItem")},
-      {"apply the free transform", k8, [](TMDIChild* child) { child->BitBtnOk->click(); }, true,
-       [&f](TMDIChild* child) {
-         f.Item("SelectTransformItem")->trigger();
-         child->RotateTransformStep(true);
-       }},
+      Packed({"apply the free transform", k8, [](TMDIChild* child) { child->BitBtnOk->click(); },
+              true,
+              [&f](TMDIChild* child) {
+                f.Item("SelectTransformItem")->trigger();
+                child->RotateTransformStep(true);
+              }}),
   });
 }
 
@@ -685,33 +692,33 @@ TEST_F(OutOfMemory, ToolsRefuseWhole) {
       {"select by colour", k32, [](TMDIChild*) { FormSelectRange->BitBtnOkClick(); }, true, pick});
   // A click with Shift held, the brush's outline shown, draws on from where
   // the last stroke ended.
-  tools.push_back({"straight brush", k8,
-                   [](TMDIChild* child) {
-                     CMangaSystem& system = *child->GetEngine()->GetSystem();
-                     const bool outline = system.IsBrushSizeShow();
-                     system.SetBrushSizeShow(true);
-                     GetToolState().kind = T::kBrushKind;
-                     GetToolState().SetSubTool(0);
-                     double x = 0, y = 0;
-                     child->GetView()->CanvasToScreen(150, 140, x, y);
-                     const int sx = int(std::lround(x)), sy = int(std::lround(y));
-                     child->FormMouseMove(sx, sy);
-                     child->GetEvent()->KeyDown(child->Handle(), VK_SHIFT);
-                     child->FormMouseDown(0, sx, sy);
-                     child->FormMouseUp(0, sx, sy);
-                     child->GetEvent()->KeyUp(child->Handle(), VK_SHIFT);
-                     GetToolState() = TToolState();
-                     system.SetBrushSizeShow(outline);
-                   },
-                   true,
-                   [dab = Drag(T::kBrushKind, 0, 30, 40, 30, 40)](TMDIChild* child) {
-                     dab(child);
-                     // Room to find for the tiles the line crosses.
-                     CMangaLayer& layer = *child->GetEngine()->GetLayer(k8);
-                     layer.GetTile8().FreeTile(1, 0);
-                     layer.GetTile8().FreeTile(1, 1);
-                     child->GetEngine()->OnLayerChanged(&layer);
-                   }});
+  tools.push_back(Packed({"straight brush", k8,
+                          [](TMDIChild* child) {
+                            CMangaSystem& system = *child->GetEngine()->GetSystem();
+                            const bool outline = system.IsBrushSizeShow();
+                            system.SetBrushSizeShow(true);
+                            GetToolState().kind = T::kBrushKind;
+                            GetToolState().SetSubTool(0);
+                            double x = 0, y = 0;
+                            child->GetView()->CanvasToScreen(150, 140, x, y);
+                            const int sx = int(std::lround(x)), sy = int(std::lround(y));
+                            child->FormMouseMove(sx, sy);
+                            child->GetEvent()->KeyDown(child->Handle(), VK_SHIFT);
+                            child->FormMouseDown(0, sx, sy);
+                            child->FormMouseUp(0, sx, sy);
+                            child->GetEvent()->KeyUp(child->Handle(), VK_SHIFT);
+                            GetToolState() = TToolState();
+                            system.SetBrushSizeShow(outline);
+                          },
+                          true,
+                          [dab = Drag(T::kBrushKind, 0, 30, 40, 30, 40)](TMDIChild* child) {
+                            dab(child);
+                            // Room to find for the tiles the line crosses.
+                            CMangaLayer& layer = *child->GetEngine()->GetLayer(k8);
+                            layer.GetTile8().FreeTile(1, 0);
+                            layer.GetTile8().FreeTile(1, 1);
+                            child->GetEngine()->OnLayerChanged(&layer);
+                          }}));
   tools.push_back({"hand", k32, Drag(T::kViewKind, 0, 50, 50, 100, 80), false});
   tools.push_back({"zoom in", k32, Drag(T::kViewKind, 3, 50, 50, 50, 50), false});
   tools.push_back({"pick a colour", k32, Drag(T::kViewKind, 2, 50, 50, 50, 50), false});

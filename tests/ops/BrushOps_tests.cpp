@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -11,12 +12,14 @@
 #include "base/Parallel.h"
 #include "brush/BrushInfo.h"
 #include "document/ToolState.h"
+#include "image/AllocationLimit.h"
 #include "image/MipLevels.h"
 #include "image/TileBlit.h"
 #include "ops/EditFrame.h"
 #include "platform/Platform.h"
 #include "support/DocumentFixture.h"
 #include "support/FakeEditHost.h"
+#include "support/LayerCaches.h"
 #include "support/ReferenceRandom.h"
 #include "support/TilePixels.h"
 
@@ -24,9 +27,13 @@ namespace gesk {
 namespace {
 
 using testing_doc::LanguageScope;
+using testing_ops::Caches;
 using testing_ops::FakeEditHost;
 using testing_ops::Inked;
 using testing_ops::LayerPixels;
+using testing_ops::LookAtCaches;
+using testing_ops::RebuiltCaches;
+using testing_ops::TCaches;
 
 // What the controller's press leaves: the stroke drawn with the tool's
 // brush, the work images sized and the before-edit copy taken.
@@ -222,44 +229,6 @@ TEST(DrawStraightBrush, StrokesInARowOnAMovedLayerUndoAndRedoStepByStep) {
     host.undo.UndoRedo(1, host.engine, nullptr);
     EXPECT_EQ(LayerPixels(layer), second) << kind;
   }
-}
-
-using TCaches = std::vector<std::vector<uint32_t>>;
-
-// Every level of the layer's pyramid and, on an 8-bit layer, its screen and
-// the screen's pyramid, each flattened with its size in front, into out
-// (whose storage is reused).
-void LookAtCaches(CMangaLayer& layer, TCaches& out) {
-  size_t n = 0;
-  const auto add = [&out, &n](const auto* image) {
-    if (out.size() <= n) out.emplace_back();
-    std::vector<uint32_t>& v = out[n++];
-    v.clear();
-    if (image) {
-      v.push_back(uint32_t(image->Width()));
-      v.push_back(uint32_t(image->Height()));
-      testing_pixels::AppendTilePixels(*image, image->Width(), image->Height(), v);
-    }
-  };
-  for (int k = 1; k <= kMipLevels; ++k) {
-    if (layer.GetType() == kLayer32) add(layer.GetMipmap32().GetLevelTiles(k));
-    if (layer.GetType() == kLayer8) add(layer.GetMipmap8().GetLevelTiles(k));
-    if (layer.GetType() != kLayer32) add(layer.GetMipmap1().GetLevel8(k));
-  }
-  if (layer.GetType() == kLayer8) add(&layer.GetTile1());
-  out.resize(n);
-}
-
-TCaches Caches(CMangaLayer& layer) {
-  TCaches out;
-  LookAtCaches(layer, out);
-  return out;
-}
-
-// The caches rebuilt from the pixels alone.
-TCaches RebuiltCaches(CMangaLayer& layer) {
-  layer.RefreshAll();
-  return Caches(layer);
 }
 
 // Whether the layer's caches equal a rebuild from its pixels (which the
@@ -577,6 +546,76 @@ TEST(DrawStraightBrush, EveryBrushKindKeepsTheCopyAndTheStepsExact) {
         EXPECT_EQ(LayerPixels(layer), drawn) << "redo " << stroke;
         EXPECT_EQ(CopyPixels(host), drawn) << "redo " << stroke;
       }
+    }
+}
+
+TEST(DrawStraightBrush, WithoutMemoryTheLineIsRefusedWhole) {
+  // A line from tiles with content into empty ones, after a recorded
+  // stroke, for every count of image buffers and packer blocks it may
+  // have: each refusal leaves the layer, its copy, its caches (an 8-bit
+  // layer's screen too) and the history as they were; the first run with
+  // room enough draws what a run without any limit does.
+  // The dot kinds' squares reach past the line's rect.
+  constexpr int kKinds[] = {kBrushPen,  kBrushErase,      kBrushDotPen,
+                            kBrushDotErase, kBrushWatercolor, kBrushBlur};
+  for (int kind : {kLayer32, kLayer8, kLayer1})
+    for (int brushKind : kKinds) {
+      SCOPED_TRACE(testing::Message() << "layer " << kind << " brush " << brushKind);
+      const auto made = [&](FakeEditHost& host) {
+        CMangaLayer& layer = host.Layer();
+        for (int y = 0; y < 256; y += 3)
+          for (int x = y % 5; x < 256; x += 4) {
+            if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0xC0000001u | uint32_t(x * 77 + y));
+            if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(40 + x + y));
+            if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+          }
+        if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+        CBrushInfo* brush = host.control.GetCurrentBrush();
+        brush->kind = brushKind;
+        brush->width = 14;
+        brush->pixelOption = brushKind == kBrushDotPen || brushKind == kBrushDotErase ? 28 : 3;
+        host.Options().brushAA = 1;
+        host.control.SetForeColor(0xFF2040A0u);
+        Press(host);
+        layer.RefreshAll();
+        DrawStraightBrush(&host, nullptr, 10.5, 20.5, 120.5, 30.5);
+      };
+      const auto line = [](FakeEditHost& host) {
+        DrawStraightBrush(&host, nullptr, 30.5, 200.5, 470.5, 330.5);
+      };
+      FakeEditHost free(500, 400, kind);
+      made(free);
+      line(free);
+      const std::vector<uint32_t> unlimited = LayerPixels(free.Layer());
+
+      FakeEditHost host(500, 400, kind);
+      made(host);
+      CMangaLayer& layer = host.Layer();
+      const std::vector<uint32_t> pixels = LayerPixels(layer), copy = CopyPixels(host);
+      const TCaches caches = Caches(layer);
+      const int32_t steps = host.undo.GetCount();
+      ASSERT_EQ(steps, 1);
+      host.engine.ClearModified();
+      int refused = 0;
+      for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 300 ? 1 : allowed / 4) {
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          line(host);
+          break;
+        } catch (const std::bad_alloc&) {
+          ++refused;
+          ASSERT_EQ(host.undo.GetCount(), steps) << allowed;
+          ASSERT_EQ(LayerPixels(layer), pixels) << allowed;
+          ASSERT_EQ(CopyPixels(host), copy) << allowed;
+          ASSERT_FALSE(host.engine.IsModified()) << allowed;
+          ASSERT_TRUE(Caches(layer) == caches) << allowed;
+          ASSERT_FALSE(host.engine.GetStrokeMask().HasAnyTile()) << allowed;
+        }
+      }
+      EXPECT_GT(refused, 0);
+      EXPECT_EQ(host.undo.GetCount(), steps + 1);
+      EXPECT_EQ(LayerPixels(layer), unlimited);
+      EXPECT_TRUE(Caches(layer) == RebuiltCaches(layer));
     }
 }
 

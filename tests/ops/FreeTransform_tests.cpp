@@ -4,19 +4,23 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "base/CrtRandom.h"
 #include "document/MangaUndo.h"
 #include "document/UndoData.h"
+#include "image/AllocationLimit.h"
 #include "image/BlendMath.h"
 #include "image/TileSampler.h"
 #include "support/FakeEditHost.h"
+#include "support/LayerCaches.h"
 #include "view/MangaViewBCB.h"
 
 namespace gesk {
 namespace {
 
+using testing_ops::Caches;
 using testing_ops::FakeEditHost;
 using testing_ops::LayerPixels;
 
@@ -210,7 +214,7 @@ struct TransformPage {
   CMangaViewBCB view;
   TFloatingPixelsOf<CMangaView> floating{&view};
 
-  explicit TransformPage(int kind) : host(64, 64, kind) {
+  explicit TransformPage(int kind, int width = 64, int height = 64) : host(width, height, kind) {
     view.SetEngine(&host.engine);
     host.floating = &floating;
     CMangaLayer& layer = host.Layer();
@@ -273,6 +277,69 @@ TEST(TransformLayer, HiddenLayerKeepsTheFloatingState) {
   page.host.Layer().GetProperties().visible = 0;
   EXPECT_EQ(TransformLayer(&page.host, nullptr, 1), 0u);
   EXPECT_TRUE(page.view.IsTransforming());
+}
+
+TEST(TransformLayer, WithoutMemoryTheApplyIsRefusedWhole) {
+  // For every count of image buffers and packer blocks the apply may have:
+  // each refusal leaves the layer and its caches as the transform found
+  // them (the block lifted), the history empty and the transform under
+  // way; the first apply with room enough writes what one without any
+  // limit does. The block turned and grown reaches tiles that were empty
+  // and, with a selection, only the selected part is lifted.
+  for (int kind : {kLayer1, kLayer8, kLayer32})
+    for (bool selected : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "layer " << kind << " selected " << selected);
+      const auto begin = [&](TransformPage& page) {
+        CMangaLayer& layer = page.host.Layer();
+        for (int y = 0; y < 64; y += 3)
+          for (int x = y % 4; x < 64; x += 5) {
+            if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0xC0000000u | uint32_t(x + y));
+            if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(60 + x + y));
+            if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+          }
+        if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+        if (selected) {
+          CImageTile8& mask = page.host.engine.GetCurrentSelection()->GetMask();
+          for (int y = 12; y < 22; ++y)
+            for (int x = 12; x < 26; ++x) mask.SetPixel(x, y, uint8_t(128 + x));
+        }
+        layer.RefreshAll();
+        page.view.BeginTransform();
+        page.view.SetTransformAngle(0.6);
+        page.view.SetTransformScaleX(4.0);
+        page.view.SetTransformScaleY(3.0);
+        page.view.SetTransformOffsetX(150);
+        page.view.SetTransformOffsetY(140);
+      };
+      TransformPage free(kind, 300, 260);
+      begin(free);
+      ASSERT_EQ(TransformLayer(&free.host, nullptr, 1), 0x123u);
+      const std::vector<uint32_t> unlimited = LayerPixels(free.host.Layer());
+
+      TransformPage page(kind, 300, 260);
+      begin(page);
+      CMangaLayer& layer = page.host.Layer();
+      const std::vector<uint32_t> pixels = LayerPixels(layer);
+      const auto caches = Caches(layer);
+      int refused = 0;
+      for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 300 ? 1 : allowed / 4) {
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          TransformLayer(&page.host, nullptr, 1);
+          break;
+        } catch (const std::bad_alloc&) {
+          ++refused;
+          ASSERT_EQ(page.host.undo.GetCount(), 0) << allowed;
+          ASSERT_EQ(LayerPixels(layer), pixels) << allowed;
+          ASSERT_TRUE(Caches(layer) == caches) << allowed;
+          ASSERT_TRUE(page.view.IsTransforming()) << allowed;
+        }
+      }
+      EXPECT_GT(refused, 0);
+      EXPECT_EQ(page.host.undo.GetCount(), 1);
+      EXPECT_EQ(LayerPixels(layer), unlimited);
+      EXPECT_FALSE(page.view.IsTransforming());
+    }
 }
 
 }  // namespace
