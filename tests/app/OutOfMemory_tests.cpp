@@ -39,6 +39,7 @@
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
 #include "document/MangaVector.h"
+#include "filters/HalftoneData.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "image/Vector2.h"
@@ -50,6 +51,7 @@
 #include "support/TempDir.h"
 #include "ui/dialogs/HomoWin.h"
 #include "ui/dialogs/KomaDivWin.h"
+#include "ui/dialogs/LayerPropertyWin.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/MoveWin.h"
 #include "ui/dialogs/NewWin.h"
@@ -83,6 +85,8 @@ struct TState {
   int64_t historyBytes = 0;
   std::string undoLabel, redoLabel;
   int windows = 0;
+  // The halftone screens of the 8-bit layers, their bits and their pyramids.
+  std::string screens;
 
   bool operator==(const TState&) const = default;
 };
@@ -102,6 +106,7 @@ std::string Diff(const TState& a, const TState& b) {
   field("bytes", a.historyBytes, b.historyBytes);
   field("windows", a.windows, b.windows);
   if (a.shapes != b.shapes) d += " shapes";
+  if (a.screens != b.screens) d += " screens";
   if (a.undoLabel != b.undoLabel) d += " undo '" + a.undoLabel + "'/'" + b.undoLabel + "'";
   if (a.redoLabel != b.redoLabel) d += " redo '" + a.redoLabel + "'/'" + b.redoLabel + "'";
   if (a.document != b.document) {
@@ -233,6 +238,18 @@ class OutOfMemory : public HeadlessMainWindow {
     if (const TUndoData* u = undo.PeekUndo()) s.undoLabel = u->label;
     if (const TUndoData* r = undo.PeekRedo()) s.redoLabel = r->label;
     s.windows = int(form->MdiArea->subWindowList().size());
+    for (int32_t i = 0; i < doc.GetLayerCount(); ++i) {
+      CMangaLayer& layer = *doc.GetLayer(i);
+      if (layer.GetType() != kLayer8) continue;
+      CHalftoneData& screen = layer.GetHalftone();
+      for (int g = 0; g < 256; g += 17)
+        for (int y = 0; y < 12; ++y)
+          for (int x = 0; x < 12; ++x) s.screens += screen.IsPixelOn(x, y, g) ? '1' : '0';
+      s.screens += " " + std::to_string(testing_doc::StorePixels(layer.GetTile1()));
+      if (const CLevelTile8* level = layer.GetMipmap1().GetLevel8(1))
+        s.screens += " " + std::to_string(testing_doc::StorePixels(*level));
+      s.screens += "\n";
+    }
     return s;
   }
 
@@ -632,6 +649,17 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
                        [](QDialog&) { FormLayer->Property().CheckBoxDraft->setChecked(true); });
          FormLayer->OpenLayerProperty(k8);
        }},
+      // Renamed, drawn as a draft and screened anew, from the layer menu.
+      {"property with a new screen", k8,
+       dialog(&L::LayerPropertyItem, "FormLayerProperty",
+              [](QDialog&) {
+                TFormLayerProperty& form = FormLayer->Property();
+                form.EditName->setText("screened");
+                form.CheckBoxDraft->setChecked(true);
+                form.CheckBoxHalftone->setChecked(true);
+                form.ComboBoxHalftoneType->setCurrentIndex(2);
+                form.ComboBoxHalftoneLine->setEditText("45");
+              })},
       {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
       {"combine down", k32, action(&L::EditCombineItem), true, action(&L::LayerCopyItem)},
       {"protect", k32, check(&L::CheckBoxProtect)},
