@@ -649,7 +649,8 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
                        [](QDialog&) { FormLayer->Property().CheckBoxDraft->setChecked(true); });
          FormLayer->OpenLayerProperty(k8);
        }},
-      // Renamed, drawn as a draft and screened anew, from the layer menu.
+      // Renamed, drawn as a draft and screened anew, from the layer menu: a
+      // refusal must leave the layer's first screen in place.
       {"property with a new screen", k8,
        dialog(&L::LayerPropertyItem, "FormLayerProperty",
               [](QDialog&) {
@@ -659,7 +660,13 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
                 form.CheckBoxHalftone->setChecked(true);
                 form.ComboBoxHalftoneType->setCurrentIndex(2);
                 form.ComboBoxHalftoneLine->setEditText("45");
-              })},
+              }),
+       true,
+       [](TMDIChild* child) {
+         CMangaLayer& layer = *child->GetEngine()->GetLayer(k8);
+         layer.SetHalftone(1, 60, true);
+         layer.RebuildHalftone();
+       }},
       {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
       {"combine down", k32, action(&L::EditCombineItem), true, action(&L::LayerCopyItem)},
       {"protect", k32, check(&L::CheckBoxProtect)},
