@@ -23,9 +23,7 @@ struct TFootprint {
 
 // Source pixels per target pixel in 16.16, truncated: the step of the copies
 // below, which the region mapping follows too.
-int64_t StepOf(int32_t source, int32_t target) {
-  return int64_t(double(source) / target * 65536);
-}
+int64_t StepOf(int32_t source, int32_t target) { return int64_t(double(source) / target * 65536); }
 
 // The target pixels [first, first + size) of one axis that read any of the
 // source pixels [a, b). Target pixel t reads from (step t) >> 16 up to
