@@ -213,37 +213,41 @@ void CMangaLayer::RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h
 }
 
 void CMangaLayer::ReplaceProperties(const TMangaLayerProp& prop) {
-  TMangaLayerProp next = prop;
-  CHalftoneData screen;
-  CImageTile1 bits;
-  CMangaMipmap1 mipmap;
-  const bool screened = type_ == kLayer8 && next.halftoneType != 0;
-  if (type_ == kLayer8) next.halftoneLine = std::max(next.halftoneLine, 5);
-  if (screened) {
-    // The new screen, its bits and their pyramid, built aside.
-    screen.Setup(next.halftoneType, double(next.halftoneLine), DocumentDpi());
-    bits.Resize(pixels8_.Width(), pixels8_.Height());
-    mipmap.SetSource(&bits);
-    NRECT r = pixels8_.GetTileBounds();
-    if (ClipRectToSize(TSize{bits.Width(), bits.Height()}, r)) {
-      r.AlignToGridXY(128, 128);
-      RenderHalftoneTiles(screen, pixels8_, bits, mipmap, r);
-    }
+  TPreparedProperties prepared;
+  PrepareProperties(prop, prepared);
+  TakeProperties(prepared);
+}
+
+void CMangaLayer::PrepareProperties(const TMangaLayerProp& prop, TPreparedProperties& out) const {
+  out.prop = prop;
+  out.screened = type_ == kLayer8 && prop.halftoneType != 0;
+  if (type_ == kLayer8) out.prop.halftoneLine = std::max(out.prop.halftoneLine, 5);
+  if (!out.screened) return;
+  // The new screen, its bits and their pyramid, built aside.
+  out.screen.Setup(out.prop.halftoneType, double(out.prop.halftoneLine), DocumentDpi());
+  out.bits.Resize(pixels8_.Width(), pixels8_.Height());
+  out.mipmap.SetSource(&out.bits);
+  NRECT r = pixels8_.GetTileBounds();
+  if (ClipRectToSize(TSize{out.bits.Width(), out.bits.Height()}, r)) {
+    r.AlignToGridXY(128, 128);
+    RenderHalftoneTiles(out.screen, pixels8_, out.bits, out.mipmap, r);
   }
-  // Taken over without allocating.
-  prop_ = std::move(next);
+}
+
+void CMangaLayer::TakeProperties(TPreparedProperties& prepared) noexcept {
+  prop_ = std::move(prepared.prop);
   changes_.NoteAll();
   if (type_ != kLayer8) return;
-  halftone_.Swap(screen);
-  if (!screened) {
+  halftone_.Swap(prepared.screen);
+  if (!prepared.screened) {
     pixels1_.FreeAllTiles();
     FreeLevels(mipmap1_);
     return;
   }
-  pixels1_.Swap(bits);
+  pixels1_.Swap(prepared.bits);
   for (int k = 0; k < kMipLevels; ++k) {
     CLevelTile8* level = mipmap1_.GetReducedLevel(k);
-    CLevelTile8* built = mipmap.GetReducedLevel(k);
+    CLevelTile8* built = prepared.mipmap.GetReducedLevel(k);
     if (level && built) level->Swap(*built);
   }
 }

@@ -96,6 +96,26 @@ bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::stri
   return true;
 }
 
+bool ApplyLayerProperties(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
+                          const TMangaLayerProp& saved, TMangaLayerProp next, int32_t type,
+                          int32_t lines, const char* label) {
+  CMangaLayer* layer = doc.GetLayer(index);
+  if (layer == nullptr) return false;
+  const bool screen = type != saved.halftoneType || lines != saved.halftoneLine;
+  TPreparedProperties prepared;
+  if (screen) {
+    // Only an 8bpp layer keeps a screen.
+    if (layer->GetType() == kLayer8) next.halftoneType = type, next.halftoneLine = lines;
+    layer->PrepareProperties(next, prepared);
+  }
+  undo.PushLayerProperty(index, saved, label);
+  if (screen)
+    layer->TakeProperties(prepared);
+  else
+    layer->AssignProperties(next);
+  return screen;
+}
+
 bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
                           const TMangaLayerProp& saved, bool ok, int32_t type,
                           std::string_view lines) {
@@ -103,15 +123,15 @@ bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
   if (layer == nullptr) return false;
   bool applied = false;
   if (ok) {
-    undo.PushLayerProperty(index, saved, "Layer Property (Halftone)");
     int32_t count = saved.halftoneLine;
     // A line text that is not a number keeps the saved count.
     TryParseInt32(lines, count);
-    if (type != saved.halftoneType || count != saved.halftoneLine) {
-      layer->SetHalftone(type, count, true);
-      layer->RebuildHalftone();
-      applied = true;
-    }
+    // The live changes of the dialog give way to what OK settles.
+    TMangaLayerProp next = layer->GetProperties();
+    next.halftoneType = saved.halftoneType;
+    next.halftoneLine = saved.halftoneLine;
+    applied = ApplyLayerProperties(doc, undo, index, saved, next, type, count,
+                                   "Layer Property (Halftone)");
   }
   if (!applied) layer->SetHalftone(saved.halftoneType, saved.halftoneLine, false);
   return applied;

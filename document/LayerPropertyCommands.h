@@ -54,6 +54,15 @@ int32_t HalftoneShapeOf(int32_t type);
 // read as a number (false, the layer unchanged, when it is not one), stored
 // without rebuilding the layer's screen tiles.
 bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::string_view lines);
+// Records `saved` as one step of history under `label` and gives the layer
+// at index the properties `next`; a halftone type or line count other than
+// the saved one also takes an 8bpp layer's screen, its bits rebuilt. What
+// that needs is built before the step is recorded: out of memory
+// (std::bad_alloc), neither the history nor the layer has changed. True when
+// the type or line count differed from the saved one.
+bool ApplyLayerProperties(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
+                          const TMangaLayerProp& saved, TMangaLayerProp next, int32_t type,
+                          int32_t lines, const char* label);
 // The end of the halftone dialog for the layer at index, whose record was
 // saved before it opened: OK records "Layer Property (Halftone)" with that
 // record, and a type or line count other than the saved one is applied with

@@ -21,6 +21,35 @@ struct TFootprint {
   const TSixSamples& six;
 };
 
+// Source pixels per target pixel in 16.16, truncated: the step of the copies
+// below, which the region mapping follows too.
+int64_t StepOf(int32_t source, int32_t target) { return int64_t(double(source) / target * 65536); }
+
+// The target pixels [first, first + size) of one axis that read any of the
+// source pixels [a, b). Target pixel t reads from (step t) >> 16 up to
+// (step (t + 1) - 1) >> 16 at most, whatever the kind: the nearest pixel
+// and the six samples lie in the span the area average covers.
+void CoveringSpan(int64_t a, int64_t b, int32_t source, int32_t target, int32_t& first,
+                  int32_t& size) {
+  first = size = 0;
+  if (source <= 0 || target <= 0) return;
+  a = std::max<int64_t>(a, 0);
+  if (b <= a) return;
+  const int64_t step = StepOf(source, target);
+  int64_t start = 0, end = target;
+  if (step > 0) {
+    start = (a << 16) / step;
+    end = ((b << 16) - 1) / step + 1;
+  } else if (a > 0) {
+    // Every target pixel reads source pixel 0.
+    return;
+  }
+  end = std::min<int64_t>(end, target);
+  if (end <= start) return;
+  first = int32_t(start);
+  size = int32_t(end - start);
+}
+
 // The shared stepping: clips the rectangle to the target, picks the kind,
 // and hands every target pixel's footprint to `pixel`. Kinds other than 0, 1
 // and 3 write nothing, but still report progress.
@@ -35,7 +64,7 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
   const double rx = double(sw) / tw, ry = double(sh) / th;
   if (rx <= 0.5 || ry <= 0.5) kind = 0;
   const bool writes = kind == 0 || kind == 1 || kind == 3;
-  const int64_t u = int64_t(rx * 65536), v = int64_t(ry * 65536);
+  const int64_t u = StepOf(sw, tw), v = StepOf(sh, th);
   const TSixSamples six(rx, ry);
   for (int32_t i = y; i < y + h; ++i) {
     const TCoveredSpan rows =
@@ -199,10 +228,10 @@ void StretchTileRectFrom1(CImageTile1& target, const CImageTile1& source, int32_
 
 NRECT MapRegion(const NRECT& region, int32_t sourceW, int32_t sourceH, int32_t targetW,
                 int32_t targetH) {
-  const double rx = sourceW > 0 ? double(targetW) / sourceW : 0.0;
-  const double ry = sourceH > 0 ? double(targetH) / sourceH : 0.0;
-  return NRECT(int32_t(region.x * rx), int32_t(region.y * ry), int32_t(region.width * rx + 1),
-               int32_t(region.height * ry + 1));
+  NRECT t;
+  CoveringSpan(region.x, int64_t(region.x) + region.width, sourceW, targetW, t.x, t.width);
+  CoveringSpan(region.y, int64_t(region.y) + region.height, sourceH, targetH, t.y, t.height);
+  return t;
 }
 
 void StretchTileRegion32(CImageTile32& target, const CImageTile32& source, const NRECT& region,

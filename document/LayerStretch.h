@@ -36,9 +36,9 @@ void StretchTileRectFrom8(CImageTile8& target, const CImageTile8& source, int32_
 void StretchTileRectFrom1(CImageTile1& target, const CImageTile1& source, int32_t x, int32_t y,
                           int32_t w, int32_t h, TProgressCallback progress);
 
-// The target rectangle that a source region maps onto:
-// {trunc(x rx), trunc(y ry), trunc(w rx + 1), trunc(h ry + 1)} with
-// r = target size / source size.
+// The target rectangle that a source region maps onto: every target pixel
+// whose footprint, stepped in 16.16 as the copies step it, meets the region,
+// and no other (empty for an empty region), clipped to the target.
 NRECT MapRegion(const NRECT& region, int32_t sourceW, int32_t sourceH, int32_t targetW,
                 int32_t targetH);
 

@@ -34,6 +34,17 @@ constexpr int64_t LayerTileBytes(int64_t count, int32_t kind) {
   return count * (kind == kLayer32 ? 65536 : kind == kLayer8 ? 16384 : 2048);
 }
 
+// Properties for a layer with, for an 8bpp layer with a screen, the halftone
+// screen, its bits and their pyramid, built aside before anything of the
+// layer changes (CMangaLayer::PrepareProperties, TakeProperties).
+struct TPreparedProperties {
+  TMangaLayerProp prop;
+  bool screened = false;
+  CHalftoneData screen;
+  CImageTile1 bits;
+  CMangaMipmap1 mipmap;
+};
+
 // One layer of a document: 1, 8 or 32 bits per pixel in sparse tiles, or a
 // list of vector objects; with its properties and the caches derived from
 // its pixels (thumbnails, pyramids, histograms, halftone screen, vector
@@ -178,6 +189,11 @@ class CMangaLayer {
   // Takes on every property, with an 8bpp layer's screen and its bits built
   // anew; without memory for them (std::bad_alloc) the layer stays as it was.
   void ReplaceProperties(const TMangaLayerProp& prop);
+  // ReplaceProperties in two steps: everything it allocates built into
+  // `out` (may throw std::bad_alloc; the layer is left alone), then taken
+  // over without allocating.
+  void PrepareProperties(const TMangaLayerProp& prop, TPreparedProperties& out) const;
+  void TakeProperties(TPreparedProperties& prepared) noexcept;
 
   // Cache refresh after pixels changed.
   void RefreshAll();

@@ -39,6 +39,7 @@
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
 #include "document/MangaVector.h"
+#include "filters/HalftoneData.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "image/Vector2.h"
@@ -50,6 +51,7 @@
 #include "support/TempDir.h"
 #include "ui/dialogs/HomoWin.h"
 #include "ui/dialogs/KomaDivWin.h"
+#include "ui/dialogs/LayerPropertyWin.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/MoveWin.h"
 #include "ui/dialogs/NewWin.h"
@@ -85,6 +87,8 @@ struct TState {
   int windows = 0;
   // A free transform under way, and its panel shown.
   bool transforming = false, transformPanel = false;
+  // The halftone screens of the 8-bit layers, their bits and their pyramids.
+  std::string screens;
 
   bool operator==(const TState&) const = default;
 };
@@ -106,6 +110,7 @@ std::string Diff(const TState& a, const TState& b) {
   field("bytes", a.historyBytes, b.historyBytes);
   field("windows", a.windows, b.windows);
   if (a.shapes != b.shapes) d += " shapes";
+  if (a.screens != b.screens) d += " screens";
   if (a.undoLabel != b.undoLabel) d += " undo '" + a.undoLabel + "'/'" + b.undoLabel + "'";
   if (a.redoLabel != b.redoLabel) d += " redo '" + a.redoLabel + "'/'" + b.redoLabel + "'";
   if (a.document != b.document) {
@@ -239,6 +244,18 @@ class OutOfMemory : public HeadlessMainWindow {
     s.windows = int(form->MdiArea->subWindowList().size());
     s.transforming = child->GetChildView()->IsTransforming();
     s.transformPanel = child->PanelTransform && !child->PanelTransform->isHidden();
+    for (int32_t i = 0; i < doc.GetLayerCount(); ++i) {
+      CMangaLayer& layer = *doc.GetLayer(i);
+      if (layer.GetType() != kLayer8) continue;
+      CHalftoneData& screen = layer.GetHalftone();
+      for (int g = 0; g < 256; g += 17)
+        for (int y = 0; y < 12; ++y)
+          for (int x = 0; x < 12; ++x) s.screens += screen.IsPixelOn(x, y, g) ? '1' : '0';
+      s.screens += " " + std::to_string(testing_doc::StorePixels(layer.GetTile1()));
+      if (const CLevelTile8* level = layer.GetMipmap1().GetLevel8(1))
+        s.screens += " " + std::to_string(testing_doc::StorePixels(*level));
+      s.screens += "\n";
+    }
     return s;
   }
 
@@ -638,6 +655,24 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
          ScriptModalOk("FormLayerProperty",
                        [](QDialog&) { FormLayer->Property().CheckBoxDraft->setChecked(true); });
          FormLayer->OpenLayerProperty(k8);
+       }},
+      // Renamed, drawn as a draft and screened anew, from the layer menu: a
+      // refusal must leave the layer's first screen in place.
+      {"property with a new screen", k8,
+       dialog(&L::LayerPropertyItem, "FormLayerProperty",
+              [](QDialog&) {
+                TFormLayerProperty& form = FormLayer->Property();
+                form.EditName->setText("screened");
+                form.CheckBoxDraft->setChecked(true);
+                form.CheckBoxHalftone->setChecked(true);
+                form.ComboBoxHalftoneType->setCurrentIndex(2);
+                form.ComboBoxHalftoneLine->setEditText("45");
+              }),
+       true,
+       [](TMDIChild* child) {
+         CMangaLayer& layer = *child->GetEngine()->GetLayer(k8);
+         layer.SetHalftone(1, 60, true);
+         layer.RebuildHalftone();
        }},
       {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
       {"combine down", k32, action(&L::EditCombineItem), true, action(&L::LayerCopyItem)},

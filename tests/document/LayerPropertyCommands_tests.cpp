@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "base/MessageText.h"
+#include "document/CommandGuard.h"
 #include "document/MangaControl.h"
 #include "document/MangaLayerProp.h"
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
+#include "filters/HalftoneData.h"
+#include "image/AllocationLimit.h"
 #include "image/Image32.h"
 #include "support/DocumentFixture.h"
 
@@ -152,6 +158,95 @@ TEST(LayerPropertyCommands, HalftoneDialogWorksOnTheLayerItWasOpenedFor) {
     }
   EXPECT_GT(black, 218 * 67 / 4);
   EXPECT_LT(black, 218 * 67 * 3 / 4);
+}
+
+// What the dialogs' OK may change: the layer's properties, its screen, the
+// screen's bits and their pyramid, and the history.
+std::string ScreenState(CMangaLayer& layer, const CMangaUndo& undo) {
+  const TMangaLayerProp& p = layer.GetProperties();
+  std::string s = p.name + " alpha " + std::to_string(p.alpha) + " draft " +
+                  std::to_string(p.draft) + " halftone " + std::to_string(p.halftoneType) + "/" +
+                  std::to_string(p.halftoneLine) + "\nscreen ";
+  CHalftoneData& screen = layer.GetHalftone();
+  for (int g = 0; g < 256; g += 17)
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 12; ++x) s += screen.IsPixelOn(x, y, g) ? '1' : '0';
+  s += "\nbits";
+  const CImageTile1& bits = layer.GetTile1();
+  for (int y = 0; y < bits.Height(); y += 3)
+    for (int x = 0; x < bits.Width(); x += 5) s += bits.GetPixel(x, y) ? '1' : '0';
+  s += "\npyramid";
+  const CLevelTile8* level = layer.GetMipmap1().GetLevel8(1);
+  for (int y = 0; level && y < level->Height(); y += 2)
+    for (int x = 0; x < level->Width(); x += 2) s += std::to_string(level->GetPixel(x, y)) + " ";
+  s += "\nhistory " + std::to_string(undo.GetCount()) + " " + std::to_string(undo.GetPosition());
+  if (const TUndoData* u = undo.PeekUndo()) s += " " + u->label;
+  return s;
+}
+
+// The dialogs' OK with a new screen, run as a command while image buffers
+// are limited, for every count until it goes through: a refused attempt
+// leaves the properties, the screen, its bits and the history as they were.
+TEST(LayerPropertyCommands, DialogsWithoutMemoryForTheScreenChangeNothing) {
+  const auto property = [](CMangaEngine& doc, CMangaUndo& undo, const TMangaLayerProp& saved) {
+    TMangaLayerProp next = doc.GetLayer(0)->GetProperties();
+    next.name = "renamed";
+    next.draft = 1;
+    ApplyLayerProperties(doc, undo, 0, saved, next, 3, 30, "Layer Property");
+  };
+  const auto halftone = [](CMangaEngine& doc, CMangaUndo& undo, const TMangaLayerProp& saved) {
+    FinishHalftoneDialog(doc, undo, 0, saved, true, 1, "40");
+  };
+  const struct {
+    const char* name;
+    std::function<void(CMangaEngine&, CMangaUndo&, const TMangaLayerProp&)> ok;
+  } dialogs[] = {{"property", property}, {"halftone", halftone}};
+  // An 8-bit layer over six tiles, screened, with a step in its history.
+  struct Page {
+    Doc d;
+    CMangaUndo undo;
+    CMangaLayer* layer = nullptr;
+    TMangaLayerProp saved;
+    Page() {
+      d.engine.NewCanvas(300, 200, kLayer8);
+      layer = d.engine.GetLayer(0);
+      for (int y = 10; y < 190; ++y)
+        for (int x = 20; x < 280; ++x) layer->GetTile8().SetPixel(x, y, uint8_t(x + y));
+      layer->SetHalftone(2, 45, true);
+      layer->RefreshAll();
+      undo.PushLayerProperty(0, layer->GetProperties(), "earlier");
+      saved = layer->GetProperties();
+    }
+  };
+  for (const auto& dialog : dialogs) {
+    SCOPED_TRACE(dialog.name);
+    Page spare;
+    const std::string before = ScreenState(*spare.layer, spare.undo);
+    ASSERT_TRUE(RunDocumentCommand(&spare.d.engine, &spare.undo, nullptr,
+                                   [&] { dialog.ok(spare.d.engine, spare.undo, spare.saved); }));
+    const std::string done = ScreenState(*spare.layer, spare.undo);
+    ASSERT_NE(before, done);
+    // Each refused attempt must leave the page as it was for the next.
+    Page page;
+    int refused = 0;
+    for (int64_t allowed = 0;; ++allowed) {
+      ASSERT_LT(allowed, 5000) << "never went through";
+      bool went = false;
+      {
+        CImageAllocationLimit limit(allowed);
+        went = RunDocumentCommand(&page.d.engine, &page.undo, nullptr,
+                                  [&] { dialog.ok(page.d.engine, page.undo, page.saved); });
+      }
+      const std::string after = ScreenState(*page.layer, page.undo);
+      if (went) {
+        EXPECT_EQ(after, done) << allowed;
+        break;
+      }
+      ++refused;
+      ASSERT_EQ(after, before) << "refused with " << allowed << " buffers";
+    }
+    EXPECT_GT(refused, 0);
+  }
 }
 
 TEST(LayerPropertyCommands, LayerPictureFitsThePreviewAndOutlinesTheCanvas) {

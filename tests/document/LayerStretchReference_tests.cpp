@@ -13,6 +13,7 @@
 
 #include "document/LayerStretch.h"
 #include "image/TileImageCopy.h"
+#include "support/RegionWindowReference.h"
 
 namespace gesk {
 namespace {
@@ -301,17 +302,15 @@ TEST(LayerStretchReference, TiledTargetsFollowTheRulesAndMakeNoTileForZero) {
   }
 }
 
-// A source region maps onto {trunc(x r), trunc(y r), trunc(w r + 1), trunc(h r + 1)}
-// of the target, and the copy runs over that window.
+// A source region maps onto the target pixels whose footprints meet it, and
+// the copy runs over that window.
 TEST(LayerStretchReference, RegionsMapOntoTheirWindow) {
   std::mt19937 rng(33);
   for (int c = 0; c < 60; ++c) {
     int sw, sh, tw, th;
     RandomSizes(rng, sw, sh, tw, th);
     const NRECT region{int(rng() % sw), int(rng() % sh), 1 + int(rng() % sw), 1 + int(rng() % sh)};
-    const double rx = double(tw) / sw, ry = double(th) / sh;
-    const NRECT window{int(region.x * rx), int(region.y * ry), int(region.width * rx + 1),
-                       int(region.height * ry + 1)};
+    const NRECT window = testing_window::RegionWindow(region, sw, sh, tw, th);
     const NRECT mapped = MapRegion(region, sw, sh, tw, th);
     ASSERT_EQ(window.x, mapped.x);
     ASSERT_EQ(window.y, mapped.y);

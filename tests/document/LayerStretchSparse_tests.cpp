@@ -16,6 +16,7 @@
 #include "document/LayerStretch.h"
 #include "image/TileBlocks.h"
 #include "image/TileImageCopy.h"
+#include "support/RegionWindowReference.h"
 
 namespace gesk {
 namespace rule {
@@ -144,10 +145,9 @@ void Stretch(Target& target, const Source& source, int x, int y, int w, int h, i
           });
 }
 
-// A source region's place in the target: each edge scaled, the size one more.
+// A source region's place in the target: the pixels whose footprints meet it.
 NRECT MapRegion(const NRECT& r, int sw, int sh, int tw, int th) {
-  const double rx = double(tw) / sw, ry = double(th) / sh;
-  return NRECT(int(r.x * rx), int(r.y * ry), int(r.width * rx + 1), int(r.height * ry + 1));
+  return testing_window::RegionWindow(r, sw, sh, tw, th);
 }
 
 }  // namespace rule

@@ -118,9 +118,30 @@ TEST(LayerStretch, LargeReductionDoesNotOverflow) {
   EXPECT_EQ(target.GetPixel(35, 0), 0xFFFF0000u);
 }
 
+// A region maps onto every target pixel whose footprint takes in one of its
+// pixels. 100 onto 36 steps 2.78 source pixels a target pixel: pixel 5 reads
+// from source 13, inside {10, 5}, though 5 x 0.36 + 1 truncates to 2.
 TEST(LayerStretch, RegionMapping) {
-  EXPECT_EQ(MapRegion(NRECT(128, 0, 129, 129), 1000, 800, 500, 400), NRECT(64, 0, 65, 65));
-  EXPECT_EQ(MapRegion(NRECT(10, 10, 5, 5), 100, 100, 36, 36), NRECT(3, 3, 2, 2));
+  struct Case {
+    NRECT region;
+    int32_t sw, sh, tw, th;
+    NRECT want;
+  };
+  const Case cases[] = {
+      {NRECT(128, 0, 129, 129), 1000, 800, 500, 400, NRECT(64, 0, 65, 65)},
+      {NRECT(10, 10, 5, 5), 100, 100, 36, 36, NRECT(3, 3, 3, 3)},
+      // Overhanging the source on either side.
+      {NRECT(-10, 0, 20, 1), 100, 100, 36, 36, NRECT(0, 0, 4, 1)},
+      {NRECT(90, 0, 50, 1), 100, 100, 36, 36, NRECT(32, 0, 4, 1)},
+      // An enlargement: four target pixels a source pixel.
+      {NRECT(3, 0, 2, 1), 10, 10, 40, 40, NRECT(12, 0, 8, 4)},
+      // Nothing changed, nothing to redraw.
+      {NRECT(5, 5, 0, 0), 100, 100, 36, 36, NRECT(0, 0, 0, 0)},
+      {NRECT(120, 0, 10, 10), 100, 100, 36, 36, NRECT(0, 0, 0, 4)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MapRegion(c.region, c.sw, c.sh, c.tw, c.th), c.want)
+        << c.region.x << "," << c.region.y << " " << c.region.width << "x" << c.region.height;
 }
 
 }  // namespace

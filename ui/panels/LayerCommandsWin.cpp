@@ -449,18 +449,16 @@ void TFormLayer::OpenLayerProperty(int32_t index) {
   const TCursorHandle cursor = BeginWaitCursor();
   if (ok) {
     const TMangaLayerProp& saved = form.savedProperties;
-    undo->PushLayerProperty(index, saved, "Layer Property");
-    layer->SetName(WideToSjis(form.EditName->text().toStdU16String()));
-    form.ApplyToProperties(layer->GetProperties());
+    TMangaLayerProp next = layer->GetProperties();
+    next.name = WideToSjis(form.EditName->text().toStdU16String());
+    form.ApplyToProperties(next);
     const int32_t type = HalftoneTypeOf(form.CheckBoxHalftone->isChecked(),
                                         form.ComboBoxHalftoneType->currentIndex());
     int32_t lines = saved.halftoneLine;
     // A line text that is not a number keeps the saved count.
     TryParseInt32(form.ComboBoxHalftoneLine->currentText().toStdString(), lines);
-    if (type != saved.halftoneType || lines != saved.halftoneLine) {
-      layer->SetHalftone(type, lines, true);
-      layer->RebuildHalftone();
-    }
+    // Nothing is recorded or changed until the new screen is built.
+    ApplyLayerProperties(*doc, *undo, index, saved, next, type, lines, "Layer Property");
     RefreshControls();
     RedrawList();
     ResizeDocumentPanels();
