@@ -584,12 +584,6 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   const int i = InkNormal22Avx2(src, sx, d, n, c, op);
   if (i != n) Normal22RowFrom(src, sx, d, i, n, c, op);
 }
-#endif
-
-[[gnu::noinline]] void Normal22RowNarrow(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
-                                         int op) {
-  Normal22RowFrom(src, sx, d, 0, n, c, op);
-}
 
 void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op);
 
@@ -598,6 +592,12 @@ void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int
                                         int op) {
   SimdLevel();
   Normal22Row(src, sx, d, n, c, op);
+}
+#endif
+
+[[gnu::noinline]] void Normal22RowNarrow(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
+                                         int op) {
+  Normal22RowFrom(src, sx, d, 0, n, c, op);
 }
 
 // Kind 22 where the bits are set: sixteen pixels at a time (see
