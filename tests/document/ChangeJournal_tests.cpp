@@ -11,7 +11,8 @@ namespace {
 // What changed since each count, against a plain list of every note: the
 // journal's answer covers every rect noted after the count (more only once
 // old notes were merged), says "anywhere" exactly when a note after it did,
-// and is exact while no merge reached back past the count.
+// and is exact while no merge reached back past the count. Asked for its
+// rects one by one it answers the same, and each noted rect lies within one.
 TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
   struct TNote {
     NRECT rect;
@@ -21,10 +22,11 @@ TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
   for (int run = 0; run < 20; ++run) {
     CChangeJournal journal;
     std::vector<TNote> notes;
-    const int n = int(rng() % 60);
+    const int n = int(rng() % 120);
     for (int i = 0; i < n; ++i) {
       TNote note;
-      note.all = rng() % 23 == 0;
+      // Every other run notes no "anywhere", so merged rects are asked for.
+      note.all = rng() % 23 == 0 && run % 2 == 0;
       if (!note.all && rng() % 5 != 0)
         note.rect = NRECT(int(rng() % 500) - 100, int(rng() % 500), int(rng() % 90) + 1,
                           int(rng() % 90) + 1);
@@ -41,6 +43,22 @@ TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
       }
       NRECT got;
       const bool known = journal.Since(uint64_t(since), got);
+      // One by one: the same answer, and every note's rect within one of
+      // them, merged ones too.
+      std::vector<NRECT> each;
+      EXPECT_EQ(journal.SinceEach(uint64_t(since), each), known)
+          << "run " << run << " since " << since;
+      if (!known) EXPECT_TRUE(each.empty()) << "run " << run << " since " << since;
+      NRECT joined;
+      for (const NRECT& r : each) joined.Union(r);
+      if (known) EXPECT_EQ(joined, got) << "run " << run << " since " << since;
+      for (int i = since; known && i < n; ++i) {
+        const NRECT& r = notes[size_t(i)].rect;
+        if (r.IsEmpty()) continue;
+        bool inside = false;
+        for (const NRECT& e : each) inside |= e.ContainsRect(r);
+        EXPECT_TRUE(inside) << "run " << run << " since " << since << " note " << i;
+      }
       // A merged "anywhere" stands for the notes it was merged with.
       if (anywhere) EXPECT_FALSE(known) << "run " << run << " since " << since;
       if (!known) continue;

@@ -393,7 +393,9 @@ void CheckChangedCells(int mode, uint32_t seed) {
             now.GetOrCreateTile(c, r)->CopyFrom(*was);
           else
             FillDense(now, c, r, rng);
-          now.GetTile(c, r)->Bits()[rng() % 100] ^= 0x01;
+          // anywhere in the tile, its last rows too
+          now.GetTile(c, r)->Bits()[rng() % (size_t(now.GetTile(c, r)->Stride()) *
+                                             size_t(now.GetTile(c, r)->Height()))] ^= 0x01;
           break;
         case 2:  // the other one-value fill
           now.GetOrCreateTile(c, r)->Fill(0);

@@ -472,12 +472,14 @@ struct TSession {
 };
 
 // A view drawing the session's state with nothing kept.
-void FreshPicture(TSession& s, CImage32& picture, CImage32& shown) {
+// A view drawing the document as `like` shows it (w x h) with nothing kept.
+void FreshPicture(CMangaEngine& doc, CMangaView& like, int w, int h, CImage32& picture,
+                  CImage32& shown) {
   CMangaView fresh;
-  CFakeWindowSurface window(s.vw, s.vh);
-  fresh.SetEngine(&s.doc);
-  fresh.Resize(s.vw, s.vh);
-  const CMangaViewInfo& info = s.view.GetViewInfo();
+  CFakeWindowSurface window(w, h);
+  fresh.SetEngine(&doc);
+  fresh.Resize(w, h);
+  const CMangaViewInfo& info = like.GetViewInfo();
   fresh.GetViewInfo().SetZoom(info.GetScale());
   fresh.GetViewInfo().SetScroll(info.GetScrollX(), info.GetScrollY());
   fresh.GetViewInfo().SetAngle(info.GetAngle());
@@ -485,6 +487,10 @@ void FreshPicture(TSession& s, CImage32& picture, CImage32& shown) {
   fresh.Redraw(&window);
   picture.CopyFrom(fresh.GetCanvasImage());
   shown.CopyFrom(window.Presented());
+}
+
+void FreshPicture(TSession& s, CImage32& picture, CImage32& shown) {
+  FreshPicture(s.doc, s.view, s.vw, s.vh, picture, shown);
 }
 
 // Where the kept view's picture, the window it presented to or its back
@@ -579,6 +585,49 @@ TEST(CMangaViewKept, LongStrokesUndoneAndRedoneShowWhatAFreshViewShows) {
         else
           s.Step(75);  // the grid
       });
+    }
+  }
+}
+
+// A second view of the same document drawn only now and then: between two
+// of its renders long strokes are undone and redone many times, more changes
+// than the layers' journals keep apart, and it still shows what a fresh view
+// of its place shows, at one thread and at three.
+TEST(CMangaViewKept, AViewDrawnNowAndThenShowsEveryChangeSinceItsLast) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 613 + 5, 0, 0);
+      const int ow = s.rnd.Int(150, 400), oh = s.rnd.Int(120, 300);
+      CMangaView other;
+      CFakeWindowSurface otherWindow(ow, oh);
+      other.SetEngine(&s.doc);
+      other.Resize(ow, oh);
+      other.GetViewInfo().SetZoom(s.system.GetZoomTable()[size_t(s.rnd.Int(0, 16))]);
+      other.CenterOn(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()));
+      SetThreadCap(threads);
+      other.Redraw(&otherWindow);
+      CImage32 picture, shown;
+      for (int look = 0; look < 6; ++look) {
+        const std::string name = "seed " + std::to_string(seed) + " look " + std::to_string(look);
+        RunSession(s, threads, s.rnd.Int(4, 14), name, [&s](int pick) {
+          if (pick < 40)
+            s.LongStroke();
+          else if (pick < 88)
+            s.UndoOrRedo();
+          else
+            s.Stroke();
+        });
+        SetThreadCap(threads);
+        other.Redraw(&otherWindow);
+        SetThreadCap(1);
+        FreshPicture(s.doc, other, ow, oh, picture, shown);
+        SetThreadCap(0);
+        int x = 0, y = 0;
+        EXPECT_FALSE(FirstDifference(other.GetCanvasImage(), picture, x, y))
+            << name << " threads " << threads << ": picture differs at " << x << "," << y;
+        EXPECT_FALSE(FirstDifference(otherWindow.Presented(), shown, x, y))
+            << name << " threads " << threads << ": window differs at " << x << "," << y;
+      }
     }
   }
 }
