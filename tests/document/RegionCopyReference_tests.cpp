@@ -86,15 +86,10 @@ struct Doc {
   CMangaEngine engine{nullptr, &system};
 };
 
-void MakeRaster(CMangaLayer& layer, Doc& doc, int kind, int w, int h) {
-  layer.SetDocument(&doc.engine);
-  layer.SetKind(kind);
-  if (kind == kLayer32) layer.GetTile32().Resize(w, h);
-  if (kind == kLayer8) layer.GetTile8().Resize(w, h);
-  if (kind == kLayer1) layer.GetTile1().Resize(w, h);
-  layer.GetMipmap32().SetSource(&layer.GetTile32());
-  layer.GetMipmap8().SetSource(&layer.GetTile8());
-  layer.GetMipmap1().SetSource(&layer.GetTile1());
+// The document's one layer, of the given kind and size.
+CMangaLayer& NewLayer(Doc& doc, int kind, int w, int h) {
+  doc.engine.NewCanvas(w, h, kind);
+  return *doc.engine.GetLayer(0);
 }
 
 uint32_t RandomPixel(std::mt19937& rng, int kind) {
@@ -170,10 +165,8 @@ TEST(RegionCopyReference, RegionRefreshEqualsTheWholeLayerAverage) {
     const int kind = kinds[round % 3];
     const int w = 1 + int(rng() % 420), h = 1 + int(rng() % 420);
     Doc doc;
-    doc.engine.SetCanvasSize(w, h);
     doc.system.SetThumbnailSize(4 + int(rng() % 140));
-    CMangaLayer layer;
-    MakeRaster(layer, doc, kind, w, h);
+    CMangaLayer& layer = NewLayer(doc, kind, w, h);
     layer.SetOffset(int(rng() % 300) - 150, int(rng() % 300) - 150);
     layer.ResizeThumbnails();
     Paint(layer, kind, rng, 0, 0, w, h);
@@ -211,9 +204,7 @@ TEST(RegionCopyReference, ScaledLayerEqualsTheWholeAverage) {
     const int kind = kinds[round % 3];
     const int w = 130 + int(rng() % 600), h = 130 + int(rng() % 600);
     Doc doc;
-    doc.engine.SetCanvasSize(w, h);
-    CMangaLayer layer;
-    MakeRaster(layer, doc, kind, w, h);
+    CMangaLayer& layer = NewLayer(doc, kind, w, h);
     // Content away from the top left, up to a tile edge inside the store:
     // the copy's window then ends inside the target.
     int x, y, xe, ye;
