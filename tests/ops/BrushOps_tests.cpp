@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 #include <new>
 #include <utility>
 #include <vector>
@@ -619,6 +620,165 @@ TEST(DrawStraightBrush, WithoutMemoryTheLineIsRefusedWhole) {
     }
 }
 
+
+// Which tiles of the layer's image exist, tile by tile, row by row.
+std::vector<bool> LayerTiles(CMangaLayer& layer) {
+  std::vector<bool> out;
+  const auto look = [&](const auto& image) {
+    constexpr int kSide = std::decay_t<decltype(image)>::kTileSide;
+    for (int y = 0; y < image.Height(); y += kSide)
+      for (int x = 0; x < image.Width(); x += kSide) out.push_back(image.TileAtPixel(x, y) != nullptr);
+  };
+  if (layer.GetType() == kLayer32) look(layer.GetTile32());
+  else if (layer.GetType() == kLayer8) look(layer.GetTile8());
+  else look(layer.GetTile1());
+  return out;
+}
+
+TEST(DrawStraightBrush, RefusedLinesAndStepsOnALayerPastTheCanvasKeepUndoAndRedo) {
+  // A layer reaching past the canvas on every side, a line crossing two
+  // canvas edges over scattered content and over a lone dot that an eraser
+  // takes whole (its tile empties). Every refusal of the line leaves the
+  // layer (tile by tile), the copy and the history as they were, and undo
+  // and redo still give the pages they gave before; the first line let
+  // through is the line drawn without a limit, drops the step that waited
+  // to be redone, and undoes to the page before. Refused undos and redos of
+  // it change nothing either.
+  struct TCase {
+    int brushKind;
+    bool eraserTool;
+  };
+  const TCase kCases[] = {{kBrushPen, false},        {kBrushErase, false}, {kBrushDotPen, false},
+                          {kBrushDotErase, false},   {kBrushWatercolor, false},
+                          {kBrushBlur, false},       {kBrushPen, true}};
+  for (int kind : {kLayer32, kLayer8, kLayer1})
+    for (const TCase& c : kCases) {
+      SCOPED_TRACE(testing::Message() << "layer " << kind << " brush " << c.brushKind << " eraser tool "
+                                      << c.eraserTool);
+      const auto made = [&](FakeEditHost& host) {
+        CMangaLayer& layer = host.Layer();
+        if (kind == kLayer32) layer.GetTile32().Resize(400, 330);
+        if (kind == kLayer8) layer.GetTile8().Resize(400, 330);
+        if (kind == kLayer1) layer.GetTile1().Resize(400, 330);
+        layer.SetSize(400, 330);
+        layer.SetOffset(-70, -37);
+        const auto set = [&](int x, int y) {
+          if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0xFF000001u | uint32_t(x * 131 + y) << 8);
+          if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(1 + (x * 7 + y) % 250));
+          if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+        };
+        for (int y = 0; y < 150; y += 4)
+          for (int x = y % 3; x < 400; x += 5) set(x, y);
+        // The lone dot, on the line, alone in its tile: canvas (190, 251).
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) set(190 + 70 + dx, 251 + 37 + dy);
+        if (kind == kLayer8) layer.SetHalftone(1, 60, true);
+        host.tool.brushTool = c.eraserTool ? 3 : 0;
+        CBrushInfo* brush = c.eraserTool ? host.control.GetEraserBrush() : host.control.GetCurrentBrush();
+        brush->kind = c.brushKind;
+        brush->width = 16;
+        brush->pixelOption =
+            c.brushKind == kBrushDotPen || c.brushKind == kBrushDotErase ? 24 : 3;
+        host.Options().brushAA = 1;
+        host.control.SetForeColor(0xFF30A050u);
+        Press(host);
+        layer.RefreshAll();
+        DrawStraightBrush(&host, nullptr, 5.5, 5.5, 200.5, 40.5);
+        Press(host);
+        // A second line undone, waiting to be redone.
+        DrawStraightBrush(&host, nullptr, 150.5, 10.5, 180.5, 90.5);
+        host.undo.UndoRedo(0, host.engine, nullptr);
+        Press(host);
+      };
+      // Canvas 256 x 256; the line runs from past the left edge, through
+      // (190, 251), out past the bottom.
+      const auto line = [](FakeEditHost& host) {
+        DrawStraightBrush(&host, nullptr, -30.5, 126.5, 238.5, 278.5);
+      };
+      FakeEditHost free(256, 256, kind);
+      made(free);
+      line(free);
+      const std::vector<uint32_t> unlimited = LayerPixels(free.Layer());
+      const std::vector<bool> unlimitedTiles = LayerTiles(free.Layer());
+
+      FakeEditHost host(256, 256, kind);
+      made(host);
+      CMangaLayer& layer = host.Layer();
+      const std::vector<uint32_t> page = LayerPixels(layer);
+      std::vector<bool> tiles = LayerTiles(layer);
+      std::vector<uint32_t> copy = CopyPixels(host);
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      const std::vector<uint32_t> blank = LayerPixels(layer);
+      host.undo.UndoRedo(1, host.engine, nullptr);
+      ASSERT_EQ(LayerPixels(layer), page);
+      Press(host);
+      // Caches from the pixels, so that a refusal that refreshes some of
+      // them must give the same again.
+      TCaches caches = RebuiltCaches(layer);
+      host.engine.ClearModified();
+      ASSERT_EQ(host.undo.GetCount(), 2);
+      ASSERT_EQ(host.undo.GetRedoOffset(), -1);
+      int refused = 0;
+      for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 300 ? 1 : allowed / 4) {
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          line(host);
+          break;
+        } catch (const std::bad_alloc&) {
+          ++refused;
+          ASSERT_EQ(host.undo.GetCount(), 2) << allowed;
+          ASSERT_EQ(host.undo.GetRedoOffset(), -1) << allowed;
+          ASSERT_EQ(LayerPixels(layer), page) << allowed;
+          ASSERT_EQ(LayerTiles(layer), tiles) << allowed;
+          ASSERT_EQ(CopyPixels(host), copy) << allowed;
+          ASSERT_TRUE(Caches(layer) == caches) << allowed;
+          ASSERT_FALSE(host.engine.IsModified()) << allowed;
+          ASSERT_FALSE(host.engine.GetStrokeMask().HasAnyTile()) << allowed;
+          if (allowed % 7 == 0) {
+            host.undo.UndoRedo(0, host.engine, nullptr);
+            ASSERT_EQ(LayerPixels(layer), blank) << allowed;
+            host.undo.UndoRedo(1, host.engine, nullptr);
+            ASSERT_EQ(LayerPixels(layer), page) << allowed;
+            Press(host);
+            host.engine.ClearModified();
+            tiles = LayerTiles(layer);
+            copy = CopyPixels(host);
+            caches = RebuiltCaches(layer);
+          }
+        }
+      }
+      EXPECT_GT(refused, 0);
+      ASSERT_EQ(host.undo.GetCount(), 2);
+      EXPECT_FALSE(host.undo.CanRedo());
+      const std::vector<uint32_t> drawn = LayerPixels(layer);
+      EXPECT_EQ(drawn, unlimited);
+      EXPECT_EQ(LayerTiles(layer), unlimitedTiles);
+      if (kind != kLayer1 || c.brushKind != kBrushBlur) EXPECT_NE(drawn, page);  // blur leaves bits
+      // Refused undos, then refused redos, change nothing.
+      for (int direction : {0, 1}) {
+        for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 300 ? 1 : allowed / 4) {
+          const int32_t position = host.undo.GetPosition(), redo = host.undo.GetRedoOffset();
+          const std::vector<uint32_t> now = LayerPixels(layer);
+          try {
+            CImageAllocationLimit limit(allowed, true);
+            host.undo.UndoRedo(direction, host.engine, nullptr);
+            break;
+          } catch (const std::bad_alloc&) {
+            ASSERT_EQ(host.undo.GetPosition(), position) << direction << " " << allowed;
+            ASSERT_EQ(host.undo.GetRedoOffset(), redo) << direction << " " << allowed;
+            ASSERT_EQ(LayerPixels(layer), now) << direction << " " << allowed;
+          }
+        }
+        EXPECT_EQ(LayerPixels(layer), direction == 0 ? page : drawn) << direction;
+      }
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      host.undo.UndoRedo(0, host.engine, nullptr);
+      EXPECT_EQ(LayerPixels(layer), blank);
+      host.undo.UndoRedo(1, host.engine, nullptr);
+      host.undo.UndoRedo(1, host.engine, nullptr);
+      EXPECT_EQ(LayerPixels(layer), drawn);
+    }
+}
 TEST(DrawStraightBrush, DotSquaresWiderThanTheLineRectAreDrawnAndRecordedWhole) {
   // Squares of 12 pixels hang below a level line by more than a margin
   // around it. On 32 and 8 bits they must be finished whole, not cut off

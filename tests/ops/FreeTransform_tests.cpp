@@ -15,6 +15,7 @@
 #include "image/TileSampler.h"
 #include "support/FakeEditHost.h"
 #include "support/LayerCaches.h"
+#include "support/TilePixels.h"
 #include "view/MangaViewBCB.h"
 
 namespace gesk {
@@ -279,6 +280,16 @@ TEST(TransformLayer, HiddenLayerKeepsTheFloatingState) {
   EXPECT_TRUE(page.view.IsTransforming());
 }
 
+// Begins a transform on the page, turned, scaled and moved.
+void BeginTurn(TransformPage& page, double angle, double scaleX, double scaleY, double x, double y) {
+  page.view.BeginTransform();
+  page.view.SetTransformAngle(angle);
+  page.view.SetTransformScaleX(scaleX);
+  page.view.SetTransformScaleY(scaleY);
+  page.view.SetTransformOffsetX(x);
+  page.view.SetTransformOffsetY(y);
+}
+
 TEST(TransformLayer, WithoutMemoryTheApplyIsRefusedWhole) {
   // For every count of image buffers and packer blocks the apply may have:
   // each refusal leaves the layer and its caches as the transform found
@@ -304,12 +315,7 @@ TEST(TransformLayer, WithoutMemoryTheApplyIsRefusedWhole) {
             for (int x = 12; x < 26; ++x) mask.SetPixel(x, y, uint8_t(128 + x));
         }
         layer.RefreshAll();
-        page.view.BeginTransform();
-        page.view.SetTransformAngle(0.6);
-        page.view.SetTransformScaleX(4.0);
-        page.view.SetTransformScaleY(3.0);
-        page.view.SetTransformOffsetX(150);
-        page.view.SetTransformOffsetY(140);
+        BeginTurn(page, 0.6, 4.0, 3.0, 150, 140);
       };
       TransformPage free(kind, 300, 260);
       begin(free);
@@ -339,6 +345,95 @@ TEST(TransformLayer, WithoutMemoryTheApplyIsRefusedWhole) {
       EXPECT_EQ(page.host.undo.GetCount(), 1);
       EXPECT_EQ(LayerPixels(layer), unlimited);
       EXPECT_FALSE(page.view.IsTransforming());
+    }
+}
+
+TEST(TransformLayer, RefusedAppliesKeepTheRedoStepTheSelectionAndTheWayBack) {
+  // With a step waiting to be redone, on a layer moved past the canvas's
+  // top left corner: every refused apply leaves the history (redo too),
+  // the selection and the layer as they were, and cancelling after a
+  // refusal gives the page before the transform began. The apply let
+  // through equals one without a limit and undoes to that page.
+  for (int kind : {kLayer1, kLayer8, kLayer32})
+    for (bool moved : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "layer " << kind << " moved " << moved);
+      const auto begin = [&](TransformPage& page) {
+        CMangaLayer& layer = page.host.Layer();
+        if (moved) layer.SetOffset(-40, -25);
+        for (int y = 0; y < 90; y += 3)
+          for (int x = y % 4; x < 120; x += 5) {
+            if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, 0xC0000000u | uint32_t(x * 3 + y));
+            if (kind == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(60 + x + y));
+            if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+          }
+        CImageTile8& mask = page.host.engine.GetCurrentSelection()->GetMask();
+        for (int y = 8; y < 40; ++y)
+          for (int x = 5; x < 36; ++x) mask.SetPixel(x, y, uint8_t(100 + x));
+        layer.RefreshAll();
+        // A step undone, waiting to be redone.
+        page.view.BeginTransform();
+        page.view.SetTransformOffsetX(7);
+        EXPECT_EQ(TransformLayer(&page.host, nullptr, 0), 0x123u);
+        page.host.undo.UndoRedo(0, page.host.engine, nullptr);
+        EXPECT_TRUE(page.host.undo.CanRedo());
+      };
+      const auto turn = [](TransformPage& page) { BeginTurn(page, -0.9, 3.0, 2.5, 120, 90); };
+      TransformPage free(kind, 260, 220);
+      begin(free);
+      turn(free);
+      ASSERT_EQ(TransformLayer(&free.host, nullptr, 1), 0x123u);
+      const std::vector<uint32_t> unlimited = LayerPixels(free.host.Layer());
+
+      TransformPage page(kind, 260, 220);
+      begin(page);
+      CMangaLayer& layer = page.host.Layer();
+      const std::vector<uint32_t> before = LayerPixels(layer);
+      const auto selection = [&] {
+        const CImageTile8& mask = page.host.engine.GetCurrentSelection()->GetMask();
+        return testing_pixels::TilePixels(mask, mask.Width(), mask.Height());
+      };
+      const std::vector<uint32_t> selected = selection();
+      turn(page);
+      const std::vector<uint32_t> lifted = LayerPixels(layer);
+      int64_t lastRefused = -1;
+      for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 300 ? 1 : allowed / 4) {
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          TransformLayer(&page.host, nullptr, 1);
+          break;
+        } catch (const std::bad_alloc&) {
+          lastRefused = allowed;
+          ASSERT_EQ(page.host.undo.GetCount(), 1) << allowed;
+          ASSERT_EQ(page.host.undo.GetRedoOffset(), -1) << allowed;
+          ASSERT_TRUE(page.host.undo.CanRedo()) << allowed;
+          ASSERT_EQ(LayerPixels(layer), lifted) << allowed;
+          ASSERT_EQ(selection(), selected) << allowed;
+          ASSERT_TRUE(page.view.IsTransforming()) << allowed;
+        }
+      }
+      ASSERT_GE(lastRefused, 0);
+      EXPECT_EQ(page.host.undo.GetCount(), 1);
+      EXPECT_FALSE(page.host.undo.CanRedo());
+      EXPECT_EQ(LayerPixels(layer), unlimited);
+      page.host.undo.UndoRedo(0, page.host.engine, nullptr);
+      EXPECT_EQ(LayerPixels(layer), before);
+      page.host.undo.UndoRedo(1, page.host.engine, nullptr);
+      EXPECT_EQ(LayerPixels(layer), unlimited);
+
+      for (int64_t allowed : {int64_t(0), lastRefused / 2, lastRefused}) {
+        TransformPage again(kind, 260, 220);
+        begin(again);
+        turn(again);
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          TransformLayer(&again.host, nullptr, 1);
+          ADD_FAILURE() << allowed << " was refused before";
+        } catch (const std::bad_alloc&) {
+        }
+        again.view.CancelFloating();
+        EXPECT_EQ(LayerPixels(again.host.Layer()), before) << allowed;
+        EXPECT_TRUE(again.host.undo.CanRedo()) << allowed;
+      }
     }
 }
 
