@@ -42,7 +42,7 @@ TSteps Steps(int sw, int sh, int tw, int th, int kind) {
 struct TSpan {
   int first, last;
   int Weight(int s, int64_t step, int t) const {
-    const int fs = int((step * t >> 8) & 255), fe = int((step * t + step >> 8) & 255);
+    const int fs = int((step * t >> 8) & 255), fe = int(((step * t + step) >> 8) & 255);
     if (first == last) return fe - fs;
     if (s == first) return 255 - fs;
     if (s == last) return 255 - (255 - fe);
