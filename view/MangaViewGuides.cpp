@@ -75,7 +75,14 @@ class CGridLines {
         }
       }
     };
-    ForRowPieces(part_.y, part_.y + part_.height, image_.Width(), true, rows);
+    // A column walks down every row of its piece: the pieces one thread
+    // takes are crossed a few hundred kilobytes at a time, so that every
+    // line meets rows still in the cache.
+    const int span = std::max(8, (1 << 16) / std::max(image_.Width(), 1));
+    const auto inSpans = [&](int first, int end) {
+      for (int y = first; y < end; y += span) rows(y, std::min(end, y + span));
+    };
+    ForRowPieces(part_.y, part_.y + part_.height, image_.Width(), true, inSpans);
   }
 
  private:

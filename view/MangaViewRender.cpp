@@ -427,6 +427,12 @@ void CMangaView::PlaceComposite(TRenderPass& p) {
 // Grid and guides through a copy of a work-image rect, placed so that
 // their lines continue those of the rest of the picture.
 void CMangaView::DrawGridThroughCopy(const NRECT& r, bool cached) {
+  if (r == NRECT(0, 0, workImage_.Width(), workImage_.Height())) {
+    // The copy would lie where the rect does: drawn in place.
+    DrawGrid(workImage_, r);
+    DrawSnapGuides(workImage_, r, cached);
+    return;
+  }
   if (!partialImage_.Resize(r.width, r.height)) return;
   partialImage_.CopyRect(0, 0, workImage_, r.x, r.y, r.width, r.height);
   const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
