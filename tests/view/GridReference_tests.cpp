@@ -106,6 +106,12 @@ TEST(GridReference, RandomGridsMatchTheLineWalk) {
       const double edges[] = {0, kH / 4, kH / 2, kH * 3 / 4};
       c.oy = (k / 7 + 3) % 5 == 4 ? kH - 0.5 : edges[(k / 7 + 3) % 5] - std::trunc(ch * c.g) + 0.5;
     }
+    // Or on the first row of a span of rows one thread draws at a time (rows
+    // of 2^16 pixels in all), or the row before it.
+    if (k % 7 == 5) {
+      const int span = (1 << 16) / kW;
+      c.oy = (k / 7 % 2 + 1) * span - (k / 14 % 2) - std::trunc(ch * c.g) + 0.5;
+    }
     c.unit = int(rng() % 2);
     c.pixelX = 5 + int(rng() % 30), c.pixelY = 5 + int(rng() % 30);
     c.cmX = k % 3 ? 1 : 0.1 + unit(rng) * 2, c.cmY = k % 3 ? 1 : 0.1 + unit(rng) * 2;

@@ -181,14 +181,17 @@ TEST(CMangaViewRender, ANeverDrawnViewShowsTheSurroundWhileReshaped) {
 
 TEST(CMangaViewRender, PartialRenderMatchesAFullRenderInItsRect) {
   // Zoom 1 and 0.5, the grid and the screen-fixed guide net on, the rulers
-  // shown over a rect that reaches under them.
+  // shown over a rect that reaches under them; and enlarged (2, and 8 with
+  // the pixel grid), where the partial render draws grid and guides over a
+  // copy of its rect and the full one over the whole work image.
   const TToolState saved = GetToolState();
   GetToolState().kind = TToolState::kBrushKind;
-  for (double zoom : {1.0, 0.5}) {
+  for (double zoom : {1.0, 0.5, 2.0, 8.0}) {
     TRenderPage page;
     page.system.SetRulerShow(true);
     page.system.GetGridSettings().SetShow(true);
     page.system.GetGridSettings().SetPixelSpacing(10, 10);
+    page.system.GetGridSettings().SetZoomEnabled(true);
     page.align.SetSnapMode(CMangaAlign::kSnapAxis);
     page.Info().SetZoom(zoom);
     page.view.Redraw(&page.window);
@@ -196,7 +199,8 @@ TEST(CMangaViewRender, PartialRenderMatchesAFullRenderInItsRect) {
 
     double x0, y0;
     page.view.ScreenToCanvas(10, 10, x0, y0);
-    const NRECT edit(int(x0) + 2, int(y0) + 3, 61, 45);
+    // Within the view at every zoom.
+    const NRECT edit(int(x0) + 2, int(y0) + 3, zoom > 1 ? 25 : 61, zoom > 1 ? 18 : 45);
     page.Paint(edit.x, edit.y, edit.width, edit.height, 0xFF10C020);
     const int presents = page.window.PresentCount();
     page.Render(edit.x, edit.y, edit.width, edit.height);
