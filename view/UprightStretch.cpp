@@ -56,7 +56,35 @@ inline simd::V MixTwo(const uint32_t* upper, const uint32_t* lower, int p0, int 
 }
 #endif
 
+// The steps and the first position exactly as the general transform finds
+// them at angle 0: upright, a column moves u alone and a row v.
+struct TUprightSteps {
+  int64_t duX, dvX, duY, dvY, u0, v0;
+};
+
+TUprightSteps UprightSteps(int targetWidth, int targetHeight, double scale, double cx, double cy) {
+  Vector2d stepX(1 / scale, 0);
+  stepX.Rotate(0.0);
+  Vector2d stepY(1 / scale, 0);
+  stepY.Rotate(M_PI / 2);
+  TUprightSteps steps;
+  steps.duX = ToFixed16(stepX.x), steps.dvX = ToFixed16(stepX.y);
+  steps.duY = ToFixed16(stepY.x), steps.dvY = ToFixed16(stepY.y);
+  Vector2d corner(-(targetWidth / 2), -(targetHeight / 2));
+  corner.Scale(1 / scale);
+  corner.Rotate(0.0);
+  steps.u0 = ToFixed16(cx + 0.0 + corner.x);
+  steps.v0 = ToFixed16(cy + 0.0 + corner.y);
+  return steps;
+}
+
 }  // namespace
+
+int64_t UprightSourceRow(int targetWidth, int targetHeight, double scale, double cx, double cy,
+                         int row) {
+  const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
+  return (steps.v0 + steps.dvY * row) >> 16;
+}
 
 bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
                             double scale, double cx, double cy) {
@@ -65,20 +93,11 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
   const int sw = source.Width(), sh = source.Height();
   if (!source.Pixels() || !target.Pixels()) return true;
 
-  // The steps and the first position exactly as the general transform
-  // finds them at angle 0: upright, a column moves u alone and a row v.
-  Vector2d stepX(1 / scale, 0);
-  stepX.Rotate(0.0);
-  Vector2d stepY(1 / scale, 0);
-  stepY.Rotate(M_PI / 2);
-  const int64_t duX = ToFixed16(stepX.x), dvX = ToFixed16(stepX.y);
-  const int64_t duY = ToFixed16(stepY.x), dvY = ToFixed16(stepY.y);
-  if (dvX != 0 || duY != 0) return false;
-  Vector2d corner(-(target.Width() / 2), -(target.Height() / 2));
-  corner.Scale(1 / scale);
-  corner.Rotate(0.0);
-  const int64_t u0 = ToFixed16(cx + 0.0 + corner.x) + duX * x;
-  const int64_t v0 = ToFixed16(cy + 0.0 + corner.y);
+  const TUprightSteps steps = UprightSteps(target.Width(), target.Height(), scale, cx, cy);
+  const int64_t duX = steps.duX, dvY = steps.dvY;
+  if (steps.dvX != 0 || steps.duY != 0) return false;
+  const int64_t u0 = steps.u0 + duX * x;
+  const int64_t v0 = steps.v0;
 
   // The columns whose 2 x 2 neighbourhood lies in the source: one run, as
   // u only grows or only shrinks along a row.
