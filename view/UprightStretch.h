@@ -4,7 +4,7 @@
 // while the view is neither turned nor mirrored: the bilinear pixels
 // TransformImageRect gives at angle 0, with the source column and weight of
 // every target column found once per call and the mix done two pixels at a
-// time.
+// time, or eight where the processor has 512-bit vectors.
 
 #include <cstdint>
 
