@@ -59,21 +59,28 @@ inline simd::V MixTwo(const uint32_t* upper, const uint32_t* lower, int p0, int 
 
 #define KV_AVX512 __attribute__((target("avx512f,avx512bw")))
 
-// Target pixels [i, last) of a row, eight at a time while the eight read
-// at most 16 source pixels from their first column on: each pair of source
-// pixels picked from one 16-pixel load of each row, the weights of a pixel
-// found in its lanes from its column's fraction (axq: it in every 16-bit
-// lane of a 64-bit word) and the row's, mixed as MixTwo mixes. Returns
-// where it stopped.
-KV_AVX512 int MixRowAvx512(const uint32_t* upper, const uint32_t* lower, int sw, const int* column,
-                           const uint64_t* axq, int ay, int i, int last, uint32_t* dst) {
+// Where the eight-pixel mix of the columns from `first` on stops: at the
+// first eight that read more than 16 source pixels, or fewer than eight
+// left before `last`.
+int WideColumnsEnd(const int* column, int first, int last) {
+  int i = first;
+  while (i + 8 <= last && column[i + 7] + 1 - column[i] <= 15) i += 8;
+  return i;
+}
+
+// Target pixels [i, end) of a row (end as WideColumnsEnd gives it), eight
+// at a time: each pair of source pixels picked from one 16-pixel load of
+// each row, the weights of a pixel found in its lanes from its column's
+// fraction (axq: it in every 16-bit lane of a 64-bit word) and the row's,
+// mixed as MixTwo mixes.
+KV_AVX512 void MixRowAvx512(const uint32_t* upper, const uint32_t* lower, int sw, const int* column,
+                            const uint64_t* axq, int ay, int i, int end, uint32_t* dst) {
   const __m512i one16 = _mm512_set1_epi16(1), full = _mm512_set1_epi16(256);
   const __m512i rowUp = _mm512_set1_epi16(short(255 - ay)), rowDown = _mm512_set1_epi16(short(ay));
   const __m512i round = _mm512_set1_epi16(510), all255 = _mm512_set1_epi16(255);
   const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-  for (; i + 8 <= last; i += 8) {
+  for (; i + 8 <= end; i += 8) {
     const int base = column[i];
-    if (column[i + 7] + 1 - base > 15) break;
     const __m256i offsets = _mm256_sub_epi32(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i)), _mm256_set1_epi32(base));
     const __m512i pick = _mm512_inserti64x4(_mm512_castsi256_si512(offsets),
@@ -109,7 +116,6 @@ KV_AVX512 int MixRowAvx512(const uint32_t* upper, const uint32_t* lower, int sw,
     const __m512i out = _mm512_mask_blend_epi32(same, _mm512_castsi256_si512(mixed), ab);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm512_castsi512_si256(out));
   }
-  return i;
 }
 #endif
 
@@ -171,21 +177,24 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
     fraction[size_t(i)] = uint8_t(FixedFraction(u));
   }
   if (first >= last) return true;
-  // The fractions the columns use: each row weighs only these.
+  // The columns [first, wideEnd) mixed eight at a time, the same in every
+  // row; each column's fraction in the four 16-bit lanes of its pixel.
+  int wideEnd = first;
+#ifdef KV_PIXEL_SIMD
+  const bool wide = SimdLevel() >= TSimdLevel::Avx512;
+  if (wide) wideEnd = WideColumnsEnd(column.data(), first, last);
+  std::vector<uint64_t> axq(wide ? size_t(w) : 0);
+  for (size_t i = 0; i < axq.size(); ++i) axq[i] = fraction[i] * 0x0001000100010001ull;
+#endif
+  // The fractions the other columns use: each row weighs only these.
   bool seen[256] = {};
   std::vector<uint8_t> used;
-  for (int i = first; i < last; ++i) {
+  for (int i = wideEnd; i < last; ++i) {
     const uint8_t f = fraction[size_t(i)];
     if (!seen[f]) used.push_back(f);
     seen[f] = true;
   }
 
-#ifdef KV_PIXEL_SIMD
-  // Each column's fraction in the four 16-bit lanes of its pixel.
-  const bool wide = SimdLevel() >= TSimdLevel::Avx512;
-  std::vector<uint64_t> axq(wide ? size_t(w) : 0);
-  for (size_t i = 0; i < axq.size(); ++i) axq[i] = fraction[i] * 0x0001000100010001ull;
-#endif
   const uint32_t* src = source.Pixels();
   ParallelFor(y, y + h, std::max(8, (1 << 15) / std::max(1, w)), [&](int firstRow, int lastRow) {
     TBilinearWeights weights[256];
@@ -216,7 +225,8 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
       uint32_t* dst = target.RowAddress(row) + x;
       int i = first;
 #ifdef KV_PIXEL_SIMD
-      if (wide) i = MixRowAvx512(upper, lower, sw, column.data(), axq.data(), ay, i, last, dst);
+      if (wide) MixRowAvx512(upper, lower, sw, column.data(), axq.data(), ay, i, wideEnd, dst);
+      i = wideEnd;
       for (; i + 2 <= last; i += 2) {
         const simd::V two = MixTwo(upper, lower, column[size_t(i)], column[size_t(i) + 1],
                                    pairs[fraction[size_t(i)]], pairs[fraction[size_t(i) + 1]]);
