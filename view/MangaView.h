@@ -210,6 +210,11 @@ class CMangaView : public IViewExtent {
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
+  // The rows of the work image a whole upright picture at a smooth
+  // reduction makes and reduces at a time: 0 as many as stay in the
+  // processor's cache, -1 all of them before any is reduced. The picture
+  // is the same at any count.
+  void SetWorkBandRows(int rows) { workBandRows_ = rows; }
   // The square view rect that covers a canvas rect at the angle and render
   // scale g.
   void GetScreenRectOfCanvasRect(int x, int y, int w, int h, double angle, double g,
@@ -578,6 +583,9 @@ class CMangaView : public IViewExtent {
   std::vector<NRECT> rectScratch_;
   // The rects the layers' journals give, and the parts of a render's change.
   std::vector<NRECT> journalScratch_, pieceScratch_;
+  int workBandRows_ = 0;
+  // The band of the work image each picture row reads, as a band reduces.
+  std::vector<int> bandOfRow_;
   bool vectorChangedAll_ = true;
   void NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s);
   // Canvas rects partial renders drew since the last full render.
@@ -618,6 +626,17 @@ class CMangaView : public IViewExtent {
   TFullRenderState CurrentRenderState() const;
   // The non-cached full render (Render's whole view without flags).
   void RenderWhole(CWindowSurface* wnd);
+  // Rows [first, end) of a whole picture's work image: the colour around
+  // the canvas where `placed` does not cover them; with the composite, it
+  // at (Q, R) and the grid over it too.
+  void FillAroundRows(const NRECT& placed, int first, int end);
+  void MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end);
+  // The work image made as MakeWorkRows makes it and reduced into the
+  // target upright as StretchUprightBilinear does, a band of rows at a
+  // time; false, the work image whole and the target untouched, when the
+  // reduction is not an upright one.
+  bool MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R, double l,
+                                double cx, double cy);
   // The work image and the composites sized, once per view and canvas size,
   // for the largest picture a step through the zoom table makes upright, so
   // that zoom steps map no fresh pages; `reserved_` holds what they were

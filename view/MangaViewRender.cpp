@@ -6,11 +6,13 @@
 // of margin and re-render it through a cache of composited tiles.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -701,38 +703,29 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   }
 
   // The whole picture: the composite into the work image (the colour
-  // around the canvas only where it does not go), grid and guides over it.
-  {
-    NRECT in;
-    in.Intersect(placed, workRect);
-    if (in.width < 1 || in.height < 1) {
-      workImage_.Fill(kAround);
-    } else {
-      const NRECT around[4] = {
-          NRECT(0, 0, workRect.width, in.y),
-          NRECT(0, in.y + in.height, workRect.width, workRect.height - in.y - in.height),
-          NRECT(0, in.y, in.x, in.height),
-          NRECT(in.x + in.width, in.y, workRect.width - in.x - in.width, in.height)};
-      for (const NRECT& r : around)
-        if (r.width > 0 && r.height > 0) workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
-    }
-  }
-  if (z <= 1) {
-    workImage_.CopyImage(Q, R, *composite);
-    const NRECT clip(Q, R, composite->Width(), composite->Height());
-    DrawGrid(workImage_, clip);
-    DrawSnapGuides(workImage_, clip, false);
-  } else {
-    workImage_.StretchImageTo(Q, R, sw, sh, *composite);
-    NRECT r;
-    r.Intersect(NRECT(Q, R, sw, sh), workRect);
-    if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
-      DrawGridThroughCopy(r, false);
-  }
-
+  // around the canvas only where it does not go), grid and guides over it,
+  // and the work image into the picture. A smooth upright reduction takes
+  // the work image a band at a time, each band reduced while it is still
+  // in the cache.
   start = GetTickMs();
-  transform(NRECT(0, 0, target.Width(), target.Height()));
-  DrawCurveGuides(target, NRECT(0, 0, target.Width(), target.Height()), false);
+  const NRECT whole(0, 0, target.Width(), target.Height());
+  if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
+    if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy)) transform(whole);
+  } else {
+    if (z <= 1) {
+      MakeWorkRows(*composite, Q, R, 0, workRect.height);
+      DrawSnapGuides(workImage_, placed, false);
+    } else {
+      FillAroundRows(placed, 0, workRect.height);
+      workImage_.StretchImageTo(Q, R, sw, sh, *composite);
+      NRECT r;
+      r.Intersect(NRECT(Q, R, sw, sh), workRect);
+      if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
+        DrawGridThroughCopy(r, false);
+    }
+    transform(whole);
+  }
+  DrawCurveGuides(target, whole, false);
   transformTime_ = GetTickMs() - start;
 
   // Object handles and the transform box.
@@ -744,6 +737,82 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   lastFullRect_ = I;
   lastFullOverlays_ = overlays;
   PresentPicture(wnd);
+}
+
+void CMangaView::FillAroundRows(const NRECT& placed, int first, int end) {
+  const NRECT rows(0, first, workImage_.Width(), end - first);
+  NRECT in;
+  in.Intersect(placed, rows);
+  if (in.width < 1 || in.height < 1) {
+    workImage_.FillRect(rows.x, rows.y, rows.width, rows.height, kAround);
+    return;
+  }
+  const NRECT around[4] = {NRECT(0, first, rows.width, in.y - first),
+                           NRECT(0, in.y + in.height, rows.width, end - in.y - in.height),
+                           NRECT(0, in.y, in.x, in.height),
+                           NRECT(in.x + in.width, in.y, rows.width - in.x - in.width, in.height)};
+  for (const NRECT& r : around)
+    if (r.width > 0 && r.height > 0) workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
+}
+
+void CMangaView::MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end) {
+  const NRECT placed(Q, R, composite.Width(), composite.Height());
+  FillAroundRows(placed, first, end);
+  NRECT in;
+  in.Intersect(placed, NRECT(0, first, workImage_.Width(), end - first));
+  if (in.width > 0 && in.height > 0)
+    workImage_.CopyRect(in.x, in.y, composite, in.x - Q, in.y - R, in.width, in.height);
+  DrawGridPart(workImage_, placed, NRECT(0, first, workImage_.Width(), end - first));
+}
+
+bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R,
+                                          double l, double cx, double cy) {
+  const int ww = workImage_.Width(), wh = workImage_.Height();
+  const int tw = target.Width(), th = target.Height();
+  // Bands of about 256 KB; a picture row reads source rows v and v + 1.
+  const int band = workBandRows_ > 0 ? workBandRows_ : std::max(8, (256 << 10) / (4 * ww));
+  const int bands = (wh + band - 1) / band;
+  // Each picture row's band: -1 for a row that reads two bands, -2 for one
+  // that reads none (it draws nothing). The rows of a band follow each
+  // other, as the source row grows with the picture row.
+  std::vector<int>& owner = bandOfRow_;
+  owner.assign(size_t(th), -2);
+  std::vector<std::pair<int, int>> rowsOf(size_t(bands), {th, 0});
+  for (int row = 0; row < th; ++row) {
+    const int64_t v = UprightSourceRow(tw, th, l, cx, cy, row);
+    if (v < 0 || v >= wh - 1) continue;
+    const int b = int(v / band);
+    if (int((v + 1) / band) != b) {
+      owner[size_t(row)] = -1;
+      continue;
+    }
+    owner[size_t(row)] = b;
+    auto& [first, end] = rowsOf[size_t(b)];
+    first = std::min(first, row), end = std::max(end, row + 1);
+  }
+  std::atomic<bool> upright{true};
+  ParallelFor(0, bands, 1, [&](int firstBand, int endBand) {
+    for (int b = firstBand; b < endBand; ++b) {
+      MakeWorkRows(composite, Q, R, b * band, std::min(wh, (b + 1) * band));
+      const auto [first, end] = rowsOf[size_t(b)];
+      if (first < end &&
+          !StretchUprightBilinear(target, NRECT(0, first, tw, end - first), workImage_, l, cx, cy))
+        upright = false;
+    }
+  });
+  if (!upright) return false;
+  // The rows between two bands, once both are made.
+  for (int row = 0; row < th;) {
+    if (owner[size_t(row)] != -1) {
+      ++row;
+      continue;
+    }
+    int end = row + 1;
+    while (end < th && owner[size_t(end)] == -1) ++end;
+    StretchUprightBilinear(target, NRECT(0, row, tw, end - row), workImage_, l, cx, cy);
+    row = end;
+  }
+  return true;
 }
 
 void CMangaView::ReserveRenderImages() {

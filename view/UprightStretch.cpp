@@ -3,7 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "base/Parallel.h"
+#include "base/SimdIntrinsics.h"
 #include "image/Bilinear.h"
 #include "image/BlitClip.h"
 #include "image/Image32.h"
@@ -54,9 +56,98 @@ inline simd::V MixTwo(const uint32_t* upper, const uint32_t* lower, int p0, int 
   const V a = _mm_shuffle_epi32(ab, _MM_SHUFFLE(2, 2, 2, 0));
   return _mm_or_si128(_mm_and_si128(pick, a), _mm_andnot_si128(pick, mixed));
 }
+
+#define KV_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// Where the eight-pixel mix of the columns from `first` on stops: at the
+// first eight that read more than 16 source pixels, or fewer than eight
+// left before `last`.
+int WideColumnsEnd(const int* column, int first, int last) {
+  int i = first;
+  while (i + 8 <= last && column[i + 7] + 1 - column[i] <= 15) i += 8;
+  return i;
+}
+
+// Target pixels [i, end) of a row (end as WideColumnsEnd gives it), eight
+// at a time: each pair of source pixels picked from one 16-pixel load of
+// each row, the weights of a pixel found in its lanes from its column's
+// fraction (axq: it in every 16-bit lane of a 64-bit word) and the row's,
+// mixed as MixTwo mixes.
+KV_AVX512 void MixRowAvx512(const uint32_t* upper, const uint32_t* lower, int sw, const int* column,
+                            const uint64_t* axq, int ay, int i, int end, uint32_t* dst) {
+  const __m512i one16 = _mm512_set1_epi16(1), full = _mm512_set1_epi16(256);
+  const __m512i rowUp = _mm512_set1_epi16(short(255 - ay)), rowDown = _mm512_set1_epi16(short(ay));
+  const __m512i round = _mm512_set1_epi16(510), all255 = _mm512_set1_epi16(255);
+  const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
+  for (; i + 8 <= end; i += 8) {
+    const int base = column[i];
+    const __m256i offsets = _mm256_sub_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i)), _mm256_set1_epi32(base));
+    const __m512i pick = _mm512_inserti64x4(_mm512_castsi256_si512(offsets),
+                                            _mm256_add_epi32(offsets, _mm256_set1_epi32(1)), 1);
+    const int reach = sw - base;
+    const __mmask16 lanes = reach >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << reach) - 1);
+    // (a, b) of the upper row and (c, d) of the lower, eight pixels each.
+    const __m512i ab =
+        _mm512_permutexvar_epi32(pick, _mm512_maskz_loadu_epi32(lanes, upper + base));
+    const __m512i cd =
+        _mm512_permutexvar_epi32(pick, _mm512_maskz_loadu_epi32(lanes, lower + base));
+    const __m512i ax = _mm512_loadu_si512(axq + i);
+    const __m512i left = _mm512_sub_epi16(full, ax), right = _mm512_add_epi16(ax, one16);
+    const __m512i w00 = _mm512_srli_epi16(_mm512_mullo_epi16(left, rowUp), 8);
+    const __m512i w10 = _mm512_srli_epi16(_mm512_mullo_epi16(right, rowUp), 8);
+    const __m512i w01 = _mm512_srli_epi16(_mm512_mullo_epi16(left, rowDown), 8);
+    const __m512i w11 = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_sub_epi16(all255, w00), w10), w01);
+    // Each sum stays at most 65535: the 16-bit lanes hold it exactly.
+    __m512i sum = _mm512_add_epi16(
+        _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(ab)), w00),
+        _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(ab, 1)), w10));
+    sum = _mm512_add_epi16(
+        sum, _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(cd)), w01));
+    sum = _mm512_add_epi16(
+        sum, _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(cd, 1)), w11));
+    sum = _mm512_srli_epi16(_mm512_add_epi16(sum, round), 8);
+    const __m256i mixed = _mm256_or_si256(_mm512_cvtepi16_epi8(sum), opaque);
+    // Where a pixel's four sources are equal it is a.
+    const __mmask16 acbd = _mm512_cmpeq_epi32_mask(ab, cd);
+    const __mmask16 ab2 =
+        _mm512_cmpeq_epi32_mask(ab, _mm512_shuffle_i64x2(ab, ab, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __mmask16 same = __mmask16(acbd & (acbd >> 8) & ab2 & 0xFF);
+    const __m512i out = _mm512_mask_blend_epi32(same, _mm512_castsi256_si512(mixed), ab);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm512_castsi512_si256(out));
+  }
+}
 #endif
 
+// The steps and the first position exactly as the general transform finds
+// them at angle 0: upright, a column moves u alone and a row v.
+struct TUprightSteps {
+  int64_t duX, dvX, duY, dvY, u0, v0;
+};
+
+TUprightSteps UprightSteps(int targetWidth, int targetHeight, double scale, double cx, double cy) {
+  Vector2d stepX(1 / scale, 0);
+  stepX.Rotate(0.0);
+  Vector2d stepY(1 / scale, 0);
+  stepY.Rotate(M_PI / 2);
+  TUprightSteps steps;
+  steps.duX = ToFixed16(stepX.x), steps.dvX = ToFixed16(stepX.y);
+  steps.duY = ToFixed16(stepY.x), steps.dvY = ToFixed16(stepY.y);
+  Vector2d corner(-(targetWidth / 2), -(targetHeight / 2));
+  corner.Scale(1 / scale);
+  corner.Rotate(0.0);
+  steps.u0 = ToFixed16(cx + 0.0 + corner.x);
+  steps.v0 = ToFixed16(cy + 0.0 + corner.y);
+  return steps;
+}
+
 }  // namespace
+
+int64_t UprightSourceRow(int targetWidth, int targetHeight, double scale, double cx, double cy,
+                         int row) {
+  const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
+  return (steps.v0 + steps.dvY * row) >> 16;
+}
 
 bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
                             double scale, double cx, double cy) {
@@ -65,20 +156,11 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
   const int sw = source.Width(), sh = source.Height();
   if (!source.Pixels() || !target.Pixels()) return true;
 
-  // The steps and the first position exactly as the general transform
-  // finds them at angle 0: upright, a column moves u alone and a row v.
-  Vector2d stepX(1 / scale, 0);
-  stepX.Rotate(0.0);
-  Vector2d stepY(1 / scale, 0);
-  stepY.Rotate(M_PI / 2);
-  const int64_t duX = ToFixed16(stepX.x), dvX = ToFixed16(stepX.y);
-  const int64_t duY = ToFixed16(stepY.x), dvY = ToFixed16(stepY.y);
-  if (dvX != 0 || duY != 0) return false;
-  Vector2d corner(-(target.Width() / 2), -(target.Height() / 2));
-  corner.Scale(1 / scale);
-  corner.Rotate(0.0);
-  const int64_t u0 = ToFixed16(cx + 0.0 + corner.x) + duX * x;
-  const int64_t v0 = ToFixed16(cy + 0.0 + corner.y);
+  const TUprightSteps steps = UprightSteps(target.Width(), target.Height(), scale, cx, cy);
+  const int64_t duX = steps.duX, dvY = steps.dvY;
+  if (steps.dvX != 0 || steps.duY != 0) return false;
+  const int64_t u0 = steps.u0 + duX * x;
+  const int64_t v0 = steps.v0;
 
   // The columns whose 2 x 2 neighbourhood lies in the source: one run, as
   // u only grows or only shrinks along a row.
@@ -95,10 +177,19 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
     fraction[size_t(i)] = uint8_t(FixedFraction(u));
   }
   if (first >= last) return true;
-  // The fractions the columns use: each row weighs only these.
+  // The columns [first, wideEnd) mixed eight at a time, the same in every
+  // row; each column's fraction in the four 16-bit lanes of its pixel.
+  int wideEnd = first;
+#ifdef KV_PIXEL_SIMD
+  const bool wide = SimdLevel() >= TSimdLevel::Avx512;
+  if (wide) wideEnd = WideColumnsEnd(column.data(), first, last);
+  std::vector<uint64_t> axq(wide ? size_t(w) : 0);
+  for (size_t i = 0; i < axq.size(); ++i) axq[i] = fraction[i] * 0x0001000100010001ull;
+#endif
+  // The fractions the other columns use: each row weighs only these.
   bool seen[256] = {};
   std::vector<uint8_t> used;
-  for (int i = first; i < last; ++i) {
+  for (int i = wideEnd; i < last; ++i) {
     const uint8_t f = fraction[size_t(i)];
     if (!seen[f]) used.push_back(f);
     seen[f] = true;
@@ -134,6 +225,8 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
       uint32_t* dst = target.RowAddress(row) + x;
       int i = first;
 #ifdef KV_PIXEL_SIMD
+      if (wide) MixRowAvx512(upper, lower, sw, column.data(), axq.data(), ay, i, wideEnd, dst);
+      i = wideEnd;
       for (; i + 2 <= last; i += 2) {
         const simd::V two = MixTwo(upper, lower, column[size_t(i)], column[size_t(i) + 1],
                                    pairs[fraction[size_t(i)]], pairs[fraction[size_t(i) + 1]]);

@@ -4,7 +4,9 @@
 // while the view is neither turned nor mirrored: the bilinear pixels
 // TransformImageRect gives at angle 0, with the source column and weight of
 // every target column found once per call and the mix done two pixels at a
-// time.
+// time, or eight where the processor has 512-bit vectors.
+
+#include <cstdint>
 
 #include "image/NRect.h"
 
@@ -17,5 +19,12 @@ class CImage32;
 // those of an upright copy (the caller then takes the general transform).
 bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
                             double scale, double cx, double cy);
+
+// The upper of the two source rows that target row `row` mixes in
+// StretchUprightBilinear(target, ..., scale, cx, cy) for a target of that
+// size (the lower is the next one); the row draws nothing unless both lie
+// in the source.
+int64_t UprightSourceRow(int targetWidth, int targetHeight, double scale, double cx, double cy,
+                         int row);
 
 }  // namespace gesk

@@ -473,12 +473,15 @@ struct TSession {
 
 // A view drawing the session's state with nothing kept.
 // A view drawing the document as `like` shows it (w x h) with nothing kept.
+// With `bandRows`, it makes and reduces its work image that many rows at a
+// time (SetWorkBandRows).
 void FreshPicture(CMangaEngine& doc, CMangaView& like, int w, int h, CImage32& picture,
-                  CImage32& shown) {
+                  CImage32& shown, int bandRows = 0) {
   CMangaView fresh;
   CFakeWindowSurface window(w, h);
   fresh.SetEngine(&doc);
   fresh.Resize(w, h);
+  fresh.SetWorkBandRows(bandRows);
   const CMangaViewInfo& info = like.GetViewInfo();
   fresh.GetViewInfo().SetZoom(info.GetScale());
   fresh.GetViewInfo().SetScroll(info.GetScrollX(), info.GetScrollY());
@@ -709,6 +712,64 @@ TEST(CMangaViewKept, ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows) {
       }
       SetThreadCap(0);
       EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " " << where;
+    }
+  }
+}
+
+// Scroll-bar steps at reduced zooms (1 pixel, a line, a page and random
+// amounts, either way along either axis), upright, turned and mirrored,
+// between edits, in a view whose work image is made and reduced a few rows
+// at a time: after every step the picture, the window and the back image
+// hold what a fresh view draws, and the picture what a fresh view makes of
+// its whole work image before it reduces any of it, at one thread and at
+// three.
+TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
+  const double zooms[] = {0.5, 0.9, 0.665, 0.333, 0.4, 0.28, 0.71, 0.581};
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 6131 + 7, 300 + int(seed) * 13, 200 + int(seed) * 7);
+      s.system.GetGridSettings().SetShow(seed % 4 != 0);
+      if (seed % 2 == 0) s.system.GetGridSettings().SetPixelSpacing(s.rnd.Int(3, 40), 7);
+      s.view.GetViewInfo().SetZoom(zooms[seed - 1]);
+      if (seed % 4 == 1) s.view.SetRotation(&s.window, std::numbers::pi / 2, true);
+      if (seed % 4 == 2) s.view.ToggleMirror(&s.window);
+      const int bands[] = {1, 2, 3, 5, 8, 0};
+      std::string failed, where;
+      CImage32 whole, wholeShown;
+      for (int k = 0; failed.empty() && k < 24; ++k) {
+        const int rows = bands[s.rnd.Int(0, 5)];
+        s.view.SetWorkBandRows(rows);
+        SetThreadCap(threads);
+        const int pick = s.rnd.Int(0, 9);
+        const int side = s.rnd.Chance(50) ? s.vw : s.vh;
+        const int amount = pick < 2 ? 1 : pick < 5 ? 16 : pick < 7 ? side : s.rnd.Int(2, side + 40);
+        const int sign = s.rnd.Chance(50) ? 1 : -1;
+        where = "step " + std::to_string(k) + " rows " + std::to_string(rows) + " by " +
+                std::to_string(sign * amount);
+        if (s.rnd.Chance(50))
+          s.view.GetViewInfo().ScrollBy(sign * amount, 0);
+        else
+          s.view.GetViewInfo().ScrollBy(0, sign * amount);
+        if (k % 8 == 7) {
+          where += " after a stroke";
+          s.Stroke();
+        }
+        if (k == 16 && seed % 4 == 0) {
+          where += " turned";
+          s.view.SetRotation(&s.window, s.rnd.Int(1, 628) / 100.0, true);
+        }
+        s.view.Redraw(&s.window);
+        failed = Mismatch(s);
+        if (!failed.empty()) break;
+        FreshPicture(s.doc, s.view, s.vw, s.vh, whole, wholeShown, -1);
+        int x = 0, y = 0;
+        if (FirstDifference(s.view.GetCanvasImage(), whole, x, y))
+          failed = "picture differs from the unbanded one at " + std::to_string(x) + "," +
+                   std::to_string(y);
+      }
+      SetThreadCap(0);
+      EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " zoom "
+                            << zooms[seed - 1] << " " << where;
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "base/CpuLevel.h"
 #include "base/Parallel.h"
 #include "image/AffineBlit.h"
 #include "image/Image32.h"
@@ -39,39 +40,51 @@ int CountDifferent(const CImage32& a, const CImage32& b) {
 
 // Held to the general transform at angle 0 on random pictures: source and
 // target sizes, rects reaching outside the target, the reductions of the
-// view's zooms and random scales, centres on and off the source, at 1 and 3
-// threads. The target starts with random pixels, which those whose source
-// neighbourhood falls outside keep.
+// view's zooms, random scales and steps just over two source pixels,
+// centres on and off the source, at 1 and 3 threads, at each vector width
+// the processor has. The target starts with random pixels, which those whose
+// source neighbourhood falls outside keep.
 TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
   Rng rng(79);
   // Whole steps (0.5, 1, 2) give every row the same fraction and the
   // columns one or two.
   const double zoomScales[] = {0.665, 0.75, 0.5 + 1.0 / 1024, 0.999, 0.8333333333, 0.5, 1.0, 2.0};
   const int zoomCount = int(std::size(zoomScales));
-  for (const int threads : {1, 3}) {
-    SetThreadCap(threads);
-    for (int n = 0; n < refrandom::Cases(80); ++n) {
-      CImage32 source(rng.Int(1, 320), rng.Int(1, 240));
-      FillRandom(source, rng);
-      const int tw = rng.Int(1, 300), th = rng.Int(1, 200);
-      const NRECT rect(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
-                       rng.Int(0, th + 80));
-      const double scale = n % 2 ? zoomScales[n / 2 % zoomCount] : rng.Real(0.2, 3.0);
-      double cx = source.Width() / 2, cy = source.Height() / 2;
-      if (n % 3 == 0) {
-        cx += rng.Real(-source.Width(), source.Width());
-        cy += rng.Real(-source.Height(), source.Height());
+  // Then steps of a little over two source pixels: eight target pixels
+  // read 16 source pixels or 17, one more than a 16-pixel load holds.
+  const double nearTwo[] = {0.4375, 0.45, 0.466, 0.48, 0.5 - 1.0 / 1024};
+  const int cases = refrandom::Cases(80);
+  for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
+    SetSimdCap(TSimdLevel(level));
+    for (const int threads : {1, 3}) {
+      SetThreadCap(threads);
+      for (int n = 0; n < cases + 20; ++n) {
+        CImage32 source(rng.Int(1, 320), rng.Int(1, 240));
+        FillRandom(source, rng);
+        const int tw = rng.Int(1, 300), th = rng.Int(1, 200);
+        const NRECT rect(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
+                         rng.Int(0, th + 80));
+        const double scale = n >= cases ? nearTwo[n % 5]
+                             : n % 2    ? zoomScales[n / 2 % zoomCount]
+                                        : rng.Real(0.2, 3.0);
+        double cx = source.Width() / 2, cy = source.Height() / 2;
+        if (n % 3 == 0) {
+          cx += rng.Real(-source.Width(), source.Width());
+          cy += rng.Real(-source.Height(), source.Height());
+        }
+        CImage32 general(tw, th);
+        FillRandom(general, rng);
+        CImage32 upright(general);
+        TransformImageRect(general, rect, source, 0, scale, true, 1, 1, cx, cy);
+        ASSERT_TRUE(StretchUprightBilinear(upright, rect, source, scale, cx, cy));
+        ASSERT_EQ(CountDifferent(general, upright), 0)
+            << SimdLevelName(TSimdLevel(level)) << ", " << threads << " threads, case " << n << ": "
+            << source.Width() << "x" << source.Height() << " into " << tw << "x" << th << " scale "
+            << scale << " centre " << cx << "," << cy;
       }
-      CImage32 general(tw, th);
-      FillRandom(general, rng);
-      CImage32 upright(general);
-      TransformImageRect(general, rect, source, 0, scale, true, 1, 1, cx, cy);
-      ASSERT_TRUE(StretchUprightBilinear(upright, rect, source, scale, cx, cy));
-      ASSERT_EQ(CountDifferent(general, upright), 0)
-          << threads << " threads, case " << n << ": " << source.Width() << "x" << source.Height()
-          << " into " << tw << "x" << th << " scale " << scale << " centre " << cx << "," << cy;
     }
   }
+  ClearSimdCap();
   SetThreadCap(0);
 }
 
