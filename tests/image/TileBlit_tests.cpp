@@ -12,6 +12,7 @@
 #include "image/BlendKinds.h"
 #include "image/BltTable.h"
 #include "image/ScaledTileBlit.h"
+#include "support/TileBytes.h"
 
 namespace gesk {
 namespace {
@@ -564,19 +565,6 @@ void RandomCells(TTiles& tiles, std::mt19937& rng) {
     }
 }
 
-template <class TTiles>
-bool SameCells(const TTiles& a, const TTiles& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int r = 0; r < a.TileRows(); ++r)
-    for (int c = 0; c < a.TileCols(); ++c) {
-      const auto *ta = a.GetTile(c, r), *tb = b.GetTile(c, r);
-      if (!ta != !tb) return false;
-      if (ta && std::memcmp(ta->Bits(), tb->Bits(), size_t(ta->Stride()) * ta->Height()) != 0)
-        return false;
-    }
-  return true;
-}
-
 // The in-place copy against the row copy of kind 0 it stands for: pixels,
 // the bytes past the image, and which tiles are there; rects on the tile
 // grid (as the before-edit copy is refreshed) and anywhere, over the edges,
@@ -604,8 +592,8 @@ void CheckCopyRectInPlace(uint32_t seed) {
       const bool wanted = BlitRect(want, TParam(), r.x, r.y, src, r.x, r.y, r.width, r.height);
       const bool done = CopyRectInPlace(got, src, r.x, r.y, r.width, r.height);
       EXPECT_EQ(done, wanted) << seed << " " << round << " " << k;
-      EXPECT_TRUE(SameCells(got, want)) << seed << " round " << round << " rect " << r.x << ","
-                                        << r.y << " " << r.width << "x" << r.height;
+      EXPECT_TRUE(SameTileBytes(got, want)) << seed << " round " << round << " rect " << r.x << ","
+                                            << r.y << " " << r.width << "x" << r.height;
     }
   }
 }
