@@ -30,12 +30,12 @@ void SizeStore(CMangaLayer& layer, int32_t w, int32_t h, bool resize = true) {
 
 // The before-edit copy of one depth: a deep copy when the rect is the whole
 // store, else the rect copied into place.
-template <class TParam, class TTile>
+template <class TTile>
 void RefreshCopyRect(TTile& copy, TTile& store, int32_t x, int32_t y, int32_t w, int32_t h) {
   if (NRECT(x, y, w, h).IsImageRect(store.Width(), store.Height()))
     copy.Assign(store);
   else
-    BlitRect(copy, TParam(), x, y, store, x, y, w, h);
+    CopyRectInPlace(copy, store, x, y, w, h);
 }
 
 // The colour picker's blend of one layer sample into the result.
@@ -355,7 +355,7 @@ void CMangaEngine::RefreshLayerCopyRect(int32_t x, int32_t y, int32_t w, int32_t
   if (CMangaLayer* layer = GetCurrentLayer()) {
     VisitLayerTiles(*layer, [&](auto& tiles) {
       using D = LayerTilesOf<decltype(tiles)>;
-      RefreshCopyRect<typename D::BltParam>(D::BeforeEdit(*this), tiles, x, y, w, h);
+      RefreshCopyRect(D::BeforeEdit(*this), tiles, x, y, w, h);
     });
   }
   effectImage32_.FreeAllTiles();
@@ -384,7 +384,7 @@ bool CMangaEngine::EnsureEditCopies() {
 
 void CMangaEngine::RefreshMaskCopyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   if (CMangaSelect* selection = GetCurrentSelection())
-    RefreshCopyRect<TBltParam8>(beforeEditMask_, selection->GetMask(), x, y, w, h);
+    RefreshCopyRect(beforeEditMask_, selection->GetMask(), x, y, w, h);
 }
 
 void CMangaEngine::ResizeWorkTilesForLayer(CMangaLayer& layer) {

@@ -2,9 +2,13 @@
 
 #include <lz4.h>
 #include <snappy.h>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -63,12 +67,34 @@ struct TPackDepth<CImage1> {
 
 constexpr int32_t Padded4(int32_t n) { return (n + 3) & ~3; }
 
+// A block written from its start on, as one thread packs: at this size it
+// is mapped fresh from the system, and writing it took a page fault per
+// 4 KB page (a long stroke's few MB of snapshot cost 20 ms and more in
+// faults, some twenty times the packing). It starts on a 2 MB boundary and
+// asks for huge pages: a fault per 2 MB. (A hint: without huge pages at
+// hand the system maps small ones.) Bands packed at once start all over the
+// block and may write little each, so they keep small pages.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+constexpr size_t kHugeBlockBytes = size_t{4} << 20;
+void* TakeHugeBlock(size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes < kHugeBlockBytes || bytes > SIZE_MAX - kHugePageBytes) return std::malloc(bytes);
+  const size_t rounded = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+  void* block = std::aligned_alloc(kHugePageBytes, rounded);
+  if (block) madvise(block, rounded, MADV_HUGEPAGE);
+  return block;
+#else
+  return std::malloc(bytes);
+#endif
+}
+
 // The packer's blocks, counted against an allocation limit that takes them
 // in: a block taken, given back, and grown (while it moves both are held);
-// null when memory cannot be had or the limit refuses it.
-void* TakeBlock(size_t bytes) {
+// null when memory cannot be had or the limit refuses it. A sequential
+// block is written from its start on (see TakeHugeBlock).
+void* TakeBlock(size_t bytes, bool sequential = false) {
   if (PackerAllocationRefused()) return nullptr;
-  void* block = std::malloc(bytes);
+  void* block = sequential ? TakeHugeBlock(bytes) : std::malloc(bytes);
   if (!block) PackerAllocationReleased();
   return block;
 }
@@ -244,7 +270,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
   const auto firstRow = [&](int32_t b) { return int32_t(int64_t(height) * b / bandCount); };
   uint8_t* direct = nullptr;
   if (!reusing && worst <= kDirectLimit) {
-    direct = static_cast<uint8_t*>(TakeBlock(size_t(worst)));
+    direct = static_cast<uint8_t*>(TakeBlock(size_t(worst), bandCount == 1));
     stream_.reset(direct);
   }
   if (direct)

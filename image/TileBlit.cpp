@@ -254,6 +254,51 @@ bool FillValueRows(TTile& dst, int x, int y, int w, int h, uint8_t value) {
   });
 }
 
+// One whole cell of a kind-0 copy between images of one size: the rows
+// would write every byte of a target tile there (zeros without a source
+// tile), and make a missing one only for a source row holding data.
+template <class TTiles>
+void CopyCell(TTiles& dst, TTiles& src, int col, int row) {
+  using TImage = typename TTiles::Image;
+  const TImage* from = src.TileSlot(col, row);
+  TImage* to = dst.TileSlot(col, row);
+  if (!from) {
+    if (to) std::memset(to->Bits(), 0, size_t(to->Stride()) * to->Height());
+    return;
+  }
+  const size_t bytes = size_t(from->Stride()) * from->Height();
+  if (!to) {
+    const uint8_t* bits = from->Bits();
+    if (std::all_of(bits, bits + bytes, [](uint8_t b) { return b == 0; })) return;
+    to = dst.GetOrCreateTileForOverwrite(col, row);
+  }
+  std::memcpy(to->Bits(), from->Bits(), bytes);
+}
+
+template <class TTiles, class TParam>
+bool CopyRectByCells(TTiles& dst, TTiles& src, int x, int y, int w, int h) {
+  const auto rows = [&](int rx, int ry, int rw, int rh) {
+    return rw > 0 && rh > 0 && BlitRect(dst, TParam(), rx, ry, src, rx, ry, rw, rh);
+  };
+  if (&dst == &src || dst.Width() != src.Width() || dst.Height() != src.Height())
+    return BlitRect(dst, TParam(), x, y, src, x, y, w, h);
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(SizeOf(src), r)) return false;
+  constexpr int kSide = TTiles::kTileSide;
+  // The cells inside the clipped rect, and their bounds in pixels.
+  const int c0 = (r.x + kSide - 1) / kSide, c1 = (r.x + r.width) / kSide;
+  const int r0 = (r.y + kSide - 1) / kSide, r1 = (r.y + r.height) / kSide;
+  if (c1 <= c0 || r1 <= r0) return rows(r.x, r.y, r.width, r.height);
+  for (int row = r0; row < r1; ++row)
+    for (int col = c0; col < c1; ++col) CopyCell(dst, src, col, row);
+  const int x0 = c0 * kSide, x1 = c1 * kSide, y0 = r0 * kSide, y1 = r1 * kSide;
+  rows(r.x, r.y, r.width, y0 - r.y);            // above the cells
+  rows(r.x, y1, r.width, r.y + r.height - y1);  // below
+  rows(r.x, y0, x0 - r.x, y1 - y0);             // left of them
+  rows(x1, y0, r.x + r.width - x1, y1 - y0);    // right
+  return true;
+}
+
 }  // namespace
 
 bool BlitRect(CImageTile32& dst, const TBltParam32& param, int dx, int dy, CImageTile32& src,
@@ -339,6 +384,16 @@ bool CopyFrom(CImageTile8& dst, int dx, int dy, CImageTile8& src) {
 }
 bool CopyFrom(CImageTile1& dst, int dx, int dy, CImageTile1& src) {
   return BlitFrom(dst, TBltParam1(), dx, dy, src);
+}
+
+bool CopyRectInPlace(CImageTile32& dst, CImageTile32& src, int x, int y, int w, int h) {
+  return CopyRectByCells<CImageTile32, TBltParam32>(dst, src, x, y, w, h);
+}
+bool CopyRectInPlace(CImageTile8& dst, CImageTile8& src, int x, int y, int w, int h) {
+  return CopyRectByCells<CImageTile8, TBltParam8>(dst, src, x, y, w, h);
+}
+bool CopyRectInPlace(CImageTile1& dst, CImageTile1& src, int x, int y, int w, int h) {
+  return CopyRectByCells<CImageTile1, TBltParam1>(dst, src, x, y, w, h);
 }
 
 bool CompositeTileRect32(const TBltParam32& param, CImage32& image, int dx, int dy,

@@ -60,6 +60,14 @@ bool ConvertTiles32To8(CImageTile8& dst, int kind, int dx, int dy, CImageTile32&
 bool CopyFrom(CImageTile32& dst, int dx, int dy, CImageTile32& src);
 bool CopyFrom(CImageTile8& dst, int dx, int dy, CImageTile8& src);
 bool CopyFrom(CImageTile1& dst, int dx, int dy, CImageTile1& src);
+// Raw copy of the rect of src onto the same place of dst: what BlitRect of
+// kind 0 leaves, pixels, padding and which tiles are there. Between images
+// of one size the cells the rect holds whole are copied tile by tile (a
+// cell without source tile is zeroed, a source tile of zeros makes none),
+// the rest row by row.
+bool CopyRectInPlace(CImageTile32& dst, CImageTile32& src, int x, int y, int w, int h);
+bool CopyRectInPlace(CImageTile8& dst, CImageTile8& src, int x, int y, int w, int h);
+bool CopyRectInPlace(CImageTile1& dst, CImageTile1& src, int x, int y, int w, int h);
 
 // Tiled images onto a flat 32-bit image, always marked.
 bool CompositeTileRect32(const TBltParam32& param, CImage32& image, int dx, int dy,

@@ -9,6 +9,7 @@
 
 #include "base/LittleEndian.h"
 #include "base/Parallel.h"
+#include "support/TileBytes.h"
 
 namespace gesk {
 namespace {
@@ -27,19 +28,6 @@ void FillDense(TTiles& tiles, int col, int row, std::mt19937& rng) {
   uint8_t* bits = tile->Bits();
   const size_t n = size_t(tile->Stride()) * tile->Height();
   for (size_t i = 0; i < n; ++i) bits[i] = (i % 7 == 0) ? uint8_t(rng()) : bits[i ? i - 1 : 0];
-}
-
-template <class TTiles>
-bool SameTiles(const TTiles& a, const TTiles& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int r = 0; r < a.TileRows(); ++r)
-    for (int c = 0; c < a.TileCols(); ++c) {
-      const auto *ta = a.GetTile(c, r), *tb = b.GetTile(c, r);
-      if (!ta != !tb) return false;
-      if (ta && std::memcmp(ta->Bits(), tb->Bits(), size_t(ta->Stride()) * ta->Height()) != 0)
-        return false;
-    }
-  return true;
 }
 
 TEST(CTilePacker, EmptyRectHoldsACountOfZeroAndRestoresNothing) {
@@ -125,7 +113,7 @@ void CheckRoundTrip(int mode) {
   back.Resize(300, 200);
   back.GetOrCreateTile(1, 0)->Fill(1);  // a cell of the rect that was missing
   EXPECT_TRUE(packer.Unpack(back));
-  EXPECT_TRUE(SameTiles(image, back)) << "mode " << mode;
+  EXPECT_TRUE(SameTileBytes(image, back)) << "mode " << mode;
 }
 
 TEST(CTilePacker, EveryModeRestoresEveryDepthExactly) {
@@ -170,7 +158,7 @@ TEST(CTilePacker, TheStreamDoesNotDependOnTheThreadCount) {
       CImageTile32 back;
       back.Resize(image.Width(), image.Height());
       EXPECT_TRUE(many.Unpack(back));
-      EXPECT_TRUE(SameTiles(image, back)) << "mode " << mode;
+      EXPECT_TRUE(SameTileBytes(image, back)) << "mode " << mode;
       EXPECT_EQ(LoadLE32(many.GetData()), uint32_t(image.TileCols() * image.TileRows()));
     }
   }
@@ -206,7 +194,7 @@ TEST(CTilePacker, AFilterKeepsOnlyThePickedCellsAndUnpackingLeavesTheRest) {
     expected.GetOrCreateTile(2, 1)->Fill(0xFF000000);
     expected.GetOrCreateTile(3, 2)->Fill(0x10203040);
     ASSERT_TRUE(packer.Unpack(target));
-    EXPECT_TRUE(SameTiles(target, expected)) << threads;
+    EXPECT_TRUE(SameTileBytes(target, expected)) << threads;
   }
   SetThreadCap(0);
 }
@@ -273,7 +261,7 @@ TEST(CTilePacker, PackingAgainWritesWhatAFreshPackerWrites) {
         CImageTile32 back;
         back.Resize(second.Width(), second.Height());
         ASSERT_TRUE(again.Unpack(back));
-        if (k.secondRect.width == all.width) EXPECT_TRUE(SameTiles(second, back)) << where;
+        if (k.secondRect.width == all.width) EXPECT_TRUE(SameTileBytes(second, back)) << where;
       }
   SetThreadCap(0);
 }
@@ -438,7 +426,7 @@ void CheckChangedCells(int mode, uint32_t seed) {
   ASSERT_TRUE(packer.Unpack(plain));
   std::vector<NRECT> cells;
   ASSERT_TRUE(packer.Unpack(told, cells));
-  EXPECT_TRUE(SameTiles(plain, told)) << "mode " << mode << " seed " << seed;
+  EXPECT_TRUE(SameTileBytes(plain, told)) << "mode " << mode << " seed " << seed;
   EXPECT_EQ(cells, expected) << "mode " << mode << " seed " << seed;
 }
 

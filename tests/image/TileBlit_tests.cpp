@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "base/CrtRandom.h"
@@ -11,6 +12,7 @@
 #include "image/BlendKinds.h"
 #include "image/BltTable.h"
 #include "image/ScaledTileBlit.h"
+#include "support/TileBytes.h"
 
 namespace gesk {
 namespace {
@@ -543,6 +545,65 @@ TEST(TileBlit, LevelTilesDrawLikeTheSamePixelsInImageTiles) {
   DrawInto32(param, want, 70, 3, gray, 11, 2, kW - 20, kH - 30);
   DrawInto32(param, got, 70, 3, grayLevel, 11, 2, kW - 20, kH - 30);
   EXPECT_EQ(0, std::memcmp(want.Bits(), got.Bits(), want.Stride() * want.Height()));
+}
+// Random cells for the in-place copy: missing, zeros, one value, data only
+// in the last row (a row copy makes the tile there) or noise everywhere,
+// the right and bottom tiles' bytes past the image included.
+template <class TTiles>
+void RandomCells(TTiles& tiles, std::mt19937& rng) {
+  for (int r = 0; r < tiles.TileRows(); ++r)
+    for (int c = 0; c < tiles.TileCols(); ++c) {
+      const int kind = int(rng() % 5);
+      if (kind == 0) continue;
+      auto* tile = tiles.GetOrCreateTile(c, r);
+      uint8_t* bits = tile->Bits();
+      const size_t bytes = size_t(tile->Stride()) * tile->Height();
+      if (kind == 2) std::memset(bits, int(rng() % 256), bytes);
+      if (kind == 3) bits[bytes - 1 - rng() % size_t(tile->Stride())] = uint8_t(1 + rng() % 255);
+      if (kind == 4)
+        for (size_t i = 0; i < bytes; ++i) bits[i] = uint8_t(rng());
+    }
+}
+
+// The in-place copy against the row copy of kind 0 it stands for: pixels,
+// the bytes past the image, and which tiles are there; rects on the tile
+// grid (as the before-edit copy is refreshed) and anywhere, over the edges,
+// empty; images of other sizes.
+template <class TTiles, class TParam>
+void CheckCopyRectInPlace(uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 40; ++round) {
+    const int w = round % 4 == 0 ? 128 * int(1 + rng() % 4) : int(1 + rng() % 600);
+    const int h = round % 4 == 1 ? 128 * int(1 + rng() % 4) : int(1 + rng() % 600);
+    const bool otherSize = round % 10 == 9;
+    TTiles src, before;
+    src.Resize(w, h);
+    before.Resize(otherSize ? w + 130 : w, h);
+    RandomCells(src, rng);
+    RandomCells(before, rng);
+    for (int k = 0; k < 8; ++k) {
+      NRECT r(int(rng() % uint32_t(w + 200)) - 100, int(rng() % uint32_t(h + 200)) - 100,
+              int(rng() % uint32_t(w + 300)), int(rng() % uint32_t(h + 300)));
+      if (k % 2 == 0) r.AlignToGrid(128);
+      if (k == 7) r.width = 0;
+      TTiles want, got;
+      want.Assign(before);
+      got.Assign(before);
+      const bool wanted = BlitRect(want, TParam(), r.x, r.y, src, r.x, r.y, r.width, r.height);
+      const bool done = CopyRectInPlace(got, src, r.x, r.y, r.width, r.height);
+      EXPECT_EQ(done, wanted) << seed << " " << round << " " << k;
+      EXPECT_TRUE(SameTileBytes(got, want)) << seed << " round " << round << " rect " << r.x << ","
+                                            << r.y << " " << r.width << "x" << r.height;
+    }
+  }
+}
+
+TEST(TileBlit, CopyRectInPlaceLeavesWhatTheRowCopyLeaves) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    CheckCopyRectInPlace<CImageTile32, TBltParam32>(seed);
+    CheckCopyRectInPlace<CImageTile8, TBltParam8>(seed);
+    CheckCopyRectInPlace<CImageTile1, TBltParam1>(seed);
+  }
 }
 }  // namespace
 }  // namespace gesk
