@@ -9,6 +9,25 @@ namespace gesk {
 
 using namespace rowloop;
 
+namespace {
+
+// f(target) for each target pixel, f a function of the pixel alone: a run
+// of one value (a cleared picture, a flat fill under the paint) is
+// computed once.
+template <class F>
+void EachTargetByRuns(uint32_t* d, int count, F f) {
+  uint32_t in = d[0], out = f(in);
+  for (int i = 0; i < count; ++i) {
+    if (d[i] != in) {
+      in = d[i];
+      out = f(in);
+    }
+    d[i] = out;
+  }
+}
+
+}  // namespace
+
 void CompositeColorRow32(const TBltParamColor32& param, uint32_t* row, int x, int count) {
   if (!row || count <= 0) return;
   uint32_t* d = row + x;
@@ -29,7 +48,7 @@ void CompositeColorRow32(const TBltParamColor32& param, uint32_t* row, int x, in
         std::fill_n(d, count, c);
         return;
       }
-      EachTarget(d, count, [=](uint32_t dp) { return BlendPixelNormal(dp, c, op); });
+      EachTargetByRuns(d, count, [=](uint32_t dp) { return BlendPixelNormal(dp, c, op); });
       break;
     default:
       break;

@@ -541,7 +541,24 @@ class CMangaView : public IViewExtent {
   // layers drawn anew, the whole stack over a copy of it (`finished_`).
   TKeptComposite kept_;
   TKeptComposite finished_;
+  // The picture a render that moves the kept composite builds the next one
+  // in; while the view stays put it holds the lower composite instead.
   CReusedImage32 spare_;
+  // The composite of the layers [0, end) (end a group break under
+  // KeptLayerEnd()), held in spare_ while the kept composite stays put:
+  // made in the same pass as the kept one when a change of a layer's record
+  // redraws most of the view, so that the next such change over it
+  // composites only the layers from `end` on, over a copy of it. Its image
+  // is spare_, so it takes no memory of its own; any render that moves or
+  // makes the kept composite anew lets it go.
+  struct TLowerComposite {
+    bool valid = false;
+    int end = 0;
+    int level = -1;
+    NRECT rect;
+    TComposeStamp stamp;
+  } lower_;
+  std::vector<NRECT> lowerPieces_;
   TComposeStamp stampScratch_;
   // The stamp the scroll cache's tiles and the scroll image were made at,
   // and the view state of the scroll image.
@@ -564,6 +581,16 @@ class CMangaView : public IViewExtent {
   // Null when a picture cannot be had.
   CImage32* UpdateComposite(const NRECT& I, int level, double s, NRECT& changed, bool& all,
                             std::vector<NRECT>& pieces);
+  // The kept composite's layers [0, end) brought up to date from `was`
+  // (its stamp) to `now` over `pieces` (its pixels) of canvas rect I
+  // through the lower composite: the lower one refreshed where its own
+  // layers changed since its stamp and the layers from its end composited
+  // over it; or both made whole in one pass when the lowest layer whose
+  // record changed has layers under its clip group and the pieces cover
+  // half the picture or more. False, with nothing drawn, when there is no
+  // lower composite to use (the caller composites the pieces as before).
+  bool ComposeKeptOverLower(const TComposeStamp& was, const TComposeStamp& now, int end,
+                            const NRECT& I, int level, double s, const std::vector<NRECT>& pieces);
   // The canvas rect in mip pixels of the level, grown by one each way.
   static NRECT MipRectOf(const NRECT& canvas, double s);
   // The vector layers' caches as the last composite used them, to tell

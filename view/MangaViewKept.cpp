@@ -262,8 +262,9 @@ void RedrawPieces(const TDamage& d, int mx, int my, int w, int h, std::vector<NR
 NRECT CMangaView::MipRectOf(const NRECT& canvas, double s) { return MipRectOfCanvas(canvas, s); }
 
 void CMangaView::ForgetKeptComposite() {
-  kept_.valid = finished_.valid = false;
+  kept_.valid = finished_.valid = lower_.valid = false;
   kept_.stamp.clear();
+  lower_.stamp.clear();
   finished_.stamp.clear();
   vectorChangedAll_ = true;
 }
@@ -402,10 +403,12 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     // Each part of what changed apart: a stroke's undo across the view
     // changes a band of tiles, not all of its bounds.
     RedrawPieces(keptDamage, mx, my, w, h, pieces);
-    for (const NRECT& clip : pieces) ComposePart(kept_.image, part, I, level, s, clip);
+    if (!ComposeKeptOverLower(kept_.stamp, now, end, I, level, s, pieces))
+      for (const NRECT& clip : pieces) ComposePart(kept_.image, part, I, level, s, clip);
     keptMoved = false;
     ++composeCount_;
   } else {
+    lower_.valid = false;  // its picture is the spare one
     if (keptKnown)
       common.Intersect(local(Moved(NRECT(0, 0, kept_.image.Width(), kept_.image.Height()),
                                    TruncToInt32Saturated(kept_.rect.x * s),
@@ -512,6 +515,69 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   finished_.rect = I;
   finished_.stamp = now;
   return &finished_.image;
+}
+
+bool CMangaView::ComposeKeptOverLower(const TComposeStamp& was, const TComposeStamp& now, int end,
+                                      const NRECT& I, int level, double s,
+                                      const std::vector<NRECT>& pieces) {
+  const int w = std::max(1, TruncToInt32Saturated(I.width * s));
+  const int h = std::max(1, TruncToInt32Saturated(I.height * s));
+  const int mx = TruncToInt32Saturated(I.x * s), my = TruncToInt32Saturated(I.y * s);
+  const NRECT whole(0, 0, w, h);
+  // The lower composite follows the kept one render by render, from the
+  // layers' journals and records, while the kept one stays in place.
+  bool usable = lower_.valid && lower_.level == level && lower_.rect == I && lower_.end > 0 &&
+                lower_.end < end && spare_.Width() == w && spare_.Height() == h &&
+                lower_.stamp.words == now.words &&
+                size_t(lower_.end) <= lower_.stamp.layers.size() &&
+                StartsGroup(now.layers[size_t(lower_.end)]);
+  lower_.valid = false;
+  // The lowest layer whose record changed, down to where its clip group
+  // starts in either stack (a group break in both: the layers under it are
+  // the same).
+  int split = end;
+  for (int i = 0; i < end; ++i) {
+    if (was.layers[size_t(i)].SameLayer(now.layers[size_t(i)])) continue;
+    int from = 0, to = 0, wasFrom = 0;
+    GroupOf(now, i, 0, end, from, to);
+    GroupOf(was, i, 0, end, wasFrom, to);
+    split = std::min(from, wasFrom);
+    break;
+  }
+  int64_t area = 0;
+  for (const NRECT& r : pieces) area += int64_t(r.width) * r.height;
+  const bool wide = area * 2 >= int64_t(w) * h;
+  TComposePart low;
+  low.finish = false;
+  TComposePart up;
+  up.background = false;
+  up.under = &spare_;
+  up.end = end;
+  up.finish = end == engine_->GetLayerCount();
+  if (split > 0 && split < end && wide && (!usable || split < lower_.end)) {
+    // Both made whole in one pass: each band of the lower composite, then
+    // the same band of the kept one over a copy of it.
+    if (!spare_.Resize(w, h)) return false;
+    low.end = up.first = split;
+    ComposeParts(spare_, low, &kept_.image, up, I, level, s, whole);
+    lower_.end = split;
+  } else if (usable) {
+    TDamage damage;
+    if (!LayerDamage(lower_.stamp, now, 0, lower_.end, lower_.end, s, damage, journalScratch_))
+      return false;
+    std::vector<NRECT>& lowerPieces = lowerPieces_;
+    RedrawPieces(damage, mx, my, w, h, lowerPieces);
+    low.end = up.first = lower_.end;
+    for (const NRECT& clip : lowerPieces) ComposePart(spare_, low, I, level, s, clip);
+    for (const NRECT& clip : pieces) ComposePart(kept_.image, up, I, level, s, clip);
+  } else {
+    return false;
+  }
+  lower_.valid = true;
+  lower_.level = level;
+  lower_.rect = I;
+  lower_.stamp = now;
+  return true;
 }
 
 void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s) {

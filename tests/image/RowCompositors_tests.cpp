@@ -532,6 +532,43 @@ TEST(RowCompositors, FastPathsMatchThePerPixelRules) {
   });
 }
 
+// A colour painted over a row (kind 2, normal over any target) gives each
+// pixel the per-pixel rule's result, however its targets run: rows of long
+// and short runs of one value (a cleared picture, flat fills), of values
+// that repeat apart, and of all different ones, every length to 200, at
+// any offset; nothing outside the window changes.
+TEST(RowCompositors, ColourOverRunsOfOneTargetFollowsThePerPixelRule) {
+  CrtSrand(4711);
+  constexpr int kRow = 210;
+  for (int trial = 0; trial < 1200; ++trial) {
+    const int count = trial % 201, dx = CrtRand() % (kRow - count + 1);
+    const uint32_t colours[] = {Random32() | 0xFF000000u, Random32(), Random32() & 0xFFFFFFu};
+    const int ops[] = {0, 255, 128, int(CrtRand() & 255)};
+    TBltParamColor32 p;
+    p.kind = 2;
+    p.color = colours[trial % 3];
+    p.opacity = static_cast<uint8_t>(ops[trial / 3 % 4]);
+    // Neighbouring runs may differ in one bit of one channel.
+    const uint32_t opaque = Random32() | 0xFF000000u, any = Random32();
+    const uint32_t values[] = {0,
+                               opaque,
+                               opaque ^ (1u << (CrtRand() % 24)),
+                               any,
+                               any ^ (1u << (CrtRand() % 32)),
+                               any & 0xFFFFFFu};
+    std::vector<uint32_t> row(kRow);
+    for (int i = 0; i < kRow;) {
+      const int run = trial % 7 == 0 ? 1 : 1 + CrtRand() % (trial % 2 ? 60 : 5);
+      const uint32_t v = trial % 7 == 0 ? Random32() : values[CrtRand() % 6];
+      for (int j = 0; j < run && i < kRow; ++j) row[i++] = v;
+    }
+    std::vector<uint32_t> want = row;
+    for (int i = dx; i < dx + count; ++i) want[i] = BlendPixelNormal(row[i], p.color, p.opacity);
+    CompositeColorRow32(p, row.data(), dx, count);
+    ASSERT_EQ(row, want) << "trial " << trial << " count " << count << " op " << int(p.opacity);
+  }
+}
+
 // An ink row's blocks take their targets' alpha apart into clear, opaque and
 // the rest; one target of an edge alpha in a block whose other targets are
 // clear or opaque must still get the rule's result.

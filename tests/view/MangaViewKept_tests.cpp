@@ -141,9 +141,9 @@ struct TSession {
   // A stroke on a raster layer as the controller commits one: the layer
   // made current (which takes its before-edit copy), painted in a few dabs
   // with a live partial render each, recorded from the copy, refreshed and
-  // the view redrawn.
-  void Stroke() {
-    const int index = AnyIndex();
+  // the view redrawn. On the layer at the index, or on any layer.
+  void Stroke(int index = -1) {
+    if (index < 0 || index >= doc.GetLayerCount()) index = AnyIndex();
     CMangaLayer& layer = *doc.GetLayer(index);
     if (!layer.IsRaster()) return;
     doc.SetCurrentLayer(index);
@@ -194,8 +194,9 @@ struct TSession {
     view.Redraw(&window);
   }
 
-  void Property() {
-    const int index = AnyIndex();
+  // A property of the layer at the index changed, or of any layer.
+  void Property(int index = -1) {
+    if (index < 0 || index >= doc.GetLayerCount()) index = AnyIndex();
     CMangaLayer& layer = *doc.GetLayer(index);
     undo.PushLayerProperty(index, layer.GetProperties(), "Layer Property");
     TMangaLayerProp& p = layer.GetProperties();
@@ -631,6 +632,96 @@ TEST(CMangaViewKept, AViewDrawnNowAndThenShowsEveryChangeSinceItsLast) {
         EXPECT_FALSE(FirstDifference(otherWindow.Presented(), shown, x, y))
             << name << " threads " << threads << ": window differs at " << x << "," << y;
       }
+    }
+  }
+}
+
+// One layer's properties changed again and again, as an artist toggles a
+// layer or tries opacities and modes, with random steps between (strokes,
+// undo and redo, other layers' properties and order, selections, zooms,
+// scrolls, hand drags, turns, filters, added, deleted and combined layers,
+// the canvas resized, and the view moved away and back between two
+// renders): the composite of the layers under the changed one's group,
+// kept while the view stays put, never shows through stale, at whichever
+// depth the layer lies.
+TEST(CMangaViewKept, OneLayerChangedAgainAndAgainShowsWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 3319 + 5);
+      int focus = s.AnyIndex();
+      RunSession(s, threads, 50, "seed " + std::to_string(seed), [&s, &focus](int pick) {
+        if (s.rnd.Chance(15)) focus = s.AnyIndex();
+        if (pick < 55) {
+          s.Property(focus);
+        } else if (pick < 65) {
+          if (s.rnd.Chance(50)) {
+            s.view.ZoomInCentred(&s.window);
+            s.view.ZoomOutCentred(&s.window);
+          } else {
+            const int dx = s.rnd.Int(1, 3) * 16;
+            s.view.GetViewInfo().ScrollBy(dx, 0);
+            s.view.Redraw(&s.window);
+            s.view.GetViewInfo().ScrollBy(-dx, 0);
+            s.view.Redraw(&s.window);
+          }
+        } else {
+          s.Step(s.rnd.Int(0, 99));
+        }
+      });
+    }
+  }
+}
+
+// The view stays put while one layer's properties change again and again
+// and the layers under and over it are painted (short and long strokes),
+// their properties changed (clipping and masking too, so that the clip
+// groups around it merge and split), layers reordered, added and deleted,
+// and all of it undone and redone. The layer changed is often one clipped
+// to or masked by those under it. After every step the picture is what a
+// fresh view draws, at one thread and at three, in small views and in one
+// that shows most of the page.
+TEST(CMangaViewKept, EditsUnderAndOverAChangedLayerShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 5113 + 1, seed % 3 ? 0 : 700, seed % 3 ? 0 : 560);
+      int focus = 0;
+      // Another layer to change, clipped to or masked by the one under it
+      // one time in two.
+      const auto refocus = [&s, &focus] {
+        focus = s.AnyIndex();
+        if (focus == 0 || s.rnd.Chance(50)) return;
+        CMangaLayer& layer = *s.doc.GetLayer(focus);
+        s.undo.PushLayerProperty(focus, layer.GetProperties(), "Layer Property");
+        (s.rnd.Chance(50) ? layer.GetProperties().clipping : layer.GetProperties().masking) = 1;
+        s.doc.MarkModified();
+        s.view.Redraw(&s.window);
+      };
+      refocus();
+      RunSession(s, threads, 50, "seed " + std::to_string(seed), [&](int pick) {
+        const int n = s.doc.GetLayerCount();
+        focus = std::min(focus, n - 1);
+        const int under = s.rnd.Int(0, std::max(0, focus - 1));
+        const int over = s.rnd.Int(std::min(focus + 1, n - 1), n - 1);
+        if (pick < 10) {
+          s.Stroke(under);
+        } else if (pick < 15) {
+          s.Stroke(over);
+        } else if (pick < 20) {
+          s.LongStroke();
+        } else if (pick < 30) {
+          s.Property(s.rnd.Chance(50) ? under : std::min(focus + 1, n - 1));
+        } else if (pick < 42) {
+          s.UndoOrRedo();
+        } else if (pick < 46) {
+          s.Order();
+        } else if (pick < 48) {
+          s.Stack();
+        } else if (pick < 54) {
+          refocus();
+        } else {
+          s.Property(focus);
+        }
+      });
     }
   }
 }
