@@ -233,6 +233,24 @@ void ExpectWholeThumbnails(CMangaLayer& layer) {
     }
 }
 
+// A raster layer of kind n % 3 (32-, 8-, 1-bit) and of random size, a third
+// of it painted, with its caches built.
+struct TPaintedLayer {
+  int kind, w, h;
+  Doc doc;
+  CMangaLayer layer;
+  TPaintedLayer(std::mt19937& rng, int n)
+      : kind(n % 3 == 0 ? kLayer32 : n % 3 == 1 ? kLayer8 : kLayer1),
+        w(60 + int(rng() % 1200)),
+        h(60 + int(rng() % 1200)),
+        doc(w, h) {
+    MakeRaster(layer, doc, kind, w, h);
+    layer.ResizeThumbnails();
+    FillKind(layer, int(rng() % w), int(rng() % h), w / 3, h / 3, rng());
+    layer.RefreshAll();
+  }
+};
+
 // An edit inside one tile cell, refreshed by its region, leaves the
 // thumbnail as one drawn whole: every thumbnail pixel whose footprint takes
 // in the cell is redrawn. Layers of each kind and of sizes whose thumbnail
@@ -240,15 +258,11 @@ void ExpectWholeThumbnails(CMangaLayer& layer) {
 TEST(CMangaLayer, RegionRefreshMatchesTheWholeThumbnail) {
   std::mt19937 rng(615);
   for (int n = 0; n < 30; ++n) {
-    const int kind = n % 3 == 0 ? kLayer32 : n % 3 == 1 ? kLayer8 : kLayer1;
-    const int w = 60 + int(rng() % 1200), h = 60 + int(rng() % 1200);
-    SCOPED_TRACE(testing::Message() << "layer " << n << " kind " << kind << " " << w << "x" << h);
-    Doc doc(w, h);
-    CMangaLayer layer;
-    MakeRaster(layer, doc, kind, w, h);
-    layer.ResizeThumbnails();
-    FillKind(layer, int(rng() % w), int(rng() % h), w / 3, h / 3, rng());
-    layer.RefreshAll();
+    TPaintedLayer painted(rng, n);
+    CMangaLayer& layer = painted.layer;
+    const int w = painted.w, h = painted.h;
+    SCOPED_TRACE(testing::Message() << "layer " << n << " kind " << painted.kind << " " << w << "x"
+                                    << h);
     const int cx = 128 * int(rng() % ((w + 127) / 128)), cy = 128 * int(rng() % ((h + 127) / 128));
     FillKind(layer, cx, cy, 128, 128, rng());
     layer.RefreshRect(cx, cy, 128, 128);
@@ -262,15 +276,11 @@ TEST(CMangaLayer, RegionRefreshMatchesTheWholeThumbnail) {
 TEST(CMangaLayer, ThumbnailOfAnyRectMatchesTheWholeThumbnail) {
   std::mt19937 rng(616);
   for (int n = 0; n < 30; ++n) {
-    const int kind = n % 3 == 0 ? kLayer32 : n % 3 == 1 ? kLayer8 : kLayer1;
-    const int w = 60 + int(rng() % 1200), h = 60 + int(rng() % 1200);
-    SCOPED_TRACE(testing::Message() << "layer " << n << " kind " << kind << " " << w << "x" << h);
-    Doc doc(w, h);
-    CMangaLayer layer;
-    MakeRaster(layer, doc, kind, w, h);
-    layer.ResizeThumbnails();
-    FillKind(layer, int(rng() % w), int(rng() % h), w / 3, h / 3, rng());
-    layer.RefreshAll();
+    TPaintedLayer painted(rng, n);
+    CMangaLayer& layer = painted.layer;
+    const int w = painted.w, h = painted.h;
+    SCOPED_TRACE(testing::Message() << "layer " << n << " kind " << painted.kind << " " << w << "x"
+                                    << h);
     for (int k = 0; k < 6; ++k) {
       const int x = int(rng() % (w + 40)) - 20, y = int(rng() % (h + 40)) - 20;
       const int rw = 1 + int(rng() % (k < 3 ? 6 : 200)), rh = 1 + int(rng() % (k < 3 ? 6 : 200));
