@@ -30,6 +30,17 @@ void AddCounts(uint32_t* total, const uint32_t* tile) {
   }
 }
 
+// The pixels of pyramid level 2 that layer pixels of `rect` went into: each
+// is made from a 4 x 4 block of the layer, so the rect grows out to whole
+// blocks. Left to the copy to clip to the level.
+NRECT LevelTwoRect(const NRECT& rect) {
+  const int64_t x0 = std::max<int64_t>(rect.x, 0), y0 = std::max<int64_t>(rect.y, 0);
+  const int64_t x1 = int64_t(rect.x) + rect.width, y1 = int64_t(rect.y) + rect.height;
+  if (x1 <= x0 || y1 <= y0) return NRECT();
+  return NRECT(int32_t(x0 >> 2), int32_t(y0 >> 2), int32_t(((x1 + 3) >> 2) - (x0 >> 2)),
+               int32_t(((y1 + 3) >> 2) - (y0 >> 2)));
+}
+
 }  // namespace
 
 void CMangaLayer::ResizeThumbnails() {
@@ -61,7 +72,7 @@ void CMangaLayer::RenderThumbnail(CImage32& target32, CImage8& target8) {
 void CMangaLayer::RenderThumbnailRect(CImage32& target32, CImage8& target8, int32_t x, int32_t y,
                                       int32_t w, int32_t h) {
   const NRECT full(x, y, w, h);
-  const NRECT quarter(x / 4, y / 4, w / 4, h / 4);
+  const NRECT quarter = LevelTwoRect(full);
   switch (type_) {
     case kLayer32: {
       const CLevelTile32* level2 = mipmap32_.GetLevelTiles(2);

@@ -221,7 +221,7 @@ bool CMangaLayer::HasMarkedPathObject() const {
 
 int64_t CMangaLayer::GetMemoryUse() const {
   int64_t bytes = StoreBytes(pixels32_, pixels8_, pixels1_, mipmap32_, mipmap8_, mipmap1_);
-  bytes += int64_t(viewCache_.Width()) * viewCache_.Height() * 4;
+  bytes += int64_t(viewCache_.CapacityBytes());  // reserved or grown beyond its size
   if (type_ == kLayerVector) {
     for (int32_t i = 0; i < objects_.GetCount(); ++i) {
       const CMangaVector* o = objects_.GetItem(i);

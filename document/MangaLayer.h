@@ -164,7 +164,8 @@ class CMangaLayer {
   bool CanMove() const;
   bool HasMarkedPathObject() const;
 
-  // Bytes held by the pixels, pyramids, view cache and object bitmaps.
+  // Bytes held by the pixels, pyramids, view cache (its whole buffer) and
+  // object bitmaps.
   int64_t GetMemoryUse() const;
 
   // Thumbnails of the layer panel.

@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "image/AllocationLimit.h"
+
 namespace gesk {
 
 namespace {
@@ -45,8 +47,10 @@ void FreeBuffer(void* buffer, size_t capacity) {
 
 void CReusedImage32::Free() {
   if (plane_) FreeBuffer(plane_, capacity_);
+  if (plane_ && counted_) ImageAllocationReleased();
   plane_ = nullptr;
   capacity_ = 0;
+  counted_ = false;
 }
 
 bool CReusedImage32::Resize(int width, int height) {
@@ -79,9 +83,15 @@ bool CReusedImage32::Reserve(int width, int height) {
   const uint64_t wanted = uint64_t(uint32_t(width)) * 4 * uint64_t(uint32_t(height));
   if (wanted > SIZE_MAX / 2) return false;
   if (plane_ && size_t(wanted) <= capacity_) return true;
+  // Counted against a test's allocation limit, as image buffers are, so
+  // that a refused reserve can be tested.
+  if (ImageAllocationRefused()) return false;
   size_t capacity = 0;
   void* buffer = AllocateBuffer(size_t(wanted), capacity);
-  if (!buffer) return false;
+  if (!buffer) {
+    ImageAllocationReleased();
+    return false;
+  }
   // What the image holds moves over; the rest is written once to map it,
   // not with zeros: the system may take pages of zeros back.
   const size_t kept = plane_ ? BufferBytes() : 0;
@@ -92,6 +102,7 @@ bool CReusedImage32::Reserve(int width, int height) {
   Free();
   plane_ = static_cast<uint32_t*>(buffer);
   capacity_ = capacity;
+  counted_ = true;
   if (had) {
     SetGeometry(w, h, 32);
   } else {
@@ -103,6 +114,7 @@ bool CReusedImage32::Reserve(int width, int height) {
 void CReusedImage32::Swap(CReusedImage32& other) {
   std::swap(plane_, other.plane_);
   std::swap(capacity_, other.capacity_);
+  std::swap(counted_, other.counted_);
   std::swap(width_, other.width_);
   std::swap(height_, other.height_);
   std::swap(stride_, other.stride_);

@@ -21,6 +21,7 @@ class CBandGroup {
   bool Begin(const NRECT& area);
   bool IsReady() const { return ready_; }
   CImage32& Image() { return image_; }
+  size_t CapacityBytes() const { return image_.CapacityBytes(); }
   int OriginX() const { return area_.x; }
   int OriginY() const { return area_.y; }
   // Grows the written bounds (picture pixels, clipped to the picture).

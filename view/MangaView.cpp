@@ -62,10 +62,16 @@ const std::vector<double>& CMangaView::GetZoomTable() const {
 
 int64_t CMangaView::GetMemoryUse() const {
   int64_t bytes = 0;
-  for (const CImage32* image :
-       {static_cast<const CImage32*>(&viewImage_), static_cast<const CImage32*>(&workImage_),
-        static_cast<const CImage32*>(&backImage_), &brushOutline_})
+  for (const CImage32* image : {static_cast<const CImage32*>(&viewImage_),
+                                static_cast<const CImage32*>(&backImage_), &brushOutline_})
     bytes += int64_t(image->Width()) * image->Height() * 4;
+  // The reused pictures hold their whole buffers, reserved at the first
+  // draw or grown at an earlier size, whatever size they have now.
+  for (const CReusedImage32* image :
+       {&workImage_, &composeImage_, &partialImage_, &kept_.image, &finished_.image, &spare_})
+    bytes += int64_t(image->CapacityBytes());
+  for (const auto& copy : vectorCopies_) bytes += int64_t(copy->image.CapacityBytes());
+  for (const auto& group : bandGroups_) bytes += int64_t(group->CapacityBytes());
   bytes += LayerTileBytes(preview32_.CountTiles(), kLayer32);
   bytes += LayerTileBytes(preview8_.CountTiles(), kLayer8);
   bytes += LayerTileBytes(preview1_.CountTiles(), kLayer1);

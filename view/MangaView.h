@@ -95,8 +95,10 @@ class CMangaView : public IViewExtent {
   // The application's zoom steps (empty without a document).
   const std::vector<double>& GetZoomTable() const override;
 
-  // Bytes held by the view, work, back and brush-outline images, the three
-  // preview tiles and the preview selection mask.
+  // Bytes held by the view, back and brush-outline images, the whole
+  // buffers of the reused pictures (work, compose, grid copy, kept and
+  // finished composites and their spare, the vector layers' copies, the
+  // band groups), the three preview tiles and the preview selection mask.
   int64_t GetMemoryUse() const;
 
   // Sizes every image for a client area of w x h (each made even, from 0

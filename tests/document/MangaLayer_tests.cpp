@@ -206,45 +206,90 @@ TEST(CMangaLayer, ThumbnailsFitTheBox) {
   EXPECT_EQ(layer.GetThumbnail32().GetPixel(10, 10), 0xFF00FF00u);
 }
 
+// Pixels of the rect (clipped to the layer) set from v: opaque colours,
+// grey levels that are never 0, set bits.
+void FillKind(CMangaLayer& layer, int x, int y, int w, int h, uint32_t v) {
+  for (int j = std::max(y, 0); j < std::min(y + h, layer.GetHeight()); ++j)
+    for (int i = std::max(x, 0); i < std::min(x + w, layer.GetWidth()); ++i) {
+      if (layer.GetType() == kLayer32) layer.GetTile32().SetPixel(i, j, v | 0xFF000000u);
+      if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(i, j, uint8_t(v | 1));
+      if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(i, j, 1);
+    }
+}
+
+// The layer's thumbnails are the ones drawn whole from its pixels now.
+void ExpectWholeThumbnails(CMangaLayer& layer) {
+  const CImage32& shown32 = layer.GetThumbnail32();
+  const CImage8& shown8 = layer.GetThumbnail8();
+  CImage32 whole32(shown32.Width(), shown32.Height());
+  CImage8 whole8(shown8.Width(), shown8.Height());
+  whole32.Fill(0);
+  whole8.Fill(0);
+  layer.RenderThumbnail(whole32, whole8);
+  for (int y = 0; y < whole32.Height(); ++y)
+    for (int x = 0; x < whole32.Width(); ++x) {
+      ASSERT_EQ(shown32.GetPixel(x, y), whole32.GetPixel(x, y)) << x << "," << y;
+      ASSERT_EQ(shown8.GetPixel(x, y), whole8.GetPixel(x, y)) << x << "," << y;
+    }
+}
+
+// A raster layer of kind n % 3 (32-, 8-, 1-bit) and of random size, a third
+// of it painted, with its caches built.
+struct TPaintedLayer {
+  int kind, w, h;
+  Doc doc;
+  CMangaLayer layer;
+  TPaintedLayer(std::mt19937& rng, int n)
+      : kind(n % 3 == 0 ? kLayer32 : n % 3 == 1 ? kLayer8 : kLayer1),
+        w(60 + int(rng() % 1200)),
+        h(60 + int(rng() % 1200)),
+        doc(w, h) {
+    MakeRaster(layer, doc, kind, w, h);
+    layer.ResizeThumbnails();
+    FillKind(layer, int(rng() % w), int(rng() % h), w / 3, h / 3, rng());
+    layer.RefreshAll();
+  }
+};
+
 // An edit inside one tile cell, refreshed by its region, leaves the
 // thumbnail as one drawn whole: every thumbnail pixel whose footprint takes
 // in the cell is redrawn. Layers of each kind and of sizes whose thumbnail
 // steps fall between pixels, drawn from the store or from the pyramid.
 TEST(CMangaLayer, RegionRefreshMatchesTheWholeThumbnail) {
   std::mt19937 rng(615);
-  const auto fill = [](CMangaLayer& layer, int x, int y, int w, int h, uint32_t v) {
-    for (int j = y; j < std::min(y + h, layer.GetHeight()); ++j)
-      for (int i = x; i < std::min(x + w, layer.GetWidth()); ++i) {
-        if (layer.GetType() == kLayer32) layer.GetTile32().SetPixel(i, j, v | 0xFF000000u);
-        if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(i, j, uint8_t(v | 1));
-        if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(i, j, 1);
-      }
-  };
   for (int n = 0; n < 30; ++n) {
-    const int kind = n % 3 == 0 ? kLayer32 : n % 3 == 1 ? kLayer8 : kLayer1;
-    const int w = 60 + int(rng() % 1200), h = 60 + int(rng() % 1200);
-    SCOPED_TRACE(testing::Message() << "layer " << n << " kind " << kind << " " << w << "x" << h);
-    Doc doc(w, h);
-    CMangaLayer layer;
-    MakeRaster(layer, doc, kind, w, h);
-    layer.ResizeThumbnails();
-    fill(layer, int(rng() % w), int(rng() % h), w / 3, h / 3, rng());
-    layer.RefreshAll();
+    TPaintedLayer painted(rng, n);
+    CMangaLayer& layer = painted.layer;
+    const int w = painted.w, h = painted.h;
+    SCOPED_TRACE(testing::Message() << "layer " << n << " kind " << painted.kind << " " << w << "x"
+                                    << h);
     const int cx = 128 * int(rng() % ((w + 127) / 128)), cy = 128 * int(rng() % ((h + 127) / 128));
-    fill(layer, cx, cy, 128, 128, rng());
+    FillKind(layer, cx, cy, 128, 128, rng());
     layer.RefreshRect(cx, cy, 128, 128);
-    const CImage32& shown32 = layer.GetThumbnail32();
-    const CImage8& shown8 = layer.GetThumbnail8();
-    CImage32 whole32(shown32.Width(), shown32.Height());
-    CImage8 whole8(shown8.Width(), shown8.Height());
-    whole32.Fill(0);
-    whole8.Fill(0);
-    layer.RenderThumbnail(whole32, whole8);
-    for (int y = 0; y < whole32.Height(); ++y)
-      for (int x = 0; x < whole32.Width(); ++x) {
-        ASSERT_EQ(shown32.GetPixel(x, y), whole32.GetPixel(x, y)) << x << "," << y;
-        ASSERT_EQ(shown8.GetPixel(x, y), whole8.GetPixel(x, y)) << x << "," << y;
-      }
+    ASSERT_NO_FATAL_FAILURE(ExpectWholeThumbnails(layer));
+  }
+}
+
+// The same for a thumbnail drawn again over any rect, its edges anywhere
+// (between the pyramid's 4 x 4 blocks, past the layer) and as small as one
+// pixel, once the pyramid under it is brought up to date.
+TEST(CMangaLayer, ThumbnailOfAnyRectMatchesTheWholeThumbnail) {
+  std::mt19937 rng(616);
+  for (int n = 0; n < 30; ++n) {
+    TPaintedLayer painted(rng, n);
+    CMangaLayer& layer = painted.layer;
+    const int w = painted.w, h = painted.h;
+    SCOPED_TRACE(testing::Message() << "layer " << n << " kind " << painted.kind << " " << w << "x"
+                                    << h);
+    for (int k = 0; k < 6; ++k) {
+      const int x = int(rng() % (w + 40)) - 20, y = int(rng() % (h + 40)) - 20;
+      const int rw = 1 + int(rng() % (k < 3 ? 6 : 200)), rh = 1 + int(rng() % (k < 3 ? 6 : 200));
+      SCOPED_TRACE(testing::Message() << "rect " << x << "," << y << " " << rw << "x" << rh);
+      FillKind(layer, x, y, rw, rh, rng());
+      layer.RefreshMipmapsRect(x, y, rw, rh);
+      layer.RefreshThumbnailRect(x, y, rw, rh);
+      ASSERT_NO_FATAL_FAILURE(ExpectWholeThumbnails(layer));
+    }
   }
 }
 

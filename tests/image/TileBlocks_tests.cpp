@@ -32,6 +32,15 @@ bool AllBytes(const void* p, size_t n, uint8_t v) {
   return std::all_of(b, b + n, [v](uint8_t x) { return x == v; });
 }
 
+// The slabs mapped once the empty slab a size keeps for reuse is there: a
+// block of the size made and freed leaves it, whether or not a test run
+// before in the same process did. Blocks of the size then take that slab
+// before any new one.
+int64_t SlabsWithTheKeptOneOf(size_t bytes) {
+  FreeTileBlock(AllocateTileBlock(bytes, false), bytes);
+  return TileBlockStats().slabs;
+}
+
 TEST(TileBlocks, SizesOutsideTheSlabsAreRefused) {
   for (size_t bytes : {size_t{0}, size_t{1024}, size_t{3000}, size_t{65535}, size_t{512} << 10})
     EXPECT_EQ(AllocateTileBlock(bytes, true), nullptr) << bytes;
@@ -44,7 +53,7 @@ TEST(TileBlocks, SizesOutsideTheSlabsAreRefused) {
 TEST(TileBlocks, ReusedBlocksComeBackZeroedAndEmptySlabsAreReleased) {
   for (size_t bytes : {size_t{2048}, size_t{16384}, size_t{65536}}) {
     SCOPED_TRACE(bytes);
-    const int64_t slabsBefore = TileBlockStats().slabs;
+    const int64_t slabsBefore = SlabsWithTheKeptOneOf(bytes);
     const int count = static_cast<int>((size_t{6} << 20) / bytes);  // three slabs' worth
     std::vector<void*> blocks;
     for (int round = 0; round < 3; ++round) {
@@ -55,7 +64,7 @@ TEST(TileBlocks, ReusedBlocksComeBackZeroedAndEmptySlabsAreReleased) {
         std::memset(b, 0xA5, bytes);
         blocks.push_back(b);
       }
-      EXPECT_GE(TileBlockStats().slabs, slabsBefore + 3);
+      EXPECT_GE(TileBlockStats().slabs, slabsBefore + 2);  // the kept slab and two more
       // Free every other block first, then the rest, so partly used slabs are reused too.
       for (size_t i = 0; i < blocks.size(); i += 2) FreeTileBlock(blocks[i], bytes);
       for (int i = 0; i < count / 2; ++i) {
@@ -190,13 +199,14 @@ TEST(TileBlocksDeathTest, FirstSlabsOfASizeStayOnSmallPages) {
 }
 
 TEST(TileBlocks, FreedTiledImageGivesItsSlabsBack) {
-  const int64_t slabsBefore = TileBlockStats().slabs;
+  const int64_t slabsBefore = SlabsWithTheKeptOneOf(65536);
   {
     CImageTile32 image;
     ASSERT_TRUE(image.Resize(2048, 2048));
     for (int r = 0; r < image.TileRows(); ++r)
       for (int c = 0; c < image.TileCols(); ++c) ASSERT_NE(image.GetOrCreateTile(c, r), nullptr);
-    EXPECT_GE(TileBlockStats().slabs, slabsBefore + 8);  // 256 tiles of 64 KB
+    // 256 tiles of 64 KB: eight slabs, the kept one and seven more.
+    EXPECT_GE(TileBlockStats().slabs, slabsBefore + 7);
   }
   EXPECT_LE(TileBlockStats().slabs, slabsBefore + 1);
 }

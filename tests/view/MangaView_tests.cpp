@@ -5,15 +5,19 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <new>
 #include <type_traits>
 #include <vector>
 
 #include "filters/GaussBlur.h"
 #include "filters/TableFilters.h"
+#include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "platform/ScrollBar.h"
 #include "platform/VirtualKeys.h"
+#include "support/RandomDocument.h"
 #include "support/ReferenceRandom.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -56,7 +60,8 @@ TEST(CMangaView, ResizeMakesEvenSizesForEveryImage) {
 
 TEST(CMangaView, MemoryCountsImagesAndPreviewTiles) {
   TViewDocument doc(1000, 800, 600, 400);
-  const int64_t images = 2 * 600 * 400 * 4 + 2 * 4;  // view, back, work and brush outline
+  // View and back; brush outline and the six reused pictures at 1 x 1.
+  const int64_t images = 2 * 600 * 400 * 4 + 7 * 4;
   EXPECT_EQ(doc.view.GetMemoryUse(), images);
   FillRect(doc.engine.GetCurrentLayer()->GetTile32(), 0, 0, 1000, 800, 0xFF336699);
   doc.engine.GetCurrentLayer()->RefreshAll();
@@ -72,7 +77,80 @@ TEST(CMangaView, MemoryCountPassesTwoGigabytes) {
   TViewDocument doc(100, 100, 2, 2);
   // Pages never touched cost no memory.
   if (!doc.view.GetWorkImage().Resize(32768, 16385)) GTEST_SKIP() << "no room for 2 GiB";
-  EXPECT_EQ(doc.view.GetMemoryUse(), 2 * 2 * 2 * 4 + int64_t(32768) * 16385 * 4 + 4);
+  // The work picture's buffer is whole 2 MiB pages: 1,025 of them.
+  EXPECT_EQ(doc.view.GetMemoryUse(), 2 * 2 * 2 * 4 + (int64_t(1025) << 21) + 6 * 4);
+}
+
+// A random document with a vector layer on top, as the memory tests below
+// draw it.
+struct TCountedPage {
+  CMangaSystem system;
+  CMangaEngine doc{nullptr, &system};
+  explicit TCountedPage(uint32_t seed) {
+    randomdoc::Rand rnd(seed);
+    system.SetRulerShow(false);
+    randomdoc::MakeRandomDocument(rnd, doc, 900, 700);
+    AddCanvasLayer(doc, kLayerVector);
+  }
+};
+
+// The view's pictures and the vector layers' caches keep their buffers at
+// every size once they have them (the view reserves its largest at the
+// first draw): the memory line counts those buffers, so it never falls
+// while the view zooms about and comes back to 100 %, where its pictures
+// are their smallest.
+TEST(CMangaView, MemoryCountHoldsWhatTheBuffersKeepAtEveryZoom) {
+  TCountedPage page(41);
+  CMangaView view;
+  view.SetEngine(&page.doc);
+  view.Resize(320, 240);
+  CFakeWindowSurface window(320, 240);
+  int64_t last = view.GetMemoryUse() + page.doc.GetMemoryUse();
+  for (const double zoom : {1.0, 0.665, 0.5, 0.25, 1.0 / 64, 2.0, 1.0, 0.665}) {
+    view.GetViewInfo().SetZoom(zoom);
+    view.Redraw(&window);
+    const int64_t now = view.GetMemoryUse() + page.doc.GetMemoryUse();
+    EXPECT_GE(now, last) << "zoom " << zoom;
+    last = now;
+  }
+}
+
+// The first draw reserves the view's largest pictures; refused (as every
+// buffer of it may be in turn), it leaves a view that, given memory again,
+// shows what a view that never ran short shows at every zoom.
+TEST(CMangaView, FirstDrawShortOfMemoryLeavesAViewThatDrawsRight) {
+  TCountedPage page(42);
+  const double zooms[] = {1.0, 0.665, 0.25, 1.0};
+  const auto draw = [&](CMangaView& view, CFakeWindowSurface& window, double zoom) {
+    view.GetViewInfo().SetZoom(zoom);
+    view.Redraw(&window);
+    const CImage32& p = view.GetCanvasImage();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < p.Height(); ++y) pixels.insert(pixels.end(), p.RowAddress(y), p.RowAddress(y) + p.Width());
+    return pixels;
+  };
+  CMangaView fresh;
+  fresh.SetEngine(&page.doc);
+  fresh.Resize(320, 240);
+  CFakeWindowSurface freshWindow(320, 240);
+  std::vector<std::vector<uint32_t>> want;
+  for (const double zoom : zooms) want.push_back(draw(fresh, freshWindow, zoom));
+  for (int64_t allowed = 0; allowed < 40; ++allowed) {
+    CMangaView view;
+    view.SetEngine(&page.doc);
+    view.Resize(320, 240);
+    CFakeWindowSurface window(320, 240);
+    try {
+      CImageAllocationLimit limit(allowed);
+      view.Redraw(&window);
+    } catch (const std::bad_alloc&) {
+    }
+    // With nothing allowed the reserve was refused too.
+    if (allowed == 0) EXPECT_LT(view.GetMemoryUse(), fresh.GetMemoryUse());
+    for (size_t i = 0; i < std::size(zooms); ++i)
+      ASSERT_TRUE(draw(view, window, zooms[i]) == want[i])
+          << "allowed " << allowed << " zoom " << zooms[i];
+  }
 }
 
 // The layer's pixels of the current depth, row by row; a transparent 32-bit

@@ -4,6 +4,7 @@
 // what the window shows, --hold keeps it open for a screenshot.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QScreen>
 #include <QScrollBar>
@@ -61,6 +62,29 @@ void Guides(CWindowSurface& window) {
   DrawGuideRect(window, 55, 255, 530, 180);
 }
 
+// How long the check waits for the window to show what it must.
+constexpr int kWaitMs = 30000;
+
+// The pixels of the window on the screen that differ from what it must
+// show: the same calls on a fake window. `report` prints the first few.
+int CountWrong(CCanvasWidget& canvas, CMangaViewBCB& view, bool report) {
+  const QPoint at = canvas.mapToGlobal(QPoint(0, 0));
+  const QImage shown = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, at.x(), at.y(), 640, 480)
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+  CFakeWindowSurface expected(640, 480);
+  view.Present(&expected);
+  Guides(expected);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (shown.pixel(x, y) != expected.PixelAt(x, y) && ++wrong <= 5 && report)
+        std::fprintf(stderr, "(%d, %d): %08x, expected %08x\n", x, y, shown.pixel(x, y),
+                     expected.PixelAt(x, y));
+  return wrong;
+}
+
 int Run(int argc, char** argv) {
   bool check = false;
   int hold = 0;
@@ -92,35 +116,45 @@ int Run(int argc, char** argv) {
   view.SetScrollBars(&h, &v);
   view.SetSize(canvas->ClientWidth(), canvas->ClientHeight());
   MakePicture(view, engine);
-  // The document window's paint handler presents the picture.
-  canvas->SetPaintHandler([&] { view.Present(canvas); });
+  // The document window's paint handler presents the picture. The guides
+  // go on once it has run: a paint that calls it presents the picture over
+  // them.
+  bool painted = false, guided = false;
+  canvas->SetPaintHandler([&] {
+    view.Present(canvas);
+    if (painted) return;
+    painted = true;
+    QTimer::singleShot(0, [&] {
+      Guides(*canvas);
+      guided = true;
+    });
+  });
   window.move(40, 40);
   window.show();
 
+  // With --check, the screen is read again until it shows what it must or
+  // the time is up (a loaded machine may take seconds to map the window and
+  // bring the paints to the screen); the last differences are reported.
   int status = 0;
-  QTimer::singleShot(300, [&] { Guides(*canvas); });
-  QTimer::singleShot(600, [&] {
-    if (check) {
-      const QPoint at = canvas->mapToGlobal(QPoint(0, 0));
-      const QImage shown = QGuiApplication::primaryScreen()
-                               ->grabWindow(0, at.x(), at.y(), 640, 480)
-                               .toImage()
-                               .convertToFormat(QImage::Format_RGB32);
-      // What the window must show: the same calls on a fake window.
-      CFakeWindowSurface expected(640, 480);
-      view.Present(&expected);
-      Guides(expected);
-      int wrong = 0;
-      for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x)
-          if (shown.pixel(x, y) != expected.PixelAt(x, y) && ++wrong <= 5)
-            std::fprintf(stderr, "(%d, %d): %08x, expected %08x\n", x, y, shown.pixel(x, y),
-                         expected.PixelAt(x, y));
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const bool late = clock.elapsed() > kWaitMs;
+    if (!guided) {
+      if (!late) return;
+      std::fprintf(stderr, "the window was not painted within %d ms\n", kWaitMs);
+      status = 1;
+    } else if (check) {
+      const int wrong = CountWrong(*canvas, view, late);
+      if (wrong && !late) return;
       std::fprintf(stderr, "%d of %d pixels differ\n", wrong, 640 * 480);
       status = wrong ? 1 : 0;
     }
+    poll.stop();
     QTimer::singleShot(hold, &app, &QApplication::quit);
   });
+  poll.start(50);
   app.exec();
   return status;
 }

@@ -7,10 +7,31 @@
 namespace gesk {
 namespace {
 
+// The display scale asked of the applications made while it lives; the
+// variable is put back after, so later applications in the same program
+// get the scale they would have had.
+class CScaleFactor {
+ public:
+  explicit CScaleFactor(const char* factor)
+      : had_(qEnvironmentVariableIsSet("QT_SCALE_FACTOR")), old_(qgetenv("QT_SCALE_FACTOR")) {
+    qputenv("QT_SCALE_FACTOR", factor);
+  }
+  ~CScaleFactor() {
+    if (had_)
+      qputenv("QT_SCALE_FACTOR", old_);
+    else
+      qunsetenv("QT_SCALE_FACTOR");
+  }
+
+ private:
+  bool had_;
+  QByteArray old_;
+};
+
 // At a display scale of 2 the client area counts device pixels and a
 // presented picture is shown pixel for pixel.
 TEST(CCanvasWidget, OneViewPixelIsOneDevicePixel) {
-  qputenv("QT_SCALE_FACTOR", "2");
+  CScaleFactor scale("2");
   CQtTestApp app;
   CCanvasWidget widget;
   widget.resize(100, 50);
