@@ -554,6 +554,41 @@ TEST_F(Mouse, ParallelGuideWithCtrlKeepsToFifteenDegrees) {
   }
 }
 
+// A brush press made with Shift held gets past the guide being placed (and
+// paints nothing: Shift blocks the sample); once Shift is let go, the drag
+// belongs to the guide, and the brush must not start a stroke under it.
+TEST_F(Mouse, AGuideBeingPlacedTakesTheDragBeforeTheBrush) {
+  const int32_t modes[] = {CMangaAlign::kSnapParallel, CMangaAlign::kSnapRadial,
+                           CMangaAlign::kSnapConcentric};
+  CMangaAlign& align = doc.align;
+  Tool(TToolState::kBrushKind, 0);
+  const std::string before = State();
+  for (const int32_t mode : modes) {
+    align.SetSnapMode(mode);
+    align.editing = 1;
+    align.parallelCentreX = 200;
+    align.parallelCentreY = 150;
+    align.parallelAngle = 0;
+    align.centreX = align.centreY = 0;
+    Move(100, 100);
+    Hold(VK_SHIFT);
+    Down(100, 100);
+    EXPECT_TRUE(ev.IsMouseDown()) << mode;
+    Free(VK_SHIFT);
+    EXPECT_EQ(Move(120, 130), 0u) << mode;
+    EXPECT_FALSE(ev.IsStrokeActive()) << mode;
+    if (mode == CMangaAlign::kSnapParallel) {
+      EXPECT_NEAR(align.parallelAngle, std::atan2(-20.0, -80.0) + std::numbers::pi, 1e-12);
+    } else {
+      EXPECT_EQ(align.centreX, 120) << mode;
+      EXPECT_EQ(align.centreY, 130) << mode;
+    }
+    Up(120, 130);
+    EXPECT_EQ(State(), before) << mode;
+    EXPECT_EQ(undo.GetCount(), 0) << mode;
+  }
+}
+
 TEST_F(Mouse, RadialGuideTakesFourCtrlClicks) {
   CMangaAlign& align = doc.align;
   align.SetSnapMode(CMangaAlign::kSnapRadial);
