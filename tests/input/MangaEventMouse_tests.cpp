@@ -454,6 +454,35 @@ TEST_F(Mouse, BrushSizeDragAndClick) {
   EXPECT_DOUBLE_EQ(brush.width, 16);
 }
 
+// Alt let go during a size drag leaves Ctrl alone, which does not keep the
+// brush from painting: the next move starts a stroke, which takes that move
+// and the ones after it, and the release commits the stroke and then ends the
+// size drag (unmoved, so the width goes back to the brush's own).
+TEST_F(Mouse, AStrokeStartedInASizeDragTakesItsMovesAndBothEndAtTheRelease) {
+  CBrushInfo& brush = *control.GetCurrentBrush();
+  brush.R = 10;
+  brush.width = 6;
+  Hold(VK_MENU);
+  Hold(VK_CONTROL);
+  Move(100, 100);
+  Down(100, 100);
+  ASSERT_TRUE(ev.IsSizeDrag());
+  EXPECT_FALSE(ev.IsStrokeActive());
+  Free(VK_MENU);
+  EXPECT_EQ(Move(140, 100), 0u);
+  EXPECT_TRUE(ev.IsStrokeActive());
+  EXPECT_TRUE(ev.IsSizeDrag());
+  EXPECT_EQ(brush.width, 6);
+  for (int i = 1; i <= 6; ++i) Move(140 + 10 * i, 100 + 5 * i);
+  EXPECT_EQ(brush.width, 6);
+  EXPECT_EQ(Up(200, 130), RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT);
+  EXPECT_FALSE(ev.IsStrokeActive());
+  EXPECT_FALSE(ev.IsSizeDrag());
+  ASSERT_NE(undo.PeekUndo(), nullptr);
+  EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
+  EXPECT_EQ(brush.width, 10);
+}
+
 TEST_F(Mouse, ShortMouseMovesAverageBelowZoomTwo) {
   // The pen path is off: each sample after the second is the mean of the
   // last three pointer positions, at zoom 1 and only for moves of 3 px or
@@ -946,6 +975,27 @@ TEST_F(TransformBox, AResetEndsTheDragWithTheBoxWhereItIs) {
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);
   EXPECT_EQ(doc.view.GetTransformOffsetX(), 0);
+  EXPECT_TRUE(doc.view.IsTransforming());
+}
+
+// With a brush and Alt+Ctrl held, one press inside the box starts both the
+// box's move and the size drag, and every move then acts on both.
+TEST_F(TransformBox, ThePressThatMovesTheBoxCanAlsoSizeTheBrush) {
+  CBrushInfo& brush = *control.GetCurrentBrush();
+  brush.width = 6;
+  Hold(VK_MENU);
+  Hold(VK_CONTROL);
+  Move(int(cx), int(cy));
+  Down(int(cx), int(cy));
+  ASSERT_TRUE(ev.GetBoxDrag().IsMoving());
+  ASSERT_TRUE(ev.IsSizeDrag());
+  EXPECT_EQ(Move(int(cx) + 40, int(cy)), RF_BRUSH_CONTROL);
+  EXPECT_EQ(doc.view.GetTransformOffsetX(), 40);
+  EXPECT_DOUBLE_EQ(brush.width, 16);
+  EXPECT_EQ(Up(int(cx) + 40, int(cy)), RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT);
+  EXPECT_FALSE(ev.GetBoxDrag().IsActive());
+  EXPECT_FALSE(ev.IsSizeDrag());
+  EXPECT_EQ(doc.view.GetTransformOffsetX(), 40);
   EXPECT_TRUE(doc.view.IsTransforming());
 }
 
