@@ -136,6 +136,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   if (drawLike) strokeDrag_.Press(*this, wnd, button, x, y);
   if (tempTool_ == kTempBrushSize && drawLike && !IsDotTool()) {
     sizeDrag_.Press(*this, wnd, button, x, y);
+    BeginDrag(sizeDrag_);
     UpdateStatusTexts();
   }
   if (tempTool_ == kTempLayerPick) {

@@ -84,6 +84,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   }
   if (tool.IsStampTool()) flags |= RF_TOOL;
 
+  if (current_ != nullptr) flags |= current_->Move(*this, wnd, x, y, dx, dy);
   handDrag_.Move(*this, wnd, x, y, dx, dy);
   handDrag_.Turn(*this, wnd, prevX, prevY, x, y);
 
@@ -96,7 +97,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   if (tool.kind == 10 && tool.reserved == 0 && gates.edit && mouseDown_) PreviewDragLine(wnd);
   MoveToolMove(wnd, dx, dy);
 
-  flags |= sizeDrag_.Move(*this, wnd, x, y, dx, dy);
+  if (current_ != &sizeDrag_) flags |= sizeDrag_.Move(*this, wnd, x, y, dx, dy);
   flags |= zoomDrag_.Move(*this, wnd, x, y, dx, dy);
 
   // Rubber bands and guides of the shape, selection and measuring tools.
