@@ -129,8 +129,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     PreviewPolyline(wnd);
     if (selectionDrag_.IsActive()) UpdateMoveStatus();
   }
-  if (acting && (tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon()))
-    selectionDrag_.Move(*this, wnd, x, y, dx, dy);
+  if (current_ != &selectionDrag_) selectionDrag_.Move(*this, wnd, x, y, dx, dy);
   if (acting && mouseDown_ && tool.IsSelectRope() && plain) {
     if (button_ == 0) points_.emplace_back(snapX_, snapY_);
     PreviewPolyline(wnd);

@@ -175,7 +175,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     RepaintView(wnd);
   }
   if (gates.select && tool.IsSelectRope()) flags |= FinishPolygon(wnd);
-  if (gates.select && tool.IsSelectTool()) selectionDrag_.Release(*this, wnd, button, x, y);
+  if (current_ != &selectionDrag_) selectionDrag_.Release(*this, wnd, button, x, y);
   if (tool.IsRuler()) RepaintView(wnd);
   if (gates.raw && gates.edit && tool.IsGradation() && plain) {
     double x0 = int32_t(downSnapX_), y0 = int32_t(downSnapY_);
