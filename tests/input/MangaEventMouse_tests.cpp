@@ -1049,6 +1049,44 @@ TEST_F(Mouse, LinkedLayersMoveTogether) {
   EXPECT_DOUBLE_EQ(c.GetMoveOffsetY(), 0);
 }
 
+// Space held during a drag of the move tool or of the selection scrolls
+// nothing. At the release the selection's move ends before the hand is
+// asked, which then refreshes the navigator; the move tool's ends after it.
+TEST_F(Mouse, SpaceDuringAMoveOrSelectionDragScrollsNothing) {
+  CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+  for (int y = 40; y < 80; ++y)
+    for (int x = 40; x < 80; ++x) mask.SetPixel(x, y, 255);
+  const struct {
+    int32_t kind, sub;
+    int x;  // the press, off the selection for the move tool's layer move
+    const char* step;
+    bool navigator;
+  } cases[] = {
+      {TToolState::kTransformKind, 0, 20, "Move Layer", false},
+      {TToolState::kSelectKind, 0, 50, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    Tool(c.kind, c.sub);
+    const int32_t steps = undo.GetCount();
+    const double scrollX = doc.Info().GetScrollX(), scrollY = doc.Info().GetScrollY();
+    Move(c.x, 50);
+    Down(c.x, 50);
+    EXPECT_EQ(ev.IsDragging(), c.kind == TToolState::kSelectKind);
+    Hold(VK_SPACE);
+    Move(60, 60);
+    Move(70, 65);
+    EXPECT_EQ(doc.Info().GetScrollX(), scrollX) << c.kind;
+    EXPECT_EQ(doc.Info().GetScrollY(), scrollY) << c.kind;
+    EXPECT_EQ((Up(70, 65) & RF_NAVI) != 0, c.navigator) << c.kind;
+    Free(VK_SPACE);
+    EXPECT_FALSE(ev.IsDragging());
+    if (c.step != nullptr) {
+      ASSERT_EQ(undo.GetCount(), steps + 1);
+      EXPECT_EQ(undo.PeekUndo()->label, c.step);
+    }
+  }
+}
+
 TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
   CMangaLayer& layer = AddVectorLayer();
   CMangaVector& polygon = AddObject(layer, 2);
