@@ -92,6 +92,13 @@ struct Mouse : ::testing::Test {
     headless.tick.Advance(30);
     return ev.MouseUp(&wnd, button, x, y);
   }
+  // A press with the brush-size keys (Alt+Ctrl) held, after a hover there.
+  void PressWithSizeKeys(int x, int y) {
+    Hold(VK_MENU);
+    Hold(VK_CONTROL);
+    Move(x, y);
+    Down(x, y);
+  }
   // Hover, press, drag in steps of at most 10 pixels, release.
   TRefreshFlags Drag(int x0, int y0, int x1, int y1) {
     Move(x0, y0);
@@ -462,10 +469,7 @@ TEST_F(Mouse, AStrokeStartedInASizeDragTakesItsMovesAndBothEndAtTheRelease) {
   CBrushInfo& brush = *control.GetCurrentBrush();
   brush.R = 10;
   brush.width = 6;
-  Hold(VK_MENU);
-  Hold(VK_CONTROL);
-  Move(100, 100);
-  Down(100, 100);
+  PressWithSizeKeys(100, 100);
   ASSERT_TRUE(ev.IsSizeDrag());
   EXPECT_FALSE(ev.IsStrokeActive());
   Free(VK_MENU);
@@ -983,10 +987,7 @@ TEST_F(TransformBox, AResetEndsTheDragWithTheBoxWhereItIs) {
 TEST_F(TransformBox, ThePressThatMovesTheBoxCanAlsoSizeTheBrush) {
   CBrushInfo& brush = *control.GetCurrentBrush();
   brush.width = 6;
-  Hold(VK_MENU);
-  Hold(VK_CONTROL);
-  Move(int(cx), int(cy));
-  Down(int(cx), int(cy));
+  PressWithSizeKeys(int(cx), int(cy));
   ASSERT_TRUE(ev.GetBoxDrag().IsMoving());
   ASSERT_TRUE(ev.IsSizeDrag());
   EXPECT_EQ(Move(int(cx) + 40, int(cy)), RF_BRUSH_CONTROL);
