@@ -1000,6 +1000,24 @@ TEST_F(TransformBox, ThePressThatMovesTheBoxCanAlsoSizeTheBrush) {
   EXPECT_TRUE(doc.view.IsTransforming());
 }
 
+// Nonconvert held during a drag of the box turns the view by the same move,
+// and the box then moves along the turned view.
+TEST_F(TransformBox, TheBoxMovesAlongTheViewTheHandTurnsInTheSameMove) {
+  Move(int(cx), int(cy));
+  Down(int(cx), int(cy));
+  ASSERT_TRUE(ev.GetBoxDrag().IsMoving());
+  Hold(VK_NONCONVERT);
+  Move(int(cx) + 30, int(cy));
+  const double angle = doc.Info().GetAngle();
+  ASSERT_NE(angle, 0);
+  CVector2<double> along(30, 0);  // zoom 1
+  along.Rotate(angle);
+  EXPECT_NEAR(doc.view.GetTransformOffsetX(), along.x, 1e-9);
+  EXPECT_NEAR(doc.view.GetTransformOffsetY(), along.y, 1e-9);
+  Up(int(cx) + 30, int(cy));
+  EXPECT_FALSE(ev.GetBoxDrag().IsActive());
+}
+
 TEST_F(TransformBox, MoveFollowsTheMirroredView) {
   const struct {
     bool mirrored;
