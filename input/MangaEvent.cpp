@@ -72,6 +72,7 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
   if (boxDrag_.IsActive() && view_ != nullptr)
     boxDrag_.Release(*this, nullptr, button_, int32_t(mouseX_), int32_t(mouseY_));
   boxDrag_.Cancel();
+  EndDrag();
   if (clearKeys) {
     tempTool_ = 0;
     keys_.Clear();

@@ -437,6 +437,16 @@ class CMangaEvent : public CEditHost {
                     double& sh) const;
   // The move and rotate tools, and objects moved whole.
   void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
+  // The drag a press started becomes the current one, unless the gesture
+  // has one already (input/MangaEventMouseMove.cpp says who gets an event
+  // first).
+  void BeginDrag(CInputDrag& drag) {
+    if (current_ == nullptr && drag.IsActive()) current_ = &drag;
+  }
+  // Forgets the current drag once it has ended.
+  void EndDrag() {
+    if (current_ != nullptr && !current_->IsActive()) current_ = nullptr;
+  }
 
   CMangaView* view_ = nullptr;
   // The view's floating pixels as the move and transform commits see them.
@@ -468,6 +478,8 @@ class CMangaEvent : public CEditHost {
   CTransformBoxDrag boxDrag_;
   CStrokeDrag strokeDrag_;
   CStrokeSnapDrag snapDrag_;
+  // The drag the gesture belongs to: one of the above, or null.
+  CInputDrag* current_ = nullptr;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;

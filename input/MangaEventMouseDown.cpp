@@ -136,6 +136,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   if (drawLike) strokeDrag_.Press(*this, wnd, button, x, y);
   if (tempTool_ == kTempBrushSize && drawLike && !IsDotTool()) {
     sizeDrag_.Press(*this, wnd, button, x, y);
+    BeginDrag(sizeDrag_);
     UpdateStatusTexts();
   }
   if (tempTool_ == kTempLayerPick) {
@@ -197,8 +198,10 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   if (gates.edit && gates.raw && tool.IsTransformTool() && IsPlainKeyState())
     moveDrag_.Press(*this, wnd, button, x, y);
   if (gates.select && tool.IsSelectTool() && NoKeyHeld() && button == 0 && !IsQuickMask() &&
-      IsSelectedUnderPointer() && points_.empty())
+      IsSelectedUnderPointer() && points_.empty()) {
     selectionDrag_.Press(*this, wnd, button, x, y);
+    BeginDrag(selectionDrag_);
+  }
 
   if (tool.IsPolylineTool() && !(tool.IsFillTool() && !gates.edit) &&
       !(tool.IsSelectTool() && !gates.select) && IsPlainKeyState()) {

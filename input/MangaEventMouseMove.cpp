@@ -1,6 +1,37 @@
 // The pointer move over the canvas: the pointer in every coordinate system,
 // the freehand stroke, the drags the press armed, the hover tests and the
 // rubber-band previews.
+//
+// Who gets an event. The press that starts the brush-size drag or the
+// selection's move makes it the current drag (current_), which is handed
+// the move and the release before the other drags; a drag started while
+// another is current runs beside it. The move tool's drag and the box's
+// keep their places below: the hand must still see them running at the
+// release, and the box moves along a view the hand may just have turned.
+// Several drags act in one event, and in this order:
+// - every press that neither a guide being placed nor the curve guide's
+//   panel takes calls the hand's Press (a quick render while the hand
+//   keys or tool drag the view) and the zoom drag's (its anchor), whatever
+//   else the press starts;
+// - with the brush-size keys the press gives the stroke its first sample
+//   (refused, Alt being held), then starts the size drag; with the box up
+//   the same press also starts the box's drag;
+// - the object tool's press starts the text hover's object move and the
+//   object drag; the text tool's, on a text object, the object move;
+// - a move goes to a guide being placed, then to a running stroke (the
+//   move stops at either; a stroke begun inside a size drag takes its
+//   moves); the brush outline is drawn before any drag moves; then come
+//   the current drag, the hand, the object hover, the box, the object
+//   drag, the move tool and the objects moved whole, the size drag, the
+//   zoom drag and the selection's move;
+// - a release goes to the guides, the stroke's commit, the tools' commits
+//   and the selection's move (when not current), then to the current drag,
+//   the hand, the full view after a key during a stroke, the size drag,
+//   the move tool, the object drag, the box and the zoom drag; the zoom
+//   click, the hand and the box act whatever the press started;
+// - the cursor is a chain where the last rule that matches wins; the
+//   hand's and the box's cursors sit at fixed points of it, and the
+//   stroke's rules follow the button, not a drag.
 
 #include <cmath>
 
@@ -84,6 +115,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   }
   if (tool.IsStampTool()) flags |= RF_TOOL;
 
+  if (current_ != nullptr) flags |= current_->Move(*this, wnd, x, y, dx, dy);
   handDrag_.Move(*this, wnd, x, y, dx, dy);
   handDrag_.Turn(*this, wnd, prevX, prevY, x, y);
 
@@ -96,7 +128,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   if (tool.kind == 10 && tool.reserved == 0 && gates.edit && mouseDown_) PreviewDragLine(wnd);
   MoveToolMove(wnd, dx, dy);
 
-  flags |= sizeDrag_.Move(*this, wnd, x, y, dx, dy);
+  if (current_ != &sizeDrag_) flags |= sizeDrag_.Move(*this, wnd, x, y, dx, dy);
   flags |= zoomDrag_.Move(*this, wnd, x, y, dx, dy);
 
   // Rubber bands and guides of the shape, selection and measuring tools.
@@ -128,8 +160,7 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     PreviewPolyline(wnd);
     if (selectionDrag_.IsActive()) UpdateMoveStatus();
   }
-  if (acting && (tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon()))
-    selectionDrag_.Move(*this, wnd, x, y, dx, dy);
+  if (current_ != &selectionDrag_) selectionDrag_.Move(*this, wnd, x, y, dx, dy);
   if (acting && mouseDown_ && tool.IsSelectRope() && plain) {
     if (button_ == 0) points_.emplace_back(snapX_, snapY_);
     PreviewPolyline(wnd);

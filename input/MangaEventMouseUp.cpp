@@ -175,7 +175,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     RepaintView(wnd);
   }
   if (gates.select && tool.IsSelectRope()) flags |= FinishPolygon(wnd);
-  if (gates.select && tool.IsSelectTool()) selectionDrag_.Release(*this, wnd, button, x, y);
+  if (current_ != &selectionDrag_) selectionDrag_.Release(*this, wnd, button, x, y);
   if (tool.IsRuler()) RepaintView(wnd);
   if (gates.raw && gates.edit && tool.IsGradation() && plain) {
     double x0 = int32_t(downSnapX_), y0 = int32_t(downSnapY_);
@@ -186,9 +186,10 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
                   GetInputProgressCallback());
     flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
   }
+  if (current_ != nullptr) flags |= current_->Release(*this, wnd, button, x, y);
   flags |= handDrag_.Release(*this, wnd, button, x, y);
   if (strokeDrag_.KeyDuringStroke()) DoRestoreFullView(wnd);
-  flags |= sizeDrag_.Release(*this, wnd, button, x, y);
+  if (current_ != &sizeDrag_) flags |= sizeDrag_.Release(*this, wnd, button, x, y);
   flags |= moveDrag_.Release(*this, wnd, button, x, y);
 
   flags |= objectDrag_.Release(*this, wnd, button, x, y);
@@ -202,6 +203,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
   view_->SetButtonDown(false);
   view_->SetEditedHandle(false, -1);
   strokeDrag_.SetKeyDuringStroke(false);
+  EndDrag();
   return flags;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "document/ToolState.h"
 #include "input/MangaEvent.h"
 #include "ops/SelectOps.h"
 #include "view/MangaView.h"
@@ -20,7 +21,10 @@ TRefreshFlags CSelectionMoveDrag::Press(CMangaEvent& ev, CWindowSurface* /*wnd*/
 
 TRefreshFlags CSelectionMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,
                                        int32_t /*y*/, double /*dx*/, double /*dy*/) {
-  if (!active_) return 0;
+  const TToolState& tool = *ev.GetToolState();
+  if (!active_ || !ev.ComputeGates().select ||
+      !(tool.IsSelectWand() || tool.IsSelectRange() || tool.IsSelectPolygon()))
+    return 0;
   ev.GetView()->Present(wnd);
   ev.UpdateMoveStatus();
   return 0;
@@ -28,7 +32,7 @@ TRefreshFlags CSelectionMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int
 
 TRefreshFlags CSelectionMoveDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*/, int /*button*/,
                                           int32_t /*x*/, int32_t /*y*/) {
-  if (!active_) return 0;
+  if (!active_ || !ev.ComputeGates().select || !ev.GetToolState()->IsSelectTool()) return 0;
   const int32_t mx = int32_t(std::floor(DeltaX(ev) + 0.5));
   const int32_t my = int32_t(std::floor(DeltaY(ev) + 0.5));
   if (mx != 0 || my != 0) MoveSelection(&ev, nullptr, mx, my);

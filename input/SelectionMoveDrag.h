@@ -14,9 +14,12 @@ class CSelectionMoveDrag : public CInputDrag {
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;
   // The magic wand, colour range and polygon selection tools' outline
-  // shown at the offset.
+  // shown at the offset, while the press's button may select (the other
+  // selection tools show it with their rubber bands).
   TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
                      double dy) override;
+  // Only with a selection tool, while the press's button may select; else
+  // the drag runs on.
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
   // The pointer's canvas offset from the press; 0 when no drag runs.

@@ -92,6 +92,13 @@ struct Mouse : ::testing::Test {
     headless.tick.Advance(30);
     return ev.MouseUp(&wnd, button, x, y);
   }
+  // A press with the brush-size keys (Alt+Ctrl) held, after a hover there.
+  void PressWithSizeKeys(int x, int y) {
+    Hold(VK_MENU);
+    Hold(VK_CONTROL);
+    Move(x, y);
+    Down(x, y);
+  }
   // Hover, press, drag in steps of at most 10 pixels, release.
   TRefreshFlags Drag(int x0, int y0, int x1, int y1) {
     Move(x0, y0);
@@ -454,6 +461,32 @@ TEST_F(Mouse, BrushSizeDragAndClick) {
   EXPECT_DOUBLE_EQ(brush.width, 16);
 }
 
+// Alt let go during a size drag leaves Ctrl alone, which does not keep the
+// brush from painting: the next move starts a stroke, which takes that move
+// and the ones after it, and the release commits the stroke and then ends the
+// size drag (unmoved, so the width goes back to the brush's own).
+TEST_F(Mouse, AStrokeStartedInASizeDragTakesItsMovesAndBothEndAtTheRelease) {
+  CBrushInfo& brush = *control.GetCurrentBrush();
+  brush.R = 10;
+  brush.width = 6;
+  PressWithSizeKeys(100, 100);
+  ASSERT_TRUE(ev.IsSizeDrag());
+  EXPECT_FALSE(ev.IsStrokeActive());
+  Free(VK_MENU);
+  EXPECT_EQ(Move(140, 100), 0u);
+  EXPECT_TRUE(ev.IsStrokeActive());
+  EXPECT_TRUE(ev.IsSizeDrag());
+  EXPECT_EQ(brush.width, 6);
+  for (int i = 1; i <= 6; ++i) Move(140 + 10 * i, 100 + 5 * i);
+  EXPECT_EQ(brush.width, 6);
+  EXPECT_EQ(Up(200, 130), RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT);
+  EXPECT_FALSE(ev.IsStrokeActive());
+  EXPECT_FALSE(ev.IsSizeDrag());
+  ASSERT_NE(undo.PeekUndo(), nullptr);
+  EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
+  EXPECT_EQ(brush.width, 10);
+}
+
 TEST_F(Mouse, ShortMouseMovesAverageBelowZoomTwo) {
   // The pen path is off: each sample after the second is the mean of the
   // last three pointer positions, at zoom 1 and only for moves of 3 px or
@@ -551,6 +584,41 @@ TEST_F(Mouse, ParallelGuideWithCtrlKeepsToFifteenDegrees) {
         Move(int(std::lround(200 + 100 * std::cos(a))), int(std::lround(150 + 100 * std::sin(a)))),
         0u);
     EXPECT_NEAR(align.parallelAngle * 180 / std::numbers::pi, c.stored, 1e-9) << c.degrees;
+  }
+}
+
+// A brush press made with Shift held gets past the guide being placed (and
+// paints nothing: Shift blocks the sample); once Shift is let go, the drag
+// belongs to the guide, and the brush must not start a stroke under it.
+TEST_F(Mouse, AGuideBeingPlacedTakesTheDragBeforeTheBrush) {
+  const int32_t modes[] = {CMangaAlign::kSnapParallel, CMangaAlign::kSnapRadial,
+                           CMangaAlign::kSnapConcentric};
+  CMangaAlign& align = doc.align;
+  Tool(TToolState::kBrushKind, 0);
+  const std::string before = State();
+  for (const int32_t mode : modes) {
+    align.SetSnapMode(mode);
+    align.editing = 1;
+    align.parallelCentreX = 200;
+    align.parallelCentreY = 150;
+    align.parallelAngle = 0;
+    align.centreX = align.centreY = 0;
+    Move(100, 100);
+    Hold(VK_SHIFT);
+    Down(100, 100);
+    EXPECT_TRUE(ev.IsMouseDown()) << mode;
+    Free(VK_SHIFT);
+    EXPECT_EQ(Move(120, 130), 0u) << mode;
+    EXPECT_FALSE(ev.IsStrokeActive()) << mode;
+    if (mode == CMangaAlign::kSnapParallel) {
+      EXPECT_NEAR(align.parallelAngle, std::atan2(-20.0, -80.0) + std::numbers::pi, 1e-12);
+    } else {
+      EXPECT_EQ(align.centreX, 120) << mode;
+      EXPECT_EQ(align.centreY, 130) << mode;
+    }
+    Up(120, 130);
+    EXPECT_EQ(State(), before) << mode;
+    EXPECT_EQ(undo.GetCount(), 0) << mode;
   }
 }
 
@@ -914,6 +982,42 @@ TEST_F(TransformBox, AResetEndsTheDragWithTheBoxWhereItIs) {
   EXPECT_TRUE(doc.view.IsTransforming());
 }
 
+// With a brush and Alt+Ctrl held, one press inside the box starts both the
+// box's move and the size drag, and every move then acts on both.
+TEST_F(TransformBox, ThePressThatMovesTheBoxCanAlsoSizeTheBrush) {
+  CBrushInfo& brush = *control.GetCurrentBrush();
+  brush.width = 6;
+  PressWithSizeKeys(int(cx), int(cy));
+  ASSERT_TRUE(ev.GetBoxDrag().IsMoving());
+  ASSERT_TRUE(ev.IsSizeDrag());
+  EXPECT_EQ(Move(int(cx) + 40, int(cy)), RF_BRUSH_CONTROL);
+  EXPECT_EQ(doc.view.GetTransformOffsetX(), 40);
+  EXPECT_DOUBLE_EQ(brush.width, 16);
+  EXPECT_EQ(Up(int(cx) + 40, int(cy)), RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT);
+  EXPECT_FALSE(ev.GetBoxDrag().IsActive());
+  EXPECT_FALSE(ev.IsSizeDrag());
+  EXPECT_EQ(doc.view.GetTransformOffsetX(), 40);
+  EXPECT_TRUE(doc.view.IsTransforming());
+}
+
+// Nonconvert held during a drag of the box turns the view by the same move,
+// and the box then moves along the turned view.
+TEST_F(TransformBox, TheBoxMovesAlongTheViewTheHandTurnsInTheSameMove) {
+  Move(int(cx), int(cy));
+  Down(int(cx), int(cy));
+  ASSERT_TRUE(ev.GetBoxDrag().IsMoving());
+  Hold(VK_NONCONVERT);
+  Move(int(cx) + 30, int(cy));
+  const double angle = doc.Info().GetAngle();
+  ASSERT_NE(angle, 0);
+  CVector2<double> along(30, 0);  // zoom 1
+  along.Rotate(angle);
+  EXPECT_NEAR(doc.view.GetTransformOffsetX(), along.x, 1e-9);
+  EXPECT_NEAR(doc.view.GetTransformOffsetY(), along.y, 1e-9);
+  Up(int(cx) + 30, int(cy));
+  EXPECT_FALSE(ev.GetBoxDrag().IsActive());
+}
+
 TEST_F(TransformBox, MoveFollowsTheMirroredView) {
   const struct {
     bool mirrored;
@@ -962,6 +1066,44 @@ TEST_F(Mouse, LinkedLayersMoveTogether) {
   EXPECT_EQ(undo.PeekUndo()->label, "Move Layers");
   EXPECT_DOUBLE_EQ(a.GetMoveOffsetX(), 0);
   EXPECT_DOUBLE_EQ(c.GetMoveOffsetY(), 0);
+}
+
+// Space held during a drag of the move tool or of the selection scrolls
+// nothing. At the release the selection's move ends before the hand is
+// asked, which then refreshes the navigator; the move tool's ends after it.
+TEST_F(Mouse, SpaceDuringAMoveOrSelectionDragScrollsNothing) {
+  CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+  for (int y = 40; y < 80; ++y)
+    for (int x = 40; x < 80; ++x) mask.SetPixel(x, y, 255);
+  const struct {
+    int32_t kind, sub;
+    int x;  // the press, off the selection for the move tool's layer move
+    const char* step;
+    bool navigator;
+  } cases[] = {
+      {TToolState::kTransformKind, 0, 20, "Move Layer", false},
+      {TToolState::kSelectKind, 0, 50, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    Tool(c.kind, c.sub);
+    const int32_t steps = undo.GetCount();
+    const double scrollX = doc.Info().GetScrollX(), scrollY = doc.Info().GetScrollY();
+    Move(c.x, 50);
+    Down(c.x, 50);
+    EXPECT_EQ(ev.IsDragging(), c.kind == TToolState::kSelectKind);
+    Hold(VK_SPACE);
+    Move(60, 60);
+    Move(70, 65);
+    EXPECT_EQ(doc.Info().GetScrollX(), scrollX) << c.kind;
+    EXPECT_EQ(doc.Info().GetScrollY(), scrollY) << c.kind;
+    EXPECT_EQ((Up(70, 65) & RF_NAVI) != 0, c.navigator) << c.kind;
+    Free(VK_SPACE);
+    EXPECT_FALSE(ev.IsDragging());
+    if (c.step != nullptr) {
+      ASSERT_EQ(undo.GetCount(), steps + 1);
+      EXPECT_EQ(undo.PeekUndo()->label, c.step);
+    }
+  }
 }
 
 TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
