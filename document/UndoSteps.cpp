@@ -228,6 +228,10 @@ bool CApply::Rect() {
     known = e_.packer1->Unpack(layer->GetTile1(), cells);
   else
     return false;
+  // A snapshot that could not be written back whole (no memory for a tile,
+  // or a damaged record) refuses the step as memory running out does: the
+  // history puts back the tiles already written from the step's other side.
+  if (!known) throw std::bad_alloc();
   LayerRectChanged(*layer, e_.rect, known ? &cells : nullptr);
   return true;
 }

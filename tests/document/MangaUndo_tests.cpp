@@ -496,6 +496,77 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
   SetThreadCap(0);
 }
 
+// Damages the n-th record of a snapshot that holds a tile's bytes: its size
+// no longer fits the tile, so unpacking stops there with the records before
+// it written. False when the snapshot has no such record.
+template <class TPacker>
+bool DamageRecord(const TPacker& packer, int n) {
+  uint8_t* data = const_cast<uint8_t*>(packer.GetData());
+  const auto word = [data](int64_t at) {
+    return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+           uint32_t(data[at + 3]) << 24;
+  };
+  int64_t at = 4;
+  for (uint32_t k = 0, count = word(0); k < count && at + 12 <= packer.GetLength(); ++k) {
+    const uint32_t code = word(at + 8);
+    at += 12;
+    if (code == TPacker::kCodeMissing) continue;
+    if (code == TPacker::kCodeUniform) {
+      at += 4;
+      continue;
+    }
+    if (n-- == 0) {
+      data[at] = 1;  // a size of one byte, and the code of a tile stored raw
+      data[at + 1] = data[at + 2] = data[at + 3] = 0;
+      data[at - 4] = TPacker::kCodeStored;
+      data[at - 3] = data[at - 2] = data[at - 1] = 0;
+      return true;
+    }
+    at += 4 + ((int64_t(word(at)) + 3) & ~int64_t(3));
+  }
+  return false;
+}
+
+// A rect step whose snapshot cannot be written back whole (a damaged
+// record past the first tiles) is refused as one without memory is: the
+// layer keeps every tile it had and the history stays where it was, undone
+// or redone alike.
+TEST(CMangaUndo, ADamagedSnapshotIsRefusedAndLeavesTheLayerAsItWas) {
+  using testing_doc::StateOf;
+  const NRECT all(0, 0, 512, 128);  // four tiles in a row
+  for (const int32_t kind : {kLayer32, kLayer8, kLayer1})
+    for (const int direction : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " direction " << direction);
+      History h;
+      CMangaEngine& e = h.d.engine;
+      e.NewCanvas(512, 128, kind);
+      CMangaLayer& layer = *e.GetLayer(0);
+      const auto noise = [&layer, kind](uint32_t seed) {
+        if (kind == kLayer32) Noise32(layer.GetTile32(), seed);
+        if (kind == kLayer8) Noise8(layer.GetTile8(), seed);
+        if (kind == kLayer1) Noise1(layer.GetTile1(), seed);
+      };
+      noise(21);
+      const std::string recorded = StateOf(e);
+      if (kind == kLayer32) h.undo.PushRect32(layer.GetTile32(), all, 0, "Brush");
+      if (kind == kLayer8) h.undo.PushRect8(layer.GetTile8(), all, 0, "Brush");
+      if (kind == kLayer1) h.undo.PushRect1(layer.GetTile1(), all, 0, "Brush");
+      noise(22);
+      const std::string changed = StateOf(e);
+      if (direction == 1) h.Undo();
+      const std::string from = direction == 0 ? changed : recorded;
+      const TUndoData& entry = *(direction == 0 ? h.undo.PeekUndo() : h.undo.PeekRedo());
+      const bool damaged = kind == kLayer32  ? DamageRecord(*entry.packer32, 2)
+                           : kind == kLayer8 ? DamageRecord(*entry.packer8, 2)
+                                             : DamageRecord(*entry.packer1, 2);
+      ASSERT_TRUE(damaged);
+      const std::vector<std::string> shown = Shown(h.undo);
+      EXPECT_THROW(direction == 0 ? h.Undo() : h.Redo(), std::bad_alloc);
+      EXPECT_EQ(StateOf(e), from);
+      EXPECT_EQ(Shown(h.undo), shown);
+    }
+}
+
 // A screened layer's properties undone and redone without memory for the
 // new screen or its bits change nothing: the properties, the screen and its
 // bits stay as they were, and with room enough they come out as a layer
