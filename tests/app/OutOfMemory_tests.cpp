@@ -674,6 +674,28 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
          layer.SetHalftone(1, 60, true);
          layer.RebuildHalftone();
        }},
+      // Mode, anti-aliasing, opacity and draft changed in the dialog, which
+      // shows them on the layer while it is open, then a new screen: a
+      // refused OK must leave the layer as before the dialog opened.
+      {"property changed live", k8,
+       dialog(&L::LayerPropertyItem, "FormLayerProperty",
+              [](QDialog&) {
+                TFormLayerProperty& form = FormLayer->Property();
+                form.ComboBoxMode->setCurrentIndex(3);
+                form.ComboBoxAA->setCurrentIndex(1);
+                form.CheckBoxDraft->setChecked(true);
+                form.Slider().SetValue(0, 90.0);
+                form.ComboBoxModeSelect();
+                form.CheckBoxHalftone->setChecked(true);
+                form.ComboBoxHalftoneType->setCurrentIndex(1);
+                form.ComboBoxHalftoneLine->setEditText("35");
+              }),
+       true,
+       [](TMDIChild* child) {
+         CMangaLayer& layer = *child->GetEngine()->GetLayer(k8);
+         layer.SetHalftone(1, 60, true);
+         layer.RebuildHalftone();
+       }},
       {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
       {"combine down", k32, action(&L::EditCombineItem), true, action(&L::LayerCopyItem)},
       {"protect", k32, check(&L::CheckBoxProtect)},
