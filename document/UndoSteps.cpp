@@ -252,7 +252,8 @@ bool CApply::Selection() {
     selection->FillCaches();
     doc_.TakeMaskCopy();
   } else {
-    if (e_.packer8) e_.packer8->Unpack(mask);
+    // (Refused as the rect steps are when it cannot be written back whole.)
+    if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
     const NRECT& r = e_.rect;
     if (r.IsImageRect(mask.Width(), mask.Height())) {
       const NRECT b = mask.GetTileBounds();
