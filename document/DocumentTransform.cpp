@@ -8,6 +8,7 @@
 #include "base/Progress.h"
 #include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
+#include "document/PyramidLevels.h"
 #include "image/ImageFlip.h"
 #include "image/ImageRotate.h"
 #include "image/TileRemap.h"
@@ -133,6 +134,15 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H, bool& tur
   layer.NoteRedrawn();
 }
 
+// Frees the pyramids of a layer and an 8-bit layer's screen bits, which
+// TurnLayer builds again.
+void FreeTurnedCaches(CMangaLayer& layer) {
+  FreeLevels(layer.GetMipmap32());
+  FreeLevels(layer.GetMipmap8());
+  FreeLevels(layer.GetMipmap1());
+  if (layer.GetType() == kLayer8) layer.GetTile1().FreeAllTiles();
+}
+
 void TurnSelection(CMangaSelect& selection, int32_t code, bool& turned) {
   CImageTile8& mask = selection.GetMask();
   RemapTiles(mask, RemapOf(code), nullptr);
@@ -234,6 +244,12 @@ bool CMangaEngine::RotateCanvas(int32_t code, TProgressCallback progress) {
   } catch (...) {
     const int32_t back = InverseTurn(code);
     const int32_t tw = quarter ? height_ : width_, th = quarter ? width_ : height_;
+    // Turning back builds the caches of what turned anew: freed first, what
+    // they held makes room for the way back.
+    for (int32_t i = 0; i < n; ++i)
+      if (layers[size_t(i)]) FreeTurnedCaches(*GetLayer(i));
+    for (int32_t j = 0; j < m; ++j)
+      if (selections[size_t(j)]) GetSelection(j)->ClearCaches();
     try {
       for (int32_t i = 0; i < n; ++i) {
         bool turned = false;

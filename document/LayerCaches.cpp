@@ -167,6 +167,14 @@ void CMangaLayer::SetHalftone(int32_t type, int32_t lines, bool prepare) {
   }
 }
 
+void CMangaLayer::SwapHalftone(CHalftoneData& screen, int32_t type, int32_t lines) noexcept {
+  changes_.NoteAll();
+  if (type_ != kLayer8) return;
+  halftone_.Swap(screen);
+  prop_.halftoneType = type;
+  prop_.halftoneLine = std::max(lines, 5);
+}
+
 void CMangaLayer::SetHalftoneFromProperties() {
   SetHalftone(prop_.halftoneType, prop_.halftoneLine, true);
 }

@@ -88,11 +88,20 @@ int32_t HalftoneTypeOf(bool checked, int32_t shape) {
 
 int32_t HalftoneShapeOf(int32_t type) { return type == 3 ? 2 : type == 2 ? 1 : 0; }
 
-bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::string_view lines) {
+bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::string_view lines,
+                       THalftoneKept& kept) {
   CMangaLayer* layer = doc.GetLayer(index);
   int32_t count = 0;
   if (layer == nullptr || !TryParseInt32(lines, count)) return false;
-  layer->SetHalftone(type, count, false);
+  CHalftoneData screen;
+  if (layer->GetType() == kLayer8 && type != 0)
+    screen.Setup(type, double(std::max(count, 5)), doc.GetDpi());
+  layer->SwapHalftone(screen, type, count);
+  // The first screen shown live keeps the one the dialog opened with.
+  if (layer->GetType() == kLayer8 && !kept.held) {
+    kept.screen.Swap(screen);
+    kept.held = true;
+  }
   return true;
 }
 
@@ -103,12 +112,19 @@ bool ApplyLayerProperties(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
   if (layer == nullptr) return false;
   const bool screen = type != saved.halftoneType || lines != saved.halftoneLine;
   TPreparedProperties prepared;
-  if (screen) {
-    // Only an 8bpp layer keeps a screen.
-    if (layer->GetType() == kLayer8) next.halftoneType = type, next.halftoneLine = lines;
-    layer->PrepareProperties(next, prepared);
+  try {
+    if (screen) {
+      // Only an 8bpp layer keeps a screen.
+      if (layer->GetType() == kLayer8) next.halftoneType = type, next.halftoneLine = lines;
+      layer->PrepareProperties(next, prepared);
+    }
+    undo.PushLayerProperty(index, saved, label);
+  } catch (...) {
+    // What the dialog showed live goes (the name is not among it, so its
+    // string keeps its room).
+    layer->AssignProperties(saved);
+    throw;
   }
-  undo.PushLayerProperty(index, saved, label);
   if (screen)
     layer->TakeProperties(prepared);
   else
@@ -116,9 +132,22 @@ bool ApplyLayerProperties(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
   return screen;
 }
 
+namespace {
+
+// The screen the halftone dialog opened with back on the layer, with the
+// saved type and line count; nothing to do when none was set aside.
+void PutKeptScreenBack(CMangaLayer& layer, const TMangaLayerProp& saved, THalftoneKept& kept) {
+  if (!kept.held) return;
+  layer.SwapHalftone(kept.screen, saved.halftoneType, saved.halftoneLine);
+  kept.screen.FreeCells();
+  kept.held = false;
+}
+
+}  // namespace
+
 bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
                           const TMangaLayerProp& saved, bool ok, int32_t type,
-                          std::string_view lines) {
+                          std::string_view lines, THalftoneKept& kept) {
   CMangaLayer* layer = doc.GetLayer(index);
   if (layer == nullptr) return false;
   bool applied = false;
@@ -130,10 +159,20 @@ bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
     TMangaLayerProp next = layer->GetProperties();
     next.halftoneType = saved.halftoneType;
     next.halftoneLine = saved.halftoneLine;
-    applied = ApplyLayerProperties(doc, undo, index, saved, next, type, count,
-                                   "Layer Property (Halftone)");
+    try {
+      applied = ApplyLayerProperties(doc, undo, index, saved, next, type, count,
+                                     "Layer Property (Halftone)");
+    } catch (...) {
+      PutKeptScreenBack(*layer, saved, kept);
+      throw;
+    }
   }
-  if (!applied) layer->SetHalftone(saved.halftoneType, saved.halftoneLine, false);
+  if (applied) {
+    kept.screen.FreeCells();
+    kept.held = false;
+  } else {
+    PutKeptScreenBack(*layer, saved, kept);
+  }
   return applied;
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/Progress.h"
 #include "document/RefreshFlags.h"
+#include "filters/HalftoneData.h"
 #include "image/NRect.h"
 
 namespace gesk {
@@ -50,27 +51,39 @@ bool ResizeLayerCommand(CMangaEngine& doc, CMangaUndo& undo, int32_t w, int32_t 
 // shape index (0 dots, 1 horizontal, 2 vertical lines) + 1; and back.
 int32_t HalftoneTypeOf(bool checked, int32_t shape);
 int32_t HalftoneShapeOf(int32_t type);
+// The screen the layer had when the halftone dialog opened, set aside by
+// the first screen the dialog shows live, so that Cancel, or an OK refused
+// for memory, puts it back without building it again.
+struct THalftoneKept {
+  CHalftoneData screen;
+  bool held = false;
+};
 // The halftone dialog applied live to the layer at index: the line text
 // read as a number (false, the layer unchanged, when it is not one), stored
-// without rebuilding the layer's screen tiles.
-bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::string_view lines);
+// without rebuilding the layer's screen tiles. The new screen is built
+// before anything changes: out of memory (std::bad_alloc) the layer keeps
+// the screen it shows.
+bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::string_view lines,
+                       THalftoneKept& kept);
 // Records `saved` as one step of history under `label` and gives the layer
 // at index the properties `next`; a halftone type or line count other than
 // the saved one also takes an 8bpp layer's screen, its bits rebuilt. What
 // that needs is built before the step is recorded: out of memory
-// (std::bad_alloc), neither the history nor the layer has changed. True when
-// the type or line count differed from the saved one.
+// (std::bad_alloc), nothing is recorded and the layer's properties are
+// `saved` again (the dialogs show their changes on the layer while open).
+// True when the type or line count differed from the saved one.
 bool ApplyLayerProperties(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
                           const TMangaLayerProp& saved, TMangaLayerProp next, int32_t type,
                           int32_t lines, const char* label);
 // The end of the halftone dialog for the layer at index, whose record was
 // saved before it opened: OK records "Layer Property (Halftone)" with that
 // record, and a type or line count other than the saved one is applied with
-// its screen tiles rebuilt. Otherwise (Cancel, or nothing changed) the saved
-// values are set back without a rebuild. True when the screen was rebuilt.
+// its screen tiles rebuilt. Otherwise (Cancel, or nothing changed), and when
+// OK is refused for memory, the saved values and the kept screen are put
+// back, allocating nothing. True when the screen was rebuilt.
 bool FinishHalftoneDialog(CMangaEngine& doc, CMangaUndo& undo, int32_t index,
                           const TMangaLayerProp& saved, bool ok, int32_t type,
-                          std::string_view lines);
+                          std::string_view lines, THalftoneKept& kept);
 // The sample of the layer's screen: a white-to-black ramp along the image's
 // diagonal, drawn through the screen when the layer has one, in a frame.
 void DrawHalftoneSample(const CMangaLayer& layer, CImage32& sample);

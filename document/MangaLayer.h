@@ -184,6 +184,10 @@ class CMangaLayer {
 
   // Halftone screen of an 8bpp layer, kept in the 1bpp store.
   void SetHalftone(int32_t type, int32_t lines, bool prepare);
+  // SetHalftone without prepare, from a screen built aside for type and
+  // lines (lines below 5 count as 5): it is swapped in, allocating nothing,
+  // and `screen` takes the one the layer had.
+  void SwapHalftone(CHalftoneData& screen, int32_t type, int32_t lines) noexcept;
   void SetHalftoneFromProperties();
   void RebuildHalftone();
   void RebuildHalftoneRect(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -228,6 +228,10 @@ bool CApply::Rect() {
     known = e_.packer1->Unpack(layer->GetTile1(), cells);
   else
     return false;
+  // A snapshot that could not be written back whole (no memory for a tile,
+  // or a damaged record) refuses the step as memory running out does: the
+  // history puts back the tiles already written from the step's other side.
+  if (!known) throw std::bad_alloc();
   LayerRectChanged(*layer, e_.rect, known ? &cells : nullptr);
   return true;
 }
@@ -248,7 +252,8 @@ bool CApply::Selection() {
     selection->FillCaches();
     doc_.TakeMaskCopy();
   } else {
-    if (e_.packer8) e_.packer8->Unpack(mask);
+    // (Refused as the rect steps are when it cannot be written back whole.)
+    if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
     const NRECT& r = e_.rect;
     if (r.IsImageRect(mask.Width(), mask.Height())) {
       const NRECT b = mask.GetTileBounds();

@@ -674,11 +674,125 @@ TEST_F(OutOfMemory, LayerPanelCommandsRefuseWhole) {
          layer.SetHalftone(1, 60, true);
          layer.RebuildHalftone();
        }},
+      // Mode, anti-aliasing, opacity and draft changed in the dialog, which
+      // shows them on the layer while it is open, then a new screen: a
+      // refused OK must leave the layer as before the dialog opened.
+      {"property changed live", k8,
+       dialog(&L::LayerPropertyItem, "FormLayerProperty",
+              [](QDialog&) {
+                TFormLayerProperty& form = FormLayer->Property();
+                form.ComboBoxMode->setCurrentIndex(3);
+                form.ComboBoxAA->setCurrentIndex(1);
+                form.CheckBoxDraft->setChecked(true);
+                form.Slider().SetValue(0, 90.0);
+                form.ComboBoxModeSelect();
+                form.CheckBoxHalftone->setChecked(true);
+                form.ComboBoxHalftoneType->setCurrentIndex(1);
+                form.ComboBoxHalftoneLine->setEditText("35");
+              }),
+       true,
+       [](TMDIChild* child) {
+         CMangaLayer& layer = *child->GetEngine()->GetLayer(k8);
+         layer.SetHalftone(1, 60, true);
+         layer.RebuildHalftone();
+       }},
       {"mode", k32, [](TMDIChild*) { FormLayer->ComboBoxModeSelect(2); }},
       {"combine down", k32, action(&L::EditCombineItem), true, action(&L::LayerCopyItem)},
       {"protect", k32, check(&L::CheckBoxProtect)},
       {"lock", k8, check(&L::CheckBoxLock)},
   });
+}
+
+// Undo and redo of the steps that change the page's layers, their order,
+// the canvas or the selection as a whole: each step is taken with memory to
+// spare, then undone (or undone and redone with memory, then redone again
+// after an undo) under the limit, the history's packer counted.
+TEST_F(OutOfMemory, UndoAndRedoRefuseWhole) {
+  TMainForm& f = *form;
+  using T = TToolState;
+  const auto item = [&f](const char* name) { return Item(f, name); };
+  const auto layerAction = [](QAction* TFormLayer::*a) {
+    return [a](TMDIChild*) {
+      FormLayer->LayerItemClick();
+      FormLayer->EditItemClick();
+      (FormLayer->*a)->trigger();
+    };
+  };
+  const auto widen = [&f](TMDIChild*) {
+    ScriptModalOk("FormSelectExtend",
+                  [](QDialog&) { FormSelectExtend->UpDownPixel->setValue(6); });
+    f.Item("SelectExtendItem")->trigger();
+  };
+  // The 32-bit layer moved to the top of the stack, as a drag in the panel
+  // records it.
+  const auto reorder = [](TMDIChild* child) {
+    CMangaEngine& doc = *child->GetEngine();
+    child->GetUndo()->PushLayerMove(kVector, k32, "Layer (Insert)");
+    doc.GetLayers().Move(kVector, k32);
+    doc.SetCurrentLayer(kVector);
+  };
+  const auto unselectedThen = [](TCommand::TRun run) {
+    return [run](TMDIChild* child) {
+      Unselected(child);
+      run(child);
+    };
+  };
+  // The 32 and 8-bit layers linked, so that the move tool shifts both.
+  const auto linkedThen = [](TCommand::TRun run) {
+    return [run](TMDIChild* child) {
+      Unselected(child);
+      child->GetEngine()->GetLayer(k32)->SetGroup(1);
+      child->GetEngine()->GetLayer(k8)->SetGroup(1);
+      run(child);
+    };
+  };
+  const auto canvasSize = [&f](TMDIChild*) {
+    ScriptModalOk("FormResize2", [](QDialog&) {
+      FormResize2->CheckBoxAspect->setChecked(false);
+      FormResize2->EditWidth->setText("200");
+      FormResize2->EditWidthKeyUp();
+    });
+    f.Item("EditResizeItem")->trigger();
+  };
+  const auto mergeDown = [layerAction](TMDIChild* child) {
+    layerAction(&TFormLayer::LayerCopyItem)(child);
+    layerAction(&TFormLayer::EditCombineItem)(child);
+  };
+  const struct {
+    const char* name;
+    int32_t layer;
+    TCommand::TRun run;
+    int32_t type;  // of the step it records
+  } steps[] = {
+      {"canvas size", k8, canvasSize, kUndoDocument},
+      {"layer order", k32, reorder, kUndoLayerMove},
+      {"move layer", k32, unselectedThen(Drag(T::kTransformKind, 0, 120, 120, 150, 140)),
+       kUndoMoveLayer},
+      {"move linked layers", k32, linkedThen(Drag(T::kTransformKind, 0, 120, 120, 150, 140)),
+       kUndoMoveLayers},
+      {"turn right", k8, item("EditRotateRightItem"), kUndoCanvasTurn},
+      {"mirror", k1, item("EditRotateMirrorItem"), kUndoCanvasTurn},
+      {"combine down", k32, mergeDown, kUndoLayerCombine},
+      {"select all", k8, item("SelectAllItem"), kUndoSelection},
+      {"widen", k32, widen, kUndoSelection},
+      {"move selected", k32, Drag(T::kTransformKind, 0, 120, 120, 150, 140), kUndoMoveSelected},
+  };
+  const TCommand::TRun undo = item("EditUndoItem"), redo = item("EditRedoItem");
+  std::vector<TCommand> commands;
+  for (const auto& s : steps) {
+    const TCommand::TRun step = [run = s.run, type = s.type, name = s.name](TMDIChild* child) {
+      run(child);
+      const TUndoData* top = child->GetUndo()->PeekUndo();
+      ASSERT_TRUE(top != nullptr && top->type == type) << name << " records another step";
+    };
+    commands.push_back(Packed({std::string("undo ") + s.name, s.layer, undo, true, step}));
+    commands.push_back(Packed({std::string("redo ") + s.name, s.layer, redo, true,
+                               [step, undo](TMDIChild* child) {
+                                 step(child);
+                                 undo(child);
+                               }}));
+  }
+  SweepAll(commands);
 }
 
 // The tools on the canvas, on the layers they work on.

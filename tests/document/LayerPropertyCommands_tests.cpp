@@ -110,12 +110,13 @@ TEST(LayerPropertyCommands, HalftoneDialogWorksOnTheLayerItWasOpenedFor) {
   layer->GetTile8().SetPixel(3, 3, 128);
   layer->SetHalftone(2, 45, true);
   const TMangaLayerProp saved = layer->GetProperties();
+  THalftoneKept kept;
 
   // Live: "3" stores 5 lines, letters change nothing.
-  EXPECT_TRUE(ApplyHalftoneLive(d.engine, 0, 3, "3"));
+  EXPECT_TRUE(ApplyHalftoneLive(d.engine, 0, 3, "3", kept));
   EXPECT_EQ(layer->GetHalftoneType(), 3);
   EXPECT_EQ(layer->GetHalftoneLine(), 5);
-  EXPECT_FALSE(ApplyHalftoneLive(d.engine, 0, 1, "abc"));
+  EXPECT_FALSE(ApplyHalftoneLive(d.engine, 0, 1, "abc", kept));
   EXPECT_EQ(layer->GetHalftoneType(), 3);
   EXPECT_EQ(other->GetHalftoneType(), 0);
   EXPECT_EQ(HalftoneTypeOf(true, 2), 3);
@@ -125,18 +126,18 @@ TEST(LayerPropertyCommands, HalftoneDialogWorksOnTheLayerItWasOpenedFor) {
   EXPECT_EQ(HalftoneShapeOf(7), 0);
 
   // OK with the saved values: recorded, set back, nothing rebuilt.
-  EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, true, 2, "45"));
+  EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, true, 2, "45", kept));
   ASSERT_EQ(undo.GetCount(), 1);
   EXPECT_EQ(undo.PeekUndo()->label, "Layer Property (Halftone)");
   EXPECT_EQ(layer->GetHalftoneType(), 2);
   EXPECT_EQ(layer->GetHalftoneLine(), 45);
   // Cancel: nothing recorded, the saved values back.
-  ApplyHalftoneLive(d.engine, 0, 1, "80");
-  EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, false, 1, "80"));
+  ApplyHalftoneLive(d.engine, 0, 1, "80", kept);
+  EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, false, 1, "80", kept));
   EXPECT_EQ(undo.GetCount(), 1);
   EXPECT_EQ(layer->GetHalftoneType(), 2);
   // OK with a change: applied to that layer with its screen rebuilt.
-  EXPECT_TRUE(FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3, "30"));
+  EXPECT_TRUE(FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3, "30", kept));
   EXPECT_EQ(layer->GetHalftoneType(), 3);
   EXPECT_EQ(layer->GetHalftoneLine(), 30);
   EXPECT_EQ(other->GetHalftoneType(), 0);
@@ -195,7 +196,8 @@ TEST(LayerPropertyCommands, DialogsWithoutMemoryForTheScreenChangeNothing) {
     ApplyLayerProperties(doc, undo, 0, saved, next, 3, 30, "Layer Property");
   };
   const auto halftone = [](CMangaEngine& doc, CMangaUndo& undo, const TMangaLayerProp& saved) {
-    FinishHalftoneDialog(doc, undo, 0, saved, true, 1, "40");
+    THalftoneKept kept;
+    FinishHalftoneDialog(doc, undo, 0, saved, true, 1, "40", kept);
   };
   const struct {
     const char* name;
@@ -247,6 +249,61 @@ TEST(LayerPropertyCommands, DialogsWithoutMemoryForTheScreenChangeNothing) {
     }
     EXPECT_GT(refused, 0);
   }
+}
+
+// The halftone dialog shows its screens on the layer while it is open. A
+// screen shown live that memory refuses changes nothing; Cancel puts the
+// screen the dialog opened with back with no memory at all; and an OK
+// refused for memory, at any count until it goes through, leaves the layer
+// and the history as they were before the dialog opened.
+TEST(LayerPropertyCommands, TheHalftoneDialogPutsItsFirstScreenBackWithoutMemory) {
+  Doc d;
+  CMangaUndo undo;
+  d.engine.NewCanvas(300, 200, kLayer8);
+  CMangaLayer& layer = *d.engine.GetLayer(0);
+  for (int y = 10; y < 190; ++y)
+    for (int x = 20; x < 280; ++x) layer.GetTile8().SetPixel(x, y, uint8_t(x * y));
+  layer.SetHalftone(2, 45, true);
+  layer.RefreshAll();
+  const TMangaLayerProp saved = layer.GetProperties();
+  const std::string before = ScreenState(layer, undo);
+  THalftoneKept kept;
+  // Two screens shown, the second refused.
+  const auto shown = [&] {
+    ASSERT_TRUE(ApplyHalftoneLive(d.engine, 0, 1, "70", kept));
+    const std::string first = ScreenState(layer, undo);
+    ASSERT_NE(first, before);
+    {
+      CImageAllocationLimit limit(0);
+      EXPECT_THROW(ApplyHalftoneLive(d.engine, 0, 3, "25", kept), std::bad_alloc);
+    }
+    ASSERT_EQ(ScreenState(layer, undo), first);
+  };
+  shown();
+  {
+    CImageAllocationLimit limit(0);
+    EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, false, 1, "70", kept));
+  }
+  EXPECT_EQ(ScreenState(layer, undo), before);
+  int refused = 0;
+  for (int64_t allowed = 0;; ++allowed) {
+    ASSERT_LT(allowed, 5000) << "never went through";
+    shown();
+    bool went = false;
+    {
+      CImageAllocationLimit limit(allowed);
+      went = RunDocumentCommand(&d.engine, &undo, nullptr, [&] {
+        FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3, "30", kept);
+      });
+    }
+    if (went) break;
+    ++refused;
+    ASSERT_EQ(ScreenState(layer, undo), before) << "refused with " << allowed << " buffers";
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(layer.GetHalftoneType(), 3);
+  EXPECT_EQ(layer.GetHalftoneLine(), 30);
+  EXPECT_FALSE(kept.held);
 }
 
 TEST(LayerPropertyCommands, LayerPictureFitsThePreviewAndOutlinesTheCanvas) {

@@ -496,6 +496,164 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
   SetThreadCap(0);
 }
 
+// Undo and redo that must make tiles to write a snapshot back (the page was
+// emptied since the step recorded it, or the step recorded it empty and
+// filled it) are refused whole when memory runs out at any count: the
+// document, the selection's kind and the history stay as they were; with
+// memory back the step goes through, and its other way brings the page
+// back.
+TEST(CMangaUndo, StepsThatMustMakeTilesAreRefusedWholeWithoutMemory) {
+  using testing_doc::StateOf;
+  const NRECT all(0, 0, 256, 256);
+  const auto look = [](const CMangaEngine& e, const CMangaUndo& u) {
+    std::string s = StateOf(e) + "kind " + std::to_string(e.GetSelection(0)->GetShapeKind()) +
+                    " current " + std::to_string(e.GetCurrentLayerIndex()) + "\n";
+    for (const std::string& line : Shown(u)) s += line + " ";
+    return s;
+  };
+  // Every layer and the selection noisy, or all of them empty.
+  const auto fill = [](CMangaEngine& e) {
+    Noise32(e.GetLayer(0)->GetTile32(), 31);
+    Noise8(e.GetLayer(1)->GetTile8(), 32);
+    Noise1(e.GetLayer(2)->GetTile1(), 33);
+    Noise8(e.GetSelection(0)->GetMask(), 34);
+    e.GetSelection(0)->SetShapeKind(CMangaSelect::kShapeOther);
+  };
+  const auto empty = [](CMangaEngine& e) {
+    for (int32_t i = 0; i < 3; ++i)
+      VisitLayerTiles(*e.GetLayer(i), [](auto& tiles) { tiles.FreeAllTiles(); });
+    e.GetSelection(0)->GetMask().FreeAllTiles();
+    e.GetSelection(0)->SetShapeKind(CMangaSelect::kShapeNone);
+  };
+  const struct {
+    const char* name;
+    std::function<void(CMangaEngine&, CMangaUndo&)> record;
+  } cases[] = {
+      {"rect 8",
+       [&](CMangaEngine& e, CMangaUndo& u) { u.PushRect8(e.GetLayer(1)->GetTile8(), all, 1, "Brush"); }},
+      {"selection",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         CMangaSelect& selection = *e.GetSelection(0);
+         u.PushSelectionRect(selection.GetMask(), all, 0, selection.GetShapeKind(), "Select");
+       }},
+      {"layer", [](CMangaEngine& e, CMangaUndo& u) { u.PushLayer(*e.GetLayer(0), 0, "Filter"); }},
+      {"document", [](CMangaEngine& e, CMangaUndo& u) { u.PushDocument(e, "Resize"); }},
+  };
+  for (const auto& c : cases)
+    for (const int direction : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (direction == 0 ? ", undo" : ", redo"));
+      History h;
+      CMangaEngine& e = h.d.engine;
+      e.NewCanvas(256, 256, kLayer32);
+      testing_doc::InsertLayer(e, kLayer8);
+      testing_doc::InsertLayer(e, kLayer1);
+      // Undone, the page fills again; redone, after an undo that emptied it.
+      if (direction == 0) fill(e);
+      c.record(e, h.undo);
+      if (direction == 0) {
+        empty(e);
+      } else {
+        fill(e);
+        h.Undo();
+      }
+      const std::string from = look(e, h.undo);
+      int refused = 0;
+      for (int64_t allowed = 0;; ++allowed) {
+        ASSERT_LT(allowed, 2000) << "never went through";
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          direction == 0 ? h.Undo() : h.Redo();
+          break;
+        } catch (const std::bad_alloc&) {
+          ++refused;
+          ASSERT_EQ(look(e, h.undo), from) << allowed;
+        }
+      }
+      EXPECT_GE(refused, 1);
+      EXPECT_NE(look(e, h.undo), from);
+      direction == 0 ? h.Redo() : h.Undo();
+      EXPECT_EQ(look(e, h.undo), from);
+    }
+}
+
+// Damages the n-th record of a snapshot that holds a tile's bytes: its size
+// no longer fits the tile, so unpacking stops there with the records before
+// it written. False when the snapshot has no such record.
+template <class TPacker>
+bool DamageRecord(const TPacker& packer, int n) {
+  uint8_t* data = const_cast<uint8_t*>(packer.GetData());
+  const auto word = [data](int64_t at) {
+    return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+           uint32_t(data[at + 3]) << 24;
+  };
+  int64_t at = 4;
+  for (uint32_t k = 0, count = word(0); k < count && at + 12 <= packer.GetLength(); ++k) {
+    const uint32_t code = word(at + 8);
+    at += 12;
+    if (code == TPacker::kCodeMissing) continue;
+    if (code == TPacker::kCodeUniform) {
+      at += 4;
+      continue;
+    }
+    if (n-- == 0) {
+      data[at] = 1;  // a size of one byte, and the code of a tile stored raw
+      data[at + 1] = data[at + 2] = data[at + 3] = 0;
+      data[at - 4] = TPacker::kCodeStored;
+      data[at - 3] = data[at - 2] = data[at - 1] = 0;
+      return true;
+    }
+    at += 4 + ((int64_t(word(at)) + 3) & ~int64_t(3));
+  }
+  return false;
+}
+
+// A rect or selection step whose snapshot cannot be written back whole (a
+// damaged record past the first tiles) is refused as one without memory is:
+// the layer or the mask keeps every tile it had and the history stays where
+// it was, undone or redone alike.
+TEST(CMangaUndo, ADamagedSnapshotIsRefusedAndLeavesTheLayerAsItWas) {
+  using testing_doc::StateOf;
+  const NRECT all(0, 0, 512, 128);  // four tiles in a row
+  constexpr int32_t kMask = -1;      // the selection's mask
+  for (const int32_t kind : {int32_t(kLayer32), int32_t(kLayer8), int32_t(kLayer1), kMask})
+    for (const int direction : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " direction " << direction);
+      History h;
+      CMangaEngine& e = h.d.engine;
+      e.NewCanvas(512, 128, kind == kMask ? kLayer8 : kind);
+      CMangaLayer& layer = *e.GetLayer(0);
+      CMangaSelect& selection = *e.GetSelection(0);
+      const auto noise = [&layer, &selection, kind](uint32_t seed) {
+        if (kind == kLayer32) Noise32(layer.GetTile32(), seed);
+        if (kind == kLayer8) Noise8(layer.GetTile8(), seed);
+        if (kind == kLayer1) Noise1(layer.GetTile1(), seed);
+        if (kind == kMask) Noise8(selection.GetMask(), seed);
+      };
+      noise(21);
+      selection.SetShapeKind(CMangaSelect::kShapeOther);
+      const std::string recorded = StateOf(e);
+      if (kind == kLayer32) h.undo.PushRect32(layer.GetTile32(), all, 0, "Brush");
+      if (kind == kLayer8) h.undo.PushRect8(layer.GetTile8(), all, 0, "Brush");
+      if (kind == kLayer1) h.undo.PushRect1(layer.GetTile1(), all, 0, "Brush");
+      if (kind == kMask)
+        h.undo.PushSelectionRect(selection.GetMask(), all, 0, CMangaSelect::kShapeOther, "Select");
+      noise(22);
+      const std::string changed = StateOf(e);
+      if (direction == 1) h.Undo();
+      const std::string from = direction == 0 ? changed : recorded;
+      const TUndoData& entry = *(direction == 0 ? h.undo.PeekUndo() : h.undo.PeekRedo());
+      const bool damaged = kind == kLayer32  ? DamageRecord(*entry.packer32, 2)
+                           : kind == kLayer1 ? DamageRecord(*entry.packer1, 2)
+                                             : DamageRecord(*entry.packer8, 2);
+      ASSERT_TRUE(damaged);
+      const std::vector<std::string> shown = Shown(h.undo);
+      EXPECT_THROW(direction == 0 ? h.Undo() : h.Redo(), std::bad_alloc);
+      EXPECT_EQ(StateOf(e), from);
+      EXPECT_EQ(selection.GetShapeKind(), CMangaSelect::kShapeOther);
+      EXPECT_EQ(Shown(h.undo), shown);
+    }
+}
+
 // A screened layer's properties undone and redone without memory for the
 // new screen or its bits change nothing: the properties, the screen and its
 // bits stay as they were, and with room enough they come out as a layer

@@ -748,13 +748,15 @@ const std::vector<TEdit>& Edits() {
        [](TPage& p, refrandom::Rng& r) {
          const int index = r.Int(0, p.doc.GetLayerCount() - 1);
          const TMangaLayerProp saved = p.doc.GetLayer(index)->GetProperties();
+         THalftoneKept kept;
          FinishHalftoneDialog(p.doc, p.host.undo, index, saved, true, r.Int(0, 3),
-                              std::to_string(r.Int(20, 80)));
+                              std::to_string(r.Int(20, 80)), kept);
        }},
       {"layer halftone live",
        [](TPage& p, refrandom::Rng& r) {
+         THalftoneKept kept;
          ApplyHalftoneLive(p.doc, r.Int(0, p.doc.GetLayerCount() - 1), r.Int(0, 3),
-                           std::to_string(r.Int(20, 80)));
+                           std::to_string(r.Int(20, 80)), kept);
        }},
       {"layer resized",
        [](TPage& p, refrandom::Rng& r) {

@@ -64,6 +64,8 @@ int TFormLayerHalftone::ShowModal() { return ExecModal(*this); }
 void TFormLayerHalftone::Bind(CMangaEngine* doc, int32_t index) {
   doc_ = doc;
   index_ = index;
+  kept_.screen.FreeCells();
+  kept_.held = false;
   const CMangaLayer* layer = doc ? doc->GetLayer(index) : nullptr;
   if (layer == nullptr) return;
   const bool on = layer->GetHalftoneType() != 0;
@@ -82,7 +84,8 @@ int32_t TFormLayerHalftone::Type() const {
 void TFormLayerHalftone::ApplyToLayer() {
   if (doc_ == nullptr) return;
   const TCursorHandle cursor = BeginWaitCursor();
-  ApplyHalftoneLive(*doc_, index_, Type(), ComboBoxHalftoneLine->currentText().toStdString());
+  ApplyHalftoneLive(*doc_, index_, Type(), ComboBoxHalftoneLine->currentText().toStdString(),
+                    kept_);
   RestoreCursor(cursor);
 }
 

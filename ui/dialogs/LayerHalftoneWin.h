@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "document/LayerPropertyCommands.h"
 #include "image/Image32.h"
 
 namespace gesk {
@@ -29,6 +30,8 @@ class TFormLayerHalftone : public QDialog {
   void Bind(CMangaEngine* doc, int32_t index);
   int32_t Type() const;
   void ApplyToLayer();
+  // The screen the layer had when bound, once a screen was shown live.
+  THalftoneKept& Kept() { return kept_; }
   void DrawSample();
 
   // Handlers; the first three act only while the dialog is shown.
@@ -55,6 +58,7 @@ class TFormLayerHalftone : public QDialog {
  private:
   CMangaEngine* doc_ = nullptr;
   int32_t index_ = -1;
+  THalftoneKept kept_;
   CImage32 sample_{220, 69};
 };
 

@@ -405,7 +405,7 @@ void TFormLayer::ShowHalftoneProperty(int32_t index) {
   const bool ok = form.ShowModal() == 1;
   const TCursorHandle cursor = BeginWaitCursor();
   FinishHalftoneDialog(*doc, *undo, index, savedProperties, ok, form.Type(),
-                       form.ComboBoxHalftoneLine->currentText().toStdString());
+                       form.ComboBoxHalftoneLine->currentText().toStdString(), form.Kept());
   if (ok) {
     RefreshControls();
     RedrawList();
