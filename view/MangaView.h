@@ -21,6 +21,7 @@
 namespace gesk {
 
 class CBandGroup;
+class CGridLines;
 class CMangaEngine;
 class CMangaLayer;
 class CMangaVector;
@@ -123,6 +124,10 @@ class CMangaView : public IViewExtent {
   bool IsCompositeKept() const { return kept_.valid; }
   // Forgets the kept composite (the next full render composites all).
   void ForgetKeptComposite();
+  // Full renders of a view that shows the work image as it is finish band
+  // by band (the default); off, each of their last steps goes over the
+  // whole view before the next. The same pixels either way.
+  void SetFinishInBands(bool on) { finishInBands_ = on; }
   int GetScrollImageOriginX() const { return scrollOriginX_; }
   int GetScrollImageOriginY() const { return scrollOriginY_; }
 
@@ -301,6 +306,8 @@ class CMangaView : public IViewExtent {
   // The pixels of DrawGrid(image, clip) inside part alone, each as DrawGrid
   // draws it.
   void DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& part);
+  // The lines DrawGridPart draws, noted (none while the grid is hidden).
+  void NoteGrid(CGridLines& lines) const;
   void DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached);
   void DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached);
   // The handles of the selected objects of the layer when it is the
@@ -618,6 +625,22 @@ class CMangaView : public IViewExtent {
   TFullRenderState CurrentRenderState() const;
   // The non-cached full render (Render's whole view without flags).
   void RenderWhole(CWindowSurface* wnd);
+  // A whole render's last steps for a view that shows the work image as it
+  // is (not turned, mirrored, smoothed or enlarged, no snap guides): the
+  // colour around the canvas where the composite, placed at (x, y), does
+  // not reach, the composite, the grid over it, the work image into the
+  // picture and, with `back`, the picture into the back image. Band by
+  // band over the threads, each band going on to the next image while it
+  // is in the core's cache; the same pixels as the steps one after the
+  // other over the whole view. False, with nothing drawn, when the work
+  // image and the picture differ in size.
+  bool FinishWholeInBands(const CImage32& composite, int x, int y, bool back);
+  // The work image of a whole render step after step: the colour around
+  // the canvas where `placed` does not reach, the composite copied to (x, y)
+  // or, unless `copied`, enlarged to sw x sh there, grid and snap guides.
+  void FinishWholeInSteps(const CImage32& composite, const NRECT& placed, int x, int y, int sw,
+                          int sh, bool copied);
+  bool finishInBands_ = true;
   // The work image and the composites sized, once per view and canvas size,
   // for the largest picture a step through the zoom table makes upright, so
   // that zoom steps map no fresh pages; `reserved_` holds what they were

@@ -694,6 +694,44 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     return;
   }
 
+  // A view that shows the work image as it is makes the rest band by band;
+  // the picture goes on into the back image there too when nothing is
+  // drawn over it afterwards.
+  const CMangaSystem* system = engine_->GetSystem();
+  const bool drawnOver = AreCurveGuidesShown(false) || AreObjectHandlesShown() ||
+                         IsTransforming() || (system && system->IsRulerShow());
+  bool backKept = false;
+  start = GetTickMs();
+  if (finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false) &&
+      FinishWholeInBands(*composite, Q, R, !drawnOver)) {
+    backKept = !drawnOver;
+  } else {
+    FinishWholeInSteps(*composite, placed, Q, R, sw, sh, z <= 1);
+    start = GetTickMs();
+    transform(NRECT(0, 0, target.Width(), target.Height()));
+  }
+  DrawCurveGuides(target, NRECT(0, 0, target.Width(), target.Height()), false);
+  transformTime_ = GetTickMs() - start;
+
+  // Object handles and the transform box.
+  DrawSelectedObjectHandles(engine_->GetCurrentLayer());
+  DrawTransformBox();
+
+  lastFull_ = now;
+  lastFullLevel_ = t.level;
+  lastFullRect_ = I;
+  lastFullOverlays_ = overlays;
+  if (backKept) {
+    PresentWithRulers(wnd);
+    windowShowsOther_ = false;
+  } else {
+    PresentPicture(wnd);
+  }
+}
+
+void CMangaView::FinishWholeInSteps(const CImage32& composite, const NRECT& placed, int Q, int R,
+                                    int sw, int sh, bool copied) {
+  const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
   // The whole picture: the composite into the work image (the colour
   // around the canvas only where it does not go), grid and guides over it.
   {
@@ -711,33 +749,18 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
         if (r.width > 0 && r.height > 0) workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
     }
   }
-  if (z <= 1) {
-    workImage_.CopyImage(Q, R, *composite);
-    const NRECT clip(Q, R, composite->Width(), composite->Height());
+  if (copied) {
+    workImage_.CopyImage(Q, R, composite);
+    const NRECT clip(Q, R, composite.Width(), composite.Height());
     DrawGrid(workImage_, clip);
     DrawSnapGuides(workImage_, clip, false);
   } else {
-    workImage_.StretchImageTo(Q, R, sw, sh, *composite);
+    workImage_.StretchImageTo(Q, R, sw, sh, composite);
     NRECT r;
     r.Intersect(NRECT(Q, R, sw, sh), workRect);
     if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
       DrawGridThroughCopy(r, false);
   }
-
-  start = GetTickMs();
-  transform(NRECT(0, 0, target.Width(), target.Height()));
-  DrawCurveGuides(target, NRECT(0, 0, target.Width(), target.Height()), false);
-  transformTime_ = GetTickMs() - start;
-
-  // Object handles and the transform box.
-  DrawSelectedObjectHandles(engine_->GetCurrentLayer());
-  DrawTransformBox();
-
-  lastFull_ = now;
-  lastFullLevel_ = t.level;
-  lastFullRect_ = I;
-  lastFullOverlays_ = overlays;
-  PresentPicture(wnd);
 }
 
 void CMangaView::ReserveRenderImages() {
