@@ -314,6 +314,9 @@ class CMangaView : public IViewExtent {
   // current one, drawn on the view image.
   void DrawSelectedObjectHandles(CMangaLayer* layer);
   void DrawObjectHandles(const CMangaVector& object, bool swapped);
+  // The same drawn on another image of the view's size.
+  void DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer);
+  void DrawObjectHandlesOn(CImage32& image, const CMangaVector& object, bool swapped);
   // A handle at a canvas point: a black 6 x 6 square around a white 4 x 4
   // one (the colours exchanged when swapped).
   void DrawHandle(CImage32& image, double x, double y, bool swapped);

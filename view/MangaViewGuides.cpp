@@ -393,6 +393,10 @@ void CMangaView::DrawHandleEdge(CImage32& image, double x0, double y0, double x1
 }
 
 void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
+  DrawObjectHandlesOn(viewImage_, object, swapped);
+}
+
+void CMangaView::DrawObjectHandlesOn(CImage32& image, const CMangaVector& object, bool swapped) {
   const std::vector<Vector2d>& handles = object.GetHandles();
   if (handles.empty()) return;
   const int kind = object.GetType();
@@ -401,16 +405,20 @@ void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
   const bool edges = kind != 1 && kind != 5 && kind != 6 && (kind != 2 || object.GetProp().round);
   if (edges)
     for (size_t i = 0; i + 1 < handles.size(); ++i)
-      DrawHandleEdge(viewImage_, handles[i].x, handles[i].y, handles[i + 1].x, handles[i + 1].y);
-  for (const Vector2d& h : handles) DrawHandle(viewImage_, h.x, h.y, swapped);
+      DrawHandleEdge(image, handles[i].x, handles[i].y, handles[i + 1].x, handles[i + 1].y);
+  for (const Vector2d& h : handles) DrawHandle(image, h.x, h.y, swapped);
 }
 
 void CMangaView::DrawSelectedObjectHandles(CMangaLayer* layer) {
+  DrawSelectedObjectHandlesOn(viewImage_, layer);
+}
+
+void CMangaView::DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer) {
   if (!engine_ || !layer || layer != engine_->GetCurrentLayer() || !AreObjectHandlesShown()) return;
   const CVectorList& objects = layer->GetVectorList();
   const bool swapped = objects.CountFlagged() > 1;
   for (int32_t k = 0; k < objects.GetCount(); ++k)
-    if (objects.IsFlagged(k)) DrawObjectHandles(*objects.GetItem(k), swapped);
+    if (objects.IsFlagged(k)) DrawObjectHandlesOn(image, *objects.GetItem(k), swapped);
 }
 
 }  // namespace gesk

@@ -695,11 +695,11 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   }
 
   // A view that shows the work image as it is makes the rest band by band;
-  // the picture goes on into the back image there too when nothing is
-  // drawn over it afterwards.
+  // the picture goes on into the back image there too unless more than
+  // the object handles is drawn over it afterwards (they are drawn on both).
   const CMangaSystem* system = engine_->GetSystem();
-  const bool drawnOver = AreCurveGuidesShown(false) || AreObjectHandlesShown() ||
-                         IsTransforming() || (system && system->IsRulerShow());
+  const bool drawnOver =
+      AreCurveGuidesShown(false) || IsTransforming() || (system && system->IsRulerShow());
   bool backKept = false;
   start = GetTickMs();
   if (finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false) &&
@@ -715,6 +715,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
 
   // Object handles and the transform box.
   DrawSelectedObjectHandles(engine_->GetCurrentLayer());
+  if (backKept) DrawSelectedObjectHandlesOn(backImage_, engine_->GetCurrentLayer());
   DrawTransformBox();
 
   lastFull_ = now;

@@ -30,8 +30,9 @@ std::string Difference(const char* what, const CImage32& a, const CImage32& b) {
   return "";
 }
 
-// A random document with a vector layer of a few objects on top, the grid
-// shown or hidden at random spacings, rulers and the checker at random.
+// A random document with a vector layer of a few objects on top, some of
+// them marked, the grid shown or hidden at random spacings, rulers and the
+// checker at random.
 struct TBandsPage {
   CHeadlessPlatform platform;
   CPlatformScope scope{platform.Services()};
@@ -68,7 +69,13 @@ struct TBandsPage {
       l.GetMipmap1().SetSource(&l.GetTile1());
       l.RefreshAll();
     }
-    doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
+    // The vector layer current half of the time, its marked objects' handles
+    // then drawn over the picture.
+    doc.SetCurrentLayer(rnd.Chance(50) ? doc.GetLayerCount() - 1
+                                       : rnd.Int(0, doc.GetLayerCount() - 1));
+    CVectorList& objects = vectors.GetVectorList();
+    objects.ClearFlags();
+    for (int k = 0; k < objects.GetCount(); ++k) objects.SetFlag(k, rnd.Chance(60));
   }
 };
 
@@ -102,11 +109,11 @@ struct TTwinViews {
 };
 
 // Whole renders of random documents at every zoom of the table, upright,
-// quarter-turned, turned at any angle and mirrored, with the grid, rulers
-// and vector layers, at one to four threads: a view that finishes them band
-// by band shows, presents and keeps in its work and back images what a view
-// taking each step over the whole view does; so does a partial render of
-// an odd rect over them.
+// quarter-turned, turned at any angle and mirrored, with the grid, rulers,
+// vector layers and object handles, at one to four threads: a view that
+// finishes them band by band shows, presents and keeps in its work and
+// back images what a view taking each step over the whole view does; so
+// does a partial render of an odd rect over them.
 TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     TBandsPage page(seed * 4099 + 7);
