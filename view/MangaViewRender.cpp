@@ -695,11 +695,10 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   }
 
   // A view that shows the work image as it is makes the rest band by band;
-  // the picture goes on into the back image there too unless more than
-  // the object handles is drawn over it afterwards (they are drawn on both).
-  const CMangaSystem* system = engine_->GetSystem();
-  const bool drawnOver =
-      AreCurveGuidesShown(false) || IsTransforming() || (system && system->IsRulerShow());
+  // the picture goes on into the back image there too unless curve guides
+  // or the transform box are drawn over it afterwards (the object handles
+  // are drawn on both, the rulers copied after them).
+  const bool drawnOver = AreCurveGuidesShown(false) || IsTransforming();
   bool backKept = false;
   start = GetTickMs();
   if (finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false) &&
@@ -724,6 +723,10 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   lastFullOverlays_ = overlays;
   if (backKept) {
     PresentWithRulers(wnd);
+    const CMangaSystem* system = engine_->GetSystem();
+    if (system && system->IsRulerShow())
+      for (const CImage32* ruler : {&rulerH_, &rulerV_})
+        backImage_.CopyRect(0, 0, viewImage_, 0, 0, ruler->Width(), ruler->Height());
     windowShowsOther_ = false;
   } else {
     PresentPicture(wnd);
