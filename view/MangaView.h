@@ -21,6 +21,7 @@
 namespace gesk {
 
 class CBandGroup;
+class CGridLines;
 class CMangaEngine;
 class CMangaLayer;
 class CMangaVector;
@@ -125,6 +126,10 @@ class CMangaView : public IViewExtent {
   bool IsCompositeKept() const { return kept_.valid; }
   // Forgets the kept composite (the next full render composites all).
   void ForgetKeptComposite();
+  // Full renders of a view that shows the work image as it is finish band
+  // by band (the default); off, each of their last steps goes over the
+  // whole view before the next. The same pixels either way.
+  void SetFinishInBands(bool on) { finishInBands_ = on; }
   int GetScrollImageOriginX() const { return scrollOriginX_; }
   int GetScrollImageOriginY() const { return scrollOriginY_; }
 
@@ -308,12 +313,17 @@ class CMangaView : public IViewExtent {
   // The pixels of DrawGrid(image, clip) inside part alone, each as DrawGrid
   // draws it.
   void DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& part);
+  // The lines DrawGridPart draws, noted (none while the grid is hidden).
+  void NoteGrid(CGridLines& lines) const;
   void DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached);
   void DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached);
   // The handles of the selected objects of the layer when it is the
   // current one, drawn on the view image.
   void DrawSelectedObjectHandles(CMangaLayer* layer);
   void DrawObjectHandles(const CMangaVector& object, bool swapped);
+  // The same drawn on another image of the view's size.
+  void DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer);
+  void DrawObjectHandlesOn(CImage32& image, const CMangaVector& object, bool swapped);
   // A handle at a canvas point: a black 6 x 6 square around a white 4 x 4
   // one (the colours exchanged when swapped).
   void DrawHandle(CImage32& image, double x, double y, bool swapped);
@@ -657,8 +667,9 @@ class CMangaView : public IViewExtent {
   void RenderWhole(CWindowSurface* wnd);
   // Rows [first, end) of a whole picture's work image: the colour around
   // the canvas where `placed` does not cover them; with the composite, it
-  // at (Q, R) and the grid over it too.
+  // at (Q, R) too, and with MakeWorkRows the grid over them.
   void FillAroundRows(const NRECT& placed, int first, int end);
+  void PlaceWorkRows(const CImage32& composite, int Q, int R, int first, int end);
   void MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end);
   // The work image made as MakeWorkRows makes it and reduced into the
   // target upright as StretchUprightBilinear does, a band of rows at a
@@ -666,6 +677,22 @@ class CMangaView : public IViewExtent {
   // reduction is not an upright one.
   bool MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R, double l,
                                 double cx, double cy);
+  // A whole render's last steps for a view that shows the work image as it
+  // is (not turned, mirrored, smoothed or enlarged, no snap guides): the
+  // colour around the canvas where the composite, placed at (x, y), does
+  // not reach, the composite, the grid over it, the work image into the
+  // picture and, with `back`, the picture into the back image. Band by
+  // band over the threads, each band going on to the next image while it
+  // is in the core's cache; the same pixels as the steps one after the
+  // other over the whole view. False, with nothing drawn, when the work
+  // image and the picture differ in size.
+  bool FinishWholeInBands(const CImage32& composite, int x, int y, bool back);
+  // The work image of a whole render step after step: the colour around
+  // the canvas where `placed` does not reach, the composite copied to (x, y)
+  // or, unless `copied`, enlarged to sw x sh there, grid and snap guides.
+  void FinishWholeInSteps(const CImage32& composite, const NRECT& placed, int x, int y, int sw,
+                          int sh, bool copied);
+  bool finishInBands_ = true;
   // The work image and the composites sized, once per view and canvas size,
   // for the largest picture a step through the zoom table makes upright, so
   // that zoom steps map no fresh pages; `reserved_` holds what they were

@@ -19,6 +19,7 @@
 #include "image/NumericHelpers.h"
 #include "image/Units.h"
 #include "platform/VirtualKeys.h"
+#include "view/GridLines.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
 
@@ -28,81 +29,6 @@ namespace {
 
 int Trunc(double v) { return TruncToInt32Saturated(v); }
 int FloorInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
-
-// Grid lines across the canvas at render scale, each skipped when it lies
-// outside the clip rect's columns (rows) or the image. The lines are noted
-// first and drawn by Draw: the image's rows go over the threads in pieces,
-// and each piece draws its part of every line in the order noted, so every
-// pixel is blended by the same lines in the same order as one line after
-// another would blend it. Only the pixels inside `part` are drawn (lines
-// outside it are skipped too); each is drawn as without it.
-class CGridLines {
- public:
-  CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, double g, double ox, double oy,
-             int cw, int ch)
-      : image_(image), clip_(clip) {
-    part_.Intersect(part, NRECT(0, 0, image.Width(), image.Height()));
-    top_ = Trunc(oy);
-    bottom_ = Trunc(oy + std::trunc(ch * g));
-    left_ = Trunc(ox);
-    right_ = Trunc(ox + std::trunc(cw * g));
-  }
-  // Column x; with a twin, the same in white one pixel to the right.
-  void Column(int x, uint32_t colour, int opacity, bool twin) {
-    if (x < clip_.x || x >= clip_.x + clip_.width || x < 0 || x >= image_.Width()) return;
-    Note({true, x, colour, opacity});
-    if (twin) Note({true, x + 1, kOverlayWhite, opacity});
-  }
-  // Row y; with a twin, the same in white one pixel below.
-  void Row(int y, uint32_t colour, int opacity, bool twin) {
-    if (y < clip_.y || y >= clip_.y + clip_.height || y < 0 || y >= image_.Height()) return;
-    Note({false, y, colour, opacity});
-    if (twin) Note({false, y + 1, kOverlayWhite, opacity});
-  }
-  void Draw() {
-    if (lines_.empty()) return;
-    const int top = std::min(top_, bottom_), bottom = std::max(top_, bottom_);
-    // Rows are drawn from the left end to the right one, either order.
-    const int x0 = std::max(std::min(left_, right_), part_.x);
-    const int x1 = std::min(std::max(left_, right_), part_.x + part_.width - 1);
-    const auto rows = [&](int first, int end) {
-      for (const TLine& line : lines_) {
-        if (line.column) {
-          const int y0 = std::max(top, first), y1 = std::min(bottom, end - 1);
-          if (y0 <= y1) image_.BlendVLine(line.at, y0, y1, line.colour, line.opacity);
-        } else if (line.at >= first && line.at < end && x0 <= x1) {
-          image_.BlendHLine(x0, x1, line.at, line.colour, line.opacity);
-        }
-      }
-    };
-    // A column walks down every row of its piece: the pieces one thread
-    // takes are crossed a few hundred kilobytes at a time, so that every
-    // line meets rows still in the cache.
-    const int span = std::max(8, (1 << 16) / std::max(image_.Width(), 1));
-    const auto inSpans = [&](int first, int end) {
-      for (int y = first; y < end; y += span) rows(y, std::min(end, y + span));
-    };
-    ForRowPieces(part_.y, part_.y + part_.height, image_.Width(), true, inSpans);
-  }
-
- private:
-  struct TLine {
-    bool column;
-    int at;
-    uint32_t colour;
-    int opacity;
-  };
-  void Note(const TLine& line) {
-    const int at = line.column ? line.at - part_.x : line.at - part_.y;
-    if (at >= 0 && at < (line.column ? part_.width : part_.height)) lines_.push_back(line);
-  }
-
-  CImage32& image_;
-  NRECT clip_;
-  NRECT part_;
-  int top_, bottom_, left_, right_;
-  std::vector<TLine> lines_;
-};
 
 // The opacity of pixel-grid line i: darker at multiples of the emphasis
 // period, darker still at multiples of its square. A period under 1 (the
@@ -171,6 +97,14 @@ void CMangaView::DrawGrid(CImage32& image, const NRECT& clip) {
 
 void CMangaView::DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& part) {
   if (!IsGridShown()) return;
+  CGridLines lines(image, clip, part, renderScale_, canvasOriginX_, canvasOriginY_,
+                   GetCanvasWidth(), GetCanvasHeight());
+  NoteGrid(lines);
+  lines.Draw();
+}
+
+void CMangaView::NoteGrid(CGridLines& lines) const {
+  if (!IsGridShown()) return;
   CMangaSystem* system = engine_->GetSystem();
   const TGridSettings& grid = system->GetGridSettings();
   const double zoom = info_->GetScale();
@@ -178,7 +112,6 @@ void CMangaView::DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& p
 
   const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
   const double g = renderScale_, ox = canvasOriginX_, oy = canvasOriginY_;
-  CGridLines lines(image, clip, part, g, ox, oy, cw, ch);
   if (grid.GetUnit() == 0 || pixelGrid) {
     const int u = pixelGrid ? 1 : std::max(1, grid.GetPixelX());
     const int v = pixelGrid ? 1 : std::max(1, grid.GetPixelY());
@@ -190,7 +123,6 @@ void CMangaView::DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& p
       lines.Column(FloorInt(i * g * u + ox), colour, opacity(i), pixelGrid);
     for (int j = 1; j <= ch / v; ++j)
       lines.Row(FloorInt(j * g * v + oy), colour, opacity(j), pixelGrid);
-    lines.Draw();
     return;
   }
   if (grid.GetUnit() != 1) return;
@@ -209,7 +141,6 @@ void CMangaView::DrawGridPart(CImage32& image, const NRECT& clip, const NRECT& p
   }
   for (int i = 1; i <= nx; ++i) lines.Column(FloorInt(ox + g * ex * i), kOverlayBlue, 64, false);
   for (int j = 1; j <= ny; ++j) lines.Row(FloorInt(oy + g * ey * j), kOverlayBlue, 64, false);
-  lines.Draw();
 }
 
 void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached) {
@@ -462,6 +393,10 @@ void CMangaView::DrawHandleEdge(CImage32& image, double x0, double y0, double x1
 }
 
 void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
+  DrawObjectHandlesOn(viewImage_, object, swapped);
+}
+
+void CMangaView::DrawObjectHandlesOn(CImage32& image, const CMangaVector& object, bool swapped) {
   const std::vector<Vector2d>& handles = object.GetHandles();
   if (handles.empty()) return;
   const int kind = object.GetType();
@@ -470,16 +405,20 @@ void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
   const bool edges = kind != 1 && kind != 5 && kind != 6 && (kind != 2 || object.GetProp().round);
   if (edges)
     for (size_t i = 0; i + 1 < handles.size(); ++i)
-      DrawHandleEdge(viewImage_, handles[i].x, handles[i].y, handles[i + 1].x, handles[i + 1].y);
-  for (const Vector2d& h : handles) DrawHandle(viewImage_, h.x, h.y, swapped);
+      DrawHandleEdge(image, handles[i].x, handles[i].y, handles[i + 1].x, handles[i + 1].y);
+  for (const Vector2d& h : handles) DrawHandle(image, h.x, h.y, swapped);
 }
 
 void CMangaView::DrawSelectedObjectHandles(CMangaLayer* layer) {
+  DrawSelectedObjectHandlesOn(viewImage_, layer);
+}
+
+void CMangaView::DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer) {
   if (!engine_ || !layer || layer != engine_->GetCurrentLayer() || !AreObjectHandlesShown()) return;
   const CVectorList& objects = layer->GetVectorList();
   const bool swapped = objects.CountFlagged() > 1;
   for (int32_t k = 0; k < objects.GetCount(); ++k)
-    if (objects.IsFlagged(k)) DrawObjectHandles(*objects.GetItem(k), swapped);
+    if (objects.IsFlagged(k)) DrawObjectHandlesOn(image, *objects.GetItem(k), swapped);
 }
 
 }  // namespace gesk

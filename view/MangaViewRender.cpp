@@ -702,27 +702,24 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     return;
   }
 
-  // The whole picture: the composite into the work image (the colour
-  // around the canvas only where it does not go), grid and guides over it,
-  // and the work image into the picture. A smooth upright reduction takes
-  // the work image a band at a time, each band reduced while it is still
-  // in the cache.
+  // A view that shows the work image as it is makes the rest band by band;
+  // the picture goes on into the back image there too unless curve guides
+  // or the transform box are drawn over it afterwards (the object handles
+  // are drawn on both, the rulers copied after them).
+  const bool drawnOver = AreCurveGuidesShown(false) || IsTransforming();
+  bool backKept = false;
   start = GetTickMs();
+  // A smooth upright reduction takes the work image a band at a time too,
+  // each band reduced while it is still in the cache.
   const NRECT whole(0, 0, target.Width(), target.Height());
-  if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
+  if (finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false) &&
+      FinishWholeInBands(*composite, Q, R, !drawnOver)) {
+    backKept = !drawnOver;
+  } else if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
     if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy)) transform(whole);
   } else {
-    if (z <= 1) {
-      MakeWorkRows(*composite, Q, R, 0, workRect.height);
-      DrawSnapGuides(workImage_, placed, false);
-    } else {
-      FillAroundRows(placed, 0, workRect.height);
-      workImage_.StretchImageTo(Q, R, sw, sh, *composite);
-      NRECT r;
-      r.Intersect(NRECT(Q, R, sw, sh), workRect);
-      if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
-        DrawGridThroughCopy(r, false);
-    }
+    FinishWholeInSteps(*composite, placed, Q, R, sw, sh, z <= 1);
+    start = GetTickMs();
     transform(whole);
   }
   DrawCurveGuides(target, whole, false);
@@ -730,13 +727,41 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
 
   // Object handles and the transform box.
   DrawSelectedObjectHandles(engine_->GetCurrentLayer());
+  if (backKept) DrawSelectedObjectHandlesOn(backImage_, engine_->GetCurrentLayer());
   DrawTransformBox();
 
   lastFull_ = now;
   lastFullLevel_ = t.level;
   lastFullRect_ = I;
   lastFullOverlays_ = overlays;
-  PresentPicture(wnd);
+  if (backKept) {
+    PresentWithRulers(wnd);
+    const CMangaSystem* system = engine_->GetSystem();
+    if (system && system->IsRulerShow())
+      for (const CImage32* ruler : {&rulerH_, &rulerV_})
+        backImage_.CopyRect(0, 0, viewImage_, 0, 0, ruler->Width(), ruler->Height());
+    windowShowsOther_ = false;
+  } else {
+    PresentPicture(wnd);
+  }
+}
+
+void CMangaView::FinishWholeInSteps(const CImage32& composite, const NRECT& placed, int Q, int R,
+                                    int sw, int sh, bool copied) {
+  const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
+  // The whole picture: the composite into the work image (the colour
+  // around the canvas only where it does not go), grid and guides over it.
+  if (copied) {
+    MakeWorkRows(composite, Q, R, 0, workRect.height);
+    DrawSnapGuides(workImage_, placed, false);
+  } else {
+    FillAroundRows(placed, 0, workRect.height);
+    workImage_.StretchImageTo(Q, R, sw, sh, composite);
+    NRECT r;
+    r.Intersect(NRECT(Q, R, sw, sh), workRect);
+    if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
+      DrawGridThroughCopy(r, false);
+  }
 }
 
 void CMangaView::FillAroundRows(const NRECT& placed, int first, int end) {
@@ -755,14 +780,19 @@ void CMangaView::FillAroundRows(const NRECT& placed, int first, int end) {
     if (r.width > 0 && r.height > 0) workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
 }
 
-void CMangaView::MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end) {
+void CMangaView::PlaceWorkRows(const CImage32& composite, int Q, int R, int first, int end) {
   const NRECT placed(Q, R, composite.Width(), composite.Height());
   FillAroundRows(placed, first, end);
   NRECT in;
   in.Intersect(placed, NRECT(0, first, workImage_.Width(), end - first));
   if (in.width > 0 && in.height > 0)
     workImage_.CopyRect(in.x, in.y, composite, in.x - Q, in.y - R, in.width, in.height);
-  DrawGridPart(workImage_, placed, NRECT(0, first, workImage_.Width(), end - first));
+}
+
+void CMangaView::MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end) {
+  PlaceWorkRows(composite, Q, R, first, end);
+  DrawGridPart(workImage_, NRECT(Q, R, composite.Width(), composite.Height()),
+               NRECT(0, first, workImage_.Width(), end - first));
 }
 
 bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R,

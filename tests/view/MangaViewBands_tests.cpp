@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numbers>
+#include <string>
+
+#include "base/Parallel.h"
+#include "document/MangaAlign.h"
+#include "document/MangaSystem.h"
+#include "platform/Platform.h"
+#include "support/RandomDocument.h"
+#include "view/FakeWindowSurface.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+namespace {
+
+using randomdoc::Rand;
+
+// Where two images first differ ("" when nowhere).
+std::string Difference(const char* what, const CImage32& a, const CImage32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return std::string(what) + " size";
+  for (int y = 0; y < a.Height(); ++y) {
+    const uint32_t* p = a.RowAddress(y);
+    const uint32_t* q = b.RowAddress(y);
+    if (std::equal(p, p + a.Width(), q)) continue;
+    const int x = int(std::mismatch(p, p + a.Width(), q).first - p);
+    return std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y);
+  }
+  return "";
+}
+
+// A random document with a vector layer of a few objects on top, some of
+// them marked, the grid shown or hidden at random spacings, rulers and the
+// checker at random.
+struct TBandsPage {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  Rand rnd;
+  CMangaSystem system;
+  CMangaAlign align;
+  CMangaEngine doc{&align, &system};
+
+  explicit TBandsPage(uint32_t seed) : rnd(seed) {
+    system.SetRulerShow(rnd.Chance(30));
+    system.SetCheckerBackground(rnd.Chance(40));
+    TGridSettings& grid = system.GetGridSettings();
+    grid.SetShow(rnd.Chance(60));
+    grid.SetUnit(rnd.Int(0, 1));
+    grid.SetPixelSpacing(rnd.Int(3, 90), rnd.Int(3, 90));
+    grid.SetCmSpacing(rnd.Chance(50) ? 1.0 : 0.3 + rnd.Int(0, 20) / 10.0, 1.0);
+    randomdoc::MakeRandomDocument(rnd, doc, 700, 600);
+    CMangaLayer& vectors = *doc.GetLayers().Add();
+    vectors.SetDocument(&doc);
+    vectors.SetKind(kLayerVector);
+    vectors.SetSize(doc.GetWidth(), doc.GetHeight());
+    for (int k = rnd.Int(1, 4); k > 0; --k) {
+      CMangaVector* v = doc.InsertVectorObject(&vectors, 0);
+      v->GetProp().kind = 1;
+      v->GetProp().color = rnd.Colour();
+      v->GetProp().alpha = uint8_t(rnd.Byte());
+      v->GetRect() = NRECT(rnd.Int(-50, doc.GetWidth()), rnd.Int(-50, doc.GetHeight()),
+                           rnd.Int(1, 300), rnd.Int(1, 300));
+    }
+    for (int i = 0; i < doc.GetLayerCount(); ++i) {
+      CMangaLayer& l = *doc.GetLayer(i);
+      l.GetMipmap32().SetSource(&l.GetTile32());
+      l.GetMipmap8().SetSource(&l.GetTile8());
+      l.GetMipmap1().SetSource(&l.GetTile1());
+      l.RefreshAll();
+    }
+    // The vector layer current half of the time, its marked objects' handles
+    // then drawn over the picture.
+    doc.SetCurrentLayer(rnd.Chance(50) ? doc.GetLayerCount() - 1
+                                       : rnd.Int(0, doc.GetLayerCount() - 1));
+    CVectorList& objects = vectors.GetVectorList();
+    objects.ClearFlags();
+    for (int k = 0; k < objects.GetCount(); ++k) objects.SetFlag(k, rnd.Chance(60));
+  }
+};
+
+// One view finishing its whole renders band by band, one taking each last
+// step over the whole view.
+struct TTwinViews {
+  CMangaView banded, stepped;
+  CFakeWindowSurface bandedWindow, steppedWindow;
+
+  TTwinViews(CMangaEngine& doc, int w, int h) : bandedWindow(w, h), steppedWindow(w, h) {
+    for (CMangaView* view : {&banded, &stepped}) {
+      view->SetEngine(&doc);
+      view->Resize(w, h);
+    }
+    stepped.SetFinishInBands(false);
+  }
+  template <class F>
+  void Both(const F& f) {
+    f(banded, bandedWindow);
+    f(stepped, steppedWindow);
+  }
+  std::string Differences() {
+    for (const std::string& d :
+         {Difference("picture", banded.GetCanvasImage(), stepped.GetCanvasImage()),
+          Difference("back image", banded.GetBackImage(), stepped.GetBackImage()),
+          Difference("work image", banded.GetWorkImage(), stepped.GetWorkImage()),
+          Difference("window", bandedWindow.Presented(), steppedWindow.Presented())})
+      if (!d.empty()) return d;
+    return "";
+  }
+};
+
+// Whole renders of random documents at every zoom of the table, upright,
+// quarter-turned, turned at any angle and mirrored, with the grid, rulers,
+// vector layers and object handles, at one to four threads: a view that
+// finishes them band by band shows, presents and keeps in its work and
+// back images what a view taking each step over the whole view does; so
+// does a partial render of an odd rect over them.
+TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    TBandsPage page(seed * 4099 + 7);
+    Rand& rnd = page.rnd;
+    // The last view is wide enough for bands of a few dozen rows.
+    const int w = seed == 6 ? 1000 : rnd.Int(40, 420), h = seed == 6 ? 430 : rnd.Int(30, 300);
+    TTwinViews views(page.doc, w, h);
+    for (const double zoom : page.system.GetZoomTable()) {
+      const int turn = rnd.Int(0, 9);
+      const double angle = turn < 6   ? 0
+                           : turn < 8 ? std::numbers::pi / 2
+                                      : rnd.Int(1, 359) * 0.0174;
+      const bool mirrored = rnd.Chance(20);
+      const int cx = rnd.Int(-100, page.doc.GetWidth() + 100);
+      const int cy = rnd.Int(-100, page.doc.GetHeight() + 100);
+      views.Both([&](CMangaView& view, CWindowSurface&) {
+        view.GetViewInfo().SetZoom(zoom);
+        view.GetViewInfo().SetAngle(angle);
+        if (view.GetViewInfo().IsMirrored() != mirrored) view.GetViewInfo().FlipMirror();
+        view.CenterOn(cx, cy);
+      });
+      for (int threads = 1; threads <= 4; ++threads) {
+        SetThreadCap(threads);
+        views.Both([](CMangaView& view, CWindowSurface& window) {
+          view.ForgetKeptComposite();
+          view.Redraw(&window);
+        });
+        std::string failed = views.Differences();
+        const NRECT odd(rnd.Int(-30, page.doc.GetWidth()), rnd.Int(-30, page.doc.GetHeight()),
+                        rnd.Int(1, 77), rnd.Int(1, 61));
+        if (failed.empty()) {
+          views.Both([&](CMangaView& view, CWindowSurface& window) {
+            view.Render(&window, odd.x, odd.y, odd.width, odd.height, TPaintFlags());
+          });
+          failed = views.Differences();
+          if (!failed.empty()) failed += " after a partial render";
+        }
+        SetThreadCap(0);
+        ASSERT_EQ(failed, "") << "seed " << seed << " zoom " << zoom << " angle " << angle
+                              << " mirrored " << mirrored << " threads " << threads << " view " << w
+                              << "x" << h << "\n"
+                              << randomdoc::Describe(page.doc, TComposeOptions());
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,52 @@
+#pragma once
+
+// Grid lines across the canvas at render scale, noted first and drawn a
+// few rows at a time.
+
+#include <cstdint>
+#include <vector>
+
+#include "image/Image32.h"
+#include "image/NRect.h"
+
+namespace gesk {
+
+// Grid lines across the canvas at render scale, each skipped when it lies
+// outside the clip rect's columns (rows) or the image. The lines are noted
+// first and drawn by Draw: the image's rows go over the threads in pieces,
+// and each piece draws its part of every line in the order noted, so every
+// pixel is blended by the same lines in the same order as one line after
+// another would blend it. Only the pixels inside `part` are drawn (lines
+// outside it are skipped too); each is drawn as without it.
+class CGridLines {
+ public:
+  // The canvas (cw x ch) at scale g with its top-left at (ox, oy).
+  CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, double g, double ox, double oy,
+             int cw, int ch);
+  // Column x; with a twin, the same in white one pixel to the right.
+  void Column(int x, uint32_t colour, int opacity, bool twin);
+  // Row y; with a twin, the same in white one pixel below.
+  void Row(int y, uint32_t colour, int opacity, bool twin);
+  // Every row of the part, over the threads.
+  void Draw();
+  // The rows [first, end) of the part alone, on this thread; rows drawn so
+  // in any pieces and order are drawn as Draw draws them.
+  void DrawRows(int first, int end);
+
+ private:
+  struct TLine {
+    bool column;
+    int at;
+    uint32_t colour;
+    int opacity;
+  };
+  void Note(const TLine& line);
+
+  CImage32& image_;
+  NRECT clip_;
+  NRECT part_;
+  int top_, bottom_, left_, right_;
+  std::vector<TLine> lines_;
+};
+
+}  // namespace gesk
