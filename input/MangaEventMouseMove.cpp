@@ -9,15 +9,18 @@
 // keep their places below: the hand must still see them running at the
 // release, and the box moves along a view the hand may just have turned.
 // Several drags act in one event, and in this order:
-// - every press that neither a guide being placed nor the curve guide's
-//   panel takes calls the hand's Press (a quick render while the hand
-//   keys or tool drag the view) and the zoom drag's (its anchor), whatever
-//   else the press starts;
+// - every press inside the view that neither a guide being placed nor the
+//   curve guide's panel takes (nor the one that follows a double click
+//   finishing a polygon) calls the hand's Press (a quick render while the
+//   hand keys or tool drag the view) and the zoom drag's (its anchor),
+//   whatever else the press starts;
 // - with the brush-size keys the press gives the stroke its first sample
 //   (refused, Alt being held), then starts the size drag; with the box up
 //   the same press also starts the box's drag;
-// - the object tool's press starts the text hover's object move and the
-//   object drag; the text tool's, on a text object, the object move;
+// - a press on what the object tool's hover last found to move whole
+//   starts the object move (Space not held; whatever tool is current by
+//   then), and the object tool's press the object drag; the text tool's,
+//   on a text object, the object move;
 // - a move goes to a guide being placed, then to a running stroke (the
 //   move stops at either; a stroke begun inside a size drag takes its
 //   moves); the brush outline is drawn before any drag moves; then come
