@@ -164,6 +164,39 @@ TEST(CTilePacker, TheStreamDoesNotDependOnTheThreadCount) {
   }
 }
 
+// Noise in every cell: a stored stream fills its worst case to the last
+// byte, a snappy one nearly, in a block of some MB that one thread packs
+// from its start; the bytes are those the bands of three threads write.
+TEST(CTilePacker, AStreamAsLongAsItsWorstCaseIsWholeOnOneThread) {
+  std::mt19937 rng(5);
+  CImageTile32 image;
+  image.Resize(128 * 9, 128 * 8 - 3);
+  for (int r = 0; r < image.TileRows(); ++r)
+    for (int c = 0; c < image.TileCols(); ++c) {
+      auto* tile = image.GetOrCreateTile(c, r);
+      uint8_t* bits = tile->Bits();
+      for (size_t i = 0; i < size_t(tile->Stride()) * size_t(tile->Height()); ++i)
+        bits[i] = uint8_t(rng());
+    }
+  const NRECT all(0, 0, image.Width(), image.Height());
+  for (int mode : {kPackStored, kPackSnappy}) {
+    SetThreadCap(1);
+    CTilePacker32 one(mode);
+    ASSERT_TRUE(one.Pack(image, all));
+    SetThreadCap(3);
+    CTilePacker32 three(mode);
+    ASSERT_TRUE(three.Pack(image, all));
+    ASSERT_EQ(one.GetLength(), three.GetLength()) << "mode " << mode;
+    EXPECT_EQ(std::memcmp(one.GetData(), three.GetData(), size_t(one.GetLength())), 0);
+    EXPECT_EQ(one.GetSize(), three.GetSize());
+    CImageTile32 back;
+    back.Resize(image.Width(), image.Height());
+    EXPECT_TRUE(one.Unpack(back));
+    EXPECT_TRUE(SameTileBytes(image, back)) << "mode " << mode;
+  }
+  SetThreadCap(0);
+}
+
 TEST(CTilePacker, AFilterKeepsOnlyThePickedCellsAndUnpackingLeavesTheRest) {
   // Cells picked: a dense one, a missing one and a one-value one; the
   // others, whatever they hold, are neither recorded nor touched.
