@@ -995,5 +995,120 @@ TEST(CMangaViewKept, WhatIsDrawnIntoThePictureFromOutsideIsRenderedOver) {
   }
 }
 
+// One layer's visibility, opacity, mode, colour, clipping or masking changed
+// again and again (as a user tries settings in the layer panel) between
+// strokes, property changes, moves and undo on layers under it, over it and on
+// it, zooms, scrolls, turns, the checker background switched and a second
+// view of the document drawn: after every step the picture is what a fresh
+// view draws, at one thread and at three.
+struct TOneLayerSession {
+  TSession s;
+  int focus = 0;
+  CMangaView other;
+  CFakeWindowSurface otherWindow{200, 160};
+
+  explicit TOneLayerSession(uint32_t seed) : s(seed) {
+    focus = s.rnd.Int(0, s.doc.GetLayerCount() - 1);
+    other.SetEngine(&s.doc);
+    other.Resize(200, 160);
+    other.GetViewInfo().SetZoom(s.system.GetZoomTable()[size_t(s.rnd.Int(0, 16))]);
+  }
+
+  int Near(int around) {
+    const int n = s.doc.GetLayerCount();
+    return std::clamp(around + s.rnd.Int(-3, 3), 0, n - 1);
+  }
+
+  void PropertyOn(int index) {
+    CMangaLayer& layer = *s.doc.GetLayer(index);
+    s.undo.PushLayerProperty(index, layer.GetProperties(), "Layer Property");
+    TMangaLayerProp& p = layer.GetProperties();
+    switch (s.rnd.Int(0, 6)) {
+      case 0:
+      case 1:
+        p.visible ^= 1;
+        break;
+      case 2:
+      case 3:
+        p.alpha = uint8_t(s.rnd.Chance(30) ? (s.rnd.Chance(50) ? 0 : 255) : s.rnd.Byte());
+        break;
+      case 4:
+        p.mode = s.rnd.Int(0, 5);
+        break;
+      case 5:
+        if (s.rnd.Chance(50))
+          p.clipping ^= index > 0 ? 1 : 0;
+        else
+          p.masking ^= index > 0 ? 1 : 0;
+        break;
+      default:
+        p.color = s.rnd.Colour();
+        break;
+    }
+    s.doc.MarkModified();
+    s.view.Redraw(&s.window);
+  }
+
+  void Step(int pick) {
+    const int n = s.doc.GetLayerCount();
+    focus = std::clamp(focus, 0, n - 1);
+    if (pick < 45) {
+      PropertyOn(focus);
+    } else if (pick < 52) {
+      PropertyOn(Near(focus));
+    } else if (pick < 60) {
+      s.Stroke(Near(focus));
+    } else if (pick < 68) {
+      s.UndoOrRedo();
+    } else if (pick < 71) {
+      s.Order();
+    } else if (pick < 73) {
+      s.Stack();
+    } else if (pick < 75) {
+      s.VectorObject();
+    } else if (pick < 78) {
+      s.Filter();
+    } else if (pick < 81) {
+      s.Zoom();
+    } else if (pick < 84) {
+      s.Scroll();
+    } else if (pick < 86) {
+      s.HandDrag();
+    } else if (pick < 88) {
+      s.Turn();
+    } else if (pick < 90) {
+      s.system.SetCheckerBackground(!s.system.IsCheckerBackground());
+      s.view.Redraw(&s.window);
+    } else if (pick < 92) {
+      s.Selection();
+    } else if (pick < 94) {
+      other.CenterOn(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()));
+      other.Redraw(&otherWindow);
+    } else if (pick < 96) {
+      // A layer next to the changed one moved by its offset.
+      const int index = Near(focus);
+      CMangaLayer& layer = *s.doc.GetLayer(index);
+      s.undo.PushLayerProperty(index, layer.GetProperties(), "Layer Property");
+      layer.GetProperties().ofsx += s.rnd.Int(-30, 30);
+      s.doc.MarkModified();
+      s.view.Redraw(&s.window);
+    } else if (pick < 98) {
+      focus = s.rnd.Int(0, n - 1);
+    } else {
+      s.CanvasSize();
+    }
+  }
+};
+
+TEST(CMangaViewKept, OneLayerChangedAgainAndAgainAmongOtherChangesShowsWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    for (const int threads : {1, 3}) {
+      TOneLayerSession o(seed * 3361 + 7);
+      RunSession(o.s, threads, 60, "seed " + std::to_string(seed),
+                 [&o](int pick) { o.Step(pick); });
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
