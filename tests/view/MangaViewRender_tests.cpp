@@ -7,6 +7,7 @@
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
+#include "image/AffineBlit.h"
 #include "image/TileBlit.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -221,6 +222,37 @@ TEST(CMangaViewRender, PartialRenderMatchesAFullRenderInItsRect) {
     const CImage32 full = page.FullRender();
     EXPECT_EQ(CountDifferent(partial, full, V), 0) << zoom;
   }
+  GetToolState() = saved;
+}
+
+// Upright and smooth, the picture is what the general transform draws
+// from the work image: reduced and enlarged zooms, the canvas larger than
+// the view and inside it, bare, with the grid, with the screen-fixed guide
+// net, which lies on the colour around the canvas too, and with the base
+// point's cross at the canvas corner, whose squares reach past the canvas.
+TEST(CMangaViewRender, AnUprightSmoothPictureIsTheGeneralTransformOfTheWorkImage) {
+  const TToolState saved = GetToolState();
+  GetToolState().kind = TToolState::kBrushKind;
+  for (const int side : {900, 120})
+    for (const double zoom : {0.665, 0.3325, 0.0831, 1.5, 3.0})
+      for (const int overlay : {0, 1, 2, 3}) {
+        TRenderPage page(side, side * 3 / 4);
+        page.system.GetGridSettings().SetShow(overlay == 1);
+        page.system.GetGridSettings().SetPixelSpacing(10, 10);
+        if (overlay == 2) page.align.SetSnapMode(CMangaAlign::kSnapAxis);
+        if (overlay == 3) {
+          page.align.basePoint = {0.0, 0.0};
+          page.view.SetBasePointCursor(true);
+        }
+        page.Info().SetZoom(zoom);
+        const CImage32 picture = page.FullRender();
+        const CImage32& work = page.view.GetWorkImage();
+        CImage32 want(picture);
+        TransformImageRect(want, NRECT(0, 0, 320, 240), work, 0, page.view.GetFinalScale(), true,
+                           1, 1, work.Width() / 2, work.Height() / 2);
+        EXPECT_EQ(CountDifferent(picture, want, NRECT(0, 0, 320, 240)), 0)
+            << "canvas " << side << " zoom " << zoom << " overlay " << overlay;
+      }
   GetToolState() = saved;
 }
 
