@@ -178,10 +178,13 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
   }
   if (first >= last) return true;
   // The columns [first, wideEnd) mixed eight at a time, the same in every
-  // row; each column's fraction in the four 16-bit lanes of its pixel.
+  // row; each column's fraction in the four 16-bit lanes of its pixel. The
+  // eight-pixel mix picks its pairs from a load starting at the first
+  // column of the eight, so it takes only columns that grow from left to
+  // right (a negative scale runs them the other way).
   int wideEnd = first;
 #ifdef KV_PIXEL_SIMD
-  const bool wide = SimdLevel() >= TSimdLevel::Avx512;
+  const bool wide = duX > 0 && SimdLevel() >= TSimdLevel::Avx512;
   if (wide) wideEnd = WideColumnsEnd(column.data(), first, last);
   std::vector<uint64_t> axq(wide ? size_t(w) : 0);
   for (size_t i = 0; i < axq.size(); ++i) axq[i] = fraction[i] * 0x0001000100010001ull;

@@ -40,10 +40,11 @@ int CountDifferent(const CImage32& a, const CImage32& b) {
 
 // Held to the general transform at angle 0 on random pictures: source and
 // target sizes, rects reaching outside the target, the reductions of the
-// view's zooms, random scales and steps just over two source pixels,
-// centres on and off the source, at 1 and 3 threads, at each vector width
-// the processor has. The target starts with random pixels, which those whose
-// source neighbourhood falls outside keep.
+// view's zooms, random scales, steps just over two source pixels and
+// negative scales (the picture turned over both ways), centres on and off
+// the source, at 1 and 3 threads, at each vector width the processor has.
+// The target starts with random pixels, which those whose source
+// neighbourhood falls outside keep.
 TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
   Rng rng(79);
   // Whole steps (0.5, 1, 2) give every row the same fraction and the
@@ -51,22 +52,24 @@ TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
   const double zoomScales[] = {0.665, 0.75, 0.5 + 1.0 / 1024, 0.999, 0.8333333333, 0.5, 1.0, 2.0};
   const int zoomCount = int(std::size(zoomScales));
   // Then steps of a little over two source pixels: eight target pixels
-  // read 16 source pixels or 17, one more than a 16-pixel load holds.
+  // read 16 source pixels or 17, one more than a 16-pixel load holds. Then
+  // negative scales: the columns run from right to left.
   const double nearTwo[] = {0.4375, 0.45, 0.466, 0.48, 0.5 - 1.0 / 1024};
   const int cases = refrandom::Cases(80);
   for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
     SetSimdCap(TSimdLevel(level));
     for (const int threads : {1, 3}) {
       SetThreadCap(threads);
-      for (int n = 0; n < cases + 20; ++n) {
+      for (int n = 0; n < cases + 30; ++n) {
         CImage32 source(rng.Int(1, 320), rng.Int(1, 240));
         FillRandom(source, rng);
         const int tw = rng.Int(1, 300), th = rng.Int(1, 200);
         const NRECT rect(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
                          rng.Int(0, th + 80));
-        const double scale = n >= cases ? nearTwo[n % 5]
-                             : n % 2    ? zoomScales[n / 2 % zoomCount]
-                                        : rng.Real(0.2, 3.0);
+        const double scale = n >= cases + 20 ? -zoomScales[n % zoomCount]
+                             : n >= cases    ? nearTwo[n % 5]
+                             : n % 2         ? zoomScales[n / 2 % zoomCount]
+                                             : rng.Real(0.2, 3.0);
         double cx = source.Width() / 2, cy = source.Height() / 2;
         if (n % 3 == 0) {
           cx += rng.Real(-source.Width(), source.Width());
