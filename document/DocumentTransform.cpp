@@ -108,13 +108,19 @@ void TurnLayer(CMangaLayer& layer, int32_t code, int32_t W, int32_t H, bool& tur
   const bool quarter = code == kCanvasRotateCW || code == kCanvasRotateCCW;
   const TRemap map = RemapOf(code);
   if (layer.IsRaster()) {
-    VisitLayerTiles(layer, [&](auto& tiles) {
-      using D = LayerTilesOf<decltype(tiles)>;
-      RemapTiles(tiles, map, nullptr);
-      turned = true;
-      D::Mipmap(layer).SetSource(&tiles);
-      D::BuildLevels(D::Mipmap(layer));
-    });
+    try {
+      VisitLayerTiles(layer, [&](auto& tiles) {
+        using D = LayerTilesOf<decltype(tiles)>;
+        RemapTiles(tiles, map, nullptr);
+        turned = true;
+        D::Mipmap(layer).SetSource(&tiles);
+        D::BuildLevels(D::Mipmap(layer));
+      });
+    } catch (...) {
+      // Pixels that could not move keep their place: nothing turns them back.
+      if (!turned) layer.SetOffset(ox, oy);
+      throw;
+    }
     if (layer.GetType() == kLayer8) {
       // The screen follows the new place of every pixel.
       layer.SetHalftoneFromProperties();

@@ -259,6 +259,9 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
   if (!CanUndo() && !CanRedo()) return 0;
   beforeNewestValid_ = false;
   const TCommandMark before = Mark();
+  // A refused step leaves the document as it was, its modified mark too
+  // (putting the step's other side back marks what it rewrites).
+  const bool modifiedBefore = document.IsModified();
   const size_t slot =
       size_t(direction == 0 ? Slot(position_ + redoOffset_ - 1) : Slot(position_ + redoOffset_));
   const TCursorHandle cursor = BeginWaitCursor();
@@ -283,12 +286,16 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
       // Ran out part way: the document goes back as the step found it (an
       // undo by the redo just captured, a redo by its undo entry) and the
       // history as it was.
+      bool back = true;
       try {
         if (!StepAppliesWhole(entry->type))
           ApplyUndoEntry(direction == 0 ? redo_[slot] : undo_[slot], direction == 0, document,
                          view);
       } catch (...) {
+        back = false;
       }
+      // Left part way, the document keeps the mark the change gave it.
+      if (back && !modifiedBefore) document.ClearModified();
       if (direction == 0) ResetEntry(redo_[slot]);
       RestoreTo(before);
       RestoreCursor(cursor);

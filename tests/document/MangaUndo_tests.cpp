@@ -647,7 +647,10 @@ TEST(CMangaUndo, ADamagedSnapshotIsRefusedAndLeavesTheLayerAsItWas) {
                                              : DamageRecord(*entry.packer8, 2);
       ASSERT_TRUE(damaged);
       const std::vector<std::string> shown = Shown(h.undo);
+      // As just saved: a refusal leaves the mark clear.
+      e.ClearModified();
       EXPECT_THROW(direction == 0 ? h.Undo() : h.Redo(), std::bad_alloc);
+      EXPECT_FALSE(e.IsModified());
       EXPECT_EQ(StateOf(e), from);
       EXPECT_EQ(selection.GetShapeKind(), CMangaSelect::kShapeOther);
       EXPECT_EQ(Shown(h.undo), shown);
