@@ -192,6 +192,15 @@ TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
           else
             view.PlaceCanvasPointAt(0, 0, k % 3, row);
         });
+        // Whatever the images held before is drawn over (the work image
+        // is left alone only while the canvas is out of sight).
+        const uint32_t stale = 0xFF000000u | uint32_t(page.rnd.Int(0, 0xFFFFFF));
+        views.Both([&](CMangaView& view, CWindowSurface&) {
+          for (CImage32* image : {static_cast<CImage32*>(&view.GetWorkImage()),
+                                  static_cast<CImage32*>(&view.GetCanvasImage()),
+                                  static_cast<CImage32*>(&view.GetBackImage())})
+            image->Fill(stale);
+        });
         SetThreadCap(threads);
         views.banded.ForgetKeptComposite();
         views.banded.Redraw(&views.bandedWindow);
