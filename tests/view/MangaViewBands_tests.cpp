@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <numbers>
 #include <string>
 
@@ -156,6 +157,59 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
                               << " mirrored " << mirrored << " threads " << threads << " view " << w
                               << "x" << h << "\n"
                               << randomdoc::Describe(page.doc, TComposeOptions());
+      }
+    }
+  }
+}
+
+// The canvas's edges swept a row at a time across the band edges of a wide,
+// low view, the right (left) margin two, one and no pixels wide, the grid
+// and rulers on and off, at one to seven threads: every band holding one
+// row of the composite, none or all of it, and every margin, shows what the
+// steps over the whole view at one thread show.
+TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
+  for (uint32_t seed = 1; seed <= 2; ++seed) {
+    TBandsPage page(seed * 131 + 3);
+    page.system.SetRulerShow(seed == 2);
+    TGridSettings& grid = page.system.GetGridSettings();
+    grid.SetShow(true);
+    grid.SetUnit(0);
+    grid.SetPixelSpacing(seed == 1 ? 5 : 31, seed == 1 ? 3 : 29);
+    // Bands of 32 rows in a view 1000 pixels wide.
+    const int w = 1000, h = 100;
+    TTwinViews views(page.doc, w, h);
+    const double cw = page.doc.GetWidth(), ch = page.doc.GetHeight();
+    int k = 0;
+    for (const double zoom : {1.0, 0.5}) {
+      for (int row = -1; row <= 70; ++row, ++k) {
+        const int threads = std::array{1, 2, 3, 4, 7}[k % 5];
+        views.Both([&](CMangaView& view, CWindowSurface&) {
+          view.GetViewInfo().SetZoom(zoom);
+          // At zoom 1 the bottom-right corner at the row, at 0.5 the
+          // top-left one.
+          if (zoom == 1.0)
+            view.PlaceCanvasPointAt(cw, ch, w - 2 + k % 3, row);
+          else
+            view.PlaceCanvasPointAt(0, 0, k % 3, row);
+        });
+        // Whatever the images held before is drawn over (the work image
+        // is left alone only while the canvas is out of sight).
+        const uint32_t stale = 0xFF000000u | uint32_t(page.rnd.Int(0, 0xFFFFFF));
+        views.Both([&](CMangaView& view, CWindowSurface&) {
+          for (CImage32* image : {static_cast<CImage32*>(&view.GetWorkImage()),
+                                  static_cast<CImage32*>(&view.GetCanvasImage()),
+                                  static_cast<CImage32*>(&view.GetBackImage())})
+            image->Fill(stale);
+        });
+        SetThreadCap(threads);
+        views.banded.ForgetKeptComposite();
+        views.banded.Redraw(&views.bandedWindow);
+        SetThreadCap(1);
+        views.stepped.ForgetKeptComposite();
+        views.stepped.Redraw(&views.steppedWindow);
+        SetThreadCap(0);
+        ASSERT_EQ(views.Differences(), "") << "seed " << seed << " zoom " << zoom << " row " << row
+                                           << " margin " << k % 3 << " threads " << threads;
       }
     }
   }
