@@ -74,8 +74,9 @@ TEST(TileBlocks, ReusedBlocksComeBackZeroedAndEmptySlabsAreReleased) {
       }
       for (size_t i = 1; i < blocks.size(); i += 2) FreeTileBlock(blocks[i], bytes);
       blocks.clear();
-      // At most one empty slab per size stays mapped.
-      EXPECT_LE(TileBlockStats().slabs, slabsBefore + 1);
+      // At most one empty slab per size stays mapped: the kept one, counted
+      // in slabsBefore.
+      EXPECT_LE(TileBlockStats().slabs, slabsBefore);
     }
   }
 }
@@ -208,7 +209,7 @@ TEST(TileBlocks, FreedTiledImageGivesItsSlabsBack) {
     // 256 tiles of 64 KB: eight slabs, the kept one and seven more.
     EXPECT_GE(TileBlockStats().slabs, slabsBefore + 7);
   }
-  EXPECT_LE(TileBlockStats().slabs, slabsBefore + 1);
+  EXPECT_LE(TileBlockStats().slabs, slabsBefore);  // only the kept slab stays
 }
 
 // Strokes made, undone and redone at random: tiles of every depth and of the
