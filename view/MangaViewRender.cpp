@@ -808,8 +808,9 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   std::vector<int>& owner = bandOfRow_;
   owner.assign(size_t(th), -2);
   std::vector<std::pair<int, int>> rowsOf(size_t(bands), {th, 0});
+  const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
   for (int row = 0; row < th; ++row) {
-    const int64_t v = UprightSourceRow(tw, th, l, cx, cy, row);
+    const int64_t v = sourceRows.Row(row);
     if (v < 0 || v >= wh - 1) continue;
     const int b = int(v / band);
     if (int((v + 1) / band) != b) {

@@ -143,10 +143,10 @@ TUprightSteps UprightSteps(int targetWidth, int targetHeight, double scale, doub
 
 }  // namespace
 
-int64_t UprightSourceRow(int targetWidth, int targetHeight, double scale, double cx, double cy,
-                         int row) {
+TUprightRows UprightSourceRows(int targetWidth, int targetHeight, double scale, double cx,
+                               double cy) {
   const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
-  return (steps.v0 + steps.dvY * row) >> 16;
+  return {steps.v0, steps.dvY};
 }
 
 bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,

@@ -20,11 +20,15 @@ class CImage32;
 bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
                             double scale, double cx, double cy);
 
-// The upper of the two source rows that target row `row` mixes in
-// StretchUprightBilinear(target, ..., scale, cx, cy) for a target of that
-// size (the lower is the next one); the row draws nothing unless both lie
-// in the source.
-int64_t UprightSourceRow(int targetWidth, int targetHeight, double scale, double cx, double cy,
-                         int row);
+// The source rows StretchUprightBilinear(target, ..., scale, cx, cy) mixes
+// for a target of that size: Row(row) is the upper of the two that target
+// row `row` mixes (the lower is the next one); the row draws nothing unless
+// both lie in the source.
+struct TUprightRows {
+  int64_t v0, dv;  // 16.16
+  int64_t Row(int row) const { return (v0 + dv * row) >> 16; }
+};
+TUprightRows UprightSourceRows(int targetWidth, int targetHeight, double scale, double cx,
+                               double cy);
 
 }  // namespace gesk
