@@ -5,6 +5,7 @@
 // that float while a selection is moved or freely transformed.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -215,6 +216,9 @@ class CMangaView : public IViewExtent {
   int64_t GetRenderCount() const { return renderCount_; }
   // The number of vector layer caches drawn since the view was created.
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
+  // The number of whole renders whose last steps were taken band by band
+  // within the composite's bands, as each was made.
+  int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
   // The rows of the work image a whole upright picture at a smooth
@@ -294,9 +298,13 @@ class CMangaView : public IViewExtent {
   // the two calls; nextPart.under may be &target. Each band of `next` is
   // made right after the same band of the target, while that band is in
   // the core's cache, in one pass over the threads.
+  // With `done`, each band of the last picture made (`next`, else the
+  // target) is handed to it with its rows [first, end) once made, on the
+  // thread that made it, while it is in that core's cache.
+  using TBandDone = std::function<void(const CImage32& picture, int first, int end)>;
   void ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
                     const TComposePart& nextPart, const NRECT& rect, int level, double s,
-                    const NRECT& clip);
+                    const NRECT& clip, const TBandDone* done = nullptr);
   // The visible layers alone, bottom first, each from its mip level.
   void CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
                        bool skipVectors);
@@ -533,6 +541,7 @@ class CMangaView : public IViewExtent {
   int64_t composeCount_ = 0;
   int64_t renderCount_ = 0;
   int64_t vectorRenderCount_ = 0;
+  int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
   CReusedImage32 composeImage_;
@@ -591,8 +600,12 @@ class CMangaView : public IViewExtent {
   // `all` whether all of it may; `pieces` the rects within `changed` that
   // were composited anew (where the rest of it is the same as before).
   // Null when a picture cannot be had.
+  // With `done`, a composite made whole in one pass hands it each band as
+  // ComposeParts does, and `bandsDone` says so; one brought up to date in
+  // part is not.
   CImage32* UpdateComposite(const NRECT& I, int level, double s, NRECT& changed, bool& all,
-                            std::vector<NRECT>& pieces);
+                            std::vector<NRECT>& pieces, const TBandDone* done = nullptr,
+                            bool* bandsDone = nullptr);
   // The kept composite's layers [0, end) brought up to date from `was`
   // (its stamp) to `now` over `pieces` (its pixels) of canvas rect I
   // through the lower composite: the lower one refreshed where its own
@@ -687,6 +700,17 @@ class CMangaView : public IViewExtent {
   // other over the whole view. False, with nothing drawn, when the work
   // image and the picture differ in size.
   bool FinishWholeInBands(const CImage32& composite, int x, int y, bool back);
+  // Rows [first, end) of FinishWholeInBands's steps, with the grid's lines
+  // noted.
+  void FinishWorkRows(const CImage32& composite, int x, int y, CGridLines& grid, bool back,
+                      int first, int end);
+  // UpdateComposite, taking FinishWholeInBands's steps for a composite
+  // placed at (x, y) band by band as it makes the composite whole in one
+  // pass (`finished` then says so); a composite brought up to date in part
+  // is left for them.
+  CImage32* UpdateCompositeFinishing(const NRECT& I, int level, double s, NRECT& changed, bool& all,
+                                     std::vector<NRECT>& pieces, int x, int y, bool back,
+                                     bool& finished);
   // The work image of a whole render step after step: the colour around
   // the canvas where `placed` does not reach, the composite copied to (x, y)
   // or, unless `copied`, enlarged to sw x sh there, grid and snap guides.

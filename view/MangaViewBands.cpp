@@ -4,8 +4,10 @@
 // back image while it is still in the core's cache.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/Parallel.h"
+#include "image/NumericHelpers.h"
 #include "view/GridLines.h"
 #include "view/MangaView.h"
 
@@ -31,18 +33,47 @@ bool CMangaView::FinishWholeInBands(const CImage32& composite, int x, int y, boo
   NoteGrid(grid);
   const int rows = FinishBandRows(w);
   const int bands = (h + rows - 1) / rows;
-  const auto finishBand = [&](int b) {
-    const int y0 = b * rows, y1 = std::min(h, y0 + rows);
-    // The colour around the canvas, the composite and the grid.
-    PlaceWorkRows(composite, x, y, y0, y1);
-    grid.DrawRows(y0, y1);
-    picture.CopyRect(0, y0, work, 0, y0, w, y1 - y0);
-    if (back) backImage_.CopyRect(0, y0, picture, 0, y0, w, y1 - y0);
-  };
   ParallelFor(0, bands, 1, [&](int first, int last) {
-    for (int b = first; b < last; ++b) finishBand(b);
+    for (int b = first; b < last; ++b)
+      FinishWorkRows(composite, x, y, grid, back, b * rows, std::min(h, (b + 1) * rows));
   });
   return true;
+}
+
+void CMangaView::FinishWorkRows(const CImage32& composite, int x, int y, CGridLines& grid,
+                                bool back, int first, int end) {
+  CImage32& work = workImage_;
+  CImageView& picture = viewImage_;
+  const int w = work.Width();
+  // The colour around the canvas, the composite and the grid.
+  PlaceWorkRows(composite, x, y, first, end);
+  grid.DrawRows(first, end);
+  picture.CopyRect(0, first, work, 0, first, w, end - first);
+  if (back) backImage_.CopyRect(0, first, picture, 0, first, w, end - first);
+}
+
+CImage32* CMangaView::UpdateCompositeFinishing(const NRECT& I, int level, double s, NRECT& changed,
+                                               bool& all, std::vector<NRECT>& pieces, int x,
+                                               int y, bool back, bool& finished) {
+  finished = false;
+  const int w = workImage_.Width(), h = workImage_.Height();
+  if (w != viewImage_.Width() || h != viewImage_.Height())
+    return UpdateComposite(I, level, s, changed, all, pieces);
+  // The composite's size, as UpdateComposite makes it.
+  const int cw = std::max(1, TruncToInt32Saturated(I.width * s));
+  const int ch = std::max(1, TruncToInt32Saturated(I.height * s));
+  CGridLines grid(workImage_, NRECT(x, y, cw, ch), NRECT(0, 0, w, h), GetRenderScale(),
+                  GetCanvasOriginX(), GetCanvasOriginY(), GetCanvasWidth(), GetCanvasHeight());
+  NoteGrid(grid);
+  // Each band of composite rows finishes the work rows it lands on; the
+  // first band those above the composite too, the last those below it.
+  const TBandDone done = [&](const CImage32& composite, int first, int end) {
+    const auto row = [&](int64_t v) { return int(std::clamp<int64_t>(v, 0, h)); };
+    const int y0 = first == 0 ? 0 : row(int64_t(first) + y);
+    const int y1 = end >= composite.Height() ? h : row(int64_t(end) + y);
+    if (y1 > y0) FinishWorkRows(composite, x, y, grid, back, y0, y1);
+  };
+  return UpdateComposite(I, level, s, changed, all, pieces, &done, &finished);
 }
 
 }  // namespace gesk

@@ -226,7 +226,7 @@ void CMangaView::ComposePart(CImage32& target, const TComposePart& part, const N
 
 void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
                               const TComposePart& nextPart, const NRECT& rect, int level, double s,
-                              const NRECT& clipAsked) {
+                              const NRECT& clipAsked, const TBandDone* done) {
   if (!engine_) return;
   NRECT clip;
   clip.Intersect(clipAsked, NRECT(0, 0, target.Width(), target.Height()));
@@ -242,7 +242,7 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
   if (next && (turning || turns(nextPart) || next->Width() != target.Width() ||
                next->Height() != target.Height())) {
     ComposeParts(target, part, nullptr, TComposePart(), rect, level, s, clipAsked);
-    ComposeParts(*next, nextPart, nullptr, TComposePart(), rect, level, s, clipAsked);
+    ComposeParts(*next, nextPart, nullptr, TComposePart(), rect, level, s, clipAsked, done);
     return;
   }
   if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
@@ -315,6 +315,10 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
     for (int b = take(); b < bands; b = take()) {
       composeBand(target, part, b, group);
       if (next) composeBand(*next, nextPart, b, group);
+      if (done) {
+        const int first = clip.y + b * rows;
+        (*done)(next ? *next : target, first, std::min(clip.y + clip.height, first + rows));
+      }
     }
   });
 }

@@ -359,8 +359,10 @@ void CMangaView::MakeComposeStamp(TComposeStamp& out, int level, double s) const
 }
 
 CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT& changed,
-                                      bool& all, std::vector<NRECT>& pieces) {
+                                      bool& all, std::vector<NRECT>& pieces,
+                                      const TBandDone* done, bool* bandsDone) {
   changed.Clear();
+  if (bandsDone) *bandsDone = false;
   pieces.clear();
   all = true;
   const int count = engine_->GetLayerCount();
@@ -377,6 +379,12 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     NRECT r;
     r.Intersect(Moved(mip, -mx, -my), whole);
     return r;
+  };
+  // A composite made whole in one pass, its bands handed on as they are made.
+  const auto composeWhole = [&](CImage32& target, const TComposePart& p, CImage32* next,
+                                const TComposePart& nextPart) {
+    ComposeParts(target, p, next, nextPart, I, level, s, whole, done);
+    if (bandsDone) *bandsDone = done != nullptr;
   };
 
   // The layers below the first drawn anew (all of them, with what goes over
@@ -429,15 +437,14 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
       under.Intersect(local(keptChanged), common);
       if (under.width > 0 && under.height > 0) ComposePart(spare_, part, I, level, s, under);
     } else if (end == count) {
-      ComposePart(spare_, part, I, level, s, whole);
+      composeWhole(spare_, part, nullptr, TComposePart());
     } else {
       // Nothing kept: the finished composite is made whole too (it is known
       // only where the kept one is), each band of it right after the kept
       // one's.
       finished_.valid = false;  // until it is whole again
       if (!finished_.image.Resize(w, h)) return nullptr;
-      ComposeParts(spare_, part, &finished_.image, FinishedPart(part, end, count, &spare_), I,
-                   level, s, whole);
+      composeWhole(spare_, part, &finished_.image, FinishedPart(part, end, count, &spare_));
       finishedDone = true;
     }
     ++composeCount_;
@@ -506,7 +513,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     all = false;
   } else if (!finishedDone) {
     if (!finished_.image.Resize(w, h)) return nullptr;
-    ComposePart(finished_.image, part, I, level, s, whole);
+    composeWhole(finished_.image, part, nullptr, TComposePart());
   }
   vectorChanged_.clear();
   vectorChangedAll_ = false;

@@ -561,17 +561,44 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     return;
   }
 
+  // Placement in the work image.
+  const double originX = workImage_.Width() / 2 - cw / 2.0 * t.g;
+  const double originY = workImage_.Height() / 2 - ch / 2.0 * t.g;
+  const int Q = Trunc(I.x * t.g) + Floor(originX + sx / t.l);
+  const int R = Trunc(I.y * t.g) + Floor(originY + sy / t.l);
+  const double wasOriginX = GetCanvasOriginX(), wasOriginY = GetCanvasOriginY();
+  SetCanvasOrigin(originX + sx / t.l, originY + sy / t.l);
+  SetSubImageOffset(0, 0);
+
+  // Smoothing, and how the work image reaches the picture.
+  bool smooth = t.l != 1 || IsOffRightAngle(angle);
+  const bool mirrored = mx != 1 || my != 1;
+  const bool identity = angle == 0 && !mirrored && t.l == 1;
+  // A view that shows the work image as it is makes the rest band by band;
+  // the picture goes on into the back image there too unless curve guides
+  // or the transform box are drawn over it afterwards (the object handles
+  // are drawn on both, the rulers copied after them).
+  const bool drawnOver = AreCurveGuidesShown(false) || IsTransforming();
+  const bool inBands = finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false);
+
   // Compositing: the vector layers' caches for this place, then what
-  // changed of the composite since the last full render.
+  // changed of the composite since the last full render; a composite made
+  // whole finishes the picture band by band as it is made.
   uint32_t start = GetTickMs();
   for (auto& copy : vectorCopies_) copy->seen = false;
   UpdateVectorLayers(true, false, -1);
   std::erase_if(vectorCopies_, [](const auto& copy) { return !copy->seen; });
   NRECT changed;
-  bool all = true;
+  bool all = true, finished = false;
   std::vector<NRECT>& pieces = pieceScratch_;
-  CImage32* composite = UpdateComposite(I, t.level, t.s, changed, all, pieces);
-  if (!composite) return;
+  CImage32* composite =
+      inBands ? UpdateCompositeFinishing(I, t.level, t.s, changed, all, pieces, Q, R, !drawnOver,
+                                         finished)
+              : UpdateComposite(I, t.level, t.s, changed, all, pieces);
+  if (!composite) {
+    SetCanvasOrigin(wasOriginX, wasOriginY);
+    return;
+  }
   composeTime_ = GetTickMs() - start;
   if (!partialDrawn_.IsEmpty()) {
     // Partial renders drew strokes into the picture: drawn again here.
@@ -588,22 +615,11 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     partialDrawn_.Clear();
   }
 
-  // Placement in the work image.
-  const double originX = workImage_.Width() / 2 - cw / 2.0 * t.g;
-  const double originY = workImage_.Height() / 2 - ch / 2.0 * t.g;
-  const int Q = Trunc(I.x * t.g) + Floor(originX + sx / t.l);
-  const int R = Trunc(I.y * t.g) + Floor(originY + sy / t.l);
-  SetCanvasOrigin(originX + sx / t.l, originY + sy / t.l);
-  SetSubImageOffset(0, 0);
   const int sw = Trunc(composite->Width() * t.g), sh = Trunc(composite->Height() * t.g);
   const NRECT placed =
       z <= 1 ? NRECT(Q, R, composite->Width(), composite->Height()) : NRECT(Q, R, sw, sh);
   const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
 
-  // Smoothing, and how the work image reaches the picture.
-  bool smooth = t.l != 1 || IsOffRightAngle(angle);
-  const bool mirrored = mx != 1 || my != 1;
-  const bool identity = angle == 0 && !mirrored && t.l == 1;
   const double wcx = workImage_.Width() / 2, wcy = workImage_.Height() / 2;
   const bool upright = angle == 0 && !mirrored && smooth;
   const auto transform = [&](const NRECT& rect) {
@@ -702,18 +718,15 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     return;
   }
 
-  // A view that shows the work image as it is makes the rest band by band;
-  // the picture goes on into the back image there too unless curve guides
-  // or the transform box are drawn over it afterwards (the object handles
-  // are drawn on both, the rulers copied after them).
-  const bool drawnOver = AreCurveGuidesShown(false) || IsTransforming();
   bool backKept = false;
   start = GetTickMs();
   // A smooth upright reduction takes the work image a band at a time too,
   // each band reduced while it is still in the cache.
   const NRECT whole(0, 0, target.Width(), target.Height());
-  if (finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false) &&
-      FinishWholeInBands(*composite, Q, R, !drawnOver)) {
+  if (finished) {
+    ++finishedInComposeCount_;
+    backKept = !drawnOver;
+  } else if (inBands && FinishWholeInBands(*composite, Q, R, !drawnOver)) {
     backKept = !drawnOver;
   } else if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
     if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy)) transform(whole);

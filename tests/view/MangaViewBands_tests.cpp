@@ -31,9 +31,9 @@ std::string Difference(const char* what, const CImage32& a, const CImage32& b) {
   return "";
 }
 
-// A random document with a vector layer of a few objects on top, some of
-// them marked, the grid shown or hidden at random spacings, rulers and the
-// checker at random.
+// A random document with a vector layer of a few objects on top (unless
+// left out), some of them marked, the grid shown or hidden at random
+// spacings, rulers and the checker at random.
 struct TBandsPage {
   CHeadlessPlatform platform;
   CPlatformScope scope{platform.Services()};
@@ -42,7 +42,7 @@ struct TBandsPage {
   CMangaAlign align;
   CMangaEngine doc{&align, &system};
 
-  explicit TBandsPage(uint32_t seed) : rnd(seed) {
+  explicit TBandsPage(uint32_t seed, bool withVectors = true) : rnd(seed) {
     system.SetRulerShow(rnd.Chance(30));
     system.SetCheckerBackground(rnd.Chance(40));
     TGridSettings& grid = system.GetGridSettings();
@@ -51,17 +51,19 @@ struct TBandsPage {
     grid.SetPixelSpacing(rnd.Int(3, 90), rnd.Int(3, 90));
     grid.SetCmSpacing(rnd.Chance(50) ? 1.0 : 0.3 + rnd.Int(0, 20) / 10.0, 1.0);
     randomdoc::MakeRandomDocument(rnd, doc, 700, 600);
-    CMangaLayer& vectors = *doc.GetLayers().Add();
-    vectors.SetDocument(&doc);
-    vectors.SetKind(kLayerVector);
-    vectors.SetSize(doc.GetWidth(), doc.GetHeight());
-    for (int k = rnd.Int(1, 4); k > 0; --k) {
-      CMangaVector* v = doc.InsertVectorObject(&vectors, 0);
-      v->GetProp().kind = 1;
-      v->GetProp().color = rnd.Colour();
-      v->GetProp().alpha = uint8_t(rnd.Byte());
-      v->GetRect() = NRECT(rnd.Int(-50, doc.GetWidth()), rnd.Int(-50, doc.GetHeight()),
-                           rnd.Int(1, 300), rnd.Int(1, 300));
+    CMangaLayer* vectors = withVectors ? doc.GetLayers().Add() : nullptr;
+    if (vectors) {
+      vectors->SetDocument(&doc);
+      vectors->SetKind(kLayerVector);
+      vectors->SetSize(doc.GetWidth(), doc.GetHeight());
+      for (int k = rnd.Int(1, 4); k > 0; --k) {
+        CMangaVector* v = doc.InsertVectorObject(vectors, 0);
+        v->GetProp().kind = 1;
+        v->GetProp().color = rnd.Colour();
+        v->GetProp().alpha = uint8_t(rnd.Byte());
+        v->GetRect() = NRECT(rnd.Int(-50, doc.GetWidth()), rnd.Int(-50, doc.GetHeight()),
+                             rnd.Int(1, 300), rnd.Int(1, 300));
+      }
     }
     for (int i = 0; i < doc.GetLayerCount(); ++i) {
       CMangaLayer& l = *doc.GetLayer(i);
@@ -74,7 +76,8 @@ struct TBandsPage {
     // then drawn over the picture.
     doc.SetCurrentLayer(rnd.Chance(50) ? doc.GetLayerCount() - 1
                                        : rnd.Int(0, doc.GetLayerCount() - 1));
-    CVectorList& objects = vectors.GetVectorList();
+    if (!vectors) return;
+    CVectorList& objects = vectors->GetVectorList();
     objects.ClearFlags();
     for (int k = 0; k < objects.GetCount(); ++k) objects.SetFlag(k, rnd.Chance(60));
   }
@@ -138,10 +141,16 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
       });
       for (int threads = 1; threads <= 4; ++threads) {
         SetThreadCap(threads);
+        const int64_t finishedBefore = views.banded.GetFinishedInComposeCount();
         views.Both([](CMangaView& view, CWindowSurface& window) {
           view.ForgetKeptComposite();
           view.Redraw(&window);
         });
+        // Upright at zoom 1 the picture is finished within the composite's
+        // bands as they are made.
+        if (zoom == 1.0 && angle == 0 && !mirrored)
+          EXPECT_EQ(views.banded.GetFinishedInComposeCount(), finishedBefore + 1);
+        EXPECT_EQ(views.stepped.GetFinishedInComposeCount(), 0);
         std::string failed = views.Differences();
         const NRECT odd(rnd.Int(-30, page.doc.GetWidth()), rnd.Int(-30, page.doc.GetHeight()),
                         rnd.Int(1, 77), rnd.Int(1, 61));
@@ -157,6 +166,56 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
                               << " mirrored " << mirrored << " threads " << threads << " view " << w
                               << "x" << h << "\n"
                               << randomdoc::Describe(page.doc, TComposeOptions());
+      }
+    }
+  }
+}
+
+// Whole renders of random documents, with and without a vector layer over
+// the raster ones, upright at zoom 1, 1/2 and 1/4: the composite forgotten,
+// a layer's opacity changed, a vector object moved, the view scrolled and
+// nothing changed, each at one to four threads. A view that finishes its
+// picture within the composite's bands as it makes them (after each
+// forgotten composite at zoom 1 at least) shows, presents and keeps what a
+// view taking each last step over the whole view does.
+TEST(CMangaViewBands, PicturesFinishedAsTheCompositeIsMadeShowWhatTheStepsShow) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    TBandsPage page(seed * 7919 + 11, seed % 2 == 0);
+    Rand& rnd = page.rnd;
+    const int w = seed == 4 ? 1000 : rnd.Int(40, 420), h = seed == 4 ? 300 : rnd.Int(30, 300);
+    TTwinViews views(page.doc, w, h);
+    CMangaLayer* top = page.doc.GetLayer(page.doc.GetLayerCount() - 1);
+    CVectorList* objects = top->GetType() == kLayerVector ? &top->GetVectorList() : nullptr;
+    for (const double zoom : {1.0, 0.5, 0.25}) {
+      const int cx = rnd.Int(0, page.doc.GetWidth()), cy = rnd.Int(0, page.doc.GetHeight());
+      views.Both([&](CMangaView& view, CWindowSurface&) {
+        view.GetViewInfo().SetZoom(zoom);
+        view.CenterOn(cx, cy);
+      });
+      for (int step = 0; step < 5; ++step) {
+        const int threads = 1 + int(seed + step) % 4;
+        SetThreadCap(threads);
+        const int64_t finishedBefore = views.banded.GetFinishedInComposeCount();
+        if (step == 0) {
+          views.Both([](CMangaView& view, CWindowSurface&) { view.ForgetKeptComposite(); });
+        } else if (step == 1) {
+          CMangaLayer& layer = *page.doc.GetLayer(rnd.Int(0, page.doc.GetLayerCount() - 1));
+          layer.GetProperties().alpha = uint8_t(rnd.Byte());
+        } else if (step == 2 && objects && objects->GetCount() > 0) {
+          NRECT& r = objects->GetItem(rnd.Int(0, objects->GetCount() - 1))->GetRect();
+          r.x += rnd.Int(-40, 40), r.y += rnd.Int(-40, 40);
+        } else if (step == 3) {
+          const int dx = rnd.Int(-60, 60), dy = rnd.Int(-60, 60);
+          views.Both([&](CMangaView& view, CWindowSurface&) { view.CenterOn(cx + dx, cy + dy); });
+        }
+        views.Both([](CMangaView& view, CWindowSurface& window) { view.Redraw(&window); });
+        SetThreadCap(0);
+        if (step == 0 && zoom == 1.0)
+          EXPECT_EQ(views.banded.GetFinishedInComposeCount(), finishedBefore + 1);
+        ASSERT_EQ(views.Differences(), "")
+            << "seed " << seed << " zoom " << zoom << " step " << step << " threads " << threads
+            << " view " << w << "x" << h << "\n"
+            << randomdoc::Describe(page.doc, TComposeOptions());
       }
     }
   }
