@@ -375,6 +375,18 @@ TEST(CTilePacker, RefusesRecordsWhoseSizesDoNotFitTheTile) {
 // in both; with and without a filter. The pixels are those of the plain
 // unpack, and the rects are the maximal runs along each tile row of the
 // cells whose pixels or presence differ from the snapshot, none other.
+// The cell of now as it was with one byte changed, anywhere in the tile
+// (its last rows too), or made where there was none.
+template <class TTiles, class TTile>
+void ChangeOneByte(TTiles& now, const TTile* was, int col, int row, std::mt19937& rng) {
+  if (was)
+    now.GetOrCreateTile(col, row)->CopyFrom(*was);
+  else
+    FillDense(now, col, row, rng);
+  auto* tile = now.GetTile(col, row);
+  tile->Bits()[rng() % (size_t(tile->Stride()) * size_t(tile->Height()))] ^= 0x01;
+}
+
 template <class TTiles>
 void CheckChangedCells(int mode, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -409,14 +421,8 @@ void CheckChangedCells(int mode, uint32_t seed) {
         case 0:  // as it was
           if (was) now.GetOrCreateTile(c, r)->CopyFrom(*was);
           break;
-        case 1:  // one byte changed, or made where there was none
-          if (was)
-            now.GetOrCreateTile(c, r)->CopyFrom(*was);
-          else
-            FillDense(now, c, r, rng);
-          // anywhere in the tile, its last rows too
-          now.GetTile(c, r)->Bits()[rng() % (size_t(now.GetTile(c, r)->Stride()) *
-                                             size_t(now.GetTile(c, r)->Height()))] ^= 0x01;
+        case 1:
+          ChangeOneByte(now, was, c, r, rng);
           break;
         case 2:  // the other one-value fill
           now.GetOrCreateTile(c, r)->Fill(0);
@@ -517,13 +523,8 @@ void CheckPackedAgainstABase(int mode, uint32_t seed) {
           if (from) after.GetOrCreateTile(c, r)->CopyFrom(*from);
           kept += was == 0 && (!filtered || pick(c, r));
           break;
-        case 1:  // one byte changed, or made where there was none
-          if (from)
-            after.GetOrCreateTile(c, r)->CopyFrom(*from);
-          else
-            FillDense(after, c, r, rng);
-          after.GetTile(c, r)->Bits()[rng() % (size_t(after.GetTile(c, r)->Stride()) *
-                                               size_t(after.GetTile(c, r)->Height()))] ^= 0x01;
+        case 1:
+          ChangeOneByte(after, from, c, r, rng);
           break;
         case 2:
           FillDense(after, c, r, rng);
