@@ -281,7 +281,8 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
   TRefreshFlags flags = 0;
   if (entry) {
     try {
-      flags = ApplyUndoEntry(*entry, direction != 0, document, view);
+      flags = ApplyUndoEntry(*entry, direction != 0, document, view,
+                             direction != 0 ? &undo_[slot] : nullptr);
     } catch (...) {
       // Ran out part way: the document goes back as the step found it (an
       // undo by the redo just captured, a redo by its undo entry) and the
@@ -289,8 +290,8 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
       bool back = true;
       try {
         if (!StepAppliesWhole(entry->type))
-          ApplyUndoEntry(direction == 0 ? redo_[slot] : undo_[slot], direction == 0, document,
-                         view);
+          ApplyUndoEntry(direction == 0 ? redo_[slot] : undo_[slot], direction == 0, document, view,
+                         direction == 0 ? &undo_[slot] : nullptr);
       } catch (...) {
         back = false;
       }

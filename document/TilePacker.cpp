@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "base/LittleEndian.h"
@@ -171,6 +172,8 @@ class TBuffer {
   }
   uint8_t* End() { return data_ + size_; }
   void Skip(size_t n) { size_ += n; }
+  // Back to a size it had, to write over what followed.
+  void Rewind(size_t size) { size_ = size; }
   const uint8_t* Data() const { return data_; }
   size_t Size() const { return size_; }
 
@@ -209,6 +212,16 @@ struct TCursor {
   }
 };
 
+// The record of the cell in a list sorted by row and column, or null.
+template <class TRecord>
+const TRecord* FindRecord(const std::vector<TRecord>& records, int32_t col, int32_t row) {
+  const auto at = std::lower_bound(records.begin(), records.end(), std::pair(row, col),
+                                   [](const TRecord& r, const std::pair<int32_t, int32_t>& cell) {
+                                     return std::pair(r.row, r.col) < cell;
+                                   });
+  return at != records.end() && at->row == row && at->col == col ? &*at : nullptr;
+}
+
 }  // namespace
 
 template <class TTiles>
@@ -225,7 +238,49 @@ void CTilePacker<TTiles>::Clear() {
 }
 
 template <class TTiles>
+bool CTilePacker<TTiles>::IndexRecords(std::vector<TRecordAt>& records) const {
+  records.clear();
+  if (!valid_) return true;
+  TCursor in{stream_.get(), length_};
+  uint32_t count;
+  if (!in.Word(count)) return false;
+  try {
+    records.reserve(std::min<size_t>(count, size_t(length_ / kRecordHead)));
+    for (uint32_t k = 0; k < count; ++k) {
+      uint32_t c, r, code;
+      if (!in.Word(c) || !in.Word(r)) return false;
+      const int64_t at = in.at;
+      if (!in.Word(code)) return false;
+      records.push_back({int32_t(c), int32_t(r), at});
+      uint32_t size = 4;
+      if (code == kCodeUniform ||
+          ((code == kCodeStored || code == kCodeLz4 || code == kCodeSnappy) && in.Word(size)))
+        if (!in.Block(size)) return false;
+    }
+    std::stable_sort(records.begin(), records.end(), [](const TRecordAt& a, const TRecordAt& b) {
+      return std::pair(a.row, a.col) < std::pair(b.row, b.col);
+    });
+  } catch (const std::bad_alloc&) {
+    records.clear();
+    return false;
+  }
+  return true;
+}
+
+template <class TTiles>
 bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCellFilter& only) {
+  return PackWith(image, rect, only, nullptr);
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::PackAgainst(const TTiles& image, const NRECT& rect,
+                                      const CTilePacker& base) {
+  return PackWith(image, rect, {}, &base);
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const TCellFilter& only,
+                                   const CTilePacker* base) {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   NRECT cells = rect;
@@ -238,14 +293,31 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
   const int64_t rowBytes = int64_t(std::max(cells.width, 0)) * record;
   const int64_t worst = 4 + rowBytes * height;
   const int32_t threads = ThreadCount();
+  // The base's records by cell (none for a base that is this packer, whose
+  // stream is about to be replaced, or one that cannot be read: the cells
+  // are then packed in full).
+  std::vector<TRecordAt> baseRecords;
+  if (base == this || (base && !base->IndexRecords(baseRecords))) baseRecords.clear();
+  // Whether the base's record of the cell holds the block just made.
+  const auto inBase = [&](int32_t c, int32_t r, const char* block, int32_t n) {
+    const TRecordAt* record = FindRecord(baseRecords, c, r);
+    if (!record) return false;
+    TCursor from{base->stream_.get(), base->length_, record->at};
+    uint32_t code, size;
+    if (!from.Word(code) || code != uint32_t(mode_) || !from.Word(size) || size != uint32_t(n))
+      return false;
+    const uint8_t* bytes = from.Block(n);
+    return bytes && std::memcmp(bytes, block, size_t(n)) == 0;
+  };
   // A whole pack on one thread goes into the stream held so far when that
-  // is at least a quarter of the worst case: its pages are in use already,
-  // where a fresh block takes a page fault per page written. (It grows at
-  // most twice.)
+  // is at least a quarter of the worst case (it grows at most twice), or
+  // when it was packed against a base as this one is, and so is likely of
+  // this one's size: its pages are in use already, where a fresh block
+  // takes a page fault per page written.
   std::unique_ptr<uint8_t, TFree> reused;
   const size_t reusedBytes = size_t(length_);
-  if (valid_ && !only && threads <= 1 && height > 0 && int64_t(length_) * 4 >= worst &&
-      worst <= kDirectLimit)
+  if (valid_ && !only && threads <= 1 && height > 0 &&
+      (int64_t(length_) * 4 >= worst || !baseRecords.empty()) && worst <= kDirectLimit)
     reused = std::move(stream_);
   Clear();
   // Every record takes at least 12 bytes of a stream that holds at most
@@ -292,6 +364,7 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
       if (only && !only(c, r)) continue;
       ++records;
       if (!out.Room(size_t(kRecordHead + 4))) return false;
+      const size_t start = out.Size();
       out.Word(uint32_t(c));
       out.Word(uint32_t(r));
       const TImage* tile = image.GetTile(c, r);
@@ -323,6 +396,13 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
         if (n <= 0) return false;
       } else {
         std::memcpy(block, raw, size_t(kTileBytes));
+      }
+      if (!baseRecords.empty() && inBase(c, r, block, n)) {
+        out.Rewind(start);
+        out.Word(uint32_t(c));
+        out.Word(uint32_t(r));
+        out.Word(kCodeSame);
+        continue;
       }
       if (!fits) {
         if (!out.Room(size_t(4 + Padded4(n)))) return false;
@@ -392,19 +472,28 @@ bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCe
 
 template <class TTiles>
 bool CTilePacker<TTiles>::Unpack(TTiles& image) const {
-  return UnpackInto(image, nullptr);
+  return UnpackInto(image, nullptr, nullptr);
 }
 
 template <class TTiles>
 bool CTilePacker<TTiles>::Unpack(TTiles& image, std::vector<NRECT>& changed) const {
-  return UnpackInto(image, &changed);
+  return UnpackInto(image, &changed, nullptr);
 }
 
 template <class TTiles>
-bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed) const {
+bool CTilePacker<TTiles>::Unpack(TTiles& image, std::vector<NRECT>& changed,
+                                 const CTilePacker* base) const {
+  return UnpackInto(image, &changed, base);
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
+                                     const CTilePacker* base) const {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   if (!valid_) return true;
+  std::vector<TRecordAt> baseRecords;
+  if (base && base != this && !base->IndexRecords(baseRecords)) return false;
   // A tile's new pixels are made aside and compared with the old ones.
   std::unique_ptr<char[]> aside;
   if (changed) aside.reset(new (std::nothrow) char[size_t(kTileBytes)]);
@@ -427,6 +516,16 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed)
     uint32_t c, r, code;
     if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
     const int32_t col = int32_t(c), row = int32_t(r);
+    // A cell kept by reference reads the base's record of it.
+    TCursor* from = &in;
+    TCursor other{nullptr, 0};
+    if (code == kCodeSame) {
+      const TRecordAt* record = FindRecord(baseRecords, col, row);
+      if (!record) return false;
+      other = TCursor{base->stream_.get(), base->length_, record->at};
+      if (!other.Word(code) || code == kCodeSame) return false;
+      from = &other;
+    }
     if (code == kCodeMissing) {
       if (image.HasTile(col, row)) note(col, row);
       image.FreeTile(col, row);
@@ -440,7 +539,7 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed)
     // are to be compared with the ones it holds.
     char* into = old ? aside.get() : pixels;
     if (code == kCodeUniform) {
-      const uint8_t* value = in.Block(4);
+      const uint8_t* value = from->Block(4);
       if (!value) return false;
       const uint32_t v = Depth::kValueBytes == 4 ? LoadLE32(value) : value[0];
       if (!Depth::Valid(v)) return false;
@@ -451,8 +550,8 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed)
     }
     if (code != kCodeStored && code != kCodeLz4 && code != kCodeSnappy) continue;
     uint32_t size;
-    if (!in.Word(size)) return false;
-    const char* block = reinterpret_cast<const char*>(in.Block(size));
+    if (!from->Word(size)) return false;
+    const char* block = reinterpret_cast<const char*>(from->Block(size));
     if (!block) return false;
     if (code == kCodeStored) {
       if (size != uint32_t(kTileBytes)) return false;

@@ -33,11 +33,14 @@ enum : int32_t { kPackStored = 0, kPackLz4 = 2, kPackSnappy = 3 };
 //   128  no tile;
 //   255  one value: 4 bytes (32 bits, B G R A) or 1 byte (8 bits, or the bit);
 //   0    a size and the raw tile bytes;
-//   2, 3 a size and the tile bytes as one LZ4 or snappy block.
+//   2, 3 a size and the tile bytes as one LZ4 or snappy block;
+//   1    nothing more: the cell as another snapshot, the base, holds it (only
+//        in a snapshot packed against a base; see PackAgainst).
 template <class TTiles>
 class CTilePacker {
  public:
   static constexpr int32_t kCodeStored = 0;
+  static constexpr int32_t kCodeSame = 1;
   static constexpr int32_t kCodeLz4 = 2;
   static constexpr int32_t kCodeSnappy = 3;
   static constexpr int32_t kCodeMissing = 128;
@@ -55,6 +58,11 @@ class CTilePacker {
   // With a filter only the cells it picks are recorded, and unpacking
   // leaves the others alone.
   bool Pack(const TTiles& image, const NRECT& rect, const TCellFilter& only = {});
+  // As Pack over the whole rect, each cell whose tile bytes the base holds
+  // for that cell as they would be packed here kept as a reference to the
+  // base's record: a redo against its undo keeps only the tiles the step
+  // changed. Unpacking it needs the same base, unchanged.
+  bool PackAgainst(const TTiles& image, const NRECT& rect, const CTilePacker& base);
   // Writes the snapshot back into image, which already has its size: each
   // cell of the rectangle is rewritten whole, missing cells deleted; tiles
   // outside the rectangle are left alone. A record whose cell lies outside
@@ -66,6 +74,9 @@ class CTilePacker {
   // deleted counts, one written back with the pixels it held does not.
   // Every cell counts when the room to compare cannot be had.
   bool Unpack(TTiles& image, std::vector<NRECT>& changed) const;
+  // The same for a snapshot packed against base (false, as for a damaged
+  // record, where a reference finds no record of its cell in base).
+  bool Unpack(TTiles& image, std::vector<NRECT>& changed, const CTilePacker* base) const;
 
   bool IsValid() const { return valid_; }
   int32_t GetMode() const { return mode_; }
@@ -80,8 +91,18 @@ class CTilePacker {
   struct TFree {
     void operator()(uint8_t* p) const;
   };
+  // Where the record of a cell starts in the stream: its code's offset.
+  struct TRecordAt {
+    int32_t col, row;
+    int64_t at;
+  };
   void Clear();
-  bool UnpackInto(TTiles& image, std::vector<NRECT>* changed) const;
+  bool PackWith(const TTiles& image, const NRECT& rect, const TCellFilter& only,
+                const CTilePacker* base);
+  bool UnpackInto(TTiles& image, std::vector<NRECT>* changed, const CTilePacker* base) const;
+  // The records of the stream by cell, sorted; false when the stream is
+  // damaged or the room for the list cannot be had.
+  bool IndexRecords(std::vector<TRecordAt>& records) const;
 
   bool valid_ = false;
   int32_t mode_;

@@ -108,8 +108,8 @@ bool CanInsertAt(const TList& list, int32_t index) {
 // The work of one application, with the view's calls guarded.
 class CApply {
  public:
-  CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view)
-      : e_(e), redo_(redo), doc_(document), view_(view) {}
+  CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view, const TUndoData* other)
+      : e_(e), redo_(redo), doc_(document), view_(view), other_(other) {}
 
   // Whether the step changed the document.
   bool Run();
@@ -210,6 +210,8 @@ class CApply {
   bool redo_;
   CMangaEngine& doc_;
   CUndoView* view_;
+  // The step's other side, which a rect's snapshot may refer to.
+  const TUndoData* other_;
 };
 
 bool CApply::Rect() {
@@ -221,11 +223,12 @@ bool CApply::Rect() {
   std::vector<NRECT> cells;
   bool known = false;
   if (e_.type == kUndoRect32 && kind == kLayer32 && e_.packer32)
-    known = e_.packer32->Unpack(layer->GetTile32(), cells);
+    known =
+        e_.packer32->Unpack(layer->GetTile32(), cells, other_ ? other_->packer32.get() : nullptr);
   else if (e_.type == kUndoRect8 && kind == kLayer8 && e_.packer8)
-    known = e_.packer8->Unpack(layer->GetTile8(), cells);
+    known = e_.packer8->Unpack(layer->GetTile8(), cells, other_ ? other_->packer8.get() : nullptr);
   else if (e_.type == kUndoRect1 && kind == kLayer1 && e_.packer1)
-    known = e_.packer1->Unpack(layer->GetTile1(), cells);
+    known = e_.packer1->Unpack(layer->GetTile1(), cells, other_ ? other_->packer1.get() : nullptr);
   else
     return false;
   // A snapshot that could not be written back whole (no memory for a tile,
@@ -674,18 +677,18 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
   switch (undo.type) {
     case kUndoRect32:
       if (!layer || layer->GetType() != kLayer32) return false;
-      redo.packer32 = Required(
-          RepackTilesRect(std::move(spare->packer32), layer->GetTile32(), undo.rect, mode));
+      redo.packer32 = Required(RepackTilesRect(std::move(spare->packer32), layer->GetTile32(),
+                                               undo.rect, mode, undo.packer32.get()));
       return true;
     case kUndoRect8:
       if (!layer || layer->GetType() != kLayer8) return false;
-      redo.packer8 =
-          Required(RepackTilesRect(std::move(spare->packer8), layer->GetTile8(), undo.rect, mode));
+      redo.packer8 = Required(RepackTilesRect(std::move(spare->packer8), layer->GetTile8(),
+                                              undo.rect, mode, undo.packer8.get()));
       return true;
     case kUndoRect1:
       if (!layer || layer->GetType() != kLayer1) return false;
-      redo.packer1 =
-          Required(RepackTilesRect(std::move(spare->packer1), layer->GetTile1(), undo.rect, mode));
+      redo.packer1 = Required(RepackTilesRect(std::move(spare->packer1), layer->GetTile1(),
+                                              undo.rect, mode, undo.packer1.get()));
       return true;
     case kUndoSelection: {
       const CMangaSelect* selection = document.GetSelection(undo.index);
@@ -770,9 +773,10 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
 
 bool StepAppliesWhole(int32_t type) { return type == kUndoCanvasTurn; }
 
-TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view) {
+TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
+                             const TUndoData* other) {
   if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
-  return CApply(entry, redo, document, view).Run() ? kStepFlags[entry.type] : 0;
+  return CApply(entry, redo, document, view, other).Run() ? kStepFlags[entry.type] : 0;
 }
 
 }  // namespace gesk

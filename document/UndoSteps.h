@@ -66,15 +66,17 @@ std::unique_ptr<TPacker> PackTilesRect(const TTiles& tiles, const NRECT& rect, i
 
 // As PackTilesRect, packing anew a spare packer given up by an entry when it
 // has the mode: on one thread the new stream goes into the memory of the
-// spare's, whose pages are in use already.
+// spare's, whose pages are in use already. With a base, the cells the base
+// holds as they are now are kept as references to it (PackAgainst).
 template <class TPacker, class TTiles>
 std::unique_ptr<TPacker> RepackTilesRect(std::unique_ptr<TPacker> spare, const TTiles& tiles,
-                                         const NRECT& rect, int32_t mode) {
+                                         const NRECT& rect, int32_t mode,
+                                         const TPacker* base = nullptr) {
   if (!spare || spare->GetMode() != mode) {
     spare.reset();
-    return PackTilesRect<TPacker>(tiles, rect, mode);
+    spare = std::make_unique<TPacker>(mode);
   }
-  if (!spare->Pack(tiles, rect)) return nullptr;
+  if (!(base ? spare->PackAgainst(tiles, rect, *base) : spare->Pack(tiles, rect))) return nullptr;
   return spare;
 }
 
@@ -96,15 +98,20 @@ std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer);
 // copied) with the document's present state of what the step changes.
 // False when what the step names is gone: the redo entry then applies
 // nothing. std::bad_alloc when memory for what the redo keeps cannot be
-// had: the undo cannot go ahead without it. spare: packers of an earlier redo entry of the step,
-// given up; a rect's or mask's snapshot is packed into one of them.
+// had: the undo cannot go ahead without it. A rect's redo snapshot is packed
+// against the undo's (see ApplyUndoEntry). spare: packers of an earlier redo
+// entry of the step, given up; a rect's or mask's snapshot is packed into
+// one of them.
 bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document, int32_t mode,
                       TUndoData* spare = nullptr);
 
 // Puts an entry into the document, as undo or as redo, and returns what to
 // refresh; 0, changing nothing, when the layer, selection or object it
-// names is gone or the type is unknown.
-TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view);
+// names is gone or the type is unknown. A redo entry is given the step's
+// undo entry as other: a rect's redo snapshot refers to the undo's cells
+// that the step left as they were.
+TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
+                             const TUndoData* other = nullptr);
 // Whether an application of the step type that runs out of memory has left
 // the document as it was (the whole-canvas turn turns back by itself), so
 // nothing is to be put back after it.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "document/MangaUndo.h"
 #include "support/DocumentFixture.h"
@@ -26,6 +27,7 @@ enum StepKind { kSmall, kLarge, kResolution };
 struct Slot {
   StepKind kind = kResolution;
   NRECT rect;
+  std::vector<uint8_t> packed;  // the undo's stream of a rect step
 };
 
 // Shares of the operations, in percent: small rect steps, steps over the
@@ -56,15 +58,19 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
       }
     }
   const NRECT whole(0, 0, 1024, 512);
-  const int64_t largeSize = packref::Charged(packref::Pack(large, whole, kPackSnappy).size());
+  const std::vector<uint8_t> largeStream = packref::Pack(large, whole, kPackSnappy);
+  const int64_t largeSize = packref::Charged(largeStream.size());
   EXPECT_GT(largeSize, 2 << 20);
 
+  // An undo's redo: the rect as it is now, the cells the step left as they
+  // were referring to the undo's.
   auto charge = [&](const Slot& s) -> int64_t {
     switch (s.kind) {
       case kSmall:
-        return packref::Charged(packref::Pack(small, s.rect, kPackSnappy).size());
+        return packref::Charged(
+            packref::AgainstBase(packref::Pack(small, s.rect, kPackSnappy), s.packed).size());
       case kLarge:
-        return largeSize;
+        return packref::Charged(packref::AgainstBase(largeStream, s.packed).size());
       default:
         return 0;
     }
@@ -78,8 +84,9 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
     const int pick = int(rng() % 100);
     if (pick < mix.small) {
       const int x = int(rng() % 500), y = int(rng() % 300);
-      const Slot s{kSmall, NRECT(x, y, 1 + int(rng() % 200), 1 + int(rng() % 200))};
-      model.Push(tag, charge(s));
+      Slot s{kSmall, NRECT(x, y, 1 + int(rng() % 200), 1 + int(rng() % 200))};
+      s.packed = packref::Pack(small, s.rect, kPackSnappy);
+      model.Push(tag, packref::Charged(s.packed.size()));
       undo.PushRect32(small, s.rect, 0, "s" + std::to_string(tag));
       slots[size_t(undoref::History::Mod(model.position - 1))] = s;
       // The change the step records.
@@ -90,7 +97,7 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
     } else if (pick < mix.small + mix.large) {
       model.Push(tag, largeSize);
       undo.PushRect32(large, whole, 1, "s" + std::to_string(tag));
-      slots[size_t(undoref::History::Mod(model.position - 1))] = Slot{kLarge, whole};
+      slots[size_t(undoref::History::Mod(model.position - 1))] = Slot{kLarge, whole, largeStream};
     } else if (pick < mix.small + mix.large + mix.resolution) {
       model.Push(tag, 0);
       undo.PushResolution(dpi, dpi + 1, "s" + std::to_string(tag));

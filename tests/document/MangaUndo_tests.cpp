@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -864,6 +865,74 @@ TEST(CMangaUndo, ALongStrokesUndoAndRedoLeaveTheCachesOfAFullRefresh) {
       EXPECT_EQ(got, PyramidsAndScreen(layer)) << "kind " << kind << " direction " << direction;
     }
   }
+}
+
+// Small strokes over a page of noise, each recorded over the whole page as
+// a brush records its before-edit copy, undone and redone in a random
+// walk: at every turn the layer is as it was after that many strokes, at
+// each depth, on one thread and on three. A redo keeps little more than the
+// cells its stroke changed (the rest refer to the step's undo), and the
+// first undo without the memory for that is refused whole.
+TEST(CMangaUndo, ARedoKeepsOnlyTheCellsItsStepChanged) {
+  using testing_doc::StateOf;
+  const NRECT page(0, 0, 640, 512);  // 5 x 4 cells
+  for (const int kind : {kLayer32, kLayer8, kLayer1})
+    for (const int threads : {1, 3}) {
+      SetThreadCap(threads);
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " threads " << threads);
+      History h;
+      CMangaEngine& e = h.d.engine;
+      ASSERT_TRUE(e.NewCanvas(page.width, page.height, kind));
+      CMangaLayer& layer = *e.GetLayer(0);
+      if (kind == kLayer32) Noise32(layer.GetTile32(), 31);
+      if (kind == kLayer8) Noise8(layer.GetTile8(), 32);
+      if (kind == kLayer1) Noise1(layer.GetTile1(), 33);
+      std::vector<std::string> states{StateOf(e)};
+      for (int k = 0; k < 3; ++k) {
+        const int x = 140 + 128 * k, y = 10 + 128 * k;  // inside cell (1 + k, k)
+        if (kind == kLayer32) {
+          h.undo.PushRect32(layer.GetTile32(), page, 0, "Brush");
+          FillRect(layer.GetTile32(), x, y, 40, 30, 0xFFD02020u + uint32_t(k));
+        } else if (kind == kLayer8) {
+          h.undo.PushRect8(layer.GetTile8(), page, 0, "Brush");
+          FillRect(layer.GetTile8(), x, y, 40, 30, uint8_t(200 + k));
+        } else {
+          h.undo.PushRect1(layer.GetTile1(), page, 0, "Brush");
+          FillRectValue(layer.GetTile1(), x, y, 40, 30, k % 2);
+        }
+        states.push_back(StateOf(e));
+      }
+      const std::vector<std::string> shown = Shown(h.undo);
+      int refused = 0;
+      for (int64_t allowed = 0;; ++allowed) {
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          h.Undo();
+          break;
+        } catch (const std::bad_alloc&) {
+          ++refused;
+          ASSERT_EQ(StateOf(e), states[3]) << allowed;
+          ASSERT_EQ(Shown(h.undo), shown) << allowed;
+        }
+      }
+      EXPECT_GE(refused, 1);
+      ASSERT_EQ(StateOf(e), states[2]);
+      int at = 2;
+      std::mt19937 rng(uint32_t(kind * 10 + threads));
+      for (int turn = 0; turn < 30; ++turn) {
+        if (at == 3 || (at > 0 && rng() % 2)) {
+          const int64_t undoSize = h.undo.PeekUndo()->GetSize();
+          h.Undo();
+          --at;
+          EXPECT_LT(h.undo.PeekRedo()->GetSize() * 4, undoSize) << turn;
+        } else {
+          h.Redo();
+          ++at;
+        }
+        ASSERT_EQ(StateOf(e), states[size_t(at)]) << turn;
+      }
+    }
+  SetThreadCap(0);
 }
 
 }  // namespace

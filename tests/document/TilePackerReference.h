@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/ImageTile.h"
@@ -113,6 +115,47 @@ inline uint32_t Get32(const std::vector<uint8_t>& s, size_t& pos) {
   for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(s[pos + i]) << (8 * i);
   pos += 4;
   return v;
+}
+
+// The records of a well-formed stream, each as its bytes, by row and column.
+inline std::map<std::pair<int, int>, std::vector<uint8_t>> Records(const std::vector<uint8_t>& s) {
+  std::map<std::pair<int, int>, std::vector<uint8_t>> records;
+  size_t pos = 0;
+  const uint32_t n = Get32(s, pos);
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t start = pos;
+    const int c = static_cast<int32_t>(Get32(s, pos));
+    const int r = static_cast<int32_t>(Get32(s, pos));
+    const uint32_t code = Get32(s, pos);
+    if (code == 255) pos += 4;
+    if (code == 0 || code == 2 || code == 3) {
+      const uint32_t size = Get32(s, pos);
+      pos = (pos + size + 3) / 4 * 4;
+    }
+    records.emplace(std::pair(r, c),
+                    std::vector<uint8_t>(s.begin() + long(start), s.begin() + long(pos)));
+  }
+  return records;
+}
+
+// A well-formed stream as packed against a base: each record of tile bytes
+// that the base holds alike for its cell becomes a 12-byte record of code 1.
+inline std::vector<uint8_t> AgainstBase(const std::vector<uint8_t>& s,
+                                        const std::vector<uint8_t>& base) {
+  const auto inBase = Records(base);
+  std::vector<uint8_t> out(s.begin(), s.begin() + 4);
+  for (const auto& [cell, record] : Records(s)) {
+    size_t at = 8;
+    const uint32_t code = Get32(record, at);
+    const auto same = inBase.find(cell);
+    if (code != 128 && code != 255 && same != inBase.end() && same->second == record) {
+      out.insert(out.end(), record.begin(), record.begin() + 8);
+      Put32(out, 1);
+    } else {
+      out.insert(out.end(), record.begin(), record.end());
+    }
+  }
+  return out;
 }
 
 // Applies a well-formed stream to `image` record by record.

@@ -375,6 +375,18 @@ TEST(CTilePacker, RefusesRecordsWhoseSizesDoNotFitTheTile) {
 // in both; with and without a filter. The pixels are those of the plain
 // unpack, and the rects are the maximal runs along each tile row of the
 // cells whose pixels or presence differ from the snapshot, none other.
+// The cell of now as it was with one byte changed, anywhere in the tile
+// (its last rows too), or made where there was none.
+template <class TTiles, class TTile>
+void ChangeOneByte(TTiles& now, const TTile* was, int col, int row, std::mt19937& rng) {
+  if (was)
+    now.GetOrCreateTile(col, row)->CopyFrom(*was);
+  else
+    FillDense(now, col, row, rng);
+  auto* tile = now.GetTile(col, row);
+  tile->Bits()[rng() % (size_t(tile->Stride()) * size_t(tile->Height()))] ^= 0x01;
+}
+
 template <class TTiles>
 void CheckChangedCells(int mode, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -409,14 +421,8 @@ void CheckChangedCells(int mode, uint32_t seed) {
         case 0:  // as it was
           if (was) now.GetOrCreateTile(c, r)->CopyFrom(*was);
           break;
-        case 1:  // one byte changed, or made where there was none
-          if (was)
-            now.GetOrCreateTile(c, r)->CopyFrom(*was);
-          else
-            FillDense(now, c, r, rng);
-          // anywhere in the tile, its last rows too
-          now.GetTile(c, r)->Bits()[rng() % (size_t(now.GetTile(c, r)->Stride()) *
-                                             size_t(now.GetTile(c, r)->Height()))] ^= 0x01;
+        case 1:
+          ChangeOneByte(now, was, c, r, rng);
           break;
         case 2:  // the other one-value fill
           now.GetOrCreateTile(c, r)->Fill(0);
@@ -469,6 +475,107 @@ TEST(CTilePacker, UnpackingTellsTheCellsWhosePixelsItChanged) {
       CheckChangedCells<CImageTile32>(mode, seed);
       CheckChangedCells<CImageTile8>(mode, seed + 100);
       CheckChangedCells<CImageTile1>(mode, seed + 200);
+    }
+}
+
+// How many records of the stream carry the code.
+template <class TPacker>
+int CountRecords(const TPacker& packer, uint32_t code) {
+  const uint8_t* data = packer.GetData();
+  int64_t at = 4;
+  int found = 0;
+  for (uint32_t k = 0, count = LoadLE32(data); k < count; ++k) {
+    const uint32_t got = LoadLE32(data + at + 8);
+    at += 12;
+    found += got == code;
+    if (got == TPacker::kCodeUniform) at += 4;
+    if (got == TPacker::kCodeStored || got == TPacker::kCodeLz4 || got == TPacker::kCodeSnappy)
+      at += 4 + ((int64_t(LoadLE32(data + at)) + 3) & ~int64_t(3));
+  }
+  return found;
+}
+
+// A snapshot packed against a base (a redo against its undo) keeps the
+// cells whose tile bytes the base holds as references, and unpacked with
+// that base writes what a full snapshot writes and tells the same changed
+// cells: cells of every kind, made, dropped, edited by a byte or left as
+// they were; a base of the whole rect and one that kept only some cells;
+// the same bytes on one thread and on three, and packed again into its own
+// stream. Without its base it is refused.
+template <class TTiles>
+void CheckPackedAgainstABase(int mode, uint32_t seed) {
+  std::mt19937 rng(seed);
+  constexpr int kCols = 5, kRows = 3, kSide = TTiles::kTileSide;
+  TTiles before, after;
+  before.Resize(kCols * kSide - 17, kRows * kSide - 5);
+  after.Resize(before.Width(), before.Height());
+  int kept = 0;  // cells whose bytes the base holds as they are after
+  const bool filtered = seed % 2 == 1;
+  const auto pick = [](int32_t c, int32_t r) { return (c + 2 * r) % 3 != 0; };
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const int was = int(rng() % 3);  // dense, one value, missing
+      if (was == 0) FillDense(before, c, r, rng);
+      if (was == 1) before.GetOrCreateTile(c, r)->Fill(1);
+      const auto* from = before.GetTile(c, r);
+      switch (rng() % 4) {
+        case 0:  // as it was
+          if (from) after.GetOrCreateTile(c, r)->CopyFrom(*from);
+          kept += was == 0 && (!filtered || pick(c, r));
+          break;
+        case 1:
+          ChangeOneByte(after, from, c, r, rng);
+          break;
+        case 2:
+          FillDense(after, c, r, rng);
+          break;
+        default:  // dropped
+          break;
+      }
+    }
+  const NRECT all(0, 0, before.Width(), before.Height());
+  const auto where = testing::Message() << "mode " << mode << " seed " << seed;
+  CTilePacker<TTiles> base(mode), full(mode);
+  ASSERT_TRUE(base.Pack(before, all, filtered ? TCellFilter(pick) : TCellFilter()));
+  ASSERT_TRUE(full.Pack(after, all));
+  std::vector<std::vector<uint8_t>> streams;
+  for (const int threads : {1, 3}) {
+    SetThreadCap(threads);
+    CTilePacker<TTiles> delta(mode);
+    ASSERT_TRUE(delta.PackAgainst(after, all, base));
+    EXPECT_EQ(CountRecords(delta, CTilePacker<TTiles>::kCodeSame), kept) << where;
+    streams.emplace_back(delta.GetData(), delta.GetData() + delta.GetLength());
+    ASSERT_TRUE(delta.PackAgainst(after, all, base));  // into its own stream
+    streams.emplace_back(delta.GetData(), delta.GetData() + delta.GetLength());
+    if (threads > 1) continue;
+    EXPECT_LE(delta.GetLength(), full.GetLength()) << where;
+    const auto copyOfBefore = [&before](TTiles& into) {
+      into.Resize(before.Width(), before.Height());
+      for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+          if (const auto* t = before.GetTile(c, r)) into.GetOrCreateTile(c, r)->CopyFrom(*t);
+    };
+    TTiles fromDelta, fromFull, alone;
+    copyOfBefore(fromDelta);
+    copyOfBefore(fromFull);
+    copyOfBefore(alone);
+    std::vector<NRECT> deltaCells, fullCells, aloneCells;
+    ASSERT_TRUE(delta.Unpack(fromDelta, deltaCells, &base)) << where;
+    ASSERT_TRUE(full.Unpack(fromFull, fullCells));
+    EXPECT_TRUE(SameTileBytes(fromDelta, after)) << where;
+    EXPECT_EQ(deltaCells, fullCells) << where;
+    if (kept > 0) EXPECT_FALSE(delta.Unpack(alone, aloneCells, nullptr)) << where;
+  }
+  SetThreadCap(0);
+  for (const auto& stream : streams) EXPECT_EQ(stream, streams[0]) << where;
+}
+
+TEST(CTilePacker, ASnapshotPackedAgainstABaseKeepsOnlyWhatDiffersFromIt) {
+  for (int mode : {kPackStored, kPackLz4, kPackSnappy})
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      CheckPackedAgainstABase<CImageTile32>(mode, seed);
+      CheckPackedAgainstABase<CImageTile8>(mode, seed + 100);
+      CheckPackedAgainstABase<CImageTile1>(mode, seed + 200);
     }
 }
 
