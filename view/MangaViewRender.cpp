@@ -100,7 +100,15 @@ CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool&
   victim->scale = s;
   victim->stamp = ++cacheClock_;
   victim->useCount = 0;
-  if (renderNow) ComposeCanvas(*victim->image, true, rect, level, s, true);
+  if (renderNow) {
+    TakeBandGroupRefusal();
+    ComposeCanvas(*victim->image, true, rect, level, s, true);
+    // A tile that lacks its clip groups is not kept.
+    if (TakeBandGroupRefusal()) {
+      *victim = TScrollCacheEntry();
+      return nullptr;
+    }
+  }
   return victim->image.get();
 }
 
@@ -570,7 +578,10 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   NRECT changed;
   bool all = true;
   std::vector<NRECT>& pieces = pieceScratch_;
+  TakeBandGroupRefusal();
   CImage32* composite = UpdateComposite(I, t.level, t.s, changed, all, pieces);
+  // A composite that lacks clip groups is not kept for the next render.
+  if (TakeBandGroupRefusal()) ForgetKeptComposite();
   if (!composite) return;
   composeTime_ = GetTickMs() - start;
   if (!partialDrawn_.IsEmpty()) {
