@@ -8,6 +8,7 @@
 #include "document/PyramidLevels.h"
 #include "image/AllocationLimit.h"
 #include "support/DocumentFixture.h"
+#include "support/DocumentReference.h"
 
 namespace gesk {
 namespace {
@@ -282,18 +283,11 @@ TEST(DocumentTransform, RefusedTurnLeavesEveryScreenMatchingItsPixels) {
         for (int k = 0; k < kMipLevels; ++k)
           if (const auto* level = gray.GetMipmap1().GetReducedLevel(k)) levels[size_t(k)].Assign(*level);
         gray.RebuildHalftone();
-        const auto same = [](const auto& a, const auto& b) {
-          if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-          for (int y = 0; y < a.Height(); ++y)
-            for (int x = 0; x < a.Width(); ++x)
-              if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-          return true;
-        };
-        ASSERT_TRUE(same(bits, gray.GetTile1()))
+        ASSERT_TRUE(docref::SameImage(bits, gray.GetTile1()))
             << "code " << code << " allowed " << allowed << " layer " << g << ": screen bits";
         for (int k = 0; k < kMipLevels; ++k)
           if (const auto* level = gray.GetMipmap1().GetReducedLevel(k))
-            ASSERT_TRUE(same(levels[size_t(k)], *level))
+            ASSERT_TRUE(docref::SameImage(levels[size_t(k)], *level))
                 << "code " << code << " allowed " << allowed << " layer " << g << ": level " << k;
       }
     }
