@@ -149,6 +149,27 @@ void FreeTurnedCaches(CMangaLayer& layer) {
   if (layer.GetType() == kLayer8) layer.GetTile1().FreeAllTiles();
 }
 
+// The caches of a layer whose pixels turned back but whose caches could not
+// be built with them (an 8-bit layer's screen bits and their pyramid would
+// otherwise show nothing of its pixels): built again now that the buffers
+// the refused steps held are given back, or, when they still cannot be had,
+// left empty.
+void RebuildTurnedBackCaches(CMangaLayer& layer) {
+  try {
+    if (layer.GetType() == kLayer8) {
+      // The screen's bits take the size of the pixels again; the screen
+      // itself is the one the layer has.
+      CImageTile1& bits = layer.GetTile1();
+      if (bits.Width() != layer.GetTile8().Width() || bits.Height() != layer.GetTile8().Height())
+        bits.Resize(layer.GetTile8().Width(), layer.GetTile8().Height());
+      layer.GetMipmap1().SetSource(&bits);
+    }
+    layer.RefreshAll();
+  } catch (...) {
+    FreeTurnedCaches(layer);
+  }
+}
+
 void TurnSelection(CMangaSelect& selection, int32_t code, bool& turned) {
   CImageTile8& mask = selection.GetMask();
   RemapTiles(mask, RemapOf(code), nullptr);
@@ -256,17 +277,25 @@ bool CMangaEngine::RotateCanvas(int32_t code, TProgressCallback progress) {
       if (layers[size_t(i)]) FreeTurnedCaches(*GetLayer(i));
     for (int32_t j = 0; j < m; ++j)
       if (selections[size_t(j)]) GetSelection(j)->ClearCaches();
-    try {
-      for (int32_t i = 0; i < n; ++i) {
-        bool turned = false;
-        if (layers[size_t(i)]) TurnLayer(*GetLayer(i), back, tw, th, turned);
+    // Each on its own: one that cannot be turned back stays as it is, and
+    // the rest still turn back.
+    for (int32_t i = 0; i < n; ++i) {
+      if (!layers[size_t(i)]) continue;
+      bool turned = false;
+      try {
+        TurnLayer(*GetLayer(i), back, tw, th, turned);
+      } catch (...) {
+        if (turned) RebuildTurnedBackCaches(*GetLayer(i));
       }
-      for (int32_t j = 0; j < m; ++j) {
-        bool turned = false;
-        if (selections[size_t(j)]) TurnSelection(*GetSelection(j), back, turned);
+    }
+    for (int32_t j = 0; j < m; ++j) {
+      if (!selections[size_t(j)]) continue;
+      bool turned = false;
+      try {
+        TurnSelection(*GetSelection(j), back, turned);
+      } catch (...) {
+        // The mask stays as it is left.
       }
-    } catch (...) {
-      // What could not be turned back stays as it is.
     }
     SetReshaping(false);
     throw;

@@ -22,8 +22,7 @@ constexpr size_t kHugePage = size_t(2) << 20;
 
 bool IsHuge(size_t capacity) { return capacity >= kHugePage; }
 
-// A buffer of at least `bytes`; `capacity` gets how many it holds.
-void* AllocateBuffer(size_t bytes, size_t& capacity) {
+void* AllocateUncounted(size_t bytes, size_t& capacity) {
   if (!IsHuge(bytes)) {
     capacity = bytes;
     return ::operator new(bytes, std::nothrow);
@@ -35,7 +34,18 @@ void* AllocateBuffer(size_t bytes, size_t& capacity) {
   return buffer;
 }
 
+// A buffer of at least `bytes`; `capacity` gets how many it holds. Every
+// buffer counts as an image buffer against a test's allocation limit until
+// it is freed, so that a refused one can be tested wherever it is asked for.
+void* AllocateBuffer(size_t bytes, size_t& capacity) {
+  if (ImageAllocationRefused()) return nullptr;
+  void* buffer = AllocateUncounted(bytes, capacity);
+  if (!buffer) ImageAllocationReleased();
+  return buffer;
+}
+
 void FreeBuffer(void* buffer, size_t capacity) {
+  ImageAllocationReleased();
   if (IsHuge(capacity)) {
     ::operator delete(buffer, std::align_val_t(kHugePage), std::nothrow);
   } else {
@@ -47,10 +57,8 @@ void FreeBuffer(void* buffer, size_t capacity) {
 
 void CReusedImage32::Free() {
   if (plane_) FreeBuffer(plane_, capacity_);
-  if (plane_ && counted_) ImageAllocationReleased();
   plane_ = nullptr;
   capacity_ = 0;
-  counted_ = false;
 }
 
 bool CReusedImage32::Resize(int width, int height) {
@@ -83,15 +91,9 @@ bool CReusedImage32::Reserve(int width, int height) {
   const uint64_t wanted = uint64_t(uint32_t(width)) * 4 * uint64_t(uint32_t(height));
   if (wanted > SIZE_MAX / 2) return false;
   if (plane_ && size_t(wanted) <= capacity_) return true;
-  // Counted against a test's allocation limit, as image buffers are, so
-  // that a refused reserve can be tested.
-  if (ImageAllocationRefused()) return false;
   size_t capacity = 0;
   void* buffer = AllocateBuffer(size_t(wanted), capacity);
-  if (!buffer) {
-    ImageAllocationReleased();
-    return false;
-  }
+  if (!buffer) return false;
   // What the image holds moves over; the rest is written once to map it,
   // not with zeros: the system may take pages of zeros back.
   const size_t kept = plane_ ? BufferBytes() : 0;
@@ -102,7 +104,6 @@ bool CReusedImage32::Reserve(int width, int height) {
   Free();
   plane_ = static_cast<uint32_t*>(buffer);
   capacity_ = capacity;
-  counted_ = true;
   if (had) {
     SetGeometry(w, h, 32);
   } else {
@@ -114,7 +115,6 @@ bool CReusedImage32::Reserve(int width, int height) {
 void CReusedImage32::Swap(CReusedImage32& other) {
   std::swap(plane_, other.plane_);
   std::swap(capacity_, other.capacity_);
-  std::swap(counted_, other.counted_);
   std::swap(width_, other.width_);
   std::swap(height_, other.height_);
   std::swap(stride_, other.stride_);

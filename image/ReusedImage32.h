@@ -26,8 +26,8 @@ class CReusedImage32 : public CImage32 {
   // allocating, and has the system map every page of it now, so that no
   // render after it pays for fresh pages. Size and pixels stay as they are.
   // False, changing nothing, when the buffer cannot be had (or a test's
-  // allocation limit refuses it: a reserved buffer counts as an image
-  // buffer until it is freed).
+  // allocation limit refuses it: every buffer of a reused image counts as
+  // an image buffer until it is freed).
   bool Reserve(int width, int height);
   // Exchanges pixels and size with the other buffer, copying nothing.
   void Swap(CReusedImage32& other);
@@ -35,7 +35,6 @@ class CReusedImage32 : public CImage32 {
 
  private:
   size_t capacity_ = 0;
-  bool counted_ = false;  // the buffer is a reserve, counted as an image buffer
 };
 
 }  // namespace gesk

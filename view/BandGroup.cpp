@@ -8,6 +8,7 @@ bool CBandGroup::Begin(const NRECT& area) {
   if (!ready_ || image_.Width() != area.width || image_.Height() != area.height) {
     ready_ = image_.Resize(area.width, area.height);
     if (ready_) image_.Fill(0);
+    refused_ = refused_ || !ready_;
   } else if (!dirty_.IsEmpty()) {
     for (int32_t y = dirty_.y; y < dirty_.y + dirty_.height; ++y)
       std::memset(image_.RowAddress(y) + dirty_.x, 0, size_t(dirty_.width) * sizeof(uint32_t));

@@ -3,6 +3,8 @@
 // The picture a clip group is drawn into while one band of a canvas
 // composite is made.
 
+#include <utility>
+
 #include "image/BltParam.h"
 #include "image/NRect.h"
 #include "image/ReusedImage32.h"
@@ -20,6 +22,9 @@ class CBandGroup {
   // every draw skipped) when the picture cannot be had.
   bool Begin(const NRECT& area);
   bool IsReady() const { return ready_; }
+  // Whether a Begin could not have the picture since the last call: what
+  // was composited with it lacks its groups.
+  bool TakeRefused() { return std::exchange(refused_, false); }
   CImage32& Image() { return image_; }
   size_t CapacityBytes() const { return image_.CapacityBytes(); }
   int OriginX() const { return area_.x; }
@@ -33,6 +38,7 @@ class CBandGroup {
   NRECT area_;
   NRECT dirty_;
   bool ready_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace gesk

@@ -62,8 +62,13 @@ const std::vector<double>& CMangaView::GetZoomTable() const {
 
 int64_t CMangaView::GetMemoryUse() const {
   int64_t bytes = 0;
+  // The plain pictures hold a buffer of their size.
   for (const CImage32* image : {static_cast<const CImage32*>(&viewImage_),
-                                static_cast<const CImage32*>(&backImage_), &brushOutline_})
+                                static_cast<const CImage32*>(&backImage_),
+                                static_cast<const CImage32*>(&scrollImage_),
+                                static_cast<const CImage32*>(&rulerH_),
+                                static_cast<const CImage32*>(&rulerV_),
+                                static_cast<const CImage32*>(&antsImage_), &brushOutline_})
     bytes += int64_t(image->Width()) * image->Height() * 4;
   // The reused pictures hold their whole buffers, reserved at the first
   // draw or grown at an earlier size, whatever size they have now.

@@ -548,6 +548,9 @@ class CMangaView : public IViewExtent {
   CReusedImage32 partialImage_;
   // One group picture per thread composing bands (see ComposePart).
   std::vector<std::unique_ptr<CBandGroup>> bandGroups_;
+  // Whether a band's group picture could not be had since the last call (a
+  // composite made meanwhile lacks clip groups), clearing the mark.
+  bool TakeBandGroupRefusal();
 
   // A composite kept between full renders: of canvas rect `rect` at mip
   // `level`, made from what `stamp` holds.

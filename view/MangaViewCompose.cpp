@@ -323,6 +323,12 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
   });
 }
 
+bool CMangaView::TakeBandGroupRefusal() {
+  bool refused = false;
+  for (const auto& group : bandGroups_) refused = group->TakeRefused() || refused;
+  return refused;
+}
+
 void CMangaView::CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level,
                                  double s, bool skipVectors) {
   if (!engine_) return;

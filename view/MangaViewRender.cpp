@@ -100,7 +100,15 @@ CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool&
   victim->scale = s;
   victim->stamp = ++cacheClock_;
   victim->useCount = 0;
-  if (renderNow) ComposeCanvas(*victim->image, true, rect, level, s, true);
+  if (renderNow) {
+    TakeBandGroupRefusal();
+    ComposeCanvas(*victim->image, true, rect, level, s, true);
+    // A tile that lacks its clip groups is not kept.
+    if (TakeBandGroupRefusal()) {
+      *victim = TScrollCacheEntry();
+      return nullptr;
+    }
+  }
   return victim->image.get();
 }
 
@@ -591,10 +599,13 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   NRECT changed;
   bool all = true, finished = false;
   std::vector<NRECT>& pieces = pieceScratch_;
+  TakeBandGroupRefusal();
   CImage32* composite =
       inBands ? UpdateCompositeFinishing(I, t.level, t.s, changed, all, pieces, Q, R, !drawnOver,
                                          finished)
               : UpdateComposite(I, t.level, t.s, changed, all, pieces);
+  // A composite that lacks clip groups is not kept for the next render.
+  if (TakeBandGroupRefusal()) ForgetKeptComposite();
   if (!composite) {
     SetCanvasOrigin(wasOriginX, wasOriginY);
     return;

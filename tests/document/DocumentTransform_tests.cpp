@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/CrtRandom.h"
+#include "document/PyramidLevels.h"
+#include "image/AllocationLimit.h"
 #include "support/DocumentFixture.h"
+#include "support/DocumentReference.h"
 
 namespace gesk {
 namespace {
@@ -237,6 +242,55 @@ TEST(DocumentTransform, TurnsAndMirrorsUndoEachOtherExactly) {
       }
     EXPECT_EQ(bits->GetTile1().CountTiles(), before1.CountTiles());
     EXPECT_EQ(d.engine.GetSelection(0)->GetMask().CountTiles(), beforeMask.CountTiles());
+  }
+}
+
+// A turn refused part way, its way back refused too at any point: every
+// screened 8-bit layer's screen bits and their pyramid show the layer's
+// pixels as they are left (as the screen built anew from them shows them).
+TEST(DocumentTransform, RefusedTurnLeavesEveryScreenMatchingItsPixels) {
+  for (const int code : {kCanvasRotateCW, kCanvasMirror}) {
+    for (int64_t allowed = 0; allowed < 48; ++allowed) {
+      Doc d;
+      d.engine.NewCanvas(300, 170, kLayer32);
+      std::vector<CMangaLayer*> grays;
+      for (int i = 0; i < 3; ++i) {
+        grays.push_back(Insert(d.engine, kLayer8));
+        Insert(d.engine, kLayer32);
+      }
+      CrtSrand(uint32_t(allowed));
+      for (int i = 0; i < 400; ++i) {
+        const int x = CrtRand() % 300, y = CrtRand() % 170;
+        d.engine.GetLayer(0)->GetTile32().SetPixel(x, y, 0xFF000000u | uint32_t(CrtRand()));
+        for (CMangaLayer* gray : grays) gray->GetTile8().SetPixel(x, y, uint8_t(1 + CrtRand() % 255));
+      }
+      for (int i = 0; i < d.engine.GetLayerCount(); ++i) d.engine.GetLayer(i)->RefreshAll();
+      for (CMangaLayer* gray : grays) {
+        gray->SetHalftone(1, 60, true);
+        gray->RebuildHalftone();
+      }
+      try {
+        CImageAllocationLimit limit(allowed);
+        d.engine.RotateCanvas(code, nullptr);
+      } catch (const std::bad_alloc&) {
+      }
+      for (size_t g = 0; g < grays.size(); ++g) {
+        CMangaLayer& gray = *grays[g];
+        CImageTile1 bits;
+        bits.Assign(gray.GetTile1());
+        using TLevel = std::remove_cvref_t<decltype(*gray.GetMipmap1().GetReducedLevel(0))>;
+        std::vector<TLevel> levels(kMipLevels);
+        for (int k = 0; k < kMipLevels; ++k)
+          if (const auto* level = gray.GetMipmap1().GetReducedLevel(k)) levels[size_t(k)].Assign(*level);
+        gray.RebuildHalftone();
+        ASSERT_TRUE(docref::SameImage(bits, gray.GetTile1()))
+            << "code " << code << " allowed " << allowed << " layer " << g << ": screen bits";
+        for (int k = 0; k < kMipLevels; ++k)
+          if (const auto* level = gray.GetMipmap1().GetReducedLevel(k))
+            ASSERT_TRUE(docref::SameImage(levels[size_t(k)], *level))
+                << "code " << code << " allowed " << allowed << " layer " << g << ": level " << k;
+      }
+    }
   }
 }
 

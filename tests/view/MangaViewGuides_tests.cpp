@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "document/MangaAlign.h"
@@ -149,6 +150,55 @@ TEST(CMangaViewGrid, APartDrawsThePixelsOfTheWholeGridThere) {
       }
       EXPECT_EQ(x, -1) << "zoom " << g.zoom << " part " << part.x << "," << part.y << " "
                        << part.width << "x" << part.height << " at " << x << "," << y - 1;
+    }
+  }
+}
+
+// The grid drawn through a copy of a work-image rect (in place when the rect
+// is the whole image) where the canvas's last grid line falls on the
+// image's last column and row: the same pixels as the grid drawn over the
+// rect alone in a larger image, where that line is not the last.
+TEST(CMangaViewGrid, GridThroughACopyEndingOnItsLastLineDrawsThePlainGrid) {
+  struct TThroughCopy : CMangaView {
+    static auto Draw() { return &TThroughCopy::DrawGridThroughCopy; }
+  };
+  struct Grid {
+    double zoom;
+    int spacing;  // canvas pixels; the pixel grid with its white twins at zoom 8
+  } const grids[] = {{2, 10}, {1, 20}, {8, 1}};
+  for (const Grid& g : grids) {
+    TGuidePage page(60, 40, g.zoom);
+    page.Grid().SetPixelSpacing(g.spacing, g.spacing);
+    page.Grid().SetZoomEnabled(true);
+    page.Grid().SetZoom(5);
+    const double ox = 3.5, oy = 2.25;
+    page.view.SetCanvasOrigin(ox, oy);
+    const double scale = RenderScalesFor(g.zoom).g;
+    const int w = int(std::floor(60 * scale + ox)) + 1, h = int(std::floor(40 * scale + oy)) + 1;
+    CImage32 base(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) base.RowAddress(y)[x] = 0xFF000000u | uint32_t(x * 7919 + y * 131);
+    for (const NRECT& r : {NRECT(0, 0, w, h), NRECT(5, 3, w - 5, h - 3), NRECT(w - 1, 0, 1, h),
+                           NRECT(0, h - 1, w, 1)}) {
+      CImage32 larger(w + 3, h + 3);
+      larger.Fill(0xFF202020);
+      larger.CopyRect(0, 0, base, 0, 0, w, h);
+      page.view.DrawGridPart(larger, r, r);
+      CImage32 want(w, h);
+      want.CopyRect(0, 0, larger, 0, 0, w, h);
+      CImage32& work = page.view.GetWorkImage();
+      ASSERT_TRUE(work.Resize(w, h));
+      work.CopyRect(0, 0, base, 0, 0, w, h);
+      (page.view.*TThroughCopy::Draw())(r, false);
+      bool lastLines = false;
+      for (int y = 0; y < h; ++y) lastLines |= want.GetPixel(w - 1, y) != base.GetPixel(w - 1, y);
+      for (int x = 0; x < w; ++x) lastLines |= want.GetPixel(x, h - 1) != base.GetPixel(x, h - 1);
+      EXPECT_TRUE(lastLines) << "zoom " << g.zoom;
+      int mismatches = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) mismatches += work.GetPixel(x, y) != want.GetPixel(x, y);
+      EXPECT_EQ(mismatches, 0) << "zoom " << g.zoom << " rect " << r.x << "," << r.y << " "
+                               << r.width << "x" << r.height;
     }
   }
 }

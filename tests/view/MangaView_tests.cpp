@@ -60,8 +60,11 @@ TEST(CMangaView, ResizeMakesEvenSizesForEveryImage) {
 
 TEST(CMangaView, MemoryCountsImagesAndPreviewTiles) {
   TViewDocument doc(1000, 800, 600, 400);
-  // View and back; brush outline and the six reused pictures at 1 x 1.
-  const int64_t images = 2 * 600 * 400 * 4 + 7 * 4;
+  // View and back, the scroll image (512 wider and higher), the rulers and
+  // the ants' copy at 8 x 8; brush outline and the six reused pictures at
+  // 1 x 1.
+  const int64_t images = 2 * 600 * 400 * 4 + 1112 * 912 * 4 + (600 * 20 + 20 * 400) * 4 +
+                         8 * 8 * 4 + 7 * 4;
   EXPECT_EQ(doc.view.GetMemoryUse(), images);
   FillRect(doc.engine.GetCurrentLayer()->GetTile32(), 0, 0, 1000, 800, 0xFF336699);
   doc.engine.GetCurrentLayer()->RefreshAll();
@@ -78,7 +81,10 @@ TEST(CMangaView, MemoryCountPassesTwoGigabytes) {
   // Pages never touched cost no memory.
   if (!doc.view.GetWorkImage().Resize(32768, 16385)) GTEST_SKIP() << "no room for 2 GiB";
   // The work picture's buffer is whole 2 MiB pages: 1,025 of them.
-  EXPECT_EQ(doc.view.GetMemoryUse(), 2 * 2 * 2 * 4 + (int64_t(1025) << 21) + 6 * 4);
+  // Besides it view and back, the scroll image, the rulers, the ants' copy,
+  // the brush outline and five reused pictures.
+  EXPECT_EQ(doc.view.GetMemoryUse(), 2 * 2 * 2 * 4 + 514 * 514 * 4 + 2 * 2 * 20 * 4 + 8 * 8 * 4 +
+                                         (int64_t(1025) << 21) + 6 * 4);
 }
 
 // A random document with a vector layer on top, as the memory tests below
@@ -150,6 +156,71 @@ TEST(CMangaView, FirstDrawShortOfMemoryLeavesAViewThatDrawsRight) {
     for (size_t i = 0; i < std::size(zooms); ++i)
       ASSERT_TRUE(draw(view, window, zooms[i]) == want[i])
           << "allowed " << allowed << " zoom " << zooms[i];
+  }
+}
+
+// A draw refused part way (any buffer of it, the reused pictures' too: the
+// work image, the composites, the vector caches, the band groups), at any
+// zoom, turned or mirrored, after a zoom or a resize of the view, leaves a
+// view whose later draws show what a view that never ran short shows.
+TEST(CMangaView, DrawShortOfMemoryLeavesAViewThatDrawsRight) {
+  TCountedPage page(43);
+  struct TStep {
+    double zoom, angle;
+    bool mirrored;
+    int w, h;
+  };
+  const TStep steps[] = {{1.0, 0, false, 200, 150},    {0.665, 0, false, 200, 150},
+                         {2.0, 0.5, false, 200, 150},  {0.25, 1.5708, true, 200, 150},
+                         {0.5, 0, false, 160, 120},    {1.0, 0, false, 160, 120}};
+  struct TShown {
+    CMangaView view;
+    CFakeWindowSurface window{200, 150};
+    explicit TShown(CMangaEngine& doc) {
+      view.SetEngine(&doc);
+      view.Resize(200, 150);
+    }
+    void Draw(const TStep& s) {
+      if (view.GetViewWidth() != s.w || view.GetViewHeight() != s.h) {
+        view.SetSize(s.w, s.h);
+        window.SetClientSize(s.w, s.h);
+      }
+      CMangaViewInfo& info = view.GetViewInfo();
+      info.SetZoom(s.zoom);
+      info.SetAngle(s.angle);
+      if (info.IsMirrored() != s.mirrored) info.FlipMirror();
+      view.Redraw(&window);
+    }
+    std::vector<uint32_t> Pixels() {
+      const CImage32& p = view.GetCanvasImage();
+      std::vector<uint32_t> pixels;
+      for (int y = 0; y < p.Height(); ++y)
+        pixels.insert(pixels.end(), p.RowAddress(y), p.RowAddress(y) + p.Width());
+      return pixels;
+    }
+  };
+  TShown fresh(page.doc);
+  std::vector<std::vector<uint32_t>> want;
+  for (const TStep& s : steps) {
+    fresh.Draw(s);
+    want.push_back(fresh.Pixels());
+  }
+  const size_t n = std::size(steps);
+  for (size_t refused = 0; refused < n; ++refused) {
+    for (int64_t allowed = 0; allowed < 24; ++allowed) {
+      TShown shown(page.doc);
+      for (size_t i = 0; i < refused; ++i) shown.Draw(steps[i]);
+      try {
+        CImageAllocationLimit limit(allowed);
+        shown.Draw(steps[refused]);
+      } catch (const std::bad_alloc&) {
+      }
+      for (size_t i = refused; i < n; ++i) {
+        shown.Draw(steps[i]);
+        ASSERT_TRUE(shown.Pixels() == want[i])
+            << "refused at step " << refused << " with " << allowed << " buffers; step " << i;
+      }
+    }
   }
 }
 
