@@ -5,8 +5,11 @@
 
 #include "document/UndoSteps.h"
 
+#include <algorithm>
 #include <iterator>
+#include <list>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "document/LayerTiles.h"
@@ -63,6 +66,75 @@ void PutRect(CImageTile1& store, int32_t x, int32_t y, CImageTile1& copy) {
   BlitFrom(store, TBltParam1(), x, y, copy);
   FreeClearTiles1(store);
 }
+
+// Makes every missing tile of the store under the rect (store pixels), so
+// that writing there afterwards needs no memory. When memory runs out the
+// tiles it made go again (std::bad_alloc), leaving the store as it was.
+template <class TTiles>
+void MakeTilesUnder(TTiles& store, const NRECT& rect) {
+  constexpr int32_t kSide = TTiles::kTileSide;
+  const int32_t x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  const int32_t x1 = std::min(rect.x + rect.width, store.Width());
+  const int32_t y1 = std::min(rect.y + rect.height, store.Height());
+  if (x0 >= x1 || y0 >= y1) return;
+  std::vector<std::pair<int32_t, int32_t>> made;
+  try {
+    for (int32_t r = y0 / kSide; r <= (y1 - 1) / kSide; ++r)
+      for (int32_t c = x0 / kSide; c <= (x1 - 1) / kSide; ++c) {
+        if (store.GetTile(c, r)) continue;
+        made.emplace_back(c, r);
+        store.GetOrCreateTile(c, r);
+      }
+  } catch (...) {
+    for (const auto& [c, r] : made) store.FreeTile(c, r);
+    throw;
+  }
+}
+
+// Raster layers' stores and offsets copied before a shift, to be put back,
+// without memory, when the shift runs out part way.
+class CKeptStores {
+ public:
+  void Keep(CMangaLayer& layer) {
+    if (!layer.IsRaster()) return;
+    kept_.emplace_back();
+    TKept& k = kept_.back();
+    k.layer = &layer;
+    k.x = layer.GetOffsetX();
+    k.y = layer.GetOffsetY();
+    k.tiles32.Assign(layer.GetTile32());
+    k.tiles8.Assign(layer.GetTile8());
+    k.tiles1.Assign(layer.GetTile1());
+  }
+  void PutBack() noexcept {
+    for (TKept& k : kept_) {
+      CMangaLayer& layer = *k.layer;
+      layer.GetTile32().Swap(k.tiles32);
+      layer.GetTile8().Swap(k.tiles8);
+      layer.GetTile1().Swap(k.tiles1);
+      layer.GetMipmap32().SetSource(&layer.GetTile32());
+      layer.GetMipmap8().SetSource(&layer.GetTile8());
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      layer.SetOffset(k.x, k.y);
+      // The pyramid was emptied by the shift: rebuilt if memory allows, else
+      // at the layer's next refresh.
+      try {
+        layer.RefreshAll();
+      } catch (...) {
+      }
+    }
+  }
+
+ private:
+  struct TKept {
+    CMangaLayer* layer = nullptr;
+    int32_t x = 0, y = 0;
+    CImageTile32 tiles32;
+    CImageTile8 tiles8;
+    CImageTile1 tiles1;
+  };
+  std::list<TKept> kept_;
+};
 
 // The store re-cut to w x h with its pixels moved by (dx, dy).
 template <class TTiles, class TParam>
@@ -274,25 +346,21 @@ bool CApply::RectCopy() {
   if (!layer) return false;
   if (e_.type == kUndoMoveSelected && (!selection || !e_.maskCopy)) return false;
   const int32_t x = e_.rect.x, y = e_.rect.y;
-  switch (layer->GetType()) {
-    case kLayer32:
-      if (!e_.layerCopy32) return false;
-      PutRect(layer->GetTile32(), x, y, *e_.layerCopy32);
-      break;
-    case kLayer8:
-      if (!e_.layerCopy8) return false;
-      PutRect(layer->GetTile8(), x, y, *e_.layerCopy8);
-      break;
-    case kLayer1:
-      if (!e_.layerCopy1) return false;
-      PutRect(layer->GetTile1(), x, y, *e_.layerCopy1);
-      break;
-    default:
-      return false;
-  }
+  const int32_t kind = layer->GetType();
+  if ((kind == kLayer32 && !e_.layerCopy32) || (kind == kLayer8 && !e_.layerCopy8) ||
+      (kind == kLayer1 && !e_.layerCopy1) || !layer->IsRaster())
+    return false;
+  // What needs memory comes first: the mask aside and the tiles under the
+  // rect; the layer and the selection change after.
+  CImageTile8 maskAside;
+  if (e_.type == kUndoMoveSelected) maskAside.Assign(*e_.maskCopy);
+  VisitLayerTiles(*layer, [&](auto& tiles) { MakeTilesUnder(tiles, e_.rect); });
+  if (kind == kLayer32) PutRect(layer->GetTile32(), x, y, *e_.layerCopy32);
+  if (kind == kLayer8) PutRect(layer->GetTile8(), x, y, *e_.layerCopy8);
+  if (kind == kLayer1) PutRect(layer->GetTile1(), x, y, *e_.layerCopy1);
   if (e_.type == kUndoMoveSelected) {
     CImageTile8& mask = selection->GetMask();
-    mask.Assign(*e_.maskCopy);
+    mask.Swap(maskAside);
     selection->SetShapeKind(e_.shapeKind);
     const NRECT b = mask.GetTileBounds();
     selection->ResetRect(b.x, b.y, b.width, b.height);
@@ -327,13 +395,18 @@ bool CApply::UnpackLayers() {
   CMangaLayer* first = doc_.GetLayer(e_.index);
   CMangaLayer* second = two ? doc_.GetLayer(e_.index2) : nullptr;
   if (!first || !e_.packedLayer || (two && (!second || !e_.packedLayer2))) return false;
-  const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed) {
-    packed.Unpack(layer, &doc_);
+  // Both layers' pixels are had before either layer changes.
+  TUnpackedStores firstStores, secondStores;
+  e_.packedLayer->UnpackPixels(firstStores, &doc_);
+  if (two) e_.packedLayer2->UnpackPixels(secondStores, &doc_);
+  const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed,
+                       TUnpackedStores& stores) {
+    packed.Unpack(layer, &doc_, stores);
     layer.UpdateHistograms();
     if (layer.GetType() == kLayerVector) RefreshVectors();
   };
-  put(*first, *e_.packedLayer);
-  if (two) put(*second, *e_.packedLayer2);
+  put(*first, *e_.packedLayer, firstStores);
+  if (two) put(*second, *e_.packedLayer2, secondStores);
   doc_.TakeLayerCopy();
   doc_.InvalidateAll();
   Redraw();
@@ -344,9 +417,20 @@ bool CApply::UnpackLayers() {
 // again; the others put it back.
 bool CApply::LayerAddedOrDeleted() {
   if (redo_ == (e_.type == kUndoLayerAdd)) {
-    CMangaLayer* layer = e_.packedLayer ? InsertLayer(e_.index) : nullptr;
+    if (!e_.packedLayer || !CanInsertAt(doc_.GetLayers(), e_.index)) return false;
+    TUnpackedStores stores;
+    e_.packedLayer->UnpackPixels(stores, &doc_);
+    const int32_t current = doc_.GetCurrentLayerIndex();
+    CMangaLayer* layer = InsertLayer(e_.index);
     if (!layer) return false;
-    e_.packedLayer->Unpack(*layer, &doc_);
+    try {
+      e_.packedLayer->Unpack(*layer, &doc_, stores);
+    } catch (...) {
+      // Taken out again, the stack is as it was.
+      doc_.GetLayers().Delete(e_.index);
+      doc_.SetCurrentLayer(current);
+      throw;
+    }
   } else if (!DeleteLayer(e_.index)) {
     return false;
   }
@@ -378,7 +462,23 @@ bool CApply::LayerProperties() {
 // and the upper one inserted above it.
 bool CApply::LayersCombined() {
   if (redo_) {
-    if (!doc_.GetLayer(e_.index) || !doc_.GetLayer(e_.index - 1)) return false;
+    CMangaLayer* upper = doc_.GetLayer(e_.index);
+    CMangaLayer* lower = doc_.GetLayer(e_.index - 1);
+    if (!upper || !lower) return false;
+    // The tiles the upper layer's pixels land on are made first, so the
+    // merge itself needs no memory for them.
+    const int32_t dx = upper->GetOffsetX() - lower->GetOffsetX();
+    const int32_t dy = upper->GetOffsetY() - lower->GetOffsetY();
+    const auto under = [dx, dy](const auto& tiles) {
+      NRECT r = tiles.GetContentBounds();
+      r.x += dx;
+      r.y += dy;
+      return r;
+    };
+    if (upper->GetType() == kLayer32 && e_.value3 != 1)
+      MakeTilesUnder(lower->GetTile32(), under(upper->GetTile32()));
+    if (upper->GetType() == kLayer8) MakeTilesUnder(lower->GetTile8(), under(upper->GetTile8()));
+    if (upper->GetType() == kLayer1) MakeTilesUnder(lower->GetTile1(), under(upper->GetTile1()));
     if (e_.value3 == 1)
       doc_.MergeDownByColour(e_.index);
     else
@@ -387,9 +487,13 @@ bool CApply::LayersCombined() {
     CMangaLayer* lower = doc_.GetLayer(e_.index2);
     if (!lower || !e_.packedLayer || !e_.packedLayer2 || !CanInsertAt(doc_.GetLayers(), e_.index))
       return false;
-    e_.packedLayer2->Unpack(*lower, &doc_);
+    // Both layers' pixels are had before either changes.
+    TUnpackedStores lowerStores, upperStores;
+    e_.packedLayer2->UnpackPixels(lowerStores, &doc_);
+    e_.packedLayer->UnpackPixels(upperStores, &doc_);
+    e_.packedLayer2->Unpack(*lower, &doc_, lowerStores);
     CMangaLayer* upper = InsertLayer(e_.index);
-    e_.packedLayer->Unpack(*upper, &doc_);
+    e_.packedLayer->Unpack(*upper, &doc_, upperStores);
     doc_.SetCurrentLayer(e_.index);
   }
   Redraw();
@@ -399,25 +503,50 @@ bool CApply::LayersCombined() {
 bool CApply::LayerShifted() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   if (!layer) return false;
-  layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
-  if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
-  doc_.OnLayerChanged(layer);
+  // Shifted and laid out anew, the store needs memory twice: when the
+  // second runs out the layer goes back as it was.
+  CKeptStores kept;
+  kept.Keep(*layer);
+  try {
+    layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
+    if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
+    doc_.OnLayerChanged(layer);
+  } catch (...) {
+    kept.PutBack();
+    throw;
+  }
   Redraw();
   return true;
 }
 
 bool CApply::LayersShifted() {
   const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
-  for (size_t k = 0; k < e_.list.size(); ++k) {
-    CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
-    if (!layer) continue;
-    if (layer->IsRaster()) {
-      layer->ShiftAndTrim(dx, dy);
-      if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
-    } else if (CVectorList* objects = ObjectsOf(layer)) {
-      for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
+  // The raster layers are kept first: a shift that runs out part way puts
+  // every layer back, the ones shifted before it too.
+  CKeptStores kept;
+  for (int32_t i : e_.list)
+    if (CMangaLayer* layer = doc_.GetLayer(i)) kept.Keep(*layer);
+  std::vector<CVectorList*> offsetLists;
+  try {
+    for (size_t k = 0; k < e_.list.size(); ++k) {
+      CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
+      if (!layer) continue;
+      if (layer->IsRaster()) {
+        layer->ShiftAndTrim(dx, dy);
+        if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
+      } else if (CVectorList* objects = ObjectsOf(layer)) {
+        offsetLists.push_back(objects);
+        for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
+      }
     }
-    doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+    for (int32_t i : e_.list)
+      if (CMangaLayer* layer = doc_.GetLayer(i))
+        doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+  } catch (...) {
+    kept.PutBack();
+    for (CVectorList* objects : offsetLists)
+      for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(-dx, -dy);
+    throw;
   }
   RefreshVectors();
   Redraw();
@@ -768,7 +897,21 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
   }
 }
 
-bool StepAppliesWhole(int32_t type) { return type == kUndoCanvasTurn; }
+bool StepAppliesWhole(int32_t type) {
+  switch (type) {
+    case kUndoLayerAdd:
+    case kUndoLayerDelete:
+    case kUndoLayerCombine:
+    case kUndoMoveLayer:
+    case kUndoMoveSelected:
+    case kUndoCopySelected:
+    case kUndoMoveLayers:
+    case kUndoCanvasTurn:
+      return true;
+    default:
+      return false;
+  }
+}
 
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view) {
   if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
