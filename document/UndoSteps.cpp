@@ -6,9 +6,12 @@
 #include "document/UndoSteps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <list>
 #include <new>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -90,6 +93,42 @@ void MakeTilesUnder(TTiles& store, const NRECT& rect) {
     throw;
   }
 }
+
+// Copies of the tiles of a store under a rect (store pixels), taken before
+// the rect is written, to be put back without memory.
+template <class TTiles>
+class CKeptCells {
+ public:
+  CKeptCells(TTiles& store, const NRECT& rect) : store_(store) {
+    constexpr int32_t kSide = TTiles::kTileSide;
+    aside_.Resize(store.Width(), store.Height());
+    const int32_t x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    const int32_t x1 = std::min(rect.x + rect.width, store.Width());
+    const int32_t y1 = std::min(rect.y + rect.height, store.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int32_t r = y0 / kSide; r <= (y1 - 1) / kSide; ++r)
+      for (int32_t c = x0 / kSide; c <= (x1 - 1) / kSide; ++c) {
+        cells_.emplace_back(c, r);
+        if (const auto* tile = store.GetTile(c, r))
+          std::memcpy(aside_.GetOrCreateTile(c, r)->Bits(), tile->Bits(),
+                      size_t(tile->Stride()) * size_t(kSide));
+      }
+  }
+  void PutBack() noexcept {
+    for (const auto& [c, r] : cells_) {
+      auto tile = aside_.TakeTile(c, r);
+      if (tile)
+        store_.PutTile(c, r, std::move(tile));
+      else
+        store_.FreeTile(c, r);
+    }
+  }
+
+ private:
+  TTiles& store_;
+  TTiles aside_;
+  std::vector<std::pair<int32_t, int32_t>> cells_;
+};
 
 // Raster layers' stores and offsets copied before a shift, to be put back,
 // without memory, when the shift runs out part way.
@@ -311,30 +350,57 @@ bool CApply::Rect() {
 bool CApply::Selection() {
   CMangaSelect* selection = doc_.GetSelection(e_.index);
   if (!selection) return false;
-  selection->SetShapeKind(e_.shapeKind);
+  const int32_t shape = selection->GetShapeKind();
   CImageTile8& mask = selection->GetMask();
-  if (e_.shapeKind == CMangaSelect::kShapeNone) {
-    mask.FreeAllTiles();
-    selection->GetAnts().Clear();
-    selection->ClearCaches();
-    doc_.TakeMaskCopy();
-  } else if (e_.shapeKind == CMangaSelect::kShapeAll) {
-    mask.FillAll(255);
-    selection->GetAnts().BuildFull(mask);
-    selection->FillCaches();
-    doc_.TakeMaskCopy();
-  } else {
-    // (Refused as the rect steps are when it cannot be written back whole.)
-    if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
-    const NRECT& r = e_.rect;
-    if (r.IsImageRect(mask.Width(), mask.Height())) {
+  // The mask as it was is kept, to go back to without memory when the step
+  // runs out part way: swapped out whole for an emptied or full mask (the
+  // full one made first), or the cells under the rect for a snapshot.
+  const bool none = e_.shapeKind == CMangaSelect::kShapeNone;
+  const bool all = e_.shapeKind == CMangaSelect::kShapeAll;
+  CImageTile8 aside;
+  std::optional<CKeptCells<CImageTile8>> kept;
+  if (none || all) aside.Resize(mask.Width(), mask.Height());
+  if (all) aside.FillAll(255);
+  if (!none && !all) kept.emplace(mask, e_.rect);
+  try {
+    selection->SetShapeKind(e_.shapeKind);
+    if (none) {
+      mask.Swap(aside);
+      selection->GetAnts().Clear();
+      selection->ClearCaches();
+      doc_.TakeMaskCopy();
+    } else if (all) {
+      mask.Swap(aside);
+      selection->GetAnts().BuildFull(mask);
+      selection->FillCaches();
+      doc_.TakeMaskCopy();
+    } else {
+      // (Refused as the rect steps are when it cannot be written back whole.)
+      if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
+      const NRECT& r = e_.rect;
+      if (r.IsImageRect(mask.Width(), mask.Height())) {
+        const NRECT b = mask.GetTileBounds();
+        selection->ResetRect(b.x, b.y, b.width, b.height);
+      } else {
+        selection->RefreshRect(r.x, r.y, r.width, r.height);
+      }
+      selection->GetAnts().Build(mask);
+      doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
+    }
+  } catch (...) {
+    if (kept)
+      kept->PutBack();
+    else
+      mask.Swap(aside);
+    selection->SetShapeKind(shape);
+    try {
       const NRECT b = mask.GetTileBounds();
       selection->ResetRect(b.x, b.y, b.width, b.height);
-    } else {
-      selection->RefreshRect(r.x, r.y, r.width, r.height);
+      selection->GetAnts().Build(mask);
+      doc_.TakeMaskCopy();
+    } catch (...) {
     }
-    selection->GetAnts().Build(mask);
-    doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
+    throw;
   }
   selection->MarkChanged();
   return true;
@@ -344,29 +410,61 @@ bool CApply::RectCopy() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   CMangaSelect* selection = doc_.GetSelection(0);
   if (!layer) return false;
-  if (e_.type == kUndoMoveSelected && (!selection || !e_.maskCopy)) return false;
-  const int32_t x = e_.rect.x, y = e_.rect.y;
+  const bool move = e_.type == kUndoMoveSelected;
+  if (move && (!selection || !e_.maskCopy)) return false;
   const int32_t kind = layer->GetType();
   if ((kind == kLayer32 && !e_.layerCopy32) || (kind == kLayer8 && !e_.layerCopy8) ||
       (kind == kLayer1 && !e_.layerCopy1) || !layer->IsRaster())
     return false;
-  // What needs memory comes first: the mask aside and the tiles under the
-  // rect; the layer and the selection change after.
+  // What needs memory comes first: the mask aside, the tiles under the rect
+  // as they are and the ones to write; the layer and the selection change
+  // after, and go back as they were when refreshing them runs out.
   CImageTile8 maskAside;
-  if (e_.type == kUndoMoveSelected) maskAside.Assign(*e_.maskCopy);
-  VisitLayerTiles(*layer, [&](auto& tiles) { MakeTilesUnder(tiles, e_.rect); });
-  if (kind == kLayer32) PutRect(layer->GetTile32(), x, y, *e_.layerCopy32);
-  if (kind == kLayer8) PutRect(layer->GetTile8(), x, y, *e_.layerCopy8);
-  if (kind == kLayer1) PutRect(layer->GetTile1(), x, y, *e_.layerCopy1);
-  if (e_.type == kUndoMoveSelected) {
-    CImageTile8& mask = selection->GetMask();
-    mask.Swap(maskAside);
-    selection->SetShapeKind(e_.shapeKind);
-    const NRECT b = mask.GetTileBounds();
-    selection->ResetRect(b.x, b.y, b.width, b.height);
-    selection->GetAnts().Build(mask);
-  }
-  LayerRectChanged(*layer, e_.rect);
+  if (move) maskAside.Assign(*e_.maskCopy);
+  const int32_t shape = move ? selection->GetShapeKind() : 0;
+  VisitLayerTiles(*layer, [&](auto& tiles) {
+    using TTiles = std::remove_reference_t<decltype(tiles)>;
+    TTiles* copy = nullptr;
+    if constexpr (std::is_same_v<TTiles, CImageTile32>) copy = e_.layerCopy32.get();
+    if constexpr (std::is_same_v<TTiles, CImageTile8>) copy = e_.layerCopy8.get();
+    if constexpr (std::is_same_v<TTiles, CImageTile1>) copy = e_.layerCopy1.get();
+    CKeptCells<TTiles> kept(tiles, e_.rect);
+    MakeTilesUnder(tiles, e_.rect);
+    bool swapped = false;
+    try {
+      PutRect(tiles, e_.rect.x, e_.rect.y, *copy);
+      if (move) {
+        CImageTile8& mask = selection->GetMask();
+        mask.Swap(maskAside);
+        swapped = true;
+        selection->SetShapeKind(e_.shapeKind);
+        const NRECT b = mask.GetTileBounds();
+        selection->ResetRect(b.x, b.y, b.width, b.height);
+        selection->GetAnts().Build(mask);
+      }
+      LayerRectChanged(*layer, e_.rect);
+    } catch (...) {
+      kept.PutBack();
+      if (swapped) {
+        CImageTile8& mask = selection->GetMask();
+        mask.Swap(maskAside);
+        selection->SetShapeKind(shape);
+        try {
+          const NRECT b = mask.GetTileBounds();
+          selection->ResetRect(b.x, b.y, b.width, b.height);
+          selection->GetAnts().Build(mask);
+        } catch (...) {
+        }
+      }
+      try {
+        NRECT r = e_.rect;
+        r.AlignToGrid(128);
+        doc_.OnLayerRectChanged(layer, r.x, r.y, r.width, r.height);
+      } catch (...) {
+      }
+      throw;
+    }
+  });
   return true;
 }
 
@@ -899,6 +997,7 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
 
 bool StepAppliesWhole(int32_t type) {
   switch (type) {
+    case kUndoSelection:
     case kUndoLayerAdd:
     case kUndoLayerDelete:
     case kUndoLayerCombine:
