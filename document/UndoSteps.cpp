@@ -130,6 +130,17 @@ class CKeptCells {
   std::vector<std::pair<int32_t, int32_t>> cells_;
 };
 
+// A selection's bounds and outline made anew for its mask when memory
+// allows, else at its next refresh.
+void RemakeSelectionCaches(CMangaSelect& selection) noexcept {
+  try {
+    const NRECT b = selection.GetMask().GetTileBounds();
+    selection.ResetRect(b.x, b.y, b.width, b.height);
+    selection.GetAnts().Build(selection.GetMask());
+  } catch (...) {
+  }
+}
+
 // Raster layers' stores and offsets copied before a shift, to be put back,
 // without memory, when the shift runs out part way.
 class CKeptStores {
@@ -393,13 +404,8 @@ bool CApply::Selection() {
     else
       mask.Swap(aside);
     selection->SetShapeKind(shape);
-    try {
-      const NRECT b = mask.GetTileBounds();
-      selection->ResetRect(b.x, b.y, b.width, b.height);
-      selection->GetAnts().Build(mask);
-      doc_.TakeMaskCopy();
-    } catch (...) {
-    }
+    RemakeSelectionCaches(*selection);
+    doc_.TakeMaskCopy();
     throw;
   }
   selection->MarkChanged();
@@ -449,12 +455,7 @@ bool CApply::RectCopy() {
         CImageTile8& mask = selection->GetMask();
         mask.Swap(maskAside);
         selection->SetShapeKind(shape);
-        try {
-          const NRECT b = mask.GetTileBounds();
-          selection->ResetRect(b.x, b.y, b.width, b.height);
-          selection->GetAnts().Build(mask);
-        } catch (...) {
-        }
+        RemakeSelectionCaches(*selection);
       }
       try {
         NRECT r = e_.rect;
