@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 
 #include "base/MessageText.h"
@@ -304,6 +305,44 @@ TEST(LayerPropertyCommands, TheHalftoneDialogPutsItsFirstScreenBackWithoutMemory
   EXPECT_EQ(layer.GetHalftoneType(), 3);
   EXPECT_EQ(layer.GetHalftoneLine(), 30);
   EXPECT_FALSE(kept.held);
+}
+
+// A new screen refused for memory, at any count until it goes through,
+// leaves the layer's screen, halftone properties and bits as they were:
+// from no screen (the bits not sized yet) and from another screen.
+TEST(LayerPropertyCommands, ASetHalftoneRefusedForMemoryChangesNothing) {
+  for (const int32_t first : {0, 2}) {
+    SCOPED_TRACE(first);
+    Doc d;
+    CMangaUndo undo;
+    d.engine.NewCanvas(300, 200, kLayer8);
+    CMangaLayer& layer = *d.engine.GetLayer(0);
+    for (int y = 10; y < 190; ++y)
+      for (int x = 20; x < 280; ++x) layer.GetTile8().SetPixel(x, y, uint8_t(x * y));
+    if (first != 0) {
+      layer.SetHalftone(first, 45, true);
+      layer.RefreshAll();
+    }
+    const std::string before = ScreenState(layer, undo);
+    int refused = 0;
+    for (int64_t allowed = 0;; ++allowed) {
+      ASSERT_LT(allowed, 5000) << "never went through";
+      bool went = false;
+      try {
+        CImageAllocationLimit limit(allowed);
+        layer.SetHalftone(1, 60, true);
+        went = true;
+      } catch (const std::bad_alloc&) {
+      }
+      if (went) break;
+      ++refused;
+      ASSERT_EQ(ScreenState(layer, undo), before) << "refused with " << allowed << " buffers";
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(layer.GetHalftoneType(), 1);
+    EXPECT_EQ(layer.GetHalftoneLine(), 60);
+    EXPECT_EQ(layer.GetTile1().Width(), 300);
+  }
 }
 
 TEST(LayerPropertyCommands, LayerPictureFitsThePreviewAndOutlinesTheCanvas) {
