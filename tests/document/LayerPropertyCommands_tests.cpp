@@ -186,6 +186,32 @@ std::string ScreenState(CMangaLayer& layer, const CMangaUndo& undo) {
   return s;
 }
 
+// Runs `attempt` (after `prepare`, without a limit) with the image buffers
+// limited to 0, 1, 2 ... more until it goes through; each refused attempt
+// must leave the layer's screen and the history as `before`. The count of
+// refusals.
+int RefusalsUntilItGoesThrough(CMangaLayer& layer, const CMangaUndo& undo,
+                               const std::string& before, const std::function<void()>& prepare,
+                               const std::function<bool()>& attempt) {
+  int refused = 0;
+  for (int64_t allowed = 0; allowed < 5000; ++allowed) {
+    prepare();
+    bool went = false;
+    {
+      CImageAllocationLimit limit(allowed);
+      went = attempt();
+    }
+    if (went) return refused;
+    ++refused;
+    if (ScreenState(layer, undo) != before) {
+      ADD_FAILURE() << "refused with " << allowed << " buffers";
+      return refused;
+    }
+  }
+  ADD_FAILURE() << "never went through";
+  return refused;
+}
+
 // The dialogs' OK with a new screen, run as a command while image buffers
 // are limited, for every count until it goes through: a refused attempt
 // leaves the properties, the screen, its bits and the history as they were.
@@ -286,22 +312,14 @@ TEST(LayerPropertyCommands, TheHalftoneDialogPutsItsFirstScreenBackWithoutMemory
     EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, false, 1, "70", kept));
   }
   EXPECT_EQ(ScreenState(layer, undo), before);
-  int refused = 0;
-  for (int64_t allowed = 0;; ++allowed) {
-    ASSERT_LT(allowed, 5000) << "never went through";
-    shown();
-    bool went = false;
-    {
-      CImageAllocationLimit limit(allowed);
-      went = RunDocumentCommand(&d.engine, &undo, nullptr, [&] {
-        FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3, "30", kept);
-      });
-    }
-    if (went) break;
-    ++refused;
-    ASSERT_EQ(ScreenState(layer, undo), before) << "refused with " << allowed << " buffers";
-  }
-  EXPECT_GT(refused, 0);
+  EXPECT_GT(RefusalsUntilItGoesThrough(layer, undo, before, shown,
+                                       [&] {
+                                         return RunDocumentCommand(&d.engine, &undo, nullptr, [&] {
+                                           FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3,
+                                                                "30", kept);
+                                         });
+                                       }),
+            0);
   EXPECT_EQ(layer.GetHalftoneType(), 3);
   EXPECT_EQ(layer.GetHalftoneLine(), 30);
   EXPECT_FALSE(kept.held);
@@ -324,21 +342,16 @@ TEST(LayerPropertyCommands, ASetHalftoneRefusedForMemoryChangesNothing) {
       layer.RefreshAll();
     }
     const std::string before = ScreenState(layer, undo);
-    int refused = 0;
-    for (int64_t allowed = 0;; ++allowed) {
-      ASSERT_LT(allowed, 5000) << "never went through";
-      bool went = false;
-      try {
-        CImageAllocationLimit limit(allowed);
-        layer.SetHalftone(1, 60, true);
-        went = true;
-      } catch (const std::bad_alloc&) {
-      }
-      if (went) break;
-      ++refused;
-      ASSERT_EQ(ScreenState(layer, undo), before) << "refused with " << allowed << " buffers";
-    }
-    EXPECT_GT(refused, 0);
+    EXPECT_GT(RefusalsUntilItGoesThrough(layer, undo, before, [] {},
+                                         [&] {
+                                           try {
+                                             layer.SetHalftone(1, 60, true);
+                                             return true;
+                                           } catch (const std::bad_alloc&) {
+                                             return false;
+                                           }
+                                         }),
+              0);
     EXPECT_EQ(layer.GetHalftoneType(), 1);
     EXPECT_EQ(layer.GetHalftoneLine(), 60);
     EXPECT_EQ(layer.GetTile1().Width(), 300);
