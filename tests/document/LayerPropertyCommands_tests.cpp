@@ -186,6 +186,15 @@ std::string ScreenState(CMangaLayer& layer, const CMangaUndo& undo) {
   return s;
 }
 
+// A 300 x 200 page of one 8-bit layer holding a pattern of greys.
+CMangaLayer& GreyPage(Doc& d) {
+  d.engine.NewCanvas(300, 200, kLayer8);
+  CMangaLayer& layer = *d.engine.GetLayer(0);
+  for (int y = 10; y < 190; ++y)
+    for (int x = 20; x < 280; ++x) layer.GetTile8().SetPixel(x, y, uint8_t(x * y));
+  return layer;
+}
+
 // Runs `attempt` (after `prepare`, without a limit) with the image buffers
 // limited to 0, 1, 2 ... more until it goes through; each refused attempt
 // must leave the layer's screen and the history as `before`. The count of
@@ -286,10 +295,7 @@ TEST(LayerPropertyCommands, DialogsWithoutMemoryForTheScreenChangeNothing) {
 TEST(LayerPropertyCommands, TheHalftoneDialogPutsItsFirstScreenBackWithoutMemory) {
   Doc d;
   CMangaUndo undo;
-  d.engine.NewCanvas(300, 200, kLayer8);
-  CMangaLayer& layer = *d.engine.GetLayer(0);
-  for (int y = 10; y < 190; ++y)
-    for (int x = 20; x < 280; ++x) layer.GetTile8().SetPixel(x, y, uint8_t(x * y));
+  CMangaLayer& layer = GreyPage(d);
   layer.SetHalftone(2, 45, true);
   layer.RefreshAll();
   const TMangaLayerProp saved = layer.GetProperties();
@@ -333,10 +339,7 @@ TEST(LayerPropertyCommands, ASetHalftoneRefusedForMemoryChangesNothing) {
     SCOPED_TRACE(first);
     Doc d;
     CMangaUndo undo;
-    d.engine.NewCanvas(300, 200, kLayer8);
-    CMangaLayer& layer = *d.engine.GetLayer(0);
-    for (int y = 10; y < 190; ++y)
-      for (int x = 20; x < 280; ++x) layer.GetTile8().SetPixel(x, y, uint8_t(x * y));
+    CMangaLayer& layer = GreyPage(d);
     if (first != 0) {
       layer.SetHalftone(first, 45, true);
       layer.RefreshAll();
