@@ -30,6 +30,7 @@
 #include "filters/MonoFilters.h"
 #include "image/ClipboardImage.h"
 #include "input/Tablet.h"
+#include "input/WaitCursor.h"
 #include "ops/EditOps.h"
 #include "platform/MessageBoxHost.h"
 #include "ui/dialogs/ModalSeam.h"
@@ -107,10 +108,11 @@ void TMainForm::RefreshAfterCommand() {
 void TMainForm::FillSelection() {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr || TooSoon(lastCommandTime)) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  const uint32_t color = control_ ? control_->GetForeColor() : 0xFF000000u;
-  RefreshPanels(FillSelected(child->GetEvent(), WindowOf(child), color));
-  RestoreCursor(cursor);
+  {
+    CWaitCursorScope wait;
+    const uint32_t color = control_ ? control_->GetForeColor() : 0xFF000000u;
+    RefreshPanels(FillSelected(child->GetEvent(), WindowOf(child), color));
+  }
   lastCommandTime = GetTickMs();
 }
 
@@ -123,14 +125,15 @@ void TMainForm::FillPattern() {
 void TMainForm::ClearSelection() {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr || TooSoon(lastCommandTime)) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  const CMangaLayer* layer = child->GetEngine()->GetCurrentLayer();
-  if (layer != nullptr && layer->GetType() == kLayerVector) {
-    if (FormObject) FormObject->ObjectDeleteItemClick();
-  } else {
-    RefreshPanels(ClearSelected(child->GetEvent(), WindowOf(child)));
+  {
+    CWaitCursorScope wait;
+    const CMangaLayer* layer = child->GetEngine()->GetCurrentLayer();
+    if (layer != nullptr && layer->GetType() == kLayerVector) {
+      if (FormObject) FormObject->ObjectDeleteItemClick();
+    } else {
+      RefreshPanels(ClearSelected(child->GetEvent(), WindowOf(child)));
+    }
   }
-  RestoreCursor(cursor);
   lastCommandTime = GetTickMs();
 }
 
@@ -277,7 +280,7 @@ void TMainForm::FilterMonochrome(int mode) {
 void TMainForm::StartTransform() {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   child->GetView()->BeginTransform();
   if (child->PanelTransform) child->PanelTransform->show();
   const CMangaLayer* layer = child->GetEngine()->GetCurrentLayer();
@@ -286,7 +289,6 @@ void TMainForm::StartTransform() {
         layer != nullptr && (layer->GetType() == kLayer32 || layer->GetType() == kLayer8));
   if (child->BitBtnOk) child->BitBtnOk->setEnabled(false);
   child->FormResize();
-  RestoreCursor(cursor);
 }
 
 bool TMainForm::FinishTransform() {
@@ -319,17 +321,18 @@ void TMainForm::SetZoom(double factor) {
 void TMainForm::ViewTransformCommand(int code) {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  CMangaView* view = child->GetView();
-  if (code == 0)
-    view->ToggleMirror(child->Handle());
-  else if (code == 1)
-    view->SetRotation(child->Handle(), 0.0, true);
-  else if (code == 2)
-    view->ResetRotation(child->Handle());
-  if (FormNavi) FormNavi->Redraw();
-  child->UpdateStatus();
-  RestoreCursor(cursor);
+  {
+    CWaitCursorScope wait;
+    CMangaView* view = child->GetView();
+    if (code == 0)
+      view->ToggleMirror(child->Handle());
+    else if (code == 1)
+      view->SetRotation(child->Handle(), 0.0, true);
+    else if (code == 2)
+      view->ResetRotation(child->Handle());
+    if (FormNavi) FormNavi->Redraw();
+    child->UpdateStatus();
+  }
   RefreshAfterCommand();
 }
 
@@ -412,9 +415,8 @@ int TMainForm::ClampPanelTop(int top) const {
 }
 
 void TMainForm::HelpFolderItemClick() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(settingsFolder)));
-  RestoreCursor(cursor);
 }
 
 // Saved snap guides.

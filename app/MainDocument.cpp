@@ -29,6 +29,7 @@
 #include "document/ToolState.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
+#include "input/WaitCursor.h"
 #include "ops/ObjectClipboard.h"
 #include "platform/VirtualKeys.h"
 #include "ui/dialogs/DitherWin.h"
@@ -93,18 +94,14 @@ namespace {
 
 template <typename Build>
 TMDIChild* NewFromImage(TMainForm& form, CMangaSystem* system, int32_t dpi, Build build) {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   auto engine =
       std::make_unique<CMangaEngine>(FormAlign ? &FormAlign->GetAlign() : nullptr, system);
-  if (!build(*engine)) {
-    RestoreCursor(cursor);
-    return nullptr;
-  }
+  if (!build(*engine)) return nullptr;
   engine->SetDpi(dpi);
   TMDIChild* child = form.CreateDocumentWindow("");
   child->SetEngine(engine.release());
   form.FitNewDocumentView(child);
-  RestoreCursor(cursor);
   return child;
 }
 
@@ -278,9 +275,10 @@ void TMainForm::ApplicationRestore() {
 bool TMainForm::ReopenTablet() {
   if (!tablet_) return false;
   if (TMDIChild* doc = GetActiveChild(); doc && doc->GetEvent()->IsStrokeActive()) return false;
-  const TCursorHandle cursor = BeginWaitCursor();
-  tablet_->Reopen(this, tabletMode);
-  RestoreCursor(cursor);
+  {
+    CWaitCursorScope wait;
+    tablet_->Reopen(this, tabletMode);
+  }
   return true;
 }
 
@@ -297,7 +295,7 @@ void TMainForm::TimerWatchTimer() {
   if (IsApplicationActive() && (IsKeyDown(VK_TAB) || tapped) && !IsKeyDown(VK_CONTROL))
     ToggleHiddenPanels();
   if (!lastSeenValid_ || doc != lastSeenChild_) {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     if (doc != nullptr) {
       doc->activationTick = GetTickMs();
       doc->GetEvent()->Reset(true);
@@ -330,7 +328,6 @@ void TMainForm::TimerWatchTimer() {
     SetStatusText(1, "");
     lastSeenChild_ = doc;
     lastSeenValid_ = true;
-    RestoreCursor(cursor);
   }
   if (doc == nullptr) return;
   CMangaLayer* layer = doc->GetEngine()->GetCurrentLayer();
@@ -340,7 +337,7 @@ void TMainForm::TimerWatchTimer() {
   const bool held = doc->GetEvent()->IsMouseDown();
   const bool idle = GetBusyFlag() == 0 && !held;
   if (age > 5000 && layer->IsChanged() && idle) {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     const uint32_t t0 = GetTickMs();
     layer->UpdateHistograms();
     const uint32_t spent = GetTickMs() - t0;
@@ -354,7 +351,6 @@ void TMainForm::TimerWatchTimer() {
         FormObject->StatusBar->showMessage(
             QString("Histogram updated (%1 [ms])").arg(qulonglong(spent)));
     }
-    RestoreCursor(cursor);
   }
   // The histogram message goes ten seconds after the change.
   if (age > 10000 && !layer->IsChanged() && !held && FormObject &&
@@ -366,10 +362,9 @@ void TMainForm::TimerWatchTimer() {
   if (CMangaSelect* selection = doc->GetEngine()->GetCurrentSelection()) {
     const uint32_t selectionAge = now - selection->GetChangeTick();
     if (selectionAge > 5000 && selection->IsChanged() && idle) {
-      const TCursorHandle cursor = BeginWaitCursor();
+      CWaitCursorScope wait;
       selection->SetChanged(false);
       if (FormLayer) FormLayer->UpdateMemoryLine();
-      RestoreCursor(cursor);
     }
   }
 }
@@ -557,21 +552,22 @@ bool TMainForm::IsApplicationActive() const {
 
 void TMainForm::ToggleHiddenPanels() {
   if (uint32_t(GetTickMs() - lastTabTime) < 300) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  QWidget* const panels[10] = {FormNavi,  FormLayer,   FormObject,  FormBrush,   FormBrushControl,
-                               FormColor, FormPalette, FormToolbar, FormControl, FormAlign};
-  for (int i = 0; i < 10; ++i) {
-    auto* panel = static_cast<TPanelForm*>(panels[i]);
-    if (panel == nullptr) continue;
-    if (panelsShown) {
-      if (tabHide[i]) panel->hide();
-    } else {
-      panel->setVisible(panel->shown);
+  {
+    CWaitCursorScope wait;
+    QWidget* const panels[10] = {FormNavi,  FormLayer,   FormObject,  FormBrush,   FormBrushControl,
+                                 FormColor, FormPalette, FormToolbar, FormControl, FormAlign};
+    for (int i = 0; i < 10; ++i) {
+      auto* panel = static_cast<TPanelForm*>(panels[i]);
+      if (panel == nullptr) continue;
+      if (panelsShown) {
+        if (tabHide[i]) panel->hide();
+      } else {
+        panel->setVisible(panel->shown);
+      }
     }
+    raise();
+    activateWindow();
   }
-  raise();
-  activateWindow();
-  RestoreCursor(cursor);
   panelsShown = !panelsShown;
   lastTabTime = GetTickMs();
 }

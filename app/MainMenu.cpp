@@ -20,6 +20,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
+#include "input/WaitCursor.h"
 #include "ops/EditOps.h"
 #include "ui/dialogs/FilterDialogs.h"
 #include "ui/dialogs/SleepPSDWin.h"
@@ -108,11 +109,10 @@ std::string Indexed(const char* text, int index) {
 void RunSelectionOp(TMainForm& main, void (*op)(CEditHost*, IWindow*)) {
   TMDIChild* child = main.GetActiveChild();
   if (child == nullptr || child->GetEngine() == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   op(child->GetEvent(), reinterpret_cast<IWindow*>(child->Handle()));
   main.RefreshAfterCommand();
   child->FormResize();
-  RestoreCursor(cursor);
 }
 
 void SelectFromCurrentLayer(TMainForm& main, bool add) {

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <new>
 #include <numbers>
+#include <optional>
 
 #include "app/Cursors.h"
 #include "app/DocumentFrame.h"
@@ -43,6 +44,7 @@
 #include "image/Units.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
+#include "input/WaitCursor.h"
 #include "ops/EditOps.h"
 #include "platform/MessageBoxHost.h"
 #include "ui/dialogs/KomaDivWin.h"
@@ -486,36 +488,30 @@ void TMDIChild::AfterZoom(TRefreshFlags flags) {
 }
 
 void TMDIChild::ZoomStepIn(bool aboutCentre) {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   AfterZoom(aboutCentre ? event_.ZoomIn(Handle()) : event_.ZoomInAtMouse(Handle()));
-  RestoreCursor(cursor);
 }
 
 void TMDIChild::ZoomStepOut(bool aboutCentre) {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   AfterZoom(aboutCentre ? event_.ZoomOut(Handle()) : event_.ZoomOutAtMouse(Handle()));
-  RestoreCursor(cursor);
 }
 
 void TMDIChild::SetZoomValue(double zoom) {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   AfterZoom(event_.SetZoom(Handle(), zoom));
-  RestoreCursor(cursor);
 }
 
 void TMDIChild::ZoomToFit() {
   if (!engine_) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   double vw = view_.GetViewWidth(), vh = view_.GetViewHeight();
   const bool rulers = frame_->GetSystem()->IsRulerShow();
   if (rulers) {
     vw -= 20;
     vh -= 20;
   }
-  if (vw < 10 || vh < 10) {
-    RestoreCursor(cursor);
-    return;
-  }
+  if (vw < 10 || vh < 10) return;
   double cw = engine_->GetWidth(), ch = engine_->GetHeight();
   CMangaViewInfo& info = view_.GetViewInfo();
   if (info.GetAngle() != 0) {
@@ -524,16 +520,12 @@ void TMDIChild::ZoomToFit() {
     cw = std::round(rw + 1);
     ch = std::round(rh + 1);
   }
-  if (cw < 1 || ch < 1) {
-    RestoreCursor(cursor);
-    return;
-  }
+  if (cw < 1 || ch < 1) return;
   info.SetZoom(std::min(vw / cw, vh / ch) * 0.99);
   view_.CenterCanvas();
   if (rulers) info.ScrollBy(10, 10);
   FormResize();
   if (FormNavi) FormNavi->Redraw();
-  RestoreCursor(cursor);
 }
 
 bool TMDIChild::CanUndoNow() const {
@@ -664,12 +656,13 @@ void TMDIChild::FormKeyDown(int key) {
 void TMDIChild::FormKeyUp(int key) {
   RunInput([&] {
     if (KeysBlocked()) return;
-    const TCursorHandle cursor = BeginWaitCursor();
-    lastKeyTick = GetTickMs();
-    Refresh(event_.KeyUp(Handle(), key));
-    UpdateStatus();
-    if (FormNavi) FormNavi->UpdateButtons();
-    RestoreCursor(cursor);
+    {
+      CWaitCursorScope wait;
+      lastKeyTick = GetTickMs();
+      Refresh(event_.KeyUp(Handle(), key));
+      UpdateStatus();
+      if (FormNavi) FormNavi->UpdateButtons();
+    }
     UpdateCursor();
   });
 }
@@ -940,16 +933,15 @@ void TMDIChild::RefreshLayout() {
 }
 
 void TMDIChild::DivideFrameAtPointer(bool rows) {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   SplitFrameAtPoint(&event_, nullptr, int32_t(std::lround(event_.GetCanvasX())),
                     int32_t(std::lround(event_.GetCanvasY())), rows ? 1 : 0);
   RefreshLayout();
-  RestoreCursor(cursor);
 }
 
 void TMDIChild::DivideFrameWithDialog() {
   if (FormKomaDiv == nullptr || FormKomaDiv->ShowModal() != mrOk) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   const int32_t x = int32_t(std::lround(event_.GetCanvasX()));
   const int32_t y = int32_t(std::lround(event_.GetCanvasY()));
   int32_t marginX = 0, marginY = 0;
@@ -958,12 +950,11 @@ void TMDIChild::DivideFrameWithDialog() {
                   FormKomaDiv->UpDownColumn->value(), marginX, marginY,
                   FormKomaDiv->ComboBoxFrameMarginUnit->currentIndex());
   RefreshLayout();
-  RestoreCursor(cursor);
 }
 
 void TMDIChild::ApplySelectionTransform() {
   PanelTransform->hide();
-  const TCursorHandle cursor = BeginWaitCursor();
+  std::optional<CWaitCursorScope> wait(std::in_place);
   TRefreshFlags flags = 0;
   try {
     flags = TransformLayer(&event_, nullptr, CheckBoxFilter->isChecked() ? 1 : 0);
@@ -972,13 +963,12 @@ void TMDIChild::ApplySelectionTransform() {
     // transform stays under way with its panel, to be applied or cancelled
     // (a refusal passed on would end it as a gesture and put the source
     // back).
-    RestoreCursor(cursor);
+    wait.reset();
     PanelTransform->show();
     ShowNotEnoughMemory(int64_t(engine_->GetWidth()) * engine_->GetHeight() * 4);
     return;
   }
   Refresh(flags);
-  RestoreCursor(cursor);
 }
 
 void TMDIChild::AbandonGesture() {
@@ -992,12 +982,11 @@ void TMDIChild::AbandonGesture() {
 
 void TMDIChild::CancelSelectionTransform() {
   PanelTransform->hide();
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   view_.RestoreFloatingSource();
   view_.EndTransform();
   FormResize();
   Refresh(RF_LAYER_LIST);
-  RestoreCursor(cursor);
 }
 
 void TMDIChild::RotateTransformStep(bool right) {

@@ -44,6 +44,7 @@
 #include "document/ToolState.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
+#include "input/WaitCursor.h"
 #include "platform/VirtualKeys.h"
 #include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/NewWin.h"
@@ -338,10 +339,9 @@ void RunPanelStep(EPanelStep step, TMDIChild* child) {
   switch (step) {
     case S::kBrushLayout:
     case S::kBrushViews: {
-      const TCursorHandle cursor = BeginWaitCursor();
+      CWaitCursorScope wait;
       if (FormBrush && step == S::kBrushLayout) FormBrush->FormResize();
       if (FormBrush && step == S::kBrushViews) FormBrush->PaintViews();
-      RestoreCursor(cursor);
       break;
     }
     case S::kBrushControlLayout:

@@ -152,19 +152,20 @@ void CMangaLayer::RasterizeVectors(CImageTile32& target, TProgressCallback progr
 void CMangaLayer::SetHalftone(int32_t type, int32_t lines, bool prepare) {
   changes_.NoteAll();
   if (type_ != kLayer8) return;
-  if (lines < 5) lines = 5;
-  // The screen first: a refused one leaves the properties as they were.
-  if (type == 0)
-    halftone_.FreeCells();
-  else
-    halftone_.Setup(type, double(lines), DocumentDpi());
-  prop_.halftoneType = type;
-  prop_.halftoneLine = lines;
-  if (type == 0) return;
-  if (prepare) {
+  // The screen and the bits' size first: a refusal leaves the layer as it
+  // was.
+  CHalftoneData screen;
+  BuildHalftoneScreen(type, lines, screen);
+  if (type != 0 && prepare) {
     pixels1_.Resize(pixels8_.Width(), pixels8_.Height());
     mipmap1_.SetSource(&pixels1_);
   }
+  SwapHalftone(screen, type, lines);
+}
+
+void CMangaLayer::BuildHalftoneScreen(int32_t type, int32_t lines, CHalftoneData& screen) const {
+  if (type_ != kLayer8 || type == 0) return;
+  screen.Setup(type, double(std::max(lines, 5)), DocumentDpi());
 }
 
 void CMangaLayer::SwapHalftone(CHalftoneData& screen, int32_t type, int32_t lines) noexcept {

@@ -94,8 +94,7 @@ bool ApplyHalftoneLive(CMangaEngine& doc, int32_t index, int32_t type, std::stri
   int32_t count = 0;
   if (layer == nullptr || !TryParseInt32(lines, count)) return false;
   CHalftoneData screen;
-  if (layer->GetType() == kLayer8 && type != 0)
-    screen.Setup(type, double(std::max(count, 5)), doc.GetDpi());
+  layer->BuildHalftoneScreen(type, count, screen);
   layer->SwapHalftone(screen, type, count);
   // The first screen shown live keeps the one the dialog opened with.
   if (layer->GetType() == kLayer8 && !kept.held) {

@@ -182,8 +182,14 @@ class CMangaLayer {
   void ClearVectorPreview();
   void RasterizeVectors(CImageTile32& target, TProgressCallback progress);
 
-  // Halftone screen of an 8bpp layer, kept in the 1bpp store.
+  // Halftone screen of an 8bpp layer, kept in the 1bpp store. Without memory
+  // for the screen or the store's size it throws std::bad_alloc and the
+  // layer stays as it was.
   void SetHalftone(int32_t type, int32_t lines, bool prepare);
+  // The screen an 8bpp layer takes for type and lines (lines below 5 count
+  // as 5), built into `screen`; nothing for type 0 or another layer. Without
+  // memory it throws std::bad_alloc and leaves `screen` as it was.
+  void BuildHalftoneScreen(int32_t type, int32_t lines, CHalftoneData& screen) const;
   // SetHalftone without prepare, from a screen built aside for type and
   // lines (lines below 5 count as 5): it is swapped in, allocating nothing,
   // and `screen` takes the one the layer had.

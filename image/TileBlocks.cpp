@@ -13,11 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KV_TILE_BLOCKS_ASAN
 #include <sanitizer/asan_interface.h>
-#define KV_BLOCKS_ASAN 1
-#else
-#define KV_BLOCKS_ASAN 0
 #endif
 
 #ifndef MADV_POPULATE_WRITE
@@ -35,8 +32,8 @@ constexpr int kMinShift = 11;  // 2 KB
 constexpr int kMaxShift = 18;  // 256 KB
 // Under AddressSanitizer each block is followed by a gap that stays poisoned
 // (a whole page for the lazy blocks, which must start on a page).
-constexpr size_t kGapBytes = KV_BLOCKS_ASAN ? 256 : 0;
-constexpr size_t kLazyGapBytes = KV_BLOCKS_ASAN ? kLazyPageBytes : 0;
+constexpr size_t kGapBytes = KV_TILE_BLOCKS_ASAN ? 256 : 0;
+constexpr size_t kLazyGapBytes = KV_TILE_BLOCKS_ASAN ? kLazyPageBytes : 0;
 constexpr int kMinLazyShift = 12;  // 4 KB: one page
 // Freed lazy blocks of one size keep their pages, up to this many bytes of
 // them, until they are handed out again or their slab empties: giving pages
@@ -46,7 +43,7 @@ constexpr int kMinLazyShift = 12;  // 4 KB: one page
 constexpr size_t kLazyDirtyBytes = size_t{16} << 20;
 
 void Poison(void* p, size_t n) {
-#if KV_BLOCKS_ASAN
+#if KV_TILE_BLOCKS_ASAN
   ASAN_POISON_MEMORY_REGION(p, n);
 #else
   (void)p;
@@ -54,7 +51,7 @@ void Poison(void* p, size_t n) {
 #endif
 }
 void Unpoison(void* p, size_t n) {
-#if KV_BLOCKS_ASAN
+#if KV_TILE_BLOCKS_ASAN
   ASAN_UNPOISON_MEMORY_REGION(p, n);
 #else
   (void)p;

@@ -14,6 +14,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// 1 in a build under AddressSanitizer: g++ says so with __SANITIZE_ADDRESS__,
+// clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_TILE_BLOCKS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_TILE_BLOCKS_ASAN 1
+#endif
+#endif
+#ifndef KV_TILE_BLOCKS_ASAN
+#define KV_TILE_BLOCKS_ASAN 0
+#endif
+
 namespace gesk {
 
 // Whether blocks of this many bytes come from the slabs: powers of two from

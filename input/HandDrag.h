@@ -44,10 +44,14 @@ class CHandDrag : public CInputDrag {
   void Cancel() override {
     scrollKeys_ = false;
     rotateKeys_ = false;
+    toolDrag_ = false;
   }
 
  private:
   bool scrollKeys_ = false, rotateKeys_ = false;
+  // The press scrolled or turned with the hand tools: the release ends that
+  // drag also when a shortcut chose another tool meanwhile.
+  bool toolDrag_ = false;
   // When a double click last set the view upright.
   uint32_t uprightTick_ = 0;
 };

@@ -3,6 +3,8 @@
 
 #include "input/HandDrag.h"
 
+#include <utility>
+
 #include "base/SysHelpers.h"
 #include "document/ToolState.h"
 #include "image/NumericHelpers.h"
@@ -53,6 +55,9 @@ void CHandDrag::ChangeTemporaryTool(CMangaEvent& ev, CWindowSurface* wnd, int32_
 
 TRefreshFlags CHandDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/, int32_t /*x*/,
                                int32_t /*y*/) {
+  const TToolState* tool = ev.GetToolState();
+  toolDrag_ = (IsScrolling(ev) || IsRotating(ev)) && tool != nullptr &&
+              (tool->IsHandMove() || tool->IsHandRotate());
   if ((IsScrolling(ev) || IsRotating(ev)) && !Transforming(ev) && !ev.IsFastViewShown()) {
     CWaitCursorScope wait;
     TPaintFlags paint;
@@ -95,7 +100,8 @@ void CHandDrag::Turn(CMangaEvent& ev, CWindowSurface* wnd, int32_t prevX, int32_
 
 TRefreshFlags CHandDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/,
                                  int32_t /*x*/, int32_t /*y*/) {
-  if (!IsScrolling(ev) && !IsRotating(ev)) return 0;
+  const bool toolDrag = std::exchange(toolDrag_, false);
+  if (!toolDrag && !IsScrolling(ev) && !IsRotating(ev)) return 0;
   if (ev.NoKeyHeld()) ev.DoRestoreFullView(wnd);
   return RF_NAVI;
 }

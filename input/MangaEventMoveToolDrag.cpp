@@ -83,7 +83,9 @@ TRefreshFlags CMoveToolDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t 
 TRefreshFlags CMoveToolDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*/, int /*button*/,
                                      int32_t /*x*/, int32_t /*y*/) {
   TRefreshFlags flags = 0;
-  if (ev.ComputeGates().edit && ev.GetToolState()->IsTransformTool()) {
+  // What the press began is committed, also when a shortcut chose another
+  // tool during the drag (the layer would keep its offset unrecorded).
+  if (IsActive() && ev.ComputeGates().edit) {
     CWaitCursorScope wait;
     if (layerMove_) flags |= CommitLayerMove(&ev, nullptr, 1);
     if (pixelMove_) flags |= MoveSelectedPixels(&ev, nullptr);

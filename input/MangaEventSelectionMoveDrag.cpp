@@ -32,11 +32,13 @@ TRefreshFlags CSelectionMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int
 
 TRefreshFlags CSelectionMoveDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*/, int /*button*/,
                                           int32_t /*x*/, int32_t /*y*/) {
-  if (!active_ || !ev.ComputeGates().select || !ev.GetToolState()->IsSelectTool()) return 0;
+  if (!active_) return 0;
+  // The drag ends here whatever tool a shortcut chose meanwhile: left
+  // running, it would move the selection at some later release.
   const int32_t mx = int32_t(std::floor(DeltaX(ev) + 0.5));
   const int32_t my = int32_t(std::floor(DeltaY(ev) + 0.5));
-  if (mx != 0 || my != 0) MoveSelection(&ev, nullptr, mx, my);
   active_ = false;
+  if (ev.ComputeGates().select && (mx != 0 || my != 0)) MoveSelection(&ev, nullptr, mx, my);
   return 0;
 }
 

@@ -454,7 +454,8 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   CMangaEngine* engine = view_->GetEngine();
   if (engine == nullptr) return 0;
   const bool quick = IsQuickMask();
-  if (!quick && toolState_->kind != TToolState::kBrushKind) return 0;
+  // A stroke begun with the brush is recorded also when a shortcut chose
+  // another tool before the release: its pixels are on the layer already.
   if (!strokeDrag_.IsActive() || !CanPaintCurrentLayer()) return 0;
   CMangaLayer* layer = engine->GetCurrentLayer();
   if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return 0;

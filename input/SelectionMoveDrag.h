@@ -18,8 +18,8 @@ class CSelectionMoveDrag : public CInputDrag {
   // selection tools show it with their rubber bands).
   TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
                      double dy) override;
-  // Only with a selection tool, while the press's button may select; else
-  // the drag runs on.
+  // Ends the drag, whatever the tool is by then; the selection moves while
+  // the press's button may select.
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
   // The pointer's canvas offset from the press; 0 when no drag runs.

@@ -2,6 +2,8 @@
 
 // The wait cursor for the lifetime of a scope.
 
+#include <utility>
+
 #include "base/SysHelpers.h"
 
 namespace gesk {
@@ -16,5 +18,12 @@ class CWaitCursorScope {
  private:
   TCursorHandle previous_;
 };
+
+// f() run under the wait cursor, which is put back however f ends.
+template <class F>
+decltype(auto) WithWaitCursor(F&& f) {
+  CWaitCursorScope wait;
+  return std::forward<F>(f)();
+}
 
 }  // namespace gesk

@@ -293,6 +293,7 @@ class OutOfMemory : public HeadlessMainWindow {
     form->MdiArea->setActiveSubWindow(page);
     headless.tick.Advance(1000);
     CrtSrand(77);
+    const TCursorHandle cursor = headless.cursor.Current();
     bool escaped = false;
     try {
       if (allowed < 0) {
@@ -310,6 +311,8 @@ class OutOfMemory : public HeadlessMainWindow {
     Settle();
     EXPECT_EQ(GetBusyFlag(), 0) << c.name << " allowed " << allowed;
     EXPECT_FALSE(FormProgress->isVisible()) << c.name << " allowed " << allowed;
+    EXPECT_EQ(headless.cursor.Current(), cursor)
+        << c.name << " allowed " << allowed << ": the wait cursor stayed";
     return !escaped;
   }
 

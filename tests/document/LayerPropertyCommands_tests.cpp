@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 
 #include "base/MessageText.h"
@@ -185,6 +186,41 @@ std::string ScreenState(CMangaLayer& layer, const CMangaUndo& undo) {
   return s;
 }
 
+// A 300 x 200 page of one 8-bit layer holding a pattern of greys.
+CMangaLayer& GreyPage(Doc& d) {
+  d.engine.NewCanvas(300, 200, kLayer8);
+  CMangaLayer& layer = *d.engine.GetLayer(0);
+  for (int y = 10; y < 190; ++y)
+    for (int x = 20; x < 280; ++x) layer.GetTile8().SetPixel(x, y, uint8_t(x * y));
+  return layer;
+}
+
+// Runs `attempt` (after `prepare`, without a limit) with the image buffers
+// limited to 0, 1, 2 ... more until it goes through; each refused attempt
+// must leave the layer's screen and the history as `before`. The count of
+// refusals.
+int RefusalsUntilItGoesThrough(CMangaLayer& layer, const CMangaUndo& undo,
+                               const std::string& before, const std::function<void()>& prepare,
+                               const std::function<bool()>& attempt) {
+  int refused = 0;
+  for (int64_t allowed = 0; allowed < 5000; ++allowed) {
+    prepare();
+    bool went = false;
+    {
+      CImageAllocationLimit limit(allowed);
+      went = attempt();
+    }
+    if (went) return refused;
+    ++refused;
+    if (ScreenState(layer, undo) != before) {
+      ADD_FAILURE() << "refused with " << allowed << " buffers";
+      return refused;
+    }
+  }
+  ADD_FAILURE() << "never went through";
+  return refused;
+}
+
 // The dialogs' OK with a new screen, run as a command while image buffers
 // are limited, for every count until it goes through: a refused attempt
 // leaves the properties, the screen, its bits and the history as they were.
@@ -259,10 +295,7 @@ TEST(LayerPropertyCommands, DialogsWithoutMemoryForTheScreenChangeNothing) {
 TEST(LayerPropertyCommands, TheHalftoneDialogPutsItsFirstScreenBackWithoutMemory) {
   Doc d;
   CMangaUndo undo;
-  d.engine.NewCanvas(300, 200, kLayer8);
-  CMangaLayer& layer = *d.engine.GetLayer(0);
-  for (int y = 10; y < 190; ++y)
-    for (int x = 20; x < 280; ++x) layer.GetTile8().SetPixel(x, y, uint8_t(x * y));
+  CMangaLayer& layer = GreyPage(d);
   layer.SetHalftone(2, 45, true);
   layer.RefreshAll();
   const TMangaLayerProp saved = layer.GetProperties();
@@ -285,25 +318,47 @@ TEST(LayerPropertyCommands, TheHalftoneDialogPutsItsFirstScreenBackWithoutMemory
     EXPECT_FALSE(FinishHalftoneDialog(d.engine, undo, 0, saved, false, 1, "70", kept));
   }
   EXPECT_EQ(ScreenState(layer, undo), before);
-  int refused = 0;
-  for (int64_t allowed = 0;; ++allowed) {
-    ASSERT_LT(allowed, 5000) << "never went through";
-    shown();
-    bool went = false;
-    {
-      CImageAllocationLimit limit(allowed);
-      went = RunDocumentCommand(&d.engine, &undo, nullptr, [&] {
-        FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3, "30", kept);
-      });
-    }
-    if (went) break;
-    ++refused;
-    ASSERT_EQ(ScreenState(layer, undo), before) << "refused with " << allowed << " buffers";
-  }
-  EXPECT_GT(refused, 0);
+  EXPECT_GT(RefusalsUntilItGoesThrough(layer, undo, before, shown,
+                                       [&] {
+                                         return RunDocumentCommand(&d.engine, &undo, nullptr, [&] {
+                                           FinishHalftoneDialog(d.engine, undo, 0, saved, true, 3,
+                                                                "30", kept);
+                                         });
+                                       }),
+            0);
   EXPECT_EQ(layer.GetHalftoneType(), 3);
   EXPECT_EQ(layer.GetHalftoneLine(), 30);
   EXPECT_FALSE(kept.held);
+}
+
+// A new screen refused for memory, at any count until it goes through,
+// leaves the layer's screen, halftone properties and bits as they were:
+// from no screen (the bits not sized yet) and from another screen.
+TEST(LayerPropertyCommands, ASetHalftoneRefusedForMemoryChangesNothing) {
+  for (const int32_t first : {0, 2}) {
+    SCOPED_TRACE(first);
+    Doc d;
+    CMangaUndo undo;
+    CMangaLayer& layer = GreyPage(d);
+    if (first != 0) {
+      layer.SetHalftone(first, 45, true);
+      layer.RefreshAll();
+    }
+    const std::string before = ScreenState(layer, undo);
+    EXPECT_GT(RefusalsUntilItGoesThrough(layer, undo, before, [] {},
+                                         [&] {
+                                           try {
+                                             layer.SetHalftone(1, 60, true);
+                                             return true;
+                                           } catch (const std::bad_alloc&) {
+                                             return false;
+                                           }
+                                         }),
+              0);
+    EXPECT_EQ(layer.GetHalftoneType(), 1);
+    EXPECT_EQ(layer.GetHalftoneLine(), 60);
+    EXPECT_EQ(layer.GetTile1().Width(), 300);
+  }
 }
 
 TEST(LayerPropertyCommands, LayerPictureFitsThePreviewAndOutlinesTheCanvas) {

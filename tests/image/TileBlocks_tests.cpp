@@ -20,7 +20,7 @@
 #include "image/TileDepth.h"
 #include "support/ReferenceRandom.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KV_TILE_BLOCKS_ASAN
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -546,7 +546,7 @@ TEST(TileBlocks, LazyBlocksFreedInBulkComeBackEmpty) {
   for (uint8_t* b : kept) FreeLazyTileBlock(b, kBytes);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if KV_TILE_BLOCKS_ASAN
 TEST(TileBlocks, SanitizerSeesOverflowsAndFreedBlocks) {
   for (size_t bytes : {size_t{2048}, size_t{65536}}) {
     void* keep = AllocateTileBlock(bytes, false);  // keeps the slab mapped

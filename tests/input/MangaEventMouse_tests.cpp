@@ -1106,6 +1106,68 @@ TEST_F(Mouse, SpaceDuringAMoveOrSelectionDragScrollsNothing) {
   }
 }
 
+// A shortcut that chooses another tool in the middle of a drag: the drag
+// still ends at the release and records what it would have recorded with
+// its own tool, and a rectangle selected afterwards records only itself.
+TEST_F(Mouse, ADragEndsAtItsReleaseAfterAShortcutChoseAnotherTool) {
+  const struct {
+    const char* name;
+    int32_t kind, sub;  // the tool of the press
+    std::vector<int> keys;
+    int x, y;            // the press; the drag goes 20 right and 10 down
+    const char* step;     // the step the release records, if any
+    TRefreshFlags flags;  // flags the release returns (among others)
+    bool maskMoves;       // the selection moves along
+  } cases[] = {
+      {"selection moved", TToolState::kSelectKind, 0, {}, 50, 50, "Select (Move)", 0, true},
+      {"layer moved", TToolState::kTransformKind, 0, {}, 20, 50, "Move Layer", 0, false},
+      {"selected pixels moved", TToolState::kTransformKind, 0, {}, 50, 50, "Move Selected", 0,
+       true},
+      {"stroke", TToolState::kBrushKind, 0, {}, 120, 120, "Brush (Layer1)", 0, false},
+      {"hand", TToolState::kViewKind, 0, {}, 120, 120, nullptr, RF_NAVI, false},
+      {"brush size", TToolState::kBrushKind, 0, {VK_MENU, VK_CONTROL}, 120, 120, nullptr,
+       RF_BRUSH_LAYOUT, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+    mask.FreeAllTiles();
+    for (int y = 40; y < 80; ++y)
+      for (int x = 40; x < 80; ++x) mask.SetPixel(x, y, 255);
+    doc.engine.GetCurrentLayer()->GetTile32().SetPixel(60, 60, 0xFF102030);
+    Tool(c.kind, c.sub);
+    for (int key : c.keys) Hold(key);
+    const int32_t steps = undo.GetCount();
+    Move(c.x, c.y);
+    Down(c.x, c.y);
+    for (int i = 1; i <= 5; ++i) Move(c.x + 2 * i, c.y + i);
+    ASSERT_TRUE(ev.IsDragging() || ev.IsStrokeActive() || ev.IsSizeDrag() ||
+                ev.IsHandScrolling() || doc.view.IsMoving() ||
+                doc.engine.GetCurrentLayer()->GetMoveOffsetX() != 0);
+    Tool(TToolState::kViewKind, 2);  // what the shortcut chose: the eyedropper
+    Move(c.x + 20, c.y + 10);
+    EXPECT_EQ(Up(c.x + 20, c.y + 10) & c.flags, c.flags);
+    for (int key : c.keys) Free(key);
+    doc.Info().SetScroll(0, 0);
+    EXPECT_FALSE(ev.IsDragging());
+    EXPECT_FALSE(ev.IsStrokeActive());
+    EXPECT_FALSE(ev.IsSizeDrag());
+    EXPECT_FALSE(ev.IsFastViewShown());
+    EXPECT_EQ(doc.engine.GetCurrentLayer()->GetMoveOffsetX(), 0);
+    EXPECT_FALSE(doc.view.IsMoving());
+    ASSERT_EQ(undo.GetCount(), steps + (c.step != nullptr ? 1 : 0));
+    if (c.step != nullptr) EXPECT_EQ(undo.PeekUndo()->label, c.step);
+    EXPECT_EQ(mask.GetPixel(40, 40) == 0, c.maskMoves);
+    // A later rectangle selection records one step and moves nothing.
+    Tool(TToolState::kSelectKind, 0);
+    Drag(200, 200, 240, 230);
+    EXPECT_EQ(undo.GetCount(), steps + (c.step != nullptr ? 2 : 1));
+    EXPECT_EQ(mask.GetPixel(60, 60), 0);
+    EXPECT_EQ(mask.GetPixel(220, 215), 255);
+    EXPECT_EQ(mask.GetPixel(70, 70), 0);
+  }
+}
+
 TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
   CMangaLayer& layer = AddVectorLayer();
   CMangaVector& polygon = AddObject(layer, 2);

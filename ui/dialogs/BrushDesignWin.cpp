@@ -16,6 +16,7 @@
 #include "brush/BrushDesign.h"
 #include "brush/MangaBrush.h"
 #include "fileio/SideFiles.h"
+#include "input/WaitCursor.h"
 
 namespace gesk {
 
@@ -280,10 +281,9 @@ int TFormBrushDesign::ShowModal() {
 
 void TFormBrushDesign::FormShow() {
   previewSeed = GetTickMs();
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   RenderPreview();
   PaintDesigner();
-  RestoreCursor(cursor);
 }
 
 void TFormBrushDesign::UpdateFileControls() {
@@ -373,11 +373,10 @@ void TFormBrushDesign::ComboBoxTypeSelect() {
 }
 
 void TFormBrushDesign::RenderPreview() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   previewImage.Fill(0xFFFFFFFFu);
   CMangaBrush::DrawPreview(&working, previewImage, previewSeed, false);
   previewImage.DrawRectFrame(0, 0, previewImage.Width(), previewImage.Height(), 0xFF000000u, 128);
-  RestoreCursor(cursor);
 }
 
 void TFormBrushDesign::PaintDesigner() {

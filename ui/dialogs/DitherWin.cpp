@@ -4,6 +4,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "filters/Dither.h"
+#include "input/WaitCursor.h"
 #include "ui/dialogs/DialogSettings.h"
 
 namespace gesk {
@@ -37,10 +38,9 @@ void TFormDither::ApplyToDither(CDither& dither, int dpi, bool forced) {
   if (!forced && ComboBoxStyle->currentIndex() == 0 && dither.GetMode() == 0 &&
       dither.GetDpi() == dpi)
     return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   dither.SetScreen(dither.GetLines(), dpi);
   dither.SetMode(ComboBoxStyle->currentIndex());
-  RestoreCursor(cursor);
 }
 
 void TFormDither::ApplyToDocument(CMangaEngine* document, bool forced) {

@@ -6,6 +6,7 @@
 
 #include "base/SysHelpers.h"
 #include "filters/GaussBlur.h"
+#include "input/WaitCursor.h"
 
 namespace gesk {
 
@@ -60,10 +61,9 @@ void TFormFilterGauss::TimerUpdateTimer() {
   if (!CheckBoxPreview->isChecked() || GetTickMs() - lastChange_ <= 500 ||
       TrackBarValue->value() == lastPreviewed_)
     return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   lastPreviewed_ = TrackBarValue->value();
   UpdatePreview();
-  RestoreCursor(cursor);
 }
 
 void TFormFilterGauss::UpdatePreview() {

@@ -14,6 +14,7 @@
 #include "document/MangaLayer.h"
 #include "document/MangaSelect.h"
 #include "filters/Mosaic.h"
+#include "input/WaitCursor.h"
 #include "ops/EditHost.h"
 #include "ui/dialogs/FilterHost.h"
 
@@ -114,11 +115,10 @@ void TFormFilterMosaic::ResetControls() {
 void TFormFilterMosaic::TimerUpdateTimer() {
   if (!CheckBoxPreview->isChecked() || !isVisible() || GetTickMs() - lastEdit_ <= 500) return;
   if (UpDownX->value() == lastW_ && UpDownY->value() == lastH_) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   lastW_ = UpDownX->value();
   lastH_ = UpDownY->value();
   UpdatePreview();
-  RestoreCursor(cursor);
 }
 
 void TFormFilterMosaic::UpdatePreview() {

@@ -8,6 +8,7 @@
 
 #include "base/SysHelpers.h"
 #include "filters/MotionBlur.h"
+#include "input/WaitCursor.h"
 #include "ops/FilterSource.h"
 
 namespace gesk {
@@ -123,9 +124,8 @@ void TFormFilterMotion::UpdatePreview() {
   filter.run8 = [=](const TFilterArea& area, CImageTile8& tiles, double scale) {
     MotionBlurTiles8(&area, tiles, strength * scale, angle);
   };
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   RunPreview(filter);
-  RestoreCursor(cursor);
 }
 
 void TFormFilterMotion::Apply() {

@@ -9,6 +9,7 @@
 #include "document/LayerPropertyCommands.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "input/WaitCursor.h"
 #include "ui/dialogs/ModalSeam.h"
 
 namespace gesk {
@@ -83,10 +84,9 @@ int32_t TFormLayerHalftone::Type() const {
 
 void TFormLayerHalftone::ApplyToLayer() {
   if (doc_ == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   ApplyHalftoneLive(*doc_, index_, Type(), ComboBoxHalftoneLine->currentText().toStdString(),
                     kept_);
-  RestoreCursor(cursor);
 }
 
 void TFormLayerHalftone::DrawSample() {

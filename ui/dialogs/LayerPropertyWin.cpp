@@ -10,6 +10,7 @@
 #include "document/LayerPropertyCommands.h"
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
+#include "input/WaitCursor.h"
 #include "ui/ColorDialog.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/PaintBox.h"
@@ -122,34 +123,35 @@ void TFormLayerProperty::LoadLayer(CMangaEngine* doc, int32_t index) {
   index_ = index;
   CMangaLayer* layer = Layer();
   if (layer == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  const TMangaLayerProp& p = layer->GetProperties();
-  EditName->setText(QString::fromStdString(SjisToUtf8(p.name)));
-  slider_.SetValue(0, p.alpha);
-  const int32_t kind = layer->GetType();
-  LabelColor->setEnabled(kind == kLayer8 || kind == kLayer1);
-  LabelAA->setEnabled(kind == kLayerVector);
-  ComboBoxAA->setEnabled(kind == kLayerVector);
-  ComboBoxAA->setCurrentIndex(p.antiAlias == 2 ? 2 : p.antiAlias == 1 ? 1 : 0);
-  ComboBoxMode->setCurrentIndex(p.mode >= 1 && p.mode <= 3 ? p.mode : 0);
-  CheckBoxDraft->setChecked(p.draft != 0);
-  const bool gray = kind == kLayer8;
-  for (QWidget* w : {(QWidget*)LabelHalftone, (QWidget*)CheckBoxHalftone}) w->setEnabled(gray);
-  if (gray) {
-    CheckBoxHalftone->setChecked(p.halftoneType != 0);
-    ComboBoxHalftoneLine->setEditText(QString::number(p.halftoneLine));
-    ComboBoxHalftoneType->setCurrentIndex(HalftoneShapeOf(p.halftoneType));
-  } else {
-    CheckBoxHalftone->setChecked(false);
+  {
+    CWaitCursorScope wait;
+    const TMangaLayerProp& p = layer->GetProperties();
+    EditName->setText(QString::fromStdString(SjisToUtf8(p.name)));
+    slider_.SetValue(0, p.alpha);
+    const int32_t kind = layer->GetType();
+    LabelColor->setEnabled(kind == kLayer8 || kind == kLayer1);
+    LabelAA->setEnabled(kind == kLayerVector);
+    ComboBoxAA->setEnabled(kind == kLayerVector);
+    ComboBoxAA->setCurrentIndex(p.antiAlias == 2 ? 2 : p.antiAlias == 1 ? 1 : 0);
+    ComboBoxMode->setCurrentIndex(p.mode >= 1 && p.mode <= 3 ? p.mode : 0);
+    CheckBoxDraft->setChecked(p.draft != 0);
+    const bool gray = kind == kLayer8;
+    for (QWidget* w : {(QWidget*)LabelHalftone, (QWidget*)CheckBoxHalftone}) w->setEnabled(gray);
+    if (gray) {
+      CheckBoxHalftone->setChecked(p.halftoneType != 0);
+      ComboBoxHalftoneLine->setEditText(QString::number(p.halftoneLine));
+      ComboBoxHalftoneType->setCurrentIndex(HalftoneShapeOf(p.halftoneType));
+    } else {
+      CheckBoxHalftone->setChecked(false);
+    }
+    ComboBoxHalftoneLine->setEnabled(gray && CheckBoxHalftone->isChecked());
+    ComboBoxHalftoneType->setEnabled(gray && CheckBoxHalftone->isChecked());
+    std::string status;
+    BuildLayerPicture(*layer, *doc, PaintBoxPreview.width, PaintBoxPreview.height, layerPicture,
+                      status);
+    if (kind == kLayer1 || kind == kLayer8) picker_.SetColor(layer->GetColor());
+    StatusBar->showMessage(QString::fromStdString(status));
   }
-  ComboBoxHalftoneLine->setEnabled(gray && CheckBoxHalftone->isChecked());
-  ComboBoxHalftoneType->setEnabled(gray && CheckBoxHalftone->isChecked());
-  std::string status;
-  BuildLayerPicture(*layer, *doc, PaintBoxPreview.width, PaintBoxPreview.height, layerPicture,
-                    status);
-  if (kind == kLayer1 || kind == kLayer8) picker_.SetColor(layer->GetColor());
-  StatusBar->showMessage(QString::fromStdString(status));
-  RestoreCursor(cursor);
   Redraw();
 }
 
@@ -246,10 +248,9 @@ void TFormLayerProperty::FormMouseUp(int, int) {
 }
 
 void TFormLayerProperty::ComboBoxModeSelect() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   if (CMangaLayer* layer = Layer()) ApplyToProperties(layer->GetProperties());
   if (onLayerChanged) onLayerChanged();
-  RestoreCursor(cursor);
 }
 
 void TFormLayerProperty::CheckBoxHalftoneClick() {
@@ -279,13 +280,14 @@ void TFormLayerProperty::PaintBoxPreviewMouse(int x, int y) {
 }
 
 void TFormLayerProperty::SpeedButtonClick() {
-  const TCursorHandle cursor = BeginWaitCursor();
-  for (int i = 0; i < 14; ++i) {
-    const std::string name =
-        nameCandidate ? nameCandidate(i) : "Undefined " + std::to_string(i + 1);
-    LayerItems[size_t(i)]->setText(QString::fromStdString(SjisToUtf8(name)));
+  {
+    CWaitCursorScope wait;
+    for (int i = 0; i < 14; ++i) {
+      const std::string name =
+          nameCandidate ? nameCandidate(i) : "Undefined " + std::to_string(i + 1);
+      LayerItems[size_t(i)]->setText(QString::fromStdString(SjisToUtf8(name)));
+    }
   }
-  RestoreCursor(cursor);
   PopupMenu->popup(QCursor::pos());
 }
 

@@ -19,6 +19,7 @@
 #include "docfile/PackedDocument.h"
 #include "image/RectHelpers.h"
 #include "image/Units.h"
+#include "input/WaitCursor.h"
 #include "ui/ColorDialog.h"
 #include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/ModalSeam.h"
@@ -194,9 +195,8 @@ TFormNew::TFormNew() : TDialogForm("TFormNew", "画像の新規作成") {
     if (ListBoxTemplate->currentRow() >= 0) accept();
   });
   QObject::connect(ButtonTemplate, &QPushButton::clicked, this, [] {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(DialogTemplateFolder())));
-    RestoreCursor(cursor);
   });
   QObject::connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlChange(); });
   PaintBoxColor->onDown = [this](QMouseEvent*) { PaintBoxColorMouseDown(); };
@@ -471,7 +471,7 @@ void TFormNew::UpdateOk() {
 }
 
 void TFormNew::FillTemplateList() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   const QString chosen =
       ListBoxTemplate->currentItem() ? ListBoxTemplate->currentItem()->text() : QString();
   ListBoxTemplate->clear();
@@ -490,7 +490,6 @@ void TFormNew::FillTemplateList() {
     const auto found = ListBoxTemplate->findItems(chosen, Qt::MatchExactly);
     if (!found.isEmpty()) ListBoxTemplate->setCurrentItem(found.front());
   }
-  RestoreCursor(cursor);
 }
 
 std::string TFormNew::GetTemplatePath() const {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "base/ConfigFile.h"
@@ -25,6 +26,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "input/WaitCursor.h"
 #include "platform/MessageBoxHost.h"
 #include "ui/ColorDialog.h"
 #include "ui/dialogs/DialogSettings.h"
@@ -368,11 +370,10 @@ void TFormObjectText::Preview() {
   CMangaVector* object = CurrentObject(document_);
   if (object == nullptr || object->GetType() != 12) return;
   if (document_->GetCurrentLayer()->GetVectorList().CountFlagged() >= 2) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   StoreTo(*object, true);
   object->BuildTextImage(object->GetTextBalloon());
   if (onPreview) onPreview();
-  RestoreCursor(cursor);
 }
 
 void TFormObjectText::MarkPending() {
@@ -461,7 +462,7 @@ bool TFormObjectText::AddText(CMangaEngine& document, CMangaUndo* undo,
   CMangaLayer* layer = document.GetCurrentLayer();
   if (layer == nullptr || layer->GetType() != kLayerVector) return false;
   document_ = &document;
-  TCursorHandle cursor = BeginWaitCursor();
+  std::optional<CWaitCursorScope> wait(std::in_place);
   Memo->show();
   setWindowTitle(FromSjis(GetMessageText(205)));
   Memo->clear();
@@ -478,7 +479,6 @@ bool TFormObjectText::AddText(CMangaEngine& document, CMangaUndo* undo,
   const int32_t before = objects.GetCurrentIndex();
   CMangaVector* scratch = document.InsertVectorObject(layer, layer->GetVectorInsertIndex());
   if (scratch == nullptr) {
-    RestoreCursor(cursor);
     document_ = nullptr;
     return false;
   }
@@ -486,7 +486,7 @@ bool TFormObjectText::AddText(CMangaEngine& document, CMangaUndo* undo,
   scratch->SetText(GetMessageText(9));
   scratch->SetPosition(x, y);
   CheckBoxPreview->setEnabled(true);
-  RestoreCursor(cursor);
+  wait.reset();
   const bool ok = Show() == 1;
 
   for (int32_t i = 0; i < objects.GetCount(); ++i) {
@@ -529,7 +529,7 @@ bool TFormObjectText::EditTexts(CMangaEngine& document, CMangaUndo* undo) {
   }
   document_ = &document;
   const bool several = objects.CountFlagged() >= 2;
-  TCursorHandle cursor = BeginWaitCursor();
+  std::optional<CWaitCursorScope> wait(std::in_place);
   FillFontList();
   LoadFrom(*object);
   CMangaVector working;
@@ -539,11 +539,11 @@ bool TFormObjectText::EditTexts(CMangaEngine& document, CMangaUndo* undo) {
   Memo->setVisible(!several);
   if (several) Memo->clear();
   setWindowTitle(FromSjis(GetMessageText(several ? 206 : 204)));
-  RestoreCursor(cursor);
+  wait.reset();
   const bool ok = Show() == 1;
   const int32_t layerIndex = document.GetCurrentLayerIndex();
   if (ok) {
-    cursor = BeginWaitCursor();
+    wait.emplace();
     if (several) {
       if (undo != nullptr) undo->PushLayer(*layer, layerIndex, "Vector Property");
       for (int32_t i = 0; i < objects.GetCount(); ++i) {
@@ -561,7 +561,7 @@ bool TFormObjectText::EditTexts(CMangaEngine& document, CMangaUndo* undo) {
     }
     document.MarkModified();
     AddRecentFont(RecentFonts(), ToSjis(ComboBoxFont->currentText()));
-    RestoreCursor(cursor);
+    wait.reset();
   } else if (!several) {
     object->CopyFrom(working, &document);
   }

@@ -13,6 +13,7 @@
 #include "document/MangaEngine.h"
 #include "document/RefreshFlags.h"
 #include "image/RectHelpers.h"
+#include "input/WaitCursor.h"
 #include "ops/SelectOps.h"
 #include "ui/dialogs/DialogSettings.h"
 #include "ui/dialogs/FilterHost.h"
@@ -91,7 +92,7 @@ void TFormSelectRange::ToCanvas(int formX, int formY, int32_t& x, int32_t& y) co
 void TFormSelectRange::PickAt(int32_t x, int32_t y) {
   IFilterHost* host = FilterHost();
   if (!ActiveDialogDocument() || !host) return;
-  const TCursorHandle wait = BeginWaitCursor();
+  CWaitCursorScope wait;
   {
     // A cancel stops the pick after the row it is on.
     CProgressScope progress(true);
@@ -101,7 +102,6 @@ void TFormSelectRange::PickAt(int32_t x, int32_t y) {
   }
   BuildPreview();
   DrawPreview();
-  RestoreCursor(wait);
 }
 
 void TFormSelectRange::UpdateCursor(int formX, int formY, bool shift, bool ctrl) {
@@ -137,14 +137,13 @@ void TFormSelectRange::FormMouseMove(int formX, int formY, bool shift, bool ctrl
 void TFormSelectRange::BitBtnOkClick() {
   IFilterHost* host = FilterHost();
   if (ActiveDialogDocument() && host) {
-    const TCursorHandle wait = BeginWaitCursor();
+    CWaitCursorScope wait;
     // The window is not modal: its OK is a command of its own.
     host->RunCommand([host] {
       SelectRange(host->FilterController(), host->FilterWindow());
       host->RefreshPanels(RF_CANVAS_LAYOUT);
       host->RedrawFilterView();
     });
-    RestoreCursor(wait);
   }
   hide();
 }

@@ -8,6 +8,7 @@
 #include "base/NumberParse.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
+#include "input/WaitCursor.h"
 
 namespace gesk {
 
@@ -237,11 +238,10 @@ void TFormTextureProperty::PaintBoxMouseMove(int x, int y) {
 }
 
 void TFormTextureProperty::PaintBoxMouseUp() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   dragging = false;
   RefreshPastePreview(false);
   UpdateLabels();
-  RestoreCursor(cursor);
 }
 
 void TFormTextureProperty::SliderMouse(CMultiTrackBar& s, int phase, int x, int y) {
@@ -263,7 +263,7 @@ void TFormTextureProperty::PaintBoxFillAlphaMouse(int phase, int x, int y) {
     RefreshPastePreview(true);
     return;
   }
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   SliderMouse(densitySlider, 2, x, y);
   RefreshPastePreview(false);
   Quietly([&] {
@@ -271,7 +271,6 @@ void TFormTextureProperty::PaintBoxFillAlphaMouse(int phase, int x, int y) {
     UpDownFillAlpha->setValue(v);
     EditFillAlpha->setText(QString::number(UpDownFillAlpha->value()));
   });
-  RestoreCursor(cursor);
 }
 
 void TFormTextureProperty::PaintBoxColorMouse(int phase, int x, int y) {
@@ -281,10 +280,9 @@ void TFormTextureProperty::PaintBoxColorMouse(int phase, int x, int y) {
     SliderMouse(hueSlider, phase, x, y);
     if (colour) RefreshPastePreview(true);
   } else {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     SliderMouse(hueSlider, 2, x, y);
     if (colour) RefreshPastePreview(false);
-    RestoreCursor(cursor);
   }
   UpdateLabels();
 }
@@ -304,20 +302,18 @@ void TFormTextureProperty::PaintBoxDegMouse(int phase, int x, int y) {
     UpdateLabels();
     return;
   }
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   SliderMouse(angleSlider, 2, x, y);
   RefreshPastePreview(false);
   toUpDown();
-  RestoreCursor(cursor);
 }
 
 void TFormTextureProperty::UpDownFillAlphaClick() {
   densitySlider.SetValue(0, UpDownFillAlpha->value());
   Quietly([&] { EditFillAlpha->setText(QString::number(UpDownFillAlpha->value())); });
   PaintDialog();
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   RefreshPastePreview(false);
-  RestoreCursor(cursor);
 }
 
 void TFormTextureProperty::EditFillAlphaKeyUp() {
@@ -333,9 +329,8 @@ void TFormTextureProperty::UpDownDegClick() {
   angleSlider.SetValue(0, UpDownDeg->value());
   Quietly([&] { EditDeg->setText(QString::number(UpDownDeg->value())); });
   PaintDialog();
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   RefreshPastePreview(false);
-  RestoreCursor(cursor);
 }
 
 void TFormTextureProperty::EditDegKeyUp() {

@@ -14,6 +14,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
+#include "input/WaitCursor.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
@@ -139,7 +140,7 @@ void TFormBrushControl::FormMouseDown(int x, int y, int button) {
   button_ = button;
   view_.MouseDown(x, y, button);
   if (x < 64 && y < 64) {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     if (CBrushInfo* b = StrokeBrush()) {
       b->width = b->R;
       view_.WidthBar().SetValue(0, b->R);
@@ -147,7 +148,6 @@ void TFormBrushControl::FormMouseDown(int x, int y, int button) {
     SetStatus(Utf8ToSjis("ブラシサイズをリセットしました"));
     resetTick = GetTickMs();
     PanelLinks().BrushResize();
-    RestoreCursor(cursor);
   }
   Redraw();
 }
@@ -174,10 +174,9 @@ void TFormBrushControl::FormMouseUp(int x, int y) {
   }
   view_.MouseUp(x, y);
   Redraw();
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   PanelLinks().BrushResize();
   PanelLinks().BrushPaintViews();
-  RestoreCursor(cursor);
 }
 
 void TFormBrushControl::CheckPointerLeft() {

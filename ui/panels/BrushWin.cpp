@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "base/ConfigFile.h"
@@ -35,6 +36,7 @@
 #include "image/Image32.h"
 #include "image/Image8.h"
 #include "input/PatternPaste.h"
+#include "input/WaitCursor.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/MoveItemWin.h"
 #include "ui/dialogs/TextureNameWin.h"
@@ -549,9 +551,10 @@ void TFormBrush::FormMouseDown(int x, int y, bool right) {
     const TTextureResult r = textureView_->MouseDown(x, y, false);
     if (r.action == 1) {
       selectedPattern = textureView_->GetSelectedIndex();
-      const TCursorHandle cursor = BeginWaitCursor();
-      textureView_->DrawPreview();
-      RestoreCursor(cursor);
+      {
+        CWaitCursorScope wait;
+        textureView_->DrawPreview();
+      }
       PaintViews();
       RememberPatternPosition();
     } else if (r.action == 2) {
@@ -560,7 +563,7 @@ void TFormBrush::FormMouseDown(int x, int y, bool right) {
     return;
   }
   if (page != 0) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   const TBrushListResult r = brushView_->MouseDown(x, y, right ? 1 : 0);
   if (r.changed) {
     ApplySelectedBrush();
@@ -568,7 +571,6 @@ void TFormBrush::FormMouseDown(int x, int y, bool right) {
     UpdateNameAndStatus();
   }
   RememberBrushPosition();
-  RestoreCursor(cursor);
 }
 
 void TFormBrush::FormMouseMove(int x, int y) {
@@ -753,15 +755,16 @@ void TFormBrush::OnDropFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   if (page == 1) {
     // Every file, in drop order.
-    const TCursorHandle cursor = BeginWaitCursor();
-    for (const std::string& path : paths) {
-      CImage32 image;
-      int dpi = 0;
-      std::string extension = GetFileExtension(path);
-      ToLowerInPlace(extension);
-      if (LoadImageFile(image, path, extension, dpi)) AddPatternFile(image, path);
+    {
+      CWaitCursorScope wait;
+      for (const std::string& path : paths) {
+        CImage32 image;
+        int dpi = 0;
+        std::string extension = GetFileExtension(path);
+        ToLowerInPlace(extension);
+        if (LoadImageFile(image, path, extension, dpi)) AddPatternFile(image, path);
+      }
     }
-    RestoreCursor(cursor);
     if (textureView_) textureView_->DrawPreview();
     LayOut();
     return;
@@ -796,16 +799,14 @@ void TFormBrush::InstallBitmapBrush(const std::string& path) {
 }
 
 bool TFormBrush::LoadBitmapBrushImage(const std::string& path) {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   CImage32 image;
   CImage8 density;
   int dpi = 600;
   std::string extension = GetFileExtension(path);
   ToLowerInPlace(extension);
-  const bool ok = LoadImageFile(image, path, extension, dpi) && MakeBrushDensity(image, density) &&
-                  brushBitmap.SetImage(density);
-  RestoreCursor(cursor);
-  return ok;
+  return LoadImageFile(image, path, extension, dpi) && MakeBrushDensity(image, density) &&
+         brushBitmap.SetImage(density);
 }
 
 void TFormBrush::dragEnterEvent(QDragEnterEvent* event) {
@@ -847,7 +848,7 @@ void TFormBrush::LoadPatterns(int group) {
   const std::string folder = GetPatternGroupFolder(group);
   if (folder.empty()) return;
   const std::vector<std::string> names = ListPatternFiles(folder);
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   textures.clear();
   textures.reserve(names.size());
   for (const std::string& name : names) {
@@ -858,7 +859,6 @@ void TFormBrush::LoadPatterns(int group) {
   if (page == 1) SetStatus({});
   textureView_->Select(textures.empty() ? -1 : 0);
   selectedPattern = textureView_->GetSelectedIndex();
-  RestoreCursor(cursor);
 }
 
 void TFormBrush::ComboBoxTextureSelect() {
@@ -923,9 +923,7 @@ void TFormBrush::AddPatternFromFile() {
   int dpi = 0;
   std::string extension = GetFileExtension(path);
   ToLowerInPlace(extension);
-  const TCursorHandle cursor = BeginWaitCursor();
-  const bool loaded = LoadImageFile(image, path, extension, dpi);
-  RestoreCursor(cursor);
+  const bool loaded = WithWaitCursor([&] { return LoadImageFile(image, path, extension, dpi); });
   if (loaded) AddPatternFile(image, path);
   textureView_->DrawPreview();
   LayOut();
@@ -998,9 +996,7 @@ void TFormBrush::TextureAddDocumentItemClick() {
   int dpi = 0;
   std::string extension = GetFileExtension(path);
   ToLowerInPlace(extension);
-  const TCursorHandle cursor = BeginWaitCursor();
-  const bool loaded = LoadImageFile(image, path, extension, dpi);
-  RestoreCursor(cursor);
+  const bool loaded = WithWaitCursor([&] { return LoadImageFile(image, path, extension, dpi); });
   if (loaded) {
     AddPatternFile(image, path);
   } else {
@@ -1064,11 +1060,10 @@ void TFormBrush::LoadPatternForPaste() {
   TFormTextureProperty& form = *FormTextureProperty;
   const std::string& path = textures[size_t(s)].path;
   if (path == form.pattern.loadedPath) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   LoadPastePattern(form.pattern, path);
   form.ResetForNewPattern();
   form.PaintDialog();
-  RestoreCursor(cursor);
 }
 
 void TFormBrush::PreviewPatternPaste(bool fast) {
@@ -1079,11 +1074,13 @@ void TFormBrush::PreviewPatternPaste(bool fast) {
   // A hue shift of a large colour pattern is done pixel by pixel: slow.
   const bool slow = form.pattern.kind == 32 && settings.hue != 0 &&
                     int64_t(form.pattern.tiles32.Width()) * form.pattern.tiles32.Height() > 65535;
-  const TCursorHandle cursor = slow ? BeginWaitCursor() : TCursorHandle();
-  CMangaSystem* system = PanelHost()->System();
-  const CDitherRef dither = system ? CDitherRef(system->GetDither()) : CDitherRef();
-  gesk::PreviewPatternPaste(*view, form.pattern, settings, fast, dither);
-  if (slow) RestoreCursor(cursor);
+  {
+    std::optional<CWaitCursorScope> wait;
+    if (slow) wait.emplace();
+    CMangaSystem* system = PanelHost()->System();
+    const CDitherRef dither = system ? CDitherRef(system->GetDither()) : CDitherRef();
+    gesk::PreviewPatternPaste(*view, form.pattern, settings, fast, dither);
+  }
   PanelHost()->RedrawActiveView();
 }
 
@@ -1099,15 +1096,16 @@ void TFormBrush::PastePattern() {
   };
   form.refreshPreview = [this](bool fast) { PreviewPatternPaste(fast); };
 
-  const TCursorHandle cursor = BeginWaitCursor();
   CMangaView* view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
   CMangaEngine* doc = view ? view->GetEngine() : nullptr;
-  PreviewPatternPaste(false);
-  form.BitBtnOk->setEnabled(CanPastePattern(doc));
-  form.LabelHue->setEnabled(form.pattern.kind == 32);
-  form.StatusBar->showMessage(QString::fromStdString(PatternStatusText(form.pattern)));
-  form.UpdateLabels();
-  RestoreCursor(cursor);
+  {
+    CWaitCursorScope wait;
+    PreviewPatternPaste(false);
+    form.BitBtnOk->setEnabled(CanPastePattern(doc));
+    form.LabelHue->setEnabled(form.pattern.kind == 32);
+    form.StatusBar->showMessage(QString::fromStdString(PatternStatusText(form.pattern)));
+    form.UpdateLabels();
+  }
   const int answer = form.ShowModal();
   view = PanelHost() ? PanelHost()->ActiveView() : nullptr;
   doc = view ? view->GetEngine() : nullptr;

@@ -10,6 +10,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaSystem.h"
 #include "image/BlendMath.h"
+#include "input/WaitCursor.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
@@ -119,13 +120,12 @@ void TFormColor::UpdateLabels() {
 }
 
 void TFormColor::SyncFromControl() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   if (const CMangaControl* control = Control()) palette_.SetColor(control->GetForeColor());
   PaintPanel();
   UpdateLabels();
   PanelLinks().PaletteSyncSelection();
   PanelLinks().ControlDrawStampPreview();
-  RestoreCursor(cursor);
 }
 
 void TFormColor::ResetColors() {

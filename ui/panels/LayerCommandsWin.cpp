@@ -14,6 +14,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "input/WaitCursor.h"
 #include "platform/MessageBoxHost.h"
 #include "platform/VirtualKeys.h"
 #include "ui/dialogs/ResampleWin.h"
@@ -91,21 +92,18 @@ void TFormLayer::LayerCopyItemClick() {
   CMangaEngine* doc = ActiveDocument();
   CMangaUndo* undo = ActiveUndo();
   if (doc == nullptr || undo == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   if (DuplicateLayerCommand(*doc, *undo) >= 0) {
     AfterStackChange();
     Refresh(RF_CANVAS | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT);
   }
-  RestoreCursor(cursor);
 }
 
 void TFormLayer::LayerRasterItemClick() {
   CMangaEngine* doc = ActiveDocument();
   CMangaUndo* undo = ActiveUndo();
   if (doc == nullptr || undo == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  const int32_t index = RasterizeLayerCommand(*doc, *undo);
-  RestoreCursor(cursor);
+  const int32_t index = WithWaitCursor([&] { return RasterizeLayerCommand(*doc, *undo); });
   if (index < 0) return;
   FormResize();
   Refresh(RF_CANVAS | RF_NAVI_LAYOUT | RF_OBJECT_LAYOUT);
@@ -120,27 +118,25 @@ void TFormLayer::DeleteLayer(bool ask) {
   if (ask && Ask(this, GetMessageText(236) + "\n\n" + layer->GetNameString(),
                  kMessageButtonsOkCancel) != kMessageAnswerOk)
     return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   DeleteLayerCommand(*doc, *undo);
   if (PanelHost()) PanelHost()->ResizeActiveWindow();
   FormResize();
   RelayOutNaviAndObjects();
   RefreshControls();
-  RestoreCursor(cursor);
 }
 
 void TFormLayer::EditCombineItemClick() {
   CMangaEngine* doc = ActiveDocument();
   CMangaUndo* undo = ActiveUndo();
   if (doc == nullptr || undo == nullptr || !doc->CanMergeDown()) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   bool byColour = false;
   if (doc->CanMergeDownByColour())
     byColour = Ask(this, GetMessageText(16), kMessageButtonsYesNo) == kMessageAnswerYes;
   CombineLayerCommand(*doc, *undo, byColour);
   if (PanelHost()) PanelHost()->ResizeActiveWindow();
   Refresh(RF_LAYER_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT);
-  RestoreCursor(cursor);
 }
 
 bool TFormLayer::AskAboutCurrent(const char* text) {
@@ -157,15 +153,16 @@ void TFormLayer::RunConversion(int32_t conversion, bool applyColour) {
   if (doc == nullptr || undo == nullptr) return;
   const uint32_t colour =
       PanelHost() && PanelHost()->Control() ? PanelHost()->Control()->GetForeColor() : 0xFF000000;
-  const TCursorHandle cursor = BeginWaitCursor();
   {
-    CProgressScope progress(false);
-    CProgressWindow* window = GetProgressWindow();
-    ConvertLayerCommand(*doc, *undo, conversion, applyColour, colour,
-                        window ? window->GetProgressCallback() : nullptr);
+    CWaitCursorScope wait;
+    {
+      CProgressScope progress(false);
+      CProgressWindow* window = GetProgressWindow();
+      ConvertLayerCommand(*doc, *undo, conversion, applyColour, colour,
+                          window ? window->GetProgressCallback() : nullptr);
+    }
+    if (conversion <= kConvertFixHalftone) RefreshControls();
   }
-  if (conversion <= kConvertFixHalftone) RefreshControls();
-  RestoreCursor(cursor);
   ResizeDocumentPanels();
 }
 
@@ -305,15 +302,13 @@ void TFormLayer::LayerEdit(IPanelHost::TLayerEdit command, int32_t amount) {
 }
 
 void TFormLayer::EditRotateMirrorItemClick() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   LayerEdit(IPanelHost::kLayerMirror, 0);
-  RestoreCursor(cursor);
 }
 
 void TFormLayer::EditRotateUpsideItemClick() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   LayerEdit(IPanelHost::kLayerUpsideDown, 0);
-  RestoreCursor(cursor);
 }
 
 void TFormLayer::EditZoomItemClick() {
@@ -403,7 +398,7 @@ void TFormLayer::ShowHalftoneProperty(int32_t index) {
   TMangaLayerProp& savedProperties = Property().savedProperties;
   savedProperties = layer->GetProperties();
   const bool ok = form.ShowModal() == 1;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   FinishHalftoneDialog(*doc, *undo, index, savedProperties, ok, form.Type(),
                        form.ComboBoxHalftoneLine->currentText().toStdString(), form.Kept());
   if (ok) {
@@ -413,7 +408,6 @@ void TFormLayer::ShowHalftoneProperty(int32_t index) {
   } else {
     PanelLinks().ObjectResize();
   }
-  RestoreCursor(cursor);
 }
 
 TFormLayerProperty& TFormLayer::Property() {
@@ -446,7 +440,7 @@ void TFormLayer::OpenLayerProperty(int32_t index) {
   form.LoadLayer(doc, index);
   form.savedProperties = layer->GetProperties();
   const bool ok = form.ShowModal() == 1;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   if (ok) {
     const TMangaLayerProp& saved = form.savedProperties;
     TMangaLayerProp next = layer->GetProperties();
@@ -466,7 +460,6 @@ void TFormLayer::OpenLayerProperty(int32_t index) {
     layer->AssignProperties(form.savedProperties);
     if (PanelHost()) PanelHost()->ResizeActiveWindow();
   }
-  RestoreCursor(cursor);
 }
 
 }  // namespace gesk

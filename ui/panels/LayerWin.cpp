@@ -18,6 +18,7 @@
 #include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
+#include "input/WaitCursor.h"
 #include "platform/VirtualKeys.h"
 #include "ui/panels/CustomLayerWin.h"
 #include "ui/panels/PanelHost.h"
@@ -537,11 +538,10 @@ void TFormLayer::FormMouseDown(int x, int y, int button) {
     }
   }
   if (Ctrl() && doc != nullptr) {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     const int row = listView_->GetRowAtMouse(view);
     if (row != -1) PanelHost()->SelectLayerPixels(row, Shift());
     flags |= RF_NAVI_LAYOUT;
-    RestoreCursor(cursor);
   }
   Refresh(flags);
 }
@@ -641,7 +641,7 @@ void TFormLayer::PaintBoxAlphaMouseUp() {
   CMangaUndo* undo = ActiveUndo();
   CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
   if (alphaBar_.IsDragging() && layer != nullptr && undo != nullptr) {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     const int v = int(alphaBar_.GetValue(0));
     // Recorded also when the knob went back to where it was.
     undo->PushLayerProperty(doc->GetCurrentLayerIndex(), layer->GetProperties(),
@@ -650,7 +650,6 @@ void TFormLayer::PaintBoxAlphaMouseUp() {
     PanelHost()->RedrawActiveView();
     DrawList();
     PanelLinks().NaviResize();
-    RestoreCursor(cursor);
   }
   alphaBar_.MouseUp();
   DrawSlider();
@@ -661,14 +660,13 @@ void TFormLayer::ComboBoxModeSelect(int index) {
   CMangaUndo* undo = ActiveUndo();
   CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
   if (layer == nullptr || undo == nullptr || index < 0) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   undo->PushLayerProperty(doc->GetCurrentLayerIndex(), layer->GetProperties(),
                           "Layer Property (Mode)");
   layer->GetProperties().mode = index;
   PanelLinks().NaviResize();
   PanelHost()->RedrawActiveView();
   DrawList();
-  RestoreCursor(cursor);
 }
 
 void TFormLayer::CheckBoxProtectClick() {
@@ -690,12 +688,11 @@ void TFormLayer::CheckBoxClippingMouseUp() {
   CMangaUndo* undo = ActiveUndo();
   CMangaLayer* layer = doc ? doc->GetCurrentLayer() : nullptr;
   if (layer == nullptr || undo == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   TMangaLayerProp& p = layer->GetProperties();
   undo->PushLayerProperty(doc->GetCurrentLayerIndex(), p, "Clipping");
   p.clipping = p.clipping ? 0 : 1;
   Refresh(RF_CANVAS | RF_NAVI_LAYOUT);
-  RestoreCursor(cursor);
 }
 
 void TFormLayer::keyPressEvent(QKeyEvent* event) {

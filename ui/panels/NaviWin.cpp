@@ -11,6 +11,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/MangaUndo.h"
+#include "input/WaitCursor.h"
 #include "ui/panels/PanelHost.h"
 #include "ui/panels/PanelLinks.h"
 #include "ui/panels/PanelSurface.h"
@@ -138,10 +139,9 @@ void TFormNavi::RefreshThumbnail() {
   CMangaEngine* engine = view ? view->GetEngine() : nullptr;
   if (engine == nullptr || engine->IsReshaping() || engine->GetDirtyRect()->IsEmpty()) return;
   if (CMangaLayer* layer = engine->GetCurrentLayer(); layer && layer->GetType() == kLayerVector) {
-    const TCursorHandle cursor = BeginWaitCursor();
+    CWaitCursorScope wait;
     layer->UpdateVectorPreview();
     layer->RefreshAll();
-    RestoreCursor(cursor);
   }
   view_.Resize(view, std::max(1, Client->ClientWidth()), std::max(1, Client->ClientHeight()),
                PanelHost()->NaviHQ());
@@ -220,7 +220,7 @@ void TFormNavi::FormMouseUp(int, int) {
   CMangaView* view = ActiveView();
   view_.MouseUp(Client, view ? PanelHost()->ActiveCanvas() : nullptr, view,
                 view ? PanelHost()->ActiveNaviController() : nullptr);
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   // The brush previews follow the zoom.
   if (pressedButton == 1) {
     PanelLinks().BrushPaintViews();
@@ -228,7 +228,6 @@ void TFormNavi::FormMouseUp(int, int) {
   }
   ClearFrameTime();
   UpdateButtons();
-  RestoreCursor(cursor);
 }
 
 void TFormNavi::FormDblClick() {

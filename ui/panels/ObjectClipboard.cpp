@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/SysHelpers.h"
+#include "input/WaitCursor.h"
 #include "ui/panels/ObjectWin.h"
 #include "ui/panels/PanelHost.h"
 
@@ -30,12 +31,11 @@ template <class TWrite>
 void WriteBlock(TWrite write) {
   // The wait cursor shows for a moment before the block goes out; the
   // windows keep painting meanwhile and no other command can start.
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   WaitMs(100);
   const std::vector<TObjectClipWindow> windows = Windows();
   write(Active(windows), windows);
   RedrawPanel();
-  RestoreCursor(cursor);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void CutObjects() {
 }
 
 void PasteObjects() {
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   const std::vector<TObjectClipWindow> windows = Windows();
   const TObjectPasteResult result = PasteObjects(Active(windows), windows);
   if (result.cutSource != nullptr && PanelHost())
@@ -63,7 +63,6 @@ void PasteObjects() {
     PanelHost()->ResizeActiveWindow();
     PanelHost()->RefreshPanels(result.flags);
   }
-  RestoreCursor(cursor);
 }
 
 void MarkCutObjects() {

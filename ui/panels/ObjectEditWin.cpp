@@ -17,6 +17,7 @@
 #include "document/MangaUndo.h"
 #include "filters/Dither.h"
 #include "image/Shape.h"
+#include "input/WaitCursor.h"
 #include "ops/ObjectAddOps.h"
 #include "ops/ShapeOps.h"
 #include "platform/MessageBoxHost.h"
@@ -84,23 +85,24 @@ void TFormObject::AddBox(int32_t shape) {
   uint8_t alpha = 255;
   ShapePaint(colour, alpha);
   const double x = r.x, y = r.y, w = r.width, h = r.height;
-  const TCursorHandle cursor = BeginWaitCursor();
-  switch (shape) {
-    case 0:
-      FillOrAddRect(edit, nullptr, x, y, w, h, w, h, colour, alpha);
-      break;
-    case 1:
-      FillOrAddEllipse(edit, nullptr, x, y, w, h, w, h, colour, alpha);
-      break;
-    case 2:
-      FillOrAddRectFrame(edit, nullptr, x, y, w, h, w, h, colour, alpha);
-      break;
-    default: {
-      TPointList points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
-      FillOrAddFrame(edit, nullptr, points, colour, alpha);
+  {
+    CWaitCursorScope wait;
+    switch (shape) {
+      case 0:
+        FillOrAddRect(edit, nullptr, x, y, w, h, w, h, colour, alpha);
+        break;
+      case 1:
+        FillOrAddEllipse(edit, nullptr, x, y, w, h, w, h, colour, alpha);
+        break;
+      case 2:
+        FillOrAddRectFrame(edit, nullptr, x, y, w, h, w, h, colour, alpha);
+        break;
+      default: {
+        TPointList points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        FillOrAddFrame(edit, nullptr, points, colour, alpha);
+      }
     }
   }
-  RestoreCursor(cursor);
   // Rectangles and ellipses refresh the panels and the canvas; frames also
   // the layer panel's layout.
   AfterCommand(shape <= 1 ? 0x8091u : 0x88A0u);
@@ -137,9 +139,10 @@ void TFormObject::ObjectAddPolygonItemClick() {
   uint32_t colour = 0;
   uint8_t alpha = 255;
   ShapePaint(colour, alpha);
-  const TCursorHandle cursor = BeginWaitCursor();
-  FillOrAddPolygon(edit, nullptr, star.points, colour, alpha);
-  RestoreCursor(cursor);
+  {
+    CWaitCursorScope wait;
+    FillOrAddPolygon(edit, nullptr, star.points, colour, alpha);
+  }
   AfterCommand(0x88A0u);
 }
 
@@ -199,11 +202,10 @@ void TFormObject::EditObjectProperties(int32_t index) {
     double px = 0, py = 0;
     view->CanvasToScreen(cx, cy, px, py);
     if (!(px >= 0 && py >= 0 && px < view->GetViewWidth() && py < view->GetViewHeight())) {
-      const TCursorHandle cursor = BeginWaitCursor();
+      CWaitCursorScope wait;
       view->CenterOn(cx, cy);
       view->UpdateScrollPosition();
       ResizeDocumentWindow();
-      RestoreCursor(cursor);
     }
   }
   const int32_t layerIndex = doc->GetCurrentLayerIndex();
@@ -254,10 +256,11 @@ void TFormObject::EditRasterBand(CMangaEngine& document, CMangaLayer& layer) {
       const std::string text =
           FormDither->ComboBoxHalftoneLine->currentText().trimmed().toStdString();
       if (!text.empty()) TryParseInt32(text, lines);
-      const TCursorHandle cursor = BeginWaitCursor();
-      dither.SetScreen(lines, document.GetDpi());
-      dither.SetMode(FormDither->ComboBoxStyle->currentIndex());
-      RestoreCursor(cursor);
+      {
+        CWaitCursorScope wait;
+        dither.SetScreen(lines, document.GetDpi());
+        dither.SetMode(FormDither->ComboBoxStyle->currentIndex());
+      }
       Redraw();
       break;
     }

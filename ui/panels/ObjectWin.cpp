@@ -23,6 +23,7 @@
 #include "image/Image1.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "input/WaitCursor.h"
 #include "ops/MoveOps.h"
 #include "ops/ObjectClipboard.h"
 #include "ops/ObjectCommands.h"
@@ -413,10 +414,10 @@ void TFormObject::ObjectExportItemClick() {
 void TFormObject::ImportFile(const std::string& path) {
   CMangaEngine* doc = ActiveDocument();
   if (doc == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  const bool read =
-      ImportVectorLayer(*doc, ActiveUndo(), path, PanelHost() ? PanelHost()->Fonts() : nullptr);
-  RestoreCursor(cursor);
+  const bool read = WithWaitCursor([&] {
+    return ImportVectorLayer(*doc, ActiveUndo(), path,
+                             PanelHost() ? PanelHost()->Fonts() : nullptr);
+  });
   if (!read) {
     ShowMessageBox(this, GetMessageText(88) + "\n\n" + Utf8ToSjis(path), kMessageIconWarning,
                    kMessageButtonsOk);
@@ -430,9 +431,7 @@ void TFormObject::ImportFile(const std::string& path) {
 bool TFormObject::ExportFile(const std::string& path) {
   CMangaEngine* doc = ActiveDocument();
   if (doc == nullptr) return false;
-  const TCursorHandle cursor = BeginWaitCursor();
-  const bool written = ExportVectorLayer(*doc, path);
-  RestoreCursor(cursor);
+  const bool written = WithWaitCursor([&] { return ExportVectorLayer(*doc, path); });
   if (!written) ShowMessageBox(this, GetMessageText(12), kMessageIconWarning, kMessageButtonsOk);
   return written;
 }
@@ -452,9 +451,8 @@ void TFormObject::AddImageFile(const std::string& path) {
   const QFileInfo info(QString::fromStdString(path));
   CImage32 image;
   int dpi = 0;
-  const TCursorHandle cursor = BeginWaitCursor();
-  const bool loaded = LoadImageFile(image, path, info.suffix().toLower().toStdString(), dpi);
-  RestoreCursor(cursor);
+  const bool loaded = WithWaitCursor(
+      [&] { return LoadImageFile(image, path, info.suffix().toLower().toStdString(), dpi); });
   if (!loaded) {
     ShowMessageBox(this,
                    "\203t\203@\203C\203\213\202\314\223\307\202\335\215\236\202\335\202\311"
@@ -521,9 +519,10 @@ bool TFormObject::PrepareHalftonePopup() {
 void TFormObject::SetHalftoneLines(int32_t lines) {
   CMangaSystem* system = PanelHost() ? PanelHost()->System() : nullptr;
   if (system == nullptr) return;
-  const TCursorHandle cursor = BeginWaitCursor();
-  gesk::SetHalftoneLines(system->GetDither(), ActiveDocument(), lines);
-  RestoreCursor(cursor);
+  {
+    CWaitCursorScope wait;
+    gesk::SetHalftoneLines(system->GetDither(), ActiveDocument(), lines);
+  }
   Redraw();
 }
 
@@ -547,9 +546,8 @@ void TFormObject::ClientMouseUp(int, int) {
 
 void TFormObject::ClientDblClick() {
   const int index = listView_->DoubleClick(Client, ActiveView());
-  const TCursorHandle cursor = BeginWaitCursor();
+  CWaitCursorScope wait;
   EditObjectProperties(index);
-  RestoreCursor(cursor);
 }
 
 }  // namespace gesk

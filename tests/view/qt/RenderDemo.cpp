@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int kW = 1200, kH = 900;
 constexpr int kViewW = 640, kViewH = 480;
+// How long each stage waits for the window to show what it must.
+constexpr int kWaitMs = 30000;
 
 void Disc(CImageTile32& tiles, int cx, int cy, int r, uint32_t colour) {
   for (int y = cy - r; y <= cy + r; ++y)
@@ -109,51 +112,91 @@ int Run(int argc, char** argv) {
   view.SetSize(kViewW, kViewH);
   view.GetViewInfo().SetZoom(0.5);
   view.CenterCanvas();
-  canvas.SetPaintHandler([&] { view.Present(&canvas); });
+  // The paint handler presents the picture with the ants of the stage
+  // reached, so a paint at any time shows what the stage must show. The
+  // first stage begins once the window has been painted.
+  int stage = 0;
+  int phase = 0;
+  canvas.SetPaintHandler([&] {
+    view.Present(&canvas);
+    if (stage > 0) view.DrawAnts(&canvas, phase, 0, 0, false, false);
+    if (stage != 0) return;
+    stage = -1;
+    QTimer::singleShot(0, [&] {
+      view.Redraw(&canvas);
+      phase = 3;
+      view.DrawAnts(&canvas, phase, 0, 0, false, false);
+      stage = 1;
+    });
+  });
   canvas.move(40, 40);
   canvas.show();
 
-  int status = 0;
-  int phase = 0;
-  const auto shoot = [&](const char* name) {
-    QImage shown;
-    if (!Grab(canvas, shown)) {
-      status = 1;
-      return;
-    }
-    if (!shots.isEmpty()) {
-      QDir().mkpath(shots);
-      shown.save(shots + "/" + name, "PNG");
-    }
-    if (!check) return;
+  // The pixels of the screen that differ from the same calls on a fake
+  // window; `report` prints the first few. -1 when the screen cannot be
+  // read.
+  const auto countWrong = [&](const char* name, QImage& shown, bool report) {
+    if (!Grab(canvas, shown)) return -1;
     CFakeWindowSurface expected(kViewW, kViewH);
     view.Present(&expected);
     view.DrawAnts(&expected, phase, 0, 0, false, false);
     int wrong = 0;
     for (int y = 0; y < kViewH; ++y)
       for (int x = 0; x < kViewW; ++x)
-        if ((shown.pixel(x, y) & 0xFFFFFF) != (expected.PixelAt(x, y) & 0xFFFFFF) && ++wrong <= 5)
+        if ((shown.pixel(x, y) & 0xFFFFFF) != (expected.PixelAt(x, y) & 0xFFFFFF) &&
+            ++wrong <= 5 && report)
           std::fprintf(stderr, "%s (%d, %d): %08x, expected %08x\n", name, x, y, shown.pixel(x, y),
                        expected.PixelAt(x, y));
-    std::fprintf(stderr, "%s: %d of %d pixels differ\n", name, wrong, kViewW * kViewH);
-    if (wrong) status = 1;
+    return wrong;
   };
 
-  QTimer::singleShot(300, [&] {
-    view.Redraw(&canvas);
-    phase = 3;
-    view.DrawAnts(&canvas, phase, 0, 0, false, false);
-  });
-  QTimer::singleShot(700, [&] {
-    shoot("render_50.png");
-    view.SetRotation(&canvas, 30 * std::numbers::pi / 180, true);
-    phase = 4;
-    view.DrawAnts(&canvas, phase, 0, 0, false, false);
-  });
-  QTimer::singleShot(1100, [&] {
-    shoot("render_30deg.png");
+  // Each stage waits for the screen to show what it must (with --check) or
+  // for the time to be up (a loaded machine may take seconds to map the
+  // window and bring the paints to the screen), then keeps its shot and
+  // reports the last differences.
+  int status = 0;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const bool late = clock.elapsed() > kWaitMs;
+    if (stage <= 0) {
+      if (!late) return;
+      std::fprintf(stderr, "the window was not painted within %d ms\n", kWaitMs);
+      status = 1;
+      poll.stop();
+      app.quit();
+      return;
+    }
+    const char* name = stage == 1 ? "render_50.png" : "render_30deg.png";
+    QImage shown;
+    const int wrong = countWrong(name, shown, late);
+    if (wrong < 0) {
+      std::fprintf(stderr, "%s: the screen could not be read\n", name);
+      status = 1;
+    } else {
+      if (check && wrong > 0 && !late) return;
+      if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        shown.save(shots + "/" + name, "PNG");
+      }
+      if (check) {
+        std::fprintf(stderr, "%s: %d of %d pixels differ\n", name, wrong, kViewW * kViewH);
+        if (wrong) status = 1;
+      }
+    }
+    if (stage == 1 && wrong >= 0) {
+      stage = 2;
+      view.SetRotation(&canvas, 30 * std::numbers::pi / 180, true);
+      phase = 4;
+      view.DrawAnts(&canvas, phase, 0, 0, false, false);
+      clock.restart();
+      return;
+    }
+    poll.stop();
     app.quit();
   });
+  poll.start(50);
   app.exec();
   return status;
 }
