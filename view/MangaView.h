@@ -215,12 +215,17 @@ class CMangaView : public IViewExtent {
   int64_t GetRenderCount() const { return renderCount_; }
   // The number of vector layer caches drawn since the view was created.
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
+  // The number of whole pictures reduced from the composite straight,
+  // without a work image, since the view was created.
+  int64_t GetDirectReductionCount() const { return directReductionCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
   // The rows of the work image a whole upright picture at a smooth
   // reduction makes and reduces at a time: 0 as many as stay in the
-  // processor's cache, -1 all of them before any is reduced. The picture
-  // is the same at any count.
+  // processor's cache, -1 all of them before any is reduced. At 0 and
+  // above, where the work image would hold the composite's pixels alone,
+  // the composite is reduced straight. The picture is the same at any
+  // count.
   void SetWorkBandRows(int rows) { workBandRows_ = rows; }
   // The square view rect that covers a canvas rect at the angle and render
   // scale g.
@@ -623,6 +628,10 @@ class CMangaView : public IViewExtent {
   // The rects the layers' journals give, and the parts of a render's change.
   std::vector<NRECT> journalScratch_, pieceScratch_;
   int workBandRows_ = 0;
+  // The last whole picture was reduced from the composite straight: the
+  // work image does not hold it.
+  bool workUnmade_ = false;
+  int64_t directReductionCount_ = 0;
   // The band of the work image each picture row reads, as a band reduces.
   std::vector<int> bandOfRow_;
   bool vectorChangedAll_ = true;
