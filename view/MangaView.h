@@ -84,7 +84,7 @@ class CMangaView : public IViewExtent {
   CImageView& GetScrollImage() { return scrollImage_; }
   CImageView& GetHorizontalRulerImage() { return rulerH_; }
   CImageView& GetVerticalRulerImage() { return rulerV_; }
-  CImage32& GetWorkImage() { return workImage_; }
+  CImage32& GetWorkImage();
   CImage32& GetGroupImage() { return groupImage_; }
   CImage32& GetBrushOutlineImage() { return brushOutline_; }
   // The client size, always even.
@@ -631,6 +631,9 @@ class CMangaView : public IViewExtent {
   // The last whole picture was reduced from the composite straight: the
   // work image does not hold it.
   bool workUnmade_ = false;
+  // The composite it was reduced from and its place in the work image.
+  const CImage32* workComposite_ = nullptr;
+  int workQ_ = 0, workR_ = 0;
   int64_t directReductionCount_ = 0;
   // The band of the work image each picture row reads, as a band reduces.
   std::vector<int> bandOfRow_;

@@ -815,6 +815,8 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
                                NRECT(Q, R, composite.Width(), composite.Height())) &&
       StretchUprightBilinear(target, NRECT(0, 0, tw, th), composite, l, cx, cy, Q, R)) {
     workUnmade_ = true;
+    workComposite_ = &composite;
+    workQ_ = Q, workR_ = R;
     ++directReductionCount_;
     return true;
   }
@@ -863,6 +865,16 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
     row = end;
   }
   return true;
+}
+
+CImage32& CMangaView::GetWorkImage() {
+  // A picture reduced from the composite straight left the work image
+  // unmade: made now from that composite, which stays as it is until the
+  // next whole render. No grid was shown over it.
+  if (workUnmade_ && workComposite_)
+    PlaceWorkRows(*workComposite_, workQ_, workR_, 0, workImage_.Height());
+  workUnmade_ = false;
+  return workImage_;
 }
 
 void CMangaView::ReserveRenderImages() {

@@ -897,7 +897,8 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
         if (k == 5) pageAcross = across;
         const int page = 2 * (across ? t.vw : t.vh);
         const int by = k == 5 ? page : k == 6 ? -page : steps[k];
-        where = "straight step " + std::to_string(k) + " by " + std::to_string(by);
+        where = "straight zoom " + std::to_string(zoom) + " step " + std::to_string(k) + " by " +
+                std::to_string(by);
         t.view.GetViewInfo().ScrollBy(across ? by : 0, across ? 0 : by);
         t.view.Redraw(&t.window);
         failed = Mismatch(t);
