@@ -85,7 +85,7 @@ class CMangaView : public IViewExtent {
   CImageView& GetScrollImage() { return scrollImage_; }
   CImageView& GetHorizontalRulerImage() { return rulerH_; }
   CImageView& GetVerticalRulerImage() { return rulerV_; }
-  CImage32& GetWorkImage() { return workImage_; }
+  CImage32& GetWorkImage();
   CImage32& GetGroupImage() { return groupImage_; }
   CImage32& GetBrushOutlineImage() { return brushOutline_; }
   // The client size, always even.
@@ -219,12 +219,17 @@ class CMangaView : public IViewExtent {
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
+  // The number of whole pictures reduced from the composite straight,
+  // without a work image, since the view was created.
+  int64_t GetDirectReductionCount() const { return directReductionCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
   // The rows of the work image a whole upright picture at a smooth
   // reduction makes and reduces at a time: 0 as many as stay in the
-  // processor's cache, -1 all of them before any is reduced. The picture
-  // is the same at any count.
+  // processor's cache, -1 all of them before any is reduced. At 0 and
+  // above, where the work image would hold the composite's pixels alone,
+  // the composite is reduced straight. The picture is the same at any
+  // count.
   void SetWorkBandRows(int rows) { workBandRows_ = rows; }
   // The square view rect that covers a canvas rect at the angle and render
   // scale g.
@@ -639,6 +644,13 @@ class CMangaView : public IViewExtent {
   // The rects the layers' journals give, and the parts of a render's change.
   std::vector<NRECT> journalScratch_, pieceScratch_;
   int workBandRows_ = 0;
+  // The last whole picture was reduced from the composite straight: the
+  // work image does not hold it.
+  bool workUnmade_ = false;
+  // The composite it was reduced from and its place in the work image.
+  const CImage32* workComposite_ = nullptr;
+  int workQ_ = 0, workR_ = 0;
+  int64_t directReductionCount_ = 0;
   // The band of the work image each picture row reads, as a band reduces.
   std::vector<int> bandOfRow_;
   bool vectorChangedAll_ = true;

@@ -254,7 +254,7 @@ void CMangaView::ChooseRenderScales(TRenderPass& p) {
   // which must show the canvas where the view now puts it.
   if (!p.full) {
     TFullRenderState now = CurrentRenderState();
-    if (!lastFull_.valid || !(now == lastFull_)) p.full = true;
+    if (!lastFull_.valid || !(now == lastFull_) || workUnmade_) p.full = true;
   }
 }
 
@@ -325,6 +325,7 @@ bool CMangaView::PrepareWorkImage(const TRenderPass& p) {
   // The scroll image's work image: the last full render's picture is
   // gone from it.
   lastFull_.valid = false;
+  workUnmade_ = false;
   if (!workImage_.Resize(ww, wh)) return false;
   workImage_.Fill(kAround);
   return true;
@@ -557,7 +558,9 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   const int beforeLevel = lastFullLevel_;
   const NRECT beforeRect = lastFullRect_;
   const bool beforeOverlays = lastFullOverlays_;
+  const bool workUnmade = workUnmade_;
   lastFull_.valid = false;
+  workUnmade_ = false;
   ReserveRenderImages();
   if (!workImage_.Resize(ww, wh)) return;
   const TFullRenderState now = CurrentRenderState();
@@ -657,10 +660,13 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   const TGridState beforeGrid = lastFullGrid_;
   lastFullGrid_ = grid;
   if (samePlace && before == now && beforeLevel == t.level && beforeRect == I && !all &&
-      !beforeOverlays && !overlays && beforeGrid == grid) {
+      !beforeOverlays && !overlays && beforeGrid == grid && (!workUnmade || z <= 1)) {
     // The picture is the last one but for what changed: those parts of the
     // composite into the work image, turned into the picture and presented.
+    // A picture reduced from the composite straight left no work image: it
+    // is made whole first, from the composite that differs only there.
     start = GetTickMs();
+    if (workUnmade) MakeWorkRows(*composite, Q, R, 0, workImage_.Height());
     std::vector<NRECT> works;
     for (const NRECT& piece : pieces) {
       NRECT work;
@@ -823,6 +829,21 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
                                           double l, double cx, double cy) {
   const int ww = workImage_.Width(), wh = workImage_.Height();
   const int tw = target.Width(), th = target.Height();
+  // With no grid over it, the work image holds the composite's pixels where
+  // it lies and the colour around it elsewhere: where the reduction reads
+  // none of the colour around, nor misses any of the composite it could
+  // read, the composite is reduced straight and the work image made only
+  // if a later render draws over it.
+  if (!IsGridShown() &&
+      UprightReadsSameInWindow(tw, th, l, cx, cy, ww, wh,
+                               NRECT(Q, R, composite.Width(), composite.Height())) &&
+      StretchUprightBilinear(target, NRECT(0, 0, tw, th), composite, l, cx, cy, Q, R)) {
+    workUnmade_ = true;
+    workComposite_ = &composite;
+    workQ_ = Q, workR_ = R;
+    ++directReductionCount_;
+    return true;
+  }
   // Bands of about 256 KB; a picture row reads source rows v and v + 1.
   const int band = workBandRows_ > 0 ? workBandRows_ : std::max(8, (256 << 10) / (4 * ww));
   const int bands = (wh + band - 1) / band;
@@ -868,6 +889,16 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
     row = end;
   }
   return true;
+}
+
+CImage32& CMangaView::GetWorkImage() {
+  // A picture reduced from the composite straight left the work image
+  // unmade: made now from that composite, which stays as it is until the
+  // next whole render. No grid was shown over it.
+  if (workUnmade_ && workComposite_)
+    PlaceWorkRows(*workComposite_, workQ_, workR_, 0, workImage_.Height());
+  workUnmade_ = false;
+  return workImage_;
 }
 
 void CMangaView::ReserveRenderImages() {

@@ -149,8 +149,28 @@ TUprightRows UprightSourceRows(int targetWidth, int targetHeight, double scale, 
   return {steps.v0, steps.dvY};
 }
 
+bool UprightReadsSameInWindow(int targetWidth, int targetHeight, double scale, double cx,
+                              double cy, int planeW, int planeH, const NRECT& window) {
+  const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
+  if (steps.dvX != 0 || steps.duY != 0) return false;
+  const auto same = [](int64_t start, int64_t step, int count, int plane, int from, int size) {
+    for (int i = 0; i < count; ++i) {
+      const int64_t at = (start + step * i) >> 16;
+      if (InRange(at, plane - 1) != InRange(at - from, size - 1)) return false;
+    }
+    return true;
+  };
+  return same(steps.u0, steps.duX, targetWidth, planeW, window.x, window.width) &&
+         same(steps.v0, steps.dvY, targetHeight, planeH, window.y, window.height);
+}
+
 bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
                             double scale, double cx, double cy) {
+  return StretchUprightBilinear(target, rect, source, scale, cx, cy, 0, 0);
+}
+
+bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
+                            double scale, double cx, double cy, int sourceX, int sourceY) {
   int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
   if (!NormalizeClipRect(target.Width(), target.Height(), x, y, w, h) || scale == 0) return true;
   const int sw = source.Width(), sh = source.Height();
@@ -169,11 +189,11 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
   int first = w, last = 0;
   for (int i = 0; i < w; ++i) {
     const int64_t u = u0 + duX * i;
-    if (!InRange(u >> 16, sw - 1)) continue;
+    if (!InRange((u >> 16) - sourceX, sw - 1)) continue;
     if (first < w && last != i) return false;
     if (first == w) first = i;
     last = i + 1;
-    column[size_t(i)] = int(u >> 16);
+    column[size_t(i)] = int((u >> 16) - sourceX);
     fraction[size_t(i)] = uint8_t(FixedFraction(u));
   }
   if (first >= last) return true;
@@ -207,8 +227,8 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
     int weighedFor = -1;  // the row fraction the tables hold
     for (int row = firstRow; row < lastRow; ++row) {
       const int64_t v = v0 + dvY * row;
-      if (!InRange(v >> 16, sh - 1)) continue;
-      const uint32_t* upper = src + (v >> 16) * sw;
+      if (!InRange((v >> 16) - sourceY, sh - 1)) continue;
+      const uint32_t* upper = src + ((v >> 16) - sourceY) * sw;
       const uint32_t* lower = upper + sw;
       const int ay = FixedFraction(v);
       // Rows of the same fraction share their weights.

@@ -20,6 +20,21 @@ class CImage32;
 bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
                             double scale, double cx, double cy);
 
+// The same over a source that is a window of the plane the steps are found
+// in, its pixel (0, 0) at (sourceX, sourceY) there: a target pixel whose
+// four plane pixels do not all lie in the window draws nothing.
+bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32& source,
+                            double scale, double cx, double cy, int sourceX, int sourceY);
+
+// Whether StretchUprightBilinear into a target of that size draws the same
+// target pixels from a plane of planeW x planeH pixels as from its window,
+// each from the same plane pixels: every column and row of the target
+// reads two plane columns and rows that both lie in the window exactly
+// where they both lie in the plane. False where the steps are not those of
+// an upright copy.
+bool UprightReadsSameInWindow(int targetWidth, int targetHeight, double scale, double cx,
+                              double cy, int planeW, int planeH, const NRECT& window);
+
 // The source rows StretchUprightBilinear(target, ..., scale, cx, cy) mixes
 // for a target of that size: Row(row) is the upper of the two that target
 // row `row` mixes (the lower is the next one); the row draws nothing unless

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -813,7 +814,7 @@ TEST(CMangaViewKept, ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows) {
 // at a time: after every step the picture, the window and the back image
 // hold what a fresh view draws, and the picture what a fresh view makes of
 // its whole work image before it reduces any of it, at one thread and at
-// three.
+// three; last, steps whose pictures are reduced from the composite straight.
 TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
   const double zooms[] = {0.5, 0.9, 0.665, 0.333, 0.4, 0.28, 0.71, 0.581};
   for (uint32_t seed = 1; seed <= 8; ++seed) {
@@ -858,9 +859,78 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
           failed = "picture differs from the unbanded one at " + std::to_string(x) + "," +
                    std::to_string(y);
       }
+      // Then upright and unmirrored with the grid hidden, in a view smaller
+      // than the canvas at a smooth reduction: while the canvas covers all
+      // the view reads, the picture is reduced from the composite straight.
+      // Scrolled a little and back, a page off the canvas's edge and back,
+      // with a dab's partial render after a picture reduced so.
+      // A canvas too small to cover such a view: another session's.
+      std::unique_ptr<TSession> other;
+      for (uint32_t again = 1; s.doc.GetWidth() < 64 || s.doc.GetHeight() < 64; ++again) {
+        other = std::make_unique<TSession>(seed * 6131 + 7 + again * 104729);
+        if (other->doc.GetWidth() >= 64 && other->doc.GetHeight() >= 64) break;
+      }
+      TSession& t = other ? *other : s;
+      const double straightZooms[] = {0.665, 0.9, 0.71, 0.581};
+      const double zoom = straightZooms[seed % 4];
+      const int64_t straightBefore = t.view.GetDirectReductionCount();
+      if (failed.empty()) {
+        t.system.GetGridSettings().SetShow(false);
+        t.view.SetRotation(&t.window, 0, true);
+        double mx = 1, my = 1;
+        t.view.GetViewInfo().GetMirror(mx, my);
+        if (mx != 1 || my != 1) t.view.ToggleMirror(&t.window);
+        t.vw = std::clamp(int(t.doc.GetWidth() * zoom) / 2, 16, t.vw);
+        t.vh = std::clamp(int(t.doc.GetHeight() * zoom) / 2, 16, t.vh);
+        t.window.SetClientSize(t.vw, t.vh);
+        t.view.Resize(t.vw, t.vh);
+        t.view.GetViewInfo().SetZoom(zoom);
+        t.view.CenterOn(t.doc.GetWidth() / 2.0, t.doc.GetHeight() / 2.0);
+      }
+      bool pageAcross = false;
+      for (int k = 0; failed.empty() && k < 8; ++k) {
+        SetThreadCap(threads);
+        t.view.SetWorkBandRows(k % 3 == 2 ? 3 : 0);
+        // In view pixels; 0 a page off the canvas's edge, and back.
+        const int steps[] = {16, -16, 1, -1, 16, 0, 0, -16};
+        const bool across = k == 6 ? pageAcross : t.rnd.Chance(50);
+        if (k == 5) pageAcross = across;
+        const int page = 2 * (across ? t.vw : t.vh);
+        const int by = k == 5 ? page : k == 6 ? -page : steps[k];
+        where = "straight zoom " + std::to_string(zoom) + " step " + std::to_string(k) + " by " +
+                std::to_string(by);
+        t.view.GetViewInfo().ScrollBy(across ? by : 0, across ? 0 : by);
+        t.view.Redraw(&t.window);
+        failed = Mismatch(t);
+        if (!failed.empty()) break;
+        FreshPicture(t.doc, t.view, t.vw, t.vh, whole, wholeShown, -1);
+        int x = 0, y = 0;
+        if (FirstDifference(t.view.GetCanvasImage(), whole, x, y)) {
+          failed = "picture differs from the unbanded one at " + std::to_string(x) + "," +
+                   std::to_string(y);
+          break;
+        }
+        if (k % 4 != 3) continue;
+        const int index = t.AnyIndex();
+        CMangaLayer& layer = *t.doc.GetLayer(index);
+        if (!layer.IsRaster()) continue;
+        where += " dab";
+        const NRECT r(t.rnd.Int(0, std::max(1, layer.GetWidth())),
+                      t.rnd.Int(0, std::max(1, layer.GetHeight())), t.rnd.Int(1, 60),
+                      t.rnd.Int(1, 60));
+        t.Dab(layer, r);
+        layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+        if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
+        t.view.Render(&t.window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width,
+                      r.height, TPaintFlags());
+        failed = Mismatch(t);
+      }
       SetThreadCap(0);
       EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " zoom "
                             << zooms[seed - 1] << " " << where;
+      EXPECT_GT(t.view.GetDirectReductionCount(), straightBefore)
+          << "seed " << seed << " threads " << threads << " zoom " << zoom << " document "
+          << t.doc.GetWidth() << " x " << t.doc.GetHeight();
     }
   }
 }

@@ -91,5 +91,55 @@ TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
   SetThreadCap(0);
 }
 
+// A window of the plane, its pixels copied and junk around them where it
+// reaches past the plane: where the window is found to give the same reads,
+// the windowed reduction draws what the whole plane's does. Random planes,
+// windows, scales and centres, at 1 and 3 threads; the windows that miss a
+// pixel read or hold one the plane lacks are found too.
+TEST(UprightStretch, WindowOfThePlaneGivesThePlanesPixels) {
+  Rng rng(6650);
+  int same = 0, other = 0;
+  for (const int threads : {1, 3}) {
+    SetThreadCap(threads);
+    for (int n = 0; n < 200; ++n) {
+      CImage32 plane(rng.Int(2, 320), rng.Int(2, 240));
+      FillRandom(plane, rng);
+      const int tw = rng.Int(1, 160), th = rng.Int(1, 120);
+      const double scale = n % 2 ? 0.665 : rng.Real(0.3, 2.0);
+      const double cx = plane.Width() / 2 + rng.Real(-20, 20);
+      const double cy = plane.Height() / 2 + rng.Real(-20, 20);
+      const int x0 = rng.Int(-4, 60), y0 = rng.Int(-4, 60);
+      const NRECT window(x0, y0, std::max(1, plane.Width() - x0 - rng.Int(-4, 60)),
+                         std::max(1, plane.Height() - y0 - rng.Int(-4, 60)));
+      CImage32 part(window.width, window.height);
+      FillRandom(part, rng);
+      for (int y = 0; y < window.height; ++y)
+        for (int x = 0; x < window.width; ++x) {
+          const int px = window.x + x, py = window.y + y;
+          if (px >= 0 && py >= 0 && px < plane.Width() && py < plane.Height())
+            part.RowAddress(y)[x] = plane.RowAddress(py)[px];
+        }
+      const bool alike = UprightReadsSameInWindow(tw, th, scale, cx, cy, plane.Width(),
+                                                  plane.Height(), window);
+      (alike ? same : other)++;
+      if (!alike) continue;
+      CImage32 whole(tw, th);
+      FillRandom(whole, rng);
+      CImage32 windowed(whole);
+      const NRECT rect(0, 0, tw, th);
+      ASSERT_TRUE(StretchUprightBilinear(whole, rect, plane, scale, cx, cy));
+      ASSERT_TRUE(
+          StretchUprightBilinear(windowed, rect, part, scale, cx, cy, window.x, window.y));
+      ASSERT_EQ(CountDifferent(whole, windowed), 0)
+          << threads << " threads, case " << n << ": " << plane.Width() << "x"
+          << plane.Height() << " window " << window.x << "," << window.y << " " << window.width
+          << "x" << window.height << " into " << tw << "x" << th << " scale " << scale;
+    }
+  }
+  SetThreadCap(0);
+  EXPECT_GT(same, 0);
+  EXPECT_GT(other, 0);
+}
+
 }  // namespace
 }  // namespace gesk
