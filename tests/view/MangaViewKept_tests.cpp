@@ -807,6 +807,20 @@ TEST(CMangaViewKept, ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows) {
   }
 }
 
+// Mismatch, and then whether the picture differs from what a fresh view
+// makes of its whole work image before it reduces any of it.
+std::string MismatchOrUnbanded(TSession& s) {
+  std::string failed = Mismatch(s);
+  if (!failed.empty()) return failed;
+  CImage32 whole, wholeShown;
+  FreshPicture(s.doc, s.view, s.vw, s.vh, whole, wholeShown, -1);
+  int x = 0, y = 0;
+  if (FirstDifference(s.view.GetCanvasImage(), whole, x, y))
+    failed =
+        "picture differs from the unbanded one at " + std::to_string(x) + "," + std::to_string(y);
+  return failed;
+}
+
 // Scroll-bar steps at reduced zooms (1 pixel, a line, a page and random
 // amounts, either way along either axis), upright, turned and mirrored,
 // between edits, in a view whose work image is made and reduced a few rows
@@ -826,7 +840,6 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
       if (seed % 4 == 2) s.view.ToggleMirror(&s.window);
       const int bands[] = {1, 2, 3, 5, 8, 0};
       std::string failed, where;
-      CImage32 whole, wholeShown;
       for (int k = 0; failed.empty() && k < 24; ++k) {
         const int rows = bands[s.rnd.Int(0, 5)];
         s.view.SetWorkBandRows(rows);
@@ -850,13 +863,7 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
           s.view.SetRotation(&s.window, s.rnd.Int(1, 628) / 100.0, true);
         }
         s.view.Redraw(&s.window);
-        failed = Mismatch(s);
-        if (!failed.empty()) break;
-        FreshPicture(s.doc, s.view, s.vw, s.vh, whole, wholeShown, -1);
-        int x = 0, y = 0;
-        if (FirstDifference(s.view.GetCanvasImage(), whole, x, y))
-          failed = "picture differs from the unbanded one at " + std::to_string(x) + "," +
-                   std::to_string(y);
+        failed = MismatchOrUnbanded(s);
       }
       SetThreadCap(0);
       EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " zoom "
@@ -880,7 +887,6 @@ TEST(CMangaViewKept, ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows) {
       s.view.GetViewInfo().SetZoom(1.0);
       const int bands[] = {1, 2, 3, 7, 0};
       std::string failed, where;
-      CImage32 whole, wholeShown;
       for (int k = 0; failed.empty() && k < 20; ++k) {
         const int rows = bands[s.rnd.Int(0, 4)];
         s.view.SetWorkBandRows(rows);
@@ -903,13 +909,7 @@ TEST(CMangaViewKept, ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows) {
           s.view.Redraw(&s.window);
         }
         where += " zoom " + std::to_string(s.view.GetViewInfo().GetScale());
-        failed = Mismatch(s);
-        if (!failed.empty()) break;
-        FreshPicture(s.doc, s.view, s.vw, s.vh, whole, wholeShown, -1);
-        int x = 0, y = 0;
-        if (FirstDifference(s.view.GetCanvasImage(), whole, x, y))
-          failed = "picture differs from the unbanded one at " + std::to_string(x) + "," +
-                   std::to_string(y);
+        failed = MismatchOrUnbanded(s);
       }
       SetThreadCap(0);
       EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " " << where;
