@@ -99,6 +99,9 @@ class CImage32 : public CPixelPlane<uint32_t, TBpp32> {
                        const CImage32& source, int sx, int sy, int sw, int sh);
   bool StretchBlit(const TBltParam32& param, int x, int y, int w, int h, const CImage32& source);
   bool StretchImageTo(int x, int y, int w, int h, const CImage32& source);
+  // What StretchImageTo writes in rows [first, end) of this image alone,
+  // the same pixels there.
+  bool StretchImageRowsTo(int x, int y, int w, int h, const CImage32& source, int first, int end);
   bool StretchImage(const CImage32& source);
   // Fills (x, y, w, h), clipped, with the whole source scaled: kind 0
   // nearest pixel, 1 area average, 3 six samples per pixel; enlargements by
@@ -123,6 +126,12 @@ class CImage32 : public CPixelPlane<uint32_t, TBpp32> {
   struct NoBuffer {};
   // For derived images that size themselves through their own Resize.
   explicit CImage32(NoBuffer) {}
+
+ private:
+  // StretchBlitRect writing only rows [firstRow, endRow) of this image.
+  bool StretchBlitRows(const TBltParam32& param, int dx, int dy, int dw, int dh,
+                       const CImage32& source, int sx, int sy, int sw, int sh, int firstRow,
+                       int endRow);
 };
 
 }  // namespace gesk

@@ -13,6 +13,12 @@ namespace gesk {
 
 bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw, int dh,
                                const CImage32& source, int sx, int sy, int sw, int sh) {
+  return StretchBlitRows(param, dx, dy, dw, dh, source, sx, sy, sw, sh, 0, height_);
+}
+
+bool CImage32::StretchBlitRows(const TBltParam32& param, int dx, int dy, int dw, int dh,
+                               const CImage32& source, int sx, int sy, int sw, int sh, int firstRow,
+                               int endRow) {
   TScaledBltRect r;
   r.dx = dx;
   r.dy = dy;
@@ -54,7 +60,10 @@ bool CImage32::StretchBlitRect(const TBltParam32& param, int dx, int dy, int dw,
   const bool reuseRows = &source != this;
   // Each row finds its source row from its own index, so bands of rows run
   // on any thread.
-  ParallelFor(rowFirst, rowEnd, std::max(8, (1 << 16) / std::max(1, count)), [&](int a, int b) {
+  // Each row's source row counts from the clip's first row, whichever rows
+  // are written.
+  const int from = std::max(rowFirst, firstRow), to = std::min(rowEnd, endRow);
+  ParallelFor(from, to, std::max(8, (1 << 16) / std::max(1, count)), [&](int a, int b) {
     int64_t lastRow = -1;
     const uint32_t* last = nullptr;
     int written = 0, writtenEnd = 0;  // the columns the last row wrote
@@ -98,6 +107,12 @@ bool CImage32::StretchBlit(const TBltParam32& param, int x, int y, int w, int h,
 
 bool CImage32::StretchImageTo(int x, int y, int w, int h, const CImage32& source) {
   return StretchBlit(TBltParam32{}, x, y, w, h, source);
+}
+
+bool CImage32::StretchImageRowsTo(int x, int y, int w, int h, const CImage32& source, int first,
+                                  int end) {
+  return StretchBlitRows(TBltParam32{}, x, y, w, h, source, 0, 0, source.Width(), source.Height(),
+                         first, end);
 }
 
 bool CImage32::StretchImage(const CImage32& source) {

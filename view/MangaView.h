@@ -699,12 +699,14 @@ class CMangaView : public IViewExtent {
   void FillAroundRows(const NRECT& placed, int first, int end);
   void PlaceWorkRows(const CImage32& composite, int Q, int R, int first, int end);
   void MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end);
-  // The work image made as MakeWorkRows makes it and reduced into the
-  // target upright as StretchUprightBilinear does, a band of rows at a
-  // time; false, the work image whole and the target untouched, when the
-  // reduction is not an upright one.
+  // The work image made as MakeWorkRows makes it (or, with an enlarged
+  // size, as FinishWholeInSteps makes it with the composite enlarged to
+  // enlargedW x enlargedH and no grid) and reduced into the target upright
+  // as StretchUprightBilinear does, a band of rows at a time; false, the
+  // work image whole and the target untouched, when the reduction is not an
+  // upright one.
   bool MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R, double l,
-                                double cx, double cy);
+                                double cx, double cy, int enlargedW = 0, int enlargedH = 0);
   // A whole render's last steps for a view that shows the work image as it
   // is (not turned, mirrored, smoothed or enlarged, no snap guides): the
   // colour around the canvas where the composite, placed at (x, y), does

@@ -747,6 +747,12 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     backKept = !drawnOver;
   } else if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
     if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy)) transform(whole);
+  } else if (z > 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false) &&
+             !IsGridShown()) {
+    // Enlarged without a grid: the enlargement goes into the work image a
+    // band at a time as well.
+    if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy, sw, sh))
+      transform(whole);
   } else {
     FinishWholeInSteps(*composite, placed, Q, R, sw, sh, z <= 1);
     start = GetTickMs();
@@ -826,7 +832,8 @@ void CMangaView::MakeWorkRows(const CImage32& composite, int Q, int R, int first
 }
 
 bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R,
-                                          double l, double cx, double cy) {
+                                          double l, double cx, double cy, int enlargedW,
+                                          int enlargedH) {
   const int ww = workImage_.Width(), wh = workImage_.Height();
   const int tw = target.Width(), th = target.Height();
   // With no grid over it, the work image holds the composite's pixels where
@@ -869,7 +876,13 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   std::atomic<bool> upright{true};
   ParallelFor(0, bands, 1, [&](int firstBand, int endBand) {
     for (int b = firstBand; b < endBand; ++b) {
-      MakeWorkRows(composite, Q, R, b * band, std::min(wh, (b + 1) * band));
+      const int bandEnd = std::min(wh, (b + 1) * band);
+      if (enlargedW > 0) {
+        FillAroundRows(NRECT(Q, R, enlargedW, enlargedH), b * band, bandEnd);
+        workImage_.StretchImageRowsTo(Q, R, enlargedW, enlargedH, composite, b * band, bandEnd);
+      } else {
+        MakeWorkRows(composite, Q, R, b * band, bandEnd);
+      }
       const auto [first, end] = rowsOf[size_t(b)];
       if (first < end &&
           !StretchUprightBilinear(target, NRECT(0, first, tw, end - first), workImage_, l, cx, cy))

@@ -808,6 +808,20 @@ TEST(CMangaViewKept, ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows) {
   }
 }
 
+// Mismatch, and then whether the picture differs from what a fresh view
+// makes of its whole work image before it reduces any of it.
+std::string MismatchOrUnbanded(TSession& s) {
+  std::string failed = Mismatch(s);
+  if (!failed.empty()) return failed;
+  CImage32 whole, wholeShown;
+  FreshPicture(s.doc, s.view, s.vw, s.vh, whole, wholeShown, -1);
+  int x = 0, y = 0;
+  if (FirstDifference(s.view.GetCanvasImage(), whole, x, y))
+    failed =
+        "picture differs from the unbanded one at " + std::to_string(x) + "," + std::to_string(y);
+  return failed;
+}
+
 // Scroll-bar steps at reduced zooms (1 pixel, a line, a page and random
 // amounts, either way along either axis), upright, turned and mirrored,
 // between edits, in a view whose work image is made and reduced a few rows
@@ -827,7 +841,6 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
       if (seed % 4 == 2) s.view.ToggleMirror(&s.window);
       const int bands[] = {1, 2, 3, 5, 8, 0};
       std::string failed, where;
-      CImage32 whole, wholeShown;
       for (int k = 0; failed.empty() && k < 24; ++k) {
         const int rows = bands[s.rnd.Int(0, 5)];
         s.view.SetWorkBandRows(rows);
@@ -851,13 +864,7 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
           s.view.SetRotation(&s.window, s.rnd.Int(1, 628) / 100.0, true);
         }
         s.view.Redraw(&s.window);
-        failed = Mismatch(s);
-        if (!failed.empty()) break;
-        FreshPicture(s.doc, s.view, s.vw, s.vh, whole, wholeShown, -1);
-        int x = 0, y = 0;
-        if (FirstDifference(s.view.GetCanvasImage(), whole, x, y))
-          failed = "picture differs from the unbanded one at " + std::to_string(x) + "," +
-                   std::to_string(y);
+        failed = MismatchOrUnbanded(s);
       }
       // Then upright and unmirrored with the grid hidden, in a view smaller
       // than the canvas at a smooth reduction: while the canvas covers all
@@ -931,6 +938,51 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
       EXPECT_GT(t.view.GetDirectReductionCount(), straightBefore)
           << "seed " << seed << " threads " << threads << " zoom " << zoom << " document "
           << t.doc.GetWidth() << " x " << t.doc.GetHeight();
+    }
+  }
+}
+
+// Zoom steps between enlargements that are then reduced (x 1.5, 3, 6, 12,
+// ...), upright, mirrored, with and without the grid, between scrolls and
+// edits, in a view whose work image is made and reduced a few rows at a
+// time: after every step the picture, the window and the back image hold
+// what a fresh view draws, and the picture what a fresh view makes of its
+// whole work image before it reduces any of it, at one thread and at three.
+TEST(CMangaViewKept, ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 4099 + 3, 260 + int(seed) * 11, 180 + int(seed) * 9);
+      s.system.GetGridSettings().SetShow(seed % 3 == 0);
+      if (seed % 3 == 2) s.view.ToggleMirror(&s.window);
+      s.view.GetViewInfo().SetZoom(1.0);
+      const int bands[] = {1, 2, 3, 7, 0};
+      std::string failed, where;
+      for (int k = 0; failed.empty() && k < 20; ++k) {
+        const int rows = bands[s.rnd.Int(0, 4)];
+        s.view.SetWorkBandRows(rows);
+        SetThreadCap(threads);
+        const int pick = s.rnd.Int(0, 9);
+        where = "step " + std::to_string(k) + " rows " + std::to_string(rows);
+        if (pick < 6) {
+          where += pick < 4 ? " in" : " out";
+          if (pick < 4)
+            s.view.ZoomInCentred(&s.window);
+          else
+            s.view.ZoomOutCentred(&s.window);
+        } else if (pick < 8) {
+          where += " scrolled";
+          s.view.GetViewInfo().ScrollBy(s.rnd.Int(-60, 60), s.rnd.Int(-60, 60));
+          s.view.Redraw(&s.window);
+        } else {
+          where += " after a stroke";
+          s.Stroke();
+          s.view.Redraw(&s.window);
+        }
+        where += " zoom " + std::to_string(s.view.GetViewInfo().GetScale());
+        failed = MismatchOrUnbanded(s);
+      }
+      SetThreadCap(0);
+      EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " " << where;
     }
   }
 }
