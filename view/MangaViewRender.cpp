@@ -840,8 +840,9 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   // it lies and the colour around it elsewhere: where the reduction reads
   // none of the colour around, nor misses any of the composite it could
   // read, the composite is reduced straight and the work image made only
-  // if a later render draws over it.
-  if (!IsGridShown() &&
+  // if a later render draws over it. An enlarged composite is never read
+  // straight: the work image holds it stretched.
+  if (enlargedW == 0 && !IsGridShown() &&
       UprightReadsSameInWindow(tw, th, l, cx, cy, ww, wh,
                                NRECT(Q, R, composite.Width(), composite.Height())) &&
       StretchUprightBilinear(target, NRECT(0, 0, tw, th), composite, l, cx, cy, Q, R)) {
