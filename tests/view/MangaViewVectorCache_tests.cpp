@@ -8,9 +8,9 @@
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
-#include "document/UndoView.h"
 #include "platform/Platform.h"
 #include "support/RandomDocument.h"
+#include "support/WindowUndoView.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
 
@@ -34,32 +34,19 @@ std::string Difference(const CImage32& a, const CImage32& b) {
   return "";
 }
 
-class CRedrawUndoView : public CUndoView {
- public:
-  CRedrawUndoView(CMangaView& view, CWindowSurface& window) : view_(view), window_(window) {}
-  void Redraw() override { view_.Redraw(&window_); }
-  void Render(int32_t, int32_t, int32_t, int32_t) override { view_.Redraw(&window_); }
-  void CenterCanvas() override { view_.CenterCanvas(); }
-  void UpdateVectorLayers(int32_t index) override { view_.UpdateVectorLayers(true, false, index); }
-
- private:
-  CMangaView& view_;
-  CWindowSurface& window_;
-};
-
 // A raster layer under a vector layer of rectangles, edited and viewed one
 // random step after another in a view that keeps its vector cache.
 struct TVectorSession {
   CHeadlessPlatform platform;
   CPlatformScope scope{platform.Services()};
-  Rand rnd;
   CMangaSystem system;
   CMangaAlign align;
   CMangaEngine doc{&align, &system};
   CMangaUndo undo;
+  Rand rnd;
   CMangaView view;
   CFakeWindowSurface window{1, 1};
-  CRedrawUndoView undoView{view, window};
+  CWindowUndoView undoView{view, window};
   int vw = 0, vh = 0;
   int vectorIndex = 0;
 
