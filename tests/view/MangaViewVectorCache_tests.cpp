@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numbers>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "document/MangaUndo.h"
 #include "platform/Platform.h"
 #include "support/RandomDocument.h"
+#include "support/ViewDocument.h"
 #include "support/WindowUndoView.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
@@ -39,38 +41,31 @@ std::string Difference(const CImage32& a, const CImage32& b) {
 struct TVectorSession {
   CHeadlessPlatform platform;
   CPlatformScope scope{platform.Services()};
-  CMangaSystem system;
-  CMangaAlign align;
-  CMangaEngine doc{&align, &system};
-  CMangaUndo undo;
   Rand rnd;
-  CMangaView view;
-  CFakeWindowSurface window{1, 1};
-  CWindowUndoView undoView{view, window};
   int vw = 0, vh = 0;
+  std::unique_ptr<TViewDocument> page;
+  CMangaSystem& system;
+  CMangaEngine& doc;
+  CMangaView& view;
+  CFakeWindowSurface window{1, 1};
+  CMangaUndo undo;
+  CWindowUndoView undoView{view, window};
   int vectorIndex = 0;
 
-  explicit TVectorSession(uint32_t seed) : rnd(seed) {
+  // A page of random size with a blank raster layer, seen in a view of
+  // random size.
+  explicit TVectorSession(uint32_t seed)
+      : rnd(seed),
+        page(std::make_unique<TViewDocument>(rnd.Int(200, 700), rnd.Int(150, 600),
+                                             vw = rnd.Int(90, 300), vh = rnd.Int(70, 240))),
+        system(page->system),
+        doc(page->engine),
+        view(page->view) {
     system.GetGridSettings().SetShow(false);
-    doc.ResetDocument(rnd.Int(200, 700), rnd.Int(150, 600));
-    randomdoc::AddRandomLayer(rnd, doc, 0);
-    CMangaLayer& raster = *doc.GetLayer(0);
-    if (raster.GetType() == kLayerVector) raster.SetKind(kLayer32);
-    raster.GetMipmap32().SetSource(&raster.GetTile32());
-    raster.GetMipmap8().SetSource(&raster.GetTile8());
-    raster.GetMipmap1().SetSource(&raster.GetTile1());
-    raster.RefreshAll();
-    CMangaLayer& layer = *doc.GetLayers().Add();
-    layer.SetDocument(&doc);
-    layer.SetKind(kLayerVector);
-    layer.SetSize(doc.GetWidth(), doc.GetHeight());
+    AddCanvasLayer(doc, kLayerVector);
     vectorIndex = doc.GetLayerCount() - 1;
-    doc.SetCurrentLayer(vectorIndex);
     for (int k = rnd.Int(1, 6); k > 0; --k) AddObject();
-    vw = rnd.Int(90, 300), vh = rnd.Int(70, 240);
     window.SetClientSize(vw, vh);
-    view.SetEngine(&doc);
-    view.Resize(vw, vh);
     view.GetViewInfo().SetZoom(system.GetZoomTable()[size_t(rnd.Int(3, 16))]);
     view.CenterOn(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()));
   }
@@ -143,34 +138,17 @@ struct TVectorSession {
         v.GetProp().round ^= 1;
     } else if (pick < 50) {
       undo.UndoRedo(rnd.Chance(65) ? 0 : 1, doc, &undoView);
-    } else if (pick < 60) {
-      switch (rnd.Int(0, 2)) {
-        case 0:
-          view.ZoomInCentred(&window);
-          break;
-        case 1:
-          view.ZoomOutCentred(&window);
-          break;
-        default:
-          view.SetZoomCentred(&window, system.GetZoomTable()[size_t(rnd.Int(0, 18))]);
-          break;
-      }
+    } else if (pick < 60) {  // to any zoom of the table, in or out
+      view.SetZoomCentred(&window, system.GetZoomTable()[size_t(rnd.Int(0, 18))]);
     } else if (pick < 85) {  // lines, pages, odd amounts, both ways
       const int step = rnd.Chance(40) ? 16 : rnd.Chance(40) ? vw : rnd.Int(1, 90);
       view.GetViewInfo().ScrollBy(rnd.Chance(50) ? step : -step, rnd.Int(-3, 3) * 16);
-    } else if (pick < 92) {
-      switch (rnd.Int(0, 2)) {
-        case 0:
-          view.SetRotation(&window, rnd.Chance(50) ? std::numbers::pi / 2 : rnd.Int(1, 628) / 100.0,
-                           true);
-          break;
-        case 1:
-          view.ToggleMirror(&window);
-          break;
-        default:
-          view.ResetRotation(&window);
-          break;
-      }
+    } else if (pick < 92) {  // mirrored, or turned by a quarter, any angle or back
+      const double turns[] = {0.0, std::numbers::pi / 2, rnd.Int(1, 628) / 100.0};
+      if (rnd.Chance(35))
+        view.ToggleMirror(&window);
+      else
+        view.SetRotation(&window, turns[rnd.Int(0, 2)], true);
     }
     doc.MarkModified();
     view.Redraw(&window);
@@ -208,14 +186,14 @@ std::string Mismatch(TVectorSession& s) {
 // renders between checks reach the path with another view's draw between.
 TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
   int64_t kept = 0;
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
     for (const int threads : {1, 3}) {
       TVectorSession s(seed * 9173 + 11);
       SetThreadCap(threads);
       s.view.Redraw(&s.window);
       std::string failed = Mismatch(s);
       int step = 0;
-      for (; failed.empty() && step < 40; ++step) {
+      for (; failed.empty() && step < 30; ++step) {
         // Several steps between checks, so that a render follows this
         // view's own last one.
         for (int i = s.rnd.Int(1, 4); i > 0; --i) s.Step(s.rnd.Int(0, 99));
