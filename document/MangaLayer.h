@@ -101,6 +101,10 @@ class CMangaLayer {
   CImage8& GetThumbnail8() { return thumbnail8_; }
   CImage32& GetVectorPreview() { return vectorPreview_; }
   CReusedImage32& GetViewCache() { return viewCache_; }
+  // Set by whoever last drew the view cache, so that a view can tell its own
+  // picture is still there.
+  uint64_t GetViewCacheMark() const { return viewCacheMark_; }
+  void SetViewCacheMark(uint64_t mark) { viewCacheMark_ = mark; }
   CImageTile32& GetTile32() { return pixels32_; }
   CImageTile8& GetTile8() { return pixels8_; }
   CImageTile1& GetTile1() { return pixels1_; }
@@ -268,6 +272,7 @@ class CMangaLayer {
   CMangaMipmap8 mipmap8_;
   CMangaMipmap1 mipmap1_;
   CReusedImage32 viewCache_;
+  uint64_t viewCacheMark_ = 0;
   int32_t objectScroll_ = 0;
 };
 

@@ -110,6 +110,15 @@ struct TVectorDrawParam {
   void Init() { *this = TVectorDrawParam(); }
 };
 
+// The one flat rectangle an unturned, square-cornered rectangle object
+// fills: target pixels before clipping, colour and opacity.
+struct TFlatFill {
+  NRECT rect;
+  uint32_t color = 0;
+  uint8_t opacity = 255;
+  friend bool operator==(const TFlatFill&, const TFlatFill&) = default;
+};
+
 // Every point p becomes (p + d) * s + offset.
 void TransformPointList(std::vector<CVector2<double>>& list, double offsetX, double offsetY,
                         double dx, double dy, double sx, double sy);
@@ -258,6 +267,12 @@ class CMangaVector {
   // set it first refills the handle outline. Returns 0 when a 3D scene lies
   // wholly outside the target, else 1.
   int32_t Render(CImage32& target, const TVectorDrawParam& param) const;
+  // False for an object not drawn as one flat rectangle; else what Render
+  // fills through the placement.
+  bool GetFlatFill(const TVectorDrawParam& param, TFlatFill& fill) const;
+  // Paints the part of fill inside clip, exactly as a whole render would
+  // have painted those pixels.
+  static void PaintFlatFill(CImage32& target, const TFlatFill& fill, const NRECT& clip);
   // Milliseconds the last render took.
   int32_t GetRenderMs() const { return renderMs_; }
   // The part of the target the last 3D scene render filled, and the shift of

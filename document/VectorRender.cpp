@@ -148,6 +148,33 @@ int32_t CMangaVector::ChooseMipLevel(double scale, double& factor) {
   return gesk::ChooseMipLevel(scale, factor, residual);
 }
 
+bool CMangaVector::GetFlatFill(const TVectorDrawParam& param, TFlatFill& fill) const {
+  if (prop_.kind != 1 || rotation_ != 0.0 || prop_.round) return false;
+  const double x = (rect_.x + param.originX) * param.scaleX + param.offsetX;
+  const double y = (rect_.y + param.originY) * param.scaleY + param.offsetY;
+  const double w = rect_.width * param.scaleX, h = rect_.height * param.scaleY;
+  fill.rect = NRECT(Trunc(std::floor(Bounded(x))), Trunc(std::floor(Bounded(y))),
+                    Trunc(std::ceil(Bounded(w))), Trunc(std::ceil(Bounded(h))));
+  fill.color = prop_.color;
+  fill.opacity = prop_.alpha;
+  return true;
+}
+
+void CMangaVector::PaintFlatFill(CImage32& target, const TFlatFill& fill, const NRECT& clip) {
+  const NRECT& f = fill.rect;
+  if (f.width <= 0 || f.height <= 0) return;
+  const int64_t x0 = std::max<int64_t>(f.x, clip.x), y0 = std::max<int64_t>(f.y, clip.y);
+  const int64_t x1 = std::min(int64_t(f.x) + f.width, int64_t(clip.x) + clip.width);
+  const int64_t y1 = std::min(int64_t(f.y) + f.height, int64_t(clip.y) + clip.height);
+  if (x1 <= x0 || y1 <= y0) return;
+  TBltParamColor32 param;
+  // Row kinds: 0 stores the colour, 2 composites it source-over.
+  param.kind = fill.opacity == 255 ? 0 : 2;
+  param.opacity = fill.opacity;
+  param.color = fill.color;
+  target.PaintRect(param, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
 int32_t CMangaVector::Render(CImage32& target, const TVectorDrawParam& param) const {
   const auto start = std::chrono::steady_clock::now();
   bool antiAlias = prop_.aa != 0;
@@ -162,16 +189,9 @@ int32_t CMangaVector::Render(CImage32& target, const TVectorDrawParam& param) co
         TPolyFillOptions options = FillOptions(antiAlias);
         FillPolygon(target, fillOutline_, color, opacity, options);
       } else {
-        const double x = (rect_.x + param.originX) * param.scaleX + param.offsetX;
-        const double y = (rect_.y + param.originY) * param.scaleY + param.offsetY;
-        const double w = rect_.width * param.scaleX, h = rect_.height * param.scaleY;
-        TBltParamColor32 fill;
-        // Row kinds: 0 stores the colour, 2 composites it source-over.
-        fill.kind = opacity == 255 ? 0 : 2;
-        fill.opacity = uint8_t(opacity);
-        fill.color = color;
-        target.PaintRect(fill, Trunc(std::floor(Bounded(x))), Trunc(std::floor(Bounded(y))),
-                         Trunc(std::ceil(Bounded(w))), Trunc(std::ceil(Bounded(h))));
+        TFlatFill fill;
+        GetFlatFill(param, fill);
+        PaintFlatFill(target, fill, NRECT(0, 0, target.Width(), target.Height()));
       }
       break;
     case 3: {

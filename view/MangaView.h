@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/MangaVector.h"
 #include "image/Image32.h"
 #include "image/ImageTile.h"
 #include "image/ImageView.h"
@@ -216,6 +217,8 @@ class CMangaView : public IViewExtent {
   int64_t GetRenderCount() const { return renderCount_; }
   // The number of vector layer caches drawn since the view was created.
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
+  // How many of them kept pixels of the cache's last picture.
+  int64_t GetVectorCacheKeptCount() const { return vectorCacheKeptCount_; }
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
@@ -546,6 +549,7 @@ class CMangaView : public IViewExtent {
   int64_t composeCount_ = 0;
   int64_t renderCount_ = 0;
   int64_t vectorRenderCount_ = 0;
+  int64_t vectorCacheKeptCount_ = 0;
   int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
@@ -635,6 +639,14 @@ class CMangaView : public IViewExtent {
     double s = 0;
     bool seen = false;
     CReusedImage32 image;
+    // image holds the cache as last drawn (the flat path keeps none).
+    bool imageValid = false;
+    // The cache's mark and size as last drawn, and the fills it was drawn
+    // from when every shown object is a flat rectangle.
+    uint64_t mark = 0;
+    int w = 0, h = 0;
+    bool flat = false;
+    std::vector<TFlatFill> fills;
   };
   std::vector<std::unique_ptr<TVectorCopy>> vectorCopies_;
   // Where the vector caches changed since the last full composite: canvas
@@ -654,7 +666,20 @@ class CMangaView : public IViewExtent {
   // The band of the work image each picture row reads, as a band reduces.
   std::vector<int> bandOfRow_;
   bool vectorChangedAll_ = true;
-  void NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s);
+  void NoteVectorCache(CMangaLayer& layer, const CImage32& cache, double s,
+                       const std::vector<TFlatFill>* fills);
+  TVectorCopy* FindVectorCopy(const CMangaLayer& layer);
+  static void MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy);
+  // Records a changed cache rect d (cache pixels at scale s) in canvas pixels.
+  void NoteVectorChange(const NRECT& d, double s);
+  // Redraws a cache of flat fills from its last picture (this view's, at the
+  // same scale): the part still in view is kept, and only what the view
+  // newly shows and where the fills differ is drawn again. False, changing
+  // nothing, when the last picture cannot serve.
+  bool RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache, int w, int h, double s,
+                             const std::vector<TFlatFill>& fills);
+  std::vector<TFlatFill> flatScratch_;
+  std::vector<NRECT> flatDirty_, flatChanged_;
   // Canvas rects partial renders drew since the last full render.
   NRECT partialDrawn_;
   // Something other than the view image was shown in the window since the

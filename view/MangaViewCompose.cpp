@@ -387,9 +387,8 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   vectorCacheY_ = r.y;
   CReusedImage32& cache = layer->GetViewCache();
   ReserveVectorCache(cache);
-  cache.Resize(std::max(1, TruncToInt32Saturated(r.width * s)),
-               std::max(1, TruncToInt32Saturated(r.height * s)));
-  cache.Fill(0);
+  const int w = std::max(1, TruncToInt32Saturated(r.width * s));
+  const int h = std::max(1, TruncToInt32Saturated(r.height * s));
 
   const CMangaLayer* current = engine_->GetCurrentLayer();
   const bool linked =
@@ -411,9 +410,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
     param.marginX = margin(system->GetFrameMarginX());
     param.marginY = margin(system->GetFrameMarginY());
   }
-  for (int32_t k = 0; k < objects.GetCount(); ++k) {
-    CMangaVector& object = *objects.GetItem(k);
-    if (!object.IsVisible()) continue;
+  const auto objectParam = [&](int32_t k) {
     TVectorDrawParam p = param;
     if (objects.IsFlagged(k) || linked) {
       p.originX = RoundHalfUp(layer->GetMoveOffsetX());
@@ -423,7 +420,36 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
       p.panelGuides = 1;
       p.markedVertex = editedIndex_;
     }
-    object.Render(cache, p);
+    return p;
+  };
+
+  // When every shown object is a flat rectangle the cache is told by its
+  // fills, and redrawn only where they or the view changed.
+  std::vector<TFlatFill>& fills = flatScratch_;
+  fills.clear();
+  bool flat = true;
+  for (int32_t k = 0; k < objects.GetCount() && flat; ++k) {
+    const CMangaVector& object = *objects.GetItem(k);
+    if (!object.IsVisible()) continue;
+    TFlatFill fill;
+    flat = object.GetFlatFill(objectParam(k), fill);
+    fills.push_back(fill);
+  }
+  if (flat && RedrawFlatVectorCache(*layer, cache, w, h, s, fills)) {
+    // The handles as a whole render leaves them.
+    for (int32_t k = 0; k < objects.GetCount(); ++k) {
+      const CMangaVector& object = *objects.GetItem(k);
+      if (object.IsVisible()) object.BuildOutline(cache, objectParam(k));
+    }
+    return;
+  }
+
+  cache.Resize(w, h);
+  cache.Fill(0);
+  for (int32_t k = 0; k < objects.GetCount(); ++k) {
+    CMangaVector& object = *objects.GetItem(k);
+    if (!object.IsVisible()) continue;
+    object.Render(cache, objectParam(k));
     if (object.GetType() == 31) {
       // The render left the scene's lines in cache pixels: back to canvas.
       const CVector2<double> from = object.GetCacheOrigin(), to = object.GetCanvasOrigin();
@@ -438,7 +464,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
       for (auto& vertex : object.GetVertices3D()) toCanvas(vertex);
     }
   }
-  NoteVectorCache(*layer, cache, s);
+  NoteVectorCache(*layer, cache, s, flat ? &fills : nullptr);
 }
 
 }  // namespace gesk

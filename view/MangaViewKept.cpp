@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -587,10 +588,36 @@ bool CMangaView::ComposeKeptOverLower(const TComposeStamp& was, const TComposeSt
   return true;
 }
 
-void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache, double s) {
-  TVectorCopy* copy = nullptr;
+CMangaView::TVectorCopy* CMangaView::FindVectorCopy(const CMangaLayer& layer) {
   for (auto& c : vectorCopies_)
-    if (c->layer == &layer && c->journal == layer.GetChanges().Id()) copy = c.get();
+    if (c->layer == &layer && c->journal == layer.GetChanges().Id()) return c.get();
+  return nullptr;
+}
+
+void CMangaView::MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy) {
+  // Unique over every view, so that a draw by another view is told apart.
+  static std::atomic<uint64_t> lastMark{0};
+  copy.mark = ++lastMark;
+  layer.SetViewCacheMark(copy.mark);
+}
+
+void CMangaView::NoteVectorChange(const NRECT& d, double s) {
+  if (vectorChangedAll_) return;
+  // Cache pixels are mip pixels from the cache's canvas origin on.
+  const double u = 1 / s;
+  vectorChanged_.push_back(NRECT(vectorCacheX_ + FloorInt(d.x * u),
+                                 vectorCacheY_ + FloorInt(d.y * u), CeilInt(d.width * u),
+                                 CeilInt(d.height * u)));
+  // Many renders without a composite between them: anywhere.
+  if (vectorChanged_.size() > 64) {
+    vectorChanged_.clear();
+    vectorChangedAll_ = true;
+  }
+}
+
+void CMangaView::NoteVectorCache(CMangaLayer& layer, const CImage32& cache, double s,
+                                 const std::vector<TFlatFill>* fills) {
+  TVectorCopy* copy = FindVectorCopy(layer);
   if (!copy) {
     vectorCopies_.push_back(std::make_unique<TVectorCopy>());
     copy = vectorCopies_.back().get();
@@ -600,6 +627,11 @@ void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache
     vectorChangedAll_ = true;
   }
   copy->seen = true;
+  MarkVectorCache(layer, *copy);
+  copy->w = cache.Width();
+  copy->h = cache.Height();
+  copy->flat = fills != nullptr;
+  if (fills) copy->fills = *fills;
   // A cache pixel shows the mip pixel its origin's plus its place: after a
   // scroll at the same scale the two caches are compared where they meet.
   const double nx = vectorCacheX_ * s, ny = vectorCacheY_ * s;
@@ -612,7 +644,7 @@ void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache
   // Compared in place, the copy needs only the pixels that differ.
   bool inPlace = false;
   NRECT inside;
-  if (copy->s != s || !copy->image.Pixels() || !whole) {
+  if (copy->s != s || !copy->imageValid || !copy->image.Pixels() || !whole) {
     vectorChangedAll_ = true;
   } else if (!vectorChangedAll_) {
     const int kx = FloorInt(nx) - FloorInt(ax), ky = FloorInt(ny) - FloorInt(ay);
@@ -621,23 +653,20 @@ void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache
     DifferingPixels(copy->image, cache, kx, ky, found);
     inPlace = kx == 0 && ky == 0 && copy->image.Width() == cache.Width() &&
               copy->image.Height() == cache.Height();
-    // Cache pixels are mip pixels from the cache's canvas origin on.
-    const double u = 1 / s;
     for (const NRECT& d : found) {
       inside.Union(d);
-      vectorChanged_.push_back(NRECT(vectorCacheX_ + FloorInt(d.x * u),
-                                     vectorCacheY_ + FloorInt(d.y * u), CeilInt(d.width * u),
-                                     CeilInt(d.height * u)));
-    }
-    // Many renders without a composite between them: anywhere.
-    if (vectorChanged_.size() > 64) {
-      vectorChanged_.clear();
-      vectorChangedAll_ = true;
+      NoteVectorChange(d, s);
     }
   }
   copy->x = vectorCacheX_;
   copy->y = vectorCacheY_;
   copy->s = s;
+  // A cache of flat fills is redrawn from its fills: no copy is kept.
+  if (fills) {
+    copy->imageValid = false;
+    return;
+  }
+  copy->imageValid = true;
   if (inPlace) {
     if (!inside.IsEmpty())
       copy->image.CopyRect(inside.x, inside.y, cache, inside.x, inside.y, inside.width,
@@ -646,6 +675,7 @@ void CMangaView::NoteVectorCache(const CMangaLayer& layer, const CImage32& cache
   }
   if (!copy->image.Resize(cache.Width(), cache.Height()) || !copy->image.CopyImage(0, 0, cache)) {
     copy->image.Free();
+    copy->imageValid = false;
     vectorChangedAll_ = true;
   }
 }

@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/RandomDocument.h"
+#include "support/WindowUndoView.h"
 #include "view/FakeWindowSurface.h"
 #include "view/FilterPreview.h"
 #include "view/MangaView.h"
@@ -49,21 +50,6 @@ void BuildPyramids(CMangaLayer& l) {
   l.GetMipmap1().SetSource(&l.GetTile1());
   l.RefreshAll();
 }
-
-// What undo and redo ask of the document window: as the program's window,
-// the whole view for a changed rect too.
-class CWindowUndoView : public CUndoView {
- public:
-  CWindowUndoView(CMangaView& view, CWindowSurface& window) : view_(view), window_(window) {}
-  void Redraw() override { view_.Redraw(&window_); }
-  void Render(int32_t, int32_t, int32_t, int32_t) override { view_.Redraw(&window_); }
-  void CenterCanvas() override { view_.CenterCanvas(); }
-  void UpdateVectorLayers(int32_t index) override { view_.UpdateVectorLayers(true, false, index); }
-
- private:
-  CMangaView& view_;
-  CWindowSurface& window_;
-};
 
 // A document edited and viewed as an artist does, one random step after
 // another, in a view that keeps what it can between renders.

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "base/Parallel.h"
+#include "document/MangaAlign.h"
+#include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "platform/Platform.h"
+#include "support/RandomDocument.h"
+#include "support/ViewDocument.h"
+#include "support/WindowUndoView.h"
+#include "view/FakeWindowSurface.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+namespace {
+
+using randomdoc::Rand;
+
+// Where two images first differ, as text; empty when they are the same.
+std::string Difference(const CImage32& a, const CImage32& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return "size " + std::to_string(a.Width()) + "x" + std::to_string(a.Height()) + " vs " +
+           std::to_string(b.Width()) + "x" + std::to_string(b.Height());
+  for (int y = 0; y < a.Height(); ++y) {
+    const uint32_t* p = a.RowAddress(y);
+    const uint32_t* q = b.RowAddress(y);
+    if (!std::equal(p, p + a.Width(), q))
+      return "at " + std::to_string(std::mismatch(p, p + a.Width(), q).first - p) + "," +
+             std::to_string(y);
+  }
+  return "";
+}
+
+// A raster layer under a vector layer of rectangles, edited and viewed one
+// random step after another in a view that keeps its vector cache.
+struct TVectorSession {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  Rand rnd;
+  int vw = 0, vh = 0;
+  std::unique_ptr<TViewDocument> page;
+  CMangaSystem& system;
+  CMangaEngine& doc;
+  CMangaView& view;
+  CFakeWindowSurface window{1, 1};
+  CMangaUndo undo;
+  CWindowUndoView undoView{view, window};
+  int vectorIndex = 0;
+
+  // A page of random size with a blank raster layer, seen in a view of
+  // random size.
+  explicit TVectorSession(uint32_t seed)
+      : rnd(seed),
+        page(std::make_unique<TViewDocument>(rnd.Int(200, 700), rnd.Int(150, 600),
+                                             vw = rnd.Int(90, 300), vh = rnd.Int(70, 240))),
+        system(page->system),
+        doc(page->engine),
+        view(page->view) {
+    system.GetGridSettings().SetShow(false);
+    AddCanvasLayer(doc, kLayerVector);
+    vectorIndex = doc.GetLayerCount() - 1;
+    for (int k = rnd.Int(1, 6); k > 0; --k) AddObject();
+    window.SetClientSize(vw, vh);
+    view.GetViewInfo().SetZoom(system.GetZoomTable()[size_t(rnd.Int(3, 16))]);
+    view.CenterOn(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()));
+  }
+
+  CMangaLayer& Layer() { return *doc.GetLayer(vectorIndex); }
+  CVectorList& Objects() { return Layer().GetVectorList(); }
+
+  // A rectangle of random place, size, colour and opacity (often opaque,
+  // sometimes hidden, now and then past the page's edges).
+  void Randomise(CMangaVector& v) {
+    v.GetProp().kind = 1;
+    v.GetProp().visible = rnd.Chance(85);
+    v.GetProp().color = rnd.Colour();
+    v.GetProp().alpha = rnd.Chance(30) ? 255 : uint8_t(rnd.Byte());
+    v.GetRect() = NRECT(rnd.Int(-60, doc.GetWidth()), rnd.Int(-60, doc.GetHeight()),
+                        rnd.Int(1, 220), rnd.Int(1, 220));
+  }
+
+  void AddObject() {
+    const int k = rnd.Int(0, Objects().GetCount());
+    CMangaVector* v = doc.InsertVectorObject(&Layer(), k);
+    if (!v) return;
+    Randomise(*v);
+    undo.PushVectorAdd(vectorIndex, k, "Add");
+  }
+
+  int AnyObject() { return rnd.Int(0, Objects().GetCount() - 1); }
+
+  void Step(int pick) {
+    const int n = Objects().GetCount();
+    if (pick < 14 && n > 0) {  // moved or resized, with its undo step
+      const int k = AnyObject();
+      CMangaVector& v = *Objects().GetItem(k);
+      undo.PushVectorObject(v, vectorIndex, k, "Move");
+      NRECT& r = v.GetRect();
+      if (rnd.Chance(60))
+        r.x += rnd.Int(-50, 50), r.y += rnd.Int(-50, 50);
+      else
+        r.width = rnd.Int(1, 250), r.height = rnd.Int(1, 250);
+    } else if (pick < 22 && n > 0) {  // recoloured, made see-through, hidden or shown
+      CMangaVector& v = *Objects().GetItem(AnyObject());
+      switch (rnd.Int(0, 2)) {
+        case 0:
+          v.GetProp().color = rnd.Colour();
+          break;
+        case 1:
+          v.GetProp().alpha = rnd.Chance(30) ? 255 : uint8_t(rnd.Byte());
+          break;
+        default:
+          v.GetProp().visible ^= 1;
+          break;
+      }
+    } else if (pick < 28) {
+      AddObject();
+    } else if (pick < 33 && n > 0) {
+      const int k = AnyObject();
+      undo.PushVectorDelete(*Objects().GetItem(k), vectorIndex, k, "Delete");
+      Objects().Delete(k);
+    } else if (pick < 36 && n > 1) {  // brought forward or sent back
+      const int from = AnyObject(), to = AnyObject();
+      if (from != to) {
+        undo.PushVectorReorder(vectorIndex, to, from, "Order");
+        Objects().Move(to, from);
+      }
+    } else if (pick < 40 && n > 0) {  // turned or rounded, and back: drawn as a shape
+      CMangaVector& v = *Objects().GetItem(AnyObject());
+      if (rnd.Chance(50))
+        v.SetRotation(v.GetRotation() == 0.0 ? rnd.Int(1, 300) / 100.0 : 0.0);
+      else
+        v.GetProp().round ^= 1;
+    } else if (pick < 50) {
+      undo.UndoRedo(rnd.Chance(65) ? 0 : 1, doc, &undoView);
+    } else if (pick < 60) {  // to any zoom of the table, in or out
+      view.SetZoomCentred(&window, system.GetZoomTable()[size_t(rnd.Int(0, 18))]);
+    } else if (pick < 85) {  // lines, pages, odd amounts, both ways
+      const int step = rnd.Chance(40) ? 16 : rnd.Chance(40) ? vw : rnd.Int(1, 90);
+      view.GetViewInfo().ScrollBy(rnd.Chance(50) ? step : -step, rnd.Int(-3, 3) * 16);
+    } else if (pick < 92) {  // mirrored, or turned by a quarter, any angle or back
+      const double turns[] = {0.0, std::numbers::pi / 2, rnd.Int(1, 628) / 100.0};
+      if (rnd.Chance(35))
+        view.ToggleMirror(&window);
+      else
+        view.SetRotation(&window, turns[rnd.Int(0, 2)], true);
+    }
+    doc.MarkModified();
+    view.Redraw(&window);
+  }
+};
+
+// After a few random steps, the view's vector cache and its picture; then
+// a view that keeps nothing draws the same state (which draws the layer's
+// cache anew) and both must match, pixel for pixel.
+std::string Mismatch(TVectorSession& s) {
+  CImage32 cache(s.Layer().GetViewCache());
+  CImage32 picture(s.view.GetCanvasImage());
+  CMangaView fresh;
+  CFakeWindowSurface window(s.vw, s.vh);
+  fresh.SetEngine(&s.doc);
+  fresh.Resize(s.vw, s.vh);
+  const CMangaViewInfo& info = s.view.GetViewInfo();
+  fresh.GetViewInfo().SetZoom(info.GetScale());
+  fresh.GetViewInfo().SetScroll(info.GetScrollX(), info.GetScrollY());
+  fresh.GetViewInfo().SetAngle(info.GetAngle());
+  if (info.IsMirrored()) fresh.GetViewInfo().FlipMirror();
+  fresh.Redraw(&window);
+  std::string d = Difference(cache, s.Layer().GetViewCache());
+  if (!d.empty()) return "vector cache differs " + d;
+  d = Difference(picture, fresh.GetCanvasImage());
+  if (!d.empty()) return "picture differs " + d;
+  return "";
+}
+
+// Rectangles moved, resized, recoloured, hidden, added, deleted, reordered,
+// turned into shapes and back, undone and redone, under zooms, scrolls by
+// lines, pages and odd amounts, turns and mirrors: the vector cache the view
+// keeps and redraws in part holds what a fresh render draws, and so does its
+// picture, at one thread and at three. The kept pixels are used, and the
+// renders between checks reach the path with another view's draw between.
+TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
+  int64_t kept = 0;
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    for (const int threads : {1, 3}) {
+      TVectorSession s(seed * 9173 + 11);
+      SetThreadCap(threads);
+      s.view.Redraw(&s.window);
+      std::string failed = Mismatch(s);
+      int step = 0;
+      for (; failed.empty() && step < 30; ++step) {
+        // Several steps between checks, so that a render follows this
+        // view's own last one.
+        for (int i = s.rnd.Int(1, 4); i > 0; --i) s.Step(s.rnd.Int(0, 99));
+        failed = Mismatch(s);
+      }
+      kept += s.view.GetVectorCacheKeptCount();
+      SetThreadCap(0);
+      EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " step " << step;
+    }
+  }
+  EXPECT_GT(kept, 0);
+}
+
+}  // namespace
+}  // namespace gesk

@@ -1,0 +1,130 @@
+// The vector cache of flat rectangles redrawn from its last picture: kept
+// where it is still in view and unchanged, drawn only where it is not; and
+// its changes found from the fills instead of a copy of the picture.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "document/MangaLayer.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+namespace {
+
+// r clipped to clip, empty when they do not meet.
+NRECT ClippedTo(const NRECT& r, const NRECT& clip) {
+  if (r.width <= 0 || r.height <= 0) return NRECT();
+  const int64_t x0 = std::max<int64_t>(r.x, clip.x), y0 = std::max<int64_t>(r.y, clip.y);
+  const int64_t x1 = std::min(int64_t(r.x) + r.width, int64_t(clip.x) + clip.width);
+  const int64_t y1 = std::min(int64_t(r.y) + r.height, int64_t(clip.y) + clip.height);
+  if (x1 <= x0 || y1 <= y0) return NRECT();
+  return NRECT(int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0));
+}
+
+}  // namespace
+
+bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache, int w, int h,
+                                       double s, const std::vector<TFlatFill>& fills) {
+  TVectorCopy* copy = FindVectorCopy(layer);
+  if (!copy || !copy->flat || copy->s != s) return false;
+  // The pixels serve only while the cache holds this view's last picture;
+  // the fills still tell where that picture changes.
+  const bool reuse = copy->mark == layer.GetViewCacheMark() && cache.Pixels() &&
+                     cache.Width() == copy->w && cache.Height() == copy->h;
+  const int oldW = copy->w, oldH = copy->h;
+  // New cache pixel p shows what old pixel p + k showed when the fills agree.
+  const double nx = vectorCacheX_ * s, ny = vectorCacheY_ * s;
+  const double ax = copy->x * s, ay = copy->y * s;
+  const int64_t kx = int64_t(std::floor(nx)) - int64_t(std::floor(ax));
+  const int64_t ky = int64_t(std::floor(ny)) - int64_t(std::floor(ay));
+  const bool unmoved = copy->x == vectorCacheX_ && copy->y == vectorCacheY_;
+  const bool whole = unmoved || (std::floor(nx) == nx && std::floor(ny) == ny &&
+                                 std::floor(ax) == ax && std::floor(ay) == ay);
+  const NRECT extent(0, 0, w, h);
+  NRECT kept;
+  if (std::abs(kx) < oldW && std::abs(ky) < oldH)
+    kept = ClippedTo(NRECT(int32_t(-kx), int32_t(-ky), oldW, oldH), extent);
+
+  if (!reuse) {
+    if (!cache.Resize(w, h)) return false;
+  } else if (kx != 0 || ky != 0 || w != oldW || h != oldH) {
+    // The old picture moves to the copy, and what stays in view comes back.
+    cache.Swap(copy->image);
+    if (!cache.Resize(w, h)) {
+      cache.Swap(copy->image);
+      return false;
+    }
+    if (!kept.IsEmpty())
+      cache.CopyRect(kept.x, kept.y, copy->image, int(kept.x + kx), int(kept.y + ky), kept.width,
+                     kept.height);
+  }
+
+  std::vector<NRECT>& dirty = flatDirty_;
+  std::vector<NRECT>& changed = flatChanged_;
+  dirty.clear();
+  changed.clear();
+  // What the view newly shows, a change too: the bands around the kept part.
+  if (kept.IsEmpty()) {
+    dirty.push_back(extent);
+    changed.push_back(extent);
+  } else {
+    const int keptRight = kept.x + kept.width, keptBottom = kept.y + kept.height;
+    for (const NRECT& band : {NRECT(0, 0, w, kept.y), NRECT(0, keptBottom, w, h - keptBottom),
+                              NRECT(0, kept.y, kept.x, kept.height),
+                              NRECT(keptRight, kept.y, w - keptRight, kept.height)})
+      if (band.width > 0 && band.height > 0) dirty.push_back(band), changed.push_back(band);
+  }
+  // Inside the kept part a pixel changes only under a fill that differs.
+  if (!kept.IsEmpty()) {
+    const NRECT oldExtent(0, 0, oldW, oldH);
+    const size_t same = std::min(fills.size(), copy->fills.size());
+    for (size_t i = 0; i < std::max(fills.size(), copy->fills.size()); ++i) {
+      NRECT was, now;
+      if (i < copy->fills.size()) {
+        NRECT r = ClippedTo(copy->fills[i].rect, oldExtent);
+        if (!r.IsEmpty())
+          r = ClippedTo(NRECT(int32_t(r.x - kx), int32_t(r.y - ky), r.width, r.height), kept);
+        was = r;
+      }
+      if (i < fills.size()) now = ClippedTo(fills[i].rect, kept);
+      const bool differs = i >= same || was != now || fills[i].color != copy->fills[i].color ||
+                           fills[i].opacity != copy->fills[i].opacity;
+      if (!differs || (was.IsEmpty() && now.IsEmpty())) continue;
+      for (const NRECT& r : {was, now})
+        if (!r.IsEmpty()) dirty.push_back(r), changed.push_back(r);
+    }
+  }
+
+  // Many or large pieces: the whole cache at once.
+  int64_t area = 0;
+  for (const NRECT& d : dirty) area += int64_t(d.width) * d.height;
+  if (!reuse || dirty.size() > 32 || 2 * area > int64_t(w) * h) {
+    dirty.clear();
+    dirty.push_back(extent);
+  }
+  if (dirty.size() != 1 || dirty[0] != extent) ++vectorCacheKeptCount_;
+  for (const NRECT& d : dirty) {
+    cache.FillRect(d.x, d.y, d.width, d.height, 0);
+    for (const TFlatFill& fill : fills) CMangaVector::PaintFlatFill(cache, fill, d);
+  }
+
+  if (!whole) {
+    vectorChangedAll_ = true;
+  } else {
+    for (const NRECT& d : changed) NoteVectorChange(d, s);
+  }
+  copy->seen = true;
+  copy->x = vectorCacheX_;
+  copy->y = vectorCacheY_;
+  copy->w = w;
+  copy->h = h;
+  copy->fills = fills;
+  copy->imageValid = false;
+  MarkVectorCache(layer, *copy);
+  return true;
+}
+
+}  // namespace gesk
