@@ -4,6 +4,7 @@
 #include <array>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "base/Parallel.h"
 #include "document/MangaAlign.h"
@@ -84,16 +85,16 @@ struct TBandsPage {
 };
 
 // One view finishing its whole renders band by band, one taking each last
-// step over the whole view.
+// step over the whole view (of a copy of the document, when given).
 struct TTwinViews {
   CMangaView banded, stepped;
   CFakeWindowSurface bandedWindow, steppedWindow;
 
-  TTwinViews(CMangaEngine& doc, int w, int h) : bandedWindow(w, h), steppedWindow(w, h) {
-    for (CMangaView* view : {&banded, &stepped}) {
-      view->SetEngine(&doc);
-      view->Resize(w, h);
-    }
+  TTwinViews(CMangaEngine& doc, int w, int h, CMangaEngine* steppedDoc = nullptr)
+      : bandedWindow(w, h), steppedWindow(w, h) {
+    banded.SetEngine(&doc);
+    stepped.SetEngine(steppedDoc ? steppedDoc : &doc);
+    for (CMangaView* view : {&banded, &stepped}) view->Resize(w, h);
     stepped.SetFinishInBands(false);
   }
   template <class F>
@@ -272,6 +273,112 @@ TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
       }
     }
   }
+}
+
+// Random sessions on two identical documents, one viewed by a view that
+// finishes whole renders within the composite's bands, one by a view taking
+// each last step over the whole view at one thread: strokes, layer
+// properties, vector objects, selections, free transforms begun and ended,
+// the grid, scrolls, zooms, turns, forgotten composites and partial renders,
+// each followed by a redraw at one or three threads. Both show, present and
+// keep the same pixels after every step.
+TEST(CMangaViewBands, SessionsFinishedInTheCompositesBandsShowWhatTheStepsShow) {
+  int64_t taken = 0;
+  for (uint32_t seed = 1; seed <= 10; ++seed) {
+    const uint32_t docSeed = seed * 2029 + 1;
+    const bool withVectors = seed % 3 != 0;
+    TBandsPage a(docSeed, withVectors), b(docSeed, withVectors);
+    Rand rnd(seed * 97 + 5);
+    const int w = seed % 2 ? rnd.Int(200, 700) : rnd.Int(40, 300), h = rnd.Int(30, 400);
+    TTwinViews views(a.doc, w, h, &b.doc);
+    const auto both = [&](const auto& f) {
+      f(a.doc, a.system, views.banded, views.bandedWindow);
+      f(b.doc, b.system, views.stepped, views.steppedWindow);
+    };
+    const std::vector<double>& zooms = a.system.GetZoomTable();
+    views.Both([](CMangaView& view, CWindowSurface&) {
+      view.GetViewInfo().SetZoom(1.0);
+      view.CenterCanvas();
+    });
+    bool transforming = false;
+    for (int step = 0; step < 40; ++step) {
+      const int pick = rnd.Int(0, 99);
+      const int threads = rnd.Chance(50) ? 1 : 3;
+      // The step's numbers, drawn once for both documents.
+      const int v0 = rnd.Int(-60, 800), v1 = rnd.Int(-60, 700), v2 = rnd.Int(1, 250),
+                v3 = rnd.Int(1, 250), v4 = rnd.Int(0, 1 << 30);
+      const uint32_t colour = rnd.Colour();
+      both([&](CMangaEngine& doc, CMangaSystem& system, CMangaView& view, CWindowSurface& window) {
+        const int layerIndex = v4 % doc.GetLayerCount();
+        CMangaLayer& layer = *doc.GetLayer(layerIndex);
+        if (pick < 15) {
+          view.ForgetKeptComposite();
+        } else if (pick < 30) {
+          if (layer.GetType() == kLayer32) {
+            FillRect(layer.GetTile32(), v0, v1, v2, v3, colour);
+            layer.RefreshMipmapsRect(v0, v1, v2, v3);
+            doc.OnLayerRectChanged(&layer, v0, v1, v2, v3);
+          }
+        } else if (pick < 42) {
+          TMangaLayerProp& p = layer.GetProperties();
+          if (v4 % 3 == 0)
+            p.visible ^= 1;
+          else if (v4 % 3 == 1)
+            p.alpha = uint8_t(colour);
+          else
+            p.ofsx += v0 % 20, p.ofsy += v1 % 20;
+          doc.MarkModified();
+        } else if (pick < 52) {
+          for (int i = 0; i < doc.GetLayerCount(); ++i) {
+            CVectorList& objects = doc.GetLayer(i)->GetVectorList();
+            if (doc.GetLayer(i)->GetType() != kLayerVector || objects.GetCount() == 0) continue;
+            CMangaVector& object = *objects.GetItem(v4 % objects.GetCount());
+            object.GetRect().x += v0 % 40;
+            object.GetProp().color = colour;
+          }
+        } else if (pick < 58) {
+          CMangaSelect& selection = *doc.GetCurrentSelection();
+          system.SetSelectionDisplay(2);
+          system.SetQuickMask(v4 % 5 == 0);
+          FillRect(selection.GetMask(), v0, v1, v2, v3, uint8_t(v4 % 2 ? 255 : 0));
+          selection.RefreshRect(v0, v1, v2, v3);
+        } else if (pick < 64) {
+          if (!transforming) {
+            doc.SetCurrentLayer(layerIndex);
+            view.BeginTransform();
+          } else {
+            view.EndTransform();
+          }
+        } else if (pick < 70) {
+          system.GetGridSettings().SetShow(!system.GetGridSettings().IsShown());
+        } else if (pick < 82) {
+          view.GetViewInfo().ScrollBy(v0 % 300 - 150, v1 % 300 - 150);
+        } else if (pick < 90) {
+          // Mostly zooms that show the work image as it is.
+          view.GetViewInfo().SetZoom(v4 % 4 ? std::min(1.0, zooms[size_t(v4 % zooms.size())])
+                                            : zooms[size_t(v4 % zooms.size())]);
+        } else if (pick < 94) {
+          view.GetViewInfo().SetAngle(v4 % 2 ? 0.0 : std::numbers::pi / 2);
+          if (v4 % 7 == 0) view.GetViewInfo().FlipMirror();
+        } else if (pick < 97) {
+          view.Render(&window, v0, v1, v2, v3, TPaintFlags());
+        }
+      });
+      if (pick >= 58 && pick < 64) transforming = !transforming;
+      const int64_t before = views.banded.GetFinishedInComposeCount();
+      SetThreadCap(threads);
+      views.banded.Redraw(&views.bandedWindow);
+      SetThreadCap(1);
+      views.stepped.Redraw(&views.steppedWindow);
+      SetThreadCap(0);
+      taken += views.banded.GetFinishedInComposeCount() - before;
+      const std::string failed = views.Differences();
+      ASSERT_EQ(failed, "") << "seed " << seed << " step " << step << " pick " << pick
+                            << " threads " << threads << " view " << w << "x" << h;
+    }
+  }
+  // Many of the renders finished the picture within the composite's bands.
+  EXPECT_GT(taken, 20);
 }
 
 }  // namespace
