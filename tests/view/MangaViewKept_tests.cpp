@@ -894,15 +894,8 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
                 std::to_string(by);
         t.view.GetViewInfo().ScrollBy(across ? by : 0, across ? 0 : by);
         t.view.Redraw(&t.window);
-        failed = Mismatch(t);
+        failed = MismatchOrUnbanded(t);
         if (!failed.empty()) break;
-        FreshPicture(t.doc, t.view, t.vw, t.vh, whole, wholeShown, -1);
-        int x = 0, y = 0;
-        if (FirstDifference(t.view.GetCanvasImage(), whole, x, y)) {
-          failed = "picture differs from the unbanded one at " + std::to_string(x) + "," +
-                   std::to_string(y);
-          break;
-        }
         if (k % 4 != 3) continue;
         const int index = t.AnyIndex();
         CMangaLayer& layer = *t.doc.GetLayer(index);
