@@ -85,5 +85,49 @@ TEST(Image32StretchReference, RowsFromOneSourceRowMatchThePixelByPixelCopy) {
   }
 }
 
+// A stretch restricted to a range of target rows writes exactly what the
+// whole stretch writes in those rows and nothing elsewhere: each row still
+// finds its source row from the clipped rect's first row, and a row that
+// repeats the source row of the one before it is not copied from a row the
+// range left out.
+TEST(Image32StretchReference, RowRangeWritesWhatTheWholeStretchWritesThere) {
+  std::mt19937 rng(4417);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  for (int round = 0; round < 300; ++round) {
+    CImage32 source(pick(1, 23), pick(1, 23));
+    for (int y = 0; y < source.Height(); ++y)
+      for (int x = 0; x < source.Width(); ++x) source.RowAddress(y)[x] = uint32_t(rng());
+    const int tw = pick(1, 90), th = pick(1, 90);
+    int w = source.Width() * pick(1, 7), h = source.Height() * pick(1, 7);
+    if (round % 2) w = pick(-60, 150), h = pick(-60, 150);
+    const int x = pick(-80, tw + 4), y = pick(-80, th + 4);
+    CImage32 before(tw, th), whole, got;
+    for (int r = 0; r < th; ++r)
+      for (int c = 0; c < tw; ++c) before.RowAddress(r)[c] = uint32_t(rng());
+    whole.CopyFrom(before);
+    whole.StretchImageTo(x, y, w, h, source);
+    for (int range = 0; range < 6; ++range) {
+      int first = pick(-3, th + 2), end = pick(-3, th + 3);
+      if (range == 0) first = 0, end = th;
+      if (range == 1) end = first + 1;
+      for (const int threads : {1, 3}) {
+        SetThreadCap(threads);
+        got.CopyFrom(before);
+        got.StretchImageRowsTo(x, y, w, h, source, first, end);
+        SetThreadCap(0);
+        for (int r = 0; r < th; ++r) {
+          const CImage32& want = r >= first && r < end ? whole : before;
+          ASSERT_TRUE(std::equal(got.RowAddress(r), got.RowAddress(r) + tw, want.RowAddress(r)))
+              << "round " << round << " threads " << threads << " rows [" << first << ", " << end
+              << ") row " << r << ": " << x << "," << y << " " << w << "x" << h << " of "
+              << source.Width() << "x" << source.Height() << " into " << tw << "x" << th;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk

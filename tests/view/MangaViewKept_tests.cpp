@@ -966,6 +966,37 @@ TEST(CMangaViewKept, ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows) {
   }
 }
 
+// Every zoom of the table set straight, upright or mirrored, with a
+// selection's outline or tint shown and strokes drawn in part before the
+// next whole render, in a view that makes its work image a few rows at a
+// time: each picture is the one a fresh view draws, banded and not.
+TEST(CMangaViewKept, EveryZoomWithASelectionAndStrokesShowsWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 7919 + 5, 211 + int(seed) * 13, 157 + int(seed) * 7);
+      s.system.GetGridSettings().SetShow(false);
+      if (seed % 2 == 0) s.view.ToggleMirror(&s.window);
+      const std::vector<double>& zooms = s.system.GetZoomTable();
+      const int bands[] = {1, 2, 5, 0};
+      std::string failed, where;
+      for (size_t k = 0; failed.empty() && k < zooms.size(); ++k) {
+        const int rows = bands[s.rnd.Int(0, 3)];
+        s.view.SetWorkBandRows(rows);
+        SetThreadCap(threads);
+        s.view.SetZoomCentred(&s.window, zooms[(k * 7 + seed) % zooms.size()]);
+        where = "zoom " + std::to_string(s.view.GetViewInfo().GetScale()) + " rows " +
+                std::to_string(rows);
+        if (s.rnd.Chance(50)) s.Selection(), where += " selection";
+        if (s.rnd.Chance(50)) s.Stroke(), where += " stroke";
+        s.view.Redraw(&s.window);
+        failed = MismatchOrUnbanded(s);
+      }
+      SetThreadCap(0);
+      EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " " << where;
+    }
+  }
+}
+
 // The tinted selection changed again and again with nothing else changing:
 // only the selection's journal tells where the picture must change.
 TEST(CMangaViewKept, EachSelectionChangeIsShownWithTheTint) {
