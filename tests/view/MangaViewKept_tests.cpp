@@ -939,8 +939,9 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
 // Smooth reductions that may read the composite straight, mixed with
 // scrolls of a pixel, a few or a page, strokes with their live partial
 // renders, the grid and curve guides shown and hidden, turns, hand drags, a
-// second view of the document and renders refused short of memory at any
-// buffer: after every step the view shows what a fresh view shows.
+// second view of the document, layer changes and undo drawn by a whole
+// render alone, and renders refused short of memory at any buffer: after
+// every step the view shows what a fresh view shows.
 TEST(CMangaViewKept, ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshViewShows) {
   const double zooms[] = {0.665, 0.581, 0.9, 0.71};
   for (uint32_t seed = 1; seed <= 6; ++seed) {
@@ -986,8 +987,14 @@ TEST(CMangaViewKept, ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshVi
           second.GetViewInfo().SetScroll(s.rnd.Int(-200, 200), s.rnd.Int(-200, 200));
           second.Redraw(&secondWindow);
           s.Stroke();
-        } else if (pick < 90) {
+        } else if (pick < 88) {
           s.Filter();
+        } else if (pick < 94) {
+          // A change drawn by the next whole render alone.
+          if (s.rnd.Chance(50))
+            s.Property();
+          else
+            s.UndoOrRedo();
         } else {
           // A scroll whose render runs short of memory at one of its buffers;
           // the strokes after it and the next render show all of it.
