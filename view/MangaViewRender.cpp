@@ -251,10 +251,15 @@ void CMangaView::ChooseRenderScales(TRenderPass& p) {
   p.full = p.x == 0 && p.y == 0 && p.w == 0 && p.h == 0;
   if (!p.full && double(p.w) * p.t.s * (double(p.h) * p.t.s) >= kPromoteToFull) p.full = true;
   // A partial render draws over the work image of the last full render,
-  // which must show the canvas where the view now puts it.
+  // which must show the canvas where the view now puts it. One reduced from
+  // the composite straight is made first, from that composite, which no
+  // render has changed since.
   if (!p.full) {
     TFullRenderState now = CurrentRenderState();
-    if (!lastFull_.valid || !(now == lastFull_) || workUnmade_) p.full = true;
+    if (!lastFull_.valid || !(now == lastFull_))
+      p.full = true;
+    else if (workUnmade_)
+      GetWorkImage();
   }
 }
 

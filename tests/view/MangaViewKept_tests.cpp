@@ -15,6 +15,7 @@
 #include "document/MangaUndo.h"
 #include "document/Rasterize.h"
 #include "document/UndoView.h"
+#include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
@@ -995,6 +996,114 @@ TEST(CMangaViewKept, EveryZoomWithASelectionAndStrokesShowsWhatAFreshViewShows) 
       EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " " << where;
     }
   }
+}
+
+// Smooth reductions that may read the composite straight, mixed with
+// scrolls of a pixel, a few or a page, strokes with their live partial
+// renders, the grid and curve guides shown and hidden, turns, hand drags, a
+// second view of the document, layer changes and undo drawn by a whole
+// render alone, and renders refused short of memory at any buffer: after
+// every step the view shows what a fresh view shows.
+TEST(CMangaViewKept, ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshViewShows) {
+  const double zooms[] = {0.665, 0.581, 0.9, 0.71};
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 7919 + 3);
+      s.doc.ResizeCanvas(s.rnd.Int(500, 950), s.rnd.Int(400, 750), s.rnd.Int(0, 8), nullptr);
+      s.view.UpdateVectorLayers(true, false, -1);
+      s.system.GetGridSettings().SetShow(false);
+      s.view.GetViewInfo().SetZoom(zooms[seed % 4]);
+      s.view.CenterOn(s.doc.GetWidth() / 2.0, s.doc.GetHeight() / 2.0);
+      CMangaView second;
+      CFakeWindowSurface secondWindow(180, 140);
+      second.SetEngine(&s.doc);
+      second.Resize(180, 140);
+      second.GetViewInfo().SetZoom(0.581);
+      const int64_t before = s.view.GetDirectReductionCount();
+      const auto take = [&](int pick) {
+        if (pick < 25) {
+          const int side = s.rnd.Chance(50) ? s.vw : s.vh;
+          const int amounts[] = {1, 16, side};
+          const int by = amounts[s.rnd.Int(0, 2)] * (s.rnd.Chance(50) ? 1 : -1);
+          const bool across = s.rnd.Chance(50);
+          s.view.GetViewInfo().ScrollBy(across ? by : 0, across ? 0 : by);
+          s.view.Redraw(&s.window);
+        } else if (pick < 45) {
+          s.Stroke();
+        } else if (pick < 55) {
+          s.view.SetZoomCentred(&s.window, zooms[s.rnd.Int(0, 3)]);
+        } else if (pick < 62) {
+          s.system.GetGridSettings().SetShow(!s.system.GetGridSettings().IsShown());
+          s.view.Redraw(&s.window);
+        } else if (pick < 67) {
+          s.align.SetSnapMode(s.rnd.Chance(50) ? CMangaAlign::kSnapCurve : CMangaAlign::kSnapNone);
+          s.view.Redraw(&s.window);
+        } else if (pick < 75) {
+          if (s.rnd.Chance(50))
+            s.Turn();
+          else
+            s.view.ResetRotation(&s.window);
+        } else if (pick < 80) {
+          s.HandDrag();
+        } else if (pick < 85) {
+          second.GetViewInfo().SetScroll(s.rnd.Int(-200, 200), s.rnd.Int(-200, 200));
+          second.Redraw(&secondWindow);
+          s.Stroke();
+        } else if (pick < 88) {
+          s.Filter();
+        } else if (pick < 94) {
+          // A change drawn by the next whole render alone.
+          if (s.rnd.Chance(50))
+            s.Property();
+          else
+            s.UndoOrRedo();
+        } else {
+          // A scroll whose render runs short of memory at one of its buffers;
+          // the strokes after it and the next render show all of it.
+          s.view.GetViewInfo().ScrollBy(s.rnd.Int(-40, 40), s.rnd.Int(-40, 40));
+          try {
+            CImageAllocationLimit limit(s.rnd.Int(0, 6));
+            s.view.Redraw(&s.window);
+          } catch (const std::bad_alloc&) {
+          }
+          s.Stroke();
+          s.view.Redraw(&s.window);
+        }
+      };
+      RunSession(s, threads, 60, "seed " + std::to_string(seed), take);
+      EXPECT_GT(s.view.GetDirectReductionCount(), before) << "seed " << seed;
+    }
+  }
+}
+
+// Painting with curve guides at a smooth reduction: each dab's partial
+// render draws its own rect over the picture reduced from the composite,
+// not the whole picture again.
+TEST(CMangaViewKept, DabsAfterAStraightReductionRenderOnlyTheirRects) {
+  TSession s(4242, 240, 180);
+  s.doc.ResizeCanvas(900, 700, 4, nullptr);
+  s.view.UpdateVectorLayers(true, false, -1);
+  s.system.GetGridSettings().SetShow(false);
+  s.align.SetSnapMode(CMangaAlign::kSnapCurve);
+  s.view.GetViewInfo().SetZoom(0.665);
+  s.view.CenterOn(450, 350);
+  s.view.Redraw(&s.window);
+  const int64_t straight = s.view.GetDirectReductionCount();
+  ASSERT_GT(straight, 0);
+  int index = 0;
+  while (index < s.doc.GetLayerCount() && !s.doc.GetLayer(index)->IsRaster()) ++index;
+  ASSERT_LT(index, s.doc.GetLayerCount());
+  CMangaLayer& layer = *s.doc.GetLayer(index);
+  for (int dab = 0; dab < 4; ++dab) {
+    const NRECT r(300 + dab * 12 - layer.GetOffsetX(), 300 - layer.GetOffsetY(), 10, 10);
+    s.Dab(layer, r);
+    layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+    if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
+    s.view.Render(&s.window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width,
+                  r.height, TPaintFlags());
+  }
+  EXPECT_EQ(s.view.GetDirectReductionCount(), straight);
+  EXPECT_EQ(Mismatch(s), "");
 }
 
 // The tinted selection changed again and again with nothing else changing:
