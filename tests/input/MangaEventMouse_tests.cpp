@@ -1172,12 +1172,14 @@ TEST_F(Mouse, ADragEndsAtItsReleaseAfterAShortcutChoseAnotherTool) {
 // would have with its own tool: the same steps, the same page, the same
 // view state; and a rectangle selected afterwards leaves both alike.
 TEST_F(Mouse, AReleaseAfterAShortcutChangedTheToolRecordsWhatItsOwnToolWould) {
+  // The tool of the press and the keys it holds; the press, from which the
+  // drag goes 20 right and 10 down; what puts an object on a vector layer
+  // for the drags that act on objects.
   struct Case {
     const char* name;
-    int32_t kind, sub;  // the tool of the press
+    int32_t kind, sub;
     std::vector<int> keys;
-    int x, y;  // the press; the drag goes 20 right and 10 down
-    // Puts an object on a vector layer for the drags that act on objects.
+    int x, y;
     std::function<void(Mouse&)> setup;
   };
   const auto triangle = [](Mouse& m) {
