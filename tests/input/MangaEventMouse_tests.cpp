@@ -1168,6 +1168,83 @@ TEST_F(Mouse, ADragEndsAtItsReleaseAfterAShortcutChoseAnotherTool) {
   }
 }
 
+// A drag whose tool a shortcut changes just before the release ends as it
+// would have with its own tool: the same steps, the same page, the same
+// view state; and a rectangle selected afterwards leaves both alike.
+TEST_F(Mouse, AReleaseAfterAShortcutChangedTheToolRecordsWhatItsOwnToolWould) {
+  // The tool of the press and the keys it holds; the press, from which the
+  // drag goes 20 right and 10 down; what puts an object on a vector layer
+  // for the drags that act on objects.
+  struct Case {
+    const char* name;
+    int32_t kind, sub;
+    std::vector<int> keys;
+    int x, y;
+    std::function<void(Mouse&)> setup;
+  };
+  const auto triangle = [](Mouse& m) {
+    m.AddObject(m.AddVectorLayer(), 2).GetPoints() = {{100, 100}, {200, 100}, {150, 200}};
+  };
+  const auto text = [](Mouse& m) {
+    m.AddObject(m.AddVectorLayer(), 12).GetRect() = NRECT(100, 100, 50, 20);
+  };
+  const Case cases[] = {
+      {"selection moved", TToolState::kSelectKind, 0, {}, 50, 50, {}},
+      {"layer moved", TToolState::kTransformKind, 0, {}, 20, 50, {}},
+      {"selected pixels moved", TToolState::kTransformKind, 0, {}, 50, 50, {}},
+      {"stroke", TToolState::kBrushKind, 0, {}, 120, 120, {}},
+      {"hand", TToolState::kViewKind, 0, {}, 120, 120, {}},
+      {"brush size", TToolState::kBrushKind, 0, {VK_MENU, VK_CONTROL}, 120, 120, {}},
+      {"layer turned", TToolState::kTransformKind, 1, {}, 100, 250, triangle},
+      {"vector layer moved", TToolState::kTransformKind, 0, {}, 150, 150, triangle},
+      {"text moved", TToolState::kMaterialKind, 2, {}, 120, 110, text},
+  };
+  struct Run : Mouse {
+    void TestBody() override {}
+    // The drag with or without the eyedropper chosen before the release,
+    // then a rectangle selection: what each left.
+    std::vector<std::string> Gesture(const Case& c, bool shortcut) {
+      CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
+      for (int y = 40; y < 80; ++y)
+        for (int x = 40; x < 80; ++x) mask.SetPixel(x, y, 255);
+      doc.engine.GetCurrentLayer()->GetTile32().SetPixel(60, 60, 0xFF102030);
+      if (c.setup) c.setup(*this);
+      Tool(c.kind, c.sub);
+      for (int key : c.keys) Hold(key);
+      Move(c.x, c.y);
+      Down(c.x, c.y);
+      for (int i = 1; i <= 10; ++i) Move(c.x + 2 * i, c.y + i);
+      if (shortcut) Tool(TToolState::kViewKind, 2);
+      const TRefreshFlags flags = Up(c.x + 20, c.y + 10);
+      for (int key : c.keys) Free(key);
+      std::vector<std::string> out;
+      const auto note = [&](const std::string& when) {
+        const std::string steps = undo.PeekUndo() ? undo.PeekUndo()->label : "";
+        out.push_back(when + " steps " + std::to_string(undo.GetCount()) + " last '" + steps +
+                      "' dragging " + std::to_string(ev.IsDragging()) + " stroke " +
+                      std::to_string(ev.IsStrokeActive()) + " size " +
+                      std::to_string(ev.IsSizeDrag()) + " fast " +
+                      std::to_string(ev.IsFastViewShown()) + " moving " +
+                      std::to_string(doc.view.IsMoving()) + " scroll " +
+                      std::to_string(doc.Info().GetScrollX()) + "," +
+                      std::to_string(doc.Info().GetScrollY()) + "\n" + State());
+      };
+      note("release flags " + std::to_string(flags & (RF_NAVI | RF_BRUSH_LAYOUT)));
+      Tool(TToolState::kSelectKind, 0);
+      Drag(200, 200, 240, 230);
+      note("rectangle");
+      return out;
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> own = Run().Gesture(c, false);
+    const std::vector<std::string> changed = Run().Gesture(c, true);
+    ASSERT_EQ(own.size(), changed.size());
+    for (size_t i = 0; i < own.size(); ++i) EXPECT_EQ(changed[i], own[i]);
+  }
+}
+
 TEST_F(Mouse, RotateToolTurnsOneRadianPerHundredPixels) {
   CMangaLayer& layer = AddVectorLayer();
   CMangaVector& polygon = AddObject(layer, 2);
