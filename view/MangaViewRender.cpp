@@ -102,7 +102,13 @@ CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool&
   victim->useCount = 0;
   if (renderNow) {
     TakeBandGroupRefusal();
-    ComposeCanvas(*victim->image, true, rect, level, s, true);
+    try {
+      ComposeCanvas(*victim->image, true, rect, level, s, true);
+    } catch (...) {
+      // A tile left half made is not kept.
+      *victim = TScrollCacheEntry();
+      throw;
+    }
     // A tile that lacks its clip groups is not kept.
     if (TakeBandGroupRefusal()) {
       *victim = TScrollCacheEntry();
@@ -175,6 +181,8 @@ struct CMangaView::TRenderPass {
   CImageView* target = nullptr;
   // Made anew for a change during the drag, the scroll image shows at once.
   bool showScrollImage = false;
+  // A cache tile that could not be had left the colour around the canvas.
+  mutable bool tileMissing = false;
   NRECT I;           // the canvas rect composited
   int Q = 0, R = 0;  // where the composite lies in the work image
   NRECT V;           // a partial render's rect in the view
@@ -206,6 +214,11 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 2. Target: the view image, or the scroll image of a cached paint.
   if (ChooseRenderTarget(p)) return;
+  // The scroll image counts as made only once drawn whole: a paint refused
+  // on the way, or short of a cache tile, leaves it for the next to draw.
+  std::vector<uint64_t> scrollState;
+  const bool intoScroll = p.target == &scrollImage_;
+  if (intoScroll) scrollState.swap(scrollImageState_);
 
   // 3. Work image.
   if (p.full && !PrepareWorkImage(p)) return;
@@ -213,6 +226,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   // 4.-6. The canvas rect to composite.
   p.I = RenderCanvasRect(p);
   if (p.I.width < 1 || p.I.height < 1) {
+    if (intoScroll) scrollImageState_.swap(scrollState);
     if (p.full) PresentEmptyRender(p);
     return;
   }
@@ -230,6 +244,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 13.-14. Smoothing, and into the target.
   TransformIntoTarget(p);
+  if (intoScroll && !p.tileMissing) scrollImageState_.swap(scrollState);
 
   // 16. Object handles and the transform box.
   CMangaSystem* system = engine_->GetSystem();
@@ -397,6 +412,7 @@ void CMangaView::ComposeFromCacheTiles(const TRenderPass& p) {
       } else {
         composite.FillRect(k * kCacheTile + dx0, j * kCacheTile + dy0, kCacheTile, kCacheTile,
                            kAround);
+        p.tileMissing = true;
       }
       hits += hit ? 1 : 0;
     }

@@ -294,6 +294,117 @@ TEST(DocumentTransform, RefusedTurnLeavesEveryScreenMatchingItsPixels) {
   }
 }
 
+// A pyramid's levels as they are (a missing level stays empty).
+template <class TMip>
+auto LevelCopies(TMip& mip) {
+  using TLevel = std::remove_cvref_t<decltype(*mip.GetReducedLevel(0))>;
+  std::vector<TLevel> levels(kMipLevels);
+  for (int k = 0; k < kMipLevels; ++k)
+    if (const auto* level = mip.GetReducedLevel(k)) levels[size_t(k)].Assign(*level);
+  return levels;
+}
+
+template <class TMip, class TLevels>
+bool LevelsMatch(TMip& mip, const TLevels& levels) {
+  for (int k = 0; k < kMipLevels; ++k)
+    if (const auto* level = mip.GetReducedLevel(k))
+      if (!docref::SameImage(levels[size_t(k)], *level)) return false;
+  return true;
+}
+
+// A turn refused part way, at any buffer of it or of the way back: every
+// layer kind and the selection mask come back to the pixels they had, and
+// every pyramid, screen and the mask's preview and outline are what
+// building them anew from those pixels makes.
+TEST(DocumentTransform, RefusedTurnLeavesPixelsAndCachesAsBefore) {
+  for (const int code : {kCanvasRotateCW, kCanvasRotate180}) {
+    for (int64_t allowed = 0; allowed < 64; ++allowed) {
+      Doc d;
+      d.engine.NewCanvas(300, 170, kLayer32);
+      for (const int kind : {kLayer8, kLayer1, kLayerVector, kLayer32}) Insert(d.engine, kind);
+      int32_t index = 0;
+      CMangaSelect& selection = *d.engine.AddSelection(index);
+      CrtSrand(uint32_t(allowed) + uint32_t(code) * 977);
+      for (int i = 0; i < 300; ++i) {
+        const int x = CrtRand() % 300, y = CrtRand() % 170;
+        for (int l = 0; l < d.engine.GetLayerCount(); ++l) {
+          CMangaLayer& layer = *d.engine.GetLayer(l);
+          if (layer.GetType() == kLayer32) layer.GetTile32().SetPixel(x, y, 0xFF000000u | uint32_t(CrtRand()));
+          if (layer.GetType() == kLayer8) layer.GetTile8().SetPixel(x, y, uint8_t(1 + CrtRand() % 255));
+          if (layer.GetType() == kLayer1) layer.GetTile1().SetPixel(x, y, 1);
+        }
+        selection.GetMask().SetPixel(x, y, uint8_t(1 + CrtRand() % 255));
+      }
+      for (int l = 0; l < d.engine.GetLayerCount(); ++l) {
+        CMangaLayer& layer = *d.engine.GetLayer(l);
+        if (layer.GetType() == kLayer8) layer.SetHalftone(1, 60, true);
+        layer.RefreshAll();
+        if (layer.GetType() == kLayer8) layer.RebuildHalftone();
+      }
+      selection.GetAnts().Build(selection.GetMask());
+      selection.RebuildCaches();
+      // Each layer's pixels of its own depth.
+      const int n = d.engine.GetLayerCount();
+      std::vector<CImageTile32> pixels32(static_cast<size_t>(n));
+      std::vector<CImageTile8> pixels8(static_cast<size_t>(n));
+      std::vector<CImageTile1> pixels1(static_cast<size_t>(n));
+      const auto samePixels = [&](int l) {
+        CMangaLayer& layer = *d.engine.GetLayer(l);
+        switch (layer.GetType()) {
+          case kLayer32: return bool(docref::SameImage(pixels32[size_t(l)], layer.GetTile32()));
+          case kLayer8: return bool(docref::SameImage(pixels8[size_t(l)], layer.GetTile8()));
+          case kLayer1: return bool(docref::SameImage(pixels1[size_t(l)], layer.GetTile1()));
+          default: return layer.GetWidth() == 300 && layer.GetHeight() == 170;
+        }
+      };
+      for (int l = 0; l < n; ++l) {
+        CMangaLayer& layer = *d.engine.GetLayer(l);
+        if (layer.GetType() == kLayer32) pixels32[size_t(l)].Assign(layer.GetTile32());
+        if (layer.GetType() == kLayer8) pixels8[size_t(l)].Assign(layer.GetTile8());
+        if (layer.GetType() == kLayer1) pixels1[size_t(l)].Assign(layer.GetTile1());
+      }
+      CImageTile8 mask;
+      mask.Assign(selection.GetMask());
+      const size_t outline = selection.GetAnts().GetSegments().size();
+      bool refused = false;
+      try {
+        CImageAllocationLimit limit(allowed);
+        d.engine.RotateCanvas(code, nullptr);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      if (!refused) continue;
+      const auto where = [&] { return testing::Message() << "code " << code << " allowed " << allowed; };
+      ASSERT_EQ(d.engine.GetWidth(), 300) << where();
+      for (int l = 0; l < n; ++l) {
+        CMangaLayer& layer = *d.engine.GetLayer(l);
+        ASSERT_TRUE(samePixels(l)) << where() << " layer " << l;
+        auto l32 = LevelCopies(layer.GetMipmap32());
+        auto l8 = LevelCopies(layer.GetMipmap8());
+        auto l1 = LevelCopies(layer.GetMipmap1());
+        CImageTile1 bits;
+        bits.Assign(layer.GetTile1());
+        layer.RefreshAll();
+        if (layer.GetType() == kLayer8) {
+          layer.RebuildHalftone();
+          ASSERT_TRUE(docref::SameImage(bits, layer.GetTile1())) << where() << " layer " << l << " screen";
+        }
+        ASSERT_TRUE(LevelsMatch(layer.GetMipmap32(), l32) && LevelsMatch(layer.GetMipmap8(), l8) &&
+                    LevelsMatch(layer.GetMipmap1(), l1))
+            << where() << " layer " << l << " pyramid";
+      }
+      ASSERT_TRUE(docref::SameImage(mask, selection.GetMask())) << where() << " mask";
+      ASSERT_EQ(selection.GetAnts().GetSegments().size(), outline) << where() << " outline";
+      auto levels = LevelCopies(selection.GetMipmap());
+      CImage8 preview;
+      preview.CopyFrom(selection.GetPreview());
+      selection.RebuildCaches();
+      ASSERT_TRUE(LevelsMatch(selection.GetMipmap(), levels)) << where() << " mask pyramid";
+      ASSERT_TRUE(docref::SameImage(preview, selection.GetPreview())) << where() << " mask preview";
+    }
+  }
+}
+
 TEST(DocumentTransform, MirroringAWidthOffTheTileGridMapsColumnZeroToTheLast) {
   Doc d;
   d.engine.NewCanvas(200, 10, kLayer1);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "image/AllocationLimit.h"
+
 namespace gesk {
 namespace {
 
@@ -86,6 +88,37 @@ TEST(CReusedImage32, AReserveKeepsSizeAndPixelsAndTheBufferForSizesUpToIt) {
   ASSERT_TRUE(fresh.Reserve(64, 64));
   EXPECT_TRUE(fresh.Resize(64, 64));
   EXPECT_TRUE(HoldsEveryPixel(fresh, 1));
+}
+
+// Under a test's allocation limit every buffer counts while held and is
+// given back once however it goes (a resize that grows, a reserve that
+// moves, a swap, a free, the destructor), and a refused one counts nothing:
+// after any of them exactly the buffers allowed can be had again.
+TEST(CReusedImage32, EveryBufferCountsAgainstTheLimitUntilItGoes) {
+  CImageAllocationLimit limit(3);
+  {
+    CReusedImage32 a, b;  // two buffers
+    ASSERT_TRUE(a.Resize(300, 200));
+    ASSERT_TRUE(a.Reserve(1100, 700));  // the old buffer and the new one at once
+    ASSERT_TRUE(b.Resize(1024, 600));
+    a.Swap(b);
+    b.Free();
+    ASSERT_TRUE(b.Resize(8, 8));
+    CReusedImage32 c;  // the third
+    EXPECT_TRUE(c.Resize(40, 40));
+    CReusedImage32 d;
+    EXPECT_EQ(d.Width(), 0) << "a fourth buffer was not refused";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(d.Resize(16, 16));
+    EXPECT_FALSE(c.Reserve(2000, 2000));
+    c.Free();
+    EXPECT_TRUE(d.Resize(16, 16));
+    EXPECT_FALSE(c.Resize(16, 16));
+  }
+  // All given back: three again, and no fourth.
+  CReusedImage32 images[3];
+  for (CReusedImage32& image : images) EXPECT_EQ(image.Width(), 1);
+  CReusedImage32 more;
+  EXPECT_FALSE(more.Resize(2, 2));
 }
 
 }  // namespace

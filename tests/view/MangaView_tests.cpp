@@ -224,6 +224,49 @@ TEST(CMangaView, DrawShortOfMemoryLeavesAViewThatDrawsRight) {
   }
 }
 
+// A hand-tool paint (drawn through the scroll image) refused at any buffer
+// leaves no scroll image taken for made: the next paint of the drag, a few
+// pixels on, shows what a view that never ran short shows.
+TEST(CMangaView, ScrollPaintShortOfMemoryLeavesNoUnmadeScrollImage) {
+  TCountedPage page(44);
+  const auto handPaint = [](CMangaView& view, CFakeWindowSurface& window, double dx, double dy) {
+    view.GetViewInfo().ScrollByScreenDelta(dx, dy);
+    TPaintFlags flags;
+    flags.cached = 1;
+    view.Paint(&window, flags);
+    const CImage32& p = view.GetCanvasImage();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < p.Height(); ++y) pixels.insert(pixels.end(), p.RowAddress(y), p.RowAddress(y) + p.Width());
+    return pixels;
+  };
+  // Whole screen pixels at zooms where reusing the scroll image is exact.
+  for (const double zoom : {1.0, 0.5, 2.0}) {
+    const auto start = [&](CMangaView& view, CFakeWindowSurface& window) {
+      view.SetEngine(&page.doc);
+      view.Resize(200, 150);
+      view.GetViewInfo().SetZoom(zoom);
+      view.Redraw(&window);
+    };
+    CMangaView fresh;
+    CFakeWindowSurface freshWindow(200, 150);
+    start(fresh, freshWindow);
+    handPaint(fresh, freshWindow, 5, 3);
+    const std::vector<uint32_t> want = handPaint(fresh, freshWindow, 4, -2);
+    for (int64_t allowed = 0; allowed < 24; ++allowed) {
+      CMangaView view;
+      CFakeWindowSurface window(200, 150);
+      start(view, window);
+      try {
+        CImageAllocationLimit limit(allowed);
+        handPaint(view, window, 5, 3);
+      } catch (const std::bad_alloc&) {
+      }
+      ASSERT_TRUE(handPaint(view, window, 4, -2) == want)
+          << "zoom " << zoom << " allowed " << allowed;
+    }
+  }
+}
+
 // The layer's pixels of the current depth, row by row; a transparent 32-bit
 // pixel reads 0 whatever colour bits erasing left in it.
 std::vector<uint32_t> Snapshot(CMangaLayer& layer) {
