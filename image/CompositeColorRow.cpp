@@ -19,29 +19,26 @@ template <class F>
 void EachTargetByRuns(uint32_t* d, int count, F f) {
   constexpr int kBlock = 16;
   uint32_t in = d[0], out = f(in);
-  int i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    uint32_t other = 0;
-    for (int k = 0; k < kBlock; ++k) other |= d[i + k] ^ in;
-    if (other == 0) {
-      std::fill_n(d + i, kBlock, out);
-      continue;
-    }
-    for (int k = i; k < i + kBlock; ++k) {
+  const auto each = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
       if (d[k] != in) {
         in = d[k];
         out = f(in);
       }
       d[k] = out;
     }
-  }
-  for (; i < count; ++i) {
-    if (d[i] != in) {
-      in = d[i];
-      out = f(in);
+  };
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    uint32_t other = 0;
+    for (int k = 0; k < kBlock; ++k) other |= d[i + k] ^ in;
+    if (other == 0) {
+      std::fill_n(d + i, kBlock, out);
+    } else {
+      each(i, i + kBlock);
     }
-    d[i] = out;
   }
+  each(i, count);
 }
 
 }  // namespace
