@@ -13,17 +13,32 @@ namespace {
 
 // f(target) for each target pixel, f a function of the pixel alone: a run
 // of one value (a cleared picture, a flat fill under the paint) is
-// computed once.
+// computed once, and a block of it found whole is written without a test
+// per pixel.
 template <class F>
 void EachTargetByRuns(uint32_t* d, int count, F f) {
+  constexpr int kBlock = 16;
   uint32_t in = d[0], out = f(in);
-  for (int i = 0; i < count; ++i) {
-    if (d[i] != in) {
-      in = d[i];
-      out = f(in);
+  const auto each = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      if (d[k] != in) {
+        in = d[k];
+        out = f(in);
+      }
+      d[k] = out;
     }
-    d[i] = out;
+  };
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    uint32_t other = 0;
+    for (int k = 0; k < kBlock; ++k) other |= d[i + k] ^ in;
+    if (other == 0) {
+      std::fill_n(d + i, kBlock, out);
+    } else {
+      each(i, i + kBlock);
+    }
   }
+  each(i, count);
 }
 
 }  // namespace
