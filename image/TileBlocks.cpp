@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -227,16 +228,11 @@ class CBlockPool {
         const bool huge = slabs_.size() >= kSmallPageSlabs;
         uint8_t* base = MapSlab(lazy_, huge);
         if (!base) return nullptr;
-        slab = new TSlab;
-        slab->smallPages = !lazy_ && !huge;
-        slab->base = base;
-        slab->bytes = bytes_;
-        slab->stride = stride_;
-        if (lazy_) {
-          slab->wholeHeld.reset(new std::atomic<uint8_t>[perSlab_]());
-          CLazyRange::Get().SetSlab(base, slab);
+        slab = NewSlab(base, huge);
+        if (!slab) {
+          UnmapSlab(base, lazy_);
+          return nullptr;
         }
-        slabs_.emplace(reinterpret_cast<uintptr_t>(base), slab);
       }
       AddAvail(slab);
     }
@@ -325,6 +321,31 @@ class CBlockPool {
   }
 
  private:
+  // The bookkeeping of a slab mapped at base, with room for every list Free
+  // adds to: freeing never allocates, since it runs in destructors, also
+  // of images whose making just ran out of memory. Null when that room
+  // cannot be had.
+  TSlab* NewSlab(uint8_t* base, bool huge) {
+    try {
+      std::unique_ptr<TSlab> slab(new TSlab);
+      slab->smallPages = !lazy_ && !huge;
+      slab->base = base;
+      slab->bytes = bytes_;
+      slab->stride = stride_;
+      slab->freed.reserve(perSlab_);
+      if (lazy_) {
+        slab->dirty.reserve(perSlab_);
+        slab->wholeHeld.reset(new std::atomic<uint8_t>[perSlab_]());
+      }
+      avail_.reserve(slabs_.size() + 1);
+      slabs_.emplace(reinterpret_cast<uintptr_t>(base), slab.get());
+      if (lazy_) CLazyRange::Get().SetSlab(base, slab.get());
+      return slab.release();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+
   // Every freed lazy block that kept its pages gives them back, a run of
   // neighbouring blocks in one call.
   void GiveBackDirty() {
