@@ -579,9 +579,11 @@ class CMangaView : public IViewExtent {
   TKeptComposite finished_;
   // A kept composite the view moved away from (another zoom or place),
   // held so that a step back composites only what it lacks: the last one
-  // left, unless the one held already covers it at the same level. Known,
-  // and forgotten, exactly as the kept one; taken as the source of the next
-  // kept composite where it covers more of it than the kept one does.
+  // left, unless the one held can still be brought up to date and already
+  // covers it at the same level or is of a finer level (which costs more to
+  // make again). Known, and forgotten, exactly as the kept one; taken as
+  // the source of the next kept composite where it covers more of it than
+  // the kept one does.
   TKeptComposite held_;
   int64_t heldUseCount_ = 0;
   // Makes the held composite the kept one (and the kept one the held) when
@@ -589,9 +591,10 @@ class CMangaView : public IViewExtent {
   // cheaply: it lies at I where the kept one does not, or covers more of I.
   // True when it did.
   bool TakeHeldComposite(const TComposeStamp& now, const NRECT& I, int level, bool finish);
-  // Holds the kept composite being replaced (its pixels in spare_ now) when
-  // the held one does not cover it already at its level.
-  void HoldReplacedComposite();
+  // Holds the kept composite being replaced (its pixels in spare_ now)
+  // unless the held one is to stay, with `now` the stamp of the composite
+  // that replaces it.
+  void HoldReplacedComposite(const TComposeStamp& now);
   // The picture a render that moves the kept composite builds the next one
   // in; while the view stays put it holds the lower composite instead.
   CReusedImage32 spare_;

@@ -454,7 +454,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     }
     ++composeCount_;
     kept_.image.Swap(spare_);
-    HoldReplacedComposite();
+    HoldReplacedComposite(now);
   }
   kept_.valid = true;
   kept_.level = level;
@@ -556,10 +556,13 @@ bool CMangaView::TakeHeldComposite(const TComposeStamp& now, const NRECT& I, int
   return true;
 }
 
-void CMangaView::HoldReplacedComposite() {
+void CMangaView::HoldReplacedComposite(const TComposeStamp& now) {
   // The kept composite's record still tells what the pixels in spare_ are.
   if (!kept_.valid) return;
-  if (held_.valid && held_.level == kept_.level && held_.rect.ContainsRect(kept_.rect)) return;
+  if (held_.valid && held_.stamp.words == now.words &&
+      (held_.level < kept_.level ||
+       (held_.level == kept_.level && held_.rect.ContainsRect(kept_.rect))))
+    return;
   held_.image.Swap(spare_);
   held_.valid = true;
   held_.level = kept_.level;
