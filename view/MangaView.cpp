@@ -73,7 +73,8 @@ int64_t CMangaView::GetMemoryUse() const {
   // The reused pictures hold their whole buffers, reserved at the first
   // draw or grown at an earlier size, whatever size they have now.
   for (const CReusedImage32* image :
-       {&workImage_, &composeImage_, &partialImage_, &kept_.image, &finished_.image, &spare_})
+       {&workImage_, &composeImage_, &partialImage_, &kept_.image, &finished_.image, &held_.image,
+        &spare_})
     bytes += int64_t(image->CapacityBytes());
   for (const auto& copy : vectorCopies_) bytes += int64_t(copy->image.CapacityBytes());
   for (const auto& group : bandGroups_) bytes += int64_t(group->CapacityBytes());

@@ -212,6 +212,9 @@ class CMangaView : public IViewExtent {
   uint32_t GetComposeTime() const { return composeTime_; }
   uint32_t GetTransformTime() const { return transformTime_; }
   int64_t GetComposeCount() const { return composeCount_; }
+  // The number of composites brought up to date from the one held when
+  // the view moved away from it (see held_).
+  int64_t GetHeldCompositeUseCount() const { return heldUseCount_; }
   // The number of renders (whole or partial) since the view was created,
   // whether or not they composited anew.
   int64_t GetRenderCount() const { return renderCount_; }
@@ -574,6 +577,24 @@ class CMangaView : public IViewExtent {
   // layers drawn anew, the whole stack over a copy of it (`finished_`).
   TKeptComposite kept_;
   TKeptComposite finished_;
+  // A kept composite the view moved away from (another zoom or place),
+  // held so that a step back composites only what it lacks: the last one
+  // left, unless the one held can still be brought up to date and already
+  // covers it at the same level or is of a finer level (which costs more to
+  // make again). Known, and forgotten, exactly as the kept one; taken as
+  // the source of the next kept composite where it covers more of it than
+  // the kept one does.
+  TKeptComposite held_;
+  int64_t heldUseCount_ = 0;
+  // Makes the held composite the kept one (and the kept one the held) when
+  // it is brought up to date for canvas rect I at the level from `now` more
+  // cheaply: it lies at I where the kept one does not, or covers more of I.
+  // True when it did.
+  bool TakeHeldComposite(const TComposeStamp& now, const NRECT& I, int level, bool finish);
+  // Holds the kept composite being replaced (its pixels in spare_ now)
+  // unless the held one is to stay, with `now` the stamp of the composite
+  // that replaces it.
+  void HoldReplacedComposite(const TComposeStamp& now);
   // The picture a render that moves the kept composite builds the next one
   // in; while the view stays put it holds the lower composite instead.
   CReusedImage32 spare_;

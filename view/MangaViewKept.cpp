@@ -263,8 +263,9 @@ void RedrawPieces(const TDamage& d, int mx, int my, int w, int h, std::vector<NR
 NRECT CMangaView::MipRectOf(const NRECT& canvas, double s) { return MipRectOfCanvas(canvas, s); }
 
 void CMangaView::ForgetKeptComposite() {
-  kept_.valid = finished_.valid = lower_.valid = false;
+  kept_.valid = finished_.valid = lower_.valid = held_.valid = false;
   kept_.stamp.clear();
+  held_.stamp.clear();
   lower_.stamp.clear();
   finished_.stamp.clear();
   vectorChangedAll_ = true;
@@ -395,6 +396,9 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   part.finish = end == count;
   TDamage keptDamage;  // mip pixels
   std::vector<NRECT>& scratch = journalScratch_;
+  // A composite taken from the held one differs from the last render's
+  // anywhere.
+  const bool tookHeld = TakeHeldComposite(now, I, level, part.finish);
   bool keptKnown = kept_.valid && kept_.level == level && kept_.stamp.words == now.words &&
                    LayerDamage(kept_.stamp, now, 0, end, end, s, keptDamage, scratch);
   if (keptKnown && part.finish)
@@ -450,6 +454,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     }
     ++composeCount_;
     kept_.image.Swap(spare_);
+    HoldReplacedComposite(now);
   }
   kept_.valid = true;
   kept_.level = level;
@@ -458,7 +463,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
 
   if (end == count) {
     finished_.valid = false;
-    all = keptMoved;
+    all = keptMoved || tookHeld;
     if (!all)
       changed = local(keptChanged);
     else
@@ -523,6 +528,46 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   finished_.rect = I;
   finished_.stamp = now;
   return &finished_.image;
+}
+
+bool CMangaView::TakeHeldComposite(const TComposeStamp& now, const NRECT& I, int level,
+                                   bool finish) {
+  // How much of I a composite holds that can be brought up to date: all of
+  // it when it lies at I; -1 when it cannot be used.
+  const auto covered = [&](const TKeptComposite& c) -> int64_t {
+    if (!c.valid || c.level != level || c.stamp.words != now.words ||
+        (finish && c.stamp.top != now.top))
+      return -1;
+    if (c.rect == I) return INT64_MAX;
+    NRECT r;
+    r.Intersect(c.rect, I);
+    return r.width > 0 && r.height > 0 ? int64_t(r.width) * r.height : 0;
+  };
+  const int64_t held = covered(held_);
+  if (held <= 0 || held <= covered(kept_)) return false;
+  kept_.image.Swap(held_.image);
+  std::swap(kept_.valid, held_.valid);
+  std::swap(kept_.level, held_.level);
+  std::swap(kept_.rect, held_.rect);
+  std::swap(kept_.stamp, held_.stamp);
+  // The lower and finished composites belong with the one now held.
+  lower_.valid = finished_.valid = false;
+  ++heldUseCount_;
+  return true;
+}
+
+void CMangaView::HoldReplacedComposite(const TComposeStamp& now) {
+  // The kept composite's record still tells what the pixels in spare_ are.
+  if (!kept_.valid) return;
+  if (held_.valid && held_.stamp.words == now.words &&
+      (held_.level < kept_.level ||
+       (held_.level == kept_.level && held_.rect.ContainsRect(kept_.rect))))
+    return;
+  held_.image.Swap(spare_);
+  held_.valid = true;
+  held_.level = kept_.level;
+  held_.rect = kept_.rect;
+  std::swap(held_.stamp, kept_.stamp);
 }
 
 bool CMangaView::ComposeKeptOverLower(const TComposeStamp& was, const TComposeStamp& now, int end,

@@ -959,7 +959,7 @@ void CMangaView::ReserveRenderImages() {
   workImage_.Reserve(workW, workH);
   // A grid over an enlarged composite is drawn through a copy of it.
   partialImage_.Reserve(workW, workH);
-  for (CReusedImage32* image : {&kept_.image, &finished_.image, &spare_})
+  for (CReusedImage32* image : {&kept_.image, &finished_.image, &held_.image, &spare_})
     image->Reserve(want.composeW, want.composeH);
   for (auto& copy : vectorCopies_) ReserveVectorCache(copy->image);
 }

@@ -795,6 +795,86 @@ TEST(CMangaViewKept, ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows) {
   }
 }
 
+// Zoom steps back and forth across mip levels and page steps down and back
+// up, among scrolls by odd amounts, strokes, undo and redo, layer property
+// and stack changes, turns, mirrors and renders refused short of memory at
+// any buffer: a step back to a place or zoom the view left brings the
+// composite it held then up to date. After every step the picture, the
+// window and the back image hold what a fresh view draws, at one thread
+// and at three, and the held composites were taken.
+TEST(CMangaViewKept, StepsBackToAPlaceOrZoomLeftShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 5303 + 9);
+      s.view.GetViewInfo().SetZoom(seed % 2 ? 0.665 : 0.5);
+      s.view.CenterOn(s.doc.GetWidth() / 2.0, s.doc.GetHeight() / 2.0);
+      const int64_t before = s.view.GetHeldCompositeUseCount();
+      // Each step may be taken back by the next one.
+      int back = 0;
+      bool across = false;
+      const auto zoom = [&](bool in) {
+        const double z = s.view.GetViewInfo().GetScale();
+        if (z >= 1.5) in = false;
+        if (z <= 0.125) in = true;
+        in ? s.view.ZoomInCentred(&s.window) : s.view.ZoomOutCentred(&s.window);
+      };
+      const auto page = [&](int by) {
+        s.view.GetViewInfo().ScrollBy(across ? by * s.vw : 0, across ? 0 : by * s.vh);
+      };
+      const auto take = [&](int pick) {
+        if (back != 0 && s.rnd.Chance(70)) {
+          // The step back.
+          if (back == 1 || back == -1)
+            zoom(back < 0);
+          else
+            page(back < 0 ? 1 : -1);
+          s.view.Redraw(&s.window);
+          back = 0;
+          return;
+        }
+        back = 0;
+        if (pick < 30) {
+          const bool in = s.rnd.Chance(50);
+          zoom(in);
+          back = in ? 1 : -1;
+        } else if (pick < 45) {
+          across = s.rnd.Chance(30);
+          const int by = s.rnd.Chance(50) ? 1 : -1;
+          page(by);
+          s.view.Redraw(&s.window);
+          back = by * 2;
+        } else if (pick < 52) {
+          s.view.GetViewInfo().ScrollBy(s.rnd.Int(-40, 40) | 1, s.rnd.Int(-40, 40) | 1);
+          s.view.Redraw(&s.window);
+        } else if (pick < 62) {
+          s.Stroke();
+        } else if (pick < 70) {
+          s.UndoOrRedo();
+        } else if (pick < 77) {
+          s.Property();
+          s.view.Redraw(&s.window);
+        } else if (pick < 83) {
+          s.Turn();
+        } else if (pick < 88) {
+          s.Stack();
+        } else {
+          // A zoom or page step whose render runs short of memory at one of
+          // its buffers; the next render shows all of it.
+          s.rnd.Chance(50) ? zoom(s.rnd.Chance(50)) : page(s.rnd.Chance(50) ? 1 : -1);
+          try {
+            CImageAllocationLimit limit(s.rnd.Int(0, 7));
+            s.view.Redraw(&s.window);
+          } catch (const std::bad_alloc&) {
+          }
+          s.view.Redraw(&s.window);
+        }
+      };
+      RunSession(s, threads, 70, "seed " + std::to_string(seed), take);
+      EXPECT_GT(s.view.GetHeldCompositeUseCount(), before) << "seed " << seed;
+    }
+  }
+}
+
 // Mismatch, and then whether the picture differs from what a fresh view
 // makes of its whole work image before it reduces any of it.
 std::string MismatchOrUnbanded(TSession& s) {

@@ -61,10 +61,10 @@ TEST(CMangaView, ResizeMakesEvenSizesForEveryImage) {
 TEST(CMangaView, MemoryCountsImagesAndPreviewTiles) {
   TViewDocument doc(1000, 800, 600, 400);
   // View and back, the scroll image (512 wider and higher), the rulers and
-  // the ants' copy at 8 x 8; brush outline and the six reused pictures at
+  // the ants' copy at 8 x 8; brush outline and the seven reused pictures at
   // 1 x 1.
   const int64_t images = 2 * 600 * 400 * 4 + 1112 * 912 * 4 + (600 * 20 + 20 * 400) * 4 +
-                         8 * 8 * 4 + 7 * 4;
+                         8 * 8 * 4 + 8 * 4;
   EXPECT_EQ(doc.view.GetMemoryUse(), images);
   FillRect(doc.engine.GetCurrentLayer()->GetTile32(), 0, 0, 1000, 800, 0xFF336699);
   doc.engine.GetCurrentLayer()->RefreshAll();
@@ -82,9 +82,9 @@ TEST(CMangaView, MemoryCountPassesTwoGigabytes) {
   if (!doc.view.GetWorkImage().Resize(32768, 16385)) GTEST_SKIP() << "no room for 2 GiB";
   // The work picture's buffer is whole 2 MiB pages: 1,025 of them.
   // Besides it view and back, the scroll image, the rulers, the ants' copy,
-  // the brush outline and five reused pictures.
+  // the brush outline and six reused pictures.
   EXPECT_EQ(doc.view.GetMemoryUse(), 2 * 2 * 2 * 4 + 514 * 514 * 4 + 2 * 2 * 20 * 4 + 8 * 8 * 4 +
-                                         (int64_t(1025) << 21) + 6 * 4);
+                                         (int64_t(1025) << 21) + 7 * 4);
 }
 
 // A random document with a vector layer on top, as the memory tests below
