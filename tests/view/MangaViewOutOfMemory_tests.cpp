@@ -59,7 +59,8 @@ class CFailAllocation {
 
 std::vector<uint32_t> Pixels(const CImage32& p) {
   std::vector<uint32_t> out;
-  for (int y = 0; y < p.Height(); ++y) out.insert(out.end(), p.RowAddress(y), p.RowAddress(y) + p.Width());
+  for (int y = 0; y < p.Height(); ++y)
+    out.insert(out.end(), p.RowAddress(y), p.RowAddress(y) + p.Width());
   return out;
 }
 
