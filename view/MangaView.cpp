@@ -88,6 +88,12 @@ int64_t CMangaView::GetMemoryUse() const {
 bool CMangaView::Resize(int w, int h) {
   w = MakeEven(w);
   h = MakeEven(h);
+  // The scroll cache's list first: one that cannot be had leaves the view
+  // as it was. Six times the tiles that cover the scroll image, twelve while
+  // turned or mirrored.
+  int n = ((w + kScrollMargin) / 256 + 2) * ((h + kScrollMargin) / 256 + 2) * 6;
+  if (info_->IsRotatedOrMirrored()) n *= 2;
+  AllocCacheEntries(n);
   bool ok = rulerH_.Resize(w, kRulerSize);
   ok = rulerV_.Resize(kRulerSize, h) && ok;
   ok = viewImage_.Resize(w, h) && ok;
@@ -95,11 +101,6 @@ bool CMangaView::Resize(int w, int h) {
   viewWidth_ = w;
   viewHeight_ = h;
   ok = backImage_.Resize(w, h) && ok;
-  // Six times the tiles that cover the scroll image, twelve while turned
-  // or mirrored.
-  int n = (scrollImage_.Width() / 256 + 2) * (scrollImage_.Height() / 256 + 2) * 6;
-  if (info_->IsRotatedOrMirrored()) n *= 2;
-  AllocCacheEntries(n);
   lastFull_.valid = false;
   pictureDrawn_ = false;
   return ok;

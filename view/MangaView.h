@@ -87,7 +87,6 @@ class CMangaView : public IViewExtent {
   CImageView& GetHorizontalRulerImage() { return rulerH_; }
   CImageView& GetVerticalRulerImage() { return rulerV_; }
   CImage32& GetWorkImage();
-  CImage32& GetGroupImage() { return groupImage_; }
   CImage32& GetBrushOutlineImage() { return brushOutline_; }
   // The client size, always even.
   int GetViewWidth() const override { return viewWidth_; }
@@ -489,7 +488,6 @@ class CMangaView : public IViewExtent {
   CImageView scrollImage_;
   int scrollOriginX_ = 0;
   int scrollOriginY_ = 0;
-  CImage32 groupImage_;
   CImage32 brushOutline_;
   uint8_t mouseInside_ = 1;
   NRECT lastBrushRect_;

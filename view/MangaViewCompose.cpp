@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 
 #include "base/Parallel.h"
 #include "base/TakeInOrder.h"
@@ -435,6 +436,15 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
     flat = object.GetFlatFill(objectParam(k), fill);
     fills.push_back(fill);
   }
+  // Memory running out part way leaves every vector cache to the next
+  // composite whole.
+  struct TAllOnThrow {
+    bool& all;
+    int uncaught = std::uncaught_exceptions();
+    ~TAllOnThrow() {
+      if (std::uncaught_exceptions() > uncaught) all = true;
+    }
+  } allOnThrow{vectorChangedAll_};
   if (flat && RedrawFlatVectorCache(*layer, cache, w, h, s, fills)) {
     // The handles as a whole render leaves them.
     for (int32_t k = 0; k < objects.GetCount(); ++k) {
@@ -444,6 +454,8 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
     return;
   }
 
+  // Until NoteVectorCache marks it, the cache holds no view's picture.
+  layer->SetViewCacheMark(0);
   cache.Resize(w, h);
   cache.Fill(0);
   for (int32_t k = 0; k < objects.GetCount(); ++k) {

@@ -318,7 +318,12 @@ void CMangaView::MakeComposeStamp(TComposeStamp& out, int level, double s) const
   // The preview's and the free transform's plain halftones read all
   // layers; the floating pixels and the current layer only the top.
   put(uint64_t(previewing_) | uint64_t(transforming_) << 16);
-  put(uint64_t(uint32_t(engine_->GetOverlayCount())) << 32 | uint32_t(KeptLayerEnd()));
+  // With no layer drawn anew, the kept composite is finished (the checker,
+  // the selection and the overlays over it): a layer coming or going above
+  // it changes that.
+  const int end = KeptLayerEnd();
+  put(uint64_t(uint32_t(engine_->GetOverlayCount())) << 32 | uint32_t(end));
+  put(end == engine_->GetLayerCount());
   // Which layer is current matters only to the preview and the floating
   // pixels.
   const bool floating = previewing_ || moving_ || transforming_;
@@ -672,7 +677,6 @@ void CMangaView::NoteVectorCache(CMangaLayer& layer, const CImage32& cache, doub
     vectorChangedAll_ = true;
   }
   copy->seen = true;
-  MarkVectorCache(layer, *copy);
   copy->w = cache.Width();
   copy->h = cache.Height();
   copy->flat = fills != nullptr;
@@ -709,8 +713,10 @@ void CMangaView::NoteVectorCache(CMangaLayer& layer, const CImage32& cache, doub
   // A cache of flat fills is redrawn from its fills: no copy is kept.
   if (fills) {
     copy->imageValid = false;
+    MarkVectorCache(layer, *copy);
     return;
   }
+  MarkVectorCache(layer, *copy);
   copy->imageValid = true;
   if (inPlace) {
     if (!inside.IsEmpty())

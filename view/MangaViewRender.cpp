@@ -42,15 +42,15 @@ int MakeEvenSide(int v) { return v + (v & 1); }
 }  // namespace
 
 void CMangaView::AllocCacheEntries(int n) {
-  cacheClock_ = 0;
   n = std::max(n, 0);
   if (n == int(cache_.size())) {
     ResetCacheEntries();
     return;
   }
-  cache_.clear();
-  cache_.shrink_to_fit();
-  cache_.resize(size_t(n));
+  // Made before the old list goes: a list that cannot be had keeps the old.
+  std::vector<TScrollCacheEntry> entries(static_cast<size_t>(n));
+  cache_.swap(entries);
+  cacheClock_ = 0;
 }
 
 void CMangaView::ResetCacheEntries() {

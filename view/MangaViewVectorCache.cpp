@@ -32,8 +32,8 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
   if (!copy || !copy->flat || copy->s != s) return false;
   // The pixels serve only while the cache holds this view's last picture;
   // the fills still tell where that picture changes.
-  const bool reuse = copy->mark == layer.GetViewCacheMark() && cache.Pixels() &&
-                     cache.Width() == copy->w && cache.Height() == copy->h;
+  const bool reuse = copy->mark != 0 && copy->mark == layer.GetViewCacheMark() &&
+                     cache.Pixels() && cache.Width() == copy->w && cache.Height() == copy->h;
   const int oldW = copy->w, oldH = copy->h;
   // New cache pixel p shows what old pixel p + k showed when the fills agree.
   const double nx = vectorCacheX_ * s, ny = vectorCacheY_ * s;
@@ -48,6 +48,9 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
   if (std::abs(kx) < oldW && std::abs(ky) < oldH)
     kept = ClippedTo(NRECT(int32_t(-kx), int32_t(-ky), oldW, oldH), extent);
 
+  // Until it is marked again at the end, the cache holds no view's picture:
+  // memory running out part way leaves it to be drawn whole.
+  layer.SetViewCacheMark(0);
   if (!reuse) {
     if (!cache.Resize(w, h)) return false;
   } else if (kx != 0 || ky != 0 || w != oldW || h != oldH) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Parallel.h"
+#include "document/LayerCommands.h"
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
@@ -205,6 +206,209 @@ TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
     }
   }
   EXPECT_GT(kept, 0);
+}
+
+// Two views of one document share each vector layer's cache: a view draws
+// the cache at its own place and scale, and the other, drawing next, must
+// not take what it finds there, nor what it composed before, for its own.
+
+// A view in its own window, with the window's undo.
+struct TWindow {
+  CMangaView view;
+  CFakeWindowSurface window;
+  CWindowUndoView undoView{view, window};
+  TWindow(CMangaEngine& doc, int w, int h) : window(w, h) {
+    view.SetEngine(&doc);
+    view.Resize(w, h);
+  }
+};
+
+// A raster page with vector layers of rectangles, edited one random step
+// after another and drawn by either of two views at their own zoom and
+// place.
+struct TTwoViews {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  Rand rnd;
+  TViewDocument page;
+  CMangaEngine& doc = page.engine;
+  CMangaUndo undo;
+  TWindow a, b;
+
+  explicit TTwoViews(uint32_t seed)
+      : rnd(seed),
+        page(rnd.Int(200, 600), rnd.Int(150, 500), 1, 1),
+        a(doc, rnd.Int(80, 200), rnd.Int(60, 160)),
+        b(doc, rnd.Int(80, 200), rnd.Int(60, 160)) {
+    page.system.GetGridSettings().SetShow(false);
+    for (int n = rnd.Int(1, 3); n > 0; --n) {
+      AddCanvasLayer(doc, kLayerVector);
+      for (int k = rnd.Int(1, 5); k > 0; --k) AddObject(doc.GetLayerCount() - 1);
+    }
+    for (TWindow* w : {&a, &b}) {
+      w->view.GetViewInfo().SetZoom(page.system.GetZoomTable()[size_t(rnd.Int(3, 16))]);
+      w->view.CenterOn(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()));
+    }
+  }
+
+  int AnyVectorLayer() {
+    std::vector<int> found;
+    for (int i = 0; i < doc.GetLayerCount(); ++i)
+      if (doc.GetLayer(i)->GetType() == kLayerVector) found.push_back(i);
+    return found.empty() ? -1 : found[size_t(rnd.Int(0, int(found.size()) - 1))];
+  }
+
+  void AddObject(int layer) {
+    CVectorList& objects = doc.GetLayer(layer)->GetVectorList();
+    const int k = rnd.Int(0, objects.GetCount());
+    CMangaVector* v = doc.InsertVectorObject(doc.GetLayer(layer), k);
+    if (!v) return;
+    v->GetProp().kind = 1;
+    v->GetProp().color = rnd.Colour();
+    v->GetProp().alpha = rnd.Chance(40) ? 255 : uint8_t(rnd.Byte());
+    v->GetRect() = NRECT(rnd.Int(-50, doc.GetWidth()), rnd.Int(-50, doc.GetHeight()),
+                         rnd.Int(1, 200), rnd.Int(1, 200));
+    undo.PushVectorAdd(layer, k, "Add");
+  }
+
+  // An object moved, resized, recoloured, hidden, rounded or deleted.
+  void EditObject(int layer) {
+    CVectorList& objects = doc.GetLayer(layer)->GetVectorList();
+    if (objects.GetCount() == 0 || rnd.Chance(20)) return AddObject(layer);
+    const int k = rnd.Int(0, objects.GetCount() - 1);
+    CMangaVector& v = *objects.GetItem(k);
+    if (rnd.Chance(15)) {
+      undo.PushVectorDelete(v, layer, k, "Delete");
+      objects.Delete(k);
+      return;
+    }
+    undo.PushVectorObject(v, layer, k, "Edit");
+    switch (rnd.Int(0, 5)) {
+      case 0:
+        v.GetRect().x += rnd.Int(-40, 40), v.GetRect().y += rnd.Int(-40, 40);
+        break;
+      case 1:
+        v.GetRect().width = rnd.Int(1, 220);
+        break;
+      case 2:
+        v.GetProp().color = rnd.Colour();
+        break;
+      case 3:
+        v.GetProp().alpha = uint8_t(rnd.Byte());
+        break;
+      case 4:
+        v.GetProp().visible ^= 1;
+        break;
+      default:
+        v.GetProp().round ^= 1;
+        break;
+    }
+  }
+
+  TWindow& Either() { return rnd.Chance(50) ? a : b; }
+
+  // One change of the document or of a view, then a draw of either view.
+  // Returns the view drawn.
+  TWindow& Step() {
+    const int pick = rnd.Int(0, 99);
+    const int layer = AnyVectorLayer();
+    if (pick < 35 && layer >= 0) {
+      EditObject(layer);
+    } else if (pick < 43 && layer >= 0) {
+      TMangaLayerProp& p = doc.GetLayer(layer)->GetProperties();
+      undo.PushLayerProperty(layer, p, "Layer");
+      if (rnd.Chance(50))
+        p.visible ^= 1;
+      else
+        p.alpha = uint8_t(rnd.Byte());
+    } else if (pick < 55 && layer >= 0) {  // deleted, duplicated or added
+      doc.SetCurrentLayer(layer);
+      switch (rnd.Int(0, 3)) {
+        case 0:
+        case 1:
+          DeleteLayerCommand(doc, undo);
+          break;
+        case 2:
+          DuplicateLayerCommand(doc, undo);
+          break;
+        default:
+          AddLayerCommand(doc, undo, 3);
+          break;
+      }
+    } else if (pick < 75) {  // undone or redone in either window
+      undo.UndoRedo(rnd.Chance(65) ? 0 : 1, doc, &Either().undoView);
+    } else {  // either view zoomed or scrolled
+      TWindow& w = Either();
+      if (rnd.Chance(40))
+        w.view.SetZoomCentred(&w.window, page.system.GetZoomTable()[size_t(rnd.Int(3, 16))]);
+      else
+        w.view.GetViewInfo().ScrollBy(rnd.Int(-70, 70), rnd.Int(-70, 70));
+    }
+    doc.MarkModified();
+    TWindow& drawn = Either();
+    drawn.view.Redraw(&drawn.window);
+    return drawn;
+  }
+
+  // The view's picture against a view that keeps nothing, drawn at the
+  // same zoom and place.
+  std::string Mismatch(TWindow& w) {
+    const CImage32 picture(w.view.GetCanvasImage());
+    CMangaView fresh;
+    CFakeWindowSurface window(w.view.GetViewWidth(), w.view.GetViewHeight());
+    fresh.SetEngine(&doc);
+    fresh.Resize(w.view.GetViewWidth(), w.view.GetViewHeight());
+    const CMangaViewInfo& info = w.view.GetViewInfo();
+    fresh.GetViewInfo().SetZoom(info.GetScale());
+    fresh.GetViewInfo().SetScroll(info.GetScrollX(), info.GetScrollY());
+    fresh.Redraw(&window);
+    const std::string d = Difference(picture, fresh.GetCanvasImage());
+    return d.empty() ? "" : std::string(&w == &a ? "first" : "second") + " view differs " + d;
+  }
+};
+
+// Objects edited, vector layers deleted, copied and added, all of it undone
+// and redone from either window, either view zoomed or scrolled, and either
+// view drawing after each step: every draw shows what a fresh view shows.
+TEST(CMangaViewTwoViews, EachDrawAmongTheOtherViewsDrawsShowsWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    for (const int threads : {1, 3}) {
+      TTwoViews s(seed * 7919 + 3);
+      SetThreadCap(threads);
+      s.a.view.Redraw(&s.a.window);
+      s.b.view.Redraw(&s.b.window);
+      std::string failed;
+      int step = 0;
+      for (; failed.empty() && step < 60; ++step) failed = s.Mismatch(s.Step());
+      SetThreadCap(0);
+      EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " step " << step;
+    }
+  }
+}
+
+// The only layer drawn anew each render (a vector layer on top) deleted and
+// brought back: the view's kept composite, which takes the checker, the
+// tinted selection and the overlays only while no layer is drawn anew, is
+// made again each time, in one view.
+TEST(CMangaViewTwoViews, TheTopVectorLayerDeletedAndRestoredShowsWhatAFreshViewShows) {
+  for (const bool checker : {false, true}) {
+    TTwoViews s(4001);
+    s.page.system.SetCheckerBackground(checker);
+    while (s.doc.GetLayerCount() > 2) s.doc.DeleteLayer(s.doc.GetLayerCount() - 1);
+    s.doc.SetCurrentLayer(1);
+    // An opaque rectangle in the middle of the view.
+    CMangaVector& v = *s.doc.GetLayer(1)->GetVectorList().GetItem(0);
+    v.GetProp().visible = 1, v.GetProp().alpha = 255;
+    v.GetRect() = NRECT(100, 80, 60, 40);
+    s.a.view.CenterOn(130, 100);
+    s.a.view.Redraw(&s.a.window);
+    ASSERT_TRUE(DeleteLayerCommand(s.doc, s.undo));
+    s.a.view.Redraw(&s.a.window);
+    EXPECT_EQ(s.Mismatch(s.a), "") << "deleted, checker " << checker;
+    s.undo.UndoRedo(0, s.doc, &s.b.undoView);
+    s.a.view.Redraw(&s.a.window);
+    EXPECT_EQ(s.Mismatch(s.a), "") << "restored, checker " << checker;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+// Memory running out at any plain allocation of a view's step (the small
+// lists beside its pictures, which the image limit does not reach): the
+// step is refused, and the view then draws what a view that never ran short
+// draws.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "support/RandomDocument.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+#include "view/MangaView.h"
+
+namespace {
+
+// While above 0, counts this thread's plain allocations down; the one that
+// reaches 0 throws.
+thread_local int64_t tFailIn = 0;
+
+}  // namespace
+
+// This program's plain new and delete, so that one allocation of a step can
+// be made to fail.
+void* operator new(size_t n) {
+  if (tFailIn > 0 && --tFailIn == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept { return std::malloc(n != 0 ? n : 1); }
+void* operator new[](size_t n) { return operator new(n); }
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+  return std::malloc(n != 0 ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace gesk {
+namespace {
+
+// The at-th plain allocation of this thread from now on fails, while it
+// lives.
+class CFailAllocation {
+ public:
+  explicit CFailAllocation(int64_t at) { tFailIn = at; }
+  ~CFailAllocation() { tFailIn = 0; }
+  CFailAllocation(const CFailAllocation&) = delete;
+  CFailAllocation& operator=(const CFailAllocation&) = delete;
+};
+
+std::vector<uint32_t> Pixels(const CImage32& p) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < p.Height(); ++y)
+    out.insert(out.end(), p.RowAddress(y), p.RowAddress(y) + p.Width());
+  return out;
+}
+
+// A random page under a vector layer of rectangles (one of them turned when
+// `turned`, which draws the layer whole instead of from its fills).
+struct TPage {
+  CMangaSystem system;
+  CMangaEngine doc{nullptr, &system};
+  TPage(uint32_t seed, bool turned) {
+    randomdoc::Rand rnd(seed);
+    system.SetRulerShow(false);
+    system.GetGridSettings().SetShow(false);
+    randomdoc::MakeRandomDocument(rnd, doc, 600, 500);
+    CMangaLayer& layer = AddCanvasLayer(doc, kLayerVector);
+    for (int k = 0; k < 6; ++k) {
+      CMangaVector* v = doc.InsertVectorObject(&layer, k);
+      v->GetProp().kind = 1;
+      v->GetProp().color = rnd.Colour();
+      v->GetProp().alpha = k % 2 ? 255 : uint8_t(rnd.Int(40, 220));
+      v->GetRect() = NRECT(rnd.Int(0, doc.GetWidth() - 100), rnd.Int(0, doc.GetHeight() - 100),
+                           rnd.Int(30, 200), rnd.Int(30, 200));
+      if (turned && k == 3) v->SetRotation(0.6);
+    }
+  }
+};
+
+// A view of the page at zoom 1 about (cx, cy), drawn.
+struct TShown {
+  CMangaView view;
+  CFakeWindowSurface window{400, 300};
+  TShown(CMangaEngine& doc, int w, int h, double cx, double cy) {
+    view.SetEngine(&doc);
+    view.Resize(w, h);
+    view.GetViewInfo().SetZoom(1.0);
+    view.CenterOn(cx, cy);
+    view.Redraw(&window);
+  }
+  // A hand-tool paint, drawn through the scroll cache.
+  std::vector<uint32_t> CachedPaint(double dx, double dy) {
+    view.GetViewInfo().ScrollByScreenDelta(dx, dy);
+    TPaintFlags flags;
+    flags.cached = 1;
+    view.Paint(&window, flags);
+    return Pixels(view.GetCanvasImage());
+  }
+};
+
+// A resize refused at any allocation leaves the view at its old size,
+// showing through its scroll cache what a view that was never resized
+// shows; a resize that went through, what a view resized with memory
+// shows.
+TEST(CMangaViewOutOfMemory, ARefusedResizeLeavesTheViewAsItWas) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  TPage page(51, false);
+  const auto run = [&](TShown& shown, bool resize) {
+    shown.CachedPaint(6, 3);
+    if (resize) shown.view.Resize(260, 190);
+    return shown.CachedPaint(-4, 5);
+  };
+  TShown kept(page.doc, 200, 150, 300, 250), resized(page.doc, 200, 150, 300, 250);
+  const std::vector<uint32_t> keptWant = run(kept, false), resizedWant = run(resized, true);
+  for (int64_t at = 1;; ++at) {
+    TShown shown(page.doc, 200, 150, 300, 250);
+    shown.CachedPaint(6, 3);
+    bool refused = false;
+    try {
+      CFailAllocation fail(at);
+      shown.view.Resize(260, 190);
+    } catch (const std::bad_alloc&) {
+      refused = true;
+    }
+    EXPECT_EQ(shown.view.GetViewWidth(), refused ? 200 : 260) << "at " << at;
+    ASSERT_TRUE(shown.CachedPaint(-4, 5) == (refused ? keptWant : resizedWant))
+        << "refused at allocation " << at;
+    if (!refused) break;
+  }
+}
+
+// The vector layer's cache redrawn after a scroll (from its fills, or whole
+// for a turned rectangle), refused at any allocation as an undo's refresh
+// is: the next draw shows the cache and the picture a fresh view shows.
+TEST(CMangaViewOutOfMemory, ARefusedVectorCacheRedrawLeavesNoStalePixels) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  for (const bool turned : {false, true}) {
+    TPage page(52, turned);
+    CMangaLayer& layer = *page.doc.GetLayer(page.doc.GetLayerCount() - 1);
+    for (int64_t at = 1;; ++at) {
+      TShown shown(page.doc, 200, 150, 300, 250);
+      shown.view.GetViewInfo().ScrollBy(37, -23);
+      bool refused = false;
+      try {
+        CFailAllocation fail(at);
+        shown.view.UpdateVectorLayers(true, false, -1);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      shown.view.Redraw(&shown.window);
+      const std::vector<uint32_t> cache = Pixels(layer.GetViewCache());
+      const std::vector<uint32_t> picture = Pixels(shown.view.GetCanvasImage());
+      TShown fresh(page.doc, 200, 150, 300, 250);
+      fresh.view.GetViewInfo().ScrollBy(37, -23);
+      fresh.view.Redraw(&fresh.window);
+      ASSERT_TRUE(cache == Pixels(layer.GetViewCache()))
+          << "turned " << turned << " refused at allocation " << at;
+      ASSERT_TRUE(picture == Pixels(fresh.view.GetCanvasImage()))
+          << "turned " << turned << " refused at allocation " << at;
+      if (!refused) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gesk
