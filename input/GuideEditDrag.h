@@ -15,6 +15,9 @@ namespace gesk {
 
 class CGuideEditDrag : public CInputDrag {
  public:
+  // A move a guide takes ends there.
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+
   // The press while a guide is being placed (no key, or only Ctrl, held).
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

@@ -5,6 +5,7 @@
 #include "base/MessageText.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaControl.h"
+#include "document/ToolState.h"
 #include "input/MangaEvent.h"
 #include "view/MangaView.h"
 
@@ -58,6 +59,23 @@ bool CBrushSizeDrag::Status(std::string& hint) const {
 void CBrushSizeDrag::Cancel() {
   active_ = false;
   moved_ = false;
+}
+
+void CBrushSizeDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (ev.GetTempTool() != kTempBrushSize || ev.IsDotTool() ||
+      !(ev.GetToolState()->IsDrawTool() || ev.IsQuickMask()))
+    return;
+  Press(ev, e.wnd, e.button, e.x, e.y);
+  ev.BeginDrag(*this);
+  ev.UpdateStatusTexts();
+}
+
+void CBrushSizeDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+}
+
+void CBrushSizeDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
 }
 
 }  // namespace gesk

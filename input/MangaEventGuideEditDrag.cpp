@@ -267,4 +267,8 @@ TRefreshFlags CGuideEditDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t
   return 0;
 }
 
+void CGuideEditDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (TakesMove(ev, e.wnd, e.dx, e.dy)) e.stop = true;
+}
+
 }  // namespace gesk

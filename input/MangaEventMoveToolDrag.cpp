@@ -100,4 +100,15 @@ void CMoveToolDrag::Cancel() {
   centreX_ = centreY_ = 0;
 }
 
+void CMoveToolDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (e.gates.edit && e.gates.raw && ev.GetToolState()->IsTransformTool() && ev.IsPlainKeyState())
+    Press(ev, e.wnd, e.button, e.x, e.y);
+}
+
+void CMoveToolDrag::OnMove(CMangaEvent& ev, TInputEvent& e) { ev.MoveToolMove(e.wnd, e.dx, e.dy); }
+
+void CMoveToolDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
 }  // namespace gesk

@@ -332,4 +332,27 @@ void CObjectMoveDrag::Cancel() {
   vertexDrag_ = lineDrag_ = widthDrag_ = objectMove_ = edited_ = false;
 }
 
+void CObjectMoveDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (hover_.textHit && !IsKeyDown(VK_SPACE)) BeginObjectMove();
+  if (e.gates.edit && ev.GetToolState()->IsPathTool()) Press(ev, e.wnd, e.button, e.x, e.y);
+  // The text tool's press on a text object moves it.
+  int32_t textIndex = -1;
+  if (e.gates.edit && ev.FindTextObjectAtPointer(textIndex)) {
+    ev.GetView()->GetEngine()->GetCurrentLayer()->GetVectorList().SetCurrent(textIndex);
+    BeginObjectMove();
+    e.flags |= RF_OBJECT_LIST | RF_CANVAS;
+  }
+}
+
+// Either the hover follows the pointer or a drag runs: never both.
+void CObjectMoveDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (ev.GetToolState()->IsPathTool() && !IsActive()) Hover(ev, e.x, e.y);
+  if (e.gates.select && !ev.GetView()->GetViewInfo().IsRotatedOrMirrored())
+    Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+}
+
+void CObjectMoveDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
 }  // namespace gesk

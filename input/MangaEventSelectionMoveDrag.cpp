@@ -50,4 +50,22 @@ double CSelectionMoveDrag::DeltaY(const CMangaEvent& ev) const {
   return active_ ? ev.GetCanvasY() - ev.GetDownCanvasY() : 0.0;
 }
 
+void CSelectionMoveDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (!e.gates.select || !ev.GetToolState()->IsSelectTool() || !ev.NoKeyHeld() || e.button != 0 ||
+      ev.IsQuickMask() || !ev.IsSelectedUnderPointer() || !ev.GetPoints().empty())
+    return;
+  Press(ev, e.wnd, e.button, e.x, e.y);
+  ev.BeginDrag(*this);
+}
+
+// When the drag is not the current one, what it asks to refresh is not
+// asked for.
+void CSelectionMoveDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+}
+
+void CSelectionMoveDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
 }  // namespace gesk

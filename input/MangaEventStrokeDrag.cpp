@@ -6,6 +6,7 @@
 #include "base/SysHelpers.h"
 #include "brush/Stroke.h"
 #include "document/MangaAlign.h"
+#include "document/ToolState.h"
 #include "input/MangaEvent.h"
 #include "input/StrokeDrag.h"
 #include "input/StrokeSnapDrag.h"
@@ -135,6 +136,27 @@ void CStrokeSnapDrag::Finish(CMangaEvent& ev, CWindowSurface* wnd, int mode) {
   if (active_ || !IsLineGuide(mode)) return;
   ev.ResnapStroke(wnd);
   active_ = true;
+}
+
+namespace {
+
+bool IsStrokeTool(const CMangaEvent& ev) {
+  return ev.GetToolState()->IsDrawTool() || ev.IsQuickMask();
+}
+
+}  // namespace
+
+void CStrokeDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (IsStrokeTool(ev)) Press(ev, e.wnd, e.button, e.x, e.y);
+}
+
+void CStrokeDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  // Short mouse moves at low zoom are averaged.
+  if (IsStrokeTool(ev) && e.gates.edit && TakesMove(ev, e.wnd, e.button, e.x, e.y)) e.stop = true;
+}
+
+void CStrokeDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  if (e.gates.raw) e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
 }
 
 }  // namespace gesk

@@ -75,4 +75,14 @@ TRefreshFlags CZoomDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int butto
   return kZoomRefresh;
 }
 
+void CZoomDrag::OnPress(CMangaEvent& ev, TInputEvent& e) { Press(ev, e.wnd, e.button, e.x, e.y); }
+
+void CZoomDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+}
+
+void CZoomDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
 }  // namespace gesk

@@ -19,6 +19,10 @@ namespace gesk {
 
 class CObjectMoveDrag : public CInputDrag {
  public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+
   bool IsActive() const override { return IsReshaping() || objectMove_; }
   // A vertex, line or width drag.
   bool IsReshaping() const { return vertexDrag_ || lineDrag_ || widthDrag_; }

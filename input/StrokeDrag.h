@@ -19,6 +19,11 @@ namespace gesk {
 
 class CStrokeDrag : public CInputDrag {
  public:
+  // A draw tool's or the quick mask's stroke; a move it takes ends there.
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+
   // A draw tool's (or the quick mask's) first mouse sample.
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

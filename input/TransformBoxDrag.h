@@ -16,6 +16,11 @@ namespace gesk {
 
 class CTransformBoxDrag : public CInputDrag {
  public:
+  // While the box is up.
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+
   bool IsActive() const override { return scale_ || move_ || rotate_; }
   bool IsScaling() const { return scale_; }
   bool IsMoving() const { return move_; }
