@@ -14,6 +14,8 @@ class CBrushSizeDrag : public CInputDrag {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The brush-size keys' (with any tool but the object tool).
+  int32_t Cursor(const CMangaEvent& ev) const override;
 
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

@@ -45,19 +45,26 @@ std::vector<CMangaEvent*>& LiveControllers() {
 //   outline is drawn before any drag moves; the box moves along a view the
 //   hand may just have turned;
 // - at the release the hand must still see the move tool running, and the
-//   zoom click, the hand and the box act whatever the press started.
+//   zoom click, the hand and the box act whatever the press started;
+// - the cursor is the kind the last state in its order asks for: the hand's
+//   tools and keys come after the painting tools, the box's handles after
+//   every tool, and the keys that pick a brush size, a layer or a colour,
+//   and the curve guide's panel, after the box.
 CMangaEvent::CMangaEvent()
     : keyState_(std::make_unique<CMangaKeyState>(&keys_)),
-      pressOrder_{&handDrag_,  &strokeDrag_,  &sizeDrag_,  &layerPick_,     &stamp_,
-                  &straightLine_, &objectDrag_, &boxDrag_, &zoomDrag_,  &eyedropper_,
-                  &moveDrag_,  &selectionDrag_, &polyline_, &clickTools_},
-      moveOrder_{&guideDrag_, &strokeDrag_, &brushOutline_, &stamp_,        nullptr,
-                 &handDrag_,  &boxDrag_,    &objectDrag_,   &lineTool_,     &moveDrag_,
-                 &sizeDrag_,  &zoomDrag_,   &shapes_,       &straightLine_, &polyline_,
-                 &selectionDrag_, &measure_, &eyedropper_},
-      releaseOrder_{&strokeDrag_, &shapes_,   &lineTool_, &polyline_,  &selectionDrag_,
-                    &measure_,    nullptr,    &handDrag_, &sizeDrag_,  &moveDrag_,
-                    &objectDrag_, &boxDrag_,  &zoomDrag_} {
+      pressOrder_{&handDrag_,     &strokeDrag_,    &sizeDrag_, &layerPick_, &stamp_,
+                  &straightLine_, &objectDrag_,    &boxDrag_,  &zoomDrag_,  &eyedropper_,
+                  &moveDrag_,     &selectionDrag_, &polyline_, &clickTools_},
+      moveOrder_{&guideDrag_,     &strokeDrag_, &brushOutline_, &stamp_,        nullptr,
+                 &handDrag_,      &boxDrag_,    &objectDrag_,   &lineTool_,     &moveDrag_,
+                 &sizeDrag_,      &zoomDrag_,   &shapes_,       &straightLine_, &polyline_,
+                 &selectionDrag_, &measure_,    &eyedropper_},
+      releaseOrder_{&strokeDrag_, &shapes_,  &lineTool_, &polyline_, &selectionDrag_,
+                    &measure_,    nullptr,   &handDrag_, &sizeDrag_, &moveDrag_,
+                    &objectDrag_, &boxDrag_, &zoomDrag_},
+      cursorOrder_{&strokeDrag_, &handDrag_, &eyedropper_, &zoomDrag_,      &moveDrag_,
+                   &shapes_,     &measure_,  &objectDrag_, &selectionDrag_, &layerTools_,
+                   &boxDrag_,    &sizeDrag_, &layerPick_,  &guideDrag_} {
   Reset(true);
   InitNoisePlane();
   LiveControllers().push_back(this);

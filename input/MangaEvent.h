@@ -377,6 +377,11 @@ class CMangaEvent : public CEditHost {
   // What the states reach of one another and of the press.
   bool IsQuickMask() const;
   bool IsDotTool() const;
+  bool IsBrushTool() const;
+  // The brush, dot, eraser and stamp tools and the quick-mask pen.
+  bool IsPaintingTool() const;
+  // The merged colour under the pointer; 0 off the canvas.
+  uint32_t ReadMergedUnderPointer() const;
   const CStrokeDrag& GetStrokeDrag() const { return strokeDrag_; }
   void SetStrokeEnd(double x, double y) { strokeDrag_.SetEnd(x, y); }
   // The last release ended a drag of a curve guide's vertex.
@@ -396,11 +401,6 @@ class CMangaEvent : public CEditHost {
     if (current_ == nullptr && drag.IsActive()) current_ = &drag;
   }
 
- private:
-  // The merged colour under the pointer; 0 off the canvas.
-  uint32_t ReadMergedUnderPointer() const;
-
- public:
   // Tests and benchmarks: the state a press of the button on the canvas
   // at view (x, y) leaves before the first sample, until the mouse
   // dispatch makes it.
@@ -445,7 +445,6 @@ class CMangaEvent : public CEditHost {
   // before-edit copy (unless restore is false: nothing was painted), the
   // user is told, and the rest of the press paints nothing.
   void AbandonStroke(CWindowSurface* wnd, bool restore = true);
-  bool IsBrushTool() const;
 
   // The mouse dispatch's pieces.
   // The pointer's canvas position and its grid-snapped form.
@@ -457,9 +456,8 @@ class CMangaEvent : public CEditHost {
   // Hands the event to each state of the order in turn, until one stops it;
   // the current drag takes its slot (null) in the moves' and releases'
   // orders, and is passed by at its own place.
-  void HandOn(std::span<CInputState* const> order, void (CInputState::*step)(CMangaEvent&,
-                                                                            TInputEvent&),
-              TInputEvent& e, bool current);
+  void HandOn(std::span<CInputState* const> order,
+              void (CInputState::*step)(CMangaEvent&, TInputEvent&), TInputEvent& e, bool current);
   // Forgets the current drag once it has ended.
   void EndDrag() {
     if (current_ != nullptr && !current_->IsActive()) current_ = nullptr;
@@ -507,11 +505,13 @@ class CMangaEvent : public CEditHost {
   CClickToolState clickTools_;
   CShapeToolState shapes_;
   CMeasureToolState measure_;
+  CLayerToolState layerTools_;
   // The order in which the press, the move and the release reach the
   // states (input/MangaEvent.cpp says why).
   std::array<CInputState*, 14> pressOrder_;
   std::array<CInputState*, 18> moveOrder_;
   std::array<CInputState*, 13> releaseOrder_;
+  std::array<const CInputState*, 14> cursorOrder_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;

@@ -6,7 +6,9 @@
 #include "brush/BrushInfo.h"
 #include "document/MangaControl.h"
 #include "document/ToolState.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
+#include "input/MangaKeyState.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -76,6 +78,11 @@ void CBrushSizeDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
 
 void CBrushSizeDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
+int32_t CBrushSizeDrag::Cursor(const CMangaEvent& ev) const {
+  if (!ev.GetToolState()->IsPathTool() && ev.GetKeyState()->AltCtrl()) return kCursorFill;
+  return -1;
 }
 
 }  // namespace gesk

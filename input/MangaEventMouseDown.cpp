@@ -5,16 +5,11 @@
 #include <cmath>
 
 #include "base/SysHelpers.h"
-#include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
-#include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
-#include "input/InputProgress.h"
 #include "input/MangaEvent.h"
-#include "input/WaitCursor.h"
-#include "ops/EditOps.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 
@@ -82,7 +77,6 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   CMangaEngine* engine = view_->GetEngine();
   CMangaAlign* align = engine->GetAlign();
   const TToolState& tool = *toolState_;
-  TToolOptions& options = control_->GetOptions();
 
   PointerPositions(x, y, downCanvasX_, downCanvasY_, downSnapX_, downSnapY_, downSnapMouseX_,
                    downSnapMouseY_);

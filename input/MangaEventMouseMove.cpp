@@ -3,20 +3,9 @@
 // stroke, the drags the press armed, the hover tests and the rubber-band
 // previews.
 
-#include <cmath>
-
-#include "base/KeySequence.h"
-#include "base/SysHelpers.h"
-#include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
-#include "document/MangaControl.h"
 #include "document/MangaEngine.h"
-#include "document/MangaSystem.h"
-#include "document/ToolState.h"
-#include "image/NumericHelpers.h"
 #include "input/MangaEvent.h"
-#include "input/WaitCursor.h"
-#include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 
 namespace gesk {

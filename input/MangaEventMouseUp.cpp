@@ -5,12 +5,9 @@
 
 #include "base/KeySequence.h"
 #include "base/SysHelpers.h"
-#include "brush/BrushInfo.h"
-#include "document/MangaAlign.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
-#include "input/InputProgress.h"
 #include "input/MangaEvent.h"
 #include "input/WaitCursor.h"
 #include "ops/EditOps.h"

@@ -3,12 +3,16 @@
 #include <cmath>
 #include <vector>
 
+#include "base/SysHelpers.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
+#include "image/PixelValue.h"
+#include "input/CursorKinds.h"
 #include "input/InputProgress.h"
 #include "input/MangaEvent.h"
 #include "input/ToolStates.h"
@@ -18,12 +22,6 @@
 #include "view/MangaView.h"
 
 namespace gesk {
-
-namespace {
-
-bool IsDrawLike(const CMangaEvent& ev) { return ev.GetToolState()->IsDrawTool() || ev.IsQuickMask(); }
-
-}  // namespace
 
 void CBrushOutlineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const TToolState& tool = *ev.GetToolState();
@@ -43,8 +41,7 @@ void CBrushOutlineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
     view.SetBrushCursorSize(0);
   } else {
     view.SetBrushCursorSize(int32_t(brush->WidthAtPressure(1.0) * ev.Zoom()));
-    view.DrawBrushCursor(e.wnd, ev.NoKeyHeld(), sourceMark, brush->copyOffsetX,
-                         brush->copyOffsetY);
+    view.DrawBrushCursor(e.wnd, ev.NoKeyHeld(), sourceMark, brush->copyOffsetX, brush->copyOffsetY);
   }
 }
 
@@ -140,9 +137,9 @@ void CEyedropperState::OnPress(CMangaEvent& ev, TInputEvent& e) {
     return;
   CMangaControl& control = *ev.GetControl();
   const TToolOptions& options = control.GetOptions();
-  control.SetForeColor(view.GetEngine()->GetMergedPixelEx(
-      int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()), options.spoitIgnore != 0,
-      options.spoitDraft != 0));
+  control.SetForeColor(
+      view.GetEngine()->GetMergedPixelEx(int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()),
+                                         options.spoitIgnore != 0, options.spoitDraft != 0));
   e.flags |= RF_COLOR_FROM_TOOL;
 }
 
@@ -363,6 +360,56 @@ void CMeasureToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   DrawGradation(&ev, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
                 GetInputProgressCallback());
   e.flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
+}
+
+int32_t CEyedropperState::Cursor(const CMangaEvent& ev) const {
+  if (!ev.GetToolState()->IsSpoit()) return -1;
+  return ev.IsPointerInCanvas() ? kCursorEyedropper : kCursorRefused;
+}
+
+int32_t CLayerPickState::Cursor(const CMangaEvent& ev) const {
+  const CMangaKeyState& keys = *ev.GetKeyState();
+  if (keys.OnlyA()) return kCursorLayerPick;
+  if (!ev.GetToolState()->IsStampTool() && keys.OnlyAlt()) return kCursorEyedropper;
+  return -1;
+}
+
+int32_t CShapeToolState::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  if (!tool.IsFillTool()) return -1;
+  int32_t kind = kCursorFill;
+  if (tool.IsBucket()) {
+    kind = kCursorBucket;
+    const CMangaControl* control = ev.GetControl();
+    if (control && control->GetOptions().bucketProtect && !IsKeyDown(VK_CONTROL) &&
+        IsColorBlack(ev.ReadMergedUnderPointer()))
+      kind = kCursorRefused;
+  }
+  if (!ev.IsShapeAllowed()) kind = kCursorRefused;
+  return kind;
+}
+
+int32_t CMeasureToolState::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  if (tool.IsRuler()) return kCursorRuler;
+  if (!tool.IsGradation()) return -1;
+  // On a vector layer only lines, shapes and strokes take a gradation.
+  const CMangaLayer& layer = *ev.GetView()->GetEngine()->GetCurrentLayer();
+  if (layer.GetType() == kLayerVector) {
+    const CMangaVector* object = layer.GetVectorList().GetCurrent();
+    const int32_t k = object ? object->GetType() : 0;
+    if (!((k >= 1 && k <= 5) || k == 20 || k == 21)) return kCursorRefused;
+  }
+  return kCursorGradation;
+}
+
+int32_t CLayerToolState::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  const CMangaLayer& layer = *ev.GetView()->GetEngine()->GetCurrentLayer();
+  int32_t kind = -1;
+  if (tool.IsLayerTool() && (!layer.IsVisible() || layer.IsLocked())) kind = kCursorRefused;
+  if (!ev.GetView()->IsTransforming() && tool.IsMaterial1()) kind = kCursorRefused;
+  return kind;
 }
 
 }  // namespace gesk

@@ -109,7 +109,8 @@ TRefreshFlags CTransformBoxDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*
   return 0;
 }
 
-int32_t CTransformBoxDrag::Cursor(const CMangaEvent& /*ev*/) const {
+int32_t CTransformBoxDrag::Cursor(const CMangaEvent& ev) const {
+  if (!ev.GetView()->IsTransforming()) return -1;
   switch (hitKind_) {
     case 0: {
       const int32_t i = hit_.index;

@@ -3,6 +3,7 @@
 #include "input/ZoomDrag.h"
 
 #include "document/ToolState.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
 #include "input/WaitCursor.h"
 #include "view/MangaView.h"
@@ -83,6 +84,13 @@ void CZoomDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
 
 void CZoomDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
+int32_t CZoomDrag::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  if (tool.IsZoomOut()) return kCursorZoomOut;
+  if (tool.IsZoomIn()) return kCursorZoomIn;
+  return -1;
 }
 
 }  // namespace gesk

@@ -15,6 +15,8 @@ class CSelectionMoveDrag : public CInputDrag {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The selection tools', and over the selection the move's.
+  int32_t Cursor(const CMangaEvent& ev) const override;
 
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

@@ -45,6 +45,9 @@ class CStampSourceState : public CInputState {
 class CLayerPickState : public CInputState {
  public:
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  // The keys that pick what lies under the pointer: a layer, or (with any
+  // tool but the stamp) a colour.
+  int32_t Cursor(const CMangaEvent& ev) const override;
 };
 
 // The straight-line key: the press draws the line from the last stroke's
@@ -69,6 +72,8 @@ class CEyedropperState : public CInputState {
  public:
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  // The eyedropper tool's (the key's is the layer pick's neighbour).
+  int32_t Cursor(const CMangaEvent& ev) const override;
 };
 
 // The polygon, line, frame and polygon-selection tools' points, one per
@@ -105,6 +110,8 @@ class CShapeToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // Every fill tool's, the bucket's among them.
+  int32_t Cursor(const CMangaEvent& ev) const override;
 };
 
 // The gradation and the ruler: a measured line while dragged; the
@@ -113,6 +120,14 @@ class CMeasureToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  int32_t Cursor(const CMangaEvent& ev) const override;
+};
+
+// The tools that edit the current layer refuse a hidden or locked one, and
+// the first material tool acts only on the transform box.
+class CLayerToolState : public CInputState {
+ public:
+  int32_t Cursor(const CMangaEvent& ev) const override;
 };
 
 }  // namespace gesk

@@ -54,7 +54,8 @@ class CTransformBoxDrag : public CInputDrag {
   // is forgotten.
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
-  // The cursor of the hover's handle, inside or outside; -1 for none.
+  // While the box is up: the cursor of the hover's handle, inside or
+  // outside; -1 for none.
   int32_t Cursor(const CMangaEvent& ev) const override;
   void Cancel() override { scale_ = move_ = rotate_ = false; }
 

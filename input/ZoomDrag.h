@@ -14,6 +14,8 @@ class CZoomDrag : public CInputDrag {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The zoom tools'.
+  int32_t Cursor(const CMangaEvent& ev) const override;
 
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;
