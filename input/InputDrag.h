@@ -30,6 +30,10 @@ struct TInputGates {
 // only). flags gathers what to refresh; a state sets stop when the event
 // ends with it.
 struct TInputEvent {
+  TInputEvent(CWindowSurface* surface, int pressed, int32_t px, int32_t py,
+              const TInputGates& allowed, TRefreshFlags asked)
+      : wnd(surface), button(pressed), x(px), y(py), gates(allowed), flags(asked) {}
+
   CWindowSurface* wnd = nullptr;
   int button = 0;
   int32_t x = 0, y = 0;

@@ -123,13 +123,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     align->radius =
         int32_t(std::hypot(align->centreX - downCanvasX_, align->centreY - downCanvasY_));
 
-  TInputEvent e;
-  e.wnd = wnd;
-  e.button = button;
-  e.x = x;
-  e.y = y;
-  e.gates = gates;
-  e.flags = flags;
+  TInputEvent e(wnd, button, x, y, gates, flags);
   HandOn(pressOrder_, &CInputState::OnPress, e, false);
   return e.flags;
 }

@@ -46,16 +46,11 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
     align->pointerX = canvasX_;
     align->pointerY = canvasY_;
   }
-  TInputEvent e;
-  e.wnd = wnd;
-  e.button = button;
-  e.x = x;
-  e.y = y;
+  TInputEvent e(wnd, button, x, y, gates, 0);
   e.prevX = prevX;
   e.prevY = prevY;
   e.dx = dx;
   e.dy = dy;
-  e.gates = gates;
   HandOn(moveOrder_, &CInputState::OnMove, e, true);
   if (e.stop) return 0;
   if (!strokeDrag_.IsActive()) view_->PresentRulers(wnd);

@@ -83,13 +83,7 @@ TRefreshFlags CMangaEvent::MouseUp(CWindowSurface* wnd, int button, int32_t x, i
     Reset(false);
     return flags;
   }
-  TInputEvent e;
-  e.wnd = wnd;
-  e.button = button;
-  e.x = x;
-  e.y = y;
-  e.gates = ComputeGates();
-  e.flags = flags;
+  TInputEvent e(wnd, button, x, y, ComputeGates(), flags);
   HandOn(releaseOrder_, &CInputState::OnRelease, e, true);
   flags = e.flags;
 
