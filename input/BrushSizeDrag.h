@@ -10,6 +10,13 @@ namespace gesk {
 
 class CBrushSizeDrag : public CInputDrag {
  public:
+  // Started by a draw tool's press with the brush-size keys held.
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The brush-size keys' (with any tool but the object tool).
+  int32_t Cursor(const CMangaEvent& ev) const override;
+
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;
   TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,

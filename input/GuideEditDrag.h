@@ -15,6 +15,12 @@ namespace gesk {
 
 class CGuideEditDrag : public CInputDrag {
  public:
+  // A move a guide takes ends there.
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  // Over the curve guide: its handles, its panel's buttons, and off the
+  // curve for the painting tools.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+
   // The press while a guide is being placed (no key, or only Ctrl, held).
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

@@ -14,6 +14,10 @@ namespace gesk {
 
 class CHandDrag : public CInputDrag {
  public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+
   // Always false: whether the hand scrolls or turns depends on the
   // controller's tool, keys and button, so the controller asks IsScrolling
   // and IsRotating instead.

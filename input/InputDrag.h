@@ -1,9 +1,11 @@
 #pragma once
 
-// A drag of the canvas controller, from the press that starts it to its
-// release: it keeps only its own fields, and the controller hands it the
-// press, the moves and the release where its handling of each event reaches
-// it.
+// The states of the canvas controller. Each tool interaction and each drag
+// is a state holding only its own fields; the controller keeps one ordered
+// table of its states per event kind and hands every press, move and
+// release to each state in that order (input/MangaEvent.cpp says
+// why the order is what it is). A state decides itself whether an event is
+// its own, adds what the window must refresh, and may end the event there.
 
 #include <cstdint>
 #include <string>
@@ -15,23 +17,59 @@ namespace gesk {
 class CMangaEvent;
 class CWindowSurface;
 
-class CInputDrag {
- public:
-  virtual ~CInputDrag() = default;
+// What the press's button and the current layer allow.
+struct TInputGates {
+  bool raw = false;     // the layer may be edited (or quick mask)
+  bool edit = false;    // ... and no free transform or middle drag
+  bool select = false;  // no free transform or middle drag
+};
 
+// One press, move or release as the controller's table hands it on: button
+// 0 left, 1 right, 2 middle; (x, y) view pixels, (prevX, prevY) where the
+// last move left the pointer and (dx, dy) the change since then (moves
+// only). flags gathers what to refresh; a state sets stop when the event
+// ends with it.
+struct TInputEvent {
+  TInputEvent(CWindowSurface* surface, int pressed, int32_t px, int32_t py,
+              const TInputGates& allowed, TRefreshFlags asked)
+      : wnd(surface), button(pressed), x(px), y(py), gates(allowed), flags(asked) {}
+
+  CWindowSurface* wnd = nullptr;
+  int button = 0;
+  int32_t x = 0, y = 0;
+  int32_t prevX = 0, prevY = 0;
+  double dx = 0, dy = 0;
+  TInputGates gates;
+  TRefreshFlags flags = 0;
+  bool stop = false;
+};
+
+class CInputState {
+ public:
+  virtual ~CInputState() = default;
+
+  // The state's part in the controller's press, move and release.
+  virtual void OnPress(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
+  virtual void OnMove(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
+  virtual void OnRelease(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
+  // The cursor kind the state asks for now; -1 leaves the kind the states
+  // before it in the controller's cursor order chose.
+  virtual int32_t Cursor(const CMangaEvent& /*ev*/) const { return -1; }
+  // The tool hint while the state runs; false leaves the tool's.
+  virtual bool Status(std::string& /*hint*/) const { return false; }
+};
+
+// A drag, from the press that starts it to its release.
+class CInputDrag : public CInputState {
+ public:
   virtual bool IsActive() const { return active_; }
-  // button 0 left, 1 right, 2 middle; (x, y) view pixels and (dx, dy) the
-  // pointer's change since the last move. Each returns what to refresh.
+  // Each returns what to refresh.
   virtual TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                               int32_t y) = 0;
   virtual TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
                              double dy) = 0;
   virtual TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                                 int32_t y) = 0;
-  // The cursor kind while the drag runs; -1 leaves the tool's.
-  virtual int32_t Cursor(const CMangaEvent& /*ev*/) const { return -1; }
-  // The tool hint while the drag runs; false leaves the tool's.
-  virtual bool Status(std::string& /*hint*/) const { return false; }
   // Back to idle without finishing.
   virtual void Cancel() { active_ = false; }
 

@@ -23,7 +23,48 @@ std::vector<CMangaEvent*>& LiveControllers() {
 
 }  // namespace
 
-CMangaEvent::CMangaEvent() : keyState_(std::make_unique<CMangaKeyState>(&keys_)) {
+// Who gets an event. The press that starts the brush-size drag or the
+// selection's move makes it the current drag (current_), which is handed
+// the move and the release at the null slot, before the other drags, and
+// passed by at its own place; a drag started while another is current runs
+// beside it. Several states act in one event, in the orders below:
+// - every press inside the view that neither a guide being placed nor the
+//   curve guide's panel takes (nor the one that follows a double click
+//   finishing a polygon) reaches the hand (a quick render while the hand
+//   keys or tool drag the view) and the zoom drag (its anchor), whatever
+//   else the press starts;
+// - with the brush-size keys the press gives the stroke its first sample
+//   (refused, Alt being held), then starts the size drag; with the box up
+//   the same press also starts the box's drag; a stroke begun inside a size
+//   drag takes the moves;
+// - a press on what the object tool's hover last found to move whole
+//   starts the object move (Space not held; whatever tool is current by
+//   then), and the object tool's press the object drag; the text tool's,
+//   on a text object, the object move;
+// - a move stops at a guide being placed or a running stroke; the brush
+//   outline is drawn before any drag moves; the box moves along a view the
+//   hand may just have turned;
+// - at the release the hand must still see the move tool running, and the
+//   zoom click, the hand and the box act whatever the press started;
+// - the cursor is the kind the last state in its order asks for: the hand's
+//   tools and keys come after the painting tools, the box's handles after
+//   every tool, and the keys that pick a brush size, a layer or a colour,
+//   and the curve guide's panel, after the box.
+CMangaEvent::CMangaEvent()
+    : keyState_(std::make_unique<CMangaKeyState>(&keys_)),
+      pressOrder_{&handDrag_,     &strokeDrag_,    &sizeDrag_, &layerPick_, &stamp_,
+                  &straightLine_, &objectDrag_,    &boxDrag_,  &zoomDrag_,  &eyedropper_,
+                  &moveDrag_,     &selectionDrag_, &polyline_, &clickTools_},
+      moveOrder_{&guideDrag_,     &strokeDrag_, &brushOutline_, &stamp_,        nullptr,
+                 &handDrag_,      &boxDrag_,    &objectDrag_,   &lineTool_,     &moveDrag_,
+                 &sizeDrag_,      &zoomDrag_,   &shapes_,       &straightLine_, &polyline_,
+                 &selectionDrag_, &measure_,    &eyedropper_},
+      releaseOrder_{&strokeDrag_, &shapes_,  &lineTool_, &polyline_, &selectionDrag_,
+                    &measure_,    nullptr,   &handDrag_, &sizeDrag_, &moveDrag_,
+                    &objectDrag_, &boxDrag_, &zoomDrag_},
+      cursorOrder_{&strokeDrag_, &handDrag_, &eyedropper_, &zoomDrag_,      &moveDrag_,
+                   &shapes_,     &measure_,  &objectDrag_, &selectionDrag_, &layerTools_,
+                   &boxDrag_,    &sizeDrag_, &layerPick_,  &guideDrag_} {
   Reset(true);
   InitNoisePlane();
   LiveControllers().push_back(this);
@@ -52,12 +93,11 @@ void CMangaEvent::Reset(bool clearKeys) {
   mouseDown_ = false;
   button_ = 0;
   selectionDrag_.Cancel();
-  stampSourceSet_ = false;
+  stamp_.Forget();
   strokeDrag_.End();
   strokeDrag_.SetKeepsMask(false);
   if (control_ != nullptr) control_->GetStroke().Clear();
-  points_.clear();
-  pointsAtRelease_.clear();
+  polyline_.Clear();
   doubleClicked_ = false;
   ResetDrag(clearKeys);
 }
@@ -76,6 +116,23 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
   if (clearKeys) {
     tempTool_ = 0;
     keys_.Clear();
+  }
+}
+
+void CMangaEvent::HandOn(std::span<CInputState* const> order,
+                         void (CInputState::*step)(CMangaEvent&, TInputEvent&), TInputEvent& e,
+                         bool current) {
+  for (CInputState* state : order) {
+    if (state == nullptr) {
+      if (current_ == nullptr) continue;
+      if (step == &CInputState::OnMove)
+        e.flags |= current_->Move(*this, e.wnd, e.x, e.y, e.dx, e.dy);
+      else
+        e.flags |= current_->Release(*this, e.wnd, e.button, e.x, e.y);
+    } else if (!current || state != current_) {
+      (state->*step)(*this, e);
+    }
+    if (e.stop) return;
   }
 }
 

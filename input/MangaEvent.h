@@ -5,8 +5,10 @@
 // actions, and returns what the main window must refresh. It keeps no
 // document data of its own; the document is reached through the view.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "input/StrokeDrag.h"
 #include "input/StrokePoints.h"
 #include "input/StrokeSnapDrag.h"
+#include "input/ToolStates.h"
 #include "input/TransformBoxDrag.h"
 #include "input/ZoomDrag.h"
 #include "ops/EditHost.h"
@@ -128,17 +131,19 @@ class CMangaEvent : public CEditHost {
   bool IsHandScrollActive() const { return handDrag_.IsScrollKeyHeld(); }
   bool IsHandRotateActive() const { return handDrag_.IsRotateKeyHeld(); }
   const std::vector<CStrokePoint>& GetStrokePoints() const { return strokeDrag_.Samples(); }
-  const std::vector<CVector2<double>>& GetPoints() const { return points_; }
-  const std::vector<CVector2<double>>& GetPointsAtRelease() const { return pointsAtRelease_; }
+  const std::vector<CVector2<double>>& GetPoints() const { return polyline_.Points(); }
+  const std::vector<CVector2<double>>& GetPointsAtRelease() const {
+    return polyline_.PointsAtRelease();
+  }
 
   // The stamp tool's source point and the first press after it was picked.
-  bool IsStampSourceSet() const { return stampSourceSet_; }
-  int32_t GetStampSourceX() const { return stampSourceX_; }
-  int32_t GetStampSourceY() const { return stampSourceY_; }
-  bool IsStampAwaitingStart() const { return stampOffsetPending_; }
-  bool IsStampOffsetPending() const { return stampOffsetPending_; }
-  int32_t GetStampStartX() const { return stampTargetX_; }
-  int32_t GetStampStartY() const { return stampTargetY_; }
+  bool IsStampSourceSet() const { return stamp_.IsSet(); }
+  int32_t GetStampSourceX() const { return stamp_.SourceX(); }
+  int32_t GetStampSourceY() const { return stamp_.SourceY(); }
+  bool IsStampAwaitingStart() const { return stamp_.IsOffsetPending(); }
+  bool IsStampOffsetPending() const { return stamp_.IsOffsetPending(); }
+  int32_t GetStampStartX() const { return stamp_.StartX(); }
+  int32_t GetStampStartY() const { return stamp_.StartY(); }
 
   // The pointer as the mouse and pen paths keep it.
   void SetPointer(double viewX, double viewY, double canvasX, double canvasY);
@@ -329,7 +334,9 @@ class CMangaEvent : public CEditHost {
   void MovePointerForTest(double x, double y);
   // The points a polyline tool has collected, and a selection being moved,
   // as the press leaves them.
-  void SetPointsForTest(const std::vector<CVector2<double>>& points) { points_ = points; }
+  void SetPointsForTest(const std::vector<CVector2<double>>& points) {
+    polyline_.Points() = points;
+  }
   void SetSelectionMoveForTest(bool moving) { selectionDrag_.SetActiveForTest(moving); }
   // Tests: the drag flags and the last stroke end the mouse dispatch
   // leaves.
@@ -362,20 +369,38 @@ class CMangaEvent : public CEditHost {
   const CObjectMoveDrag& GetObjectDrag() const { return objectDrag_; }
   void SetObjectMoveForTest(bool moving) { objectDrag_.SetObjectMoveForTest(moving); }
   // What the press's button and the current layer allow.
-  struct TGates {
-    bool raw = false;     // the layer may be edited (or quick mask)
-    bool edit = false;    // ... and no free transform or middle drag
-    bool select = false;  // no free transform or middle drag
-  };
+  using TGates = TInputGates;
   TGates ComputeGates() const;
   // After a zoom step of the zoom keys or tools.
   void AfterZoomStep();
 
- private:
+  // What the states reach of one another and of the press.
+  bool IsQuickMask() const;
+  bool IsDotTool() const;
+  bool IsBrushTool() const;
+  // The brush, dot, eraser and stamp tools and the quick-mask pen.
+  bool IsPaintingTool() const;
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
+  const CStrokeDrag& GetStrokeDrag() const { return strokeDrag_; }
+  void SetStrokeEnd(double x, double y) { strokeDrag_.SetEnd(x, y); }
+  // The last release ended a drag of a curve guide's vertex.
+  bool GuideVertexDragEnded() const { return guideDrag_.VertexDragEnded(); }
+  // The box of a rectangle or ellipse drag: origin, signed size and the
+  // view-oriented size (canvas pixels).
+  void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
+                    double& sh) const;
+  // The button counts as up before the release has finished.
+  void LiftButton() { mouseDown_ = false; }
+  // The move and rotate tools, and objects moved whole.
+  void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
+  // The drag a press started becomes the current one, unless the gesture
+  // has one already: it is handed the move and the release before the
+  // other states (input/MangaEvent.cpp).
+  void BeginDrag(CInputDrag& drag) {
+    if (current_ == nullptr && drag.IsActive()) current_ = &drag;
+  }
 
- public:
   // Tests and benchmarks: the state a press of the button on the canvas
   // at view (x, y) leaves before the first sample, until the mouse
   // dispatch makes it.
@@ -420,9 +445,6 @@ class CMangaEvent : public CEditHost {
   // before-edit copy (unless restore is false: nothing was painted), the
   // user is told, and the rest of the press paints nothing.
   void AbandonStroke(CWindowSurface* wnd, bool restore = true);
-  bool IsQuickMask() const;
-  bool IsBrushTool() const;
-  bool IsDotTool() const;
 
   // The mouse dispatch's pieces.
   // The pointer's canvas position and its grid-snapped form.
@@ -431,18 +453,11 @@ class CMangaEvent : public CEditHost {
   // in view pixels.
   void PointerPositions(int32_t x, int32_t y, double& cx, double& cy, double& sx, double& sy,
                         double& smx, double& smy) const;
-  // The box of a rectangle or ellipse drag: origin, signed size and the
-  // view-oriented size (canvas pixels).
-  void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
-                    double& sh) const;
-  // The move and rotate tools, and objects moved whole.
-  void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
-  // The drag a press started becomes the current one, unless the gesture
-  // has one already (input/MangaEventMouseMove.cpp says who gets an event
-  // first).
-  void BeginDrag(CInputDrag& drag) {
-    if (current_ == nullptr && drag.IsActive()) current_ = &drag;
-  }
+  // Hands the event to each state of the order in turn, until one stops it;
+  // the current drag takes its slot (null) in the moves' and releases'
+  // orders, and is passed by at its own place.
+  void HandOn(std::span<CInputState* const> order,
+              void (CInputState::*step)(CMangaEvent&, TInputEvent&), TInputEvent& e, bool current);
   // Forgets the current drag once it has ended.
   void EndDrag() {
     if (current_ != nullptr && !current_->IsActive()) current_ = nullptr;
@@ -480,6 +495,23 @@ class CMangaEvent : public CEditHost {
   CStrokeSnapDrag snapDrag_;
   // The drag the gesture belongs to: one of the above, or null.
   CInputDrag* current_ = nullptr;
+  CBrushOutlineState brushOutline_;
+  CStampSourceState stamp_;
+  CLayerPickState layerPick_;
+  CStraightLineState straightLine_;
+  CLineToolState lineTool_;
+  CEyedropperState eyedropper_;
+  CPolylineState polyline_;
+  CClickToolState clickTools_;
+  CShapeToolState shapes_;
+  CMeasureToolState measure_;
+  CLayerToolState layerTools_;
+  // The order in which the press, the move and the release reach the
+  // states (input/MangaEvent.cpp says why).
+  std::array<CInputState*, 14> pressOrder_;
+  std::array<CInputState*, 18> moveOrder_;
+  std::array<CInputState*, 13> releaseOrder_;
+  std::array<const CInputState*, 14> cursorOrder_;
   double mouseX_ = 0, mouseY_ = 0;
   double canvasX_ = 0, canvasY_ = 0;
   double downMouseX_ = 0, downMouseY_ = 0;
@@ -490,12 +522,6 @@ class CMangaEvent : public CEditHost {
   double downSnapMouseX_ = 0, downSnapMouseY_ = 0;
   double downSnapX_ = 0, downSnapY_ = 0;
   bool ignoreNextMove_ = false;
-  std::vector<CVector2<double>> points_;
-  std::vector<CVector2<double>> pointsAtRelease_;
-  bool stampSourceSet_ = false;
-  int32_t stampSourceX_ = 0, stampSourceY_ = 0;
-  int32_t stampTargetX_ = 0, stampTargetY_ = 0;
-  bool stampOffsetPending_ = false;
   std::string appFolder_;
   bool doubleClicked_ = false;
 };

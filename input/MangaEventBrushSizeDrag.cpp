@@ -5,7 +5,10 @@
 #include "base/MessageText.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaControl.h"
+#include "document/ToolState.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
+#include "input/MangaKeyState.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -58,6 +61,28 @@ bool CBrushSizeDrag::Status(std::string& hint) const {
 void CBrushSizeDrag::Cancel() {
   active_ = false;
   moved_ = false;
+}
+
+void CBrushSizeDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (ev.GetTempTool() != kTempBrushSize || ev.IsDotTool() ||
+      !(ev.GetToolState()->IsDrawTool() || ev.IsQuickMask()))
+    return;
+  Press(ev, e.wnd, e.button, e.x, e.y);
+  ev.BeginDrag(*this);
+  ev.UpdateStatusTexts();
+}
+
+void CBrushSizeDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+}
+
+void CBrushSizeDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
+int32_t CBrushSizeDrag::Cursor(const CMangaEvent& ev) const {
+  if (!ev.GetToolState()->IsPathTool() && ev.GetKeyState()->AltCtrl()) return kCursorFill;
+  return -1;
 }
 
 }  // namespace gesk

@@ -15,6 +15,7 @@
 #include "image/GuidePainter.h"
 #include "image/NumericHelpers.h"
 #include "image/WindowSurface.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
@@ -265,6 +266,30 @@ TRefreshFlags CGuideEditDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t
                                    int32_t /*y*/, double dx, double dy) {
   TakesMove(ev, wnd, dx, dy);
   return 0;
+}
+
+void CGuideEditDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (TakesMove(ev, e.wnd, e.dx, e.dy)) e.stop = true;
+}
+
+int32_t CGuideEditDrag::Cursor(const CMangaEvent& ev) const {
+  const CMangaAlign* align = ev.Align();
+  if (!align || align->editing != 0 || align->GetSnapMode() != CMangaAlign::kSnapCurve) return -1;
+  int32_t kind = -1;
+  double distance = 0;
+  if (ev.IsPaintingTool() && ev.FindNearestCurvePoint(distance) == -1) kind = kCursorOutside;
+  const int32_t sx = TruncToInt32Saturated(ev.GetMouseX());
+  const int32_t sy = TruncToInt32Saturated(ev.GetMouseY());
+  if (align->panelRect.Contains(sx, sy)) {
+    const NRECT& third = align->flipHButton.rect;
+    if ((long long)sx >= (long long)third.x + third.width) kind = kCursorMove;
+    if (align->closeButton.rect.Contains(sx, sy) || align->flipVButton.rect.Contains(sx, sy) ||
+        third.Contains(sx, sy))
+      kind = kCursorCurvePanel;
+    if (align->rotateButton.rect.Contains(sx, sy)) kind = kCursorRotate;
+  }
+  if (ev.FindCurveHandleUnderPointer() >= 0) kind = kCursorAddVertex;
+  return kind;
 }
 
 }  // namespace gesk

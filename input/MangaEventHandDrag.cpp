@@ -125,4 +125,17 @@ int32_t CHandDrag::Cursor(const CMangaEvent& ev) const {
   return kind;
 }
 
+void CHandDrag::OnPress(CMangaEvent& ev, TInputEvent& e) { Press(ev, e.wnd, e.button, e.x, e.y); }
+
+void CHandDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+  Turn(ev, e.wnd, e.prevX, e.prevY, e.x, e.y);
+}
+
+void CHandDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+  // A key pressed while a stroke ran may have left the quick view up.
+  if (ev.GetStrokeDrag().KeyDuringStroke()) ev.DoRestoreFullView(e.wnd);
+}
+
 }  // namespace gesk

@@ -100,8 +100,7 @@ TRefreshFlags CMangaEvent::RunShortcutCommands(CWindowSurface* wnd) {
   }
   if (keyState_->EscapeDown()) {
     CWaitCursorScope wait;
-    points_.clear();
-    pointsAtRelease_.clear();
+    polyline_.Clear();
     CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
     if (align != nullptr && align->editing != 0) {
       align->curvePoints = align->curveSaved;

@@ -3,8 +3,11 @@
 
 #include "input/MoveToolDrag.h"
 
+#include "base/SysHelpers.h"
 #include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
 #include "document/ToolState.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
 #include "input/StrokePoints.h"
 #include "input/WaitCursor.h"
@@ -98,6 +101,31 @@ TRefreshFlags CMoveToolDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*/, i
 void CMoveToolDrag::Cancel() {
   layerMove_ = pixelMove_ = layerRotate_ = false;
   centreX_ = centreY_ = 0;
+}
+
+void CMoveToolDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (e.gates.edit && e.gates.raw && ev.GetToolState()->IsTransformTool() && ev.IsPlainKeyState())
+    Press(ev, e.wnd, e.button, e.x, e.y);
+}
+
+void CMoveToolDrag::OnMove(CMangaEvent& ev, TInputEvent& e) { ev.MoveToolMove(e.wnd, e.dx, e.dy); }
+
+void CMoveToolDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
+int32_t CMoveToolDrag::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  const CMangaLayer& layer = *ev.GetView()->GetEngine()->GetCurrentLayer();
+  if (tool.IsMove()) {
+    int32_t kind = kCursorRefused;
+    if (layer.CanMove()) kind = layer.GetGroup() < 0 ? kCursorMove : kCursorMoveInGroup;
+    if (layer.IsRaster() && ev.IsSelectedUnderPointer())
+      kind = IsKeyDown(VK_CONTROL) ? kCursorCopySelection : kCursorMoveSelection;
+    return kind;
+  }
+  if (tool.IsRotate()) return layer.HasMarkedPathObject() ? kCursorRotate : kCursorRefused;
+  return -1;
 }
 
 }  // namespace gesk

@@ -17,6 +17,7 @@
 #include "document/ToolState.h"
 #include "document/VectorLayerView.h"
 #include "image/NumericHelpers.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
 #include "input/MangaKeyState.h"
 #include "input/StrokePoints.h"
@@ -330,6 +331,88 @@ void CObjectMoveDrag::Abandon(CMangaEvent& ev) {
 
 void CObjectMoveDrag::Cancel() {
   vertexDrag_ = lineDrag_ = widthDrag_ = objectMove_ = edited_ = false;
+}
+
+void CObjectMoveDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (hover_.textHit && !IsKeyDown(VK_SPACE)) BeginObjectMove();
+  if (e.gates.edit && ev.GetToolState()->IsPathTool()) Press(ev, e.wnd, e.button, e.x, e.y);
+  // The text tool's press on a text object moves it.
+  int32_t textIndex = -1;
+  if (e.gates.edit && ev.FindTextObjectAtPointer(textIndex)) {
+    ev.GetView()->GetEngine()->GetCurrentLayer()->GetVectorList().SetCurrent(textIndex);
+    BeginObjectMove();
+    e.flags |= RF_OBJECT_LIST | RF_CANVAS;
+  }
+}
+
+// Either the hover follows the pointer or a drag runs: never both.
+void CObjectMoveDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (ev.GetToolState()->IsPathTool() && !IsActive()) Hover(ev, e.x, e.y);
+  if (e.gates.select && !ev.GetView()->GetViewInfo().IsRotatedOrMirrored())
+    Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+}
+
+void CObjectMoveDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
+namespace {
+
+// Objects placed by a box or drawn from a bitmap: no vertices to edit.
+bool HasNoVertices(int32_t kind) {
+  return kind == 1 || kind == 3 || kind == 6 || kind == 11 || kind == 12 || kind == 31;
+}
+
+bool IsPathObject(int32_t kind) { return TMangaVectorProp::IsPathKind(kind); }
+
+}  // namespace
+
+int32_t CObjectMoveDrag::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  if (!tool.IsText() && !tool.IsPathTool()) return -1;
+  const CMangaLayer& layer = *ev.GetView()->GetEngine()->GetCurrentLayer();
+  const bool vector = layer.GetType() == kLayerVector;
+  const bool turned = ev.GetView()->GetViewInfo().IsRotatedOrMirrored();
+  if (!vector) return kCursorRefused;
+  if (tool.IsText()) {
+    if (ev.CanPlaceText(ev.GetCanvasX(), ev.GetCanvasY())) return kCursorText;
+    return turned ? kCursorRefused : kCursorMove;
+  }
+  const CMangaKeyState& keys = *ev.GetKeyState();
+  int32_t kind = kCursorObject;
+  const CMangaVector* object = layer.GetVectorList().GetCurrent();
+  const CAnchorInfo& anchor = hover_;
+  if (object != nullptr) {
+    const int32_t k = object->GetType();
+    if (anchor.segmentHit) {
+      if (HasNoVertices(k))
+        kind = kCursorRefused;
+      else if (tool.IsPathAdd() || keys.OnlyShift())
+        kind = kCursorSegment;
+      else
+        kind = kCursorObject;
+    }
+    if (anchor.hit) {
+      kind = kCursorAddVertex;
+      if (tool.IsPathDelete()) kind = IsPathObject(k) ? kCursorVertex : kCursorRefused;
+      if (tool.IsPathPick()) kind = (k == 20 || k == 21) ? kCursorAddVertex : kCursorRefused;
+      if (tool.IsPathWidth()) kind = k == 20 ? kCursorWidth : kCursorRefused;
+      if (keys.OnlyCtrl()) kind = HasNoVertices(k) ? kCursorRefused : kCursorVertex;
+      if (keys.AltCtrl() && k == 20) kind = kCursorWidth;
+      if ((tool.IsPathAdd() || tool.IsPathDelete() || tool.IsPathPick() || tool.IsPathWidth()) &&
+          HasNoVertices(k))
+        kind = kCursorRefused;
+      if (k == 11 || k == 12) kind = kCursorRefused;
+    }
+    if (anchor.textHit) kind = kCursorMove;
+  }
+  if (!anchor.hit && !anchor.segmentHit && !anchor.textHit) {
+    if (keys.OnlyCtrl()) kind = kCursorObjectCtrl;
+    if (keys.OnlyShift()) kind = kCursorObjectShift;
+  }
+  if (tool.IsPathDivide()) kind = kCursorObject;
+  if (turned) kind = kCursorRefused;
+  return kind;
 }
 
 }  // namespace gesk

@@ -124,10 +124,11 @@ void CMangaEvent::PreviewEllipse(CWindowSurface* wnd) {
 void CMangaEvent::PreviewPolyline(CWindowSurface* wnd) {
   if (view_ == nullptr || wnd == nullptr) return;
   view_->Present(wnd);
-  if (selectionDrag_.IsActive() || points_.empty()) return;
-  TViewPoint previous = ToView(*view_, points_[0].x, points_[0].y);
-  for (size_t i = 1; i < points_.size(); ++i) {
-    const TViewPoint p = ToView(*view_, points_[i].x, points_[i].y);
+  const std::vector<CVector2<double>>& points = polyline_.Points();
+  if (selectionDrag_.IsActive() || points.empty()) return;
+  TViewPoint previous = ToView(*view_, points[0].x, points[0].y);
+  for (size_t i = 1; i < points.size(); ++i) {
+    const TViewPoint p = ToView(*view_, points[i].x, points[i].y);
     DrawGuideLine(*wnd, previous.x, previous.y, p.x, p.y);
     previous = p;
   }

@@ -6,9 +6,17 @@
 #include "base/SysHelpers.h"
 #include "brush/Stroke.h"
 #include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/MangaSystem.h"
+#include "document/ToolState.h"
+#include "image/NumericHelpers.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
 #include "input/StrokeDrag.h"
 #include "input/StrokeSnapDrag.h"
+#include "input/Tablet.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -80,8 +88,8 @@ TRefreshFlags CStrokeDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int but
   return ev.CommitStroke(wnd, release);
 }
 
-TRefreshFlags CStrokeSnapDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/,
-                                     int /*button*/, int32_t /*x*/, int32_t /*y*/) {
+TRefreshFlags CStrokeSnapDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/, int /*button*/,
+                                     int32_t /*x*/, int32_t /*y*/) {
   active_ = false;
   return 0;
 }
@@ -91,8 +99,8 @@ TRefreshFlags CStrokeSnapDrag::Move(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/
   return 0;
 }
 
-TRefreshFlags CStrokeSnapDrag::Release(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/,
-                                       int /*button*/, int32_t /*x*/, int32_t /*y*/) {
+TRefreshFlags CStrokeSnapDrag::Release(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/, int /*button*/,
+                                       int32_t /*x*/, int32_t /*y*/) {
   return 0;
 }
 
@@ -109,8 +117,7 @@ void CStrokeSnapDrag::Engage(CMangaEvent& ev, CWindowSurface* wnd, const CBrushS
   }
 }
 
-void CStrokeSnapDrag::Bend(CMangaEvent& ev, TStrokePoint& sample, int ox, int oy,
-                           int mode) const {
+void CStrokeSnapDrag::Bend(CMangaEvent& ev, TStrokePoint& sample, int ox, int oy, int mode) const {
   if (!((IsLineGuide(mode) && active_) || mode >= CMangaAlign::kSnapRadial)) return;
   double cx = sample.x + ox, cy = sample.y + oy;
   switch (mode) {
@@ -135,6 +142,75 @@ void CStrokeSnapDrag::Finish(CMangaEvent& ev, CWindowSurface* wnd, int mode) {
   if (active_ || !IsLineGuide(mode)) return;
   ev.ResnapStroke(wnd);
   active_ = true;
+}
+
+namespace {
+
+bool IsStrokeTool(const CMangaEvent& ev) {
+  return ev.GetToolState()->IsDrawTool() || ev.IsQuickMask();
+}
+
+}  // namespace
+
+void CStrokeDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (IsStrokeTool(ev)) Press(ev, e.wnd, e.button, e.x, e.y);
+}
+
+void CStrokeDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  // Short mouse moves at low zoom are averaged.
+  if (IsStrokeTool(ev) && e.gates.edit && TakesMove(ev, e.wnd, e.button, e.x, e.y)) e.stop = true;
+}
+
+void CStrokeDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  if (e.gates.raw) e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
+int32_t CStrokeDrag::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  const CMangaEngine& engine = *ev.GetView()->GetEngine();
+  const CMangaLayer* layer = engine.GetCurrentLayer();
+  const CMangaKeyState& keys = *ev.GetKeyState();
+  const CMangaAlign* align = engine.GetAlign();
+  const CMangaSystem* settings = engine.GetSystem();
+  const bool quick = ev.IsQuickMask();
+  const bool vector = layer->GetType() == kLayerVector;
+  int32_t kind = -1;
+  if (ev.IsBrushTool() || ev.IsDotTool()) {
+    const CTablet* tablet = ev.GetTablet();
+    const bool eraserEnd = tablet && tablet->IsAvailable() && tablet->GetAltitude() < 0;
+    kind = eraserEnd ? kCursorEraser : kCursorPen;
+  }
+  if (tool.IsEraserTool()) kind = kCursorEraser;
+  if (tool.IsStampTool()) {
+    if (ev.GetControl() && ev.GetControl()->GetOptions().stampMode == 1)
+      kind = kCursorPatternStamp;
+    else
+      kind = keys.OnlyAlt() ? kCursorStampSource : kCursorStamp;
+  }
+  if (quick) kind = settings && settings->GetQuickMaskErase() != 0 ? kCursorEraser : kCursorPen;
+  if (tool.IsDrawTool() || quick) {
+    if (keys.OnlyZ()) kind = kCursorStraightLine;
+    if (vector && !quick) kind = kCursorVectorDraw;
+  }
+  if (ev.IsPaintingTool() && !(align != nullptr && align->editing != 0)) {
+    if (ev.IsMouseDown() && ev.GetButton() == 1) kind = kCursorEraser;
+    if (align && align->GetSnapMode() != CMangaAlign::kSnapNone) kind = kCursorGuideSnap;
+    // The quick-mask pen paints the selection itself, unclipped and without
+    // the layer's protect-alpha: the straight line, the selection and the
+    // layer's alpha matter only to layer strokes.
+    if (!quick) {
+      if (ev.GetTempTool() == kTempStraightLine)
+        kind = vector ? kCursorRefused : kCursorStraightLine;
+      if (ev.GetSelectionUnderPointer() == 0) kind = kCursorOutside;
+      if (layer->GetType() == kLayer32 && layer->IsProtectAlpha()) {
+        const int32_t lx = TruncToInt32Saturated(ev.GetCanvasX() - layer->GetOffsetX());
+        const int32_t ly = TruncToInt32Saturated(ev.GetCanvasY() - layer->GetOffsetY());
+        if ((layer->GetTile32().GetPixel(lx, ly) >> 24) == 0) kind = kCursorOutside;
+      }
+    }
+    if (!ev.CanPaintCurrentLayer()) kind = kCursorRefused;
+  }
+  return kind;
 }
 
 }  // namespace gesk

@@ -5,9 +5,11 @@
 
 #include <cmath>
 
+#include "base/SysHelpers.h"
 #include "image/NumericHelpers.h"
 #include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
+#include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -107,7 +109,8 @@ TRefreshFlags CTransformBoxDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd*
   return 0;
 }
 
-int32_t CTransformBoxDrag::Cursor(const CMangaEvent& /*ev*/) const {
+int32_t CTransformBoxDrag::Cursor(const CMangaEvent& ev) const {
+  if (!ev.GetView()->IsTransforming()) return -1;
   switch (hitKind_) {
     case 0: {
       const int32_t i = hit_.index;
@@ -122,6 +125,20 @@ int32_t CTransformBoxDrag::Cursor(const CMangaEvent& /*ev*/) const {
     default:
       return -1;
   }
+}
+
+void CTransformBoxDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (ev.GetView()->IsTransforming()) Press(ev, e.wnd, e.button, e.x, e.y);
+}
+
+void CTransformBoxDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (!ev.GetView()->IsTransforming()) return;
+  if (!IsKeyDown(VK_SPACE)) PointerMoved(ev, e.wnd, e.prevX, e.prevY, e.x, e.y, e.dx, e.dy);
+  ev.UpdateMoveStatus();
+}
+
+void CTransformBoxDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  Release(ev, e.wnd, e.button, e.x, e.y);
 }
 
 }  // namespace gesk

@@ -3,6 +3,7 @@
 #include "input/ZoomDrag.h"
 
 #include "document/ToolState.h"
+#include "input/CursorKinds.h"
 #include "input/MangaEvent.h"
 #include "input/WaitCursor.h"
 #include "view/MangaView.h"
@@ -73,6 +74,23 @@ TRefreshFlags CZoomDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int butto
   ev.AfterZoomStep();
   anchorY_ = y;
   return kZoomRefresh;
+}
+
+void CZoomDrag::OnPress(CMangaEvent& ev, TInputEvent& e) { Press(ev, e.wnd, e.button, e.x, e.y); }
+
+void CZoomDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Move(ev, e.wnd, e.x, e.y, e.dx, e.dy);
+}
+
+void CZoomDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+}
+
+int32_t CZoomDrag::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  if (tool.IsZoomOut()) return kCursorZoomOut;
+  if (tool.IsZoomIn()) return kCursorZoomIn;
+  return -1;
 }
 
 }  // namespace gesk

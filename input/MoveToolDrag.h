@@ -10,6 +10,12 @@ namespace gesk {
 
 class CMoveToolDrag : public CInputDrag {
  public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The move and rotate tools'.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+
   bool IsActive() const override { return layerMove_ || pixelMove_ || layerRotate_; }
   bool IsLayerMove() const { return layerMove_; }
   bool IsPixelMove() const { return pixelMove_; }

@@ -19,6 +19,12 @@ namespace gesk {
 
 class CObjectMoveDrag : public CInputDrag {
  public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The text tool's, and the object tool's by what the hover found.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+
   bool IsActive() const override { return IsReshaping() || objectMove_; }
   // A vertex, line or width drag.
   bool IsReshaping() const { return vertexDrag_ || lineDrag_ || widthDrag_; }

@@ -11,6 +11,13 @@ namespace gesk {
 
 class CSelectionMoveDrag : public CInputDrag {
  public:
+  // Started by a selection tool's plain left press on the selection.
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The selection tools', and over the selection the move's.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;
   // The magic wand, colour range and polygon selection tools' outline

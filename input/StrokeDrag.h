@@ -19,6 +19,14 @@ namespace gesk {
 
 class CStrokeDrag : public CInputDrag {
  public:
+  // A draw tool's or the quick mask's stroke; a move it takes ends there.
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The painting tools' cursor: the pen, eraser or stamp, refused where the
+  // stroke would not paint.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+
   // A draw tool's (or the quick mask's) first mouse sample.
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

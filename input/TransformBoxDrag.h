@@ -16,6 +16,11 @@ namespace gesk {
 
 class CTransformBoxDrag : public CInputDrag {
  public:
+  // While the box is up.
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+
   bool IsActive() const override { return scale_ || move_ || rotate_; }
   bool IsScaling() const { return scale_; }
   bool IsMoving() const { return move_; }
@@ -49,7 +54,8 @@ class CTransformBoxDrag : public CInputDrag {
   // is forgotten.
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
-  // The cursor of the hover's handle, inside or outside; -1 for none.
+  // While the box is up: the cursor of the hover's handle, inside or
+  // outside; -1 for none.
   int32_t Cursor(const CMangaEvent& ev) const override;
   void Cancel() override { scale_ = move_ = rotate_ = false; }
 

@@ -11,6 +11,12 @@ namespace gesk {
 
 class CZoomDrag : public CInputDrag {
  public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The zoom tools'.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;
   TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,

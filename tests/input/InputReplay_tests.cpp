@@ -33,7 +33,9 @@
 // with the ones kept in data/input-replay.txt. KV_REPLAY_WRITE=1 writes that
 // file anew; KV_REPLAY_DUMP=<file> writes every event's record as text, for
 // a diff between two builds, and KV_REPLAY_TRACE=<n> prints sequence n's on
-// stderr.
+// stderr. KV_REPLAY_MORE=<n> replays n more sequences into that record
+// (their hashes are not kept), whose drags are also interrupted now and
+// then by a shortcut key or a press of a second button.
 
 namespace gesk {
 namespace {
@@ -446,6 +448,8 @@ struct TReplay {
   bool plain = false;
 
   const TScript* script = nullptr;
+  // Drags may be interrupted (the sequences beyond the kept ones).
+  bool interrupted = false;
 
   explicit TReplay(uint64_t seed, const TScript* written = nullptr)
       : rnd(seed), plain(seed < kToolCount || written != nullptr), script(written) {
@@ -740,6 +744,24 @@ struct TReplay {
     down = false;
     Record("up", ev.MouseUp(&wnd, button, x, y));
   }
+  // A shortcut key tapped, or a second button pressed and let go, while
+  // the drag runs.
+  void Interrupt() {
+    static constexpr int kShortcuts[] = {'B', 'E', 'S', 'N', 'T', 'O', 'G', 'V',
+                                         'M', 'W', 'I', 'H', 'R', 'X', 'Q'};
+    if (rnd.OneIn(2)) {
+      const int key = kShortcuts[rnd.Below(int(sizeof kShortcuts / sizeof kShortcuts[0]))];
+      Hold(key);
+      LetGo(key);
+      return;
+    }
+    const int second = (button + 1 + rnd.Below(2)) % 3;
+    Step();
+    Record("second down", ev.MouseDown(&wnd, second, x, y));
+    if (rnd.OneIn(2)) Move();
+    Step();
+    Record("second up", ev.MouseUp(&wnd, second, x, y));
+  }
   void Other() {
     Step();
     switch (rnd.Below(5)) {
@@ -788,6 +810,7 @@ struct TReplay {
         Move();
         if (rnd.OneIn(4)) Pen();
         if (rnd.OneIn(10)) Key(rnd.OneIn(3));
+        if (interrupted && rnd.OneIn(4)) Interrupt();
       }
       if (rnd.OneIn(12)) Other();
       Release();
@@ -825,6 +848,16 @@ TEST(InputReplay, SequencesReplayAsRecorded) {
     char line[64];
     std::snprintf(line, sizeof line, "%d %d %016" PRIx64, seed, replay.events, replay.hash);
     lines.push_back(line);
+  }
+  if (const char* more = std::getenv("KV_REPLAY_MORE"); more != nullptr && dumpPath != nullptr) {
+    const int count = std::atoi(more);
+    for (int seed = 1000; seed < 1000 + count; ++seed) {
+      TReplay replay{uint64_t(seed)};
+      replay.interrupted = true;
+      Add(dump, "sequence %d\n", seed);
+      replay.dump = &dump;
+      replay.Run(seed);
+    }
   }
   if (dumpPath != nullptr) std::ofstream(dumpPath) << dump;
   if (const char* write = std::getenv("KV_REPLAY_WRITE"); write != nullptr && *write == '1') {

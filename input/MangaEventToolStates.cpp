@@ -1,0 +1,415 @@
+// The tools' own states in the press, move and release.
+
+#include <cmath>
+#include <vector>
+
+#include "base/SysHelpers.h"
+#include "brush/BrushInfo.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaEngine.h"
+#include "document/MangaLayer.h"
+#include "document/MangaSystem.h"
+#include "document/ToolState.h"
+#include "image/PixelValue.h"
+#include "input/CursorKinds.h"
+#include "input/InputProgress.h"
+#include "input/MangaEvent.h"
+#include "input/ToolStates.h"
+#include "input/WaitCursor.h"
+#include "ops/EditOps.h"
+#include "platform/VirtualKeys.h"
+#include "view/MangaView.h"
+
+namespace gesk {
+
+void CBrushOutlineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  CMangaView& view = *ev.GetView();
+  const CMangaSystem* system = view.GetEngine()->GetSystem();
+  const bool sizing = ev.IsSizeDrag();
+  if (!((system != nullptr && system->IsBrushSizeShow()) || sizing)) return;
+  CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
+  const bool sourceMark = tool.IsStampTool() && !ev.IsStampOffsetPending() &&
+                          ev.GetControl()->GetOptions().stampMode != 1;
+  const bool down = ev.IsMouseDown();
+  bool shown = (tool.kind == TToolState::kBrushKind && tool.brushTool != 1 && !down) ||
+               ((tool.IsSelectPen() || tool.IsSelectErase()) && !down) || sizing || sourceMark;
+  const CMangaKeyState& keys = *ev.GetKeyState();
+  if (brush == nullptr || keys.OnlySpace() || keys.HandRotateKeys()) shown = false;
+  if (!shown) {
+    view.SetBrushCursorSize(0);
+  } else {
+    view.SetBrushCursorSize(int32_t(brush->WidthAtPressure(1.0) * ev.Zoom()));
+    view.DrawBrushCursor(e.wnd, ev.NoKeyHeld(), sourceMark, brush->copyOffsetX, brush->copyOffsetY);
+  }
+}
+
+void CStampSourceState::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (!e.gates.edit || !ev.GetToolState()->IsStampTool()) return;
+  CBrushInfo* stamp = ev.GetControl()->GetStroke().GetBrush();
+  const int32_t x = int32_t(ev.GetDownCanvasX()), y = int32_t(ev.GetDownCanvasY());
+  if (ev.GetTempTool() == kTempStampSource) {
+    sourceX_ = x;
+    sourceY_ = y;
+    set_ = true;
+    offsetPending_ = true;
+    e.flags |= RF_TOOL;
+  } else if (ev.NoKeyHeld() && offsetPending_) {
+    startX_ = x;
+    startY_ = y;
+    offsetPending_ = false;
+    if (stamp != nullptr) {
+      stamp->copyOffsetX = sourceX_ - startX_;
+      stamp->copyOffsetY = sourceY_ - startY_;
+    }
+  }
+}
+
+void CStampSourceState::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (ev.GetToolState()->IsStampTool()) e.flags |= RF_TOOL;
+}
+
+void CLayerPickState::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  if (ev.GetTempTool() != kTempLayerPick) return;
+  CMangaEngine& engine = *ev.GetView()->GetEngine();
+  std::vector<int32_t> found;
+  if (engine.GetLayersAt(int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()), found) &&
+      !found.empty()) {
+    CWaitCursorScope wait;
+    engine.SetCurrentLayer(found.front());
+    e.flags |= RF_LAYER_SCROLL | RF_OBJECT_LIST;
+  }
+}
+
+void CStraightLineState::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  const CMangaAlign* align = ev.Align();
+  if (!e.gates.edit || !ev.GetToolState()->IsDrawTool() || ev.GetTempTool() != kTempStraightLine ||
+      (align != nullptr && align->editing != 0))
+    return;
+  CWaitCursorScope wait;
+  const CStrokeDrag& stroke = ev.GetStrokeDrag();
+  DrawStraightBrush(&ev, nullptr, stroke.EndX(), stroke.EndY(), ev.GetDownCanvasX(),
+                    ev.GetDownCanvasY());
+  ev.RepaintView(e.wnd);
+  ev.SetStrokeEnd(ev.GetDownCanvasX(), ev.GetDownCanvasY());
+}
+
+void CStraightLineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  const CMangaLayer* layer = ev.GetView()->GetEngine()->GetCurrentLayer();
+  if (e.gates.select && ev.GetToolState()->IsDrawTool() && ev.GetTempTool() == kTempStraightLine &&
+      layer != nullptr && layer->GetType() != kLayerVector)
+    ev.PreviewStraightLine(e.wnd);
+}
+
+namespace {
+
+bool IsLineTool(const TToolState& tool) { return tool.kind == 10 && tool.reserved == 0; }
+
+}  // namespace
+
+void CLineToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (IsLineTool(*ev.GetToolState()) && e.gates.edit && ev.IsMouseDown()) ev.PreviewDragLine(e.wnd);
+}
+
+void CLineToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  if (!IsLineTool(*ev.GetToolState()) || !e.gates.edit || !e.gates.raw) return;
+  DrawStraightBrush(&ev, nullptr, ev.GetDownCanvasX(), ev.GetDownCanvasY(), ev.GetCanvasX(),
+                    ev.GetCanvasY());
+  ev.RepaintView(e.wnd);
+}
+
+namespace {
+
+// The eyedropper tool with no key held, or the eyedropper key with another
+// tool than the stamp.
+bool PicksColour(const CMangaEvent& ev, bool onlyTool) {
+  const TToolState& tool = *ev.GetToolState();
+  return (tool.IsSpoit() && (!onlyTool || ev.NoKeyHeld())) ||
+         (!tool.IsStampTool() && ev.GetTempTool() == kTempEyedropper);
+}
+
+}  // namespace
+
+void CEyedropperState::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  CMangaView& view = *ev.GetView();
+  if (!ev.IsPointerInCanvas() || e.button != 0 || view.IsTransforming() || !PicksColour(ev, true))
+    return;
+  CMangaControl& control = *ev.GetControl();
+  const TToolOptions& options = control.GetOptions();
+  control.SetForeColor(
+      view.GetEngine()->GetMergedPixelEx(int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()),
+                                         options.spoitIgnore != 0, options.spoitDraft != 0));
+  e.flags |= RF_COLOR_FROM_TOOL;
+}
+
+void CEyedropperState::OnMove(CMangaEvent& ev, TInputEvent& /*e*/) {
+  if (PicksColour(ev, false)) ev.UpdateColorStatus();
+}
+
+void CPolylineState::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  if (!tool.IsPolylineTool() || (tool.IsFillTool() && !e.gates.edit) ||
+      (tool.IsSelectTool() && !e.gates.select) || !ev.IsPlainKeyState())
+    return;
+  if (e.button == 0) {
+    const CMangaLayer* layer = ev.GetView()->GetEngine()->GetCurrentLayer();
+    const bool unlocked = layer != nullptr && !layer->IsLocked();
+    // The nearest whole pixel, also left of and above the page (where
+    // truncating would move the point by one and defeat the repeat test).
+    const CVector2<double> point(std::floor(ev.GetDownSnapX() + 0.5),
+                                 std::floor(ev.GetDownSnapY() + 0.5));
+    const bool samePoint =
+        !points_.empty() && points_.back().x == point.x && points_.back().y == point.y;
+    if (!samePoint && (!ev.IsDragging() || !points_.empty()) &&
+        (!tool.IsFillTool() || ev.NoKeyHeld()) && (unlocked || tool.IsSelectTool()))
+      points_.push_back(point);
+  } else if (e.button == 1 && !points_.empty()) {
+    points_.pop_back();
+    if (points_.empty()) ev.RepaintView(e.wnd);
+  }
+  ev.MouseMove(e.wnd, e.button, e.x, e.y);
+}
+
+void CPolylineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  if (!e.gates.select) return;
+  const TToolState& tool = *ev.GetToolState();
+  if (tool.IsPolylineTool() && !points_.empty()) {
+    ev.PreviewPolyline(e.wnd);
+    if (ev.IsDragging()) ev.UpdateMoveStatus();
+  }
+  // The selection's move, which comes next, shows nothing for the lasso.
+  if (ev.IsMouseDown() && tool.IsSelectRope() && ev.IsPlainKeyState()) {
+    if (ev.GetButton() == 0) points_.emplace_back(ev.GetSnapX(), ev.GetSnapY());
+    ev.PreviewPolyline(e.wnd);
+    if (ev.IsDragging()) ev.UpdateMoveStatus();
+  }
+}
+
+void CPolylineState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  if (e.gates.select && ev.GetToolState()->IsSelectRope()) e.flags |= ev.FinishPolygon(e.wnd);
+}
+
+void CClickToolState::OnPress(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  if (!ev.IsPlainKeyState() || e.button != 0) return;
+  CMangaView& view = *ev.GetView();
+  CMangaControl& control = *ev.GetControl();
+  const TToolOptions& options = control.GetOptions();
+  const int32_t x = int32_t(ev.GetDownCanvasX()), y = int32_t(ev.GetDownCanvasY());
+  if (e.gates.edit && tool.IsBucket()) {
+    FillBucket(&ev, nullptr, x, y, control.GetForeColor(), 255, options.bucketExtend,
+               GetInputProgressCallback());
+    view.UpdateVectorLayers(true, false, -1);
+    ev.RepaintView(e.wnd);
+    e.flags |= RF_LAYER_LIST | RF_OBJECT_LIST | RF_NAVI_LAYOUT;
+  }
+  if (!e.gates.select || ev.IsDragging()) return;
+  if (tool.IsSelectWand()) {
+    SelectAuto(&ev, nullptr, x, y, ev.GetSelectionCombineMode(), options.wandExtend,
+               GetInputProgressCallback());
+    e.flags |= RF_NAVI_LAYOUT | RF_CANVAS_LAYOUT;
+  }
+  if (tool.IsSelectRange() && ev.IsPointerInCanvas()) {
+    CWaitCursorScope wait;
+    BeginInputProgress(true);
+    PickColorRange(&ev, nullptr, x, y, GetInputProgressCallback());
+    EndInputProgress();
+    e.flags |= RF_NAVI_LAYOUT | RF_CANVAS_LAYOUT | RF_SELECT_RANGE;
+  }
+}
+
+namespace {
+
+bool IsBoxTool(const TToolState& tool) {
+  return tool.IsFillRect() || tool.IsFillRectFrame() || tool.IsSelectRect();
+}
+
+// The press and release in the same view pixel.
+bool IsClick(const CMangaEvent& ev, const TInputEvent& e) {
+  return int32_t(e.x - ev.GetDownMouseX()) == 0 && int32_t(e.y - ev.GetDownMouseY()) == 0;
+}
+
+}  // namespace
+
+void CShapeToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  const bool plain = ev.IsPlainKeyState();
+  const bool rotated = ev.GetView()->GetViewInfo().IsRotatedOrMirrored();
+  const bool live = ev.IsMouseDown() && (ev.GetButton() == 0 || tool.IsFillTool());
+  if (!e.gates.select || !live || !plain) return;
+  const bool rectLike =
+      IsBoxTool(tool) || (tool.IsPathTool() && !ev.GetObjectDrag().IsActive() && !rotated);
+  if (rectLike) {
+    if (!tool.IsPathDivide()) ev.PreviewRect(e.wnd);
+    if (ev.IsDragging())
+      ev.UpdateMoveStatus();
+    else
+      ev.UpdateShapeSizeStatus();
+  }
+  if (tool.IsPathDivide()) ev.PreviewDragLine(e.wnd);
+  if (tool.IsFillEllipse() || tool.IsSelectEllipse()) {
+    ev.PreviewEllipse(e.wnd);
+    if (ev.IsDragging())
+      ev.UpdateMoveStatus();
+    else
+      ev.UpdateShapeSizeStatus();
+  }
+}
+
+void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  CMangaView& view = *ev.GetView();
+  CMangaControl& control = *ev.GetControl();
+  const TInputGates& gates = e.gates;
+  const uint32_t colour = e.button == 1 ? control.GetBackColor() : control.GetForeColor();
+  const uint8_t alpha = uint8_t(control.GetOptions().fillAlpha);
+  const bool plain = ev.IsPlainKeyState();
+  const bool rotated = view.GetViewInfo().IsRotatedOrMirrored();
+  const bool buttonOk = (!tool.IsSelectTool() || e.button == 0) && !ev.GuideVertexDragEnded();
+  const bool rectLike = IsBoxTool(tool) || (tool.IsPathTool() && !rotated);
+  if (rectLike && buttonOk) {
+    CWaitCursorScope wait;
+    if (plain && ev.IsShapeAllowed()) {
+      if (IsBoxTool(tool)) {
+        double x0, y0, w, h, sw, sh;
+        ev.RectGeometry(tool.IsSelectRect(), x0, y0, w, h, sw, sh);
+        if (gates.edit && gates.raw && (tool.IsFillRect() || tool.IsFillRectFrame()) &&
+            (w * h != 0 || sw * sh != 0)) {
+          if (tool.IsFillRect())
+            FillOrAddRect(&ev, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
+          else
+            FillOrAddRectFrame(&ev, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
+          ev.RepaintView(e.wnd);
+          e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
+        }
+        if (gates.select && tool.IsSelectRect()) {
+          if (!ev.IsDragging() || IsClick(ev, e)) {
+            SelectRect(&ev, nullptr, x0, y0, w, h, sw, sh, ev.GetSelectionCombineMode());
+            ev.RepaintView(e.wnd);
+          } else {
+            view.Present(e.wnd);
+          }
+        }
+      } else if (tool.IsPathTool() && !tool.IsPathDivide() && gates.select &&
+                 !ev.GetObjectDrag().IsActive() && !ev.GetObjectDrag().IsEdited()) {
+        double ox = 0, oy = 0;
+        view.CanvasToScreen(int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()), ox, oy);
+        const double zoom = ev.Zoom();
+        const CMangaKeyState& keys = *ev.GetKeyState();
+        const int32_t mode = keys.OnlyShift() ? 1 : keys.OnlyCtrl() ? 2 : 0;
+        SelectObjectsInRect(&ev, nullptr, int32_t(ox), int32_t(oy),
+                            int32_t(int32_t(ev.GetCanvasX() - ev.GetDownCanvasX()) * zoom),
+                            int32_t(int32_t(ev.GetCanvasY() - ev.GetDownCanvasY()) * zoom), mode);
+        ev.RepaintView(e.wnd);
+        e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT;
+      }
+    }
+  }
+  if (buttonOk && tool.IsPathDivide()) {
+    CWaitCursorScope wait;
+    double x0 = int32_t(ev.GetDownCanvasX()), y0 = int32_t(ev.GetDownCanvasY());
+    double x1 = int32_t(ev.GetCanvasX()), y1 = int32_t(ev.GetCanvasY());
+    ev.ConstrainToAxis(x0, y0, x1, y1);
+    DivideFrameByDrag(&ev, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
+                      IsKeyDown(VK_CONTROL) ? 1 : 0);
+    view.UpdateVectorLayers(true, false, -1);
+    ev.RepaintView(e.wnd);
+    e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT | RF_LAYER_LIST;
+  }
+  if (buttonOk && (tool.IsFillEllipse() || tool.IsSelectEllipse())) {
+    CWaitCursorScope wait;
+    if (plain && ev.IsShapeAllowed()) {
+      double x0, y0, w, h, sw, sh;
+      ev.RectGeometry(tool.IsSelectEllipse(), x0, y0, w, h, sw, sh);
+      if (gates.raw && gates.edit && tool.IsFillEllipse() && (w * h != 0 || sw * sh != 0)) {
+        FillOrAddEllipse(&ev, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
+        ev.RepaintView(e.wnd);
+        e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
+      }
+      if (gates.select && tool.IsSelectEllipse()) {
+        if (!ev.IsDragging() || IsClick(ev, e)) {
+          SelectEllipse(&ev, nullptr, x0, y0, w, h, sw, sh, ev.GetSelectionCombineMode());
+          ev.RepaintView(e.wnd);
+        } else {
+          view.Present(e.wnd);
+        }
+      }
+    }
+  }
+}
+
+void CMeasureToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  if (e.gates.select && ev.IsMouseDown() && ev.IsPlainKeyState() &&
+      (tool.IsGradation() || tool.IsRuler())) {
+    ev.PreviewDragLine(e.wnd);
+    ev.UpdateMeasureStatus();
+  }
+}
+
+void CMeasureToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  if (tool.IsRuler()) ev.RepaintView(e.wnd);
+  if (!e.gates.raw || !e.gates.edit || !tool.IsGradation() || !ev.IsPlainKeyState()) return;
+  double x0 = int32_t(ev.GetDownSnapX()), y0 = int32_t(ev.GetDownSnapY());
+  double x1 = int32_t(ev.GetSnapX()), y1 = int32_t(ev.GetSnapY());
+  ev.ConstrainToAxis(x0, y0, x1, y1);
+  // The gradation runs with the button already up.
+  ev.LiftButton();
+  DrawGradation(&ev, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
+                GetInputProgressCallback());
+  e.flags |= RF_DOCUMENT_CHANGED | RF_CANVAS_LAYOUT | RF_OBJECT_LAYOUT | RF_NAVI | RF_LAYER_LIST;
+}
+
+int32_t CEyedropperState::Cursor(const CMangaEvent& ev) const {
+  if (!ev.GetToolState()->IsSpoit()) return -1;
+  return ev.IsPointerInCanvas() ? kCursorEyedropper : kCursorRefused;
+}
+
+int32_t CLayerPickState::Cursor(const CMangaEvent& ev) const {
+  const CMangaKeyState& keys = *ev.GetKeyState();
+  if (keys.OnlyA()) return kCursorLayerPick;
+  if (!ev.GetToolState()->IsStampTool() && keys.OnlyAlt()) return kCursorEyedropper;
+  return -1;
+}
+
+int32_t CShapeToolState::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  if (!tool.IsFillTool()) return -1;
+  int32_t kind = kCursorFill;
+  if (tool.IsBucket()) {
+    kind = kCursorBucket;
+    const CMangaControl* control = ev.GetControl();
+    if (control && control->GetOptions().bucketProtect && !IsKeyDown(VK_CONTROL) &&
+        IsColorBlack(ev.ReadMergedUnderPointer()))
+      kind = kCursorRefused;
+  }
+  if (!ev.IsShapeAllowed()) kind = kCursorRefused;
+  return kind;
+}
+
+int32_t CMeasureToolState::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  if (tool.IsRuler()) return kCursorRuler;
+  if (!tool.IsGradation()) return -1;
+  // On a vector layer only lines, shapes and strokes take a gradation.
+  const CMangaLayer& layer = *ev.GetView()->GetEngine()->GetCurrentLayer();
+  if (layer.GetType() == kLayerVector) {
+    const CMangaVector* object = layer.GetVectorList().GetCurrent();
+    const int32_t k = object ? object->GetType() : 0;
+    if (!((k >= 1 && k <= 5) || k == 20 || k == 21)) return kCursorRefused;
+  }
+  return kCursorGradation;
+}
+
+int32_t CLayerToolState::Cursor(const CMangaEvent& ev) const {
+  const TToolState& tool = *ev.GetToolState();
+  const CMangaLayer& layer = *ev.GetView()->GetEngine()->GetCurrentLayer();
+  int32_t kind = -1;
+  if (tool.IsLayerTool() && (!layer.IsVisible() || layer.IsLocked())) kind = kCursorRefused;
+  if (!ev.GetView()->IsTransforming() && tool.IsMaterial1()) kind = kCursorRefused;
+  return kind;
+}
+
+}  // namespace gesk

@@ -1,0 +1,133 @@
+#pragma once
+
+// The tools' own parts in the canvas controller's press, move and release:
+// the clicks, rubber bands and commits of the tools that keep no drag of
+// their own, each with only the fields it needs.
+
+#include <cstdint>
+#include <vector>
+
+#include "image/Vector2.h"
+#include "input/InputDrag.h"
+
+namespace gesk {
+
+// The brush outline under the pointer, drawn on every move before any drag
+// moves.
+class CBrushOutlineState : public CInputState {
+ public:
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+};
+
+// The stamp tool's source point (picked with the source key held) and the
+// first press after it, which fixes the copy offset.
+class CStampSourceState : public CInputState {
+ public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  // The stamp tool asks for its tool panel on every move.
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  bool IsSet() const { return set_; }
+  int32_t SourceX() const { return sourceX_; }
+  int32_t SourceY() const { return sourceY_; }
+  bool IsOffsetPending() const { return offsetPending_; }
+  int32_t StartX() const { return startX_; }
+  int32_t StartY() const { return startY_; }
+  void Forget() { set_ = false; }
+
+ private:
+  bool set_ = false;
+  int32_t sourceX_ = 0, sourceY_ = 0;
+  int32_t startX_ = 0, startY_ = 0;
+  bool offsetPending_ = false;
+};
+
+// A held key picks the top layer under the press.
+class CLayerPickState : public CInputState {
+ public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  // The keys that pick what lies under the pointer: a layer, or (with any
+  // tool but the stamp) a colour.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+};
+
+// The straight-line key: the press draws the line from the last stroke's
+// end, the moves preview it.
+class CStraightLineState : public CInputState {
+ public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+};
+
+// The line tool: a line previewed from the press while dragged, drawn with
+// the brush at the release.
+class CLineToolState : public CInputState {
+ public:
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+};
+
+// The eyedropper tool and key: the press takes the merged colour, the moves
+// show the colours under the pointer.
+class CEyedropperState : public CInputState {
+ public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  // The eyedropper tool's (the key's is the layer pick's neighbour).
+  int32_t Cursor(const CMangaEvent& ev) const override;
+};
+
+// The polygon, line, frame and polygon-selection tools' points, one per
+// left press (a right press takes the last back), and the lasso's, one per
+// move; the lasso's release selects them.
+class CPolylineState : public CInputState {
+ public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  std::vector<CVector2<double>>& Points() { return points_; }
+  const std::vector<CVector2<double>>& Points() const { return points_; }
+  const std::vector<CVector2<double>>& PointsAtRelease() const { return pointsAtRelease_; }
+  void Clear() {
+    points_.clear();
+    pointsAtRelease_.clear();
+  }
+
+ private:
+  std::vector<CVector2<double>> points_;
+  std::vector<CVector2<double>> pointsAtRelease_;
+};
+
+// The tools that act at the press: the bucket, the magic wand and the
+// colour range.
+class CClickToolState : public CInputState {
+ public:
+  void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+};
+
+// The rectangle, ellipse and frame-divide tools (fills, selections and the
+// object tool's box): rubber bands while dragged, the shape at the release.
+class CShapeToolState : public CInputState {
+ public:
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // Every fill tool's, the bucket's among them.
+  int32_t Cursor(const CMangaEvent& ev) const override;
+};
+
+// The gradation and the ruler: a measured line while dragged; the
+// gradation drawn at the release.
+class CMeasureToolState : public CInputState {
+ public:
+  void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  int32_t Cursor(const CMangaEvent& ev) const override;
+};
+
+// The tools that edit the current layer refuse a hidden or locked one, and
+// the first material tool acts only on the transform box.
+class CLayerToolState : public CInputState {
+ public:
+  int32_t Cursor(const CMangaEvent& ev) const override;
+};
+
+}  // namespace gesk
