@@ -44,9 +44,9 @@ double ToDevicePixel(double widgetPixels, double devicePixelRatio);
 // event filter). Each tablet press, move and release becomes a packet that
 // goes to the message sink with the message announcing it, so the reader
 // takes it straight from there; the service keeps no queue. Entering and
-// leaving proximity are announced as proximity messages. Where the driver sends no proximity
-// events, a move or press of a real mouse while the pen is in counts as the
-// pen leaving. Events are never consumed.
+// leaving proximity are announced as proximity messages. Where the driver
+// sends no proximity events, a move or press of a real mouse while the pen
+// is in counts as the pen leaving. Events are never consumed.
 class CQtPenTablet : public QObject, public CPenTablet {
   Q_OBJECT
 

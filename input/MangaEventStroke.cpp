@@ -66,7 +66,8 @@ bool CtrlDown() { return IsKeyDown(VK_CONTROL); }
 // scope.
 class CToolScope {
  public:
-  CToolScope(TToolState*& slot, TToolState* tool) : slot_(slot), saved_(std::exchange(slot, tool)) {}
+  CToolScope(TToolState*& slot, TToolState* tool)
+      : slot_(slot), saved_(std::exchange(slot, tool)) {}
   ~CToolScope() { slot_ = saved_; }
   CToolScope(const CToolScope&) = delete;
   CToolScope& operator=(const CToolScope&) = delete;

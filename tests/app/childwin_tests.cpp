@@ -587,9 +587,7 @@ TEST_F(DocumentWindow, PenSampleLandsOnTheNearestPixel) {
 
 // Qt's scale factor for the application of the fixture made after it.
 struct TQtScaleFactor {
-  explicit TQtScaleFactor(double factor) {
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor));
-  }
+  explicit TQtScaleFactor(double factor) { qputenv("QT_SCALE_FACTOR", QByteArray::number(factor)); }
   ~TQtScaleFactor() { qunsetenv("QT_SCALE_FACTOR"); }
 };
 
@@ -632,18 +630,16 @@ TEST_P(ScaledScreen, PenKeepsTheDevicesResolution) {
   CBrushStroke& stroke = form->GetControl()->GetStroke();
   if (stroke.GetBrush() == nullptr) stroke.SetBrush(form->GetControl()->GetCurrentBrush());
   ASSERT_NE(stroke.GetBrush(), nullptr);
-  const QPointingDevice stylus("pen", 1, QInputDevice::DeviceType::Stylus,
-                               QPointingDevice::PointerType::Pen,
-                               QInputDevice::Capability::Position |
-                                   QInputDevice::Capability::Pressure,
-                               1, 2);
+  const QPointingDevice stylus(
+      "pen", 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
   QWindow window;  // where the tablet events arrive; their global position counts
   auto send = [&](QEvent::Type type, QPointF local, double pressure) {
-    QTabletEvent event(type, &stylus, local, child->Canvas()->mapToGlobal(local), pressure, 0, 0,
-                       0, 0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
-    QCoreApplication::sendEvent(type == QEvent::TabletMove ? static_cast<QObject*>(&window)
-                                                           : static_cast<QObject*>(&app),
-                                &event);
+    QTabletEvent event(type, &stylus, local, child->Canvas()->mapToGlobal(local), pressure, 0, 0, 0,
+                       0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(
+        type == QEvent::TabletMove ? static_cast<QObject*>(&window) : static_cast<QObject*>(&app),
+        &event);
   };
   send(QEvent::TabletEnterProximity, {}, 0);  // the pen, not the mouse, draws
   ASSERT_TRUE(tablet->IsPenRecognised());

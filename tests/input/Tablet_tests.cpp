@@ -146,7 +146,8 @@ TEST_F(TabletFixture, APacketBroughtWithItsMessageIsTakenAsItIs) {
   // Nothing needs to be queued for it.
   ASSERT_TRUE(tablet.HandleMessage(kTabletPacketMessage, 9999, tablet.GetContext(), &queued));
   EXPECT_EQ(tablet.GetPressure(), 100);
-  EXPECT_FALSE(tablet.HandleMessage(kTabletPacketMessage, serial, tablet.GetContext() + 1, &brought));
+  EXPECT_FALSE(
+      tablet.HandleMessage(kTabletPacketMessage, serial, tablet.GetContext() + 1, &brought));
   EXPECT_EQ(tablet.GetPressure(), 100);
 }
 
