@@ -192,7 +192,8 @@ void TMainForm::EditItemEnable(TMDIChild& child) {
 }
 
 // The pen messages of the tablet service and the Alt and Space system keys.
-bool TMainForm::ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+bool TMainForm::ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                   const TPenPacket* packet) {
   if (!tablet_) return false;
   CTablet* tablet = tablet_.get();
   TMDIChild* doc = GetActiveChild();
@@ -221,11 +222,11 @@ bool TMainForm::ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t 
     }
     if (doc->GetEngine() != nullptr) {
       const TRefreshFlags flags =
-          ev->TabletMessage(doc->Handle(), message, wParam, lParam, x, y, tabletHandled);
+          ev->TabletMessage(doc->Handle(), message, wParam, lParam, x, y, tabletHandled, packet);
       if (flags != 0) RefreshPanels(flags);
     }
   } else {
-    tabletHandled = tablet->HandleMessage(message, wParam, lParam);
+    tabletHandled = tablet->HandleMessage(message, wParam, lParam, packet);
   }
   if (!tabletHandled || !tablet->IsAvailable()) return handled;
   if (doc == nullptr) {

@@ -82,20 +82,9 @@ bool CQtPenTablet::GetAxes(TPenAxes& axes) {
   return true;
 }
 
-bool CQtPenTablet::ReadPacket(uint32_t serial, TPenPacket& packet) {
-  if (!hasPacket_ || packet_.serial != serial) return false;
-  packet = packet_;
-  return true;
-}
-
-int CQtPenTablet::DropPackets(int count) {
-  if (count <= 0 || !hasPacket_) return 0;
-  hasPacket_ = false;
-  return 1;
-}
-
-void CQtPenTablet::Send(uint32_t message, uintptr_t wParam, intptr_t lParam) {
-  if (sink_) sink_(message, wParam, lParam);
+void CQtPenTablet::Send(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                        const TPenPacket* packet) {
+  if (sink_) sink_(message, wParam, lParam, packet);
 }
 
 bool CQtPenTablet::eventFilter(QObject* watched, QEvent* event) {
@@ -107,10 +96,9 @@ bool CQtPenTablet::eventFilter(QObject* watched, QEvent* event) {
       // only the first delivery, to the window, makes a packet.
       if (!watched->isWindowType()) break;
       penIn_ = true;
-      packet_ = PenPacketFromTabletEvent(*static_cast<QTabletEvent*>(event));
-      packet_.serial = nextSerial_++;
-      hasPacket_ = true;
-      Send(kTabletPacketMessage, packet_.serial, intptr_t(context_));
+      TPenPacket packet = PenPacketFromTabletEvent(*static_cast<QTabletEvent*>(event));
+      packet.serial = nextSerial_++;
+      Send(kTabletPacketMessage, packet.serial, intptr_t(context_), &packet);
       break;
     }
     case QEvent::TabletEnterProximity:

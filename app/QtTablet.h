@@ -42,17 +42,18 @@ double ToDevicePixel(double widgetPixels, double devicePixelRatio);
 
 // Watches every event of the application (install it as an application
 // event filter). Each tablet press, move and release becomes a packet that
-// is announced to the message sink and can be read while the announcement
-// is handled; the service holds only that one packet, since nothing else
-// can come between the two. Entering and leaving proximity are
-// announced as proximity messages. Where the driver sends no proximity
-// events, a move or press of a real mouse while the pen is in counts as the
-// pen leaving. Events are never consumed.
+// goes to the message sink with the message announcing it, so the reader
+// takes it straight from there; the service keeps no queue. Entering and
+// leaving proximity are announced as proximity messages. Where the driver
+// sends no proximity events, a move or press of a real mouse while the pen
+// is in counts as the pen leaving. Events are never consumed.
 class CQtPenTablet : public QObject, public CPenTablet {
   Q_OBJECT
 
  public:
-  using TMessageSink = std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam)>;
+  // The packet comes with packet messages only; null with the others.
+  using TMessageSink = std::function<void(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                          const TPenPacket* packet)>;
 
   explicit CQtPenTablet(QObject* parent = nullptr);
 
@@ -64,18 +65,18 @@ class CQtPenTablet : public QObject, public CPenTablet {
   bool GetAxes(TPenAxes& axes) override;
   bool HasOrientation() override { return true; }
   uint32_t OpenContext() override { return ++context_; }
-  bool ReadPacket(uint32_t serial, TPenPacket& packet) override;
-  int DropPackets(int count) override;
+  // Every packet came with its message: none is left to read or drop.
+  bool ReadPacket(uint32_t /*serial*/, TPenPacket& /*packet*/) override { return false; }
+  int DropPackets(int /*count*/) override { return 0; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Send(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  void Send(uint32_t message, uintptr_t wParam, intptr_t lParam,
+            const TPenPacket* packet = nullptr);
 
   TMessageSink sink_;
-  TPenPacket packet_;
-  bool hasPacket_ = false;
   uint32_t nextSerial_ = 1;
   uint32_t context_ = 0;
   bool penIn_ = false;

@@ -41,11 +41,12 @@ int main(int argc, char** argv) {
   server.Listen(socketPath);
   lock.unlock();
 
-  // The pen's messages reach the main window's input hook; Qt's tablet
-  // events go on to the widgets as well.
-  platform.Tablet().SetMessageSink([&form](uint32_t message, uintptr_t wParam, intptr_t lParam) {
-    form.ApplicationMessage(message, wParam, lParam);
-  });
+  // The pen's messages, each packet with its own, reach the main window's
+  // input hook; Qt's tablet events go on to the widgets as well.
+  platform.Tablet().SetMessageSink(
+      [&form](uint32_t message, uintptr_t wParam, intptr_t lParam, const gesk::TPenPacket* packet) {
+        form.ApplicationMessage(message, wParam, lParam, packet);
+      });
   // Long editing operations the canvas starts report to the progress window.
   gesk::CMainProgressWindow progressWindow;
   gesk::SetProgressWindow(&progressWindow);

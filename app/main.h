@@ -43,6 +43,7 @@ class CMangaUndo;
 class CMangaView;
 class CTablet;
 class TMDIChild;
+struct TPenPacket;
 
 // The main window of the program: the frame of the document windows, the
 // owner of the settings, the tool state and the tablet reader, and the one
@@ -191,9 +192,11 @@ class TMainForm : public QMainWindow, public TMainSettings, public IDocumentFram
   // pattern 0 cloud, 1 sand; refused as a whole when memory runs out.
   void PatternFill(int32_t pattern);
 
-  // The application's input hook: the tablet reader's messages and the Alt
-  // and Space system keys. True when the message was handled here.
-  bool ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // The application's input hook: the tablet reader's messages (a packet
+  // message may bring its packet along) and the Alt and Space system keys.
+  // True when the message was handled here.
+  bool ApplicationMessage(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                          const TPenPacket* packet = nullptr);
   void ApplicationRestore();
   bool ReopenTablet();
   void TimerWatchTimer();

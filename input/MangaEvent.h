@@ -45,6 +45,7 @@ class CMangaUndo;
 class CMangaView;
 class CTablet;
 class CWindowSurface;
+struct TPenPacket;
 struct TToolState;
 
 // Temporary tools, chosen by held keys while they are held.
@@ -201,10 +202,12 @@ class CMangaEvent : public CEditHost {
   // A mouse position (view pixels) of the left (0) or right (1) button; the
   // right button erases.
   void AddMousePoint(CWindowSurface* wnd, int button, double x, double y, bool force);
-  // A window message for the tablet reader, with the pen's view position.
-  // handled is left alone without an open reader.
+  // A window message for the tablet reader (with the packet, when the
+  // message brings it along), with the pen's view position. handled is left
+  // alone without an open reader.
   TRefreshFlags TabletMessage(CWindowSurface* wnd, uint32_t message, uintptr_t wParam,
-                              intptr_t lParam, double x, double y, bool& handled);
+                              intptr_t lParam, double x, double y, bool& handled,
+                              const TPenPacket* packet = nullptr);
   TRefreshFlags TabletPacket(CWindowSurface* wnd, double x, double y);
   // Adds a sample (canvas pixels) to the stroke and renders the new piece.
   void RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, bool force);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "base/KeySequence.h"
 #include "base/MessageText.h"
@@ -61,6 +62,21 @@ NRECT RestoreChangedCells(TTiles& image, const TTiles& copy) {
 
 bool CtrlDown() { return IsKeyDown(VK_CONTROL); }
 
+// Points the controller's tool at another record for the lifetime of a
+// scope.
+class CToolScope {
+ public:
+  CToolScope(TToolState*& slot, TToolState* tool)
+      : slot_(slot), saved_(std::exchange(slot, tool)) {}
+  ~CToolScope() { slot_ = saved_; }
+  CToolScope(const CToolScope&) = delete;
+  CToolScope& operator=(const CToolScope&) = delete;
+
+ private:
+  TToolState*& slot_;
+  TToolState* saved_;
+};
+
 int LayerDepth(const CMangaLayer& layer) {
   switch (layer.GetType()) {
     case kLayer32:
@@ -77,6 +93,8 @@ int LayerDepth(const CMangaLayer& layer) {
 }  // namespace
 
 bool CMangaEvent::IsQuickMask() const {
+  // A stroke paints the target it began on to its end.
+  if (strokeDrag_.IsActive()) return strokeDrag_.OnQuickMask();
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   return engine && engine->GetSystem() && engine->GetSystem()->IsQuickMask();
 }
@@ -130,9 +148,10 @@ void CMangaEvent::AddMousePoint(CWindowSurface* wnd, int button, double x, doubl
 }
 
 TRefreshFlags CMangaEvent::TabletMessage(CWindowSurface* wnd, uint32_t message, uintptr_t wParam,
-                                         intptr_t lParam, double x, double y, bool& handled) {
+                                         intptr_t lParam, double x, double y, bool& handled,
+                                         const TPenPacket* packet) {
   if (tablet_ == nullptr || !tablet_->IsAvailable()) return 0;
-  handled = tablet_->HandleMessage(message, wParam, lParam);
+  handled = tablet_->HandleMessage(message, wParam, lParam, packet);
   return handled ? TabletPacket(wnd, x, y) : 0;
 }
 
@@ -311,6 +330,7 @@ void CMangaEvent::RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, boo
 
 void CMangaEvent::AbandonStroke(CWindowSurface* wnd, bool restore) {
   CMangaEngine* engine = view_->GetEngine();
+  const bool quick = IsQuickMask();  // the stroke's target, before it ends
   // The stroke's own images first: what they held is room for the restore.
   engine->GetStrokeMask().FreeAllTiles();
   engine->GetStrokeMask2().FreeAllTiles();
@@ -327,7 +347,7 @@ void CMangaEvent::AbandonStroke(CWindowSurface* wnd, bool restore) {
     CMangaLayer* layer = engine->GetCurrentLayer();
     CMangaSelect* selection = engine->GetCurrentSelection();
     NRECT r;
-    if (IsQuickMask()) {
+    if (quick) {
       if (selection) {
         if (restore) r = RestoreChangedCells(selection->GetMask(), engine->GetBeforeEditMask());
         if (!r.IsEmpty()) selection->RefreshRect(r.x, r.y, r.width, r.height);
@@ -390,7 +410,7 @@ void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, boo
       AbandonStroke(wnd, false);
       return;
     }
-    strokeDrag_.Begin();
+    strokeDrag_.Begin(*toolState_, quick);
     snapDrag_.Press(*this, wnd, button_, int32_t(mouseX_), int32_t(mouseY_));
     if (strokeDrag_.KeepsMask() && !CtrlDown()) {
       engine->GetStrokeMask().FreeAllTiles();
@@ -453,10 +473,14 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   if (view_ == nullptr || control_ == nullptr || toolState_ == nullptr) return 0;
   CMangaEngine* engine = view_->GetEngine();
   if (engine == nullptr) return 0;
-  const bool quick = IsQuickMask();
   // A stroke begun with the brush is recorded also when a shortcut chose
   // another tool before the release: its pixels are on the layer already.
-  if (!strokeDrag_.IsActive() || !CanPaintCurrentLayer()) return 0;
+  // It ends as it would with its own tool, run-out included.
+  if (!strokeDrag_.IsActive()) return 0;
+  TToolState own = strokeDrag_.Tool();
+  const CToolScope tool(toolState_, &own);
+  const bool quick = IsQuickMask();
+  if (!CanPaintCurrentLayer()) return 0;
   CMangaLayer* layer = engine->GetCurrentLayer();
   if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return 0;
   CMangaSelect* selection = engine->GetCurrentSelection();

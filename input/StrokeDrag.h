@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/ToolState.h"
 #include "input/InputDrag.h"
 #include "input/StrokePoints.h"
 
@@ -42,9 +43,17 @@ class CStrokeDrag : public CInputDrag {
                         int32_t y) override;
 
   // The controller's marks: the first sample rendered; the stroke
-  // committed or abandoned.
-  void Begin() { active_ = true; }
+  // committed or abandoned. The stroke keeps the tool and the target (the
+  // quick mask or the layer) of its first sample to its end, whatever a
+  // shortcut chooses meanwhile.
+  void Begin(const TToolState& tool, bool quickMask) {
+    active_ = true;
+    tool_ = tool;
+    quickMask_ = quickMask;
+  }
   void End() { active_ = false; }
+  const TToolState& Tool() const { return tool_; }
+  bool OnQuickMask() const { return quickMask_; }
   // Averages a new pointer position (view pixels) with the last ones when
   // it is at most 3 pixels from the last and the zoom is below 2: with the
   // last one after a sample when pairs (mouse sampling), else with the last
@@ -84,6 +93,8 @@ class CStrokeDrag : public CInputDrag {
   double endX_ = 0, endY_ = 0;
   std::vector<CStrokePoint> samples_;
   double minSampleDistance_ = 3.5;
+  TToolState tool_;
+  bool quickMask_ = false;
 };
 
 }  // namespace gesk

@@ -56,15 +56,17 @@ void CTablet::FlushQueue() {
   }
 }
 
-bool CTablet::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+bool CTablet::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                            const TPenPacket* brought) {
   if (!open_) return false;
   bool result = false;
   if (message == kTabletPacketMessage) {
     TPenPacket packet;
-    if (static_cast<uint32_t>(lParam) != context_ ||
-        !library_->ReadPacket(static_cast<uint32_t>(wParam), packet)) {
+    if (static_cast<uint32_t>(lParam) != context_) return false;
+    if (brought != nullptr)
+      packet = *brought;
+    else if (!library_->ReadPacket(static_cast<uint32_t>(wParam), packet))
       return false;
-    }
     // Screen positions left of or above the primary screen are negative, so
     // they are read signed.
     rawX_ = packet.x;

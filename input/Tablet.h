@@ -1,16 +1,18 @@
 #pragma once
 
 // The pen tablet reader: one for the program, opened by the main window at
-// start-up. It reads the pen's packets from the platform's tablet service as
-// the messages that announce them arrive, and keeps the last position,
-// pressure and orientation for the input controllers' stroke samples. With no
-// pen attached it stays closed and reports no pen.
+// start-up. It takes the pen's packets as the messages that announce them
+// arrive, from the message itself when the service hands the packet along,
+// else read from the service's queue, and keeps the last position, pressure
+// and orientation for the input controllers' stroke samples. With no pen
+// attached it stays closed and reports no pen.
 
 #include <cstdint>
 
 namespace gesk {
 
 class CPenTablet;
+struct TPenPacket;
 
 // The messages the tablet service sends: a packet is ready (wParam its serial
 // number, lParam the context), or the pen entered (low word of lParam not 0)
@@ -37,8 +39,11 @@ class CTablet {
   void Reopen(void* window, int mode);
   // Drops every queued packet.
   void FlushQueue();
-  // True for a packet that could be read and for a proximity message.
-  bool HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // True for a packet that could be read and for a proximity message. A
+  // packet message may bring its packet along: then it is taken as it is
+  // and nothing is looked up in the service's queue.
+  bool HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam,
+                     const TPenPacket* packet = nullptr);
 
   bool IsAvailable() const { return open_; }
   double GetScreenX() const { return screenX_; }

@@ -30,9 +30,10 @@ class QtTabletTest : public ::testing::Test {
  protected:
   QtTabletTest() {
     app.installEventFilter(&service);
-    service.SetMessageSink([this](uint32_t message, uintptr_t wParam, intptr_t lParam) {
-      tablet.HandleMessage(message, wParam, lParam);
-    });
+    service.SetMessageSink(
+        [this](uint32_t message, uintptr_t wParam, intptr_t lParam, const TPenPacket* packet) {
+          tablet.HandleMessage(message, wParam, lParam, packet);
+        });
     tablet.Open(nullptr, 0);
   }
   ~QtTabletTest() override { app.removeEventFilter(&service); }
@@ -149,24 +150,42 @@ TEST_F(QtTabletTest, UnitsMoveNoPenToANeighbouringPixel) {
   }
 }
 
-// The packet announced is the one the service holds: an announcement nobody
-// read leaves nothing behind for the next one, and a flush ends.
-TEST_F(QtTabletTest, OnlyTheAnnouncedPacketIsHeld) {
-  std::vector<uint32_t> serials;
-  service.SetMessageSink([&serials](uint32_t message, uintptr_t wParam, intptr_t) {
-    if (message == kTabletPacketMessage) serials.push_back(uint32_t(wParam));
-  });
+// Each packet goes with the message that announces it, and the reader takes
+// it from there: the service keeps none to be read back by its serial
+// number, and a flush ends at once.
+TEST_F(QtTabletTest, EachPacketComesWithItsMessage) {
+  struct TSent {
+    uint32_t message;
+    uintptr_t serial;
+    bool hasPacket;
+    TPenPacket packet;
+  };
+  std::vector<TSent> sent;
+  service.SetMessageSink(
+      [&](uint32_t message, uintptr_t wParam, intptr_t lParam, const TPenPacket* packet) {
+        sent.push_back({message, wParam, packet != nullptr, packet ? *packet : TPenPacket()});
+        tablet.HandleMessage(message, wParam, lParam, packet);
+      });
   Pen(0.25);
+  EXPECT_EQ(tablet.GetPressure(), 2048);
   Pen(0.5);
-  ASSERT_EQ(serials.size(), 2u);
-  EXPECT_NE(serials[0], serials[1]);
+  EXPECT_EQ(tablet.GetPressure(), 4096);
+  Proximity(QEvent::TabletLeaveProximity);
+  ASSERT_EQ(sent.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(sent[i].message, kTabletPacketMessage);
+    ASSERT_TRUE(sent[i].hasPacket);
+    EXPECT_EQ(sent[i].packet.serial, sent[i].serial);
+    EXPECT_EQ(sent[i].packet.x, 100 * kQtUnitsPerPixel);
+    EXPECT_EQ(sent[i].packet.pressure, 2048 * (i + 1));
+  }
+  EXPECT_NE(sent[0].serial, sent[1].serial);
+  EXPECT_EQ(sent[2].message, kTabletProximityMessage);
+  EXPECT_FALSE(sent[2].hasPacket);
   TPenPacket packet;
-  EXPECT_FALSE(service.ReadPacket(serials[0], packet));
-  ASSERT_TRUE(service.ReadPacket(serials[1], packet));
-  EXPECT_EQ(packet.pressure, 4096);
-  EXPECT_EQ(packet.x, 100 * kQtUnitsPerPixel);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(service.ReadPacket(uint32_t(sent[i].serial), packet));
+  EXPECT_FALSE(tablet.HandleMessage(kTabletPacketMessage, sent[1].serial, tablet.GetContext()));
   tablet.FlushQueue();
-  EXPECT_FALSE(service.ReadPacket(serials[1], packet));
   EXPECT_EQ(service.DropPackets(1), 0);
 }
 

@@ -13,10 +13,12 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTabletEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,7 @@
 #include "app/Forms.h"
 #include "app/HeadlessMainWindow.h"
 #include "app/PrivateSettings.h"
+#include "app/QtTablet.h"
 #include "app/SaveAsDialog.h"
 #include "app/main.h"
 #include "base/MessageText.h"
@@ -581,6 +584,86 @@ TEST_F(DocumentWindow, PenSampleLandsOnTheNearestPixel) {
     child->FormMouseUp(0, 0, 0);
   }
 }
+
+// Qt's scale factor for the application of the fixture made after it.
+struct TQtScaleFactor {
+  explicit TQtScaleFactor(double factor) { qputenv("QT_SCALE_FACTOR", QByteArray::number(factor)); }
+  ~TQtScaleFactor() { qunsetenv("QT_SCALE_FACTOR"); }
+};
+
+// The program's tablet service with a pen attached (offscreen Qt lists
+// none); it outlives the main window whose reader reads it.
+struct TQtPenService {
+  class CPenAttached : public CQtPenTablet {
+   public:
+    bool IsPenPresent() override { return true; }
+  } service;
+};
+
+// A main window on a screen scaled by the parameter, its pen fed by Qt's
+// tablet events as the program routes them.
+class ScaledScreen : public ::testing::WithParamInterface<double>,
+                     private TQtScaleFactor,
+                     protected TQtPenService,
+                     public DocumentWindow {
+ protected:
+  ScaledScreen() : TQtScaleFactor(GetParam()) {}
+};
+
+// Pen events between device pixels reach the stroke at the nearest device
+// pixel: each of a run of neighbours, odd ones included, at every scale.
+TEST_P(ScaledScreen, PenKeepsTheDevicesResolution) {
+  TPlatform services = headless.Services();
+  services.tablet = &service;
+  const CPlatformScope pen(services);
+  app.installEventFilter(&service);
+  service.SetMessageSink(
+      [this](uint32_t message, uintptr_t wParam, intptr_t lParam, const TPenPacket* packet) {
+        form->ApplicationMessage(message, wParam, lParam, packet);
+      });
+  CTablet* tablet = form->GetTablet();
+  ASSERT_TRUE(tablet->Open(form.get(), 0));
+  TMDIChild* child = NewPage(300, 200);
+  const double dpr = child->Canvas()->devicePixelRatioF();
+  ASSERT_EQ(dpr, GetParam());
+  GetToolState().kind = TToolState::kBrushKind;
+  CBrushStroke& stroke = form->GetControl()->GetStroke();
+  if (stroke.GetBrush() == nullptr) stroke.SetBrush(form->GetControl()->GetCurrentBrush());
+  ASSERT_NE(stroke.GetBrush(), nullptr);
+  const QPointingDevice stylus(
+      "pen", 1, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+      QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 2);
+  QWindow window;  // where the tablet events arrive; their global position counts
+  auto send = [&](QEvent::Type type, QPointF local, double pressure) {
+    QTabletEvent event(type, &stylus, local, child->Canvas()->mapToGlobal(local), pressure, 0, 0, 0,
+                       0, 0, Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendEvent(
+        type == QEvent::TabletMove ? static_cast<QObject*>(&window) : static_cast<QObject*>(&app),
+        &event);
+  };
+  send(QEvent::TabletEnterProximity, {}, 0);  // the pen, not the mouse, draws
+  ASSERT_TRUE(tablet->IsPenRecognised());
+  for (int d = 80; d < 86; ++d) {
+    SCOPED_TRACE(d);
+    // Within a third of a pixel of device pixel (d, d / 2 + 40).
+    const int dy = d / 2 + 40;
+    const QPointF local((d + (d % 2 ? 0.3 : -0.3)) / dpr, (dy + 0.3) / dpr);
+    // The hook reads the position before the packet: the first one places it.
+    send(QEvent::TabletMove, local, 0);
+    child->FormMouseDown(0, 0, 0);
+    send(QEvent::TabletMove, local, 0.5);
+    ASSERT_EQ(stroke.GetPoints().size(), 1u);
+    double x = 0, y = 0;
+    child->GetView()->ScreenToCanvas(d, dy, x, y);
+    EXPECT_EQ(stroke.GetPoints()[0].x, x);
+    EXPECT_EQ(stroke.GetPoints()[0].y, y);
+    send(QEvent::TabletMove, local, 0);
+    child->FormMouseUp(0, 0, 0);
+  }
+  app.removeEventFilter(&service);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ScaledScreen, ::testing::Values(1.0, 1.5, 2.0));
 
 TEST_F(DocumentWindow, PenTextWithoutADocumentAndTheTailSwitch) {
   headless.tablet.present = true;

@@ -724,6 +724,94 @@ TEST_F(Strokes, QuickMaskStrokePaintsTheSelectionAndUndoesIt) {
   EXPECT_EQ(undo.PeekUndo()->label, "SelectErase");
 }
 
+// A stroke ends as it would without what a shortcut changed during it: with
+// another tool chosen before the pen lifts, the pen's run-out is drawn as
+// the stroke's own tool draws it; with the quick mask switched either way
+// in the middle, the rest of the stroke and its step still go to the image
+// it began on (the layer, or the quick mask's selection).
+TEST_F(Strokes, AStrokeEndsAsItWouldWithoutAShortcutsChange) {
+  int32_t index = -1;
+  CMangaSelect* selection = doc.engine.AddSelection(index);
+  ASSERT_NE(selection, nullptr);
+  selection->GetMask().Resize(256, 192);
+  CTablet none;
+  const auto pts = Line(30, 40, 200, 150, 30);
+  const int lift = int(pts.size());
+  const auto eyedropper = [](TToolState& t, CMangaSystem&) { t.kind = TToolState::kViewKind; };
+  const auto selectionPen = [](TToolState& t, CMangaSystem& s) {
+    t.kind = TToolState::kSelectKind;
+    t.SetSubTool(6);
+    s.SetQuickMask(true);
+  };
+  const auto maskOn = [](TToolState&, CMangaSystem& s) { s.SetQuickMask(true); };
+  const auto maskOff = [](TToolState& t, CMangaSystem& s) {
+    t.kind = TToolState::kBrushKind;
+    s.SetQuickMask(false);
+  };
+  const struct {
+    const char* name;
+    bool pen, quickMask;  // the selection pen at the press, else the brush
+    int at;               // the change comes before this sample; lift for the release
+    std::function<void(TToolState&, CMangaSystem&)> change;
+    const char* step;
+  } cases[] = {
+      {"pen, eyedropper before the lift", true, false, lift, eyedropper, "Brush (Layer1)"},
+      {"pen, selection pen before the lift", true, false, lift, selectionPen, "Brush (Layer1)"},
+      {"pen, quick mask on midway", true, false, 15, maskOn, "Brush (Layer1)"},
+      {"pen, quick mask off midway", true, true, 15, maskOff, "SelectPen"},
+      {"mouse, quick mask on midway", false, false, 15, maskOn, "Brush (Layer1)"},
+      {"mouse, quick mask off midway", false, true, 15, maskOff, "SelectPen"},
+  };
+  const auto image = [&] {
+    std::vector<uint32_t> v = Pixels();
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) v.push_back(selection->GetMask().GetPixel(x, y));
+    return v;
+  };
+  const std::vector<uint32_t> blank = image();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ev.Attach(&doc.view, &tools, &undo, &control, c.pen ? &tablet : &none);
+    std::vector<uint32_t> results[2];
+    for (const bool changed : {false, true}) {
+      tools = TToolState();
+      if (c.quickMask) selectionPen(tools, doc.system);
+      doc.system.SetQuickMask(c.quickMask);
+      ASSERT_FALSE(undo.CanUndo());  // every stroke before was undone
+      const auto at = [&](size_t i) {
+        if (changed && int(i) == c.at) c.change(tools, doc.system);
+      };
+      if (c.pen) {
+        ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+        for (size_t i = 0; i < pts.size(); ++i) {
+          at(i);
+          Pen(6000, pts[i].first, pts[i].second);
+        }
+        at(pts.size());
+        Pen(0, pts.back().first + 1, pts.back().second);
+      } else {
+        ev.MouseDown(&wnd, 0, int32_t(pts[0].first), int32_t(pts[0].second));
+        for (size_t i = 1; i < pts.size(); ++i) {
+          at(i);
+          headless.tick.Advance(30);
+          ev.MouseMove(&wnd, 0, int32_t(pts[i].first), int32_t(pts[i].second));
+        }
+        at(pts.size());
+        ev.MouseUp(&wnd, 0, int32_t(pts.back().first), int32_t(pts.back().second));
+      }
+      EXPECT_FALSE(ev.IsStrokeActive());
+      ASSERT_TRUE(undo.CanUndo()) << changed;
+      EXPECT_EQ(undo.PeekUndo()->label, c.step) << changed;
+      results[changed] = image();
+      undo.UndoRedo(0, doc.engine, nullptr);
+      EXPECT_TRUE(image() == blank) << changed;
+    }
+    EXPECT_NE(results[0], blank);
+    EXPECT_TRUE(results[1] == results[0]);
+  }
+  doc.system.SetQuickMask(false);
+}
+
 TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
   const CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayerVector);
   doc.Info().SetZoom(2.0);

@@ -123,6 +123,34 @@ TEST_F(TabletFixture, PositionUnitsFinerThanPixelsKeepTheFraction) {
   }
 }
 
+// A packet message that brings its packet is read from the message, not
+// looked up by its serial number; one for another context is refused.
+TEST_F(TabletFixture, APacketBroughtWithItsMessageIsTakenAsItIs) {
+  headless.tablet.axes.unitsPerPixel = 4;
+  Open();
+  TPenPacket queued;
+  queued.pressure = 100;
+  const uint32_t serial = headless.tablet.queue.Push(queued);
+  TPenPacket brought;
+  brought.serial = serial;
+  brought.x = 401;
+  brought.y = -6;
+  brought.pressure = 4096;
+  brought.altitude = -450;
+  ASSERT_TRUE(tablet.HandleMessage(kTabletPacketMessage, serial, tablet.GetContext(), &brought));
+  EXPECT_EQ(tablet.GetPressure(), 4096);
+  EXPECT_TRUE(tablet.IsPenRecognised());
+  EXPECT_DOUBLE_EQ(tablet.GetScreenX(), 100.25);
+  EXPECT_DOUBLE_EQ(tablet.GetScreenY(), -1.5);
+  EXPECT_DOUBLE_EQ(tablet.GetAltitude(), -0.5);
+  // Nothing needs to be queued for it.
+  ASSERT_TRUE(tablet.HandleMessage(kTabletPacketMessage, 9999, tablet.GetContext(), &queued));
+  EXPECT_EQ(tablet.GetPressure(), 100);
+  EXPECT_FALSE(
+      tablet.HandleMessage(kTabletPacketMessage, serial, tablet.GetContext() + 1, &brought));
+  EXPECT_EQ(tablet.GetPressure(), 100);
+}
+
 TEST_F(TabletFixture, MissingOrientationAxisGetsASafeMaximum) {
   headless.tablet.axes.altitudeMax = 0;
   Open();

@@ -16,8 +16,8 @@
 #include "document/MangaEngine.h"
 #include "image/RectHelpers.h"
 #include "image/Units.h"
+#include "input/WaitCursor.h"
 #include "platform/MessageBoxHost.h"
-#include "platform/Platform.h"
 #include "ui/dialogs/PaintBox.h"
 #include "view/MangaNaviView.h"
 
@@ -142,12 +142,8 @@ bool TFormPrintOut::Prepare(QPrinter* printer, CMangaEngine& engine) {
   const int tw = int(std::clamp<long>(std::lround(pw * sx), 1, 4 * kPreviewW));
   const int th = int(std::clamp<long>(std::lround(ph * sy), 1, 4 * kPreviewH));
   docThumb.Resize(tw, th);
-  {
-    CCursorControl* cursors = GetPlatform().cursor;
-    const TCursorHandle saved = cursors ? cursors->BeginWaitCursor() : TCursorHandle{};
-    RenderDocumentImage(engine, docThumb);
-    if (cursors) cursors->RestoreCursor(saved);
-  }
+  // Put back also when the picture is refused for memory.
+  WithWaitCursor([&] { RenderDocumentImage(engine, docThumb); });
   LabelPrinterName->setText(printer->printerName().isEmpty() ? printer->outputFileName()
                                                              : printer->printerName());
   LabelPaperX->setText(SizeText(m.physicalWidthCm, m.physicalWidth));
