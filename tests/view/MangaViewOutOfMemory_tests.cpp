@@ -12,50 +12,16 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/FailingNew.h"
 #include "support/RandomDocument.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
 
-namespace {
-
-// While above 0, counts this thread's plain allocations down; the one that
-// reaches 0 throws.
-thread_local int64_t tFailIn = 0;
-
-}  // namespace
-
-// This program's plain new and delete, so that one allocation of a step can
-// be made to fail.
-void* operator new(size_t n) {
-  if (tFailIn > 0 && --tFailIn == 0) throw std::bad_alloc();
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return std::malloc(n != 0 ? n : 1); }
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept {
-  return std::malloc(n != 0 ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
 namespace gesk {
 namespace {
 
-// The at-th plain allocation of this thread from now on fails, while it
-// lives.
-class CFailAllocation {
- public:
-  explicit CFailAllocation(int64_t at) { tFailIn = at; }
-  ~CFailAllocation() { tFailIn = 0; }
-  CFailAllocation(const CFailAllocation&) = delete;
-  CFailAllocation& operator=(const CFailAllocation&) = delete;
-};
+using failingnew::CFailAllocation;
 
 std::vector<uint32_t> Pixels(const CImage32& p) {
   std::vector<uint32_t> out;
