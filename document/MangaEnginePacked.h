@@ -29,6 +29,10 @@ class CMangaEnginePacked {
   // stay its own: they say which file it is, which an undo does not change.
   void Unpack(CMangaEngine& document) const;
   int64_t GetSize() const;
+  // The snapshot of the layer at index, or null.
+  const CMangaLayerPacked* GetLayer(int32_t index) const {
+    return index >= 0 && index < int32_t(layers_.size()) ? layers_[size_t(index)].get() : nullptr;
+  }
 
  private:
   std::unique_ptr<CMangaEngine> structure_;

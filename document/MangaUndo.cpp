@@ -2,6 +2,7 @@
 
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "base/SysHelpers.h"
 #include "document/LayerTiles.h"
@@ -280,6 +281,11 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
   document.GetStrokeImage32().FreeAllTiles();
   TRefreshFlags flags = 0;
   if (entry) {
+    // The selections' shapes, which the step's other side does not keep
+    // (it takes a select-all as any other mask).
+    std::vector<int32_t> shapes;
+    for (int32_t i = 0; i < document.GetSelectionCount(); ++i)
+      shapes.push_back(document.GetSelection(i)->GetShapeKind());
     try {
       flags = ApplyUndoEntry(*entry, direction != 0, document, view,
                              direction != 0 ? &undo_[slot] : nullptr);
@@ -295,6 +301,9 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
       } catch (...) {
         back = false;
       }
+      if (back)
+        for (int32_t i = 0; i < document.GetSelectionCount() && i < int32_t(shapes.size()); ++i)
+          document.GetSelection(i)->SetShapeKind(shapes[size_t(i)]);
       // Left part way, the document keeps the mark the change gave it.
       if (back && !modifiedBefore) document.ClearModified();
       if (direction == 0) ResetEntry(redo_[slot]);

@@ -5,8 +5,14 @@
 
 #include "document/UndoSteps.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <list>
 #include <new>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "document/LayerTiles.h"
@@ -63,6 +69,122 @@ void PutRect(CImageTile1& store, int32_t x, int32_t y, CImageTile1& copy) {
   BlitFrom(store, TBltParam1(), x, y, copy);
   FreeClearTiles1(store);
 }
+
+// Makes every missing tile of the store under the rect (store pixels), so
+// that writing there afterwards needs no memory. When memory runs out the
+// tiles it made go again (std::bad_alloc), leaving the store as it was.
+template <class TTiles>
+void MakeTilesUnder(TTiles& store, const NRECT& rect) {
+  constexpr int32_t kSide = TTiles::kTileSide;
+  const int32_t x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  const int32_t x1 = std::min(rect.x + rect.width, store.Width());
+  const int32_t y1 = std::min(rect.y + rect.height, store.Height());
+  if (x0 >= x1 || y0 >= y1) return;
+  std::vector<std::pair<int32_t, int32_t>> made;
+  try {
+    for (int32_t r = y0 / kSide; r <= (y1 - 1) / kSide; ++r)
+      for (int32_t c = x0 / kSide; c <= (x1 - 1) / kSide; ++c) {
+        if (store.GetTile(c, r)) continue;
+        made.emplace_back(c, r);
+        store.GetOrCreateTile(c, r);
+      }
+  } catch (...) {
+    for (const auto& [c, r] : made) store.FreeTile(c, r);
+    throw;
+  }
+}
+
+// Copies of the tiles of a store under a rect (store pixels), taken before
+// the rect is written, to be put back without memory.
+template <class TTiles>
+class CKeptCells {
+ public:
+  CKeptCells(TTiles& store, const NRECT& rect) : store_(store) {
+    constexpr int32_t kSide = TTiles::kTileSide;
+    aside_.Resize(store.Width(), store.Height());
+    const int32_t x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    const int32_t x1 = std::min(rect.x + rect.width, store.Width());
+    const int32_t y1 = std::min(rect.y + rect.height, store.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int32_t r = y0 / kSide; r <= (y1 - 1) / kSide; ++r)
+      for (int32_t c = x0 / kSide; c <= (x1 - 1) / kSide; ++c) {
+        cells_.emplace_back(c, r);
+        if (const auto* tile = store.GetTile(c, r))
+          std::memcpy(aside_.GetOrCreateTile(c, r)->Bits(), tile->Bits(),
+                      size_t(tile->Stride()) * size_t(kSide));
+      }
+  }
+  void PutBack() noexcept {
+    for (const auto& [c, r] : cells_) {
+      auto tile = aside_.TakeTile(c, r);
+      if (tile)
+        store_.PutTile(c, r, std::move(tile));
+      else
+        store_.FreeTile(c, r);
+    }
+  }
+
+ private:
+  TTiles& store_;
+  TTiles aside_;
+  std::vector<std::pair<int32_t, int32_t>> cells_;
+};
+
+// A selection's bounds and outline made anew for its mask when memory
+// allows, else at its next refresh.
+void RemakeSelectionCaches(CMangaSelect& selection) noexcept {
+  try {
+    const NRECT b = selection.GetMask().GetTileBounds();
+    selection.ResetRect(b.x, b.y, b.width, b.height);
+    selection.GetAnts().Build(selection.GetMask());
+  } catch (...) {
+  }
+}
+
+// Raster layers' stores and offsets copied before a shift, to be put back,
+// without memory, when the shift runs out part way.
+class CKeptStores {
+ public:
+  void Keep(CMangaLayer& layer) {
+    if (!layer.IsRaster()) return;
+    kept_.emplace_back();
+    TKept& k = kept_.back();
+    k.layer = &layer;
+    k.x = layer.GetOffsetX();
+    k.y = layer.GetOffsetY();
+    k.tiles32.Assign(layer.GetTile32());
+    k.tiles8.Assign(layer.GetTile8());
+    k.tiles1.Assign(layer.GetTile1());
+  }
+  void PutBack() noexcept {
+    for (TKept& k : kept_) {
+      CMangaLayer& layer = *k.layer;
+      layer.GetTile32().Swap(k.tiles32);
+      layer.GetTile8().Swap(k.tiles8);
+      layer.GetTile1().Swap(k.tiles1);
+      layer.GetMipmap32().SetSource(&layer.GetTile32());
+      layer.GetMipmap8().SetSource(&layer.GetTile8());
+      layer.GetMipmap1().SetSource(&layer.GetTile1());
+      layer.SetOffset(k.x, k.y);
+      // The pyramid was emptied by the shift: rebuilt if memory allows, else
+      // at the layer's next refresh.
+      try {
+        layer.RefreshAll();
+      } catch (...) {
+      }
+    }
+  }
+
+ private:
+  struct TKept {
+    CMangaLayer* layer = nullptr;
+    int32_t x = 0, y = 0;
+    CImageTile32 tiles32;
+    CImageTile8 tiles8;
+    CImageTile1 tiles1;
+  };
+  std::list<TKept> kept_;
+};
 
 // The store re-cut to w x h with its pixels moved by (dx, dy).
 template <class TTiles, class TParam>
@@ -242,30 +364,52 @@ bool CApply::Rect() {
 bool CApply::Selection() {
   CMangaSelect* selection = doc_.GetSelection(e_.index);
   if (!selection) return false;
-  selection->SetShapeKind(e_.shapeKind);
+  const int32_t shape = selection->GetShapeKind();
   CImageTile8& mask = selection->GetMask();
-  if (e_.shapeKind == CMangaSelect::kShapeNone) {
-    mask.FreeAllTiles();
-    selection->GetAnts().Clear();
-    selection->ClearCaches();
-    doc_.TakeMaskCopy();
-  } else if (e_.shapeKind == CMangaSelect::kShapeAll) {
-    mask.FillAll(255);
-    selection->GetAnts().BuildFull(mask);
-    selection->FillCaches();
-    doc_.TakeMaskCopy();
-  } else {
-    // (Refused as the rect steps are when it cannot be written back whole.)
-    if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
-    const NRECT& r = e_.rect;
-    if (r.IsImageRect(mask.Width(), mask.Height())) {
-      const NRECT b = mask.GetTileBounds();
-      selection->ResetRect(b.x, b.y, b.width, b.height);
+  // The mask as it was is kept, to go back to without memory when the step
+  // runs out part way: swapped out whole for an emptied or full mask (the
+  // full one made first), or the cells under the rect for a snapshot.
+  const bool none = e_.shapeKind == CMangaSelect::kShapeNone;
+  const bool all = e_.shapeKind == CMangaSelect::kShapeAll;
+  CImageTile8 aside;
+  std::optional<CKeptCells<CImageTile8>> kept;
+  if (none || all) aside.Resize(mask.Width(), mask.Height());
+  if (all) aside.FillAll(255);
+  if (!none && !all) kept.emplace(mask, e_.rect);
+  try {
+    selection->SetShapeKind(e_.shapeKind);
+    if (none) {
+      mask.Swap(aside);
+      selection->GetAnts().Clear();
+      selection->ClearCaches();
+      doc_.TakeMaskCopy();
+    } else if (all) {
+      mask.Swap(aside);
+      selection->GetAnts().BuildFull(mask);
+      selection->FillCaches();
+      doc_.TakeMaskCopy();
     } else {
-      selection->RefreshRect(r.x, r.y, r.width, r.height);
+      // (Refused as the rect steps are when it cannot be written back whole.)
+      if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
+      const NRECT& r = e_.rect;
+      if (r.IsImageRect(mask.Width(), mask.Height())) {
+        const NRECT b = mask.GetTileBounds();
+        selection->ResetRect(b.x, b.y, b.width, b.height);
+      } else {
+        selection->RefreshRect(r.x, r.y, r.width, r.height);
+      }
+      selection->GetAnts().Build(mask);
+      doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
     }
-    selection->GetAnts().Build(mask);
-    doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
+  } catch (...) {
+    if (kept)
+      kept->PutBack();
+    else
+      mask.Swap(aside);
+    selection->SetShapeKind(shape);
+    RemakeSelectionCaches(*selection);
+    doc_.TakeMaskCopy();
+    throw;
   }
   selection->MarkChanged();
   return true;
@@ -275,33 +419,56 @@ bool CApply::RectCopy() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   CMangaSelect* selection = doc_.GetSelection(0);
   if (!layer) return false;
-  if (e_.type == kUndoMoveSelected && (!selection || !e_.maskCopy)) return false;
-  const int32_t x = e_.rect.x, y = e_.rect.y;
-  switch (layer->GetType()) {
-    case kLayer32:
-      if (!e_.layerCopy32) return false;
-      PutRect(layer->GetTile32(), x, y, *e_.layerCopy32);
-      break;
-    case kLayer8:
-      if (!e_.layerCopy8) return false;
-      PutRect(layer->GetTile8(), x, y, *e_.layerCopy8);
-      break;
-    case kLayer1:
-      if (!e_.layerCopy1) return false;
-      PutRect(layer->GetTile1(), x, y, *e_.layerCopy1);
-      break;
-    default:
-      return false;
-  }
-  if (e_.type == kUndoMoveSelected) {
-    CImageTile8& mask = selection->GetMask();
-    mask.Assign(*e_.maskCopy);
-    selection->SetShapeKind(e_.shapeKind);
-    const NRECT b = mask.GetTileBounds();
-    selection->ResetRect(b.x, b.y, b.width, b.height);
-    selection->GetAnts().Build(mask);
-  }
-  LayerRectChanged(*layer, e_.rect);
+  const bool move = e_.type == kUndoMoveSelected;
+  if (move && (!selection || !e_.maskCopy)) return false;
+  const int32_t kind = layer->GetType();
+  if ((kind == kLayer32 && !e_.layerCopy32) || (kind == kLayer8 && !e_.layerCopy8) ||
+      (kind == kLayer1 && !e_.layerCopy1) || !layer->IsRaster())
+    return false;
+  // What needs memory comes first: the mask aside, the tiles under the rect
+  // as they are and the ones to write; the layer and the selection change
+  // after, and go back as they were when refreshing them runs out.
+  CImageTile8 maskAside;
+  if (move) maskAside.Assign(*e_.maskCopy);
+  const int32_t shape = move ? selection->GetShapeKind() : 0;
+  VisitLayerTiles(*layer, [&](auto& tiles) {
+    using TTiles = std::remove_reference_t<decltype(tiles)>;
+    TTiles* copy = nullptr;
+    if constexpr (std::is_same_v<TTiles, CImageTile32>) copy = e_.layerCopy32.get();
+    if constexpr (std::is_same_v<TTiles, CImageTile8>) copy = e_.layerCopy8.get();
+    if constexpr (std::is_same_v<TTiles, CImageTile1>) copy = e_.layerCopy1.get();
+    CKeptCells<TTiles> kept(tiles, e_.rect);
+    MakeTilesUnder(tiles, e_.rect);
+    bool swapped = false;
+    try {
+      PutRect(tiles, e_.rect.x, e_.rect.y, *copy);
+      if (move) {
+        CImageTile8& mask = selection->GetMask();
+        mask.Swap(maskAside);
+        swapped = true;
+        selection->SetShapeKind(e_.shapeKind);
+        const NRECT b = mask.GetTileBounds();
+        selection->ResetRect(b.x, b.y, b.width, b.height);
+        selection->GetAnts().Build(mask);
+      }
+      LayerRectChanged(*layer, e_.rect);
+    } catch (...) {
+      kept.PutBack();
+      if (swapped) {
+        CImageTile8& mask = selection->GetMask();
+        mask.Swap(maskAside);
+        selection->SetShapeKind(shape);
+        RemakeSelectionCaches(*selection);
+      }
+      try {
+        NRECT r = e_.rect;
+        r.AlignToGrid(128);
+        doc_.OnLayerRectChanged(layer, r.x, r.y, r.width, r.height);
+      } catch (...) {
+      }
+      throw;
+    }
+  });
   return true;
 }
 
@@ -330,13 +497,18 @@ bool CApply::UnpackLayers() {
   CMangaLayer* first = doc_.GetLayer(e_.index);
   CMangaLayer* second = two ? doc_.GetLayer(e_.index2) : nullptr;
   if (!first || !e_.packedLayer || (two && (!second || !e_.packedLayer2))) return false;
-  const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed) {
-    packed.Unpack(layer, &doc_);
+  // Both layers' pixels are had before either layer changes.
+  TUnpackedStores firstStores, secondStores;
+  e_.packedLayer->UnpackPixels(firstStores, &doc_);
+  if (two) e_.packedLayer2->UnpackPixels(secondStores, &doc_);
+  const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed,
+                       TUnpackedStores& stores) {
+    packed.Unpack(layer, &doc_, stores);
     layer.UpdateHistograms();
     if (layer.GetType() == kLayerVector) RefreshVectors();
   };
-  put(*first, *e_.packedLayer);
-  if (two) put(*second, *e_.packedLayer2);
+  put(*first, *e_.packedLayer, firstStores);
+  if (two) put(*second, *e_.packedLayer2, secondStores);
   doc_.TakeLayerCopy();
   doc_.InvalidateAll();
   Redraw();
@@ -347,9 +519,20 @@ bool CApply::UnpackLayers() {
 // again; the others put it back.
 bool CApply::LayerAddedOrDeleted() {
   if (redo_ == (e_.type == kUndoLayerAdd)) {
-    CMangaLayer* layer = e_.packedLayer ? InsertLayer(e_.index) : nullptr;
+    if (!e_.packedLayer || !CanInsertAt(doc_.GetLayers(), e_.index)) return false;
+    TUnpackedStores stores;
+    e_.packedLayer->UnpackPixels(stores, &doc_);
+    const int32_t current = doc_.GetCurrentLayerIndex();
+    CMangaLayer* layer = InsertLayer(e_.index);
     if (!layer) return false;
-    e_.packedLayer->Unpack(*layer, &doc_);
+    try {
+      e_.packedLayer->Unpack(*layer, &doc_, stores);
+    } catch (...) {
+      // Taken out again, the stack is as it was.
+      doc_.GetLayers().Delete(e_.index);
+      doc_.SetCurrentLayer(current);
+      throw;
+    }
   } else if (!DeleteLayer(e_.index)) {
     return false;
   }
@@ -381,7 +564,23 @@ bool CApply::LayerProperties() {
 // and the upper one inserted above it.
 bool CApply::LayersCombined() {
   if (redo_) {
-    if (!doc_.GetLayer(e_.index) || !doc_.GetLayer(e_.index - 1)) return false;
+    CMangaLayer* upper = doc_.GetLayer(e_.index);
+    CMangaLayer* lower = doc_.GetLayer(e_.index - 1);
+    if (!upper || !lower) return false;
+    // The tiles the upper layer's pixels land on are made first, so the
+    // merge itself needs no memory for them.
+    const int32_t dx = upper->GetOffsetX() - lower->GetOffsetX();
+    const int32_t dy = upper->GetOffsetY() - lower->GetOffsetY();
+    const auto under = [dx, dy](const auto& tiles) {
+      NRECT r = tiles.GetContentBounds();
+      r.x += dx;
+      r.y += dy;
+      return r;
+    };
+    if (upper->GetType() == kLayer32 && e_.value3 != 1)
+      MakeTilesUnder(lower->GetTile32(), under(upper->GetTile32()));
+    if (upper->GetType() == kLayer8) MakeTilesUnder(lower->GetTile8(), under(upper->GetTile8()));
+    if (upper->GetType() == kLayer1) MakeTilesUnder(lower->GetTile1(), under(upper->GetTile1()));
     if (e_.value3 == 1)
       doc_.MergeDownByColour(e_.index);
     else
@@ -390,9 +589,13 @@ bool CApply::LayersCombined() {
     CMangaLayer* lower = doc_.GetLayer(e_.index2);
     if (!lower || !e_.packedLayer || !e_.packedLayer2 || !CanInsertAt(doc_.GetLayers(), e_.index))
       return false;
-    e_.packedLayer2->Unpack(*lower, &doc_);
+    // Both layers' pixels are had before either changes.
+    TUnpackedStores lowerStores, upperStores;
+    e_.packedLayer2->UnpackPixels(lowerStores, &doc_);
+    e_.packedLayer->UnpackPixels(upperStores, &doc_);
+    e_.packedLayer2->Unpack(*lower, &doc_, lowerStores);
     CMangaLayer* upper = InsertLayer(e_.index);
-    e_.packedLayer->Unpack(*upper, &doc_);
+    e_.packedLayer->Unpack(*upper, &doc_, upperStores);
     doc_.SetCurrentLayer(e_.index);
   }
   Redraw();
@@ -402,25 +605,50 @@ bool CApply::LayersCombined() {
 bool CApply::LayerShifted() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   if (!layer) return false;
-  layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
-  if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
-  doc_.OnLayerChanged(layer);
+  // Shifted and laid out anew, the store needs memory twice: when the
+  // second runs out the layer goes back as it was.
+  CKeptStores kept;
+  kept.Keep(*layer);
+  try {
+    layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
+    if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
+    doc_.OnLayerChanged(layer);
+  } catch (...) {
+    kept.PutBack();
+    throw;
+  }
   Redraw();
   return true;
 }
 
 bool CApply::LayersShifted() {
   const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
-  for (size_t k = 0; k < e_.list.size(); ++k) {
-    CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
-    if (!layer) continue;
-    if (layer->IsRaster()) {
-      layer->ShiftAndTrim(dx, dy);
-      if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
-    } else if (CVectorList* objects = ObjectsOf(layer)) {
-      for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
+  // The raster layers are kept first: a shift that runs out part way puts
+  // every layer back, the ones shifted before it too.
+  CKeptStores kept;
+  for (int32_t i : e_.list)
+    if (CMangaLayer* layer = doc_.GetLayer(i)) kept.Keep(*layer);
+  std::vector<CVectorList*> offsetLists;
+  try {
+    for (size_t k = 0; k < e_.list.size(); ++k) {
+      CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
+      if (!layer) continue;
+      if (layer->IsRaster()) {
+        layer->ShiftAndTrim(dx, dy);
+        if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
+      } else if (CVectorList* objects = ObjectsOf(layer)) {
+        offsetLists.push_back(objects);
+        for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
+      }
     }
-    doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+    for (int32_t i : e_.list)
+      if (CMangaLayer* layer = doc_.GetLayer(i))
+        doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+  } catch (...) {
+    kept.PutBack();
+    for (CVectorList* objects : offsetLists)
+      for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(-dx, -dy);
+    throw;
   }
   RefreshVectors();
   Redraw();
@@ -771,7 +999,22 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
   }
 }
 
-bool StepAppliesWhole(int32_t type) { return type == kUndoCanvasTurn; }
+bool StepAppliesWhole(int32_t type) {
+  switch (type) {
+    case kUndoSelection:
+    case kUndoLayerAdd:
+    case kUndoLayerDelete:
+    case kUndoLayerCombine:
+    case kUndoMoveLayer:
+    case kUndoMoveSelected:
+    case kUndoCopySelected:
+    case kUndoMoveLayers:
+    case kUndoCanvasTurn:
+      return true;
+    default:
+      return false;
+  }
+}
 
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
                              const TUndoData* other) {
