@@ -141,80 +141,104 @@ void RemakeSelectionCaches(CMangaSelect& selection) noexcept {
   }
 }
 
-// Raster layers' stores and offsets copied before a shift, to be put back,
-// without memory, when the shift runs out part way.
-class CKeptStores {
+// Raster layers shifted by (dx, dy) and laid out at the places they had.
+// Every layer's new store is made aside before any layer changes, then they
+// are swapped in; the old ones stay aside, to be swapped back without
+// memory when the step runs out after. (A layer with no place is shifted
+// where it lies, from a copy kept of its store.)
+class CShiftedStores {
  public:
-  void Keep(CMangaLayer& layer) {
+  void Make(CMangaLayer& layer, int32_t dx, int32_t dy, const NRECT* place) {
     if (!layer.IsRaster()) return;
-    kept_.emplace_back();
-    TKept& k = kept_.back();
-    k.layer = &layer;
-    k.x = layer.GetOffsetX();
-    k.y = layer.GetOffsetY();
-    k.tiles32.Assign(layer.GetTile32());
-    k.tiles8.Assign(layer.GetTile8());
-    k.tiles1.Assign(layer.GetTile1());
+    TAside& a = aside_.emplace_back();
+    a.layer = &layer;
+    a.dx = dx;
+    a.dy = dy;
+    a.x = layer.GetOffsetX();
+    a.y = layer.GetOffsetY();
+    a.laidOut = place && place->width > 0 && place->height > 0;
+    if (!a.laidOut) {
+      VisitLayerTiles(layer, [&](auto& tiles) { Store(a, tiles).Assign(tiles); });
+      if (layer.GetType() == kLayer8) a.tiles1.Assign(layer.GetTile1());
+      return;
+    }
+    // Shifted and laid out at the place in one go: every pixel moves by
+    // (dx, dy) on the canvas, the store takes the place's size and offset.
+    // (A move's undo puts the store back where it lay, as the steps before
+    // the move name pixels of the store as it lay then.)
+    a.x = place->x;
+    a.y = place->y;
+    const int32_t sx = layer.GetOffsetX() + dx - place->x, sy = layer.GetOffsetY() + dy - place->y;
+    VisitLayerTiles(layer, [&](auto& tiles) {
+      auto& moved = Store(a, tiles);
+      moved.Resize(place->width, place->height);
+      typename LayerTilesOf<decltype(tiles)>::BltParam param;
+      param.kind = BltKind::kOr;  // into an empty store, a copy
+      BlitFrom(moved, param, sx, sy, tiles);
+    });
+    if (layer.GetType() == kLayer8) a.tiles1.Resize(place->width, place->height);  // the screen
   }
+  // Every layer shifted.
+  void Apply() {
+    for (TAside& a : aside_) {
+      ++applied_;
+      if (a.laidOut)
+        Swap(a);
+      else
+        a.layer->ShiftAndTrim(a.dx, a.dy);
+    }
+  }
+  // The layers shifted so far as they were.
   void PutBack() noexcept {
-    for (TKept& k : kept_) {
-      CMangaLayer& layer = *k.layer;
-      layer.GetTile32().Swap(k.tiles32);
-      layer.GetTile8().Swap(k.tiles8);
-      layer.GetTile1().Swap(k.tiles1);
-      layer.GetMipmap32().SetSource(&layer.GetTile32());
-      layer.GetMipmap8().SetSource(&layer.GetTile8());
-      layer.GetMipmap1().SetSource(&layer.GetTile1());
-      layer.SetOffset(k.x, k.y);
+    size_t left = applied_;
+    for (auto it = aside_.begin(); left > 0; ++it, --left) {
+      TAside& a = *it;
+      Swap(a);
       // The pyramid was emptied by the shift: rebuilt if memory allows, else
       // at the layer's next refresh.
       try {
-        layer.RefreshAll();
+        a.layer->RefreshAll();
       } catch (...) {
       }
     }
+    applied_ = 0;
   }
 
  private:
-  struct TKept {
+  struct TAside {
     CMangaLayer* layer = nullptr;
-    int32_t x = 0, y = 0;
+    int32_t dx = 0, dy = 0, x = 0, y = 0;
+    bool laidOut = false;
     CImageTile32 tiles32;
     CImageTile8 tiles8;
     CImageTile1 tiles1;
   };
-  std::list<TKept> kept_;
-};
-
-// The store re-cut to w x h with its pixels moved by (dx, dy).
-template <class TTiles, class TParam>
-void Recut(TTiles& store, TParam param, int32_t dx, int32_t dy, int32_t w, int32_t h) {
-  TTiles moved;
-  moved.Resize(w, h);
-  param.kind = BltKind::kOr;  // into an empty store, a copy
-  BlitFrom(moved, param, dx, dy, store);
-  store.Swap(moved);
-}
-
-// A raster layer's store put back at a place it had (offset and size), every
-// pixel staying where it lies on the canvas. A move's undo shifts the layer
-// back, which lays the store out anew; the steps before the move name
-// pixels of the store as it lay then.
-void PutStoreAt(CMangaLayer& layer, const NRECT& place) {
-  if (!layer.IsRaster() || place.width <= 0 || place.height <= 0) return;
-  if (StorePlace(layer) == place) return;
-  const int32_t dx = layer.GetOffsetX() - place.x, dy = layer.GetOffsetY() - place.y;
-  VisitLayerTiles(layer, [&](auto& tiles) {
-    using D = LayerTilesOf<decltype(tiles)>;
-    Recut(tiles, typename D::BltParam(), dx, dy, place.width, place.height);
-    D::Mipmap(layer).SetSource(&tiles);
-  });
-  if (layer.GetType() == kLayer8) {
-    layer.GetTile1().Resize(place.width, place.height);  // the halftone screen
-    layer.GetMipmap1().SetSource(&layer.GetTile1());
+  static CImageTile32& Store(TAside& a, const CImageTile32&) { return a.tiles32; }
+  static CImageTile8& Store(TAside& a, const CImageTile8&) { return a.tiles8; }
+  static CImageTile1& Store(TAside& a, const CImageTile1&) { return a.tiles1; }
+  // Exchanges the layer's store (and an 8-bit layer's screen) and offset
+  // with the ones aside.
+  static void Swap(TAside& a) noexcept {
+    CMangaLayer& layer = *a.layer;
+    VisitLayerTiles(layer, [&](auto& tiles) { tiles.Swap(Store(a, tiles)); });
+    if (layer.GetType() == kLayer8) layer.GetTile1().Swap(a.tiles1);
+    const int32_t x = layer.GetOffsetX(), y = layer.GetOffsetY();
+    layer.SetOffset(a.x, a.y);
+    a.x = x;
+    a.y = y;
+    // (Sizing the pyramid's levels anew needs only their small tables.)
+    try {
+      VisitLayerTiles(layer, [&](auto& tiles) {
+        LayerTilesOf<decltype(tiles)>::Mipmap(layer).SetSource(&tiles);
+      });
+      if (layer.GetType() == kLayer8) layer.GetMipmap1().SetSource(&layer.GetTile1());
+    } catch (...) {
+    }
   }
-  layer.SetOffset(place.x, place.y);
-}
+
+  std::list<TAside> aside_;
+  size_t applied_ = 0;
+};
 
 // The object list of a vector layer, or null.
 CVectorList* ObjectsOf(CMangaLayer* layer) {
@@ -605,16 +629,14 @@ bool CApply::LayersCombined() {
 bool CApply::LayerShifted() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   if (!layer) return false;
-  // Shifted and laid out anew, the store needs memory twice: when the
-  // second runs out the layer goes back as it was.
-  CKeptStores kept;
-  kept.Keep(*layer);
+  CShiftedStores shifted;
+  shifted.Make(*layer, Sign() * e_.index2, Sign() * e_.value3,
+               e_.places.empty() ? nullptr : &e_.places[0]);
   try {
-    layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
-    if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
+    shifted.Apply();
     doc_.OnLayerChanged(layer);
   } catch (...) {
-    kept.PutBack();
+    shifted.PutBack();
     throw;
   }
   Redraw();
@@ -623,29 +645,24 @@ bool CApply::LayerShifted() {
 
 bool CApply::LayersShifted() {
   const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
-  // The raster layers are kept first: a shift that runs out part way puts
-  // every layer back, the ones shifted before it too.
-  CKeptStores kept;
-  for (int32_t i : e_.list)
-    if (CMangaLayer* layer = doc_.GetLayer(i)) kept.Keep(*layer);
+  // Every raster layer's shifted store is had before any layer changes.
+  CShiftedStores shifted;
+  for (size_t k = 0; k < e_.list.size(); ++k)
+    if (CMangaLayer* layer = doc_.GetLayer(e_.list[k]))
+      shifted.Make(*layer, dx, dy, k < e_.places.size() ? &e_.places[k] : nullptr);
   std::vector<CVectorList*> offsetLists;
   try {
-    for (size_t k = 0; k < e_.list.size(); ++k) {
-      CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
-      if (!layer) continue;
-      if (layer->IsRaster()) {
-        layer->ShiftAndTrim(dx, dy);
-        if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
-      } else if (CVectorList* objects = ObjectsOf(layer)) {
+    shifted.Apply();
+    for (int32_t i : e_.list)
+      if (CVectorList* objects = ObjectsOf(doc_.GetLayer(i))) {
         offsetLists.push_back(objects);
         for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
       }
-    }
     for (int32_t i : e_.list)
       if (CMangaLayer* layer = doc_.GetLayer(i))
         doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
   } catch (...) {
-    kept.PutBack();
+    shifted.PutBack();
     for (CVectorList* objects : offsetLists)
       for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(-dx, -dy);
     throw;
