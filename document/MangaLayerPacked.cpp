@@ -16,6 +16,15 @@ std::unique_ptr<TPacker> PackStore(int32_t mode, const TTiles& store) {
   return packer;
 }
 
+// The store of one kind back at its size, unpacked where it is, with its
+// pyramid bound (what a damaged record leaves out stays empty).
+template <class TPacker, class TTiles, class TMip>
+void UnpackStore(const TPacker* packer, TTiles& store, TMip& mip, int32_t w, int32_t h) {
+  store.Resize(w, h);
+  if (packer) packer->Unpack(store);
+  mip.SetSource(&store);
+}
+
 // The store of one kind at its size, unpacked aside; a snapshot that cannot
 // be written back whole is refused as memory running out is.
 template <class TPacker, class TTiles>
@@ -134,6 +143,15 @@ void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaCore* document) const {
 
 void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaCore* document,
                                TUnpackedStores& stores) const {
+  Put(layer, document, &stores);
+}
+
+void CMangaLayerPacked::UnpackInPlace(CMangaLayer& layer, CMangaCore* document) const {
+  Put(layer, document, nullptr);
+}
+
+void CMangaLayerPacked::Put(CMangaLayer& layer, CMangaCore* document,
+                            TUnpackedStores* stores) const {
   if (!copy_) return;
   layer.CopyProperties(*copy_, document);
   // A layer holds the pixels of its own kind only (an 8-bit layer keeps its
@@ -142,17 +160,34 @@ void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaCore* document,
     case kLayer1:
       EmptyStore(layer.GetTile32(), layer.GetMipmap32());
       EmptyStore(layer.GetTile8(), layer.GetMipmap8());
-      PutStore(stores.tiles1, stores.mipmap1, layer.GetTile1(), layer.GetMipmap1());
+      if (stores) {
+        PutStore(stores->tiles1, stores->mipmap1, layer.GetTile1(), layer.GetMipmap1());
+      } else {
+        UnpackStore(packer1_.get(), layer.GetTile1(), layer.GetMipmap1(), width_, height_);
+        layer.GetMipmap1().BuildLevels();
+      }
       break;
     case kLayer8:
       EmptyStore(layer.GetTile32(), layer.GetMipmap32());
-      PutStore(stores.tiles8, stores.mipmap8, layer.GetTile8(), layer.GetMipmap8());
-      layer.TakeProperties(stores.screen);
+      if (stores) {
+        PutStore(stores->tiles8, stores->mipmap8, layer.GetTile8(), layer.GetMipmap8());
+        layer.TakeProperties(stores->screen);
+      } else {
+        UnpackStore(packer8_.get(), layer.GetTile8(), layer.GetMipmap8(), width_, height_);
+        layer.GetMipmap8().BuildAll();
+        layer.SetHalftoneFromProperties();
+        layer.RebuildHalftone();
+      }
       break;
     case kLayer32:
       EmptyStore(layer.GetTile8(), layer.GetMipmap8());
       EmptyStore(layer.GetTile1(), layer.GetMipmap1());
-      PutStore(stores.tiles32, stores.mipmap32, layer.GetTile32(), layer.GetMipmap32());
+      if (stores) {
+        PutStore(stores->tiles32, stores->mipmap32, layer.GetTile32(), layer.GetMipmap32());
+      } else {
+        UnpackStore(packer32_.get(), layer.GetTile32(), layer.GetMipmap32(), width_, height_);
+        layer.GetMipmap32().BuildAll();
+      }
       break;
     default:
       EmptyStore(layer.GetTile32(), layer.GetMipmap32());

@@ -52,6 +52,11 @@ class CMangaLayerPacked {
   // them (taken from stores).
   void UnpackPixels(TUnpackedStores& stores, CMangaCore* document) const;
   void Unpack(CMangaLayer& layer, CMangaCore* document, TUnpackedStores& stores) const;
+  // As Unpack, writing the pixels straight into the layer's own stores: no
+  // memory beyond the tiles they fill, for putting back a change that ran
+  // out part way while memory is short. What runs out here leaves the layer
+  // part way; a damaged record leaves its cells empty.
+  void UnpackInPlace(CMangaLayer& layer, CMangaCore* document) const;
   // The packed pixels' bytes; a vector layer's copy counts as its memory
   // use; 0 without a snapshot.
   int64_t GetSize() const;
@@ -63,6 +68,9 @@ class CMangaLayerPacked {
   const CTilePacker1* GetPacker1() const { return packer1_.get(); }
 
  private:
+  // Unpack with the stores unpacked aside, or in place without them.
+  void Put(CMangaLayer& layer, CMangaCore* document, TUnpackedStores* stores) const;
+
   std::unique_ptr<CMangaLayer> copy_;
   int32_t mode_;
   int32_t width_ = 0;

@@ -188,7 +188,7 @@ TRefreshFlags CMangaUndo::TakeBackCommand(const TCommandMark& mark, CMangaEngine
     try {
       for (int64_t k = 0; k < commits_ - mark.commits && k < count_; ++k)
         flags |=
-            ApplyUndoEntry(undo_[size_t(Slot(position_ - 1 - int32_t(k)))], false, document, view);
+            PutBackUndoEntry(undo_[size_t(Slot(position_ - 1 - int32_t(k)))], document, view);
     } catch (const std::bad_alloc&) {
       // What could not be put back stays as it is; the history goes back
       // all the same.
@@ -343,7 +343,7 @@ TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* vi
   };
   TRefreshFlags flags = 0;
   try {
-    flags = ApplyUndoEntry(entry, false, document, view);
+    flags = PutBackUndoEntry(entry, document, view);
     document.DeselectAllObjects();
   } catch (...) {
     // Even a revert that runs out part way leaves no redo behind.

@@ -254,8 +254,9 @@ bool CanInsertAt(const TList& list, int32_t index) {
 // The work of one application, with the view's calls guarded.
 class CApply {
  public:
-  CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view, const TUndoData* other)
-      : e_(e), redo_(redo), doc_(document), view_(view), other_(other) {}
+  CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view, const TUndoData* other,
+         bool inPlace)
+      : e_(e), redo_(redo), doc_(document), view_(view), other_(other), inPlace_(inPlace) {}
 
   // Whether the step changed the document.
   bool Run();
@@ -292,6 +293,21 @@ class CApply {
         view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
     } catch (const std::bad_alloc&) {
     }
+  }
+  // A layer snapshot's pixels unpacked aside, before anything changes; in
+  // place there is nothing to prepare.
+  void Prepare(const CMangaLayerPacked& packed, std::optional<TUnpackedStores>& stores) {
+    if (inPlace_) return;
+    stores.emplace();
+    packed.UnpackPixels(*stores, &doc_);
+  }
+  // The layer turned into the snapshot, with the pixels Prepare had.
+  void Put(const CMangaLayerPacked& packed, CMangaLayer& layer,
+           std::optional<TUnpackedStores>& stores) {
+    if (stores)
+      packed.Unpack(layer, &doc_, *stores);
+    else
+      packed.UnpackInPlace(layer, &doc_);
   }
   CMangaLayer* InsertLayer(int32_t index) {
     if (!CanInsertAt(doc_.GetLayers(), index)) return nullptr;
@@ -358,6 +374,9 @@ class CApply {
   CUndoView* view_;
   // The step's other side, which a rect's snapshot may refer to.
   const TUndoData* other_;
+  // Written straight into the document from the entry, nothing prepared
+  // aside (see PutBackUndoEntry).
+  bool inPlace_;
 };
 
 bool CApply::Rect() {
@@ -395,20 +414,27 @@ bool CApply::Selection() {
   // full one made first), or the cells under the rect for a snapshot.
   const bool none = e_.shapeKind == CMangaSelect::kShapeNone;
   const bool all = e_.shapeKind == CMangaSelect::kShapeAll;
+  // In place the mask is written as it is, with nothing kept.
   CImageTile8 aside;
   std::optional<CKeptCells<CImageTile8>> kept;
-  if (none || all) aside.Resize(mask.Width(), mask.Height());
-  if (all) aside.FillAll(255);
-  if (!none && !all) kept.emplace(mask, e_.rect);
+  if ((none || all) && !inPlace_) aside.Resize(mask.Width(), mask.Height());
+  if (all && !inPlace_) aside.FillAll(255);
+  if (!none && !all && !inPlace_) kept.emplace(mask, e_.rect);
   try {
     selection->SetShapeKind(e_.shapeKind);
     if (none) {
-      mask.Swap(aside);
+      if (inPlace_)
+        mask.FreeAllTiles();
+      else
+        mask.Swap(aside);
       selection->GetAnts().Clear();
       selection->ClearCaches();
       doc_.TakeMaskCopy();
     } else if (all) {
-      mask.Swap(aside);
+      if (inPlace_)
+        mask.FillAll(255);
+      else
+        mask.Swap(aside);
       selection->GetAnts().BuildFull(mask);
       selection->FillCaches();
       doc_.TakeMaskCopy();
@@ -426,6 +452,7 @@ bool CApply::Selection() {
       doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
     }
   } catch (...) {
+    if (inPlace_) throw;
     if (kept)
       kept->PutBack();
     else
@@ -452,8 +479,9 @@ bool CApply::RectCopy() {
   // What needs memory comes first: the mask aside, the tiles under the rect
   // as they are and the ones to write; the layer and the selection change
   // after, and go back as they were when refreshing them runs out.
+  // (In place the layer and the mask are written as they are.)
   CImageTile8 maskAside;
-  if (move) maskAside.Assign(*e_.maskCopy);
+  if (move && !inPlace_) maskAside.Assign(*e_.maskCopy);
   const int32_t shape = move ? selection->GetShapeKind() : 0;
   VisitLayerTiles(*layer, [&](auto& tiles) {
     using TTiles = std::remove_reference_t<decltype(tiles)>;
@@ -461,15 +489,22 @@ bool CApply::RectCopy() {
     if constexpr (std::is_same_v<TTiles, CImageTile32>) copy = e_.layerCopy32.get();
     if constexpr (std::is_same_v<TTiles, CImageTile8>) copy = e_.layerCopy8.get();
     if constexpr (std::is_same_v<TTiles, CImageTile1>) copy = e_.layerCopy1.get();
-    CKeptCells<TTiles> kept(tiles, e_.rect);
-    MakeTilesUnder(tiles, e_.rect);
+    std::optional<CKeptCells<TTiles>> kept;
+    if (!inPlace_) {
+      kept.emplace(tiles, e_.rect);
+      MakeTilesUnder(tiles, e_.rect);
+    }
     bool swapped = false;
     try {
       PutRect(tiles, e_.rect.x, e_.rect.y, *copy);
       if (move) {
         CImageTile8& mask = selection->GetMask();
-        mask.Swap(maskAside);
-        swapped = true;
+        if (inPlace_) {
+          mask.Assign(*e_.maskCopy);
+        } else {
+          mask.Swap(maskAside);
+          swapped = true;
+        }
         selection->SetShapeKind(e_.shapeKind);
         const NRECT b = mask.GetTileBounds();
         selection->ResetRect(b.x, b.y, b.width, b.height);
@@ -477,7 +512,8 @@ bool CApply::RectCopy() {
       }
       LayerRectChanged(*layer, e_.rect);
     } catch (...) {
-      kept.PutBack();
+      if (inPlace_) throw;
+      kept->PutBack();
       if (swapped) {
         CImageTile8& mask = selection->GetMask();
         mask.Swap(maskAside);
@@ -522,12 +558,12 @@ bool CApply::UnpackLayers() {
   CMangaLayer* second = two ? doc_.GetLayer(e_.index2) : nullptr;
   if (!first || !e_.packedLayer || (two && (!second || !e_.packedLayer2))) return false;
   // Both layers' pixels are had before either layer changes.
-  TUnpackedStores firstStores, secondStores;
-  e_.packedLayer->UnpackPixels(firstStores, &doc_);
-  if (two) e_.packedLayer2->UnpackPixels(secondStores, &doc_);
+  std::optional<TUnpackedStores> firstStores, secondStores;
+  Prepare(*e_.packedLayer, firstStores);
+  if (two) Prepare(*e_.packedLayer2, secondStores);
   const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed,
-                       TUnpackedStores& stores) {
-    packed.Unpack(layer, &doc_, stores);
+                       std::optional<TUnpackedStores>& stores) {
+    Put(packed, layer, stores);
     layer.UpdateHistograms();
     if (layer.GetType() == kLayerVector) RefreshVectors();
   };
@@ -544,13 +580,13 @@ bool CApply::UnpackLayers() {
 bool CApply::LayerAddedOrDeleted() {
   if (redo_ == (e_.type == kUndoLayerAdd)) {
     if (!e_.packedLayer || !CanInsertAt(doc_.GetLayers(), e_.index)) return false;
-    TUnpackedStores stores;
-    e_.packedLayer->UnpackPixels(stores, &doc_);
+    std::optional<TUnpackedStores> stores;
+    Prepare(*e_.packedLayer, stores);
     const int32_t current = doc_.GetCurrentLayerIndex();
     CMangaLayer* layer = InsertLayer(e_.index);
     if (!layer) return false;
     try {
-      e_.packedLayer->Unpack(*layer, &doc_, stores);
+      Put(*e_.packedLayer, *layer, stores);
     } catch (...) {
       // Taken out again, the stack is as it was.
       doc_.GetLayers().Delete(e_.index);
@@ -614,12 +650,12 @@ bool CApply::LayersCombined() {
     if (!lower || !e_.packedLayer || !e_.packedLayer2 || !CanInsertAt(doc_.GetLayers(), e_.index))
       return false;
     // Both layers' pixels are had before either changes.
-    TUnpackedStores lowerStores, upperStores;
-    e_.packedLayer2->UnpackPixels(lowerStores, &doc_);
-    e_.packedLayer->UnpackPixels(upperStores, &doc_);
-    e_.packedLayer2->Unpack(*lower, &doc_, lowerStores);
+    std::optional<TUnpackedStores> lowerStores, upperStores;
+    Prepare(*e_.packedLayer2, lowerStores);
+    Prepare(*e_.packedLayer, upperStores);
+    Put(*e_.packedLayer2, *lower, lowerStores);
     CMangaLayer* upper = InsertLayer(e_.index);
-    e_.packedLayer->Unpack(*upper, &doc_, upperStores);
+    Put(*e_.packedLayer, *upper, upperStores);
     doc_.SetCurrentLayer(e_.index);
   }
   Redraw();
@@ -738,7 +774,7 @@ bool CApply::CanvasTurned() {
 bool CApply::DocumentRestored() {
   if (!e_.packedDocument) return false;
   const int32_t w = doc_.GetWidth(), h = doc_.GetHeight();
-  e_.packedDocument->Unpack(doc_);
+  e_.packedDocument->Unpack(doc_, inPlace_);
   doc_.MarkModified();
   RefreshVectors();
   if (view_ && (doc_.GetWidth() != w || doc_.GetHeight() != h)) view_->CenterCanvas();
@@ -1036,7 +1072,12 @@ bool StepAppliesWhole(int32_t type) {
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
                              const TUndoData* other) {
   if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
-  return CApply(entry, redo, document, view, other).Run() ? kStepFlags[entry.type] : 0;
+  return CApply(entry, redo, document, view, other, false).Run() ? kStepFlags[entry.type] : 0;
+}
+
+TRefreshFlags PutBackUndoEntry(TUndoData& entry, CMangaEngine& document, CUndoView* view) {
+  if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
+  return CApply(entry, false, document, view, nullptr, true).Run() ? kStepFlags[entry.type] : 0;
 }
 
 }  // namespace gesk

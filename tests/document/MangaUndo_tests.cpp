@@ -734,6 +734,65 @@ TEST(CMangaUndo, ADamagedWholeSnapshotIsRefusedAndLeavesTheDocumentAsItWas) {
     }
 }
 
+// A change that ran out part way is taken back from its step's own record,
+// written where the pixels are: with no image memory to spare at all, the
+// newest step reverted, or a command taken back, still gives the layers as
+// they were when the step was recorded. The change rewrote the same tiles
+// and caches, so putting it back needs none.
+TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
+  using testing_doc::StateOf;
+  enum : int { kLayer0 = 1, kLayer1 = 2 };
+  const struct {
+    const char* name;
+    std::function<void(CMangaEngine&, CMangaUndo&)> record;
+    int changes;  // what the change rewrites
+  } cases[] = {
+      {"32-bit layer", [](CMangaEngine& e, CMangaUndo& u) { u.PushLayer(*e.GetLayer(0), 0, "Turn"); },
+       kLayer0},
+      {"8-bit layer", [](CMangaEngine& e, CMangaUndo& u) { u.PushLayer(*e.GetLayer(1), 1, "Turn"); },
+       kLayer1},
+      {"two layers",
+       [](CMangaEngine& e, CMangaUndo& u) {
+         u.PushVectorCutPaste(*e.GetLayer(0), *e.GetLayer(1), 0, 1, "Cut");
+       },
+       kLayer0 | kLayer1},
+  };
+  for (const auto& c : cases)
+    for (const bool command : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (command ? ", command taken back" : ", step reverted"));
+      History h;
+      CMangaEngine& e = h.d.engine;
+      e.NewCanvas(512, 128, kLayer32);
+      testing_doc::InsertLayer(e, kLayer8);
+      // Every tile and every cache made, as a command leaves them.
+      const auto change = [&](int what, uint32_t seed) {
+        if (what & kLayer0) Noise32(e.GetLayer(0)->GetTile32(), seed);
+        if (what & kLayer1) Noise8(e.GetLayer(1)->GetTile8(), seed + 1);
+        e.GetLayer(0)->RefreshAll();
+        e.GetLayer(1)->RefreshAll();
+      };
+      change(kLayer0 | kLayer1, 41);
+      e.ClearModified();
+      const std::string before = StateOf(e);
+      const CMangaUndo::TCommandMark mark = h.undo.BeginCommand();
+      c.record(e, h.undo);
+      change(c.changes, 51);
+      e.SetModified();
+      {
+        CImageAllocationLimit limit(0);
+        if (command)
+          EXPECT_NO_THROW(h.undo.TakeBackCommand(mark, e, nullptr));
+        else
+          EXPECT_NO_THROW(h.undo.RevertNewestStep(e, nullptr, false));
+      }
+      if (!command) h.undo.EndCommand(mark);
+      EXPECT_EQ(StateOf(e), before);
+      if (!command) EXPECT_FALSE(e.IsModified());  // (a command's caller keeps its own)
+      EXPECT_FALSE(h.undo.CanUndo());
+      EXPECT_FALSE(h.undo.CanRedo());
+    }
+}
+
 // A screened layer's properties undone and redone without memory for the
 // new screen or its bits change nothing: the properties, the screen and its
 // bits stay as they were, and with room enough they come out as a layer
