@@ -1,5 +1,8 @@
 #include "document/MangaEnginePacked.h"
 
+#include <new>
+#include <string>
+
 #include "document/MangaEngine.h"
 
 namespace gesk {
@@ -47,8 +50,18 @@ bool CMangaEnginePacked::Pack(const CMangaEngine& document) {
   return true;
 }
 
-void CMangaEnginePacked::Unpack(CMangaEngine& document) const {
+void CMangaEnginePacked::Unpack(CMangaEngine& document, bool inPlace) const {
   if (!structure_ || !mask_) return;
+  // Every layer's pixels and the mask are unpacked aside first: memory that
+  // runs out, or a damaged record, leaves the document as it was.
+  std::vector<TUnpackedStores> stores(inPlace ? 0 : layers_.size());
+  CImageTile8 mask;
+  if (!inPlace) {
+    for (size_t i = 0; i < layers_.size(); ++i)
+      layers_[i]->UnpackPixels(stores[i], structure_.get());
+    mask.Resize(maskWidth_, maskHeight_);
+    if (!mask_->Unpack(mask)) throw std::bad_alloc();
+  }
   const std::string name = document.GetName();
   const int64_t createTime = document.GetCreateTime();
   const int32_t revision = document.GetRevision();
@@ -57,11 +70,20 @@ void CMangaEnginePacked::Unpack(CMangaEngine& document) const {
   document.SetCreateTime(createTime);
   document.SetRevision(revision);
   for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
-    if (CMangaLayer* layer = document.GetLayer(i)) layers_[size_t(i)]->Unpack(*layer, &document);
+    if (CMangaLayer* layer = document.GetLayer(i)) {
+      if (inPlace)
+        layers_[size_t(i)]->UnpackInPlace(*layer, &document);
+      else
+        layers_[size_t(i)]->Unpack(*layer, &document, stores[size_t(i)]);
+    }
   if (CMangaSelect* selection = document.GetCurrentSelection()) {
     CImageTile8& tiles = selection->GetMask();
-    tiles.Resize(maskWidth_, maskHeight_);
-    mask_->Unpack(tiles);
+    if (inPlace) {
+      tiles.Resize(maskWidth_, maskHeight_);
+      mask_->Unpack(tiles);
+    } else {
+      tiles.Swap(mask);
+    }
     selection->GetMipmap().SetSource(&tiles);
     selection->ResizePreview();
     selection->RebuildCaches();

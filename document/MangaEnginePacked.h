@@ -27,8 +27,17 @@ class CMangaEnginePacked {
   bool Pack(const CMangaEngine& document);
   // The document becomes the snapshot. Its name, create time and revision
   // stay its own: they say which file it is, which an undo does not change.
-  void Unpack(CMangaEngine& document) const;
+  // std::bad_alloc, leaving the document as it was, when memory for the
+  // pixels runs out or a record of them is damaged. inPlace writes the
+  // pixels straight into the document's stores instead, needing no memory
+  // beyond the tiles they fill (for putting back a change that ran out part
+  // way); running out then leaves the document part way.
+  void Unpack(CMangaEngine& document, bool inPlace = false) const;
   int64_t GetSize() const;
+  // The snapshot of the layer at index, or null.
+  const CMangaLayerPacked* GetLayer(int32_t index) const {
+    return index >= 0 && index < int32_t(layers_.size()) ? layers_[size_t(index)].get() : nullptr;
+  }
 
  private:
   std::unique_ptr<CMangaEngine> structure_;

@@ -1,5 +1,7 @@
 #include "document/MangaLayerPacked.h"
 
+#include <new>
+
 #include "document/MangaLayer.h"
 #include "document/PyramidLevels.h"
 
@@ -14,12 +16,35 @@ std::unique_ptr<TPacker> PackStore(int32_t mode, const TTiles& store) {
   return packer;
 }
 
-// The store of one kind back at its size, unpacked, with its pyramid.
+// The store of one kind back at its size, unpacked where it is, with its
+// pyramid bound (what a damaged record leaves out stays empty).
 template <class TPacker, class TTiles, class TMip>
 void UnpackStore(const TPacker* packer, TTiles& store, TMip& mip, int32_t w, int32_t h) {
   store.Resize(w, h);
   if (packer) packer->Unpack(store);
   mip.SetSource(&store);
+}
+
+// The store of one kind at its size, unpacked aside; a snapshot that cannot
+// be written back whole is refused as memory running out is.
+template <class TPacker, class TTiles>
+void UnpackAside(const TPacker* packer, TTiles& aside, int32_t w, int32_t h) {
+  aside.Resize(w, h);
+  if (packer && !packer->Unpack(aside)) throw std::bad_alloc();
+}
+
+// The store of one kind takes the pixels unpacked aside, with the pyramid
+// built for them.
+template <class TTiles, class TMip>
+void PutStore(TTiles& aside, TMip& built, TTiles& store, TMip& mip) {
+  store.Swap(aside);
+  aside.FreeAllTiles();
+  mip.SetSource(&store);
+  for (int k = 0; k < kMipLevels; ++k) {
+    auto* level = mip.GetReducedLevel(k);
+    auto* made = built.GetReducedLevel(k);
+    if (level && made) level->Swap(*made);
+  }
 }
 
 template <class TTiles, class TMip>
@@ -73,7 +98,60 @@ bool CMangaLayerPacked::Pack(const CMangaLayer& layer, CMangaCore* document) {
   return true;
 }
 
+void CMangaLayerPacked::UnpackPixels(TUnpackedStores& stores, CMangaCore* document) const {
+  if (!copy_) return;
+  switch (copy_->GetType()) {
+    case kLayer1:
+      UnpackAside(packer1_.get(), stores.tiles1, width_, height_);
+      stores.mipmap1.SetSource(&stores.tiles1);
+      stores.mipmap1.BuildLevels();
+      break;
+    case kLayer8: {
+      UnpackAside(packer8_.get(), stores.tiles8, width_, height_);
+      stores.mipmap8.SetSource(&stores.tiles8);
+      stores.mipmap8.BuildAll();
+      // The screen and its bits, built by a layer of the snapshot's kind
+      // lent the pixels.
+      CMangaLayer lender;
+      lender.SetDocument(document);
+      lender.SetKind(kLayer8);
+      lender.GetTile8().Swap(stores.tiles8);
+      try {
+        lender.PrepareProperties(copy_->GetProperties(), stores.screen);
+      } catch (...) {
+        lender.GetTile8().Swap(stores.tiles8);
+        throw;
+      }
+      lender.GetTile8().Swap(stores.tiles8);
+      break;
+    }
+    case kLayer32:
+      UnpackAside(packer32_.get(), stores.tiles32, width_, height_);
+      stores.mipmap32.SetSource(&stores.tiles32);
+      stores.mipmap32.BuildAll();
+      break;
+    default:
+      break;
+  }
+}
+
 void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaCore* document) const {
+  TUnpackedStores stores;
+  UnpackPixels(stores, document);
+  Unpack(layer, document, stores);
+}
+
+void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaCore* document,
+                               TUnpackedStores& stores) const {
+  Put(layer, document, &stores);
+}
+
+void CMangaLayerPacked::UnpackInPlace(CMangaLayer& layer, CMangaCore* document) const {
+  Put(layer, document, nullptr);
+}
+
+void CMangaLayerPacked::Put(CMangaLayer& layer, CMangaCore* document,
+                            TUnpackedStores* stores) const {
   if (!copy_) return;
   layer.CopyProperties(*copy_, document);
   // A layer holds the pixels of its own kind only (an 8-bit layer keeps its
@@ -82,21 +160,34 @@ void CMangaLayerPacked::Unpack(CMangaLayer& layer, CMangaCore* document) const {
     case kLayer1:
       EmptyStore(layer.GetTile32(), layer.GetMipmap32());
       EmptyStore(layer.GetTile8(), layer.GetMipmap8());
-      UnpackStore(packer1_.get(), layer.GetTile1(), layer.GetMipmap1(), width_, height_);
-      layer.GetMipmap1().BuildLevels();
+      if (stores) {
+        PutStore(stores->tiles1, stores->mipmap1, layer.GetTile1(), layer.GetMipmap1());
+      } else {
+        UnpackStore(packer1_.get(), layer.GetTile1(), layer.GetMipmap1(), width_, height_);
+        layer.GetMipmap1().BuildLevels();
+      }
       break;
     case kLayer8:
       EmptyStore(layer.GetTile32(), layer.GetMipmap32());
-      UnpackStore(packer8_.get(), layer.GetTile8(), layer.GetMipmap8(), width_, height_);
-      layer.GetMipmap8().BuildAll();
-      layer.SetHalftoneFromProperties();
-      layer.RebuildHalftone();
+      if (stores) {
+        PutStore(stores->tiles8, stores->mipmap8, layer.GetTile8(), layer.GetMipmap8());
+        layer.TakeProperties(stores->screen);
+      } else {
+        UnpackStore(packer8_.get(), layer.GetTile8(), layer.GetMipmap8(), width_, height_);
+        layer.GetMipmap8().BuildAll();
+        layer.SetHalftoneFromProperties();
+        layer.RebuildHalftone();
+      }
       break;
     case kLayer32:
       EmptyStore(layer.GetTile8(), layer.GetMipmap8());
       EmptyStore(layer.GetTile1(), layer.GetMipmap1());
-      UnpackStore(packer32_.get(), layer.GetTile32(), layer.GetMipmap32(), width_, height_);
-      layer.GetMipmap32().BuildAll();
+      if (stores) {
+        PutStore(stores->tiles32, stores->mipmap32, layer.GetTile32(), layer.GetMipmap32());
+      } else {
+        UnpackStore(packer32_.get(), layer.GetTile32(), layer.GetMipmap32(), width_, height_);
+        layer.GetMipmap32().BuildAll();
+      }
       break;
     default:
       EmptyStore(layer.GetTile32(), layer.GetMipmap32());

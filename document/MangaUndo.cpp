@@ -2,6 +2,7 @@
 
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "base/SysHelpers.h"
 #include "document/LayerTiles.h"
@@ -187,7 +188,7 @@ TRefreshFlags CMangaUndo::TakeBackCommand(const TCommandMark& mark, CMangaEngine
     try {
       for (int64_t k = 0; k < commits_ - mark.commits && k < count_; ++k)
         flags |=
-            ApplyUndoEntry(undo_[size_t(Slot(position_ - 1 - int32_t(k)))], false, document, view);
+            PutBackUndoEntry(undo_[size_t(Slot(position_ - 1 - int32_t(k)))], document, view);
     } catch (const std::bad_alloc&) {
       // What could not be put back stays as it is; the history goes back
       // all the same.
@@ -280,6 +281,11 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
   document.GetStrokeImage32().FreeAllTiles();
   TRefreshFlags flags = 0;
   if (entry) {
+    // The selections' shapes, which the step's other side does not keep
+    // (it takes a select-all as any other mask).
+    std::vector<int32_t> shapes;
+    for (int32_t i = 0; i < document.GetSelectionCount(); ++i)
+      shapes.push_back(document.GetSelection(i)->GetShapeKind());
     try {
       flags = ApplyUndoEntry(*entry, direction != 0, document, view,
                              direction != 0 ? &undo_[slot] : nullptr);
@@ -295,6 +301,9 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
       } catch (...) {
         back = false;
       }
+      if (back)
+        for (int32_t i = 0; i < document.GetSelectionCount() && i < int32_t(shapes.size()); ++i)
+          document.GetSelection(i)->SetShapeKind(shapes[size_t(i)]);
       // Left part way, the document keeps the mark the change gave it.
       if (back && !modifiedBefore) document.ClearModified();
       if (direction == 0) ResetEntry(redo_[slot]);
@@ -334,7 +343,7 @@ TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* vi
   };
   TRefreshFlags flags = 0;
   try {
-    flags = ApplyUndoEntry(entry, false, document, view);
+    flags = PutBackUndoEntry(entry, document, view);
     document.DeselectAllObjects();
   } catch (...) {
     // Even a revert that runs out part way leaves no redo behind.

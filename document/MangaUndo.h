@@ -69,8 +69,9 @@ class CMangaUndo {
   // undoes it and forgets it, so no redo can bring the broken state back.
   // The document's modified mark goes back to modifiedBefore, the mark the
   // command read before it changed anything (a failed command may have set
-  // the mark before it ran out). No redo is captured, so the revert needs no
-  // memory for a copy of the half-done change.
+  // the mark before it ran out). No redo is captured, and the step is written
+  // back in place from its own record (nothing unpacked aside), so the
+  // revert needs no memory for a copy of the half-done change.
   TRefreshFlags RevertNewestStep(CMangaEngine& document, CUndoView* view, bool modifiedBefore);
 
   // A command held open. From BeginCommand to its EndCommand, what
@@ -88,10 +89,11 @@ class CMangaUndo {
   TCommandMark BeginCommand();
   void EndCommand(const TCommandMark& mark);
   // Ends the command as if it never ran: the steps it recorded are undone
-  // on the document, newest first, and forgotten, and the history is put
-  // back as it was at the mark (the change counter still moves on). An
-  // undo that runs out part way leaves the document as far as it got; the
-  // history is put back all the same. The modified mark is the caller's.
+  // on the document, in place as RevertNewestStep does, newest first, and
+  // forgotten, and the history is put back as it was at the mark (the
+  // change counter still moves on). An undo that runs out part way leaves
+  // the document as far as it got; the history is put back all the same.
+  // The modified mark is the caller's.
   TRefreshFlags TakeBackCommand(const TCommandMark& mark, CMangaEngine& document, CUndoView* view);
 
   // Recording steps, each before the change it records unless its comment

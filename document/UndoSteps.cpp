@@ -5,8 +5,14 @@
 
 #include "document/UndoSteps.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <list>
 #include <new>
+#include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "document/LayerTiles.h"
@@ -64,35 +70,175 @@ void PutRect(CImageTile1& store, int32_t x, int32_t y, CImageTile1& copy) {
   FreeClearTiles1(store);
 }
 
-// The store re-cut to w x h with its pixels moved by (dx, dy).
-template <class TTiles, class TParam>
-void Recut(TTiles& store, TParam param, int32_t dx, int32_t dy, int32_t w, int32_t h) {
-  TTiles moved;
-  moved.Resize(w, h);
-  param.kind = BltKind::kOr;  // into an empty store, a copy
-  BlitFrom(moved, param, dx, dy, store);
-  store.Swap(moved);
+// Makes every missing tile of the store under the rect (store pixels), so
+// that writing there afterwards needs no memory. When memory runs out the
+// tiles it made go again (std::bad_alloc), leaving the store as it was.
+template <class TTiles>
+void MakeTilesUnder(TTiles& store, const NRECT& rect) {
+  constexpr int32_t kSide = TTiles::kTileSide;
+  const int32_t x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  const int32_t x1 = std::min(rect.x + rect.width, store.Width());
+  const int32_t y1 = std::min(rect.y + rect.height, store.Height());
+  if (x0 >= x1 || y0 >= y1) return;
+  std::vector<std::pair<int32_t, int32_t>> made;
+  try {
+    for (int32_t r = y0 / kSide; r <= (y1 - 1) / kSide; ++r)
+      for (int32_t c = x0 / kSide; c <= (x1 - 1) / kSide; ++c) {
+        if (store.GetTile(c, r)) continue;
+        made.emplace_back(c, r);
+        store.GetOrCreateTile(c, r);
+      }
+  } catch (...) {
+    for (const auto& [c, r] : made) store.FreeTile(c, r);
+    throw;
+  }
 }
 
-// A raster layer's store put back at a place it had (offset and size), every
-// pixel staying where it lies on the canvas. A move's undo shifts the layer
-// back, which lays the store out anew; the steps before the move name
-// pixels of the store as it lay then.
-void PutStoreAt(CMangaLayer& layer, const NRECT& place) {
-  if (!layer.IsRaster() || place.width <= 0 || place.height <= 0) return;
-  if (StorePlace(layer) == place) return;
-  const int32_t dx = layer.GetOffsetX() - place.x, dy = layer.GetOffsetY() - place.y;
-  VisitLayerTiles(layer, [&](auto& tiles) {
-    using D = LayerTilesOf<decltype(tiles)>;
-    Recut(tiles, typename D::BltParam(), dx, dy, place.width, place.height);
-    D::Mipmap(layer).SetSource(&tiles);
-  });
-  if (layer.GetType() == kLayer8) {
-    layer.GetTile1().Resize(place.width, place.height);  // the halftone screen
-    layer.GetMipmap1().SetSource(&layer.GetTile1());
+// Copies of the tiles of a store under a rect (store pixels), taken before
+// the rect is written, to be put back without memory.
+template <class TTiles>
+class CKeptCells {
+ public:
+  CKeptCells(TTiles& store, const NRECT& rect) : store_(store) {
+    constexpr int32_t kSide = TTiles::kTileSide;
+    aside_.Resize(store.Width(), store.Height());
+    const int32_t x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    const int32_t x1 = std::min(rect.x + rect.width, store.Width());
+    const int32_t y1 = std::min(rect.y + rect.height, store.Height());
+    if (x0 >= x1 || y0 >= y1) return;
+    for (int32_t r = y0 / kSide; r <= (y1 - 1) / kSide; ++r)
+      for (int32_t c = x0 / kSide; c <= (x1 - 1) / kSide; ++c) {
+        cells_.emplace_back(c, r);
+        if (const auto* tile = store.GetTile(c, r))
+          std::memcpy(aside_.GetOrCreateTile(c, r)->Bits(), tile->Bits(),
+                      size_t(tile->Stride()) * size_t(kSide));
+      }
   }
-  layer.SetOffset(place.x, place.y);
+  void PutBack() noexcept {
+    for (const auto& [c, r] : cells_) {
+      auto tile = aside_.TakeTile(c, r);
+      if (tile)
+        store_.PutTile(c, r, std::move(tile));
+      else
+        store_.FreeTile(c, r);
+    }
+  }
+
+ private:
+  TTiles& store_;
+  TTiles aside_;
+  std::vector<std::pair<int32_t, int32_t>> cells_;
+};
+
+// A selection's bounds and outline made anew for its mask when memory
+// allows, else at its next refresh.
+void RemakeSelectionCaches(CMangaSelect& selection) noexcept {
+  try {
+    const NRECT b = selection.GetMask().GetTileBounds();
+    selection.ResetRect(b.x, b.y, b.width, b.height);
+    selection.GetAnts().Build(selection.GetMask());
+  } catch (...) {
+  }
 }
+
+// Raster layers shifted by (dx, dy) and laid out at the places they had.
+// Every layer's new store is made aside before any layer changes, then they
+// are swapped in; the old ones stay aside, to be swapped back without
+// memory when the step runs out after. (A layer with no place is shifted
+// where it lies, from a copy kept of its store.)
+class CShiftedStores {
+ public:
+  void Make(CMangaLayer& layer, int32_t dx, int32_t dy, const NRECT* place) {
+    if (!layer.IsRaster()) return;
+    TAside& a = aside_.emplace_back();
+    a.layer = &layer;
+    a.dx = dx;
+    a.dy = dy;
+    a.x = layer.GetOffsetX();
+    a.y = layer.GetOffsetY();
+    a.laidOut = place && place->width > 0 && place->height > 0;
+    if (!a.laidOut) {
+      VisitLayerTiles(layer, [&](auto& tiles) { Store(a, tiles).Assign(tiles); });
+      if (layer.GetType() == kLayer8) a.tiles1.Assign(layer.GetTile1());
+      return;
+    }
+    // Shifted and laid out at the place in one go: every pixel moves by
+    // (dx, dy) on the canvas, the store takes the place's size and offset.
+    // (A move's undo puts the store back where it lay, as the steps before
+    // the move name pixels of the store as it lay then.)
+    a.x = place->x;
+    a.y = place->y;
+    const int32_t sx = layer.GetOffsetX() + dx - place->x, sy = layer.GetOffsetY() + dy - place->y;
+    VisitLayerTiles(layer, [&](auto& tiles) {
+      auto& moved = Store(a, tiles);
+      moved.Resize(place->width, place->height);
+      typename LayerTilesOf<decltype(tiles)>::BltParam param;
+      param.kind = BltKind::kOr;  // into an empty store, a copy
+      BlitFrom(moved, param, sx, sy, tiles);
+    });
+    if (layer.GetType() == kLayer8) a.tiles1.Resize(place->width, place->height);  // the screen
+  }
+  // Every layer shifted.
+  void Apply() {
+    for (TAside& a : aside_) {
+      ++applied_;
+      if (a.laidOut)
+        Swap(a);
+      else
+        a.layer->ShiftAndTrim(a.dx, a.dy);
+    }
+  }
+  // The layers shifted so far as they were.
+  void PutBack() noexcept {
+    size_t left = applied_;
+    for (auto it = aside_.begin(); left > 0; ++it, --left) {
+      TAside& a = *it;
+      Swap(a);
+      // The pyramid was emptied by the shift: rebuilt if memory allows, else
+      // at the layer's next refresh.
+      try {
+        a.layer->RefreshAll();
+      } catch (...) {
+      }
+    }
+    applied_ = 0;
+  }
+
+ private:
+  struct TAside {
+    CMangaLayer* layer = nullptr;
+    int32_t dx = 0, dy = 0, x = 0, y = 0;
+    bool laidOut = false;
+    CImageTile32 tiles32;
+    CImageTile8 tiles8;
+    CImageTile1 tiles1;
+  };
+  static CImageTile32& Store(TAside& a, const CImageTile32&) { return a.tiles32; }
+  static CImageTile8& Store(TAside& a, const CImageTile8&) { return a.tiles8; }
+  static CImageTile1& Store(TAside& a, const CImageTile1&) { return a.tiles1; }
+  // Exchanges the layer's store (and an 8-bit layer's screen) and offset
+  // with the ones aside.
+  static void Swap(TAside& a) noexcept {
+    CMangaLayer& layer = *a.layer;
+    VisitLayerTiles(layer, [&](auto& tiles) { tiles.Swap(Store(a, tiles)); });
+    if (layer.GetType() == kLayer8) layer.GetTile1().Swap(a.tiles1);
+    const int32_t x = layer.GetOffsetX(), y = layer.GetOffsetY();
+    layer.SetOffset(a.x, a.y);
+    a.x = x;
+    a.y = y;
+    // (Sizing the pyramid's levels anew needs only their small tables.)
+    try {
+      VisitLayerTiles(layer, [&](auto& tiles) {
+        LayerTilesOf<decltype(tiles)>::Mipmap(layer).SetSource(&tiles);
+      });
+      if (layer.GetType() == kLayer8) layer.GetMipmap1().SetSource(&layer.GetTile1());
+    } catch (...) {
+    }
+  }
+
+  std::list<TAside> aside_;
+  size_t applied_ = 0;
+};
 
 // The object list of a vector layer, or null.
 CVectorList* ObjectsOf(CMangaLayer* layer) {
@@ -108,8 +254,9 @@ bool CanInsertAt(const TList& list, int32_t index) {
 // The work of one application, with the view's calls guarded.
 class CApply {
  public:
-  CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view, const TUndoData* other)
-      : e_(e), redo_(redo), doc_(document), view_(view), other_(other) {}
+  CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view, const TUndoData* other,
+         bool inPlace)
+      : e_(e), redo_(redo), doc_(document), view_(view), other_(other), inPlace_(inPlace) {}
 
   // Whether the step changed the document.
   bool Run();
@@ -146,6 +293,21 @@ class CApply {
         view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
     } catch (const std::bad_alloc&) {
     }
+  }
+  // A layer snapshot's pixels unpacked aside, before anything changes; in
+  // place there is nothing to prepare.
+  void Prepare(const CMangaLayerPacked& packed, std::optional<TUnpackedStores>& stores) {
+    if (inPlace_) return;
+    stores.emplace();
+    packed.UnpackPixels(*stores, &doc_);
+  }
+  // The layer turned into the snapshot, with the pixels Prepare had.
+  void Put(const CMangaLayerPacked& packed, CMangaLayer& layer,
+           std::optional<TUnpackedStores>& stores) {
+    if (stores)
+      packed.Unpack(layer, &doc_, *stores);
+    else
+      packed.UnpackInPlace(layer, &doc_);
   }
   CMangaLayer* InsertLayer(int32_t index) {
     if (!CanInsertAt(doc_.GetLayers(), index)) return nullptr;
@@ -212,6 +374,9 @@ class CApply {
   CUndoView* view_;
   // The step's other side, which a rect's snapshot may refer to.
   const TUndoData* other_;
+  // Written straight into the document from the entry, nothing prepared
+  // aside (see PutBackUndoEntry).
+  bool inPlace_;
 };
 
 bool CApply::Rect() {
@@ -242,30 +407,60 @@ bool CApply::Rect() {
 bool CApply::Selection() {
   CMangaSelect* selection = doc_.GetSelection(e_.index);
   if (!selection) return false;
-  selection->SetShapeKind(e_.shapeKind);
+  const int32_t shape = selection->GetShapeKind();
   CImageTile8& mask = selection->GetMask();
-  if (e_.shapeKind == CMangaSelect::kShapeNone) {
-    mask.FreeAllTiles();
-    selection->GetAnts().Clear();
-    selection->ClearCaches();
-    doc_.TakeMaskCopy();
-  } else if (e_.shapeKind == CMangaSelect::kShapeAll) {
-    mask.FillAll(255);
-    selection->GetAnts().BuildFull(mask);
-    selection->FillCaches();
-    doc_.TakeMaskCopy();
-  } else {
-    // (Refused as the rect steps are when it cannot be written back whole.)
-    if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
-    const NRECT& r = e_.rect;
-    if (r.IsImageRect(mask.Width(), mask.Height())) {
-      const NRECT b = mask.GetTileBounds();
-      selection->ResetRect(b.x, b.y, b.width, b.height);
+  // The mask as it was is kept, to go back to without memory when the step
+  // runs out part way: swapped out whole for an emptied or full mask (the
+  // full one made first), or the cells under the rect for a snapshot.
+  const bool none = e_.shapeKind == CMangaSelect::kShapeNone;
+  const bool all = e_.shapeKind == CMangaSelect::kShapeAll;
+  // In place the mask is written as it is, with nothing kept.
+  CImageTile8 aside;
+  std::optional<CKeptCells<CImageTile8>> kept;
+  if ((none || all) && !inPlace_) aside.Resize(mask.Width(), mask.Height());
+  if (all && !inPlace_) aside.FillAll(255);
+  if (!none && !all && !inPlace_) kept.emplace(mask, e_.rect);
+  try {
+    selection->SetShapeKind(e_.shapeKind);
+    if (none) {
+      if (inPlace_)
+        mask.FreeAllTiles();
+      else
+        mask.Swap(aside);
+      selection->GetAnts().Clear();
+      selection->ClearCaches();
+      doc_.TakeMaskCopy();
+    } else if (all) {
+      if (inPlace_)
+        mask.FillAll(255);
+      else
+        mask.Swap(aside);
+      selection->GetAnts().BuildFull(mask);
+      selection->FillCaches();
+      doc_.TakeMaskCopy();
     } else {
-      selection->RefreshRect(r.x, r.y, r.width, r.height);
+      // (Refused as the rect steps are when it cannot be written back whole.)
+      if (e_.packer8 && !e_.packer8->Unpack(mask)) throw std::bad_alloc();
+      const NRECT& r = e_.rect;
+      if (r.IsImageRect(mask.Width(), mask.Height())) {
+        const NRECT b = mask.GetTileBounds();
+        selection->ResetRect(b.x, b.y, b.width, b.height);
+      } else {
+        selection->RefreshRect(r.x, r.y, r.width, r.height);
+      }
+      selection->GetAnts().Build(mask);
+      doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
     }
-    selection->GetAnts().Build(mask);
-    doc_.RefreshMaskCopyRect(r.x, r.y, r.width, r.height);
+  } catch (...) {
+    if (inPlace_) throw;
+    if (kept)
+      kept->PutBack();
+    else
+      mask.Swap(aside);
+    selection->SetShapeKind(shape);
+    RemakeSelectionCaches(*selection);
+    doc_.TakeMaskCopy();
+    throw;
   }
   selection->MarkChanged();
   return true;
@@ -275,33 +470,65 @@ bool CApply::RectCopy() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   CMangaSelect* selection = doc_.GetSelection(0);
   if (!layer) return false;
-  if (e_.type == kUndoMoveSelected && (!selection || !e_.maskCopy)) return false;
-  const int32_t x = e_.rect.x, y = e_.rect.y;
-  switch (layer->GetType()) {
-    case kLayer32:
-      if (!e_.layerCopy32) return false;
-      PutRect(layer->GetTile32(), x, y, *e_.layerCopy32);
-      break;
-    case kLayer8:
-      if (!e_.layerCopy8) return false;
-      PutRect(layer->GetTile8(), x, y, *e_.layerCopy8);
-      break;
-    case kLayer1:
-      if (!e_.layerCopy1) return false;
-      PutRect(layer->GetTile1(), x, y, *e_.layerCopy1);
-      break;
-    default:
-      return false;
-  }
-  if (e_.type == kUndoMoveSelected) {
-    CImageTile8& mask = selection->GetMask();
-    mask.Assign(*e_.maskCopy);
-    selection->SetShapeKind(e_.shapeKind);
-    const NRECT b = mask.GetTileBounds();
-    selection->ResetRect(b.x, b.y, b.width, b.height);
-    selection->GetAnts().Build(mask);
-  }
-  LayerRectChanged(*layer, e_.rect);
+  const bool move = e_.type == kUndoMoveSelected;
+  if (move && (!selection || !e_.maskCopy)) return false;
+  const int32_t kind = layer->GetType();
+  if ((kind == kLayer32 && !e_.layerCopy32) || (kind == kLayer8 && !e_.layerCopy8) ||
+      (kind == kLayer1 && !e_.layerCopy1) || !layer->IsRaster())
+    return false;
+  // What needs memory comes first: the mask aside, the tiles under the rect
+  // as they are and the ones to write; the layer and the selection change
+  // after, and go back as they were when refreshing them runs out.
+  // (In place the layer and the mask are written as they are.)
+  CImageTile8 maskAside;
+  if (move && !inPlace_) maskAside.Assign(*e_.maskCopy);
+  const int32_t shape = move ? selection->GetShapeKind() : 0;
+  VisitLayerTiles(*layer, [&](auto& tiles) {
+    using TTiles = std::remove_reference_t<decltype(tiles)>;
+    TTiles* copy = nullptr;
+    if constexpr (std::is_same_v<TTiles, CImageTile32>) copy = e_.layerCopy32.get();
+    if constexpr (std::is_same_v<TTiles, CImageTile8>) copy = e_.layerCopy8.get();
+    if constexpr (std::is_same_v<TTiles, CImageTile1>) copy = e_.layerCopy1.get();
+    std::optional<CKeptCells<TTiles>> kept;
+    if (!inPlace_) {
+      kept.emplace(tiles, e_.rect);
+      MakeTilesUnder(tiles, e_.rect);
+    }
+    bool swapped = false;
+    try {
+      PutRect(tiles, e_.rect.x, e_.rect.y, *copy);
+      if (move) {
+        CImageTile8& mask = selection->GetMask();
+        if (inPlace_) {
+          mask.Assign(*e_.maskCopy);
+        } else {
+          mask.Swap(maskAside);
+          swapped = true;
+        }
+        selection->SetShapeKind(e_.shapeKind);
+        const NRECT b = mask.GetTileBounds();
+        selection->ResetRect(b.x, b.y, b.width, b.height);
+        selection->GetAnts().Build(mask);
+      }
+      LayerRectChanged(*layer, e_.rect);
+    } catch (...) {
+      if (inPlace_) throw;
+      kept->PutBack();
+      if (swapped) {
+        CImageTile8& mask = selection->GetMask();
+        mask.Swap(maskAside);
+        selection->SetShapeKind(shape);
+        RemakeSelectionCaches(*selection);
+      }
+      try {
+        NRECT r = e_.rect;
+        r.AlignToGrid(128);
+        doc_.OnLayerRectChanged(layer, r.x, r.y, r.width, r.height);
+      } catch (...) {
+      }
+      throw;
+    }
+  });
   return true;
 }
 
@@ -330,13 +557,18 @@ bool CApply::UnpackLayers() {
   CMangaLayer* first = doc_.GetLayer(e_.index);
   CMangaLayer* second = two ? doc_.GetLayer(e_.index2) : nullptr;
   if (!first || !e_.packedLayer || (two && (!second || !e_.packedLayer2))) return false;
-  const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed) {
-    packed.Unpack(layer, &doc_);
+  // Both layers' pixels are had before either layer changes.
+  std::optional<TUnpackedStores> firstStores, secondStores;
+  Prepare(*e_.packedLayer, firstStores);
+  if (two) Prepare(*e_.packedLayer2, secondStores);
+  const auto put = [&](CMangaLayer& layer, const CMangaLayerPacked& packed,
+                       std::optional<TUnpackedStores>& stores) {
+    Put(packed, layer, stores);
     layer.UpdateHistograms();
     if (layer.GetType() == kLayerVector) RefreshVectors();
   };
-  put(*first, *e_.packedLayer);
-  if (two) put(*second, *e_.packedLayer2);
+  put(*first, *e_.packedLayer, firstStores);
+  if (two) put(*second, *e_.packedLayer2, secondStores);
   doc_.TakeLayerCopy();
   doc_.InvalidateAll();
   Redraw();
@@ -347,9 +579,20 @@ bool CApply::UnpackLayers() {
 // again; the others put it back.
 bool CApply::LayerAddedOrDeleted() {
   if (redo_ == (e_.type == kUndoLayerAdd)) {
-    CMangaLayer* layer = e_.packedLayer ? InsertLayer(e_.index) : nullptr;
+    if (!e_.packedLayer || !CanInsertAt(doc_.GetLayers(), e_.index)) return false;
+    std::optional<TUnpackedStores> stores;
+    Prepare(*e_.packedLayer, stores);
+    const int32_t current = doc_.GetCurrentLayerIndex();
+    CMangaLayer* layer = InsertLayer(e_.index);
     if (!layer) return false;
-    e_.packedLayer->Unpack(*layer, &doc_);
+    try {
+      Put(*e_.packedLayer, *layer, stores);
+    } catch (...) {
+      // Taken out again, the stack is as it was.
+      doc_.GetLayers().Delete(e_.index);
+      doc_.SetCurrentLayer(current);
+      throw;
+    }
   } else if (!DeleteLayer(e_.index)) {
     return false;
   }
@@ -381,7 +624,23 @@ bool CApply::LayerProperties() {
 // and the upper one inserted above it.
 bool CApply::LayersCombined() {
   if (redo_) {
-    if (!doc_.GetLayer(e_.index) || !doc_.GetLayer(e_.index - 1)) return false;
+    CMangaLayer* upper = doc_.GetLayer(e_.index);
+    CMangaLayer* lower = doc_.GetLayer(e_.index - 1);
+    if (!upper || !lower) return false;
+    // The tiles the upper layer's pixels land on are made first, so the
+    // merge itself needs no memory for them.
+    const int32_t dx = upper->GetOffsetX() - lower->GetOffsetX();
+    const int32_t dy = upper->GetOffsetY() - lower->GetOffsetY();
+    const auto under = [dx, dy](const auto& tiles) {
+      NRECT r = tiles.GetContentBounds();
+      r.x += dx;
+      r.y += dy;
+      return r;
+    };
+    if (upper->GetType() == kLayer32 && e_.value3 != 1)
+      MakeTilesUnder(lower->GetTile32(), under(upper->GetTile32()));
+    if (upper->GetType() == kLayer8) MakeTilesUnder(lower->GetTile8(), under(upper->GetTile8()));
+    if (upper->GetType() == kLayer1) MakeTilesUnder(lower->GetTile1(), under(upper->GetTile1()));
     if (e_.value3 == 1)
       doc_.MergeDownByColour(e_.index);
     else
@@ -390,9 +649,13 @@ bool CApply::LayersCombined() {
     CMangaLayer* lower = doc_.GetLayer(e_.index2);
     if (!lower || !e_.packedLayer || !e_.packedLayer2 || !CanInsertAt(doc_.GetLayers(), e_.index))
       return false;
-    e_.packedLayer2->Unpack(*lower, &doc_);
+    // Both layers' pixels are had before either changes.
+    std::optional<TUnpackedStores> lowerStores, upperStores;
+    Prepare(*e_.packedLayer2, lowerStores);
+    Prepare(*e_.packedLayer, upperStores);
+    Put(*e_.packedLayer2, *lower, lowerStores);
     CMangaLayer* upper = InsertLayer(e_.index);
-    e_.packedLayer->Unpack(*upper, &doc_);
+    Put(*e_.packedLayer, *upper, upperStores);
     doc_.SetCurrentLayer(e_.index);
   }
   Redraw();
@@ -402,25 +665,43 @@ bool CApply::LayersCombined() {
 bool CApply::LayerShifted() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   if (!layer) return false;
-  layer->ShiftAndTrim(Sign() * e_.index2, Sign() * e_.value3);
-  if (!e_.places.empty()) PutStoreAt(*layer, e_.places[0]);
-  doc_.OnLayerChanged(layer);
+  CShiftedStores shifted;
+  shifted.Make(*layer, Sign() * e_.index2, Sign() * e_.value3,
+               e_.places.empty() ? nullptr : &e_.places[0]);
+  try {
+    shifted.Apply();
+    doc_.OnLayerChanged(layer);
+  } catch (...) {
+    shifted.PutBack();
+    throw;
+  }
   Redraw();
   return true;
 }
 
 bool CApply::LayersShifted() {
   const int32_t dx = Sign() * e_.index2, dy = Sign() * e_.value3;
-  for (size_t k = 0; k < e_.list.size(); ++k) {
-    CMangaLayer* layer = doc_.GetLayer(e_.list[k]);
-    if (!layer) continue;
-    if (layer->IsRaster()) {
-      layer->ShiftAndTrim(dx, dy);
-      if (k < e_.places.size()) PutStoreAt(*layer, e_.places[k]);
-    } else if (CVectorList* objects = ObjectsOf(layer)) {
-      for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
-    }
-    doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+  // Every raster layer's shifted store is had before any layer changes.
+  CShiftedStores shifted;
+  for (size_t k = 0; k < e_.list.size(); ++k)
+    if (CMangaLayer* layer = doc_.GetLayer(e_.list[k]))
+      shifted.Make(*layer, dx, dy, k < e_.places.size() ? &e_.places[k] : nullptr);
+  std::vector<CVectorList*> offsetLists;
+  try {
+    shifted.Apply();
+    for (int32_t i : e_.list)
+      if (CVectorList* objects = ObjectsOf(doc_.GetLayer(i))) {
+        offsetLists.push_back(objects);
+        for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(dx, dy);
+      }
+    for (int32_t i : e_.list)
+      if (CMangaLayer* layer = doc_.GetLayer(i))
+        doc_.OnLayerChangedEx(layer, layer == doc_.GetCurrentLayer());
+  } catch (...) {
+    shifted.PutBack();
+    for (CVectorList* objects : offsetLists)
+      for (int32_t k = 0; k < objects->GetCount(); ++k) objects->GetItem(k)->Offset(-dx, -dy);
+    throw;
   }
   RefreshVectors();
   Redraw();
@@ -493,7 +774,7 @@ bool CApply::CanvasTurned() {
 bool CApply::DocumentRestored() {
   if (!e_.packedDocument) return false;
   const int32_t w = doc_.GetWidth(), h = doc_.GetHeight();
-  e_.packedDocument->Unpack(doc_);
+  e_.packedDocument->Unpack(doc_, inPlace_);
   doc_.MarkModified();
   RefreshVectors();
   if (view_ && (doc_.GetWidth() != w || doc_.GetHeight() != h)) view_->CenterCanvas();
@@ -771,12 +1052,32 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
   }
 }
 
-bool StepAppliesWhole(int32_t type) { return type == kUndoCanvasTurn; }
+bool StepAppliesWhole(int32_t type) {
+  switch (type) {
+    case kUndoSelection:
+    case kUndoLayerAdd:
+    case kUndoLayerDelete:
+    case kUndoLayerCombine:
+    case kUndoMoveLayer:
+    case kUndoMoveSelected:
+    case kUndoCopySelected:
+    case kUndoMoveLayers:
+    case kUndoCanvasTurn:
+      return true;
+    default:
+      return false;
+  }
+}
 
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
                              const TUndoData* other) {
   if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
-  return CApply(entry, redo, document, view, other).Run() ? kStepFlags[entry.type] : 0;
+  return CApply(entry, redo, document, view, other, false).Run() ? kStepFlags[entry.type] : 0;
+}
+
+TRefreshFlags PutBackUndoEntry(TUndoData& entry, CMangaEngine& document, CUndoView* view) {
+  if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
+  return CApply(entry, false, document, view, nullptr, true).Run() ? kStepFlags[entry.type] : 0;
 }
 
 }  // namespace gesk

@@ -112,6 +112,12 @@ bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& docu
 // that the step left as they were.
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
                              const TUndoData* other = nullptr);
+// As ApplyUndoEntry for the undo, written straight into the document from
+// the entry's own record with nothing prepared aside: it needs no memory
+// beyond the tiles the record fills, for taking back a change that ran out
+// part way while memory is short. Running out here leaves the document part
+// way (ApplyUndoEntry instead refuses whole where it can).
+TRefreshFlags PutBackUndoEntry(TUndoData& entry, CMangaEngine& document, CUndoView* view);
 // Whether an application of the step type that runs out of memory has left
 // the document as it was (the whole-canvas turn turns back by itself), so
 // nothing is to be put back after it.

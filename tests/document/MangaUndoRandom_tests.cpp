@@ -7,16 +7,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "document/MangaUndo.h"
 #include "document/UndoSteps.h"
+#include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "support/DocumentFixture.h"
 #include "support/DocumentState.h"
+#include "support/RandomDocument.h"
 
 namespace gesk {
 namespace {
@@ -466,6 +470,79 @@ TEST(CMangaUndo, RandomEditsUndosAndRedosRestoreEveryStateExactly) {
   EXPECT_EQ(State(r.e), timeline.front());
   while (r.undo.CanRedo()) r.undo.UndoRedo(1, r.e, nullptr);
   EXPECT_EQ(State(r.e), newest);
+}
+
+// Everything an undo or redo may change: the document whole, the shape
+// kinds of the selections, the current layer, the history's place and the
+// modified mark.
+std::string Everything(const CMangaEngine& e, const CMangaUndo& u) {
+  std::string s = testing_doc::StateOf(e);
+  for (int32_t i = 0; i < e.GetSelectionCount(); ++i)
+    s += "kind " + std::to_string(e.GetSelection(i)->GetShapeKind()) + "\n";
+  s += "current " + std::to_string(e.GetCurrentLayerIndex()) + " modified " +
+       std::to_string(e.IsModified()) + "\n";
+  s += "count " + std::to_string(u.GetCount()) + " position " + std::to_string(u.GetPosition()) +
+       " redo " + std::to_string(u.GetRedoOffset()) + " save " + std::to_string(u.GetSaveLevel()) +
+       " undo '" + (u.PeekUndo() ? u.PeekUndo()->label : "") + "' redo '" +
+       (u.PeekRedo() ? u.PeekRedo()->label : "") + "'\n";
+  return s;
+}
+
+// Every kind of step on small random documents (layers of every kind, size
+// and offset), undone and then redone with memory running out at every
+// count of buffers until it goes through: each refusal leaves the document,
+// the selection's kind, the history and the modified mark exactly as they
+// were, and the step that goes through gives the document it recorded.
+// KV_UNDO_SWEEP_SEEDS runs more documents.
+TEST(CMangaUndo, EveryStepRefusedWithoutMemoryLeavesEverythingAsItWas) {
+  int seeds = 3;
+  if (const char* more = std::getenv("KV_UNDO_SWEEP_SEEDS")) seeds = std::max(1, std::atoi(more));
+  for (int seed = 1; seed <= seeds; ++seed) {
+    TSession r(uint32_t(seed) * 7919u);
+    // A small document of random layers instead of the session's own.
+    randomdoc::Rand rnd{uint32_t(seed)};
+    r.e.ResetDocument(rnd.Int(40, 300), rnd.Int(40, 200));
+    for (int i = 0, n = rnd.Int(2, 5); i < n; ++i) randomdoc::AddRandomLayer(rnd, r.e, i);
+    r.e.SetCurrentLayer(rnd.Int(0, r.e.GetLayerCount() - 1));
+    FillRect(r.e.GetSelection(0)->GetMask(), rnd.Int(-20, 100), rnd.Int(-20, 100), rnd.Int(1, 200), rnd.Int(1, 200), 255);
+    r.e.GetSelection(0)->SetShapeKind(CMangaSelect::kShapeOther);
+    for (int kind = 0; kind < kUndoTypeCount; ++kind) {
+      for (const int take : {0, 1}) {  // the step over select-all, or over the random selection
+        if (take == 1 && kind == 3) {
+          CImageTile8& mask = r.e.GetSelection(0)->GetMask();
+          mask.FillAll(255);
+          r.e.GetSelection(0)->SetShapeKind(CMangaSelect::kShapeAll);
+          r.e.OnSelectAll(r.e.GetSelection(0));
+        }
+        const std::string before = State(r.e);
+        const int32_t counter = r.undo.GetChangeCounter();
+        r.Edit(kind);
+        if (r.undo.GetChangeCounter() == counter) continue;
+        const std::string after = State(r.e);
+        for (const int direction : {0, 1}) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << kind << " take "
+                                          << take << (direction == 0 ? " undo" : " redo"));
+          // Half the time as just saved, so a refusal that marks it shows.
+          if ((kind + take + direction) % 2 == 0)
+            r.e.ClearModified();
+          else
+            r.e.SetModified();
+          const std::string from = Everything(r.e, r.undo);
+          for (int64_t allowed = 0;; ++allowed) {
+            ASSERT_LT(allowed, 5000) << "never went through";
+            try {
+              CImageAllocationLimit limit(allowed, true);
+              r.undo.UndoRedo(direction, r.e, nullptr);
+              break;
+            } catch (const std::bad_alloc&) {
+              ASSERT_EQ(Everything(r.e, r.undo), from) << "refused at " << allowed;
+            }
+          }
+          ASSERT_EQ(State(r.e), direction == 0 ? before : after);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

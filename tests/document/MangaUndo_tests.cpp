@@ -658,6 +658,141 @@ TEST(CMangaUndo, ADamagedSnapshotIsRefusedAndLeavesTheLayerAsItWas) {
     }
 }
 
+// Whole-layer, two-layer and whole-document snapshots with a damaged record
+// are refused as the rect steps are: every layer keeps its kind and pixels,
+// and the selection over a select-all keeps its mask and its kind, undone or
+// redone alike.
+TEST(CMangaUndo, ADamagedWholeSnapshotIsRefusedAndLeavesTheDocumentAsItWas) {
+  using testing_doc::StateOf;
+  const struct {
+    const char* name;
+    std::function<void(CMangaEngine&, CMangaUndo&)> record;
+    // The record to damage in the entry the undo or redo takes.
+    std::function<bool(const TUndoData&)> damage;
+  } cases[] = {
+      {"layer", [](CMangaEngine& e, CMangaUndo& u) { u.PushLayer(*e.GetLayer(0), 0, "Filter"); },
+       [](const TUndoData& d) { return DamageRecord(*d.packedLayer->GetPacker32(), 2); }},
+      {"two layers",
+       [](CMangaEngine& e, CMangaUndo& u) {
+         u.PushVectorCutPaste(*e.GetLayer(0), *e.GetLayer(1), 0, 1, "Cut");
+       },
+       [](const TUndoData& d) { return DamageRecord(*d.packedLayer2->GetPacker8(), 2); }},
+      {"document", [](CMangaEngine& e, CMangaUndo& u) { u.PushDocument(e, "Resize"); },
+       [](const TUndoData& d) {
+         return DamageRecord(*d.packedDocument->GetLayer(1)->GetPacker8(), 2);
+       }},
+      {"selection",
+       [](CMangaEngine& e, CMangaUndo& u) {
+         CImageTile8& mask = e.GetSelection(0)->GetMask();
+         u.PushSelectionRect(mask, NRECT(0, 0, 512, 128), 0, CMangaSelect::kShapeOther, "Select");
+       },
+       [](const TUndoData& d) { return DamageRecord(*d.packer8, 2); }},
+  };
+  for (const auto& c : cases)
+    for (const int direction : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (direction == 0 ? ", undo" : ", redo"));
+      History h;
+      CMangaEngine& e = h.d.engine;
+      e.NewCanvas(512, 128, kLayer32);  // four tiles in a row
+      testing_doc::InsertLayer(e, kLayer8);
+      testing_doc::InsertLayer(e, kLayerVector);
+      // (A whole document put back makes its selections anew.)
+      const auto selection = [&e]() -> CMangaSelect& { return *e.GetSelection(0); };
+      const auto noise = [&](uint32_t seed) {
+        Noise32(e.GetLayer(0)->GetTile32(), seed);
+        Noise8(e.GetLayer(1)->GetTile8(), seed + 1);
+        Noise8(selection().GetMask(), seed + 2);
+        selection().SetShapeKind(CMangaSelect::kShapeOther);
+      };
+      const auto selectAll = [&] {
+        selection().GetMask().FillAll(255);
+        selection().SetShapeKind(CMangaSelect::kShapeAll);
+      };
+      // The whole page selected when the step is undone, or when it is
+      // redone (selected when it was recorded).
+      noise(41);
+      if (direction == 1) selectAll();
+      c.record(e, h.undo);
+      noise(51);
+      if (direction == 0) {
+        selectAll();
+      } else {
+        h.Undo();
+        selection().SetShapeKind(CMangaSelect::kShapeAll);
+      }
+      const std::string from = StateOf(e);
+      const TUndoData& entry = *(direction == 0 ? h.undo.PeekUndo() : h.undo.PeekRedo());
+      ASSERT_TRUE(c.damage(entry));
+      const std::vector<std::string> shown = Shown(h.undo);
+      e.ClearModified();
+      EXPECT_THROW(direction == 0 ? h.Undo() : h.Redo(), std::bad_alloc);
+      EXPECT_FALSE(e.IsModified());
+      EXPECT_EQ(StateOf(e), from);
+      EXPECT_EQ(selection().GetShapeKind(), CMangaSelect::kShapeAll);
+      EXPECT_EQ(e.GetLayer(2)->GetType(), kLayerVector);
+      EXPECT_EQ(Shown(h.undo), shown);
+    }
+}
+
+// A change that ran out part way is taken back from its step's own record,
+// written where the pixels are: with no image memory to spare at all, the
+// newest step reverted, or a command taken back, still gives the layers as
+// they were when the step was recorded. The change rewrote the same tiles
+// and caches, so putting it back needs none.
+TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
+  using testing_doc::StateOf;
+  enum : int { kLayer0 = 1, kLayer1 = 2 };
+  const struct {
+    const char* name;
+    std::function<void(CMangaEngine&, CMangaUndo&)> record;
+    int changes;  // what the change rewrites
+  } cases[] = {
+      {"32-bit layer", [](CMangaEngine& e, CMangaUndo& u) { u.PushLayer(*e.GetLayer(0), 0, "Turn"); },
+       kLayer0},
+      {"8-bit layer", [](CMangaEngine& e, CMangaUndo& u) { u.PushLayer(*e.GetLayer(1), 1, "Turn"); },
+       kLayer1},
+      {"two layers",
+       [](CMangaEngine& e, CMangaUndo& u) {
+         u.PushVectorCutPaste(*e.GetLayer(0), *e.GetLayer(1), 0, 1, "Cut");
+       },
+       kLayer0 | kLayer1},
+  };
+  for (const auto& c : cases)
+    for (const bool command : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (command ? ", command taken back" : ", step reverted"));
+      History h;
+      CMangaEngine& e = h.d.engine;
+      e.NewCanvas(512, 128, kLayer32);
+      testing_doc::InsertLayer(e, kLayer8);
+      // Every tile and every cache made, as a command leaves them.
+      const auto change = [&](int what, uint32_t seed) {
+        if (what & kLayer0) Noise32(e.GetLayer(0)->GetTile32(), seed);
+        if (what & kLayer1) Noise8(e.GetLayer(1)->GetTile8(), seed + 1);
+        e.GetLayer(0)->RefreshAll();
+        e.GetLayer(1)->RefreshAll();
+      };
+      change(kLayer0 | kLayer1, 41);
+      e.ClearModified();
+      const std::string before = StateOf(e);
+      const CMangaUndo::TCommandMark mark = h.undo.BeginCommand();
+      c.record(e, h.undo);
+      change(c.changes, 51);
+      e.SetModified();
+      {
+        CImageAllocationLimit limit(0);
+        if (command)
+          EXPECT_NO_THROW(h.undo.TakeBackCommand(mark, e, nullptr));
+        else
+          EXPECT_NO_THROW(h.undo.RevertNewestStep(e, nullptr, false));
+      }
+      if (!command) h.undo.EndCommand(mark);
+      EXPECT_EQ(StateOf(e), before);
+      if (!command) EXPECT_FALSE(e.IsModified());  // (a command's caller keeps its own)
+      EXPECT_FALSE(h.undo.CanUndo());
+      EXPECT_FALSE(h.undo.CanRedo());
+    }
+}
+
 // A screened layer's properties undone and redone without memory for the
 // new screen or its bits change nothing: the properties, the screen and its
 // bits stay as they were, and with room enough they come out as a layer
