@@ -61,10 +61,12 @@ testing::AssertionResult SameStream(const TPacker& packer, const std::vector<uin
   const size_t length = size_t(packer.GetLength());
   if (length != want.size())
     return testing::AssertionFailure() << "length " << length << ", expected " << want.size();
+  // One block compare for the whole stream; the byte by byte search only
+  // to name the first difference.
+  if (length == 0 || std::memcmp(want.data(), packer.GetData(), length) == 0)
+    return testing::AssertionSuccess();
   const auto [at, _] = std::mismatch(want.begin(), want.end(), packer.GetData());
-  if (at != want.end())
-    return testing::AssertionFailure() << "byte " << (at - want.begin()) << " differs";
-  return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "byte " << (at - want.begin()) << " differs";
 }
 
 NRECT RandomRect(std::mt19937& rng, int w, int h) {
