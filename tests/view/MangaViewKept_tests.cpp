@@ -1431,5 +1431,122 @@ TEST(CMangaViewKept, OneLayerChangedAgainAndAgainAmongOtherChangesShowsWhatAFres
   }
 }
 
+// Back and forth between two zooms or two places (page steps, jumps as the
+// navigator makes them), with the document, the view or a second view of
+// it changed while the other zoom or place was shown, the view resized, and
+// the step back refused short of memory at any buffer: after every step the
+// view shows what a fresh view shows, at one thread and at three.
+TEST(CMangaViewKept, ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 3301 + 17, 180 + int(seed) * 23, 140 + int(seed) * 11);
+      const std::vector<double>& table = s.system.GetZoomTable();
+      CMangaView second;
+      CFakeWindowSurface secondWindow(150, 110);
+      second.SetEngine(&s.doc);
+      second.Resize(150, 110);
+      second.GetViewInfo().SetZoom(table[size_t(s.rnd.Int(0, int(table.size()) - 1))]);
+      const int64_t heldBefore = s.view.GetHeldCompositeUseCount();
+      // A change made while away: to the document, the view or the second view.
+      const auto change = [&]() {
+        switch (s.rnd.Int(0, 11)) {
+          case 0:
+          case 1:
+            s.Stroke();
+            break;
+          case 2:
+            s.UndoOrRedo();
+            break;
+          case 3:
+            s.Property();
+            break;
+          case 4:
+            s.Order();
+            break;
+          case 5:
+            s.VectorObject();
+            break;
+          case 6:
+            s.Selection();
+            break;
+          case 7:
+            s.Turn();
+            break;
+          case 8: {
+            s.vw = s.rnd.Int(60, 340), s.vh = s.rnd.Int(50, 260);
+            s.window.SetClientSize(s.vw, s.vh);
+            s.view.Resize(s.vw, s.vh);
+            s.view.Redraw(&s.window);
+            break;
+          }
+          case 9:
+            second.GetViewInfo().SetScroll(s.rnd.Int(-300, 300), s.rnd.Int(-300, 300));
+            second.Redraw(&secondWindow);
+            s.Stroke();
+            second.Redraw(&secondWindow);
+            break;
+          case 10:
+            s.system.GetGridSettings().SetShow(!s.system.GetGridSettings().IsShown());
+            s.view.Redraw(&s.window);
+            break;
+          default:
+            s.Filter();
+            break;
+        }
+      };
+      // The step back, refused now and then at one of its buffers; a
+      // refused step is drawn whole by the next render.
+      const auto back = [&](const std::function<void()>& go) {
+        if (s.rnd.Chance(20)) {
+          try {
+            CImageAllocationLimit limit(s.rnd.Int(0, 8));
+            go();
+          } catch (const std::bad_alloc&) {
+          }
+          s.view.Redraw(&s.window);
+        } else {
+          go();
+        }
+      };
+      const auto take = [&](int pick) {
+        if (pick < 45) {
+          const double a = table[size_t(s.rnd.Int(0, int(table.size()) - 1))];
+          const double b = table[size_t(s.rnd.Int(0, int(table.size()) - 1))];
+          s.view.SetZoomCentred(&s.window, a);
+          for (int k = s.rnd.Int(1, 3); k > 0; --k) {
+            s.view.SetZoomCentred(&s.window, b);
+            if (s.rnd.Chance(60)) change();
+            back([&] { s.view.SetZoomCentred(&s.window, a); });
+          }
+        } else if (pick < 75) {
+          const bool across = s.rnd.Chance(50);
+          const int page = (across ? s.vw : s.vh) + s.rnd.Int(-3, 3);
+          const int sign = s.rnd.Chance(50) ? 1 : -1;
+          s.view.GetViewInfo().ScrollBy(across ? sign * page : 0, across ? 0 : sign * page);
+          s.view.Redraw(&s.window);
+          if (s.rnd.Chance(60)) change();
+          back([&] {
+            s.view.GetViewInfo().ScrollBy(across ? -sign * page : 0, across ? 0 : -sign * page);
+            s.view.Redraw(&s.window);
+          });
+        } else if (pick < 90) {
+          const double x = s.view.GetViewInfo().GetScrollX(), y = s.view.GetViewInfo().GetScrollY();
+          s.view.GetViewInfo().SetScroll(s.rnd.Int(-400, 1200), s.rnd.Int(-400, 1000));
+          s.view.Redraw(&s.window);
+          if (s.rnd.Chance(60)) change();
+          back([&] {
+            s.view.GetViewInfo().SetScroll(x, y);
+            s.view.Redraw(&s.window);
+          });
+        } else {
+          s.Scroll();
+        }
+      };
+      RunSession(s, threads, 40, "seed " + std::to_string(seed), take);
+      EXPECT_GT(s.view.GetHeldCompositeUseCount(), heldBefore) << "seed " << seed;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
