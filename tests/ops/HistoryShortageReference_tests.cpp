@@ -20,7 +20,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -37,6 +36,7 @@
 #include "ops/FilterFrame.h"
 #include "ops/SelectOps.h"
 #include "platform/Platform.h"
+#include "support/DocumentState.h"
 #include "support/FakeEditHost.h"
 #include "support/ReferenceRandom.h"
 
@@ -56,37 +56,12 @@ void Line(std::string& out, const char* format, ...) {
   out += '\n';
 }
 
-// Every pixel that shows, with its place: an absent tile, a tile of zeros
-// and (at 32 bits) a tile of fully transparent pixels read alike.
+// Every pixel that shows: an absent tile, a tile of zeros and (at 32 bits)
+// a tile of fully transparent pixels read alike.
 template <class TTiles>
 uint64_t Shown(const TTiles& tiles) {
-  constexpr int kSide = TTiles::kTileSide;
-  uint64_t h = 1469598103934665603ull;
-  const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-  mix(uint64_t(tiles.Width()) << 32 | uint32_t(tiles.Height()));
-  for (int r = 0; r < tiles.TileRows(); ++r)
-    for (int c = 0; c < tiles.TileCols(); ++c) {
-      const auto* tile = tiles.GetTile(c, r);
-      if (!tile) continue;
-      const int x0 = c * kSide, y0 = r * kSide;
-      const uint8_t* bits = tile->Bits();
-      for (int y = 0; y < kSide && y0 + y < tiles.Height(); ++y) {
-        const uint8_t* row = bits + size_t(y) * size_t(tile->Stride());
-        for (int x = 0; x < kSide && x0 + x < tiles.Width(); ++x) {
-          uint32_t v;
-          if constexpr (TTiles::Depth::kIsBits) {
-            v = (row[x >> 3] >> (x & 7)) & 1u;
-          } else if constexpr (TTiles::Depth::kIsGray) {
-            v = row[x];
-          } else {
-            std::memcpy(&v, row + 4 * x, 4);
-            if ((v >> 24) == 0) v = 0;
-          }
-          if (v) mix(uint64_t(uint32_t(x0 + x) << 16 | uint32_t(y0 + y)) << 32 | v);
-        }
-      }
-    }
-  return h;
+  return testing_doc::StorePixels(tiles) ^ (uint64_t(uint32_t(tiles.Width())) << 32) ^
+         uint32_t(tiles.Height());
 }
 
 template <class TMip>
