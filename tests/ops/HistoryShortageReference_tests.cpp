@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -45,14 +44,10 @@ namespace {
 
 using testing_ops::FakeEditHost;
 
-void Line(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Line(std::string& out, const char* format, ...) {
-  char text[400];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  out += text;
+// One line of a look.
+template <class... TArgs>
+void Line(std::string& out, const char* format, TArgs... args) {
+  testing_doc::Add(out, format, args...);
   out += '\n';
 }
 
