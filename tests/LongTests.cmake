@@ -10,6 +10,7 @@ set(KV_LONG_TESTS
   ScrollReuseReference.EveryChangeDuringAHandDragOrScrollShows 128
   PointerFeedbackReference.FastCodeAgreesWithThePlainRulesOnRandomSituations 125
   ScrollReuseReference.RandomEditsBetweenAndDuringScrollsShow 104
+  HistoryShortageReference.EveryStepAndPutBackGoesThroughOrLeavesEverythingAsItWas 80
   CMangaViewScrollReuse.AnyLayerEditBetweenScrollsShows 77
   Dispatch.RandomFlagSetsRefreshInTheReferenceOrder 77
   OutOfMemory.MainMenuCommandsRefuseWhole 75

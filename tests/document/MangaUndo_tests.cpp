@@ -793,6 +793,40 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
     }
 }
 
+// A whole-page change taken back, by reverting its step or the command that
+// made it: the layers, the selection's mask and its shape kind come back as
+// the step recorded them.
+TEST(CMangaUndo, AWholePageChangeTakenBackBringsTheSelectionBack) {
+  using testing_doc::StateOf;
+  for (const bool command : {false, true}) {
+    SCOPED_TRACE(command ? "command taken back" : "step reverted");
+    History h;
+    CMangaEngine& e = h.d.engine;
+    e.NewCanvas(300, 200, kLayer32);
+    FillRect(e.GetLayer(0)->GetTile32(), 20, 30, 150, 90, 0xFF336699u);
+    FillRect(testing_doc::InsertLayer(e, kLayer8)->GetTile8(), 100, 10, 60, 170, 90);
+    CMangaSelect& sel = *e.GetCurrentSelection();
+    FillRect(sel.GetMask(), 140, 60, 100, 120, 255);
+    sel.SetShapeKind(CMangaSelect::kShapeRect);
+    sel.RebuildCaches();
+    const std::string before = StateOf(e);
+    const CMangaUndo::TCommandMark mark = h.undo.BeginCommand();
+    h.undo.PushDocument(e, "Resize");
+    ASSERT_TRUE(e.ResizeCanvas(180, 260, 4, nullptr));
+    e.GetCurrentSelection()->GetMask().FillAll(255);
+    e.GetCurrentSelection()->SetShapeKind(CMangaSelect::kShapeAll);
+    if (command) {
+      h.undo.TakeBackCommand(mark, e, nullptr);
+    } else {
+      h.undo.RevertNewestStep(e, nullptr, false);
+      h.undo.EndCommand(mark);
+    }
+    EXPECT_EQ(StateOf(e), before);
+    EXPECT_EQ(e.GetCurrentSelection()->GetShapeKind(), CMangaSelect::kShapeRect);
+    EXPECT_FALSE(h.undo.CanUndo());
+  }
+}
+
 // A screened layer's properties undone and redone without memory for the
 // new screen or its bits change nothing: the properties, the screen and its
 // bits stay as they were, and with room enough they come out as a layer
