@@ -6,8 +6,14 @@ namespace gesk {
 
 bool CBandGroup::Begin(const NRECT& area) {
   if (!ready_ || image_.Width() != area.width || image_.Height() != area.height) {
-    ready_ = image_.Resize(area.width, area.height);
-    if (ready_) image_.Fill(0);
+    // Not ready until cleared whole: memory running out part way leaves it
+    // to be made again, with no written bounds of the old picture.
+    ready_ = false;
+    dirty_.Clear();
+    if (image_.Resize(area.width, area.height)) {
+      image_.Fill(0);
+      ready_ = true;
+    }
     refused_ = refused_ || !ready_;
   } else if (!dirty_.IsEmpty()) {
     for (int32_t y = dirty_.y; y < dirty_.y + dirty_.height; ++y)

@@ -140,5 +140,42 @@ TEST(CMangaViewOutOfMemory, ARefusedVectorCacheRedrawLeavesNoStalePixels) {
   }
 }
 
+// A draw after a scroll and an edit of the vector layer, refused at any
+// allocation (a band's group picture cleared part way among them): the
+// next draw shows what a fresh view shows.
+TEST(CMangaViewOutOfMemory, ARefusedDrawLeavesAViewThatDrawsRight) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  for (const bool turned : {false, true}) {
+    TPage page(53, turned);
+    CMangaVector& moved =
+        *page.doc.GetLayer(page.doc.GetLayerCount() - 1)->GetVectorList().GetItem(2);
+    const auto step = [&](TShown& shown, int dx) {
+      shown.view.GetViewInfo().ScrollBy(37, -23);
+      moved.GetRect().x += dx;
+      page.doc.MarkModified();
+    };
+    for (int64_t at = 1;; ++at) {
+      TShown shown(page.doc, 200, 150, 300, 250);
+      step(shown, 9);
+      bool refused = false;
+      try {
+        CFailAllocation fail(at);
+        shown.view.Redraw(&shown.window);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      shown.view.Redraw(&shown.window);
+      TShown fresh(page.doc, 200, 150, 300, 250);
+      fresh.view.GetViewInfo().ScrollBy(37, -23);
+      fresh.view.Redraw(&fresh.window);
+      const bool same = Pixels(shown.view.GetCanvasImage()) == Pixels(fresh.view.GetCanvasImage());
+      step(shown, -9);
+      ASSERT_TRUE(same) << "turned " << turned << " refused at allocation " << at;
+      if (!refused) break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
