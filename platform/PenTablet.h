@@ -1,9 +1,11 @@
 #pragma once
 
 // The pen tablet as the engine sees it: whether a pen is attached, the ranges
-// of its axes, and a short queue of packets, each the pen's state at one
-// report. The window system's tablet events are turned into packets where
-// they enter the program; tests queue packets by hand.
+// of its axes, and packets, each the pen's state at one report. The window
+// system's tablet events are turned into packets where they enter the
+// program and handed on with the message that announces them; the headless
+// service keeps a short queue of packets, read back by serial number, and
+// tests queue packets by hand.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,14 +49,15 @@ class CPenTablet {
   // Starts a new context, which the service's messages name from then on;
   // contexts are numbered from 1, counting every open.
   virtual uint32_t OpenContext() = 0;
-  // The queued packet with that serial number; false when it is not queued.
+  // The queued packet with that serial number; false when it is not queued
+  // (always, for a service that hands its packets on with their messages).
   virtual bool ReadPacket(uint32_t serial, TPenPacket& packet) = 0;
   // Takes up to count packets off the front of the queue; the number taken.
   virtual int DropPackets(int count) = 0;
 };
 
-// A queue that holds up to kCapacity packets, the oldest dropped first. The
-// program's tablet service and the headless one share it.
+// A queue that holds up to kCapacity packets, the oldest dropped first: the
+// headless service's.
 class CPenPacketQueue {
  public:
   static constexpr size_t kCapacity = 128;
