@@ -143,6 +143,7 @@ class CLazyRange {
     if (raw == MAP_FAILED) return;  // no lazy blocks: ordinary ones are used
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
     base_ = reinterpret_cast<uint8_t*>((start + kSlabBytes - 1) & ~(kSlabBytes - 1));
+    free_.reserve(kSlots);  // giving a slot back, inside a free, never allocates
   }
 
   uint8_t* base_ = nullptr;
