@@ -10,29 +10,41 @@ set(KV_LONG_TESTS
   ScrollReuseReference.EveryChangeDuringAHandDragOrScrollShows 128
   PointerFeedbackReference.FastCodeAgreesWithThePlainRulesOnRandomSituations 125
   ScrollReuseReference.RandomEditsBetweenAndDuringScrollsShow 104
+  CMangaViewKept.OneLayerChangedAgainAndAgainAmongOtherChangesShowsWhatAFreshViewShows 99
+  CMangaViewKept.ScrollStepsAtReducedZoomsShowWhatAFreshViewShows 86
+  CMangaViewKept.LongStrokesUndoneAndRedoneShowWhatAFreshViewShows 83
   HistoryShortageReference.EveryStepAndPutBackGoesThroughOrLeavesEverythingAsItWas 80
   CMangaViewScrollReuse.AnyLayerEditBetweenScrollsShows 77
   Dispatch.RandomFlagSetsRefreshInTheReferenceOrder 77
   OutOfMemory.MainMenuCommandsRefuseWhole 75
+  CMangaViewTwoViews.EachDrawAmongTheOtherViewsDrawsShowsWhatAFreshViewShows 72
+  CMangaViewKept.EditsUnderAndOverAChangedLayerShowWhatAFreshViewShows 71
   TilePackerReference.EveryHeightAndThreadCountWritesTheSameStream 66
   PrintToPdf.OnePageThatShowsThePictureOnWhiteAtTheMarginOrCentred 61
   DrawStraightBrush.EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadCount 56
   DocumentWindowReference.FitToWindowFollowsTheRulersAndTheRotation 49
+  CMangaViewKept.ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows 49
+  CMangaViewKept.StepsBackToAPlaceOrZoomLeftShowWhatAFreshViewShows 49
   OutOfMemoryReference.SelectionCommandsCompleteOrLeaveEverythingAsItWas 46
+  CMangaViewKept.ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack 46
   EditCopyMemory.EditAfterAFailedCopyWorksAsAfterAWholeOne 45
   ErodeMaskMagick.MatchesImageMagicksErosionOverABlackBorder 42
   OutOfMemory.LayerPanelCommandsRefuseWhole 42
+  CMangaViewKept.ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshViewShows 42
   DocumentWindowReference.NewDocumentFitTakesTheStepBelowTheFittingScale 40
   BrushListReference.RandomInputFollowsTheModel 39
   InputReplay.SequencesReplayAsRecorded 39
+  CMangaViewKept.OneLayerChangedAgainAndAgainShowsWhatAFreshViewShows 38
   Strokes.OutOfMemoryAsThePressBeginsPaintsNothing 37
   MouseDispatchReference.HandleDragMovesTheEdgesItTouches 37
   OutOfMemoryReference.TextureFillCompletesOrLeavesEverythingAsItWas 37
   CMangaUndoThreads.OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes 36
   DocumentWindowReference.ReleaseOpensTheMenuOfTheToolOnAStillClick 36
   FloodFillReference.SeedFillsMarkTheFourConnectedRegion 36
+  CMangaViewKept.AViewDrawnNowAndThenShowsEveryChangeSinceItsLast 36
   MouseDispatchReference.PressFlagsAndCallsFollowTheToolAndKeys 35
   MouseDispatchReference.CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrRestores 35
+  CMangaViewKept.ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows 34
   ShiftHsvRow.EveryColourEqualsThePixelRuleOnEveryWidth 33
   OutOfMemory.ToolsRefuseWhole 33
   ColorRowsReference.HsvRowsEqualThePixelRule 33
@@ -50,10 +62,13 @@ set(KV_LONG_TESTS
   DrawStraightBrush.RandomStrokesUndoRedoKeepTheBookkeepingExact 26
   ReadObjModel.RefusesMoreVerticesThanItTakes 26
   CTilePacker.PackingAgainWritesWhatAFreshPackerWrites 26
+  InputStorm.EveryEventAsRecorded 26
+  OutOfMemory.UndoAndRedoRefuseWhole 26
   EnvReference.KeyChoicesWriteTheTableAndConflictsHoldOk 25
   BalanceRow.EveryColourEqualsThePixelRuleOnEveryWidth 25
   ImageCommandReference.TrimmingKeepsTheRectOfEveryLayer 25
   MouseDispatchReference.RadialGuideClicksCountTheVanishingPoints 25
+  CMangaViewKept.EveryZoomWithASelectionAndStrokesShowsWhatAFreshViewShows 25
   MouseDispatchReference.TransformBoxScaleAndMoveFollowTheHandle 24
   CMangaViewKept.ABigViewsBandsDrawTheirOwnGroups 24
   LayerCommandsReference.MenuEnablingOverRandomDocuments 24
@@ -72,9 +87,11 @@ set(KV_LONG_TESTS
   DocumentWindowReference.WheelZoomsAboutThePointerOnlyInsideTheInnerRectangle 20
   OutOfMemory.ObjectPanelCommandsRefuseWhole 20
   MipReduceReference.PyramidsFollowEditsRebuildsAndResizes 19
+  CMangaViewVectorCache.EveryStepDrawsWhatAFreshViewDraws 19
   SelectOpsReference.ErodeAndDilateAreTheSquareMinimumAndMaximum 18
   CMangaUndo.RandomEditsUndosAndRedosRestoreEveryStateExactly 18
   ColorRowsReference.BalanceRowsEqualThePixelRule 18
+  OutOfMemory.RefusedFillsLeaveNoMergedPageBehind 18
   GridReference.RandomGridsMatchTheLineWalk 17
   PsdReference.LayeredReaderMatches 17
   DocumentWindowReference.NewWindowsCascadeFromTheDefaultPlaceByTheOpenCount 17
@@ -83,11 +100,13 @@ set(KV_LONG_TESTS
   PrintToPdf.AWhiteDocumentGivesOneBlankPage 16
   ToolOptionsReference.SnapPanelFollowsItsRules 16
   PanelsReference.PageFollowsTheToolForEveryTool 16
+  DrawStraightBrush.WithoutMemoryTheLineIsRefusedWhole 16
   GaussBlurReference.DensePagesMatchThePassesOnEveryLevel 15
   LayerStreamReference.RowStreamRecordsMatch<gesk::CImageTile<gesk::CImage32, 15
   FlatReadersReference.RandomPngsOfEveryTypeAndDepth 15
   GaussBandsReference.WideRowsMatchTheTwoPasses 15
   StretchSparseReference.SmallDepthsAgreeWithTheLonghandStretch 15
+  DrawStraightBrush.RefusedLinesAndStepsOnALayerPastTheCanvasKeepUndoAndRedo 15
 )
 
 # The test files besides the *Reference_tests.cpp ones that hold a test
