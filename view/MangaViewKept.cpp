@@ -461,10 +461,13 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     kept_.image.Swap(spare_);
     HoldReplacedComposite(now);
   }
+  // The record first: a copy refused part way must not leave a composite
+  // known with half its record.
+  kept_.valid = false;
+  kept_.stamp = now;
   kept_.valid = true;
   kept_.level = level;
   kept_.rect = I;
-  kept_.stamp = now;
 
   if (end == count) {
     finished_.valid = false;
@@ -528,10 +531,11 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   }
   vectorChanged_.clear();
   vectorChangedAll_ = false;
+  finished_.valid = false;
+  finished_.stamp = now;
   finished_.valid = true;
   finished_.level = level;
   finished_.rect = I;
-  finished_.stamp = now;
   return &finished_.image;
 }
 
@@ -631,10 +635,10 @@ bool CMangaView::ComposeKeptOverLower(const TComposeStamp& was, const TComposeSt
   } else {
     return false;
   }
+  lower_.stamp = now;
   lower_.valid = true;
   lower_.level = level;
   lower_.rect = I;
-  lower_.stamp = now;
   return true;
 }
 
