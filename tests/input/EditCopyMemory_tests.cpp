@@ -27,6 +27,7 @@
 #include "ops/BrushOps.h"
 #include "ops/Gradation.h"
 #include "platform/Platform.h"
+#include "support/ControllerRig.h"
 #include "support/ReferenceRandom.h"
 #include "support/TilePixels.h"
 #include "support/ViewDocument.h"
@@ -40,19 +41,12 @@ constexpr int kW = 300, kH = 200;  // 3 x 2 tiles
 // A controller on a page of a 32-bit "Layer1" under a layer of the case's
 // depth full of random ink; "Layer1" is current. With `pen` a tablet is
 // attached and the strokes come as pen packets.
-struct TScene {
-  TViewDocument doc{kW, kH, kW, kH};
-  TToolState tools;
-  CMangaControl control;
-  CMangaUndo undo;
-  CTablet tablet;
-  CMangaEvent ev;
-  CFakeWindowSurface wnd{kW, kH};
+struct TScene : TControllerRig {
   CHeadlessPlatform& headless;
   int kind;
 
   TScene(CHeadlessPlatform& platform, int layerKind, uint32_t seed, bool pen, bool selected)
-      : headless(platform), kind(layerKind) {
+      : TControllerRig(kW, kH), headless(platform), kind(layerKind) {
     doc.Info().SetZoom(1.0);
     doc.Info().SetScroll(0, 0);
     doc.engine.GetCurrentLayer()->SetName("Layer1");

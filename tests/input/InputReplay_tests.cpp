@@ -22,6 +22,7 @@
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerRig.h"
 #include "support/DocumentState.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -42,7 +43,6 @@ namespace {
 
 using testing_doc::Add;
 using testing_doc::Fnv;
-using testing_doc::StateOf;
 
 constexpr int kW = 96, kH = 72;
 constexpr char kGolden[] = "data/input-replay.txt";
@@ -422,16 +422,7 @@ std::vector<TScript> WrittenSequences() {
   return all;
 }
 
-struct TReplay {
-  CHeadlessPlatform headless;
-  CPlatformScope scope{headless.Services()};
-  TViewDocument doc{kW, kH, kW, kH};
-  TToolState tools;
-  CMangaControl control;
-  CMangaUndo undo;
-  CTablet tablet;
-  CMangaEvent ev;
-  CFakeWindowSurface wnd{kW, kH};
+struct TReplay : THeadlessServices, TControllerRig {
   TRandom rnd;
   std::vector<int> held;
   int x = kW / 2, y = kH / 2;
@@ -452,7 +443,7 @@ struct TReplay {
   bool interrupted = false;
 
   explicit TReplay(uint64_t seed, const TScript* written = nullptr)
-      : rnd(seed), plain(seed < kToolCount || written != nullptr), script(written) {
+      : TControllerRig(kW, kH), rnd(seed), plain(seed < kToolCount || written != nullptr), script(written) {
     ResetShortcuts();
     headless.tick.Set(1000);
     headless.tablet.present = true;
@@ -470,7 +461,7 @@ struct TReplay {
     tools.kind = tool.kind;
     tools.SetSubTool(tool.sub);
     Setting();
-    ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+    Attach();
     doc.view.Redraw(&wnd);  // the window shows the page before any input
   }
 
@@ -563,15 +554,8 @@ struct TReplay {
         int(ev.IsMouseDown()), int(ev.IsDragging()), int(ev.IsSizeDrag()), int(ev.IsZoomDragged()),
         int(ev.IsHandScrollActive()), int(ev.IsHandRotateActive()), ev.GetPoints().size(),
         int(ev.IsStampSourceSet()), ev.GetStampSourceX(), ev.GetStampSourceY());
-    uint64_t screen = 0xcbf29ce484222325ull;
-    for (int py = 0; py < kH; ++py)
-      for (int px = 0; px < kW; ++px) {
-        const uint32_t v = wnd.PixelAt(px, py);
-        screen = Fnv(screen, &v, 4);
-      }
-    const std::string state = StateOf(doc.engine);
-    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", screen,
-        Fnv(0xcbf29ce484222325ull, state.data(), state.size()));
+    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", ScreenHash(),
+        DocumentHash());
     hash = Fnv(hash, s.data(), s.size());
     if (dump != nullptr) *dump += s;
     if (trace) std::fputs(s.c_str(), stderr);

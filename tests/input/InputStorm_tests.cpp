@@ -20,6 +20,7 @@
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerRig.h"
 #include "support/DocumentState.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -40,7 +41,6 @@ namespace {
 
 using testing_doc::Add;
 using testing_doc::Fnv;
-using testing_doc::StateOf;
 
 constexpr int kW = 80, kH = 64;
 constexpr char kHashes[] = "data/input-storm.txt";
@@ -76,16 +76,7 @@ constexpr int kKeys[] = {VK_SPACE,  VK_SPACE, VK_CONTROL,  VK_CONTROL,  VK_SHIFT
                          VK_PRIOR,  VK_NEXT,  VK_OEM_PLUS, VK_OEM_MINUS};
 constexpr int kKeyCount = int(sizeof kKeys / sizeof kKeys[0]);
 
-struct TStorm {
-  CHeadlessPlatform headless;
-  CPlatformScope scope{headless.Services()};
-  TViewDocument doc{kW, kH, kW, kH};
-  TToolState tools;
-  CMangaControl control;
-  CMangaUndo undo;
-  CTablet tablet;
-  CMangaEvent ev;
-  CFakeWindowSurface wnd{kW, kH};
+struct TStorm : THeadlessServices, TControllerRig {
   TMix rnd;
   std::vector<int> held;
   std::vector<int> buttons;  // pressed and not yet released
@@ -94,7 +85,7 @@ struct TStorm {
   int events = 0;
   std::string* dump = nullptr;
 
-  explicit TStorm(uint64_t seed) : rnd(seed) {
+  explicit TStorm(uint64_t seed) : TControllerRig(kW, kH), rnd(seed) {
     ResetShortcuts();
     headless.tick.Set(5000);
     headless.tablet.present = !rnd.OneIn(4);
@@ -109,7 +100,7 @@ struct TStorm {
       for (int px = 8; px < 30; ++px) pixels.SetPixel(px, py, 0xFF20C040);
     PickTool(int(seed % kToolCount));
     Setting();
-    ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+    Attach();
     doc.view.Redraw(&wnd);
   }
 
@@ -210,15 +201,8 @@ struct TStorm {
         ev.GetStampSourceY(), ev.GetStampStartX(), ev.GetStampStartY(), ev.GetHandleHitKind(),
         ev.GetRotateCentreX(), ev.GetRotateCentreY());
     for (const CVector2<double>& p : ev.GetPoints()) Add(s, "    %.17g,%.17g\n", p.x, p.y);
-    uint64_t screen = 0xcbf29ce484222325ull;
-    for (int py = 0; py < kH; ++py)
-      for (int px = 0; px < kW; ++px) {
-        const uint32_t value = wnd.PixelAt(px, py);
-        screen = Fnv(screen, &value, 4);
-      }
-    const std::string state = StateOf(doc.engine);
-    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 " wait %d\n", screen,
-        Fnv(0xcbf29ce484222325ull, state.data(), state.size()), int(headless.cursor.Current()));
+    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 " wait %d\n", ScreenHash(),
+        DocumentHash(), int(headless.cursor.Current()));
     hash = Fnv(hash, s.data(), s.size());
     if (dump != nullptr) *dump += s;
     ++events;

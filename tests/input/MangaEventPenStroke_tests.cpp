@@ -15,6 +15,7 @@
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/Platform.h"
+#include "support/ControllerRig.h"
 #include "support/DebugPng.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -64,19 +65,10 @@ constexpr int kW = 256, kH = 192;
 // A recorded pen stroke played as the document window and the application's
 // hook deliver it under Qt: each tablet event, then the mouse event Qt makes
 // from it.
-struct PenStroke : ::testing::Test {
-  CHeadlessPlatform headless;
-  CPlatformScope scope{headless.Services()};
-  TViewDocument doc{kW, kH, kW, kH};
-  TToolState tools;
-  CMangaControl control;
-  CMangaUndo undo;
-  CTablet tablet;
-  CMangaEvent ev;
-  CFakeWindowSurface wnd{kW, kH};
+struct PenStroke : ::testing::Test, THeadlessServices, TControllerRig {
   std::vector<TPenSample> samples = ReadPenStroke("data/pen-stroke.txt");
 
-  PenStroke() {
+  PenStroke() : TControllerRig(kW, kH) {
     ResetShortcuts();
     doc.Info().SetZoom(1.0);
     doc.Info().SetScroll(0, 0);
@@ -85,7 +77,7 @@ struct PenStroke : ::testing::Test {
     control.GetCurrentBrush()->width = 8;
     headless.tablet.present = true;
     tablet.Open(nullptr, 0);
-    ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+    Attach();
     headless.tick.Set(5000);
   }
   TRefreshFlags Tablet(const TPenSample& s) {

@@ -13,6 +13,7 @@
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/Platform.h"
+#include "support/ControllerRig.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 
@@ -30,19 +31,10 @@ struct TPen {
 
 // One document with a pen, driven as the document window and the
 // application's hook drive it.
-struct TBench {
-  CHeadlessPlatform headless;
-  CPlatformScope scope{headless.Services()};
-  TViewDocument doc{kW, kH, kW, kH};
-  TToolState tools;
-  CMangaControl control;
-  CMangaUndo undo;
-  CTablet tablet;
-  CMangaEvent ev;
-  CFakeWindowSurface wnd{kW, kH};
+struct TBench : THeadlessServices, TControllerRig {
   bool brought = false;  // the packet handed along with its message
 
-  explicit TBench(double zoom = 1.0) {
+  explicit TBench(double zoom = 1.0) : TControllerRig(kW, kH) {
     ResetShortcuts();
     doc.Info().SetZoom(zoom);
     doc.Info().SetScroll(0, 0);
@@ -51,7 +43,7 @@ struct TBench {
     control.GetCurrentBrush()->width = 7;
     headless.tablet.present = true;
     tablet.Open(nullptr, 0);
-    ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
+    Attach();
     headless.tick.Set(5000);
   }
 
