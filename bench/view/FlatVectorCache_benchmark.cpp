@@ -12,13 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <ctime>
-#include <functional>
 #include <vector>
 
 #include "base/Parallel.h"
+#include "bench/view/StepTimes.h"
 #include "bench/view/TestPage.h"
 #include "document/MangaVector.h"
 #include "image/Image32.h"
@@ -26,38 +24,9 @@
 namespace gesk {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kCacheW = 2891, kCacheH = 1633;
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
-
-struct TTimes {
-  std::vector<double> wall, cpu;
-  void Time(const std::function<void()>& step) {
-    const auto t0 = Clock::now();
-    const double c0 = ThreadCpuMs();
-    step();
-    cpu.push_back(ThreadCpuMs() - c0);
-    wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  void Report(benchmark::State& state, const std::string& prefix) const {
-    state.counters[prefix + "p50_ms"] = Percentile(wall, 0.5);
-    state.counters[prefix + "p99_ms"] = Percentile(wall, 0.99);
-    state.counters[prefix + "cpu_p50_ms"] = Percentile(cpu, 0.5);
-    state.counters[prefix + "cpu_p99_ms"] = Percentile(cpu, 0.99);
-  }
-};
+using steptimes::TSteps;
 
 // The test page's rectangles in the cache of the centred view.
 std::vector<TFlatFill> PageFills() {
@@ -79,7 +48,7 @@ void BM_FlatVectorCache(benchmark::State& state) {
   CImage32 cache(kCacheW, kCacheH), from(kCacheW, kCacheH);
   from.Fill(0xFF808080u);
   const NRECT whole(0, 0, kCacheW, kCacheH), strip(0, kCacheH - 16, kCacheW, 16);
-  TTimes anchor, cellsWhole, oneWhole, cellsStrip, oneStrip;
+  TSteps anchor, cellsWhole, oneWhole, cellsStrip, oneStrip;
   const auto oneByOne = [&](const NRECT& d) {
     cache.FillRect(d.x, d.y, d.width, d.height, 0);
     for (const TFlatFill& f : fills) CMangaVector::PaintFlatFill(cache, f, d);
