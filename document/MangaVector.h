@@ -273,6 +273,13 @@ class CMangaVector {
   // Paints the part of fill inside clip, exactly as a whole render would
   // have painted those pixels.
   static void PaintFlatFill(CImage32& target, const TFlatFill& fill, const NRECT& clip);
+  // Clears clip of target and paints every fill over it in order, leaving the
+  // pixels clearing and then PaintFlatFill with each fill would. True when
+  // each pixel was stored once, from the colour of its cell in the grid the
+  // fills' edges make; false when there were too many fills for that and
+  // they were painted one after another.
+  static bool PaintFlatFills(CImage32& target, const std::vector<TFlatFill>& fills,
+                             const NRECT& clip);
   // Milliseconds the last render took.
   int32_t GetRenderMs() const { return renderMs_; }
   // The part of the target the last 3D scene render filled, and the shift of

@@ -5,6 +5,7 @@
 #include "document/VectorRender.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -16,9 +17,11 @@
 #include "image/BlendKinds.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "image/ImageBuffer.h"
 #include "image/NumericHelpers.h"
 #include "image/PolyFill.h"
 #include "image/RectHelpers.h"
+#include "image/RowCompositors.h"
 #include "image/ScaledTileBlit.h"
 #include "image/TileBlit.h"
 
@@ -121,6 +124,30 @@ void MarkV(CImage32& t, double x, double y0, double y1) {
              kCropMarkColor, 255);
 }
 
+// How PaintFlatFill composites a fill: row kind 0 stores the colour, 2
+// composites it source-over.
+TBltParamColor32 FlatFillParam(const TFlatFill& fill) {
+  TBltParamColor32 param;
+  param.kind = fill.opacity == 255 ? 0 : 2;
+  param.opacity = fill.opacity;
+  param.color = fill.color;
+  return param;
+}
+
+// The part of r inside clip, false when there is none.
+bool MeetIn(const NRECT& r, const NRECT& clip, NRECT& part) {
+  if (r.width <= 0 || r.height <= 0) return false;
+  const int64_t x0 = std::max<int64_t>(r.x, clip.x), y0 = std::max<int64_t>(r.y, clip.y);
+  const int64_t x1 = std::min(int64_t(r.x) + r.width, int64_t(clip.x) + clip.width);
+  const int64_t y1 = std::min(int64_t(r.y) + r.height, int64_t(clip.y) + clip.height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  part = NRECT(int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0));
+  return true;
+}
+
+// Beyond this many fills the grid of their edges costs more than it saves.
+constexpr size_t kMaxCellFills = 64;
+
 }  // namespace
 
 void DrawLine2H(CImage32& t, double x0, double y0, double x1, double y1, uint32_t c, int op) {
@@ -167,12 +194,71 @@ void CMangaVector::PaintFlatFill(CImage32& target, const TFlatFill& fill, const 
   const int64_t x1 = std::min(int64_t(f.x) + f.width, int64_t(clip.x) + clip.width);
   const int64_t y1 = std::min(int64_t(f.y) + f.height, int64_t(clip.y) + clip.height);
   if (x1 <= x0 || y1 <= y0) return;
-  TBltParamColor32 param;
-  // Row kinds: 0 stores the colour, 2 composites it source-over.
-  param.kind = fill.opacity == 255 ? 0 : 2;
-  param.opacity = fill.opacity;
-  param.color = fill.color;
-  target.PaintRect(param, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+  target.PaintRect(FlatFillParam(fill), int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
+bool CMangaVector::PaintFlatFills(CImage32& target, const std::vector<TFlatFill>& fills,
+                                  const NRECT& clip) {
+  NRECT area;
+  if (!MeetIn(clip, NRECT(0, 0, target.Extent().width, target.Extent().height), area))
+    return true;
+  if (fills.size() > kMaxCellFills) {
+    target.FillRect(area.x, area.y, area.width, area.height, 0);
+    for (const TFlatFill& fill : fills) PaintFlatFill(target, fill, area);
+    return false;
+  }
+  // Each fill's part of the area, and the edges of those parts.
+  std::array<NRECT, kMaxCellFills> parts;
+  std::array<int, 2 * kMaxCellFills + 2> xs, ys;
+  size_t n = 0, nx = 0, ny = 0;
+  xs[nx++] = area.x, xs[nx++] = area.x + area.width;
+  ys[ny++] = area.y, ys[ny++] = area.y + area.height;
+  std::array<uint32_t, kMaxCellFills> index;
+  for (size_t i = 0; i < fills.size(); ++i) {
+    NRECT r;
+    if (!MeetIn(fills[i].rect, area, r)) continue;
+    parts[n] = r;
+    index[n++] = uint32_t(i);
+    xs[nx++] = r.x, xs[nx++] = r.x + r.width;
+    ys[ny++] = r.y, ys[ny++] = r.y + r.height;
+  }
+  std::sort(xs.begin(), xs.begin() + nx);
+  std::sort(ys.begin(), ys.begin() + ny);
+  nx = size_t(std::unique(xs.begin(), xs.begin() + nx) - xs.begin());
+  ny = size_t(std::unique(ys.begin(), ys.begin() + ny) - ys.begin());
+
+  // Between two neighbouring row edges every column cell keeps one colour:
+  // the fills covering it painted over a cleared pixel, found on one pixel.
+  struct TRun {
+    int x, width;
+    uint32_t color;
+  };
+  std::array<TRun, 2 * kMaxCellFills + 1> runs;
+  for (size_t j = 0; j + 1 < ny; ++j) {
+    const int top = ys[j], bottom = ys[j + 1];
+    size_t nr = 0;
+    for (size_t i = 0; i + 1 < nx; ++i) {
+      const int left = xs[i], right = xs[i + 1];
+      uint32_t pixel = 0;
+      for (size_t k = 0; k < n; ++k) {
+        const NRECT& r = parts[k];
+        if (r.x <= left && r.x + r.width >= right && r.y <= top && r.y + r.height >= bottom)
+          CompositeColorRow32(FlatFillParam(fills[index[k]]), &pixel, 0, 1);
+      }
+      if (nr > 0 && runs[nr - 1].color == pixel)
+        runs[nr - 1].width += right - left;
+      else
+        runs[nr++] = TRun{left, right - left, pixel};
+    }
+    const auto rows = [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        uint32_t* row = target.RowAddress(y);
+        for (size_t k = 0; k < nr; ++k) std::fill_n(row + runs[k].x, runs[k].width, runs[k].color);
+      }
+    };
+    ForRowPieces(top, bottom, area.width, true, rows);
+  }
+  return true;
 }
 
 int32_t CMangaVector::Render(CImage32& target, const TVectorDrawParam& param) const {

@@ -221,6 +221,8 @@ class CMangaView : public IViewExtent {
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
   // How many of them kept pixels of the cache's last picture.
   int64_t GetVectorCacheKeptCount() const { return vectorCacheKeptCount_; }
+  // Parts of flat vector caches painted cell by cell.
+  int64_t GetFlatCellPaintCount() const { return flatCellPaintCount_; }
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
@@ -551,6 +553,7 @@ class CMangaView : public IViewExtent {
   int64_t renderCount_ = 0;
   int64_t vectorRenderCount_ = 0;
   int64_t vectorCacheKeptCount_ = 0;
+  int64_t flatCellPaintCount_ = 0;
   int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;

@@ -29,10 +29,13 @@ NRECT ClippedTo(const NRECT& r, const NRECT& clip) {
 bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache, int w, int h,
                                        double s, const std::vector<TFlatFill>& fills) {
   TVectorCopy* copy = FindVectorCopy(layer);
-  if (!copy || !copy->flat || copy->s != s) return false;
+  if (!copy || !copy->flat) return false;
+  // At another scale the cache is drawn whole, and its picture changed
+  // anywhere.
+  const bool rescaled = copy->s != s;
   // The pixels serve only while the cache holds this view's last picture;
   // the fills still tell where that picture changes.
-  const bool reuse = copy->mark != 0 && copy->mark == layer.GetViewCacheMark() &&
+  const bool reuse = !rescaled && copy->mark != 0 && copy->mark == layer.GetViewCacheMark() &&
                      cache.Pixels() && cache.Width() == copy->w && cache.Height() == copy->h;
   const int oldW = copy->w, oldH = copy->h;
   // New cache pixel p shows what old pixel p + k showed when the fills agree.
@@ -109,12 +112,10 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
     dirty.push_back(extent);
   }
   if (dirty.size() != 1 || dirty[0] != extent) ++vectorCacheKeptCount_;
-  for (const NRECT& d : dirty) {
-    cache.FillRect(d.x, d.y, d.width, d.height, 0);
-    for (const TFlatFill& fill : fills) CMangaVector::PaintFlatFill(cache, fill, d);
-  }
+  for (const NRECT& d : dirty)
+    if (CMangaVector::PaintFlatFills(cache, fills, d)) ++flatCellPaintCount_;
 
-  if (!whole) {
+  if (!whole || rescaled) {
     vectorChangedAll_ = true;
   } else {
     for (const NRECT& d : changed) NoteVectorChange(d, s);
@@ -122,6 +123,7 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
   copy->seen = true;
   copy->x = vectorCacheX_;
   copy->y = vectorCacheY_;
+  copy->s = s;
   copy->w = w;
   copy->h = h;
   copy->fills = fills;

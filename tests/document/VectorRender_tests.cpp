@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "base/Parallel.h"
 #include "document/MangaEngine.h"
 #include "document/MangaVector.h"
 #include "document/VectorRender.h"
+#include "image/BlitClip.h"
 #include "image/Image32.h"
 #include "image/ScaledTileBlit.h"
 
@@ -58,6 +62,51 @@ TEST(CMangaVectorRender, RectangleReplacesAtFullOpacityAndBlendsBelow) {
   param.offsetX = 3.25;
   rect.Render(target, param);
   for (int x = 0; x < 8; ++x) EXPECT_EQ(target.GetPixel(x, 0) != 0, x == 4 || x == 5) << x;
+}
+
+// Random fills (overlapping, opaque, see-through, invisible, of colours with
+// and without alpha, past the edges, empty or reaching the ends of int)
+// over a random clip of a picture: painting them at once leaves the pixels
+// clearing the clip and painting each in turn leaves, inside the clip and
+// out, at one thread and at three, by cells up to the many fills that go one
+// by one.
+TEST(CMangaVectorRender, FlatFillsAtOncePaintWhatOneAfterAnotherPaints) {
+  std::mt19937 rnd(7);
+  const auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+  int byCells = 0, oneByOne = 0;
+  for (int round = 0; round < 160; ++round) {
+    SetThreadCap(round % 2 ? 3 : 1);
+    const int w = in(1, 90), h = in(1, 70);
+    std::vector<TFlatFill> fills(size_t(round % 40 == 39 ? in(65, 90) : in(0, 9)));
+    for (TFlatFill& f : fills) {
+      f.rect = NRECT(in(-30, w + 5), in(-30, h + 5), in(-2, w + 30), in(-2, h + 30));
+      if (in(0, 30) == 0) f.rect = NRECT(INT_MAX - in(0, 40), in(0, h), INT_MAX, in(1, h));
+      if (in(0, 30) == 0) f.rect = NRECT(INT_MIN + in(0, 9), INT_MIN, INT_MAX, INT_MAX);
+      f.color = uint32_t(rnd());
+      if (in(0, 2) == 0) f.color |= 0xFF000000u;
+      const int o = in(0, 5);
+      f.opacity = o == 0 ? 0 : o <= 2 ? 255 : uint8_t(in(0, 255));
+    }
+    NRECT clip(in(-20, w), in(-20, h), in(-3, w + 25), in(-3, h + 25));
+    if (round % 10 == 0) clip = NRECT(0, 0, w, h);
+    CImage32 once(w, h), apart(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) once.SetPixel(x, y, uint32_t(rnd()));
+    apart.CopyImage(0, 0, once);
+    (CMangaVector::PaintFlatFills(once, fills, clip) ? byCells : oneByOne)++;
+    NRECT area = clip;
+    if (clip.width > 0 && clip.height > 0 && ClipRectToSize(apart.Extent(), area)) {
+      apart.FillRect(area.x, area.y, area.width, area.height, 0);
+      for (const TFlatFill& f : fills) CMangaVector::PaintFlatFill(apart, f, area);
+    }
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(once.GetPixel(x, y), apart.GetPixel(x, y))
+            << "round " << round << " at " << x << "," << y;
+  }
+  SetThreadCap(0);
+  EXPECT_GT(byCells, 100);
+  EXPECT_GT(oneByOne, 0);
 }
 
 TEST(CMangaVectorRender, RepeatedImageDrawsCopiesInARowAndOutlinesTheFirst) {

@@ -183,10 +183,11 @@ std::string Mismatch(TVectorSession& s) {
 // turned into shapes and back, undone and redone, under zooms, scrolls by
 // lines, pages and odd amounts, turns and mirrors: the vector cache the view
 // keeps and redraws in part holds what a fresh render draws, and so does its
-// picture, at one thread and at three. The kept pixels are used, and the
-// renders between checks reach the path with another view's draw between.
+// picture, at one thread and at three. The kept pixels are used, the cache
+// is painted cell by cell, and the renders between checks
+// reach the path with another view's draw between.
 TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
-  int64_t kept = 0;
+  int64_t kept = 0, cells = 0;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
     for (const int threads : {1, 3}) {
       TVectorSession s(seed * 9173 + 11);
@@ -201,11 +202,31 @@ TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
         failed = Mismatch(s);
       }
       kept += s.view.GetVectorCacheKeptCount();
+      cells += s.view.GetFlatCellPaintCount();
       SetThreadCap(0);
       EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " step " << step;
     }
   }
   EXPECT_GT(kept, 0);
+  EXPECT_GT(cells, 0);
+}
+
+// A zoom to another scale draws the cache of rectangles whole, cell by
+// cell, and what it draws is what a fresh view draws.
+TEST(CMangaViewVectorCache, ZoomsDrawTheCacheByCells) {
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    TVectorSession s(seed * 31 + 5);
+    s.view.Redraw(&s.window);
+    for (const size_t zoom : {4u, 9u, 15u, 6u}) {
+      const double z = s.system.GetZoomTable()[zoom];
+      if (z == s.view.GetViewInfo().GetScale()) continue;
+      const int64_t before = s.view.GetFlatCellPaintCount();
+      s.view.SetZoomCentred(&s.window, z);
+      s.view.Redraw(&s.window);
+      EXPECT_GT(s.view.GetFlatCellPaintCount(), before) << "seed " << seed << " zoom " << z;
+      EXPECT_EQ(Mismatch(s), "") << "seed " << seed << " zoom " << z;
+    }
+  }
 }
 
 // Two views of one document share each vector layer's cache: a view draws
