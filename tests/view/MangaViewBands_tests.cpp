@@ -399,5 +399,44 @@ TEST(CMangaViewBands, SessionsFinishedInTheCompositesBandsShowWhatTheStepsShow) 
   EXPECT_GT(reducedTaken, 0);
 }
 
+// Scrolls of a page (a view's height) and of a few rows on a random
+// document with the grid shown, at zoom 1 and 2/3, at one and three
+// threads: a page scrolled on leaves too little of the composite in view to
+// copy, and the composite is made whole, the picture finished (at 1) or
+// reduced (at 2/3) within its bands; after a few rows the rest is copied. Either way the view shows, presents and keeps what a view
+// taking each last step over the whole view shows.
+TEST(CMangaViewBands, PagesScrolledOnAreMadeWholeWithinTheirBands) {
+  // A page of 490 x 534 pixels.
+  TBandsPage page(20003, true);
+  page.system.GetGridSettings().SetShow(true);
+  const int w = 300, h = 120;
+  for (const double zoom : {1.0, 0.665}) {
+    TTwinViews views(page.doc, w, h);
+    views.Both([&](CMangaView& view, CWindowSurface& window) {
+      view.GetViewInfo().SetZoom(zoom);
+      view.PlaceCanvasPointAt(0, 0, 0, 0);
+      view.Redraw(&window);
+    });
+    for (int step = 0; step < 6; ++step) {
+      const bool pageStep = step % 2 == 0;
+      const double by = (pageStep ? h : 7) * (step < 3 ? 1 : -1);
+      const int64_t before =
+          views.banded.GetFinishedInComposeCount() + views.banded.GetReducedInComposeCount();
+      SetThreadCap(step % 3 == 1 ? 3 : 1);
+      views.Both([&](CMangaView& view, CWindowSurface& window) {
+        view.GetViewInfo().ScrollBy(0, -by);
+        view.Redraw(&window);
+      });
+      SetThreadCap(0);
+      const int64_t after =
+          views.banded.GetFinishedInComposeCount() + views.banded.GetReducedInComposeCount();
+      // Back up, the composite held from before the page may be taken.
+      if (step < 3)
+        EXPECT_EQ(after, before + (pageStep ? 1 : 0)) << "zoom " << zoom << " step " << step;
+      ASSERT_EQ(views.Differences(), "") << "zoom " << zoom << " step " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
