@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/BlendPixel.h"
 #include "image/ImageBuffer.h"
 #include "image/NumericHelpers.h"
 #include "view/OverlayDrawing.h"
@@ -26,6 +27,7 @@ CGridLines::CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, do
   bottom_ = Trunc(oy + std::trunc(ch * g));
   left_ = Trunc(ox);
   right_ = Trunc(ox + std::trunc(cw * g));
+  rowLined_.assign(size_t(std::max(part_.height, 0)), 0);
 }
 
 void CGridLines::Column(int x, uint32_t colour, int opacity, bool twin) {
@@ -58,19 +60,58 @@ void CGridLines::DrawRows(int first, int end) {
   // Rows are drawn from the left end to the right one, either order.
   const int x0 = std::max(std::min(left_, right_), part_.x);
   const int x1 = std::min(std::max(left_, right_), part_.x + part_.width - 1);
-  for (const TLine& line : lines_) {
-    if (line.column) {
-      const int y0 = std::max(top, first), y1 = std::min(bottom, end - 1);
-      if (y0 <= y1) image_.BlendVLine(line.at, y0, y1, line.colour, line.opacity);
-    } else if (line.at >= first && line.at < end && x0 <= x1) {
-      image_.BlendHLine(x0, x1, line.at, line.colour, line.opacity);
+  // Row by row, each pixel blended by the lines that cross it in the order
+  // they were noted, as line after line down the part would blend it.
+  for (int y = first; y < end; ++y) {
+    uint32_t* row = image_.RowAddress(y);
+    const bool crossed = y >= top && y <= bottom;
+    if (!rowLined_[size_t(y - part_.y)]) {
+      if (crossed)
+        for (const TLine& line : columns_) row[line.at] = Blend(row[line.at], line);
+      continue;
+    }
+    for (const TLine& line : lines_) {
+      if (line.column) {
+        if (crossed) row[line.at] = Blend(row[line.at], line);
+      } else if (line.at == y && x0 <= x1) {
+        for (int x = x0; x <= x1; ++x) row[x] = Blend(row[x], line);
+      }
     }
   }
 }
 
-void CGridLines::Note(const TLine& line) {
+uint32_t CGridLines::Blend(uint32_t pixel, const TLine& line) const {
+  if (PixA(pixel) != 255) return BlendPixelOver(pixel, line.colour, line.opacity);
+  const TOpaqueTable& t = tables_[size_t(line.table)];
+  return PackBGRA(t.channel[0][PixB(pixel)], t.channel[1][PixG(pixel)],
+                  t.channel[2][PixR(pixel)], 255);
+}
+
+void CGridLines::Note(TLine line) {
   const int at = line.column ? line.at - part_.x : line.at - part_.y;
-  if (at >= 0 && at < (line.column ? part_.width : part_.height)) lines_.push_back(line);
+  if (at < 0 || at >= (line.column ? part_.width : part_.height)) return;
+  // An opaque pixel's channels each move by the channel alone: one table
+  // of each per colour and opacity gives BlendPixelOverOpaque's values.
+  const auto same = [&](const TOpaqueTable& t) {
+    return t.colour == line.colour && t.opacity == line.opacity;
+  };
+  const auto found = std::find_if(tables_.begin(), tables_.end(), same);
+  line.table = int(found - tables_.begin());
+  if (found == tables_.end()) {
+    TOpaqueTable t{line.colour, line.opacity, {}};
+    for (int v = 0; v < 256; ++v) {
+      const uint32_t p = BlendPixelOverOpaque(PackBGRA(v, v, v, 255), line.colour, line.opacity);
+      t.channel[0][v] = uint8_t(PixB(p));
+      t.channel[1][v] = uint8_t(PixG(p));
+      t.channel[2][v] = uint8_t(PixR(p));
+    }
+    tables_.push_back(t);
+  }
+  lines_.push_back(line);
+  if (line.column)
+    columns_.push_back(line);
+  else
+    rowLined_[size_t(at)] = 1;
 }
 
 }  // namespace gesk

@@ -39,14 +39,28 @@ class CGridLines {
     int at;
     uint32_t colour;
     int opacity;
+    int table = 0;  // index into tables_
   };
-  void Note(const TLine& line);
+  // The channels an opaque pixel's channel values become when a line's
+  // colour is blended over it at the line's opacity.
+  struct TOpaqueTable {
+    uint32_t colour;
+    int opacity;
+    uint8_t channel[3][256];  // blue, green, red
+  };
+  void Note(TLine line);
+  uint32_t Blend(uint32_t pixel, const TLine& line) const;
 
   CImage32& image_;
   NRECT clip_;
   NRECT part_;
   int top_, bottom_, left_, right_;
   std::vector<TLine> lines_;
+  // The column lines in the order noted, and for each row of the part
+  // whether a row line lies on it.
+  std::vector<TLine> columns_;
+  std::vector<char> rowLined_;
+  std::vector<TOpaqueTable> tables_;
 };
 
 }  // namespace gesk

@@ -229,6 +229,9 @@ class CMangaView : public IViewExtent {
   // The number of whole pictures reduced from the composite straight,
   // without a work image, since the view was created.
   int64_t GetDirectReductionCount() const { return directReductionCount_; }
+  // The number of whole pictures reduced band by band within the
+  // composite's bands, as each was made.
+  int64_t GetReducedInComposeCount() const { return reducedInComposeCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
   // The rows of the work image a whole upright picture at a smooth
@@ -685,6 +688,7 @@ class CMangaView : public IViewExtent {
   const CImage32* workComposite_ = nullptr;
   int workQ_ = 0, workR_ = 0;
   int64_t directReductionCount_ = 0;
+  int64_t reducedInComposeCount_ = 0;
   // The band of the work image each picture row reads, as a band reduces.
   std::vector<int> bandOfRow_;
   bool vectorChangedAll_ = true;
@@ -775,6 +779,18 @@ class CMangaView : public IViewExtent {
   CImage32* UpdateCompositeFinishing(const NRECT& I, int level, double s, NRECT& changed, bool& all,
                                      std::vector<NRECT>& pieces, int x, int y, bool back,
                                      bool& finished);
+  // UpdateComposite for a whole upright picture at a smooth reduction
+  // (MakeAndReduceWorkInBands's steps): as it makes the composite whole in
+  // one pass, each band of it goes into the work image at (x, y) with the
+  // grid over it, and the picture rows that read that band alone are
+  // reduced from it at scale l while it is in the core's cache; the rows
+  // that read two bands are reduced once all are made. `reduced` then says
+  // so, and `upright` whether the reduction was an upright one (false: the
+  // work image is whole, the picture to be made by the general transform).
+  // A composite brought up to date in part is left for the steps.
+  CImage32* UpdateCompositeReducing(const NRECT& I, int level, double s, NRECT& changed, bool& all,
+                                    std::vector<NRECT>& pieces, int x, int y, double l,
+                                    bool& reduced, bool& upright);
   // The work image of a whole render step after step: the colour around
   // the canvas where `placed` does not reach, the composite copied to (x, y)
   // or, unless `copied`, enlarged to sw x sh there, grid and snap guides.

@@ -432,6 +432,9 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
                                    TruncToInt32Saturated(kept_.rect.x * s),
                                    TruncToInt32Saturated(kept_.rect.y * s))),
                        whole);
+    // Little still in view (a page scrolled on): made whole instead, its
+    // bands handed on as they are made.
+    if (done && int64_t(common.width) * common.height * 4 < int64_t(w) * h) common = NRECT();
     if (!spare_.Resize(w, h)) return nullptr;
     if (common.width > 0 && common.height > 0) {
       // What stays in view, copied; the canvas scrolled in and what changed

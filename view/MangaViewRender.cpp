@@ -612,6 +612,19 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   // are drawn on both, the rulers copied after them).
   const bool drawnOver = AreCurveGuidesShown(false) || IsTransforming();
   const bool inBands = finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false);
+  // A smooth upright reduction does the same with the work image: made and
+  // reduced within the composite's bands, unless the composite is reduced
+  // straight (no grid, and the work image would hold nothing else where
+  // the reduction reads).
+  const double wcx = workImage_.Width() / 2, wcy = workImage_.Height() / 2;
+  const bool upright = angle == 0 && !mirrored && smooth;
+  const bool reduceInBands =
+      finishInBands_ && !inBands && z <= 1 && upright && workBandRows_ == 0 &&
+      !AreSnapGuidesShown(false) &&
+      (IsGridShown() ||
+       !UprightReadsSameInWindow(
+           target.Width(), target.Height(), t.l, wcx, wcy, ww, wh,
+           NRECT(Q, R, std::max(1, Trunc(I.width * t.s)), std::max(1, Trunc(I.height * t.s)))));
 
   // Compositing: the vector layers' caches for this place, then what
   // changed of the composite since the last full render; a composite made
@@ -624,10 +637,13 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   bool all = true, finished = false;
   std::vector<NRECT>& pieces = pieceScratch_;
   TakeBandGroupRefusal();
+  bool reduced = false, reducedUpright = true;
   CImage32* composite =
-      inBands ? UpdateCompositeFinishing(I, t.level, t.s, changed, all, pieces, Q, R, !drawnOver,
-                                         finished)
-              : UpdateComposite(I, t.level, t.s, changed, all, pieces);
+      inBands         ? UpdateCompositeFinishing(I, t.level, t.s, changed, all, pieces, Q, R,
+                                                 !drawnOver, finished)
+      : reduceInBands ? UpdateCompositeReducing(I, t.level, t.s, changed, all, pieces, Q, R, t.l,
+                                                reduced, reducedUpright)
+                      : UpdateComposite(I, t.level, t.s, changed, all, pieces);
   // A composite that lacks clip groups is not kept for the next render.
   if (TakeBandGroupRefusal()) ForgetKeptComposite();
   if (!composite) {
@@ -655,8 +671,6 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
       z <= 1 ? NRECT(Q, R, composite->Width(), composite->Height()) : NRECT(Q, R, sw, sh);
   const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
 
-  const double wcx = workImage_.Width() / 2, wcy = workImage_.Height() / 2;
-  const bool upright = angle == 0 && !mirrored && smooth;
   const auto transform = [&](const NRECT& rect) {
     if (upright && StretchUprightBilinear(target, rect, workImage_, t.l, wcx, wcy)) return;
     if (!identity) {
@@ -766,6 +780,9 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
     backKept = !drawnOver;
   } else if (inBands && FinishWholeInBands(*composite, Q, R, !drawnOver)) {
     backKept = !drawnOver;
+  } else if (reduced) {
+    ++reducedInComposeCount_;
+    if (!reducedUpright) transform(whole);
   } else if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
     if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy)) transform(whole);
   } else if (z > 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false) &&

@@ -1,7 +1,7 @@
 // A plain restatement of the canvas grid (pixel grid with its emphasis,
 // pixel-unit grid, centimetre grid with millimetre lines), compared with the
-// view's on random zooms, origins, spacings and clip rects, at one thread and
-// at three (the image tall enough for its rows to go over the threads in
+// view's on random pictures, zooms, origins, spacings and clip rects, at one
+// thread and at three (the image tall enough for its rows to go over the threads in
 // pieces).
 
 #include <gtest/gtest.h>
@@ -139,14 +139,19 @@ TEST(GridReference, RandomGridsMatchTheLineWalk) {
     doc.view.SetRenderScales(c.g, c.zoom / c.g);
     doc.view.SetCanvasOrigin(c.ox, c.oy);
 
-    CImage32 want(kW, kH);
-    want.Fill(0xFFC0C0C0);
+    // A picture of every channel value, mostly opaque, some of it
+    // translucent or clear: the lines blend over each kind of pixel.
+    CImage32 picture(kW, kH);
+    for (int i = 0; i < kW * kH; ++i) {
+      const uint32_t r = rng();
+      picture.Pixels()[i] = r % 4 ? r | 0xFF000000u : r % 8 == 1 ? r & 0x00FFFFFFu : r;
+    }
+    CImage32 want(picture);
     RefGrid(want, c, cw, ch, dpi);
     bool same = true;
     for (const int threads : {1, 3}) {
       SetThreadCap(threads);
-      CImage32 got(kW, kH);
-      got.Fill(0xFFC0C0C0);
+      CImage32 got(picture);
       doc.view.DrawGrid(got, c.clip);
       SetThreadCap(0);
       // Only the clip rect is compared: what lies outside it belongs to other

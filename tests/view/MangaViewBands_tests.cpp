@@ -13,6 +13,7 @@
 #include "support/RandomDocument.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
+#include "view/RenderScales.h"
 
 namespace gesk {
 namespace {
@@ -143,15 +144,21 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
       for (int threads = 1; threads <= 4; ++threads) {
         SetThreadCap(threads);
         const int64_t finishedBefore = views.banded.GetFinishedInComposeCount();
+        const int64_t reducedBefore = views.banded.GetReducedInComposeCount();
         views.Both([](CMangaView& view, CWindowSurface& window) {
           view.ForgetKeptComposite();
           view.Redraw(&window);
         });
         // Upright at zoom 1 the picture is finished within the composite's
-        // bands as they are made.
+        // bands as they are made; reduced within them below zoom 1 with the
+        // grid over it.
         if (zoom == 1.0 && angle == 0 && !mirrored)
           EXPECT_EQ(views.banded.GetFinishedInComposeCount(), finishedBefore + 1);
+        if (zoom < 1 && RenderScalesFor(zoom).l != 1 && angle == 0 && !mirrored &&
+            page.system.GetGridSettings().IsShown())
+          EXPECT_EQ(views.banded.GetReducedInComposeCount(), reducedBefore + 1);
         EXPECT_EQ(views.stepped.GetFinishedInComposeCount(), 0);
+        EXPECT_EQ(views.stepped.GetReducedInComposeCount(), 0);
         std::string failed = views.Differences();
         const NRECT odd(rnd.Int(-30, page.doc.GetWidth()), rnd.Int(-30, page.doc.GetHeight()),
                         rnd.Int(1, 77), rnd.Int(1, 61));
@@ -224,9 +231,11 @@ TEST(CMangaViewBands, PicturesFinishedAsTheCompositeIsMadeShowWhatTheStepsShow) 
 
 // The canvas's edges swept a row at a time across the band edges of a wide,
 // low view, the right (left) margin two, one and no pixels wide, the grid
-// and rulers on and off, at one to seven threads: every band holding one
-// row of the composite, none or all of it, and every margin, shows what the
-// steps over the whole view at one thread show.
+// and rulers on and off, at one to seven threads, at zoom 1, 1/2 and 2/3
+// (which reduces each band, and the picture rows between two bands once
+// both are made): every band holding one row of the composite, none or all
+// of it, and every margin, shows what the steps over the whole view at one
+// thread show.
 TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
   for (uint32_t seed = 1; seed <= 2; ++seed) {
     TBandsPage page(seed * 131 + 3);
@@ -240,7 +249,8 @@ TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
     TTwinViews views(page.doc, w, h);
     const double cw = page.doc.GetWidth(), ch = page.doc.GetHeight();
     int k = 0;
-    for (const double zoom : {1.0, 0.5}) {
+    int64_t reduced = 0;
+    for (const double zoom : {1.0, 0.5, 0.665}) {
       for (int row = -1; row <= 70; ++row, ++k) {
         const int threads = std::array{1, 2, 3, 4, 7}[k % 5];
         views.Both([&](CMangaView& view, CWindowSurface&) {
@@ -263,7 +273,9 @@ TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
         });
         SetThreadCap(threads);
         views.banded.ForgetKeptComposite();
+        const int64_t reducedBefore = views.banded.GetReducedInComposeCount();
         views.banded.Redraw(&views.bandedWindow);
+        reduced += views.banded.GetReducedInComposeCount() - reducedBefore;
         SetThreadCap(1);
         views.stepped.ForgetKeptComposite();
         views.stepped.Redraw(&views.steppedWindow);
@@ -272,6 +284,8 @@ TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
                                            << " margin " << k % 3 << " threads " << threads;
       }
     }
+    // Every render at 2/3 that showed the canvas reduced it within its bands.
+    EXPECT_GT(reduced, 60) << "seed " << seed;
   }
 }
 
@@ -283,7 +297,7 @@ TEST(CMangaViewBands, CanvasEdgesAcrossTheBandEdgesShowWhatTheStepsShow) {
 // each followed by a redraw at one or three threads. Both show, present and
 // keep the same pixels after every step.
 TEST(CMangaViewBands, SessionsFinishedInTheCompositesBandsShowWhatTheStepsShow) {
-  int64_t taken = 0;
+  int64_t taken = 0, reducedTaken = 0;
   for (uint32_t seed = 1; seed <= 10; ++seed) {
     const uint32_t docSeed = seed * 2029 + 1;
     const bool withVectors = seed % 3 != 0;
@@ -366,19 +380,62 @@ TEST(CMangaViewBands, SessionsFinishedInTheCompositesBandsShowWhatTheStepsShow) 
       });
       if (pick >= 58 && pick < 64) transforming = !transforming;
       const int64_t before = views.banded.GetFinishedInComposeCount();
+      const int64_t reducedBefore = views.banded.GetReducedInComposeCount();
       SetThreadCap(threads);
       views.banded.Redraw(&views.bandedWindow);
       SetThreadCap(1);
       views.stepped.Redraw(&views.steppedWindow);
       SetThreadCap(0);
       taken += views.banded.GetFinishedInComposeCount() - before;
+      reducedTaken += views.banded.GetReducedInComposeCount() - reducedBefore;
       const std::string failed = views.Differences();
       ASSERT_EQ(failed, "") << "seed " << seed << " step " << step << " pick " << pick
                             << " threads " << threads << " view " << w << "x" << h;
     }
   }
-  // Many of the renders finished the picture within the composite's bands.
+  // Many of the renders finished the picture within the composite's bands,
+  // and some reduced it within them.
   EXPECT_GT(taken, 20);
+  EXPECT_GT(reducedTaken, 0);
+}
+
+// Scrolls of a page (a view's height) and of a few rows on a random
+// document with the grid shown, at zoom 1 and 2/3, at one and three
+// threads: a page scrolled on leaves too little of the composite in view to
+// copy, and the composite is made whole, the picture finished (at 1) or
+// reduced (at 2/3) within its bands; after a few rows the rest is copied. Either way the view shows, presents and keeps what a view
+// taking each last step over the whole view shows.
+TEST(CMangaViewBands, PagesScrolledOnAreMadeWholeWithinTheirBands) {
+  // A page of 490 x 534 pixels.
+  TBandsPage page(20003, true);
+  page.system.GetGridSettings().SetShow(true);
+  const int w = 300, h = 120;
+  for (const double zoom : {1.0, 0.665}) {
+    TTwinViews views(page.doc, w, h);
+    views.Both([&](CMangaView& view, CWindowSurface& window) {
+      view.GetViewInfo().SetZoom(zoom);
+      view.PlaceCanvasPointAt(0, 0, 0, 0);
+      view.Redraw(&window);
+    });
+    for (int step = 0; step < 6; ++step) {
+      const bool pageStep = step % 2 == 0;
+      const double by = (pageStep ? h : 7) * (step < 3 ? 1 : -1);
+      const int64_t before =
+          views.banded.GetFinishedInComposeCount() + views.banded.GetReducedInComposeCount();
+      SetThreadCap(step % 3 == 1 ? 3 : 1);
+      views.Both([&](CMangaView& view, CWindowSurface& window) {
+        view.GetViewInfo().ScrollBy(0, -by);
+        view.Redraw(&window);
+      });
+      SetThreadCap(0);
+      const int64_t after =
+          views.banded.GetFinishedInComposeCount() + views.banded.GetReducedInComposeCount();
+      // Back up, the composite held from before the page may be taken.
+      if (step < 3)
+        EXPECT_EQ(after, before + (pageStep ? 1 : 0)) << "zoom " << zoom << " step " << step;
+      ASSERT_EQ(views.Differences(), "") << "zoom " << zoom << " step " << step;
+    }
+  }
 }
 
 }  // namespace

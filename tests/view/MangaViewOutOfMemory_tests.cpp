@@ -53,14 +53,14 @@ struct TPage {
   }
 };
 
-// A view of the page at zoom 1 about (cx, cy), drawn.
+// A view of the page at the zoom about (cx, cy), drawn.
 struct TShown {
   CMangaView view;
   CFakeWindowSurface window{400, 300};
-  TShown(CMangaEngine& doc, int w, int h, double cx, double cy) {
+  TShown(CMangaEngine& doc, int w, int h, double cx, double cy, double zoom = 1.0) {
     view.SetEngine(&doc);
     view.Resize(w, h);
-    view.GetViewInfo().SetZoom(1.0);
+    view.GetViewInfo().SetZoom(zoom);
     view.CenterOn(cx, cy);
     view.Redraw(&window);
   }
@@ -141,37 +141,46 @@ TEST(CMangaViewOutOfMemory, ARefusedVectorCacheRedrawLeavesNoStalePixels) {
 }
 
 // A draw after a scroll and an edit of the vector layer, refused at any
-// allocation (a band's group picture cleared part way among them): the
+// allocation (a band's group picture cleared part way among them), at zoom
+// 1 and at 2/3 with the grid shown (each band reduced as it is made): the
 // next draw shows what a fresh view shows.
 TEST(CMangaViewOutOfMemory, ARefusedDrawLeavesAViewThatDrawsRight) {
   CHeadlessPlatform platform;
   CPlatformScope scope{platform.Services()};
-  for (const bool turned : {false, true}) {
+  for (const int kind : {0, 1, 2}) {
+    const bool turned = kind == 1;
+    const double zoom = kind == 2 ? 0.665 : 1.0;
     TPage page(53, turned);
+    page.system.GetGridSettings().SetShow(kind == 2);
     CMangaVector& moved =
         *page.doc.GetLayer(page.doc.GetLayerCount() - 1)->GetVectorList().GetItem(2);
     const auto step = [&](TShown& shown, int dx) {
       shown.view.GetViewInfo().ScrollBy(37, -23);
       moved.GetRect().x += dx;
       page.doc.MarkModified();
+      // At 2/3 the composite is made whole, each band reduced as it is made.
+      if (kind == 2) shown.view.ForgetKeptComposite();
     };
     for (int64_t at = 1;; ++at) {
-      TShown shown(page.doc, 200, 150, 300, 250);
+      TShown shown(page.doc, 200, 150, 300, 250, zoom);
       step(shown, 9);
       bool refused = false;
+      const int64_t reduced = shown.view.GetReducedInComposeCount();
       try {
         CFailAllocation fail(at);
         shown.view.Redraw(&shown.window);
       } catch (const std::bad_alloc&) {
         refused = true;
       }
+      if (kind == 2 && !refused) EXPECT_EQ(shown.view.GetReducedInComposeCount(), reduced + 1);
       shown.view.Redraw(&shown.window);
-      TShown fresh(page.doc, 200, 150, 300, 250);
+      TShown fresh(page.doc, 200, 150, 300, 250, zoom);
       fresh.view.GetViewInfo().ScrollBy(37, -23);
       fresh.view.Redraw(&fresh.window);
       const bool same = Pixels(shown.view.GetCanvasImage()) == Pixels(fresh.view.GetCanvasImage());
       step(shown, -9);
-      ASSERT_TRUE(same) << "turned " << turned << " refused at allocation " << at;
+      ASSERT_TRUE(same) << "turned " << turned << " zoom " << zoom << " refused at allocation "
+                        << at;
       if (!refused) break;
     }
   }
