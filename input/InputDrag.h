@@ -24,6 +24,15 @@ struct TInputGates {
   bool select = false;  // no free transform or middle drag
 };
 
+// A pointer position in view pixels, in canvas pixels, grid-snapped in
+// canvas pixels, and that snapped point back in view pixels.
+struct TPointerPos {
+  double viewX = 0, viewY = 0;
+  double canvasX = 0, canvasY = 0;
+  double snapX = 0, snapY = 0;
+  double snapViewX = 0, snapViewY = 0;
+};
+
 // One press, move or release as the controller's table hands it on: button
 // 0 left, 1 right, 2 middle; (x, y) view pixels, (prevX, prevY) where the
 // last move left the pointer and (dx, dy) the change since then (moves

@@ -110,7 +110,7 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
   // The box's drag changes only the view's transform: the box stays where
   // the drag took it, as at a release.
   if (boxDrag_.IsActive() && view_ != nullptr)
-    boxDrag_.Release(*this, nullptr, button_, int32_t(mouseX_), int32_t(mouseY_));
+    boxDrag_.Release(*this, nullptr, button_, int32_t(pointer_.viewX), int32_t(pointer_.viewY));
   boxDrag_.Cancel();
   EndDrag();
   if (clearKeys) {
@@ -143,10 +143,10 @@ double CMangaEvent::GetDragDeltaX() const { return selectionDrag_.DeltaX(*this);
 double CMangaEvent::GetDragDeltaY() const { return selectionDrag_.DeltaY(*this); }
 
 void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double canvasY) {
-  mouseX_ = viewX;
-  mouseY_ = viewY;
-  canvasX_ = canvasX;
-  canvasY_ = canvasY;
+  pointer_.viewX = viewX;
+  pointer_.viewY = viewY;
+  pointer_.canvasX = canvasX;
+  pointer_.canvasY = canvasY;
 }
 
 bool CMangaEvent::NoDragActive() const {
@@ -159,24 +159,24 @@ bool CMangaEvent::IsHandRotating() const { return handDrag_.IsRotating(*this); }
 
 bool CMangaEvent::IsPointerInCanvas() const {
   if (view_ == nullptr) return false;
-  return canvasX_ >= 0 && canvasX_ < view_->GetCanvasWidth() && canvasY_ >= 0 &&
-         canvasY_ < view_->GetCanvasHeight();
+  return pointer_.canvasX >= 0 && pointer_.canvasX < view_->GetCanvasWidth() &&
+         pointer_.canvasY >= 0 && pointer_.canvasY < view_->GetCanvasHeight();
 }
 
 uint8_t CMangaEvent::GetSelectionUnderPointer() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
   if (selection == nullptr || !selection->GetMask().HasAnyTile()) return 255;
-  return selection->GetMask().GetPixel(TruncToInt32Saturated(canvasX_),
-                                       TruncToInt32Saturated(canvasY_));
+  return selection->GetMask().GetPixel(TruncToInt32Saturated(pointer_.canvasX),
+                                       TruncToInt32Saturated(pointer_.canvasY));
 }
 
 bool CMangaEvent::IsSelectedUnderPointer() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
   if (selection == nullptr || !selection->GetMask().HasAnyTile()) return false;
-  return selection->GetMask().GetPixel(TruncToInt32Saturated(canvasX_),
-                                       TruncToInt32Saturated(canvasY_)) != 0;
+  return selection->GetMask().GetPixel(TruncToInt32Saturated(pointer_.canvasX),
+                                       TruncToInt32Saturated(pointer_.canvasY)) != 0;
 }
 
 int CMangaEvent::GetSelectionCombineMode() const {

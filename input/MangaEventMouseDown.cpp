@@ -78,18 +78,12 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   CMangaAlign* align = engine->GetAlign();
   const TToolState& tool = *toolState_;
 
-  PointerPositions(x, y, downCanvasX_, downCanvasY_, downSnapX_, downSnapY_, downSnapMouseX_,
-                   downSnapMouseY_);
-  downMouseX_ = x;
-  downMouseY_ = y;
+  PointerPositions(x, y, press_.canvasX, press_.canvasY, press_.snapX, press_.snapY,
+                   press_.snapViewX, press_.snapViewY);
+  press_.viewX = x;
+  press_.viewY = y;
 
-  // A script brush's base point: Ctrl+press puts it under the pointer.
-  const bool basePoint = IsBasePointScriptBrush();
-  view_->SetBasePointCursor(basePoint);
-  if (basePoint && align != nullptr && keys_.OnlyKeyHeld(VK_CONTROL)) {
-    align->basePoint = CVector2<double>(canvasX_, canvasY_);
-    RepaintView(wnd);
-  }
+  scriptBase_.Press(*this, wnd);
   if (!view_->IsTransforming()) {
     UpdateStatusTexts();
     UpdateLayerPickStatus();
@@ -117,11 +111,11 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   const TGates gates = ComputeGates();
   mouseDown_ = true;
   button_ = button;
-  buttonDownTick_ = GetTickMs();
+  pressTool_ = tool;
   view_->SetButtonDown(true);
   if (align != nullptr)
     align->radius =
-        int32_t(std::hypot(align->centreX - downCanvasX_, align->centreY - downCanvasY_));
+        int32_t(std::hypot(align->centreX - press_.canvasX, align->centreY - press_.canvasY));
 
   TInputEvent e(wnd, button, x, y, gates, flags);
   HandOn(pressOrder_, &CInputState::OnPress, e, false);

@@ -16,41 +16,6 @@
 
 namespace gesk {
 
-void CMangaEvent::RectGeometry(bool selection, double& x0, double& y0, double& w, double& h,
-                               double& sw, double& sh) const {
-  const TToolOptions& options = control_->GetOptions();
-  const double zoom = Zoom();
-  x0 = downSnapX_;
-  y0 = downSnapY_;
-  w = snapX_ - x0;
-  h = snapY_ - y0;
-  sw = std::fabs(downSnapMouseX_ - snapMouseX_) / zoom;
-  sh = std::fabs(downSnapMouseY_ - snapMouseY_) / zoom;
-  double vx = snapMouseX_ - downSnapMouseX_, vy = snapMouseY_ - downSnapMouseY_;
-  if (selection ? options.selectAspect : options.fillAspect) {
-    EqualiseMagnitudes(w, h);
-    EqualiseMagnitudes(vx, vy);
-    sw = std::fabs(vx) / zoom;
-    sh = std::fabs(vy) / zoom;
-  }
-  if (view_->GetViewInfo().GetAngle() != 0) {
-    double cx = 0, cy = 0;
-    view_->ScreenToCanvas(downSnapMouseX_ + vx / 2, downSnapMouseY_ + vy / 2, cx, cy);
-    x0 = cx - sw / 2;
-    y0 = cy - sh / 2;
-    w = sw;
-    h = sh;
-  }
-  if (selection ? options.selectCenter : options.fillCenter) {
-    sw *= 2;
-    sh *= 2;
-    x0 = downSnapX_ - sw / 2;
-    y0 = downSnapY_ - sh / 2;
-    w = sw;
-    h = sh;
-  }
-}
-
 bool CMangaEvent::FindTextObjectAtPointer(int32_t& index) const {
   index = -1;
   if (view_ == nullptr || toolState_ == nullptr || !toolState_->IsText()) return false;
@@ -59,7 +24,7 @@ bool CMangaEvent::FindTextObjectAtPointer(int32_t& index) const {
   const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
   if (layer == nullptr || layer->IsLocked() || layer->GetType() != kLayerVector) return false;
   const CVectorList& list = layer->GetVectorList();
-  const int32_t px = int32_t(canvasX_), py = int32_t(canvasY_);
+  const int32_t px = int32_t(pointer_.canvasX), py = int32_t(pointer_.canvasY);
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     const CMangaVector* object = list.GetItem(i);
     if (object == nullptr || object->GetType() != 12 || !object->IsVisible()) continue;
