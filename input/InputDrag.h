@@ -61,6 +61,8 @@ class CInputState {
   virtual void OnPress(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
   virtual void OnMove(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
   virtual void OnRelease(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
+  // The double click that follows a press and release.
+  virtual void OnDoubleClick(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
   // The cursor kind the state asks for now; -1 leaves the kind the states
   // before it in the controller's cursor order chose.
   virtual int32_t Cursor(const CMangaEvent& /*ev*/) const { return -1; }

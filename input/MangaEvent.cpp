@@ -46,6 +46,9 @@ std::vector<CMangaEvent*>& LiveControllers() {
 //   hand may just have turned;
 // - at the release the hand must still see the move tool running, and the
 //   zoom click, the hand and the box act whatever the press started;
+// - a double click finishes the polygon tools' points (or drops the
+//   lasso's and the selection), then the curve guide being edited, then
+//   turns the view upright with the hand's rotation;
 // - the cursor is the kind the last state in its order asks for: the hand's
 //   tools and keys come after the painting tools, the box's handles after
 //   every tool, and the keys that pick a brush size, a layer or a colour,
@@ -64,7 +67,8 @@ CMangaEvent::CMangaEvent()
                     &objectDrag_, &boxDrag_, &zoomDrag_},
       cursorOrder_{&strokeDrag_, &handDrag_, &eyedropper_, &zoomDrag_,      &moveDrag_,
                    &shapes_,     &measure_,  &objectDrag_, &selectionDrag_, &layerTools_,
-                   &boxDrag_,    &sizeDrag_, &layerPick_,  &guideDrag_} {
+                   &boxDrag_,    &sizeDrag_, &layerPick_,  &guideDrag_},
+      doubleClickOrder_{&polyline_, &guideDrag_, &handDrag_} {
   Reset(true);
   InitNoisePlane();
   LiveControllers().push_back(this);

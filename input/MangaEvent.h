@@ -138,13 +138,7 @@ class CMangaEvent : public CEditHost {
   }
 
   // The stamp tool's source point and the first press after it was picked.
-  bool IsStampSourceSet() const { return stamp_.IsSet(); }
-  int32_t GetStampSourceX() const { return stamp_.SourceX(); }
-  int32_t GetStampSourceY() const { return stamp_.SourceY(); }
-  bool IsStampAwaitingStart() const { return stamp_.IsOffsetPending(); }
-  bool IsStampOffsetPending() const { return stamp_.IsOffsetPending(); }
-  int32_t GetStampStartX() const { return stamp_.StartX(); }
-  int32_t GetStampStartY() const { return stamp_.StartY(); }
+  const CStampSourceState& GetStamp() const { return stamp_; }
 
   // The pointer as the mouse and pen paths keep it.
   void SetPointer(double viewX, double viewY, double canvasX, double canvasY);
@@ -222,7 +216,6 @@ class CMangaEvent : public CEditHost {
   // 0x8080 for a stroke on a vector layer, else 0.
   TRefreshFlags CommitStroke(CWindowSurface* wnd, const TStrokePoint& sample);
   bool IsSnapEngaged() const { return snapDrag_.IsActive(); }
-  bool IsLargeStrokeArea() const { return strokeDrag_.IsLargeArea(); }
 
   // Guide snapping of stroke positions (canvas pixels), by the snap-guide
   // owner's mode.
@@ -362,8 +355,6 @@ class CMangaEvent : public CEditHost {
   void RepaintView(CWindowSurface* wnd);
   // The canvas delta of a pointer move of (dx, dy) view pixels.
   CVector2<double> CanvasDelta(double dx, double dy) const;
-  // The current object of the current layer when it is a vector layer.
-  CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
   // The object tool's drags, and objects being moved whole as the press
   // leaves them.
   const CObjectMoveDrag& GetObjectDrag() const { return objectDrag_; }
@@ -372,8 +363,6 @@ class CMangaEvent : public CEditHost {
   // What the press's button and the current layer allow.
   using TGates = TInputGates;
   TGates ComputeGates() const;
-  // After a zoom step of the zoom keys or tools.
-  void AfterZoomStep();
 
   // What the states reach of one another and of the press.
   bool IsQuickMask() const;
@@ -387,7 +376,6 @@ class CMangaEvent : public CEditHost {
   CStrokeDrag& GetStrokeDrag() { return strokeDrag_; }
   CStrokeSnapDrag& GetSnapDrag() { return snapDrag_; }
   void SetKeyWarningText(const std::string& text) { keyWarningText_ = text; }
-  void SetStrokeEnd(double x, double y) { strokeDrag_.SetEnd(x, y); }
   // The last release ended a drag of a curve guide's vertex.
   bool GuideVertexDragEnded() const { return guideDrag_.VertexDragEnded(); }
   // The button counts as up before the release has finished.
@@ -407,7 +395,6 @@ class CMangaEvent : public CEditHost {
  private:
   int32_t ChooseTemporaryTool() const;
   TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
-  TRefreshFlags RotateToStep(CWindowSurface* wnd, int direction, int step);
   bool SnapGuideEditing(int mode) const;
 
   // The mouse dispatch's pieces.
@@ -476,6 +463,7 @@ class CMangaEvent : public CEditHost {
   std::array<CInputState*, 18> moveOrder_;
   std::array<CInputState*, 13> releaseOrder_;
   std::array<const CInputState*, 14> cursorOrder_;
+  std::array<CInputState*, 3> doubleClickOrder_;
   // The pointer as the last move left it, and the press.
   TPointerPos pointer_;
   TPointerPos press_;

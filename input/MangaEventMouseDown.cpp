@@ -47,11 +47,6 @@ void CMangaEvent::PointerPositions(int32_t x, int32_t y, double& cx, double& cy,
   view_->CanvasToScreen(sx, sy, smx, smy);
 }
 
-void CMangaEvent::AfterZoomStep() {
-  view_->ForgetScrollImage();
-  fastViewShown_ = false;
-}
-
 CVector2<double> CMangaEvent::CanvasDelta(double dx, double dy) const {
   const CMangaViewInfo& info = view_->GetViewInfo();
   double mx = 1, my = 1;
@@ -59,13 +54,6 @@ CVector2<double> CMangaEvent::CanvasDelta(double dx, double dy) const {
   CVector2<double> v(dx / info.GetScale() * mx, dy / info.GetScale() * my);
   v.Rotate(info.GetAngle());
   return v;
-}
-
-CMangaVector* CMangaEvent::ActiveObject(CMangaLayer** outLayer) const {
-  CMangaLayer* layer = view_->GetEngine()->GetCurrentLayer();
-  if (outLayer) *outLayer = layer;
-  if (layer == nullptr || layer->GetType() != kLayerVector) return nullptr;
-  return layer->GetVectorList().GetCurrent();
 }
 
 TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x, int32_t y) {

@@ -8,6 +8,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
+#include "image/NumericHelpers.h"
 #include "input/MangaEvent.h"
 #include "input/WaitCursor.h"
 #include "ops/EditOps.h"
@@ -84,17 +85,10 @@ TRefreshFlags CMangaEvent::FinishPolygon(CWindowSurface* wnd) {
 TRefreshFlags CMangaEvent::DoubleClick(CWindowSurface* wnd) {
   doubleClicked_ = true;
   if (view_ == nullptr || toolState_ == nullptr) return 0;
-  const TToolState& tool = *toolState_;
-  TRefreshFlags flags = 0;
-  if (tool.IsPolylineTool() && IsPlainKeyState()) flags = FinishPolygon(wnd);
-  flags |= guideDrag_.DoubleClick(*this, wnd);
-  if (tool.IsSelectRope() && IsPlainKeyState()) {
-    polyline_.Points().clear();
-    SelectClear(this, nullptr);
-    RepaintView(wnd);
-  }
-  flags |= handDrag_.DoubleClick(*this, wnd);
-  return flags;
+  TInputEvent e(wnd, button_, TruncToInt32Saturated(pointer_.viewX),
+                TruncToInt32Saturated(pointer_.viewY), TGates(), 0);
+  for (CInputState* state : doubleClickOrder_) state->OnDoubleClick(*this, e);
+  return e.flags;
 }
 
 }  // namespace gesk

@@ -30,7 +30,7 @@ void CBrushOutlineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const bool sizing = ev.IsSizeDrag();
   if (!((system != nullptr && system->IsBrushSizeShow()) || sizing)) return;
   CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
-  const bool sourceMark = tool.IsStampTool() && !ev.IsStampOffsetPending() &&
+  const bool sourceMark = tool.IsStampTool() && !ev.GetStamp().IsOffsetPending() &&
                           ev.GetControl()->GetOptions().stampMode != 1;
   const bool down = ev.IsMouseDown();
   bool shown = (tool.kind == TToolState::kBrushKind && tool.brushTool != 1 && !down) ||
@@ -141,7 +141,7 @@ void CStraightLineState::OnPress(CMangaEvent& ev, TInputEvent& e) {
   DrawStraightBrush(&ev, nullptr, stroke.EndX(), stroke.EndY(), ev.GetDownCanvasX(),
                     ev.GetDownCanvasY());
   ev.RepaintView(e.wnd);
-  ev.SetStrokeEnd(ev.GetDownCanvasX(), ev.GetDownCanvasY());
+  ev.GetStrokeDrag().SetEnd(ev.GetDownCanvasX(), ev.GetDownCanvasY());
 }
 
 void CStraightLineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
@@ -249,6 +249,17 @@ void CPolylineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
 void CPolylineState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   if (e.gates.select && ev.GetToolState()->IsSelectRope() && PressedWithTool(ev))
     e.flags |= ev.FinishPolygon(e.wnd);
+}
+
+void CPolylineState::OnDoubleClick(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  if (!ev.IsPlainKeyState()) return;
+  if (tool.IsPolylineTool()) e.flags = ev.FinishPolygon(e.wnd);
+  if (tool.IsSelectRope()) {
+    points_.clear();
+    SelectClear(&ev, nullptr);
+    ev.RepaintView(e.wnd);
+  }
 }
 
 void CClickToolState::OnPress(CMangaEvent& ev, TInputEvent& e) {

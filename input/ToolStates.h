@@ -103,6 +103,9 @@ class CPolylineState : public CInputState {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The polygon tools' points applied; the lasso's dropped with the
+  // selection.
+  void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override;
   std::vector<CVector2<double>>& Points() { return points_; }
   const std::vector<CVector2<double>>& Points() const { return points_; }
   const std::vector<CVector2<double>>& PointsAtRelease() const { return pointsAtRelease_; }

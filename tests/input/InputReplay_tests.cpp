@@ -562,7 +562,7 @@ struct TReplay {
     Add(s, "  ev down %d drag %d size %d zoom %d hand %d %d points %zu stamp %d %d,%d\n",
         int(ev.IsMouseDown()), int(ev.IsDragging()), int(ev.IsSizeDrag()), int(ev.IsZoomDragged()),
         int(ev.IsHandScrollActive()), int(ev.IsHandRotateActive()), ev.GetPoints().size(),
-        int(ev.IsStampSourceSet()), ev.GetStampSourceX(), ev.GetStampSourceY());
+        int(ev.GetStamp().IsSet()), ev.GetStamp().SourceX(), ev.GetStamp().SourceY());
     uint64_t screen = 0xcbf29ce484222325ull;
     for (int py = 0; py < kH; ++py)
       for (int px = 0; px < kW; ++px) {

@@ -206,9 +206,9 @@ struct TStorm {
         int(ev.IsFastViewShown()));
     Add(s, "  ev points %zu %zu samples %zu stamp %d %d %d,%d %d,%d box %d rot %.17g,%.17g\n",
         ev.GetPoints().size(), ev.GetPointsAtRelease().size(), ev.GetStrokePoints().size(),
-        int(ev.IsStampSourceSet()), int(ev.IsStampOffsetPending()), ev.GetStampSourceX(),
-        ev.GetStampSourceY(), ev.GetStampStartX(), ev.GetStampStartY(), ev.GetHandleHitKind(),
-        ev.GetRotateCentreX(), ev.GetRotateCentreY());
+        int(ev.GetStamp().IsSet()), int(ev.GetStamp().IsOffsetPending()), ev.GetStamp().SourceX(),
+        ev.GetStamp().SourceY(), ev.GetStamp().StartX(), ev.GetStamp().StartY(),
+        ev.GetHandleHitKind(), ev.GetRotateCentreX(), ev.GetRotateCentreY());
     for (const CVector2<double>& p : ev.GetPoints()) Add(s, "    %.17g,%.17g\n", p.x, p.y);
     uint64_t screen = 0xcbf29ce484222325ull;
     for (int py = 0; py < kH; ++py)
