@@ -816,12 +816,12 @@ TEST_F(Strokes, AStrokeEndsAsItWouldWithoutAShortcutsChange) {
 // drag, leaves that release alone: the stroke's step is the only one and
 // the layer and the selection are as without the shortcut.
 TEST_F(Strokes, AToolChosenDuringAStrokeDoesNotActAtItsRelease) {
+  CTablet none;
+  const auto pts = Line(30, 40, 200, 150, 30);
   int32_t index = -1;
   CMangaSelect* selection = doc.engine.AddSelection(index);
   ASSERT_NE(selection, nullptr);
   selection->GetMask().Resize(256, 192);
-  CTablet none;
-  const auto pts = Line(30, 40, 200, 150, 30);
   const struct {
     const char* name;
     int32_t kind, sub;
