@@ -253,12 +253,12 @@ class CMainPanelHost : public IPanelHost {
     TMDIChild* child = Child();
     if (child == nullptr || child->GetEngine() == nullptr) return false;
     const CMangaEvent* event = child->GetEvent();
-    state.sourceSet = event->IsStampSourceSet();
-    state.sourceX = event->GetStampSourceX();
-    state.sourceY = event->GetStampSourceY();
-    state.awaitingStart = event->IsStampAwaitingStart();
-    state.startX = event->GetStampStartX();
-    state.startY = event->GetStampStartY();
+    state.sourceSet = event->GetStamp().IsSet();
+    state.sourceX = event->GetStamp().SourceX();
+    state.sourceY = event->GetStamp().SourceY();
+    state.awaitingStart = event->GetStamp().IsOffsetPending();
+    state.startX = event->GetStamp().StartX();
+    state.startY = event->GetStamp().StartY();
     state.canvasX = event->GetCanvasX();
     state.canvasY = event->GetCanvasY();
     return true;

@@ -39,6 +39,9 @@ class CGuideEditDrag : public CInputDrag {
   // Ends a curve being placed (three points at least; else the edit is
   // dropped).
   TRefreshFlags DoubleClick(CMangaEvent& ev, CWindowSurface* wnd);
+  void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override {
+    e.flags |= DoubleClick(ev, e.wnd);
+  }
 
  private:
   bool vertexDragEnded_ = false;

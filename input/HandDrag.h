@@ -44,6 +44,9 @@ class CHandDrag : public CInputDrag {
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
   TRefreshFlags DoubleClick(CMangaEvent& ev, CWindowSurface* wnd);
+  void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override {
+    e.flags |= DoubleClick(ev, e.wnd);
+  }
   int32_t Cursor(const CMangaEvent& ev) const override;
   void Cancel() override {
     scrollKeys_ = false;

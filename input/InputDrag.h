@@ -24,6 +24,15 @@ struct TInputGates {
   bool select = false;  // no free transform or middle drag
 };
 
+// A pointer position in view pixels, in canvas pixels, grid-snapped in
+// canvas pixels, and that snapped point back in view pixels.
+struct TPointerPos {
+  double viewX = 0, viewY = 0;
+  double canvasX = 0, canvasY = 0;
+  double snapX = 0, snapY = 0;
+  double snapViewX = 0, snapViewY = 0;
+};
+
 // One press, move or release as the controller's table hands it on: button
 // 0 left, 1 right, 2 middle; (x, y) view pixels, (prevX, prevY) where the
 // last move left the pointer and (dx, dy) the change since then (moves
@@ -52,6 +61,8 @@ class CInputState {
   virtual void OnPress(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
   virtual void OnMove(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
   virtual void OnRelease(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
+  // The double click that follows a press and release.
+  virtual void OnDoubleClick(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
   // The cursor kind the state asks for now; -1 leaves the kind the states
   // before it in the controller's cursor order chose.
   virtual int32_t Cursor(const CMangaEvent& /*ev*/) const { return -1; }

@@ -46,6 +46,9 @@ std::vector<CMangaEvent*>& LiveControllers() {
 //   hand may just have turned;
 // - at the release the hand must still see the move tool running, and the
 //   zoom click, the hand and the box act whatever the press started;
+// - a double click finishes the polygon tools' points (or drops the
+//   lasso's and the selection), then the curve guide being edited, then
+//   turns the view upright with the hand's rotation;
 // - the cursor is the kind the last state in its order asks for: the hand's
 //   tools and keys come after the painting tools, the box's handles after
 //   every tool, and the keys that pick a brush size, a layer or a colour,
@@ -64,7 +67,8 @@ CMangaEvent::CMangaEvent()
                     &objectDrag_, &boxDrag_, &zoomDrag_},
       cursorOrder_{&strokeDrag_, &handDrag_, &eyedropper_, &zoomDrag_,      &moveDrag_,
                    &shapes_,     &measure_,  &objectDrag_, &selectionDrag_, &layerTools_,
-                   &boxDrag_,    &sizeDrag_, &layerPick_,  &guideDrag_} {
+                   &boxDrag_,    &sizeDrag_, &layerPick_,  &guideDrag_},
+      doubleClickOrder_{&polyline_, &guideDrag_, &handDrag_} {
   Reset(true);
   InitNoisePlane();
   LiveControllers().push_back(this);
@@ -110,7 +114,7 @@ void CMangaEvent::ResetDrag(bool clearKeys) {
   // The box's drag changes only the view's transform: the box stays where
   // the drag took it, as at a release.
   if (boxDrag_.IsActive() && view_ != nullptr)
-    boxDrag_.Release(*this, nullptr, button_, int32_t(mouseX_), int32_t(mouseY_));
+    boxDrag_.Release(*this, nullptr, button_, int32_t(pointer_.viewX), int32_t(pointer_.viewY));
   boxDrag_.Cancel();
   EndDrag();
   if (clearKeys) {
@@ -143,10 +147,10 @@ double CMangaEvent::GetDragDeltaX() const { return selectionDrag_.DeltaX(*this);
 double CMangaEvent::GetDragDeltaY() const { return selectionDrag_.DeltaY(*this); }
 
 void CMangaEvent::SetPointer(double viewX, double viewY, double canvasX, double canvasY) {
-  mouseX_ = viewX;
-  mouseY_ = viewY;
-  canvasX_ = canvasX;
-  canvasY_ = canvasY;
+  pointer_.viewX = viewX;
+  pointer_.viewY = viewY;
+  pointer_.canvasX = canvasX;
+  pointer_.canvasY = canvasY;
 }
 
 bool CMangaEvent::NoDragActive() const {
@@ -159,24 +163,24 @@ bool CMangaEvent::IsHandRotating() const { return handDrag_.IsRotating(*this); }
 
 bool CMangaEvent::IsPointerInCanvas() const {
   if (view_ == nullptr) return false;
-  return canvasX_ >= 0 && canvasX_ < view_->GetCanvasWidth() && canvasY_ >= 0 &&
-         canvasY_ < view_->GetCanvasHeight();
+  return pointer_.canvasX >= 0 && pointer_.canvasX < view_->GetCanvasWidth() &&
+         pointer_.canvasY >= 0 && pointer_.canvasY < view_->GetCanvasHeight();
 }
 
 uint8_t CMangaEvent::GetSelectionUnderPointer() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
   if (selection == nullptr || !selection->GetMask().HasAnyTile()) return 255;
-  return selection->GetMask().GetPixel(TruncToInt32Saturated(canvasX_),
-                                       TruncToInt32Saturated(canvasY_));
+  return selection->GetMask().GetPixel(TruncToInt32Saturated(pointer_.canvasX),
+                                       TruncToInt32Saturated(pointer_.canvasY));
 }
 
 bool CMangaEvent::IsSelectedUnderPointer() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaSelect* selection = engine ? engine->GetCurrentSelection() : nullptr;
   if (selection == nullptr || !selection->GetMask().HasAnyTile()) return false;
-  return selection->GetMask().GetPixel(TruncToInt32Saturated(canvasX_),
-                                       TruncToInt32Saturated(canvasY_)) != 0;
+  return selection->GetMask().GetPixel(TruncToInt32Saturated(pointer_.canvasX),
+                                       TruncToInt32Saturated(pointer_.canvasY)) != 0;
 }
 
 int CMangaEvent::GetSelectionCombineMode() const {

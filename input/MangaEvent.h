@@ -93,7 +93,7 @@ class CMangaEvent : public CEditHost {
   void Attach(CMangaView* view, TToolState* toolState, CMangaUndo* undo, CMangaControl* control,
               CTablet* tablet);
   // The settings folder, where the script-brush debug file is written.
-  void SetAppFolder(const std::string& folder) { appFolder_ = folder; }
+  void SetAppFolder(const std::string& folder) { strokeDrag_.SetDebugFolder(folder); }
 
   // Back to idle from any press, drag or stroke; clearKeys also forgets the
   // held keys and the temporary tool.
@@ -124,8 +124,8 @@ class CMangaEvent : public CEditHost {
   // press; else 0.
   double GetDragDeltaX() const;
   double GetDragDeltaY() const;
-  double GetCanvasX() const { return canvasX_; }
-  double GetCanvasY() const { return canvasY_; }
+  double GetCanvasX() const { return pointer_.canvasX; }
+  double GetCanvasY() const { return pointer_.canvasY; }
   double GetMinPointDistance() const { return strokeDrag_.MinSampleDistance(); }
   bool IsFastViewShown() const { return fastViewShown_; }
   void SetFastViewShown(bool shown) { fastViewShown_ = shown; }
@@ -138,13 +138,7 @@ class CMangaEvent : public CEditHost {
   }
 
   // The stamp tool's source point and the first press after it was picked.
-  bool IsStampSourceSet() const { return stamp_.IsSet(); }
-  int32_t GetStampSourceX() const { return stamp_.SourceX(); }
-  int32_t GetStampSourceY() const { return stamp_.SourceY(); }
-  bool IsStampAwaitingStart() const { return stamp_.IsOffsetPending(); }
-  bool IsStampOffsetPending() const { return stamp_.IsOffsetPending(); }
-  int32_t GetStampStartX() const { return stamp_.StartX(); }
-  int32_t GetStampStartY() const { return stamp_.StartY(); }
+  const CStampSourceState& GetStamp() const { return stamp_; }
 
   // The pointer as the mouse and pen paths keep it.
   void SetPointer(double viewX, double viewY, double canvasX, double canvasY);
@@ -216,14 +210,12 @@ class CMangaEvent : public CEditHost {
   // The renderer kind for the stroke's first sample; false when no rule
   // applied.
   bool ChooseRendererKind(const TStrokePoint& sample);
-  void SetupStrokeParameters(double zoom, const CMangaLayer* layer);
   bool CanPaintCurrentLayer() const;
   int GetStrokePointCount() const;
   // Ends the stroke; sample holds the release position in view pixels.
   // 0x8080 for a stroke on a vector layer, else 0.
   TRefreshFlags CommitStroke(CWindowSurface* wnd, const TStrokePoint& sample);
   bool IsSnapEngaged() const { return snapDrag_.IsActive(); }
-  bool IsLargeStrokeArea() const { return strokeDrag_.IsLargeArea(); }
 
   // Guide snapping of stroke positions (canvas pixels), by the snap-guide
   // owner's mode.
@@ -239,16 +231,10 @@ class CMangaEvent : public CEditHost {
   static void TurnTowards(double dx, double dy, double& angle);
   // Modes 4 to 6, applied to every live sample.
   void SnapLivePosition(int mode, double& x, double& y) const;
-  // Chooses the guide line for the stroke so far, re-projects its samples
-  // and renders it again.
-  void ResnapStroke(CWindowSurface* wnd);
-  // Every sample replaced by its snapped position in mode 1, 2 or 3.
-  void ReprojectStroke(CStroke& stroke, int mode);
   // The ellipse guide inscribed in the drag from the press to the pointer.
   bool BuildEllipseGuide(bool checkSize);
   int FindCurveHandleUnderPointer() const;
   int FindNearestCurvePoint(double& distance) const;
-  const CVector2<double>& GetMotion() const { return motion_; }
 
   // Mouse dispatch of the document window's canvas: button 0 left, 1
   // right, 2 middle; (x, y) view pixels. Each returns what to refresh.
@@ -265,20 +251,20 @@ class CMangaEvent : public CEditHost {
   // under the pointer.
   bool FindTextObjectAtPointer(int32_t& index) const;
   // The next move only ends the press (after the text dialog opened).
-  void IgnoreNextMove() { ignoreNextMove_ = true; }
+  void IgnoreNextMove() { objectDrag_.IgnoreNextMove(); }
   double GetRotateCentreX() const { return moveDrag_.GetCentreX(); }
   double GetRotateCentreY() const { return moveDrag_.GetCentreY(); }
   bool IsSizeDrag() const { return sizeDrag_.IsActive(); }
   bool IsZoomDragged() const { return zoomDrag_.IsActive(); }
-  double GetSnapX() const { return snapX_; }
-  double GetSnapY() const { return snapY_; }
-  double GetDownSnapX() const { return downSnapX_; }
-  double GetDownSnapY() const { return downSnapY_; }
+  double GetSnapX() const { return pointer_.snapX; }
+  double GetSnapY() const { return pointer_.snapY; }
+  double GetDownSnapX() const { return press_.snapX; }
+  double GetDownSnapY() const { return press_.snapY; }
   // The press the last MouseDown started, in view and canvas pixels.
-  double GetDownMouseX() const { return downMouseX_; }
-  double GetDownMouseY() const { return downMouseY_; }
-  double GetDownCanvasX() const { return downCanvasX_; }
-  double GetDownCanvasY() const { return downCanvasY_; }
+  double GetDownMouseX() const { return press_.viewX; }
+  double GetDownMouseY() const { return press_.viewY; }
+  double GetDownCanvasX() const { return press_.canvasX; }
+  double GetDownCanvasY() const { return press_.canvasY; }
 
   // What the canvas shows under the pointer: the cursor, the status texts
   // and the rubber-band guides of drags.
@@ -350,11 +336,15 @@ class CMangaEvent : public CEditHost {
     strokeDrag_.SetEnd(lastStrokeX, lastStrokeY);
   }
   // The pointer as the last move left it, and the press.
-  double GetMouseX() const { return mouseX_; }
-  double GetMouseY() const { return mouseY_; }
-  double GetSnapMouseX() const { return snapMouseX_; }
-  double GetSnapMouseY() const { return snapMouseY_; }
+  const TPointerPos& Pointer() const { return pointer_; }
+  const TPointerPos& PressPos() const { return press_; }
+  double GetMouseX() const { return pointer_.viewX; }
+  double GetMouseY() const { return pointer_.viewY; }
+  double GetSnapMouseX() const { return pointer_.snapViewX; }
+  double GetSnapMouseY() const { return pointer_.snapViewY; }
   int32_t GetButton() const { return button_; }
+  // The tool current at the press that began the gesture.
+  const TToolState& GetPressTool() const { return pressTool_; }
   // From a press reaching MouseDown (even one it refused) to its release.
   bool IsInPress() const { return inMouseDown_; }
   // The view's scale; 1 without a view.
@@ -365,17 +355,14 @@ class CMangaEvent : public CEditHost {
   void RepaintView(CWindowSurface* wnd);
   // The canvas delta of a pointer move of (dx, dy) view pixels.
   CVector2<double> CanvasDelta(double dx, double dy) const;
-  // The current object of the current layer when it is a vector layer.
-  CMangaVector* ActiveObject(CMangaLayer** layer = nullptr) const;
   // The object tool's drags, and objects being moved whole as the press
   // leaves them.
   const CObjectMoveDrag& GetObjectDrag() const { return objectDrag_; }
+  CObjectMoveDrag& GetObjectDrag() { return objectDrag_; }
   void SetObjectMoveForTest(bool moving) { objectDrag_.SetObjectMoveForTest(moving); }
   // What the press's button and the current layer allow.
   using TGates = TInputGates;
   TGates ComputeGates() const;
-  // After a zoom step of the zoom keys or tools.
-  void AfterZoomStep();
 
   // What the states reach of one another and of the press.
   bool IsQuickMask() const;
@@ -386,17 +373,13 @@ class CMangaEvent : public CEditHost {
   // The merged colour under the pointer; 0 off the canvas.
   uint32_t ReadMergedUnderPointer() const;
   const CStrokeDrag& GetStrokeDrag() const { return strokeDrag_; }
-  void SetStrokeEnd(double x, double y) { strokeDrag_.SetEnd(x, y); }
+  CStrokeDrag& GetStrokeDrag() { return strokeDrag_; }
+  CStrokeSnapDrag& GetSnapDrag() { return snapDrag_; }
+  void SetKeyWarningText(const std::string& text) { keyWarningText_ = text; }
   // The last release ended a drag of a curve guide's vertex.
   bool GuideVertexDragEnded() const { return guideDrag_.VertexDragEnded(); }
-  // The box of a rectangle or ellipse drag: origin, signed size and the
-  // view-oriented size (canvas pixels).
-  void RectGeometry(bool selection, double& x0, double& y0, double& w, double& h, double& sw,
-                    double& sh) const;
   // The button counts as up before the release has finished.
   void LiftButton() { mouseDown_ = false; }
-  // The move and rotate tools, and objects moved whole.
-  void MoveToolMove(CWindowSurface* wnd, double dx, double dy);
   // The drag a press started becomes the current one, unless the gesture
   // has one already: it is handed the move and the release before the
   // other states (input/MangaEvent.cpp).
@@ -411,43 +394,8 @@ class CMangaEvent : public CEditHost {
 
  private:
   int32_t ChooseTemporaryTool() const;
-  bool IsBasePointScriptBrush() const;
   TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
-  TRefreshFlags RotateToStep(CWindowSurface* wnd, int direction, int step);
   bool SnapGuideEditing(int mode) const;
-  // The live render's pieces: the draw parameters, aiming the renderer at
-  // the current layer or the selection mask, and what follows a rendered
-  // rect (caches, the view).
-  TBrushDrawParams MakeDrawParams() const;
-  bool AimRenderer();
-  void AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live);
-  // RenderStrokeLive past the catch of running out of memory.
-  void DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, bool force);
-  // CommitStroke's steps. A pen lifted after a few samples runs the stroke
-  // on past the last one with no pressure, unless the release is a click;
-  // false when memory ran out on the way.
-  bool RunOutPenStroke(CWindowSurface* wnd, const TStrokePoint& release, int ox, int oy);
-  // A vector layer's stroke: its samples snapped, smoothed and thinned
-  // into a brush object.
-  void CommitVectorStroke(CWindowSurface* wnd, int mode);
-  // The undo step of a raster layer's (or the quick mask's) stroke rect,
-  // then the before-edit copy and the pyramid brought level; false when
-  // memory ran out (the stroke is abandoned).
-  bool RecordStrokeStep(CWindowSurface* wnd, CMangaEngine& engine, CMangaLayer* layer,
-                        CMangaSelect* selection, const NRECT& rect, const std::string& label);
-  // Its two kinds; pushed turns true once the step is recorded.
-  void RecordMaskStroke(CMangaEngine& engine, CMangaSelect& selection, const NRECT& rect,
-                        const std::string& label, bool& pushed);
-  void RecordLayerStroke(CMangaEngine& engine, CMangaLayer& layer, const NRECT& rect,
-                         const std::string& label, bool& pushed);
-  void FinishRasterStroke(CMangaEngine& engine, CMangaLayer* layer, const NRECT& rect, int ox,
-                          int oy);
-  void WriteBrushDebugText();
-  // Memory ran out part way through a stroke: the stroke ends without a
-  // step, the layer (or the quick mask) and its pyramid go back to the
-  // before-edit copy (unless restore is false: nothing was painted), the
-  // user is told, and the rest of the press paints nothing.
-  void AbandonStroke(CWindowSurface* wnd, bool restore = true);
 
   // The mouse dispatch's pieces.
   // The pointer's canvas position and its grid-snapped form.
@@ -485,11 +433,10 @@ class CMangaEvent : public CEditHost {
   bool inMouseDown_ = false;
   bool mouseDown_ = false;
   int32_t button_ = 0;
-  uint32_t buttonDownTick_ = 0;
+  TToolState pressTool_;
   CHandDrag handDrag_;
   CGuideEditDrag guideDrag_;
   bool fastViewShown_ = false;
-  bool scriptPreviewShown_ = false;
   CZoomDrag zoomDrag_;
   CMoveToolDrag moveDrag_;
   CObjectMoveDrag objectDrag_;
@@ -499,6 +446,7 @@ class CMangaEvent : public CEditHost {
   // The drag the gesture belongs to: one of the above, or null.
   CInputDrag* current_ = nullptr;
   CBrushOutlineState brushOutline_;
+  CScriptBaseState scriptBase_;
   CStampSourceState stamp_;
   CLayerPickState layerPick_;
   CStraightLineState straightLine_;
@@ -515,17 +463,10 @@ class CMangaEvent : public CEditHost {
   std::array<CInputState*, 18> moveOrder_;
   std::array<CInputState*, 13> releaseOrder_;
   std::array<const CInputState*, 14> cursorOrder_;
-  double mouseX_ = 0, mouseY_ = 0;
-  double canvasX_ = 0, canvasY_ = 0;
-  double downMouseX_ = 0, downMouseY_ = 0;
-  double downCanvasX_ = 0, downCanvasY_ = 0;
-  CVector2<double> motion_{0, 0};
-  double snapMouseX_ = 0, snapMouseY_ = 0;
-  double snapX_ = 0, snapY_ = 0;
-  double downSnapMouseX_ = 0, downSnapMouseY_ = 0;
-  double downSnapX_ = 0, downSnapY_ = 0;
-  bool ignoreNextMove_ = false;
-  std::string appFolder_;
+  std::array<CInputState*, 3> doubleClickOrder_;
+  // The pointer as the last move left it, and the press.
+  TPointerPos pointer_;
+  TPointerPos press_;
   bool doubleClicked_ = false;
 };
 

@@ -106,32 +106,32 @@ int32_t CMangaEvent::GetCursorKind() const {
 }
 
 void CMangaEvent::MovePointerForTest(double x, double y) {
-  mouseX_ = x;
-  mouseY_ = y;
+  pointer_.viewX = x;
+  pointer_.viewY = y;
   view_->SetMousePosition(TruncToInt32Saturated(x), TruncToInt32Saturated(y));
-  view_->ScreenToCanvas(x, y, canvasX_, canvasY_);
+  view_->ScreenToCanvas(x, y, pointer_.canvasX, pointer_.canvasY);
   CMangaEngine* engine = view_->GetEngine();
   CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
-  snapX_ = canvasX_;
-  snapY_ = canvasY_;
+  pointer_.snapX = pointer_.canvasX;
+  pointer_.snapY = pointer_.canvasY;
   if (engine != nullptr && engine->GetSystem() != nullptr) {
     CMangaAlign::SnapToGrid(align, &engine->GetSystem()->GetGridSettings(), engine->GetDpi(),
-                            canvasX_, canvasY_, snapX_, snapY_);
+                            pointer_.canvasX, pointer_.canvasY, pointer_.snapX, pointer_.snapY);
   }
-  view_->CanvasToScreen(snapX_, snapY_, snapMouseX_, snapMouseY_);
+  view_->CanvasToScreen(pointer_.snapX, pointer_.snapY, pointer_.snapViewX, pointer_.snapViewY);
   if (align != nullptr) {
-    align->pointerX = canvasX_;
-    align->pointerY = canvasY_;
+    align->pointerX = pointer_.canvasX;
+    align->pointerY = pointer_.canvasY;
   }
 }
 
 void CMangaEvent::PressForTest(int button, double x, double y) {
   BeginPressForTest(button, x, y);
   MovePointerForTest(x, y);
-  downSnapX_ = snapX_;
-  downSnapY_ = snapY_;
-  downSnapMouseX_ = snapMouseX_;
-  downSnapMouseY_ = snapMouseY_;
+  press_.snapX = pointer_.snapX;
+  press_.snapY = pointer_.snapY;
+  press_.snapViewX = pointer_.snapViewX;
+  press_.snapViewY = pointer_.snapViewY;
 }
 
 }  // namespace gesk

@@ -63,11 +63,6 @@ void CMangaEvent::ResetKeys(CWindowSurface* wnd) {
   UpdateTemporaryTool(wnd);
 }
 
-bool CMangaEvent::IsBasePointScriptBrush() const {
-  const CBrushInfo* brush = control_ ? control_->GetCurrentBrush() : nullptr;
-  return brush != nullptr && brush->kind == kBrushProgram && brush->useBase != 0;
-}
-
 void CMangaEvent::RepaintView(CWindowSurface* wnd) {
   if (view_ != nullptr) view_->Redraw(wnd);
 }
@@ -154,17 +149,7 @@ TRefreshFlags CMangaEvent::KeyDown(CWindowSurface* wnd, int key) {
   // canvas and by the main window's key routing) runs nothing.
   if (!keys_.KeyDown(key)) return 0;
   UpdateTemporaryTool(wnd);
-  if (view_ != nullptr && IsBasePointScriptBrush()) {
-    if (keyState_->OnlyCtrl()) {
-      view_->SetBasePointCursor(true);
-      DrawCrosshair(wnd);
-      scriptPreviewShown_ = true;
-    } else if (scriptPreviewShown_) {
-      view_->SetBasePointCursor(true);
-      RepaintView(wnd);
-      scriptPreviewShown_ = false;
-    }
-  }
+  scriptBase_.KeyDown(*this, wnd);
   UpdateStatusTexts();
   UpdateLayerPickStatus();
   const TRefreshFlags flags = RunShortcutCommands(wnd);
@@ -195,12 +180,7 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
   // A release of a key the history never saw pressed does nothing at all.
   if (keys_.HeldKeysBack(0)[size_t(key & 0xFF)] == 0) return 0;
   TRefreshFlags flags = 0;
-  const bool basePoint = IsBasePointScriptBrush();
-  if (view_ != nullptr) {
-    view_->SetBasePointCursor(basePoint);
-    if (basePoint && scriptPreviewShown_) RepaintView(wnd);
-  }
-  scriptPreviewShown_ = false;
+  scriptBase_.KeyUp(*this, wnd);
   keys_.KeyUp(key);
   keyWarningText_.clear();
   const CKeySequence::THeldKeys& held = keys_.HeldKeysBack(0);
@@ -243,12 +223,12 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
 }
 
 TRefreshFlags CMangaEvent::ZoomInAtMouse(CWindowSurface* wnd) {
-  if (view_ != nullptr) view_->ZoomInAt(wnd, int(mouseX_), int(mouseY_));
+  if (view_ != nullptr) view_->ZoomInAt(wnd, int(pointer_.viewX), int(pointer_.viewY));
   return kZoomRefresh;
 }
 
 TRefreshFlags CMangaEvent::ZoomOutAtMouse(CWindowSurface* wnd) {
-  if (view_ != nullptr) view_->ZoomOutAt(wnd, int(mouseX_), int(mouseY_));
+  if (view_ != nullptr) view_->ZoomOutAt(wnd, int(pointer_.viewX), int(pointer_.viewY));
   return kZoomRefresh;
 }
 

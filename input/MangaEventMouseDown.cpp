@@ -47,11 +47,6 @@ void CMangaEvent::PointerPositions(int32_t x, int32_t y, double& cx, double& cy,
   view_->CanvasToScreen(sx, sy, smx, smy);
 }
 
-void CMangaEvent::AfterZoomStep() {
-  view_->ForgetScrollImage();
-  fastViewShown_ = false;
-}
-
 CVector2<double> CMangaEvent::CanvasDelta(double dx, double dy) const {
   const CMangaViewInfo& info = view_->GetViewInfo();
   double mx = 1, my = 1;
@@ -59,13 +54,6 @@ CVector2<double> CMangaEvent::CanvasDelta(double dx, double dy) const {
   CVector2<double> v(dx / info.GetScale() * mx, dy / info.GetScale() * my);
   v.Rotate(info.GetAngle());
   return v;
-}
-
-CMangaVector* CMangaEvent::ActiveObject(CMangaLayer** outLayer) const {
-  CMangaLayer* layer = view_->GetEngine()->GetCurrentLayer();
-  if (outLayer) *outLayer = layer;
-  if (layer == nullptr || layer->GetType() != kLayerVector) return nullptr;
-  return layer->GetVectorList().GetCurrent();
 }
 
 TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x, int32_t y) {
@@ -78,18 +66,12 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   CMangaAlign* align = engine->GetAlign();
   const TToolState& tool = *toolState_;
 
-  PointerPositions(x, y, downCanvasX_, downCanvasY_, downSnapX_, downSnapY_, downSnapMouseX_,
-                   downSnapMouseY_);
-  downMouseX_ = x;
-  downMouseY_ = y;
+  PointerPositions(x, y, press_.canvasX, press_.canvasY, press_.snapX, press_.snapY,
+                   press_.snapViewX, press_.snapViewY);
+  press_.viewX = x;
+  press_.viewY = y;
 
-  // A script brush's base point: Ctrl+press puts it under the pointer.
-  const bool basePoint = IsBasePointScriptBrush();
-  view_->SetBasePointCursor(basePoint);
-  if (basePoint && align != nullptr && keys_.OnlyKeyHeld(VK_CONTROL)) {
-    align->basePoint = CVector2<double>(canvasX_, canvasY_);
-    RepaintView(wnd);
-  }
+  scriptBase_.Press(*this, wnd);
   if (!view_->IsTransforming()) {
     UpdateStatusTexts();
     UpdateLayerPickStatus();
@@ -117,11 +99,11 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   const TGates gates = ComputeGates();
   mouseDown_ = true;
   button_ = button;
-  buttonDownTick_ = GetTickMs();
+  pressTool_ = tool;
   view_->SetButtonDown(true);
   if (align != nullptr)
     align->radius =
-        int32_t(std::hypot(align->centreX - downCanvasX_, align->centreY - downCanvasY_));
+        int32_t(std::hypot(align->centreX - press_.canvasX, align->centreY - press_.canvasY));
 
   TInputEvent e(wnd, button, x, y, gates, flags);
   HandOn(pressOrder_, &CInputState::OnPress, e, false);

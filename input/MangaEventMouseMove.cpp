@@ -17,25 +17,16 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   CMangaEngine* engine = view_->GetEngine();
   CMangaAlign* align = engine->GetAlign();
   view_->SetMousePosition(x, y);
-  const int32_t prevX = int32_t(mouseX_), prevY = int32_t(mouseY_);
-  const double dx = x - mouseX_, dy = y - mouseY_;
-  motion_ = CVector2<double>(0.7 * (motion_.x + dx), 0.7 * (motion_.y + dy));
-  PointerPositions(x, y, canvasX_, canvasY_, snapX_, snapY_, snapMouseX_, snapMouseY_);
-  mouseX_ = x;
-  mouseY_ = y;
+  const int32_t prevX = int32_t(pointer_.viewX), prevY = int32_t(pointer_.viewY);
+  const double dx = x - pointer_.viewX, dy = y - pointer_.viewY;
+  snapDrag_.FollowPointer(dx, dy);
+  PointerPositions(x, y, pointer_.canvasX, pointer_.canvasY, pointer_.snapX, pointer_.snapY,
+                   pointer_.snapViewX, pointer_.snapViewY);
+  pointer_.viewX = x;
+  pointer_.viewY = y;
 
-  const bool basePoint = IsBasePointScriptBrush();
-  view_->SetBasePointCursor(basePoint);
-  if (basePoint && align != nullptr) {
-    align->scriptPointer = CVector2<double>(canvasX_, canvasY_);
-    if (scriptPreviewShown_) {
-      DrawCrosshair(wnd);
-      return 0;
-    }
-  }
-  if (ignoreNextMove_) {
-    ignoreNextMove_ = false;
-    objectDrag_.StopObjectMove();
+  if (scriptBase_.TakesMove(*this, wnd)) return 0;
+  if (objectDrag_.TakesIgnoredMove()) {
     mouseDown_ = false;
     return 0;
   }
@@ -43,8 +34,8 @@ TRefreshFlags CMangaEvent::MouseMove(CWindowSurface* wnd, int button, int32_t x,
   UpdateLayerPickStatus();
   const TGates gates = ComputeGates();
   if (align != nullptr) {
-    align->pointerX = canvasX_;
-    align->pointerY = canvasY_;
+    align->pointerX = pointer_.canvasX;
+    align->pointerY = pointer_.canvasY;
   }
   TInputEvent e(wnd, button, x, y, gates, 0);
   e.prevX = prevX;

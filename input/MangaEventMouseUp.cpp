@@ -8,6 +8,7 @@
 #include "document/MangaControl.h"
 #include "document/MangaEngine.h"
 #include "document/ToolState.h"
+#include "image/NumericHelpers.h"
 #include "input/MangaEvent.h"
 #include "input/WaitCursor.h"
 #include "ops/EditOps.h"
@@ -15,41 +16,6 @@
 #include "view/MangaView.h"
 
 namespace gesk {
-
-void CMangaEvent::RectGeometry(bool selection, double& x0, double& y0, double& w, double& h,
-                               double& sw, double& sh) const {
-  const TToolOptions& options = control_->GetOptions();
-  const double zoom = Zoom();
-  x0 = downSnapX_;
-  y0 = downSnapY_;
-  w = snapX_ - x0;
-  h = snapY_ - y0;
-  sw = std::fabs(downSnapMouseX_ - snapMouseX_) / zoom;
-  sh = std::fabs(downSnapMouseY_ - snapMouseY_) / zoom;
-  double vx = snapMouseX_ - downSnapMouseX_, vy = snapMouseY_ - downSnapMouseY_;
-  if (selection ? options.selectAspect : options.fillAspect) {
-    EqualiseMagnitudes(w, h);
-    EqualiseMagnitudes(vx, vy);
-    sw = std::fabs(vx) / zoom;
-    sh = std::fabs(vy) / zoom;
-  }
-  if (view_->GetViewInfo().GetAngle() != 0) {
-    double cx = 0, cy = 0;
-    view_->ScreenToCanvas(downSnapMouseX_ + vx / 2, downSnapMouseY_ + vy / 2, cx, cy);
-    x0 = cx - sw / 2;
-    y0 = cy - sh / 2;
-    w = sw;
-    h = sh;
-  }
-  if (selection ? options.selectCenter : options.fillCenter) {
-    sw *= 2;
-    sh *= 2;
-    x0 = downSnapX_ - sw / 2;
-    y0 = downSnapY_ - sh / 2;
-    w = sw;
-    h = sh;
-  }
-}
 
 bool CMangaEvent::FindTextObjectAtPointer(int32_t& index) const {
   index = -1;
@@ -59,7 +25,7 @@ bool CMangaEvent::FindTextObjectAtPointer(int32_t& index) const {
   const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
   if (layer == nullptr || layer->IsLocked() || layer->GetType() != kLayerVector) return false;
   const CVectorList& list = layer->GetVectorList();
-  const int32_t px = int32_t(canvasX_), py = int32_t(canvasY_);
+  const int32_t px = int32_t(pointer_.canvasX), py = int32_t(pointer_.canvasY);
   for (int32_t i = 0; i < list.GetCount(); ++i) {
     const CMangaVector* object = list.GetItem(i);
     if (object == nullptr || object->GetType() != 12 || !object->IsVisible()) continue;
@@ -119,17 +85,10 @@ TRefreshFlags CMangaEvent::FinishPolygon(CWindowSurface* wnd) {
 TRefreshFlags CMangaEvent::DoubleClick(CWindowSurface* wnd) {
   doubleClicked_ = true;
   if (view_ == nullptr || toolState_ == nullptr) return 0;
-  const TToolState& tool = *toolState_;
-  TRefreshFlags flags = 0;
-  if (tool.IsPolylineTool() && IsPlainKeyState()) flags = FinishPolygon(wnd);
-  flags |= guideDrag_.DoubleClick(*this, wnd);
-  if (tool.IsSelectRope() && IsPlainKeyState()) {
-    polyline_.Points().clear();
-    SelectClear(this, nullptr);
-    RepaintView(wnd);
-  }
-  flags |= handDrag_.DoubleClick(*this, wnd);
-  return flags;
+  TInputEvent e(wnd, button_, TruncToInt32Saturated(pointer_.viewX),
+                TruncToInt32Saturated(pointer_.viewY), TGates(), 0);
+  for (CInputState* state : doubleClickOrder_) state->OnDoubleClick(*this, e);
+  return e.flags;
 }
 
 }  // namespace gesk

@@ -108,7 +108,14 @@ void CMoveToolDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {
     Press(ev, e.wnd, e.button, e.x, e.y);
 }
 
-void CMoveToolDrag::OnMove(CMangaEvent& ev, TInputEvent& e) { ev.MoveToolMove(e.wnd, e.dx, e.dy); }
+// The move and rotate tools, and objects moved whole.
+void CMoveToolDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
+  const TInputGates gates = ev.ComputeGates();
+  if (!gates.select || !ev.IsMouseDown()) return;
+  if (ev.GetView()->GetEngine()->GetCurrentLayer() == nullptr) return;
+  if (gates.edit) Move(ev, e.wnd, int32_t(ev.GetMouseX()), int32_t(ev.GetMouseY()), e.dx, e.dy);
+  ev.GetObjectDrag().MoveObjects(ev, e.wnd, e.dx, e.dy);
+}
 
 void CMoveToolDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);

@@ -30,6 +30,14 @@ namespace gesk {
 
 namespace {
 
+// The current object of the current layer when it is a vector layer.
+CMangaVector* ActiveObject(const CMangaEvent& ev, CMangaLayer** outLayer = nullptr) {
+  CMangaLayer* layer = ev.GetView()->GetEngine()->GetCurrentLayer();
+  if (outLayer) *outLayer = layer;
+  if (layer == nullptr || layer->GetType() != kLayerVector) return nullptr;
+  return layer->GetVectorList().GetCurrent();
+}
+
 bool ValidIndex(int32_t i, size_t count) { return i >= 0 && size_t(i) < count; }
 
 // Point kinds keep their vertices as points; strokes as samples.
@@ -46,7 +54,7 @@ TRefreshFlags CObjectMoveDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /
   const CMangaKeyState& keys = *ev.GetKeyState();
   CMangaEngine& engine = *view.GetEngine();
   CMangaLayer* layer = nullptr;
-  CMangaVector* object = ev.ActiveObject(&layer);
+  CMangaVector* object = ActiveObject(ev, &layer);
   const TToolState& tool = *ev.GetToolState();
   const bool rotated = view.GetViewInfo().IsRotatedOrMirrored();
   const int32_t layerIndex = engine.GetCurrentLayerIndex();
@@ -200,7 +208,7 @@ TRefreshFlags CObjectMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_
     }
     refresh();
   }
-  CMangaVector* object = ev.ActiveObject();
+  CMangaVector* object = ActiveObject(ev);
   if (object == nullptr) return 0;
   const int32_t kind = object->GetType();
   if (lineDrag_ && ev.NoKeyHeld() && (kind == 20 || kind == 21)) {
@@ -277,7 +285,7 @@ TRefreshFlags CObjectMoveDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int
   CMangaEngine& engine = *view.GetEngine();
   TRefreshFlags flags = 0;
   CMangaLayer* layer = nullptr;
-  CMangaVector* object = ev.ActiveObject(&layer);
+  CMangaVector* object = ActiveObject(ev, &layer);
   if (IsReshaping()) {
     if (object != nullptr) {
       engine.NotifyVectorEditWithPreview(dynamic_cast<CVectorLayerView*>(&view), layer, object);
@@ -308,7 +316,7 @@ void CObjectMoveDrag::Abandon(CMangaEvent& ev) {
   CMangaEngine* engine = view != nullptr ? view->GetEngine() : nullptr;
   if (engine != nullptr) {
     CMangaLayer* layer = nullptr;
-    CMangaVector* object = ev.ActiveObject(&layer);
+    CMangaVector* object = ActiveObject(ev, &layer);
     // Without memory for the caches the view shows the objects as they are
     // at its next drawing; the document is right either way.
     try {

@@ -79,7 +79,7 @@ void CMangaEvent::PreviewStraightLine(CWindowSurface* wnd) {
   const CMangaAlign* align = view_->GetEngine() ? view_->GetEngine()->GetAlign() : nullptr;
   if (align != nullptr && align->editing != 0) return;
   const TViewPoint a = ToView(*view_, strokeDrag_.EndX(), strokeDrag_.EndY());
-  const TViewPoint b = ToView(*view_, canvasX_, canvasY_);
+  const TViewPoint b = ToView(*view_, pointer_.canvasX, pointer_.canvasY);
   DrawGuideLine(*wnd, a.x, a.y, b.x, b.y);
 }
 
@@ -90,11 +90,12 @@ void CMangaEvent::PreviewRect(CWindowSurface* wnd) {
   const bool objectTool = toolState_ && toolState_->IsPathTool();
   TViewPoint p0, v;
   if (objectTool)
-    BoxOfDrag(*view_, toolState_, control_, true, downCanvasX_, downCanvasY_, canvasX_, canvasY_,
-              p0, v);
+    BoxOfDrag(*view_, toolState_, control_, true, press_.canvasX, press_.canvasY, pointer_.canvasX,
+              pointer_.canvasY, p0, v);
   else
-    BoxOfDrag(*view_, toolState_, control_, false, std::trunc(downSnapX_), std::trunc(downSnapY_),
-              std::trunc(snapX_), std::trunc(snapY_), p0, v);
+    BoxOfDrag(*view_, toolState_, control_, false, std::trunc(press_.snapX),
+              std::trunc(press_.snapY), std::trunc(pointer_.snapX), std::trunc(pointer_.snapY), p0,
+              v);
   const TToolOptions* options = control_ ? &control_->GetOptions() : nullptr;
   const bool fillRound = toolState_ && toolState_->IsFillRect() && options && options->fillRound;
   const bool selectRound =
@@ -115,8 +116,8 @@ void CMangaEvent::PreviewEllipse(CWindowSurface* wnd) {
   view_->Present(wnd);
   if (selectionDrag_.IsActive()) return;
   TViewPoint p0, v;
-  BoxOfDrag(*view_, toolState_, control_, false, std::trunc(downSnapX_), std::trunc(downSnapY_),
-            std::trunc(snapX_), std::trunc(snapY_), p0, v);
+  BoxOfDrag(*view_, toolState_, control_, false, std::trunc(press_.snapX), std::trunc(press_.snapY),
+            std::trunc(pointer_.snapX), std::trunc(pointer_.snapY), p0, v);
   DrawGuideEllipse(*wnd, p0.x, p0.y, Clamped((long long)p0.x + v.x),
                    Clamped((long long)p0.y + v.y));
 }
@@ -132,15 +133,16 @@ void CMangaEvent::PreviewPolyline(CWindowSurface* wnd) {
     DrawGuideLine(*wnd, previous.x, previous.y, p.x, p.y);
     previous = p;
   }
-  DrawGuideLine(*wnd, previous.x, previous.y, TruncToInt32Saturated(snapMouseX_),
-                TruncToInt32Saturated(snapMouseY_));
+  DrawGuideLine(*wnd, previous.x, previous.y, TruncToInt32Saturated(pointer_.snapViewX),
+                TruncToInt32Saturated(pointer_.snapViewY));
 }
 
 void CMangaEvent::PreviewDragLine(CWindowSurface* wnd) {
   if (view_ == nullptr || wnd == nullptr) return;
   view_->Present(wnd);
-  const TViewPoint p0 = ToView(*view_, downSnapX_, downSnapY_);
-  TViewPoint p1{TruncToInt32Saturated(snapMouseX_), TruncToInt32Saturated(snapMouseY_)};
+  const TViewPoint p0 = ToView(*view_, press_.snapX, press_.snapY);
+  TViewPoint p1{TruncToInt32Saturated(pointer_.snapViewX),
+                TruncToInt32Saturated(pointer_.snapViewY)};
   if (IsKeyDown(VK_SHIFT) && toolState_ && toolState_->IsLineDragTool()) {
     if (std::llabs((long long)p0.x - p1.x) > std::llabs((long long)p0.y - p1.y))
       p1.y = p0.y;
@@ -155,8 +157,8 @@ void CMangaEvent::DrawCrosshair(CWindowSurface* wnd) {
   view_->CopyViewToBack();
   CImageView& back = view_->GetBackImage();
   const double w = back.Width(), h = back.Height();
-  DrawGuideLine(back, 0, mouseY_, w, mouseY_, kOverlayRed, kOverlayWhite, 128);
-  DrawGuideLine(back, mouseX_, 0, mouseX_, h, kOverlayRed, kOverlayWhite, 128);
+  DrawGuideLine(back, 0, pointer_.viewY, w, pointer_.viewY, kOverlayRed, kOverlayWhite, 128);
+  DrawGuideLine(back, pointer_.viewX, 0, pointer_.viewX, h, kOverlayRed, kOverlayWhite, 128);
   if (wnd != nullptr) view_->PresentImage(wnd, back);
 }
 

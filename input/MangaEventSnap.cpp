@@ -67,21 +67,21 @@ void CMangaEvent::SnapParallel(double x, double y, double& ox, double& oy) {
     angle -= std::numbers::pi / 2;
     if (angle < 0) angle += 2 * std::numbers::pi;
   }
-  const double vx = downCanvasX_ - x, vy = downCanvasY_ - y;
+  const double vx = press_.canvasX - x, vy = press_.canvasY - y;
   const double d = std::hypot(vx, vy);
   TurnTowards(vx, vy, angle);
-  ox = downCanvasX_ + d * std::cos(angle);
-  oy = downCanvasY_ + d * std::sin(angle);
+  ox = press_.canvasX + d * std::cos(angle);
+  oy = press_.canvasY + d * std::sin(angle);
 }
 
 void CMangaEvent::SnapAxis(double x, double y, double& ox, double& oy) const {
   const CMangaAlign* align = view_->GetEngine()->GetAlign();
   if (align->vertical) {
-    ox = downCanvasX_;
+    ox = press_.canvasX;
     oy = y;
   } else {
     ox = x;
-    oy = downCanvasY_;
+    oy = press_.canvasY;
   }
 }
 
@@ -103,16 +103,16 @@ void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) co
     // the vanishing point as the pointer is.
     const CVector2<double> p = scene->GuideToCanvas(points[size_t(k)]);
     const double d = std::hypot(p.x - x, p.y - y);
-    const double a = std::atan2(downCanvasY_ - p.y, downCanvasX_ - p.x);
+    const double a = std::atan2(press_.canvasY - p.y, press_.canvasX - p.x);
     ox = p.x + d * std::cos(a);
     oy = p.y + d * std::sin(a);
   } else if (const int32_t k = chosen[kGuideDirection]; k >= 0 && size_t(k) < directions.size()) {
     double a = directions[size_t(k)];
-    const double vx = downCanvasX_ - x, vy = downCanvasY_ - y;
+    const double vx = press_.canvasX - x, vy = press_.canvasY - y;
     const double d = std::hypot(vx, vy);
     TurnTowards(vx, vy, a);
-    ox = downCanvasX_ + d * std::cos(a);
-    oy = downCanvasY_ + d * std::sin(a);
+    ox = press_.canvasX + d * std::cos(a);
+    oy = press_.canvasY + d * std::sin(a);
   } else if (const int32_t k = chosen[kGuideLine]; k >= 0 && size_t(k) < lines.size()) {
     const CVector2<double> a = scene->GuideToCanvas(lines[size_t(k)].first);
     const CVector2<double> b = scene->GuideToCanvas(lines[size_t(k)].second);
@@ -197,7 +197,7 @@ void CMangaEvent::SnapLivePosition(int mode, double& x, double& y) const {
   switch (mode) {
     case CMangaAlign::kSnapRadial: {
       const double d = std::hypot(cx - x, cy - y);
-      const double a = AngleOf(downCanvasY_ - cy, downCanvasX_ - cx);
+      const double a = AngleOf(press_.canvasY - cy, press_.canvasX - cx);
       x = cx + d * std::cos(a);
       y = cy + d * std::sin(a);
       break;
@@ -229,28 +229,28 @@ void CMangaEvent::SnapLivePosition(int mode, double& x, double& y) const {
   }
 }
 
-void CMangaEvent::ReprojectStroke(CStroke& stroke, int mode) {
-  const CMangaEngine* engine = view_->GetEngine();
-  const CMangaLayer* layer = IsQuickMask() ? nullptr : engine->GetCurrentLayer();
+void CStrokeSnapDrag::Reproject(CMangaEvent& ev, CStroke& stroke, int mode) {
+  const CMangaEngine* engine = ev.GetView()->GetEngine();
+  const CMangaLayer* layer = ev.IsQuickMask() ? nullptr : engine->GetCurrentLayer();
   const int ox = layer ? layer->GetOffsetX() : 0, oy = layer ? layer->GetOffsetY() : 0;
   for (TStrokePoint& p : stroke.GetPoints()) {
     double x = p.x + ox, y = p.y + oy;
     if (mode == CMangaAlign::kSnapParallel)
-      SnapParallel(x, y, x, y);
+      ev.SnapParallel(x, y, x, y);
     else if (mode == CMangaAlign::kSnapAxis)
-      SnapAxis(x, y, x, y);
+      ev.SnapAxis(x, y, x, y);
     else if (mode == CMangaAlign::kSnapPerspective)
-      SnapPerspective(x, y, x, y);
+      ev.SnapPerspective(x, y, x, y);
     p.x = x - ox;
     p.y = y - oy;
   }
 }
 
-void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
-  CBrushStroke& stroke = control_->GetStroke();
+void CStrokeSnapDrag::Resnap(CMangaEvent& ev, CWindowSurface* wnd) {
+  CBrushStroke& stroke = ev.GetControl()->GetStroke();
   const auto& points = stroke.GetPoints();
   if (points.empty()) return;
-  CMangaEngine* engine = view_->GetEngine();
+  CMangaEngine* engine = ev.GetView()->GetEngine();
   CMangaAlign* align = engine->GetAlign();
   NRECT area = stroke.bounds;
   area.Inflate(8, 8);
@@ -260,12 +260,12 @@ void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
     dx /= len;
     dy /= len;
   }
-  motion_ = CVector2<double>(dx, dy);
+  SetMotion(CVector2<double>(dx, dy));
   const int mode = align->GetSnapMode();
   if (mode == CMangaAlign::kSnapPerspective) {
-    const CMangaLayer* current = IsQuickMask() ? nullptr : engine->GetCurrentLayer();
+    const CMangaLayer* current = ev.IsQuickMask() ? nullptr : engine->GetCurrentLayer();
     const int ox = current ? current->GetOffsetX() : 0, oy = current ? current->GetOffsetY() : 0;
-    ChoosePerspectiveGuide(dx, dy, points.back().x + ox, points.back().y + oy);
+    ev.ChoosePerspectiveGuide(dx, dy, points.back().x + ox, points.back().y + oy);
   } else if (mode == CMangaAlign::kSnapAxis) {
     align->vertical = std::fabs(dy) >= std::fabs(dx) ? 1 : 0;
   } else if (mode == CMangaAlign::kSnapParallel) {
@@ -274,7 +274,7 @@ void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
   } else {
     return;
   }
-  ReprojectStroke(stroke, mode);
+  Reproject(ev, stroke, mode);
 
   // The stroke drawn again along the guide.
   engine->GetStrokeMask().FreeAllTiles();
@@ -282,7 +282,7 @@ void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
   engine->GetStrokeImage32().FreeAllTiles();
   engine->GetEffectImage32().FreeAllTiles();
   engine->GetEffectImage8().FreeAllTiles();
-  const bool quick = IsQuickMask();
+  const bool quick = ev.IsQuickMask();
   CMangaLayer* layer = quick ? nullptr : engine->GetCurrentLayer();
   CMangaSelect* selection = engine->GetCurrentSelection();
   if (quick) {
@@ -295,24 +295,25 @@ void CMangaEvent::ResnapStroke(CWindowSurface* wnd) {
   } else {
     return;
   }
-  if (!AimRenderer()) return;
-  if (quick && selection->GetMask().HasAnyTile()) brush_.target8.selection = &selection->GetMask();
-  const TBrushDrawParams params = MakeDrawParams();
+  if (!ev.GetStrokeDrag().AimRenderer(ev)) return;
+  if (quick && selection->GetMask().HasAnyTile())
+    ev.GetBrush().target8.selection = &selection->GetMask();
+  const TBrushDrawParams params = ev.GetStrokeDrag().MakeDrawParams(ev);
   NRECT drawn;
-  if (!brush_.RenderSegment(stroke, drawn, params, 0, int(points.size()) - 1)) return;
+  if (!ev.GetBrush().RenderSegment(stroke, drawn, params, 0, int(points.size()) - 1)) return;
   area.Union(drawn);
   if (layer) layer->RefreshRect(area.x, area.y, area.width, area.height);
   if (selection && quick) selection->RefreshRect(area.x, area.y, area.width, area.height);
   TPaintFlags flags;
   flags.Clear();
   const int ox = layer ? layer->GetOffsetX() : 0, oy = layer ? layer->GetOffsetY() : 0;
-  view_->Render(wnd, area.x + ox, area.y + oy, area.width, area.height, flags);
+  ev.GetView()->Render(wnd, area.x + ox, area.y + oy, area.width, area.height, flags);
 }
 
 bool CMangaEvent::BuildEllipseGuide(bool checkSize) {
   CMangaAlign* align = view_->GetEngine()->GetAlign();
-  const double mx = (downCanvasX_ + align->pointerX) / 2.0;
-  const double my = (downCanvasY_ + align->pointerY) / 2.0;
+  const double mx = (press_.canvasX + align->pointerX) / 2.0;
+  const double my = (press_.canvasY + align->pointerY) / 2.0;
   const double hx = align->pointerX - mx, hy = align->pointerY - my;
   // A refused ellipse leaves the curve as it was.
   if (checkSize && std::fabs(hx) * std::fabs(hy) <= 9.0) return false;

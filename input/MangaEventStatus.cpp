@@ -87,7 +87,7 @@ uint32_t CMangaEvent::ReadMergedUnderPointer() const {
   // Only a hint and a cursor depend on it: without memory for the row the
   // pixel counts as not black, and the click itself tells the user.
   try {
-    return engine->GetMergedPixel(int32_t(canvasX_), int32_t(canvasY_));
+    return engine->GetMergedPixel(int32_t(pointer_.canvasX), int32_t(pointer_.canvasY));
   } catch (const std::bad_alloc&) {
     return 0xFFFFFFFFu;
   }
@@ -95,7 +95,8 @@ uint32_t CMangaEvent::ReadMergedUnderPointer() const {
 
 void CMangaEvent::UpdateStatusTexts() {
   if (strokeDrag_.IsActive()) return;
-  positionText_ = GetMessageText(kMsgPosition) + " ( " + Int(snapX_) + ", " + Int(snapY_) + " )";
+  positionText_ = GetMessageText(kMsgPosition) + " ( " + Int(pointer_.snapX) + ", " +
+                  Int(pointer_.snapY) + " )";
   hintText_.clear();
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
@@ -154,7 +155,7 @@ void CMangaEvent::UpdateStatusTexts() {
       IsColorBlack(ReadMergedUnderPointer()))
     hint = GetMessageText(kMsgBucketProtect);
   if (tool.IsGradation() || tool.IsRuler()) hint = GetMessageText(kMsgMeasureKeys);
-  if (IsBrushTool() && IsBasePointScriptBrush()) hint = GetMessageText(kMsgBasePoint);
+  if (IsBrushTool() && CScriptBaseState::Applies(*this)) hint = GetMessageText(kMsgBasePoint);
   if (view_ && view_->GetViewInfo().GetAngle() != 0) hint = GetMessageText(kMsgRotatedView);
   if (view_ && view_->IsTransforming()) hint.clear();
   hintText_ = hint;
@@ -165,7 +166,7 @@ void CMangaEvent::UpdateLayerPickStatus() {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   std::vector<int32_t> found;
   if (engine != nullptr && IsPointerInCanvas())
-    engine->GetLayersAt(int32_t(canvasX_), int32_t(canvasY_), found);
+    engine->GetLayersAt(int32_t(pointer_.canvasX), int32_t(pointer_.canvasY), found);
   std::string text = GetMessageText(kMsgLayerPick);
   if (found.empty()) {
     positionText_ = text + " [ ]";
@@ -182,7 +183,7 @@ void CMangaEvent::UpdateLayerPickStatus() {
 }
 
 void CMangaEvent::UpdateShapeSizeStatus() {
-  double dx = snapX_ - downSnapX_, dy = snapY_ - downSnapY_;
+  double dx = pointer_.snapX - press_.snapX, dy = pointer_.snapY - press_.snapY;
   bool aspect = false, centre = false;
   if (toolState_ != nullptr && control_ != nullptr) {
     const TToolOptions& options = control_->GetOptions();
@@ -201,16 +202,17 @@ void CMangaEvent::UpdateShapeSizeStatus() {
         GetMessageText(kMsgSize) + " ( " + Int(std::fabs(dx)) + ", " + Int(std::fabs(dy)) + " )";
     return;
   }
-  positionText_ = GetMessageText(kMsgRange) + " " +
-                  Pair(TruncToInt32Saturated(downSnapX_), TruncToInt32Saturated(downSnapY_)) +
-                  " - " + Pair(TruncToInt32Saturated(snapX_), TruncToInt32Saturated(snapY_)) +
-                  "  " + GetMessageText(kMsgSize) + " " +
-                  Pair(TruncToInt32Saturated(std::fabs(dx)), TruncToInt32Saturated(std::fabs(dy)));
+  positionText_ =
+      GetMessageText(kMsgRange) + " " +
+      Pair(TruncToInt32Saturated(press_.snapX), TruncToInt32Saturated(press_.snapY)) + " - " +
+      Pair(TruncToInt32Saturated(pointer_.snapX), TruncToInt32Saturated(pointer_.snapY)) + "  " +
+      GetMessageText(kMsgSize) + " " +
+      Pair(TruncToInt32Saturated(std::fabs(dx)), TruncToInt32Saturated(std::fabs(dy)));
 }
 
 void CMangaEvent::UpdateMeasureStatus() {
-  const int x0 = TruncToInt32Saturated(downSnapX_), y0 = TruncToInt32Saturated(downSnapY_);
-  int x1 = TruncToInt32Saturated(snapX_), y1 = TruncToInt32Saturated(snapY_);
+  const int x0 = TruncToInt32Saturated(press_.snapX), y0 = TruncToInt32Saturated(press_.snapY);
+  int x1 = TruncToInt32Saturated(pointer_.snapX), y1 = TruncToInt32Saturated(pointer_.snapY);
   ConstrainToAxis(x0, y0, x1, y1);
   const double length = std::hypot(double(x0) - x1, double(y0) - y1);
   const int dpi = view_ && view_->GetEngine() ? view_->GetEngine()->GetDpi() : 0;
@@ -232,9 +234,10 @@ void CMangaEvent::UpdateMeasureStatus() {
 void CMangaEvent::UpdateColorStatus() {
   // The picker's colour over white on the page; 0 off it.
   const CMangaEngine* document = view_ ? view_->GetEngine() : nullptr;
-  const uint32_t merged = document && IsPointerInCanvas()
-                              ? document->PickColorAt(int32_t(canvasX_), int32_t(canvasY_))
-                              : 0;
+  const uint32_t merged =
+      document && IsPointerInCanvas()
+          ? document->PickColorAt(int32_t(pointer_.canvasX), int32_t(pointer_.canvasY))
+          : 0;
   std::string text = GetMessageText(kMsgCombinedRgb) + " ( " + IntToString(RedOf(merged)) + ", " +
                      IntToString(GreenOf(merged)) + ", " + IntToString(BlueOf(merged)) + " )   ";
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
@@ -242,8 +245,8 @@ void CMangaEvent::UpdateColorStatus() {
   if (layer != nullptr) {
     // Layer pixels read through the tiles: 0 off the layer or over a missing
     // tile.
-    const int32_t lx = TruncToInt32Saturated(canvasX_ - layer->GetOffsetX());
-    const int32_t ly = TruncToInt32Saturated(canvasY_ - layer->GetOffsetY());
+    const int32_t lx = TruncToInt32Saturated(pointer_.canvasX - layer->GetOffsetX());
+    const int32_t ly = TruncToInt32Saturated(pointer_.canvasY - layer->GetOffsetY());
     switch (layer->GetType()) {
       case kLayer32: {
         const uint32_t p = layer->GetTile32().GetPixel(lx, ly);
@@ -273,8 +276,8 @@ void CMangaEvent::UpdateMoveStatus() {
   bool any = false;
   int a = 0, b = 0;
   if (selectionDrag_.IsActive()) {
-    a = Rounded(canvasX_ - downCanvasX_);
-    b = Rounded(canvasY_ - downCanvasY_);
+    a = Rounded(pointer_.canvasX - press_.canvasX);
+    b = Rounded(pointer_.canvasY - press_.canvasY);
     any = true;
   }
   if (view_ && view_->IsTransforming()) {

@@ -35,33 +35,6 @@ namespace gesk {
 
 namespace {
 
-// Puts the image back to its before-edit copy in every tile cell where the
-// two differ; the bounds of those cells. A stroke only adds tiles to the
-// image, so this takes no memory.
-template <class TTiles>
-NRECT RestoreChangedCells(TTiles& image, const TTiles& copy) {
-  NRECT changed;
-  if (copy.Width() != image.Width() || copy.Height() != image.Height()) return changed;
-  constexpr int kSide = TTiles::kTileSide;
-  constexpr size_t kBytes = size_t(TTiles::kTileRowBytes) * kSide;
-  for (int row = 0; row < image.TileRows(); ++row)
-    for (int col = 0; col < image.TileCols(); ++col) {
-      const auto* tile = image.GetTile(col, row);
-      const auto* from = copy.GetTile(col, row);
-      if (tile == nullptr && from == nullptr) continue;
-      if (tile && from && std::memcmp(tile->Bits(), from->Bits(), kBytes) == 0) continue;
-      if (from)
-        std::memcpy(image.GetOrCreateTileForOverwrite(col, row)->Bits(), from->Bits(), kBytes);
-      else
-        image.FreeTile(col, row);
-      changed.Union(NRECT(col * kSide, row * kSide, kSide, kSide));
-    }
-  changed.Intersect(changed, NRECT(0, 0, image.Width(), image.Height()));
-  return changed;
-}
-
-bool CtrlDown() { return IsKeyDown(VK_CONTROL); }
-
 // Points the controller's tool at another record for the lifetime of a
 // scope.
 class CToolScope {
@@ -233,20 +206,6 @@ bool CMangaEvent::ChooseRendererKind(const TStrokePoint& sample) {
   return applied;
 }
 
-void CMangaEvent::SetupStrokeParameters(double /*zoom*/, const CMangaLayer* /*layer*/) {
-  CBrushStroke& stroke = control_->GetStroke();
-  const TToolOptions& options = control_->GetOptions();
-  const CMangaEngine* engine = view_->GetEngine();
-  const int mode = engine && engine->GetAlign() ? engine->GetAlign()->GetSnapMode() : 0;
-  const bool dot = IsDotTool();
-  stroke.keepDuplicates = dot ? 0 : 1;
-  stroke.minDistance = 1.0;
-  stroke.minTime = dot ? 0 : 25;
-  stroke.pointCounter = mode != 0 ? 0 : options.brushBuffer;
-  stroke.smoothLatest = mode == 0 ? 1 : 0;
-  if (options.bezier == 0 || options.bezier == 1) stroke.lagOnePoint = uint8_t(options.bezier);
-}
-
 bool CMangaEvent::CanPaintCurrentLayer() const {
   const CBrushInfo* brush = control_ ? control_->GetStroke().GetBrush() : nullptr;
   if (brush == nullptr) return false;
@@ -257,216 +216,12 @@ bool CMangaEvent::CanPaintCurrentLayer() const {
   return layer && CMangaBrush::AllowedOnDepth(brush->kind, LayerDepth(*layer));
 }
 
-TBrushDrawParams CMangaEvent::MakeDrawParams() const {
-  TBrushDrawParams params;
-  InitBrushDrawParams(params);
-  const TToolOptions& options = control_->GetOptions();
-  params.width = control_->GetStrokeWidth(IsDotTool());
-  params.colour = control_->GetForeColor();
-  params.colour2 = control_->GetBackColor();
-  params.antiAlias = options.brushAA;
-  params.noise = options.brushDither;
-  const CMangaSystem* settings = view_->GetEngine()->GetSystem();
-  params.wideFirstRect = settings && settings->IsBrushSizeShow() ? 1 : 0;
-  if (IsQuickMask()) {
-    const bool erase = settings->GetQuickMaskErase() != 0;
-    params.colour = erase || keyState_->OnlyZ() ? 0xFFFFFFFFu : 0xFF000000u;
-    params.antiAlias = options.selectPenAA;
-  }
-  if (toolState_->IsEraserTool()) params.noise = options.eraseDither;
-  if (toolState_->IsStampTool()) params.noise = options.stampType == 2 ? 1 : 0;
-  return params;
-}
-
-bool CMangaEvent::AimRenderer() {
-  CMangaEngine* engine = view_->GetEngine();
-  CMangaSelect* selection = engine->GetCurrentSelection();
-  CImageTile8* selectionMask =
-      selection && selection->GetMask().HasAnyTile() ? &selection->GetMask() : nullptr;
-  if (IsQuickMask()) {
-    if (selection == nullptr) return false;
-    brush_.SetLayerOffset(0, 0);
-    brush_.SetProtectAlpha(false);
-    brush_.SetTarget8(&selection->GetMask(), &engine->GetBeforeEditMask(), &engine->GetStrokeMask(),
-                      &engine->GetStrokeMask2(), nullptr, &engine->GetEffectImage8());
-    return true;
-  }
-  CMangaLayer* layer = engine->GetCurrentLayer();
-  return layer != nullptr && AimBrushAtLayer(brush_, *engine, *layer, selectionMask);
-}
-
-void CMangaEvent::AfterStrokeRect(CWindowSurface* wnd, NRECT rect, bool live) {
-  CMangaEngine* engine = view_->GetEngine();
-  const bool quick = IsQuickMask();
-  CMangaLayer* layer = quick ? nullptr : engine->GetCurrentLayer();
-  CMangaSelect* selection = quick ? engine->GetCurrentSelection() : nullptr;
-  const bool halftone = layer && layer->GetType() == kLayer8 && layer->GetHalftoneType() != 0;
-  if (live) {
-    if (rect.width >= 256 || rect.height >= 256) strokeDrag_.SetLargeArea(true);
-    if (Zoom() < 1.0) {
-      if (layer) layer->RefreshMipmapsRect(rect.x, rect.y, rect.width, rect.height);
-      if (selection) selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
-      if (halftone) rect.AlignToGrid(128);
-    }
-  } else {
-    if (layer) layer->RefreshRect(rect.x, rect.y, rect.width, rect.height);
-    if (selection) selection->RefreshRect(rect.x, rect.y, rect.width, rect.height);
-  }
-  if (rect.IsEmpty()) return;
-  if (live && halftone) layer->RebuildHalftoneRect(rect.x, rect.y, rect.width, rect.height);
-  TPaintFlags flags;
-  flags.Clear();
-  const int ox = layer ? layer->GetOffsetX() : 0, oy = layer ? layer->GetOffsetY() : 0;
-  view_->Render(wnd, rect.x + ox, rect.y + oy, rect.width, rect.height, flags);
-}
-
 void CMangaEvent::RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, bool force) {
   try {
-    DrawStrokeSample(wnd, sample, force);
+    strokeDrag_.DrawStrokeSample(*this, wnd, sample, force);
   } catch (const std::bad_alloc&) {
-    AbandonStroke(wnd);
+    strokeDrag_.AbandonStroke(*this, wnd);
   }
-}
-
-void CMangaEvent::AbandonStroke(CWindowSurface* wnd, bool restore) {
-  CMangaEngine* engine = view_->GetEngine();
-  const bool quick = IsQuickMask();  // the stroke's target, before it ends
-  // The stroke's own images first: what they held is room for the restore.
-  engine->GetStrokeMask().FreeAllTiles();
-  engine->GetStrokeMask2().FreeAllTiles();
-  engine->GetStrokeImage32().FreeAllTiles();
-  engine->GetEffectImage32().FreeAllTiles();
-  engine->GetEffectImage8().FreeAllTiles();
-  control_->GetStroke().Clear();
-  strokeDrag_.Samples().clear();
-  strokeDrag_.End();
-  strokeDrag_.SetKeepsMask(false);
-  mouseDown_ = false;
-  int64_t bytes = 0;
-  try {
-    CMangaLayer* layer = engine->GetCurrentLayer();
-    CMangaSelect* selection = engine->GetCurrentSelection();
-    NRECT r;
-    if (quick) {
-      if (selection) {
-        if (restore) r = RestoreChangedCells(selection->GetMask(), engine->GetBeforeEditMask());
-        if (!r.IsEmpty()) selection->RefreshRect(r.x, r.y, r.width, r.height);
-        bytes = int64_t(selection->GetMask().Width()) * selection->GetMask().Height();
-      }
-    } else if (layer) {
-      if (restore)
-        r = VisitLayerTiles(*layer, [&](auto& tiles) {
-          return RestoreChangedCells(tiles, LayerTilesOf<decltype(tiles)>::BeforeEdit(*engine));
-        });
-      if (!r.IsEmpty()) layer->RefreshRect(r.x, r.y, r.width, r.height);
-      bytes = int64_t(layer->GetWidth()) * layer->GetHeight() * 4;
-    }
-    RepaintView(wnd);
-  } catch (const std::bad_alloc&) {
-    // The pixels are back; only a cache or the view may show the stroke
-    // until they are next refreshed.
-  }
-  ShowNotEnoughMemory(bytes);
-}
-
-void CMangaEvent::DrawStrokeSample(CWindowSurface* wnd, TStrokePoint sample, bool force) {
-  if (!force && !mouseDown_) return;
-  if (button_ == 2) return;
-  if (view_ == nullptr || control_ == nullptr || toolState_ == nullptr) return;
-  CMangaEngine* engine = view_->GetEngine();
-  if (engine == nullptr) return;
-  const bool quick = IsQuickMask();
-  if (!quick && toolState_->kind != TToolState::kBrushKind) return;
-  if (view_->IsTransforming()) return;
-  CMangaAlign* align = engine->GetAlign();
-  const int mode = align ? align->GetSnapMode() : 0;
-  if (mode == CMangaAlign::kSnapCurve) {
-    if (CtrlDown()) return;
-    if (GetTickMs() - uint32_t(align->editTick) < 300) return;
-    if (!align->nearPath) return;
-  }
-
-  std::string held;
-  for (int key : {VK_SPACE, VK_MENU, VK_SHIFT, VK_NONCONVERT, int('A')})
-    if (IsKeyDown(int16_t(key))) held.append("[").append(KeyName(key)).append("]");
-  if (!held.empty()) {
-    keyWarningText_ = held + " " + GetMessageText(10);
-    return;
-  }
-
-  CMangaLayer* layer = engine->GetCurrentLayer();
-  if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return;
-  CBrushStroke& stroke = control_->GetStroke();
-  CBrushInfo* brush = stroke.GetBrush();
-  if (brush == nullptr || !CanPaintCurrentLayer()) return;
-  if (brush->kind == kBrushProgram && brush->useBase && CtrlDown()) return;
-
-  const bool first = stroke.GetPoints().empty();
-  if (first) {
-    // The stroke paints against the before-edit copies and records its
-    // step from them: one that memory left empty is taken again, or the
-    // press ends with nothing painted.
-    if (!engine->EnsureEditCopies()) {
-      AbandonStroke(wnd, false);
-      return;
-    }
-    strokeDrag_.Begin(*toolState_, quick);
-    snapDrag_.Press(*this, wnd, button_, int32_t(mouseX_), int32_t(mouseY_));
-    if (strokeDrag_.KeepsMask() && !CtrlDown()) {
-      engine->GetStrokeMask().FreeAllTiles();
-      engine->GetStrokeMask2().FreeAllTiles();
-    }
-    strokeDrag_.SetKeepsMask(brush->kind == kBrushEdge && brush->IsPlainOpaque() && CtrlDown());
-    brush_.MarkStrokeStart();
-  }
-
-  strokeDrag_.SetEnd(sample.x, sample.y);
-  const int ox = (!quick && layer) ? layer->GetOffsetX() : 0;
-  const int oy = (!quick && layer) ? layer->GetOffsetY() : 0;
-  sample.x -= ox;
-  sample.y -= oy;
-
-  snapDrag_.Engage(*this, wnd, stroke, sample, ox, oy, mode);
-  const double zoom = Zoom();
-  SetupStrokeParameters(zoom, layer);
-  snapDrag_.Bend(*this, sample, ox, oy, mode);
-
-  const TBrushDrawParams params = MakeDrawParams();
-  if (first) ChooseRendererKind(sample);
-  const bool dot = IsDotTool();
-  if (dot) force = true;
-  if (align) {
-    brush_.baseX = align->basePoint.x;
-    brush_.baseY = align->basePoint.y;
-  }
-  brush_.SetCanvasInfo(engine->GetWidth(), engine->GetHeight(), engine->GetDpi(),
-                       view_->GetViewInfo().GetAngle());
-
-  if (!stroke.AddPoint(sample, zoom, force, dot)) return;
-
-  if (!quick && layer->GetType() == kLayerVector) {
-    if (!AddStrokePoint(sample.x, sample.y, sample.pressure, false)) return;
-    // A preview dab straight into the view's picture.
-    double d = std::max(3.0, zoom * params.width);
-    d = ScaleByRatio(d, brush->minR, sample.pressure);
-    double vx = 0, vy = 0;
-    view_->CanvasToScreen(sample.x + ox, sample.y + oy, vx, vy);
-    TDabParam dab;
-    dab.color = params.colour;
-    dab.opacity = uint8_t(int(brush->alpha * 255.0));
-    DrawDab32(view_->GetCanvasImage(), vx, vy, d / 2.0, dab);
-    view_->NoteCanvasImageDrawn();
-    if (wnd) {
-      const int side = int(2 * d + 2), left = int(vx - d - 1), top = int(vy - d - 1);
-      wnd->Present(view_->GetCanvasImage(), NRECT(left, top, side, side), left, top);
-    }
-    return;
-  }
-
-  if (!AimRenderer()) return;
-  NRECT rect;
-  if (!brush_.RenderLatest(stroke, rect, params, true)) return;
-  AfterStrokeRect(wnd, rect, true);
 }
 
 TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint& release) {
@@ -480,11 +235,18 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   TToolState own = strokeDrag_.Tool();
   const CToolScope tool(toolState_, &own);
   const bool quick = IsQuickMask();
-  if (!CanPaintCurrentLayer()) return 0;
   CMangaLayer* layer = engine->GetCurrentLayer();
-  if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return 0;
   CMangaSelect* selection = engine->GetCurrentSelection();
-  if (quick && selection == nullptr) return 0;
+  // A target that can no longer take the stroke (hidden, locked, gone)
+  // records nothing, but the stroke still ends here.
+  if (!CanPaintCurrentLayer() ||
+      (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) ||
+      (quick && selection == nullptr)) {
+    control_->GetStroke().Clear();
+    strokeDrag_.Samples().clear();
+    strokeDrag_.End();
+    return 0;
+  }
 
   std::string label;
   if (quick)
@@ -494,14 +256,14 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
 
   CBrushStroke& stroke = control_->GetStroke();
   const int ox = quick ? 0 : layer->GetOffsetX(), oy = quick ? 0 : layer->GetOffsetY();
-  if (!RunOutPenStroke(wnd, release, ox, oy)) return 0;
+  if (!strokeDrag_.RunOutPenStroke(*this, wnd, release, ox, oy)) return 0;
 
   CMangaAlign* align = engine->GetAlign();
   const int mode = align ? align->GetSnapMode() : 0;
   try {
     snapDrag_.Finish(*this, wnd, mode);
   } catch (const std::bad_alloc&) {
-    AbandonStroke(wnd);
+    strokeDrag_.AbandonStroke(*this, wnd);
     return 0;
   }
 
@@ -516,168 +278,28 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
 
   TRefreshFlags result = 0;
   if (!quick && layer->GetType() == kLayerVector) {
-    CommitVectorStroke(wnd, mode);
+    strokeDrag_.CommitVectorStroke(*this, wnd, mode);
     result = 0x8080;
   } else {
-    if (!rect.IsEmpty() && !RecordStrokeStep(wnd, *engine, layer, selection, rect, label)) return 0;
-    FinishRasterStroke(*engine, layer, rect, ox, oy);
+    if (!rect.IsEmpty() &&
+        !strokeDrag_.RecordStrokeStep(*this, wnd, *engine, layer, selection, rect, label))
+      return 0;
+    strokeDrag_.FinishRasterStroke(*this, *engine, layer, rect, ox, oy);
   }
 
-  WriteBrushDebugText();
+  strokeDrag_.WriteBrushDebugText(*this);
   stroke.Clear();
   strokeDrag_.End();
   return result;
 }
 
-bool CMangaEvent::RunOutPenStroke(CWindowSurface* wnd, const TStrokePoint& release, int ox,
-                                  int oy) {
-  CBrushStroke& stroke = control_->GetStroke();
-  double rx = 0, ry = 0;
-  view_->ScreenToCanvas(release.x, release.y, rx, ry);
-  rx -= ox;
-  ry -= oy;
-  const bool click = !stroke.GetPoints().empty() && stroke.GetPoints().front().x == rx &&
-                     stroke.GetPoints().front().y == ry;
-  if (click || !IsPenActive() || stroke.GetPoints().size() < 5) return true;
-  const int extra = 3 + stroke.GetPointCounter();
-  for (int i = 0; i < extra; ++i) {
-    TStrokePoint p = stroke.GetPointExtrapolated(int(stroke.GetPoints().size()));
-    p.pressure = 0;
-    p.x += ox;
-    p.y += oy;
-    RenderStrokeLive(wnd, p, true);
-  }
-  return strokeDrag_.IsActive();  // false when memory ran out: the stroke is gone
-}
-
-void CMangaEvent::CommitVectorStroke(CWindowSurface* wnd, int mode) {
-  std::vector<CStrokePoint>& samples = strokeDrag_.Samples();
-  if (samples.empty()) return;
-  if (mode == CMangaAlign::kSnapAxis || mode == CMangaAlign::kSnapPerspective) {
-    for (CStrokePoint& p : samples) {
-      if (mode == CMangaAlign::kSnapAxis)
-        SnapAxis(p.x, p.y, p.x, p.y);
-      else
-        SnapPerspective(p.x, p.y, p.x, p.y);
-    }
-  }
-  SmoothStrokePoints(samples, 1);
-  SmoothStrokePoints(samples, 0);
-  ThinStrokePoints(samples, 1.0);
-  ThinStrokePoints(samples, 2.5);
-  ThinStrokePoints(samples, 4.0);
-  if (samples.size() < 2) {
-    samples.clear();
-    RepaintView(wnd);
-  } else {
-    const CBrushInfo* brush = control_->GetStroke().GetBrush();
-    AddBrushVector(this, nullptr, samples, control_->GetForeColor(),
-                   uint8_t(int(brush->alpha * 255.0)));
-  }
-}
-
-bool CMangaEvent::RecordStrokeStep(CWindowSurface* wnd, CMangaEngine& engine, CMangaLayer* layer,
-                                   CMangaSelect* selection, const NRECT& rect,
-                                   const std::string& label) {
-  // The step, then the before-edit copy and the pyramid brought level
-  // with the stroke, which may need tiles of their own.
-  const bool modifiedBefore = engine.IsModified();
-  bool pushed = false;
-  try {
-    if (IsQuickMask())
-      RecordMaskStroke(engine, *selection, rect, label, pushed);
-    else
-      RecordLayerStroke(engine, *layer, rect, label, pushed);
-  } catch (const std::bad_alloc&) {
-    // A step recorded takes the stroke back, the copy with it; without
-    // one the copy still holds the layer as it was.
-    if (pushed) {
-      try {
-        undo_->RevertNewestStep(engine, nullptr, modifiedBefore);
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    AbandonStroke(wnd);
-    return false;
-  }
-  return true;
-}
-
-void CMangaEvent::RecordMaskStroke(CMangaEngine& engine, CMangaSelect& selection, const NRECT& rect,
-                                   const std::string& label, bool& pushed) {
-  CImageTile8& mask = selection.GetMask();
-  CImageTile8& before = engine.GetBeforeEditMask();
-  if (undo_) {
-    undo_->PushSelectionRect(before, rect, engine.GetSelections().GetCurrentIndex(),
-                             selection.GetShapeKind(), label);
-    pushed = true;
-  }
-  engine.RefreshMaskCopyRect(rect.x, rect.y, rect.width, rect.height);
-  FreeEmptyTiles8InRect(mask, rect);
-  FreeEmptyTiles8InRect(before, rect);
-  selection.RefreshRect(rect.x, rect.y, rect.width, rect.height);
-  selection.SetShapeKind(CMangaSelect::kShapeOther);
-}
-
-void CMangaEvent::RecordLayerStroke(CMangaEngine& engine, CMangaLayer& layer, const NRECT& rect,
-                                    const std::string& label, bool& pushed) {
-  const int32_t layerIndex = engine.GetCurrentLayerIndex();
-  VisitLayerTiles(layer, [&](auto& tiles) {
-    using D = LayerTilesOf<decltype(tiles)>;
-    auto& before = D::BeforeEdit(engine);
-    if (undo_) {
-      D::PushRect(*undo_, before, rect, layerIndex, label);
-      pushed = true;
-    }
-    engine.RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);
-    D::FreeEmptyTilesInRect(tiles, rect);
-    D::FreeEmptyTilesInRect(before, rect);
-  });
-  layer.RefreshRect(rect.x, rect.y, rect.width, rect.height);
-}
-
-void CMangaEvent::FinishRasterStroke(CMangaEngine& engine, CMangaLayer* layer, const NRECT& rect,
-                                     int ox, int oy) {
-  const bool quick = IsQuickMask();
-  if (!rect.IsEmpty()) engine.AddDirtyRect(rect.x + ox, rect.y + oy, rect.width, rect.height);
-  if (!(strokeDrag_.KeepsMask() && CtrlDown())) {
-    engine.GetStrokeMask().FreeAllTiles();
-    engine.GetStrokeMask2().FreeAllTiles();
-    strokeDrag_.SetKeepsMask(false);
-  }
-  engine.GetStrokeImage32().FreeAllTiles();
-  engine.SetModified();
-  if (layer && !quick) layer->MarkChanged();
-  const TToolOptions& options = control_->GetOptions();
-  const int kind = control_->GetStroke().GetBrush()->kind;
-  const bool regenerate = (IsBrushTool() && options.brushDither) ||
-                          (IsBrushTool() && !quick && layer->GetType() == kLayer1 &&
-                           (kind == kBrushWatercolorOld || kind == kBrushAirOld ||
-                            kind == kBrushWatercolor || kind == kBrushAir)) ||
-                          (toolState_->IsStampTool() && options.stampType == 2) ||
-                          (toolState_->IsEraserTool() && options.eraseDither);
-  if (regenerate) InitNoisePlane();
-}
-
-// The brush script's debug text, when it wrote any, to "bs_debug.txt" in
-// the program's folder.
-void CMangaEvent::WriteBrushDebugText() {
-  if (brush_.debugText.GetLength() == 0) return;
-  const std::string path = appFolder_ + "bs_debug.txt";
-  const TCursorHandle cursor = BeginWaitCursor();
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(brush_.debugText.GetData(), 1, brush_.debugText.GetLength(), f);
-    std::fclose(f);
-  }
-  RestoreCursor(cursor);
-}
-
 void CMangaEvent::BeginPressForTest(int button, double x, double y) {
   mouseDown_ = true;
   button_ = button;
-  downMouseX_ = x;
-  downMouseY_ = y;
-  view_->ScreenToCanvas(x, y, downCanvasX_, downCanvasY_);
+  pressTool_ = *toolState_;
+  press_.viewX = x;
+  press_.viewY = y;
+  view_->ScreenToCanvas(x, y, press_.canvasX, press_.canvasY);
   strokeDrag_.Samples().clear();
   strokeDrag_.SetLargeArea(false);
   CBrushStroke& stroke = control_->GetStroke();
@@ -733,7 +355,7 @@ void CMangaEvent::BeginPressForTest(int button, double x, double y) {
     if (layer && layer->GetMipmap32().GetBase() != base32) layer->GetMipmap32().SetSource(base32);
     if (layer && layer->GetMipmap8().GetBase() != base8) layer->GetMipmap8().SetSource(base8);
     if (layer && layer->GetMipmap1().GetBase() != base1) layer->GetMipmap1().SetSource(base1);
-    AbandonStroke(nullptr, false);
+    strokeDrag_.AbandonStroke(*this, nullptr, false);
   }
 }
 

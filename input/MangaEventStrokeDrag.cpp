@@ -112,7 +112,7 @@ void CStrokeSnapDrag::Engage(CMangaEvent& ev, CWindowSurface* wnd, const CBrushS
   ev.GetView()->CanvasToScreen(start.x + ox, start.y + oy, ax, ay);
   ev.GetView()->CanvasToScreen(sample.x + ox, sample.y + oy, bx, by);
   if (std::hypot(bx - ax, by - ay) >= kEngageDistance) {
-    ev.ResnapStroke(wnd);
+    Resnap(ev, wnd);
     active_ = true;
   }
 }
@@ -140,7 +140,7 @@ void CStrokeSnapDrag::Bend(CMangaEvent& ev, TStrokePoint& sample, int ox, int oy
 
 void CStrokeSnapDrag::Finish(CMangaEvent& ev, CWindowSurface* wnd, int mode) {
   if (active_ || !IsLineGuide(mode)) return;
-  ev.ResnapStroke(wnd);
+  Resnap(ev, wnd);
   active_ = true;
 }
 
@@ -162,7 +162,9 @@ void CStrokeDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
 }
 
 void CStrokeDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
-  if (e.gates.raw) e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
+  // A stroke whose layer was hidden or locked meanwhile ends here too: the
+  // commit records nothing for it.
+  e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
 }
 
 int32_t CStrokeDrag::Cursor(const CMangaEvent& ev) const {

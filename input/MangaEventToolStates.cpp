@@ -30,7 +30,7 @@ void CBrushOutlineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const bool sizing = ev.IsSizeDrag();
   if (!((system != nullptr && system->IsBrushSizeShow()) || sizing)) return;
   CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
-  const bool sourceMark = tool.IsStampTool() && !ev.IsStampOffsetPending() &&
+  const bool sourceMark = tool.IsStampTool() && !ev.GetStamp().IsOffsetPending() &&
                           ev.GetControl()->GetOptions().stampMode != 1;
   const bool down = ev.IsMouseDown();
   bool shown = (tool.kind == TToolState::kBrushKind && tool.brushTool != 1 && !down) ||
@@ -43,6 +43,55 @@ void CBrushOutlineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
     view.SetBrushCursorSize(int32_t(brush->WidthAtPressure(1.0) * ev.Zoom()));
     view.DrawBrushCursor(e.wnd, ev.NoKeyHeld(), sourceMark, brush->copyOffsetX, brush->copyOffsetY);
   }
+}
+
+bool CScriptBaseState::Applies(const CMangaEvent& ev) {
+  const CBrushInfo* brush = ev.GetControl() ? ev.GetControl()->GetCurrentBrush() : nullptr;
+  return brush != nullptr && brush->kind == kBrushProgram && brush->useBase != 0;
+}
+
+void CScriptBaseState::Press(CMangaEvent& ev, CWindowSurface* wnd) {
+  const bool basePoint = Applies(ev);
+  ev.GetView()->SetBasePointCursor(basePoint);
+  CMangaAlign* align = ev.Align();
+  if (basePoint && align != nullptr && ev.GetKeys().OnlyKeyHeld(VK_CONTROL)) {
+    align->basePoint = CVector2<double>(ev.GetCanvasX(), ev.GetCanvasY());
+    ev.RepaintView(wnd);
+  }
+}
+
+bool CScriptBaseState::TakesMove(CMangaEvent& ev, CWindowSurface* wnd) {
+  const bool basePoint = Applies(ev);
+  ev.GetView()->SetBasePointCursor(basePoint);
+  CMangaAlign* align = ev.Align();
+  if (!basePoint || align == nullptr) return false;
+  align->scriptPointer = CVector2<double>(ev.GetCanvasX(), ev.GetCanvasY());
+  if (!shown_) return false;
+  ev.DrawCrosshair(wnd);
+  return true;
+}
+
+void CScriptBaseState::KeyDown(CMangaEvent& ev, CWindowSurface* wnd) {
+  CMangaView* view = ev.GetView();
+  if (view == nullptr || !Applies(ev)) return;
+  if (ev.GetKeyState()->OnlyCtrl()) {
+    view->SetBasePointCursor(true);
+    ev.DrawCrosshair(wnd);
+    shown_ = true;
+  } else if (shown_) {
+    view->SetBasePointCursor(true);
+    ev.RepaintView(wnd);
+    shown_ = false;
+  }
+}
+
+void CScriptBaseState::KeyUp(CMangaEvent& ev, CWindowSurface* wnd) {
+  const bool basePoint = Applies(ev);
+  if (CMangaView* view = ev.GetView()) {
+    view->SetBasePointCursor(basePoint);
+    if (basePoint && shown_) ev.RepaintView(wnd);
+  }
+  shown_ = false;
 }
 
 void CStampSourceState::OnPress(CMangaEvent& ev, TInputEvent& e) {
@@ -92,7 +141,7 @@ void CStraightLineState::OnPress(CMangaEvent& ev, TInputEvent& e) {
   DrawStraightBrush(&ev, nullptr, stroke.EndX(), stroke.EndY(), ev.GetDownCanvasX(),
                     ev.GetDownCanvasY());
   ev.RepaintView(e.wnd);
-  ev.SetStrokeEnd(ev.GetDownCanvasX(), ev.GetDownCanvasY());
+  ev.GetStrokeDrag().SetEnd(ev.GetDownCanvasX(), ev.GetDownCanvasY());
 }
 
 void CStraightLineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
@@ -106,14 +155,25 @@ namespace {
 
 bool IsLineTool(const TToolState& tool) { return tool.kind == 10 && tool.reserved == 0; }
 
+// The press began with the current tool. A tool that a shortcut chose
+// during another tool's drag neither draws its rubber band nor acts at the
+// release of that drag.
+bool PressedWithTool(const CMangaEvent& ev) {
+  const TToolState& now = *ev.GetToolState();
+  const TToolState& press = ev.GetPressTool();
+  return now.kind == press.kind && now.GetSubTool() == press.GetSubTool();
+}
+
 }  // namespace
 
 void CLineToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
-  if (IsLineTool(*ev.GetToolState()) && e.gates.edit && ev.IsMouseDown()) ev.PreviewDragLine(e.wnd);
+  if (IsLineTool(*ev.GetToolState()) && e.gates.edit && ev.IsMouseDown() && PressedWithTool(ev))
+    ev.PreviewDragLine(e.wnd);
 }
 
 void CLineToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
-  if (!IsLineTool(*ev.GetToolState()) || !e.gates.edit || !e.gates.raw) return;
+  if (!IsLineTool(*ev.GetToolState()) || !e.gates.edit || !e.gates.raw || !PressedWithTool(ev))
+    return;
   DrawStraightBrush(&ev, nullptr, ev.GetDownCanvasX(), ev.GetDownCanvasY(), ev.GetCanvasX(),
                     ev.GetCanvasY());
   ev.RepaintView(e.wnd);
@@ -179,7 +239,7 @@ void CPolylineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
     if (ev.IsDragging()) ev.UpdateMoveStatus();
   }
   // The selection's move, which comes next, shows nothing for the lasso.
-  if (ev.IsMouseDown() && tool.IsSelectRope() && ev.IsPlainKeyState()) {
+  if (ev.IsMouseDown() && tool.IsSelectRope() && ev.IsPlainKeyState() && PressedWithTool(ev)) {
     if (ev.GetButton() == 0) points_.emplace_back(ev.GetSnapX(), ev.GetSnapY());
     ev.PreviewPolyline(e.wnd);
     if (ev.IsDragging()) ev.UpdateMoveStatus();
@@ -187,7 +247,19 @@ void CPolylineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
 }
 
 void CPolylineState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
-  if (e.gates.select && ev.GetToolState()->IsSelectRope()) e.flags |= ev.FinishPolygon(e.wnd);
+  if (e.gates.select && ev.GetToolState()->IsSelectRope() && PressedWithTool(ev))
+    e.flags |= ev.FinishPolygon(e.wnd);
+}
+
+void CPolylineState::OnDoubleClick(CMangaEvent& ev, TInputEvent& e) {
+  const TToolState& tool = *ev.GetToolState();
+  if (!ev.IsPlainKeyState()) return;
+  if (tool.IsPolylineTool()) e.flags = ev.FinishPolygon(e.wnd);
+  if (tool.IsSelectRope()) {
+    points_.clear();
+    SelectClear(&ev, nullptr);
+    ev.RepaintView(e.wnd);
+  }
 }
 
 void CClickToolState::OnPress(CMangaEvent& ev, TInputEvent& e) {
@@ -232,12 +304,49 @@ bool IsClick(const CMangaEvent& ev, const TInputEvent& e) {
 
 }  // namespace
 
+void CShapeToolState::Geometry(const CMangaEvent& ev, bool selection, double& x0, double& y0,
+                               double& w, double& h, double& sw, double& sh) {
+  const TPointerPos& press = ev.PressPos();
+  const TPointerPos& pointer = ev.Pointer();
+  const TToolOptions& options = ev.GetControl()->GetOptions();
+  const double zoom = ev.Zoom();
+  x0 = press.snapX;
+  y0 = press.snapY;
+  w = pointer.snapX - x0;
+  h = pointer.snapY - y0;
+  sw = std::fabs(press.snapViewX - pointer.snapViewX) / zoom;
+  sh = std::fabs(press.snapViewY - pointer.snapViewY) / zoom;
+  double vx = pointer.snapViewX - press.snapViewX, vy = pointer.snapViewY - press.snapViewY;
+  if (selection ? options.selectAspect : options.fillAspect) {
+    CMangaEvent::EqualiseMagnitudes(w, h);
+    CMangaEvent::EqualiseMagnitudes(vx, vy);
+    sw = std::fabs(vx) / zoom;
+    sh = std::fabs(vy) / zoom;
+  }
+  if (ev.GetView()->GetViewInfo().GetAngle() != 0) {
+    double cx = 0, cy = 0;
+    ev.GetView()->ScreenToCanvas(press.snapViewX + vx / 2, press.snapViewY + vy / 2, cx, cy);
+    x0 = cx - sw / 2;
+    y0 = cy - sh / 2;
+    w = sw;
+    h = sh;
+  }
+  if (selection ? options.selectCenter : options.fillCenter) {
+    sw *= 2;
+    sh *= 2;
+    x0 = press.snapX - sw / 2;
+    y0 = press.snapY - sh / 2;
+    w = sw;
+    h = sh;
+  }
+}
+
 void CShapeToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const TToolState& tool = *ev.GetToolState();
   const bool plain = ev.IsPlainKeyState();
   const bool rotated = ev.GetView()->GetViewInfo().IsRotatedOrMirrored();
   const bool live = ev.IsMouseDown() && (ev.GetButton() == 0 || tool.IsFillTool());
-  if (!e.gates.select || !live || !plain) return;
+  if (!e.gates.select || !live || !plain || !PressedWithTool(ev)) return;
   const bool rectLike =
       IsBoxTool(tool) || (tool.IsPathTool() && !ev.GetObjectDrag().IsActive() && !rotated);
   if (rectLike) {
@@ -266,14 +375,15 @@ void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   const uint8_t alpha = uint8_t(control.GetOptions().fillAlpha);
   const bool plain = ev.IsPlainKeyState();
   const bool rotated = view.GetViewInfo().IsRotatedOrMirrored();
-  const bool buttonOk = (!tool.IsSelectTool() || e.button == 0) && !ev.GuideVertexDragEnded();
+  const bool buttonOk =
+      (!tool.IsSelectTool() || e.button == 0) && !ev.GuideVertexDragEnded() && PressedWithTool(ev);
   const bool rectLike = IsBoxTool(tool) || (tool.IsPathTool() && !rotated);
   if (rectLike && buttonOk) {
     CWaitCursorScope wait;
     if (plain && ev.IsShapeAllowed()) {
       if (IsBoxTool(tool)) {
         double x0, y0, w, h, sw, sh;
-        ev.RectGeometry(tool.IsSelectRect(), x0, y0, w, h, sw, sh);
+        Geometry(ev, tool.IsSelectRect(), x0, y0, w, h, sw, sh);
         if (gates.edit && gates.raw && (tool.IsFillRect() || tool.IsFillRectFrame()) &&
             (w * h != 0 || sw * sh != 0)) {
           if (tool.IsFillRect())
@@ -321,7 +431,7 @@ void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
     CWaitCursorScope wait;
     if (plain && ev.IsShapeAllowed()) {
       double x0, y0, w, h, sw, sh;
-      ev.RectGeometry(tool.IsSelectEllipse(), x0, y0, w, h, sw, sh);
+      Geometry(ev, tool.IsSelectEllipse(), x0, y0, w, h, sw, sh);
       if (gates.raw && gates.edit && tool.IsFillEllipse() && (w * h != 0 || sw * sh != 0)) {
         FillOrAddEllipse(&ev, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
         ev.RepaintView(e.wnd);
@@ -342,7 +452,7 @@ void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
 void CMeasureToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const TToolState& tool = *ev.GetToolState();
   if (e.gates.select && ev.IsMouseDown() && ev.IsPlainKeyState() &&
-      (tool.IsGradation() || tool.IsRuler())) {
+      (tool.IsGradation() || tool.IsRuler()) && PressedWithTool(ev)) {
     ev.PreviewDragLine(e.wnd);
     ev.UpdateMeasureStatus();
   }
@@ -351,7 +461,9 @@ void CMeasureToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
 void CMeasureToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   const TToolState& tool = *ev.GetToolState();
   if (tool.IsRuler()) ev.RepaintView(e.wnd);
-  if (!e.gates.raw || !e.gates.edit || !tool.IsGradation() || !ev.IsPlainKeyState()) return;
+  if (!e.gates.raw || !e.gates.edit || !tool.IsGradation() || !ev.IsPlainKeyState() ||
+      !PressedWithTool(ev))
+    return;
   double x0 = int32_t(ev.GetDownSnapX()), y0 = int32_t(ev.GetDownSnapY());
   double x1 = int32_t(ev.GetSnapX()), y1 = int32_t(ev.GetSnapY());
   ev.ConstrainToAxis(x0, y0, x1, y1);

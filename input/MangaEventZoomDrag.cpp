@@ -39,7 +39,8 @@ TRefreshFlags CZoomDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*
   } else {
     return 0;
   }
-  ev.AfterZoomStep();
+  ev.GetView()->ForgetScrollImage();
+  ev.SetFastViewShown(false);
   anchorY_ = y;
   active_ = true;
   return kZoomRefresh;
@@ -71,7 +72,8 @@ TRefreshFlags CZoomDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int butto
     zoomed = true;
   }
   if (!zoomed) return 0;
-  ev.AfterZoomStep();
+  ev.GetView()->ForgetScrollImage();
+  ev.SetFastViewShown(false);
   anchorY_ = y;
   return kZoomRefresh;
 }

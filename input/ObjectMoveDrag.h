@@ -46,8 +46,16 @@ class CObjectMoveDrag : public CInputDrag {
                       int32_t y) override;
   // The press found objects to move whole.
   void BeginObjectMove() { objectMove_ = true; }
-  // The move that follows the text dialog's opening ends it unmoved.
-  void StopObjectMove() { objectMove_ = false; }
+  // The text dialog opened at the press: the next move only ends the press,
+  // and the object move with it, unmoved. TakesIgnoredMove is true once, for
+  // that move.
+  void IgnoreNextMove() { ignoreNextMove_ = true; }
+  bool TakesIgnoredMove() {
+    if (!ignoreNextMove_) return false;
+    ignoreNextMove_ = false;
+    objectMove_ = false;
+    return true;
+  }
   // The reshaping drags at the pointer's new position; dx widens a
   // stroke's sample.
   TRefreshFlags Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t x, int32_t y, double dx,
@@ -71,6 +79,7 @@ class CObjectMoveDrag : public CInputDrag {
   CAnchorInfo hover_;
   bool vertexDrag_ = false, lineDrag_ = false, widthDrag_ = false, objectMove_ = false;
   bool edited_ = false;
+  bool ignoreNextMove_ = false;
   // A box object's edges (left, top, right, bottom) and a path's vertex at
   // the press, and a line's or stroke's points at the press.
   double pressRect_[4] = {};

@@ -10,13 +10,20 @@
 // packets instead and ends with the packet that lifts the pen.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "brush/MangaBrush.h"
 #include "document/ToolState.h"
+#include "image/NRect.h"
 #include "input/InputDrag.h"
 #include "input/StrokePoints.h"
 
 namespace gesk {
+
+class CMangaEngine;
+class CMangaLayer;
+class CMangaSelect;
 
 class CStrokeDrag : public CInputDrag {
  public:
@@ -61,6 +68,46 @@ class CStrokeDrag : public CInputDrag {
   // position, averaged or not, becomes the last one.
   void FollowPointer(double& x, double& y, bool pairs, int count, double zoom);
 
+  // The live render of a sample (canvas pixels), past the catch of running
+  // out of memory (input/StrokeDragRender.cpp); its pieces: the draw
+  // parameters, aiming the renderer at the current layer or the selection
+  // mask, and what follows a rendered rect (caches, the view).
+  void DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStrokePoint sample, bool force);
+  // The brush stroke's sampling rules for the tool and the snap guide.
+  void SetupStrokeParameters(CMangaEvent& ev);
+  TBrushDrawParams MakeDrawParams(const CMangaEvent& ev) const;
+  bool AimRenderer(CMangaEvent& ev);
+  void AfterStrokeRect(CMangaEvent& ev, CWindowSurface* wnd, NRECT rect, bool live);
+  // The commit's steps. A pen lifted after a few samples runs the stroke
+  // on past the last one with no pressure, unless the release is a click;
+  // false when memory ran out on the way.
+  bool RunOutPenStroke(CMangaEvent& ev, CWindowSurface* wnd, const TStrokePoint& release, int ox,
+                       int oy);
+  // A vector layer's stroke: its samples snapped, smoothed and thinned
+  // into a brush object.
+  void CommitVectorStroke(CMangaEvent& ev, CWindowSurface* wnd, int mode);
+  // The undo step of a raster layer's (or the quick mask's) stroke rect,
+  // then the before-edit copy and the pyramid brought level; false when
+  // memory ran out (the stroke is abandoned).
+  bool RecordStrokeStep(CMangaEvent& ev, CWindowSurface* wnd, CMangaEngine& engine,
+                        CMangaLayer* layer, CMangaSelect* selection, const NRECT& rect,
+                        const std::string& label);
+  // Its two kinds; pushed turns true once the step is recorded.
+  void RecordMaskStroke(CMangaEvent& ev, CMangaEngine& engine, CMangaSelect& selection,
+                        const NRECT& rect, const std::string& label, bool& pushed);
+  void RecordLayerStroke(CMangaEvent& ev, CMangaEngine& engine, CMangaLayer& layer,
+                         const NRECT& rect, const std::string& label, bool& pushed);
+  void FinishRasterStroke(CMangaEvent& ev, CMangaEngine& engine, CMangaLayer* layer,
+                          const NRECT& rect, int ox, int oy);
+  // The brush script's debug text, when it wrote any, to "bs_debug.txt" in
+  // the debug folder.
+  void WriteBrushDebugText(CMangaEvent& ev);
+  // Memory ran out part way through a stroke: the stroke ends without a
+  // step, the layer (or the quick mask) and its pyramid go back to the
+  // before-edit copy (unless restore is false: nothing was painted), the
+  // user is told, and the rest of the press paints nothing.
+  void AbandonStroke(CMangaEvent& ev, CWindowSurface* wnd, bool restore = true);
+
   // A vector layer's samples, and the least distance (view pixels) between
   // two of them.
   std::vector<CStrokePoint>& Samples() { return samples_; }
@@ -83,6 +130,9 @@ class CStrokeDrag : public CInputDrag {
     endX_ = x;
     endY_ = y;
   }
+  // Where a script brush's debug text is written after each stroke.
+  const std::string& DebugFolder() const { return debugFolder_; }
+  void SetDebugFolder(const std::string& folder) { debugFolder_ = folder; }
 
  private:
   bool keepMask_ = false;
@@ -95,6 +145,7 @@ class CStrokeDrag : public CInputDrag {
   double minSampleDistance_ = 3.5;
   TToolState tool_;
   bool quickMask_ = false;
+  std::string debugFolder_;
 };
 
 }  // namespace gesk

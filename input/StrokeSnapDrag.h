@@ -12,6 +12,7 @@
 // hands it each one.
 
 #include "brush/Stroke.h"
+#include "image/Vector2.h"
 #include "input/InputDrag.h"
 
 namespace gesk {
@@ -38,6 +39,21 @@ class CStrokeSnapDrag : public CInputDrag {
   // The commit: a line guide not engaged yet takes the whole stroke now.
   // Throws std::bad_alloc when memory runs out drawing it again.
   void Finish(CMangaEvent& ev, CWindowSurface* wnd, int mode);
+  // Chooses the guide line for the stroke so far, re-projects its samples
+  // and renders it again (input/MangaEventSnap.cpp).
+  void Resnap(CMangaEvent& ev, CWindowSurface* wnd);
+  // Every sample replaced by its snapped position in mode 1, 2 or 3.
+  void Reproject(CMangaEvent& ev, CStroke& stroke, int mode);
+  // The pointer's recent motion (view pixels, older moves fading), and the
+  // stroke's direction once a line guide is chosen for it.
+  void FollowPointer(double dx, double dy) {
+    motion_ = CVector2<double>(0.7 * (motion_.x + dx), 0.7 * (motion_.y + dy));
+  }
+  const CVector2<double>& Motion() const { return motion_; }
+  void SetMotion(const CVector2<double>& motion) { motion_ = motion; }
+
+ private:
+  CVector2<double> motion_{0, 0};
 };
 
 }  // namespace gesk

@@ -19,6 +19,25 @@ class CBrushOutlineState : public CInputState {
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
 };
 
+// A script brush that paints from a base point: Ctrl with a press puts the
+// point under the pointer, and while Ctrl alone is held a crosshair through
+// the pointer shows where it would go.
+class CScriptBaseState : public CInputState {
+ public:
+  // The current brush is such a script brush.
+  static bool Applies(const CMangaEvent& ev);
+  // Before the press reaches the states.
+  void Press(CMangaEvent& ev, CWindowSurface* wnd);
+  // A move while the crosshair shows only moves it: true then.
+  bool TakesMove(CMangaEvent& ev, CWindowSurface* wnd);
+  // After a key goes down (the held keys updated), and before one goes up.
+  void KeyDown(CMangaEvent& ev, CWindowSurface* wnd);
+  void KeyUp(CMangaEvent& ev, CWindowSurface* wnd);
+
+ private:
+  bool shown_ = false;
+};
+
 // The stamp tool's source point (picked with the source key held) and the
 // first press after it, which fixes the copy offset.
 class CStampSourceState : public CInputState {
@@ -84,6 +103,9 @@ class CPolylineState : public CInputState {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The polygon tools' points applied; the lasso's dropped with the
+  // selection.
+  void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override;
   std::vector<CVector2<double>>& Points() { return points_; }
   const std::vector<CVector2<double>>& Points() const { return points_; }
   const std::vector<CVector2<double>>& PointsAtRelease() const { return pointsAtRelease_; }
@@ -112,6 +134,10 @@ class CShapeToolState : public CInputState {
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   // Every fill tool's, the bucket's among them.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The box of a rectangle or ellipse drag: origin, signed size and the
+  // view-oriented size (canvas pixels).
+  static void Geometry(const CMangaEvent& ev, bool selection, double& x0, double& y0, double& w,
+                       double& h, double& sw, double& sh);
 };
 
 // The gradation and the ruler: a measured line while dragged; the

@@ -553,7 +553,7 @@ struct TReplay : THeadlessServices, TControllerRig {
     Add(s, "  ev down %d drag %d size %d zoom %d hand %d %d points %zu stamp %d %d,%d\n",
         int(ev.IsMouseDown()), int(ev.IsDragging()), int(ev.IsSizeDrag()), int(ev.IsZoomDragged()),
         int(ev.IsHandScrollActive()), int(ev.IsHandRotateActive()), ev.GetPoints().size(),
-        int(ev.IsStampSourceSet()), ev.GetStampSourceX(), ev.GetStampSourceY());
+        int(ev.GetStamp().IsSet()), ev.GetStamp().SourceX(), ev.GetStamp().SourceY());
     Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", ScreenHash(),
         DocumentHash());
     hash = Fnv(hash, s.data(), s.size());

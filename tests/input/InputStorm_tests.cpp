@@ -197,9 +197,9 @@ struct TStorm : THeadlessServices, TControllerRig {
         int(ev.IsFastViewShown()));
     Add(s, "  ev points %zu %zu samples %zu stamp %d %d %d,%d %d,%d box %d rot %.17g,%.17g\n",
         ev.GetPoints().size(), ev.GetPointsAtRelease().size(), ev.GetStrokePoints().size(),
-        int(ev.IsStampSourceSet()), int(ev.IsStampOffsetPending()), ev.GetStampSourceX(),
-        ev.GetStampSourceY(), ev.GetStampStartX(), ev.GetStampStartY(), ev.GetHandleHitKind(),
-        ev.GetRotateCentreX(), ev.GetRotateCentreY());
+        int(ev.GetStamp().IsSet()), int(ev.GetStamp().IsOffsetPending()), ev.GetStamp().SourceX(),
+        ev.GetStamp().SourceY(), ev.GetStamp().StartX(), ev.GetStamp().StartY(),
+        ev.GetHandleHitKind(), ev.GetRotateCentreX(), ev.GetRotateCentreY());
     for (const CVector2<double>& p : ev.GetPoints()) Add(s, "    %.17g,%.17g\n", p.x, p.y);
     Add(s, "  screen %016" PRIx64 " document %016" PRIx64 " wait %d\n", ScreenHash(),
         DocumentHash(), int(headless.cursor.Current()));

@@ -812,6 +812,121 @@ TEST_F(Strokes, AStrokeEndsAsItWouldWithoutAShortcutsChange) {
   doc.system.SetQuickMask(false);
 }
 
+// A shortcut that chooses a tool whose release acts, during a stroke's
+// drag, leaves that release alone: the stroke's step is the only one and
+// the layer and the selection are as without the shortcut.
+TEST_F(Strokes, AToolChosenDuringAStrokeDoesNotActAtItsRelease) {
+  CTablet none;
+  const auto pts = Line(30, 40, 200, 150, 30);
+  int32_t index = -1;
+  CMangaSelect* selection = doc.engine.AddSelection(index);
+  ASSERT_NE(selection, nullptr);
+  selection->GetMask().Resize(256, 192);
+  const struct {
+    const char* name;
+    int32_t kind, sub;
+  } tools_[] = {
+      {"select rect", TToolState::kSelectKind, 0}, {"select ellipse", TToolState::kSelectKind, 1},
+      {"lasso", TToolState::kSelectKind, 3},       {"fill rect", TToolState::kShapeKind, 0},
+      {"fill ellipse", TToolState::kShapeKind, 1}, {"rect frame", TToolState::kShapeKind, 7},
+      {"gradation", TToolState::kMaterialKind, 0},
+  };
+  const auto image = [&] {
+    std::vector<uint32_t> v = Pixels();
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) v.push_back(selection->GetMask().GetPixel(x, y));
+    return v;
+  };
+  const std::vector<uint32_t> blank = image();
+  // The stroke, with the tool (kind, sub-tool) chosen before the release;
+  // what it leaves, then taken back.
+  const auto stroke = [&](bool pen, int32_t kind, int32_t sub) {
+    tools = TToolState();
+    ev.MouseDown(&wnd, 0, int32_t(pts[0].first), int32_t(pts[0].second));
+    for (size_t i = 1; i < pts.size(); ++i) {
+      headless.tick.Advance(30);
+      if (pen) Pen(6000, pts[i].first, pts[i].second);
+      ev.MouseMove(&wnd, 0, int32_t(pts[i].first), int32_t(pts[i].second));
+    }
+    tools.kind = kind;
+    tools.SetSubTool(sub);
+    if (pen) Pen(0, pts.back().first, pts.back().second);
+    ev.MouseUp(&wnd, 0, int32_t(pts.back().first), int32_t(pts.back().second));
+    EXPECT_FALSE(ev.IsStrokeActive());
+    EXPECT_EQ(undo.GetCount(), 1);
+    if (undo.CanUndo()) EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
+    const std::vector<uint32_t> left = image();
+    while (undo.CanUndo()) undo.UndoRedo(0, doc.engine, nullptr);
+    undo.Clear();
+    selection->GetMask().FreeAllTiles();
+    EXPECT_TRUE(image() == blank);
+    return left;
+  };
+  for (const bool pen : {false, true}) {
+    SCOPED_TRACE(pen ? "pen" : "mouse");
+    ev.Attach(&doc.view, &tools, &undo, &control, pen ? &tablet : &none);
+    // The first stroke after the change of input warms the pointer's
+    // history up; the second is the reference.
+    stroke(pen, TToolState::kBrushKind, 0);
+    const std::vector<uint32_t> reference = stroke(pen, TToolState::kBrushKind, 0);
+    EXPECT_NE(reference, blank);
+    for (const auto& t : tools_) {
+      SCOPED_TRACE(t.name);
+      EXPECT_TRUE(stroke(pen, t.kind, t.sub) == reference);
+    }
+  }
+}
+
+// A stroke whose layer is locked or hidden before the release records
+// nothing but ends there: the next stroke starts afresh, with its own step
+// and nothing drawn between the two.
+TEST_F(Strokes, AStrokeEndsAtItsReleaseWhenItsLayerCanNoLongerTakeIt) {
+  CTablet none;
+  const auto first = Line(30, 40, 90, 40, 12);
+  const auto second = Line(160, 150, 220, 150, 12);
+  const double midX = 125, midY = 95;  // on the way from one stroke to the other
+  const auto stroke = [&](bool pen, const std::vector<std::pair<double, double>>& pts,
+                          const std::function<void()>& beforeRelease) {
+    ev.MouseDown(&wnd, 0, int32_t(pts[0].first), int32_t(pts[0].second));
+    for (size_t i = 1; i < pts.size(); ++i) {
+      headless.tick.Advance(30);
+      if (pen) Pen(6000, pts[i].first, pts[i].second);
+      ev.MouseMove(&wnd, 0, int32_t(pts[i].first), int32_t(pts[i].second));
+    }
+    beforeRelease();
+    if (pen) Pen(0, pts.back().first, pts.back().second);
+    ev.MouseUp(&wnd, 0, int32_t(pts.back().first), int32_t(pts.back().second));
+  };
+  TMangaLayerProp& prop = Layer().GetProperties();
+  const struct {
+    const char* name;
+    uint8_t TMangaLayerProp::*field;
+    uint8_t value;
+  } cases[] = {{"locked", &TMangaLayerProp::locked, 1}, {"hidden", &TMangaLayerProp::visible, 0}};
+  for (const bool pen : {false, true}) {
+    ev.Attach(&doc.view, &tools, &undo, &control, pen ? &tablet : &none);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (pen ? ", pen" : ", mouse"));
+      const TMangaLayerProp kept = prop;
+      stroke(pen, first, [&] { prop.*c.field = c.value; });
+      EXPECT_FALSE(ev.IsStrokeActive());
+      EXPECT_EQ(undo.GetCount(), 0);
+      prop = kept;
+      stroke(pen, second, [] {});
+      EXPECT_FALSE(ev.IsStrokeActive());
+      ASSERT_EQ(undo.GetCount(), 1);
+      EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
+      EXPECT_NE(
+          Layer().GetTile32().GetPixel(int32_t(second[5].first), int32_t(second[5].second)) >> 24,
+          0u);
+      EXPECT_EQ(Layer().GetTile32().GetPixel(int32_t(midX), int32_t(midY)) >> 24, 0u);
+      undo.Clear();
+      FillRect(Layer().GetTile32(), 0, 0, 256, 192, 0);
+      Layer().RefreshAll();
+    }
+  }
+}
+
 TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
   const CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayerVector);
   doc.Info().SetZoom(2.0);
