@@ -97,6 +97,13 @@ struct Strokes : ::testing::Test {
       for (int x = 0; x < 256; ++x) out.push_back(Layer().GetTile32().GetPixel(x, y));
     return out;
   }
+  // The layer's pixels, then the selection mask's.
+  std::vector<uint32_t> PixelsAndMask(const CMangaSelect& selection) {
+    std::vector<uint32_t> out = Pixels();
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x) out.push_back(selection.GetMask().GetPixel(x, y));
+    return out;
+  }
   // A layer of the kind made current, with the box filled at every depth.
   CMangaLayer& AddFilledLayer(int kind, const NRECT& box) {
     CMangaLayer& layer = AddCanvasLayer(doc.engine, kind);
@@ -831,12 +838,7 @@ TEST_F(Strokes, AToolChosenDuringAStrokeDoesNotActAtItsRelease) {
       {"fill ellipse", TToolState::kShapeKind, 1}, {"rect frame", TToolState::kShapeKind, 7},
       {"gradation", TToolState::kMaterialKind, 0},
   };
-  const auto image = [&] {
-    std::vector<uint32_t> v = Pixels();
-    for (int y = 0; y < 192; ++y)
-      for (int x = 0; x < 256; ++x) v.push_back(selection->GetMask().GetPixel(x, y));
-    return v;
-  };
+  const auto image = [&] { return PixelsAndMask(*selection); };
   const std::vector<uint32_t> blank = image();
   // The stroke, with the tool (kind, sub-tool) chosen before the release;
   // what it leaves, then taken back.
