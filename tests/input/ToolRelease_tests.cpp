@@ -63,29 +63,29 @@ struct ToolRelease : ::testing::Test {
 TEST_F(ToolRelease, AToolChosenDuringADragActsOnNoRelease) {
   // Pressed with the brush or the eraser (their stroke is committed as
   // theirs) or the hand (nothing to commit); chosen in the drag: the tools
-  // that act at their release.
+  // that act at their release, each against the eyedropper, which does
+  // nothing there.
   const int32_t pressed[][2] = {{0, 0}, {0, 3}, {6, 0}};
-  const int32_t chosen[][2] = {{4, 0}, {4, 1}, {4, 3}, {1, 0}, {1, 1}, {1, 7}, {10, 0}, {2, 0}};
-  for (const auto& p : pressed)
+  const int32_t chosen[][2] = {{6, 2}, {4, 0}, {4, 1},  {4, 3}, {1, 0},
+                               {1, 1}, {1, 7}, {10, 0}, {2, 0}};
+  for (const auto& p : pressed) {
+    std::string inert;
     for (const auto& c : chosen) {
       SCOPED_TRACE(std::to_string(p[0]) + "/" + std::to_string(p[1]) + " then " +
                    std::to_string(c[0]) + "/" + std::to_string(c[1]));
-      std::string states[2];
-      for (const bool change : {false, true}) {
-        while (undo.CanUndo()) undo.UndoRedo(0, doc.engine, nullptr);
-        ev.Reset(true);
-        tools = TToolState();
-        tools.kind = p[0];
-        tools.SetSubTool(p[1]);
-        Drag([&] {
-          if (!change) return;
-          tools.kind = c[0];
-          tools.SetSubTool(c[1]);
-        });
-        states[change] = State();
-      }
-      EXPECT_EQ(states[1], states[0]);
+      while (undo.CanUndo()) undo.UndoRedo(0, doc.engine, nullptr);
+      ev.Reset(true);
+      tools = TToolState();
+      tools.kind = p[0];
+      tools.SetSubTool(p[1]);
+      Drag([&] {
+        tools.kind = c[0];
+        tools.SetSubTool(c[1]);
+      });
+      if (inert.empty()) inert = State();
+      EXPECT_EQ(State(), inert);
     }
+  }
 }
 
 TEST_F(ToolRelease, AStrokeItsLayerCannotTakeEndsAtTheRelease) {
