@@ -33,7 +33,10 @@
 // enter a hash compared with data/input-storm.txt. KV_STORM_DUMP=<file>
 // writes every record, KV_STORM_SEQUENCES=<n> and KV_STORM_FIRST=<seed>
 // choose other sequences (those the file holds are still checked) and
-// KV_STORM_WRITE=1 writes the hash file anew.
+// KV_STORM_WRITE=1 writes the hash file anew. The wider sequences
+// (data/input-storm-wide.txt) add the script brush's base point, every snap
+// guide, a second raster layer, and tool, layer and key changes in the middle
+// of drags; their knobs are the same with KV_STORM_WIDE_ in front.
 
 namespace gesk {
 namespace {
@@ -45,6 +48,8 @@ using testing_doc::StateOf;
 constexpr int kW = 80, kH = 64;
 constexpr char kHashes[] = "data/input-storm.txt";
 constexpr int kDefaultSequences = 100;
+constexpr char kWideHashes[] = "data/input-storm-wide.txt";
+constexpr int kWideSequences = 40;
 
 struct TMix {
   uint64_t s;
@@ -203,11 +208,12 @@ struct TStorm {
   // What a hand does beside a drag: another tool chosen by its shortcut,
   // the layer locked, hidden or changed, a command key, a double click.
   void WideEvent() {
-    static constexpr int32_t kReleaseTools[][2] = {{4, 0}, {4, 1}, {1, 0}, {1, 1}, {1, 7},
+    static constexpr int32_t kReleaseTools[][2] = {{4, 0},  {4, 1}, {1, 0}, {1, 1}, {1, 7},
                                                    {10, 0}, {2, 0}, {6, 5}, {4, 3}, {3, 0},
-                                                   {3, 5}, {0, 0}, {0, 3}, {1, 2}, {4, 2}};
-    static constexpr int kWideKeys[] = {'Z', 'Q', 'M', 'N', VK_OEM_4, VK_CONTROL, VK_SHIFT,
-                                        VK_ESCAPE, VK_RIGHT, VK_DOWN, VK_MENU, VK_SPACE};
+                                                   {3, 5},  {0, 0}, {0, 3}, {1, 2}, {4, 2}};
+    static constexpr int kWideKeys[] = {'Z',      'Q',        'M',      'N',
+                                        VK_OEM_4, VK_CONTROL, VK_SHIFT, VK_ESCAPE,
+                                        VK_RIGHT, VK_DOWN,    VK_MENU,  VK_SPACE};
     CMangaLayer* layer = doc.engine.GetCurrentLayer();
     switch (rnd.Below(9)) {
       case 0:
@@ -520,13 +526,15 @@ struct TStorm {
   }
 };
 
-TEST(InputStorm, EveryEventAsRecorded) {
-  int sequences = kDefaultSequences, first = 0;
-  if (const char* n = std::getenv("KV_STORM_SEQUENCES")) sequences = std::max(1, std::atoi(n));
-  if (const char* n = std::getenv("KV_STORM_FIRST")) first = std::max(0, std::atoi(n));
-  const char* dumpPath = std::getenv("KV_STORM_DUMP");
-  const char* wider = std::getenv("KV_STORM_WIDE");
-  const bool wide = wider != nullptr && *wider == '1';
+// Runs the sequences and compares their hashes with the file's; the
+// environment's knobs are read under the prefix ("KV_STORM_" for the plain
+// sequences, "KV_STORM_WIDE_" for the wider ones).
+void CheckSequences(bool wide, const std::string& prefix, const char* hashes, int count) {
+  const auto knob = [&prefix](const char* name) { return std::getenv((prefix + name).c_str()); };
+  int sequences = count, first = 0;
+  if (const char* n = knob("SEQUENCES")) sequences = std::max(1, std::atoi(n));
+  if (const char* n = knob("FIRST")) first = std::max(0, std::atoi(n));
+  const char* dumpPath = knob("DUMP");
   std::string dump;
   std::vector<std::string> lines;
   int events = 0;
@@ -543,13 +551,12 @@ TEST(InputStorm, EveryEventAsRecorded) {
     lines.push_back(line);
   }
   if (dumpPath != nullptr) std::ofstream(dumpPath) << dump;
-  if (wide) return;
-  if (const char* write = std::getenv("KV_STORM_WRITE"); write != nullptr && *write == '1') {
-    std::ofstream out(kHashes);
+  if (const char* write = knob("WRITE"); write != nullptr && *write == '1') {
+    std::ofstream out(hashes);
     for (const std::string& l : lines) out << l << '\n';
   }
-  std::ifstream in(kHashes);
-  ASSERT_TRUE(in.good()) << kHashes;
+  std::ifstream in(hashes);
+  ASSERT_TRUE(in.good()) << hashes;
   std::vector<std::string> kept;
   for (std::string l; std::getline(in, l);) kept.push_back(l);
   int differences = 0;
@@ -563,6 +570,14 @@ TEST(InputStorm, EveryEventAsRecorded) {
     }
   }
   EXPECT_EQ(differences, 0) << "of " << lines.size() << " sequences, " << events << " events";
+}
+
+TEST(InputStorm, EveryEventAsRecorded) {
+  CheckSequences(false, "KV_STORM_", kHashes, kDefaultSequences);
+}
+
+TEST(InputStorm, WiderSequencesAsRecorded) {
+  CheckSequences(true, "KV_STORM_WIDE_", kWideHashes, kWideSequences);
 }
 
 }  // namespace
