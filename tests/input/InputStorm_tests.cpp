@@ -34,7 +34,10 @@
 // enter a hash compared with data/input-storm.txt. KV_STORM_DUMP=<file>
 // writes every record, KV_STORM_SEQUENCES=<n> and KV_STORM_FIRST=<seed>
 // choose other sequences (those the file holds are still checked) and
-// KV_STORM_WRITE=1 writes the hash file anew.
+// KV_STORM_WRITE=1 writes the hash file anew. The wider sequences
+// (data/input-storm-wide.txt) add the script brush's base point, every snap
+// guide, a second raster layer, and tool, layer and key changes in the middle
+// of drags; their knobs are the same with KV_STORM_WIDE_ in front.
 
 namespace gesk {
 namespace {
@@ -45,6 +48,8 @@ using testing_doc::Fnv;
 constexpr int kW = 80, kH = 64;
 constexpr char kHashes[] = "data/input-storm.txt";
 constexpr int kDefaultSequences = 100;
+constexpr char kWideHashes[] = "data/input-storm-wide.txt";
+constexpr int kWideSequences = 40;
 
 struct TMix {
   uint64_t s;
@@ -84,8 +89,12 @@ struct TStorm : THeadlessServices, TControllerRig {
   uint64_t hash = 0xcbf29ce484222325ull;
   int events = 0;
   std::string* dump = nullptr;
+  // Wider sequences: the script brush, every guide, a second raster layer,
+  // and tool, layer and key changes in the middle of drags.
+  bool wide = false;
 
-  explicit TStorm(uint64_t seed) : TControllerRig(kW, kH), rnd(seed) {
+  explicit TStorm(uint64_t seed, bool wider = false)
+      : TControllerRig(kW, kH), rnd(seed), wide(wider) {
     ResetShortcuts();
     headless.tick.Set(5000);
     headless.tablet.present = !rnd.OneIn(4);
@@ -160,6 +169,86 @@ struct TStorm : THeadlessServices, TControllerRig {
     if (rnd.OneIn(6)) control.GetCurrentBrush()->R = 7;
     if (rnd.OneIn(6) && engine.GetCurrentLayer()->GetType() != kLayerVector)
       doc.view.BeginTransform();
+    if (wide) WideSetting();
+  }
+
+  void WideSetting() {
+    CMangaEngine& engine = doc.engine;
+    if (rnd.OneIn(2)) {
+      const int current = engine.GetCurrentLayerIndex();
+      CMangaLayer& layer = AddCanvasLayer(engine, kLayer32);
+      for (int py = 4; py < 30; ++py) layer.GetTile32().SetPixel(py + 20, py, 0xFF8040C0);
+      engine.SetCurrentLayer(current);
+    }
+    if (rnd.OneIn(3)) {
+      CBrushInfo* brush = control.GetCurrentBrush();
+      brush->kind = kBrushProgram;
+      brush->useBase = 1;
+    }
+    CMangaAlign& align = doc.align;
+    if (rnd.OneIn(2)) {
+      align.SetSnapMode(1 + rnd.Below(6));
+      align.parallelCentreX = 40;
+      align.parallelCentreY = 30;
+      align.curvePoints = {{16, 16}, {60, 20}, {54, 50}, {20, 46}};
+      align.curveSaved = align.curvePoints;
+      align.editing = rnd.OneIn(3) ? 1 : 0;
+      align.nearPath = uint8_t(rnd.Below(2));
+    }
+  }
+
+  // What a hand does beside a drag: another tool chosen by its shortcut,
+  // the layer locked, hidden or changed, a command key, a double click.
+  void WideEvent() {
+    static constexpr int32_t kReleaseTools[][2] = {{4, 0},  {4, 1}, {1, 0}, {1, 1}, {1, 7},
+                                                   {10, 0}, {2, 0}, {6, 5}, {4, 3}, {3, 0},
+                                                   {3, 5},  {0, 0}, {0, 3}, {1, 2}, {4, 2}};
+    static constexpr int kWideKeys[] = {'Z',      'Q',        'M',      'N',
+                                        VK_OEM_4, VK_CONTROL, VK_SHIFT, VK_ESCAPE,
+                                        VK_RIGHT, VK_DOWN,    VK_MENU,  VK_SPACE};
+    CMangaLayer* layer = doc.engine.GetCurrentLayer();
+    switch (rnd.Below(9)) {
+      case 0:
+      case 1: {
+        const int i = rnd.Below(int(sizeof kReleaseTools / sizeof kReleaseTools[0]));
+        tools.kind = kReleaseTools[i][0];
+        tools.SetSubTool(kReleaseTools[i][1]);
+        Record("shortcut tool", 0);
+        break;
+      }
+      case 2:
+        if (layer != nullptr) layer->GetProperties().locked ^= 1;
+        Record("lock", 0);
+        break;
+      case 3:
+        if (layer != nullptr) layer->GetProperties().visible ^= 1;
+        Record("hide", 0);
+        break;
+      case 4:
+        doc.engine.SetCurrentLayer(rnd.Below(doc.engine.GetLayerCount()));
+        Record("layer", 0);
+        break;
+      case 5:
+      case 6: {
+        const int key = kWideKeys[rnd.Below(int(sizeof kWideKeys / sizeof kWideKeys[0]))];
+        if (std::find(held.begin(), held.end(), key) == held.end())
+          KeyDown(key);
+        else
+          KeyUp(key);
+        break;
+      }
+      case 7: {
+        Record("double", ev.DoubleClick(&wnd));
+        const int b = Button();
+        Record("down", ev.MouseDown(&wnd, b, x, y));
+        if (rnd.OneIn(2)) Record("up", ev.MouseUp(&wnd, b, x, y));
+        break;
+      }
+      default:
+        doc.system.SetQuickMask(!doc.system.IsQuickMask());
+        Record("quick mask", 0);
+        break;
+    }
   }
 
   void Record(const char* what, TRefreshFlags flags) {
@@ -213,6 +302,10 @@ struct TStorm : THeadlessServices, TControllerRig {
   // One event, chosen with no regard to what came before.
   void Event() {
     headless.tick.Advance(uint32_t(rnd.OneIn(10) ? 300 + rnd.Below(700) : 5 + rnd.Below(60)));
+    if (wide && rnd.OneIn(3)) {
+      WideEvent();
+      return;
+    }
     const int r = rnd.Below(100);
     if (r < 30) {
       const int reach = rnd.OneIn(4) ? 40 : 7;
@@ -389,6 +482,7 @@ struct TStorm : THeadlessServices, TControllerRig {
       y = std::clamp(y + dy + rnd.Below(5) - 2 + (rnd.OneIn(10) ? 65 : 0), -100, kH + 100);
       Record("move", ev.MouseMove(&wnd, Button(), x, y));
       if (rnd.OneIn(5)) Event();
+      if (wide && rnd.OneIn(4)) WideEvent();
       if (rnd.OneIn(12) && !held.empty()) KeyUp(held[size_t(rnd.Below(int(held.size())))]);
     }
     headless.tick.Advance(20);
@@ -417,16 +511,20 @@ struct TStorm : THeadlessServices, TControllerRig {
   }
 };
 
-TEST(InputStorm, EveryEventAsRecorded) {
-  int sequences = kDefaultSequences, first = 0;
-  if (const char* n = std::getenv("KV_STORM_SEQUENCES")) sequences = std::max(1, std::atoi(n));
-  if (const char* n = std::getenv("KV_STORM_FIRST")) first = std::max(0, std::atoi(n));
-  const char* dumpPath = std::getenv("KV_STORM_DUMP");
+// Runs the sequences and compares their hashes with the file's; the
+// environment's knobs are read under the prefix ("KV_STORM_" for the plain
+// sequences, "KV_STORM_WIDE_" for the wider ones).
+void CheckSequences(bool wide, const std::string& prefix, const char* hashes, int count) {
+  const auto knob = [&prefix](const char* name) { return std::getenv((prefix + name).c_str()); };
+  int sequences = count, first = 0;
+  if (const char* n = knob("SEQUENCES")) sequences = std::max(1, std::atoi(n));
+  if (const char* n = knob("FIRST")) first = std::max(0, std::atoi(n));
+  const char* dumpPath = knob("DUMP");
   std::string dump;
   std::vector<std::string> lines;
   int events = 0;
   for (int seed = first; seed < first + sequences; ++seed) {
-    TStorm storm{uint64_t(seed)};
+    TStorm storm{uint64_t(seed), wide};
     if (dumpPath != nullptr) {
       Add(dump, "sequence %d\n", seed);
       storm.dump = &dump;
@@ -438,12 +536,12 @@ TEST(InputStorm, EveryEventAsRecorded) {
     lines.push_back(line);
   }
   if (dumpPath != nullptr) std::ofstream(dumpPath) << dump;
-  if (const char* write = std::getenv("KV_STORM_WRITE"); write != nullptr && *write == '1') {
-    std::ofstream out(kHashes);
+  if (const char* write = knob("WRITE"); write != nullptr && *write == '1') {
+    std::ofstream out(hashes);
     for (const std::string& l : lines) out << l << '\n';
   }
-  std::ifstream in(kHashes);
-  ASSERT_TRUE(in.good()) << kHashes;
+  std::ifstream in(hashes);
+  ASSERT_TRUE(in.good()) << hashes;
   std::vector<std::string> kept;
   for (std::string l; std::getline(in, l);) kept.push_back(l);
   int differences = 0;
@@ -457,6 +555,14 @@ TEST(InputStorm, EveryEventAsRecorded) {
     }
   }
   EXPECT_EQ(differences, 0) << "of " << lines.size() << " sequences, " << events << " events";
+}
+
+TEST(InputStorm, EveryEventAsRecorded) {
+  CheckSequences(false, "KV_STORM_", kHashes, kDefaultSequences);
+}
+
+TEST(InputStorm, WiderSequencesAsRecorded) {
+  CheckSequences(true, "KV_STORM_WIDE_", kWideHashes, kWideSequences);
 }
 
 }  // namespace
