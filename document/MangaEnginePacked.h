@@ -40,6 +40,9 @@ class CMangaEnginePacked {
   }
 
  private:
+  // Unpack written straight into the document.
+  void UnpackInPlace(CMangaEngine& document) const;
+
   std::unique_ptr<CMangaEngine> structure_;
   std::vector<std::unique_ptr<CMangaLayerPacked>> layers_;
   int32_t mode_;
