@@ -7,6 +7,16 @@
 
 namespace gesk {
 
+void CMangaEnginePacked::FinishSelection(CMangaSelect& selection) const {
+  CImageTile8& tiles = selection.GetMask();
+  selection.GetMipmap().SetSource(&tiles);
+  selection.ResizePreview();
+  selection.RebuildCaches();
+  selection.GetAnts().Clear();
+  selection.GetAnts().Build(tiles);
+  selection.SetShapeKind(shapeKind_);
+}
+
 CMangaEnginePacked::CMangaEnginePacked(int32_t mode) : mode_(mode) {}
 
 CMangaEnginePacked::~CMangaEnginePacked() = default;
@@ -77,12 +87,7 @@ void CMangaEnginePacked::Unpack(CMangaEngine& document, bool inPlace) const {
     CImageTile8& tiles = selection->GetMask();
     tiles.Resize(maskWidth_, maskHeight_);
     if (!mask_->Unpack(tiles)) throw std::bad_alloc();
-    selection->GetMipmap().SetSource(&tiles);
-    selection->ResizePreview();
-    selection->RebuildCaches();
-    selection->GetAnts().Clear();
-    selection->GetAnts().Build(tiles);
-    selection->SetShapeKind(shapeKind_);
+    FinishSelection(*selection);
   }
   // Its name, create time and revision stay the document's own.
   document.SetCanvasSize(structure_->GetWidth(), structure_->GetHeight());
@@ -117,17 +122,13 @@ void CMangaEnginePacked::UnpackInPlace(CMangaEngine& document) const {
   document.SetCreateTime(createTime);
   document.SetRevision(revision);
   for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
-    if (CMangaLayer* layer = document.GetLayer(i)) layers_[size_t(i)]->UnpackInPlace(*layer, &document);
+    if (CMangaLayer* layer = document.GetLayer(i))
+      layers_[size_t(i)]->UnpackInPlace(*layer, &document);
   if (CMangaSelect* selection = document.GetCurrentSelection()) {
     CImageTile8& tiles = selection->GetMask();
     tiles.Resize(maskWidth_, maskHeight_);
     mask_->Unpack(tiles);
-    selection->GetMipmap().SetSource(&tiles);
-    selection->ResizePreview();
-    selection->RebuildCaches();
-    selection->GetAnts().Clear();
-    selection->GetAnts().Build(tiles);
-    selection->SetShapeKind(shapeKind_);
+    FinishSelection(*selection);
   }
   document.SetCurrentLayer(current_);
 }

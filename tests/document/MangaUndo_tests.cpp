@@ -384,6 +384,18 @@ void Noise1(CImageTile1& tiles, uint32_t seed) {
   Noise(tiles, seed, [](uint32_t v) { return uint8_t(v >> 31); });
 }
 
+// A 256 x 256 page of a 32-bit, an 8-bit and a 1-bit layer, each of them
+// and the selection's mask full of noise.
+void NoisyPage(CMangaEngine& e) {
+  e.NewCanvas(256, 256, kLayer32);
+  testing_doc::InsertLayer(e, kLayer8);
+  testing_doc::InsertLayer(e, kLayer1);
+  Noise32(e.GetLayer(0)->GetTile32(), 11);
+  Noise8(e.GetLayer(1)->GetTile8(), 12);
+  Noise1(e.GetLayer(2)->GetTile1(), 13);
+  Noise8(e.GetSelection(0)->GetMask(), 14);
+}
+
 // An undo that cannot have the memory to keep its redo is refused whole:
 // the document and the history stay as they were, and the redo the history
 // offers afterwards still brings the change back. Each kind of step whose
@@ -446,13 +458,7 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
                      (again ? ", undone again" : ""));
         History h;
         CMangaEngine& e = h.d.engine;
-        e.NewCanvas(256, 256, kLayer32);
-        testing_doc::InsertLayer(e, kLayer8);
-        testing_doc::InsertLayer(e, kLayer1);
-        Noise32(e.GetLayer(0)->GetTile32(), 11);
-        Noise8(e.GetLayer(1)->GetTile8(), 12);
-        Noise1(e.GetLayer(2)->GetTile1(), 13);
-        Noise8(e.GetSelection(0)->GetMask(), 14);
+        NoisyPage(e);
         Step(h.undo, e, 1);
         const std::string recorded = StateOf(e);
         c.record(e, h.undo);
@@ -1174,15 +1180,9 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
       SCOPED_TRACE(std::string(c.name) + (direction == 0 ? ", undo" : ", redo"));
       History h;
       CMangaEngine& e = h.d.engine;
-      e.NewCanvas(256, 256, kLayer32);
-      testing_doc::InsertLayer(e, kLayer8);
-      testing_doc::InsertLayer(e, kLayer1);
-      Noise32(e.GetLayer(0)->GetTile32(), 11);
-      Noise8(e.GetLayer(1)->GetTile8(), 12);
-      Noise1(e.GetLayer(2)->GetTile1(), 13);
+      NoisyPage(e);
       for (int32_t i = 0; i < 3; ++i) e.OnLayerChanged(e.GetLayer(i));
       CMangaSelect& sel = *e.GetSelection(0);
-      Noise8(sel.GetMask(), 14);
       sel.SetShapeKind(CMangaSelect::kShapeOther);
       sel.RebuildCaches();
       c.record(e, h.undo);
