@@ -38,6 +38,29 @@ void RefreshCopyRect(TTile& copy, TTile& store, int32_t x, int32_t y, int32_t w,
     CopyRectInPlace(copy, store, x, y, w, h);
 }
 
+// A work store's table at a new size, made aside; Take then gives it to the
+// store (or, at that size already, only empties the store), needing no
+// memory.
+template <class TTiles>
+class CResizedStore {
+ public:
+  CResizedStore(TTiles& store, int32_t w, int32_t h)
+      : store_(store), same_(store.Width() == w && store.Height() == h) {
+    if (!same_) fresh_.Resize(w, h);
+  }
+  void Take() noexcept {
+    if (same_)
+      store_.FreeAllTiles();
+    else
+      store_.Swap(fresh_);
+  }
+
+ private:
+  TTiles& store_;
+  bool same_;
+  TTiles fresh_;
+};
+
 // The colour picker's blend of one layer sample into the result.
 uint32_t PickBlend(uint32_t result, uint32_t color, int32_t mode, int h) {
   switch (mode) {
@@ -111,19 +134,30 @@ void CMangaEngine::AddDirtyRect(int32_t x, int32_t y, int32_t w, int32_t h) {
 
 void CMangaEngine::SetCanvasSize(int32_t width, int32_t height) {
   ClampCanvasSize(width, height);
+  // Every store's new table is had before anything changes: memory that
+  // runs out (std::bad_alloc) leaves the document at its size.
+  CResizedStore<CImageTile32> merged(mergedTiles_, width, height);
+  CResizedStore<CImageTile8> stroke(strokeMask_, width, height);
+  CResizedStore<CImageTile8> stroke2(strokeMask2_, width, height);
+  CResizedStore<CImageTile32> stroke32(strokeImage32_, width, height);
+  CResizedStore<CImageTile8> work(maskWork_, width, height);
+  CResizedStore<CImageTile32> before32(beforeEdit32_, width, height);
+  CResizedStore<CImageTile8> before8(beforeEdit8_, width, height);
+  CResizedStore<CImageTile1> before1(beforeEdit1_, width, height);
+  CResizedStore<CImageTile8> beforeMask(beforeEditMask_, width, height);
   ++changeCount_;
   width_ = width;
   height_ = height;
   ClearMergedCache();
-  mergedTiles_.Resize(width, height);
-  strokeMask_.Resize(width, height);
-  strokeMask2_.Resize(width, height);
-  strokeImage32_.Resize(width, height);
-  maskWork_.Resize(width, height);
-  beforeEdit32_.Resize(width, height);
-  beforeEdit8_.Resize(width, height);
-  beforeEdit1_.Resize(width, height);
-  beforeEditMask_.Resize(width, height);
+  merged.Take();
+  stroke.Take();
+  stroke2.Take();
+  stroke32.Take();
+  work.Take();
+  before32.Take();
+  before8.Take();
+  before1.Take();
+  beforeMask.Take();
   previewImage_.Resize(width / 4, height / 4);
 }
 

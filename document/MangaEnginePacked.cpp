@@ -7,6 +7,16 @@
 
 namespace gesk {
 
+void CMangaEnginePacked::FinishSelection(CMangaSelect& selection) const {
+  CImageTile8& tiles = selection.GetMask();
+  selection.GetMipmap().SetSource(&tiles);
+  selection.ResizePreview();
+  selection.RebuildCaches();
+  selection.GetAnts().Clear();
+  selection.GetAnts().Build(tiles);
+  selection.SetShapeKind(shapeKind_);
+}
+
 CMangaEnginePacked::CMangaEnginePacked(int32_t mode) : mode_(mode) {}
 
 CMangaEnginePacked::~CMangaEnginePacked() = default;
@@ -52,16 +62,58 @@ bool CMangaEnginePacked::Pack(const CMangaEngine& document) {
 
 void CMangaEnginePacked::Unpack(CMangaEngine& document, bool inPlace) const {
   if (!structure_ || !mask_) return;
-  // Every layer's pixels and the mask are unpacked aside first: memory that
-  // runs out, or a damaged record, leaves the document as it was.
-  std::vector<TUnpackedStores> stores(inPlace ? 0 : layers_.size());
-  CImageTile8 mask;
-  if (!inPlace) {
-    for (size_t i = 0; i < layers_.size(); ++i)
-      layers_[i]->UnpackPixels(stores[i], structure_.get());
-    mask.Resize(maskWidth_, maskHeight_);
-    if (!mask_->Unpack(mask)) throw std::bad_alloc();
+  if (inPlace) {
+    UnpackInPlace(document);
+    return;
   }
+  // The whole document is built aside first (every layer with its pixels,
+  // properties and objects, the selections with the mask), owned meanwhile
+  // by the snapshot's structure, which has the document's size and
+  // resolution: memory that runs out, or a damaged record, leaves the
+  // document as it was. Then the lists are swapped in, needing no memory.
+  CMangaEngine::CLayerList layers;
+  for (int32_t i = 0; i < structure_->GetLayerCount(); ++i)
+    if (CMangaLayer* layer = layers.Add()) layer->SetDocument(structure_.get());
+  for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
+    if (CMangaLayer* layer = layers.GetItem(i)) {
+      TUnpackedStores stores;
+      layers_[size_t(i)]->UnpackPixels(stores, structure_.get());
+      layers_[size_t(i)]->Unpack(*layer, structure_.get(), stores);
+    }
+  CMangaEngine::CSelectList selections;
+  for (int32_t i = 0; i < structure_->GetSelectionCount(); ++i)
+    if (CMangaSelect* selection = selections.Add()) selection->SetDocument(&document);
+  if (CMangaSelect* selection = selections.GetCurrent()) {
+    CImageTile8& tiles = selection->GetMask();
+    tiles.Resize(maskWidth_, maskHeight_);
+    if (!mask_->Unpack(tiles)) throw std::bad_alloc();
+    FinishSelection(*selection);
+  }
+  // Its name, create time and revision stay the document's own.
+  document.SetCanvasSize(structure_->GetWidth(), structure_->GetHeight());
+  document.SetDpi(structure_->GetDpi());
+  document.SetLayerIdCounter(structure_->GetLayerIdCounter());
+  if (structure_->IsModified())
+    document.SetModified();
+  else
+    document.ClearModified();
+  document.GetLayers().Swap(layers);
+  document.GetSelections().Swap(selections);
+  for (int32_t i = 0; i < document.GetLayerCount(); ++i) {
+    CMangaLayer* layer = document.GetLayer(i);
+    layer->SetDocument(&document);
+    CVectorList& objects = layer->GetVectorList();
+    for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->SetDocument(&document);
+  }
+  // (What the current layer's change asks of its caches follows when memory
+  // allows, else at their next refresh: the document is whole either way.)
+  try {
+    document.SetCurrentLayer(current_);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void CMangaEnginePacked::UnpackInPlace(CMangaEngine& document) const {
   const std::string name = document.GetName();
   const int64_t createTime = document.GetCreateTime();
   const int32_t revision = document.GetRevision();
@@ -70,26 +122,13 @@ void CMangaEnginePacked::Unpack(CMangaEngine& document, bool inPlace) const {
   document.SetCreateTime(createTime);
   document.SetRevision(revision);
   for (int32_t i = 0; i < int32_t(layers_.size()); ++i)
-    if (CMangaLayer* layer = document.GetLayer(i)) {
-      if (inPlace)
-        layers_[size_t(i)]->UnpackInPlace(*layer, &document);
-      else
-        layers_[size_t(i)]->Unpack(*layer, &document, stores[size_t(i)]);
-    }
+    if (CMangaLayer* layer = document.GetLayer(i))
+      layers_[size_t(i)]->UnpackInPlace(*layer, &document);
   if (CMangaSelect* selection = document.GetCurrentSelection()) {
     CImageTile8& tiles = selection->GetMask();
-    if (inPlace) {
-      tiles.Resize(maskWidth_, maskHeight_);
-      mask_->Unpack(tiles);
-    } else {
-      tiles.Swap(mask);
-    }
-    selection->GetMipmap().SetSource(&tiles);
-    selection->ResizePreview();
-    selection->RebuildCaches();
-    selection->GetAnts().Clear();
-    selection->GetAnts().Build(tiles);
-    selection->SetShapeKind(shapeKind_);
+    tiles.Resize(maskWidth_, maskHeight_);
+    mask_->Unpack(tiles);
+    FinishSelection(*selection);
   }
   document.SetCurrentLayer(current_);
 }

@@ -14,6 +14,7 @@
 namespace gesk {
 
 class CMangaEngine;
+class CMangaSelect;
 
 class CMangaEnginePacked {
  public:
@@ -40,6 +41,12 @@ class CMangaEnginePacked {
   }
 
  private:
+  // Unpack written straight into the document.
+  void UnpackInPlace(CMangaEngine& document) const;
+  // The current selection's caches made for the mask unpacked into it,
+  // and its shape kind.
+  void FinishSelection(CMangaSelect& selection) const;
+
   std::unique_ptr<CMangaEngine> structure_;
   std::vector<std::unique_ptr<CMangaLayerPacked>> layers_;
   int32_t mode_;

@@ -40,11 +40,7 @@ void PutStore(TTiles& aside, TMip& built, TTiles& store, TMip& mip) {
   store.Swap(aside);
   aside.FreeAllTiles();
   mip.SetSource(&store);
-  for (int k = 0; k < kMipLevels; ++k) {
-    auto* level = mip.GetReducedLevel(k);
-    auto* made = built.GetReducedLevel(k);
-    if (level && made) level->Swap(*made);
-  }
+  SwapLevels(mip, built);
 }
 
 template <class TTiles, class TMip>

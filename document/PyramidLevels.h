@@ -17,6 +17,17 @@ void FreeLevels(TMip& mip) {
     if (auto* level = mip.GetReducedLevel(k)) level->FreeAllTiles();
 }
 
+// Exchanges every level's tiles and size with the matching level of other,
+// without copying a pixel or needing memory.
+template <class TMip>
+void SwapLevels(TMip& mip, TMip& other) noexcept {
+  for (int k = 0; k < kMipLevels; ++k) {
+    auto* level = mip.GetReducedLevel(k);
+    auto* theirs = other.GetReducedLevel(k);
+    if (level && theirs) level->Swap(*theirs);
+  }
+}
+
 // Makes every level a copy of the matching level of `from`.
 template <class TMip>
 void AssignLevels(TMip& mip, const TMip& from) {

@@ -17,6 +17,7 @@
 
 #include "document/LayerTiles.h"
 #include "document/MangaEngine.h"
+#include "document/PyramidLevels.h"
 #include "document/UndoView.h"
 #include "image/BlendKinds.h"
 #include "image/TileBlit.h"
@@ -130,12 +131,38 @@ class CKeptCells {
   std::vector<std::pair<int32_t, int32_t>> cells_;
 };
 
-// A selection's bounds and outline made anew for its mask when memory
-// allows, else at its next refresh.
-void RemakeSelectionCaches(CMangaSelect& selection) noexcept {
+// The tiles of a selection's pyramid levels over a rect of its mask (mask
+// pixels), taken before the rect is refreshed, to be put back without
+// memory.
+class CKeptLevels {
+ public:
+  CKeptLevels(CMangaMaskMipmap& mip, NRECT rect) {
+    rect.AlignToGrid(128);
+    for (int k = 0; k < kMipLevels; ++k)
+      if (CImageTile8* level = mip.GetReducedLevel(k)) {
+        // (Level k halves the base k + 1 times, each far edge rounded up.)
+        const int32_t x0 = rect.x >> (k + 1), y0 = rect.y >> (k + 1);
+        const int32_t x1 = ((rect.x + rect.width) >> (k + 1)) + 1;
+        const int32_t y1 = ((rect.y + rect.height) >> (k + 1)) + 1;
+        kept_[size_t(k)].emplace(*level, NRECT(x0, y0, x1 - x0, y1 - y0));
+      }
+  }
+  void PutBack() noexcept {
+    for (auto& level : kept_)
+      if (level) level->PutBack();
+  }
+
+ private:
+  std::optional<CKeptCells<CImageTile8>> kept_[kMipLevels];
+};
+
+// A selection whose mask and pyramid were put back as they were: its
+// preview and outline made anew when memory allows, else at its next
+// refresh.
+void RedrawSelectionOutline(CMangaSelect& selection) noexcept {
   try {
-    const NRECT b = selection.GetMask().GetTileBounds();
-    selection.ResetRect(b.x, b.y, b.width, b.height);
+    selection.ClearPreview();
+    selection.RenderPreview();
     selection.GetAnts().Build(selection.GetMask());
   } catch (...) {
   }
@@ -143,9 +170,9 @@ void RemakeSelectionCaches(CMangaSelect& selection) noexcept {
 
 // Raster layers shifted by (dx, dy) and laid out at the places they had.
 // Every layer's new store is made aside before any layer changes, then they
-// are swapped in; the old ones stay aside, to be swapped back without
-// memory when the step runs out after. (A layer with no place is shifted
-// where it lies, from a copy kept of its store.)
+// are swapped in; the old ones stay aside with their pyramids, to be swapped
+// back without memory when the step runs out after. (A layer with no place
+// is shifted where it lies, from a copy kept of its store.)
 class CShiftedStores {
  public:
   void Make(CMangaLayer& layer, int32_t dx, int32_t dy, const NRECT* place) {
@@ -157,9 +184,18 @@ class CShiftedStores {
     a.x = layer.GetOffsetX();
     a.y = layer.GetOffsetY();
     a.laidOut = place && place->width > 0 && place->height > 0;
+    // The levels aside are sized for the store they go with, empty: the
+    // layer's own are swapped out for them before its store changes.
     if (!a.laidOut) {
-      VisitLayerTiles(layer, [&](auto& tiles) { Store(a, tiles).Assign(tiles); });
-      if (layer.GetType() == kLayer8) a.tiles1.Assign(layer.GetTile1());
+      VisitLayerTiles(layer, [&](auto& tiles) {
+        auto& copy = Store(a, tiles);
+        copy.Assign(tiles);
+        Levels(a, tiles).SetSource(&copy);
+      });
+      if (layer.GetType() == kLayer8) {
+        a.tiles1.Assign(layer.GetTile1());
+        a.levels1.SetSource(&a.tiles1);
+      }
       return;
     }
     // Shifted and laid out at the place in one go: every pixel moves by
@@ -175,29 +211,36 @@ class CShiftedStores {
       typename LayerTilesOf<decltype(tiles)>::BltParam param;
       param.kind = BltKind::kOr;  // into an empty store, a copy
       BlitFrom(moved, param, sx, sy, tiles);
+      Levels(a, tiles).SetSource(&moved);
     });
-    if (layer.GetType() == kLayer8) a.tiles1.Resize(place->width, place->height);  // the screen
+    if (layer.GetType() == kLayer8) {  // the screen
+      a.tiles1.Resize(place->width, place->height);
+      a.levels1.SetSource(&a.tiles1);
+    }
   }
   // Every layer shifted.
   void Apply() {
     for (TAside& a : aside_) {
       ++applied_;
-      if (a.laidOut)
+      if (a.laidOut) {
         Swap(a);
-      else
+      } else {
+        SwapLevels(a);
         a.layer->ShiftAndTrim(a.dx, a.dy);
+      }
     }
   }
-  // The layers shifted so far as they were.
+  // The layers shifted so far as they were, pyramids included.
   void PutBack() noexcept {
     size_t left = applied_;
     for (auto it = aside_.begin(); left > 0; ++it, --left) {
       TAside& a = *it;
       Swap(a);
-      // The pyramid was emptied by the shift: rebuilt if memory allows, else
-      // at the layer's next refresh.
+      a.layer->NoteRedrawn();
+      // The thumbnail follows if memory allows, else at the layer's next
+      // refresh.
       try {
-        a.layer->RefreshAll();
+        a.layer->UpdateThumbnail();
       } catch (...) {
       }
     }
@@ -212,26 +255,45 @@ class CShiftedStores {
     CImageTile32 tiles32;
     CImageTile8 tiles8;
     CImageTile1 tiles1;
+    CMangaMipmap32 levels32;
+    CMangaMipmap8 levels8;
+    CMangaMipmap1 levels1;
   };
   static CImageTile32& Store(TAside& a, const CImageTile32&) { return a.tiles32; }
   static CImageTile8& Store(TAside& a, const CImageTile8&) { return a.tiles8; }
   static CImageTile1& Store(TAside& a, const CImageTile1&) { return a.tiles1; }
-  // Exchanges the layer's store (and an 8-bit layer's screen) and offset
+  static CMangaMipmap32& Levels(TAside& a, const CImageTile32&) { return a.levels32; }
+  static CMangaMipmap8& Levels(TAside& a, const CImageTile8&) { return a.levels8; }
+  static CMangaMipmap1& Levels(TAside& a, const CImageTile1&) { return a.levels1; }
+  // Exchanges the layer's pyramid levels (and an 8-bit layer's screen's)
   // with the ones aside.
+  static void SwapLevels(TAside& a) noexcept {
+    CMangaLayer& layer = *a.layer;
+    VisitLayerTiles(layer, [&](auto& tiles) {
+      gesk::SwapLevels(LayerTilesOf<decltype(tiles)>::Mipmap(layer), Levels(a, tiles));
+    });
+    if (layer.GetType() == kLayer8) gesk::SwapLevels(layer.GetMipmap1(), a.levels1);
+  }
+  // Exchanges the layer's store (and an 8-bit layer's screen), pyramid and
+  // offset with the ones aside.
   static void Swap(TAside& a) noexcept {
     CMangaLayer& layer = *a.layer;
     VisitLayerTiles(layer, [&](auto& tiles) { tiles.Swap(Store(a, tiles)); });
     if (layer.GetType() == kLayer8) layer.GetTile1().Swap(a.tiles1);
+    SwapLevels(a);
     const int32_t x = layer.GetOffsetX(), y = layer.GetOffsetY();
     layer.SetOffset(a.x, a.y);
     a.x = x;
     a.y = y;
-    // (Sizing the pyramid's levels anew needs only their small tables.)
+    // A pyramid not yet bound to its store is bound now; sizing its levels
+    // anew needs only their small tables.
     try {
       VisitLayerTiles(layer, [&](auto& tiles) {
-        LayerTilesOf<decltype(tiles)>::Mipmap(layer).SetSource(&tiles);
+        auto& mip = LayerTilesOf<decltype(tiles)>::Mipmap(layer);
+        if (mip.GetBase() != &tiles) mip.SetSource(&tiles);
       });
-      if (layer.GetType() == kLayer8) layer.GetMipmap1().SetSource(&layer.GetTile1());
+      if (layer.GetType() == kLayer8 && layer.GetMipmap1().GetBase() != &layer.GetTile1())
+        layer.GetMipmap1().SetSource(&layer.GetTile1());
     } catch (...) {
     }
   }
@@ -409,24 +471,47 @@ bool CApply::Selection() {
   if (!selection) return false;
   const int32_t shape = selection->GetShapeKind();
   CImageTile8& mask = selection->GetMask();
-  // The mask as it was is kept, to go back to without memory when the step
-  // runs out part way: swapped out whole for an emptied or full mask (the
-  // full one made first), or the cells under the rect for a snapshot.
+  CMangaMaskMipmap& mip = selection->GetMipmap();
+  // The mask and its pyramid as they were are kept, to go back to without
+  // memory when the step runs out part way: swapped out whole for an
+  // emptied or full mask (the full one and its full levels made first), or
+  // the cells under the rect for a snapshot.
   const bool none = e_.shapeKind == CMangaSelect::kShapeNone;
   const bool all = e_.shapeKind == CMangaSelect::kShapeAll;
   // In place the mask is written as it is, with nothing kept.
   CImageTile8 aside;
+  std::optional<CMangaMaskMipmap> asideLevels;
   std::optional<CKeptCells<CImageTile8>> kept;
-  if ((none || all) && !inPlace_) aside.Resize(mask.Width(), mask.Height());
-  if (all && !inPlace_) aside.FillAll(255);
-  if (!none && !all && !inPlace_) kept.emplace(mask, e_.rect);
+  std::optional<CKeptLevels> keptLevels;
+  if ((none || all) && !inPlace_) {
+    aside.Resize(mask.Width(), mask.Height());
+    asideLevels.emplace();
+    asideLevels->SetSource(&aside);
+    if (all) {
+      aside.FillAll(255);
+      // (The levels a full mask's caches fill.)
+      if (mip.GetBase())
+        for (int k = 0; k < kMipLevels; ++k)
+          if (CImageTile8* level = asideLevels->GetReducedLevel(k)) level->FillAll(255);
+    }
+  }
+  if (!none && !all && !inPlace_) {
+    kept.emplace(mask, e_.rect);
+    keptLevels.emplace(mip, e_.rect);
+  }
+  bool swapped = false;
+  const auto swap = [&] {
+    mask.Swap(aside);
+    SwapLevels(mip, *asideLevels);
+    swapped = !swapped;
+  };
   try {
     selection->SetShapeKind(e_.shapeKind);
     if (none) {
       if (inPlace_)
         mask.FreeAllTiles();
       else
-        mask.Swap(aside);
+        swap();
       selection->GetAnts().Clear();
       selection->ClearCaches();
       doc_.TakeMaskCopy();
@@ -434,7 +519,7 @@ bool CApply::Selection() {
       if (inPlace_)
         mask.FillAll(255);
       else
-        mask.Swap(aside);
+        swap();
       selection->GetAnts().BuildFull(mask);
       selection->FillCaches();
       doc_.TakeMaskCopy();
@@ -453,12 +538,14 @@ bool CApply::Selection() {
     }
   } catch (...) {
     if (inPlace_) throw;
-    if (kept)
+    if (kept) {
       kept->PutBack();
-    else
-      mask.Swap(aside);
+      keptLevels->PutBack();
+    } else if (swapped) {
+      swap();
+    }
     selection->SetShapeKind(shape);
-    RemakeSelectionCaches(*selection);
+    RedrawSelectionOutline(*selection);
     doc_.TakeMaskCopy();
     throw;
   }
@@ -481,7 +568,12 @@ bool CApply::RectCopy() {
   // after, and go back as they were when refreshing them runs out.
   // (In place the layer and the mask are written as they are.)
   CImageTile8 maskAside;
-  if (move && !inPlace_) maskAside.Assign(*e_.maskCopy);
+  std::optional<CMangaMaskMipmap> levelsAside;  // sized for the mask aside, empty
+  if (move && !inPlace_) {
+    maskAside.Assign(*e_.maskCopy);
+    levelsAside.emplace();
+    levelsAside->SetSource(&maskAside);
+  }
   const int32_t shape = move ? selection->GetShapeKind() : 0;
   VisitLayerTiles(*layer, [&](auto& tiles) {
     using TTiles = std::remove_reference_t<decltype(tiles)>;
@@ -503,6 +595,7 @@ bool CApply::RectCopy() {
           mask.Assign(*e_.maskCopy);
         } else {
           mask.Swap(maskAside);
+          SwapLevels(selection->GetMipmap(), *levelsAside);
           swapped = true;
         }
         selection->SetShapeKind(e_.shapeKind);
@@ -517,8 +610,9 @@ bool CApply::RectCopy() {
       if (swapped) {
         CImageTile8& mask = selection->GetMask();
         mask.Swap(maskAside);
+        SwapLevels(selection->GetMipmap(), *levelsAside);
         selection->SetShapeKind(shape);
-        RemakeSelectionCaches(*selection);
+        RedrawSelectionOutline(*selection);
       }
       try {
         NRECT r = e_.rect;

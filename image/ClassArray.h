@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace gesk {
 
@@ -86,6 +87,14 @@ class class_array {
       items_[k] = nullptr;
     }
     count_ = 0;
+  }
+
+  // Exchanges every item, the count and the current index with other;
+  // needs no memory.
+  void Swap(class_array& other) noexcept {
+    std::swap(count_, other.count_);
+    items_.swap(other.items_);
+    std::swap(current_, other.current_);
   }
 
   // For flag arrays: stores the value into the item at i.
@@ -230,6 +239,13 @@ class class_array2 {
   void Clear() {
     items_.Clear();
     flags_.Clear();
+  }
+
+  // Exchanges every item with its mark, and the current index, with other;
+  // needs no memory.
+  void Swap(class_array2& other) noexcept {
+    items_.Swap(other.items_);
+    flags_.Swap(other.flags_);
   }
 
  private:

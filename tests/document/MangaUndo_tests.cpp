@@ -384,6 +384,18 @@ void Noise1(CImageTile1& tiles, uint32_t seed) {
   Noise(tiles, seed, [](uint32_t v) { return uint8_t(v >> 31); });
 }
 
+// A 256 x 256 page of a 32-bit, an 8-bit and a 1-bit layer, each of them
+// and the selection's mask full of noise.
+void NoisyPage(CMangaEngine& e) {
+  e.NewCanvas(256, 256, kLayer32);
+  testing_doc::InsertLayer(e, kLayer8);
+  testing_doc::InsertLayer(e, kLayer1);
+  Noise32(e.GetLayer(0)->GetTile32(), 11);
+  Noise8(e.GetLayer(1)->GetTile8(), 12);
+  Noise1(e.GetLayer(2)->GetTile1(), 13);
+  Noise8(e.GetSelection(0)->GetMask(), 14);
+}
+
 // An undo that cannot have the memory to keep its redo is refused whole:
 // the document and the history stay as they were, and the redo the history
 // offers afterwards still brings the change back. Each kind of step whose
@@ -398,7 +410,6 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
     const char* name;
     // Records the step over the page and then changes what it recorded.
     std::function<void(CMangaEngine&, CMangaUndo&)> record;
-    int64_t sweep = 100;  // the allocation limits tried, from 0
   } cases[] = {
       {"rect 32",
        [&](CMangaEngine& e, CMangaUndo& u) {
@@ -432,33 +443,22 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
          Noise32(e.GetLayer(0)->GetTile32(), 7);
          Noise8(e.GetLayer(1)->GetTile8(), 8);
        }},
-      // (A whole document is put back layer by layer, which memory that
-      // runs out part way leaves half done: only its redo's packing, the
-      // first thing its undo asks memory for, runs out here.)
       {"document",
        [&](CMangaEngine& e, CMangaUndo& u) {
          u.PushDocument(e, "Combine Layers");
          Noise32(e.GetLayer(0)->GetTile32(), 9);
          Noise1(e.GetLayer(2)->GetTile1(), 10);
-       },
-       1},
+       }},
   };
   for (const int threads : {1, 3})
     for (const bool again : {false, true})
       for (const auto& c : cases) {
-        if (again && c.sweep < 100) continue;
         SetThreadCap(threads);
         SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads) +
                      (again ? ", undone again" : ""));
         History h;
         CMangaEngine& e = h.d.engine;
-        e.NewCanvas(256, 256, kLayer32);
-        testing_doc::InsertLayer(e, kLayer8);
-        testing_doc::InsertLayer(e, kLayer1);
-        Noise32(e.GetLayer(0)->GetTile32(), 11);
-        Noise8(e.GetLayer(1)->GetTile8(), 12);
-        Noise1(e.GetLayer(2)->GetTile1(), 13);
-        Noise8(e.GetSelection(0)->GetMask(), 14);
+        NoisyPage(e);
         Step(h.undo, e, 1);
         const std::string recorded = StateOf(e);
         c.record(e, h.undo);
@@ -470,9 +470,11 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
         const std::vector<std::string> shown = Shown(h.undo);
         ASSERT_NE(changed, recorded);
         int refused = 0;
-        for (int64_t allowed = 0; allowed <= c.sweep; ++allowed) {
+        // (The allocation limits tried, from 0; the last try has no limit.)
+        constexpr int64_t kSweep = 100;
+        for (int64_t allowed = 0; allowed <= kSweep; ++allowed) {
           try {
-            if (allowed == c.sweep) {
+            if (allowed == kSweep) {
               h.Undo();
               break;
             }
@@ -1102,6 +1104,104 @@ TEST(CMangaUndo, ARedoKeepsOnlyTheCellsItsStepChanged) {
       }
     }
   SetThreadCap(0);
+}
+
+// An undo or redo refused for want of memory at any count leaves the page
+// as it was, the layers' and the selection's pyramids and the selection's
+// kind included; with memory it goes through. Layers moved (each kind, laid
+// out where they lay, one alone too), a whole mask put back (over a mask,
+// and a select-all's) and a whole page put back with a layer more.
+TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
+  const auto look = [](History& h) {
+    CMangaEngine& e = h.d.engine;
+    std::string s = testing_doc::StateOf(e);
+    for (int32_t i = 0; i < e.GetLayerCount(); ++i)
+      s += " pyramid " + std::to_string(PyramidsAndScreen(*e.GetLayer(i)));
+    CMangaSelect& sel = *e.GetSelection(0);
+    s += " mask " + std::to_string(testing_doc::StorePixels(sel.GetMask())) + " kind " +
+         std::to_string(sel.GetShapeKind());
+    for (int k = 0; k < kMipLevels; ++k)
+      s += " " + std::to_string(testing_doc::StorePixels(*sel.GetMipmap().GetReducedLevel(k)));
+    s += " current " + std::to_string(e.GetCurrentLayerIndex());
+    for (const std::string& line : Shown(h.undo)) s += " " + line;
+    return s;
+  };
+  const auto shift = [](CMangaEngine& e, int32_t i, int32_t dx, int32_t dy) {
+    e.GetLayer(i)->ShiftAndTrim(dx, dy);
+    e.OnLayerChanged(e.GetLayer(i));
+  };
+  const auto selectAll = [](CMangaEngine& e, CMangaUndo& u) {
+    CMangaSelect& sel = *e.GetSelection(0);
+    CImageTile8& mask = sel.GetMask();
+    u.PushSelectionRect(mask, NRECT(0, 0, mask.Width(), mask.Height()), 0, sel.GetShapeKind(),
+                        "Select (All)");
+    mask.FillAll(255);
+    sel.SetShapeKind(CMangaSelect::kShapeAll);
+    e.OnSelectAll(&sel);
+  };
+  const struct {
+    const char* name;
+    std::function<void(CMangaEngine&, CMangaUndo&)> record;
+  } cases[] = {
+      {"move layers",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushMoveLayersData(e, {0, 1, 2}, 37, -21, "Move Layers");
+         for (int32_t i = 0; i < 3; ++i) shift(e, i, 37, -21);
+       }},
+      {"move layer",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushMoveLayers(*e.GetLayer(1), 1, -50, 30, "Move Layer");
+         shift(e, 1, -50, 30);
+       }},
+      {"select all", selectAll},
+      {"mask over a select-all",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         selectAll(e, u);
+         CMangaSelect& sel = *e.GetSelection(0);
+         u.PushSelectionRect(sel.GetMask(), NRECT(0, 0, 256, 256), 0, sel.GetShapeKind(),
+                             "Select (Rect)");
+         sel.GetMask().FreeAllTiles();
+         FillRect(sel.GetMask(), 20, 30, 100, 90, 255);
+         sel.SetShapeKind(CMangaSelect::kShapeRect);
+         e.OnSelectionReplaced(&sel, 0, 0, 256, 256);
+       }},
+      {"whole page",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushDocument(e, "Resize");
+         e.ResizeCanvas(300, 200, 0, nullptr);
+         testing_doc::InsertLayer(e, kLayer32);
+         Noise32(e.GetLayer(3)->GetTile32(), 15);
+         e.OnLayerChanged(e.GetLayer(3));
+         e.MarkModified();
+       }},
+  };
+  for (const auto& c : cases)
+    for (const int direction : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (direction == 0 ? ", undo" : ", redo"));
+      History h;
+      CMangaEngine& e = h.d.engine;
+      NoisyPage(e);
+      for (int32_t i = 0; i < 3; ++i) e.OnLayerChanged(e.GetLayer(i));
+      CMangaSelect& sel = *e.GetSelection(0);
+      sel.SetShapeKind(CMangaSelect::kShapeOther);
+      sel.RebuildCaches();
+      c.record(e, h.undo);
+      if (direction == 1) h.Undo();
+      const std::string before = look(h), page = testing_doc::StateOf(e);
+      int refused = 0;
+      for (int64_t allowed = 0; allowed < 400; ++allowed) {
+        try {
+          CImageAllocationLimit limit(allowed, true);
+          direction == 0 ? h.Undo() : h.Redo();
+          break;
+        } catch (const std::bad_alloc&) {
+          ++refused;
+          ASSERT_EQ(look(h), before) << allowed;
+        }
+      }
+      EXPECT_GE(refused, 1);
+      EXPECT_NE(testing_doc::StateOf(e), page);
+    }
 }
 
 }  // namespace

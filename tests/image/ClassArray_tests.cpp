@@ -237,5 +237,29 @@ TEST(class_array2, DeleteKeepsAMarkedCurrentItem) {
   EXPECT_EQ(Item::alive, 0);
 }
 
+TEST(class_array2, SwapExchangesTheItemsTheirMarksAndTheCurrentOnes) {
+  {
+    class_array2<Item, 8> a, b;
+    Fill(a, "ABCD");
+    a.SetCurrent(1);
+    a.SetFlag(3, true);
+    Fill(b, "XY");
+    a.Swap(b);
+    EXPECT_EQ(Names(a), "XY");
+    EXPECT_EQ(Marks(a), ".*");
+    EXPECT_EQ(a.GetCurrentIndex(), 1);
+    EXPECT_EQ(Names(b), "ABCD");
+    EXPECT_EQ(Marks(b), ".*.*");
+    EXPECT_EQ(b.GetCurrentIndex(), 1);
+    EXPECT_EQ(Item::alive, 6);
+    // Each array goes on with what it took.
+    a.Add()->name = 'Z';
+    EXPECT_EQ(Names(a), "XYZ");
+    EXPECT_TRUE(b.Delete(0));
+    EXPECT_EQ(Names(b), "BCD");
+  }
+  EXPECT_EQ(Item::alive, 0);
+}
+
 }  // namespace
 }  // namespace gesk
