@@ -103,6 +103,14 @@ struct TTwinViews {
     f(banded, bandedWindow);
     f(stepped, steppedWindow);
   }
+  // The banded view redrawn at the threads, the stepped one at one.
+  void Redraw(int threads) {
+    SetThreadCap(threads);
+    banded.Redraw(&bandedWindow);
+    SetThreadCap(1);
+    stepped.Redraw(&steppedWindow);
+    SetThreadCap(0);
+  }
   std::string Differences() {
     for (const std::string& d :
          {Difference("picture", banded.GetCanvasImage(), stepped.GetCanvasImage()),
@@ -381,11 +389,7 @@ TEST(CMangaViewBands, SessionsFinishedInTheCompositesBandsShowWhatTheStepsShow) 
       if (pick >= 58 && pick < 64) transforming = !transforming;
       const int64_t before = views.banded.GetFinishedInComposeCount();
       const int64_t reducedBefore = views.banded.GetReducedInComposeCount();
-      SetThreadCap(threads);
-      views.banded.Redraw(&views.bandedWindow);
-      SetThreadCap(1);
-      views.stepped.Redraw(&views.steppedWindow);
-      SetThreadCap(0);
+      views.Redraw(threads);
       taken += views.banded.GetFinishedInComposeCount() - before;
       reducedTaken += views.banded.GetReducedInComposeCount() - reducedBefore;
       const std::string failed = views.Differences();
@@ -466,11 +470,7 @@ TEST(CMangaViewBands, ZoomAndScrollStepsOfAWindowSizedViewShowWhatTheStepsShow) 
           if (step == 3) view.GetViewInfo().ScrollBy(3, -40);
         });
         const int64_t before = views.banded.GetReducedInComposeCount();
-        SetThreadCap(threads);
-        views.banded.Redraw(&views.bandedWindow);
-        SetThreadCap(1);
-        views.stepped.Redraw(&views.steppedWindow);
-        SetThreadCap(0);
+        views.Redraw(threads);
         reduced += views.banded.GetReducedInComposeCount() - before;
         ASSERT_EQ(views.Differences(), "")
             << "zoom " << zoom << " step " << step << " threads " << threads;
