@@ -103,6 +103,14 @@ struct TTwinViews {
     f(banded, bandedWindow);
     f(stepped, steppedWindow);
   }
+  // The banded view redrawn at the threads, the stepped one at one.
+  void Redraw(int threads) {
+    SetThreadCap(threads);
+    banded.Redraw(&bandedWindow);
+    SetThreadCap(1);
+    stepped.Redraw(&steppedWindow);
+    SetThreadCap(0);
+  }
   std::string Differences() {
     for (const std::string& d :
          {Difference("picture", banded.GetCanvasImage(), stepped.GetCanvasImage()),
@@ -381,11 +389,7 @@ TEST(CMangaViewBands, SessionsFinishedInTheCompositesBandsShowWhatTheStepsShow) 
       if (pick >= 58 && pick < 64) transforming = !transforming;
       const int64_t before = views.banded.GetFinishedInComposeCount();
       const int64_t reducedBefore = views.banded.GetReducedInComposeCount();
-      SetThreadCap(threads);
-      views.banded.Redraw(&views.bandedWindow);
-      SetThreadCap(1);
-      views.stepped.Redraw(&views.steppedWindow);
-      SetThreadCap(0);
+      views.Redraw(threads);
       taken += views.banded.GetFinishedInComposeCount() - before;
       reducedTaken += views.banded.GetReducedInComposeCount() - reducedBefore;
       const std::string failed = views.Differences();
@@ -436,6 +440,46 @@ TEST(CMangaViewBands, PagesScrolledOnAreMadeWholeWithinTheirBands) {
       ASSERT_EQ(views.Differences(), "") << "zoom " << zoom << " step " << step;
     }
   }
+}
+
+// A window-sized view of a large page, as it is used: zoom steps down the
+// table and back (the composite made whole now and then), page-sized and
+// line scrolls, the grid shown and hidden, at one thread and at three. The
+// composite's bands are many and thin there, and go over the threads: each
+// band reduces only the picture rows that read its own rows, whatever the
+// others have made by then.
+TEST(CMangaViewBands, ZoomAndScrollStepsOfAWindowSizedViewShowWhatTheStepsShow) {
+  int64_t reduced = 0;
+  for (const int threads : {1, 3}) {
+    TBandsPage page(threads * 433 + 1);
+    page.doc.ResizeCanvas(3300, 2300, 4, nullptr);
+    TGridSettings& grid = page.system.GetGridSettings();
+    grid.SetUnit(0);
+    grid.SetPixelSpacing(50, 37);
+    TTwinViews views(page.doc, 1920, 1080);
+    int k = 0;
+    for (const double zoom : {1.0, 0.665, 0.3325, 0.665, 0.5, 0.3325, 0.665}) {
+      grid.SetShow(k % 3 != 1);
+      for (int step = 0; step < 4; ++step, ++k) {
+        views.Both([&](CMangaView& view, CWindowSurface&) {
+          view.GetViewInfo().SetZoom(zoom);
+          if (step == 0) view.CenterCanvas();
+          if (step == 0 && k % 2 == 0) view.ForgetKeptComposite();
+          if (step == 1) view.GetViewInfo().ScrollBy(0, 1080);
+          if (step == 2) view.GetViewInfo().ScrollBy(-1920, -1000);
+          if (step == 3) view.GetViewInfo().ScrollBy(3, -40);
+        });
+        const int64_t before = views.banded.GetReducedInComposeCount();
+        views.Redraw(threads);
+        reduced += views.banded.GetReducedInComposeCount() - before;
+        ASSERT_EQ(views.Differences(), "")
+            << "zoom " << zoom << " step " << step << " threads " << threads;
+      }
+    }
+  }
+  // Those made whole (the first, the forgotten ones, the pages scrolled
+  // on) were reduced within the composite's bands.
+  EXPECT_GT(reduced, 8);
 }
 
 }  // namespace
