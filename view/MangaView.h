@@ -241,6 +241,11 @@ class CMangaView : public IViewExtent {
   // the composite is reduced straight. The picture is the same at any
   // count.
   void SetWorkBandRows(int rows) { workBandRows_ = rows; }
+  // Whether the view sizes its render images up front for every zoom of the
+  // table (see ReserveRenderImages); on by default. A throwaway view that
+  // draws once turns it off so that it maps only what its one picture
+  // needs. The picture is the same either way.
+  void SetRenderImagesReserved(bool reserved) { reserveRenderImages_ = reserved; }
   // The square view rect that covers a canvas rect at the angle and render
   // scale g.
   void GetScreenRectOfCanvasRect(int x, int y, int w, int h, double angle, double g,
@@ -681,6 +686,7 @@ class CMangaView : public IViewExtent {
   // The rects the layers' journals give, and the parts of a render's change.
   std::vector<NRECT> journalScratch_, pieceScratch_;
   int workBandRows_ = 0;
+  bool reserveRenderImages_ = true;
   // The last whole picture was reduced from the composite straight: the
   // work image does not hold it.
   bool workUnmade_ = false;

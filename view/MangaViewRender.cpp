@@ -954,6 +954,7 @@ CImage32& CMangaView::GetWorkImage() {
 }
 
 void CMangaView::ReserveRenderImages() {
+  if (!reserveRenderImages_) return;
   TReserved want;
   want.viewW = viewImage_.Width(), want.viewH = viewImage_.Height();
   want.canvasW = GetCanvasWidth(), want.canvasH = GetCanvasHeight();

@@ -467,6 +467,7 @@ struct TSession {
 void FreshPicture(CMangaEngine& doc, CMangaView& like, int w, int h, CImage32& picture,
                   CImage32& shown, int bandRows = 0) {
   CMangaView fresh;
+  fresh.SetRenderImagesReserved(false);
   CFakeWindowSurface window(w, h);
   fresh.SetEngine(&doc);
   fresh.Resize(w, h);

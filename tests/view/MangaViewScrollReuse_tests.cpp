@@ -431,6 +431,7 @@ void EditAndScroll(uint32_t seed, double zoom, int threads, bool hand) {
       }
       SetThreadCap(0);
       CMangaView fresh;
+      fresh.SetRenderImagesReserved(false);
       fresh.SetEngine(&doc);
       fresh.GetViewInfo().SetZoom(zoom);
       fresh.Resize(vw, vh);

@@ -163,6 +163,7 @@ std::string Mismatch(TVectorSession& s) {
   CImage32 cache(s.Layer().GetViewCache());
   CImage32 picture(s.view.GetCanvasImage());
   CMangaView fresh;
+  fresh.SetRenderImagesReserved(false);
   CFakeWindowSurface window(s.vw, s.vh);
   fresh.SetEngine(&s.doc);
   fresh.Resize(s.vw, s.vh);
@@ -376,6 +377,7 @@ struct TTwoViews {
   std::string Mismatch(TWindow& w) {
     const CImage32 picture(w.view.GetCanvasImage());
     CMangaView fresh;
+    fresh.SetRenderImagesReserved(false);
     CFakeWindowSurface window(w.view.GetViewWidth(), w.view.GetViewHeight());
     fresh.SetEngine(&doc);
     fresh.Resize(w.view.GetViewWidth(), w.view.GetViewHeight());

@@ -141,6 +141,7 @@ struct TDragPage {
   // render of the same document and view state; empty when none does.
   std::string Difference() {
     CMangaView fresh;
+    fresh.SetRenderImagesReserved(false);
     fresh.SetEngine(doc.get());
     fresh.Resize(view.GetViewWidth(), view.GetViewHeight());
     CMangaViewInfo& info = fresh.GetViewInfo();
@@ -368,6 +369,7 @@ void CachedPaint(CMangaView& view, CWindowSurface* wnd, bool refresh) {
 // made at the same scroll and shown by a second cached paint.
 std::string CachedDifference(TDragPage& p) {
   CMangaView fresh;
+  fresh.SetRenderImagesReserved(false);
   fresh.SetEngine(p.doc.get());
   CMangaViewInfo& info = fresh.GetViewInfo();
   info.SetZoom(p.view.GetViewInfo().GetScale());
@@ -611,6 +613,7 @@ struct TPage {
   // Against a fresh view's full render.
   std::string Difference() {
     CMangaView fresh;
+    fresh.SetRenderImagesReserved(false);
     SetUpFresh(fresh);
     CFakeWindowSurface window(view.GetViewWidth(), view.GetViewHeight());
     fresh.Redraw(&window);
@@ -620,6 +623,7 @@ struct TPage {
   // Against a fresh view's scroll image made at the same scroll.
   std::string CachedDifference() {
     CMangaView fresh;
+    fresh.SetRenderImagesReserved(false);
     SetUpFresh(fresh);
     CFakeWindowSurface window(view.GetViewWidth(), view.GetViewHeight());
     TPaintFlags paint;
@@ -982,6 +986,7 @@ TEST(ScrollReuseReference, AnotherDocumentInTheSamePlaceShows) {
   p.view.SetEngine(&*doc);
   p.view.CenterOnAndRedraw(&p.canvas, 310, 250, true);
   CMangaView fresh;
+  fresh.SetRenderImagesReserved(false);
   p.SetUpFresh(fresh);
   fresh.SetEngine(&*doc);
   CFakeWindowSurface window(p.view.GetViewWidth(), p.view.GetViewHeight());
