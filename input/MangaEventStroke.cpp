@@ -243,8 +243,8 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   // layer holds nothing of the stroke yet, and a target that is gone keeps
   // nothing: both end here with no step.
   const bool gone = quick ? selection == nullptr : layer == nullptr;
-  const bool refused = gone || !CanPaintCurrentLayer() ||
-                       (!quick && (!layer->IsVisible() || layer->IsLocked()));
+  const bool refused =
+      gone || !CanPaintCurrentLayer() || (!quick && (!layer->IsVisible() || layer->IsLocked()));
   if (refused && (gone || control_->GetStroke().bounds.IsEmpty() ||
                   (!quick && layer->GetType() == kLayerVector))) {
     control_->GetStroke().Clear();

@@ -911,6 +911,22 @@ TEST_F(Strokes, AStrokeEndsAtItsReleaseWhenItsLayerCanNoLongerTakeIt) {
                                                  : layer.GetTile32().GetPixel(x, y));
     return out;
   };
+  // After a stroke over `under`: the stroke ended, its step is the newest
+  // of `steps`, and undo and redo give `under` and the stroke back.
+  const auto ownStep = [&](int steps, const std::string& label,
+                           const std::vector<uint32_t>& under) {
+    EXPECT_FALSE(ev.IsStrokeActive());
+    const auto painted = picture();
+    EXPECT_NE(painted, under);
+    EXPECT_EQ(undo.GetCount(), steps);
+    if (undo.GetCount() != steps) return painted;
+    EXPECT_EQ(undo.PeekUndo()->label, label);
+    undo.UndoRedo(0, doc.engine, nullptr);
+    EXPECT_EQ(picture(), under);
+    undo.UndoRedo(1, doc.engine, nullptr);
+    EXPECT_EQ(picture(), painted);
+    return painted;
+  };
   CBrushInfo& brush = *control.GetCurrentBrush();
   const int32_t kept = brush.kind;
   const struct {
@@ -932,25 +948,13 @@ TEST_F(Strokes, AStrokeEndsAtItsReleaseWhenItsLayerCanNoLongerTakeIt) {
       ev.Attach(&doc.view, &tools, &undo, &control, pen ? &tablet : &none);
       const auto before = picture();
       stroke(pen, first, [&] { c.refuse(layer, true); });
-      EXPECT_FALSE(ev.IsStrokeActive());
       c.refuse(layer, false);
-      ASSERT_EQ(undo.GetCount(), 1);
-      EXPECT_EQ(undo.PeekUndo()->label, label);
-      const auto painted = picture();
-      ASSERT_NE(painted, before);
-      undo.UndoRedo(0, doc.engine, nullptr);
-      EXPECT_EQ(picture(), before);
-      undo.UndoRedo(1, doc.engine, nullptr);
-      EXPECT_EQ(picture(), painted);
-
+      const auto painted = ownStep(1, label, before);
+      if (HasFailure()) return;
       stroke(pen, second, [] {});
-      EXPECT_FALSE(ev.IsStrokeActive());
-      ASSERT_EQ(undo.GetCount(), 2);
-      EXPECT_EQ(undo.PeekUndo()->label, label);
-      const auto both = picture();
-      EXPECT_NE(both, painted);
+      ownStep(2, label, painted);
+      if (HasFailure()) return;
       undo.UndoRedo(0, doc.engine, nullptr);
-      EXPECT_EQ(picture(), painted);
       undo.UndoRedo(0, doc.engine, nullptr);
       EXPECT_EQ(picture(), before);
       undo.Clear();
