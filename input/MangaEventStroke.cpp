@@ -237,11 +237,16 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   const bool quick = IsQuickMask();
   CMangaLayer* layer = engine->GetCurrentLayer();
   CMangaSelect* selection = engine->GetCurrentSelection();
-  // A target that can no longer take the stroke (hidden, locked, gone)
-  // records nothing, but the stroke still ends here.
-  if (!CanPaintCurrentLayer() ||
-      (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) ||
-      (quick && selection == nullptr)) {
+  // A target that can no longer take the stroke (hidden, locked, or the
+  // brush refused on it) took nothing more since, but what the stroke
+  // painted before is on it and is recorded as the stroke's step. A vector
+  // layer holds nothing of the stroke yet, and a target that is gone keeps
+  // nothing: both end here with no step.
+  const bool gone = quick ? selection == nullptr : layer == nullptr;
+  const bool refused =
+      gone || !CanPaintCurrentLayer() || (!quick && (!layer->IsVisible() || layer->IsLocked()));
+  if (refused && (gone || control_->GetStroke().bounds.IsEmpty() ||
+                  (!quick && layer->GetType() == kLayerVector))) {
     control_->GetStroke().Clear();
     strokeDrag_.Samples().clear();
     strokeDrag_.End();

@@ -163,7 +163,7 @@ void CStrokeDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
 
 void CStrokeDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   // A stroke whose layer was hidden or locked meanwhile ends here too: the
-  // commit records nothing for it.
+  // commit records what it painted before.
   e.flags |= Release(ev, e.wnd, e.button, e.x, e.y);
 }
 

@@ -882,11 +882,13 @@ TEST_F(Strokes, AToolChosenDuringAStrokeDoesNotActAtItsRelease) {
 // A stroke whose layer is locked or hidden before the release records
 // nothing but ends there: the next stroke starts afresh, with its own step
 // and nothing drawn between the two.
+// A layer hidden or locked, or a brush its depth refuses, during the drag:
+// the stroke ends at the release, and what it painted before is its own
+// step, which the next stroke's step leaves alone.
 TEST_F(Strokes, AStrokeEndsAtItsReleaseWhenItsLayerCanNoLongerTakeIt) {
   CTablet none;
   const auto first = Line(30, 40, 90, 40, 12);
   const auto second = Line(160, 150, 220, 150, 12);
-  const double midX = 125, midY = 95;  // on the way from one stroke to the other
   const auto stroke = [&](bool pen, const std::vector<std::pair<double, double>>& pts,
                           const std::function<void()>& beforeRelease) {
     ev.MouseDown(&wnd, 0, int32_t(pts[0].first), int32_t(pts[0].second));
@@ -899,32 +901,63 @@ TEST_F(Strokes, AStrokeEndsAtItsReleaseWhenItsLayerCanNoLongerTakeIt) {
     if (pen) Pen(0, pts.back().first, pts.back().second);
     ev.MouseUp(&wnd, 0, int32_t(pts.back().first), int32_t(pts.back().second));
   };
-  TMangaLayerProp& prop = Layer().GetProperties();
+  // The current layer's pixels at its depth.
+  const auto picture = [&] {
+    const CMangaLayer& layer = Layer();
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 192; ++y)
+      for (int x = 0; x < 256; ++x)
+        out.push_back(layer.GetType() == kLayer1 ? uint32_t(layer.GetTile1().GetPixel(x, y))
+                                                 : layer.GetTile32().GetPixel(x, y));
+    return out;
+  };
+  // After a stroke over `under`: the stroke ended, its step is the newest
+  // of `steps`, and undo and redo give `under` and the stroke back.
+  const auto ownStep = [&](int steps, const std::string& label,
+                           const std::vector<uint32_t>& under) {
+    EXPECT_FALSE(ev.IsStrokeActive());
+    const auto painted = picture();
+    EXPECT_NE(painted, under);
+    EXPECT_EQ(undo.GetCount(), steps);
+    if (undo.GetCount() != steps) return painted;
+    EXPECT_EQ(undo.PeekUndo()->label, label);
+    undo.UndoRedo(0, doc.engine, nullptr);
+    EXPECT_EQ(picture(), under);
+    undo.UndoRedo(1, doc.engine, nullptr);
+    EXPECT_EQ(picture(), painted);
+    return painted;
+  };
+  CBrushInfo& brush = *control.GetCurrentBrush();
+  const int32_t kept = brush.kind;
   const struct {
     const char* name;
-    uint8_t TMangaLayerProp::*field;
-    uint8_t value;
-  } cases[] = {{"locked", &TMangaLayerProp::locked, 1}, {"hidden", &TMangaLayerProp::visible, 0}};
-  for (const bool pen : {false, true}) {
-    ev.Attach(&doc.view, &tools, &undo, &control, pen ? &tablet : &none);
-    for (const auto& c : cases) {
+    int kind;
+    std::function<void(CMangaLayer&, bool)> refuse;
+  } cases[] = {
+      {"locked", kLayer32, [](CMangaLayer& l, bool on) { l.GetProperties().locked = on; }},
+      {"hidden", kLayer32, [](CMangaLayer& l, bool on) { l.GetProperties().visible = !on; }},
+      {"brush refused on 1-bit", kLayer1,
+       [&](CMangaLayer&, bool on) { brush.kind = on ? kBrushBlur : kept; }},
+  };
+  for (const auto& c : cases) {
+    if (c.kind != Layer().GetType()) AddCanvasLayer(doc.engine, c.kind).SetName("Line art");
+    CMangaLayer& layer = Layer();
+    const std::string label = "Brush (" + layer.GetNameString() + ")";
+    for (const bool pen : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (pen ? ", pen" : ", mouse"));
-      const TMangaLayerProp kept = prop;
-      stroke(pen, first, [&] { prop.*c.field = c.value; });
-      EXPECT_FALSE(ev.IsStrokeActive());
-      EXPECT_EQ(undo.GetCount(), 0);
-      prop = kept;
+      ev.Attach(&doc.view, &tools, &undo, &control, pen ? &tablet : &none);
+      const auto before = picture();
+      stroke(pen, first, [&] { c.refuse(layer, true); });
+      c.refuse(layer, false);
+      const auto painted = ownStep(1, label, before);
+      if (HasFailure()) return;
       stroke(pen, second, [] {});
-      EXPECT_FALSE(ev.IsStrokeActive());
-      ASSERT_EQ(undo.GetCount(), 1);
-      EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
-      EXPECT_NE(
-          Layer().GetTile32().GetPixel(int32_t(second[5].first), int32_t(second[5].second)) >> 24,
-          0u);
-      EXPECT_EQ(Layer().GetTile32().GetPixel(int32_t(midX), int32_t(midY)) >> 24, 0u);
+      ownStep(2, label, painted);
+      if (HasFailure()) return;
+      undo.UndoRedo(0, doc.engine, nullptr);
+      undo.UndoRedo(0, doc.engine, nullptr);
+      EXPECT_EQ(picture(), before);
       undo.Clear();
-      FillRect(Layer().GetTile32(), 0, 0, 256, 192, 0);
-      Layer().RefreshAll();
     }
   }
 }
