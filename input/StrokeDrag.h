@@ -53,14 +53,17 @@ class CStrokeDrag : public CInputDrag {
   // committed or abandoned. The stroke keeps the tool and the target (the
   // quick mask or the layer) of its first sample to its end, whatever a
   // shortcut chooses meanwhile.
-  void Begin(const TToolState& tool, bool quickMask) {
+  void Begin(const TToolState& tool, bool quickMask, int32_t layerId) {
     active_ = true;
     tool_ = tool;
     quickMask_ = quickMask;
+    layerId_ = layerId;
   }
   void End() { active_ = false; }
   const TToolState& Tool() const { return tool_; }
   bool OnQuickMask() const { return quickMask_; }
+  // The id of the layer current at the first sample (-1 without one).
+  int32_t LayerId() const { return layerId_; }
   // Averages a new pointer position (view pixels) with the last ones when
   // it is at most 3 pixels from the last and the zoom is below 2: with the
   // last one after a sample when pairs (mouse sampling), else with the last
@@ -145,6 +148,7 @@ class CStrokeDrag : public CInputDrag {
   double minSampleDistance_ = 3.5;
   TToolState tool_;
   bool quickMask_ = false;
+  int32_t layerId_ = -1;
   std::string debugFolder_;
 };
 

@@ -223,7 +223,8 @@ void CStrokeDrag::DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStroke
       AbandonStroke(ev, wnd, false);
       return;
     }
-    Begin(*ev.GetToolState(), quick);
+    const CMangaLayer* target = engine->GetCurrentLayer();
+    Begin(*ev.GetToolState(), quick, target ? target->GetId() : -1);
     ev.GetSnapDrag().Press(ev, wnd, ev.GetButton(), int32_t(ev.GetMouseX()),
                            int32_t(ev.GetMouseY()));
     if (KeepsMask() && !CtrlDown()) {

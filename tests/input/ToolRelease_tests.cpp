@@ -86,10 +86,13 @@ TEST_F(ToolRelease, AStrokeItsLayerCannotTakeEndsAtTheRelease) {
     e.GetLayer(0)->GetProperties().locked = 1;
     e.SetCurrentLayer(0);
   };
+  // What the stroke painted before its layer was locked or hidden is its
+  // step; a stroke whose layer is no longer current records nothing.
   const struct {
     const char* name;
     void (*change)(CMangaEngine&);
-  } cases[] = {{"locked", lock}, {"hidden", hide}, {"a locked layer chosen", other}};
+    int steps;
+  } cases[] = {{"locked", lock, 1}, {"hidden", hide, 1}, {"a locked layer chosen", other, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TViewDocument fresh{120, 90, 120, 90};
@@ -109,7 +112,7 @@ TEST_F(ToolRelease, AStrokeItsLayerCannotTakeEndsAtTheRelease) {
     ev.MouseUp(&wnd, 0, 52, 20);
     EXPECT_FALSE(ev.IsStrokeActive());
     EXPECT_TRUE(control.GetStroke().GetPoints().empty());
-    EXPECT_FALSE(steps.CanUndo());
+    EXPECT_EQ(steps.GetCount(), c.steps);
 
     // The next stroke, across the first on the layer made paintable again,
     // is a stroke of its own: its one step takes back only what it painted.
@@ -124,7 +127,7 @@ TEST_F(ToolRelease, AStrokeItsLayerCannotTakeEndsAtTheRelease) {
     }
     ev.MouseUp(&wnd, 0, 36, 38);
     EXPECT_FALSE(ev.IsStrokeActive());
-    ASSERT_EQ(steps.GetCount(), 1);
+    ASSERT_EQ(steps.GetCount(), c.steps + 1);
     EXPECT_NE(testing_doc::StateOf(fresh.engine), before);
     steps.UndoRedo(0, fresh.engine, nullptr);
     EXPECT_EQ(testing_doc::StateOf(fresh.engine), before);
