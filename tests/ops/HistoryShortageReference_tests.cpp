@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -115,6 +116,16 @@ std::string Everything(FakeEditHost& host) {
     if (l.GetType() == kLayer32) Levels(s, l.GetMipmap32());
     if (l.GetType() == kLayer8) Levels(s, l.GetMipmap8());
     if (l.GetType() == kLayer1) Levels(s, l.GetMipmap1());
+    if (l.GetType() == kLayer8) {
+      // The halftone screen and its pyramid.
+      Line(s, "screen %d %016" PRIx64, i, Shown(l.GetTile1()));
+      Levels(s, l.GetMipmap1());
+    }
+  }
+  for (int i = 0; i < e.GetLayerCount(); ++i) {
+    const CVectorList& objects = e.GetLayer(i)->GetVectorList();
+    for (int k = 0; k < objects.GetCount(); ++k)
+      if (objects.IsFlagged(k)) Line(s, "layer %d object %d marked", i, k);
   }
   for (int i = 0; i < e.GetSelectionCount(); ++i) {
     Line(s, "selection %d kind %d pyramid", i, e.GetSelection(i)->GetShapeKind());
@@ -122,6 +133,7 @@ std::string Everything(FakeEditHost& host) {
   }
   const TUndoData* undo = u.PeekUndo();
   const TUndoData* redo = u.PeekRedo();
+  Line(s, "layer ids %d", e.GetLayerIdCounter());
   Line(s, "current %d modified %d history %d at %d back %d level %d undo %d '%s' redo %d '%s'",
        e.GetCurrentLayerIndex(), e.IsModified(), u.GetCount(), u.GetPosition(), u.GetRedoOffset(),
        u.GetSaveLevel(), undo ? undo->type : -9, undo ? undo->label.c_str() : "",
@@ -192,28 +204,38 @@ struct TPage {
     return v.empty() ? -1 : v[size_t(rng.Int(0, int(v.size()) - 1))];
   }
 
+  // A layer of a random kind, painted and shifted off the page's corner, or
+  // with objects; null when the stack is full.
+  CMangaLayer* AddLayer(int k, int objects) {
+    int32_t index = -1;
+    const int kind = rng.Int(0, 3);
+    CMangaLayer* l = InsertLayerOfKind(e, kind, index);
+    if (!l) return nullptr;
+    l->GetProperties().name = "L" + std::to_string(k);
+    l->GetProperties().alpha = uint8_t(rng.Int(40, 255));
+    if (kind == kLayer8) {
+      l->GetProperties().halftoneType = rng.Int(0, 3);
+      l->SetHalftoneFromProperties();
+    }
+    if (kind == kLayerVector) {
+      for (int n = rng.Int(1, objects); n > 0; --n) AddObject(*l);
+      return l;
+    }
+    for (int n = rng.Int(1, 3); n > 0; --n) Paint(*l, Box(e.GetWidth(), e.GetHeight()));
+    if (rng.Chance(0.6)) l->ShiftAndTrim(rng.Int(-140, 140), rng.Int(-140, 140));
+    e.OnLayerChanged(l);
+    return l;
+  }
+
   // Layers of every kind, shifted off the page's corner, and a selection.
   void Build() {
     const int layers = rng.Int(3, 5);
-    for (int k = 0; k < layers; ++k) {
-      int32_t index = -1;
-      const int kind = rng.Int(0, 3);
-      CMangaLayer* l = InsertLayerOfKind(e, kind, index);
-      if (!l) continue;
-      l->GetProperties().name = "L" + std::to_string(k);
-      l->GetProperties().alpha = uint8_t(rng.Int(40, 255));
-      if (kind == kLayer8) {
-        l->GetProperties().halftoneType = rng.Int(0, 3);
-        l->SetHalftoneFromProperties();
-      }
-      if (kind == kLayerVector) {
-        for (int n = rng.Int(1, 4); n > 0; --n) AddObject(*l);
-        continue;
-      }
-      for (int n = rng.Int(1, 3); n > 0; --n) Paint(*l, Box(e.GetWidth(), e.GetHeight()));
-      if (rng.Chance(0.6)) l->ShiftAndTrim(rng.Int(-140, 140), rng.Int(-140, 140));
-      e.OnLayerChanged(l);
-    }
+    for (int k = 0; k < layers; ++k) AddLayer(k, 4);
+    Finish();
+  }
+  // The bottom layer painted over, links, the selection and the current
+  // layer.
+  void Finish() {
     Paint(*e.GetLayer(0), Box(e.GetWidth(), e.GetHeight()));
     e.OnLayerChanged(e.GetLayer(0));
     if (rng.Chance(0.5)) e.ToggleLayerLink(AnyLayer());
@@ -321,6 +343,32 @@ struct TPage {
   }
 
   void Edit();
+  // A whole-page change that takes its own step back, as the combine of
+  // every layer does: the page becomes one layer of a picture (32 or 8
+  // bits).
+  void Combine(bool deep, uint32_t colour) {
+    CImageTile32 flat32;
+    CImageTile8 flat8;
+    flat32.Resize(e.GetWidth(), e.GetHeight());
+    flat8.Resize(e.GetWidth(), e.GetHeight());
+    if (deep) FillRect(flat32, 0, 0, e.GetWidth() / 2 + 1, e.GetHeight(), colour);
+    if (!deep) FillRect(flat8, 0, 0, e.GetWidth(), e.GetHeight() / 3 + 1, uint8_t(colour));
+    Guarded(deep ? "page rebuilt" : "page rebuilt at 8 bits", [&] {
+      undo.PushDocument(e, "Combine Layers");
+      const bool modifiedBefore = e.IsModified();
+      try {
+        if (deep)
+          e.CreateFromImage32(flat32);
+        else
+          e.CreateFromImage8(flat8);
+      } catch (const std::bad_alloc&) {
+        try {
+          undo.RevertNewestStep(e, nullptr, modifiedBefore);
+        } catch (const std::bad_alloc&) {
+        }
+      }
+    });
+  }
   // Undoes (0) or redoes (1) one step under every limit until it goes
   // through; false at the first fault.
   bool Step(int direction, size_t& at);
@@ -402,26 +450,9 @@ void TPage::Edit() {
       });
       break;
     }
-    case 8: {
-      // A whole-page change that takes its own step back, as the combine of
-      // every layer does.
-      CImageTile32 flat;
-      flat.Resize(e.GetWidth(), e.GetHeight());
-      FillRect(flat, 0, 0, e.GetWidth() / 2 + 1, e.GetHeight(), Colour() | 0xFF000000u);
-      Guarded("page rebuilt", [&] {
-        undo.PushDocument(e, "Combine Layers");
-        const bool modifiedBefore = e.IsModified();
-        try {
-          e.CreateFromImage32(flat);
-        } catch (const std::bad_alloc&) {
-          try {
-            undo.RevertNewestStep(e, nullptr, modifiedBefore);
-          } catch (const std::bad_alloc&) {
-          }
-        }
-      });
+    case 8:
+      Combine(true, Colour() | 0xFF000000u);
       break;
-    }
     case 9:
     case 10: {  // a stroke
       if (!raster) break;
@@ -632,9 +663,88 @@ bool TPage::Step(int direction, size_t& at) {
   return false;
 }
 
-// One page: its edits, then every step back and forward again; false at
-// the first fault (reported).
-bool RunPage(TPage& p, int seed, int& steps) {
+// A taller page: more layers, some clipped to the one below, hidden, drafts,
+// vector layers with more objects and marks; its edits come as runs of
+// whole-page steps (a new size, a resample, a turn, a combine to 32 or 8
+// bits, the drafts deleted, a canvas turn, a new resolution) between the
+// plain edits of the page above.
+struct TStackPage : TPage {
+  using TPage::TPage;
+
+  void Build() {
+    const int layers = rng.Int(5, 8);
+    for (int k = 0; k < layers; ++k) {
+      CMangaLayer* l = AddLayer(k, 8);
+      if (!l) continue;
+      TMangaLayerProp& p = l->GetProperties();
+      p.clipping = uint8_t(k > 0 && rng.Chance(0.4));
+      p.visible = uint8_t(rng.Chance(0.85));
+      p.draft = uint8_t(rng.Chance(0.3));
+      if (l->GetType() == kLayerVector && rng.Chance(0.5)) l->SetMarkedObjects({0});
+    }
+    Finish();
+  }
+  void WholePage();
+  void Edit() {
+    if (!rng.Chance(0.45)) return TPage::Edit();
+    for (int n = rng.Int(2, 3), failed = failures; n > 0 && failures == failed; --n) WholePage();
+  }
+};
+
+void TStackPage::WholePage() {
+  const int w = rng.Int(90, 260), h = rng.Int(80, 220), anchor = rng.Int(0, 8);
+  const int turn = rng.Int(0, 4), dpi = rng.Int(72, 1200);
+  const uint32_t colour = Colour() | 0xFF000000u;
+  switch (rng.Int(0, 6)) {
+    case 0:
+    case 1: {
+      const int what = rng.Int(0, 2);
+      Recorded([&] {
+        undo.PushDocument(e, "Resize");
+        if (what == 0) e.ResizeCanvas(w, h, anchor, nullptr);
+        if (what == 1) e.ResampleDocument(w, h, nullptr);
+        if (what == 2) e.RotateCanvas(turn, nullptr);
+        e.MarkModified();
+      });
+      break;
+    }
+    case 2:
+    case 3:
+      Combine(rng.Chance(0.5), colour);
+      break;
+    case 4: {
+      int drafts = 0;
+      for (int i = 0; i < e.GetLayerCount(); ++i) drafts += e.GetLayer(i)->IsDraft();
+      if (drafts == 0 || drafts == e.GetLayerCount()) break;
+      Recorded([&] {
+        undo.PushDocument(e, "Delete Draft");
+        for (int i = e.GetLayerCount() - 1; i >= 0; --i)
+          if (e.GetLayer(i)->IsDraft()) e.DeleteLayer(i);
+        e.SetCurrentLayer(e.GetLayerCount() - 1);
+      });
+      break;
+    }
+    case 5:
+      Recorded([&] {
+        undo.PushTyped(kUndoCanvasTurn, turn, CanvasTurnLabel(turn));
+        e.RotateCanvas(CanvasTurnCode(turn), nullptr);
+      });
+      break;
+    default:
+      Recorded([&] {
+        undo.PushDocument(e, "dpi*");
+        e.SetDpi(dpi);
+        e.RefreshHalftonesAndText();
+      });
+      break;
+  }
+}
+
+// One page: its edits, then the history walked to each of the places in
+// turn (fractions of its steps, 0 the oldest page), every step under every
+// limit; false at the first fault (reported).
+template <class TP>
+bool RunPage(TP& p, int seed, int& steps, std::initializer_list<double> places) {
   p.Build();
   for (int k = 0; k < 14; ++k) {
     p.where = "page " + std::to_string(seed) + " edit " + std::to_string(k) + ": ";
@@ -647,19 +757,20 @@ bool RunPage(TPage& p, int seed, int& steps) {
   size_t at = p.timeline.size() - 1;
   EXPECT_EQ(at, size_t(p.undo.GetCount()));
   if (at != size_t(p.undo.GetCount())) return false;
-  for (int direction : {0, 1})
-    while (direction == 0 ? p.undo.CanUndo() : p.undo.CanRedo()) {
+  const size_t last = at;
+  for (double place : places)
+    for (const size_t to = size_t(place * double(last) + 0.5); at != to; ++steps) {
       p.where = "page " + std::to_string(seed) + " step " + std::to_string(at) + ": ";
-      if (!p.Step(direction, at)) return false;
-      ++steps;
+      if (!p.Step(to < at ? 0 : 1, at)) return false;
     }
   return true;
 }
 
-TEST(HistoryShortageReference, EveryStepAndPutBackGoesThroughOrLeavesEverythingAsItWas) {
-  // (Between them they reach refused undos of layer moves and selections,
-  // and conversions and select-all taken back short of memory.)
-  std::vector<int> seeds = {5, 9};
+// Pages 1 to KV_REFERENCE_CASES, else the given ones, each of its own size
+// in the range; prints what they reached.
+template <class TP>
+void RunPages(std::vector<int> seeds, int w0, int w1, int h0, int h1,
+              std::initializer_list<double> places) {
   if (const char* env = std::getenv("KV_REFERENCE_CASES")) {
     seeds.clear();
     for (int seed = 1; seed <= std::atoi(env); ++seed) seeds.push_back(seed);
@@ -668,15 +779,28 @@ TEST(HistoryShortageReference, EveryStepAndPutBackGoesThroughOrLeavesEverythingA
   int refusals = 0, commands = 0, steps = 0, failed = 0;
   for (int seed : seeds) {
     refrandom::Rng size(uint32_t(seed) * 7919u);
-    TPage p(uint32_t(seed), size.Int(120, 300), size.Int(100, 260));
+    const int w = size.Int(w0, w1), h = size.Int(h0, h1);
+    TP p(uint32_t(seed), w, h);
     // A page that fails goes no further; the next one starts afresh.
-    if (!RunPage(p, seed, steps)) ++failed;
+    if (!RunPage(p, seed, steps, places)) ++failed;
     refusals += p.refusals;
     commands += p.commandsSwept;
   }
   std::printf("%d pages (%d failed): %d commands swept, %d steps, %d refusals\n", pages, failed,
               commands, steps, refusals);
   EXPECT_GT(refusals, 0);
+}
+
+TEST(HistoryShortageReference, EveryStepAndPutBackGoesThroughOrLeavesEverythingAsItWas) {
+  // (Between them they reach refused undos of layer moves and selections,
+  // and conversions and select-all taken back short of memory.)
+  RunPages<TPage>({5, 9}, 120, 300, 100, 260, {0.0, 1.0});
+}
+
+TEST(HistoryShortageReference, TallPagesWithRunsOfWholePageStepsGoBackExactly) {
+  // Back to the start, half way forward, back again and to the end: the
+  // undo entries are used again after redos that were refused.
+  RunPages<TStackPage>({3}, 100, 220, 90, 200, {0.0, 0.5, 0.0, 1.0});
 }
 
 }  // namespace
