@@ -342,6 +342,18 @@ struct TPage {
     if (undo.GetCount() != count || undo.GetPosition() != position) timeline.push_back(Page(e));
   }
 
+  // The page resized (what 0), resampled (1) or turned (2) as one
+  // recorded whole-page step.
+  void Reshaped(int what, int w, int h, int anchor, int turn) {
+    Recorded([&] {
+      undo.PushDocument(e, "Resize");
+      if (what == 0) e.ResizeCanvas(w, h, anchor, nullptr);
+      if (what == 1) e.ResampleDocument(w, h, nullptr);
+      if (what == 2) e.RotateCanvas(turn, nullptr);
+      e.MarkModified();
+    });
+  }
+
   void Edit();
   // A whole-page change that takes its own step back, as the combine of
   // every layer does: the page becomes one layer of a picture (32 or 8
@@ -441,13 +453,7 @@ void TPage::Edit() {
       // swept here.)
       const int what = rng.Int(0, 2), w = rng.Int(90, 300), h = rng.Int(80, 260);
       const int anchor = rng.Int(0, 8), turn = rng.Int(0, 4);
-      Recorded([&] {
-        undo.PushDocument(e, "Resize");
-        if (what == 0) e.ResizeCanvas(w, h, anchor, nullptr);
-        if (what == 1) e.ResampleDocument(w, h, nullptr);
-        if (what == 2) e.RotateCanvas(turn, nullptr);
-        e.MarkModified();
-      });
+      Reshaped(what, w, h, anchor, turn);
       break;
     }
     case 8:
@@ -699,13 +705,7 @@ void TStackPage::WholePage() {
     case 0:
     case 1: {
       const int what = rng.Int(0, 2);
-      Recorded([&] {
-        undo.PushDocument(e, "Resize");
-        if (what == 0) e.ResizeCanvas(w, h, anchor, nullptr);
-        if (what == 1) e.ResampleDocument(w, h, nullptr);
-        if (what == 2) e.RotateCanvas(turn, nullptr);
-        e.MarkModified();
-      });
+      Reshaped(what, w, h, anchor, turn);
       break;
     }
     case 2:
