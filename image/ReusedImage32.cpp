@@ -56,13 +56,15 @@ void FreeBuffer(void* buffer, size_t capacity) {
 }  // namespace
 
 void CReusedImage32::Free() {
-  if (plane_) FreeBuffer(plane_, capacity_);
-  plane_ = nullptr;
+  if (buffer_) FreeBuffer(buffer_, capacity_);
+  plane_ = buffer_ = nullptr;
   capacity_ = 0;
 }
 
 bool CReusedImage32::Resize(int width, int height) {
   if (plane_ && width == width_ && height == height_) return true;
+  // Another size starts at the buffer's start again.
+  plane_ = buffer_;
   if (!SetGeometry(std::max(width, 1), std::max(height, 1), 32)) {
     Free();
     return false;
@@ -71,7 +73,7 @@ bool CReusedImage32::Resize(int width, int height) {
   if (plane_ && bytes <= capacity_) return true;
   Free();
   size_t capacity = 0;
-  plane_ = static_cast<uint32_t*>(AllocateBuffer(bytes, capacity));
+  plane_ = buffer_ = static_cast<uint32_t*>(AllocateBuffer(bytes, capacity));
   if (!plane_) {
     ClearGeometry();
     return false;
@@ -90,7 +92,7 @@ bool CReusedImage32::Reserve(int width, int height) {
   if (width < 1 || height < 1) return true;
   const uint64_t wanted = uint64_t(uint32_t(width)) * 4 * uint64_t(uint32_t(height));
   if (wanted > SIZE_MAX / 2) return false;
-  if (plane_ && size_t(wanted) <= capacity_) return true;
+  if (buffer_ && size_t(wanted) <= capacity_) return true;
   size_t capacity = 0;
   void* buffer = AllocateBuffer(size_t(wanted), capacity);
   if (!buffer) return false;
@@ -102,7 +104,7 @@ bool CReusedImage32::Reserve(int width, int height) {
   const int w = width_, h = height_;
   const bool had = plane_ != nullptr;
   Free();
-  plane_ = static_cast<uint32_t*>(buffer);
+  plane_ = buffer_ = static_cast<uint32_t*>(buffer);
   capacity_ = capacity;
   if (had) {
     SetGeometry(w, h, 32);
@@ -114,12 +116,31 @@ bool CReusedImage32::Reserve(int width, int height) {
 
 void CReusedImage32::Swap(CReusedImage32& other) {
   std::swap(plane_, other.plane_);
+  std::swap(buffer_, other.buffer_);
   std::swap(capacity_, other.capacity_);
   std::swap(width_, other.width_);
   std::swap(height_, other.height_);
   std::swap(stride_, other.stride_);
   std::swap(squarePowerOfTwo_, other.squarePowerOfTwo_);
   std::swap(mask_, other.mask_);
+}
+
+bool CReusedImage32::Slide(int64_t by, int64_t first, int64_t count) {
+  if (!plane_) return false;
+  const int64_t n = int64_t(width_) * height_;
+  const int64_t room = int64_t(capacity_ / 4) - n;
+  const int64_t at = plane_ - buffer_;
+  if (at + by >= 0 && at + by <= room) {
+    plane_ += by;
+    return false;
+  }
+  // Only old pixels that land in the image move.
+  const int64_t from = std::max({first, by, int64_t(0)});
+  const int64_t to = std::min({first + count, by + n, n});
+  uint32_t* const start = buffer_ + (by > 0 ? 0 : room);
+  if (to > from) std::memmove(start + (from - by), plane_ + from, size_t(to - from) * 4);
+  plane_ = start;
+  return true;
 }
 
 }  // namespace gesk

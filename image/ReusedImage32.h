@@ -4,6 +4,7 @@
 // the pictures a view makes again and again at changing sizes.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "image/Image32.h"
 
@@ -32,8 +33,17 @@ class CReusedImage32 : public CImage32 {
   // Exchanges pixels and size with the other buffer, copying nothing.
   void Swap(CReusedImage32& other);
   size_t CapacityBytes() const { return capacity_; }
+  // Moves the image `by` pixels on within its buffer, rows following each
+  // other: the pixel at index i (y * width + x) becomes the one that was at
+  // index i + by, for the old pixels [first, first + count) that land in
+  // the image; every other pixel is left undefined. While the buffer
+  // reaches, the image only starts elsewhere in it; otherwise it starts
+  // over at the end of the buffer it moves away from, those pixels moved
+  // there (one copy of them). Whether it copied.
+  bool Slide(int64_t by, int64_t first, int64_t count);
 
  private:
+  uint32_t* buffer_ = nullptr;  // where plane_'s buffer starts
   size_t capacity_ = 0;
 };
 

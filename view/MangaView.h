@@ -214,6 +214,9 @@ class CMangaView : public IViewExtent {
   // The number of composites brought up to date from the one held when
   // the view moved away from it (see held_).
   int64_t GetHeldCompositeUseCount() const { return heldUseCount_; }
+  // The number of kept composites moved within their own buffers after a
+  // scroll instead of copied.
+  int64_t GetSlidCompositeCount() const { return slidCompositeCount_; }
   // The number of renders (whole or partial) since the view was created,
   // whether or not they composited anew.
   int64_t GetRenderCount() const { return renderCount_; }
@@ -588,13 +591,15 @@ class CMangaView : public IViewExtent {
   TKeptComposite finished_;
   // A kept composite the view moved away from (another zoom or place),
   // held so that a step back composites only what it lacks: the last one
-  // left, unless the one held can still be brought up to date and already
+  // left (a scroll that keeps most of it in view moves it within its buffer
+  // and leaves none), unless the one held can still be brought up to date and already
   // covers it at the same level or is of a finer level (which costs more to
   // make again). Known, and forgotten, exactly as the kept one; taken as
   // the source of the next kept composite where it covers more of it than
   // the kept one does.
   TKeptComposite held_;
   int64_t heldUseCount_ = 0;
+  int64_t slidCompositeCount_ = 0;
   // Makes the held composite the kept one (and the kept one the held) when
   // it is brought up to date for canvas rect I at the level from `now` more
   // cheaply: it lies at I where the kept one does not, or covers more of I.

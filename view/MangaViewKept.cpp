@@ -3,7 +3,8 @@
 // since: where the journals of the layers and of the selection say their
 // pixels changed, and where the layers whose properties, kind or place in
 // the stack changed may draw, with their clip groups. After a scroll it
-// copies what stays in view and composites the canvas scrolled in. The
+// keeps what stays in view (moved within its own buffer, or copied) and
+// composites the canvas scrolled in. The
 // layers drawn anew each render go over a copy of it; where the vector
 // layers' caches changed is found by comparing them with what the last
 // composite used.
@@ -220,6 +221,25 @@ CMangaView::TComposePart FinishedPart(CMangaView::TComposePart part, int end, in
   return part;
 }
 
+// Whether a composite scrolled to a w x h one with `common` (its pixels)
+// still in view is moved within its own buffer rather than copied: most
+// of it stays, at the same size.
+bool SlidesInPlace(const CReusedImage32& image, int w, int h, const NRECT& common) {
+  return common.width > 0 && common.height > 0 && image.Width() == w && image.Height() == h &&
+         int64_t(common.width) * common.height * 2 >= int64_t(w) * h;
+}
+
+// The composite moved within its buffer so that each pixel of `common`
+// shows the one (ox, oy) before it; the rest of it is left undefined.
+void SlideInPlace(CReusedImage32& image, int ox, int oy, const NRECT& common) {
+  const int64_t w = image.Width();
+  const auto index = [w](int64_t x, int64_t y) { return y * w + x; };
+  const int64_t first = index(int64_t(common.x) - ox, int64_t(common.y) - oy);
+  const int64_t last = index(int64_t(common.x) + common.width - ox,
+                             int64_t(common.y) + common.height - 1 - oy);
+  image.Slide(-index(ox, oy), first, last - first);
+}
+
 // A rect moved by (dx, dy).
 NRECT Moved(const NRECT& r, int dx, int dy) { return NRECT(r.x + dx, r.y + dy, r.width, r.height); }
 
@@ -416,7 +436,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   NRECT common;
   int ox = 0, oy = 0;
   std::array<NRECT, 4> strips{};
-  bool finishedDone = false;
+  bool finishedDone = false, keptSlid = false;
   if (keptKnown && kept_.rect == I) {
     // Each part of what changed apart: a stroke's undo across the view
     // changes a band of tiles, not all of its bounds.
@@ -435,20 +455,35 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     // Little still in view (a page scrolled on): made whole instead, its
     // bands handed on as they are made.
     if (done && int64_t(common.width) * common.height * 4 < int64_t(w) * h) common = NRECT();
-    if (!spare_.Resize(w, h)) return nullptr;
     if (common.width > 0 && common.height > 0) {
-      // What stays in view, copied; the canvas scrolled in and what changed
-      // under the copy, composited.
       ox = TruncToInt32Saturated(kept_.rect.x * s) - mx;
       oy = TruncToInt32Saturated(kept_.rect.y * s) - my;
-      spare_.CopyRect(common.x, common.y, kept_.image, common.x - ox, common.y - oy, common.width,
-                      common.height);
       strips = StripsAround(w, h, common);
+    }
+    // The canvas scrolled in and what changed under what stays in view,
+    // composited.
+    const auto composeAround = [&](CImage32& target) {
       for (const NRECT& r : strips)
-        if (r.width > 0 && r.height > 0) ComposePart(spare_, part, I, level, s, r);
+        if (r.width > 0 && r.height > 0) ComposePart(target, part, I, level, s, r);
       NRECT under;
       under.Intersect(local(keptChanged), common);
-      if (under.width > 0 && under.height > 0) ComposePart(spare_, part, I, level, s, under);
+      if (under.width > 0 && under.height > 0) ComposePart(target, part, I, level, s, under);
+    };
+    if (SlidesInPlace(kept_.image, w, h, common)) {
+      // Most of it stays in view: moved within its own buffer. The held
+      // composite stays as it is, for a step back further than this one.
+      kept_.valid = false;  // until its record is the new one
+      SlideInPlace(kept_.image, ox, oy, common);
+      ++slidCompositeCount_;
+      composeAround(kept_.image);
+      keptSlid = true;
+    } else if (!spare_.Resize(w, h)) {
+      return nullptr;
+    } else if (common.width > 0 && common.height > 0) {
+      // What stays in view, copied.
+      spare_.CopyRect(common.x, common.y, kept_.image, common.x - ox, common.y - oy, common.width,
+                      common.height);
+      composeAround(spare_);
     } else if (end == count) {
       composeWhole(spare_, part, nullptr, TComposePart());
     } else {
@@ -461,8 +496,10 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
       finishedDone = true;
     }
     ++composeCount_;
-    kept_.image.Swap(spare_);
-    HoldReplacedComposite(now);
+    if (!keptSlid) {
+      kept_.image.Swap(spare_);
+      HoldReplacedComposite(now);
+    }
   }
   // The record first: a copy refused part way must not leave a composite
   // known with half its record.
@@ -504,15 +541,24 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   if (finishedKnown && !scrolled)
     for (const NRECT& r : vectorChanged_) finishedDamage.Add(MipRectOf(r, s));
   if (finishedKnown && scrolled) {
-    // What stays in view copied from the last finished composite (the old
-    // kept pixels are spare now); the strips scrolled in and what changed
-    // under the copy, from the kept composite with the layers over it.
-    if (!spare_.Resize(w, h)) return nullptr;
-    spare_.CopyRect(common.x, common.y, finished_.image, common.x - ox, common.y - oy, common.width,
-                    common.height);
+    // What stays in view kept from the last finished composite, moved in
+    // its own buffer or copied (the old kept pixels may be spare now); the
+    // strips scrolled in and what changed under it, from the kept
+    // composite with the layers over it.
+    const bool slid = SlidesInPlace(finished_.image, w, h, common);
+    if (slid) {
+      finished_.valid = false;  // until its record is the new one
+      SlideInPlace(finished_.image, ox, oy, common);
+      ++slidCompositeCount_;
+    } else {
+      if (!spare_.Resize(w, h)) return nullptr;
+      spare_.CopyRect(common.x, common.y, finished_.image, common.x - ox, common.y - oy,
+                      common.width, common.height);
+    }
+    CImage32& target = slid ? finished_.image : spare_;
     const auto redo = [&](const NRECT& r) {
       if (r.width < 1 || r.height < 1) return;
-      ComposePart(spare_, part, I, level, s, r);
+      ComposePart(target, part, I, level, s, r);
     };
     for (const NRECT& r : strips) redo(r);
     NRECT under;
@@ -522,7 +568,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
       under.Intersect(local(MipRectOf(r, s)), common);
       redo(under);
     }
-    finished_.image.Swap(spare_);
+    if (!slid) finished_.image.Swap(spare_);
   } else if (finishedKnown) {
     RedrawPieces(finishedDamage, mx, my, w, h, pieces);
     for (const NRECT& clip : pieces) ComposePart(finished_.image, part, I, level, s, clip);

@@ -977,8 +977,11 @@ void CMangaView::ReserveRenderImages() {
   workImage_.Reserve(workW, workH);
   // A grid over an enlarged composite is drawn through a copy of it.
   partialImage_.Reserve(workW, workH);
+  // The kept composites (which trade buffers) with a quarter more rows, room
+  // to move a scrolled one within its buffer for many steps before it is
+  // copied back to the other end.
   for (CReusedImage32* image : {&kept_.image, &finished_.image, &held_.image, &spare_})
-    image->Reserve(want.composeW, want.composeH);
+    image->Reserve(want.composeW, want.composeH + want.composeH / 4);
   for (auto& copy : vectorCopies_) ReserveVectorCache(copy->image);
 }
 

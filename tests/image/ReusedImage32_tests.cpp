@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "image/AllocationLimit.h"
 
@@ -119,6 +121,70 @@ TEST(CReusedImage32, EveryBufferCountsAgainstTheLimitUntilItGoes) {
   for (CReusedImage32& image : images) EXPECT_EQ(image.Width(), 1);
   CReusedImage32 more;
   EXPECT_FALSE(more.Resize(2, 2));
+}
+
+// Moves within the buffer, rows following each other: after each the
+// pixels asked for show what they showed `by` pixels further on (a model
+// of the image says which), both ways, by less and more than the room the
+// buffer has (a copy back to its other end), from a reserved buffer and
+// from one of the image's size. Then another size, a reserve, a swap and a
+// free take the whole buffer as it came (the address checker tells a
+// pixel outside it or a release of the wrong address).
+TEST(CReusedImage32, ASlideShowsThePixelsFurtherOnWhereverItStarts) {
+  constexpr int w = 37, h = 23;
+  constexpr int64_t n = int64_t(w) * h;
+  struct TSlide {
+    int64_t by, first, count;
+  };
+  // Whole lines, a line and a few pixels, back, past the room, the
+  // pixels of a rect's rows only, and nothing kept.
+  const TSlide slides[] = {{w, w, n - w},         {3 * w + 5, 3 * w + 5, n - 3 * w - 5},
+                           {-2 * w, 0, n - 2 * w}, {-7, 0, n - 7},
+                           {9 * w, 9 * w, n - 9 * w}, {-11 * w - 3, 2 * w, 5 * w},
+                           {4 * w, 6 * w + 3, 8 * w}, {w + 1, 0, 0}};
+  for (const bool reserved : {true, false}) {
+    CReusedImage32 image;
+    if (reserved) ASSERT_TRUE(image.Reserve(w, h + h / 2));
+    ASSERT_TRUE(image.Resize(w, h));
+    std::vector<uint32_t> model(static_cast<size_t>(n));
+    uint32_t next = 1;
+    const auto refill = [&] {
+      for (int64_t i = 0; i < n; ++i) image.Pixels()[i] = model[size_t(i)] = next++;
+    };
+    refill();
+    bool copied = false, moved = false;
+    for (int round = 0; round < 6; ++round) {
+      for (const TSlide& t : slides) {
+        const bool copy = image.Slide(t.by, t.first, t.count);
+        (copy ? copied : moved) = true;
+        ASSERT_EQ(image.Width(), w);
+        ASSERT_EQ(image.Height(), h);
+        for (int64_t i = 0; i < n; ++i) {
+          const int64_t was = i + t.by;
+          if (was < std::max<int64_t>(t.first, 0) || was >= std::min(t.first + t.count, n))
+            continue;
+          ASSERT_EQ(image.Pixels()[i], model[size_t(was)])
+              << "reserved " << reserved << " round " << round << " by " << t.by << " at " << i;
+        }
+        refill();
+      }
+    }
+    EXPECT_TRUE(copied);
+    EXPECT_EQ(moved, reserved);
+    ASSERT_TRUE(image.Resize(w + 1, h));
+    EXPECT_TRUE(HoldsEveryPixel(image, 4));
+    ASSERT_TRUE(image.Resize(w, h));
+    image.Slide(-w, 0, n - w);
+    ASSERT_TRUE(image.Reserve(3 * w, 3 * h));
+    EXPECT_TRUE(HoldsEveryPixel(image, 6));
+    image.Slide(2 * w, 0, 0);
+    CReusedImage32 other;
+    image.Swap(other);
+    EXPECT_TRUE(HoldsEveryPixel(other, 8));
+    ASSERT_TRUE(image.Resize(w, h));
+    image.Slide(-1, 0, n - 1);
+    image.Free();
+  }
 }
 
 }  // namespace

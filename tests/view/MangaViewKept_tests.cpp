@@ -1271,6 +1271,58 @@ TEST(CMangaViewKept, AVectorLayerHiddenBeforeAScrollShowsHidden) {
   }
 }
 
+// Line steps a long way down, right, up and left with a vector layer of
+// rectangles on top (a finished composite kept beside the one of the
+// layers under it), strokes, undo and vector edits now and then, at 2/3
+// (each band reduced as it is made, the grid shown or not) and at 100 %,
+// in a view whose kept composites have room to move within their buffers
+// and in one whose buffers are their size (each moved composite copied
+// back within its own): after every step the picture, the window and the
+// back image hold what a fresh view draws, at one thread and at three, and
+// the kept composites were moved in place.
+TEST(CMangaViewKept, LineStepsFarEachWayShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 3571 + 5, 240, 170);
+      s.view.SetRenderImagesReserved(seed % 2 == 1);
+      s.system.GetGridSettings().SetShow(seed == 2);
+      CMangaLayer& layer = *s.doc.GetLayers().Add();
+      layer.SetDocument(&s.doc);
+      layer.SetSize(s.doc.GetWidth(), s.doc.GetHeight());
+      layer.SetKind(kLayerVector);
+      for (int k = 0; k < 4; ++k) {
+        CMangaVector* v = s.doc.InsertVectorObject(&layer, k);
+        v->GetProp().kind = 1;
+        v->GetProp().color = s.rnd.Colour();
+        v->GetProp().alpha = uint8_t(s.rnd.Int(60, 255));
+        v->GetRect() = NRECT(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()),
+                             s.rnd.Int(20, 300), s.rnd.Int(20, 300));
+      }
+      s.view.GetViewInfo().SetAngle(0);
+      s.view.GetViewInfo().SetZoom(seed <= 2 ? 0.665 : 1.0);
+      s.view.CenterOn(s.doc.GetWidth() / 2.0, s.doc.GetHeight() / 2.0);
+      const int64_t slid = s.view.GetSlidCompositeCount();
+      int k = 0;
+      RunSession(s, threads, 96, "seed " + std::to_string(seed), [&](int pick) {
+        const int way = k++ / 24 % 4;
+        const int by = way < 2 ? 16 : -16;
+        s.view.GetViewInfo().ScrollBy(way % 2 ? by : 0, way % 2 ? 0 : by);
+        s.view.Redraw(&s.window);
+        if (pick < 6) {
+          s.Stroke();
+        } else if (pick < 9) {
+          s.UndoOrRedo();
+        } else if (pick < 12) {
+          CVectorList& objects = layer.GetVectorList();
+          objects.GetItem(s.rnd.Int(0, objects.GetCount() - 1))->GetRect().y += s.rnd.Int(-30, 30);
+          s.view.Redraw(&s.window);
+        }
+      });
+      EXPECT_GT(s.view.GetSlidCompositeCount(), slid) << "seed " << seed << " threads " << threads;
+    }
+  }
+}
+
 // A vector object along the page's right or bottom edge recoloured, that
 // edge in view, and the view scrolled along it before the next render: the
 // cache is compared with its last copy over all the two share, to its last

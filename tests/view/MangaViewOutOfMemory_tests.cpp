@@ -186,5 +186,41 @@ TEST(CMangaViewOutOfMemory, ARefusedDrawLeavesAViewThatDrawsRight) {
   }
 }
 
+// A draw after a line step across and one down, at zoom 1 and at 2/3 with
+// the grid shown, refused at any allocation while the kept composites are
+// moved within their buffers and the strips scrolled in composited: the
+// next draw shows what a view that keeps nothing shows there.
+TEST(CMangaViewOutOfMemory, ARefusedLineStepLeavesAViewThatDrawsRight) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope{platform.Services()};
+  for (const double zoom : {1.0, 0.665}) {
+    TPage page(61, false);
+    page.system.GetGridSettings().SetShow(zoom != 1.0);
+    for (int64_t at = 1;; ++at) {
+      TShown shown(page.doc, 200, 150, 300, 250, zoom);
+      shown.view.GetViewInfo().ScrollBy(16, 0);
+      shown.view.Redraw(&shown.window);
+      shown.view.GetViewInfo().ScrollBy(0, 16);
+      const int64_t slid = shown.view.GetSlidCompositeCount();
+      bool refused = false;
+      try {
+        CFailAllocation fail(at);
+        shown.view.Redraw(&shown.window);
+      } catch (const std::bad_alloc&) {
+        refused = true;
+      }
+      if (!refused) EXPECT_GT(shown.view.GetSlidCompositeCount(), slid) << "zoom " << zoom;
+      shown.view.Redraw(&shown.window);
+      TShown fresh(page.doc, 200, 150, 300, 250, zoom);
+      fresh.view.GetViewInfo().ScrollBy(16, 16);
+      fresh.view.ForgetKeptComposite();
+      fresh.view.Redraw(&fresh.window);
+      ASSERT_TRUE(Pixels(shown.view.GetCanvasImage()) == Pixels(fresh.view.GetCanvasImage()))
+          << "zoom " << zoom << " refused at allocation " << at;
+      if (!refused) break;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
