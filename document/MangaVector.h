@@ -278,6 +278,8 @@ class CMangaVector {
   // each pixel was stored once, from the colour of its cell in the grid the
   // fills' edges make; false when there were too many fills for that and
   // they were painted one after another.
+  // Whether PaintFlatFills paints that many fills by cells.
+  static bool PaintsFlatFillsByCells(size_t count);
   static bool PaintFlatFills(CImage32& target, const std::vector<TFlatFill>& fills,
                              const NRECT& clip);
   // Milliseconds the last render took.

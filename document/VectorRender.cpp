@@ -197,12 +197,14 @@ void CMangaVector::PaintFlatFill(CImage32& target, const TFlatFill& fill, const 
   target.PaintRect(FlatFillParam(fill), int(x0), int(y0), int(x1 - x0), int(y1 - y0));
 }
 
+bool CMangaVector::PaintsFlatFillsByCells(size_t count) { return count <= kMaxCellFills; }
+
 bool CMangaVector::PaintFlatFills(CImage32& target, const std::vector<TFlatFill>& fills,
                                   const NRECT& clip) {
   NRECT area;
   if (!MeetIn(clip, NRECT(0, 0, target.Extent().width, target.Extent().height), area))
     return true;
-  if (fills.size() > kMaxCellFills) {
+  if (!PaintsFlatFillsByCells(fills.size())) {
     target.FillRect(area.x, area.y, area.width, area.height, 0);
     for (const TFlatFill& fill : fills) PaintFlatFill(target, fill, area);
     return false;

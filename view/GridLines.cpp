@@ -53,7 +53,9 @@ void CGridLines::Draw() {
   });
 }
 
-void CGridLines::DrawRows(int first, int end) {
+void CGridLines::DrawRows(int first, int end) { DrawRows(first, end, image_, 0); }
+
+void CGridLines::DrawRows(int first, int end, CImage32& into, int intoTop) {
   first = std::max(first, part_.y), end = std::min(end, part_.y + part_.height);
   if (lines_.empty() || first >= end) return;
   const int top = std::min(top_, bottom_), bottom = std::max(top_, bottom_);
@@ -63,7 +65,7 @@ void CGridLines::DrawRows(int first, int end) {
   // Row by row, each pixel blended by the lines that cross it in the order
   // they were noted, as line after line down the part would blend it.
   for (int y = first; y < end; ++y) {
-    uint32_t* row = image_.RowAddress(y);
+    uint32_t* row = into.RowAddress(y - intoTop);
     const bool crossed = y >= top && y <= bottom;
     if (!rowLined_[size_t(y - part_.y)]) {
       if (crossed)

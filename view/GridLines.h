@@ -32,6 +32,9 @@ class CGridLines {
   // The rows [first, end) of the part alone, on this thread; rows drawn so
   // in any pieces and order are drawn as Draw draws them.
   void DrawRows(int first, int end);
+  // The same rows drawn into `into` instead, an image of the same width
+  // whose row 0 is row `intoTop` of the image (it must hold the rows).
+  void DrawRows(int first, int end, CImage32& into, int intoTop);
 
  private:
   struct TLine {

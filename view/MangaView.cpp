@@ -78,6 +78,7 @@ int64_t CMangaView::GetMemoryUse() const {
     bytes += int64_t(image->CapacityBytes());
   for (const auto& copy : vectorCopies_) bytes += int64_t(copy->image.CapacityBytes());
   for (const auto& group : bandGroups_) bytes += int64_t(group->CapacityBytes());
+  for (const auto& scratch : bandScratch_) bytes += int64_t(scratch->image.CapacityBytes());
   bytes += LayerTileBytes(preview32_.CountTiles(), kLayer32);
   bytes += LayerTileBytes(preview8_.CountTiles(), kLayer8);
   bytes += LayerTileBytes(preview1_.CountTiles(), kLayer1);

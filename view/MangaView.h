@@ -4,9 +4,11 @@
 // view geometry, the tile copies a filter dialog previews on, and the pixels
 // that float while a selection is moved or freely transformed.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/MangaVector.h"
@@ -18,6 +20,7 @@
 #include "image/ReusedImage32.h"
 #include "image/WindowSurface.h"
 #include "view/ComposeStamp.h"
+#include "view/GridLines.h"
 #include "view/MangaViewInfo.h"
 
 namespace gesk {
@@ -226,6 +229,9 @@ class CMangaView : public IViewExtent {
   int64_t GetVectorCacheKeptCount() const { return vectorCacheKeptCount_; }
   // Parts of flat vector caches painted cell by cell.
   int64_t GetFlatCellPaintCount() const { return flatCellPaintCount_; }
+  // Flat vector caches of this view's last picture painted whole where they
+  // moved, instead of moving the part still in view.
+  int64_t GetVectorCacheRepaintCount() const { return vectorCacheRepaintCount_; }
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
@@ -235,6 +241,9 @@ class CMangaView : public IViewExtent {
   // The number of whole pictures reduced band by band within the
   // composite's bands, as each was made.
   int64_t GetReducedInComposeCount() const { return reducedInComposeCount_; }
+  // The number of whole pictures reduced from bands of work rows made
+  // apart, the work image left to be made when asked for.
+  int64_t GetReducedFromBandsCount() const { return reducedFromBandsCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
   // The rows of the work image a whole upright picture at a smooth
@@ -565,6 +574,7 @@ class CMangaView : public IViewExtent {
   int64_t vectorRenderCount_ = 0;
   int64_t vectorCacheKeptCount_ = 0;
   int64_t flatCellPaintCount_ = 0;
+  int64_t vectorCacheRepaintCount_ = 0;
   int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
@@ -695,11 +705,21 @@ class CMangaView : public IViewExtent {
   // The last whole picture was reduced from the composite straight: the
   // work image does not hold it.
   bool workUnmade_ = false;
-  // The composite it was reduced from and its place in the work image.
+  // The composite it was reduced from and its place in the work image, and
+  // the grid drawn over it (none when the picture was reduced straight).
   const CImage32* workComposite_ = nullptr;
   int workQ_ = 0, workR_ = 0;
+  std::optional<CGridLines> workGrid_;
   int64_t directReductionCount_ = 0;
   int64_t reducedInComposeCount_ = 0;
+  int64_t reducedFromBandsCount_ = 0;
+  // Images that hold a band of work rows while it is reduced, one for each
+  // thread at work, kept from render to render.
+  struct TBandScratch {
+    CReusedImage32 image;
+    std::atomic<bool> busy{false};
+  };
+  std::vector<std::unique_ptr<TBandScratch>> bandScratch_;
   // The band of the work image each picture row reads, as a band reduces.
   std::vector<int> bandOfRow_;
   bool vectorChangedAll_ = true;
@@ -761,6 +781,31 @@ class CMangaView : public IViewExtent {
   void FillAroundRows(const NRECT& placed, int first, int end);
   void PlaceWorkRows(const CImage32& composite, int Q, int R, int first, int end);
   void MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end);
+  // PlaceWorkRows's rows made in `into` instead, an image of the work
+  // image's width whose row 0 stands for work row `top`.
+  void PlaceWorkRowsInto(CImage32& into, int top, const CImage32& composite, int Q, int R,
+                         int first, int end);
+  // How a band of work rows made apart was reduced.
+  enum class TBandReduce { kDone, kNotUpright, kRefused };
+  // MakeAndReduceWorkInBands's steps for a composite that is not enlarged,
+  // in bands of `band` rows each made apart, the work image left unmade.
+  bool ReduceWorkInBandsApart(CImage32& target, const CImage32& composite, int Q, int R, double l,
+                              double cx, double cy, int band);
+  // Work rows [top, bottom), the composite at (Q, R) with the grid over
+  // it, made in a band scratch image and reduced from there into the
+  // target rows [from, to), which read none but them, as
+  // StretchUprightBilinear reduces the work image.
+  TBandReduce ReduceWorkRowsApart(CImage32& target, const CImage32& composite, int Q, int R,
+                                  CGridLines& grid, double l, double cx, double cy, int top,
+                                  int bottom, int from, int to);
+  // The rows of a band of a work image that wide made and reduced at a time.
+  int WorkBandRows(int width) const;
+  // One band scratch image for each of `count` threads (it may throw
+  // std::bad_alloc); an idle one taken for a thread, or null.
+  void ProvideBandScratch(int count);
+  TBandScratch* TakeBandScratch();
+  // The work image left unmade after a reduction, to be made when asked for.
+  void LeaveWorkUnmade(const CImage32& composite, int Q, int R, std::optional<CGridLines> grid);
   // The work image made as MakeWorkRows makes it (or, with an enlarged
   // size, as FinishWholeInSteps makes it with the composite enlarged to
   // enlargedW x enlargedH and no grid) and reduced into the target upright

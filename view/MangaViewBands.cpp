@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/Parallel.h"
@@ -104,7 +106,7 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
     upper[size_t(row)] = int(std::clamp<int64_t>(sourceRows.Row(row), -1, h));
   // Picture rows reduced within a band (each row by one band only).
   std::vector<char> drawn(size_t(th), 0);
-  std::atomic<bool> straight{true};
+  std::atomic<bool> straight{true}, refused{false};
   // The picture rows [first, end) that read work rows v, v + 1 with both
   // in [y0, y1).
   const auto rowsReading = [&](int y0, int y1) {
@@ -113,30 +115,46 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
     const auto to = std::partition_point(from, upper.end(), [&](int v) { return v + 1 < y1; });
     return std::pair<int, int>(int(from - upper.begin()), int(to - upper.begin()));
   };
-  // Each band of composite rows makes the work rows it lands on (the first
-  // band those above the composite too, the last those below it) and
-  // reduces the picture rows that read them alone.
+  // Each band of composite rows stands for the work rows it lands on (the
+  // first band those above the composite too, the last those below it):
+  // they are made apart and the picture rows that read them alone reduced.
+  ProvideBandScratch(ThreadCount());
+  const int piece = WorkBandRows(w);
   const TBandDone done = [&](const CImage32& composite, int first, int end) {
     const auto row = [&](int64_t v) { return int(std::clamp<int64_t>(v, 0, h)); };
     const int y0 = first == 0 ? 0 : row(int64_t(first) + y);
     const int y1 = end >= composite.Height() ? h : row(int64_t(end) + y);
-    if (y1 <= y0) return;
-    PlaceWorkRows(composite, x, y, y0, y1);
-    grid.DrawRows(y0, y1);
-    if (!straight.load(std::memory_order_relaxed)) return;
-    const auto [from, to] = rowsReading(y0, y1);
-    if (from >= to) return;
-    if (!StretchUprightBilinear(picture, NRECT(0, from, tw, to - from), work, l, cx, cy)) {
-      straight = false;
-      return;
+    // A few hundred kilobytes at a time: the first and last bands reach the
+    // edges of the work image, however far those lie.
+    for (int c0 = y0; c0 < y1 && straight.load(std::memory_order_relaxed); c0 += piece) {
+      const int c1 = std::min(y1, c0 + piece);
+      const auto [from, to] = rowsReading(c0, c1);
+      if (from >= to) continue;
+      switch (ReduceWorkRowsApart(picture, composite, x, y, grid, l, cx, cy, c0, c1, from, to)) {
+        case TBandReduce::kDone:
+          std::fill(drawn.begin() + from, drawn.begin() + to, char(1));
+          break;
+        case TBandReduce::kNotUpright:
+          straight = false;
+          break;
+        case TBandReduce::kRefused:
+          refused = true;
+          break;
+      }
     }
-    std::fill(drawn.begin() + from, drawn.begin() + to, char(1));
   };
   CImage32* composite = UpdateComposite(I, level, s, changed, all, pieces, &done, &reduced);
   if (!composite || !reduced) return composite;
   upright = straight;
+  // The rows left: those between two bands, now that both are made, each
+  // run made apart too; from the work image, made whole, where no band
+  // scratch could be had or the reduction is not an upright one.
+  bool whole = !upright || refused;
+  if (whole) {
+    PlaceWorkRows(*composite, x, y, 0, h);
+    grid.DrawRows(0, h);
+  }
   if (!upright) return composite;
-  // The rows between two bands, now that both are made.
   const auto [from, to] = rowsReading(0, h);
   for (int r = from; r < to;) {
     if (drawn[size_t(r)]) {
@@ -145,10 +163,55 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
     }
     int end = r + 1;
     while (end < to && !drawn[size_t(end)]) ++end;
-    StretchUprightBilinear(picture, NRECT(0, r, tw, end - r), work, l, cx, cy);
+    if (whole || ReduceWorkRowsApart(picture, *composite, x, y, grid, l, cx, cy, upper[size_t(r)],
+                                     upper[size_t(end - 1)] + 2, r, end) != TBandReduce::kDone) {
+      if (!whole) {
+        whole = true;
+        PlaceWorkRows(*composite, x, y, 0, h);
+        grid.DrawRows(0, h);
+      }
+      StretchUprightBilinear(picture, NRECT(0, r, tw, end - r), work, l, cx, cy);
+    }
     r = end;
   }
+  if (!whole) {
+    ++reducedFromBandsCount_;
+    LeaveWorkUnmade(*composite, x, y, std::move(grid));
+  }
   return composite;
+}
+
+void CMangaView::ProvideBandScratch(int count) {
+  while (int(bandScratch_.size()) < count) bandScratch_.push_back(std::make_unique<TBandScratch>());
+}
+
+CMangaView::TBandScratch* CMangaView::TakeBandScratch() {
+  for (const auto& scratch : bandScratch_) {
+    bool idle = false;
+    if (scratch->busy.compare_exchange_strong(idle, true, std::memory_order_acquire))
+      return scratch.get();
+  }
+  return nullptr;
+}
+
+CMangaView::TBandReduce CMangaView::ReduceWorkRowsApart(CImage32& target, const CImage32& composite,
+                                                        int Q, int R, CGridLines& grid, double l,
+                                                        double cx, double cy, int top, int bottom,
+                                                        int from, int to) {
+  TBandScratch* scratch = TakeBandScratch();
+  if (!scratch) return TBandReduce::kRefused;
+  struct TGiveBack {
+    TBandScratch* scratch;
+    ~TGiveBack() { scratch->busy.store(false, std::memory_order_release); }
+  } giveBack{scratch};
+  CImage32& rows = scratch->image;
+  if (!rows.Resize(workImage_.Width(), bottom - top)) return TBandReduce::kRefused;
+  PlaceWorkRowsInto(rows, top, composite, Q, R, top, bottom);
+  grid.DrawRows(top, bottom, rows, top);
+  return StretchUprightBilinear(target, NRECT(0, from, target.Width(), to - from), rows, l, cx, cy,
+                                0, top)
+             ? TBandReduce::kDone
+             : TBandReduce::kNotUpright;
 }
 
 }  // namespace gesk

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,25 @@ namespace gesk {
 namespace {
 
 constexpr uint32_t kAround = 0xFF707070;
+
+// Rows [first, end) of a work image, held in `into` from work row `top` on:
+// the colour around the canvas where `placed` does not cover them.
+void FillAround(CImage32& into, int top, const NRECT& placed, int first, int end) {
+  const NRECT rows(0, first, into.Width(), end - first);
+  NRECT in;
+  in.Intersect(placed, rows);
+  if (in.width < 1 || in.height < 1) {
+    into.FillRect(rows.x, rows.y - top, rows.width, rows.height, kAround);
+    return;
+  }
+  const NRECT around[4] = {NRECT(0, first, rows.width, in.y - first),
+                           NRECT(0, in.y + in.height, rows.width, end - in.y - in.height),
+                           NRECT(0, in.y, in.x, in.height),
+                           NRECT(in.x + in.width, in.y, rows.width - in.x - in.width, in.height)};
+  for (const NRECT& r : around)
+    if (r.width > 0 && r.height > 0) into.FillRect(r.x, r.y - top, r.width, r.height, kAround);
+}
+
 constexpr int kCacheTile = 256;
 constexpr int kScrollReuse = 256;
 constexpr int kRulerSide = 20;
@@ -582,6 +602,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   const bool workUnmade = workUnmade_;
   lastFull_.valid = false;
   workUnmade_ = false;
+  workGrid_.reset();
   ReserveRenderImages();
   if (!workImage_.Resize(ww, wh)) return;
   const TFullRenderState now = CurrentRenderState();
@@ -839,28 +860,21 @@ void CMangaView::FinishWholeInSteps(const CImage32& composite, const NRECT& plac
 }
 
 void CMangaView::FillAroundRows(const NRECT& placed, int first, int end) {
-  const NRECT rows(0, first, workImage_.Width(), end - first);
-  NRECT in;
-  in.Intersect(placed, rows);
-  if (in.width < 1 || in.height < 1) {
-    workImage_.FillRect(rows.x, rows.y, rows.width, rows.height, kAround);
-    return;
-  }
-  const NRECT around[4] = {NRECT(0, first, rows.width, in.y - first),
-                           NRECT(0, in.y + in.height, rows.width, end - in.y - in.height),
-                           NRECT(0, in.y, in.x, in.height),
-                           NRECT(in.x + in.width, in.y, rows.width - in.x - in.width, in.height)};
-  for (const NRECT& r : around)
-    if (r.width > 0 && r.height > 0) workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
+  FillAround(workImage_, 0, placed, first, end);
 }
 
 void CMangaView::PlaceWorkRows(const CImage32& composite, int Q, int R, int first, int end) {
+  PlaceWorkRowsInto(workImage_, 0, composite, Q, R, first, end);
+}
+
+void CMangaView::PlaceWorkRowsInto(CImage32& into, int top, const CImage32& composite, int Q, int R,
+                                   int first, int end) {
   const NRECT placed(Q, R, composite.Width(), composite.Height());
-  FillAroundRows(placed, first, end);
+  FillAround(into, top, placed, first, end);
   NRECT in;
-  in.Intersect(placed, NRECT(0, first, workImage_.Width(), end - first));
+  in.Intersect(placed, NRECT(0, first, into.Width(), end - first));
   if (in.width > 0 && in.height > 0)
-    workImage_.CopyRect(in.x, in.y, composite, in.x - Q, in.y - R, in.width, in.height);
+    into.CopyRect(in.x, in.y - top, composite, in.x - Q, in.y - R, in.width, in.height);
 }
 
 void CMangaView::MakeWorkRows(const CImage32& composite, int Q, int R, int first, int end) {
@@ -884,22 +898,21 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
       UprightReadsSameInWindow(tw, th, l, cx, cy, ww, wh,
                                NRECT(Q, R, composite.Width(), composite.Height())) &&
       StretchUprightBilinear(target, NRECT(0, 0, tw, th), composite, l, cx, cy, Q, R)) {
-    workUnmade_ = true;
-    workComposite_ = &composite;
-    workQ_ = Q, workR_ = R;
+    LeaveWorkUnmade(composite, Q, R, std::nullopt);
     ++directReductionCount_;
     return true;
   }
-  // Bands of about 256 KB; a picture row reads source rows v and v + 1.
-  const int band = workBandRows_ > 0 ? workBandRows_ : std::max(8, (256 << 10) / (4 * ww));
+  // A picture row reads source rows v and v + 1.
+  const int band = WorkBandRows(ww);
+  if (enlargedW == 0) return ReduceWorkInBandsApart(target, composite, Q, R, l, cx, cy, band);
   const int bands = (wh + band - 1) / band;
+  const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
   // Each picture row's band: -1 for a row that reads two bands, -2 for one
   // that reads none (it draws nothing). The rows of a band follow each
   // other, as the source row grows with the picture row.
   std::vector<int>& owner = bandOfRow_;
   owner.assign(size_t(th), -2);
   std::vector<std::pair<int, int>> rowsOf(size_t(bands), {th, 0});
-  const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
   for (int row = 0; row < th; ++row) {
     const int64_t v = sourceRows.Row(row);
     if (v < 0 || v >= wh - 1) continue;
@@ -916,12 +929,8 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   ParallelFor(0, bands, 1, [&](int firstBand, int endBand) {
     for (int b = firstBand; b < endBand; ++b) {
       const int bandEnd = std::min(wh, (b + 1) * band);
-      if (enlargedW > 0) {
-        FillAroundRows(NRECT(Q, R, enlargedW, enlargedH), b * band, bandEnd);
-        workImage_.StretchImageRowsTo(Q, R, enlargedW, enlargedH, composite, b * band, bandEnd);
-      } else {
-        MakeWorkRows(composite, Q, R, b * band, bandEnd);
-      }
+      FillAroundRows(NRECT(Q, R, enlargedW, enlargedH), b * band, bandEnd);
+      workImage_.StretchImageRowsTo(Q, R, enlargedW, enlargedH, composite, b * band, bandEnd);
       const auto [first, end] = rowsOf[size_t(b)];
       if (first < end &&
           !StretchUprightBilinear(target, NRECT(0, first, tw, end - first), workImage_, l, cx, cy))
@@ -943,14 +952,72 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   return true;
 }
 
+bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& composite, int Q, int R,
+                                        double l, double cx, double cy, int band) {
+  const int ww = workImage_.Width(), wh = workImage_.Height();
+  const int tw = target.Width(), th = target.Height();
+  // The grid's lines are noted once, before any band is drawn.
+  const NRECT placed(Q, R, composite.Width(), composite.Height());
+  CGridLines grid(workImage_, placed, NRECT(0, 0, ww, wh), GetRenderScale(), GetCanvasOriginX(),
+                  GetCanvasOriginY(), GetCanvasWidth(), GetCanvasHeight());
+  NoteGrid(grid);
+  // Each picture row goes with the band of the lower of the two rows it
+  // reads; the band is made with the row above it, so that it holds both.
+  // A row that reads outside the work image draws nothing. The rows of a
+  // band follow each other, as the source row grows with the picture row.
+  const int bands = (wh + band - 1) / band;
+  std::vector<std::pair<int, int>> rowsOf(size_t(bands), {th, 0});
+  const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
+  for (int row = 0; row < th; ++row) {
+    const int64_t v = sourceRows.Row(row);
+    if (v < 0 || v >= wh - 1) continue;
+    auto& [first, end] = rowsOf[size_t((v + 1) / band)];
+    first = std::min(first, row), end = std::max(end, row + 1);
+  }
+  ProvideBandScratch(ThreadCount());
+  std::atomic<bool> upright{true}, refused{false};
+  ParallelFor(0, bands, 1, [&](int firstBand, int endBand) {
+    for (int b = firstBand; b < endBand; ++b) {
+      const auto [first, end] = rowsOf[size_t(b)];
+      if (first >= end || !upright.load(std::memory_order_relaxed)) continue;
+      const TBandReduce done =
+          ReduceWorkRowsApart(target, composite, Q, R, grid, l, cx, cy, std::max(0, b * band - 1),
+                              std::min(wh, (b + 1) * band), first, end);
+      if (done == TBandReduce::kNotUpright) upright = false;
+      if (done == TBandReduce::kRefused) refused = true;
+    }
+  });
+  if (!upright || refused) {
+    // The work image made whole after all, and reduced from there.
+    PlaceWorkRows(composite, Q, R, 0, wh);
+    grid.DrawRows(0, wh);
+    return upright && StretchUprightBilinear(target, NRECT(0, 0, tw, th), workImage_, l, cx, cy);
+  }
+  ++reducedFromBandsCount_;
+  LeaveWorkUnmade(composite, Q, R, std::move(grid));
+  return true;
+}
+
 CImage32& CMangaView::GetWorkImage() {
-  // A picture reduced from the composite straight left the work image
-  // unmade: made now from that composite, which stays as it is until the
-  // next whole render. No grid was shown over it.
-  if (workUnmade_ && workComposite_)
+  // A picture reduced without the work image left it unmade: made now from
+  // that composite, which stays as it is until the next whole render, with
+  // the grid noted for that render over it.
+  if (workUnmade_ && workComposite_) {
     PlaceWorkRows(*workComposite_, workQ_, workR_, 0, workImage_.Height());
+    if (workGrid_) workGrid_->DrawRows(0, workImage_.Height());
+  }
   workUnmade_ = false;
+  workGrid_.reset();
   return workImage_;
+}
+
+void CMangaView::LeaveWorkUnmade(const CImage32& composite, int Q, int R,
+                                 std::optional<CGridLines> grid) {
+  workUnmade_ = true;
+  workComposite_ = &composite;
+  workQ_ = Q, workR_ = R;
+  workGrid_ = std::nullopt;
+  if (grid) workGrid_.emplace(std::move(*grid));
 }
 
 void CMangaView::ReserveRenderImages() {
@@ -983,6 +1050,19 @@ void CMangaView::ReserveRenderImages() {
   for (CReusedImage32* image : {&kept_.image, &finished_.image, &held_.image, &spare_})
     image->Reserve(want.composeW, want.composeH + want.composeH / 4);
   for (auto& copy : vectorCopies_) ReserveVectorCache(copy->image);
+  // A band of work rows made apart, with the rows either side of it.
+  try {
+    ProvideBandScratch(ThreadCount());
+  } catch (const std::bad_alloc&) {
+  }
+  // A band of a work image up to workW wide, and a row or two more.
+  const int bandRows = std::max(WorkBandRows(workW), (256 << 10) / (4 * workW)) + 3;
+  for (const auto& scratch : bandScratch_) scratch->image.Reserve(workW, bandRows);
+}
+
+int CMangaView::WorkBandRows(int width) const {
+  // About 256 KB.
+  return workBandRows_ > 0 ? workBandRows_ : std::max(8, (256 << 10) / (4 * std::max(1, width)));
 }
 
 void CMangaView::ReserveVectorCache(CReusedImage32& image) const {

@@ -54,9 +54,13 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
   // Until it is marked again at the end, the cache holds no view's picture:
   // memory running out part way leaves it to be drawn whole.
   layer.SetViewCacheMark(0);
-  if (!reuse) {
+  // A cache that moves is painted whole where its fills paint by cells:
+  // each pixel stored once costs less than moving what stays in view.
+  const bool moved = kx != 0 || ky != 0 || w != oldW || h != oldH;
+  const bool repaint = reuse && moved && CMangaVector::PaintsFlatFillsByCells(fills.size());
+  if (!reuse || repaint) {
     if (!cache.Resize(w, h)) return false;
-  } else if (kx != 0 || ky != 0 || w != oldW || h != oldH) {
+  } else if (moved) {
     // The old picture moves to the copy, and what stays in view comes back.
     cache.Swap(copy->image);
     if (!cache.Resize(w, h)) {
@@ -107,10 +111,11 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
   // Many or large pieces: the whole cache at once.
   int64_t area = 0;
   for (const NRECT& d : dirty) area += int64_t(d.width) * d.height;
-  if (!reuse || dirty.size() > 32 || 2 * area > int64_t(w) * h) {
+  if (!reuse || repaint || dirty.size() > 32 || 2 * area > int64_t(w) * h) {
     dirty.clear();
     dirty.push_back(extent);
   }
+  if (repaint) ++vectorCacheRepaintCount_;
   if (dirty.size() != 1 || dirty[0] != extent) ++vectorCacheKeptCount_;
   for (const NRECT& d : dirty)
     if (CMangaVector::PaintFlatFills(cache, fills, d)) ++flatCellPaintCount_;

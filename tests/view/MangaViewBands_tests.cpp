@@ -9,6 +9,7 @@
 #include "base/Parallel.h"
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
+#include "image/AllocationLimit.h"
 #include "platform/Platform.h"
 #include "support/RandomDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -97,6 +98,8 @@ struct TTwinViews {
     stepped.SetEngine(steppedDoc ? steppedDoc : &doc);
     for (CMangaView* view : {&banded, &stepped}) view->Resize(w, h);
     stepped.SetFinishInBands(false);
+    // Its work image made whole before any of it is reduced.
+    stepped.SetWorkBandRows(-1);
   }
   template <class F>
   void Both(const F& f) {
@@ -480,6 +483,113 @@ TEST(CMangaViewBands, ZoomAndScrollStepsOfAWindowSizedViewShowWhatTheStepsShow) 
   // Those made whole (the first, the forgotten ones, the pages scrolled
   // on) were reduced within the composite's bands.
   EXPECT_GT(reduced, 8);
+}
+
+// Upright reductions with the grid over them, made whole or brought up to
+// date in part, at 2/3, 1/2, 1/3 and 0.9, at one thread and at three: the
+// picture is reduced from bands of work rows made apart, and the work image
+// made only when asked for. A partial render right after one (the grid
+// respaced, hidden or shown in between), and the work image asked for after
+// that, show what a view that made its work image whole shows: the grid of
+// the render that reduced it, not the one in force when it is made.
+TEST(CMangaViewBands, WorkImagesLeftUnmadeAreMadeWithTheGridOfTheirRender) {
+  int64_t apart = 0;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    TBandsPage page(seed * 613 + 9);
+    Rand& rnd = page.rnd;
+    TGridSettings& grid = page.system.GetGridSettings();
+    const int w = rnd.Int(60, 480) | 1, h = rnd.Int(40, 300) | 1;
+    TTwinViews views(page.doc, w, h);
+    for (int step = 0; step < 14; ++step) {
+      const double zoom = std::array{0.665, 0.5, 0.3325, 0.9}[size_t(rnd.Int(0, 3))];
+      const int threads = step % 2 ? 3 : 1;
+      const bool forget = rnd.Chance(40);
+      const int cx = rnd.Int(-50, page.doc.GetWidth() + 50);
+      const int cy = rnd.Int(-50, page.doc.GetHeight() + 50);
+      grid.SetShow(step % 5 != 4);
+      if (rnd.Chance(50))
+        grid.SetPixelSpacing(rnd.Int(3, 60), rnd.Int(3, 60));
+      else
+        grid.SetCmSpacing(rnd.Chance(50) ? 1.0 : 0.3, 1.0);
+      views.Both([&](CMangaView& view, CWindowSurface&) {
+        view.GetViewInfo().SetZoom(zoom);
+        view.CenterOn(cx, cy);
+        if (forget) view.ForgetKeptComposite();
+      });
+      const int64_t before = views.banded.GetReducedFromBandsCount();
+      views.Redraw(threads);
+      const bool reducedApart = views.banded.GetReducedFromBandsCount() > before;
+      apart += reducedApart;
+      EXPECT_EQ(views.stepped.GetReducedFromBandsCount(), 0);
+      switch (rnd.Int(0, 2)) {
+        case 0:
+          grid.SetShow(!grid.IsShown());
+          break;
+        case 1:
+          grid.SetPixelSpacing(rnd.Int(3, 60), rnd.Int(3, 60));
+          break;
+        default:
+          break;
+      }
+      const NRECT odd(rnd.Int(-30, page.doc.GetWidth()), rnd.Int(-30, page.doc.GetHeight()),
+                      rnd.Int(1, 77), rnd.Int(1, 61));
+      SetThreadCap(threads);
+      views.Both([&](CMangaView& view, CWindowSurface& window) {
+        view.Render(&window, odd.x, odd.y, odd.width, odd.height, TPaintFlags());
+      });
+      SetThreadCap(0);
+      ASSERT_EQ(views.Differences(), "") << "seed " << seed << " step " << step << " zoom " << zoom
+                                         << " threads " << threads << " apart " << reducedApart;
+    }
+  }
+  EXPECT_GT(apart, 20);
+}
+
+// A whole render at 2/3 with the grid shown in a view drawing for the first
+// time, run short of image memory at each of its buffers in turn: where the
+// band images cannot be had the work image is made whole and reduced
+// instead, and any render refused part way leaves a view whose next render
+// shows what a view that never ran short shows.
+TEST(CMangaViewBands, BandImagesRefusedFallBackToTheWholeWorkImage) {
+  TBandsPage page(7717);
+  page.system.GetGridSettings().SetShow(true);
+  page.system.GetGridSettings().SetPixelSpacing(17, 23);
+  const int w = 321, h = 207;
+  CMangaView reference;
+  CFakeWindowSurface referenceWindow(w, h);
+  reference.SetEngine(&page.doc);
+  reference.Resize(w, h);
+  reference.SetWorkBandRows(-1);
+  reference.GetViewInfo().SetZoom(0.665);
+  reference.CenterCanvas();
+  reference.Redraw(&referenceWindow);
+  int fellBack = 0;
+  for (int64_t allowed = 0;; ++allowed) {
+    CMangaView view;
+    CFakeWindowSurface window(w, h);
+    view.SetEngine(&page.doc);
+    view.Resize(w, h);
+    view.GetViewInfo().SetZoom(0.665);
+    view.CenterCanvas();
+    {
+      CImageAllocationLimit limit(allowed);
+      view.Redraw(&window);
+    }
+    const bool apart = view.GetReducedFromBandsCount() > 0;
+    if (view.GetReducedInComposeCount() > 0 && !apart) {
+      ++fellBack;
+      EXPECT_EQ(Difference("picture", view.GetCanvasImage(), reference.GetCanvasImage()), "")
+          << "allowed " << allowed;
+    }
+    view.Redraw(&window);
+    ASSERT_EQ(Difference("picture", view.GetCanvasImage(), reference.GetCanvasImage()), "")
+        << "allowed " << allowed;
+    ASSERT_EQ(Difference("work image", view.GetWorkImage(), reference.GetWorkImage()), "")
+        << "allowed " << allowed;
+    if (apart) break;
+    ASSERT_LT(allowed, 64);
+  }
+  EXPECT_GT(fellBack, 0);
 }
 
 }  // namespace

@@ -185,10 +185,10 @@ std::string Mismatch(TVectorSession& s) {
 // lines, pages and odd amounts, turns and mirrors: the vector cache the view
 // keeps and redraws in part holds what a fresh render draws, and so does its
 // picture, at one thread and at three. The kept pixels are used, the cache
-// is painted cell by cell, and the renders between checks
+// is painted cell by cell (whole where it moved), and the renders between checks
 // reach the path with another view's draw between.
 TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
-  int64_t kept = 0, cells = 0;
+  int64_t kept = 0, cells = 0, repainted = 0;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
     for (const int threads : {1, 3}) {
       TVectorSession s(seed * 9173 + 11);
@@ -204,12 +204,14 @@ TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
       }
       kept += s.view.GetVectorCacheKeptCount();
       cells += s.view.GetFlatCellPaintCount();
+      repainted += s.view.GetVectorCacheRepaintCount();
       SetThreadCap(0);
       EXPECT_EQ(failed, "") << "seed " << seed << " threads " << threads << " step " << step;
     }
   }
   EXPECT_GT(kept, 0);
   EXPECT_GT(cells, 0);
+  EXPECT_GT(repainted, 0);
 }
 
 // A zoom to another scale draws the cache of rectangles whole, cell by
