@@ -521,16 +521,10 @@ TEST(CMangaViewBands, WorkImagesLeftUnmadeAreMadeWithTheGridOfTheirRender) {
       const bool reducedApart = views.banded.GetReducedFromBandsCount() > before;
       apart += reducedApart;
       EXPECT_EQ(views.stepped.GetReducedFromBandsCount(), 0);
-      switch (rnd.Int(0, 2)) {
-        case 0:
-          grid.SetShow(!grid.IsShown());
-          break;
-        case 1:
-          grid.SetPixelSpacing(rnd.Int(3, 60), rnd.Int(3, 60));
-          break;
-        default:
-          break;
-      }
+      // The grid hidden or shown, or respaced, before the partial render.
+      const int change = rnd.Int(0, 2);
+      if (change == 0) grid.SetShow(!grid.IsShown());
+      if (change == 1) grid.SetPixelSpacing(rnd.Int(3, 60), rnd.Int(3, 60));
       const NRECT odd(rnd.Int(-30, page.doc.GetWidth()), rnd.Int(-30, page.doc.GetHeight()),
                       rnd.Int(1, 77), rnd.Int(1, 61));
       SetThreadCap(threads);
