@@ -225,8 +225,8 @@ void CStrokeDrag::DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStroke
     }
     const CMangaLayer* target = engine->GetCurrentLayer();
     Begin(*ev.GetToolState(), quick, target ? target->GetId() : -1);
-    ev.GetSnapDrag().Press(ev, wnd, ev.GetButton(), int32_t(ev.GetMouseX()),
-                           int32_t(ev.GetMouseY()));
+    ev.GetSnapDrag().Press(ev, wnd, ev.GetButton(), int32_t(ev.Pointer().viewX),
+                           int32_t(ev.Pointer().viewY));
     if (KeepsMask() && !CtrlDown()) {
       engine->GetStrokeMask().FreeAllTiles();
       engine->GetStrokeMask2().FreeAllTiles();
@@ -311,9 +311,9 @@ void CStrokeDrag::CommitVectorStroke(CMangaEvent& ev, CWindowSurface* wnd, int m
   if (mode == CMangaAlign::kSnapAxis || mode == CMangaAlign::kSnapPerspective) {
     for (CStrokePoint& p : samples) {
       if (mode == CMangaAlign::kSnapAxis)
-        ev.SnapAxis(p.x, p.y, p.x, p.y);
+        ev.GetSnapDrag().SnapAxis(ev, p.x, p.y, p.x, p.y);
       else
-        ev.SnapPerspective(p.x, p.y, p.x, p.y);
+        ev.GetSnapDrag().SnapPerspective(ev, p.x, p.y, p.x, p.y);
     }
   }
   SmoothStrokePoints(samples, 1);
