@@ -237,23 +237,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   const bool quick = IsQuickMask();
   CMangaLayer* layer = engine->GetCurrentLayer();
   CMangaSelect* selection = engine->GetCurrentSelection();
-  // A target that can no longer take the stroke (hidden, locked, or the
-  // brush refused on it) took nothing more since, but what the stroke
-  // painted before is on it and is recorded as the stroke's step. A vector
-  // layer holds nothing of the stroke yet, a target that is gone keeps
-  // nothing, and another layer made current holds none of it: these end
-  // here with no step.
-  const bool gone = quick ? selection == nullptr : layer == nullptr;
-  const bool refused =
-      gone || !CanPaintCurrentLayer() || (!quick && (!layer->IsVisible() || layer->IsLocked()));
-  if (refused &&
-      (gone || control_->GetStroke().bounds.IsEmpty() ||
-       (!quick && (layer->GetType() == kLayerVector || layer->GetId() != strokeDrag_.LayerId())))) {
-    control_->GetStroke().Clear();
-    strokeDrag_.Samples().clear();
-    strokeDrag_.End();
-    return 0;
-  }
+  if (strokeDrag_.EndsWithoutStep(*this, layer, selection)) return 0;
 
   std::string label;
   if (quick)
