@@ -555,9 +555,9 @@ struct TReplay : THeadlessServices, TControllerRig {
         a.ellipseMade, a.centreX, a.radius);
     Add(s, "  ev down %d drag %d size %d zoom %d hand %d %d points %zu stamp %d %d,%d\n",
         int(ev.IsMouseDown()), int(ev.IsDragging()), int(ev.GetSizeDrag().IsActive()),
-        int(TControllerTestAccess::ZoomDrag(ev).IsActive()),
-        int(TControllerTestAccess::HandDrag(ev).IsScrollKeyHeld()),
-        int(TControllerTestAccess::HandDrag(ev).IsRotateKeyHeld()), ev.GetPoints().size(),
+        int(TControllerTestAccess::Get<CZoomDrag>(ev).IsActive()),
+        int(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld()),
+        int(TControllerTestAccess::Get<CHandDrag>(ev).IsRotateKeyHeld()), ev.GetPoints().size(),
         int(ev.GetStamp().IsSet()), ev.GetStamp().SourceX(), ev.GetStamp().SourceY());
     Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", ScreenHash(), DocumentHash());
     hash = Fnv(hash, s.data(), s.size());

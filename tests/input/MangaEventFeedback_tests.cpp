@@ -633,7 +633,7 @@ TEST_F(Feedback, MoveOffsetOfAFreeTransform) {
   EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 13, -3 )");
   TControllerTestAccess::Press(ev, 0, 10, 10);
   TControllerTestAccess::MovePointer(ev, 40.4, 9.6);
-  TControllerTestAccess::SelectionDrag(ev).SetActiveForTest(true);
+  TControllerTestAccess::Get<CSelectionMoveDrag>(ev).SetActiveForTest(true);
   doc.view.EndTransform();
   ev.UpdateMoveStatus();
   EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 30, 0 )");
@@ -680,7 +680,7 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        kShape,
        2,
        [](TWorld& f) {
-         TControllerTestAccess::Polyline(f.ev).Points() = {{30, 30}};
+         TControllerTestAccess::Get<CPolylineState>(f.ev).Points() = {{30, 30}};
          TControllerTestAccess::MovePointer(f.ev, 60, 35);
        },
        poly,
@@ -689,7 +689,7 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        kSelect,
        2,
        [](TWorld& f) {
-         TControllerTestAccess::Polyline(f.ev).Points() = {{30, 30}, {60, 30}, {60, 60}};
+         TControllerTestAccess::Get<CPolylineState>(f.ev).Points() = {{30, 30}, {60, 30}, {60, 60}};
          TControllerTestAccess::MovePointer(f.ev, 40, 70);
        },
        poly,
@@ -723,7 +723,7 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        0,
        [](TWorld& f) {
          f.Drag(100, 100, 120, 110);
-         TControllerTestAccess::SelectionDrag(f.ev).SetActiveForTest(true);
+         TControllerTestAccess::Get<CSelectionMoveDrag>(f.ev).SetActiveForTest(true);
        },
        rect,
        {}},
@@ -732,7 +732,7 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        1,
        [](TWorld& f) {
          f.Drag(100, 100, 120, 110);
-         TControllerTestAccess::SelectionDrag(f.ev).SetActiveForTest(true);
+         TControllerTestAccess::Get<CSelectionMoveDrag>(f.ev).SetActiveForTest(true);
        },
        ellipse,
        {}},
@@ -876,7 +876,8 @@ TEST_F(Feedback, PreviewSheets) {
   sheet("preview_ellipse.png", wnd.Screen());
 
   Tool(kSelect, 2);
-  TControllerTestAccess::Polyline(ev).Points() = {{20, 170}, {60, 20}, {120, 90}, {180, 30}};
+  TControllerTestAccess::Get<CPolylineState>(ev).Points() = {
+      {20, 170}, {60, 20}, {120, 90}, {180, 30}};
   TControllerTestAccess::MovePointer(ev, 240, 170);
   ev.PreviewPolyline(&wnd);
   sheet("preview_polyline.png", wnd.Screen());

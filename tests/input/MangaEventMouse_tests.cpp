@@ -955,7 +955,7 @@ TEST_F(TransformBox, CornerHandleScalesBothSidesByTheMean) {
   const double hw = box.width / 2.0, hh = box.height / 2.0;
   Move(int(cx + hw), int(cy + hh));
   Down(int(cx + hw), int(cy + hh));
-  EXPECT_EQ(TControllerTestAccess::BoxDrag(ev).GetHit().index, 4);
+  EXPECT_EQ(TControllerTestAccess::Get<CTransformBoxDrag>(ev).GetHit().index, 4);
   Move(int(cx + 2 * hw), int(cy + hh));
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);

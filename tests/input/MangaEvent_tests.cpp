@@ -97,14 +97,14 @@ TEST_F(Controller, HeldKeysChooseTheTemporaryTool) {
 TEST_F(Controller, CtrlOverSpaceSwitchesBetweenHandAndZoom) {
   EXPECT_EQ(Down(VK_SPACE), 0u);
   EXPECT_EQ(ev.GetTempTool(), 1);
-  EXPECT_TRUE(TControllerTestAccess::HandDrag(ev).IsScrollKeyHeld());
+  EXPECT_TRUE(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld());
   EXPECT_TRUE(ev.IsFastViewShown());
   Down(VK_CONTROL);
   EXPECT_EQ(ev.GetTempTool(), 6);
-  EXPECT_FALSE(TControllerTestAccess::HandDrag(ev).IsScrollKeyHeld());
+  EXPECT_FALSE(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld());
   Up(VK_CONTROL);
   EXPECT_EQ(ev.GetTempTool(), 1);
-  EXPECT_TRUE(TControllerTestAccess::HandDrag(ev).IsScrollKeyHeld());
+  EXPECT_TRUE(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld());
   Up(VK_SPACE);
   EXPECT_FALSE(ev.IsFastViewShown());
 }

@@ -703,7 +703,7 @@ TEST(MouseDispatchReference, TransformBoxScaleAndMoveFollowTheHandle) {
     const int px = int(std::lround(p0.x)), py = int(std::lround(p0.y));
     rig.Move(px, py);
     rig.Down(px, py);
-    const THandleHit hit = TControllerTestAccess::BoxDrag(rig.ev).GetHit();
+    const THandleHit hit = TControllerTestAccess::Get<CTransformBoxDrag>(rig.ev).GetHit();
     const bool scaling = rig.ev.GetBoxDrag().IsScaling(), moving = rig.ev.GetBoxDrag().IsMoving();
     const int tx = px + Rand(rng, -60, 60), ty = py + Rand(rng, -60, 60);
     const double sx0 = rig.doc.view.GetTransformScaleX(), sy0 = rig.doc.view.GetTransformScaleY();

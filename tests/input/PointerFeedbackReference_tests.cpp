@@ -295,14 +295,14 @@ struct TCase {
         downY = shape == 0 ? py - d : shape == 1 ? py + d : shape == 2 ? py : py - d / 2;
       }
       TControllerTestAccess::Press(ev, r.Chance(20) ? 1 : 0, downX, downY);
-      if (r.Chance(30)) TControllerTestAccess::SelectionDrag(ev).SetActiveForTest(true);
+      if (r.Chance(30)) TControllerTestAccess::Get<CSelectionMoveDrag>(ev).SetActiveForTest(true);
     }
     TControllerTestAccess::MovePointer(ev, px, py);
     if (r.Chance(40)) {
       std::vector<CVector2<double>> points;
       const int n = r.Below(4);
       for (int i = 0; i < n; ++i) points.push_back({r.Real(-20, 180), r.Real(-20, 140)});
-      TControllerTestAccess::Polyline(ev).Points() = points;
+      TControllerTestAccess::Get<CPolylineState>(ev).Points() = points;
     }
 
     // Hovers the mouse dispatch keeps, free transform and busy.
@@ -318,15 +318,15 @@ struct TCase {
       doc.view.SetTransformOffsetX(r.Chance(50) ? r.Real(-50, 50) : r.Below(201) / 2.0 - 50);
       doc.view.SetTransformOffsetY(r.Chance(50) ? r.Real(-50, 50) : r.Below(201) / 2.0 - 50);
     }
-    TControllerTestAccess::BoxDrag(ev).SetHitKind(r.Below(3));
-    TControllerTestAccess::BoxDrag(ev).GetHit().index = r.Below(9) - 1;
+    TControllerTestAccess::Get<CTransformBoxDrag>(ev).SetHitKind(r.Below(3));
+    TControllerTestAccess::Get<CTransformBoxDrag>(ev).GetHit().index = r.Below(9) - 1;
     if (r.Chance(20)) layer.AddMoveOffset(r.Below(161) / 2.0 - 40, r.Real(-40, 40));
     SetBusyFlag(r.Chance(5));
     dragFlags = r.Chance(70) ? 0 : r.Below(8);
     lastStrokeX = r.Real(-20, 180);
     lastStrokeY = r.Real(-20, 140);
-    TControllerTestAccess::SizeDrag(ev).SetActiveForTest(dragFlags & 1);
-    TControllerTestAccess::MoveDrag(ev).SetForTest(dragFlags & 2, dragFlags & 4);
+    TControllerTestAccess::Get<CBrushSizeDrag>(ev).SetActiveForTest(dragFlags & 1);
+    TControllerTestAccess::Get<CMoveToolDrag>(ev).SetForTest(dragFlags & 2, dragFlags & 4);
     ev.GetStrokeDrag().SetEnd(lastStrokeX, lastStrokeY);
 
     for (const CMangaVector* object = nullptr; object == nullptr;) {
@@ -398,8 +398,8 @@ struct TCase {
     s.selectionUnderPointer = ev.GetSelectionUnderPointer();
     s.layerAlphaUnderPointer = l.GetType() == kLayer32 ? int(LayerPixel() >> 24) : 255;
     s.canPaintLayer = ev.CanPaintCurrentLayer();
-    s.handScrollActive = TControllerTestAccess::HandDrag(ev).IsScrollKeyHeld();
-    s.handRotateActive = TControllerTestAccess::HandDrag(ev).IsRotateKeyHeld();
+    s.handScrollActive = TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld();
+    s.handRotateActive = TControllerTestAccess::Get<CHandDrag>(ev).IsRotateKeyHeld();
     s.pointerInCanvas = InCanvas();
     s.overSelection = ev.IsSelectedUnderPointer();
     s.bucketProtect = control.GetOptions().bucketProtect != 0;
@@ -416,7 +416,7 @@ struct TCase {
                            : kRHoverNone;
     s.freeTransform = doc.view.IsTransforming();
     s.handleHitKind = ev.GetBoxDrag().GetHitKind();
-    s.handleIndex = TControllerTestAccess::BoxDrag(ev).GetHit().index;
+    s.handleIndex = TControllerTestAccess::Get<CTransformBoxDrag>(ev).GetHit().index;
     double distance = 0;
     s.curvePointNear = ev.GetGuideDrag().FindNearestCurvePoint(ev, distance) != -1;
     const int sx = int(ev.Pointer().viewX), sy = int(ev.Pointer().viewY);

@@ -5,6 +5,8 @@
 // the mouse dispatch.
 
 #include <new>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "document/MangaAlign.h"
@@ -20,35 +22,14 @@
 namespace gesk {
 
 struct TControllerTestAccess {
-  // The states the controller keeps to itself (const with a const
-  // controller).
-  template <class Event>
-  static auto& HandDrag(Event& ev) {
-    return ev.handDrag_;
-  }
-  template <class Event>
-  static auto& MoveDrag(Event& ev) {
-    return ev.moveDrag_;
-  }
-  template <class Event>
-  static auto& ZoomDrag(Event& ev) {
-    return ev.zoomDrag_;
-  }
-  template <class Event>
-  static auto& SizeDrag(Event& ev) {
-    return ev.sizeDrag_;
-  }
-  template <class Event>
-  static auto& SelectionDrag(Event& ev) {
-    return ev.selectionDrag_;
-  }
-  template <class Event>
-  static auto& BoxDrag(Event& ev) {
-    return ev.boxDrag_;
-  }
-  template <class Event>
-  static auto& Polyline(Event& ev) {
-    return ev.polyline_;
+  // One of the states the controller keeps to itself, by its type: const
+  // with a const controller.
+  template <class State, class Event>
+  static auto& Get(Event& ev) {
+    using TPointer = std::conditional_t<std::is_const_v<Event>, const State*, State*>;
+    return *std::get<TPointer>(std::make_tuple(&ev.handDrag_, &ev.moveDrag_, &ev.zoomDrag_,
+                                               &ev.sizeDrag_, &ev.selectionDrag_, &ev.boxDrag_,
+                                               &ev.polyline_));
   }
 
   // The state a press of the button on the canvas at view (x, y) leaves
