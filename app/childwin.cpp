@@ -147,8 +147,8 @@ const TPopupRow kPopupRows[] = {
      [](TMDIChild& w) {
        CMangaAlign* align = AlignOf(w);
        if (align == nullptr) return;
-       align->centreX = int32_t(std::lround(w.GetEvent()->GetDownCanvasX()));
-       align->centreY = int32_t(std::lround(w.GetEvent()->GetDownCanvasY()));
+       align->centreX = int32_t(std::lround(w.GetEvent()->PressPos().canvasX));
+       align->centreY = int32_t(std::lround(w.GetEvent()->PressPos().canvasY));
        w.RedrawView();
      },
      false, false},
@@ -161,7 +161,7 @@ const TPopupRow kPopupRows[] = {
        CMangaAlign* align = AlignOf(w);
        if (align == nullptr) return;
        align->useFixedCentre = 1;
-       align->fixedCentre = {w.GetEvent()->GetDownCanvasX(), w.GetEvent()->GetDownCanvasY()};
+       align->fixedCentre = {w.GetEvent()->PressPos().canvasX, w.GetEvent()->PressPos().canvasY};
        w.RedrawView();
      },
      false, false},
@@ -617,8 +617,8 @@ void TMDIChild::FormMouseUp(int button, int x, int y) {
     double cx = 0, cy = 0;
     view_.ScreenToCanvas(x, y, cx, cy);
     if (FormObject &&
-        event_.CanPlaceText(std::round(event_.GetDownCanvasX()),
-                            std::round(event_.GetDownCanvasY())) &&
+        event_.CanPlaceText(std::round(event_.PressPos().canvasX),
+                            std::round(event_.PressPos().canvasY)) &&
         event_.CanPlaceText(std::round(cx), std::round(cy)))
       FormObject->AddTextObject(int32_t(std::round(cx)), int32_t(std::round(cy)));
     if (FormNavi) FormNavi->UpdateButtons();
@@ -840,7 +840,7 @@ void TMDIChild::RunContextMenuRule(int button, int x, int y) {
   lastPopup_ = nullptr;
   if (!engine_) return;
   const bool right =
-      button == 1 && int(event_.GetDownMouseX()) == x && int(event_.GetDownMouseY()) == y;
+      button == 1 && int(event_.PressPos().viewX) == x && int(event_.PressPos().viewY) == y;
   const bool middle = button == 2 && uint32_t(GetTickMs() - middlePressTick) < 300 &&
                       std::abs(pressX - x) < 10 && std::abs(pressY - y) < 10;
   if (!(right || middle) || !event_.NoKeyHeld()) return;
@@ -913,7 +913,8 @@ void TMDIChild::SetSnapWay(int x, int y) {
 }
 
 void TMDIChild::SetSnapWayAtPress() {
-  SetSnapWay(int(std::lround(event_.GetDownCanvasX())), int(std::lround(event_.GetDownCanvasY())));
+  SetSnapWay(int(std::lround(event_.PressPos().canvasX)),
+             int(std::lround(event_.PressPos().canvasY)));
 }
 
 void TMDIChild::ClearSnapWay() {

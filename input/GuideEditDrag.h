@@ -36,6 +36,15 @@ class CGuideEditDrag : public CInputDrag {
                         int32_t y) override;
   // Whether the last release ended a drag of a curve vertex.
   bool VertexDragEnded() const { return vertexDragEnded_; }
+  // The ellipse guide inscribed in the drag from the press to the pointer;
+  // with checkSize, false (the curve left as it was) for a drag of 9 square
+  // pixels or less.
+  bool BuildEllipseGuide(const CMangaEvent& ev, bool checkSize) const;
+  // The curve guide's vertex under the pointer with Ctrl held, else -1.
+  int FindCurveHandleUnderPointer(const CMangaEvent& ev) const;
+  // The point of the curve's path nearest the pointer within 100 view
+  // pixels (its distance out), else -1.
+  int FindNearestCurvePoint(const CMangaEvent& ev, double& distance) const;
   // Ends a curve being placed (three points at least; else the edit is
   // dropped).
   TRefreshFlags DoubleClick(CMangaEvent& ev, CWindowSurface* wnd);
@@ -44,6 +53,11 @@ class CGuideEditDrag : public CInputDrag {
   }
 
  private:
+  // TakesMove's two halves: a guide being placed follows the pointer; a
+  // placed curve guide is moved, turned or scaled by its panel's drags.
+  bool TakesPlacingMove(CMangaEvent& ev, CWindowSurface* wnd) const;
+  bool TakesCurveDrag(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy) const;
+
   bool vertexDragEnded_ = false;
 };
 

@@ -126,16 +126,9 @@ class CMangaEvent : public CEditHost {
   double GetDragDeltaY() const;
   double GetCanvasX() const { return pointer_.canvasX; }
   double GetCanvasY() const { return pointer_.canvasY; }
-  double GetMinPointDistance() const { return strokeDrag_.MinSampleDistance(); }
   bool IsFastViewShown() const { return fastViewShown_; }
   void SetFastViewShown(bool shown) { fastViewShown_ = shown; }
-  bool IsHandScrollActive() const { return handDrag_.IsScrollKeyHeld(); }
-  bool IsHandRotateActive() const { return handDrag_.IsRotateKeyHeld(); }
-  const std::vector<CStrokePoint>& GetStrokePoints() const { return strokeDrag_.Samples(); }
   const std::vector<CVector2<double>>& GetPoints() const { return polyline_.Points(); }
-  const std::vector<CVector2<double>>& GetPointsAtRelease() const {
-    return polyline_.PointsAtRelease();
-  }
 
   // The stamp tool's source point and the first press after it was picked.
   const CStampSourceState& GetStamp() const { return stamp_; }
@@ -215,26 +208,6 @@ class CMangaEvent : public CEditHost {
   // Ends the stroke; sample holds the release position in view pixels.
   // 0x8080 for a stroke on a vector layer, else 0.
   TRefreshFlags CommitStroke(CWindowSurface* wnd, const TStrokePoint& sample);
-  bool IsSnapEngaged() const { return snapDrag_.IsActive(); }
-
-  // Guide snapping of stroke positions (canvas pixels), by the snap-guide
-  // owner's mode.
-  void SnapParallel(double x, double y, double& ox, double& oy);
-  void SnapAxis(double x, double y, double& ox, double& oy) const;
-  void SnapPerspective(double x, double y, double& ox, double& oy) const;
-  // Mode 3's guide for a stroke heading along (dx, dy) and ending at the
-  // canvas point (lastX, lastY): a vanishing point or parallel direction of
-  // the 3D scene object nearest the middle of the view; none when there is
-  // no such object.
-  void ChoosePerspectiveGuide(double dx, double dy, double lastX, double lastY);
-  // Adds pi to angle when it points the way (dx, dy) does.
-  static void TurnTowards(double dx, double dy, double& angle);
-  // Modes 4 to 6, applied to every live sample.
-  void SnapLivePosition(int mode, double& x, double& y) const;
-  // The ellipse guide inscribed in the drag from the press to the pointer.
-  bool BuildEllipseGuide(bool checkSize);
-  int FindCurveHandleUnderPointer() const;
-  int FindNearestCurvePoint(double& distance) const;
 
   // Mouse dispatch of the document window's canvas: button 0 left, 1
   // right, 2 middle; (x, y) view pixels. Each returns what to refresh.
@@ -252,19 +225,6 @@ class CMangaEvent : public CEditHost {
   bool FindTextObjectAtPointer(int32_t& index) const;
   // The next move only ends the press (after the text dialog opened).
   void IgnoreNextMove() { objectDrag_.IgnoreNextMove(); }
-  double GetRotateCentreX() const { return moveDrag_.GetCentreX(); }
-  double GetRotateCentreY() const { return moveDrag_.GetCentreY(); }
-  bool IsSizeDrag() const { return sizeDrag_.IsActive(); }
-  bool IsZoomDragged() const { return zoomDrag_.IsActive(); }
-  double GetSnapX() const { return pointer_.snapX; }
-  double GetSnapY() const { return pointer_.snapY; }
-  double GetDownSnapX() const { return press_.snapX; }
-  double GetDownSnapY() const { return press_.snapY; }
-  // The press the last MouseDown started, in view and canvas pixels.
-  double GetDownMouseX() const { return press_.viewX; }
-  double GetDownMouseY() const { return press_.viewY; }
-  double GetDownCanvasX() const { return press_.canvasX; }
-  double GetDownCanvasY() const { return press_.canvasY; }
 
   // What the canvas shows under the pointer: the cursor, the status texts
   // and the rubber-band guides of drags.
@@ -273,14 +233,6 @@ class CMangaEvent : public CEditHost {
   // document (the document window maps it to a screen cursor); 0 without a
   // current layer.
   int32_t GetCursorKind() const;
-  // Gives the smaller of |a| and |b| the larger magnitude, keeping its sign
-  // (a square or circular drag).
-  static void EqualiseMagnitudes(double& a, double& b);
-  static void EqualiseMagnitudes(int& a, int& b);
-  // While Shift is down the end (x1, y1) keeps to the drag's longer axis
-  // from (x0, y0): horizontal when |y1 - y0| < |x1 - x0|, else vertical.
-  void ConstrainToAxis(double x0, double y0, double& x1, double& y1) const;
-  void ConstrainToAxis(int x0, int y0, int& x1, int& y1) const;
   // A current layer exists, and the filled rectangle, ellipse and rectangle
   // frame are not asked for on a vector layer of a rotated or mirrored view.
   bool IsShapeAllowed() const;
@@ -307,41 +259,9 @@ class CMangaEvent : public CEditHost {
   // A red and white cross through the pointer over the whole view, drawn on
   // the back image and presented.
   void DrawCrosshair(CWindowSurface* wnd);
-  // Hover state the mouse dispatch keeps for the cursor: the vector-object
-  // anchor under the pointer and the free-transform box's handle test
-  // (0 a handle, 1 inside the box, 2 outside).
-  CAnchorInfo& GetAnchorInfo() { return objectDrag_.GetHover(); }
-  const CAnchorInfo& GetAnchorInfo() const { return objectDrag_.GetHover(); }
-  THandleHit& GetHandleHit() { return boxDrag_.GetHit(); }
-  int32_t GetHandleHitKind() const { return boxDrag_.GetHitKind(); }
-  void SetHandleHitKind(int32_t kind) { boxDrag_.SetHitKind(kind); }
-  const CTransformBoxDrag& GetBoxDrag() const { return boxDrag_; }
-  // Tests and benchmarks: a press as BeginPressForTest makes it, with the
-  // grid-snapped press position; and the pointer at view (x, y) as a move
-  // leaves it (canvas, grid-snapped and snapped view positions).
-  void PressForTest(int button, double x, double y);
-  void MovePointerForTest(double x, double y);
-  // The points a polyline tool has collected, and a selection being moved,
-  // as the press leaves them.
-  void SetPointsForTest(const std::vector<CVector2<double>>& points) {
-    polyline_.Points() = points;
-  }
-  void SetSelectionMoveForTest(bool moving) { selectionDrag_.SetActiveForTest(moving); }
-  // Tests: the drag flags and the last stroke end the mouse dispatch
-  // leaves.
-  void SetDragStateForTest(bool sizeDrag, bool layerMoveDrag, bool pixelMoveDrag,
-                           double lastStrokeX, double lastStrokeY) {
-    sizeDrag_.SetActiveForTest(sizeDrag);
-    moveDrag_.SetForTest(layerMoveDrag, pixelMoveDrag);
-    strokeDrag_.SetEnd(lastStrokeX, lastStrokeY);
-  }
   // The pointer as the last move left it, and the press.
   const TPointerPos& Pointer() const { return pointer_; }
   const TPointerPos& PressPos() const { return press_; }
-  double GetMouseX() const { return pointer_.viewX; }
-  double GetMouseY() const { return pointer_.viewY; }
-  double GetSnapMouseX() const { return pointer_.snapViewX; }
-  double GetSnapMouseY() const { return pointer_.snapViewY; }
   int32_t GetButton() const { return button_; }
   // The tool current at the press that began the gesture.
   const TToolState& GetPressTool() const { return pressTool_; }
@@ -359,7 +279,6 @@ class CMangaEvent : public CEditHost {
   // leaves them.
   const CObjectMoveDrag& GetObjectDrag() const { return objectDrag_; }
   CObjectMoveDrag& GetObjectDrag() { return objectDrag_; }
-  void SetObjectMoveForTest(bool moving) { objectDrag_.SetObjectMoveForTest(moving); }
   // What the press's button and the current layer allow.
   using TGates = TInputGates;
   TGates ComputeGates() const;
@@ -375,9 +294,11 @@ class CMangaEvent : public CEditHost {
   const CStrokeDrag& GetStrokeDrag() const { return strokeDrag_; }
   CStrokeDrag& GetStrokeDrag() { return strokeDrag_; }
   CStrokeSnapDrag& GetSnapDrag() { return snapDrag_; }
+  const CStrokeSnapDrag& GetSnapDrag() const { return snapDrag_; }
+  const CBrushSizeDrag& GetSizeDrag() const { return sizeDrag_; }
+  const CGuideEditDrag& GetGuideDrag() const { return guideDrag_; }
+  const CTransformBoxDrag& GetBoxDrag() const { return boxDrag_; }
   void SetKeyWarningText(const std::string& text) { keyWarningText_ = text; }
-  // The last release ended a drag of a curve guide's vertex.
-  bool GuideVertexDragEnded() const { return guideDrag_.VertexDragEnded(); }
   // The button counts as up before the release has finished.
   void LiftButton() { mouseDown_ = false; }
   // The drag a press started becomes the current one, unless the gesture
@@ -387,19 +308,15 @@ class CMangaEvent : public CEditHost {
     if (current_ == nullptr && drag.IsActive()) current_ = &drag;
   }
 
-  // Tests and benchmarks: the state a press of the button on the canvas
-  // at view (x, y) leaves before the first sample, until the mouse
-  // dispatch makes it.
-  void BeginPressForTest(int button, double x, double y);
-
  private:
+  // Tests and benchmarks reach the states, and set up a press or the
+  // pointer without the mouse dispatch (tests/support/ControllerAccess.h).
+  friend struct TControllerTestAccess;
+
   int32_t ChooseTemporaryTool() const;
   TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
-  bool SnapGuideEditing(int mode) const;
 
   // The mouse dispatch's pieces.
-  // The pointer's canvas position and its grid-snapped form.
-  void SnapPoint(double x, double y, double& sx, double& sy) const;
   // A view point in canvas pixels, grid-snapped, and the snapped point back
   // in view pixels.
   void PointerPositions(int32_t x, int32_t y, double& cx, double& cy, double& sx, double& sy,

@@ -1,7 +1,6 @@
 // The canvas cursor: what a click would do here and now, as the states in
 // the cursor's order (input/MangaEvent.cpp) ask for it from the tool, the
-// temporary tool, the held keys, the pointer and the document; and the two
-// small constraints of shape and selection drags.
+// temporary tool, the held keys, the pointer and the document.
 
 #include <cmath>
 #include <cstdlib>
@@ -19,37 +18,6 @@
 #include "view/MangaView.h"
 
 namespace gesk {
-
-void CMangaEvent::EqualiseMagnitudes(double& a, double& b) {
-  const double m = std::max(std::fabs(a), std::fabs(b));
-  a = std::copysign(m, a);
-  b = std::copysign(m, b);
-}
-
-void CMangaEvent::EqualiseMagnitudes(int& a, int& b) {
-  // In 64 bits: |INT_MIN| does not fit an int; such a magnitude stays at
-  // INT_MAX.
-  const long long m = std::max(std::llabs((long long)a), std::llabs((long long)b));
-  const int mag = m > INT32_MAX ? INT32_MAX : int(m);
-  a = a < 0 ? -mag : mag;
-  b = b < 0 ? -mag : mag;
-}
-
-void CMangaEvent::ConstrainToAxis(double x0, double y0, double& x1, double& y1) const {
-  if (!IsKeyDown(VK_SHIFT)) return;
-  if (std::fabs(y1 - y0) < std::fabs(x1 - x0))
-    y1 = y0;
-  else
-    x1 = x0;
-}
-
-void CMangaEvent::ConstrainToAxis(int x0, int y0, int& x1, int& y1) const {
-  if (!IsKeyDown(VK_SHIFT)) return;
-  if (std::llabs((long long)y1 - y0) < std::llabs((long long)x1 - x0))
-    y1 = y0;
-  else
-    x1 = x0;
-}
 
 bool CMangaEvent::IsShapeAllowed() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
@@ -103,35 +71,6 @@ int32_t CMangaEvent::GetCursorKind() const {
   else if (keys.OnlySpace())
     kind = kCursorHand;
   return kind;
-}
-
-void CMangaEvent::MovePointerForTest(double x, double y) {
-  pointer_.viewX = x;
-  pointer_.viewY = y;
-  view_->SetMousePosition(TruncToInt32Saturated(x), TruncToInt32Saturated(y));
-  view_->ScreenToCanvas(x, y, pointer_.canvasX, pointer_.canvasY);
-  CMangaEngine* engine = view_->GetEngine();
-  CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
-  pointer_.snapX = pointer_.canvasX;
-  pointer_.snapY = pointer_.canvasY;
-  if (engine != nullptr && engine->GetSystem() != nullptr) {
-    CMangaAlign::SnapToGrid(align, &engine->GetSystem()->GetGridSettings(), engine->GetDpi(),
-                            pointer_.canvasX, pointer_.canvasY, pointer_.snapX, pointer_.snapY);
-  }
-  view_->CanvasToScreen(pointer_.snapX, pointer_.snapY, pointer_.snapViewX, pointer_.snapViewY);
-  if (align != nullptr) {
-    align->pointerX = pointer_.canvasX;
-    align->pointerY = pointer_.canvasY;
-  }
-}
-
-void CMangaEvent::PressForTest(int button, double x, double y) {
-  BeginPressForTest(button, x, y);
-  MovePointerForTest(x, y);
-  press_.snapX = pointer_.snapX;
-  press_.snapY = pointer_.snapY;
-  press_.snapViewX = pointer_.snapViewX;
-  press_.snapViewY = pointer_.snapViewY;
 }
 
 }  // namespace gesk

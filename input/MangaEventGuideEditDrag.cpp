@@ -72,14 +72,14 @@ TRefreshFlags CGuideEditDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int bu
 bool CGuideEditDrag::TakesPanelPress(CMangaEvent& ev, TRefreshFlags& flags) {
   CMangaAlign& align = *ev.Align();
   if (CtrlHeld() && !align.ellipseMade) {
-    const int found = ev.FindCurveHandleUnderPointer();
+    const int found = FindCurveHandleUnderPointer(ev);
     if (found >= 0) {
       align.vertexDrag = 1;
       align.vertexIndex = found;
     }
   }
   double distance = 0;
-  align.nearPath = ev.FindNearestCurvePoint(distance) >= 0 ? 1 : 0;
+  align.nearPath = FindNearestCurvePoint(ev, distance) >= 0 ? 1 : 0;
   double vx = 0, vy = 0;
   ev.GetView()->CanvasToScreen(ev.GetCanvasX(), ev.GetCanvasY(), vx, vy);
   const int32_t sx = int32_t(vx), sy = int32_t(vy);
@@ -103,72 +103,80 @@ bool CGuideEditDrag::TakesPanelPress(CMangaEvent& ev, TRefreshFlags& flags) {
 }
 
 bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy) {
-  CMangaAlign* alignPtr = ev.Align();
-  if (alignPtr == nullptr) return false;
-  CMangaAlign& align = *alignPtr;
+  CMangaAlign* align = ev.Align();
+  if (align == nullptr) return false;
+  if (align->editing && (ev.NoKeyHeld() || ev.IsOnlyCtrlHeld())) return TakesPlacingMove(ev, wnd);
+  if (align->editing || align->GetSnapMode() != CMangaAlign::kSnapCurve) return false;
+  return TakesCurveDrag(ev, wnd, dx, dy);
+}
+
+bool CGuideEditDrag::TakesPlacingMove(CMangaEvent& ev, CWindowSurface* wnd) const {
+  CMangaAlign& align = *ev.Align();
   const int mode = align.GetSnapMode();
-  if (align.editing && (ev.NoKeyHeld() || ev.IsOnlyCtrlHeld())) {
-    if (mode == CMangaAlign::kSnapParallel) {
-      double a =
-          AngleOf(ev.GetCanvasY() - align.parallelCentreY, ev.GetCanvasX() - align.parallelCentreX);
-      if (a >= std::numbers::pi / 2) a -= std::numbers::pi;
-      if (a <= -std::numbers::pi / 2) a += std::numbers::pi;
-      if (CtrlHeld()) {
-        int d = int(a * 180.0 / std::numbers::pi);
-        d = ((d + 367) / 15) * 15 - 360;
-        a = d * std::numbers::pi / 180.0;
-      }
-      align.parallelAngle = a;
-      ev.RepaintView(wnd);
-      double px = 0, py = 0, qx = 0, qy = 0;
-      ev.GetView()->CanvasToScreen(align.parallelCentreX, align.parallelCentreY, px, py);
-      ev.GetView()->CanvasToScreen(ev.GetCanvasX(), ev.GetCanvasY(), qx, qy);
-      if (wnd != nullptr) DrawGuideLine(*wnd, int(px), int(py), int(qx), int(qy));
-      return true;
+  if (mode == CMangaAlign::kSnapParallel) {
+    double a =
+        AngleOf(ev.GetCanvasY() - align.parallelCentreY, ev.GetCanvasX() - align.parallelCentreX);
+    if (a >= std::numbers::pi / 2) a -= std::numbers::pi;
+    if (a <= -std::numbers::pi / 2) a += std::numbers::pi;
+    if (CtrlHeld()) {
+      int d = int(a * 180.0 / std::numbers::pi);
+      d = ((d + 367) / 15) * 15 - 360;
+      a = d * std::numbers::pi / 180.0;
     }
-    if (mode == CMangaAlign::kSnapRadial || mode == CMangaAlign::kSnapConcentric) {
-      align.centreX = int32_t(ev.GetCanvasX());
-      align.centreY = int32_t(ev.GetCanvasY());
-      ev.RepaintView(wnd);
-      return true;
-    }
-    if (mode == CMangaAlign::kSnapCurve) {
-      if (ev.IsInPress() && CtrlHeld()) {
-        ev.BuildEllipseGuide(false);
-        ev.RepaintView(wnd);
-      }
-      return true;
-    }
-    if (mode == CMangaAlign::kSnapPerspective) {
-      // The last scene object under the pointer answers which of its 3D
-      // objects lies there.
-      const CMangaEngine& engine = *ev.GetView()->GetEngine();
-      CMangaVector* scene = nullptr;
-      int32_t found = -1;
-      const int32_t px = int32_t(ev.GetCanvasX()), py = int32_t(ev.GetCanvasY());
-      for (int32_t l = 0; l < engine.GetLayerCount(); ++l) {
-        const CMangaLayer* layer = engine.GetLayer(l);
-        if (layer == nullptr || layer->GetType() != kLayerVector) continue;
-        const CVectorList& list = layer->GetVectorList();
-        for (int32_t i = 0; i < list.GetCount(); ++i) {
-          CMangaVector* object = list.GetItem(i);
-          if (object == nullptr || object->GetType() != 31 || !object->GetRect().Contains(px, py))
-            continue;
-          scene = object;
-          found = object->GetCamera3D().Pick(object->GetRect(), px, py);
-        }
-      }
-      CObjects3DList* objects = scene ? scene->GetObjects3D() : nullptr;
-      if (found != -1 && objects != nullptr && found != objects->GetActiveIndex()) {
-        objects->SetCurrent(found);
-        ev.GetView()->UpdateVectorLayers(true, false, -1);
-        ev.RepaintView(wnd);
-        return true;
-      }
-    }
-    return false;
+    align.parallelAngle = a;
+    ev.RepaintView(wnd);
+    double px = 0, py = 0, qx = 0, qy = 0;
+    ev.GetView()->CanvasToScreen(align.parallelCentreX, align.parallelCentreY, px, py);
+    ev.GetView()->CanvasToScreen(ev.GetCanvasX(), ev.GetCanvasY(), qx, qy);
+    if (wnd != nullptr) DrawGuideLine(*wnd, int(px), int(py), int(qx), int(qy));
+    return true;
   }
-  if (align.editing || mode != CMangaAlign::kSnapCurve) return false;
+  if (mode == CMangaAlign::kSnapRadial || mode == CMangaAlign::kSnapConcentric) {
+    align.centreX = int32_t(ev.GetCanvasX());
+    align.centreY = int32_t(ev.GetCanvasY());
+    ev.RepaintView(wnd);
+    return true;
+  }
+  if (mode == CMangaAlign::kSnapCurve) {
+    if (ev.IsInPress() && CtrlHeld()) {
+      BuildEllipseGuide(ev, false);
+      ev.RepaintView(wnd);
+    }
+    return true;
+  }
+  if (mode == CMangaAlign::kSnapPerspective) {
+    // The last scene object under the pointer answers which of its 3D
+    // objects lies there.
+    const CMangaEngine& engine = *ev.GetView()->GetEngine();
+    CMangaVector* scene = nullptr;
+    int32_t found = -1;
+    const int32_t px = int32_t(ev.GetCanvasX()), py = int32_t(ev.GetCanvasY());
+    for (int32_t l = 0; l < engine.GetLayerCount(); ++l) {
+      const CMangaLayer* layer = engine.GetLayer(l);
+      if (layer == nullptr || layer->GetType() != kLayerVector) continue;
+      const CVectorList& list = layer->GetVectorList();
+      for (int32_t i = 0; i < list.GetCount(); ++i) {
+        CMangaVector* object = list.GetItem(i);
+        if (object == nullptr || object->GetType() != 31 || !object->GetRect().Contains(px, py))
+          continue;
+        scene = object;
+        found = object->GetCamera3D().Pick(object->GetRect(), px, py);
+      }
+    }
+    CObjects3DList* objects = scene ? scene->GetObjects3D() : nullptr;
+    if (found != -1 && objects != nullptr && found != objects->GetActiveIndex()) {
+      objects->SetCurrent(found);
+      ev.GetView()->UpdateVectorLayers(true, false, -1);
+      ev.RepaintView(wnd);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CGuideEditDrag::TakesCurveDrag(CMangaEvent& ev, CWindowSurface* wnd, double dx,
+                                    double dy) const {
+  CMangaAlign& align = *ev.Align();
   const double zoom = ev.Zoom();
   double mx = 1, my = 1;
   ev.GetView()->GetViewInfo().GetMirror(mx, my);
@@ -197,10 +205,10 @@ bool CGuideEditDrag::TakesMove(CMangaEvent& ev, CWindowSurface* wnd, double dx, 
     }
     double ex = 0, ey = 0;
     ev.GetView()->CanvasToScreen(c.x, c.y, ex, ey);
-    align.curveAngle += AngleOf(ev.GetMouseY() - ey, ev.GetMouseX() - ex) -
-                        AngleOf(ev.GetMouseY() - dy - ey, ev.GetMouseX() - dx - ex);
+    align.curveAngle += AngleOf(ev.Pointer().viewY - ey, ev.Pointer().viewX - ex) -
+                        AngleOf(ev.Pointer().viewY - dy - ey, ev.Pointer().viewX - dx - ex);
     const double to = std::hypot(c.x - ev.GetCanvasX(), c.y - ev.GetCanvasY());
-    const double from = std::hypot(c.x - ev.GetDownCanvasX(), c.y - ev.GetDownCanvasY());
+    const double from = std::hypot(c.x - ev.PressPos().canvasX, c.y - ev.PressPos().canvasY);
     double scale = from == 0 ? 1.0 : to / from;
     if (CtrlHeld() || align.keepSize) scale = 1.0;
     align.curvePoints.resize(align.curveSaved.size());
@@ -237,7 +245,7 @@ TRefreshFlags CGuideEditDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int 
   align.vertexIndex = -1;
   align.ctrlEdit = 0;
   if (align.editing && CtrlHeld() && align.GetSnapMode() == CMangaAlign::kSnapCurve) {
-    if (ev.BuildEllipseGuide(true)) KeepCurve(align, 1);
+    if (BuildEllipseGuide(ev, true)) KeepCurve(align, 1);
     ev.RepaintView(wnd);
     return RF_SNAP;
   }
@@ -277,9 +285,9 @@ int32_t CGuideEditDrag::Cursor(const CMangaEvent& ev) const {
   if (!align || align->editing != 0 || align->GetSnapMode() != CMangaAlign::kSnapCurve) return -1;
   int32_t kind = -1;
   double distance = 0;
-  if (ev.IsPaintingTool() && ev.FindNearestCurvePoint(distance) == -1) kind = kCursorOutside;
-  const int32_t sx = TruncToInt32Saturated(ev.GetMouseX());
-  const int32_t sy = TruncToInt32Saturated(ev.GetMouseY());
+  if (ev.IsPaintingTool() && FindNearestCurvePoint(ev, distance) == -1) kind = kCursorOutside;
+  const int32_t sx = TruncToInt32Saturated(ev.Pointer().viewX);
+  const int32_t sy = TruncToInt32Saturated(ev.Pointer().viewY);
   if (align->panelRect.Contains(sx, sy)) {
     const NRECT& third = align->flipHButton.rect;
     if ((long long)sx >= (long long)third.x + third.width) kind = kCursorMove;
@@ -288,7 +296,7 @@ int32_t CGuideEditDrag::Cursor(const CMangaEvent& ev) const {
       kind = kCursorCurvePanel;
     if (align->rotateButton.rect.Contains(sx, sy)) kind = kCursorRotate;
   }
-  if (ev.FindCurveHandleUnderPointer() >= 0) kind = kCursorAddVertex;
+  if (FindCurveHandleUnderPointer(ev) >= 0) kind = kCursorAddVertex;
   return kind;
 }
 

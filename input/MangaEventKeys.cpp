@@ -26,6 +26,12 @@ namespace {
 
 constexpr uint32_t kNonconvertTapMs = 200;
 
+// The radial guide is being placed: the view is drawn again after each key.
+bool RadialGuideEdited(const CMangaAlign* align) {
+  return align != nullptr && align->GetSnapMode() == CMangaAlign::kSnapRadial &&
+         align->editing != 0;
+}
+
 }  // namespace
 
 int32_t CMangaEvent::ChooseTemporaryTool() const {
@@ -65,12 +71,6 @@ void CMangaEvent::ResetKeys(CWindowSurface* wnd) {
 
 void CMangaEvent::RepaintView(CWindowSurface* wnd) {
   if (view_ != nullptr) view_->Redraw(wnd);
-}
-
-bool CMangaEvent::SnapGuideEditing(int mode) const {
-  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
-  const CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
-  return align != nullptr && align->GetSnapMode() == mode && align->editing != 0;
 }
 
 TRefreshFlags CMangaEvent::RunShortcutCommands(CWindowSurface* wnd) {
@@ -168,7 +168,7 @@ TRefreshFlags CMangaEvent::KeyDown(CWindowSurface* wnd, int key) {
     }
     if (toolState_->IsLineDragTool() && mouseDown_) PreviewDragLine(wnd);
   }
-  if (SnapGuideEditing(CMangaAlign::kSnapRadial)) RepaintView(wnd);
+  if (RadialGuideEdited(Align())) RepaintView(wnd);
   if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming()) ||
       objectDrag_.IsOverObject()) {
     RepaintView(wnd);
@@ -203,7 +203,7 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
     DoRestoreFullView(wnd);
   }
   CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
-  if (SnapGuideEditing(CMangaAlign::kSnapRadial)) RepaintView(wnd);
+  if (RadialGuideEdited(align)) RepaintView(wnd);
   if (align != nullptr && align->GetSnapMode() == CMangaAlign::kSnapCurve && align->ctrlEdit != 0) {
     align->curvePoints.clear();
     align->ctrlEdit = 0;

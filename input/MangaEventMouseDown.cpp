@@ -15,6 +15,19 @@
 
 namespace gesk {
 
+namespace {
+
+// The canvas point (x, y) snapped to the document's grid and guides.
+void SnapPoint(const CMangaEngine& engine, double x, double y, double& sx, double& sy) {
+  sx = x;
+  sy = y;
+  CMangaSystem* system = engine.GetSystem();
+  CMangaAlign::SnapToGrid(engine.GetAlign(), system ? &system->GetGridSettings() : nullptr,
+                          engine.GetDpi(), x, y, sx, sy);
+}
+
+}  // namespace
+
 CMangaAlign* CMangaEvent::Align() const {
   const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
   return engine ? engine->GetAlign() : nullptr;
@@ -31,19 +44,10 @@ CMangaEvent::TGates CMangaEvent::ComputeGates() const {
   return gates;
 }
 
-void CMangaEvent::SnapPoint(double x, double y, double& sx, double& sy) const {
-  sx = x;
-  sy = y;
-  const CMangaEngine* engine = view_->GetEngine();
-  CMangaSystem* system = engine->GetSystem();
-  CMangaAlign::SnapToGrid(engine->GetAlign(), system ? &system->GetGridSettings() : nullptr,
-                          engine->GetDpi(), x, y, sx, sy);
-}
-
 void CMangaEvent::PointerPositions(int32_t x, int32_t y, double& cx, double& cy, double& sx,
                                    double& sy, double& smx, double& smy) const {
   view_->ScreenToCanvas(x, y, cx, cy);
-  SnapPoint(cx, cy, sx, sy);
+  SnapPoint(*view_->GetEngine(), cx, cy, sx, sy);
   view_->CanvasToScreen(sx, sy, smx, smy);
 }
 

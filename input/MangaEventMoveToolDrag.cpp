@@ -113,7 +113,8 @@ void CMoveToolDrag::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const TInputGates gates = ev.ComputeGates();
   if (!gates.select || !ev.IsMouseDown()) return;
   if (ev.GetView()->GetEngine()->GetCurrentLayer() == nullptr) return;
-  if (gates.edit) Move(ev, e.wnd, int32_t(ev.GetMouseX()), int32_t(ev.GetMouseY()), e.dx, e.dy);
+  if (gates.edit)
+    Move(ev, e.wnd, int32_t(ev.Pointer().viewX), int32_t(ev.Pointer().viewY), e.dx, e.dy);
   ev.GetObjectDrag().MoveObjects(ev, e.wnd, e.dx, e.dy);
 }
 

@@ -149,121 +149,137 @@ TRefreshFlags CObjectMoveDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /
 TRefreshFlags CObjectMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,
                                     int32_t /*y*/, double dx, double /*dy*/) {
   if (!IsReshaping()) return 0;
-  const CAnchorInfo& a = hover_;
   CMangaView& view = *ev.GetView();
-  CMangaEngine& engine = *view.GetEngine();
-  const double snapX = ev.GetSnapX(), snapY = ev.GetSnapY();
-  const double canvasX = ev.GetCanvasX(), canvasY = ev.GetCanvasY();
-  const CMangaAlign* align = engine.GetAlign();
-  const bool grid = align != nullptr && align->GetGridMode() != 0;
-  const int32_t current = engine.GetCurrentLayerIndex();
+  const int32_t current = view.GetEngine()->GetCurrentLayerIndex();
   const auto refresh = [&] {
     view.UpdateVectorLayers(true, false, current);
     view.Redraw(wnd);
   };
   if (vertexDrag_ && ev.IsPlainKeyState()) {
-    const CMangaLayer* layer = engine.GetLayer(a.layerIndex);
-    CMangaVector* object = layer != nullptr && a.layerIndex >= 0
-                               ? layer->GetVectorList().GetItem(a.objectIndex)
-                               : nullptr;
-    if (object == nullptr || a.objectIndex < 0) return 0;
-    int32_t mx = int32_t(snapX - ev.GetDownSnapX()), my = int32_t(snapY - ev.GetDownSnapY());
-    if (std::abs(mx) <= std::abs(my))
-      mx = 0;
-    else
-      my = 0;
-    const bool shift = IsKeyDown(VK_SHIFT);
-    const int32_t kind = object->GetType();
-    const size_t count = VertexCount(*object);
-    if (TMangaVectorProp::IsBoxOr3D(kind)) {
-      double l = pressRect_[0], t = pressRect_[1], r = pressRect_[2], b = pressRect_[3];
-      const int h = a.index;
-      if (shift && (h == 0 || h == 2 || h == 4 || h == 6)) {
-        (h == 0 || h == 6 ? l : r) += mx;
-        (h == 0 || h == 2 ? t : b) += my;
-      } else {
-        if (h == 0 || h == 6 || h == 7) l = snapX;
-        if (h == 0 || h == 1 || h == 2) t = snapY;
-        if (h == 2 || h == 3 || h == 4) r = snapX;
-        if (h == 4 || h == 5 || h == 6) b = snapY;
-      }
-      NRECT rect(int32_t(l), int32_t(t), int32_t(r - l), int32_t(b - t));
-      if (rect.width < 0) {
-        rect.x += rect.width;
-        rect.width = -rect.width;
-      }
-      if (rect.height < 0) {
-        rect.y += rect.height;
-        rect.height = -rect.height;
-      }
-      object->GetRect() = rect;
-    } else if (TMangaVectorProp::IsPointPath(kind) && ValidIndex(a.index, count)) {
-      object->GetPoints()[size_t(a.index)] =
-          shift ? CVector2<double>(pressVertex_[0] + mx, pressVertex_[1] + my)
-                : CVector2<double>(snapX, snapY);
-    } else if (kind == 20 && ValidIndex(a.index, count)) {
-      CStrokePoint& p = object->GetStrokePoints()[size_t(a.index)];
-      p.x = grid ? snapX : canvasX;
-      p.y = grid ? snapY : canvasY;
-    }
+    if (!MoveVertex(ev)) return 0;
     refresh();
   }
   CMangaVector* object = ActiveObject(ev);
   if (object == nullptr) return 0;
   const int32_t kind = object->GetType();
   if (lineDrag_ && ev.NoKeyHeld() && (kind == 20 || kind == 21)) {
-    const std::vector<CVector2<double>>& o = pressPoints_;
-    const size_t n = o.size();
-    const size_t count = std::min(n, VertexCount(*object));
-    if (n >= 2 && ValidIndex(a.index, n)) {
-      const size_t k = size_t(a.index);
-      const CVector2<double> t =
-          grid ? CVector2<double>(snapX, snapY) : CVector2<double>(canvasX, canvasY);
-      std::vector<CVector2<double>> moved(o);
-      if (k == 0 || k == n - 1) {
-        const size_t pivot = k == 0 ? n - 1 : 0;
-        const CVector2<double> u(o[k].x - o[pivot].x, o[k].y - o[pivot].y);
-        const double a0 = AngleOf(u.y, u.x);
-        const double len = std::hypot(u.x, u.y);
-        const double s = len == 0 ? 0.0 : std::hypot(t.x - o[pivot].x, t.y - o[pivot].y) / len;
-        const double da = AngleOf(t.y - o[pivot].y, t.x - o[pivot].x) - a0;
-        for (size_t i = 0; i < n; ++i) {
-          CVector2<double> v(o[i].x - o[pivot].x, o[i].y - o[pivot].y);
-          v.Rotate(-a0);
-          v.x *= s;
-          v.Rotate(a0);
-          v.Rotate(da);
-          moved[i] = CVector2<double>(o[pivot].x + v.x, o[pivot].y + v.y);
-        }
-      } else {
-        const CVector2<double> d(t.x - o[k].x, t.y - o[k].y);
-        const double half = std::numbers::pi / 2;
-        for (size_t i = 1; i + 1 < n; ++i) {
-          double w = 1.0;
-          if (i < k) w = std::sin(double(i) / double(k) * half);
-          if (i > k) w = std::sin((1.0 - double(i - k) / double(n - k)) * half);
-          moved[i] = CVector2<double>(o[i].x + d.x * w, o[i].y + d.y * w);
-        }
-      }
-      for (size_t i = 0; i < count; ++i) {
-        if (kind == 20) {
-          object->GetStrokePoints()[i].x = moved[i].x;
-          object->GetStrokePoints()[i].y = moved[i].y;
-        } else {
-          object->GetPoints()[i] = moved[i];
-        }
-      }
-    }
+    BendLine(ev, *object);
     refresh();
   }
   if (widthDrag_ && kind == 20) {
-    if (ValidIndex(a.index, object->GetStrokePoints().size())) {
-      double& w = object->GetStrokePoints()[size_t(a.index)].pressure;
+    if (ValidIndex(hover_.index, object->GetStrokePoints().size())) {
+      double& w = object->GetStrokePoints()[size_t(hover_.index)].pressure;
       w = std::clamp(w + 0.01 * dx, 0.0, 1.0);
     }
     refresh();
   }
   return 0;
+}
+
+bool CObjectMoveDrag::MoveVertex(CMangaEvent& ev) {
+  const CAnchorInfo& a = hover_;
+  CMangaEngine& engine = *ev.GetView()->GetEngine();
+  const double snapX = ev.Pointer().snapX, snapY = ev.Pointer().snapY;
+  const double canvasX = ev.GetCanvasX(), canvasY = ev.GetCanvasY();
+  const CMangaAlign* align = engine.GetAlign();
+  const bool grid = align != nullptr && align->GetGridMode() != 0;
+  const CMangaLayer* layer = engine.GetLayer(a.layerIndex);
+  CMangaVector* object = layer != nullptr && a.layerIndex >= 0
+                             ? layer->GetVectorList().GetItem(a.objectIndex)
+                             : nullptr;
+  if (object == nullptr || a.objectIndex < 0) return false;
+  int32_t mx = int32_t(snapX - ev.PressPos().snapX), my = int32_t(snapY - ev.PressPos().snapY);
+  if (std::abs(mx) <= std::abs(my))
+    mx = 0;
+  else
+    my = 0;
+  const bool shift = IsKeyDown(VK_SHIFT);
+  const int32_t kind = object->GetType();
+  const size_t count = VertexCount(*object);
+  if (TMangaVectorProp::IsBoxOr3D(kind)) {
+    double l = pressRect_[0], t = pressRect_[1], r = pressRect_[2], b = pressRect_[3];
+    const int h = a.index;
+    if (shift && (h == 0 || h == 2 || h == 4 || h == 6)) {
+      (h == 0 || h == 6 ? l : r) += mx;
+      (h == 0 || h == 2 ? t : b) += my;
+    } else {
+      if (h == 0 || h == 6 || h == 7) l = snapX;
+      if (h == 0 || h == 1 || h == 2) t = snapY;
+      if (h == 2 || h == 3 || h == 4) r = snapX;
+      if (h == 4 || h == 5 || h == 6) b = snapY;
+    }
+    NRECT rect(int32_t(l), int32_t(t), int32_t(r - l), int32_t(b - t));
+    if (rect.width < 0) {
+      rect.x += rect.width;
+      rect.width = -rect.width;
+    }
+    if (rect.height < 0) {
+      rect.y += rect.height;
+      rect.height = -rect.height;
+    }
+    object->GetRect() = rect;
+  } else if (TMangaVectorProp::IsPointPath(kind) && ValidIndex(a.index, count)) {
+    object->GetPoints()[size_t(a.index)] =
+        shift ? CVector2<double>(pressVertex_[0] + mx, pressVertex_[1] + my)
+              : CVector2<double>(snapX, snapY);
+  } else if (kind == 20 && ValidIndex(a.index, count)) {
+    CStrokePoint& p = object->GetStrokePoints()[size_t(a.index)];
+    p.x = grid ? snapX : canvasX;
+    p.y = grid ? snapY : canvasY;
+  }
+  return true;
+}
+
+void CObjectMoveDrag::BendLine(CMangaEvent& ev, CMangaVector& object) {
+  const CAnchorInfo& a = hover_;
+  const CMangaEngine& engine = *ev.GetView()->GetEngine();
+  const double snapX = ev.Pointer().snapX, snapY = ev.Pointer().snapY;
+  const double canvasX = ev.GetCanvasX(), canvasY = ev.GetCanvasY();
+  const CMangaAlign* align = engine.GetAlign();
+  const bool grid = align != nullptr && align->GetGridMode() != 0;
+  const int32_t kind = object.GetType();
+  const std::vector<CVector2<double>>& o = pressPoints_;
+  const size_t n = o.size();
+  const size_t count = std::min(n, VertexCount(object));
+  if (n >= 2 && ValidIndex(a.index, n)) {
+    const size_t k = size_t(a.index);
+    const CVector2<double> t =
+        grid ? CVector2<double>(snapX, snapY) : CVector2<double>(canvasX, canvasY);
+    std::vector<CVector2<double>> moved(o);
+    if (k == 0 || k == n - 1) {
+      const size_t pivot = k == 0 ? n - 1 : 0;
+      const CVector2<double> u(o[k].x - o[pivot].x, o[k].y - o[pivot].y);
+      const double a0 = AngleOf(u.y, u.x);
+      const double len = std::hypot(u.x, u.y);
+      const double s = len == 0 ? 0.0 : std::hypot(t.x - o[pivot].x, t.y - o[pivot].y) / len;
+      const double da = AngleOf(t.y - o[pivot].y, t.x - o[pivot].x) - a0;
+      for (size_t i = 0; i < n; ++i) {
+        CVector2<double> v(o[i].x - o[pivot].x, o[i].y - o[pivot].y);
+        v.Rotate(-a0);
+        v.x *= s;
+        v.Rotate(a0);
+        v.Rotate(da);
+        moved[i] = CVector2<double>(o[pivot].x + v.x, o[pivot].y + v.y);
+      }
+    } else {
+      const CVector2<double> d(t.x - o[k].x, t.y - o[k].y);
+      const double half = std::numbers::pi / 2;
+      for (size_t i = 1; i + 1 < n; ++i) {
+        double w = 1.0;
+        if (i < k) w = std::sin(double(i) / double(k) * half);
+        if (i > k) w = std::sin((1.0 - double(i - k) / double(n - k)) * half);
+        moved[i] = CVector2<double>(o[i].x + d.x * w, o[i].y + d.y * w);
+      }
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (kind == 20) {
+        object.GetStrokePoints()[i].x = moved[i].x;
+        object.GetStrokePoints()[i].y = moved[i].y;
+      } else {
+        object.GetPoints()[i] = moved[i];
+      }
+    }
+  }
 }
 
 void CObjectMoveDrag::MoveObjects(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy) {

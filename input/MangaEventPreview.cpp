@@ -16,6 +16,7 @@
 #include "image/GuidePainter.h"
 #include "image/NumericHelpers.h"
 #include "image/Shape.h"
+#include "input/DragConstraints.h"
 #include "input/MangaEvent.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
@@ -64,7 +65,7 @@ void BoxOfDrag(const CMangaView& view, const TToolState* tool, const CMangaContr
     aspect = options.selectAspect != 0;
     centre = options.selectCenter != 0;
   }
-  if (aspect) CMangaEvent::EqualiseMagnitudes(v.x, v.y);
+  if (aspect) EqualiseMagnitudes(v.x, v.y);
   if (centre) {
     p0 = {Diff(p0.x, v.x), Diff(p0.y, v.y)};
     v = {Clamped(2LL * v.x), Clamped(2LL * v.y)};

@@ -45,11 +45,11 @@ TRefreshFlags CSelectionMoveDrag::Release(CMangaEvent& ev, CWindowSurface* /*wnd
 }
 
 double CSelectionMoveDrag::DeltaX(const CMangaEvent& ev) const {
-  return active_ ? ev.GetCanvasX() - ev.GetDownCanvasX() : 0.0;
+  return active_ ? ev.GetCanvasX() - ev.PressPos().canvasX : 0.0;
 }
 
 double CSelectionMoveDrag::DeltaY(const CMangaEvent& ev) const {
-  return active_ ? ev.GetCanvasY() - ev.GetDownCanvasY() : 0.0;
+  return active_ ? ev.GetCanvasY() - ev.PressPos().canvasY : 0.0;
 }
 
 void CSelectionMoveDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {

@@ -54,45 +54,51 @@ CMangaVector* FindSceneObject(const CMangaEngine& engine, int32_t layerIndex, in
 
 }  // namespace
 
-void CMangaEvent::TurnTowards(double dx, double dy, double& angle) {
+void CStrokeSnapDrag::TurnTowards(double dx, double dy, double& angle) {
   const double len = std::hypot(dx, dy);
   if (len <= 0) return;
   if (std::cos(angle) * dx / len + std::sin(angle) * dy / len > 0) angle += std::numbers::pi;
 }
 
-void CMangaEvent::SnapParallel(double x, double y, double& ox, double& oy) {
-  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+void CStrokeSnapDrag::SnapParallel(const CMangaEvent& ev, double x, double y, double& ox,
+                                   double& oy) const {
+  const CMangaAlign* align = ev.Align();
+  const TPointerPos& press = ev.PressPos();
   double angle = align->parallelAngle;
   if (align->usePerpendicular == 1) {
     angle -= std::numbers::pi / 2;
     if (angle < 0) angle += 2 * std::numbers::pi;
   }
-  const double vx = press_.canvasX - x, vy = press_.canvasY - y;
+  const double vx = press.canvasX - x, vy = press.canvasY - y;
   const double d = std::hypot(vx, vy);
   TurnTowards(vx, vy, angle);
-  ox = press_.canvasX + d * std::cos(angle);
-  oy = press_.canvasY + d * std::sin(angle);
+  ox = press.canvasX + d * std::cos(angle);
+  oy = press.canvasY + d * std::sin(angle);
 }
 
-void CMangaEvent::SnapAxis(double x, double y, double& ox, double& oy) const {
-  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+void CStrokeSnapDrag::SnapAxis(const CMangaEvent& ev, double x, double y, double& ox,
+                               double& oy) const {
+  const CMangaAlign* align = ev.Align();
+  const TPointerPos& press = ev.PressPos();
   if (align->vertical) {
-    ox = press_.canvasX;
+    ox = press.canvasX;
     oy = y;
   } else {
     ox = x;
-    oy = press_.canvasY;
+    oy = press.canvasY;
   }
 }
 
-void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) const {
+void CStrokeSnapDrag::SnapPerspective(const CMangaEvent& ev, double x, double y, double& ox,
+                                      double& oy) const {
   ox = x;
   oy = y;
-  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  const CMangaAlign* align = ev.Align();
+  const TPointerPos& press = ev.PressPos();
   const int32_t* chosen = align->guideSelection;
   if (chosen[kGuideKind] == -1) return;
   CMangaVector* scene =
-      FindSceneObject(*view_->GetEngine(), chosen[kGuideLayer], chosen[kGuideObject]);
+      FindSceneObject(*ev.GetView()->GetEngine(), chosen[kGuideLayer], chosen[kGuideObject]);
   if (scene == nullptr) return;
   CScene3D& guides = scene->GetCamera3D();
   const auto& points = guides.GetVanishingPoints();
@@ -103,16 +109,16 @@ void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) co
     // the vanishing point as the pointer is.
     const CVector2<double> p = scene->GuideToCanvas(points[size_t(k)]);
     const double d = std::hypot(p.x - x, p.y - y);
-    const double a = std::atan2(press_.canvasY - p.y, press_.canvasX - p.x);
+    const double a = std::atan2(press.canvasY - p.y, press.canvasX - p.x);
     ox = p.x + d * std::cos(a);
     oy = p.y + d * std::sin(a);
   } else if (const int32_t k = chosen[kGuideDirection]; k >= 0 && size_t(k) < directions.size()) {
     double a = directions[size_t(k)];
-    const double vx = press_.canvasX - x, vy = press_.canvasY - y;
+    const double vx = press.canvasX - x, vy = press.canvasY - y;
     const double d = std::hypot(vx, vy);
     TurnTowards(vx, vy, a);
-    ox = press_.canvasX + d * std::cos(a);
-    oy = press_.canvasY + d * std::sin(a);
+    ox = press.canvasX + d * std::cos(a);
+    oy = press.canvasY + d * std::sin(a);
   } else if (const int32_t k = chosen[kGuideLine]; k >= 0 && size_t(k) < lines.size()) {
     const CVector2<double> a = scene->GuideToCanvas(lines[size_t(k)].first);
     const CVector2<double> b = scene->GuideToCanvas(lines[size_t(k)].second);
@@ -124,8 +130,9 @@ void CMangaEvent::SnapPerspective(double x, double y, double& ox, double& oy) co
   }
 }
 
-void CMangaEvent::ChoosePerspectiveGuide(double dx, double dy, double lastX, double lastY) {
-  CMangaEngine& engine = *view_->GetEngine();
+void CStrokeSnapDrag::ChoosePerspectiveGuide(const CMangaEvent& ev, double dx, double dy,
+                                             double lastX, double lastY) const {
+  CMangaEngine& engine = *ev.GetView()->GetEngine();
   CMangaAlign* align = engine.GetAlign();
   for (int32_t& index : align->guideSelection) index = -1;
 
@@ -133,7 +140,7 @@ void CMangaEvent::ChoosePerspectiveGuide(double dx, double dy, double lastX, dou
   // centre lies nearest to it; hidden layers and objects offer none, as
   // their guides are not on screen.
   double cx = 0, cy = 0;
-  view_->GetViewCenter(cx, cy);
+  ev.GetView()->GetViewCenter(cx, cy);
   CMangaVector* scene = nullptr;
   int32_t sceneLayer = -1, sceneIndex = -1;
   double best = 999999.99;
@@ -191,13 +198,15 @@ void CMangaEvent::ChoosePerspectiveGuide(double dx, double dy, double lastX, dou
   align->guideSelection[kGuideDirection] = direction;
 }
 
-void CMangaEvent::SnapLivePosition(int mode, double& x, double& y) const {
-  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+void CStrokeSnapDrag::SnapLivePosition(const CMangaEvent& ev, int mode, double& x,
+                                       double& y) const {
+  const CMangaAlign* align = ev.Align();
+  const TPointerPos& press = ev.PressPos();
   const double cx = align->centreX, cy = align->centreY;
   switch (mode) {
     case CMangaAlign::kSnapRadial: {
       const double d = std::hypot(cx - x, cy - y);
-      const double a = AngleOf(press_.canvasY - cy, press_.canvasX - cx);
+      const double a = AngleOf(press.canvasY - cy, press.canvasX - cx);
       x = cx + d * std::cos(a);
       y = cy + d * std::sin(a);
       break;
@@ -212,7 +221,7 @@ void CMangaEvent::SnapLivePosition(int mode, double& x, double& y) const {
       double best = 99999.0, bx = x, by = y;
       for (const CVector2<double>& p : align->curvePath) {
         double px = 0, py = 0;
-        view_->ScreenToCanvas(p.x, p.y, px, py);
+        ev.GetView()->ScreenToCanvas(p.x, p.y, px, py);
         const double d = std::hypot(px - x, py - y);
         if (d < best) {
           best = d;
@@ -236,11 +245,11 @@ void CStrokeSnapDrag::Reproject(CMangaEvent& ev, CStroke& stroke, int mode) {
   for (TStrokePoint& p : stroke.GetPoints()) {
     double x = p.x + ox, y = p.y + oy;
     if (mode == CMangaAlign::kSnapParallel)
-      ev.SnapParallel(x, y, x, y);
+      SnapParallel(ev, x, y, x, y);
     else if (mode == CMangaAlign::kSnapAxis)
-      ev.SnapAxis(x, y, x, y);
+      SnapAxis(ev, x, y, x, y);
     else if (mode == CMangaAlign::kSnapPerspective)
-      ev.SnapPerspective(x, y, x, y);
+      SnapPerspective(ev, x, y, x, y);
     p.x = x - ox;
     p.y = y - oy;
   }
@@ -265,7 +274,7 @@ void CStrokeSnapDrag::Resnap(CMangaEvent& ev, CWindowSurface* wnd) {
   if (mode == CMangaAlign::kSnapPerspective) {
     const CMangaLayer* current = ev.IsQuickMask() ? nullptr : engine->GetCurrentLayer();
     const int ox = current ? current->GetOffsetX() : 0, oy = current ? current->GetOffsetY() : 0;
-    ev.ChoosePerspectiveGuide(dx, dy, points.back().x + ox, points.back().y + oy);
+    ChoosePerspectiveGuide(ev, dx, dy, points.back().x + ox, points.back().y + oy);
   } else if (mode == CMangaAlign::kSnapAxis) {
     align->vertical = std::fabs(dy) >= std::fabs(dx) ? 1 : 0;
   } else if (mode == CMangaAlign::kSnapParallel) {
@@ -310,10 +319,11 @@ void CStrokeSnapDrag::Resnap(CMangaEvent& ev, CWindowSurface* wnd) {
   ev.GetView()->Render(wnd, area.x + ox, area.y + oy, area.width, area.height, flags);
 }
 
-bool CMangaEvent::BuildEllipseGuide(bool checkSize) {
-  CMangaAlign* align = view_->GetEngine()->GetAlign();
-  const double mx = (press_.canvasX + align->pointerX) / 2.0;
-  const double my = (press_.canvasY + align->pointerY) / 2.0;
+bool CGuideEditDrag::BuildEllipseGuide(const CMangaEvent& ev, bool checkSize) const {
+  CMangaAlign* align = ev.Align();
+  const TPointerPos& press = ev.PressPos();
+  const double mx = (press.canvasX + align->pointerX) / 2.0;
+  const double my = (press.canvasY + align->pointerY) / 2.0;
   const double hx = align->pointerX - mx, hy = align->pointerY - my;
   // A refused ellipse leaves the curve as it was.
   if (checkSize && std::fabs(hx) * std::fabs(hy) <= 9.0) return false;
@@ -325,18 +335,19 @@ bool CMangaEvent::BuildEllipseGuide(bool checkSize) {
   return true;
 }
 
-int CMangaEvent::FindCurveHandleUnderPointer() const {
-  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+int CGuideEditDrag::FindCurveHandleUnderPointer(const CMangaEvent& ev) const {
+  const CMangaAlign* align = ev.Align();
+  CMangaView* view = ev.GetView();
   if (align->GetSnapMode() != CMangaAlign::kSnapCurve || align->editing || align->ellipseMade ||
       !IsKeyDown(VK_CONTROL))
     return -1;
   double px = 0, py = 0;
-  view_->CanvasToScreen(align->pointerX, align->pointerY, px, py);
+  view->CanvasToScreen(align->pointerX, align->pointerY, px, py);
   double best = 8.0;
   int found = -1;
   for (size_t i = 0; i < align->curvePoints.size(); ++i) {
     double vx = 0, vy = 0;
-    view_->CanvasToScreen(align->curvePoints[i].x, align->curvePoints[i].y, vx, vy);
+    view->CanvasToScreen(align->curvePoints[i].x, align->curvePoints[i].y, vx, vy);
     const double d = std::hypot(vx - px, vy - py);
     if (d < best) {
       best = d;
@@ -346,12 +357,13 @@ int CMangaEvent::FindCurveHandleUnderPointer() const {
   return found;
 }
 
-int CMangaEvent::FindNearestCurvePoint(double& distance) const {
+int CGuideEditDrag::FindNearestCurvePoint(const CMangaEvent& ev, double& distance) const {
   distance = 100.0;
-  const CMangaAlign* align = view_->GetEngine()->GetAlign();
+  const CMangaAlign* align = ev.Align();
+  CMangaView* view = ev.GetView();
   if (align->GetSnapMode() != CMangaAlign::kSnapCurve || align->editing) return -1;
   double px = 0, py = 0;
-  view_->CanvasToScreen(align->pointerX, align->pointerY, px, py);
+  view->CanvasToScreen(align->pointerX, align->pointerY, px, py);
   int found = -1;
   for (size_t i = 0; i < align->curvePath.size(); ++i) {
     const double d = std::hypot(align->curvePath[i].x - px, align->curvePath[i].y - py);

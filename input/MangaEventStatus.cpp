@@ -19,6 +19,7 @@
 #include "image/NumericHelpers.h"
 #include "image/PixelValue.h"
 #include "image/Units.h"
+#include "input/DragConstraints.h"
 #include "input/MangaEvent.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"

@@ -237,23 +237,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   const bool quick = IsQuickMask();
   CMangaLayer* layer = engine->GetCurrentLayer();
   CMangaSelect* selection = engine->GetCurrentSelection();
-  // A target that can no longer take the stroke (hidden, locked, or the
-  // brush refused on it) took nothing more since, but what the stroke
-  // painted before is on it and is recorded as the stroke's step. A vector
-  // layer holds nothing of the stroke yet, a target that is gone keeps
-  // nothing, and another layer made current holds none of it: these end
-  // here with no step.
-  const bool gone = quick ? selection == nullptr : layer == nullptr;
-  const bool refused =
-      gone || !CanPaintCurrentLayer() || (!quick && (!layer->IsVisible() || layer->IsLocked()));
-  if (refused && (gone || control_->GetStroke().bounds.IsEmpty() ||
-                  (!quick && (layer->GetType() == kLayerVector ||
-                              layer->GetId() != strokeDrag_.LayerId())))) {
-    control_->GetStroke().Clear();
-    strokeDrag_.Samples().clear();
-    strokeDrag_.End();
-    return 0;
-  }
+  if (strokeDrag_.EndsWithoutStep(*this, layer, selection)) return 0;
 
   std::string label;
   if (quick)
@@ -298,72 +282,6 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   stroke.Clear();
   strokeDrag_.End();
   return result;
-}
-
-void CMangaEvent::BeginPressForTest(int button, double x, double y) {
-  mouseDown_ = true;
-  button_ = button;
-  pressTool_ = *toolState_;
-  press_.viewX = x;
-  press_.viewY = y;
-  view_->ScreenToCanvas(x, y, press_.canvasX, press_.canvasY);
-  strokeDrag_.Samples().clear();
-  strokeDrag_.SetLargeArea(false);
-  CBrushStroke& stroke = control_->GetStroke();
-  stroke.Clear();
-  if (toolState_->IsEraserTool())
-    stroke.SetBrush(control_->GetEraserBrush());
-  else if (toolState_->IsStampTool())
-    stroke.SetBrush(control_->GetStampBrush());
-  else
-    stroke.SetBrush(control_->GetCurrentBrush());
-  CMangaEngine* engine = view_->GetEngine();
-  CMangaLayer* layer = engine->GetCurrentLayer();
-  const int32_t kind = layer ? layer->GetType() : kLayerVector;
-  // The pyramid bases as the press found them.
-  CImageTile32* const base32 = layer ? layer->GetMipmap32().GetBase() : nullptr;
-  CImageTile8* const base8 = layer ? layer->GetMipmap8().GetBase() : nullptr;
-  CImageTile1* const base1 = layer ? layer->GetMipmap1().GetBase() : nullptr;
-  // The copies the press found stay aside until the new ones are whole;
-  // when one of them is marked not whole they are taken in place, so that
-  // each keeps its mark true.
-  const bool setAside = engine->EditCopiesWhole();
-  CImageTile32 found32;
-  CImageTile8 found8, foundMask;
-  CImageTile1 found1;
-  const auto swapCopies = [&] {
-    if (!setAside) return;
-    found32.Swap(engine->GetBeforeEditImage32());
-    found8.Swap(engine->GetBeforeEditImage8());
-    found1.Swap(engine->GetBeforeEditImage1());
-    foundMask.Swap(engine->GetBeforeEditMask());
-  };
-  swapCopies();
-  try {
-    // The work tiles for the page. A press leaves the layer's pyramid alone;
-    // only one not yet bound to the layer's pixels is bound and built here.
-    engine->ResizeWorkTiles();
-    const bool bound = (kind == kLayer32 && base32 == &layer->GetTile32()) ||
-                       (kind == kLayer8 && base8 == &layer->GetTile8()) ||
-                       (kind == kLayer1 && base1 == &layer->GetTile1());
-    if (!bound && (kind == kLayer32 || kind == kLayer8 || kind == kLayer1)) {
-      engine->ResizeWorkTilesForLayer(*layer);
-      layer->RefreshMipmapsRect(0, 0, layer->GetWidth(), layer->GetHeight());
-    }
-    // A copy that could not be taken is left empty: the press ends as for
-    // any allocation refused here.
-    if (!engine->TakeLayerCopy() || !engine->TakeMaskCopy()) throw std::bad_alloc();
-  } catch (const std::bad_alloc&) {
-    // The copies the press found come back (the half-taken ones go with
-    // the locals), and a pyramid bound here is unbound again, its levels
-    // emptied. Nothing is painted yet, so nothing else is put back. The
-    // press ends and the user is told.
-    swapCopies();
-    if (layer && layer->GetMipmap32().GetBase() != base32) layer->GetMipmap32().SetSource(base32);
-    if (layer && layer->GetMipmap8().GetBase() != base8) layer->GetMipmap8().SetSource(base8);
-    if (layer && layer->GetMipmap1().GetBase() != base1) layer->GetMipmap1().SetSource(base1);
-    strokeDrag_.AbandonStroke(*this, nullptr, false);
-  }
 }
 
 }  // namespace gesk

@@ -122,16 +122,16 @@ void CStrokeSnapDrag::Bend(CMangaEvent& ev, TStrokePoint& sample, int ox, int oy
   double cx = sample.x + ox, cy = sample.y + oy;
   switch (mode) {
     case CMangaAlign::kSnapParallel:
-      ev.SnapParallel(cx, cy, cx, cy);
+      SnapParallel(ev, cx, cy, cx, cy);
       break;
     case CMangaAlign::kSnapAxis:
-      ev.SnapAxis(cx, cy, cx, cy);
+      SnapAxis(ev, cx, cy, cx, cy);
       break;
     case CMangaAlign::kSnapPerspective:
-      ev.SnapPerspective(cx, cy, cx, cy);
+      SnapPerspective(ev, cx, cy, cx, cy);
       break;
     default:
-      ev.SnapLivePosition(mode, cx, cy);
+      SnapLivePosition(ev, mode, cx, cy);
       break;
   }
   sample.x = cx - ox;

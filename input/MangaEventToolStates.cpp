@@ -13,6 +13,7 @@
 #include "document/ToolState.h"
 #include "image/PixelValue.h"
 #include "input/CursorKinds.h"
+#include "input/DragConstraints.h"
 #include "input/InputProgress.h"
 #include "input/MangaEvent.h"
 #include "input/ToolStates.h"
@@ -27,7 +28,7 @@ void CBrushOutlineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const TToolState& tool = *ev.GetToolState();
   CMangaView& view = *ev.GetView();
   const CMangaSystem* system = view.GetEngine()->GetSystem();
-  const bool sizing = ev.IsSizeDrag();
+  const bool sizing = ev.GetSizeDrag().IsActive();
   if (!((system != nullptr && system->IsBrushSizeShow()) || sizing)) return;
   CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
   const bool sourceMark = tool.IsStampTool() && !ev.GetStamp().IsOffsetPending() &&
@@ -97,7 +98,7 @@ void CScriptBaseState::KeyUp(CMangaEvent& ev, CWindowSurface* wnd) {
 void CStampSourceState::OnPress(CMangaEvent& ev, TInputEvent& e) {
   if (!e.gates.edit || !ev.GetToolState()->IsStampTool()) return;
   CBrushInfo* stamp = ev.GetControl()->GetStroke().GetBrush();
-  const int32_t x = int32_t(ev.GetDownCanvasX()), y = int32_t(ev.GetDownCanvasY());
+  const int32_t x = int32_t(ev.PressPos().canvasX), y = int32_t(ev.PressPos().canvasY);
   if (ev.GetTempTool() == kTempStampSource) {
     sourceX_ = x;
     sourceY_ = y;
@@ -123,7 +124,7 @@ void CLayerPickState::OnPress(CMangaEvent& ev, TInputEvent& e) {
   if (ev.GetTempTool() != kTempLayerPick) return;
   CMangaEngine& engine = *ev.GetView()->GetEngine();
   std::vector<int32_t> found;
-  if (engine.GetLayersAt(int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()), found) &&
+  if (engine.GetLayersAt(int32_t(ev.PressPos().canvasX), int32_t(ev.PressPos().canvasY), found) &&
       !found.empty()) {
     CWaitCursorScope wait;
     engine.SetCurrentLayer(found.front());
@@ -138,10 +139,10 @@ void CStraightLineState::OnPress(CMangaEvent& ev, TInputEvent& e) {
     return;
   CWaitCursorScope wait;
   const CStrokeDrag& stroke = ev.GetStrokeDrag();
-  DrawStraightBrush(&ev, nullptr, stroke.EndX(), stroke.EndY(), ev.GetDownCanvasX(),
-                    ev.GetDownCanvasY());
+  DrawStraightBrush(&ev, nullptr, stroke.EndX(), stroke.EndY(), ev.PressPos().canvasX,
+                    ev.PressPos().canvasY);
   ev.RepaintView(e.wnd);
-  ev.GetStrokeDrag().SetEnd(ev.GetDownCanvasX(), ev.GetDownCanvasY());
+  ev.GetStrokeDrag().SetEnd(ev.PressPos().canvasX, ev.PressPos().canvasY);
 }
 
 void CStraightLineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
@@ -174,7 +175,7 @@ void CLineToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
 void CLineToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   if (!IsLineTool(*ev.GetToolState()) || !e.gates.edit || !e.gates.raw || !PressedWithTool(ev))
     return;
-  DrawStraightBrush(&ev, nullptr, ev.GetDownCanvasX(), ev.GetDownCanvasY(), ev.GetCanvasX(),
+  DrawStraightBrush(&ev, nullptr, ev.PressPos().canvasX, ev.PressPos().canvasY, ev.GetCanvasX(),
                     ev.GetCanvasY());
   ev.RepaintView(e.wnd);
 }
@@ -197,9 +198,9 @@ void CEyedropperState::OnPress(CMangaEvent& ev, TInputEvent& e) {
     return;
   CMangaControl& control = *ev.GetControl();
   const TToolOptions& options = control.GetOptions();
-  control.SetForeColor(
-      view.GetEngine()->GetMergedPixelEx(int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()),
-                                         options.spoitIgnore != 0, options.spoitDraft != 0));
+  control.SetForeColor(view.GetEngine()->GetMergedPixelEx(
+      int32_t(ev.PressPos().canvasX), int32_t(ev.PressPos().canvasY), options.spoitIgnore != 0,
+      options.spoitDraft != 0));
   e.flags |= RF_COLOR_FROM_TOOL;
 }
 
@@ -217,8 +218,8 @@ void CPolylineState::OnPress(CMangaEvent& ev, TInputEvent& e) {
     const bool unlocked = layer != nullptr && !layer->IsLocked();
     // The nearest whole pixel, also left of and above the page (where
     // truncating would move the point by one and defeat the repeat test).
-    const CVector2<double> point(std::floor(ev.GetDownSnapX() + 0.5),
-                                 std::floor(ev.GetDownSnapY() + 0.5));
+    const CVector2<double> point(std::floor(ev.PressPos().snapX + 0.5),
+                                 std::floor(ev.PressPos().snapY + 0.5));
     const bool samePoint =
         !points_.empty() && points_.back().x == point.x && points_.back().y == point.y;
     if (!samePoint && (!ev.IsDragging() || !points_.empty()) &&
@@ -240,7 +241,7 @@ void CPolylineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   }
   // The selection's move, which comes next, shows nothing for the lasso.
   if (ev.IsMouseDown() && tool.IsSelectRope() && ev.IsPlainKeyState() && PressedWithTool(ev)) {
-    if (ev.GetButton() == 0) points_.emplace_back(ev.GetSnapX(), ev.GetSnapY());
+    if (ev.GetButton() == 0) points_.emplace_back(ev.Pointer().snapX, ev.Pointer().snapY);
     ev.PreviewPolyline(e.wnd);
     if (ev.IsDragging()) ev.UpdateMoveStatus();
   }
@@ -268,7 +269,7 @@ void CClickToolState::OnPress(CMangaEvent& ev, TInputEvent& e) {
   CMangaView& view = *ev.GetView();
   CMangaControl& control = *ev.GetControl();
   const TToolOptions& options = control.GetOptions();
-  const int32_t x = int32_t(ev.GetDownCanvasX()), y = int32_t(ev.GetDownCanvasY());
+  const int32_t x = int32_t(ev.PressPos().canvasX), y = int32_t(ev.PressPos().canvasY);
   if (e.gates.edit && tool.IsBucket()) {
     FillBucket(&ev, nullptr, x, y, control.GetForeColor(), 255, options.bucketExtend,
                GetInputProgressCallback());
@@ -299,7 +300,7 @@ bool IsBoxTool(const TToolState& tool) {
 
 // The press and release in the same view pixel.
 bool IsClick(const CMangaEvent& ev, const TInputEvent& e) {
-  return int32_t(e.x - ev.GetDownMouseX()) == 0 && int32_t(e.y - ev.GetDownMouseY()) == 0;
+  return int32_t(e.x - ev.PressPos().viewX) == 0 && int32_t(e.y - ev.PressPos().viewY) == 0;
 }
 
 }  // namespace
@@ -318,8 +319,8 @@ void CShapeToolState::Geometry(const CMangaEvent& ev, bool selection, double& x0
   sh = std::fabs(press.snapViewY - pointer.snapViewY) / zoom;
   double vx = pointer.snapViewX - press.snapViewX, vy = pointer.snapViewY - press.snapViewY;
   if (selection ? options.selectAspect : options.fillAspect) {
-    CMangaEvent::EqualiseMagnitudes(w, h);
-    CMangaEvent::EqualiseMagnitudes(vx, vy);
+    EqualiseMagnitudes(w, h);
+    EqualiseMagnitudes(vx, vy);
     sw = std::fabs(vx) / zoom;
     sh = std::fabs(vy) / zoom;
   }
@@ -375,8 +376,8 @@ void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   const uint8_t alpha = uint8_t(control.GetOptions().fillAlpha);
   const bool plain = ev.IsPlainKeyState();
   const bool rotated = view.GetViewInfo().IsRotatedOrMirrored();
-  const bool buttonOk =
-      (!tool.IsSelectTool() || e.button == 0) && !ev.GuideVertexDragEnded() && PressedWithTool(ev);
+  const bool buttonOk = (!tool.IsSelectTool() || e.button == 0) &&
+                        !ev.GetGuideDrag().VertexDragEnded() && PressedWithTool(ev);
   const bool rectLike = IsBoxTool(tool) || (tool.IsPathTool() && !rotated);
   if (rectLike && buttonOk) {
     CWaitCursorScope wait;
@@ -404,13 +405,13 @@ void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
       } else if (tool.IsPathTool() && !tool.IsPathDivide() && gates.select &&
                  !ev.GetObjectDrag().IsActive() && !ev.GetObjectDrag().IsEdited()) {
         double ox = 0, oy = 0;
-        view.CanvasToScreen(int32_t(ev.GetDownCanvasX()), int32_t(ev.GetDownCanvasY()), ox, oy);
+        view.CanvasToScreen(int32_t(ev.PressPos().canvasX), int32_t(ev.PressPos().canvasY), ox, oy);
         const double zoom = ev.Zoom();
         const CMangaKeyState& keys = *ev.GetKeyState();
         const int32_t mode = keys.OnlyShift() ? 1 : keys.OnlyCtrl() ? 2 : 0;
         SelectObjectsInRect(&ev, nullptr, int32_t(ox), int32_t(oy),
-                            int32_t(int32_t(ev.GetCanvasX() - ev.GetDownCanvasX()) * zoom),
-                            int32_t(int32_t(ev.GetCanvasY() - ev.GetDownCanvasY()) * zoom), mode);
+                            int32_t(int32_t(ev.GetCanvasX() - ev.PressPos().canvasX) * zoom),
+                            int32_t(int32_t(ev.GetCanvasY() - ev.PressPos().canvasY) * zoom), mode);
         ev.RepaintView(e.wnd);
         e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT;
       }
@@ -418,9 +419,9 @@ void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   }
   if (buttonOk && tool.IsPathDivide()) {
     CWaitCursorScope wait;
-    double x0 = int32_t(ev.GetDownCanvasX()), y0 = int32_t(ev.GetDownCanvasY());
+    double x0 = int32_t(ev.PressPos().canvasX), y0 = int32_t(ev.PressPos().canvasY);
     double x1 = int32_t(ev.GetCanvasX()), y1 = int32_t(ev.GetCanvasY());
-    ev.ConstrainToAxis(x0, y0, x1, y1);
+    ConstrainToAxis(x0, y0, x1, y1);
     DivideFrameByDrag(&ev, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
                       IsKeyDown(VK_CONTROL) ? 1 : 0);
     view.UpdateVectorLayers(true, false, -1);
@@ -464,9 +465,9 @@ void CMeasureToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   if (!e.gates.raw || !e.gates.edit || !tool.IsGradation() || !ev.IsPlainKeyState() ||
       !PressedWithTool(ev))
     return;
-  double x0 = int32_t(ev.GetDownSnapX()), y0 = int32_t(ev.GetDownSnapY());
-  double x1 = int32_t(ev.GetSnapX()), y1 = int32_t(ev.GetSnapY());
-  ev.ConstrainToAxis(x0, y0, x1, y1);
+  double x0 = int32_t(ev.PressPos().snapX), y0 = int32_t(ev.PressPos().snapY);
+  double x1 = int32_t(ev.Pointer().snapX), y1 = int32_t(ev.Pointer().snapY);
+  ConstrainToAxis(x0, y0, x1, y1);
   // The gradation runs with the button already up.
   ev.LiftButton();
   DrawGradation(&ev, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),

@@ -32,10 +32,10 @@ TRefreshFlags CZoomDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*
   const int32_t d = y - anchorY_;
   if (d < -step) {
     CWaitCursorScope wait;
-    view.ZoomOutAt(wnd, int32_t(ev.GetDownMouseX()), int32_t(ev.GetDownMouseY()));
+    view.ZoomOutAt(wnd, int32_t(ev.PressPos().viewX), int32_t(ev.PressPos().viewY));
   } else if (d > step) {
     CWaitCursorScope wait;
-    view.ZoomInAt(wnd, int32_t(ev.GetDownMouseX()), int32_t(ev.GetDownMouseY()));
+    view.ZoomInAt(wnd, int32_t(ev.PressPos().viewX), int32_t(ev.PressPos().viewY));
   } else {
     return 0;
   }
@@ -57,9 +57,9 @@ TRefreshFlags CZoomDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int butto
   if (ZoomKeysHeld(ev)) {
     CWaitCursorScope wait;
     if (ev.GetTempTool() == kTempZoomOut)
-      view.ZoomOutAt(wnd, int32_t(ev.GetMouseX()), int32_t(ev.GetMouseY()));
+      view.ZoomOutAt(wnd, int32_t(ev.Pointer().viewX), int32_t(ev.Pointer().viewY));
     else
-      view.ZoomInAt(wnd, int32_t(ev.GetMouseX()), int32_t(ev.GetMouseY()));
+      view.ZoomInAt(wnd, int32_t(ev.Pointer().viewX), int32_t(ev.Pointer().viewY));
     zoomed = true;
   }
   if ((tool.IsZoomIn() || tool.IsZoomOut()) && button == 0 && ev.NoKeyHeld() &&

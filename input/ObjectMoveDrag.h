@@ -76,6 +76,12 @@ class CObjectMoveDrag : public CInputDrag {
   void SetObjectMoveForTest(bool moving) { objectMove_ = moving; }
 
  private:
+  // The reshaping drags' steps: the hovered vertex (or box handle) to the
+  // pointer, false when its object is gone (the move ends there); and a
+  // transform line or stroke bent or turned by its hovered point.
+  bool MoveVertex(CMangaEvent& ev);
+  void BendLine(CMangaEvent& ev, CMangaVector& object);
+
   CAnchorInfo hover_;
   bool vertexDrag_ = false, lineDrag_ = false, widthDrag_ = false, objectMove_ = false;
   bool edited_ = false;

@@ -81,6 +81,10 @@ class CStrokeDrag : public CInputDrag {
   TBrushDrawParams MakeDrawParams(const CMangaEvent& ev) const;
   bool AimRenderer(CMangaEvent& ev);
   void AfterStrokeRect(CMangaEvent& ev, CWindowSurface* wnd, NRECT rect, bool live);
+  // The commit's first step: a stroke whose target (the layer or the
+  // quick mask current now) is gone, or can no longer take it and holds
+  // none of it, ends here with no step; true when it ended.
+  bool EndsWithoutStep(CMangaEvent& ev, const CMangaLayer* layer, const CMangaSelect* selection);
   // The commit's steps. A pen lifted after a few samples runs the stroke
   // on past the last one with no pressure, unless the release is a click;
   // false when memory ran out on the way.

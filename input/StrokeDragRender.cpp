@@ -225,8 +225,8 @@ void CStrokeDrag::DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStroke
     }
     const CMangaLayer* target = engine->GetCurrentLayer();
     Begin(*ev.GetToolState(), quick, target ? target->GetId() : -1);
-    ev.GetSnapDrag().Press(ev, wnd, ev.GetButton(), int32_t(ev.GetMouseX()),
-                           int32_t(ev.GetMouseY()));
+    ev.GetSnapDrag().Press(ev, wnd, ev.GetButton(), int32_t(ev.Pointer().viewX),
+                           int32_t(ev.Pointer().viewY));
     if (KeepsMask() && !CtrlDown()) {
       engine->GetStrokeMask().FreeAllTiles();
       engine->GetStrokeMask2().FreeAllTiles();
@@ -284,6 +284,28 @@ void CStrokeDrag::DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStroke
   AfterStrokeRect(ev, wnd, rect, true);
 }
 
+bool CStrokeDrag::EndsWithoutStep(CMangaEvent& ev, const CMangaLayer* layer,
+                                  const CMangaSelect* selection) {
+  // A target that can no longer take the stroke (hidden, locked, or the
+  // brush refused on it) took nothing more since, but what the stroke
+  // painted before is on it and is recorded as the stroke's step. A vector
+  // layer holds nothing of the stroke yet, a target that is gone keeps
+  // nothing, and another layer made current holds none of it: these end
+  // here with no step.
+  const bool quick = ev.IsQuickMask();
+  const bool gone = quick ? selection == nullptr : layer == nullptr;
+  const bool refused =
+      gone || !ev.CanPaintCurrentLayer() || (!quick && (!layer->IsVisible() || layer->IsLocked()));
+  CBrushStroke& stroke = ev.GetControl()->GetStroke();
+  if (!refused || !(gone || stroke.bounds.IsEmpty() ||
+                    (!quick && (layer->GetType() == kLayerVector || layer->GetId() != layerId_))))
+    return false;
+  stroke.Clear();
+  samples_.clear();
+  End();
+  return true;
+}
+
 bool CStrokeDrag::RunOutPenStroke(CMangaEvent& ev, CWindowSurface* wnd, const TStrokePoint& release,
                                   int ox, int oy) {
   CBrushStroke& stroke = ev.GetControl()->GetStroke();
@@ -311,9 +333,9 @@ void CStrokeDrag::CommitVectorStroke(CMangaEvent& ev, CWindowSurface* wnd, int m
   if (mode == CMangaAlign::kSnapAxis || mode == CMangaAlign::kSnapPerspective) {
     for (CStrokePoint& p : samples) {
       if (mode == CMangaAlign::kSnapAxis)
-        ev.SnapAxis(p.x, p.y, p.x, p.y);
+        ev.GetSnapDrag().SnapAxis(ev, p.x, p.y, p.x, p.y);
       else
-        ev.SnapPerspective(p.x, p.y, p.x, p.y);
+        ev.GetSnapDrag().SnapPerspective(ev, p.x, p.y, p.x, p.y);
     }
   }
   SmoothStrokePoints(samples, 1);

@@ -44,6 +44,22 @@ class CStrokeSnapDrag : public CInputDrag {
   void Resnap(CMangaEvent& ev, CWindowSurface* wnd);
   // Every sample replaced by its snapped position in mode 1, 2 or 3.
   void Reproject(CMangaEvent& ev, CStroke& stroke, int mode);
+
+  // A stroke position (canvas pixels) on the parallel, axis or perspective
+  // guide through the press.
+  void SnapParallel(const CMangaEvent& ev, double x, double y, double& ox, double& oy) const;
+  void SnapAxis(const CMangaEvent& ev, double x, double y, double& ox, double& oy) const;
+  void SnapPerspective(const CMangaEvent& ev, double x, double y, double& ox, double& oy) const;
+  // The perspective guide for a stroke heading along (dx, dy) and ending at
+  // the canvas point (lastX, lastY): a vanishing point or parallel direction
+  // of the 3D scene object nearest the middle of the view; none when there
+  // is no such object.
+  void ChoosePerspectiveGuide(const CMangaEvent& ev, double dx, double dy, double lastX,
+                              double lastY) const;
+  // Adds pi to angle when it points the way (dx, dy) does.
+  static void TurnTowards(double dx, double dy, double& angle);
+  // The radial, concentric and curve guides, applied to every live sample.
+  void SnapLivePosition(const CMangaEvent& ev, int mode, double& x, double& y) const;
   // The pointer's recent motion (view pixels, older moves fading), and the
   // stroke's direction once a line guide is chosen for it.
   void FollowPointer(double dx, double dy) {

@@ -20,6 +20,7 @@
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
 #include "platform/Platform.h"
+#include "tests/support/ControllerAccess.h"
 #include "tests/support/ViewDocument.h"
 
 namespace gesk {
@@ -83,12 +84,12 @@ void PointerFeedback(benchmark::State& state) {
   std::vector<double> times;
   for (auto _ : state) {
     wnd.lines = 0;
-    ev.PressForTest(0, kViewW / 4.0, kViewH / 4.0);
+    TControllerTestAccess::Press(ev, 0, kViewW / 4.0, kViewH / 4.0);
     for (int i = 0; i < kMoves; ++i) {
       const double x = kViewW / 4.0 + i * (kViewW / 2.0) / kMoves;
       const double y = kViewH / 4.0 + i * (kViewH / 2.0) / kMoves;
       const double start = ThreadMs();
-      ev.MovePointerForTest(x, y);
+      TControllerTestAccess::MovePointer(ev, x, y);
       benchmark::DoNotOptimize(ev.GetCursorKind());
       ev.UpdateStatusTexts();
       ev.UpdateLayerPickStatus();

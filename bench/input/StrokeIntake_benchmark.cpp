@@ -27,6 +27,7 @@
 #include "input/MangaEvent.h"
 #include "input/Tablet.h"
 #include "platform/Platform.h"
+#include "tests/support/ControllerAccess.h"
 #include "tests/support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 
@@ -95,7 +96,7 @@ void PenStroke(benchmark::State& state) {
     state.PauseTiming();
     doc.engine.GetCurrentLayer()->GetTile32().FreeAllTiles();
     doc.engine.GetCurrentLayer()->GetTile1().FreeAllTiles();
-    ev.BeginPressForTest(0, path[0].first, path[0].second);
+    TControllerTestAccess::BeginPress(ev, 0, path[0].first, path[0].second);
     state.ResumeTiming();
     for (int i = 0; i < kSamples; ++i) {
       const int32_t pressure = int32_t(8192 * (0.1 + 0.9 * i / (kSamples - 1)));

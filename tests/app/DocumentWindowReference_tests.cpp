@@ -33,6 +33,7 @@
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "support/DocumentWindowReference.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/panels/AlignWin.h"
@@ -368,7 +369,7 @@ TEST_F(DocumentWindowReference, WatchTickWaitsForQuietLayersAndSelections) {
     in.busy = rng() % 5 == 0;
     SetBusyFlag(in.busy ? 1 : 0);
     in.buttonHeld = rng() % 5 == 0;
-    if (in.buttonHeld) doc->GetEvent()->BeginPressForTest(0, 10, 10);
+    if (in.buttonHeld) TControllerTestAccess::BeginPress(*doc->GetEvent(), 0, 10, 10);
     in.ready = rng() % 10 != 0;
     doc->ready = in.ready;
     in.reshaping = rng() % 10 == 0;
@@ -548,7 +549,7 @@ TEST_F(DocumentWindowReference, EdgeDragsScrollFortyPixelsAwayFromTheEdge) {
   const int vw = view->GetViewWidth(), vh = view->GetViewHeight();
   int moved = 0;
   for (int i = 0; i < 300; ++i) {
-    child->GetEvent()->BeginPressForTest(0, 100, 100);
+    TControllerTestAccess::BeginPress(*child->GetEvent(), 0, 100, 100);
     auto near = [&](int size) {
       switch (rng() % 3) {
         case 0:

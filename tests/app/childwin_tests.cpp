@@ -48,6 +48,7 @@
 #include "platform/MessageBoxHost.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "ui/dialogs/ModalSeam.h"
 #include "ui/dialogs/NewWin.h"
 #include "ui/dialogs/Object3DWin.h"
@@ -791,7 +792,7 @@ TEST_F(DocumentWindow, DragAtTheLeftEdgeScrollsEveryTick) {
   TToolState& tool = GetToolState();
   tool.kind = TToolState::kViewKind;
   tool.viewTool = 5;  // ruler
-  child->GetEvent()->BeginPressForTest(0, 100, 100);
+  TControllerTestAccess::BeginPress(*child->GetEvent(), 0, 100, 100);
   QCursor::setPos(child->Canvas()->mapToGlobal(QPoint(1, 100)));
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   child->GetView()->CanvasToScreen(0, 0, x0, y0);

@@ -165,7 +165,7 @@ const TEdit kEdits[] = {
      }},
     {"pen stroke", true, true,
      [](TScene& s) {
-       s.ev.BeginPressForTest(0, 30, 160);
+       TControllerTestAccess::BeginPress(s.ev, 0, 30, 160);
        for (int i = 0; i < 20; ++i) s.Pen(2000 + 300 * i, 30 + 12 * i, 160 - 6 * i);
        s.Pen(0, 258, 46);
      }},

@@ -443,7 +443,10 @@ struct TReplay : THeadlessServices, TControllerRig {
   bool interrupted = false;
 
   explicit TReplay(uint64_t seed, const TScript* written = nullptr)
-      : TControllerRig(kW, kH), rnd(seed), plain(seed < kToolCount || written != nullptr), script(written) {
+      : TControllerRig(kW, kH),
+        rnd(seed),
+        plain(seed < kToolCount || written != nullptr),
+        script(written) {
     ResetShortcuts();
     headless.tick.Set(1000);
     headless.tablet.present = true;
@@ -551,11 +554,12 @@ struct TReplay : THeadlessServices, TControllerRig {
         a.curvePoints.size(), a.curveSaved.size(), a.perspectiveReady, a.parallelAngle,
         a.ellipseMade, a.centreX, a.radius);
     Add(s, "  ev down %d drag %d size %d zoom %d hand %d %d points %zu stamp %d %d,%d\n",
-        int(ev.IsMouseDown()), int(ev.IsDragging()), int(ev.IsSizeDrag()), int(ev.IsZoomDragged()),
-        int(ev.IsHandScrollActive()), int(ev.IsHandRotateActive()), ev.GetPoints().size(),
+        int(ev.IsMouseDown()), int(ev.IsDragging()), int(ev.GetSizeDrag().IsActive()),
+        int(TControllerTestAccess::Get<CZoomDrag>(ev).IsActive()),
+        int(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld()),
+        int(TControllerTestAccess::Get<CHandDrag>(ev).IsRotateKeyHeld()), ev.GetPoints().size(),
         int(ev.GetStamp().IsSet()), ev.GetStamp().SourceX(), ev.GetStamp().SourceY());
-    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", ScreenHash(),
-        DocumentHash());
+    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", ScreenHash(), DocumentHash());
     hash = Fnv(hash, s.data(), s.size());
     if (dump != nullptr) *dump += s;
     if (trace) std::fputs(s.c_str(), stderr);

@@ -280,15 +280,19 @@ struct TStorm : THeadlessServices, TControllerRig {
         "hand %d %d %d %d temp %d nodrag %d snap %d fast %d\n",
         int(ev.IsMouseDown()), int(ev.IsInPress()), ev.GetButton(), int(ev.IsStrokeActive()),
         ev.GetStrokePointCount(), int(ev.IsDragging()), ev.GetDragDeltaX(), ev.GetDragDeltaY(),
-        int(ev.IsSizeDrag()), int(ev.IsZoomDragged()), int(ev.IsHandScrollActive()),
-        int(ev.IsHandRotateActive()), int(ev.IsHandScrolling()), int(ev.IsHandRotating()),
-        ev.GetTempTool(), int(ev.NoDragActive()), int(ev.IsSnapEngaged()),
-        int(ev.IsFastViewShown()));
+        int(ev.GetSizeDrag().IsActive()), int(TControllerTestAccess::Get<CZoomDrag>(ev).IsActive()),
+        int(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld()),
+        int(TControllerTestAccess::Get<CHandDrag>(ev).IsRotateKeyHeld()), int(ev.IsHandScrolling()),
+        int(ev.IsHandRotating()), ev.GetTempTool(), int(ev.NoDragActive()),
+        int(ev.GetSnapDrag().IsActive()), int(ev.IsFastViewShown()));
     Add(s, "  ev points %zu %zu samples %zu stamp %d %d %d,%d %d,%d box %d rot %.17g,%.17g\n",
-        ev.GetPoints().size(), ev.GetPointsAtRelease().size(), ev.GetStrokePoints().size(),
-        int(ev.GetStamp().IsSet()), int(ev.GetStamp().IsOffsetPending()), ev.GetStamp().SourceX(),
-        ev.GetStamp().SourceY(), ev.GetStamp().StartX(), ev.GetStamp().StartY(),
-        ev.GetHandleHitKind(), ev.GetRotateCentreX(), ev.GetRotateCentreY());
+        ev.GetPoints().size(),
+        TControllerTestAccess::Get<CPolylineState>(ev).PointsAtRelease().size(),
+        ev.GetStrokeDrag().Samples().size(), int(ev.GetStamp().IsSet()),
+        int(ev.GetStamp().IsOffsetPending()), ev.GetStamp().SourceX(), ev.GetStamp().SourceY(),
+        ev.GetStamp().StartX(), ev.GetStamp().StartY(), ev.GetBoxDrag().GetHitKind(),
+        TControllerTestAccess::Get<CMoveToolDrag>(ev).GetCentreX(),
+        TControllerTestAccess::Get<CMoveToolDrag>(ev).GetCentreY());
     for (const CVector2<double>& p : ev.GetPoints()) Add(s, "    %.17g,%.17g\n", p.x, p.y);
     Add(s, "  screen %016" PRIx64 " document %016" PRIx64 " wait %d\n", ScreenHash(),
         DocumentHash(), int(headless.cursor.Current()));

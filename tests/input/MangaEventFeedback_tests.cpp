@@ -19,6 +19,7 @@
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "support/DebugPng.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -120,8 +121,8 @@ struct TWorld {
   }
   // A drag from view a to view b, as the press and the moves leave it.
   void Drag(double ax, double ay, double bx, double by) {
-    ev.PressForTest(0, ax, ay);
-    ev.MovePointerForTest(bx, by);
+    TControllerTestAccess::Press(ev, 0, ax, ay);
+    TControllerTestAccess::MovePointer(ev, bx, by);
   }
 };
 
@@ -354,7 +355,7 @@ TEST_F(Feedback, CursorFollowsToolKeysAndPlace) {
     w.Tool(c.kind, c.sub);
     if (c.setup) c.setup(w);
     for (int k : c.keys) w.Down(k);
-    w.ev.MovePointerForTest(c.x, c.y);
+    TControllerTestAccess::MovePointer(w.ev, c.x, c.y);
     EXPECT_EQ(w.ev.GetCursorKind(), c.cursor);
   }
 }
@@ -364,45 +365,6 @@ TEST_F(Feedback, CursorWithoutALayerOrAView) {
   EXPECT_EQ(bare.GetCursorKind(), 0);
   EXPECT_FALSE(bare.IsShapeAllowed());
   EXPECT_FALSE(bare.CanPlaceText(0, 0));
-}
-
-TEST_F(Feedback, DragConstraints) {
-  const struct {
-    bool shift;
-    int x1, y1;
-    int ex, ey;
-  } axis[] = {
-      {true, 10, 3, 10, 0},   {true, 3, 10, 0, 10},  {true, 5, 5, 0, 5},
-      {true, -10, 3, -10, 0}, {false, 10, 3, 10, 3}, {false, 5, 5, 5, 5},
-  };
-  for (const auto& c : axis) {
-    headless.keys.SetKeyDown(VK_SHIFT, c.shift);
-    int x = c.x1, y = c.y1;
-    ev.ConstrainToAxis(0, 0, x, y);
-    EXPECT_EQ(x, c.ex) << c.x1 << "," << c.y1;
-    EXPECT_EQ(y, c.ey) << c.x1 << "," << c.y1;
-    double dx = c.x1, dy = c.y1;
-    ev.ConstrainToAxis(0.0, 0.0, dx, dy);
-    EXPECT_EQ(dx, c.ex);
-    EXPECT_EQ(dy, c.ey);
-  }
-  const struct {
-    int a, b, ea, eb;
-  } equal[] = {{-3, 7, -7, 7},
-               {7, -3, 7, -7},
-               {0, -4, 4, -4},
-               {5, 5, 5, 5},
-               {INT32_MIN, 1, -INT32_MAX, INT32_MAX}};
-  for (const auto& c : equal) {
-    int a = c.a, b = c.b;
-    CMangaEvent::EqualiseMagnitudes(a, b);
-    EXPECT_EQ(a, c.ea);
-    EXPECT_EQ(b, c.eb);
-  }
-  double a = -3, b = 7;
-  CMangaEvent::EqualiseMagnitudes(a, b);
-  EXPECT_EQ(a, -7.0);
-  EXPECT_EQ(b, 7.0);
 }
 
 TEST_F(Feedback, SizeAndMeasureTexts) {
@@ -480,7 +442,7 @@ TEST_F(Feedback, ColourTextsReadUnderThePointerAnywhere) {
     gray.GetTile1().SetPixel(20, 20, 1);
     gray.GetTile32().SetPixel(20, 20, 0xFF102030);
     gray.SetOffset(c.ofsx, c.ofsy);
-    ev.MovePointerForTest(c.x, c.y);
+    TControllerTestAccess::MovePointer(ev, c.x, c.y);
     ev.UpdateColorStatus();
     EXPECT_EQ(ev.GetPositionText(), c.text);
   }
@@ -492,20 +454,20 @@ TEST_F(Feedback, LayerPickListsTheLayersUnderThePointer) {
   doc.engine.GetLayer(0)->GetTile32().SetPixel(50, 50, 0xFFFFFFFF);
   doc.engine.GetLayer(0)->GetTile32().SetPixel(60, 50, 0xFFFFFFFF);
   ink.GetTile32().SetPixel(50, 50, 0xFF000000);
-  ev.MovePointerForTest(50, 50);
+  TControllerTestAccess::MovePointer(ev, 50, 50);
   Down('A');
   EXPECT_EQ(ev.GetTempTool(), kTempLayerPick);
   EXPECT_EQ(ev.GetPositionText(), "Click Pixel to Select Layer [ * Ink] [Paper] ");
-  ev.MovePointerForTest(60, 50);
+  TControllerTestAccess::MovePointer(ev, 60, 50);
   ev.UpdateLayerPickStatus();
   EXPECT_EQ(ev.GetPositionText(), "Click Pixel to Select Layer [ * Paper] ");
   for (double x : {1e300, -3.0, 70.0}) {
-    ev.MovePointerForTest(x, 50);
+    TControllerTestAccess::MovePointer(ev, x, 50);
     ev.UpdateLayerPickStatus();
     EXPECT_EQ(ev.GetPositionText(), "Click Pixel to Select Layer [ ]");
   }
   Up('A');
-  ev.MovePointerForTest(50, 50);
+  TControllerTestAccess::MovePointer(ev, 50, 50);
   ev.UpdateLayerPickStatus();  // not the layer pick any more: left alone
   EXPECT_EQ(ev.GetPositionText(), "Position ( 70, 50 )");
 }
@@ -652,7 +614,7 @@ TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
     w.Tool(c.kind, c.sub);
     if (c.setup) c.setup(w);
     for (int k : c.keys) w.Down(k);
-    w.ev.MovePointerForTest(50, 50);
+    TControllerTestAccess::MovePointer(w.ev, 50, 50);
     w.ev.UpdateStatusTexts();
     EXPECT_EQ(w.ev.GetHintText(), c.hint);
     if (w.doc.Info().GetAngle() == 0) EXPECT_EQ(w.ev.GetPositionText(), "Position ( 50, 50 )");
@@ -660,7 +622,7 @@ TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
 }
 
 TEST_F(Feedback, MoveOffsetOfAFreeTransform) {
-  ev.MovePointerForTest(10, 10);
+  TControllerTestAccess::MovePointer(ev, 10, 10);
   ev.UpdateStatusTexts();
   ev.UpdateMoveStatus();  // nothing moves: the text stays
   EXPECT_EQ(ev.GetPositionText(), "Position ( 10, 10 )");
@@ -669,9 +631,9 @@ TEST_F(Feedback, MoveOffsetOfAFreeTransform) {
   doc.view.SetTransformOffsetY(-3.5);
   ev.UpdateMoveStatus();
   EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 13, -3 )");
-  ev.PressForTest(0, 10, 10);
-  ev.MovePointerForTest(40.4, 9.6);
-  ev.SetSelectionMoveForTest(true);
+  TControllerTestAccess::Press(ev, 0, 10, 10);
+  TControllerTestAccess::MovePointer(ev, 40.4, 9.6);
+  TControllerTestAccess::Get<CSelectionMoveDrag>(ev).SetActiveForTest(true);
   doc.view.EndTransform();
   ev.UpdateMoveStatus();
   EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 30, 0 )");
@@ -718,8 +680,8 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        kShape,
        2,
        [](TWorld& f) {
-         f.ev.SetPointsForTest({{30, 30}});
-         f.ev.MovePointerForTest(60, 35);
+         TControllerTestAccess::Get<CPolylineState>(f.ev).Points() = {{30, 30}};
+         TControllerTestAccess::MovePointer(f.ev, 60, 35);
        },
        poly,
        {{30, 30, 60, 35}}},
@@ -727,8 +689,8 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        kSelect,
        2,
        [](TWorld& f) {
-         f.ev.SetPointsForTest({{30, 30}, {60, 30}, {60, 60}});
-         f.ev.MovePointerForTest(40, 70);
+         TControllerTestAccess::Get<CPolylineState>(f.ev).Points() = {{30, 30}, {60, 30}, {60, 60}};
+         TControllerTestAccess::MovePointer(f.ev, 40, 70);
        },
        poly,
        {{30, 30, 60, 30}, {60, 30, 60, 60}, {60, 60, 40, 70}}},
@@ -761,7 +723,7 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        0,
        [](TWorld& f) {
          f.Drag(100, 100, 120, 110);
-         f.ev.SetSelectionMoveForTest(true);
+         TControllerTestAccess::Get<CSelectionMoveDrag>(f.ev).SetActiveForTest(true);
        },
        rect,
        {}},
@@ -770,7 +732,7 @@ TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
        1,
        [](TWorld& f) {
          f.Drag(100, 100, 120, 110);
-         f.ev.SetSelectionMoveForTest(true);
+         TControllerTestAccess::Get<CSelectionMoveDrag>(f.ev).SetActiveForTest(true);
        },
        ellipse,
        {}},
@@ -839,7 +801,7 @@ TEST_F(Feedback, KeysDrawTheCrosshairAndTheLinePreviews) {
   Layer().GetTile32().FillAll(0xFFFFFFFF);
   Layer().RefreshAll();
   doc.view.Redraw(&wnd);
-  ev.MovePointerForTest(100, 60);
+  TControllerTestAccess::MovePointer(ev, 100, 60);
   Down(VK_CONTROL);
   const CImageView& back = doc.view.GetBackImage();
   for (int x : {0, 50, 255}) {
@@ -914,8 +876,9 @@ TEST_F(Feedback, PreviewSheets) {
   sheet("preview_ellipse.png", wnd.Screen());
 
   Tool(kSelect, 2);
-  ev.SetPointsForTest({{20, 170}, {60, 20}, {120, 90}, {180, 30}});
-  ev.MovePointerForTest(240, 170);
+  TControllerTestAccess::Get<CPolylineState>(ev).Points() = {
+      {20, 170}, {60, 20}, {120, 90}, {180, 30}};
+  TControllerTestAccess::MovePointer(ev, 240, 170);
   ev.PreviewPolyline(&wnd);
   sheet("preview_polyline.png", wnd.Screen());
 
@@ -924,11 +887,11 @@ TEST_F(Feedback, PreviewSheets) {
   ev.PreviewDragLine(&wnd);
   sheet("preview_drag_line.png", wnd.Screen());
 
-  ev.MovePointerForTest(100, 60);
+  TControllerTestAccess::MovePointer(ev, 100, 60);
   ev.PreviewStraightLine(&wnd);
   sheet("preview_straight_line.png", wnd.Screen());
 
-  ev.MovePointerForTest(150, 70);
+  TControllerTestAccess::MovePointer(ev, 150, 70);
   ev.DrawCrosshair(&wnd);
   sheet("crosshair.png", wnd.Screen());
 }

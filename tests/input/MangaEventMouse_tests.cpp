@@ -22,6 +22,7 @@
 #include "ops/ShapeOps.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "support/FakeProgressWindow.h"
 #include "support/TilePixels.h"
 #include "support/TwinCanvas.h"
@@ -364,7 +365,7 @@ TEST_F(Mouse, PolygonPointsLeftOfAndAboveTheCanvasStayWherePressed) {
   ASSERT_GE(vy, 0);
   const int x = int(std::lround(vx)), y = int(std::lround(vy));
   Move(x, y);
-  const double sx = ev.GetSnapX(), sy = ev.GetSnapY();
+  const double sx = ev.Pointer().snapX, sy = ev.Pointer().snapY;
   ASSERT_LT(sx, -1);
   ASSERT_LT(sy, -1);
   for (int i = 0; i < 2; ++i) {
@@ -451,7 +452,7 @@ TEST_F(Mouse, BrushSizeDragAndClick) {
   Hold(VK_CONTROL);
   Move(100, 100);
   Down(100, 100);
-  EXPECT_TRUE(ev.IsSizeDrag());
+  EXPECT_TRUE(ev.GetSizeDrag().IsActive());
   EXPECT_EQ(Up(100, 100), 0x404u);
   EXPECT_EQ(brush.width, 10);  // a click sets the stored width back
   brush.width = 6;
@@ -470,18 +471,18 @@ TEST_F(Mouse, AStrokeStartedInASizeDragTakesItsMovesAndBothEndAtTheRelease) {
   brush.R = 10;
   brush.width = 6;
   PressWithSizeKeys(100, 100);
-  ASSERT_TRUE(ev.IsSizeDrag());
+  ASSERT_TRUE(ev.GetSizeDrag().IsActive());
   EXPECT_FALSE(ev.IsStrokeActive());
   Free(VK_MENU);
   EXPECT_EQ(Move(140, 100), 0u);
   EXPECT_TRUE(ev.IsStrokeActive());
-  EXPECT_TRUE(ev.IsSizeDrag());
+  EXPECT_TRUE(ev.GetSizeDrag().IsActive());
   EXPECT_EQ(brush.width, 6);
   for (int i = 1; i <= 6; ++i) Move(140 + 10 * i, 100 + 5 * i);
   EXPECT_EQ(brush.width, 6);
   EXPECT_EQ(Up(200, 130), RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT);
   EXPECT_FALSE(ev.IsStrokeActive());
-  EXPECT_FALSE(ev.IsSizeDrag());
+  EXPECT_FALSE(ev.GetSizeDrag().IsActive());
   ASSERT_NE(undo.PeekUndo(), nullptr);
   EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
   EXPECT_EQ(brush.width, 10);
@@ -954,7 +955,7 @@ TEST_F(TransformBox, CornerHandleScalesBothSidesByTheMean) {
   const double hw = box.width / 2.0, hh = box.height / 2.0;
   Move(int(cx + hw), int(cy + hh));
   Down(int(cx + hw), int(cy + hh));
-  EXPECT_EQ(ev.GetHandleHit().index, 4);
+  EXPECT_EQ(TControllerTestAccess::Get<CTransformBoxDrag>(ev).GetHit().index, 4);
   Move(int(cx + 2 * hw), int(cy + hh));
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);
@@ -974,7 +975,7 @@ TEST_F(TransformBox, AResetEndsTheDragWithTheBoxWhereItIs) {
   EXPECT_FALSE(ev.GetBoxDrag().IsActive());
   Move(int(cx + 3 * hw), int(cy + 2 * hh));
   Move(int(cx), int(cy));
-  EXPECT_EQ(ev.GetHandleHitKind(), 1);  // inside the box
+  EXPECT_EQ(ev.GetBoxDrag().GetHitKind(), 1);  // inside the box
   Up(int(cx), int(cy));
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleX(), 1.5);
   EXPECT_DOUBLE_EQ(doc.view.GetTransformScaleY(), 1.5);
@@ -989,13 +990,13 @@ TEST_F(TransformBox, ThePressThatMovesTheBoxCanAlsoSizeTheBrush) {
   brush.width = 6;
   PressWithSizeKeys(int(cx), int(cy));
   ASSERT_TRUE(ev.GetBoxDrag().IsMoving());
-  ASSERT_TRUE(ev.IsSizeDrag());
+  ASSERT_TRUE(ev.GetSizeDrag().IsActive());
   EXPECT_EQ(Move(int(cx) + 40, int(cy)), RF_BRUSH_CONTROL);
   EXPECT_EQ(doc.view.GetTransformOffsetX(), 40);
   EXPECT_DOUBLE_EQ(brush.width, 16);
   EXPECT_EQ(Up(int(cx) + 40, int(cy)), RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT);
   EXPECT_FALSE(ev.GetBoxDrag().IsActive());
-  EXPECT_FALSE(ev.IsSizeDrag());
+  EXPECT_FALSE(ev.GetSizeDrag().IsActive());
   EXPECT_EQ(doc.view.GetTransformOffsetX(), 40);
   EXPECT_TRUE(doc.view.IsTransforming());
 }
@@ -1030,7 +1031,7 @@ TEST_F(TransformBox, MoveFollowsTheMirroredView) {
     doc.view.CanvasToScreen(box.x + box.width / 2.0, box.y + box.height / 2.0, vx, vy);
     Move(int(vx), int(vy));
     Down(int(vx), int(vy));
-    EXPECT_EQ(ev.GetHandleHitKind(), 1);
+    EXPECT_EQ(ev.GetBoxDrag().GetHitKind(), 1);
     Move(int(vx) + 20, int(vy));
     EXPECT_DOUBLE_EQ(doc.view.GetTransformOffsetX(), c.offsetX) << c.mirrored;
     Up(int(vx) + 20, int(vy));
@@ -1040,7 +1041,7 @@ TEST_F(TransformBox, MoveFollowsTheMirroredView) {
 TEST_F(TransformBox, RotateZoneTurnsTheBox) {
   Move(int(cx) + 150, int(cy));
   Down(int(cx) + 150, int(cy));
-  EXPECT_EQ(ev.GetHandleHitKind(), 2);
+  EXPECT_EQ(ev.GetBoxDrag().GetHitKind(), 2);
   Move(int(cx), int(cy) + 150);
   EXPECT_NEAR(doc.view.GetTransformAngle(), std::numbers::pi / 2, 1e-9);
   Up(int(cx), int(cy) + 150);
@@ -1114,19 +1115,33 @@ TEST_F(Mouse, ADragEndsAtItsReleaseAfterAShortcutChoseAnotherTool) {
     const char* name;
     int32_t kind, sub;  // the tool of the press
     std::vector<int> keys;
-    int x, y;            // the press; the drag goes 20 right and 10 down
+    int x, y;             // the press; the drag goes 20 right and 10 down
     const char* step;     // the step the release records, if any
     TRefreshFlags flags;  // flags the release returns (among others)
     bool maskMoves;       // the selection moves along
   } cases[] = {
       {"selection moved", TToolState::kSelectKind, 0, {}, 50, 50, "Select (Move)", 0, true},
       {"layer moved", TToolState::kTransformKind, 0, {}, 20, 50, "Move Layer", 0, false},
-      {"selected pixels moved", TToolState::kTransformKind, 0, {}, 50, 50, "Move Selected", 0,
+      {"selected pixels moved",
+       TToolState::kTransformKind,
+       0,
+       {},
+       50,
+       50,
+       "Move Selected",
+       0,
        true},
       {"stroke", TToolState::kBrushKind, 0, {}, 120, 120, "Brush (Layer1)", 0, false},
       {"hand", TToolState::kViewKind, 0, {}, 120, 120, nullptr, RF_NAVI, false},
-      {"brush size", TToolState::kBrushKind, 0, {VK_MENU, VK_CONTROL}, 120, 120, nullptr,
-       RF_BRUSH_LAYOUT, false},
+      {"brush size",
+       TToolState::kBrushKind,
+       0,
+       {VK_MENU, VK_CONTROL},
+       120,
+       120,
+       nullptr,
+       RF_BRUSH_LAYOUT,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1141,7 +1156,7 @@ TEST_F(Mouse, ADragEndsAtItsReleaseAfterAShortcutChoseAnotherTool) {
     Move(c.x, c.y);
     Down(c.x, c.y);
     for (int i = 1; i <= 5; ++i) Move(c.x + 2 * i, c.y + i);
-    ASSERT_TRUE(ev.IsDragging() || ev.IsStrokeActive() || ev.IsSizeDrag() ||
+    ASSERT_TRUE(ev.IsDragging() || ev.IsStrokeActive() || ev.GetSizeDrag().IsActive() ||
                 ev.IsHandScrolling() || doc.view.IsMoving() ||
                 doc.engine.GetCurrentLayer()->GetMoveOffsetX() != 0);
     Tool(TToolState::kViewKind, 2);  // what the shortcut chose: the eyedropper
@@ -1151,7 +1166,7 @@ TEST_F(Mouse, ADragEndsAtItsReleaseAfterAShortcutChoseAnotherTool) {
     doc.Info().SetScroll(0, 0);
     EXPECT_FALSE(ev.IsDragging());
     EXPECT_FALSE(ev.IsStrokeActive());
-    EXPECT_FALSE(ev.IsSizeDrag());
+    EXPECT_FALSE(ev.GetSizeDrag().IsActive());
     EXPECT_FALSE(ev.IsFastViewShown());
     EXPECT_EQ(doc.engine.GetCurrentLayer()->GetMoveOffsetX(), 0);
     EXPECT_FALSE(doc.view.IsMoving());
@@ -1223,7 +1238,7 @@ TEST_F(Mouse, AReleaseAfterAShortcutChangedTheToolRecordsWhatItsOwnToolWould) {
         out.push_back(when + " steps " + std::to_string(undo.GetCount()) + " last '" + steps +
                       "' dragging " + std::to_string(ev.IsDragging()) + " stroke " +
                       std::to_string(ev.IsStrokeActive()) + " size " +
-                      std::to_string(ev.IsSizeDrag()) + " fast " +
+                      std::to_string(ev.GetSizeDrag().IsActive()) + " fast " +
                       std::to_string(ev.IsFastViewShown()) + " moving " +
                       std::to_string(doc.view.IsMoving()) + " scroll " +
                       std::to_string(doc.Info().GetScrollX()) + "," +

@@ -26,6 +26,7 @@
 #include "ops/BrushOps.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "support/DebugPng.h"
 #include "support/FakeEditHost.h"
 #include "support/Scene3DFixture.h"
@@ -81,7 +82,7 @@ struct Strokes : ::testing::Test {
   }
   // Press, then the path.
   TRefreshFlags PenStroke(const std::vector<std::pair<double, double>>& pts) {
-    ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+    TControllerTestAccess::BeginPress(ev, 0, pts[0].first, pts[0].second);
     return PenPath(pts);
   }
   static std::vector<std::pair<double, double>> Line(double x0, double y0, double x1, double y1,
@@ -165,7 +166,7 @@ TEST_F(Strokes, HeldKeysBlockThePenAndLeaveAWarning) {
   for (const auto& c : cases) {
     GetLanguageOption()->languageIndex = c.language;
     for (int k : c.keys) headless.keys.SetKeyDown(k, true);
-    ev.BeginPressForTest(0, 40, 40);
+    TControllerTestAccess::BeginPress(ev, 0, 40, 40);
     for (int i = 0; i < 6; ++i) Pen(4000, 40 + 10 * i, 40);
     EXPECT_EQ(ev.GetStrokePointCount(), 0);
     EXPECT_EQ(ev.GetKeyWarningText(), c.text);
@@ -180,7 +181,7 @@ TEST_F(Strokes, HeldKeysBlockThePenAndLeaveAWarning) {
 TEST_F(Strokes, FirstPenSampleHasNoPressureUnlessPressureIsOff) {
   for (const bool press : {true, false}) {
     control.GetOptions().brushPress = press ? 1 : 0;
-    ev.BeginPressForTest(0, 40, 40);
+    TControllerTestAccess::BeginPress(ev, 0, 40, 40);
     Pen(8192, 40, 40);
     Pen(8192, 60, 40);
     ASSERT_EQ(ev.GetStrokePointCount(), 2);
@@ -192,7 +193,7 @@ TEST_F(Strokes, FirstPenSampleHasNoPressureUnlessPressureIsOff) {
 }
 
 TEST_F(Strokes, LiftBeforeAnySampleCommitsNothing) {
-  ev.BeginPressForTest(0, 40, 40);
+  TControllerTestAccess::BeginPress(ev, 0, 40, 40);
   EXPECT_EQ(Pen(0, 40, 40), 0u);
   EXPECT_FALSE(ev.IsStrokeActive());
   EXPECT_FALSE(undo.CanUndo());
@@ -205,7 +206,7 @@ TEST_F(Strokes, RightButtonErasesAndWideBrushesTakeTheMouse) {
   headless.tablet.present = false;
   CTablet none;
   ev.Attach(&doc.view, &tools, &undo, &control, &none);
-  ev.BeginPressForTest(1, 30, 30);
+  TControllerTestAccess::BeginPress(ev, 1, 30, 30);
   ev.AddMousePoint(&wnd, 1, 30, 30, false);
   EXPECT_EQ(ev.GetBrush().GetKind(), kBrushErase);
   EXPECT_DOUBLE_EQ(control.GetStroke().GetPoints()[0].altitude, -1.0);
@@ -216,7 +217,7 @@ TEST_F(Strokes, RightButtonErasesAndWideBrushesTakeTheMouse) {
   ev.Attach(&doc.view, &tools, &undo, &control, &tablet);
   control.GetCurrentBrush()->width = 120;
   EXPECT_TRUE(ev.UsesMouseSampling());
-  ev.BeginPressForTest(0, 30, 30);
+  TControllerTestAccess::BeginPress(ev, 0, 30, 30);
   Pen(4000, 30, 30);
   Pen(4000, 50, 30);
   EXPECT_EQ(ev.GetStrokePointCount(), 0);
@@ -233,7 +234,7 @@ TEST_F(Strokes, PenClickGetsNoEndExtension) {
   const auto pts = Line(40, 60, 120, 60, 8);
   NRECT rects[2];
   for (int k = 0; k < 2; ++k) {
-    ev.BeginPressForTest(0, 40, 60);
+    TControllerTestAccess::BeginPress(ev, 0, 40, 60);
     for (size_t i = 0; i < pts.size(); ++i) Pen(6000, pts[i].first, pts[i].second);
     if (k == 0)
       Pen(0, 40, 60);
@@ -393,7 +394,7 @@ TEST_F(Strokes, PressKeepsTheLayersPyramid) {
         layer.GetMipmap8().SetSource(nullptr);
         layer.GetMipmap1().SetSource(nullptr);
       }
-      ev.BeginPressForTest(0, 40, 40);
+      TControllerTestAccess::BeginPress(ev, 0, 40, 40);
       EXPECT_EQ(levels(), built);
       ev.Reset(false);
     }
@@ -403,7 +404,7 @@ TEST_F(Strokes, PressKeepsTheLayersPyramid) {
 TEST_F(Strokes, OneBitLayerStrokeUndoesExactly) {
   CMangaLayer& layer = AddCanvasLayer(doc.engine, kLayer1);
   layer.SetName("Ink");
-  ev.BeginPressForTest(0, 20, 20);
+  TControllerTestAccess::BeginPress(ev, 0, 20, 20);
   for (const auto& p : Line(20, 20, 180, 100, 30)) Pen(6000, p.first, p.second);
   Pen(0, 181, 100);
   ASSERT_TRUE(undo.CanUndo());
@@ -530,7 +531,7 @@ TEST_F(Strokes, OutOfMemoryEndsTheStrokeWithTheLayerAsItWas) {
     int refused = 0;
     for (int64_t allowed = 0; allowed < 2000 && !whole; ++allowed) {
       const size_t boxes = headless.messageBox.Calls().size();
-      ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+      TControllerTestAccess::BeginPress(ev, 0, pts[0].first, pts[0].second);
       {
         CImageAllocationLimit limit(allowed);
         for (size_t i = 0; i < pts.size(); ++i)
@@ -598,7 +599,7 @@ TEST_F(Strokes, OutOfMemoryAsThePressBeginsPaintsNothing) {
     {
       CMangaLayer& layer = setUp();
       before = OutOfMemoryState(layer, selection, true);
-      ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+      TControllerTestAccess::BeginPress(ev, 0, pts[0].first, pts[0].second);
       pressed = OutOfMemoryState(layer, selection, true);
       ASSERT_NE(pressed, before);
       // With room the copies are the layer and the mask as they are.
@@ -626,7 +627,7 @@ TEST_F(Strokes, OutOfMemoryAsThePressBeginsPaintsNothing) {
       const size_t boxes = headless.messageBox.Calls().size();
       {
         CImageAllocationLimit limit(allowed);
-        ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+        TControllerTestAccess::BeginPress(ev, 0, pts[0].first, pts[0].second);
       }
       done = headless.messageBox.Calls().size() == boxes;
       if (done) {
@@ -789,7 +790,7 @@ TEST_F(Strokes, AStrokeEndsAsItWouldWithoutAShortcutsChange) {
         if (changed && int(i) == c.at) c.change(tools, doc.system);
       };
       if (c.pen) {
-        ev.BeginPressForTest(0, pts[0].first, pts[0].second);
+        TControllerTestAccess::BeginPress(ev, 0, pts[0].first, pts[0].second);
         for (size_t i = 0; i < pts.size(); ++i) {
           at(i);
           Pen(6000, pts[i].first, pts[i].second);
@@ -970,20 +971,20 @@ TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
   EXPECT_FALSE(ev.AddStrokePoint(11, 11, 1, false));  // 1.41
   EXPECT_FALSE(ev.AddStrokePoint(10, 10, 1, true));   // the same point, even forced
   EXPECT_TRUE(ev.AddStrokePoint(10, 11.75, 1, false));
-  EXPECT_EQ(ev.GetStrokePoints().size(), 2u);
+  EXPECT_EQ(ev.GetStrokeDrag().Samples().size(), 2u);
   doc.Info().SetZoom(1.0);
   doc.Info().SetScroll(0, 0);
 
   // A dot leaves fewer than two points: no object, still 0x8080.
-  ev.BeginPressForTest(0, 50, 50);
+  TControllerTestAccess::BeginPress(ev, 0, 50, 50);
   Pen(6000, 50, 50);
   Pen(6000, 50, 50);
   EXPECT_EQ(Pen(0, 50, 50), 0x8080u);
   EXPECT_EQ(layer.GetVectorList().GetCount(), 0);
-  EXPECT_TRUE(ev.GetStrokePoints().empty());
+  EXPECT_TRUE(ev.GetStrokeDrag().Samples().empty());
 
   EXPECT_EQ(PenStroke(Line(20, 20, 200, 120, 25)), 0x8080u);
-  EXPECT_TRUE(ev.GetStrokePoints().empty());
+  EXPECT_TRUE(ev.GetStrokeDrag().Samples().empty());
   // The stroke became one object, its step the only one.
   ASSERT_EQ(layer.GetVectorList().GetCount(), 1);
   EXPECT_EQ(layer.GetVectorList().GetItem(0)->GetType(), 20);
@@ -995,7 +996,7 @@ TEST_F(Strokes, VectorLayerKeepsDistantPointsAndMakesAnObject) {
 // Guide snapping. The press is at canvas (100, 100).
 struct Snapping : Strokes {
   CMangaAlign& Align() { return doc.align; }
-  void Press() { ev.BeginPressForTest(0, 100, 100); }
+  void Press() { TControllerTestAccess::BeginPress(ev, 0, 100, 100); }
 };
 
 TEST_F(Snapping, AxisModeChoosesTheAxisByTheStrokesDirection) {
@@ -1008,7 +1009,7 @@ TEST_F(Snapping, AxisModeChoosesTheAxisByTheStrokesDirection) {
     // Under 20 view pixels long the guide engages only at the commit.
     Press();
     for (int i = 0; i <= 5; ++i) Pen(6000, 100 + c.dx * i / 5, 100 + c.dy * i / 5);
-    EXPECT_EQ(ev.IsSnapEngaged(), std::hypot(c.dx, c.dy) >= 20);
+    EXPECT_EQ(ev.GetSnapDrag().IsActive(), std::hypot(c.dx, c.dy) >= 20);
     Pen(0, 100 + c.dx, 100 + c.dy);
     EXPECT_EQ(Align().vertical, c.vertical) << c.dx << "," << c.dy;
     undo.UndoRedo(0, doc.engine, nullptr);
@@ -1016,7 +1017,7 @@ TEST_F(Snapping, AxisModeChoosesTheAxisByTheStrokesDirection) {
     // through the press.
     Press();
     for (int i = 0; i <= 10; ++i) Pen(6000, 100 + 3 * c.dx * i / 10, 100 + 3 * c.dy * i / 10);
-    EXPECT_TRUE(ev.IsSnapEngaged());
+    EXPECT_TRUE(ev.GetSnapDrag().IsActive());
     EXPECT_EQ(Align().vertical, c.vertical) << c.dx << "," << c.dy;
     for (const TStrokePoint& p : control.GetStroke().GetPoints())
       EXPECT_DOUBLE_EQ(c.vertical ? p.x : p.y, 100.0);
@@ -1040,7 +1041,7 @@ TEST_F(Snapping, PerspectiveWithoutGuideObjectChangesNothing) {
   Align().SetSnapMode(CMangaAlign::kSnapPerspective);
   Press();
   for (int i = 0; i <= 10; ++i) Pen(6000, 100 + 3 * i, 100 + 2 * i);
-  EXPECT_TRUE(ev.IsSnapEngaged());
+  EXPECT_TRUE(ev.GetSnapDrag().IsActive());
   const auto& points = control.GetStroke().GetPoints();
   EXPECT_DOUBLE_EQ(points.back().x, 130);
   EXPECT_DOUBLE_EQ(points.back().y, 120);
@@ -1051,7 +1052,7 @@ TEST_F(Snapping, CircleModePutsEverySampleOnTheCircle) {
   Align().centreX = 128;
   Align().centreY = 96;
   Align().radius = 50;
-  ev.BeginPressForTest(0, 10, 10);
+  TControllerTestAccess::BeginPress(ev, 0, 10, 10);
   for (int i = 0; i < 12; ++i) Pen(6000, 10 + 15 * i, 10 + 7 * i);
   ASSERT_GT(ev.GetStrokePointCount(), 5);
   for (const TStrokePoint& p : control.GetStroke().GetPoints())
@@ -1068,7 +1069,7 @@ TEST_F(Snapping, EllipseGuideNeedsMoreThanATinyDrag) {
     Press();
     Align().pointerX = 100 + c.w;
     Align().pointerY = 100 + c.h;
-    EXPECT_EQ(ev.BuildEllipseGuide(true), c.built);
+    EXPECT_EQ(ev.GetGuideDrag().BuildEllipseGuide(ev, true), c.built);
     ASSERT_EQ(Align().curvePoints.size(), c.built ? 33u : 0u);
     if (c.built) {
       EXPECT_DOUBLE_EQ(Align().curvePoints[0].x, 100 + c.w / 2);
@@ -1077,7 +1078,7 @@ TEST_F(Snapping, EllipseGuideNeedsMoreThanATinyDrag) {
     }
     ev.Reset(false);
   }
-  EXPECT_TRUE(ev.BuildEllipseGuide(false));
+  EXPECT_TRUE(ev.GetGuideDrag().BuildEllipseGuide(ev, false));
 }
 
 // A 3D scene (the stage and a turned box, the box selected) on a vector
@@ -1108,7 +1109,7 @@ struct PerspectiveSnapping : Snapping {
   void StrokeTowards(double px, double py, const CVector2<double>& v, double length) {
     const double len = std::hypot(v.x - px, v.y - py);
     const double ux = (v.x - px) / len, uy = (v.y - py) / len;
-    ev.BeginPressForTest(0, px, py);
+    TControllerTestAccess::BeginPress(ev, 0, px, py);
     for (int i = 0; i <= 12; ++i) {
       const double t = length * i / 12, off = 4 * std::sin(i * 1.3);
       Pen(6000, px + ux * t - uy * off, py + uy * t + ux * off);
@@ -1121,7 +1122,7 @@ TEST_F(PerspectiveSnapping, StrokeRunsOnTheLineFromTheVanishingPointThroughThePr
   ASSERT_GE(points.size(), 2u);
   for (const CVector2<double>& aim : points) {
     StrokeTowards(100, 100, aim, 60);
-    ASSERT_TRUE(ev.IsSnapEngaged());
+    ASSERT_TRUE(ev.GetSnapDrag().IsActive());
     const int32_t* chosen = Align().guideSelection;
     EXPECT_EQ(chosen[0], 0);
     EXPECT_EQ(chosen[1], 1);
@@ -1151,10 +1152,10 @@ TEST_F(PerspectiveSnapping, ParallelEdgesGiveADirectionTheStrokeFollows) {
   const std::vector<double> directions = scene->GetCamera3D().GetDirections();
   ASSERT_FALSE(directions.empty());
   const double a = directions[0];
-  ev.BeginPressForTest(0, 60, 60);
+  TControllerTestAccess::BeginPress(ev, 0, 60, 60);
   for (int i = 0; i <= 12; ++i)
     Pen(6000, 60 + 5 * i * std::cos(a) + (i % 3), 60 + 5 * i * std::sin(a) - (i % 2));
-  ASSERT_TRUE(ev.IsSnapEngaged());
+  ASSERT_TRUE(ev.GetSnapDrag().IsActive());
   EXPECT_EQ(Align().guideSelection[4], -1);
   ASSERT_GE(Align().guideSelection[5], 0);
   const double b = directions[size_t(Align().guideSelection[5])];
@@ -1207,7 +1208,7 @@ TEST_F(Snapping, SheetOfSnappedStrokes) {
     Layer().GetTile32().FreeAllTiles();
     std::vector<std::pair<double, double>> wave;
     for (int i = 0; i < 60; ++i) wave.emplace_back(40 + 3 * i, 100 + 30 * std::sin(i / 8.0) + i);
-    ev.BeginPressForTest(0, wave[0].first, wave[0].second);
+    TControllerTestAccess::BeginPress(ev, 0, wave[0].first, wave[0].second);
     for (size_t i = 0; i < wave.size(); ++i)
       Pen(int32_t(1000 + 7000 * i / wave.size()), wave[i].first, wave[i].second);
     Pen(0, wave.back().first, wave.back().second);

@@ -11,6 +11,7 @@
 #include "input/Shortcuts.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "support/ViewDocument.h"
 
 namespace gesk {
@@ -53,7 +54,7 @@ TEST_F(Controller, StartsIdle) {
   EXPECT_TRUE(fresh.NoKeyHeld());
   EXPECT_TRUE(fresh.GetPositionText().empty());
   EXPECT_TRUE(fresh.GetPoints().empty());
-  EXPECT_DOUBLE_EQ(fresh.GetMinPointDistance(), 3.5);
+  EXPECT_DOUBLE_EQ(fresh.GetStrokeDrag().MinSampleDistance(), 3.5);
   EXPECT_EQ(fresh.OnTimer(nullptr), 0u);
   fresh.Reset(true);  // before Attach: no tool state to touch
   EXPECT_EQ(fresh.GetControl(), nullptr);
@@ -96,14 +97,14 @@ TEST_F(Controller, HeldKeysChooseTheTemporaryTool) {
 TEST_F(Controller, CtrlOverSpaceSwitchesBetweenHandAndZoom) {
   EXPECT_EQ(Down(VK_SPACE), 0u);
   EXPECT_EQ(ev.GetTempTool(), 1);
-  EXPECT_TRUE(ev.IsHandScrollActive());
+  EXPECT_TRUE(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld());
   EXPECT_TRUE(ev.IsFastViewShown());
   Down(VK_CONTROL);
   EXPECT_EQ(ev.GetTempTool(), 6);
-  EXPECT_FALSE(ev.IsHandScrollActive());
+  EXPECT_FALSE(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld());
   Up(VK_CONTROL);
   EXPECT_EQ(ev.GetTempTool(), 1);
-  EXPECT_TRUE(ev.IsHandScrollActive());
+  EXPECT_TRUE(TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld());
   Up(VK_SPACE);
   EXPECT_FALSE(ev.IsFastViewShown());
 }

@@ -23,6 +23,7 @@
 #include "ops/ShapeOps.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "support/DocumentReference.h"
 #include "support/MouseDispatchReference.h"
 #include "support/TilePixels.h"
@@ -541,7 +542,7 @@ struct ObjectRig : Rig {
     layer->GetVectorList().SetCurrent(layer->GetVectorList().GetCurrentIndex());
   }
   void Hover(int index) {
-    CAnchorInfo& a = ev.GetAnchorInfo();
+    CAnchorInfo& a = ev.GetObjectDrag().GetHover();
     a.hit = 1;
     a.index = index;
     a.layerIndex = doc.engine.GetCurrentLayerIndex();
@@ -609,7 +610,7 @@ TEST(MouseDispatchReference, VertexInsertionTakesTheMeanWidthWhereASegmentStarts
     }
     const int insertIndex = Rand(rng, -1, n + 1);
     rig.Move(50, 50);
-    CAnchorInfo& a = rig.ev.GetAnchorInfo();
+    CAnchorInfo& a = rig.ev.GetObjectDrag().GetHover();
     a.segmentHit = 1;
     a.insertIndex = insertIndex;
     a.insertX = 123.5;
@@ -702,7 +703,7 @@ TEST(MouseDispatchReference, TransformBoxScaleAndMoveFollowTheHandle) {
     const int px = int(std::lround(p0.x)), py = int(std::lround(p0.y));
     rig.Move(px, py);
     rig.Down(px, py);
-    const THandleHit hit = rig.ev.GetHandleHit();
+    const THandleHit hit = TControllerTestAccess::Get<CTransformBoxDrag>(rig.ev).GetHit();
     const bool scaling = rig.ev.GetBoxDrag().IsScaling(), moving = rig.ev.GetBoxDrag().IsMoving();
     const int tx = px + Rand(rng, -60, 60), ty = py + Rand(rng, -60, 60);
     const double sx0 = rig.doc.view.GetTransformScaleX(), sy0 = rig.doc.view.GetTransformScaleY();

@@ -21,6 +21,7 @@
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/Platform.h"
+#include "support/ControllerAccess.h"
 #include "support/ReferenceRandom.h"
 #include "support/Scene3DFixture.h"
 #include "support/ViewDocument.h"
@@ -185,8 +186,8 @@ TEST_F(PerspectiveRef, SnappedPositionsMatchForEachKindOfGuide) {
     if (i % 31 == 0) l1 = l0;
     guides.GetLines().assign({{l0, l1}});
     const V2 press{double(rng.Int(0, 511)), double(rng.Int(0, 511))};
-    ev.BeginPressForTest(0, press.x, press.y);
-    ASSERT_EQ(ev.GetDownCanvasX(), press.x);
+    TControllerTestAccess::BeginPress(ev, 0, press.x, press.y);
+    ASSERT_EQ(ev.PressPos().canvasX, press.x);
     // The pointer: anywhere, at the press, or on a vanishing point.
     V2 at{rng.Real(-200, 700), rng.Real(-200, 700)};
     if (i % 23 == 0) at = press;
@@ -206,7 +207,7 @@ TEST_F(PerspectiveRef, SnappedPositionsMatchForEachKindOfGuide) {
       want = RefOnSegment({l0.x + r.x, l0.y + r.y}, {l1.x + r.x, l1.y + r.y}, at);
     }
     double gx = 0, gy = 0;
-    ev.SnapPerspective(at.x, at.y, gx, gy);
+    ev.GetSnapDrag().SnapPerspective(ev, at.x, at.y, gx, gy);
     const double tol = kind == 2 ? 1e-6 : 1e-9 * (1 + std::hypot(at.x, at.y));
     ASSERT_NEAR(gx, want.x, tol) << "case " << i << " kind " << kind;
     ASSERT_NEAR(gy, want.y, tol) << "case " << i << " kind " << kind;
@@ -214,7 +215,7 @@ TEST_F(PerspectiveRef, SnappedPositionsMatchForEachKindOfGuide) {
   // No guide chosen: the position stays.
   std::fill(Chosen(), Chosen() + 6, -1);
   double gx = 0, gy = 0;
-  ev.SnapPerspective(123.25, -7.5, gx, gy);
+  ev.GetSnapDrag().SnapPerspective(ev, 123.25, -7.5, gx, gy);
   EXPECT_EQ(gx, 123.25);
   EXPECT_EQ(gy, -7.5);
 }
@@ -267,7 +268,7 @@ TEST_F(PerspectiveRef, GuideChoiceMatchesAcrossLayersAndScenes) {
     const double a = rng.Real(-kPi, kPi);
     const V2 d{std::cos(a), std::sin(a)}, last{rng.Real(0, 512), rng.Real(0, 512)};
     const RefChoice want = RefChoose(doc.engine, {mx, my}, d, last);
-    ev.ChoosePerspectiveGuide(d.x, d.y, last.x, last.y);
+    ev.GetSnapDrag().ChoosePerspectiveGuide(ev, d.x, d.y, last.x, last.y);
     const bool any = want.point >= 0 || want.direction >= 0;
     ASSERT_EQ(Chosen()[0], any ? 0 : -1) << "case " << i;
     if (any) {
@@ -322,17 +323,17 @@ TEST_F(PerspectiveRef, GuidesReachTheCanvasAtAnyZoomAndScroll) {
     for (const V2& vp : truth) {
       const double len = std::hypot(vp.x - press.x, vp.y - press.y);
       const V2 d{(vp.x - press.x) / len, (vp.y - press.y) / len};
-      ev.BeginPressForTest(0, 0, 0);
-      ev.ChoosePerspectiveGuide(d.x, d.y, press.x + 40 * d.x, press.y + 40 * d.y);
+      TControllerTestAccess::BeginPress(ev, 0, 0, 0);
+      ev.GetSnapDrag().ChoosePerspectiveGuide(ev, d.x, d.y, press.x + 40 * d.x, press.y + 40 * d.y);
       ASSERT_GE(Chosen()[4], 0) << vw.zoom;
       // The press is a view position: put the canvas press under it.
       double px = 0, py = 0;
       doc.view.CanvasToScreen(press.x, press.y, px, py);
-      ev.BeginPressForTest(0, px, py);
-      ASSERT_NEAR(ev.GetDownCanvasX(), press.x, 1e-6);
+      TControllerTestAccess::BeginPress(ev, 0, px, py);
+      ASSERT_NEAR(ev.PressPos().canvasX, press.x, 1e-6);
       const V2 at{press.x + 70 * d.x + 15 * d.y, press.y + 70 * d.y - 15 * d.x};
       double gx = 0, gy = 0;
-      ev.SnapPerspective(at.x, at.y, gx, gy);
+      ev.GetSnapDrag().SnapPerspective(ev, at.x, at.y, gx, gy);
       // Off the true line by the drawing's rounding at most.
       const double off = ((gx - press.x) * d.y - (gy - press.y) * d.x);
       const double tol = 0.5 / vw.zoom;
@@ -386,13 +387,13 @@ TEST_F(PerspectiveRef, StrokeOnAnOffsetLayerSnapsInPageCoordinates) {
       const double len = std::hypot(vp.x - press.x, vp.y - press.y);
       const V2 d{(vp.x - press.x) / len, (vp.y - press.y) / len};
       const V2 vpress = view(press.x, press.y);
-      ev.BeginPressForTest(0, vpress.x, vpress.y);
+      TControllerTestAccess::BeginPress(ev, 0, vpress.x, vpress.y);
       for (int i = 0; i <= 12; ++i) {
         const double t = 5 * i, w = 3 * std::sin(i * 1.7);
         const V2 v = view(press.x + t * d.x - w * d.y, press.y + t * d.y + w * d.x);
         Pen(6000, v.x, v.y);
       }
-      ASSERT_TRUE(ev.IsSnapEngaged());
+      ASSERT_TRUE(ev.GetSnapDrag().IsActive());
       ASSERT_GE(Chosen()[4], 0);
       const auto& pts = control.GetStroke().GetPoints();
       ASSERT_GE(pts.size(), 6u);
@@ -429,12 +430,12 @@ TEST_F(PerspectiveRef, VectorStrokeObjectRunsTowardsTheVanishingPoint) {
       const V2 press{200, 220};
       const double len = std::hypot(vp.x - press.x, vp.y - press.y);
       const V2 d{(vp.x - press.x) / len, (vp.y - press.y) / len};
-      ev.BeginPressForTest(0, press.x, press.y);
+      TControllerTestAccess::BeginPress(ev, 0, press.x, press.y);
       for (int i = 0; i <= 12; ++i) {
         const double t = length * i / 12, w = 2 * std::sin(i * 1.7);
         Pen(6000, press.x + t * d.x - w * d.y, press.y + t * d.y + w * d.x);
       }
-      EXPECT_EQ(ev.IsSnapEngaged(), length >= 20);
+      EXPECT_EQ(ev.GetSnapDrag().IsActive(), length >= 20);
       const int before = strokes.GetVectorList().GetCount();
       Pen(0, press.x + length * d.x, press.y + length * d.y);
       ASSERT_EQ(strokes.GetVectorList().GetCount(), before + 1) << length;

@@ -26,6 +26,7 @@
 #include "input/Tablet.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/ControllerAccess.h"
 #include "support/PointerFeedbackReference.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -293,38 +294,40 @@ struct TCase {
         downX = px - d;
         downY = shape == 0 ? py - d : shape == 1 ? py + d : shape == 2 ? py : py - d / 2;
       }
-      ev.PressForTest(r.Chance(20) ? 1 : 0, downX, downY);
-      if (r.Chance(30)) ev.SetSelectionMoveForTest(true);
+      TControllerTestAccess::Press(ev, r.Chance(20) ? 1 : 0, downX, downY);
+      if (r.Chance(30)) TControllerTestAccess::Get<CSelectionMoveDrag>(ev).SetActiveForTest(true);
     }
-    ev.MovePointerForTest(px, py);
+    TControllerTestAccess::MovePointer(ev, px, py);
     if (r.Chance(40)) {
       std::vector<CVector2<double>> points;
       const int n = r.Below(4);
       for (int i = 0; i < n; ++i) points.push_back({r.Real(-20, 180), r.Real(-20, 140)});
-      ev.SetPointsForTest(points);
+      TControllerTestAccess::Get<CPolylineState>(ev).Points() = points;
     }
 
     // Hovers the mouse dispatch keeps, free transform and busy.
-    CAnchorInfo& anchor = ev.GetAnchorInfo();
+    CAnchorInfo& anchor = ev.GetObjectDrag().GetHover();
     const int hover = tools.kind == TToolState::kPathKind ? r.Below(4) : r.Below(5);
     anchor.segmentHit = hover == 1;
     anchor.hit = hover == 2;
     anchor.textHit = hover == 3;
-    ev.SetObjectMoveForTest(r.Chance(10));
+    ev.GetObjectDrag().SetObjectMoveForTest(r.Chance(10));
     if (r.Chance(10)) {
       doc.view.BeginTransform();
       // Halves at times, where the rounding shows.
       doc.view.SetTransformOffsetX(r.Chance(50) ? r.Real(-50, 50) : r.Below(201) / 2.0 - 50);
       doc.view.SetTransformOffsetY(r.Chance(50) ? r.Real(-50, 50) : r.Below(201) / 2.0 - 50);
     }
-    ev.SetHandleHitKind(r.Below(3));
-    ev.GetHandleHit().index = r.Below(9) - 1;
+    TControllerTestAccess::Get<CTransformBoxDrag>(ev).SetHitKind(r.Below(3));
+    TControllerTestAccess::Get<CTransformBoxDrag>(ev).GetHit().index = r.Below(9) - 1;
     if (r.Chance(20)) layer.AddMoveOffset(r.Below(161) / 2.0 - 40, r.Real(-40, 40));
     SetBusyFlag(r.Chance(5));
     dragFlags = r.Chance(70) ? 0 : r.Below(8);
     lastStrokeX = r.Real(-20, 180);
     lastStrokeY = r.Real(-20, 140);
-    ev.SetDragStateForTest(dragFlags & 1, dragFlags & 2, dragFlags & 4, lastStrokeX, lastStrokeY);
+    TControllerTestAccess::Get<CBrushSizeDrag>(ev).SetActiveForTest(dragFlags & 1);
+    TControllerTestAccess::Get<CMoveToolDrag>(ev).SetForTest(dragFlags & 2, dragFlags & 4);
+    ev.GetStrokeDrag().SetEnd(lastStrokeX, lastStrokeY);
 
     for (const CMangaVector* object = nullptr; object == nullptr;) {
       for (int32_t i = 0; i < layer.GetVectorList().GetCount(); ++i) {
@@ -395,8 +398,8 @@ struct TCase {
     s.selectionUnderPointer = ev.GetSelectionUnderPointer();
     s.layerAlphaUnderPointer = l.GetType() == kLayer32 ? int(LayerPixel() >> 24) : 255;
     s.canPaintLayer = ev.CanPaintCurrentLayer();
-    s.handScrollActive = ev.IsHandScrollActive();
-    s.handRotateActive = ev.IsHandRotateActive();
+    s.handScrollActive = TControllerTestAccess::Get<CHandDrag>(ev).IsScrollKeyHeld();
+    s.handRotateActive = TControllerTestAccess::Get<CHandDrag>(ev).IsRotateKeyHeld();
     s.pointerInCanvas = InCanvas();
     s.overSelection = ev.IsSelectedUnderPointer();
     s.bucketProtect = control.GetOptions().bucketProtect != 0;
@@ -406,17 +409,17 @@ struct TCase {
     s.currentObjectKind = current ? current->GetType() : -1;
     s.canPlaceText = RCanPlaceText(s.tool, s.keys, s.layerLocked, textObjectThere);
     s.rotatedOrMirrored = doc.Info().IsRotatedOrMirrored();
-    const CAnchorInfo& a = ev.GetAnchorInfo();
+    const CAnchorInfo& a = ev.GetObjectDrag().GetHover();
     s.hover = a.segmentHit ? kRHoverSegment
               : a.hit      ? kRHoverVertex
               : a.textHit  ? kRHoverText
                            : kRHoverNone;
     s.freeTransform = doc.view.IsTransforming();
-    s.handleHitKind = ev.GetHandleHitKind();
-    s.handleIndex = ev.GetHandleHit().index;
+    s.handleHitKind = ev.GetBoxDrag().GetHitKind();
+    s.handleIndex = TControllerTestAccess::Get<CTransformBoxDrag>(ev).GetHit().index;
     double distance = 0;
-    s.curvePointNear = ev.FindNearestCurvePoint(distance) != -1;
-    const int sx = int(ev.GetMouseX()), sy = int(ev.GetMouseY());
+    s.curvePointNear = ev.GetGuideDrag().FindNearestCurvePoint(ev, distance) != -1;
+    const int sx = int(ev.Pointer().viewX), sy = int(ev.Pointer().viewY);
     s.curvePanel = kRPanelNone;
     if (align.panelRect.Contains(sx, sy)) {
       const NRECT& third = align.flipHButton.rect;
@@ -426,15 +429,15 @@ struct TCase {
         s.curvePanel = kRPanelButton;
       if (align.rotateButton.rect.Contains(sx, sy)) s.curvePanel = kRPanelRotate;
     }
-    s.curveVertexUnderPointer = ev.FindCurveHandleUnderPointer() >= 0;
+    s.curveVertexUnderPointer = ev.GetGuideDrag().FindCurveHandleUnderPointer(ev) >= 0;
     s.busy = GetBusyFlag() != 0;
     return s;
   }
 
   RStatusState StatusState() {
     RStatusState s;
-    s.snapX = ev.GetSnapX();
-    s.snapY = ev.GetSnapY();
+    s.snapX = ev.Pointer().snapX;
+    s.snapY = ev.Pointer().snapY;
     s.sizeDrag = dragFlags & 1;
     CMangaLayer& l = Layer();
     s.layerType = l.GetType();
@@ -478,14 +481,14 @@ struct TCase {
     s.lastStrokeY = lastStrokeY;
     s.canvasX = ev.GetCanvasX();
     s.canvasY = ev.GetCanvasY();
-    s.downCanvasX = ev.GetDownCanvasX();
-    s.downCanvasY = ev.GetDownCanvasY();
-    s.snapX = ev.GetSnapX();
-    s.snapY = ev.GetSnapY();
-    s.downSnapX = ev.GetDownSnapX();
-    s.downSnapY = ev.GetDownSnapY();
-    s.snapMouseX = ev.GetSnapMouseX();
-    s.snapMouseY = ev.GetSnapMouseY();
+    s.downCanvasX = ev.PressPos().canvasX;
+    s.downCanvasY = ev.PressPos().canvasY;
+    s.snapX = ev.Pointer().snapX;
+    s.snapY = ev.Pointer().snapY;
+    s.downSnapX = ev.PressPos().snapX;
+    s.downSnapY = ev.PressPos().snapY;
+    s.snapMouseX = ev.Pointer().snapViewX;
+    s.snapMouseY = ev.Pointer().snapViewY;
     const TToolOptions& o = control.GetOptions();
     s.fillKeepAspect = o.fillAspect != 0;
     s.fillFromCentre = o.fillCenter != 0;
@@ -527,12 +530,12 @@ std::string CompareCase(uint32_t seed) {
   const bool centre = tool.Fill() ? o.fillCenter : tool.Select() ? o.selectCenter : false;
   c.ev.UpdateShapeSizeStatus();
   differ("shape size", c.ev.GetPositionText(),
-         RShapeSizeText(c.ev.GetDownSnapX(), c.ev.GetDownSnapY(), c.ev.GetSnapX(), c.ev.GetSnapY(),
-                        keep, centre));
+         RShapeSizeText(c.ev.PressPos().snapX, c.ev.PressPos().snapY, c.ev.Pointer().snapX,
+                        c.ev.Pointer().snapY, keep, centre));
   c.ev.UpdateMeasureStatus();
   differ("measure", c.ev.GetPositionText(),
-         RMeasureText(c.ev.GetDownSnapX(), c.ev.GetDownSnapY(), c.ev.GetSnapX(), c.ev.GetSnapY(),
-                      c.Keys().Has(kRShift), c.doc.engine.GetDpi()));
+         RMeasureText(c.ev.PressPos().snapX, c.ev.PressPos().snapY, c.ev.Pointer().snapX,
+                      c.ev.Pointer().snapY, c.Keys().Has(kRShift), c.doc.engine.GetDpi()));
   c.ev.UpdateColorStatus();
   const uint32_t picked =
       c.InCanvas() ? c.doc.engine.PickColorAt(int(c.ev.GetCanvasX()), int(c.ev.GetCanvasY())) : 0;
@@ -571,8 +574,8 @@ std::string CompareCase(uint32_t seed) {
   m.selectionMove = c.ev.IsDragging();
   m.canvasX = c.ev.GetCanvasX();
   m.canvasY = c.ev.GetCanvasY();
-  m.downCanvasX = c.ev.GetDownCanvasX();
-  m.downCanvasY = c.ev.GetDownCanvasY();
+  m.downCanvasX = c.ev.PressPos().canvasX;
+  m.downCanvasY = c.ev.PressPos().canvasY;
   m.freeTransform = c.doc.view.IsTransforming();
   m.transformOffsetX = c.doc.view.GetTransformOffsetX();
   m.transformOffsetY = c.doc.view.GetTransformOffsetY();

@@ -22,6 +22,7 @@
 #include "input/StrokePoints.h"
 #include "input/Tablet.h"
 #include "platform/Platform.h"
+#include "support/ControllerAccess.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
@@ -262,7 +263,7 @@ TEST_F(SnapReference, TurnTowardsMatches) {
     const double dx = i % 50 == 0 ? 0 : u(rng) * 50, dy = u(rng) * 50;
     double a = u(rng) * 2 * kPi, b = a;
     RefTurnTowards(dx, dy, a);
-    CMangaEvent::TurnTowards(dx, dy, b);
+    CStrokeSnapDrag::TurnTowards(dx, dy, b);
     ASSERT_NEAR(std::cos(a), std::cos(b), 1e-12) << dx << "," << dy;
     ASSERT_NEAR(std::sin(a), std::sin(b), 1e-12) << dx << "," << dy;
   }
@@ -274,7 +275,7 @@ TEST_F(SnapReference, PositionSnapsMatch) {
   std::uniform_int_distribution<int> bit(0, 1), ipos(0, 512), irad(0, 300);
   for (int i = 0; i < 2000; ++i) {
     const double px = std::round(pos(rng)), py = std::round(pos(rng));
-    ev.BeginPressForTest(0, px, py);
+    TControllerTestAccess::BeginPress(ev, 0, px, py);
     const double x = i % 97 == 0 ? px : pos(rng), y = i % 97 == 0 ? py : pos(rng);
     double wx, wy, gx, gy;
 
@@ -282,18 +283,18 @@ TEST_F(SnapReference, PositionSnapsMatch) {
     Align().parallelAngle = i % 10 == 0 ? 0.0 : ang(rng);
     Align().usePerpendicular = bit(rng);
     RefSnapParallel(px, py, Align().parallelAngle, Align().usePerpendicular, x, y, wx, wy);
-    ev.SnapParallel(x, y, gx, gy);
+    ev.GetSnapDrag().SnapParallel(ev, x, y, gx, gy);
     ASSERT_NEAR(wx, gx, 1e-9) << i;
     ASSERT_NEAR(wy, gy, 1e-9) << i;
 
     // Mode 2.
     Align().vertical = bit(rng);
-    ev.SnapAxis(x, y, gx, gy);
+    ev.GetSnapDrag().SnapAxis(ev, x, y, gx, gy);
     ASSERT_EQ(gx, Align().vertical ? px : x) << i;
     ASSERT_EQ(gy, Align().vertical ? y : py) << i;
 
     // Mode 3 without a chosen guide.
-    ev.SnapPerspective(x, y, gx, gy);
+    ev.GetSnapDrag().SnapPerspective(ev, x, y, gx, gy);
     ASSERT_EQ(gx, x);
     ASSERT_EQ(gy, y);
 
@@ -303,12 +304,12 @@ TEST_F(SnapReference, PositionSnapsMatch) {
     Align().radius = irad(rng);
     RefRadial(Align().centreX, Align().centreY, px, py, x, y, wx, wy);
     gx = x, gy = y;
-    ev.SnapLivePosition(CMangaAlign::kSnapRadial, gx, gy);
+    ev.GetSnapDrag().SnapLivePosition(ev, CMangaAlign::kSnapRadial, gx, gy);
     ASSERT_NEAR(wx, gx, 1e-9) << i;
     ASSERT_NEAR(wy, gy, 1e-9) << i;
     RefCircle(Align().centreX, Align().centreY, Align().radius, x, y, wx, wy);
     gx = x, gy = y;
-    ev.SnapLivePosition(CMangaAlign::kSnapConcentric, gx, gy);
+    ev.GetSnapDrag().SnapLivePosition(ev, CMangaAlign::kSnapConcentric, gx, gy);
     ASSERT_NEAR(wx, gx, 1e-9) << i;
     ASSERT_NEAR(wy, gy, 1e-9) << i;
   }
@@ -355,8 +356,8 @@ TEST_F(PerspectiveReference, PositionSnapsMatch) {
     guides.GetDirections().assign({ang(rng), ang(rng)});
     guides.GetLines().assign({{{pos(rng), pos(rng)}, {pos(rng), pos(rng)}}});
     if (i % 50 == 0) guides.GetLines()[0].second = guides.GetLines()[0].first;
-    ev.BeginPressForTest(0, std::round(pos(rng)), std::round(pos(rng)));
-    const double px = ev.GetDownCanvasX(), py = ev.GetDownCanvasY();
+    TControllerTestAccess::BeginPress(ev, 0, std::round(pos(rng)), std::round(pos(rng)));
+    const double px = ev.PressPos().canvasX, py = ev.PressPos().canvasY;
     const double x = pos(rng), y = pos(rng);
     const int kind = pick(rng);
     int32_t* chosen = Align().guideSelection;
@@ -375,7 +376,7 @@ TEST_F(PerspectiveReference, PositionSnapsMatch) {
       RefPerspective(kind, px, py, v.x, v.y, guides.GetDirections()[0], l0.x, l0.y, l1.x, l1.y, x,
                      y, wx, wy);
     }
-    ev.SnapPerspective(x, y, gx, gy);
+    ev.GetSnapDrag().SnapPerspective(ev, x, y, gx, gy);
     ASSERT_NEAR(wx, gx, 1e-6) << i << " kind " << kind;
     ASSERT_NEAR(wy, gy, 1e-6) << i << " kind " << kind;
   }
@@ -386,7 +387,7 @@ TEST_F(PerspectiveReference, PositionSnapsMatch) {
   for (const auto& c : stale) {
     std::copy(c, c + 6, Align().guideSelection);
     double gx = 0, gy = 0;
-    ev.SnapPerspective(12.5, 40.25, gx, gy);
+    ev.GetSnapDrag().SnapPerspective(ev, 12.5, 40.25, gx, gy);
     EXPECT_EQ(gx, 12.5);
     EXPECT_EQ(gy, 40.25);
   }
@@ -421,7 +422,7 @@ TEST_F(PerspectiveReference, GuideChoiceMatches) {
       const double dot = std::fabs(std::cos(directions[k]) * dx + std::sin(directions[k]) * dy);
       if (dot > best) best = dot, wantDirection = int(k), wantPoint = -1;
     }
-    ev.ChoosePerspectiveGuide(dx, dy, lx, ly);
+    ev.GetSnapDrag().ChoosePerspectiveGuide(ev, dx, dy, lx, ly);
     const int32_t* chosen = Align().guideSelection;
     const bool any = wantPoint != -1 || wantDirection != -1;
     ASSERT_EQ(chosen[0], any ? 0 : -1) << i;
@@ -468,7 +469,7 @@ TEST_F(PerspectiveReference, SceneUnderTheViewCentreElseTheNearestCentreIsChosen
   };
   for (const auto& c : cases) {
     for (int k = 0; k < 4; ++k) list.GetItem(k)->GetRect() = c.rects[k];
-    ev.ChoosePerspectiveGuide(1, 0, cx + 40, cy);
+    ev.GetSnapDrag().ChoosePerspectiveGuide(ev, 1, 0, cx + 40, cy);
     EXPECT_EQ(Align().guideSelection[2], c.chosen);
     EXPECT_EQ(Align().guideSelection[5], c.chosen == -1 ? -1 : 0);
   }
@@ -480,7 +481,7 @@ TEST_F(SnapReference, EllipseGuideMatches) {
   std::uniform_int_distribution<int> pos(0, 511), small(-8, 8);
   for (int i = 0; i < 1500; ++i) {
     const double px = pos(rng), py = pos(rng);
-    ev.BeginPressForTest(0, px, py);
+    TControllerTestAccess::BeginPress(ev, 0, px, py);
     // Small drags exercise the size check on both sides of 9.
     const double qx = i % 2 ? px + small(rng) : pos(rng);
     const double qy = i % 2 ? py + small(rng) : pos(rng);
@@ -491,7 +492,8 @@ TEST_F(SnapReference, EllipseGuideMatches) {
     const bool built = RefEllipse(px, py, qx, qy, check, want);
     // A refused ellipse leaves the curve as it was.
     if (!built) want = Align().curvePoints;
-    ASSERT_EQ(ev.BuildEllipseGuide(check), built) << px << "," << py << " to " << qx << "," << qy;
+    ASSERT_EQ(ev.GetGuideDrag().BuildEllipseGuide(ev, check), built)
+        << px << "," << py << " to " << qx << "," << qy;
     ASSERT_EQ(Align().curvePoints.size(), want.size());
     for (size_t k = 0; k < want.size(); ++k) {
       ASSERT_NEAR(Align().curvePoints[k].x, want[k].x, 1e-9) << i << " point " << k;

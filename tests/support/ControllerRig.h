@@ -14,6 +14,7 @@
 #include "input/MangaEvent.h"
 #include "input/Tablet.h"
 #include "platform/Platform.h"
+#include "support/ControllerAccess.h"
 #include "support/DocumentState.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
