@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <random>
@@ -758,6 +759,13 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
          u.PushVectorCutPaste(*e.GetLayer(0), *e.GetLayer(1), 0, 1, "Cut");
        },
        kLayer0 | kLayer1},
+      {"whole page", [](CMangaEngine& e, CMangaUndo& u) { u.PushDocument(e, "Resize"); },
+       kLayer0 | kLayer1},
+  };
+  // The page with the 8-bit layer's screen and its bits.
+  const auto look = [](CMangaEngine& e) {
+    return testing_doc::StateOf(e) + " screen " +
+           std::to_string(testing_doc::StorePixels(e.GetLayer(1)->GetTile1()));
   };
   for (const auto& c : cases)
     for (const bool command : {false, true}) {
@@ -766,6 +774,8 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
       CMangaEngine& e = h.d.engine;
       e.NewCanvas(512, 128, kLayer32);
       testing_doc::InsertLayer(e, kLayer8);
+      e.GetLayer(1)->GetProperties().halftoneType = 1;
+      e.GetLayer(1)->SetHalftoneFromProperties();
       // Every tile and every cache made, as a command leaves them.
       const auto change = [&](int what, uint32_t seed) {
         if (what & kLayer0) Noise32(e.GetLayer(0)->GetTile32(), seed);
@@ -775,7 +785,7 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
       };
       change(kLayer0 | kLayer1, 41);
       e.ClearModified();
-      const std::string before = StateOf(e);
+      const std::string before = look(e);
       const CMangaUndo::TCommandMark mark = h.undo.BeginCommand();
       c.record(e, h.undo);
       change(c.changes, 51);
@@ -788,7 +798,7 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
           EXPECT_NO_THROW(h.undo.RevertNewestStep(e, nullptr, false));
       }
       if (!command) h.undo.EndCommand(mark);
-      EXPECT_EQ(StateOf(e), before);
+      EXPECT_EQ(look(e), before);
       if (!command) EXPECT_FALSE(e.IsModified());  // (a command's caller keeps its own)
       EXPECT_FALSE(h.undo.CanUndo());
       EXPECT_FALSE(h.undo.CanRedo());
@@ -1202,6 +1212,50 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
       EXPECT_GE(refused, 1);
       EXPECT_NE(testing_doc::StateOf(e), page);
     }
+}
+
+// A whole-page step refused part way, undone or redone, leaves the page's
+// own layers and selection where they are: nothing is rebuilt from a
+// snapshot of the page, which holds the pixels but not every cache the
+// layers have now.
+TEST(CMangaUndo, ARefusedWholePageStepLeavesThePagesOwnLayersInPlace) {
+  const auto look = [](History& h) {
+    CMangaEngine& e = h.d.engine;
+    std::string s = testing_doc::StateOf(e);
+    for (int32_t i = 0; i < e.GetLayerCount(); ++i)
+      s += " " + std::to_string(reinterpret_cast<uintptr_t>(e.GetLayer(i))) + " pyramid " +
+           std::to_string(PyramidsAndScreen(*e.GetLayer(i)));
+    s += " " + std::to_string(reinterpret_cast<uintptr_t>(e.GetSelection(0)));
+    for (const std::string& line : Shown(h.undo)) s += " " + line;
+    return s;
+  };
+  for (const int direction : {0, 1}) {
+    SCOPED_TRACE(direction == 0 ? "undo" : "redo");
+    History h;
+    CMangaEngine& e = h.d.engine;
+    NoisyPage(e);
+    for (int32_t i = 0; i < 3; ++i) e.OnLayerChanged(e.GetLayer(i));
+    // The page shrinks to one tile a layer: putting the smaller page back
+    // would fit where the larger one does not.
+    h.undo.PushDocument(e, "Resize");
+    ASSERT_TRUE(e.ResizeCanvas(100, 90, 4, nullptr));
+    e.MarkModified();
+    if (direction == 1) h.Undo();
+    const std::string before = look(h);
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 400; ++allowed) {
+      try {
+        CImageAllocationLimit limit(allowed, true);
+        direction == 0 ? h.Undo() : h.Redo();
+        break;
+      } catch (const std::bad_alloc&) {
+        ++refused;
+        ASSERT_EQ(look(h), before) << allowed;
+      }
+    }
+    EXPECT_GE(refused, 1);
+    EXPECT_EQ(e.GetWidth(), direction == 0 ? 256 : 100);
+  }
 }
 
 }  // namespace
