@@ -1125,9 +1125,14 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
   const auto look = [](History& h) {
     CMangaEngine& e = h.d.engine;
     std::string s = testing_doc::StateOf(e);
+    // The layers and the selection themselves stay too: a refused step
+    // rebuilds nothing from a snapshot (which holds the pixels, not every
+    // cache the layers have now).
     for (int32_t i = 0; i < e.GetLayerCount(); ++i)
-      s += " pyramid " + std::to_string(PyramidsAndScreen(*e.GetLayer(i)));
+      s += " pyramid " + std::to_string(PyramidsAndScreen(*e.GetLayer(i))) + " at " +
+           std::to_string(reinterpret_cast<uintptr_t>(e.GetLayer(i)));
     CMangaSelect& sel = *e.GetSelection(0);
+    s += " selection at " + std::to_string(reinterpret_cast<uintptr_t>(&sel));
     s += " mask " + std::to_string(testing_doc::StorePixels(sel.GetMask())) + " kind " +
          std::to_string(sel.GetShapeKind());
     for (int k = 0; k < kMipLevels; ++k)
@@ -1184,6 +1189,14 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
          e.OnLayerChanged(e.GetLayer(3));
          e.MarkModified();
        }},
+      // (One tile a layer: the smaller page would fit where the larger one
+      // does not.)
+      {"whole page made smaller",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushDocument(e, "Resize");
+         e.ResizeCanvas(100, 90, 4, nullptr);
+         e.MarkModified();
+       }},
   };
   for (const auto& c : cases)
     for (const int direction : {0, 1}) {
@@ -1214,49 +1227,6 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
     }
 }
 
-// A whole-page step refused part way, undone or redone, leaves the page's
-// own layers and selection where they are: nothing is rebuilt from a
-// snapshot of the page, which holds the pixels but not every cache the
-// layers have now.
-TEST(CMangaUndo, ARefusedWholePageStepLeavesThePagesOwnLayersInPlace) {
-  const auto look = [](History& h) {
-    CMangaEngine& e = h.d.engine;
-    std::string s = testing_doc::StateOf(e);
-    for (int32_t i = 0; i < e.GetLayerCount(); ++i)
-      s += " " + std::to_string(reinterpret_cast<uintptr_t>(e.GetLayer(i))) + " pyramid " +
-           std::to_string(PyramidsAndScreen(*e.GetLayer(i)));
-    s += " " + std::to_string(reinterpret_cast<uintptr_t>(e.GetSelection(0)));
-    for (const std::string& line : Shown(h.undo)) s += " " + line;
-    return s;
-  };
-  for (const int direction : {0, 1}) {
-    SCOPED_TRACE(direction == 0 ? "undo" : "redo");
-    History h;
-    CMangaEngine& e = h.d.engine;
-    NoisyPage(e);
-    for (int32_t i = 0; i < 3; ++i) e.OnLayerChanged(e.GetLayer(i));
-    // The page shrinks to one tile a layer: putting the smaller page back
-    // would fit where the larger one does not.
-    h.undo.PushDocument(e, "Resize");
-    ASSERT_TRUE(e.ResizeCanvas(100, 90, 4, nullptr));
-    e.MarkModified();
-    if (direction == 1) h.Undo();
-    const std::string before = look(h);
-    int refused = 0;
-    for (int64_t allowed = 0; allowed < 400; ++allowed) {
-      try {
-        CImageAllocationLimit limit(allowed, true);
-        direction == 0 ? h.Undo() : h.Redo();
-        break;
-      } catch (const std::bad_alloc&) {
-        ++refused;
-        ASSERT_EQ(look(h), before) << allowed;
-      }
-    }
-    EXPECT_GE(refused, 1);
-    EXPECT_EQ(e.GetWidth(), direction == 0 ? 256 : 100);
-  }
-}
 
 }  // namespace
 }  // namespace gesk
