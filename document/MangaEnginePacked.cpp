@@ -105,6 +105,10 @@ void CMangaEnginePacked::Unpack(CMangaEngine& document, bool inPlace) const {
     CVectorList& objects = layer->GetVectorList();
     for (int32_t k = 0; k < objects.GetCount(); ++k) objects.GetItem(k)->SetDocument(&document);
   }
+  // The page swapped out goes before the current layer's copies are taken,
+  // so the two pages are never held beside those copies.
+  layers.Clear();
+  selections.Clear();
   // (What the current layer's change asks of its caches follows when memory
   // allows, else at their next refresh: the document is whole either way.)
   try {

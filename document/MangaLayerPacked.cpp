@@ -149,6 +149,13 @@ void CMangaLayerPacked::UnpackInPlace(CMangaLayer& layer, CMangaCore* document) 
 void CMangaLayerPacked::Put(CMangaLayer& layer, CMangaCore* document,
                             TUnpackedStores* stores) const {
   if (!copy_) return;
+  if (!stores && layer.GetType() == kLayer8) {
+    // In place the screen and its bits are made anew: the old ones go
+    // first, so that the two are never held together.
+    CHalftoneData none;
+    layer.SwapHalftone(none, 0, layer.GetHalftoneLine());
+    EmptyStore(layer.GetTile1(), layer.GetMipmap1());
+  }
   layer.CopyProperties(*copy_, document);
   // A layer holds the pixels of its own kind only (an 8-bit layer keeps its
   // halftone screen in the 1-bit store).
@@ -171,7 +178,12 @@ void CMangaLayerPacked::Put(CMangaLayer& layer, CMangaCore* document,
       } else {
         UnpackStore(packer8_.get(), layer.GetTile8(), layer.GetMipmap8(), width_, height_);
         layer.GetMipmap8().BuildAll();
-        layer.SetHalftoneFromProperties();
+        // The screen CopyProperties set up stays (a second one built now
+        // would need room beside it); its bits take the store's size.
+        if (layer.GetHalftoneType() != 0) {
+          layer.GetTile1().Resize(width_, height_);
+          layer.GetMipmap1().SetSource(&layer.GetTile1());
+        }
         layer.RebuildHalftone();
       }
       break;

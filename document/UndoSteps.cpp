@@ -871,7 +871,12 @@ bool CApply::DocumentRestored() {
   e_.packedDocument->Unpack(doc_, inPlace_);
   doc_.MarkModified();
   RefreshVectors();
-  if (view_ && (doc_.GetWidth() != w || doc_.GetHeight() != h)) view_->CenterCanvas();
+  // (The page is in: a view that cannot follow for want of memory catches
+  // up at its next drawing.)
+  try {
+    if (view_ && (doc_.GetWidth() != w || doc_.GetHeight() != h)) view_->CenterCanvas();
+  } catch (const std::bad_alloc&) {
+  }
   return true;
 }
 
@@ -1157,6 +1162,7 @@ bool StepAppliesWhole(int32_t type) {
     case kUndoCopySelected:
     case kUndoMoveLayers:
     case kUndoCanvasTurn:
+    case kUndoDocument:
       return true;
     default:
       return false;

@@ -119,8 +119,9 @@ TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document
 // way (ApplyUndoEntry instead refuses whole where it can).
 TRefreshFlags PutBackUndoEntry(TUndoData& entry, CMangaEngine& document, CUndoView* view);
 // Whether an application of the step type that runs out of memory has left
-// the document as it was (the whole-canvas turn turns back by itself), so
-// nothing is to be put back after it.
+// the document as it was (the whole-canvas turn turns back by itself, a
+// whole page is built aside before it is swapped in), so nothing is to be
+// put back after it.
 bool StepAppliesWhole(int32_t type);
 
 }  // namespace gesk

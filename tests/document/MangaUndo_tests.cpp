@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <random>
@@ -758,6 +759,13 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
          u.PushVectorCutPaste(*e.GetLayer(0), *e.GetLayer(1), 0, 1, "Cut");
        },
        kLayer0 | kLayer1},
+      {"whole page", [](CMangaEngine& e, CMangaUndo& u) { u.PushDocument(e, "Resize"); },
+       kLayer0 | kLayer1},
+  };
+  // The page with the 8-bit layer's screen and its bits.
+  const auto look = [](CMangaEngine& e) {
+    return testing_doc::StateOf(e) + " screen " +
+           std::to_string(testing_doc::StorePixels(e.GetLayer(1)->GetTile1()));
   };
   for (const auto& c : cases)
     for (const bool command : {false, true}) {
@@ -766,6 +774,8 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
       CMangaEngine& e = h.d.engine;
       e.NewCanvas(512, 128, kLayer32);
       testing_doc::InsertLayer(e, kLayer8);
+      e.GetLayer(1)->GetProperties().halftoneType = 1;
+      e.GetLayer(1)->SetHalftoneFromProperties();
       // Every tile and every cache made, as a command leaves them.
       const auto change = [&](int what, uint32_t seed) {
         if (what & kLayer0) Noise32(e.GetLayer(0)->GetTile32(), seed);
@@ -775,7 +785,7 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
       };
       change(kLayer0 | kLayer1, 41);
       e.ClearModified();
-      const std::string before = StateOf(e);
+      const std::string before = look(e);
       const CMangaUndo::TCommandMark mark = h.undo.BeginCommand();
       c.record(e, h.undo);
       change(c.changes, 51);
@@ -788,7 +798,7 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
           EXPECT_NO_THROW(h.undo.RevertNewestStep(e, nullptr, false));
       }
       if (!command) h.undo.EndCommand(mark);
-      EXPECT_EQ(StateOf(e), before);
+      EXPECT_EQ(look(e), before);
       if (!command) EXPECT_FALSE(e.IsModified());  // (a command's caller keeps its own)
       EXPECT_FALSE(h.undo.CanUndo());
       EXPECT_FALSE(h.undo.CanRedo());
@@ -1115,9 +1125,14 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
   const auto look = [](History& h) {
     CMangaEngine& e = h.d.engine;
     std::string s = testing_doc::StateOf(e);
+    // The layers and the selection themselves stay too: a refused step
+    // rebuilds nothing from a snapshot (which holds the pixels, not every
+    // cache the layers have now).
     for (int32_t i = 0; i < e.GetLayerCount(); ++i)
-      s += " pyramid " + std::to_string(PyramidsAndScreen(*e.GetLayer(i)));
+      s += " pyramid " + std::to_string(PyramidsAndScreen(*e.GetLayer(i))) + " at " +
+           std::to_string(reinterpret_cast<uintptr_t>(e.GetLayer(i)));
     CMangaSelect& sel = *e.GetSelection(0);
+    s += " selection at " + std::to_string(reinterpret_cast<uintptr_t>(&sel));
     s += " mask " + std::to_string(testing_doc::StorePixels(sel.GetMask())) + " kind " +
          std::to_string(sel.GetShapeKind());
     for (int k = 0; k < kMipLevels; ++k)
@@ -1174,6 +1189,14 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
          e.OnLayerChanged(e.GetLayer(3));
          e.MarkModified();
        }},
+      // (One tile a layer: the smaller page would fit where the larger one
+      // does not.)
+      {"whole page made smaller",
+       [&](CMangaEngine& e, CMangaUndo& u) {
+         u.PushDocument(e, "Resize");
+         e.ResizeCanvas(100, 90, 4, nullptr);
+         e.MarkModified();
+       }},
   };
   for (const auto& c : cases)
     for (const int direction : {0, 1}) {
@@ -1203,6 +1226,7 @@ TEST(CMangaUndo, ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere) {
       EXPECT_NE(testing_doc::StateOf(e), page);
     }
 }
+
 
 }  // namespace
 }  // namespace gesk

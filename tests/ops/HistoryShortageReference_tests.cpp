@@ -343,15 +343,21 @@ struct TPage {
   }
 
   // The page resized (what 0), resampled (1) or turned (2) as one
-  // recorded whole-page step.
-  void Reshaped(int what, int w, int h, int anchor, int turn) {
-    Recorded([&] {
+  // recorded whole-page step; guarded, as the menus run it, under every
+  // limit until it goes through (a refusal part way puts the whole page
+  // back through the history).
+  void Reshaped(int what, int w, int h, int anchor, int turn, bool guarded = false) {
+    const auto change = [&] {
       undo.PushDocument(e, "Resize");
       if (what == 0) e.ResizeCanvas(w, h, anchor, nullptr);
       if (what == 1) e.ResampleDocument(w, h, nullptr);
       if (what == 2) e.RotateCanvas(turn, nullptr);
       e.MarkModified();
-    });
+    };
+    if (guarded)
+      Guarded(what == 0 ? "page resized" : what == 1 ? "page resampled" : "page turned", change);
+    else
+      Recorded(change);
   }
 
   void Edit();
@@ -671,9 +677,9 @@ bool TPage::Step(int direction, size_t& at) {
 
 // A taller page: more layers, some clipped to the one below, hidden, drafts,
 // vector layers with more objects and marks; its edits come as runs of
-// whole-page steps (a new size, a resample, a turn, a combine to 32 or 8
-// bits, the drafts deleted, a canvas turn, a new resolution) between the
-// plain edits of the page above.
+// whole-page steps (a new size, a resample or a turn, recorded or run under
+// the guard and swept; a combine to 32 or 8 bits, the drafts deleted, a
+// canvas turn, a new resolution) between the plain edits of the page above.
 struct TStackPage : TPage {
   using TPage::TPage;
 
@@ -705,7 +711,7 @@ void TStackPage::WholePage() {
     case 0:
     case 1: {
       const int what = rng.Int(0, 2);
-      Reshaped(what, w, h, anchor, turn);
+      Reshaped(what, w, h, anchor, turn, rng.Chance(0.5));
       break;
     }
     case 2:
