@@ -41,6 +41,9 @@ class CReusedImage32 : public CImage32 {
   // over at the end of the buffer it moves away from, those pixels moved
   // there (one copy of them). Whether it copied.
   bool Slide(int64_t by, int64_t first, int64_t count);
+  // Starts the image at its buffer's start again, as a resize to another
+  // size does; its pixels are left undefined.
+  void StartAtBuffer() { plane_ = buffer_; }
 
  private:
   uint32_t* buffer_ = nullptr;  // where plane_'s buffer starts

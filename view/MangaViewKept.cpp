@@ -485,6 +485,8 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
                       common.height);
       composeAround(spare_);
     } else if (end == count) {
+      // Made whole from its buffer's start, laid out as a fresh one is.
+      spare_.StartAtBuffer();
       composeWhole(spare_, part, nullptr, TComposePart());
     } else {
       // Nothing kept: the finished composite is made whole too (it is known
@@ -492,6 +494,8 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
       // one's.
       finished_.valid = false;  // until it is whole again
       if (!finished_.image.Resize(w, h)) return nullptr;
+      spare_.StartAtBuffer();
+      finished_.image.StartAtBuffer();
       composeWhole(spare_, part, &finished_.image, FinishedPart(part, end, count, &spare_));
       finishedDone = true;
     }
@@ -576,6 +580,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     all = false;
   } else if (!finishedDone) {
     if (!finished_.image.Resize(w, h)) return nullptr;
+    finished_.image.StartAtBuffer();
     composeWhole(finished_.image, part, nullptr, TComposePart());
   }
   vectorChanged_.clear();
