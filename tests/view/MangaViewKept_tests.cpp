@@ -177,6 +177,17 @@ struct TSession {
     Commit(layer, index, whole);
   }
 
+  // A redraw refused at one of the first `most` image buffers it asks for,
+  // then one that shows all of it.
+  void RefusedRedraw(int most) {
+    try {
+      CImageAllocationLimit limit(rnd.Int(0, most));
+      view.Redraw(&window);
+    } catch (const std::bad_alloc&) {
+    }
+    view.Redraw(&window);
+  }
+
   void UndoOrRedo() {
     undo.UndoRedo(rnd.Chance(60) ? 0 : 1, doc, &undoView);
     view.Redraw(&window);
@@ -863,12 +874,7 @@ TEST(CMangaViewKept, StepsBackToAPlaceOrZoomLeftShowWhatAFreshViewShows) {
           // A zoom or page step whose render runs short of memory at one of
           // its buffers; the next render shows all of it.
           s.rnd.Chance(50) ? zoom(s.rnd.Chance(50)) : page(s.rnd.Chance(50) ? 1 : -1);
-          try {
-            CImageAllocationLimit limit(s.rnd.Int(0, 7));
-            s.view.Redraw(&s.window);
-          } catch (const std::bad_alloc&) {
-          }
-          s.view.Redraw(&s.window);
+          s.RefusedRedraw(7);
         }
       };
       RunSession(s, threads, 70, "seed " + std::to_string(seed), take);
@@ -1694,12 +1700,7 @@ TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows)
           } else {
             s.view.GetViewInfo().ScrollBy(0, 16);
           }
-          try {
-            CImageAllocationLimit limit(s.rnd.Int(0, 8));
-            s.view.Redraw(&s.window);
-          } catch (const std::bad_alloc&) {
-          }
-          s.view.Redraw(&s.window);
+          s.RefusedRedraw(8);
         }
       };
       RunSession(s, threads, 40, "seed " + std::to_string(seed), take);
