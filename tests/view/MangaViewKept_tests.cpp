@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/RandomDocument.h"
+#include "support/ViewDocument.h"
 #include "support/WindowUndoView.h"
 #include "view/FakeWindowSurface.h"
 #include "view/FilterPreview.h"
@@ -174,6 +175,17 @@ struct TSession {
       whole.Union(r);
     }
     Commit(layer, index, whole);
+  }
+
+  // A redraw refused at one of the first `most` image buffers it asks for,
+  // then one that shows all of it.
+  void RefusedRedraw(int most) {
+    try {
+      CImageAllocationLimit limit(rnd.Int(0, most));
+      view.Redraw(&window);
+    } catch (const std::bad_alloc&) {
+    }
+    view.Redraw(&window);
   }
 
   void UndoOrRedo() {
@@ -862,12 +874,7 @@ TEST(CMangaViewKept, StepsBackToAPlaceOrZoomLeftShowWhatAFreshViewShows) {
           // A zoom or page step whose render runs short of memory at one of
           // its buffers; the next render shows all of it.
           s.rnd.Chance(50) ? zoom(s.rnd.Chance(50)) : page(s.rnd.Chance(50) ? 1 : -1);
-          try {
-            CImageAllocationLimit limit(s.rnd.Int(0, 7));
-            s.view.Redraw(&s.window);
-          } catch (const std::bad_alloc&) {
-          }
-          s.view.Redraw(&s.window);
+          s.RefusedRedraw(7);
         }
       };
       RunSession(s, threads, 70, "seed " + std::to_string(seed), take);
@@ -1599,6 +1606,112 @@ TEST(CMangaViewKept, ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack) {
       EXPECT_GT(s.view.GetHeldCompositeUseCount(), heldBefore) << "seed " << seed;
     }
   }
+}
+
+
+// A wide view of a page several views long, under a vector layer of
+// rectangles as pages usually are, at the reduced zooms a page is read at
+// and at 1: runs of page steps on and back (the composite held before them
+// taken on the way back), line steps and shifts of a pixel or three either
+// way, among strokes, undo and redo, layer property and order changes,
+// vector objects moved, selections, turns and mirrors, forgotten
+// composites and renders refused short of memory at any buffer, some made
+// while paged away. After every step the picture, the window and the back
+// image hold what a fresh view draws, at one thread and at three.
+TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows) {
+  const double zooms[] = {0.665, 0.3325, 1.0, 0.665, 0.5, 0.665};
+  int64_t held = 0, slid = 0;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 7919 + 13, 420 + int(seed) * 17, 250 + int(seed) * 9);
+      s.doc.ResizeCanvas(s.rnd.Int(1300, 1900), s.rnd.Int(1100, 1700), s.rnd.Int(0, 8), nullptr);
+      if (seed % 3 != 0) {
+        CMangaLayer& top = AddCanvasLayer(s.doc, kLayerVector);
+        for (int k = 0; k < 4; ++k) {
+          CMangaVector* v = s.doc.InsertVectorObject(&top, k);
+          v->GetProp().kind = 1;
+          v->GetProp().color = s.rnd.Colour();
+          v->GetProp().alpha = k % 2 ? 160 : 255;
+          v->GetRect() = NRECT(s.rnd.Int(-50, s.doc.GetWidth()), s.rnd.Int(-50, s.doc.GetHeight()),
+                               s.rnd.Int(100, 700), s.rnd.Int(100, 700));
+        }
+        s.doc.SetCurrentLayer(s.rnd.Int(0, s.doc.GetLayerCount() - 1));
+      }
+      s.view.UpdateVectorLayers(true, false, -1);
+      s.view.GetViewInfo().SetZoom(zooms[seed - 1]);
+      s.view.PlaceCanvasPointAt(0, 0, 0, 0);
+      const int64_t heldBefore = s.view.GetHeldCompositeUseCount();
+      const int64_t slidBefore = s.view.GetSlidCompositeCount();
+      // Pages scrolled on since the last step back, along one axis.
+      int pagesOn = 0, sign = 1;
+      bool across = false;
+      const auto page = [&](int by) {
+        const int n = across ? s.vw : s.vh;
+        s.view.GetViewInfo().ScrollBy(across ? by * n : 0, across ? 0 : by * n);
+      };
+      const auto take = [&](int pick) {
+        if (pagesOn > 0 && s.rnd.Chance(45)) {
+          // Back, a page at a time or all at once.
+          const int by = s.rnd.Chance(50) ? pagesOn : 1;
+          page(-by * sign);
+          pagesOn -= by;
+          s.view.Redraw(&s.window);
+          return;
+        }
+        if (pick < 25) {
+          if (pagesOn == 0) across = s.rnd.Chance(30), sign = s.rnd.Chance(70) ? 1 : -1;
+          page(sign);
+          ++pagesOn;
+          s.view.Redraw(&s.window);
+        } else if (pick < 37) {
+          const int by = s.rnd.Chance(50) ? 16 : s.rnd.Int(1, 3);
+          const int way = s.rnd.Chance(50) ? 1 : -1;
+          if (s.rnd.Chance(50))
+            s.view.GetViewInfo().ScrollBy(way * by, 0);
+          else
+            s.view.GetViewInfo().ScrollBy(0, way * by);
+          s.view.Redraw(&s.window);
+        } else if (pick < 50) {
+          s.Stroke();
+        } else if (pick < 58) {
+          s.UndoOrRedo();
+        } else if (pick < 65) {
+          s.Property();
+        } else if (pick < 68) {
+          s.Order();
+        } else if (pick < 74) {
+          s.VectorObject();
+          if (s.rnd.Chance(50)) s.view.UpdateVectorLayers(true, false, -1), s.view.Redraw(&s.window);
+        } else if (pick < 78) {
+          s.Selection();
+        } else if (pick < 82) {
+          s.Turn();
+        } else if (pick < 85) {
+          s.view.SetZoomCentred(&s.window, zooms[size_t(s.rnd.Int(0, 5))]);
+        } else if (pick < 88) {
+          s.view.ForgetKeptComposite();
+          s.view.Redraw(&s.window);
+        } else {
+          // A page or line step refused at one of its buffers; the next
+          // render shows all of it.
+          if (s.rnd.Chance(60)) {
+            page(sign);
+            ++pagesOn;
+          } else {
+            s.view.GetViewInfo().ScrollBy(0, 16);
+          }
+          s.RefusedRedraw(8);
+        }
+      };
+      RunSession(s, threads, 40, "seed " + std::to_string(seed), take);
+      held += s.view.GetHeldCompositeUseCount() - heldBefore;
+      slid += s.view.GetSlidCompositeCount() - slidBefore;
+    }
+  }
+  // Pages back took the composites held before them; line steps moved the
+  // kept composites within their buffers.
+  EXPECT_GT(held, 5);
+  EXPECT_GT(slid, 10);
 }
 
 }  // namespace
