@@ -28,6 +28,7 @@
 #include "platform/VirtualKeys.h"
 #include "support/ControllerRig.h"
 #include "support/DocumentState.h"
+#include "support/RecordedSequences.h"
 #include "support/Scene3DFixture.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -544,45 +545,12 @@ struct TDrive : THeadlessServices, TControllerRig {
 };
 
 TEST(SnapShapeReplay, SequencesAsRecorded) {
-  int sequences = kSequences, first = 0;
-  if (const char* n = std::getenv("KV_SNAPSHAPE_SEQUENCES")) sequences = std::max(1, std::atoi(n));
-  if (const char* n = std::getenv("KV_SNAPSHAPE_FIRST")) first = std::max(0, std::atoi(n));
-  const char* dumpPath = std::getenv("KV_SNAPSHAPE_DUMP");
-  std::string dump;
-  std::vector<std::string> lines;
-  int events = 0;
-  for (int seed = first; seed < first + sequences; ++seed) {
+  CheckRecordedSequences("KV_SNAPSHAPE_", kHashes, kSequences, [](int seed, std::string* dump) {
     TDrive drive{uint64_t(seed)};
-    if (dumpPath != nullptr) {
-      Add(dump, "sequence %d\n", seed);
-      drive.dump = &dump;
-    }
+    drive.dump = dump;
     drive.Run();
-    events += drive.events;
-    char line[64];
-    std::snprintf(line, sizeof line, "%d %d %016" PRIx64, seed, drive.events, drive.hash);
-    lines.push_back(line);
-  }
-  if (dumpPath != nullptr) std::ofstream(dumpPath) << dump;
-  if (const char* write = std::getenv("KV_SNAPSHAPE_WRITE"); write != nullptr && *write == '1') {
-    std::ofstream out(kHashes);
-    for (const std::string& l : lines) out << l << '\n';
-  }
-  std::ifstream in(kHashes);
-  ASSERT_TRUE(in.good()) << kHashes;
-  std::vector<std::string> kept;
-  for (std::string l; std::getline(in, l);) kept.push_back(l);
-  int differences = 0;
-  for (int i = 0; i < sequences; ++i) {
-    const size_t seed = size_t(first + i);
-    if (seed >= kept.size()) break;
-    if (lines[size_t(i)] != kept[seed]) {
-      ++differences;
-      ADD_FAILURE() << "sequence " << seed << ": " << lines[size_t(i)] << ", recorded "
-                    << kept[seed];
-    }
-  }
-  EXPECT_EQ(differences, 0) << "of " << lines.size() << " sequences, " << events << " events";
+    return TSequenceResult{drive.events, drive.hash};
+  });
 }
 
 }  // namespace
