@@ -23,6 +23,8 @@ TEST(DragConstraints, AxisAndSquareDrags) {
   } axis[] = {
       {true, 10, 3, 10, 0},   {true, 3, 10, 0, 10},  {true, 5, 5, 0, 5},
       {true, -10, 3, -10, 0}, {false, 10, 3, 10, 3}, {false, 5, 5, 5, 5},
+      // Drags up and to the left: the extents compare by size, not sign.
+      {true, 3, -10, 0, -10}, {true, -3, -10, 0, -10}, {true, -10, -3, -10, 0},
   };
   for (const auto& c : axis) {
     headless.keys.SetKeyDown(VK_SHIFT, c.shift);

@@ -22,6 +22,7 @@
 #include "platform/VirtualKeys.h"
 #include "support/ControllerRig.h"
 #include "support/DocumentState.h"
+#include "support/RecordedSequences.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 
@@ -519,46 +520,12 @@ struct TStorm : THeadlessServices, TControllerRig {
 // environment's knobs are read under the prefix ("KV_STORM_" for the plain
 // sequences, "KV_STORM_WIDE_" for the wider ones).
 void CheckSequences(bool wide, const std::string& prefix, const char* hashes, int count) {
-  const auto knob = [&prefix](const char* name) { return std::getenv((prefix + name).c_str()); };
-  int sequences = count, first = 0;
-  if (const char* n = knob("SEQUENCES")) sequences = std::max(1, std::atoi(n));
-  if (const char* n = knob("FIRST")) first = std::max(0, std::atoi(n));
-  const char* dumpPath = knob("DUMP");
-  std::string dump;
-  std::vector<std::string> lines;
-  int events = 0;
-  for (int seed = first; seed < first + sequences; ++seed) {
+  CheckRecordedSequences(prefix, hashes, count, [wide](int seed, std::string* dump) {
     TStorm storm{uint64_t(seed), wide};
-    if (dumpPath != nullptr) {
-      Add(dump, "sequence %d\n", seed);
-      storm.dump = &dump;
-    }
+    storm.dump = dump;
     storm.Run();
-    events += storm.events;
-    char line[64];
-    std::snprintf(line, sizeof line, "%d %d %016" PRIx64, seed, storm.events, storm.hash);
-    lines.push_back(line);
-  }
-  if (dumpPath != nullptr) std::ofstream(dumpPath) << dump;
-  if (const char* write = knob("WRITE"); write != nullptr && *write == '1') {
-    std::ofstream out(hashes);
-    for (const std::string& l : lines) out << l << '\n';
-  }
-  std::ifstream in(hashes);
-  ASSERT_TRUE(in.good()) << hashes;
-  std::vector<std::string> kept;
-  for (std::string l; std::getline(in, l);) kept.push_back(l);
-  int differences = 0;
-  for (int i = 0; i < sequences; ++i) {
-    const size_t seed = size_t(first + i);
-    if (seed >= kept.size()) break;
-    if (lines[size_t(i)] != kept[seed]) {
-      ++differences;
-      ADD_FAILURE() << "sequence " << seed << ": " << lines[size_t(i)] << ", recorded "
-                    << kept[seed];
-    }
-  }
-  EXPECT_EQ(differences, 0) << "of " << lines.size() << " sequences, " << events << " events";
+    return TSequenceResult{storm.events, storm.hash};
+  });
 }
 
 TEST(InputStorm, EveryEventAsRecorded) {

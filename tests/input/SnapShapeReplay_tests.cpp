@@ -1,0 +1,557 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "brush/BrushInfo.h"
+#include "document/GridSettings.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaSelect.h"
+#include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "document/MangaVector.h"
+#include "document/Object3D.h"
+#include "document/Scene3D.h"
+#include "document/ToolState.h"
+#include "input/MangaEvent.h"
+#include "input/Shortcuts.h"
+#include "input/Tablet.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/ControllerRig.h"
+#include "support/DocumentState.h"
+#include "support/RecordedSequences.h"
+#include "support/Scene3DFixture.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+
+// Long drags where the pointer's geometry decides the outcome: strokes held
+// by each snap guide (mouse and pen, on a shifted layer, on a grid, in a
+// turned or mirrored view, over a 3D scene's perspective guides), guides
+// placed and edited on the canvas (the parallel guide turned, centres
+// carried, curve points added, the ellipse drawn with Ctrl, the curve
+// guide's panel and vertices dragged), and the shape, selection, gradation,
+// ruler and frame-divide drags with Shift and with the keep-aspect,
+// from-centre and rounded options. After every event the refresh flags, the
+// cursor, the status texts, the controller's queries, the view, the guides,
+// the stroke's samples, the document and the window's pixels enter a hash
+// per sequence, compared with data/snap-shape-replay.txt.
+// KV_SNAPSHAPE_DUMP=<file> writes every record, KV_SNAPSHAPE_SEQUENCES=<n>
+// and KV_SNAPSHAPE_FIRST=<seed> choose other sequences (those the file holds
+// are still checked) and KV_SNAPSHAPE_WRITE=1 writes the file anew.
+
+namespace gesk {
+namespace {
+
+using testing_doc::Add;
+using testing_doc::Fnv;
+
+constexpr int kW = 96, kH = 72;
+constexpr char kHashes[] = "data/snap-shape-replay.txt";
+constexpr int kSequences = 60;
+
+struct TSplit {
+  uint64_t s;
+  explicit TSplit(uint64_t seed) : s(seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull) {}
+  uint64_t Next() {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) { return int(Next() % uint64_t(n)); }
+  bool OneIn(int n) { return Below(n) == 0; }
+  double Real(double lo, double hi) { return lo + (hi - lo) * double(Next() >> 11) / 9007199254740992.0; }
+};
+
+// kind, sub-tool.
+struct TTool {
+  int32_t kind, sub;
+};
+constexpr TTool kStrokeTools[] = {{0, 0}, {0, 0}, {0, 1}, {0, 3}, {0, 2}, {4, 6}};
+constexpr TTool kShapeTools[] = {{1, 0}, {1, 1}, {1, 7}, {4, 0}, {4, 1}, {2, 0}, {6, 5},
+                                 {3, 5}, {1, 2}, {1, 3}, {4, 3}, {4, 2}, {3, 3}, {1, 5}};
+
+struct TDrive : THeadlessServices, TControllerRig {
+  TSplit rnd;
+  std::vector<int> held;
+  int x = kW / 2, y = kH / 2;
+  bool down = false;
+  int button = 0;
+  uint64_t hash = 0xcbf29ce484222325ull;
+  int events = 0;
+  std::string* dump = nullptr;
+
+  explicit TDrive(uint64_t seed) : TControllerRig(kW, kH), rnd(seed) {
+    ResetShortcuts();
+    headless.tick.Set(3000);
+    headless.tablet.present = true;
+    tablet.Open(nullptr, 0);
+    control.GetCurrentBrush()->width = double(1 + rnd.Below(12));
+    CImageTile32& pixels = doc.engine.GetCurrentLayer()->GetTile32();
+    for (int i = 0; i < kH; ++i) {
+      pixels.SetPixel(i, i, 0xFF000000);
+      pixels.SetPixel(kW - 1 - i, i, 0xFF3060A0);
+    }
+    for (int py = 44; py < 60; ++py)
+      for (int px = 6; px < 34; ++px) pixels.SetPixel(px, py, 0xFFC02020);
+    Setting();
+    Attach();
+    doc.view.Redraw(&wnd);
+  }
+
+  void Tool(const TTool& t) {
+    tools.kind = t.kind;
+    tools.SetSubTool(t.sub);
+  }
+
+  void Guides() {
+    CMangaAlign& a = doc.align;
+    a.SetSnapMode(rnd.OneIn(8) ? 0 : 1 + rnd.Below(6));
+    a.parallelCentreX = rnd.Below(kW);
+    a.parallelCentreY = rnd.Below(kH);
+    a.parallelAngle = rnd.Real(-1.5, 1.5);
+    a.usePerpendicular = rnd.Below(2);
+    a.vertical = rnd.Below(2);
+    a.centreX = rnd.Below(kW);
+    a.centreY = rnd.Below(kH);
+    a.radius = 5 + rnd.Below(30);
+    a.curvePoints.clear();
+    const int n = 3 + rnd.Below(4);
+    for (int i = 0; i < n; ++i) a.curvePoints.emplace_back(rnd.Real(4, kW - 4), rnd.Real(4, kH - 4));
+    a.curveSaved = a.curvePoints;
+    a.editing = rnd.OneIn(4) ? 1 : 0;
+    a.keepSize = uint8_t(rnd.Below(2));
+    a.useFixedCentre = uint8_t(rnd.OneIn(3));
+    a.fixedCentre = CVector2<double>(rnd.Real(0, kW), rnd.Real(0, kH));
+    a.ellipseMade = uint8_t(rnd.OneIn(4));
+  }
+
+  void Setting() {
+    CMangaEngine& engine = doc.engine;
+    CMangaLayer* raster = engine.GetCurrentLayer();
+    if (rnd.OneIn(2)) raster->SetOffset(rnd.Below(15) - 7, rnd.Below(15) - 7);
+    if (rnd.OneIn(3)) {
+      CMangaLayer& second = AddCanvasLayer(engine, kLayer32);
+      for (int py = 4; py < 40; ++py) second.GetTile32().SetPixel(py + 30, py, 0xFF8040C0);
+    }
+    if (rnd.OneIn(2)) {
+      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
+      CVectorList& list = layer.GetVectorList();
+      int32_t index = 0;
+      CMangaVector* o = list.Add(index);
+      o->GetProp().kind = 2;
+      o->GetPoints() = {{20, 20}, {60, 20}, {60, 50}, {20, 50}};
+      o->GetRect() = NRECT(20, 20, 40, 30);
+      o = list.Add(index);
+      o->GetProp().kind = 20;
+      o->GetStrokePoints() = {{10, 60, 0.3}, {40, 62, 0.8}, {80, 58, 0.5}};
+      if (rnd.OneIn(3) == false) {
+        CMangaVector* scene = engine.InsertVectorObject(&layer, list.GetCount());
+        scene->Set3DScene("scene");
+        scene->GetRect() = NRECT(rnd.Below(9) - 4, rnd.Below(9) - 4, kW, kH);
+        scene3d_test::AddStage(*scene->GetObjects3D());
+        if (rnd.OneIn(2)) scene3d_test::AddRedBox(*scene->GetObjects3D());
+        doc.view.UpdateVectorLayers(true, false, -1);
+        CScene3D& guides = scene->GetCamera3D();
+        if (rnd.OneIn(2)) {
+          guides.GetVanishingPoints().assign({{rnd.Real(-300, 300), rnd.Real(-300, 300)},
+                                              {rnd.Real(-300, 300), rnd.Real(-300, 300)}});
+          guides.GetDirections().assign({rnd.Real(-4, 4), rnd.Real(-4, 4)});
+          guides.GetLines().assign(
+              {{{rnd.Real(0, kW), rnd.Real(0, kH)}, {rnd.Real(0, kW), rnd.Real(0, kH)}}});
+        }
+      }
+      list.SetCurrent(rnd.Below(list.GetCount()));
+      // Mostly the raster layer stays current: the strokes are the point.
+      if (!rnd.OneIn(4)) engine.SetCurrentLayer(0);
+    }
+    if (rnd.OneIn(2)) {
+      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
+      for (int py = 12; py < 48; ++py)
+        for (int px = 22; px < 74; ++px) mask.SetPixel(px, py, 255);
+    }
+    if (rnd.OneIn(8)) doc.system.SetQuickMask(true);
+    if (rnd.OneIn(4)) doc.system.SetBrushSizeShow(true);
+    CMangaViewInfo& info = doc.Info();
+    const double zooms[] = {1.0, 1.0, 2.0, 0.5, 1.5, 3.0};
+    info.SetZoom(zooms[rnd.Below(6)]);
+    info.SetScroll(rnd.Below(11) - 5, rnd.Below(11) - 5);
+    if (rnd.OneIn(4)) info.SetAngle(rnd.OneIn(2) ? 0.4 : -1.1);
+    if (rnd.OneIn(6)) info.FlipMirror();
+    if (rnd.OneIn(2)) {
+      doc.align.SetGridMode(CMangaAlign::kGridGrid);
+      doc.system.GetGridSettings().SetPixelSpacing(5 + rnd.Below(6), 5 + rnd.Below(6));
+    }
+    Guides();
+    TToolOptions& o = control.GetOptions();
+    o.fillAspect = uint8_t(rnd.Below(2));
+    o.fillCenter = uint8_t(rnd.Below(2));
+    o.fillRound = uint8_t(rnd.OneIn(3));
+    o.fillRoundRate = rnd.Real(0.2, 1.0);
+    o.fillAA = uint8_t(rnd.Below(2));
+    o.selectAspect = uint8_t(rnd.Below(2));
+    o.selectCenter = uint8_t(rnd.Below(2));
+    o.selectRound = uint8_t(rnd.OneIn(3));
+    o.selectRoundRate = rnd.Real(0.2, 1.0);
+    o.selectAA = uint8_t(rnd.Below(2));
+    o.gradType = rnd.Below(3);
+    o.gradWrap = rnd.Below(3);
+    o.bucketProtect = uint8_t(rnd.Below(2));
+    if (rnd.OneIn(5)) {
+      CBrushInfo* brush = control.GetCurrentBrush();
+      brush->kind = kBrushProgram;
+      brush->useBase = 1;
+    }
+  }
+
+  void Record(const char* what, TRefreshFlags flags) {
+    const CMangaViewInfo& info = doc.Info();
+    const CMangaAlign& a = doc.align;
+    const CMangaView& v = doc.view;
+    std::string s;
+    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
+        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
+        ev.GetKeyWarningText().c_str());
+    Add(s, "  view %.17g %.17g,%.17g %.17g %d tf %d mv %d %.17g,%.17g %.17g,%.17g %.17g\n",
+        info.GetScale(), info.GetScrollX(), info.GetScrollY(), info.GetAngle(),
+        int(info.IsMirrored()), int(v.IsTransforming()), int(v.IsMoving()), v.GetTransformOffsetX(),
+        v.GetTransformOffsetY(), v.GetTransformScaleX(), v.GetTransformScaleY(),
+        v.GetTransformAngle());
+    Add(s, "  view state btn %d handle %d %d base %d outline %d mouse %d,%d\n",
+        int(v.IsButtonDown()), int(v.IsHandleEdited()), v.GetEditedHandleIndex(),
+        int(v.IsBasePointCursor()), int(v.IsBrushOutlineShown()), v.GetMouseX(), v.GetMouseY());
+    const CBrushInfo* brush = control.GetCurrentBrush();
+    Add(s, "  brush %.17g fore %08X layer %d undo %d redo %d\n", brush->width,
+        control.GetForeColor(), doc.engine.GetCurrentLayerIndex(),
+        undo.GetCount() + undo.GetRedoOffset(), -undo.GetRedoOffset());
+    Add(s,
+        "  align mode %d edit %d %d %d vanish %d ready %d par %.17g %d %d centre %d,%d r %d "
+        "ellipse %d %d drag %d %d %d %d %d near %d angle %.17g ptr %.17g,%.17g base %.17g,%.17g "
+        "sel %d %d %d %d %d %d\n",
+        a.GetSnapMode(), a.editing, a.ctrlEdit, a.editTick != 0, a.vanishCount, a.perspectiveReady,
+        a.parallelAngle, a.usePerpendicular, a.vertical, a.centreX, a.centreY, a.radius,
+        a.ellipseMade, a.ellipseShape, a.panelDrag, a.vertexDrag, a.vertexIndex, a.curveRotateDrag,
+        int(a.curvePath.size()), a.nearPath, a.curveAngle, a.pointerX, a.pointerY, a.basePoint.x,
+        a.basePoint.y, a.guideSelection[0], a.guideSelection[1], a.guideSelection[2],
+        a.guideSelection[3], a.guideSelection[4], a.guideSelection[5]);
+    for (int i = 0; i < a.vanishCount && i < 4; ++i)
+      Add(s, "    vp %.17g,%.17g\n", a.vanishPoints[i].x, a.vanishPoints[i].y);
+    for (const CVector2<double>& p : a.curvePoints) Add(s, "    cp %.17g,%.17g\n", p.x, p.y);
+    for (const CVector2<double>& p : a.curveSaved) Add(s, "    cs %.17g,%.17g\n", p.x, p.y);
+    const CBrushStroke& stroke = control.GetStroke();
+    Add(s, "  stroke %zu bounds %d,%d %dx%d\n", stroke.GetPoints().size(), stroke.bounds.x,
+        stroke.bounds.y, stroke.bounds.width, stroke.bounds.height);
+    for (const TStrokePoint& p : stroke.GetPoints())
+      Add(s, "    %.17g,%.17g %.17g\n", p.x, p.y, p.pressure);
+    Add(s,
+        "  ev down %d stroke %d %d drag %d %.17g,%.17g hand %d %d temp %d nodrag %d in %d sel %d "
+        "mouse %d pen %d ctrl %d plain %d combine %d paint %d shape %d at %.17g,%.17g\n",
+        int(ev.IsMouseDown()), int(ev.IsStrokeActive()), ev.GetStrokePointCount(),
+        int(ev.IsDragging()), ev.GetDragDeltaX(), ev.GetDragDeltaY(), int(ev.IsHandScrolling()),
+        int(ev.IsHandRotating()), ev.GetTempTool(), int(ev.NoDragActive()),
+        int(ev.IsPointerInCanvas()), int(ev.GetSelectionUnderPointer()),
+        int(ev.UsesMouseSampling()), int(ev.IsPenActive()), int(ev.IsOnlyCtrlHeld()),
+        int(ev.IsPlainKeyState()), ev.GetSelectionCombineMode(), int(ev.CanPaintCurrentLayer()),
+        int(ev.IsShapeAllowed()), ev.GetCanvasX(), ev.GetCanvasY());
+    Add(s, "  screen %016" PRIx64 " document %016" PRIx64 " wait %d\n", ScreenHash(),
+        DocumentHash(), int(headless.cursor.Current()));
+    hash = Fnv(hash, s.data(), s.size());
+    if (dump != nullptr) *dump += s;
+    ++events;
+  }
+
+  void Tick() { headless.tick.Advance(uint32_t(12 + rnd.Below(40))); }
+
+  void KeyDown(int key) {
+    Tick();
+    if (std::find(held.begin(), held.end(), key) == held.end()) held.push_back(key);
+    headless.keys.SetKeyDown(key, true);
+    Record("key down", ev.KeyDown(&wnd, key));
+  }
+  void KeyUp(int key) {
+    Tick();
+    held.erase(std::remove(held.begin(), held.end(), key), held.end());
+    headless.keys.SetKeyDown(key, false);
+    Record("key up", ev.KeyUp(&wnd, key));
+  }
+  void LetGoAll() {
+    while (!held.empty()) KeyUp(held.back());
+  }
+  void Hold(const std::vector<int>& keys) {
+    for (int key : keys) KeyDown(key);
+  }
+
+  void AimCanvas(double cx, double cy) {
+    double vx = 0, vy = 0;
+    doc.view.CanvasToScreen(cx, cy, vx, vy);
+    AimView(int(vx), int(vy));
+  }
+  void AimView(int vx, int vy) {
+    x = std::clamp(vx, -3, kW + 2);
+    y = std::clamp(vy, -3, kH + 2);
+    Tick();
+    Record("aim", ev.MouseMove(&wnd, 0, x, y));
+  }
+  void Press(int b) {
+    Tick();
+    button = b;
+    down = true;
+    Record("down", ev.MouseDown(&wnd, b, x, y));
+  }
+  void MoveTo(int nx, int ny) {
+    Tick();
+    x = std::clamp(nx, -30, kW + 30);
+    y = std::clamp(ny, -30, kH + 30);
+    Record("move", ev.MouseMove(&wnd, down ? button : 0, x, y));
+  }
+  void Release() {
+    Tick();
+    down = false;
+    Record("up", ev.MouseUp(&wnd, button, x, y));
+  }
+  void Pen(int pressure) {
+    Tick();
+    TPenPacket p;
+    p.x = x;
+    p.y = y;
+    p.pressure = pressure;
+    p.altitude = rnd.OneIn(12) ? -900 : 900;
+    const uint32_t serial = headless.tablet.queue.Push(p);
+    bool handled = false;
+    Record("pen",
+           ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y, handled));
+  }
+  void UndoRedo(int direction) {
+    TRefreshFlags flags = 0;
+    if (!headless.keys.IsKeyDown(VK_SPACE) && !ev.IsHandScrolling() && !ev.IsHandRotating()) {
+      flags = undo.UndoRedo(direction, doc.engine, nullptr);
+      ev.ResetKeys(&wnd);
+      doc.view.Redraw(&wnd);
+    }
+    Record(direction == 0 ? "undo" : "redo", flags);
+  }
+
+  // Something a hand does beside a drag.
+  void Aside() {
+    static constexpr int kAsideKeys[] = {VK_SHIFT, VK_SHIFT, VK_CONTROL, VK_MENU, VK_SPACE, 'Z'};
+    switch (rnd.Below(6)) {
+      case 0:
+      case 1:
+      case 2: {
+        const int key = kAsideKeys[rnd.Below(6)];
+        if (std::find(held.begin(), held.end(), key) == held.end())
+          KeyDown(key);
+        else
+          KeyUp(key);
+        break;
+      }
+      case 3:
+        Pen(rnd.OneIn(3) ? 0 : 100 + rnd.Below(900));
+        break;
+      case 4:
+        KeyDown(VK_ESCAPE);
+        KeyUp(VK_ESCAPE);
+        break;
+      default:
+        Tick();
+        Record("double", ev.DoubleClick(&wnd));
+        break;
+    }
+  }
+
+  // A long stroke along one direction, by mouse, by pen or both.
+  void Stroke() {
+    Tool(kStrokeTools[rnd.Below(int(sizeof kStrokeTools / sizeof kStrokeTools[0]))]);
+    static const std::vector<std::vector<int>> kChords = {{}, {}, {}, {}, {VK_SHIFT}, {VK_CONTROL}, {'Z'}};
+    Hold(kChords[size_t(rnd.Below(int(kChords.size())))]);
+    AimCanvas(rnd.Real(0, kW), rnd.Real(0, kH));
+    const int source = rnd.Below(4);  // 0 mouse, 1 pen, 2 both, 3 pen without a press
+    const double angle = rnd.Real(-3.15, 3.15);
+    const double step = rnd.Real(1.0, 6.0);
+    const int moves = 15 + rnd.Below(45);
+    if (source != 3) Press(rnd.OneIn(6) ? 1 : 0);
+    double fx = x, fy = y;
+    for (int i = 0; i < moves; ++i) {
+      const double turn = rnd.OneIn(5) ? rnd.Real(-0.6, 0.6) : 0.0;
+      fx += step * std::cos(angle + turn) + rnd.Real(-1, 1);
+      fy += step * std::sin(angle + turn) + rnd.Real(-1, 1);
+      if (source != 1 && source != 3) MoveTo(int(std::lround(fx)), int(std::lround(fy)));
+      else {
+        x = std::clamp(int(std::lround(fx)), -30, kW + 30);
+        y = std::clamp(int(std::lround(fy)), -30, kH + 30);
+      }
+      if (source != 0) Pen(200 + rnd.Below(800));
+      if (rnd.OneIn(25)) Aside();
+    }
+    if (source != 0) Pen(0);
+    if (source != 3) Release();
+    LetGoAll();
+    if (rnd.OneIn(4)) UndoRedo(0);
+  }
+
+  // A rectangle, ellipse, gradation, ruler, divide or polygon drag, with
+  // Shift or Ctrl now and then, and keys changed half way.
+  void Shape() {
+    Tool(kShapeTools[rnd.Below(int(sizeof kShapeTools / sizeof kShapeTools[0]))]);
+    static const std::vector<std::vector<int>> kChords = {
+        {}, {}, {VK_SHIFT}, {VK_SHIFT}, {VK_CONTROL}, {VK_SHIFT, VK_CONTROL}, {VK_MENU}};
+    Hold(kChords[size_t(rnd.Below(int(kChords.size())))]);
+    AimCanvas(rnd.Real(-4, kW + 4), rnd.Real(-4, kH + 4));
+    const int presses = tools.IsPolylineTool() ? 2 + rnd.Below(4) : 1;
+    for (int p = 0; p < presses; ++p) {
+      Press(rnd.OneIn(8) ? 1 : rnd.OneIn(12) ? 2 : 0);
+      const int moves = 3 + rnd.Below(12);
+      const int dx = rnd.Below(17) - 8, dy = rnd.Below(17) - 8;
+      for (int i = 0; i < moves; ++i) {
+        MoveTo(x + dx + rnd.Below(5) - 2, y + dy + rnd.Below(5) - 2);
+        if (rnd.OneIn(8)) Aside();
+      }
+      Release();
+    }
+    if (tools.IsPolylineTool()) {
+      Tick();
+      if (rnd.OneIn(2))
+        Record("double", ev.DoubleClick(&wnd));
+      else
+        Record("finish", ev.FinishPolygon(&wnd));
+    }
+    LetGoAll();
+    if (rnd.OneIn(5)) UndoRedo(0);
+  }
+
+  // A guide placed or edited on the canvas: presses that add points, drags
+  // that turn or carry a guide, the ellipse drawn with Ctrl, the curve
+  // guide's panel and vertices.
+  void GuideEdit() {
+    CMangaAlign& a = doc.align;
+    if (rnd.OneIn(3)) {
+      a.SetSnapMode(1 + rnd.Below(6));
+      doc.view.Redraw(&wnd);
+      Record("guide", 0);
+    }
+    if (rnd.OneIn(2)) {
+      a.editing = uint8_t(rnd.Below(2));
+      Record("editing", 0);
+    }
+    Tool(kStrokeTools[rnd.Below(3)]);
+    const bool ctrl = rnd.OneIn(2);
+    if (ctrl) KeyDown(VK_CONTROL);
+    // Where the press goes: a curve vertex, the curve panel's parts, or
+    // anywhere.
+    const int aim = rnd.Below(4);
+    if (aim == 0 && !a.curvePoints.empty()) {
+      const CVector2<double>& p = a.curvePoints[size_t(rnd.Below(int(a.curvePoints.size())))];
+      AimCanvas(p.x + rnd.Real(-2, 2), p.y + rnd.Real(-2, 2));
+    } else if (aim == 1 && a.panelRect.width > 0) {
+      const TAlignButton* buttons[] = {&a.closeButton, &a.flipVButton, &a.flipHButton,
+                                       &a.rotateButton};
+      const int i = rnd.Below(5);
+      if (i < 4) {
+        const NRECT& r = buttons[i]->rect;
+        AimView(r.x + r.width / 2, r.y + r.height / 2);
+      } else {
+        AimView(a.panelRect.x + a.panelRect.width - 3, a.panelRect.y + a.panelRect.height / 2);
+      }
+    } else {
+      AimCanvas(rnd.Real(0, kW), rnd.Real(0, kH));
+    }
+    const int presses = 1 + rnd.Below(4);
+    for (int p = 0; p < presses; ++p) {
+      Press(rnd.OneIn(5) ? 1 : 0);
+      const int moves = 2 + rnd.Below(14);
+      const double angle = rnd.Real(-3.15, 3.15);
+      double fx = x, fy = y;
+      for (int i = 0; i < moves; ++i) {
+        fx += 3 * std::cos(angle) + rnd.Real(-2, 2);
+        fy += 3 * std::sin(angle) + rnd.Real(-2, 2);
+        MoveTo(int(std::lround(fx)), int(std::lround(fy)));
+        if (rnd.OneIn(10)) Aside();
+      }
+      Release();
+      if (rnd.OneIn(3)) MoveTo(x + rnd.Below(21) - 10, y + rnd.Below(21) - 10);
+    }
+    if (rnd.OneIn(3)) {
+      Tick();
+      Record("double", ev.DoubleClick(&wnd));
+    }
+    LetGoAll();
+  }
+
+  // One event with no regard to what came before.
+  void Stray() {
+    switch (rnd.Below(9)) {
+      case 0:
+        MoveTo(x + rnd.Below(31) - 15, y + rnd.Below(31) - 15);
+        break;
+      case 1:
+        Tick();
+        Record("wheel in", ev.ZoomInAtMouse(&wnd));
+        break;
+      case 2:
+        Tick();
+        Record("wheel out", ev.ZoomOutAtMouse(&wnd));
+        break;
+      case 3:
+        Tick();
+        Record("wheel turn", ev.RotateViewByStep(&wnd, rnd.Below(2), 15));
+        break;
+      case 4:
+        UndoRedo(rnd.Below(2));
+        break;
+      case 5:
+        ev.Reset(rnd.OneIn(2));
+        Record("reset", 0);
+        break;
+      case 6:
+        Guides();
+        doc.view.Redraw(&wnd);
+        Record("guides", 0);
+        break;
+      case 7:
+        doc.engine.SetCurrentLayer(rnd.Below(doc.engine.GetLayerCount()));
+        Record("layer", 0);
+        break;
+      default:
+        Aside();
+        break;
+    }
+  }
+
+  void Run() {
+    const int count = 6 + rnd.Below(8);
+    for (int i = 0; i < count; ++i) {
+      const int r = rnd.Below(10);
+      if (r < 4)
+        Stroke();
+      else if (r < 6)
+        Shape();
+      else if (r < 8)
+        GuideEdit();
+      else
+        Stray();
+    }
+    if (down) Release();
+    LetGoAll();
+  }
+};
+
+TEST(SnapShapeReplay, SequencesAsRecorded) {
+  CheckRecordedSequences("KV_SNAPSHAPE_", kHashes, kSequences, [](int seed, std::string* dump) {
+    TDrive drive{uint64_t(seed)};
+    drive.dump = dump;
+    drive.Run();
+    return TSequenceResult{drive.events, drive.hash};
+  });
+}
+
+}  // namespace
+}  // namespace gesk
