@@ -131,6 +131,16 @@ std::string Everything(FakeEditHost& host) {
     Line(s, "selection %d kind %d pyramid", i, e.GetSelection(i)->GetShapeKind());
     Levels(s, e.GetSelection(i)->GetMipmap());
   }
+  // The current layer's before-edit copy, which the next stroke records
+  // from: while it counts as whole it holds the layer's pixels (one not
+  // whole is taken again before use).
+  if (const CMangaLayer* l = e.GetCurrentLayer(); l && e.EditCopiesWhole()) {
+    bool fresh = true;
+    if (l->GetType() == kLayer32) fresh = Shown(e.GetBeforeEditImage32()) == Shown(l->GetTile32());
+    if (l->GetType() == kLayer8) fresh = Shown(e.GetBeforeEditImage8()) == Shown(l->GetTile8());
+    if (l->GetType() == kLayer1) fresh = Shown(e.GetBeforeEditImage1()) == Shown(l->GetTile1());
+    if (!fresh) Line(s, "edit copy stale");
+  }
   const TUndoData* undo = u.PeekUndo();
   const TUndoData* redo = u.PeekRedo();
   Line(s, "layer ids %d", e.GetLayerIdCounter());
