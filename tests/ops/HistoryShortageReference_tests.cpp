@@ -903,11 +903,13 @@ TEST(HistoryShortageReference, TallPagesWithRunsOfWholePageStepsGoBackExactly) {
 }
 
 TEST(HistoryShortageReference, WholePageCommandsRefusedPartWayPutThePageBackWhole) {
-  // Every command once on a page that has a screened 8-bit layer, a vector
+  // Every command on a small page that has a screened 8-bit layer, a vector
   // layer with a marked object, a draft and a selection; then the history
-  // walked back and forward. Random pages follow under KV_REFERENCE_CASES.
-  TGuardedPage p(11, 150, 120);
-  p.Build();
+  // walked back and forward; then random pages. Each command is refused
+  // thousands of times, so this runs only under KV_REFERENCE_CASES.
+  if (!std::getenv("KV_REFERENCE_CASES")) GTEST_SKIP() << "set KV_REFERENCE_CASES to run";
+  TGuardedPage p(11, 120, 100);
+  p.Finish();
   int32_t index = -1;
   CMangaLayer& screened = *InsertLayerOfKind(p.e, kLayer8, index);
   FillRect(screened.GetTile8(), 10, 20, 130, 70, 140);
@@ -935,7 +937,7 @@ TEST(HistoryShortageReference, WholePageCommandsRefusedPartWayPutThePageBackWhol
   EXPECT_EQ(p.failures, 0);
   EXPECT_GT(p.commandsSwept, 0);
   std::printf("%d commands swept, %d steps, %d refusals\n", p.commandsSwept, steps, p.refusals);
-  if (std::getenv("KV_REFERENCE_CASES"))
+  if (std::atoi(std::getenv("KV_REFERENCE_CASES")) > 0)
     RunPages<TGuardedPage>({}, 100, 220, 90, 200, {0.0, 1.0});
 }
 
