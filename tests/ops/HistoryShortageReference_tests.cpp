@@ -131,6 +131,16 @@ std::string Everything(FakeEditHost& host) {
     Line(s, "selection %d kind %d pyramid", i, e.GetSelection(i)->GetShapeKind());
     Levels(s, e.GetSelection(i)->GetMipmap());
   }
+  // The current layer's before-edit copy, which the next stroke records
+  // from: while it counts as whole it holds the layer's pixels (one not
+  // whole is taken again before use).
+  if (const CMangaLayer* l = e.GetCurrentLayer(); l && e.EditCopiesWhole()) {
+    bool fresh = true;
+    if (l->GetType() == kLayer32) fresh = Shown(e.GetBeforeEditImage32()) == Shown(l->GetTile32());
+    if (l->GetType() == kLayer8) fresh = Shown(e.GetBeforeEditImage8()) == Shown(l->GetTile8());
+    if (l->GetType() == kLayer1) fresh = Shown(e.GetBeforeEditImage1()) == Shown(l->GetTile1());
+    if (!fresh) Line(s, "edit copy stale");
+  }
   const TUndoData* undo = u.PeekUndo();
   const TUndoData* redo = u.PeekRedo();
   Line(s, "layer ids %d", e.GetLayerIdCounter());
@@ -746,6 +756,89 @@ void TStackPage::WholePage() {
   }
 }
 
+// The tall page whose whole-page commands run as the menus run them, under
+// the command guard, and are swept: each refused part way (by the change
+// after its step was recorded, or by putting the page back) must leave the
+// page, the history and everything else as they were.
+struct TGuardedPage : TStackPage {
+  using TStackPage::TStackPage;
+
+  static constexpr int kCommands = 7;
+  // Command 0 resizes, 1 resamples, 2 turns the page under a page step, 3
+  // turns the canvas, 4 trims to the selection, 5 deletes the drafts, 6 sets
+  // a resolution with the page kept.
+  void GuardedWholePage(int which);
+  void Edit() {
+    if (!rng.Chance(0.5)) return TStackPage::Edit();
+    for (int n = rng.Int(1, 3), failed = failures; n > 0 && failures == failed; --n)
+      GuardedWholePage(rng.Int(0, kCommands - 1));
+  }
+};
+
+void TGuardedPage::GuardedWholePage(int which) {
+  const int w = rng.Int(90, 260), h = rng.Int(80, 220), anchor = rng.Int(0, 8);
+  const int turn = rng.Int(0, 4), dpi = rng.Int(72, 1200);
+  switch (which) {
+    case 0:
+      Guarded("page resized", [&] {
+        undo.PushDocument(e, "Resize");
+        e.ResizeCanvas(w, h, anchor, nullptr);
+        e.MarkModified();
+      });
+      break;
+    case 1:
+      Guarded("page resampled", [&] {
+        undo.PushDocument(e, "Resolution");
+        e.SetDpi(dpi);
+        e.ResampleDocument(w, h, nullptr);
+        e.MarkModified();
+      });
+      break;
+    case 2:
+      Guarded("page turned whole", [&] {
+        undo.PushDocument(e, "Resize");
+        e.RotateCanvas(turn, nullptr);
+        e.MarkModified();
+      });
+      break;
+    case 3:
+      Guarded("canvas turned", [&] {
+        undo.PushTyped(kUndoCanvasTurn, turn, CanvasTurnLabel(turn));
+        e.RotateCanvas(CanvasTurnCode(turn), nullptr);
+      });
+      break;
+    case 4: {
+      const NRECT r = e.GetCurrentSelection()->GetMask().GetContentRect();
+      if (r.width <= 0 || r.height <= 0) break;
+      Guarded("page trimmed", [&] {
+        undo.PushDocument(e, "Trimming");
+        TrimToSelection(&host, nullptr, nullptr);
+      });
+      break;
+    }
+    case 5: {
+      int drafts = 0;
+      for (int i = 0; i < e.GetLayerCount(); ++i) drafts += e.GetLayer(i)->IsDraft();
+      if (drafts == 0 || drafts == e.GetLayerCount()) break;
+      Guarded("drafts deleted", [&] {
+        undo.PushDocument(e, "Delete Draft");
+        for (int i = e.GetLayerCount() - 1; i >= 0; --i)
+          if (e.GetLayer(i)->IsDraft()) e.DeleteLayer(i);
+        e.SetCurrentLayer(e.GetLayerCount() - 1);
+      });
+      break;
+    }
+    default:
+      Guarded("new resolution", [&] {
+        undo.PushDocument(e, "dpi*");
+        e.SetDpi(dpi);
+        e.RefreshHalftonesAndText();
+        e.MarkModified();
+      });
+      break;
+  }
+}
+
 // One page: its edits, then the history walked to each of the places in
 // turn (fractions of its steps, 0 the oldest page), every step under every
 // limit; false at the first fault (reported).
@@ -807,6 +900,45 @@ TEST(HistoryShortageReference, TallPagesWithRunsOfWholePageStepsGoBackExactly) {
   // Back to the start, half way forward, back again and to the end: the
   // undo entries are used again after redos that were refused.
   RunPages<TStackPage>({3}, 100, 220, 90, 200, {0.0, 0.5, 0.0, 1.0});
+}
+
+TEST(HistoryShortageReference, WholePageCommandsRefusedPartWayPutThePageBackWhole) {
+  // Every command on a small page that has a screened 8-bit layer, a vector
+  // layer with a marked object, a draft and a selection; then the history
+  // walked back and forward; then random pages. Each command is refused
+  // thousands of times, so this runs only under KV_REFERENCE_CASES.
+  if (!std::getenv("KV_REFERENCE_CASES")) GTEST_SKIP() << "set KV_REFERENCE_CASES to run";
+  TGuardedPage p(11, 120, 100);
+  p.Finish();
+  int32_t index = -1;
+  CMangaLayer& screened = *InsertLayerOfKind(p.e, kLayer8, index);
+  FillRect(screened.GetTile8(), 10, 20, 130, 70, 140);
+  screened.GetProperties().draft = 1;
+  screened.SetHalftone(1, 60, true);
+  screened.RefreshAll();
+  CMangaLayer& drawn = *InsertLayerOfKind(p.e, kLayerVector, index);
+  p.AddObject(drawn);
+  drawn.SetMarkedObjects({0});
+  CMangaSelect& sel = *p.e.GetCurrentSelection();
+  sel.GetMask().FreeAllTiles();
+  FillRect(sel.GetMask(), 20, 15, 100, 90, 255);
+  sel.SetShapeKind(CMangaSelect::kShapeRect);
+  sel.RebuildCaches();
+  p.e.SetCurrentLayer(1);
+  p.timeline.assign(1, Page(p.e));
+  for (int which = 0; which < TGuardedPage::kCommands && p.failures == 0; ++which) {
+    p.where = "command " + std::to_string(which) + ": ";
+    p.GuardedWholePage(which);
+  }
+  size_t at = p.timeline.size() - 1;
+  int steps = 0;
+  for (const size_t to : {size_t(0), at})
+    for (p.where = "walk: "; at != to && p.failures == 0; ++steps) p.Step(to < at ? 0 : 1, at);
+  EXPECT_EQ(p.failures, 0);
+  EXPECT_GT(p.commandsSwept, 0);
+  std::printf("%d commands swept, %d steps, %d refusals\n", p.commandsSwept, steps, p.refusals);
+  if (std::atoi(std::getenv("KV_REFERENCE_CASES")) > 0)
+    RunPages<TGuardedPage>({}, 100, 220, 90, 200, {0.0, 1.0});
 }
 
 }  // namespace
