@@ -21,6 +21,7 @@
 #include "image/Units.h"
 #include "input/DragConstraints.h"
 #include "input/MangaEvent.h"
+#include "input/ToolStates.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 
@@ -162,17 +163,14 @@ void CMangaEvent::UpdateStatusTexts() {
   hintText_ = hint;
 }
 
-void CMangaEvent::UpdateLayerPickStatus() {
-  if (tempTool_ != kTempLayerPick) return;
-  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
+std::string CLayerPickState::StatusText(const CMangaEvent& ev) {
+  CMangaView* view = ev.GetView();
+  const CMangaEngine* engine = view ? view->GetEngine() : nullptr;
   std::vector<int32_t> found;
-  if (engine != nullptr && IsPointerInCanvas())
-    engine->GetLayersAt(int32_t(pointer_.canvasX), int32_t(pointer_.canvasY), found);
+  if (engine != nullptr && ev.IsPointerInCanvas())
+    engine->GetLayersAt(int32_t(ev.Pointer().canvasX), int32_t(ev.Pointer().canvasY), found);
   std::string text = GetMessageText(kMsgLayerPick);
-  if (found.empty()) {
-    positionText_ = text + " [ ]";
-    return;
-  }
+  if (found.empty()) return text + " [ ]";
   text += " ";
   for (size_t i = 0; i < found.size(); ++i) {
     const CMangaLayer* layer = engine->GetLayer(found[i]);
@@ -180,18 +178,26 @@ void CMangaEvent::UpdateLayerPickStatus() {
     if (layer) text.append(layer->GetNameString());
     text.append("] ");
   }
-  positionText_ = text;
+  return text;
 }
 
-void CMangaEvent::UpdateShapeSizeStatus() {
-  double dx = pointer_.snapX - press_.snapX, dy = pointer_.snapY - press_.snapY;
+void CMangaEvent::UpdateLayerPickStatus() {
+  if (tempTool_ == kTempLayerPick) positionText_ = CLayerPickState::StatusText(*this);
+}
+
+std::string CShapeToolState::StatusText(const CMangaEvent& ev) {
+  const TPointerPos& pointer = ev.Pointer();
+  const TPointerPos& press = ev.PressPos();
+  const TToolState* tool = ev.GetToolState();
+  CMangaControl* control = ev.GetControl();
+  double dx = pointer.snapX - press.snapX, dy = pointer.snapY - press.snapY;
   bool aspect = false, centre = false;
-  if (toolState_ != nullptr && control_ != nullptr) {
-    const TToolOptions& options = control_->GetOptions();
-    if (toolState_->IsFillTool()) {
+  if (tool != nullptr && control != nullptr) {
+    const TToolOptions& options = control->GetOptions();
+    if (tool->IsFillTool()) {
       aspect = options.fillAspect != 0;
       centre = options.fillCenter != 0;
-    } else if (toolState_->IsSelectTool()) {
+    } else if (tool->IsSelectTool()) {
       aspect = options.selectAspect != 0;
       centre = options.selectCenter != 0;
     }
@@ -199,24 +205,26 @@ void CMangaEvent::UpdateShapeSizeStatus() {
   if (aspect || centre) {
     if (aspect) EqualiseMagnitudes(dx, dy);
     if (centre) dx *= 2, dy *= 2;
-    positionText_ =
-        GetMessageText(kMsgSize) + " ( " + Int(std::fabs(dx)) + ", " + Int(std::fabs(dy)) + " )";
-    return;
+    return GetMessageText(kMsgSize) + " ( " + Int(std::fabs(dx)) + ", " + Int(std::fabs(dy)) + " )";
   }
-  positionText_ =
-      GetMessageText(kMsgRange) + " " +
-      Pair(TruncToInt32Saturated(press_.snapX), TruncToInt32Saturated(press_.snapY)) + " - " +
-      Pair(TruncToInt32Saturated(pointer_.snapX), TruncToInt32Saturated(pointer_.snapY)) + "  " +
-      GetMessageText(kMsgSize) + " " +
-      Pair(TruncToInt32Saturated(std::fabs(dx)), TruncToInt32Saturated(std::fabs(dy)));
+  return GetMessageText(kMsgRange) + " " +
+         Pair(TruncToInt32Saturated(press.snapX), TruncToInt32Saturated(press.snapY)) + " - " +
+         Pair(TruncToInt32Saturated(pointer.snapX), TruncToInt32Saturated(pointer.snapY)) + "  " +
+         GetMessageText(kMsgSize) + " " +
+         Pair(TruncToInt32Saturated(std::fabs(dx)), TruncToInt32Saturated(std::fabs(dy)));
 }
 
-void CMangaEvent::UpdateMeasureStatus() {
-  const int x0 = TruncToInt32Saturated(press_.snapX), y0 = TruncToInt32Saturated(press_.snapY);
-  int x1 = TruncToInt32Saturated(pointer_.snapX), y1 = TruncToInt32Saturated(pointer_.snapY);
+void CMangaEvent::UpdateShapeSizeStatus() { positionText_ = CShapeToolState::StatusText(*this); }
+
+std::string CMeasureToolState::StatusText(const CMangaEvent& ev) {
+  const TPointerPos& pointer = ev.Pointer();
+  const TPointerPos& press = ev.PressPos();
+  CMangaView* view = ev.GetView();
+  const int x0 = TruncToInt32Saturated(press.snapX), y0 = TruncToInt32Saturated(press.snapY);
+  int x1 = TruncToInt32Saturated(pointer.snapX), y1 = TruncToInt32Saturated(pointer.snapY);
   ConstrainToAxis(x0, y0, x1, y1);
   const double length = std::hypot(double(x0) - x1, double(y0) - y1);
-  const int dpi = view_ && view_->GetEngine() ? view_->GetEngine()->GetDpi() : 0;
+  const int dpi = view && view->GetEngine() ? view->GetEngine()->GetDpi() : 0;
   const double cm = std::trunc(PixelToCm(length, dpi) * 100.0) * 0.01;
   double angle = 0;
   if (x1 == x0)
@@ -226,28 +234,32 @@ void CMangaEvent::UpdateMeasureStatus() {
   angle = -angle;
   if (angle < 0) angle += 2 * std::numbers::pi;
   const double degrees = angle / (2 * std::numbers::pi) * 360.0;
-  positionText_ = GetMessageText(kMsgDistance) + " ( " + Int(length) + " pixel / " +
-                  RealToFixedString(cm, 2) + " cm )" + "  " + GetMessageText(kMsgAngle) + " ( " +
-                  RealToFixedString(degrees, 2) + " " + GetMessageText(kMsgDegrees) + " )" + " " +
-                  GetMessageText(kMsgMeasureRange) + " " + Pair(x0, y0) + " - " + Pair(x1, y1);
+  return GetMessageText(kMsgDistance) + " ( " + Int(length) + " pixel / " +
+         RealToFixedString(cm, 2) + " cm )" + "  " + GetMessageText(kMsgAngle) + " ( " +
+         RealToFixedString(degrees, 2) + " " + GetMessageText(kMsgDegrees) + " )" + " " +
+         GetMessageText(kMsgMeasureRange) + " " + Pair(x0, y0) + " - " + Pair(x1, y1);
 }
 
-void CMangaEvent::UpdateColorStatus() {
+void CMangaEvent::UpdateMeasureStatus() { positionText_ = CMeasureToolState::StatusText(*this); }
+
+std::string CEyedropperState::StatusText(const CMangaEvent& ev) {
+  const TPointerPos& pointer = ev.Pointer();
+  CMangaView* view = ev.GetView();
   // The picker's colour over white on the page; 0 off it.
-  const CMangaEngine* document = view_ ? view_->GetEngine() : nullptr;
+  const CMangaEngine* document = view ? view->GetEngine() : nullptr;
   const uint32_t merged =
-      document && IsPointerInCanvas()
-          ? document->PickColorAt(int32_t(pointer_.canvasX), int32_t(pointer_.canvasY))
+      document && ev.IsPointerInCanvas()
+          ? document->PickColorAt(int32_t(pointer.canvasX), int32_t(pointer.canvasY))
           : 0;
   std::string text = GetMessageText(kMsgCombinedRgb) + " ( " + IntToString(RedOf(merged)) + ", " +
                      IntToString(GreenOf(merged)) + ", " + IntToString(BlueOf(merged)) + " )   ";
-  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
+  const CMangaEngine* engine = view ? view->GetEngine() : nullptr;
   const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
   if (layer != nullptr) {
     // Layer pixels read through the tiles: 0 off the layer or over a missing
     // tile.
-    const int32_t lx = TruncToInt32Saturated(pointer_.canvasX - layer->GetOffsetX());
-    const int32_t ly = TruncToInt32Saturated(pointer_.canvasY - layer->GetOffsetY());
+    const int32_t lx = TruncToInt32Saturated(pointer.canvasX - layer->GetOffsetX());
+    const int32_t ly = TruncToInt32Saturated(pointer.canvasY - layer->GetOffsetY());
     switch (layer->GetType()) {
       case kLayer32: {
         const uint32_t p = layer->GetTile32().GetPixel(lx, ly);
@@ -270,8 +282,10 @@ void CMangaEvent::UpdateColorStatus() {
         break;
     }
   }
-  positionText_ = text;
+  return text;
 }
+
+void CMangaEvent::UpdateColorStatus() { positionText_ = CEyedropperState::StatusText(*this); }
 
 void CMangaEvent::UpdateMoveStatus() {
   bool any = false;

@@ -5,6 +5,7 @@
 // their own, each with only the fields it needs.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "image/Vector2.h"
@@ -67,6 +68,8 @@ class CLayerPickState : public CInputState {
   // The keys that pick what lies under the pointer: a layer, or (with any
   // tool but the stamp) a colour.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The layers under the pointer, the top one marked.
+  static std::string StatusText(const CMangaEvent& ev);
 };
 
 // The straight-line key: the press draws the line from the last stroke's
@@ -93,6 +96,8 @@ class CEyedropperState : public CInputState {
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   // The eyedropper tool's (the key's is the layer pick's neighbour).
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The merged colour under the pointer and the current layer's pixel there.
+  static std::string StatusText(const CMangaEvent& ev);
 };
 
 // The polygon, line, frame and polygon-selection tools' points, one per
@@ -138,6 +143,9 @@ class CShapeToolState : public CInputState {
   // view-oriented size (canvas pixels).
   static void Geometry(const CMangaEvent& ev, bool selection, double& x0, double& y0, double& w,
                        double& h, double& sw, double& sh);
+  // The drag's range and size, or only the size when the tool keeps the
+  // aspect or draws from the centre.
+  static std::string StatusText(const CMangaEvent& ev);
 };
 
 // The gradation and the ruler: a measured line while dragged; the
@@ -147,6 +155,9 @@ class CMeasureToolState : public CInputState {
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The measured line: its length in pixels and centimetres, its angle and
+  // its ends.
+  static std::string StatusText(const CMangaEvent& ev);
 };
 
 // The tools that edit the current layer refuse a hidden or locked one, and
