@@ -30,6 +30,7 @@ class CGridLines;
 class CMangaEngine;
 class CMangaLayer;
 class CMangaVector;
+class CShape;
 
 // What a paint asks of the renderer; all off asks for an ordinary full
 // render.
@@ -382,6 +383,15 @@ class CMangaView : public IViewExtent {
   void PresentPicture(CWindowSurface* wnd);
   // The free transform's box and its handles, over the picture.
   void DrawTransformBox();
+  // The box's outline: its corners and edge midpoints, on the canvas.
+  void MakeTransformBox(CShape& shape) const;
+  // The pixels of the picture the object handles and the transform box
+  // may draw on (the whole picture when a point lies at no finite place).
+  NRECT HandleReach() const;
+  // The object handles and the transform box drawn over the rect V of the
+  // picture, as a whole render draws them there; the picture outside V
+  // stays as it is.
+  void DrawHandlesWithin(const NRECT& V);
   // The rulers drawn and put over the picture; false when they are off.
   bool PutRulersOnPicture();
 

@@ -17,6 +17,7 @@
 #include "image/ImageBuffer.h"
 #include "image/Line.h"
 #include "image/NumericHelpers.h"
+#include "image/Shape.h"
 #include "image/Units.h"
 #include "platform/VirtualKeys.h"
 #include "view/GridLines.h"
@@ -419,6 +420,47 @@ void CMangaView::DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer
   const bool swapped = objects.CountFlagged() > 1;
   for (int32_t k = 0; k < objects.GetCount(); ++k)
     if (objects.IsFlagged(k)) DrawObjectHandlesOn(image, *objects.GetItem(k), swapped);
+}
+
+NRECT CMangaView::HandleReach() const {
+  const NRECT whole(0, 0, viewImage_.Width(), viewImage_.Height());
+  double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+  bool finite = true;
+  const auto add = [&](double x, double y) {
+    CanvasToScreenInPlace(x, y);
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      finite = false;
+      return;
+    }
+    left = std::min(left, x), right = std::max(right, x);
+    top = std::min(top, y), bottom = std::max(bottom, y);
+  };
+  const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
+  if (layer && AreObjectHandlesShown()) {
+    const CVectorList& objects = layer->GetVectorList();
+    for (int32_t k = 0; k < objects.GetCount(); ++k)
+      if (objects.IsFlagged(k))
+        for (const auto& h : objects.GetItem(k)->GetHandles()) add(h.x, h.y);
+  }
+  if (IsTransforming()) {
+    CShape box;
+    MakeTransformBox(box);
+    for (const Vector2d& q : box.GetPoints()) add(q.x, q.y);
+  }
+  if (!finite) return whole;
+  if (left > right || top > bottom) return NRECT();
+  // Edges run between the points, their second line a pixel right of or
+  // below the first, rounded either way; a handle's squares reach 3 pixels
+  // left of and above its point and 4 right of and below it.
+  constexpr double kMargin = 8;
+  const auto within = [](double v, int size) { return std::clamp(v, -1.0, size + 1.0); };
+  const int x0 = Trunc(std::floor(within(left - kMargin, whole.width)));
+  const int y0 = Trunc(std::floor(within(top - kMargin, whole.height)));
+  const int x1 = Trunc(std::ceil(within(right + kMargin, whole.width)));
+  const int y1 = Trunc(std::ceil(within(bottom + kMargin, whole.height)));
+  NRECT reach;
+  reach.Intersect(NRECT(x0, y0, x1 - x0, y1 - y0), whole);
+  return reach;
 }
 
 }  // namespace gesk

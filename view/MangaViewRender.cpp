@@ -266,13 +266,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   TransformIntoTarget(p);
   if (intoScroll && !p.tileMissing) scrollImageState_.swap(scrollState);
 
-  // 16. Object handles and the transform box.
-  CMangaSystem* system = engine_->GetSystem();
-  const bool quickMask = system && system->IsQuickMask();
-  if (!p.cached && (p.full || quickMask)) {
-    DrawSelectedObjectHandles(engine_->GetCurrentLayer());
-    DrawTransformBox();
-  }
+  // 16. Object handles and the transform box (a cached paint shows none).
+  if (!p.cached && !p.full) DrawHandlesWithin(p.V);
 
   // 17. Present.
   PresentRender(p);
@@ -539,6 +534,22 @@ void CMangaView::TransformIntoTarget(TRenderPass& p) {
     DrawCurveGuides(target, p.V, p.cached);
   }
   transformTime_ = GetTickMs() - start;
+}
+
+void CMangaView::DrawHandlesWithin(const NRECT& V) {
+  if (!AreObjectHandlesShown() && !IsTransforming()) return;
+  NRECT in, reach = HandleReach();
+  in.Intersect(V, reach);
+  if (in.width < 1 || in.height < 1) return;
+  // Their edges blend: drawn again over the rest of the picture, which
+  // shows them already, they would darken it. That is put back as it was.
+  if (!partialImage_.Resize(reach.width, reach.height)) return;
+  partialImage_.CopyRect(0, 0, viewImage_, reach.x, reach.y, reach.width, reach.height);
+  DrawSelectedObjectHandles(engine_->GetCurrentLayer());
+  DrawTransformBox();
+  partialImage_.CopyRect(in.x - reach.x, in.y - reach.y, viewImage_, in.x, in.y, in.width,
+                         in.height);
+  viewImage_.CopyImage(reach.x, reach.y, partialImage_);
 }
 
 void CMangaView::PresentRender(const TRenderPass& p) {
@@ -1084,14 +1095,18 @@ CMangaView::TGridState CMangaView::CurrentGridState() const {
   return st;
 }
 
-void CMangaView::DrawTransformBox() {
-  if (!IsTransforming()) return;
+void CMangaView::MakeTransformBox(CShape& shape) const {
   const NRECT& box = GetFloatingBox();
-  CShape shape;
   shape.SetRect8(box.x + box.width / 2.0 + std::floor(GetTransformOffsetX() + 0.5),
                  box.y + box.height / 2.0 + std::floor(GetTransformOffsetY() + 0.5),
                  box.width * GetTransformScaleX(), box.height * GetTransformScaleY(),
                  GetTransformAngle());
+}
+
+void CMangaView::DrawTransformBox() {
+  if (!IsTransforming()) return;
+  CShape shape;
+  MakeTransformBox(shape);
   const std::vector<Vector2d>& p = shape.GetPoints();
   for (size_t i = 0; i < p.size(); ++i) {
     const Vector2d& a = p[i];

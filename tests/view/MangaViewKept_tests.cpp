@@ -264,6 +264,34 @@ struct TSession {
     FillRect(selection.GetMask(), r.x, r.y, r.width, r.height, uint8_t(rnd.Chance(70) ? 255 : 0));
     selection.RefreshRect(r.x, r.y, r.width, r.height);
     view.Redraw(&window);
+    if (system.IsQuickMask()) QuickMaskDabs();
+  }
+
+  // Painting the quick mask: each dab into the selection's mask drawn at
+  // once by a partial render of its rect. Whatever layer is current stays
+  // so; a vector layer's selected objects keep their handles over the
+  // picture (an ellipse's joined by edges, which blend).
+  void QuickMaskDabs() {
+    const int n = doc.GetLayerCount(), first = AnyIndex();
+    for (int k = 0; k < n; ++k) {
+      const int index = (first + k) % n;
+      CMangaLayer& layer = *doc.GetLayer(index);
+      if (layer.GetType() != kLayerVector || layer.GetVectorList().GetCount() == 0) continue;
+      doc.SetCurrentLayer(index);
+      CVectorList& objects = layer.GetVectorList();
+      objects.GetItem(rnd.Int(0, objects.GetCount() - 1))->GetProp().kind = 3;
+      view.Redraw(&window);
+      break;
+    }
+    CMangaSelect& selection = *doc.GetCurrentSelection();
+    int x = rnd.Int(-20, doc.GetWidth()), y = rnd.Int(-20, doc.GetHeight());
+    for (int dab = rnd.Int(1, 4); dab > 0; --dab) {
+      const NRECT r(x, y, rnd.Int(1, 60), rnd.Int(1, 60));
+      FillRect(selection.GetMask(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
+      selection.RefreshRect(r.x, r.y, r.width, r.height);
+      view.Render(&window, r.x, r.y, r.width, r.height, TPaintFlags());
+      x += rnd.Int(-30, 30), y += rnd.Int(-30, 30);
+    }
   }
 
   void Zoom() {
@@ -553,6 +581,46 @@ TEST(CMangaViewKept, EveryStepShowsWhatAFreshViewShows) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 7717 + 3);
       RunSession(s, threads, 60, "seed " + std::to_string(seed));
+    }
+  }
+}
+
+// The quick mask painted dab by dab, each dab drawn by a partial render,
+// with a vector layer's selected objects (their handles over the picture)
+// current, among zooms, scrolls, turns, strokes and undo: after every step
+// the picture, the window and the back image hold what a fresh view draws,
+// at one thread and at three.
+TEST(CMangaViewKept, QuickMaskDabsUnderHandlesShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 6113 + 7);
+      CMangaLayer& vectors = *s.doc.GetLayers().Add();
+      vectors.SetDocument(&s.doc);
+      vectors.SetKind(kLayerVector);
+      vectors.SetSize(s.doc.GetWidth(), s.doc.GetHeight());
+      for (int k = 0; k < 3; ++k) {
+        CMangaVector& object = *s.doc.InsertVectorObject(&vectors, k);
+        object.GetProp().kind = 1;
+        object.GetProp().color = s.rnd.Colour();
+        object.GetRect() = NRECT(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()),
+                                 s.rnd.Int(8, 200), s.rnd.Int(8, 200));
+      }
+      RunSession(s, threads, 30, "seed " + std::to_string(seed), [&s](int pick) {
+        if (pick < 45) {
+          s.system.SetQuickMask(true);
+          s.QuickMaskDabs();
+        } else if (pick < 55) {
+          s.Zoom();
+        } else if (pick < 68) {
+          s.Scroll();
+        } else if (pick < 76) {
+          s.Turn();
+        } else if (pick < 86) {
+          s.Stroke();
+        } else {
+          s.UndoOrRedo();
+        }
+      });
     }
   }
 }

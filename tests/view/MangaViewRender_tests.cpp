@@ -381,8 +381,10 @@ TEST(CMangaViewRender, ReshapingOnlyPresents) {
   EXPECT_EQ(page.view.GetComposeCount(), composites);
 }
 
-// The free-transform box: its handles after a full render, none after a
-// partial one (unless in quick mask) or a cached one.
+// The free-transform box: its handles after a full render and over a
+// partial one's rect as a full render draws them there, with or without
+// the quick mask, the rest of the picture left as it was (the box's edges
+// blend, and are not drawn over themselves); none after a cached one.
 TEST(CMangaViewRender, TransformBoxAfterFullRenders) {
   TRenderPage page;
   FillRect(page.engine.GetCurrentSelection()->GetMask(), 420, 320, 60, 40, 255);
@@ -397,11 +399,15 @@ TEST(CMangaViewRender, TransformBoxAfterFullRenders) {
   };
   page.view.Redraw(&page.window);
   EXPECT_TRUE(handle());
-  page.Render(box.x - 4, box.y - 4, 8, 8);
-  EXPECT_FALSE(handle());
-  page.system.SetQuickMask(true);
-  page.Render(box.x - 4, box.y - 4, 8, 8);
-  EXPECT_TRUE(handle());
+  const CImage32 whole = page.Picture();
+  // The box's bottom edge, far from the rect drawn again.
+  const NRECT far(int(x) + 8, int(y) + box.height - 4, box.width - 16, 8);
+  for (const bool quickMask : {false, true}) {
+    page.system.SetQuickMask(quickMask);
+    page.Render(box.x - 4, box.y - 4, 8, 8);
+    EXPECT_TRUE(handle()) << quickMask;
+    EXPECT_EQ(CountDifferent(page.Picture(), whole, far), 0) << quickMask;
+  }
   page.view.FastPaint(&page.window);
   EXPECT_FALSE(handle());
 }
