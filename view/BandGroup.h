@@ -27,6 +27,9 @@ class CBandGroup {
   bool TakeRefused() { return std::exchange(refused_, false); }
   CImage32& Image() { return image_; }
   size_t CapacityBytes() const { return image_.CapacityBytes(); }
+  // Makes the picture hold width x height pixels, or any area of no more,
+  // without allocating when a band begins; false when it cannot be had.
+  bool Reserve(int width, int height) { return image_.Reserve(width, height); }
   int OriginX() const { return area_.x; }
   int OriginY() const { return area_.y; }
   // Grows the written bounds (picture pixels, clipped to the picture).

@@ -872,6 +872,7 @@ class CMangaView : public IViewExtent {
   struct TReserved {
     int viewW = -1, viewH = -1, canvasW = -1, canvasH = -1;
     int composeW = 0, composeH = 0;
+    int threads = 0;
     bool operator==(const TReserved&) const = default;
   } reserved_;
   // Render's steps, in the order it takes them.

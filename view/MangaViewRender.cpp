@@ -22,6 +22,7 @@
 #include "image/RectHelpers.h"
 #include "image/Shape.h"
 #include "image/Vector2.h"
+#include "view/BandGroup.h"
 #include "view/MangaView.h"
 #include "view/RenderScales.h"
 #include "view/UprightStretch.h"
@@ -1036,6 +1037,7 @@ void CMangaView::ReserveRenderImages() {
   TReserved want;
   want.viewW = viewImage_.Width(), want.viewH = viewImage_.Height();
   want.canvasW = GetCanvasWidth(), want.canvasH = GetCanvasHeight();
+  want.threads = ThreadCount();
   int workW = want.viewW, workH = want.viewH;
   for (const double z : GetZoomTable()) {
     const TRenderScales t = RenderScalesFor(z);
@@ -1069,6 +1071,16 @@ void CMangaView::ReserveRenderImages() {
   // A band of a work image up to workW wide, and a row or two more.
   const int bandRows = std::max(WorkBandRows(workW), (256 << 10) / (4 * workW)) + 3;
   for (const auto& scratch : bandScratch_) scratch->image.Reserve(workW, bandRows);
+  // Each composing thread's group picture: a band of a composite up to
+  // composeW wide, which takes about 64 K pixels and at least 16 rows.
+  try {
+    while (int(bandGroups_.size()) < want.threads)
+      bandGroups_.push_back(std::make_unique<CBandGroup>());
+  } catch (const std::bad_alloc&) {
+  }
+  const int groupW = std::max(1, want.composeW);
+  const int groupRows = std::max(16, ((1 << 16) + groupW - 1) / groupW);
+  for (const auto& group : bandGroups_) group->Reserve(groupW, groupRows);
 }
 
 int CMangaView::WorkBandRows(int width) const {

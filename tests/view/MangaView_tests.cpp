@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/Parallel.h"
 #include "filters/GaussBlur.h"
 #include "filters/TableFilters.h"
 #include "image/AllocationLimit.h"
@@ -119,6 +120,33 @@ TEST(CMangaView, MemoryCountHoldsWhatTheBuffersKeepAtEveryZoom) {
     EXPECT_GE(now, last) << "zoom " << zoom;
     last = now;
   }
+}
+
+// The first draw reserves every buffer a whole render takes at any zoom of
+// the table, each composing thread's band group among them: a walk through
+// the whole table and back, at one thread and at three, grows none of them.
+TEST(CMangaView, AZoomWalkGrowsNoBufferAfterTheFirstDraw) {
+  TCountedPage page(44);
+  // The vector layer clips to the one below: the bands take group pictures.
+  page.doc.GetLayer(page.doc.GetLayerCount() - 1)->GetProperties().clipping = 1;
+  const std::vector<double>& zooms = page.system.GetZoomTable();
+  for (const int threads : {1, 3}) {
+    SetThreadCap(threads);
+    CMangaView view;
+    view.SetEngine(&page.doc);
+    view.Resize(320, 240);
+    CFakeWindowSurface window(320, 240);
+    view.GetViewInfo().SetZoom(zooms.front());
+    view.Redraw(&window);
+    const int64_t first = view.GetMemoryUse();
+    for (const bool in : {true, false})
+      for (size_t i = 1; i < zooms.size(); ++i) {
+        in ? view.ZoomInCentred(&window) : view.ZoomOutCentred(&window);
+        EXPECT_EQ(view.GetMemoryUse(), first)
+            << "threads " << threads << " zoom " << view.GetViewInfo().GetScale();
+      }
+  }
+  SetThreadCap(0);
 }
 
 // The first draw reserves the view's largest pictures; refused (as every
