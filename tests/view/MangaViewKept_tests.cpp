@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
 #include "support/RandomDocument.h"
+#include "support/ReferenceRandom.h"
 #include "support/ViewDocument.h"
 #include "support/WindowUndoView.h"
 #include "view/FakeWindowSurface.h"
@@ -265,6 +266,22 @@ struct TSession {
     selection.RefreshRect(r.x, r.y, r.width, r.height);
     view.Redraw(&window);
     if (system.IsQuickMask()) QuickMaskDabs();
+  }
+
+  // A vector layer on top with a few rectangles, each selected as it is
+  // added.
+  void AddSelectedRects() {
+    CMangaLayer& vectors = *doc.GetLayers().Add();
+    vectors.SetDocument(&doc);
+    vectors.SetKind(kLayerVector);
+    vectors.SetSize(doc.GetWidth(), doc.GetHeight());
+    for (int k = 0; k < 3; ++k) {
+      CMangaVector& object = *doc.InsertVectorObject(&vectors, k);
+      object.GetProp().kind = 1;
+      object.GetProp().color = rnd.Colour();
+      object.GetRect() = NRECT(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()),
+                               rnd.Int(8, 200), rnd.Int(8, 200));
+    }
   }
 
   // Painting the quick mask: each dab into the selection's mask drawn at
@@ -594,17 +611,7 @@ TEST(CMangaViewKept, QuickMaskDabsUnderHandlesShowWhatAFreshViewShows) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 6113 + 7);
-      CMangaLayer& vectors = *s.doc.GetLayers().Add();
-      vectors.SetDocument(&s.doc);
-      vectors.SetKind(kLayerVector);
-      vectors.SetSize(s.doc.GetWidth(), s.doc.GetHeight());
-      for (int k = 0; k < 3; ++k) {
-        CMangaVector& object = *s.doc.InsertVectorObject(&vectors, k);
-        object.GetProp().kind = 1;
-        object.GetProp().color = s.rnd.Colour();
-        object.GetRect() = NRECT(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()),
-                                 s.rnd.Int(8, 200), s.rnd.Int(8, 200));
-      }
+      s.AddSelectedRects();
       RunSession(s, threads, 30, "seed " + std::to_string(seed), [&s](int pick) {
         if (pick < 45) {
           s.system.SetQuickMask(true);
@@ -623,6 +630,49 @@ TEST(CMangaViewKept, QuickMaskDabsUnderHandlesShowWhatAFreshViewShows) {
       });
     }
   }
+}
+
+// Partial renders of rects inside, across and outside the page right after
+// a whole render, at every zoom of the table, upright, at a quarter turn or
+// any angle, mirrored or not, in small views, with a vector layer's
+// selected objects current (their handles over the picture, the quick mask
+// shown or not) or another layer, at one thread and at three: each leaves
+// what a fresh view's whole render draws.
+TEST(CMangaViewKept, PartialRendersOfAnyRectShowWhatAFreshViewShows) {
+  int handles = 0;
+  for (uint32_t seed = 1; seed <= uint32_t(refrandom::Cases(100)); ++seed) {
+    Rand pick(seed * 101 + 9);
+    TSession s(seed * 17 + 5, pick.Int(9, 90), pick.Int(7, 90));
+    s.AddSelectedRects();
+    s.system.SetQuickMask(pick.Chance(30));
+    if (pick.Chance(50)) s.doc.SetCurrentLayer(s.doc.GetLayerCount() - 1);
+    const std::vector<double>& zooms = s.system.GetZoomTable();
+    const double zoom = zooms[size_t(pick.Int(0, int(zooms.size()) - 1))];
+    s.view.GetViewInfo().SetZoom(zoom);
+    s.view.CenterOn(pick.Int(0, s.doc.GetWidth()), pick.Int(0, s.doc.GetHeight()));
+    const int turn = pick.Int(0, 3);
+    if (turn == 1) s.view.SetRotation(&s.window, std::numbers::pi / 2, true);
+    if (turn == 2) s.view.SetRotation(&s.window, pick.Int(1, 628) / 100.0, true);
+    if (pick.Chance(30)) s.view.ToggleMirror(&s.window);
+    const int threads = pick.Chance(50) ? 1 : 3;
+    handles += s.view.AreObjectHandlesShown();
+    SetThreadCap(threads);
+    s.view.Redraw(&s.window);
+    std::string failed;
+    NRECT r;
+    for (int k = 0; failed.empty() && k < 4; ++k) {
+      r = NRECT(pick.Int(-60, s.doc.GetWidth() + 20), pick.Int(-60, s.doc.GetHeight() + 20),
+                pick.Int(1, 120), pick.Int(1, 120));
+      SetThreadCap(threads);
+      s.view.Render(&s.window, r.x, r.y, r.width, r.height, TPaintFlags());
+      failed = Mismatch(s);
+    }
+    SetThreadCap(0);
+    EXPECT_EQ(failed, "") << "seed " << seed << " zoom " << zoom << " turn " << turn
+                          << " threads " << threads << " rect " << r.x << "," << r.y << " "
+                          << r.width << "x" << r.height << " view " << s.vw << "x" << s.vh;
+  }
+  EXPECT_GT(handles, 0);
 }
 
 // Long strokes across many tiles undone and redone back and forth, between
