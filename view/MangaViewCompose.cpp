@@ -85,8 +85,9 @@ class CViewComposeSink {
       if (skipVectors_) return;
       const int x = FloorToInt(s_ * (double(view_.GetVectorCacheOriginX()) - rect_.x)) - ox;
       const int y = FloorToInt(s_ * (double(view_.GetVectorCacheOriginY()) - rect_.y)) - oy;
-      onto.BlitRect(d.param, clip.x, clip.y, layer.GetViewCache(), clip.x - x, clip.y - y,
-                    clip.width, clip.height);
+      if (!view_.ComposeFlatVectorLayer(onto, d.param, layer, x, y, clip))
+        onto.BlitRect(d.param, clip.x, clip.y, layer.GetViewCache(), clip.x - x, clip.y - y,
+                      clip.width, clip.height);
       if (d.intoGroup) group_.AddDirty(clip);
       return;
     }
