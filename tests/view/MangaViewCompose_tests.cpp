@@ -469,18 +469,13 @@ TEST(CMangaViewCompose, FlatVectorLayersFromTheirFillsAsFromTheirCaches) {
   randomdoc::Rand rnd(7411);
   int64_t straight = 0;
   for (int round = 0; round < 16; ++round) {
-    CMangaSystem system;
-    system.SetCheckerBackground(round % 3 == 0);
-    CMangaEngine doc(nullptr, &system);
-    randomdoc::MakeRandomDocument(rnd, doc, 300, 260);
+    TRandomView random(rnd, round % 3 == 0, 300, 260);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
     for (int k = rnd.Int(1, 3); k > 0; --k) AddRectangleLayer(rnd, doc);
     if (rnd.Chance(50)) randomdoc::AddRandomLayer(rnd, doc, doc.GetLayerCount());
+    view.RenderVectorLayers(false, -1);  // the layers added too
     const int w = doc.GetWidth(), h = doc.GetHeight();
-    CMangaView view;
-    view.SetEngine(&doc);
-    view.Resize(w + 40, h + 40);
-    view.GetWorkImage().Resize(w + 40, h + 40);  // as a full render at zoom 1 sizes it
-    view.RenderVectorLayers(false, -1);
     const int level = round % 4 == 3 ? 1 : 0;
     const double s = level ? 0.5 : 1.0;
     const int pw = std::max(1, int(w * s)), ph = std::max(1, int(h * s));
