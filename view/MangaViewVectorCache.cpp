@@ -162,7 +162,7 @@ bool CMangaView::ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param
   const auto draw = [&](int top, int bottom, const TFlatRun* runs, size_t count) {
     for (size_t k = 0; k < count; ++k) {
       const TFlatRun& run = runs[k];
-      source.fill(run.color);
+      std::fill_n(source.data(), std::min(kRow, run.width), run.color);
       for (int v = top; v < bottom; ++v) {
         uint32_t* row = onto.RowAddress(v + dy);
         for (int u = 0; u < run.width; u += kRow)
