@@ -68,7 +68,7 @@ bool CScriptBaseState::TakesMove(CMangaEvent& ev, CWindowSurface* wnd) {
   if (!basePoint || align == nullptr) return false;
   align->scriptPointer = CVector2<double>(ev.GetCanvasX(), ev.GetCanvasY());
   if (!shown_) return false;
-  ev.DrawCrosshair(wnd);
+  DrawCrosshair(ev, wnd);
   return true;
 }
 
@@ -77,7 +77,7 @@ void CScriptBaseState::KeyDown(CMangaEvent& ev, CWindowSurface* wnd) {
   if (view == nullptr || !Applies(ev)) return;
   if (ev.GetKeyState()->OnlyCtrl()) {
     view->SetBasePointCursor(true);
-    ev.DrawCrosshair(wnd);
+    DrawCrosshair(ev, wnd);
     shown_ = true;
   } else if (shown_) {
     view->SetBasePointCursor(true);
@@ -149,7 +149,7 @@ void CStraightLineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const CMangaLayer* layer = ev.GetView()->GetEngine()->GetCurrentLayer();
   if (e.gates.select && ev.GetToolState()->IsDrawTool() && ev.GetTempTool() == kTempStraightLine &&
       layer != nullptr && layer->GetType() != kLayerVector)
-    ev.PreviewStraightLine(e.wnd);
+    Preview(ev, e.wnd);
 }
 
 namespace {
@@ -169,7 +169,7 @@ bool PressedWithTool(const CMangaEvent& ev) {
 
 void CLineToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   if (IsLineTool(*ev.GetToolState()) && e.gates.edit && ev.IsMouseDown() && PressedWithTool(ev))
-    ev.PreviewDragLine(e.wnd);
+    Preview(ev, e.wnd);
 }
 
 void CLineToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
@@ -236,13 +236,13 @@ void CPolylineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   if (!e.gates.select) return;
   const TToolState& tool = *ev.GetToolState();
   if (tool.IsPolylineTool() && !points_.empty()) {
-    ev.PreviewPolyline(e.wnd);
+    Preview(ev, e.wnd);
     if (ev.IsDragging()) ev.UpdateMoveStatus();
   }
   // The selection's move, which comes next, shows nothing for the lasso.
   if (ev.IsMouseDown() && tool.IsSelectRope() && ev.IsPlainKeyState() && PressedWithTool(ev)) {
     if (ev.GetButton() == 0) points_.emplace_back(ev.Pointer().snapX, ev.Pointer().snapY);
-    ev.PreviewPolyline(e.wnd);
+    Preview(ev, e.wnd);
     if (ev.IsDragging()) ev.UpdateMoveStatus();
   }
 }
@@ -351,7 +351,7 @@ void CShapeToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const bool rectLike =
       IsBoxTool(tool) || (tool.IsPathTool() && !ev.GetObjectDrag().IsActive() && !rotated);
   if (rectLike) {
-    if (!tool.IsPathDivide()) ev.PreviewRect(e.wnd);
+    if (!tool.IsPathDivide()) PreviewRect(ev, e.wnd);
     if (ev.IsDragging())
       ev.UpdateMoveStatus();
     else
@@ -359,7 +359,7 @@ void CShapeToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   }
   if (tool.IsPathDivide()) ev.PreviewDragLine(e.wnd);
   if (tool.IsFillEllipse() || tool.IsSelectEllipse()) {
-    ev.PreviewEllipse(e.wnd);
+    PreviewEllipse(ev, e.wnd);
     if (ev.IsDragging())
       ev.UpdateMoveStatus();
     else

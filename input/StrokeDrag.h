@@ -34,6 +34,8 @@ class CStrokeDrag : public CInputDrag {
   // The painting tools' cursor: the pen, eraser or stamp, refused where the
   // stroke would not paint.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The edge brush's keys.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
 
   // A draw tool's (or the quick mask's) first mouse sample.
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,

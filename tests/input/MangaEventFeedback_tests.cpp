@@ -473,6 +473,9 @@ TEST_F(Feedback, LayerPickListsTheLayersUnderThePointer) {
 }
 
 TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
+  static constexpr auto SizeDrag = [](TWorld& f) {
+    TControllerTestAccess::Get<CBrushSizeDrag>(f.ev).SetActiveForTest(true);
+  };
   const std::string zoomIn = "Click to ZoomIn, Drag to ZoomIn/Out";
   const struct {
     const char* name;
@@ -607,6 +610,50 @@ TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
          f.doc.view.BeginTransform();
        },
        ""},
+      // Where two rules of different tools or drags both apply.
+      {"brush-size drag with the text tool", kMaterial, 2, {}, SizeDrag, MessageTextEn(136)},
+      {"brush-size drag with the move tool", kTransform, 0, {}, SizeDrag, MessageTextEn(136)},
+      {"brush-size drag on a vector layer",
+       kBrush,
+       0,
+       {},
+       [](TWorld& f) {
+         SizeDrag(f);
+         f.Layer().SetKind(kLayerVector);
+       },
+       ""},
+      {"object tool on a stroke object, Space and Ctrl",
+       kPath,
+       0,
+       {VK_SPACE, VK_CONTROL},
+       [](TWorld& f) {
+         f.Layer().SetKind(kLayerVector);
+         int32_t index = 0;
+         f.Layer().GetVectorList().Add(index)->GetProp().kind = 20;
+       },
+       zoomIn},
+      {"object tool on a mirrored view, Space and Ctrl",
+       kPath,
+       0,
+       {VK_SPACE, VK_CONTROL},
+       [](TWorld& f) { f.doc.Info().FlipMirror(); },
+       MessageTextEn(157)},
+      {"gradation on a locked layer",
+       kMaterial,
+       0,
+       {},
+       [](TWorld& f) { f.Layer().GetProperties().locked = 1; },
+       MessageTextEn(151)},
+      {"edge brush on a locked layer, curve guide, Space and Ctrl",
+       kBrush,
+       0,
+       {VK_SPACE, VK_CONTROL},
+       [](TWorld& f) {
+         f.control.GetCurrentBrush()->kind = kBrushEdge;
+         f.Layer().GetProperties().locked = 1;
+         f.doc.align.SetSnapMode(CMangaAlign::kSnapCurve);
+       },
+       MessageTextEn(146)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -617,7 +664,8 @@ TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
     TControllerTestAccess::MovePointer(w.ev, 50, 50);
     w.ev.UpdateStatusTexts();
     EXPECT_EQ(w.ev.GetHintText(), c.hint);
-    if (w.doc.Info().GetAngle() == 0) EXPECT_EQ(w.ev.GetPositionText(), "Position ( 50, 50 )");
+    if (!w.doc.Info().IsRotatedOrMirrored())
+      EXPECT_EQ(w.ev.GetPositionText(), "Position ( 50, 50 )");
   }
 }
 
@@ -637,6 +685,33 @@ TEST_F(Feedback, MoveOffsetOfAFreeTransform) {
   doc.view.EndTransform();
   ev.UpdateMoveStatus();
   EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 30, 0 )");
+}
+
+TEST_F(Feedback, MoveOffsetOfTheLastThingMoved) {
+  // The selection's drag, the free transform, then the layer or its objects:
+  // the later one shows.
+  TControllerTestAccess::Press(ev, 0, 10, 10);
+  TControllerTestAccess::MovePointer(ev, 40.4, 9.6);
+  TControllerTestAccess::Get<CSelectionMoveDrag>(ev).SetActiveForTest(true);
+  ev.UpdateMoveStatus();
+  EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 30, 0 )");
+  doc.view.BeginTransform();
+  doc.view.SetTransformOffsetX(12.5);
+  doc.view.SetTransformOffsetY(-3.5);
+  ev.UpdateMoveStatus();
+  EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 13, -3 )");
+  Layer().SetMoveOffset(-7.5, 2.4);
+  for (const bool objects : {true, false}) {
+    SCOPED_TRACE(objects ? "objects" : "layer");
+    ev.GetObjectDrag().SetObjectMoveForTest(objects);
+    TControllerTestAccess::Get<CMoveToolDrag>(ev).SetForTest(!objects, false);
+    ev.UpdateStatusTexts();
+    ev.UpdateMoveStatus();
+    EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( -7, 2 )");
+  }
+  ev.GetObjectDrag().SetObjectMoveForTest(false);
+  TControllerTestAccess::Get<CMoveToolDrag>(ev).SetForTest(false, false);
+  doc.view.EndTransform();
 }
 
 TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
