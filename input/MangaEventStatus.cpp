@@ -1,6 +1,8 @@
 // The canvas status texts: the pointer position with the tool's hint, and
 // the sizes, distances, colours and offsets of the drag or pick in hand.
-// Every text comes from the message catalogue in the interface language.
+// Each state builds its own part (here, beside the message ids); the
+// controller's status members hand the texts to the status bar. Every text
+// comes from the message catalogue in the interface language.
 
 #include <cmath>
 #include <new>
@@ -114,8 +116,11 @@ void CMangaEvent::UpdateStatusTexts() {
   hintText_.clear();
   if (toolState_ == nullptr) return;
   // Each state's hint replaces what the states before it gave: the tools'
-  // keys first, then what the held keys, the layer and the guides ask for,
-  // the tools' own warnings over those, and the view's state last.
+  // keys first (the selection tools, the object and text tools, the move
+  // tool, the stamp, the brush and its size drag); then the zoom keys, the
+  // object tool on a turned view or a locked layer, and the guides; the edge
+  // brush, the protected bucket, the measuring tools and the base point over
+  // those; a turned view and the transform box last.
   const CInputState* const order[] = {
       &selectionDrag_, &objectDrag_, &moveDrag_,  &stamp_,   &sizeDrag_,
       &zoomDrag_,      &layerTools_, &guideDrag_, &strokeDrag_, &clickTools_,
