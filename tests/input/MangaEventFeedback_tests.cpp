@@ -919,6 +919,30 @@ TEST_F(Feedback, KeysDrawTheCrosshairAndTheLinePreviews) {
 
 // Pictures of each preview and of the crosshair over a small page, for
 // review by eye (written when KV_SHEET_DIR is set).
+TEST_F(Feedback, CrosshairRunsThroughThePointerOnTheScreen) {
+  // On a zoomed view the pointer's canvas position lies elsewhere on the
+  // screen: the cross follows the view position.
+  control.GetCurrentBrush()->kind = kBrushProgram;
+  control.GetCurrentBrush()->useBase = 1;
+  Layer().GetTile32().FillAll(0xFFFFFFFF);
+  Layer().RefreshAll();
+  doc.Info().SetZoom(2.0);
+  doc.view.Redraw(&wnd);
+  TControllerTestAccess::MovePointer(ev, 100, 60);
+  const int cx = int(ev.GetCanvasX()), cy = int(ev.GetCanvasY());
+  ASSERT_TRUE(std::abs(cx - 100) > 2 && std::abs(cy - 60) > 2 && cx < 256 && cy < 192)
+      << cx << "," << cy;
+  Down(VK_CONTROL);
+  const CImageView& back = doc.view.GetBackImage();
+  for (const auto& [x, y] : {std::pair{5, 60}, std::pair{100, 5}}) {
+    EXPECT_GT(RedOf(back.GetPixel(x, y)), 250) << x << "," << y;
+    EXPECT_LT(GreenOf(back.GetPixel(x, y)), 140) << x << "," << y;
+  }
+  EXPECT_EQ(back.GetPixel(5, cy), 0xFFFFFFFFu);
+  EXPECT_EQ(back.GetPixel(cx, 5), 0xFFFFFFFFu);
+  Up(VK_CONTROL);
+}
+
 TEST_F(Feedback, PreviewSheets) {
   for (int y = 0; y < 192; ++y)
     for (int x = 0; x < 256; ++x)
