@@ -685,16 +685,9 @@ TEST_F(Feedback, MoveOffsetOfAFreeTransform) {
   doc.view.EndTransform();
   ev.UpdateMoveStatus();
   EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 30, 0 )");
-}
 
-TEST_F(Feedback, MoveOffsetOfTheLastThingMoved) {
-  // The selection's drag, the free transform, then the layer or its objects:
-  // the later one shows.
-  TControllerTestAccess::Press(ev, 0, 10, 10);
-  TControllerTestAccess::MovePointer(ev, 40.4, 9.6);
-  TControllerTestAccess::Get<CSelectionMoveDrag>(ev).SetActiveForTest(true);
-  ev.UpdateMoveStatus();
-  EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 30, 0 )");
+  // When several things move, the selection's drag gives way to the free
+  // transform, and that to the layer or its objects.
   doc.view.BeginTransform();
   doc.view.SetTransformOffsetX(12.5);
   doc.view.SetTransformOffsetY(-3.5);
