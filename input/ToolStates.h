@@ -155,6 +155,14 @@ class CShapeToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // What the release finishes, by tool, each under the wait cursor: the
+  // rectangle filled, framed or selected; the objects in the path tool's
+  // box selected; the frame divided along the drag; the ellipse filled or
+  // selected.
+  void FinishBox(CMangaEvent& ev, TInputEvent& e) const;
+  void SelectObjectsInBox(CMangaEvent& ev, TInputEvent& e) const;
+  void DivideFrame(CMangaEvent& ev, TInputEvent& e) const;
+  void FinishEllipse(CMangaEvent& ev, TInputEvent& e) const;
   // Every fill tool's, the bucket's among them.
   int32_t Cursor(const CMangaEvent& ev) const override;
   // The box of a rectangle or ellipse drag: origin, signed size and the
