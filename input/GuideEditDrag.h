@@ -20,6 +20,8 @@ class CGuideEditDrag : public CInputDrag {
   // Over the curve guide: its handles, its panel's buttons, and off the
   // curve for the painting tools.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // What a guide being placed or the curve guide takes next.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
 
   // The press while a guide is being placed (no key, or only Ctrl, held).
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,

@@ -66,8 +66,13 @@ class CInputState {
   // The cursor kind the state asks for now; -1 leaves the kind the states
   // before it in the controller's cursor order chose.
   virtual int32_t Cursor(const CMangaEvent& /*ev*/) const { return -1; }
-  // The tool hint while the state runs; false leaves the tool's.
-  virtual bool Status(std::string& /*hint*/) const { return false; }
+  // The state's part in the status bar's hint: it replaces hint, which
+  // holds what the states before it in the hint's order (input/
+  // MangaEventStatus.cpp) gave, when it has a hint of its own.
+  virtual void Hint(const CMangaEvent& /*ev*/, std::string& /*hint*/) const {}
+  // The offset of what the state moves now, as the status text; false,
+  // with text left alone, when it moves nothing.
+  virtual bool MoveStatus(const CMangaEvent& /*ev*/, std::string& /*text*/) const { return false; }
 };
 
 // A drag, from the press that starts it to its release.

@@ -242,7 +242,7 @@ class CMangaEvent : public CEditHost {
   // Status texts: the position and the tool hint on every press and move,
   // the layers under the pointer while A is held, the size of a box drag,
   // the length and angle of a measured drag, the colours under the pointer
-  // and the offset of a move.
+  // and the offset of a move. The states build them; these hand them on.
   void UpdateStatusTexts();
   void UpdateLayerPickStatus();
   void UpdateShapeSizeStatus();
@@ -250,7 +250,7 @@ class CMangaEvent : public CEditHost {
   void UpdateColorStatus();
   void UpdateMoveStatus();
   // Drag previews: the clean picture presented again, then two-tone guides
-  // over it on the window.
+  // over it on the window, drawn by the state whose drag they show.
   void PreviewStraightLine(CWindowSurface* wnd);
   void PreviewRect(CWindowSurface* wnd);
   void PreviewEllipse(CWindowSurface* wnd);

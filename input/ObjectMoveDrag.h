@@ -24,6 +24,10 @@ class CObjectMoveDrag : public CInputDrag {
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   // The text tool's, and the object tool's by what the hover found.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The object tool's edit modes' keys for the current object (and the
+  // text tool's off vector layers); the move's offset.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  bool MoveStatus(const CMangaEvent& ev, std::string& text) const override;
 
   bool IsActive() const override { return IsReshaping() || objectMove_; }
   // A vertex, line or width drag.

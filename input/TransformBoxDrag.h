@@ -57,6 +57,9 @@ class CTransformBoxDrag : public CInputDrag {
   // While the box is up: the cursor of the hover's handle, inside or
   // outside; -1 for none.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // While the box is up: no hint, and the box's offset.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  bool MoveStatus(const CMangaEvent& ev, std::string& text) const override;
   void Cancel() override { scale_ = move_ = rotate_ = false; }
 
  private:
