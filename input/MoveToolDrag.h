@@ -15,6 +15,9 @@ class CMoveToolDrag : public CInputDrag {
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   // The move and rotate tools'.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // While the move tool's button is down, a key has the view drawn again.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
   bool IsActive() const override { return layerMove_ || pixelMove_ || layerRotate_; }
   bool IsLayerMove() const { return layerMove_; }

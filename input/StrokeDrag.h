@@ -34,6 +34,10 @@ class CStrokeDrag : public CInputDrag {
   // The painting tools' cursor: the pen, eraser or stamp, refused where the
   // stroke would not paint.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // A key pressed during the stroke is marked; Ctrl let go after the
+  // stroke empties the edge brush's kept mask.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override;
 
   // A draw tool's (or the quick mask's) first mouse sample.
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,

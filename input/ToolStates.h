@@ -78,6 +78,8 @@ class CStraightLineState : public CInputState {
  public:
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  // The key held on a raster layer shows the line at once.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
 };
 
 // The line tool: a line previewed from the press while dragged, drawn with
@@ -111,6 +113,8 @@ class CPolylineState : public CInputState {
   // The polygon tools' points applied; the lasso's dropped with the
   // selection.
   void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override;
+  // Escape drops the points.
+  void OnEscape(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) override { Clear(); }
   std::vector<CVector2<double>>& Points() { return points_; }
   const std::vector<CVector2<double>>& Points() const { return points_; }
   const std::vector<CVector2<double>>& PointsAtRelease() const { return pointsAtRelease_; }
@@ -137,6 +141,10 @@ class CShapeToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The frame-divide line being dragged is drawn again over the view after
+  // a key.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void AfterKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
   // Every fill tool's, the bucket's among them.
   int32_t Cursor(const CMangaEvent& ev) const override;
   // The box of a rectangle or ellipse drag: origin, signed size and the
@@ -154,6 +162,10 @@ class CMeasureToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The measured line being dragged is drawn again over the view after a
+  // key.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void AfterKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
   int32_t Cursor(const CMangaEvent& ev) const override;
   // The measured line: its length in pixels and centimetres, its angle and
   // its ends.
