@@ -253,21 +253,10 @@ struct TStorm : THeadlessServices, TControllerRig {
   }
 
   void Record(const char* what, TRefreshFlags flags) {
-    const CMangaViewInfo& info = doc.Info();
     const CMangaAlign& a = doc.align;
-    const CMangaView& v = doc.view;
     std::string s;
-    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
-        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
-        ev.GetKeyWarningText().c_str());
-    Add(s, "  view %.17g %.17g,%.17g %.17g %d tf %d mv %d %.17g,%.17g %.17g,%.17g %.17g\n",
-        info.GetScale(), info.GetScrollX(), info.GetScrollY(), info.GetAngle(),
-        int(info.IsMirrored()), int(v.IsTransforming()), int(v.IsMoving()), v.GetTransformOffsetX(),
-        v.GetTransformOffsetY(), v.GetTransformScaleX(), v.GetTransformScaleY(),
-        v.GetTransformAngle());
-    Add(s, "  view state btn %d handle %d %d base %d outline %d mouse %d,%d\n",
-        int(v.IsButtonDown()), int(v.IsHandleEdited()), v.GetEditedHandleIndex(),
-        int(v.IsBasePointCursor()), int(v.IsBrushOutlineShown()), v.GetMouseX(), v.GetMouseY());
+    AddEventLine(s, events, what, x, y, flags);
+    AddViewLines(s);
     const CBrushInfo* brush = control.GetCurrentBrush();
     Add(s, "  brush %.17g offset %d,%d fore %08X back %08X layer %d undo %d redo %d\n",
         brush->width, brush->copyOffsetX, brush->copyOffsetY, control.GetForeColor(),
