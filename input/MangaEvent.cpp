@@ -50,8 +50,9 @@ std::vector<CMangaEvent*>& LiveControllers() {
 //   lasso's and the selection), then the curve guide being edited, then
 //   turns the view upright with the hand's rotation;
 // - a key reaches the stroke first, then the previews drawn over the view
-//   (the straight line, the measured or dividing line), then the guides
-//   being edited, and last the states that have the view drawn again;
+//   (the straight line, the measured or dividing line), then the polygon
+//   tools' points and the guides being edited, and last the states that
+//   have the view drawn again;
 // - the cursor is the kind the last state in its order asks for: the hand's
 //   tools and keys come after the painting tools, the box's handles after
 //   every tool, and the keys that pick a brush size, a layer or a colour,

@@ -124,15 +124,10 @@ struct TStorm : THeadlessServices, TControllerRig {
     if (!rnd.OneIn(3)) {
       CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
       CVectorList& list = layer.GetVectorList();
+      AddPathAndStroke(list, {{12, 12}, {50, 14}, {52, 40}, {14, 38}}, NRECT(12, 12, 40, 28),
+                       {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}});
       int32_t index = 0;
       CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 2;
-      o->GetPoints() = {{12, 12}, {50, 14}, {52, 40}, {14, 38}};
-      o->GetRect() = NRECT(12, 12, 40, 28);
-      o = list.Add(index);
-      o->GetProp().kind = 20;
-      o->GetStrokePoints() = {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}};
-      o = list.Add(index);
       o->GetProp().kind = 21;
       o->GetPoints() = {{8, 6}, {26, 9}, {44, 6}, {62, 10}};
       o = list.Add(index);

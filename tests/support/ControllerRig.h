@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/MangaControl.h"
 #include "document/MangaLayer.h"
@@ -31,17 +32,22 @@ struct THeadlessServices {
   CPlatformScope scope{headless.Services()};
 };
 
-// The sequences' first vector objects: a closed four-point path round the
-// rectangle (20, 20) 40 x 30, and a three-sample stroke below it.
-inline void AddPathAndStroke(CVectorList& list) {
+// A sequence's first vector objects: a closed path with its bounding
+// rectangle, and a stroke; by default a four-point path round the rectangle
+// (20, 20) 40 x 30 and a three-sample stroke below it.
+inline void AddPathAndStroke(
+    CVectorList& list,
+    const std::vector<CVector2<double>>& path = {{20, 20}, {60, 20}, {60, 50}, {20, 50}},
+    const NRECT& rect = NRECT(20, 20, 40, 30),
+    const std::vector<CStrokePoint>& samples = {{10, 60, 0.3}, {40, 62, 0.8}, {80, 58, 0.5}}) {
   int32_t index = 0;
   CMangaVector* o = list.Add(index);
   o->GetProp().kind = 2;
-  o->GetPoints() = {{20, 20}, {60, 20}, {60, 50}, {20, 50}};
-  o->GetRect() = NRECT(20, 20, 40, 30);
+  o->GetPoints() = path;
+  o->GetRect() = rect;
   o = list.Add(index);
   o->GetProp().kind = 20;
-  o->GetStrokePoints() = {{10, 60, 0.3}, {40, 62, 0.8}, {80, 58, 0.5}};
+  o->GetStrokePoints() = samples;
 }
 
 // The platform's services must be in place before a rig is made.
