@@ -53,6 +53,12 @@ class CGuideEditDrag : public CInputDrag {
   void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override {
     e.flags |= DoubleClick(ev, e.wnd);
   }
+  // A radial guide being placed is drawn again after every key; letting go
+  // of a key ends the curve guide's Ctrl edit; Escape drops a guide being
+  // placed, the curve going back to the one kept.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnEscape(CMangaEvent& ev, TKeyEvent& e) override;
 
  private:
   // TakesMove's two halves: a guide being placed follows the pointer; a

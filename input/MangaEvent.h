@@ -313,7 +313,6 @@ class CMangaEvent : public CEditHost {
   // pointer without the mouse dispatch (tests/support/ControllerAccess.h).
   friend struct TControllerTestAccess;
 
-  int32_t ChooseTemporaryTool() const;
   TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
 
   // The mouse dispatch's pieces.
@@ -381,6 +380,8 @@ class CMangaEvent : public CEditHost {
   std::array<CInputState*, 13> releaseOrder_;
   std::array<const CInputState*, 14> cursorOrder_;
   std::array<CInputState*, 3> doubleClickOrder_;
+  // The states a key reaches, in this order (input/MangaEventKeys.cpp).
+  std::array<CInputState*, 9> keyOrder_;
   // The pointer as the last move left it, and the press.
   TPointerPos pointer_;
   TPointerPos press_;

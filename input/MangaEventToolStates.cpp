@@ -551,4 +551,26 @@ int32_t CLayerToolState::Cursor(const CMangaEvent& ev) const {
   return kind;
 }
 
+// ---- Keys -------------------------------------------------------------------
+
+void CStraightLineState::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  const TToolState* tool = ev.GetToolState();
+  const CMangaEngine* engine = ev.GetView() ? ev.GetView()->GetEngine() : nullptr;
+  const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
+  if (tool != nullptr && tool->IsDrawTool() && ev.GetTempTool() == kTempStraightLine &&
+      layer != nullptr && layer->IsRaster())
+    ev.PreviewStraightLine(e.wnd);
+}
+
+void CShapeToolState::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  const TToolState* tool = ev.GetToolState();
+  if (tool != nullptr && tool->IsPathDivide() && ev.IsMouseDown()) ev.PreviewDragLine(e.wnd);
+}
+
+void CMeasureToolState::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  const TToolState* tool = ev.GetToolState();
+  if (tool != nullptr && (tool->IsGradation() || tool->IsRuler()) && ev.IsMouseDown())
+    ev.PreviewDragLine(e.wnd);
+}
+
 }  // namespace gesk

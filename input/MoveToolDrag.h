@@ -18,6 +18,9 @@ class CMoveToolDrag : public CInputDrag {
   // The move tool's keys; the offset of the layer or of the selected pixels.
   void Hint(const CMangaEvent& ev, std::string& hint) const override;
   bool MoveStatus(const CMangaEvent& ev, std::string& text) const override;
+  // While the move tool's button is down, a key has the view drawn again.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
   bool IsActive() const override { return layerMove_ || pixelMove_ || layerRotate_; }
   bool IsLayerMove() const { return layerMove_; }

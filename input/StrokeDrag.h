@@ -36,6 +36,10 @@ class CStrokeDrag : public CInputDrag {
   int32_t Cursor(const CMangaEvent& ev) const override;
   // The edge brush's keys.
   void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  // A key pressed during the stroke is marked; Ctrl let go after the
+  // stroke empties the edge brush's kept mask.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override;
 
   // A draw tool's (or the quick mask's) first mouse sample.
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,

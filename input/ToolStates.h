@@ -87,6 +87,8 @@ class CStraightLineState : public CInputState {
   // The line from the last stroke's end to the pointer, unless a guide is
   // being placed.
   void Preview(const CMangaEvent& ev, CWindowSurface* wnd) const;
+  // The key held on a raster layer shows the line at once.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
 };
 
 // The line tool: a line previewed from the press while dragged, drawn with
@@ -127,6 +129,8 @@ class CPolylineState : public CInputState {
   // The points joined, and the last one to the pointer; nothing over the
   // selection's move.
   void Preview(const CMangaEvent& ev, CWindowSurface* wnd) const;
+  // Escape drops the points.
+  void OnEscape(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) override { Clear(); }
   std::vector<CVector2<double>>& Points() { return points_; }
   const std::vector<CVector2<double>>& Points() const { return points_; }
   const std::vector<CVector2<double>>& PointsAtRelease() const { return pointsAtRelease_; }
@@ -163,6 +167,10 @@ class CShapeToolState : public CInputState {
   void SelectObjectsInBox(CMangaEvent& ev, TInputEvent& e) const;
   void DivideFrame(CMangaEvent& ev, TInputEvent& e) const;
   void FinishEllipse(CMangaEvent& ev, TInputEvent& e) const;
+  // The frame-divide line being dragged is drawn again over the view after
+  // a key.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void AfterKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
   // Every fill tool's, the bucket's among them.
   int32_t Cursor(const CMangaEvent& ev) const override;
   // The box of a rectangle or ellipse drag: origin, signed size and the
@@ -184,6 +192,10 @@ class CMeasureToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The measured line being dragged is drawn again over the view after a
+  // key.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void AfterKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
   int32_t Cursor(const CMangaEvent& ev) const override;
   // Their keys.
   void Hint(const CMangaEvent& ev, std::string& hint) const override;

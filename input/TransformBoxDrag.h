@@ -20,6 +20,9 @@ class CTransformBoxDrag : public CInputDrag {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // While the box is up, a key has the view drawn again.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
   bool IsActive() const override { return scale_ || move_ || rotate_; }
   bool IsScaling() const { return scale_; }
