@@ -129,15 +129,10 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
     if (!rnd.OneIn(3)) {
       CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
       CVectorList& list = layer.GetVectorList();
+      AddPathAndStroke(list, {{10, 10}, {44, 12}, {46, 36}, {12, 34}}, NRECT(10, 10, 36, 26),
+                       {{6, 46, 0.5}, {28, 50, 0.8}, {62, 44, 0.3}});
       int32_t index = 0;
       CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 2;
-      o->GetPoints() = {{10, 10}, {44, 12}, {46, 36}, {12, 34}};
-      o->GetRect() = NRECT(10, 10, 36, 26);
-      o = list.Add(index);
-      o->GetProp().kind = 20;
-      o->GetStrokePoints() = {{6, 46, 0.5}, {28, 50, 0.8}, {62, 44, 0.3}};
-      o = list.Add(index);
       o->GetProp().kind = 21;
       o->GetPoints() = {{8, 5}, {24, 8}, {40, 5}, {58, 9}};
       o = list.Add(index);
@@ -186,12 +181,10 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
   }
 
   void Note(const char* what, TRefreshFlags flags) {
-    const CMangaViewInfo& vi = doc.Info();
     const CMangaAlign& g = doc.align;
     std::string r;
-    Add(r, "#%d %s (%d %d) -> %" PRIx64 " | cur %d | pos '%s' hint '%s' warn '%s'\n", events, what,
-        x, y, uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(),
-        ev.GetHintText().c_str(), ev.GetKeyWarningText().c_str());
+    AddEventLine(r, events, what, x, y, flags);
+    AddViewLines(r);
     Add(r, "  temp %d down %d press %d button %d stroke %d/%d keyed %d keep %d fast %d plain %d\n",
         ev.GetTempTool(), int(ev.IsMouseDown()), int(ev.IsInPress()), ev.GetButton(),
         int(ev.IsStrokeActive()), ev.GetStrokePointCount(),
@@ -207,10 +200,6 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
     Add(r, "  object %d %d %d over %d size %d box %d points %zu\n", int(od.IsActive()),
         int(od.IsObjectMove()), int(od.IsEdited()), int(od.IsOverObject()),
         int(ev.GetSizeDrag().IsActive()), ev.GetBoxDrag().GetHitKind(), ev.GetPoints().size());
-    Add(r, "  at %.17g x %.17g,%.17g turn %.17g mirror %d moving %d transforming %d base %d\n",
-        vi.GetScale(), vi.GetScrollX(), vi.GetScrollY(), vi.GetAngle(), int(vi.IsMirrored()),
-        int(doc.view.IsMoving()), int(doc.view.IsTransforming()),
-        int(doc.view.IsBasePointCursor()));
     Add(r, "  guide %d editing %d ctrl %d ellipse %d curve %zu/%zu\n", g.GetSnapMode(), g.editing,
         g.ctrlEdit, g.ellipseMade, g.curvePoints.size(), g.curveSaved.size());
     for (const CVector2<double>& p : g.curvePoints) Add(r, "   . %.17g %.17g\n", p.x, p.y);
