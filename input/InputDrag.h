@@ -89,9 +89,9 @@ class CInputState {
   // holds what the states before it in the hint's order (input/
   // MangaEventStatus.cpp) gave, when it has a hint of its own.
   virtual void Hint(const CMangaEvent& /*ev*/, std::string& /*hint*/) const {}
-  // The offset of what the state moves now, as the status text; false,
-  // with text left alone, when it moves nothing.
-  virtual bool MoveStatus(const CMangaEvent& /*ev*/, std::string& /*text*/) const { return false; }
+  // The offset of what the state moves now, as the status text; the text
+  // is left alone when it moves nothing.
+  virtual void MoveStatus(const CMangaEvent& /*ev*/, std::string& /*text*/) const {}
 };
 
 // A drag, from the press that starts it to its release.

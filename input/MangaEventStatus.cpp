@@ -374,38 +374,32 @@ void CMangaEvent::UpdateMoveStatus() {
   for (const CInputState* state : order) state->MoveStatus(*this, positionText_);
 }
 
-bool CSelectionMoveDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
-  if (!IsActive()) return false;
+void CSelectionMoveDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+  if (!IsActive()) return;
   text = MovingOffsetText(ev.Pointer().canvasX - ev.PressPos().canvasX,
                           ev.Pointer().canvasY - ev.PressPos().canvasY);
-  return true;
 }
 
-bool CTransformBoxDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+void CTransformBoxDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
   const CMangaView* view = ev.GetView();
-  if (view == nullptr || !view->IsTransforming()) return false;
+  if (view == nullptr || !view->IsTransforming()) return;
   text = MovingOffsetText(view->GetTransformOffsetX(), view->GetTransformOffsetY());
-  return true;
 }
 
-bool CObjectMoveDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+void CObjectMoveDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
   const CMangaLayer* layer = CurrentLayer(ev);
-  if (!objectMove_ || layer == nullptr) return false;
+  if (!objectMove_ || layer == nullptr) return;
   text = MovingOffsetText(layer->GetMoveOffsetX(), layer->GetMoveOffsetY());
-  return true;
 }
 
-bool CMoveToolDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+void CMoveToolDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
   const CMangaLayer* layer = CurrentLayer(ev);
-  if (layer == nullptr) return false;
+  if (layer == nullptr) return;
   // The selected pixels' offset over the layer's.
   if (layer->IsRaster() && pixelMove_)
     text = MovingOffsetText(ev.GetView()->GetMoveOffsetX(), ev.GetView()->GetMoveOffsetY());
   else if (layerMove_)
     text = MovingOffsetText(layer->GetMoveOffsetX(), layer->GetMoveOffsetY());
-  else
-    return false;
-  return true;
 }
 
 }  // namespace gesk

@@ -17,7 +17,7 @@ class CMoveToolDrag : public CInputDrag {
   int32_t Cursor(const CMangaEvent& ev) const override;
   // The move tool's keys; the offset of the layer or of the selected pixels.
   void Hint(const CMangaEvent& ev, std::string& hint) const override;
-  bool MoveStatus(const CMangaEvent& ev, std::string& text) const override;
+  void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
   // While the move tool's button is down, a key has the view drawn again.
   void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
   void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }

@@ -31,7 +31,7 @@ class CObjectMoveDrag : public CInputDrag {
   // The object tool's edit modes' keys for the current object (and the
   // text tool's off vector layers); the move's offset.
   void Hint(const CMangaEvent& ev, std::string& hint) const override;
-  bool MoveStatus(const CMangaEvent& ev, std::string& text) const override;
+  void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
   // While the hover is over an object, a key has the view drawn again.
   void OnKeyDown(CMangaEvent& /*ev*/, TKeyEvent& e) override {
     if (IsOverObject()) e.repaint = true;

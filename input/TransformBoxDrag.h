@@ -62,7 +62,7 @@ class CTransformBoxDrag : public CInputDrag {
   int32_t Cursor(const CMangaEvent& ev) const override;
   // While the box is up: no hint, and the box's offset.
   void Hint(const CMangaEvent& ev, std::string& hint) const override;
-  bool MoveStatus(const CMangaEvent& ev, std::string& text) const override;
+  void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
   void Cancel() override { scale_ = move_ = rotate_ = false; }
 
  private:
