@@ -89,12 +89,9 @@ struct TKeyDrive : TReplayDriver<TKeyDrive, TRandom> {
   void Document() {
     CMangaEngine& engine = doc.engine;
     if (!rnd.OneIn(3)) {
-      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
-      CVectorList& list = layer.GetVectorList();
-      AddPathAndStroke(list, {{10, 10}, {44, 12}, {46, 36}, {12, 34}}, NRECT(10, 10, 36, 26),
-                       {{6, 46, 0.5}, {28, 50, 0.8}, {62, 44, 0.3}});
-      AddLineAndShape(list, {{8, 5}, {24, 8}, {40, 5}, {58, 9}}, 12, NRECT(40, 22, 22, 14));
-      list.SetCurrent(rnd.Below(list.GetCount()));
+      AddObjectLayer({{10, 10}, {44, 12}, {46, 36}, {12, 34}}, NRECT(10, 10, 36, 26),
+                     {{6, 46, 0.5}, {28, 50, 0.8}, {62, 44, 0.3}},
+                     {{8, 5}, {24, 8}, {40, 5}, {58, 9}}, 12, NRECT(40, 22, 22, 14));
       if (rnd.OneIn(2)) engine.SetCurrentLayer(0);
     }
     if (rnd.OneIn(2)) SelectArea(16, 8, 54, 32);

@@ -77,12 +77,9 @@ struct TStorm : TReplayDriver<TStorm, TMix> {
   void Setting() {
     CMangaEngine& engine = doc.engine;
     if (!rnd.OneIn(3)) {
-      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
-      CVectorList& list = layer.GetVectorList();
-      AddPathAndStroke(list, {{12, 12}, {50, 14}, {52, 40}, {14, 38}}, NRECT(12, 12, 40, 28),
-                       {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}});
-      AddLineAndShape(list, {{8, 6}, {26, 9}, {44, 6}, {62, 10}}, 12, NRECT(44, 24, 24, 16));
-      list.SetCurrent(rnd.Below(list.GetCount()));
+      AddObjectLayer({{12, 12}, {50, 14}, {52, 40}, {14, 38}}, NRECT(12, 12, 40, 28),
+                     {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}},
+                     {{8, 6}, {26, 9}, {44, 6}, {62, 10}}, 12, NRECT(44, 24, 24, 16));
       if (rnd.OneIn(3)) engine.SetCurrentLayer(0);
     }
     if (!rnd.OneIn(3)) SelectArea(20, 10, 60, 36);

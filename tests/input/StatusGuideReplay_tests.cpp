@@ -100,12 +100,9 @@ struct TStatusGuides : TReplayDriver<TStatusGuides, TDraw> {
       for (int i = 0; i < 40; ++i) l.GetTile1().SetPixel(60 - i, i + 4, 1);
     }
     if (rnd.OneIn(2)) {
-      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
-      CVectorList& list = layer.GetVectorList();
-      AddPathAndStroke(list, {{10, 10}, {40, 12}, {42, 34}, {12, 32}}, NRECT(10, 10, 32, 24),
-                       {{6, 44, 0.5}, {30, 48, 1.0}, {64, 42, 0.7}});
-      AddLineAndShape(list, {{8, 4}, {24, 8}, {40, 4}, {56, 8}}, 12, NRECT(44, 20, 20, 14));
-      list.SetCurrent(rnd.Below(list.GetCount()));
+      AddObjectLayer({{10, 10}, {40, 12}, {42, 34}, {12, 32}}, NRECT(10, 10, 32, 24),
+                     {{6, 44, 0.5}, {30, 48, 1.0}, {64, 42, 0.7}},
+                     {{8, 4}, {24, 8}, {40, 4}, {56, 8}}, 12, NRECT(44, 20, 20, 14));
     }
     engine.SetCurrentLayer(rnd.Below(engine.GetLayerCount()));
     CMangaLayer* current = engine.GetCurrentLayer();

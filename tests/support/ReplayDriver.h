@@ -136,12 +136,8 @@ struct TReplayDriver : THeadlessServices, TControllerRig {
   void SendDown(int button) { Record("down", ev.MouseDown(&wnd, button, x, y)); }
   void SendUp(int button) { Record("up", ev.MouseUp(&wnd, button, x, y)); }
   void SendPen(int32_t pressure, int32_t altitude) {
-    TPenPacket p;
-    p.x = x;
-    p.y = y;
-    p.pressure = pressure;
-    p.altitude = altitude;
-    const uint32_t serial = headless.tablet.queue.Push(p);
+    const uint32_t serial = headless.tablet.queue.Push(
+        TPenPacket{.x = x, .y = y, .pressure = pressure, .altitude = altitude});
     bool handled = false;
     Record("pen", ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y,
                                    handled));
@@ -243,6 +239,18 @@ struct TReplayDriver : THeadlessServices, TControllerRig {
     CImageTile32& pixels = doc.engine.GetCurrentLayer()->GetTile32();
     for (int py = y0; py < y1; ++py)
       for (int px = x0; px < x1; ++px) pixels.SetPixel(px, py, colour);
+  }
+  // A vector layer made current, holding a closed path over its rect and a
+  // stroke, then a polyline and an object of the kind over shapeRect; one
+  // of them current.
+  void AddObjectLayer(const std::vector<CVector2<double>>& path, const NRECT& rect,
+                      const std::vector<CStrokePoint>& samples,
+                      const std::vector<CVector2<double>>& line, int32_t kind,
+                      const NRECT& shapeRect) {
+    CVectorList& list = AddCanvasLayer(doc.engine, kLayerVector).GetVectorList();
+    AddPathAndStroke(list, path, rect, samples);
+    AddLineAndShape(list, line, kind, shapeRect);
+    list.SetCurrent(rnd.Below(list.GetCount()));
   }
   void SelectArea(int x0, int y0, int x1, int y1) {
     CImageTile8& mask = doc.engine.GetCurrentSelection()->GetMask();
