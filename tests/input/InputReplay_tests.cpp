@@ -534,17 +534,7 @@ struct TReplay : TReplayDriver<TReplay, TRandom> {
         {47, 30}, {47, 30}, {47, 30}, {25, 15}, {20, 20}, {60, 50},
         {40, 62}, {50, 10}, {30, 12}, {80, 58}, {50, 30},
     };
-    double cx = 0, cy = 0;
-    if (doc.view.IsTransforming() && rnd.OneIn(2)) {
-      const int i = rnd.Below(3);
-      BoxPoint(i, rnd.Below(3), cx, cy);
-    } else {
-      const auto& point = rnd.Pick(kPoints);
-      cx = point[0];
-      cy = point[1];
-    }
-    PointAt(cx, cy);
-    KeepNear(4);
+    PointAtStart(kPoints, 4);
     Step();
     SendAim();
   }

@@ -332,17 +332,7 @@ struct TStorm : TReplayDriver<TStorm, TMix> {
       headless.tick.Advance(20);
       PressKey(key);
     }
-    double cx = 0, cy = 0;
-    if (doc.view.IsTransforming() && rnd.OneIn(2)) {
-      const int i = rnd.Below(3);
-      BoxPoint(i, rnd.Below(3), cx, cy);
-    } else {
-      const auto& spot = rnd.Pick(kSpots);
-      cx = spot[0];
-      cy = spot[1];
-    }
-    PointAt(cx, cy);
-    KeepNear(3);
+    PointAtStart(kSpots, 3);
     headless.tick.Advance(30);
     SendAim();
     headless.tick.Advance(30);

@@ -208,6 +208,23 @@ struct TReplayDriver : THeadlessServices, TControllerRig {
     cx = box.x + box.width * i / 2.0;
     cy = box.y + box.height * j / 2.0;
   }
+  // The pointer to where a drag starts: half the time while the transform
+  // box is up, one of its handles or its middle; else one of the spots; kept
+  // within the margin.
+  template <size_t N>
+  void PointAtStart(const double (&spots)[N][2], int margin) {
+    double cx = 0, cy = 0;
+    if (doc.view.IsTransforming() && rnd.OneIn(2)) {
+      const int i = rnd.Below(3);
+      BoxPoint(i, rnd.Below(3), cx, cy);
+    } else {
+      const auto& spot = rnd.Pick(spots);
+      cx = spot[0];
+      cy = spot[1];
+    }
+    PointAt(cx, cy);
+    KeepNear(margin);
+  }
 
   // Undo or redo as the main window does it: not while the view is dragged by
   // the hand, nor while Space is held where that counts; after it the held
