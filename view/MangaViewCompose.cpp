@@ -390,7 +390,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   const NRECT r = GetFullRenderCanvasRect();
   vectorCacheX_ = r.x;
   vectorCacheY_ = r.y;
-  CReusedImage32& cache = layer->GetViewCache();
+  CReusedImage32& cache = layer->GetViewCacheUnpainted();
   ReserveVectorCache(cache);
   const int w = std::max(1, TruncToInt32Saturated(r.width * s));
   const int h = std::max(1, TruncToInt32Saturated(r.height * s));
@@ -460,6 +460,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
 
   // Until NoteVectorCache marks it, the cache holds no view's picture.
   layer->SetViewCacheMark(0);
+  layer->DropViewCacheFills();
   cache.Resize(w, h);
   cache.Fill(0);
   for (int32_t k = 0; k < objects.GetCount(); ++k) {
