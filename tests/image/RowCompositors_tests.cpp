@@ -832,7 +832,8 @@ TEST(RowCompositors, KindsKeepingTransparentPixelsKeepThem) {
       if (!keepsClear && !keepsUnder) continue;
       for (const int op : opacities) {
         for (int round = 0; round < 6; ++round) {
-          const int n = 1 + int(Random32() % 90), sx = int(Random32() % 9), dx = int(Random32() % 7);
+          const int n = 1 + int(Random32() % 90), sx = int(Random32() % 9),
+                    dx = int(Random32() % 7);
           TBltParam32 param;
           param.kind = kind;
           param.opacity = uint8_t(op);
