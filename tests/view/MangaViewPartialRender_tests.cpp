@@ -162,6 +162,27 @@ TEST(CMangaViewPartialRender, EdgeMipPixelsAndGridLinesShowWhatAFreshViewShows) 
   }
 }
 
+// A placed curve guide: its points, frame and button bar are drawn over the
+// picture once, where a partial render's rect lies as elsewhere. (The rects
+// keep off the curve itself.)
+TEST(CMangaViewPartialRender, CurveGuideFrameAndBarShowWhatAFreshViewShows) {
+  TPartialView v;
+  v.doc.ResetDocument(300, 200);
+  v.system.SetRulerShow(false);
+  v.align.SetSnapMode(CMangaAlign::kSnapCurve);
+  v.align.curvePoints = {{40, 60}, {150, 120}, {260, 50}};
+  v.Show(170, 130, 0.5);
+  v.view.CenterOn(150, 90);
+  v.view.Redraw(&v.window);
+  ASSERT_EQ(v.Mismatch(), "");
+  // Across the button bar, across the frame's left side, below the frame.
+  const NRECT rects[] = {{100, 0, 20, 10}, {4, 76, 12, 8}, {250, 170, 10, 10}};
+  for (const NRECT& r : rects) {
+    v.Partial(r);
+    EXPECT_EQ(v.Mismatch(), "") << "rect " << r.x << "," << r.y;
+  }
+}
+
 // A random document in a view of any small size, at a zoom, turn, mirror,
 // grid and thread count of its own, rendered whole and then in parts as an
 // artist's dabs ask (and for rects that changed nothing), each render held
