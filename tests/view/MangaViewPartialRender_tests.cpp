@@ -255,17 +255,7 @@ struct TPartialCase : TPartialView {
     if (!layer.IsRaster()) return NRECT();
     const NRECT r(rnd.Int(-10, std::max(1, layer.GetWidth())),
                   rnd.Int(-10, std::max(1, layer.GetHeight())), rnd.Int(1, 50), rnd.Int(1, 50));
-    switch (layer.GetType()) {
-      case kLayer32:
-        FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
-        break;
-      case kLayer8:
-        FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
-        break;
-      default:
-        FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
-        break;
-    }
+    randomdoc::PaintDab(rnd, layer, r);
     layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
     if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
     return NRECT(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
