@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "document/FlatFillCells.h"
 #include "document/MangaAlign.h"
 #include "document/MangaCore.h"
 #include "document/MangaVector.h"
@@ -209,6 +210,23 @@ bool CMangaVector::PaintFlatFills(CImage32& target, const std::vector<TFlatFill>
     for (const TFlatFill& fill : fills) PaintFlatFill(target, fill, area);
     return false;
   }
+  const auto paint = [&](int top, int bottom, const TFlatRun* runs, size_t nr) {
+    const auto rows = [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        uint32_t* row = target.RowAddress(y);
+        for (size_t k = 0; k < nr; ++k) std::fill_n(row + runs[k].x, runs[k].width, runs[k].color);
+      }
+    };
+    ForRowPieces(top, bottom, area.width, true, rows);
+  };
+  VisitFlatFillCells(fills, area, kMaxCellFills, paint);
+  return true;
+}
+
+bool VisitFlatFillCells(const std::vector<TFlatFill>& fills, const NRECT& area, size_t most,
+                        TFlatCellRows rows, void* context) {
+  if (area.width <= 0 || area.height <= 0) return true;
+  most = std::min(most, kMaxCellFills);
   // Each fill's part of the area, and the edges of those parts.
   std::array<NRECT, kMaxCellFills> parts;
   std::array<int, 2 * kMaxCellFills + 2> xs, ys;
@@ -219,6 +237,7 @@ bool CMangaVector::PaintFlatFills(CImage32& target, const std::vector<TFlatFill>
   for (size_t i = 0; i < fills.size(); ++i) {
     NRECT r;
     if (!MeetIn(fills[i].rect, area, r)) continue;
+    if (n == most) return false;
     parts[n] = r;
     index[n++] = uint32_t(i);
     xs[nx++] = r.x, xs[nx++] = r.x + r.width;
@@ -231,11 +250,7 @@ bool CMangaVector::PaintFlatFills(CImage32& target, const std::vector<TFlatFill>
 
   // Between two neighbouring row edges every column cell keeps one colour:
   // the fills covering it painted over a cleared pixel, found on one pixel.
-  struct TRun {
-    int x, width;
-    uint32_t color;
-  };
-  std::array<TRun, 2 * kMaxCellFills + 1> runs;
+  std::array<TFlatRun, 2 * kMaxCellFills + 1> runs;
   for (size_t j = 0; j + 1 < ny; ++j) {
     const int top = ys[j], bottom = ys[j + 1];
     size_t nr = 0;
@@ -250,15 +265,9 @@ bool CMangaVector::PaintFlatFills(CImage32& target, const std::vector<TFlatFill>
       if (nr > 0 && runs[nr - 1].color == pixel)
         runs[nr - 1].width += right - left;
       else
-        runs[nr++] = TRun{left, right - left, pixel};
+        runs[nr++] = TFlatRun{left, right - left, pixel};
     }
-    const auto rows = [&](int first, int last) {
-      for (int y = first; y < last; ++y) {
-        uint32_t* row = target.RowAddress(y);
-        for (size_t k = 0; k < nr; ++k) std::fill_n(row + runs[k].x, runs[k].width, runs[k].color);
-      }
-    };
-    ForRowPieces(top, bottom, area.width, true, rows);
+    rows(context, top, bottom, runs.data(), nr);
   }
   return true;
 }

@@ -23,7 +23,8 @@ class CBrushSizeDrag : public CInputDrag {
                      double dy) override;
   TRefreshFlags Release(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                         int32_t y) override;
-  bool Status(std::string& hint) const override;
+  // The reset hint while the drag runs, else the brush tool's keys.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
   void Cancel() override;
   void SetActiveForTest(bool active) { active_ = active; }
 

@@ -20,6 +20,8 @@ class CGuideEditDrag : public CInputDrag {
   // Over the curve guide: its handles, its panel's buttons, and off the
   // curve for the painting tools.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // What a guide being placed or the curve guide takes next.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
 
   // The press while a guide is being placed (no key, or only Ctrl, held).
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
@@ -51,6 +53,12 @@ class CGuideEditDrag : public CInputDrag {
   void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override {
     e.flags |= DoubleClick(ev, e.wnd);
   }
+  // A radial guide being placed is drawn again after every key; letting go
+  // of a key ends the curve guide's Ctrl edit; Escape drops a guide being
+  // placed, the curve going back to the one kept.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnEscape(CMangaEvent& ev, TKeyEvent& e) override;
 
  private:
   // TakesMove's two halves: a guide being placed follows the pointer; a

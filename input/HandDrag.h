@@ -48,6 +48,8 @@ class CHandDrag : public CInputDrag {
     e.flags |= DoubleClick(ev, e.wnd);
   }
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // A turned view's way back upright.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
   void Cancel() override {
     scrollKeys_ = false;
     rotateKeys_ = false;

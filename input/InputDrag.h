@@ -53,6 +53,16 @@ struct TInputEvent {
   bool stop = false;
 };
 
+// A key going down or up as the controller hands it to its states, once it
+// has brought the held keys up to date. flags gathers what to refresh; a
+// state sets repaint when the view is to be drawn again, which happens once
+// after every state had the key.
+struct TKeyEvent {
+  CWindowSurface* wnd = nullptr;
+  TRefreshFlags flags = 0;
+  bool repaint = false;
+};
+
 class CInputState {
  public:
   virtual ~CInputState() = default;
@@ -63,11 +73,25 @@ class CInputState {
   virtual void OnRelease(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
   // The double click that follows a press and release.
   virtual void OnDoubleClick(CMangaEvent& /*ev*/, TInputEvent& /*e*/) {}
+  // Keys (input/MangaEventKeys.cpp): a key going down, after the
+  // controller chose the temporary tool and ran the key's commands; a key
+  // going up, after the view ended a quick render, and again once the view
+  // was presented (AfterKeyUp: for what is drawn over it); and Escape,
+  // among the commands, for what it cancels.
+  virtual void OnKeyDown(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) {}
+  virtual void OnKeyUp(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) {}
+  virtual void AfterKeyUp(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) {}
+  virtual void OnEscape(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) {}
   // The cursor kind the state asks for now; -1 leaves the kind the states
   // before it in the controller's cursor order chose.
   virtual int32_t Cursor(const CMangaEvent& /*ev*/) const { return -1; }
-  // The tool hint while the state runs; false leaves the tool's.
-  virtual bool Status(std::string& /*hint*/) const { return false; }
+  // The state's part in the status bar's hint: it replaces hint, which
+  // holds what the states before it in the hint's order (input/
+  // MangaEventStatus.cpp) gave, when it has a hint of its own.
+  virtual void Hint(const CMangaEvent& /*ev*/, std::string& /*hint*/) const {}
+  // The offset of what the state moves now, as the status text; the text
+  // is left alone when it moves nothing.
+  virtual void MoveStatus(const CMangaEvent& /*ev*/, std::string& /*text*/) const {}
 };
 
 // A drag, from the press that starts it to its release.

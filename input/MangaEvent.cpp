@@ -49,6 +49,10 @@ std::vector<CMangaEvent*>& LiveControllers() {
 // - a double click finishes the polygon tools' points (or drops the
 //   lasso's and the selection), then the curve guide being edited, then
 //   turns the view upright with the hand's rotation;
+// - a key reaches the stroke first, then the previews drawn over the view
+//   (the straight line, the measured or dividing line), then the polygon
+//   tools' points and the guides being edited, and last the states that
+//   have the view drawn again;
 // - the cursor is the kind the last state in its order asks for: the hand's
 //   tools and keys come after the painting tools, the box's handles after
 //   every tool, and the keys that pick a brush size, a layer or a colour,
@@ -68,7 +72,9 @@ CMangaEvent::CMangaEvent()
       cursorOrder_{&strokeDrag_, &handDrag_, &eyedropper_, &zoomDrag_,      &moveDrag_,
                    &shapes_,     &measure_,  &objectDrag_, &selectionDrag_, &layerTools_,
                    &boxDrag_,    &sizeDrag_, &layerPick_,  &guideDrag_},
-      doubleClickOrder_{&polyline_, &guideDrag_, &handDrag_} {
+      doubleClickOrder_{&polyline_, &guideDrag_, &handDrag_},
+      keyOrder_{&strokeDrag_, &straightLine_, &measure_, &shapes_,    &polyline_,
+                &guideDrag_,  &moveDrag_,     &boxDrag_, &objectDrag_} {
   Reset(true);
   InitNoisePlane();
   LiveControllers().push_back(this);

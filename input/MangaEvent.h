@@ -242,7 +242,7 @@ class CMangaEvent : public CEditHost {
   // Status texts: the position and the tool hint on every press and move,
   // the layers under the pointer while A is held, the size of a box drag,
   // the length and angle of a measured drag, the colours under the pointer
-  // and the offset of a move.
+  // and the offset of a move. The states build them; these hand them on.
   void UpdateStatusTexts();
   void UpdateLayerPickStatus();
   void UpdateShapeSizeStatus();
@@ -250,7 +250,7 @@ class CMangaEvent : public CEditHost {
   void UpdateColorStatus();
   void UpdateMoveStatus();
   // Drag previews: the clean picture presented again, then two-tone guides
-  // over it on the window.
+  // over it on the window, drawn by the state whose drag they show.
   void PreviewStraightLine(CWindowSurface* wnd);
   void PreviewRect(CWindowSurface* wnd);
   void PreviewEllipse(CWindowSurface* wnd);
@@ -313,7 +313,6 @@ class CMangaEvent : public CEditHost {
   // pointer without the mouse dispatch (tests/support/ControllerAccess.h).
   friend struct TControllerTestAccess;
 
-  int32_t ChooseTemporaryTool() const;
   TRefreshFlags RunShortcutCommands(CWindowSurface* wnd);
 
   // The mouse dispatch's pieces.
@@ -381,6 +380,8 @@ class CMangaEvent : public CEditHost {
   std::array<CInputState*, 13> releaseOrder_;
   std::array<const CInputState*, 14> cursorOrder_;
   std::array<CInputState*, 3> doubleClickOrder_;
+  // The states a key reaches, in this order (input/MangaEventKeys.cpp).
+  std::array<CInputState*, 9> keyOrder_;
   // The pointer as the last move left it, and the press.
   TPointerPos pointer_;
   TPointerPos press_;

@@ -2,7 +2,6 @@
 
 #include "input/BrushSizeDrag.h"
 
-#include "base/MessageText.h"
 #include "brush/BrushInfo.h"
 #include "document/MangaControl.h"
 #include "document/ToolState.h"
@@ -12,13 +11,6 @@
 #include "view/MangaView.h"
 
 namespace gesk {
-
-namespace {
-
-// The message table's entry of the drag's hint.
-constexpr int kMsgBrushSizeReset = 136;
-
-}  // namespace
 
 TRefreshFlags CBrushSizeDrag::Press(CMangaEvent& /*ev*/, CWindowSurface* /*wnd*/, int /*button*/,
                                     int32_t x, int32_t /*y*/) {
@@ -50,12 +42,6 @@ TRefreshFlags CBrushSizeDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int 
   if (!moved_ && brush != nullptr) brush->width = brush->R;
   ev.GetView()->Redraw(wnd);
   return RF_BRUSH_CONTROL | RF_BRUSH_LAYOUT;
-}
-
-bool CBrushSizeDrag::Status(std::string& hint) const {
-  if (!active_) return false;
-  hint = GetMessageText(kMsgBrushSizeReset);
-  return true;
 }
 
 void CBrushSizeDrag::Cancel() {

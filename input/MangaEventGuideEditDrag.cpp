@@ -28,6 +28,12 @@ bool CtrlHeld() { return IsKeyDown(VK_CONTROL); }
 
 bool IsCurveIndex(int32_t i, size_t count) { return i >= 0 && size_t(i) < count; }
 
+// The radial guide is being placed.
+bool RadialGuideEdited(const CMangaAlign* align) {
+  return align != nullptr && align->GetSnapMode() == CMangaAlign::kSnapRadial &&
+         align->editing != 0;
+}
+
 // Ends the curve's editing, keeping the curve as it is now.
 void KeepCurve(CMangaAlign& align, uint8_t ellipse) {
   align.editing = 0;
@@ -298,6 +304,29 @@ int32_t CGuideEditDrag::Cursor(const CMangaEvent& ev) const {
   }
   if (FindCurveHandleUnderPointer(ev) >= 0) kind = kCursorAddVertex;
   return kind;
+}
+
+void CGuideEditDrag::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  if (RadialGuideEdited(ev.Align())) ev.RepaintView(e.wnd);
+}
+
+void CGuideEditDrag::OnKeyUp(CMangaEvent& ev, TKeyEvent& e) {
+  CMangaAlign* align = ev.Align();
+  if (RadialGuideEdited(align)) ev.RepaintView(e.wnd);
+  if (align != nullptr && align->GetSnapMode() == CMangaAlign::kSnapCurve && align->ctrlEdit != 0) {
+    align->curvePoints.clear();
+    align->ctrlEdit = 0;
+    ev.RepaintView(e.wnd);
+  }
+}
+
+void CGuideEditDrag::OnEscape(CMangaEvent& ev, TKeyEvent& e) {
+  CMangaAlign* align = ev.Align();
+  if (align == nullptr || align->editing == 0) return;
+  align->curvePoints = align->curveSaved;
+  align->ellipseMade = uint8_t(align->ellipseShape);
+  align->editing = 0;
+  e.flags |= RF_SNAP;
 }
 
 }  // namespace gesk

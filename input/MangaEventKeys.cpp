@@ -1,15 +1,12 @@
 // Keys of the input controller: the key history, the temporary tools held
-// keys choose, the view commands of the shortcut table, zoom and rotation.
+// keys choose, the view commands of the shortcut table, zoom and rotation,
+// and each key handed on to the states.
 
 #include <cmath>
 #include <numbers>
 
 #include "base/SysHelpers.h"
-#include "brush/BrushInfo.h"
-#include "document/MangaAlign.h"
-#include "document/MangaControl.h"
 #include "document/MangaEngine.h"
-#include "document/MangaLayer.h"
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
@@ -26,16 +23,78 @@ namespace {
 
 constexpr uint32_t kNonconvertTapMs = 200;
 
-// The radial guide is being placed: the view is drawn again after each key.
-bool RadialGuideEdited(const CMangaAlign* align) {
-  return align != nullptr && align->GetSnapMode() == CMangaAlign::kSnapRadial &&
-         align->editing != 0;
+// One zoom step about the middle of the view.
+TRefreshFlags ZoomStep(CMangaEvent& ev, CWindowSurface* wnd, bool in) {
+  CWaitCursorScope wait;
+  return in ? ev.ZoomIn(wnd) : ev.ZoomOut(wnd);
 }
 
-}  // namespace
+// The shortcut table's zoom commands, then Ctrl with plus or minus.
+TRefreshFlags RunZoomCommands(CMangaEvent& ev, CWindowSurface* wnd) {
+  TRefreshFlags flags = 0;
+  if (IsShortcutPressed(kShortcutViewZoomIn)) flags |= ZoomStep(ev, wnd, true);
+  if (IsShortcutPressed(kShortcutViewZoomOut)) flags |= ZoomStep(ev, wnd, false);
+  if (ev.GetKeyState()->CtrlPlus()) flags |= ZoomStep(ev, wnd, true);
+  if (ev.GetKeyState()->CtrlMinus()) flags |= ZoomStep(ev, wnd, false);
+  return flags;
+}
 
-int32_t CMangaEvent::ChooseTemporaryTool() const {
-  const CMangaKeyState& k = *keyState_;
+// The view turned upright, or mirrored, its scroll bars following; a quick
+// render showing is over.
+TRefreshFlags ResetOrMirrorView(CMangaEvent& ev, CWindowSurface* wnd, bool mirror) {
+  CWaitCursorScope wait;
+  CMangaView& view = *ev.GetView();
+  ev.SetFastViewShown(false);
+  if (mirror) {
+    view.ForgetScrollImage();
+    view.ToggleMirror(wnd);
+  } else {
+    view.ResetRotation(wnd);
+  }
+  view.UpdateScrollRange();
+  view.UpdateScrollPosition();
+  return RF_NAVI;
+}
+
+// The view turned by the settings' rotation step or a third of it, turned
+// upright, or mirrored.
+TRefreshFlags RunRotationCommands(CMangaEvent& ev, CWindowSurface* wnd) {
+  const CMangaEngine* engine = ev.GetView()->GetEngine();
+  const int step = engine && engine->GetSystem() ? engine->GetSystem()->GetRotateStep() : 0;
+  struct TRotation {
+    int id;
+    int direction;
+    int step;
+  };
+  const TRotation rotations[] = {{kShortcutViewRotRight90, 1, step},
+                                 {kShortcutViewRotLeft90, 0, step},
+                                 {kShortcutViewRotRight15, 1, step / 3},
+                                 {kShortcutViewRotLeft15, 0, step / 3}};
+  TRefreshFlags flags = 0;
+  for (const TRotation& r : rotations) {
+    if (IsShortcutPressed(r.id)) flags |= ev.RotateViewByStep(wnd, r.direction, r.step);
+  }
+  if (IsShortcutPressed(kShortcutViewRotReset)) flags |= ResetOrMirrorView(ev, wnd, false);
+  if (IsShortcutPressed(kShortcutViewRotMirror)) flags |= ResetOrMirrorView(ev, wnd, true);
+  return flags;
+}
+
+// Undo, then redo.
+TRefreshFlags RunUndoCommands(CMangaEvent& ev) {
+  CMangaEngine* engine = ev.GetView()->GetEngine();
+  TRefreshFlags flags = 0;
+  for (int direction = 0; direction < 2; ++direction) {
+    if (!IsShortcutPressed(direction == 0 ? kShortcutUndo : kShortcutRedo)) continue;
+    if (ev.GetUndo() == nullptr || engine == nullptr) continue;
+    CWaitCursorScope wait;
+    flags |= ev.GetUndo()->UndoRedo(direction, *engine, dynamic_cast<CUndoView*>(ev.GetView()));
+  }
+  return flags;
+}
+
+// The temporary tool the held keys choose.
+int32_t ChooseTemporaryTool(const CMangaEvent& ev) {
+  const CMangaKeyState& k = *ev.GetKeyState();
   int32_t tool = kTempNone;
   if (k.SpaceCtrlAlt()) {
     tool = kTempZoomOut;
@@ -51,14 +110,18 @@ int32_t CMangaEvent::ChooseTemporaryTool() const {
     tool = kTempHandScroll;
   }
   if (k.OnlyAlt()) {
-    tool = toolState_ && toolState_->IsStampTool() ? kTempStampSource : kTempEyedropper;
+    const TToolState* tools = ev.GetToolState();
+    tool = tools && tools->IsStampTool() ? kTempStampSource : kTempEyedropper;
   }
-  if (k.OnlyShift() && view_ && view_->IsBrushOutlineShown()) tool = kTempStraightLine;
+  if (k.OnlyShift() && ev.GetView() && ev.GetView()->IsBrushOutlineShown())
+    tool = kTempStraightLine;
   return tool;
 }
 
+}  // namespace
+
 void CMangaEvent::UpdateTemporaryTool(CWindowSurface* wnd) {
-  const int32_t tool = ChooseTemporaryTool();
+  const int32_t tool = ChooseTemporaryTool(*this);
   if (tool == tempTool_) return;
   handDrag_.ChangeTemporaryTool(*this, wnd, tempTool_, tool);
   tempTool_ = tool;
@@ -73,77 +136,28 @@ void CMangaEvent::RepaintView(CWindowSurface* wnd) {
   if (view_ != nullptr) view_->Redraw(wnd);
 }
 
+// The commands of the held keys, in the order of the groups above, with
+// Escape after the zoom: it drops what the states collected (the polygon
+// tools' points, a guide being placed) and draws the view again.
 TRefreshFlags CMangaEvent::RunShortcutCommands(CWindowSurface* wnd) {
-  TRefreshFlags flags = 0;
-  if (view_ == nullptr) return flags;
-  CMangaEngine* engine = view_->GetEngine();
-  if (IsShortcutPressed(kShortcutViewZoomIn)) {
-    CWaitCursorScope wait;
-    flags |= ZoomIn(wnd);
-  }
-  if (IsShortcutPressed(kShortcutViewZoomOut)) {
-    CWaitCursorScope wait;
-    flags |= ZoomOut(wnd);
-  }
-  if (keyState_->CtrlPlus()) {
-    CWaitCursorScope wait;
-    flags |= ZoomIn(wnd);
-  }
-  if (keyState_->CtrlMinus()) {
-    CWaitCursorScope wait;
-    flags |= ZoomOut(wnd);
-  }
+  if (view_ == nullptr) return 0;
+  TRefreshFlags flags = RunZoomCommands(*this, wnd);
   if (keyState_->EscapeDown()) {
     CWaitCursorScope wait;
-    polyline_.Clear();
-    CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
-    if (align != nullptr && align->editing != 0) {
-      align->curvePoints = align->curveSaved;
-      align->ellipseMade = uint8_t(align->ellipseShape);
-      align->editing = 0;
-      flags |= RF_SNAP;
-    }
+    TKeyEvent e{wnd};
+    for (CInputState* state : keyOrder_) state->OnEscape(*this, e);
     RepaintView(wnd);
+    flags |= e.flags;
   }
-  const int step = engine && engine->GetSystem() ? engine->GetSystem()->GetRotateStep() : 0;
-  struct TRotation {
-    int id;
-    int direction;
-    int step;
-  };
-  const TRotation rotations[] = {{kShortcutViewRotRight90, 1, step},
-                                 {kShortcutViewRotLeft90, 0, step},
-                                 {kShortcutViewRotRight15, 1, step / 3},
-                                 {kShortcutViewRotLeft15, 0, step / 3}};
-  for (const TRotation& r : rotations) {
-    if (IsShortcutPressed(r.id)) flags |= RotateViewByStep(wnd, r.direction, r.step);
-  }
-  if (IsShortcutPressed(kShortcutViewRotReset)) {
-    CWaitCursorScope wait;
-    fastViewShown_ = false;
-    view_->ResetRotation(wnd);
-    view_->UpdateScrollRange();
-    view_->UpdateScrollPosition();
-    flags |= RF_NAVI;
-  }
-  if (IsShortcutPressed(kShortcutViewRotMirror)) {
-    CWaitCursorScope wait;
-    fastViewShown_ = false;
-    view_->ForgetScrollImage();
-    view_->ToggleMirror(wnd);
-    view_->UpdateScrollRange();
-    view_->UpdateScrollPosition();
-    flags |= RF_NAVI;
-  }
-  for (int direction = 0; direction < 2; ++direction) {
-    if (!IsShortcutPressed(direction == 0 ? kShortcutUndo : kShortcutRedo)) continue;
-    if (undo_ == nullptr || engine == nullptr) continue;
-    CWaitCursorScope wait;
-    flags |= undo_->UndoRedo(direction, *engine, dynamic_cast<CUndoView*>(view_));
-  }
-  return flags;
+  flags |= RunRotationCommands(*this, wnd);
+  return flags | RunUndoCommands(*this);
 }
 
+// The controller keeps what every key does: the held keys, the temporary
+// tool, the status texts, the commands and the view's quick render; what a
+// key means to a drag or tool is that state's (keyOrder_). The script brush's
+// base point sees the key before the commands run, as its crosshair is
+// drawn over the view they may change.
 TRefreshFlags CMangaEvent::KeyDown(CWindowSurface* wnd, int key) {
   // A held key coming again (auto-repeat, or the same press delivered by the
   // canvas and by the main window's key routing) runs nothing.
@@ -158,22 +172,10 @@ TRefreshFlags CMangaEvent::KeyDown(CWindowSurface* wnd, int key) {
     view_->FastPaint(wnd);
     fastViewShown_ = true;
   }
-  if (strokeDrag_.IsActive()) strokeDrag_.SetKeyDuringStroke(true);
-  if (toolState_ != nullptr) {
-    const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
-    const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
-    if (toolState_->IsDrawTool() && tempTool_ == kTempStraightLine && layer != nullptr &&
-        layer->IsRaster()) {
-      PreviewStraightLine(wnd);
-    }
-    if (toolState_->IsLineDragTool() && mouseDown_) PreviewDragLine(wnd);
-  }
-  if (RadialGuideEdited(Align())) RepaintView(wnd);
-  if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming()) ||
-      objectDrag_.IsOverObject()) {
-    RepaintView(wnd);
-  }
-  return flags;
+  TKeyEvent e{wnd};
+  for (CInputState* state : keyOrder_) state->OnKeyDown(*this, e);
+  if (e.repaint) RepaintView(wnd);
+  return flags | e.flags;
 }
 
 TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
@@ -184,14 +186,6 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
   keys_.KeyUp(key);
   keyWarningText_.clear();
   const CKeySequence::THeldKeys& held = keys_.HeldKeysBack(0);
-  CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
-  if (strokeDrag_.KeepsMask() && !strokeDrag_.IsActive() && held[VK_CONTROL] == 0) {
-    if (engine != nullptr) {
-      engine->GetStrokeMask().FreeAllTiles();
-      engine->GetStrokeMask2().FreeAllTiles();
-    }
-    strokeDrag_.SetKeepsMask(false);
-  }
   uint32_t duration = 0;
   if (view_ != nullptr && keys_.WasTapped(VK_NONCONVERT, duration) && duration < kNonconvertTapMs) {
     view_->SetRotation(wnd, 0, true);
@@ -202,24 +196,16 @@ TRefreshFlags CMangaEvent::KeyUp(CWindowSurface* wnd, int key) {
   if ((fastViewShown_ && held[VK_SPACE] == 0) || tempTool_ == kTempHandRotate) {
     DoRestoreFullView(wnd);
   }
-  CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
-  if (RadialGuideEdited(align)) RepaintView(wnd);
-  if (align != nullptr && align->GetSnapMode() == CMangaAlign::kSnapCurve && align->ctrlEdit != 0) {
-    align->curvePoints.clear();
-    align->ctrlEdit = 0;
-    RepaintView(wnd);
-  }
-  if ((mouseDown_ && toolState_ && toolState_->IsMove()) || (view_ && view_->IsTransforming()) ||
-      objectDrag_.IsOverObject()) {
-    RepaintView(wnd);
-  }
+  TKeyEvent e{wnd};
+  for (CInputState* state : keyOrder_) state->OnKeyUp(*this, e);
+  if (e.repaint) RepaintView(wnd);
   UpdateTemporaryTool(wnd);
   UpdateStatusTexts();
   UpdateLayerPickStatus();
   if (AllKeysReleased()) ResetKeys(wnd);
   if (view_ != nullptr) view_->Present(wnd);
-  if (toolState_ != nullptr && toolState_->IsLineDragTool() && mouseDown_) PreviewDragLine(wnd);
-  return flags;
+  for (CInputState* state : keyOrder_) state->AfterKeyUp(*this, e);
+  return flags | e.flags;
 }
 
 TRefreshFlags CMangaEvent::ZoomInAtMouse(CWindowSurface* wnd) {

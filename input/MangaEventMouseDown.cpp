@@ -26,6 +26,25 @@ void SnapPoint(const CMangaEngine& engine, double x, double y, double& sx, doubl
                           engine.GetDpi(), x, y, sx, sy);
 }
 
+// Snap guides being placed take the press first (with no key or only Ctrl
+// held), then a curve guide's panel (Space not held); true when one took it,
+// with flags what it refreshes.
+bool GuidesTakePress(CMangaEvent& ev, CGuideEditDrag& guides, const CMangaAlign* align,
+                     CWindowSurface* wnd, int button, int32_t x, int32_t y, TRefreshFlags& flags) {
+  if (align == nullptr) return false;
+  if (align->editing != 0 && (ev.NoKeyHeld() || ev.IsOnlyCtrlHeld())) {
+    flags = guides.Press(ev, wnd, button, x, y);
+    return true;
+  }
+  return align->editing == 0 && align->GetSnapMode() == CMangaAlign::kSnapCurve &&
+         !IsKeyDown(VK_SPACE) && guides.TakesPanelPress(ev, flags);
+}
+
+// The guides' radius: the distance from their centre to the press.
+void NoteRadius(CMangaAlign& align, double canvasX, double canvasY) {
+  align.radius = int32_t(std::hypot(align.centreX - canvasX, align.centreY - canvasY));
+}
+
 }  // namespace
 
 CMangaAlign* CMangaEvent::Align() const {
@@ -89,14 +108,8 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
     if (tool.IsPolylineTool() && IsPlainKeyState()) return 0;
   }
 
-  // Snap guides being placed take the press first.
-  const bool snapKeys = NoKeyHeld() || IsOnlyCtrlHeld();
-  if (align != nullptr && align->editing != 0 && snapKeys)
-    return guideDrag_.Press(*this, wnd, button, x, y);
   TRefreshFlags flags = 0;
-  if (align != nullptr && align->editing == 0 && align->GetSnapMode() == CMangaAlign::kSnapCurve &&
-      !IsKeyDown(VK_SPACE) && guideDrag_.TakesPanelPress(*this, flags))
-    return flags;
+  if (GuidesTakePress(*this, guideDrag_, align, wnd, button, x, y, flags)) return flags;
 
   // The gates see the button of an earlier press still held: a press while
   // the middle button is down neither edits nor selects.
@@ -105,9 +118,7 @@ TRefreshFlags CMangaEvent::MouseDown(CWindowSurface* wnd, int button, int32_t x,
   button_ = button;
   pressTool_ = tool;
   view_->SetButtonDown(true);
-  if (align != nullptr)
-    align->radius =
-        int32_t(std::hypot(align->centreX - press_.canvasX, align->centreY - press_.canvasY));
+  if (align != nullptr) NoteRadius(*align, press_.canvasX, press_.canvasY);
 
   TInputEvent e(wnd, button, x, y, gates, flags);
   HandOn(pressOrder_, &CInputState::OnPress, e, false);

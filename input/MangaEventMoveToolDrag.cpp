@@ -136,4 +136,9 @@ int32_t CMoveToolDrag::Cursor(const CMangaEvent& ev) const {
   return -1;
 }
 
+void CMoveToolDrag::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  if (ev.IsMouseDown() && ev.GetToolState() != nullptr && ev.GetToolState()->IsMove())
+    e.repaint = true;
+}
+
 }  // namespace gesk

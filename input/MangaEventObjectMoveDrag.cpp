@@ -45,105 +45,133 @@ size_t VertexCount(const CMangaVector& object) {
   return object.GetType() == 20 ? object.GetStrokePoints().size() : object.GetPoints().size();
 }
 
+// Every vector layer built again and the view drawn.
+void RedrawVectorLayers(CMangaView& view, CWindowSurface* wnd) {
+  view.UpdateVectorLayers(true, false, -1);
+  view.Redraw(wnd);
+}
+
 }  // namespace
+
+void CObjectMoveDrag::TPressObject::Record(const char* label) const {
+  if (undo != nullptr && object != nullptr)
+    undo->PushVectorObject(*object, layerIndex, objectIndex, label);
+}
+
+CObjectMoveDrag::TPressObject CObjectMoveDrag::PressObject(const CMangaEvent& ev) {
+  TPressObject target;
+  CMangaLayer* layer = nullptr;
+  target.object = ActiveObject(ev, &layer);
+  target.layerIndex = ev.GetView()->GetEngine()->GetCurrentLayerIndex();
+  target.objectIndex = layer ? layer->GetVectorList().GetCurrentIndex() : -1;
+  target.undo = ev.GetUndo();
+  return target;
+}
 
 TRefreshFlags CObjectMoveDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /*button*/,
                                      int32_t /*x*/, int32_t /*y*/) {
   CMangaView& view = *ev.GetView();
-  CMangaUndo* undo = ev.GetUndo();
   const CMangaKeyState& keys = *ev.GetKeyState();
-  CMangaEngine& engine = *view.GetEngine();
-  CMangaLayer* layer = nullptr;
-  CMangaVector* object = ActiveObject(ev, &layer);
+  const TPressObject target = PressObject(ev);
   const TToolState& tool = *ev.GetToolState();
   const bool rotated = view.GetViewInfo().IsRotatedOrMirrored();
-  const int32_t layerIndex = engine.GetCurrentLayerIndex();
-  const int32_t objectIndex = layer ? layer->GetVectorList().GetCurrentIndex() : -1;
-  const auto record = [&](const char* label) {
-    if (undo != nullptr && object != nullptr)
-      undo->PushVectorObject(*object, layerIndex, objectIndex, label);
-  };
-  const auto refresh = [&] {
-    view.UpdateVectorLayers(true, false, -1);
-    view.Redraw(wnd);
-  };
-  CAnchorInfo& a = hover_;
-
-  if ((tool.IsPathAdd() || (keys.OnlyShift() && !rotated)) && a.segmentHit) {
-    const int32_t kind = object ? object->GetType() : 0;
-    const size_t count = object ? VertexCount(*object) : 0;
-    // After the last vertex only where the outline closes back to the first.
-    const bool closes = kind == 2 || kind == 5;
-    if (object != nullptr && ValidIndex(a.insertIndex, count) &&
-        (closes || size_t(a.insertIndex) + 1 < count)) {
-      record("Anchor (Add)");
-      const size_t at = size_t(a.insertIndex) + 1;
-      if (kind == 20) {
-        auto& s = object->GetStrokePoints();
-        const double w =
-            at < count ? (s[at - 1].pressure + s[at].pressure) * 0.5 : s[at - 1].pressure;
-        s.insert(s.begin() + std::ptrdiff_t(at), CStrokePoint{a.insertX, a.insertY, w});
-      } else if (TMangaVectorProp::IsPointPath(kind)) {
-        auto& p = object->GetPoints();
-        p.insert(p.begin() + std::ptrdiff_t(at), CVector2<double>(a.insertX, a.insertY));
-      }
-      edited_ = true;
-    }
-    a.segmentHit = 0;
-    a.hit = 0;
-    refresh();
+  if ((tool.IsPathAdd() || (keys.OnlyShift() && !rotated)) && hover_.segmentHit) {
+    AddVertexOnSegment(target);
+    RedrawVectorLayers(view, wnd);
   }
-  if (!a.hit || rotated || object == nullptr || a.objectIndex != objectIndex) return 0;
+  CMangaVector* object = target.object;
+  if (!hover_.hit || rotated || object == nullptr || hover_.objectIndex != target.objectIndex)
+    return 0;
   const int32_t kind = object->GetType();
-  const size_t count = VertexCount(*object);
   const bool removeKeys = tool.IsPathDelete() || keys.OnlyCtrl();
   // A Ctrl press on a path's vertex removes it rather than dragging it.
   const bool removing = removeKeys && TMangaVectorProp::IsPathKind(kind);
-  if (tool.IsPathVertex() && ev.IsPlainKeyState() && !removing) {
-    vertexDrag_ = true;
-    if (TMangaVectorProp::IsBoxOr3D(kind)) {
-      const NRECT& r = object->GetRect();
-      pressRect_[0] = r.x;
-      pressRect_[1] = r.y;
-      pressRect_[2] = r.x + r.width;
-      pressRect_[3] = r.y + r.height;
-    } else if (TMangaVectorProp::IsPointPath(kind) && ValidIndex(a.index, count)) {
-      pressVertex_[0] = int32_t(object->GetPoints()[size_t(a.index)].x);
-      pressVertex_[1] = int32_t(object->GetPoints()[size_t(a.index)].y);
-    }
-    view.SetEditedHandle(true, a.index);
-    refresh();
-    record("Anchor (Move)");
-    edited_ = true;
-  }
-  if (removing) {
-    const size_t minimum = (kind == 20 || kind == 21) ? 2 : 3;
-    if (count > minimum && ValidIndex(a.index, count)) {
-      record("Remove Vertex");
-      if (kind == 20)
-        object->GetStrokePoints().erase(object->GetStrokePoints().begin() + a.index);
-      else
-        object->GetPoints().erase(object->GetPoints().begin() + a.index);
-      refresh();
-      edited_ = true;
-    }
-  }
-  if (tool.IsPathPick() && (kind == 20 || kind == 21)) {
-    lineDrag_ = true;
-    record(kind == 20 ? "Transform (Stroke)" : "Transform (Line)");
-    pressPoints_.clear();
-    if (kind == 20)
-      for (const CStrokePoint& p : object->GetStrokePoints()) pressPoints_.emplace_back(p.x, p.y);
-    else
-      pressPoints_ = object->GetPoints();
-    edited_ = true;
-  }
+  if (tool.IsPathVertex() && ev.IsPlainKeyState() && !removing) BeginVertexDrag(view, wnd, target);
+  if (removing) RemoveVertex(view, wnd, target);
+  if (tool.IsPathPick() && (kind == 20 || kind == 21)) BeginLineDrag(target);
   if ((tool.IsPathWidth() || keys.AltCtrl()) && kind == 20) {
     widthDrag_ = true;
-    record("Stroke Width");
+    target.Record("Stroke Width");
     edited_ = true;
   }
   return 0;
+}
+
+void CObjectMoveDrag::AddVertexOnSegment(const TPressObject& target) {
+  CMangaVector* object = target.object;
+  const CAnchorInfo& a = hover_;
+  const int32_t kind = object ? object->GetType() : 0;
+  const size_t count = object ? VertexCount(*object) : 0;
+  // After the last vertex only where the outline closes back to the first.
+  const bool closes = kind == 2 || kind == 5;
+  if (object != nullptr && ValidIndex(a.insertIndex, count) &&
+      (closes || size_t(a.insertIndex) + 1 < count)) {
+    target.Record("Anchor (Add)");
+    const size_t at = size_t(a.insertIndex) + 1;
+    if (kind == 20) {
+      auto& s = object->GetStrokePoints();
+      const double w =
+          at < count ? (s[at - 1].pressure + s[at].pressure) * 0.5 : s[at - 1].pressure;
+      s.insert(s.begin() + std::ptrdiff_t(at), CStrokePoint{a.insertX, a.insertY, w});
+    } else if (TMangaVectorProp::IsPointPath(kind)) {
+      auto& p = object->GetPoints();
+      p.insert(p.begin() + std::ptrdiff_t(at), CVector2<double>(a.insertX, a.insertY));
+    }
+    edited_ = true;
+  }
+  hover_.segmentHit = 0;
+  hover_.hit = 0;
+}
+
+void CObjectMoveDrag::BeginVertexDrag(CMangaView& view, CWindowSurface* wnd,
+                                      const TPressObject& target) {
+  const CMangaVector& object = *target.object;
+  const int32_t kind = object.GetType();
+  const int32_t index = hover_.index;
+  vertexDrag_ = true;
+  if (TMangaVectorProp::IsBoxOr3D(kind)) {
+    const NRECT& r = object.GetRect();
+    pressRect_[0] = r.x;
+    pressRect_[1] = r.y;
+    pressRect_[2] = r.x + r.width;
+    pressRect_[3] = r.y + r.height;
+  } else if (TMangaVectorProp::IsPointPath(kind) && ValidIndex(index, VertexCount(object))) {
+    pressVertex_[0] = int32_t(object.GetPoints()[size_t(index)].x);
+    pressVertex_[1] = int32_t(object.GetPoints()[size_t(index)].y);
+  }
+  view.SetEditedHandle(true, index);
+  RedrawVectorLayers(view, wnd);
+  target.Record("Anchor (Move)");
+  edited_ = true;
+}
+
+void CObjectMoveDrag::RemoveVertex(CMangaView& view, CWindowSurface* wnd,
+                                   const TPressObject& target) {
+  CMangaVector& object = *target.object;
+  const int32_t kind = object.GetType();
+  const size_t count = VertexCount(object);
+  const size_t minimum = (kind == 20 || kind == 21) ? 2 : 3;
+  if (count <= minimum || !ValidIndex(hover_.index, count)) return;
+  target.Record("Remove Vertex");
+  if (kind == 20)
+    object.GetStrokePoints().erase(object.GetStrokePoints().begin() + hover_.index);
+  else
+    object.GetPoints().erase(object.GetPoints().begin() + hover_.index);
+  RedrawVectorLayers(view, wnd);
+  edited_ = true;
+}
+
+void CObjectMoveDrag::BeginLineDrag(const TPressObject& target) {
+  const CMangaVector& object = *target.object;
+  const bool stroke = object.GetType() == 20;
+  lineDrag_ = true;
+  target.Record(stroke ? "Transform (Stroke)" : "Transform (Line)");
+  pressPoints_.clear();
+  if (stroke)
+    for (const CStrokePoint& p : object.GetStrokePoints()) pressPoints_.emplace_back(p.x, p.y);
+  else
+    pressPoints_ = object.GetPoints();
+  edited_ = true;
 }
 
 TRefreshFlags CObjectMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_t /*x*/,

@@ -1,6 +1,8 @@
 // Rubber-band guides of drags: the last presented picture is shown again and
 // two-tone guides go over it on the window, so a preview never renders the
-// document. The script brushes' crosshair is drawn into the back image.
+// document. The script brushes' crosshair is drawn into the back image. Each
+// is drawn by the state whose drag it shows; the controller's preview
+// members hand over to them.
 
 #include <algorithm>
 #include <climits>
@@ -18,6 +20,7 @@
 #include "image/Shape.h"
 #include "input/DragConstraints.h"
 #include "input/MangaEvent.h"
+#include "input/ToolStates.h"
 #include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
@@ -74,33 +77,38 @@ void BoxOfDrag(const CMangaView& view, const TToolState* tool, const CMangaContr
 
 }  // namespace
 
-void CMangaEvent::PreviewStraightLine(CWindowSurface* wnd) {
-  if (view_ == nullptr || wnd == nullptr) return;
-  view_->Present(wnd);
-  const CMangaAlign* align = view_->GetEngine() ? view_->GetEngine()->GetAlign() : nullptr;
+void CStraightLineState::Preview(const CMangaEvent& ev, CWindowSurface* wnd) const {
+  CMangaView* view = ev.GetView();
+  if (view == nullptr || wnd == nullptr) return;
+  view->Present(wnd);
+  const CMangaAlign* align = view->GetEngine() ? view->GetEngine()->GetAlign() : nullptr;
   if (align != nullptr && align->editing != 0) return;
-  const TViewPoint a = ToView(*view_, strokeDrag_.EndX(), strokeDrag_.EndY());
-  const TViewPoint b = ToView(*view_, pointer_.canvasX, pointer_.canvasY);
+  const CStrokeDrag& stroke = ev.GetStrokeDrag();
+  const TViewPoint a = ToView(*view, stroke.EndX(), stroke.EndY());
+  const TViewPoint b = ToView(*view, ev.Pointer().canvasX, ev.Pointer().canvasY);
   DrawGuideLine(*wnd, a.x, a.y, b.x, b.y);
 }
 
-void CMangaEvent::PreviewRect(CWindowSurface* wnd) {
-  if (view_ == nullptr || wnd == nullptr || !IsShapeAllowed()) return;
-  view_->Present(wnd);
-  if (selectionDrag_.IsActive()) return;
-  const bool objectTool = toolState_ && toolState_->IsPathTool();
+void CShapeToolState::PreviewRect(const CMangaEvent& ev, CWindowSurface* wnd) const {
+  CMangaView* view = ev.GetView();
+  if (view == nullptr || wnd == nullptr || !ev.IsShapeAllowed()) return;
+  view->Present(wnd);
+  if (ev.IsDragging()) return;
+  const TToolState* tool = ev.GetToolState();
+  const CMangaControl* control = ev.GetControl();
+  const TPointerPos& press = ev.PressPos();
+  const TPointerPos& pointer = ev.Pointer();
+  const bool objectTool = tool && tool->IsPathTool();
   TViewPoint p0, v;
   if (objectTool)
-    BoxOfDrag(*view_, toolState_, control_, true, press_.canvasX, press_.canvasY, pointer_.canvasX,
-              pointer_.canvasY, p0, v);
+    BoxOfDrag(*view, tool, control, true, press.canvasX, press.canvasY, pointer.canvasX,
+              pointer.canvasY, p0, v);
   else
-    BoxOfDrag(*view_, toolState_, control_, false, std::trunc(press_.snapX),
-              std::trunc(press_.snapY), std::trunc(pointer_.snapX), std::trunc(pointer_.snapY), p0,
-              v);
-  const TToolOptions* options = control_ ? &control_->GetOptions() : nullptr;
-  const bool fillRound = toolState_ && toolState_->IsFillRect() && options && options->fillRound;
-  const bool selectRound =
-      toolState_ && toolState_->IsSelectRect() && options && options->selectRound;
+    BoxOfDrag(*view, tool, control, false, std::trunc(press.snapX), std::trunc(press.snapY),
+              std::trunc(pointer.snapX), std::trunc(pointer.snapY), p0, v);
+  const TToolOptions* options = control ? &control->GetOptions() : nullptr;
+  const bool fillRound = tool && tool->IsFillRect() && options && options->fillRound;
+  const bool selectRound = tool && tool->IsSelectRect() && options && options->selectRound;
   if (fillRound || selectRound) {
     const double rate = fillRound ? options->fillRoundRate : options->selectRoundRate;
     CShape shape;
@@ -112,39 +120,44 @@ void CMangaEvent::PreviewRect(CWindowSurface* wnd) {
   DrawGuideRect(*wnd, p0.x, p0.y, v.x, v.y);
 }
 
-void CMangaEvent::PreviewEllipse(CWindowSurface* wnd) {
-  if (view_ == nullptr || wnd == nullptr || !IsShapeAllowed()) return;
-  view_->Present(wnd);
-  if (selectionDrag_.IsActive()) return;
+void CShapeToolState::PreviewEllipse(const CMangaEvent& ev, CWindowSurface* wnd) const {
+  CMangaView* view = ev.GetView();
+  if (view == nullptr || wnd == nullptr || !ev.IsShapeAllowed()) return;
+  view->Present(wnd);
+  if (ev.IsDragging()) return;
+  const TPointerPos& press = ev.PressPos();
+  const TPointerPos& pointer = ev.Pointer();
   TViewPoint p0, v;
-  BoxOfDrag(*view_, toolState_, control_, false, std::trunc(press_.snapX), std::trunc(press_.snapY),
-            std::trunc(pointer_.snapX), std::trunc(pointer_.snapY), p0, v);
+  BoxOfDrag(*view, ev.GetToolState(), ev.GetControl(), false, std::trunc(press.snapX),
+            std::trunc(press.snapY), std::trunc(pointer.snapX), std::trunc(pointer.snapY), p0, v);
   DrawGuideEllipse(*wnd, p0.x, p0.y, Clamped((long long)p0.x + v.x),
                    Clamped((long long)p0.y + v.y));
 }
 
-void CMangaEvent::PreviewPolyline(CWindowSurface* wnd) {
-  if (view_ == nullptr || wnd == nullptr) return;
-  view_->Present(wnd);
-  const std::vector<CVector2<double>>& points = polyline_.Points();
-  if (selectionDrag_.IsActive() || points.empty()) return;
-  TViewPoint previous = ToView(*view_, points[0].x, points[0].y);
-  for (size_t i = 1; i < points.size(); ++i) {
-    const TViewPoint p = ToView(*view_, points[i].x, points[i].y);
+void CPolylineState::Preview(const CMangaEvent& ev, CWindowSurface* wnd) const {
+  CMangaView* view = ev.GetView();
+  if (view == nullptr || wnd == nullptr) return;
+  view->Present(wnd);
+  if (ev.IsDragging() || points_.empty()) return;
+  TViewPoint previous = ToView(*view, points_[0].x, points_[0].y);
+  for (size_t i = 1; i < points_.size(); ++i) {
+    const TViewPoint p = ToView(*view, points_[i].x, points_[i].y);
     DrawGuideLine(*wnd, previous.x, previous.y, p.x, p.y);
     previous = p;
   }
-  DrawGuideLine(*wnd, previous.x, previous.y, TruncToInt32Saturated(pointer_.snapViewX),
-                TruncToInt32Saturated(pointer_.snapViewY));
+  DrawGuideLine(*wnd, previous.x, previous.y, TruncToInt32Saturated(ev.Pointer().snapViewX),
+                TruncToInt32Saturated(ev.Pointer().snapViewY));
 }
 
-void CMangaEvent::PreviewDragLine(CWindowSurface* wnd) {
-  if (view_ == nullptr || wnd == nullptr) return;
-  view_->Present(wnd);
-  const TViewPoint p0 = ToView(*view_, press_.snapX, press_.snapY);
-  TViewPoint p1{TruncToInt32Saturated(pointer_.snapViewX),
-                TruncToInt32Saturated(pointer_.snapViewY)};
-  if (IsKeyDown(VK_SHIFT) && toolState_ && toolState_->IsLineDragTool()) {
+void CLineToolState::Preview(const CMangaEvent& ev, CWindowSurface* wnd) const {
+  CMangaView* view = ev.GetView();
+  if (view == nullptr || wnd == nullptr) return;
+  view->Present(wnd);
+  const TViewPoint p0 = ToView(*view, ev.PressPos().snapX, ev.PressPos().snapY);
+  TViewPoint p1{TruncToInt32Saturated(ev.Pointer().snapViewX),
+                TruncToInt32Saturated(ev.Pointer().snapViewY)};
+  const TToolState* tool = ev.GetToolState();
+  if (IsKeyDown(VK_SHIFT) && tool && tool->IsLineDragTool()) {
     if (std::llabs((long long)p0.x - p1.x) > std::llabs((long long)p0.y - p1.y))
       p1.y = p0.y;
     else
@@ -153,14 +166,29 @@ void CMangaEvent::PreviewDragLine(CWindowSurface* wnd) {
   DrawGuideLine(*wnd, p0.x, p0.y, p1.x, p1.y);
 }
 
-void CMangaEvent::DrawCrosshair(CWindowSurface* wnd) {
-  if (view_ == nullptr) return;
-  view_->CopyViewToBack();
-  CImageView& back = view_->GetBackImage();
+void CScriptBaseState::DrawCrosshair(const CMangaEvent& ev, CWindowSurface* wnd) const {
+  CMangaView* view = ev.GetView();
+  if (view == nullptr) return;
+  view->CopyViewToBack();
+  CImageView& back = view->GetBackImage();
   const double w = back.Width(), h = back.Height();
-  DrawGuideLine(back, 0, pointer_.viewY, w, pointer_.viewY, kOverlayRed, kOverlayWhite, 128);
-  DrawGuideLine(back, pointer_.viewX, 0, pointer_.viewX, h, kOverlayRed, kOverlayWhite, 128);
-  if (wnd != nullptr) view_->PresentImage(wnd, back);
+  const TPointerPos& pointer = ev.Pointer();
+  DrawGuideLine(back, 0, pointer.viewY, w, pointer.viewY, kOverlayRed, kOverlayWhite, 128);
+  DrawGuideLine(back, pointer.viewX, 0, pointer.viewX, h, kOverlayRed, kOverlayWhite, 128);
+  if (wnd != nullptr) view->PresentImage(wnd, back);
 }
+
+// The controller's previews are drawn by the states whose drags they show.
+void CMangaEvent::PreviewStraightLine(CWindowSurface* wnd) { straightLine_.Preview(*this, wnd); }
+
+void CMangaEvent::PreviewRect(CWindowSurface* wnd) { shapes_.PreviewRect(*this, wnd); }
+
+void CMangaEvent::PreviewEllipse(CWindowSurface* wnd) { shapes_.PreviewEllipse(*this, wnd); }
+
+void CMangaEvent::PreviewPolyline(CWindowSurface* wnd) { polyline_.Preview(*this, wnd); }
+
+void CMangaEvent::PreviewDragLine(CWindowSurface* wnd) { lineTool_.Preview(*this, wnd); }
+
+void CMangaEvent::DrawCrosshair(CWindowSurface* wnd) { scriptBase_.DrawCrosshair(*this, wnd); }
 
 }  // namespace gesk

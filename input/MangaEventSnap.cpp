@@ -132,17 +132,30 @@ void CStrokeSnapDrag::SnapPerspective(const CMangaEvent& ev, double x, double y,
 
 void CStrokeSnapDrag::ChoosePerspectiveGuide(const CMangaEvent& ev, double dx, double dy,
                                              double lastX, double lastY) const {
-  CMangaEngine& engine = *ev.GetView()->GetEngine();
-  CMangaAlign* align = engine.GetAlign();
+  CMangaAlign* align = ev.GetView()->GetEngine()->GetAlign();
   for (int32_t& index : align->guideSelection) index = -1;
+  int32_t sceneLayer = -1, sceneIndex = -1;
+  CMangaVector* scene = FindGuideScene(ev, sceneLayer, sceneIndex);
+  if (scene == nullptr) return;
+  int32_t point = -1, direction = -1;
+  ChooseSceneGuide(*scene, dx, dy, lastX, lastY, point, direction);
+  if (point == -1 && direction == -1) return;
+  align->guideSelection[kGuideKind] = 0;
+  align->guideSelection[kGuideLayer] = sceneLayer;
+  align->guideSelection[kGuideObject] = sceneIndex;
+  align->guideSelection[kGuidePoint] = point;
+  align->guideSelection[kGuideDirection] = direction;
+}
 
+CMangaVector* CStrokeSnapDrag::FindGuideScene(const CMangaEvent& ev, int32_t& sceneLayer,
+                                              int32_t& sceneIndex) {
   // The scene under the middle of the view, else the one whose rectangle
   // centre lies nearest to it; hidden layers and objects offer none, as
   // their guides are not on screen.
+  const CMangaEngine& engine = *ev.GetView()->GetEngine();
   double cx = 0, cy = 0;
   ev.GetView()->GetViewCenter(cx, cy);
   CMangaVector* scene = nullptr;
-  int32_t sceneLayer = -1, sceneIndex = -1;
   double best = 999999.99;
   for (int32_t l = 0; l < engine.GetLayerCount() && best > 0; ++l) {
     const CMangaLayer* layer = engine.GetLayer(l);
@@ -164,17 +177,19 @@ void CStrokeSnapDrag::ChoosePerspectiveGuide(const CMangaEvent& ev, double dx, d
       }
     }
   }
-  if (scene == nullptr) return;
+  return scene;
+}
 
+void CStrokeSnapDrag::ChooseSceneGuide(CMangaVector& scene, double dx, double dy, double lastX,
+                                       double lastY, int32_t& point, int32_t& direction) {
   // The vanishing point the stroke heads towards or away from, unless one
   // of the scene's parallel directions runs closer along it.
-  CScene3D& guides = scene->GetCamera3D();
+  CScene3D& guides = scene.GetCamera3D();
   const auto& points = guides.GetVanishingPoints();
   const auto& directions = guides.GetDirections();
   double bestDot = -1.0;
-  int32_t point = -1, direction = -1;
   for (size_t k = 0; k < points.size(); ++k) {
-    const CVector2<double> p = scene->GuideToCanvas(points[k]);
+    const CVector2<double> p = scene.GuideToCanvas(points[k]);
     const double ux = lastX - p.x, uy = lastY - p.y, len = std::hypot(ux, uy);
     const double dot = len > 0 ? std::fabs((ux * dx + uy * dy) / len) : 0.0;
     if (dot > bestDot) {
@@ -190,12 +205,6 @@ void CStrokeSnapDrag::ChoosePerspectiveGuide(const CMangaEvent& ev, double dx, d
       point = -1;
     }
   }
-  if (point == -1 && direction == -1) return;
-  align->guideSelection[kGuideKind] = 0;
-  align->guideSelection[kGuideLayer] = sceneLayer;
-  align->guideSelection[kGuideObject] = sceneIndex;
-  align->guideSelection[kGuidePoint] = point;
-  align->guideSelection[kGuideDirection] = direction;
 }
 
 void CStrokeSnapDrag::SnapLivePosition(const CMangaEvent& ev, int mode, double& x,

@@ -1,6 +1,8 @@
 // The canvas status texts: the pointer position with the tool's hint, and
 // the sizes, distances, colours and offsets of the drag or pick in hand.
-// Every text comes from the message catalogue in the interface language.
+// Each state builds its own part (here, beside the message ids); the
+// controller's status members hand the texts to the status bar. Every text
+// comes from the message catalogue in the interface language.
 
 #include <cmath>
 #include <new>
@@ -46,6 +48,7 @@ enum : int {
   kMsgLayerPick = 133,
   kMsgSelectionKeys = 134,
   kMsgRotatedView = 135,
+  kMsgBrushSizeReset = 136,
   kMsgMoveKeys = 137,
   kMsgBrushKeys = 138,
   kMsgStampSource = 139,
@@ -81,6 +84,17 @@ int Rounded(double v) { return TruncToInt32Saturated(std::floor(v + 0.5)); }
 // "( x, y )"
 std::string Pair(int x, int y) { return "( " + IntToString(x) + ", " + IntToString(y) + " )"; }
 
+// The offset of a move, rounded to whole pixels.
+std::string MovingOffsetText(double x, double y) {
+  return GetMessageText(kMsgMovingOffset) + " " + Pair(Rounded(x), Rounded(y));
+}
+
+const CMangaLayer* CurrentLayer(const CMangaEvent& ev) {
+  const CMangaView* view = ev.GetView();
+  const CMangaEngine* engine = view ? view->GetEngine() : nullptr;
+  return engine ? engine->GetCurrentLayer() : nullptr;
+}
+
 }  // namespace
 
 uint32_t CMangaEvent::ReadMergedUnderPointer() const {
@@ -100,67 +114,133 @@ void CMangaEvent::UpdateStatusTexts() {
   positionText_ = GetMessageText(kMsgPosition) + " ( " + Int(pointer_.snapX) + ", " +
                   Int(pointer_.snapY) + " )";
   hintText_.clear();
-  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
-  const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
   if (toolState_ == nullptr) return;
-  const TToolState& tool = *toolState_;
-  const CMangaKeyState& keys = *keyState_;
-  const CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
-  std::string hint;
+  // Each state's hint replaces what the states before it gave: the tools'
+  // keys first (the selection tools, the object and text tools, the move
+  // tool, the stamp, the brush and its size drag); then the zoom keys, the
+  // object tool on a turned view or a locked layer, and the guides; the edge
+  // brush, the protected bucket, the measuring tools and the base point over
+  // those; a turned view and the transform box last.
+  const CInputState* const order[] = {
+      &selectionDrag_, &objectDrag_, &moveDrag_,  &stamp_,   &sizeDrag_,
+      &zoomDrag_,      &layerTools_, &guideDrag_, &strokeDrag_, &clickTools_,
+      &measure_,       &scriptBase_, &handDrag_,  &boxDrag_};
+  for (const CInputState* state : order) state->Hint(*this, hintText_);
+}
 
+void CSelectionMoveDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const TToolState& tool = *ev.GetToolState();
   if (tool.IsSelectTool() && !tool.IsSelectPen() && !tool.IsSelectErase())
     hint = GetMessageText(kMsgSelectionKeys);
-  if (layer != nullptr && layer->GetType() == kLayerVector) {
-    if (const CMangaVector* object = layer->GetVectorList().GetCurrent()) {
-      const int32_t k = object->GetType();
-      const bool path = TMangaVectorProp::IsPathKind(k);
-      if (tool.IsPathVertex() && path) hint = GetMessageText(kMsgPathKeys);
-      if (path && tool.IsPathAdd()) hint = GetMessageText(kMsgAddVertex);
-      if (path && tool.IsPathDelete()) hint = GetMessageText(kMsgRemoveVertex);
-      if (tool.IsPathPick() && (k == 20 || k == 21)) hint = GetMessageText(kMsgTransformLine);
-      if (tool.IsPathWidth() && k == 20) hint = GetMessageText(kMsgWidth);
-      if (tool.IsPathDivide()) hint = GetMessageText(kMsgPanelDivide);
-      if (tool.IsMove()) hint = GetMessageText(kMsgLimitDirection);
-    }
-  } else {
+}
+
+void CObjectMoveDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const TToolState& tool = *ev.GetToolState();
+  const CMangaLayer* layer = CurrentLayer(ev);
+  if (layer == nullptr || layer->GetType() != kLayerVector) {
     if (tool.IsText()) hint = GetMessageText(kMsgTextOnVector);
-    // A brush-size drag shows its own hint.
-    if (!sizeDrag_.Status(hint)) {
-      if (tool.IsMove())
-        hint = GetMessageText(kMsgMoveKeys);
-      else if (IsBrushTool())
-        hint = GetMessageText(kMsgBrushKeys);
-      else if (tool.IsStampTool() && control_ && control_->GetOptions().stampMode == 0)
-        hint = GetMessageText(kMsgStampSource);
-    }
+    return;
   }
+  const CMangaVector* object = layer->GetVectorList().GetCurrent();
+  if (object == nullptr) return;
+  const int32_t k = object->GetType();
+  const bool path = TMangaVectorProp::IsPathKind(k);
+  if (tool.IsPathVertex() && path) hint = GetMessageText(kMsgPathKeys);
+  if (path && tool.IsPathAdd()) hint = GetMessageText(kMsgAddVertex);
+  if (path && tool.IsPathDelete()) hint = GetMessageText(kMsgRemoveVertex);
+  if (tool.IsPathPick() && (k == 20 || k == 21)) hint = GetMessageText(kMsgTransformLine);
+  if (tool.IsPathWidth() && k == 20) hint = GetMessageText(kMsgWidth);
+  if (tool.IsPathDivide()) hint = GetMessageText(kMsgPanelDivide);
+}
+
+void CMoveToolDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  if (!ev.GetToolState()->IsMove()) return;
+  const CMangaLayer* layer = CurrentLayer(ev);
+  if (layer == nullptr || layer->GetType() != kLayerVector)
+    hint = GetMessageText(kMsgMoveKeys);
+  else if (layer->GetVectorList().GetCurrent() != nullptr)
+    hint = GetMessageText(kMsgLimitDirection);
+}
+
+void CStampSourceState::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaLayer* layer = CurrentLayer(ev);
+  const CMangaControl* control = ev.GetControl();
+  if ((layer == nullptr || layer->GetType() != kLayerVector) &&
+      ev.GetToolState()->IsStampTool() && control && control->GetOptions().stampMode == 0)
+    hint = GetMessageText(kMsgStampSource);
+}
+
+void CBrushSizeDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaLayer* layer = CurrentLayer(ev);
+  if (layer != nullptr && layer->GetType() == kLayerVector) return;
+  if (active_)
+    hint = GetMessageText(kMsgBrushSizeReset);
+  else if (ev.IsBrushTool())
+    hint = GetMessageText(kMsgBrushKeys);
+}
+
+void CZoomDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaKeyState& keys = *ev.GetKeyState();
   if (keys.SpaceCtrl()) hint = GetMessageText(kMsgClickZoomIn) + GetMessageText(kMsgDragZoom);
   if (keys.SpaceCtrlAlt()) hint = GetMessageText(kMsgClickZoomOut) + GetMessageText(kMsgDragZoom);
-  const bool turned = view_ && view_->GetViewInfo().IsRotatedOrMirrored();
+}
+
+void CLayerToolState::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const TToolState& tool = *ev.GetToolState();
+  const CMangaView* view = ev.GetView();
+  const bool turned = view && view->GetViewInfo().IsRotatedOrMirrored();
   if (tool.IsPathTool() && turned) hint = GetMessageText(kMsgObjectsTurned);
+  const CMangaLayer* layer = CurrentLayer(ev);
   if (layer != nullptr && layer->IsLocked() && tool.IsLayerTool())
     hint = GetMessageText(kMsgLayerLocked);
-  if (align != nullptr) {
-    const int32_t mode = align->GetSnapMode();
-    const bool editing = align->editing != 0;
-    if (editing && mode == CMangaAlign::kSnapRadial) hint = GetMessageText(kMsgVanishingPoint);
-    if (!editing && !align->ellipseMade && mode == CMangaAlign::kSnapCurve)
-      hint = GetMessageText(kMsgCurveVertex);
-    if (editing && mode == CMangaAlign::kSnapCurve)
-      hint = align->curvePoints.empty() ? GetMessageText(kMsgEllipseSnap) : std::string();
-    if (editing && mode == CMangaAlign::kSnapParallel) hint = GetMessageText(kMsgParallelStep);
-  }
-  const CBrushInfo* brush = control_ ? control_->GetCurrentBrush() : nullptr;
-  if (IsBrushTool() && brush != nullptr && brush->kind == kBrushEdge)
+}
+
+void CGuideEditDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaView* view = ev.GetView();
+  const CMangaEngine* engine = view ? view->GetEngine() : nullptr;
+  const CMangaAlign* align = engine ? engine->GetAlign() : nullptr;
+  if (align == nullptr) return;
+  const int32_t mode = align->GetSnapMode();
+  const bool editing = align->editing != 0;
+  if (editing && mode == CMangaAlign::kSnapRadial) hint = GetMessageText(kMsgVanishingPoint);
+  if (!editing && !align->ellipseMade && mode == CMangaAlign::kSnapCurve)
+    hint = GetMessageText(kMsgCurveVertex);
+  if (editing && mode == CMangaAlign::kSnapCurve)
+    hint = align->curvePoints.empty() ? GetMessageText(kMsgEllipseSnap) : std::string();
+  if (editing && mode == CMangaAlign::kSnapParallel) hint = GetMessageText(kMsgParallelStep);
+}
+
+void CStrokeDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaControl* control = ev.GetControl();
+  const CBrushInfo* brush = control ? control->GetCurrentBrush() : nullptr;
+  if (ev.IsBrushTool() && brush != nullptr && brush->kind == kBrushEdge)
     hint = GetMessageText(brush->IsPlainOpaque() ? kMsgEdgeKeep : kMsgEdgeOpaque);
-  if (tool.IsBucket() && control_ && control_->GetOptions().bucketProtect &&
-      IsColorBlack(ReadMergedUnderPointer()))
+}
+
+void CClickToolState::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaControl* control = ev.GetControl();
+  if (ev.GetToolState()->IsBucket() && control && control->GetOptions().bucketProtect &&
+      IsColorBlack(ev.ReadMergedUnderPointer()))
     hint = GetMessageText(kMsgBucketProtect);
+}
+
+void CMeasureToolState::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const TToolState& tool = *ev.GetToolState();
   if (tool.IsGradation() || tool.IsRuler()) hint = GetMessageText(kMsgMeasureKeys);
-  if (IsBrushTool() && CScriptBaseState::Applies(*this)) hint = GetMessageText(kMsgBasePoint);
-  if (view_ && view_->GetViewInfo().GetAngle() != 0) hint = GetMessageText(kMsgRotatedView);
-  if (view_ && view_->IsTransforming()) hint.clear();
-  hintText_ = hint;
+}
+
+void CScriptBaseState::Hint(const CMangaEvent& ev, std::string& hint) const {
+  if (ev.IsBrushTool() && Applies(ev)) hint = GetMessageText(kMsgBasePoint);
+}
+
+void CHandDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaView* view = ev.GetView();
+  if (view && view->GetViewInfo().GetAngle() != 0) hint = GetMessageText(kMsgRotatedView);
+}
+
+void CTransformBoxDrag::Hint(const CMangaEvent& ev, std::string& hint) const {
+  const CMangaView* view = ev.GetView();
+  if (view && view->IsTransforming()) hint.clear();
 }
 
 std::string CLayerPickState::StatusText(const CMangaEvent& ev) {
@@ -288,31 +368,38 @@ std::string CEyedropperState::StatusText(const CMangaEvent& ev) {
 void CMangaEvent::UpdateColorStatus() { positionText_ = CEyedropperState::StatusText(*this); }
 
 void CMangaEvent::UpdateMoveStatus() {
-  bool any = false;
-  int a = 0, b = 0;
-  if (selectionDrag_.IsActive()) {
-    a = Rounded(pointer_.canvasX - press_.canvasX);
-    b = Rounded(pointer_.canvasY - press_.canvasY);
-    any = true;
-  }
-  if (view_ && view_->IsTransforming()) {
-    a = Rounded(view_->GetTransformOffsetX());
-    b = Rounded(view_->GetTransformOffsetY());
-    any = true;
-  }
-  const CMangaEngine* engine = view_ ? view_->GetEngine() : nullptr;
-  const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
-  if ((moveDrag_.IsLayerMove() || objectDrag_.IsObjectMove()) && layer != nullptr) {
-    a = Rounded(layer->GetMoveOffsetX());
-    b = Rounded(layer->GetMoveOffsetY());
-    any = true;
-  }
-  if (layer != nullptr && layer->IsRaster() && moveDrag_.IsPixelMove()) {
-    a = Rounded(view_->GetMoveOffsetX());
-    b = Rounded(view_->GetMoveOffsetY());
-    any = true;
-  }
-  if (any) positionText_ = GetMessageText(kMsgMovingOffset) + " " + Pair(a, b);
+  // The last of them that moves something shows its offset; with none the
+  // text stays.
+  const CInputState* const order[] = {&selectionDrag_, &boxDrag_, &objectDrag_, &moveDrag_};
+  for (const CInputState* state : order) state->MoveStatus(*this, positionText_);
+}
+
+void CSelectionMoveDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+  if (!IsActive()) return;
+  text = MovingOffsetText(ev.Pointer().canvasX - ev.PressPos().canvasX,
+                          ev.Pointer().canvasY - ev.PressPos().canvasY);
+}
+
+void CTransformBoxDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+  const CMangaView* view = ev.GetView();
+  if (view == nullptr || !view->IsTransforming()) return;
+  text = MovingOffsetText(view->GetTransformOffsetX(), view->GetTransformOffsetY());
+}
+
+void CObjectMoveDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+  const CMangaLayer* layer = CurrentLayer(ev);
+  if (!objectMove_ || layer == nullptr) return;
+  text = MovingOffsetText(layer->GetMoveOffsetX(), layer->GetMoveOffsetY());
+}
+
+void CMoveToolDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
+  const CMangaLayer* layer = CurrentLayer(ev);
+  if (layer == nullptr) return;
+  // The selected pixels' offset over the layer's.
+  if (layer->IsRaster() && pixelMove_)
+    text = MovingOffsetText(ev.GetView()->GetMoveOffsetX(), ev.GetView()->GetMoveOffsetY());
+  else if (layerMove_)
+    text = MovingOffsetText(layer->GetMoveOffsetX(), layer->GetMoveOffsetY());
 }
 
 }  // namespace gesk

@@ -224,6 +224,43 @@ void CMangaEvent::RenderStrokeLive(CWindowSurface* wnd, TStrokePoint sample, boo
   }
 }
 
+namespace {
+
+// The name of a stroke's undo step: the quick mask's pen or eraser, or the
+// brush on the layer.
+std::string StrokeStepLabel(const CMangaEngine& engine, const CMangaLayer* layer, bool quick) {
+  if (quick) return engine.GetSystem()->GetQuickMaskErase() != 0 ? "SelectErase" : "SelectPen";
+  return "Brush (" + layer->GetNameString() + ")";
+}
+
+// The snap guide's last resnap before the commit; false when memory ran
+// out (the stroke is abandoned).
+bool FinishSnap(CMangaEvent& ev, CWindowSurface* wnd, int mode) {
+  try {
+    ev.GetSnapDrag().Finish(ev, wnd, mode);
+  } catch (const std::bad_alloc&) {
+    ev.GetStrokeDrag().AbandonStroke(ev, wnd);
+    return false;
+  }
+  return true;
+}
+
+// The rect a stroke's step records: its bounds grown by 8 pixels, kept on
+// the image it records (a stroke along the edge must not record or free
+// tiles beyond it).
+NRECT StrokeStepRect(const CBrushStroke& stroke, const CMangaLayer* layer,
+                     const CMangaSelect* selection, bool quick) {
+  NRECT rect = stroke.bounds;
+  rect.Inflate(8, 8);
+  if (quick)
+    rect.Intersect(rect, NRECT(0, 0, selection->GetMask().Width(), selection->GetMask().Height()));
+  else if (layer->IsRaster())
+    rect.Intersect(rect, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
+  return rect;
+}
+
+}  // namespace
+
 TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint& release) {
   if (view_ == nullptr || control_ == nullptr || toolState_ == nullptr) return 0;
   CMangaEngine* engine = view_->GetEngine();
@@ -239,11 +276,7 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
   CMangaSelect* selection = engine->GetCurrentSelection();
   if (strokeDrag_.EndsWithoutStep(*this, layer, selection)) return 0;
 
-  std::string label;
-  if (quick)
-    label = engine->GetSystem()->GetQuickMaskErase() != 0 ? "SelectErase" : "SelectPen";
-  else
-    label = "Brush (" + layer->GetNameString() + ")";
+  const std::string label = StrokeStepLabel(*engine, layer, quick);
 
   CBrushStroke& stroke = control_->GetStroke();
   const int ox = quick ? 0 : layer->GetOffsetX(), oy = quick ? 0 : layer->GetOffsetY();
@@ -251,21 +284,8 @@ TRefreshFlags CMangaEvent::CommitStroke(CWindowSurface* wnd, const TStrokePoint&
 
   CMangaAlign* align = engine->GetAlign();
   const int mode = align ? align->GetSnapMode() : 0;
-  try {
-    snapDrag_.Finish(*this, wnd, mode);
-  } catch (const std::bad_alloc&) {
-    strokeDrag_.AbandonStroke(*this, wnd);
-    return 0;
-  }
-
-  NRECT rect = stroke.bounds;
-  rect.Inflate(8, 8);
-  // The grown rect stays on the image it records: a stroke along the edge
-  // must not record or free tiles beyond it.
-  if (quick)
-    rect.Intersect(rect, NRECT(0, 0, selection->GetMask().Width(), selection->GetMask().Height()));
-  else if (layer->IsRaster())
-    rect.Intersect(rect, NRECT(0, 0, layer->GetWidth(), layer->GetHeight()));
+  if (!FinishSnap(*this, wnd, mode)) return 0;
+  const NRECT rect = StrokeStepRect(stroke, layer, selection, quick);
 
   TRefreshFlags result = 0;
   if (!quick && layer->GetType() == kLayerVector) {

@@ -17,6 +17,7 @@
 #include "input/StrokeDrag.h"
 #include "input/StrokeSnapDrag.h"
 #include "input/Tablet.h"
+#include "platform/VirtualKeys.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -213,6 +214,19 @@ int32_t CStrokeDrag::Cursor(const CMangaEvent& ev) const {
     if (!ev.CanPaintCurrentLayer()) kind = kCursorRefused;
   }
   return kind;
+}
+
+void CStrokeDrag::OnKeyDown(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) {
+  if (IsActive()) SetKeyDuringStroke(true);
+}
+
+void CStrokeDrag::OnKeyUp(CMangaEvent& ev, TKeyEvent& /*e*/) {
+  if (!KeepsMask() || IsActive() || ev.GetKeys().HeldKeysBack(0)[VK_CONTROL] != 0) return;
+  if (CMangaEngine* engine = ev.GetView() ? ev.GetView()->GetEngine() : nullptr) {
+    engine->GetStrokeMask().FreeAllTiles();
+    engine->GetStrokeMask2().FreeAllTiles();
+  }
+  SetKeepsMask(false);
 }
 
 }  // namespace gesk

@@ -68,7 +68,7 @@ bool CScriptBaseState::TakesMove(CMangaEvent& ev, CWindowSurface* wnd) {
   if (!basePoint || align == nullptr) return false;
   align->scriptPointer = CVector2<double>(ev.GetCanvasX(), ev.GetCanvasY());
   if (!shown_) return false;
-  ev.DrawCrosshair(wnd);
+  DrawCrosshair(ev, wnd);
   return true;
 }
 
@@ -77,7 +77,7 @@ void CScriptBaseState::KeyDown(CMangaEvent& ev, CWindowSurface* wnd) {
   if (view == nullptr || !Applies(ev)) return;
   if (ev.GetKeyState()->OnlyCtrl()) {
     view->SetBasePointCursor(true);
-    ev.DrawCrosshair(wnd);
+    DrawCrosshair(ev, wnd);
     shown_ = true;
   } else if (shown_) {
     view->SetBasePointCursor(true);
@@ -149,7 +149,7 @@ void CStraightLineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const CMangaLayer* layer = ev.GetView()->GetEngine()->GetCurrentLayer();
   if (e.gates.select && ev.GetToolState()->IsDrawTool() && ev.GetTempTool() == kTempStraightLine &&
       layer != nullptr && layer->GetType() != kLayerVector)
-    ev.PreviewStraightLine(e.wnd);
+    Preview(ev, e.wnd);
 }
 
 namespace {
@@ -169,7 +169,7 @@ bool PressedWithTool(const CMangaEvent& ev) {
 
 void CLineToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   if (IsLineTool(*ev.GetToolState()) && e.gates.edit && ev.IsMouseDown() && PressedWithTool(ev))
-    ev.PreviewDragLine(e.wnd);
+    Preview(ev, e.wnd);
 }
 
 void CLineToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
@@ -236,13 +236,13 @@ void CPolylineState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   if (!e.gates.select) return;
   const TToolState& tool = *ev.GetToolState();
   if (tool.IsPolylineTool() && !points_.empty()) {
-    ev.PreviewPolyline(e.wnd);
+    Preview(ev, e.wnd);
     if (ev.IsDragging()) ev.UpdateMoveStatus();
   }
   // The selection's move, which comes next, shows nothing for the lasso.
   if (ev.IsMouseDown() && tool.IsSelectRope() && ev.IsPlainKeyState() && PressedWithTool(ev)) {
     if (ev.GetButton() == 0) points_.emplace_back(ev.Pointer().snapX, ev.Pointer().snapY);
-    ev.PreviewPolyline(e.wnd);
+    Preview(ev, e.wnd);
     if (ev.IsDragging()) ev.UpdateMoveStatus();
   }
 }
@@ -351,7 +351,7 @@ void CShapeToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   const bool rectLike =
       IsBoxTool(tool) || (tool.IsPathTool() && !ev.GetObjectDrag().IsActive() && !rotated);
   if (rectLike) {
-    if (!tool.IsPathDivide()) ev.PreviewRect(e.wnd);
+    if (!tool.IsPathDivide()) PreviewRect(ev, e.wnd);
     if (ev.IsDragging())
       ev.UpdateMoveStatus();
     else
@@ -359,7 +359,7 @@ void CShapeToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   }
   if (tool.IsPathDivide()) ev.PreviewDragLine(e.wnd);
   if (tool.IsFillEllipse() || tool.IsSelectEllipse()) {
-    ev.PreviewEllipse(e.wnd);
+    PreviewEllipse(ev, e.wnd);
     if (ev.IsDragging())
       ev.UpdateMoveStatus();
     else
@@ -367,87 +367,113 @@ void CShapeToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
   }
 }
 
-void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+namespace {
+
+// The release finishes a shape with the keys up and where the shape is
+// allowed.
+bool FinishesShape(const CMangaEvent& ev) { return ev.IsPlainKeyState() && ev.IsShapeAllowed(); }
+
+// A fill's colour: the background colour with the right button.
+uint32_t FillColour(const CMangaEvent& ev, const TInputEvent& e) {
+  return e.button == 1 ? ev.GetControl()->GetBackColor() : ev.GetControl()->GetForeColor();
+}
+
+uint8_t FillAlpha(const CMangaEvent& ev) {
+  return uint8_t(ev.GetControl()->GetOptions().fillAlpha);
+}
+
+}  // namespace
+
+void CShapeToolState::FinishBox(CMangaEvent& ev, TInputEvent& e) const {
+  CWaitCursorScope wait;
+  if (!FinishesShape(ev)) return;
   const TToolState& tool = *ev.GetToolState();
-  CMangaView& view = *ev.GetView();
-  CMangaControl& control = *ev.GetControl();
-  const TInputGates& gates = e.gates;
-  const uint32_t colour = e.button == 1 ? control.GetBackColor() : control.GetForeColor();
-  const uint8_t alpha = uint8_t(control.GetOptions().fillAlpha);
-  const bool plain = ev.IsPlainKeyState();
-  const bool rotated = view.GetViewInfo().IsRotatedOrMirrored();
-  const bool buttonOk = (!tool.IsSelectTool() || e.button == 0) &&
-                        !ev.GetGuideDrag().VertexDragEnded() && PressedWithTool(ev);
-  const bool rectLike = IsBoxTool(tool) || (tool.IsPathTool() && !rotated);
-  if (rectLike && buttonOk) {
-    CWaitCursorScope wait;
-    if (plain && ev.IsShapeAllowed()) {
-      if (IsBoxTool(tool)) {
-        double x0, y0, w, h, sw, sh;
-        Geometry(ev, tool.IsSelectRect(), x0, y0, w, h, sw, sh);
-        if (gates.edit && gates.raw && (tool.IsFillRect() || tool.IsFillRectFrame()) &&
-            (w * h != 0 || sw * sh != 0)) {
-          if (tool.IsFillRect())
-            FillOrAddRect(&ev, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
-          else
-            FillOrAddRectFrame(&ev, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
-          ev.RepaintView(e.wnd);
-          e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
-        }
-        if (gates.select && tool.IsSelectRect()) {
-          if (!ev.IsDragging() || IsClick(ev, e)) {
-            SelectRect(&ev, nullptr, x0, y0, w, h, sw, sh, ev.GetSelectionCombineMode());
-            ev.RepaintView(e.wnd);
-          } else {
-            view.Present(e.wnd);
-          }
-        }
-      } else if (tool.IsPathTool() && !tool.IsPathDivide() && gates.select &&
-                 !ev.GetObjectDrag().IsActive() && !ev.GetObjectDrag().IsEdited()) {
-        double ox = 0, oy = 0;
-        view.CanvasToScreen(int32_t(ev.PressPos().canvasX), int32_t(ev.PressPos().canvasY), ox, oy);
-        const double zoom = ev.Zoom();
-        const CMangaKeyState& keys = *ev.GetKeyState();
-        const int32_t mode = keys.OnlyShift() ? 1 : keys.OnlyCtrl() ? 2 : 0;
-        SelectObjectsInRect(&ev, nullptr, int32_t(ox), int32_t(oy),
-                            int32_t(int32_t(ev.GetCanvasX() - ev.PressPos().canvasX) * zoom),
-                            int32_t(int32_t(ev.GetCanvasY() - ev.PressPos().canvasY) * zoom), mode);
-        ev.RepaintView(e.wnd);
-        e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT;
-      }
-    }
-  }
-  if (buttonOk && tool.IsPathDivide()) {
-    CWaitCursorScope wait;
-    double x0 = int32_t(ev.PressPos().canvasX), y0 = int32_t(ev.PressPos().canvasY);
-    double x1 = int32_t(ev.GetCanvasX()), y1 = int32_t(ev.GetCanvasY());
-    ConstrainToAxis(x0, y0, x1, y1);
-    DivideFrameByDrag(&ev, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
-                      IsKeyDown(VK_CONTROL) ? 1 : 0);
-    view.UpdateVectorLayers(true, false, -1);
+  double x0, y0, w, h, sw, sh;
+  Geometry(ev, tool.IsSelectRect(), x0, y0, w, h, sw, sh);
+  if (e.gates.edit && e.gates.raw && (tool.IsFillRect() || tool.IsFillRectFrame()) &&
+      (w * h != 0 || sw * sh != 0)) {
+    if (tool.IsFillRect())
+      FillOrAddRect(&ev, nullptr, x0, y0, w, h, sw, sh, FillColour(ev, e), FillAlpha(ev));
+    else
+      FillOrAddRectFrame(&ev, nullptr, x0, y0, w, h, sw, sh, FillColour(ev, e), FillAlpha(ev));
     ev.RepaintView(e.wnd);
-    e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT | RF_LAYER_LIST;
+    e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
   }
-  if (buttonOk && (tool.IsFillEllipse() || tool.IsSelectEllipse())) {
-    CWaitCursorScope wait;
-    if (plain && ev.IsShapeAllowed()) {
-      double x0, y0, w, h, sw, sh;
-      Geometry(ev, tool.IsSelectEllipse(), x0, y0, w, h, sw, sh);
-      if (gates.raw && gates.edit && tool.IsFillEllipse() && (w * h != 0 || sw * sh != 0)) {
-        FillOrAddEllipse(&ev, nullptr, x0, y0, w, h, sw, sh, colour, alpha);
-        ev.RepaintView(e.wnd);
-        e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
-      }
-      if (gates.select && tool.IsSelectEllipse()) {
-        if (!ev.IsDragging() || IsClick(ev, e)) {
-          SelectEllipse(&ev, nullptr, x0, y0, w, h, sw, sh, ev.GetSelectionCombineMode());
-          ev.RepaintView(e.wnd);
-        } else {
-          view.Present(e.wnd);
-        }
-      }
+  if (e.gates.select && tool.IsSelectRect()) {
+    if (!ev.IsDragging() || IsClick(ev, e)) {
+      SelectRect(&ev, nullptr, x0, y0, w, h, sw, sh, ev.GetSelectionCombineMode());
+      ev.RepaintView(e.wnd);
+    } else {
+      ev.GetView()->Present(e.wnd);
     }
   }
+}
+
+void CShapeToolState::SelectObjectsInBox(CMangaEvent& ev, TInputEvent& e) const {
+  CWaitCursorScope wait;
+  if (!FinishesShape(ev) || !e.gates.select || ev.GetObjectDrag().IsActive() ||
+      ev.GetObjectDrag().IsEdited())
+    return;
+  double ox = 0, oy = 0;
+  ev.GetView()->CanvasToScreen(int32_t(ev.PressPos().canvasX), int32_t(ev.PressPos().canvasY), ox,
+                               oy);
+  const double zoom = ev.Zoom();
+  const CMangaKeyState& keys = *ev.GetKeyState();
+  const int32_t mode = keys.OnlyShift() ? 1 : keys.OnlyCtrl() ? 2 : 0;
+  SelectObjectsInRect(&ev, nullptr, int32_t(ox), int32_t(oy),
+                      int32_t(int32_t(ev.GetCanvasX() - ev.PressPos().canvasX) * zoom),
+                      int32_t(int32_t(ev.GetCanvasY() - ev.PressPos().canvasY) * zoom), mode);
+  ev.RepaintView(e.wnd);
+  e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT;
+}
+
+void CShapeToolState::DivideFrame(CMangaEvent& ev, TInputEvent& e) const {
+  CWaitCursorScope wait;
+  double x0 = int32_t(ev.PressPos().canvasX), y0 = int32_t(ev.PressPos().canvasY);
+  double x1 = int32_t(ev.GetCanvasX()), y1 = int32_t(ev.GetCanvasY());
+  ConstrainToAxis(x0, y0, x1, y1);
+  DivideFrameByDrag(&ev, nullptr, int32_t(x0), int32_t(y0), int32_t(x1), int32_t(y1),
+                    IsKeyDown(VK_CONTROL) ? 1 : 0);
+  ev.GetView()->UpdateVectorLayers(true, false, -1);
+  ev.RepaintView(e.wnd);
+  e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_NAVI_LAYOUT | RF_LAYER_LIST;
+}
+
+void CShapeToolState::FinishEllipse(CMangaEvent& ev, TInputEvent& e) const {
+  CWaitCursorScope wait;
+  if (!FinishesShape(ev)) return;
+  const TToolState& tool = *ev.GetToolState();
+  double x0, y0, w, h, sw, sh;
+  Geometry(ev, tool.IsSelectEllipse(), x0, y0, w, h, sw, sh);
+  if (e.gates.raw && e.gates.edit && tool.IsFillEllipse() && (w * h != 0 || sw * sh != 0)) {
+    FillOrAddEllipse(&ev, nullptr, x0, y0, w, h, sw, sh, FillColour(ev, e), FillAlpha(ev));
+    ev.RepaintView(e.wnd);
+    e.flags |= RF_DOCUMENT_CHANGED | RF_OBJECT_LAYOUT | RF_LAYER_LIST;
+  }
+  if (e.gates.select && tool.IsSelectEllipse()) {
+    if (!ev.IsDragging() || IsClick(ev, e)) {
+      SelectEllipse(&ev, nullptr, x0, y0, w, h, sw, sh, ev.GetSelectionCombineMode());
+      ev.RepaintView(e.wnd);
+    } else {
+      ev.GetView()->Present(e.wnd);
+    }
+  }
+}
+
+void CShapeToolState::OnRelease(CMangaEvent& ev, TInputEvent& e) {
+  // A selection tool takes only the left button, and the release that ends
+  // a guide vertex's drag or comes after a tool change finishes nothing.
+  const TToolState& tool = *ev.GetToolState();
+  if ((tool.IsSelectTool() && e.button != 0) || ev.GetGuideDrag().VertexDragEnded() ||
+      !PressedWithTool(ev))
+    return;
+  const bool rotated = ev.GetView()->GetViewInfo().IsRotatedOrMirrored();
+  if (IsBoxTool(tool))
+    FinishBox(ev, e);
+  else if (tool.IsPathTool() && !tool.IsPathDivide() && !rotated)
+    SelectObjectsInBox(ev, e);
+  if (tool.IsPathDivide()) DivideFrame(ev, e);
+  if (tool.IsFillEllipse() || tool.IsSelectEllipse()) FinishEllipse(ev, e);
 }
 
 void CMeasureToolState::OnMove(CMangaEvent& ev, TInputEvent& e) {
@@ -523,6 +549,28 @@ int32_t CLayerToolState::Cursor(const CMangaEvent& ev) const {
   if (tool.IsLayerTool() && (!layer.IsVisible() || layer.IsLocked())) kind = kCursorRefused;
   if (!ev.GetView()->IsTransforming() && tool.IsMaterial1()) kind = kCursorRefused;
   return kind;
+}
+
+// ---- Keys -------------------------------------------------------------------
+
+void CStraightLineState::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  const TToolState* tool = ev.GetToolState();
+  const CMangaEngine* engine = ev.GetView() ? ev.GetView()->GetEngine() : nullptr;
+  const CMangaLayer* layer = engine ? engine->GetCurrentLayer() : nullptr;
+  if (tool != nullptr && tool->IsDrawTool() && ev.GetTempTool() == kTempStraightLine &&
+      layer != nullptr && layer->IsRaster())
+    ev.PreviewStraightLine(e.wnd);
+}
+
+void CShapeToolState::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  const TToolState* tool = ev.GetToolState();
+  if (tool != nullptr && tool->IsPathDivide() && ev.IsMouseDown()) ev.PreviewDragLine(e.wnd);
+}
+
+void CMeasureToolState::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  const TToolState* tool = ev.GetToolState();
+  if (tool != nullptr && (tool->IsGradation() || tool->IsRuler()) && ev.IsMouseDown())
+    ev.PreviewDragLine(e.wnd);
 }
 
 }  // namespace gesk

@@ -141,4 +141,8 @@ void CTransformBoxDrag::OnRelease(CMangaEvent& ev, TInputEvent& e) {
   Release(ev, e.wnd, e.button, e.x, e.y);
 }
 
+void CTransformBoxDrag::OnKeyDown(CMangaEvent& ev, TKeyEvent& e) {
+  if (ev.GetView() != nullptr && ev.GetView()->IsTransforming()) e.repaint = true;
+}
+
 }  // namespace gesk

@@ -15,6 +15,12 @@ class CMoveToolDrag : public CInputDrag {
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   // The move and rotate tools'.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The move tool's keys; the offset of the layer or of the selected pixels.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
+  // While the move tool's button is down, a key has the view drawn again.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
   bool IsActive() const override { return layerMove_ || pixelMove_ || layerRotate_; }
   bool IsLayerMove() const { return layerMove_; }

@@ -17,6 +17,10 @@
 
 namespace gesk {
 
+class CMangaUndo;
+class CMangaVector;
+class CMangaView;
+
 class CObjectMoveDrag : public CInputDrag {
  public:
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
@@ -24,6 +28,15 @@ class CObjectMoveDrag : public CInputDrag {
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   // The text tool's, and the object tool's by what the hover found.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The object tool's edit modes' keys for the current object (and the
+  // text tool's off vector layers); the move's offset.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
+  // While the hover is over an object, a key has the view drawn again.
+  void OnKeyDown(CMangaEvent& /*ev*/, TKeyEvent& e) override {
+    if (IsOverObject()) e.repaint = true;
+  }
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
   bool IsActive() const override { return IsReshaping() || objectMove_; }
   // A vertex, line or width drag.
@@ -76,6 +89,23 @@ class CObjectMoveDrag : public CInputDrag {
   void SetObjectMoveForTest(bool moving) { objectMove_ = moving; }
 
  private:
+  // The object the press acts on: the current layer's current object (null
+  // unless the layer is a vector layer) and its place, with the undo that
+  // records it before each change.
+  struct TPressObject {
+    CMangaVector* object = nullptr;
+    int32_t layerIndex = -1, objectIndex = -1;
+    CMangaUndo* undo = nullptr;
+    void Record(const char* label) const;
+  };
+  static TPressObject PressObject(const CMangaEvent& ev);
+  // The press's steps: a vertex added where the hover found a segment (the
+  // hover forgets what it found); a vertex drag begun, a vertex removed,
+  // and a line's or stroke's bend begun, on the hovered object.
+  void AddVertexOnSegment(const TPressObject& target);
+  void BeginVertexDrag(CMangaView& view, CWindowSurface* wnd, const TPressObject& target);
+  void RemoveVertex(CMangaView& view, CWindowSurface* wnd, const TPressObject& target);
+  void BeginLineDrag(const TPressObject& target);
   // The reshaping drags' steps: the hovered vertex (or box handle) to the
   // pointer, false when its object is gone (the move ends there); and a
   // transform line or stroke bent or turned by its hovered point.

@@ -17,6 +17,9 @@ class CSelectionMoveDrag : public CInputDrag {
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   // The selection tools', and over the selection the move's.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The selection tools' keys; the drag's offset.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
 
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

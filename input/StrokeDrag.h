@@ -34,6 +34,12 @@ class CStrokeDrag : public CInputDrag {
   // The painting tools' cursor: the pen, eraser or stamp, refused where the
   // stroke would not paint.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The edge brush's keys.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  // A key pressed during the stroke is marked; Ctrl let go after the
+  // stroke empties the edge brush's kept mask.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override;
 
   // A draw tool's (or the quick mask's) first mouse sample.
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
@@ -76,6 +82,21 @@ class CStrokeDrag : public CInputDrag {
   // parameters, aiming the renderer at the current layer or the selection
   // mask, and what follows a rendered rect (caches, the view).
   void DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStrokePoint sample, bool force);
+  // Its steps: whether the tool draws now (the button held, a brush tool
+  // or the quick mask, no transform, a curve guide ready); the keys that
+  // hold the stroke back, named in the key warning; whether the target and
+  // the brush take paint; the first sample's start of the stroke (false
+  // when memory ran out); the sample bent to the snap guide; the brush's
+  // base point and canvas; a vector layer's preview dab in the view.
+  bool DrawsNow(CMangaEvent& ev, bool force) const;
+  bool WarnsOfHeldKeys(CMangaEvent& ev) const;
+  bool TargetTakesPaint(CMangaEvent& ev) const;
+  bool StartStroke(CMangaEvent& ev, CWindowSurface* wnd);
+  void SnapSample(CMangaEvent& ev, CWindowSurface* wnd, TStrokePoint& sample, int ox, int oy,
+                  int mode);
+  void AimBrushAtCanvas(CMangaEvent& ev) const;
+  void DrawVectorDab(CMangaEvent& ev, CWindowSurface* wnd, const TStrokePoint& sample, int ox,
+                     int oy, const TBrushDrawParams& params) const;
   // The brush stroke's sampling rules for the tool and the snap guide.
   void SetupStrokeParameters(CMangaEvent& ev);
   TBrushDrawParams MakeDrawParams(const CMangaEvent& ev) const;

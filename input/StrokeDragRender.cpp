@@ -181,103 +181,127 @@ void CStrokeDrag::AbandonStroke(CMangaEvent& ev, CWindowSurface* wnd, bool resto
   ShowNotEnoughMemory(bytes);
 }
 
-void CStrokeDrag::DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStrokePoint sample,
-                                   bool force) {
-  if (!force && !ev.IsMouseDown()) return;
-  if (ev.GetButton() == 2) return;
-  if (ev.GetView() == nullptr || ev.GetControl() == nullptr || ev.GetToolState() == nullptr) return;
-  CMangaEngine* engine = ev.GetView()->GetEngine();
-  if (engine == nullptr) return;
-  const bool quick = ev.IsQuickMask();
-  if (!quick && ev.GetToolState()->kind != TToolState::kBrushKind) return;
-  if (ev.GetView()->IsTransforming()) return;
-  CMangaAlign* align = engine->GetAlign();
-  const int mode = align ? align->GetSnapMode() : 0;
-  if (mode == CMangaAlign::kSnapCurve) {
-    if (CtrlDown()) return;
-    if (GetTickMs() - uint32_t(align->editTick) < 300) return;
-    if (!align->nearPath) return;
-  }
+bool CStrokeDrag::DrawsNow(CMangaEvent& ev, bool force) const {
+  if (!force && !ev.IsMouseDown()) return false;
+  if (ev.GetButton() == 2) return false;
+  if (ev.GetView() == nullptr || ev.GetControl() == nullptr || ev.GetToolState() == nullptr)
+    return false;
+  const CMangaEngine* engine = ev.GetView()->GetEngine();
+  if (engine == nullptr) return false;
+  if (!ev.IsQuickMask() && ev.GetToolState()->kind != TToolState::kBrushKind) return false;
+  if (ev.GetView()->IsTransforming()) return false;
+  // On a curve guide the stroke waits while Ctrl is held, for a moment
+  // after the guide was edited, and until the pointer is near the path.
+  const CMangaAlign* align = engine->GetAlign();
+  if (align == nullptr || align->GetSnapMode() != CMangaAlign::kSnapCurve) return true;
+  return !CtrlDown() && GetTickMs() - uint32_t(align->editTick) >= 300 && align->nearPath;
+}
 
+bool CStrokeDrag::WarnsOfHeldKeys(CMangaEvent& ev) const {
   std::string held;
   for (int key : {VK_SPACE, VK_MENU, VK_SHIFT, VK_NONCONVERT, int('A')})
     if (IsKeyDown(int16_t(key))) held.append("[").append(KeyName(key)).append("]");
-  if (!held.empty()) {
-    ev.SetKeyWarningText(held + " " + GetMessageText(10));
-    return;
-  }
+  if (held.empty()) return false;
+  ev.SetKeyWarningText(held + " " + GetMessageText(10));
+  return true;
+}
 
+bool CStrokeDrag::TargetTakesPaint(CMangaEvent& ev) const {
+  const CMangaLayer* layer = ev.GetView()->GetEngine()->GetCurrentLayer();
+  if (!ev.IsQuickMask() && (layer == nullptr || !layer->IsVisible() || layer->IsLocked()))
+    return false;
+  const CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
+  if (brush == nullptr || !ev.CanPaintCurrentLayer()) return false;
+  return !(brush->kind == kBrushProgram && brush->useBase && CtrlDown());
+}
+
+bool CStrokeDrag::StartStroke(CMangaEvent& ev, CWindowSurface* wnd) {
+  CMangaEngine* engine = ev.GetView()->GetEngine();
+  // The stroke paints against the before-edit copies and records its
+  // step from them: one that memory left empty is taken again, or the
+  // press ends with nothing painted.
+  if (!engine->EnsureEditCopies()) {
+    AbandonStroke(ev, wnd, false);
+    return false;
+  }
+  const CMangaLayer* target = engine->GetCurrentLayer();
+  Begin(*ev.GetToolState(), ev.IsQuickMask(), target ? target->GetId() : -1);
+  ev.GetSnapDrag().Press(ev, wnd, ev.GetButton(), int32_t(ev.Pointer().viewX),
+                         int32_t(ev.Pointer().viewY));
+  if (KeepsMask() && !CtrlDown()) {
+    engine->GetStrokeMask().FreeAllTiles();
+    engine->GetStrokeMask2().FreeAllTiles();
+  }
+  const CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
+  SetKeepsMask(brush->kind == kBrushEdge && brush->IsPlainOpaque() && CtrlDown());
+  ev.GetBrush().MarkStrokeStart();
+  return true;
+}
+
+void CStrokeDrag::SnapSample(CMangaEvent& ev, CWindowSurface* wnd, TStrokePoint& sample, int ox,
+                             int oy, int mode) {
+  ev.GetSnapDrag().Engage(ev, wnd, ev.GetControl()->GetStroke(), sample, ox, oy, mode);
+  SetupStrokeParameters(ev);
+  ev.GetSnapDrag().Bend(ev, sample, ox, oy, mode);
+}
+
+void CStrokeDrag::AimBrushAtCanvas(CMangaEvent& ev) const {
+  const CMangaEngine* engine = ev.GetView()->GetEngine();
+  if (const CMangaAlign* align = engine->GetAlign()) {
+    ev.GetBrush().baseX = align->basePoint.x;
+    ev.GetBrush().baseY = align->basePoint.y;
+  }
+  ev.GetBrush().SetCanvasInfo(engine->GetWidth(), engine->GetHeight(), engine->GetDpi(),
+                              ev.GetView()->GetViewInfo().GetAngle());
+}
+
+void CStrokeDrag::DrawVectorDab(CMangaEvent& ev, CWindowSurface* wnd, const TStrokePoint& sample,
+                                int ox, int oy, const TBrushDrawParams& params) const {
+  const CBrushInfo* brush = ev.GetControl()->GetStroke().GetBrush();
+  double d = std::max(3.0, ev.Zoom() * params.width);
+  d = ScaleByRatio(d, brush->minR, sample.pressure);
+  double vx = 0, vy = 0;
+  ev.GetView()->CanvasToScreen(sample.x + ox, sample.y + oy, vx, vy);
+  TDabParam dab;
+  dab.color = params.colour;
+  dab.opacity = uint8_t(int(brush->alpha * 255.0));
+  DrawDab32(ev.GetView()->GetCanvasImage(), vx, vy, d / 2.0, dab);
+  ev.GetView()->NoteCanvasImageDrawn();
+  if (wnd) {
+    const int side = int(2 * d + 2), left = int(vx - d - 1), top = int(vy - d - 1);
+    wnd->Present(ev.GetView()->GetCanvasImage(), NRECT(left, top, side, side), left, top);
+  }
+}
+
+void CStrokeDrag::DrawStrokeSample(CMangaEvent& ev, CWindowSurface* wnd, TStrokePoint sample,
+                                   bool force) {
+  if (!DrawsNow(ev, force) || WarnsOfHeldKeys(ev) || !TargetTakesPaint(ev)) return;
+  CMangaEngine* engine = ev.GetView()->GetEngine();
+  const bool quick = ev.IsQuickMask();
+  const int mode = engine->GetAlign() ? engine->GetAlign()->GetSnapMode() : 0;
   CMangaLayer* layer = engine->GetCurrentLayer();
-  if (!quick && (layer == nullptr || !layer->IsVisible() || layer->IsLocked())) return;
   CBrushStroke& stroke = ev.GetControl()->GetStroke();
-  CBrushInfo* brush = stroke.GetBrush();
-  if (brush == nullptr || !ev.CanPaintCurrentLayer()) return;
-  if (brush->kind == kBrushProgram && brush->useBase && CtrlDown()) return;
-
   const bool first = stroke.GetPoints().empty();
-  if (first) {
-    // The stroke paints against the before-edit copies and records its
-    // step from them: one that memory left empty is taken again, or the
-    // press ends with nothing painted.
-    if (!engine->EnsureEditCopies()) {
-      AbandonStroke(ev, wnd, false);
-      return;
-    }
-    const CMangaLayer* target = engine->GetCurrentLayer();
-    Begin(*ev.GetToolState(), quick, target ? target->GetId() : -1);
-    ev.GetSnapDrag().Press(ev, wnd, ev.GetButton(), int32_t(ev.Pointer().viewX),
-                           int32_t(ev.Pointer().viewY));
-    if (KeepsMask() && !CtrlDown()) {
-      engine->GetStrokeMask().FreeAllTiles();
-      engine->GetStrokeMask2().FreeAllTiles();
-    }
-    SetKeepsMask(brush->kind == kBrushEdge && brush->IsPlainOpaque() && CtrlDown());
-    ev.GetBrush().MarkStrokeStart();
-  }
+  if (first && !StartStroke(ev, wnd)) return;
 
   SetEnd(sample.x, sample.y);
   const int ox = (!quick && layer) ? layer->GetOffsetX() : 0;
   const int oy = (!quick && layer) ? layer->GetOffsetY() : 0;
   sample.x -= ox;
   sample.y -= oy;
-
-  ev.GetSnapDrag().Engage(ev, wnd, stroke, sample, ox, oy, mode);
-  const double zoom = ev.Zoom();
-  SetupStrokeParameters(ev);
-  ev.GetSnapDrag().Bend(ev, sample, ox, oy, mode);
-
+  SnapSample(ev, wnd, sample, ox, oy, mode);
   const TBrushDrawParams params = MakeDrawParams(ev);
   if (first) ev.ChooseRendererKind(sample);
   const bool dot = ev.IsDotTool();
-  if (dot) force = true;
-  if (align) {
-    ev.GetBrush().baseX = align->basePoint.x;
-    ev.GetBrush().baseY = align->basePoint.y;
-  }
-  ev.GetBrush().SetCanvasInfo(engine->GetWidth(), engine->GetHeight(), engine->GetDpi(),
-                              ev.GetView()->GetViewInfo().GetAngle());
-
-  if (!stroke.AddPoint(sample, zoom, force, dot)) return;
+  AimBrushAtCanvas(ev);
+  if (!stroke.AddPoint(sample, ev.Zoom(), force || dot, dot)) return;
 
   if (!quick && layer->GetType() == kLayerVector) {
-    if (!ev.AddStrokePoint(sample.x, sample.y, sample.pressure, false)) return;
     // A preview dab straight into the view's picture.
-    double d = std::max(3.0, zoom * params.width);
-    d = ScaleByRatio(d, brush->minR, sample.pressure);
-    double vx = 0, vy = 0;
-    ev.GetView()->CanvasToScreen(sample.x + ox, sample.y + oy, vx, vy);
-    TDabParam dab;
-    dab.color = params.colour;
-    dab.opacity = uint8_t(int(brush->alpha * 255.0));
-    DrawDab32(ev.GetView()->GetCanvasImage(), vx, vy, d / 2.0, dab);
-    ev.GetView()->NoteCanvasImageDrawn();
-    if (wnd) {
-      const int side = int(2 * d + 2), left = int(vx - d - 1), top = int(vy - d - 1);
-      wnd->Present(ev.GetView()->GetCanvasImage(), NRECT(left, top, side, side), left, top);
-    }
+    if (ev.AddStrokePoint(sample.x, sample.y, sample.pressure, false))
+      DrawVectorDab(ev, wnd, sample, ox, oy, params);
     return;
   }
-
   if (!AimRenderer(ev)) return;
   NRECT rect;
   if (!ev.GetBrush().RenderLatest(stroke, rect, params, true)) return;

@@ -17,6 +17,8 @@
 
 namespace gesk {
 
+class CMangaVector;
+
 class CStrokeSnapDrag : public CInputDrag {
  public:
   // The stroke's first sample: not engaged.
@@ -69,6 +71,16 @@ class CStrokeSnapDrag : public CInputDrag {
   void SetMotion(const CVector2<double>& motion) { motion_ = motion; }
 
  private:
+  // ChoosePerspectiveGuide's halves: the visible scene object under the
+  // middle of the view or nearest it (its layer and index out), null when
+  // there is none; and the scene's vanishing point or parallel direction
+  // that runs closest along (dx, dy), -1 for the other (both -1 when the
+  // scene has neither).
+  static CMangaVector* FindGuideScene(const CMangaEvent& ev, int32_t& sceneLayer,
+                                      int32_t& sceneIndex);
+  static void ChooseSceneGuide(CMangaVector& scene, double dx, double dy, double lastX,
+                               double lastY, int32_t& point, int32_t& direction);
+
   CVector2<double> motion_{0, 0};
 };
 

@@ -34,6 +34,10 @@ class CScriptBaseState : public CInputState {
   // After a key goes down (the held keys updated), and before one goes up.
   void KeyDown(CMangaEvent& ev, CWindowSurface* wnd);
   void KeyUp(CMangaEvent& ev, CWindowSurface* wnd);
+  // The base point's key with the brush tool.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  // The full-view crosshair through the pointer, drawn on the back image.
+  void DrawCrosshair(const CMangaEvent& ev, CWindowSurface* wnd) const;
 
  private:
   bool shown_ = false;
@@ -46,6 +50,8 @@ class CStampSourceState : public CInputState {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   // The stamp tool asks for its tool panel on every move.
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  // The source key, while the stamp copies.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
   bool IsSet() const { return set_; }
   int32_t SourceX() const { return sourceX_; }
   int32_t SourceY() const { return sourceY_; }
@@ -78,6 +84,11 @@ class CStraightLineState : public CInputState {
  public:
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
+  // The line from the last stroke's end to the pointer, unless a guide is
+  // being placed.
+  void Preview(const CMangaEvent& ev, CWindowSurface* wnd) const;
+  // The key held on a raster layer shows the line at once.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
 };
 
 // The line tool: a line previewed from the press while dragged, drawn with
@@ -86,6 +97,10 @@ class CLineToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The line from the press to the pointer, as the measuring tools and
+  // the frame divide show it too (with Shift, theirs is made horizontal or
+  // vertical).
+  void Preview(const CMangaEvent& ev, CWindowSurface* wnd) const;
 };
 
 // The eyedropper tool and key: the press takes the merged colour, the moves
@@ -111,6 +126,11 @@ class CPolylineState : public CInputState {
   // The polygon tools' points applied; the lasso's dropped with the
   // selection.
   void OnDoubleClick(CMangaEvent& ev, TInputEvent& e) override;
+  // The points joined, and the last one to the pointer; nothing over the
+  // selection's move.
+  void Preview(const CMangaEvent& ev, CWindowSurface* wnd) const;
+  // Escape drops the points.
+  void OnEscape(CMangaEvent& /*ev*/, TKeyEvent& /*e*/) override { Clear(); }
   std::vector<CVector2<double>>& Points() { return points_; }
   const std::vector<CVector2<double>>& Points() const { return points_; }
   const std::vector<CVector2<double>>& PointsAtRelease() const { return pointsAtRelease_; }
@@ -129,6 +149,8 @@ class CPolylineState : public CInputState {
 class CClickToolState : public CInputState {
  public:
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
+  // The bucket's over protected black.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
 };
 
 // The rectangle, ellipse and frame-divide tools (fills, selections and the
@@ -137,6 +159,18 @@ class CShapeToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // What the release finishes, by tool, each under the wait cursor: the
+  // rectangle filled, framed or selected; the objects in the path tool's
+  // box selected; the frame divided along the drag; the ellipse filled or
+  // selected.
+  void FinishBox(CMangaEvent& ev, TInputEvent& e) const;
+  void SelectObjectsInBox(CMangaEvent& ev, TInputEvent& e) const;
+  void DivideFrame(CMangaEvent& ev, TInputEvent& e) const;
+  void FinishEllipse(CMangaEvent& ev, TInputEvent& e) const;
+  // The frame-divide line being dragged is drawn again over the view after
+  // a key.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void AfterKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
   // Every fill tool's, the bucket's among them.
   int32_t Cursor(const CMangaEvent& ev) const override;
   // The box of a rectangle or ellipse drag: origin, signed size and the
@@ -146,6 +180,10 @@ class CShapeToolState : public CInputState {
   // The drag's range and size, or only the size when the tool keeps the
   // aspect or draws from the centre.
   static std::string StatusText(const CMangaEvent& ev);
+  // The box's rubber band (nothing over the selection's move), when the
+  // shape is allowed.
+  void PreviewRect(const CMangaEvent& ev, CWindowSurface* wnd) const;
+  void PreviewEllipse(const CMangaEvent& ev, CWindowSurface* wnd) const;
 };
 
 // The gradation and the ruler: a measured line while dragged; the
@@ -154,7 +192,13 @@ class CMeasureToolState : public CInputState {
  public:
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // The measured line being dragged is drawn again over the view after a
+  // key.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void AfterKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // Their keys.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
   // The measured line: its length in pixels and centimetres, its angle and
   // its ends.
   static std::string StatusText(const CMangaEvent& ev);
@@ -165,6 +209,8 @@ class CMeasureToolState : public CInputState {
 class CLayerToolState : public CInputState {
  public:
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The object tool on a turned view, and a locked layer.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
 };
 
 }  // namespace gesk

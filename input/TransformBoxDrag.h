@@ -20,6 +20,9 @@ class CTransformBoxDrag : public CInputDrag {
   void OnPress(CMangaEvent& ev, TInputEvent& e) override;
   void OnMove(CMangaEvent& ev, TInputEvent& e) override;
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
+  // While the box is up, a key has the view drawn again.
+  void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
+  void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
   bool IsActive() const override { return scale_ || move_ || rotate_; }
   bool IsScaling() const { return scale_; }
@@ -57,6 +60,9 @@ class CTransformBoxDrag : public CInputDrag {
   // While the box is up: the cursor of the hover's handle, inside or
   // outside; -1 for none.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // While the box is up: no hint, and the box's offset.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
+  void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
   void Cancel() override { scale_ = move_ = rotate_ = false; }
 
  private:

@@ -16,6 +16,8 @@ class CZoomDrag : public CInputDrag {
   void OnRelease(CMangaEvent& ev, TInputEvent& e) override;
   // The zoom tools'.
   int32_t Cursor(const CMangaEvent& ev) const override;
+  // The zoom keys'.
+  void Hint(const CMangaEvent& ev, std::string& hint) const override;
 
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;

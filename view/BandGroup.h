@@ -34,7 +34,9 @@ class CBandGroup {
   int OriginY() const { return area_.y; }
   // Grows the written bounds (picture pixels, clipped to the picture).
   void AddDirty(const NRECT& rect);
-  void FlushOnto(CImage32& target, const TBltParam32& param) const;
+  // The written bounds blitted onto the target with param, then cleared:
+  // the picture is wholly transparent again.
+  void FlushOnto(CImage32& target, const TBltParam32& param);
 
  private:
   CReusedImage32 image_;

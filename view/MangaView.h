@@ -233,6 +233,11 @@ class CMangaView : public IViewExtent {
   // Flat vector caches of this view's last picture painted whole where they
   // moved, instead of moving the part still in view.
   int64_t GetVectorCacheRepaintCount() const { return vectorCacheRepaintCount_; }
+  // Flat vector caches drawn into a composite straight from their fills,
+  // a band at a time (the default); off, blitted from the caches. The same
+  // pixels either way. The count is of bands drawn from the fills.
+  void SetFillsComposedStraight(bool on) { fillsStraight_ = on; }
+  int64_t GetFillComposeCount() const { return fillComposeCount_.load(); }
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
@@ -338,6 +343,12 @@ class CMangaView : public IViewExtent {
   void ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
                     const TComposePart& nextPart, const NRECT& rect, int level, double s,
                     const NRECT& clip, const TBandDone* done = nullptr);
+  // A composite band's vector layer: what blitting the layer's cache at
+  // (x, y) of `onto` with param, within clip, draws, drawn from the fills
+  // the cache holds when it holds this view's picture of flat rectangles
+  // and few of them meet the clip; false, drawing nothing, otherwise.
+  bool ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param, CMangaLayer& layer, int x,
+                              int y, const NRECT& clip);
   // The visible layers alone, bottom first, each from its mip level.
   void CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
                        bool skipVectors);
@@ -585,6 +596,8 @@ class CMangaView : public IViewExtent {
   int64_t vectorCacheKeptCount_ = 0;
   int64_t flatCellPaintCount_ = 0;
   int64_t vectorCacheRepaintCount_ = 0;
+  bool fillsStraight_ = true;
+  std::atomic<int64_t> fillComposeCount_{0};
   int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "base/Parallel.h"
@@ -85,8 +86,9 @@ class CViewComposeSink {
       if (skipVectors_) return;
       const int x = FloorToInt(s_ * (double(view_.GetVectorCacheOriginX()) - rect_.x)) - ox;
       const int y = FloorToInt(s_ * (double(view_.GetVectorCacheOriginY()) - rect_.y)) - oy;
-      onto.BlitRect(d.param, clip.x, clip.y, layer.GetViewCache(), clip.x - x, clip.y - y,
-                    clip.width, clip.height);
+      if (!view_.ComposeFlatVectorLayer(onto, d.param, layer, x, y, clip))
+        onto.BlitRect(d.param, clip.x, clip.y, layer.GetViewCache(), clip.x - x, clip.y - y,
+                      clip.width, clip.height);
       if (d.intoGroup) group_.AddDirty(clip);
       return;
     }
@@ -282,9 +284,11 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
   const auto composeBand = [&](CImage32& onto, const TComposePart& p, int b, CBandGroup& group) {
     const NRECT band(clip.x, clip.y + b * rows, clip.width, std::min(rows, clip.height - b * rows));
     if (p.background) {
-      const uint32_t background = checker ? 0 : 0xFFFFFFFF;
+      // Either background repeats one byte: its rows are set a byte at a
+      // time, which the library does with its fastest stores.
+      const uint8_t background = checker ? 0x00 : 0xFF;
       for (int y = band.y; y < band.y + band.height; ++y)
-        std::fill_n(onto.RowAddress(y) + band.x, band.width, background);
+        std::memset(onto.RowAddress(y) + band.x, background, size_t(band.width) * sizeof(uint32_t));
     } else if (p.under) {
       for (int y = band.y; y < band.y + band.height; ++y)
         std::copy_n(p.under->RowAddress(y) + band.x, band.width, onto.RowAddress(y) + band.x);

@@ -3,11 +3,15 @@
 // its changes found from the fills instead of a copy of the picture.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "document/FlatFillCells.h"
 #include "document/MangaLayer.h"
+#include "image/BlitClip.h"
+#include "image/RowCompositors.h"
 #include "view/MangaView.h"
 
 namespace gesk {
@@ -135,6 +139,41 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
   copy->imageValid = false;
   MarkVectorCache(layer, *copy);
   return true;
+}
+
+bool CMangaView::ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param,
+                                        CMangaLayer& layer, int x, int y, const NRECT& clip) {
+  if (!fillsStraight_) return false;
+  const TVectorCopy* copy = FindVectorCopy(layer);
+  const CReusedImage32& cache = layer.GetViewCache();
+  if (!copy || !copy->flat || copy->mark == 0 || copy->mark != layer.GetViewCacheMark() ||
+      !cache.Pixels() || cache.Width() != copy->w || cache.Height() != copy->h)
+    return false;
+  // The blit's pixels: clip of the target, from the cache moved by (x, y).
+  TBltRect r{clip.x - x, clip.y - y, clip.width, clip.height, clip.x, clip.y};
+  if (!ClipBlitRect(cache.Extent(), onto.Extent(), r)) return true;
+  const int dx = r.dx - r.sx, dy = r.dy - r.sy;
+  // Each run of one colour goes through the blit's row compositor from a
+  // short row of that colour: the same pixels as from the cache, without
+  // reading it. Past a few fills the cells cost more than the blit.
+  constexpr size_t kMostFills = 16;
+  constexpr int kRow = 1024;
+  std::array<uint32_t, kRow> source;
+  const auto draw = [&](int top, int bottom, const TFlatRun* runs, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+      const TFlatRun& run = runs[k];
+      std::fill_n(source.data(), std::min(kRow, run.width), run.color);
+      for (int v = top; v < bottom; ++v) {
+        uint32_t* row = onto.RowAddress(v + dy);
+        for (int u = 0; u < run.width; u += kRow)
+          CompositeRow32To32(param, source.data(), 0, row, run.x + dx + u,
+                             std::min(kRow, run.width - u));
+      }
+    }
+  };
+  const bool drawn = VisitFlatFillCells(copy->fills, NRECT(r.sx, r.sy, r.w, r.h), kMostFills, draw);
+  if (drawn) fillComposeCount_.fetch_add(1, std::memory_order_relaxed);
+  return drawn;
 }
 
 }  // namespace gesk

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "document/MangaEngine.h"
+#include "document/MangaUndo.h"
+#include "image/TileBlit.h"
 #include "support/DocumentFixture.h"
 #include "support/DocumentState.h"
 
@@ -86,6 +92,95 @@ TEST(CMangaLayerPacked, AVectorLayerKeepsItsObjectsAndCountsAsTheirMemory) {
   EXPECT_EQ(never.GetSize(), 0);
   never.Unpack(layer, &d.engine);  // nothing held: nothing changes
   EXPECT_EQ(layer.GetVectorList().GetCount(), 1);
+}
+
+// The screen a screened 8-bit layer shows after each change that moves,
+// resizes or rebuilds its pixels, or takes one back through the history, is
+// the one its snapshot rebuilds from the densities: bits and pyramid alike.
+TEST(CMangaLayerPacked, AScreenAfterEachChangeIsTheOneRebuiltFromItsDensities) {
+  using TChange = std::function<void(CMangaEngine&, CMangaUndo&, CMangaLayer&)>;
+  const auto stroke = [](CMangaEngine& e, CMangaUndo& u, CMangaLayer& l) {
+    const NRECT r(200, 100, 90, 90);
+    u.PushRect8(l.GetTile8(), r, 1, "Brush");
+    FillRect(l.GetTile8(), r.x, r.y, r.width, r.height, 200);
+    e.OnLayerRectChanged(&l, r.x, r.y, r.width, r.height);
+  };
+  const auto screen = [](CMangaEngine&, CMangaUndo& u, CMangaLayer& l) {
+    u.PushLayerProperty(1, l.GetProperties(), "Layer Property");
+    TMangaLayerProp p = l.GetProperties();
+    p.halftoneType = 3;
+    l.ReplaceProperties(p);
+  };
+  const auto undo = [](CMangaEngine& e, CMangaUndo& u, CMangaLayer&) { u.UndoRedo(0, e, nullptr); };
+  const auto redo = [](CMangaEngine& e, CMangaUndo& u, CMangaLayer&) { u.UndoRedo(1, e, nullptr); };
+  const struct {
+    const char* name;
+    std::vector<TChange> changes;
+  } cases[] = {
+      {"stroke", {stroke}},
+      {"stroke undone", {stroke, undo}},
+      {"stroke redone", {stroke, undo, redo}},
+      {"screen changed, undone, redone", {screen, undo, redo}},
+      {"moved, undone",
+       {[](CMangaEngine& e, CMangaUndo& u, CMangaLayer& l) {
+          u.PushMoveLayers(l, 1, 50, 70, "Move Layer");
+          l.ShiftAndTrim(50, 70);
+          e.OnLayerChanged(&l);
+        },
+        undo, redo}},
+      {"scaled",
+       {[](CMangaEngine&, CMangaUndo&, CMangaLayer& l) { l.Scale(0.7, 1.3, false, {}); }}},
+      {"rotated", {[](CMangaEngine&, CMangaUndo&, CMangaLayer& l) { l.Rotate(0.3, true, {}); }}},
+      {"new resolution", {[](CMangaEngine& e, CMangaUndo&, CMangaLayer&) {
+         e.SetDpi(600);
+         e.RefreshHalftonesAndText();
+       }}},
+      {"page resampled, undone, redone",
+       {[](CMangaEngine& e, CMangaUndo& u, CMangaLayer&) {
+          u.PushDocument(e, "Resolution");
+          e.ResampleDocument(400, 150, {});
+        },
+        undo, redo}},
+      {"page turned, undone, redone",
+       {[](CMangaEngine& e, CMangaUndo& u, CMangaLayer&) {
+          u.PushDocument(e, "Rotate");
+          e.RotateCanvas(1, {});
+        },
+        undo, redo}},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    CMangaUndo history;
+    d.engine.NewCanvas(300, 200, kLayer32);
+    CMangaLayer& added = *InsertLayer(d.engine, kLayer8);
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 260; ++x) added.GetTile8().SetPixel(x + 10, y + 5, uint8_t(x + y));
+    added.SetHalftone(1, 65, true);
+    added.RefreshAll();
+    d.engine.SetCurrentLayer(1);
+    for (size_t n = 0; n < c.changes.size(); ++n) {
+      c.changes[n](d.engine, history, *d.engine.GetLayer(1));
+      const std::string where = std::string(c.name) + " after change " + std::to_string(n);
+      CMangaLayer& live = *d.engine.GetLayer(1);
+      ASSERT_NE(live.GetHalftoneType(), 0) << where;
+      CMangaLayerPacked packed;
+      ASSERT_TRUE(packed.Pack(live, &d.engine)) << where;
+      CMangaLayer rebuilt;
+      rebuilt.SetDocument(&d.engine);
+      packed.Unpack(rebuilt, &d.engine);
+      EXPECT_EQ(testing_doc::StorePixels(live.GetTile1()),
+                testing_doc::StorePixels(rebuilt.GetTile1()))
+          << where;
+      for (int k = 0; k < kMipLevels; ++k) {
+        const auto* a = live.GetMipmap1().GetReducedLevel(k);
+        const auto* b = rebuilt.GetMipmap1().GetReducedLevel(k);
+        ASSERT_EQ(a == nullptr, b == nullptr) << where << " level " << k;
+        if (a)
+          EXPECT_EQ(testing_doc::StorePixels(*a), testing_doc::StorePixels(*b))
+              << where << " level " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

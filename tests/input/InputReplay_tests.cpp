@@ -474,15 +474,9 @@ struct TReplay : THeadlessServices, TControllerRig {
     if (script ? script->vector : rnd.OneIn(2)) {
       CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
       CVectorList& list = layer.GetVectorList();
+      AddPathAndStroke(list);
       int32_t index = 0;
       CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 2;
-      o->GetPoints() = {{20, 20}, {60, 20}, {60, 50}, {20, 50}};
-      o->GetRect() = NRECT(20, 20, 40, 30);
-      o = list.Add(index);
-      o->GetProp().kind = 20;
-      o->GetStrokePoints() = {{10, 60, 0.3}, {40, 62, 0.8}, {80, 58, 0.5}};
-      o = list.Add(index);
       o->GetProp().kind = 21;
       o->GetPoints() = {{10, 10}, {30, 12}, {50, 10}, {70, 14}, {90, 10}};
       o = list.Add(index);
@@ -537,9 +531,7 @@ struct TReplay : THeadlessServices, TControllerRig {
     const CMangaViewInfo& info = doc.Info();
     const CMangaAlign& a = doc.align;
     std::string s;
-    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
-        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
-        ev.GetKeyWarningText().c_str());
+    AddEventLine(s, events, what, x, y, flags);
     Add(s, "  view %.17g %.17g,%.17g %.17g %d tf %d %.17g,%.17g %.17g,%.17g %.17g\n",
         info.GetScale(), info.GetScrollX(), info.GetScrollY(), info.GetAngle(),
         int(info.IsMirrored()), int(doc.view.IsTransforming()), doc.view.GetTransformOffsetX(),

@@ -124,15 +124,10 @@ struct TStorm : THeadlessServices, TControllerRig {
     if (!rnd.OneIn(3)) {
       CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
       CVectorList& list = layer.GetVectorList();
+      AddPathAndStroke(list, {{12, 12}, {50, 14}, {52, 40}, {14, 38}}, NRECT(12, 12, 40, 28),
+                       {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}});
       int32_t index = 0;
       CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 2;
-      o->GetPoints() = {{12, 12}, {50, 14}, {52, 40}, {14, 38}};
-      o->GetRect() = NRECT(12, 12, 40, 28);
-      o = list.Add(index);
-      o->GetProp().kind = 20;
-      o->GetStrokePoints() = {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}};
-      o = list.Add(index);
       o->GetProp().kind = 21;
       o->GetPoints() = {{8, 6}, {26, 9}, {44, 6}, {62, 10}};
       o = list.Add(index);
@@ -253,21 +248,10 @@ struct TStorm : THeadlessServices, TControllerRig {
   }
 
   void Record(const char* what, TRefreshFlags flags) {
-    const CMangaViewInfo& info = doc.Info();
     const CMangaAlign& a = doc.align;
-    const CMangaView& v = doc.view;
     std::string s;
-    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
-        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
-        ev.GetKeyWarningText().c_str());
-    Add(s, "  view %.17g %.17g,%.17g %.17g %d tf %d mv %d %.17g,%.17g %.17g,%.17g %.17g\n",
-        info.GetScale(), info.GetScrollX(), info.GetScrollY(), info.GetAngle(),
-        int(info.IsMirrored()), int(v.IsTransforming()), int(v.IsMoving()), v.GetTransformOffsetX(),
-        v.GetTransformOffsetY(), v.GetTransformScaleX(), v.GetTransformScaleY(),
-        v.GetTransformAngle());
-    Add(s, "  view state btn %d handle %d %d base %d outline %d mouse %d,%d\n",
-        int(v.IsButtonDown()), int(v.IsHandleEdited()), v.GetEditedHandleIndex(),
-        int(v.IsBasePointCursor()), int(v.IsBrushOutlineShown()), v.GetMouseX(), v.GetMouseY());
+    AddEventLine(s, events, what, x, y, flags);
+    AddViewLines(s);
     const CBrushInfo* brush = control.GetCurrentBrush();
     Add(s, "  brush %.17g offset %d,%d fore %08X back %08X layer %d undo %d redo %d\n",
         brush->width, brush->copyOffsetX, brush->copyOffsetY, control.GetForeColor(),

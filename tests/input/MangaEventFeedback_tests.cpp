@@ -473,6 +473,9 @@ TEST_F(Feedback, LayerPickListsTheLayersUnderThePointer) {
 }
 
 TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
+  static constexpr auto SizeDrag = [](TWorld& f) {
+    TControllerTestAccess::Get<CBrushSizeDrag>(f.ev).SetActiveForTest(true);
+  };
   const std::string zoomIn = "Click to ZoomIn, Drag to ZoomIn/Out";
   const struct {
     const char* name;
@@ -607,6 +610,50 @@ TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
          f.doc.view.BeginTransform();
        },
        ""},
+      // Where two rules of different tools or drags both apply.
+      {"brush-size drag with the text tool", kMaterial, 2, {}, SizeDrag, MessageTextEn(136)},
+      {"brush-size drag with the move tool", kTransform, 0, {}, SizeDrag, MessageTextEn(136)},
+      {"brush-size drag on a vector layer",
+       kBrush,
+       0,
+       {},
+       [](TWorld& f) {
+         SizeDrag(f);
+         f.Layer().SetKind(kLayerVector);
+       },
+       ""},
+      {"object tool on a stroke object, Space and Ctrl",
+       kPath,
+       0,
+       {VK_SPACE, VK_CONTROL},
+       [](TWorld& f) {
+         f.Layer().SetKind(kLayerVector);
+         int32_t index = 0;
+         f.Layer().GetVectorList().Add(index)->GetProp().kind = 20;
+       },
+       zoomIn},
+      {"object tool on a mirrored view, Space and Ctrl",
+       kPath,
+       0,
+       {VK_SPACE, VK_CONTROL},
+       [](TWorld& f) { f.doc.Info().FlipMirror(); },
+       MessageTextEn(157)},
+      {"gradation on a locked layer",
+       kMaterial,
+       0,
+       {},
+       [](TWorld& f) { f.Layer().GetProperties().locked = 1; },
+       MessageTextEn(151)},
+      {"edge brush on a locked layer, curve guide, Space and Ctrl",
+       kBrush,
+       0,
+       {VK_SPACE, VK_CONTROL},
+       [](TWorld& f) {
+         f.control.GetCurrentBrush()->kind = kBrushEdge;
+         f.Layer().GetProperties().locked = 1;
+         f.doc.align.SetSnapMode(CMangaAlign::kSnapCurve);
+       },
+       MessageTextEn(146)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -617,7 +664,8 @@ TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
     TControllerTestAccess::MovePointer(w.ev, 50, 50);
     w.ev.UpdateStatusTexts();
     EXPECT_EQ(w.ev.GetHintText(), c.hint);
-    if (w.doc.Info().GetAngle() == 0) EXPECT_EQ(w.ev.GetPositionText(), "Position ( 50, 50 )");
+    if (!w.doc.Info().IsRotatedOrMirrored())
+      EXPECT_EQ(w.ev.GetPositionText(), "Position ( 50, 50 )");
   }
 }
 
@@ -637,6 +685,26 @@ TEST_F(Feedback, MoveOffsetOfAFreeTransform) {
   doc.view.EndTransform();
   ev.UpdateMoveStatus();
   EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 30, 0 )");
+
+  // When several things move, the selection's drag gives way to the free
+  // transform, and that to the layer or its objects.
+  doc.view.BeginTransform();
+  doc.view.SetTransformOffsetX(12.5);
+  doc.view.SetTransformOffsetY(-3.5);
+  ev.UpdateMoveStatus();
+  EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( 13, -3 )");
+  Layer().SetMoveOffset(-7.5, 2.4);
+  for (const bool objects : {true, false}) {
+    SCOPED_TRACE(objects ? "objects" : "layer");
+    ev.GetObjectDrag().SetObjectMoveForTest(objects);
+    TControllerTestAccess::Get<CMoveToolDrag>(ev).SetForTest(!objects, false);
+    ev.UpdateStatusTexts();
+    ev.UpdateMoveStatus();
+    EXPECT_EQ(ev.GetPositionText(), "Moving Offset ( -7, 2 )");
+  }
+  ev.GetObjectDrag().SetObjectMoveForTest(false);
+  TControllerTestAccess::Get<CMoveToolDrag>(ev).SetForTest(false, false);
+  doc.view.EndTransform();
 }
 
 TEST_F(Feedback, PreviewsPresentThenDrawGuides) {
@@ -844,6 +912,30 @@ TEST_F(Feedback, KeysDrawTheCrosshairAndTheLinePreviews) {
 
 // Pictures of each preview and of the crosshair over a small page, for
 // review by eye (written when KV_SHEET_DIR is set).
+TEST_F(Feedback, CrosshairRunsThroughThePointerOnTheScreen) {
+  // On a zoomed view the pointer's canvas position lies elsewhere on the
+  // screen: the cross follows the view position.
+  control.GetCurrentBrush()->kind = kBrushProgram;
+  control.GetCurrentBrush()->useBase = 1;
+  Layer().GetTile32().FillAll(0xFFFFFFFF);
+  Layer().RefreshAll();
+  doc.Info().SetZoom(2.0);
+  doc.view.Redraw(&wnd);
+  TControllerTestAccess::MovePointer(ev, 100, 60);
+  const int cx = int(ev.GetCanvasX()), cy = int(ev.GetCanvasY());
+  ASSERT_TRUE(std::abs(cx - 100) > 2 && std::abs(cy - 60) > 2 && cx < 256 && cy < 192)
+      << cx << "," << cy;
+  Down(VK_CONTROL);
+  const CImageView& back = doc.view.GetBackImage();
+  for (const auto& [x, y] : {std::pair{5, 60}, std::pair{100, 5}}) {
+    EXPECT_GT(RedOf(back.GetPixel(x, y)), 250) << x << "," << y;
+    EXPECT_LT(GreenOf(back.GetPixel(x, y)), 140) << x << "," << y;
+  }
+  EXPECT_EQ(back.GetPixel(5, cy), 0xFFFFFFFFu);
+  EXPECT_EQ(back.GetPixel(cx, 5), 0xFFFFFFFFu);
+  Up(VK_CONTROL);
+}
+
 TEST_F(Feedback, PreviewSheets) {
   for (int y = 0; y < 192; ++y)
     for (int x = 0; x < 256; ++x)

@@ -723,6 +723,43 @@ TEST_F(Mouse, CurveVertexDragDrawsNoShapeAtItsRelease) {
   EXPECT_NE(State(), before);
 }
 
+// The rotate button's drag scales the curve by the pointer's distance from
+// the curve's centre against the press's, both in canvas pixels: at zoom 2
+// a drag straight away from the centre to twice the press's distance
+// doubles the curve about its centre and turns it not at all.
+TEST_F(Mouse, CurveRotateButtonScalesByCanvasDistances) {
+  CMangaAlign& align = doc.align;
+  align.SetSnapMode(CMangaAlign::kSnapCurve);
+  const std::vector<CVector2<double>> square = {{180, 150}, {220, 150}, {220, 190}, {180, 190}};
+  const CVector2<double> centre(200, 170);
+  align.curvePoints = square;
+  align.curveSaved = square;
+  doc.Info().SetZoom(2.0);
+  doc.view.Redraw(&wnd);  // lays out the curve's panel
+  const NRECT& button = align.rotateButton.rect;
+  ASSERT_GT(align.panelRect.width, 0);
+  ASSERT_GE(align.panelRect.y, 0);
+  const int bx = button.x + button.width / 2, by = button.y + button.height / 2;
+  double ex = 0, ey = 0;
+  doc.view.CanvasToScreen(centre.x, centre.y, ex, ey);
+  ASSERT_EQ(ex, std::round(ex));
+  ASSERT_EQ(ey, std::round(ey));
+  const int tx = int(2 * bx - ex), ty = int(2 * by - ey);
+  Move(bx, by);
+  Down(bx, by);
+  ASSERT_EQ(align.curveRotateDrag, 1);
+  Move(tx, ty);
+  ASSERT_EQ(align.curvePoints.size(), square.size());
+  for (size_t i = 0; i < square.size(); ++i) {
+    EXPECT_NEAR(align.curvePoints[i].x, centre.x + 2 * (square[i].x - centre.x), 1e-6) << i;
+    EXPECT_NEAR(align.curvePoints[i].y, centre.y + 2 * (square[i].y - centre.y), 1e-6) << i;
+  }
+  // The release keeps the doubled curve.
+  Up(tx, ty);
+  EXPECT_EQ(align.curveRotateDrag, 0);
+  EXPECT_EQ(align.curveSaved, align.curvePoints);
+}
+
 // ---- Vector objects ---------------------------------------------------------
 
 TEST_F(Mouse, VertexInsertionTakesTheMeanWidth) {

@@ -281,6 +281,52 @@ TEST_F(PerspectiveRef, GuideChoiceMatchesAcrossLayersAndScenes) {
   }
 }
 
+// Equal candidates: the first scene in layer and list order, the first of
+// equally aligned vanishing points or directions, and a vanishing point
+// over a direction running just as close along the stroke.
+TEST_F(PerspectiveRef, TiesGoToTheFirstCandidate) {
+  const struct {
+    const char* what;
+    NRECT first, second;  // the second scene's rectangle; empty: one scene
+    std::vector<V2> points;
+    std::vector<double> directions;
+    V2 d, last;
+    int object, point, direction;
+  } cases[] = {
+      {"two equal points", {0, 0, 512, 512}, {}, {{100, 100}, {100, 100}}, {}, {1, 0}, {300, 100},
+       0, 0, -1},
+      {"point and direction", {0, 0, 512, 512}, {}, {{100, 100}}, {0.0}, {1, 0}, {300, 100}, 0, 0,
+       -1},
+      {"two equal directions", {0, 0, 512, 512}, {}, {}, {0.5, 0.5}, {1, 0}, {300, 100}, 0, -1, 0},
+      {"no heading", {0, 0, 512, 512}, {}, {{10, 10}, {20, 30}}, {1.0}, {0, 0}, {300, 100}, 0, 0,
+       -1},
+      {"ending on the point", {0, 0, 512, 512}, {}, {{300, 100}, {300, 100}}, {}, {1, 0},
+       {300, 100}, 0, 0, -1},
+      {"scenes as near", {0, 0, 100, 100}, {412, 412, 100, 100}, {{100, 100}}, {}, {1, 0},
+       {300, 100}, 0, 0, -1},
+      {"scenes as near, turned", {412, 0, 100, 100}, {0, 412, 100, 100}, {{100, 100}}, {},
+       {1, 0}, {300, 100}, 0, 0, -1},
+  };
+  for (const auto& c : cases) {
+    while (Vectors().GetVectorList().GetCount() > 0) Vectors().GetVectorList().Delete(0);
+    AddScene(Vectors(), c.first);
+    if (!c.second.IsEmpty()) AddScene(Vectors(), c.second);
+    Render();
+    for (int k = 0; k < Vectors().GetVectorList().GetCount(); ++k) {
+      CScene3D& guides = Vectors().GetVectorList().GetItem(k)->GetCamera3D();
+      guides.GetVanishingPoints().clear();
+      for (const V2& p : c.points) guides.GetVanishingPoints().push_back(p);
+      guides.GetDirections() = c.directions;
+    }
+    ev.GetSnapDrag().ChoosePerspectiveGuide(ev, c.d.x, c.d.y, c.last.x, c.last.y);
+    EXPECT_EQ(Chosen()[0], 0) << c.what;
+    EXPECT_EQ(Chosen()[1], 1) << c.what;
+    EXPECT_EQ(Chosen()[2], c.object) << c.what;
+    EXPECT_EQ(Chosen()[4], c.point) << c.what;
+    EXPECT_EQ(Chosen()[5], c.direction) << c.what;
+  }
+}
+
 // A box scene drawn by the view at several zooms and scrolls, some with
 // the scene running off the view's left and top, then into its thumbnail:
 // a stroke aimed at each of its vanishing points, as the scene finds them

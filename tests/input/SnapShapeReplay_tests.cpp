@@ -69,7 +69,9 @@ struct TSplit {
   }
   int Below(int n) { return int(Next() % uint64_t(n)); }
   bool OneIn(int n) { return Below(n) == 0; }
-  double Real(double lo, double hi) { return lo + (hi - lo) * double(Next() >> 11) / 9007199254740992.0; }
+  double Real(double lo, double hi) {
+    return lo + (hi - lo) * double(Next() >> 11) / 9007199254740992.0;
+  }
 };
 
 // kind, sub-tool.
@@ -126,7 +128,8 @@ struct TDrive : THeadlessServices, TControllerRig {
     a.radius = 5 + rnd.Below(30);
     a.curvePoints.clear();
     const int n = 3 + rnd.Below(4);
-    for (int i = 0; i < n; ++i) a.curvePoints.emplace_back(rnd.Real(4, kW - 4), rnd.Real(4, kH - 4));
+    for (int i = 0; i < n; ++i)
+      a.curvePoints.emplace_back(rnd.Real(4, kW - 4), rnd.Real(4, kH - 4));
     a.curveSaved = a.curvePoints;
     a.editing = rnd.OneIn(4) ? 1 : 0;
     a.keepSize = uint8_t(rnd.Below(2));
@@ -146,14 +149,7 @@ struct TDrive : THeadlessServices, TControllerRig {
     if (rnd.OneIn(2)) {
       CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
       CVectorList& list = layer.GetVectorList();
-      int32_t index = 0;
-      CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 2;
-      o->GetPoints() = {{20, 20}, {60, 20}, {60, 50}, {20, 50}};
-      o->GetRect() = NRECT(20, 20, 40, 30);
-      o = list.Add(index);
-      o->GetProp().kind = 20;
-      o->GetStrokePoints() = {{10, 60, 0.3}, {40, 62, 0.8}, {80, 58, 0.5}};
+      AddPathAndStroke(list);
       if (rnd.OneIn(3) == false) {
         CMangaVector* scene = engine.InsertVectorObject(&layer, list.GetCount());
         scene->Set3DScene("scene");
@@ -214,21 +210,10 @@ struct TDrive : THeadlessServices, TControllerRig {
   }
 
   void Record(const char* what, TRefreshFlags flags) {
-    const CMangaViewInfo& info = doc.Info();
     const CMangaAlign& a = doc.align;
-    const CMangaView& v = doc.view;
     std::string s;
-    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
-        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
-        ev.GetKeyWarningText().c_str());
-    Add(s, "  view %.17g %.17g,%.17g %.17g %d tf %d mv %d %.17g,%.17g %.17g,%.17g %.17g\n",
-        info.GetScale(), info.GetScrollX(), info.GetScrollY(), info.GetAngle(),
-        int(info.IsMirrored()), int(v.IsTransforming()), int(v.IsMoving()), v.GetTransformOffsetX(),
-        v.GetTransformOffsetY(), v.GetTransformScaleX(), v.GetTransformScaleY(),
-        v.GetTransformAngle());
-    Add(s, "  view state btn %d handle %d %d base %d outline %d mouse %d,%d\n",
-        int(v.IsButtonDown()), int(v.IsHandleEdited()), v.GetEditedHandleIndex(),
-        int(v.IsBasePointCursor()), int(v.IsBrushOutlineShown()), v.GetMouseX(), v.GetMouseY());
+    AddEventLine(s, events, what, x, y, flags);
+    AddViewLines(s);
     const CBrushInfo* brush = control.GetCurrentBrush();
     Add(s, "  brush %.17g fore %08X layer %d undo %d redo %d\n", brush->width,
         control.GetForeColor(), doc.engine.GetCurrentLayerIndex(),
@@ -327,8 +312,8 @@ struct TDrive : THeadlessServices, TControllerRig {
     p.altitude = rnd.OneIn(12) ? -900 : 900;
     const uint32_t serial = headless.tablet.queue.Push(p);
     bool handled = false;
-    Record("pen",
-           ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y, handled));
+    Record("pen", ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y,
+                                   handled));
   }
   void UndoRedo(int direction) {
     TRefreshFlags flags = 0;
@@ -371,7 +356,8 @@ struct TDrive : THeadlessServices, TControllerRig {
   // A long stroke along one direction, by mouse, by pen or both.
   void Stroke() {
     Tool(kStrokeTools[rnd.Below(int(sizeof kStrokeTools / sizeof kStrokeTools[0]))]);
-    static const std::vector<std::vector<int>> kChords = {{}, {}, {}, {}, {VK_SHIFT}, {VK_CONTROL}, {'Z'}};
+    static const std::vector<std::vector<int>> kChords = {{},         {},           {},   {},
+                                                          {VK_SHIFT}, {VK_CONTROL}, {'Z'}};
     Hold(kChords[size_t(rnd.Below(int(kChords.size())))]);
     AimCanvas(rnd.Real(0, kW), rnd.Real(0, kH));
     const int source = rnd.Below(4);  // 0 mouse, 1 pen, 2 both, 3 pen without a press
@@ -384,7 +370,8 @@ struct TDrive : THeadlessServices, TControllerRig {
       const double turn = rnd.OneIn(5) ? rnd.Real(-0.6, 0.6) : 0.0;
       fx += step * std::cos(angle + turn) + rnd.Real(-1, 1);
       fy += step * std::sin(angle + turn) + rnd.Real(-1, 1);
-      if (source != 1 && source != 3) MoveTo(int(std::lround(fx)), int(std::lround(fy)));
+      if (source != 1 && source != 3)
+        MoveTo(int(std::lround(fx)), int(std::lround(fy)));
       else {
         x = std::clamp(int(std::lround(fx)), -30, kW + 30);
         y = std::clamp(int(std::lround(fy)), -30, kH + 30);

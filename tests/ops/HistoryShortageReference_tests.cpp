@@ -12,7 +12,7 @@
 // current layer, the history and the modified mark must be as before; after
 // each undo or redo that goes through, the page must be what it was at that
 // point of the history. Two pages by default; KV_REFERENCE_CASES=n runs the
-// pages 1 to n instead.
+// pages 1 to n instead (from page KV_REFERENCE_FROM if set).
 
 #include <gtest/gtest.h>
 
@@ -865,14 +865,16 @@ bool RunPage(TP& p, int seed, int& steps, std::initializer_list<double> places) 
   return true;
 }
 
-// Pages 1 to KV_REFERENCE_CASES, else the given ones, each of its own size
-// in the range; prints what they reached.
+// Pages KV_REFERENCE_FROM (else 1) to KV_REFERENCE_CASES, else the given
+// ones, each of its own size in the range; prints what they reached.
 template <class TP>
 void RunPages(std::vector<int> seeds, int w0, int w1, int h0, int h1,
               std::initializer_list<double> places) {
   if (const char* env = std::getenv("KV_REFERENCE_CASES")) {
     seeds.clear();
-    for (int seed = 1; seed <= std::atoi(env); ++seed) seeds.push_back(seed);
+    const char* from = std::getenv("KV_REFERENCE_FROM");
+    for (int seed = from ? std::atoi(from) : 1; seed <= std::atoi(env); ++seed)
+      seeds.push_back(seed);
   }
   const int pages = int(seeds.size());
   int refusals = 0, commands = 0, steps = 0, failed = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -430,6 +431,78 @@ TEST(CMangaViewCompose, VectorCachesHoldTheVisiblePartAtMipScale) {
   layer.GetProperties().visible = 0;
   doc.view.RenderVectorLayer(1, false);
   EXPECT_TRUE(box.GetHandles().empty());
+}
+
+// A vector layer of a few rectangles, overlapping and past the canvas's
+// edges, in any mode and opacity, as a plain layer, a clipping layer or a
+// mask.
+void AddRectangleLayer(randomdoc::Rand& rnd, CMangaEngine& doc) {
+  CMangaLayer& layer = *doc.GetLayers().Add();
+  layer.SetDocument(&doc);
+  layer.SetKind(kLayerVector);
+  layer.SetSize(doc.GetWidth(), doc.GetHeight());
+  TMangaLayerProp& p = layer.GetProperties();
+  p.mode = rnd.Int(0, 5);
+  p.alpha = uint8_t(rnd.Byte());
+  p.color = rnd.Colour();
+  const int role = rnd.Int(0, 3);
+  p.clipping = role == 1;
+  p.masking = role == 2;
+  p.maskingType = rnd.Int(0, 1);
+  const int w = doc.GetWidth(), h = doc.GetHeight();
+  for (int k = rnd.Int(1, 8); k > 0; --k) {
+    CMangaVector* v = doc.InsertVectorObject(&layer, 0);
+    ASSERT_NE(v, nullptr);
+    v->GetProp().kind = 1;
+    v->GetProp().visible = rnd.Chance(90);
+    v->GetProp().color = rnd.Colour();
+    v->GetProp().alpha = uint8_t(rnd.Byte());
+    v->GetRect() = NRECT(rnd.Int(-40, w), rnd.Int(-40, h), rnd.Int(1, w), rnd.Int(1, h));
+  }
+}
+
+// Vector layers of rectangles drawn into each band straight from their
+// fills give what blitting their caches gives: every mode, opacities 0 to
+// 255, clip groups and masks, the canvas's edges, at levels 0 and 1, whole
+// pictures and odd clips, one thread and three.
+TEST(CMangaViewCompose, FlatVectorLayersFromTheirFillsAsFromTheirCaches) {
+  randomdoc::Rand rnd(7411);
+  int64_t straight = 0;
+  for (int round = 0; round < 16; ++round) {
+    TRandomView random(rnd, round % 3 == 0, 300, 260);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
+    for (int k = rnd.Int(1, 3); k > 0; --k) AddRectangleLayer(rnd, doc);
+    if (rnd.Chance(50)) randomdoc::AddRandomLayer(rnd, doc, doc.GetLayerCount());
+    view.RenderVectorLayers(false, -1);  // the layers added too
+    const int w = doc.GetWidth(), h = doc.GetHeight();
+    const int level = round % 4 == 3 ? 1 : 0;
+    const double s = level ? 0.5 : 1.0;
+    const int pw = std::max(1, int(w * s)), ph = std::max(1, int(h * s));
+    const NRECT clips[] = {NRECT(0, 0, pw, ph), NRECT(pw / 3, ph / 4, pw / 2 + 1, ph / 2 + 1)};
+    for (const NRECT& clip : clips) {
+      for (const int threads : {1, 3}) {
+        SetThreadCap(threads);
+        const auto compose = [&](bool fills) {
+          CImage32 picture(pw, ph);
+          picture.Fill(0xFF654321u);
+          CMangaView::TComposePart part;
+          part.end = doc.GetLayerCount();
+          view.SetFillsComposedStraight(fills);
+          view.ComposePart(picture, part, NRECT(0, 0, w, h), level, s, clip);
+          return picture;
+        };
+        const int64_t before = view.GetFillComposeCount();
+        const CImage32 got = compose(true);
+        straight += view.GetFillComposeCount() - before;
+        const CImage32 want = compose(false);
+        SetThreadCap(0);
+        EXPECT_EQ(WhereComposedDiffer(got, want), "")
+            << "round " << round << " clip " << clip.x << " threads " << threads;
+      }
+    }
+  }
+  EXPECT_GT(straight, 0);
 }
 
 TEST(FloatingTransform, PositionsPastThirtyTwoThousandPixelsAreExact) {

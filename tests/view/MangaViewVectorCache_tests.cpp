@@ -164,6 +164,7 @@ std::string Mismatch(TVectorSession& s) {
   CImage32 picture(s.view.GetCanvasImage());
   CMangaView fresh;
   fresh.SetRenderImagesReserved(false);
+  fresh.SetFillsComposedStraight(false);  // its caches blitted
   CFakeWindowSurface window(s.vw, s.vh);
   fresh.SetEngine(&s.doc);
   fresh.Resize(s.vw, s.vh);
@@ -185,10 +186,11 @@ std::string Mismatch(TVectorSession& s) {
 // lines, pages and odd amounts, turns and mirrors: the vector cache the view
 // keeps and redraws in part holds what a fresh render draws, and so does its
 // picture, at one thread and at three. The kept pixels are used, the cache
-// is painted cell by cell (whole where it moved), and the renders between checks
-// reach the path with another view's draw between.
+// is painted cell by cell (whole where it moved), the composite draws it
+// from its fills (the fresh view blits its cache), and the renders between
+// checks reach the path with another view's draw between.
 TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
-  int64_t kept = 0, cells = 0, repainted = 0;
+  int64_t kept = 0, cells = 0, repainted = 0, straight = 0;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
     for (const int threads : {1, 3}) {
       TVectorSession s(seed * 9173 + 11);
@@ -202,6 +204,7 @@ TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
         for (int i = s.rnd.Int(1, 4); i > 0; --i) s.Step(s.rnd.Int(0, 99));
         failed = Mismatch(s);
       }
+      straight += s.view.GetFillComposeCount();
       kept += s.view.GetVectorCacheKeptCount();
       cells += s.view.GetFlatCellPaintCount();
       repainted += s.view.GetVectorCacheRepaintCount();
@@ -212,6 +215,7 @@ TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
   EXPECT_GT(kept, 0);
   EXPECT_GT(cells, 0);
   EXPECT_GT(repainted, 0);
+  EXPECT_GT(straight, 0);
 }
 
 // A zoom to another scale draws the cache of rectangles whole, cell by

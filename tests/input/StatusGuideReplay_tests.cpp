@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brush/BrushInfo.h"
+#include "document/GridSettings.h"
+#include "document/MangaAlign.h"
+#include "document/MangaControl.h"
+#include "document/MangaSelect.h"
+#include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "document/ToolState.h"
+#include "input/MangaEvent.h"
+#include "input/Shortcuts.h"
+#include "platform/Platform.h"
+#include "platform/VirtualKeys.h"
+#include "support/ControllerRig.h"
+#include "support/DocumentState.h"
+#include "support/RecordedSequences.h"
+#include "support/ViewDocument.h"
+#include "view/FakeWindowSurface.h"
+
+// Drags of every tool on every kind of layer, in views turned, mirrored and
+// zoomed, with other resolutions and grid units, where what is watched is
+// what the canvas shows while the hand works: the status texts and the
+// rubber-band guides. Keys, tool options, the tool and the resolution change
+// in the middle of drags, Esc cancels them, and the controller's status and
+// guide calls are also made directly, whatever drag is in hand. After every
+// event the texts, cursor, refresh flags, the window's pixels and the
+// document enter a hash per sequence, compared with
+// data/status-guide-replay.txt. KV_STATUSGUIDE_DUMP=<file> writes every
+// record, KV_STATUSGUIDE_SEQUENCES=<n> and KV_STATUSGUIDE_FIRST=<seed> choose
+// other sequences and KV_STATUSGUIDE_WRITE=1 writes the file anew.
+
+namespace gesk {
+namespace {
+
+using testing_doc::Add;
+using testing_doc::Fnv;
+
+constexpr int kW = 72, kH = 56;
+constexpr char kHashes[] = "data/status-guide-replay.txt";
+constexpr int kSequences = 120;
+
+struct TDraw {
+  uint64_t s;
+  explicit TDraw(uint64_t seed) : s(seed * 0xA0761D6478BD642Full + 0xE7037ED1A0B428DBull) {}
+  uint64_t Next() {
+    s ^= s >> 12;
+    s ^= s << 25;
+    s ^= s >> 27;
+    return s * 0x2545F4914F6CDD1Dull;
+  }
+  int Below(int n) { return int((Next() >> 16) % uint64_t(n)); }
+  bool OneIn(int n) { return Below(n) == 0; }
+};
+
+// kind, sub-tool; the box, line and move tools more often.
+constexpr int32_t kTools[][2] = {
+    {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4},
+    {1, 5}, {1, 7}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5},
+    {3, 5}, {4, 0}, {4, 0}, {4, 1}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
+    {5, 0}, {5, 0}, {5, 1}, {6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 5}, {10, 0},
+};
+constexpr int kToolCount = int(sizeof kTools / sizeof kTools[0]);
+
+// The keys a hand changes in the middle of a drag.
+constexpr int kDragKeys[] = {VK_SHIFT, VK_SHIFT, VK_CONTROL, VK_CONTROL, VK_MENU,
+                             VK_SPACE, 'A',      'Z',        VK_NONCONVERT};
+
+struct TStatusGuides : THeadlessServices, TControllerRig {
+  TDraw rnd;
+  std::vector<int> held;
+  int x = kW / 2, y = kH / 2;
+  int button = -1;  // held, or -1
+  uint64_t hash = 0xcbf29ce484222325ull;
+  int events = 0;
+  std::string* dump = nullptr;
+
+  explicit TStatusGuides(uint64_t seed) : TControllerRig(kW, kH), rnd(seed) {
+    ResetShortcuts();
+    headless.tick.Set(7000);
+    headless.tablet.present = rnd.OneIn(2);
+    CMangaEngine& engine = doc.engine;
+    const int dpis[] = {600, 72, 300, 350, 1200};
+    engine.SetDpi(dpis[rnd.Below(5)]);
+    CImageTile32& pixels = engine.GetCurrentLayer()->GetTile32();
+    for (int i = 0; i < kH; ++i) pixels.SetPixel(i + 8, i, 0xFF000000);
+    for (int py = 30; py < 46; ++py)
+      for (int px = 4; px < 26; ++px) pixels.SetPixel(px, py, 0x80C02060);
+    Layers();
+    Settings();
+    PickTool(rnd.Below(kToolCount));
+    Attach();
+    doc.view.Redraw(&wnd);
+  }
+
+  void PickTool(int i) {
+    tools.kind = kTools[i][0];
+    tools.SetSubTool(kTools[i][1]);
+  }
+
+  // An 8-bit, a 1-bit and a vector layer over the page, each now and then,
+  // one of them current, shifted, locked or hidden.
+  void Layers() {
+    CMangaEngine& engine = doc.engine;
+    if (rnd.OneIn(2)) {
+      CMangaLayer& l = AddCanvasLayer(engine, kLayer8);
+      for (int py = 6; py < 26; ++py)
+        for (int px = 30; px < 60; ++px) l.GetTile8().SetPixel(px, py, uint8_t(px * 4 + py));
+    }
+    if (rnd.OneIn(2)) {
+      CMangaLayer& l = AddCanvasLayer(engine, kLayer1);
+      for (int i = 0; i < 40; ++i) l.GetTile1().SetPixel(60 - i, i + 4, 1);
+    }
+    if (rnd.OneIn(2)) {
+      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
+      CVectorList& list = layer.GetVectorList();
+      int32_t index = 0;
+      CMangaVector* o = list.Add(index);
+      o->GetProp().kind = 2;
+      o->GetPoints() = {{10, 10}, {40, 12}, {42, 34}, {12, 32}};
+      o->GetRect() = NRECT(10, 10, 32, 24);
+      o = list.Add(index);
+      o->GetProp().kind = 20;
+      o->GetStrokePoints() = {{6, 44, 0.5}, {30, 48, 1.0}, {64, 42, 0.7}};
+      o = list.Add(index);
+      o->GetProp().kind = 21;
+      o->GetPoints() = {{8, 4}, {24, 8}, {40, 4}, {56, 8}};
+      o = list.Add(index);
+      o->GetProp().kind = 12;
+      o->GetRect() = NRECT(44, 20, 20, 14);
+      list.SetCurrent(rnd.Below(list.GetCount()));
+    }
+    engine.SetCurrentLayer(rnd.Below(engine.GetLayerCount()));
+    CMangaLayer* current = engine.GetCurrentLayer();
+    if (rnd.OneIn(3)) current->SetOffset(rnd.Below(9) - 4, rnd.Below(9) - 4);
+    if (rnd.OneIn(6)) current->GetProperties().locked = 1;
+    if (rnd.OneIn(10)) current->GetProperties().visible = 0;
+  }
+
+  void Options() {
+    TToolOptions& o = control.GetOptions();
+    o.fillAspect = uint8_t(rnd.Below(2));
+    o.fillCenter = uint8_t(rnd.Below(2));
+    o.fillRound = uint8_t(rnd.OneIn(3));
+    o.fillRoundRate = 0.1 * (1 + rnd.Below(10));
+    o.selectAspect = uint8_t(rnd.Below(2));
+    o.selectCenter = uint8_t(rnd.Below(2));
+    o.selectRound = uint8_t(rnd.OneIn(3));
+    o.selectRoundRate = 0.1 * (1 + rnd.Below(10));
+    o.bucketProtect = uint8_t(rnd.Below(2));
+    o.stampMode = rnd.Below(2);
+  }
+
+  void Settings() {
+    CMangaEngine& engine = doc.engine;
+    Options();
+    if (rnd.OneIn(2)) {
+      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
+      for (int py = 8; py < 40; ++py)
+        for (int px = 16; px < 56; ++px) mask.SetPixel(px, py, 255);
+    }
+    if (rnd.OneIn(8)) doc.system.SetQuickMask(true);
+    if (rnd.OneIn(2)) doc.system.SetBrushSizeShow(true);
+    CBrushInfo* brush = control.GetCurrentBrush();
+    brush->width = double(1 + rnd.Below(10));
+    switch (rnd.Below(5)) {
+      case 0:
+        brush->kind = kBrushEdge;
+        brush->alpha = rnd.OneIn(2) ? 1.0 : 0.5;
+        break;
+      case 1:
+        brush->kind = kBrushProgram;
+        brush->useBase = 1;
+        break;
+      default:
+        break;
+    }
+    CMangaViewInfo& info = doc.Info();
+    const double zooms[] = {1.0, 1.0, 2.0, 0.5, 1.5, 3.0, 0.25};
+    info.SetZoom(zooms[rnd.Below(7)]);
+    info.SetScroll(rnd.Below(13) - 6, rnd.Below(13) - 6);
+    if (rnd.OneIn(5)) info.SetAngle(rnd.OneIn(2) ? 0.5 : -2.2);
+    if (rnd.OneIn(4)) info.FlipMirror();
+    CMangaAlign& align = doc.align;
+    if (rnd.OneIn(2)) {
+      align.SetGridMode(CMangaAlign::kGridGrid);
+      TGridSettings& grid = doc.system.GetGridSettings();
+      if (rnd.OneIn(2))
+        grid.SetPixelSpacing(5 + rnd.Below(8), 5 + rnd.Below(8));
+      else
+        grid.SetCmSpacing(0.1 * (1 + rnd.Below(5)), 0.1 * (1 + rnd.Below(5)));
+    }
+    if (rnd.OneIn(3)) {
+      align.SetSnapMode(1 + rnd.Below(6));
+      align.parallelCentreX = 30;
+      align.parallelCentreY = 24;
+      if (!rnd.OneIn(3)) align.curvePoints = {{12, 12}, {50, 16}, {46, 44}, {14, 40}};
+      align.curveSaved = align.curvePoints;
+      align.editing = uint8_t(rnd.OneIn(3));
+      align.ellipseMade = uint8_t(rnd.OneIn(3));
+    }
+    if (rnd.OneIn(4) && engine.GetCurrentLayer()->IsRaster()) doc.view.BeginTransform();
+  }
+
+  void Record(const char* what, TRefreshFlags flags) {
+    std::string s;
+    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
+        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
+        ev.GetKeyWarningText().c_str());
+    const CMangaView& v = doc.view;
+    Add(s,
+        "  temp %d down %d drag %d %.17g,%.17g points %zu tf %d %.17g,%.17g mv %d %.17g,%.17g "
+        "layer %d %.17g,%.17g screen %016" PRIx64 " document %016" PRIx64 "\n",
+        ev.GetTempTool(), int(ev.IsMouseDown()), int(ev.IsDragging()), ev.GetDragDeltaX(),
+        ev.GetDragDeltaY(), ev.GetPoints().size(), int(v.IsTransforming()),
+        v.GetTransformOffsetX(), v.GetTransformOffsetY(), int(v.IsMoving()), v.GetMoveOffsetX(),
+        v.GetMoveOffsetY(), doc.engine.GetCurrentLayerIndex(),
+        doc.engine.GetCurrentLayer()->GetMoveOffsetX(),
+        doc.engine.GetCurrentLayer()->GetMoveOffsetY(), ScreenHash(), DocumentHash());
+    hash = Fnv(hash, s.data(), s.size());
+    if (dump != nullptr) *dump += s;
+    ++events;
+  }
+
+  void Tick() { headless.tick.Advance(uint32_t(8 + rnd.Below(50))); }
+
+  void Key(int key) {
+    Tick();
+    const bool down = std::find(held.begin(), held.end(), key) == held.end();
+    if (down)
+      held.push_back(key);
+    else
+      held.erase(std::remove(held.begin(), held.end(), key), held.end());
+    headless.keys.SetKeyDown(key, down);
+    Record(down ? "key down" : "key up", down ? ev.KeyDown(&wnd, key) : ev.KeyUp(&wnd, key));
+  }
+
+  void Move(int nx, int ny) {
+    Tick();
+    x = std::clamp(nx, -12, kW + 12);
+    y = std::clamp(ny, -12, kH + 12);
+    Record("move", ev.MouseMove(&wnd, button < 0 ? 0 : button, x, y));
+  }
+
+  void Press(int b) {
+    Tick();
+    button = b;
+    Record("down", ev.MouseDown(&wnd, b, x, y));
+  }
+
+  void Release() {
+    Tick();
+    const int b = button < 0 ? 0 : button;
+    button = -1;
+    Record("up", ev.MouseUp(&wnd, b, x, y));
+  }
+
+  // A status or guide call of the controller made directly, as the main
+  // window and the panels make them.
+  void Direct() {
+    Tick();
+    switch (rnd.Below(12)) {
+      case 0:
+        ev.UpdateStatusTexts();
+        return Record("status", 0);
+      case 1:
+        ev.UpdateLayerPickStatus();
+        return Record("layer pick status", 0);
+      case 2:
+        ev.UpdateShapeSizeStatus();
+        return Record("size status", 0);
+      case 3:
+        ev.UpdateMeasureStatus();
+        return Record("measure status", 0);
+      case 4:
+        ev.UpdateColorStatus();
+        return Record("colour status", 0);
+      case 5:
+        ev.UpdateMoveStatus();
+        return Record("move status", 0);
+      case 6:
+        ev.PreviewStraightLine(&wnd);
+        return Record("straight guide", 0);
+      case 7:
+        ev.PreviewRect(&wnd);
+        return Record("rect guide", 0);
+      case 8:
+        ev.PreviewEllipse(&wnd);
+        return Record("ellipse guide", 0);
+      case 9:
+        ev.PreviewPolyline(&wnd);
+        return Record("polyline guide", 0);
+      case 10:
+        ev.PreviewDragLine(&wnd);
+        return Record("drag guide", 0);
+      default:
+        ev.DrawCrosshair(&wnd);
+        return Record("crosshair", 0);
+    }
+  }
+
+  // What the hand does in the middle of a drag besides moving.
+  void Aside() {
+    switch (rnd.Below(10)) {
+      case 0:
+      case 1:
+      case 2:
+        Key(kDragKeys[rnd.Below(int(sizeof kDragKeys / sizeof kDragKeys[0]))]);
+        break;
+      case 3:
+        Key(VK_ESCAPE);
+        Key(VK_ESCAPE);
+        break;
+      case 4:
+        Options();
+        Record("options", 0);
+        break;
+      case 5:
+        doc.engine.SetDpi(rnd.OneIn(2) ? 150 : 400);
+        Record("dpi", 0);
+        break;
+      case 6:
+        PickTool(rnd.Below(kToolCount));
+        Record("tool", 0);
+        break;
+      case 7:
+        Tick();
+        if (doc.Info().GetAngle() != 0 && !rnd.OneIn(3)) {
+          doc.Info().SetAngle(0);
+          doc.view.Redraw(&wnd);
+          Record("upright", 0);
+        } else {
+          Record("turn", ev.RotateViewByStep(&wnd, rnd.Below(2), 30));
+        }
+        break;
+      case 8:
+        Tick();
+        Record(rnd.OneIn(2) ? "zoom in" : "zoom out",
+               rnd.OneIn(2) ? ev.ZoomInAtMouse(&wnd) : ev.ZoomOutAtMouse(&wnd));
+        break;
+      default:
+        Direct();
+        break;
+    }
+  }
+
+  void Gesture() {
+    if (rnd.OneIn(3)) {
+      PickTool(rnd.Below(kToolCount));
+      Record("tool", 0);
+    }
+    static const std::vector<std::vector<int>> kChords = {
+        {}, {}, {}, {}, {VK_SHIFT}, {VK_CONTROL}, {VK_MENU}, {'A'}, {VK_SPACE, VK_CONTROL},
+        {VK_MENU, VK_CONTROL}, {VK_SHIFT, VK_CONTROL}, {VK_SPACE}};
+    for (int key : kChords[size_t(rnd.Below(int(kChords.size())))]) Key(key);
+    Move(rnd.Below(kW + 8) - 4, rnd.Below(kH + 8) - 4);
+    const int presses = tools.IsPolylineTool() ? 1 + rnd.Below(4) : 1;
+    for (int p = 0; p < presses; ++p) {
+      Press(rnd.OneIn(8) ? 1 : 0);
+      const int moves = 2 + rnd.Below(10);
+      const int dx = rnd.Below(15) - 7, dy = rnd.Below(15) - 7;
+      for (int i = 0; i < moves; ++i) {
+        Move(x + dx + rnd.Below(5) - 2, y + dy + rnd.Below(5) - 2);
+        if (rnd.OneIn(4)) Aside();
+      }
+      Release();
+      if (rnd.OneIn(3)) Move(x + rnd.Below(11) - 5, y + rnd.Below(11) - 5);
+    }
+    if (tools.IsPolylineTool() && rnd.OneIn(2)) {
+      Tick();
+      Record(rnd.OneIn(2) ? "double" : "finish",
+             rnd.OneIn(2) ? ev.DoubleClick(&wnd) : ev.FinishPolygon(&wnd));
+    }
+    while (!held.empty() && !rnd.OneIn(3)) Key(held.back());
+  }
+
+  void Stray() {
+    switch (rnd.Below(5)) {
+      case 0:
+        Move(x + rnd.Below(21) - 10, y + rnd.Below(21) - 10);
+        break;
+      case 1: {
+        TRefreshFlags flags = 0;
+        if (!ev.IsHandScrolling() && !ev.IsHandRotating()) {
+          flags = undo.UndoRedo(rnd.OneIn(3) ? 1 : 0, doc.engine, nullptr);
+          ev.ResetKeys(&wnd);
+          doc.view.Redraw(&wnd);
+        }
+        Record("undo", flags);
+        break;
+      }
+      case 2:
+        doc.engine.SetCurrentLayer(rnd.Below(doc.engine.GetLayerCount()));
+        Record("layer", 0);
+        break;
+      default:
+        Direct();
+        break;
+    }
+  }
+
+  void Run() {
+    const int count = 8 + rnd.Below(10);
+    for (int i = 0; i < count; ++i)
+      if (rnd.Below(3) != 0)
+        Gesture();
+      else
+        Stray();
+    if (button >= 0) Release();
+    while (!held.empty()) Key(held.back());
+  }
+};
+
+TEST(StatusGuideReplay, SequencesAsRecorded) {
+  CheckRecordedSequences("KV_STATUSGUIDE_", kHashes, kSequences, [](int seed, std::string* dump) {
+    TStatusGuides run{uint64_t(seed)};
+    run.dump = dump;
+    run.Run();
+    return TSequenceResult{run.events, run.hash};
+  });
+}
+
+}  // namespace
+}  // namespace gesk
