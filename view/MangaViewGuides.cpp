@@ -46,6 +46,41 @@ void DrawCross(CImage32& image, const NRECT& clip, double x, double y, double ha
   DrawGuideLineClipped(image, clip, x, y - half, x, y + half, kOverlayRed, kOverlayWhite, opacity);
 }
 
+// A rect blended over the image where it lies inside the clip.
+void BlendRectClipped(CImage32& image, const NRECT& clip, const NRECT& r, uint32_t colour,
+                      int opacity) {
+  NRECT in;
+  in.Intersect(r, clip);
+  if (in.width > 0 && in.height > 0)
+    image.BlendRect(in.x, in.y, in.width, in.height, colour, opacity);
+}
+
+// The frame DrawRectFrame draws, line by line, where it lies inside the
+// clip.
+void DrawRectFrameClipped(CImage32& image, const NRECT& clip, int x, int y, int w, int h,
+                          uint32_t colour, int opacity) {
+  const int right = x + std::max(w - 1, 1), bottom = y + std::max(h - 1, 1);
+  const int64_t clipRight = int64_t(clip.x) + clip.width - 1;
+  const int64_t clipBottom = int64_t(clip.y) + clip.height - 1;
+  const auto row = [&](int at) {
+    const int64_t a = std::max(x, clip.x), b = std::min<int64_t>(right, clipRight);
+    if (at >= clip.y && at <= clipBottom && a <= b)
+      image.DrawLine(double(a), at, double(b), at, colour, opacity);
+  };
+  const auto column = [&](int at, int top, int end) {
+    const int64_t a = std::max(top, clip.y), b = std::min<int64_t>(end, clipBottom);
+    if (at >= clip.x && at <= clipRight && a <= b)
+      image.DrawLine(at, double(a), at, double(b), colour, opacity);
+  };
+  row(y);
+  row(bottom);
+  // The sides run between the corners.
+  if (bottom - 1 >= y + 1) {
+    column(x, y + 1, bottom - 1);
+    column(right, y + 1, bottom - 1);
+  }
+}
+
 // A ray from p at the angle between radii r0 and r1.
 void DrawRay(CImage32& image, const NRECT& clip, const Vector2d& p, double angle, double r0,
              double r1, int opacity) {
@@ -312,9 +347,11 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   };
+  // Everything drawn only inside the clip: a partial render draws it over
+  // its rect alone, the rest of the picture showing it already.
   for (const Vector2d& p : points) {
-    image.BlendRect(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6, kOverlayWhite, 196);
-    image.BlendRect(Trunc(p.x) - 2, Trunc(p.y) - 2, 4, 4, kOverlayRed, 196);
+    BlendRectClipped(image, clip, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayWhite, 196);
+    BlendRectClipped(image, clip, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 4, 4), kOverlayRed, 196);
     take(p);
   }
 
@@ -345,15 +382,19 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
       frame.x -= grow;
       frame.width += 2 * grow;
     }
-    image.DrawRectFrame(frame.x, frame.y, frame.width, frame.height, kOverlayRed, 196);
-    image.DrawRectFrame(frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2, kOverlayWhite,
-                        196);
+    DrawRectFrameClipped(image, clip, frame.x, frame.y, frame.width, frame.height, kOverlayRed,
+                         196);
+    DrawRectFrameClipped(image, clip, frame.x + 1, frame.y + 1, frame.width - 2,
+                         frame.height - 2, kOverlayWhite, 196);
     const NRECT bar(frame.x, frame.y - 24, frame.width, 24);
-    image.BlendRect(bar.x, bar.y, bar.width, bar.height, kOverlayRed, 196);
+    BlendRectClipped(image, clip, bar, kOverlayRed, 196);
     align->panelRect = bar;
     const auto place = [&](TAlignButton& button, int x) {
       button.rect = NRECT(x, bar.y + 2, 20, 20);
-      image.CopyImage(x, bar.y + 2, button.icon);
+      NRECT in;
+      in.Intersect(NRECT(x, bar.y + 2, button.icon.Width(), button.icon.Height()), clip);
+      if (in.width > 0 && in.height > 0)
+        image.CopyRect(in.x, in.y, button.icon, in.x - x, in.y - bar.y - 2, in.width, in.height);
     };
     place(align->closeButton, bar.x + bar.width - 22);
     place(align->flipVButton, bar.x + 2);

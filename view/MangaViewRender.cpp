@@ -374,13 +374,17 @@ NRECT CMangaView::RenderCanvasRect(const TRenderPass& p) const {
   // offset: a changed canvas pixel may show in the mip pixel left of or
   // above its own.
   const int reach = p.t.s < 1 ? int(1 / p.t.s) : 0;
+  // The mip pixels of the right and bottom edges reach past the canvas:
+  // a layer's pixels there show in them as well.
+  const int64_t unit = p.z < 1 ? std::max(1, int(1 / p.t.s)) : 1;
+  const auto shown = [unit](int side) { return (int64_t(side) + unit - 1) / unit * unit; };
   const int x0 = int(std::max<int64_t>(int64_t(p.x) - reach, 0));
   const int y0 = int(std::max<int64_t>(int64_t(p.y) - reach, 0));
-  const int x1 = int(std::min<int64_t>(int64_t(p.x) + p.w, p.cw));
-  const int y1 = int(std::min<int64_t>(int64_t(p.y) + p.h, p.ch));
-  if (p.x < p.cw && p.y < p.ch && x1 > x0 && y1 > y0) {
-    I = NRECT(x0, y0, x1 - x0, y1 - y0);
-    if (p.z < 1) I.AlignToGrid(std::max(1, int(1 / p.t.s)));
+  const int64_t x1 = std::min<int64_t>(int64_t(p.x) + p.w, shown(p.cw));
+  const int64_t y1 = std::min<int64_t>(int64_t(p.y) + p.h, shown(p.ch));
+  if (x1 > x0 && y1 > y0) {
+    I = NRECT(x0, y0, int(x1 - x0), int(y1 - y0));
+    if (p.z < 1) I.AlignToGrid(int(unit));
   }
   return I;
 }
@@ -472,12 +476,16 @@ void CMangaView::PlaceComposite(TRenderPass& p) {
   }
 }
 
-// Grid and guides through a copy of a work-image rect, placed so that
-// their lines continue those of the rest of the picture.
+// Grid and guides over a work-image rect, their lines continuing those of
+// the rest of the picture: the grid in place, its lines found from the work
+// image's own canvas origin (from one moved by the rect, a line near a pixel
+// edge could round onto the pixel next to where the rest of the picture has
+// it); the guides through a copy of the rect.
 void CMangaView::DrawGridThroughCopy(const NRECT& r, bool cached) {
+  DrawGridPart(workImage_, r, r);
+  if (!AreSnapGuidesShown(cached)) return;
   if (r == NRECT(0, 0, workImage_.Width(), workImage_.Height())) {
     // The copy would lie where the rect does: drawn in place.
-    DrawGrid(workImage_, r);
     DrawSnapGuides(workImage_, r, cached);
     return;
   }
@@ -486,9 +494,7 @@ void CMangaView::DrawGridThroughCopy(const NRECT& r, bool cached) {
   const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
   SetCanvasOrigin(ox - r.x, oy - r.y);
   SetSubImageOffset(r.x, r.y);
-  const NRECT clip(0, 0, r.width, r.height);
-  DrawGrid(partialImage_, clip);
-  DrawSnapGuides(partialImage_, clip, cached);
+  DrawSnapGuides(partialImage_, NRECT(0, 0, r.width, r.height), cached);
   workImage_.CopyImage(r.x, r.y, partialImage_);
   SetCanvasOrigin(ox, oy);
   SetSubImageOffset(0, 0);

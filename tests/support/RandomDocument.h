@@ -14,6 +14,7 @@
 
 #include "document/ComposeOptions.h"
 #include "document/MangaEngine.h"
+#include "image/TileBlit.h"
 
 namespace gesk {
 namespace randomdoc {
@@ -53,6 +54,22 @@ inline void FillTiles(Rand& rnd, TTiles& tiles, F value) {
         for (int x = x0; x < std::min(x0 + 128, tiles.Width()); ++x)
           if (dense || rnd.Chance(30)) tiles.SetPixel(x, y, value());
     }
+  }
+}
+
+// A dab of a random colour or value on a raster layer's store (its own
+// pixels).
+inline void PaintDab(Rand& rnd, CMangaLayer& layer, const NRECT& r) {
+  switch (layer.GetType()) {
+    case kLayer32:
+      FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
+      break;
+    case kLayer8:
+      FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
+      break;
+    default:
+      FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
+      break;
   }
 }
 

@@ -92,19 +92,7 @@ struct TSession {
   int AnyIndex() { return rnd.Int(0, doc.GetLayerCount() - 1); }
 
   // A dab of a random colour or value on a raster layer's store.
-  void Dab(CMangaLayer& layer, const NRECT& r) {
-    switch (layer.GetType()) {
-      case kLayer32:
-        FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
-        break;
-      case kLayer8:
-        FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
-        break;
-      default:
-        FillRectValue(layer.GetTile1(), r.x, r.y, r.width, r.height, rnd.Int(0, 1));
-        break;
-    }
-  }
+  void Dab(CMangaLayer& layer, const NRECT& r) { randomdoc::PaintDab(rnd, layer, r); }
 
   // The part of a stroke's rect on the layer recorded from the before-edit
   // copy, the layer's caches refreshed and the view redrawn.
