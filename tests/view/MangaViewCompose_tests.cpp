@@ -466,8 +466,7 @@ void AddRectangleLayer(randomdoc::Rand& rnd, CMangaEngine& doc) {
 // on and off: the pictures must be the same. Returns how much the view's
 // count of the switched path grew while it was on.
 template <class Switch, class Count>
-int64_t ExpectTheSameEitherWay(TRandomView& random, int round, int level, Switch set,
-                               Count count) {
+int64_t ExpectTheSameEitherWay(TRandomView& random, int round, int level, Switch set, Count count) {
   CMangaEngine& doc = random.doc;
   CMangaView& view = random.view;
   const int w = doc.GetWidth(), h = doc.GetHeight();
