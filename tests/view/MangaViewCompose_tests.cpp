@@ -551,13 +551,7 @@ TEST(CMangaViewCompose, ClipGroupsWithinTheirBasesTilesAsOverTheWholeBand) {
     if (rnd.Chance(40)) AddRectangleLayer(rnd, doc);
     view.RenderVectorLayers(false, -1);  // the layers added too
     // The pyramids built: level 1 draws, and finds the bases' tiles, there.
-    for (int i = 0; i < doc.GetLayerCount(); ++i) {
-      CMangaLayer& l = *doc.GetLayer(i);
-      l.GetMipmap32().SetSource(&l.GetTile32());
-      l.GetMipmap8().SetSource(&l.GetTile8());
-      l.GetMipmap1().SetSource(&l.GetTile1());
-      l.RefreshAll();
-    }
+    randomdoc::BuildPyramids(doc);
     within += ExpectTheSameEitherWay(
         random, round, round % 4 == 3 ? 1 : 0,
         [](CMangaView& v, bool on) { v.SetGroupsWithinBaseTiles(on); },
