@@ -466,8 +466,7 @@ void AddRectangleLayer(randomdoc::Rand& rnd, CMangaEngine& doc) {
 // on and off: the pictures must be the same. Returns how much the view's
 // count of the switched path grew while it was on.
 template <class Switch, class Count>
-int64_t ExpectTheSameEitherWay(TRandomView& random, int round, int level, Switch set,
-                               Count count) {
+int64_t ExpectTheSameEitherWay(TRandomView& random, int round, int level, Switch set, Count count) {
   CMangaEngine& doc = random.doc;
   CMangaView& view = random.view;
   const int w = doc.GetWidth(), h = doc.GetHeight();
@@ -551,12 +550,59 @@ TEST(CMangaViewCompose, ClipGroupsWithinTheirBasesTilesAsOverTheWholeBand) {
     }
     if (rnd.Chance(40)) AddRectangleLayer(rnd, doc);
     view.RenderVectorLayers(false, -1);  // the layers added too
+    // The pyramids built: level 1 draws, and finds the bases' tiles, there.
+    randomdoc::BuildPyramids(doc);
     within += ExpectTheSameEitherWay(
         random, round, round % 4 == 3 ? 1 : 0,
         [](CMangaView& v, bool on) { v.SetGroupsWithinBaseTiles(on); },
         [](const CMangaView& v) { return v.GetGroupWithinBaseCount(); });
   }
   EXPECT_GT(within, 0);
+}
+
+// A filter preview of a clip group's base shows its pixels from the preview
+// tiles, which may lie where the layer has no tiles of its own: the clipped
+// layer shows over them as it does when the group is drawn over the whole
+// band. Bases of every depth with no tiles, at levels 0 and 1.
+TEST(CMangaViewCompose, ClipGroupOverAPreviewedBaseWithoutTilesOfItsOwn) {
+  constexpr uint32_t kClipped = 0xFF2080C0u;
+  struct Case {
+    int kind, level;
+  } cases[] = {{kLayer32, 0}, {kLayer8, 0}, {kLayer1, 0},
+               {kLayer32, 1}, {kLayer8, 1}, {kLayer1, 1}};
+  for (const Case& c : cases) {
+    TViewDocument doc(300, 260, 300, 260, c.kind);
+    doc.system.SetCheckerBackground(false);
+    CMangaLayer& base = *doc.engine.GetCurrentLayer();
+    base.SetColor(0xFF0000FFu);
+    CMangaLayer& clipped = AddCanvasLayer(doc.engine, kLayer32);
+    FillRect(clipped.GetTile32(), 0, 0, 300, 260, kClipped);
+    clipped.GetProperties().clipping = 1;
+    clipped.RefreshAll();
+    doc.engine.SetCurrentLayer(0);
+    const double s = c.level ? 0.5 : 1.0;
+    doc.Info().SetZoom(s);
+    doc.view.BeginPreview();
+    // The preview's pixels over (130, 130) to (170, 170) of the canvas.
+    const NRECT r(int(130 * s), int(130 * s), int(40 * s), int(40 * s));
+    if (c.kind == kLayer32)
+      FillRect(doc.view.GetPreviewTile32(), r.x, r.y, r.width, r.height, 0xFFFF0000u);
+    else if (c.kind == kLayer8 || c.level > 0)
+      FillRect(doc.view.GetPreviewTile8(), r.x, r.y, r.width, r.height, uint8_t(255));
+    else
+      FillRectValue(doc.view.GetPreviewTile1(), r.x, r.y, r.width, r.height, 1);
+    const auto compose = [&](bool withinBase) {
+      CImage32 picture(int(300 * s), int(260 * s));
+      doc.view.SetGroupsWithinBaseTiles(withinBase);
+      doc.view.ComposeCanvas(picture, true, NRECT(0, 0, 300, 260), c.level, s, false);
+      return picture;
+    };
+    const CImage32 got = compose(true), whole = compose(false);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " level " << c.level);
+    EXPECT_EQ(BoundsOf(got, kClipped), r);
+    EXPECT_EQ(WhereComposedDiffer(got, whole), "");
+    doc.view.EndPreview();
+  }
 }
 
 TEST(FloatingTransform, PositionsPastThirtyTwoThousandPixelsAreExact) {
