@@ -476,16 +476,12 @@ void CMangaView::PlaceComposite(TRenderPass& p) {
   }
 }
 
-// Grid and guides over a work-image rect, their lines continuing those of
-// the rest of the picture: the grid in place, its lines found from the work
-// image's own canvas origin (from one moved by the rect, a line near a pixel
-// edge could round onto the pixel next to where the rest of the picture has
-// it); the guides through a copy of the rect.
+// Grid and guides through a copy of a work-image rect, placed so that
+// their lines continue those of the rest of the picture.
 void CMangaView::DrawGridThroughCopy(const NRECT& r, bool cached) {
-  DrawGridPart(workImage_, r, r);
-  if (!AreSnapGuidesShown(cached)) return;
   if (r == NRECT(0, 0, workImage_.Width(), workImage_.Height())) {
     // The copy would lie where the rect does: drawn in place.
+    DrawGrid(workImage_, r);
     DrawSnapGuides(workImage_, r, cached);
     return;
   }
@@ -494,7 +490,9 @@ void CMangaView::DrawGridThroughCopy(const NRECT& r, bool cached) {
   const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
   SetCanvasOrigin(ox - r.x, oy - r.y);
   SetSubImageOffset(r.x, r.y);
-  DrawSnapGuides(partialImage_, NRECT(0, 0, r.width, r.height), cached);
+  const NRECT clip(0, 0, r.width, r.height);
+  DrawGrid(partialImage_, clip);
+  DrawSnapGuides(partialImage_, clip, cached);
   workImage_.CopyImage(r.x, r.y, partialImage_);
   SetCanvasOrigin(ox, oy);
   SetSubImageOffset(0, 0);
