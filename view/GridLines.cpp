@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "image/BlendMath.h"
 #include "image/BlendPixel.h"
 #include "image/ImageBuffer.h"
 #include "image/NumericHelpers.h"
+#include "image/PixelSimd.h"
 #include "view/OverlayDrawing.h"
 
 namespace gesk {
@@ -40,6 +42,41 @@ void CGridLines::Row(int y, uint32_t colour, int opacity, bool twin) {
   if (y < clip_.y || y >= clip_.y + clip_.height || y < 0 || y >= image_.Height()) return;
   Note({false, y, colour, opacity});
   if (twin) Note({false, y + 1, kOverlayWhite, opacity});
+}
+
+inline uint32_t CGridLines::Blend(uint32_t pixel, const TLine& line) const {
+  if (PixA(pixel) != 255) return BlendTranslucent(pixel, line);
+  const TOpaqueTable& t = tables_[size_t(line.table)];
+  return PackBGRA(t.channel[0][PixB(pixel)], t.channel[1][PixG(pixel)], t.channel[2][PixR(pixel)],
+                  255);
+}
+
+uint32_t CGridLines::BlendTranslucent(uint32_t pixel, const TLine& line) const {
+  return BlendPixelOver(pixel, line.colour, line.opacity);
+}
+
+void CGridLines::BlendRun(uint32_t* pixels, int n, const TLine& line) const {
+  int x = 0;
+#ifdef KV_PIXEL_SIMD
+  const TOpaqueTable& t = tables_[size_t(line.table)];
+  if (t.mixed) {
+    using simd::V;
+    const V colour = simd::Lo16(simd::Splat32(line.colour));
+    const V weight = simd::Splat16(t.weight);
+    const V alpha = simd::Splat32(simd::kAlphaBits);
+    for (; x + 4 <= n; x += 4) {
+      const V d = simd::Load4(pixels + x);
+      if (simd::Match4(d, simd::kAlphaBits, simd::kAlphaBits) != 15) {
+        for (int i = x; i < x + 4; ++i) pixels[i] = Blend(pixels[i], line);
+        continue;
+      }
+      const V mixed = simd::Pack16(simd::MixDiv255(simd::Lo16(d), colour, weight),
+                                   simd::MixDiv255(simd::Hi16(d), colour, weight));
+      simd::Store4(pixels + x, _mm_or_si128(mixed, alpha));
+    }
+  }
+#endif
+  for (; x < n; ++x) pixels[x] = Blend(pixels[x], line);
 }
 
 void CGridLines::Draw() {
@@ -76,17 +113,10 @@ void CGridLines::DrawRows(int first, int end, CImage32& into, int intoTop) {
       if (line.column) {
         if (crossed) row[line.at] = Blend(row[line.at], line);
       } else if (line.at == y && x0 <= x1) {
-        for (int x = x0; x <= x1; ++x) row[x] = Blend(row[x], line);
+        BlendRun(row + x0, x1 - x0 + 1, line);
       }
     }
   }
-}
-
-uint32_t CGridLines::Blend(uint32_t pixel, const TLine& line) const {
-  if (PixA(pixel) != 255) return BlendPixelOver(pixel, line.colour, line.opacity);
-  const TOpaqueTable& t = tables_[size_t(line.table)];
-  return PackBGRA(t.channel[0][PixB(pixel)], t.channel[1][PixG(pixel)],
-                  t.channel[2][PixR(pixel)], 255);
 }
 
 void CGridLines::Note(TLine line) {
@@ -107,6 +137,16 @@ void CGridLines::Note(TLine line) {
       t.channel[1][v] = uint8_t(PixG(p));
       t.channel[2][v] = uint8_t(PixR(p));
     }
+    // The weight BlendPixelOverOpaque mixes by, taken where it gives the
+    // table's every value.
+    const int sa = PixA(line.colour), op = line.opacity;
+    const int weight = op == 255 ? sa : div255(sa * op);
+    t.mixed = weight >= 0 && weight <= 255;
+    const int sc[3] = {PixB(line.colour), PixG(line.colour), PixR(line.colour)};
+    for (int c = 0; c < 3 && t.mixed; ++c)
+      for (int v = 0; v < 256 && t.mixed; ++v)
+        t.mixed = t.channel[c][v] == div255(sc[c] * weight + v * (255 - weight));
+    t.weight = weight;
     tables_.push_back(t);
   }
   lines_.push_back(line);

@@ -50,9 +50,16 @@ class CGridLines {
     uint32_t colour;
     int opacity;
     uint8_t channel[3][256];  // blue, green, red
+    // Whether each channel is div255(colour's * weight + pixel's * (255 -
+    // weight)), which runs of pixels are mixed by four at a time.
+    bool mixed = false;
+    int weight = 0;
   };
   void Note(TLine line);
   uint32_t Blend(uint32_t pixel, const TLine& line) const;
+  uint32_t BlendTranslucent(uint32_t pixel, const TLine& line) const;
+  // Pixels [0, n) of a row blended by a row line, as Blend blends each.
+  void BlendRun(uint32_t* pixels, int n, const TLine& line) const;
 
   CImage32& image_;
   NRECT clip_;

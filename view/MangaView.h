@@ -27,6 +27,7 @@ namespace gesk {
 
 class CBandGroup;
 class CGridLines;
+struct TUprightColumns;
 class CMangaEngine;
 class CMangaLayer;
 class CMangaVector;
@@ -256,6 +257,9 @@ class CMangaView : public IViewExtent {
   // The number of whole pictures reduced from bands of work rows made
   // apart, the work image left to be made when asked for.
   int64_t GetReducedFromBandsCount() const { return reducedFromBandsCount_; }
+  // The number of pictures reduced within the composite's bands whose rows
+  // went on into the back image as they were reduced.
+  int64_t GetReducedIntoBackCount() const { return reducedIntoBackCount_; }
   int GetRenderLevel() const { return renderLevel_; }
   double GetRenderMipScale() const { return renderMipScale_; }
   // The rows of the work image a whole upright picture at a smooth
@@ -743,6 +747,7 @@ class CMangaView : public IViewExtent {
   std::optional<CGridLines> workGrid_;
   int64_t directReductionCount_ = 0;
   int64_t reducedInComposeCount_ = 0;
+  int64_t reducedIntoBackCount_ = 0;
   int64_t reducedFromBandsCount_ = 0;
   // Images that hold a band of work rows while it is reduced, one for each
   // thread at work, kept from render to render.
@@ -825,9 +830,9 @@ class CMangaView : public IViewExtent {
   // Work rows [top, bottom), the composite at (Q, R) with the grid over
   // it, made in a band scratch image and reduced from there into the
   // target rows [from, to), which read none but them, as
-  // StretchUprightBilinear reduces the work image.
+  // StretchUprightBilinear reduces the work image with those columns.
   TBandReduce ReduceWorkRowsApart(CImage32& target, const CImage32& composite, int Q, int R,
-                                  CGridLines& grid, double l, double cx, double cy, int top,
+                                  CGridLines& grid, const TUprightColumns& columns, int top,
                                   int bottom, int from, int to);
   // The rows of a band of a work image that wide made and reduced at a time.
   int WorkBandRows(int width) const;
@@ -874,10 +879,12 @@ class CMangaView : public IViewExtent {
   // that read two bands are reduced once all are made. `reduced` then says
   // so, and `upright` whether the reduction was an upright one (false: the
   // work image is whole, the picture to be made by the general transform).
+  // With `back`, each picture row reduced goes on into the back image too,
+  // while it is in the cache, and `backed` says whether every row did.
   // A composite brought up to date in part is left for the steps.
   CImage32* UpdateCompositeReducing(const NRECT& I, int level, double s, NRECT& changed, bool& all,
                                     std::vector<NRECT>& pieces, int x, int y, double l,
-                                    bool& reduced, bool& upright);
+                                    bool& reduced, bool& upright, bool back, bool& backed);
   // The work image of a whole render step after step: the colour around
   // the canvas where `placed` does not reach, the composite copied to (x, y)
   // or, unless `copied`, enlarged to sw x sh there, grid and snap guides.

@@ -83,9 +83,11 @@ CImage32* CMangaView::UpdateCompositeFinishing(const NRECT& I, int level, double
 
 CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double s, NRECT& changed,
                                               bool& all, std::vector<NRECT>& pieces, int x, int y,
-                                              double l, bool& reduced, bool& upright) {
+                                              double l, bool& reduced, bool& upright, bool back,
+                                              bool& backed) {
   reduced = false;
   upright = true;
+  backed = false;
   CImage32& work = workImage_;
   CImageView& picture = viewImage_;
   const int w = work.Width(), h = work.Height();
@@ -100,12 +102,20 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
   // The upper of the two work rows each picture row mixes; it grows with
   // the row. A row that reads outside the work image draws nothing.
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
+  // The picture's columns, found once for every band.
+  TUprightColumns columns;
+  FindUprightColumns(columns, tw, th, 0, tw, l, cx, cy, w, 0);
   std::vector<int>& upper = bandOfRow_;
   upper.resize(size_t(th));
   for (int row = 0; row < th; ++row)
     upper[size_t(row)] = int(std::clamp<int64_t>(sourceRows.Row(row), -1, h));
-  // Picture rows reduced within a band (each row by one band only).
+  // Picture rows reduced within a band (each row by one band only), and
+  // with them into the back image where it is the picture's size.
   std::vector<char> drawn(size_t(th), 0);
+  back = back && backImage_.Width() == tw && backImage_.Height() == th;
+  const auto intoBack = [&](int from, int to) {
+    if (back) backImage_.CopyRect(0, from, picture, 0, from, tw, to - from);
+  };
   std::atomic<bool> straight{true}, refused{false};
   // The picture rows [first, end) that read work rows v, v + 1 with both
   // in [y0, y1).
@@ -130,8 +140,9 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
       const int c1 = std::min(y1, c0 + piece);
       const auto [from, to] = rowsReading(c0, c1);
       if (from >= to) continue;
-      switch (ReduceWorkRowsApart(picture, composite, x, y, grid, l, cx, cy, c0, c1, from, to)) {
+      switch (ReduceWorkRowsApart(picture, composite, x, y, grid, columns, c0, c1, from, to)) {
         case TBandReduce::kDone:
+          intoBack(from, to);
           std::fill(drawn.begin() + from, drawn.begin() + to, char(1));
           break;
         case TBandReduce::kNotUpright:
@@ -163,16 +174,23 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
     }
     int end = r + 1;
     while (end < to && !drawn[size_t(end)]) ++end;
-    if (whole || ReduceWorkRowsApart(picture, *composite, x, y, grid, l, cx, cy, upper[size_t(r)],
+    if (whole || ReduceWorkRowsApart(picture, *composite, x, y, grid, columns, upper[size_t(r)],
                                      upper[size_t(end - 1)] + 2, r, end) != TBandReduce::kDone) {
       if (!whole) {
         whole = true;
         PlaceWorkRows(*composite, x, y, 0, h);
         grid.DrawRows(0, h);
       }
-      StretchUprightBilinear(picture, NRECT(0, r, tw, end - r), work, l, cx, cy);
+      StretchUprightRows(picture, r, end - r, work, 0, columns);
     }
+    intoBack(r, end);
     r = end;
+  }
+  // The rows that read outside the work image, as they are.
+  if (back) {
+    intoBack(0, from);
+    intoBack(to, th);
+    backed = true;
   }
   if (!whole) {
     ++reducedFromBandsCount_;
@@ -195,9 +213,10 @@ CMangaView::TBandScratch* CMangaView::TakeBandScratch() {
 }
 
 CMangaView::TBandReduce CMangaView::ReduceWorkRowsApart(CImage32& target, const CImage32& composite,
-                                                        int Q, int R, CGridLines& grid, double l,
-                                                        double cx, double cy, int top, int bottom,
-                                                        int from, int to) {
+                                                        int Q, int R, CGridLines& grid,
+                                                        const TUprightColumns& columns, int top,
+                                                        int bottom, int from, int to) {
+  if (!columns.upright) return TBandReduce::kNotUpright;
   TBandScratch* scratch = TakeBandScratch();
   if (!scratch) return TBandReduce::kRefused;
   struct TGiveBack {
@@ -208,10 +227,8 @@ CMangaView::TBandReduce CMangaView::ReduceWorkRowsApart(CImage32& target, const 
   if (!rows.Resize(workImage_.Width(), bottom - top)) return TBandReduce::kRefused;
   PlaceWorkRowsInto(rows, top, composite, Q, R, top, bottom);
   grid.DrawRows(top, bottom, rows, top);
-  return StretchUprightBilinear(target, NRECT(0, from, target.Width(), to - from), rows, l, cx, cy,
-                                0, top)
-             ? TBandReduce::kDone
-             : TBandReduce::kNotUpright;
+  StretchUprightRows(target, from, to - from, rows, top, columns);
+  return TBandReduce::kDone;
 }
 
 }  // namespace gesk

@@ -673,12 +673,12 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   bool all = true, finished = false;
   std::vector<NRECT>& pieces = pieceScratch_;
   TakeBandGroupRefusal();
-  bool reduced = false, reducedUpright = true;
+  bool reduced = false, reducedUpright = true, reducedBacked = false;
   CImage32* composite =
       inBands         ? UpdateCompositeFinishing(I, t.level, t.s, changed, all, pieces, Q, R,
                                                  !drawnOver, finished)
       : reduceInBands ? UpdateCompositeReducing(I, t.level, t.s, changed, all, pieces, Q, R, t.l,
-                                                reduced, reducedUpright)
+                                                reduced, reducedUpright, !drawnOver, reducedBacked)
                       : UpdateComposite(I, t.level, t.s, changed, all, pieces);
   // A composite that lacks clip groups is not kept for the next render.
   if (TakeBandGroupRefusal()) ForgetKeptComposite();
@@ -819,6 +819,8 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   } else if (reduced) {
     ++reducedInComposeCount_;
     if (!reducedUpright) transform(whole);
+    backKept = reducedUpright && reducedBacked;
+    if (backKept) ++reducedIntoBackCount_;
   } else if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
     if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy)) transform(whole);
   } else if (z > 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false) &&
@@ -922,6 +924,8 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   if (enlargedW == 0) return ReduceWorkInBandsApart(target, composite, Q, R, l, cx, cy, band);
   const int bands = (wh + band - 1) / band;
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
+  TUprightColumns columns;
+  FindUprightColumns(columns, tw, th, 0, tw, l, cx, cy, ww, 0);
   // Each picture row's band: -1 for a row that reads two bands, -2 for one
   // that reads none (it draws nothing). The rows of a band follow each
   // other, as the source row grows with the picture row.
@@ -947,9 +951,9 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
       FillAroundRows(NRECT(Q, R, enlargedW, enlargedH), b * band, bandEnd);
       workImage_.StretchImageRowsTo(Q, R, enlargedW, enlargedH, composite, b * band, bandEnd);
       const auto [first, end] = rowsOf[size_t(b)];
-      if (first < end &&
-          !StretchUprightBilinear(target, NRECT(0, first, tw, end - first), workImage_, l, cx, cy))
-        upright = false;
+      if (first < end && !columns.upright) upright = false;
+      if (first < end && columns.upright)
+        StretchUprightRows(target, first, end - first, workImage_, 0, columns);
     }
   });
   if (!upright) return false;
@@ -961,7 +965,7 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
     }
     int end = row + 1;
     while (end < th && owner[size_t(end)] == -1) ++end;
-    StretchUprightBilinear(target, NRECT(0, row, tw, end - row), workImage_, l, cx, cy);
+    StretchUprightRows(target, row, end - row, workImage_, 0, columns);
     row = end;
   }
   return true;
@@ -983,6 +987,8 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
   const int bands = (wh + band - 1) / band;
   std::vector<std::pair<int, int>> rowsOf(size_t(bands), {th, 0});
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
+  TUprightColumns columns;
+  FindUprightColumns(columns, tw, th, 0, tw, l, cx, cy, ww, 0);
   for (int row = 0; row < th; ++row) {
     const int64_t v = sourceRows.Row(row);
     if (v < 0 || v >= wh - 1) continue;
@@ -996,7 +1002,7 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
       const auto [first, end] = rowsOf[size_t(b)];
       if (first >= end || !upright.load(std::memory_order_relaxed)) continue;
       const TBandReduce done =
-          ReduceWorkRowsApart(target, composite, Q, R, grid, l, cx, cy, std::max(0, b * band - 1),
+          ReduceWorkRowsApart(target, composite, Q, R, grid, columns, std::max(0, b * band - 1),
                               std::min(wh, (b + 1) * band), first, end);
       if (done == TBandReduce::kNotUpright) upright = false;
       if (done == TBandReduce::kRefused) refused = true;

@@ -1,5 +1,6 @@
 #include "view/UprightStretch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -173,30 +174,53 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
                             double scale, double cx, double cy, int sourceX, int sourceY) {
   int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
   if (!NormalizeClipRect(target.Width(), target.Height(), x, y, w, h) || scale == 0) return true;
-  const int sw = source.Width(), sh = source.Height();
   if (!source.Pixels() || !target.Pixels()) return true;
+  TUprightColumns columns;
+  if (!FindUprightColumns(columns, target.Width(), target.Height(), x, w, scale, cx, cy,
+                          source.Width(), sourceX))
+    return false;
+  StretchUprightRows(target, y, h, source, sourceY, columns);
+  return true;
+}
 
-  const TUprightSteps steps = UprightSteps(target.Width(), target.Height(), scale, cx, cy);
-  const int64_t duX = steps.duX, dvY = steps.dvY;
-  if (steps.dvX != 0 || steps.duY != 0) return false;
+bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight, int x, int w,
+                        double scale, double cx, double cy, int sourceWidth, int sourceX) {
+  TUprightColumns& c = into;
+  c.targetWidth = targetWidth, c.targetHeight = targetHeight;
+  c.x = x, c.w = w;
+  c.scale = scale, c.cx = cx, c.cy = cy;
+  c.sourceWidth = sourceWidth, c.sourceX = sourceX;
+  c.first = c.last = c.wideEnd = 0;
+  c.wide = false;
+  c.column.clear(), c.fraction.clear(), c.axq.clear(), c.used.clear();
+  if (w < 1 || scale == 0) return c.upright = true;
+  const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
+  const int64_t duX = steps.duX;
+  c.upright = steps.dvX == 0 && steps.duY == 0;
+  if (!c.upright) return false;
   const int64_t u0 = steps.u0 + duX * x;
-  const int64_t v0 = steps.v0;
+  c.v0 = steps.v0, c.dvY = steps.dvY;
+  const int sw = sourceWidth;
 
   // The columns whose 2 x 2 neighbourhood lies in the source: one run, as
   // u only grows or only shrinks along a row.
-  std::vector<int> column(size_t(w), 0);
-  std::vector<uint8_t> fraction(size_t(w), 0);
+  c.column.assign(size_t(w), 0);
+  c.fraction.assign(size_t(w), 0);
   int first = w, last = 0;
   for (int i = 0; i < w; ++i) {
     const int64_t u = u0 + duX * i;
     if (!InRange((u >> 16) - sourceX, sw - 1)) continue;
-    if (first < w && last != i) return false;
+    if (first < w && last != i) return c.upright = false;
     if (first == w) first = i;
     last = i + 1;
-    column[size_t(i)] = int((u >> 16) - sourceX);
-    fraction[size_t(i)] = uint8_t(FixedFraction(u));
+    c.column[size_t(i)] = int((u >> 16) - sourceX);
+    c.fraction[size_t(i)] = uint8_t(FixedFraction(u));
   }
-  if (first >= last) return true;
+  if (first >= last) {
+    c.first = c.last = c.wideEnd = 0;
+    return true;
+  }
+  c.first = first, c.last = last;
   // The columns [first, wideEnd) mixed eight at a time, the same in every
   // row; each column's fraction in the four 16-bit lanes of its pixel. The
   // eight-pixel mix picks its pairs from a load starting at the first
@@ -204,22 +228,42 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
   // right (a negative scale runs them the other way).
   int wideEnd = first;
 #ifdef KV_PIXEL_SIMD
-  const bool wide = duX > 0 && SimdLevel() >= TSimdLevel::Avx512;
-  if (wide) wideEnd = WideColumnsEnd(column.data(), first, last);
-  std::vector<uint64_t> axq(wide ? size_t(w) : 0);
-  for (size_t i = 0; i < axq.size(); ++i) axq[i] = fraction[i] * 0x0001000100010001ull;
+  c.wide = duX > 0 && SimdLevel() >= TSimdLevel::Avx512;
+  if (c.wide) wideEnd = WideColumnsEnd(c.column.data(), first, last);
+  c.axq.resize(c.wide ? size_t(w) : 0);
+  for (size_t i = 0; i < c.axq.size(); ++i) c.axq[i] = c.fraction[i] * 0x0001000100010001ull;
 #endif
+  c.wideEnd = wideEnd;
   // The fractions the other columns use: each row weighs only these.
   bool seen[256] = {};
-  std::vector<uint8_t> used;
   for (int i = wideEnd; i < last; ++i) {
-    const uint8_t f = fraction[size_t(i)];
-    if (!seen[f]) used.push_back(f);
+    const uint8_t f = c.fraction[size_t(i)];
+    if (!seen[f]) c.used.push_back(f);
     seen[f] = true;
   }
+  return true;
+}
+
+void StretchUprightRows(CImage32& target, int y, int h, const CImage32& source, int sourceY,
+                        const TUprightColumns& c) {
+  if (target.Width() != c.targetWidth || target.Height() != c.targetHeight ||
+      source.Width() != c.sourceWidth) {
+    // Columns found for other images: found again for these.
+    StretchUprightBilinear(target, NRECT(c.x, y, c.w, h), source, c.scale, c.cx, c.cy, c.sourceX,
+                           sourceY);
+    return;
+  }
+  const int y0 = std::max(y, 0), y1 = int(std::min<int64_t>(int64_t(y) + h, c.targetHeight));
+  if (!c.upright || c.first >= c.last || y0 >= y1) return;
+  if (!source.Pixels() || !target.Pixels()) return;
+  const int sw = source.Width(), sh = source.Height();
+  const int x = c.x, w = c.w, first = c.first, last = c.last, wideEnd = c.wideEnd;
+  const int64_t v0 = c.v0, dvY = c.dvY;
+  const int* column = c.column.data();
+  const uint8_t* fraction = c.fraction.data();
 
   const uint32_t* src = source.Pixels();
-  ParallelFor(y, y + h, std::max(8, (1 << 15) / std::max(1, w)), [&](int firstRow, int lastRow) {
+  ParallelFor(y0, y1, std::max(8, (1 << 15) / std::max(1, w)), [&](int firstRow, int lastRow) {
     TBilinearWeights weights[256];
 #ifdef KV_PIXEL_SIMD
     TPairWeights pairs[256];
@@ -234,9 +278,9 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
       // Rows of the same fraction share their weights.
       if (ay != weighedFor) {
         weighedFor = ay;
-        for (const int ax : used) weights[ax] = BilinearWeights(ax, ay);
+        for (const int ax : c.used) weights[ax] = BilinearWeights(ax, ay);
 #ifdef KV_PIXEL_SIMD
-        for (const int ax : used) {
+        for (const int ax : c.used) {
           const TBilinearWeights& k = weights[ax];
           pairs[ax].upper = _mm_set_epi16(short(k.w10), short(k.w10), short(k.w10), short(k.w10),
                                           short(k.w00), short(k.w00), short(k.w00), short(k.w00));
@@ -248,22 +292,21 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
       uint32_t* dst = target.RowAddress(row) + x;
       int i = first;
 #ifdef KV_PIXEL_SIMD
-      if (wide) MixRowAvx512(upper, lower, sw, column.data(), axq.data(), ay, i, wideEnd, dst);
+      if (c.wide) MixRowAvx512(upper, lower, sw, column, c.axq.data(), ay, i, wideEnd, dst);
       i = wideEnd;
       for (; i + 2 <= last; i += 2) {
-        const simd::V two = MixTwo(upper, lower, column[size_t(i)], column[size_t(i) + 1],
-                                   pairs[fraction[size_t(i)]], pairs[fraction[size_t(i) + 1]]);
+        const simd::V two = MixTwo(upper, lower, column[i], column[i + 1], pairs[fraction[i]],
+                                   pairs[fraction[i + 1]]);
         _mm_storel_epi64(reinterpret_cast<simd::V*>(dst + i), two);
       }
 #endif
       for (; i < last; ++i) {
-        const uint32_t* p = upper + column[size_t(i)];
-        const uint32_t* q = lower + column[size_t(i)];
-        dst[i] = MixScalar(p[0], p[1], q[0], q[1], weights[fraction[size_t(i)]]);
+        const uint32_t* p = upper + column[i];
+        const uint32_t* q = lower + column[i];
+        dst[i] = MixScalar(p[0], p[1], q[0], q[1], weights[fraction[i]]);
       }
     }
   });
-  return true;
 }
 
 }  // namespace gesk

@@ -7,6 +7,7 @@
 // time, or eight where the processor has 512-bit vectors.
 
 #include <cstdint>
+#include <vector>
 
 #include "image/NRect.h"
 
@@ -43,6 +44,32 @@ struct TUprightRows {
   int64_t v0, dv;  // 16.16
   int64_t Row(int row) const { return (v0 + dv * row) >> 16; }
 };
+// StretchUprightBilinear's columns for a target of that size, the
+// target columns [x, x + w) (inside it) and a source that wide whose pixel 0
+// lies at column sourceX of the plane: found once, for many calls over
+// rows of those columns. False when the steps at that scale are not those
+// of an upright copy.
+struct TUprightColumns {
+  int targetWidth = 0, targetHeight = 0, x = 0, w = 0, sourceWidth = 0, sourceX = 0;
+  double scale = 0, cx = 0, cy = 0;
+  bool upright = false, wide = false;
+  int64_t v0 = 0, dvY = 0;  // 16.16
+  int first = 0, last = 0, wideEnd = 0;
+  std::vector<int> column;
+  std::vector<uint8_t> fraction;
+  std::vector<uint64_t> axq;
+  std::vector<uint8_t> used;
+};
+bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight, int x, int w,
+                        double scale, double cx, double cy, int sourceWidth, int sourceX);
+
+// Target rows [y, y + h) as StretchUprightBilinear(target, NRECT(x, y, w,
+// h), source, scale, cx, cy, sourceX, sourceY) draws them with the
+// columns found (nothing where they are not upright). Images of other
+// sizes than those the columns were found for are drawn as that call does.
+void StretchUprightRows(CImage32& target, int y, int h, const CImage32& source, int sourceY,
+                        const TUprightColumns& columns);
+
 TUprightRows UprightSourceRows(int targetWidth, int targetHeight, double scale, double cx,
                                double cy);
 

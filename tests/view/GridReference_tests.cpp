@@ -11,9 +11,11 @@
 #include <random>
 
 #include "base/Parallel.h"
+#include "image/BlendPixel.h"
 #include "image/Image32.h"
 #include "image/Units.h"
 #include "support/ViewDocument.h"
+#include "view/GridLines.h"
 
 namespace gesk {
 namespace {
@@ -171,6 +173,59 @@ TEST(GridReference, RandomGridsMatchTheLineWalk) {
           }
     }
     differing += !same;
+  }
+}
+
+// Lines of any colour and opacity, opaque or not, over rows of every
+// kind of pixel: a row line blends each pixel of its run, as a column line
+// blends its pixel, by the translucent blend or the opaque one by the
+// pixel's alpha, and lines crossing a pixel blend it in the order noted.
+// Runs of any length and start, so that they end anywhere in a group of
+// four pixels, and groups where opaque and translucent pixels mix.
+TEST(GridReference, RowLinesBlendEachPixelOfTheirRun) {
+  std::mt19937 rng(8);
+  const struct {
+    uint32_t colour;
+    int opacity;
+  } lines[] = {{0xFF0000FF, 32},  {0xFF0000FF, 64}, {0xFFFFFFFF, 112}, {0xFF000000, 48},
+               {0xFF204060, 255}, {0xFF204060, 0},  {0x80FF8040, 200}, {0x00123456, 99},
+               {0xC0010203, 1},   {0xFFFFFFFF, 254}};
+  for (const auto& line : lines) {
+    for (int k = 0; k < 12; ++k) {
+      const int w = 1 + int(rng() % 70), h = 3;
+      const double ox = int(rng() % 9) - 4.0;
+      const bool column = k % 3 == 0;
+      const int at = int(rng() % unsigned(w));
+      CImage32 picture(w, h);
+      for (int i = 0; i < w * h; ++i) {
+        const uint32_t r = rng();
+        picture.Pixels()[i] = k % 2 || r % 5 ? r | 0xFF000000u : r % 3 ? r & 0x7FFFFFFFu : 0;
+      }
+      const auto blend = [&](uint32_t d, uint32_t c, int op) {
+        return PixA(d) == 255 ? BlendPixelOverOpaque(d, c, op) : BlendPixelOver(d, c, op);
+      };
+      // The row line's run: the canvas's columns within the image.
+      const int x0 = std::max(int(ox), 0), x1 = std::min(int(ox) + w, w - 1);
+      CImage32 want(picture);
+      for (int x = x0; x <= x1; ++x) {
+        uint32_t& p = want.Pixels()[w + x];
+        p = blend(p, line.colour, line.opacity);
+      }
+      if (column)
+        for (int y = 0; y < h; ++y) {
+          uint32_t& p = want.Pixels()[y * w + at];
+          p = blend(p, 0xFF0000FF, 64);
+        }
+      CImage32 got(picture);
+      CGridLines grid(got, NRECT(0, 0, w, h), NRECT(0, 0, w, h), 1.0, ox, 0, w, h);
+      grid.Row(1, line.colour, line.opacity, false);
+      if (column) grid.Column(at, 0xFF0000FF, 64, false);
+      grid.DrawRows(0, h);
+      for (int i = 0; i < w * h; ++i)
+        ASSERT_EQ(got.Pixels()[i], want.Pixels()[i])
+            << "colour " << std::hex << line.colour << std::dec << " opacity " << line.opacity
+            << " width " << w << " origin " << ox << " pixel " << i % w << "," << i / w;
+    }
   }
 }
 

@@ -126,6 +126,9 @@ struct TTwinViews {
 // back images what a view taking each step over the whole view does; so
 // does a partial render of an odd rect over them.
 TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
+  // Pictures reduced within the bands whose rows went into the back image
+  // as they were reduced.
+  int64_t intoBack = 0;
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     TBandsPage page(seed * 4099 + 7);
     Rand& rnd = page.rnd;
@@ -150,10 +153,13 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
         SetThreadCap(threads);
         const int64_t finishedBefore = views.banded.GetFinishedInComposeCount();
         const int64_t reducedBefore = views.banded.GetReducedInComposeCount();
+        const int64_t intoBackBefore = views.banded.GetReducedIntoBackCount();
         views.Both([](CMangaView& view, CWindowSurface& window) {
           view.ForgetKeptComposite();
           view.Redraw(&window);
         });
+        intoBack += views.banded.GetReducedIntoBackCount() - intoBackBefore;
+        EXPECT_EQ(views.stepped.GetReducedIntoBackCount(), 0);
         // Upright at zoom 1 the picture is finished within the composite's
         // bands as they are made; reduced within them below zoom 1 with the
         // grid over it.
@@ -182,6 +188,7 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
       }
     }
   }
+  EXPECT_GT(intoBack, 0);
 }
 
 // Whole renders of random documents, with and without a vector layer over

@@ -141,5 +141,51 @@ TEST(UprightStretch, WindowOfThePlaneGivesThePlanesPixels) {
   EXPECT_GT(other, 0);
 }
 
+// Columns found once and used for many calls, as the view's bands use
+// them: every run of target rows, each from its own window of source rows
+// (a band of work rows made apart), draws what StretchUprightBilinear draws
+// from that window. Random sizes (odd widths, rows past the target's
+// ends), the view's reductions and random scales, negative ones too, at
+// 1 and 3 threads and at each vector width; columns found for other
+// images are found again for the images given.
+TEST(UprightStretch, ColumnsFoundOnceDrawWhatEachCallDraws) {
+  Rng rng(1330);
+  const double scales[] = {0.665, 0.3325, 0.75, 0.5, 0.45, -0.665};
+  for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
+    SetSimdCap(TSimdLevel(level));
+    for (const int threads : {1, 3}) {
+      SetThreadCap(threads);
+      for (int n = 0; n < 60; ++n) {
+        const int sw = rng.Int(2, 300), planeH = rng.Int(2, 200);
+        const int tw = rng.Int(1, 260), th = rng.Int(1, 150);
+        const double scale = n % 3 ? scales[n % std::size(scales)] : rng.Real(0.2, 1.5);
+        const double cx = sw / 2 + rng.Real(-30, 30), cy = planeH / 2 + rng.Real(-30, 30);
+        const int x = rng.Int(0, tw - 1), w = rng.Int(1, tw - x), sourceX = rng.Int(-3, 3);
+        TUprightColumns columns;
+        const bool upright = FindUprightColumns(columns, tw, th, x, w, scale, cx, cy, sw, sourceX);
+        ASSERT_TRUE(upright);
+        CImage32 want(tw, th);
+        FillRandom(want, rng);
+        CImage32 got(want);
+        for (int k = 0; k < 4; ++k) {
+          const int top = rng.Int(-2, planeH - 2), rows = rng.Int(1, 40);
+          CImage32 window(k == 3 ? sw + 1 : sw, rows);
+          FillRandom(window, rng);
+          const int y = rng.Int(-5, th), h = rng.Int(0, th + 5);
+          ASSERT_TRUE(
+              StretchUprightBilinear(want, NRECT(x, y, w, h), window, scale, cx, cy, sourceX, top));
+          StretchUprightRows(got, y, h, window, top, columns);
+          ASSERT_EQ(CountDifferent(want, got), 0)
+              << SimdLevelName(TSimdLevel(level)) << ", " << threads << " threads, case " << n
+              << " call " << k << ": " << sw << " wide into " << tw << "x" << th << " columns " << x
+              << "+" << w << " rows " << y << "+" << h << " scale " << scale;
+        }
+      }
+    }
+  }
+  ClearSimdCap();
+  SetThreadCap(0);
+}
+
 }  // namespace
 }  // namespace gesk
