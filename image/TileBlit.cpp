@@ -179,6 +179,46 @@ bool BlitTileRows(TDst& dst, int dx, int dy, TSrc& src, int sx, int sy, int w, i
   return true;
 }
 
+// The bounds of rows first..last (none when first < 0) of one span, each
+// marked as MarkRow marks it: the rows between add nothing to them.
+void MarkRowSpan(NRECT& bounds, int dx, int w, int first, int last) {
+  if (first < 0) return;
+  MarkRow(bounds, dx, first, w);
+  if (last != first) MarkRow(bounds, dx, last, w);
+}
+
+// The rows of a blit flagged in written, marked.
+void MarkRowsWritten(NRECT& bounds, const TBltRect& r, const std::vector<char>& written) {
+  const auto first = std::find(written.begin(), written.end(), char(1));
+  if (first == written.end()) return;
+  // base() is one past the last flagged row.
+  const auto last = std::find(written.rbegin(), written.rend(), char(1)).base() - 1;
+  MarkRowSpan(bounds, r.dx, r.w, r.dy + int(first - written.begin()),
+              r.dy + int(last - written.begin()));
+}
+
+// RowHasTiles over rows inside the source going down, asked once per row of
+// tiles: for those rows its answer depends on the row of tiles alone.
+template <class TTiles>
+class CTileRowHasTiles {
+ public:
+  CTileRowHasTiles(const TTiles& src, int x, int w) : src_(src), x_(x), w_(w) {}
+  bool operator()(int y) {
+    const int tileRow = y / TTiles::kTileSide;
+    if (tileRow != tileRow_) {
+      tileRow_ = tileRow;
+      has_ = src_.RowHasTiles(x_, y, w_);
+    }
+    return has_;
+  }
+
+ private:
+  const TTiles& src_;
+  int x_, w_;
+  int tileRow_ = -1;
+  bool has_ = false;
+};
+
 // A tiled image onto a flat 32-bit image, written in place; always marked.
 template <class TSrc, class Compose>
 bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, int w, int h,
@@ -194,18 +234,18 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
     // afterwards in order.
     std::vector<char> written(r.h, 0);
     ParallelFor(0, r.h, RowsPerPiece(r.w), [&](int first, int last) {
+      CTileRowHasTiles hasTiles(src, r.sx, r.w);
       for (int n = first; n < last; ++n) {
         const int i = r.dy + n, row = i + r.sy - r.dy;
         uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
-        if (!src.RowHasTiles(r.sx, row, r.w)) continue;
+        if (!hasTiles(row)) continue;
         written[n] = 1;
         ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int count) {
           compose(tileRow, at, target, r.dx + (x - r.sx), count);
         });
       }
     });
-    for (int n = 0; n < r.h; ++n)
-      if (written[n]) MarkRow(bounds, r.dx, r.dy + n, r.w);
+    MarkRowsWritten(bounds, r, written);
     return true;
   }
   // Rows gathered into a buffer of this thread, not the tiles' own, so that
@@ -213,14 +253,18 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
   thread_local std::vector<uint32_t> gathered;
   gathered.resize(size_t(src.RowBufferSize() + 3) / 4);
   uint8_t* buffer = reinterpret_cast<uint8_t*>(gathered.data());
+  int first = -1, last = -1;
+  CTileRowHasTiles hasTiles(src, r.sx, r.w);
   for (int i = r.dy; i < r.dy + r.h; ++i) {
     const int row = i + r.sy - r.dy;
     uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
-    if (skip && !src.RowHasTiles(r.sx, row, r.w)) continue;
+    if (skip && !hasTiles(row)) continue;
     GatherRow(src, r.sx, row, r.w, buffer);
     compose(buffer, r.sx, target, r.dx, r.w);
-    MarkRow(bounds, r.dx, i, r.w);
+    if (first < 0) first = i;
+    last = i;
   }
+  MarkRowSpan(bounds, r.dx, r.w, first, last);
   return true;
 }
 

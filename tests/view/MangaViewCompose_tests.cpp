@@ -359,12 +359,20 @@ TEST(CMangaViewCompose, LayersOverAPictureUnderThemAsOverACopyOfIt) {
 // (the kept and the finished composites of a full render), give the pixels
 // of the two calls one after the other at one thread: both pictures, whole
 // and under odd clips (nothing written outside them), at one to four
-// threads.
+// threads. The split lies at any group break, the stack's ends too, and the
+// first part is sometimes finished (checker, tint, overlays) itself.
 TEST(CMangaViewCompose, TwoPartsInOnePassAsOneAfterTheOther) {
   randomdoc::Rand rnd(6170);
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     TSplitView v(rnd, round % 2 == 0, 600, 460, round % 2);
     CMangaView& view = v.view;
+    if (round >= 4) {
+      const int count = v.doc.GetLayerCount();
+      int split = rnd.Int(0, count);
+      while (split > 0 && split < count && !IsGroupBreak(*v.doc.GetLayer(split))) --split;
+      v.below.end = v.above.first = split;
+      v.below.finish = rnd.Chance(30);
+    }
     const NRECT clips[] = {NRECT(0, 0, v.pw, v.ph), NRECT(5, 9, v.pw / 2 + 3, v.ph - 30)};
     for (const NRECT& clip : clips) {
       const auto blank = [&] {
