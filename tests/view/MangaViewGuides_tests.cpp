@@ -258,8 +258,8 @@ TEST(CMangaViewGuides, SnapGuidesOnlyForStrokeToolsCurveGuideForEveryTool) {
     CImage32& view = page.view.GetCanvasImage();
     view.Fill(kGrey);
     page.view.DrawCurveGuides(view, NRECT(0, 0, view.Width(), view.Height()), false);
-    EXPECT_GT(page.align.curvePath.size(), 2u);
-    EXPECT_FALSE(page.align.panelRect.IsEmpty());
+    EXPECT_GT(page.view.GetDrawnCurveGuide().path.size(), 2u);
+    EXPECT_FALSE(page.view.GetDrawnCurveGuide().panel.IsEmpty());
   }
   GetToolState() = saved;
 }
