@@ -28,10 +28,9 @@ class TGridSettings;
 double RoundToStep(double value, double step);
 
 // One of the four buttons the view draws beside a placed curve guide: its
-// 20 x 20 picture and where it was last drawn (view pixels).
+// 20 x 20 picture. Where each view drew it, that view keeps.
 struct TAlignButton {
   CImage32 icon{20, 20};
-  NRECT rect;
   TAlignButton() { icon.Fill(0xFFFFFFFF); }
 };
 
@@ -94,14 +93,13 @@ class CMangaAlign {
   // Parallel guide: its direction (radians) and a point it passes through.
   double parallelAngle = 0.7853981633974483;
   int32_t parallelCentreX = 0, parallelCentreY = 0;
-  // Curve guide: the points the user placed, the curve snapped to (a copy
-  // after a restore, a flip or an edit) and the flattened curve the view
-  // draws and strokes snap along.
+  // Curve guide: the points the user placed and the curve snapped to (a
+  // copy after a restore, a flip or an edit). The flattened curve strokes
+  // snap along and the button bar are in view pixels: each view keeps them
+  // as it drew them.
   std::vector<CVector2<double>> curvePoints;
   std::vector<CVector2<double>> curveSaved;
-  std::vector<CVector2<double>> curvePath;
-  // The curve's button bar as last drawn, and the edits of the curve.
-  NRECT panelRect;
+  // The edits of the curve.
   uint8_t panelDrag = 0;
   uint8_t vertexDrag = 0;
   int32_t vertexIndex = -1;

@@ -89,20 +89,21 @@ bool CGuideEditDrag::TakesPanelPress(CMangaEvent& ev, TRefreshFlags& flags) {
   double vx = 0, vy = 0;
   ev.GetView()->CanvasToScreen(ev.GetCanvasX(), ev.GetCanvasY(), vx, vy);
   const int32_t sx = int32_t(vx), sy = int32_t(vy);
-  if (!align.panelRect.Contains(sx, sy)) return false;
-  if (align.closeButton.rect.Contains(sx, sy)) {
+  const CMangaView::TDrawnCurveGuide& drawn = ev.GetView()->GetDrawnCurveGuide();
+  if (!drawn.panel.Contains(sx, sy)) return false;
+  if (drawn.closeButton.Contains(sx, sy)) {
     align.SetSnapMode(CMangaAlign::kSnapNone);
     flags = RF_SNAP;
-  } else if (align.flipVButton.rect.Contains(sx, sy)) {
+  } else if (drawn.flipVButton.Contains(sx, sy)) {
     align.FlipCurveVertical();
     flags = RF_CANVAS;
-  } else if (align.flipHButton.rect.Contains(sx, sy)) {
+  } else if (drawn.flipHButton.Contains(sx, sy)) {
     align.FlipCurveHorizontal();
     flags = RF_CANVAS;
-  } else if (align.rotateButton.rect.Contains(sx, sy)) {
+  } else if (drawn.rotateButton.Contains(sx, sy)) {
     align.curveRotateDrag = 1;
     align.curveSaved = align.curvePoints;
-  } else if (sx >= align.flipHButton.rect.x + align.flipHButton.rect.width) {
+  } else if (sx >= drawn.flipHButton.x + drawn.flipHButton.width) {
     align.panelDrag = 1;
   }
   return true;
@@ -294,13 +295,14 @@ int32_t CGuideEditDrag::Cursor(const CMangaEvent& ev) const {
   if (ev.IsPaintingTool() && FindNearestCurvePoint(ev, distance) == -1) kind = kCursorOutside;
   const int32_t sx = TruncToInt32Saturated(ev.Pointer().viewX);
   const int32_t sy = TruncToInt32Saturated(ev.Pointer().viewY);
-  if (align->panelRect.Contains(sx, sy)) {
-    const NRECT& third = align->flipHButton.rect;
+  const CMangaView::TDrawnCurveGuide& drawn = ev.GetView()->GetDrawnCurveGuide();
+  if (drawn.panel.Contains(sx, sy)) {
+    const NRECT& third = drawn.flipHButton;
     if ((long long)sx >= (long long)third.x + third.width) kind = kCursorMove;
-    if (align->closeButton.rect.Contains(sx, sy) || align->flipVButton.rect.Contains(sx, sy) ||
+    if (drawn.closeButton.Contains(sx, sy) || drawn.flipVButton.Contains(sx, sy) ||
         third.Contains(sx, sy))
       kind = kCursorCurvePanel;
-    if (align->rotateButton.rect.Contains(sx, sy)) kind = kCursorRotate;
+    if (drawn.rotateButton.Contains(sx, sy)) kind = kCursorRotate;
   }
   if (FindCurveHandleUnderPointer(ev) >= 0) kind = kCursorAddVertex;
   return kind;

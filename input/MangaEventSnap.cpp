@@ -228,7 +228,7 @@ void CStrokeSnapDrag::SnapLivePosition(const CMangaEvent& ev, int mode, double& 
     }
     case CMangaAlign::kSnapCurve: {
       double best = 99999.0, bx = x, by = y;
-      for (const CVector2<double>& p : align->curvePath) {
+      for (const CVector2<double>& p : ev.GetView()->GetDrawnCurveGuide().path) {
         double px = 0, py = 0;
         ev.GetView()->ScreenToCanvas(p.x, p.y, px, py);
         const double d = std::hypot(px - x, py - y);
@@ -373,9 +373,10 @@ int CGuideEditDrag::FindNearestCurvePoint(const CMangaEvent& ev, double& distanc
   if (align->GetSnapMode() != CMangaAlign::kSnapCurve || align->editing) return -1;
   double px = 0, py = 0;
   view->CanvasToScreen(align->pointerX, align->pointerY, px, py);
+  const std::vector<CVector2<double>>& path = view->GetDrawnCurveGuide().path;
   int found = -1;
-  for (size_t i = 0; i < align->curvePath.size(); ++i) {
-    const double d = std::hypot(align->curvePath[i].x - px, align->curvePath[i].y - py);
+  for (size_t i = 0; i < path.size(); ++i) {
+    const double d = std::hypot(path[i].x - px, path[i].y - py);
     if (d < distance) {
       distance = d;
       found = int(i);

@@ -25,8 +25,21 @@ int MakeEven(int v) {
 
 }  // namespace
 
+namespace {
+
+// A number for each view made.
+uint64_t NextViewNumber() {
+  static std::atomic<uint64_t> lastView{0};
+  return ++lastView;
+}
+
+}  // namespace
+
 CMangaView::CMangaView()
-    : info_(std::make_unique<CMangaViewInfo>(this)), rulerH_(8, 8), rulerV_(8, 8) {
+    : info_(std::make_unique<CMangaViewInfo>(this)),
+      rulerH_(8, 8),
+      rulerV_(8, 8),
+      markView_(NextViewNumber() << kMarkViewShift) {
   ForgetScrollImage();
   floatingMip32_.SetSource(&floating32_);
   floatingMip8_.SetSource(&floating8_);

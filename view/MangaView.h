@@ -379,6 +379,18 @@ class CMangaView : public IViewExtent {
   void NoteGrid(CGridLines& lines) const;
   void DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached);
   void DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached);
+  // The curve guide as this view last drew it, in its own pixels: the
+  // flattened curve that strokes snap along, and the button bar with its
+  // buttons that the pointer is tested against. Each view keeps its own, so
+  // that another view of the document, drawn at another zoom, angle or
+  // scroll, moves neither under this view's pointer.
+  struct TDrawnCurveGuide {
+    std::vector<CVector2<double>> path;
+    NRECT panel;
+    NRECT closeButton, flipVButton, flipHButton, rotateButton;
+  };
+  const TDrawnCurveGuide& GetDrawnCurveGuide() const { return drawnCurve_; }
+  TDrawnCurveGuide& GetDrawnCurveGuide() { return drawnCurve_; }
   // The handles of the selected objects of the layer when it is the
   // current one, drawn on the view image.
   void DrawSelectedObjectHandles(CMangaLayer* layer);
@@ -545,6 +557,7 @@ class CMangaView : public IViewExtent {
   uint8_t mouseInside_ = 1;
   NRECT lastBrushRect_;
   uint8_t basePointCross_ = 0;
+  TDrawnCurveGuide drawnCurve_;
   CImageView rulerH_;
   CImageView rulerV_;
 
@@ -762,7 +775,17 @@ class CMangaView : public IViewExtent {
   void NoteVectorCache(CMangaLayer& layer, const CImage32& cache, double s,
                        const std::vector<TFlatFill>* fills);
   TVectorCopy* FindVectorCopy(const CMangaLayer& layer);
-  static void MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy);
+  void MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy) const;
+  // The marks this view leaves on the vector layers' caches carry its own
+  // number in their top bits, by which it tells a cache another view of the
+  // document drew last (at its own zoom and place).
+  static constexpr int kMarkViewShift = 40;
+  const uint64_t markView_;
+  bool IsVectorCacheFromOtherView(const CMangaLayer& layer) const;
+  // The vector layers whose caches another view drew since this one drew
+  // them, drawn again as this view's last full render drew them, for a
+  // render that composites them without drawing them first.
+  void TakeBackVectorCaches();
   // Records a changed cache rect d (cache pixels at scale s) in canvas pixels.
   void NoteVectorChange(const NRECT& d, double s);
   // Redraws a cache of flat fills from its last picture (this view's, at the

@@ -319,7 +319,7 @@ void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached)
 
 void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached) {
   if (!AreCurveGuidesShown(cached)) return;
-  CMangaAlign* align = engine_->GetAlign();
+  const CMangaAlign* align = engine_->GetAlign();
   const bool edited = align->editing != 0;
   const auto toView = [&](double x, double y) {
     Vector2d p;
@@ -356,7 +356,8 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
   }
 
   // The curve through the points, kept for the strokes that snap to it.
-  align->curvePath.clear();
+  TDrawnCurveGuide& drawn = drawnCurve_;
+  drawn.path.clear();
   if (points.size() > 1) {
     CBezierPath path;
     BuildSmoothCurve(path, points, 1.0);
@@ -367,7 +368,7 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
       DrawGuideLineClipped(image, clip, flat[i].x, flat[i].y, flat[i + 1].x, flat[i + 1].y,
                            kOverlayRed, kOverlayWhite, opacity);
     for (const Vector2d& p : flat) take(p);
-    align->curvePath.assign(flat.begin(), flat.end());
+    drawn.path.assign(flat.begin(), flat.end());
   }
 
   if (!edited && right >= left) {
@@ -388,18 +389,18 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
                          frame.height - 2, kOverlayWhite, 196);
     const NRECT bar(frame.x, frame.y - 24, frame.width, 24);
     BlendRectClipped(image, clip, bar, kOverlayRed, 196);
-    align->panelRect = bar;
-    const auto place = [&](TAlignButton& button, int x) {
-      button.rect = NRECT(x, bar.y + 2, 20, 20);
+    drawn.panel = bar;
+    const auto place = [&](const TAlignButton& button, NRECT& rect, int x) {
+      rect = NRECT(x, bar.y + 2, 20, 20);
       NRECT in;
       in.Intersect(NRECT(x, bar.y + 2, button.icon.Width(), button.icon.Height()), clip);
       if (in.width > 0 && in.height > 0)
         image.CopyRect(in.x, in.y, button.icon, in.x - x, in.y - bar.y - 2, in.width, in.height);
     };
-    place(align->closeButton, bar.x + bar.width - 22);
-    place(align->flipVButton, bar.x + 2);
-    place(align->flipHButton, bar.x + 24);
-    place(align->rotateButton, bar.x + 46);
+    place(align->closeButton, drawn.closeButton, bar.x + bar.width - 22);
+    place(align->flipVButton, drawn.flipVButton, bar.x + 2);
+    place(align->flipHButton, drawn.flipHButton, bar.x + 24);
+    place(align->rotateButton, drawn.rotateButton, bar.x + 46);
   }
 
   if (align->curveRotateDrag) {

@@ -702,11 +702,25 @@ CMangaView::TVectorCopy* CMangaView::FindVectorCopy(const CMangaLayer& layer) {
   return nullptr;
 }
 
-void CMangaView::MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy) {
+void CMangaView::MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy) const {
   // Unique over every view, so that a draw by another view is told apart.
   static std::atomic<uint64_t> lastMark{0};
-  copy.mark = ++lastMark;
+  copy.mark = markView_ | (++lastMark & ((uint64_t(1) << kMarkViewShift) - 1));
   layer.SetViewCacheMark(copy.mark);
+}
+
+bool CMangaView::IsVectorCacheFromOtherView(const CMangaLayer& layer) const {
+  const uint64_t mark = layer.GetViewCacheMark();
+  return mark != 0 && mark >> kMarkViewShift != markView_ >> kMarkViewShift;
+}
+
+void CMangaView::TakeBackVectorCaches() {
+  if (!engine_) return;
+  for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) {
+    const CMangaLayer* layer = engine_->GetLayer(i);
+    if (layer && layer->GetType() == kLayerVector && IsVectorCacheFromOtherView(*layer))
+      RenderVectorLayer(i, false);
+  }
 }
 
 void CMangaView::NoteVectorChange(const NRECT& d, double s) {

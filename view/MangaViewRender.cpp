@@ -401,6 +401,7 @@ void CMangaView::PresentEmptyRender(const TRenderPass& p) {
 void CMangaView::ComposeRenderRect(const TRenderPass& p) {
   const uint32_t start = GetTickMs();
   if (p.full && !p.cached) UpdateVectorLayers(true, false, -1);
+  if (!p.full && !p.cached) TakeBackVectorCaches();
   if (p.cached) {
     ComposeFromCacheTiles(p);
   } else {

@@ -736,9 +736,10 @@ TEST_F(Mouse, CurveRotateButtonScalesByCanvasDistances) {
   align.curveSaved = square;
   doc.Info().SetZoom(2.0);
   doc.view.Redraw(&wnd);  // lays out the curve's panel
-  const NRECT& button = align.rotateButton.rect;
-  ASSERT_GT(align.panelRect.width, 0);
-  ASSERT_GE(align.panelRect.y, 0);
+  const CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
+  const NRECT& button = drawn.rotateButton;
+  ASSERT_GT(drawn.panel.width, 0);
+  ASSERT_GE(drawn.panel.y, 0);
   const int bx = button.x + button.width / 2, by = button.y + button.height / 2;
   double ex = 0, ey = 0;
   doc.view.CanvasToScreen(centre.x, centre.y, ex, ey);

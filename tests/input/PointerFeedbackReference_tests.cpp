@@ -235,11 +235,11 @@ struct TCase {
     if (align.GetSnapMode() == CMangaAlign::kSnapCurve && r.Chance(40)) {
       // The curve-guide panel around the pointer, its buttons in a row.
       const int x0 = int(px) - r.Below(100), y0 = int(py) - r.Below(20);
-      align.panelRect = NRECT(x0, y0, 110, 20);
-      TAlignButton* buttons[] = {&align.closeButton, &align.flipVButton, &align.flipHButton,
-                                 &align.rotateButton};
-      for (int i = 0; i < 3; ++i) buttons[i]->rect = NRECT(x0 + 20 * i, y0, 20, 20);
-      align.rotateButton.rect = NRECT(x0 + 80, y0, 20, 20);
+      CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
+      drawn.panel = NRECT(x0, y0, 110, 20);
+      NRECT* buttons[] = {&drawn.closeButton, &drawn.flipVButton, &drawn.flipHButton};
+      for (int i = 0; i < 3; ++i) *buttons[i] = NRECT(x0 + 20 * i, y0, 20, 20);
+      drawn.rotateButton = NRECT(x0 + 80, y0, 20, 20);
     }
     TToolOptions& options = control.GetOptions();
     options.stampMode = r.Below(2);
@@ -421,13 +421,14 @@ struct TCase {
     s.curvePointNear = ev.GetGuideDrag().FindNearestCurvePoint(ev, distance) != -1;
     const int sx = int(ev.Pointer().viewX), sy = int(ev.Pointer().viewY);
     s.curvePanel = kRPanelNone;
-    if (align.panelRect.Contains(sx, sy)) {
-      const NRECT& third = align.flipHButton.rect;
+    const CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
+    if (drawn.panel.Contains(sx, sy)) {
+      const NRECT& third = drawn.flipHButton;
       if (sx >= third.x + third.width) s.curvePanel = kRPanelStrip;
-      if (align.closeButton.rect.Contains(sx, sy) || align.flipVButton.rect.Contains(sx, sy) ||
+      if (drawn.closeButton.Contains(sx, sy) || drawn.flipVButton.Contains(sx, sy) ||
           third.Contains(sx, sy))
         s.curvePanel = kRPanelButton;
-      if (align.rotateButton.rect.Contains(sx, sy)) s.curvePanel = kRPanelRotate;
+      if (drawn.rotateButton.Contains(sx, sy)) s.curvePanel = kRPanelRotate;
     }
     s.curveVertexUnderPointer = ev.GetGuideDrag().FindCurveHandleUnderPointer(ev) >= 0;
     s.busy = GetBusyFlag() != 0;

@@ -24,6 +24,9 @@
 #include "support/RecordedSequences.h"
 #include "support/ReplayDriver.h"
 #include "support/Scene3DFixture.h"
+#include "view/FakeWindowSurface.h"
+#include "view/MangaNaviView.h"
+#include "view/MangaView.h"
 
 // Long drags where the pointer's geometry decides the outcome: strokes held
 // by each snap guide (mouse and pen, on a shifted layer, on a grid, in a
@@ -180,7 +183,7 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
         a.GetSnapMode(), a.editing, a.ctrlEdit, a.editTick != 0, a.vanishCount, a.perspectiveReady,
         a.parallelAngle, a.usePerpendicular, a.vertical, a.centreX, a.centreY, a.radius,
         a.ellipseMade, a.ellipseShape, a.panelDrag, a.vertexDrag, a.vertexIndex, a.curveRotateDrag,
-        int(a.curvePath.size()), a.nearPath, a.curveAngle, a.pointerX, a.pointerY, a.basePoint.x,
+        int(doc.view.GetDrawnCurveGuide().path.size()), a.nearPath, a.curveAngle, a.pointerX, a.pointerY, a.basePoint.x,
         a.basePoint.y, a.guideSelection[0], a.guideSelection[1], a.guideSelection[2],
         a.guideSelection[3], a.guideSelection[4], a.guideSelection[5]);
     for (int i = 0; i < a.vanishCount && i < 4; ++i)
@@ -374,15 +377,16 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
     if (aim == 0 && !a.curvePoints.empty()) {
       const CVector2<double>& p = a.curvePoints[size_t(rnd.Below(int(a.curvePoints.size())))];
       AimCanvas(p.x + rnd.Real(-2, 2), p.y + rnd.Real(-2, 2));
-    } else if (aim == 1 && a.panelRect.width > 0) {
-      const TAlignButton* buttons[] = {&a.closeButton, &a.flipVButton, &a.flipHButton,
-                                       &a.rotateButton};
+    } else if (const CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
+               aim == 1 && drawn.panel.width > 0) {
+      const NRECT* buttons[] = {&drawn.closeButton, &drawn.flipVButton, &drawn.flipHButton,
+                                &drawn.rotateButton};
       const int i = rnd.Below(5);
       if (i < 4) {
-        const NRECT& r = buttons[i]->rect;
+        const NRECT& r = *buttons[i];
         AimView(r.x + r.width / 2, r.y + r.height / 2);
       } else {
-        AimView(a.panelRect.x + a.panelRect.width - 3, a.panelRect.y + a.panelRect.height / 2);
+        AimView(drawn.panel.x + drawn.panel.width - 3, drawn.panel.y + drawn.panel.height / 2);
       }
     } else {
       AimCanvas(rnd.Real(0, kW), rnd.Real(0, kH));
@@ -463,6 +467,74 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
 
 TEST(SnapShapeReplay, SequencesAsRecorded) {
   CheckRecordedSequences("KV_SNAPSHAPE_", kHashes, kSequences, PlayEachSeed<TDrive>());
+}
+
+// The records of a sequence played alone and with something drawing the
+// document between every two events must be the same: the window's guides,
+// snapping, cursor, status and pixels are its own, whatever another view of
+// the document drew (the curve guide's path and bar at another zoom, the
+// vector layers' caches at another scale). The window of each sequence is
+// at its own zoom, turn and mirror; the guides, grid and 3D scenes vary.
+TEST(SnapShapeReplay, OtherViewsDrawnBetweenEventsChangeNothing) {
+  struct TOther {
+    const char* what;
+    double zoom, angle;
+    bool mirrored;
+    int w, h;
+    bool navigator;  // the navigator panel and the page thumbnail instead
+  };
+  const TOther others[] = {
+      {"zoomed in", 2.0, 0.0, false, kW, kH, false},
+      {"zoomed out and turned", 0.5, 0.7, false, kW, kH, false},
+      {"mirrored and smaller", 1.0, 0.0, true, 40, 30, false},
+      {"turned, mirrored and wider", 1.5, 3.0, true, 2 * kW, kH, false},
+      {"navigator", 1.0, 0.0, false, 60, 50, true},
+  };
+  constexpr int kSeedsEach = 10;
+  for (size_t k = 0; k < std::size(others); ++k) {
+    const TOther& o = others[k];
+    for (int seed = int(k) * kSeedsEach; seed < int(k + 1) * kSeedsEach; ++seed) {
+      std::string alone, beside;
+      {
+        TDrive drive(uint64_t(seed) % kSequences);
+        drive.dump = &alone;
+        drive.Run();
+      }
+      TDrive drive(uint64_t(seed) % kSequences);
+      drive.dump = &beside;
+      CMangaView other;
+      other.SetRenderImagesReserved(false);
+      other.SetEngine(&drive.doc.engine);
+      other.Resize(o.w, o.h);
+      other.GetViewInfo().SetZoom(o.zoom);
+      other.GetViewInfo().SetAngle(o.angle);
+      if (o.mirrored) other.GetViewInfo().FlipMirror();
+      CFakeWindowSurface otherWnd(o.w, o.h);
+      CMangaNaviView navigator;
+      CImage32 thumbnail(24, 18);
+      drive.betweenEvents = [&] {
+        if (o.navigator) {
+          navigator.Resize(&drive.doc.view, o.w, o.h, false);
+          navigator.Draw(&otherWnd, &drive.doc.view);
+          RenderDocumentImage(drive.doc.engine, thumbnail);
+        } else {
+          other.Redraw(&otherWnd);
+        }
+      };
+      drive.Run();
+      if (alone == beside) continue;
+      // The first record that differs, with the event it follows.
+      size_t at = 0;
+      while (at < alone.size() && at < beside.size() && alone[at] == beside[at]) ++at;
+      size_t event = alone.rfind("\n", at);
+      while (event != std::string::npos && event > 0 && alone[event + 1] == ' ')
+        event = alone.rfind("\n", event - 1);
+      event = event == std::string::npos ? 0 : event + 1;
+      ADD_FAILURE() << o.what << ", sequence " << seed % kSequences << ", from\n"
+                    << alone.substr(event, at - event + 200) << "\nbeside it\n"
+                    << beside.substr(event, at - event + 200);
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ struct TReplayDriver : THeadlessServices, TControllerRig {
   int events = 0;
   std::string* dump = nullptr;  // every record appended, when set
   bool trace = false;           // every record printed on stderr
+  // Called after each record, when set: something done between two events
+  // (another view of the document drawn, say).
+  std::function<void()> betweenEvents;
 
   TReplayDriver(int w, int h, Random random)
       : TControllerRig(w, h), rnd(random), width(w), height(h), x(w / 2), y(h / 2) {
@@ -128,6 +132,7 @@ struct TReplayDriver : THeadlessServices, TControllerRig {
     if (dump != nullptr) *dump += s;
     if (trace) std::fputs(s.c_str(), stderr);
     ++events;
+    if (betweenEvents) betweenEvents();
   }
 
   // Events at the pointer, handed to the controller and recorded.

@@ -258,10 +258,46 @@ TEST(CMangaViewGuides, SnapGuidesOnlyForStrokeToolsCurveGuideForEveryTool) {
     CImage32& view = page.view.GetCanvasImage();
     view.Fill(kGrey);
     page.view.DrawCurveGuides(view, NRECT(0, 0, view.Width(), view.Height()), false);
-    EXPECT_GT(page.align.curvePath.size(), 2u);
-    EXPECT_FALSE(page.align.panelRect.IsEmpty());
+    EXPECT_GT(page.view.GetDrawnCurveGuide().path.size(), 2u);
+    EXPECT_FALSE(page.view.GetDrawnCurveGuide().panel.IsEmpty());
   }
   GetToolState() = saved;
+}
+
+// Another view of the document, at another zoom, draws the curve guide in
+// its own pixels: the path and the button bar the first view drew stay
+// where it drew them.
+TEST(CMangaViewGuides, EachViewKeepsTheCurveGuideItDrew) {
+  TGuidePage page(300, 200, 1);
+  page.align.SetSnapMode(CMangaAlign::kSnapCurve);
+  page.align.curvePoints = {{20, 20}, {100, 60}, {180, 20}};
+  CImage32& picture = page.view.GetCanvasImage();
+  page.view.DrawCurveGuides(picture, NRECT(0, 0, picture.Width(), picture.Height()), false);
+  const CMangaView::TDrawnCurveGuide first = page.view.GetDrawnCurveGuide();
+  ASSERT_FALSE(first.path.empty());
+  const auto same = [](const std::vector<CVector2<double>>& a,
+                       const std::vector<CVector2<double>>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& p, const auto& q) { return p.x == q.x && p.y == q.y; });
+  };
+
+  CMangaView other;
+  other.SetEngine(&page.engine);
+  other.Resize(200, 150);
+  other.GetViewInfo().SetZoom(2);
+  other.GetViewInfo().SetAngle(0.5);
+  CImage32& otherPicture = other.GetCanvasImage();
+  other.DrawCurveGuides(otherPicture, NRECT(0, 0, otherPicture.Width(), otherPicture.Height()),
+                        false);
+  const CMangaView::TDrawnCurveGuide& second = other.GetDrawnCurveGuide();
+  ASSERT_FALSE(second.path.empty());
+  EXPECT_FALSE(same(second.path, first.path));
+  EXPECT_NE(second.panel, first.panel);
+
+  const CMangaView::TDrawnCurveGuide& kept = page.view.GetDrawnCurveGuide();
+  EXPECT_TRUE(same(kept.path, first.path));
+  EXPECT_EQ(kept.panel, first.panel);
+  EXPECT_EQ(kept.rotateButton, first.rotateButton);
 }
 
 TEST(CMangaViewGuides, AxisNetContinuesAcrossPartialImages) {
