@@ -15,6 +15,7 @@
 #include "base/Parallel.h"
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
+#include "document/ToolState.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "support/RandomDocument.h"
@@ -232,6 +233,28 @@ struct TPartialCase : TPartialView {
             " grid " + std::to_string(grid.IsShown()) + " threads " + std::to_string(threads);
   }
 
+  // A snap guide of the kinds drawn over the canvas, or a curve guide,
+  // placed or being edited, anywhere on the page or off it.
+  void Guides() {
+    const int modes[] = {CMangaAlign::kSnapAxis, CMangaAlign::kSnapParallel,
+                         CMangaAlign::kSnapConcentric, CMangaAlign::kSnapRadial,
+                         CMangaAlign::kSnapCurve};
+    const int mode = modes[rnd.Int(0, 4)];
+    align.SetSnapMode(mode);
+    align.editing = rnd.Chance(30) ? 1 : 0;
+    align.parallelAngle = rnd.Int(0, 628) / 100.0;
+    align.centreX = rnd.Int(-60, doc.GetWidth() + 60);
+    align.centreY = rnd.Int(-60, doc.GetHeight() + 60);
+    // Canvas points between pixels, in hundredths.
+    const auto at = [&](int side) { return rnd.Int(-2000, (side + 20) * 100) / 100.0; };
+    align.pointerX = at(doc.GetWidth());
+    align.pointerY = at(doc.GetHeight());
+    align.curvePoints.clear();
+    for (int i = rnd.Int(2, 4); i > 0; --i)
+      align.curvePoints.push_back({at(doc.GetWidth()), at(doc.GetHeight())});
+    about += " guide " + std::to_string(mode) + " edited " + std::to_string(align.editing);
+  }
+
   // A canvas rect inside the page, across its edge or wholly off it.
   NRECT AnyRect() {
     const int cw = doc.GetWidth(), ch = doc.GetHeight();
@@ -301,6 +324,32 @@ TEST(CMangaViewPartialRender, RandomPartialRendersShowWhatAFreshViewShows) {
       }
     }
   }
+  SetThreadCap(0);
+}
+
+// The same with a snap guide (the screen-fixed net, parallel lines,
+// concentric rings, rays) or a curve guide over the canvas: their lines are
+// those of the whole picture inside each partial render's rect, to the
+// pixel, and the rest of the picture is left as it is.
+TEST(CMangaViewPartialRender, RandomPartialRendersWithGuidesShowWhatAFreshViewShows) {
+  const TToolState saved = GetToolState();
+  GetToolState().kind = TToolState::kBrushKind;
+  const int cases = refrandom::Cases(2);
+  const CMangaSystem system;
+  const std::vector<double>& table = system.GetZoomTable();
+  int failed = 0;
+  for (size_t k = 0; k < table.size() && failed < 10; ++k) {
+    for (int c = 0; c < cases && failed < 10; ++c) {
+      TPartialCase probe(uint32_t(7 + k * 100000 + c), table[k]);
+      probe.Guides();
+      const std::string d = probe.Run(12);
+      if (!d.empty()) {
+        ADD_FAILURE() << d;
+        ++failed;
+      }
+    }
+  }
+  GetToolState() = saved;
   SetThreadCap(0);
 }
 
