@@ -232,6 +232,31 @@ int64_t CMangaLayer::GetMemoryUse() const {
   return bytes;
 }
 
+void CMangaLayer::LeaveViewCacheFills(const std::vector<TFlatFill>& fills,
+                                      const std::vector<NRECT>& rects) {
+  std::lock_guard lock(viewCacheLock_);
+  // Room first, so that running out of memory changes nothing.
+  viewCacheFills_.reserve(fills.size());
+  viewCacheRects_.reserve(rects.size());
+  viewCacheFills_.assign(fills.begin(), fills.end());
+  viewCacheRects_.assign(rects.begin(), rects.end());
+  viewCacheFillsLeft_.store(true, std::memory_order_release);
+}
+
+void CMangaLayer::PaintViewCacheFills() {
+  std::lock_guard lock(viewCacheLock_);
+  if (!viewCacheFillsLeft_.load(std::memory_order_relaxed)) return;
+  // Painted again whole should a paint be cut short: the same pixels.
+  for (const NRECT& r : viewCacheRects_)
+    CMangaVector::PaintFlatFills(viewCache_, viewCacheFills_, r);
+  viewCacheFillsLeft_.store(false, std::memory_order_release);
+}
+
+void CMangaLayer::DropViewCacheFills() {
+  std::lock_guard lock(viewCacheLock_);
+  viewCacheFillsLeft_.store(false, std::memory_order_release);
+}
+
 int32_t CMangaLayer::CanvasWidth() const { return document_ ? document_->GetWidth() : GetWidth(); }
 
 int32_t CMangaLayer::CanvasHeight() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -100,7 +102,25 @@ class CMangaLayer {
   CImage32& GetThumbnail32() { return thumbnail32_; }
   CImage8& GetThumbnail8() { return thumbnail8_; }
   CImage32& GetVectorPreview() { return vectorPreview_; }
-  CReusedImage32& GetViewCache() { return viewCache_; }
+  // The view cache, with any fills left to paint into it painted first.
+  // Safe to call from several threads at once.
+  CReusedImage32& GetViewCache() {
+    if (viewCacheFillsLeft_.load(std::memory_order_acquire)) PaintViewCacheFills();
+    return viewCache_;
+  }
+  // The view cache as it stands, fills left to paint or not: for the view
+  // that paints it, and for its size.
+  CReusedImage32& GetViewCacheUnpainted() { return viewCache_; }
+  // Leaves the fills to be painted into the view cache over `rects` (by
+  // CMangaVector::PaintFlatFills, in order) until the cache is next read;
+  // they replace any fills left before, so the rects must cover what those
+  // would paint. Without memory it throws std::bad_alloc and nothing changes.
+  void LeaveViewCacheFills(const std::vector<TFlatFill>& fills, const std::vector<NRECT>& rects);
+  // Paints the fills left to the view cache now.
+  void PaintViewCacheFills();
+  // Forgets the fills left to the view cache: its painter draws it anew.
+  void DropViewCacheFills();
+  bool HasViewCacheFillsLeft() const { return viewCacheFillsLeft_.load(std::memory_order_acquire); }
   // Set by whoever last drew the view cache, so that a view can tell its own
   // picture is still there.
   uint64_t GetViewCacheMark() const { return viewCacheMark_; }
@@ -273,6 +293,11 @@ class CMangaLayer {
   CMangaMipmap1 mipmap1_;
   CReusedImage32 viewCache_;
   uint64_t viewCacheMark_ = 0;
+  // Fills still to paint into the view cache, and where.
+  std::atomic<bool> viewCacheFillsLeft_{false};
+  std::mutex viewCacheLock_;
+  std::vector<TFlatFill> viewCacheFills_;
+  std::vector<NRECT> viewCacheRects_;
   int32_t objectScroll_ = 0;
 };
 

@@ -48,4 +48,18 @@ constexpr bool BltKindSkipsEmptySource(int kind) {
          kind != BltKind::kInvertedCoverage && kind != BltKind::kEraseOutside;
 }
 
+// Whether every compositor of the kind leaves a pixel of the target whose
+// alpha is 0 at alpha 0, whatever the source: the kinds that keep the
+// target's alpha (6..11) and the erases (17, 18).
+constexpr bool BltKindKeepsTransparentTarget(int kind) {
+  return (kind >= BltKind::kNormalKeep && kind <= BltKind::kInverseKeep) ||
+         kind == BltKind::kErase || kind == BltKind::kEraseOutside;
+}
+
+// Whether the 32-bit compositor of the kind leaves the target pixel as it
+// is under a source pixel whose alpha is 0: the compositing modes 22..27.
+constexpr bool BltKindKeepsTargetUnderTransparent(int kind) {
+  return kind >= BltKind::kNormal && kind <= BltKind::kInverse;
+}
+
 }  // namespace gesk

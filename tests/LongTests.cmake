@@ -1,112 +1,112 @@
 # The tests that take longest, with the seconds each took in the sanitizer
-# build of scripts/test, two at a time on a loaded machine. ctest starts the
-# costliest first (kv_long_test_costs in cmake/KelvorLibrary.cmake), so that
-# on two cores no long test is left running alone at the end. Only the order
-# depends on it: a test missing here, or with an old figure, still runs.
-# Refresh it from a run's Testing/Temporary/CTestCostData.txt (a test's
-# name, its number of runs, then its seconds) when the longest tests change.
+# build of scripts/test, eight at a time on eight cores (a clean clone's
+# .ci/run). ctest starts the costliest first (kv_long_test_costs in
+# cmake/KelvorLibrary.cmake), so that on two cores no long test is left
+# running alone at the end. Only the order depends on it: a test missing
+# here, or with an old figure, still runs. Refresh it from a run's
+# Testing/Temporary/CTestCostData.txt (a test's name, its number of runs,
+# then its seconds) when the longest tests change.
 set(KV_LONG_TESTS
-  CMangaViewKept.EveryStepShowsWhatAFreshViewShows 140
-  ScrollReuseReference.EveryChangeDuringAHandDragOrScrollShows 128
-  PointerFeedbackReference.FastCodeAgreesWithThePlainRulesOnRandomSituations 125
-  ScrollReuseReference.RandomEditsBetweenAndDuringScrollsShow 104
-  CMangaViewKept.OneLayerChangedAgainAndAgainAmongOtherChangesShowsWhatAFreshViewShows 99
-  CMangaViewKept.ScrollStepsAtReducedZoomsShowWhatAFreshViewShows 86
-  CMangaViewKept.LongStrokesUndoneAndRedoneShowWhatAFreshViewShows 83
-  HistoryShortageReference.EveryStepAndPutBackGoesThroughOrLeavesEverythingAsItWas 80
-  CMangaViewScrollReuse.AnyLayerEditBetweenScrollsShows 77
-  Dispatch.RandomFlagSetsRefreshInTheReferenceOrder 77
-  OutOfMemory.MainMenuCommandsRefuseWhole 75
-  CMangaViewTwoViews.EachDrawAmongTheOtherViewsDrawsShowsWhatAFreshViewShows 72
-  CMangaViewKept.EditsUnderAndOverAChangedLayerShowWhatAFreshViewShows 71
-  TilePackerReference.EveryHeightAndThreadCountWritesTheSameStream 66
-  PrintToPdf.OnePageThatShowsThePictureOnWhiteAtTheMarginOrCentred 61
-  DrawStraightBrush.EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadCount 56
-  DocumentWindowReference.FitToWindowFollowsTheRulersAndTheRotation 49
-  CMangaViewKept.ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows 49
-  CMangaViewKept.StepsBackToAPlaceOrZoomLeftShowWhatAFreshViewShows 49
-  OutOfMemoryReference.SelectionCommandsCompleteOrLeaveEverythingAsItWas 46
-  CMangaViewKept.ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack 46
-  EditCopyMemory.EditAfterAFailedCopyWorksAsAfterAWholeOne 45
-  ErodeMaskMagick.MatchesImageMagicksErosionOverABlackBorder 42
-  OutOfMemory.LayerPanelCommandsRefuseWhole 42
-  CMangaViewKept.ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshViewShows 42
-  DocumentWindowReference.NewDocumentFitTakesTheStepBelowTheFittingScale 40
-  BrushListReference.RandomInputFollowsTheModel 39
-  InputReplay.SequencesReplayAsRecorded 39
-  CMangaViewKept.OneLayerChangedAgainAndAgainShowsWhatAFreshViewShows 38
-  Strokes.OutOfMemoryAsThePressBeginsPaintsNothing 37
-  MouseDispatchReference.HandleDragMovesTheEdgesItTouches 37
-  OutOfMemoryReference.TextureFillCompletesOrLeavesEverythingAsItWas 37
-  CMangaUndoThreads.OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes 36
-  DocumentWindowReference.ReleaseOpensTheMenuOfTheToolOnAStillClick 36
-  FloodFillReference.SeedFillsMarkTheFourConnectedRegion 36
-  CMangaViewKept.AViewDrawnNowAndThenShowsEveryChangeSinceItsLast 36
-  MouseDispatchReference.PressFlagsAndCallsFollowTheToolAndKeys 35
-  MouseDispatchReference.CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrRestores 35
-  CMangaViewKept.ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows 34
-  ShiftHsvRow.EveryColourEqualsThePixelRuleOnEveryWidth 33
+  PointerFeedbackReference.FastCodeAgreesWithThePlainRulesOnRandomSituations 190
+  HistoryShortageReference.EveryStepAndPutBackGoesThroughOrLeavesEverythingAsItWas 125
+  ScrollReuseReference.EveryChangeDuringAHandDragOrScrollShows 67
+  CMangaViewKept.LongStrokesUndoneAndRedoneShowWhatAFreshViewShows 65
+  OutOfMemory.LayerPanelCommandsRefuseWhole 63
+  OutOfMemory.MainMenuCommandsRefuseWhole 61
+  MouseDispatchReference.PressFlagsAndCallsFollowTheToolAndKeys 61
+  CMangaViewKept.OneLayerChangedAgainAndAgainAmongOtherChangesShowsWhatAFreshViewShows 49
+  CMangaViewKept.EveryStepShowsWhatAFreshViewShows 49
+  CMangaViewKept.ScrollStepsAtReducedZoomsShowWhatAFreshViewShows 44
+  CMangaViewOutOfMemory.ARefusedDrawLeavesAViewThatDrawsRight 42
+  CMangaViewScrollReuse.AnyLayerEditBetweenScrollsShows 42
+  CMangaViewKept.EditsUnderAndOverAChangedLayerShowWhatAFreshViewShows 40
+  MouseDispatchReference.CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrRestores 37
+  ScrollReuseReference.RandomEditsBetweenAndDuringScrollsShow 35
+  DocumentWindowReference.NewDocumentFitTakesTheStepBelowTheFittingScale 34
+  EditCopyMemory.EditAfterAFailedCopyWorksAsAfterAWholeOne 34
   OutOfMemory.ToolsRefuseWhole 33
-  ColorRowsReference.HsvRowsEqualThePixelRule 33
-  ScrollReuseReference.EveryChangeDuringANavigatorDragShows 33
-  CMangaViewScrollReuse.ScrolledRendersShowWhatFullRendersShow 32
-  CMangaUndo.ACommandPastTheMemoryCapIsTakenBackWhole 30
-  EditCopyMemory.EditWithMemoryStillShortPaintsNothingAndTells 30
-  OutOfMemoryReference.FilterApplyCompletesOrLeavesEverythingAsItWas 30
-  LayerStreamReference.TileStreamBytesMatch<gesk::CImageTile<gesk::CImage32, 30
-  DrawStraightBrush.EveryBrushKindKeepsTheCopyAndTheStepsExact 30
-  TilePackerReference.EveryThreadCountWritesThePlainStream 29
-  MouseDispatchReference.ReleaseRectangleMatchesTheGeometry 28
-  DocumentWindowReference.WatchTickWaitsForQuietLayersAndSelections 27
-  SelectOpsReference.ErodeOverWholeFilledTilesOnEveryVectorLevel 26
-  DrawStraightBrush.RandomStrokesUndoRedoKeepTheBookkeepingExact 26
-  ReadObjModel.RefusesMoreVerticesThanItTakes 26
-  CTilePacker.PackingAgainWritesWhatAFreshPackerWrites 26
-  InputStorm.EveryEventAsRecorded 26
-  OutOfMemory.UndoAndRedoRefuseWhole 26
-  EnvReference.KeyChoicesWriteTheTableAndConflictsHoldOk 25
-  BalanceRow.EveryColourEqualsThePixelRuleOnEveryWidth 25
-  ImageCommandReference.TrimmingKeepsTheRectOfEveryLayer 25
-  MouseDispatchReference.RadialGuideClicksCountTheVanishingPoints 25
-  CMangaViewKept.EveryZoomWithASelectionAndStrokesShowsWhatAFreshViewShows 25
-  MouseDispatchReference.TransformBoxScaleAndMoveFollowTheHandle 24
-  CMangaViewKept.ABigViewsBandsDrawTheirOwnGroups 24
-  LayerCommandsReference.MenuEnablingOverRandomDocuments 24
-  PanelDivisionReference.GridsOnNearlyFullLayers 24
-  LayerStreamReference.TileStreamReadingMatchesOnWholeAndDamagedStreams<gesk::CImageTile<gesk::CImage32, 24
-  MaskNarrowReference.SameTilesAndBytesAsTheRuleOnEveryLevelAndThreadCount 24
-  MouseDispatchReference.LineReshapeMatchesTheEndAndInnerPointRules 23
-  ObjectClipboardReference.RandomEditingAgreesWithThePlainRules 23
-  PanelsReference.BrushControlTextsFloorsAndHeight 23
-  MouseDispatchReference.RotateToolTurnsByAHundredthRadianPerPixel 22
-  ObjectHitReference.TopmostDrawnObjectMatchesItsGeometryAtEveryViewState 22
-  DilateMaskMagick.MatchesImageMagicksSeparableDilation 22
-  LayerStreamReference.RowStreamReadingMatchesOnWholeAndDamagedStreams<gesk::CImageTile<gesk::CImage32, 21
-  CustomLayerReference.CaptureStatusAndAddOverRandomLayers 20
-  DocumentWindowReference.TransformTurnsLandOnRightAngles 20
-  DocumentWindowReference.WheelZoomsAboutThePointerOnlyInsideTheInnerRectangle 20
-  OutOfMemory.ObjectPanelCommandsRefuseWhole 20
-  MipReduceReference.PyramidsFollowEditsRebuildsAndResizes 19
-  CMangaViewVectorCache.EveryStepDrawsWhatAFreshViewDraws 19
-  SelectOpsReference.ErodeAndDilateAreTheSquareMinimumAndMaximum 18
-  CMangaUndo.RandomEditsUndosAndRedosRestoreEveryStateExactly 18
-  ColorRowsReference.BalanceRowsEqualThePixelRule 18
+  EditCopyMemory.EditWithMemoryStillShortPaintsNothingAndTells 32
+  CMangaViewKept.PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows 31
+  ObjectHitReference.TopmostDrawnObjectMatchesItsGeometryAtEveryViewState 29
+  CMangaViewKept.StepsBackToAPlaceOrZoomLeftShowWhatAFreshViewShows 29
+  CMangaViewScrollReuse.ScrolledRendersShowWhatFullRendersShow 28
+  Dispatch.RandomFlagSetsRefreshInTheReferenceOrder 28
+  CMangaViewTwoViews.EachDrawAmongTheOtherViewsDrawsShowsWhatAFreshViewShows 27
+  OutOfMemory.UndoAndRedoRefuseWhole 27
+  PrintToPdf.OnePageThatShowsThePictureOnWhiteAtTheMarginOrCentred 26
+  CMangaViewKept.ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows 26
+  CMangaViewKept.ZoomStepsThroughTheWholeTableShowWhatAFreshViewShows 26
+  MouseDispatchReference.RadialGuideClicksCountTheVanishingPoints 26
+  CMangaViewKept.ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshViewShows 25
+  CMangaUndoThreads.OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes 25
+  CMangaViewKept.ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack 23
+  InputReplay.SequencesReplayAsRecorded 23
+  TilePackerReference.EveryHeightAndThreadCountWritesTheSameStream 22
+  SaveDispatchReference.RandomDocumentsExtensionsAndAnswers 22
+  CMangaViewScrollReuse.EveryLayerPropertyChangeShowsAtTheNextScroll 20
+  DrawStraightBrush.EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadCount 20
+  MouseDispatchReference.TransformBoxScaleAndMoveFollowTheHandle 19
+  StatusGuideReplay.SequencesAsRecorded 19
+  InputStorm.EveryEventAsRecorded 19
+  CMangaUndo.AnUndoWithoutMemoryForItsRedoIsRefusedWhole 18
   OutOfMemory.RefusedFillsLeaveNoMergedPageBehind 18
-  GridReference.RandomGridsMatchTheLineWalk 17
-  PsdReference.LayeredReaderMatches 17
+  CMangaView.DrawShortOfMemoryLeavesAViewThatDrawsRight 18
+  CMangaViewOutOfMemory.ARefusedLineStepLeavesAViewThatDrawsRight 17
   DocumentWindowReference.NewWindowsCascadeFromTheDefaultPlaceByTheOpenCount 17
-  LayerCommandsReference.StackCommandsOverRandomDocuments 17
-  TilePackerReference.AVeryLargeRectangleWritesThePlainStream 16
-  PrintToPdf.AWhiteDocumentGivesOneBlankPage 16
-  ToolOptionsReference.SnapPanelFollowsItsRules 16
-  PanelsReference.PageFollowsTheToolForEveryTool 16
-  DrawStraightBrush.WithoutMemoryTheLineIsRefusedWhole 16
-  GaussBlurReference.DensePagesMatchThePassesOnEveryLevel 15
-  LayerStreamReference.RowStreamRecordsMatch<gesk::CImageTile<gesk::CImage32, 15
-  FlatReadersReference.RandomPngsOfEveryTypeAndDepth 15
-  GaussBandsReference.WideRowsMatchTheTwoPasses 15
-  StretchSparseReference.SmallDepthsAgreeWithTheLonghandStretch 15
-  DrawStraightBrush.RefusedLinesAndStepsOnALayerPastTheCanvasKeepUndoAndRedo 15
+  CMangaViewKept.LineStepsFarEachWayShowWhatAFreshViewShows 17
+  CMangaViewKept.AViewDrawnNowAndThenShowsEveryChangeSinceItsLast 16
+  CMangaView.ScrollPaintShortOfMemoryLeavesNoUnmadeScrollImage 16
+  OutOfMemoryReference.SelectionCommandsCompleteOrLeaveEverythingAsItWas 16
+  CMangaViewKept.OneLayerChangedAgainAndAgainShowsWhatAFreshViewShows 16
+  CMangaViewKept.ABigViewsBandsDrawTheirOwnGroups 16
+  SnapShapeReplay.SequencesAsRecorded 15
+  ShiftHsvRow.EveryColourEqualsThePixelRuleOnEveryWidth 15
+  ScrollReuseReference.EveryChangeDuringANavigatorDragShows 15
+  ColorRowsReference.HsvRowsEqualThePixelRule 15
+  DrawStraightBrush.WithoutMemoryTheLineIsRefusedWhole 15
+  DocumentWindowReference.FitToWindowFollowsTheRulersAndTheRotation 15
+  MouseDispatchReference.PolygonPointsFollowThePressRules 15
+  CMangaUndo.ACommandPastTheMemoryCapIsTakenBackWhole 14
+  CMangaViewKept.PartialRendersOfAnyRectShowWhatAFreshViewShows 14
+  DrawStraightBrush.EveryBrushKindKeepsTheCopyAndTheStepsExact 13
+  Strokes.OutOfMemoryAsThePressBeginsPaintsNothing 13
+  CTilePacker.PackingAgainWritesWhatAFreshPackerWrites 13
+  FloodFillReference.SeedFillsMarkTheFourConnectedRegion 13
+  DrawStraightBrush.RefusedLinesAndStepsOnALayerPastTheCanvasKeepUndoAndRedo 13
+  HeldKeysReplay.EveryKeyAsRecorded 12
+  MouseDispatchReference.ZoomDragStepsAtSixtyThenThirtyPixels 12
+  OutOfMemoryReference.FilterApplyCompletesOrLeavesEverythingAsItWas 12
+  UprightStretch.SamePixelsAsTheGeneralTransform 12
+  CMangaViewBands.ZoomAndScrollStepsOfAWindowSizedViewShowWhatTheStepsShow 12
+  DrawStraightBrush.RandomStrokesUndoRedoKeepTheBookkeepingExact 12
+  OutOfMemory.ObjectPanelCommandsRefuseWhole 12
+  CMangaViewKept.EveryZoomWithASelectionAndStrokesShowsWhatAFreshViewShows 12
+  ErodeMaskMagick.MatchesImageMagicksErosionOverABlackBorder 11
+  HistoryShortageReference.TallPagesWithRunsOfWholePageStepsGoBackExactly 11
+  TilePackerReference.EveryThreadCountWritesThePlainStream 11
+  MonoFilters.EveryColourMatchesThePixelRules 11
+  CMangaViewKept.QuickMaskDabsUnderHandlesShowWhatAFreshViewShows 11
+  MipReduceReference.PyramidsFollowEditsRebuildsAndResizes 10
+  MouseDispatchReference.HandleDragMovesTheEdgesItTouches 10
+  BrushListReference.RandomInputFollowsTheModel 10
+  BalanceRow.EveryColourEqualsThePixelRuleOnEveryWidth 10
+  ImageCommandReference.TrimmingKeepsTheRectOfEveryLayer 10
+  InputStorm.WiderSequencesAsRecorded 10
+  PenStrokeEnd.RandomStrokesSameWhicheverWayThePacketComes 10
+  CMangaViewVectorCache.EveryStepDrawsWhatAFreshViewDraws 10
+  CMangaUndo.ARefusedUndoOrRedoLeavesThePyramidsAsTheyWere 9
+  CMangaView.FirstDrawShortOfMemoryLeavesAViewThatDrawsRight 9
+  ReadObjModel.RefusesMoreVerticesThanItTakes 9
+  SaveFixture.DecisionTable 9
+  GridReference.RandomGridsMatchTheLineWalk 9
+  CMangaViewOutOfMemory.ARefusedVectorCacheRedrawLeavesNoStalePixels 9
+  DocumentWindowReference.WatchTickWaitsForQuietLayersAndSelections 9
+  CustomLayerReference.CaptureStatusAndAddOverRandomLayers 9
+  GaussBandsReference.BandEdgesMatchTheTwoPassesOnEveryThreadCount 9
+  TilePackerReference.AVeryLargeRectangleWritesThePlainStream 8
+  LayerCommandsReference.StackCommandsOverRandomDocuments 8
+  GaussBlurReference.DensePagesMatchThePassesOnEveryLevel 8
+  CMangaView.MemoryCountPassesTwoGigabytes 8
 )
 
 # The test files besides the *Reference_tests.cpp ones that hold a test

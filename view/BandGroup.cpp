@@ -25,7 +25,17 @@ bool CBandGroup::Begin(const NRECT& area) {
   }
   area_ = area;
   dirty_.Clear();
+  partsKnown_ = false;
   return ready_;
+}
+
+void CBandGroup::AddPart(const NRECT& part) {
+  if (!partsKnown_ || part.width < 1 || part.height < 1) return;
+  if (parts_ == kMostParts) {
+    partsKnown_ = false;
+    return;
+  }
+  partList_[size_t(parts_++)] = part;
 }
 
 void CBandGroup::AddDirty(const NRECT& rect) {
@@ -38,18 +48,30 @@ void CBandGroup::FlushOnto(CImage32& target, const TBltParam32& param) {
   if (!ready_ || dirty_.IsEmpty()) return;
   // Each row goes onto the target and is cleared while it is in the core's
   // cache, so that the next Begin finds the picture transparent.
-  TBltRect r{dirty_.x, dirty_.y, dirty_.width, dirty_.height, area_.x + dirty_.x,
-             area_.y + dirty_.y};
-  const bool shown = ClipBlitRect(image_.Extent(), target.Extent(), r);
-  const auto rows = [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      uint32_t* row = image_.RowAddress(y);
-      if (shown && y >= r.sy && y < r.sy + r.h)
-        CompositeRow32To32(param, row, r.sx, target.RowAddress(y - r.sy + r.dy), r.dx, r.w);
-      std::memset(row + dirty_.x, 0, size_t(dirty_.width) * sizeof(uint32_t));
-    }
+  const auto flush = [&](const NRECT& area) {
+    TBltRect r{area.x, area.y, area.width, area.height, area_.x + area.x, area_.y + area.y};
+    const bool shown = ClipBlitRect(image_.Extent(), target.Extent(), r);
+    const auto rows = [&](int first, int last) {
+      for (int y = first; y < last; ++y) {
+        uint32_t* row = image_.RowAddress(y);
+        if (shown && y >= r.sy && y < r.sy + r.h)
+          CompositeRow32To32(param, row, r.sx, target.RowAddress(y - r.sy + r.dy), r.dx, r.w);
+        std::memset(row + area.x, 0, size_t(area.width) * sizeof(uint32_t));
+      }
+    };
+    ForRowPieces(area.y, area.y + area.height, area.width, true, rows);
   };
-  ForRowPieces(dirty_.y, dirty_.y + dirty_.height, dirty_.width, true, rows);
+  if (partsKnown_) {
+    // Outside the parts the picture is transparent, which the modes that
+    // flush a group leave the target as it is.
+    for (int i = 0; i < parts_; ++i) {
+      NRECT part;
+      part.Intersect(partList_[size_t(i)], dirty_);
+      if (part.width > 0 && part.height > 0) flush(part);
+    }
+  } else {
+    flush(dirty_);
+  }
   dirty_.Clear();
 }
 

@@ -3,6 +3,7 @@
 // The picture a clip group is drawn into while one band of a canvas
 // composite is made.
 
+#include <array>
 #include <utility>
 
 #include "image/BltParam.h"
@@ -35,13 +36,28 @@ class CBandGroup {
   // Grows the written bounds (picture pixels, clipped to the picture).
   void AddDirty(const NRECT& rect);
   // The written bounds blitted onto the target with param, then cleared:
-  // the picture is wholly transparent again.
+  // the picture is wholly transparent again. With parts, only the parts.
   void FlushOnto(CImage32& target, const TBltParam32& param);
+
+  // The parts of the picture (picture pixels) outside which every pixel is
+  // known to stay transparent until the flush, when the caller draws only
+  // inside them; none known after Begin, until StartParts.
+  static constexpr int kMostParts = 64;
+  void StartParts() { parts_ = 0, partsKnown_ = true; }
+  // Adds a part; with too many, the parts are no longer known.
+  void AddPart(const NRECT& part);
+  void ForgetParts() { partsKnown_ = false; }
+  bool PartsKnown() const { return partsKnown_; }
+  int PartCount() const { return parts_; }
+  const NRECT& Part(int i) const { return partList_[size_t(i)]; }
 
  private:
   CReusedImage32 image_;
   NRECT area_;
   NRECT dirty_;
+  std::array<NRECT, kMostParts> partList_;
+  int parts_ = 0;
+  bool partsKnown_ = false;
   bool ready_ = false;
   bool refused_ = false;
 };

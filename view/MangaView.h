@@ -239,6 +239,12 @@ class CMangaView : public IViewExtent {
   // pixels either way. The count is of bands drawn from the fills.
   void SetFillsComposedStraight(bool on) { fillsStraight_ = on; }
   int64_t GetFillComposeCount() const { return fillComposeCount_.load(); }
+  // A clip group's other layers drawn, and the group flushed, only under
+  // its base's present tiles, outside which its picture stays transparent
+  // (the default); off, over the whole band. The same pixels either way.
+  // The count is of group pictures so flushed.
+  void SetGroupsWithinBaseTiles(bool on) { groupsWithinBase_ = on; }
+  int64_t GetGroupWithinBaseCount() const { return groupWithinBaseCount_.load(); }
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
@@ -599,6 +605,8 @@ class CMangaView : public IViewExtent {
   int64_t vectorCacheRepaintCount_ = 0;
   bool fillsStraight_ = true;
   std::atomic<int64_t> fillComposeCount_{0};
+  bool groupsWithinBase_ = true;
+  std::atomic<int64_t> groupWithinBaseCount_{0};
   int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;

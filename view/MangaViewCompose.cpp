@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "base/Parallel.h"
 #include "base/TakeInOrder.h"
@@ -58,7 +59,8 @@ bool DrawLevel(CImage32& target, const TBltParam32& param, int x, int y, const T
 class CViewComposeSink {
  public:
   CViewComposeSink(CMangaView& view, CImage32& target, CBandGroup& group, const NRECT& rect,
-                   int level, double s, const NRECT& band, bool drawFloating, bool skipVectors)
+                   int level, double s, const NRECT& band, bool drawFloating, bool skipVectors,
+                   bool groupParts)
       : view_(view),
         target_(target),
         group_(group),
@@ -68,19 +70,116 @@ class CViewComposeSink {
         s_(s),
         drawFloating_(drawFloating),
         skipVectors_(skipVectors),
-        current_(view.GetEngine()->GetCurrentLayerIndex()) {}
+        current_(view.GetEngine()->GetCurrentLayerIndex()),
+        groupParts_(groupParts) {}
 
   // The group picture covers the band; it is sized and cleared by the
   // first group of the band.
-  void BeginGroup() { group_.Begin(band_); }
-  void FlushGroup(const TBltParam32& param) { group_.FlushOnto(target_, param); }
+  void BeginGroup() {
+    group_.Begin(band_);
+    baseNext_ = true;
+  }
+  void FlushGroup(const TBltParam32& param) {
+    if (group_.PartsKnown()) ++flushedInParts_;
+    group_.FlushOnto(target_, param);
+  }
+  // The groups flushed within their bases' parts.
+  int FlushedInParts() const { return flushedInParts_; }
 
   void Draw(const TLayerDraw& d) {
     if (d.intoGroup && !group_.IsReady()) return;
+    // The first draw into a group picture just begun is its base.
+    const bool base = d.intoGroup && std::exchange(baseNext_, false);
     CImage32& onto = d.intoGroup ? group_.Image() : target_;
     // Target positions, moved into the group picture's pixels.
     const int ox = d.intoGroup ? group_.OriginX() : 0, oy = d.intoGroup ? group_.OriginY() : 0;
     const NRECT clip(band_.x - ox, band_.y - oy, band_.width, band_.height);
+    if (base) {
+      NoteBaseParts(d, ox, oy, clip);
+    } else if (d.intoGroup && group_.PartsKnown()) {
+      if (!BltKindKeepsTransparentTarget(d.param.kind)) group_.ForgetParts();
+    }
+    if (!d.intoGroup || base || !group_.PartsKnown()) {
+      DrawWithin(d, onto, ox, oy, clip);
+      return;
+    }
+    // The group picture is transparent outside its base's parts, and these
+    // kinds keep it so: the layer is drawn within the parts alone.
+    for (int i = 0; i < group_.PartCount(); ++i) {
+      NRECT piece;
+      piece.Intersect(clip, group_.Part(i));
+      if (piece.width > 0 && piece.height > 0) DrawWithin(d, onto, ox, oy, piece);
+    }
+  }
+
+  void AfterLayer(int32_t index) {
+    if (!drawFloating_ || index != current_) return;
+    if (view_.IsMoving()) DrawMove();
+    if (view_.IsTransforming()) DrawTransform();
+  }
+
+ private:
+  // The layer's position in the target (or group picture) pixels.
+  int LayerX(const CMangaLayer& layer, int ox) const {
+    const double px = std::trunc(layer.GetOffsetX() + std::floor(layer.GetMoveOffsetX() + 0.5));
+    return FloorToInt(s_ * (px - rect_.x)) - ox;
+  }
+  int LayerY(const CMangaLayer& layer, int oy) const {
+    const double py = std::trunc(layer.GetOffsetY() + std::floor(layer.GetMoveOffsetY() + 0.5));
+    return FloorToInt(s_ * (py - rect_.y)) - oy;
+  }
+
+  // A group base drawn from its own tiles fills the group picture only under
+  // them: the group's parts are then the runs of its present tiles within
+  // the clip, when the group's flush leaves the target as it is wherever
+  // the picture stays transparent.
+  void NoteBaseParts(const TLayerDraw& d, int ox, int oy, const NRECT& clip) {
+    CMangaLayer& layer = *d.layer;
+    if (!groupParts_ || d.depth == kLayerVector || (view_.IsPreviewing() && d.index == current_) ||
+        !BltKindKeepsTargetUnderTransparent(layer.GetBlendOp()))
+      return;
+    const int x = LayerX(layer, ox), y = LayerY(layer, oy);
+    group_.StartParts();
+    const auto note = [&](const auto& tiles) { NoteTileParts(tiles, x, y, clip); };
+    if (d.depth == kLayer32) {
+      layer.GetMipmap32().VisitLevel(level_, note);
+    } else if (d.depth == kLayer8) {
+      layer.GetMipmap8().VisitLevel(level_, note);
+    } else {
+      layer.GetMipmap1().VisitLevel(level_, note);
+    }
+  }
+
+  // The runs of present tiles of a tile image placed at (x, y), within clip.
+  template <class TTiles>
+  void NoteTileParts(const TTiles& tiles, int x, int y, const NRECT& clip) {
+    constexpr int kSide = TTiles::kTileSide;
+    const int64_t sx0 = std::max<int64_t>(0, int64_t(clip.x) - x);
+    const int64_t sy0 = std::max<int64_t>(0, int64_t(clip.y) - y);
+    const int64_t sx1 = std::min<int64_t>(tiles.Width(), int64_t(clip.x) + clip.width - x);
+    const int64_t sy1 = std::min<int64_t>(tiles.Height(), int64_t(clip.y) + clip.height - y);
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    const int c0 = int(sx0 / kSide), c1 = int((sx1 - 1) / kSide);
+    for (int r = int(sy0 / kSide); int64_t(r) * kSide < sy1; ++r) {
+      const int64_t y0 = std::max<int64_t>(sy0, int64_t(r) * kSide);
+      const int64_t y1 = std::min<int64_t>(sy1, int64_t(r + 1) * kSide);
+      for (int c = c0; c <= c1;) {
+        if (!tiles.TileSlot(c, r)) {
+          ++c;
+          continue;
+        }
+        int e = c + 1;
+        while (e <= c1 && tiles.TileSlot(e, r)) ++e;
+        const int64_t x0 = std::max<int64_t>(sx0, int64_t(c) * kSide);
+        const int64_t x1 = std::min<int64_t>(sx1, int64_t(e) * kSide);
+        group_.AddPart(NRECT(int(x0 + x), int(y0 + y), int(x1 - x0), int(y1 - y0)));
+        c = e;
+      }
+    }
+  }
+
+  // The layer drawn as described, within clip (of onto's pixels).
+  void DrawWithin(const TLayerDraw& d, CImage32& onto, int ox, int oy, const NRECT& clip) {
     CMangaLayer& layer = *d.layer;
     if (d.depth == kLayerVector) {
       if (skipVectors_) return;
@@ -92,9 +191,7 @@ class CViewComposeSink {
       if (d.intoGroup) group_.AddDirty(clip);
       return;
     }
-    const double px = std::trunc(layer.GetOffsetX() + std::floor(layer.GetMoveOffsetX() + 0.5));
-    const double py = std::trunc(layer.GetOffsetY() + std::floor(layer.GetMoveOffsetY() + 0.5));
-    const int x = FloorToInt(s_ * (px - rect_.x)) - ox, y = FloorToInt(s_ * (py - rect_.y)) - oy;
+    const int x = LayerX(layer, ox), y = LayerY(layer, oy);
     bool drawn = false;
     if (view_.IsPreviewing() && d.index == current_) {
       const auto preview = [&](auto& tiles) {
@@ -118,13 +215,6 @@ class CViewComposeSink {
     if (d.intoGroup && drawn) group_.AddDirty(GetBltBounds());
   }
 
-  void AfterLayer(int32_t index) {
-    if (!drawFloating_ || index != current_) return;
-    if (view_.IsMoving()) DrawMove();
-    if (view_.IsTransforming()) DrawTransform();
-  }
-
- private:
   // The lifted pixels at the move offset (Shift-constrained), with the
   // layer's blend.
   void DrawMove() {
@@ -203,6 +293,9 @@ class CViewComposeSink {
   bool drawFloating_;
   bool skipVectors_;
   int32_t current_;
+  bool groupParts_;
+  bool baseNext_ = false;
+  int flushedInParts_ = 0;
 };
 
 // Rows per band: about 256 KiB of target, which stays in the core's cache
@@ -293,8 +386,11 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
       for (int y = band.y; y < band.y + band.height; ++y)
         std::copy_n(p.under->RowAddress(y) + band.x, band.width, onto.RowAddress(y) + band.x);
     }
-    CViewComposeSink sink(*this, onto, group, rect, level, s, band, p.drawFloating, p.skipVectors);
+    CViewComposeSink sink(*this, onto, group, rect, level, s, band, p.drawFloating, p.skipVectors,
+                          groupsWithinBase_);
     WalkLayerRange(*engine_, options, sink, p.first, p.end);
+    if (sink.FlushedInParts() > 0)
+      groupWithinBaseCount_.fetch_add(sink.FlushedInParts(), std::memory_order_relaxed);
     if (!p.finish) return;
     if (checker) {
       const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
@@ -390,7 +486,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   const NRECT r = GetFullRenderCanvasRect();
   vectorCacheX_ = r.x;
   vectorCacheY_ = r.y;
-  CReusedImage32& cache = layer->GetViewCache();
+  CReusedImage32& cache = layer->GetViewCacheUnpainted();
   ReserveVectorCache(cache);
   const int w = std::max(1, TruncToInt32Saturated(r.width * s));
   const int h = std::max(1, TruncToInt32Saturated(r.height * s));
@@ -460,6 +556,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
 
   // Until NoteVectorCache marks it, the cache holds no view's picture.
   layer->SetViewCacheMark(0);
+  layer->DropViewCacheFills();
   cache.Resize(w, h);
   cache.Fill(0);
   for (int32_t k = 0; k < objects.GetCount(); ++k) {

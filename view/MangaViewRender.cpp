@@ -374,18 +374,17 @@ NRECT CMangaView::RenderCanvasRect(const TRenderPass& p) const {
   // A layer's mip pixels lie on its own grid, placed at the floor of its
   // offset: a changed canvas pixel may show in the mip pixel left of or
   // above its own.
+  // The reach also takes in a rect past the right or bottom edge whose
+  // pixels show in that edge's mip pixels, which the alignment below makes
+  // whole.
   const int reach = p.t.s < 1 ? int(1 / p.t.s) : 0;
-  // The mip pixels of the right and bottom edges reach past the canvas:
-  // a layer's pixels there show in them as well.
-  const int64_t unit = p.z < 1 ? std::max(1, int(1 / p.t.s)) : 1;
-  const auto shown = [unit](int side) { return (int64_t(side) + unit - 1) / unit * unit; };
   const int x0 = int(std::max<int64_t>(int64_t(p.x) - reach, 0));
   const int y0 = int(std::max<int64_t>(int64_t(p.y) - reach, 0));
-  const int64_t x1 = std::min<int64_t>(int64_t(p.x) + p.w, shown(p.cw));
-  const int64_t y1 = std::min<int64_t>(int64_t(p.y) + p.h, shown(p.ch));
+  const int x1 = int(std::min<int64_t>(int64_t(p.x) + p.w, p.cw));
+  const int y1 = int(std::min<int64_t>(int64_t(p.y) + p.h, p.ch));
   if (x1 > x0 && y1 > y0) {
-    I = NRECT(x0, y0, int(x1 - x0), int(y1 - y0));
-    if (p.z < 1) I.AlignToGrid(int(unit));
+    I = NRECT(x0, y0, x1 - x0, y1 - y0);
+    if (p.z < 1) I.AlignToGrid(std::max(1, int(1 / p.t.s)));
   }
   return I;
 }

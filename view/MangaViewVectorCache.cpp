@@ -18,6 +18,10 @@ namespace gesk {
 
 namespace {
 
+// The compose draws a band of a flat cache from its fills while at most
+// this many meet the band, and blits the cache beyond.
+constexpr size_t kMostComposedFills = 16;
+
 // r clipped to clip, empty when they do not meet.
 NRECT ClippedTo(const NRECT& r, const NRECT& clip) {
   if (r.width <= 0 || r.height <= 0) return NRECT();
@@ -66,6 +70,7 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
     if (!cache.Resize(w, h)) return false;
   } else if (moved) {
     // The old picture moves to the copy, and what stays in view comes back.
+    layer.PaintViewCacheFills();
     cache.Swap(copy->image);
     if (!cache.Resize(w, h)) {
       cache.Swap(copy->image);
@@ -120,9 +125,19 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
     dirty.push_back(extent);
   }
   if (repaint) ++vectorCacheRepaintCount_;
-  if (dirty.size() != 1 || dirty[0] != extent) ++vectorCacheKeptCount_;
-  for (const NRECT& d : dirty)
-    if (CMangaVector::PaintFlatFills(cache, fills, d)) ++flatCellPaintCount_;
+  const bool all = dirty.size() == 1 && dirty[0] == extent;
+  if (!all) ++vectorCacheKeptCount_;
+  // The fills are painted when the cache is first read: the compose draws
+  // this view's layer from its fills, and a page step never reads it. What
+  // is kept must be painted first unless the whole cache is painted anew.
+  // (Each piece lies inside the cache, so each is painted by cells when
+  // that many fills are.)
+  if (!all) layer.PaintViewCacheFills();
+  layer.LeaveViewCacheFills(fills, dirty);
+  if (CMangaVector::PaintsFlatFillsByCells(fills.size()))
+    flatCellPaintCount_ += int64_t(dirty.size());
+  // A compose that blits the cache reads it from its threads: painted now.
+  if (!fillsStraight_ || fills.size() > kMostComposedFills) layer.PaintViewCacheFills();
 
   if (!whole || rescaled) {
     vectorChangedAll_ = true;
@@ -145,7 +160,7 @@ bool CMangaView::ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param
                                         CMangaLayer& layer, int x, int y, const NRECT& clip) {
   if (!fillsStraight_) return false;
   const TVectorCopy* copy = FindVectorCopy(layer);
-  const CReusedImage32& cache = layer.GetViewCache();
+  const CReusedImage32& cache = layer.GetViewCacheUnpainted();
   if (!copy || !copy->flat || copy->mark == 0 || copy->mark != layer.GetViewCacheMark() ||
       !cache.Pixels() || cache.Width() != copy->w || cache.Height() != copy->h)
     return false;
@@ -156,7 +171,6 @@ bool CMangaView::ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param
   // Each run of one colour goes through the blit's row compositor from a
   // short row of that colour: the same pixels as from the cache, without
   // reading it. Past a few fills the cells cost more than the blit.
-  constexpr size_t kMostFills = 16;
   constexpr int kRow = 1024;
   std::array<uint32_t, kRow> source;
   const auto draw = [&](int top, int bottom, const TFlatRun* runs, size_t count) {
@@ -171,7 +185,8 @@ bool CMangaView::ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param
       }
     }
   };
-  const bool drawn = VisitFlatFillCells(copy->fills, NRECT(r.sx, r.sy, r.w, r.h), kMostFills, draw);
+  const bool drawn =
+      VisitFlatFillCells(copy->fills, NRECT(r.sx, r.sy, r.w, r.h), kMostComposedFills, draw);
   if (drawn) fillComposeCount_.fetch_add(1, std::memory_order_relaxed);
   return drawn;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <random>
 
+#include "base/Parallel.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
 #include "platform/Platform.h"
@@ -191,6 +192,60 @@ TEST(CMangaLayer, MemoryUseCountsTilesAndViewCache) {
   EXPECT_EQ(LayerTileBytes(65536, kLayer32), int64_t(4) << 30);
   EXPECT_EQ(LayerTileBytes(3, kLayer8), 3 * 16384);
   EXPECT_EQ(LayerTileBytes(3, kLayer1), 3 * 2048);
+}
+
+// Fills left to the view cache are painted, in order over their rects, by
+// the first read from any thread, as painting them at once would; dropped,
+// the cache stays as it was; left again, the later ones replace them.
+TEST(CMangaLayer, FillsLeftToTheViewCacheArePaintedByTheFirstRead) {
+  const std::vector<TFlatFill> fills = {{NRECT(-5, 3, 40, 20), 0xFF112233u, 255},
+                                        {NRECT(10, -2, 30, 50), 0x80A0B0C0u, 90},
+                                        {NRECT(20, 10, 33, 9), 0xFF00FF00u, 200}};
+  const std::vector<TFlatFill> other = {{NRECT(0, 0, 7, 7), 0xFFFFFFFFu, 255}};
+  const NRECT whole(0, 0, 53, 31);
+  const std::vector<NRECT> pieces = {NRECT(0, 0, 53, 4), NRECT(5, 8, 20, 30), NRECT(40, 2, 9, 9)};
+  struct TCase {
+    const char* name;
+    std::vector<NRECT> rects;
+    bool drop, again;
+  } cases[] = {{"whole", {whole}, false, false},
+               {"pieces over a picture", pieces, false, false},
+               {"dropped", pieces, true, false},
+               {"left again", {whole}, false, true}};
+  std::mt19937 random(7);
+  for (const TCase& c : cases) {
+    for (const int threads : {1, 3}) {
+      CMangaLayer layer;
+      CReusedImage32& cache = layer.GetViewCacheUnpainted();
+      ASSERT_TRUE(cache.Resize(whole.width, whole.height));
+      for (int y = 0; y < whole.height; ++y)
+        for (int x = 0; x < whole.width; ++x) cache.SetPixel(x, y, uint32_t(random()));
+      CImage32 want(cache);
+      layer.LeaveViewCacheFills(fills, c.rects);
+      if (c.drop) layer.DropViewCacheFills();
+      if (c.again) layer.LeaveViewCacheFills(other, c.rects);
+      if (!c.drop)
+        for (const NRECT& r : c.rects)
+          CMangaVector::PaintFlatFills(want, c.again ? other : fills, r);
+      EXPECT_EQ(layer.HasViewCacheFillsLeft(), !c.drop) << c.name;
+      SetThreadCap(threads);
+      std::vector<CImage32> seen(6);
+      ParallelFor(0, int(seen.size()), 1, [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+          const CImage32& read = layer.GetViewCache();
+          seen[size_t(i)].Resize(read.Width(), read.Height());
+          seen[size_t(i)].CopyImage(0, 0, read);
+        }
+      });
+      SetThreadCap(0);
+      EXPECT_FALSE(layer.HasViewCacheFillsLeft()) << c.name;
+      for (const CImage32& read : seen)
+        for (int y = 0; y < whole.height; ++y)
+          ASSERT_TRUE(
+              std::equal(want.RowAddress(y), want.RowAddress(y) + whole.width, read.RowAddress(y)))
+              << c.name << " threads " << threads << " row " << y;
+    }
+  }
 }
 
 TEST(CMangaLayer, ThumbnailsFitTheBox) {

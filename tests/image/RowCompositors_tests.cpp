@@ -812,3 +812,77 @@ TEST(RowCompositors, BlendSpanClipsToTheRow) {
 
 }  // namespace
 }  // namespace gesk
+
+namespace gesk {
+namespace {
+
+// What a clip group's picture relies on: under every kind said to keep a
+// transparent target, each compositor leaves a target of alpha 0 at alpha
+// 0 whatever the source and opacity; under every kind said to keep the
+// target under a transparent source, the 32-bit rows leave the target
+// pixels under source alpha 0 as they were. Rows long enough for every
+// vector path, at odd offsets and lengths.
+TEST(RowCompositors, KindsKeepingTransparentPixelsKeepThem) {
+  CrtSrand(6061);
+  OnEverySimdLevel([] {
+    const int opacities[] = {0, 1, 254, 255, 128};
+    for (int kind = 0; kind <= 31; ++kind) {
+      const bool keepsClear = BltKindKeepsTransparentTarget(kind);
+      const bool keepsUnder = BltKindKeepsTargetUnderTransparent(kind);
+      if (!keepsClear && !keepsUnder) continue;
+      for (const int op : opacities) {
+        for (int round = 0; round < 6; ++round) {
+          const int n = 1 + int(Random32() % 90), sx = int(Random32() % 9),
+                    dx = int(Random32() % 7);
+          TBltParam32 param;
+          param.kind = kind;
+          param.opacity = uint8_t(op);
+          param.color = round % 2 ? Random32() : (Random32() | 0xFF000000u);
+          std::vector<uint32_t> src32(size_t(sx + n)), dst(size_t(dx + n));
+          std::vector<uint8_t> src8(size_t(sx + n)), src1(size_t((sx + n + 7) / 8 + 8));
+          for (auto& p : src32) {
+            const uint32_t a = Random32() % 4 == 0 ? Random32() % 256 : (Random32() % 2) * 255;
+            p = a << 24 | (Random32() & 0xFFFFFF);
+          }
+          for (auto& v : src8) v = uint8_t(Random32() % 3 == 0 ? 255 : Random32());
+          for (auto& b : src1) b = uint8_t(Random32());
+          if (keepsClear) {
+            // Targets of alpha 0, some with colour in them.
+            const auto clear = [&] {
+              for (auto& p : dst) p = round % 3 == 0 ? 0u : Random32() & 0xFFFFFF;
+            };
+            const auto check = [&](const char* depth) {
+              for (int i = 0; i < n; ++i)
+                ASSERT_EQ(dst[size_t(dx + i)] >> 24, 0u)
+                    << depth << " kind " << kind << " opacity " << op << " at " << i;
+            };
+            clear();
+            CompositeRow32To32(param, src32.data(), sx, dst.data(), dx, n);
+            check("32");
+            clear();
+            CompositeRow8To32(param, src8.data(), sx, dst.data(), dx, n);
+            check("8");
+            clear();
+            CompositeRow1To32(param, src1.data(), sx, dst.data(), dx, n);
+            check("1");
+          }
+          if (keepsUnder) {
+            for (auto& p : dst) {
+              const uint32_t a = Random32() % 3 == 0 ? Random32() % 256 : (Random32() % 2) * 255;
+              p = a << 24 | (Random32() & 0xFFFFFF);
+            }
+            const std::vector<uint32_t> before = dst;
+            CompositeRow32To32(param, src32.data(), sx, dst.data(), dx, n);
+            for (int i = 0; i < n; ++i)
+              if (src32[size_t(sx + i)] >> 24 == 0)
+                ASSERT_EQ(dst[size_t(dx + i)], before[size_t(dx + i)])
+                    << "kind " << kind << " opacity " << op << " at " << i;
+          }
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace gesk

@@ -16,14 +16,10 @@
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
 #include "input/Shortcuts.h"
-#include "input/Tablet.h"
-#include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
-#include "support/ControllerRig.h"
 #include "support/DocumentState.h"
 #include "support/RecordedSequences.h"
-#include "support/ViewDocument.h"
-#include "view/FakeWindowSurface.h"
+#include "support/ReplayDriver.h"
 
 // Keys pressed, repeated and let go at random while every tool drags: the
 // modifiers and temporary-tool keys, Escape, the arrows and page keys, the
@@ -42,35 +38,12 @@ namespace {
 namespace held_keys {
 
 using testing_doc::Add;
-using testing_doc::Fnv;
 
 constexpr int kViewW = 72, kViewH = 60;
 constexpr char kHashFile[] = "data/held-keys-replay.txt";
 constexpr int kSequenceCount = 60;
 
-struct TRandom {
-  uint64_t state;
-  explicit TRandom(uint64_t seed) : state(seed * 0x2545F4914F6CDD1Dull + 0x1234567ull) {}
-  uint64_t Next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  }
-  int Below(int n) { return int(Next() % uint64_t(n)); }
-  bool OneIn(int n) { return Below(n) == 0; }
-  template <class T, size_t N>
-  const T& Pick(const T (&list)[N]) {
-    return list[size_t(Below(int(N)))];
-  }
-};
-
-// Every tool: kind, sub-tool.
-constexpr int32_t kAllTools[][2] = {
-    {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 7},
-    {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}, {4, 0}, {4, 1},
-    {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}, {5, 0}, {5, 1}, {6, 0}, {6, 1}, {6, 2},
-    {6, 3}, {6, 4}, {6, 5}, {10, 0}};
+using TRandom = TChoices<TXorShift>;
 
 constexpr int kKeyPool[] = {VK_SPACE,  VK_SPACE,    VK_CONTROL,  VK_CONTROL,  VK_SHIFT,
                             VK_SHIFT,  VK_MENU,     'A',         VK_NONCONVERT, VK_ESCAPE,
@@ -86,17 +59,9 @@ constexpr int kCommands[] = {kShortcutViewRotRight90, kShortcutViewRotLeft90,
                              kShortcutUndo,           kShortcutRedo};
 constexpr uint32_t kBindKeys[] = {VK_RIGHT, VK_LEFT, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, 'Z', 'Y', 0};
 
-struct TKeyDrive : THeadlessServices, TControllerRig {
-  TRandom rnd;
-  std::vector<int> held;
-  std::vector<int> buttons;
-  int x = kViewW / 2, y = kViewH / 2;
-  uint64_t hash = 0xcbf29ce484222325ull;
-  int events = 0;
-  std::string* dump = nullptr;
-
-  explicit TKeyDrive(uint64_t seed) : TControllerRig(kViewW, kViewH), rnd(seed) {
-    ResetShortcuts();
+struct TKeyDrive : TReplayDriver<TKeyDrive, TRandom> {
+  explicit TKeyDrive(uint64_t seed)
+      : TReplayDriver(kViewW, kViewH, TRandom{{seed * 0x2545F4914F6CDD1Dull + 0x1234567ull}}) {
     if (!rnd.OneIn(3)) {
       TShortcutTable& table = GetShortcutTable();
       for (int id : kCommands) {
@@ -113,12 +78,9 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
       pixels.SetPixel(i + 5, i, 0xFF204080);
       pixels.SetPixel(kViewW - 1 - i, i, 0xFFC08010);
     }
-    for (int py = 36; py < 50; ++py)
-      for (int px = 6; px < 28; ++px) pixels.SetPixel(px, py, 0xFF30B050);
+    FillRect(6, 36, 28, 50, 0xFF30B050);
     Document();
-    const auto& t = kAllTools[size_t(rnd.Below(int(std::size(kAllTools))))];
-    tools.kind = t[0];
-    tools.SetSubTool(t[1]);
+    UseTool(rnd.Pick(kEveryTool));
     Attach();
     doc.view.Redraw(&wnd);
   }
@@ -127,25 +89,12 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
   void Document() {
     CMangaEngine& engine = doc.engine;
     if (!rnd.OneIn(3)) {
-      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
-      CVectorList& list = layer.GetVectorList();
-      AddPathAndStroke(list, {{10, 10}, {44, 12}, {46, 36}, {12, 34}}, NRECT(10, 10, 36, 26),
-                       {{6, 46, 0.5}, {28, 50, 0.8}, {62, 44, 0.3}});
-      int32_t index = 0;
-      CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 21;
-      o->GetPoints() = {{8, 5}, {24, 8}, {40, 5}, {58, 9}};
-      o = list.Add(index);
-      o->GetProp().kind = 12;
-      o->GetRect() = NRECT(40, 22, 22, 14);
-      list.SetCurrent(rnd.Below(list.GetCount()));
+      AddObjectLayer({{10, 10}, {44, 12}, {46, 36}, {12, 34}}, NRECT(10, 10, 36, 26),
+                     {{6, 46, 0.5}, {28, 50, 0.8}, {62, 44, 0.3}},
+                     {{8, 5}, {24, 8}, {40, 5}, {58, 9}}, 12, NRECT(40, 22, 22, 14));
       if (rnd.OneIn(2)) engine.SetCurrentLayer(0);
     }
-    if (rnd.OneIn(2)) {
-      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
-      for (int py = 8; py < 32; ++py)
-        for (int px = 16; px < 54; ++px) mask.SetPixel(px, py, 255);
-    }
+    if (rnd.OneIn(2)) SelectArea(16, 8, 54, 32);
     if (rnd.OneIn(8)) doc.system.SetQuickMask(true);
     if (rnd.OneIn(2)) doc.system.SetBrushSizeShow(true);
     if (rnd.OneIn(9)) engine.GetCurrentLayer()->GetProperties().locked = 1;
@@ -159,13 +108,10 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
     if (rnd.OneIn(6)) info.FlipMirror();
     CMangaAlign& align = doc.align;
     if (rnd.OneIn(2)) {
-      align.SetSnapMode(1 + rnd.Below(6));
-      align.parallelCentreX = 30;
-      align.parallelCentreY = 28;
+      PlaceGuides(1 + rnd.Below(6), 30, 28, {{14, 14}, {54, 18}, {50, 44}, {18, 40}});
       align.centreX = 36;
       align.centreY = 30;
       align.radius = 12;
-      align.curvePoints = {{14, 14}, {54, 18}, {50, 44}, {18, 40}};
       align.curveSaved = {{12, 14}, {52, 16}, {50, 42}};
       align.editing = rnd.OneIn(2) ? 1 : 0;
       align.ctrlEdit = uint8_t(rnd.OneIn(3));
@@ -180,10 +126,8 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
       doc.view.BeginTransform();
   }
 
-  void Note(const char* what, TRefreshFlags flags) {
+  void AddState(std::string& r) {
     const CMangaAlign& g = doc.align;
-    std::string r;
-    AddEventLine(r, events, what, x, y, flags);
     AddViewLines(r);
     Add(r, "  temp %d down %d press %d button %d stroke %d/%d keyed %d keep %d fast %d plain %d\n",
         ev.GetTempTool(), int(ev.IsMouseDown()), int(ev.IsInPress()), ev.GetButton(),
@@ -208,26 +152,17 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
         int(doc.engine.GetStrokeMask().HasAnyTile()), int(doc.engine.GetStrokeMask2().HasAnyTile()));
     Add(r, "  pixels %016" PRIx64 " doc %016" PRIx64 " busy %d\n", ScreenHash(), DocumentHash(),
         int(headless.cursor.Current()));
-    hash = Fnv(hash, r.data(), r.size());
-    if (dump != nullptr) *dump += r;
-    ++events;
   }
 
   void Wait() { headless.tick.Advance(uint32_t(rnd.OneIn(6) ? 150 + rnd.Below(400) : 8 + rnd.Below(50))); }
 
-  bool Held(int key) const { return std::find(held.begin(), held.end(), key) != held.end(); }
-
   void Down(int key) {
     Wait();
-    if (!Held(key)) held.push_back(key);
-    headless.keys.SetKeyDown(key, true);
-    Note("key down", ev.KeyDown(&wnd, key));
+    PressKey(key);
   }
   void Up(int key) {
     Wait();
-    held.erase(std::remove(held.begin(), held.end(), key), held.end());
-    headless.keys.SetKeyDown(key, false);
-    Note("key up", ev.KeyUp(&wnd, key));
+    LetGoKey(key);
   }
 
   // A key event of any kind: a new key, one held coming again, one let go,
@@ -246,11 +181,9 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
     } else {
       const int key = rnd.Pick(kKeyPool);
       headless.keys.SetKeyDown(key, !headless.keys.IsKeyDown(key));
-      Note("live key", 0);
+      Record("live key", 0);
     }
   }
-
-  int Button() const { return buttons.empty() ? 0 : buttons.back(); }
 
   void Other() {
     Wait();
@@ -259,58 +192,45 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
       case 1: {
         x = std::clamp(x + rnd.Below(21) - 10, -20, kViewW + 20);
         y = std::clamp(y + rnd.Below(21) - 10, -20, kViewH + 20);
-        Note("move", ev.MouseMove(&wnd, Button(), x, y));
+        SendMove(Button());
         break;
       }
       case 2: {
         const int b = rnd.Below(4) == 0 ? 1 : 0;
         buttons.push_back(b);
-        Note("down", ev.MouseDown(&wnd, b, x, y));
+        SendDown(b);
         break;
       }
       case 3: {
         const int b = Button();
         if (!buttons.empty()) buttons.pop_back();
-        Note("up", ev.MouseUp(&wnd, b, x, y));
+        SendUp(b);
         break;
       }
-      case 4: {
-        const auto& t = kAllTools[size_t(rnd.Below(int(std::size(kAllTools))))];
-        tools.kind = t[0];
-        tools.SetSubTool(t[1]);
-        Note("tool", 0);
+      case 4:
+        UseTool(rnd.Pick(kEveryTool));
+        Record("tool", 0);
         break;
-      }
-      case 5: {
-        TPenPacket p;
-        p.x = x;
-        p.y = y;
-        p.pressure = rnd.OneIn(4) ? 0 : 1 + rnd.Below(1000);
-        p.altitude = 900;
-        const uint32_t serial = headless.tablet.queue.Push(p);
-        bool handled = false;
-        Note("pen", ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x,
-                                     y, handled));
+      case 5:
+        SendPen(rnd.OneIn(4) ? 0 : 1 + rnd.Below(1000), 900);
         break;
-      }
       case 6:
-        Note("double", ev.DoubleClick(&wnd));
+        Record("double", ev.DoubleClick(&wnd));
         break;
       case 7:
         if (rnd.OneIn(2)) {
           ev.ResetKeys(&wnd);
-          Note("forget keys", 0);
+          Record("forget keys", 0);
         } else {
           ev.Reset(rnd.OneIn(2));
-          Note("reset", 0);
+          Record("reset", 0);
         }
         break;
       case 8:
-        Note("finish", ev.FinishPolygon(&wnd));
+        Record("finish", ev.FinishPolygon(&wnd));
         break;
       default:
-        doc.engine.SetCurrentLayer(rnd.Below(doc.engine.GetLayerCount()));
-        Note("layer", 0);
+        AnyLayer();
         break;
     }
   }
@@ -318,31 +238,25 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
   // A drag with the current or a new tool, keys pressed before it and
   // pressed, repeated and let go all through it.
   void Drag() {
-    if (rnd.OneIn(2)) {
-      const auto& t = kAllTools[size_t(rnd.Below(int(std::size(kAllTools))))];
-      tools.kind = t[0];
-      tools.SetSubTool(t[1]);
-    }
+    if (rnd.OneIn(2)) UseTool(rnd.Pick(kEveryTool));
     for (int k = rnd.Below(3); k > 0; --k) AnyKey();
     const double spots[][2] = {{27, 23}, {10, 10}, {44, 12}, {46, 36}, {28, 50}, {24, 8},
                                {51, 29}, {33, 20}, {14, 14}, {54, 18}, {62, 44}, {17, 42}};
     const auto& s = rnd.Pick(spots);
-    double vx = 0, vy = 0;
-    doc.view.CanvasToScreen(s[0], s[1], vx, vy);
-    x = std::clamp(int(vx), -2, kViewW + 1);
-    y = std::clamp(int(vy), -2, kViewH + 1);
+    PointAt(s[0], s[1]);
+    KeepNear(2);
     Wait();
-    Note("aim", ev.MouseMove(&wnd, 0, x, y));
+    SendAim();
     const int b = rnd.OneIn(6) ? 1 : 0;
     buttons.push_back(b);
     Wait();
-    Note("down", ev.MouseDown(&wnd, b, x, y));
+    SendDown(b);
     const int dx = rnd.Below(11) - 5, dy = rnd.Below(11) - 5;
     for (int i = 2 + rnd.Below(8); i > 0; --i) {
       Wait();
       x = std::clamp(x + dx + rnd.Below(3) - 1, -20, kViewW + 20);
       y = std::clamp(y + dy + rnd.Below(3) - 1, -20, kViewH + 20);
-      Note("move", ev.MouseMove(&wnd, Button(), x, y));
+      SendMove(Button());
       for (int k = rnd.Below(3); k > 0; --k) AnyKey();
       if (rnd.OneIn(10)) Other();
     }
@@ -350,7 +264,7 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
       const int up = buttons.back();
       buttons.pop_back();
       Wait();
-      Note("up", ev.MouseUp(&wnd, up, x, y));
+      SendUp(up);
     }
     for (int k = rnd.Below(3); k > 0; --k) AnyKey();
   }
@@ -365,11 +279,7 @@ struct TKeyDrive : THeadlessServices, TControllerRig {
       else
         Other();
     }
-    while (!buttons.empty()) {
-      const int b = buttons.back();
-      buttons.pop_back();
-      Note("up", ev.MouseUp(&wnd, b, x, y));
-    }
+    ReleaseButtons();
     while (!held.empty()) Up(held.back());
   }
 };
@@ -380,7 +290,7 @@ TEST(HeldKeysReplay, EveryKeyAsRecorded) {
                            TKeyDrive drive{uint64_t(seed) + 1};
                            drive.dump = dump;
                            drive.Run();
-                           return TSequenceResult{drive.events, drive.hash};
+                           return drive.Result();
                          });
 }
 

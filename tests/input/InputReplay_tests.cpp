@@ -3,29 +3,21 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
-#include "document/MangaSelect.h"
-#include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
-#include "input/Shortcuts.h"
-#include "input/Tablet.h"
-#include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
-#include "support/ControllerRig.h"
 #include "support/DocumentState.h"
-#include "support/ViewDocument.h"
-#include "view/FakeWindowSurface.h"
+#include "support/RecordedSequences.h"
+#include "support/ReplayDriver.h"
 
 // Input sequences made from seeds, over every tool and drag, replayed
 // through the controller on a small document. After every event the
@@ -42,36 +34,17 @@ namespace gesk {
 namespace {
 
 using testing_doc::Add;
-using testing_doc::Fnv;
 
 constexpr int kW = 96, kH = 72;
 constexpr char kGolden[] = "data/input-replay.txt";
 
-// The same numbers from a seed on every platform.
-struct TRandom {
-  uint64_t s;
-  explicit TRandom(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint32_t Next() {
-    s ^= s << 13;
-    s ^= s >> 7;
-    s ^= s << 17;
-    return uint32_t(s >> 11);
-  }
-  int Below(int n) { return int(Next() % uint32_t(n)); }
-  bool OneIn(int n) { return Below(n) == 0; }
+// Each word is bits 11 to 42 of the xorshift's state.
+struct TShift32 {
+  TXorShift x;
+  uint64_t Next() { return uint32_t(x.Next() >> 11); }
 };
-
-struct TTool {
-  int32_t kind, sub;
-};
-// Every tool with each of its sub-tools, and the straight-line kind.
-constexpr TTool kTools[] = {
-    {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2},  {1, 3}, {1, 4}, {1, 5},
-    {1, 7}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2},  {3, 3}, {3, 4}, {3, 5},
-    {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6},  {4, 7}, {5, 0}, {5, 1},
-    {6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {10, 0},
-};
-constexpr int kToolCount = int(sizeof kTools / sizeof kTools[0]);
+using TRandom = TChoices<TShift32>;
+constexpr int kToolCount = kEveryToolCount;
 
 // The keys the temporary tools and the drags look at, and the chords a
 // gesture holds: none most often, then each temporary tool's.
@@ -422,16 +395,9 @@ std::vector<TScript> WrittenSequences() {
   return all;
 }
 
-struct TReplay : THeadlessServices, TControllerRig {
-  TRandom rnd;
-  std::vector<int> held;
-  int x = kW / 2, y = kH / 2;
+struct TReplay : TReplayDriver<TReplay, TRandom> {
   bool down = false;
   int button = 0;
-  uint64_t hash = 0xcbf29ce484222325ull;
-  int events = 0;
-  std::string* dump = nullptr;
-  bool trace = false;
 
   // The first sequence of each tool starts plain (no view turn or zoom, no
   // guides, no lock, a selection, no keys for two gestures), so that the
@@ -443,11 +409,9 @@ struct TReplay : THeadlessServices, TControllerRig {
   bool interrupted = false;
 
   explicit TReplay(uint64_t seed, const TScript* written = nullptr)
-      : TControllerRig(kW, kH),
-        rnd(seed),
+      : TReplayDriver(kW, kH, TRandom{{{seed * 0x9E3779B97F4A7C15ull + 1}}}),
         plain(seed < kToolCount || written != nullptr),
         script(written) {
-    ResetShortcuts();
     headless.tick.Set(1000);
     headless.tablet.present = true;
     tablet.Open(nullptr, 0);
@@ -458,11 +422,8 @@ struct TReplay : THeadlessServices, TControllerRig {
       pixels.SetPixel(i, i, 0xFF000000);
       pixels.SetPixel(40, i, 0xFF2040C0);
     }
-    for (int py = 50; py < 60; ++py)
-      for (int px = 10; px < 30; ++px) pixels.SetPixel(px, py, 0xFFC02020);
-    const TTool tool = script ? script->tool : kTools[seed % kToolCount];
-    tools.kind = tool.kind;
-    tools.SetSubTool(tool.sub);
+    FillRect(10, 50, 30, 60, 0xFFC02020);
+    UseTool(script ? script->tool : kEveryTool[seed % kToolCount]);
     Setting();
     Attach();
     doc.view.Redraw(&wnd);  // the window shows the page before any input
@@ -475,21 +436,12 @@ struct TReplay : THeadlessServices, TControllerRig {
       CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
       CVectorList& list = layer.GetVectorList();
       AddPathAndStroke(list);
-      int32_t index = 0;
-      CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 21;
-      o->GetPoints() = {{10, 10}, {30, 12}, {50, 10}, {70, 14}, {90, 10}};
-      o = list.Add(index);
-      o->GetProp().kind = 5;
-      o->GetRect() = NRECT(50, 30, 30, 20);
+      AddLineAndShape(list, {{10, 10}, {30, 12}, {50, 10}, {70, 14}, {90, 10}}, 5,
+                      NRECT(50, 30, 30, 20));
       list.SetCurrent(rnd.Below(list.GetCount()));
       if (script == nullptr && rnd.OneIn(3)) engine.SetCurrentLayer(0);
     }
-    if (plain || rnd.OneIn(2)) {
-      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
-      for (int py = 15; py < 45; ++py)
-        for (int px = 25; px < 70; ++px) mask.SetPixel(px, py, 255);
-    }
+    if (plain || rnd.OneIn(2)) SelectArea(25, 15, 70, 45);
     if (plain) {
       doc.Info().SetZoom(1.0);
       doc.Info().SetScroll(0, 0);
@@ -518,20 +470,13 @@ struct TReplay : THeadlessServices, TControllerRig {
   }
 
   void Guides(int32_t mode, bool editing) {
-    CMangaAlign& align = doc.align;
-    align.SetSnapMode(mode);
-    align.parallelCentreX = 48;
-    align.parallelCentreY = 36;
-    align.curvePoints = {{20, 20}, {70, 25}, {60, 60}, {25, 55}};
-    align.curveSaved = align.curvePoints;
-    if (editing) align.editing = 1;
+    PlaceGuides(mode, 48, 36, {{20, 20}, {70, 25}, {60, 60}, {25, 55}});
+    if (editing) doc.align.editing = 1;
   }
 
-  void Record(const char* what, TRefreshFlags flags) {
+  void AddState(std::string& s) {
     const CMangaViewInfo& info = doc.Info();
     const CMangaAlign& a = doc.align;
-    std::string s;
-    AddEventLine(s, events, what, x, y, flags);
     Add(s, "  view %.17g %.17g,%.17g %.17g %d tf %d %.17g,%.17g %.17g,%.17g %.17g\n",
         info.GetScale(), info.GetScrollX(), info.GetScrollY(), info.GetAngle(),
         int(info.IsMirrored()), int(doc.view.IsTransforming()), doc.view.GetTransformOffsetX(),
@@ -552,18 +497,14 @@ struct TReplay : THeadlessServices, TControllerRig {
         int(TControllerTestAccess::Get<CHandDrag>(ev).IsRotateKeyHeld()), ev.GetPoints().size(),
         int(ev.GetStamp().IsSet()), ev.GetStamp().SourceX(), ev.GetStamp().SourceY());
     Add(s, "  screen %016" PRIx64 " document %016" PRIx64 "\n", ScreenHash(), DocumentHash());
-    hash = Fnv(hash, s.data(), s.size());
-    if (dump != nullptr) *dump += s;
-    if (trace) std::fputs(s.c_str(), stderr);
-    ++events;
   }
 
   void Step() { headless.tick.Advance(20 + rnd.Below(40)); }
+  // A key held again is listed again.
   void Hold(int key) {
     Step();
-    headless.keys.SetKeyDown(key, true);
     held.push_back(key);
-    Record("key down", ev.KeyDown(&wnd, key));
+    SendKey(key, true);
   }
   void Key(bool press) {
     if (press) {
@@ -573,8 +514,7 @@ struct TReplay : THeadlessServices, TControllerRig {
       const size_t i = size_t(rnd.Below(int(held.size())));
       const int key = held[i];
       held.erase(held.begin() + std::ptrdiff_t(i));
-      headless.keys.SetKeyDown(key, false);
-      Record("key up", ev.KeyUp(&wnd, key));
+      SendKey(key, false);
     }
   }
   void Move() {
@@ -584,7 +524,7 @@ struct TReplay : THeadlessServices, TControllerRig {
     // Now and then a long way up or down (the zoom drag steps every 60).
     const int jump = rnd.OneIn(8) ? (rnd.OneIn(2) ? 70 : -70) : 0;
     y = std::clamp(y + jump + rnd.Below(2 * reach + 1) - reach, -80, kH + 80);
-    Record("move", ev.MouseMove(&wnd, down ? button : 0, x, y));
+    SendMove(down ? button : 0);
   }
   // Now and then the pointer jumps to where a drag starts: a corner or the
   // middle of the selection, a vertex of an object, a handle or the middle
@@ -594,92 +534,59 @@ struct TReplay : THeadlessServices, TControllerRig {
         {47, 30}, {47, 30}, {47, 30}, {25, 15}, {20, 20}, {60, 50},
         {40, 62}, {50, 10}, {30, 12}, {80, 58}, {50, 30},
     };
-    double cx = 0, cy = 0;
-    if (doc.view.IsTransforming() && rnd.OneIn(2)) {
-      const NRECT& box = doc.view.GetFloatingBox();
-      const int i = rnd.Below(3);
-      cx = box.x + box.width * i / 2.0;
-      cy = box.y + box.height * rnd.Below(3) / 2.0;
-    } else {
-      const int i = rnd.Below(int(sizeof kPoints / sizeof kPoints[0]));
-      cx = kPoints[i][0];
-      cy = kPoints[i][1];
-    }
-    double vx = 0, vy = 0;
-    doc.view.CanvasToScreen(cx, cy, vx, vy);
-    x = std::clamp(int(vx), -4, kW + 3);
-    y = std::clamp(int(vy), -4, kH + 3);
+    PointAtStart(kPoints, 4);
     Step();
-    Record("aim", ev.MouseMove(&wnd, 0, x, y));
+    SendAim();
   }
   void Pen() {
     Step();
-    TPenPacket p;
-    p.x = x;
-    p.y = y;
-    p.pressure = 200 + rnd.Below(800);
-    p.altitude = 900;
-    const uint32_t serial = headless.tablet.queue.Push(p);
-    bool handled = false;
-    Record("pen", ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y,
-                                   handled));
+    SendPen(200 + rnd.Below(800), 900);
   }
   void Press() {
     Step();
     const int r = rnd.Below(10);
     button = r < 7 ? 0 : r < 9 ? 1 : 2;
     down = true;
-    Record("down", ev.MouseDown(&wnd, button, x, y));
+    SendDown(button);
   }
   // As the main window does it: not while Space is held or the view is
   // dragged by the hand; after it the held keys are forgotten.
   void UndoRedo(int direction) {
     headless.tick.Advance(30);
     TRefreshFlags flags = 0;
-    if (!headless.keys.IsKeyDown(VK_SPACE) && !ev.IsHandScrolling() && !ev.IsHandRotating()) {
-      flags = undo.UndoRedo(direction, doc.engine, nullptr);
-      ev.ResetKeys(&wnd);
-      doc.view.Redraw(&wnd);
-    }
+    if (HistoryFree()) flags = StepHistory(direction);
     Record(direction == 0 ? "undo" : "redo", flags);
   }
   void LetGo(int key) {
     Step();
-    held.erase(std::remove(held.begin(), held.end(), key), held.end());
-    headless.keys.SetKeyDown(key, false);
-    Record("key up", ev.KeyUp(&wnd, key));
+    LetGoKey(key);
   }
   void Written(const TStep& step) {
     switch (step.what) {
       case kAimAt: {
         double cx = step.a, cy = step.b;
         if (step.a < 0) {
-          // Fractions of the box's width and height, by handle.
-          static constexpr double kAt[][2] = {{0.5, 0.5}, {0, 0}, {1, 0.5}, {0.5, 1}};
-          const NRECT& box = doc.view.GetFloatingBox();
+          // Halves of the box's width and height, by handle.
+          static constexpr int kAt[][2] = {{1, 1}, {0, 0}, {2, 1}, {1, 2}};
           const int i = std::min(-step.a, 4) - 1;
-          cx = box.x + box.width * kAt[i][0];
-          cy = box.y + box.height * kAt[i][1];
+          BoxPoint(kAt[i][0], kAt[i][1], cx, cy);
         }
-        double vx = 0, vy = 0;
-        doc.view.CanvasToScreen(cx, cy, vx, vy);
-        x = int(vx);
-        y = int(vy);
+        PointAt(cx, cy);
         Step();
-        Record("aim", ev.MouseMove(&wnd, 0, x, y));
+        SendAim();
         break;
       }
       case kPressLeft:
         Step();
         button = 0;
         down = true;
-        Record("down", ev.MouseDown(&wnd, button, x, y));
+        SendDown(button);
         break;
       case kMoveBy:
         Step();
         x = std::clamp(x + step.a, -4, kW + 3);
         y = std::clamp(y + step.b, -80, kH + 80);
-        Record("move", ev.MouseMove(&wnd, down ? button : 0, x, y));
+        SendMove(down ? button : 0);
         break;
       case kRelease:
         Release();
@@ -722,7 +629,7 @@ struct TReplay : THeadlessServices, TControllerRig {
   void Release() {
     Step();
     down = false;
-    Record("up", ev.MouseUp(&wnd, button, x, y));
+    SendUp(button);
   }
   // A shortcut key tapped, or a second button pressed and let go, while
   // the drag runs.
@@ -730,7 +637,7 @@ struct TReplay : THeadlessServices, TControllerRig {
     static constexpr int kShortcuts[] = {'B', 'E', 'S', 'N', 'T', 'O', 'G', 'V',
                                          'M', 'W', 'I', 'H', 'R', 'X', 'Q'};
     if (rnd.OneIn(2)) {
-      const int key = kShortcuts[rnd.Below(int(sizeof kShortcuts / sizeof kShortcuts[0]))];
+      const int key = rnd.Pick(kShortcuts);
       Hold(key);
       LetGo(key);
       return;
@@ -744,23 +651,11 @@ struct TReplay : THeadlessServices, TControllerRig {
   }
   void Other() {
     Step();
-    switch (rnd.Below(5)) {
-      case 0:
-        Record("double", ev.DoubleClick(&wnd));
-        break;
-      case 1:
-        Record("wheel in", ev.ZoomInAtMouse(&wnd));
-        break;
-      case 2:
-        Record("wheel out", ev.ZoomOutAtMouse(&wnd));
-        break;
-      case 3:
-        Record("wheel turn", ev.RotateViewByStep(&wnd, rnd.Below(2), 15));
-        break;
-      default:
-        Record("finish", ev.FinishPolygon(&wnd));
-        break;
-    }
+    const int r = rnd.Below(5);
+    if (r == 0)
+      Record("double", ev.DoubleClick(&wnd));
+    else
+      SendWheel(r - 1);
   }
 
   // A few gestures: keys held, a hover, a press, a drag (with pen samples
@@ -809,26 +704,21 @@ struct TReplay : THeadlessServices, TControllerRig {
 constexpr int kSequences = 2 * kToolCount;
 
 TEST(InputReplay, SequencesReplayAsRecorded) {
-  std::vector<std::string> lines;
-  int events = 0;
   const char* dumpPath = std::getenv("KV_REPLAY_DUMP");
+  const char* trace = std::getenv("KV_REPLAY_TRACE");
   std::string dump;
   const std::vector<TScript> written = WrittenSequences();
   const int scripts = int(written.size());
-  for (int seed = 0; seed < kSequences + scripts; ++seed) {
-    TReplay replay{uint64_t(seed),
-                   seed < kSequences ? nullptr : &written[size_t(seed - kSequences)]};
-    if (dumpPath != nullptr) {
-      Add(dump, "sequence %d\n", seed);
-      replay.dump = &dump;
-    }
-    if (const char* t = std::getenv("KV_REPLAY_TRACE")) replay.trace = std::atoi(t) == seed;
-    replay.Run(seed);
-    events += replay.events;
-    char line[64];
-    std::snprintf(line, sizeof line, "%d %d %016" PRIx64, seed, replay.events, replay.hash);
-    lines.push_back(line);
-  }
+  const TSequenceLines played = PlaySequences(
+      0, kSequences + scripts, dumpPath != nullptr ? &dump : nullptr,
+      [&](int seed, std::string* out) {
+        TReplay replay{uint64_t(seed),
+                       seed < kSequences ? nullptr : &written[size_t(seed - kSequences)]};
+        replay.dump = out;
+        if (trace != nullptr) replay.trace = std::atoi(trace) == seed;
+        replay.Run(seed);
+        return replay.Result();
+      });
   if (const char* more = std::getenv("KV_REPLAY_MORE"); more != nullptr && dumpPath != nullptr) {
     const int count = std::atoi(more);
     for (int seed = 1000; seed < 1000 + count; ++seed) {
@@ -840,22 +730,8 @@ TEST(InputReplay, SequencesReplayAsRecorded) {
     }
   }
   if (dumpPath != nullptr) std::ofstream(dumpPath) << dump;
-  if (const char* write = std::getenv("KV_REPLAY_WRITE"); write != nullptr && *write == '1') {
-    std::ofstream out(kGolden);
-    for (const std::string& l : lines) out << l << '\n';
-  }
-  std::ifstream in(kGolden);
-  ASSERT_TRUE(in.good()) << kGolden;
-  std::vector<std::string> golden;
-  for (std::string l; std::getline(in, l);) golden.push_back(l);
-  ASSERT_EQ(golden.size(), lines.size());
-  int differences = 0;
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] != golden[i]) {
-      ++differences;
-      ADD_FAILURE() << "sequence " << i << ": " << lines[i] << ", recorded " << golden[i];
-    }
-  EXPECT_EQ(differences, 0) << "of " << lines.size() << " sequences, " << events << " events";
+  const char* write = std::getenv("KV_REPLAY_WRITE");
+  CompareWithKept(kGolden, played, 0, write != nullptr && *write == '1', true);
 }
 
 }  // namespace

@@ -3,28 +3,18 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "brush/BrushInfo.h"
 #include "document/MangaAlign.h"
 #include "document/MangaControl.h"
-#include "document/MangaSelect.h"
-#include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
-#include "input/Shortcuts.h"
-#include "input/Tablet.h"
-#include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
-#include "support/ControllerRig.h"
 #include "support/DocumentState.h"
 #include "support/RecordedSequences.h"
-#include "support/ViewDocument.h"
-#include "view/FakeWindowSurface.h"
+#include "support/ReplayDriver.h"
 
 // Input delivered one event at a time with no gesture shape: presses of a
 // second button while one is held, releases of a button never pressed,
@@ -44,7 +34,6 @@ namespace gesk {
 namespace {
 
 using testing_doc::Add;
-using testing_doc::Fnv;
 
 constexpr int kW = 80, kH = 64;
 constexpr char kHashes[] = "data/input-storm.txt";
@@ -52,27 +41,7 @@ constexpr int kDefaultSequences = 100;
 constexpr char kWideHashes[] = "data/input-storm-wide.txt";
 constexpr int kWideSequences = 40;
 
-struct TMix {
-  uint64_t s;
-  explicit TMix(uint64_t seed) : s(seed ^ 0x5DEECE66Dull) {}
-  uint64_t Next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return int(Next() % uint64_t(n)); }
-  bool OneIn(int n) { return Below(n) == 0; }
-};
-
-// kind, sub-tool.
-constexpr int32_t kTools[][2] = {
-    {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 1}, {1, 2},  {1, 3}, {1, 4}, {1, 5},
-    {1, 7}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2},  {3, 3}, {3, 4}, {3, 5},
-    {4, 0}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6},  {4, 7}, {5, 0}, {5, 1},
-    {6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {10, 0},
-};
-constexpr int kToolCount = int(sizeof kTools / sizeof kTools[0]);
+using TMix = TChoices<TSplitMix>;
 
 // Modifiers and temporary-tool keys most often, then the keys the
 // controller runs commands for.
@@ -82,21 +51,13 @@ constexpr int kKeys[] = {VK_SPACE,  VK_SPACE, VK_CONTROL,  VK_CONTROL,  VK_SHIFT
                          VK_PRIOR,  VK_NEXT,  VK_OEM_PLUS, VK_OEM_MINUS};
 constexpr int kKeyCount = int(sizeof kKeys / sizeof kKeys[0]);
 
-struct TStorm : THeadlessServices, TControllerRig {
-  TMix rnd;
-  std::vector<int> held;
-  std::vector<int> buttons;  // pressed and not yet released
-  int x = kW / 2, y = kH / 2;
-  uint64_t hash = 0xcbf29ce484222325ull;
-  int events = 0;
-  std::string* dump = nullptr;
+struct TStorm : TReplayDriver<TStorm, TMix> {
   // Wider sequences: the script brush, every guide, a second raster layer,
   // and tool, layer and key changes in the middle of drags.
   bool wide = false;
 
   explicit TStorm(uint64_t seed, bool wider = false)
-      : TControllerRig(kW, kH), rnd(seed), wide(wider) {
-    ResetShortcuts();
+      : TReplayDriver(kW, kH, TMix{{seed ^ 0x5DEECE66Dull}}), wide(wider) {
     headless.tick.Set(5000);
     headless.tablet.present = !rnd.OneIn(4);
     tablet.Open(nullptr, 0);
@@ -106,41 +67,22 @@ struct TStorm : THeadlessServices, TControllerRig {
       pixels.SetPixel(i, i, 0xFF103050);
       pixels.SetPixel(kW - 1 - i, i, 0xFFE0A000);
     }
-    for (int py = 40; py < 52; ++py)
-      for (int px = 8; px < 30; ++px) pixels.SetPixel(px, py, 0xFF20C040);
-    PickTool(int(seed % kToolCount));
+    FillRect(8, 40, 30, 52, 0xFF20C040);
+    UseTool(kEveryTool[seed % kEveryToolCount]);
     Setting();
     Attach();
     doc.view.Redraw(&wnd);
   }
 
-  void PickTool(int i) {
-    tools.kind = kTools[i][0];
-    tools.SetSubTool(kTools[i][1]);
-  }
-
   void Setting() {
     CMangaEngine& engine = doc.engine;
     if (!rnd.OneIn(3)) {
-      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
-      CVectorList& list = layer.GetVectorList();
-      AddPathAndStroke(list, {{12, 12}, {50, 14}, {52, 40}, {14, 38}}, NRECT(12, 12, 40, 28),
-                       {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}});
-      int32_t index = 0;
-      CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 21;
-      o->GetPoints() = {{8, 6}, {26, 9}, {44, 6}, {62, 10}};
-      o = list.Add(index);
-      o->GetProp().kind = 12;
-      o->GetRect() = NRECT(44, 24, 24, 16);
-      list.SetCurrent(rnd.Below(list.GetCount()));
+      AddObjectLayer({{12, 12}, {50, 14}, {52, 40}, {14, 38}}, NRECT(12, 12, 40, 28),
+                     {{6, 50, 0.4}, {30, 54, 0.9}, {70, 48, 0.6}},
+                     {{8, 6}, {26, 9}, {44, 6}, {62, 10}}, 12, NRECT(44, 24, 24, 16));
       if (rnd.OneIn(3)) engine.SetCurrentLayer(0);
     }
-    if (!rnd.OneIn(3)) {
-      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
-      for (int py = 10; py < 36; ++py)
-        for (int px = 20; px < 60; ++px) mask.SetPixel(px, py, 255);
-    }
+    if (!rnd.OneIn(3)) SelectArea(20, 10, 60, 36);
     if (rnd.OneIn(7)) doc.system.SetQuickMask(true);
     if (rnd.OneIn(3)) doc.system.SetBrushSizeShow(true);
     if (rnd.OneIn(7)) engine.GetCurrentLayer()->GetProperties().locked = 1;
@@ -155,11 +97,7 @@ struct TStorm : THeadlessServices, TControllerRig {
     CMangaAlign& align = doc.align;
     if (rnd.OneIn(4)) align.SetGridMode(CMangaAlign::kGridGrid);
     if (rnd.OneIn(3)) {
-      align.SetSnapMode(1 + rnd.Below(6));
-      align.parallelCentreX = 40;
-      align.parallelCentreY = 30;
-      align.curvePoints = {{16, 16}, {60, 20}, {54, 50}, {20, 46}};
-      align.curveSaved = align.curvePoints;
+      PlaceGuides(1 + rnd.Below(6), 40, 30, {{16, 16}, {60, 20}, {54, 50}, {20, 46}});
       if (rnd.OneIn(2)) align.editing = 1;
     }
     if (rnd.OneIn(6)) control.GetCurrentBrush()->R = 7;
@@ -183,11 +121,7 @@ struct TStorm : THeadlessServices, TControllerRig {
     }
     CMangaAlign& align = doc.align;
     if (rnd.OneIn(2)) {
-      align.SetSnapMode(1 + rnd.Below(6));
-      align.parallelCentreX = 40;
-      align.parallelCentreY = 30;
-      align.curvePoints = {{16, 16}, {60, 20}, {54, 50}, {20, 46}};
-      align.curveSaved = align.curvePoints;
+      PlaceGuides(1 + rnd.Below(6), 40, 30, {{16, 16}, {60, 20}, {54, 50}, {20, 46}});
       align.editing = rnd.OneIn(3) ? 1 : 0;
       align.nearPath = uint8_t(rnd.Below(2));
     }
@@ -196,9 +130,9 @@ struct TStorm : THeadlessServices, TControllerRig {
   // What a hand does beside a drag: another tool chosen by its shortcut,
   // the layer locked, hidden or changed, a command key, a double click.
   void WideEvent() {
-    static constexpr int32_t kReleaseTools[][2] = {{4, 0},  {4, 1}, {1, 0}, {1, 1}, {1, 7},
-                                                   {10, 0}, {2, 0}, {6, 5}, {4, 3}, {3, 0},
-                                                   {3, 5},  {0, 0}, {0, 3}, {1, 2}, {4, 2}};
+    static constexpr TTool kReleaseTools[] = {{4, 0},  {4, 1}, {1, 0}, {1, 1}, {1, 7},
+                                              {10, 0}, {2, 0}, {6, 5}, {4, 3}, {3, 0},
+                                              {3, 5},  {0, 0}, {0, 3}, {1, 2}, {4, 2}};
     static constexpr int kWideKeys[] = {'Z',      'Q',        'M',      'N',
                                         VK_OEM_4, VK_CONTROL, VK_SHIFT, VK_ESCAPE,
                                         VK_RIGHT, VK_DOWN,    VK_MENU,  VK_SPACE};
@@ -206,9 +140,7 @@ struct TStorm : THeadlessServices, TControllerRig {
     switch (rnd.Below(9)) {
       case 0:
       case 1: {
-        const int i = rnd.Below(int(sizeof kReleaseTools / sizeof kReleaseTools[0]));
-        tools.kind = kReleaseTools[i][0];
-        tools.SetSubTool(kReleaseTools[i][1]);
+        UseTool(rnd.Pick(kReleaseTools));
         Record("shortcut tool", 0);
         break;
       }
@@ -227,17 +159,17 @@ struct TStorm : THeadlessServices, TControllerRig {
       case 5:
       case 6: {
         const int key = kWideKeys[rnd.Below(int(sizeof kWideKeys / sizeof kWideKeys[0]))];
-        if (std::find(held.begin(), held.end(), key) == held.end())
-          KeyDown(key);
+        if (!IsHeld(key))
+          PressKey(key);
         else
-          KeyUp(key);
+          LetGoKey(key);
         break;
       }
       case 7: {
         Record("double", ev.DoubleClick(&wnd));
         const int b = Button();
-        Record("down", ev.MouseDown(&wnd, b, x, y));
-        if (rnd.OneIn(2)) Record("up", ev.MouseUp(&wnd, b, x, y));
+        SendDown(b);
+        if (rnd.OneIn(2)) SendUp(b);
         break;
       }
       default:
@@ -247,10 +179,8 @@ struct TStorm : THeadlessServices, TControllerRig {
     }
   }
 
-  void Record(const char* what, TRefreshFlags flags) {
+  void AddState(std::string& s) {
     const CMangaAlign& a = doc.align;
-    std::string s;
-    AddEventLine(s, events, what, x, y, flags);
     AddViewLines(s);
     const CBrushInfo* brush = control.GetCurrentBrush();
     Add(s, "  brush %.17g offset %d,%d fore %08X back %08X layer %d undo %d redo %d\n",
@@ -281,12 +211,7 @@ struct TStorm : THeadlessServices, TControllerRig {
     for (const CVector2<double>& p : ev.GetPoints()) Add(s, "    %.17g,%.17g\n", p.x, p.y);
     Add(s, "  screen %016" PRIx64 " document %016" PRIx64 " wait %d\n", ScreenHash(),
         DocumentHash(), int(headless.cursor.Current()));
-    hash = Fnv(hash, s.data(), s.size());
-    if (dump != nullptr) *dump += s;
-    ++events;
   }
-
-  int Button() const { return buttons.empty() ? 0 : buttons.back(); }
 
   // One event, chosen with no regard to what came before.
   void Event() {
@@ -301,7 +226,7 @@ struct TStorm : THeadlessServices, TControllerRig {
       x = std::clamp(x + rnd.Below(2 * reach + 1) - reach, -30, kW + 30);
       y = std::clamp(y + rnd.Below(2 * reach + 1) - reach, -100, kH + 100);
       if (rnd.OneIn(12)) y += rnd.OneIn(2) ? 65 : -65;
-      Record("move", ev.MouseMove(&wnd, rnd.OneIn(10) ? rnd.Below(3) : Button(), x, y));
+      SendMove(rnd.OneIn(10) ? rnd.Below(3) : Button());
     } else if (r < 38) {
       if (rnd.OneIn(8)) {
         x = rnd.OneIn(2) ? -1 - rnd.Below(5) : kW + rnd.Below(5);
@@ -315,28 +240,21 @@ struct TStorm : THeadlessServices, TControllerRig {
       }
       const int b = rnd.Below(10) < 7 ? 0 : rnd.OneIn(2) ? 1 : 2;
       buttons.push_back(b);
-      Record("down", ev.MouseDown(&wnd, b, x, y));
+      SendDown(b);
     } else if (r < 46) {
       int b = Button();
       if (!buttons.empty()) buttons.pop_back();
       if (rnd.OneIn(8)) b = rnd.Below(3);
-      Record("up", ev.MouseUp(&wnd, b, x, y));
+      SendUp(b);
     } else if (r < 56) {
-      KeyDown(kKeys[rnd.Below(kKeyCount)]);
+      PressKey(kKeys[rnd.Below(kKeyCount)]);
     } else if (r < 65) {
       int key = kKeys[rnd.Below(kKeyCount)];
       if (!held.empty() && !rnd.OneIn(5)) key = held[size_t(rnd.Below(int(held.size())))];
-      KeyUp(key);
+      LetGoKey(key);
     } else if (r < 73) {
-      TPenPacket p;
-      p.x = x;
-      p.y = y;
-      p.pressure = rnd.OneIn(4) ? 0 : 1 + rnd.Below(1000);
-      p.altitude = rnd.OneIn(6) ? -900 : 900;
-      const uint32_t serial = headless.tablet.queue.Push(p);
-      bool handled = false;
-      Record("pen", ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y,
-                                     handled));
+      const int32_t pressure = rnd.OneIn(4) ? 0 : 1 + rnd.Below(1000);
+      SendPen(pressure, rnd.OneIn(6) ? -900 : 900);
     } else if (r < 76) {
       bool handled = false;
       Record("proximity", ev.TabletMessage(&wnd, kTabletProximityMessage, 0, rnd.OneIn(2) ? 1 : 0,
@@ -344,24 +262,11 @@ struct TStorm : THeadlessServices, TControllerRig {
     } else if (r < 79) {
       Record("double", ev.DoubleClick(&wnd));
     } else if (r < 82) {
-      switch (rnd.Below(4)) {
-        case 0:
-          Record("wheel in", ev.ZoomInAtMouse(&wnd));
-          break;
-        case 1:
-          Record("wheel out", ev.ZoomOutAtMouse(&wnd));
-          break;
-        case 2:
-          Record("wheel turn", ev.RotateViewByStep(&wnd, rnd.Below(2), 15));
-          break;
-        default:
-          Record("finish", ev.FinishPolygon(&wnd));
-          break;
-      }
+      SendWheel(rnd.Below(4));
     } else if (r < 88) {
       // The tool changed from the toolbar or a tool key, the controller
       // not told.
-      PickTool(rnd.Below(kToolCount));
+      UseTool(rnd.Pick(kEveryTool));
       Record("tool", 0);
     } else if (r < 91) {
       switch (rnd.Below(5)) {
@@ -388,30 +293,14 @@ struct TStorm : THeadlessServices, TControllerRig {
       }
     } else if (r < 95) {
       TRefreshFlags flags = 0;
-      if (!headless.keys.IsKeyDown(VK_SPACE) && !ev.IsHandScrolling() && !ev.IsHandRotating()) {
-        flags = undo.UndoRedo(rnd.OneIn(3) ? 1 : 0, doc.engine, nullptr);
-        ev.ResetKeys(&wnd);
-        doc.view.Redraw(&wnd);
-      }
+      if (HistoryFree()) flags = StepHistory(rnd.OneIn(3) ? 1 : 0);
       Record("undo", flags);
     } else if (r < 97) {
       ev.IgnoreNextMove();
       Record("ignore next move", 0);
     } else {
-      doc.engine.SetCurrentLayer(rnd.Below(doc.engine.GetLayerCount()));
-      Record("layer", 0);
+      AnyLayer();
     }
-  }
-
-  void KeyDown(int key) {
-    if (std::find(held.begin(), held.end(), key) == held.end()) held.push_back(key);
-    headless.keys.SetKeyDown(key, true);
-    Record("key down", ev.KeyDown(&wnd, key));
-  }
-  void KeyUp(int key) {
-    held.erase(std::remove(held.begin(), held.end(), key), held.end());
-    headless.keys.SetKeyDown(key, false);
-    Record("key up", ev.KeyUp(&wnd, key));
   }
 
   // A drag as a hand makes it, with the keys of a temporary tool held, the
@@ -441,46 +330,33 @@ struct TStorm : THeadlessServices, TControllerRig {
     const std::vector<int>& chord = kChords[size_t(rnd.Below(int(kChords.size())))];
     for (int key : chord) {
       headless.tick.Advance(20);
-      KeyDown(key);
+      PressKey(key);
     }
-    double cx = 0, cy = 0;
-    if (doc.view.IsTransforming() && rnd.OneIn(2)) {
-      const NRECT& box = doc.view.GetFloatingBox();
-      cx = box.x + box.width * rnd.Below(3) / 2.0;
-      cy = box.y + box.height * rnd.Below(3) / 2.0;
-    } else {
-      const int i = rnd.Below(int(sizeof kSpots / sizeof kSpots[0]));
-      cx = kSpots[i][0];
-      cy = kSpots[i][1];
-    }
-    double vx = 0, vy = 0;
-    doc.view.CanvasToScreen(cx, cy, vx, vy);
-    x = std::clamp(int(vx), -3, kW + 2);
-    y = std::clamp(int(vy), -3, kH + 2);
+    PointAtStart(kSpots, 3);
     headless.tick.Advance(30);
-    Record("aim", ev.MouseMove(&wnd, 0, x, y));
+    SendAim();
     headless.tick.Advance(30);
     const int b = rnd.Below(10) < 8 ? 0 : 1;
     buttons.push_back(b);
-    Record("down", ev.MouseDown(&wnd, b, x, y));
+    SendDown(b);
     const int moves = 2 + rnd.Below(9);
     const int dx = rnd.Below(13) - 6, dy = rnd.Below(13) - 6;
     for (int i = 0; i < moves; ++i) {
       headless.tick.Advance(uint32_t(10 + rnd.Below(40)));
       x = std::clamp(x + dx + rnd.Below(5) - 2, -30, kW + 30);
       y = std::clamp(y + dy + rnd.Below(5) - 2 + (rnd.OneIn(10) ? 65 : 0), -100, kH + 100);
-      Record("move", ev.MouseMove(&wnd, Button(), x, y));
+      SendMove(Button());
       if (rnd.OneIn(5)) Event();
       if (wide && rnd.OneIn(4)) WideEvent();
-      if (rnd.OneIn(12) && !held.empty()) KeyUp(held[size_t(rnd.Below(int(held.size())))]);
+      if (rnd.OneIn(12) && !held.empty()) LetGoKey(held[size_t(rnd.Below(int(held.size())))]);
     }
     headless.tick.Advance(20);
     if (!buttons.empty()) {
       const int up = buttons.back();
       buttons.pop_back();
-      Record("up", ev.MouseUp(&wnd, up, x, y));
+      SendUp(up);
     }
-    while (!held.empty() && !rnd.OneIn(4)) KeyUp(held.back());
+    while (!held.empty() && !rnd.OneIn(4)) LetGoKey(held.back());
   }
 
   void Run() {
@@ -491,12 +367,8 @@ struct TStorm : THeadlessServices, TControllerRig {
       else
         Event();
     // Every button and key let go, so that each sequence ends at rest.
-    while (!buttons.empty()) {
-      const int b = buttons.back();
-      buttons.pop_back();
-      Record("up", ev.MouseUp(&wnd, b, x, y));
-    }
-    while (!held.empty()) KeyUp(held.back());
+    ReleaseButtons();
+    while (!held.empty()) LetGoKey(held.back());
   }
 };
 
@@ -504,12 +376,7 @@ struct TStorm : THeadlessServices, TControllerRig {
 // environment's knobs are read under the prefix ("KV_STORM_" for the plain
 // sequences, "KV_STORM_WIDE_" for the wider ones).
 void CheckSequences(bool wide, const std::string& prefix, const char* hashes, int count) {
-  CheckRecordedSequences(prefix, hashes, count, [wide](int seed, std::string* dump) {
-    TStorm storm{uint64_t(seed), wide};
-    storm.dump = dump;
-    storm.Run();
-    return TSequenceResult{storm.events, storm.hash};
-  });
+  CheckRecordedSequences(prefix, hashes, count, PlayEachSeed<TStorm>(wide));
 }
 
 TEST(InputStorm, EveryEventAsRecorded) {

@@ -4,9 +4,6 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,16 +19,11 @@
 #include "document/Scene3D.h"
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
-#include "input/Shortcuts.h"
-#include "input/Tablet.h"
-#include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
-#include "support/ControllerRig.h"
 #include "support/DocumentState.h"
 #include "support/RecordedSequences.h"
+#include "support/ReplayDriver.h"
 #include "support/Scene3DFixture.h"
-#include "support/ViewDocument.h"
-#include "view/FakeWindowSurface.h"
 
 // Long drags where the pointer's geometry decides the outcome: strokes held
 // by each snap guide (mouse and pen, on a shifted layer, on a grid, in a
@@ -52,48 +44,23 @@ namespace gesk {
 namespace {
 
 using testing_doc::Add;
-using testing_doc::Fnv;
 
 constexpr int kW = 96, kH = 72;
 constexpr char kHashes[] = "data/snap-shape-replay.txt";
 constexpr int kSequences = 60;
 
-struct TSplit {
-  uint64_t s;
-  explicit TSplit(uint64_t seed) : s(seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull) {}
-  uint64_t Next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return int(Next() % uint64_t(n)); }
-  bool OneIn(int n) { return Below(n) == 0; }
-  double Real(double lo, double hi) {
-    return lo + (hi - lo) * double(Next() >> 11) / 9007199254740992.0;
-  }
-};
+using TSplit = TChoices<TSplitMix>;
 
-// kind, sub-tool.
-struct TTool {
-  int32_t kind, sub;
-};
 constexpr TTool kStrokeTools[] = {{0, 0}, {0, 0}, {0, 1}, {0, 3}, {0, 2}, {4, 6}};
 constexpr TTool kShapeTools[] = {{1, 0}, {1, 1}, {1, 7}, {4, 0}, {4, 1}, {2, 0}, {6, 5},
                                  {3, 5}, {1, 2}, {1, 3}, {4, 3}, {4, 2}, {3, 3}, {1, 5}};
 
-struct TDrive : THeadlessServices, TControllerRig {
-  TSplit rnd;
-  std::vector<int> held;
-  int x = kW / 2, y = kH / 2;
+struct TDrive : TReplayDriver<TDrive, TSplit> {
   bool down = false;
   int button = 0;
-  uint64_t hash = 0xcbf29ce484222325ull;
-  int events = 0;
-  std::string* dump = nullptr;
 
-  explicit TDrive(uint64_t seed) : TControllerRig(kW, kH), rnd(seed) {
-    ResetShortcuts();
+  explicit TDrive(uint64_t seed)
+      : TReplayDriver(kW, kH, TSplit{{seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull}}) {
     headless.tick.Set(3000);
     headless.tablet.present = true;
     tablet.Open(nullptr, 0);
@@ -103,16 +70,10 @@ struct TDrive : THeadlessServices, TControllerRig {
       pixels.SetPixel(i, i, 0xFF000000);
       pixels.SetPixel(kW - 1 - i, i, 0xFF3060A0);
     }
-    for (int py = 44; py < 60; ++py)
-      for (int px = 6; px < 34; ++px) pixels.SetPixel(px, py, 0xFFC02020);
+    FillRect(6, 44, 34, 60, 0xFFC02020);
     Setting();
     Attach();
     doc.view.Redraw(&wnd);
-  }
-
-  void Tool(const TTool& t) {
-    tools.kind = t.kind;
-    tools.SetSubTool(t.sub);
   }
 
   void Guides() {
@@ -170,11 +131,7 @@ struct TDrive : THeadlessServices, TControllerRig {
       // Mostly the raster layer stays current: the strokes are the point.
       if (!rnd.OneIn(4)) engine.SetCurrentLayer(0);
     }
-    if (rnd.OneIn(2)) {
-      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
-      for (int py = 12; py < 48; ++py)
-        for (int px = 22; px < 74; ++px) mask.SetPixel(px, py, 255);
-    }
+    if (rnd.OneIn(2)) SelectArea(22, 12, 74, 48);
     if (rnd.OneIn(8)) doc.system.SetQuickMask(true);
     if (rnd.OneIn(4)) doc.system.SetBrushSizeShow(true);
     CMangaViewInfo& info = doc.Info();
@@ -209,10 +166,8 @@ struct TDrive : THeadlessServices, TControllerRig {
     }
   }
 
-  void Record(const char* what, TRefreshFlags flags) {
+  void AddState(std::string& s) {
     const CMangaAlign& a = doc.align;
-    std::string s;
-    AddEventLine(s, events, what, x, y, flags);
     AddViewLines(s);
     const CBrushInfo* brush = control.GetCurrentBrush();
     Add(s, "  brush %.17g fore %08X layer %d undo %d redo %d\n", brush->width,
@@ -249,24 +204,17 @@ struct TDrive : THeadlessServices, TControllerRig {
         int(ev.IsShapeAllowed()), ev.GetCanvasX(), ev.GetCanvasY());
     Add(s, "  screen %016" PRIx64 " document %016" PRIx64 " wait %d\n", ScreenHash(),
         DocumentHash(), int(headless.cursor.Current()));
-    hash = Fnv(hash, s.data(), s.size());
-    if (dump != nullptr) *dump += s;
-    ++events;
   }
 
   void Tick() { headless.tick.Advance(uint32_t(12 + rnd.Below(40))); }
 
   void KeyDown(int key) {
     Tick();
-    if (std::find(held.begin(), held.end(), key) == held.end()) held.push_back(key);
-    headless.keys.SetKeyDown(key, true);
-    Record("key down", ev.KeyDown(&wnd, key));
+    PressKey(key);
   }
   void KeyUp(int key) {
     Tick();
-    held.erase(std::remove(held.begin(), held.end(), key), held.end());
-    headless.keys.SetKeyDown(key, false);
-    Record("key up", ev.KeyUp(&wnd, key));
+    LetGoKey(key);
   }
   void LetGoAll() {
     while (!held.empty()) KeyUp(held.back());
@@ -276,52 +224,40 @@ struct TDrive : THeadlessServices, TControllerRig {
   }
 
   void AimCanvas(double cx, double cy) {
-    double vx = 0, vy = 0;
-    doc.view.CanvasToScreen(cx, cy, vx, vy);
-    AimView(int(vx), int(vy));
+    PointAt(cx, cy);
+    AimView(x, y);
   }
   void AimView(int vx, int vy) {
-    x = std::clamp(vx, -3, kW + 2);
-    y = std::clamp(vy, -3, kH + 2);
+    x = vx;
+    y = vy;
+    KeepNear(3);
     Tick();
-    Record("aim", ev.MouseMove(&wnd, 0, x, y));
+    SendAim();
   }
   void Press(int b) {
     Tick();
     button = b;
     down = true;
-    Record("down", ev.MouseDown(&wnd, b, x, y));
+    SendDown(b);
   }
   void MoveTo(int nx, int ny) {
     Tick();
     x = std::clamp(nx, -30, kW + 30);
     y = std::clamp(ny, -30, kH + 30);
-    Record("move", ev.MouseMove(&wnd, down ? button : 0, x, y));
+    SendMove(down ? button : 0);
   }
   void Release() {
     Tick();
     down = false;
-    Record("up", ev.MouseUp(&wnd, button, x, y));
+    SendUp(button);
   }
   void Pen(int pressure) {
     Tick();
-    TPenPacket p;
-    p.x = x;
-    p.y = y;
-    p.pressure = pressure;
-    p.altitude = rnd.OneIn(12) ? -900 : 900;
-    const uint32_t serial = headless.tablet.queue.Push(p);
-    bool handled = false;
-    Record("pen", ev.TabletMessage(&wnd, kTabletPacketMessage, serial, tablet.GetContext(), x, y,
-                                   handled));
+    SendPen(pressure, rnd.OneIn(12) ? -900 : 900);
   }
   void UndoRedo(int direction) {
     TRefreshFlags flags = 0;
-    if (!headless.keys.IsKeyDown(VK_SPACE) && !ev.IsHandScrolling() && !ev.IsHandRotating()) {
-      flags = undo.UndoRedo(direction, doc.engine, nullptr);
-      ev.ResetKeys(&wnd);
-      doc.view.Redraw(&wnd);
-    }
+    if (HistoryFree()) flags = StepHistory(direction);
     Record(direction == 0 ? "undo" : "redo", flags);
   }
 
@@ -333,7 +269,7 @@ struct TDrive : THeadlessServices, TControllerRig {
       case 1:
       case 2: {
         const int key = kAsideKeys[rnd.Below(6)];
-        if (std::find(held.begin(), held.end(), key) == held.end())
+        if (!IsHeld(key))
           KeyDown(key);
         else
           KeyUp(key);
@@ -355,7 +291,7 @@ struct TDrive : THeadlessServices, TControllerRig {
 
   // A long stroke along one direction, by mouse, by pen or both.
   void Stroke() {
-    Tool(kStrokeTools[rnd.Below(int(sizeof kStrokeTools / sizeof kStrokeTools[0]))]);
+    UseTool(rnd.Pick(kStrokeTools));
     static const std::vector<std::vector<int>> kChords = {{},         {},           {},   {},
                                                           {VK_SHIFT}, {VK_CONTROL}, {'Z'}};
     Hold(kChords[size_t(rnd.Below(int(kChords.size())))]);
@@ -388,7 +324,7 @@ struct TDrive : THeadlessServices, TControllerRig {
   // A rectangle, ellipse, gradation, ruler, divide or polygon drag, with
   // Shift or Ctrl now and then, and keys changed half way.
   void Shape() {
-    Tool(kShapeTools[rnd.Below(int(sizeof kShapeTools / sizeof kShapeTools[0]))]);
+    UseTool(rnd.Pick(kShapeTools));
     static const std::vector<std::vector<int>> kChords = {
         {}, {}, {VK_SHIFT}, {VK_SHIFT}, {VK_CONTROL}, {VK_SHIFT, VK_CONTROL}, {VK_MENU}};
     Hold(kChords[size_t(rnd.Below(int(kChords.size())))]);
@@ -429,7 +365,7 @@ struct TDrive : THeadlessServices, TControllerRig {
       a.editing = uint8_t(rnd.Below(2));
       Record("editing", 0);
     }
-    Tool(kStrokeTools[rnd.Below(3)]);
+    UseTool(kStrokeTools[rnd.Below(3)]);
     const bool ctrl = rnd.OneIn(2);
     if (ctrl) KeyDown(VK_CONTROL);
     // Where the press goes: a curve vertex, the curve panel's parts, or
@@ -475,21 +411,16 @@ struct TDrive : THeadlessServices, TControllerRig {
 
   // One event with no regard to what came before.
   void Stray() {
-    switch (rnd.Below(9)) {
+    const int r = rnd.Below(9);
+    switch (r) {
       case 0:
         MoveTo(x + rnd.Below(31) - 15, y + rnd.Below(31) - 15);
         break;
-      case 1:
-        Tick();
-        Record("wheel in", ev.ZoomInAtMouse(&wnd));
-        break;
+      case 1:  // the wheel's zoom in, out or turn
       case 2:
-        Tick();
-        Record("wheel out", ev.ZoomOutAtMouse(&wnd));
-        break;
       case 3:
         Tick();
-        Record("wheel turn", ev.RotateViewByStep(&wnd, rnd.Below(2), 15));
+        SendWheel(r - 1);
         break;
       case 4:
         UndoRedo(rnd.Below(2));
@@ -504,8 +435,7 @@ struct TDrive : THeadlessServices, TControllerRig {
         Record("guides", 0);
         break;
       case 7:
-        doc.engine.SetCurrentLayer(rnd.Below(doc.engine.GetLayerCount()));
-        Record("layer", 0);
+        AnyLayer();
         break;
       default:
         Aside();
@@ -532,12 +462,7 @@ struct TDrive : THeadlessServices, TControllerRig {
 };
 
 TEST(SnapShapeReplay, SequencesAsRecorded) {
-  CheckRecordedSequences("KV_SNAPSHAPE_", kHashes, kSequences, [](int seed, std::string* dump) {
-    TDrive drive{uint64_t(seed)};
-    drive.dump = dump;
-    drive.Run();
-    return TSequenceResult{drive.events, drive.hash};
-  });
+  CheckRecordedSequences("KV_SNAPSHAPE_", kHashes, kSequences, PlayEachSeed<TDrive>());
 }
 
 }  // namespace

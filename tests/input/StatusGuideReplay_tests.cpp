@@ -15,13 +15,10 @@
 #include "document/MangaUndo.h"
 #include "document/ToolState.h"
 #include "input/MangaEvent.h"
-#include "input/Shortcuts.h"
-#include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
-#include "support/ControllerRig.h"
 #include "support/DocumentState.h"
 #include "support/RecordedSequences.h"
-#include "support/ViewDocument.h"
+#include "support/ReplayDriver.h"
 #include "view/FakeWindowSurface.h"
 
 // Drags of every tool on every kind of layer, in views turned, mirrored and
@@ -40,49 +37,40 @@ namespace gesk {
 namespace {
 
 using testing_doc::Add;
-using testing_doc::Fnv;
 
 constexpr int kW = 72, kH = 56;
 constexpr char kHashes[] = "data/status-guide-replay.txt";
 constexpr int kSequences = 120;
 
-struct TDraw {
+// Xorshift* (12, 25, 27); each word is the top 48 bits of its product.
+struct TXorShiftStar {
   uint64_t s;
-  explicit TDraw(uint64_t seed) : s(seed * 0xA0761D6478BD642Full + 0xE7037ED1A0B428DBull) {}
   uint64_t Next() {
     s ^= s >> 12;
     s ^= s << 25;
     s ^= s >> 27;
-    return s * 0x2545F4914F6CDD1Dull;
+    return (s * 0x2545F4914F6CDD1Dull) >> 16;
   }
-  int Below(int n) { return int((Next() >> 16) % uint64_t(n)); }
-  bool OneIn(int n) { return Below(n) == 0; }
 };
+using TDraw = TChoices<TXorShiftStar>;
 
-// kind, sub-tool; the box, line and move tools more often.
-constexpr int32_t kTools[][2] = {
+// Every tool; the box, line and move tools more often.
+constexpr TTool kTools[] = {
     {0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}, {1, 0}, {1, 1}, {1, 1}, {1, 2}, {1, 3}, {1, 4},
     {1, 5}, {1, 7}, {2, 0}, {2, 1}, {2, 2}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5},
     {3, 5}, {4, 0}, {4, 0}, {4, 1}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7},
     {5, 0}, {5, 0}, {5, 1}, {6, 0}, {6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 5}, {10, 0},
 };
-constexpr int kToolCount = int(sizeof kTools / sizeof kTools[0]);
 
 // The keys a hand changes in the middle of a drag.
 constexpr int kDragKeys[] = {VK_SHIFT, VK_SHIFT, VK_CONTROL, VK_CONTROL, VK_MENU,
                              VK_SPACE, 'A',      'Z',        VK_NONCONVERT};
 
-struct TStatusGuides : THeadlessServices, TControllerRig {
-  TDraw rnd;
-  std::vector<int> held;
-  int x = kW / 2, y = kH / 2;
+struct TStatusGuides : TReplayDriver<TStatusGuides, TDraw> {
   int button = -1;  // held, or -1
-  uint64_t hash = 0xcbf29ce484222325ull;
-  int events = 0;
-  std::string* dump = nullptr;
 
-  explicit TStatusGuides(uint64_t seed) : TControllerRig(kW, kH), rnd(seed) {
-    ResetShortcuts();
+  explicit TStatusGuides(uint64_t seed)
+      : TReplayDriver(kW, kH, TDraw{{seed * 0xA0761D6478BD642Full + 0xE7037ED1A0B428DBull}}) {
     headless.tick.Set(7000);
     headless.tablet.present = rnd.OneIn(2);
     CMangaEngine& engine = doc.engine;
@@ -90,18 +78,12 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
     engine.SetDpi(dpis[rnd.Below(5)]);
     CImageTile32& pixels = engine.GetCurrentLayer()->GetTile32();
     for (int i = 0; i < kH; ++i) pixels.SetPixel(i + 8, i, 0xFF000000);
-    for (int py = 30; py < 46; ++py)
-      for (int px = 4; px < 26; ++px) pixels.SetPixel(px, py, 0x80C02060);
+    FillRect(4, 30, 26, 46, 0x80C02060);
     Layers();
     Settings();
-    PickTool(rnd.Below(kToolCount));
+    UseTool(rnd.Pick(kTools));
     Attach();
     doc.view.Redraw(&wnd);
-  }
-
-  void PickTool(int i) {
-    tools.kind = kTools[i][0];
-    tools.SetSubTool(kTools[i][1]);
   }
 
   // An 8-bit, a 1-bit and a vector layer over the page, each now and then,
@@ -118,23 +100,9 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
       for (int i = 0; i < 40; ++i) l.GetTile1().SetPixel(60 - i, i + 4, 1);
     }
     if (rnd.OneIn(2)) {
-      CMangaLayer& layer = AddCanvasLayer(engine, kLayerVector);
-      CVectorList& list = layer.GetVectorList();
-      int32_t index = 0;
-      CMangaVector* o = list.Add(index);
-      o->GetProp().kind = 2;
-      o->GetPoints() = {{10, 10}, {40, 12}, {42, 34}, {12, 32}};
-      o->GetRect() = NRECT(10, 10, 32, 24);
-      o = list.Add(index);
-      o->GetProp().kind = 20;
-      o->GetStrokePoints() = {{6, 44, 0.5}, {30, 48, 1.0}, {64, 42, 0.7}};
-      o = list.Add(index);
-      o->GetProp().kind = 21;
-      o->GetPoints() = {{8, 4}, {24, 8}, {40, 4}, {56, 8}};
-      o = list.Add(index);
-      o->GetProp().kind = 12;
-      o->GetRect() = NRECT(44, 20, 20, 14);
-      list.SetCurrent(rnd.Below(list.GetCount()));
+      AddObjectLayer({{10, 10}, {40, 12}, {42, 34}, {12, 32}}, NRECT(10, 10, 32, 24),
+                     {{6, 44, 0.5}, {30, 48, 1.0}, {64, 42, 0.7}},
+                     {{8, 4}, {24, 8}, {40, 4}, {56, 8}}, 12, NRECT(44, 20, 20, 14));
     }
     engine.SetCurrentLayer(rnd.Below(engine.GetLayerCount()));
     CMangaLayer* current = engine.GetCurrentLayer();
@@ -160,11 +128,7 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
   void Settings() {
     CMangaEngine& engine = doc.engine;
     Options();
-    if (rnd.OneIn(2)) {
-      CImageTile8& mask = engine.GetCurrentSelection()->GetMask();
-      for (int py = 8; py < 40; ++py)
-        for (int px = 16; px < 56; ++px) mask.SetPixel(px, py, 255);
-    }
+    if (rnd.OneIn(2)) SelectArea(16, 8, 56, 40);
     if (rnd.OneIn(8)) doc.system.SetQuickMask(true);
     if (rnd.OneIn(2)) doc.system.SetBrushSizeShow(true);
     CBrushInfo* brush = control.GetCurrentBrush();
@@ -208,11 +172,7 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
     if (rnd.OneIn(4) && engine.GetCurrentLayer()->IsRaster()) doc.view.BeginTransform();
   }
 
-  void Record(const char* what, TRefreshFlags flags) {
-    std::string s;
-    Add(s, "%d %s %d,%d flags %08" PRIx64 " cursor %d '%s' '%s' '%s'\n", events, what, x, y,
-        uint64_t(flags), ev.GetCursorKind(), ev.GetPositionText().c_str(), ev.GetHintText().c_str(),
-        ev.GetKeyWarningText().c_str());
+  void AddState(std::string& s) {
     const CMangaView& v = doc.view;
     Add(s,
         "  temp %d down %d drag %d %.17g,%.17g points %zu tf %d %.17g,%.17g mv %d %.17g,%.17g "
@@ -223,86 +183,64 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
         v.GetMoveOffsetY(), doc.engine.GetCurrentLayerIndex(),
         doc.engine.GetCurrentLayer()->GetMoveOffsetX(),
         doc.engine.GetCurrentLayer()->GetMoveOffsetY(), ScreenHash(), DocumentHash());
-    hash = Fnv(hash, s.data(), s.size());
-    if (dump != nullptr) *dump += s;
-    ++events;
   }
 
   void Tick() { headless.tick.Advance(uint32_t(8 + rnd.Below(50))); }
 
+  // Pressed, or let go when held.
   void Key(int key) {
     Tick();
-    const bool down = std::find(held.begin(), held.end(), key) == held.end();
-    if (down)
-      held.push_back(key);
+    if (!IsHeld(key))
+      PressKey(key);
     else
-      held.erase(std::remove(held.begin(), held.end(), key), held.end());
-    headless.keys.SetKeyDown(key, down);
-    Record(down ? "key down" : "key up", down ? ev.KeyDown(&wnd, key) : ev.KeyUp(&wnd, key));
+      LetGoKey(key);
   }
 
   void Move(int nx, int ny) {
     Tick();
     x = std::clamp(nx, -12, kW + 12);
     y = std::clamp(ny, -12, kH + 12);
-    Record("move", ev.MouseMove(&wnd, button < 0 ? 0 : button, x, y));
+    SendMove(button < 0 ? 0 : button);
   }
 
   void Press(int b) {
     Tick();
     button = b;
-    Record("down", ev.MouseDown(&wnd, b, x, y));
+    SendDown(b);
   }
 
   void Release() {
     Tick();
     const int b = button < 0 ? 0 : button;
     button = -1;
-    Record("up", ev.MouseUp(&wnd, b, x, y));
+    SendUp(b);
   }
 
   // A status or guide call of the controller made directly, as the main
   // window and the panels make them.
   void Direct() {
+    using TCall = void (*)(CMangaEvent&, CWindowSurface*);
+    static constexpr struct {
+      const char* what;
+      TCall call;
+    } kCalls[] = {
+        {"status", [](CMangaEvent& e, CWindowSurface*) { e.UpdateStatusTexts(); }},
+        {"layer pick status", [](CMangaEvent& e, CWindowSurface*) { e.UpdateLayerPickStatus(); }},
+        {"size status", [](CMangaEvent& e, CWindowSurface*) { e.UpdateShapeSizeStatus(); }},
+        {"measure status", [](CMangaEvent& e, CWindowSurface*) { e.UpdateMeasureStatus(); }},
+        {"colour status", [](CMangaEvent& e, CWindowSurface*) { e.UpdateColorStatus(); }},
+        {"move status", [](CMangaEvent& e, CWindowSurface*) { e.UpdateMoveStatus(); }},
+        {"straight guide", [](CMangaEvent& e, CWindowSurface* w) { e.PreviewStraightLine(w); }},
+        {"rect guide", [](CMangaEvent& e, CWindowSurface* w) { e.PreviewRect(w); }},
+        {"ellipse guide", [](CMangaEvent& e, CWindowSurface* w) { e.PreviewEllipse(w); }},
+        {"polyline guide", [](CMangaEvent& e, CWindowSurface* w) { e.PreviewPolyline(w); }},
+        {"drag guide", [](CMangaEvent& e, CWindowSurface* w) { e.PreviewDragLine(w); }},
+        {"crosshair", [](CMangaEvent& e, CWindowSurface* w) { e.DrawCrosshair(w); }},
+    };
     Tick();
-    switch (rnd.Below(12)) {
-      case 0:
-        ev.UpdateStatusTexts();
-        return Record("status", 0);
-      case 1:
-        ev.UpdateLayerPickStatus();
-        return Record("layer pick status", 0);
-      case 2:
-        ev.UpdateShapeSizeStatus();
-        return Record("size status", 0);
-      case 3:
-        ev.UpdateMeasureStatus();
-        return Record("measure status", 0);
-      case 4:
-        ev.UpdateColorStatus();
-        return Record("colour status", 0);
-      case 5:
-        ev.UpdateMoveStatus();
-        return Record("move status", 0);
-      case 6:
-        ev.PreviewStraightLine(&wnd);
-        return Record("straight guide", 0);
-      case 7:
-        ev.PreviewRect(&wnd);
-        return Record("rect guide", 0);
-      case 8:
-        ev.PreviewEllipse(&wnd);
-        return Record("ellipse guide", 0);
-      case 9:
-        ev.PreviewPolyline(&wnd);
-        return Record("polyline guide", 0);
-      case 10:
-        ev.PreviewDragLine(&wnd);
-        return Record("drag guide", 0);
-      default:
-        ev.DrawCrosshair(&wnd);
-        return Record("crosshair", 0);
-    }
+    const auto& c = rnd.Pick(kCalls);
+    c.call(ev, &wnd);
+    Record(c.what, 0);
   }
 
   // What the hand does in the middle of a drag besides moving.
@@ -311,7 +249,7 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
       case 0:
       case 1:
       case 2:
-        Key(kDragKeys[rnd.Below(int(sizeof kDragKeys / sizeof kDragKeys[0]))]);
+        Key(rnd.Pick(kDragKeys));
         break;
       case 3:
         Key(VK_ESCAPE);
@@ -326,7 +264,7 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
         Record("dpi", 0);
         break;
       case 6:
-        PickTool(rnd.Below(kToolCount));
+        UseTool(rnd.Pick(kTools));
         Record("tool", 0);
         break;
       case 7:
@@ -352,7 +290,7 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
 
   void Gesture() {
     if (rnd.OneIn(3)) {
-      PickTool(rnd.Below(kToolCount));
+      UseTool(rnd.Pick(kTools));
       Record("tool", 0);
     }
     static const std::vector<std::vector<int>> kChords = {
@@ -386,18 +324,14 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
         Move(x + rnd.Below(21) - 10, y + rnd.Below(21) - 10);
         break;
       case 1: {
+        // Space held does not keep this one from the history.
         TRefreshFlags flags = 0;
-        if (!ev.IsHandScrolling() && !ev.IsHandRotating()) {
-          flags = undo.UndoRedo(rnd.OneIn(3) ? 1 : 0, doc.engine, nullptr);
-          ev.ResetKeys(&wnd);
-          doc.view.Redraw(&wnd);
-        }
+        if (HistoryFree(false)) flags = StepHistory(rnd.OneIn(3) ? 1 : 0);
         Record("undo", flags);
         break;
       }
       case 2:
-        doc.engine.SetCurrentLayer(rnd.Below(doc.engine.GetLayerCount()));
-        Record("layer", 0);
+        AnyLayer();
         break;
       default:
         Direct();
@@ -418,12 +352,7 @@ struct TStatusGuides : THeadlessServices, TControllerRig {
 };
 
 TEST(StatusGuideReplay, SequencesAsRecorded) {
-  CheckRecordedSequences("KV_STATUSGUIDE_", kHashes, kSequences, [](int seed, std::string* dump) {
-    TStatusGuides run{uint64_t(seed)};
-    run.dump = dump;
-    run.Run();
-    return TSequenceResult{run.events, run.hash};
-  });
+  CheckRecordedSequences("KV_STATUSGUIDE_", kHashes, kSequences, PlayEachSeed<TStatusGuides>());
 }
 
 }  // namespace

@@ -140,6 +140,18 @@ inline void MakeRandomDocument(Rand& rnd, CMangaEngine& doc, int maxW, int maxH)
   for (int i = 0; i < layers; ++i) AddRandomLayer(rnd, doc, i);
 }
 
+// Every layer's pyramids built from its stores, for pictures at reduced
+// levels.
+inline void BuildPyramids(CMangaEngine& doc) {
+  for (int i = 0; i < doc.GetLayerCount(); ++i) {
+    CMangaLayer& l = *doc.GetLayer(i);
+    l.GetMipmap32().SetSource(&l.GetTile32());
+    l.GetMipmap8().SetSource(&l.GetTile8());
+    l.GetMipmap1().SetSource(&l.GetTile1());
+    l.RefreshAll();
+  }
+}
+
 inline TComposeOptions RandomOptions(Rand& rnd) {
   TComposeOptions o;
   o.background = rnd.Chance(30) ? 0xFFFFFFFFu : rnd.Chance(30) ? 0u : rnd.Colour();

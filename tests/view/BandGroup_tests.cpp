@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "image/BlendKinds.h"
 #include "view/BandGroup.h"
@@ -57,6 +58,65 @@ TEST(CBandGroup, FlushBlitsTheWrittenPartAndLeavesThePictureTransparent) {
             ASSERT_EQ(group.Image().GetPixel(x, y), 0u) << "left at " << x << "," << y;
       }
     }
+  }
+}
+
+// A group picture drawn only within parts is flushed and cleared within
+// them: the target gets what blitting the written part gives (transparent
+// outside the parts), and the next band begins transparent. With more parts
+// than it holds, the group forgets them and flushes the whole written part.
+TEST(CBandGroup, FlushWithinPartsBlitsThemAndTooManyPartsFlushTheWrittenPart) {
+  std::mt19937 rnd(5151);
+  const NRECT area(20, 30, 37, 9);  // hangs over the target's right and bottom
+  const NRECT written(0, 0, 37, 9);
+  std::vector<NRECT> many;
+  for (int i = 0; i <= CBandGroup::kMostParts; ++i) many.push_back(NRECT(i % 37, i / 37, 1, 1));
+  const std::vector<NRECT> cases[] = {
+      {NRECT(3, 2, 17, 5)},
+      {NRECT(0, 0, 5, 9), NRECT(9, 4, 28, 5)},
+      many,
+  };
+  CBandGroup group;
+  for (const auto& parts : cases) {
+    ASSERT_TRUE(group.Begin(area));
+    group.StartParts();
+    for (const NRECT& part : parts) group.AddPart(part);
+    const bool known = parts.size() <= size_t(CBandGroup::kMostParts);
+    ASSERT_EQ(group.PartsKnown(), known);
+    CImage32 drawn(area.width, area.height);
+    drawn.Fill(0);
+    const auto draw = [&](const NRECT& r) {
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) {
+          const uint32_t p = uint32_t(rnd()) | 0x01000000u;
+          group.Image().SetPixel(x, y, p);
+          drawn.SetPixel(x, y, p);
+        }
+    };
+    if (known) {
+      for (const NRECT& part : parts) draw(part);
+    } else {
+      draw(written);
+    }
+    group.AddDirty(written);
+    CImage32 target(50, 36), want(50, 36);
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 50; ++x) target.SetPixel(x, y, uint32_t(rnd()));
+    want.CopyImage(0, 0, target);
+    TBltParam32 param;
+    param.kind = BltKind::kNormal;
+    param.opacity = 200;
+    want.BlitRect(param, area.x, area.y, drawn, 0, 0, written.width, written.height);
+    group.FlushOnto(target, param);
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 50; ++x)
+        ASSERT_EQ(target.GetPixel(x, y), want.GetPixel(x, y))
+            << parts.size() << " parts, at " << x << "," << y;
+    ASSERT_TRUE(group.Begin(area));
+    EXPECT_FALSE(group.PartsKnown());
+    for (int y = 0; y < area.height; ++y)
+      for (int x = 0; x < area.width; ++x)
+        ASSERT_EQ(group.Image().GetPixel(x, y), 0u) << "left at " << x << "," << y;
   }
 }
 

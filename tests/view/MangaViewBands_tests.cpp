@@ -68,13 +68,7 @@ struct TBandsPage {
                              rnd.Int(1, 300), rnd.Int(1, 300));
       }
     }
-    for (int i = 0; i < doc.GetLayerCount(); ++i) {
-      CMangaLayer& l = *doc.GetLayer(i);
-      l.GetMipmap32().SetSource(&l.GetTile32());
-      l.GetMipmap8().SetSource(&l.GetTile8());
-      l.GetMipmap1().SetSource(&l.GetTile1());
-      l.RefreshAll();
-    }
+    randomdoc::BuildPyramids(doc);
     // The vector layer current half of the time, its marked objects' handles
     // then drawn over the picture.
     doc.SetCurrentLayer(rnd.Chance(50) ? doc.GetLayerCount() - 1

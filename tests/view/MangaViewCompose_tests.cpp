@@ -461,6 +461,44 @@ void AddRectangleLayer(randomdoc::Rand& rnd, CMangaEngine& doc) {
   }
 }
 
+// The whole stack of a random view composed at the level (0 or 1), whole
+// and over an odd clip, at one thread and three, with a switch of the view
+// on and off: the pictures must be the same. Returns how much the view's
+// count of the switched path grew while it was on.
+template <class Switch, class Count>
+int64_t ExpectTheSameEitherWay(TRandomView& random, int round, int level, Switch set, Count count) {
+  CMangaEngine& doc = random.doc;
+  CMangaView& view = random.view;
+  const int w = doc.GetWidth(), h = doc.GetHeight();
+  const double s = level ? 0.5 : 1.0;
+  const int pw = std::max(1, int(w * s)), ph = std::max(1, int(h * s));
+  const NRECT clips[] = {NRECT(0, 0, pw, ph), NRECT(pw / 3, ph / 4, pw / 2 + 1, ph / 2 + 1)};
+  int64_t taken = 0;
+  for (const NRECT& clip : clips) {
+    for (const int threads : {1, 3}) {
+      SetThreadCap(threads);
+      const auto compose = [&](bool on) {
+        CImage32 picture(pw, ph);
+        picture.Fill(0xFF654321u);
+        CMangaView::TComposePart part;
+        part.end = doc.GetLayerCount();
+        set(view, on);
+        view.ComposePart(picture, part, NRECT(0, 0, w, h), level, s, clip);
+        return picture;
+      };
+      const int64_t before = count(view);
+      const CImage32 got = compose(true);
+      taken += count(view) - before;
+      const CImage32 want = compose(false);
+      SetThreadCap(0);
+      EXPECT_EQ(WhereComposedDiffer(got, want), "")
+          << "round " << round << " clip " << clip.x << " threads " << threads;
+    }
+  }
+  set(view, true);
+  return taken;
+}
+
 // Vector layers of rectangles drawn into each band straight from their
 // fills give what blitting their caches gives: every mode, opacities 0 to
 // 255, clip groups and masks, the canvas's edges, at levels 0 and 1, whole
@@ -475,34 +513,96 @@ TEST(CMangaViewCompose, FlatVectorLayersFromTheirFillsAsFromTheirCaches) {
     for (int k = rnd.Int(1, 3); k > 0; --k) AddRectangleLayer(rnd, doc);
     if (rnd.Chance(50)) randomdoc::AddRandomLayer(rnd, doc, doc.GetLayerCount());
     view.RenderVectorLayers(false, -1);  // the layers added too
-    const int w = doc.GetWidth(), h = doc.GetHeight();
-    const int level = round % 4 == 3 ? 1 : 0;
-    const double s = level ? 0.5 : 1.0;
-    const int pw = std::max(1, int(w * s)), ph = std::max(1, int(h * s));
-    const NRECT clips[] = {NRECT(0, 0, pw, ph), NRECT(pw / 3, ph / 4, pw / 2 + 1, ph / 2 + 1)};
-    for (const NRECT& clip : clips) {
-      for (const int threads : {1, 3}) {
-        SetThreadCap(threads);
-        const auto compose = [&](bool fills) {
-          CImage32 picture(pw, ph);
-          picture.Fill(0xFF654321u);
-          CMangaView::TComposePart part;
-          part.end = doc.GetLayerCount();
-          view.SetFillsComposedStraight(fills);
-          view.ComposePart(picture, part, NRECT(0, 0, w, h), level, s, clip);
-          return picture;
-        };
-        const int64_t before = view.GetFillComposeCount();
-        const CImage32 got = compose(true);
-        straight += view.GetFillComposeCount() - before;
-        const CImage32 want = compose(false);
-        SetThreadCap(0);
-        EXPECT_EQ(WhereComposedDiffer(got, want), "")
-            << "round " << round << " clip " << clip.x << " threads " << threads;
-      }
-    }
+    straight += ExpectTheSameEitherWay(
+        random, round, round % 4 == 3 ? 1 : 0,
+        [](CMangaView& v, bool on) { v.SetFillsComposedStraight(on); },
+        [](const CMangaView& v) { return v.GetFillComposeCount(); });
   }
   EXPECT_GT(straight, 0);
+}
+
+// Clip groups whose layers are drawn, and which are flushed, only under
+// their bases' present tiles give what drawing and flushing them over the
+// whole band gives: bases of every depth (halftones too) with missing tiles
+// and offsets, clipping layers of every mode and both kinds of mask over
+// them, vector layers in the groups, the checker, levels 0 and 1, whole
+// pictures and odd clips, one thread and three.
+TEST(CMangaViewCompose, ClipGroupsWithinTheirBasesTilesAsOverTheWholeBand) {
+  randomdoc::Rand rnd(9127);
+  int64_t within = 0;
+  for (int round = 0; round < 24; ++round) {
+    TRandomView random(rnd, round % 3 == 0, 420, 380);
+    CMangaEngine& doc = random.doc;
+    CMangaView& view = random.view;
+    // More groups on top: a raster base, then clipping and masking layers.
+    for (int group = rnd.Int(1, 3); group > 0; --group) {
+      randomdoc::AddRandomLayer(rnd, doc, doc.GetLayerCount());
+      TMangaLayerProp& base = doc.GetLayer(doc.GetLayerCount() - 1)->GetProperties();
+      base.clipping = base.masking = 0;
+      base.visible = 1;
+      for (int k = rnd.Int(1, 3); k > 0; --k) {
+        randomdoc::AddRandomLayer(rnd, doc, doc.GetLayerCount());
+        TMangaLayerProp& p = doc.GetLayer(doc.GetLayerCount() - 1)->GetProperties();
+        p.clipping = rnd.Chance(60);
+        p.masking = !p.clipping || rnd.Chance(10);
+        p.mode = rnd.Int(0, 5);
+      }
+    }
+    if (rnd.Chance(40)) AddRectangleLayer(rnd, doc);
+    view.RenderVectorLayers(false, -1);  // the layers added too
+    // The pyramids built: level 1 draws, and finds the bases' tiles, there.
+    randomdoc::BuildPyramids(doc);
+    within += ExpectTheSameEitherWay(
+        random, round, round % 4 == 3 ? 1 : 0,
+        [](CMangaView& v, bool on) { v.SetGroupsWithinBaseTiles(on); },
+        [](const CMangaView& v) { return v.GetGroupWithinBaseCount(); });
+  }
+  EXPECT_GT(within, 0);
+}
+
+// A filter preview of a clip group's base shows its pixels from the preview
+// tiles, which may lie where the layer has no tiles of its own: the clipped
+// layer shows over them as it does when the group is drawn over the whole
+// band. Bases of every depth with no tiles, at levels 0 and 1.
+TEST(CMangaViewCompose, ClipGroupOverAPreviewedBaseWithoutTilesOfItsOwn) {
+  constexpr uint32_t kClipped = 0xFF2080C0u;
+  struct Case {
+    int kind, level;
+  } cases[] = {{kLayer32, 0}, {kLayer8, 0}, {kLayer1, 0},
+               {kLayer32, 1}, {kLayer8, 1}, {kLayer1, 1}};
+  for (const Case& c : cases) {
+    TViewDocument doc(300, 260, 300, 260, c.kind);
+    doc.system.SetCheckerBackground(false);
+    CMangaLayer& base = *doc.engine.GetCurrentLayer();
+    base.SetColor(0xFF0000FFu);
+    CMangaLayer& clipped = AddCanvasLayer(doc.engine, kLayer32);
+    FillRect(clipped.GetTile32(), 0, 0, 300, 260, kClipped);
+    clipped.GetProperties().clipping = 1;
+    clipped.RefreshAll();
+    doc.engine.SetCurrentLayer(0);
+    const double s = c.level ? 0.5 : 1.0;
+    doc.Info().SetZoom(s);
+    doc.view.BeginPreview();
+    // The preview's pixels over (130, 130) to (170, 170) of the canvas.
+    const NRECT r(int(130 * s), int(130 * s), int(40 * s), int(40 * s));
+    if (c.kind == kLayer32)
+      FillRect(doc.view.GetPreviewTile32(), r.x, r.y, r.width, r.height, 0xFFFF0000u);
+    else if (c.kind == kLayer8 || c.level > 0)
+      FillRect(doc.view.GetPreviewTile8(), r.x, r.y, r.width, r.height, uint8_t(255));
+    else
+      FillRectValue(doc.view.GetPreviewTile1(), r.x, r.y, r.width, r.height, 1);
+    const auto compose = [&](bool withinBase) {
+      CImage32 picture(int(300 * s), int(260 * s));
+      doc.view.SetGroupsWithinBaseTiles(withinBase);
+      doc.view.ComposeCanvas(picture, true, NRECT(0, 0, 300, 260), c.level, s, false);
+      return picture;
+    };
+    const CImage32 got = compose(true), whole = compose(false);
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " level " << c.level);
+    EXPECT_EQ(BoundsOf(got, kClipped), r);
+    EXPECT_EQ(WhereComposedDiffer(got, whole), "");
+    doc.view.EndPreview();
+  }
 }
 
 TEST(FloatingTransform, PositionsPastThirtyTwoThousandPixelsAreExact) {

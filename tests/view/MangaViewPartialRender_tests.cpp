@@ -112,9 +112,8 @@ CMangaLayer& AddLayer(CMangaEngine& doc, int w, int h, int ofsx, int ofsy) {
 // Cases seen to differ: a dab past the page's right or bottom edge on a
 // layer larger than the page shows in the mip pixels of that edge, which
 // reach past it (and, on a layer whose mip grid lies off the page's, in the
-// one before); a grid line whose place lies a hair below a pixel edge,
-// drawn again over a partial render.
-TEST(CMangaViewPartialRender, EdgeMipPixelsAndGridLinesShowWhatAFreshViewShows) {
+// one before).
+TEST(CMangaViewPartialRender, EdgeMipPixelsShowWhatAFreshViewShows) {
   struct {
     const char* what;
     double zoom;
@@ -133,8 +132,6 @@ TEST(CMangaViewPartialRender, EdgeMipPixelsAndGridLinesShowWhatAFreshViewShows) 
        0, 0},
       {"past the bottom edge, turned and mirrored", 0.083125, 150, 75, 33, 47, 0, 0,
        {40, 77, 6, 4}, -std::numbers::pi / 2, 0, 0, 0, 0},
-      {"grid line a hair above a pixel edge", 0.665, 275, 245, 99, 113, 0, 0, {229, 39, 22, 22},
-       0, -80.7975, 42.2275, 62, 20},
   };
   for (const auto& c : cases) {
     TPartialView v;

@@ -187,10 +187,11 @@ std::string Mismatch(TVectorSession& s) {
 // keeps and redraws in part holds what a fresh render draws, and so does its
 // picture, at one thread and at three. The kept pixels are used, the cache
 // is painted cell by cell (whole where it moved), the composite draws it
-// from its fills (the fresh view blits its cache), and the renders between
+// from its fills (the fresh view blits its cache), the cache is left
+// unpainted until it is read (by the check), and the renders between
 // checks reach the path with another view's draw between.
 TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
-  int64_t kept = 0, cells = 0, repainted = 0, straight = 0;
+  int64_t kept = 0, cells = 0, repainted = 0, straight = 0, left = 0;
   for (uint32_t seed = 1; seed <= 5; ++seed) {
     for (const int threads : {1, 3}) {
       TVectorSession s(seed * 9173 + 11);
@@ -202,6 +203,7 @@ TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
         // Several steps between checks, so that a render follows this
         // view's own last one.
         for (int i = s.rnd.Int(1, 4); i > 0; --i) s.Step(s.rnd.Int(0, 99));
+        left += s.Layer().HasViewCacheFillsLeft();
         failed = Mismatch(s);
       }
       straight += s.view.GetFillComposeCount();
@@ -216,6 +218,57 @@ TEST(CMangaViewVectorCache, EveryStepDrawsWhatAFreshViewDraws) {
   EXPECT_GT(cells, 0);
   EXPECT_GT(repainted, 0);
   EXPECT_GT(straight, 0);
+  EXPECT_GT(left, 0);
+}
+
+// The cache of a few rectangles is left unpainted by every render (the
+// compose draws them from their fills) and one of many is painted at once
+// (the compose blits it from its threads); either way a page step, a line,
+// a zoom, an edit and its undo each draw what a fresh view draws, and the
+// cache, read after any number of renders, holds what a fresh view paints.
+TEST(CMangaViewVectorCache, TheCacheIsPaintedWhenReadOrBlitted) {
+  for (const int count : {5, 24}) {
+    for (const int threads : {1, 3}) {
+      TVectorSession s(uint32_t(count * 7 + threads));
+      while (s.Objects().GetCount() < count) s.AddObject();
+      for (int k = 0; k < count; ++k) s.Objects().GetItem(k)->GetProp().visible = 1;
+      SetThreadCap(threads);
+      s.view.SetZoomCentred(&s.window, 0.665);
+      s.view.CenterOn(s.doc.GetWidth() / 2, s.doc.GetHeight() / 2);
+      s.view.Redraw(&s.window);
+      for (int step = 0; step < 14; ++step) {
+        switch (step % 5) {
+          case 0:  // a third of a page, the page kept in view
+            s.view.GetViewInfo().ScrollBy(0, step % 2 ? -s.vh / 3 : s.vh / 3);
+            break;
+          case 1:  // a line
+            s.view.GetViewInfo().ScrollBy(16, 0);
+            break;
+          case 2:
+            s.view.SetZoomCentred(&s.window, s.system.GetZoomTable()[size_t(3 + step % 13)]);
+            break;
+          case 3:
+            s.Step(0);  // moved or resized
+            break;
+          default:
+            s.undo.UndoRedo(0, s.doc, &s.undoView);
+            break;
+        }
+        s.doc.MarkModified();
+        const int64_t renders = s.view.GetVectorRenderCount();
+        s.view.Redraw(&s.window);
+        ASSERT_GT(s.view.GetVectorRenderCount(), renders) << "the page out of view, step " << step;
+        EXPECT_EQ(s.Layer().HasViewCacheFillsLeft(), count <= 16)
+            << "count " << count << " threads " << threads << " step " << step;
+        // Now and then two renders before the cache is read.
+        if (step % 3 == 2) continue;
+        const std::string d = Mismatch(s);
+        EXPECT_EQ(d, "") << "count " << count << " threads " << threads << " step " << step;
+        EXPECT_FALSE(s.Layer().HasViewCacheFillsLeft());
+      }
+      SetThreadCap(0);
+    }
+  }
 }
 
 // A zoom to another scale draws the cache of rectangles whole, cell by
