@@ -112,6 +112,12 @@ class CImage32 : public CPixelPlane<uint32_t, TBpp32> {
 
   // Straight line, blended pixel by pixel with BlendPixel.
   bool DrawLine(double x0, double y0, double x1, double y1, uint32_t color, int opacity);
+  // The line DrawLine draws into an image of frame's size whose pixel (0, 0)
+  // is this one's (frame.x, frame.y), only its pixels inside `within` drawn:
+  // a line drawn in pieces so, each piece within a part of the image, is
+  // the same line.
+  bool DrawLineWithin(double x0, double y0, double x1, double y1, uint32_t color, int opacity,
+                      const NRECT& frame, const NRECT& within);
   // Frame whose corners are blended once; a width or height of 1 still
   // spans two pixels.
   bool DrawRectFrame(int x, int y, int w, int h, uint32_t color, int opacity);

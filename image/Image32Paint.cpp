@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "image/BlendPixel.h"
@@ -149,22 +150,31 @@ bool CImage32::FlattenOntoChecker(uint32_t colorA, uint32_t colorB, int cell, in
 }
 
 bool CImage32::DrawLine(double x0, double y0, double x1, double y1, uint32_t color, int opacity) {
+  const NRECT all(0, 0, width_, height_);
+  return DrawLineWithin(x0, y0, x1, y1, color, opacity, all, all);
+}
+
+bool CImage32::DrawLineWithin(double x0, double y0, double x1, double y1, uint32_t color,
+                              int opacity, const NRECT& frame, const NRECT& within) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
     return false;
   }
   bool swapped = false, xMajor = true;
-  if (!ClipLineToRect(x0, y0, x1, y1, NRECT(0, 0, Extent().width, Extent().height), swapped,
-                      xMajor)) {
+  if (!ClipLineToRect(x0, y0, x1, y1, NRECT(0, 0, frame.width, frame.height), swapped, xMajor)) {
     return false;
   }
+  // The pixels drawn: those of the frame inside `within` and the image.
+  NRECT inFrame, drawn;
+  inFrame.Intersect(frame, within);
+  drawn.Intersect(inFrame, NRECT(0, 0, width_, height_));
   // Along the major axis one pixel per step; the minor coordinate is rounded
-  // and may leave the image, where BlendPixel ignores it.
+  // and may leave the frame, where nothing is drawn.
   double a0 = x0, a1 = x1, b0 = y0, b1 = y1;
   if (!xMajor) {
     std::swap(a0, b0);
     std::swap(a1, b1);
   }
-  const int minorSize = xMajor ? height_ : width_;
+  const int minorSize = xMajor ? frame.height : frame.width;
   const int a = static_cast<int>(a0);
   const double slope = a1 == a0 ? 0.0 : (b1 - b0) / (a1 - a0);
   const int n = std::abs(static_cast<int>(a0 - a1)) + 1;
@@ -173,11 +183,12 @@ bool CImage32::DrawLine(double x0, double y0, double x1, double y1, uint32_t col
     const double rounded = bb + 0.5;
     if (!(rounded > -1.0 && rounded < minorSize)) continue;
     const int b = static_cast<int>(rounded);
-    if (xMajor) {
-      BlendPixel(a + i, b, color, opacity);
-    } else {
-      BlendPixel(b, a + i, color, opacity);
-    }
+    const int64_t px = int64_t(frame.x) + (xMajor ? a + i : b);
+    const int64_t py = int64_t(frame.y) + (xMajor ? b : a + i);
+    if (px < drawn.x || px >= int64_t(drawn.x) + drawn.width || py < drawn.y ||
+        py >= int64_t(drawn.y) + drawn.height)
+      continue;
+    BlendPixel(int(px), int(py), color, opacity);
   }
   return true;
 }

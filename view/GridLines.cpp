@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "image/BlendMath.h"
 #include "image/BlendPixel.h"
@@ -23,25 +24,36 @@ int Trunc(double v) { return TruncToInt32Saturated(v); }
 
 CGridLines::CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, double g, double ox,
                        double oy, int cw, int ch)
-    : image_(image), clip_(clip) {
+    : CGridLines(image, clip, part, g, ox, oy, cw, ch, 0, 0) {}
+
+CGridLines::CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, double g, double ox,
+                       double oy, int cw, int ch, int fx, int fy)
+    : image_(image), clip_(clip), fx_(fx), fy_(fy) {
   part_.Intersect(part, NRECT(0, 0, image.Width(), image.Height()));
-  top_ = Trunc(oy);
-  bottom_ = Trunc(oy + std::trunc(ch * g));
-  left_ = Trunc(ox);
-  right_ = Trunc(ox + std::trunc(cw * g));
+  // The ends are found in the frame and moved with it.
+  top_ = int(std::clamp<int64_t>(int64_t(Trunc(oy)) + fy, INT32_MIN, INT32_MAX));
+  bottom_ = int(std::clamp<int64_t>(int64_t(Trunc(oy + std::trunc(ch * g))) + fy, INT32_MIN,
+                                    INT32_MAX));
+  left_ = int(std::clamp<int64_t>(int64_t(Trunc(ox)) + fx, INT32_MIN, INT32_MAX));
+  right_ = int(std::clamp<int64_t>(int64_t(Trunc(ox + std::trunc(cw * g))) + fx, INT32_MIN,
+                                   INT32_MAX));
   rowLined_.assign(size_t(std::max(part_.height, 0)), 0);
 }
 
 void CGridLines::Column(int x, uint32_t colour, int opacity, bool twin) {
-  if (x < clip_.x || x >= clip_.x + clip_.width || x < 0 || x >= image_.Width()) return;
-  Note({true, x, colour, opacity});
-  if (twin) Note({true, x + 1, kOverlayWhite, opacity});
+  const int64_t at = int64_t(x) + fx_;
+  if (at < clip_.x || at >= int64_t(clip_.x) + clip_.width || at < 0 || at >= image_.Width())
+    return;
+  Note({true, int(at), colour, opacity});
+  if (twin) Note({true, int(at) + 1, kOverlayWhite, opacity});
 }
 
 void CGridLines::Row(int y, uint32_t colour, int opacity, bool twin) {
-  if (y < clip_.y || y >= clip_.y + clip_.height || y < 0 || y >= image_.Height()) return;
-  Note({false, y, colour, opacity});
-  if (twin) Note({false, y + 1, kOverlayWhite, opacity});
+  const int64_t at = int64_t(y) + fy_;
+  if (at < clip_.y || at >= int64_t(clip_.y) + clip_.height || at < 0 || at >= image_.Height())
+    return;
+  Note({false, int(at), colour, opacity});
+  if (twin) Note({false, int(at) + 1, kOverlayWhite, opacity});
 }
 
 inline uint32_t CGridLines::Blend(uint32_t pixel, const TLine& line) const {

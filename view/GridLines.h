@@ -23,6 +23,11 @@ class CGridLines {
   // The canvas (cw x ch) at scale g with its top-left at (ox, oy).
   CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, double g, double ox, double oy,
              int cw, int ch);
+  // The same with (ox, oy) and the places Column and Row take in a frame
+  // whose (0, 0) is the image's pixel (fx, fy): the lines a copy of the
+  // image from there would get, drawn in place.
+  CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, double g, double ox, double oy,
+             int cw, int ch, int fx, int fy);
   // Column x; with a twin, the same in white one pixel to the right.
   void Column(int x, uint32_t colour, int opacity, bool twin);
   // Row y; with a twin, the same in white one pixel below.
@@ -64,6 +69,7 @@ class CGridLines {
   CImage32& image_;
   NRECT clip_;
   NRECT part_;
+  int fx_ = 0, fy_ = 0;
   int top_, bottom_, left_, right_;
   std::vector<TLine> lines_;
   // The column lines in the order noted, and for each row of the part

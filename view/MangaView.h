@@ -32,6 +32,7 @@ class CMangaEngine;
 class CMangaLayer;
 class CMangaVector;
 class CShape;
+struct TOverlayTarget;
 
 // What a paint asks of the renderer; all off asks for an ordinary full
 // render.
@@ -938,7 +939,16 @@ class CMangaView : public IViewExtent {
   void ComposeRenderRect(const TRenderPass& p);
   void ComposeFromCacheTiles(const TRenderPass& p);
   void PlaceComposite(TRenderPass& p);
-  void DrawGridThroughCopy(const NRECT& r, bool cached);
+  // The work image's rect a whole render draws grid and guides in, and
+  // whether it finds their places from that rect's corner (over an
+  // enlarged canvas) rather than the work image's.
+  NRECT WholeRenderOverlayRect(bool& framed) const;
+  // Grid and snap guides over the work image's rect r, as a whole render
+  // draws them there; r lies inside the whole render's rect.
+  void DrawOverlaysOver(const NRECT& r, bool cached);
+  // The same with the whole render's rect and frame given.
+  void DrawOverlaysOver(const NRECT& r, bool cached, const NRECT& whole, bool framed);
+  void DrawSnapGuidesInto(const TOverlayTarget& image, const NRECT& clip, bool cached);
   void TransformIntoTarget(TRenderPass& p);
   void PresentRender(const TRenderPass& p);
   void PresentScrollImage(CWindowSurface* wnd);

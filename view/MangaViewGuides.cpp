@@ -41,51 +41,33 @@ int PixelGridOpacity(int64_t i, int64_t period) {
   return 32;
 }
 
-void DrawCross(CImage32& image, const NRECT& clip, double x, double y, double half, int opacity) {
-  DrawGuideLineClipped(image, clip, x - half, y, x + half, y, kOverlayRed, kOverlayWhite, opacity);
-  DrawGuideLineClipped(image, clip, x, y - half, x, y + half, kOverlayRed, kOverlayWhite, opacity);
+void DrawCross(const TOverlayTarget& target, const NRECT& clip, double x, double y, double half,
+               int opacity) {
+  DrawGuideLineClipped(target, clip, x - half, y, x + half, y, kOverlayRed, kOverlayWhite, opacity);
+  DrawGuideLineClipped(target, clip, x, y - half, x, y + half, kOverlayRed, kOverlayWhite, opacity);
 }
 
-// A rect blended over the image where it lies inside the clip.
-void BlendRectClipped(CImage32& image, const NRECT& clip, const NRECT& r, uint32_t colour,
-                      int opacity) {
-  NRECT in;
-  in.Intersect(r, clip);
-  if (in.width > 0 && in.height > 0)
-    image.BlendRect(in.x, in.y, in.width, in.height, colour, opacity);
-}
-
-// The frame DrawRectFrame draws, line by line, where it lies inside the
-// clip.
-void DrawRectFrameClipped(CImage32& image, const NRECT& clip, int x, int y, int w, int h,
-                          uint32_t colour, int opacity) {
+// The frame CImage32::DrawRectFrame draws, into a target.
+void DrawRectFrameWithin(const TOverlayTarget& target, int x, int y, int w, int h, uint32_t colour,
+                         int opacity) {
   const int right = x + std::max(w - 1, 1), bottom = y + std::max(h - 1, 1);
-  const int64_t clipRight = int64_t(clip.x) + clip.width - 1;
-  const int64_t clipBottom = int64_t(clip.y) + clip.height - 1;
-  const auto row = [&](int at) {
-    const int64_t a = std::max(x, clip.x), b = std::min<int64_t>(right, clipRight);
-    if (at >= clip.y && at <= clipBottom && a <= b)
-      image.DrawLine(double(a), at, double(b), at, colour, opacity);
+  const auto line = [&](int x0, int y0, int x1, int y1) {
+    target.image.DrawLineWithin(x0, y0, x1, y1, colour, opacity, target.frame, target.within);
   };
-  const auto column = [&](int at, int top, int end) {
-    const int64_t a = std::max(top, clip.y), b = std::min<int64_t>(end, clipBottom);
-    if (at >= clip.x && at <= clipRight && a <= b)
-      image.DrawLine(at, double(a), at, double(b), colour, opacity);
-  };
-  row(y);
-  row(bottom);
+  line(x, y, right, y);
+  line(x, bottom, right, bottom);
   // The sides run between the corners.
   if (bottom - 1 >= y + 1) {
-    column(x, y + 1, bottom - 1);
-    column(right, y + 1, bottom - 1);
+    line(x, y + 1, x, bottom - 1);
+    line(right, y + 1, right, bottom - 1);
   }
 }
 
 // A ray from p at the angle between radii r0 and r1.
-void DrawRay(CImage32& image, const NRECT& clip, const Vector2d& p, double angle, double r0,
-             double r1, int opacity) {
+void DrawRay(const TOverlayTarget& target, const NRECT& clip, const Vector2d& p, double angle,
+             double r0, double r1, int opacity) {
   const double c = std::cos(angle), s = std::sin(angle);
-  DrawGuideLineClipped(image, clip, p.x + c * r0, p.y + s * r0, p.x + c * r1, p.y + s * r1,
+  DrawGuideLineClipped(target, clip, p.x + c * r0, p.y + s * r0, p.x + c * r1, p.y + s * r1,
                        kOverlayRed, kOverlayWhite, opacity);
 }
 
@@ -180,6 +162,10 @@ void CMangaView::NoteGrid(CGridLines& lines) const {
 }
 
 void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached) {
+  DrawSnapGuidesInto(WholeImageTarget(image), clip, cached);
+}
+
+void CMangaView::DrawSnapGuidesInto(const TOverlayTarget& image, const NRECT& clip, bool cached) {
   if (!AreSnapGuidesShown(cached)) return;
   CMangaAlign* align = engine_->GetAlign();
   const double g = renderScale_;
@@ -194,15 +180,15 @@ void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached)
   if (basePointCross_) {
     const Vector2d p = toImage(align->basePoint.x, align->basePoint.y);
     DrawCross(image, clip, p.x, p.y, 30, 128);
-    image.BlendRect(Trunc(p.x) - 3, Trunc(p.y) - 3, 7, 7, kOverlayWhite, 128);
-    image.BlendRect(Trunc(p.x) - 2, Trunc(p.y) - 2, 5, 5, kOverlayRed, 128);
+    BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 7, 7), kOverlayWhite, 128);
+    BlendRectWithin(image, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 5, 5), kOverlayRed, 128);
   }
 
   const bool edited = align->editing != 0;
   switch (align->GetSnapMode()) {
     case CMangaAlign::kSnapAxis: {
       // A net fixed to the screen; a partial render continues it.
-      const int w = image.Width(), h = image.Height();
+      const int w = image.frame.width, h = image.frame.height;
       const int dx = PositiveMod(subImageX_, 100), dy = PositiveMod(subImageY_, 100);
       for (int i = -1; i <= h / 100 + 1; ++i) {
         const double y = i * 100.0 - dy;
@@ -231,7 +217,7 @@ void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached)
       }
       if (edited) {
         const Vector2d p = toImage(align->parallelCentreX, align->parallelCentreY);
-        image.BlendRect(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6, kOverlayRed, 255);
+        BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayRed, 255);
       }
       break;
     }
@@ -317,8 +303,13 @@ void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached)
   }
 }
 
-void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached) {
+void CMangaView::DrawCurveGuides(CImage32& picture, const NRECT& clip, bool cached) {
   if (!AreCurveGuidesShown(cached)) return;
+  // Drawn over the picture's pixels inside the clip alone, as a whole
+  // render draws them there: a partial render draws its rect, the rest of
+  // the picture showing them already.
+  const NRECT all(0, 0, picture.Width(), picture.Height());
+  const TOverlayTarget image{picture, all, clip};
   const CMangaAlign* align = engine_->GetAlign();
   const bool edited = align->editing != 0;
   const auto toView = [&](double x, double y) {
@@ -328,7 +319,7 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
   };
   const Vector2d pointer = toView(align->pointerX, align->pointerY);
   if (edited && align->curvePoints.size() < 2)
-    DrawCross(image, clip, pointer.x, pointer.y, 30, 196);
+    DrawCross(image, all, pointer.x, pointer.y, 30, 196);
 
   std::vector<Vector2d> points;
   for (const auto& q : align->curvePoints) {
@@ -347,11 +338,9 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
   };
-  // Everything drawn only inside the clip: a partial render draws it over
-  // its rect alone, the rest of the picture showing it already.
   for (const Vector2d& p : points) {
-    BlendRectClipped(image, clip, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayWhite, 196);
-    BlendRectClipped(image, clip, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 4, 4), kOverlayRed, 196);
+    BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayWhite, 196);
+    BlendRectWithin(image, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 4, 4), kOverlayRed, 196);
     take(p);
   }
 
@@ -365,7 +354,7 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
     path.Flatten(flat);
     const int opacity = edited ? 196 : 128;
     for (size_t i = 0; i + 1 < flat.size(); ++i)
-      DrawGuideLineClipped(image, clip, flat[i].x, flat[i].y, flat[i + 1].x, flat[i + 1].y,
+      DrawGuideLineClipped(image, all, flat[i].x, flat[i].y, flat[i + 1].x, flat[i + 1].y,
                            kOverlayRed, kOverlayWhite, opacity);
     for (const Vector2d& p : flat) take(p);
     drawn.path.assign(flat.begin(), flat.end());
@@ -383,19 +372,18 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
       frame.x -= grow;
       frame.width += 2 * grow;
     }
-    DrawRectFrameClipped(image, clip, frame.x, frame.y, frame.width, frame.height, kOverlayRed,
-                         196);
-    DrawRectFrameClipped(image, clip, frame.x + 1, frame.y + 1, frame.width - 2,
-                         frame.height - 2, kOverlayWhite, 196);
+    DrawRectFrameWithin(image, frame.x, frame.y, frame.width, frame.height, kOverlayRed, 196);
+    DrawRectFrameWithin(image, frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2,
+                        kOverlayWhite, 196);
     const NRECT bar(frame.x, frame.y - 24, frame.width, 24);
-    BlendRectClipped(image, clip, bar, kOverlayRed, 196);
+    BlendRectWithin(image, bar, kOverlayRed, 196);
     drawn.panel = bar;
     const auto place = [&](const TAlignButton& button, NRECT& rect, int x) {
       rect = NRECT(x, bar.y + 2, 20, 20);
       NRECT in;
       in.Intersect(NRECT(x, bar.y + 2, button.icon.Width(), button.icon.Height()), clip);
       if (in.width > 0 && in.height > 0)
-        image.CopyRect(in.x, in.y, button.icon, in.x - x, in.y - bar.y - 2, in.width, in.height);
+        picture.CopyRect(in.x, in.y, button.icon, in.x - x, in.y - bar.y - 2, in.width, in.height);
     };
     place(align->closeButton, drawn.closeButton, bar.x + bar.width - 22);
     place(align->flipVButton, drawn.flipVButton, bar.x + 2);
@@ -412,7 +400,7 @@ void CMangaView::DrawCurveGuides(CImage32& image, const NRECT& clip, bool cached
       mark = Vector2d(mark.x / align->curvePoints.size(), mark.y / align->curvePoints.size());
     }
     const Vector2d p = toView(mark.x, mark.y);
-    DrawCross(image, clip, p.x, p.y, 30, 196);
+    DrawCross(image, all, p.x, p.y, 30, 196);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "image/Vector2.h"
 #include "view/BandGroup.h"
 #include "view/MangaView.h"
+#include "view/OverlayDrawing.h"
 #include "view/RenderScales.h"
 #include "view/UprightStretch.h"
 
@@ -465,35 +466,71 @@ void CMangaView::PlaceComposite(TRenderPass& p) {
       NRECT r;
       r.Intersect(NRECT(p.Q, p.R, composite.Width(), composite.Height()),
                   NRECT(0, 0, workImage_.Width(), workImage_.Height()));
-      if (r.width > 0 && r.height > 0) DrawGridThroughCopy(r, p.cached);
+      if (r.width > 0 && r.height > 0) DrawOverlaysOver(r, p.cached);
     }
   } else {
     const int sw = Trunc(composite.Width() * t.g), sh = Trunc(composite.Height() * t.g);
     workImage_.StretchImageTo(p.Q, p.R, sw, sh, composite);
     NRECT r;
     r.Intersect(NRECT(p.Q, p.R, sw, sh), NRECT(0, 0, workImage_.Width(), workImage_.Height()));
-    if (r.width > 0 && r.height > 0) DrawGridThroughCopy(r, p.cached);
+    if (r.width < 1 || r.height < 1) return;
+    // A whole render's own rect is the one it draws over.
+    if (p.full)
+      DrawOverlaysOver(r, p.cached, r, true);
+    else
+      DrawOverlaysOver(r, p.cached);
   }
 }
 
-// Grid and guides through a copy of a work-image rect, placed so that
-// their lines continue those of the rest of the picture.
-void CMangaView::DrawGridThroughCopy(const NRECT& r, bool cached) {
-  if (r == NRECT(0, 0, workImage_.Width(), workImage_.Height())) {
-    // The copy would lie where the rect does: drawn in place.
-    DrawGrid(workImage_, r);
-    DrawSnapGuides(workImage_, r, cached);
-    return;
-  }
-  if (!partialImage_.Resize(r.width, r.height)) return;
-  partialImage_.CopyRect(0, 0, workImage_, r.x, r.y, r.width, r.height);
+NRECT CMangaView::WholeRenderOverlayRect(bool& framed) const {
+  const double z = info_->GetScale();
+  framed = z > 1;
+  const NRECT I = GetFullRenderCanvasRect();
+  if (I.width < 1 || I.height < 1) return NRECT();
+  const TRenderScales t = RenderScalesFor(z);
+  // Placed as a whole render places its composite (PlaceComposite, and
+  // RenderWhole), from the same canvas origin.
+  const int w = std::max(1, Trunc(I.width * t.s)), h = std::max(1, Trunc(I.height * t.s));
+  const int Q = Trunc(I.x * t.g) + Floor(canvasOriginX_);
+  const int R = Trunc(I.y * t.g) + Floor(canvasOriginY_);
+  if (!framed) return NRECT(Q, R, w, h);
+  NRECT r;
+  r.Intersect(NRECT(Q, R, Trunc(w * t.g), Trunc(h * t.g)),
+              NRECT(0, 0, workImage_.Width(), workImage_.Height()));
+  return r;
+}
+
+void CMangaView::DrawOverlaysOver(const NRECT& r, bool cached) {
+  bool framed = false;
+  const NRECT whole = WholeRenderOverlayRect(framed);
+  DrawOverlaysOver(r, cached, whole, framed);
+}
+
+// Up to zoom 1 a whole render draws grid and guides into the work image in
+// place, cut to the composite's rect; over an enlarged canvas as into a copy
+// of the work image's rect of it, their places found from the canvas origin
+// moved by that rect (where a line a hair off a pixel edge rounds as that
+// copy sees it) and cut to it. Drawn here in place the same way, only the
+// pixels inside r: the lines are those of the whole picture.
+void CMangaView::DrawOverlaysOver(const NRECT& r, bool cached, const NRECT& whole, bool framed) {
+  NRECT part;
+  part.Intersect(r, whole);
+  if (part.width < 1 || part.height < 1) return;
+  const int fx = framed ? whole.x : 0, fy = framed ? whole.y : 0;
   const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
-  SetCanvasOrigin(ox - r.x, oy - r.y);
-  SetSubImageOffset(r.x, r.y);
-  const NRECT clip(0, 0, r.width, r.height);
-  DrawGrid(partialImage_, clip);
-  DrawSnapGuides(partialImage_, clip, cached);
-  workImage_.CopyImage(r.x, r.y, partialImage_);
+  SetCanvasOrigin(ox - fx, oy - fy);
+  SetSubImageOffset(fx, fy);
+  if (IsGridShown()) {
+    CGridLines lines(workImage_, whole, part, renderScale_, canvasOriginX_, canvasOriginY_,
+                     GetCanvasWidth(), GetCanvasHeight(), fx, fy);
+    NoteGrid(lines);
+    lines.Draw();
+  }
+  if (AreSnapGuidesShown(cached)) {
+    const NRECT frame = framed ? whole : NRECT(0, 0, workImage_.Width(), workImage_.Height());
+    const NRECT clip = framed ? NRECT(0, 0, whole.width, whole.height) : whole;
+    DrawSnapGuidesInto(TOverlayTarget{workImage_, frame, part}, clip, cached);
+  }
   SetCanvasOrigin(ox, oy);
   SetSubImageOffset(0, 0);
 }
@@ -872,8 +909,7 @@ void CMangaView::FinishWholeInSteps(const CImage32& composite, const NRECT& plac
     workImage_.StretchImageTo(Q, R, sw, sh, composite);
     NRECT r;
     r.Intersect(NRECT(Q, R, sw, sh), workRect);
-    if (r.width > 0 && r.height > 0 && (IsGridShown() || AreSnapGuidesShown(false)))
-      DrawGridThroughCopy(r, false);
+    if (r.width > 0 && r.height > 0) DrawOverlaysOver(r, false, r, true);
   }
 }
 

@@ -8,18 +8,32 @@
 
 namespace gesk {
 
+namespace {
+
+void DrawGuideLineInto(const TOverlayTarget& t, double x0, double y0, double x1, double y1,
+                       uint32_t colour1, uint32_t colour2, int opacity) {
+  t.image.DrawLineWithin(x0, y0, x1, y1, colour1, opacity, t.frame, t.within);
+  if (std::fabs(x1 - x0) > std::fabs(y1 - y0)) {
+    t.image.DrawLineWithin(x0, y0 + 1, x1, y1 + 1, colour2, opacity, t.frame, t.within);
+  } else {
+    t.image.DrawLineWithin(x0 + 1, y0, x1 + 1, y1, colour2, opacity, t.frame, t.within);
+  }
+}
+
+}  // namespace
+
 void DrawGuideLine(CImage32& image, double x0, double y0, double x1, double y1, uint32_t colour1,
                    uint32_t colour2, int opacity) {
-  image.DrawLine(x0, y0, x1, y1, colour1, opacity);
-  if (std::fabs(x1 - x0) > std::fabs(y1 - y0)) {
-    image.DrawLine(x0, y0 + 1, x1, y1 + 1, colour2, opacity);
-  } else {
-    image.DrawLine(x0 + 1, y0, x1 + 1, y1, colour2, opacity);
-  }
+  DrawGuideLineInto(WholeImageTarget(image), x0, y0, x1, y1, colour1, colour2, opacity);
 }
 
 void DrawGuideLineClipped(CImage32& image, const NRECT& clip, double x0, double y0, double x1,
                           double y1, uint32_t colour1, uint32_t colour2, int opacity) {
+  DrawGuideLineClipped(WholeImageTarget(image), clip, x0, y0, x1, y1, colour1, colour2, opacity);
+}
+
+void DrawGuideLineClipped(const TOverlayTarget& target, const NRECT& clip, double x0, double y0,
+                          double x1, double y1, uint32_t colour1, uint32_t colour2, int opacity) {
   if (clip.width <= 0 || clip.height <= 0) return;
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   // Cut the segment to the clip rect's pixel centres' span.
@@ -43,8 +57,19 @@ void DrawGuideLineClipped(CImage32& image, const NRECT& clip, double x0, double 
       if (t < t1) t1 = t;
     }
   }
-  DrawGuideLine(image, x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy, colour1, colour2,
-                opacity);
+  DrawGuideLineInto(target, x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy, colour1,
+                    colour2, opacity);
+}
+
+void BlendRectWithin(const TOverlayTarget& target, const NRECT& r, uint32_t colour, int opacity) {
+  // Clipped to the frame as to an image of its size, then placed.
+  NRECT inFrame, placed, drawn;
+  inFrame.Intersect(r, NRECT(0, 0, target.frame.width, target.frame.height));
+  placed = NRECT(inFrame.x + target.frame.x, inFrame.y + target.frame.y, inFrame.width,
+                 inFrame.height);
+  drawn.Intersect(placed, target.within);
+  if (drawn.width > 0 && drawn.height > 0)
+    target.image.BlendRect(drawn.x, drawn.y, drawn.width, drawn.height, colour, opacity);
 }
 
 void DrawCircleOutline(CImage32& image, double cx, double cy, double r, uint32_t colour,

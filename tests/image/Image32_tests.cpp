@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "image/AALine.h"
@@ -196,6 +197,36 @@ TEST(CImage32, LinesStepAlongTheMajorAxis) {
   img.Fill(0);
   EXPECT_TRUE(img.DrawLine(0, 1e12, 1e13, -1e12, W, 255));
   EXPECT_TRUE(img.IsAll(0));
+}
+
+// A line drawn into a frame, a rect of a larger image, is the line drawn
+// into an image of the frame's size (cut to it the same way) placed there;
+// drawn part by part, each part limiting the pixels, it is the same line.
+TEST(CImage32, LinesInAFrameAndInPartsAreTheWholeLine) {
+  std::mt19937 rnd(91);
+  const auto real = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo * 8, hi * 8)(rnd) / 8.0;
+  };
+  for (int c = 0; c < 300; ++c) {
+    const NRECT frame(int(real(0, 6)), int(real(0, 6)), int(real(1, 20)), int(real(1, 20)));
+    CImage32 larger(30, 30), alone(frame.width, frame.height);
+    larger.Fill(0xFF102030u);
+    alone.Fill(0xFF102030u);
+    const double x0 = real(-10, 30), y0 = real(-10, 30), x1 = real(-10, 30), y1 = real(-10, 30);
+    alone.DrawLine(x0, y0, x1, y1, 0xFFFF0000u, 128);
+    CImage32 want(larger);
+    want.CopyImage(frame.x, frame.y, alone);
+    larger.DrawLineWithin(x0, y0, x1, y1, 0xFFFF0000u, 128, frame, frame);
+    EXPECT_EQ(Grid(larger), Grid(want)) << "case " << c;
+    // In two parts split at a random column and row, and past the frame.
+    CImage32 parts(30, 30);
+    parts.Fill(0xFF102030u);
+    const int sx = int(real(0, 30)), sy = int(real(0, 30));
+    for (const NRECT& part : {NRECT(-5, -5, sx + 5, 40), NRECT(sx, -5, 40, sy + 5),
+                              NRECT(sx, sy, 40, 40)})
+      parts.DrawLineWithin(x0, y0, x1, y1, 0xFFFF0000u, 128, frame, part);
+    EXPECT_EQ(Grid(parts), Grid(want)) << "case " << c;
+  }
 }
 
 TEST(CImage32, StretchBlitRect) {

@@ -160,7 +160,8 @@ TEST(CMangaViewGrid, APartDrawsThePixelsOfTheWholeGridThere) {
 // rect alone in a larger image, where that line is not the last.
 TEST(CMangaViewGrid, GridThroughACopyEndingOnItsLastLineDrawsThePlainGrid) {
   struct TThroughCopy : CMangaView {
-    static auto Draw() { return &TThroughCopy::DrawGridThroughCopy; }
+    using TDraw = void (CMangaView::*)(const NRECT&, bool, const NRECT&, bool);
+    static TDraw Draw() { return &TThroughCopy::DrawOverlaysOver; }
   };
   struct Grid {
     double zoom;
@@ -189,7 +190,7 @@ TEST(CMangaViewGrid, GridThroughACopyEndingOnItsLastLineDrawsThePlainGrid) {
       CImage32& work = page.view.GetWorkImage();
       ASSERT_TRUE(work.Resize(w, h));
       work.CopyRect(0, 0, base, 0, 0, w, h);
-      (page.view.*TThroughCopy::Draw())(r, false);
+      (page.view.*TThroughCopy::Draw())(r, false, r, true);
       bool lastLines = false;
       for (int y = 0; y < h; ++y) lastLines |= want.GetPixel(w - 1, y) != base.GetPixel(w - 1, y);
       for (int x = 0; x < w; ++x) lastLines |= want.GetPixel(x, h - 1) != base.GetPixel(x, h - 1);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -15,6 +17,7 @@
 #include "base/Parallel.h"
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
+#include "document/ToolState.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "support/RandomDocument.h"
@@ -81,6 +84,7 @@ struct TPartialView {
     fresh.GetViewInfo().SetScroll(info.GetScrollX(), info.GetScrollY());
     fresh.GetViewInfo().SetAngle(info.GetAngle());
     if (info.IsMirrored()) fresh.GetViewInfo().FlipMirror();
+    fresh.SetBasePointCursor(view.IsBasePointCursor());
     fresh.Redraw(&freshWindow);
     SetThreadCap(threads);
     std::string d = Differs(view.GetCanvasImage(), fresh.GetCanvasImage());
@@ -180,6 +184,22 @@ TEST(CMangaViewPartialRender, CurveGuideFrameAndBarShowWhatAFreshViewShows) {
   }
 }
 
+// A random document's layers made ready to show: pyramids built, screen
+// bits made from the values as a stroke remakes them, and no object
+// selected (handles are not what these look at).
+void ReadyLayers(CMangaEngine& doc) {
+  for (int i = 0; i < doc.GetLayerCount(); ++i) {
+    CMangaLayer& l = *doc.GetLayer(i);
+    l.GetMipmap32().SetSource(&l.GetTile32());
+    l.GetMipmap8().SetSource(&l.GetTile8());
+    l.GetMipmap1().SetSource(&l.GetTile1());
+    if (l.GetType() == kLayer8 && l.GetHalftoneType() != 0)
+      l.RebuildHalftoneRect(0, 0, l.GetWidth(), l.GetHeight());
+    l.RefreshAll();
+    l.GetVectorList().ClearFlags();
+  }
+}
+
 // A random document in a view of any small size, at a zoom, turn, mirror,
 // grid and thread count of its own, rendered whole and then in parts as an
 // artist's dabs ask (and for rects that changed nothing), each render held
@@ -190,18 +210,7 @@ struct TPartialCase : TPartialView {
 
   TPartialCase(uint32_t seed, double zoom) : rnd(seed) {
     randomdoc::MakeRandomDocument(rnd, doc, 520, 360);
-    for (int i = 0; i < doc.GetLayerCount(); ++i) {
-      CMangaLayer& l = *doc.GetLayer(i);
-      l.GetMipmap32().SetSource(&l.GetTile32());
-      l.GetMipmap8().SetSource(&l.GetTile8());
-      l.GetMipmap1().SetSource(&l.GetTile1());
-      // Screen bits made from the layer's values, as a stroke remakes them.
-      if (l.GetType() == kLayer8 && l.GetHalftoneType() != 0)
-        l.RebuildHalftoneRect(0, 0, l.GetWidth(), l.GetHeight());
-      l.RefreshAll();
-      // No object selected: handles are not what this looks at.
-      l.GetVectorList().ClearFlags();
-    }
+    ReadyLayers(doc);
     doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
     system.SetRulerShow(rnd.Chance(20));
     system.SetCheckerBackground(rnd.Chance(25));
@@ -227,6 +236,28 @@ struct TPartialCase : TPartialView {
             std::to_string(doc.GetWidth()) + "x" + std::to_string(doc.GetHeight()) + " angle " +
             std::to_string(info.GetAngle()) + " mirror " + std::to_string(info.IsMirrored()) +
             " grid " + std::to_string(grid.IsShown()) + " threads " + std::to_string(threads);
+  }
+
+  // A snap guide of the kinds drawn over the canvas, or a curve guide,
+  // placed or being edited, anywhere on the page or off it.
+  void Guides() {
+    const int modes[] = {CMangaAlign::kSnapAxis, CMangaAlign::kSnapParallel,
+                         CMangaAlign::kSnapConcentric, CMangaAlign::kSnapRadial,
+                         CMangaAlign::kSnapCurve};
+    const int mode = modes[rnd.Int(0, 4)];
+    align.SetSnapMode(mode);
+    align.editing = rnd.Chance(30) ? 1 : 0;
+    align.parallelAngle = rnd.Int(0, 628) / 100.0;
+    align.centreX = rnd.Int(-60, doc.GetWidth() + 60);
+    align.centreY = rnd.Int(-60, doc.GetHeight() + 60);
+    // Canvas points between pixels, in hundredths.
+    const auto at = [&](int side) { return rnd.Int(-2000, (side + 20) * 100) / 100.0; };
+    align.pointerX = at(doc.GetWidth());
+    align.pointerY = at(doc.GetHeight());
+    align.curvePoints.clear();
+    for (int i = rnd.Int(2, 4); i > 0; --i)
+      align.curvePoints.push_back({at(doc.GetWidth()), at(doc.GetHeight())});
+    about += " guide " + std::to_string(mode) + " edited " + std::to_string(align.editing);
   }
 
   // A canvas rect inside the page, across its edge or wholly off it.
@@ -299,6 +330,228 @@ TEST(CMangaViewPartialRender, RandomPartialRendersShowWhatAFreshViewShows) {
     }
   }
   SetThreadCap(0);
+}
+
+// The same with a snap guide (the screen-fixed net, parallel lines,
+// concentric rings, rays) or a curve guide over the canvas: their lines are
+// those of the whole picture inside each partial render's rect, to the
+// pixel, and the rest of the picture is left as it is.
+TEST(CMangaViewPartialRender, RandomPartialRendersWithGuidesShowWhatAFreshViewShows) {
+  const TToolState saved = GetToolState();
+  GetToolState().kind = TToolState::kBrushKind;
+  const int cases = refrandom::Cases(2);
+  const CMangaSystem system;
+  const std::vector<double>& table = system.GetZoomTable();
+  int failed = 0;
+  for (size_t k = 0; k < table.size() && failed < 10; ++k) {
+    for (int c = 0; c < cases && failed < 10; ++c) {
+      TPartialCase probe(uint32_t(7 + k * 100000 + c), table[k]);
+      probe.Guides();
+      const std::string d = probe.Run(12);
+      if (!d.empty()) {
+        ADD_FAILURE() << d;
+        ++failed;
+      }
+    }
+  }
+  GetToolState() = saved;
+  SetThreadCap(0);
+}
+
+
+// A random document in a small view with the grid, the rulers, the checker
+// and one kind of snap or curve guide chosen at random, its objects left
+// unselected (handles are drawn apart from the canvas).
+struct TGuideScene : TPartialView {
+  std::string what;
+
+  TGuideScene(Rand& rnd, double zoom, int largest = 150) {
+    system.SetRulerShow(rnd.Chance(30));
+    system.SetCheckerBackground(rnd.Chance(30));
+    TGridSettings& grid = system.GetGridSettings();
+    grid.SetShow(rnd.Chance(60));
+    if (rnd.Chance(50))
+      grid.SetPixelSpacing(rnd.Int(3, 90), rnd.Int(3, 90));
+    else
+      grid.SetCmSpacing(rnd.Int(1, 20) / 10.0, rnd.Chance(50) ? 1.0 : rnd.Int(1, 20) / 10.0);
+    grid.SetZoomEnabled(rnd.Chance(50));
+    // Above zoom 1 a small page, so that the view shows its edges.
+    const int most = zoom > 1 ? std::max(8, int(240 / zoom)) : 420;
+    randomdoc::MakeRandomDocument(rnd, doc, most, most * 4 / 5);
+    ReadyLayers(doc);
+    doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
+    Show(rnd.Int(7, largest), rnd.Int(7, largest), zoom);
+    CMangaViewInfo& info = view.GetViewInfo();
+    view.CenterOn(rnd.Int(-20, doc.GetWidth() + 20), rnd.Int(-20, doc.GetHeight() + 20));
+    // Scroll origins off whole pixels round lines either way.
+    if (rnd.Chance(50))
+      info.SetScroll(info.GetScrollX() + rnd.Int(0, 999) / 1000.0,
+                     info.GetScrollY() + rnd.Int(0, 999) / 1000.0);
+    const int turn = rnd.Int(0, 3);
+    if (turn == 1) info.SetAngle(std::numbers::pi / 2);
+    if (turn == 2) info.SetAngle(std::numbers::pi);
+    if (turn == 3) info.SetAngle(rnd.Int(1, 628) / 100.0);
+    if (rnd.Chance(30)) info.FlipMirror();
+    Guides(rnd);
+    what = "zoom " + std::to_string(zoom) + " turn " + std::to_string(turn) + " mirror " +
+           std::to_string(info.IsMirrored()) + " view " + std::to_string(vw) + "x" +
+           std::to_string(vh) + " grid " + std::to_string(grid.IsShown()) + "/" +
+           std::to_string(grid.GetUnit()) + " snap " + std::to_string(align.GetSnapMode()) +
+           " edited " + std::to_string(align.editing) + " base " +
+           std::to_string(view.IsBasePointCursor());
+  }
+
+  void Guides(Rand& rnd) {
+    const int mode = rnd.Int(0, 5);
+    const auto canvasPoint = [&] {
+      return CVector2<double>(rnd.Int(-30, doc.GetWidth() + 30) + rnd.Int(0, 3) / 4.0,
+                              rnd.Int(-30, doc.GetHeight() + 30) + rnd.Int(0, 3) / 4.0);
+    };
+    align.editing = uint8_t(rnd.Chance(30));
+    align.centreX = rnd.Int(-30, doc.GetWidth() + 30);
+    align.centreY = rnd.Int(-30, doc.GetHeight() + 30);
+    align.parallelAngle = rnd.Int(0, 628) / 100.0;
+    const CVector2<double> c = canvasPoint();
+    align.parallelCentreX = int(c.x), align.parallelCentreY = int(c.y);
+    const CVector2<double> pointer = canvasPoint();
+    align.pointerX = pointer.x, align.pointerY = pointer.y;
+    switch (mode) {
+      case 0:
+        align.SetSnapMode(CMangaAlign::kSnapAxis);
+        break;
+      case 1:
+        align.SetSnapMode(CMangaAlign::kSnapParallel);
+        break;
+      case 2:
+        align.SetSnapMode(CMangaAlign::kSnapRadial);
+        break;
+      case 3:
+        align.SetSnapMode(CMangaAlign::kSnapConcentric);
+        break;
+      case 4: {
+        align.SetSnapMode(CMangaAlign::kSnapCurve);
+        align.curvePoints.clear();
+        for (int k = rnd.Int(1, 4); k > 0; --k) align.curvePoints.push_back(canvasPoint());
+        align.curveRotateDrag = uint8_t(rnd.Chance(30));
+        break;
+      }
+      default:
+        align.SetSnapMode(CMangaAlign::kSnapNone);
+        break;
+    }
+    align.basePoint = canvasPoint();
+    view.SetBasePointCursor(rnd.Chance(25));
+  }
+
+  // A dab on a raster layer, its pyramid refreshed, drawn by a partial
+  // render of its canvas rect; false when the layer is not raster.
+  bool Dab(Rand& rnd) {
+    CMangaLayer& layer = *doc.GetLayer(rnd.Int(0, doc.GetLayerCount() - 1));
+    if (!layer.IsRaster()) return false;
+    const int lw = std::max(1, layer.GetWidth()), lh = std::max(1, layer.GetHeight());
+    const NRECT r(rnd.Int(-20, lw + 5), rnd.Int(-20, lh + 5), rnd.Int(1, 40), rnd.Int(1, 40));
+    randomdoc::PaintDab(rnd, layer, r);
+    layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+    if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
+    view.Render(&window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height,
+                TPaintFlags());
+    return true;
+  }
+};
+
+// Snap guides (axis net, parallel lines, radial rays, concentric dashes,
+// the base point's cross) and the curve guide (its points, line, frame and
+// button bar), with the grid at pixel or centimetre spacings or hidden, at
+// every zoom of the table, upright, turned or mirrored, from origins on or
+// off whole pixels: partial renders of painted dabs (on layers larger than
+// the page and offset ones) and of unchanged rects inside, across or off
+// the page each leave what a fresh view's whole render draws, at one thread
+// and at three.
+TEST(CMangaViewPartialRender, PartialRendersUnderGuidesShowWhatAFreshViewShows) {
+  const TToolState saved = GetToolState();
+  GetToolState().kind = TToolState::kBrushKind;
+  CMangaSystem table;
+  const std::vector<double>& zooms = table.GetZoomTable();
+  const int cases = refrandom::Cases(4);
+  const char* from = std::getenv("KV_PROBE_SEED");
+  const uint32_t first = from ? uint32_t(std::atoi(from)) : 1;
+  int failures = 0;
+  for (size_t z = 0; z < zooms.size(); ++z) {
+    for (int c = 0; c < cases && failures < 20; ++c) {
+      const uint32_t seed = first + uint32_t(z * 1000 + c);
+      Rand rnd(seed * 2654435761u + 17);
+      TGuideScene s(rnd, zooms[z]);
+      const int threads = rnd.Chance(50) ? 1 : 3;
+      s.threads = threads;
+      SetThreadCap(threads);
+      s.view.Redraw(&s.window);
+      std::string failed;
+      std::string step;
+      for (int k = 0; failed.empty() && k < 8; ++k) {
+        SetThreadCap(threads);
+        if (rnd.Chance(60) && s.Dab(rnd)) {
+          step = "dab " + std::to_string(k);
+        } else {
+          const NRECT r(rnd.Int(-60, s.doc.GetWidth() + 20), rnd.Int(-60, s.doc.GetHeight() + 20),
+                        rnd.Int(1, 90), rnd.Int(1, 90));
+          s.view.Render(&s.window, r.x, r.y, r.width, r.height, TPaintFlags());
+          step = "rect " + std::to_string(k) + " " + std::to_string(r.x) + "," +
+                 std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                 std::to_string(r.height);
+        }
+        SetThreadCap(1);
+        failed = s.Mismatch();
+      }
+      SetThreadCap(0);
+      if (!failed.empty()) ++failures;
+      EXPECT_EQ(failed, "") << "seed " << seed << " " << step << " threads " << threads << " "
+                            << s.what;
+    }
+  }
+  GetToolState() = saved;
+}
+
+// Pages narrower than the view above zoom 1, scrolled by a hair less than
+// whole pixels, with grid spacings that put a line where rounding goes
+// either way.
+struct TRoundingGrid {
+  int zoom, viewWidth, pageWidth;
+  double scrollX;
+  int spacing;
+};
+const TRoundingGrid kRoundingGrids[] = {
+    {4, 108, 12, -4.0000000000000036, 3}, {4, 378, 94, 30.999999999999996, 5},
+    {2, 72, 26, 10.999999999999996, 10},  {2, 106, 18, -9.000000000000004, 15},
+    {2, 48, 35, 15.999999999999998, 1},   {2, 146, 55, -3.0000000000000036, 13},
+    {4, 284, 72, 31.999999999999996, 5},  {4, 312, 63, -13.000000000000004, 5},
+    {2, 198, 60, -22.000000000000004, 2}, {4, 254, 71, 26.999999999999996, 1},
+    {8, 288, 32, 8.999999999999996, 1},   {8, 108, 18, 31.999999999999996, 1},
+    {2, 118, 53, 1.9999999999999982, 5},  {2, 180, 96, 14.999999999999998, 2},
+};
+// A page narrower than the view above zoom 1, with the grid, scrolled by a
+// hair less than whole pixels: a line's place rounds either way, and the
+// whole render and the partial ones must round it alike. Partial renders of
+// the whole page, of a rect across the first lines and of a column each
+// leave what a fresh view's whole render draws.
+TEST(CMangaViewPartialRender, GridLinesNearPixelEdgesAboveZoomOne) {
+  for (const TRoundingGrid& c : kRoundingGrids) {
+    TPartialView s;
+    s.doc.NewCanvas(c.pageWidth, 30, kLayer32);
+    s.system.SetRulerShow(false);
+    s.system.GetGridSettings().SetShow(true);
+    s.system.GetGridSettings().SetPixelSpacing(c.spacing, c.spacing);
+    s.Show(c.viewWidth, 64, c.zoom);
+    s.view.GetViewInfo().SetScroll(c.scrollX, 0);
+    s.view.Redraw(&s.window);
+    EXPECT_EQ(s.Mismatch(), "") << "whole, zoom " << c.zoom << " scroll " << c.scrollX;
+    const NRECT rects[] = {
+        {0, 0, c.pageWidth, 30}, {1, 2, 2 * c.spacing + 1, 5}, {c.spacing, 0, 1, 30}};
+    for (const NRECT& r : rects) {
+      s.view.Render(&s.window, r.x, r.y, r.width, r.height, TPaintFlags());
+      EXPECT_EQ(s.Mismatch(), "") << "zoom " << c.zoom << " scroll " << c.scrollX << " rect " << r.x
+                                  << "," << r.y << " " << r.width << "x" << r.height;
+    }
+  }
 }
 
 }  // namespace

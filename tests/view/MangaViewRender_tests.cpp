@@ -3,12 +3,16 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
+#include <string>
 
+#include "base/Parallel.h"
 #include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
 #include "document/ToolState.h"
 #include "image/AffineBlit.h"
 #include "image/TileBlit.h"
+#include "support/ReferenceRandom.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
@@ -457,6 +461,113 @@ TEST(CMangaViewRender, MirroredRenderCoversTheViewAndFlipsIt) {
       }
     }
   }
+}
+
+// Up to zoom 1 the grid is drawn over the work image in place; over an
+// enlarged canvas, into a copy of the work image's rect of the canvas, its
+// lines found from the canvas origin moved by that rect (which rounds a line
+// that lies a hair off a pixel edge as the copy sees it). Whole renders
+// keep both, at random origins, sizes, pixel and centimetre spacings, turns,
+// mirrors and thread counts: the work image is the same render without the
+// grid with the grid drawn so over it.
+TEST(CMangaViewRender, WholeRendersPlaceTheGridWhereItsCopyPutsIt) {
+  const CMangaSystem settings;
+  const std::vector<double>& table = settings.GetZoomTable();
+  std::vector<double> enlarged, other;
+  for (const double z : table) (z > 1 ? enlarged : other).push_back(z);
+  std::mt19937 rnd(2417);
+  const auto below = [&](int n) { return int(rnd() % uint32_t(n)); };
+  const int cases = refrandom::Cases(160);
+  int failed = 0;
+  for (int c = 0; c < cases && failed < 5; ++c) {
+    // Every other case above zoom 1.
+    const std::vector<double>& zooms = c % 2 == 0 ? enlarged : other;
+    const double z = zooms[size_t(below(int(zooms.size())))];
+    const int cw = 20 + below(140), ch = 20 + below(140);
+    const int vw = 8 + below(120), vh = 8 + below(120);
+    TViewDocument d(cw, ch, vw, vh);
+    CFakeWindowSurface window(vw, vh);
+    d.system.SetRulerShow(false);
+    CImageTile32& tiles = d.engine.GetCurrentLayer()->GetTile32();
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) tiles.SetPixel(x, y, 0xFF000000u | uint32_t(x * 4099 + y * 97));
+    d.engine.GetCurrentLayer()->RefreshAll();
+    // At 254 dpi a millimetre is 10 pixels, and its lines' places are
+    // products that miss whole numbers by a hair.
+    d.engine.SetDpi(below(2) == 0 ? 254 * (1 + below(2)) : 72 + below(600));
+    TGridSettings& grid = d.system.GetGridSettings();
+    if (below(2) == 0) {
+      grid.SetPixelSpacing(1 + below(40), 1 + below(40));
+    } else {
+      grid.SetUnit(1);
+      grid.SetCmSpacing(below(3) == 0 ? 1.0 : (1 + below(30)) / 10.0,
+                        below(3) == 0 ? 1.0 : (1 + below(30)) / 10.0);
+    }
+    grid.SetZoomEnabled(below(2) == 0);
+    grid.SetZoom(below(12));
+    CMangaViewInfo& info = d.Info();
+    info.SetZoom(z);
+    // Scrolls of a few decimals, or ones that place the canvas a hair off
+    // a whole work pixel (as steps of a tenth summed up do).
+    d.view.Redraw(&window);
+    const double l = z / d.view.GetRenderScale();
+    const auto scroll = [&] {
+      const int k = below(4001) - 2000;
+      return below(2) == 0 ? k / 4.0 : k * 0.1 * 10 * l;
+    };
+    info.SetScroll(scroll(), scroll());
+    const int turn = below(8);
+    if (turn >= 5) info.SetAngle(turn == 5 ? std::numbers::pi / 2 : turn == 6 ? std::numbers::pi : 0.3);
+    if (below(4) == 0) info.FlipMirror();
+    const int threads = below(2) == 0 ? 1 : 3;
+    SetThreadCap(threads);
+    const std::string about = "case " + std::to_string(c) + " zoom " + std::to_string(z) +
+                              " canvas " + std::to_string(cw) + "x" + std::to_string(ch) +
+                              " view " + std::to_string(vw) + "x" + std::to_string(vh) +
+                              " threads " + std::to_string(threads);
+
+    grid.SetShow(false);
+    const bool pixelGrid = z >= 6 && grid.IsZoomEnabled();
+    if (pixelGrid) grid.SetZoomEnabled(false);
+    d.view.Redraw(&window);
+    CImage32 expected(d.view.GetWorkImage());
+    grid.SetShow(true);
+    grid.SetZoomEnabled(pixelGrid || grid.IsZoomEnabled());
+    d.view.Redraw(&window);
+    const CImage32& work = d.view.GetWorkImage();
+
+    const NRECT I = d.view.GetFullRenderCanvasRect();
+    const double g = d.view.GetRenderScale();
+    const double s = z > 1 ? 1 : g;
+    const double ox = d.view.GetCanvasOriginX(), oy = d.view.GetCanvasOriginY();
+    NRECT r;
+    if (I.width > 0 && I.height > 0) {
+      const NRECT placed(int(I.x * g) + int(std::floor(ox)), int(I.y * g) + int(std::floor(oy)),
+                         std::max(1, int(I.width * s)), std::max(1, int(I.height * s)));
+      if (z <= 1) {
+        d.view.DrawGrid(expected, placed);
+      } else {
+        const NRECT grown(placed.x, placed.y, int(placed.width * g), int(placed.height * g));
+        r.Intersect(grown, NRECT(0, 0, expected.Width(), expected.Height()));
+      }
+    }
+    if (r.width > 0 && r.height > 0) {
+      CImage32 copy(r.width, r.height);
+      copy.CopyRect(0, 0, expected, r.x, r.y, r.width, r.height);
+      d.view.SetCanvasOrigin(ox - r.x, oy - r.y);
+      d.view.DrawGrid(copy, NRECT(0, 0, r.width, r.height));
+      d.view.SetCanvasOrigin(ox, oy);
+      expected.CopyImage(r.x, r.y, copy);
+    }
+    const int differ = work.Width() == expected.Width() && work.Height() == expected.Height()
+                           ? CountDifferent(work, expected, NRECT(0, 0, work.Width(), work.Height()))
+                           : -1;
+    if (differ != 0) {
+      ADD_FAILURE() << about << ": " << differ << " pixels differ";
+      ++failed;
+    }
+  }
+  SetThreadCap(0);
 }
 
 TEST(CMangaViewRender, RightAnglesAndScreenRects) {
