@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
+#include "base/CpuLevel.h"
 #include "base/Parallel.h"
 #include "image/BlendPixel.h"
 #include "image/Image32.h"
@@ -227,6 +231,123 @@ TEST(GridReference, RowLinesBlendEachPixelOfTheirRun) {
             << " width " << w << " origin " << ox << " pixel " << i % w << "," << i / w;
     }
   }
+}
+
+// Lines noted at random (columns and rows at and past the image's edges,
+// with and without their white twins, any colour and opacity) over a
+// picture of opaque, translucent and clear pixels, drawn over a random part
+// of it: drawn whole, or in random pieces of rows each into a band image
+// holding those rows a few rows down, at each vector width the processor
+// has and at 1 and 3 threads, every pixel is what the lines blended one
+// after another in the order noted make of it, and those outside the part
+// stay as they were.
+TEST(GridReference, LinesDrawnInPiecesOfRowsBlendAsLineAfterLine) {
+  std::mt19937 rng(1337);
+  const auto in = [&](int lo, int hi) { return lo + int(rng() % uint32_t(hi - lo + 1)); };
+  for (int k = 0; k < 120; ++k) {
+    const int w = in(1, 90), h = in(1, 160);
+    CImage32 picture(w, h);
+    for (int i = 0; i < w * h; ++i) {
+      const uint32_t r = rng();
+      picture.Pixels()[i] = r % 4 ? r | 0xFF000000u : r % 8 == 1 ? r & 0x00FFFFFFu : r;
+    }
+    NRECT part(0, 0, w, h), clip(0, 0, w, h);
+    if (k % 3) part = NRECT(in(-3, w - 1), in(-3, h - 1), in(1, w + 3), in(1, h + 3));
+    if (k % 4 == 1) clip = NRECT(in(-3, w - 1), in(-3, h - 1), in(1, w + 3), in(1, h + 3));
+    const double g = std::array{0.665, 0.3325, 1.0, 2.0}[size_t(k % 4)];
+    const double ox = in(-40, w) + (rng() % 8) / 8.0, oy = in(-40, h) + (rng() % 8) / 8.0;
+    const int cw = in(0, 2 * w + 40), ch = in(0, 2 * h + 40);
+    struct TNoted {
+      bool column;
+      int at;
+      uint32_t colour;
+      int opacity;
+      bool twin;
+    };
+    std::vector<TNoted> noted;
+    for (int n = in(0, 14); n > 0; --n) {
+      const bool column = rng() % 2;
+      const int edge = column ? w : h;
+      const int at = rng() % 3 ? in(-1, edge) : std::array{0, edge - 1, edge - 2}[rng() % 3];
+      const uint32_t colour = rng() % 4 ? rng() | 0xFF000000u : rng();
+      noted.push_back({column, at, colour, int(rng() % 5 ? in(1, 255) : 255), rng() % 3 == 0});
+    }
+    const auto note = [&](CGridLines& lines) {
+      for (const TNoted& n : noted) {
+        if (n.column)
+          lines.Column(n.at, n.colour, n.opacity, n.twin);
+        else
+          lines.Row(n.at, n.colour, n.opacity, n.twin);
+      }
+    };
+    // Line after line, each over the part's pixels it crosses: a column
+    // down the canvas's rows, a row across its columns.
+    CImage32 want(picture);
+    NRECT p;
+    p.Intersect(part, NRECT(0, 0, w, h));
+    const int top = int(oy), bottom = int(oy + std::trunc(ch * g));
+    const int left = int(ox), right = int(ox + std::trunc(cw * g));
+    const auto blend = [&](int x, int y, uint32_t colour, int opacity) {
+      if (x < p.x || x >= p.x + p.width || y < p.y || y >= p.y + p.height) return;
+      uint32_t& d = want.Pixels()[y * w + x];
+      d = PixA(d) == 255 ? BlendPixelOverOpaque(d, colour, opacity)
+                         : BlendPixelOver(d, colour, opacity);
+    };
+    for (const TNoted& n : noted) {
+      const int edge = n.column ? w : h;
+      const int lo = n.column ? clip.x : clip.y, size = n.column ? clip.width : clip.height;
+      if (n.at < lo || n.at >= lo + size || n.at < 0 || n.at >= edge) continue;
+      for (int twin = 0; twin <= int(n.twin); ++twin) {
+        const uint32_t colour = twin ? 0xFFFFFFFFu : n.colour;
+        const int at = n.at + twin;
+        if (n.column) {
+          for (int y = std::min(top, bottom); y <= std::max(top, bottom); ++y)
+            blend(at, y, colour, n.opacity);
+        } else {
+          for (int x = std::min(left, right); x <= std::max(left, right); ++x)
+            blend(x, at, colour, n.opacity);
+        }
+      }
+    }
+    for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
+      SetSimdCap(TSimdLevel(level));
+      for (const int threads : {1, 3}) {
+        SetThreadCap(threads);
+        CImage32 whole(picture), pieces(picture);
+        CGridLines wholeLines(whole, clip, part, g, ox, oy, cw, ch);
+        note(wholeLines);
+        wholeLines.Draw();
+        CGridLines pieceLines(pieces, clip, part, g, ox, oy, cw, ch);
+        note(pieceLines);
+        for (int first = -2; first < h + 2;) {
+          const int end = std::min(h + 2, first + in(1, 9));
+          const int y0 = std::max(first, 0), y1 = std::min(end, h);
+          if (y1 > y0) {
+            // The band holds the rows a few rows down, and junk around them.
+            const int above = in(0, 3);
+            CImage32 band(w, y1 - y0 + above + in(0, 2));
+            band.Fill(0x12345678);
+            for (int y = y0; y < y1; ++y)
+              std::copy_n(pieces.RowAddress(y), w, band.RowAddress(y - y0 + above));
+            pieceLines.DrawRows(first, end, band, y0 - above);
+            for (int y = y0; y < y1; ++y)
+              std::copy_n(band.RowAddress(y - y0 + above), w, pieces.RowAddress(y));
+          }
+          first = end;
+        }
+        for (int i = 0; i < w * h; ++i) {
+          for (const CImage32* got : {&whole, &pieces}) {
+            ASSERT_EQ(got->Pixels()[i], want.Pixels()[i])
+                << "case " << k << " " << (got == &whole ? "whole" : "in pieces") << " at "
+                << i % w << "," << i / w << " of " << w << "x" << h << ", "
+                << SimdLevelName(TSimdLevel(level)) << ", " << threads << " threads";
+          }
+        }
+      }
+    }
+  }
+  ClearSimdCap();
+  SetThreadCap(0);
 }
 
 }  // namespace
