@@ -183,9 +183,9 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
         a.GetSnapMode(), a.editing, a.ctrlEdit, a.editTick != 0, a.vanishCount, a.perspectiveReady,
         a.parallelAngle, a.usePerpendicular, a.vertical, a.centreX, a.centreY, a.radius,
         a.ellipseMade, a.ellipseShape, a.panelDrag, a.vertexDrag, a.vertexIndex, a.curveRotateDrag,
-        int(doc.view.GetDrawnCurveGuide().path.size()), a.nearPath, a.curveAngle, a.pointerX, a.pointerY, a.basePoint.x,
-        a.basePoint.y, a.guideSelection[0], a.guideSelection[1], a.guideSelection[2],
-        a.guideSelection[3], a.guideSelection[4], a.guideSelection[5]);
+        int(doc.view.GetDrawnCurveGuide().path.size()), a.nearPath, a.curveAngle, a.pointerX,
+        a.pointerY, a.basePoint.x, a.basePoint.y, a.guideSelection[0], a.guideSelection[1],
+        a.guideSelection[2], a.guideSelection[3], a.guideSelection[4], a.guideSelection[5]);
     for (int i = 0; i < a.vanishCount && i < 4; ++i)
       Add(s, "    vp %.17g,%.17g\n", a.vanishPoints[i].x, a.vanishPoints[i].y);
     for (const CVector2<double>& p : a.curvePoints) Add(s, "    cp %.17g,%.17g\n", p.x, p.y);

@@ -411,8 +411,9 @@ TEST(CMangaViewBands, SessionsFinishedInTheCompositesBandsShowWhatTheStepsShow) 
 // document with the grid shown, at zoom 1 and 2/3, at one and three
 // threads: a page scrolled on leaves too little of the composite in view to
 // copy, and the composite is made whole, the picture finished (at 1) or
-// reduced (at 2/3) within its bands; after a few rows the rest is copied. Either way the view shows, presents and keeps what a view
-// taking each last step over the whole view shows.
+// reduced (at 2/3) within its bands; after a few rows the rest is copied.
+// Either way the view shows, presents and keeps what a view taking each
+// last step over the whole view shows.
 TEST(CMangaViewBands, PagesScrolledOnAreMadeWholeWithinTheirBands) {
   // A page of 490 x 534 pixels.
   TBandsPage page(20003, true);

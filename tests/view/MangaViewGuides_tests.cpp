@@ -178,7 +178,8 @@ TEST(CMangaViewGrid, GridThroughACopyEndingOnItsLastLineDrawsThePlainGrid) {
     const int w = int(std::floor(60 * scale + ox)) + 1, h = int(std::floor(40 * scale + oy)) + 1;
     CImage32 base(w, h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) base.RowAddress(y)[x] = 0xFF000000u | uint32_t(x * 7919 + y * 131);
+      for (int x = 0; x < w; ++x)
+        base.RowAddress(y)[x] = 0xFF000000u | uint32_t(x * 7919 + y * 131);
     for (const NRECT& r : {NRECT(0, 0, w, h), NRECT(5, 3, w - 5, h - 3), NRECT(w - 1, 0, 1, h),
                            NRECT(0, h - 1, w, 1)}) {
       CImage32 larger(w + 3, h + 3);

@@ -517,7 +517,8 @@ TEST(CMangaViewRender, WholeRendersPlaceTheGridWhereItsCopyPutsIt) {
     };
     info.SetScroll(scroll(), scroll());
     const int turn = below(8);
-    if (turn >= 5) info.SetAngle(turn == 5 ? std::numbers::pi / 2 : turn == 6 ? std::numbers::pi : 0.3);
+    if (turn >= 5)
+      info.SetAngle(turn == 5 ? std::numbers::pi / 2 : turn == 6 ? std::numbers::pi : 0.3);
     if (below(4) == 0) info.FlipMirror();
     const int threads = below(2) == 0 ? 1 : 3;
     SetThreadCap(threads);
@@ -559,9 +560,10 @@ TEST(CMangaViewRender, WholeRendersPlaceTheGridWhereItsCopyPutsIt) {
       d.view.SetCanvasOrigin(ox, oy);
       expected.CopyImage(r.x, r.y, copy);
     }
-    const int differ = work.Width() == expected.Width() && work.Height() == expected.Height()
-                           ? CountDifferent(work, expected, NRECT(0, 0, work.Width(), work.Height()))
-                           : -1;
+    const int differ =
+        work.Width() == expected.Width() && work.Height() == expected.Height()
+            ? CountDifferent(work, expected, NRECT(0, 0, work.Width(), work.Height()))
+            : -1;
     if (differ != 0) {
       ADD_FAILURE() << about << ": " << differ << " pixels differ";
       ++failed;
