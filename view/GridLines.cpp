@@ -31,12 +31,13 @@ CGridLines::CGridLines(CImage32& image, const NRECT& clip, const NRECT& part, do
     : image_(image), clip_(clip), fx_(fx), fy_(fy) {
   part_.Intersect(part, NRECT(0, 0, image.Width(), image.Height()));
   // The ends are found in the frame and moved with it.
-  top_ = int(std::clamp<int64_t>(int64_t(Trunc(oy)) + fy, INT32_MIN, INT32_MAX));
-  bottom_ = int(std::clamp<int64_t>(int64_t(Trunc(oy + std::trunc(ch * g))) + fy, INT32_MIN,
-                                    INT32_MAX));
-  left_ = int(std::clamp<int64_t>(int64_t(Trunc(ox)) + fx, INT32_MIN, INT32_MAX));
-  right_ = int(std::clamp<int64_t>(int64_t(Trunc(ox + std::trunc(cw * g))) + fx, INT32_MIN,
-                                   INT32_MAX));
+  const auto moved = [](double v, int by) {
+    return int(std::clamp<int64_t>(int64_t(Trunc(v)) + by, INT32_MIN, INT32_MAX));
+  };
+  top_ = moved(oy, fy);
+  bottom_ = moved(oy + std::trunc(ch * g), fy);
+  left_ = moved(ox, fx);
+  right_ = moved(ox + std::trunc(cw * g), fx);
   rowLined_.assign(size_t(std::max(part_.height, 0)), 0);
 }
 

@@ -988,9 +988,11 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
       FillAroundRows(NRECT(Q, R, enlargedW, enlargedH), b * band, bandEnd);
       workImage_.StretchImageRowsTo(Q, R, enlargedW, enlargedH, composite, b * band, bandEnd);
       const auto [first, end] = rowsOf[size_t(b)];
-      if (first < end && !columns.upright) upright = false;
-      if (first < end && columns.upright)
+      if (first >= end) continue;
+      if (columns.upright)
         StretchUprightRows(target, first, end - first, workImage_, 0, columns);
+      else
+        upright = false;
     }
   });
   if (!upright) return false;
