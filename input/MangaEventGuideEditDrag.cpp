@@ -90,7 +90,7 @@ bool CGuideEditDrag::TakesPanelPress(CMangaEvent& ev, TRefreshFlags& flags) {
   ev.GetView()->CanvasToScreen(ev.GetCanvasX(), ev.GetCanvasY(), vx, vy);
   const int32_t sx = int32_t(vx), sy = int32_t(vy);
   const CMangaView::TDrawnCurveGuide& drawn = ev.GetView()->GetDrawnCurveGuide();
-  if (!drawn.panel.Contains(sx, sy)) return false;
+  if (!drawn.panelRect.Contains(sx, sy)) return false;
   if (drawn.closeButton.Contains(sx, sy)) {
     align.SetSnapMode(CMangaAlign::kSnapNone);
     flags = RF_SNAP;
@@ -296,7 +296,7 @@ int32_t CGuideEditDrag::Cursor(const CMangaEvent& ev) const {
   const int32_t sx = TruncToInt32Saturated(ev.Pointer().viewX);
   const int32_t sy = TruncToInt32Saturated(ev.Pointer().viewY);
   const CMangaView::TDrawnCurveGuide& drawn = ev.GetView()->GetDrawnCurveGuide();
-  if (drawn.panel.Contains(sx, sy)) {
+  if (drawn.panelRect.Contains(sx, sy)) {
     const NRECT& third = drawn.flipHButton;
     if ((long long)sx >= (long long)third.x + third.width) kind = kCursorMove;
     if (drawn.closeButton.Contains(sx, sy) || drawn.flipVButton.Contains(sx, sy) ||

@@ -228,7 +228,7 @@ void CStrokeSnapDrag::SnapLivePosition(const CMangaEvent& ev, int mode, double& 
     }
     case CMangaAlign::kSnapCurve: {
       double best = 99999.0, bx = x, by = y;
-      for (const CVector2<double>& p : ev.GetView()->GetDrawnCurveGuide().path) {
+      for (const CVector2<double>& p : ev.GetView()->GetDrawnCurveGuide().curvePath) {
         double px = 0, py = 0;
         ev.GetView()->ScreenToCanvas(p.x, p.y, px, py);
         const double d = std::hypot(px - x, py - y);
@@ -373,7 +373,7 @@ int CGuideEditDrag::FindNearestCurvePoint(const CMangaEvent& ev, double& distanc
   if (align->GetSnapMode() != CMangaAlign::kSnapCurve || align->editing) return -1;
   double px = 0, py = 0;
   view->CanvasToScreen(align->pointerX, align->pointerY, px, py);
-  const std::vector<CVector2<double>>& path = view->GetDrawnCurveGuide().path;
+  const std::vector<CVector2<double>>& path = view->GetDrawnCurveGuide().curvePath;
   int found = -1;
   for (size_t i = 0; i < path.size(); ++i) {
     const double d = std::hypot(path[i].x - px, path[i].y - py);

@@ -386,8 +386,8 @@ class CMangaView : public IViewExtent {
   // that another view of the document, drawn at another zoom, angle or
   // scroll, moves neither under this view's pointer.
   struct TDrawnCurveGuide {
-    std::vector<CVector2<double>> path;
-    NRECT panel;
+    std::vector<CVector2<double>> curvePath;
+    NRECT panelRect;
     NRECT closeButton, flipVButton, flipHButton, rotateButton;
   };
   const TDrawnCurveGuide& GetDrawnCurveGuide() const { return drawnCurve_; }

@@ -346,7 +346,7 @@ void CMangaView::DrawCurveGuides(CImage32& picture, const NRECT& clip, bool cach
 
   // The curve through the points, kept for the strokes that snap to it.
   TDrawnCurveGuide& drawn = drawnCurve_;
-  drawn.path.clear();
+  drawn.curvePath.clear();
   if (points.size() > 1) {
     CBezierPath path;
     BuildSmoothCurve(path, points, 1.0);
@@ -357,7 +357,7 @@ void CMangaView::DrawCurveGuides(CImage32& picture, const NRECT& clip, bool cach
       DrawGuideLineClipped(image, all, flat[i].x, flat[i].y, flat[i + 1].x, flat[i + 1].y,
                            kOverlayRed, kOverlayWhite, opacity);
     for (const Vector2d& p : flat) take(p);
-    drawn.path.assign(flat.begin(), flat.end());
+    drawn.curvePath.assign(flat.begin(), flat.end());
   }
 
   if (!edited && right >= left) {
@@ -377,7 +377,7 @@ void CMangaView::DrawCurveGuides(CImage32& picture, const NRECT& clip, bool cach
                         kOverlayWhite, 196);
     const NRECT bar(frame.x, frame.y - 24, frame.width, 24);
     BlendRectWithin(image, bar, kOverlayRed, 196);
-    drawn.panel = bar;
+    drawn.panelRect = bar;
     const auto place = [&](const TAlignButton& button, NRECT& rect, int x) {
       rect = NRECT(x, bar.y + 2, 20, 20);
       NRECT in;

@@ -738,8 +738,8 @@ TEST_F(Mouse, CurveRotateButtonScalesByCanvasDistances) {
   doc.view.Redraw(&wnd);  // lays out the curve's panel
   const CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
   const NRECT& button = drawn.rotateButton;
-  ASSERT_GT(drawn.panel.width, 0);
-  ASSERT_GE(drawn.panel.y, 0);
+  ASSERT_GT(drawn.panelRect.width, 0);
+  ASSERT_GE(drawn.panelRect.y, 0);
   const int bx = button.x + button.width / 2, by = button.y + button.height / 2;
   double ex = 0, ey = 0;
   doc.view.CanvasToScreen(centre.x, centre.y, ex, ey);

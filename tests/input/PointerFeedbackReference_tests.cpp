@@ -236,7 +236,7 @@ struct TCase {
       // The curve-guide panel around the pointer, its buttons in a row.
       const int x0 = int(px) - r.Below(100), y0 = int(py) - r.Below(20);
       CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
-      drawn.panel = NRECT(x0, y0, 110, 20);
+      drawn.panelRect = NRECT(x0, y0, 110, 20);
       NRECT* buttons[] = {&drawn.closeButton, &drawn.flipVButton, &drawn.flipHButton};
       for (int i = 0; i < 3; ++i) *buttons[i] = NRECT(x0 + 20 * i, y0, 20, 20);
       drawn.rotateButton = NRECT(x0 + 80, y0, 20, 20);
@@ -422,7 +422,7 @@ struct TCase {
     const int sx = int(ev.Pointer().viewX), sy = int(ev.Pointer().viewY);
     s.curvePanel = kRPanelNone;
     const CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
-    if (drawn.panel.Contains(sx, sy)) {
+    if (drawn.panelRect.Contains(sx, sy)) {
       const NRECT& third = drawn.flipHButton;
       if (sx >= third.x + third.width) s.curvePanel = kRPanelStrip;
       if (drawn.closeButton.Contains(sx, sy) || drawn.flipVButton.Contains(sx, sy) ||

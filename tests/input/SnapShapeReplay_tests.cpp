@@ -183,7 +183,7 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
         a.GetSnapMode(), a.editing, a.ctrlEdit, a.editTick != 0, a.vanishCount, a.perspectiveReady,
         a.parallelAngle, a.usePerpendicular, a.vertical, a.centreX, a.centreY, a.radius,
         a.ellipseMade, a.ellipseShape, a.panelDrag, a.vertexDrag, a.vertexIndex, a.curveRotateDrag,
-        int(doc.view.GetDrawnCurveGuide().path.size()), a.nearPath, a.curveAngle, a.pointerX,
+        int(doc.view.GetDrawnCurveGuide().curvePath.size()), a.nearPath, a.curveAngle, a.pointerX,
         a.pointerY, a.basePoint.x, a.basePoint.y, a.guideSelection[0], a.guideSelection[1],
         a.guideSelection[2], a.guideSelection[3], a.guideSelection[4], a.guideSelection[5]);
     for (int i = 0; i < a.vanishCount && i < 4; ++i)
@@ -378,7 +378,7 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
       const CVector2<double>& p = a.curvePoints[size_t(rnd.Below(int(a.curvePoints.size())))];
       AimCanvas(p.x + rnd.Real(-2, 2), p.y + rnd.Real(-2, 2));
     } else if (const CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
-               aim == 1 && drawn.panel.width > 0) {
+               aim == 1 && drawn.panelRect.width > 0) {
       const NRECT* buttons[] = {&drawn.closeButton, &drawn.flipVButton, &drawn.flipHButton,
                                 &drawn.rotateButton};
       const int i = rnd.Below(5);
@@ -386,7 +386,7 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
         const NRECT& r = *buttons[i];
         AimView(r.x + r.width / 2, r.y + r.height / 2);
       } else {
-        AimView(drawn.panel.x + drawn.panel.width - 3, drawn.panel.y + drawn.panel.height / 2);
+        AimView(drawn.panelRect.x + drawn.panelRect.width - 3, drawn.panelRect.y + drawn.panelRect.height / 2);
       }
     } else {
       AimCanvas(rnd.Real(0, kW), rnd.Real(0, kH));

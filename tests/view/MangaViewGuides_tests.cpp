@@ -260,8 +260,8 @@ TEST(CMangaViewGuides, SnapGuidesOnlyForStrokeToolsCurveGuideForEveryTool) {
     CImage32& view = page.view.GetCanvasImage();
     view.Fill(kGrey);
     page.view.DrawCurveGuides(view, NRECT(0, 0, view.Width(), view.Height()), false);
-    EXPECT_GT(page.view.GetDrawnCurveGuide().path.size(), 2u);
-    EXPECT_FALSE(page.view.GetDrawnCurveGuide().panel.IsEmpty());
+    EXPECT_GT(page.view.GetDrawnCurveGuide().curvePath.size(), 2u);
+    EXPECT_FALSE(page.view.GetDrawnCurveGuide().panelRect.IsEmpty());
   }
   GetToolState() = saved;
 }
@@ -276,7 +276,7 @@ TEST(CMangaViewGuides, EachViewKeepsTheCurveGuideItDrew) {
   CImage32& picture = page.view.GetCanvasImage();
   page.view.DrawCurveGuides(picture, NRECT(0, 0, picture.Width(), picture.Height()), false);
   const CMangaView::TDrawnCurveGuide first = page.view.GetDrawnCurveGuide();
-  ASSERT_FALSE(first.path.empty());
+  ASSERT_FALSE(first.curvePath.empty());
   const auto same = [](const std::vector<CVector2<double>>& a,
                        const std::vector<CVector2<double>>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -292,13 +292,13 @@ TEST(CMangaViewGuides, EachViewKeepsTheCurveGuideItDrew) {
   other.DrawCurveGuides(otherPicture, NRECT(0, 0, otherPicture.Width(), otherPicture.Height()),
                         false);
   const CMangaView::TDrawnCurveGuide& second = other.GetDrawnCurveGuide();
-  ASSERT_FALSE(second.path.empty());
-  EXPECT_FALSE(same(second.path, first.path));
-  EXPECT_NE(second.panel, first.panel);
+  ASSERT_FALSE(second.curvePath.empty());
+  EXPECT_FALSE(same(second.curvePath, first.curvePath));
+  EXPECT_NE(second.panelRect, first.panelRect);
 
   const CMangaView::TDrawnCurveGuide& kept = page.view.GetDrawnCurveGuide();
-  EXPECT_TRUE(same(kept.path, first.path));
-  EXPECT_EQ(kept.panel, first.panel);
+  EXPECT_TRUE(same(kept.curvePath, first.curvePath));
+  EXPECT_EQ(kept.panelRect, first.panelRect);
   EXPECT_EQ(kept.rotateButton, first.rotateButton);
 }
 
