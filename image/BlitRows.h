@@ -66,10 +66,11 @@ bool ForEachTileRun(const TTiles& src, int sx, int y, int w, Run run) {
 inline const uint32_t* Px32(const uint8_t* row) { return reinterpret_cast<const uint32_t*>(row); }
 inline uint32_t* Px32(uint8_t* row) { return reinterpret_cast<uint32_t*>(row); }
 
-// Row compositors over raw row bytes: compose(src, sx, dst, dx, count).
+// Row compositors over raw row bytes: compose(src, sx, dst, dx, count). The
+// ones onto 32-bit rows pick their row once, here.
 inline auto Compose32(const TBltParam32& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow32To32(p, Px32(s), sx, Px32(d), dx, n);
+  return [row = PickRow32To32(p)](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    row(Px32(s), sx, Px32(d), dx, n);
   };
 }
 inline auto Compose8(const TBltParam8& p) {
@@ -85,13 +86,13 @@ inline auto Compose1(const TBltParam1& p) {
 // A coverage (8-bit) or ink (1-bit) row in the descriptor colour onto a
 // 32-bit row.
 inline auto Compose8To32(const TBltParam32& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow8To32(p, s, sx, Px32(d), dx, n);
+  return [row = PickRow8To32(p)](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    row(s, sx, Px32(d), dx, n);
   };
 }
 inline auto Compose1To32(const TBltParam32& p) {
-  return [&p](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-    CompositeRow1To32(p, s, sx, Px32(d), dx, n);
+  return [row = PickRow1To32(p)](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+    row(s, sx, Px32(d), dx, n);
   };
 }
 

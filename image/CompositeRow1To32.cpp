@@ -568,10 +568,10 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   InkNormal22Bits(src, sx, d, i, n, c, op);
 }
 
-// Kind 22 over whole rows at each width, each out of line: the row's one
-// dispatch (Normal22Row) then ends in a jump and saves no registers of its
-// own, as it would around a call, or around a step to Normal22RowFrom, whose
-// seven arguments no jump can pass.
+// Kind 22 over whole rows at each width, each out of line: the picked row
+// then ends in a jump and saves no registers of its own, as it would around
+// a call, or around a step to Normal22RowFrom, whose seven arguments no jump
+// can pass.
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
 [[gnu::noinline]] KV_AVX512 void Normal22RowAvx512(const uint8_t* src, int sx, uint32_t* d, int n,
                                                    uint32_t c, int op) {
@@ -584,15 +584,6 @@ void EraseRow(const uint8_t* src, int sx, uint32_t* d, int n, int op, int when) 
   const int i = InkNormal22Avx2(src, sx, d, n, c, op);
   if (i != n) Normal22RowFrom(src, sx, d, i, n, c, op);
 }
-
-void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op);
-
-// The first row before the level is known.
-[[gnu::noinline]] void Normal22RowFirst(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
-                                        int op) {
-  SimdLevel();
-  Normal22Row(src, sx, d, n, c, op);
-}
 #endif
 
 [[gnu::noinline]] void Normal22RowNarrow(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c,
@@ -600,114 +591,117 @@ void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int
   Normal22RowFrom(src, sx, d, 0, n, c, op);
 }
 
+using TRowFn = CPickedRow32<uint8_t>::Fn;
+
+void Nothing(const TBltParam32&, const uint8_t*, int, uint32_t*, int) {}
+
 // Kind 22 where the bits are set: sixteen pixels at a time (see
 // InkNormal22Avx512) where the machine has AVX-512, eight where it has AVX2,
 // the rest through Normal22RowFrom.
-inline void Normal22Row(const uint8_t* src, int sx, uint32_t* d, int n, uint32_t c, int op) {
+TRowFn Normal22For(TSimdLevel level) {
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  // SimdLevel() as it reads, with its first call out of line.
-  const int level = cpulevel::g_level.load(std::memory_order_relaxed);
-  if (level < 0) return Normal22RowFirst(src, sx, d, n, c, op);
-  if (level == static_cast<int>(TSimdLevel::Avx512)) return Normal22RowAvx512(src, sx, d, n, c, op);
-  if (level == static_cast<int>(TSimdLevel::Avx2)) return Normal22RowAvx2(src, sx, d, n, c, op);
+  if (level == TSimdLevel::Avx512) {
+    return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+      Normal22RowAvx512(src, sx, d, n, p.color, p.opacity);
+    };
+  }
+  if (level == TSimdLevel::Avx2) {
+    return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+      Normal22RowAvx2(src, sx, d, n, p.color, p.opacity);
+    };
+  }
 #endif
-  Normal22RowNarrow(src, sx, d, n, c, op);
+  (void)level;
+  return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+    Normal22RowNarrow(src, sx, d, n, p.color, p.opacity);
+  };
 }
 
-// Every kind but 22, from d on.
-[[gnu::noinline]] void OtherKindsRow(const TBltParam32& param, const uint8_t* src, int sx,
-                                     uint32_t* d, int count) {
-  const int op = param.opacity;
-  const uint32_t c = param.color;
-  using namespace BltKind;
-  const int kind = param.kind;
-  switch (kind) {
-    case kCopy:
-      EachBit(src, sx, d, count, [](uint32_t, int bit) { return bit ? 0xFF000000u : 0xFFFFFFFFu; });
-      return;
-    case kOr:
-      RunWhere(src, sx, d, count, op, 1, [](uint32_t, int) { return 0xFF000000u; });
-      return;
-    default:
-      break;
-  }
-  // Every other kind does nothing at opacity 0.
-  if (op == 0) return;
-  switch (kind) {
-    case kInvertXor:
-      RunWhere(src, sx, d, count, op, 1, [](uint32_t dp, int o) {
-        return o == 255 ? ~dp : BlendPixelOverOpaque(dp, ~dp, o);
-      });
-      break;
-    case kNormalKeep:
-      RunWhere(src, sx, d, count, op, 1, [c](uint32_t dp, int o) { return Normal6(dp, c, o); });
-      break;
-    case kAddKeep:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return AddPixelScaled(dp, c, o); });
-      break;
-    case kMultiplyKeep:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return MultiplyPixelOverOpaque(dp, c, o); });
-      break;
-    case kOverlayKeep:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return OverlayPixelOverOpaque(dp, c, o); });
-      break;
-    case kScreenKeep:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return ScreenPixelOverOpaque(dp, c, o); });
-      break;
-    case kInverseKeep: {
-      const int kb = op * (255 - PixB(c)) / 255;
-      const int kg = op * (255 - PixG(c)) / 255;
-      const int kr = op * (255 - PixR(c)) / 255;
-      RunWhere(src, sx, d, count, op, 1, [=](uint32_t dp, int) {
-        return PackBGRA(InvertToward(PixB(dp), kb), InvertToward(PixG(dp), kg),
-                        InvertToward(PixR(dp), kr), PixA(dp));
-      });
-      break;
-    }
-    case kMultiply:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return MultiplyPixelOver(dp, c, o); });
-      break;
-    case kAdd:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return AddPixelOver(dp, c, o); });
-      break;
-    case kOverlay:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return OverlayPixelOver(dp, c, o); });
-      break;
-    case kScreen:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return ScreenPixelOver(dp, c, o); });
-      break;
-    case kInverse:
-      RunWhere(src, sx, d, count, op, 1,
-               [c](uint32_t dp, int o) { return InversePixelOver(dp, c, o); });
-      break;
-    case kErase:
-      EraseRow(src, sx, d, count, op, 1);
-      break;
-    case kEraseOutside:
-      EraseRow(src, sx, d, count, op, 0);
-      break;
-    default:
-      break;
-  }
+// The row of a kind that runs F(target, colour, opacity) where the bit is set.
+template <uint32_t (*F)(uint32_t, uint32_t, int)>
+void InkWhereSet(const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+  const uint32_t c = p.color;
+  RunWhere(src, sx, d, n, p.opacity, 1, [c](uint32_t dp, int o) { return F(dp, c, o); });
 }
 
 }  // namespace
 
-// Kind 22, the ink layers' own, is taken first with nothing else set up: a
-// layer's rows come one call each.
+CPickedRow32<uint8_t> PickRow1To32(const TBltParam32& param) {
+  const int op = param.opacity;
+  using namespace BltKind;
+  const auto row = [&param](TRowFn fn) { return CPickedRow32<uint8_t>(param, fn); };
+  const int kind = param.kind;
+  switch (kind) {
+    case kCopy:
+      return row([](const TBltParam32&, const uint8_t* src, int sx, uint32_t* d, int n) {
+        EachBit(src, sx, d, n, [](uint32_t, int bit) { return bit ? 0xFF000000u : 0xFFFFFFFFu; });
+      });
+    case kOr:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        RunWhere(src, sx, d, n, p.opacity, 1, [](uint32_t, int) { return 0xFF000000u; });
+      });
+    default:
+      break;
+  }
+  // Every other kind does nothing at opacity 0.
+  if (op == 0) return row(Nothing);
+  switch (kind) {
+    case kNormal:
+      return row(Normal22For(SimdLevel()));
+    case kInvertXor:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        RunWhere(src, sx, d, n, p.opacity, 1, [](uint32_t dp, int o) {
+          return o == 255 ? ~dp : BlendPixelOverOpaque(dp, ~dp, o);
+        });
+      });
+    case kNormalKeep:
+      return row(InkWhereSet<Normal6>);
+    case kAddKeep:
+      return row(InkWhereSet<AddPixelScaled>);
+    case kMultiplyKeep:
+      return row(InkWhereSet<MultiplyPixelOverOpaque>);
+    case kOverlayKeep:
+      return row(InkWhereSet<OverlayPixelOverOpaque>);
+    case kScreenKeep:
+      return row(InkWhereSet<ScreenPixelOverOpaque>);
+    case kInverseKeep:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        const uint32_t c = p.color;
+        const int op = p.opacity;
+        const int kb = op * (255 - PixB(c)) / 255;
+        const int kg = op * (255 - PixG(c)) / 255;
+        const int kr = op * (255 - PixR(c)) / 255;
+        RunWhere(src, sx, d, n, op, 1, [=](uint32_t dp, int) {
+          return PackBGRA(InvertToward(PixB(dp), kb), InvertToward(PixG(dp), kg),
+                          InvertToward(PixR(dp), kr), PixA(dp));
+        });
+      });
+    case kMultiply:
+      return row(InkWhereSet<MultiplyPixelOver>);
+    case kAdd:
+      return row(InkWhereSet<AddPixelOver>);
+    case kOverlay:
+      return row(InkWhereSet<OverlayPixelOver>);
+    case kScreen:
+      return row(InkWhereSet<ScreenPixelOver>);
+    case kInverse:
+      return row(InkWhereSet<InversePixelOver>);
+    case kErase:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        EraseRow(src, sx, d, n, p.opacity, 1);
+      });
+    case kEraseOutside:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        EraseRow(src, sx, d, n, p.opacity, 0);
+      });
+    default:
+      return row(Nothing);
+  }
+}
+
 void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst, int dx,
                        int count) {
-  if (!src || !dst || count <= 0) return;
-  if (param.kind != BltKind::kNormal) return OtherKindsRow(param, src, sx, dst + dx, count);
-  if (param.opacity != 0) Normal22Row(src, sx, dst + dx, count, param.color, param.opacity);
+  if (src && dst && count > 0) PickRow1To32(param)(src, sx, dst, dx, count);
 }
 
 }  // namespace gesk

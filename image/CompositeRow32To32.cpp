@@ -544,109 +544,138 @@ int ScreenOverAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
 #endif
 
 // The pixels a sixteen-pixel row `wide` takes at the start of a row, where
-// AVX-512 is in force and the target does not trail the source; 0 elsewhere.
+// the target does not trail the source; the picked rows take it only where
+// AVX-512 is in force.
 int WideRow(int (*wide)(const uint32_t*, uint32_t*, int, int), const uint32_t* s, uint32_t* d,
             int n, int op) {
+  return n >= 16 && !TargetTrailsSource(s, d, n) ? wide(s, d, n, op) : 0;
+}
+
+using TRowFn = CPickedRow32<uint32_t>::Fn;
+
+void Nothing(const TBltParam32&, const uint32_t*, int, uint32_t*, int) {}
+
+// The row of a kind a BlockRow instance does.
+template <class Lanes, uint32_t (*Rule)(uint32_t, uint32_t, int), bool kFull = false,
+          bool kSkipsTransparent = true>
+void Blocks(const TBltParam32& p, const uint32_t* src, int sx, uint32_t* d, int n) {
+  BlockRow<Lanes, Rule, kFull, kSkipsTransparent>(src + sx, d, n, p.opacity);
+}
+
+// The same with the kFull instance at opacity 255.
+template <template <bool> class Lanes, uint32_t (*Rule)(uint32_t, uint32_t, int),
+          bool kSkipsTransparent = true>
+TRowFn BlocksByOpacity(int op) {
+  if (op == 255) return Blocks<Lanes<true>, Rule, true, kSkipsTransparent>;
+  return Blocks<Lanes<false>, Rule, false, kSkipsTransparent>;
+}
+
+// A kind whose row starts with a sixteen-pixel row where AVX-512 is in force.
+template <int (*Wide)(const uint32_t*, uint32_t*, int, int), class Lanes,
+          uint32_t (*Rule)(uint32_t, uint32_t, int)>
+TRowFn WideThenBlocks(TSimdLevel level) {
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-  if (n >= 16 && SimdLevel() == TSimdLevel::Avx512 && !TargetTrailsSource(s, d, n))
-    return wide(s, d, n, op);
+  if (level == TSimdLevel::Avx512) {
+    return [](const TBltParam32& p, const uint32_t* src, int sx, uint32_t* d, int n) {
+      const uint32_t* s = src + sx;
+      const int done = WideRow(Wide, s, d, n, p.opacity);
+      BlockRow<Lanes, Rule>(s + done, d + done, n - done, p.opacity);
+    };
+  }
 #endif
-  return 0;
+  (void)level;
+  return Blocks<Lanes, Rule>;
 }
 
-// Every kind but 22.
-__attribute__((noinline)) void OtherKindRow(const TBltParam32& param, const uint32_t* s,
-                                            uint32_t* d, int count) {
-  const int op = param.opacity;
-  using namespace BltKind;
-  switch (param.kind) {
-    case kCopy:
-      CopyRow(s, d, count);
-      break;
-    case kAnd:
-      Each(s, d, count, [](uint32_t dp, uint32_t sp) { return dp & sp; });
-      break;
-    case kOr:
-      Each(s, d, count, [](uint32_t dp, uint32_t sp) { return dp | sp; });
-      break;
-    case kNormalKeep:
-      BlockRowByOpacity<TNormal6, rules32::Normal6>(s, d, count, op);
-      break;
-    case kAddKeep:
-      BlockRow<lanes::TKeep<lanes::TAddKeep>, rules32::AddKeep7>(s, d, count, op);
-      break;
-    case kMultiplyKeep: {
-      const int done = WideRow(MultiplyKeepAvx512, s, d, count, op);
-      BlockRow<lanes::TKeep<lanes::TMultiplyKeep>, rules32::MultiplyKeep8>(s + done, d + done,
-                                                                           count - done, op);
-      break;
-    }
-    case kOverlayKeep:
-      BlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, rules32::OverlayKeep9>(s, d, count,
-                                                                                       op);
-      break;
-    case kScreenKeep:
-      BlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TScreen>>, rules32::ScreenKeep10>(s, d, count,
-                                                                                      op);
-      break;
-    case kInverseKeep:
-      if (op == 0) return;
-      BlockRow<lanes::TKeep<lanes::TInverseKeep>, rules32::Inverse11>(s, d, count, op);
-      break;
-    case kErase:
-      // Cheaper than a test for a transparent block, which lowers by 0.
-      BlockRowByOpacity<TErase, rules32::Erase17, false>(s, d, count, op);
-      break;
-    case kEraseOutside:
-      // A transparent source erases here.
-      BlockRowByOpacity<TEraseOutside, rules32::EraseOutside18, false>(s, d, count, op);
-      break;
-    case kColorKey: {
-      const uint32_t key = param.key;
-      Run(s, d, count, op, [key](uint32_t dp, uint32_t sp, int o) {
-        return sp != key ? BlendPixelOverOpaque(dp, sp, o) : dp;
-      });
-      break;
-    }
-    case kMultiply:
-      BlockRow<lanes::TModeOver<lanes::TMultiply>, rules32::ModeOver<MultiplyPixelOver>>(s, d,
-                                                                                         count, op);
-      break;
-    case kAdd:
-      BlockRow<lanes::TModeOver<lanes::TAdd>, rules32::ModeOver<AddPixelOver>>(s, d, count, op);
-      break;
-    case kOverlay:
-      BlockRow<lanes::TModeOver<lanes::TOverlay>, rules32::ModeOver<OverlayPixelOver>>(s, d, count,
-                                                                                       op);
-      break;
-    case kScreen: {
-      const int done = WideRow(ScreenOverAvx512, s, d, count, op);
-      BlockRow<lanes::TModeOver<lanes::TScreen>, rules32::ModeOver<ScreenPixelOver>>(
-          s + done, d + done, count - done, op);
-      break;
-    }
-    case kInverse:
-      if (op == 0) return;
-      BlockRow<lanes::TInverseOver, rules32::Inverse27>(s, d, count, op);
-      break;
-    default:
-      break;
+// Kind 22 at the level and opacity: the AVX-512 rows where they take the
+// row, Normal22Row (which looks at the level itself) elsewhere.
+TRowFn Normal22For(TSimdLevel level, int op) {
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (level == TSimdLevel::Avx512 && op == 255) {
+    return [](const TBltParam32&, const uint32_t* src, int sx, uint32_t* d, int n) {
+      if (static_cast<unsigned>(n) - 16u <= static_cast<unsigned>(kStoreAllUpTo - 16))
+        return Normal22Avx512Row<true, true>(src + sx, d, n, 255);
+      Normal22Row(src + sx, d, n, 255);
+    };
   }
-}
-
-// Any row: checks it, then kind 22 apart from the switch, whose frame every
-// other kind pays for.
-__attribute__((noinline)) void AnyRow(const TBltParam32& param, const uint32_t* src, int sx,
-                                      uint32_t* dst, int dx, int count) {
-  if (!src || !dst || count <= 0) return;
-  if (param.kind == BltKind::kNormal) {
-    Normal22Row(src + sx, dst + dx, count, param.opacity);
-  } else {
-    OtherKindRow(param, src + sx, dst + dx, count);
+  if (level == TSimdLevel::Avx512) {
+    return [](const TBltParam32& p, const uint32_t* src, int sx, uint32_t* d, int n) {
+      if (n >= 16) return Normal22Avx512Row<false>(src + sx, d, n, p.opacity);
+      Normal22Row(src + sx, d, n, p.opacity);
+    };
   }
+#endif
+  (void)level;
+  (void)op;
+  return [](const TBltParam32& p, const uint32_t* src, int sx, uint32_t* d, int n) {
+    Normal22Row(src + sx, d, n, p.opacity);
+  };
 }
 
 }  // namespace
+
+CPickedRow32<uint32_t> PickRow32To32(const TBltParam32& param) {
+  const int op = param.opacity;
+  using namespace BltKind;
+  const auto row = [&param](TRowFn fn) { return CPickedRow32<uint32_t>(param, fn); };
+  switch (param.kind) {
+    case kCopy:
+      return row([](const TBltParam32&, const uint32_t* src, int sx, uint32_t* d, int n) {
+        CopyRow(src + sx, d, n);
+      });
+    case kAnd:
+      return row([](const TBltParam32&, const uint32_t* src, int sx, uint32_t* d, int n) {
+        Each(src + sx, d, n, [](uint32_t dp, uint32_t sp) { return dp & sp; });
+      });
+    case kOr:
+      return row([](const TBltParam32&, const uint32_t* src, int sx, uint32_t* d, int n) {
+        Each(src + sx, d, n, [](uint32_t dp, uint32_t sp) { return dp | sp; });
+      });
+    case kNormalKeep:
+      return row(BlocksByOpacity<TNormal6, rules32::Normal6>(op));
+    case kAddKeep:
+      return row(Blocks<lanes::TKeep<lanes::TAddKeep>, rules32::AddKeep7>);
+    case kMultiplyKeep:
+      return row(WideThenBlocks<MultiplyKeepAvx512, lanes::TKeep<lanes::TMultiplyKeep>,
+                                rules32::MultiplyKeep8>(SimdLevel()));
+    case kOverlayKeep:
+      return row(Blocks<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, rules32::OverlayKeep9>);
+    case kScreenKeep:
+      return row(Blocks<lanes::TKeep<lanes::TModeKeep<lanes::TScreen>>, rules32::ScreenKeep10>);
+    case kInverseKeep:
+      if (op == 0) return row(Nothing);
+      return row(Blocks<lanes::TKeep<lanes::TInverseKeep>, rules32::Inverse11>);
+    case kErase:
+      // Cheaper than a test for a transparent block, which lowers by 0.
+      return row(BlocksByOpacity<TErase, rules32::Erase17, false>(op));
+    case kEraseOutside:
+      // A transparent source erases here.
+      return row(BlocksByOpacity<TEraseOutside, rules32::EraseOutside18, false>(op));
+    case kColorKey:
+      return row([](const TBltParam32& p, const uint32_t* src, int sx, uint32_t* d, int n) {
+        const uint32_t key = p.key;
+        Run(src + sx, d, n, p.opacity, [key](uint32_t dp, uint32_t sp, int o) {
+          return sp != key ? BlendPixelOverOpaque(dp, sp, o) : dp;
+        });
+      });
+    case kNormal:
+      return row(Normal22For(SimdLevel(), op));
+    case kMultiply:
+      return row(Blocks<lanes::TModeOver<lanes::TMultiply>, rules32::ModeOver<MultiplyPixelOver>>);
+    case kAdd:
+      return row(Blocks<lanes::TModeOver<lanes::TAdd>, rules32::ModeOver<AddPixelOver>>);
+    case kOverlay:
+      return row(Blocks<lanes::TModeOver<lanes::TOverlay>, rules32::ModeOver<OverlayPixelOver>>);
+    case kScreen:
+      return row(WideThenBlocks<ScreenOverAvx512, lanes::TModeOver<lanes::TScreen>,
+                                rules32::ModeOver<ScreenPixelOver>>(SimdLevel()));
+    case kInverse:
+      if (op == 0) return row(Nothing);
+      return row(Blocks<lanes::TInverseOver, rules32::Inverse27>);
+    default:
+      return row(Nothing);
+  }
+}
 
 void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, uint32_t* dst,
                         int dx, int count) {
@@ -662,7 +691,7 @@ void CompositeRow32To32(const TBltParam32& param, const uint32_t* src, int sx, u
     return Normal22Avx512Row<true, true>(src + sx, dst + dx, count, 255);
   }
 #endif
-  AnyRow(param, src, sx, dst, dx, count);
+  if (src && dst && count > 0) PickRow32To32(param)(src, sx, dst, dx, count);
 }
 
 }  // namespace gesk

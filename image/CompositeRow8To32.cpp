@@ -275,148 +275,175 @@ KV_AVX2 int CoverNormal22Avx2(const uint8_t* s, uint32_t* d, int n, uint32_t c, 
   }
   return i;
 }
-
-// The pixels of a kind-22 coverage row done at the widest level there is.
-int CoverNormal22Wide(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
-  if (n < 8) return 0;
-  switch (SimdLevel()) {
-    case TSimdLevel::Avx512:
-      return op == 255 ? CoverNormal22Avx512<true>(s, d, n, c, op)
-                       : CoverNormal22Avx512<false>(s, d, n, c, op);
-    case TSimdLevel::Avx2:
-      return op == 255 ? CoverNormal22Avx2<true>(s, d, n, c, op)
-                       : CoverNormal22Avx2<false>(s, d, n, c, op);
-    default:
-      return 0;
-  }
-}
-#else
-int CoverNormal22Wide(const uint8_t*, uint32_t*, int, uint32_t, int) { return 0; }
 #endif
+
+// Kind 22 from the first pixel the wide loops left (every one where there
+// are none) on. Out of line, so that rows the wide loops finish set none of
+// its constants up.
+template <bool kFull>
+[[gnu::noinline]] void CoverNormal22Rest(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  Normal22Row<kFull>(s, d, n, c, op);
+}
+
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+// A kind-22 coverage row at the level's width, and the rest four at a time.
+template <TSimdLevel kLevel, bool kFull>
+void CoverNormal22At(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
+  int done = 0;
+  if (kLevel == TSimdLevel::Avx512 && n >= 16) done = CoverNormal22Avx512<kFull>(s, d, n, c, op);
+  if (kLevel == TSimdLevel::Avx2 && n >= 8) done = CoverNormal22Avx2<kFull>(s, d, n, c, op);
+  if (done < n) CoverNormal22Rest<kFull>(s + done, d + done, n - done, c, op);
+}
+#endif
+
+using TRowFn = CPickedRow32<uint8_t>::Fn;
+
+// The descriptor's colour; 0 means opaque black.
+uint32_t Ink(const TBltParam32& p) { return p.color != 0 ? p.color : 0xFF000000u; }
+
+void Nothing(const TBltParam32&, const uint8_t*, int, uint32_t*, int) {}
+
+// Rows of kind 22 at the level and opacity.
+template <bool kFull>
+TRowFn Normal22For(TSimdLevel level) {
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (level == TSimdLevel::Avx512) {
+    return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+      CoverNormal22At<TSimdLevel::Avx512, kFull>(src + sx, d, n, Ink(p), p.opacity);
+    };
+  }
+  if (level == TSimdLevel::Avx2) {
+    return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+      CoverNormal22At<TSimdLevel::Avx2, kFull>(src + sx, d, n, Ink(p), p.opacity);
+    };
+  }
+#endif
+  (void)level;
+  return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+    CoverNormal22Rest<kFull>(src + sx, d, n, Ink(p), p.opacity);
+  };
+}
+
+// The row of a kind the opacity leaves to a ColourBlockRow instance.
+template <class Lanes, bool kOver, uint32_t (*Rule)(uint32_t, uint32_t, int, int)>
+void ColourBlocks(const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+  ColourBlockRow<Lanes, kOver, Rule>(src + sx, d, n, Ink(p), p.opacity);
+}
 
 }  // namespace
 
+CPickedRow32<uint8_t> PickRow8To32(const TBltParam32& param) {
+  const int op = param.opacity;
+  using namespace BltKind;
+  const auto row = [&param](TRowFn fn) { return CPickedRow32<uint8_t>(param, fn); };
+  switch (param.kind) {
+    case kPalette:
+      if (!param.palette) return row(Nothing);
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        const uint32_t* pal = p.palette;
+        WithOpacity(p.opacity, [&](auto o) {
+          Each(src + sx, d, n,
+               [=](uint32_t dp, uint8_t v) { return BlendPixelOverOpaque(dp, pal[v], o); });
+        });
+      });
+    case kNormalKeep:
+      if (op == 0) return row(Nothing);
+      if (op == 255) {
+        return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+          Normal6Row<true>(src + sx, d, n, Ink(p), p.opacity);
+        });
+      }
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        Normal6Row<false>(src + sx, d, n, Ink(p), p.opacity);
+      });
+    case kAddKeep:
+      if (op == 0) return row(Nothing);
+      return row(ColourBlocks<lanes::TKeep<lanes::TAddKeep>, false,
+                              rules32::CoverageKeep<AddPixelScaled>>);
+    case kMultiplyKeep:
+      return row(ColourBlocks<lanes::TKeep<lanes::TMultiplyKeep>, false,
+                              rules32::CoverageKeep<MultiplyPixelOverOpaque>>);
+    case kOverlayKeep:
+      return row(ColourBlocks<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, false,
+                              rules32::CoverageKeep<OverlayPixelOverOpaque>>);
+    case kScreenKeep:
+      return row(ColourBlocks<lanes::TKeep<lanes::TModeKeep<lanes::TScreen>>, false,
+                              rules32::CoverageKeep<ScreenPixelOverOpaque>>);
+    case kInverseKeep:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        const TInverseK k = InverseStrength(Ink(p), p.opacity);
+        RunCovered(src + sx, d, n, Ink(p), p.opacity, [k](uint32_t dp, uint32_t, int v, int o) {
+          return InvertByK(dp, k, v == 255 && o == 255 ? -1 : o * v / 255 + 1);
+        });
+      });
+    case kNormal:
+      if (op == 0) return row(Nothing);
+      return row(op == 255 ? Normal22For<true>(SimdLevel()) : Normal22For<false>(SimdLevel()));
+    case kMultiply:
+      if (op == 0) return row(Nothing);
+      return row(ColourBlocks<lanes::TModeOver<lanes::TMultiply>, true,
+                              rules32::CoverageOver<MultiplyPixelOver>>);
+    case kAdd:
+      if (op == 0) return row(Nothing);
+      return row(
+          ColourBlocks<lanes::TModeOver<lanes::TAdd>, true, rules32::CoverageOver<AddPixelOver>>);
+    case kOverlay:
+      if (op == 0) return row(Nothing);
+      return row(ColourBlocks<lanes::TModeOver<lanes::TOverlay>, true,
+                              rules32::CoverageOver<OverlayPixelOver>>);
+    case kScreen:
+      if (op == 0) return row(Nothing);
+      return row(ColourBlocks<lanes::TModeOver<lanes::TScreen>, true,
+                              rules32::CoverageOver<ScreenPixelOver>>);
+    case kInverse:
+      if (op == 0) return row(Nothing);
+      return row(ColourBlocks<lanes::TInverseOver, true, rules32::CoverageOver<InversePixelOver>>);
+    case kInvertedCoverage:
+      if (op == 0) return row(Nothing);
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        const uint32_t c = Ink(p);
+        WithOpacity(p.opacity, [&](auto o) {
+          Each(src + sx, d, n, [=](uint32_t dp, uint8_t v) {
+            if (v == 255) return dp;
+            const int a = o * (255 - v) / 255;
+            return a == 255 ? c : BlendPixelOverOpaque(dp, c, a);
+          });
+        });
+      });
+    case kErase:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        RunCovered(src + sx, d, n, Ink(p), p.opacity, [](uint32_t dp, uint32_t, int v, int o) {
+          const int a = CoverageDiv(v, o);
+          const int da = PixA(dp);
+          return WithAlpha(dp, a == 255 ? 0 : (a < da ? da - a : 0));
+        });
+      });
+    case kEraseOutside:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        WithOpacity(p.opacity, [&](auto o) {
+          Each(src + sx, d, n, [=](uint32_t dp, uint8_t v) {
+            if (v == 255) return dp;
+            const int b = CoverageDiv(255 - v, o);
+            return WithAlpha(dp, b == 255 ? 0 : std::max(0, PixA(dp) - b));
+          });
+        });
+      });
+    case kToggle:
+      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+        RunCovered(src + sx, d, n, Ink(p), p.opacity, [](uint32_t dp, uint32_t, int v, int o) {
+          const int f = div255(div255(v * o) * 127);
+          auto toggle = [f](int x) { return x >= 128 ? x - f : x + f; };
+          return PackBGRA(toggle(PixB(dp)), toggle(PixG(dp)), toggle(PixR(dp)), toggle(PixA(dp)));
+        });
+      });
+    default:
+      return row(Nothing);
+  }
+}
+
 void CompositeRow8To32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst, int dx,
                        int count) {
-  if (!src || !dst || count <= 0) return;
-  const uint8_t* s = src + sx;
-  uint32_t* d = dst + dx;
-  const int op = param.opacity;
-  const uint32_t c = param.color != 0 ? param.color : 0xFF000000u;
-  using namespace BltKind;
-  switch (param.kind) {
-    case kPalette: {
-      const uint32_t* pal = param.palette;
-      if (!pal) return;
-      WithOpacity(op, [&](auto o) {
-        Each(s, d, count,
-             [=](uint32_t dp, uint8_t v) { return BlendPixelOverOpaque(dp, pal[v], o); });
-      });
-      break;
-    }
-    case kNormalKeep:
-      if (op == 0) return;
-      if (op == 255) {
-        Normal6Row<true>(s, d, count, c, op);
-      } else {
-        Normal6Row<false>(s, d, count, c, op);
-      }
-      break;
-    case kAddKeep:
-      if (op == 0) return;
-      ColourBlockRow<lanes::TKeep<lanes::TAddKeep>, false, rules32::CoverageKeep<AddPixelScaled>>(
-          s, d, count, c, op);
-      break;
-    case kMultiplyKeep:
-      ColourBlockRow<lanes::TKeep<lanes::TMultiplyKeep>, false,
-                     rules32::CoverageKeep<MultiplyPixelOverOpaque>>(s, d, count, c, op);
-      break;
-    case kOverlayKeep:
-      ColourBlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TOverlay>>, false,
-                     rules32::CoverageKeep<OverlayPixelOverOpaque>>(s, d, count, c, op);
-      break;
-    case kScreenKeep:
-      ColourBlockRow<lanes::TKeep<lanes::TModeKeep<lanes::TScreen>>, false,
-                     rules32::CoverageKeep<ScreenPixelOverOpaque>>(s, d, count, c, op);
-      break;
-    case kInverseKeep: {
-      const TInverseK k = InverseStrength(c, op);
-      RunCovered(s, d, count, c, op, [k](uint32_t dp, uint32_t, int v, int o) {
-        return InvertByK(dp, k, v == 255 && o == 255 ? -1 : o * v / 255 + 1);
-      });
-      break;
-    }
-    case kNormal:
-      if (op == 0) return;
-      {
-        const int done = CoverNormal22Wide(s, d, count, c, op);
-        if (op == 255) {
-          Normal22Row<true>(s + done, d + done, count - done, c, op);
-        } else {
-          Normal22Row<false>(s + done, d + done, count - done, c, op);
-        }
-      }
-      break;
-    case kMultiply:
-    case kAdd:
-    case kOverlay:
-    case kScreen:
-    case kInverse: {
-      if (op == 0) return;
-      const int kind = param.kind;
-      if (kind == kMultiply)
-        ColourBlockRow<lanes::TModeOver<lanes::TMultiply>, true,
-                       rules32::CoverageOver<MultiplyPixelOver>>(s, d, count, c, op);
-      if (kind == kAdd)
-        ColourBlockRow<lanes::TModeOver<lanes::TAdd>, true, rules32::CoverageOver<AddPixelOver>>(
-            s, d, count, c, op);
-      if (kind == kOverlay)
-        ColourBlockRow<lanes::TModeOver<lanes::TOverlay>, true,
-                       rules32::CoverageOver<OverlayPixelOver>>(s, d, count, c, op);
-      if (kind == kScreen)
-        ColourBlockRow<lanes::TModeOver<lanes::TScreen>, true,
-                       rules32::CoverageOver<ScreenPixelOver>>(s, d, count, c, op);
-      if (kind == kInverse)
-        ColourBlockRow<lanes::TInverseOver, true, rules32::CoverageOver<InversePixelOver>>(
-            s, d, count, c, op);
-      break;
-    }
-    case kInvertedCoverage:
-      if (op == 0) return;
-      WithOpacity(op, [&](auto o) {
-        Each(s, d, count, [=](uint32_t dp, uint8_t v) {
-          if (v == 255) return dp;
-          const int a = o * (255 - v) / 255;
-          return a == 255 ? c : BlendPixelOverOpaque(dp, c, a);
-        });
-      });
-      break;
-    case kErase:
-      RunCovered(s, d, count, c, op, [](uint32_t dp, uint32_t, int v, int o) {
-        const int a = CoverageDiv(v, o);
-        const int da = PixA(dp);
-        return WithAlpha(dp, a == 255 ? 0 : (a < da ? da - a : 0));
-      });
-      break;
-    case kEraseOutside:
-      WithOpacity(op, [&](auto o) {
-        Each(s, d, count, [=](uint32_t dp, uint8_t v) {
-          if (v == 255) return dp;
-          const int b = CoverageDiv(255 - v, o);
-          return WithAlpha(dp, b == 255 ? 0 : std::max(0, PixA(dp) - b));
-        });
-      });
-      break;
-    case kToggle:
-      RunCovered(s, d, count, c, op, [](uint32_t dp, uint32_t, int v, int o) {
-        const int f = div255(div255(v * o) * 127);
-        auto toggle = [f](int x) { return x >= 128 ? x - f : x + f; };
-        return PackBGRA(toggle(PixB(dp)), toggle(PixG(dp)), toggle(PixR(dp)), toggle(PixA(dp)));
-      });
-      break;
-    default:
-      break;
-  }
+  if (src && dst && count > 0) PickRow8To32(param)(src, sx, dst, dx, count);
 }
 
 void CompositeRow8MaskedTo32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst,

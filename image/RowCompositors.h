@@ -24,6 +24,33 @@ void CompositeRow1To32(const TBltParam32& param, const uint8_t* src, int sx, uin
 void CompositeRow8MaskedTo32(const TBltParam32& param, const uint8_t* src, int sx, uint32_t* dst,
                              int dx, int count, const uint8_t* mask);
 
+// A row compositor onto 32-bit rows with its choices made when it is picked:
+// the kind, the opacity case and the vector level are looked at once, not on
+// every row, so a blit of many short rows (the tile parts of a layer) pays
+// for them once. row(src, sx, dst, dx, count) does what the plain compositor
+// does with the same descriptor, which must outlive the row unchanged, as
+// must the vector level (SetSimdCap).
+template <class TSrc>
+class CPickedRow32 {
+ public:
+  // The row from src index sx on (a bit index for 1-bit rows) onto the
+  // count > 0 pixels from dst on, neither pointer null.
+  using Fn = void (*)(const TBltParam32& param, const TSrc* src, int sx, uint32_t* dst, int count);
+
+  CPickedRow32(const TBltParam32& param, Fn fn) : param_(&param), fn_(fn) {}
+  void operator()(const TSrc* src, int sx, uint32_t* dst, int dx, int count) const {
+    if (src && dst && count > 0) fn_(*param_, src, sx, dst + dx, count);
+  }
+
+ private:
+  const TBltParam32* param_;
+  Fn fn_;
+};
+
+CPickedRow32<uint32_t> PickRow32To32(const TBltParam32& param);
+CPickedRow32<uint8_t> PickRow8To32(const TBltParam32& param);
+CPickedRow32<uint8_t> PickRow1To32(const TBltParam32& param);
+
 void CompositeRow8To8(const TBltParam8& param, const uint8_t* src, int sx, uint8_t* dst, int dx,
                       int count);
 void CompositeRow8MaskedTo8(const TBltParam8& param, const uint8_t* src, int sx, uint8_t* dst,
