@@ -1,6 +1,7 @@
 #include "image/TileBlit.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -219,6 +220,57 @@ class CTileRowHasTiles {
   bool has_ = false;
 };
 
+// The parts ForEachTilePart calls for, on rows of the source going down,
+// found once per row of tiles: on each row of one row of tiles they lie in
+// the same tiles at the same places, so a row reaches its parts from each
+// tile's first row and row step without looking the tiles up again.
+template <class TTiles>
+class CTileRowParts {
+ public:
+  CTileRowParts(const TTiles& src, int x, int w) : src_(src), x_(x), w_(w) {}
+
+  template <class Part>
+  void ForEach(int y, Part part) {
+    constexpr int kSide = TTiles::kTileSide;
+    const int tileRow = y / kSide, ty = y % kSide;
+    if (tileRow != tileRow_) Find(tileRow);
+    for (const TPart& p : parts_) {
+      const uint8_t* row = p.first + ty * p.step;
+      if (ty + kReadAheadRows < kSide) {
+        const uint8_t* ahead = row + kReadAheadRows * p.step;
+        for (int b = 0; b < TTiles::kTileRowBytes; b += 64) __builtin_prefetch(ahead + b);
+      }
+      part(row, p.at, p.x, p.n);
+    }
+  }
+
+ private:
+  struct TPart {
+    const uint8_t* first;  // the tile's row 0
+    ptrdiff_t step;        // from one of its rows to the next
+    int at, x, n;          // as ForEachTilePart gives them
+  };
+
+  void Find(int tileRow) {
+    constexpr int kSide = TTiles::kTileSide;
+    tileRow_ = tileRow;
+    parts_.clear();
+    const int end = x_ + w_;
+    for (int c = x_ / kSide; c * kSide < end; ++c) {
+      const auto* tile = src_.TileSlot(c, tileRow);
+      if (!tile) continue;
+      const uint8_t* first = TTiles::Depth::Row(*tile, 0);
+      const int x0 = std::max(c * kSide, x_), x1 = std::min((c + 1) * kSide, end);
+      parts_.push_back({first, TTiles::Depth::Row(*tile, 1) - first, x0 - c * kSide, x0, x1 - x0});
+    }
+  }
+
+  const TTiles& src_;
+  int x_, w_;
+  int tileRow_ = -1;
+  std::vector<TPart> parts_;
+};
+
 // A tiled image onto a flat 32-bit image, written in place; always marked.
 template <class TSrc, class Compose>
 bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, int w, int h,
@@ -235,12 +287,13 @@ bool DrawTileRows(CImage32& image, int dx, int dy, TSrc& src, int sx, int sy, in
     std::vector<char> written(r.h, 0);
     ParallelFor(0, r.h, RowsPerPiece(r.w), [&](int first, int last) {
       CTileRowHasTiles hasTiles(src, r.sx, r.w);
+      CTileRowParts parts(src, r.sx, r.w);
       for (int n = first; n < last; ++n) {
         const int i = r.dy + n, row = i + r.sy - r.dy;
         uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(i));
         if (!hasTiles(row)) continue;
         written[n] = 1;
-        ForEachTilePart(src, r.sx, row, r.w, [&](const uint8_t* tileRow, int at, int x, int count) {
+        parts.ForEach(row, [&](const uint8_t* tileRow, int at, int x, int count) {
           compose(tileRow, at, target, r.dx + (x - r.sx), count);
         });
       }

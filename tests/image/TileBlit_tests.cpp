@@ -7,10 +7,13 @@
 #include <random>
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "base/CrtRandom.h"
 #include "base/Parallel.h"
 #include "image/BlendKinds.h"
+#include "image/BlitClip.h"
 #include "image/BltTable.h"
+#include "image/RowCompositors.h"
 #include "image/ScaledTileBlit.h"
 #include "support/TileBytes.h"
 
@@ -546,6 +549,165 @@ TEST(TileBlit, LevelTilesDrawLikeTheSamePixelsInImageTiles) {
   DrawInto32(param, got, 70, 3, grayLevel, 11, 2, kW - 20, kH - 30);
   EXPECT_EQ(0, std::memcmp(want.Bits(), got.Bits(), want.Stride() * want.Height()));
 }
+// Every vector level the machine has.
+std::vector<TSimdLevel> SimdLevels() {
+  std::vector<TSimdLevel> levels;
+  for (int l = 0; l <= static_cast<int>(MachineSimdLevel()); ++l)
+    levels.push_back(static_cast<TSimdLevel>(l));
+  return levels;
+}
+
+struct TSimdCapGuard {
+  ~TSimdCapGuard() { ClearSimdCap(); }
+};
+
+// A layer of tiles, each cell there with chance 3/5, its pixels gen(x, y).
+template <class TTiles, class Gen>
+void RandomLayer(TTiles& tiles, int w, int h, std::mt19937& rng, Gen gen) {
+  constexpr int kSide = TTiles::kTileSide;
+  tiles.Resize(w, h);
+  for (int r = 0; r * kSide < h; ++r)
+    for (int c = 0; c * kSide < w; ++c) {
+      if (rng() % 5 < 2) continue;
+      for (int y = r * kSide; y < std::min(h, (r + 1) * kSide); ++y)
+        for (int x = c * kSide; x < std::min(w, (c + 1) * kSide); ++x)
+          tiles.SetPixel(x, y, gen(x, y));
+    }
+}
+
+// A draw of tiles onto a flat picture as the plain row compositor makes it,
+// part by part: every row of the clipped rect is marked whose span holds a
+// tile (or every row, for a kind that does not skip empty sources); where a
+// zero source pixel keeps the target, each part of a row in a tile is
+// composed by itself, otherwise the whole span over zeros where tiles miss.
+template <class TTiles, class Plain>
+NRECT DrawPartByPart(CImage32& image, TBltRect r, const TTiles& src, int kind, bool zeroKeeps,
+                     Plain plain) {
+  constexpr int kSide = TTiles::kTileSide;
+  NRECT bounds;
+  bounds.Clear();
+  if (!ClipBlitRect({src.Width(), src.Height()}, {image.Width(), image.Height()}, r)) return bounds;
+  const bool skip = BltKindSkipsEmptySource(kind);
+  for (int i = 0; i < r.h; ++i) {
+    const int y = r.sy + i;
+    uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(r.dy + i));
+    if (skip && !src.RowHasTiles(r.sx, y, r.w)) continue;
+    bounds.UnionPoint(r.dx, r.dy + i);
+    bounds.UnionPoint(r.dx + r.w + 1, r.dy + i);
+    if (skip && zeroKeeps) {
+      for (int c = r.sx / kSide; c * kSide < r.sx + r.w; ++c) {
+        const auto* tile = src.GetTile(c, y / kSide);
+        if (!tile) continue;
+        const int x0 = std::max(c * kSide, r.sx), x1 = std::min((c + 1) * kSide, r.sx + r.w);
+        plain(TTiles::Depth::Row(*tile, y % kSide), x0 - c * kSide, target, r.dx + x0 - r.sx,
+              x1 - x0);
+      }
+      continue;
+    }
+    // The tiles' rows side by side, zeros where a tile misses.
+    std::vector<uint8_t> row(size_t(src.TileCols()) * TTiles::kTileRowBytes + 4, 0);
+    for (int c = 0; c < src.TileCols(); ++c)
+      if (const auto* tile = src.GetTile(c, y / kSide))
+        std::memcpy(&row[size_t(c) * TTiles::kTileRowBytes], TTiles::Depth::Row(*tile, y % kSide),
+                    TTiles::kTileRowBytes);
+    plain(row.data(), r.sx, target, r.dx, r.w);
+  }
+  return bounds;
+}
+
+// Layers of every depth, in image and in pyramid tiles, drawn onto a flat
+// picture take the row compositor picked once for the draw: the pixels and
+// marked bounds are those of the plain compositor called for each tile part,
+// for every kind, edge opacity and vector level, and for rects of a few
+// pixels, rects starting inside tiles and rects clipped on either side.
+TEST(TileBlit, DrawsMatchThePlainRowCompositorPartByPart) {
+  TSimdCapGuard restore;
+  constexpr int kW = 200, kH = 150;
+  std::mt19937 rng(8123);
+  const auto colour = [&](int x, int y) -> uint32_t {
+    const uint32_t rgb = rng() & 0xFFFFFF;
+    switch ((x / 16 + y / 5) % 4) {
+      case 0:
+        return 0;
+      case 1:
+        return rgb | 0xFF000000u;
+      case 2:
+        return rgb | (rng() % 256) << 24;
+      default:
+        return rng() % 3 == 0 ? 0xFF112233u : rgb | 0x80000000u;
+    }
+  };
+  const auto coverage = [&](int x, int y) -> uint8_t {
+    const int run = (x / 16 + y / 7) % 3;
+    return run == 0 ? 0 : run == 1 ? 255 : static_cast<uint8_t>(rng());
+  };
+  CImageTile32 colourTiles;
+  CLevelTile32 colourLevel;
+  CImageTile8 grayTiles;
+  CLevelTile8 grayLevel;
+  CImageTile1 bitTiles;
+  RandomLayer(colourTiles, kW, kH, rng, colour);
+  RandomLayer(colourLevel, kW, kH, rng, colour);
+  RandomLayer(grayTiles, kW, kH, rng, coverage);
+  RandomLayer(grayLevel, kW, kH, rng, coverage);
+  RandomLayer(bitTiles, kW, kH, rng,
+              [&](int x, int) { return static_cast<uint8_t>(int(rng() % 5) < x % 4); });
+  CImage32 base(230, 120);
+  for (int y = 0; y < base.Height(); ++y)
+    for (int x = 0; x < base.Width(); ++x) base.SetPixel(x, y, colour(x + 8, y));
+  std::vector<uint32_t> palette(256);
+  for (uint32_t& p : palette) p = rng();
+
+  const TBltRect rects[] = {
+      {0, 0, kW, kH, 0, 0},      {5, 60, 3, 9, 1, 2},       {61, 10, 7, 40, 17, 9},
+      {33, 70, 130, 30, -9, 13}, {127, 100, 17, 60, 50, 3}, {150, 3, 49, 90, 201, -5},
+  };
+  const int kinds[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14,
+                       15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
+  for (TSimdLevel level : SimdLevels()) {
+    SetSimdCap(level);
+    for (int kind : kinds) {
+      for (int op : {0, 1, 128, 254, 255}) {
+        TBltParam32 param;
+        param.kind = kind;
+        param.opacity = static_cast<uint8_t>(op);
+        param.color = op == 128 ? 0 : op % 2 ? 0xC0306090u : 0xFF2050A0u;
+        param.key = 0xFF112233u;
+        param.palette = palette.data();
+        const auto plain32 = [&](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+          CompositeRow32To32(param, reinterpret_cast<const uint32_t*>(s), sx,
+                             reinterpret_cast<uint32_t*>(d), dx, n);
+        };
+        const auto plain8 = [&](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+          CompositeRow8To32(param, s, sx, reinterpret_cast<uint32_t*>(d), dx, n);
+        };
+        const auto plain1 = [&](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
+          CompositeRow1To32(param, s, sx, reinterpret_cast<uint32_t*>(d), dx, n);
+        };
+        const bool keeps32 = kind != BltKind::kAnd, keeps8 = kind != BltKind::kPalette;
+        for (const TBltRect& r : rects) {
+          const auto check = [&](auto& src, bool zeroKeeps, auto plain, const char* what) {
+            CImage32 want(base), got(base);
+            const NRECT bounds = DrawPartByPart(want, r, src, kind, zeroKeeps, plain);
+            DrawInto32(param, got, r.dx, r.dy, src, r.sx, r.sy, r.w, r.h);
+            ASSERT_EQ(0,
+                      std::memcmp(want.Bits(), got.Bits(), size_t(want.Stride()) * want.Height()))
+                << what << " " << SimdLevelName(level) << " kind " << kind << " op " << op
+                << " rect " << r.sx << "," << r.sy << " " << r.w << "x" << r.h;
+            ASSERT_EQ(GetBltBounds(), bounds) << what << " kind " << kind << " rect " << r.sx;
+          };
+          check(colourTiles, keeps32, plain32, "32-bit");
+          check(colourLevel, keeps32, plain32, "32-bit level");
+          check(grayTiles, keeps8, plain8, "8-bit");
+          check(grayLevel, keeps8, plain8, "8-bit level");
+          check(bitTiles, true, plain1, "1-bit");
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
+  }
+}
+
 // Random cells for the in-place copy: missing, zeros, one value, data only
 // in the last row (a row copy makes the tile there) or noise everywhere,
 // the right and bottom tiles' bytes past the image included.
