@@ -20,7 +20,6 @@ namespace {
 
 using namespace rowloop;
 
-using rules32::CoverageDiv;
 using rules32::CoverageShift;
 
 // Inverse strengths per channel, computed once per row.
@@ -174,6 +173,33 @@ void Normal22Row(const uint8_t* s, uint32_t* d, int n, uint32_t c, int op) {
     if (s[i] != 0) d[i] = rules32::CoverageNormal22(d[i], c, s[i], op);
 }
 
+// Kinds 17 and 18, four pixels at a time where vectors exist: e, the
+// coverage (kind 18: what it leaves uncovered) at the opacity the div255 way,
+// comes off the target alpha, which stops at 0, and the colour stays. A
+// block with nothing to erase is skipped. kFull is opacity 255.
+template <bool kOutside, bool kFull>
+void CoverEraseRow(const uint8_t* s, uint32_t* d, int n, int op) {
+  if (kFull) op = 255;  // a constant in this instance
+  int i = 0;
+#if defined(KV_PIXEL_SIMD)
+  using namespace simd;
+  const V zero = _mm_setzero_si128(), op16 = Splat16(op);
+  for (; i + 4 <= n; i += 4) {
+    uint32_t v4;
+    std::memcpy(&v4, s + i, 4);
+    if (kOutside) v4 = ~v4;
+    if (v4 == 0) continue;
+    // One e per 32-bit lane.
+    V e =
+        _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v4)), zero), zero);
+    if (!kFull) e = Div255(_mm_mullo_epi16(e, op16));
+    Store4(d + i, _mm_subs_epu8(Load4(d + i), _mm_slli_epi32(e, 24)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != (kOutside ? 255 : 0)) d[i] = rules32::CoverageErase<kOutside>(d[i], s[i], op);
+}
+
 #if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
 // Kind 22 sixteen (AVX-512BW) or eight (AVX2) coverages at a time: a block
 // without coverage is skipped, a fully covered one at full opacity in an
@@ -275,6 +301,49 @@ KV_AVX2 int CoverNormal22Avx2(const uint8_t* s, uint32_t* d, int n, uint32_t c, 
   }
   return i;
 }
+
+// Kinds 17 and 18 sixteen (AVX-512BW) or eight (AVX2) coverages at a time,
+// each block as CoverEraseRow does it. Returns the pixels done, a whole
+// number of blocks.
+template <bool kOutside, bool kFull>
+KV_AVX512 int CoverEraseAvx512(const uint8_t* s, uint32_t* d, int n, int op) {
+  const __m128i flip = _mm_set1_epi8(kOutside ? -1 : 0);
+  const __m512i op16 = _mm512_set1_epi16(static_cast<short>(op)), one = _mm512_set1_epi16(1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), flip);
+    if (_mm_testz_si128(v, v)) continue;
+    __m512i e = _mm512_cvtepu8_epi32(v);
+    if constexpr (!kFull) {
+      // div255(v * op) in the low 16 bits of each lane; the high ones stay 0.
+      const __m512i u = _mm512_add_epi16(_mm512_mullo_epi16(e, op16), one);
+      e = _mm512_srli_epi16(_mm512_add_epi16(u, _mm512_srli_epi16(u, 8)), 8);
+    }
+    const __m512i dv = _mm512_loadu_si512(d + i);
+    _mm512_storeu_si512(d + i, _mm512_subs_epu8(dv, _mm512_slli_epi32(e, 24)));
+  }
+  return i;
+}
+
+template <bool kOutside, bool kFull>
+KV_AVX2 int CoverEraseAvx2(const uint8_t* s, uint32_t* d, int n, int op) {
+  const __m256i op16 = _mm256_set1_epi16(static_cast<short>(op)), one = _mm256_set1_epi16(1);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v8;
+    std::memcpy(&v8, s + i, 8);
+    if (kOutside) v8 = ~v8;
+    if (v8 == 0) continue;
+    __m256i e = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(v8)));
+    if constexpr (!kFull) {
+      const __m256i u = _mm256_add_epi16(_mm256_mullo_epi16(e, op16), one);
+      e = _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+    }
+    __m256i* p = reinterpret_cast<__m256i*>(d + i);
+    _mm256_storeu_si256(p, _mm256_subs_epu8(_mm256_loadu_si256(p), _mm256_slli_epi32(e, 24)));
+  }
+  return i;
+}
 #endif
 
 // Kind 22 from the first pixel the wide loops left (every one where there
@@ -322,6 +391,36 @@ TRowFn Normal22For(TSimdLevel level) {
   return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
     CoverNormal22Rest<kFull>(src + sx, d, n, Ink(p), p.opacity);
   };
+}
+
+// Rows of kind 17 or 18 at the level and opacity: the level's wide blocks,
+// the rest four at a time.
+template <bool kOutside, bool kFull>
+TRowFn CoverEraseFor(TSimdLevel level) {
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  if (level == TSimdLevel::Avx512) {
+    return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+      const int done = n >= 16 ? CoverEraseAvx512<kOutside, kFull>(src + sx, d, n, p.opacity) : 0;
+      if (done < n) CoverEraseRow<kOutside, kFull>(src + sx + done, d + done, n - done, p.opacity);
+    };
+  }
+  if (level == TSimdLevel::Avx2) {
+    return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+      const int done = n >= 8 ? CoverEraseAvx2<kOutside, kFull>(src + sx, d, n, p.opacity) : 0;
+      if (done < n) CoverEraseRow<kOutside, kFull>(src + sx + done, d + done, n - done, p.opacity);
+    };
+  }
+#endif
+  (void)level;
+  return [](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
+    CoverEraseRow<kOutside, kFull>(src + sx, d, n, p.opacity);
+  };
+}
+
+template <bool kOutside>
+TRowFn CoverEraseFor(int op) {
+  return op == 255 ? CoverEraseFor<kOutside, true>(SimdLevel())
+                   : CoverEraseFor<kOutside, false>(SimdLevel());
 }
 
 // The row of a kind the opacity leaves to a ColourBlockRow instance.
@@ -411,23 +510,11 @@ CPickedRow32<uint8_t> PickRow8To32(const TBltParam32& param) {
         });
       });
     case kErase:
-      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
-        RunCovered(src + sx, d, n, Ink(p), p.opacity, [](uint32_t dp, uint32_t, int v, int o) {
-          const int a = CoverageDiv(v, o);
-          const int da = PixA(dp);
-          return WithAlpha(dp, a == 255 ? 0 : (a < da ? da - a : 0));
-        });
-      });
+      if (op == 0) return row(Nothing);
+      return row(CoverEraseFor<false>(op));
     case kEraseOutside:
-      return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
-        WithOpacity(p.opacity, [&](auto o) {
-          Each(src + sx, d, n, [=](uint32_t dp, uint8_t v) {
-            if (v == 255) return dp;
-            const int b = CoverageDiv(255 - v, o);
-            return WithAlpha(dp, b == 255 ? 0 : std::max(0, PixA(dp) - b));
-          });
-        });
-      });
+      if (op == 0) return row(Nothing);
+      return row(CoverEraseFor<true>(op));
     case kToggle:
       return row([](const TBltParam32& p, const uint8_t* src, int sx, uint32_t* d, int n) {
         RunCovered(src + sx, d, n, Ink(p), p.opacity, [](uint32_t dp, uint32_t, int v, int o) {

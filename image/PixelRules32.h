@@ -129,6 +129,12 @@ constexpr uint32_t CoverageOver(uint32_t d, uint32_t c, int v, int op) {
   return Over(d, c, CoverageShift(v, op));
 }
 
+// Erase by the coverage (kind 17) or by what it leaves uncovered (kind 18).
+template <bool kOutside>
+constexpr uint32_t CoverageErase(uint32_t d, int v, int op) {
+  return LowerAlpha(d, CoverageDiv(kOutside ? 255 - v : v, op));
+}
+
 // Normal keeping alpha (kind 6); v is not 0.
 constexpr uint32_t CoverageNormal6(uint32_t d, uint32_t c, int v, int op) {
   const int a = op == 255 ? v : div255(v * op);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -640,6 +642,61 @@ TEST(RowCompositors, InkRowsFollowTheRuleForEveryChannelAndOpacity) {
                                     << ", op " << op << ", pixel " << i;
           }
         }
+      }
+    }
+  });
+}
+
+// The erase kinds' coverage rows against their rule for every pair of
+// coverage and target alpha (the coverage changing from pixel to pixel),
+// then runs of no, full and random coverage over random targets, at the
+// opacities that pick different paths; the row goes in pieces of odd
+// lengths at every alignment, from a source offset from the target.
+TEST(RowCompositors, CoverageEraseFollowsTheRuleForEveryCoverageAndAlpha) {
+  using namespace BltKind;
+  const struct {
+    int kind;
+    uint32_t (*rule)(uint32_t d, int v, int op);
+  } kinds[] = {
+      {kErase, rules32::CoverageErase<false>},
+      {kEraseOutside, rules32::CoverageErase<true>},
+  };
+  CrtSrand(6151);
+  constexpr int kLead = 5;
+  std::vector<uint8_t> cover(kLead);
+  std::vector<uint32_t> dst;
+  for (int i = 0; i < 256 * 256; ++i) {
+    cover.push_back(static_cast<uint8_t>(i));
+    dst.push_back((Random32() & 0xFFFFFFu) | static_cast<uint32_t>(i >> 8) << 24);
+  }
+  while (dst.size() < 256 * 256 + 4000) {
+    const int run = 1 + CrtRand() % 40, what = CrtRand() % 3;
+    for (int j = 0; j < run; ++j) {
+      cover.push_back(static_cast<uint8_t>(what == 0 ? 0 : what == 1 ? 255 : CrtRand()));
+      dst.push_back(Random32());
+    }
+  }
+  const int total = static_cast<int>(dst.size());
+  const int lengths[] = {1, 3, 7, 9, 15, 17, 23, 31, 33, 47, 63, 65, 129, 1001};
+  OnEverySimdLevel([&] {
+    for (const auto& k : kinds) {
+      for (int op : {0, 1, 2, 127, 128, 254, 255, int(CrtRand() & 255)}) {
+        TBltParam32 p;
+        p.kind = k.kind;
+        p.opacity = static_cast<uint8_t>(op);
+        std::vector<uint32_t> got = dst, want(total);
+        for (int at = 0, piece = 0; at < total; ++piece) {
+          const int n = std::min(total - at, lengths[piece % std::size(lengths)]);
+          CompositeRow8To32(p, cover.data(), kLead + at, got.data(), at, n);
+          at += n;
+        }
+        for (int i = 0; i < total; ++i) want[i] = k.rule(dst[i], cover[kLead + i], op);
+        if (got == want) continue;
+        const int i = static_cast<int>(std::mismatch(got.begin(), got.end(), want.begin()).first -
+                                       got.begin());
+        FAIL() << "kind " << k.kind << " op " << op << std::hex << " over " << dst[i]
+               << " coverage " << int(cover[kLead + i]) << ": " << got[i] << ", not " << want[i]
+               << std::dec << " (pixel " << i << ")";
       }
     }
   });
