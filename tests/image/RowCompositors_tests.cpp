@@ -652,14 +652,28 @@ TEST(RowCompositors, InkRowsFollowTheRuleForEveryChannelAndOpacity) {
 // then runs of no, full and random coverage over random targets, at the
 // opacities that pick different paths; the row goes in pieces of odd
 // lengths at every alignment, from a source offset from the target.
+// The erase rules written out: the amount erased is the coverage (kind 18:
+// what it leaves uncovered, nothing where it is full) at the opacity, rounded
+// down; all of the alpha goes at 255, else the alpha drops by it and stops at
+// 0. The colour bytes stay.
+template <bool kOutside>
+uint32_t ErasedByTheRule(uint32_t d, int v, int op) {
+  if (kOutside && v == 255) return d;
+  const int covered = kOutside ? 255 - v : v;
+  const int e = op == 255 ? covered : covered * op / 255;
+  const int alpha = static_cast<int>(d >> 24);
+  const int left = e == 255 ? 0 : (e < alpha ? alpha - e : 0);
+  return (d & 0xFFFFFFu) | static_cast<uint32_t>(left) << 24;
+}
+
 TEST(RowCompositors, CoverageEraseFollowsTheRuleForEveryCoverageAndAlpha) {
   using namespace BltKind;
   const struct {
     int kind;
     uint32_t (*rule)(uint32_t d, int v, int op);
   } kinds[] = {
-      {kErase, rules32::CoverageErase<false>},
-      {kEraseOutside, rules32::CoverageErase<true>},
+      {kErase, ErasedByTheRule<false>},
+      {kEraseOutside, ErasedByTheRule<true>},
   };
   CrtSrand(6151);
   constexpr int kLead = 5;
