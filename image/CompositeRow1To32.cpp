@@ -13,6 +13,7 @@
 #include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
+#include "image/WideDiv255.h"
 
 namespace gesk {
 
@@ -100,13 +101,6 @@ KV_AVX512 int EraseAvx512(const uint8_t* src, int sx, uint32_t* d, int n, int op
                              _mm512_subs_epu8(_mm512_loadu_si512(d + i), lower));
   }
   return i;
-}
-
-// Div255 of simd::, sixteen 32-bit lanes of values up to 65279 at a time;
-// one16 holds 1 in every 16-bit lane.
-KV_AVX512 inline __m512i Div255x16(__m512i t, __m512i one16) {
-  const __m512i u = _mm512_add_epi16(t, one16);
-  return _mm512_srli_epi16(_mm512_add_epi16(u, _mm512_srli_epi16(u, 8)), 8);
 }
 
 // What the weighted mean of a row takes from its colour and opacity, set up
@@ -334,12 +328,6 @@ KV_AVX2 int EraseAvx2(const uint8_t* src, int sx, uint32_t* d, int n, int op, in
     const __m256i dv = Load8(p);
     Store8(p, Picked(pick, _mm256_subs_epu8(dv, lower), dv));
   });
-}
-
-// Div255x16 for eight lanes.
-KV_AVX2 inline __m256i Div255x8(__m256i t, __m256i one16) {
-  const __m256i u = _mm256_add_epi16(t, one16);
-  return _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
 }
 
 // TMeanInk for eight lanes.

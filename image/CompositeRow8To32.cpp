@@ -13,6 +13,7 @@
 #include "image/PixelSimd.h"
 #include "image/RowCompositors.h"
 #include "image/RowLoop.h"
+#include "image/WideDiv255.h"
 
 namespace gesk {
 
@@ -316,8 +317,7 @@ KV_AVX512 int CoverEraseAvx512(const uint8_t* s, uint32_t* d, int n, int op) {
     __m512i e = _mm512_cvtepu8_epi32(v);
     if constexpr (!kFull) {
       // div255(v * op) in the low 16 bits of each lane; the high ones stay 0.
-      const __m512i u = _mm512_add_epi16(_mm512_mullo_epi16(e, op16), one);
-      e = _mm512_srli_epi16(_mm512_add_epi16(u, _mm512_srli_epi16(u, 8)), 8);
+      e = Div255x16(_mm512_mullo_epi16(e, op16), one);
     }
     const __m512i dv = _mm512_loadu_si512(d + i);
     _mm512_storeu_si512(d + i, _mm512_subs_epu8(dv, _mm512_slli_epi32(e, 24)));
@@ -336,8 +336,7 @@ KV_AVX2 int CoverEraseAvx2(const uint8_t* s, uint32_t* d, int n, int op) {
     if (v8 == 0) continue;
     __m256i e = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(v8)));
     if constexpr (!kFull) {
-      const __m256i u = _mm256_add_epi16(_mm256_mullo_epi16(e, op16), one);
-      e = _mm256_srli_epi16(_mm256_add_epi16(u, _mm256_srli_epi16(u, 8)), 8);
+      e = Div255x8(_mm256_mullo_epi16(e, op16), one);
     }
     __m256i* p = reinterpret_cast<__m256i*>(d + i);
     _mm256_storeu_si256(p, _mm256_subs_epu8(_mm256_loadu_si256(p), _mm256_slli_epi32(e, 24)));
