@@ -16,10 +16,9 @@
 
 #include "base/CpuLevel.h"
 #include "image/BlendKinds.h"
-#include "image/BlendPixel.h"
-#include "image/PixelRules32.h"
 #include "image/RowCompositors.h"
 #include "support/ReferenceRandom.h"
+#include "support/RowRules32.h"
 
 namespace gesk {
 namespace {
@@ -29,58 +28,14 @@ using refrandom::Rng;
 constexpr int kGuard = 16;
 constexpr uint32_t kCanary = 0x5AC3E17Eu;
 
-// The rule of each kind; kinds without one leave the target alone.
-uint32_t RulePixel(int kind, uint32_t d, uint32_t s, int op, uint32_t key) {
-  using namespace BltKind;
-  switch (kind) {
-    case kCopy:
-      return s;
-    case kAnd:
-      return d & s;
-    case kOr:
-      return d | s;
-    case kNormalKeep:
-      return rules32::Normal6(d, s, op);
-    case kAddKeep:
-      return rules32::AddKeep7(d, s, op);
-    case kMultiplyKeep:
-      return rules32::MultiplyKeep8(d, s, op);
-    case kOverlayKeep:
-      return rules32::OverlayKeep9(d, s, op);
-    case kScreenKeep:
-      return rules32::ScreenKeep10(d, s, op);
-    case kInverseKeep:
-      return op == 0 ? d : rules32::Inverse11(d, s, op);
-    case kErase:
-      return rules32::Erase17(d, s, op);
-    case kEraseOutside:
-      return rules32::EraseOutside18(d, s, op);
-    case kColorKey:
-      return s != key ? BlendPixelOverOpaque(d, s, op) : d;
-    case kNormal:
-      return rules32::Normal22(d, s, op);
-    case kMultiply:
-      return rules32::ModeOver<MultiplyPixelOver>(d, s, op);
-    case kAdd:
-      return rules32::ModeOver<AddPixelOver>(d, s, op);
-    case kOverlay:
-      return rules32::ModeOver<OverlayPixelOver>(d, s, op);
-    case kScreen:
-      return rules32::ModeOver<ScreenPixelOver>(d, s, op);
-    case kInverse:
-      return op == 0 ? d : rules32::Inverse27(d, s, op);
-    default:
-      return d;
-  }
-}
-
 // The plain loop over one buffer holding both rows (they may overlap).
 void ReferenceRow(int kind, int op, uint32_t key, uint32_t* buf, int s, int d, int n) {
   if (kind == BltKind::kCopy) {
     std::memmove(buf + d, buf + s, sizeof(uint32_t) * n);
     return;
   }
-  for (int i = 0; i < n; ++i) buf[d + i] = RulePixel(kind, buf[d + i], buf[s + i], op, key);
+  for (int i = 0; i < n; ++i)
+    buf[d + i] = rowrules::Source32(kind, buf[d + i], buf[s + i], op, key);
 }
 
 // Pixel content of a row.
@@ -179,7 +134,7 @@ std::vector<TSimdLevel> Levels() {
   std::vector<uint32_t> expected = target;
   for (int i = 0; i < n; ++i) {
     uint32_t& e = expected[dof + kGuard + i];
-    e = RulePixel(kind, e, src[i], op, key);
+    e = rowrules::Source32(kind, e, src[i], op, key);
   }
   TBltParam32 param;
   param.kind = kind;
@@ -258,7 +213,7 @@ TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
           if (rng.Chance(odd)) d = Alpha(rng) | Colour(rng);
         const int op = Opacity(rng);
         std::vector<uint32_t> want = target;
-        for (int i = 0; i < n; ++i) want[i] = RulePixel(kind, want[i], src[i], op, 0);
+        for (int i = 0; i < n; ++i) want[i] = rowrules::Source32(kind, want[i], src[i], op, 0);
         TBltParam32 param;
         param.kind = kind;
         param.opacity = static_cast<uint8_t>(op);

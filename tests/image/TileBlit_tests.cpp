@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "base/CpuLevel.h"
@@ -13,9 +15,10 @@
 #include "image/BlendKinds.h"
 #include "image/BlitClip.h"
 #include "image/BltTable.h"
-#include "image/RowCompositors.h"
 #include "image/ScaledTileBlit.h"
+#include "support/RowRules32.h"
 #include "support/TileBytes.h"
+#include "support/TilePixels.h"
 
 namespace gesk {
 namespace {
@@ -575,52 +578,99 @@ void RandomLayer(TTiles& tiles, int w, int h, std::mt19937& rng, Gen gen) {
     }
 }
 
-// A draw of tiles onto a flat picture as the plain row compositor makes it,
-// part by part: every row of the clipped rect is marked whose span holds a
-// tile (or every row, for a kind that does not skip empty sources); where a
-// zero source pixel keeps the target, each part of a row in a tile is
-// composed by itself, otherwise the whole span over zeros where tiles miss.
-template <class TTiles, class Plain>
-NRECT DrawPartByPart(CImage32& image, TBltRect r, const TTiles& src, int kind, bool zeroKeeps,
-                     Plain plain) {
-  constexpr int kSide = TTiles::kTileSide;
+// A picture whose pixels lie between canary pixels, so that a row written
+// past the picture's first or last pixel shows in the bytes around it (a
+// row written past its own end shows in the next row's pixels).
+class CGuardedPicture : public CImage32 {
+ public:
+  static constexpr int kGuard = 64;
+  static constexpr uint32_t kCanary = 0x5EC0A17Bu;
+
+  explicit CGuardedPicture(const CImage32& from) : CImage32(NoBuffer{}) {
+    SetGeometry(from.Width(), from.Height(), TBpp32::kBits);
+    const size_t n = size_t(from.Width()) * from.Height();
+    buffer_.assign(kGuard + n + kGuard, kCanary);
+    plane_ = buffer_.data() + kGuard;
+    std::memcpy(plane_, from.Pixels(), n * sizeof(uint32_t));
+  }
+  CGuardedPicture(const CGuardedPicture&) = delete;
+  ~CGuardedPicture() override { plane_ = nullptr; }
+  void Free() override {}
+  bool Resize(int width, int height) override { return width == width_ && height == height_; }
+  bool ResizeZeroed(int, int) override { return false; }
+
+  void Reset(const CImage32& from) {
+    std::fill(buffer_.begin(), buffer_.end(), kCanary);
+    std::memcpy(plane_, from.Pixels(), size_t(width_) * height_ * sizeof(uint32_t));
+  }
+  // Where the two first differ ("" when nowhere), guards included.
+  std::string FirstDifference(const CGuardedPicture& other) const {
+    const auto at = std::mismatch(buffer_.begin(), buffer_.end(), other.buffer_.begin());
+    if (at.first == buffer_.end()) return "";
+    const long i = long(at.first - buffer_.begin()) - kGuard;
+    std::ostringstream out;
+    if (i < 0) {
+      out << "guard " << -i << " before the picture";
+    } else if (i >= long(width_) * height_) {
+      out << "guard " << i - long(width_) * height_ << " after the picture";
+    } else {
+      out << "pixel " << i % width_ << "," << i / width_;
+    }
+    out << ": " << std::hex << *at.first << " want " << *at.second;
+    return out.str();
+  }
+
+ private:
+  std::vector<uint32_t> buffer_;
+};
+
+// A layer read flat, 0 where no tile is, with whether a tile lies under a
+// row's span.
+template <class TTiles>
+struct TFlatLayer {
+  const TTiles& tiles;
+  std::vector<uint32_t> pixels = testing_pixels::TilePixels(tiles, tiles.Width(), tiles.Height());
+
+  uint32_t At(int x, int y) const { return pixels[size_t(y) * tiles.Width() + x]; }
+  bool TileUnder(int x, int y, int w) const {
+    constexpr int kSide = TTiles::kTileSide;
+    for (int c = x / kSide; c * kSide < x + w; ++c)
+      if (tiles.HasTile(c, y / kSide)) return true;
+    return false;
+  }
+};
+
+// A draw of a layer onto a flat picture pixel by pixel by the kind's rule:
+// every row of the clipped rect whose span has a tile under it (or every
+// row, for a kind that does not skip empty sources) is marked, and each of
+// its pixels takes the rule over the source pixel, 0 where no tile is.
+template <class TTiles, class Rule>
+NRECT DrawByTheRule(CImage32& image, TBltRect r, const TFlatLayer<TTiles>& src, int kind,
+                    Rule rule) {
   NRECT bounds;
   bounds.Clear();
-  if (!ClipBlitRect({src.Width(), src.Height()}, {image.Width(), image.Height()}, r)) return bounds;
+  if (!ClipBlitRect({src.tiles.Width(), src.tiles.Height()}, {image.Width(), image.Height()}, r))
+    return bounds;
   const bool skip = BltKindSkipsEmptySource(kind);
   for (int i = 0; i < r.h; ++i) {
     const int y = r.sy + i;
-    uint8_t* target = reinterpret_cast<uint8_t*>(image.RowAddress(r.dy + i));
-    if (skip && !src.RowHasTiles(r.sx, y, r.w)) continue;
+    if (skip && !src.TileUnder(r.sx, y, r.w)) continue;
     bounds.UnionPoint(r.dx, r.dy + i);
     bounds.UnionPoint(r.dx + r.w + 1, r.dy + i);
-    if (skip && zeroKeeps) {
-      for (int c = r.sx / kSide; c * kSide < r.sx + r.w; ++c) {
-        const auto* tile = src.GetTile(c, y / kSide);
-        if (!tile) continue;
-        const int x0 = std::max(c * kSide, r.sx), x1 = std::min((c + 1) * kSide, r.sx + r.w);
-        plain(TTiles::Depth::Row(*tile, y % kSide), x0 - c * kSide, target, r.dx + x0 - r.sx,
-              x1 - x0);
-      }
-      continue;
-    }
-    // The tiles' rows side by side, zeros where a tile misses.
-    std::vector<uint8_t> row(size_t(src.TileCols()) * TTiles::kTileRowBytes + 4, 0);
-    for (int c = 0; c < src.TileCols(); ++c)
-      if (const auto* tile = src.GetTile(c, y / kSide))
-        std::memcpy(&row[size_t(c) * TTiles::kTileRowBytes], TTiles::Depth::Row(*tile, y % kSide),
-                    TTiles::kTileRowBytes);
-    plain(row.data(), r.sx, target, r.dx, r.w);
+    uint32_t* target = image.RowAddress(r.dy + i) + r.dx;
+    for (int x = 0; x < r.w; ++x) target[x] = rule(target[x], src.At(r.sx + x, y));
   }
   return bounds;
 }
 
 // Layers of every depth, in image and in pyramid tiles, drawn onto a flat
-// picture take the row compositor picked once for the draw: the pixels and
-// marked bounds are those of the plain compositor called for each tile part,
-// for every kind, edge opacity and vector level, and for rects of a few
-// pixels, rects starting inside tiles and rects clipped on either side.
-TEST(TileBlit, DrawsMatchThePlainRowCompositorPartByPart) {
+// picture: the pixels and marked bounds are those of each pixel taking its
+// kind's rule, for every kind, edge opacity (the same kinds at several
+// opacities one after the other) and vector level, and for rects of a few
+// pixels, rects starting inside tiles, rects whose parts in a tile are 8 to
+// 15 pixels long, rects ending at the picture's last pixel and rects
+// clipped on either side. Nothing is written around the picture.
+TEST(TileBlit, DrawsFollowTheRulePixelByPixel) {
   TSimdCapGuard restore;
   constexpr int kW = 200, kH = 150;
   std::mt19937 rng(8123);
@@ -652,57 +702,65 @@ TEST(TileBlit, DrawsMatchThePlainRowCompositorPartByPart) {
   RandomLayer(grayLevel, kW, kH, rng, coverage);
   RandomLayer(bitTiles, kW, kH, rng,
               [&](int x, int) { return static_cast<uint8_t>(int(rng() % 5) < x % 4); });
+  const TFlatLayer<CImageTile32> flatColourTiles{colourTiles};
+  const TFlatLayer<CLevelTile32> flatColourLevel{colourLevel};
+  const TFlatLayer<CImageTile8> flatGrayTiles{grayTiles};
+  const TFlatLayer<CLevelTile8> flatGrayLevel{grayLevel};
+  const TFlatLayer<CImageTile1> flatBitTiles{bitTiles};
   CImage32 base(230, 120);
   for (int y = 0; y < base.Height(); ++y)
     for (int x = 0; x < base.Width(); ++x) base.SetPixel(x, y, colour(x + 8, y));
   std::vector<uint32_t> palette(256);
   for (uint32_t& p : palette) p = rng();
 
+  // Image tiles are 128 pixels wide, pyramid tiles 64; the layers have
+  // tiles under the short rects at the picture's edges.
   const TBltRect rects[] = {
-      {0, 0, kW, kH, 0, 0},      {5, 60, 3, 9, 1, 2},       {61, 10, 7, 40, 17, 9},
-      {33, 70, 130, 30, -9, 13}, {127, 100, 17, 60, 50, 3}, {150, 3, 49, 90, 201, -5},
+      {0, 0, kW, kH, 0, 0},         {5, 60, 3, 9, 1, 2},       {61, 10, 7, 40, 17, 9},
+      {33, 70, 130, 30, -9, 13},    {127, 100, 17, 60, 50, 3}, {150, 3, 49, 90, 201, -5},
+      {118, 130, 22, 20, 208, 100},  // parts of 10 and 12, to the picture's last pixel
+      {181, 70, 19, 30, 211, 90},    // 11 and 8 in pyramid tiles, to the last pixel
+      {40, 5, 13, 12, 217, 108},     // one part of 13, to the last pixel
+      {140, 80, 15, 6, 215, 114},    // one part of 15, to the last pixel
+      {180, 70, 9, 4, 0, 0},         // one part of 9, from the first pixel
   };
   const int kinds[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 14,
                        15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27};
-  for (TSimdLevel level : SimdLevels()) {
-    SetSimdCap(level);
-    for (int kind : kinds) {
-      for (int op : {0, 1, 128, 254, 255}) {
-        TBltParam32 param;
-        param.kind = kind;
-        param.opacity = static_cast<uint8_t>(op);
-        param.color = op == 128 ? 0 : op % 2 ? 0xC0306090u : 0xFF2050A0u;
-        param.key = 0xFF112233u;
-        param.palette = palette.data();
-        const auto plain32 = [&](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-          CompositeRow32To32(param, reinterpret_cast<const uint32_t*>(s), sx,
-                             reinterpret_cast<uint32_t*>(d), dx, n);
-        };
-        const auto plain8 = [&](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-          CompositeRow8To32(param, s, sx, reinterpret_cast<uint32_t*>(d), dx, n);
-        };
-        const auto plain1 = [&](const uint8_t* s, int sx, uint8_t* d, int dx, int n) {
-          CompositeRow1To32(param, s, sx, reinterpret_cast<uint32_t*>(d), dx, n);
-        };
-        const bool keeps32 = kind != BltKind::kAnd, keeps8 = kind != BltKind::kPalette;
-        for (const TBltRect& r : rects) {
-          const auto check = [&](auto& src, bool zeroKeeps, auto plain, const char* what) {
-            CImage32 want(base), got(base);
-            const NRECT bounds = DrawPartByPart(want, r, src, kind, zeroKeeps, plain);
+  const std::vector<TSimdLevel> levels = SimdLevels();
+  CGuardedPicture want(base), got(base);
+  for (int kind : kinds) {
+    for (int op : {0, 1, 128, 254, 255}) {
+      TBltParam32 param;
+      param.kind = kind;
+      param.opacity = static_cast<uint8_t>(op);
+      param.color = op == 128 ? 0 : op % 2 ? 0xC0306090u : 0xFF2050A0u;
+      param.key = 0xFF112233u;
+      param.palette = palette.data();
+      const auto rule32 = [&](uint32_t d, uint32_t s) { return rowrules::Source32(param, d, s); };
+      const auto rule8 = [&](uint32_t d, uint32_t v) {
+        return rowrules::Coverage8(param, d, int(v));
+      };
+      const auto rule1 = [&](uint32_t d, uint32_t b) { return rowrules::Ink1(param, d, b != 0); };
+      for (const TBltRect& r : rects) {
+        const auto check = [&](auto& src, const auto& flat, auto rule, const char* what) {
+          want.Reset(base);
+          const NRECT bounds = DrawByTheRule(want, r, flat, kind, rule);
+          for (TSimdLevel level : levels) {
+            SetSimdCap(level);
+            got.Reset(base);
             DrawInto32(param, got, r.dx, r.dy, src, r.sx, r.sy, r.w, r.h);
-            ASSERT_EQ(0,
-                      std::memcmp(want.Bits(), got.Bits(), size_t(want.Stride()) * want.Height()))
+            ASSERT_EQ(got.FirstDifference(want), "")
                 << what << " " << SimdLevelName(level) << " kind " << kind << " op " << op
                 << " rect " << r.sx << "," << r.sy << " " << r.w << "x" << r.h;
             ASSERT_EQ(GetBltBounds(), bounds) << what << " kind " << kind << " rect " << r.sx;
-          };
-          check(colourTiles, keeps32, plain32, "32-bit");
-          check(colourLevel, keeps32, plain32, "32-bit level");
-          check(grayTiles, keeps8, plain8, "8-bit");
-          check(grayLevel, keeps8, plain8, "8-bit level");
-          check(bitTiles, true, plain1, "1-bit");
-          if (HasFatalFailure()) return;
-        }
+          }
+        };
+        check(colourTiles, flatColourTiles, rule32, "32-bit");
+        check(colourLevel, flatColourLevel, rule32, "32-bit level");
+        check(grayTiles, flatGrayTiles, rule8, "8-bit");
+        check(grayLevel, flatGrayLevel, rule8, "8-bit level");
+        check(bitTiles, flatBitTiles, rule1, "1-bit");
+        if (HasFatalFailure()) return;
       }
     }
   }
