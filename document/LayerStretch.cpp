@@ -4,9 +4,15 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/CpuLevel.h"
 #include "image/AreaAverage.h"
+#include "image/PixelSimd.h"
 #include "image/SparseTileReader.h"
 #include "image/TileImageCopy.h"
+
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace gesk {
 
@@ -78,6 +84,105 @@ void StretchCore(int32_t tw, int32_t th, int32_t sw, int32_t sh, int32_t x, int3
   }
 }
 
+// The sums of a run of n 32-bit pixels each covered by wy: c of each pixel's
+// weight wy * alpha / 255 (its alpha where wy is 255), and r, g, b of each
+// channel times that weight. A run lies within one tile, so every sum of its
+// 8-bit products stays within 32 bits, and the sums do not depend on the
+// order the pixels are added in.
+struct TRunSums {
+  uint32_t c = 0, r = 0, g = 0, b = 0;
+};
+
+void SumRunPlain(const uint8_t* pixels, int32_t n, int32_t wy, TRunSums& s) {
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t p;
+    std::memcpy(&p, pixels + 4 * i, 4);
+    const uint32_t I = wy == 255 ? p >> 24 : uint32_t(wy) * (p >> 24) / 255;
+    s.c += I;
+    s.r += ((p >> 16) & 255) * I;
+    s.g += ((p >> 8) & 255) * I;
+    s.b += (p & 255) * I;
+  }
+}
+
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+// Two pixels p0, p1 in 16-bit lanes as [b0 b1 g0 g1 r0 r1 a0 a1]: each
+// pixel's weight goes into every even or odd lane, the alphas are replaced
+// by 1, and one multiply-add gives [b0 w0 + b1 w1, g.., r.., w0 + w1].
+// The weight wy * a / 255 is (x * 0x8081) >> 23 for x = wy * a < 65536.
+#define KV_AVX2 __attribute__((target("avx2")))
+
+inline __m128i PairSums(__m128i pair, __m128i wy16, bool whole) {
+  __m128i w = _mm_shuffle_epi32(pair, 0xFF);
+  if (!whole)
+    w = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(w, wy16), _mm_set1_epi16(short(0x8081))), 7);
+  const __m128i ch = _mm_or_si128(_mm_and_si128(pair, _mm_set_epi32(0, -1, -1, -1)),
+                                  _mm_set_epi32(0x00010001, 0, 0, 0));
+  return _mm_madd_epi16(ch, w);
+}
+
+// Four pixels at a time; returns how many were summed into s.
+int32_t SumRunSse2(const uint8_t* pixels, int32_t n, int32_t wy, TRunSums& s) {
+  const __m128i zero = _mm_setzero_si128(), wy16 = _mm_set1_epi16(short(wy));
+  const bool whole = wy == 255;
+  __m128i acc = zero;
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * i));
+    // [p0 p1 p2 p3] as [b0 b1 g0 g1 r0 r1 a0 a1 b2 b3 g2 g3 r2 r3 a2 a3].
+    const __m128i t = _mm_unpacklo_epi8(_mm_shuffle_epi32(x, 0x88), _mm_shuffle_epi32(x, 0xDD));
+    acc = _mm_add_epi32(acc, PairSums(_mm_unpacklo_epi8(t, zero), wy16, whole));
+    acc = _mm_add_epi32(acc, PairSums(_mm_unpackhi_epi8(t, zero), wy16, whole));
+  }
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
+  s.b += lanes[0], s.g += lanes[1], s.r += lanes[2], s.c += lanes[3];
+  return i;
+}
+
+KV_AVX2 inline __m256i PairSums8(__m256i pair, __m256i wy16, bool whole) {
+  __m256i w = _mm256_shuffle_epi32(pair, 0xFF);
+  if (!whole)
+    w = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_mullo_epi16(w, wy16), _mm256_set1_epi16(short(0x8081))), 7);
+  const __m256i ch =
+      _mm256_or_si256(_mm256_and_si256(pair, _mm256_set_epi32(0, -1, -1, -1, 0, -1, -1, -1)),
+                      _mm256_set_epi32(0x00010001, 0, 0, 0, 0x00010001, 0, 0, 0));
+  return _mm256_madd_epi16(ch, w);
+}
+
+// Eight pixels at a time, as SumRunSse2 in each 128-bit half.
+KV_AVX2 int32_t SumRunAvx2(const uint8_t* pixels, int32_t n, int32_t wy, TRunSums& s) {
+  const __m256i zero = _mm256_setzero_si256(), wy16 = _mm256_set1_epi16(short(wy));
+  const bool whole = wy == 255;
+  __m256i acc = zero;
+  int32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 4 * i));
+    const __m256i t =
+        _mm256_unpacklo_epi8(_mm256_shuffle_epi32(x, 0x88), _mm256_shuffle_epi32(x, 0xDD));
+    acc = _mm256_add_epi32(acc, PairSums8(_mm256_unpacklo_epi8(t, zero), wy16, whole));
+    acc = _mm256_add_epi32(acc, PairSums8(_mm256_unpackhi_epi8(t, zero), wy16, whole));
+  }
+  const __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+  s.b += lanes[0], s.g += lanes[1], s.r += lanes[2], s.c += lanes[3];
+  return i;
+}
+#endif
+
+TRunSums SumRun(const uint8_t* pixels, int32_t n, int32_t wy) {
+  TRunSums s;
+  int32_t done = 0;
+#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
+  done =
+      SimdLevel() >= TSimdLevel::Avx2 ? SumRunAvx2(pixels, n, wy, s) : SumRunSse2(pixels, n, wy, s);
+#endif
+  SumRunPlain(pixels + 4 * done, n - done, wy, s);
+  return s;
+}
+
 // 32-bit area average: colour weighted by alpha, alpha by coverage. A
 // footprint with nothing held averages zeros, which gives 0.
 template <class Tiles>
@@ -97,28 +202,11 @@ uint32_t AveragePixel(const TCoveredSpan& cols, const TCoveredSpan& rows,
       },
       [&](const uint8_t* pixels, int32_t n, int32_t wy) {
         // Whole columns: each pixel covered by wy, weighing wy * alpha / 255
-        // (its alpha where wy is 255). A run lies within one tile, so the
-        // sums of its 8-bit products stay within 32 bits.
+        // (its alpha where wy is 255).
         weight += int64_t(n) * wy;
         if (!pixels) return;
-        uint32_t rc = 0, rr = 0, rg = 0, rb = 0;
-        const auto sum = [&](auto weigh) {
-          for (int32_t i = 0; i < n; ++i) {
-            uint32_t p;
-            std::memcpy(&p, pixels + 4 * i, 4);
-            const uint32_t I = weigh(p >> 24);
-            rc += I;
-            rr += ((p >> 16) & 255) * I;
-            rg += ((p >> 8) & 255) * I;
-            rb += (p & 255) * I;
-          }
-        };
-        // The whole-weight rows, most of them, without the division.
-        if (wy == 255)
-          sum([](uint32_t alpha) { return alpha; });
-        else
-          sum([wy](uint32_t alpha) { return uint32_t(wy) * alpha / 255; });
-        c += rc, r += rr, g += rg, b += rb;
+        const TRunSums s = SumRun(pixels, n, wy);
+        c += s.c, r += s.r, g += s.g, b += s.b;
       });
   if (c == 0 || weight == 0) return 0;
   const int64_t a = std::min<int64_t>(c * 255 / weight, 255);

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/CpuLevel.h"
 #include "document/LayerStretch.h"
 #include "image/TileImageCopy.h"
 #include "support/RegionWindowReference.h"
@@ -233,6 +234,39 @@ TEST(LayerStretchReference, PlainTargetsFollowTheRulesOfEveryKind) {
     }
     for (size_t p = 0; p < want.size(); ++p)
       ASSERT_EQ(want[p], got[p]) << what << " at " << p % tw << "," << p / tw;
+  }
+}
+
+// Area averages of 32-bit tiles whose footprints span many whole columns of
+// a tile row, at every vector level the machine has: a row's pixels summed
+// several at a time give the per-pixel rule's values, with whole and partial
+// row weights alike.
+TEST(LayerStretchReference, WideAreaAveragesFollowTheRuleAtEveryVectorLevel) {
+  struct TCapGuard {
+    ~TCapGuard() { ClearSimdCap(); }
+  } restore;
+  std::mt19937 rng(77);
+  for (int c = 0; c < 12; ++c) {
+    const int sw = 200 + int(rng() % 700), sh = 20 + int(rng() % 200);
+    const int tw = 2 + int(rng() % 40), th = 2 + int(rng() % 30);
+    const Source src = RandomSource(rng, Depth::k32, sw, sh);
+    const NRECT window{0, 0, tw, th};
+    std::vector<uint32_t> want(size_t(tw) * th, kUntouched);
+    ReferenceWindow(Depth::k32, src, tw, th, window, 1,
+                    [&](int x, int y, uint32_t v) { want[size_t(y) * tw + x] = v; });
+    CImageTile32 tiles;
+    ToTiles(src, tiles);
+    for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
+      SetSimdCap(TSimdLevel(level));
+      CImage32 target(tw, th);
+      target.Fill(kUntouched);
+      StretchRectFromTiles32(target, tiles, 0, 0, tw, th, 1, nullptr);
+      for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+          ASSERT_EQ(want[size_t(y) * tw + x], target.GetPixel(x, y))
+              << Case(c, sw, sh, tw, th, window, 1) << " level " << level << " at " << x << ","
+              << y;
+    }
   }
 }
 
