@@ -268,6 +268,30 @@ bool CTilePacker<TTiles>::IndexRecords(std::vector<TRecordAt>& records) const {
 }
 
 template <class TTiles>
+bool CTilePacker<TTiles>::HeldRowStarts(int32_t firstRow, int32_t rows,
+                                        std::vector<int64_t>& at) const {
+  at.assign(size_t(std::max(rows, 0)), -1);
+  if (!valid_) return false;
+  TCursor in{stream_.get(), length_};
+  uint32_t count;
+  if (!in.Word(count)) return false;
+  for (uint32_t k = 0; k < count; ++k) {
+    const int64_t start = in.at;
+    uint32_t c, r, code;
+    if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
+    const int64_t row = int64_t(int32_t(r)) - firstRow;
+    if (row >= 0 && row < rows && at[size_t(row)] < 0) at[size_t(row)] = start;
+    uint32_t size = 4;
+    if (code == kCodeUniform ||
+        ((code == kCodeStored || code == kCodeLz4 || code == kCodeSnappy) && in.Word(size)))
+      if (!in.Block(size)) return false;
+  }
+  for (size_t r = 0; r < at.size(); ++r)
+    if (at[r] < 4 || (r > 0 && at[r] <= at[r - 1])) return false;
+  return true;
+}
+
+template <class TTiles>
 bool CTilePacker<TTiles>::Pack(const TTiles& image, const NRECT& rect, const TCellFilter& only) {
   return PackWith(image, rect, only, nullptr);
 }
@@ -309,21 +333,6 @@ bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const
     const uint8_t* bytes = from.Block(n);
     return bytes && std::memcmp(bytes, block, size_t(n)) == 0;
   };
-  // A whole pack on one thread goes into the stream held so far when that
-  // is at least a quarter of the worst case (it grows at most twice), or
-  // when it was packed against a base as this one is, and so is likely of
-  // this one's size: its pages are in use already, where a fresh block
-  // takes a page fault per page written.
-  std::unique_ptr<uint8_t, TFree> reused;
-  const size_t reusedBytes = size_t(length_);
-  if (valid_ && !only && threads <= 1 && height > 0 &&
-      (int64_t(length_) * 4 >= worst || !baseRecords.empty()) && worst <= kDirectLimit)
-    reused = std::move(stream_);
-  Clear();
-  // Every record takes at least 12 bytes of a stream that holds at most
-  // 2 GiB.
-  if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
-
   // The records of each band of tile rows gather in a buffer of their own,
   // compressed blocks written straight into it; bands are packed in
   // parallel and enter the stream in order, so the bytes do not depend on
@@ -333,29 +342,58 @@ bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const
   // few records. One thread packs one band: it starts where the stream
   // does, so nothing slides afterwards.
   const int32_t bandCount = std::min({height, 256, threads > 1 ? 4 * threads : 1});
-  const bool reusing = reused != nullptr;
+  const auto firstRow = [&](int32_t b) { return int32_t(int64_t(height) * b / bandCount); };
+  // A whole pack goes into the stream held so far when that is at least a
+  // quarter of the worst case (it grows at most twice), or when it was
+  // packed against a base as this one is, and so is likely of this one's
+  // size: its pages are in use already, where a fresh block takes a page
+  // fault per page written. One band grows it as it goes. Several bands
+  // each take the part of it that held their rows before (a snapshot taken
+  // again, as a redo is at every undo, is mostly as long row by row), and
+  // the pack starts afresh when one of them outgrows its part.
+  std::unique_ptr<uint8_t, TFree> reused;
+  const size_t reusedBytes = size_t(length_);
+  std::vector<int64_t> held;  // where each tile row's records start in the stream held
+  if (valid_ && !only && height > 0 && (int64_t(length_) * 4 >= worst || !baseRecords.empty()) &&
+      worst <= kDirectLimit && (bandCount == 1 || HeldRowStarts(cells.y, height, held)))
+    reused = std::move(stream_);
+  Clear();
+  // Every record takes at least 12 bytes of a stream that holds at most
+  // 2 GiB.
+  if (count < 0 || count > std::numeric_limits<int32_t>::max() / kRecordHead) return false;
+
+  const bool growing = reused && bandCount == 1;
+  const bool inParts = reused && bandCount > 1;
   std::vector<TBuffer> bands(static_cast<size_t>(bandCount));
-  if (reusing) {
+  if (growing) {
     bands[0].Adopt(reused.release(), reusedBytes);
     bands[0].Skip(4);  // the record count
   }
-  const auto firstRow = [&](int32_t b) { return int32_t(int64_t(height) * b / bandCount); };
   uint8_t* direct = nullptr;
-  if (!reusing && worst <= kDirectLimit) {
+  if (inParts) {
+    direct = reused.release();
+    stream_.reset(direct);
+    for (int32_t b = 0; b < bandCount; ++b) {
+      const int64_t from = b == 0 ? 4 : held[size_t(firstRow(b))];
+      const int64_t to = b + 1 == bandCount ? int64_t(reusedBytes) : held[size_t(firstRow(b + 1))];
+      bands[size_t(b)].Borrow(direct + from, size_t(to - from));
+    }
+  } else if (!growing && worst <= kDirectLimit) {
     direct = static_cast<uint8_t*>(TakeBlock(size_t(worst), bandCount == 1));
     stream_.reset(direct);
+    if (direct)
+      for (int32_t b = 0; b < bandCount; ++b)
+        bands[size_t(b)].Borrow(direct + 4 + rowBytes * firstRow(b),
+                                size_t(rowBytes * (firstRow(b + 1) - firstRow(b))));
   }
-  if (direct)
-    for (int32_t b = 0; b < bandCount; ++b)
-      bands[size_t(b)].Borrow(direct + 4 + rowBytes * firstRow(b),
-                              size_t(rowBytes * (firstRow(b + 1) - firstRow(b))));
   std::vector<int64_t> bandRecords(static_cast<size_t>(bandCount), 0);
   std::atomic<bool> failed{false};
   const auto packRow = [&](int32_t r, TBuffer& out, int64_t& records) {
     // A whole row's worst case up front: reserving leaves the pages
     // untouched, and the row is then never moved while it is packed.
     // (A reused stream takes only what each record needs.)
-    if (!only && !reusing && !out.Room(size_t(std::max(cells.width, 0)) * size_t(record)))
+    if (!only && !growing && !inParts &&
+        !out.Room(size_t(std::max(cells.width, 0)) * size_t(record)))
       return false;
     // Where the room left is short of a block's worst case, the block is
     // made here and then copied in.
@@ -363,7 +401,9 @@ bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const
     for (int32_t c = cells.x; c < cells.x + cells.width; ++c) {
       if (only && !only(c, r)) continue;
       ++records;
-      if (!out.Room(size_t(kRecordHead + 4))) return false;
+      // Room for each part as it comes: a record fills a part of the stream
+      // held to its last byte.
+      if (!out.Room(size_t(kRecordHead))) return false;
       const size_t start = out.Size();
       out.Word(uint32_t(c));
       out.Word(uint32_t(r));
@@ -375,6 +415,7 @@ bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const
       }
       if (Depth::Uniform(*tile, value)) {
         out.Word(kCodeUniform);
+        if (!out.Room(4)) return false;
         out.Word(value);  // a 1-byte value leaves three zeros behind it
         continue;
       }
@@ -424,24 +465,28 @@ bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const
   });
   if (failed) {
     Clear();
-    return false;
+    // A band that outgrew its part of the stream held stops as one out of
+    // room does: the pack starts again in a block of its own.
+    return inParts && PackWith(image, rect, only, base);
   }
 
   // The bands' places in the stream, after the 4-byte record count (which
-  // a reused stream's one band holds already).
-  std::vector<size_t> at(bands.size() + 1, reusing ? 0 : 4);
+  // a growing stream's one band holds already).
+  std::vector<size_t> at(bands.size() + 1, growing ? 0 : 4);
   for (size_t b = 0; b < bands.size(); ++b) at[b + 1] = at[b] + bands[b].Size();
   const size_t total = at.back();
   if (total > size_t(std::numeric_limits<int32_t>::max())) {
     Clear();
     return false;
   }
-  if (reusing) {
+  if (growing) {
     uint8_t* data = bands[0].Release();
     if (uint8_t* shrunk = static_cast<uint8_t*>(std::realloc(data, total))) data = shrunk;
     stream_.reset(data);
   } else if (direct) {
-    // Each band moves down onto the end of the one before it, in order.
+    // Each band moves down onto the end of the one before it, in order (a
+    // band in a part of the stream held starts no earlier than its place:
+    // the bands before it fit in theirs).
     for (size_t b = 0; b < bands.size(); ++b)
       if (bands[b].Size() && bands[b].Data() != direct + at[b])
         std::memmove(direct + at[b], bands[b].Data(), bands[b].Size());

@@ -103,6 +103,9 @@ class CTilePacker {
   // The records of the stream by cell, sorted; false when the stream is
   // damaged or the room for the list cannot be had.
   bool IndexRecords(std::vector<TRecordAt>& records) const;
+  // Where the first record of each of the tile rows firstRow.. (rows of
+  // them) starts in the stream; false unless every row has one, in order.
+  bool HeldRowStarts(int32_t firstRow, int32_t rows, std::vector<int64_t>& at) const;
 
   bool valid_ = false;
   int32_t mode_;

@@ -65,9 +65,9 @@ std::unique_ptr<TPacker> PackTilesRect(const TTiles& tiles, const NRECT& rect, i
 }
 
 // As PackTilesRect, packing anew a spare packer given up by an entry when it
-// has the mode: on one thread the new stream goes into the memory of the
-// spare's, whose pages are in use already. With a base, the cells the base
-// holds as they are now are kept as references to it (PackAgainst).
+// has the mode: the new stream goes into the memory of the spare's, whose
+// pages are in use already. With a base, the cells the base holds as they
+// are now are kept as references to it (PackAgainst).
 template <class TPacker, class TTiles>
 std::unique_ptr<TPacker> RepackTilesRect(std::unique_ptr<TPacker> spare, const TTiles& tiles,
                                          const NRECT& rect, int32_t mode,

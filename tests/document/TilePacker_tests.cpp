@@ -233,9 +233,9 @@ TEST(CTilePacker, AFilterKeepsOnlyThePickedCellsAndUnpackingLeavesTheRest) {
 }
 
 // A packer that holds a snapshot packs the next one into that memory where
-// it can (one thread, no filter): whatever it held, and whether the new
-// stream is longer (the memory grows), shorter or as long, the stream and
-// the charge are a fresh packer's, at one thread and at three.
+// it can (no filter): whatever it held, and whether the new stream is longer
+// (the memory grows, or the pack starts afresh), shorter or as long, the
+// stream and the charge are a fresh packer's, at one thread and at three.
 TEST(CTilePacker, PackingAgainWritesWhatAFreshPackerWrites) {
   std::mt19937 rng(11);
   // Cells by share in percent: dense (compressible), noise (not), one
@@ -296,6 +296,87 @@ TEST(CTilePacker, PackingAgainWritesWhatAFreshPackerWrites) {
         ASSERT_TRUE(again.Unpack(back));
         if (k.secondRect.width == all.width) EXPECT_TRUE(SameTileBytes(second, back)) << where;
       }
+  SetThreadCap(0);
+}
+
+// Packed again on several threads, bands of several tile rows each take
+// the part of the stream held that their rows filled: a snapshot as long row
+// by row as the one held, one that a band outgrows, one shorter in some
+// bands, and one of rows within the held ones write what one thread writes,
+// plain and against a base (as a redo is packed again at each undo).
+TEST(CTilePacker, PackingAgainInBandsWritesWhatOneThreadWrites) {
+  std::mt19937 rng(23);
+  constexpr int kCols = 3, kRows = 40;
+  const NRECT all(0, 0, kCols * 128, kRows * 128);
+  const auto noise = [&rng](CImageTile32& image, int c, int r) {
+    auto* tile = image.GetOrCreateTile(c, r);
+    for (int i = 0; i < 65536; i += 4) {
+      const uint32_t v = rng();
+      std::memcpy(tile->Bits() + i, &v, 4);
+    }
+  };
+  // Noise (incompressible) in rows 10 to 19, compressible tiles elsewhere.
+  CImageTile32 held;
+  held.Resize(all.width, all.height);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      if (r >= 10 && r < 20)
+        noise(held, c, r);
+      else
+        FillDense(held, c, r, rng);
+    }
+  const auto copyOf = [&held](CImageTile32& into) {
+    into.Resize(held.Width(), held.Height());
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) into.GetOrCreateTile(c, r)->CopyFrom(*held.GetTile(c, r));
+  };
+  // The base holds the same tiles but in rows 14 to 16.
+  CImageTile32 under;
+  copyOf(under);
+  for (int r = 14; r < 17; ++r)
+    for (int c = 0; c < kCols; ++c) FillDense(under, c, r, rng);
+  // Each case edits a copy of the held pixels: rows [noiseFrom, noiseTo)
+  // made noise anew, rows [flatFrom, flatTo) of one value, the outer cells
+  // of one row dropped.
+  const struct {
+    int noiseFrom, noiseTo, flatFrom, flatTo, dropRow;
+    NRECT rect;
+  } cases[] = {
+      {0, 0, 0, 0, -1, all},                                 // as long (the same pixels)
+      {20, 24, 0, 0, -1, all},                               // a band outgrows its part
+      {0, 0, 12, 16, 3, all},                                // shorter
+      {0, 0, 0, 0, -1, NRECT(128, 128 * 9, 200, 128 * 25)},  // rows within the held ones
+  };
+  for (const auto& k : cases) {
+    CImageTile32 now;
+    copyOf(now);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c) {
+        if (r >= k.noiseFrom && r < k.noiseTo) noise(now, c, r);
+        if (r >= k.flatFrom && r < k.flatTo) now.GetTile(c, r)->Fill(0xFF336699u);
+        if (r == k.dropRow && c != 1) now.FreeTile(c, r);
+      }
+    SetThreadCap(1);
+    CTilePacker32 base, one, oneDelta;
+    ASSERT_TRUE(base.Pack(under, all));
+    ASSERT_TRUE(one.Pack(now, k.rect));
+    ASSERT_TRUE(oneDelta.PackAgainst(now, k.rect, base));
+    for (const int threads : {2, 3}) {
+      SetThreadCap(threads);
+      const auto where = testing::Message() << "case " << (&k - cases) << " threads " << threads;
+      CTilePacker32 again, delta;
+      ASSERT_TRUE(again.Pack(held, all));
+      ASSERT_TRUE(again.Pack(now, k.rect));
+      ASSERT_TRUE(delta.PackAgainst(held, all, base));
+      ASSERT_TRUE(delta.PackAgainst(now, k.rect, base));
+      for (const auto& [got, want] : {std::pair{&again, &one}, std::pair{&delta, &oneDelta}}) {
+        ASSERT_EQ(got->GetLength(), want->GetLength()) << where;
+        EXPECT_EQ(std::memcmp(got->GetData(), want->GetData(), size_t(want->GetLength())), 0)
+            << where;
+        EXPECT_EQ(got->GetSize(), want->GetSize()) << where;
+      }
+    }
+  }
   SetThreadCap(0);
 }
 
