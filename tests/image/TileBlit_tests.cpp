@@ -666,10 +666,11 @@ NRECT DrawByTheRule(CImage32& image, TBltRect r, const TFlatLayer<TTiles>& src, 
 // Layers of every depth, in image and in pyramid tiles, drawn onto a flat
 // picture: the pixels and marked bounds are those of each pixel taking its
 // kind's rule, for every kind, edge opacity (the same kinds at several
-// opacities one after the other) and vector level, and for rects of a few
-// pixels, rects starting inside tiles, rects whose parts in a tile are 8 to
-// 15 pixels long, rects ending at the picture's last pixel and rects
-// clipped on either side. Nothing is written around the picture.
+// opacities one after the other), opaque and translucent colour at full
+// opacity and vector level, and for rects of a few pixels, rects starting
+// inside tiles, rects whose parts in a tile are 8 to 15 pixels long, rects
+// ending at the picture's last pixel and rects clipped on either side.
+// Nothing is written around the picture.
 TEST(TileBlit, DrawsFollowTheRulePixelByPixel) {
   TSimdCapGuard restore;
   constexpr int kW = 200, kH = 150;
@@ -729,11 +730,20 @@ TEST(TileBlit, DrawsFollowTheRulePixelByPixel) {
   const std::vector<TSimdLevel> levels = SimdLevels();
   CGuardedPicture want(base), got(base);
   for (int kind : kinds) {
-    for (int op : {0, 1, 128, 254, 255}) {
+    // Opacities with the colour drawn at each: opaque and translucent ink
+    // at full opacity (the opaque one has rows of its own), and 0 (opaque
+    // black for coverage) at half.
+    const struct {
+      int op;
+      uint32_t colour;
+    } inks[] = {{0, 0xFF2050A0u},   {1, 0xC0306090u},   {128, 0},
+                {254, 0xFF2050A0u}, {255, 0xC0306090u}, {255, 0xFF2050A0u}};
+    for (const auto& ink : inks) {
+      const int op = ink.op;
       TBltParam32 param;
       param.kind = kind;
       param.opacity = static_cast<uint8_t>(op);
-      param.color = op == 128 ? 0 : op % 2 ? 0xC0306090u : 0xFF2050A0u;
+      param.color = ink.colour;
       param.key = 0xFF112233u;
       param.palette = palette.data();
       const auto rule32 = [&](uint32_t d, uint32_t s) { return rowrules::Source32(param, d, s); };
@@ -751,7 +761,8 @@ TEST(TileBlit, DrawsFollowTheRulePixelByPixel) {
             DrawInto32(param, got, r.dx, r.dy, src, r.sx, r.sy, r.w, r.h);
             ASSERT_EQ(got.FirstDifference(want), "")
                 << what << " " << SimdLevelName(level) << " kind " << kind << " op " << op
-                << " rect " << r.sx << "," << r.sy << " " << r.w << "x" << r.h;
+                << " rect " << r.sx << "," << r.sy << " " << r.w << "x" << r.h << " colour "
+                << std::hex << ink.colour;
             ASSERT_EQ(GetBltBounds(), bounds) << what << " kind " << kind << " rect " << r.sx;
           }
         };
