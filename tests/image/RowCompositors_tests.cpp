@@ -716,8 +716,8 @@ TEST(RowCompositors, CoverageEraseFollowsTheRuleForEveryCoverageAndAlpha) {
   });
 }
 
-// Ink and erase rows of every length up to a few blocks and every bit
-// offset, their bits in a buffer that ends with the row's last byte (the
+// Ink, erase, copy and or rows of every length up to a few blocks and every
+// bit offset, their bits in a buffer that ends with the row's last byte (the
 // sanitizer build sees any read past it): opaque targets with one that is
 // not, the last or one anywhere, so an ink row leaves its opaque-target
 // blocks at every place.
@@ -733,6 +733,8 @@ TEST(RowCompositors, InkRowsOfEveryLengthReadOnlyTheirBits) {
        [](uint32_t d, bool set, uint32_t, int op) { return set ? rules32::InkErase(d, op) : d; }},
       {kEraseOutside,
        [](uint32_t d, bool set, uint32_t, int op) { return set ? d : rules32::InkErase(d, op); }},
+      {kCopy, [](uint32_t, bool set, uint32_t, int) { return set ? 0xFF000000u : 0xFFFFFFFFu; }},
+      {kOr, [](uint32_t d, bool set, uint32_t, int) { return set ? 0xFF000000u : d; }},
   };
   OnEverySimdLevel([&] {
     CrtSrand(2718);
