@@ -4,16 +4,23 @@
 // stay the same pixels after every move, and their histories the same bytes
 // entry for entry, also once the memory cap drops old steps. Each undo and
 // redo must give back exactly the document of that point of the history.
+// On a tall page, where three and eight threads pack bands of several tile
+// rows, the same holds at one, three and eight threads while the redos are
+// packed again over and over, and an undo that finds no memory is refused
+// with nothing changed.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "base/Parallel.h"
 #include "document/MangaSelect.h"
 #include "document/MangaUndo.h"
+#include "image/AllocationLimit.h"
 #include "support/DocumentFixture.h"
 
 namespace gesk {
@@ -52,8 +59,8 @@ struct TSide {
   CMangaEngine& e = d.engine;
   CMangaUndo undo;
 
-  TSide() {
-    e.NewCanvas(kW, kH, kLayer32);
+  explicit TSide(int w = kW, int h = kH) {
+    e.NewCanvas(w, h, kLayer32);
     e.GetLayer(0)->GetTile32().FillAll(0xFF204080);
     InsertLayer(e, kLayer8);
     InsertLayer(e, kLayer1);
@@ -202,6 +209,78 @@ TEST(CMangaUndoThreads, OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes) {
     ASSERT_EQ(one.Pixels(), timeline[++at]);
   }
   SetThreadCap(0);
+}
+
+TEST(CMangaUndoThreads, TallPageKeepsTheSameBytesAtOneThreeAndEightThreads) {
+  constexpr int w = 128 * 4 + 40, h = 128 * 44 + 17;
+  std::mt19937 rng(4242);
+  const auto pick = [&rng](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  const int threads[] = {1, 3, 8};
+  TSide sides[] = {TSide(w, h), TSide(w, h), TSide(w, h)};
+  const auto state = [](TSide& side) {
+    return std::tuple(side.Pixels(), side.undo.GetCount(), side.undo.GetRedoOffset(),
+                      Bytes(side.undo.PeekUndo()), Bytes(side.undo.PeekRedo()));
+  };
+  std::vector<uint64_t> timeline{sides[0].Pixels()};
+  size_t at = 0;
+  int refused = 0;
+  for (int op = 0; op < 100; ++op) {
+    // Strokes first, then mostly undos and redos, so that most undos pack a
+    // redo again into the stream it held.
+    const int roll = pick(0, 99);
+    int direction = op < 12 ? -1 : roll < 45 ? 0 : roll < 90 ? 1 : -1;
+    if (direction == 0 && !sides[0].undo.CanUndo()) direction = -1;
+    if (direction == 1 && !sides[0].undo.CanRedo()) direction = -1;
+    const TStroke s{pick(0, 3),
+                    NRECT{pick(-30, w - 60), pick(-30, 600), pick(1, 200), pick(200, h)},
+                    pick(0, 2) != 0, uint32_t(rng())};
+    const bool starve = direction == 0 && pick(0, 4) == 0;
+    for (int k = 0; k < 3; ++k) {
+      SetThreadCap(threads[k]);
+      TSide& side = sides[k];
+      if (direction < 0) {
+        Apply(side, s);
+        continue;
+      }
+      // (An undo that needs no new memory goes through.)
+      bool done = false;
+      if (starve) {
+        const auto before = state(side);
+        try {
+          CImageAllocationLimit none(0, true);
+          side.undo.UndoRedo(0, side.e, nullptr);
+          done = true;
+        } catch (const std::bad_alloc&) {
+          ++refused;
+          ASSERT_TRUE(state(side) == before) << "op " << op << " threads " << threads[k];
+        }
+      }
+      if (!done) side.undo.UndoRedo(direction, side.e, nullptr);
+    }
+    SetThreadCap(0);
+    for (int k = 1; k < 3; ++k) {
+      ASSERT_TRUE(state(sides[k]) == state(sides[0])) << "op " << op << " threads " << threads[k];
+      ASSERT_EQ(sides[k].undo.GetMemoryUsed(), sides[0].undo.GetMemoryUsed()) << "op " << op;
+    }
+    const uint64_t pixels = sides[0].Pixels();
+    if (direction == 0) {
+      ASSERT_EQ(pixels, timeline[--at]) << "undo at op " << op;
+    } else if (direction == 1) {
+      ASSERT_EQ(pixels, timeline[++at]) << "redo at op " << op;
+    } else {
+      timeline.resize(at + 1);
+      timeline.push_back(pixels);
+      ++at;
+    }
+    const size_t held = size_t(sides[0].undo.GetCount()) + 1;
+    if (timeline.size() > held) {
+      at -= timeline.size() - held;
+      timeline.erase(timeline.begin(), timeline.end() - long(held));
+    }
+  }
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
