@@ -9,10 +9,7 @@
 #include "image/PixelSimd.h"
 #include "image/SparseTileReader.h"
 #include "image/TileImageCopy.h"
-
-#if defined(KV_PIXEL_SIMD) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "image/WideDiv255.h"
 
 namespace gesk {
 
@@ -109,16 +106,21 @@ void SumRunPlain(const uint8_t* pixels, int32_t n, int32_t wy, TRunSums& s) {
 // Two pixels p0, p1 in 16-bit lanes as [b0 b1 g0 g1 r0 r1 a0 a1]: each
 // pixel's weight goes into every even or odd lane, the alphas are replaced
 // by 1, and one multiply-add gives [b0 w0 + b1 w1, g.., r.., w0 + w1].
-// The weight wy * a / 255 is (x * 0x8081) >> 23 for x = wy * a < 65536.
 #define KV_AVX2 __attribute__((target("avx2")))
 
 inline __m128i PairSums(__m128i pair, __m128i wy16, bool whole) {
   __m128i w = _mm_shuffle_epi32(pair, 0xFF);
-  if (!whole)
-    w = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(w, wy16), _mm_set1_epi16(short(0x8081))), 7);
+  if (!whole) w = simd::Div255(_mm_mullo_epi16(w, wy16));
   const __m128i ch = _mm_or_si128(_mm_and_si128(pair, _mm_set_epi32(0, -1, -1, -1)),
                                   _mm_set_epi32(0x00010001, 0, 0, 0));
   return _mm_madd_epi16(ch, w);
+}
+
+// The sums [b g r c] of a run's vector into s.
+inline void AddLanes(__m128i sums, TRunSums& s) {
+  alignas(16) uint32_t lanes[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+  s.b += lanes[0], s.g += lanes[1], s.r += lanes[2], s.c += lanes[3];
 }
 
 // Four pixels at a time; returns how many were summed into s.
@@ -134,17 +136,13 @@ int32_t SumRunSse2(const uint8_t* pixels, int32_t n, int32_t wy, TRunSums& s) {
     acc = _mm_add_epi32(acc, PairSums(_mm_unpacklo_epi8(t, zero), wy16, whole));
     acc = _mm_add_epi32(acc, PairSums(_mm_unpackhi_epi8(t, zero), wy16, whole));
   }
-  alignas(16) uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), acc);
-  s.b += lanes[0], s.g += lanes[1], s.r += lanes[2], s.c += lanes[3];
+  AddLanes(acc, s);
   return i;
 }
 
 KV_AVX2 inline __m256i PairSums8(__m256i pair, __m256i wy16, bool whole) {
   __m256i w = _mm256_shuffle_epi32(pair, 0xFF);
-  if (!whole)
-    w = _mm256_srli_epi16(
-        _mm256_mulhi_epu16(_mm256_mullo_epi16(w, wy16), _mm256_set1_epi16(short(0x8081))), 7);
+  if (!whole) w = Div255x8(_mm256_mullo_epi16(w, wy16), _mm256_set1_epi16(1));
   const __m256i ch =
       _mm256_or_si256(_mm256_and_si256(pair, _mm256_set_epi32(0, -1, -1, -1, 0, -1, -1, -1)),
                       _mm256_set_epi32(0x00010001, 0, 0, 0, 0x00010001, 0, 0, 0));
@@ -164,10 +162,7 @@ KV_AVX2 int32_t SumRunAvx2(const uint8_t* pixels, int32_t n, int32_t wy, TRunSum
     acc = _mm256_add_epi32(acc, PairSums8(_mm256_unpacklo_epi8(t, zero), wy16, whole));
     acc = _mm256_add_epi32(acc, PairSums8(_mm256_unpackhi_epi8(t, zero), wy16, whole));
   }
-  const __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-  alignas(16) uint32_t lanes[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
-  s.b += lanes[0], s.g += lanes[1], s.r += lanes[2], s.c += lanes[3];
+  AddLanes(_mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1)), s);
   return i;
 }
 #endif

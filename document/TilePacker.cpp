@@ -238,25 +238,36 @@ void CTilePacker<TTiles>::Clear() {
 }
 
 template <class TTiles>
-bool CTilePacker<TTiles>::IndexRecords(std::vector<TRecordAt>& records) const {
-  records.clear();
-  if (!valid_) return true;
+template <class F>
+bool CTilePacker<TTiles>::ForEachRecord(F f) const {
   TCursor in{stream_.get(), length_};
   uint32_t count;
   if (!in.Word(count)) return false;
+  for (uint32_t k = 0; k < count; ++k) {
+    const int64_t start = in.at;
+    uint32_t c, r, code;
+    if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
+    f(int32_t(c), int32_t(r), start);
+    uint32_t size = 4;
+    if (code == kCodeUniform ||
+        ((code == kCodeStored || code == kCodeLz4 || code == kCodeSnappy) && in.Word(size)))
+      if (!in.Block(size)) return false;
+  }
+  return true;
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::IndexRecords(std::vector<TRecordAt>& records) const {
+  records.clear();
+  if (!valid_) return true;
+  if (length_ < 4) return false;
   try {
-    records.reserve(std::min<size_t>(count, size_t(length_ / kRecordHead)));
-    for (uint32_t k = 0; k < count; ++k) {
-      uint32_t c, r, code;
-      if (!in.Word(c) || !in.Word(r)) return false;
-      const int64_t at = in.at;
-      if (!in.Word(code)) return false;
-      records.push_back({int32_t(c), int32_t(r), at});
-      uint32_t size = 4;
-      if (code == kCodeUniform ||
-          ((code == kCodeStored || code == kCodeLz4 || code == kCodeSnappy) && in.Word(size)))
-        if (!in.Block(size)) return false;
-    }
+    records.reserve(std::min<size_t>(LoadLE32(stream_.get()), size_t(length_ / kRecordHead)));
+    // Each record known by where its code is.
+    if (!ForEachRecord([&](int32_t c, int32_t r, int64_t start) {
+          records.push_back({c, r, start + 8});
+        }))
+      return false;
     std::stable_sort(records.begin(), records.end(), [](const TRecordAt& a, const TRecordAt& b) {
       return std::pair(a.row, a.col) < std::pair(b.row, b.col);
     });
@@ -271,21 +282,11 @@ template <class TTiles>
 bool CTilePacker<TTiles>::HeldRowStarts(int32_t firstRow, int32_t rows,
                                         std::vector<int64_t>& at) const {
   at.assign(size_t(std::max(rows, 0)), -1);
-  if (!valid_) return false;
-  TCursor in{stream_.get(), length_};
-  uint32_t count;
-  if (!in.Word(count)) return false;
-  for (uint32_t k = 0; k < count; ++k) {
-    const int64_t start = in.at;
-    uint32_t c, r, code;
-    if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
-    const int64_t row = int64_t(int32_t(r)) - firstRow;
-    if (row >= 0 && row < rows && at[size_t(row)] < 0) at[size_t(row)] = start;
-    uint32_t size = 4;
-    if (code == kCodeUniform ||
-        ((code == kCodeStored || code == kCodeLz4 || code == kCodeSnappy) && in.Word(size)))
-      if (!in.Block(size)) return false;
-  }
+  if (!valid_ || !ForEachRecord([&](int32_t, int32_t r, int64_t start) {
+        const int64_t row = int64_t(r) - firstRow;
+        if (row >= 0 && row < rows && at[size_t(row)] < 0) at[size_t(row)] = start;
+      }))
+    return false;
   for (size_t r = 0; r < at.size(); ++r)
     if (at[r] < 4 || (r > 0 && at[r] <= at[r - 1])) return false;
   return true;

@@ -100,6 +100,10 @@ class CTilePacker {
   bool PackWith(const TTiles& image, const NRECT& rect, const TCellFilter& only,
                 const CTilePacker* base);
   bool UnpackInto(TTiles& image, std::vector<NRECT>* changed, const CTilePacker* base) const;
+  // Calls f(col, row, at) for the records of the stream in order, at being
+  // where the record starts; false when the stream ends inside one.
+  template <class F>
+  bool ForEachRecord(F f) const;
   // The records of the stream by cell, sorted; false when the stream is
   // damaged or the room for the list cannot be had.
   bool IndexRecords(std::vector<TRecordAt>& records) const;

@@ -133,16 +133,39 @@ void Apply(TSide& side, const TStroke& s) {
   e.OnLayerRectChanged(&layer, s.rect.x, s.rect.y, s.rect.width, s.rect.height);
 }
 
+// The document after each step the history holds, and which of them is
+// the document now: an undo or redo must give back the one before or after
+// it, a new step drops those after it, and the steps the history dropped
+// for its memory cap are dropped here too.
+struct TTimeline {
+  std::vector<uint64_t> states;
+  size_t at = 0;
+  bool dropped = false;
+
+  explicit TTimeline(uint64_t first) : states{first} {}
+  uint64_t Undone() { return states[--at]; }
+  uint64_t Redone() { return states[++at]; }
+  void Push(uint64_t pixels) {
+    states.resize(at + 1);
+    states.push_back(pixels);
+    ++at;
+  }
+  // Keeps the last `held` states (the history's steps and the one before).
+  void Keep(size_t held) {
+    if (states.size() <= held) return;
+    dropped = true;
+    at -= states.size() - held;
+    states.erase(states.begin(), states.end() - long(held));
+  }
+};
+
 TEST(CMangaUndoThreads, OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes) {
   std::mt19937 rng(79);
   const auto pick = [&rng](int lo, int hi) {
     return std::uniform_int_distribution<int>(lo, hi)(rng);
   };
   TSide one, three;
-  // timeline[k]: the document after the k-th step the history holds.
-  std::vector<uint64_t> timeline{one.Pixels()};
-  size_t at = 0;
-  bool dropped = false;
+  TTimeline timeline(one.Pixels());
   for (int op = 0; op < 200; ++op) {
     const int roll = pick(0, 99);
     const int direction = roll < 30 ? 0 : roll < 55 ? 1 : -1;
@@ -180,33 +203,26 @@ TEST(CMangaUndoThreads, OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes) {
     ASSERT_EQ(Bytes(one.undo.PeekUndo()), Bytes(three.undo.PeekUndo())) << "op " << op;
     ASSERT_EQ(Bytes(one.undo.PeekRedo()), Bytes(three.undo.PeekRedo())) << "op " << op;
     if (direction == 0) {
-      ASSERT_EQ(pixels, timeline[--at]) << "undo at op " << op;
+      ASSERT_EQ(pixels, timeline.Undone()) << "undo at op " << op;
     } else if (direction == 1) {
-      ASSERT_EQ(pixels, timeline[++at]) << "redo at op " << op;
+      ASSERT_EQ(pixels, timeline.Redone()) << "redo at op " << op;
     } else {
-      timeline.resize(at + 1);
-      timeline.push_back(pixels);
-      ++at;
+      timeline.Push(pixels);
     }
-    const size_t held = size_t(one.undo.GetCount()) + 1;
-    if (timeline.size() > held) {
-      dropped = true;
-      at -= timeline.size() - held;
-      timeline.erase(timeline.begin(), timeline.end() - long(held));
-    }
+    timeline.Keep(size_t(one.undo.GetCount()) + 1);
   }
   // The run went past the memory cap (the ring holds more steps than it
   // made).
-  EXPECT_TRUE(dropped);
+  EXPECT_TRUE(timeline.dropped);
   // Undoing all that is left and redoing it again walks the same states.
   SetThreadCap(1);
   while (one.undo.CanUndo()) {
     one.undo.UndoRedo(0, one.e, nullptr);
-    ASSERT_EQ(one.Pixels(), timeline[--at]);
+    ASSERT_EQ(one.Pixels(), timeline.Undone());
   }
   while (one.undo.CanRedo()) {
     one.undo.UndoRedo(1, one.e, nullptr);
-    ASSERT_EQ(one.Pixels(), timeline[++at]);
+    ASSERT_EQ(one.Pixels(), timeline.Redone());
   }
   SetThreadCap(0);
 }
@@ -223,8 +239,7 @@ TEST(CMangaUndoThreads, TallPageKeepsTheSameBytesAtOneThreeAndEightThreads) {
     return std::tuple(side.Pixels(), side.undo.GetCount(), side.undo.GetRedoOffset(),
                       Bytes(side.undo.PeekUndo()), Bytes(side.undo.PeekRedo()));
   };
-  std::vector<uint64_t> timeline{sides[0].Pixels()};
-  size_t at = 0;
+  TTimeline timeline(sides[0].Pixels());
   int refused = 0;
   for (int op = 0; op < 100; ++op) {
     // Strokes first, then mostly undos and redos, so that most undos pack a
@@ -266,19 +281,13 @@ TEST(CMangaUndoThreads, TallPageKeepsTheSameBytesAtOneThreeAndEightThreads) {
     }
     const uint64_t pixels = sides[0].Pixels();
     if (direction == 0) {
-      ASSERT_EQ(pixels, timeline[--at]) << "undo at op " << op;
+      ASSERT_EQ(pixels, timeline.Undone()) << "undo at op " << op;
     } else if (direction == 1) {
-      ASSERT_EQ(pixels, timeline[++at]) << "redo at op " << op;
+      ASSERT_EQ(pixels, timeline.Redone()) << "redo at op " << op;
     } else {
-      timeline.resize(at + 1);
-      timeline.push_back(pixels);
-      ++at;
+      timeline.Push(pixels);
     }
-    const size_t held = size_t(sides[0].undo.GetCount()) + 1;
-    if (timeline.size() > held) {
-      at -= timeline.size() - held;
-      timeline.erase(timeline.begin(), timeline.end() - long(held));
-    }
+    timeline.Keep(size_t(sides[0].undo.GetCount()) + 1);
   }
   EXPECT_GT(refused, 0);
 }

@@ -15,6 +15,7 @@
 #include "image/BlendKinds.h"
 #include "image/BlendMath.h"
 #include "image/PixelRules32.h"
+#include "support/RowRules32.h"
 
 namespace gesk {
 namespace {
@@ -723,22 +724,10 @@ TEST(RowCompositors, CoverageEraseFollowsTheRuleForEveryCoverageAndAlpha) {
 // blocks at every place.
 TEST(RowCompositors, InkRowsOfEveryLengthReadOnlyTheirBits) {
   using namespace BltKind;
-  const struct {
-    int kind;
-    uint32_t (*rule)(uint32_t d, bool set, uint32_t c, int op);
-  } kinds[] = {
-      {kNormal, [](uint32_t d, bool set, uint32_t c,
-                   int op) { return set ? rules32::InkNormal22(d, c, op) : d; }},
-      {kErase,
-       [](uint32_t d, bool set, uint32_t, int op) { return set ? rules32::InkErase(d, op) : d; }},
-      {kEraseOutside,
-       [](uint32_t d, bool set, uint32_t, int op) { return set ? d : rules32::InkErase(d, op); }},
-      {kCopy, [](uint32_t, bool set, uint32_t, int) { return set ? 0xFF000000u : 0xFFFFFFFFu; }},
-      {kOr, [](uint32_t d, bool set, uint32_t, int) { return set ? 0xFF000000u : d; }},
-  };
+  const int kinds[] = {kNormal, kErase, kEraseOutside, kCopy, kOr};
   OnEverySimdLevel([&] {
     CrtSrand(2718);
-    for (const auto& k : kinds) {
+    for (const int kind : kinds) {
       for (int n = 0; n <= 200; ++n) {
         for (int sx = 0; sx < 8; ++sx) {
           for (const bool store : {false, true}) {
@@ -754,15 +743,15 @@ TEST(RowCompositors, InkRowsOfEveryLengthReadOnlyTheirBits) {
             const uint32_t c = Random32() | (store || CrtRand() & 1 ? 0xFF000000u : 0u);
             std::vector<uint32_t> got = dst;
             TBltParam32 p;
-            p.kind = k.kind;
+            p.kind = kind;
             p.opacity = static_cast<uint8_t>(op);
             p.color = c;
             CompositeRow1To32(p, bits.data(), sx, got.data(), 0, n);
             for (int i = 0; i < n; ++i) {
               const bool set = (bits[(sx + i) >> 3] >> ((sx + i) & 7)) & 1;
-              ASSERT_EQ(got[i], k.rule(dst[i], set, c, op))
+              ASSERT_EQ(got[i], rowrules::Ink1(p, dst[i], set))
                   << std::hex << "colour " << c << " over " << dst[i] << std::dec << ", kind "
-                  << k.kind << ", op " << op << ", row of " << n << " from bit " << sx << ", pixel "
+                  << kind << ", op " << op << ", row of " << n << " from bit " << sx << ", pixel "
                   << i;
             }
           }
