@@ -379,13 +379,26 @@ void KV_TILE::Swap(CImageTile& other) {
 
 KV_TILE_TEMPLATE
 NRECT KV_TILE::GetTileBounds() const {
-  NRECT bounds;
-  for (int r = 0; r < rows_; ++r)
-    for (int c = 0; c < cols_; ++c)
-      if (TileSlot(c, r)) {
-        bounds.UnionPoint(c * kSide, r * kSide);
-        bounds.UnionPoint(c * kSide + kSide, r * kSide + kSide);
+  // The first and last tile column and row, block by block: blocks never
+  // made hold no tile, and the bounds follow from the four alone.
+  int c0 = cols_, c1 = -1, r0 = rows_, r1 = -1;
+  for (int br = 0; br < blockRows_; ++br)
+    for (int bc = 0; bc < blockCols_; ++bc) {
+      const TBlock* block = blocks_[br * blockCols_ + bc].load(std::memory_order_acquire);
+      if (!block) continue;
+      for (int i = 0; i < kBlock * kBlock; ++i) {
+        if (!block->cells[i]) continue;
+        const int c = (bc << kBlockShift) + (i & (kBlock - 1));
+        const int r = (br << kBlockShift) + (i >> kBlockShift);
+        if (c >= cols_ || r >= rows_) continue;
+        c0 = std::min(c0, c), c1 = std::max(c1, c);
+        r0 = std::min(r0, r), r1 = std::max(r1, r);
       }
+    }
+  NRECT bounds;
+  if (c1 < 0) return bounds;
+  bounds.UnionPoint(c0 * kSide, r0 * kSide);
+  bounds.UnionPoint(c1 * kSide + kSide, r1 * kSide + kSide);
   return bounds;
 }
 

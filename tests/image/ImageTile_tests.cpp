@@ -160,6 +160,46 @@ TYPED_TEST(ImageTileDepth, TileBoundsCoverOneCellPastEachTile) {
   EXPECT_EQ(image.GetTileBounds(), NRECT(128, 0, 129, 129));
 }
 
+// Tiles scattered over several blocks of the tile table, partial ones at
+// the image's edges included, some made and then freed again: the bounds
+// are those of every present tile's cell and one pixel past it.
+TYPED_TEST(ImageTileDepth, TileBoundsFollowThePresentTilesAcrossBlocks) {
+  const auto ink = DepthCase<TypeParam>::kInk;
+  constexpr int kSide = TypeParam::kTileSide;
+  TypeParam image;
+  image.Resize(19 * kSide + 5, 11 * kSide + 70);
+  const int cols = image.TileCols(), rows = image.TileRows();
+  const auto expected = [&] {
+    NRECT b;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c)
+        if (image.HasTile(c, r)) {
+          b.UnionPoint(c * kSide, r * kSide);
+          b.UnionPoint(c * kSide + kSide, r * kSide + kSide);
+        }
+    return b;
+  };
+  uint32_t state = 12345;
+  const auto next = [&](int n) {
+    state = state * 22695477u + 1;
+    return int((state >> 16) % uint32_t(n));
+  };
+  for (int round = 0; round < 60; ++round) {
+    image.FreeAllTiles();
+    const int made = round % 6 == 0 ? round / 6 : 1 + next(12);
+    for (int k = 0; k < made; ++k) {
+      const int c = round % 5 == 0 ? (k % 2 ? cols - 1 : 0) : next(cols);
+      const int r = round % 5 == 0 ? (k / 2 % 2 ? rows - 1 : 0) : next(rows);
+      image.GetOrCreateTile(c, r);
+      // Every other tile stays empty and is freed below, leaving its block.
+      if (k % 2 == 0) image.SetPixel(c * kSide + next(5), r * kSide + next(70), ink);
+    }
+    if (round % 2) image.FreeEmptyTiles();
+    SCOPED_TRACE(round);
+    EXPECT_EQ(image.GetTileBounds(), expected());
+  }
+}
+
 TYPED_TEST(ImageTileDepth, ContentBoundsAreTight) {
   const auto ink = DepthCase<TypeParam>::kInk;
   TypeParam image;
