@@ -76,6 +76,9 @@ struct TPage {
           if (i == 7) p.mode = 5;                  // screen
           break;
       }
+      // Sized as the program sizes a new layer's thumbnails, which every
+      // undo and redo brings up to date.
+      layer.ResizeThumbnails();
       layer.RefreshAll();
     }
     engine.SetCurrentLayer(kLayers - 1);
