@@ -368,13 +368,11 @@ KV_AVX512 void Normal22Avx512Row(const uint32_t* s, uint32_t* d, int n, int op) 
   }
 }
 
-// Kinds 8 (multiply keeping alpha) and 26 (screen over) sixteen pixels at a
-// time: the lane arithmetic of their four-pixel blocks (TKeep<TMultiplyKeep>,
-// TModeOver<TScreen>) step for step on 512-bit vectors, one value per
-// 32-bit lane, so every pixel comes out as there. A block of transparent
-// sources is skipped; a screen block whose targets are not all of full
-// share goes through the four-pixel block per quarter. Returns the pixels
-// done, a whole number of blocks.
+// Kind 8 (multiply keeping alpha) sixteen pixels at a time: the lane
+// arithmetic of its four-pixel block (TKeep<TMultiplyKeep>) step for step on
+// 512-bit vectors, one value per 32-bit lane, so every pixel comes out as
+// there. A block of transparent sources is skipped. Returns the pixels done,
+// a whole number of blocks.
 namespace avx512lanes {
 
 KV_AVX512 inline __m512i Splat32(uint32_t v) { return _mm512_set1_epi32(static_cast<int>(v)); }
@@ -411,10 +409,49 @@ KV_AVX512 int MultiplyKeepAvx512(const uint32_t* s, uint32_t* d, int n, int op) 
   return i;
 }
 
+// Byte shuffles spreading the low byte of the 32-bit lanes of pixels 0, 1
+// (Lo) or 2, 3 (Hi) of each 128-bit lane over their four 16-bit lanes.
+alignas(16) constexpr int8_t kLowByteLo[16] = {0, -1, 0, -1, 0, -1, 0, -1,
+                                               4, -1, 4, -1, 4, -1, 4, -1};
+alignas(16) constexpr int8_t kLowByteHi[16] = {8,  -1, 8,  -1, 8,  -1, 8,  -1,
+                                               12, -1, 12, -1, 12, -1, 12, -1};
+
+// floor(t / 255) per 16-bit lane, t below 65536; div255(t) for t up to 65279.
+KV_AVX512 __attribute__((always_inline)) inline __m512i Div255By8081(__m512i t, __m512i k8081) {
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
+}
+
+// The screen colour of the widened target pixels dw (one 16-bit lane per
+// channel) with the complements ns = 255 - sc of the source's, mixed by a
+// (each pixel's own in its four lanes), over an opaque target. The rule's
+// div255(o a + dc (255 - a)) with o = 255 - div255((255 - sc)(255 - dc)) is
+// dc + div255((o - dc) a), the sum being 255 dc + (o - dc) a with o - dc
+// in 0..255 (div255 is the floor below 65280). On the alpha lanes dc is 255,
+// so they give 255 whatever ns and a hold there.
+KV_AVX512 __attribute__((always_inline)) inline __m512i ScreenMix16(__m512i dw, __m512i ns,
+                                                                    __m512i a, __m512i k255,
+                                                                    __m512i k8081) {
+  const __m512i nd = _mm512_sub_epi16(k255, dw);
+  const __m512i up = _mm512_sub_epi16(nd, Div255By8081(_mm512_mullo_epi16(ns, nd), k8081));
+  return _mm512_add_epi16(dw, Div255By8081(_mm512_mullo_epi16(up, a), k8081));
+}
+
+// Kind 26 (screen over) sixteen pixels at a time. A block of transparent
+// sources is skipped, and a block whose targets are not all opaque goes
+// through the four-pixel block (TModeOver<TScreen>) per quarter. Over an
+// opaque target the share is always full and the new alpha 255, so every
+// shown pixel is the screen mix by a = div255(sa * op), worked out on the
+// three channels of four pixels at once in 16-bit lanes; a transparent
+// source leaves its target. Returns the pixels done, a whole number of
+// blocks.
 KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
-  using namespace avx512lanes;
-  const __m512i op16 = _mm512_set1_epi16(static_cast<short>(op)), k255 = Splat32(255);
-  const __m512i alpha = Splat32(simd::kAlphaBits);
+  const __m512i alpha = Splat32Loaded(kAlphaWord);
+  const __m512i zero = _mm512_setzero_si512(), k255 = Splat32Loaded(k255Words),
+                k8081 = Splat32Loaded(k8081Words), op16 = _mm512_set1_epi16(static_cast<short>(op));
+  const __m512i lowLo =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteLo)));
+  const __m512i lowHi =
+      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteHi)));
   const simd::V op16x4 = simd::Splat16(op);
   int i = 0;
   for (; i + 16 <= n; i += 16) {
@@ -422,33 +459,20 @@ KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
     const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
     if (shown == 0) continue;
     const __m512i dv = _mm512_loadu_si512(d + i);
-    const __m512i sa = _mm512_srli_epi32(sv, 24), da = _mm512_srli_epi32(dv, 24);
-    const __m512i t = _mm512_mullo_epi16(sa, op16);
-    const __m512i a = Div255(t);
-    const __m512i f = _mm512_add_epi32(_mm512_mullo_epi16(da, _mm512_sub_epi32(k255, a)), t);
-    const __m512i q = _mm512_srli_epi32(_mm512_add_epi32(f, Splat32(510)), 8);
-    const __mmask16 opaque = _mm512_cmpeq_epi32_mask(da, k255);
-    const __m512i share = _mm512_mask_blend_epi32(opaque, Div255(_mm512_mullo_epi16(q, da)), q);
-    if (_mm512_cmpgt_epi32_mask(share, Splat32(254)) != 0xFFFF) {
+    if (_mm512_cmp_epu32_mask(dv, alpha, _MM_CMPINT_NLT) != 0xFFFF) {
       for (int k = 0; k < 16; k += 4)
         simd::Store4(d + i + k, lanes::TModeOver<lanes::TScreen>::Block(
                                     simd::Load4(d + i + k), simd::Load4(s + i + k), op16x4));
       continue;
     }
-    // Every share full: each channel is the screen mix by a, the alpha
-    // div255(f); no target is transparent.
-    __m512i out = _mm512_slli_epi32(Div255(f), 24);
-    const __m512i rest = _mm512_sub_epi32(k255, a);
-    for (int shift : {0, 8, 16}) {
-      const __m512i dc = Channel(dv, shift), sc = Channel(sv, shift);
-      const __m512i o = _mm512_sub_epi32(
-          k255, Div255(_mm512_mullo_epi16(_mm512_sub_epi32(k255, sc), _mm512_sub_epi32(k255, dc))));
-      const __m512i m =
-          Div255(_mm512_add_epi32(_mm512_mullo_epi16(o, a), _mm512_mullo_epi16(dc, rest)));
-      out = _mm512_or_si512(out, _mm512_slli_epi32(m, static_cast<unsigned>(shift)));
-    }
-    // A transparent source leaves its target.
-    _mm512_storeu_si512(d + i, _mm512_mask_blend_epi32(shown, dv, out));
+    // a in the low byte of each pixel's 32-bit lane.
+    const __m512i a = Div255By8081(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16), k8081);
+    const __m512i ns = _mm512_ternarylogic_epi32(sv, sv, sv, 0x55);  // 255 - each byte
+    const __m512i lo = ScreenMix16(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(ns, zero),
+                                   _mm512_shuffle_epi8(a, lowLo), k255, k8081);
+    const __m512i hi = ScreenMix16(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(ns, zero),
+                                   _mm512_shuffle_epi8(a, lowHi), k255, k8081);
+    _mm512_mask_storeu_epi32(d + i, shown, _mm512_packus_epi16(lo, hi));
   }
   return i;
 }

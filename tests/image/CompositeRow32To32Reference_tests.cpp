@@ -98,6 +98,14 @@ void Fill(Rng& rng, TFill fill, uint32_t* p, int n) {
   }
 }
 
+// Every colour channel 0 or 255, the alpha kept: the ends of the modes'
+// products.
+void SnapChannels(Rng& rng, uint32_t* p, int n) {
+  for (int i = 0; i < n; ++i)
+    for (int shift : {0, 8, 16})
+      p[i] = rng.Chance(0.5) ? p[i] | 0xFFu << shift : p[i] & ~(0xFFu << shift);
+}
+
 TFill AnyFill(Rng& rng) { return static_cast<TFill>(rng.Int(0, int(TFill::Count) - 1)); }
 
 int Opacity(Rng& rng) {
@@ -196,18 +204,23 @@ TEST(Row32To32Reference, EveryKindFollowsItsRuleAtEveryLevel) {
 // The modes over a target (23..26) take a shorter way for a block of
 // targets that are all opaque: targets opaque but for a pixel here and
 // there put blocks of both ways side by side, and next to each other
-// within a row, at every level.
+// within a row, at every level. A third of the rows have only channels of 0
+// and 255 in source and target.
 TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
   TLevelCap restore;
   Rng rng(6525);
   for (TSimdLevel level : Levels()) {
     SetSimdCap(level);
     for (int kind : {BltKind::kMultiply, BltKind::kAdd, BltKind::kOverlay, BltKind::kScreen}) {
-      for (int c = 0; c < refrandom::Cases(40); ++c) {
+      for (int c = 0; c < refrandom::Cases(60); ++c) {
         const int n = rng.Int(1, 300);
         std::vector<uint32_t> src(n), target(n);
         Fill(rng, c % 2 ? TFill::Drawn : TFill::RandomAlpha, src.data(), n);
         Fill(rng, TFill::Opaque, target.data(), n);
+        if (c % 3 == 2) {
+          SnapChannels(rng, src.data(), n);
+          SnapChannels(rng, target.data(), n);
+        }
         const double odd = rng.Chance(0.5) ? 0.05 : 0.3;
         for (uint32_t& d : target)
           if (rng.Chance(odd)) d = Alpha(rng) | Colour(rng);
