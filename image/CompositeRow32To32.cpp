@@ -416,7 +416,7 @@ alignas(16) constexpr int8_t kLowByteLo[16] = {0, -1, 0, -1, 0, -1, 0, -1,
 alignas(16) constexpr int8_t kLowByteHi[16] = {8,  -1, 8,  -1, 8,  -1, 8,  -1,
                                                12, -1, 12, -1, 12, -1, 12, -1};
 
-// floor(t / 255) per 16-bit lane, t below 65536; div255(t) for t up to 65279.
+// floor(t / 255) per 16-bit lane, t below 65536: div255(t) (image/BlendMath.h).
 KV_AVX512 __attribute__((always_inline)) inline __m512i Div255By8081(__m512i t, __m512i k8081) {
   return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
 }
@@ -426,7 +426,7 @@ KV_AVX512 __attribute__((always_inline)) inline __m512i Div255By8081(__m512i t, 
 // (each pixel's own in its four lanes), over an opaque target. The rule's
 // div255(o a + dc (255 - a)) with o = 255 - div255((255 - sc)(255 - dc)) is
 // dc + div255((o - dc) a), the sum being 255 dc + (o - dc) a with o - dc
-// in 0..255 (div255 is the floor below 65280). On the alpha lanes dc is 255,
+// in 0..255 (div255 is the floor of t / 255). On the alpha lanes dc is 255,
 // so they give 255 whatever ns and a hold there.
 KV_AVX512 __attribute__((always_inline)) inline __m512i ScreenMix16(__m512i dw, __m512i ns,
                                                                     __m512i a, __m512i k255,
@@ -448,10 +448,12 @@ KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m512i alpha = Splat32Loaded(kAlphaWord);
   const __m512i zero = _mm512_setzero_si512(), k255 = Splat32Loaded(k255Words),
                 k8081 = Splat32Loaded(k8081Words), op16 = _mm512_set1_epi16(static_cast<short>(op));
-  const __m512i lowLo =
-      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteLo)));
-  const __m512i lowHi =
-      _mm512_broadcast_i32x4(_mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteHi)));
+  // Broadcast in the zero-masked form, which GCC builds without a false
+  // uninitialised-value warning.
+  const __m512i lowLo = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteLo)));
+  const __m512i lowHi = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteHi)));
   const simd::V op16x4 = simd::Splat16(op);
   int i = 0;
   for (; i + 16 <= n; i += 16) {

@@ -204,8 +204,8 @@ TEST(Row32To32Reference, EveryKindFollowsItsRuleAtEveryLevel) {
 // The modes over a target (23..26) take a shorter way for a block of
 // targets that are all opaque: targets opaque but for a pixel here and
 // there put blocks of both ways side by side, and next to each other
-// within a row, at every level. A third of the rows have only channels of 0
-// and 255 in source and target.
+// within a row, at every level. In a third of the rows the source's and
+// the opaque targets' channels are all 0 or 255.
 TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
   TLevelCap restore;
   Rng rng(6525);
