@@ -479,6 +479,57 @@ KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
   return i;
 }
 
+// The multiply colour of the widened target pixels dw with the complements
+// ns = 255 - sc of the source's, mixed by a (each pixel's own in its four
+// lanes), over an opaque target: div255(div255(sc a + 255 (255 - a)) dc),
+// the inner sum being 65025 - ns a. Both products stay below 65536.
+KV_AVX512 __attribute__((always_inline)) inline __m512i MultiplyMix16(__m512i dw, __m512i ns,
+                                                                      __m512i a, __m512i k65025,
+                                                                      __m512i k8081) {
+  const __m512i k = Div255By8081(_mm512_sub_epi16(k65025, _mm512_mullo_epi16(ns, a)), k8081);
+  return Div255By8081(_mm512_mullo_epi16(k, dw), k8081);
+}
+
+// Kind 23 (multiply over) sixteen pixels at a time, as ScreenOverAvx512
+// does screen: over an opaque target every shown pixel is the multiply mix
+// by a = div255(sa * op), with alpha 255, worked out on the three channels
+// of four pixels at once; a block whose targets are not all opaque goes
+// through the four-pixel block (TModeOver<TMultiply>) per quarter. Returns
+// the pixels done, a whole number of blocks.
+KV_AVX512 int MultiplyOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
+  const __m512i alpha = Splat32Loaded(kAlphaWord);
+  const __m512i zero = _mm512_setzero_si512(), k8081 = Splat32Loaded(k8081Words),
+                k65025 = _mm512_set1_epi16(static_cast<short>(65025)),
+                op16 = _mm512_set1_epi16(static_cast<short>(op));
+  const __m512i lowLo = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteLo)));
+  const __m512i lowHi = _mm512_maskz_broadcast_i32x4(
+      0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteHi)));
+  const simd::V op16x4 = simd::Splat16(op);
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i sv = _mm512_loadu_si512(s + i);
+    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
+    if (shown == 0) continue;
+    const __m512i dv = _mm512_loadu_si512(d + i);
+    if (_mm512_cmp_epu32_mask(dv, alpha, _MM_CMPINT_NLT) != 0xFFFF) {
+      for (int k = 0; k < 16; k += 4)
+        simd::Store4(d + i + k, lanes::TModeOver<lanes::TMultiply>::Block(
+                                    simd::Load4(d + i + k), simd::Load4(s + i + k), op16x4));
+      continue;
+    }
+    const __m512i a = Div255By8081(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16), k8081);
+    const __m512i ns = _mm512_ternarylogic_epi32(sv, sv, sv, 0x55);  // 255 - each byte
+    const __m512i lo = MultiplyMix16(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(ns, zero),
+                                     _mm512_shuffle_epi8(a, lowLo), k65025, k8081);
+    const __m512i hi = MultiplyMix16(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(ns, zero),
+                                     _mm512_shuffle_epi8(a, lowHi), k65025, k8081);
+    // The alpha lanes weigh the source's alpha too: the new alpha is 255.
+    _mm512_mask_storeu_epi32(d + i, shown, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
+  }
+  return i;
+}
+
 #endif
 
 // The four-pixel blocks and the rule, for what the wide loops leave.
@@ -567,6 +618,7 @@ void Run(const uint32_t* s, uint32_t* d, int n, int op, F f) {
 // Without the vector rows no pixel is taken wide.
 int MultiplyKeepAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
 int ScreenOverAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
+int MultiplyOverAvx512(const uint32_t*, uint32_t*, int, int) { return 0; }
 #endif
 
 // The pixels a sixteen-pixel row `wide` takes at the start of a row, where
@@ -687,7 +739,8 @@ CPickedRow32<uint32_t> PickRow32To32(const TBltParam32& param) {
     case kNormal:
       return row(Normal22For(SimdLevel(), op));
     case kMultiply:
-      return row(Blocks<lanes::TModeOver<lanes::TMultiply>, rules32::ModeOver<MultiplyPixelOver>>);
+      return row(WideThenBlocks<MultiplyOverAvx512, lanes::TModeOver<lanes::TMultiply>,
+                                rules32::ModeOver<MultiplyPixelOver>>(SimdLevel()));
     case kAdd:
       return row(Blocks<lanes::TModeOver<lanes::TAdd>, rules32::ModeOver<AddPixelOver>>);
     case kOverlay:

@@ -243,7 +243,7 @@ TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
 TEST(Row32To32Reference, WidestLevelMatchesTheFourPixelBlocksOnLongRows) {
   TLevelCap restore;
   Rng rng(6526);
-  for (int kind : {BltKind::kMultiplyKeep, BltKind::kScreen}) {
+  for (int kind : {BltKind::kMultiplyKeep, BltKind::kMultiply, BltKind::kScreen}) {
     for (int c = 0; c < refrandom::Cases(30); ++c) {
       const int n = rng.Int(1900, 1940);
       std::vector<uint32_t> src(n), narrow(n);
