@@ -237,7 +237,8 @@ KV_AVX512 __attribute__((always_inline)) inline __m512i Splat32Loaded(const uint
   return r;
 }
 
-constexpr uint32_t kAlphaWord = simd::kAlphaBits, k255Words = 0x00FF00FFu, k8081Words = 0x80818081u;
+constexpr uint32_t kAlphaWord = simd::kAlphaBits, k255Words = 0x00FF00FFu, k8081Words = 0x80818081u,
+                   k65025Words = 0xFE01FE01u;
 // Byte shuffles spreading the alpha of pixels 0, 1 (Lo) or 2, 3 (Hi) of each
 // 128-bit lane over their four 16-bit lanes.
 alignas(16) constexpr int8_t kAlphaLo[16] = {3, -1, 3, -1, 3, -1, 3, -1,
@@ -440,10 +441,9 @@ KV_AVX512 __attribute__((always_inline)) inline __m512i ScreenMix16(__m512i dw, 
 // sources is skipped, and a block whose targets are not all opaque goes
 // through the four-pixel block (TModeOver<TScreen>) per quarter. Over an
 // opaque target the share is always full and the new alpha 255, so every
-// shown pixel is the screen mix by a = div255(sa * op), worked out on the
-// three channels of four pixels at once in 16-bit lanes; a transparent
-// source leaves its target. Returns the pixels done, a whole number of
-// blocks.
+// shown pixel is the screen mix by a = div255(sa * op), worked out in
+// 16-bit lanes, eight pixels to a vector; a transparent source leaves its
+// target. Returns the pixels done, a whole number of blocks.
 KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m512i alpha = Splat32Loaded(kAlphaWord);
   const __m512i zero = _mm512_setzero_si512(), k255 = Splat32Loaded(k255Words),
@@ -492,14 +492,14 @@ KV_AVX512 __attribute__((always_inline)) inline __m512i MultiplyMix16(__m512i dw
 
 // Kind 23 (multiply over) sixteen pixels at a time, as ScreenOverAvx512
 // does screen: over an opaque target every shown pixel is the multiply mix
-// by a = div255(sa * op), with alpha 255, worked out on the three channels
-// of four pixels at once; a block whose targets are not all opaque goes
-// through the four-pixel block (TModeOver<TMultiply>) per quarter. Returns
-// the pixels done, a whole number of blocks.
+// by a = div255(sa * op), with alpha 255, worked out in 16-bit lanes; a
+// block whose targets are not all opaque goes through the four-pixel block
+// (TModeOver<TMultiply>) per quarter. Returns the pixels done, a whole
+// number of blocks.
 KV_AVX512 int MultiplyOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m512i alpha = Splat32Loaded(kAlphaWord);
   const __m512i zero = _mm512_setzero_si512(), k8081 = Splat32Loaded(k8081Words),
-                k65025 = _mm512_set1_epi16(static_cast<short>(65025)),
+                k65025 = Splat32Loaded(k65025Words),
                 op16 = _mm512_set1_epi16(static_cast<short>(op));
   const __m512i lowLo = _mm512_maskz_broadcast_i32x4(
       0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteLo)));
@@ -524,7 +524,8 @@ KV_AVX512 int MultiplyOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) 
                                      _mm512_shuffle_epi8(a, lowLo), k65025, k8081);
     const __m512i hi = MultiplyMix16(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(ns, zero),
                                      _mm512_shuffle_epi8(a, lowHi), k65025, k8081);
-    // The alpha lanes weigh the source's alpha too: the new alpha is 255.
+    // The alpha lanes hold div255(65025 - (255 - sa) a), not 255: the new
+    // alpha is 255.
     _mm512_mask_storeu_epi32(d + i, shown, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
   }
   return i;
