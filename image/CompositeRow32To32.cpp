@@ -199,6 +199,12 @@ KV_AVX2 int Normal22Avx2(const uint32_t* s, uint32_t* d, int n, int op) {
   return i;
 }
 
+// floor(t / 255) per 16-bit lane, t below 65536, as (t * 0x8081) >> 23:
+// div255(t) (image/BlendMath.h).
+KV_AVX512 __attribute__((always_inline)) inline __m512i Div255By8081(__m512i t, __m512i k8081) {
+  return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
+}
+
 // A block of 16 whose target is not wholly opaque, out of the loop so that
 // the loop stays small: a wholly transparent target takes the source
 // colours with alpha div255(sa * op) where the source shows; any other goes
@@ -213,9 +219,7 @@ __attribute__((noinline)) KV_AVX512 void Normal22Avx512Under(const uint32_t* s, 
     if constexpr (!kFull) {
       const __m512i t =
           _mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), _mm512_set1_epi16(static_cast<short>(op)));
-      // floor(t / 255) for t below 65536, as (t * 0x8081) >> 23.
-      const __m512i a = _mm512_srli_epi16(
-          _mm512_mulhi_epu16(t, _mm512_set1_epi16(static_cast<short>(0x8081))), 7);
+      const __m512i a = Div255By8081(t, _mm512_set1_epi16(static_cast<short>(0x8081)));
       onto = _mm512_or_si512(_mm512_andnot_si512(alpha, sv), _mm512_slli_epi32(a, 24));
     }
     _mm512_storeu_si512(d, _mm512_mask_mov_epi32(dv, _mm512_test_epi32_mask(sv, alpha), onto));
@@ -248,18 +252,16 @@ alignas(16) constexpr int8_t kAlphaHi[16] = {11, -1, 11, -1, 11, -1, 11, -1,
 
 // Over an opaque target: the widened pixels dw, sw mixed by h, the source
 // alpha in the four 16-bit lanes of each pixel (times the opacity unless
-// kFull). floor(t / 255) for t below 65536 is (t * 0x8081) >> 23. A plain
-// function rather than a lambda: a closure holding vectors is a local the
+// kFull). A plain function rather than a lambda: a closure holding vectors is a local the
 // compiler aligns on the stack, which gave the loop's function a frame.
 template <bool kFull>
 KV_AVX512 __attribute__((always_inline)) inline __m512i Normal22Mix(__m512i dw, __m512i sw,
                                                                     __m512i h, __m512i k255,
                                                                     __m512i k8081, __m512i op16) {
-  if constexpr (!kFull)
-    h = _mm512_srli_epi16(_mm512_mulhi_epu16(_mm512_mullo_epi16(h, op16), k8081), 7);
+  if constexpr (!kFull) h = Div255By8081(_mm512_mullo_epi16(h, op16), k8081);
   const __m512i t = _mm512_add_epi16(_mm512_mullo_epi16(dw, _mm512_sub_epi16(k255, h)),
                                      _mm512_mullo_epi16(sw, h));
-  return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
+  return Div255By8081(t, k8081);
 }
 
 // The loop holds only the blocks of drawn content over a composite buffer.
@@ -417,36 +419,53 @@ alignas(16) constexpr int8_t kLowByteLo[16] = {0, -1, 0, -1, 0, -1, 0, -1,
 alignas(16) constexpr int8_t kLowByteHi[16] = {8,  -1, 8,  -1, 8,  -1, 8,  -1,
                                                12, -1, 12, -1, 12, -1, 12, -1};
 
-// floor(t / 255) per 16-bit lane, t below 65536: div255(t) (image/BlendMath.h).
-KV_AVX512 __attribute__((always_inline)) inline __m512i Div255By8081(__m512i t, __m512i k8081) {
-  return _mm512_srli_epi16(_mm512_mulhi_epu16(t, k8081), 7);
-}
+// The modes over an opaque target in 16-bit lanes: Mix(dw, ns, a, k, k8081)
+// gives the mode's colour of the widened target pixels dw (one 16-bit lane
+// per channel) with the complements ns = 255 - sc of the source's, mixed by
+// a (each pixel's own in its four lanes), k holding kWords in every 32-bit
+// lane. kSetsAlpha: the alpha lanes come out other than 255 and are set.
+//
+// Screen: the rule's div255(o a + dc (255 - a)) with o = 255 -
+// div255((255 - sc)(255 - dc)) is dc + div255((o - dc) a), the sum being
+// 255 dc + (o - dc) a with o - dc in 0..255 (div255 is the floor of t / 255).
+// On the alpha lanes dc is 255, so they give 255 whatever ns and a hold.
+struct TScreenOver16 {
+  using Block = lanes::TModeOver<lanes::TScreen>;
+  static constexpr uint32_t kWords = k255Words;
+  static constexpr bool kSetsAlpha = false;
+  KV_AVX512 __attribute__((always_inline)) static __m512i Mix(__m512i dw, __m512i ns, __m512i a,
+                                                              __m512i k255, __m512i k8081) {
+    const __m512i nd = _mm512_sub_epi16(k255, dw);
+    const __m512i up = _mm512_sub_epi16(nd, Div255By8081(_mm512_mullo_epi16(ns, nd), k8081));
+    return _mm512_add_epi16(dw, Div255By8081(_mm512_mullo_epi16(up, a), k8081));
+  }
+};
 
-// The screen colour of the widened target pixels dw (one 16-bit lane per
-// channel) with the complements ns = 255 - sc of the source's, mixed by a
-// (each pixel's own in its four lanes), over an opaque target. The rule's
-// div255(o a + dc (255 - a)) with o = 255 - div255((255 - sc)(255 - dc)) is
-// dc + div255((o - dc) a), the sum being 255 dc + (o - dc) a with o - dc
-// in 0..255 (div255 is the floor of t / 255). On the alpha lanes dc is 255,
-// so they give 255 whatever ns and a hold there.
-KV_AVX512 __attribute__((always_inline)) inline __m512i ScreenMix16(__m512i dw, __m512i ns,
-                                                                    __m512i a, __m512i k255,
-                                                                    __m512i k8081) {
-  const __m512i nd = _mm512_sub_epi16(k255, dw);
-  const __m512i up = _mm512_sub_epi16(nd, Div255By8081(_mm512_mullo_epi16(ns, nd), k8081));
-  return _mm512_add_epi16(dw, Div255By8081(_mm512_mullo_epi16(up, a), k8081));
-}
+// Multiply: div255(div255(sc a + 255 (255 - a)) dc), the inner sum being
+// 65025 - ns a; both products stay below 65536. The alpha lanes hold
+// div255(65025 - (255 - sa) a), not 255.
+struct TMultiplyOver16 {
+  using Block = lanes::TModeOver<lanes::TMultiply>;
+  static constexpr uint32_t kWords = k65025Words;
+  static constexpr bool kSetsAlpha = true;
+  KV_AVX512 __attribute__((always_inline)) static __m512i Mix(__m512i dw, __m512i ns, __m512i a,
+                                                              __m512i k65025, __m512i k8081) {
+    const __m512i k = Div255By8081(_mm512_sub_epi16(k65025, _mm512_mullo_epi16(ns, a)), k8081);
+    return Div255By8081(_mm512_mullo_epi16(k, dw), k8081);
+  }
+};
 
-// Kind 26 (screen over) sixteen pixels at a time. A block of transparent
-// sources is skipped, and a block whose targets are not all opaque goes
-// through the four-pixel block (TModeOver<TScreen>) per quarter. Over an
+// A mode over a target (kinds 23 and 26) sixteen pixels at a time. A block
+// of transparent sources is skipped, and a block whose targets are not all
+// opaque goes through the mode's four-pixel block per quarter. Over an
 // opaque target the share is always full and the new alpha 255, so every
-// shown pixel is the screen mix by a = div255(sa * op), worked out in
+// shown pixel is the mode's mix by a = div255(sa * op), worked out in
 // 16-bit lanes, eight pixels to a vector; a transparent source leaves its
 // target. Returns the pixels done, a whole number of blocks.
-KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
+template <class TMode>
+KV_AVX512 int ModeOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
   const __m512i alpha = Splat32Loaded(kAlphaWord);
-  const __m512i zero = _mm512_setzero_si512(), k255 = Splat32Loaded(k255Words),
+  const __m512i zero = _mm512_setzero_si512(), k = Splat32Loaded(TMode::kWords),
                 k8081 = Splat32Loaded(k8081Words), op16 = _mm512_set1_epi16(static_cast<short>(op));
   // Broadcast in the zero-masked form, which GCC builds without a false
   // uninitialised-value warning.
@@ -462,73 +481,30 @@ KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
     if (shown == 0) continue;
     const __m512i dv = _mm512_loadu_si512(d + i);
     if (_mm512_cmp_epu32_mask(dv, alpha, _MM_CMPINT_NLT) != 0xFFFF) {
-      for (int k = 0; k < 16; k += 4)
-        simd::Store4(d + i + k, lanes::TModeOver<lanes::TScreen>::Block(
-                                    simd::Load4(d + i + k), simd::Load4(s + i + k), op16x4));
+      for (int q = 0; q < 16; q += 4)
+        simd::Store4(d + i + q,
+                     TMode::Block::Block(simd::Load4(d + i + q), simd::Load4(s + i + q), op16x4));
       continue;
     }
     // a in the low byte of each pixel's 32-bit lane.
     const __m512i a = Div255By8081(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16), k8081);
     const __m512i ns = _mm512_ternarylogic_epi32(sv, sv, sv, 0x55);  // 255 - each byte
-    const __m512i lo = ScreenMix16(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(ns, zero),
-                                   _mm512_shuffle_epi8(a, lowLo), k255, k8081);
-    const __m512i hi = ScreenMix16(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(ns, zero),
-                                   _mm512_shuffle_epi8(a, lowHi), k255, k8081);
-    _mm512_mask_storeu_epi32(d + i, shown, _mm512_packus_epi16(lo, hi));
+    const __m512i lo = TMode::Mix(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(ns, zero),
+                                  _mm512_shuffle_epi8(a, lowLo), k, k8081);
+    const __m512i hi = TMode::Mix(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(ns, zero),
+                                  _mm512_shuffle_epi8(a, lowHi), k, k8081);
+    __m512i out = _mm512_packus_epi16(lo, hi);
+    if constexpr (TMode::kSetsAlpha) out = _mm512_or_si512(out, alpha);
+    _mm512_mask_storeu_epi32(d + i, shown, out);
   }
   return i;
 }
 
-// The multiply colour of the widened target pixels dw with the complements
-// ns = 255 - sc of the source's, mixed by a (each pixel's own in its four
-// lanes), over an opaque target: div255(div255(sc a + 255 (255 - a)) dc),
-// the inner sum being 65025 - ns a. Both products stay below 65536.
-KV_AVX512 __attribute__((always_inline)) inline __m512i MultiplyMix16(__m512i dw, __m512i ns,
-                                                                      __m512i a, __m512i k65025,
-                                                                      __m512i k8081) {
-  const __m512i k = Div255By8081(_mm512_sub_epi16(k65025, _mm512_mullo_epi16(ns, a)), k8081);
-  return Div255By8081(_mm512_mullo_epi16(k, dw), k8081);
+KV_AVX512 int ScreenOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
+  return ModeOverAvx512<TScreenOver16>(s, d, n, op);
 }
-
-// Kind 23 (multiply over) sixteen pixels at a time, as ScreenOverAvx512
-// does screen: over an opaque target every shown pixel is the multiply mix
-// by a = div255(sa * op), with alpha 255, worked out in 16-bit lanes; a
-// block whose targets are not all opaque goes through the four-pixel block
-// (TModeOver<TMultiply>) per quarter. Returns the pixels done, a whole
-// number of blocks.
 KV_AVX512 int MultiplyOverAvx512(const uint32_t* s, uint32_t* d, int n, int op) {
-  const __m512i alpha = Splat32Loaded(kAlphaWord);
-  const __m512i zero = _mm512_setzero_si512(), k8081 = Splat32Loaded(k8081Words),
-                k65025 = Splat32Loaded(k65025Words),
-                op16 = _mm512_set1_epi16(static_cast<short>(op));
-  const __m512i lowLo = _mm512_maskz_broadcast_i32x4(
-      0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteLo)));
-  const __m512i lowHi = _mm512_maskz_broadcast_i32x4(
-      0xFFFF, _mm_load_si128(reinterpret_cast<const __m128i*>(kLowByteHi)));
-  const simd::V op16x4 = simd::Splat16(op);
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m512i sv = _mm512_loadu_si512(s + i);
-    const __mmask16 shown = _mm512_test_epi32_mask(sv, alpha);
-    if (shown == 0) continue;
-    const __m512i dv = _mm512_loadu_si512(d + i);
-    if (_mm512_cmp_epu32_mask(dv, alpha, _MM_CMPINT_NLT) != 0xFFFF) {
-      for (int k = 0; k < 16; k += 4)
-        simd::Store4(d + i + k, lanes::TModeOver<lanes::TMultiply>::Block(
-                                    simd::Load4(d + i + k), simd::Load4(s + i + k), op16x4));
-      continue;
-    }
-    const __m512i a = Div255By8081(_mm512_mullo_epi16(_mm512_srli_epi32(sv, 24), op16), k8081);
-    const __m512i ns = _mm512_ternarylogic_epi32(sv, sv, sv, 0x55);  // 255 - each byte
-    const __m512i lo = MultiplyMix16(_mm512_unpacklo_epi8(dv, zero), _mm512_unpacklo_epi8(ns, zero),
-                                     _mm512_shuffle_epi8(a, lowLo), k65025, k8081);
-    const __m512i hi = MultiplyMix16(_mm512_unpackhi_epi8(dv, zero), _mm512_unpackhi_epi8(ns, zero),
-                                     _mm512_shuffle_epi8(a, lowHi), k65025, k8081);
-    // The alpha lanes hold div255(65025 - (255 - sa) a), not 255: the new
-    // alpha is 255.
-    _mm512_mask_storeu_epi32(d + i, shown, _mm512_or_si512(_mm512_packus_epi16(lo, hi), alpha));
-  }
-  return i;
+  return ModeOverAvx512<TMultiplyOver16>(s, d, n, op);
 }
 
 #endif

@@ -145,6 +145,8 @@ struct TTimeline {
   explicit TTimeline(uint64_t first) : states{first} {}
   uint64_t Undone() { return states[--at]; }
   uint64_t Redone() { return states[++at]; }
+  // The state an undo (direction 0) or a redo (1) moves to.
+  uint64_t Moved(int direction) { return direction == 0 ? Undone() : Redone(); }
   void Push(uint64_t pixels) {
     states.resize(at + 1);
     states.push_back(pixels);
@@ -202,12 +204,11 @@ TEST(CMangaUndoThreads, OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes) {
     ASSERT_EQ(one.undo.GetMemoryUsed(), three.undo.GetMemoryUsed()) << "op " << op;
     ASSERT_EQ(Bytes(one.undo.PeekUndo()), Bytes(three.undo.PeekUndo())) << "op " << op;
     ASSERT_EQ(Bytes(one.undo.PeekRedo()), Bytes(three.undo.PeekRedo())) << "op " << op;
-    if (direction == 0) {
-      ASSERT_EQ(pixels, timeline.Undone()) << "undo at op " << op;
-    } else if (direction == 1) {
-      ASSERT_EQ(pixels, timeline.Redone()) << "redo at op " << op;
-    } else {
+    if (direction < 0) {
       timeline.Push(pixels);
+    } else {
+      ASSERT_EQ(pixels, timeline.Moved(direction))
+          << (direction == 0 ? "undo" : "redo") << " at op " << op;
     }
     timeline.Keep(size_t(one.undo.GetCount()) + 1);
   }
@@ -280,12 +281,11 @@ TEST(CMangaUndoThreads, TallPageKeepsTheSameBytesAtOneThreeAndEightThreads) {
       ASSERT_EQ(sides[k].undo.GetMemoryUsed(), sides[0].undo.GetMemoryUsed()) << "op " << op;
     }
     const uint64_t pixels = sides[0].Pixels();
-    if (direction == 0) {
-      ASSERT_EQ(pixels, timeline.Undone()) << "undo at op " << op;
-    } else if (direction == 1) {
-      ASSERT_EQ(pixels, timeline.Redone()) << "redo at op " << op;
-    } else {
+    if (direction < 0) {
       timeline.Push(pixels);
+    } else {
+      ASSERT_EQ(pixels, timeline.Moved(direction))
+          << (direction == 0 ? "undo" : "redo") << " at op " << op;
     }
     timeline.Keep(size_t(sides[0].undo.GetCount()) + 1);
   }
