@@ -92,6 +92,38 @@ void CGridLines::BlendRun(uint32_t* pixels, int n, const TLine& line) const {
   for (; x < n; ++x) pixels[x] = Blend(pixels[x], line);
 }
 
+void CGridLines::BlendColumns(uint32_t* row) const {
+  size_t i = 0;
+#ifdef KV_PIXEL_SIMD
+  // Four lines at a time where they mix together and their four pixels
+  // are opaque; the rest one line after another.
+  using simd::V;
+  const auto load = [](const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const V*>(p)); };
+  for (const TColumnQuad& q : quads_) {
+    if (q.mixed) {
+      const int a0 = q.at[0], a1 = q.at[1], a2 = q.at[2], a3 = q.at[3];
+      const V d = _mm_setr_epi32(int(row[a0]), int(row[a1]), int(row[a2]), int(row[a3]));
+      if (simd::Match4(d, simd::kAlphaBits, simd::kAlphaBits) == 15) {
+        const auto mix = [&](V d16, int half) {
+          return simd::Div255(
+              _mm_add_epi16(_mm_mullo_epi16(d16, load(q.keep[half])), load(q.add[half])));
+        };
+        const V out = simd::Pack16(mix(simd::Lo16(d), 0), mix(simd::Hi16(d), 1));
+        row[a0] = uint32_t(_mm_cvtsi128_si32(out));
+        row[a1] = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 1)));
+        row[a2] = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 2)));
+        row[a3] = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(out, 3)));
+        i += 4;
+        continue;
+      }
+    }
+    for (const size_t end = i + 4; i < end; ++i)
+      row[columns_[i].at] = Blend(row[columns_[i].at], columns_[i]);
+  }
+#endif
+  for (; i < columns_.size(); ++i) row[columns_[i].at] = Blend(row[columns_[i].at], columns_[i]);
+}
+
 void CGridLines::Draw() {
   if (lines_.empty()) return;
   // A column walks down every row of its piece: the pieces one thread
@@ -118,8 +150,7 @@ void CGridLines::DrawRows(int first, int end, CImage32& into, int intoTop) {
     uint32_t* row = into.RowAddress(y - intoTop);
     const bool crossed = y >= top && y <= bottom;
     if (!rowLined_[size_t(y - part_.y)]) {
-      if (crossed)
-        for (const TLine& line : columns_) row[line.at] = Blend(row[line.at], line);
+      if (crossed) BlendColumns(row);
       continue;
     }
     for (const TLine& line : lines_) {
@@ -163,10 +194,33 @@ void CGridLines::Note(TLine line) {
     tables_.push_back(t);
   }
   lines_.push_back(line);
-  if (line.column)
-    columns_.push_back(line);
-  else
+  if (!line.column) {
     rowLined_[size_t(at)] = 1;
+    return;
+  }
+  columns_.push_back(line);
+  if (columns_.size() % 4 == 0) NoteQuad();
+}
+
+void CGridLines::NoteQuad() {
+  const TLine* lines = columns_.data() + columns_.size() - 4;
+  TColumnQuad quad{};
+  quad.mixed = true;
+  for (int i = 0; i < 4; ++i) {
+    const TLine& line = lines[i];
+    const TOpaqueTable& t = tables_[size_t(line.table)];
+    quad.at[i] = line.at;
+    // Two lines at one x blend it one after the other.
+    quad.mixed = quad.mixed && t.mixed &&
+                 std::none_of(lines, lines + i, [&](const TLine& l) { return l.at == line.at; });
+    for (int c = 0; c < 4; ++c) {
+      const int weight = c < 3 ? t.weight : 255;
+      const int colour = c < 3 ? int(line.colour >> (8 * c) & 0xFF) : 255;
+      quad.keep[i / 2][i % 2 * 4 + c] = uint16_t(255 - weight);
+      quad.add[i / 2][i % 2 * 4 + c] = uint16_t(colour * weight);
+    }
+  }
+  quads_.push_back(quad);
 }
 
 }  // namespace gesk

@@ -60,11 +60,27 @@ class CGridLines {
     bool mixed = false;
     int weight = 0;
   };
+  // Four column lines after one another in the order noted. Where they
+  // lie at four different x and their opaque tables are all mixed, a row's
+  // four pixels under them, when opaque, are mixed together: in 16-bit
+  // lanes, two pixels to a half, each channel div255(pixel's * keep + add)
+  // with keep = 255 - weight and add = colour's * weight (the alpha lanes
+  // keep 0 and add 255 * 255, which gives 255).
+  struct TColumnQuad {
+    alignas(16) uint16_t keep[2][8];
+    alignas(16) uint16_t add[2][8];
+    int at[4];
+    bool mixed;
+  };
   void Note(TLine line);
+  void NoteQuad();
   uint32_t Blend(uint32_t pixel, const TLine& line) const;
   uint32_t BlendTranslucent(uint32_t pixel, const TLine& line) const;
   // Pixels [0, n) of a row blended by a row line, as Blend blends each.
   void BlendRun(uint32_t* pixels, int n, const TLine& line) const;
+  // A row's pixels under the column lines, as Blend blends each in the
+  // order noted.
+  void BlendColumns(uint32_t* row) const;
 
   CImage32& image_;
   NRECT clip_;
@@ -76,6 +92,8 @@ class CGridLines {
   // whether a row line lies on it.
   std::vector<TLine> columns_;
   std::vector<char> rowLined_;
+  // columns_ four by four, as many fours as there are.
+  std::vector<TColumnQuad> quads_;
   std::vector<TOpaqueTable> tables_;
 };
 
