@@ -59,64 +59,118 @@ inline simd::V MixTwo(const uint32_t* upper, const uint32_t* lower, int p0, int 
 }
 
 #define KV_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define KV_AVX512_INLINE KV_AVX512 inline __attribute__((always_inline))
 
-// Where the eight-pixel mix of the columns from `first` on stops: at the
-// first eight that read more than 16 source pixels, or fewer than eight
-// left before `last`.
+// Where the sixteen-pixel mix of the columns from `first` on stops: at the
+// first sixteen (or the fewer left before `last`) that read more than 32
+// source pixels, the two 16-pixel loads it picks its pairs from.
 int WideColumnsEnd(const int* column, int first, int last) {
   int i = first;
-  while (i + 8 <= last && column[i + 7] + 1 - column[i] <= 15) i += 8;
+  while (i < last) {
+    const int n = std::min(16, last - i);
+    if (column[i + n - 1] + 1 - column[i] > 31) break;
+    i += n;
+  }
   return i;
 }
 
-// Target pixels [i, end) of a row (end as WideColumnsEnd gives it), eight
-// at a time: each pair of source pixels picked from one 16-pixel load of
-// each row, the weights of a pixel found in its lanes from its column's
-// fraction (axq: it in every 16-bit lane of a 64-bit word) and the row's,
-// mixed as MixTwo mixes.
-KV_AVX512 void MixRowAvx512(const uint32_t* upper, const uint32_t* lower, int sw, const int* column,
-                            const uint64_t* axq, int ay, int i, int end, uint32_t* dst) {
-  const __m512i one16 = _mm512_set1_epi16(1), full = _mm512_set1_epi16(256);
-  const __m512i rowUp = _mm512_set1_epi16(short(255 - ay)), rowDown = _mm512_set1_epi16(short(ay));
-  const __m512i round = _mm512_set1_epi16(510), all255 = _mm512_set1_epi16(255);
-  const __m256i opaque = _mm256_set1_epi32(int(0xFF000000u));
-  for (; i + 8 <= end; i += 8) {
-    const int base = column[i];
-    const __m256i offsets = _mm256_sub_epi32(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(column + i)), _mm256_set1_epi32(base));
-    const __m512i pick = _mm512_inserti64x4(_mm512_castsi256_si512(offsets),
-                                            _mm256_add_epi32(offsets, _mm256_set1_epi32(1)), 1);
+// What the sixteen-pixel mix keeps of a row's fraction.
+struct TRowWeights {
+  __m512i up;    // 256 x (255 - ay) in every 16-bit lane
+  __m512i down;  // 256 x ay in the low 16-bit lane of each 32 bits, 0 in the high one
+};
+
+// Sixteen target pixels (the first `count` of them stored) from columns
+// base + pick of a load of 32 pixels at base in each row: a from the first
+// 16 picks, b from the next. The weights of a pixel come from its column's
+// spans (256 - ax, ax + 1) and the row's; each pair of a row is weighed in
+// one multiply-add of bytes, the channels offset by -128 to fit its signed
+// operand (the offset comes back in the rounding constant, and the sums
+// wrap in 16 bits to the exact value), the alpha bytes set to 127 so that
+// their sum rounds to 255.
+template <bool kEdge>
+KV_AVX512_INLINE void MixSixteen(const uint32_t* upper, const uint32_t* lower, int sw, int base,
+                                 const uint8_t* pick, const uint32_t* spans, const TRowWeights& row,
+                                 int count, uint32_t* dst) {
+  const __m512i pickA =
+      _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pick)));
+  const __m512i pickB =
+      _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pick + 16)));
+  __m512i u0, u1, l0, l1;
+  if (kEdge) {
+    // The loads stop at the row's end.
     const int reach = sw - base;
-    const __mmask16 lanes = reach >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << reach) - 1);
-    // (a, b) of the upper row and (c, d) of the lower, eight pixels each.
-    const __m512i ab =
-        _mm512_permutexvar_epi32(pick, _mm512_maskz_loadu_epi32(lanes, upper + base));
-    const __m512i cd =
-        _mm512_permutexvar_epi32(pick, _mm512_maskz_loadu_epi32(lanes, lower + base));
-    const __m512i ax = _mm512_loadu_si512(axq + i);
-    const __m512i left = _mm512_sub_epi16(full, ax), right = _mm512_add_epi16(ax, one16);
-    const __m512i w00 = _mm512_srli_epi16(_mm512_mullo_epi16(left, rowUp), 8);
-    const __m512i w10 = _mm512_srli_epi16(_mm512_mullo_epi16(right, rowUp), 8);
-    const __m512i w01 = _mm512_srli_epi16(_mm512_mullo_epi16(left, rowDown), 8);
-    const __m512i w11 = _mm512_sub_epi16(_mm512_sub_epi16(_mm512_sub_epi16(all255, w00), w10), w01);
-    // Each sum stays at most 65535: the 16-bit lanes hold it exactly.
-    __m512i sum = _mm512_add_epi16(
-        _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(ab)), w00),
-        _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(ab, 1)), w10));
-    sum = _mm512_add_epi16(
-        sum, _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_castsi512_si256(cd)), w01));
-    sum = _mm512_add_epi16(
-        sum, _mm512_mullo_epi16(_mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(cd, 1)), w11));
-    sum = _mm512_srli_epi16(_mm512_add_epi16(sum, round), 8);
-    const __m256i mixed = _mm256_or_si256(_mm512_cvtepi16_epi8(sum), opaque);
-    // Where a pixel's four sources are equal it is a.
-    const __mmask16 acbd = _mm512_cmpeq_epi32_mask(ab, cd);
-    const __mmask16 ab2 =
-        _mm512_cmpeq_epi32_mask(ab, _mm512_shuffle_i64x2(ab, ab, _MM_SHUFFLE(1, 0, 3, 2)));
-    const __mmask16 same = __mmask16(acbd & (acbd >> 8) & ab2 & 0xFF);
-    const __m512i out = _mm512_mask_blend_epi32(same, _mm512_castsi256_si512(mixed), ab);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm512_castsi512_si256(out));
+    const uint32_t lanes = reach >= 32 ? ~0u : (1u << reach) - 1;
+    u0 = _mm512_maskz_loadu_epi32(__mmask16(lanes), upper + base);
+    u1 = _mm512_maskz_loadu_epi32(__mmask16(lanes >> 16), upper + base + 16);
+    l0 = _mm512_maskz_loadu_epi32(__mmask16(lanes), lower + base);
+    l1 = _mm512_maskz_loadu_epi32(__mmask16(lanes >> 16), lower + base + 16);
+  } else {
+    u0 = _mm512_loadu_si512(upper + base), u1 = _mm512_loadu_si512(upper + base + 16);
+    l0 = _mm512_loadu_si512(lower + base), l1 = _mm512_loadu_si512(lower + base + 16);
   }
+  // (a, b) of the upper row and (c, d) of the lower, sixteen pixels each.
+  const __m512i a = _mm512_permutex2var_epi32(u0, pickA, u1);
+  const __m512i b = _mm512_permutex2var_epi32(u0, pickB, u1);
+  const __m512i c = _mm512_permutex2var_epi32(l0, pickA, l1);
+  const __m512i d = _mm512_permutex2var_epi32(l0, pickB, l1);
+  // Where a pixel's four sources are equal it is a.
+  const __mmask16 same = _mm512_mask_cmpeq_epi32_mask(
+      _mm512_mask_cmpeq_epi32_mask(_mm512_cmpeq_epi32_mask(a, b), a, c), a, d);
+
+  // (x & 0x00FFFFFF) ^ 0x7F808080: the channels less 128, the alpha 127.
+  const __m512i keep = _mm512_set1_epi32(0x00FFFFFF), flip = _mm512_set1_epi32(0x7F808080);
+  const __m512i as = _mm512_ternarylogic_epi32(a, keep, flip, 0x6A);
+  const __m512i bs = _mm512_ternarylogic_epi32(b, keep, flip, 0x6A);
+  const __m512i cs = _mm512_ternarylogic_epi32(c, keep, flip, 0x6A);
+  const __m512i ds = _mm512_ternarylogic_epi32(d, keep, flip, 0x6A);
+  // Each 128-bit lane holds four pixels: the first two in ..0 (each
+  // channel of a beside that of b), the other two in ..1.
+  const __m512i ab0 = _mm512_unpacklo_epi8(as, bs), ab1 = _mm512_unpackhi_epi8(as, bs);
+  const __m512i cd0 = _mm512_unpacklo_epi8(cs, ds), cd1 = _mm512_unpackhi_epi8(cs, ds);
+
+  // (w00, w10) and (w01, w11) of each pixel in 16-bit lanes: w11 is 255
+  // less the others.
+  const __m512i span = _mm512_loadu_si512(spans);
+  const __m512i wUp = _mm512_mulhi_epu16(span, row.up);
+  const __m512i w01 = _mm512_mulhi_epu16(span, row.down);
+  const __m512i part = _mm512_add_epi16(wUp, w01);
+  const __m512i three = _mm512_add_epi16(part, _mm512_rol_epi32(part, 16));
+  const __m512i wDown = _mm512_mask_sub_epi16(w01, 0xAAAAAAAA, _mm512_set1_epi16(255), three);
+  // Their low bytes beside each other four times over, for the two pixels of ..0 and of ..1.
+  const __m512i near =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 2, 0, 2, 0, 2, 0, 2, 4, 6, 4, 6, 4, 6, 4, 6));
+  const __m512i far = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(8, 10, 8, 10, 8, 10, 8, 10, 12, 14, 12, 14, 12, 14, 12, 14));
+  // 128 x 255 for the channels' offset and 510 to round; 65535 in alpha.
+  const __m512i round = _mm512_set1_epi16(short(128 * 255 + 510));
+  __m512i sum0 = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(wUp, near), ab0),
+                                  _mm512_maddubs_epi16(_mm512_shuffle_epi8(wDown, near), cd0));
+  __m512i sum1 = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(wUp, far), ab1),
+                                  _mm512_maddubs_epi16(_mm512_shuffle_epi8(wDown, far), cd1));
+  sum0 = _mm512_srli_epi16(_mm512_add_epi16(sum0, round), 8);
+  sum1 = _mm512_srli_epi16(_mm512_add_epi16(sum1, round), 8);
+  const __m512i out = _mm512_mask_mov_epi32(_mm512_packus_epi16(sum0, sum1), same, a);
+  if (kEdge)
+    _mm512_mask_storeu_epi32(dst, __mmask16((1u << count) - 1), out);
+  else
+    _mm512_storeu_si512(dst, out);
+}
+
+// Target pixels [i, end) of a row (end as WideColumnsEnd gives it), sixteen
+// at a time: those before `loaded` load their 32 pixels whole, the rest
+// only up to the row's end.
+KV_AVX512 void MixRowAvx512(const uint32_t* upper, const uint32_t* lower, int sw, const int* column,
+                            const uint8_t* pick, const uint32_t* spans, int ay, int i, int loaded,
+                            int end, uint32_t* dst) {
+  TRowWeights row;
+  row.up = _mm512_set1_epi16(short((255 - ay) << 8));
+  row.down = _mm512_set1_epi32(ay << 8);
+  for (; i < loaded; i += 16, pick += 32)
+    MixSixteen<false>(upper, lower, sw, column[i], pick, spans + i, row, 16, dst + i);
+  for (; i < end; i += 16, pick += 32)
+    MixSixteen<true>(upper, lower, sw, column[i], pick, spans + i, row, std::min(16, end - i),
+                     dst + i);
 }
 #endif
 
@@ -190,9 +244,9 @@ bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight
   c.x = x, c.w = w;
   c.scale = scale, c.cx = cx, c.cy = cy;
   c.sourceWidth = sourceWidth, c.sourceX = sourceX;
-  c.first = c.last = c.wideEnd = 0;
+  c.first = c.last = c.wideEnd = c.wideLoaded = 0;
   c.wide = false;
-  c.column.clear(), c.fraction.clear(), c.axq.clear(), c.used.clear();
+  c.column.clear(), c.fraction.clear(), c.spans.clear(), c.pick.clear(), c.used.clear();
   if (w < 1 || scale == 0) return c.upright = true;
   const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
   const int64_t duX = steps.duX;
@@ -221,18 +275,35 @@ bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight
     return true;
   }
   c.first = first, c.last = last;
-  // The columns [first, wideEnd) mixed eight at a time, the same in every
-  // row; each column's fraction in the four 16-bit lanes of its pixel. The
-  // eight-pixel mix picks its pairs from a load starting at the first
-  // column of the eight, so it takes only columns that grow from left to
-  // right (a negative scale runs them the other way).
-  int wideEnd = first;
+  // The columns [first, wideEnd) mixed sixteen at a time, the same in every
+  // row: each column's spans (256 - fraction, fraction + 1) in 16-bit
+  // lanes, and per sixteen where their pixels lie in the two loads at the
+  // first one's column. Those loads must lie whole in the row before
+  // wideLoaded. The sixteen-pixel mix picks its pairs from loads starting
+  // at the first column of the sixteen, so it takes only columns that grow
+  // from left to right (a negative scale runs them the other way).
+  int wideEnd = first, wideLoaded = first;
 #ifdef KV_PIXEL_SIMD
   c.wide = duX > 0 && SimdLevel() >= TSimdLevel::Avx512;
-  if (c.wide) wideEnd = WideColumnsEnd(c.column.data(), first, last);
-  c.axq.resize(c.wide ? size_t(w) : 0);
-  for (size_t i = 0; i < c.axq.size(); ++i) c.axq[i] = c.fraction[i] * 0x0001000100010001ull;
+  if (c.wide) {
+    wideEnd = WideColumnsEnd(c.column.data(), first, last);
+    c.spans.assign(size_t(w) + 16, 0);
+    for (int i = first; i < wideEnd; ++i) {
+      const uint32_t ax = c.fraction[size_t(i)];
+      c.spans[size_t(i)] = (256 - ax) | (ax + 1) << 16;
+    }
+    for (int i = first; i < wideEnd; i += 16) {
+      const int base = c.column[size_t(i)];
+      if (wideLoaded == i && i + 16 <= wideEnd && base + 32 <= sw) wideLoaded = i + 16;
+      uint8_t at[32] = {};
+      for (int k = 0; k < 16 && i + k < wideEnd; ++k)
+        at[k] = uint8_t(c.column[size_t(i + k)] - base);
+      for (int k = 0; k < 16; ++k) at[16 + k] = uint8_t(at[k] + 1);
+      c.pick.insert(c.pick.end(), at, at + 32);
+    }
+  }
 #endif
+  c.wideLoaded = wideLoaded;
   c.wideEnd = wideEnd;
   // The fractions the other columns use: each row weighs only these.
   bool seen[256] = {};
@@ -292,7 +363,9 @@ void StretchUprightRows(CImage32& target, int y, int h, const CImage32& source, 
       uint32_t* dst = target.RowAddress(row) + x;
       int i = first;
 #ifdef KV_PIXEL_SIMD
-      if (c.wide) MixRowAvx512(upper, lower, sw, column, c.axq.data(), ay, i, wideEnd, dst);
+      if (c.wide)
+        MixRowAvx512(upper, lower, sw, column, c.pick.data(), c.spans.data(), ay, i, c.wideLoaded,
+                     wideEnd, dst);
       i = wideEnd;
       for (; i + 2 <= last; i += 2) {
         const simd::V two = MixTwo(upper, lower, column[i], column[i + 1], pairs[fraction[i]],

@@ -4,7 +4,7 @@
 // while the view is neither turned nor mirrored: the bilinear pixels
 // TransformImageRect gives at angle 0, with the source column and weight of
 // every target column found once per call and the mix done two pixels at a
-// time, or eight where the processor has 512-bit vectors.
+// time, or sixteen where the processor has 512-bit vectors.
 
 #include <cstdint>
 #include <vector>
@@ -54,10 +54,11 @@ struct TUprightColumns {
   double scale = 0, cx = 0, cy = 0;
   bool upright = false, wide = false;
   int64_t v0 = 0, dvY = 0;  // 16.16
-  int first = 0, last = 0, wideEnd = 0;
+  int first = 0, last = 0, wideEnd = 0, wideLoaded = 0;
   std::vector<int> column;
   std::vector<uint8_t> fraction;
-  std::vector<uint64_t> axq;
+  std::vector<uint32_t> spans;
+  std::vector<uint8_t> pick;
   std::vector<uint8_t> used;
 };
 bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight, int x, int w,

@@ -53,25 +53,32 @@ TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
   const int zoomCount = int(std::size(zoomScales));
   // Then steps of a little over two source pixels: eight target pixels
   // read 16 source pixels or 17, one more than a 16-pixel load holds. Then
-  // negative scales: the columns run from right to left.
+  // negative scales: the columns run from right to left. Last, sources of
+  // each width from 33 to 96 reduced at 66.5 % into a target that holds them
+  // whole, so that the loads of the last columns end at the row's last pixel
+  // in every alignment, the last source row among the rows read.
   const double nearTwo[] = {0.4375, 0.45, 0.466, 0.48, 0.5 - 1.0 / 1024};
   const int cases = refrandom::Cases(80);
   for (int level = 0; level <= int(MachineSimdLevel()); ++level) {
     SetSimdCap(TSimdLevel(level));
     for (const int threads : {1, 3}) {
       SetThreadCap(threads);
-      for (int n = 0; n < cases + 30; ++n) {
-        CImage32 source(rng.Int(1, 320), rng.Int(1, 240));
+      for (int n = 0; n < cases + 30 + 64; ++n) {
+        const bool whole = n >= cases + 30;
+        CImage32 source(whole ? 33 + n - cases - 30 : rng.Int(1, 320), rng.Int(1, 240));
         FillRandom(source, rng);
-        const int tw = rng.Int(1, 300), th = rng.Int(1, 200);
-        const NRECT rect(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
-                         rng.Int(0, th + 80));
-        const double scale = n >= cases + 20 ? -zoomScales[n % zoomCount]
-                             : n >= cases    ? nearTwo[n % 5]
-                             : n % 2         ? zoomScales[n / 2 % zoomCount]
-                                             : rng.Real(0.2, 3.0);
+        const int tw = whole ? source.Width() : rng.Int(1, 300);
+        const int th = whole ? source.Height() : rng.Int(1, 200);
+        const NRECT rect = whole ? NRECT(0, 0, tw, th)
+                                 : NRECT(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
+                                         rng.Int(0, th + 80));
+        const double scale = whole             ? 0.665
+                             : n >= cases + 20 ? -zoomScales[n % zoomCount]
+                             : n >= cases      ? nearTwo[n % 5]
+                             : n % 2           ? zoomScales[n / 2 % zoomCount]
+                                               : rng.Real(0.2, 3.0);
         double cx = source.Width() / 2, cy = source.Height() / 2;
-        if (n % 3 == 0) {
+        if (n % 3 == 0 && !whole) {
           cx += rng.Real(-source.Width(), source.Width());
           cy += rng.Real(-source.Height(), source.Height());
         }
