@@ -199,7 +199,9 @@ void CGridLines::Note(TLine line) {
     return;
   }
   columns_.push_back(line);
+#ifdef KV_PIXEL_SIMD
   if (columns_.size() % 4 == 0) NoteQuad();
+#endif
 }
 
 void CGridLines::NoteQuad() {
@@ -215,7 +217,7 @@ void CGridLines::NoteQuad() {
                  std::none_of(lines, lines + i, [&](const TLine& l) { return l.at == line.at; });
     for (int c = 0; c < 4; ++c) {
       const int weight = c < 3 ? t.weight : 255;
-      const int colour = c < 3 ? int(line.colour >> (8 * c) & 0xFF) : 255;
+      const int colour = c < 3 ? int((line.colour >> (8 * c)) & 0xFF) : 255;
       quad.keep[i / 2][i % 2 * 4 + c] = uint16_t(255 - weight);
       quad.add[i / 2][i % 2 * 4 + c] = uint16_t(colour * weight);
     }

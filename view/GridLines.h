@@ -92,7 +92,7 @@ class CGridLines {
   // whether a row line lies on it.
   std::vector<TLine> columns_;
   std::vector<char> rowLined_;
-  // columns_ four by four, as many fours as there are.
+  // Each whole four of columns_ in turn, as BlendColumns mixes them.
   std::vector<TColumnQuad> quads_;
   std::vector<TOpaqueTable> tables_;
 };

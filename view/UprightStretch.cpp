@@ -288,6 +288,7 @@ bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight
   if (c.wide) {
     wideEnd = WideColumnsEnd(c.column.data(), first, last);
     c.spans.assign(size_t(w) + 16, 0);
+    c.pick.reserve(size_t((wideEnd - first + 15) / 16) * 32);
     for (int i = first; i < wideEnd; ++i) {
       const uint32_t ax = c.fraction[size_t(i)];
       c.spans[size_t(i)] = (256 - ax) | (ax + 1) << 16;

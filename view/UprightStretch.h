@@ -54,10 +54,16 @@ struct TUprightColumns {
   double scale = 0, cx = 0, cy = 0;
   bool upright = false, wide = false;
   int64_t v0 = 0, dvY = 0;  // 16.16
+  // Columns [first, last) read inside the source; [first, wideEnd) are
+  // mixed sixteen at a time, those before wideLoaded from whole 32-pixel
+  // loads, the rest from loads masked at the row's end.
   int first = 0, last = 0, wideEnd = 0, wideLoaded = 0;
   std::vector<int> column;
   std::vector<uint8_t> fraction;
+  // Per column of the sixteen-pixel mix: (256 - fraction) | (fraction + 1) << 16.
   std::vector<uint32_t> spans;
+  // Per sixteen columns: where their 16 left and 16 right source pixels lie
+  // in the two loads at the first one's column.
   std::vector<uint8_t> pick;
   std::vector<uint8_t> used;
 };
