@@ -252,8 +252,9 @@ alignas(16) constexpr int8_t kAlphaHi[16] = {11, -1, 11, -1, 11, -1, 11, -1,
 
 // Over an opaque target: the widened pixels dw, sw mixed by h, the source
 // alpha in the four 16-bit lanes of each pixel (times the opacity unless
-// kFull). A plain function rather than a lambda: a closure holding vectors is a local the
-// compiler aligns on the stack, which gave the loop's function a frame.
+// kFull). A plain function rather than a lambda: a closure holding vectors
+// is a local the compiler aligns on the stack, which gave the loop's
+// function a frame.
 template <bool kFull>
 KV_AVX512 __attribute__((always_inline)) inline __m512i Normal22Mix(__m512i dw, __m512i sw,
                                                                     __m512i h, __m512i k255,

@@ -105,8 +105,7 @@ void CGridLines::BlendColumns(uint32_t* row) const {
       const V d = _mm_setr_epi32(int(row[a0]), int(row[a1]), int(row[a2]), int(row[a3]));
       if (simd::Match4(d, simd::kAlphaBits, simd::kAlphaBits) == 15) {
         const auto mix = [&](V d16, int half) {
-          return simd::Div255(
-              _mm_add_epi16(_mm_mullo_epi16(d16, load(q.keep[half])), load(q.add[half])));
+          return simd::MixDiv255(d16, load(q.colour[half]), load(q.weight[half]));
         };
         const V out = simd::Pack16(mix(simd::Lo16(d), 0), mix(simd::Hi16(d), 1));
         row[a0] = uint32_t(_mm_cvtsi128_si32(out));
@@ -216,10 +215,8 @@ void CGridLines::NoteQuad() {
     quad.mixed = quad.mixed && t.mixed &&
                  std::none_of(lines, lines + i, [&](const TLine& l) { return l.at == line.at; });
     for (int c = 0; c < 4; ++c) {
-      const int weight = c < 3 ? t.weight : 255;
-      const int colour = c < 3 ? int((line.colour >> (8 * c)) & 0xFF) : 255;
-      quad.keep[i / 2][i % 2 * 4 + c] = uint16_t(255 - weight);
-      quad.add[i / 2][i % 2 * 4 + c] = uint16_t(colour * weight);
+      quad.colour[i / 2][i % 2 * 4 + c] = uint16_t(c < 3 ? (line.colour >> (8 * c)) & 0xFF : 255);
+      quad.weight[i / 2][i % 2 * 4 + c] = uint16_t(t.weight);
     }
   }
   quads_.push_back(quad);

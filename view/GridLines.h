@@ -62,13 +62,13 @@ class CGridLines {
   };
   // Four column lines after one another in the order noted. Where they
   // lie at four different x and their opaque tables are all mixed, a row's
-  // four pixels under them, when opaque, are mixed together: in 16-bit
-  // lanes, two pixels to a half, each channel div255(pixel's * keep + add)
-  // with keep = 255 - weight and add = colour's * weight (the alpha lanes
-  // keep 0 and add 255 * 255, which gives 255).
+  // four pixels under them, when opaque, are mixed together by MixDiv255:
+  // in 16-bit lanes, two pixels to a half, each line's colour and weight
+  // in its pixel's four lanes (alpha 255 mixed into an opaque pixel's 255
+  // stays 255).
   struct TColumnQuad {
-    alignas(16) uint16_t keep[2][8];
-    alignas(16) uint16_t add[2][8];
+    alignas(16) uint16_t colour[2][8];
+    alignas(16) uint16_t weight[2][8];
     int at[4];
     bool mixed;
   };

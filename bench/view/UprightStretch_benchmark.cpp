@@ -11,6 +11,7 @@
 
 #include "base/Parallel.h"
 #include "bench/view/StepTimes.h"
+#include "bench/view/TestPage.h"
 #include "image/Image32.h"
 #include "view/UprightStretch.h"
 
@@ -20,14 +21,6 @@ namespace {
 constexpr int kSourceW = 2894, kSourceH = 1632, kViewW = 1920, kViewH = 1080;
 constexpr double kScale = 0.665;
 
-uint32_t Mix(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7FEB352Du;
-  x ^= x >> 15;
-  x *= 0x846CA68Bu;
-  return x ^ (x >> 16);
-}
-
 // Tiles of one opaque colour and tiles of opaque noise, in a checkerboard.
 CImage32 NoisyTiles() {
   CImage32 image(kSourceW, kSourceH);
@@ -36,7 +29,8 @@ CImage32 NoisyTiles() {
     for (int x = 0; x < kSourceW; ++x) {
       const uint32_t tile = uint32_t(y / 32 * 1000 + x / 32);
       const bool noisy = (x / 32 + y / 32) % 2 != 0;
-      row[x] = 0xFF000000u | Mix(noisy ? uint32_t(y * kSourceW + x) + 77777u : tile) >> 8;
+      row[x] =
+          0xFF000000u | testpage::Hash(noisy ? uint32_t(y * kSourceW + x) + 77777u : tile) >> 8;
     }
   }
   return image;

@@ -51,8 +51,8 @@ TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
   // columns one or two.
   const double zoomScales[] = {0.665, 0.75, 0.5 + 1.0 / 1024, 0.999, 0.8333333333, 0.5, 1.0, 2.0};
   const int zoomCount = int(std::size(zoomScales));
-  // Then steps of a little over two source pixels: eight target pixels
-  // read 16 source pixels or 17, one more than a 16-pixel load holds. Then
+  // Then steps of a little over two source pixels: sixteen target pixels
+  // read 32 source pixels or 33, one more than the two 16-pixel loads hold. Then
   // negative scales: the columns run from right to left. Last, sources of
   // each width from 33 to 96 reduced at 66.5 % into a target that holds them
   // whole, so that the loads of the last columns end at the row's last pixel
