@@ -805,8 +805,10 @@ bool TMDIChild::FormCloseQuery() {
       (FormProgress != nullptr && FormProgress->isVisible()))
     return false;
   if (undo_.GetSaveLevel() != 0 && engine_->IsModified()) {
-    const int answer = ShowMessageBox(this, GetMessageText(87) + "\n\n" + engine_->GetName(),
-                                      kMessageIconQuestion, kMessageButtonsYesNoCancel);
+    // The document's name is its path, in the file system's UTF-8.
+    const int answer =
+        ShowMessageBox(this, GetMessageText(87) + "\n\n" + Utf8ToSjis(engine_->GetName()),
+                       kMessageIconQuestion, kMessageButtonsYesNoCancel);
     if (answer == kMessageAnswerYes) {
       return engine_->GetName() == "Untitled" ? SaveAs() : SaveToPath(engine_->GetName());
     }

@@ -18,6 +18,7 @@
 #include "base/PathHelpers.h"
 #include "base/ReplaceFile.h"
 #include "base/SysHelpers.h"
+#include "base/TextConvert.h"
 #include "base/TextHelpers.h"
 #include "base/XmlHelpers.h"
 #include "docfile/LayeredPair.h"
@@ -617,8 +618,8 @@ bool LoadParts(const std::string& xmlTarget, CPackerDecode& chunks, TiXmlDocumen
   const std::string binaryPath = LayeredBinaryPath(xmlTarget);
   if (binaryPath.empty()) return false;
   if (!PathExists(binaryPath)) {
-    ShowMessageBox(nullptr, "BINARY part not found! \n\n" + binaryPath, kMessageIconWarning,
-                   kMessageButtonsOk);
+    ShowMessageBox(nullptr, "BINARY part not found! \n\n" + Utf8ToSjis(binaryPath),
+                   kMessageIconWarning, kMessageButtonsOk);
     return false;
   }
   return chunks.Open(binaryPath) && XmlLoadFile(xml, xmlTarget);

@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <string>
@@ -31,10 +33,12 @@
 #include "app/Forms.h"
 #include "app/HeadlessMainWindow.h"
 #include "app/PrivateSettings.h"
+#include "app/ProgressWin.h"
 #include "app/QtTablet.h"
 #include "app/SaveAsDialog.h"
 #include "app/main.h"
 #include "base/MessageText.h"
+#include "base/ProgressWindow.h"
 #include "base/SysHelpers.h"
 #include "base/TextConvert.h"
 #include "document/MangaAlign.h"
@@ -42,6 +46,7 @@
 #include "document/MangaEngine.h"
 #include "document/MangaLayer.h"
 #include "document/ToolState.h"
+#include "fileio/FolderProbe.h"
 #include "filters/Dither.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
@@ -365,6 +370,81 @@ TEST_F(DocumentWindow, CloseQueryAsksOnlyForModifiedDocuments) {
   EXPECT_EQ(headless.messageBox.Calls().size(), asked + 1);
   EXPECT_FALSE(PathExists(settings.home.path().toStdString() + "/kelvor+/config.xml"));
   EXPECT_TRUE(form->isVisible());
+}
+
+// A document under a Japanese folder, saved, closed, opened and closed
+// again: every message that names its path (or its folder) shows it as the
+// file system spells it.
+TEST_F(DocumentWindow, MessagesShowJapanesePathsAsTheyAre) {
+  QTemporaryDir temp;
+  const std::string folder = temp.path().toStdString() + "/漫画";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const std::string path = folder + "/テスト.kvx";
+  const auto text = [](int id) { return SjisToUtf8(GetMessageText(id)); };
+  // The saves report to the program's progress window, which goes when
+  // they end.
+  CMainProgressWindow progressWindow;
+  SetProgressWindow(&progressWindow);
+  struct TUnset {
+    ~TUnset() { SetProgressWindow(nullptr); }
+  } unset;
+
+  TMDIChild* child = NewPage(200, 200);
+  DragOnPage(child, QPointF(20, 20), QPointF(120, 80), 10);
+  ASSERT_TRUE(child->SaveToPath(path));
+  EXPECT_TRUE(child->close());
+  ASSERT_TRUE(form->OpenFile(path, true));
+  child = form->GetActiveChild();
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(headless.messageBox.Calls().empty());
+  DragOnPage(child, QPointF(30, 30), QPointF(150, 90), 10);
+  ASSERT_TRUE(child->GetEngine()->IsModified());
+
+  std::filesystem::create_directory(folder + "/部品");
+  std::filesystem::copy_file(path, folder + "/部品/頁.kvx");
+  std::ofstream(folder + "/壊れ.png") << "not a picture";
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    std::string shown;
+  } cases[] = {
+      {"close question", [&] { EXPECT_FALSE(child->FormCloseQuery()); }, text(87) + "\n\n" + path},
+      {"open again", [&] { EXPECT_FALSE(form->OpenFile(path, true)); }, path + "\n\n" + text(89)},
+      {"missing file", [&] { EXPECT_FALSE(form->OpenFile(folder + "/無い.kvx", true)); },
+       folder + "/無い.kvx\n\n" + text(90)},
+      {"missing binary part", [&] { EXPECT_FALSE(form->OpenFile(folder + "/部品/頁.kvx", true)); },
+       "BINARY part not found! \n\n" + folder + "/部品/頁.kvxbin"},
+      {"not a picture", [&] { EXPECT_FALSE(form->OpenFile(folder + "/壊れ.png", true)); },
+       text(88) + "\n\n" + folder + "/壊れ.png"},
+      {"folder not writable",
+       [&] {
+         // Probed as a network folder is.
+         SetNetworkFolderTest([](const std::string&) { return true; });
+         EXPECT_FALSE(child->SaveToPath(folder + "/無い/テスト.kvx"));
+         SetNetworkFolderTest(nullptr);
+       },
+       "Access Failed\n\n" + folder + "/無い"},
+  };
+  for (const auto& c : cases) {
+    const size_t before = headless.messageBox.Calls().size();
+    headless.messageBox.QueueAnswer(kMessageAnswerCancel);
+    c.run();
+    headless.messageBox.ClearAnswers();
+    ASSERT_EQ(headless.messageBox.Calls().size(), before + 1) << c.what;
+    EXPECT_EQ(headless.messageBox.Calls().back().text, c.shown) << c.what;
+  }
+
+  // "Yes" saves under the same name, and the window closes without asking
+  // again.
+  const size_t before = headless.messageBox.Calls().size();
+  headless.messageBox.QueueAnswer(kMessageAnswerYes);
+  EXPECT_TRUE(child->FormCloseQuery());
+  ASSERT_EQ(headless.messageBox.Calls().size(), before + 1);
+  EXPECT_EQ(headless.messageBox.Calls().back().text, text(87) + "\n\n" + path);
+  EXPECT_EQ(child->GetEngine()->GetName(), path);
+  EXPECT_EQ(child->GetUndo()->GetSaveLevel(), 0);
+  EXPECT_TRUE(child->close());
+  EXPECT_EQ(headless.messageBox.Calls().size(), before + 1);
 }
 
 // Quitting asks every modified document before any window closes: "No" for

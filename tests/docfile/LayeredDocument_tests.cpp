@@ -758,6 +758,14 @@ TEST(LayeredDocument, ThumbnailReaderHoldsToTheChunk) {
   EXPECT_EQ(platform.messageBox.Calls()[1].text,
             "BINARY part not found! \n\n" + dir / "hand.kvxbin");
   EXPECT_EQ(platform.messageBox.Calls()[1].icon, kMessageIconWarning);
+  // The path is shown as the file system spells it.
+  const std::string folder = dir / "漫画";
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(dir / "hand.kvx", folder + "/テスト.kvx");
+  EXPECT_FALSE(ReadLayeredDocumentThumbnail(image, folder + "/テスト.kvx", w, h));
+  ASSERT_EQ(platform.messageBox.Calls().size(), 3u);
+  EXPECT_EQ(platform.messageBox.Calls()[2].text,
+            "BINARY part not found! \n\n" + folder + "/テスト.kvxbin");
 }
 
 // ---------------------------------------------------------------- safe saving
