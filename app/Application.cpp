@@ -1,5 +1,8 @@
 #include "app/Application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <new>
 
 #include "app/childwin.h"
@@ -9,7 +12,12 @@
 
 namespace gesk {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Where the translations are not installed, Qt's words stay English.
+  if (qtWords_.load(QLocale(QLocale::Japanese, QLocale::Japan), "qtbase", "_",
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(&qtWords_);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
