@@ -318,7 +318,7 @@ void TMainForm::SetZoom(double factor) {
   RefreshAfterCommand();
 }
 
-void TMainForm::ViewTransformCommand(int code) {
+void TMainForm::ResetViewOrientation(int code) {
   TMDIChild* child = ActiveDocument(*this);
   if (child == nullptr) return;
   {

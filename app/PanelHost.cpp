@@ -219,10 +219,10 @@ class CMainPanelHost : public IPanelHost {
                                                         MainForm->GetSystem()->GetRotateStep()));
         break;
       case kMirror:
-        MainForm->ViewTransformCommand(0);
+        MainForm->ResetViewOrientation(0);
         break;
       case kRotationEnd:
-        MainForm->ViewTransformCommand(2);
+        MainForm->ResetViewOrientation(2);
         break;
       case kUndo:
         MainForm->EditUndoItemClick();

@@ -269,7 +269,7 @@ class TMainForm : public QMainWindow, public TMainSettings, public IDocumentFram
   bool FinishTransform();
   void SetZoom(double factor);
   // code: 0 mirror toggle, 1 rotation reset, 2 rotation and mirror reset.
-  void ViewTransformCommand(int code);
+  void ResetViewOrientation(int code);
   void SelectSettingItemClick();
   void FileTabletInitItemClick();
   void WindowInitItemClick();

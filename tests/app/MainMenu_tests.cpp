@@ -308,6 +308,28 @@ TEST_F(MainMenu, ViewKeysRepaintTheCanvasAsOftenAsTheirCommand) {
   }
 }
 
+// The view's orientation from a turned, mirrored view: 0 mirrors it back,
+// 1 ends the turn alone, 2 ends both. Without a document nothing happens.
+TEST_F(MainMenu, ResetViewOrientationByCode) {
+  form->ResetViewOrientation(2);
+  TMDIChild* child = NewPage();
+  CMangaView& view = *child->GetView();
+  const CMangaViewInfo& info = view.GetViewInfo();
+  const struct {
+    int code;
+    bool mirrored;
+    bool turned;
+  } cases[] = {{0, false, true}, {1, true, false}, {2, false, false}};
+  for (const auto& c : cases) {
+    view.SetRotation(child->Handle(), 0.5, true);
+    if (!info.IsMirrored()) view.ToggleMirror(child->Handle());
+    form->ResetViewOrientation(c.code);
+    EXPECT_EQ(info.IsMirrored(), c.mirrored) << c.code;
+    EXPECT_EQ(info.GetAngle() != 0.0, c.turned) << c.code;
+    if (info.IsMirrored()) view.ToggleMirror(child->Handle());
+  }
+}
+
 // The navigator's mirror and end buttons and its double click run the View
 // menu's commands on the active document's view, and the panel's buttons
 // follow.
