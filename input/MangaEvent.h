@@ -208,6 +208,16 @@ class CMangaEvent : public CEditHost {
   // Ends the stroke; sample holds the release position in view pixels.
   // 0x8080 for a stroke on a vector layer, else 0.
   TRefreshFlags CommitStroke(CWindowSurface* wnd, const TStrokePoint& sample);
+  // Under the parallel, axis or perspective guide: chooses the guide line
+  // for the stroke so far (its direction becomes the motion), moves every
+  // sample onto it and renders the stroke again. The stroke's guide drag
+  // does the work. Throws std::bad_alloc when memory runs out drawing it.
+  void ResnapStroke(CWindowSurface* wnd);
+  // Every sample of the stroke replaced by its position on the guide of
+  // mode 1 (parallel), 2 (axis) or 3 (perspective), taken in canvas pixels
+  // (the current layer's offset added and removed again, but in quick
+  // mask).
+  void ReprojectStroke(CStroke& stroke, int mode);
 
   // Mouse dispatch of the document window's canvas: button 0 left, 1
   // right, 2 middle; (x, y) view pixels. Each returns what to refresh.

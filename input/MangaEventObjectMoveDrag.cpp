@@ -90,7 +90,7 @@ TRefreshFlags CObjectMoveDrag::Press(CMangaEvent& ev, CWindowSurface* wnd, int /
   if (removing) RemoveVertex(view, wnd, target);
   if (tool.IsPathPick() && (kind == 20 || kind == 21)) BeginLineDrag(target);
   if ((tool.IsPathWidth() || keys.AltCtrl()) && kind == 20) {
-    widthDrag_ = true;
+    hover_.widthDrag = 1;
     target.Record("Stroke Width");
     edited_ = true;
   }
@@ -128,7 +128,7 @@ void CObjectMoveDrag::BeginVertexDrag(CMangaView& view, CWindowSurface* wnd,
   const CMangaVector& object = *target.object;
   const int32_t kind = object.GetType();
   const int32_t index = hover_.index;
-  vertexDrag_ = true;
+  hover_.anchorDrag = 1;
   if (TMangaVectorProp::IsBoxOr3D(kind)) {
     const NRECT& r = object.GetRect();
     pressRect_[0] = r.x;
@@ -164,7 +164,7 @@ void CObjectMoveDrag::RemoveVertex(CMangaView& view, CWindowSurface* wnd,
 void CObjectMoveDrag::BeginLineDrag(const TPressObject& target) {
   const CMangaVector& object = *target.object;
   const bool stroke = object.GetType() == 20;
-  lineDrag_ = true;
+  hover_.lineDrag = 1;
   target.Record(stroke ? "Transform (Stroke)" : "Transform (Line)");
   pressPoints_.clear();
   if (stroke)
@@ -183,18 +183,18 @@ TRefreshFlags CObjectMoveDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int32_
     view.UpdateVectorLayers(true, false, current);
     view.Redraw(wnd);
   };
-  if (vertexDrag_ && ev.IsPlainKeyState()) {
+  if (hover_.anchorDrag && ev.IsPlainKeyState()) {
     if (!MoveVertex(ev)) return 0;
     refresh();
   }
   CMangaVector* object = ActiveObject(ev);
   if (object == nullptr) return 0;
   const int32_t kind = object->GetType();
-  if (lineDrag_ && ev.NoKeyHeld() && (kind == 20 || kind == 21)) {
+  if (hover_.lineDrag && ev.NoKeyHeld() && (kind == 20 || kind == 21)) {
     BendLine(ev, *object);
     refresh();
   }
-  if (widthDrag_ && kind == 20) {
+  if (hover_.widthDrag && kind == 20) {
     if (ValidIndex(hover_.index, object->GetStrokePoints().size())) {
       double& w = object->GetStrokePoints()[size_t(hover_.index)].pressure;
       w = std::clamp(w + 0.01 * dx, 0.0, 1.0);
@@ -312,7 +312,7 @@ void CObjectMoveDrag::BendLine(CMangaEvent& ev, CMangaVector& object) {
 
 void CObjectMoveDrag::MoveObjects(CMangaEvent& ev, CWindowSurface* wnd, double dx, double dy) {
   CMangaView& view = *ev.GetView();
-  if (!objectMove_ || view.GetViewInfo().IsRotatedOrMirrored()) return;
+  if (!hover_.textMove || view.GetViewInfo().IsRotatedOrMirrored()) return;
   CMangaEngine& engine = *view.GetEngine();
   CMangaLayer* layer = engine.GetCurrentLayer();
   if (layer == nullptr) return;
@@ -340,7 +340,7 @@ TRefreshFlags CObjectMoveDrag::Release(CMangaEvent& ev, CWindowSurface* wnd, int
     }
     Hover(ev, x, y);
   }
-  if (objectMove_) {
+  if (hover_.textMove) {
     CWaitCursorScope wait;
     flags |= CommitLayerMove(&ev, nullptr, 1);
     Hover(ev, x, y);
@@ -370,7 +370,7 @@ void CObjectMoveDrag::Abandon(CMangaEvent& ev) {
           engine->NotifyVectorEditWithPreview(dynamic_cast<CVectorLayerView*>(view), layer, object);
         view->UpdateVectorLayers(true, false, -1);
       }
-      if (objectMove_) {
+      if (hover_.textMove) {
         ClearLayerMoveOffsets(&ev);
         view->UpdateVectorLayers(true, false, engine->GetCurrentLayerIndex());
       }
@@ -382,7 +382,8 @@ void CObjectMoveDrag::Abandon(CMangaEvent& ev) {
 }
 
 void CObjectMoveDrag::Cancel() {
-  vertexDrag_ = lineDrag_ = widthDrag_ = objectMove_ = edited_ = false;
+  hover_.anchorDrag = hover_.lineDrag = hover_.textMove = hover_.widthDrag = 0;
+  edited_ = false;
 }
 
 void CObjectMoveDrag::OnPress(CMangaEvent& ev, TInputEvent& e) {

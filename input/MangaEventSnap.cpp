@@ -247,6 +247,12 @@ void CStrokeSnapDrag::SnapLivePosition(const CMangaEvent& ev, int mode, double& 
   }
 }
 
+void CMangaEvent::ResnapStroke(CWindowSurface* wnd) { snapDrag_.Resnap(*this, wnd); }
+
+void CMangaEvent::ReprojectStroke(CStroke& stroke, int mode) {
+  snapDrag_.Reproject(*this, stroke, mode);
+}
+
 void CStrokeSnapDrag::Reproject(CMangaEvent& ev, CStroke& stroke, int mode) {
   const CMangaEngine* engine = ev.GetView()->GetEngine();
   const CMangaLayer* layer = ev.IsQuickMask() ? nullptr : engine->GetCurrentLayer();
@@ -292,7 +298,7 @@ void CStrokeSnapDrag::Resnap(CMangaEvent& ev, CWindowSurface* wnd) {
   } else {
     return;
   }
-  Reproject(ev, stroke, mode);
+  ev.ReprojectStroke(stroke, mode);
 
   // The stroke drawn again along the guide.
   engine->GetStrokeMask().FreeAllTiles();

@@ -388,7 +388,7 @@ void CTransformBoxDrag::MoveStatus(const CMangaEvent& ev, std::string& text) con
 
 void CObjectMoveDrag::MoveStatus(const CMangaEvent& ev, std::string& text) const {
   const CMangaLayer* layer = CurrentLayer(ev);
-  if (!objectMove_ || layer == nullptr) return;
+  if (!hover_.textMove || layer == nullptr) return;
   text = MovingOffsetText(layer->GetMoveOffsetX(), layer->GetMoveOffsetY());
 }
 

@@ -113,7 +113,7 @@ void CStrokeSnapDrag::Engage(CMangaEvent& ev, CWindowSurface* wnd, const CBrushS
   ev.GetView()->CanvasToScreen(start.x + ox, start.y + oy, ax, ay);
   ev.GetView()->CanvasToScreen(sample.x + ox, sample.y + oy, bx, by);
   if (std::hypot(bx - ax, by - ay) >= kEngageDistance) {
-    Resnap(ev, wnd);
+    ev.ResnapStroke(wnd);
     active_ = true;
   }
 }
@@ -141,7 +141,7 @@ void CStrokeSnapDrag::Bend(CMangaEvent& ev, TStrokePoint& sample, int ox, int oy
 
 void CStrokeSnapDrag::Finish(CMangaEvent& ev, CWindowSurface* wnd, int mode) {
   if (active_ || !IsLineGuide(mode)) return;
-  Resnap(ev, wnd);
+  ev.ResnapStroke(wnd);
   active_ = true;
 }
 

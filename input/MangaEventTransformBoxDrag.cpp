@@ -40,9 +40,9 @@ void CTransformBoxDrag::PointerMoved(CMangaEvent& ev, CWindowSurface* wnd, int32
 TRefreshFlags CTransformBoxDrag::Press(CMangaEvent& ev, CWindowSurface* /*wnd*/, int /*button*/,
                                        int32_t x, int32_t y) {
   Hover(ev, x, y);
-  scale_ = hitKind_ == 0;
-  move_ = hitKind_ == 1;
-  rotate_ = hitKind_ == 2;
+  hit_.scaleDrag = hitKind_ == 0;
+  hit_.moveDrag = hitKind_ == 1;
+  hit_.rotateDrag = hitKind_ == 2;
   return 0;
 }
 
@@ -53,14 +53,14 @@ TRefreshFlags CTransformBoxDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int3
   const double z = info.GetScale(), va = info.GetAngle();
   const NRECT& box = view.GetFloatingBox();
   const double w = box.width, h = box.height;
-  if (move_) {
+  if (hit_.moveDrag) {
     CVector2<double> m(dx / z, dy / z);
     if (info.IsMirrored()) m.x = -m.x;
     m.Rotate(va);
     view.SetTransformOffsetX(view.GetTransformOffsetX() + m.x);
     view.SetTransformOffsetY(view.GetTransformOffsetY() + m.y);
     view.Redraw(wnd);
-  } else if (scale_ && hit_.index != -1 && w > 0 && h > 0) {
+  } else if (hit_.scaleDrag && hit_.index != -1 && w > 0 && h > 0) {
     double ex = 0, ey = 0;
     BoxMiddle(view, ex, ey);
     CVector2<double> q(x - ex, y - ey);
@@ -90,7 +90,7 @@ TRefreshFlags CTransformBoxDrag::Move(CMangaEvent& ev, CWindowSurface* wnd, int3
 
 void CTransformBoxDrag::Turn(CMangaEvent& ev, CWindowSurface* wnd, int32_t prevX, int32_t prevY,
                              int32_t x, int32_t y) {
-  if (!rotate_) return;
+  if (!hit_.rotateDrag) return;
   CMangaView& view = *ev.GetView();
   double ex = 0, ey = 0;
   BoxMiddle(view, ex, ey);

@@ -38,10 +38,10 @@ class CObjectMoveDrag : public CInputDrag {
   }
   void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
-  bool IsActive() const override { return IsReshaping() || objectMove_; }
+  bool IsActive() const override { return hover_.IsDragging(); }
   // A vertex, line or width drag.
-  bool IsReshaping() const { return vertexDrag_ || lineDrag_ || widthDrag_; }
-  bool IsObjectMove() const { return objectMove_; }
+  bool IsReshaping() const { return hover_.anchorDrag || hover_.lineDrag || hover_.widthDrag; }
+  bool IsObjectMove() const { return hover_.textMove; }
   // The press changed an object or began a reshaping drag: the release
   // selects nothing by the box.
   bool IsEdited() const { return edited_; }
@@ -58,7 +58,7 @@ class CObjectMoveDrag : public CInputDrag {
   TRefreshFlags Press(CMangaEvent& ev, CWindowSurface* wnd, int button, int32_t x,
                       int32_t y) override;
   // The press found objects to move whole.
-  void BeginObjectMove() { objectMove_ = true; }
+  void BeginObjectMove() { hover_.textMove = 1; }
   // The text dialog opened at the press: the next move only ends the press,
   // and the object move with it, unmoved. TakesIgnoredMove is true once, for
   // that move.
@@ -66,7 +66,7 @@ class CObjectMoveDrag : public CInputDrag {
   bool TakesIgnoredMove() {
     if (!ignoreNextMove_) return false;
     ignoreNextMove_ = false;
-    objectMove_ = false;
+    hover_.textMove = 0;
     return true;
   }
   // The reshaping drags at the pointer's new position; dx widens a
@@ -86,7 +86,7 @@ class CObjectMoveDrag : public CInputDrag {
   // the edit as the release would; a move of objects whole, recorded only at
   // its release, is taken back. The hover is forgotten with the drag.
   void Abandon(CMangaEvent& ev);
-  void SetObjectMoveForTest(bool moving) { objectMove_ = moving; }
+  void SetObjectMoveForTest(bool moving) { hover_.textMove = moving; }
 
  private:
   // The object the press acts on: the current layer's current object (null
@@ -112,8 +112,8 @@ class CObjectMoveDrag : public CInputDrag {
   bool MoveVertex(CMangaEvent& ev);
   void BendLine(CMangaEvent& ev, CMangaVector& object);
 
+  // What lies under the pointer, and the drag the press began.
   CAnchorInfo hover_;
-  bool vertexDrag_ = false, lineDrag_ = false, widthDrag_ = false, objectMove_ = false;
   bool edited_ = false;
   bool ignoreNextMove_ = false;
   // A box object's edges (left, top, right, bottom) and a path's vertex at

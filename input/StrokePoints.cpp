@@ -23,6 +23,7 @@ bool IsNearPoint(const CMangaView& view, double x, double y, double px, double p
 
 void CAnchorInfo::Clear() {
   hit = segmentHit = textHit = 0;
+  anchorDrag = lineDrag = textMove = widthDrag = 0;
   insertIndex = -1;
   insertX = insertY = 0;
 }

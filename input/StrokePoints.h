@@ -23,20 +23,30 @@ inline constexpr double kHitDistance = 7.0;
 bool IsNearPoint(const CMangaView& view, double x, double y, double px, double py,
                  double& distance);
 
-// A handle or vertex of a vector object under the pointer.
+// A handle or vertex of a vector object under the pointer, and the object
+// tool's drag a press there began.
 struct CAnchorInfo {
   int32_t kind = 0;
   int32_t layerIndex = -1;
   int32_t objectIndex = -1;
   int32_t index = -1;
   uint8_t hit = 0;
-  uint8_t segmentHit = 0;    // on a segment of the current object: insert there
-  uint8_t textHit = 0;       // move the object (text, image, several selected)
+  uint8_t segmentHit = 0;  // on a segment of the current object: insert there
+  uint8_t textHit = 0;     // move the object (text, image, several selected)
+  // The drags: a vertex or box handle, a line or stroke bent by one of its
+  // points, the selected objects (or a text object) moved whole, a stroke's
+  // width at one of its samples.
+  uint8_t anchorDrag = 0;
+  uint8_t lineDrag = 0;
+  uint8_t textMove = 0;
+  uint8_t widthDrag = 0;
   int32_t insertIndex = -1;  // the segment's first vertex
   double insertX = 0, insertY = 0;
 
   CAnchorInfo() { Clear(); }
+  // Forgets what was hit and ends the drags.
   void Clear();
+  bool IsDragging() const { return anchorDrag || lineDrag || textMove || widthDrag; }
   void Set(int32_t k, int32_t layer, int32_t object, int32_t i) {
     kind = k;
     layerIndex = layer;
@@ -47,12 +57,18 @@ struct CAnchorInfo {
 
 // A handle of the free-transform box under the pointer: 0 top-left, 1 top,
 // 2 top-right, 3 right, 4 bottom-right, 5 bottom, 6 bottom-left, 7 left;
-// -1 none.
+// -1 none. And the box's drag a press began: scaled by a handle, moved from
+// inside, turned from outside.
 struct THandleHit {
   int32_t index = -1;
   int32_t pressX = 0, pressY = 0;
+  bool scaleDrag = false, moveDrag = false, rotateDrag = false;
 
-  void Clear() { index = -1; }
+  void Clear() {
+    index = -1;
+    scaleDrag = moveDrag = rotateDrag = false;
+  }
+  bool IsDragging() const { return scaleDrag || moveDrag || rotateDrag; }
 };
 
 // Handles and vertices of the selected, visible objects of the current

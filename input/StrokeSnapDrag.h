@@ -41,11 +41,6 @@ class CStrokeSnapDrag : public CInputDrag {
   // The commit: a line guide not engaged yet takes the whole stroke now.
   // Throws std::bad_alloc when memory runs out drawing it again.
   void Finish(CMangaEvent& ev, CWindowSurface* wnd, int mode);
-  // Chooses the guide line for the stroke so far, re-projects its samples
-  // and renders it again (input/MangaEventSnap.cpp).
-  void Resnap(CMangaEvent& ev, CWindowSurface* wnd);
-  // Every sample replaced by its snapped position in mode 1, 2 or 3.
-  void Reproject(CMangaEvent& ev, CStroke& stroke, int mode);
 
   // A stroke position (canvas pixels) on the parallel, axis or perspective
   // guide through the press.
@@ -71,6 +66,14 @@ class CStrokeSnapDrag : public CInputDrag {
   void SetMotion(const CVector2<double>& motion) { motion_ = motion; }
 
  private:
+  // The work of CMangaEvent::ResnapStroke and ReprojectStroke, which are
+  // the way in: the guide line chosen for the stroke so far, its samples
+  // re-projected and drawn again; every sample replaced by its snapped
+  // position in mode 1, 2 or 3 (input/MangaEventSnap.cpp).
+  friend class CMangaEvent;
+  void Resnap(CMangaEvent& ev, CWindowSurface* wnd);
+  void Reproject(CMangaEvent& ev, CStroke& stroke, int mode);
+
   // ChoosePerspectiveGuide's halves: the visible scene object under the
   // middle of the view or nearest it (its layer and index out), null when
   // there is none; and the scene's vanishing point or parallel direction

@@ -24,10 +24,10 @@ class CTransformBoxDrag : public CInputDrag {
   void OnKeyDown(CMangaEvent& ev, TKeyEvent& e) override;
   void OnKeyUp(CMangaEvent& ev, TKeyEvent& e) override { OnKeyDown(ev, e); }
 
-  bool IsActive() const override { return scale_ || move_ || rotate_; }
-  bool IsScaling() const { return scale_; }
-  bool IsMoving() const { return move_; }
-  bool IsRotating() const { return rotate_; }
+  bool IsActive() const override { return hit_.IsDragging(); }
+  bool IsScaling() const { return hit_.scaleDrag; }
+  bool IsMoving() const { return hit_.moveDrag; }
+  bool IsRotating() const { return hit_.rotateDrag; }
 
   // The handle under view (x, y): kind 0 on a handle, 1 inside the box, 2
   // outside.
@@ -63,12 +63,11 @@ class CTransformBoxDrag : public CInputDrag {
   // While the box is up: no hint, and the box's offset.
   void Hint(const CMangaEvent& ev, std::string& hint) const override;
   void MoveStatus(const CMangaEvent& ev, std::string& text) const override;
-  void Cancel() override { scale_ = move_ = rotate_ = false; }
+  void Cancel() override { hit_.scaleDrag = hit_.moveDrag = hit_.rotateDrag = false; }
 
  private:
   THandleHit hit_;
   int32_t hitKind_ = 2;
-  bool scale_ = false, move_ = false, rotate_ = false;
 };
 
 }  // namespace gesk

@@ -1025,6 +1025,41 @@ TEST_F(Snapping, AxisModeChoosesTheAxisByTheStrokesDirection) {
   }
 }
 
+// The guide's two entry points called by name. ReprojectStroke puts every
+// sample on the press's axis in canvas pixels, whatever the layer's offset.
+// ResnapStroke, on a stroke too short to have engaged, chooses the axis by
+// the stroke's direction, moves the samples onto it and draws the stroke
+// again there only.
+TEST_F(Snapping, ResnapAndReprojectStrokeByName) {
+  Align().SetSnapMode(CMangaAlign::kSnapAxis);
+  Align().vertical = 0;
+  Layer().SetOffset(5, -3);
+  Press();
+  CStroke samples;
+  samples.GetPoints() = {TStrokePoint{}, TStrokePoint{}};
+  samples.GetPoints()[0].x = 20, samples.GetPoints()[0].y = 40;
+  samples.GetPoints()[1].x = 70, samples.GetPoints()[1].y = 110;
+  ev.ReprojectStroke(samples, CMangaAlign::kSnapAxis);
+  EXPECT_EQ(samples.GetPoints()[0].x, 20);
+  EXPECT_EQ(samples.GetPoints()[1].x, 70);
+  for (const TStrokePoint& p : samples.GetPoints()) EXPECT_EQ(p.y, 103);  // 100 on the canvas
+  Layer().SetOffset(0, 0);
+
+  Press();
+  for (int i = 0; i <= 5; ++i) Pen(6000, 100 + 3 * i, 100 + 2 * i);
+  ASSERT_FALSE(ev.GetSnapDrag().IsActive());
+  EXPECT_NE(Layer().GetTile32().GetPixel(106, 104) >> 24, 0u);
+  ev.ResnapStroke(&wnd);
+  EXPECT_EQ(Align().vertical, 0);
+  const CVector2<double> motion = ev.GetSnapDrag().Motion();
+  EXPECT_NEAR(std::hypot(motion.x, motion.y), 1.0, 1e-9);
+  EXPECT_GT(motion.x, motion.y);
+  EXPECT_GT(motion.y, 0.0);
+  for (const TStrokePoint& p : control.GetStroke().GetPoints()) EXPECT_DOUBLE_EQ(p.y, 100.0);
+  EXPECT_EQ(Layer().GetTile32().GetPixel(106, 104) >> 24, 0u);
+  EXPECT_NE(Layer().GetTile32().GetPixel(106, 100) >> 24, 0u);
+}
+
 TEST_F(Snapping, ParallelModeTakesThePerpendicularForAStrokeAcrossTheGuide) {
   Align().SetSnapMode(CMangaAlign::kSnapParallel);
   Align().parallelAngle = 0;

@@ -110,6 +110,41 @@ TEST_F(HitTests, TransformBoxHandlesInsideAndOutside) {
   EXPECT_EQ(hit.index, 3);
 }
 
+// Each drag flag alone is a drag; what was hit is not; Clear ends them. A
+// hit test leaves a running drag alone.
+TEST_F(HitTests, DragFlagsOfBothHitRecords) {
+  CAnchorInfo anchor;
+  EXPECT_FALSE(anchor.IsDragging());
+  anchor.hit = anchor.segmentHit = anchor.textHit = 1;
+  EXPECT_FALSE(anchor.IsDragging());
+  for (uint8_t CAnchorInfo::*flag : {&CAnchorInfo::anchorDrag, &CAnchorInfo::lineDrag,
+                                     &CAnchorInfo::textMove, &CAnchorInfo::widthDrag}) {
+    anchor.*flag = 1;
+    EXPECT_TRUE(anchor.IsDragging());
+    EXPECT_FALSE(HitTestAnchors(doc.view, 5, 5, anchor));
+    EXPECT_TRUE(anchor.IsDragging());
+    anchor.Clear();
+    EXPECT_FALSE(anchor.IsDragging());
+    EXPECT_FALSE(anchor.hit);
+  }
+
+  doc.engine.SetCurrentLayer(0);
+  doc.engine.GetCurrentLayer()->GetTile32().SetPixel(100, 60, 0xFF000000);
+  doc.view.BeginFloating(false, false);
+  THandleHit box;
+  for (bool THandleHit::*flag :
+       {&THandleHit::scaleDrag, &THandleHit::moveDrag, &THandleHit::rotateDrag}) {
+    box.*flag = true;
+    box.index = 3;
+    EXPECT_TRUE(box.IsDragging());
+    HitTestTransformHandles(doc.view, 5, 5, box);
+    EXPECT_TRUE(box.IsDragging());
+    box.Clear();
+    EXPECT_FALSE(box.IsDragging());
+    EXPECT_EQ(box.index, -1);
+  }
+}
+
 // Objects are found by what the view drew of them, at any zoom, angle and
 // mirror: not by their placement box, and never when hidden.
 TEST(FindObjectUnderPoint, FollowsTheDrawnOutlineInEveryViewState) {
