@@ -10,6 +10,7 @@
 #include "fileio/PngWrite.h"
 #include "fileio/PsdComposite.h"
 #include "fileio/PsdRead.h"
+#include "fileio/PsdRefusal.h"
 #include "fileio/PsdTools.h"
 #include "fileio/PsdWrite.h"
 #include "support/DocumentFixture.h"
@@ -161,6 +162,21 @@ TEST(PsdMagick, MonochromeMergedImageTurnsClipBasesBlackOrWhite) {
   CImage32 ours;
   ASSERT_TRUE(ReadPsdComposite(red, ours));
   EXPECT_EQ(Pixels(ours), merged);
+}
+
+// ImageMagick's Bitmap-mode file with a layer: the layer's packed bits are
+// refused for that reason, and the composite reads as ImageMagick reads it.
+TEST(PsdMagick, ItsBitmapFileWithALayerIsRefusedAndItsCompositeReads) {
+  ASSERT_TOOL("convert");
+  const std::string path = "../fuzz/corpus/psd_document/magick-bitmap-layer.psd";
+  Doc d;
+  EXPECT_FALSE(ReadPsdDocument(path, d.engine, true, false, nullptr));
+  EXPECT_EQ(ProbePsdRefusal(path), EPsdRefusal::kBitmapLayers);
+  CImage32 composite;
+  ASSERT_TRUE(ReadPsdComposite(path, composite));
+  const std::vector<uint32_t> magick = MagickDecoded(path + "[0]");
+  ASSERT_EQ(magick.size(), 160u);
+  EXPECT_EQ(Pixels(composite), magick);
 }
 
 TEST(PsdMagick, ItsLayeredFilesOpenWithTheSameLayers) {
