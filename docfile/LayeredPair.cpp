@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,8 @@ namespace gesk {
 
 namespace {
 
-// A mark is three short texts and an id; anything longer is not one.
+// The mark's chunks hold three short texts and sixteen digits; anything
+// longer is no mark.
 constexpr uint32_t kMaxMarkBytes = 256;
 // The kept file inside a keep folder.
 constexpr const char* kKeptName = "/old";
@@ -65,12 +67,20 @@ TPairMark PairMarkOfXml(const TiXmlDocument& xml) {
 }
 
 std::string NewPairId() {
-  std::random_device device;
-  const uint64_t high = device();
-  const uint64_t low = device();
+  uint64_t id = 0;
+  try {
+    std::random_device device;
+    const uint64_t high = device();
+    const uint64_t low = device();
+    id = high << 32 | (low & 0xFFFFFFFFu);
+  } catch (...) {
+    // Without a random device the moment and the process below still set
+    // the saves apart.
+  }
+  const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  id ^= (now * 0x9E3779B97F4A7C15u) ^ (uint64_t(getpid()) << 40);
   char text[17];
-  std::snprintf(text, sizeof text, "%016llx",
-                static_cast<unsigned long long>((high << 32) | (low & 0xFFFFFFFFu)));
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(id));
   return text;
 }
 

@@ -37,7 +37,8 @@ struct TPairMark {
 };
 TPairMark PairMarkOfXml(const TiXmlDocument& xml);
 
-// A new id for a save: 64 random bits as 16 lower-case hex digits.
+// A new id for a save: 64 bits of the system's random source, mixed with
+// the moment and the process, as 16 lower-case hex digits.
 std::string NewPairId();
 
 // Whether a binary part belongs with an XML part of that mark: it carries
