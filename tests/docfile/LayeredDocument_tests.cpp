@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -951,13 +953,16 @@ TEST(LayeredDocument, NewDocumentsSavedWithinOneSecondAreNotMixed) {
   };
   std::vector<uint8_t> firstXml, firstBin;
   bool sameSecond = false;
-  // A second may turn between the two saves; then they are made again.
-  for (int attempt = 0; attempt < 5 && !sameSecond; ++attempt) {
+  // Each try starts as a second begins; one that a second turns in is made
+  // again.
+  for (int attempt = 0; attempt < 10 && !sameSecond; ++attempt) {
     std::filesystem::remove_all(dir.Path());
     std::filesystem::create_directories(dir.Path());
     Doc first, second;
     build(first.engine, 0xFF0000FFu);
     build(second.engine, 0xFFFFFFFFu);
+    const std::time_t before = std::time(nullptr);
+    while (std::time(nullptr) == before) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const std::time_t start = std::time(nullptr);
     ASSERT_TRUE(WriteLayeredDocument(first.engine, path, nullptr));
     firstXml = TempDir::ReadBytes(path);
