@@ -30,6 +30,7 @@
 #include "fileio/ImageImport.h"
 #include "fileio/PngRead.h"
 #include "fileio/PsdRefusal.h"
+#include "fileio/TiffRefusal.h"
 #include "image/Image32.h"
 #include "input/WaitCursor.h"
 #include "platform/MessageBoxHost.h"
@@ -309,7 +310,8 @@ bool OpenPsd(const TOpenRequest& request, std::string& why) {
   return opened;
 }
 
-bool OpenTiff(const TOpenRequest& request) {
+// why receives what the failure message adds when the reader knows it.
+bool OpenTiff(const TOpenRequest& request, std::string& why) {
   CImageTile32 tiles32;
   CImageTile8 tiles8;
   CImageTile1 tiles1;
@@ -320,7 +322,10 @@ bool OpenTiff(const TOpenRequest& request) {
     read = request.readers.readTiff(&tiles32, &tiles8, &tiles1, dpi, depth, request.path,
                                     GetProgressCallback());
   }
-  if (!read) return false;
+  if (!read) {
+    why = TiffRefusalText(ProbeTiffRefusal(request.path));
+    return false;
+  }
   return AfterImageWindow(request,
                           request.form.NewDocumentFromTiles(depth == 24 ? &tiles32 : nullptr,
                                                             depth == 8 ? &tiles8 : nullptr,
@@ -390,7 +395,7 @@ TReadOutcome ReadByExtension(const TOpenRequest& request, std::string& why) {
   if (ext == ".kvx" || ext == ".kvxbin") return OpenLayered(request);
   if (ext == ".rvl") return Outcome(OpenVectorFile(request));
   if (ext == ".psd") return Outcome(OpenPsd(request, why));
-  if (ext == ".tif" || ext == ".tiff") return Outcome(OpenTiff(request));
+  if (ext == ".tif" || ext == ".tiff") return Outcome(OpenTiff(request, why));
   if (ext == ".png") return Outcome(OpenPng(request));
   if (ext == ".bmp") return Outcome(OpenBmp(request));
   return TReadOutcome::kNone;

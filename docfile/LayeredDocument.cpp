@@ -183,6 +183,7 @@ bool BuildDocument(CMangaEngine& document, TiXmlDocument& xml, CPackerEncode& ch
   WriteTime(updated, int64_t(std::time(nullptr)));
   document.IncrementRevision();
   SetInt(updated, "rev", document.GetRevision());
+  updated->SetAttribute(kPairIdAttribute, NewPairId());
 
   NRECT fit;
   FitAspectRect(kThumbBox, kThumbBox, document.GetWidth(), document.GetHeight(), fit);
@@ -264,8 +265,12 @@ bool BuildDocument(CMangaEngine& document, TiXmlDocument& xml, CPackerEncode& ch
     if (kind >= 0 && kind < 4) e->SetAttribute("type", kTypeWords[kind]);
   }
   // Last, the mark that ties this binary part to this XML part.
-  const std::string mark = PairMarkOfXml(xml);
-  ok = chunks.WriteChunk(mark.data(), uint32_t(mark.size()), kPairChunk, kPackerStored) && ok;
+  const TPairMark mark = PairMarkOfXml(xml);
+  ok = chunks.WriteChunk(mark.times.data(), uint32_t(mark.times.size()), kPairChunk,
+                         kPackerStored) &&
+       ok;
+  ok = chunks.WriteChunk(mark.id.data(), uint32_t(mark.id.size()), kPairIdChunk, kPackerStored) &&
+       ok;
   return ok;
 }
 

@@ -6,9 +6,12 @@
 #include <tinyxml.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/PathHelpers.h"
@@ -20,7 +23,8 @@ namespace gesk {
 
 namespace {
 
-// A mark is three short texts; anything longer is not one.
+// The mark's chunks hold three short texts and sixteen digits; anything
+// longer is no mark.
 constexpr uint32_t kMaxMarkBytes = 256;
 // The kept file inside a keep folder.
 constexpr const char* kKeptName = "/old";
@@ -44,29 +48,55 @@ std::string Attribute(const TiXmlElement* e, const char* name) {
 }
 
 // Whether the binary part in that file belongs with an XML part of the mark.
-bool FileBelongs(const std::string& path, const std::string& xmlMark) {
+bool FileBelongs(const std::string& path, const TPairMark& xmlMark) {
   CPackerDecode chunks;
   return chunks.Open(path) && PairMarkMatches(chunks, xmlMark);
 }
 
 }  // namespace
 
-std::string PairMarkOfXml(const TiXmlDocument& xml) {
+TPairMark PairMarkOfXml(const TiXmlDocument& xml) {
   const TiXmlElement* root = xml.FirstChildElement("Kelvor");
   if (root == nullptr) return {};
   const TiXmlElement* created = root->FirstChildElement("CreateTime");
   const TiXmlElement* updated = root->FirstChildElement("UpdateTime");
   if (created == nullptr && updated == nullptr) return {};
-  return Attribute(created, "timeHash") + " " + Attribute(updated, "timeHash") + " " +
-         Attribute(updated, "rev");
+  return {Attribute(created, "timeHash") + " " + Attribute(updated, "timeHash") + " " +
+              Attribute(updated, "rev"),
+          Attribute(updated, kPairIdAttribute)};
 }
 
-bool PairMarkMatches(const CPackerDecode& chunks, const std::string& xmlMark) {
+std::string NewPairId() {
+  uint64_t id = 0;
+  try {
+    std::random_device device;
+    const uint64_t high = device();
+    const uint64_t low = device();
+    id = high << 32 | (low & 0xFFFFFFFFu);
+  } catch (...) {
+    // Without a random device the moment and the process below still set
+    // the saves apart.
+  }
+  const auto now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+  id ^= (now * 0x9E3779B97F4A7C15u) ^ (uint64_t(getpid()) << 40);
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(id));
+  return text;
+}
+
+bool PairMarkMatches(const CPackerDecode& chunks, const TPairMark& xmlMark) {
   TPackerHeader header;
   std::unique_ptr<uint8_t[]> data;
   if (!chunks.ReadChunk(kPairChunk, kMaxMarkBytes, header, data)) return true;
-  const size_t size = data ? header.uncompressedSize : 0;
-  return std::string(reinterpret_cast<const char*>(data.get()), size) == xmlMark;
+  auto text = [&] {
+    const size_t size = data ? header.uncompressedSize : 0;
+    return std::string(reinterpret_cast<const char*>(data.get()), size);
+  };
+  if (text() != xmlMark.times) return false;
+  // A binary part without an id was written before saves had one.
+  data.reset();
+  const bool hasId = chunks.ReadChunk(kPairIdChunk, kMaxMarkBytes, header, data);
+  return (hasId ? text() : std::string()) == xmlMark.id;
 }
 
 bool InstallPair(CPackerEncode& binary, CReplaceFile& xml) {
@@ -139,7 +169,7 @@ void RepairLayeredPair(const std::string& xmlTarget) {
   if (keeps.empty()) return;
   TiXmlDocument xml;
   if (!XmlLoadFile(xml, xmlTarget)) return;
-  const std::string mark = PairMarkOfXml(xml);
+  const TPairMark mark = PairMarkOfXml(xml);
   bool whole = FileBelongs(binaryTarget, mark);
   for (size_t i = 0; i < keeps.size() && !whole; ++i) {
     const std::string kept = keeps[i] + kKeptName;

@@ -19,18 +19,33 @@ class CReplaceFile;
 // Empty for a path whose file name has no extension.
 std::string LayeredBinaryPath(const std::string& xmlPath);
 
-// The chunk of the binary part that holds the pair's mark.
+// The chunks of the binary part that hold the pair's mark: its times and
+// revision, and the save's own id.
 inline constexpr const char* kPairChunk = "pair";
+inline constexpr const char* kPairIdChunk = "pairid";
+// The attribute of the XML part's "UpdateTime" that holds the save's id.
+inline constexpr const char* kPairIdAttribute = "pairId";
 
-// The mark of an XML part: the time hashes of its creation and update times
-// and its revision, as they stand in the file. Empty when it has none of
-// them.
-std::string PairMarkOfXml(const TiXmlDocument& xml);
+// The mark of an XML part. The time hashes of its creation and update times
+// and its revision, as they stand in the file, are the same for two new
+// documents first saved to one path within a second; the id, drawn at
+// random for every save, tells them apart. Parts written before saves had
+// an id have none, and their binary parts no id chunk.
+struct TPairMark {
+  std::string times;  // empty when the XML part has no times at all
+  std::string id;
+};
+TPairMark PairMarkOfXml(const TiXmlDocument& xml);
+
+// A new id for a save: 64 bits of the system's random source, mixed with
+// the moment and the process, as 16 lower-case hex digits.
+std::string NewPairId();
 
 // Whether a binary part belongs with an XML part of that mark: it carries
-// the same mark, or none at all (written before parts were marked, or by
-// another program).
-bool PairMarkMatches(const CPackerDecode& chunks, const std::string& xmlMark);
+// the same times and the same id (both without one counting as the same),
+// or no mark at all (written before parts were marked, or by another
+// program).
+bool PairMarkMatches(const CPackerDecode& chunks, const TPairMark& xmlMark);
 
 // Puts two staged files in place, the binary part first. The old binary part
 // is kept meanwhile in a hidden folder beside it (".kvkeep-" followed by a

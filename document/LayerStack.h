@@ -72,7 +72,10 @@ void WalkLayerRange(const CMangaEngine& document, const TComposeOptions& options
         isBase = true;
         flush.kind = layer.GetBlendOp();
         flush.opacity = layer.GetAlpha();
-        base.color = layer.GetColor();
+        // The base takes the black-or-white choice as every other layer
+        // does, so that a monochrome picture keeps no colour of it; black
+        // ink leaves it its own colour.
+        base.color = options.monochrome ? ToMonochromeColor(layer.GetColor()) : layer.GetColor();
       }
     }
     const bool shown = layer.IsVisible() && (!layer.IsDraft() || options.includeDraft);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Why the PSD readers refuse a Photoshop file that is well formed: the
-// large-document format, 16 or 32 bits per channel, CMYK colour or
-// ZIP-compressed channels. The open command names the reason to the user.
+// large-document format, 16 or 32 bits per channel, CMYK colour,
+// ZIP-compressed channels or the layers of a Bitmap-mode image. The open
+// command names the reason to the user.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace gesk {
 
-enum class EPsdRefusal { kNone, kLargeDocument, kDeepChannels, kCmyk, kZip };
+enum class EPsdRefusal { kNone, kLargeDocument, kDeepChannels, kCmyk, kZip, kBitmapLayers };
 
 // The first of these the file shows, in the order above; kNone for a file
 // that shows none of them, is no PSD or cannot be read.

@@ -29,6 +29,7 @@
 #include "fileio/PsdRefusal.h"
 #include "image/Image32.h"
 #include "platform/MessageBoxHost.h"
+#include "support/DocumentFixture.h"
 #include "support/TempDir.h"
 #include "vector/VectorFile.h"
 
@@ -195,6 +196,8 @@ TEST_F(OpenDispatch, ARefusedPsdSaysWhy) {
       {corpus + "magick-16bit-rgba.psd", EPsdRefusal::kDeepChannels},
       {corpus + "magick-cmyk.psd", EPsdRefusal::kCmyk},
       {corpus + "magick-large.psd", EPsdRefusal::kLargeDocument},
+      {corpus + "magick-bitmap-layer.psd", EPsdRefusal::kBitmapLayers},
+      {corpus + "bad-zip-composite-cut.psd", EPsdRefusal::kZip},
       {corpus + "cut-magick-layers-50.psd", EPsdRefusal::kNone},
   };
   for (const auto& c : cases) {
@@ -203,6 +206,50 @@ TEST_F(OpenDispatch, ARefusedPsdSaysWhy) {
     const std::string why = SjisToUtf8(PsdRefusalText(c.why));
     EXPECT_EQ(Boxes().back(), Text(88) + "\n\n" + c.path + (why.empty() ? "" : "\n\n" + why));
     EXPECT_EQ(c.why == EPsdRefusal::kNone, why.empty()) << c.path;
+  }
+  EXPECT_EQ(Windows(), 0);
+}
+
+// Every kind of TIFF the reader refuses (ImageMagick's files of each kind)
+// says why after "Open failed" and the path, in the program's language; a
+// damaged one says only that.
+TEST_F(OpenDispatch, ARefusedTiffSaysWhy) {
+  answer = false;  // nor does the general import open them
+  const std::string corpus = "../fuzz/corpus/tiff/";
+  const struct {
+    const char* file;
+    const char* japanese;
+    const char* english;
+  } cases[] = {
+      {"bad-magick-lzw.tif", "LZW 圧縮された TIFF は", "LZW-compressed TIFF files"},
+      {"bad-magick-deflate.tif", "ZIP (Deflate) 圧縮された TIFF は",
+       "ZIP (Deflate)-compressed TIFF files"},
+      {"bad-magick-packbits.tif", "PackBits 圧縮された TIFF は", "PackBits-compressed TIFF files"},
+      {"bad-magick-g4.tif", "CCITT G4 圧縮された TIFF は", "CCITT G4-compressed TIFF files"},
+      {"bad-magick-tiled.tif", "タイル形式の TIFF は", "Tiled TIFF files"},
+      {"bad-magick-grey16.tif", "16 ビット/サンプルの TIFF は", "this file has 16."},
+      {"bad-magick-rgba.tif", "アルファチャンネルのある TIFF は", "with an alpha channel"},
+      {"bad-magick-palette.tif", "インデックスカラー (パレット) の TIFF は", "Palette (indexed colour)"},
+      {"bad-magick-planar.tif", "プラナー形式の) TIFF は", "separate colour planes"},
+      {"bad-magick-msb.tif", "ビッグエンディアン (Macintosh) の TIFF は", "Big-endian (Macintosh)"},
+      {"bad-strip-past-end.tif", nullptr, nullptr},
+  };
+  for (const int language : {0, 1}) {
+    const testing_doc::LanguageScope scope(language);
+    for (const auto& c : cases) {
+      const std::string path = corpus + c.file;
+      SCOPED_TRACE(path + " " + std::to_string(language));
+      ASSERT_TRUE(std::filesystem::exists(path));
+      EXPECT_FALSE(form->OpenFile(path, true));
+      const std::string failed = Text(88) + "\n\n" + path;
+      const char* why = language == 0 ? c.japanese : c.english;
+      if (why == nullptr) {
+        EXPECT_EQ(Boxes().back(), failed);
+        continue;
+      }
+      ASSERT_EQ(Boxes().back().substr(0, failed.size() + 2), failed + "\n\n");
+      EXPECT_NE(Boxes().back().find(why, failed.size()), std::string::npos) << Boxes().back();
+    }
   }
   EXPECT_EQ(Windows(), 0);
 }

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -942,6 +945,107 @@ TEST(LayeredDocument, ASaveKilledAnywhereOpensAsOneWholeDocument) {
   // The next save leaves only the pair.
   ASSERT_TRUE(WriteLayeredDocument(next.engine, path, nullptr));
   EXPECT_EQ(FilesIn(dir), 2u);
+}
+
+// Two new documents first saved to one path within one second carry the
+// same times and revision. A save of the second killed between its two
+// renames leaves its pixels beside the first one's XML part; the open still
+// tells them apart, puts the first one's kept pixels back and opens it
+// whole.
+TEST(LayeredDocument, NewDocumentsSavedWithinOneSecondAreNotMixed) {
+  TempDir dir;
+  const std::string path = dir / "page.kvx";
+  auto build = [](CMangaEngine& e, uint32_t pixel) {
+    e.ResetDocument(64, 48);
+    InsertLayer(e, kLayer32)->GetTile32().SetPixel(1, 1, pixel);
+  };
+  std::vector<uint8_t> firstXml, firstBin;
+  bool sameSecond = false;
+  // Each try starts as a second begins; one that a second turns in is made
+  // again.
+  for (int attempt = 0; attempt < 10 && !sameSecond; ++attempt) {
+    std::filesystem::remove_all(dir.Path());
+    std::filesystem::create_directories(dir.Path());
+    Doc first, second;
+    build(first.engine, 0xFF0000FFu);
+    build(second.engine, 0xFFFFFFFFu);
+    const std::time_t before = std::time(nullptr);
+    while (std::time(nullptr) == before) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const std::time_t start = std::time(nullptr);
+    ASSERT_TRUE(WriteLayeredDocument(first.engine, path, nullptr));
+    firstXml = TempDir::ReadBytes(path);
+    firstBin = TempDir::ReadBytes(dir / "page.kvxbin");
+    // Killed right after the binary part went in place.
+    ASSERT_TRUE(RunSaveKilledAt(EReplaceCall::kRename, 0, true, [&] {
+      return WriteLayeredDocument(second.engine, path, nullptr);
+    }));
+    sameSecond = std::time(nullptr) == start;
+  }
+  ASSERT_TRUE(sameSecond);
+  ASSERT_EQ(TempDir::ReadBytes(path), firstXml);
+  ASSERT_NE(TempDir::ReadBytes(dir / "page.kvxbin"), firstBin);
+  ASSERT_FALSE(NamesStartingWith(dir.Path().string(), ".kvkeep-").empty());
+  Doc back;
+  TOpenResult result;
+  ASSERT_TRUE(Read(back.engine, path, result));
+  EXPECT_EQ(back.engine.GetLayer(0)->GetTile32().GetPixel(1, 1), 0xFF0000FFu);
+  EXPECT_EQ(TempDir::ReadBytes(dir / "page.kvxbin"), firstBin);
+  EXPECT_TRUE(NamesStartingWith(dir.Path().string(), ".kvkeep-").empty());
+}
+
+// The mark's times and the save's id both tie the parts: a binary part
+// belongs when both agree, when it has no mark at all, and, for files
+// written before saves had an id, when neither part has an id.
+TEST(LayeredDocument, PairMarksWithAndWithoutTheSavesId) {
+  TempDir dir;
+  auto xml = [](const std::string& id) {
+    return Root("<CreateTime time=\"5\" timeHash=\"c\" /><UpdateTime time=\"6\" timeHash=\"u\" "
+                "rev=\"3\"" +
+                (id.empty() ? std::string() : " pairId=\"" + id + "\"") + " />");
+  };
+  auto chunk = [](const char* name, const std::string& text) {
+    return TChunk{name, std::vector<uint8_t>(text.begin(), text.end())};
+  };
+  const struct {
+    const char* name;
+    std::string xmlId;
+    std::vector<TChunk> chunks;
+    bool opens;
+  } cases[] = {
+      {"written before saves had an id", "", {chunk("pair", "c u 3")}, true},
+      {"no mark at all", "0123456789abcdef", {}, true},
+      {"same times and id",
+       "0123456789abcdef",
+       {chunk("pair", "c u 3"), chunk("pairid", "0123456789abcdef")},
+       true},
+      {"another save's id",
+       "0123456789abcdef",
+       {chunk("pair", "c u 3"), chunk("pairid", "0123456789abcdee")},
+       false},
+      {"pixels of an older save without an id", "0123456789abcdef", {chunk("pair", "c u 3")}, false},
+      {"an XML part of an older save", "", {chunk("pair", "c u 3"), chunk("pairid", "01")}, false},
+      {"other times, same id",
+       "0123456789abcdef",
+       {chunk("pair", "c u 4"), chunk("pairid", "0123456789abcdef")},
+       false},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    TOpenResult result;
+    EXPECT_EQ(Read(d.engine, WritePair(dir, xml(c.xmlId), c.chunks), result), c.opens) << c.name;
+  }
+  // Every save draws its own id, so two saves of one document in one
+  // second still differ.
+  Doc page;
+  BuildMixed(page.engine);
+  ASSERT_TRUE(WriteLayeredDocument(page.engine, dir / "a.kvx", nullptr));
+  page.engine.SetRevision(0);
+  ASSERT_TRUE(WriteLayeredDocument(page.engine, dir / "b.kvx", nullptr));
+  TiXmlDocument a, b;
+  ASSERT_TRUE(XmlLoadFile(a, dir / "a.kvx"));
+  ASSERT_TRUE(XmlLoadFile(b, dir / "b.kvx"));
+  EXPECT_EQ(PairMarkOfXml(a).id.size(), 16u);
+  EXPECT_NE(PairMarkOfXml(a).id, PairMarkOfXml(b).id);
 }
 
 // Parts of two different saves cannot be made whole when nothing that

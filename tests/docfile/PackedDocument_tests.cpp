@@ -11,6 +11,7 @@
 #include "base/CrtRandom.h"
 #include "base/LittleEndian.h"
 #include "docfile/LayeredDocument.h"
+#include "document/Packer.h"
 #include "image/Image32.h"
 #include "support/AllocationWatch.h"
 #include "support/DocumentFixture.h"
@@ -112,14 +113,22 @@ TEST(PackedDocument, TwoSavesDifferOnlyInTheUpdateAndRevision) {
   ASSERT_NE(ea.find("rev=\"1\""), std::string::npos);
   ASSERT_NE(eb.find("rev=\"2\""), std::string::npos);
   // The binary part's mark, last in the file, repeats the update's time
-  // hash and the revision.
+  // hash and the revision, and then, in a chunk of its own, the save's id.
   const auto mark = [](const std::string& e, const char* rev) {
     const size_t at = e.find("timeHash=\"") + 10;
     return " " + e.substr(at, 32) + " " + rev;
   };
+  const auto id = [](const std::string& e) {
+    const size_t at = e.find("pairId=\"") + 8;
+    return e.substr(at, 16);
+  };
+  ASSERT_NE(id(ea), id(eb));
+  ASSERT_EQ(b.substr(b.size() - 16), id(eb));
+  b.replace(b.size() - 16, 16, id(ea));
   const std::string ma = mark(ea, "1"), mb = mark(eb, "2");
-  ASSERT_EQ(b.substr(b.size() - mb.size()), mb);
-  b.replace(b.size() - mb.size(), mb.size(), ma);
+  const size_t markEnd = b.size() - 16 - kPackerHeaderSize;
+  ASSERT_EQ(b.substr(markEnd - mb.size(), mb.size()), mb);
+  b.replace(markEnd - mb.size(), mb.size(), ma);
   b.replace(b.find(eb), eb.size(), ea);
   EXPECT_EQ(a.substr(12), b.substr(12));
   EXPECT_EQ(a.size(), b.size());

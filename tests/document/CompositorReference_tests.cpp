@@ -479,7 +479,7 @@ std::vector<uint32_t> ModelBand(CMangaEngine& doc, const TComposeOptions& o, int
           if (ClipBase(doc, i)) {
             G = Unpack(0), haveG = true, isBase = true;
             qKind = NormalKind(l.GetMode()), qOp = l.GetAlpha();
-            rColour = l.GetColor();
+            rColour = o.monochrome ? Mono(l.GetColor()) : l.GetColor();
           }
         }
         const int px = dx + l.GetOffsetX(), py = l.GetOffsetY() + y0;

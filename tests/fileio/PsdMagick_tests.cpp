@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "fileio/PngWrite.h"
 #include "fileio/PsdComposite.h"
 #include "fileio/PsdRead.h"
+#include "fileio/PsdRefusal.h"
 #include "fileio/PsdTools.h"
 #include "fileio/PsdWrite.h"
 #include "support/DocumentFixture.h"
@@ -107,6 +109,74 @@ TEST(PsdMagick, OurFlatFilesDecodeAlike) {
       EXPECT_EQ(MagickDecoded(path), Pixels(ours));
     }
   }
+}
+
+// A page whose clip groups stand on a dark red 8-bit and a dark red 1-bit
+// base, each with a clipping layer over part of it, saved with the
+// black-or-white option: ImageMagick's merged image is the one of the same
+// page whose bases are black already, and no pixel keeps the red.
+TEST(PsdMagick, MonochromeMergedImageTurnsClipBasesBlackOrWhite) {
+  ASSERT_TOOL("convert");
+  TempDir dir;
+  constexpr uint32_t kDarkRed = 0xFF780000;
+  auto save = [&](uint32_t baseColour, const std::string& path) {
+    Doc d;
+    d.engine.NewCanvas(16, 10, kLayer32);
+    d.engine.GetLayer(0)->GetTile32().FillAll(0xFFFFFFFF);
+    CMangaLayer* grey = InsertLayer(d.engine, kLayer8);
+    grey->SetColor(baseColour);
+    for (int y = 1; y < 5; ++y) {
+      for (int x = 1; x < 8; ++x) grey->GetTile8().SetPixel(x, y, x == 7 ? 128 : 255);
+    }
+    CMangaLayer* blue = InsertLayer(d.engine, kLayer32);
+    blue->GetProperties().clipping = 1;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 5; x < 10; ++x) blue->GetTile32().SetPixel(x, y, 0xFF2040C0);
+    }
+    CMangaLayer* ink = InsertLayer(d.engine, kLayer1);
+    ink->SetColor(baseColour);
+    for (int y = 6; y < 9; ++y) {
+      for (int x = 2; x < 13; ++x) ink->GetTile1().SetPixel(x, y, 1);
+    }
+    CMangaLayer* yellow = InsertLayer(d.engine, kLayer8);
+    yellow->SetColor(0xFFFFEE00);  // white when forced
+    yellow->GetProperties().clipping = 1;
+    for (int y = 0; y < 10; ++y) {
+      for (int x = 8; x < 15; ++x) yellow->GetTile8().SetPixel(x, y, 255);
+    }
+    TSaveOptions options;
+    options.monochrome = 1;
+    ASSERT_TRUE(WritePsdDocument(path, d.engine, options, nullptr, nullptr, nullptr));
+  };
+  const std::string red = dir / "red.psd", black = dir / "black.psd";
+  save(kDarkRed, red);
+  save(0xFF000000, black);
+  const std::vector<uint32_t> merged = MagickDecoded(red + "[0]");
+  ASSERT_EQ(merged.size(), 160u);
+  EXPECT_EQ(merged, MagickDecoded(black + "[0]"));
+  EXPECT_EQ(std::count(merged.begin(), merged.end(), kDarkRed), 0);
+  // Black where a base shows, white where the yellow covers the 1-bit one.
+  EXPECT_EQ(merged[2 * 16 + 2], 0xFF000000u);
+  EXPECT_EQ(merged[7 * 16 + 3], 0xFF000000u);
+  EXPECT_EQ(merged[7 * 16 + 10], 0xFFFFFFFFu);
+  CImage32 ours;
+  ASSERT_TRUE(ReadPsdComposite(red, ours));
+  EXPECT_EQ(Pixels(ours), merged);
+}
+
+// ImageMagick's Bitmap-mode file with a layer: the layer's packed bits are
+// refused for that reason, and the composite reads as ImageMagick reads it.
+TEST(PsdMagick, ItsBitmapFileWithALayerIsRefusedAndItsCompositeReads) {
+  ASSERT_TOOL("convert");
+  const std::string path = "../fuzz/corpus/psd_document/magick-bitmap-layer.psd";
+  Doc d;
+  EXPECT_FALSE(ReadPsdDocument(path, d.engine, true, false, nullptr));
+  EXPECT_EQ(ProbePsdRefusal(path), EPsdRefusal::kBitmapLayers);
+  CImage32 composite;
+  ASSERT_TRUE(ReadPsdComposite(path, composite));
+  const std::vector<uint32_t> magick = MagickDecoded(path + "[0]");
+  ASSERT_EQ(magick.size(), 160u);
+  EXPECT_EQ(Pixels(composite), magick);
 }
 
 TEST(PsdMagick, ItsLayeredFilesOpenWithTheSameLayers) {

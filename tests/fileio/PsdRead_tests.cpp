@@ -359,8 +359,9 @@ namespace {
 // The fuzz corpus holds our files, ImageMagick's and files cut short: the
 // whole 8-bit RGB, grey, indexed and bitmap ones open; ImageMagick's 16-bit,
 // CMYK and large-document ones do not, nor its ZIP layers (its ZIP file's
-// composite is packed, and reads), and each of those is refused for its
-// reason; the cut ones do not open.
+// composite is packed, and reads) or the packed bits of a Bitmap file's
+// layer (its composite reads), and each of those is refused for its reason;
+// the cut ones do not open.
 TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutOrRefusedForTheirReason) {
   const std::map<std::string, EPsdRefusal> refused = {
       {"magick-16bit-bilevel.psd", EPsdRefusal::kDeepChannels},
@@ -368,6 +369,7 @@ TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutOrRefusedForTheirReason) {
       {"magick-cmyk.psd", EPsdRefusal::kCmyk},
       {"magick-large.psd", EPsdRefusal::kLargeDocument},
       {"magick-zip.psd", EPsdRefusal::kZip},
+      {"magick-bitmap-layer.psd", EPsdRefusal::kBitmapLayers},
   };
   for (const char* prefix : {"ours-", "magick-", "cut-"}) {
     for (const std::string& path : CorpusFiles("psd_document", prefix)) {
@@ -380,7 +382,8 @@ TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutOrRefusedForTheirReason) {
       EXPECT_EQ(Read(path, d.engine), !cut && why == EPsdRefusal::kNone);
       CImage32 composite;
       EXPECT_EQ(ReadPsdComposite(path, composite),
-                !cut && (why == EPsdRefusal::kNone || why == EPsdRefusal::kZip));
+                !cut && (why == EPsdRefusal::kNone || why == EPsdRefusal::kZip ||
+                         why == EPsdRefusal::kBitmapLayers));
       if (!cut) EXPECT_EQ(ProbePsdRefusal(path), why);
     }
   }
@@ -430,6 +433,20 @@ TEST(ProbePsdRefusal, ReadsTheReasonFromTheFields) {
       {"last channel ZIP with prediction", with(last, 3), EPsdRefusal::kZip},
       {"composite ZIP", with(l.imageAt, 2), EPsdRefusal::kZip},
       {"composite compression 4", with(l.imageAt, 4), EPsdRefusal::kNone},
+      // No layer section, and nothing after the composite's compression.
+      {"flat, composite ZIP and cut after it",
+       FileBytes("../fuzz/corpus/psd_document/bad-zip-composite-cut.psd"), EPsdRefusal::kZip},
+      {"layered, composite ZIP and cut after it",
+       [&] {
+         Bytes b = with(l.imageAt, 3);
+         b.resize(l.imageAt + 2);
+         return b;
+       }(),
+       EPsdRefusal::kZip},
+      {"Bitmap with a layer", FileBytes("../fuzz/corpus/psd_document/magick-bitmap-layer.psd"),
+       EPsdRefusal::kBitmapLayers},
+      {"Bitmap without layers", FileBytes("../fuzz/corpus/psd_document/ours-flat1.psd"),
+       EPsdRefusal::kNone},
       {"no signature",
        [&] {
          Bytes b = good;

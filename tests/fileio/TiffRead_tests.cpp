@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/LittleEndian.h"
 #include "fileio/FileTools.h"
 #include "fileio/ImageImport.h"
+#include "fileio/TiffRefusal.h"
 #include "fileio/TiffWrite.h"
 #include "support/TempDir.h"
 
@@ -275,6 +278,83 @@ TEST(ReadTiffTiles, RefusesWhatIsOutsideTheSubset) {
   EXPECT_EQ(OpenFailedMessage("/scans/a.tif"),
             "\203t\203@\203C\203\213\202\314\223\307\202\335\215\236\202\335\202\311\216\270"
             "\224s\202\265\202\334\202\265\202\275\n\n/scans/a.tif");
+}
+
+// The reason of a refusal comes from the first directory's fields, in
+// either byte order: each of ImageMagick's refused kinds and the hand-made
+// ones names its own, the first in the order compression, tiles, palette,
+// sample bits, alpha, planes, byte order when a file shows several
+// (ImageMagick's palette file has 4-bit samples); the files the reader
+// takes, damaged files and files that are no TIFF name none.
+TEST(ProbeTiffRefusal, NamesTheFirstReasonTheDirectoryShows) {
+  TempDir dir;
+  const TOwnFiles own(dir);
+  auto patched = [&](const Bytes& file, std::initializer_list<std::pair<uint16_t, uint32_t>> tags) {
+    Bytes b = file;
+    for (const auto& [tag, value] : tags) StoreLE32(EntryValue(b, tag), value);
+    return b;
+  };
+  const std::string corpus = "../fuzz/corpus/tiff/";
+  auto file = [&](const char* name) { return TempDir::ReadBytes(corpus + name); };
+  const struct {
+    std::string name;
+    Bytes file;
+    ETiffRefusal why;
+    uint32_t detail;  // the compression or the bits, where the reason has one
+  } cases[] = {
+      {"LZW", file("bad-magick-lzw.tif"), ETiffRefusal::kCompressed, 5},
+      {"Deflate", file("bad-magick-deflate.tif"), ETiffRefusal::kCompressed, 8},
+      {"PackBits", file("bad-magick-packbits.tif"), ETiffRefusal::kCompressed, 32773},
+      {"G4", file("bad-magick-g4.tif"), ETiffRefusal::kCompressed, 4},
+      {"grey LZW", file("bad-lzw.tif"), ETiffRefusal::kCompressed, 5},
+      {"tiled", file("bad-magick-tiled.tif"), ETiffRefusal::kTiled, 0},
+      {"16-bit", file("bad-magick-grey16.tif"), ETiffRefusal::kSampleBits, 16},
+      {"16-bit by hand", file("bad-16bit-grey.tif"), ETiffRefusal::kSampleBits, 16},
+      {"4-bit", patched(own.greyFile, {{258, 4}}), ETiffRefusal::kSampleBits, 4},
+      {"palette", file("bad-magick-palette.tif"), ETiffRefusal::kPalette, 0},
+      {"palette by hand", file("bad-palette.tif"), ETiffRefusal::kPalette, 0},
+      {"RGBA", file("bad-magick-rgba.tif"), ETiffRefusal::kAlpha, 0},
+      {"grey with a second sample", patched(own.greyFile, {{277, 2}}), ETiffRefusal::kAlpha, 0},
+      {"planar", file("bad-magick-planar.tif"), ETiffRefusal::kPlanar, 0},
+      {"big-endian", file("bad-magick-msb.tif"), ETiffRefusal::kBigEndian, 0},
+      {"16-bit LZW palette", patched(own.greyFile, {{259, 5}, {258, 16}, {262, 3}}),
+       ETiffRefusal::kCompressed, 5},
+      {"16-bit grey with a second sample", patched(own.greyFile, {{258, 16}, {277, 2}}),
+       ETiffRefusal::kSampleBits, 16},
+      {"ours", own.colourFile, ETiffRefusal::kNone, 0},
+      {"ImageMagick's in strips", file("magick-grey-strips.tif"), ETiffRefusal::kNone, 0},
+      {"strip past the end", file("bad-strip-past-end.tif"), ETiffRefusal::kNone, 0},
+      {"directory past the end",
+       [&] {
+         Bytes b = own.greyFile;
+         StoreLE32(b.data() + 4, uint32_t(b.size()));
+         return b;
+       }(),
+       ETiffRefusal::kNone, 0},
+      {"header only", Bytes(own.greyFile.begin(), own.greyFile.begin() + 8), ETiffRefusal::kNone,
+       0},
+      {"mixed byte order mark",
+       [&] {
+         Bytes b = own.greyFile;
+         b[0] = 'M';
+         return b;
+       }(),
+       ETiffRefusal::kNone, 0},
+      {"empty", Bytes(), ETiffRefusal::kNone, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / "x.tif";
+    TempDir::Write(path, std::string(c.file.begin(), c.file.end()));
+    for (const TTiffRefusal& found :
+         {ProbeTiffRefusal(std::span<const uint8_t>(c.file)), ProbeTiffRefusal(path)}) {
+      EXPECT_EQ(found.why, c.why);
+      if (c.why == ETiffRefusal::kCompressed) EXPECT_EQ(found.compression, c.detail);
+      if (c.why == ETiffRefusal::kSampleBits) EXPECT_EQ(found.bits, c.detail);
+      EXPECT_EQ(TiffRefusalText(found).empty(), c.why == ETiffRefusal::kNone);
+    }
+  }
+  EXPECT_EQ(ProbeTiffRefusal(dir / "missing.tif").why, ETiffRefusal::kNone);
 }
 
 }  // namespace

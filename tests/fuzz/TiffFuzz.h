@@ -6,12 +6,14 @@
 #include <span>
 
 #include "fileio/TiffRead.h"
+#include "fileio/TiffRefusal.h"
 
 // One fuzz input as a TIFF file, read into tiled and into plain images: both
 // readers must agree on the answer, the depth, the resolution and every
-// pixel.
+// pixel. The reason for a refusal is read from any input.
 inline void FuzzTiffInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);
+  gesk::ProbeTiffRefusal(file);
   gesk::CImageTile32 tiles32;
   gesk::CImageTile8 tiles8;
   gesk::CImageTile1 tiles1;
