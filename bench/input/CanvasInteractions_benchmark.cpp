@@ -423,7 +423,13 @@ void BM_UndoRedo(benchmark::State& state) {
           brush.SetKindPen();
         brush.width = brushes[b].width;
         for (int round = 0; round < 20; ++round) {
+          const int32_t before = w.undo.GetChangeCounter();
           Stroke(w);
+          // A stroke that left no step would make the undo figures empty.
+          if (w.undo.GetChangeCounter() == before) {
+            state.SkipWithError("a stroke left no undo step");
+            return;
+          }
           firstUndo[b].Time([&] { w.UndoOrRedo(0); });
           firstRedo[b].Time([&] { w.UndoOrRedo(1); });
           for (int i = 0; i < 2; ++i) {
