@@ -25,15 +25,13 @@
 // time and of the calling thread's processor time. "First" interactions are
 // timed once per round of state change, over many rounds. The anchor is the
 // window's repaint, a present of the view's picture, timed the same way in
-// the same run. Only the Qt widgets' own painting (status bar, panel labels)
-// is left out.
+// the same run. Left out: what only Qt draws (the status bar, the panels'
+// labels and sliders) and the screen's side of a present.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
