@@ -25,21 +25,8 @@ int MakeEven(int v) {
 
 }  // namespace
 
-namespace {
-
-// A number for each view made.
-uint64_t NextViewNumber() {
-  static std::atomic<uint64_t> lastView{0};
-  return ++lastView;
-}
-
-}  // namespace
-
 CMangaView::CMangaView()
-    : info_(std::make_unique<CMangaViewInfo>(this)),
-      rulerH_(8, 8),
-      rulerV_(8, 8),
-      markView_(NextViewNumber() << kMarkViewShift) {
+    : info_(std::make_unique<CMangaViewInfo>(this)), rulerH_(8, 8), rulerV_(8, 8) {
   ForgetScrollImage();
   floatingMip32_.SetSource(&floating32_);
   floatingMip8_.SetSource(&floating8_);
@@ -89,7 +76,7 @@ int64_t CMangaView::GetMemoryUse() const {
        {&workImage_, &composeImage_, &partialImage_, &kept_.image, &finished_.image, &held_.image,
         &spare_})
     bytes += int64_t(image->CapacityBytes());
-  for (const auto& copy : vectorCopies_) bytes += int64_t(copy->image.CapacityBytes());
+  bytes += vectorCaches_.CapacityBytes();
   for (const auto& group : bandGroups_) bytes += int64_t(group->CapacityBytes());
   for (const auto& scratch : bandScratch_) bytes += int64_t(scratch->image.CapacityBytes());
   bytes += LayerTileBytes(preview32_.CountTiles(), kLayer32);

@@ -22,6 +22,7 @@
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
 #include "view/MangaViewInfo.h"
+#include "view/VectorCaches.h"
 
 namespace gesk {
 
@@ -229,17 +230,17 @@ class CMangaView : public IViewExtent {
   // The number of vector layer caches drawn since the view was created.
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
   // How many of them kept pixels of the cache's last picture.
-  int64_t GetVectorCacheKeptCount() const { return vectorCacheKeptCount_; }
+  int64_t GetVectorCacheKeptCount() const { return vectorCaches_.GetKeptCount(); }
   // Parts of flat vector caches painted cell by cell.
-  int64_t GetFlatCellPaintCount() const { return flatCellPaintCount_; }
+  int64_t GetFlatCellPaintCount() const { return vectorCaches_.GetFlatCellPaintCount(); }
   // Flat vector caches of this view's last picture painted whole where they
   // moved, instead of moving the part still in view.
-  int64_t GetVectorCacheRepaintCount() const { return vectorCacheRepaintCount_; }
+  int64_t GetVectorCacheRepaintCount() const { return vectorCaches_.GetRepaintCount(); }
   // Flat vector caches drawn into a composite straight from their fills,
   // a band at a time (the default); off, blitted from the caches. The same
   // pixels either way. The count is of bands drawn from the fills.
-  void SetFillsComposedStraight(bool on) { fillsStraight_ = on; }
-  int64_t GetFillComposeCount() const { return fillComposeCount_.load(); }
+  void SetFillsComposedStraight(bool on) { vectorCaches_.SetFillsStraight(on); }
+  int64_t GetFillComposeCount() const { return vectorCaches_.GetFillComposeCount(); }
   // A clip group's other layers drawn, and the group flushed, only under
   // its base's present tiles, outside which its picture stays transparent
   // (the default); off, over the whole band. The same pixels either way.
@@ -309,8 +310,8 @@ class CMangaView : public IViewExtent {
   int GetSubImageOffsetY() const { return subImageY_; }
   void SetSubImageOffset(int x, int y) { subImageX_ = x, subImageY_ = y; }
   // Canvas position of the vector caches' top-left pixel.
-  int GetVectorCacheOriginX() const { return vectorCacheX_; }
-  int GetVectorCacheOriginY() const { return vectorCacheY_; }
+  int GetVectorCacheOriginX() const { return vectorCaches_.OriginX(); }
+  int GetVectorCacheOriginY() const { return vectorCaches_.OriginY(); }
   // The canvas rect a full render composites with the current work image,
   // zoom and scroll: held on the canvas and, below zoom 1, widened to whole
   // mip pixels. Empty when the canvas lies outside.
@@ -354,12 +355,6 @@ class CMangaView : public IViewExtent {
   void ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
                     const TComposePart& nextPart, const NRECT& rect, int level, double s,
                     const NRECT& clip, const TBandDone* done = nullptr);
-  // A composite band's vector layer: what blitting the layer's cache at
-  // (x, y) of `onto` with param, within clip, draws, drawn from the fills
-  // the cache holds when it holds this view's picture of flat rectangles
-  // and few of them meet the clip; false, drawing nothing, otherwise.
-  bool ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param, CMangaLayer& layer, int x,
-                              int y, const NRECT& clip);
   // The visible layers alone, bottom first, each from its mip level.
   void CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
                        bool skipVectors);
@@ -602,8 +597,6 @@ class CMangaView : public IViewExtent {
   double renderScale_ = 1.0;
   double canvasOriginX_ = 0;
   double canvasOriginY_ = 0;
-  int vectorCacheX_ = 0;
-  int vectorCacheY_ = 0;
   int subImageX_ = 0;
   int subImageY_ = 0;
   uint8_t brushOutlineValid_ = 0;
@@ -617,11 +610,6 @@ class CMangaView : public IViewExtent {
   int64_t composeCount_ = 0;
   int64_t renderCount_ = 0;
   int64_t vectorRenderCount_ = 0;
-  int64_t vectorCacheKeptCount_ = 0;
-  int64_t flatCellPaintCount_ = 0;
-  int64_t vectorCacheRepaintCount_ = 0;
-  bool fillsStraight_ = true;
-  std::atomic<int64_t> fillComposeCount_{0};
   bool groupsWithinBase_ = true;
   std::atomic<int64_t> groupWithinBaseCount_{0};
   int64_t finishedInComposeCount_ = 0;
@@ -724,29 +712,9 @@ class CMangaView : public IViewExtent {
                             const NRECT& I, int level, double s, const std::vector<NRECT>& pieces);
   // The canvas rect in mip pixels of the level, grown by one each way.
   static NRECT MipRectOf(const NRECT& canvas, double s);
-  // The vector layers' caches as the last composite used them, to tell
-  // where a new render of them changed.
-  struct TVectorCopy {
-    const CMangaLayer* layer = nullptr;
-    uint64_t journal = 0;
-    int x = 0, y = 0;
-    double s = 0;
-    bool seen = false;
-    CReusedImage32 image;
-    // image holds the cache as last drawn (the flat path keeps none).
-    bool imageValid = false;
-    // The cache's mark and size as last drawn, and the fills it was drawn
-    // from when every shown object is a flat rectangle.
-    uint64_t mark = 0;
-    int w = 0, h = 0;
-    bool flat = false;
-    std::vector<TFlatFill> fills;
-  };
-  std::vector<std::unique_ptr<TVectorCopy>> vectorCopies_;
-  // Where the vector caches changed since the last full composite: canvas
-  // pixels, or anywhere.
-  std::vector<NRECT> vectorChanged_;
-  std::vector<NRECT> rectScratch_;
+  // The vector layers' caches as this view drew them, and where they
+  // changed since the last full composite.
+  CVectorCaches vectorCaches_;
   // The rects the layers' journals give, and the parts of a render's change.
   std::vector<NRECT> journalScratch_, pieceScratch_;
   int workBandRows_ = 0;
@@ -772,31 +740,10 @@ class CMangaView : public IViewExtent {
   std::vector<std::unique_ptr<TBandScratch>> bandScratch_;
   // The band of the work image each picture row reads, as a band reduces.
   std::vector<int> bandOfRow_;
-  bool vectorChangedAll_ = true;
-  void NoteVectorCache(CMangaLayer& layer, const CImage32& cache, double s,
-                       const std::vector<TFlatFill>* fills);
-  TVectorCopy* FindVectorCopy(const CMangaLayer& layer);
-  void MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy) const;
-  // The marks this view leaves on the vector layers' caches carry its own
-  // number in their top bits, by which it tells a cache another view of the
-  // document drew last (at its own zoom and place).
-  static constexpr int kMarkViewShift = 40;
-  const uint64_t markView_;
-  bool IsVectorCacheFromOtherView(const CMangaLayer& layer) const;
   // The vector layers whose caches another view drew since this one drew
   // them, drawn again as this view's last full render drew them, for a
   // render that composites them without drawing them first.
   void TakeBackVectorCaches();
-  // Records a changed cache rect d (cache pixels at scale s) in canvas pixels.
-  void NoteVectorChange(const NRECT& d, double s);
-  // Redraws a cache of flat fills from its last picture (this view's, at the
-  // same scale): the part still in view is kept, and only what the view
-  // newly shows and where the fills differ is drawn again. False, changing
-  // nothing, when the last picture cannot serve.
-  bool RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache, int w, int h, double s,
-                             const std::vector<TFlatFill>& fills);
-  std::vector<TFlatFill> flatScratch_;
-  std::vector<NRECT> flatDirty_, flatChanged_;
   // Canvas rects partial renders drew since the last full render.
   NRECT partialDrawn_;
   // Something other than the view image was shown in the window since the
@@ -920,7 +867,6 @@ class CMangaView : public IViewExtent {
   // that zoom steps map no fresh pages; `reserved_` holds what they were
   // sized for, and the composite size the vector layers' caches reserve.
   void ReserveRenderImages();
-  void ReserveVectorCache(CReusedImage32& image) const;
   struct TReserved {
     int viewW = -1, viewH = -1, canvasW = -1, canvasH = -1;
     int composeW = 0, composeH = 0;

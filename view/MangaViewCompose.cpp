@@ -58,10 +58,11 @@ bool DrawLevel(CImage32& target, const TBltParam32& param, int x, int y, const T
 // layer; every draw limited to the band.
 class CViewComposeSink {
  public:
-  CViewComposeSink(CMangaView& view, CImage32& target, CBandGroup& group, const NRECT& rect,
-                   int level, double s, const NRECT& band, bool drawFloating, bool skipVectors,
-                   bool groupParts)
+  CViewComposeSink(CMangaView& view, CVectorCaches& vectorCaches, CImage32& target,
+                   CBandGroup& group, const NRECT& rect, int level, double s, const NRECT& band,
+                   bool drawFloating, bool skipVectors, bool groupParts)
       : view_(view),
+        vectorCaches_(vectorCaches),
         target_(target),
         group_(group),
         rect_(rect),
@@ -183,9 +184,9 @@ class CViewComposeSink {
     CMangaLayer& layer = *d.layer;
     if (d.depth == kLayerVector) {
       if (skipVectors_) return;
-      const int x = FloorToInt(s_ * (double(view_.GetVectorCacheOriginX()) - rect_.x)) - ox;
-      const int y = FloorToInt(s_ * (double(view_.GetVectorCacheOriginY()) - rect_.y)) - oy;
-      if (!view_.ComposeFlatVectorLayer(onto, d.param, layer, x, y, clip))
+      const int x = FloorToInt(s_ * (double(vectorCaches_.OriginX()) - rect_.x)) - ox;
+      const int y = FloorToInt(s_ * (double(vectorCaches_.OriginY()) - rect_.y)) - oy;
+      if (!vectorCaches_.ComposeFlat(onto, d.param, layer, x, y, clip))
         onto.BlitRect(d.param, clip.x, clip.y, layer.GetViewCache(), clip.x - x, clip.y - y,
                       clip.width, clip.height);
       if (d.intoGroup) group_.AddDirty(clip);
@@ -284,6 +285,7 @@ class CViewComposeSink {
   }
 
   CMangaView& view_;
+  CVectorCaches& vectorCaches_;
   CImage32& target_;
   CBandGroup& group_;
   NRECT rect_;
@@ -386,8 +388,8 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
       for (int y = band.y; y < band.y + band.height; ++y)
         std::copy_n(p.under->RowAddress(y) + band.x, band.width, onto.RowAddress(y) + band.x);
     }
-    CViewComposeSink sink(*this, onto, group, rect, level, s, band, p.drawFloating, p.skipVectors,
-                          groupsWithinBase_);
+    CViewComposeSink sink(*this, vectorCaches_, onto, group, rect, level, s, band, p.drawFloating,
+                          p.skipVectors, groupsWithinBase_);
     WalkLayerRange(*engine_, options, sink, p.first, p.end);
     if (sink.FlushedInParts() > 0)
       groupWithinBaseCount_.fetch_add(sink.FlushedInParts(), std::memory_order_relaxed);
@@ -484,10 +486,9 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   const TRenderScales t = RenderScalesFor(info_->GetScale());
   const double s = t.s;
   const NRECT r = GetFullRenderCanvasRect();
-  vectorCacheX_ = r.x;
-  vectorCacheY_ = r.y;
+  vectorCaches_.SetOrigin(r.x, r.y);
   CReusedImage32& cache = layer->GetViewCacheUnpainted();
-  ReserveVectorCache(cache);
+  vectorCaches_.Reserve(cache);
   const int w = std::max(1, TruncToInt32Saturated(r.width * s));
   const int h = std::max(1, TruncToInt32Saturated(r.height * s));
 
@@ -526,7 +527,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
 
   // When every shown object is a flat rectangle the cache is told by its
   // fills, and redrawn only where they or the view changed.
-  std::vector<TFlatFill>& fills = flatScratch_;
+  std::vector<TFlatFill>& fills = vectorCaches_.FillScratch();
   fills.clear();
   bool flat = true;
   for (int32_t k = 0; k < objects.GetCount() && flat; ++k) {
@@ -539,13 +540,13 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   // Memory running out part way leaves every vector cache to the next
   // composite whole.
   struct TAllOnThrow {
-    bool& all;
+    CVectorCaches& caches;
     int uncaught = std::uncaught_exceptions();
     ~TAllOnThrow() {
-      if (std::uncaught_exceptions() > uncaught) all = true;
+      if (std::uncaught_exceptions() > uncaught) caches.MarkAllChanged();
     }
-  } allOnThrow{vectorChangedAll_};
-  if (flat && RedrawFlatVectorCache(*layer, cache, w, h, s, fills)) {
+  } allOnThrow{vectorCaches_};
+  if (flat && vectorCaches_.RedrawFlat(*layer, cache, w, h, s, fills)) {
     // The handles as a whole render leaves them.
     for (int32_t k = 0; k < objects.GetCount(); ++k) {
       const CMangaVector& object = *objects.GetItem(k);
@@ -554,7 +555,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
     return;
   }
 
-  // Until NoteVectorCache marks it, the cache holds no view's picture.
+  // Until the caches' Note marks it, the cache holds no view's picture.
   layer->SetViewCacheMark(0);
   layer->DropViewCacheFills();
   cache.Resize(w, h);
@@ -577,7 +578,16 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
       for (auto& vertex : object.GetVertices3D()) toCanvas(vertex);
     }
   }
-  NoteVectorCache(*layer, cache, s, flat ? &fills : nullptr);
+  vectorCaches_.Note(*layer, cache, s, flat ? &fills : nullptr);
+}
+
+void CMangaView::TakeBackVectorCaches() {
+  if (!engine_) return;
+  for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) {
+    const CMangaLayer* layer = engine_->GetLayer(i);
+    if (layer && layer->GetType() == kLayerVector && vectorCaches_.IsFromOtherView(*layer))
+      RenderVectorLayer(i, false);
+  }
 }
 
 }  // namespace gesk

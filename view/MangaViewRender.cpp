@@ -704,9 +704,9 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   // changed of the composite since the last full render; a composite made
   // whole finishes the picture band by band as it is made.
   uint32_t start = GetTickMs();
-  for (auto& copy : vectorCopies_) copy->seen = false;
+  vectorCaches_.BeginSweep();
   UpdateVectorLayers(true, false, -1);
-  std::erase_if(vectorCopies_, [](const auto& copy) { return !copy->seen; });
+  vectorCaches_.EndSweep();
   NRECT changed;
   bool all = true, finished = false;
   std::vector<NRECT>& pieces = pieceScratch_;
@@ -1110,7 +1110,7 @@ void CMangaView::ReserveRenderImages() {
   // copied back to the other end.
   for (CReusedImage32* image : {&kept_.image, &finished_.image, &held_.image, &spare_})
     image->Reserve(want.composeW, want.composeH + want.composeH / 4);
-  for (auto& copy : vectorCopies_) ReserveVectorCache(copy->image);
+  vectorCaches_.SetReserve(want.composeW, want.composeH);
   // A band of work rows made apart, with the rows either side of it.
   try {
     ProvideBandScratch(ThreadCount());
@@ -1134,10 +1134,6 @@ void CMangaView::ReserveRenderImages() {
 int CMangaView::WorkBandRows(int width) const {
   // About 256 KB.
   return workBandRows_ > 0 ? workBandRows_ : std::max(8, (256 << 10) / (4 * std::max(1, width)));
-}
-
-void CMangaView::ReserveVectorCache(CReusedImage32& image) const {
-  image.Reserve(reserved_.composeW, reserved_.composeH);
 }
 
 CMangaView::TGridState CMangaView::CurrentGridState() const {
