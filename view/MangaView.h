@@ -22,6 +22,8 @@
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
 #include "view/MangaViewInfo.h"
+#include "view/ScrollCache.h"
+#include "view/ScrollImage.h"
 #include "view/VectorCaches.h"
 
 namespace gesk {
@@ -47,17 +49,6 @@ struct TPaintFlags {
   // image, never smoothed.
   uint8_t fast = 0;
   void Clear() { cached = refresh = fast = 0; }
-};
-
-// One tile of the scroll cache: 256 x 256 composited pixels of the canvas
-// at (x, y) and mip scale `scale`, vector layers left out.
-struct TScrollCacheEntry {
-  int stamp = 0;     // the cache clock at the last use
-  int useCount = 0;  // hits since the entry was filled
-  int x = -999;
-  int y = -999;
-  double scale = 0.99;
-  std::unique_ptr<CImage32> image;
 };
 
 // A view does nothing until a document is bound. Operations that repaint
@@ -90,7 +81,7 @@ class CMangaView : public IViewExtent {
   }
   // A copy of the picture that cursors and transient overlays are drawn on.
   CImageView& GetBackImage() { return backImage_; }
-  CImageView& GetScrollImage() { return scrollImage_; }
+  CImageView& GetScrollImage() { return scroll_.Image(); }
   CImageView& GetHorizontalRulerImage() { return rulerH_; }
   CImageView& GetVerticalRulerImage() { return rulerV_; }
   CImage32& GetWorkImage();
@@ -117,7 +108,7 @@ class CMangaView : public IViewExtent {
   // After the window was resized: Resize, the vector layers, the scroll
   // bars.
   void SetSize(int w, int h);
-  void ForgetScrollImage();
+  void ForgetScrollImage() { scroll_.Forget(); }
   // Each full render keeps its canvas composite, the part of the layers
   // below the first one it draws anew every time (a vector layer, or the
   // current layer while a preview, move or free transform runs; the whole
@@ -138,8 +129,8 @@ class CMangaView : public IViewExtent {
   // by band (the default); off, each of their last steps goes over the
   // whole view before the next. The same pixels either way.
   void SetFinishInBands(bool on) { finishInBands_ = on; }
-  int GetScrollImageOriginX() const { return scrollOriginX_; }
-  int GetScrollImageOriginY() const { return scrollOriginY_; }
+  int GetScrollImageOriginX() const { return scroll_.OriginX(); }
+  int GetScrollImageOriginY() const { return scroll_.OriginY(); }
 
   // Full conversions at any rotation and mirror.
   void CanvasToScreen(double x, double y, double& px, double& py) const;
@@ -201,11 +192,13 @@ class CMangaView : public IViewExtent {
   // also empties it, and makes the scroll image anew, when anything the
   // composite shows has changed since they were made (see
   // MakeComposeStamp); a scroll image made so is shown at once.
-  void AllocCacheEntries(int n);
-  void ResetCacheEntries();
+  void AllocCacheEntries(int n) { scrollCache_.Alloc(n); }
+  void ResetCacheEntries() { scrollCache_.Reset(); }
   void ClearScrollCache() { ResetCacheEntries(); }
-  void ClearScrollCacheOnChange(int32_t changeCounter);
-  int GetCacheEntryCount() const { return int(cache_.size()); }
+  void ClearScrollCacheOnChange(int32_t changeCounter) {
+    scrollCache_.ClearOnChange(changeCounter);
+  }
+  int GetCacheEntryCount() const { return scrollCache_.Count(); }
   // The tile of the canvas rect's top-left at mip level and scale s, from
   // the cache or composited into the least recently used entry; null
   // without entries.
@@ -214,7 +207,7 @@ class CMangaView : public IViewExtent {
   // render's compose and transform times in milliseconds; the number of
   // composites made since the view was created (canvas pictures and cache
   // tiles alike).
-  int GetCacheHitPercent() const { return cacheHitPercent_; }
+  int GetCacheHitPercent() const { return scrollCache_.HitPercent(); }
   uint32_t GetComposeTime() const { return composeTime_; }
   uint32_t GetTransformTime() const { return transformTime_; }
   int64_t GetComposeCount() const { return composeCount_; }
@@ -546,9 +539,8 @@ class CMangaView : public IViewExtent {
   int viewHeight_ = 1;
   uint8_t editedHandle_ = 0;
   int editedIndex_ = -1;
-  CImageView scrollImage_;
-  int scrollOriginX_ = 0;
-  int scrollOriginY_ = 0;
+  // The picture a hand-tool drag shows shifted.
+  CScrollImage scroll_;
   CImage32 brushOutline_;
   uint8_t mouseInside_ = 1;
   NRECT lastBrushRect_;
@@ -601,10 +593,8 @@ class CMangaView : public IViewExtent {
   int subImageY_ = 0;
   uint8_t brushOutlineValid_ = 0;
 
-  std::vector<TScrollCacheEntry> cache_;
-  int cacheClock_ = 0;
-  int cacheHitPercent_ = 0;
-  int32_t lastChangeCounter_ = 0;
+  // The composited tiles cached paints are made from.
+  CScrollCache scrollCache_;
   uint32_t composeTime_ = 0;
   uint32_t transformTime_ = 0;
   int64_t composeCount_ = 0;
@@ -675,11 +665,6 @@ class CMangaView : public IViewExtent {
   } lower_;
   std::vector<NRECT> lowerPieces_;
   TComposeStamp stampScratch_;
-  // The stamp the scroll cache's tiles and the scroll image were made at,
-  // and the view state of the scroll image.
-  TComposeStamp cacheStamp_;
-  std::vector<uint64_t> scrollImageState_;
-  std::vector<uint64_t> stateScratch_;
   // Every input of a composite but the canvas rect: the settings the
   // composite reads, the view's preview and floating pixels, the selection
   // with its journal; per layer its journal, its whole property record, what

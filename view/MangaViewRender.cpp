@@ -52,8 +52,6 @@ void FillAround(CImage32& into, int top, const NRECT& placed, int first, int end
     if (r.width > 0 && r.height > 0) into.FillRect(r.x, r.y - top, r.width, r.height, kAround);
 }
 
-constexpr int kCacheTile = 256;
-constexpr int kScrollReuse = 256;
 constexpr int kRulerSide = 20;
 constexpr double kPromoteToFull = 4194304.0;
 
@@ -63,77 +61,27 @@ int MakeEvenSide(int v) { return v + (v & 1); }
 
 }  // namespace
 
-void CMangaView::AllocCacheEntries(int n) {
-  n = std::max(n, 0);
-  if (n == int(cache_.size())) {
-    ResetCacheEntries();
-    return;
-  }
-  // Made before the old list goes: a list that cannot be had keeps the old.
-  std::vector<TScrollCacheEntry> entries(static_cast<size_t>(n));
-  cache_.swap(entries);
-  cacheClock_ = 0;
-}
-
-void CMangaView::ResetCacheEntries() {
-  for (TScrollCacheEntry& e : cache_) e = TScrollCacheEntry();
-  cacheClock_ = 0;
-}
-
-void CMangaView::ClearScrollCacheOnChange(int32_t changeCounter) {
-  if (changeCounter == lastChangeCounter_) return;
-  lastChangeCounter_ = changeCounter;
-  ClearScrollCache();
-}
-
 CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool& hit,
                                    bool renderNow) {
   hit = false;
-  if (cache_.empty()) return nullptr;
-  for (TScrollCacheEntry& e : cache_) {
-    if (e.image && e.x == rect.x && e.y == rect.y && e.scale == s) {
-      hit = true;
-      e.stamp = ++cacheClock_;
-      ++e.useCount;
-      return e.image.get();
-    }
+  if (TScrollCacheEntry* e = scrollCache_.Find(rect, s)) {
+    hit = true;
+    return e->image.get();
   }
-  TScrollCacheEntry* victim = nullptr;
-  for (TScrollCacheEntry& e : cache_) {
-    if (!e.image) {
-      victim = &e;
-      break;
-    }
-  }
-  if (!victim) {
-    victim = &cache_[0];
-    for (TScrollCacheEntry& e : cache_)
-      if (e.stamp < victim->stamp) victim = &e;
-  }
-  victim->image.reset();
-  auto image = std::make_unique<CImage32>();
-  if (!image->Resize(kCacheTile, kCacheTile)) {
-    *victim = TScrollCacheEntry();
-    return nullptr;
-  }
-  victim->image = std::move(image);
-  victim->x = rect.x;
-  victim->y = rect.y;
-  victim->scale = s;
-  victim->stamp = ++cacheClock_;
-  victim->useCount = 0;
+  TScrollCacheEntry* victim = scrollCache_.Claim(rect, s);
+  if (!victim) return nullptr;
   if (renderNow) {
     TakeBandGroupRefusal();
     try {
       ComposeCanvas(*victim->image, true, rect, level, s, true);
     } catch (...) {
       // A tile left half made is not kept.
-      *victim = TScrollCacheEntry();
+      scrollCache_.Drop(*victim);
       throw;
     }
     // A tile that lacks its clip groups is not kept.
     if (TakeBandGroupRefusal()) {
-      *victim = TScrollCacheEntry();
+      scrollCache_.Drop(*victim);
       return nullptr;
     }
   }
@@ -238,9 +186,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   if (ChooseRenderTarget(p)) return;
   // The scroll image counts as made only once drawn whole: a paint refused
   // on the way, or short of a cache tile, leaves it for the next to draw.
-  std::vector<uint64_t> scrollState;
-  const bool intoScroll = p.target == &scrollImage_;
-  if (intoScroll) scrollState.swap(scrollImageState_);
+  const bool intoScroll = p.target == &scroll_.Image();
+  if (intoScroll) scroll_.BeginDraw();
 
   // 3. Work image.
   if (p.full && !PrepareWorkImage(p)) return;
@@ -248,7 +195,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   // 4.-6. The canvas rect to composite.
   p.I = RenderCanvasRect(p);
   if (p.I.width < 1 || p.I.height < 1) {
-    if (intoScroll) scrollImageState_.swap(scrollState);
+    if (intoScroll) scroll_.EndDraw();
     if (p.full) PresentEmptyRender(p);
     return;
   }
@@ -266,7 +213,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 13.-14. Smoothing, and into the target.
   TransformIntoTarget(p);
-  if (intoScroll && !p.tileMissing) scrollImageState_.swap(scrollState);
+  if (intoScroll && !p.tileMissing) scroll_.EndDraw();
 
   // 16. Object handles and the transform box (a cached paint shows none).
   if (!p.cached && !p.full) DrawHandlesWithin(p.V);
@@ -303,40 +250,21 @@ bool CMangaView::ChooseRenderTarget(TRenderPass& p) {
   bool changed = false;
   if (p.cached) {
     MakeComposeStamp(stampScratch_, -1, 1.0);
-    changed = previewing_ || stampScratch_ != cacheStamp_;
-    if (changed) {
-      ClearScrollCache();
-      std::swap(cacheStamp_, stampScratch_);
-    }
+    changed = scrollCache_.Renew(stampScratch_, previewing_ != 0);
   }
   if (!p.cached || p.fast) return false;
-  stateScratch_.clear();
-  for (const double v : {p.z, p.angle, p.mx, p.my})
-    stateScratch_.push_back(uint64_t(std::bit_cast<int64_t>(v)));
-  stateScratch_.push_back(uint64_t(uint32_t(viewWidth_)) << 32 | uint32_t(viewHeight_));
-  stateScratch_.push_back(uint64_t(uint32_t(scrollImage_.Width())) << 32 |
-                          uint32_t(scrollImage_.Height()));
-  if (stateScratch_ != scrollImageState_) {
-    changed = true;
-    scrollImageState_.swap(stateScratch_);
-  }
-  Vector2d shift(double(scrollOriginX_) - std::trunc(p.sx),
-                 double(scrollOriginY_) - std::trunc(p.sy));
-  shift.Rotate(-p.angle);
-  if (p.mx != 1) shift.x = -shift.x;
-  // Rounded: a quarter turn of whole pixels gives whole pixels, give or
-  // take the last bit.
-  const int shiftX = Trunc(std::round(shift.x)), shiftY = Trunc(std::round(shift.y));
-  if (std::abs(shiftX) < kScrollReuse && std::abs(shiftY) < kScrollReuse && !p.refresh &&
-      !changed) {
-    viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2 - shiftX,
-                         (viewHeight_ - scrollImage_.Height()) / 2 - shiftY, scrollImage_);
+  if (scroll_.NoteState(p.z, p.angle, p.mx, p.my, viewWidth_, viewHeight_)) changed = true;
+  int shiftX = 0, shiftY = 0;
+  scroll_.ShiftSince(p.sx, p.sy, p.angle, p.mx, shiftX, shiftY);
+  const CImageView& scrollImage = scroll_.Image();
+  if (CScrollImage::Reuses(shiftX, shiftY) && !p.refresh && !changed) {
+    viewImage_.CopyImage((viewWidth_ - scrollImage.Width()) / 2 - shiftX,
+                         (viewHeight_ - scrollImage.Height()) / 2 - shiftY, scrollImage);
     PresentWithRulers(p.wnd);
     return true;
   }
-  p.target = &scrollImage_;
-  scrollOriginX_ = Trunc(p.sx);
-  scrollOriginY_ = Trunc(p.sy);
+  p.target = &scroll_.Image();
+  scroll_.MakeAt(p.sx, p.sy);
   p.full = true;
   // Made anew for a change during the drag, the scroll image shows at
   // once: the picture of the last move may show the document as it was.
@@ -345,8 +273,9 @@ bool CMangaView::ChooseRenderTarget(TRenderPass& p) {
 }
 
 void CMangaView::PresentScrollImage(CWindowSurface* wnd) {
-  viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2,
-                       (viewHeight_ - scrollImage_.Height()) / 2, scrollImage_);
+  const CImageView& scrollImage = scroll_.Image();
+  viewImage_.CopyImage((viewWidth_ - scrollImage.Width()) / 2,
+                       (viewHeight_ - scrollImage.Height()) / 2, scrollImage);
   PresentWithRulers(wnd);
   backImage_.CopyImage(0, 0, viewImage_);
 }
@@ -417,6 +346,7 @@ void CMangaView::ComposeRenderRect(const TRenderPass& p) {
 void CMangaView::ComposeFromCacheTiles(const TRenderPass& p) {
   CImage32& composite = composeImage_;
   const TRenderScales& t = p.t;
+  constexpr int kCacheTile = CScrollCache::kTile;
   const int columns = composite.Width() / kCacheTile + 2;
   const int rows = composite.Height() / kCacheTile + 2;
   const int J = std::max(1, Trunc(kCacheTile / t.s));
@@ -438,7 +368,7 @@ void CMangaView::ComposeFromCacheTiles(const TRenderPass& p) {
       hits += hit ? 1 : 0;
     }
   }
-  cacheHitPercent_ = hits * 100 / (rows * columns);
+  scrollCache_.SetHitPercent(hits * 100 / (rows * columns));
 }
 
 void CMangaView::PlaceComposite(TRenderPass& p) {
