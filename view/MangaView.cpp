@@ -7,7 +7,6 @@
 #include "document/MangaSystem.h"
 #include "image/MipLevels.h"
 #include "image/Vector2.h"
-#include "view/BandGroup.h"
 
 namespace gesk {
 
@@ -74,7 +73,7 @@ int64_t CMangaView::GetMemoryUse() const {
         &spare_})
     bytes += int64_t(image->CapacityBytes());
   bytes += vectorCaches_.CapacityBytes();
-  for (const auto& group : bandGroups_) bytes += int64_t(group->CapacityBytes());
+  bytes += bands_.CapacityBytes();
   for (const auto& scratch : bandScratch_) bytes += int64_t(scratch->image.CapacityBytes());
   bytes += LayerTileBytes(preview32_.CountTiles(), kLayer32);
   bytes += LayerTileBytes(preview8_.CountTiles(), kLayer8);

@@ -19,6 +19,7 @@
 #include "image/NRect.h"
 #include "image/ReusedImage32.h"
 #include "image/WindowSurface.h"
+#include "view/BandComposer.h"
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
 #include "view/MangaViewInfo.h"
@@ -28,7 +29,6 @@
 
 namespace gesk {
 
-class CBandGroup;
 class CGridLines;
 struct TUprightColumns;
 class CMangaEngine;
@@ -238,8 +238,8 @@ class CMangaView : public IViewExtent {
   // its base's present tiles, outside which its picture stays transparent
   // (the default); off, over the whole band. The same pixels either way.
   // The count is of group pictures so flushed.
-  void SetGroupsWithinBaseTiles(bool on) { groupsWithinBase_ = on; }
-  int64_t GetGroupWithinBaseCount() const { return groupWithinBaseCount_.load(); }
+  void SetGroupsWithinBaseTiles(bool on) { bands_.SetWithinBase(on); }
+  int64_t GetGroupWithinBaseCount() const { return bands_.GetWithinBaseCount(); }
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
@@ -600,18 +600,14 @@ class CMangaView : public IViewExtent {
   int64_t composeCount_ = 0;
   int64_t renderCount_ = 0;
   int64_t vectorRenderCount_ = 0;
-  bool groupsWithinBase_ = true;
-  std::atomic<int64_t> groupWithinBaseCount_{0};
   int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
   CReusedImage32 composeImage_;
   CReusedImage32 partialImage_;
-  // One group picture per thread composing bands (see ComposePart).
-  std::vector<std::unique_ptr<CBandGroup>> bandGroups_;
-  // Whether a band's group picture could not be had since the last call (a
-  // composite made meanwhile lacks clip groups), clearing the mark.
-  bool TakeBandGroupRefusal();
+  // The bands composites are made in and each composing thread's group
+  // picture (see ComposePart).
+  CBandComposer bands_;
 
   // A composite kept between full renders: of canvas rect `rect` at mip
   // `level`, made from what `stamp` holds.

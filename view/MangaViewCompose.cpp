@@ -4,14 +4,12 @@
 // mask and the overlays; and the vector layers' caches it draws from.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include "base/Parallel.h"
-#include "base/TakeInOrder.h"
 #include "document/LayerStack.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -21,7 +19,7 @@
 #include "image/NumericHelpers.h"
 #include "image/TileBlit.h"
 #include "image/Units.h"
-#include "view/BandGroup.h"
+#include "view/BandComposer.h"
 #include "view/FloatingTransform.h"
 #include "view/MangaView.h"
 #include "view/RenderScales.h"
@@ -300,10 +298,6 @@ class CViewComposeSink {
   int flushedInParts_ = 0;
 };
 
-// Rows per band: about 256 KiB of target, which stays in the core's cache
-// while every layer is drawn over it.
-int BandRows(int width) { return std::max(16, (1 << 16) / std::max(1, width)); }
-
 }  // namespace
 
 void CMangaView::ComposeCanvas(CImage32& target, bool drawFloating, const NRECT& rect, int level,
@@ -344,13 +338,8 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
     return;
   }
   if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
-  const int rows = turning ? clip.height : BandRows(clip.width);
+  const int rows = turning ? clip.height : CBandComposer::BandRows(clip.width);
   const int bands = (clip.height + rows - 1) / rows;
-  // One group picture per thread, reused band after band: a band's group
-  // picture stays in that core's cache, and only what a band drew in it is
-  // cleared for the next.
-  const int workers = std::clamp(ThreadCount(), 1, std::max(1, bands));
-  while (int(bandGroups_.size()) < workers) bandGroups_.push_back(std::make_unique<CBandGroup>());
 
   const CMangaSystem* system = engine_->GetSystem();
   const bool checker = system && system->IsCheckerBackground();
@@ -389,10 +378,9 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
         std::copy_n(p.under->RowAddress(y) + band.x, band.width, onto.RowAddress(y) + band.x);
     }
     CViewComposeSink sink(*this, vectorCaches_, onto, group, rect, level, s, band, p.drawFloating,
-                          p.skipVectors, groupsWithinBase_);
+                          p.skipVectors, bands_.WithinBase());
     WalkLayerRange(*engine_, options, sink, p.first, p.end);
-    if (sink.FlushedInParts() > 0)
-      groupWithinBaseCount_.fetch_add(sink.FlushedInParts(), std::memory_order_relaxed);
+    bands_.CountWithinBase(sink.FlushedInParts());
     if (!p.finish) return;
     if (checker) {
       const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
@@ -411,25 +399,17 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
                 FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level, band);
     }
   };
-  // Threads take the bands in order as they come free.
-  std::atomic<int> nextGroup{0};
-  TakeInOrder(bands, workers, [&](const auto& take) {
-    CBandGroup& group = *bandGroups_[size_t(nextGroup.fetch_add(1, std::memory_order_relaxed))];
-    for (int b = take(); b < bands; b = take()) {
-      composeBand(target, part, b, group);
-      if (next) composeBand(*next, nextPart, b, group);
-      if (done) {
-        const int first = clip.y + b * rows;
-        (*done)(next ? *next : target, first, std::min(clip.y + clip.height, first + rows));
-      }
+  // Threads take the bands in order as they come free, each with one group
+  // picture, reused band after band: a band's group picture stays in that
+  // core's cache, and only what a band drew in it is cleared for the next.
+  bands_.ForEachBand(bands, [&](int b, CBandGroup& group) {
+    composeBand(target, part, b, group);
+    if (next) composeBand(*next, nextPart, b, group);
+    if (done) {
+      const int first = clip.y + b * rows;
+      (*done)(next ? *next : target, first, std::min(clip.y + clip.height, first + rows));
     }
   });
-}
-
-bool CMangaView::TakeBandGroupRefusal() {
-  bool refused = false;
-  for (const auto& group : bandGroups_) refused = group->TakeRefused() || refused;
-  return refused;
 }
 
 void CMangaView::CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level,

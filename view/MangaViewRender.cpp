@@ -22,7 +22,6 @@
 #include "image/RectHelpers.h"
 #include "image/Shape.h"
 #include "image/Vector2.h"
-#include "view/BandGroup.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
 #include "view/RenderScales.h"
@@ -71,7 +70,7 @@ CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool&
   TScrollCacheEntry* victim = scrollCache_.Claim(rect, s);
   if (!victim) return nullptr;
   if (renderNow) {
-    TakeBandGroupRefusal();
+    bands_.TakeRefusal();
     try {
       ComposeCanvas(*victim->image, true, rect, level, s, true);
     } catch (...) {
@@ -80,7 +79,7 @@ CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool&
       throw;
     }
     // A tile that lacks its clip groups is not kept.
-    if (TakeBandGroupRefusal()) {
+    if (bands_.TakeRefusal()) {
       scrollCache_.Drop(*victim);
       return nullptr;
     }
@@ -640,7 +639,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
   NRECT changed;
   bool all = true, finished = false;
   std::vector<NRECT>& pieces = pieceScratch_;
-  TakeBandGroupRefusal();
+  bands_.TakeRefusal();
   bool reduced = false, reducedUpright = true, reducedBacked = false;
   CImage32* composite =
       inBands         ? UpdateCompositeFinishing(I, t.level, t.s, changed, all, pieces, Q, R,
@@ -649,7 +648,7 @@ void CMangaView::RenderWhole(CWindowSurface* wnd) {
                                                 reduced, reducedUpright, !drawnOver, reducedBacked)
                       : UpdateComposite(I, t.level, t.s, changed, all, pieces);
   // A composite that lacks clip groups is not kept for the next render.
-  if (TakeBandGroupRefusal()) ForgetKeptComposite();
+  if (bands_.TakeRefusal()) ForgetKeptComposite();
   if (!composite) {
     SetCanvasOrigin(wasOriginX, wasOriginY);
     return;
@@ -1050,15 +1049,8 @@ void CMangaView::ReserveRenderImages() {
   const int bandRows = std::max(WorkBandRows(workW), (256 << 10) / (4 * workW)) + 3;
   for (const auto& scratch : bandScratch_) scratch->image.Reserve(workW, bandRows);
   // Each composing thread's group picture: a band of a composite up to
-  // composeW wide, which takes about 64 K pixels and at least 16 rows.
-  try {
-    while (int(bandGroups_.size()) < want.threads)
-      bandGroups_.push_back(std::make_unique<CBandGroup>());
-  } catch (const std::bad_alloc&) {
-  }
-  const int groupW = std::max(1, want.composeW);
-  const int groupRows = std::max(16, ((1 << 16) + groupW - 1) / groupW);
-  for (const auto& group : bandGroups_) group->Reserve(groupW, groupRows);
+  // composeW wide.
+  bands_.Reserve(want.threads, want.composeW);
 }
 
 int CMangaView::WorkBandRows(int width) const {

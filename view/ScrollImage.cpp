@@ -23,8 +23,7 @@ bool CScrollImage::NoteState(double zoom, double angle, double mx, double my, in
   return true;
 }
 
-void CScrollImage::ShiftSince(double sx, double sy, double angle, double mx, int& x,
-                              int& y) const {
+void CScrollImage::ShiftSince(double sx, double sy, double angle, double mx, int& x, int& y) const {
   Vector2d shift(double(originX_) - std::trunc(sx), double(originY_) - std::trunc(sy));
   shift.Rotate(-angle);
   if (mx != 1) shift.x = -shift.x;

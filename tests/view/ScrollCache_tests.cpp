@@ -59,8 +59,11 @@ TEST(CScrollCache, ATileIsFoundOnlyAtItsPlaceAndScale) {
     int x, y;
     double s;
     bool found;
-  } cases[] = {{512, 256, 0.5, true}, {512, 256, 1, false}, {512, 0, 0.5, false},
-               {0, 256, 0.5, false},  {512, 256, 0.25, false}};
+  } cases[] = {{512, 256, 0.5, true},
+               {512, 256, 1, false},
+               {512, 0, 0.5, false},
+               {0, 256, 0.5, false},
+               {512, 256, 0.25, false}};
   for (const auto& c : cases)
     EXPECT_EQ(cache.Find(TileAt(c.x, c.y), c.s) != nullptr, c.found)
         << c.x << "," << c.y << " at " << c.s;

@@ -17,13 +17,13 @@ TEST(CScrollImage, TheShiftFollowsTheTurnAndTheMirror) {
     double sx, sy, angle, mx;
     int x, y;
   } cases[] = {
-      {100.9, 50.2, 0, 1, 0, 0},   // truncated like the origin
-      {90, 50, 0, 1, 10, 0},       // scrolled left: the picture moves right
-      {100, 70, 0, 1, 0, -20},     // scrolled down
-      {90, 50, 0, -1, -10, 0},     // mirrored: x the other way
-      {90, 50, pi / 2, 1, 0, -10}, // a quarter turn: x becomes -y
-      {100, 40, pi / 2, 1, 10, 0}, // and y becomes x
-      {90, 40, pi, 1, -10, -10},   // half a turn
+      {100.9, 50.2, 0, 1, 0, 0},    // truncated like the origin
+      {90, 50, 0, 1, 10, 0},        // scrolled left: the picture moves right
+      {100, 70, 0, 1, 0, -20},      // scrolled down
+      {90, 50, 0, -1, -10, 0},      // mirrored: x the other way
+      {90, 50, pi / 2, 1, 0, -10},  // a quarter turn: x becomes -y
+      {100, 40, pi / 2, 1, 10, 0},  // and y becomes x
+      {90, 40, pi, 1, -10, -10},    // half a turn
   };
   CScrollImage image;
   image.MakeAt(100.7, 50.9);
@@ -42,9 +42,9 @@ TEST(CScrollImage, ReusedUnder256PixelsEachWay) {
   const struct {
     int x, y;
     bool reused;
-  } cases[] = {{0, 0, true},      {255, 0, true},     {256, 0, false},  {-255, 255, true},
-               {-256, 0, false},  {0, -256, false},   {0, 256, false},  {-255, -255, true},
-               {INT32_MIN, 0, false}};
+  } cases[] = {{0, 0, true},      {255, 0, true},     {256, 0, false},
+               {-255, 255, true}, {-256, 0, false},   {0, -256, false},
+               {0, 256, false},   {-255, -255, true}, {INT32_MIN, 0, false}};
   for (const auto& c : cases)
     EXPECT_EQ(CScrollImage::Reuses(c.x, c.y), c.reused) << c.x << "," << c.y;
 }
@@ -61,8 +61,8 @@ TEST(CScrollImage, AnotherViewStateOrAnUnfinishedDrawMakesItAnew) {
   const struct {
     double zoom, angle, mx, my;
     int w, h;
-  } others[] = {{2, 0, 1, 1, 100, 80}, {1, 0.5, 1, 1, 100, 80}, {1, 0, -1, 1, 100, 80},
-                {1, 0, 1, -1, 100, 80}, {1, 0, 1, 1, 102, 80}, {1, 0, 1, 1, 100, 82}};
+  } others[] = {{2, 0, 1, 1, 100, 80},  {1, 0.5, 1, 1, 100, 80}, {1, 0, -1, 1, 100, 80},
+                {1, 0, 1, -1, 100, 80}, {1, 0, 1, 1, 102, 80},   {1, 0, 1, 1, 100, 82}};
   for (const auto& o : others) {
     EXPECT_TRUE(image.NoteState(o.zoom, o.angle, o.mx, o.my, o.w, o.h));
     EXPECT_TRUE(image.NoteState(1, 0, 1, 1, 100, 80));

@@ -85,9 +85,8 @@ TEST(CVectorCaches, RedrawnFlatCacheShowsWhatAFreshDrawShowsAndNotesEveryChange)
     for (const TStep& step : steps) {
       SCOPED_TRACE(std::string(step.what) + " at scale " + std::to_string(s));
       const int w = int(step.w * s), h = int(step.h * s);
-      const std::vector<TFlatFill> fills = {
-          FillAt(step.a, 0xFFFF0000, 255, step.ox, step.oy, s),
-          FillAt(step.b, step.colorB, 128, step.ox, step.oy, s)};
+      const std::vector<TFlatFill> fills = {FillAt(step.a, 0xFFFF0000, 255, step.ox, step.oy, s),
+                                            FillAt(step.b, step.colorB, 128, step.ox, step.oy, s)};
       Draw(caches, layer, step.ox, step.oy, w, h, s, fills);
       const CImage32 fresh = FreshPicture(w, h, fills);
       EXPECT_EQ(FirstDifference(layer.GetViewCache(), fresh), "");
