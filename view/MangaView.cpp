@@ -74,7 +74,7 @@ int64_t CMangaView::GetMemoryUse() const {
     bytes += int64_t(image->CapacityBytes());
   bytes += vectorCaches_.CapacityBytes();
   bytes += bands_.CapacityBytes();
-  for (const auto& scratch : bandScratch_) bytes += int64_t(scratch->image.CapacityBytes());
+  bytes += workBands_.CapacityBytes();
   bytes += LayerTileBytes(preview32_.CountTiles(), kLayer32);
   bytes += LayerTileBytes(preview8_.CountTiles(), kLayer8);
   bytes += LayerTileBytes(preview1_.CountTiles(), kLayer1);

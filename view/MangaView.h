@@ -26,6 +26,7 @@
 #include "view/ScrollCache.h"
 #include "view/ScrollImage.h"
 #include "view/VectorCaches.h"
+#include "view/WorkBands.h"
 
 namespace gesk {
 
@@ -263,7 +264,7 @@ class CMangaView : public IViewExtent {
   // above, where the work image would hold the composite's pixels alone,
   // the composite is reduced straight. The picture is the same at any
   // count.
-  void SetWorkBandRows(int rows) { workBandRows_ = rows; }
+  void SetWorkBandRows(int rows) { workBands_.SetRows(rows); }
   // Whether the view sizes its render images up front for every zoom of the
   // table (see ReserveRenderImages); on by default. A throwaway view that
   // draws once turns it off so that it maps only what its one picture
@@ -698,7 +699,6 @@ class CMangaView : public IViewExtent {
   CVectorCaches vectorCaches_;
   // The rects the layers' journals give, and the parts of a render's change.
   std::vector<NRECT> journalScratch_, pieceScratch_;
-  int workBandRows_ = 0;
   bool reserveRenderImages_ = true;
   // The last whole picture was reduced from the composite straight: the
   // work image does not hold it.
@@ -712,15 +712,8 @@ class CMangaView : public IViewExtent {
   int64_t reducedInComposeCount_ = 0;
   int64_t reducedIntoBackCount_ = 0;
   int64_t reducedFromBandsCount_ = 0;
-  // Images that hold a band of work rows while it is reduced, one for each
-  // thread at work, kept from render to render.
-  struct TBandScratch {
-    CReusedImage32 image;
-    std::atomic<bool> busy{false};
-  };
-  std::vector<std::unique_ptr<TBandScratch>> bandScratch_;
-  // The band of the work image each picture row reads, as a band reduces.
-  std::vector<int> bandOfRow_;
+  // The bands of work rows a smooth reduction makes and reduces apart.
+  CWorkBands workBands_;
   // The vector layers whose caches another view drew since this one drew
   // them, drawn again as this view's last full render drew them, for a
   // render that composites them without drawing them first.
@@ -761,8 +754,28 @@ class CMangaView : public IViewExtent {
   } lastFullGrid_;
   TGridState CurrentGridState() const;
   TFullRenderState CurrentRenderState() const;
-  // The non-cached full render (Render's whole view without flags).
+  // The non-cached full render (Render's whole view without flags), in the
+  // order it takes its steps.
   void RenderWhole(CWindowSurface* wnd);
+  struct TWholePass;
+  // The scales, the work image, the canvas rect and its place, and how the
+  // picture is to be finished; false when nothing is left to do (a canvas
+  // out of view is presented as the colour around it).
+  bool PlanWhole(TWholePass& p);
+  // The vector layers' caches and the composite brought up to date; false
+  // when no composite could be had.
+  bool ComposeWhole(TWholePass& p);
+  // What is drawn over the canvas, noted for the next render.
+  void NoteWholeOverlays(TWholePass& p);
+  // The picture is the last one but for what changed of the composite.
+  bool RedrawsChangedPartsOnly(const TWholePass& p) const;
+  void RedrawChangedParts(const TWholePass& p);
+  // The picture made whole; true when it went on into the back image as
+  // it was made.
+  bool FinishWholePicture(const TWholePass& p);
+  void PresentWholePicture(const TWholePass& p, bool backKept);
+  // The work image into the picture's rect, as the view shows it.
+  void TransformWorkRect(const TWholePass& p, const NRECT& rect);
   // Rows [first, end) of a whole picture's work image: the colour around
   // the canvas where `placed` does not cover them; with the composite, it
   // at (Q, R) too, and with MakeWorkRows the grid over them.
@@ -786,12 +799,6 @@ class CMangaView : public IViewExtent {
   TBandReduce ReduceWorkRowsApart(CImage32& target, const CImage32& composite, int Q, int R,
                                   CGridLines& grid, const TUprightColumns& columns, int top,
                                   int bottom, int from, int to);
-  // The rows of a band of a work image that wide made and reduced at a time.
-  int WorkBandRows(int width) const;
-  // One band scratch image for each of `count` threads (it may throw
-  // std::bad_alloc); an idle one taken for a thread, or null.
-  void ProvideBandScratch(int count);
-  TBandScratch* TakeBandScratch();
   // The work image left unmade after a reduction, to be made when asked for.
   void LeaveWorkUnmade(const CImage32& composite, int Q, int R, std::optional<CGridLines> grid);
   // The work image made as MakeWorkRows makes it (or, with an enlarged
