@@ -7,15 +7,12 @@
 #include "document/MangaSystem.h"
 #include "image/MipLevels.h"
 #include "image/Vector2.h"
-#include "view/BandGroup.h"
 
 namespace gesk {
 
 namespace {
 
-constexpr int kNoScrollImage = -10000000;
 constexpr int kRulerSize = 20;
-constexpr int kScrollMargin = 512;
 constexpr uint32_t kAround = 0xFF707070;
 
 int MakeEven(int v) {
@@ -25,22 +22,8 @@ int MakeEven(int v) {
 
 }  // namespace
 
-namespace {
-
-// A number for each view made.
-uint64_t NextViewNumber() {
-  static std::atomic<uint64_t> lastView{0};
-  return ++lastView;
-}
-
-}  // namespace
-
 CMangaView::CMangaView()
-    : info_(std::make_unique<CMangaViewInfo>(this)),
-      rulerH_(8, 8),
-      rulerV_(8, 8),
-      markView_(NextViewNumber() << kMarkViewShift) {
-  ForgetScrollImage();
+    : info_(std::make_unique<CMangaViewInfo>(this)), rulerH_(8, 8), rulerV_(8, 8) {
   floatingMip32_.SetSource(&floating32_);
   floatingMip8_.SetSource(&floating8_);
   floatingMip1_.SetSource(&floating1_);
@@ -54,7 +37,7 @@ void CMangaView::SetEngine(CMangaEngine* engine) {
   if (engine != engine_) {
     previewMask_ = nullptr;
     ForgetKeptComposite();
-    cacheStamp_.clear();
+    scrollCache_.ForgetStamp();
     // The picture shows the last document: an expose renders this one
     // first, and a partial render cannot draw over it.
     pictureDrawn_ = false;
@@ -78,7 +61,7 @@ int64_t CMangaView::GetMemoryUse() const {
   // The plain pictures hold a buffer of their size.
   for (const CImage32* image : {static_cast<const CImage32*>(&viewImage_),
                                 static_cast<const CImage32*>(&backImage_),
-                                static_cast<const CImage32*>(&scrollImage_),
+                                static_cast<const CImage32*>(&scroll_.Image()),
                                 static_cast<const CImage32*>(&rulerH_),
                                 static_cast<const CImage32*>(&rulerV_),
                                 static_cast<const CImage32*>(&antsImage_), &brushOutline_})
@@ -89,9 +72,9 @@ int64_t CMangaView::GetMemoryUse() const {
        {&workImage_, &composeImage_, &partialImage_, &kept_.image, &finished_.image, &held_.image,
         &spare_})
     bytes += int64_t(image->CapacityBytes());
-  for (const auto& copy : vectorCopies_) bytes += int64_t(copy->image.CapacityBytes());
-  for (const auto& group : bandGroups_) bytes += int64_t(group->CapacityBytes());
-  for (const auto& scratch : bandScratch_) bytes += int64_t(scratch->image.CapacityBytes());
+  bytes += vectorCaches_.CapacityBytes();
+  bytes += bands_.CapacityBytes();
+  bytes += workBands_.CapacityBytes();
   bytes += LayerTileBytes(preview32_.CountTiles(), kLayer32);
   bytes += LayerTileBytes(preview8_.CountTiles(), kLayer8);
   bytes += LayerTileBytes(preview1_.CountTiles(), kLayer1);
@@ -105,13 +88,14 @@ bool CMangaView::Resize(int w, int h) {
   // The scroll cache's list first: one that cannot be had leaves the view
   // as it was. Six times the tiles that cover the scroll image, twelve while
   // turned or mirrored.
-  int n = ((w + kScrollMargin) / 256 + 2) * ((h + kScrollMargin) / 256 + 2) * 6;
+  constexpr int kTile = CScrollCache::kTile, kMargin = CScrollImage::kMargin;
+  int n = ((w + kMargin) / kTile + 2) * ((h + kMargin) / kTile + 2) * 6;
   if (info_->IsRotatedOrMirrored()) n *= 2;
   AllocCacheEntries(n);
   bool ok = rulerH_.Resize(w, kRulerSize);
   ok = rulerV_.Resize(kRulerSize, h) && ok;
   ok = viewImage_.Resize(w, h) && ok;
-  ok = scrollImage_.Resize(w + kScrollMargin, h + kScrollMargin) && ok;
+  ok = scroll_.Resize(w, h) && ok;
   viewWidth_ = w;
   viewHeight_ = h;
   ok = backImage_.Resize(w, h) && ok;
@@ -125,8 +109,6 @@ void CMangaView::SetSize(int w, int h) {
   UpdateVectorLayers(true, false, -1);
   UpdateScrollRange();
 }
-
-void CMangaView::ForgetScrollImage() { scrollOriginX_ = scrollOriginY_ = kNoScrollImage; }
 
 void CMangaView::CanvasToScreen(double x, double y, double& px, double& py) const {
   const CMangaViewInfo& info = *info_;

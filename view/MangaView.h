@@ -19,13 +19,17 @@
 #include "image/NRect.h"
 #include "image/ReusedImage32.h"
 #include "image/WindowSurface.h"
+#include "view/BandComposer.h"
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
 #include "view/MangaViewInfo.h"
+#include "view/ScrollCache.h"
+#include "view/ScrollImage.h"
+#include "view/VectorCaches.h"
+#include "view/WorkBands.h"
 
 namespace gesk {
 
-class CBandGroup;
 class CGridLines;
 struct TUprightColumns;
 class CMangaEngine;
@@ -46,17 +50,6 @@ struct TPaintFlags {
   // image, never smoothed.
   uint8_t fast = 0;
   void Clear() { cached = refresh = fast = 0; }
-};
-
-// One tile of the scroll cache: 256 x 256 composited pixels of the canvas
-// at (x, y) and mip scale `scale`, vector layers left out.
-struct TScrollCacheEntry {
-  int stamp = 0;     // the cache clock at the last use
-  int useCount = 0;  // hits since the entry was filled
-  int x = -999;
-  int y = -999;
-  double scale = 0.99;
-  std::unique_ptr<CImage32> image;
 };
 
 // A view does nothing until a document is bound. Operations that repaint
@@ -89,7 +82,7 @@ class CMangaView : public IViewExtent {
   }
   // A copy of the picture that cursors and transient overlays are drawn on.
   CImageView& GetBackImage() { return backImage_; }
-  CImageView& GetScrollImage() { return scrollImage_; }
+  CImageView& GetScrollImage() { return scroll_.Image(); }
   CImageView& GetHorizontalRulerImage() { return rulerH_; }
   CImageView& GetVerticalRulerImage() { return rulerV_; }
   CImage32& GetWorkImage();
@@ -116,7 +109,7 @@ class CMangaView : public IViewExtent {
   // After the window was resized: Resize, the vector layers, the scroll
   // bars.
   void SetSize(int w, int h);
-  void ForgetScrollImage();
+  void ForgetScrollImage() { scroll_.Forget(); }
   // Each full render keeps its canvas composite, the part of the layers
   // below the first one it draws anew every time (a vector layer, or the
   // current layer while a preview, move or free transform runs; the whole
@@ -137,8 +130,8 @@ class CMangaView : public IViewExtent {
   // by band (the default); off, each of their last steps goes over the
   // whole view before the next. The same pixels either way.
   void SetFinishInBands(bool on) { finishInBands_ = on; }
-  int GetScrollImageOriginX() const { return scrollOriginX_; }
-  int GetScrollImageOriginY() const { return scrollOriginY_; }
+  int GetScrollImageOriginX() const { return scroll_.OriginX(); }
+  int GetScrollImageOriginY() const { return scroll_.OriginY(); }
 
   // Full conversions at any rotation and mirror.
   void CanvasToScreen(double x, double y, double& px, double& py) const;
@@ -200,11 +193,13 @@ class CMangaView : public IViewExtent {
   // also empties it, and makes the scroll image anew, when anything the
   // composite shows has changed since they were made (see
   // MakeComposeStamp); a scroll image made so is shown at once.
-  void AllocCacheEntries(int n);
-  void ResetCacheEntries();
+  void AllocCacheEntries(int n) { scrollCache_.Alloc(n); }
+  void ResetCacheEntries() { scrollCache_.Reset(); }
   void ClearScrollCache() { ResetCacheEntries(); }
-  void ClearScrollCacheOnChange(int32_t changeCounter);
-  int GetCacheEntryCount() const { return int(cache_.size()); }
+  void ClearScrollCacheOnChange(int32_t changeCounter) {
+    scrollCache_.ClearOnChange(changeCounter);
+  }
+  int GetCacheEntryCount() const { return scrollCache_.Count(); }
   // The tile of the canvas rect's top-left at mip level and scale s, from
   // the cache or composited into the least recently used entry; null
   // without entries.
@@ -213,7 +208,7 @@ class CMangaView : public IViewExtent {
   // render's compose and transform times in milliseconds; the number of
   // composites made since the view was created (canvas pictures and cache
   // tiles alike).
-  int GetCacheHitPercent() const { return cacheHitPercent_; }
+  int GetCacheHitPercent() const { return scrollCache_.HitPercent(); }
   uint32_t GetComposeTime() const { return composeTime_; }
   uint32_t GetTransformTime() const { return transformTime_; }
   int64_t GetComposeCount() const { return composeCount_; }
@@ -229,23 +224,23 @@ class CMangaView : public IViewExtent {
   // The number of vector layer caches drawn since the view was created.
   int64_t GetVectorRenderCount() const { return vectorRenderCount_; }
   // How many of them kept pixels of the cache's last picture.
-  int64_t GetVectorCacheKeptCount() const { return vectorCacheKeptCount_; }
+  int64_t GetVectorCacheKeptCount() const { return vectorCaches_.GetKeptCount(); }
   // Parts of flat vector caches painted cell by cell.
-  int64_t GetFlatCellPaintCount() const { return flatCellPaintCount_; }
+  int64_t GetFlatCellPaintCount() const { return vectorCaches_.GetFlatCellPaintCount(); }
   // Flat vector caches of this view's last picture painted whole where they
   // moved, instead of moving the part still in view.
-  int64_t GetVectorCacheRepaintCount() const { return vectorCacheRepaintCount_; }
+  int64_t GetVectorCacheRepaintCount() const { return vectorCaches_.GetRepaintCount(); }
   // Flat vector caches drawn into a composite straight from their fills,
   // a band at a time (the default); off, blitted from the caches. The same
   // pixels either way. The count is of bands drawn from the fills.
-  void SetFillsComposedStraight(bool on) { fillsStraight_ = on; }
-  int64_t GetFillComposeCount() const { return fillComposeCount_.load(); }
+  void SetFillsComposedStraight(bool on) { vectorCaches_.SetFillsStraight(on); }
+  int64_t GetFillComposeCount() const { return vectorCaches_.GetFillComposeCount(); }
   // A clip group's other layers drawn, and the group flushed, only under
   // its base's present tiles, outside which its picture stays transparent
   // (the default); off, over the whole band. The same pixels either way.
   // The count is of group pictures so flushed.
-  void SetGroupsWithinBaseTiles(bool on) { groupsWithinBase_ = on; }
-  int64_t GetGroupWithinBaseCount() const { return groupWithinBaseCount_.load(); }
+  void SetGroupsWithinBaseTiles(bool on) { bands_.SetWithinBase(on); }
+  int64_t GetGroupWithinBaseCount() const { return bands_.GetWithinBaseCount(); }
   // The number of whole renders whose last steps were taken band by band
   // within the composite's bands, as each was made.
   int64_t GetFinishedInComposeCount() const { return finishedInComposeCount_; }
@@ -269,7 +264,7 @@ class CMangaView : public IViewExtent {
   // above, where the work image would hold the composite's pixels alone,
   // the composite is reduced straight. The picture is the same at any
   // count.
-  void SetWorkBandRows(int rows) { workBandRows_ = rows; }
+  void SetWorkBandRows(int rows) { workBands_.SetRows(rows); }
   // Whether the view sizes its render images up front for every zoom of the
   // table (see ReserveRenderImages); on by default. A throwaway view that
   // draws once turns it off so that it maps only what its one picture
@@ -309,8 +304,8 @@ class CMangaView : public IViewExtent {
   int GetSubImageOffsetY() const { return subImageY_; }
   void SetSubImageOffset(int x, int y) { subImageX_ = x, subImageY_ = y; }
   // Canvas position of the vector caches' top-left pixel.
-  int GetVectorCacheOriginX() const { return vectorCacheX_; }
-  int GetVectorCacheOriginY() const { return vectorCacheY_; }
+  int GetVectorCacheOriginX() const { return vectorCaches_.OriginX(); }
+  int GetVectorCacheOriginY() const { return vectorCaches_.OriginY(); }
   // The canvas rect a full render composites with the current work image,
   // zoom and scroll: held on the canvas and, below zoom 1, widened to whole
   // mip pixels. Empty when the canvas lies outside.
@@ -354,12 +349,6 @@ class CMangaView : public IViewExtent {
   void ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
                     const TComposePart& nextPart, const NRECT& rect, int level, double s,
                     const NRECT& clip, const TBandDone* done = nullptr);
-  // A composite band's vector layer: what blitting the layer's cache at
-  // (x, y) of `onto` with param, within clip, draws, drawn from the fills
-  // the cache holds when it holds this view's picture of flat rectangles
-  // and few of them meet the clip; false, drawing nothing, otherwise.
-  bool ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param, CMangaLayer& layer, int x,
-                              int y, const NRECT& clip);
   // The visible layers alone, bottom first, each from its mip level.
   void CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level, double s,
                        bool skipVectors);
@@ -551,9 +540,8 @@ class CMangaView : public IViewExtent {
   int viewHeight_ = 1;
   uint8_t editedHandle_ = 0;
   int editedIndex_ = -1;
-  CImageView scrollImage_;
-  int scrollOriginX_ = 0;
-  int scrollOriginY_ = 0;
+  // The picture a hand-tool drag shows shifted.
+  CScrollImage scroll_;
   CImage32 brushOutline_;
   uint8_t mouseInside_ = 1;
   NRECT lastBrushRect_;
@@ -602,38 +590,25 @@ class CMangaView : public IViewExtent {
   double renderScale_ = 1.0;
   double canvasOriginX_ = 0;
   double canvasOriginY_ = 0;
-  int vectorCacheX_ = 0;
-  int vectorCacheY_ = 0;
   int subImageX_ = 0;
   int subImageY_ = 0;
   uint8_t brushOutlineValid_ = 0;
 
-  std::vector<TScrollCacheEntry> cache_;
-  int cacheClock_ = 0;
-  int cacheHitPercent_ = 0;
-  int32_t lastChangeCounter_ = 0;
+  // The composited tiles cached paints are made from.
+  CScrollCache scrollCache_;
   uint32_t composeTime_ = 0;
   uint32_t transformTime_ = 0;
   int64_t composeCount_ = 0;
   int64_t renderCount_ = 0;
   int64_t vectorRenderCount_ = 0;
-  int64_t vectorCacheKeptCount_ = 0;
-  int64_t flatCellPaintCount_ = 0;
-  int64_t vectorCacheRepaintCount_ = 0;
-  bool fillsStraight_ = true;
-  std::atomic<int64_t> fillComposeCount_{0};
-  bool groupsWithinBase_ = true;
-  std::atomic<int64_t> groupWithinBaseCount_{0};
   int64_t finishedInComposeCount_ = 0;
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
   CReusedImage32 composeImage_;
   CReusedImage32 partialImage_;
-  // One group picture per thread composing bands (see ComposePart).
-  std::vector<std::unique_ptr<CBandGroup>> bandGroups_;
-  // Whether a band's group picture could not be had since the last call (a
-  // composite made meanwhile lacks clip groups), clearing the mark.
-  bool TakeBandGroupRefusal();
+  // The bands composites are made in and each composing thread's group
+  // picture (see ComposePart).
+  CBandComposer bands_;
 
   // A composite kept between full renders: of canvas rect `rect` at mip
   // `level`, made from what `stamp` holds.
@@ -687,11 +662,6 @@ class CMangaView : public IViewExtent {
   } lower_;
   std::vector<NRECT> lowerPieces_;
   TComposeStamp stampScratch_;
-  // The stamp the scroll cache's tiles and the scroll image were made at,
-  // and the view state of the scroll image.
-  TComposeStamp cacheStamp_;
-  std::vector<uint64_t> scrollImageState_;
-  std::vector<uint64_t> stateScratch_;
   // Every input of a composite but the canvas rect: the settings the
   // composite reads, the view's preview and floating pixels, the selection
   // with its journal; per layer its journal, its whole property record, what
@@ -724,32 +694,11 @@ class CMangaView : public IViewExtent {
                             const NRECT& I, int level, double s, const std::vector<NRECT>& pieces);
   // The canvas rect in mip pixels of the level, grown by one each way.
   static NRECT MipRectOf(const NRECT& canvas, double s);
-  // The vector layers' caches as the last composite used them, to tell
-  // where a new render of them changed.
-  struct TVectorCopy {
-    const CMangaLayer* layer = nullptr;
-    uint64_t journal = 0;
-    int x = 0, y = 0;
-    double s = 0;
-    bool seen = false;
-    CReusedImage32 image;
-    // image holds the cache as last drawn (the flat path keeps none).
-    bool imageValid = false;
-    // The cache's mark and size as last drawn, and the fills it was drawn
-    // from when every shown object is a flat rectangle.
-    uint64_t mark = 0;
-    int w = 0, h = 0;
-    bool flat = false;
-    std::vector<TFlatFill> fills;
-  };
-  std::vector<std::unique_ptr<TVectorCopy>> vectorCopies_;
-  // Where the vector caches changed since the last full composite: canvas
-  // pixels, or anywhere.
-  std::vector<NRECT> vectorChanged_;
-  std::vector<NRECT> rectScratch_;
+  // The vector layers' caches as this view drew them, and where they
+  // changed since the last full composite.
+  CVectorCaches vectorCaches_;
   // The rects the layers' journals give, and the parts of a render's change.
   std::vector<NRECT> journalScratch_, pieceScratch_;
-  int workBandRows_ = 0;
   bool reserveRenderImages_ = true;
   // The last whole picture was reduced from the composite straight: the
   // work image does not hold it.
@@ -763,40 +712,12 @@ class CMangaView : public IViewExtent {
   int64_t reducedInComposeCount_ = 0;
   int64_t reducedIntoBackCount_ = 0;
   int64_t reducedFromBandsCount_ = 0;
-  // Images that hold a band of work rows while it is reduced, one for each
-  // thread at work, kept from render to render.
-  struct TBandScratch {
-    CReusedImage32 image;
-    std::atomic<bool> busy{false};
-  };
-  std::vector<std::unique_ptr<TBandScratch>> bandScratch_;
-  // The band of the work image each picture row reads, as a band reduces.
-  std::vector<int> bandOfRow_;
-  bool vectorChangedAll_ = true;
-  void NoteVectorCache(CMangaLayer& layer, const CImage32& cache, double s,
-                       const std::vector<TFlatFill>* fills);
-  TVectorCopy* FindVectorCopy(const CMangaLayer& layer);
-  void MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy) const;
-  // The marks this view leaves on the vector layers' caches carry its own
-  // number in their top bits, by which it tells a cache another view of the
-  // document drew last (at its own zoom and place).
-  static constexpr int kMarkViewShift = 40;
-  const uint64_t markView_;
-  bool IsVectorCacheFromOtherView(const CMangaLayer& layer) const;
+  // The bands of work rows a smooth reduction makes and reduces apart.
+  CWorkBands workBands_;
   // The vector layers whose caches another view drew since this one drew
   // them, drawn again as this view's last full render drew them, for a
   // render that composites them without drawing them first.
   void TakeBackVectorCaches();
-  // Records a changed cache rect d (cache pixels at scale s) in canvas pixels.
-  void NoteVectorChange(const NRECT& d, double s);
-  // Redraws a cache of flat fills from its last picture (this view's, at the
-  // same scale): the part still in view is kept, and only what the view
-  // newly shows and where the fills differ is drawn again. False, changing
-  // nothing, when the last picture cannot serve.
-  bool RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache, int w, int h, double s,
-                             const std::vector<TFlatFill>& fills);
-  std::vector<TFlatFill> flatScratch_;
-  std::vector<NRECT> flatDirty_, flatChanged_;
   // Canvas rects partial renders drew since the last full render.
   NRECT partialDrawn_;
   // Something other than the view image was shown in the window since the
@@ -833,8 +754,28 @@ class CMangaView : public IViewExtent {
   } lastFullGrid_;
   TGridState CurrentGridState() const;
   TFullRenderState CurrentRenderState() const;
-  // The non-cached full render (Render's whole view without flags).
+  // The non-cached full render (Render's whole view without flags), in the
+  // order it takes its steps.
   void RenderWhole(CWindowSurface* wnd);
+  struct TWholePass;
+  // The scales, the work image, the canvas rect and its place, and how the
+  // picture is to be finished; false when nothing is left to do (a canvas
+  // out of view is presented as the colour around it).
+  bool PlanWhole(TWholePass& p);
+  // The vector layers' caches and the composite brought up to date; false
+  // when no composite could be had.
+  bool ComposeWhole(TWholePass& p);
+  // What is drawn over the canvas, noted for the next render.
+  void NoteWholeOverlays(TWholePass& p);
+  // The picture is the last one but for what changed of the composite.
+  bool RedrawsChangedPartsOnly(const TWholePass& p) const;
+  void RedrawChangedParts(const TWholePass& p);
+  // The picture made whole; true when it went on into the back image as
+  // it was made.
+  bool FinishWholePicture(const TWholePass& p);
+  void PresentWholePicture(const TWholePass& p, bool backKept);
+  // The work image into the picture's rect, as the view shows it.
+  void TransformWorkRect(const TWholePass& p, const NRECT& rect);
   // Rows [first, end) of a whole picture's work image: the colour around
   // the canvas where `placed` does not cover them; with the composite, it
   // at (Q, R) too, and with MakeWorkRows the grid over them.
@@ -858,12 +799,6 @@ class CMangaView : public IViewExtent {
   TBandReduce ReduceWorkRowsApart(CImage32& target, const CImage32& composite, int Q, int R,
                                   CGridLines& grid, const TUprightColumns& columns, int top,
                                   int bottom, int from, int to);
-  // The rows of a band of a work image that wide made and reduced at a time.
-  int WorkBandRows(int width) const;
-  // One band scratch image for each of `count` threads (it may throw
-  // std::bad_alloc); an idle one taken for a thread, or null.
-  void ProvideBandScratch(int count);
-  TBandScratch* TakeBandScratch();
   // The work image left unmade after a reduction, to be made when asked for.
   void LeaveWorkUnmade(const CImage32& composite, int Q, int R, std::optional<CGridLines> grid);
   // The work image made as MakeWorkRows makes it (or, with an enlarged
@@ -920,7 +855,6 @@ class CMangaView : public IViewExtent {
   // that zoom steps map no fresh pages; `reserved_` holds what they were
   // sized for, and the composite size the vector layers' caches reserve.
   void ReserveRenderImages();
-  void ReserveVectorCache(CReusedImage32& image) const;
   struct TReserved {
     int viewW = -1, viewH = -1, canvasW = -1, canvasH = -1;
     int composeW = 0, composeH = 0;

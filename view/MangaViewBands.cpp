@@ -105,7 +105,7 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
   // The picture's columns, found once for every band.
   TUprightColumns columns;
   FindUprightColumns(columns, tw, th, 0, tw, l, cx, cy, w, 0);
-  std::vector<int>& upper = bandOfRow_;
+  std::vector<int>& upper = workBands_.RowScratch();
   upper.resize(size_t(th));
   for (int row = 0; row < th; ++row)
     upper[size_t(row)] = int(std::clamp<int64_t>(sourceRows.Row(row), -1, h));
@@ -128,8 +128,8 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
   // Each band of composite rows stands for the work rows it lands on (the
   // first band those above the composite too, the last those below it):
   // they are made apart and the picture rows that read them alone reduced.
-  ProvideBandScratch(ThreadCount());
-  const int piece = WorkBandRows(w);
+  workBands_.Provide(ThreadCount());
+  const int piece = workBands_.Rows(w);
   const TBandDone done = [&](const CImage32& composite, int first, int end) {
     const auto row = [&](int64_t v) { return int(std::clamp<int64_t>(v, 0, h)); };
     const int y0 = first == 0 ? 0 : row(int64_t(first) + y);
@@ -199,31 +199,14 @@ CImage32* CMangaView::UpdateCompositeReducing(const NRECT& I, int level, double 
   return composite;
 }
 
-void CMangaView::ProvideBandScratch(int count) {
-  while (int(bandScratch_.size()) < count) bandScratch_.push_back(std::make_unique<TBandScratch>());
-}
-
-CMangaView::TBandScratch* CMangaView::TakeBandScratch() {
-  for (const auto& scratch : bandScratch_) {
-    bool idle = false;
-    if (scratch->busy.compare_exchange_strong(idle, true, std::memory_order_acquire))
-      return scratch.get();
-  }
-  return nullptr;
-}
-
 CMangaView::TBandReduce CMangaView::ReduceWorkRowsApart(CImage32& target, const CImage32& composite,
                                                         int Q, int R, CGridLines& grid,
                                                         const TUprightColumns& columns, int top,
                                                         int bottom, int from, int to) {
   if (!columns.upright) return TBandReduce::kNotUpright;
-  TBandScratch* scratch = TakeBandScratch();
+  CWorkBands::THeld scratch = workBands_.Take();
   if (!scratch) return TBandReduce::kRefused;
-  struct TGiveBack {
-    TBandScratch* scratch;
-    ~TGiveBack() { scratch->busy.store(false, std::memory_order_release); }
-  } giveBack{scratch};
-  CImage32& rows = scratch->image;
+  CImage32& rows = scratch.Image();
   if (!rows.Resize(workImage_.Width(), bottom - top)) return TBandReduce::kRefused;
   PlaceWorkRowsInto(rows, top, composite, Q, R, top, bottom);
   grid.DrawRows(top, bottom, rows, top);

@@ -4,14 +4,12 @@
 // mask and the overlays; and the vector layers' caches it draws from.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include "base/Parallel.h"
-#include "base/TakeInOrder.h"
 #include "document/LayerStack.h"
 #include "document/MangaEngine.h"
 #include "document/MangaSystem.h"
@@ -21,7 +19,7 @@
 #include "image/NumericHelpers.h"
 #include "image/TileBlit.h"
 #include "image/Units.h"
-#include "view/BandGroup.h"
+#include "view/BandComposer.h"
 #include "view/FloatingTransform.h"
 #include "view/MangaView.h"
 #include "view/RenderScales.h"
@@ -58,10 +56,11 @@ bool DrawLevel(CImage32& target, const TBltParam32& param, int x, int y, const T
 // layer; every draw limited to the band.
 class CViewComposeSink {
  public:
-  CViewComposeSink(CMangaView& view, CImage32& target, CBandGroup& group, const NRECT& rect,
-                   int level, double s, const NRECT& band, bool drawFloating, bool skipVectors,
-                   bool groupParts)
+  CViewComposeSink(CMangaView& view, CVectorCaches& vectorCaches, CImage32& target,
+                   CBandGroup& group, const NRECT& rect, int level, double s, const NRECT& band,
+                   bool drawFloating, bool skipVectors, bool groupParts)
       : view_(view),
+        vectorCaches_(vectorCaches),
         target_(target),
         group_(group),
         rect_(rect),
@@ -183,9 +182,9 @@ class CViewComposeSink {
     CMangaLayer& layer = *d.layer;
     if (d.depth == kLayerVector) {
       if (skipVectors_) return;
-      const int x = FloorToInt(s_ * (double(view_.GetVectorCacheOriginX()) - rect_.x)) - ox;
-      const int y = FloorToInt(s_ * (double(view_.GetVectorCacheOriginY()) - rect_.y)) - oy;
-      if (!view_.ComposeFlatVectorLayer(onto, d.param, layer, x, y, clip))
+      const int x = FloorToInt(s_ * (double(vectorCaches_.OriginX()) - rect_.x)) - ox;
+      const int y = FloorToInt(s_ * (double(vectorCaches_.OriginY()) - rect_.y)) - oy;
+      if (!vectorCaches_.ComposeFlat(onto, d.param, layer, x, y, clip))
         onto.BlitRect(d.param, clip.x, clip.y, layer.GetViewCache(), clip.x - x, clip.y - y,
                       clip.width, clip.height);
       if (d.intoGroup) group_.AddDirty(clip);
@@ -284,6 +283,7 @@ class CViewComposeSink {
   }
 
   CMangaView& view_;
+  CVectorCaches& vectorCaches_;
   CImage32& target_;
   CBandGroup& group_;
   NRECT rect_;
@@ -297,10 +297,6 @@ class CViewComposeSink {
   bool baseNext_ = false;
   int flushedInParts_ = 0;
 };
-
-// Rows per band: about 256 KiB of target, which stays in the core's cache
-// while every layer is drawn over it.
-int BandRows(int width) { return std::max(16, (1 << 16) / std::max(1, width)); }
 
 }  // namespace
 
@@ -342,13 +338,8 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
     return;
   }
   if (turning) clip = NRECT(0, 0, target.Width(), target.Height());
-  const int rows = turning ? clip.height : BandRows(clip.width);
+  const int rows = turning ? clip.height : CBandComposer::BandRows(clip.width);
   const int bands = (clip.height + rows - 1) / rows;
-  // One group picture per thread, reused band after band: a band's group
-  // picture stays in that core's cache, and only what a band drew in it is
-  // cleared for the next.
-  const int workers = std::clamp(ThreadCount(), 1, std::max(1, bands));
-  while (int(bandGroups_.size()) < workers) bandGroups_.push_back(std::make_unique<CBandGroup>());
 
   const CMangaSystem* system = engine_->GetSystem();
   const bool checker = system && system->IsCheckerBackground();
@@ -386,11 +377,10 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
       for (int y = band.y; y < band.y + band.height; ++y)
         std::copy_n(p.under->RowAddress(y) + band.x, band.width, onto.RowAddress(y) + band.x);
     }
-    CViewComposeSink sink(*this, onto, group, rect, level, s, band, p.drawFloating, p.skipVectors,
-                          groupsWithinBase_);
+    CViewComposeSink sink(*this, vectorCaches_, onto, group, rect, level, s, band, p.drawFloating,
+                          p.skipVectors, bands_.WithinBase());
     WalkLayerRange(*engine_, options, sink, p.first, p.end);
-    if (sink.FlushedInParts() > 0)
-      groupWithinBaseCount_.fetch_add(sink.FlushedInParts(), std::memory_order_relaxed);
+    bands_.CountWithinBase(sink.FlushedInParts());
     if (!p.finish) return;
     if (checker) {
       const int ox = TruncToInt32Saturated(-s * rect.x), oy = TruncToInt32Saturated(-s * rect.y);
@@ -409,25 +399,17 @@ void CMangaView::ComposeParts(CImage32& target, const TComposePart& part, CImage
                 FloorToInt(s * (double(overlay->y) - rect.y)), overlay->mipmap, level, band);
     }
   };
-  // Threads take the bands in order as they come free.
-  std::atomic<int> nextGroup{0};
-  TakeInOrder(bands, workers, [&](const auto& take) {
-    CBandGroup& group = *bandGroups_[size_t(nextGroup.fetch_add(1, std::memory_order_relaxed))];
-    for (int b = take(); b < bands; b = take()) {
-      composeBand(target, part, b, group);
-      if (next) composeBand(*next, nextPart, b, group);
-      if (done) {
-        const int first = clip.y + b * rows;
-        (*done)(next ? *next : target, first, std::min(clip.y + clip.height, first + rows));
-      }
+  // Threads take the bands in order as they come free, each with one group
+  // picture, reused band after band: a band's group picture stays in that
+  // core's cache, and only what a band drew in it is cleared for the next.
+  bands_.ForEachBand(bands, [&](int b, CBandGroup& group) {
+    composeBand(target, part, b, group);
+    if (next) composeBand(*next, nextPart, b, group);
+    if (done) {
+      const int first = clip.y + b * rows;
+      (*done)(next ? *next : target, first, std::min(clip.y + clip.height, first + rows));
     }
   });
-}
-
-bool CMangaView::TakeBandGroupRefusal() {
-  bool refused = false;
-  for (const auto& group : bandGroups_) refused = group->TakeRefused() || refused;
-  return refused;
 }
 
 void CMangaView::CompositeLayers(CImage32& target, bool drawFloating, const NRECT& rect, int level,
@@ -484,10 +466,9 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   const TRenderScales t = RenderScalesFor(info_->GetScale());
   const double s = t.s;
   const NRECT r = GetFullRenderCanvasRect();
-  vectorCacheX_ = r.x;
-  vectorCacheY_ = r.y;
+  vectorCaches_.SetOrigin(r.x, r.y);
   CReusedImage32& cache = layer->GetViewCacheUnpainted();
-  ReserveVectorCache(cache);
+  vectorCaches_.Reserve(cache);
   const int w = std::max(1, TruncToInt32Saturated(r.width * s));
   const int h = std::max(1, TruncToInt32Saturated(r.height * s));
 
@@ -526,7 +507,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
 
   // When every shown object is a flat rectangle the cache is told by its
   // fills, and redrawn only where they or the view changed.
-  std::vector<TFlatFill>& fills = flatScratch_;
+  std::vector<TFlatFill>& fills = vectorCaches_.FillScratch();
   fills.clear();
   bool flat = true;
   for (int32_t k = 0; k < objects.GetCount() && flat; ++k) {
@@ -539,13 +520,13 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
   // Memory running out part way leaves every vector cache to the next
   // composite whole.
   struct TAllOnThrow {
-    bool& all;
+    CVectorCaches& caches;
     int uncaught = std::uncaught_exceptions();
     ~TAllOnThrow() {
-      if (std::uncaught_exceptions() > uncaught) all = true;
+      if (std::uncaught_exceptions() > uncaught) caches.MarkAllChanged();
     }
-  } allOnThrow{vectorChangedAll_};
-  if (flat && RedrawFlatVectorCache(*layer, cache, w, h, s, fills)) {
+  } allOnThrow{vectorCaches_};
+  if (flat && vectorCaches_.RedrawFlat(*layer, cache, w, h, s, fills)) {
     // The handles as a whole render leaves them.
     for (int32_t k = 0; k < objects.GetCount(); ++k) {
       const CMangaVector& object = *objects.GetItem(k);
@@ -554,7 +535,7 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
     return;
   }
 
-  // Until NoteVectorCache marks it, the cache holds no view's picture.
+  // Until the caches' Note marks it, the cache holds no view's picture.
   layer->SetViewCacheMark(0);
   layer->DropViewCacheFills();
   cache.Resize(w, h);
@@ -577,7 +558,16 @@ void CMangaView::RenderVectorLayer(int index, bool aaOff) {
       for (auto& vertex : object.GetVertices3D()) toCanvas(vertex);
     }
   }
-  NoteVectorCache(*layer, cache, s, flat ? &fills : nullptr);
+  vectorCaches_.Note(*layer, cache, s, flat ? &fills : nullptr);
+}
+
+void CMangaView::TakeBackVectorCaches() {
+  if (!engine_) return;
+  for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) {
+    const CMangaLayer* layer = engine_->GetLayer(i);
+    if (layer && layer->GetType() == kLayerVector && vectorCaches_.IsFromOtherView(*layer))
+      RenderVectorLayer(i, false);
+  }
 }
 
 }  // namespace gesk

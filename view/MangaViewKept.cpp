@@ -22,6 +22,7 @@
 #include "document/MangaSystem.h"
 #include "image/NumericHelpers.h"
 #include "view/MangaView.h"
+#include "view/RectStrips.h"
 
 namespace gesk {
 
@@ -174,41 +175,6 @@ bool SelectionDamage(const TComposeStamp& was, const TComposeStamp& now, double 
   return true;
 }
 
-// The strips of a w x h picture outside inner (which lies within it): above,
-// below, left and right of it; some may be empty.
-std::array<NRECT, 4> StripsAround(int w, int h, const NRECT& inner) {
-  const int bottom = inner.y + inner.height, right = inner.x + inner.width;
-  return {NRECT(0, 0, w, inner.y), NRECT(0, bottom, w, h - bottom),
-          NRECT(0, inner.y, inner.x, inner.height), NRECT(right, inner.y, w - right, inner.height)};
-}
-
-// Where b's pixels differ from a's pixel (kx, ky) further on, or have none
-// there: the bounds of those that differ, and apart from them each strip
-// of b outside a.
-void DifferingPixels(const CImage32& a, const CImage32& b, int kx, int ky,
-                     std::vector<NRECT>& out) {
-  const int w = b.Width(), h = b.Height();
-  NRECT both;
-  both.Intersect(NRECT(-kx, -ky, a.Width(), a.Height()), NRECT(0, 0, w, h));
-  if (both.width < 1 || both.height < 1) {
-    out.push_back(NRECT(0, 0, w, h));
-    return;
-  }
-  for (const NRECT& r : StripsAround(w, h, both))
-    if (r.width > 0 && r.height > 0) out.push_back(r);
-  NRECT d;
-  for (int y = both.y; y < both.y + both.height; ++y) {
-    const uint32_t* p = a.RowAddress(y + ky) + kx;
-    const uint32_t* q = b.RowAddress(y);
-    if (std::memcmp(p + both.x, q + both.x, size_t(both.width) * 4) == 0) continue;
-    int x0 = both.x, x1 = both.x + both.width - 1;
-    while (p[x0] == q[x0]) ++x0;
-    while (p[x1] == q[x1]) --x1;
-    d.Union(NRECT(x0, y, x1 - x0 + 1, 1));
-  }
-  if (!d.IsEmpty()) out.push_back(d);
-}
-
 // The layers [end, count) drawn anew each render over the kept composite
 // `under`, with what goes over them.
 CMangaView::TComposePart FinishedPart(CMangaView::TComposePart part, int end, int count,
@@ -235,8 +201,8 @@ void SlideInPlace(CReusedImage32& image, int ox, int oy, const NRECT& common) {
   const int64_t w = image.Width();
   const auto index = [w](int64_t x, int64_t y) { return y * w + x; };
   const int64_t first = index(int64_t(common.x) - ox, int64_t(common.y) - oy);
-  const int64_t last = index(int64_t(common.x) + common.width - ox,
-                             int64_t(common.y) + common.height - 1 - oy);
+  const int64_t last =
+      index(int64_t(common.x) + common.width - ox, int64_t(common.y) + common.height - 1 - oy);
   image.Slide(-index(ox, oy), first, last - first);
 }
 
@@ -288,7 +254,7 @@ void CMangaView::ForgetKeptComposite() {
   held_.stamp.clear();
   lower_.stamp.clear();
   finished_.stamp.clear();
-  vectorChangedAll_ = true;
+  vectorCaches_.MarkAllChanged();
 }
 
 int CMangaView::KeptLayerEnd() const {
@@ -386,8 +352,8 @@ void CMangaView::MakeComposeStamp(TComposeStamp& out, int level, double s) const
 }
 
 CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT& changed,
-                                      bool& all, std::vector<NRECT>& pieces,
-                                      const TBandDone* done, bool* bandsDone) {
+                                      bool& all, std::vector<NRECT>& pieces, const TBandDone* done,
+                                      bool* bandsDone) {
   changed.Clear();
   if (bandsDone) *bandsDone = false;
   pieces.clear();
@@ -536,14 +502,14 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   bool finishedKnown = (!keptMoved || scrolled) && finished_.valid && finished_.level == level &&
                        (scrolled || finished_.rect == I) && finished_.stamp.words == now.words &&
                        finished_.stamp.top == now.top && !previewing_ && !transforming_ &&
-                       !vectorChangedAll_ &&
+                       !vectorCaches_.ChangedAll() &&
                        LayerDamage(finished_.stamp, now, end, int(finished_.stamp.layers.size()),
                                    count, s, finishedDamage, scratch) &&
                        SelectionDamage(finished_.stamp, now, s, finishedDamage);
   // Each rect where the vector caches changed counts alone after a scroll:
   // the strips scrolled in lie apart from what changed under the copy.
   if (finishedKnown && !scrolled)
-    for (const NRECT& r : vectorChanged_) finishedDamage.Add(MipRectOf(r, s));
+    for (const NRECT& r : vectorCaches_.Changed()) finishedDamage.Add(MipRectOf(r, s));
   if (finishedKnown && scrolled) {
     // What stays in view kept from the last finished composite, moved in
     // its own buffer or copied (the old kept pixels may be spare now); the
@@ -568,7 +534,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     NRECT under;
     under.Intersect(local(finishedChanged), common);
     redo(under);
-    for (const NRECT& r : vectorChanged_) {
+    for (const NRECT& r : vectorCaches_.Changed()) {
       under.Intersect(local(MipRectOf(r, s)), common);
       redo(under);
     }
@@ -583,8 +549,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
     finished_.image.StartAtBuffer();
     composeWhole(finished_.image, part, nullptr, TComposePart());
   }
-  vectorChanged_.clear();
-  vectorChangedAll_ = false;
+  vectorCaches_.ForgetChanges();
   finished_.valid = false;
   finished_.stamp = now;
   finished_.valid = true;
@@ -694,113 +659,6 @@ bool CMangaView::ComposeKeptOverLower(const TComposeStamp& was, const TComposeSt
   lower_.level = level;
   lower_.rect = I;
   return true;
-}
-
-CMangaView::TVectorCopy* CMangaView::FindVectorCopy(const CMangaLayer& layer) {
-  for (auto& c : vectorCopies_)
-    if (c->layer == &layer && c->journal == layer.GetChanges().Id()) return c.get();
-  return nullptr;
-}
-
-void CMangaView::MarkVectorCache(CMangaLayer& layer, TVectorCopy& copy) const {
-  // Unique over every view, so that a draw by another view is told apart.
-  static std::atomic<uint64_t> lastMark{0};
-  copy.mark = markView_ | (++lastMark & ((uint64_t(1) << kMarkViewShift) - 1));
-  layer.SetViewCacheMark(copy.mark);
-}
-
-bool CMangaView::IsVectorCacheFromOtherView(const CMangaLayer& layer) const {
-  const uint64_t mark = layer.GetViewCacheMark();
-  return mark != 0 && mark >> kMarkViewShift != markView_ >> kMarkViewShift;
-}
-
-void CMangaView::TakeBackVectorCaches() {
-  if (!engine_) return;
-  for (int32_t i = 0; i < engine_->GetLayerCount(); ++i) {
-    const CMangaLayer* layer = engine_->GetLayer(i);
-    if (layer && layer->GetType() == kLayerVector && IsVectorCacheFromOtherView(*layer))
-      RenderVectorLayer(i, false);
-  }
-}
-
-void CMangaView::NoteVectorChange(const NRECT& d, double s) {
-  if (vectorChangedAll_) return;
-  // Cache pixels are mip pixels from the cache's canvas origin on.
-  const double u = 1 / s;
-  vectorChanged_.push_back(NRECT(vectorCacheX_ + FloorInt(d.x * u),
-                                 vectorCacheY_ + FloorInt(d.y * u), CeilInt(d.width * u),
-                                 CeilInt(d.height * u)));
-  // Many renders without a composite between them: anywhere.
-  if (vectorChanged_.size() > 64) {
-    vectorChanged_.clear();
-    vectorChangedAll_ = true;
-  }
-}
-
-void CMangaView::NoteVectorCache(CMangaLayer& layer, const CImage32& cache, double s,
-                                 const std::vector<TFlatFill>* fills) {
-  TVectorCopy* copy = FindVectorCopy(layer);
-  if (!copy) {
-    vectorCopies_.push_back(std::make_unique<TVectorCopy>());
-    copy = vectorCopies_.back().get();
-    copy->layer = &layer;
-    copy->journal = layer.GetChanges().Id();
-    ReserveVectorCache(copy->image);
-    vectorChangedAll_ = true;
-  }
-  copy->seen = true;
-  copy->w = cache.Width();
-  copy->h = cache.Height();
-  copy->flat = fills != nullptr;
-  if (fills) copy->fills = *fills;
-  // A cache pixel shows the mip pixel its origin's plus its place: after a
-  // scroll at the same scale the two caches are compared where they meet.
-  const double nx = vectorCacheX_ * s, ny = vectorCacheY_ * s;
-  const double ax = copy->x * s, ay = copy->y * s;
-  // An unmoved cache compares in place at any origin; a moved one only where
-  // both origins fall on whole mip pixels.
-  const bool unmoved = copy->x == vectorCacheX_ && copy->y == vectorCacheY_;
-  const bool whole = unmoved || (std::floor(nx) == nx && std::floor(ny) == ny &&
-                                 std::floor(ax) == ax && std::floor(ay) == ay);
-  // Compared in place, the copy needs only the pixels that differ.
-  bool inPlace = false;
-  NRECT inside;
-  if (copy->s != s || !copy->imageValid || !copy->image.Pixels() || !whole) {
-    vectorChangedAll_ = true;
-  } else if (!vectorChangedAll_) {
-    const int kx = FloorInt(nx) - FloorInt(ax), ky = FloorInt(ny) - FloorInt(ay);
-    std::vector<NRECT>& found = rectScratch_;
-    found.clear();
-    DifferingPixels(copy->image, cache, kx, ky, found);
-    inPlace = kx == 0 && ky == 0 && copy->image.Width() == cache.Width() &&
-              copy->image.Height() == cache.Height();
-    for (const NRECT& d : found) {
-      inside.Union(d);
-      NoteVectorChange(d, s);
-    }
-  }
-  copy->x = vectorCacheX_;
-  copy->y = vectorCacheY_;
-  copy->s = s;
-  // A cache of flat fills is redrawn from its fills: no copy is kept.
-  if (fills) {
-    copy->imageValid = false;
-    MarkVectorCache(layer, *copy);
-    return;
-  }
-  MarkVectorCache(layer, *copy);
-  copy->imageValid = true;
-  if (inPlace) {
-    if (!inside.IsEmpty())
-      copy->image.CopyRect(inside.x, inside.y, cache, inside.x, inside.y, inside.width,
-                           inside.height);
-    return;
-  }
-  if (!copy->image.Resize(cache.Width(), cache.Height()) || !copy->image.CopyImage(0, 0, cache)) {
-    copy->image.Free();
-    copy->imageValid = false;
-    vectorChangedAll_ = true;
-  }
 }
 
 }  // namespace gesk

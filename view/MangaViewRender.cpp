@@ -22,7 +22,6 @@
 #include "image/RectHelpers.h"
 #include "image/Shape.h"
 #include "image/Vector2.h"
-#include "view/BandGroup.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
 #include "view/RenderScales.h"
@@ -52,8 +51,6 @@ void FillAround(CImage32& into, int top, const NRECT& placed, int first, int end
     if (r.width > 0 && r.height > 0) into.FillRect(r.x, r.y - top, r.width, r.height, kAround);
 }
 
-constexpr int kCacheTile = 256;
-constexpr int kScrollReuse = 256;
 constexpr int kRulerSide = 20;
 constexpr double kPromoteToFull = 4194304.0;
 
@@ -63,77 +60,27 @@ int MakeEvenSide(int v) { return v + (v & 1); }
 
 }  // namespace
 
-void CMangaView::AllocCacheEntries(int n) {
-  n = std::max(n, 0);
-  if (n == int(cache_.size())) {
-    ResetCacheEntries();
-    return;
-  }
-  // Made before the old list goes: a list that cannot be had keeps the old.
-  std::vector<TScrollCacheEntry> entries(static_cast<size_t>(n));
-  cache_.swap(entries);
-  cacheClock_ = 0;
-}
-
-void CMangaView::ResetCacheEntries() {
-  for (TScrollCacheEntry& e : cache_) e = TScrollCacheEntry();
-  cacheClock_ = 0;
-}
-
-void CMangaView::ClearScrollCacheOnChange(int32_t changeCounter) {
-  if (changeCounter == lastChangeCounter_) return;
-  lastChangeCounter_ = changeCounter;
-  ClearScrollCache();
-}
-
 CImage32* CMangaView::GetCacheTile(const NRECT& rect, int level, double s, bool& hit,
                                    bool renderNow) {
   hit = false;
-  if (cache_.empty()) return nullptr;
-  for (TScrollCacheEntry& e : cache_) {
-    if (e.image && e.x == rect.x && e.y == rect.y && e.scale == s) {
-      hit = true;
-      e.stamp = ++cacheClock_;
-      ++e.useCount;
-      return e.image.get();
-    }
+  if (TScrollCacheEntry* e = scrollCache_.Find(rect, s)) {
+    hit = true;
+    return e->image.get();
   }
-  TScrollCacheEntry* victim = nullptr;
-  for (TScrollCacheEntry& e : cache_) {
-    if (!e.image) {
-      victim = &e;
-      break;
-    }
-  }
-  if (!victim) {
-    victim = &cache_[0];
-    for (TScrollCacheEntry& e : cache_)
-      if (e.stamp < victim->stamp) victim = &e;
-  }
-  victim->image.reset();
-  auto image = std::make_unique<CImage32>();
-  if (!image->Resize(kCacheTile, kCacheTile)) {
-    *victim = TScrollCacheEntry();
-    return nullptr;
-  }
-  victim->image = std::move(image);
-  victim->x = rect.x;
-  victim->y = rect.y;
-  victim->scale = s;
-  victim->stamp = ++cacheClock_;
-  victim->useCount = 0;
+  TScrollCacheEntry* victim = scrollCache_.Claim(rect, s);
+  if (!victim) return nullptr;
   if (renderNow) {
-    TakeBandGroupRefusal();
+    bands_.TakeRefusal();
     try {
       ComposeCanvas(*victim->image, true, rect, level, s, true);
     } catch (...) {
       // A tile left half made is not kept.
-      *victim = TScrollCacheEntry();
+      scrollCache_.Drop(*victim);
       throw;
     }
     // A tile that lacks its clip groups is not kept.
-    if (TakeBandGroupRefusal()) {
-      *victim = TScrollCacheEntry();
+    if (bands_.TakeRefusal()) {
+      scrollCache_.Drop(*victim);
       return nullptr;
     }
   }
@@ -238,9 +185,8 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   if (ChooseRenderTarget(p)) return;
   // The scroll image counts as made only once drawn whole: a paint refused
   // on the way, or short of a cache tile, leaves it for the next to draw.
-  std::vector<uint64_t> scrollState;
-  const bool intoScroll = p.target == &scrollImage_;
-  if (intoScroll) scrollState.swap(scrollImageState_);
+  const bool intoScroll = p.target == &scroll_.Image();
+  if (intoScroll) scroll_.BeginDraw();
 
   // 3. Work image.
   if (p.full && !PrepareWorkImage(p)) return;
@@ -248,7 +194,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   // 4.-6. The canvas rect to composite.
   p.I = RenderCanvasRect(p);
   if (p.I.width < 1 || p.I.height < 1) {
-    if (intoScroll) scrollImageState_.swap(scrollState);
+    if (intoScroll) scroll_.EndDraw();
     if (p.full) PresentEmptyRender(p);
     return;
   }
@@ -266,7 +212,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 13.-14. Smoothing, and into the target.
   TransformIntoTarget(p);
-  if (intoScroll && !p.tileMissing) scrollImageState_.swap(scrollState);
+  if (intoScroll && !p.tileMissing) scroll_.EndDraw();
 
   // 16. Object handles and the transform box (a cached paint shows none).
   if (!p.cached && !p.full) DrawHandlesWithin(p.V);
@@ -303,40 +249,21 @@ bool CMangaView::ChooseRenderTarget(TRenderPass& p) {
   bool changed = false;
   if (p.cached) {
     MakeComposeStamp(stampScratch_, -1, 1.0);
-    changed = previewing_ || stampScratch_ != cacheStamp_;
-    if (changed) {
-      ClearScrollCache();
-      std::swap(cacheStamp_, stampScratch_);
-    }
+    changed = scrollCache_.Renew(stampScratch_, previewing_ != 0);
   }
   if (!p.cached || p.fast) return false;
-  stateScratch_.clear();
-  for (const double v : {p.z, p.angle, p.mx, p.my})
-    stateScratch_.push_back(uint64_t(std::bit_cast<int64_t>(v)));
-  stateScratch_.push_back(uint64_t(uint32_t(viewWidth_)) << 32 | uint32_t(viewHeight_));
-  stateScratch_.push_back(uint64_t(uint32_t(scrollImage_.Width())) << 32 |
-                          uint32_t(scrollImage_.Height()));
-  if (stateScratch_ != scrollImageState_) {
-    changed = true;
-    scrollImageState_.swap(stateScratch_);
-  }
-  Vector2d shift(double(scrollOriginX_) - std::trunc(p.sx),
-                 double(scrollOriginY_) - std::trunc(p.sy));
-  shift.Rotate(-p.angle);
-  if (p.mx != 1) shift.x = -shift.x;
-  // Rounded: a quarter turn of whole pixels gives whole pixels, give or
-  // take the last bit.
-  const int shiftX = Trunc(std::round(shift.x)), shiftY = Trunc(std::round(shift.y));
-  if (std::abs(shiftX) < kScrollReuse && std::abs(shiftY) < kScrollReuse && !p.refresh &&
-      !changed) {
-    viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2 - shiftX,
-                         (viewHeight_ - scrollImage_.Height()) / 2 - shiftY, scrollImage_);
+  if (scroll_.NoteState(p.z, p.angle, p.mx, p.my, viewWidth_, viewHeight_)) changed = true;
+  int shiftX = 0, shiftY = 0;
+  scroll_.ShiftSince(p.sx, p.sy, p.angle, p.mx, shiftX, shiftY);
+  const CImageView& scrollImage = scroll_.Image();
+  if (CScrollImage::Reuses(shiftX, shiftY) && !p.refresh && !changed) {
+    viewImage_.CopyImage((viewWidth_ - scrollImage.Width()) / 2 - shiftX,
+                         (viewHeight_ - scrollImage.Height()) / 2 - shiftY, scrollImage);
     PresentWithRulers(p.wnd);
     return true;
   }
-  p.target = &scrollImage_;
-  scrollOriginX_ = Trunc(p.sx);
-  scrollOriginY_ = Trunc(p.sy);
+  p.target = &scroll_.Image();
+  scroll_.MakeAt(p.sx, p.sy);
   p.full = true;
   // Made anew for a change during the drag, the scroll image shows at
   // once: the picture of the last move may show the document as it was.
@@ -345,8 +272,9 @@ bool CMangaView::ChooseRenderTarget(TRenderPass& p) {
 }
 
 void CMangaView::PresentScrollImage(CWindowSurface* wnd) {
-  viewImage_.CopyImage((viewWidth_ - scrollImage_.Width()) / 2,
-                       (viewHeight_ - scrollImage_.Height()) / 2, scrollImage_);
+  const CImageView& scrollImage = scroll_.Image();
+  viewImage_.CopyImage((viewWidth_ - scrollImage.Width()) / 2,
+                       (viewHeight_ - scrollImage.Height()) / 2, scrollImage);
   PresentWithRulers(wnd);
   backImage_.CopyImage(0, 0, viewImage_);
 }
@@ -417,6 +345,7 @@ void CMangaView::ComposeRenderRect(const TRenderPass& p) {
 void CMangaView::ComposeFromCacheTiles(const TRenderPass& p) {
   CImage32& composite = composeImage_;
   const TRenderScales& t = p.t;
+  constexpr int kCacheTile = CScrollCache::kTile;
   const int columns = composite.Width() / kCacheTile + 2;
   const int rows = composite.Height() / kCacheTile + 2;
   const int J = std::max(1, Trunc(kCacheTile / t.s));
@@ -438,7 +367,7 @@ void CMangaView::ComposeFromCacheTiles(const TRenderPass& p) {
       hits += hit ? 1 : 0;
     }
   }
-  cacheHitPercent_ = hits * 100 / (rows * columns);
+  scrollCache_.SetHitPercent(hits * 100 / (rows * columns));
 }
 
 void CMangaView::PlaceComposite(TRenderPass& p) {
@@ -626,273 +555,355 @@ void CMangaView::PresentRender(const TRenderPass& p) {
     backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
 }
 
+// The view state one whole render works from and the choices its steps
+// share.
+struct CMangaView::TWholePass {
+  CWindowSurface* wnd = nullptr;
+  int cw = 0, ch = 0;  // the canvas
+  double z = 1, angle = 0, mx = 1, my = 1, sx = 0, sy = 0;
+  TRenderScales t;
+  // What the last full render left in the work image and the picture: the
+  // canvas where this render puts it, and what it drew over the canvas.
+  bool samePlace = false;
+  TFullRenderState before, now;
+  int beforeLevel = -1;
+  NRECT beforeRect;
+  bool beforeOverlays = true;
+  bool workUnmade = false;
+  NRECT I;           // the canvas rect composited
+  int Q = 0, R = 0;  // where the composite lies in the work image
+  double wasOriginX = 0, wasOriginY = 0;
+  double wcx = 0, wcy = 0;  // the work image's centre
+  bool smooth = false, mirrored = false, identity = false, upright = false;
+  // Curve guides or the transform box are drawn over the picture after it
+  // is finished.
+  bool drawnOver = false;
+  // The picture finished band by band as the composite is made, or the
+  // work image reduced so.
+  bool inBands = false, reduceInBands = false;
+  // The composite and what changed of it since the last full render.
+  CImage32* composite = nullptr;
+  NRECT changed;
+  bool all = true, finished = false;
+  bool reduced = false, reducedUpright = true, reducedBacked = false;
+  // The composite's size enlarged to render scale, and its place in the
+  // work image.
+  int sw = 0, sh = 0;
+  NRECT placed;
+  // Something is drawn over the canvas; the grid is the one the last full
+  // render drew.
+  bool overlays = false, sameGrid = false;
+};
+
 void CMangaView::RenderWhole(CWindowSurface* wnd) {
-  const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
-  const double z = info_->GetScale();
-  const double angle = info_->GetAngle();
-  double mx, my;
-  info_->GetMirror(mx, my);
-  const double sx = info_->GetScrollX(), sy = info_->GetScrollY();
-  const TRenderScales t = RenderScalesFor(z);
+  TWholePass p;
+  p.wnd = wnd;
+  if (!PlanWhole(p)) return;
+  if (!ComposeWhole(p)) return;
+  NoteWholeOverlays(p);
+  if (RedrawsChangedPartsOnly(p)) {
+    RedrawChangedParts(p);
+    return;
+  }
+  const bool backKept = FinishWholePicture(p);
+  PresentWholePicture(p, backKept);
+}
+
+bool CMangaView::PlanWhole(TWholePass& p) {
+  p.cw = GetCanvasWidth(), p.ch = GetCanvasHeight();
+  p.z = info_->GetScale();
+  p.angle = info_->GetAngle();
+  info_->GetMirror(p.mx, p.my);
+  p.sx = info_->GetScrollX(), p.sy = info_->GetScrollY();
+  p.t = RenderScalesFor(p.z);
+  const TRenderScales& t = p.t;
   CImageView& target = viewImage_;
 
   // The work image: the target's size, or the turned target's extent at
   // render scale.
   int ww = target.Width(), wh = target.Height();
-  if (t.l != 1 || angle != 0) {
+  if (t.l != 1 || p.angle != 0) {
     double bw, bh;
-    RotatedRectExtent(NRECT(0, 0, target.Width() + 4, target.Height() + 4), angle, bw, bh);
+    RotatedRectExtent(NRECT(0, 0, target.Width() + 4, target.Height() + 4), p.angle, bw, bh);
     ww = MakeEvenSide(Trunc(bw / t.l + 1));
     wh = MakeEvenSide(Trunc(bh / t.l + 1));
   }
-  // What the last full render left in the work image and the picture: the
-  // canvas where this render puts it, and what it drew over the canvas.
-  const bool samePlace = lastFull_.valid;
-  const TFullRenderState before = lastFull_;
-  const int beforeLevel = lastFullLevel_;
-  const NRECT beforeRect = lastFullRect_;
-  const bool beforeOverlays = lastFullOverlays_;
-  const bool workUnmade = workUnmade_;
+  p.samePlace = lastFull_.valid;
+  p.before = lastFull_;
+  p.beforeLevel = lastFullLevel_;
+  p.beforeRect = lastFullRect_;
+  p.beforeOverlays = lastFullOverlays_;
+  p.workUnmade = workUnmade_;
   lastFull_.valid = false;
   workUnmade_ = false;
   workGrid_.reset();
   ReserveRenderImages();
-  if (!workImage_.Resize(ww, wh)) return;
-  const TFullRenderState now = CurrentRenderState();
+  if (!workImage_.Resize(ww, wh)) return false;
+  p.now = CurrentRenderState();
 
-  const NRECT I = GetFullRenderCanvasRect();
-  if (I.width < 1 || I.height < 1) {
+  p.I = GetFullRenderCanvasRect();
+  if (p.I.width < 1 || p.I.height < 1) {
     target.Fill(kAround);
-    PresentPicture(wnd);
-    return;
+    PresentPicture(p.wnd);
+    return false;
   }
 
   // Placement in the work image.
-  const double originX = workImage_.Width() / 2 - cw / 2.0 * t.g;
-  const double originY = workImage_.Height() / 2 - ch / 2.0 * t.g;
-  const int Q = Trunc(I.x * t.g) + Floor(originX + sx / t.l);
-  const int R = Trunc(I.y * t.g) + Floor(originY + sy / t.l);
-  const double wasOriginX = GetCanvasOriginX(), wasOriginY = GetCanvasOriginY();
-  SetCanvasOrigin(originX + sx / t.l, originY + sy / t.l);
+  const double originX = workImage_.Width() / 2 - p.cw / 2.0 * t.g;
+  const double originY = workImage_.Height() / 2 - p.ch / 2.0 * t.g;
+  p.Q = Trunc(p.I.x * t.g) + Floor(originX + p.sx / t.l);
+  p.R = Trunc(p.I.y * t.g) + Floor(originY + p.sy / t.l);
+  p.wasOriginX = GetCanvasOriginX(), p.wasOriginY = GetCanvasOriginY();
+  SetCanvasOrigin(originX + p.sx / t.l, originY + p.sy / t.l);
   SetSubImageOffset(0, 0);
 
   // Smoothing, and how the work image reaches the picture.
-  bool smooth = t.l != 1 || IsOffRightAngle(angle);
-  const bool mirrored = mx != 1 || my != 1;
-  const bool identity = angle == 0 && !mirrored && t.l == 1;
+  p.smooth = t.l != 1 || IsOffRightAngle(p.angle);
+  p.mirrored = p.mx != 1 || p.my != 1;
+  p.identity = p.angle == 0 && !p.mirrored && t.l == 1;
   // A view that shows the work image as it is makes the rest band by band;
   // the picture goes on into the back image there too unless curve guides
   // or the transform box are drawn over it afterwards (the object handles
   // are drawn on both, the rulers copied after them).
-  const bool drawnOver = AreCurveGuidesShown(false) || IsTransforming();
-  const bool inBands = finishInBands_ && identity && z <= 1 && !AreSnapGuidesShown(false);
+  p.drawnOver = AreCurveGuidesShown(false) || IsTransforming();
+  p.inBands = finishInBands_ && p.identity && p.z <= 1 && !AreSnapGuidesShown(false);
   // A smooth upright reduction does the same with the work image: made and
   // reduced within the composite's bands, unless the composite is reduced
   // straight (no grid, and the work image would hold nothing else where
   // the reduction reads).
-  const double wcx = workImage_.Width() / 2, wcy = workImage_.Height() / 2;
-  const bool upright = angle == 0 && !mirrored && smooth;
-  const bool reduceInBands =
-      finishInBands_ && !inBands && z <= 1 && upright && workBandRows_ == 0 &&
+  p.wcx = workImage_.Width() / 2, p.wcy = workImage_.Height() / 2;
+  p.upright = p.angle == 0 && !p.mirrored && p.smooth;
+  p.reduceInBands =
+      finishInBands_ && !p.inBands && p.z <= 1 && p.upright && workBands_.RowSetting() == 0 &&
       !AreSnapGuidesShown(false) &&
       (IsGridShown() ||
-       !UprightReadsSameInWindow(
-           target.Width(), target.Height(), t.l, wcx, wcy, ww, wh,
-           NRECT(Q, R, std::max(1, Trunc(I.width * t.s)), std::max(1, Trunc(I.height * t.s)))));
+       !UprightReadsSameInWindow(target.Width(), target.Height(), t.l, p.wcx, p.wcy, ww, wh,
+                                 NRECT(p.Q, p.R, std::max(1, Trunc(p.I.width * t.s)),
+                                       std::max(1, Trunc(p.I.height * t.s)))));
+  return true;
+}
 
-  // Compositing: the vector layers' caches for this place, then what
-  // changed of the composite since the last full render; a composite made
-  // whole finishes the picture band by band as it is made.
-  uint32_t start = GetTickMs();
-  for (auto& copy : vectorCopies_) copy->seen = false;
+// Compositing: the vector layers' caches for this place, then what changed
+// of the composite since the last full render; a composite made whole
+// finishes the picture band by band as it is made.
+bool CMangaView::ComposeWhole(TWholePass& p) {
+  const TRenderScales& t = p.t;
+  const NRECT& I = p.I;
+  const uint32_t start = GetTickMs();
+  vectorCaches_.BeginSweep();
   UpdateVectorLayers(true, false, -1);
-  std::erase_if(vectorCopies_, [](const auto& copy) { return !copy->seen; });
-  NRECT changed;
-  bool all = true, finished = false;
+  vectorCaches_.EndSweep();
   std::vector<NRECT>& pieces = pieceScratch_;
-  TakeBandGroupRefusal();
-  bool reduced = false, reducedUpright = true, reducedBacked = false;
-  CImage32* composite =
-      inBands         ? UpdateCompositeFinishing(I, t.level, t.s, changed, all, pieces, Q, R,
-                                                 !drawnOver, finished)
-      : reduceInBands ? UpdateCompositeReducing(I, t.level, t.s, changed, all, pieces, Q, R, t.l,
-                                                reduced, reducedUpright, !drawnOver, reducedBacked)
-                      : UpdateComposite(I, t.level, t.s, changed, all, pieces);
+  bands_.TakeRefusal();
+  if (p.inBands)
+    p.composite = UpdateCompositeFinishing(I, t.level, t.s, p.changed, p.all, pieces, p.Q, p.R,
+                                           !p.drawnOver, p.finished);
+  else if (p.reduceInBands)
+    p.composite =
+        UpdateCompositeReducing(I, t.level, t.s, p.changed, p.all, pieces, p.Q, p.R, t.l, p.reduced,
+                                p.reducedUpright, !p.drawnOver, p.reducedBacked);
+  else
+    p.composite = UpdateComposite(I, t.level, t.s, p.changed, p.all, pieces);
   // A composite that lacks clip groups is not kept for the next render.
-  if (TakeBandGroupRefusal()) ForgetKeptComposite();
-  if (!composite) {
-    SetCanvasOrigin(wasOriginX, wasOriginY);
-    return;
+  if (bands_.TakeRefusal()) ForgetKeptComposite();
+  if (!p.composite) {
+    SetCanvasOrigin(p.wasOriginX, p.wasOriginY);
+    return false;
   }
   composeTime_ = GetTickMs() - start;
+  const CImage32& composite = *p.composite;
   if (!partialDrawn_.IsEmpty()) {
     // Partial renders drew strokes into the picture: drawn again here.
     NRECT drawn;
     drawn.Intersect(MipRectOf(partialDrawn_, t.s),
                     NRECT(TruncToInt32Saturated(I.x * t.s), TruncToInt32Saturated(I.y * t.s),
-                          composite->Width(), composite->Height()));
+                          composite.Width(), composite.Height()));
     if (drawn.width > 0 && drawn.height > 0) {
       drawn.x -= TruncToInt32Saturated(I.x * t.s);
       drawn.y -= TruncToInt32Saturated(I.y * t.s);
-      changed.Union(drawn);
+      p.changed.Union(drawn);
       pieces.push_back(drawn);
     }
     partialDrawn_.Clear();
   }
+  p.sw = Trunc(composite.Width() * t.g), p.sh = Trunc(composite.Height() * t.g);
+  p.placed = p.z <= 1 ? NRECT(p.Q, p.R, composite.Width(), composite.Height())
+                      : NRECT(p.Q, p.R, p.sw, p.sh);
+  return true;
+}
 
-  const int sw = Trunc(composite->Width() * t.g), sh = Trunc(composite->Height() * t.g);
-  const NRECT placed =
-      z <= 1 ? NRECT(Q, R, composite->Width(), composite->Height()) : NRECT(Q, R, sw, sh);
-  const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
-
-  const auto transform = [&](const NRECT& rect) {
-    if (upright && StretchUprightBilinear(target, rect, workImage_, t.l, wcx, wcy)) return;
-    if (!identity) {
-      TransformImageRect(target, rect, workImage_, angle, t.l, smooth, mx, my, wcx, wcy);
-      return;
-    }
-    const int dx = Floor(target.Width() / 2 - workImage_.Width() / 2.0);
-    const int dy = Floor(target.Height() / 2 - workImage_.Height() / 2.0);
-    NRECT r;
-    r.Intersect(rect, NRECT(dx, dy, workImage_.Width(), workImage_.Height()));
-    if (r.width > 0 && r.height > 0)
-      target.CopyRect(r.x, r.y, workImage_, r.x - dx, r.y - dy, r.width, r.height);
-  };
-
-  // What is drawn over the canvas: the grid and guides into the work
-  // image, curve guides, handles and the transform box into the picture.
-  // A grid up to zoom 1 lies in the work image's own pixels and is drawn
-  // again where the composite changed; any other asks for all of it.
-  const TGridState grid = CurrentGridState();
-  const bool overlays = (grid.shown && z > 1) || AreSnapGuidesShown(false) ||
-                        AreCurveGuidesShown(false) || AreObjectHandlesShown() || IsTransforming();
-  const TGridState beforeGrid = lastFullGrid_;
-  lastFullGrid_ = grid;
-  if (samePlace && before == now && beforeLevel == t.level && beforeRect == I && !all &&
-      !beforeOverlays && !overlays && beforeGrid == grid && (!workUnmade || z <= 1)) {
-    // The picture is the last one but for what changed: those parts of the
-    // composite into the work image, turned into the picture and presented.
-    // A picture reduced from the composite straight left no work image: it
-    // is made whole first, from the composite that differs only there.
-    start = GetTickMs();
-    if (workUnmade) MakeWorkRows(*composite, Q, R, 0, workImage_.Height());
-    std::vector<NRECT> works;
-    for (const NRECT& piece : pieces) {
-      NRECT work;
-      if (z <= 1) {
-        work.Intersect(NRECT(Q + piece.x, R + piece.y, piece.width, piece.height), workRect);
-        if (work.width > 0 && work.height > 0) {
-          workImage_.CopyRect(work.x, work.y, *composite, work.x - Q, work.y - R, work.width,
-                              work.height);
-          DrawGridPart(workImage_, NRECT(Q, R, composite->Width(), composite->Height()), work);
-        }
-      } else {
-        const int g = Trunc(t.g);
-        const NRECT grown(Q + piece.x * g, R + piece.y * g, piece.width * g, piece.height * g);
-        work.Intersect(grown, workRect);
-        if (work.width > 0 && work.height > 0)
-          workImage_.StretchBlitRect(TBltParam32{}, grown.x, grown.y, grown.width, grown.height,
-                                     *composite, piece.x, piece.y, piece.width, piece.height);
-      }
-      if (work.width > 0 && work.height > 0) works.push_back(work);
-    }
-    std::vector<NRECT> shown;
-    for (const NRECT& work : works) {
-      // The picture's pixels that sample the work rect (grown by the
-      // bilinear reach), from its corners turned into the picture.
-      NRECT r = work;
-      r.Inflate(2, 2);
-      double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
-      for (const double u : {double(r.x), double(r.x + r.width)})
-        for (const double v : {double(r.y), double(r.y + r.height)}) {
-          Vector2d p((u - wcx) * t.l, (v - wcy) * t.l);
-          p.Rotate(-angle);
-          const double px = target.Width() / 2 + p.x * mx, py = target.Height() / 2 + p.y * my;
-          left = std::min(left, px), right = std::max(right, px);
-          top = std::min(top, py), bottom = std::max(bottom, py);
-        }
-      NRECT V;
-      V.Intersect(
-          NRECT(Floor(left) - 2, Floor(top) - 2, Trunc(right - left) + 5, Trunc(bottom - top) + 5),
-          NRECT(0, 0, target.Width(), target.Height()));
-      if (V.width < 1 || V.height < 1) continue;
-      transform(V);
-      shown.push_back(V);
-    }
-    transformTime_ = GetTickMs() - start;
-    if (windowShowsOther_) {
-      PresentPicture(wnd);
-    } else {
-      // The rulers stay on top, drawn anew for the pointer.
-      const bool rulers = PutRulersOnPicture();
-      if (rulers) {
-        shown.push_back(NRECT(0, 0, viewWidth_, kRulerSide));
-        shown.push_back(NRECT(0, 0, kRulerSide, viewHeight_));
-      }
-      for (const NRECT& r : shown) {
-        PresentRect(wnd, viewImage_, r.x, r.y, r.width, r.height);
-        NRECT b;
-        b.Intersect(r, NRECT(0, 0, viewWidth_, viewHeight_));
-        if (b.width > 0 && b.height > 0)
-          backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
-      }
-    }
-    lastFull_ = now;
-    lastFullLevel_ = t.level;
-    lastFullRect_ = I;
-    lastFullOverlays_ = false;
+void CMangaView::TransformWorkRect(const TWholePass& p, const NRECT& rect) {
+  CImageView& target = viewImage_;
+  if (p.upright && StretchUprightBilinear(target, rect, workImage_, p.t.l, p.wcx, p.wcy)) return;
+  if (!p.identity) {
+    TransformImageRect(target, rect, workImage_, p.angle, p.t.l, p.smooth, p.mx, p.my, p.wcx,
+                       p.wcy);
     return;
   }
+  const int dx = Floor(target.Width() / 2 - workImage_.Width() / 2.0);
+  const int dy = Floor(target.Height() / 2 - workImage_.Height() / 2.0);
+  NRECT r;
+  r.Intersect(rect, NRECT(dx, dy, workImage_.Width(), workImage_.Height()));
+  if (r.width > 0 && r.height > 0)
+    target.CopyRect(r.x, r.y, workImage_, r.x - dx, r.y - dy, r.width, r.height);
+}
 
+// What is drawn over the canvas: the grid and guides into the work image,
+// curve guides, handles and the transform box into the picture. A grid up
+// to zoom 1 lies in the work image's own pixels and is drawn again where the
+// composite changed; any other asks for all of it (see
+// RedrawsChangedPartsOnly).
+void CMangaView::NoteWholeOverlays(TWholePass& p) {
+  const TGridState grid = CurrentGridState();
+  p.overlays = (grid.shown && p.z > 1) || AreSnapGuidesShown(false) || AreCurveGuidesShown(false) ||
+               AreObjectHandlesShown() || IsTransforming();
+  p.sameGrid = lastFullGrid_ == grid;
+  lastFullGrid_ = grid;
+}
+
+bool CMangaView::RedrawsChangedPartsOnly(const TWholePass& p) const {
+  return p.samePlace && p.before == p.now && p.beforeLevel == p.t.level && p.beforeRect == p.I &&
+         !p.all && !p.beforeOverlays && !p.overlays && p.sameGrid && (!p.workUnmade || p.z <= 1);
+}
+
+// The picture is the last one but for what changed: those parts of the
+// composite into the work image, turned into the picture and presented. A
+// picture reduced from the composite straight left no work image: it is
+// made whole first, from the composite that differs only there.
+void CMangaView::RedrawChangedParts(const TWholePass& p) {
+  const TRenderScales& t = p.t;
+  const CImage32& composite = *p.composite;
+  const int Q = p.Q, R = p.R;
+  CImageView& target = viewImage_;
+  const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
+  const uint32_t start = GetTickMs();
+  if (p.workUnmade) MakeWorkRows(composite, Q, R, 0, workImage_.Height());
+  std::vector<NRECT> works;
+  for (const NRECT& piece : pieceScratch_) {
+    NRECT work;
+    if (p.z <= 1) {
+      work.Intersect(NRECT(Q + piece.x, R + piece.y, piece.width, piece.height), workRect);
+      if (work.width > 0 && work.height > 0) {
+        workImage_.CopyRect(work.x, work.y, composite, work.x - Q, work.y - R, work.width,
+                            work.height);
+        DrawGridPart(workImage_, NRECT(Q, R, composite.Width(), composite.Height()), work);
+      }
+    } else {
+      const int g = Trunc(t.g);
+      const NRECT grown(Q + piece.x * g, R + piece.y * g, piece.width * g, piece.height * g);
+      work.Intersect(grown, workRect);
+      if (work.width > 0 && work.height > 0)
+        workImage_.StretchBlitRect(TBltParam32{}, grown.x, grown.y, grown.width, grown.height,
+                                   composite, piece.x, piece.y, piece.width, piece.height);
+    }
+    if (work.width > 0 && work.height > 0) works.push_back(work);
+  }
+  std::vector<NRECT> shown;
+  for (const NRECT& work : works) {
+    // The picture's pixels that sample the work rect (grown by the
+    // bilinear reach), from its corners turned into the picture.
+    NRECT r = work;
+    r.Inflate(2, 2);
+    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+    for (const double u : {double(r.x), double(r.x + r.width)})
+      for (const double v : {double(r.y), double(r.y + r.height)}) {
+        Vector2d q((u - p.wcx) * t.l, (v - p.wcy) * t.l);
+        q.Rotate(-p.angle);
+        const double px = target.Width() / 2 + q.x * p.mx, py = target.Height() / 2 + q.y * p.my;
+        left = std::min(left, px), right = std::max(right, px);
+        top = std::min(top, py), bottom = std::max(bottom, py);
+      }
+    NRECT V;
+    V.Intersect(
+        NRECT(Floor(left) - 2, Floor(top) - 2, Trunc(right - left) + 5, Trunc(bottom - top) + 5),
+        NRECT(0, 0, target.Width(), target.Height()));
+    if (V.width < 1 || V.height < 1) continue;
+    TransformWorkRect(p, V);
+    shown.push_back(V);
+  }
+  transformTime_ = GetTickMs() - start;
+  if (windowShowsOther_) {
+    PresentPicture(p.wnd);
+  } else {
+    // The rulers stay on top, drawn anew for the pointer.
+    const bool rulers = PutRulersOnPicture();
+    if (rulers) {
+      shown.push_back(NRECT(0, 0, viewWidth_, kRulerSide));
+      shown.push_back(NRECT(0, 0, kRulerSide, viewHeight_));
+    }
+    for (const NRECT& r : shown) {
+      PresentRect(p.wnd, viewImage_, r.x, r.y, r.width, r.height);
+      NRECT b;
+      b.Intersect(r, NRECT(0, 0, viewWidth_, viewHeight_));
+      if (b.width > 0 && b.height > 0)
+        backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
+    }
+  }
+  lastFull_ = p.now;
+  lastFullLevel_ = t.level;
+  lastFullRect_ = p.I;
+  lastFullOverlays_ = false;
+}
+
+// The picture made whole from the composite, the way the view shows it
+// allows; true when it went on into the back image as it was made.
+bool CMangaView::FinishWholePicture(const TWholePass& p) {
+  const TRenderScales& t = p.t;
+  const CImage32& composite = *p.composite;
   bool backKept = false;
-  start = GetTickMs();
+  uint32_t start = GetTickMs();
   // A smooth upright reduction takes the work image a band at a time too,
   // each band reduced while it is still in the cache.
-  const NRECT whole(0, 0, target.Width(), target.Height());
-  if (finished) {
+  const NRECT whole(0, 0, viewImage_.Width(), viewImage_.Height());
+  if (p.finished) {
     ++finishedInComposeCount_;
-    backKept = !drawnOver;
-  } else if (inBands && FinishWholeInBands(*composite, Q, R, !drawnOver)) {
-    backKept = !drawnOver;
-  } else if (reduced) {
+    backKept = !p.drawnOver;
+  } else if (p.inBands && FinishWholeInBands(composite, p.Q, p.R, !p.drawnOver)) {
+    backKept = !p.drawnOver;
+  } else if (p.reduced) {
     ++reducedInComposeCount_;
-    if (!reducedUpright) transform(whole);
-    backKept = reducedUpright && reducedBacked;
+    if (!p.reducedUpright) TransformWorkRect(p, whole);
+    backKept = p.reducedUpright && p.reducedBacked;
     if (backKept) ++reducedIntoBackCount_;
-  } else if (z <= 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false)) {
-    if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy)) transform(whole);
-  } else if (z > 1 && upright && workBandRows_ >= 0 && !AreSnapGuidesShown(false) &&
+  } else if (p.z <= 1 && p.upright && workBands_.RowSetting() >= 0 && !AreSnapGuidesShown(false)) {
+    if (!MakeAndReduceWorkInBands(viewImage_, composite, p.Q, p.R, t.l, p.wcx, p.wcy))
+      TransformWorkRect(p, whole);
+  } else if (p.z > 1 && p.upright && workBands_.RowSetting() >= 0 && !AreSnapGuidesShown(false) &&
              !IsGridShown()) {
     // Enlarged without a grid: the enlargement goes into the work image a
     // band at a time as well.
-    if (!MakeAndReduceWorkInBands(target, *composite, Q, R, t.l, wcx, wcy, sw, sh))
-      transform(whole);
+    if (!MakeAndReduceWorkInBands(viewImage_, composite, p.Q, p.R, t.l, p.wcx, p.wcy, p.sw, p.sh))
+      TransformWorkRect(p, whole);
   } else {
-    FinishWholeInSteps(*composite, placed, Q, R, sw, sh, z <= 1);
+    FinishWholeInSteps(composite, p.placed, p.Q, p.R, p.sw, p.sh, p.z <= 1);
     start = GetTickMs();
-    transform(whole);
+    TransformWorkRect(p, whole);
   }
-  DrawCurveGuides(target, whole, false);
+  DrawCurveGuides(viewImage_, whole, false);
   transformTime_ = GetTickMs() - start;
+  return backKept;
+}
 
-  // Object handles and the transform box.
+// Object handles and the transform box over the picture, the render noted
+// as the last full one, and the picture presented.
+void CMangaView::PresentWholePicture(const TWholePass& p, bool backKept) {
   DrawSelectedObjectHandles(engine_->GetCurrentLayer());
   if (backKept) DrawSelectedObjectHandlesOn(backImage_, engine_->GetCurrentLayer());
   DrawTransformBox();
 
-  lastFull_ = now;
-  lastFullLevel_ = t.level;
-  lastFullRect_ = I;
-  lastFullOverlays_ = overlays;
+  lastFull_ = p.now;
+  lastFullLevel_ = p.t.level;
+  lastFullRect_ = p.I;
+  lastFullOverlays_ = p.overlays;
   if (backKept) {
-    PresentWithRulers(wnd);
+    PresentWithRulers(p.wnd);
     const CMangaSystem* system = engine_->GetSystem();
     if (system && system->IsRulerShow())
       for (const CImage32* ruler : {&rulerH_, &rulerV_})
         backImage_.CopyRect(0, 0, viewImage_, 0, 0, ruler->Width(), ruler->Height());
     windowShowsOther_ = false;
   } else {
-    PresentPicture(wnd);
+    PresentPicture(p.wnd);
   }
 }
 
@@ -957,7 +968,7 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
     return true;
   }
   // A picture row reads source rows v and v + 1.
-  const int band = WorkBandRows(ww);
+  const int band = workBands_.Rows(ww);
   if (enlargedW == 0) return ReduceWorkInBandsApart(target, composite, Q, R, l, cx, cy, band);
   const int bands = (wh + band - 1) / band;
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
@@ -966,7 +977,7 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   // Each picture row's band: -1 for a row that reads two bands, -2 for one
   // that reads none (it draws nothing). The rows of a band follow each
   // other, as the source row grows with the picture row.
-  std::vector<int>& owner = bandOfRow_;
+  std::vector<int>& owner = workBands_.RowScratch();
   owner.assign(size_t(th), -2);
   std::vector<std::pair<int, int>> rowsOf(size_t(bands), {th, 0});
   for (int row = 0; row < th; ++row) {
@@ -1034,7 +1045,7 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
     auto& [first, end] = rowsOf[size_t((v + 1) / band)];
     first = std::min(first, row), end = std::max(end, row + 1);
   }
-  ProvideBandScratch(ThreadCount());
+  workBands_.Provide(ThreadCount());
   std::atomic<bool> upright{true}, refused{false};
   ParallelFor(0, bands, 1, [&](int firstBand, int endBand) {
     for (int b = firstBand; b < endBand; ++b) {
@@ -1110,34 +1121,12 @@ void CMangaView::ReserveRenderImages() {
   // copied back to the other end.
   for (CReusedImage32* image : {&kept_.image, &finished_.image, &held_.image, &spare_})
     image->Reserve(want.composeW, want.composeH + want.composeH / 4);
-  for (auto& copy : vectorCopies_) ReserveVectorCache(copy->image);
+  vectorCaches_.SetReserve(want.composeW, want.composeH);
   // A band of work rows made apart, with the rows either side of it.
-  try {
-    ProvideBandScratch(ThreadCount());
-  } catch (const std::bad_alloc&) {
-  }
-  // A band of a work image up to workW wide, and a row or two more.
-  const int bandRows = std::max(WorkBandRows(workW), (256 << 10) / (4 * workW)) + 3;
-  for (const auto& scratch : bandScratch_) scratch->image.Reserve(workW, bandRows);
+  workBands_.Reserve(ThreadCount(), workW);
   // Each composing thread's group picture: a band of a composite up to
-  // composeW wide, which takes about 64 K pixels and at least 16 rows.
-  try {
-    while (int(bandGroups_.size()) < want.threads)
-      bandGroups_.push_back(std::make_unique<CBandGroup>());
-  } catch (const std::bad_alloc&) {
-  }
-  const int groupW = std::max(1, want.composeW);
-  const int groupRows = std::max(16, ((1 << 16) + groupW - 1) / groupW);
-  for (const auto& group : bandGroups_) group->Reserve(groupW, groupRows);
-}
-
-int CMangaView::WorkBandRows(int width) const {
-  // About 256 KB.
-  return workBandRows_ > 0 ? workBandRows_ : std::max(8, (256 << 10) / (4 * std::max(1, width)));
-}
-
-void CMangaView::ReserveVectorCache(CReusedImage32& image) const {
-  image.Reserve(reserved_.composeW, reserved_.composeH);
+  // composeW wide.
+  bands_.Reserve(want.threads, want.composeW);
 }
 
 CMangaView::TGridState CMangaView::CurrentGridState() const {

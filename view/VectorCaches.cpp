@@ -1,18 +1,23 @@
-// The vector cache of flat rectangles redrawn from its last picture: kept
-// where it is still in view and unchanged, drawn only where it is not; and
-// its changes found from the fills instead of a copy of the picture.
+// The vector layers' caches as a view last drew them: where a new draw
+// changed them, found from a copy of the picture or, for a cache of flat
+// rectangles, from its fills; such a cache redrawn from its last picture,
+// kept where it is still in view and unchanged, drawn only where it is not.
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "document/FlatFillCells.h"
 #include "document/MangaLayer.h"
 #include "image/BlitClip.h"
+#include "image/NumericHelpers.h"
 #include "image/RowCompositors.h"
-#include "view/MangaView.h"
+#include "view/RectStrips.h"
+#include "view/VectorCaches.h"
 
 namespace gesk {
 
@@ -32,11 +37,68 @@ NRECT ClippedTo(const NRECT& r, const NRECT& clip) {
   return NRECT(int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0));
 }
 
+int FloorInt(double v) { return TruncToInt32Saturated(std::floor(v)); }
+int CeilInt(double v) { return TruncToInt32Saturated(std::ceil(v)); }
+
+// Where b's pixels differ from a's pixel (kx, ky) further on, or have none
+// there: the bounds of those that differ, and apart from them each strip
+// of b outside a.
+void DifferingPixels(const CImage32& a, const CImage32& b, int kx, int ky,
+                     std::vector<NRECT>& out) {
+  const int w = b.Width(), h = b.Height();
+  NRECT both;
+  both.Intersect(NRECT(-kx, -ky, a.Width(), a.Height()), NRECT(0, 0, w, h));
+  if (both.width < 1 || both.height < 1) {
+    out.push_back(NRECT(0, 0, w, h));
+    return;
+  }
+  for (const NRECT& r : StripsAround(w, h, both))
+    if (r.width > 0 && r.height > 0) out.push_back(r);
+  NRECT d;
+  for (int y = both.y; y < both.y + both.height; ++y) {
+    const uint32_t* p = a.RowAddress(y + ky) + kx;
+    const uint32_t* q = b.RowAddress(y);
+    if (std::memcmp(p + both.x, q + both.x, size_t(both.width) * 4) == 0) continue;
+    int x0 = both.x, x1 = both.x + both.width - 1;
+    while (p[x0] == q[x0]) ++x0;
+    while (p[x1] == q[x1]) --x1;
+    d.Union(NRECT(x0, y, x1 - x0 + 1, 1));
+  }
+  if (!d.IsEmpty()) out.push_back(d);
+}
+
+// A number for each view made.
+uint64_t NextViewNumber() {
+  static std::atomic<uint64_t> lastView{0};
+  return ++lastView;
+}
+
 }  // namespace
 
-bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache, int w, int h,
-                                       double s, const std::vector<TFlatFill>& fills) {
-  TVectorCopy* copy = FindVectorCopy(layer);
+CVectorCaches::CVectorCaches() : markView_(NextViewNumber() << kMarkViewShift) {}
+
+void CVectorCaches::SetReserve(int w, int h) {
+  reserveW_ = w, reserveH_ = h;
+  for (auto& copy : copies_) Reserve(copy->image);
+}
+
+void CVectorCaches::BeginSweep() {
+  for (auto& copy : copies_) copy->seen = false;
+}
+
+void CVectorCaches::EndSweep() {
+  std::erase_if(copies_, [](const auto& copy) { return !copy->seen; });
+}
+
+int64_t CVectorCaches::CapacityBytes() const {
+  int64_t bytes = 0;
+  for (const auto& copy : copies_) bytes += int64_t(copy->image.CapacityBytes());
+  return bytes;
+}
+
+bool CVectorCaches::RedrawFlat(CMangaLayer& layer, CReusedImage32& cache, int w, int h, double s,
+                               const std::vector<TFlatFill>& fills) {
+  TCopy* copy = Find(layer);
   if (!copy || !copy->flat) return false;
   // At another scale the cache is drawn whole, and its picture changed
   // anywhere.
@@ -47,11 +109,11 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
                      cache.Pixels() && cache.Width() == copy->w && cache.Height() == copy->h;
   const int oldW = copy->w, oldH = copy->h;
   // New cache pixel p shows what old pixel p + k showed when the fills agree.
-  const double nx = vectorCacheX_ * s, ny = vectorCacheY_ * s;
+  const double nx = originX_ * s, ny = originY_ * s;
   const double ax = copy->x * s, ay = copy->y * s;
   const int64_t kx = int64_t(std::floor(nx)) - int64_t(std::floor(ax));
   const int64_t ky = int64_t(std::floor(ny)) - int64_t(std::floor(ay));
-  const bool unmoved = copy->x == vectorCacheX_ && copy->y == vectorCacheY_;
+  const bool unmoved = copy->x == originX_ && copy->y == originY_;
   const bool whole = unmoved || (std::floor(nx) == nx && std::floor(ny) == ny &&
                                  std::floor(ax) == ax && std::floor(ay) == ay);
   const NRECT extent(0, 0, w, h);
@@ -124,9 +186,9 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
     dirty.clear();
     dirty.push_back(extent);
   }
-  if (repaint) ++vectorCacheRepaintCount_;
+  if (repaint) ++repaintCount_;
   const bool all = dirty.size() == 1 && dirty[0] == extent;
-  if (!all) ++vectorCacheKeptCount_;
+  if (!all) ++keptCount_;
   // The fills are painted when the cache is first read: the compose draws
   // this view's layer from its fills, and a page step never reads it. What
   // is kept must be painted first unless the whole cache is painted anew.
@@ -140,26 +202,26 @@ bool CMangaView::RedrawFlatVectorCache(CMangaLayer& layer, CReusedImage32& cache
   if (!fillsStraight_ || fills.size() > kMostComposedFills) layer.PaintViewCacheFills();
 
   if (!whole || rescaled) {
-    vectorChangedAll_ = true;
+    changedAll_ = true;
   } else {
-    for (const NRECT& d : changed) NoteVectorChange(d, s);
+    for (const NRECT& d : changed) NoteChange(d, s);
   }
   copy->seen = true;
-  copy->x = vectorCacheX_;
-  copy->y = vectorCacheY_;
+  copy->x = originX_;
+  copy->y = originY_;
   copy->s = s;
   copy->w = w;
   copy->h = h;
   copy->fills = fills;
   copy->imageValid = false;
-  MarkVectorCache(layer, *copy);
+  Mark(layer, *copy);
   return true;
 }
 
-bool CMangaView::ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param,
-                                        CMangaLayer& layer, int x, int y, const NRECT& clip) {
+bool CVectorCaches::ComposeFlat(CImage32& onto, const TBltParam32& param, CMangaLayer& layer, int x,
+                                int y, const NRECT& clip) {
   if (!fillsStraight_) return false;
-  const TVectorCopy* copy = FindVectorCopy(layer);
+  const TCopy* copy = Find(layer);
   const CReusedImage32& cache = layer.GetViewCacheUnpainted();
   if (!copy || !copy->flat || copy->mark == 0 || copy->mark != layer.GetViewCacheMark() ||
       !cache.Pixels() || cache.Width() != copy->w || cache.Height() != copy->h)
@@ -189,6 +251,103 @@ bool CMangaView::ComposeFlatVectorLayer(CImage32& onto, const TBltParam32& param
       VisitFlatFillCells(copy->fills, NRECT(r.sx, r.sy, r.w, r.h), kMostComposedFills, draw);
   if (drawn) fillComposeCount_.fetch_add(1, std::memory_order_relaxed);
   return drawn;
+}
+
+CVectorCaches::TCopy* CVectorCaches::Find(const CMangaLayer& layer) {
+  for (auto& c : copies_)
+    if (c->layer == &layer && c->journal == layer.GetChanges().Id()) return c.get();
+  return nullptr;
+}
+
+void CVectorCaches::Mark(CMangaLayer& layer, TCopy& copy) const {
+  // Unique over every view, so that a draw by another view is told apart.
+  static std::atomic<uint64_t> lastMark{0};
+  copy.mark = markView_ | (++lastMark & ((uint64_t(1) << kMarkViewShift) - 1));
+  layer.SetViewCacheMark(copy.mark);
+}
+
+bool CVectorCaches::IsFromOtherView(const CMangaLayer& layer) const {
+  const uint64_t mark = layer.GetViewCacheMark();
+  return mark != 0 && mark >> kMarkViewShift != markView_ >> kMarkViewShift;
+}
+
+void CVectorCaches::NoteChange(const NRECT& d, double s) {
+  if (changedAll_) return;
+  // Cache pixels are mip pixels from the cache's canvas origin on.
+  const double u = 1 / s;
+  changed_.push_back(NRECT(originX_ + FloorInt(d.x * u), originY_ + FloorInt(d.y * u),
+                           CeilInt(d.width * u), CeilInt(d.height * u)));
+  // Many renders without a composite between them: anywhere.
+  if (changed_.size() > 64) {
+    changed_.clear();
+    changedAll_ = true;
+  }
+}
+
+void CVectorCaches::Note(CMangaLayer& layer, const CImage32& cache, double s,
+                         const std::vector<TFlatFill>* fills) {
+  TCopy* copy = Find(layer);
+  if (!copy) {
+    copies_.push_back(std::make_unique<TCopy>());
+    copy = copies_.back().get();
+    copy->layer = &layer;
+    copy->journal = layer.GetChanges().Id();
+    Reserve(copy->image);
+    changedAll_ = true;
+  }
+  copy->seen = true;
+  copy->w = cache.Width();
+  copy->h = cache.Height();
+  copy->flat = fills != nullptr;
+  if (fills) copy->fills = *fills;
+  // A cache pixel shows the mip pixel its origin's plus its place: after a
+  // scroll at the same scale the two caches are compared where they meet.
+  const double nx = originX_ * s, ny = originY_ * s;
+  const double ax = copy->x * s, ay = copy->y * s;
+  // An unmoved cache compares in place at any origin; a moved one only where
+  // both origins fall on whole mip pixels.
+  const bool unmoved = copy->x == originX_ && copy->y == originY_;
+  const bool whole = unmoved || (std::floor(nx) == nx && std::floor(ny) == ny &&
+                                 std::floor(ax) == ax && std::floor(ay) == ay);
+  // Compared in place, the copy needs only the pixels that differ.
+  bool inPlace = false;
+  NRECT inside;
+  if (copy->s != s || !copy->imageValid || !copy->image.Pixels() || !whole) {
+    changedAll_ = true;
+  } else if (!changedAll_) {
+    const int kx = FloorInt(nx) - FloorInt(ax), ky = FloorInt(ny) - FloorInt(ay);
+    std::vector<NRECT>& found = rectScratch_;
+    found.clear();
+    DifferingPixels(copy->image, cache, kx, ky, found);
+    inPlace = kx == 0 && ky == 0 && copy->image.Width() == cache.Width() &&
+              copy->image.Height() == cache.Height();
+    for (const NRECT& d : found) {
+      inside.Union(d);
+      NoteChange(d, s);
+    }
+  }
+  copy->x = originX_;
+  copy->y = originY_;
+  copy->s = s;
+  // A cache of flat fills is redrawn from its fills: no copy is kept.
+  if (fills) {
+    copy->imageValid = false;
+    Mark(layer, *copy);
+    return;
+  }
+  Mark(layer, *copy);
+  copy->imageValid = true;
+  if (inPlace) {
+    if (!inside.IsEmpty())
+      copy->image.CopyRect(inside.x, inside.y, cache, inside.x, inside.y, inside.width,
+                           inside.height);
+    return;
+  }
+  if (!copy->image.Resize(cache.Width(), cache.Height()) || !copy->image.CopyImage(0, 0, cache)) {
+    copy->image.Free();
+    copy->imageValid = false;
+    changedAll_ = true;
+  }
 }
 
 }  // namespace gesk
