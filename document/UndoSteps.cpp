@@ -168,6 +168,28 @@ void RedrawSelectionOutline(CMangaSelect& selection) noexcept {
   }
 }
 
+// Where a step that changed the cells (runs along tile rows, row by row, as
+// the packers give them) paints: the runs, each joined with the one of the
+// same columns in the row above; past a few dozen rects, the bounds of them
+// all.
+std::vector<NRECT> PaintedCells(const std::vector<NRECT>& cells) {
+  constexpr size_t kMostRects = 32;
+  std::vector<NRECT> rects;
+  for (const NRECT& c : cells) {
+    const auto above = std::find_if(rects.begin(), rects.end(), [&](const NRECT& r) {
+      return r.x == c.x && r.width == c.width && r.y + r.height == c.y;
+    });
+    if (above != rects.end())
+      above->height += c.height;
+    else
+      rects.push_back(c);
+  }
+  if (rects.size() <= kMostRects) return rects;
+  NRECT bounds;
+  for (const NRECT& r : rects) bounds.Union(r);
+  return {bounds};
+}
+
 // Raster layers shifted by (dx, dy) and laid out at the places they had.
 // Every layer's new store is made aside before any layer changes, then they
 // are swapped in; the old ones stay aside with their pyramids, to be swapped
@@ -341,7 +363,8 @@ class CApply {
   int32_t Sign() const { return redo_ ? 1 : -1; }
   // The rect grown to the tile grid goes to the layer's notification, and
   // is painted where the layer lies. With the cells known that changed in
-  // it, the layer's own caches follow only those.
+  // it, the layer's own caches follow only those, and only they are
+  // painted (a long stroke's rect holds a band of them).
   void LayerRectChanged(CMangaLayer& layer, NRECT r, const std::vector<NRECT>* cells = nullptr) {
     r.AlignToGrid(128);
     if (cells) {
@@ -350,9 +373,15 @@ class CApply {
     } else {
       doc_.OnLayerRectChanged(&layer, r.x, r.y, r.width, r.height);
     }
+    if (!view_) return;
     try {
-      if (view_)
-        view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
+      const int32_t x = layer.GetOffsetX(), y = layer.GetOffsetY();
+      if (!cells) {
+        view_->Render(r.x + x, r.y + y, r.width, r.height);
+        return;
+      }
+      for (const NRECT& c : PaintedCells(*cells))
+        view_->Render(c.x + x, c.y + y, c.width, c.height);
     } catch (const std::bad_alloc&) {
     }
   }
