@@ -664,9 +664,9 @@ TEST(CMangaViewKept, PartialRendersOfAnyRectShowWhatAFreshViewShows) {
       failed = Mismatch(s);
     }
     SetThreadCap(0);
-    EXPECT_EQ(failed, "") << "seed " << seed << " zoom " << zoom << " turn " << turn << " threads "
-                          << threads << " rect " << r.x << "," << r.y << " " << r.width << "x"
-                          << r.height << " view " << s.vw << "x" << s.vh;
+    EXPECT_EQ(failed, "") << "seed " << seed << " zoom " << zoom << " turn " << turn
+                          << " threads " << threads << " rect " << r.x << "," << r.y << " "
+                          << r.width << "x" << r.height << " view " << s.vw << "x" << s.vh;
   }
   EXPECT_GT(handles, 0);
 }
@@ -709,7 +709,7 @@ TEST(CMangaViewKept, LongStrokesUndoneAndRedoneShowWhatAFreshViewShows) {
 }
 
 // Strokes and long strokes undone and redone as the canvas's key does it,
-// each step painting only its rect, between property changes, zooms,
+// each step painting only what it changed, between property changes, zooms,
 // scrolls and turns: after every step the picture, the window and the back
 // image hold what a fresh view draws, at one thread and at three, in small
 // views and in one that shows most of the page.
@@ -1330,8 +1330,8 @@ TEST(CMangaViewKept, DabsAfterAStraightReductionRenderOnlyTheirRects) {
     s.Dab(layer, r);
     layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
     if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
-    s.view.Render(&s.window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height,
-                  TPaintFlags());
+    s.view.Render(&s.window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width,
+                  r.height, TPaintFlags());
   }
   EXPECT_EQ(s.view.GetDirectReductionCount(), straight);
   EXPECT_EQ(Mismatch(s), "");
@@ -1751,6 +1751,7 @@ TEST(CMangaViewKept, ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack) {
   }
 }
 
+
 // A wide view of a page several views long, under a vector layer of
 // rectangles as pages usually are, at the reduced zooms a page is read at
 // and at 1: runs of page steps on and back (the composite held before them
@@ -1823,8 +1824,7 @@ TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows)
           s.Order();
         } else if (pick < 74) {
           s.VectorObject();
-          if (s.rnd.Chance(50))
-            s.view.UpdateVectorLayers(true, false, -1), s.view.Redraw(&s.window);
+          if (s.rnd.Chance(50)) s.view.UpdateVectorLayers(true, false, -1), s.view.Redraw(&s.window);
         } else if (pick < 78) {
           s.Selection();
         } else if (pick < 82) {
