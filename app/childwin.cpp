@@ -227,9 +227,15 @@ void CChildView::Redraw() {
   if (wnd_ != nullptr) CMangaView::Redraw(wnd_);
 }
 
-void CChildView::Render(int32_t, int32_t, int32_t, int32_t) {
-  // Steps are rare; the whole view is rendered again.
-  Redraw();
+void CChildView::Render(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (wnd_ == nullptr) return;
+  // The step's rect alone (the view renders the whole of it when the rect
+  // is large or its picture no longer matches the view); while the
+  // document is reshaped the view only presents, as Redraw does.
+  if (GetEngine() == nullptr || GetEngine()->IsReshaping())
+    CMangaView::Redraw(wnd_);
+  else
+    CMangaView::Render(wnd_, x, y, w, h, TPaintFlags());
 }
 
 void CChildView::UpdateVectorLayers(int32_t layerIndex) {

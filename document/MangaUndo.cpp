@@ -60,6 +60,8 @@ void CMangaUndo::ForgetRedo() {
 }
 
 void CMangaUndo::ClearEntry(TUndoData& entry) {
+  entry.kept = false;
+  std::vector<NRECT>().swap(entry.keptCells);
   entry.layerCopy32.reset();
   entry.layerCopy8.reset();
   entry.maskCopy.reset();
@@ -207,6 +209,9 @@ void CMangaUndo::TrimToMemoryCap() {
   int64_t sum = 0;
   for (int32_t i = 0; i < count_; ++i) {
     const size_t slot = size_t(Slot(position_ - i - 1));
+    // Counted packed, as it is charged once packed (unpacked where memory
+    // for that cannot be had).
+    gesk::PackKeptRedo(redo_[slot], undo_[slot], mode_);
     sum += undo_[slot].GetSize() + redo_[slot].GetSize();
     if (sum <= memoryCap_) continue;
     // The newest step stays, however large.
@@ -242,9 +247,19 @@ TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document, bool captureRedo) {
   --saveLevel_;
   redo.type = undo.type;
   redo.label = undo.label;
+  // A rect's redo keeps the cells the undo changes unpacked, packed later
+  // (PackKeptRedo); within a command it is packed now, as the command's
+  // entries are kept aside whole.
+  if (captureRedo && packed && openCommands_ == 0 && BeginKeptRedo(redo, undo, document))
+    return &undo;
   // What the step names is gone: the redo has nothing to put back.
   if (!captureRedo || !CaptureRedoEntry(redo, undo, document, mode_, &spare)) redo.type = -1;
   return &undo;
+}
+
+void CMangaUndo::PackKeptRedo() {
+  for (int32_t k = 0; k < kSteps; ++k)
+    gesk::PackKeptRedo(redo_[size_t(k)], undo_[size_t(k)], mode_);
 }
 
 TUndoData* CMangaUndo::PrepareRedo() {
@@ -288,7 +303,8 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
       shapes.push_back(document.GetSelection(i)->GetShapeKind());
     try {
       flags = ApplyUndoEntry(*entry, direction != 0, document, view,
-                             direction != 0 ? &undo_[slot] : nullptr);
+                             direction != 0 ? &undo_[slot] : nullptr,
+                             direction == 0 && redo_[slot].kept ? &redo_[slot] : nullptr);
     } catch (...) {
       // Ran out part way: the document goes back as the step found it (an
       // undo by the redo just captured, a redo by its undo entry) and the

@@ -65,6 +65,11 @@ class CMangaUndo {
   // what to refresh; 0 when there was nothing to do, or when the step's
   // layer, selection or object is gone (the step then changes nothing).
   TRefreshFlags UndoRedo(int32_t direction, CMangaEngine& document, CUndoView* view);
+  // Packs the redo copies of rect steps that undo kept unpacked (each as
+  // the undo would have packed it when it began), for the program's idle
+  // time; one that cannot be packed for want of memory stays unpacked, as
+  // good for its redo. The memory cap's trim packs those it counts first.
+  void PackKeptRedo();
   // Takes back the newest step after the change it recorded failed half-way:
   // undoes it and forgets it, so no redo can bring the broken state back.
   // The document's modified mark goes back to modifiedBefore, the mark the

@@ -533,8 +533,23 @@ bool CTilePacker<TTiles>::Unpack(TTiles& image, std::vector<NRECT>& changed,
 }
 
 template <class TTiles>
+bool CTilePacker<TTiles>::UnpackKeeping(TTiles& image, std::vector<NRECT>& changed,
+                                        TTiles& kept) const {
+  return UnpackInto(image, &changed, nullptr, &kept);
+}
+
+template <class TTiles>
+bool CTilePacker<TTiles>::CoversRect(const NRECT& rect) const {
+  NRECT cells = rect;
+  cells.AlignToGridXY(TTiles::kTileSide, TTiles::kTileSide);
+  cells.DivideBy(TTiles::kTileSide);
+  return valid_ && length_ >= 4 &&
+         int64_t(LoadLE32(stream_.get())) == int64_t(cells.width) * cells.height;
+}
+
+template <class TTiles>
 bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
-                                     const CTilePacker* base) const {
+                                     const CTilePacker* base, TTiles* kept) const {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   if (!valid_) return true;
@@ -543,6 +558,20 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
   // A tile's new pixels are made aside and compared with the old ones.
   std::unique_ptr<char[]> aside;
   if (changed) aside.reset(new (std::nothrow) char[size_t(kTileBytes)]);
+  if (kept && !aside) return false;
+  // Keeps a tile's old pixels (held aside) before the cell counts as
+  // changed; false when no tile can be had for them.
+  const auto keep = [&](int32_t col, int32_t row, const char* pixels) {
+    if (!kept) return true;
+    try {
+      TImage* tile = kept->GetOrCreateTileForOverwrite(col, row);
+      if (!tile) return false;
+      std::memcpy(tile->Bits(), pixels, size_t(kTileBytes));
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
   const auto note = [&](int32_t col, int32_t row) {
     if (!changed) return;
     constexpr int32_t side = TTiles::kTileSide;
@@ -573,13 +602,23 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
       from = &other;
     }
     if (code == kCodeMissing) {
-      if (image.HasTile(col, row)) note(col, row);
+      if (image.HasTile(col, row)) {
+        // A kept tile moves over whole, into a cell made first (making it
+        // may run out).
+        if (kept) {
+          if (!kept->GetOrCreateTileForOverwrite(col, row)) return false;
+          kept->PutTile(col, row, image.TakeTile(col, row));
+        }
+        note(col, row);
+      }
       image.FreeTile(col, row);
       continue;
     }
     TImage* old = aside ? image.GetTile(col, row) : nullptr;
     TImage* tile = old ? old : image.GetOrCreateTile(col, row);
     if (!tile) return false;
+    // A tile made here counts as changed at once (its cell had none).
+    if (!old && kept) note(col, row);
     char* pixels = reinterpret_cast<char*>(tile->Bits());
     // Where the new pixels go first: the tile itself, or aside when they
     // are to be compared with the ones it holds.
@@ -591,7 +630,16 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
       if (!Depth::Valid(v)) return false;
       if (old) std::memcpy(aside.get(), pixels, size_t(kTileBytes));
       Depth::Fill(*tile, v);
-      if (!old || std::memcmp(aside.get(), pixels, size_t(kTileBytes)) != 0) note(col, row);
+      if (!old) {
+        if (!kept) note(col, row);
+        continue;
+      }
+      if (std::memcmp(aside.get(), pixels, size_t(kTileBytes)) == 0) continue;
+      if (!keep(col, row, aside.get())) {
+        std::memcpy(pixels, aside.get(), size_t(kTileBytes));
+        return false;
+      }
+      note(col, row);
       continue;
     }
     if (code != kCodeStored && code != kCodeLz4 && code != kCodeSnappy) continue;
@@ -611,8 +659,9 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
         return false;
     }
     if (!old) {
-      note(col, row);
+      if (!kept) note(col, row);
     } else if (std::memcmp(into, pixels, size_t(kTileBytes)) != 0) {
+      if (!keep(col, row, pixels)) return false;
       std::memcpy(pixels, into, size_t(kTileBytes));
       note(col, row);
     }

@@ -77,6 +77,16 @@ class CTilePacker {
   // The same for a snapshot packed against base (false, as for a damaged
   // record, where a reference finds no record of its cell in base).
   bool Unpack(TTiles& image, std::vector<NRECT>& changed, const CTilePacker* base) const;
+  // As Unpack with `changed`, each cell it changes first kept as it was in
+  // `kept` (a store of image's size): its tile copied or moved there, none
+  // for a cell that had none. A cell is noted in `changed` once kept, so
+  // that putting the kept cells back undoes what was written. False also
+  // when the room to compare or to keep a tile cannot be had; the cells
+  // noted until then stay written.
+  bool UnpackKeeping(TTiles& image, std::vector<NRECT>& changed, TTiles& kept) const;
+  // Whether the snapshot holds a record of every cell of rect (grown to
+  // the tile grid), as one packed over it without a filter does.
+  bool CoversRect(const NRECT& rect) const;
 
   bool IsValid() const { return valid_; }
   int32_t GetMode() const { return mode_; }
@@ -99,7 +109,8 @@ class CTilePacker {
   void Clear();
   bool PackWith(const TTiles& image, const NRECT& rect, const TCellFilter& only,
                 const CTilePacker* base);
-  bool UnpackInto(TTiles& image, std::vector<NRECT>* changed, const CTilePacker* base) const;
+  bool UnpackInto(TTiles& image, std::vector<NRECT>* changed, const CTilePacker* base,
+                  TTiles* kept = nullptr) const;
   // Calls f(col, row, at) for the records of the stream in order, at being
   // where the record starts; false when the stream ends inside one.
   template <class F>

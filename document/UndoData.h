@@ -91,6 +91,11 @@ struct TUndoData {
   double a = 0.0, b = 0.0, c = 0.0;  // offsets, angle and centre of object steps
   int32_t shapeKind = 0;
   int32_t subCode = 0;  // the turn of type 23
+  // A redo of types 0 to 2 not packed yet (kept): the cells its undo
+  // changed, as runs along tile rows, with the tiles they held in the layer
+  // copy of the step's depth (none for a cell that had none).
+  bool kept = false;
+  std::vector<NRECT> keptCells;
 };
 
 }  // namespace gesk

@@ -168,6 +168,55 @@ void RedrawSelectionOutline(CMangaSelect& selection) noexcept {
   }
 }
 
+// Calls f(col, row) for each tile cell of the runs (along tile rows, in
+// pixels, as the packers note changed cells).
+template <class TTiles, class F>
+void ForEachCellOf(const std::vector<NRECT>& runs, F f) {
+  constexpr int32_t side = TTiles::kTileSide;
+  for (const NRECT& run : runs)
+    for (int32_t y = run.y; y < run.y + run.height; y += side)
+      for (int32_t x = run.x; x < run.x + run.width; x += side) f(x / side, y / side);
+}
+
+// The cells of the runs made as the kept store holds them: a copy of its
+// tile, or none.
+template <class TTiles>
+void PutKeptCells(TTiles& tiles, const TTiles& kept, const std::vector<NRECT>& runs) {
+  constexpr size_t bytes = size_t(TTiles::kTileRowBytes) * TTiles::kTileSide;
+  ForEachCellOf<TTiles>(runs, [&](int32_t col, int32_t row) {
+    const auto* from = kept.GetTile(col, row);
+    if (!from) {
+      tiles.FreeTile(col, row);
+      return;
+    }
+    auto* to = tiles.GetOrCreateTileForOverwrite(col, row);
+    if (!to) throw std::bad_alloc();
+    std::memcpy(to->Bits(), from->Bits(), bytes);
+  });
+}
+
+// Where a step that changed the cells (runs along tile rows, row by row, as
+// the packers give them) paints: the runs, each joined with the one of the
+// same columns in the row above; past a few dozen rects, the bounds of them
+// all.
+std::vector<NRECT> PaintedCells(const std::vector<NRECT>& cells) {
+  constexpr size_t kMostRects = 32;
+  std::vector<NRECT> rects;
+  for (const NRECT& c : cells) {
+    const auto above = std::find_if(rects.begin(), rects.end(), [&](const NRECT& r) {
+      return r.x == c.x && r.width == c.width && r.y + r.height == c.y;
+    });
+    if (above != rects.end())
+      above->height += c.height;
+    else
+      rects.push_back(c);
+  }
+  if (rects.size() <= kMostRects) return rects;
+  NRECT bounds;
+  for (const NRECT& r : rects) bounds.Union(r);
+  return {bounds};
+}
+
 // Raster layers shifted by (dx, dy) and laid out at the places they had.
 // Every layer's new store is made aside before any layer changes, then they
 // are swapped in; the old ones stay aside with their pyramids, to be swapped
@@ -317,8 +366,14 @@ bool CanInsertAt(const TList& list, int32_t index) {
 class CApply {
  public:
   CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view, const TUndoData* other,
-         bool inPlace)
-      : e_(e), redo_(redo), doc_(document), view_(view), other_(other), inPlace_(inPlace) {}
+         bool inPlace, TUndoData* keep = nullptr)
+      : e_(e),
+        redo_(redo),
+        doc_(document),
+        view_(view),
+        other_(other),
+        inPlace_(inPlace),
+        keep_(keep) {}
 
   // Whether the step changed the document.
   bool Run();
@@ -341,7 +396,8 @@ class CApply {
   int32_t Sign() const { return redo_ ? 1 : -1; }
   // The rect grown to the tile grid goes to the layer's notification, and
   // is painted where the layer lies. With the cells known that changed in
-  // it, the layer's own caches follow only those.
+  // it, the layer's own caches follow only those, and only they are
+  // painted (a long stroke's rect holds a band of them).
   void LayerRectChanged(CMangaLayer& layer, NRECT r, const std::vector<NRECT>* cells = nullptr) {
     r.AlignToGrid(128);
     if (cells) {
@@ -350,9 +406,15 @@ class CApply {
     } else {
       doc_.OnLayerRectChanged(&layer, r.x, r.y, r.width, r.height);
     }
+    if (!view_) return;
     try {
-      if (view_)
-        view_->Render(r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height);
+      const int32_t x = layer.GetOffsetX(), y = layer.GetOffsetY();
+      if (!cells) {
+        view_->Render(r.x + x, r.y + y, r.width, r.height);
+        return;
+      }
+      for (const NRECT& c : PaintedCells(*cells))
+        view_->Render(c.x + x, c.y + y, c.width, c.height);
     } catch (const std::bad_alloc&) {
     }
   }
@@ -439,6 +501,8 @@ class CApply {
   // Written straight into the document from the entry, nothing prepared
   // aside (see PutBackUndoEntry).
   bool inPlace_;
+  // The redo entry that keeps the cells a rect's undo changes.
+  TUndoData* keep_;
 };
 
 bool CApply::Rect() {
@@ -449,13 +513,31 @@ bool CApply::Rect() {
   // of changed tiles, the rest written back as it was.
   std::vector<NRECT> cells;
   bool known = false;
-  if (e_.type == kUndoRect32 && kind == kLayer32 && e_.packer32)
-    known =
-        e_.packer32->Unpack(layer->GetTile32(), cells, other_ ? other_->packer32.get() : nullptr);
-  else if (e_.type == kUndoRect8 && kind == kLayer8 && e_.packer8)
-    known = e_.packer8->Unpack(layer->GetTile8(), cells, other_ ? other_->packer8.get() : nullptr);
-  else if (e_.type == kUndoRect1 && kind == kLayer1 && e_.packer1)
-    known = e_.packer1->Unpack(layer->GetTile1(), cells, other_ ? other_->packer1.get() : nullptr);
+  // A snapshot written back, the cells it changes kept first when asked;
+  // or the cells of a redo kept unpacked put back.
+  const auto put = [&](const auto& packer, auto& tiles, const auto* base, auto* kept,
+                       const auto* keptByEntry) {
+    if (e_.kept) {
+      if (!keptByEntry) return false;
+      PutKeptCells(tiles, *keptByEntry, e_.keptCells);
+      cells = e_.keptCells;
+      return true;
+    }
+    if (!packer) return false;
+    if (!kept) return packer->Unpack(tiles, cells, base);
+    const bool whole = packer->UnpackKeeping(tiles, keep_->keptCells, *kept);
+    cells = keep_->keptCells;
+    return whole;
+  };
+  if (e_.type == kUndoRect32 && kind == kLayer32 && (e_.packer32 || e_.kept))
+    known = put(e_.packer32, layer->GetTile32(), other_ ? other_->packer32.get() : nullptr,
+                keep_ ? keep_->layerCopy32.get() : nullptr, e_.layerCopy32.get());
+  else if (e_.type == kUndoRect8 && kind == kLayer8 && (e_.packer8 || e_.kept))
+    known = put(e_.packer8, layer->GetTile8(), other_ ? other_->packer8.get() : nullptr,
+                keep_ ? keep_->layerCopy8.get() : nullptr, e_.layerCopy8.get());
+  else if (e_.type == kUndoRect1 && kind == kLayer1 && (e_.packer1 || e_.kept))
+    known = put(e_.packer1, layer->GetTile1(), other_ ? other_->packer1.get() : nullptr,
+                keep_ ? keep_->layerCopy1.get() : nullptr, e_.layerCopy1.get());
   else
     return false;
   // A snapshot that could not be written back whole (no memory for a tile,
@@ -1169,10 +1251,82 @@ bool StepAppliesWhole(int32_t type) {
   }
 }
 
+namespace {
+
+// A store of the layer's depth for the redo's kept cells.
+template <class TTiles>
+void MakeKeptStore(std::unique_ptr<TTiles>& store, const TTiles& layer) {
+  store = std::make_unique<TTiles>();
+  if (!store->Resize(layer.Width(), layer.Height())) throw std::bad_alloc();
+}
+
+// The redo snapshot of a kept entry: the tiles as the undo found them
+// within the rect (the undo's snapshot, the cells it changed as they were)
+// packed against the undo's, as CaptureRedoEntry packs the layer.
+template <class TPacker, class TTiles>
+std::unique_ptr<TPacker> PackKept(const TTiles& kept, const std::vector<NRECT>& runs,
+                                  const NRECT& rect, const TPacker& undo, int32_t mode) {
+  TTiles before;
+  if (!before.Resize(kept.Width(), kept.Height()) || !undo.Unpack(before)) return nullptr;
+  PutKeptCells(before, kept, runs);
+  auto packer = std::make_unique<TPacker>(mode);
+  if (!packer->PackAgainst(before, rect, undo)) return nullptr;
+  return packer;
+}
+
+}  // namespace
+
+bool BeginKeptRedo(TUndoData& redo, const TUndoData& undo, CMangaEngine& document) {
+  CMangaLayer* layer = document.GetLayer(undo.index);
+  if (!layer) return false;
+  const int32_t kind = layer->GetType();
+  if (undo.type == kUndoRect32 && kind == kLayer32 && undo.packer32 &&
+      undo.packer32->CoversRect(undo.rect))
+    MakeKeptStore(redo.layerCopy32, layer->GetTile32());
+  else if (undo.type == kUndoRect8 && kind == kLayer8 && undo.packer8 &&
+           undo.packer8->CoversRect(undo.rect))
+    MakeKeptStore(redo.layerCopy8, layer->GetTile8());
+  else if (undo.type == kUndoRect1 && kind == kLayer1 && undo.packer1 &&
+           undo.packer1->CoversRect(undo.rect))
+    MakeKeptStore(redo.layerCopy1, layer->GetTile1());
+  else
+    return false;
+  redo.rect = undo.rect;
+  redo.index = undo.index;
+  redo.kept = true;
+  return true;
+}
+
+bool PackKeptRedo(TUndoData& redo, const TUndoData& undo, int32_t mode) noexcept {
+  if (!redo.kept) return true;
+  try {
+    if (redo.layerCopy32 && undo.packer32) {
+      redo.packer32 = PackKept(*redo.layerCopy32, redo.keptCells, redo.rect, *undo.packer32, mode);
+      if (!redo.packer32) return false;
+    } else if (redo.layerCopy8 && undo.packer8) {
+      redo.packer8 = PackKept(*redo.layerCopy8, redo.keptCells, redo.rect, *undo.packer8, mode);
+      if (!redo.packer8) return false;
+    } else if (redo.layerCopy1 && undo.packer1) {
+      redo.packer1 = PackKept(*redo.layerCopy1, redo.keptCells, redo.rect, *undo.packer1, mode);
+      if (!redo.packer1) return false;
+    } else {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  redo.kept = false;
+  std::vector<NRECT>().swap(redo.keptCells);
+  redo.layerCopy32.reset();
+  redo.layerCopy8.reset();
+  redo.layerCopy1.reset();
+  return true;
+}
+
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
-                             const TUndoData* other) {
+                             const TUndoData* other, TUndoData* keep) {
   if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
-  return CApply(entry, redo, document, view, other, false).Run() ? kStepFlags[entry.type] : 0;
+  return CApply(entry, redo, document, view, other, false, keep).Run() ? kStepFlags[entry.type] : 0;
 }
 
 TRefreshFlags PutBackUndoEntry(TUndoData& entry, CMangaEngine& document, CUndoView* view) {

@@ -105,13 +105,30 @@ std::vector<int32_t> VisibleMarkedObjects(const CMangaLayer& layer);
 bool CaptureRedoEntry(TUndoData& redo, const TUndoData& undo, CMangaEngine& document, int32_t mode,
                       TUndoData* spare = nullptr);
 
+// Instead of CaptureRedoEntry for a rect step (types 0 to 2) whose snapshot
+// covers its rect: the redo entry (type and label already copied) is made
+// ready to keep, unpacked, the cells the step's undo changes as they were
+// (ApplyUndoEntry with it as keep), to be packed later (PackKeptRedo). False,
+// leaving the entry as it was, when the step's layer is gone or of another
+// depth, or the snapshot was packed with a filter; std::bad_alloc when the
+// entry's store cannot be had.
+bool BeginKeptRedo(TUndoData& redo, const TUndoData& undo, CMangaEngine& document);
+// Packs a kept redo entry as CaptureRedoEntry packs it when the undo
+// begins, from the undo's snapshot and the kept cells, and lets the cells
+// go. False, leaving the entry kept (its redo as good), when memory for it
+// cannot be had.
+bool PackKeptRedo(TUndoData& redo, const TUndoData& undo, int32_t mode) noexcept;
+
 // Puts an entry into the document, as undo or as redo, and returns what to
 // refresh; 0, changing nothing, when the layer, selection or object it
 // names is gone or the type is unknown. A redo entry is given the step's
 // undo entry as other: a rect's redo snapshot refers to the undo's cells
-// that the step left as they were.
+// that the step left as they were. keep: the redo entry made ready by
+// BeginKeptRedo, which the undo of a rect step fills with the cells it
+// changes as they were, each before it is written (so that a kept entry
+// applied as redo puts back what an undo that ran out wrote).
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
-                             const TUndoData* other = nullptr);
+                             const TUndoData* other = nullptr, TUndoData* keep = nullptr);
 // As ApplyUndoEntry for the undo, written straight into the document from
 // the entry's own record with nothing prepared aside: it needs no memory
 // beyond the tiles the record fills, for taking back a change that ran out

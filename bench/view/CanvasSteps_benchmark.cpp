@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -63,13 +62,15 @@ struct TCanvas {
   }
 };
 
-// What undo and redo ask of the document window: the window renders the
-// whole view for a changed rect too.
+// What undo and redo ask of the document window: the window renders a
+// changed rect alone.
 class CWindowUndoView : public CUndoView {
  public:
   explicit CWindowUndoView(CMangaView& view) : view_(view) {}
   void Redraw() override { view_.Redraw(nullptr); }
-  void Render(int32_t, int32_t, int32_t, int32_t) override { view_.Redraw(nullptr); }
+  void Render(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    view_.Render(nullptr, x, y, w, h, TPaintFlags());
+  }
   void CenterCanvas() override { view_.CenterCanvas(); }
   void UpdateVectorLayers(int32_t index) override { view_.UpdateVectorLayers(true, false, index); }
 
@@ -80,18 +81,7 @@ class CWindowUndoView : public CUndoView {
 // The anchor: the view's picture copied once.
 void BM_AnchorCopyViewImage(benchmark::State& state) {
   UseThreads(state);
-  CImage32 from(kViewW, kViewH), to(kViewW, kViewH);
-  from.Fill(0xFF808080u);
-  to.Fill(0);
-  TSteps steps;
-  for (auto _ : state) {
-    for (int i = 0; i < 200; ++i)
-      steps.Time([&] {
-        std::memcpy(to.Pixels(), from.Pixels(), size_t(kViewW) * kViewH * 4);
-        benchmark::DoNotOptimize(to.Pixels());
-      });
-  }
-  steps.Report(state, "");
+  steptimes::TimePictureCopies(state, kViewW, kViewH);
 }
 BENCHMARK(BM_AnchorCopyViewImage)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime();
 

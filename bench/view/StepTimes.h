@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -47,6 +49,21 @@ struct TSteps {
     state.counters[prefix + "cpu_p99_ms"] = Percentile(cpu, 0.99);
   }
 };
+
+// The anchor the step benchmarks run beside: a w x h picture of 32-bit
+// pixels copied 200 times, each copy timed.
+inline void TimePictureCopies(benchmark::State& state, int w, int h) {
+  std::vector<uint32_t> from(size_t(w) * size_t(h), 0xFF808080u), to(from.size(), 0);
+  TSteps steps;
+  for (auto _ : state) {
+    for (int i = 0; i < 200; ++i)
+      steps.Time([&] {
+        std::memcpy(to.data(), from.data(), from.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+      });
+  }
+  steps.Report(state, "");
+}
 
 }  // namespace steptimes
 }  // namespace gesk

@@ -191,10 +191,14 @@ TEST(CMangaUndoThreads, OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes) {
     }
     for (TSide* side : {&one, &three}) {
       SetThreadCap(side == &one ? 1 : 3);
-      if (direction < 0)
+      if (direction < 0) {
         Apply(*side, s);
-      else
+      } else {
         side->undo.UndoRedo(direction, side->e, nullptr);
+        // (A redo kept unpacked is packed at once, as idle time packs it,
+        // on the side's threads.)
+        side->undo.PackKeptRedo();
+      }
     }
     SetThreadCap(0);
     const uint64_t pixels = one.Pixels();
@@ -274,6 +278,7 @@ TEST(CMangaUndoThreads, TallPageKeepsTheSameBytesAtOneThreeAndEightThreads) {
         }
       }
       if (!done) side.undo.UndoRedo(direction, side.e, nullptr);
+      side.undo.PackKeptRedo();
     }
     SetThreadCap(0);
     for (int k = 1; k < 3; ++k) {

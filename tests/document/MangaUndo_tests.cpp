@@ -7,10 +7,15 @@
 #include <new>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "base/Parallel.h"
+#include "document/LayerTiles.h"
 #include "document/MangaSelect.h"
+#include "document/TilePacker.h"
+#include "document/UndoData.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "support/DocumentFixture.h"
@@ -643,7 +648,11 @@ TEST(CMangaUndo, ADamagedSnapshotIsRefusedAndLeavesTheLayerAsItWas) {
         h.undo.PushSelectionRect(selection.GetMask(), all, 0, CMangaSelect::kShapeOther, "Select");
       noise(22);
       const std::string changed = StateOf(e);
-      if (direction == 1) h.Undo();
+      // (The redo of a rect is damaged once packed, as the idle time packs it.)
+      if (direction == 1) {
+        h.Undo();
+        h.undo.PackKeptRedo();
+      }
       const std::string from = direction == 0 ? changed : recorded;
       const TUndoData& entry = *(direction == 0 ? h.undo.PeekUndo() : h.undo.PeekRedo());
       const bool damaged = kind == kLayer32  ? DamageRecord(*entry.packer32, 2)
@@ -1114,6 +1123,92 @@ TEST(CMangaUndo, ARedoKeepsOnlyTheCellsItsStepChanged) {
       }
     }
   SetThreadCap(0);
+}
+
+void NoiseOf(CImageTile32& t, uint32_t seed) { Noise32(t, seed); }
+void NoiseOf(CImageTile8& t, uint32_t seed) { Noise8(t, seed); }
+void NoiseOf(CImageTile1& t, uint32_t seed) { Noise1(t, seed); }
+const CTilePacker32* PackerOf(const TUndoData& e, const CImageTile32&) { return e.packer32.get(); }
+const CTilePacker8* PackerOf(const TUndoData& e, const CImageTile8&) { return e.packer8.get(); }
+const CTilePacker1* PackerOf(const TUndoData& e, const CImageTile1&) { return e.packer1.get(); }
+void PaintRect(CImageTile32& t, const NRECT& r, uint32_t v) {
+  FillRect(t, r.x, r.y, r.width, r.height, v | 0xFF000000u);
+}
+void PaintRect(CImageTile8& t, const NRECT& r, uint32_t v) {
+  FillRect(t, r.x, r.y, r.width, r.height, uint8_t(v >> 24));
+}
+void PaintRect(CImageTile1& t, const NRECT& r, uint32_t v) {
+  FillRectValue(t, r.x, r.y, r.width, r.height, int(v >> 31));
+}
+
+// Strokes of a few dabs over a page of noise at each depth (some cells
+// left without tiles), each recorded over its rect as a brush records it,
+// undone and redone in a random walk with more strokes between, on two
+// histories: one whose undos keep their redo unpacked (packed only when the
+// memory cap's trim counts it), one that packs each at once. After every
+// turn both pages are alike, and each redo packed holds the bytes of the
+// layer as its undo found it, packed against the step's snapshot (what a
+// redo packed as the undo began holds); at the end both histories hold as
+// much.
+TEST(CMangaUndo, ARedoKeptUnpackedPutsBackWhatAPackedOneDoes) {
+  using testing_doc::StateOf;
+  for (const int kind : {kLayer32, kLayer8, kLayer1}) {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    Doc a, b;
+    CMangaUndo kept, packed;
+    for (Doc* d : {&a, &b}) {
+      ASSERT_TRUE(d->engine.NewCanvas(900, 700, kind));
+      VisitLayerTiles(*d->engine.GetLayer(0), [](auto& tiles) {
+        NoiseOf(tiles, 41);
+        tiles.FreeTile(1, 1);
+        tiles.FreeTile(5, 3);
+      });
+    }
+    std::mt19937 rng(uint32_t(kind) + 7);
+    for (int turn = 0; turn < 80; ++turn) {
+      const uint32_t pick = rng() % 10;
+      if (pick < 3 || (!kept.CanUndo() && !kept.CanRedo())) {
+        const int x = int(rng() % 700), y = int(rng() % 500);
+        NRECT rect;
+        std::vector<std::pair<NRECT, uint32_t>> dabs;
+        for (int k = int(rng() % 4); k >= 0; --k) {
+          const int dx = int(rng() % 200), dy = int(rng() % 200);
+          const uint32_t value = rng();
+          dabs.emplace_back(NRECT(x + dx, y + dy, 1 + int(rng() % 60), 1 + int(rng() % 60)), value);
+          rect.Union(dabs.back().first);
+        }
+        for (const auto& side : {std::pair(&a, &kept), std::pair(&b, &packed)})
+          VisitLayerTiles(*side.first->engine.GetLayer(0), [&](auto& tiles) {
+            LayerTilesOf<decltype(tiles)>::PushRect(*side.second, tiles, rect, 0, "Brush");
+            for (const auto& [r, v] : dabs) PaintRect(tiles, r, v);
+          });
+      } else if (pick < 7 && kept.CanUndo()) {
+        const TUndoData& step = *packed.PeekUndo();
+        VisitLayerTiles(*b.engine.GetLayer(0), [&](auto& tiles) {
+          std::remove_cvref_t<decltype(tiles)> found;
+          found.Assign(tiles);
+          kept.UndoRedo(0, a.engine, nullptr);
+          packed.UndoRedo(0, b.engine, nullptr);
+          packed.PackKeptRedo();
+          const auto* redo = PackerOf(*packed.PeekRedo(), tiles);
+          ASSERT_NE(redo, nullptr) << turn;
+          std::remove_cvref_t<decltype(*redo)> expected(kPackSnappy);
+          ASSERT_TRUE(expected.PackAgainst(found, step.rect, *PackerOf(step, tiles)));
+          ASSERT_EQ(
+              std::vector<uint8_t>(redo->GetData(), redo->GetData() + redo->GetLength()),
+              std::vector<uint8_t>(expected.GetData(), expected.GetData() + expected.GetLength()))
+              << turn;
+        });
+      } else if (kept.CanRedo()) {
+        kept.UndoRedo(1, a.engine, nullptr);
+        packed.UndoRedo(1, b.engine, nullptr);
+      }
+      ASSERT_EQ(StateOf(a.engine), StateOf(b.engine)) << turn;
+      ASSERT_EQ(kept.GetCount(), packed.GetCount()) << turn;
+    }
+    kept.PackKeptRedo();
+    EXPECT_EQ(kept.GetMemoryUsed(), packed.GetMemoryUsed());
+  }
 }
 
 // An undo or redo refused for want of memory at any count leaves the page

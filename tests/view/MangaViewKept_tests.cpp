@@ -14,6 +14,7 @@
 #include "document/MangaSystem.h"
 #include "document/MangaUndo.h"
 #include "document/Rasterize.h"
+#include "document/RefreshFlags.h"
 #include "document/UndoView.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
@@ -181,6 +182,13 @@ struct TSession {
     undo.UndoRedo(rnd.Chance(60) ? 0 : 1, doc, &undoView);
     view.Redraw(&window);
     view.Redraw(&window);
+  }
+
+  // Undo or redo as the canvas's key runs it: the step paints what it
+  // changed (a rect step only its rect), and the view redraws only when
+  // the flags ask the document window for it.
+  void UndoOrRedoByKey() {
+    if (undo.UndoRedo(rnd.Chance(60) ? 0 : 1, doc, &undoView) & RF_CANVAS) view.Redraw(&window);
   }
 
   // A property of the layer at the index changed, or of any layer.
@@ -695,6 +703,35 @@ TEST(CMangaViewKept, LongStrokesUndoneAndRedoneShowWhatAFreshViewShows) {
           s.Turn();
         else
           s.Step(75);  // the grid
+      });
+    }
+  }
+}
+
+// Strokes and long strokes undone and redone as the canvas's key does it,
+// each step painting only what it changed, between property changes, zooms,
+// scrolls and turns: after every step the picture, the window and the back
+// image hold what a fresh view draws, at one thread and at three, in small
+// views and in one that shows most of the page.
+TEST(CMangaViewKept, UndoAndRedoPaintingTheirRectShowWhatAFreshViewShows) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    for (const int threads : {1, 3}) {
+      TSession s(seed * 3301 + 17, seed % 2 ? 0 : 700, seed % 2 ? 0 : 560);
+      RunSession(s, threads, 50, "seed " + std::to_string(seed), [&s](int pick) {
+        if (pick < 20)
+          s.LongStroke();
+        else if (pick < 35)
+          s.Stroke();
+        else if (pick < 75)
+          s.UndoOrRedoByKey();
+        else if (pick < 80)
+          s.Property();
+        else if (pick < 86)
+          s.Zoom();
+        else if (pick < 93)
+          s.Scroll();
+        else
+          s.Turn();
       });
     }
   }
