@@ -40,10 +40,18 @@ std::vector<std::string> ListFamilies(FcConfig* config, const char* language) {
   return families;
 }
 
-bool AddFamilies(CFontList& list, FcConfig* config, const char* language, uint8_t charSet) {
+// With `twins`, every family is listed again as its vertical-writing twin
+// once all of them are in.
+bool AddFamilies(CFontList& list, FcConfig* config, const char* language, uint8_t charSet,
+                 bool twins) {
   const std::vector<std::string> families = ListFamilies(config, language);
   for (const std::string& family : families) {
     list.AddFont(Utf8ToSjis(family), TFontRecord{charSet, family});
+  }
+  if (twins) {
+    for (const std::string& family : families) {
+      list.AddFont(kVerticalFaceMark + Utf8ToSjis(family), TFontRecord{charSet, family});
+    }
   }
   return !families.empty();
 }
@@ -57,8 +65,8 @@ bool CFontList::Enumerate(bool withShiftJis) {
   // one is never freed.
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (!config) return false;
-  if (withShiftJis) AddFamilies(*this, config, "ja", kShiftJisCharSet);
-  const bool found = AddFamilies(*this, config, "en", kAnsiCharSet);
+  if (withShiftJis) AddFamilies(*this, config, "ja", kShiftJisCharSet, true);
+  const bool found = AddFamilies(*this, config, "en", kAnsiCharSet, false);
   FcConfigDestroy(config);
   return found;
 }

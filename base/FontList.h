@@ -6,12 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gesk {
 
 inline constexpr uint8_t kAnsiCharSet = 0;
 inline constexpr uint8_t kShiftJisCharSet = 128;
+
+// A face named with this mark in front is the vertical-writing twin of the
+// face named by the rest: its full-width characters are drawn turned a
+// quarter counter-clockwise, in their vertical forms, so that a line turned
+// a quarter clockwise reads as an upright column.
+inline constexpr char kVerticalFaceMark = '@';
+inline bool IsVerticalFaceName(std::string_view name) {
+  return !name.empty() && name.front() == kVerticalFaceMark;
+}
 
 // What the list keeps of a font besides its name.
 struct TFontRecord {
@@ -25,7 +35,9 @@ class CFontList {
   // Japanese (character set 128) when asked, then those that cover English
   // (character set 0), each pass in name order; a face is listed under
   // every family name it has. Families of bitmap fonts are left out. A
-  // family both passes find keeps the record of the first.
+  // family both passes find keeps the record of the first. The Japanese
+  // pass then lists the vertical-writing twin ("@" and the name) of each
+  // family it found, in the same order, with the same record.
   // True when the last pass found any family.
   bool Enumerate(bool withShiftJis);
 

@@ -6,6 +6,8 @@
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <utility>
 
 #include "base/Babel.h"
+#include "base/FontList.h"
 #include "text/FontMatch.h"
 
 namespace gesk {
@@ -51,6 +54,30 @@ char32_t UnicodeOf(uint32_t code) {
   return u.size() == 1 ? u[0] : U'?';
 }
 
+int FloorHalf(int64_t twice) {
+  return static_cast<int>(twice >= 0 ? twice / 2 : -((1 - twice) / 2));
+}
+
+// The coverage turned a quarter counter-clockwise in the cell: the point
+// (cx, cy) of the cell goes to (tx, ty), each given twice over so that
+// halves of pixels stay exact. A pixel at (x, y) lands at
+// (tx + y - cy, ty - (x + 1) + cx).
+void TurnCounterClockwise(TTextGlyph& glyph, int64_t cx2, int64_t cy2, int64_t tx2, int64_t ty2) {
+  const int w = glyph.width, h = glyph.height;
+  std::vector<uint8_t> turned(glyph.coverage.size());
+  // Old row y becomes new column y; old column x becomes new row w - 1 - x.
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = glyph.coverage.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) turned[static_cast<size_t>(w - 1 - x) * h + y] = src[x];
+  }
+  glyph.coverage = std::move(turned);
+  const int left = glyph.left, top = glyph.top;
+  glyph.left = top + FloorHalf(tx2 - cy2);
+  glyph.top = FloorHalf(ty2 + cx2) - left - w;
+  glyph.width = h;
+  glyph.height = w;
+}
+
 }  // namespace
 
 // A face scaled so that its Windows ascent plus descent fills the cell height.
@@ -61,9 +88,41 @@ struct CTextFont::TSizedFace {
   bool oblique = false;
   int64_t cellUnits = 1;    // font units the cell height stands for
   int64_t ascentUnits = 0;  // of which above the baseline
+  // The middle of the em square above the baseline, twice over: an
+  // ideographic face's typographic ascent and descent bound its em square.
+  int64_t emMiddleUnits2 = 0;
+  // The face's own shaping tables, opened for its vertical forms.
+  mutable hb_font_t* shaper = nullptr;
 
   ~TSizedFace() {
+    if (shaper) hb_font_destroy(shaper);
     if (size) FT_Done_Size(size);
+  }
+
+  // The glyph of the face that stands for the character in a column: its
+  // vertical form where the face has one, else its own glyph.
+  FT_UInt VerticalGlyph(char32_t ch, FT_UInt index) const {
+    if (!shaper) {
+      hb_face_t* tables = hb_ft_face_create_referenced(face);
+      shaper = hb_font_create(tables);
+      hb_face_destroy(tables);
+    }
+    hb_buffer_t* buffer = hb_buffer_create();
+    const uint32_t text = ch;
+    hb_buffer_add_utf32(buffer, &text, 1, 0, 1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+    hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
+    static const hb_feature_t kVertical[] = {
+        {HB_TAG('v', 'e', 'r', 't'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('v', 'r', 't', '2'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END}};
+    hb_shape(shaper, buffer, kVertical, 2);
+    unsigned int count = 0;
+    const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &count);
+    // One character that stays one glyph; anything else keeps the plain one.
+    if (count == 1 && glyphs[0].codepoint != 0) index = glyphs[0].codepoint;
+    hb_buffer_destroy(buffer);
+    return index;
   }
 
   static std::unique_ptr<TSizedFace> Make(const TFaceMatch& match, int height) {
@@ -84,6 +143,13 @@ struct CTextFont::TSizedFace {
     } else {
       sized->ascentUnits = upem * 4 / 5;
       sized->cellUnits = upem;
+    }
+    if (os2 && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender > 0) {
+      sized->emMiddleUnits2 = int64_t{os2->sTypoAscender} + os2->sTypoDescender;
+    } else if (face->ascender - face->descender > 0) {
+      sized->emMiddleUnits2 = int64_t{face->ascender} + face->descender;
+    } else {
+      sized->emMiddleUnits2 = sized->ascentUnits * 2 - sized->cellUnits;
     }
     // Em size in 26.6 pixels; a font whose cell is far smaller than its em
     // would draw giant glyphs, so the em is held to four cells.
@@ -128,8 +194,11 @@ CTextFont::CTextFont(const TTextFontRequest& request) : request_(request) {}
 CTextFont::~CTextFont() = default;
 
 bool CTextFont::Init() {
-  face_ = TSizedFace::Make(
-      MatchFace(request_.face, request_.charset, request_.bold, request_.italic), request_.height);
+  // A vertical-writing twin draws with the face named after its mark.
+  vertical_ = IsVerticalFaceName(request_.face);
+  const std::string family = vertical_ ? request_.face.substr(1) : request_.face;
+  face_ = TSizedFace::Make(MatchFace(family, request_.charset, request_.bold, request_.italic),
+                           request_.height);
   if (!face_) return false;
   const int h = request_.height;
   ascent_ = std::clamp(face_->Pixels(face_->ascentUnits, h), 0, h);
@@ -187,6 +256,10 @@ std::shared_ptr<const TTextGlyph> CTextFont::Render(uint32_t code) const {
     }
   }
 
+  // Full-width (two-byte) characters stand upright in a column.
+  const bool turned = vertical_ && code > 0xFF;
+  if (turned && index != 0) index = sized->VerticalGlyph(ch, index);
+
   FT_Face face = sized->face;
   FT_Activate_Size(sized->size);
   FT_Int32 flags = request_.antiAlias ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
@@ -239,6 +312,14 @@ std::shared_ptr<const TTextGlyph> CTextFont::Render(uint32_t code) const {
         dst[x] = src[x] >= 128 ? 255 : 0;
       }
     }
+  }
+  if (turned) {
+    // About the middle of the em square, which goes to the middle of the
+    // cell: across the column the glyph sits in the middle of the line's
+    // height, along it in the middle of its advance.
+    const int64_t cy2 =
+        int64_t{ascent_} * 2 - sized->Pixels(sized->emMiddleUnits2, request_.height);
+    TurnCounterClockwise(*glyph, glyph->advance, cy2, glyph->advance, request_.height);
   }
   return glyph;
 }

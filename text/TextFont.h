@@ -73,7 +73,11 @@ class CTextFont {
   // The glyph of a Shift_JIS character code (one byte, or lead byte x 256 +
   // trail byte). A character the face lacks is taken from the best Japanese
   // face when that has it, else drawn as the face's missing-glyph mark. An
-  // advance of 0 means the character has no width of its own.
+  // advance of 0 means the character has no width of its own. A face named
+  // with the vertical-writing mark "@" draws its two-byte characters in
+  // their vertical forms turned a quarter counter-clockwise about the middle
+  // of the em square, put in the middle of the cell; one-byte characters as
+  // the face without the mark draws them.
   std::shared_ptr<const TTextGlyph> Glyph(uint32_t code) const;
 
  private:
@@ -83,6 +87,7 @@ class CTextFont {
   std::shared_ptr<const TTextGlyph> Render(uint32_t code) const;
 
   TTextFontRequest request_;
+  bool vertical_ = false;  // the face is named with the vertical-writing mark
   std::unique_ptr<TSizedFace> face_;
   mutable std::unique_ptr<TSizedFace> fallback_;  // looked up at the first missing character
   mutable bool fallbackAsked_ = false;

@@ -58,5 +58,41 @@ TEST(CFontList, JapaneseFontsComeFirstOnceWithTheirCharacterSet) {
   EXPECT_EQ(list.CharSetOf("IPAGothic"), kAnsiCharSet);
 }
 
+// Every Japanese face has a vertical-writing twin, "@" and its name, with its
+// record; faces that cover only Latin text have none, and neither does a
+// list made without Japanese faces.
+TEST(CFontList, JapaneseFacesOnlyHaveVerticalTwins) {
+  CFontList list;
+  ASSERT_TRUE(list.Enumerate(true));
+  int japanese = 0, twins = 0;
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string name = list.NameAt(i);
+    SCOPED_TRACE(SjisToUtf8(name));
+    int index;
+    if (IsVerticalFaceName(name)) {
+      ++twins;
+      const std::string face = name.substr(1);
+      ASSERT_TRUE(list.Find(face, index));
+      EXPECT_LT(index, i);
+      EXPECT_EQ(list.CharSetOf(face), kShiftJisCharSet);
+      EXPECT_EQ(list.CharSetOf(name), kShiftJisCharSet);
+    } else if (list.CharSetOf(name) == kShiftJisCharSet) {
+      ++japanese;
+      EXPECT_TRUE(list.Find(kVerticalFaceMark + name, index));
+    } else {
+      EXPECT_FALSE(list.Find(kVerticalFaceMark + name, index));
+    }
+  }
+  EXPECT_EQ(twins, japanese);
+  int index;
+  EXPECT_TRUE(list.Find("@IPAGothic", index));
+  EXPECT_TRUE(list.Find("@" + Utf8ToSjis("IPAゴシック"), index));
+  EXPECT_TRUE(list.Find("DejaVu Sans", index));
+  EXPECT_FALSE(list.Find("@DejaVu Sans", index));
+
+  ASSERT_TRUE(list.Enumerate(false));
+  for (int i = 0; i < list.Count(); ++i) EXPECT_FALSE(IsVerticalFaceName(list.NameAt(i)));
+}
+
 }  // namespace
 }  // namespace gesk

@@ -20,6 +20,7 @@
 #include "image/Image1.h"
 #include "image/Image32.h"
 #include "image/Image8.h"
+#include "image/NRect.h"
 #include "image/RectHelpers.h"
 #include "image/TileImageCopy.h"
 #include "text/TextRender.h"
@@ -262,6 +263,38 @@ TEST(CTextBalloon, JapaneseLineDraws) {
   ASSERT_TRUE(b.Draw32(im, kDpi, true));
   EXPECT_GE(im.Width(), 3 * 30);
   EXPECT_GE(InkColumns(im, 0, im.Height()).first, 0);
+}
+
+// A column in a vertical-writing twin ("@") stands its kanji upright: the
+// column's picture holds the plain face's line picture, pixel for pixel,
+// wherever the turn puts it.
+TEST(CTextBalloon, ColumnInAVerticalFaceStandsKanjiUpright) {
+  auto inkBox = [](const CImage32& im) {
+    NRECT box;
+    for (int y = 0; y < im.Height(); ++y)
+      for (int x = 0; x < im.Width(); ++x)
+        if (im.GetPixel(x, y) >> 24) box.UnionPoint(x, y);
+    return box;
+  };
+  for (const bool aa : {false, true}) {
+    SCOPED_TRACE(aa);
+    CTextBalloon b = Balloon({"\x8f\xe3"});  // the kanji for "up" in Shift_JIS
+    b.SetFont("IPAGothic", 128);
+    CImage32 line;
+    ASSERT_TRUE(b.Draw32(line, kDpi, aa));
+    b.SetFont("@IPAGothic", 128);
+    b.SetColumn(true);
+    CImage32 column;
+    ASSERT_TRUE(b.Draw32(column, kDpi, aa));
+    const NRECT l = inkBox(line), c = inkBox(column);
+    ASSERT_FALSE(l.IsEmpty());
+    ASSERT_EQ(c.width, l.width);
+    ASSERT_EQ(c.height, l.height);
+    for (int y = 0; y < l.height; ++y)
+      for (int x = 0; x < l.width; ++x)
+        ASSERT_EQ(column.GetPixel(c.x + x, c.y + y), line.GetPixel(l.x + x, l.y + y))
+            << x << "," << y;
+  }
 }
 
 // The edge band and then the ink composited onto a transparent picture the

@@ -400,13 +400,16 @@ void TFormObjectText::CheckSize() {
   const double pixels = ComboBoxUnit->currentIndex() == 1 ? size : size / 72.0 * dpi;
   StatusBar->setText(pixels > 512 ? QString::fromUtf8("最大文字サイズ(512px) を越えています")
                                   : QString());
+  // The memo shows a vertical-writing twin in the face it is the twin of.
+  QString family = ComboBoxFont->currentText();
+  if (family.startsWith(QChar(kVerticalFaceMark))) family.remove(0, 1);
   QFont face = Memo->font();
-  face.setFamily(ComboBoxFont->currentText());
+  face.setFamily(family);
   Memo->setFont(face);
 }
 
 void TFormObjectText::UpdateColumnFromFont() {
-  CheckBoxColumn->setChecked(ComboBoxFont->currentText().startsWith('@'));
+  CheckBoxColumn->setChecked(ComboBoxFont->currentText().startsWith(QChar(kVerticalFaceMark)));
 }
 
 void TFormObjectText::ComboBoxFontSelect() {
