@@ -218,6 +218,10 @@ class CMangaView : public IViewExtent {
   // The number of kept composites moved within their own buffers after a
   // scroll instead of copied.
   int64_t GetSlidCompositeCount() const { return slidCompositeCount_; }
+  // The number of full renders' composites made whole over their canvas
+  // rect (each layer composited everywhere) rather than brought up to date
+  // from what was kept.
+  int64_t GetWholeComposeCount() const { return wholeComposeCount_; }
   // The number of renders (whole or partial) since the view was created,
   // whether or not they composited anew.
   int64_t GetRenderCount() const { return renderCount_; }
@@ -634,10 +638,12 @@ class CMangaView : public IViewExtent {
   TKeptComposite held_;
   int64_t heldUseCount_ = 0;
   int64_t slidCompositeCount_ = 0;
+  int64_t wholeComposeCount_ = 0;
   // Makes the held composite the kept one (and the kept one the held) when
   // it is brought up to date for canvas rect I at the level from `now` more
-  // cheaply: it lies at I where the kept one does not, or covers more of I.
-  // True when it did.
+  // cheaply: it lies at I where the kept one does not, or covers more of I
+  // while the kept one covers less than half of it (a scroll builds on the
+  // kept one). True when it did.
   bool TakeHeldComposite(const TComposeStamp& now, const NRECT& I, int level, bool finish);
   // Holds the kept composite being replaced (its pixels in spare_ now)
   // unless the held one is to stay, with `now` the stamp of the composite

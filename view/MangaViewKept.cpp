@@ -377,6 +377,7 @@ CImage32* CMangaView::UpdateComposite(const NRECT& I, int level, double s, NRECT
   const auto composeWhole = [&](CImage32& target, const TComposePart& p, CImage32* next,
                                 const TComposePart& nextPart) {
     ComposeParts(target, p, next, nextPart, I, level, s, whole, done);
+    ++wholeComposeCount_;
     if (bandsDone) *bandsDone = done != nullptr;
   };
 
@@ -572,7 +573,13 @@ bool CMangaView::TakeHeldComposite(const TComposeStamp& now, const NRECT& I, int
     return r.width > 0 && r.height > 0 ? int64_t(r.width) * r.height : 0;
   };
   const int64_t held = covered(held_);
-  if (held <= 0 || held <= covered(kept_)) return false;
+  const int64_t kept = covered(kept_);
+  if (held <= 0 || held <= kept) return false;
+  // A scroll that keeps most of the view builds on the kept composite:
+  // taking the held one there would hold the kept one in its place, to be
+  // taken again at the next step, each time made up to date from the held
+  // one's older record and with the layers drawn anew over the whole view.
+  if (kept >= 0 && kept * 2 >= int64_t(I.width) * I.height) return false;
   kept_.image.Swap(held_.image);
   std::swap(kept_.valid, held_.valid);
   std::swap(kept_.level, held_.level);
@@ -641,6 +648,7 @@ bool CMangaView::ComposeKeptOverLower(const TComposeStamp& was, const TComposeSt
     if (!spare_.Resize(w, h)) return false;
     low.end = up.first = split;
     ComposeParts(spare_, low, &kept_.image, up, I, level, s, whole);
+    ++wholeComposeCount_;
     lower_.end = split;
   } else if (usable) {
     TDamage damage;

@@ -6,14 +6,20 @@
 
 #include "base/CpuLevel.h"
 #include "base/Parallel.h"
+#include "document/MangaAlign.h"
 #include "document/MangaSystem.h"
+#include "document/MangaUndo.h"
+#include "document/MangaVector.h"
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
+#include "platform/ScrollBar.h"
 #include "platform/VirtualKeys.h"
 #include "support/RandomDocument.h"
 #include "support/ViewDocument.h"
+#include "support/WindowUndoView.h"
 #include "view/FakeWindowSurface.h"
 #include "view/MangaView.h"
+#include "view/MangaViewBCB.h"
 
 namespace gesk {
 namespace {
@@ -462,6 +468,108 @@ TEST(CMangaViewScrollReuse, AnyLayerEditBetweenScrollsShows) {
       const double steps = std::log2(zoom);
       if (steps <= 0 && steps == std::floor(steps)) EditAndScroll(s, zoom, seed == 1 ? 3 : 1, true);
     }
+}
+
+// A zoom step out and back keeps the composite of the wider view aside
+// at the same mip level. Scroll-bar steps after it, and after a stroke and
+// its undo, build on the composite kept from the step before, as any
+// scroll does: the layers drawn anew over it (a vector layer on top) are
+// composited only where the view scrolled in, never over the whole view,
+// and every picture is what a view drawing everything anew shows.
+TEST(CMangaViewScrollReuse, ScrollStepsAfterAZoomStepBackAndAnUndoBuildOnTheLastComposite) {
+  CHeadlessPlatform platform;
+  CPlatformScope scope(platform.Services());
+  CMangaSystem system;
+  system.SetRulerShow(false);
+  system.SetCheckerBackground(false);
+  CMangaAlign align;
+  CMangaEngine doc(&align, &system);
+  doc.NewCanvas(800, 1100, kLayer32);
+  CMangaLayer& picture = *doc.GetLayer(0);
+  for (int y = 0; y < 1100; y += 20)
+    for (int x = 0; x < 800; x += 20)
+      FillRect(picture.GetTile32(), x, y, 20, 20,
+               0xFF000000u | uint32_t(x * 0x0307 + y * 0x050100));
+  BuildPyramids(picture);
+  CMangaLayer& grey = AddCanvasLayer(doc, kLayer8);
+  for (int y = 0; y < 1100; y += 90)
+    FillRect(grey.GetTile8(), 40, y, 700, 40, uint8_t(90 + y % 160));
+  grey.GetProperties().alpha = 180;
+  BuildPyramids(grey);
+  CMangaLayer& panels = AddCanvasLayer(doc, kLayer32);
+  panels.SetKind(kLayerVector);
+  for (int k = 0; k < 4; ++k) {
+    CMangaVector* v = doc.InsertVectorObject(&panels, k);
+    v->GetProp().kind = 1;
+    v->GetProp().color = 0xFF203040u + uint32_t(k) * 0x301000u;
+    v->GetProp().alpha = 160;
+    v->GetRect() = NRECT(60 + (k % 2) * 360, 80 + (k / 2) * 520, 320, 460);
+  }
+  panels.RefreshAll();
+
+  const int vw = 240, vh = 136;
+  CMangaViewBCB view;
+  CHeadlessScrollBar barX, barY;
+  CFakeWindowSurface window(vw, vh), freshWindow(vw, vh);
+  CMangaUndo undo;
+  CWindowUndoView undoView(view, window);
+  view.SetEngine(&doc);
+  view.SetScrollBars(&barX, &barY);
+  view.Resize(vw, vh);
+  view.GetViewInfo().SetZoom(0.25);
+  view.CenterCanvas();
+  view.UpdateScrollRange();
+  view.Redraw(&window);
+  // A zoom key's step about the middle of the view, with the panel refresh
+  // that follows it.
+  const auto zoomStep = [&](bool in) {
+    if (in) {
+      view.ZoomInCentred(&window);
+    } else {
+      view.ZoomOutCentred(&window);
+    }
+    view.UpdateScrollRange();
+  };
+  zoomStep(false);
+  zoomStep(true);
+  ASSERT_EQ(view.GetViewInfo().GetScale(), 0.25);
+
+  // A stroke on the picture layer: dabs with a live partial render each,
+  // recorded from the before-edit copy; then undone, the view drawn again
+  // as the window draws it after an undo.
+  doc.SetCurrentLayer(0);
+  NRECT stroke;
+  for (int dab = 0; dab < 60; ++dab) {
+    const NRECT r(200 + dab * 6, 400 + dab * 3, 14, 14);
+    FillRect(picture.GetTile32(), r.x, r.y, r.width, r.height, 0xFFE02020u);
+    picture.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+    view.Render(&window, r.x, r.y, r.width, r.height, TPaintFlags());
+    stroke.Union(r);
+  }
+  undo.PushRect32(doc.GetBeforeEditImage32(), stroke, 0, "Brush");
+  doc.OnLayerRectChanged(&picture, stroke.x, stroke.y, stroke.width, stroke.height);
+  view.Redraw(&window);
+  undo.UndoRedo(0, doc, &undoView);
+  view.Redraw(&window);
+
+  // Scroll-bar line steps down and back up.
+  const int64_t wholeBefore = view.GetWholeComposeCount();
+  for (int step = 0; step < 8; ++step) {
+    barY.SetPosition(barY.Position() + (step < 4 ? 16 : -16));
+    view.ScrollFromBars();
+    view.Redraw(&window);
+    CMangaView fresh;
+    fresh.SetRenderImagesReserved(false);
+    fresh.SetEngine(&doc);
+    fresh.Resize(vw, vh);
+    fresh.GetViewInfo().SetZoom(0.25);
+    fresh.GetViewInfo().SetScroll(view.GetViewInfo().GetScrollX(), view.GetViewInfo().GetScrollY());
+    fresh.Redraw(&freshWindow);
+    int px = 0, py = 0;
+    ASSERT_EQ(FirstDifference(window.Presented(), freshWindow.Presented(), px, py), 0)
+        << "step " << step << " at " << px << "," << py;
+  }
+  EXPECT_EQ(view.GetWholeComposeCount() - wholeBefore, 0);
 }
 
 }  // namespace
