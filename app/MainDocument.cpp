@@ -353,6 +353,8 @@ void TMainForm::TimerWatchTimer() {
             QString("Histogram updated (%1 [ms])").arg(qulonglong(spent)));
     }
   }
+  // Redo copies that undo kept unpacked are packed once the layer rests.
+  if (age > 1000 && idle) doc->GetUndo()->PackKeptRedo();
   // The histogram message goes ten seconds after the change.
   if (age > 10000 && !layer->IsChanged() && !held && FormObject &&
       !FormObject->StatusBar->currentMessage().isEmpty())

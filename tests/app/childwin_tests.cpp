@@ -48,6 +48,7 @@
 #include "document/ToolState.h"
 #include "fileio/FolderProbe.h"
 #include "filters/Dither.h"
+#include "image/Image32.h"
 #include "input/Shortcuts.h"
 #include "input/Tablet.h"
 #include "platform/MessageBoxHost.h"
@@ -216,6 +217,37 @@ TEST_F(DocumentWindow, MouseStrokeUndoRedoScrollAndZoom) {
   EXPECT_GT(info.GetScale(), zoom);
   EXPECT_NE(Utf8(child->windowTitle()), "Untitled ( 100% )");
   Shot(*form, "document-window-drawn.png");
+}
+
+// Undo and redo as the canvas's key runs them, with no redraw after: the
+// window's view paints what the step changed over its last whole picture,
+// and shows what a whole render then draws.
+TEST_F(DocumentWindow, UndoAndRedoPaintWhatAWholeRenderDraws) {
+  TMDIChild* child = NewPage(600, 500);
+  ASSERT_NE(child, nullptr);
+  CMangaEngine& engine = *child->GetEngine();
+  Drag(child->Canvas(), QPoint(60, 60), QPoint(300, 200), 24);
+  const int ink = Ink(engine);
+  ASSERT_GT(ink, 100);
+  const auto picture = [&] {
+    CImage32 image;
+    image.CopyFrom(child->GetView()->GetCanvasImage());
+    return image;
+  };
+  for (const int direction : {0, 1, 0}) {
+    child->RedrawView();
+    ASSERT_NE(child->GetUndo()->UndoRedo(direction, engine, child->GetChildView()), 0u);
+    EXPECT_EQ(Ink(engine), direction == 0 ? 0 : ink);
+    const CImage32 painted = picture();
+    child->RedrawView();
+    const CImage32 whole = picture();
+    ASSERT_EQ(painted.Width(), whole.Width());
+    int differ = 0;
+    for (int y = 0; y < whole.Height(); ++y)
+      differ += !std::equal(painted.RowAddress(y), painted.RowAddress(y) + whole.Width(),
+                            whole.RowAddress(y));
+    EXPECT_EQ(differ, 0) << "direction " << direction;
+  }
 }
 
 // The user's clicks on a bar, beside the thumb and on an arrow, move the bar
