@@ -243,6 +243,7 @@ TEST_F(ObjectTextEditor, SizeWarningFontColumnAndSpinner) {
   f.ComboBoxFont->setCurrentIndex(1);
   f.ComboBoxFontSelect();
   EXPECT_TRUE(f.CheckBoxColumn->isChecked()) << "an @ face writes down";
+  EXPECT_EQ(f.Memo->font().family(), "DejaVu Sans") << "the memo shows the face it twins";
   f.ComboBoxFont->setCurrentIndex(0);
   f.ComboBoxFontSelect();
   EXPECT_FALSE(f.CheckBoxColumn->isChecked());
