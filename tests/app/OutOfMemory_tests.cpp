@@ -238,6 +238,9 @@ class OutOfMemory : public HeadlessMainWindow {
     s.position = undo.GetPosition();
     s.redo = undo.GetRedoOffset();
     s.saveLevel = undo.GetSaveLevel();
+    // (Counted with the redo copies undo kept unpacked packed, as the idle
+    // timer packs them sooner or later.)
+    undo.PackKeptRedo();
     s.historyBytes = undo.GetMemoryUsed();
     if (const TUndoData* u = undo.PeekUndo()) s.undoLabel = u->label;
     if (const TUndoData* r = undo.PeekRedo()) s.redoLabel = r->label;
