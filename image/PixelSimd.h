@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace gesk::simd {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brush/MangaBrush.h"
+#include "brush/Stroke.h"
 #include "document/ToolState.h"
 #include "image/NRect.h"
 #include "input/InputDrag.h"

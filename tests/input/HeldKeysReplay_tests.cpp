@@ -103,7 +103,8 @@ struct TKeyDrive : TReplayDriver<TKeyDrive, TRandom> {
     CMangaViewInfo& info = doc.Info();
     const double zooms[] = {1.0, 1.0, 2.0, 0.5, 1.5};
     info.SetZoom(rnd.Pick(zooms));
-    info.SetScroll(rnd.Below(9) - 4, rnd.Below(9) - 4);
+    const auto [scrollX, scrollY] = rnd.Offsets(4);
+    info.SetScroll(scrollX, scrollY);
     if (rnd.OneIn(4)) info.SetAngle(rnd.OneIn(2) ? 0.6 : -0.9);
     if (rnd.OneIn(6)) info.FlipMirror();
     CMangaAlign& align = doc.align;

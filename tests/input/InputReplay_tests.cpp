@@ -455,12 +455,16 @@ struct TReplay : TReplayDriver<TReplay, TRandom> {
     CMangaViewInfo& info = doc.Info();
     const double zooms[] = {1.0, 1.0, 2.0, 0.5};
     info.SetZoom(zooms[rnd.Below(4)]);
-    info.SetScroll(rnd.Below(9) - 4, rnd.Below(9) - 4);
+    const auto [scrollX, scrollY] = rnd.Offsets(4);
+    info.SetScroll(scrollX, scrollY);
     if (rnd.OneIn(5)) info.SetAngle(0.4);
     if (rnd.OneIn(8)) info.FlipMirror();
     CMangaAlign& align = doc.align;
     if (rnd.OneIn(4)) align.SetGridMode(CMangaAlign::kGridGrid);
-    if (rnd.OneIn(3)) Guides(1 + rnd.Below(6), rnd.OneIn(2));
+    if (rnd.OneIn(3)) {
+      const int mode = 1 + rnd.Below(6);
+      Guides(mode, rnd.OneIn(2));
+    }
     if (rnd.OneIn(6)) {
       CBrushInfo* brush = control.GetCurrentBrush();
       brush->R = 9;

@@ -91,7 +91,8 @@ struct TStorm : TReplayDriver<TStorm, TMix> {
     CMangaViewInfo& info = doc.Info();
     const double zooms[] = {1.0, 1.0, 1.0, 2.0, 0.5, 3.0};
     info.SetZoom(zooms[rnd.Below(6)]);
-    info.SetScroll(rnd.Below(11) - 5, rnd.Below(11) - 5);
+    const auto [scrollX, scrollY] = rnd.Offsets(5);
+    info.SetScroll(scrollX, scrollY);
     if (rnd.OneIn(5)) info.SetAngle(rnd.OneIn(2) ? 0.7 : -1.2);
     if (rnd.OneIn(7)) info.FlipMirror();
     CMangaAlign& align = doc.align;
@@ -233,8 +234,8 @@ struct TStorm : TReplayDriver<TStorm, TMix> {
       } else if (rnd.OneIn(3) && doc.view.IsTransforming()) {
         const NRECT& box = doc.view.GetFloatingBox();
         double vx = 0, vy = 0;
-        doc.view.CanvasToScreen(box.x + box.width * rnd.Below(3) / 2.0,
-                                box.y + box.height * rnd.Below(3) / 2.0, vx, vy);
+        const auto [thirdX, thirdY] = rnd.BelowTwo(3, 3);
+        doc.view.CanvasToScreen(box.x + box.width * thirdX / 2.0, box.y + box.height * thirdY / 2.0, vx, vy);
         x = int(vx);
         y = int(vy);
       }
@@ -344,7 +345,8 @@ struct TStorm : TReplayDriver<TStorm, TMix> {
     for (int i = 0; i < moves; ++i) {
       headless.tick.Advance(uint32_t(10 + rnd.Below(40)));
       x = std::clamp(x + dx + rnd.Below(5) - 2, -30, kW + 30);
-      y = std::clamp(y + dy + rnd.Below(5) - 2 + (rnd.OneIn(10) ? 65 : 0), -100, kH + 100);
+      const int jitterY = rnd.Below(5) - 2;
+      y = std::clamp(y + dy + jitterY + (rnd.OneIn(10) ? 65 : 0), -100, kH + 100);
       SendMove(Button());
       if (rnd.OneIn(5)) Event();
       if (wide && rnd.OneIn(4)) WideEvent();

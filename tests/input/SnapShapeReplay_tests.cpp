@@ -92,20 +92,26 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
     a.radius = 5 + rnd.Below(30);
     a.curvePoints.clear();
     const int n = 3 + rnd.Below(4);
-    for (int i = 0; i < n; ++i)
-      a.curvePoints.emplace_back(rnd.Real(4, kW - 4), rnd.Real(4, kH - 4));
+    for (int i = 0; i < n; ++i) {
+      const auto [px, py] = rnd.RealTwo(4, kW - 4, 4, kH - 4);
+      a.curvePoints.emplace_back(px, py);
+    }
     a.curveSaved = a.curvePoints;
     a.editing = rnd.OneIn(4) ? 1 : 0;
     a.keepSize = uint8_t(rnd.Below(2));
     a.useFixedCentre = uint8_t(rnd.OneIn(3));
-    a.fixedCentre = CVector2<double>(rnd.Real(0, kW), rnd.Real(0, kH));
+    const auto [fx, fy] = rnd.RealTwo(0, kW, 0, kH);
+    a.fixedCentre = CVector2<double>(fx, fy);
     a.ellipseMade = uint8_t(rnd.OneIn(4));
   }
 
   void Setting() {
     CMangaEngine& engine = doc.engine;
     CMangaLayer* raster = engine.GetCurrentLayer();
-    if (rnd.OneIn(2)) raster->SetOffset(rnd.Below(15) - 7, rnd.Below(15) - 7);
+    if (rnd.OneIn(2)) {
+      const auto [dx, dy] = rnd.Offsets(7);
+      raster->SetOffset(dx, dy);
+    }
     if (rnd.OneIn(3)) {
       CMangaLayer& second = AddCanvasLayer(engine, kLayer32);
       for (int py = 4; py < 40; ++py) second.GetTile32().SetPixel(py + 30, py, 0xFF8040C0);
@@ -117,7 +123,8 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
       if (rnd.OneIn(3) == false) {
         CMangaVector* scene = engine.InsertVectorObject(&layer, list.GetCount());
         scene->Set3DScene("scene");
-        scene->GetRect() = NRECT(rnd.Below(9) - 4, rnd.Below(9) - 4, kW, kH);
+        const auto [sx, sy] = rnd.Offsets(4);
+        scene->GetRect() = NRECT(sx, sy, kW, kH);
         scene3d_test::AddStage(*scene->GetObjects3D());
         if (rnd.OneIn(2)) scene3d_test::AddRedBox(*scene->GetObjects3D());
         doc.view.UpdateVectorLayers(true, false, -1);
@@ -140,12 +147,14 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
     CMangaViewInfo& info = doc.Info();
     const double zooms[] = {1.0, 1.0, 2.0, 0.5, 1.5, 3.0};
     info.SetZoom(zooms[rnd.Below(6)]);
-    info.SetScroll(rnd.Below(11) - 5, rnd.Below(11) - 5);
+    const auto [scrollX, scrollY] = rnd.Offsets(5);
+    info.SetScroll(scrollX, scrollY);
     if (rnd.OneIn(4)) info.SetAngle(rnd.OneIn(2) ? 0.4 : -1.1);
     if (rnd.OneIn(6)) info.FlipMirror();
     if (rnd.OneIn(2)) {
       doc.align.SetGridMode(CMangaAlign::kGridGrid);
-      doc.system.GetGridSettings().SetPixelSpacing(5 + rnd.Below(6), 5 + rnd.Below(6));
+      const auto [gx, gy] = rnd.BelowTwo(6, 6);
+      doc.system.GetGridSettings().SetPixelSpacing(5 + gx, 5 + gy);
     }
     Guides();
     TToolOptions& o = control.GetOptions();
@@ -298,7 +307,8 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
     static const std::vector<std::vector<int>> kChords = {{},         {},           {},   {},
                                                           {VK_SHIFT}, {VK_CONTROL}, {'Z'}};
     Hold(kChords[size_t(rnd.Below(int(kChords.size())))]);
-    AimCanvas(rnd.Real(0, kW), rnd.Real(0, kH));
+    const auto [startX, startY] = rnd.RealTwo(0, kW, 0, kH);
+    AimCanvas(startX, startY);
     const int source = rnd.Below(4);  // 0 mouse, 1 pen, 2 both, 3 pen without a press
     const double angle = rnd.Real(-3.15, 3.15);
     const double step = rnd.Real(1.0, 6.0);
@@ -331,14 +341,16 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
     static const std::vector<std::vector<int>> kChords = {
         {}, {}, {VK_SHIFT}, {VK_SHIFT}, {VK_CONTROL}, {VK_SHIFT, VK_CONTROL}, {VK_MENU}};
     Hold(kChords[size_t(rnd.Below(int(kChords.size())))]);
-    AimCanvas(rnd.Real(-4, kW + 4), rnd.Real(-4, kH + 4));
+    const auto [startX, startY] = rnd.RealTwo(-4, kW + 4, -4, kH + 4);
+    AimCanvas(startX, startY);
     const int presses = tools.IsPolylineTool() ? 2 + rnd.Below(4) : 1;
     for (int p = 0; p < presses; ++p) {
       Press(rnd.OneIn(8) ? 1 : rnd.OneIn(12) ? 2 : 0);
       const int moves = 3 + rnd.Below(12);
       const int dx = rnd.Below(17) - 8, dy = rnd.Below(17) - 8;
       for (int i = 0; i < moves; ++i) {
-        MoveTo(x + dx + rnd.Below(5) - 2, y + dy + rnd.Below(5) - 2);
+        const auto [jitterX, jitterY] = rnd.Offsets(2);
+        MoveTo(x + dx + jitterX, y + dy + jitterY);
         if (rnd.OneIn(8)) Aside();
       }
       Release();
@@ -376,7 +388,8 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
     const int aim = rnd.Below(4);
     if (aim == 0 && !a.curvePoints.empty()) {
       const CVector2<double>& p = a.curvePoints[size_t(rnd.Below(int(a.curvePoints.size())))];
-      AimCanvas(p.x + rnd.Real(-2, 2), p.y + rnd.Real(-2, 2));
+      const auto [nearX, nearY] = rnd.RealTwo(-2, 2, -2, 2);
+      AimCanvas(p.x + nearX, p.y + nearY);
     } else if (const CMangaView::TDrawnCurveGuide& drawn = doc.view.GetDrawnCurveGuide();
                aim == 1 && drawn.panelRect.width > 0) {
       const NRECT* buttons[] = {&drawn.closeButton, &drawn.flipVButton, &drawn.flipHButton,
@@ -389,7 +402,8 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
         AimView(drawn.panelRect.x + drawn.panelRect.width - 3, drawn.panelRect.y + drawn.panelRect.height / 2);
       }
     } else {
-      AimCanvas(rnd.Real(0, kW), rnd.Real(0, kH));
+      const auto [anyX, anyY] = rnd.RealTwo(0, kW, 0, kH);
+      AimCanvas(anyX, anyY);
     }
     const int presses = 1 + rnd.Below(4);
     for (int p = 0; p < presses; ++p) {
@@ -404,7 +418,10 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
         if (rnd.OneIn(10)) Aside();
       }
       Release();
-      if (rnd.OneIn(3)) MoveTo(x + rnd.Below(21) - 10, y + rnd.Below(21) - 10);
+      if (rnd.OneIn(3)) {
+        const auto [dx, dy] = rnd.Offsets(10);
+        MoveTo(x + dx, y + dy);
+      }
     }
     if (rnd.OneIn(3)) {
       Tick();
@@ -417,9 +434,11 @@ struct TDrive : TReplayDriver<TDrive, TSplit> {
   void Stray() {
     const int r = rnd.Below(9);
     switch (r) {
-      case 0:
-        MoveTo(x + rnd.Below(31) - 15, y + rnd.Below(31) - 15);
+      case 0: {
+        const auto [dx, dy] = rnd.Offsets(15);
+        MoveTo(x + dx, y + dy);
         break;
+      }
       case 1:  // the wheel's zoom in, out or turn
       case 2:
       case 3:

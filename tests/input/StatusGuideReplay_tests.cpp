@@ -106,7 +106,10 @@ struct TStatusGuides : TReplayDriver<TStatusGuides, TDraw> {
     }
     engine.SetCurrentLayer(rnd.Below(engine.GetLayerCount()));
     CMangaLayer* current = engine.GetCurrentLayer();
-    if (rnd.OneIn(3)) current->SetOffset(rnd.Below(9) - 4, rnd.Below(9) - 4);
+    if (rnd.OneIn(3)) {
+      const auto [dx, dy] = rnd.Offsets(4);
+      current->SetOffset(dx, dy);
+    }
     if (rnd.OneIn(6)) current->GetProperties().locked = 1;
     if (rnd.OneIn(10)) current->GetProperties().visible = 0;
   }
@@ -148,17 +151,21 @@ struct TStatusGuides : TReplayDriver<TStatusGuides, TDraw> {
     CMangaViewInfo& info = doc.Info();
     const double zooms[] = {1.0, 1.0, 2.0, 0.5, 1.5, 3.0, 0.25};
     info.SetZoom(zooms[rnd.Below(7)]);
-    info.SetScroll(rnd.Below(13) - 6, rnd.Below(13) - 6);
+    const auto [scrollX, scrollY] = rnd.Offsets(6);
+    info.SetScroll(scrollX, scrollY);
     if (rnd.OneIn(5)) info.SetAngle(rnd.OneIn(2) ? 0.5 : -2.2);
     if (rnd.OneIn(4)) info.FlipMirror();
     CMangaAlign& align = doc.align;
     if (rnd.OneIn(2)) {
       align.SetGridMode(CMangaAlign::kGridGrid);
       TGridSettings& grid = doc.system.GetGridSettings();
-      if (rnd.OneIn(2))
-        grid.SetPixelSpacing(5 + rnd.Below(8), 5 + rnd.Below(8));
-      else
-        grid.SetCmSpacing(0.1 * (1 + rnd.Below(5)), 0.1 * (1 + rnd.Below(5)));
+      if (rnd.OneIn(2)) {
+        const auto [gx, gy] = rnd.BelowTwo(8, 8);
+        grid.SetPixelSpacing(5 + gx, 5 + gy);
+      } else {
+        const auto [gx, gy] = rnd.BelowTwo(5, 5);
+        grid.SetCmSpacing(0.1 * (1 + gx), 0.1 * (1 + gy));
+      }
     }
     if (rnd.OneIn(3)) {
       align.SetSnapMode(1 + rnd.Below(6));
@@ -277,11 +284,14 @@ struct TStatusGuides : TReplayDriver<TStatusGuides, TDraw> {
           Record("turn", ev.RotateViewByStep(&wnd, rnd.Below(2), 30));
         }
         break;
-      case 8:
+      case 8: {
         Tick();
-        Record(rnd.OneIn(2) ? "zoom in" : "zoom out",
-               rnd.OneIn(2) ? ev.ZoomInAtMouse(&wnd) : ev.ZoomOutAtMouse(&wnd));
+        // The label and the event are drawn apart (and may disagree).
+        const auto [label, zoom] = rnd.BelowTwo(2, 2);
+        Record(label == 0 ? "zoom in" : "zoom out",
+               zoom == 0 ? ev.ZoomInAtMouse(&wnd) : ev.ZoomOutAtMouse(&wnd));
         break;
+      }
       default:
         Direct();
         break;
@@ -297,32 +307,39 @@ struct TStatusGuides : TReplayDriver<TStatusGuides, TDraw> {
         {}, {}, {}, {}, {VK_SHIFT}, {VK_CONTROL}, {VK_MENU}, {'A'}, {VK_SPACE, VK_CONTROL},
         {VK_MENU, VK_CONTROL}, {VK_SHIFT, VK_CONTROL}, {VK_SPACE}};
     for (int key : kChords[size_t(rnd.Below(int(kChords.size())))]) Key(key);
-    Move(rnd.Below(kW + 8) - 4, rnd.Below(kH + 8) - 4);
+    const auto [startX, startY] = rnd.BelowTwo(kW + 8, kH + 8);
+    Move(startX - 4, startY - 4);
     const int presses = tools.IsPolylineTool() ? 1 + rnd.Below(4) : 1;
     for (int p = 0; p < presses; ++p) {
       Press(rnd.OneIn(8) ? 1 : 0);
       const int moves = 2 + rnd.Below(10);
       const int dx = rnd.Below(15) - 7, dy = rnd.Below(15) - 7;
       for (int i = 0; i < moves; ++i) {
-        Move(x + dx + rnd.Below(5) - 2, y + dy + rnd.Below(5) - 2);
+        const auto [jitterX, jitterY] = rnd.Offsets(2);
+        Move(x + dx + jitterX, y + dy + jitterY);
         if (rnd.OneIn(4)) Aside();
       }
       Release();
-      if (rnd.OneIn(3)) Move(x + rnd.Below(11) - 5, y + rnd.Below(11) - 5);
+      if (rnd.OneIn(3)) {
+        const auto [dx, dy] = rnd.Offsets(5);
+        Move(x + dx, y + dy);
+      }
     }
     if (tools.IsPolylineTool() && rnd.OneIn(2)) {
       Tick();
-      Record(rnd.OneIn(2) ? "double" : "finish",
-             rnd.OneIn(2) ? ev.DoubleClick(&wnd) : ev.FinishPolygon(&wnd));
+      const auto [label, finish] = rnd.BelowTwo(2, 2);
+      Record(label == 0 ? "double" : "finish", finish == 0 ? ev.DoubleClick(&wnd) : ev.FinishPolygon(&wnd));
     }
     while (!held.empty() && !rnd.OneIn(3)) Key(held.back());
   }
 
   void Stray() {
     switch (rnd.Below(5)) {
-      case 0:
-        Move(x + rnd.Below(21) - 10, y + rnd.Below(21) - 10);
+      case 0: {
+        const auto [dx, dy] = rnd.Offsets(10);
+        Move(x + dx, y + dy);
         break;
+      }
       case 1: {
         // Space held does not keep this one from the history.
         TRefreshFlags flags = 0;

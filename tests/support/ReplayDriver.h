@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/MangaAlign.h"
@@ -68,6 +69,24 @@ struct TChoices {
   // In [lo, hi), from a word's top 53 bits.
   double Real(double lo, double hi) {
     return lo + (hi - lo) * double(source.Next() >> 11) / 9007199254740992.0;
+  }
+  // Two values wanted together (an x and a y), drawn first then second: a
+  // call's arguments are worked out in an order each compiler chooses, so
+  // two draws never share one argument list.
+  std::pair<int, int> BelowTwo(int n, int m) {
+    const int first = Below(n);
+    const int second = Below(m);
+    return {first, second};
+  }
+  // Two steps in [-reach, reach].
+  std::pair<int, int> Offsets(int reach) {
+    const auto [first, second] = BelowTwo(2 * reach + 1, 2 * reach + 1);
+    return {first - reach, second - reach};
+  }
+  std::pair<double, double> RealTwo(double lo1, double hi1, double lo2, double hi2) {
+    const double first = Real(lo1, hi1);
+    const double second = Real(lo2, hi2);
+    return {first, second};
   }
 };
 
