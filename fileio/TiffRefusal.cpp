@@ -131,6 +131,9 @@ TTiffRefusal ProbeTiffRefusal(std::span<const uint8_t> file) {
   } else if (facts.oddBits != 0) {
     refusal.why = ETiffRefusal::kSampleBits;
     refusal.bits = facts.oddBits;
+  } else if (facts.photometric > kRgbPhotometric) {
+    // CMYK, YCbCr, CIELab and the other colour models: their samples are
+    // no alpha, and no other reason below would let the file open.
   } else if (facts.extraSamples || facts.samples > colours) {
     refusal.why = ETiffRefusal::kAlpha;
   } else if (facts.planar == 2) {

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <iterator>
 #include <new>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "document/MangaEngine.h"
 #include "fileio/JpegRead.h"
@@ -254,6 +256,95 @@ TEST(WritePsdDocument, EightBitLayersFollowTheColourAndHalftoneOptions) {
         const uint32_t p = merged.GetPixel(x, y);
         ASSERT_EQ(p >> 24, alpha[size_t(y * 128 + x)]) << x << "," << y;
         if (p >> 24 != 0) ASSERT_EQ(p >> 16 & 0xFF, c.red) << x << "," << y;
+      }
+    }
+  }
+}
+
+// The merged image of a page saved with the black-or-white option, against
+// a model of its own: every 1- and 8-bit layer, the base of a clip group as
+// much as any other, shows in white when its colour's luminance is 128 or
+// more and in black otherwise; a clipping layer shows only over its group's
+// base, and nothing of a group whose base is hidden. The pages are random
+// stacks of opaque normal layers, so that no blend rounds.
+TEST(WritePsdDocument, MonochromeMergedImageMatchesAModelOnRandomStacks) {
+  TempDir dir;
+  const std::string path = dir / "x.psd";
+  constexpr int kW = 7, kH = 5;
+  const uint32_t colours[] = {0xFF780000, 0xFF808080, 0xFF7F7F7F, 0xFFFFEE00, 0xFF2040C0,
+                              0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+  auto mono = [](uint32_t c) {
+    const uint32_t y =
+        (19595 * (c >> 16 & 0xFF) + 38469 * (c >> 8 & 0xFF) + 7471 * (c & 0xFF)) / 65535;
+    return y >= 128 ? 0xFFFFFFFFu : 0xFF000000u;
+  };
+  std::mt19937 rng(109);
+  for (int trial = 0; trial < 150; ++trial) {
+    SCOPED_TRACE(trial);
+    Doc d;
+    d.engine.NewCanvas(kW, kH, kLayer32);
+    const int count = 2 + int(rng() % 5);
+    for (int i = 1; i < count; ++i) {
+      const int pick = int(rng() % 3);
+      InsertLayer(d.engine, pick == 0 ? kLayer1 : pick == 1 ? kLayer8 : kLayer32);
+    }
+    for (int i = 0; i < count; ++i) {
+      CMangaLayer& l = *d.engine.GetLayer(i);
+      const uint32_t colour = colours[rng() % std::size(colours)];
+      l.SetColor(colour);
+      const bool visible = rng() % 5 != 0;
+      l.GetProperties().visible = visible ? 1 : 0;
+      const bool clipping = i > 0 && rng() % 5 < 2;
+      l.GetProperties().clipping = clipping ? 1 : 0;
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const bool on = rng() % 2 != 0;
+          if (!on) continue;
+          if (l.GetType() == kLayer1) {
+            l.GetTile1().SetPixel(x, y, 1);
+          } else if (l.GetType() == kLayer8) {
+            l.GetTile8().SetPixel(x, y, 255);
+          } else {
+            const uint32_t pixel = colours[rng() % std::size(colours)];
+            l.GetTile32().SetPixel(x, y, pixel);
+          }
+        }
+      }
+    }
+    TSaveOptions options;
+    options.monochrome = 1;
+    ASSERT_TRUE(WritePsdDocument(path, d.engine, options, nullptr, nullptr, nullptr));
+    CImage32 merged;
+    ASSERT_TRUE(ReadPsdComposite(path, merged));
+    ASSERT_EQ(merged.Width(), kW);
+    ASSERT_EQ(merged.Height(), kH);
+    for (int y = 0; y < kH; ++y) {
+      for (int x = 0; x < kW; ++x) {
+        // The layer's pixel as drawn, 0 where it has none.
+        auto shown = [&](const CMangaLayer& l) -> uint32_t {
+          if (l.GetType() == kLayer1) return l.GetTile1().GetPixel(x, y) ? mono(l.GetColor()) : 0;
+          if (l.GetType() == kLayer8) return l.GetTile8().GetPixel(x, y) ? mono(l.GetColor()) : 0;
+          return l.GetTile32().GetPixel(x, y);
+        };
+        uint32_t page = 0, group = 0;
+        bool open = false;
+        for (int i = 0; i < count; ++i) {
+          const CMangaLayer& l = *d.engine.GetLayer(i);
+          if (!l.IsClipping()) {
+            if (group >> 24) page = group;
+            open = l.IsVisible();
+            group = open ? shown(l) : 0;
+          } else if (open && l.IsVisible() && group >> 24 && shown(l) >> 24) {
+            group = shown(l);
+          }
+        }
+        if (group >> 24) page = group;
+        const uint32_t got = merged.GetPixel(x, y);
+        if (page >> 24) {
+          ASSERT_EQ(got, page) << x << "," << y;
+        } else {
+          ASSERT_EQ(got >> 24, 0u) << x << "," << y;
+        }
       }
     }
   }

@@ -321,6 +321,11 @@ TEST(ProbeTiffRefusal, NamesTheFirstReasonTheDirectoryShows) {
        ETiffRefusal::kCompressed, 5},
       {"16-bit grey with a second sample", patched(own.greyFile, {{258, 16}, {277, 2}}),
        ETiffRefusal::kSampleBits, 16},
+      // Colour models the reader does not take name no reason: their
+      // fourth or third sample is no alpha.
+      {"CMYK", patched(own.colourFile, {{262, 5}, {277, 4}}), ETiffRefusal::kNone, 0},
+      {"YCbCr", patched(own.colourFile, {{262, 6}}), ETiffRefusal::kNone, 0},
+      {"CIELab", patched(own.colourFile, {{262, 8}}), ETiffRefusal::kNone, 0},
       {"ours", own.colourFile, ETiffRefusal::kNone, 0},
       {"ImageMagick's in strips", file("magick-grey-strips.tif"), ETiffRefusal::kNone, 0},
       {"strip past the end", file("bad-strip-past-end.tif"), ETiffRefusal::kNone, 0},
