@@ -250,8 +250,12 @@ TUndoData* CMangaUndo::PrepareUndo(CMangaEngine& document, bool captureRedo) {
   // A rect's redo keeps the cells the undo changes unpacked, packed later
   // (PackKeptRedo); within a command it is packed now, as the command's
   // entries are kept aside whole.
-  if (captureRedo && packed && openCommands_ == 0 && BeginKeptRedo(redo, undo, document))
-    return &undo;
+  // Copies kept so far count against the memory cap: past it they are
+  // packed first (undos in a row leave no idle time to pack them).
+  if (captureRedo && packed && openCommands_ == 0) {
+    if (GetMemoryUsed() > memoryCap_) PackKeptRedo();
+    if (BeginKeptRedo(redo, undo, document)) return &undo;
+  }
   // What the step names is gone: the redo has nothing to put back.
   if (!captureRedo || !CaptureRedoEntry(redo, undo, document, mode_, &spare)) redo.type = -1;
   return &undo;

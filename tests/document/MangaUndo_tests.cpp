@@ -1174,7 +1174,9 @@ TEST(CMangaUndo, ARedoKeptUnpackedPutsBackWhatAPackedOneDoes) {
         for (int k = int(rng() % 4); k >= 0; --k) {
           const int dx = int(rng() % 200), dy = int(rng() % 200);
           const uint32_t value = rng();
-          dabs.emplace_back(NRECT(x + dx, y + dy, 1 + int(rng() % 60), 1 + int(rng() % 60)), value);
+          const int w = 1 + int(rng() % 60);
+          const int h = 1 + int(rng() % 60);
+          dabs.emplace_back(NRECT(x + dx, y + dy, w, h), value);
           rect.Union(dabs.back().first);
         }
         for (const auto& side : {std::pair(&a, &kept), std::pair(&b, &packed)})
@@ -1208,6 +1210,33 @@ TEST(CMangaUndo, ARedoKeptUnpackedPutsBackWhatAPackedOneDoes) {
     }
     kept.PackKeptRedo();
     EXPECT_EQ(kept.GetMemoryUsed(), packed.GetMemoryUsed());
+  }
+}
+
+// Undos in a row, each keeping its redo unpacked with no idle time between:
+// the copies kept unpacked count against the memory cap, so past it the
+// older ones are packed (only the newest may stay beyond it). Every page is
+// a solid colour, which packs to almost nothing; the redos put each back.
+TEST(CMangaUndo, RedoCopiesKeptUnpackedStayWithinTheMemoryCap) {
+  Doc d;
+  ASSERT_TRUE(d.engine.NewCanvas(2048, 2048, kLayer32));  // 256 tiles: 16 MiB
+  CImageTile32& tiles = d.engine.GetLayer(0)->GetTile32();
+  tiles.FillAll(0xFF000000u);
+  CMangaUndo undo;
+  const NRECT all(0, 0, 2048, 2048);
+  constexpr uint32_t kFills = 8;
+  for (uint32_t k = 1; k <= kFills; ++k) {
+    undo.PushRect32(tiles, all, 0, "Fill");
+    tiles.FillAll(0xFF000000u | k);
+  }
+  for (uint32_t k = kFills; k >= 1; --k) {
+    ASSERT_NE(undo.UndoRedo(0, d.engine, nullptr), 0u) << k;
+    ASSERT_EQ(tiles.GetPixel(1000, 1000), 0xFF000000u | (k - 1)) << k;
+    EXPECT_LE(undo.GetMemoryUsed() - undo.PeekRedo()->GetSize(), CMangaUndo::kMemoryCap) << k;
+  }
+  for (uint32_t k = 1; k <= kFills; ++k) {
+    ASSERT_NE(undo.UndoRedo(1, d.engine, nullptr), 0u) << k;
+    ASSERT_EQ(tiles.GetPixel(2047, 0), 0xFF000000u | k) << k;
   }
 }
 

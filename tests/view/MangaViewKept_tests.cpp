@@ -15,6 +15,7 @@
 #include "document/MangaUndo.h"
 #include "document/Rasterize.h"
 #include "document/RefreshFlags.h"
+#include "document/ToolState.h"
 #include "document/UndoView.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
@@ -709,19 +710,26 @@ TEST(CMangaViewKept, LongStrokesUndoneAndRedoneShowWhatAFreshViewShows) {
 }
 
 // Strokes and long strokes undone and redone as the canvas's key does it,
-// each step painting only what it changed, between property changes, zooms,
-// scrolls and turns: after every step the picture, the window and the back
-// image hold what a fresh view draws, at one thread and at three, in small
-// views and in one that shows most of the page.
+// each step painting only what it changed, between property changes,
+// selections (their ants), zooms, scrolls and turns, under snap guides in
+// some sessions and the grid in others: after every step the picture, the
+// window and the back image hold what a fresh view draws, at one thread and
+// at three, in small views and in one that shows most of the page.
 TEST(CMangaViewKept, UndoAndRedoPaintingTheirRectShowWhatAFreshViewShows) {
+  const TToolState saved = GetToolState();
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 3301 + 17, seed % 2 ? 0 : 700, seed % 2 ? 0 : 560);
+      // Snap guides over the picture in some sessions (a stroke tool's).
+      GetToolState().kind = TToolState::kBrushKind;
+      s.align.SetSnapMode(seed % 4 < 2 ? CMangaAlign::kSnapParallel : CMangaAlign::kSnapNone);
       RunSession(s, threads, 50, "seed " + std::to_string(seed), [&s](int pick) {
         if (pick < 20)
           s.LongStroke();
-        else if (pick < 35)
+        else if (pick < 30)
           s.Stroke();
+        else if (pick < 35)
+          s.Selection();
         else if (pick < 75)
           s.UndoOrRedoByKey();
         else if (pick < 80)
@@ -735,6 +743,7 @@ TEST(CMangaViewKept, UndoAndRedoPaintingTheirRectShowWhatAFreshViewShows) {
       });
     }
   }
+  GetToolState() = saved;
 }
 
 // A second view of the same document drawn only now and then: between two
@@ -1330,8 +1339,8 @@ TEST(CMangaViewKept, DabsAfterAStraightReductionRenderOnlyTheirRects) {
     s.Dab(layer, r);
     layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
     if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
-    s.view.Render(&s.window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width,
-                  r.height, TPaintFlags());
+    s.view.Render(&s.window, r.x + layer.GetOffsetX(), r.y + layer.GetOffsetY(), r.width, r.height,
+                  TPaintFlags());
   }
   EXPECT_EQ(s.view.GetDirectReductionCount(), straight);
   EXPECT_EQ(Mismatch(s), "");
@@ -1751,7 +1760,6 @@ TEST(CMangaViewKept, ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack) {
   }
 }
 
-
 // A wide view of a page several views long, under a vector layer of
 // rectangles as pages usually are, at the reduced zooms a page is read at
 // and at 1: runs of page steps on and back (the composite held before them
@@ -1824,7 +1832,8 @@ TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows)
           s.Order();
         } else if (pick < 74) {
           s.VectorObject();
-          if (s.rnd.Chance(50)) s.view.UpdateVectorLayers(true, false, -1), s.view.Redraw(&s.window);
+          if (s.rnd.Chance(50))
+            s.view.UpdateVectorLayers(true, false, -1), s.view.Redraw(&s.window);
         } else if (pick < 78) {
           s.Selection();
         } else if (pick < 82) {
