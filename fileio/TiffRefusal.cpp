@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/LittleEndian.h"
 #include "fileio/FileBytes.h"
 #include "fileio/RefusalText.h"
 
@@ -35,12 +36,12 @@ class CTiffBytes {
   }
   uint16_t U16(size_t at) const {
     const uint8_t* p = file_.data() + at;
-    return big_ ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[0] | p[1] << 8);
+    const auto v = uint16_t(p[0] | p[1] << 8);
+    return big_ ? Swap16(v) : v;
   }
   uint32_t U32(size_t at) const {
-    const uint8_t* p = file_.data() + at;
-    return big_ ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
-                : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    const uint32_t v = LoadLE32(file_.data() + at);
+    return big_ ? Swap32(v) : v;
   }
 
  private:
