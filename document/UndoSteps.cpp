@@ -195,6 +195,24 @@ void PutKeptCells(TTiles& tiles, const TTiles& kept, const std::vector<NRECT>& r
   });
 }
 
+// The entry's fields that go with a store of each depth: the rect step's
+// type, its packer and the copy a kept redo holds its cells in.
+constexpr int32_t RectTypeOf(const CImageTile32&) { return kUndoRect32; }
+constexpr int32_t RectTypeOf(const CImageTile8&) { return kUndoRect8; }
+constexpr int32_t RectTypeOf(const CImageTile1&) { return kUndoRect1; }
+template <class TData>
+auto& PackerOf(TData& e, const CImageTile32&) { return e.packer32; }
+template <class TData>
+auto& PackerOf(TData& e, const CImageTile8&) { return e.packer8; }
+template <class TData>
+auto& PackerOf(TData& e, const CImageTile1&) { return e.packer1; }
+template <class TData>
+auto& KeptOf(TData& e, const CImageTile32&) { return e.layerCopy32; }
+template <class TData>
+auto& KeptOf(TData& e, const CImageTile8&) { return e.layerCopy8; }
+template <class TData>
+auto& KeptOf(TData& e, const CImageTile1&) { return e.layerCopy1; }
+
 // Where a step that changed the cells (runs along tile rows, row by row, as
 // the packers give them) paints: the runs, each joined with the one of the
 // same columns in the row above; past a few dozen rects, the bounds of them
@@ -508,38 +526,34 @@ class CApply {
 bool CApply::Rect() {
   CMangaLayer* layer = doc_.GetLayer(e_.index);
   if (!layer) return false;
-  const int32_t kind = layer->GetType();
   // Where the pixels changed: a stroke's rect across the page holds a band
   // of changed tiles, the rest written back as it was.
   std::vector<NRECT> cells;
   bool known = false;
   // A snapshot written back, the cells it changes kept first when asked;
   // or the cells of a redo kept unpacked put back.
-  const auto put = [&](const auto& packer, auto& tiles, const auto* base, auto* kept,
-                       const auto* keptByEntry) {
+  const bool matched = VisitLayerTiles(*layer, [&](auto& tiles) {
+    const auto& packer = PackerOf(e_, tiles);
+    if (e_.type != RectTypeOf(tiles) || !(packer || e_.kept)) return false;
     if (e_.kept) {
-      if (!keptByEntry) return false;
-      PutKeptCells(tiles, *keptByEntry, e_.keptCells);
-      cells = e_.keptCells;
+      const auto* keptByEntry = KeptOf(e_, tiles).get();
+      if (keptByEntry) {
+        PutKeptCells(tiles, *keptByEntry, e_.keptCells);
+        cells = e_.keptCells;
+        known = true;
+      }
       return true;
     }
-    if (!packer) return false;
-    if (!kept) return packer->Unpack(tiles, cells, base);
-    const bool whole = packer->UnpackKeeping(tiles, keep_->keptCells, *kept);
+    auto* kept = keep_ ? KeptOf(*keep_, tiles).get() : nullptr;
+    if (!kept) {
+      known = packer->Unpack(tiles, cells, other_ ? PackerOf(*other_, tiles).get() : nullptr);
+      return true;
+    }
+    known = packer->UnpackKeeping(tiles, keep_->keptCells, *kept);
     cells = keep_->keptCells;
-    return whole;
-  };
-  if (e_.type == kUndoRect32 && kind == kLayer32 && (e_.packer32 || e_.kept))
-    known = put(e_.packer32, layer->GetTile32(), other_ ? other_->packer32.get() : nullptr,
-                keep_ ? keep_->layerCopy32.get() : nullptr, e_.layerCopy32.get());
-  else if (e_.type == kUndoRect8 && kind == kLayer8 && (e_.packer8 || e_.kept))
-    known = put(e_.packer8, layer->GetTile8(), other_ ? other_->packer8.get() : nullptr,
-                keep_ ? keep_->layerCopy8.get() : nullptr, e_.layerCopy8.get());
-  else if (e_.type == kUndoRect1 && kind == kLayer1 && (e_.packer1 || e_.kept))
-    known = put(e_.packer1, layer->GetTile1(), other_ ? other_->packer1.get() : nullptr,
-                keep_ ? keep_->layerCopy1.get() : nullptr, e_.layerCopy1.get());
-  else
-    return false;
+    return true;
+  });
+  if (!matched) return false;
   // A snapshot that could not be written back whole (no memory for a tile,
   // or a damaged record) refuses the step as memory running out does: the
   // history puts back the tiles already written from the step's other side.
@@ -1279,18 +1293,13 @@ std::unique_ptr<TPacker> PackKept(const TTiles& kept, const std::vector<NRECT>& 
 bool BeginKeptRedo(TUndoData& redo, const TUndoData& undo, CMangaEngine& document) {
   CMangaLayer* layer = document.GetLayer(undo.index);
   if (!layer) return false;
-  const int32_t kind = layer->GetType();
-  if (undo.type == kUndoRect32 && kind == kLayer32 && undo.packer32 &&
-      undo.packer32->CoversRect(undo.rect))
-    MakeKeptStore(redo.layerCopy32, layer->GetTile32());
-  else if (undo.type == kUndoRect8 && kind == kLayer8 && undo.packer8 &&
-           undo.packer8->CoversRect(undo.rect))
-    MakeKeptStore(redo.layerCopy8, layer->GetTile8());
-  else if (undo.type == kUndoRect1 && kind == kLayer1 && undo.packer1 &&
-           undo.packer1->CoversRect(undo.rect))
-    MakeKeptStore(redo.layerCopy1, layer->GetTile1());
-  else
-    return false;
+  const bool made = VisitLayerTiles(*layer, [&](const auto& tiles) {
+    const auto& packer = PackerOf(undo, tiles);
+    if (undo.type != RectTypeOf(tiles) || !packer || !packer->CoversRect(undo.rect)) return false;
+    MakeKeptStore(KeptOf(redo, tiles), tiles);
+    return true;
+  });
+  if (!made) return false;
   redo.rect = undo.rect;
   redo.index = undo.index;
   redo.kept = true;
@@ -1299,19 +1308,17 @@ bool BeginKeptRedo(TUndoData& redo, const TUndoData& undo, CMangaEngine& documen
 
 bool PackKeptRedo(TUndoData& redo, const TUndoData& undo, int32_t mode) noexcept {
   if (!redo.kept) return true;
+  // The redo keeps its cells in the one copy of its layer's depth.
+  const auto pack = [&](const auto& copy) {
+    if (!copy) return false;
+    const auto& from = PackerOf(undo, *copy);
+    if (!from) return false;
+    auto& packer = PackerOf(redo, *copy);
+    packer = PackKept(*copy, redo.keptCells, redo.rect, *from, mode);
+    return packer != nullptr;
+  };
   try {
-    if (redo.layerCopy32 && undo.packer32) {
-      redo.packer32 = PackKept(*redo.layerCopy32, redo.keptCells, redo.rect, *undo.packer32, mode);
-      if (!redo.packer32) return false;
-    } else if (redo.layerCopy8 && undo.packer8) {
-      redo.packer8 = PackKept(*redo.layerCopy8, redo.keptCells, redo.rect, *undo.packer8, mode);
-      if (!redo.packer8) return false;
-    } else if (redo.layerCopy1 && undo.packer1) {
-      redo.packer1 = PackKept(*redo.layerCopy1, redo.keptCells, redo.rect, *undo.packer1, mode);
-      if (!redo.packer1) return false;
-    } else {
-      return false;
-    }
+    if (!pack(redo.layerCopy32) && !pack(redo.layerCopy8) && !pack(redo.layerCopy1)) return false;
   } catch (const std::bad_alloc&) {
     return false;
   }
