@@ -95,15 +95,22 @@ void UseThreads(benchmark::State& state) {
   state.counters["threads"] = ThreadCount();
 }
 
-// The window-bound canvas view: a whole render of the view for a step's
-// rect, as the document window answers undo and redo.
+// The window-bound canvas view, answering undo and redo as the document
+// window does: a step's rect rendered alone, the whole view presented
+// while the document is reshaped.
 class CWindowView : public CMangaViewBCB, public CUndoView {
  public:
   explicit CWindowView(CWindowSurface* wnd) : wnd_(wnd) {}
   using CMangaView::Redraw;
+  using CMangaView::Render;
   using CMangaView::UpdateVectorLayers;
   void Redraw() override { CMangaView::Redraw(wnd_); }
-  void Render(int32_t, int32_t, int32_t, int32_t) override { Redraw(); }
+  void Render(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    if (GetEngine() == nullptr || GetEngine()->IsReshaping())
+      Redraw();
+    else
+      CMangaView::Render(wnd_, x, y, w, h, TPaintFlags());
+  }
   void CenterCanvas() override { CMangaView::CenterCanvas(); }
   void UpdateVectorLayers(int32_t index) override {
     CMangaView::UpdateVectorLayers(true, false, index);

@@ -33,6 +33,7 @@
 #include "input/MangaEvent.h"
 #include "platform/Platform.h"
 #include "view/FakeWindowSurface.h"
+#include "tests/support/WindowUndoView.h"
 #include "view/MangaViewBCB.h"
 
 namespace gesk {
@@ -45,24 +46,20 @@ constexpr int kTurns = 6;  // redo and undo pairs after the first undo
 
 using steptimes::TSteps;
 
-// The document window's undo view over a view and its window.
-class CBenchUndoView : public CUndoView {
+// The document window's undo view, or (rect false) the one it once was,
+// which drew the whole view for every step.
+class CBenchUndoView : public CWindowUndoView {
  public:
   CBenchUndoView(CMangaView& view, CWindowSurface& wnd, bool rect)
-      : view_(view), wnd_(wnd), rect_(rect) {}
-  void Redraw() override { view_.Redraw(&wnd_); }
+      : CWindowUndoView(view, wnd), rect_(rect) {}
   void Render(int32_t x, int32_t y, int32_t w, int32_t h) override {
     if (rect_)
-      view_.Render(&wnd_, x, y, w, h, TPaintFlags());
+      CWindowUndoView::Render(x, y, w, h);
     else
-      view_.Redraw(&wnd_);
+      Redraw();
   }
-  void CenterCanvas() override { view_.CenterCanvas(); }
-  void UpdateVectorLayers(int32_t index) override { view_.UpdateVectorLayers(true, false, index); }
 
  private:
-  CMangaView& view_;
-  CWindowSurface& wnd_;
   bool rect_;
 };
 
