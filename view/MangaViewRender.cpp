@@ -866,8 +866,13 @@ bool CMangaView::FinishWholePicture(const TWholePass& p) {
     backKept = p.reducedUpright && p.reducedBacked;
     if (backKept) ++reducedIntoBackCount_;
   } else if (p.z <= 1 && p.upright && workBands_.RowSetting() >= 0 && !AreSnapGuidesShown(false)) {
-    if (!MakeAndReduceWorkInBands(viewImage_, composite, p.Q, p.R, t.l, p.wcx, p.wcy))
+    // Each picture row reduced goes on into the back image as well, unless
+    // something is drawn over the picture afterwards.
+    bool backed = false;
+    if (!MakeAndReduceWorkInBands(viewImage_, composite, p.Q, p.R, t.l, p.wcx, p.wcy, 0, 0,
+                                  p.drawnOver ? nullptr : &backed))
       TransformWorkRect(p, whole);
+    backKept = backed;
   } else if (p.z > 1 && p.upright && workBands_.RowSetting() >= 0 && !AreSnapGuidesShown(false) &&
              !IsGridShown()) {
     // Enlarged without a grid: the enlargement goes into the work image a
@@ -950,7 +955,8 @@ void CMangaView::MakeWorkRows(const CImage32& composite, int Q, int R, int first
 
 bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R,
                                           double l, double cx, double cy, int enlargedW,
-                                          int enlargedH) {
+                                          int enlargedH, bool* backed) {
+  if (backed) *backed = false;
   const int ww = workImage_.Width(), wh = workImage_.Height();
   const int tw = target.Width(), th = target.Height();
   // With no grid over it, the work image holds the composite's pixels where
@@ -969,7 +975,8 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   }
   // A picture row reads source rows v and v + 1.
   const int band = workBands_.Rows(ww);
-  if (enlargedW == 0) return ReduceWorkInBandsApart(target, composite, Q, R, l, cx, cy, band);
+  if (enlargedW == 0)
+    return ReduceWorkInBandsApart(target, composite, Q, R, l, cx, cy, band, backed);
   const int bands = (wh + band - 1) / band;
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
   TUprightColumns columns;
@@ -1022,9 +1029,13 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
 }
 
 bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& composite, int Q, int R,
-                                        double l, double cx, double cy, int band) {
+                                        double l, double cx, double cy, int band, bool* backed) {
   const int ww = workImage_.Width(), wh = workImage_.Height();
   const int tw = target.Width(), th = target.Height();
+  const bool back = backed && backImage_.Width() == tw && backImage_.Height() == th;
+  const auto intoBack = [&](int from, int to) {
+    if (back && from < to) backImage_.CopyRect(0, from, target, 0, from, tw, to - from);
+  };
   // The grid's lines are noted once, before any band is drawn.
   const NRECT placed(Q, R, composite.Width(), composite.Height());
   CGridLines grid(workImage_, placed, NRECT(0, 0, ww, wh), GetRenderScale(), GetCanvasOriginX(),
@@ -1039,11 +1050,14 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
   TUprightColumns columns;
   FindUprightColumns(columns, tw, th, 0, tw, l, cx, cy, ww, 0);
+  // The rows that read inside lie together: [readFirst, readEnd).
+  int readFirst = th, readEnd = 0;
   for (int row = 0; row < th; ++row) {
     const int64_t v = sourceRows.Row(row);
     if (v < 0 || v >= wh - 1) continue;
     auto& [first, end] = rowsOf[size_t((v + 1) / band)];
     first = std::min(first, row), end = std::max(end, row + 1);
+    readFirst = std::min(readFirst, row), readEnd = std::max(readEnd, row + 1);
   }
   workBands_.Provide(ThreadCount());
   std::atomic<bool> upright{true}, refused{false};
@@ -1056,6 +1070,9 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
                               std::min(wh, (b + 1) * band), first, end);
       if (done == TBandReduce::kNotUpright) upright = false;
       if (done == TBandReduce::kRefused) refused = true;
+      // The band's picture rows on into the back image while they are in
+      // the core's cache.
+      if (done == TBandReduce::kDone) intoBack(first, end);
     }
   });
   if (!upright || refused) {
@@ -1066,6 +1083,13 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
   }
   ++reducedFromBandsCount_;
   LeaveWorkUnmade(composite, Q, R, std::move(grid));
+  // The rows that read outside the work image, as they are.
+  if (back) {
+    if (readFirst >= readEnd) readFirst = readEnd = 0;
+    intoBack(0, readFirst);
+    intoBack(readEnd, th);
+    *backed = true;
+  }
   return true;
 }
 
