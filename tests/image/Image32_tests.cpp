@@ -274,8 +274,8 @@ TEST(CImage32, LinesInAFrameAndInPartsAreTheWholeLine) {
     CImage32 parts(30, 30);
     parts.Fill(0xFF102030u);
     const int sx = int(real(0, 30)), sy = int(real(0, 30));
-    for (const NRECT& part :
-         {NRECT(-5, -5, sx + 5, 40), NRECT(sx, -5, 40, sy + 5), NRECT(sx, sy, 40, 40)})
+    for (const NRECT& part : {NRECT(-5, -5, sx + 5, 40), NRECT(sx, -5, 40, sy + 5),
+                              NRECT(sx, sy, 40, 40)})
       parts.DrawLineWithin(x0, y0, x1, y1, 0xFFFF0000u, 128, frame, part);
     EXPECT_EQ(Grid(parts), Grid(want)) << "case " << c;
   }
