@@ -127,8 +127,9 @@ class CMangaView : public IViewExtent {
   // Forgets the kept composite (the next full render composites all).
   void ForgetKeptComposite();
   // Full renders of a view that shows the work image as it is finish band
-  // by band (the default); off, each of their last steps goes over the
-  // whole view before the next. The same pixels either way.
+  // by band (the default), whole or in the parts where the composite
+  // changed; off, each of their last steps goes over the whole view (or
+  // part) before the next. The same pixels either way.
   void SetFinishInBands(bool on) { finishInBands_ = on; }
   int GetScrollImageOriginX() const { return scroll_.OriginX(); }
   int GetScrollImageOriginY() const { return scroll_.OriginY(); }
