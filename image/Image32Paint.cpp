@@ -141,8 +141,28 @@ bool CImage32::FlattenOntoColor(uint32_t color) {
 bool CImage32::FlattenRectOntoChecker(int x, int y, int w, int h, uint32_t colorA, uint32_t colorB,
                                       int cell, int ox, int oy) {
   const TChecker checker(colorA, colorB, cell, ox, oy);
-  return MapRect(x, y, w, h,
-                 [&](uint32_t p, int px, int py) { return FlattenPixel(p, checker.At(px, py)); });
+  NRECT r(x, y, w, h);
+  if (!ClipRectToSize(Extent(), r)) return false;
+  // An opaque pixel stays as it is: runs of eight opaque ones are passed
+  // over at once, the rest flattened one by one.
+  for (int py = r.y; py < r.y + r.height; ++py) {
+    uint32_t* row = RowAddress(py);
+    const int end = r.x + r.width;
+    for (int px = r.x; px < end;) {
+      if (px + 8 <= end) {
+        const uint32_t* q = row + px;
+        const uint32_t all = q[0] & q[1] & q[2] & q[3] & q[4] & q[5] & q[6] & q[7];
+        if (all >= 0xFF000000u) {
+          px += 8;
+          continue;
+        }
+      }
+      const int stop = std::min(end, px + 8);
+      for (; px < stop; ++px)
+        if (row[px] < 0xFF000000u) row[px] = FlattenPixel(row[px], checker.At(px, py));
+    }
+  }
+  return true;
 }
 
 bool CImage32::FlattenOntoChecker(uint32_t colorA, uint32_t colorB, int cell, int ox, int oy) {

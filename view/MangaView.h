@@ -127,8 +127,9 @@ class CMangaView : public IViewExtent {
   // Forgets the kept composite (the next full render composites all).
   void ForgetKeptComposite();
   // Full renders of a view that shows the work image as it is finish band
-  // by band (the default); off, each of their last steps goes over the
-  // whole view before the next. The same pixels either way.
+  // by band (the default), whole or in the parts where the composite
+  // changed; off, each of their last steps goes over the whole view (or
+  // part) before the next. The same pixels either way.
   void SetFinishInBands(bool on) { finishInBands_ = on; }
   int GetScrollImageOriginX() const { return scroll_.OriginX(); }
   int GetScrollImageOriginY() const { return scroll_.OriginY(); }
@@ -796,8 +797,11 @@ class CMangaView : public IViewExtent {
   enum class TBandReduce { kDone, kNotUpright, kRefused };
   // MakeAndReduceWorkInBands's steps for a composite that is not enlarged,
   // in bands of `band` rows each made apart, the work image left unmade.
+  // With `backed`, each picture row goes on into the back image as it is
+  // reduced (the rows that read outside the work image after), and
+  // `backed` says whether every row did.
   bool ReduceWorkInBandsApart(CImage32& target, const CImage32& composite, int Q, int R, double l,
-                              double cx, double cy, int band);
+                              double cx, double cy, int band, bool* backed);
   // Work rows [top, bottom), the composite at (Q, R) with the grid over
   // it, made in a band scratch image and reduced from there into the
   // target rows [from, to), which read none but them, as
@@ -813,8 +817,11 @@ class CMangaView : public IViewExtent {
   // as StretchUprightBilinear does, a band of rows at a time; false, the
   // work image whole and the target untouched, when the reduction is not an
   // upright one.
+  // With `backed`, as ReduceWorkInBandsApart takes it (a picture reduced
+  // another way leaves it false).
   bool MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R, double l,
-                                double cx, double cy, int enlargedW = 0, int enlargedH = 0);
+                                double cx, double cy, int enlargedW = 0, int enlargedH = 0,
+                                bool* backed = nullptr);
   // A whole render's last steps for a view that shows the work image as it
   // is (not turned, mirrored, smoothed or enlarged, no snap guides): the
   // colour around the canvas where the composite, placed at (x, y), does

@@ -776,32 +776,12 @@ void CMangaView::RedrawChangedParts(const TWholePass& p) {
   const int Q = p.Q, R = p.R;
   CImageView& target = viewImage_;
   const NRECT workRect(0, 0, workImage_.Width(), workImage_.Height());
+  const NRECT view(0, 0, viewWidth_, viewHeight_);
   const uint32_t start = GetTickMs();
   if (p.workUnmade) MakeWorkRows(composite, Q, R, 0, workImage_.Height());
-  std::vector<NRECT> works;
-  for (const NRECT& piece : pieceScratch_) {
-    NRECT work;
-    if (p.z <= 1) {
-      work.Intersect(NRECT(Q + piece.x, R + piece.y, piece.width, piece.height), workRect);
-      if (work.width > 0 && work.height > 0) {
-        workImage_.CopyRect(work.x, work.y, composite, work.x - Q, work.y - R, work.width,
-                            work.height);
-        DrawGridPart(workImage_, NRECT(Q, R, composite.Width(), composite.Height()), work);
-      }
-    } else {
-      const int g = Trunc(t.g);
-      const NRECT grown(Q + piece.x * g, R + piece.y * g, piece.width * g, piece.height * g);
-      work.Intersect(grown, workRect);
-      if (work.width > 0 && work.height > 0)
-        workImage_.StretchBlitRect(TBltParam32{}, grown.x, grown.y, grown.width, grown.height,
-                                   composite, piece.x, piece.y, piece.width, piece.height);
-    }
-    if (work.width > 0 && work.height > 0) works.push_back(work);
-  }
-  std::vector<NRECT> shown;
-  for (const NRECT& work : works) {
-    // The picture's pixels that sample the work rect (grown by the
-    // bilinear reach), from its corners turned into the picture.
+  // The picture's pixels that sample a work rect (grown by the bilinear
+  // reach), from its corners turned into the picture.
+  const auto pictureRectOf = [&](const NRECT& work) {
     NRECT r = work;
     r.Inflate(2, 2);
     double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
@@ -817,6 +797,66 @@ void CMangaView::RedrawChangedParts(const TWholePass& p) {
     V.Intersect(
         NRECT(Floor(left) - 2, Floor(top) - 2, Trunc(right - left) + 5, Trunc(bottom - top) + 5),
         NRECT(0, 0, target.Width(), target.Height()));
+    return V;
+  };
+  // A view that shows the work image as it is and finishes in bands takes
+  // each part's steps band by band, each band going on into the picture and
+  // the back image while it is in the core's cache: the pixels the steps
+  // one after the other give, as each part's picture rect covers its work
+  // rect.
+  const bool inBands = finishInBands_ && p.identity && p.z <= 1 &&
+                       workImage_.Width() == target.Width() &&
+                       workImage_.Height() == target.Height();
+  const bool backEarly = inBands && !windowShowsOther_;
+  std::vector<NRECT> works;
+  std::vector<NRECT> shown;
+  for (const NRECT& piece : pieceScratch_) {
+    NRECT work;
+    if (p.z <= 1) {
+      work.Intersect(NRECT(Q + piece.x, R + piece.y, piece.width, piece.height), workRect);
+      if (work.width < 1 || work.height < 1) continue;
+      if (inBands) {
+        const NRECT V = pictureRectOf(work);
+        if (V.width < 1 || V.height < 1) continue;
+        CGridLines grid(workImage_, NRECT(Q, R, composite.Width(), composite.Height()), work,
+                        GetRenderScale(), GetCanvasOriginX(), GetCanvasOriginY(), GetCanvasWidth(),
+                        GetCanvasHeight());
+        NoteGrid(grid);
+        NRECT b;
+        b.Intersect(V, view);
+        const int rows = std::max(8, (1 << 15) / V.width);
+        ParallelFor(0, (V.height + rows - 1) / rows, 1, [&](int first, int last) {
+          for (int k = first; k < last; ++k) {
+            const int y0 = V.y + k * rows, y1 = std::min(V.y + V.height, y0 + rows);
+            const int w0 = std::max(y0, work.y), w1 = std::min(y1, work.y + work.height);
+            if (w0 < w1) {
+              workImage_.CopyRect(work.x, w0, composite, work.x - Q, w0 - R, work.width, w1 - w0);
+              grid.DrawRows(w0, w1);
+            }
+            target.CopyRect(V.x, y0, workImage_, V.x, y0, V.width, y1 - y0);
+            const int b0 = std::max(y0, b.y), b1 = std::min(y1, b.y + b.height);
+            if (backEarly && b.width > 0 && b0 < b1)
+              backImage_.CopyRect(b.x, b0, target, b.x, b0, b.width, b1 - b0);
+          }
+        });
+        shown.push_back(V);
+        continue;
+      }
+      workImage_.CopyRect(work.x, work.y, composite, work.x - Q, work.y - R, work.width,
+                          work.height);
+      DrawGridPart(workImage_, NRECT(Q, R, composite.Width(), composite.Height()), work);
+    } else {
+      const int g = Trunc(t.g);
+      const NRECT grown(Q + piece.x * g, R + piece.y * g, piece.width * g, piece.height * g);
+      work.Intersect(grown, workRect);
+      if (work.width > 0 && work.height > 0)
+        workImage_.StretchBlitRect(TBltParam32{}, grown.x, grown.y, grown.width, grown.height,
+                                   composite, piece.x, piece.y, piece.width, piece.height);
+    }
+    if (work.width > 0 && work.height > 0) works.push_back(work);
+  }
+  for (const NRECT& work : works) {
+    const NRECT V = pictureRectOf(work);
     if (V.width < 1 || V.height < 1) continue;
     TransformWorkRect(p, V);
     shown.push_back(V);
@@ -826,15 +866,18 @@ void CMangaView::RedrawChangedParts(const TWholePass& p) {
     PresentPicture(p.wnd);
   } else {
     // The rulers stay on top, drawn anew for the pointer.
+    const size_t backed = backEarly ? shown.size() : 0;
     const bool rulers = PutRulersOnPicture();
     if (rulers) {
       shown.push_back(NRECT(0, 0, viewWidth_, kRulerSide));
       shown.push_back(NRECT(0, 0, kRulerSide, viewHeight_));
     }
-    for (const NRECT& r : shown) {
+    for (size_t i = 0; i < shown.size(); ++i) {
+      const NRECT& r = shown[i];
       PresentRect(p.wnd, viewImage_, r.x, r.y, r.width, r.height);
+      if (i < backed) continue;
       NRECT b;
-      b.Intersect(r, NRECT(0, 0, viewWidth_, viewHeight_));
+      b.Intersect(r, view);
       if (b.width > 0 && b.height > 0)
         backImage_.CopyRect(b.x, b.y, viewImage_, b.x, b.y, b.width, b.height);
     }
@@ -866,8 +909,13 @@ bool CMangaView::FinishWholePicture(const TWholePass& p) {
     backKept = p.reducedUpright && p.reducedBacked;
     if (backKept) ++reducedIntoBackCount_;
   } else if (p.z <= 1 && p.upright && workBands_.RowSetting() >= 0 && !AreSnapGuidesShown(false)) {
-    if (!MakeAndReduceWorkInBands(viewImage_, composite, p.Q, p.R, t.l, p.wcx, p.wcy))
+    // Each picture row reduced goes on into the back image as well, unless
+    // something is drawn over the picture afterwards.
+    bool backed = false;
+    if (!MakeAndReduceWorkInBands(viewImage_, composite, p.Q, p.R, t.l, p.wcx, p.wcy, 0, 0,
+                                  p.drawnOver ? nullptr : &backed))
       TransformWorkRect(p, whole);
+    backKept = backed;
   } else if (p.z > 1 && p.upright && workBands_.RowSetting() >= 0 && !AreSnapGuidesShown(false) &&
              !IsGridShown()) {
     // Enlarged without a grid: the enlargement goes into the work image a
@@ -950,7 +998,8 @@ void CMangaView::MakeWorkRows(const CImage32& composite, int Q, int R, int first
 
 bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& composite, int Q, int R,
                                           double l, double cx, double cy, int enlargedW,
-                                          int enlargedH) {
+                                          int enlargedH, bool* backed) {
+  if (backed) *backed = false;
   const int ww = workImage_.Width(), wh = workImage_.Height();
   const int tw = target.Width(), th = target.Height();
   // With no grid over it, the work image holds the composite's pixels where
@@ -969,7 +1018,8 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
   }
   // A picture row reads source rows v and v + 1.
   const int band = workBands_.Rows(ww);
-  if (enlargedW == 0) return ReduceWorkInBandsApart(target, composite, Q, R, l, cx, cy, band);
+  if (enlargedW == 0)
+    return ReduceWorkInBandsApart(target, composite, Q, R, l, cx, cy, band, backed);
   const int bands = (wh + band - 1) / band;
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
   TUprightColumns columns;
@@ -1022,9 +1072,13 @@ bool CMangaView::MakeAndReduceWorkInBands(CImage32& target, const CImage32& comp
 }
 
 bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& composite, int Q, int R,
-                                        double l, double cx, double cy, int band) {
+                                        double l, double cx, double cy, int band, bool* backed) {
   const int ww = workImage_.Width(), wh = workImage_.Height();
   const int tw = target.Width(), th = target.Height();
+  const bool back = backed && backImage_.Width() == tw && backImage_.Height() == th;
+  const auto intoBack = [&](int from, int to) {
+    if (back && from < to) backImage_.CopyRect(0, from, target, 0, from, tw, to - from);
+  };
   // The grid's lines are noted once, before any band is drawn.
   const NRECT placed(Q, R, composite.Width(), composite.Height());
   CGridLines grid(workImage_, placed, NRECT(0, 0, ww, wh), GetRenderScale(), GetCanvasOriginX(),
@@ -1039,11 +1093,14 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
   const TUprightRows sourceRows = UprightSourceRows(tw, th, l, cx, cy);
   TUprightColumns columns;
   FindUprightColumns(columns, tw, th, 0, tw, l, cx, cy, ww, 0);
+  // The rows that read inside lie together: [readFirst, readEnd).
+  int readFirst = th, readEnd = 0;
   for (int row = 0; row < th; ++row) {
     const int64_t v = sourceRows.Row(row);
     if (v < 0 || v >= wh - 1) continue;
     auto& [first, end] = rowsOf[size_t((v + 1) / band)];
     first = std::min(first, row), end = std::max(end, row + 1);
+    readFirst = std::min(readFirst, row), readEnd = std::max(readEnd, row + 1);
   }
   workBands_.Provide(ThreadCount());
   std::atomic<bool> upright{true}, refused{false};
@@ -1056,6 +1113,9 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
                               std::min(wh, (b + 1) * band), first, end);
       if (done == TBandReduce::kNotUpright) upright = false;
       if (done == TBandReduce::kRefused) refused = true;
+      // The band's picture rows on into the back image while they are in
+      // the core's cache.
+      if (done == TBandReduce::kDone) intoBack(first, end);
     }
   });
   if (!upright || refused) {
@@ -1066,6 +1126,13 @@ bool CMangaView::ReduceWorkInBandsApart(CImage32& target, const CImage32& compos
   }
   ++reducedFromBandsCount_;
   LeaveWorkUnmade(composite, Q, R, std::move(grid));
+  // The rows that read outside the work image, as they are.
+  if (back) {
+    if (readFirst >= readEnd) readFirst = readEnd = 0;
+    intoBack(0, readFirst);
+    intoBack(readEnd, th);
+    *backed = true;
+  }
   return true;
 }
 

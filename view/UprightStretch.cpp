@@ -60,15 +60,18 @@ inline simd::V MixTwo(const uint32_t* upper, const uint32_t* lower, int p0, int 
 
 #define KV_AVX512 __attribute__((target("avx512f,avx512bw")))
 #define KV_AVX512_INLINE KV_AVX512 inline __attribute__((always_inline))
+#define KV_AVX2 __attribute__((target("avx2")))
+#define KV_AVX2_INLINE KV_AVX2 inline __attribute__((always_inline))
 
-// Where the sixteen-pixel mix of the columns from `first` on stops: at the
-// first sixteen (or the fewer left before `last`) that read more than 32
-// source pixels, the two 16-pixel loads it picks its pairs from.
-int WideColumnsEnd(const int* column, int first, int last) {
+// Where the wide mix of the columns from `first` on, `group` at a time (16
+// or 8), stops: at the first group (or the fewer left before `last`) that
+// reads more than 2 x group source pixels, the two loads it picks its
+// pairs from.
+int WideColumnsEnd(const int* column, int first, int last, int group) {
   int i = first;
   while (i < last) {
-    const int n = std::min(16, last - i);
-    if (column[i + n - 1] + 1 - column[i] > 31) break;
+    const int n = std::min(group, last - i);
+    if (column[i + n - 1] + 1 - column[i] > 2 * group - 1) break;
     i += n;
   }
   return i;
@@ -172,6 +175,101 @@ KV_AVX512 void MixRowAvx512(const uint32_t* upper, const uint32_t* lower, int sw
     MixSixteen<true>(upper, lower, sw, column[i], pick, spans + i, row, std::min(16, end - i),
                      dst + i);
 }
+
+// Eight pixels of a 16-pixel load pair picked by eight indices (0 to 15).
+KV_AVX2_INLINE __m256i PickEight(__m256i lo, __m256i hi, __m256i pick) {
+  const __m256i fromLo = _mm256_permutevar8x32_epi32(lo, pick);
+  const __m256i fromHi = _mm256_permutevar8x32_epi32(hi, pick);
+  // Index bit 3 picks the second load: moved to the sign bit for the blend.
+  const __m256 useHi = _mm256_castsi256_ps(_mm256_slli_epi32(pick, 28));
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(fromLo), _mm256_castsi256_ps(fromHi), useHi));
+}
+
+// MixSixteen's steps eight pixels at a time in 256-bit vectors, from two
+// 8-pixel loads per row: the same sums, the same pixels.
+template <bool kEdge>
+KV_AVX2_INLINE void MixEight(const uint32_t* upper, const uint32_t* lower, int sw, int base,
+                             const uint8_t* pick, const uint32_t* spans, __m256i rowUp,
+                             __m256i rowDown, int count, uint32_t* dst) {
+  const __m256i pickA =
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pick)));
+  const __m256i pickB =
+      _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pick + 8)));
+  __m256i u0, u1, l0, l1;
+  if (kEdge) {
+    // The loads stop at the row's end: lanes past it read nothing.
+    const int reach = sw - base;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(reach), lane);
+    const __m256i m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(reach - 8), lane);
+    u0 = _mm256_maskload_epi32(reinterpret_cast<const int*>(upper + base), m0);
+    u1 = _mm256_maskload_epi32(reinterpret_cast<const int*>(upper + base + 8), m1);
+    l0 = _mm256_maskload_epi32(reinterpret_cast<const int*>(lower + base), m0);
+    l1 = _mm256_maskload_epi32(reinterpret_cast<const int*>(lower + base + 8), m1);
+  } else {
+    u0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + base));
+    u1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + base + 8));
+    l0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + base));
+    l1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + base + 8));
+  }
+  const __m256i a = PickEight(u0, u1, pickA), b = PickEight(u0, u1, pickB);
+  const __m256i c = PickEight(l0, l1, pickA), d = PickEight(l0, l1, pickB);
+  // Where a pixel's four sources are equal it is a.
+  const __m256i same =
+      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi32(a, b), _mm256_cmpeq_epi32(a, c)),
+                       _mm256_cmpeq_epi32(a, d));
+
+  // (x & 0x00FFFFFF) ^ 0x7F808080: the channels less 128, the alpha 127.
+  const __m256i keep = _mm256_set1_epi32(0x00FFFFFF), flip = _mm256_set1_epi32(0x7F808080);
+  const __m256i as = _mm256_xor_si256(_mm256_and_si256(a, keep), flip);
+  const __m256i bs = _mm256_xor_si256(_mm256_and_si256(b, keep), flip);
+  const __m256i cs = _mm256_xor_si256(_mm256_and_si256(c, keep), flip);
+  const __m256i ds = _mm256_xor_si256(_mm256_and_si256(d, keep), flip);
+  const __m256i ab0 = _mm256_unpacklo_epi8(as, bs), ab1 = _mm256_unpackhi_epi8(as, bs);
+  const __m256i cd0 = _mm256_unpacklo_epi8(cs, ds), cd1 = _mm256_unpackhi_epi8(cs, ds);
+
+  const __m256i span = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(spans));
+  const __m256i wUp = _mm256_mulhi_epu16(span, rowUp);
+  const __m256i w01 = _mm256_mulhi_epu16(span, rowDown);
+  const __m256i part = _mm256_add_epi16(wUp, w01);
+  const __m256i turned = _mm256_or_si256(_mm256_slli_epi32(part, 16), _mm256_srli_epi32(part, 16));
+  const __m256i three = _mm256_add_epi16(part, turned);
+  const __m256i wDown =
+      _mm256_blend_epi16(w01, _mm256_sub_epi16(_mm256_set1_epi16(255), three), 0xAA);
+  const __m256i near =
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 2, 0, 2, 0, 2, 0, 2, 4, 6, 4, 6, 4, 6, 4, 6));
+  const __m256i far = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(8, 10, 8, 10, 8, 10, 8, 10, 12, 14, 12, 14, 12, 14, 12, 14));
+  const __m256i round = _mm256_set1_epi16(short(128 * 255 + 510));
+  __m256i sum0 = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(wUp, near), ab0),
+                                  _mm256_maddubs_epi16(_mm256_shuffle_epi8(wDown, near), cd0));
+  __m256i sum1 = _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(wUp, far), ab1),
+                                  _mm256_maddubs_epi16(_mm256_shuffle_epi8(wDown, far), cd1));
+  sum0 = _mm256_srli_epi16(_mm256_add_epi16(sum0, round), 8);
+  sum1 = _mm256_srli_epi16(_mm256_add_epi16(sum1, round), 8);
+  const __m256i out = _mm256_blendv_epi8(_mm256_packus_epi16(sum0, sum1), a, same);
+  if (kEdge) {
+    const __m256i m =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(dst), m, out);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), out);
+  }
+}
+
+// MixRowAvx512's row eight pixels at a time.
+KV_AVX2 void MixRowAvx2(const uint32_t* upper, const uint32_t* lower, int sw, const int* column,
+                        const uint8_t* pick, const uint32_t* spans, int ay, int i, int loaded,
+                        int end, uint32_t* dst) {
+  const __m256i up = _mm256_set1_epi16(short((255 - ay) << 8));
+  const __m256i down = _mm256_set1_epi32(ay << 8);
+  for (; i < loaded; i += 8, pick += 16)
+    MixEight<false>(upper, lower, sw, column[i], pick, spans + i, up, down, 8, dst + i);
+  for (; i < end; i += 8, pick += 16)
+    MixEight<true>(upper, lower, sw, column[i], pick, spans + i, up, down, std::min(8, end - i),
+                   dst + i);
+}
 #endif
 
 // The steps and the first position exactly as the general transform finds
@@ -204,8 +302,8 @@ TUprightRows UprightSourceRows(int targetWidth, int targetHeight, double scale, 
   return {steps.v0, steps.dvY};
 }
 
-bool UprightReadsSameInWindow(int targetWidth, int targetHeight, double scale, double cx,
-                              double cy, int planeW, int planeH, const NRECT& window) {
+bool UprightReadsSameInWindow(int targetWidth, int targetHeight, double scale, double cx, double cy,
+                              int planeW, int planeH, const NRECT& window) {
   const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
   if (steps.dvX != 0 || steps.duY != 0) return false;
   const auto same = [](int64_t start, int64_t step, int count, int plane, int from, int size) {
@@ -246,6 +344,7 @@ bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight
   c.sourceWidth = sourceWidth, c.sourceX = sourceX;
   c.first = c.last = c.wideEnd = c.wideLoaded = 0;
   c.wide = false;
+  c.group = 0;
   c.column.clear(), c.fraction.clear(), c.spans.clear(), c.pick.clear(), c.used.clear();
   if (w < 1 || scale == 0) return c.upright = true;
   const TUprightSteps steps = UprightSteps(targetWidth, targetHeight, scale, cx, cy);
@@ -284,23 +383,24 @@ bool FindUprightColumns(TUprightColumns& into, int targetWidth, int targetHeight
   // from left to right (a negative scale runs them the other way).
   int wideEnd = first, wideLoaded = first;
 #ifdef KV_PIXEL_SIMD
-  c.wide = duX > 0 && SimdLevel() >= TSimdLevel::Avx512;
+  c.wide = duX > 0 && SimdLevel() >= TSimdLevel::Avx2;
   if (c.wide) {
-    wideEnd = WideColumnsEnd(c.column.data(), first, last);
+    const int g = c.group = SimdLevel() >= TSimdLevel::Avx512 ? 16 : 8;
+    wideEnd = WideColumnsEnd(c.column.data(), first, last, g);
     c.spans.assign(size_t(w) + 16, 0);
-    c.pick.reserve(size_t((wideEnd - first + 15) / 16) * 32);
+    c.pick.reserve(size_t((wideEnd - first + g - 1) / g) * size_t(2 * g));
     for (int i = first; i < wideEnd; ++i) {
       const uint32_t ax = c.fraction[size_t(i)];
       c.spans[size_t(i)] = (256 - ax) | (ax + 1) << 16;
     }
-    for (int i = first; i < wideEnd; i += 16) {
+    for (int i = first; i < wideEnd; i += g) {
       const int base = c.column[size_t(i)];
-      if (wideLoaded == i && i + 16 <= wideEnd && base + 32 <= sw) wideLoaded = i + 16;
+      if (wideLoaded == i && i + g <= wideEnd && base + 2 * g <= sw) wideLoaded = i + g;
       uint8_t at[32] = {};
-      for (int k = 0; k < 16 && i + k < wideEnd; ++k)
+      for (int k = 0; k < g && i + k < wideEnd; ++k)
         at[k] = uint8_t(c.column[size_t(i + k)] - base);
-      for (int k = 0; k < 16; ++k) at[16 + k] = uint8_t(at[k] + 1);
-      c.pick.insert(c.pick.end(), at, at + 32);
+      for (int k = 0; k < g; ++k) at[g + k] = uint8_t(at[k] + 1);
+      c.pick.insert(c.pick.end(), at, at + 2 * g);
     }
   }
 #endif
@@ -364,9 +464,12 @@ void StretchUprightRows(CImage32& target, int y, int h, const CImage32& source, 
       uint32_t* dst = target.RowAddress(row) + x;
       int i = first;
 #ifdef KV_PIXEL_SIMD
-      if (c.wide)
+      if (c.wide && c.group == 16)
         MixRowAvx512(upper, lower, sw, column, c.pick.data(), c.spans.data(), ay, i, c.wideLoaded,
                      wideEnd, dst);
+      else if (c.wide)
+        MixRowAvx2(upper, lower, sw, column, c.pick.data(), c.spans.data(), ay, i, c.wideLoaded,
+                   wideEnd, dst);
       i = wideEnd;
       for (; i + 2 <= last; i += 2) {
         const simd::V two = MixTwo(upper, lower, column[i], column[i + 1], pairs[fraction[i]],

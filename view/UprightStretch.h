@@ -4,7 +4,8 @@
 // while the view is neither turned nor mirrored: the bilinear pixels
 // TransformImageRect gives at angle 0, with the source column and weight of
 // every target column found once per call and the mix done two pixels at a
-// time, or sixteen where the processor has 512-bit vectors.
+// time, eight where the processor has 256-bit vectors, sixteen where it
+// has 512-bit ones.
 
 #include <cstdint>
 #include <vector>
@@ -33,8 +34,8 @@ bool StretchUprightBilinear(CImage32& target, const NRECT& rect, const CImage32&
 // reads two plane columns and rows that both lie in the window exactly
 // where they both lie in the plane. False where the steps are not those of
 // an upright copy.
-bool UprightReadsSameInWindow(int targetWidth, int targetHeight, double scale, double cx,
-                              double cy, int planeW, int planeH, const NRECT& window);
+bool UprightReadsSameInWindow(int targetWidth, int targetHeight, double scale, double cx, double cy,
+                              int planeW, int planeH, const NRECT& window);
 
 // The source rows StretchUprightBilinear(target, ..., scale, cx, cy) mixes
 // for a target of that size: Row(row) is the upper of the two that target
@@ -53,17 +54,19 @@ struct TUprightColumns {
   int targetWidth = 0, targetHeight = 0, x = 0, w = 0, sourceWidth = 0, sourceX = 0;
   double scale = 0, cx = 0, cy = 0;
   bool upright = false, wide = false;
+  // The columns the wide mix takes at a time: 16 or 8.
+  int group = 0;
   int64_t v0 = 0, dvY = 0;  // 16.16
   // Columns [first, last) read inside the source; [first, wideEnd) are
-  // mixed sixteen at a time, those before wideLoaded from whole 32-pixel
-  // loads, the rest from loads masked at the row's end.
+  // mixed a group at a time, those before wideLoaded from two whole loads
+  // of a group's width each, the rest from loads masked at the row's end.
   int first = 0, last = 0, wideEnd = 0, wideLoaded = 0;
   std::vector<int> column;
   std::vector<uint8_t> fraction;
-  // Per column of the sixteen-pixel mix: (256 - fraction) | (fraction + 1) << 16.
+  // Per column of the wide mix: (256 - fraction) | (fraction + 1) << 16.
   std::vector<uint32_t> spans;
-  // Per sixteen columns: where their 16 left and 16 right source pixels lie
-  // in the two loads at the first one's column.
+  // Per group of columns: where their left and right source pixels lie in
+  // the two loads at the first one's column.
   std::vector<uint8_t> pick;
   std::vector<uint8_t> used;
 };

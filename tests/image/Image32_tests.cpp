@@ -7,6 +7,7 @@
 
 #include "image/AALine.h"
 #include "support/ImageGrid.h"
+#include "support/ReferenceRandom.h"
 
 namespace gesk {
 namespace {
@@ -92,6 +93,57 @@ TEST(CImage32, FlattenOntoChecker) {
   EXPECT_EQ(img.GetPixel(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(img.GetPixel(2, 0), 0xFF808080u);
   EXPECT_EQ(img.GetPixel(3, 0), 0xFF000000u);
+}
+
+// Pictures of opaque, transparent and part-covered runs of every length,
+// flattened over checkers of several cells and offsets in random rects: each
+// pixel inside is the rule's mix with its own square's colour (opaque ones
+// unchanged, transparent ones that colour whole), each outside untouched.
+TEST(CImage32, FlattenRectOntoCheckerMixesEachPixelWithItsSquare) {
+  refrandom::Rng rng(31);
+  const uint32_t light = 0xFFF8F8F8u, dark = 0xFFE8E8E8u;
+  for (int n = 0; n < 60; ++n) {
+    CImage32 img(rng.Int(1, 90), rng.Int(1, 12));
+    for (int y = 0; y < img.Height(); ++y) {
+      for (int x = 0; x < img.Width();) {
+        const int kind = rng.Int(0, 2);
+        for (int run = rng.Int(1, 20); run > 0 && x < img.Width(); --run, ++x) {
+          const uint32_t rgb = uint32_t(rng.Int(0, 0xFFFFFF));
+          const uint32_t a = kind == 0 ? 255u : kind == 1 ? 0u : uint32_t(rng.Int(1, 254));
+          img.SetPixel(x, y, a << 24 | rgb);
+        }
+      }
+    }
+    const CImage32 before(img);
+    const int cell = 4 << rng.Int(0, 3);
+    const int ox = rng.Int(-70, 70), oy = rng.Int(-70, 70);
+    const NRECT r(rng.Int(-10, img.Width()), rng.Int(-4, img.Height()), rng.Int(0, 100),
+                  rng.Int(0, 16));
+    img.FlattenRectOntoChecker(r.x, r.y, r.width, r.height, light, dark, cell, ox, oy);
+    for (int y = 0; y < img.Height(); ++y) {
+      for (int x = 0; x < img.Width(); ++x) {
+        const uint32_t p = before.GetPixel(x, y);
+        uint32_t want = p;
+        if (r.Contains(x, y)) {
+          const auto mod = [](int v, int m) { return ((v % m) + m) % m; };
+          const bool col = mod(x - ox, cell) < cell / 2, row = mod(y - oy, cell) < cell / 2;
+          const uint32_t square = col != row ? dark : light;
+          const uint32_t a = p >> 24;
+          if (a == 0) {
+            want = square;
+          } else if (a < 255) {
+            want = 0xFF000000u;
+            for (const int shift : {0, 8, 16}) {
+              const uint32_t t =
+                  ((square >> shift) & 255) * (255 - a) + ((p >> shift) & 255) * a + 1;
+              want |= ((t + (t >> 8)) >> 8) << shift;
+            }
+          }
+        }
+        ASSERT_EQ(img.GetPixel(x, y), want) << "case " << n << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(CImage32, BitOperations) {

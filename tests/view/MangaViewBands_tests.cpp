@@ -487,6 +487,75 @@ TEST(CMangaViewBands, ZoomAndScrollStepsOfAWindowSizedViewShowWhatTheStepsShow) 
   EXPECT_GT(reduced, 8);
 }
 
+// Single zoom steps that arrive at the smooth reductions (33.25 %, 16.6 %
+// and 8.3 %) from the zooms either side, by key about the centre and by
+// wheel at a point off it, as a window does them: each from a picture drawn
+// at the zoom before, so that the composite is made whole at a new mip
+// level or brought up to date from the one kept (taken from the one held
+// on a step back). A page wider and taller than the view at the larger
+// zooms and wholly in it, with margins, at the smaller; the grid and the
+// checker on and off; at one thread and at three. The view that reduces
+// within the composite's bands or from bands of work rows made apart (each
+// picture row going on into the back image as it is reduced) shows,
+// presents and keeps what the view taking each last step over the whole
+// view does.
+TEST(CMangaViewBands, ZoomStepsArrivingAtTheSmoothReductionsShowWhatTheStepsShow) {
+  struct TArrival {
+    int from, to;  // zoom table indices
+  };
+  // 1/8 -> 1.33/8 and back down from 1/4; 1/16 -> 1.33/16 and from 1/8;
+  // 1/4 -> 1.33/4 and from 1/2.
+  const TArrival arrivals[] = {{6, 7}, {8, 7}, {4, 5}, {6, 5}, {8, 9}, {10, 9}, {8, 9}, {6, 7}};
+  int64_t apart = 0, inCompose = 0;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    TBandsPage page(seed * 2741 + 3, seed % 2 == 1);
+    page.doc.ResizeCanvas(2600, 1900, 4, nullptr);
+    page.system.SetCheckerBackground(seed <= 2);
+    page.system.GetGridSettings().SetShow(seed % 2 == 0);
+    page.system.GetGridSettings().SetUnit(0);
+    page.system.GetGridSettings().SetPixelSpacing(41, 29);
+    const std::vector<double>& table = page.system.GetZoomTable();
+    const int threads = seed <= 2 ? 1 : 3;
+    const int w = 480 + int(seed), h = 270 + 2 * int(seed);
+    TTwinViews views(page.doc, w, h);
+    for (size_t k = 0; k < std::size(arrivals); ++k) {
+      const TArrival& a = arrivals[k];
+      const bool wheel = k % 2 == 1;
+      views.Both([&](CMangaView& view, CWindowSurface&) {
+        view.GetViewInfo().SetZoom(table[size_t(a.from)]);
+        view.CenterCanvas();
+        view.GetViewInfo().ScrollBy(int(seed) * 7 - 20, int(seed) * 5 - 9);
+      });
+      views.Redraw(threads);
+      ASSERT_EQ(views.Differences(), "") << "seed " << seed << " before arrival " << k;
+      const int64_t apartBefore = views.banded.GetReducedFromBandsCount();
+      const int64_t inComposeBefore = views.banded.GetReducedInComposeCount();
+      const auto step = [&](CMangaView& view, CWindowSurface& window) {
+        const bool in = a.to > a.from;
+        if (wheel) {
+          in ? view.ZoomInAt(&window, w / 3.0, h / 4.0) : view.ZoomOutAt(&window, w / 3.0, h / 4.0);
+        } else {
+          in ? view.ZoomInCentred(&window) : view.ZoomOutCentred(&window);
+        }
+      };
+      SetThreadCap(threads);
+      step(views.banded, views.bandedWindow);
+      SetThreadCap(1);
+      step(views.stepped, views.steppedWindow);
+      SetThreadCap(0);
+      ASSERT_EQ(views.banded.GetViewInfo().GetScale(), table[size_t(a.to)]);
+      apart += views.banded.GetReducedFromBandsCount() - apartBefore;
+      inCompose += views.banded.GetReducedInComposeCount() - inComposeBefore;
+      ASSERT_EQ(views.Differences(), "")
+          << "seed " << seed << " arrival " << k << " at " << table[size_t(a.to)] << " from "
+          << table[size_t(a.from)] << (wheel ? " by wheel" : " by key") << " threads " << threads;
+    }
+  }
+  // Both ways of reducing were taken.
+  EXPECT_GT(apart, 0);
+  EXPECT_GT(inCompose, 0);
+}
+
 // Upright reductions with the grid over them, made whole or brought up to
 // date in part, at 2/3, 1/2, 1/3 and 0.9, at one thread and at three: the
 // picture is reduced from bands of work rows made apart, and the work image

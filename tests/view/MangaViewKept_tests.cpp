@@ -1866,5 +1866,56 @@ TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows)
   EXPECT_GT(slid, 10);
 }
 
+// A layer's opacity let go at a table of values and its eye turned off and
+// on, as the layer list does it (the property recorded, the view redrawn),
+// at 100 %, 33.25 %, 16.6 % and 8.3 %, on each layer in turn (clipped and
+// masked ones among them) of random documents with and without the
+// checker, at one thread and at three: after every change the picture, the
+// window and the back image hold what a view that keeps nothing draws.
+TEST(CMangaViewKept, OpacityAndEyeChangesShowWhatAFreshViewShows) {
+  const uint8_t alphas[] = {0, 1, 127, 128, 254, 255};
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    const int threads = seed % 2 ? 1 : 3;
+    TSession s(seed * 5113 + 1, 360, 240);
+    s.system.SetCheckerBackground(seed <= 2);
+    const int n = s.doc.GetLayerCount();
+    for (const double zoom : {1.0, 0.3325, 0.16625, 0.083125}) {
+      s.view.GetViewInfo().SetZoom(zoom);
+      s.view.CenterOn(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()));
+      SetThreadCap(threads);
+      s.view.Redraw(&s.window);
+      std::string failed = Mismatch(s);
+      for (int index = 0; failed.empty() && index < n; ++index) {
+        CMangaLayer& layer = *s.doc.GetLayer(index);
+        TMangaLayerProp& p = layer.GetProperties();
+        const TMangaLayerProp was = p;
+        std::string what;
+        for (size_t k = 0; failed.empty() && k <= std::size(alphas) + 1; ++k) {
+          s.undo.PushLayerProperty(index, p, "Layer Property");
+          if (k < std::size(alphas)) {
+            p.alpha = alphas[k];
+            what = "opacity " + std::to_string(int(alphas[k]));
+          } else {
+            p.visible ^= 1;
+            what = p.visible ? "shown" : "hidden";
+          }
+          s.doc.MarkModified();
+          SetThreadCap(threads);
+          s.view.Redraw(&s.window);
+          failed = Mismatch(s);
+          if (!failed.empty())
+            failed += ", layer " + std::to_string(index) + (p.clipping ? " (clipped)" : "") +
+                      (p.masking ? " (masked)" : "") + " " + what;
+        }
+        p = was;
+        s.doc.MarkModified();
+      }
+      SetThreadCap(0);
+      ASSERT_EQ(failed, "") << "seed " << seed << " zoom " << zoom << " threads " << threads << "\n"
+                            << randomdoc::Describe(s.doc, TComposeOptions());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk
