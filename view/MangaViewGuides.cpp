@@ -413,14 +413,13 @@ void CMangaView::CanvasToScreenInPlace(double& x, double& y) const {
 
 void CMangaView::DrawHandle(CImage32& image, double x, double y, bool swapped) {
   CanvasToScreenInPlace(x, y);
-  image.FillRect(Trunc(x - 2), Trunc(y - 2), 6, 6, swapped ? kOverlayWhite : kOverlayBlack);
-  image.FillRect(Trunc(x - 1), Trunc(y - 1), 4, 4, swapped ? kOverlayBlack : kOverlayWhite);
+  COverlayClip::DrawHandle(image, x, y, swapped);
 }
 
 void CMangaView::DrawHandleEdge(CImage32& image, double x0, double y0, double x1, double y1) {
   CanvasToScreenInPlace(x0, y0);
   CanvasToScreenInPlace(x1, y1);
-  DrawGuideLine(image, x0, y0, x1, y1, kOverlayBlack, kOverlayWhite, 128);
+  COverlayClip::DrawHandleEdge(image, x0, y0, x1, y1);
 }
 
 void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
@@ -453,17 +452,10 @@ void CMangaView::DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer
 }
 
 NRECT CMangaView::HandleReach() const {
-  const NRECT whole(0, 0, viewImage_.Width(), viewImage_.Height());
-  double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
-  bool finite = true;
+  COverlayClip::TReach reach(viewImage_.Width(), viewImage_.Height());
   const auto add = [&](double x, double y) {
     CanvasToScreenInPlace(x, y);
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-      finite = false;
-      return;
-    }
-    left = std::min(left, x), right = std::max(right, x);
-    top = std::min(top, y), bottom = std::max(bottom, y);
+    reach.Add(x, y);
   };
   const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
   if (layer && AreObjectHandlesShown()) {
@@ -477,20 +469,7 @@ NRECT CMangaView::HandleReach() const {
     MakeTransformBox(box);
     for (const Vector2d& q : box.GetPoints()) add(q.x, q.y);
   }
-  if (!finite) return whole;
-  if (left > right || top > bottom) return NRECT();
-  // Edges run between the points, their second line a pixel right of or
-  // below the first, rounded either way; a handle's squares reach 3 pixels
-  // left of and above its point and 4 right of and below it.
-  constexpr double kMargin = 8;
-  const auto within = [](double v, int size) { return std::clamp(v, -1.0, size + 1.0); };
-  const int x0 = Trunc(std::floor(within(left - kMargin, whole.width)));
-  const int y0 = Trunc(std::floor(within(top - kMargin, whole.height)));
-  const int x1 = Trunc(std::ceil(within(right + kMargin, whole.width)));
-  const int y1 = Trunc(std::ceil(within(bottom + kMargin, whole.height)));
-  NRECT reach;
-  reach.Intersect(NRECT(x0, y0, x1 - x0, y1 - y0), whole);
-  return reach;
+  return reach.Rect();
 }
 
 }  // namespace gesk
