@@ -24,11 +24,11 @@ struct TRenderScales;
 // the last whole picture has anything drawn over its canvas, and the grid it
 // was drawn with.
 // Stale: the copy holds nothing between draws: each takes it anew. The
-// record is the last whole picture's: every whole render notes its grid as
-// it starts and what it drew over the canvas as it ends (a redraw of the
-// changed parts alone draws nothing over them); until the first it says
-// something was drawn, so that no redraw of changed parts builds on a
-// picture it does not know.
+// record is the last whole picture's: a whole render that has its
+// composite notes the grid it draws, and once the picture is made what it
+// drew over the canvas (a redraw of the changed parts alone draws nothing
+// over them); until the first it says something was drawn, so that no
+// redraw of changed parts builds on a picture it does not know.
 // Written by: the view's partial renders (the copy), its whole renders (the
 // record) and the sizing of its render images (the reserve).
 class COverlayClip {
@@ -99,8 +99,8 @@ class COverlayClip {
   void DrawWithin(CImage32& picture, const NRECT& V, const NRECT& reach,
                   const std::function<void()>& draw);
 
-  // The last whole picture's grid taken from a whole render that starts;
-  // true when it is the one the picture before was drawn with.
+  // The grid a whole render draws taken as the last whole picture's; true
+  // when it is the one the picture before was drawn with.
   bool NoteWholeGrid(const TGrid& grid);
   // What a whole render that ended drew over the canvas.
   void NoteWholeOverlays(bool drawn) { wholeOverlays_ = drawn; }
