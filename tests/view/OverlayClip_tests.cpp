@@ -148,8 +148,9 @@ TEST(COverlayClip, HandlesDrawnWithinARectAreTheWholeDrawingsThere) {
     clip.DrawWithin(picture, V, reach, [&] { DrawHandles(picture, points); });
     const TDiff d = Compare(picture, whole, NRECT());
     EXPECT_EQ(d.Anywhere(), 0) << V.x << "," << V.y << " " << V.width << "x" << V.height;
-    if (!(V == NRECT(0, 0, w, h)))
+    if (!(V == NRECT(0, 0, w, h))) {
       EXPECT_GT(Compare(again, whole, NRECT()).Anywhere(), 0) << V.x << "," << V.y;
+    }
   }
   EXPECT_GT(clip.CapacityBytes(), 0);
 }
@@ -245,8 +246,9 @@ TEST(COverlayClip, TheWholeFrameIsCutToTheWorkImageOnlyWhenEnlarged) {
     EXPECT_TRUE(f.rect == c.rect) << c.zoom << ": " << f.rect.x << "," << f.rect.y << " "
                                   << f.rect.width << "x" << f.rect.height;
     EXPECT_EQ(f.framed, c.framed) << c.zoom;
-    if (c.rect.IsEmpty())
+    if (c.rect.IsEmpty()) {
       EXPECT_TRUE(COverlayClip::PartOf(NRECT(0, 0, ww, wh), f, ww, wh).part.IsEmpty());
+    }
   }
 }
 
