@@ -69,9 +69,9 @@ int64_t CMangaView::GetMemoryUse() const {
   // The reused pictures hold their whole buffers, reserved at the first
   // draw or grown at an earlier size, whatever size they have now.
   for (const CReusedImage32* image :
-       {&workImage_, &composeImage_, &partialImage_, &kept_.image, &finished_.image, &held_.image,
-        &spare_})
+       {&workImage_, &composeImage_, &kept_.image, &finished_.image, &held_.image, &spare_})
     bytes += int64_t(image->CapacityBytes());
+  bytes += overlayClip_.CapacityBytes();
   bytes += vectorCaches_.CapacityBytes();
   bytes += bands_.CapacityBytes();
   bytes += workBands_.CapacityBytes();

@@ -23,6 +23,7 @@
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
 #include "view/MangaViewInfo.h"
+#include "view/OverlayClip.h"
 #include "view/ScrollCache.h"
 #include "view/ScrollImage.h"
 #include "view/VectorCaches.h"
@@ -97,7 +98,7 @@ class CMangaView : public IViewExtent {
   const std::vector<double>& GetZoomTable() const override;
 
   // Bytes held by the view, back and brush-outline images, the whole
-  // buffers of the reused pictures (work, compose, grid copy, kept and
+  // buffers of the reused pictures (work, compose, the handles' copy, kept and
   // finished composites and their spare, the vector layers' copies, the
   // band groups), the three preview tiles and the preview selection mask.
   int64_t GetMemoryUse() const;
@@ -610,7 +611,9 @@ class CMangaView : public IViewExtent {
   int renderLevel_ = 0;
   double renderMipScale_ = 1.0;
   CReusedImage32 composeImage_;
-  CReusedImage32 partialImage_;
+  // How overlays are drawn over part of the picture alone, and what the
+  // last whole picture has drawn over its canvas.
+  COverlayClip overlayClip_;
   // The bands composites are made in and each composing thread's group
   // picture (see ComposePart).
   CBandComposer bands_;
@@ -747,19 +750,9 @@ class CMangaView : public IViewExtent {
   } lastFull_;
   int lastFullLevel_ = -1;
   NRECT lastFullRect_;
-  bool lastFullOverlays_ = true;
-  // What the grid the last full render drew over its composite depends on
-  // besides the view state: drawn again in part where the composite
-  // changed when it is the same.
-  struct TGridState {
-    bool shown = false;
-    int unit = 0, pixelX = 0, pixelY = 0, zoom = 0, dpi = 0;
-    double cmX = 0, cmY = 0;
-    bool zoomEnabled = false;
-    double g = 0, originX = 0, originY = 0;
-    bool operator==(const TGridState&) const = default;
-  } lastFullGrid_;
-  TGridState CurrentGridState() const;
+  // The grid a whole render would draw now: drawn again in part where the
+  // composite changed when it is the one the last whole picture has.
+  COverlayClip::TGrid CurrentGridState() const;
   TFullRenderState CurrentRenderState() const;
   // The non-cached full render (Render's whole view without flags), in the
   // order it takes its steps.
@@ -886,14 +879,12 @@ class CMangaView : public IViewExtent {
   void ComposeRenderRect(const TRenderPass& p);
   void ComposeFromCacheTiles(const TRenderPass& p);
   void PlaceComposite(TRenderPass& p);
-  // The work image's rect a whole render draws grid and guides in, and
-  // whether it finds their places from that rect's corner (over an
-  // enlarged canvas) rather than the work image's.
-  NRECT WholeRenderOverlayRect(bool& framed) const;
   // Grid and snap guides over the work image's rect r, as a whole render
-  // draws them there; r lies inside the whole render's rect.
+  // draws them there (see COverlayClip::WholeFrame); r lies inside the
+  // whole render's rect.
   void DrawOverlaysOver(const NRECT& r, bool cached);
-  // The same with the whole render's rect and frame given.
+  // The same with the whole render's frame given: its rect, and whether
+  // the places are found from its corner.
   void DrawOverlaysOver(const NRECT& r, bool cached, const NRECT& whole, bool framed);
   void DrawSnapGuidesInto(const TOverlayTarget& image, const NRECT& clip, bool cached);
   void TransformIntoTarget(TRenderPass& p);

@@ -71,6 +71,245 @@ void DrawRay(const TOverlayTarget& target, const NRECT& clip, const Vector2d& p,
                        kOverlayRed, kOverlayWhite, opacity);
 }
 
+// The snap guides of one draw into a target, placed from canvas points at
+// render scale g and canvas origin (ox, oy).
+struct TSnapGuides {
+  const TOverlayTarget& image;
+  const NRECT& clip;
+  CMangaAlign& align;
+  double g, ox, oy;
+  // Long enough to cross any view of the canvas.
+  double reach;
+  bool edited;
+
+  Vector2d ToImage(double x, double y) const { return Vector2d(x * g + ox, y * g + oy); }
+  void BasePointCross() const;
+  // A net fixed to the screen; a partial render continues it from the
+  // sub-image offset.
+  void AxisNet(int subX, int subY) const;
+  // Lines along the parallel direction through the view centre (vx, vy)
+  // on the canvas, 50 pixels apart across a view of viewW x viewH.
+  void ParallelLines(double vx, double vy, int viewW, int viewH) const;
+  // Rays about the centre, or, while vanishing points are placed, the
+  // points and then the rays through the perspective they make.
+  void Radial() const;
+  void VanishingPointsPlaced(int count, const Vector2d (&q)[4]) const;
+  void PerspectiveRays(const Vector2d (&q)[4]) const;
+  // Dashed rings about the centre, step canvas pixels apart over a canvas
+  // of cw x ch.
+  void ConcentricRings(int cw, int ch) const;
+};
+
+void TSnapGuides::BasePointCross() const {
+  const Vector2d p = ToImage(align.basePoint.x, align.basePoint.y);
+  DrawCross(image, clip, p.x, p.y, 30, 128);
+  BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 7, 7), kOverlayWhite, 128);
+  BlendRectWithin(image, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 5, 5), kOverlayRed, 128);
+}
+
+void TSnapGuides::AxisNet(int subX, int subY) const {
+  const int w = image.frame.width, h = image.frame.height;
+  const int dx = PositiveMod(subX, 100), dy = PositiveMod(subY, 100);
+  for (int i = -1; i <= h / 100 + 1; ++i) {
+    const double y = i * 100.0 - dy;
+    DrawGuideLineClipped(image, clip, -100, y, w + 100, y, kOverlayRed, kOverlayWhite, 64);
+  }
+  for (int i = -1; i <= w / 100 + 1; ++i) {
+    const double x = i * 100.0 - dx;
+    DrawGuideLineClipped(image, clip, x, -100, x, h + 100, kOverlayRed, kOverlayWhite, 64);
+  }
+}
+
+void TSnapGuides::ParallelLines(double vx, double vy, int viewW, int viewH) const {
+  const Vector2d c = ToImage(vx, vy);
+  const double dx = std::cos(align.parallelAngle) * reach;
+  const double dy = std::sin(align.parallelAngle) * reach;
+  const int opacity = edited ? 196 : 64;
+  // Lines 50 pixels apart, stacked across the direction's main axis.
+  const bool flat = std::fabs(dy) < std::fabs(dx);
+  const int n = (flat ? viewH : viewW) / 50;
+  for (int j = -n; j <= n - 1; ++j) {
+    const double ox = flat ? 0 : j * 50.0, oy = flat ? j * 50.0 : 0;
+    DrawGuideLineClipped(image, clip, c.x - dx + ox, c.y - dy + oy, c.x + dx + ox, c.y + dy + oy,
+                         kOverlayRed, kOverlayWhite, opacity);
+  }
+  if (edited) {
+    const Vector2d p = ToImage(align.parallelCentreX, align.parallelCentreY);
+    BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayRed, 255);
+  }
+}
+
+void TSnapGuides::Radial() const {
+  const bool placing = (edited && IsKeyDown(VK_CONTROL)) || align.perspectiveReady == 1;
+  if (!placing) {
+    const Vector2d p = ToImage(align.centreX, align.centreY);
+    const int opacity = edited ? 196 : 96;
+    for (int k = 0; k < 32; ++k)
+      DrawRay(image, clip, p, 2 * std::numbers::pi * k / 32, 25, reach, opacity);
+    DrawCross(image, clip, p.x, p.y, 5, opacity);
+    return;
+  }
+  const int count = std::clamp(align.vanishCount, 0, 4);
+  Vector2d q[4];
+  for (int k = 0; k < 4; ++k) q[k] = ToImage(align.vanishPoints[k].x, align.vanishPoints[k].y);
+  if (count < 4)
+    VanishingPointsPlaced(count, q);
+  else
+    PerspectiveRays(q);
+}
+
+void TSnapGuides::VanishingPointsPlaced(int count, const Vector2d (&q)[4]) const {
+  const Vector2d c = ToImage(align.pointerX, align.pointerY);
+  if (edited && (count == 0 || count == 2)) DrawCross(image, clip, c.x, c.y, 30, 196);
+  if (count == 1 || count == 3)
+    DrawGuideLineClipped(image, clip, c.x, c.y, q[count - 1].x, q[count - 1].y, kOverlayRed,
+                         kOverlayWhite, 196);
+  if (count > 1)
+    DrawGuideLineClipped(image, clip, q[0].x, q[0].y, q[1].x, q[1].y, kOverlayRed, kOverlayWhite,
+                         196);
+}
+
+void TSnapGuides::PerspectiveRays(const Vector2d (&q)[4]) const {
+  const CLine a(align.vanishPoints[0].x, align.vanishPoints[0].y, align.vanishPoints[1].x,
+                align.vanishPoints[1].y);
+  const CLine b(align.vanishPoints[2].x, align.vanishPoints[2].y, align.vanishPoints[3].x,
+                align.vanishPoints[3].y);
+  Vector2d meet;
+  if (!a.Intersect(b, meet) || !std::isfinite(meet.x) || !std::isfinite(meet.y)) {
+    align.vanishCount = 0;
+    align.perspectiveReady = 0;
+    return;
+  }
+  align.centreX = Trunc(meet.x);
+  align.centreY = Trunc(meet.y);
+  // Nine rays about the mean direction of the four points, the third and
+  // seventh along the two pairs' mean directions.
+  const Vector2d p = ToImage(align.centreX, align.centreY);
+  const Vector2d pair0((q[0].x + q[1].x) / 2, (q[0].y + q[1].y) / 2);
+  const Vector2d pair1((q[2].x + q[3].x) / 2, (q[2].y + q[3].y) / 2);
+  const Vector2d mean((pair0.x + pair1.x) / 2, (pair0.y + pair1.y) / 2);
+  const double centre = std::atan2(mean.y - p.y, mean.x - p.x);
+  double spread =
+      std::atan2(pair1.y - p.y, pair1.x - p.x) - std::atan2(pair0.y - p.y, pair0.x - p.x);
+  spread = std::remainder(spread, 2 * std::numbers::pi);
+  for (int k = 0; k < 9; ++k)
+    DrawRay(image, clip, p, centre + (k - 4) * std::fabs(spread) / 4, 0, reach,
+            k == 2 || k == 6 ? 128 : 64);
+}
+
+void TSnapGuides::ConcentricRings(int cw, int ch) const {
+  const Vector2d c = ToImage(align.centreX, align.centreY);
+  const int step = double(cw) + ch < 1000 ? 30 : 100;
+  const int opacity = edited ? 196 : 128;
+  for (int64_t k = 0; k * step < 2 * (int64_t(cw) + ch); ++k) {
+    const double r = double(k) * step * g;
+    const double around = 2 * std::numbers::pi * r;
+    int count = 48;
+    double half = 7;
+    if (48 * 16 > around) {
+      half = 4;
+      count = std::max(4, Trunc(around / 10));
+    }
+    for (int i = 0; i < count; ++i) {
+      // The centre gets two dashes: a small cross.
+      if (k == 0 && i != 0 && i != count / 4) continue;
+      const double t = 2 * std::numbers::pi * i / count;
+      const double px = c.x + r * std::cos(t), py = c.y + r * std::sin(t);
+      const double tx = -std::sin(t) * half, ty = std::cos(t) * half;
+      DrawGuideLineClipped(image, clip, px - tx, py - ty, px + tx, py + ty, kOverlayRed,
+                           kOverlayWhite, opacity);
+    }
+  }
+}
+
+// The bounds of the curve guide's points and curve in view pixels.
+struct TCurveBounds {
+  double left = 0, top = 0, right = -1, bottom = -1;
+  bool Empty() const { return right < left; }
+  void Take(const Vector2d& p) {
+    if (Empty()) {
+      left = right = p.x;
+      top = bottom = p.y;
+    }
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+};
+
+// A mark at each of the curve guide's points (in view pixels).
+void DrawCurvePoints(const TOverlayTarget& image, const std::vector<Vector2d>& points,
+                     TCurveBounds& bounds) {
+  for (const Vector2d& p : points) {
+    BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayWhite, 196);
+    BlendRectWithin(image, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 4, 4), kOverlayRed, 196);
+    bounds.Take(p);
+  }
+}
+
+// The smooth curve through the points, flattened into `path`.
+void DrawCurveThrough(const TOverlayTarget& image, const std::vector<Vector2d>& points, int opacity,
+                      TCurveBounds& bounds, std::vector<Vector2d>& path) {
+  CBezierPath curve;
+  BuildSmoothCurve(curve, points, 1.0);
+  std::vector<Vector2d> flat;
+  curve.Flatten(flat);
+  const NRECT all(0, 0, image.image.Width(), image.image.Height());
+  for (size_t i = 0; i + 1 < flat.size(); ++i)
+    DrawGuideLineClipped(image, all, flat[i].x, flat[i].y, flat[i + 1].x, flat[i + 1].y,
+                         kOverlayRed, kOverlayWhite, opacity);
+  for (const Vector2d& p : flat) bounds.Take(p);
+  path.assign(flat.begin(), flat.end());
+}
+
+// The placed curve's frame with its button bar above it, the bar and its
+// buttons noted where they were drawn.
+void DrawCurveFrame(const TOverlayTarget& image, const CMangaAlign& align,
+                    const TCurveBounds& bounds, CMangaView::TDrawnCurveGuide& drawn) {
+  NRECT frame(Trunc(bounds.left), Trunc(bounds.top), Trunc(bounds.right) - Trunc(bounds.left),
+              Trunc(bounds.bottom) - Trunc(bounds.top));
+  frame.x -= 15;
+  frame.y -= 15;
+  frame.width += 30;
+  frame.height += 30;
+  if (frame.width < 150) {
+    const int grow = (150 - frame.width + 1) / 2;
+    frame.x -= grow;
+    frame.width += 2 * grow;
+  }
+  DrawRectFrameWithin(image, frame.x, frame.y, frame.width, frame.height, kOverlayRed, 196);
+  DrawRectFrameWithin(image, frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2,
+                      kOverlayWhite, 196);
+  const NRECT bar(frame.x, frame.y - 24, frame.width, 24);
+  BlendRectWithin(image, bar, kOverlayRed, 196);
+  drawn.panelRect = bar;
+  const auto place = [&](const TAlignButton& button, NRECT& rect, int x) {
+    rect = NRECT(x, bar.y + 2, 20, 20);
+    NRECT in;
+    in.Intersect(NRECT(x, bar.y + 2, button.icon.Width(), button.icon.Height()), image.within);
+    if (in.width > 0 && in.height > 0)
+      image.image.CopyRect(in.x, in.y, button.icon, in.x - x, in.y - bar.y - 2, in.width,
+                           in.height);
+  };
+  place(align.closeButton, drawn.closeButton, bar.x + bar.width - 22);
+  place(align.flipVButton, drawn.flipVButton, bar.x + 2);
+  place(align.flipHButton, drawn.flipHButton, bar.x + 24);
+  place(align.rotateButton, drawn.rotateButton, bar.x + 46);
+}
+
+// The canvas point the curve turns about: the fixed centre, or the mean of
+// its points.
+Vector2d CurveTurnCentre(const CMangaAlign& align) {
+  Vector2d mark = align.fixedCentre;
+  if (!align.useFixedCentre && !align.curvePoints.empty()) {
+    mark = Vector2d(0, 0);
+    for (const auto& q : align.curvePoints) mark = Vector2d(mark.x + q.x, mark.y + q.y);
+    mark = Vector2d(mark.x / align.curvePoints.size(), mark.y / align.curvePoints.size());
+  }
+  return mark;
+}
+
 }  // namespace
 
 bool CMangaView::IsGridShown() const {
@@ -167,137 +406,35 @@ void CMangaView::DrawSnapGuides(CImage32& image, const NRECT& clip, bool cached)
 
 void CMangaView::DrawSnapGuidesInto(const TOverlayTarget& image, const NRECT& clip, bool cached) {
   if (!AreSnapGuidesShown(cached)) return;
-  CMangaAlign* align = engine_->GetAlign();
-  const double g = renderScale_;
-  const auto toImage = [&](double x, double y) {
-    return Vector2d(x * g + canvasOriginX_, y * g + canvasOriginY_);
-  };
+  CMangaAlign& align = *engine_->GetAlign();
   const int cw = GetCanvasWidth(), ch = GetCanvasHeight();
-  const double zoom = info_->GetScale();
   // Long enough to cross any view of the canvas.
-  const double reach = std::trunc(zoom * 2 * (double(cw) + ch));
-
-  if (basePointCross_) {
-    const Vector2d p = toImage(align->basePoint.x, align->basePoint.y);
-    DrawCross(image, clip, p.x, p.y, 30, 128);
-    BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 7, 7), kOverlayWhite, 128);
-    BlendRectWithin(image, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 5, 5), kOverlayRed, 128);
-  }
-
-  const bool edited = align->editing != 0;
-  switch (align->GetSnapMode()) {
-    case CMangaAlign::kSnapAxis: {
-      // A net fixed to the screen; a partial render continues it.
-      const int w = image.frame.width, h = image.frame.height;
-      const int dx = PositiveMod(subImageX_, 100), dy = PositiveMod(subImageY_, 100);
-      for (int i = -1; i <= h / 100 + 1; ++i) {
-        const double y = i * 100.0 - dy;
-        DrawGuideLineClipped(image, clip, -100, y, w + 100, y, kOverlayRed, kOverlayWhite, 64);
-      }
-      for (int i = -1; i <= w / 100 + 1; ++i) {
-        const double x = i * 100.0 - dx;
-        DrawGuideLineClipped(image, clip, x, -100, x, h + 100, kOverlayRed, kOverlayWhite, 64);
-      }
+  const double reach = std::trunc(info_->GetScale() * 2 * (double(cw) + ch));
+  const TSnapGuides guides{.image = image,
+                           .clip = clip,
+                           .align = align,
+                           .g = renderScale_,
+                           .ox = canvasOriginX_,
+                           .oy = canvasOriginY_,
+                           .reach = reach,
+                           .edited = align.editing != 0};
+  if (basePointCross_) guides.BasePointCross();
+  switch (align.GetSnapMode()) {
+    case CMangaAlign::kSnapAxis:
+      guides.AxisNet(subImageX_, subImageY_);
       break;
-    }
     case CMangaAlign::kSnapParallel: {
       double vx, vy;
       GetViewCenter(vx, vy);
-      const Vector2d c = toImage(vx, vy);
-      const double dx = std::cos(align->parallelAngle) * reach;
-      const double dy = std::sin(align->parallelAngle) * reach;
-      const int opacity = edited ? 196 : 64;
-      // Lines 50 pixels apart, stacked across the direction's main axis.
-      const bool flat = std::fabs(dy) < std::fabs(dx);
-      const int n = (flat ? viewHeight_ : viewWidth_) / 50;
-      for (int j = -n; j <= n - 1; ++j) {
-        const double ox = flat ? 0 : j * 50.0, oy = flat ? j * 50.0 : 0;
-        DrawGuideLineClipped(image, clip, c.x - dx + ox, c.y - dy + oy, c.x + dx + ox,
-                             c.y + dy + oy, kOverlayRed, kOverlayWhite, opacity);
-      }
-      if (edited) {
-        const Vector2d p = toImage(align->parallelCentreX, align->parallelCentreY);
-        BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayRed, 255);
-      }
+      guides.ParallelLines(vx, vy, viewWidth_, viewHeight_);
       break;
     }
-    case CMangaAlign::kSnapRadial: {
-      const bool placing = (edited && IsKeyDown(VK_CONTROL)) || align->perspectiveReady == 1;
-      if (!placing) {
-        const Vector2d p = toImage(align->centreX, align->centreY);
-        const int opacity = edited ? 196 : 96;
-        for (int k = 0; k < 32; ++k)
-          DrawRay(image, clip, p, 2 * std::numbers::pi * k / 32, 25, reach, opacity);
-        DrawCross(image, clip, p.x, p.y, 5, opacity);
-        break;
-      }
-      const int count = std::clamp(align->vanishCount, 0, 4);
-      Vector2d q[4];
-      for (int k = 0; k < 4; ++k)
-        q[k] = toImage(align->vanishPoints[k].x, align->vanishPoints[k].y);
-      if (count < 4) {
-        const Vector2d c = toImage(align->pointerX, align->pointerY);
-        if (edited && (count == 0 || count == 2)) DrawCross(image, clip, c.x, c.y, 30, 196);
-        if (count == 1 || count == 3)
-          DrawGuideLineClipped(image, clip, c.x, c.y, q[count - 1].x, q[count - 1].y, kOverlayRed,
-                               kOverlayWhite, 196);
-        if (count > 1)
-          DrawGuideLineClipped(image, clip, q[0].x, q[0].y, q[1].x, q[1].y, kOverlayRed,
-                               kOverlayWhite, 196);
-        break;
-      }
-      const CLine a(align->vanishPoints[0].x, align->vanishPoints[0].y, align->vanishPoints[1].x,
-                    align->vanishPoints[1].y);
-      const CLine b(align->vanishPoints[2].x, align->vanishPoints[2].y, align->vanishPoints[3].x,
-                    align->vanishPoints[3].y);
-      Vector2d meet;
-      if (!a.Intersect(b, meet) || !std::isfinite(meet.x) || !std::isfinite(meet.y)) {
-        align->vanishCount = 0;
-        align->perspectiveReady = 0;
-        break;
-      }
-      align->centreX = Trunc(meet.x);
-      align->centreY = Trunc(meet.y);
-      // Nine rays about the mean direction of the four points, the third
-      // and seventh along the two pairs' mean directions.
-      const Vector2d p = toImage(align->centreX, align->centreY);
-      const Vector2d pair0((q[0].x + q[1].x) / 2, (q[0].y + q[1].y) / 2);
-      const Vector2d pair1((q[2].x + q[3].x) / 2, (q[2].y + q[3].y) / 2);
-      const Vector2d mean((pair0.x + pair1.x) / 2, (pair0.y + pair1.y) / 2);
-      const double centre = std::atan2(mean.y - p.y, mean.x - p.x);
-      double spread =
-          std::atan2(pair1.y - p.y, pair1.x - p.x) - std::atan2(pair0.y - p.y, pair0.x - p.x);
-      spread = std::remainder(spread, 2 * std::numbers::pi);
-      for (int k = 0; k < 9; ++k)
-        DrawRay(image, clip, p, centre + (k - 4) * std::fabs(spread) / 4, 0, reach,
-                k == 2 || k == 6 ? 128 : 64);
+    case CMangaAlign::kSnapRadial:
+      guides.Radial();
       break;
-    }
-    case CMangaAlign::kSnapConcentric: {
-      const Vector2d c = toImage(align->centreX, align->centreY);
-      const int step = double(cw) + ch < 1000 ? 30 : 100;
-      const int opacity = edited ? 196 : 128;
-      for (int64_t k = 0; k * step < 2 * (int64_t(cw) + ch); ++k) {
-        const double r = double(k) * step * g;
-        const double around = 2 * std::numbers::pi * r;
-        int count = 48;
-        double half = 7;
-        if (48 * 16 > around) {
-          half = 4;
-          count = std::max(4, Trunc(around / 10));
-        }
-        for (int i = 0; i < count; ++i) {
-          // The centre gets two dashes: a small cross.
-          if (k == 0 && i != 0 && i != count / 4) continue;
-          const double t = 2 * std::numbers::pi * i / count;
-          const double px = c.x + r * std::cos(t), py = c.y + r * std::sin(t);
-          const double tx = -std::sin(t) * half, ty = std::cos(t) * half;
-          DrawGuideLineClipped(image, clip, px - tx, py - ty, px + tx, py + ty, kOverlayRed,
-                               kOverlayWhite, opacity);
-        }
-      }
+    case CMangaAlign::kSnapConcentric:
+      guides.ConcentricRings(cw, ch);
       break;
-    }
     default:
       break;
   }
@@ -318,8 +455,7 @@ void CMangaView::DrawCurveGuides(CImage32& picture, const NRECT& clip, bool cach
     return p;
   };
   const Vector2d pointer = toView(align->pointerX, align->pointerY);
-  if (edited && align->curvePoints.size() < 2)
-    DrawCross(image, all, pointer.x, pointer.y, 30, 196);
+  if (edited && align->curvePoints.size() < 2) DrawCross(image, all, pointer.x, pointer.y, 30, 196);
 
   std::vector<Vector2d> points;
   for (const auto& q : align->curvePoints) {
@@ -327,78 +463,16 @@ void CMangaView::DrawCurveGuides(CImage32& picture, const NRECT& clip, bool cach
     if (points.empty() || p.x != points.back().x || p.y != points.back().y) points.push_back(p);
   }
   if (edited && !IsKeyDown(VK_CONTROL)) points.push_back(pointer);
-  double left = 0, top = 0, right = -1, bottom = -1;
-  const auto take = [&](const Vector2d& p) {
-    if (right < left) {
-      left = right = p.x;
-      top = bottom = p.y;
-    }
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
-  };
-  for (const Vector2d& p : points) {
-    BlendRectWithin(image, NRECT(Trunc(p.x) - 3, Trunc(p.y) - 3, 6, 6), kOverlayWhite, 196);
-    BlendRectWithin(image, NRECT(Trunc(p.x) - 2, Trunc(p.y) - 2, 4, 4), kOverlayRed, 196);
-    take(p);
-  }
-
+  TCurveBounds bounds;
+  DrawCurvePoints(image, points, bounds);
   // The curve through the points, kept for the strokes that snap to it.
   TDrawnCurveGuide& drawn = drawnCurve_;
   drawn.curvePath.clear();
-  if (points.size() > 1) {
-    CBezierPath path;
-    BuildSmoothCurve(path, points, 1.0);
-    std::vector<Vector2d> flat;
-    path.Flatten(flat);
-    const int opacity = edited ? 196 : 128;
-    for (size_t i = 0; i + 1 < flat.size(); ++i)
-      DrawGuideLineClipped(image, all, flat[i].x, flat[i].y, flat[i + 1].x, flat[i + 1].y,
-                           kOverlayRed, kOverlayWhite, opacity);
-    for (const Vector2d& p : flat) take(p);
-    drawn.curvePath.assign(flat.begin(), flat.end());
-  }
-
-  if (!edited && right >= left) {
-    // The placed curve's frame with its button bar above it.
-    NRECT frame(Trunc(left), Trunc(top), Trunc(right) - Trunc(left), Trunc(bottom) - Trunc(top));
-    frame.x -= 15;
-    frame.y -= 15;
-    frame.width += 30;
-    frame.height += 30;
-    if (frame.width < 150) {
-      const int grow = (150 - frame.width + 1) / 2;
-      frame.x -= grow;
-      frame.width += 2 * grow;
-    }
-    DrawRectFrameWithin(image, frame.x, frame.y, frame.width, frame.height, kOverlayRed, 196);
-    DrawRectFrameWithin(image, frame.x + 1, frame.y + 1, frame.width - 2, frame.height - 2,
-                        kOverlayWhite, 196);
-    const NRECT bar(frame.x, frame.y - 24, frame.width, 24);
-    BlendRectWithin(image, bar, kOverlayRed, 196);
-    drawn.panelRect = bar;
-    const auto place = [&](const TAlignButton& button, NRECT& rect, int x) {
-      rect = NRECT(x, bar.y + 2, 20, 20);
-      NRECT in;
-      in.Intersect(NRECT(x, bar.y + 2, button.icon.Width(), button.icon.Height()), clip);
-      if (in.width > 0 && in.height > 0)
-        picture.CopyRect(in.x, in.y, button.icon, in.x - x, in.y - bar.y - 2, in.width, in.height);
-    };
-    place(align->closeButton, drawn.closeButton, bar.x + bar.width - 22);
-    place(align->flipVButton, drawn.flipVButton, bar.x + 2);
-    place(align->flipHButton, drawn.flipHButton, bar.x + 24);
-    place(align->rotateButton, drawn.rotateButton, bar.x + 46);
-  }
-
+  if (points.size() > 1)
+    DrawCurveThrough(image, points, edited ? 196 : 128, bounds, drawn.curvePath);
+  if (!edited && !bounds.Empty()) DrawCurveFrame(image, *align, bounds, drawn);
   if (align->curveRotateDrag) {
-    // The point the curve turns about.
-    Vector2d mark = align->fixedCentre;
-    if (!align->useFixedCentre && !align->curvePoints.empty()) {
-      mark = Vector2d(0, 0);
-      for (const auto& q : align->curvePoints) mark = Vector2d(mark.x + q.x, mark.y + q.y);
-      mark = Vector2d(mark.x / align->curvePoints.size(), mark.y / align->curvePoints.size());
-    }
+    const Vector2d mark = CurveTurnCentre(*align);
     const Vector2d p = toView(mark.x, mark.y);
     DrawCross(image, all, p.x, p.y, 30, 196);
   }
@@ -413,14 +487,13 @@ void CMangaView::CanvasToScreenInPlace(double& x, double& y) const {
 
 void CMangaView::DrawHandle(CImage32& image, double x, double y, bool swapped) {
   CanvasToScreenInPlace(x, y);
-  image.FillRect(Trunc(x - 2), Trunc(y - 2), 6, 6, swapped ? kOverlayWhite : kOverlayBlack);
-  image.FillRect(Trunc(x - 1), Trunc(y - 1), 4, 4, swapped ? kOverlayBlack : kOverlayWhite);
+  COverlayClip::DrawHandle(image, x, y, swapped);
 }
 
 void CMangaView::DrawHandleEdge(CImage32& image, double x0, double y0, double x1, double y1) {
   CanvasToScreenInPlace(x0, y0);
   CanvasToScreenInPlace(x1, y1);
-  DrawGuideLine(image, x0, y0, x1, y1, kOverlayBlack, kOverlayWhite, 128);
+  COverlayClip::DrawHandleEdge(image, x0, y0, x1, y1);
 }
 
 void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
@@ -453,17 +526,10 @@ void CMangaView::DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer
 }
 
 NRECT CMangaView::HandleReach() const {
-  const NRECT whole(0, 0, viewImage_.Width(), viewImage_.Height());
-  double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
-  bool finite = true;
+  COverlayClip::TReach reach(viewImage_.Width(), viewImage_.Height());
   const auto add = [&](double x, double y) {
     CanvasToScreenInPlace(x, y);
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-      finite = false;
-      return;
-    }
-    left = std::min(left, x), right = std::max(right, x);
-    top = std::min(top, y), bottom = std::max(bottom, y);
+    reach.Add(x, y);
   };
   const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
   if (layer && AreObjectHandlesShown()) {
@@ -477,20 +543,7 @@ NRECT CMangaView::HandleReach() const {
     MakeTransformBox(box);
     for (const Vector2d& q : box.GetPoints()) add(q.x, q.y);
   }
-  if (!finite) return whole;
-  if (left > right || top > bottom) return NRECT();
-  // Edges run between the points, their second line a pixel right of or
-  // below the first, rounded either way; a handle's squares reach 3 pixels
-  // left of and above its point and 4 right of and below it.
-  constexpr double kMargin = 8;
-  const auto within = [](double v, int size) { return std::clamp(v, -1.0, size + 1.0); };
-  const int x0 = Trunc(std::floor(within(left - kMargin, whole.width)));
-  const int y0 = Trunc(std::floor(within(top - kMargin, whole.height)));
-  const int x1 = Trunc(std::ceil(within(right + kMargin, whole.width)));
-  const int y1 = Trunc(std::ceil(within(bottom + kMargin, whole.height)));
-  NRECT reach;
-  reach.Intersect(NRECT(x0, y0, x1 - x0, y1 - y0), whole);
-  return reach;
+  return reach.Rect();
 }
 
 }  // namespace gesk

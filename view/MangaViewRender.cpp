@@ -411,55 +411,33 @@ void CMangaView::PlaceComposite(TRenderPass& p) {
   }
 }
 
-NRECT CMangaView::WholeRenderOverlayRect(bool& framed) const {
-  const double z = info_->GetScale();
-  framed = z > 1;
-  const NRECT I = GetFullRenderCanvasRect();
-  if (I.width < 1 || I.height < 1) return NRECT();
-  const TRenderScales t = RenderScalesFor(z);
+void CMangaView::DrawOverlaysOver(const NRECT& r, bool cached) {
   // Placed as a whole render places its composite (PlaceComposite, and
   // RenderWhole), from the same canvas origin.
-  const int w = std::max(1, Trunc(I.width * t.s)), h = std::max(1, Trunc(I.height * t.s));
-  const int Q = Trunc(I.x * t.g) + Floor(canvasOriginX_);
-  const int R = Trunc(I.y * t.g) + Floor(canvasOriginY_);
-  if (!framed) return NRECT(Q, R, w, h);
-  NRECT r;
-  r.Intersect(NRECT(Q, R, Trunc(w * t.g), Trunc(h * t.g)),
-              NRECT(0, 0, workImage_.Width(), workImage_.Height()));
-  return r;
+  const COverlayClip::TFrame frame = COverlayClip::WholeFrame(
+      GetFullRenderCanvasRect(), RenderScalesFor(info_->GetScale()), canvasOriginX_, canvasOriginY_,
+      workImage_.Width(), workImage_.Height());
+  DrawOverlaysOver(r, cached, frame.rect, frame.framed);
 }
 
-void CMangaView::DrawOverlaysOver(const NRECT& r, bool cached) {
-  bool framed = false;
-  const NRECT whole = WholeRenderOverlayRect(framed);
-  DrawOverlaysOver(r, cached, whole, framed);
-}
-
-// Up to zoom 1 a whole render draws grid and guides into the work image in
-// place, cut to the composite's rect; over an enlarged canvas as into a copy
-// of the work image's rect of it, their places found from the canvas origin
-// moved by that rect (where a line a hair off a pixel edge rounds as that
-// copy sees it) and cut to it. Drawn here in place the same way, only the
-// pixels inside r: the lines are those of the whole picture.
+// Drawn in place, only the pixels inside r, their places found as a whole
+// render finds them (where a line a hair off a pixel edge rounds as a copy
+// of the framed rect sees it): the lines are those of the whole picture.
 void CMangaView::DrawOverlaysOver(const NRECT& r, bool cached, const NRECT& whole, bool framed) {
-  NRECT part;
-  part.Intersect(r, whole);
-  if (part.width < 1 || part.height < 1) return;
-  const int fx = framed ? whole.x : 0, fy = framed ? whole.y : 0;
+  const COverlayClip::TPart p = COverlayClip::PartOf(r, COverlayClip::TFrame{whole, framed},
+                                                     workImage_.Width(), workImage_.Height());
+  if (p.part.IsEmpty()) return;
   const double ox = GetCanvasOriginX(), oy = GetCanvasOriginY();
-  SetCanvasOrigin(ox - fx, oy - fy);
-  SetSubImageOffset(fx, fy);
+  SetCanvasOrigin(ox - p.fx, oy - p.fy);
+  SetSubImageOffset(p.fx, p.fy);
   if (IsGridShown()) {
-    CGridLines lines(workImage_, whole, part, renderScale_, canvasOriginX_, canvasOriginY_,
-                     GetCanvasWidth(), GetCanvasHeight(), fx, fy);
+    CGridLines lines(workImage_, whole, p.part, renderScale_, canvasOriginX_, canvasOriginY_,
+                     GetCanvasWidth(), GetCanvasHeight(), p.fx, p.fy);
     NoteGrid(lines);
     lines.Draw();
   }
-  if (AreSnapGuidesShown(cached)) {
-    const NRECT frame = framed ? whole : NRECT(0, 0, workImage_.Width(), workImage_.Height());
-    const NRECT clip = framed ? NRECT(0, 0, whole.width, whole.height) : whole;
-    DrawSnapGuidesInto(TOverlayTarget{workImage_, frame, part}, clip, cached);
-  }
+  if (AreSnapGuidesShown(cached))
+    DrawSnapGuidesInto(TOverlayTarget{workImage_, p.guideFrame, p.part}, p.guideClip, cached);
   SetCanvasOrigin(ox, oy);
   SetSubImageOffset(0, 0);
 }
@@ -509,18 +487,10 @@ void CMangaView::TransformIntoTarget(TRenderPass& p) {
 
 void CMangaView::DrawHandlesWithin(const NRECT& V) {
   if (!AreObjectHandlesShown() && !IsTransforming()) return;
-  NRECT in, reach = HandleReach();
-  in.Intersect(V, reach);
-  if (in.width < 1 || in.height < 1) return;
-  // Their edges blend: drawn again over the rest of the picture, which
-  // shows them already, they would darken it. That is put back as it was.
-  if (!partialImage_.Resize(reach.width, reach.height)) return;
-  partialImage_.CopyRect(0, 0, viewImage_, reach.x, reach.y, reach.width, reach.height);
-  DrawSelectedObjectHandles(engine_->GetCurrentLayer());
-  DrawTransformBox();
-  partialImage_.CopyRect(in.x - reach.x, in.y - reach.y, viewImage_, in.x, in.y, in.width,
-                         in.height);
-  viewImage_.CopyImage(reach.x, reach.y, partialImage_);
+  overlayClip_.DrawWithin(viewImage_, V, HandleReach(), [this] {
+    DrawSelectedObjectHandles(engine_->GetCurrentLayer());
+    DrawTransformBox();
+  });
 }
 
 void CMangaView::PresentRender(const TRenderPass& p) {
@@ -632,7 +602,7 @@ bool CMangaView::PlanWhole(TWholePass& p) {
   p.before = lastFull_;
   p.beforeLevel = lastFullLevel_;
   p.beforeRect = lastFullRect_;
-  p.beforeOverlays = lastFullOverlays_;
+  p.beforeOverlays = overlayClip_.WholeHasOverlays();
   p.workUnmade = workUnmade_;
   lastFull_.valid = false;
   workUnmade_ = false;
@@ -754,11 +724,10 @@ void CMangaView::TransformWorkRect(const TWholePass& p, const NRECT& rect) {
 // composite changed; any other asks for all of it (see
 // RedrawsChangedPartsOnly).
 void CMangaView::NoteWholeOverlays(TWholePass& p) {
-  const TGridState grid = CurrentGridState();
+  const COverlayClip::TGrid grid = CurrentGridState();
   p.overlays = (grid.shown && p.z > 1) || AreSnapGuidesShown(false) || AreCurveGuidesShown(false) ||
                AreObjectHandlesShown() || IsTransforming();
-  p.sameGrid = lastFullGrid_ == grid;
-  lastFullGrid_ = grid;
+  p.sameGrid = overlayClip_.NoteWholeGrid(grid);
 }
 
 bool CMangaView::RedrawsChangedPartsOnly(const TWholePass& p) const {
@@ -885,7 +854,7 @@ void CMangaView::RedrawChangedParts(const TWholePass& p) {
   lastFull_ = p.now;
   lastFullLevel_ = t.level;
   lastFullRect_ = p.I;
-  lastFullOverlays_ = false;
+  overlayClip_.NoteWholeOverlays(false);
 }
 
 // The picture made whole from the composite, the way the view shows it
@@ -942,7 +911,7 @@ void CMangaView::PresentWholePicture(const TWholePass& p, bool backKept) {
   lastFull_ = p.now;
   lastFullLevel_ = p.t.level;
   lastFullRect_ = p.I;
-  lastFullOverlays_ = p.overlays;
+  overlayClip_.NoteWholeOverlays(p.overlays);
   if (backKept) {
     PresentWithRulers(p.wnd);
     const CMangaSystem* system = engine_->GetSystem();
@@ -1181,8 +1150,8 @@ void CMangaView::ReserveRenderImages() {
   reserved_ = want;
   // Failing here is no failure: the images grow when a render needs it.
   workImage_.Reserve(workW, workH);
-  // A grid over an enlarged composite is drawn through a copy of it.
-  partialImage_.Reserve(workW, workH);
+  // The handles are drawn again over part of the picture through a copy.
+  overlayClip_.Reserve(workW, workH);
   // The kept composites (which trade buffers) with a quarter more rows, room
   // to move a scrolled one within its buffer for many steps before it is
   // copied back to the other end.
@@ -1196,8 +1165,8 @@ void CMangaView::ReserveRenderImages() {
   bands_.Reserve(want.threads, want.composeW);
 }
 
-CMangaView::TGridState CMangaView::CurrentGridState() const {
-  TGridState st;
+COverlayClip::TGrid CMangaView::CurrentGridState() const {
+  COverlayClip::TGrid st;
   st.shown = IsGridShown();
   if (!st.shown) return st;
   const TGridSettings& grid = engine_->GetSystem()->GetGridSettings();

@@ -73,6 +73,105 @@ uint64_t NextViewNumber() {
   return ++lastView;
 }
 
+// Where a flat cache's last picture (its copy's) lies in the cache drawn
+// now, w x h at scale s from canvas origin (originX, originY).
+struct TFlatMove {
+  // Drawn at another scale: drawn whole, and changed anywhere.
+  bool rescaled = false;
+  // The cache still holds this view's last picture, whose pixels serve.
+  bool reuse = false;
+  // Both origins fall on whole mip pixels (or did not move): the changes
+  // are found in place.
+  bool whole = false;
+  bool moved = false;
+  // New cache pixel p shows what old pixel p + (kx, ky) showed where the
+  // fills agree; `kept` is the part of the new cache the old one covers.
+  int64_t kx = 0, ky = 0;
+  NRECT kept;
+};
+
+TFlatMove FlatMoveOf(const CVectorCaches::TCopy& copy, const CMangaLayer& layer,
+                     const CReusedImage32& cache, int originX, int originY, int w, int h,
+                     double s) {
+  TFlatMove m;
+  m.rescaled = copy.s != s;
+  // The pixels serve only while the cache holds this view's last picture;
+  // the fills still tell where that picture changes.
+  m.reuse = !m.rescaled && copy.mark != 0 && copy.mark == layer.GetViewCacheMark() &&
+            cache.Pixels() && cache.Width() == copy.w && cache.Height() == copy.h;
+  const double nx = originX * s, ny = originY * s;
+  const double ax = copy.x * s, ay = copy.y * s;
+  m.kx = int64_t(std::floor(nx)) - int64_t(std::floor(ax));
+  m.ky = int64_t(std::floor(ny)) - int64_t(std::floor(ay));
+  const bool unmoved = copy.x == originX && copy.y == originY;
+  m.whole = unmoved || (std::floor(nx) == nx && std::floor(ny) == ny && std::floor(ax) == ax &&
+                        std::floor(ay) == ay);
+  if (std::abs(m.kx) < copy.w && std::abs(m.ky) < copy.h)
+    m.kept = ClippedTo(NRECT(int32_t(-m.kx), int32_t(-m.ky), copy.w, copy.h), NRECT(0, 0, w, h));
+  m.moved = m.kx != 0 || m.ky != 0 || w != copy.w || h != copy.h;
+  return m;
+}
+
+// The cache sized for the new picture; unless it is painted whole, the
+// part of the old picture still in view moved into place (the old picture
+// left in the copy's image). False when memory ran out.
+bool PlaceFlatCache(CMangaLayer& layer, CReusedImage32& cache, CVectorCaches::TCopy& copy,
+                    const TFlatMove& m, int w, int h, bool repaint) {
+  if (!m.reuse || repaint) return cache.Resize(w, h);
+  if (!m.moved) return true;
+  layer.PaintViewCacheFills();
+  cache.Swap(copy.image);
+  if (!cache.Resize(w, h)) {
+    cache.Swap(copy.image);
+    return false;
+  }
+  const NRECT& kept = m.kept;
+  if (!kept.IsEmpty())
+    cache.CopyRect(kept.x, kept.y, copy.image, int(kept.x + m.kx), int(kept.y + m.ky), kept.width,
+                   kept.height);
+  return true;
+}
+
+// The pieces of the new cache to paint (`dirty`) and where its picture
+// changed (`changed`): what the view newly shows, the bands around the
+// kept part, and inside the kept part where a fill differs from the last
+// picture's.
+void FindFlatChanges(const CVectorCaches::TCopy& copy, const TFlatMove& m,
+                     const std::vector<TFlatFill>& fills, int w, int h, std::vector<NRECT>& dirty,
+                     std::vector<NRECT>& changed) {
+  dirty.clear();
+  changed.clear();
+  const NRECT& kept = m.kept;
+  if (kept.IsEmpty()) {
+    dirty.push_back(NRECT(0, 0, w, h));
+    changed.push_back(NRECT(0, 0, w, h));
+    return;
+  }
+  const int keptRight = kept.x + kept.width, keptBottom = kept.y + kept.height;
+  for (const NRECT& band : {NRECT(0, 0, w, kept.y), NRECT(0, keptBottom, w, h - keptBottom),
+                            NRECT(0, kept.y, kept.x, kept.height),
+                            NRECT(keptRight, kept.y, w - keptRight, kept.height)})
+    if (band.width > 0 && band.height > 0) dirty.push_back(band), changed.push_back(band);
+  // Inside the kept part a pixel changes only under a fill that differs.
+  const NRECT oldExtent(0, 0, copy.w, copy.h);
+  const size_t same = std::min(fills.size(), copy.fills.size());
+  for (size_t i = 0; i < std::max(fills.size(), copy.fills.size()); ++i) {
+    NRECT was, now;
+    if (i < copy.fills.size()) {
+      NRECT r = ClippedTo(copy.fills[i].rect, oldExtent);
+      if (!r.IsEmpty())
+        r = ClippedTo(NRECT(int32_t(r.x - m.kx), int32_t(r.y - m.ky), r.width, r.height), kept);
+      was = r;
+    }
+    if (i < fills.size()) now = ClippedTo(fills[i].rect, kept);
+    const bool differs = i >= same || was != now || fills[i].color != copy.fills[i].color ||
+                         fills[i].opacity != copy.fills[i].opacity;
+    if (!differs || (was.IsEmpty() && now.IsEmpty())) continue;
+    for (const NRECT& r : {was, now})
+      if (!r.IsEmpty()) dirty.push_back(r), changed.push_back(r);
+  }
+}
+
 }  // namespace
 
 CVectorCaches::CVectorCaches() : markView_(NextViewNumber() << kMarkViewShift) {}
@@ -100,85 +199,38 @@ bool CVectorCaches::RedrawFlat(CMangaLayer& layer, CReusedImage32& cache, int w,
                                const std::vector<TFlatFill>& fills) {
   TCopy* copy = Find(layer);
   if (!copy || !copy->flat) return false;
-  // At another scale the cache is drawn whole, and its picture changed
-  // anywhere.
-  const bool rescaled = copy->s != s;
-  // The pixels serve only while the cache holds this view's last picture;
-  // the fills still tell where that picture changes.
-  const bool reuse = !rescaled && copy->mark != 0 && copy->mark == layer.GetViewCacheMark() &&
-                     cache.Pixels() && cache.Width() == copy->w && cache.Height() == copy->h;
-  const int oldW = copy->w, oldH = copy->h;
-  // New cache pixel p shows what old pixel p + k showed when the fills agree.
-  const double nx = originX_ * s, ny = originY_ * s;
-  const double ax = copy->x * s, ay = copy->y * s;
-  const int64_t kx = int64_t(std::floor(nx)) - int64_t(std::floor(ax));
-  const int64_t ky = int64_t(std::floor(ny)) - int64_t(std::floor(ay));
-  const bool unmoved = copy->x == originX_ && copy->y == originY_;
-  const bool whole = unmoved || (std::floor(nx) == nx && std::floor(ny) == ny &&
-                                 std::floor(ax) == ax && std::floor(ay) == ay);
-  const NRECT extent(0, 0, w, h);
-  NRECT kept;
-  if (std::abs(kx) < oldW && std::abs(ky) < oldH)
-    kept = ClippedTo(NRECT(int32_t(-kx), int32_t(-ky), oldW, oldH), extent);
-
+  const TFlatMove m = FlatMoveOf(*copy, layer, cache, originX_, originY_, w, h, s);
   // Until it is marked again at the end, the cache holds no view's picture:
   // memory running out part way leaves it to be drawn whole.
   layer.SetViewCacheMark(0);
   // A cache that moves is painted whole where its fills paint by cells:
   // each pixel stored once costs less than moving what stays in view.
-  const bool moved = kx != 0 || ky != 0 || w != oldW || h != oldH;
-  const bool repaint = reuse && moved && CMangaVector::PaintsFlatFillsByCells(fills.size());
-  if (!reuse || repaint) {
-    if (!cache.Resize(w, h)) return false;
-  } else if (moved) {
-    // The old picture moves to the copy, and what stays in view comes back.
-    layer.PaintViewCacheFills();
-    cache.Swap(copy->image);
-    if (!cache.Resize(w, h)) {
-      cache.Swap(copy->image);
-      return false;
-    }
-    if (!kept.IsEmpty())
-      cache.CopyRect(kept.x, kept.y, copy->image, int(kept.x + kx), int(kept.y + ky), kept.width,
-                     kept.height);
-  }
+  const bool repaint = m.reuse && m.moved && CMangaVector::PaintsFlatFillsByCells(fills.size());
+  if (!PlaceFlatCache(layer, cache, *copy, m, w, h, repaint)) return false;
+  FindFlatChanges(*copy, m, fills, w, h, flatDirty_, flatChanged_);
+  LeaveFlatFills(layer, fills, m.reuse, repaint, w, h);
 
-  std::vector<NRECT>& dirty = flatDirty_;
-  std::vector<NRECT>& changed = flatChanged_;
-  dirty.clear();
-  changed.clear();
-  // What the view newly shows, a change too: the bands around the kept part.
-  if (kept.IsEmpty()) {
-    dirty.push_back(extent);
-    changed.push_back(extent);
+  if (!m.whole || m.rescaled) {
+    changedAll_ = true;
   } else {
-    const int keptRight = kept.x + kept.width, keptBottom = kept.y + kept.height;
-    for (const NRECT& band : {NRECT(0, 0, w, kept.y), NRECT(0, keptBottom, w, h - keptBottom),
-                              NRECT(0, kept.y, kept.x, kept.height),
-                              NRECT(keptRight, kept.y, w - keptRight, kept.height)})
-      if (band.width > 0 && band.height > 0) dirty.push_back(band), changed.push_back(band);
+    for (const NRECT& d : flatChanged_) NoteChange(d, s);
   }
-  // Inside the kept part a pixel changes only under a fill that differs.
-  if (!kept.IsEmpty()) {
-    const NRECT oldExtent(0, 0, oldW, oldH);
-    const size_t same = std::min(fills.size(), copy->fills.size());
-    for (size_t i = 0; i < std::max(fills.size(), copy->fills.size()); ++i) {
-      NRECT was, now;
-      if (i < copy->fills.size()) {
-        NRECT r = ClippedTo(copy->fills[i].rect, oldExtent);
-        if (!r.IsEmpty())
-          r = ClippedTo(NRECT(int32_t(r.x - kx), int32_t(r.y - ky), r.width, r.height), kept);
-        was = r;
-      }
-      if (i < fills.size()) now = ClippedTo(fills[i].rect, kept);
-      const bool differs = i >= same || was != now || fills[i].color != copy->fills[i].color ||
-                           fills[i].opacity != copy->fills[i].opacity;
-      if (!differs || (was.IsEmpty() && now.IsEmpty())) continue;
-      for (const NRECT& r : {was, now})
-        if (!r.IsEmpty()) dirty.push_back(r), changed.push_back(r);
-    }
-  }
+  copy->seen = true;
+  copy->x = originX_;
+  copy->y = originY_;
+  copy->s = s;
+  copy->w = w;
+  copy->h = h;
+  copy->fills = fills;
+  copy->imageValid = false;
+  Mark(layer, *copy);
+  return true;
+}
 
+void CVectorCaches::LeaveFlatFills(CMangaLayer& layer, const std::vector<TFlatFill>& fills,
+                                   bool reuse, bool repaint, int w, int h) {
+  std::vector<NRECT>& dirty = flatDirty_;
+  const NRECT extent(0, 0, w, h);
   // Many or large pieces: the whole cache at once.
   int64_t area = 0;
   for (const NRECT& d : dirty) area += int64_t(d.width) * d.height;
@@ -200,22 +252,6 @@ bool CVectorCaches::RedrawFlat(CMangaLayer& layer, CReusedImage32& cache, int w,
     flatCellPaintCount_ += int64_t(dirty.size());
   // A compose that blits the cache reads it from its threads: painted now.
   if (!fillsStraight_ || fills.size() > kMostComposedFills) layer.PaintViewCacheFills();
-
-  if (!whole || rescaled) {
-    changedAll_ = true;
-  } else {
-    for (const NRECT& d : changed) NoteChange(d, s);
-  }
-  copy->seen = true;
-  copy->x = originX_;
-  copy->y = originY_;
-  copy->s = s;
-  copy->w = w;
-  copy->h = h;
-  copy->fills = fills;
-  copy->imageValid = false;
-  Mark(layer, *copy);
-  return true;
 }
 
 bool CVectorCaches::ComposeFlat(CImage32& onto, const TBltParam32& param, CMangaLayer& layer, int x,

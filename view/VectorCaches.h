@@ -118,6 +118,11 @@ class CVectorCaches {
 
  private:
   void Mark(CMangaLayer& layer, TCopy& copy) const;
+  // A redrawn flat cache's fills left with its layer to paint the pieces
+  // RedrawFlat found (or the whole cache, when they are many or large),
+  // painted now where the cache is read before its fills are.
+  void LeaveFlatFills(CMangaLayer& layer, const std::vector<TFlatFill>& fills, bool reuse,
+                      bool repaint, int w, int h);
   // Records a changed cache rect d (cache pixels at scale s) in canvas pixels.
   void NoteChange(const NRECT& d, double s);
 
