@@ -466,7 +466,8 @@ bool CMangaView::DrawScrollPart(TRenderPass& p, const NRECT& V) {
                                 ? WholeRenderOverlayRect(framed)
                                 : NRECT();
   const auto around = [&](const NRECT& r) {
-    workImage_.FillRect(r.x, r.y, r.width, r.height, kAround);
+    for (int y = r.y; y < r.y + r.height; ++y)
+      std::fill_n(workImage_.RowAddress(y) + r.x, r.width, kAround);
     if (overlayRect.width > 0 && overlayRect.height > 0) DrawGridPart(workImage_, overlayRect, r);
   };
   NRECT in;
@@ -486,8 +487,11 @@ bool CMangaView::DrawScrollPart(TRenderPass& p, const NRECT& V) {
   const bool identity = p.angle == 0 && !mirrored && t.l == 1;
   if (!identity) {
     // (A cached paint never skips the turn for a plain stretch: the scale
-    // alone smooths.)
-    TransformImageRect(target, V, workImage_, p.angle, t.l, smooth, p.mx, p.my, wcx, wcy);
+    // alone smooths.) Upright, the same pixels from the upright stretch.
+    const bool upright = p.angle == 0 && !mirrored && smooth &&
+                         StretchUprightBilinear(target, V, workImage_, t.l, wcx, wcy);
+    if (!upright)
+      TransformImageRect(target, V, workImage_, p.angle, t.l, smooth, p.mx, p.my, wcx, wcy);
   } else {
     const int ox = Floor(target.Width() / 2 - ww / 2.0), oy = Floor(target.Height() / 2 - wh / 2.0);
     NRECT r;
