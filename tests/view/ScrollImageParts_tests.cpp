@@ -38,13 +38,13 @@ std::string FirstDifference(const CImage32& a, const CImage32& b, const NRECT& r
 // A picture under an 8-bit layer of blocks (alpha 200) and a part
 // transparent 32-bit layer of stripes, offset; with `vector`, a vector
 // layer of rectangles on top (the kept composite then holds the layers
-// under it). Checker background and a selection tint.
+// under it) and the rulers shown. Checker background and a selection tint.
 struct TPartsPage {
   CMangaSystem system;
   CMangaEngine doc{nullptr, &system};
 
   explicit TPartsPage(bool vector) {
-    system.SetRulerShow(false);
+    system.SetRulerShow(vector);
     system.SetCheckerBackground(true);
     system.SetSelectionDisplay(2);
     doc.NewCanvas(700, 520, kLayer32);
