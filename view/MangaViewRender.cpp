@@ -189,17 +189,6 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     // Made anew: the part the view shows now; a drag draws the rest as it
     // comes into view.
     if (!DrawScrollWindow(p, 0, 0)) scroll_.Forget();
-    if (!p.showScrollImage && pictureDrawn_ && !windowShowsOther_) {
-      // The window shows the picture already (nothing else went on it
-      // since): only the rulers, drawn anew for the pointer, presented,
-      // and the back image brought up to the picture.
-      if (PutRulersOnPicture()) {
-        PresentRect(p.wnd, viewImage_, 0, 0, viewWidth_, kRulerSide);
-        PresentRect(p.wnd, viewImage_, 0, 0, kRulerSide, viewHeight_);
-      }
-      backImage_.CopyImage(0, 0, viewImage_);
-      return;
-    }
     PresentRender(p);
     return;
   }
