@@ -132,8 +132,21 @@ class CMangaView : public IViewExtent {
   // changed; off, each of their last steps goes over the whole view (or
   // part) before the next. The same pixels either way.
   void SetFinishInBands(bool on) { finishInBands_ = on; }
+  // The hand tool's scroll image drawn in parts, only where a drag shows it
+  // (the default); off, each cached paint that makes it draws it whole. The
+  // same pixels either way.
+  void SetScrollImageInParts(bool on) {
+    scrollInParts_ = on;
+    scroll_.Forget();
+  }
   int GetScrollImageOriginX() const { return scroll_.OriginX(); }
   int GetScrollImageOriginY() const { return scroll_.OriginY(); }
+  // The part of the scroll image drawn since it was made (all of it when
+  // drawn whole).
+  NRECT GetScrollImageMade() const {
+    return scrollInParts_ ? scroll_.Made()
+                          : NRECT(0, 0, scroll_.Image().Width(), scroll_.Image().Height());
+  }
 
   // Full conversions at any rotation and mirror.
   void CanvasToScreen(double x, double y, double& px, double& py) const;
@@ -206,10 +219,11 @@ class CMangaView : public IViewExtent {
   // the cache or composited into the least recently used entry; null
   // without entries.
   CImage32* GetCacheTile(const NRECT& rect, int level, double s, bool& hit, bool renderNow);
-  // The last cached render's hits in percent of its tiles; the last
-  // render's compose and transform times in milliseconds; the number of
-  // composites made since the view was created (canvas pictures and cache
-  // tiles alike).
+  // The last cached render's hits in percent of its tiles (or of its
+  // composite taken from the kept one); the last render's compose and
+  // transform times in milliseconds; the number of composites made since
+  // the view was created (canvas pictures, cache tiles and the scroll
+  // image's parts alike).
   int GetCacheHitPercent() const { return scrollCache_.HitPercent(); }
   uint32_t GetComposeTime() const { return composeTime_; }
   uint32_t GetTransformTime() const { return transformTime_; }
@@ -224,6 +238,8 @@ class CMangaView : public IViewExtent {
   // rect (each layer composited everywhere) rather than brought up to date
   // from what was kept.
   int64_t GetWholeComposeCount() const { return wholeComposeCount_; }
+  // Parts of the scroll image composited from the kept composite.
+  int64_t GetScrollFromKeptCount() const { return scrollFromKeptCount_; }
   // The number of renders (whole or partial) since the view was created,
   // whether or not they composited anew.
   int64_t GetRenderCount() const { return renderCount_; }
@@ -548,6 +564,8 @@ class CMangaView : public IViewExtent {
   int editedIndex_ = -1;
   // The picture a hand-tool drag shows shifted.
   CScrollImage scroll_;
+  bool scrollInParts_ = true;
+  int64_t scrollFromKeptCount_ = 0;
   CImage32 brushOutline_;
   uint8_t mouseInside_ = 1;
   NRECT lastBrushRect_;
@@ -890,6 +908,25 @@ class CMangaView : public IViewExtent {
   void TransformIntoTarget(TRenderPass& p);
   void PresentRender(const TRenderPass& p);
   void PresentScrollImage(CWindowSurface* wnd);
+  // The work image's size for a render into p's target.
+  static void WorkImageSize(const TRenderPass& p, int& ww, int& wh);
+  // The scroll image made where a view shifted so shows it and was not
+  // made yet (see CScrollImage::Made); false when a part was refused.
+  bool DrawScrollWindow(const TRenderPass& p, int shiftX, int shiftY);
+  // Its pixels in V, as its whole render draws them.
+  bool DrawScrollPart(TRenderPass& p, const NRECT& V);
+  // The composite of p.I (composeImage_) as the cache tiles give it: from
+  // the kept composite where that shows the same (see KeptCompositeFor).
+  // When the kept one is the whole stack it returns it, and its part
+  // `common` of the composite (at kx, ky in it) is left for the caller to
+  // take from it; else null.
+  const CImage32* ComposeScrollPart(TRenderPass& p, NRECT& common, int& kx, int& ky);
+  // The kept composite, its canvas rect and the end of the layers it holds,
+  // when what it holds is as the document is now and the layers from `end`
+  // on, composited over it as cache tiles composite them, give a cache
+  // tile's pixels; else null.
+  const CImage32* KeptCompositeFor(int level, double s, NRECT& rect, int& end);
+  TComposeStamp keptCheck_;
 };
 
 }  // namespace gesk

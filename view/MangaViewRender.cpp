@@ -24,6 +24,7 @@
 #include "image/Vector2.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
+#include "view/RectStrips.h"
 #include "view/RenderScales.h"
 #include "view/UprightStretch.h"
 
@@ -183,9 +184,16 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
 
   // 2. Target: the view image, or the scroll image of a cached paint.
   if (ChooseRenderTarget(p)) return;
+  const bool intoScroll = p.target == &scroll_.Image();
+  if (intoScroll && scrollInParts_) {
+    // Made anew: the part the view shows now; a drag draws the rest as it
+    // comes into view.
+    if (!DrawScrollWindow(p, 0, 0)) scroll_.Forget();
+    PresentRender(p);
+    return;
+  }
   // The scroll image counts as made only once drawn whole: a paint refused
   // on the way, or short of a cache tile, leaves it for the next to draw.
-  const bool intoScroll = p.target == &scroll_.Image();
   if (intoScroll) scroll_.BeginDraw();
 
   // 3. Work image.
@@ -257,6 +265,14 @@ bool CMangaView::ChooseRenderTarget(TRenderPass& p) {
   scroll_.ShiftSince(p.sx, p.sy, p.angle, p.mx, shiftX, shiftY);
   const CImageView& scrollImage = scroll_.Image();
   if (CScrollImage::Reuses(shiftX, shiftY) && !p.refresh && !changed) {
+    // What the shift brings into view drawn first; a part refused is shown
+    // as drawn and drawn again by the next paint.
+    if (scrollInParts_) {
+      TRenderPass into = p;
+      into.target = &scroll_.Image();
+      into.full = true;
+      DrawScrollWindow(into, shiftX, shiftY);
+    }
     viewImage_.CopyImage((viewWidth_ - scrollImage.Width()) / 2 - shiftX,
                          (viewHeight_ - scrollImage.Height()) / 2 - shiftY, scrollImage);
     PresentWithRulers(p.wnd);
@@ -279,14 +295,19 @@ void CMangaView::PresentScrollImage(CWindowSurface* wnd) {
   backImage_.CopyImage(0, 0, viewImage_);
 }
 
-bool CMangaView::PrepareWorkImage(const TRenderPass& p) {
-  int ww = p.target->Width(), wh = p.target->Height();
+void CMangaView::WorkImageSize(const TRenderPass& p, int& ww, int& wh) {
+  ww = p.target->Width(), wh = p.target->Height();
   if (p.t.l != 1 || p.angle != 0) {
     double bw, bh;
     RotatedRectExtent(NRECT(0, 0, p.target->Width() + 4, p.target->Height() + 4), p.angle, bw, bh);
     ww = MakeEvenSide(Trunc(bw / p.t.l + 1));
     wh = MakeEvenSide(Trunc(bh / p.t.l + 1));
   }
+}
+
+bool CMangaView::PrepareWorkImage(const TRenderPass& p) {
+  int ww = 0, wh = 0;
+  WorkImageSize(p, ww, wh);
   // The scroll image's work image: the last full render's picture is
   // gone from it.
   lastFull_.valid = false;
@@ -294,6 +315,260 @@ bool CMangaView::PrepareWorkImage(const TRenderPass& p) {
   if (!workImage_.Resize(ww, wh)) return false;
   workImage_.Fill(kAround);
   return true;
+}
+
+bool CMangaView::DrawScrollWindow(const TRenderPass& p, int shiftX, int shiftY) {
+  const NRECT need = scroll_.Window(shiftX, shiftY, viewWidth_, viewHeight_);
+  const NRECT made = scroll_.Made();
+  if (need.width < 1 || need.height < 1) return true;
+  if (made.width > 0 && made.height > 0 && made.ContainsRect(need)) return true;
+  NRECT grown = need;
+  bool ok = true;
+  // Drawn as the view showed the canvas at the scroll the image was made
+  // at: the render's steps read the scroll from the view's state.
+  TRenderPass part = p;
+  part.sx = scroll_.MadeScrollX(), part.sy = scroll_.MadeScrollY();
+  struct TScrollBack {
+    CMangaViewInfo& info;
+    double x, y;
+    ~TScrollBack() { info.SetScroll(x, y); }
+  } back{*info_, info_->GetScrollX(), info_->GetScrollY()};
+  info_->SetScroll(part.sx, part.sy);
+  if (made.width < 1 || made.height < 1) {
+    ok = DrawScrollPart(part, grown);
+  } else {
+    // The made part stays a rect: what a drag shows grows it to the
+    // bounds of both, drawn as the strips around it.
+    grown.Union(made);
+    const NRECT inner(made.x - grown.x, made.y - grown.y, made.width, made.height);
+    for (const NRECT& r : StripsAround(grown.width, grown.height, inner)) {
+      if (r.width < 1 || r.height < 1) continue;
+      if (!DrawScrollPart(part, NRECT(r.x + grown.x, r.y + grown.y, r.width, r.height)))
+        ok = false;
+    }
+  }
+  if (ok) scroll_.SetMade(grown);
+  return ok;
+}
+
+// The scroll image's pixels in V as a whole render of it draws them: the
+// work image of its size made only where V reads it (the canvas under that
+// composited, placed, with grid and guides drawn over it as over the whole),
+// then turned into V. No pixel of V reads the work image outside that rect,
+// so nothing of an earlier part or render is read.
+bool CMangaView::DrawScrollPart(TRenderPass& p, const NRECT& V) {
+  const TRenderScales& t = p.t;
+  CImageView& target = *p.target;
+  int ww = 0, wh = 0;
+  WorkImageSize(p, ww, wh);
+  lastFull_.valid = false;
+  workUnmade_ = false;
+  if (!workImage_.Resize(ww, wh)) return false;
+  const double wcx = ww / 2, wcy = wh / 2;
+
+  // The work pixels V reads: its corners taken back through the mirror,
+  // the turn and the scale, grown by what the filter and the mirror's
+  // half-pixel move reach.
+  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+  for (const int cx : {V.x, V.x + V.width}) {
+    for (const int cy : {V.y, V.y + V.height}) {
+      Vector2d d(double(cx) - target.Width() / 2, double(cy) - target.Height() / 2);
+      if (p.mx < 0) d.x = -d.x;
+      if (p.my < 0) d.y = -d.y;
+      d.Scale(1 / t.l);
+      d.Rotate(p.angle);
+      left = std::min(left, wcx + d.x), right = std::max(right, wcx + d.x);
+      top = std::min(top, wcy + d.y), bottom = std::max(bottom, wcy + d.y);
+    }
+  }
+  const double reach = 3 + std::ceil(2 / t.l);
+  const auto clampTo = [](double v, int hi) {
+    return int(std::clamp(v, 0.0, double(hi)));
+  };
+  const int bx0 = clampTo(std::floor(left - reach), ww), bx1 = clampTo(std::ceil(right + reach), ww);
+  const int by0 = clampTo(std::floor(top - reach), wh), by1 = clampTo(std::ceil(bottom + reach), wh);
+  if (bx1 <= bx0 || by1 <= by0) return true;
+  const NRECT B(bx0, by0, bx1 - bx0, by1 - by0);
+
+  // The canvas under B, within the whole render's rect and on its grid.
+  bool ok = true;
+  const double originX = ww / 2 - p.cw / 2.0 * t.g + p.sx / t.l;
+  const double originY = wh / 2 - p.ch / 2.0 * t.g + p.sy / t.l;
+  SetCanvasOrigin(originX, originY);
+  SetSubImageOffset(0, 0);
+  const NRECT whole = GetFullRenderCanvasRect();
+  const auto canvasAt = [&](double v, double origin) {
+    return std::clamp(std::floor((v - std::floor(origin)) / t.g), -1e9, 1e9);
+  };
+  const double cx0 = canvasAt(B.x, originX) - 2, cx1 = canvasAt(B.x + B.width, originX) + 3;
+  const double cy0 = canvasAt(B.y, originY) - 2, cy1 = canvasAt(B.y + B.height, originY) + 3;
+  NRECT I;
+  if (whole.width > 0 && whole.height > 0) {
+    const double x0 = std::max(cx0, double(whole.x)), y0 = std::max(cy0, double(whole.y));
+    const double x1 = std::min(cx1, double(whole.x) + whole.width);
+    const double y1 = std::min(cy1, double(whole.y) + whole.height);
+    if (x1 > x0 && y1 > y0) {
+      I = NRECT(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+      if (p.z < 1) {
+        I.AlignToGrid(std::max(1, int(1 / t.s)));
+        NRECT in;
+        in.Intersect(I, whole);
+        I = in;
+      }
+    }
+  }
+  NRECT placed;
+  if (I.width > 0 && I.height > 0) {
+    p.I = I;
+    CImage32& composite = composeImage_;
+    if (!composite.Resize(std::max(1, Trunc(I.width * t.s)), std::max(1, Trunc(I.height * t.s))))
+      return false;
+    p.tileMissing = false;
+    NRECT common;
+    int kx = 0, ky = 0;
+    const CImage32* kept = ComposeScrollPart(p, common, kx, ky);
+    ok = !p.tileMissing;
+    if (kept && p.z <= 1) {
+      // The composite's pixels put into the work image straight from where
+      // they are, where PlaceComposite copies the whole composite.
+      p.Q = Trunc(I.x * t.g) + Floor(originX);
+      p.R = Trunc(I.y * t.g) + Floor(originY);
+      SetCanvasOrigin(originX, originY);
+      SetSubImageOffset(0, 0);
+      const NRECT all(0, 0, composite.Width(), composite.Height());
+      for (const NRECT& r : StripsAround(all.width, all.height, common))
+        if (r.width > 0 && r.height > 0)
+          workImage_.CopyRect(p.Q + r.x, p.R + r.y, composite, r.x, r.y, r.width, r.height);
+      workImage_.CopyRect(p.Q + common.x, p.R + common.y, *kept, common.x - kx, common.y - ky,
+                          common.width, common.height);
+      NRECT r;
+      r.Intersect(NRECT(p.Q, p.R, all.width, all.height), NRECT(0, 0, ww, wh));
+      if (r.width > 0 && r.height > 0) DrawOverlaysOver(r, true);
+    } else {
+      if (kept)
+        composite.CopyRect(common.x, common.y, *kept, common.x - kx, common.y - ky, common.width,
+                           common.height);
+      // Placed and overlaid as a partial render places its rect: grid and
+      // guides are those of the whole render, drawn within the placed rect.
+      p.full = false;
+      PlaceComposite(p);
+      p.full = true;
+    }
+    const int pw = p.z <= 1 ? composite.Width() : Trunc(composite.Width() * t.g);
+    const int ph = p.z <= 1 ? composite.Height() : Trunc(composite.Height() * t.g);
+    placed = NRECT(p.Q, p.R, pw, ph);
+  }
+  // The rest of B shows the colour around the canvas.
+  // Up to zoom 1 the whole render's grid, cut to its composite's rect, may
+  // reach the pixels just past it: drawn there as well.
+  bool framed = false;
+  const NRECT overlayRect = whole.width > 0 && whole.height > 0 && p.z <= 1 && IsGridShown()
+                                ? WholeRenderOverlayRect(framed)
+                                : NRECT();
+  const auto around = [&](const NRECT& r) {
+    for (int y = r.y; y < r.y + r.height; ++y)
+      std::fill_n(workImage_.RowAddress(y) + r.x, r.width, kAround);
+    if (overlayRect.width > 0 && overlayRect.height > 0) DrawGridPart(workImage_, overlayRect, r);
+  };
+  NRECT in;
+  in.Intersect(placed, B);
+  if (in.width < 1 || in.height < 1) {
+    around(B);
+  } else {
+    const NRECT inner(in.x - B.x, in.y - B.y, in.width, in.height);
+    for (const NRECT& r : StripsAround(B.width, B.height, inner))
+      if (r.width > 0 && r.height > 0) around(NRECT(r.x + B.x, r.y + B.y, r.width, r.height));
+  }
+
+  // Into V, as the whole render of a cached paint turns its work image.
+  // Off a right angle a cached paint turns without smoothing.
+  const bool smooth = t.l != 1 && !IsOffRightAngle(p.angle);
+  const bool mirrored = p.mx != 1 || p.my != 1;
+  const bool identity = p.angle == 0 && !mirrored && t.l == 1;
+  if (!identity) {
+    // (A cached paint never skips the turn for a plain stretch: the scale
+    // alone smooths.) Upright, the same pixels from the upright stretch.
+    const bool upright = p.angle == 0 && !mirrored && smooth &&
+                         StretchUprightBilinear(target, V, workImage_, t.l, wcx, wcy);
+    if (!upright)
+      TransformImageRect(target, V, workImage_, p.angle, t.l, smooth, p.mx, p.my, wcx, wcy);
+  } else {
+    const int ox = Floor(target.Width() / 2 - ww / 2.0), oy = Floor(target.Height() / 2 - wh / 2.0);
+    NRECT r;
+    r.Intersect(V, NRECT(ox, oy, ww, wh));
+    if (r.width > 0 && r.height > 0)
+      target.CopyRect(r.x, r.y, workImage_, r.x - ox, r.y - oy, r.width, r.height);
+  }
+  DrawCurveGuides(target, V, true);
+  return ok;
+}
+
+const CImage32* CMangaView::KeptCompositeFor(int level, double s, NRECT& rect, int& end) {
+  // Only where it shows what it did when kept (nothing changed since: its
+  // whole record is the document's now) and it holds the layers below the
+  // first vector layer's group: the layers from there on, composited over
+  // it as the finished composite is, with the vector layers left out, give
+  // a cache tile's pixels. Not with preview tiles, a move or a free
+  // transform (their current layer is drawn anew, with floating pixels).
+  if (!engine_ || previewing_ || moving_ || transforming_ || !kept_.valid || kept_.level != level)
+    return nullptr;
+  MakeComposeStamp(keptCheck_, level, s);
+  if (!(keptCheck_ == kept_.stamp)) return nullptr;
+  end = KeptLayerEnd();
+  rect = kept_.rect;
+  ++scrollFromKeptCount_;
+  return &kept_.image;
+}
+
+const CImage32* CMangaView::ComposeScrollPart(TRenderPass& p, NRECT& common, int& kx, int& ky) {
+  const TRenderScales& t = p.t;
+  common = NRECT();
+  NRECT keptRect;
+  int end = 0;
+  const CImage32* kept = KeptCompositeFor(t.level, t.s, keptRect, end);
+  if (!kept) {
+    ComposeFromCacheTiles(p);
+    return nullptr;
+  }
+  // A pixel's mip place is the same in both.
+  CImage32& composite = composeImage_;
+  const int count = engine_->GetLayerCount();
+  kx = Trunc(keptRect.x * t.s) - Trunc(p.I.x * t.s);
+  ky = Trunc(keptRect.y * t.s) - Trunc(p.I.y * t.s);
+  const NRECT all(0, 0, composite.Width(), composite.Height());
+  common.Intersect(all, NRECT(kx, ky, kept->Width(), kept->Height()));
+  TComposePart part;
+  part.end = count;
+  part.drawFloating = true;
+  part.skipVectors = true;
+  const auto compose = [&](const TComposePart& what, const NRECT& clip) {
+    bands_.TakeRefusal();
+    ComposePart(composite, what, p.I, t.level, t.s, clip);
+    if (bands_.TakeRefusal()) {
+      composite.FillRect(clip.x, clip.y, clip.width, clip.height, kAround);
+      p.tileMissing = true;
+    }
+  };
+  const int64_t area = int64_t(all.width) * all.height;
+  scrollCache_.SetHitPercent(int(int64_t(common.width) * common.height * 100 / area));
+  if (common.width < 1 || common.height < 1) {
+    ++composeCount_;
+    compose(part, all);
+    return nullptr;
+  }
+  // The rest composited as a cache tile is.
+  if (int64_t(common.width) * common.height < area) ++composeCount_;
+  for (const NRECT& r : StripsAround(all.width, all.height, common))
+    if (r.width > 0 && r.height > 0) compose(part, r);
+  if (end == count) return kept;
+  composite.CopyRect(common.x, common.y, *kept, common.x - kx, common.y - ky, common.width,
+                     common.height);
+  TComposePart upper = part;
+  upper.first = end;
+  upper.background = false;
+  compose(upper, common);
+  common = NRECT();
+  return nullptr;
 }
 
 NRECT CMangaView::RenderCanvasRect(const TRenderPass& p) const {

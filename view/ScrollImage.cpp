@@ -3,6 +3,7 @@
 
 #include "view/ScrollImage.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -36,6 +37,20 @@ void CScrollImage::ShiftSince(double sx, double sy, double angle, double mx, int
 void CScrollImage::MakeAt(double sx, double sy) {
   originX_ = TruncToInt32Saturated(sx);
   originY_ = TruncToInt32Saturated(sy);
+  madeX_ = sx, madeY_ = sy;
+  made_ = NRECT();
+}
+
+NRECT CScrollImage::Window(int shiftX, int shiftY, int viewW, int viewH) const {
+  // Where the view's copy puts the image: its middle over the view's,
+  // moved back by the shift.
+  const int64_t x = (int64_t(image_.Width()) - viewW) / 2 + shiftX;
+  const int64_t y = (int64_t(image_.Height()) - viewH) / 2 + shiftY;
+  const auto clamp = [](int64_t v, int hi) { return int(std::clamp<int64_t>(v, 0, hi)); };
+  const int x0 = clamp(x, image_.Width()), x1 = clamp(x + viewW, image_.Width());
+  const int y0 = clamp(y, image_.Height()), y1 = clamp(y + viewH, image_.Height());
+  if (x1 <= x0 || y1 <= y0) return NRECT();
+  return NRECT(x0, y0, x1 - x0, y1 - y0);
 }
 
 }  // namespace gesk

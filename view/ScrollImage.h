@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/ImageView.h"
+#include "image/NRect.h"
 
 namespace gesk {
 
@@ -17,6 +18,9 @@ namespace gesk {
 // view has scrolled 256 view pixels or more from its origin; it counts as
 // made only once a render drew it whole (between BeginDraw and EndDraw),
 // so that a render refused on the way leaves it to the next.
+// Drawn in parts, it holds the scroll's picture only inside Made(): the
+// part the view showed since it was made, grown as the drag shows more;
+// a part refused on the way is left out of it, for the next paint to draw.
 // Written by: the view's cached renders alone; the view's sizing sizes it.
 class CScrollImage {
  public:
@@ -30,7 +34,10 @@ class CScrollImage {
   CImageView& Image() { return image_; }
   const CImageView& Image() const { return image_; }
   // The next cached paint makes it anew.
-  void Forget() { originX_ = originY_ = kNone; }
+  void Forget() {
+    originX_ = originY_ = kNone;
+    made_ = NRECT();
+  }
   int OriginX() const { return originX_; }
   int OriginY() const { return originY_; }
 
@@ -45,8 +52,19 @@ class CScrollImage {
   static bool Reuses(int shiftX, int shiftY) {
     return shiftX < kReuse && shiftX > -kReuse && shiftY < kReuse && shiftY > -kReuse;
   }
-  // To be drawn anew for the scroll (sx, sy): its origin taken.
+  // To be drawn anew for the scroll (sx, sy): its origin taken, nothing of
+  // it made.
   void MakeAt(double sx, double sy);
+  // The part of it a view of viewW x viewH shows after a shift (in its
+  // pixels, as ShiftSince gives it), within it.
+  NRECT Window(int shiftX, int shiftY, int viewW, int viewH) const;
+  // The scroll it was made at, untruncated: its parts are drawn as the
+  // view showed the canvas there.
+  double MadeScrollX() const { return madeX_; }
+  double MadeScrollY() const { return madeY_; }
+  // The part drawn since it was made at its origin (drawn in parts).
+  const NRECT& Made() const { return made_; }
+  void SetMade(const NRECT& made) { made_ = made; }
   // Unmade from BeginDraw until EndDraw (a render that drew it whole).
   void BeginDraw() {
     pending_.clear();
@@ -59,6 +77,8 @@ class CScrollImage {
   CImageView image_;
   int originX_ = kNone;
   int originY_ = kNone;
+  NRECT made_;
+  double madeX_ = 0, madeY_ = 0;
   std::vector<uint64_t> state_, pending_, scratch_;
 };
 

@@ -1917,5 +1917,63 @@ TEST(CMangaViewKept, OpacityAndEyeChangesShowWhatAFreshViewShows) {
   }
 }
 
+// The Edit menu's undo and redo: the history renders the step's rect
+// through the window's undo view, then the window redraws the view. That
+// redraw brings the kept composite up to the step where it changed and
+// composites no whole view, and the picture is a fresh view's.
+TEST(CMangaViewKept, TheRedrawAfterAWindowUndoOrRedoCompositesNoWholeView) {
+  CMangaSystem system;
+  system.SetRulerShow(false);
+  CMangaEngine doc(nullptr, &system);
+  doc.NewCanvas(900, 700, kLayer32);
+  CMangaLayer& picture = *doc.GetLayer(0);
+  for (int y = 0; y < 700; y += 20)
+    for (int x = 0; x < 900; x += 20)
+      FillRect(picture.GetTile32(), x, y, 20, 20,
+               0xFF000000u | uint32_t(x * 0x0307 + y * 0x050100));
+  BuildPyramids(picture);
+  CMangaLayer& grey = AddCanvasLayer(doc, kLayer8);
+  for (int y = 0; y < 700; y += 70) FillRect(grey.GetTile8(), 30, y, 840, 30, uint8_t(60 + y % 150));
+  grey.GetProperties().alpha = 170;
+  BuildPyramids(grey);
+  const int vw = 260, vh = 180;
+  for (const double zoom : {1.0, 0.5, 0.3325}) {
+    CMangaView view, fresh;
+    CFakeWindowSurface window(vw, vh), freshWindow(vw, vh);
+    CMangaUndo undo;
+    CWindowUndoView undoView(view, window);
+    for (CMangaView* v : {&view, &fresh}) {
+      v->SetEngine(&doc);
+      v->Resize(vw, vh);
+      v->GetViewInfo().SetZoom(zoom);
+      v->CenterOn(450, 350);
+    }
+    view.Redraw(&window);
+    // A stroke across the view's middle: dabs, each rendered alone.
+    doc.SetCurrentLayer(0);
+    NRECT stroke;
+    for (int dab = 0; dab < 30; ++dab) {
+      const NRECT r(380 + dab * 5, 320 + dab * 2, 16, 16);
+      FillRect(picture.GetTile32(), r.x, r.y, r.width, r.height, 0xFF20C040u);
+      picture.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
+      view.Render(&window, r.x, r.y, r.width, r.height, TPaintFlags());
+      stroke.Union(r);
+    }
+    undo.PushRect32(doc.GetBeforeEditImage32(), stroke, 0, "Brush");
+    doc.OnLayerRectChanged(&picture, stroke.x, stroke.y, stroke.width, stroke.height);
+    view.Redraw(&window);
+    for (const int direction : {0, 1, 0}) {
+      const int64_t whole = view.GetWholeComposeCount();
+      undo.UndoRedo(direction, doc, &undoView);
+      view.Redraw(&window);
+      EXPECT_EQ(view.GetWholeComposeCount(), whole) << "zoom " << zoom << " direction " << direction;
+      fresh.Redraw(&freshWindow);
+      int x = 0, y = 0;
+      EXPECT_FALSE(FirstDifference(window.Presented(), freshWindow.Presented(), x, y))
+          << "zoom " << zoom << " direction " << direction << " at " << x << "," << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gesk

@@ -278,9 +278,9 @@ TEST(CMangaViewRender, PartialRendersFallBackToFull) {
   EXPECT_EQ(page.window.PresentCount(), presents);
 }
 
-// The hand tool: a press builds the scroll image, moves under 256 pixels
-// shift it without compositing, from 256 pixels it is re-rendered through
-// the tile cache. Every cached picture equals a full render of the same
+// The hand tool: a press builds the scroll image where the view shows it,
+// moves under 256 pixels shift it, compositing no more than the strips they
+// bring into view, from 256 pixels it is made anew. Every cached picture equals a full render of the same
 // scroll, so the picture follows the drag whichever way the view is turned
 // or mirrored.
 TEST(CMangaViewRender, HandDragShiftsTheScrollImage) {
@@ -300,7 +300,7 @@ TEST(CMangaViewRender, HandDragShiftsTheScrollImage) {
       const int64_t composites = page.view.GetComposeCount();
       page.Info().SetScroll(d, -d / 2);
       page.Render(0, 0, 0, 0, 1);
-      EXPECT_EQ(page.view.GetComposeCount(), composites) << c.angle << " " << d;
+      EXPECT_LE(page.view.GetComposeCount() - composites, 2) << c.angle << " " << d;
       const CImage32 cached = page.Picture();
 
       const CImage32 full = page.FullRender();
