@@ -212,8 +212,13 @@ TEST_F(DocumentWindowReference, WheelZoomsAboutThePointerOnlyInsideTheInnerRecta
     info.SetZoom(1.0);
     view->CenterCanvas();
     // Near the edges more often than not.
-    const int x = rng() % 2 ? int(rng() % 8) - 2 + (rng() % 2 ? 0 : vw - 4) : int(rng() % vw);
-    const int y = rng() % 2 ? int(rng() % 8) - 2 + (rng() % 2 ? 0 : vh - 4) : int(rng() % vh);
+    const auto nearEdge = [&](int size) {
+      if (rng() % 2 == 0) return int(rng() % size);
+      const int step = int(rng() % 8) - 2;
+      return step + (rng() % 2 ? 0 : size - 4);
+    };
+    const int x = nearEdge(vw);
+    const int y = nearEdge(vh);
     QCursor::setPos(child->Canvas()->mapToGlobal(QPoint(x, y)));
     child->FormMouseMove(x, y);
     const bool want = ref::InsideInnerRect(x, y, vw, vh);
@@ -307,9 +312,12 @@ TEST_F(DocumentWindowReference, TransformTurnsLandOnRightAngles) {
       case 0:  // whole degrees
         angle = int(rng() % 360) * std::numbers::pi / 180.0;
         break;
-      case 1:  // half degrees and their neighbours
-        angle = (int(rng() % 720) * 0.5 + (int(rng() % 3) - 1) * 1e-9) * std::numbers::pi / 180.0;
+      case 1: {  // half degrees and their neighbours
+        const double first = int(rng() % 720) * 0.5;
+        const double second = (int(rng() % 3) - 1) * 1e-9;
+        angle = (first + second) * std::numbers::pi / 180.0;
         break;
+      }
       default:
         angle = (rng() % 1000000) / 1000000.0 * 2 * std::numbers::pi;
     }

@@ -189,7 +189,11 @@ TEST_F(Dispatch, RandomFlagSetsRefreshInTheReferenceOrder) {
     if (i == 2000) form.CreateDocumentWindow("page");
     const bool doc = i >= 2000;
     uint32_t flags = rng() & 0xFFFFFF;
-    if (i % 3 == 0) flags &= rng() & rng();  // sparse sets too
+    if (i % 3 == 0) {
+      const auto first = rng();
+      const auto second = rng();
+      flags &= first & second;
+    }  // sparse sets too
     if (i % 5 == 0) flags &= ~0x40000u;
     const bool rangeVisible = FormSelectRange->isVisible();
     ASSERT_EQ(PanelRefreshSteps(flags, doc, rangeVisible), Expected(flags, doc, rangeVisible))

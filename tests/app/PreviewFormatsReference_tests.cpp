@@ -74,7 +74,9 @@ TEST_F(PreviewReference, PngPixelsOverWhite) {
   refrandom::Rng rng(5311);
   for (int c = 0; c < refrandom::Cases(40); ++c) {
     SCOPED_TRACE(c);
-    CImage32 image(rng.Int(1, 40), rng.Int(1, 40));
+    const int imageWidth = rng.Int(1, 40);
+    const int imageHeight = rng.Int(1, 40);
+    CImage32 image(imageWidth, imageHeight);
     for (int y = 0; y < image.Height(); ++y)
       for (int x = 0; x < image.Width(); ++x) {
         const int pick = rng.Int(0, 3);
@@ -98,7 +100,9 @@ TEST_F(PreviewReference, PackedDocumentShowsWhatItStored) {
   for (int c = 0; c < refrandom::Cases(12); ++c) {
     SCOPED_TRACE(c);
     CMangaEngine doc(nullptr, &system);
-    doc.NewCanvas(rng.Int(1, 700), rng.Int(1, 700), kLayer32);
+    const int newCanvasWidth = rng.Int(1, 700);
+    const int newCanvasHeight = rng.Int(1, 700);
+    doc.NewCanvas(newCanvasWidth, newCanvasHeight, kLayer32);
     CMangaLayer& layer = *doc.GetLayer(0);
     for (int y = 0; y < doc.GetHeight(); ++y)
       for (int x = 0; x < doc.GetWidth(); ++x) layer.GetTile32().SetPixel(x, y, Pattern(x, y));
@@ -126,7 +130,9 @@ TEST_F(PreviewReference, PsdShowsItsThumbnailResource) {
     doc.NewCanvas(64, 32, kLayer32);
     doc.GetLayer(0)->GetTile32().FillAll(0xFF808080u);
     // Flat colour blocks, which the thumbnail's JPEG keeps within a few steps.
-    CImage32 thumbnail(rng.Int(16, 90), rng.Int(16, 90));
+    const int thumbnailWidth = rng.Int(16, 90);
+    const int thumbnailHeight = rng.Int(16, 90);
+    CImage32 thumbnail(thumbnailWidth, thumbnailHeight);
     const uint32_t left = 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF));
     const uint32_t right = 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF));
     for (int y = 0; y < thumbnail.Height(); ++y)
@@ -151,10 +157,15 @@ TEST_F(PreviewReference, PsdShowsItsThumbnailResource) {
 TEST_F(PreviewReference, CopyTakesRedGreenBlueAndDropsAlpha) {
   refrandom::Rng rng(5314);
   for (int c = 0; c < refrandom::Cases(40); ++c) {
-    CImage32 image(rng.Int(1, 30), rng.Int(1, 30));
+    const int imageWidth = rng.Int(1, 30);
+    const int imageHeight = rng.Int(1, 30);
+    CImage32 image(imageWidth, imageHeight);
     for (int y = 0; y < image.Height(); ++y)
-      for (int x = 0; x < image.Width(); ++x)
-        image.SetPixel(x, y, uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2u + uint32_t(rng.Int(0, 1)));
+      for (int x = 0; x < image.Width(); ++x) {
+        const uint32_t first = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2u;
+        const uint32_t second = uint32_t(rng.Int(0, 1));
+        image.SetPixel(x, y, first + second);
+      }
     QImage bitmap(5, 5, QImage::Format_ARGB32);
     CopyImage32ToBitmap(bitmap, image);
     ASSERT_EQ(bitmap.width(), image.Width());

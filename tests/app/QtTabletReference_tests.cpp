@@ -64,7 +64,9 @@ TEST(QtTabletReference, RandomEventsConvertByTheRules) {
     const double yt = round % 4 == 0 ? 0.0 : std::round(tilt(rng));
     const double rot = turn(rng);
     const bool isEraser = rng() % 3 == 0;
-    const QPointF global(pos(rng), pos(rng));
+    const auto xpos = pos(rng);
+    const auto ypos = pos(rng);
+    const QPointF global(xpos, ypos);
     QTabletEvent event(QEvent::TabletMove, isEraser ? &eraser : &pen, QPointF(1, 1), global, p,
                        float(xt), float(yt), 0, rot, 0, Qt::NoModifier, Qt::LeftButton,
                        Qt::LeftButton);

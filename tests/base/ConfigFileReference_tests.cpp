@@ -225,8 +225,11 @@ class Gen {
     switch (Int(0, 3)) {
       case 0:
         return std::to_string(Int(-100000, 100000));
-      case 1:
-        return std::to_string(int64_t(Int(0, 0x7FFFFFFF)) * (Chance(50) ? 1 : -1));
+      case 1: {
+        const int64_t first = int64_t(Int(0, 0x7FFFFFFF));
+        const int second = (Chance(50) ? 1 : -1);
+        return std::to_string(first * second);
+      }
       case 2:
         return "";
       default:
@@ -240,8 +243,11 @@ class Gen {
       case 0:
         snprintf(buf, sizeof buf, "%.17g", std::uniform_real_distribution<double>(-1e6, 1e6)(rng_));
         return buf;
-      case 1:
-        snprintf(buf, sizeof buf, "%de%d", Int(-99, 99), Int(-300, 300));
+      case 1: {
+        const int first = Int(-99, 99);
+        const int second = Int(-300, 300);
+        snprintf(buf, sizeof buf, "%de%d", first, second);
+      }
         return buf;
       case 2:
         return "";
@@ -446,7 +452,9 @@ TEST_F(ConfigFileReference, RandomStoresSurviveASave) {
           break;
         case 2: {
           double d;
-          uint64_t bits = (uint64_t(g.rng_()) << 32) | g.rng_();
+          const uint64_t first = (uint64_t(g.rng_()) << 32);
+          const auto second = g.rng_();
+          uint64_t bits = first | second;
           memcpy(&d, &bits, sizeof d);
           if (!std::isfinite(d)) d = 0.25;
           v.SetReal(key, d);

@@ -28,7 +28,11 @@ std::vector<CBrushInfo> RandomBrushes(refrandom::Rng& rng, int count) {
   std::vector<CBrushInfo> list;
   for (int i = 0; i < count; ++i) {
     CBrushInfo b;
-    b.SetBasics(rng.Int(1, 4000) / 8.0, rng.Chance(0.5), rng.Chance(0.5), rng.Int(0, 10) / 10.0);
+    const double w = rng.Int(1, 4000) / 8.0;
+    const bool pressWidthOn = rng.Chance(0.5);
+    const bool pressTransOn = rng.Chance(0.5);
+    const double minRatio = rng.Int(0, 10) / 10.0;
+    b.SetBasics(w, pressWidthOn, pressTransOn, minRatio);
     b.name = Utf8ToSjis("筆" + std::to_string(rng.Int(0, 999)));
     list.push_back(b);
   }

@@ -308,7 +308,9 @@ TEST(BrushReference, StrokeOutlinesMatchAlongRandomPaths) {
       }
     }
     if (g.Int(0, 3) == 0) {
-      const NRECT clip(0, 0, g.Int(1, 200), g.Int(1, 200));
+      const int w = g.Int(1, 200);
+      const int h = g.Int(1, 200);
+      const NRECT clip(0, 0, w, h);
       path.SetClipRect(clip);
       r.clip = clip;
     }

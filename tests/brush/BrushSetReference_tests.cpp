@@ -204,8 +204,11 @@ class CListMaker {
         return Below(200);
       case 1:
         return 12.345678;
-      case 2:
-        return std::ldexp(std::uniform_real_distribution<double>(-1, 1)(rng_), Below(60) - 30);
+      case 2: {
+        const auto x = std::uniform_real_distribution<double>(-1, 1)(rng_);
+        const int exponent = Below(60) - 30;
+        return std::ldexp(x, exponent);
+      }
       case 3:
         return Below(2) ? -0.0 : 0.0;
       case 4:

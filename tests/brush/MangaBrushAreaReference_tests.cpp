@@ -264,8 +264,11 @@ struct TLayerCase {
     }
     hasSel = rng.Chance(0.5);
     ox = rng.Int(-30, 30), oy = rng.Int(-30, 30);
-    if (hasSel)
-      RandomFill(rng, sel, rng.Int(1, w + 60), rng.Int(1, h + 60), [&] { return rng.Byte(); });
+    if (hasSel) {
+      const int selW = rng.Int(1, w + 60);
+      const int selH = rng.Int(1, h + 60);
+      RandomFill(rng, sel, selW, selH, [&] { return rng.Byte(); });
+    }
     lock = depth == 32 && rng.Chance(0.4);
     aa = rng.Chance(0.6);
     brush.SetLayerOffset(ox, oy);

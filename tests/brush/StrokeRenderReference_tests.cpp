@@ -798,7 +798,10 @@ TEST(StrokeRenderReference, MipLevelsGridAndPickUp) {
       }
     for (int k = 0; k < 10; ++k) {
       std::vector<Vector2d> pts;
-      SampleGrid17(pts, unit(rng) * 200 - 25, unit(rng) * 140 - 25, unit(rng) * 120);
+      const double sampleGrid17X = unit(rng) * 200 - 25;
+      const double sampleGrid17Y = unit(rng) * 140 - 25;
+      const double sampleGrid17Side = unit(rng) * 120;
+      SampleGrid17(pts, sampleGrid17X, sampleGrid17Y, sampleGrid17Side);
       ASSERT_EQ(CMangaBrush::PickColour32(img32, pts), RefPick32(img32, pts));
       ASSERT_EQ(CMangaBrush::PickValue8(img8, pts), RefPick8(img8, pts));
     }
@@ -882,7 +885,9 @@ void Fill(Side& s, int depth, int w, int h, int cw, int ch, uint32_t seed, bool 
     for (int by = 0; by < h; by += 8)
       for (int bx = 0; bx < w; bx += 8) {
         if (rng() % 3 == 0) continue;
-        const uint32_t c = static_cast<uint32_t>(rng()) | ((rng() % 2) ? 0xFF000000u : 0u);
+        const uint32_t first = static_cast<uint32_t>(rng());
+        const uint32_t second = ((rng() % 2) ? 0xFF000000u : 0u);
+        const uint32_t c = first | second;
         for (int y = by; y < std::min(by + 8, h); ++y)
           for (int x = bx; x < std::min(bx + 8, w); ++x) {
             if (depth == 32) s.layer32.SetPixel(x, y, c);
@@ -933,7 +938,9 @@ void RunStrokes(const std::vector<Case>& cases, int runs, uint32_t seed, int w =
       Fill(b, c.depth, w, h, w + 12, h + 12, fillSeed, content, withSel);
 
       CMangaBrushBitmap tip;
-      tip.GetImage().Resize(9 + static_cast<int>(rng() % 40), 9 + static_cast<int>(rng() % 40));
+      const int resizeWidth = 9 + static_cast<int>(rng() % 40);
+      const int resizeHeight = 9 + static_cast<int>(rng() % 40);
+      tip.GetImage().Resize(resizeWidth, resizeHeight);
       for (int y = 0; y < tip.GetImage().Height(); ++y)
         for (int x = 0; x < tip.GetImage().Width(); ++x)
           tip.GetImage().SetPixel(x, y, static_cast<uint8_t>((x * 37 + y * 11) % 3 ? rng() : 0));

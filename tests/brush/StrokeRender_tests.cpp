@@ -861,7 +861,9 @@ TEST(CMangaBrush, KindsThatPaintThroughMasksChangeNothingElse) {
         r.SetProtectAlpha(depth == 32 && n == 4);
         r.strokeStartTick = uint32_t(rng());
         t.Aim(r, depth, n % 2 == 1);
-        const TBrushDrawParams params = Params(2 + unit(rng) * 30, 0xFF000000u | uint32_t(rng()));
+        const double width = 2 + unit(rng) * 30;
+        const uint32_t colour = 0xFF000000u | uint32_t(rng());
+        const TBrushDrawParams params = Params(width, colour);
         NRECT out;
         if (n < 3) {
           r.RenderSegment(stroke, out, params, 0, 3);

@@ -368,8 +368,9 @@ TEST_F(TileDabReference, LineStampsMatchBitForBit) {
     const bool hasSel = rng.Chance(0.4);
     const int selX = rng.Int(-10, 10), selY = rng.Int(-10, 10);
     if (hasSel) {
-      selPlane = RandomPlane<uint8_t>(rng, rng.Int(1, w + 20), rng.Int(1, h + 20),
-                                      [&] { return rng.Byte(); });
+      const int selW = rng.Int(1, w + 20);
+      const int selH = rng.Int(1, h + 20);
+      selPlane = RandomPlane<uint8_t>(rng, selW, selH, [&] { return rng.Byte(); });
       ToTiles(selPlane, sel);
     }
     const int size = rng.Int(1, 4);

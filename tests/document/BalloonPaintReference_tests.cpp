@@ -286,7 +286,9 @@ TEST(BalloonPaintReference, StringsClippedAnywhereReadAsOnPaper) {
     SCOPED_TRACE(round);
     CTextRender r;
     const int height = rng.Int(1, 90);
-    r.SetFont(faces[rng.Int(0, 3)], rng.Int(0, 1) ? 128 : 0);
+    const auto faceName = faces[rng.Int(0, 3)];
+    const int charset = rng.Int(0, 1) ? 128 : 0;
+    r.SetFont(faceName, charset);
     r.SetHeight(height);
     r.SetCharSpacing(rng.Int(-height, height / 3));
     r.SetBold(rng.Chance(0.5));
@@ -343,7 +345,9 @@ CTextBalloon RandomBalloon(Rng& rng) {
                                                  Utf8ToSjis("ー！")};
   static const char* faces[] = {"DejaVu Sans", "DejaVu Serif", "IPAGothic", "IPAMincho"};
   CTextBalloon b;
-  b.SetFont(faces[rng.Int(0, 3)], rng.Int(0, 1) ? 128 : 0);
+  const auto name = faces[rng.Int(0, 3)];
+  const int charset = rng.Int(0, 1) ? 128 : 0;
+  b.SetFont(name, charset);
   b.SetUnit(rng.Int(0, 1));
   // Pixels 6 .. 70, or points at 600 dpi (capped at 512 pixels) kept small.
   b.SetSize(b.GetUnit() ? rng.Int(6, 70) : rng.Real(0.8, 8.0));

@@ -27,9 +27,13 @@ TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
       TNote note;
       // Every other run notes no "anywhere", so merged rects are asked for.
       note.all = rng() % 23 == 0 && run % 2 == 0;
-      if (!note.all && rng() % 5 != 0)
-        note.rect = NRECT(int(rng() % 500) - 100, int(rng() % 500), int(rng() % 90) + 1,
-                          int(rng() % 90) + 1);
+      if (!note.all && rng() % 5 != 0) {
+        const int x = int(rng() % 500) - 100;
+        const int y = int(rng() % 500);
+        const int w = int(rng() % 90) + 1;
+        const int h = int(rng() % 90) + 1;
+        note.rect = NRECT(x, y, w, h);
+      }
       note.all ? journal.NoteAll() : journal.Note(note.rect);
       notes.push_back(note);
     }

@@ -209,7 +209,9 @@ TEST(DocumentTransformReference, RandomOperationsMatchThePlainRestatement) {
       const int W = a.engine.GetWidth(), H = a.engine.GetHeight();
       switch (Rand(rng, 0, 3)) {
         case 0: {
-          const int w = std::max(1, W * Rand(rng, 20, 180) / 100 + Rand(rng, -3, 3));
+          const int first = W * Rand(rng, 20, 180) / 100;
+          const int second = Rand(rng, -3, 3);
+          const int w = std::max(1, first + second);
           const int h = Chance(rng, 50) ? std::max(1, H * w / W) : Rand(rng, 1, 300);
           what = "resample to " + std::to_string(w) + "x" + std::to_string(h);
           EXPECT_TRUE(a.engine.ResampleDocument(w, h, nullptr));

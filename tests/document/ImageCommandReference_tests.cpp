@@ -27,10 +27,11 @@ using testing_doc::Doc;
 
 template <class TTile>
 typename TTile::Pixel RandomValue(Rng& rng) {
-  if constexpr (std::is_same_v<TTile, CImageTile32>)
-    return static_cast<uint32_t>(rng.Int(0, 0xFFFF)) << 16 |
-           static_cast<uint32_t>(rng.Int(0, 0xFFFF));
-  else if constexpr (std::is_same_v<TTile, CImageTile8>)
+  if constexpr (std::is_same_v<TTile, CImageTile32>) {
+    const uint32_t first = static_cast<uint32_t>(rng.Int(0, 0xFFFF)) << 16;
+    const uint32_t second = static_cast<uint32_t>(rng.Int(0, 0xFFFF));
+    return first | second;
+  } else if constexpr (std::is_same_v<TTile, CImageTile8>)
     return static_cast<uint8_t>(rng.Int(0, 255));
   else
     return static_cast<uint8_t>(rng.Int(0, 1));
@@ -47,8 +48,11 @@ void Scatter(TTile& tiles, Rng& rng, int blobs) {
     for (int y = y0; y < y0 + h; ++y)
       for (int x = x0; x < x0 + w; ++x) tiles.SetPixel(x, y, noisy ? RandomValue<TTile>(rng) : v);
   }
-  if (tiles.TileCount() > 0 && rng.Chance(0.3))
-    tiles.GetOrCreateTile(rng.Int(0, tiles.TileCols() - 1), rng.Int(0, tiles.TileRows() - 1));
+  if (tiles.TileCount() > 0 && rng.Chance(0.3)) {
+    const auto first = rng.Int(0, tiles.TileCols() - 1);
+    const auto second = rng.Int(0, tiles.TileRows() - 1);
+    tiles.GetOrCreateTile(first, second);
+  }
 }
 
 // --- copies of whole tiles at a layer offset ------------------------------
@@ -59,8 +63,10 @@ void CheckTileOffsetCopy(const std::function<void(TTile&, int, int, const TTile&
   Rng rng(seed);
   for (int n = 0; n < refrandom::Cases(40); ++n) {
     TTile source, target;
-    source.Resize(rng.Int(1, 700), rng.Int(1, 500));
-    target.Resize(rng.Int(1, 700), rng.Int(1, 500));
+    const auto [sourceW, sourceH] = rng.IntTwo(1, 700, 1, 500);
+    source.Resize(sourceW, sourceH);
+    const auto [targetW, targetH] = rng.IntTwo(1, 700, 1, 500);
+    target.Resize(targetW, targetH);
     Scatter(source, rng, rng.Int(0, 6));
     Scatter(target, rng, 2);  // all freed first
     int ox = rng.Int(-900, 900), oy = rng.Int(-900, 900);
@@ -364,7 +370,11 @@ TEST(ImageCommandReference, LayerTurnsAtEveryDepth) {
         layer.GetTile32().Resize(lw, lh);
         layer.GetTile8().Resize(lw, lh);
         layer.GetTile1().Resize(lw, lh);
-        if (rng.Chance(0.5)) layer.SetOffset(rng.Int(-2, 2) * 128, rng.Int(-2, 2) * 128);
+        if (rng.Chance(0.5)) {
+          const int offsetX = rng.Int(-2, 2) * 128;
+          const int offsetY = rng.Int(-2, 2) * 128;
+          layer.SetOffset(offsetX, offsetY);
+        }
         ScatterLayer(layer, rng);
         // Each turn moves the pixels of the layer's box about its origin;
         // the re-cut may change the box, so the turn back is checked on the

@@ -27,7 +27,10 @@ using testing_doc::StateOf;
 // A small canvas with 1..256 layers of random kinds and properties; the
 // current layer and the modified mark random too.
 void FillRandom(Rng& r, CMangaEngine& e) {
-  e.NewCanvas(r.Int(1, 60), r.Int(1, 60), r.Int(0, 2));
+  const int width = r.Int(1, 60);
+  const int height = r.Int(1, 60);
+  const int kind = r.Int(0, 2);
+  e.NewCanvas(width, height, kind);
   const int pick = r.Int(0, 19);
   const int n = pick < 2 ? 1 : pick == 2 ? CMangaEngine::kMaxLayers : pick == 3 ? 255 : r.Int(1, 8);
   while (e.GetLayerCount() < n) InsertLayer(e, r.Int(0, 3));
@@ -38,7 +41,11 @@ void FillRandom(Rng& r, CMangaEngine& e) {
     l.GetProperties().alpha = uint8_t(r.Int(0, 255));
     l.GetProperties().draft = r.Chance(0.3) ? 1 : 0;
     l.SetColor(r.Chance(0.5) ? 0xFF000000u : 0xFF000000u | uint32_t(r.Int(0, 0xFFFFFF)));
-    if (l.GetType() == kLayer8 && r.Chance(0.5)) l.SetHalftone(r.Int(1, 3), r.Int(5, 150), true);
+    if (l.GetType() == kLayer8 && r.Chance(0.5)) {
+      const int type = r.Int(1, 3);
+      const int lines = r.Int(5, 150);
+      l.SetHalftone(type, lines, true);
+    }
     if (l.GetType() == kLayer8 && r.Chance(0.5))
       l.GetTile8().SetPixel(0, 0, uint8_t(r.Int(1, 255)));
     if (l.GetType() == kLayer1 && r.Chance(0.5)) l.GetTile1().SetPixel(0, 0, 1);

@@ -287,7 +287,11 @@ TEST(LayerStretchReference, TiledTargetsFollowTheRulesAndMakeNoTileForZero) {
     std::vector<bool> wantTile(size_t(cols) * rows, false);
     // Some target pixels hold content before the copy.
     std::vector<std::pair<int, int>> seeds;
-    for (int s = 0; s < 6; ++s) seeds.emplace_back(int(rng() % tw), int(rng() % th));
+    for (int s = 0; s < 6; ++s) {
+      const int first = int(rng() % tw);
+      const int second = int(rng() % th);
+      seeds.emplace_back(first, second);
+    }
     const uint32_t seedValue = depth == Depth::k32 ? 0x80402010u : depth == Depth::k8 ? 0x40 : 1;
     for (auto [x, y] : seeds) {
       want[size_t(y) * tw + x] = seedValue;

@@ -310,9 +310,13 @@ TCase RandomCase(std::mt19937& rng) {
   k.kind = kKinds[rng() % 7];
   if (rng() % 3 == 0)
     k.window = NRECT(0, 0, k.tw, k.th);
-  else
-    k.window = NRECT(int(rng() % (k.tw + 10)) - 5, int(rng() % (k.th + 10)) - 5,
-                     int(rng() % (k.tw + 10)), int(rng() % (k.th + 10)));
+  else {
+    const int x = int(rng() % (k.tw + 10)) - 5;
+    const int y = int(rng() % (k.th + 10)) - 5;
+    const int w = int(rng() % (k.tw + 10));
+    const int h = int(rng() % (k.th + 10));
+    k.window = NRECT(x, y, w, h);
+  }
   return k;
 }
 
@@ -373,7 +377,11 @@ TEST(LayerStretchSparse, TileTargetsAndRegionsMatchThePerPixelStretch) {
     auto seed = [&](auto& target, auto value) {
       target.Resize(k.tw, k.th);
       std::mt19937 s(c);
-      for (int n = 0; n < 8; ++n) target.SetPixel(int(s() % k.tw), int(s() % k.th), value);
+      for (int n = 0; n < 8; ++n) {
+        const int first = int(s() % k.tw);
+        const int second = int(s() % k.th);
+        target.SetPixel(first, second, value);
+      }
     };
     if (depth == Depth::k32) {
       CImageTile32 source, want, got;
@@ -383,8 +391,11 @@ TEST(LayerStretchSparse, TileTargetsAndRegionsMatchThePerPixelStretch) {
       rule::Stretch(want, source, r.x, r.y, r.width, r.height, k.kind);
       ASSERT_TRUE(SameTiles(want, got)) << what;
       // The thumbnail form over a source region.
-      const NRECT region(int(rng() % k.sw), int(rng() % k.sh), 1 + int(rng() % k.sw),
-                         1 + int(rng() % k.sh));
+      const int regionX = int(rng() % k.sw);
+      const int regionY = int(rng() % k.sh);
+      const int w = 1 + int(rng() % k.sw);
+      const int h = 1 + int(rng() % k.sh);
+      const NRECT region(regionX, regionY, w, h);
       const NRECT t = rule::MapRegion(region, k.sw, k.sh, k.tw, k.th);
       CImage32 plainWant(k.tw, k.th), plainGot(k.tw, k.th);
       plainWant.Fill(7), plainGot.Fill(7);
@@ -398,8 +409,11 @@ TEST(LayerStretchSparse, TileTargetsAndRegionsMatchThePerPixelStretch) {
       StretchTileRectFrom8(got, source, r.x, r.y, r.width, r.height, k.kind, nullptr);
       rule::Stretch(want, source, r.x, r.y, r.width, r.height, k.kind);
       ASSERT_TRUE(SameTiles(want, got)) << what;
-      const NRECT region(int(rng() % k.sw), int(rng() % k.sh), 1 + int(rng() % k.sw),
-                         1 + int(rng() % k.sh));
+      const int regionX = int(rng() % k.sw);
+      const int regionY = int(rng() % k.sh);
+      const int w = 1 + int(rng() % k.sw);
+      const int h = 1 + int(rng() % k.sh);
+      const NRECT region(regionX, regionY, w, h);
       const NRECT t = rule::MapRegion(region, k.sw, k.sh, k.tw, k.th);
       CImage8 plainWant(k.tw, k.th), plainGot(k.tw, k.th);
       plainWant.Fill(7), plainGot.Fill(7);
@@ -413,8 +427,11 @@ TEST(LayerStretchSparse, TileTargetsAndRegionsMatchThePerPixelStretch) {
       StretchTileRectFrom1(got, source, r.x, r.y, r.width, r.height, nullptr);
       rule::Stretch(want, source, r.x, r.y, r.width, r.height, 0);
       ASSERT_TRUE(SameTiles(want, got)) << what;
-      const NRECT region(int(rng() % k.sw), int(rng() % k.sh), 1 + int(rng() % k.sw),
-                         1 + int(rng() % k.sh));
+      const int regionX = int(rng() % k.sw);
+      const int regionY = int(rng() % k.sh);
+      const int w = 1 + int(rng() % k.sw);
+      const int h = 1 + int(rng() % k.sh);
+      const NRECT region(regionX, regionY, w, h);
       const NRECT t = rule::MapRegion(region, k.sw, k.sh, k.tw, k.th);
       CImage8 plainWant(k.tw, k.th), plainGot(k.tw, k.th);
       plainWant.Fill(7), plainGot.Fill(7);

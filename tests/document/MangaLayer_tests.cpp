@@ -301,7 +301,10 @@ struct TPaintedLayer {
         doc(w, h) {
     MakeRaster(layer, doc, kind, w, h);
     layer.ResizeThumbnails();
-    FillKind(layer, int(rng() % w), int(rng() % h), w / 3, h / 3, rng());
+    const int x = int(rng() % w);
+    const int y = int(rng() % h);
+    const auto v = rng();
+    FillKind(layer, x, y, w / 3, h / 3, v);
     layer.RefreshAll();
   }
 };

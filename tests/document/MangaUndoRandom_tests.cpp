@@ -52,10 +52,15 @@ struct TSession {
   int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
   double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
   bool Coin() { return Int(0, 1) == 1; }
-  uint32_t Colour() { return (uint32_t(Int(0, 255)) << 24) | uint32_t(Int(0, 0xFFFFFF)); }
+  uint32_t Colour() {
+    const uint32_t alpha = uint32_t(Int(0, 255)) << 24;
+    return alpha | uint32_t(Int(0, 0xFFFFFF));
+  }
   NRECT Rect(int w, int h) {
     const int x = Int(-20, w), y = Int(-20, h);
-    return NRECT(x, y, Int(1, 140), Int(1, 140));
+    const int rectW = Int(1, 140);
+    const int rectH = Int(1, 140);
+    return NRECT(x, y, rectW, rectH);
   }
 
   void AddObject(CMangaLayer* layer, int index) {
@@ -65,7 +70,11 @@ struct TSession {
     o->GetProp().color = Colour();
     o->GetProp().visible = Int(0, 4) != 0;
     o->GetProp().name = "o" + std::to_string(Int(0, 999));
-    o->GetRect() = NRECT(Int(0, 180), Int(0, 130), Int(1, 50), Int(1, 50));
+    const int x = Int(0, 180);
+    const int y = Int(0, 130);
+    const int w = Int(1, 50);
+    const int h = Int(1, 50);
+    o->GetRect() = NRECT(x, y, w, h);
     for (int n = Int(0, 4); n > 0; --n) o->GetPoints().push_back({Real(0, 200), Real(0, 150)});
   }
 
@@ -319,7 +328,11 @@ bool TSession::Edit(int kind) {
       const int k = Int(0, e.GetLayer(li)->GetVectorList().GetCount() - 1);
       CMangaVector& o = *e.GetLayer(li)->GetVectorList().GetItem(k);
       undo.PushVectorObject(o, li, k, "Vector Convert");
-      o.GetRect() = NRECT(Int(0, 150), Int(0, 100), Int(1, 60), Int(1, 60));
+      const int rectX = Int(0, 150);
+      const int rectY = Int(0, 100);
+      const int w = Int(1, 60);
+      const int h = Int(1, 60);
+      o.GetRect() = NRECT(rectX, rectY, w, h);
       o.GetPoints().push_back({Real(0, 200), Real(0, 150)});
       return true;
     }
@@ -395,10 +408,13 @@ bool TSession::Edit(int kind) {
     }
     case 24: {  // resampled or resized
       undo.PushDocument(e, "Resize");
-      if (Coin())
-        e.ResampleDocument(Int(90, 220), Int(70, 180), nullptr);
+      const bool resample = Coin();
+      const int w = Int(90, 220);
+      const int h = Int(70, 180);
+      if (resample)
+        e.ResampleDocument(w, h, nullptr);
       else
-        e.ResizeCanvas(Int(90, 220), Int(70, 180), Int(0, 8), nullptr);
+        e.ResizeCanvas(w, h, Int(0, 8), nullptr);
       return true;
     }
     case 25: {  // a new resolution
@@ -501,10 +517,16 @@ TEST(CMangaUndo, EveryStepRefusedWithoutMemoryLeavesEverythingAsItWas) {
     TSession r(uint32_t(seed) * 7919u);
     // A small document of random layers instead of the session's own.
     randomdoc::Rand rnd{uint32_t(seed)};
-    r.e.ResetDocument(rnd.Int(40, 300), rnd.Int(40, 200));
+    const int width = rnd.Int(40, 300);
+    const int height = rnd.Int(40, 200);
+    r.e.ResetDocument(width, height);
     for (int i = 0, n = rnd.Int(2, 5); i < n; ++i) randomdoc::AddRandomLayer(rnd, r.e, i);
     r.e.SetCurrentLayer(rnd.Int(0, r.e.GetLayerCount() - 1));
-    FillRect(r.e.GetSelection(0)->GetMask(), rnd.Int(-20, 100), rnd.Int(-20, 100), rnd.Int(1, 200), rnd.Int(1, 200), 255);
+    const int x = rnd.Int(-20, 100);
+    const int y = rnd.Int(-20, 100);
+    const int w = rnd.Int(1, 200);
+    const int h = rnd.Int(1, 200);
+    FillRect(r.e.GetSelection(0)->GetMask(), x, y, w, h, 255);
     r.e.GetSelection(0)->SetShapeKind(CMangaSelect::kShapeOther);
     for (int kind = 0; kind < kUndoTypeCount; ++kind) {
       for (const int take : {0, 1}) {  // the step over select-all, or over the random selection

@@ -84,15 +84,20 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
     const int pick = int(rng() % 100);
     if (pick < mix.small) {
       const int x = int(rng() % 500), y = int(rng() % 300);
-      Slot s{kSmall, NRECT(x, y, 1 + int(rng() % 200), 1 + int(rng() % 200))};
+      const int w = 1 + int(rng() % 200);
+      const int h = 1 + int(rng() % 200);
+      Slot s{kSmall, NRECT(x, y, w, h)};
       s.packed = packref::Pack(small, s.rect, kPackSnappy);
       model.Push(tag, packref::Charged(s.packed.size()));
       undo.PushRect32(small, s.rect, 0, "s" + std::to_string(tag));
       slots[size_t(undoref::History::Mod(model.position - 1))] = s;
       // The change the step records.
-      for (int k = 0; k < 20; ++k)
-        small.SetPixel(s.rect.x + int(rng() % uint32_t(s.rect.width)),
-                       s.rect.y + int(rng() % uint32_t(s.rect.height)), rng() | 1);
+      for (int k = 0; k < 20; ++k) {
+        const int pixelX = s.rect.x + int(rng() % uint32_t(s.rect.width));
+        const int pixelY = s.rect.y + int(rng() % uint32_t(s.rect.height));
+        const unsigned long v = rng() | 1;
+        small.SetPixel(pixelX, pixelY, v);
+      }
       if (rng() % 4 == 0) small.FreeTile(s.rect.x / 128, s.rect.y / 128);
     } else if (pick < mix.small + mix.large) {
       model.Push(tag, largeSize);

@@ -181,13 +181,20 @@ TEST(CMangaUndoThreads, OneThreadAndThreeKeepTheSameDocumentAndTheSameBytes) {
       const int kind = pick(0, 7);
       if (kind < 2)
         s = TStroke{4, NRECT(), false, 0};
-      else if (kind < 4)
-        s = TStroke{0, NRECT(pick(-40, 40), pick(-40, 40), pick(500, kW + 40), pick(300, kH + 40)),
-                    true, uint32_t(rng())};
-      else
-        s = TStroke{pick(0, 3),
-                    NRECT(pick(-40, kW - 20), pick(-40, kH - 20), pick(1, 300), pick(1, 300)),
-                    pick(0, 2) != 0, uint32_t(rng())};
+      else if (kind < 4) {
+        const int x = pick(-40, 40);
+        const int y = pick(-40, 40);
+        const int w = pick(500, kW + 40);
+        const int h = pick(300, kH + 40);
+        s = TStroke{0, NRECT(x, y, w, h), true, uint32_t(rng())};
+      } else {
+        const int target = pick(0, 3);
+        const int x = pick(-40, kW - 20);
+        const int y = pick(-40, kH - 20);
+        const int w = pick(1, 300);
+        const int h = pick(1, 300);
+        s = TStroke{target, NRECT(x, y, w, h), pick(0, 2) != 0, uint32_t(rng())};
+      }
     }
     for (TSide* side : {&one, &three}) {
       SetThreadCap(side == &one ? 1 : 3);

@@ -167,7 +167,9 @@ TEST(RegionCopyReference, RegionRefreshEqualsTheWholeLayerAverage) {
     Doc doc;
     doc.system.SetThumbnailSize(4 + int(rng() % 140));
     CMangaLayer& layer = NewLayer(doc, kind, w, h);
-    layer.SetOffset(int(rng() % 300) - 150, int(rng() % 300) - 150);
+    const int offsetX = int(rng() % 300) - 150;
+    const int offsetY = int(rng() % 300) - 150;
+    layer.SetOffset(offsetX, offsetY);
     layer.ResizeThumbnails();
     Paint(layer, kind, rng, 0, 0, w, h);
     layer.RefreshAll();

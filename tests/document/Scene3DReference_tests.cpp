@@ -98,7 +98,10 @@ struct Proj {
 
 TCamera3D RandomCamera(Rng& rng) {
   TCamera3D c;
-  c.target = CVector3D(rng.Real(-100, 100), rng.Real(-50, 100), rng.Real(-100, 100));
+  const double x = rng.Real(-100, 100);
+  const double y = rng.Real(-50, 100);
+  const double z = rng.Real(-100, 100);
+  c.target = CVector3D(x, y, z);
   c.distance = rng.Real(50, 1500);
   c.rx = rng.Real(-1.4, 0.3);
   c.ry = rng.Real(-kPi, kPi);
@@ -114,31 +117,66 @@ void AddRandomObject(Rng& rng, CObjects3DList& list, bool allowStage) {
   const int kind = rng.Int(0, 9);
   switch (kind) {
     case 0:
-    case 1:
-      o.SetBox(rng.Real(10, 150), rng.Real(10, 150), rng.Real(10, 150));
+    case 1: {
+      const double x = rng.Real(10, 150);
+      const double y = rng.Real(10, 150);
+      const double z = rng.Real(10, 150);
+      o.SetBox(x, y, z);
       break;
-    case 2:
-      o.SetRoof(rng.Real(10, 150), rng.Real(10, 100), rng.Real(10, 150), rng.Real(0, 1));
+    }
+    case 2: {
+      const double x = rng.Real(10, 150);
+      const double y = rng.Real(10, 100);
+      const double z = rng.Real(10, 150);
+      const double m = rng.Real(0, 1);
+      o.SetRoof(x, y, z, m);
       break;
-    case 3:
-      o.SetStairway(rng.Real(10, 100), rng.Real(3, 20), rng.Real(3, 20), rng.Int(1, 6));
+    }
+    case 3: {
+      const double x = rng.Real(10, 100);
+      const double y = rng.Real(3, 20);
+      const double z = rng.Real(3, 20);
+      const int stairwayN = rng.Int(1, 6);
+      o.SetStairway(x, y, z, stairwayN);
       break;
-    case 4:
-      o.SetPlane(rng.Real(50, 400), rng.Real(50, 400), rng.Int(1, 3), rng.Int(1, 3));
+    }
+    case 4: {
+      const double x = rng.Real(50, 400);
+      const double z = rng.Real(50, 400);
+      const int divX = rng.Int(1, 3);
+      const int divZ = rng.Int(1, 3);
+      o.SetPlane(x, z, divX, divZ);
+    }
       o.plane.stage = allowStage && rng.Chance(0.5);
       break;
     case 5: {
       CVertices3D v;
       CMesh3D f;
       const int n = rng.Int(4, 9);
-      for (int i = 0; i < n; ++i) v.AddVertex(rng.Real(-1, 1), rng.Real(-1, 1), rng.Real(-1, 1));
       for (int i = 0; i < n; ++i) {
-        if (rng.Chance(0.5))
-          f.AddTriangle(rng.Int(0, n - 1), rng.Int(0, n - 1), rng.Int(0, n - 1));
-        else
-          f.AddQuad(rng.Int(0, n - 1), rng.Int(0, n - 1), rng.Int(0, n - 1), rng.Int(0, n - 1));
+        const double x = rng.Real(-1, 1);
+        const double y = rng.Real(-1, 1);
+        const double z = rng.Real(-1, 1);
+        v.AddVertex(x, y, z);
       }
-      o.SetMesh(v, f, rng.Real(20, 150), rng.Real(20, 150), rng.Real(20, 150));
+      for (int i = 0; i < n; ++i) {
+        if (rng.Chance(0.5)) {
+          const int a = rng.Int(0, n - 1);
+          const int b = rng.Int(0, n - 1);
+          const int triangleC = rng.Int(0, n - 1);
+          f.AddTriangle(a, b, triangleC);
+        } else {
+          const int a = rng.Int(0, n - 1);
+          const int b = rng.Int(0, n - 1);
+          const int quadC = rng.Int(0, n - 1);
+          const int d = rng.Int(0, n - 1);
+          f.AddQuad(a, b, quadC, d);
+        }
+      }
+      const double sx = rng.Real(20, 150);
+      const double sy = rng.Real(20, 150);
+      const double sz = rng.Real(20, 150);
+      o.SetMesh(v, f, sx, sy, sz);
       break;
     }
     case 6: {
@@ -146,12 +184,19 @@ void AddRandomObject(Rng& rng, CObjects3DList& list, bool allowStage) {
       o.SetCamera(c);
       break;
     }
-    default:
-      o.SetBox(rng.Real(10, 150), rng.Real(10, 150), rng.Real(10, 150));
+    default: {
+      const double x = rng.Real(10, 150);
+      const double y = rng.Real(10, 150);
+      const double z = rng.Real(10, 150);
+      o.SetBox(x, y, z);
       break;
+    }
   }
   o.SetColor(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
-  o.position = CVector3D(rng.Real(-200, 200), rng.Real(-30, 60), rng.Real(-200, 200));
+  const double x = rng.Real(-200, 200);
+  const double y = rng.Real(-30, 60);
+  const double z = rng.Real(-200, 200);
+  o.position = CVector3D(x, y, z);
   o.rx = rng.Chance(0.5) ? rng.Real(-kPi, kPi) : 0;
   o.ry = rng.Real(-kPi, kPi);
   o.rz = rng.Chance(0.5) ? rng.Real(-kPi, kPi) : 0;
@@ -181,7 +226,11 @@ TEST(Scene3DReference, CameraViewObjectMatricesAndProjection) {
     ASSERT_NEAR(c.eye.x, eye.x, 1e-6);
     ASSERT_NEAR(c.eye.y, eye.y, 1e-6);
     ASSERT_NEAR(c.eye.z, eye.z, 1e-6);
-    const NRECT vp(rng.Int(-50, 50), rng.Int(-50, 50), rng.Int(1, 900), rng.Int(1, 900));
+    const int vpX = rng.Int(-50, 50);
+    const int vpY = rng.Int(-50, 50);
+    const int w = rng.Int(1, 900);
+    const int h = rng.Int(1, 900);
+    const NRECT vp(vpX, vpY, w, h);
     s.scene.SetViewport(vp);
     const Proj proj(c, vp);
     ASSERT_NEAR(s.scene.GetScale(), proj.scale, 1e-9);
@@ -310,7 +359,9 @@ TEST(Scene3DReference, PickTakesTheNearestFaceUnderThePoint) {
       c.distance = rng.Real(0.5, 60);
     }
     c.UpdateEye();
-    const NRECT vp(0, 0, rng.Int(100, 640), rng.Int(100, 480));
+    const int w = rng.Int(100, 640);
+    const int h = rng.Int(100, 480);
+    const NRECT vp(0, 0, w, h);
     for (int k = 0; k < 40; ++k) {
       const int32_t x = rng.Int(vp.x, vp.x + vp.width), y = rng.Int(vp.y, vp.y + vp.height);
       const int32_t want = RefPick(s.scene, vp, x, y);
@@ -423,7 +474,10 @@ TEST(Scene3DReference, WireframeEdgesGridAndCulling) {
     CObject3D& o = *s.list.GetObject3DAt(0);
     if (o.type == CObject3D::kCamera || !o.visible) continue;
     if (rng.Chance(0.3)) o.SetBox(80, 80, rng.Chance(0.5) ? 80 : 40);  // equal sides
-    o.position = CVector3D(rng.Real(-60, 60), rng.Real(-30, 30), rng.Real(-60, 60));
+    const double positionX = rng.Real(-60, 60);
+    const double positionY = rng.Real(-30, 30);
+    const double positionZ = rng.Real(-60, 60);
+    o.position = CVector3D(positionX, positionY, positionZ);
     const bool selected = rng.Chance(0.5);
     s.scene.SetCulling(rng.Chance(0.5));
     const bool fade = rng.Chance(0.5);

@@ -62,8 +62,11 @@ double RandomPosition(std::mt19937& rng) {
       return whole(rng);  // on a pixel
     case 2:
       return whole(rng) + 0.5;  // a half
-    default:
-      return whole(rng) * 10 + (kind(rng) - 1.5) * 0.001;  // near a grid line
+    default: {
+      const int first = whole(rng) * 10;
+      const double second = (kind(rng) - 1.5) * 0.001;
+      return first + second;
+    }  // near a grid line
   }
 }
 
@@ -75,8 +78,12 @@ TEST(SnapReference, GridSnapMatchesForRandomPointsStepsAndResolutions) {
   std::uniform_int_distribution<int> dpiPick(0, 11), anyDpi(1, 4800);
   for (int i = 0; i < 8000; ++i) {
     TGridSettings grid;
-    grid.SetPixelSpacing(pxD(rng), pxD(rng));
-    grid.SetCmSpacing(cmD(rng), cmD(rng));
+    const auto pixelSpacingX = pxD(rng);
+    const auto pixelSpacingY = pxD(rng);
+    grid.SetPixelSpacing(pixelSpacingX, pixelSpacingY);
+    const auto cmSpacingX = cmD(rng);
+    const auto cmSpacingY = cmD(rng);
+    grid.SetCmSpacing(cmSpacingX, cmSpacingY);
     grid.SetUnit(unitD(rng));
     grid.SetShow(coin(rng));
     const int p = dpiPick(rng);
@@ -109,7 +116,11 @@ std::vector<CVector2<double>> RandomCurve(std::mt19937& rng) {
   std::uniform_int_distribution<int> n(0, 12);
   std::uniform_real_distribution<double> c(-3000.0, 3000.0);
   std::vector<CVector2<double>> pts(n(rng));
-  for (auto& p : pts) p = CVector2<double>(c(rng), c(rng));
+  for (auto& p : pts) {
+    const auto x = c(rng);
+    const auto y = c(rng);
+    p = CVector2<double>(x, y);
+  }
   return pts;
 }
 
@@ -157,7 +168,11 @@ void Randomise(CMangaAlign& a, std::mt19937& rng) {
   a.centreY = i32(rng);
   a.radius = i32(rng);
   a.perspectiveReady = b(rng);
-  for (auto& p : a.vanishPoints) p = CVector2<double>(d(rng) * 100, d(rng) * 100);
+  for (auto& p : a.vanishPoints) {
+    const double x = d(rng) * 100;
+    const double y = d(rng) * 100;
+    p = CVector2<double>(x, y);
+  }
   a.vanishCount = n4(rng);
   a.parallelAngle = d(rng);
   a.curvePoints = RandomCurve(rng);

@@ -239,8 +239,11 @@ TEST(StretchSparseReference, SmallDepthsAgreeWithTheLonghandStretch) {
     CImage8 got(k.tw, k.th);
     got.Fill(0xA5);
     // The whole-image form, a tile target (8 bits) and the region form.
-    const NRECT region(rng.Int(0, k.sw - 1), rng.Int(0, k.sh - 1), rng.Int(1, k.sw),
-                       rng.Int(1, k.sh));
+    const int regionX = rng.Int(0, k.sw - 1);
+    const int regionY = rng.Int(0, k.sh - 1);
+    const int regionW = rng.Int(1, k.sw);
+    const int regionH = rng.Int(1, k.sh);
+    const NRECT region(regionX, regionY, regionW, regionH);
     const NRECT t = MapRegion(region, k.sw, k.sh, k.tw, k.th);
     CImageTile8 gotTiles;
     gotTiles.Resize(k.tw, k.th);
@@ -301,8 +304,11 @@ TEST(StretchSparseReference, DeepPixelsAgreeWithTheLonghandStretch) {
             << "tiles " << j << "," << i;
       }
 
-    const NRECT region(rng.Int(0, k.sw - 1), rng.Int(0, k.sh - 1), rng.Int(1, k.sw),
-                       rng.Int(1, k.sh));
+    const int regionX = rng.Int(0, k.sw - 1);
+    const int regionY = rng.Int(0, k.sh - 1);
+    const int regionW = rng.Int(1, k.sw);
+    const int regionH = rng.Int(1, k.sh);
+    const NRECT region(regionX, regionY, regionW, regionH);
     const NRECT t = MapRegion(region, k.sw, k.sh, k.tw, k.th);
     want.Fill(7), got.Fill(7);
     PlainStretch32(want, flat, t.x, t.y, t.width, t.height, 1);
@@ -326,8 +332,11 @@ TEST(StretchSparseReference, WideFootprintsOverManyTilesAgreeWithTheLonghandStre
     for (int i = 0; i < th; ++i)
       for (int j = 0; j < tw; ++j)
         ASSERT_EQ(got.GetPixel(j, i), want.GetPixel(j, i)) << j << "," << i;
-    const NRECT region(rng.Int(0, flat.w - 1), rng.Int(0, flat.h - 1), rng.Int(1, flat.w),
-                       rng.Int(1, flat.h));
+    const int regionX = rng.Int(0, flat.w - 1);
+    const int regionY = rng.Int(0, flat.h - 1);
+    const int regionW = rng.Int(1, flat.w);
+    const int regionH = rng.Int(1, flat.h);
+    const NRECT region(regionX, regionY, regionW, regionH);
     const NRECT t = MapRegion(region, flat.w, flat.h, tw, th);
     want.Fill(7), got.Fill(7);
     PlainStretch32(want, flat, t.x, t.y, t.width, t.height, 1);

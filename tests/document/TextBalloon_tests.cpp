@@ -345,7 +345,9 @@ TEST(CTextBalloon, EdgedPaintMatchesTwoComposites) {
             round % 3 == 0 ? level() : std::max(coverage.RowAddress(y)[x], level());
       }
     auto colour = [&] {
-      return uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()) << 2 ^ uint32_t(random.Next());
+      const uint32_t high = uint32_t(random.Next()) << 17;
+      const uint32_t middle = uint32_t(random.Next()) << 2;
+      return high ^ middle ^ uint32_t(random.Next());
     };
     const uint32_t ink = round == 1 ? 0 : colour(), edge = round == 2 ? 0xFFFFFFFF : colour();
     CImage32 painted;
@@ -391,8 +393,10 @@ TEST(CTextBalloon, EdgedBalloonsMatchTheirCoverageComposited) {
       for (int k = random.Next() % 4; k > 0; --k) line += words[random.Next() % 8];
       b.AddLine(line);
     }
-    b.SetColor(uint32_t(random.Next()) << 17 ^ uint32_t(random.Next()));
-    b.SetEdgeColor(uint32_t(random.Next()) << 16 ^ uint32_t(random.Next()) << 1);
+    const uint32_t colourHigh = uint32_t(random.Next()) << 17;
+    b.SetColor(colourHigh ^ uint32_t(random.Next()));
+    const uint32_t edgeHigh = uint32_t(random.Next()) << 16;
+    b.SetEdgeColor(edgeHigh ^ uint32_t(random.Next()) << 1);
     const int E = 1 + random.Next() % 6;
     CImage32 plain;
     ASSERT_TRUE(b.Draw32(plain, kDpi, true));

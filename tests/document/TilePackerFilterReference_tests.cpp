@@ -85,7 +85,11 @@ void CompareFiltered(uint32_t seed, int cases) {
     TTiles image;
     ASSERT_TRUE(image.Resize(w, h));
     Scatter(image, rng, rng.Chance(0.5) ? 2 : 9);
-    const NRECT rect(rng.Int(-200, w), rng.Int(-200, h), rng.Int(0, w + 300), rng.Int(0, h + 300));
+    const int rectX = rng.Int(-200, w);
+    const int rectY = rng.Int(-200, h);
+    const int rectW = rng.Int(0, w + 300);
+    const int rectH = rng.Int(0, h + 300);
+    const NRECT rect(rectX, rectY, rectW, rectH);
     const int mode = std::vector<int>{kPackStored, kPackLz4, kPackSnappy}[size_t(rng.Int(0, 2))];
 
     // The kept cells over the rect's grid and one cell around it, so a
@@ -177,7 +181,8 @@ void Damage(uint32_t seed, int cases) {
   Rng rng(seed);
   for (int i = 0; i < cases; ++i) {
     TTiles image;
-    ASSERT_TRUE(image.Resize(rng.Int(1, 600), rng.Int(1, 400)));
+    const auto [w, h] = rng.IntTwo(1, 600, 1, 400);
+    ASSERT_TRUE(image.Resize(w, h));
     Scatter(image, rng, 7);
     const int mode = std::vector<int>{kPackStored, kPackLz4, kPackSnappy}[size_t(rng.Int(0, 2))];
     const int how = rng.Int(0, 4);

@@ -73,7 +73,9 @@ NRECT RandomRect(std::mt19937& rng, int w, int h) {
   if (rng() % 10 == 0) return NRECT();
   const int x = int(rng() % (w + 200)) - 100;
   const int y = int(rng() % (h + 200)) - 100;
-  return NRECT(x, y, int(rng() % (w + 1)), int(rng() % (h + 1)));
+  const int rectW = int(rng() % (w + 1));
+  const int rectH = int(rng() % (h + 1));
+  return NRECT(x, y, rectW, rectH);
 }
 
 template <class TTiles>

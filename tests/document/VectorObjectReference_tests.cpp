@@ -435,7 +435,11 @@ TEST(VectorObjectReference, PointListsAndAxisAlignedRects) {
     if (rng() % 2) q[1] = {x0, y1}, q[3] = {x1, y0};
     if (rng() % 3 == 0) q[rng() % 4].x += 1;
     if (rng() % 3 == 0) q[rng() % 4].y -= 1;
-    if (rng() % 5 == 0) std::swap(q[rng() % 4], q[rng() % 4]);
+    if (rng() % 5 == 0) {
+      const auto i = rng() % 4;
+      const auto j = rng() % 4;
+      std::swap(q[i], q[j]);
+    }
     CVector2<double> p[4];
     for (int k = 0; k < 4; ++k) p[k] = {q[k].x, q[k].y};
     double x = -1, y = -1, w = -1, h = -1;
@@ -470,7 +474,9 @@ TEST(VectorObjectReference, OutlinePointLists) {
     pl.originX = off(rng), pl.originY = off(rng);
     pl.scaleX = sc(rng), pl.scaleY = sc(rng);
     if (rng() % 4 == 0) pl.scaleX = 0.25;  // narrow bands at small scales
-    const CImage32 target(1 + int(rng() % 400), 1 + int(rng() % 400));
+    const int targetWidth = 1 + int(rng() % 400);
+    const int targetHeight = 1 + int(rng() % 400);
+    const CImage32 target(targetWidth, targetHeight);
     if (kind == 20 && rng() % 2) {
       // Samples along the top or bottom edge, within a few half widths of
       // it, where the "wholly outside" test has to weigh the width.

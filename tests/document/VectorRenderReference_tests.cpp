@@ -66,7 +66,9 @@ TBlitCase RandomBlitCase(Rng& rng) {
   c.sw = rng.Int(1, 90), c.sh = rng.Int(1, 90);
   c.tw = rng.Int(1, 70), c.th = rng.Int(1, 70);
   const int sx = rng.Int(-5, c.sw - 1), sy = rng.Int(-5, c.sh - 1);
-  c.src = NRECT(sx, sy, rng.Int(1, c.sw + 5), rng.Int(1, c.sh + 5));
+  const int srcW = rng.Int(1, c.sw + 5);
+  const int srcH = rng.Int(1, c.sh + 5);
+  c.src = NRECT(sx, sy, srcW, srcH);
   c.x = rng.Real(-40, 60), c.y = rng.Real(-40, 60);
   c.w = rng.Chance(0.2) ? c.src.width * rng.Int(1, 3) : rng.Real(0.5, 200);
   c.h = rng.Chance(0.2) ? c.src.height * rng.Int(1, 3) : rng.Real(0.5, 200);
@@ -202,7 +204,11 @@ TEST(VectorRenderReference, ScaledBlit8And1PaintCoverageNearTheIdealSourcePixel)
 TEST(VectorRenderReference, RotatedExtentIsTwiceTheLargestTurnedCorner) {
   Rng rng(405);
   for (int i = 0; i < Cases(2000); ++i) {
-    const NRECT r(rng.Int(-50, 50), rng.Int(-50, 50), rng.Int(0, 300), rng.Int(0, 300));
+    const int rX = rng.Int(-50, 50);
+    const int rY = rng.Int(-50, 50);
+    const int rW = rng.Int(0, 300);
+    const int rH = rng.Int(0, 300);
+    const NRECT r(rX, rY, rW, rH);
     const double a = rng.Real(-10, 10);
     double mx = 0, my = 0;
     for (int cy = -1; cy <= 1; cy += 2)
@@ -354,7 +360,9 @@ TEST(VectorRenderReference, RectangleFastPathFillsTheFlooredCeiledBox) {
     param.offsetX = rng.Real(-10, 10), param.offsetY = rng.Real(-10, 10);
     param.originX = rng.Real(-5, 5), param.originY = rng.Real(-5, 5);
     const int W = 48, H = 40;
-    const uint32_t bg = (uint32_t(rng.Int(0, 255)) << 24) | uint32_t(rng.Int(0, 0xFFFFFF));
+    const uint32_t first = (uint32_t(rng.Int(0, 255)) << 24);
+    const uint32_t second = uint32_t(rng.Int(0, 0xFFFFFF));
+    const uint32_t bg = first | second;
     CImage32 target(W, H);
     target.Fill(bg);
     rect.Render(target, param);

@@ -79,15 +79,28 @@ TEST(CMangaVectorRender, FlatFillsAtOncePaintWhatOneAfterAnotherPaints) {
     const int w = in(1, 90), h = in(1, 70);
     std::vector<TFlatFill> fills(size_t(round % 40 == 39 ? in(65, 90) : in(0, 9)));
     for (TFlatFill& f : fills) {
-      f.rect = NRECT(in(-30, w + 5), in(-30, h + 5), in(-2, w + 30), in(-2, h + 30));
-      if (in(0, 30) == 0) f.rect = NRECT(INT_MAX - in(0, 40), in(0, h), INT_MAX, in(1, h));
+      const auto rectX = in(-30, w + 5);
+      const auto rectY = in(-30, h + 5);
+      const auto rectW = in(-2, w + 30);
+      const auto rectH = in(-2, h + 30);
+      f.rect = NRECT(rectX, rectY, rectW, rectH);
+      if (in(0, 30) == 0) {
+        const int rectX = INT_MAX - in(0, 40);
+        const auto rectY = in(0, h);
+        const auto rectH = in(1, h);
+        f.rect = NRECT(rectX, rectY, INT_MAX, rectH);
+      }
       if (in(0, 30) == 0) f.rect = NRECT(INT_MIN + in(0, 9), INT_MIN, INT_MAX, INT_MAX);
       f.color = uint32_t(rnd());
       if (in(0, 2) == 0) f.color |= 0xFF000000u;
       const int o = in(0, 5);
       f.opacity = o == 0 ? 0 : o <= 2 ? 255 : uint8_t(in(0, 255));
     }
-    NRECT clip(in(-20, w), in(-20, h), in(-3, w + 25), in(-3, h + 25));
+    const auto clipX = in(-20, w);
+    const auto clipY = in(-20, h);
+    const auto clipW = in(-3, w + 25);
+    const auto clipH = in(-3, h + 25);
+    NRECT clip(clipX, clipY, clipW, clipH);
     if (round % 10 == 0) clip = NRECT(0, 0, w, h);
     CImage32 once(w, h), apart(w, h);
     for (int y = 0; y < h; ++y)

@@ -257,7 +257,9 @@ flatref::Tga RandomTga(std::mt19937& rng) {
   t.imageType = types[rng() % 6];
   t.width = rng() % 4 ? 1 + rng() % 40 : 100 + rng() % 300;
   t.height = 1 + rng() % 12;
-  t.descriptor = (rng() % 4) << 4 | (rng() % 16);
+  const unsigned long first = (rng() % 4) << 4;
+  const unsigned long second = (rng() % 16);
+  t.descriptor = first | second;
   t.xOrigin = rng() % 3;
   t.yOrigin = rng() % 3;
   if (rng() % 4 == 0) {

@@ -574,6 +574,12 @@ struct BmpLayout {
 // Run-length data that never runs past a row's end.
 Bytes MakeRle(Rng& rng, const BmpLayout& s, int indexTop) {
   const bool four = s.compression == 2;
+  // A byte of pixels: two indices at four bits, the first drawn the high one.
+  const auto pixels = [&] {
+    if (!four) return uint8_t(Pick(rng, 0, indexTop));
+    const int high = Pick(rng, 0, indexTop);
+    return uint8_t(high << 4 | Pick(rng, 0, indexTop));
+  };
   Bytes out;
   int row = 0;
   while (row < s.height) {
@@ -597,16 +603,14 @@ Bytes MakeRle(Rng& rng, const BmpLayout& s, int indexTop) {
         out.insert(out.end(), {0, uint8_t(n)});
         const int bytes = four ? (n + 1) / 2 : n;
         for (int k = 0; k < bytes; ++k) {
-          out.push_back(four ? uint8_t(Pick(rng, 0, indexTop) << 4 | Pick(rng, 0, indexTop))
-                             : uint8_t(Pick(rng, 0, indexTop)));
+          out.push_back(pixels());
         }
         if (bytes % 2) out.push_back(0);
         x += n;
       } else {
         const int n = Pick(rng, 1, std::min(left, 255));
         out.push_back(uint8_t(n));
-        out.push_back(four ? uint8_t(Pick(rng, 0, indexTop) << 4 | Pick(rng, 0, indexTop))
-                           : uint8_t(Pick(rng, 0, indexTop)));
+        out.push_back(pixels());
         x += n;
       }
     }

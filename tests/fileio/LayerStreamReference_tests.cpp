@@ -88,7 +88,8 @@ Tiles ToRef(const TTiles& image) {
 // pixels, values also past the width and height inside the edge tiles.
 template <class TTiles>
 void RandomImage(Rng& rng, TTiles& image) {
-  ASSERT_TRUE(image.Resize(rng.Int(1, 600), rng.Int(1, 420)));
+  const auto [w, h] = rng.IntTwo(1, 600, 1, 420);
+  ASSERT_TRUE(image.Resize(w, h));
   const double tileChance = rng.Int(0, 3) * 0.3;
   for (int r = 0; r < image.TileRows(); ++r)
     for (int c = 0; c < image.TileCols(); ++c) {
@@ -127,9 +128,12 @@ Bytes Damage(Rng& rng, Bytes b) {
     case 2:
       b[size_t(rng.Int(0, int(b.size()) - 1))] ^= uint8_t(1 << rng.Int(0, 7));
       break;
-    default:
-      b.insert(b.end(), size_t(rng.Int(1, 9)), uint8_t(rng.Int(0, 255)));
+    default: {
+      const size_t n = size_t(rng.Int(1, 9));
+      const uint8_t x = uint8_t(rng.Int(0, 255));
+      b.insert(b.end(), n, x);
       break;
+    }
   }
   return b;
 }

@@ -56,8 +56,12 @@ std::string RefReal(double v) {
 // entries come up often.
 TMangaStyle RandomStyle(refrandom::Rng& rng) {
   TMangaStyle s;
-  s.width =
-      rng.Chance(0.5) ? double(rng.Int(1, 4)) * 10.0 + rng.Int(0, 3) * 0.004 : rng.Real(0, 5000);
+  if (rng.Chance(0.5)) {
+    const double tens = double(rng.Int(1, 4)) * 10.0;
+    s.width = tens + rng.Int(0, 3) * 0.004;
+  } else {
+    s.width = rng.Real(0, 5000);
+  }
   s.height = rng.Chance(0.5) ? double(rng.Int(1, 3)) * 10.0 : rng.Real(0, 5000);
   s.widthUnit = rng.Int(0, 2);
   s.heightUnit = rng.Chance(0.8) ? s.widthUnit : rng.Int(0, 3);

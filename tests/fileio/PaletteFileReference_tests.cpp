@@ -93,7 +93,11 @@ TEST(PaletteFileReference, HandWrittenFilesReadAsThePlainRulesSay) {
       const std::string name = kNames[rng.Int(0, 7)];
       std::string attrs[4] = {ch[0].attr, ch[1].attr, ch[2].attr,
                               hasName ? " name=\"" + Escape(name) + "\"" : ""};
-      if (rng.Chance(0.3)) std::swap(attrs[rng.Int(0, 3)], attrs[rng.Int(0, 3)]);
+      if (rng.Chance(0.3)) {
+        const int i = rng.Int(0, 3);
+        const int j = rng.Int(0, 3);
+        std::swap(attrs[i], attrs[j]);
+      }
       text += "\n  <Color" + attrs[0] + attrs[1] + attrs[2] + attrs[3] + "/>";
       if (ch[0].bad || ch[1].bad || ch[2].bad) continue;
       CMangaPalette e;
@@ -139,7 +143,9 @@ TEST(PaletteFileReference, RandomListsComeBackOpaqueWithTheirNames) {
     std::vector<CMangaPalette> list;
     for (int n = rng.Int(0, 20); n > 0; --n) {
       CMangaPalette e;
-      e.color = uint32_t(rng.Int(0, 0x7FFFFFFF)) << 1 | uint32_t(rng.Int(0, 1));
+      const uint32_t first = uint32_t(rng.Int(0, 0x7FFFFFFF)) << 1;
+      const uint32_t second = uint32_t(rng.Int(0, 1));
+      e.color = first | second;
       e.name = Utf8ToSjis(kNames[rng.Int(0, 7)]);
       list.push_back(e);
     }

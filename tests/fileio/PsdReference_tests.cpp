@@ -325,7 +325,9 @@ psdref::BuildLayer RandomLayer(Rng& rng, int W, int H) {
   L.opacity = uint8_t(rng.Int(0, 255));
   L.clipping = uint8_t(rng.Int(0, 2));
   L.flags = uint8_t(8 | rng.Int(0, 3));
-  L.name = std::string(size_t(rng.Int(0, 20)), char('A' + rng.Int(0, 25)));
+  const size_t n = size_t(rng.Int(0, 20));
+  const char nameC = char('A' + rng.Int(0, 25));
+  L.name = std::string(n, nameC);
   L.packbits = rng.Chance(0.7);
   return L;
 }

@@ -279,8 +279,16 @@ TEST(SideFilesReference, ThumbnailSizeNameAndPixelsFollowThePage) {
     randomdoc::Rand rnd(uint32_t(7000 + c));
     testing_doc::Doc doc;
     randomdoc::MakeRandomDocument(rnd, doc.engine, 400, 400);
-    if (c % 6 == 0) doc.engine.ResetDocument(rng.Int(1, 4), rng.Int(300, 700));  // thin pages
-    if (c % 6 == 1) doc.engine.ResetDocument(rng.Int(300, 700), rng.Int(1, 4));
+    if (c % 6 == 0) {
+      const int width = rng.Int(1, 4);
+      const int height = rng.Int(300, 700);
+      doc.engine.ResetDocument(width, height);
+    }  // thin pages
+    if (c % 6 == 1) {
+      const int width = rng.Int(300, 700);
+      const int height = rng.Int(1, 4);
+      doc.engine.ResetDocument(width, height);
+    }
 
     TSideFileSettings s;
     s.thumbSave = rng.Chance(0.9);

@@ -321,9 +321,15 @@ struct RandomArea {
 
 void FillArea(refrandom::Rng& g, RandomArea& ra, int w, int h) {
   ra.area = TFilterArea();
-  ra.area.rect = NRECT(g.Int(-300, w), g.Int(-300, h), g.Int(0, w + 300), g.Int(0, h + 300));
+  const int rectX = g.Int(-300, w);
+  const int rectY = g.Int(-300, h);
+  const int rectW = g.Int(0, w + 300);
+  const int rectH = g.Int(0, h + 300);
+  ra.area.rect = NRECT(rectX, rectY, rectW, rectH);
   if (g.Chance(0.5)) {
-    RandomSparse(g, ra.mask, g.Int(1, w + 200), g.Int(1, h + 200), 0.6);
+    const int randomSparseW = g.Int(1, w + 200);
+    const int randomSparseH = g.Int(1, h + 200);
+    RandomSparse(g, ra.mask, randomSparseW, randomSparseH, 0.6);
     // Whole areas of 0 and 255 beside the random values.
     for (int y = 0; y < ra.mask.Height(); y += 3)
       for (int x = 0; x < ra.mask.Width(); ++x)
@@ -592,7 +598,9 @@ TEST(BlurNoisePatternReference, PatternsMatchThePlainSum) {
     const bool sand = g.Chance(0.5);
     RandomArea ra;
     FillArea(g, ra, w, h);
-    ra.area.rect = NRECT(g.Int(-200, w), g.Int(-200, h), rw, rh);
+    const int x = g.Int(-200, w);
+    const int y = g.Int(-200, h);
+    ra.area.rect = NRECT(x, y, rw, rh);
     SetPatternSeed(seed);
     if (g.Chance(0.5)) {
       const uint32_t A = uint32_t(g.Int(0, 0x7FFFFFFF)), B = uint32_t(g.Int(0, 0x7FFFFFFF));

@@ -196,11 +196,16 @@ uint32_t RandomPixel(refrandom::Rng& rng) {
     return Argb(a, v, v, v);
   }
   auto ch = [&] { return rng.Chance(0.2) ? (rng.Chance(0.5) ? 0 : 255) : rng.Int(0, 255); };
-  return Argb(a, ch(), ch(), ch());
+  const int r = ch();
+  const int g = ch();
+  const int b = ch();
+  return Argb(a, r, g, b);
 }
 
 void RandomLayer(refrandom::Rng& rng, CImageTile32& img) {
-  img.Resize(rng.Int(1, 300), rng.Int(1, 300));
+  const int w = rng.Int(1, 300);
+  const int h = rng.Int(1, 300);
+  img.Resize(w, h);
   for (int row = 0; row < img.TileRows(); ++row)
     for (int col = 0; col < img.TileCols(); ++col) {
       if (rng.Chance(0.25)) continue;
@@ -216,12 +221,17 @@ struct RandomArea {
   const char* kind = "none";
 
   explicit RandomArea(refrandom::Rng& rng, const CImageTile32& img) {
-    area.rect = NRECT(rng.Int(-150, img.Width()), rng.Int(-150, img.Height()), rng.Int(0, 200),
-                      rng.Int(0, 200));
+    const int rectX = rng.Int(-150, img.Width());
+    const int rectY = rng.Int(-150, img.Height());
+    const int w = rng.Int(0, 200);
+    const int h = rng.Int(0, 200);
+    area.rect = NRECT(rectX, rectY, w, h);
     const int k = rng.Int(0, 2);
     if (k == 0) return;
     kind = k == 1 ? "aligned" : "offset";
-    mask.Resize(rng.Int(1, 400), rng.Int(1, 400));
+    const int maskW = rng.Int(1, 400);
+    const int maskH = rng.Int(1, 400);
+    mask.Resize(maskW, maskH);
     for (int row = 0; row < mask.TileRows(); ++row)
       for (int col = 0; col < mask.TileCols(); ++col) {
         if (rng.Chance(0.2)) continue;

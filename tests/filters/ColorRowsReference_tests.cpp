@@ -119,7 +119,10 @@ uint32_t RandomPixel(refrandom::Rng& rng) {
     }
   };
   if (rng.Chance(0.1)) return Argb(a, base, base, base);
-  return Argb(a, ch(), ch(), ch());
+  const int r = ch();
+  const int g = ch();
+  const int b = ch();
+  return Argb(a, r, g, b);
 }
 
 // The hue and each factor drawn on their own: the dialog's ranges, up to
@@ -321,7 +324,9 @@ void RefWalk(const TFilterArea& area, CImageTile32& page, bool skipClear,
 }
 
 void RandomPage(refrandom::Rng& rng, CImageTile32& page) {
-  page.Resize(rng.Int(1, 420), rng.Int(1, 300));
+  const int w = rng.Int(1, 420);
+  const int h = rng.Int(1, 300);
+  page.Resize(w, h);
   for (int row = 0; row < page.TileRows(); ++row)
     for (int col = 0; col < page.TileCols(); ++col) {
       if (rng.Chance(0.2)) continue;
@@ -339,11 +344,16 @@ struct TRandomArea {
   int kind = 0;  // none, aligned, offset
 
   TRandomArea(refrandom::Rng& rng, const CImageTile32& page) {
-    area.rect = NRECT(rng.Int(-200, page.Width()), rng.Int(-200, page.Height()), rng.Int(0, 500),
-                      rng.Int(0, 400));
+    const int rectX = rng.Int(-200, page.Width());
+    const int rectY = rng.Int(-200, page.Height());
+    const int w = rng.Int(0, 500);
+    const int h = rng.Int(0, 400);
+    area.rect = NRECT(rectX, rectY, w, h);
     kind = rng.Int(0, 2);
     if (kind == 0) return;
-    mask.Resize(rng.Int(1, 450), rng.Int(1, 350));
+    const int maskW = rng.Int(1, 450);
+    const int maskH = rng.Int(1, 350);
+    mask.Resize(maskW, maskH);
     for (int row = 0; row < mask.TileRows(); ++row)
       for (int col = 0; col < mask.TileCols(); ++col) {
         if (rng.Chance(0.15)) continue;
@@ -363,9 +373,15 @@ struct TRandomArea {
         }
       }
     area.mask = &mask;
+    // A few pixels or a few tiles, give or take a pixel or two.
+    const auto maskOffset = [&] {
+      const int steps = rng.Int(-3, 3);
+      const int unit = rng.Chance(0.5) ? 1 : 128;
+      return steps * unit + rng.Int(-2, 2);
+    };
     if (kind == 2) do {
-        area.maskOffsetX = rng.Int(-3, 3) * (rng.Chance(0.5) ? 1 : 128) + rng.Int(-2, 2);
-        area.maskOffsetY = rng.Int(-3, 3) * (rng.Chance(0.5) ? 1 : 128) + rng.Int(-2, 2);
+        area.maskOffsetX = maskOffset();
+        area.maskOffsetY = maskOffset();
       } while (area.maskOffsetX == 0 && area.maskOffsetY == 0);
   }
 };

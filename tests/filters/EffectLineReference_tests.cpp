@@ -292,7 +292,11 @@ int CountDiff(const TTile& x, const TTile& y) {
 
 // The random parts every generator shares.
 void RandomCommon(refrandom::Rng& g, CEffectLine& p, NRECT& area, double& scale) {
-  area = NRECT(g.Int(-40, 40), g.Int(-40, 40), g.Int(0, 300), g.Int(0, 260));
+  const int x = g.Int(-40, 40);
+  const int y = g.Int(-40, 40);
+  const int w = g.Int(0, 300);
+  const int h = g.Int(0, 260);
+  area = NRECT(x, y, w, h);
   scale = g.Chance(0.5) ? 1.0 : std::pow(0.5, g.Int(1, 3));
   p.length = g.Int(4, 100) * 0.01;
   p.halfWidth = g.Chance(0.1) ? g.Real(0.5, 200) : g.Int(4, 100) * 0.25;
@@ -310,8 +314,13 @@ void RandomCommon(refrandom::Rng& g, CEffectLine& p, NRECT& area, double& scale)
     p.offsetX = g.Int(-30, 30);
     p.offsetY = g.Int(-30, 30);
   }
-  if (g.Chance(0.5))
-    p.clipRect = NRECT(g.Int(-20, 200), g.Int(-20, 200), g.Int(1, 150), g.Int(1, 150));
+  if (g.Chance(0.5)) {
+    const int x = g.Int(-20, 200);
+    const int y = g.Int(-20, 200);
+    const int w = g.Int(1, 150);
+    const int h = g.Int(1, 150);
+    p.clipRect = NRECT(x, y, w, h);
+  }
 }
 
 constexpr int kTileW = 300, kTileH = 240;

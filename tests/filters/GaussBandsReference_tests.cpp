@@ -364,7 +364,9 @@ TEST(GaussBandsReference, BandEdgesMatchTheTwoPassesOnEveryThreadCount) {
     c.h = rng.Int(130, wide ? 420 : 760);
     // Bands step by 64 rows on planes and 128 on tile images.
     const auto nearStep = [&](int most) {
-      return std::clamp(64 * rng.Int(0, most / 64) + rng.Int(-3, 3), 0, most);
+      const int first = 64 * rng.Int(0, most / 64);
+      const int second = rng.Int(-3, 3);
+      return std::clamp(first + second, 0, most);
     };
     c.ry = rng.Chance(0.2) ? rng.Int(-20, 0) : nearStep(c.h - 1);
     const int end = rng.Chance(0.2) ? c.h + rng.Int(0, 20) : nearStep(c.h);
@@ -435,8 +437,11 @@ TEST(GaussBandsReference, LargeAlphaSumsMatchTheTwoPasses) {
   const TCase c{700, 260, 0, 0, 700, 260, 20.2, kTranslucent};
   Page<uint32_t> page(c.w, c.h);
   for (int y = 0; y < c.h; ++y)
-    for (int x = 0; x < c.w; ++x)
-      page.Set(x, y, uint32_t(rng.Int(200, 254)) << 24 | uint32_t(rng.Int(0, 0xFFFFFF)));
+    for (int x = 0; x < c.w; ++x) {
+      const uint32_t first = uint32_t(rng.Int(200, 254)) << 24;
+      const uint32_t second = uint32_t(rng.Int(0, 0xFFFFFF));
+      page.Set(x, y, first | second);
+    }
   for (const int threads : {1, 4}) {
     SetThreadCap(threads);
     for (int l = 0; l <= int(MachineSimdLevel()); ++l) {

@@ -199,7 +199,9 @@ Plain<P> RandomImage(std::mt19937& rng, int w, int h) {
   for (int s = 0; s < strays; ++s) {
     uint32_t v = rng();
     if (rng() % 2) v &= 0x00FFFFFFu;
-    img.Set(int(rng() % w), int(rng() % h), P(v));
+    const int first = int(rng() % w);
+    const int second = int(rng() % h);
+    img.Set(first, second, P(v));
   }
   return img;
 }

@@ -131,8 +131,15 @@ void CompareOnRandomCases(uint32_t seed) {
     CImageTile8 mask;
     TFilterArea area;
     const bool whole = rng.Chance(0.3);
-    area.rect = whole ? NRECT(0, 0, w, h)
-                      : NRECT(rng.Int(-140, w), rng.Int(-140, h), rng.Int(1, 260), rng.Int(1, 260));
+    if (whole) {
+      area.rect = NRECT(0, 0, w, h);
+    } else {
+      const int x = rng.Int(-140, w);
+      const int y = rng.Int(-140, h);
+      const int rw = rng.Int(1, 260);
+      const int rh = rng.Int(1, 260);
+      area.rect = NRECT(x, y, rw, rh);
+    }
     if (rng.Chance(0.6)) {
       const int mw = rng.Int(1, 400), mh = rng.Int(1, 400);
       RandomMask(rng, mask, mw, mh);

@@ -146,7 +146,9 @@ void CompareWithReference(uint32_t seed) {
   src.Resize(w, h);
   for (int i = rng.Int(0, 6); i > 0; --i) {
     const int x = rng.Int(-20, w), y = rng.Int(-20, h);
-    const uint32_t c = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + uint32_t(rng.Int(0, 1));
+    const uint32_t first = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2;
+    const uint32_t second = uint32_t(rng.Int(0, 1));
+    const uint32_t c = first + second;
     for (int yy = y; yy < y + rng.Int(1, 150); ++yy)
       for (int xx = x; xx < x + rng.Int(1, 150); ++xx)
         src.SetPixel(xx, yy, typename TTiles::Pixel(rng.Chance(0.1) ? 0 : c ^ uint32_t(xx * yy)));
@@ -154,7 +156,11 @@ void CompareWithReference(uint32_t seed) {
   CImageTile8 mask;
   mask.Resize(w + 40, h + 40);
   TFilterArea area;
-  area.rect = NRECT(rng.Int(-30, w), rng.Int(-30, h), rng.Int(0, w), rng.Int(0, h));
+  const int rectX = rng.Int(-30, w);
+  const int rectY = rng.Int(-30, h);
+  const int rectW = rng.Int(0, w);
+  const int rectH = rng.Int(0, h);
+  area.rect = NRECT(rectX, rectY, rectW, rectH);
   if (rng.Chance(0.6)) {
     for (int i = rng.Int(1, 4); i > 0; --i) {
       const int x = rng.Int(0, w + 40), y = rng.Int(0, h + 40);
@@ -196,8 +202,11 @@ TEST(Mosaic, AnyThreadCountGivesTheSameBytes) {
   CImageTile32 src;
   src.Resize(1100, 1000);
   for (int y = 0; y < 1000; y += 3)
-    for (int x = (y * 7) % 5; x < 1100; x += 2)
-      src.SetPixel(x, y, uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + uint32_t(rng.Int(0, 1)));
+    for (int x = (y * 7) % 5; x < 1100; x += 2) {
+      const uint32_t first = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2;
+      const uint32_t second = uint32_t(rng.Int(0, 1));
+      src.SetPixel(x, y, first + second);
+    }
   CImageTile8 mask;
   mask.Resize(1100, 1000);
   for (int y = 100; y < 700; ++y)

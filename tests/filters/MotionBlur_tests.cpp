@@ -128,9 +128,12 @@ void RandomSparse8(refrandom::Rng& rng, CImageTile8& image, int w, int h) {
     for (int col = 0; col < image.TileCols(); ++col) {
       if (!rng.Chance(0.35)) continue;
       image.GetOrCreateTile(col, row);
-      for (int k = 0; k < 600; ++k)
-        image.SetPixel(col * 128 + rng.Int(0, 127), row * 128 + rng.Int(0, 127),
-                       uint8_t(rng.Int(0, 255)));
+      for (int k = 0; k < 600; ++k) {
+        const int x = col * 128 + rng.Int(0, 127);
+        const int y = row * 128 + rng.Int(0, 127);
+        const uint8_t v = uint8_t(rng.Int(0, 255));
+        image.SetPixel(x, y, v);
+      }
     }
 }
 

@@ -223,15 +223,23 @@ TEST(TransformImage, AnyThreadCountGivesTheSamePixels) {
     return std::uniform_int_distribution<int>(lo, hi)(rng);
   };
   for (int c = 0; c < 24; ++c) {
-    CImage32 src(integer(1, 300), integer(1, 900));
+    const int srcWidth = integer(1, 300);
+    const int srcHeight = integer(1, 900);
+    CImage32 src(srcWidth, srcHeight);
     for (int y = 0; y < src.Height(); ++y)
       for (int x = 0; x < src.Width(); ++x) src.SetPixel(x, y, uint32_t(rng()) | 0xFF000000u);
-    CImage32 base(integer(50, 260), integer(400, 1200));
+    const int baseWidth = integer(50, 260);
+    const int baseHeight = integer(400, 1200);
+    CImage32 base(baseWidth, baseHeight);
     base.Fill(kOld);
     const double angle = c % 3 == 0 ? 0 : real(0, 6.3), scale = real(0.3, 3);
     const double mx = rng() % 2 ? 1 : -1, my = rng() % 4 ? 1 : -1;
     const bool smooth = rng() % 2;
-    const NRECT rect(integer(-20, 40), integer(-20, 200), integer(1, 300), integer(1, 1300));
+    const auto rectX = integer(-20, 40);
+    const auto rectY = integer(-20, 200);
+    const auto w = integer(1, 300);
+    const auto h = integer(1, 1300);
+    const NRECT rect(rectX, rectY, w, h);
     const int g = 1 << integer(0, 4);
     const int dx = integer(-30, 30), dy = integer(-30, 30);
     CImage32 turned[2] = {CImage32(base), CImage32(base)};

@@ -67,9 +67,12 @@ void FillDrawn(Rng& rng, uint32_t* p, int n) {
         case 2:
           p[i] = Alpha(rng) | ink;
           break;
-        default:
-          p[i] = static_cast<uint32_t>(rng.Int(1, 254)) << 24 | Colour(rng);
+        default: {
+          const uint32_t first = static_cast<uint32_t>(rng.Int(1, 254)) << 24;
+          const uint32_t second = Colour(rng);
+          p[i] = first | second;
           break;
+        }
       }
     }
   }
@@ -81,7 +84,11 @@ void Fill(Rng& rng, TFill fill, uint32_t* p, int n) {
       for (int i = 0; i < n; ++i) p[i] = static_cast<uint32_t>(rng.gen());
       break;
     case TFill::RandomAlpha:
-      for (int i = 0; i < n; ++i) p[i] = Alpha(rng) | Colour(rng);
+      for (int i = 0; i < n; ++i) {
+        const uint32_t first = Alpha(rng);
+        const uint32_t second = Colour(rng);
+        p[i] = first | second;
+      }
       break;
     case TFill::Drawn:
       FillDrawn(rng, p, n);
@@ -93,7 +100,11 @@ void Fill(Rng& rng, TFill fill, uint32_t* p, int n) {
       for (int i = 0; i < n; ++i) p[i] = 0xFF000000u | Colour(rng);
       break;
     default:
-      for (int i = 0; i < n; ++i) p[i] = static_cast<uint32_t>(rng.Int(1, 254)) << 24 | Colour(rng);
+      for (int i = 0; i < n; ++i) {
+        const uint32_t first = static_cast<uint32_t>(rng.Int(1, 254)) << 24;
+        const uint32_t second = Colour(rng);
+        p[i] = first | second;
+      }
       break;
   }
 }
@@ -223,7 +234,11 @@ TEST(Row32To32Reference, ModesOverOpaqueTargetsWithTranslucentPixelsBetween) {
         }
         const double odd = rng.Chance(0.5) ? 0.05 : 0.3;
         for (uint32_t& d : target)
-          if (rng.Chance(odd)) d = Alpha(rng) | Colour(rng);
+          if (rng.Chance(odd)) {
+            const uint32_t first = Alpha(rng);
+            const uint32_t second = Colour(rng);
+            d = first | second;
+          }
         const int op = Opacity(rng);
         std::vector<uint32_t> want = target;
         for (int i = 0; i < n; ++i) want[i] = rowrules::Source32(kind, want[i], src[i], op, 0);

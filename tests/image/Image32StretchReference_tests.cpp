@@ -49,7 +49,9 @@ TEST(Image32StretchReference, RowsFromOneSourceRowMatchThePixelByPixelCopy) {
     return std::uniform_int_distribution<int>(lo, hi)(rng);
   };
   for (int round = 0; round < 400; ++round) {
-    CImage32 source(pick(1, 60), pick(1, 60));
+    const auto width = pick(1, 60);
+    const auto height = pick(1, 60);
+    CImage32 source(width, height);
     for (int y = 0; y < source.Height(); ++y)
       for (int x = 0; x < source.Width(); ++x) source.RowAddress(y)[x] = uint32_t(rng());
     const int tw = pick(1, 300), th = pick(1, 300);
@@ -96,7 +98,9 @@ TEST(Image32StretchReference, RowRangeWritesWhatTheWholeStretchWritesThere) {
     return std::uniform_int_distribution<int>(lo, hi)(rng);
   };
   for (int round = 0; round < 300; ++round) {
-    CImage32 source(pick(1, 23), pick(1, 23));
+    const auto width = pick(1, 23);
+    const auto height = pick(1, 23);
+    CImage32 source(width, height);
     for (int y = 0; y < source.Height(); ++y)
       for (int x = 0; x < source.Width(); ++x) source.RowAddress(y)[x] = uint32_t(rng());
     const int tw = pick(1, 90), th = pick(1, 90);

@@ -260,7 +260,11 @@ TEST(CImage32, LinesInAFrameAndInPartsAreTheWholeLine) {
     return std::uniform_int_distribution<int>(lo * 8, hi * 8)(rnd) / 8.0;
   };
   for (int c = 0; c < 300; ++c) {
-    const NRECT frame(int(real(0, 6)), int(real(0, 6)), int(real(1, 20)), int(real(1, 20)));
+    const int frameX = int(real(0, 6));
+    const int frameY = int(real(0, 6));
+    const int w = int(real(1, 20));
+    const int h = int(real(1, 20));
+    const NRECT frame(frameX, frameY, w, h);
     CImage32 larger(30, 30), alone(frame.width, frame.height);
     larger.Fill(0xFF102030u);
     alone.Fill(0xFF102030u);

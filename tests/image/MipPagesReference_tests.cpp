@@ -183,9 +183,11 @@ std::string PyramidDiffers(const TMip& mip, const typename PyramidOf<TMip>::Base
 
 uint32_t RandomValue(Kind kind, refrandom::Rng& rng) {
   switch (kind) {
-    case Kind::Colour32:
-      return rng.Chance(0.3) ? 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF))
-                             : uint32_t(rng.Int(1, 255)) << 24 | uint32_t(rng.Int(0, 0xFFFFFF));
+    case Kind::Colour32: {
+      if (rng.Chance(0.3)) return 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF));
+      const uint32_t alpha = uint32_t(rng.Int(1, 255)) << 24;
+      return alpha | uint32_t(rng.Int(0, 0xFFFFFF));
+    }
     case Kind::Gray8:
       return uint32_t(rng.Int(1, 255));
     case Kind::Bit1:

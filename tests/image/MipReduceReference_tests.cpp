@@ -459,7 +459,11 @@ Case RandomCase(refrandom::Rng& rng) {
   if (rng.Chance(0.2)) c.w |= 1;
   // A level edge just past a tile edge: the next level ends where a source
   // tile begins.
-  if (rng.Chance(0.25)) c.w = kSide * rng.Int(1, 4) + rng.Int(1, 2);
+  if (rng.Chance(0.25)) {
+    const int first = kSide * rng.Int(1, 4);
+    const int second = rng.Int(1, 2);
+    c.w = first + second;
+  }
   if (rng.Chance(0.2)) c.h = 2 * kSide + rng.Int(-3, 3);
   c.dense = rng.Chance(0.5);
   return c;

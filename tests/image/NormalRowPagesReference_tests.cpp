@@ -146,7 +146,10 @@ void FillSource(Rng& rng, int style, uint32_t* p, int n) {
       }
       break;
     case 1:  // random alpha
-      for (int i = 0; i < n; ++i) p[i] = static_cast<uint32_t>(AnyAlpha(rng)) << 24 | Colour(rng);
+      for (int i = 0; i < n; ++i) {
+        const uint32_t alpha = static_cast<uint32_t>(AnyAlpha(rng)) << 24;
+        p[i] = alpha | Colour(rng);
+      }
       break;
     case 2:  // transparent but for one pixel of any alpha
       for (int i = 0; i < n; ++i) p[i] = Colour(rng);
@@ -154,7 +157,12 @@ void FillSource(Rng& rng, int style, uint32_t* p, int n) {
       break;
     default:  // opaque but for one soft or transparent pixel
       for (int i = 0; i < n; ++i) p[i] = 0xFF000000u | Colour(rng);
-      if (n > 0) p[rng.Int(0, n - 1)] = static_cast<uint32_t>(rng.Int(0, 254)) << 24 | Colour(rng);
+      if (n > 0) {
+        // The value is worked out before the place it goes.
+        const uint32_t alpha = static_cast<uint32_t>(rng.Int(0, 254)) << 24;
+        const uint32_t value = alpha | Colour(rng);
+        p[rng.Int(0, n - 1)] = value;
+      }
       break;
   }
 }
@@ -169,8 +177,10 @@ void FillTarget(Rng& rng, int style, uint32_t* p, int n) {
       break;
     case 1: {  // opaque, then not opaque from one pixel on
       const int from = rng.Int(0, n);
-      for (int i = from; i < n; ++i)
-        p[i] = static_cast<uint32_t>(AnyAlpha(rng)) << 24 | Colour(rng);
+      for (int i = from; i < n; ++i) {
+        const uint32_t alpha = static_cast<uint32_t>(AnyAlpha(rng)) << 24;
+        p[i] = alpha | Colour(rng);
+      }
       if (from < n) p[from] &= 0xFEFFFFFFu;  // the first one really is not opaque
       break;
     }
@@ -188,7 +198,12 @@ void FillTarget(Rng& rng, int style, uint32_t* p, int n) {
       }
       break;
     default:  // opaque but for one pixel
-      if (n > 0) p[rng.Int(0, n - 1)] = static_cast<uint32_t>(rng.Int(0, 254)) << 24 | Colour(rng);
+      if (n > 0) {
+        // The value is worked out before the place it goes.
+        const uint32_t alpha = static_cast<uint32_t>(rng.Int(0, 254)) << 24;
+        const uint32_t value = alpha | Colour(rng);
+        p[rng.Int(0, n - 1)] = value;
+      }
       break;
   }
 }
@@ -294,17 +309,20 @@ TEST_F(NormalRowPages, EveryLengthAndOffsetAtEveryLevel) {
         const int so = k < 16 ? k : rng.Int(0, 15), dof = k < 16 ? rng.Int(0, 15) : k - 16;
         const bool srcAtStart = k == 0 && (n & 1), dstAtStart = k == 16 && (n & 2);
         std::string why;
-        ASSERT_TRUE(Run(rng, n, so, dof, srcAtStart, dstAtStart, AnyOpacity(rng), rng.Int(0, 3),
-                        rng.Int(0, 3), &why))
-            << why;
+        const int op = AnyOpacity(rng);
+        const auto [sstyle, dstyle] = rng.IntTwo(0, 3, 0, 3);
+        ASSERT_TRUE(Run(rng, n, so, dof, srcAtStart, dstAtStart, op, sstyle, dstyle, &why)) << why;
       }
     }
     for (int c = 0; c < refrandom::Cases(300); ++c) {
       const int n = rng.Int(301, 6000);
       std::string why;
-      ASSERT_TRUE(Run(rng, n, rng.Int(0, 15), rng.Int(0, 15), rng.Chance(0.2), rng.Chance(0.2),
-                      AnyOpacity(rng), rng.Int(0, 3), rng.Int(0, 3), &why))
-          << why;
+      const auto [so, dof] = rng.IntTwo(0, 15, 0, 15);
+      const bool srcAtStart = rng.Chance(0.2);
+      const bool dstAtStart = rng.Chance(0.2);
+      const int op = AnyOpacity(rng);
+      const auto [sstyle, dstyle] = rng.IntTwo(0, 3, 0, 3);
+      ASSERT_TRUE(Run(rng, n, so, dof, srcAtStart, dstAtStart, op, sstyle, dstyle, &why)) << why;
     }
   }
 }
@@ -319,9 +337,9 @@ TEST_F(NormalRowPages, EveryOpacityOverTargetsThatChangeInsideTheRow) {
       for (int c = 0; c < refrandom::Cases(24); ++c) {
         const int n = c < 16 ? rng.Int(1, 80) : rng.Int(81, 700);
         std::string why;
-        ASSERT_TRUE(Run(rng, n, rng.Int(0, 15), rng.Int(0, 15), false, false, op, rng.Int(0, 3),
-                        1 + c % 3, &why))
-            << why;
+        const auto [so, dof] = rng.IntTwo(0, 15, 0, 15);
+        const int sstyle = rng.Int(0, 3);
+        ASSERT_TRUE(Run(rng, n, so, dof, false, false, op, sstyle, 1 + c % 3, &why)) << why;
       }
     }
   }
@@ -336,9 +354,9 @@ TEST_F(NormalRowPages, RowsBeforeTheLevelIsKnown) {
     for (int op : {255, 128}) {
       cpulevel::g_level.store(-1);
       std::string why;
-      ASSERT_TRUE(Run(rng, n, rng.Int(0, 15), rng.Int(0, 15), false, false, op, rng.Int(0, 3),
-                      rng.Int(0, 3), &why))
-          << why;
+      const auto [so, dof] = rng.IntTwo(0, 15, 0, 15);
+      const auto [sstyle, dstyle] = rng.IntTwo(0, 3, 0, 3);
+      ASSERT_TRUE(Run(rng, n, so, dof, false, false, op, sstyle, dstyle, &why)) << why;
       // A row long enough for vectors finds the level, or the vector paths
       // would never be taken.
       if (n >= 8) ASSERT_GE(cpulevel::g_level.load(), 0) << "n " << n << " op " << op;

@@ -93,9 +93,11 @@ uint32_t RandomColour(Rng& rng) {
       return 0xFF000000u | static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
     case 2:
       return static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));  // alpha 0
-    default:
-      return static_cast<uint32_t>(rng.Int(1, 255)) << 24 |
-             static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
+    default: {
+      const uint32_t first = static_cast<uint32_t>(rng.Int(1, 255)) << 24;
+      const uint32_t second = static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
+      return first | second;
+    }
   }
 }
 
@@ -222,9 +224,11 @@ std::vector<uint32_t> DrawnPixels(Rng& rng, int n) {
     const uint32_t alpha = rng.Chance(0.5) ? 0xFF000000u : 0u;
     for (int k = 0; k < run && i < n; ++k, ++i)
       p[i] = alpha | static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
-    for (int k = 0; k < soft && i < n; ++k, ++i)
-      p[i] = static_cast<uint32_t>(rng.Int(1, 254)) << 24 |
-             static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
+    for (int k = 0; k < soft && i < n; ++k, ++i) {
+      const uint32_t first = static_cast<uint32_t>(rng.Int(1, 254)) << 24;
+      const uint32_t second = static_cast<uint32_t>(rng.Int(0, 0xFFFFFF));
+      p[i] = first | second;
+    }
   }
   return p;
 }

@@ -186,7 +186,11 @@ TEST(MapTexture32, NearestTexelsMatchThePerPixelWrap) {
     p.scale = rng.Chance(0.2) ? rng.Real(0.05, 0.3) : rng.Real(0.3, 5);
     p.angle = rng.Chance(0.3) ? 0 : rng.Real(-M_PI, M_PI);
     const int W = rng.Int(1, 300), H = rng.Int(1, 300);
-    const NRECT rect(rng.Int(-50, W), rng.Int(-50, H), rng.Int(0, W + 50), rng.Int(0, H + 50));
+    const int rectX = rng.Int(-50, W);
+    const int rectY = rng.Int(-50, H);
+    const int w = rng.Int(0, W + 50);
+    const int h = rng.Int(0, H + 50);
+    const NRECT rect(rectX, rectY, w, h);
     const float shown = p.angle == 0 && rng.Chance(0.5) ? float(rng.Real(1, 400)) : float(tw);
     CImageTile32 target;
     target.Resize(W, H);
@@ -454,7 +458,11 @@ TEST(MapTextureThreads, RandomPlacementsGiveTheSameBitsOnAnyThreadCount) {
     p.smooth = rng.Chance(0.5);
     p.protectAlpha = rng.Chance(0.3);
     p.binarize = rng.Chance(0.2);
-    const NRECT rect(rng.Int(-150, W), rng.Int(-150, H), rng.Int(0, W + 150), rng.Int(0, H + 150));
+    const int rectX = rng.Int(-150, W);
+    const int rectY = rng.Int(-150, H);
+    const int w = rng.Int(0, W + 150);
+    const int h = rng.Int(0, H + 150);
+    const NRECT rect(rectX, rectY, w, h);
     const float shownW = rng.Chance(0.5) ? float(tw) : float(rng.Real(1, 400));
     const float shownH = rng.Chance(0.5) ? float(th) : float(rng.Real(1, 400));
     const uint32_t seed = uint32_t(rng.Int(0, 1 << 30));

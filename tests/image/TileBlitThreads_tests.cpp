@@ -400,14 +400,18 @@ TEST(TileBlitThreads, ScaledBlitsGiveTheSameOnOneThreadAndOnFour) {
     RandomTiles(rng, bits, sw, sh, p, [&] { return static_cast<uint8_t>(rng.Chance(0.5)); });
     // Every fourth covers a tall target, so its rows split into pieces.
     const bool tall = seed % 4 == 0;
-    const CImage32 base = tall ? RandomFlat(rng, rng.Int(150, 400), rng.Int(700, 900))
-                               : RandomFlat(rng, rng.Int(1, 400), rng.Int(1, 900));
+    const int baseW = tall ? rng.Int(150, 400) : rng.Int(1, 400);
+    const int baseH = tall ? rng.Int(700, 900) : rng.Int(1, 900);
+    const CImage32 base = RandomFlat(rng, baseW, baseH);
     TBltParam32 param;
     param.kind = rng.Chance(0.7) ? BltKind::kNormal : BltKind::kNormalKeep;
     param.opacity = static_cast<uint8_t>(RandomOpacity(rng));
     param.color = RandomColour(rng);
-    const NRECT cut(rng.Int(-20, sw / 2), rng.Int(-20, sh / 2), rng.Int(1, sw + 20),
-                    rng.Int(1, sh + 20));
+    const int cutX = rng.Int(-20, sw / 2);
+    const int cutY = rng.Int(-20, sh / 2);
+    const int cutW = rng.Int(1, sw + 20);
+    const int cutH = rng.Int(1, sh + 20);
+    const NRECT cut(cutX, cutY, cutW, cutH);
     const double x = tall ? rng.Real(-20, 20) : rng.Real(-200, base.Width());
     const double y = tall ? rng.Real(-20, 20) : rng.Real(-200, base.Height());
     const double w = tall ? base.Width() * rng.Real(1, 1.5) : rng.Real(0.5, 2.5 * sw);

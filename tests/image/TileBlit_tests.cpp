@@ -813,8 +813,11 @@ void CheckCopyRectInPlace(uint32_t seed) {
     RandomCells(src, rng);
     RandomCells(before, rng);
     for (int k = 0; k < 8; ++k) {
-      NRECT r(int(rng() % uint32_t(w + 200)) - 100, int(rng() % uint32_t(h + 200)) - 100,
-              int(rng() % uint32_t(w + 300)), int(rng() % uint32_t(h + 300)));
+      const int rX = int(rng() % uint32_t(w + 200)) - 100;
+      const int rY = int(rng() % uint32_t(h + 200)) - 100;
+      const int rW = int(rng() % uint32_t(w + 300));
+      const int rH = int(rng() % uint32_t(h + 300));
+      NRECT r(rX, rY, rW, rH);
       if (k % 2 == 0) r.AlignToGrid(128);
       if (k == 7) r.width = 0;
       TTiles want, got;

@@ -282,7 +282,10 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
     twin.doc.engine.GetCurrentSelection()->Clear();
     const double zoom = zooms[Rand(rng, 0, 5)];
     const double angle = Chance(rng, 40) ? Rand(rng, 1, 628) / 100.0 : 0;
-    rig.View(zoom, Rand(rng, -25, 25), Rand(rng, -25, 25), angle, Chance(rng, 20));
+    const int scrollX = Rand(rng, -25, 25);
+    const int scrollY = Rand(rng, -25, 25);
+    const bool mirrored = Chance(rng, 20);
+    rig.View(zoom, scrollX, scrollY, angle, mirrored);
     const auto shape = shapes[Rand(rng, 0, 4)];
     rig.Tool(shape.first, shape.second);
     const bool selection = shape.first == 4;
@@ -486,8 +489,10 @@ TEST(MouseDispatchReference, CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrR
       // when it is big enough.
       rig.Keys(MKeys::kCtrl);
       const int x0 = Rand(rng, 20, 380), y0 = Rand(rng, 20, 280);
-      const int x1 = x0 + Rand(rng, -10, 10) * (Chance(rng, 50) ? 1 : 8);
-      const int y1 = y0 + Rand(rng, -10, 10) * (Chance(rng, 50) ? 1 : 8);
+      const int dx = Rand(rng, -10, 10);
+      const int x1 = x0 + dx * (Chance(rng, 50) ? 1 : 8);
+      const int dy = Rand(rng, -10, 10);
+      const int y1 = y0 + dy * (Chance(rng, 50) ? 1 : 8);
       rig.Move(x0, y0);
       rig.Down(x0, y0);
       rig.Move(x1, y1);
@@ -648,7 +653,9 @@ TEST(MouseDispatchReference, HandleDragMovesTheEdgesItTouches) {
     rig.Reset(kinds[Rand(rng, 0, 2)]);
     rig.Tool(TToolState::kPathKind, 0);
     const int L = Rand(rng, 0, 200), T = Rand(rng, 0, 150);
-    rig.object->GetRect() = NRECT(L, T, Rand(rng, 1, 100), Rand(rng, 1, 60));
+    const int rectW = Rand(rng, 1, 100);
+    const int rectH = Rand(rng, 1, 60);
+    rig.object->GetRect() = NRECT(L, T, rectW, rectH);
     const NRECT r = rig.object->GetRect();
     const int index = Rand(rng, 0, 7);
     const bool shift = Chance(rng, 40);

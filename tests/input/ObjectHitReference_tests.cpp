@@ -171,7 +171,9 @@ TEST(ObjectHitReference, TopmostDrawnObjectMatchesItsGeometryAtEveryViewState) {
     CMangaViewInfo& info = rig.doc.Info();
     const double zoom = zooms[rng.Int(0, 7)];
     info.SetZoom(zoom);
-    info.SetScroll(rng.Int(-150, 150), rng.Int(-150, 150));
+    const int x = rng.Int(-150, 150);
+    const int y = rng.Int(-150, 150);
+    info.SetScroll(x, y);
     info.SetAngle(rng.Chance(0.5) ? rng.Real(0, 2 * std::numbers::pi) : 0.0);
     if (rng.Chance(0.4)) info.FlipMirror();
     rig.doc.view.Render(&rig.wnd, 0, 0, 0, 0, TPaintFlags());

@@ -249,8 +249,11 @@ uint32_t RandomColour(Rng& rng) {
       return 0;
     case 1:
       return 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF));
-    default:
-      return uint32_t(rng.Int(0, 255)) << 24 | uint32_t(rng.Int(0, 0xFFFFFF));
+    default: {
+      const uint32_t first = uint32_t(rng.Int(0, 255)) << 24;
+      const uint32_t second = uint32_t(rng.Int(0, 0xFFFFFF));
+      return first | second;
+    }
   }
 }
 
@@ -792,7 +795,9 @@ TEST(PatternPasteReference, PreviewTakesTheViewsLevelAndTile) {
     const int ox = rng.Chance(0.3) ? rng.Int(-60, 60) : 0,
               oy = rng.Chance(0.3) ? rng.Int(-60, 60) : 0;
     TPastePattern p;
-    RandomPattern(rng, p, patternKind, rng.Int(1, 150), rng.Int(1, 150));
+    const int w = rng.Int(1, 150);
+    const int h = rng.Int(1, 150);
+    RandomPattern(rng, p, patternKind, w, h);
 
     TViewDocument got(W, H, 240, 200, layerKind), want(W, H, 240, 200, layerKind);
     for (TViewDocument* doc : {&got, &want}) {

@@ -236,7 +236,9 @@ TEST_F(PerspectiveRef, GuideChoiceMatchesAcrossLayersAndScenes) {
       while (layer->GetVectorList().GetCount() > 0) layer->GetVectorList().Delete(0);
       for (int k = rng.Int(0, 3); k > 0; --k) {
         const int w = rng.Int(1, 200), h = rng.Int(1, 200);
-        const NRECT r(rng.Int(0, 511 - w), rng.Int(0, 511 - h), w, h);
+        const int rX = rng.Int(0, 511 - w);
+        const int rY = rng.Int(0, 511 - h);
+        const NRECT r(rX, rY, w, h);
         if (rng.Chance(0.3)) {
           CMangaVector* v = doc.engine.InsertVectorObject(layer, layer->GetVectorList().GetCount());
           v->GetProp().kind = 1;

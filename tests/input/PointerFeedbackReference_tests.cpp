@@ -149,7 +149,9 @@ struct TCase {
     CMangaViewInfo& info = doc.Info();
     const double zooms[] = {0.5, 1.0, 2.0, 3.0};
     info.SetZoom(zooms[r.Below(4)]);
-    info.SetScroll(r.Below(40) - 20, r.Below(40) - 20);
+    const int scrollX = r.Below(40) - 20;
+    const int scrollY = r.Below(40) - 20;
+    info.SetScroll(scrollX, scrollY);
     if (r.Chance(20)) info.SetAngle(r.Chance(50) ? M_PI / 2 : r.Real(0.1, 6.0));
     if (r.Chance(15)) info.FlipMirror();
 
@@ -171,7 +173,11 @@ struct TCase {
     }
     for (int i = 0; i < engine.GetLayerCount(); ++i) {
       CMangaLayer& layer = *engine.GetLayer(i);
-      if (r.Chance(30)) layer.SetOffset(r.Below(21) - 10, r.Below(21) - 10);
+      if (r.Chance(30)) {
+        const int offsetX = r.Below(21) - 10;
+        const int offsetY = r.Below(21) - 10;
+        layer.SetOffset(offsetX, offsetY);
+      }
       if (r.Chance(10)) layer.GetProperties().visible = 0;
       const int lx = int(cx) - layer.GetOffsetX(), ly = int(cy) - layer.GetOffsetY();
       if (r.Chance(60)) {
@@ -204,8 +210,11 @@ struct TCase {
         CMangaVector* object = layer.GetVectorList().Add(index);
         object->GetProp().kind = objectKinds[r.Below(11)];
         object->SetVisible(!r.Chance(20));
-        object->GetRect() =
-            NRECT(int(cx) - r.Below(20), int(cy) - r.Below(20), r.Below(30), r.Below(30));
+        const int rectX = int(cx) - r.Below(20);
+        const int rectY = int(cy) - r.Below(20);
+        const int w = r.Below(30);
+        const int h = r.Below(30);
+        object->GetRect() = NRECT(rectX, rectY, w, h);
         if (r.Chance(40)) layer.GetVectorList().SetFlag(index, true);
       }
     }
@@ -213,7 +222,9 @@ struct TCase {
     // The selection: none, or a mask with or without the pointer's pixel.
     if (CMangaSelect* selection = engine.GetCurrentSelection()) {
       if (r.Chance(40)) {
-        selection->GetMask().SetPixel(r.Below(160), r.Below(120), 255);
+        const int pixelX = r.Below(160);
+        const int pixelY = r.Below(120);
+        selection->GetMask().SetPixel(pixelX, pixelY, 255);
         if (r.Chance(50))
           selection->GetMask().SetPixel(int(cx), int(cy), uint8_t(1 + r.Below(255)));
       }
@@ -320,7 +331,11 @@ struct TCase {
     }
     TControllerTestAccess::Get<CTransformBoxDrag>(ev).SetHitKind(r.Below(3));
     TControllerTestAccess::Get<CTransformBoxDrag>(ev).GetHit().index = r.Below(9) - 1;
-    if (r.Chance(20)) layer.AddMoveOffset(r.Below(161) / 2.0 - 40, r.Real(-40, 40));
+    if (r.Chance(20)) {
+      const double dx = r.Below(161) / 2.0 - 40;
+      const double dy = r.Real(-40, 40);
+      layer.AddMoveOffset(dx, dy);
+    }
     SetBusyFlag(r.Chance(5));
     dragFlags = r.Chance(70) ? 0 : r.Below(8);
     lastStrokeX = r.Real(-20, 180);

@@ -356,7 +356,9 @@ TEST_F(PerspectiveReference, PositionSnapsMatch) {
     guides.GetDirections().assign({ang(rng), ang(rng)});
     guides.GetLines().assign({{{pos(rng), pos(rng)}, {pos(rng), pos(rng)}}});
     if (i % 50 == 0) guides.GetLines()[0].second = guides.GetLines()[0].first;
-    TControllerTestAccess::BeginPress(ev, 0, std::round(pos(rng)), std::round(pos(rng)));
+    const double beginPressX = std::round(pos(rng));
+    const double beginPressY = std::round(pos(rng));
+    TControllerTestAccess::BeginPress(ev, 0, beginPressX, beginPressY);
     const double px = ev.PressPos().canvasX, py = ev.PressPos().canvasY;
     const double x = pos(rng), y = pos(rng);
     const int kind = pick(rng);
@@ -403,7 +405,11 @@ TEST_F(PerspectiveReference, GuideChoiceMatches) {
     auto& directions = guides.GetDirections();
     points.clear();
     directions.clear();
-    for (int k = count(rng); k > 0; --k) points.emplace_back(pos(rng), pos(rng));
+    for (int k = count(rng); k > 0; --k) {
+      const auto first = pos(rng);
+      const auto second = pos(rng);
+      points.emplace_back(first, second);
+    }
     for (int k = count(rng); k > 0; --k) directions.push_back(ang(rng));
     const double a = ang(rng), dx = std::cos(a), dy = std::sin(a);
     const double lx = pos(rng), ly = pos(rng);
@@ -613,7 +619,9 @@ TEST(ObjectUnderPointReference, RandomObjectsAtRandomScrolls) {
     SCOPED_TRACE(testing::Message() << "round " << round);
     TViewDocument doc{600, 400, 320, 240};
     doc.Info().SetZoom(1.0);
-    doc.Info().SetScroll(whole(-200, 200), whole(-150, 150));
+    const auto scrollX = whole(-200, 200);
+    const auto scrollY = whole(-150, 150);
+    doc.Info().SetScroll(scrollX, scrollY);
     for (int l = 0; l < 3; ++l) {
       CMangaLayer& layer = AddCanvasLayer(doc.engine, l == 1 ? kLayer8 : kLayerVector);
       if (layer.GetType() != kLayerVector) continue;
@@ -625,7 +633,11 @@ TEST(ObjectUnderPointReference, RandomObjectsAtRandomScrolls) {
         const double x = real(-40, 560), y = real(-40, 360);
         const double w = real(8, 300), h = real(8, 240);
         std::vector<CVector2<double>> pts;
-        for (int k = whole(3, 8); k > 0; --k) pts.emplace_back(x + real(0, w), y + real(0, h));
+        for (int k = whole(3, 8); k > 0; --k) {
+          const double first = x + real(0, w);
+          const double second = y + real(0, h);
+          pts.emplace_back(first, second);
+        }
         switch (whole(0, 7)) {
           case 0:
             o.SetRect(x, y, w, h);
@@ -635,20 +647,27 @@ TEST(ObjectUnderPointReference, RandomObjectsAtRandomScrolls) {
             o.SetEllipse(x, y, w, h);
             o.SetRotation(real(-3, 3));
             break;
-          case 2:
-            o.SetPolygon(pts, whole(0, 1) != 0, real(0.2, 1.0));
+          case 2: {
+            const bool polygonRound = whole(0, 1) != 0;
+            const auto roundRate = real(0.2, 1.0);
+            o.SetPolygon(pts, polygonRound, roundRate);
             break;
+          }
           case 3:
             o.SetLine(pts, false, 1.0, real(1, 20));
             break;
           case 4: {
             std::vector<CStrokePoint> samples;
             for (const auto& p : pts) samples.push_back({p.x, p.y, real(0, 1)});
-            o.SetStroke(samples, real(2, 30), real(0, 0.5), true);
+            const auto width = real(2, 30);
+            const auto minRatio = real(0, 0.5);
+            o.SetStroke(samples, width, minRatio, true);
             break;
           }
           case 5: {
-            CImage32 picture(whole(4, 90), whole(4, 90));
+            const auto width = whole(4, 90);
+            const auto height = whole(4, 90);
+            CImage32 picture(width, height);
             picture.Fill(0xFF808080);
             o.SetImage(picture, 11);
             o.SetPosition(int32_t(x), int32_t(y));

@@ -363,7 +363,11 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
     if (kind == kLayer1) layer.GetTile1().Resize(lw, lh);
     layer.SetSize(lw, lh);
     // Moved left and up, or right and down so part of the canvas has no layer.
-    if (rng.Chance(0.6)) layer.SetOffset(rng.Int(-(lw - w), 120), rng.Int(-(lh - h), 120));
+    if (rng.Chance(0.6)) {
+      const int offsetX = rng.Int(-(lw - w), 120);
+      const int offsetY = rng.Int(-(lh - h), 120);
+      layer.SetOffset(offsetX, offsetY);
+    }
     const auto put = [&](int x, int y, uint32_t v) {
       if (x < 0 || y < 0 || x >= lw || y >= lh) return;
       if (kind == kLayer32) layer.GetTile32().SetPixel(x, y, v);
@@ -371,8 +375,11 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
       if (kind == kLayer1) layer.GetTile1().SetPixel(x, y, v & 1);
     };
     if (rng.Chance(0.6))
-      for (int k = 0; k < 4000; ++k)
-        put(rng.Int(0, lw - 1), rng.Int(0, lh - 1), 0x80000001u | uint32_t(rng.Int(0, 1 << 20)));
+      for (int k = 0; k < 4000; ++k) {
+        const int x = rng.Int(0, lw - 1);
+        const int y = rng.Int(0, lh - 1);
+        put(x, y, 0x80000001u | uint32_t(rng.Int(0, 1 << 20)));
+      }
     if (kind == kLayer8 && rng.Chance(0.7)) layer.SetHalftone(1, 60, true);
     if (kind == kLayer32 && rng.Chance(0.3)) layer.GetProperties().protectAlpha = 1;
     if (rng.Chance(0.3)) {
@@ -417,7 +424,11 @@ TEST(DrawStraightBrush, RandomStrokesUndoRedoKeepTheBookkeepingExact) {
         // A plain edit of a rect, recorded whole.
         TEditTarget t;
         ASSERT_TRUE(ResolveEditTarget(&host, t));
-        const NRECT r(rng.Int(0, lw - 1), rng.Int(0, lh - 1), rng.Int(1, 300), rng.Int(1, 300));
+        const int rX = rng.Int(0, lw - 1);
+        const int rY = rng.Int(0, lh - 1);
+        const int rW = rng.Int(1, 300);
+        const int rH = rng.Int(1, 300);
+        const NRECT r(rX, rY, rW, rH);
         NRECT clipped;
         clipped.Intersect(r, NRECT(0, 0, lw, lh));
         const std::vector<uint32_t>& start = LookAtLayer(layer, startLook);
@@ -465,8 +476,12 @@ TEST(DrawStraightBrush, EveryVectorWidthAndThreadCountDrawsAndUndoesTheSame) {
       Press(host);
       host.control.GetStroke().GetBrush()->width =
           rng.Chance(0.3) ? rng.Int(60, 200) : rng.Int(1, 30);
-      DrawStraightBrush(&host, nullptr, rng.Real(-60, 700), rng.Real(-60, 580), rng.Real(-60, 700),
-                        rng.Real(-60, 580));
+      const double x0 = rng.Real(-60, 700);
+      const double y0 = rng.Real(-60, 580);
+      const double x1 = rng.Real(-60, 700);
+      const double y1 = rng.Real(-60, 580);
+      DrawStraightBrush(&host, nullptr, x0, y0, x1,
+                        y1);
       seen.push_back(LayerPixels(layer));
     }
     EXPECT_GE(host.undo.GetCount(), 4) << "strokes that drew";
@@ -532,7 +547,9 @@ TEST(DrawStraightBrush, EveryBrushKindKeepsTheCopyAndTheStepsExact) {
         const double x0 = rng.Real(0, 100), y0 = rng.Real(0, 80);
         const double x1 = rng.Real(260, 400), y1 = rng.Real(250, 340);
         // A dot a preview left inside the stroke's box, on the layer alone.
-        put(int(rng.Real(x0, x1)) + 37, int(rng.Real(y0, y1)) + 91, 0xFFFFFFFFu);
+        const int dotX = int(rng.Real(x0, x1)) + 37;
+        const int dotY = int(rng.Real(y0, y1)) + 91;
+        put(dotX, dotY, 0xFFFFFFFFu);
         layer.RefreshAll();
         const std::vector<uint32_t> start = CopyPixels(host);
         const int32_t steps = host.undo.GetCount();
@@ -882,8 +899,11 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
       };
       const int fill = rng.Chance(0.1) ? 0 : rng.Chance(0.3) ? 1 : 2;  // none, dots, blocks
       if (fill == 1)
-        for (int k = 0; k < 3000; ++k)
-          put(rng.Int(0, lw - 1), rng.Int(0, lh - 1), 0x40000001u | uint32_t(rng.Int(0, 1 << 24)));
+        for (int k = 0; k < 3000; ++k) {
+          const int x = rng.Int(0, lw - 1);
+          const int y = rng.Int(0, lh - 1);
+          put(x, y, 0x40000001u | uint32_t(rng.Int(0, 1 << 24)));
+        }
       if (fill == 2)
         for (int y = 0; y < lh; ++y)
           for (int x = 0; x < lw; ++x)
@@ -963,8 +983,9 @@ TEST(DrawStraightBrush, EveryKindAtRandomKeepsTheStepsExactOnEveryPathAndThreadC
           const double x1 = rng.Real(-80, w + 80), y1 = rng.Real(-80, h + 80);
           if (rng.Chance(0.5)) {
             // A dot a preview left on the layer alone, inside the stroke's box.
-            put(int(rng.Real(std::min(x0, x1), std::max(x0, x1))) - ox,
-                int(rng.Real(std::min(y0, y1), std::max(y0, y1))) - oy, 0xFFFFFFFFu);
+            const int dotX = int(rng.Real(std::min(x0, x1), std::max(x0, x1))) - ox;
+            const int dotY = int(rng.Real(std::min(y0, y1), std::max(y0, y1))) - oy;
+            put(dotX, dotY, 0xFFFFFFFFu);
             layer.RefreshAll();
           }
           DefaultHeadlessPlatform().tick.Set(uint32_t(rng.Int(0, 1 << 20)));

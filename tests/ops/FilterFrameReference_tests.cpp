@@ -85,9 +85,13 @@ TEST(FilterFrameReference, RegionOfTheStepAndTheNoticeByKindOffsetAndMask) {
 // gives; one step, undone to the byte.
 template <int kKind>
 void ApplyRoadCase(refrandom::Rng& rng, int c) {
-  FakeEditHost host(rng.Int(1, 330), rng.Int(1, 330), kKind);
+  const int w = rng.Int(1, 330);
+  const int h = rng.Int(1, 330);
+  FakeEditHost host(w, h, kKind);
   CMangaLayer& layer = host.Layer();
-  layer.SetOffset(rng.Int(-140, 140), rng.Int(-140, 140));
+  const int offsetX = rng.Int(-140, 140);
+  const int offsetY = rng.Int(-140, 140);
+  layer.SetOffset(offsetX, offsetY);
   for (int n = rng.Int(0, 800); n > 0; --n) {
     const int x = rng.Int(0, layer.GetWidth() - 1), y = rng.Int(0, layer.GetHeight() - 1);
     if (kKind == kLayer32)
@@ -169,8 +173,11 @@ TEST(FilterFrameReference, CoveragePainterByKindPositionByPosition) {
     const int w = rng.Int(1, 300), h = rng.Int(1, 300);
     CImageTile1 bits;
     bits.Resize(w, h);
-    for (int n = rng.Int(0, 3000); n > 0; --n)
-      bits.SetPixel(rng.Int(0, w - 1), rng.Int(0, h - 1), 1);
+    for (int n = rng.Int(0, 3000); n > 0; --n) {
+      const int pixelX = rng.Int(0, w - 1);
+      const int pixelY = rng.Int(0, h - 1);
+      bits.SetPixel(pixelX, pixelY, 1);
+    }
     CImageTile8 cov;
     const int cw = rng.Int(1, 300), chh = rng.Int(1, 300);
     cov.Resize(cw, chh);

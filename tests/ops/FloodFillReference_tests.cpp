@@ -130,7 +130,11 @@ Plane RandomMask(Rng& rng, int w, int h) {
       for (int y = r * 128; y < std::min(h, r * 128 + 128); ++y)
         for (int x = c * 128; x < std::min(w, c * 128 + 128); ++x) m[size_t(y) * w + x] = 255;
     } else if (kind == 1) {  // a dot
-      m[size_t(rng.Int(0, h - 1)) * w + size_t(rng.Int(0, w - 1))] = uint8_t(rng.Int(1, 255));
+      // The value is drawn before the place it goes, then the row and the column.
+      const uint8_t value = uint8_t(rng.Int(1, 255));
+      const int y = rng.Int(0, h - 1);
+      const int x = rng.Int(0, w - 1);
+      m[size_t(y) * w + size_t(x)] = value;
     } else {  // a box of one value or of noise
       const int x0 = rng.Int(0, w - 1), y0 = rng.Int(0, h - 1);
       const int x1 = std::min(w, x0 + rng.Int(1, 60)), y1 = std::min(h, y0 + rng.Int(1, 60));
@@ -250,7 +254,8 @@ TEST(FloodFillReference, CountTilesAroundCountsTheBlock) {
   Rng rng(4541);
   for (int i = 0; i < Cases(200); ++i) {
     CImageTile8 image;
-    ASSERT_TRUE(image.Resize(rng.Int(1, 1400), rng.Int(1, 1000)));
+    const auto [w, h] = rng.IntTwo(1, 1400, 1, 1000);
+    ASSERT_TRUE(image.Resize(w, h));
     for (int r = 0; r < image.TileRows(); ++r)
       for (int c = 0; c < image.TileCols(); ++c)
         if (rng.Chance(0.2)) image.GetOrCreateTile(c, r);

@@ -113,9 +113,13 @@ TQuadPoints RandomQuad(refrandom::Rng& r, int W, int H, int w, int h) {
     return q;
   }
   const int n = r.Int(3, 4);
-  for (int i = 0; i < n; ++i)
-    q.Add(r.Real(-W * 0.5, W * 1.5), r.Real(-H * 0.3, H * 1.3), r.Real(-5, w + 5),
-          r.Real(-5, h + 5));
+  for (int i = 0; i < n; ++i) {
+    const double x = r.Real(-W * 0.5, W * 1.5);
+    const double y = r.Real(-H * 0.3, H * 1.3);
+    const double u = r.Real(-5, w + 5);
+    const double v = r.Real(-5, h + 5);
+    q.Add(x, y, u, v);
+  }
   return q;
 }
 

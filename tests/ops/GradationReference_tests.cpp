@@ -77,7 +77,11 @@ Case RandomCase(Rng& rng) {
   c.fill = rng.Int(0, 1);
   c.protect = rng.Chance(0.3);
   c.masked = rng.Chance(0.5);
-  c.rect = NRECT(rng.Int(-20, c.w), rng.Int(-20, c.h), rng.Int(0, c.w + 40), rng.Int(0, c.h + 40));
+  const int x = rng.Int(-20, c.w);
+  const int y = rng.Int(-20, c.h);
+  const int rectW = rng.Int(0, c.w + 40);
+  const int rectH = rng.Int(0, c.h + 40);
+  c.rect = NRECT(x, y, rectW, rectH);
   return c;
 }
 
@@ -103,8 +107,10 @@ TEST(GradationReference, RenderersMatchThePlainRestatement) {
     CImageTile8 mask;
     RandomMask(rng, mask, c.w - c.ox, c.h - c.oy);
     const CImageTile8* m = c.masked ? &mask : nullptr;
-    const uint32_t c0 = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + uint32_t(rng.Int(0, 1));
-    const uint32_t c1 = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + uint32_t(rng.Int(0, 1));
+    const uint32_t c0High = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2;
+    const uint32_t c0 = c0High + uint32_t(rng.Int(0, 1));
+    const uint32_t c1High = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2;
+    const uint32_t c1 = c1High + uint32_t(rng.Int(0, 1));
     const uint8_t d0 = uint8_t(rng.Int(0, 255)), d1 = uint8_t(rng.Int(0, 255));
 
     CImageTile32 fast32, ref32;

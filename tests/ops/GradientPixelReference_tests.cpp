@@ -107,7 +107,9 @@ Case MakeCase(refrandom::Rng& rng) {
   k.mw = rng.Int(1, 300);
   k.mh = rng.Int(1, 300);
   const int rx = rng.Int(-20, k.w), ry = rng.Int(-20, k.h);
-  k.rect = NRECT(rx, ry, rng.Int(0, k.w + 20 - rx), rng.Int(0, k.h + 20 - ry));
+  const int rectW = rng.Int(0, k.w + 20 - rx);
+  const int rectH = rng.Int(0, k.h + 20 - ry);
+  k.rect = NRECT(rx, ry, rectW, rectH);
   const int far = rng.Chance(0.2) ? 60000 : 400;
   k.x0 = rng.Int(-far, far);
   k.y0 = rng.Int(-far, far);

@@ -182,9 +182,16 @@ struct TPage {
   TPage(uint32_t seed, int w, int h)
       : rng(seed), host(w, h, kLayer32), packer(seed % 2 == 1) {}
 
-  uint32_t Colour() { return uint32_t(rng.Int(0, 255)) << 24 | uint32_t(rng.Int(0, 0xFFFFFF)); }
+  uint32_t Colour() {
+    const uint32_t alpha = uint32_t(rng.Int(0, 255)) << 24;
+    return alpha | uint32_t(rng.Int(0, 0xFFFFFF));
+  }
   NRECT Box(int w, int h) {
-    return NRECT(rng.Int(-30, w), rng.Int(-30, h), rng.Int(1, 160), rng.Int(1, 160));
+    const int x = rng.Int(-30, w);
+    const int y = rng.Int(-30, h);
+    const int rectW = rng.Int(1, 160);
+    const int rectH = rng.Int(1, 160);
+    return NRECT(x, y, rectW, rectH);
   }
   void Paint(CMangaLayer& l, const NRECT& r) {
     if (l.GetType() == kLayer32) FillRect(l.GetTile32(), r.x, r.y, r.width, r.height, Colour());
@@ -200,8 +207,12 @@ struct TPage {
     o->GetProp().kind = kinds[rng.Int(0, 3)];
     o->GetProp().color = Colour();
     o->GetProp().name = "v" + std::to_string(rng.Int(0, 99));
-    o->GetRect() = NRECT(rng.Int(0, e.GetWidth()), rng.Int(0, e.GetHeight()), rng.Int(1, 60),
-                         rng.Int(1, 60));
+    const int x = rng.Int(0, e.GetWidth());
+    const int y = rng.Int(0, e.GetHeight());
+    const int w = rng.Int(1, 60);
+    const int h = rng.Int(1, 60);
+    o->GetRect() = NRECT(x, y, w,
+                         h);
     for (int n = rng.Int(1, 4); n > 0; --n)
       o->GetPoints().push_back({rng.Real(0, e.GetWidth()), rng.Real(0, e.GetHeight())});
     return at;
@@ -232,7 +243,11 @@ struct TPage {
       return l;
     }
     for (int n = rng.Int(1, 3); n > 0; --n) Paint(*l, Box(e.GetWidth(), e.GetHeight()));
-    if (rng.Chance(0.6)) l->ShiftAndTrim(rng.Int(-140, 140), rng.Int(-140, 140));
+    if (rng.Chance(0.6)) {
+      const int dx = rng.Int(-140, 140);
+      const int dy = rng.Int(-140, 140);
+      l->ShiftAndTrim(dx, dy);
+    }
     e.OnLayerChanged(l);
     return l;
   }

@@ -161,8 +161,11 @@ typename Tiles::Pixel RandomPixel(Rng& rng) {
     return typename Tiles::Pixel(rng.Int(0, 1));
   else if constexpr (std::is_same_v<Tiles, CImageTile8>)
     return typename Tiles::Pixel(rng.Int(0, 255));
-  else
-    return typename Tiles::Pixel(uint32_t(rng.Int(0, 0xFFFF)) << 16 | uint32_t(rng.Int(0, 0xFFFF)));
+  else {
+    const uint32_t first = uint32_t(rng.Int(0, 0xFFFF)) << 16;
+    const uint32_t second = uint32_t(rng.Int(0, 0xFFFF));
+    return typename Tiles::Pixel(first | second);
+  }
 }
 
 template <class Tiles>
@@ -235,23 +238,29 @@ struct TPage {
   int kind, w, h, ox, oy;
   bool selected = false;
   NRECT sel;  // canvas bounds of the selection's pixels
-  TPage(Rng& rng, int kind_)
-      : host(rng.Int(60, 330), rng.Int(60, 330), kind_), kind(kind_), w(0), h(0), ox(0), oy(0) {
+  TPage(Rng& rng, int kind_) : TPage(rng, rng.IntTwo(60, 330, 60, 330), kind_) {}
+  TPage(Rng& rng, std::pair<int, int> size, int kind_)
+      : host(size.first, size.second, kind_), kind(kind_), w(0), h(0), ox(0), oy(0) {
     w = host.engine.GetWidth(), h = host.engine.GetHeight();
     ox = rng.Chance(0.3) ? 0 : rng.Int(-200, 150), oy = rng.Chance(0.3) ? 0 : rng.Int(-200, 150);
     host.Layer().SetOffset(ox, oy);
     const int lw = host.Layer().GetWidth(), lh = host.Layer().GetHeight();
     for (int i = 0, n = rng.Int(0, 3000); i < n; ++i) {
       const int x = rng.Int(0, lw - 1), y = rng.Int(0, lh - 1);
-      const uint32_t v = uint32_t(rng.Int(1, 0xFFFF)) << 16 | uint32_t(rng.Int(0, 0xFFFF));
+      const uint32_t first = uint32_t(rng.Int(1, 0xFFFF)) << 16;
+      const uint32_t second = uint32_t(rng.Int(0, 0xFFFF));
+      const uint32_t v = first | second;
       if (kind == kLayer32) host.Layer().GetTile32().SetPixel(x, y, v);
       if (kind == kLayer8) host.Layer().GetTile8().SetPixel(x, y, uint8_t(v >> 16));
       if (kind == kLayer1) host.Layer().GetTile1().SetPixel(x, y, 1);
     }
     if (rng.Chance(0.7)) {
       host.Options().selectAA = 0;
-      SelectRect(&host, nullptr, rng.Int(0, w - 2), rng.Int(0, h - 2), rng.Int(1, w), rng.Int(1, h),
-                 0, 0, 0);
+      const int selectRectX = rng.Int(0, w - 2);
+      const int selectRectY = rng.Int(0, h - 2);
+      const int selectRectW = rng.Int(1, w);
+      const int selectRectH = rng.Int(1, h);
+      SelectRect(&host, nullptr, selectRectX, selectRectY, selectRectW, selectRectH, 0, 0, 0);
       const CImageTile8& mask = host.engine.GetCurrentSelection()->GetMask();
       int x0 = w, y0 = h, x1 = -1, y1 = -1;
       for (int y = 0; y < h; ++y)
@@ -474,7 +483,9 @@ TEST_F(LayerCommandsReference, PartialCoverageCopiesAndCutsByTheEraseRulesOfEach
     for (int y = 0; y < lh; ++y)
       for (int x = 0; x < lw; ++x) {
         if (!rng.Chance(0.6)) continue;
-        const uint32_t v = uint32_t(rng.Int(0, 0xFFFF)) << 16 | uint32_t(rng.Int(0, 0xFFFF));
+        const uint32_t first = uint32_t(rng.Int(0, 0xFFFF)) << 16;
+        const uint32_t second = uint32_t(rng.Int(0, 0xFFFF));
+        const uint32_t v = first | second;
         if (kind == kLayer32) host.Layer().GetTile32().SetPixel(x, y, v);
         if (kind == kLayer8) host.Layer().GetTile8().SetPixel(x, y, uint8_t(v));
         if (kind == kLayer1) host.Layer().GetTile1().SetPixel(x, y, 1);

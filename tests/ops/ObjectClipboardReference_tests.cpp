@@ -69,7 +69,9 @@ TEST(ObjectClipboardReference, BlocksEncodeAndParseAsTheLayoutSays) {
   for (int c = 0; c < refrandom::Cases(3000); ++c) {
     TObjectClipRef r;
     r.kind = rng.Chance(0.5) ? 100 : 101;
-    r.window = uint32_t(rng.Int(0, 0x7fffffff)) * (rng.Chance(0.5) ? 2u : 1u);
+    const uint32_t first = uint32_t(rng.Int(0, 0x7fffffff));
+    const uint32_t second = (rng.Chance(0.5) ? 2u : 1u);
+    r.window = first * second;
     r.layer = rng.Int(-3, 300);
     r.count = rng.Int(-3, 1100);
     for (int k = rng.Int(0, 12); k > 0; --k) r.indexes.push_back(rng.Int(-5, 1100));

@@ -57,7 +57,11 @@ TEST(ObjectTurnReference, LiveTurnRecordUndoAndRedoAgreeWithThePlainModel) {
     for (int i = 0; i < n; ++i) {
       CMangaVector& v = *host.engine.InsertVectorObject(&layer, objects.GetCount());
       std::vector<Vector2d> pts;
-      for (int k = r.Int(2, 5); k > 0; --k) pts.push_back(Vector2d(r.Int(0, 399), r.Int(0, 299)));
+      for (int k = r.Int(2, 5); k > 0; --k) {
+        const int x = r.Int(0, 399);
+        const int y = r.Int(0, 299);
+        pts.push_back(Vector2d(x, y));
+      }
       switch (r.Int(0, 4)) {
         case 0:
           v.SetPolygon(pts, false, 1.0);
@@ -68,12 +72,22 @@ TEST(ObjectTurnReference, LiveTurnRecordUndoAndRedoAgreeWithThePlainModel) {
         case 2:
           v.SetFramePath(pts, 1);
           break;
-        case 3:
-          v.SetRect(r.Int(0, 300), r.Int(0, 200), r.Int(1, 90), r.Int(1, 90));
+        case 3: {
+          const int x = r.Int(0, 300);
+          const int y = r.Int(0, 200);
+          const int w = r.Int(1, 90);
+          const int h = r.Int(1, 90);
+          v.SetRect(x, y, w, h);
           break;
-        default:
-          v.SetEllipse(r.Int(0, 300), r.Int(0, 200), r.Int(1, 90), r.Int(1, 90));
+        }
+        default: {
+          const int x = r.Int(0, 300);
+          const int y = r.Int(0, 200);
+          const int w = r.Int(1, 90);
+          const int h = r.Int(1, 90);
+          v.SetEllipse(x, y, w, h);
           break;
+        }
       }
       v.SetVisible(r.Chance(0.7));
       start.push_back({v.GetType(), v.IsVisible(), v.GetPoints(), v.GetRect()});

@@ -136,7 +136,9 @@ TScene RandomScene(refrandom::Rng& rng, int32_t kind) {
   const int n = rng.Int(1, 3);
   for (int i = 0; i < n; ++i) {
     const int x = rng.Int(0, s.w - 20), y = rng.Int(0, s.h - 20);
-    s.boxes.push_back(NRECT(x, y, rng.Int(5, 60), rng.Int(5, 60)));
+    const int rectW = rng.Int(5, 60);
+    const int rectH = rng.Int(5, 60);
+    s.boxes.push_back(NRECT(x, y, rectW, rectH));
     s.colours.push_back(0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
   }
   return s;

@@ -156,7 +156,11 @@ TEST(PanelDivisionReference, RandomDragsCutLikeThePlainModel) {
     std::vector<Panel> page;
     for (int k = r.Int(1, 3); k > 0; --k) {
       Panel p;
-      p.rect = NRECT(r.Int(0, 300), r.Int(0, 200), r.Int(5, 250), r.Int(5, 180));
+      const int rectX = r.Int(0, 300);
+      const int rectY = r.Int(0, 200);
+      const int w = r.Int(5, 250);
+      const int h = r.Int(5, 180);
+      p.rect = NRECT(rectX, rectY, w, h);
       p.lw = r.Int(1, 3);
       CMangaVector* v = host.engine.InsertVectorObject(&host.Layer(), objects.GetCount());
       v->SetFrameRect(p.rect.x, p.rect.y, p.rect.width, p.rect.height, p.lw);
@@ -190,7 +194,11 @@ TEST(PanelDivisionReference, RandomPointSplitsAndGrids) {
     host.system.SetFrameMarginY(my);
     const Gaps g = HalfGaps(mx, my, unit, host.engine.GetDpi());
     CVectorList& objects = host.Layer().GetVectorList();
-    const NRECT rect(r.Int(0, 300), r.Int(0, 200), r.Int(1, 250), r.Int(1, 180));
+    const int rectX = r.Int(0, 300);
+    const int rectY = r.Int(0, 200);
+    const int w = r.Int(1, 250);
+    const int h = r.Int(1, 180);
+    const NRECT rect(rectX, rectY, w, h);
     const int32_t lw = r.Int(0, 4);
     // Another frame first, so the divided one does not sit at index 0.
     host.engine.InsertVectorObject(&host.Layer(), 0)->SetFrameRect(590, 390, 5, 5, 1);
@@ -263,7 +271,11 @@ TEST(PanelDivisionReference, GridsOnNearlyFullLayers) {
     CVectorList& objects = host.Layer().GetVectorList();
     const int32_t others = c == 0 || r.Chance(0.2) ? 1023 : r.Int(990, 1022);
     const int32_t at = r.Int(0, others);
-    const NRECT rect(r.Int(0, 300), r.Int(0, 200), r.Int(40, 250), r.Int(40, 180));
+    const int rectX = r.Int(0, 300);
+    const int rectY = r.Int(0, 200);
+    const int w = r.Int(40, 250);
+    const int h = r.Int(40, 180);
+    const NRECT rect(rectX, rectY, w, h);
     std::vector<NRECT> before;
     for (int32_t i = 0; i <= others; ++i) {
       CMangaVector* v = host.engine.InsertVectorObject(&host.Layer(), i);
@@ -288,8 +300,9 @@ TEST(PanelDivisionReference, GridsOnNearlyFullLayers) {
     for (size_t k = made; k-- > 1;) want.push_back(cells[k]);
     want.push_back(cells[0]);
     want.insert(want.end(), before.begin() + at + 1, before.end());
-    DivideFrameGrid(&host, nullptr, rect.x + r.Int(0, rect.width - 1),
-                    rect.y + r.Int(0, rect.height - 1), rows, cols, gx, gy, 1);
+    const int divideFrameGridX = rect.x + r.Int(0, rect.width - 1);
+    const int divideFrameGridY = rect.y + r.Int(0, rect.height - 1);
+    DivideFrameGrid(&host, nullptr, divideFrameGridX, divideFrameGridY, rows, cols, gx, gy, 1);
     std::vector<NRECT> got;
     for (int32_t i = 0; i < objects.GetCount(); ++i) got.push_back(objects.GetItem(i)->GetRect());
     EXPECT_EQ(got, want) << "case " << c << " others " << others << " grid " << rows << "x" << cols;

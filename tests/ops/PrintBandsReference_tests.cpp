@@ -125,7 +125,9 @@ TEST(PrintBandsReference, BandDrawPicksTheSamePixels) {
     ASSERT_TRUE(tiles.Resize(sw, sh));
     for (int y = 0; y < sh; ++y)
       for (int x = 0; x < sw; ++x) tiles.SetPixel(x, y, picture.GetPixel(x, y));
-    const double scale = double(rng.Int(72, 1200)) / double(rng.Int(72, 1200));
+    const double first = double(rng.Int(72, 1200));
+    const double second = double(rng.Int(72, 1200));
+    const double scale = first / second;
     const int bandW = rng.Int(1, 300);
     const int x0 = rng.Int(-60, 200), y0 = rng.Int(-300, 600);
     const int band = rng.Int(0, 4);

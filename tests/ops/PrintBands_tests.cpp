@@ -47,8 +47,11 @@ CImage32 Picture(int w, int h, uint32_t seed) {
   CCrtGenerator random(seed);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (y < h / 3 || (x / 7 + y / 5) % 3 == 0)
-        image.SetPixel(x, y, 0xFF000000u | uint32_t(random.Next()) << 9 | uint32_t(random.Next()));
+      if (y < h / 3 || (x / 7 + y / 5) % 3 == 0) {
+        const uint32_t first = 0xFF000000u | uint32_t(random.Next()) << 9;
+        const uint32_t second = uint32_t(random.Next());
+        image.SetPixel(x, y, first | second);
+      }
   return image;
 }
 

@@ -456,7 +456,9 @@ TEST(SelectOpsReference, ColourRangeMarksColoursCloserThanTheThreshold) {
     CImageTile32& layer = host.Layer().GetTile32();
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        const int g = rng.Int(0, 3) * 20 + rng.Int(0, 2);
+        const int first = rng.Int(0, 3) * 20;
+        const int second = rng.Int(0, 2);
+        const int g = first + second;
         layer.SetPixel(x, y, 0xFF000000u | uint32_t(g) << 16 | uint32_t(g) << 8 | uint32_t(g));
       }
     Plane work(w, h);

@@ -105,9 +105,11 @@ void FillRandom(TTile& image, std::mt19937& rng, bool beyondEdge = true) {
         continue;
       }
       if (pick <= 7) {
-        for (int n = Rand(rng, 1, 60); n > 0; --n)
-          image.SetPixel(c * 128 + Rand(rng, 0, 127), r * 128 + Rand(rng, 0, 127),
-                         RandomPixel<TTile>(rng));
+        for (int n = Rand(rng, 1, 60); n > 0; --n) {
+          const int first = c * 128 + Rand(rng, 0, 127);
+          const int second = r * 128 + Rand(rng, 0, 127);
+          image.SetPixel(first, second, RandomPixel<TTile>(rng));
+        }
       } else {
         const int x0 = Rand(rng, 0, 127), y0 = Rand(rng, 0, 127);
         const int x1 = Rand(rng, x0, 127), y1 = Rand(rng, y0, 127);
@@ -167,8 +169,11 @@ inline CMangaLayer* AddRandomLayer(CMangaEngine& e, std::mt19937& rng, const Ran
       v->GetProp().kind = kKinds[Rand(rng, 0, 6)];
       v->GetProp().visible = Chance(rng, 80);
       v->GetProp().color = RandomColour(rng);
-      v->GetRect() =
-          NRECT(Rand(rng, -20, W), Rand(rng, -20, H), Rand(rng, 1, 60), Rand(rng, 1, 60));
+      const int x = Rand(rng, -20, W);
+      const int y = Rand(rng, -20, H);
+      const int w = Rand(rng, 1, 60);
+      const int h = Rand(rng, 1, 60);
+      v->GetRect() = NRECT(x, y, w, h);
       for (int k = Rand(rng, 0, 4); k > 0; --k)
         v->GetPoints().push_back({Rand(rng, -20, W + 20) + 0.5, Rand(rng, -20, H + 20) + 0.25});
     }
@@ -195,7 +200,11 @@ inline CMangaLayer* AddRandomLayer(CMangaEngine& e, std::mt19937& rng, const Ran
       layer->GetTile8().Resize(lw, lh);
       FillRandom(layer->GetTile8(), rng, o.beyondEdge);
       layer->GetMipmap8().SetSource(&layer->GetTile8());
-      if (Chance(rng, 50)) layer->SetHalftone(Rand(rng, 1, 3), Rand(rng, 3, 90), true);
+      if (Chance(rng, 50)) {
+        const int type = Rand(rng, 1, 3);
+        const int lines = Rand(rng, 3, 90);
+        layer->SetHalftone(type, lines, true);
+      }
       break;
     default:
       layer->GetTile1().Resize(lw, lh);
@@ -235,7 +244,9 @@ inline void BuildRandomDocument(CMangaEngine& e, std::mt19937& rng,
   }
   e.GetSelections().SetCurrent(Rand(rng, 0, e.GetSelectionCount() - 1));
   for (int n = Rand(rng, 1, o.maxLayers); n > 0; --n) AddRandomLayer(e, rng, o);
-  e.ResizePreview(Rand(rng, 20, 120), Rand(rng, 20, 120));
+  const int w = Rand(rng, 20, 120);
+  const int h = Rand(rng, 20, 120);
+  e.ResizePreview(w, h);
   e.SetCurrentLayer(Rand(rng, 0, e.GetLayerCount() - 1));
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "document/ComposeOptions.h"
 #include "document/MangaEngine.h"
@@ -23,6 +24,14 @@ struct Rand {
   std::mt19937 gen;
   explicit Rand(uint32_t seed) : gen(seed) {}
   int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); }
+  // Two values wanted together (a width and a height, say), drawn first then
+  // second: a call's arguments are worked out in an order each compiler
+  // chooses, so two draws never share one argument list.
+  std::pair<int, int> IntTwo(int lo1, int hi1, int lo2, int hi2) {
+    const int first = Int(lo1, hi1);
+    const int second = Int(lo2, hi2);
+    return {first, second};
+  }
   bool Chance(int percent) { return Int(0, 99) < percent; }
   int Byte() {
     const int pick = Int(0, 9);
@@ -126,8 +135,9 @@ inline void AddRandomLayer(Rand& rnd, CMangaEngine& doc, int index) {
         v->GetProp().visible = rnd.Chance(80);
         v->GetProp().color = rnd.Colour();
         v->GetProp().alpha = uint8_t(rnd.Byte());
-        v->GetRect() = NRECT(rnd.Int(-50, doc.GetWidth()), rnd.Int(-50, doc.GetHeight()),
-                             rnd.Int(1, 200), rnd.Int(1, 200));
+        const auto [x, y] = rnd.IntTwo(-50, doc.GetWidth(), -50, doc.GetHeight());
+        const auto [w, h] = rnd.IntTwo(1, 200, 1, 200);
+        v->GetRect() = NRECT(x, y, w, h);
       }
       break;
     }
@@ -135,7 +145,8 @@ inline void AddRandomLayer(Rand& rnd, CMangaEngine& doc, int index) {
 }
 
 inline void MakeRandomDocument(Rand& rnd, CMangaEngine& doc, int maxW, int maxH) {
-  doc.ResetDocument(rnd.Int(1, maxW), rnd.Int(1, maxH));
+  const auto [width, height] = rnd.IntTwo(1, maxW, 1, maxH);
+  doc.ResetDocument(width, height);
   const int layers = rnd.Int(1, 9);
   for (int i = 0; i < layers; ++i) AddRandomLayer(rnd, doc, i);
 }

@@ -111,7 +111,9 @@ TEST_F(UnitSizeEditReferenceTest, RandomDialogSessionsMatchTheModel) {
           text = "x1";
         } else {
           char buffer[32];
-          std::snprintf(buffer, sizeof buffer, "%.*f", pick(0, 3), value());
+          const auto first = pick(0, 3);
+          const double second = value();
+          std::snprintf(buffer, sizeof buffer, "%.*f", first, second);
           text = buffer;
         }
         edit[i]->setText(QString::fromStdString(text));

@@ -195,7 +195,9 @@ TEST(Object3DEditorReference, RandomEditsKeepMenusNamesPagesAndTheDefaultCamera)
   for (int c = 0; c < cases; ++c) {
     Rng rng(uint32_t(1000 + c));
     CObject3DEditor ed;
-    ed.placement = NRECT(0, 0, rng.Int(1, 900), rng.Int(1, 900));
+    const int w = rng.Int(1, 900);
+    const int h = rng.Int(1, 900);
+    ed.placement = NRECT(0, 0, w, h);
     ed.NewScene();
     int counters[5] = {0, 0, 0, 0, 0};  // camera, box, plane, roof, stairway
     const int steps = rng.Int(20, 60);
@@ -324,7 +326,9 @@ TEST(Object3DEditorReference, RandomEditsKeepMenusNamesPagesAndTheDefaultCamera)
           const bool set = rng.Chance(0.5);
           const bool wasDefault = cur->camera.defaultCamera != 0;
           const int defBefore = list.GetDefaultCameraIndex();
-          ed.ApplyCamera(rng.Int(30, 130), rng.Int(-180, 180), set);
+          const int angle = rng.Int(30, 130);
+          const int roll = rng.Int(-180, 180);
+          ed.ApplyCamera(angle, roll, set);
           const int want = set || wasDefault ? idx : defBefore;
           EXPECT_EQ(list.GetDefaultCameraIndex(), want) << where;
           break;
@@ -546,7 +550,10 @@ TEST(Object3DEditorReference, CameraCommandsAndStore) {
     const auto scramble = [&] {
       cam.ry = rng.Real(-3, 3), cam.rx = rng.Real(-1, 1), cam.rz = rng.Real(-3, 3);
       cam.angle = rng.Int(30, 130), cam.distance = rng.Real(10, 3000);
-      cam.target = CVector3D(rng.Real(-500, 500), rng.Real(-500, 500), rng.Real(-500, 500));
+      const double x = rng.Real(-500, 500);
+      const double y = rng.Real(-500, 500);
+      const double z = rng.Real(-500, 500);
+      cam.target = CVector3D(x, y, z);
       cam.UpdateEye();
     };
     const auto expectReset = [&](const CVector3D& target) {
@@ -564,7 +571,10 @@ TEST(Object3DEditorReference, CameraCommandsAndStore) {
     ed.InitCamera();
     expectReset(CVector3D());
     ed.AddBox();
-    ed.Current()->position = CVector3D(rng.Real(-99, 99), rng.Real(-99, 99), rng.Real(-99, 99));
+    const double x = rng.Real(-99, 99);
+    const double y = rng.Real(-99, 99);
+    const double z = rng.Real(-99, 99);
+    ed.Current()->position = CVector3D(x, y, z);
     const CVector3D at = ed.Current()->position;
     scramble();
     ASSERT_TRUE(ed.LookAtCurrent());
@@ -706,7 +716,11 @@ TEST(Object3DEditorReference, OverlaySamplesEachPixelAtItsCanvasPoint) {
     for (int x = 0; x < 61; ++x)
       doc.GetLayer(0)->GetTile32().SetPixel(x, y, 0xFF000000u | uint32_t(rng.Int(0, 0xFFFFFF)));
   for (int c = 0; c < Cases(40); ++c) {
-    const NRECT place(rng.Int(-80, 80), rng.Int(-80, 80), rng.Int(1, 300), rng.Int(1, 300));
+    const int placeX = rng.Int(-80, 80);
+    const int placeY = rng.Int(-80, 80);
+    const int placeW = rng.Int(1, 300);
+    const int placeH = rng.Int(1, 300);
+    const NRECT place(placeX, placeY, placeW, placeH);
     const int32_t w = rng.Int(1, 200), h = rng.Int(1, 200);
     CImage32 overlay;
     CObject3DEditor::BuildOverlay(doc, place, w, h, overlay);

@@ -33,8 +33,11 @@ double AnyReal(Rng& rng) {
       return 0.0;
     case 1:
       return rng.Real(-1e6, 1e6);
-    case 2:
-      return rng.Real(-1, 1) * std::pow(10.0, rng.Int(-12, 12));
+    case 2: {
+      const double first = rng.Real(-1, 1);
+      const auto second = std::pow(10.0, rng.Int(-12, 12));
+      return first * second;
+    }
     default:
       return rng.Real(-500, 500);
   }
@@ -42,13 +45,19 @@ double AnyReal(Rng& rng) {
 
 void FillRandom(Rng& rng, CMangaVector& v) {
   v.Set3DScene("scene" + std::to_string(rng.Int(0, 99)));
-  v.GetRect() =
-      NRECT(rng.Int(-5000, 5000), rng.Int(-5000, 5000), rng.Int(0, 9000), rng.Int(0, 9000));
+  const int x = rng.Int(-5000, 5000);
+  const int y = rng.Int(-5000, 5000);
+  const int w = rng.Int(0, 9000);
+  const int h = rng.Int(0, 9000);
+  v.GetRect() = NRECT(x, y, w, h);
   CScene3D& scene = v.GetCamera3D();
   scene.SetCulling(rng.Chance(0.5));
   scene.SetShadowing(rng.Chance(0.5));
   TCamera3D& c = scene.GetCamera();
-  c.target = CVector3D(AnyReal(rng), AnyReal(rng), AnyReal(rng));
+  const double targetX = AnyReal(rng);
+  const double targetY = AnyReal(rng);
+  const double targetZ = AnyReal(rng);
+  c.target = CVector3D(targetX, targetY, targetZ);
   c.distance = AnyReal(rng);
   c.rx = AnyReal(rng);
   c.ry = AnyReal(rng);
@@ -63,7 +72,10 @@ void FillRandom(Rng& rng, CMangaVector& v) {
     switch (rng.Int(0, 6)) {
       case 0: {
         TCamera3D cam;
-        cam.target = CVector3D(AnyReal(rng), AnyReal(rng), AnyReal(rng));
+        const double x = AnyReal(rng);
+        const double y = AnyReal(rng);
+        const double z = AnyReal(rng);
+        cam.target = CVector3D(x, y, z);
         cam.distance = AnyReal(rng);
         cam.rx = AnyReal(rng);
         cam.ry = AnyReal(rng);
@@ -73,42 +85,81 @@ void FillRandom(Rng& rng, CMangaVector& v) {
         o.camera.defaultCamera = rng.Chance(0.5);
         break;
       }
-      case 1:
-        o.SetBox(AnyReal(rng), AnyReal(rng), AnyReal(rng));
+      case 1: {
+        const double x = AnyReal(rng);
+        const double y = AnyReal(rng);
+        const double z = AnyReal(rng);
+        o.SetBox(x, y, z);
         break;
-      case 2:
-        o.SetPlane(AnyReal(rng), AnyReal(rng), rng.Int(1, 5), rng.Int(1, 5));
+      }
+      case 2: {
+        const double x = AnyReal(rng);
+        const double z = AnyReal(rng);
+        const int divX = rng.Int(1, 5);
+        const int divZ = rng.Int(1, 5);
+        o.SetPlane(x, z, divX, divZ);
+      }
         o.plane.stage = rng.Chance(0.5);
         break;
-      case 3:
-        o.SetRoof(AnyReal(rng), AnyReal(rng), AnyReal(rng), AnyReal(rng));
+      case 3: {
+        const double x = AnyReal(rng);
+        const double y = AnyReal(rng);
+        const double z = AnyReal(rng);
+        const double m = AnyReal(rng);
+        o.SetRoof(x, y, z, m);
         break;
-      case 4:
-        o.SetStairway(AnyReal(rng), AnyReal(rng), AnyReal(rng), rng.Int(0, 30));
+      }
+      case 4: {
+        const double x = AnyReal(rng);
+        const double y = AnyReal(rng);
+        const double z = AnyReal(rng);
+        const int stairwayN = rng.Int(0, 30);
+        o.SetStairway(x, y, z, stairwayN);
         break;
+      }
       case 5: {
         CVertices3D vs;
         CMesh3D fs;
         const int nv = rng.Int(3, 12);
-        for (int k = 0; k < nv; ++k) vs.AddVertex(AnyReal(rng), AnyReal(rng), AnyReal(rng));
-        for (int k = rng.Int(0, 10); k > 0; --k) {
-          if (rng.Chance(0.5))
-            fs.AddTriangle(rng.Int(0, nv - 1), rng.Int(0, nv - 1), rng.Int(0, nv - 1));
-          else
-            fs.AddQuad(rng.Int(0, nv - 1), rng.Int(0, nv - 1), rng.Int(0, nv - 1),
-                       rng.Int(0, nv - 1));
+        for (int k = 0; k < nv; ++k) {
+          const double x = AnyReal(rng);
+          const double y = AnyReal(rng);
+          const double z = AnyReal(rng);
+          vs.AddVertex(x, y, z);
         }
-        o.SetMesh(vs, fs, rng.Real(1, 500), rng.Real(1, 500), rng.Real(1, 500));
+        for (int k = rng.Int(0, 10); k > 0; --k) {
+          if (rng.Chance(0.5)) {
+            const int triangleA = rng.Int(0, nv - 1);
+            const int b = rng.Int(0, nv - 1);
+            const int triangleC = rng.Int(0, nv - 1);
+            fs.AddTriangle(triangleA, b, triangleC);
+          } else {
+            const int quadA = rng.Int(0, nv - 1);
+            const int b = rng.Int(0, nv - 1);
+            const int quadC = rng.Int(0, nv - 1);
+            const int d = rng.Int(0, nv - 1);
+            fs.AddQuad(quadA, b, quadC, d);
+          }
+        }
+        const double sx = rng.Real(1, 500);
+        const double sy = rng.Real(1, 500);
+        const double sz = rng.Real(1, 500);
+        o.SetMesh(vs, fs, sx, sy, sz);
         break;
       }
       default:
         break;  // a new object's own type
     }
     o.name = rng.Chance(0.3) ? std::string("\x82\xA0 &<\"'") : "o" + std::to_string(i);
-    o.SetColor(uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2u + uint32_t(rng.Int(0, 1)));
+    const uint32_t first = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2u;
+    const uint32_t second = uint32_t(rng.Int(0, 1));
+    o.SetColor(first + second);
     o.SetVisible(rng.Chance(0.7));
     o.billboard = rng.Chance(0.3);
-    o.position = CVector3D(AnyReal(rng), AnyReal(rng), AnyReal(rng));
+    const double x = AnyReal(rng);
+    const double y = AnyReal(rng);
+    const double z = AnyReal(rng);
+    o.position = CVector3D(x, y, z);
     o.rx = AnyReal(rng);
     o.ry = AnyReal(rng);
     o.rz = AnyReal(rng);

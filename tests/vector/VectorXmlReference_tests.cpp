@@ -492,21 +492,33 @@ void AddRandom(Page& page, refrandom::Rng& rng) {
       }
       break;
     }
-    case 2:
-      v.SetPolygon(RandomPath(rng), rng.Chance(0.5), rng.Chance(0.5) ? rng.Real(0, 2) : 1e-7);
+    case 2: {
+      const auto points = RandomPath(rng);
+      const bool polygonRound = rng.Chance(0.5);
+      const double polygonRoundRate = rng.Chance(0.5) ? rng.Real(0, 2) : 1e-7;
+      v.SetPolygon(points, polygonRound, polygonRoundRate);
+    }
       v.GetProp().oddEven = rng.Int(0, 1);
       break;
-    case 5:
-      v.SetFramePath(RandomPath(rng), rng.Int(0, 40));
+    case 5: {
+      const auto points = RandomPath(rng);
+      const int width = rng.Int(0, 40);
+      v.SetFramePath(points, width);
       break;
-    case 21:
-      v.SetLine(RandomPath(rng), false, 0.5, rng.Int(1, 40));
+    }
+    case 21: {
+      const auto points = RandomPath(rng);
+      const int width = rng.Int(1, 40);
+      v.SetLine(points, false, 0.5, width);
       break;
+    }
     case 20: {
       std::vector<CStrokePoint> s;
       for (int n = rng.Int(0, 9); n > 0; --n) s.push_back({Coord(rng), Coord(rng), rng.Real(0, 1)});
       const double m = rng.Chance(0.4) ? 0.0 : rng.Chance(0.5) ? rng.Real(0, 1) : 0.5;
-      v.SetStroke(s, rng.Int(1, 60), m, rng.Chance(0.5));
+      const int width = rng.Int(1, 60);
+      const bool pressWidth = rng.Chance(0.5);
+      v.SetStroke(s, width, m, pressWidth);
       break;
     }
     case 30:
@@ -540,7 +552,9 @@ void AddRandom(Page& page, refrandom::Rng& rng) {
         for (int x = 0; x < w; ++x) bits.SetBit(x, (x * 5) % (h + 130), 1);
         v.SetImage1(bits, 11);
       }
-      v.SetPosition(rng.Int(-100, 100), rng.Int(-100, 100));
+      const int positionX = rng.Int(-100, 100);
+      const int positionY = rng.Int(-100, 100);
+      v.SetPosition(positionX, positionY);
       v.GetProp().dpi = rng.Chance(0.5) ? 600 : rng.Int(1, 1200);
       v.GetProp().zoomx = rng.Int(1, 40) / 8.0;
       v.GetProp().zoomy = rng.Int(1, 4000) / 1000.0;
@@ -549,10 +563,14 @@ void AddRandom(Page& page, refrandom::Rng& rng) {
       break;
     }
     case 12: {
-      CImage32 glyphs(rng.Int(1, 30), rng.Int(1, 30));
+      const int width = rng.Int(1, 30);
+      const int height = rng.Int(1, 30);
+      CImage32 glyphs(width, height);
       glyphs.Fill(0xFF000000);
       v.SetImage(glyphs, 12);
-      v.SetPosition(rng.Int(-100, 100), rng.Int(-100, 100));
+      const int positionX = rng.Int(-100, 100);
+      const int positionY = rng.Int(-100, 100);
+      v.SetPosition(positionX, positionY);
       CTextBalloon& b = v.GetTextBalloon();
       b.SetFont(rng.Chance(0.5) ? "Sans" : "A & B", 0);
       b.SetUnit(rng.Int(0, 1));
@@ -576,8 +594,12 @@ void AddRandom(Page& page, refrandom::Rng& rng) {
       break;
   }
   TMangaVectorProp& p = v.GetProp();
-  p.color = rng.Chance(0.3) ? 0xFF000000u
-                            : uint32_t(rng.Int(0, 0xFFFF)) << 16 | uint32_t(rng.Int(0, 0xFFFF));
+  if (rng.Chance(0.3)) {
+    p.color = 0xFF000000u;
+  } else {
+    const uint32_t high = uint32_t(rng.Int(0, 0xFFFF)) << 16;
+    p.color = high | uint32_t(rng.Int(0, 0xFFFF));
+  }
   p.aa = rng.Int(0, 1);
   p.visible = rng.Int(0, 1);
   p.alpha = rng.Chance(0.3) ? 255 : uint8_t(rng.Int(0, 255));

@@ -128,7 +128,9 @@ TEST(GridReference, RandomGridsMatchTheLineWalk) {
       c.clip = NRECT(0, 0, kW, kH);
     } else {
       const int x = int(rng() % kW), y = int(rng() % kH);
-      c.clip = NRECT(x, y, 1 + int(rng() % (kW - x)), 1 + int(rng() % (kH - y)));
+      const int w = 1 + int(rng() % (kW - x));
+      const int h = 1 + int(rng() % (kH - y));
+      c.clip = NRECT(x, y, w, h);
     }
     TGridSettings& grid = doc.system.GetGridSettings();
     if (c.unit == 0) {
@@ -252,10 +254,26 @@ TEST(GridReference, LinesDrawnInPiecesOfRowsBlendAsLineAfterLine) {
       picture.Pixels()[i] = r % 4 ? r | 0xFF000000u : r % 8 == 1 ? r & 0x00FFFFFFu : r;
     }
     NRECT part(0, 0, w, h), clip(0, 0, w, h);
-    if (k % 3) part = NRECT(in(-3, w - 1), in(-3, h - 1), in(1, w + 3), in(1, h + 3));
-    if (k % 4 == 1) clip = NRECT(in(-3, w - 1), in(-3, h - 1), in(1, w + 3), in(1, h + 3));
+    if (k % 3) {
+      const int partX = in(-3, w - 1);
+      const int partY = in(-3, h - 1);
+      const int partW = in(1, w + 3);
+      const int partH = in(1, h + 3);
+      part = NRECT(partX, partY, partW, partH);
+    }
+    if (k % 4 == 1) {
+      const int clipX = in(-3, w - 1);
+      const int clipY = in(-3, h - 1);
+      const int clipW = in(1, w + 3);
+      const int clipH = in(1, h + 3);
+      clip = NRECT(clipX, clipY, clipW, clipH);
+    }
     const double g = std::array{0.665, 0.3325, 1.0, 2.0}[size_t(k % 4)];
-    const double ox = in(-40, w) + (rng() % 8) / 8.0, oy = in(-40, h) + (rng() % 8) / 8.0;
+    // A whole pixel and then eighths of one, for each of x and y.
+    const int oxPixels = in(-40, w);
+    const double ox = oxPixels + (rng() % 8) / 8.0;
+    const int oyPixels = in(-40, h);
+    const double oy = oyPixels + (rng() % 8) / 8.0;
     const int cw = in(0, 2 * w + 40), ch = in(0, 2 * h + 40);
     struct TNoted {
       bool column;

@@ -51,7 +51,9 @@ struct TBandsPage {
     TGridSettings& grid = system.GetGridSettings();
     grid.SetShow(rnd.Chance(60));
     grid.SetUnit(rnd.Int(0, 1));
-    grid.SetPixelSpacing(rnd.Int(3, 90), rnd.Int(3, 90));
+    const int x = rnd.Int(3, 90);
+    const int y = rnd.Int(3, 90);
+    grid.SetPixelSpacing(x, y);
     grid.SetCmSpacing(rnd.Chance(50) ? 1.0 : 0.3 + rnd.Int(0, 20) / 10.0, 1.0);
     randomdoc::MakeRandomDocument(rnd, doc, 700, 600);
     CMangaLayer* vectors = withVectors ? doc.GetLayers().Add() : nullptr;
@@ -64,8 +66,11 @@ struct TBandsPage {
         v->GetProp().kind = 1;
         v->GetProp().color = rnd.Colour();
         v->GetProp().alpha = uint8_t(rnd.Byte());
-        v->GetRect() = NRECT(rnd.Int(-50, doc.GetWidth()), rnd.Int(-50, doc.GetHeight()),
-                             rnd.Int(1, 300), rnd.Int(1, 300));
+        const int x = rnd.Int(-50, doc.GetWidth());
+        const int y = rnd.Int(-50, doc.GetHeight());
+        const int w = rnd.Int(1, 300);
+        const int h = rnd.Int(1, 300);
+        v->GetRect() = NRECT(x, y, w, h);
       }
     }
     randomdoc::BuildPyramids(doc);
@@ -171,8 +176,11 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
         EXPECT_EQ(views.stepped.GetFinishedInComposeCount(), 0);
         EXPECT_EQ(views.stepped.GetReducedInComposeCount(), 0);
         std::string failed = views.Differences();
-        const NRECT odd(rnd.Int(-30, page.doc.GetWidth()), rnd.Int(-30, page.doc.GetHeight()),
-                        rnd.Int(1, 77), rnd.Int(1, 61));
+        const int oddX = rnd.Int(-30, page.doc.GetWidth());
+        const int oddY = rnd.Int(-30, page.doc.GetHeight());
+        const int oddW = rnd.Int(1, 77);
+        const int oddH = rnd.Int(1, 61);
+        const NRECT odd(oddX, oddY, oddW, oddH);
         if (failed.empty()) {
           views.Both([&](CMangaView& view, CWindowSurface& window) {
             view.Render(&window, odd.x, odd.y, odd.width, odd.height, TPaintFlags());
@@ -578,9 +586,11 @@ TEST(CMangaViewBands, WorkImagesLeftUnmadeAreMadeWithTheGridOfTheirRender) {
       const int cx = rnd.Int(-50, page.doc.GetWidth() + 50);
       const int cy = rnd.Int(-50, page.doc.GetHeight() + 50);
       grid.SetShow(step % 5 != 4);
-      if (rnd.Chance(50))
-        grid.SetPixelSpacing(rnd.Int(3, 60), rnd.Int(3, 60));
-      else
+      if (rnd.Chance(50)) {
+        const int pixelSpacingX = rnd.Int(3, 60);
+        const int pixelSpacingY = rnd.Int(3, 60);
+        grid.SetPixelSpacing(pixelSpacingX, pixelSpacingY);
+      } else
         grid.SetCmSpacing(rnd.Chance(50) ? 1.0 : 0.3, 1.0);
       views.Both([&](CMangaView& view, CWindowSurface&) {
         view.GetViewInfo().SetZoom(zoom);
@@ -595,9 +605,16 @@ TEST(CMangaViewBands, WorkImagesLeftUnmadeAreMadeWithTheGridOfTheirRender) {
       // The grid hidden or shown, or respaced, before the partial render.
       const int change = rnd.Int(0, 2);
       if (change == 0) grid.SetShow(!grid.IsShown());
-      if (change == 1) grid.SetPixelSpacing(rnd.Int(3, 60), rnd.Int(3, 60));
-      const NRECT odd(rnd.Int(-30, page.doc.GetWidth()), rnd.Int(-30, page.doc.GetHeight()),
-                      rnd.Int(1, 77), rnd.Int(1, 61));
+      if (change == 1) {
+        const int pixelSpacingX = rnd.Int(3, 60);
+        const int pixelSpacingY = rnd.Int(3, 60);
+        grid.SetPixelSpacing(pixelSpacingX, pixelSpacingY);
+      }
+      const int oddX = rnd.Int(-30, page.doc.GetWidth());
+      const int oddY = rnd.Int(-30, page.doc.GetHeight());
+      const int oddW = rnd.Int(1, 77);
+      const int oddH = rnd.Int(1, 61);
+      const NRECT odd(oddX, oddY, oddW, oddH);
       SetThreadCap(threads);
       views.Both([&](CMangaView& view, CWindowSurface& window) {
         view.Render(&window, odd.x, odd.y, odd.width, odd.height, TPaintFlags());

@@ -465,7 +465,11 @@ void AddRectangleLayer(randomdoc::Rand& rnd, CMangaEngine& doc) {
     v->GetProp().visible = rnd.Chance(90);
     v->GetProp().color = rnd.Colour();
     v->GetProp().alpha = uint8_t(rnd.Byte());
-    v->GetRect() = NRECT(rnd.Int(-40, w), rnd.Int(-40, h), rnd.Int(1, w), rnd.Int(1, h));
+    const int x = rnd.Int(-40, w);
+    const int y = rnd.Int(-40, h);
+    const int rectW = rnd.Int(1, w);
+    const int rectH = rnd.Int(1, h);
+    v->GetRect() = NRECT(x, y, rectW, rectH);
   }
 }
 

@@ -87,7 +87,9 @@ struct TSession {
     view.SetEngine(&doc);
     view.Resize(vw, vh);
     view.GetViewInfo().SetZoom(system.GetZoomTable()[size_t(rnd.Int(0, 16))]);
-    view.CenterOn(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()));
+    const int x = rnd.Int(0, doc.GetWidth());
+    const int y = rnd.Int(0, doc.GetHeight());
+    view.CenterOn(x, y);
   }
 
   CMangaLayer& AnyLayer() { return *doc.GetLayer(rnd.Int(0, doc.GetLayerCount() - 1)); }
@@ -131,7 +133,9 @@ struct TSession {
     NRECT whole;
     int x = rnd.Int(-20, lw), y = rnd.Int(-20, lh);
     for (int dab = rnd.Int(1, 6); dab > 0; --dab) {
-      const NRECT r(x, y, rnd.Int(1, 90), rnd.Int(1, 90));
+      const int w = rnd.Int(1, 90);
+      const int h = rnd.Int(1, 90);
+      const NRECT r(x, y, w, h);
       Dab(layer, r);
       layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
       if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
@@ -257,8 +261,12 @@ struct TSession {
     CMangaSelect& selection = *doc.GetCurrentSelection();
     system.SetSelectionDisplay(rnd.Chance(70) ? 2 : 1);
     system.SetQuickMask(rnd.Chance(20));
-    const NRECT r(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()), rnd.Int(1, 200),
-                  rnd.Int(1, 200));
+    const int rX = rnd.Int(0, doc.GetWidth());
+    const int rY = rnd.Int(0, doc.GetHeight());
+    const int w = rnd.Int(1, 200);
+    const int h = rnd.Int(1, 200);
+    const NRECT r(rX, rY, w,
+                  h);
     FillRect(selection.GetMask(), r.x, r.y, r.width, r.height, uint8_t(rnd.Chance(70) ? 255 : 0));
     selection.RefreshRect(r.x, r.y, r.width, r.height);
     view.Redraw(&window);
@@ -276,8 +284,12 @@ struct TSession {
       CMangaVector& object = *doc.InsertVectorObject(&vectors, k);
       object.GetProp().kind = 1;
       object.GetProp().color = rnd.Colour();
-      object.GetRect() = NRECT(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()),
-                               rnd.Int(8, 200), rnd.Int(8, 200));
+      const int x = rnd.Int(0, doc.GetWidth());
+      const int y = rnd.Int(0, doc.GetHeight());
+      const int w = rnd.Int(8, 200);
+      const int h = rnd.Int(8, 200);
+      object.GetRect() = NRECT(x, y,
+                               w, h);
     }
   }
 
@@ -300,7 +312,9 @@ struct TSession {
     CMangaSelect& selection = *doc.GetCurrentSelection();
     int x = rnd.Int(-20, doc.GetWidth()), y = rnd.Int(-20, doc.GetHeight());
     for (int dab = rnd.Int(1, 4); dab > 0; --dab) {
-      const NRECT r(x, y, rnd.Int(1, 60), rnd.Int(1, 60));
+      const int w = rnd.Int(1, 60);
+      const int h = rnd.Int(1, 60);
+      const NRECT r(x, y, w, h);
       FillRect(selection.GetMask(), r.x, r.y, r.width, r.height, uint8_t(rnd.Byte()));
       selection.RefreshRect(r.x, r.y, r.width, r.height);
       view.Render(&window, r.x, r.y, r.width, r.height, TPaintFlags());
@@ -324,7 +338,9 @@ struct TSession {
 
   void Scroll() {
     const double step = rnd.Chance(60) ? 16 : rnd.Chance(50) ? 32 : vw;
-    view.GetViewInfo().ScrollBy(rnd.Chance(50) ? step : -step, rnd.Int(-2, 2) * 16);
+    const double dx = rnd.Chance(50) ? step : -step;
+    const int dy = rnd.Int(-2, 2) * 16;
+    view.GetViewInfo().ScrollBy(dx, dy);
     view.Redraw(&window);
   }
 
@@ -336,7 +352,9 @@ struct TSession {
     view.Render(&window, 0, 0, 0, 0, flags);
     flags.refresh = 0;
     for (int i = rnd.Int(1, 4); i > 0; --i) {
-      view.GetViewInfo().ScrollByScreenDelta(rnd.Int(-300, 300), rnd.Int(-300, 300));
+      const int dx = rnd.Int(-300, 300);
+      const int dy = rnd.Int(-300, 300);
+      view.GetViewInfo().ScrollByScreenDelta(dx, dy);
       view.Render(&window, 0, 0, 0, 0, flags);
     }
     view.Redraw(&window);
@@ -384,8 +402,12 @@ struct TSession {
     CMangaLayer& layer = *doc.GetLayer(index);
     if (!layer.IsRaster()) return;
     doc.SetCurrentLayer(index);
-    const NRECT r(rnd.Int(-40, layer.GetWidth()), rnd.Int(-40, layer.GetHeight()), rnd.Int(1, 400),
-                  rnd.Int(1, 400));
+    const int rX = rnd.Int(-40, layer.GetWidth());
+    const int rY = rnd.Int(-40, layer.GetHeight());
+    const int w = rnd.Int(1, 400);
+    const int h = rnd.Int(1, 400);
+    const NRECT r(rX, rY, w,
+                  h);
     const uint32_t colour = rnd.Colour();
     const auto scaled = [&r](double s) {
       return NRECT(int(r.x * s), int(r.y * s), std::max(1, int(r.width * s)),
@@ -454,7 +476,10 @@ struct TSession {
   // The canvas made another size, placed by a random anchor.
   void CanvasSize() {
     undo.PushDocument(doc, "Resize");
-    doc.ResizeCanvas(rnd.Int(400, 950), rnd.Int(300, 750), rnd.Int(0, 8), nullptr);
+    const int width = rnd.Int(400, 950);
+    const int height = rnd.Int(300, 750);
+    const int anchor = rnd.Int(0, 8);
+    doc.ResizeCanvas(width, height, anchor, nullptr);
     view.UpdateVectorLayers(true, false, -1);
     view.CenterCanvas();
     doc.MarkModified();
@@ -491,12 +516,18 @@ struct TSession {
         case 0:
           grid.SetShow(!grid.IsShown());
           break;
-        case 1:
-          grid.SetPixelSpacing(rnd.Int(5, 120), rnd.Int(5, 120));
+        case 1: {
+          const int x = rnd.Int(5, 120);
+          const int y = rnd.Int(5, 120);
+          grid.SetPixelSpacing(x, y);
           break;
-        default:
-          grid.SetCmSpacing(rnd.Int(1, 30) / 10.0, rnd.Int(1, 30) / 10.0);
+        }
+        default: {
+          const double x = rnd.Int(1, 30) / 10.0;
+          const double y = rnd.Int(1, 30) / 10.0;
+          grid.SetCmSpacing(x, y);
           break;
+        }
       }
       view.Redraw(&window);
     } else if (pick < 82) {
@@ -639,14 +670,18 @@ TEST(CMangaViewKept, PartialRendersOfAnyRectShowWhatAFreshViewShows) {
   int handles = 0;
   for (uint32_t seed = 1; seed <= uint32_t(refrandom::Cases(100)); ++seed) {
     Rand pick(seed * 101 + 9);
-    TSession s(seed * 17 + 5, pick.Int(9, 90), pick.Int(7, 90));
+    const int sWidth = pick.Int(9, 90);
+    const int sHeight = pick.Int(7, 90);
+    TSession s(seed * 17 + 5, sWidth, sHeight);
     s.AddSelectedRects();
     s.system.SetQuickMask(pick.Chance(30));
     if (pick.Chance(50)) s.doc.SetCurrentLayer(s.doc.GetLayerCount() - 1);
     const std::vector<double>& zooms = s.system.GetZoomTable();
     const double zoom = zooms[size_t(pick.Int(0, int(zooms.size()) - 1))];
     s.view.GetViewInfo().SetZoom(zoom);
-    s.view.CenterOn(pick.Int(0, s.doc.GetWidth()), pick.Int(0, s.doc.GetHeight()));
+    const int centerOnX = pick.Int(0, s.doc.GetWidth());
+    const int centerOnY = pick.Int(0, s.doc.GetHeight());
+    s.view.CenterOn(centerOnX, centerOnY);
     const int turn = pick.Int(0, 3);
     if (turn == 1) s.view.SetRotation(&s.window, std::numbers::pi / 2, true);
     if (turn == 2) s.view.SetRotation(&s.window, pick.Int(1, 628) / 100.0, true);
@@ -658,8 +693,12 @@ TEST(CMangaViewKept, PartialRendersOfAnyRectShowWhatAFreshViewShows) {
     std::string failed;
     NRECT r;
     for (int k = 0; failed.empty() && k < 4; ++k) {
-      r = NRECT(pick.Int(-60, s.doc.GetWidth() + 20), pick.Int(-60, s.doc.GetHeight() + 20),
-                pick.Int(1, 120), pick.Int(1, 120));
+      const int rX = pick.Int(-60, s.doc.GetWidth() + 20);
+      const int rY = pick.Int(-60, s.doc.GetHeight() + 20);
+      const int w = pick.Int(1, 120);
+      const int h = pick.Int(1, 120);
+      r = NRECT(rX, rY,
+                w, h);
       SetThreadCap(threads);
       s.view.Render(&s.window, r.x, r.y, r.width, r.height, TPaintFlags());
       failed = Mismatch(s);
@@ -760,7 +799,9 @@ TEST(CMangaViewKept, AViewDrawnNowAndThenShowsEveryChangeSinceItsLast) {
       other.SetEngine(&s.doc);
       other.Resize(ow, oh);
       other.GetViewInfo().SetZoom(s.system.GetZoomTable()[size_t(s.rnd.Int(0, 16))]);
-      other.CenterOn(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()));
+      const int centerOnX = s.rnd.Int(0, s.doc.GetWidth());
+      const int centerOnY = s.rnd.Int(0, s.doc.GetHeight());
+      other.CenterOn(centerOnX, centerOnY);
       SetThreadCap(threads);
       other.Redraw(&otherWindow);
       CImage32 picture, shown;
@@ -1009,7 +1050,9 @@ TEST(CMangaViewKept, StepsBackToAPlaceOrZoomLeftShowWhatAFreshViewShows) {
           s.view.Redraw(&s.window);
           back = by * 2;
         } else if (pick < 52) {
-          s.view.GetViewInfo().ScrollBy(s.rnd.Int(-40, 40) | 1, s.rnd.Int(-40, 40) | 1);
+          const int dx = s.rnd.Int(-40, 40) | 1;
+          const int dy = s.rnd.Int(-40, 40) | 1;
+          s.view.GetViewInfo().ScrollBy(dx, dy);
           s.view.Redraw(&s.window);
         } else if (pick < 62) {
           s.Stroke();
@@ -1142,9 +1185,13 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
         CMangaLayer& layer = *t.doc.GetLayer(index);
         if (!layer.IsRaster()) continue;
         where += " dab";
-        const NRECT r(t.rnd.Int(0, std::max(1, layer.GetWidth())),
-                      t.rnd.Int(0, std::max(1, layer.GetHeight())), t.rnd.Int(1, 60),
-                      t.rnd.Int(1, 60));
+        const int rX = t.rnd.Int(0, std::max(1, layer.GetWidth()));
+        const int rY = t.rnd.Int(0, std::max(1, layer.GetHeight()));
+        const int w = t.rnd.Int(1, 60);
+        const int h = t.rnd.Int(1, 60);
+        const NRECT r(rX,
+                      rY, w,
+                      h);
         t.Dab(layer, r);
         layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
         if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
@@ -1191,7 +1238,9 @@ TEST(CMangaViewKept, ZoomStepsAcrossEnlargementsShowWhatAFreshViewShows) {
             s.view.ZoomOutCentred(&s.window);
         } else if (pick < 8) {
           where += " scrolled";
-          s.view.GetViewInfo().ScrollBy(s.rnd.Int(-60, 60), s.rnd.Int(-60, 60));
+          const int dx = s.rnd.Int(-60, 60);
+          const int dy = s.rnd.Int(-60, 60);
+          s.view.GetViewInfo().ScrollBy(dx, dy);
           s.view.Redraw(&s.window);
         } else {
           where += " after a stroke";
@@ -1249,7 +1298,10 @@ TEST(CMangaViewKept, ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshVi
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 7919 + 3);
-      s.doc.ResizeCanvas(s.rnd.Int(500, 950), s.rnd.Int(400, 750), s.rnd.Int(0, 8), nullptr);
+      const int width = s.rnd.Int(500, 950);
+      const int height = s.rnd.Int(400, 750);
+      const int anchor = s.rnd.Int(0, 8);
+      s.doc.ResizeCanvas(width, height, anchor, nullptr);
       s.view.UpdateVectorLayers(true, false, -1);
       s.system.GetGridSettings().SetShow(false);
       s.view.GetViewInfo().SetZoom(zooms[seed % 4]);
@@ -1264,7 +1316,8 @@ TEST(CMangaViewKept, ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshVi
         if (pick < 25) {
           const int side = s.rnd.Chance(50) ? s.vw : s.vh;
           const int amounts[] = {1, 16, side};
-          const int by = amounts[s.rnd.Int(0, 2)] * (s.rnd.Chance(50) ? 1 : -1);
+          const int amount = amounts[s.rnd.Int(0, 2)];
+          const int by = amount * (s.rnd.Chance(50) ? 1 : -1);
           const bool across = s.rnd.Chance(50);
           s.view.GetViewInfo().ScrollBy(across ? by : 0, across ? 0 : by);
           s.view.Redraw(&s.window);
@@ -1286,7 +1339,9 @@ TEST(CMangaViewKept, ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshVi
         } else if (pick < 80) {
           s.HandDrag();
         } else if (pick < 85) {
-          second.GetViewInfo().SetScroll(s.rnd.Int(-200, 200), s.rnd.Int(-200, 200));
+          const int x = s.rnd.Int(-200, 200);
+          const int y = s.rnd.Int(-200, 200);
+          second.GetViewInfo().SetScroll(x, y);
           second.Redraw(&secondWindow);
           s.Stroke();
         } else if (pick < 88) {
@@ -1300,7 +1355,9 @@ TEST(CMangaViewKept, ReducedPicturesAmongStrokesTurnsAndRefusalsShowWhatAFreshVi
         } else {
           // A scroll whose render runs short of memory at one of its buffers;
           // the strokes after it and the next render show all of it.
-          s.view.GetViewInfo().ScrollBy(s.rnd.Int(-40, 40), s.rnd.Int(-40, 40));
+          const int dx = s.rnd.Int(-40, 40);
+          const int dy = s.rnd.Int(-40, 40);
+          s.view.GetViewInfo().ScrollBy(dx, dy);
           try {
             CImageAllocationLimit limit(s.rnd.Int(0, 6));
             s.view.Redraw(&s.window);
@@ -1454,8 +1511,12 @@ TEST(CMangaViewKept, LineStepsFarEachWayShowWhatAFreshViewShows) {
         v->GetProp().kind = 1;
         v->GetProp().color = s.rnd.Colour();
         v->GetProp().alpha = uint8_t(s.rnd.Int(60, 255));
-        v->GetRect() = NRECT(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()),
-                             s.rnd.Int(20, 300), s.rnd.Int(20, 300));
+        const int x = s.rnd.Int(0, s.doc.GetWidth());
+        const int rectY = s.rnd.Int(0, s.doc.GetHeight());
+        const int w = s.rnd.Int(20, 300);
+        const int h = s.rnd.Int(20, 300);
+        v->GetRect() = NRECT(x, rectY,
+                             w, h);
       }
       s.view.GetViewInfo().SetAngle(0);
       s.view.GetViewInfo().SetZoom(seed <= 2 ? 0.665 : 1.0);
@@ -1615,7 +1676,9 @@ struct TOneLayerSession {
     } else if (pick < 92) {
       s.Selection();
     } else if (pick < 94) {
-      other.CenterOn(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()));
+      const int x = s.rnd.Int(0, s.doc.GetWidth());
+      const int y = s.rnd.Int(0, s.doc.GetHeight());
+      other.CenterOn(x, y);
       other.Redraw(&otherWindow);
     } else if (pick < 96) {
       // A layer next to the changed one moved by its offset.
@@ -1691,8 +1754,11 @@ TEST(CMangaViewKept, ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack) {
             s.view.Redraw(&s.window);
             break;
           }
-          case 9:
-            second.GetViewInfo().SetScroll(s.rnd.Int(-300, 300), s.rnd.Int(-300, 300));
+          case 9: {
+            const int x = s.rnd.Int(-300, 300);
+            const int y = s.rnd.Int(-300, 300);
+            second.GetViewInfo().SetScroll(x, y);
+          }
             second.Redraw(&secondWindow);
             s.Stroke();
             second.Redraw(&secondWindow);
@@ -1743,7 +1809,9 @@ TEST(CMangaViewKept, ChangesMadeAwayFromAZoomOrPlaceShowWhenTheViewComesBack) {
           });
         } else if (pick < 90) {
           const double x = s.view.GetViewInfo().GetScrollX(), y = s.view.GetViewInfo().GetScrollY();
-          s.view.GetViewInfo().SetScroll(s.rnd.Int(-400, 1200), s.rnd.Int(-400, 1000));
+          const int scrollX = s.rnd.Int(-400, 1200);
+          const int scrollY = s.rnd.Int(-400, 1000);
+          s.view.GetViewInfo().SetScroll(scrollX, scrollY);
           s.view.Redraw(&s.window);
           if (s.rnd.Chance(60)) change();
           back([&] {
@@ -1775,7 +1843,10 @@ TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows)
   for (uint32_t seed = 1; seed <= 4; ++seed) {
     for (const int threads : {1, 3}) {
       TSession s(seed * 7919 + 13, 420 + int(seed) * 17, 250 + int(seed) * 9);
-      s.doc.ResizeCanvas(s.rnd.Int(1300, 1900), s.rnd.Int(1100, 1700), s.rnd.Int(0, 8), nullptr);
+      const int width = s.rnd.Int(1300, 1900);
+      const int height = s.rnd.Int(1100, 1700);
+      const int anchor = s.rnd.Int(0, 8);
+      s.doc.ResizeCanvas(width, height, anchor, nullptr);
       if (seed % 3 != 0) {
         CMangaLayer& top = AddCanvasLayer(s.doc, kLayerVector);
         for (int k = 0; k < 4; ++k) {
@@ -1783,8 +1854,12 @@ TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows)
           v->GetProp().kind = 1;
           v->GetProp().color = s.rnd.Colour();
           v->GetProp().alpha = k % 2 ? 160 : 255;
-          v->GetRect() = NRECT(s.rnd.Int(-50, s.doc.GetWidth()), s.rnd.Int(-50, s.doc.GetHeight()),
-                               s.rnd.Int(100, 700), s.rnd.Int(100, 700));
+          const int x = s.rnd.Int(-50, s.doc.GetWidth());
+          const int y = s.rnd.Int(-50, s.doc.GetHeight());
+          const int w = s.rnd.Int(100, 700);
+          const int h = s.rnd.Int(100, 700);
+          v->GetRect() = NRECT(x, y,
+                               w, h);
         }
         s.doc.SetCurrentLayer(s.rnd.Int(0, s.doc.GetLayerCount() - 1));
       }

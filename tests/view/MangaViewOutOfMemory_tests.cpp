@@ -46,8 +46,11 @@ struct TPage {
       v->GetProp().kind = 1;
       v->GetProp().color = rnd.Colour();
       v->GetProp().alpha = k % 2 ? 255 : uint8_t(rnd.Int(40, 220));
-      v->GetRect() = NRECT(rnd.Int(0, doc.GetWidth() - 100), rnd.Int(0, doc.GetHeight() - 100),
-                           rnd.Int(30, 200), rnd.Int(30, 200));
+      const int x = rnd.Int(0, doc.GetWidth() - 100);
+      const int y = rnd.Int(0, doc.GetHeight() - 100);
+      const int w = rnd.Int(30, 200);
+      const int h = rnd.Int(30, 200);
+      v->GetRect() = NRECT(x, y, w, h);
       if (turned && k == 3) v->SetRotation(0.6);
     }
   }

@@ -216,13 +216,22 @@ struct TPartialCase : TPartialView {
     system.SetCheckerBackground(rnd.Chance(25));
     TGridSettings& grid = system.GetGridSettings();
     grid.SetShow(rnd.Chance(50));
-    if (rnd.Chance(50))
-      grid.SetPixelSpacing(rnd.Int(3, 90), rnd.Int(3, 90));
-    else if (rnd.Chance(50))
-      grid.SetCmSpacing(rnd.Int(1, 30) / 10.0, rnd.Int(1, 30) / 10.0);
-    Show(rnd.Int(7, 140), rnd.Int(7, 140), zoom);
+    if (rnd.Chance(50)) {
+      const int pixelSpacingX = rnd.Int(3, 90);
+      const int y = rnd.Int(3, 90);
+      grid.SetPixelSpacing(pixelSpacingX, y);
+    } else if (rnd.Chance(50)) {
+      const double cmSpacingX = rnd.Int(1, 30) / 10.0;
+      const double y = rnd.Int(1, 30) / 10.0;
+      grid.SetCmSpacing(cmSpacingX, y);
+    }
+    const int w = rnd.Int(7, 140);
+    const int h = rnd.Int(7, 140);
+    Show(w, h, zoom);
     // Anywhere on the page or a little off it.
-    view.CenterOn(rnd.Int(-60, doc.GetWidth() + 60), rnd.Int(-60, doc.GetHeight() + 60));
+    const int centerOnX = rnd.Int(-60, doc.GetWidth() + 60);
+    const int y = rnd.Int(-60, doc.GetHeight() + 60);
+    view.CenterOn(centerOnX, y);
     CMangaViewInfo& info = view.GetViewInfo();
     const int turn = rnd.Int(0, 9);
     if (turn >= 6)
@@ -265,14 +274,21 @@ struct TPartialCase : TPartialView {
     const int cw = doc.GetWidth(), ch = doc.GetHeight();
     const int w = rnd.Int(1, rnd.Chance(70) ? 60 : 300), h = rnd.Int(1, rnd.Chance(70) ? 60 : 300);
     switch (rnd.Int(0, 5)) {
-      case 0:
-        return NRECT(rnd.Chance(50) ? -w - rnd.Int(0, 50) : cw + rnd.Int(0, 50), rnd.Int(-50, ch),
-                     w, h);
-      case 1:
-        return NRECT(rnd.Chance(50) ? -rnd.Int(0, w) : cw - rnd.Int(0, w),
-                     rnd.Chance(50) ? rnd.Int(-h, ch) : ch - rnd.Int(0, h), w, h);
-      default:
-        return NRECT(rnd.Int(0, cw), rnd.Int(0, ch), w, h);
+      case 0: {
+        const int x = rnd.Chance(50) ? -w - rnd.Int(0, 50) : cw + rnd.Int(0, 50);
+        const int y = rnd.Int(-50, ch);
+        return NRECT(x, y, w, h);
+      }
+      case 1: {
+        const int x = rnd.Chance(50) ? -rnd.Int(0, w) : cw - rnd.Int(0, w);
+        const int y = rnd.Chance(50) ? rnd.Int(-h, ch) : ch - rnd.Int(0, h);
+        return NRECT(x, y, w, h);
+      }
+      default: {
+        const int x = rnd.Int(0, cw);
+        const int y = rnd.Int(0, ch);
+        return NRECT(x, y, w, h);
+      }
     }
   }
 
@@ -281,8 +297,12 @@ struct TPartialCase : TPartialView {
   NRECT Dab() {
     CMangaLayer& layer = *doc.GetLayer(rnd.Int(0, doc.GetLayerCount() - 1));
     if (!layer.IsRaster()) return NRECT();
-    const NRECT r(rnd.Int(-10, std::max(1, layer.GetWidth())),
-                  rnd.Int(-10, std::max(1, layer.GetHeight())), rnd.Int(1, 50), rnd.Int(1, 50));
+    const int rX = rnd.Int(-10, std::max(1, layer.GetWidth()));
+    const int rY = rnd.Int(-10, std::max(1, layer.GetHeight()));
+    const int w = rnd.Int(1, 50);
+    const int h = rnd.Int(1, 50);
+    const NRECT r(rX,
+                  rY, w, h);
     randomdoc::PaintDab(rnd, layer, r);
     layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
     if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
@@ -370,23 +390,34 @@ struct TGuideScene : TPartialView {
     system.SetCheckerBackground(rnd.Chance(30));
     TGridSettings& grid = system.GetGridSettings();
     grid.SetShow(rnd.Chance(60));
-    if (rnd.Chance(50))
-      grid.SetPixelSpacing(rnd.Int(3, 90), rnd.Int(3, 90));
-    else
-      grid.SetCmSpacing(rnd.Int(1, 20) / 10.0, rnd.Chance(50) ? 1.0 : rnd.Int(1, 20) / 10.0);
+    if (rnd.Chance(50)) {
+      const int pixelSpacingX = rnd.Int(3, 90);
+      const int y = rnd.Int(3, 90);
+      grid.SetPixelSpacing(pixelSpacingX, y);
+    } else {
+      const double cmSpacingX = rnd.Int(1, 20) / 10.0;
+      const double y = rnd.Chance(50) ? 1.0 : rnd.Int(1, 20) / 10.0;
+      grid.SetCmSpacing(cmSpacingX, y);
+    }
     grid.SetZoomEnabled(rnd.Chance(50));
     // Above zoom 1 a small page, so that the view shows its edges.
     const int most = zoom > 1 ? std::max(8, int(240 / zoom)) : 420;
     randomdoc::MakeRandomDocument(rnd, doc, most, most * 4 / 5);
     ReadyLayers(doc);
     doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
-    Show(rnd.Int(7, largest), rnd.Int(7, largest), zoom);
+    const int w = rnd.Int(7, largest);
+    const int h = rnd.Int(7, largest);
+    Show(w, h, zoom);
     CMangaViewInfo& info = view.GetViewInfo();
-    view.CenterOn(rnd.Int(-20, doc.GetWidth() + 20), rnd.Int(-20, doc.GetHeight() + 20));
+    const int centerOnX = rnd.Int(-20, doc.GetWidth() + 20);
+    const int y = rnd.Int(-20, doc.GetHeight() + 20);
+    view.CenterOn(centerOnX, y);
     // Scroll origins off whole pixels round lines either way.
-    if (rnd.Chance(50))
-      info.SetScroll(info.GetScrollX() + rnd.Int(0, 999) / 1000.0,
-                     info.GetScrollY() + rnd.Int(0, 999) / 1000.0);
+    if (rnd.Chance(50)) {
+      const double scrollX = info.GetScrollX() + rnd.Int(0, 999) / 1000.0;
+      const double y = info.GetScrollY() + rnd.Int(0, 999) / 1000.0;
+      info.SetScroll(scrollX, y);
+    }
     const int turn = rnd.Int(0, 3);
     if (turn == 1) info.SetAngle(std::numbers::pi / 2);
     if (turn == 2) info.SetAngle(std::numbers::pi);
@@ -404,8 +435,12 @@ struct TGuideScene : TPartialView {
   void Guides(Rand& rnd) {
     const int mode = rnd.Int(0, 5);
     const auto canvasPoint = [&] {
-      return CVector2<double>(rnd.Int(-30, doc.GetWidth() + 30) + rnd.Int(0, 3) / 4.0,
-                              rnd.Int(-30, doc.GetHeight() + 30) + rnd.Int(0, 3) / 4.0);
+      // Whole pixels and then quarters, x first.
+      const int xPixels = rnd.Int(-30, doc.GetWidth() + 30);
+      const double x = xPixels + rnd.Int(0, 3) / 4.0;
+      const int yPixels = rnd.Int(-30, doc.GetHeight() + 30);
+      const double y = yPixels + rnd.Int(0, 3) / 4.0;
+      return CVector2<double>(x, y);
     };
     align.editing = uint8_t(rnd.Chance(30));
     align.centreX = rnd.Int(-30, doc.GetWidth() + 30);
@@ -449,7 +484,11 @@ struct TGuideScene : TPartialView {
     CMangaLayer& layer = *doc.GetLayer(rnd.Int(0, doc.GetLayerCount() - 1));
     if (!layer.IsRaster()) return false;
     const int lw = std::max(1, layer.GetWidth()), lh = std::max(1, layer.GetHeight());
-    const NRECT r(rnd.Int(-20, lw + 5), rnd.Int(-20, lh + 5), rnd.Int(1, 40), rnd.Int(1, 40));
+    const int rX = rnd.Int(-20, lw + 5);
+    const int rY = rnd.Int(-20, lh + 5);
+    const int w = rnd.Int(1, 40);
+    const int h = rnd.Int(1, 40);
+    const NRECT r(rX, rY, w, h);
     randomdoc::PaintDab(rnd, layer, r);
     layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
     if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
@@ -492,8 +531,12 @@ TEST(CMangaViewPartialRender, PartialRendersUnderGuidesShowWhatAFreshViewShows) 
         if (rnd.Chance(60) && s.Dab(rnd)) {
           step = "dab " + std::to_string(k);
         } else {
-          const NRECT r(rnd.Int(-60, s.doc.GetWidth() + 20), rnd.Int(-60, s.doc.GetHeight() + 20),
-                        rnd.Int(1, 90), rnd.Int(1, 90));
+          const int rX = rnd.Int(-60, s.doc.GetWidth() + 20);
+          const int rY = rnd.Int(-60, s.doc.GetHeight() + 20);
+          const int w = rnd.Int(1, 90);
+          const int h = rnd.Int(1, 90);
+          const NRECT r(rX, rY,
+                        w, h);
           s.view.Render(&s.window, r.x, r.y, r.width, r.height, TPaintFlags());
           step = "rect " + std::to_string(k) + " " + std::to_string(r.x) + "," +
                  std::to_string(r.y) + " " + std::to_string(r.width) + "x" +

@@ -497,11 +497,15 @@ TEST(CMangaViewRender, WholeRendersPlaceTheGridWhereItsCopyPutsIt) {
     d.engine.SetDpi(below(2) == 0 ? 254 * (1 + below(2)) : 72 + below(600));
     TGridSettings& grid = d.system.GetGridSettings();
     if (below(2) == 0) {
-      grid.SetPixelSpacing(1 + below(40), 1 + below(40));
+      const int pixelSpacingX = 1 + below(40);
+      const int pixelSpacingY = 1 + below(40);
+      grid.SetPixelSpacing(pixelSpacingX, pixelSpacingY);
     } else {
       grid.SetUnit(1);
-      grid.SetCmSpacing(below(3) == 0 ? 1.0 : (1 + below(30)) / 10.0,
-                        below(3) == 0 ? 1.0 : (1 + below(30)) / 10.0);
+      const double cmSpacingX = below(3) == 0 ? 1.0 : (1 + below(30)) / 10.0;
+      const double cmSpacingY = below(3) == 0 ? 1.0 : (1 + below(30)) / 10.0;
+      grid.SetCmSpacing(cmSpacingX,
+                        cmSpacingY);
     }
     grid.SetZoomEnabled(below(2) == 0);
     grid.SetZoom(below(12));
@@ -515,7 +519,9 @@ TEST(CMangaViewRender, WholeRendersPlaceTheGridWhereItsCopyPutsIt) {
       const int k = below(4001) - 2000;
       return below(2) == 0 ? k / 4.0 : k * 0.1 * 10 * l;
     };
-    info.SetScroll(scroll(), scroll());
+    const double scrollX = scroll();
+    const double scrollY = scroll();
+    info.SetScroll(scrollX, scrollY);
     const int turn = below(8);
     if (turn >= 5)
       info.SetAngle(turn == 5 ? std::numbers::pi / 2 : turn == 6 ? std::numbers::pi : 0.3);

@@ -374,7 +374,9 @@ const TLayerEdit kLayerEdits[] = {
     // releases it over this move.
     {"pending move",
      [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
-       AnyLayer(r, d).SetMoveOffset(r.Chance(50) ? 3.0 : 24.0, r.Chance(50) ? -26.0 : 2.0);
+       const double x = r.Chance(50) ? 3.0 : 24.0;
+       const double y = r.Chance(50) ? -26.0 : 2.0;
+       AnyLayer(r, d).SetMoveOffset(x, y);
      }},
     {"shift", [](Rand&, CMangaEngine&,
                  CKeyStateTable& k) { k.SetKeyDown(VK_SHIFT, !k.IsKeyDown(VK_SHIFT)); }},
@@ -425,8 +427,10 @@ void EditAndScroll(uint32_t seed, double zoom, int threads, bool hand) {
         kept.Redraw(&keptWindow);
       }
       e.apply(rnd, doc, platform.keys);
-      const int dx = rnd.Int(-6, 6) * step + (rnd.Chance(20) ? rnd.Int(1, step) : 0);
-      const int dy = rnd.Int(-4, 4) * step + (rnd.Chance(20) ? rnd.Int(1, step) : 0);
+      const int dxSteps = rnd.Int(-6, 6) * step;
+      const int dx = dxSteps + (rnd.Chance(20) ? rnd.Int(1, step) : 0);
+      const int dySteps = rnd.Int(-4, 4) * step;
+      const int dy = dySteps + (rnd.Chance(20) ? rnd.Int(1, step) : 0);
       if (hand) {
         info.ScrollByScreenDelta(std::round(dx * zoom), std::round(dy * zoom));
         CachedPaint(kept, &keptWindow, false);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 
 #include "base/Parallel.h"
 #include "document/LayerCommands.h"
@@ -56,19 +57,23 @@ struct TVectorSession {
   // A page of random size with a blank raster layer, seen in a view of
   // random size.
   explicit TVectorSession(uint32_t seed)
-      : rnd(seed),
-        page(std::make_unique<TViewDocument>(rnd.Int(200, 700), rnd.Int(150, 600),
-                                             vw = rnd.Int(90, 300), vh = rnd.Int(70, 240))),
-        system(page->system),
-        doc(page->engine),
-        view(page->view) {
+      : rnd(seed), page(NewPage()), system(page->system), doc(page->engine), view(page->view) {
     system.GetGridSettings().SetShow(false);
     AddCanvasLayer(doc, kLayerVector);
     vectorIndex = doc.GetLayerCount() - 1;
     for (int k = rnd.Int(1, 6); k > 0; --k) AddObject();
     window.SetClientSize(vw, vh);
     view.GetViewInfo().SetZoom(system.GetZoomTable()[size_t(rnd.Int(3, 16))]);
-    view.CenterOn(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()));
+    const auto [centreX, centreY] = rnd.IntTwo(0, doc.GetWidth(), 0, doc.GetHeight());
+    view.CenterOn(centreX, centreY);
+  }
+
+  // The page's size, then the view's.
+  std::unique_ptr<TViewDocument> NewPage() {
+    const auto [pageW, pageH] = rnd.IntTwo(200, 700, 150, 600);
+    const auto [viewW, viewH] = rnd.IntTwo(90, 300, 70, 240);
+    vw = viewW, vh = viewH;
+    return std::make_unique<TViewDocument>(pageW, pageH, vw, vh);
   }
 
   CMangaLayer& Layer() { return *doc.GetLayer(vectorIndex); }
@@ -81,8 +86,9 @@ struct TVectorSession {
     v.GetProp().visible = rnd.Chance(85);
     v.GetProp().color = rnd.Colour();
     v.GetProp().alpha = rnd.Chance(30) ? 255 : uint8_t(rnd.Byte());
-    v.GetRect() = NRECT(rnd.Int(-60, doc.GetWidth()), rnd.Int(-60, doc.GetHeight()),
-                        rnd.Int(1, 220), rnd.Int(1, 220));
+    const auto [x, y] = rnd.IntTwo(-60, doc.GetWidth(), -60, doc.GetHeight());
+    const auto [w, h] = rnd.IntTwo(1, 220, 1, 220);
+    v.GetRect() = NRECT(x, y, w, h);
   }
 
   void AddObject() {
@@ -143,7 +149,8 @@ struct TVectorSession {
       view.SetZoomCentred(&window, system.GetZoomTable()[size_t(rnd.Int(0, 18))]);
     } else if (pick < 85) {  // lines, pages, odd amounts, both ways
       const int step = rnd.Chance(40) ? 16 : rnd.Chance(40) ? vw : rnd.Int(1, 90);
-      view.GetViewInfo().ScrollBy(rnd.Chance(50) ? step : -step, rnd.Int(-3, 3) * 16);
+      const int across = rnd.Chance(50) ? step : -step;
+      view.GetViewInfo().ScrollBy(across, rnd.Int(-3, 3) * 16);
     } else if (pick < 92) {  // mirrored, or turned by a quarter, any angle or back
       const double turns[] = {0.0, std::numbers::pi / 2, rnd.Int(1, 628) / 100.0};
       if (rnd.Chance(35))
@@ -302,6 +309,7 @@ struct TWindow {
     view.SetEngine(&doc);
     view.Resize(w, h);
   }
+  TWindow(CMangaEngine& doc, std::pair<int, int> size) : TWindow(doc, size.first, size.second) {}
 };
 
 // A raster page with vector layers of rectangles, edited one random step
@@ -316,11 +324,16 @@ struct TTwoViews {
   CMangaUndo undo;
   TWindow a, b;
 
+  static TViewDocument NewPage(Rand& rnd) {
+    const auto [w, h] = rnd.IntTwo(200, 600, 150, 500);
+    return TViewDocument(w, h, 1, 1);
+  }
+
   explicit TTwoViews(uint32_t seed)
       : rnd(seed),
-        page(rnd.Int(200, 600), rnd.Int(150, 500), 1, 1),
-        a(doc, rnd.Int(80, 200), rnd.Int(60, 160)),
-        b(doc, rnd.Int(80, 200), rnd.Int(60, 160)) {
+        page(NewPage(rnd)),
+        a(doc, rnd.IntTwo(80, 200, 60, 160)),
+        b(doc, rnd.IntTwo(80, 200, 60, 160)) {
     page.system.GetGridSettings().SetShow(false);
     for (int n = rnd.Int(1, 3); n > 0; --n) {
       AddCanvasLayer(doc, kLayerVector);
@@ -328,7 +341,8 @@ struct TTwoViews {
     }
     for (TWindow* w : {&a, &b}) {
       w->view.GetViewInfo().SetZoom(page.system.GetZoomTable()[size_t(rnd.Int(3, 16))]);
-      w->view.CenterOn(rnd.Int(0, doc.GetWidth()), rnd.Int(0, doc.GetHeight()));
+      const auto [centreX, centreY] = rnd.IntTwo(0, doc.GetWidth(), 0, doc.GetHeight());
+      w->view.CenterOn(centreX, centreY);
     }
   }
 
@@ -347,8 +361,9 @@ struct TTwoViews {
     v->GetProp().kind = 1;
     v->GetProp().color = rnd.Colour();
     v->GetProp().alpha = rnd.Chance(40) ? 255 : uint8_t(rnd.Byte());
-    v->GetRect() = NRECT(rnd.Int(-50, doc.GetWidth()), rnd.Int(-50, doc.GetHeight()),
-                         rnd.Int(1, 200), rnd.Int(1, 200));
+    const auto [x, y] = rnd.IntTwo(-50, doc.GetWidth(), -50, doc.GetHeight());
+    const auto [w, h] = rnd.IntTwo(1, 200, 1, 200);
+    v->GetRect() = NRECT(x, y, w, h);
     undo.PushVectorAdd(layer, k, "Add");
   }
 
@@ -417,13 +432,16 @@ struct TTwoViews {
           break;
       }
     } else if (pick < 75) {  // undone or redone in either window
-      undo.UndoRedo(rnd.Chance(65) ? 0 : 1, doc, &Either().undoView);
+      const int redo = rnd.Chance(65) ? 0 : 1;
+      undo.UndoRedo(redo, doc, &Either().undoView);
     } else {  // either view zoomed or scrolled
       TWindow& w = Either();
       if (rnd.Chance(40))
         w.view.SetZoomCentred(&w.window, page.system.GetZoomTable()[size_t(rnd.Int(3, 16))]);
-      else
-        w.view.GetViewInfo().ScrollBy(rnd.Int(-70, 70), rnd.Int(-70, 70));
+      else {
+        const auto [dx, dy] = rnd.IntTwo(-70, 70, -70, 70);
+        w.view.GetViewInfo().ScrollBy(dx, dy);
+      }
     }
     doc.MarkModified();
     TWindow& drawn = Either();

@@ -560,7 +560,11 @@ TEST(CMangaView, FilterPreviewsOverAMovingViewMatchAFreshStart) {
     TViewDocument doc(900, 700, 500, 300, kind);
     CMangaLayer& layer = *doc.engine.GetCurrentLayer();
     for (int i = 0; i < 10; ++i) {
-      const NRECT r(rng.Int(-50, 880), rng.Int(-50, 680), rng.Int(1, 260), rng.Int(1, 200));
+      const int x = rng.Int(-50, 880);
+      const int y = rng.Int(-50, 680);
+      const int w = rng.Int(1, 260);
+      const int h = rng.Int(1, 200);
+      const NRECT r(x, y, w, h);
       FillLayer(layer, r, rng.Chance(0.3) ? 0u : 0xFF000000u | uint32_t(rng.Int(1, 0xFFFFFF)));
     }
     layer.RefreshAll();
@@ -581,7 +585,9 @@ TEST(CMangaView, FilterPreviewsOverAMovingViewMatchAFreshStart) {
     };
     for (int step = 0; step < refrandom::Cases(12); ++step) {
       doc.Info().SetZoom(std::ldexp(1.0, rng.Int(-3, 1)));
-      doc.Info().SetScroll(rng.Int(-900, 900), rng.Int(-700, 700));
+      const int x = rng.Int(-900, 900);
+      const int y = rng.Int(-700, 700);
+      doc.Info().SetScroll(x, y);
       const TPreviewFilter& filter = rng.Chance(0.5) ? table : blur;
       // Unfiltered, the preview is the blit of the level into an empty image.
       doc.view.BeginPreview();

@@ -204,7 +204,9 @@ TEST(RenderReference, ScreenRectOfCanvasRect) {
     doc.Info().SetZoom(zoom);
     const double angle = (rng() % 3 == 0) ? 0.0 : int(rng() % 360) * kPi / 180;
     doc.Info().SetAngle(angle);
-    doc.Info().SetScroll(int(rng() % 400) - 200, int(rng() % 400) - 200);
+    const int scrollX = int(rng() % 400) - 200;
+    const int scrollY = int(rng() % 400) - 200;
+    doc.Info().SetScroll(scrollX, scrollY);
     const int x = int(rng() % 1000) - 50, y = int(rng() % 800) - 50;
     const int w = int(rng() % 300), h = int(rng() % 300);
     const double g = RefScales(doc.Info().GetScale()).g;

@@ -78,7 +78,9 @@ TEST(RulerReference, RandomViewsMatchTheTickWalk) {
     doc.engine.SetDpi(dpi);
     const double zooms[] = {0.03, 0.1, 0.25, 0.5, 1, 2, 4, 8};
     doc.Info().SetZoom(zooms[rng() % 8]);
-    doc.Info().SetScroll(unit(rng) * 400 - 200, unit(rng) * 400 - 200);
+    const double scrollX = unit(rng) * 400 - 200;
+    const double scrollY = unit(rng) * 400 - 200;
+    doc.Info().SetScroll(scrollX, scrollY);
     if (k % 4 == 1) doc.Info().FlipMirror();
     if (k % 4 == 2) doc.Info().SetAngle(0.5);
     const int mx = int(rng() % vw), my = int(rng() % vh);

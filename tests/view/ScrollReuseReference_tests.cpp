@@ -638,11 +638,15 @@ struct TPage {
 
 NRECT RandomRect(refrandom::Rng& rng, const CMangaEngine& doc) {
   const int x = rng.Int(0, doc.GetWidth() - 20), y = rng.Int(0, doc.GetHeight() - 20);
-  return NRECT(x, y, rng.Int(10, doc.GetWidth() - x), rng.Int(10, doc.GetHeight() - y));
+  const int w = rng.Int(10, doc.GetWidth() - x);
+  const int h = rng.Int(10, doc.GetHeight() - y);
+  return NRECT(x, y, w, h);
 }
 
 uint32_t RandomColour(refrandom::Rng& rng) {
-  return uint32_t(rng.Int(0, 0xFFFF)) << 16 | uint32_t(rng.Int(0, 0xFFFF));
+  const uint32_t first = uint32_t(rng.Int(0, 0xFFFF)) << 16;
+  const uint32_t second = uint32_t(rng.Int(0, 0xFFFF));
+  return first | second;
 }
 
 struct TEdit {
@@ -674,7 +678,9 @@ const std::vector<TEdit>& Edits() {
       {"select inverse", [](TPage& p, refrandom::Rng&) { SelectInverse(&p.host, nullptr); }},
       {"selection moved",
        [](TPage& p, refrandom::Rng& r) {
-         MoveSelection(&p.host, nullptr, r.Int(-40, 40), r.Int(-40, 40));
+         const int dx = r.Int(-40, 40);
+         const int dy = r.Int(-40, 40);
+         MoveSelection(&p.host, nullptr, dx, dy);
        }},
       {"selection widened",
        [](TPage& p, refrandom::Rng& r) {
@@ -685,13 +691,21 @@ const std::vector<TEdit>& Edits() {
       {"clear selected", [](TPage& p, refrandom::Rng&) { ClearSelected(&p.host, nullptr); }},
       {"bucket",
        [](TPage& p, refrandom::Rng& r) {
-         FillBucket(&p.host, nullptr, r.Int(0, p.doc.GetWidth() - 1),
-                    r.Int(0, p.doc.GetHeight() - 1), RandomColour(r), 0, r.Int(0, 2), nullptr);
+         const int x = r.Int(0, p.doc.GetWidth() - 1);
+         const int y = r.Int(0, p.doc.GetHeight() - 1);
+         const uint32_t color = RandomColour(r);
+         const int extension = r.Int(0, 2);
+         FillBucket(&p.host, nullptr, x,
+                    y, color, 0, extension, nullptr);
        }},
       {"gradation",
        [](TPage& p, refrandom::Rng& r) {
-         DrawGradation(&p.host, nullptr, r.Int(0, 600), r.Int(0, 400), r.Int(0, 600),
-                       r.Int(0, 400), nullptr);
+         const int x0 = r.Int(0, 600);
+         const int y0 = r.Int(0, 400);
+         const int x1 = r.Int(0, 600);
+         const int y1 = r.Int(0, 400);
+         DrawGradation(&p.host, nullptr, x0, y0, x1,
+                       y1, nullptr);
        }},
       {"filter",
        [](TPage& p, refrandom::Rng&) {
@@ -717,10 +731,14 @@ const std::vector<TEdit>& Edits() {
       {"extend", [](TPage& p, refrandom::Rng&) { ExtendLayer(&p.host, nullptr, 2, nullptr); }},
       {"paste",
        [](TPage& p, refrandom::Rng& r) {
-         CImage32 image(r.Int(20, 200), r.Int(20, 200));
+         const int width = r.Int(20, 200);
+         const int height = r.Int(20, 200);
+         CImage32 image(width, height);
          for (int y = 0; y < image.Height(); ++y)
            for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, Hash(x, y, 9) | 0xFF000000u);
-         p.host.system.SetCopyOrigin(r.Int(0, 300), r.Int(0, 200));
+         const int copyOriginX = r.Int(0, 300);
+         const int copyOriginY = r.Int(0, 200);
+         p.host.system.SetCopyOrigin(copyOriginX, copyOriginY);
          p.host.system.SetCopySource(&p.doc);
          PasteImage32(&p.host, image, "Paste");
        }},
@@ -738,33 +756,45 @@ const std::vector<TEdit>& Edits() {
        [](TPage& p, refrandom::Rng& r) { CombineLayerCommand(p.doc, p.host.undo, r.Chance(0.5)); }},
       {"layer converted",
        [](TPage& p, refrandom::Rng& r) {
-         ConvertLayerCommand(p.doc, p.host.undo, r.Int(0, 4), r.Chance(0.5), RandomColour(r),
+         const int conversion = r.Int(0, 4);
+         const bool applyColour = r.Chance(0.5);
+         const uint32_t colour = RandomColour(r);
+         ConvertLayerCommand(p.doc, p.host.undo, conversion, applyColour, colour,
                              nullptr);
        }},
       {"layer masks",
        [](TPage& p, refrandom::Rng& r) { MaskLayerCommand(p.doc, p.host.undo, r.Int(0, 1)); }},
       {"layer colour",
        [](TPage& p, refrandom::Rng& r) {
-         ColorToLayerCommand(p.doc, p.host.undo, r.Int(0, p.doc.GetLayerCount() - 1),
-                             RandomColour(r) | 0xFF000000u);
+         const int index = r.Int(0, p.doc.GetLayerCount() - 1);
+         const uint32_t colour = RandomColour(r) | 0xFF000000u;
+         ColorToLayerCommand(p.doc, p.host.undo, index,
+                             colour);
        }},
       {"layer halftone",
        [](TPage& p, refrandom::Rng& r) {
          const int index = r.Int(0, p.doc.GetLayerCount() - 1);
          const TMangaLayerProp saved = p.doc.GetLayer(index)->GetProperties();
          THalftoneKept kept;
-         FinishHalftoneDialog(p.doc, p.host.undo, index, saved, true, r.Int(0, 3),
-                              std::to_string(r.Int(20, 80)), kept);
+         const int type = r.Int(0, 3);
+         const auto lines = std::to_string(r.Int(20, 80));
+         FinishHalftoneDialog(p.doc, p.host.undo, index, saved, true, type,
+                              lines, kept);
        }},
       {"layer halftone live",
        [](TPage& p, refrandom::Rng& r) {
          THalftoneKept kept;
-         ApplyHalftoneLive(p.doc, r.Int(0, p.doc.GetLayerCount() - 1), r.Int(0, 3),
-                           std::to_string(r.Int(20, 80)), kept);
+         const int index = r.Int(0, p.doc.GetLayerCount() - 1);
+         const int type = r.Int(0, 3);
+         const auto lines = std::to_string(r.Int(20, 80));
+         ApplyHalftoneLive(p.doc, index, type,
+                           lines, kept);
        }},
       {"layer resized",
        [](TPage& p, refrandom::Rng& r) {
-         ResizeLayerCommand(p.doc, p.host.undo, r.Int(100, 700), r.Int(100, 500), nullptr);
+         const int w = r.Int(100, 700);
+         const int h = r.Int(100, 500);
+         ResizeLayerCommand(p.doc, p.host.undo, w, h, nullptr);
        }},
       {"layer moved in the stack",
        [](TPage& p, refrandom::Rng& r) {
@@ -798,7 +828,9 @@ const std::vector<TEdit>& Edits() {
        }},
       {"layer offset",
        [](TPage& p, refrandom::Rng& r) {
-         p.doc.GetCurrentLayer()->SetOffset(r.Int(-30, 30), r.Int(-30, 30));
+         const int x = r.Int(-30, 30);
+         const int y = r.Int(-30, 30);
+         p.doc.GetCurrentLayer()->SetOffset(x, y);
          p.doc.InvalidateAll();
        }},
       {"undo", [](TPage& p, refrandom::Rng&) { p.host.undo.UndoRedo(0, p.doc, nullptr); }},

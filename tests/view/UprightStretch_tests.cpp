@@ -23,7 +23,11 @@ void FillRandom(CImage32& image, Rng& rng) {
     uint32_t* row = image.RowAddress(y);
     uint32_t colour = 0;
     for (int x = 0; x < image.Width(); ++x) {
-      if (x == 0 || rng.Chance(0.3)) colour = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2 + rng.Int(0, 1);
+      if (x == 0 || rng.Chance(0.3)) {
+        const uint32_t first = uint32_t(rng.Int(0, 0x7FFFFFFF)) * 2;
+        const int second = rng.Int(0, 1);
+        colour = first + second;
+      }
       if (y > 0 && rng.Chance(0.3)) colour = image.RowAddress(y - 1)[x];
       row[x] = colour;
     }
@@ -65,13 +69,18 @@ TEST(UprightStretch, SamePixelsAsTheGeneralTransform) {
       SetThreadCap(threads);
       for (int n = 0; n < cases + 30 + 64; ++n) {
         const bool whole = n >= cases + 30;
-        CImage32 source(whole ? 33 + n - cases - 30 : rng.Int(1, 320), rng.Int(1, 240));
+        const int sourceWidth = whole ? 33 + n - cases - 30 : rng.Int(1, 320);
+        const int height = rng.Int(1, 240);
+        CImage32 source(sourceWidth, height);
         FillRandom(source, rng);
         const int tw = whole ? source.Width() : rng.Int(1, 300);
         const int th = whole ? source.Height() : rng.Int(1, 200);
-        const NRECT rect = whole ? NRECT(0, 0, tw, th)
-                                 : NRECT(rng.Int(-40, tw), rng.Int(-40, th), rng.Int(0, tw + 80),
-                                         rng.Int(0, th + 80));
+        NRECT rect(0, 0, tw, th);
+        if (!whole) {
+          const auto [x, y] = rng.IntTwo(-40, tw, -40, th);
+          const auto [w, h] = rng.IntTwo(0, tw + 80, 0, th + 80);
+          rect = NRECT(x, y, w, h);
+        }
         const double scale = whole             ? 0.665
                              : n >= cases + 20 ? -zoomScales[n % zoomCount]
                              : n >= cases      ? nearTwo[n % 5]
@@ -109,15 +118,19 @@ TEST(UprightStretch, WindowOfThePlaneGivesThePlanesPixels) {
   for (const int threads : {1, 3}) {
     SetThreadCap(threads);
     for (int n = 0; n < 200; ++n) {
-      CImage32 plane(rng.Int(2, 320), rng.Int(2, 240));
+      const int planeWidth = rng.Int(2, 320);
+      const int planeHeight = rng.Int(2, 240);
+      CImage32 plane(planeWidth, planeHeight);
       FillRandom(plane, rng);
       const int tw = rng.Int(1, 160), th = rng.Int(1, 120);
       const double scale = n % 2 ? 0.665 : rng.Real(0.3, 2.0);
       const double cx = plane.Width() / 2 + rng.Real(-20, 20);
       const double cy = plane.Height() / 2 + rng.Real(-20, 20);
       const int x0 = rng.Int(-4, 60), y0 = rng.Int(-4, 60);
-      const NRECT window(x0, y0, std::max(1, plane.Width() - x0 - rng.Int(-4, 60)),
-                         std::max(1, plane.Height() - y0 - rng.Int(-4, 60)));
+      const int w = std::max(1, plane.Width() - x0 - rng.Int(-4, 60));
+      const int h = std::max(1, plane.Height() - y0 - rng.Int(-4, 60));
+      const NRECT window(x0, y0, w,
+                         h);
       CImage32 part(window.width, window.height);
       FillRandom(part, rng);
       for (int y = 0; y < window.height; ++y)

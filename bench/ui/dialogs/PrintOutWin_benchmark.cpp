@@ -37,8 +37,11 @@ void MakeDocument(CMangaEngine& engine, bool dense) {
   const int top = dense ? 0 : 3000, bottom = dense ? 7016 : 3100;
   for (int y = top; y < bottom; ++y) {
     uint32_t* row = image.RowAddress(y);
-    for (int x = 0; x < 4961; ++x)
-      row[x] = 0xFF000000u | uint32_t(random.Next()) << 9 | uint32_t(random.Next());
+    for (int x = 0; x < 4961; ++x) {
+      const uint32_t first = 0xFF000000u | uint32_t(random.Next()) << 9;
+      const uint32_t second = uint32_t(random.Next());
+      row[x] = first | second;
+    }
   }
   engine.CreateFromBitmap32(image);
   engine.SetDpi(600);

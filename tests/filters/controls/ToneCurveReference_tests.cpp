@@ -220,7 +220,9 @@ std::vector<Vector2d> RandomPoints(refrandom::Rng& rng) {
   for (int i = 0; i < n; ++i) {
     const double y = rng.Chance(0.3) ? rng.Real(0, 255) : rng.Int(0, 255);
     p.emplace_back(x, y);
-    x = std::min(255.0, x + (rng.Chance(0.1) ? 0 : rng.Int(1, 90)) + (rng.Chance(0.2) ? 0.5 : 0));
+    const double first = x + (rng.Chance(0.1) ? 0 : rng.Int(1, 90));
+    const double second = (rng.Chance(0.2) ? 0.5 : 0);
+    x = std::min(255.0, first + second);
   }
   return p;
 }
@@ -275,7 +277,11 @@ TEST(ToneCurveReference, NearestPointLaterWinsTies) {
   for (int c = 0; c < refrandom::Cases(2000); ++c) {
     std::vector<Vector2d> pts;
     const int n = rng.Int(1, 6);
-    for (int i = 0; i < n; ++i) pts.emplace_back(rng.Int(0, 8), rng.Int(0, 8));  // many ties
+    for (int i = 0; i < n; ++i) {
+      const int first = rng.Int(0, 8);
+      const int second = rng.Int(0, 8);
+      pts.emplace_back(first, second);
+    }  // many ties
     const double x = rng.Int(0, 8), y = rng.Int(0, 8);
     int k1, k2;
     const double d1 = RefNearestPoint(pts, x, y, k1);

@@ -735,8 +735,9 @@ TEST(DocumentDialogsReferenceQueue, BatchQueueRules) {
   for (int c = 0; c < Cases(50); ++c) {
     std::vector<std::string> queue, ref;
     for (int i = 0; i < 40; ++i) {
-      const std::string path =
-          std::string(dirs[rng.Int(0, 4)]) + names[rng.Int(0, 3)] + exts[rng.Int(0, 12)];
+      const char* dir = dirs[rng.Int(0, 4)];
+      const char* name = names[rng.Int(0, 3)];
+      const std::string path = std::string(dir) + name + exts[rng.Int(0, 12)];
       std::string ext;
       const size_t slash = path.rfind('/');
       const size_t dot = path.rfind('.');

@@ -35,7 +35,9 @@ CImage32 Picture(int w, int h, uint32_t seed) {
   CCrtGenerator random(seed);
   for (int y = 0; y < h; y += 4)
     for (int x = 0; x < w; ++x) {
-      const uint32_t colour = 0xFF000000u | uint32_t(random.Next()) << 9 | uint32_t(random.Next());
+      const uint32_t first = 0xFF000000u | uint32_t(random.Next()) << 9;
+      const uint32_t second = uint32_t(random.Next());
+      const uint32_t colour = first | second;
       for (int r = y; r < std::min(h, y + 4); ++r)
         if ((x / 9 + r / 4) % 2 == 0) image.SetPixel(x, r, colour);
     }

@@ -316,8 +316,13 @@ TEST_F(BrushListReference, RandomInputFollowsTheModel) {
         FormBrush->ViewBrushListItemClick();
     } else if (op == 14) {  // the panel is resized, often to a list just 40 x n wide
       const int margin = FormBrush->width() - FormBrush->BrushListView()->Surface().Width();
-      const int w =
-          rng.Chance(0.5) ? rng.Int(120, 420) : 40 * rng.Int(2, 9) + margin + rng.Int(-1, 1);
+      int w = 0;
+      if (rng.Chance(0.5)) {
+        w = rng.Int(120, 420);
+      } else {
+        const int columns = rng.Int(2, 9);
+        w = 40 * columns + margin + rng.Int(-1, 1);
+      }
       FormBrush->resize(w, rng.Int(200, 600));
     } else {  // the list is scrolled
       FormBrush->ScrollBarY->setValue(rng.Int(0, FormBrush->ScrollBarY->maximum()));
@@ -365,7 +370,9 @@ TEST_F(PanelsReference, BrushControlTextsFloorsAndHeight) {
     SCOPED_TRACE(c);
     brush = CBrushInfo();
     const bool round = rng.Chance(0.4);
-    brush.SetBasics(rng.Int(1, 5000) / 10.0, true, false, rng.Int(0, 1000) / 1000.0);
+    const double w = rng.Int(1, 5000) / 10.0;
+    const double minRatio = rng.Int(0, 1000) / 1000.0;
+    brush.SetBasics(w, true, false, minRatio);
     brush.alpha = rng.Int(0, 1000) / 1000.0;
     if (round) brush.kind = kBrushRound;
     brush.property.count = rng.Int(0, 10);

@@ -153,11 +153,13 @@ TMangaVectorProp RandomProp(Rng& rng, int kind) {
   p.oddEven = uint8_t(rng.Int(0, 1));
   p.width = rng.Int(1, 300);
   p.round = uint8_t(rng.Int(0, 1));
-  p.roundRate = rng.Int(0, 100) * 0.01 + (rng.Chance(0.3) ? 0.005 : 0.0);
+  const double roundRate = rng.Int(0, 100) * 0.01;
+  p.roundRate = roundRate + (rng.Chance(0.3) ? 0.005 : 0.0);
   p.minRatio = rng.Real(0, 1);
   p.pressWidth = uint8_t(rng.Int(0, 1));
   p.dpi = rng.Int(50, 1200);
-  p.zoomx = rng.Int(1, 10000) * 0.01 + (rng.Chance(0.3) ? 0.00499 : 0.0);
+  const double zoom = rng.Int(1, 10000) * 0.01;
+  p.zoomx = zoom + (rng.Chance(0.3) ? 0.00499 : 0.0);
   p.zoomy = rng.Real(0.1, 5);
   p.repeatx = rng.Int(1, 1024);
   p.repeaty = rng.Int(1, 1024);
@@ -932,7 +934,9 @@ TEST_F(ObjectDialogsLive, ImageDialogCancelAndOkUndoGiveEveryFieldBack) {
   for (int n = 0; n < Cases(30); ++n) {
     const int32_t edited = Fill(rng, {11});
     for (int32_t i = 0; i < 3; ++i) {
-      CImage32 picture(rng.Int(1, 60), rng.Int(1, 60));
+      const int width = rng.Int(1, 60);
+      const int height = rng.Int(1, 60);
+      CImage32 picture(width, height);
       picture.Fill(0xFF336699);
       const TMangaVectorProp keep = Objects().GetItem(i)->GetProp();
       Objects().GetItem(i)->SetImage(picture, 11);

@@ -227,10 +227,15 @@ uint32_t RandomColour(refrandom::Rng& rng) {
     }
     case 1: {  // channels at their ends
       const uint32_t v[] = {0, 255};
-      return 0xFF000000u | v[rng.Int(0, 1)] << 16 | v[rng.Int(0, 1)] << 8 | v[rng.Int(0, 1)];
+      const uint32_t r = v[rng.Int(0, 1)];
+      const uint32_t g = v[rng.Int(0, 1)];
+      return 0xFF000000u | r << 16 | g << 8 | v[rng.Int(0, 1)];
     }
-    default:
-      return uint32_t(rng.Int(0, 0x7FFFFFFF)) << 1 | uint32_t(rng.Int(0, 1));
+    default: {
+      const uint32_t first = uint32_t(rng.Int(0, 0x7FFFFFFF)) << 1;
+      const uint32_t second = uint32_t(rng.Int(0, 1));
+      return first | second;
+    }
   }
 }
 
@@ -240,7 +245,9 @@ TEST(ColorPaletteReference, InitStripMarkerAndResetOnRandomGeometry) {
   for (int c = 0; c < cases; ++c) {
     const int size = c == 0 ? 128 : rng.Int(2, 72);
     const int stripWidth = c == 0 ? 20 : rng.Int(2, 24);
-    const NRECT sq(rng.Int(-10, 80), rng.Int(-10, 80), size, size);
+    const int sqX = rng.Int(-10, 80);
+    const int sqY = rng.Int(-10, 80);
+    const NRECT sq(sqX, sqY, size, size);
     const NRECT st(sq.x + size + rng.Int(0, 8), sq.y, stripWidth, size);
     Picker ref;
     ref.Init(size, stripWidth, sq, st);
@@ -253,7 +260,9 @@ TEST(ColorPaletteReference, InitStripMarkerAndResetOnRandomGeometry) {
     ExpectSameState(ref, pal, "init");
     // The square of any colour, odd sizes included.
     Plain sqRef;
-    sqRef.Size(rng.Int(1, 40), rng.Int(1, 40));
+    const int width = rng.Int(1, 40);
+    const int height = rng.Int(1, 40);
+    sqRef.Size(width, height);
     CImage32 sqMine(sqRef.w, sqRef.h);
     const uint32_t hue = RandomColour(rng);
     Square(hue, sqRef);
@@ -270,7 +279,9 @@ TEST(ColorPaletteReference, MouseAndSearchFollowThePlainRulesOnRandomInput) {
     const bool panel = c % 3 == 0;  // the hosts' own geometry
     const int size = panel ? 128 : rng.Int(2, 48);
     const int stripWidth = panel ? 20 : rng.Int(2, 24);
-    const NRECT sq(panel ? 52 : rng.Int(0, 30), panel ? 4 : rng.Int(0, 30), size, size);
+    const int sqX = panel ? 52 : rng.Int(0, 30);
+    const int sqY = panel ? 4 : rng.Int(0, 30);
+    const NRECT sq(sqX, sqY, size, size);
     const NRECT st(sq.x + size + (panel ? 4 : rng.Int(0, 6)), sq.y, stripWidth, size);
     Picker ref;
     ref.Init(size, stripWidth, sq, st);
