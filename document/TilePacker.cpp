@@ -123,6 +123,14 @@ int32_t CompressBound(int32_t mode, int32_t bytes) {
   return bytes;
 }
 
+}  // namespace
+
+// Named rather than unnamed: the packer's template members capture these
+// buffers in lambdas, and g++ reports a type of an unnamed namespace held
+// by them (-Wsubobject-linkage) where this file is compiled as part of a
+// larger unit.
+namespace tilepack {
+
 // A byte buffer that grows by doubling and leaves what it reserves
 // uninitialised; the writer makes room before it writes.
 class TBuffer {
@@ -183,6 +191,10 @@ class TBuffer {
   size_t capacity_ = 0;
   bool owned_ = true;
 };
+
+}  // namespace tilepack
+
+namespace {
 
 // Up to this worst case the bands are packed straight into the stream's
 // block, each at the place its worst case would start, and then slid
@@ -365,7 +377,7 @@ bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const
 
   const bool growing = reused && bandCount == 1;
   const bool inParts = reused && bandCount > 1;
-  std::vector<TBuffer> bands(static_cast<size_t>(bandCount));
+  std::vector<tilepack::TBuffer> bands(static_cast<size_t>(bandCount));
   if (growing) {
     bands[0].Adopt(reused.release(), reusedBytes);
     bands[0].Skip(4);  // the record count
@@ -389,7 +401,7 @@ bool CTilePacker<TTiles>::PackWith(const TTiles& image, const NRECT& rect, const
   }
   std::vector<int64_t> bandRecords(static_cast<size_t>(bandCount), 0);
   std::atomic<bool> failed{false};
-  const auto packRow = [&](int32_t r, TBuffer& out, int64_t& records) {
+  const auto packRow = [&](int32_t r, tilepack::TBuffer& out, int64_t& records) {
     // A whole row's worst case up front: reserving leaves the pages
     // untouched, and the row is then never moved while it is packed.
     // (A reused stream takes only what each record needs.)

@@ -1,6 +1,7 @@
 #include "filters/GaussLine.h"
 
-#include <immintrin.h>
+// Before anything else that may bring the vector intrinsics (see there).
+#include "base/SimdIntrinsics.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,13 +1,7 @@
 #include "filters/RadialRays.h"
 
-// GCC 12 warns inside its own AVX-512 headers (the "undefined" source
-// operand of the unmasked forms); nothing here reads an unset value.
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#if !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-
-#include <immintrin.h>
+// Before anything else that may bring the vector intrinsics (see there).
+#include "base/SimdIntrinsics.h"
 
 #include <algorithm>
 #include <cmath>

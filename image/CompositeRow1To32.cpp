@@ -1,10 +1,9 @@
+// First: it brings the vector intrinsics (see there).
+#include "base/SimdIntrinsics.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "base/CpuLevel.h"
 #include "image/BlendKinds.h"

@@ -10,7 +10,11 @@
 
 namespace gesk {
 
-CImage1::CImage1() { Resize(1, 1); }
+// One clear pixel: a 1 x 1 left as made (a screen's unused cells) reads the
+// same in every run.
+CImage1::CImage1() {
+  if (Resize(1, 1)) Fill(0);
+}
 
 bool CImage1::CopyFrom(const CImage1& source) {
   // A source without pixels (after Free) copies as an empty image, never as

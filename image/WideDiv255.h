@@ -5,7 +5,7 @@
 // every 16-bit lane. For rows built for those levels only.
 
 #if defined(__x86_64__)
-#include <immintrin.h>
+#include "base/SimdIntrinsics.h"
 
 namespace gesk {
 

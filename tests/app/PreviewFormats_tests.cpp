@@ -155,7 +155,7 @@ std::string PngClaiming(uint32_t width, uint32_t height) {
 }
 
 TEST_F(PreviewTest, SmallFilesClaimingHugePicturesAreRefusedUndecoded) {
-  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  if (!ScopedAllocationWatch::Available()) GTEST_SKIP() << "needs the sanitizer runtime";
   TempDir::Write(dir / "huge.png", PngClaiming(32760, 32760));
   // A PSD whose thumbnail JPEG claims 30000 x 30000 pixels.
   CImage32 thumbnail(32, 16);

@@ -335,8 +335,12 @@ TEST_F(DocumentWindow, ScrollBarClicksHoldAtTheEndsAtEveryZoom) {
           QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, BarPart(bar, c.part).center());
           QApplication::processEvents();
           const int after = bar->value();
-          if (c.step != 0) EXPECT_EQ(after, std::clamp(before + c.sign * c.step, 0, last));
-          if (before != (c.sign > 0 ? last : 0)) EXPECT_GT((after - before) * c.sign, 0);
+          if (c.step != 0) {
+            EXPECT_EQ(after, std::clamp(before + c.sign * c.step, 0, last));
+          }
+          if (before != (c.sign > 0 ? last : 0)) {
+            EXPECT_GT((after - before) * c.sign, 0);
+          }
           EXPECT_GE(after, 0);
           EXPECT_LE(after, last);
           EXPECT_DOUBLE_EQ(scroll(), vs + cs * z / 2 - after - vs / 2);

@@ -63,7 +63,9 @@ TEST(Babel, EveryDoubleByteCodeMatchesCodePage932) {
       const std::string sjis = Bytes({lead, trail});
       std::u16string expected;
       const bool userDefined = code >= 0xF040 && code <= 0xF9FC;
-      if (userDefined || !ReferenceDecode(sjis, expected)) expected = u"?";
+      // (assign, not = u"?": g++ 12 reports a copy of the literal through
+      // std::u16string's operator= as an overflow it cannot have.)
+      if (userDefined || !ReferenceDecode(sjis, expected)) expected.assign(1, u'?');
       const std::u16string got = convert_sjis_to_unicode(sjis);
       ASSERT_EQ(got, expected) << std::hex << code;
       if (got != u"?") ++mapped;

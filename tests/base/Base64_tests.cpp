@@ -41,7 +41,9 @@ TEST(Base64, DecodeRoundTripsEveryLength) {
     const std::string text = Base64Encode(data.data(), n);
     std::vector<uint8_t> back;
     EXPECT_EQ(Base64Decode(text.data(), static_cast<int32_t>(text.size()), back), n > 0) << n;
-    if (n > 0) EXPECT_EQ(back, data) << n;
+    if (n > 0) {
+      EXPECT_EQ(back, data) << n;
+    }
   }
 }
 

@@ -440,7 +440,9 @@ TEST_F(ConfigFileReference, RandomStoresSurviveASave) {
     std::vector<std::pair<std::string, CConfigValue>> expect;
     const int n = g.Int(0, 20);
     for (int i = 0; i < n; ++i) {
-      const std::string section = "S" + std::to_string(g.Int(0, 3));
+      // (append rather than "S" + ...: g++ 12 at -O3 reports the latter as a
+      // memcpy overflow inside libstdc++ that cannot happen)
+      const std::string section = std::string("S").append(std::to_string(g.Int(0, 3)));
       CConfigValue v;
       const std::string key = g.Name();
       switch (g.Int(0, 4)) {

@@ -118,7 +118,7 @@ TEST(CFileEnum, DeepTreesTakeMemoryLinearInDepth) {
   MakeChain(folder, "d", depth, {depth});
   std::string deepest = folder;
   for (int i = 0; i < depth; ++i) deepest += "d/";
-  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  if (!ScopedAllocationWatch::Available()) GTEST_SKIP() << "needs the sanitizer runtime";
   CFileEnum e;
   {
     ScopedAllocationWatch watch;

@@ -65,8 +65,9 @@ TEST(TakeInOrder, AThrownItemStopsTheRestAndReachesTheCaller) {
     for (int i = 0; i < kCount; ++i)
       EXPECT_LE(hits[size_t(i)].load(), 1) << i << " threads " << threads;
     EXPECT_EQ(hits[kFailing].load(), 1);
-    if (threads == 1)
+    if (threads == 1) {
       for (int i = kFailing + 1; i < kCount; ++i) EXPECT_EQ(hits[size_t(i)].load(), 0) << i;
+    }
   }
 }
 

@@ -249,7 +249,7 @@ TEST(PackedDocument, ThumbnailInPlaceIsTheUnpackedPairsThumbnail) {
 // A page of noise (its tiles do not deflate) saves to a file of megabytes;
 // its preview takes the thumbnail's bytes, not the file's.
 TEST(PackedDocument, ThumbnailTakesLittleMemoryOfALargeFile) {
-  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  if (!ScopedAllocationWatch::Available()) GTEST_SKIP() << "needs the sanitizer runtime";
   TempDir dir;
   Doc d;
   d.engine.ResetDocument(1024, 1024);

@@ -52,10 +52,14 @@ TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
       std::vector<NRECT> each;
       EXPECT_EQ(journal.SinceEach(uint64_t(since), each), known)
           << "run " << run << " since " << since;
-      if (!known) EXPECT_TRUE(each.empty()) << "run " << run << " since " << since;
+      if (!known) {
+        EXPECT_TRUE(each.empty()) << "run " << run << " since " << since;
+      }
       NRECT joined;
       for (const NRECT& r : each) joined.Union(r);
-      if (known) EXPECT_EQ(joined, got) << "run " << run << " since " << since;
+      if (known) {
+        EXPECT_EQ(joined, got) << "run " << run << " since " << since;
+      }
       for (int i = since; known && i < n; ++i) {
         const NRECT& r = notes[size_t(i)].rect;
         if (r.IsEmpty()) continue;
@@ -64,7 +68,9 @@ TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
         EXPECT_TRUE(inside) << "run " << run << " since " << since << " note " << i;
       }
       // A merged "anywhere" stands for the notes it was merged with.
-      if (anywhere) EXPECT_FALSE(known) << "run " << run << " since " << since;
+      if (anywhere) {
+        EXPECT_FALSE(known) << "run " << run << " since " << since;
+      }
       if (!known) continue;
       EXPECT_TRUE(exact.IsEmpty() || got.ContainsRect(exact))
           << "run " << run << " since " << since;

@@ -286,9 +286,10 @@ TEST(DocumentTransform, RefusedTurnLeavesEveryScreenMatchingItsPixels) {
         ASSERT_TRUE(docref::SameImage(bits, gray.GetTile1()))
             << "code " << code << " allowed " << allowed << " layer " << g << ": screen bits";
         for (int k = 0; k < kMipLevels; ++k)
-          if (const auto* level = gray.GetMipmap1().GetReducedLevel(k))
+          if (const auto* level = gray.GetMipmap1().GetReducedLevel(k)) {
             ASSERT_TRUE(docref::SameImage(levels[size_t(k)], *level))
                 << "code " << code << " allowed " << allowed << " layer " << g << ": level " << k;
+          }
       }
     }
   }

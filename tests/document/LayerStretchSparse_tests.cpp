@@ -361,7 +361,9 @@ TEST(LayerStretchSparse, PlainTargetsMatchThePerPixelStretch) {
     }
   }
   // The lazy blocks are there to be skipped (where the system has them).
-  if (IsLazyTileBlockSize(size_t(128) * 128 * 4)) EXPECT_GT(lazySeen, 0);
+  if (IsLazyTileBlockSize(size_t(128) * 128 * 4)) {
+    EXPECT_GT(lazySeen, 0);
+  }
 }
 
 // Tile targets (layer stretch commands), seeded with content so that zero

@@ -175,9 +175,10 @@ TEST(CMangaLayerPacked, AScreenAfterEachChangeIsTheOneRebuiltFromItsDensities) {
         const auto* a = live.GetMipmap1().GetReducedLevel(k);
         const auto* b = rebuilt.GetMipmap1().GetReducedLevel(k);
         ASSERT_EQ(a == nullptr, b == nullptr) << where << " level " << k;
-        if (a)
+        if (a) {
           EXPECT_EQ(testing_doc::StorePixels(*a), testing_doc::StorePixels(*b))
               << where << " level " << k;
+        }
       }
     }
   }

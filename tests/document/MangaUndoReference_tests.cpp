@@ -86,7 +86,7 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
       const int x = int(rng() % 500), y = int(rng() % 300);
       const int w = 1 + int(rng() % 200);
       const int h = 1 + int(rng() % 200);
-      Slot s{kSmall, NRECT(x, y, w, h)};
+      Slot s{kSmall, NRECT(x, y, w, h), {}};
       s.packed = packref::Pack(small, s.rect, kPackSnappy);
       model.Push(tag, packref::Charged(s.packed.size()));
       undo.PushRect32(small, s.rect, 0, "s" + std::to_string(tag));
@@ -106,7 +106,7 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
     } else if (pick < mix.small + mix.large + mix.resolution) {
       model.Push(tag, 0);
       undo.PushResolution(dpi, dpi + 1, "s" + std::to_string(tag));
-      slots[size_t(undoref::History::Mod(model.position - 1))] = Slot{kResolution, NRECT()};
+      slots[size_t(undoref::History::Mod(model.position - 1))] = Slot{kResolution, NRECT(), {}};
       d.engine.SetDpi(++dpi);
     } else if (pick < mix.small + mix.large + mix.resolution + mix.undo) {
       const int next = model.PeekUndo();

@@ -495,7 +495,9 @@ TEST(CMangaUndo, AnUndoWithoutMemoryForItsRedoIsRefusedWhole) {
         }
         // (The redo of a whole layer or document from before is freed first,
         // which makes room for the new one.)
-        if (!again) EXPECT_GE(refused, 1);
+        if (!again) {
+          EXPECT_GE(refused, 1);
+        }
         EXPECT_EQ(StateOf(e), recorded);
         h.Redo();
         EXPECT_EQ(StateOf(e), changed);
@@ -808,7 +810,9 @@ TEST(CMangaUndo, AHalfDoneChangeIsTakenBackWithoutMemoryToSpare) {
       }
       if (!command) h.undo.EndCommand(mark);
       EXPECT_EQ(look(e), before);
-      if (!command) EXPECT_FALSE(e.IsModified());  // (a command's caller keeps its own)
+      if (!command) {
+        EXPECT_FALSE(e.IsModified());  // (a command's caller keeps its own)
+      }
       EXPECT_FALSE(h.undo.CanUndo());
       EXPECT_FALSE(h.undo.CanRedo());
     }

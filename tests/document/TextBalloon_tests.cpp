@@ -222,7 +222,9 @@ TEST(CTextBalloon, OversizedPicturesAreRefused) {
     EXPECT_FALSE(b->Draw32(im, kDpi, true));
     EXPECT_EQ(im.Width(), 1);
     CImage1 bits;
-    if (b != &edge) EXPECT_FALSE(b->Draw1(bits, kDpi));
+    if (b != &edge) {
+      EXPECT_FALSE(b->Draw1(bits, kDpi));
+    }
   }
   CMangaEngine doc(nullptr, nullptr);
   doc.SetCanvasSize(200, 200);

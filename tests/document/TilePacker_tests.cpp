@@ -294,7 +294,9 @@ TEST(CTilePacker, PackingAgainWritesWhatAFreshPackerWrites) {
         CImageTile32 back;
         back.Resize(second.Width(), second.Height());
         ASSERT_TRUE(again.Unpack(back));
-        if (k.secondRect.width == all.width) EXPECT_TRUE(SameTileBytes(second, back)) << where;
+        if (k.secondRect.width == all.width) {
+          EXPECT_TRUE(SameTileBytes(second, back)) << where;
+        }
       }
   SetThreadCap(0);
 }
@@ -645,7 +647,9 @@ void CheckPackedAgainstABase(int mode, uint32_t seed) {
     ASSERT_TRUE(full.Unpack(fromFull, fullCells));
     EXPECT_TRUE(SameTileBytes(fromDelta, after)) << where;
     EXPECT_EQ(deltaCells, fullCells) << where;
-    if (kept > 0) EXPECT_FALSE(delta.Unpack(alone, aloneCells, nullptr)) << where;
+    if (kept > 0) {
+      EXPECT_FALSE(delta.Unpack(alone, aloneCells, nullptr)) << where;
+    }
   }
   SetThreadCap(0);
   for (const auto& stream : streams) EXPECT_EQ(stream, streams[0]) << where;

@@ -383,7 +383,9 @@ TEST(VectorGeometry, PointListHelpers) {
   for (const auto& c : cases) {
     double x = 0, y = 0, w = 0, h = 0;
     EXPECT_EQ(IsAxisAlignedRect(c.p, x, y, w, h), c.want);
-    if (c.want) EXPECT_EQ((std::vector<double>{x, y, w, h}), (std::vector<double>{1, 2, 10, 5}));
+    if (c.want) {
+      EXPECT_EQ((std::vector<double>{x, y, w, h}), (std::vector<double>{1, 2, 10, 5}));
+    }
   }
 }
 

@@ -41,7 +41,9 @@ TEST(VectorRenderReference, MipLevelMatchesHalvingRule) {
     }
     double f = -7;
     ASSERT_EQ(CMangaVector::ChooseMipLevel(s, f), want) << s;
-    if (want >= 0) EXPECT_EQ(f, wantF) << s;
+    if (want >= 0) {
+      EXPECT_EQ(f, wantF) << s;
+    }
   };
   for (int k = 0; k <= 8; ++k) {
     const double p = std::pow(0.5, k);
@@ -116,8 +118,12 @@ TEST(VectorRenderReference, ScaledBlit32SamplesNearTheIdealSourcePixel) {
                  << " " << c.src.width << "x" << c.src.height << " dst " << c.x << "," << c.y << " "
                  << c.w << "x" << c.h;
         };
-        if (where == 1) ASSERT_NE(p, 0u) << at();
-        if (where == -1) ASSERT_EQ(p, 0u) << at();
+        if (where == 1) {
+          ASSERT_NE(p, 0u) << at();
+        }
+        if (where == -1) {
+          ASSERT_EQ(p, 0u) << at();
+        }
         if (p != 0) {
           const int gx = (p >> 12) & 0xFFF, gy = p & 0xFFF;
           // Nearest sampling at steps of more than a pixel may land
@@ -177,8 +183,12 @@ void CheckCoverageBlit(uint32_t seed, bool oneBit) {
         const auto at = [&] {
           return testing::Message() << "case " << i << " pixel " << px << "," << py;
         };
-        if (where == -1) ASSERT_EQ(p, 0u) << at();
-        if (p != 0) ASSERT_EQ(p, 0xFF204060u) << at();
+        if (where == -1) {
+          ASSERT_EQ(p, 0u) << at();
+        }
+        if (p != 0) {
+          ASSERT_EQ(p, 0xFF204060u) << at();
+        }
         if (where != 1) continue;
         // Within a pixel of the ideal point, a set source pixel must exist
         // when ink was drawn and a clear one when none was.
@@ -417,10 +427,18 @@ TEST(VectorRenderReference, EllipseFillsItsInscribedEllipse) {
                  << " " << r.width << "x" << r.height << " scale " << param.scaleX << " offset "
                  << param.offsetX << "," << param.offsetY;
         };
-        if (d < -1.5) ASSERT_NEAR(int(got >> 24), op, 1) << at();
-        if (d > 1.5) ASSERT_EQ(got, 0u) << at();
-        if (got) ASSERT_EQ(got & 0xFFFFFF, 0x3070B0u) << at();
-        if (param.aaMode == 2 && got) ASSERT_NEAR(int(got >> 24), op, 1) << at();
+        if (d < -1.5) {
+          ASSERT_NEAR(int(got >> 24), op, 1) << at();
+        }
+        if (d > 1.5) {
+          ASSERT_EQ(got, 0u) << at();
+        }
+        if (got) {
+          ASSERT_EQ(got & 0xFFFFFF, 0x3070B0u) << at();
+        }
+        if (param.aaMode == 2 && got) {
+          ASSERT_NEAR(int(got >> 24), op, 1) << at();
+        }
       }
   }
 }

@@ -30,7 +30,9 @@ TEST(CMangaVector, ChooseMipLevel) {
   for (const auto& c : cases) {
     double f = 0;
     EXPECT_EQ(CMangaVector::ChooseMipLevel(c.scale, f), c.level) << c.scale;
-    if (c.level >= 0) EXPECT_DOUBLE_EQ(c.scale / f, c.residual) << c.scale;
+    if (c.level >= 0) {
+      EXPECT_DOUBLE_EQ(c.scale / f, c.residual) << c.scale;
+    }
   }
 }
 
@@ -190,8 +192,9 @@ TEST(CMangaVectorRender, CoverageBitmapsPaintTheObjectColour) {
       param.scaleX = param.scaleY = scale;
       image.Render(target, param);
       const int side = std::max(1, int(4 * scale));
-      if (scale > 1.0 / 128)
+      if (scale > 1.0 / 128) {
         EXPECT_EQ(target.GetPixel(side - 1, side - 1), 0xFF0000FFu) << depth << " " << scale;
+      }
       EXPECT_EQ(target.GetPixel(side, 0), 0u) << depth << " " << scale;
     }
   }

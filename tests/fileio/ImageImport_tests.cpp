@@ -159,7 +159,9 @@ TEST(LoadImageFile, HostileSizesAreRefusedBeforeTheyAreAllocated) {
     }
     const auto& calls = platform.messageBox.Calls();
     ASSERT_EQ(calls.size(), shown + (c.held ? 1 : 0));
-    if (c.held) EXPECT_EQ(calls.back().text.rfind("Not enough memory\n\n", 0), 0u);
+    if (c.held) {
+      EXPECT_EQ(calls.back().text.rfind("Not enough memory\n\n", 0), 0u);
+    }
     if (!c.held || c.extension == std::string(".bmp")) continue;
     CMemoryBudgetScope plenty(int64_t(1) << 30);
     CImage32 image;

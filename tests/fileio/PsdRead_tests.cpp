@@ -384,7 +384,9 @@ TEST(ReadPsdDocument, CorpusFilesOpenUnlessCutOrRefusedForTheirReason) {
       EXPECT_EQ(ReadPsdComposite(path, composite),
                 !cut && (why == EPsdRefusal::kNone || why == EPsdRefusal::kZip ||
                          why == EPsdRefusal::kBitmapLayers));
-      if (!cut) EXPECT_EQ(ProbePsdRefusal(path), why);
+      if (!cut) {
+        EXPECT_EQ(ProbePsdRefusal(path), why);
+      }
     }
   }
   for (const auto& [name, why] : refused) {

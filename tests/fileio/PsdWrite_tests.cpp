@@ -255,7 +255,9 @@ TEST(WritePsdDocument, EightBitLayersFollowTheColourAndHalftoneOptions) {
       for (int x = 0; x < 128; ++x) {
         const uint32_t p = merged.GetPixel(x, y);
         ASSERT_EQ(p >> 24, alpha[size_t(y * 128 + x)]) << x << "," << y;
-        if (p >> 24 != 0) ASSERT_EQ(p >> 16 & 0xFF, c.red) << x << "," << y;
+        if (p >> 24 != 0) {
+          ASSERT_EQ(p >> 16 & 0xFF, c.red) << x << "," << y;
+        }
       }
     }
   }

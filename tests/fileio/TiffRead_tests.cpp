@@ -354,8 +354,12 @@ TEST(ProbeTiffRefusal, NamesTheFirstReasonTheDirectoryShows) {
     for (const TTiffRefusal& found :
          {ProbeTiffRefusal(std::span<const uint8_t>(c.file)), ProbeTiffRefusal(path)}) {
       EXPECT_EQ(found.why, c.why);
-      if (c.why == ETiffRefusal::kCompressed) EXPECT_EQ(found.compression, c.detail);
-      if (c.why == ETiffRefusal::kSampleBits) EXPECT_EQ(found.bits, c.detail);
+      if (c.why == ETiffRefusal::kCompressed) {
+        EXPECT_EQ(found.compression, c.detail);
+      }
+      if (c.why == ETiffRefusal::kSampleBits) {
+        EXPECT_EQ(found.bits, c.detail);
+      }
       EXPECT_EQ(TiffRefusalText(found).empty(), c.why == ETiffRefusal::kNone);
     }
   }

@@ -68,9 +68,10 @@ void ExpectRowsEqualPixels(const std::vector<uint32_t>& colours, Rows rows, Pixe
       }
     }
     for (size_t i = 0; i < colours.size(); ++i)
-      if (got[i] != want[i])
+      if (got[i] != want[i]) {
         ASSERT_EQ(got[i], want[i])
             << what << " on " << SimdLevelName(level) << " colour " << std::hex << colours[i];
+      }
   }
   ClearSimdCap();
 }

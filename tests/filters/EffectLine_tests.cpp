@@ -259,7 +259,9 @@ TEST(RyusenLine, LineScreenPresetGivesEvenFullBars) {
     const TEffectLineItem& item = lines.items[i];
     EXPECT_NEAR(item.b.x - item.a.x, d, 1e-9);
     EXPECT_NEAR(item.a.y, item.b.y, 1e-9);
-    if (i > 0) EXPECT_NEAR(item.a.y - lines.items[i - 1].a.y, spacing, 1e-9);
+    if (i > 0) {
+      EXPECT_NEAR(item.a.y - lines.items[i - 1].a.y, spacing, 1e-9);
+    }
     // A bar 2 x halfWidth wide along its whole length.
     const auto& p = item.outline.points;
     ASSERT_EQ(p.size(), 4u);
@@ -322,9 +324,15 @@ TEST(UniLine, TaperBoxesChooseTheOutline) {
     for (const TEffectLineItem& item : line.Walk(&area, 1.0, kW / 2, kH / 2).items) {
       const auto& p = item.outline.points;
       ASSERT_EQ(p.size(), c.points);
-      if (c.pointedEnd == 1) EXPECT_NEAR(Dist(p[2], item.b), 0, 1e-9);
-      if (c.pointedEnd == 2) EXPECT_NEAR(Dist(p[2], item.a), 0, 1e-9);
-      if (c.pointedEnd != 0) EXPECT_NEAR(Dist(p[0], p[1]), 2 * item.w, 1e-9);
+      if (c.pointedEnd == 1) {
+        EXPECT_NEAR(Dist(p[2], item.b), 0, 1e-9);
+      }
+      if (c.pointedEnd == 2) {
+        EXPECT_NEAR(Dist(p[2], item.a), 0, 1e-9);
+      }
+      if (c.pointedEnd != 0) {
+        EXPECT_NEAR(Dist(p[0], p[1]), 2 * item.w, 1e-9);
+      }
       if (!c.outer && !c.inner) {
         EXPECT_NEAR(Dist(p[0], p[1]), 2 * item.w, 1e-9);
         EXPECT_NEAR(Dist(p[2], p[3]), 2 * item.w, 1e-9);

@@ -34,20 +34,23 @@ std::atomic<int> gCounted{0};
 }  // namespace
 
 // This program's plain new and delete, so that one allocation of a blur can
-// be made to fail.
-void* operator new(size_t n) {
+// be made to fail. None is inlined: g++ would see free() take what a call of
+// operator new returned and report a mismatch.
+[[gnu::noinline]] void* operator new(size_t n) {
   if (n >= kCounted && gFailAt.load() > 0 && gCounted.fetch_add(1) + 1 == gFailAt.load())
     throw std::bad_alloc();
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return std::malloc(n != 0 ? n : 1); }
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  return std::malloc(n != 0 ? n : 1);
+}
+[[gnu::noinline]] void* operator new[](size_t n) { return operator new(n); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace gesk {
 namespace {

@@ -174,7 +174,9 @@ TEST(Noise, AMaskBlendsAndARegionBeyondTheImageIsClipped) {
   NoiseTiles32(&area, image, 100.0, 1);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 30; ++x)
-      if (y != 3) ASSERT_EQ(image.GetPixel(x, y), 0xFF808080u) << x << ", " << y;
+      if (y != 3) {
+        ASSERT_EQ(image.GetPixel(x, y), 0xFF808080u) << x << ", " << y;
+      }
   // Row 3 took the noise the unmasked run gives there.
   TFilterArea whole;
   whole.rect = NRECT(-50, -50, 500, 500);

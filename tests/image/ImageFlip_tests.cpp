@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "base/CrtRandom.h"
 #include "image/ImageRotate.h"
@@ -14,24 +15,21 @@ namespace {
 // remaps, written out pixel by pixel as the slow reference.
 enum Map { kCW, kCCW, kHalf, kMirrorX, kMirrorY };
 
-void Place(Map m, int x, int y, int w, int h, int& tx, int& ty) {
+std::pair<int, int> Place(Map m, int x, int y, int w, int h) {
   switch (m) {
     case kCW:
-      tx = h - 1 - y, ty = x;
-      break;
+      return {h - 1 - y, x};
     case kCCW:
-      tx = y, ty = w - 1 - x;
-      break;
+      return {y, w - 1 - x};
     case kHalf:
-      tx = w - 1 - x, ty = h - 1 - y;
-      break;
+      return {w - 1 - x, h - 1 - y};
     case kMirrorX:
-      tx = w - 1 - x, ty = y;
-      break;
+      return {w - 1 - x, y};
     case kMirrorY:
-      tx = x, ty = h - 1 - y;
-      break;
+      return {x, h - 1 - y};
   }
+  ADD_FAILURE() << "no such map " << int(m);
+  return {x, y};
 }
 
 template <class TTile>
@@ -90,8 +88,7 @@ void ExpectMatchesReference(int w, int h) {
     reference.Resize(quarter ? h : w, quarter ? w : h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        int tx, ty;
-        Place(m, x, y, w, h, tx, ty);
+        const auto [tx, ty] = Place(m, x, y, w, h);
         reference.SetPixel(tx, ty, image.GetPixel(x, y));
       }
     Apply(m, image);

@@ -359,7 +359,9 @@ TEST_F(NormalRowPages, RowsBeforeTheLevelIsKnown) {
       ASSERT_TRUE(Run(rng, n, so, dof, false, false, op, sstyle, dstyle, &why)) << why;
       // A row long enough for vectors finds the level, or the vector paths
       // would never be taken.
-      if (n >= 8) ASSERT_GE(cpulevel::g_level.load(), 0) << "n " << n << " op " << op;
+      if (n >= 8) {
+        ASSERT_GE(cpulevel::g_level.load(), 0) << "n " << n << " op " << op;
+      }
     }
   }
 }

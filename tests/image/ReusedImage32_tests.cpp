@@ -144,7 +144,9 @@ TEST(CReusedImage32, ASlideShowsThePixelsFurtherOnWhereverItStarts) {
                            {4 * w, 6 * w + 3, 8 * w}, {w + 1, 0, 0}};
   for (const bool reserved : {true, false}) {
     CReusedImage32 image;
-    if (reserved) ASSERT_TRUE(image.Reserve(w, h + h / 2));
+    if (reserved) {
+      ASSERT_TRUE(image.Reserve(w, h + h / 2));
+    }
     ASSERT_TRUE(image.Resize(w, h));
     std::vector<uint32_t> model(static_cast<size_t>(n));
     uint32_t next = 1;

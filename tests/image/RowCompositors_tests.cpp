@@ -936,9 +936,10 @@ TEST(RowCompositors, KindsKeepingTransparentPixelsKeepThem) {
             const std::vector<uint32_t> before = dst;
             CompositeRow32To32(param, src32.data(), sx, dst.data(), dx, n);
             for (int i = 0; i < n; ++i)
-              if (src32[size_t(sx + i)] >> 24 == 0)
+              if (src32[size_t(sx + i)] >> 24 == 0) {
                 ASSERT_EQ(dst[size_t(dx + i)], before[size_t(dx + i)])
                     << "kind " << kind << " opacity " << op << " at " << i;
+              }
           }
         }
       }

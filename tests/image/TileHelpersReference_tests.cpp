@@ -107,7 +107,9 @@ TEST(TileHelpersReference, BitRectsMatch) {
     // Clearing makes no tile where there was none.
     for (int r = 0, k = 0; r < tiles.TileRows(); ++r)
       for (int c = 0; c < tiles.TileCols(); ++c, ++k)
-        if (!had[size_t(k)] && bit == 0) ASSERT_FALSE(tiles.HasTile(c, r)) << "case " << i;
+        if (!had[size_t(k)] && bit == 0) {
+          ASSERT_FALSE(tiles.HasTile(c, r)) << "case " << i;
+        }
   }
 }
 

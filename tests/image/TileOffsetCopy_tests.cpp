@@ -37,8 +37,9 @@ TEST(TileOffsetCopy, TilesMoveByWholeTilesAndThoseOutsideTheGridAreDropped) {
     CopyTilesAtTileOffset32(target, c.ox, c.oy, source);
     EXPECT_EQ(Occupancy(target), c.tiles);
     const int dx = c.ox / 128 * 128, dy = c.oy / 128 * 128;
-    if (target.HasTile((5 + dx) / 128, (6 + dy) / 128) && 5 + dx >= 0 && 6 + dy >= 0)
+    if (target.HasTile((5 + dx) / 128, (6 + dy) / 128) && 5 + dx >= 0 && 6 + dy >= 0) {
       EXPECT_EQ(target.GetPixel(5 + dx, 6 + dy), 0xFF112233u);
+    }
   }
 }
 

@@ -664,8 +664,9 @@ TEST_F(Feedback, HintTheLastRuleThatAppliesWins) {
     TControllerTestAccess::MovePointer(w.ev, 50, 50);
     w.ev.UpdateStatusTexts();
     EXPECT_EQ(w.ev.GetHintText(), c.hint);
-    if (!w.doc.Info().IsRotatedOrMirrored())
+    if (!w.doc.Info().IsRotatedOrMirrored()) {
       EXPECT_EQ(w.ev.GetPositionText(), "Position ( 50, 50 )");
+    }
   }
 }
 

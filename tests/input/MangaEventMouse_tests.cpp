@@ -312,7 +312,9 @@ TEST_F(Mouse, MovedSelectionLandsOnTheNearestWholePixel) {
     const int x = int(vx), y = int(vy);
     Drag(x, y, x + c.dx, y + c.dy);
     EXPECT_EQ(mask.GetPixel(200 + c.mx, 150 + c.my), 255) << c.dx << " " << c.dy;
-    if (c.mx != 0 || c.my != 0) EXPECT_EQ(mask.GetPixel(200, 150), 0) << c.dx << " " << c.dy;
+    if (c.mx != 0 || c.my != 0) {
+      EXPECT_EQ(mask.GetPixel(200, 150), 0) << c.dx << " " << c.dy;
+    }
   }
 }
 
@@ -1209,7 +1211,9 @@ TEST_F(Mouse, ADragEndsAtItsReleaseAfterAShortcutChoseAnotherTool) {
     EXPECT_EQ(doc.engine.GetCurrentLayer()->GetMoveOffsetX(), 0);
     EXPECT_FALSE(doc.view.IsMoving());
     ASSERT_EQ(undo.GetCount(), steps + (c.step != nullptr ? 1 : 0));
-    if (c.step != nullptr) EXPECT_EQ(undo.PeekUndo()->label, c.step);
+    if (c.step != nullptr) {
+      EXPECT_EQ(undo.PeekUndo()->label, c.step);
+    }
     EXPECT_EQ(mask.GetPixel(40, 40) == 0, c.maskMoves);
     // A later rectangle selection records one step and moves nothing.
     Tool(TToolState::kSelectKind, 0);

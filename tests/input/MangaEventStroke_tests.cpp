@@ -293,7 +293,9 @@ TEST_F(Strokes, AProtectedLayerKeepsItsClearPixelsClearOnEveryBrushPath) {
     const auto after = Pixels();
     int inked = 0;
     for (size_t i = 0; i < after.size(); ++i) {
-      if ((before[i] >> 24) == 0) ASSERT_EQ(after[i] >> 24, 0u) << i % 256 << "," << i / 256;
+      if ((before[i] >> 24) == 0) {
+        ASSERT_EQ(after[i] >> 24, 0u) << i % 256 << "," << i / 256;
+      }
       inked += after[i] != before[i];
     }
     EXPECT_GT(inked, 0);
@@ -857,7 +859,9 @@ TEST_F(Strokes, AToolChosenDuringAStrokeDoesNotActAtItsRelease) {
     ev.MouseUp(&wnd, 0, int32_t(pts.back().first), int32_t(pts.back().second));
     EXPECT_FALSE(ev.IsStrokeActive());
     EXPECT_EQ(undo.GetCount(), 1);
-    if (undo.CanUndo()) EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
+    if (undo.CanUndo()) {
+      EXPECT_EQ(undo.PeekUndo()->label, "Brush (Layer1)");
+    }
     const std::vector<uint32_t> left = image();
     while (undo.CanUndo()) undo.UndoRedo(0, doc.engine, nullptr);
     undo.Clear();

@@ -251,7 +251,9 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
     // The tools that act at once leave the page as the twin's calls did
     // (the others may start a stroke or a shape).
     const bool actsAtOnce = (s.kind == 1 && s.sub == 5) || (s.kind == 4 && s.sub >= 4);
-    if (actsAtOnce) ASSERT_EQ(StateOf(rig.doc), StateOf(twin.doc)) << what;
+    if (actsAtOnce) {
+      ASSERT_EQ(StateOf(rig.doc), StateOf(twin.doc)) << what;
+    }
     const CImageTile8& work = rig.doc.engine.GetMaskWorkTile();
     const CImageTile8& twinWork = twin.doc.engine.GetMaskWorkTile();
     ASSERT_EQ(work.Width(), twinWork.Width()) << what;
@@ -260,7 +262,9 @@ TEST(MouseDispatchReference, PressFlagsAndCallsFollowTheToolAndKeys) {
                 testing_pixels::TilePixels(twinWork, pw, ph))
           << what;
     }
-    if (s.inView) EXPECT_EQ(rig.ev.IsDragging(), want.selectionMove) << what;
+    if (s.inView) {
+      EXPECT_EQ(rig.ev.IsDragging(), want.selectionMove) << what;
+    }
     rig.Up(px, py, s.button);
     rig.FreeAll();
   }
@@ -316,7 +320,9 @@ TEST(MouseDispatchReference, ReleaseRectangleMatchesTheGeometry) {
     const std::string what = "round " + std::to_string(round) + " tool " +
                              std::to_string(shape.first) + "/" + std::to_string(shape.second);
     const bool drawn = selection || ref::RectDrawn(want);
-    if (!selection) EXPECT_EQ(flags & 0x8081u, drawn ? 0x8081u : 0u) << what;
+    if (!selection) {
+      EXPECT_EQ(flags & 0x8081u, drawn ? 0x8081u : 0u) << what;
+    }
     if (drawn) {
       // The same operation on the twin, shown and set up alike.
       twin.ViewLike(rig.doc);
@@ -509,7 +515,9 @@ TEST(MouseDispatchReference, CurveCtrlDragBuildsTheEllipseAndDoubleClickKeepsOrR
       rig.ev.DoubleClick(&rig.wnd);
       ref::CurveDoubleClick(want);
       EXPECT_EQ(align.editing, 0) << what;
-      if (n >= 3) EXPECT_EQ(align.ellipseMade, 0) << what;
+      if (n >= 3) {
+        EXPECT_EQ(align.ellipseMade, 0) << what;
+      }
       ASSERT_EQ(align.curveSaved.size(), want.saved.size()) << what;
       for (size_t i = 0; i < want.saved.size(); ++i) {
         EXPECT_EQ(align.curveSaved[i].x, want.saved[i].x) << what;
@@ -637,7 +645,9 @@ TEST(MouseDispatchReference, VertexInsertionTakesTheMeanWidthWhereASegmentStarts
     } else {
       const auto& p = rig.object->GetPoints();
       ASSERT_EQ(int(p.size()), at < 0 ? n : n + 1) << what;
-      if (at >= 0) EXPECT_EQ(p[size_t(at)].x, 123.5) << what;
+      if (at >= 0) {
+        EXPECT_EQ(p[size_t(at)].x, 123.5) << what;
+      }
     }
     EXPECT_EQ(rig.undo.GetCount(), at < 0 ? 0 : 1) << what;
     rig.Up(50, 50);
@@ -781,8 +791,12 @@ TEST(MouseDispatchReference, ZoomDragStepsAtSixtyThenThirtyPixels) {
       const double after = rig.doc.Info().GetScale();
       const std::string what = "round " + std::to_string(round) + " move " + std::to_string(i);
       EXPECT_EQ((flags & kZoomRefresh) == kZoomRefresh, want[i] != 0) << what;
-      if (want[i] > 0) EXPECT_GE(after, before) << what;
-      if (want[i] < 0) EXPECT_LE(after, before) << what;
+      if (want[i] > 0) {
+        EXPECT_GE(after, before) << what;
+      }
+      if (want[i] < 0) {
+        EXPECT_LE(after, before) << what;
+      }
       any = any || want[i] != 0;
     }
     const TRefreshFlags up = rig.Up(x, y);

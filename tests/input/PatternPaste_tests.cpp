@@ -74,8 +74,12 @@ TEST(PatternPasteLoad, KindTilesAndLevelsFollowTheFile) {
       ASSERT_NE(p.levels32.GetLevel(1), nullptr);
       EXPECT_EQ(p.levels32.GetLevel(1)->GetPixel(3, 3), 0xFF102030u) << c.path;
     }
-    if (c.kind == 8) EXPECT_TRUE(p.levels8.GetLevel(1)->HasAnyTile());
-    if (c.kind == 1) EXPECT_TRUE(p.levels1.GetLevel8(1)->HasAnyTile());
+    if (c.kind == 8) {
+      EXPECT_TRUE(p.levels8.GetLevel(1)->HasAnyTile());
+    }
+    if (c.kind == 1) {
+      EXPECT_TRUE(p.levels1.GetLevel8(1)->HasAnyTile());
+    }
   }
 }
 

@@ -224,8 +224,12 @@ TEST_F(ShortcutTable, FailedSaveKeepsTheOldFile) {
   ASSERT_EQ(chmod(dir.Path().c_str(), 0500), 0);
   const bool saved = SaveShortcuts(path);
   chmod(dir.Path().c_str(), 0700);
-  if (geteuid() != 0) EXPECT_FALSE(saved);
-  if (!saved) EXPECT_EQ(TempDir::ReadText(path), "old");
+  if (geteuid() != 0) {
+    EXPECT_FALSE(saved);
+  }
+  if (!saved) {
+    EXPECT_EQ(TempDir::ReadText(path), "old");
+  }
   EXPECT_FALSE(SaveShortcuts(dir / "no-such-folder/shortcut.xml"));
 }
 

@@ -41,7 +41,9 @@ TEST(StrokeDrag, PointerPositionsAverageWithTheLastOnesWhenNearAtLowZoom) {
     drag.FollowPointer(nx, ny, false, 0, c.zoom);
     double px = x + 1, py = 100;
     drag.FollowPointer(px, py, false, 2, c.zoom);
-    if (c.zoom < 2) EXPECT_DOUBLE_EQ(px, (x + 1 + x + 1 + x) / 3.0);
+    if (c.zoom < 2) {
+      EXPECT_DOUBLE_EQ(px, (x + 1 + x + 1 + x) / 3.0);
+    }
   }
 }
 

@@ -770,7 +770,9 @@ TEST(DrawStraightBrush, RefusedLinesAndStepsOnALayerPastTheCanvasKeepUndoAndRedo
       const std::vector<uint32_t> drawn = LayerPixels(layer);
       EXPECT_EQ(drawn, unlimited);
       EXPECT_EQ(LayerTiles(layer), unlimitedTiles);
-      if (kind != kLayer1 || c.brushKind != kBrushBlur) EXPECT_NE(drawn, page);  // blur leaves bits
+      if (kind != kLayer1 || c.brushKind != kBrushBlur) {
+        EXPECT_NE(drawn, page);  // blur leaves bits
+      }
       // Refused undos, then refused redos, change nothing.
       for (int direction : {0, 1}) {
         for (int64_t allowed = 0; allowed < 100000; allowed += allowed < 300 ? 1 : allowed / 4) {

@@ -115,7 +115,9 @@ TEST(EffectLineApply, ClippedToTheSelection) {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         const bool selected = x >= 60 && x < 210 && y >= 40 && y < 140;
-        if (!selected) ASSERT_FALSE(Ink(p.Layer(), x, y)) << a.name << " " << x << "," << y;
+        if (!selected) {
+          ASSERT_FALSE(Ink(p.Layer(), x, y)) << a.name << " " << x << "," << y;
+        }
         inside += selected && Ink(p.Layer(), x, y);
       }
     EXPECT_GT(inside, 500) << a.name;
@@ -185,8 +187,12 @@ TEST(EffectLineApply, HalftoneScreensTheEdgesOfOneBitLines) {
     for (int x = 0; x < kW; ++x) {
       const int c = coverage.GetPixel(x, y);
       const bool s = Ink(screened.Layer(), x, y);
-      if (c == 0) ASSERT_FALSE(s) << x << "," << y;
-      if (c == 255) ASSERT_TRUE(s) << x << "," << y;
+      if (c == 0) {
+        ASSERT_FALSE(s) << x << "," << y;
+      }
+      if (c == 255) {
+        ASSERT_TRUE(s) << x << "," << y;
+      }
       ASSERT_EQ(Ink(plain.Layer(), x, y), c >= 128) << x << "," << y;
       dotsBelowHalf += c > 0 && c < 128 && s;
       gapsAboveHalf += c >= 128 && c < 255 && !s;

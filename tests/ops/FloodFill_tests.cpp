@@ -219,7 +219,7 @@ TEST(SeedFill, MarksAlreadyThereStopItAsTheyStopThePlainPointFill) {
 // fill holds at once: the whole corridor is marked, and the fill takes no
 // more memory beside the mask than the mask's own size.
 TEST(SeedFill, ASpiralCorridorFillsWithinTheMasksSize) {
-  ASSERT_TRUE(ScopedAllocationWatch::Available());
+  if (!ScopedAllocationWatch::Available()) GTEST_SKIP() << "needs the sanitizer runtime";
   constexpr int kSide = 600;
   for (int width : {1, 3}) {
     std::vector<uint32_t> img(size_t(kSide) * kSide, 1);

@@ -260,8 +260,9 @@ TEST(SelectOpsReference, WholeSelectionCommandsAndTheirUndo) {
     Undo(host);
     EXPECT_EQ(Sel(host).GetShapeKind(), kind0) << "case " << c << " command " << what;
     // A restored step of kind 0 clears the mask and one of kind 3 fills it.
-    if (kind0 != 0 && kind0 != 3)
+    if (kind0 != 0 && kind0 != 3) {
       EXPECT_EQ(FirstDiff(in, Read(Mask(host))), "") << "undo, case " << c << " command " << what;
+    }
   }
 }
 
@@ -304,7 +305,9 @@ TEST(SelectOpsReference, RectanglesAreClippedAndCombineByMode) {
         << "case " << c << " mode " << mode << " box " << x << "," << y << " " << bw << "x" << bh;
     if (!empty) {
       EXPECT_EQ(Sel(host).GetShapeKind(), mode == 0 ? 1 : 2) << "case " << c;
-      if (mode == 0) EXPECT_EQ(Sel(host).GetAnts().GetCount(), 2 * (cx1 - cx0) + 2 * (cy1 - cy0));
+      if (mode == 0) {
+        EXPECT_EQ(Sel(host).GetAnts().GetCount(), 2 * (cx1 - cx0) + 2 * (cy1 - cy0));
+      }
     }
   }
 }
@@ -340,7 +343,9 @@ TEST(SelectOpsReference, ShapesCombineTheirCoverageByMode) {
     EXPECT_EQ(Sel(alone).GetShapeKind(), 2);
     bool partial = false;
     for (uint8_t v : cover.v) partial |= v != 0 && v != 255;
-    if (!aa) EXPECT_FALSE(partial) << "case " << c;
+    if (!aa) {
+      EXPECT_FALSE(partial) << "case " << c;
+    }
 
     const Plane in = RandomMask(rng, w, h, false);
     for (int mode = 0; mode <= 2; ++mode) {

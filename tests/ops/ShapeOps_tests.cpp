@@ -64,7 +64,9 @@ TEST(FillOrAddRect, UnrotatedRectangleIsTruncatedNotAntiAliasedEitherWay) {
       FillOrAddRect(&host, nullptr, c.x, 4, c.w, 8, 5.9, 8, kBlack, 255);
       EXPECT_EQ(InkedColumns(host.Layer(), 8, 64), (std::vector<int>{10, 11, 12, 13, 14}))
           << c.x << " " << c.w << " aa " << int(c.aa) << " kind " << kind;
-      if (kind == kLayer8) EXPECT_EQ(host.Layer().GetTile8().GetPixel(10, 8), 255);
+      if (kind == kLayer8) {
+        EXPECT_EQ(host.Layer().GetTile8().GetPixel(10, 8), 255);
+      }
       ASSERT_EQ(host.undo.GetCount(), 1);
       EXPECT_EQ(host.undo.PeekUndo()->label, "Fill (Rect)");
     }
@@ -228,8 +230,9 @@ TEST(EditFrame, SelectionConfinesThePaintAndUndoRestoresEveryByte) {
     const std::vector<uint32_t> after = Snapshot(layer);
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 300; ++x)
-        if (!(x >= 140 && x < 160 && y >= 140 && y < 150))
+        if (!(x >= 140 && x < 160 && y >= 140 && y < 150)) {
           ASSERT_EQ(after[size_t(y) * 300 + x], before[size_t(y) * 300 + x]) << x << "," << y;
+        }
     EXPECT_TRUE(Inked(layer, 150, 145));
     ASSERT_EQ(host.undo.GetCount(), 1);
     // The step's rect: the two tile rects met.

@@ -162,12 +162,16 @@ inline void ExpectSameObject(const CMangaVector& a, const CMangaVector& b, bool 
   if (p.kind != 11 && p.kind != 12 && p.kind != 30) {
     EXPECT_EQ(b.GetRect(), a.GetRect());
   }
-  if (TMangaVectorProp::HasLineWidth(p.kind)) EXPECT_EQ(q.width, p.width);
+  if (TMangaVectorProp::HasLineWidth(p.kind)) {
+    EXPECT_EQ(q.width, p.width);
+  }
   if (p.kind == 1 || p.kind == 2) {
     EXPECT_EQ(q.round, p.round);
     EXPECT_NEAR(q.roundRate, p.roundRate, 1e-6);
   }
-  if (p.kind == 2) EXPECT_EQ(q.oddEven, p.oddEven);
+  if (p.kind == 2) {
+    EXPECT_EQ(q.oddEven, p.oddEven);
+  }
   ASSERT_EQ(b.GetPoints().size(), a.GetPoints().size());
   for (size_t i = 0; i < a.GetPoints().size(); ++i) {
     EXPECT_NEAR(b.GetPoints()[i].x, a.GetPoints()[i].x, 0.0005);

@@ -851,7 +851,9 @@ TEST(VectorXmlReference, NumberTextsAreReadStrictly) {
     const std::string esc = XmlEscape(text);
     EXPECT_EQ(page.Read("<S type=\"rect\" x=\"" + esc + "\" y=\"1\" w=\"2\" h=\"3\"/><S/>"), ok);
     ASSERT_EQ(page.Objects().GetCount(), ok ? 2 : 1);
-    if (ok) EXPECT_EQ(page.At(0).GetRect().x, int32_t(want));
+    if (ok) {
+      EXPECT_EQ(page.At(0).GetRect().x, int32_t(want));
+    }
     Page text2;
     EXPECT_TRUE(text2.Read("<S type=\"text\" cs=\"" + esc + "\" cm=\"2\"><Line text=\"a\"/></S>"));
     const CTextBalloon& b = text2.At(0).GetTextBalloon();

@@ -168,11 +168,13 @@ TEST(CMangaViewBands, WholeRendersInBandsShowWhatTheStepsOneAfterTheOtherShow) {
         // Upright at zoom 1 the picture is finished within the composite's
         // bands as they are made; reduced within them below zoom 1 with the
         // grid over it.
-        if (zoom == 1.0 && angle == 0 && !mirrored)
+        if (zoom == 1.0 && angle == 0 && !mirrored) {
           EXPECT_EQ(views.banded.GetFinishedInComposeCount(), finishedBefore + 1);
+        }
         if (zoom < 1 && RenderScalesFor(zoom).l != 1 && angle == 0 && !mirrored &&
-            page.system.GetGridSettings().IsShown())
+            page.system.GetGridSettings().IsShown()) {
           EXPECT_EQ(views.banded.GetReducedInComposeCount(), reducedBefore + 1);
+        }
         EXPECT_EQ(views.stepped.GetFinishedInComposeCount(), 0);
         EXPECT_EQ(views.stepped.GetReducedInComposeCount(), 0);
         std::string failed = views.Differences();
@@ -238,8 +240,9 @@ TEST(CMangaViewBands, PicturesFinishedAsTheCompositeIsMadeShowWhatTheStepsShow) 
         }
         views.Both([](CMangaView& view, CWindowSurface& window) { view.Redraw(&window); });
         SetThreadCap(0);
-        if (step == 0 && zoom == 1.0)
+        if (step == 0 && zoom == 1.0) {
           EXPECT_EQ(views.banded.GetFinishedInComposeCount(), finishedBefore + 1);
+        }
         ASSERT_EQ(views.Differences(), "")
             << "seed " << seed << " zoom " << zoom << " step " << step << " threads " << threads
             << " view " << w << "x" << h << "\n"
@@ -448,8 +451,9 @@ TEST(CMangaViewBands, PagesScrolledOnAreMadeWholeWithinTheirBands) {
       const int64_t after =
           views.banded.GetFinishedInComposeCount() + views.banded.GetReducedInComposeCount();
       // Back up, the composite held from before the page may be taken.
-      if (step < 3)
+      if (step < 3) {
         EXPECT_EQ(after, before + (pageStep ? 1 : 0)) << "zoom " << zoom << " step " << step;
+      }
       ASSERT_EQ(views.Differences(), "") << "zoom " << zoom << " step " << step;
     }
   }

@@ -134,10 +134,12 @@ TEST(CMangaViewCompose, SelectionTintsOutsideQuickMaskPaintsInsideNeitherWhileTr
                                     << " transforming " << c.transforming);
     EXPECT_EQ(image.GetPixel(30, 30) != kWhite, c.outsideTinted);
     EXPECT_EQ(image.GetPixel(15, 15) != kWhite, c.insidePainted);
-    if (c.outsideTinted)
+    if (c.outsideTinted) {
       EXPECT_GT(image.GetPixel(30, 30) & 0xFF, (image.GetPixel(30, 30) >> 16) & 0xFF);
-    if (c.insidePainted)
+    }
+    if (c.insidePainted) {
       EXPECT_GT((image.GetPixel(15, 15) >> 16) & 0xFF, image.GetPixel(15, 15) & 0xFF);
+    }
   }
 }
 

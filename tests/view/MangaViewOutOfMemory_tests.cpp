@@ -175,7 +175,9 @@ TEST(CMangaViewOutOfMemory, ARefusedDrawLeavesAViewThatDrawsRight) {
       } catch (const std::bad_alloc&) {
         refused = true;
       }
-      if (kind == 2 && !refused) EXPECT_EQ(shown.view.GetReducedInComposeCount(), reduced + 1);
+      if (kind == 2 && !refused) {
+        EXPECT_EQ(shown.view.GetReducedInComposeCount(), reduced + 1);
+      }
       shown.view.Redraw(&shown.window);
       TShown fresh(page.doc, 200, 150, 300, 250, zoom);
       fresh.view.GetViewInfo().ScrollBy(37, -23);
@@ -212,7 +214,9 @@ TEST(CMangaViewOutOfMemory, ARefusedLineStepLeavesAViewThatDrawsRight) {
       } catch (const std::bad_alloc&) {
         refused = true;
       }
-      if (!refused) EXPECT_GT(shown.view.GetSlidCompositeCount(), slid) << "zoom " << zoom;
+      if (!refused) {
+        EXPECT_GT(shown.view.GetSlidCompositeCount(), slid) << "zoom " << zoom;
+      }
       shown.view.Redraw(&shown.window);
       TShown fresh(page.doc, 200, 150, 300, 250, zoom);
       fresh.view.GetViewInfo().ScrollBy(16, 16);

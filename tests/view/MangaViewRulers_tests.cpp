@@ -52,7 +52,9 @@ TEST(CMangaViewRulers, ThousandPixelsAtSixHundredDpiTickFortyTwoMillimetres) {
     const int v = TickAt(i, 1, 50);
     const int len = i % 10 == 0 ? 15 : i % 5 == 0 ? 10 : 5;
     for (int y = 19 - len; y <= 19; ++y) EXPECT_EQ(ruler.GetPixel(v, y), kBlack) << i << "," << y;
-    if (len == 5) EXPECT_EQ(ruler.GetPixel(v, 13), kWhite) << i;
+    if (len == 5) {
+      EXPECT_EQ(ruler.GetPixel(v, 13), kWhite) << i;
+    }
   }
   for (int y = 2; y < 18; ++y) EXPECT_EQ(ruler.GetPixel(TickAt(43, 1, 50), y), kWhite);
   // The border.

@@ -112,7 +112,9 @@ void Walk(TWalkPage& page, uint32_t seed, const TWalkCase& c, int threads) {
   bool vectors = false;
   for (int32_t i = 0; i < doc.GetLayerCount(); ++i)
     vectors |= doc.GetLayer(i)->GetType() == kLayerVector;
-  if (!vectors) EXPECT_GT(kept_, 0) << "seed " << seed << " zoom " << c.zoom;
+  if (!vectors) {
+    EXPECT_GT(kept_, 0) << "seed " << seed << " zoom " << c.zoom;
+  }
 }
 
 TEST(CMangaViewScrollReuse, ScrolledRendersShowWhatFullRendersShow) {

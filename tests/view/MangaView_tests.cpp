@@ -180,7 +180,9 @@ TEST(CMangaView, FirstDrawShortOfMemoryLeavesAViewThatDrawsRight) {
     } catch (const std::bad_alloc&) {
     }
     // With nothing allowed the reserve was refused too.
-    if (allowed == 0) EXPECT_LT(view.GetMemoryUse(), fresh.GetMemoryUse());
+    if (allowed == 0) {
+      EXPECT_LT(view.GetMemoryUse(), fresh.GetMemoryUse());
+    }
     for (size_t i = 0; i < std::size(zooms); ++i)
       ASSERT_TRUE(draw(view, window, zooms[i]) == want[i])
           << "allowed " << allowed << " zoom " << zooms[i];

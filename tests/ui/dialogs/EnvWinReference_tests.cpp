@@ -99,14 +99,18 @@ TEST_F(EnvReference, KeyChoicesWriteTheTableAndConflictsHoldOk) {
         const int wantKey = FormEnv->ComboBoxKey->currentIndex();
         bool tableShift = false;
         ASSERT_EQ(ShortcutToComboIndex(id, tableShift), wantKey) << n;
-        if (wantKey > 0) ASSERT_EQ(tableShift, FormEnv->CheckBoxShift->isChecked()) << n;
+        if (wantKey > 0) {
+          ASSERT_EQ(tableShift, FormEnv->CheckBoxShift->isChecked()) << n;
+        }
       }
       // The page shows the selected command's key, and Shift only with a key.
       const int shown = FormEnv->ComboBoxAction->currentIndex();
       bool shift = false;
       const int key = ShortcutToComboIndex(shown, shift);
       ASSERT_EQ(FormEnv->ComboBoxKey->currentIndex(), key) << n;
-      if (key > 0 && action == 0) ASSERT_EQ(FormEnv->CheckBoxShift->isChecked(), shift) << n;
+      if (key > 0 && action == 0) {
+        ASSERT_EQ(FormEnv->CheckBoxShift->isChecked(), shift) << n;
+      }
       ASSERT_EQ(FormEnv->CheckBoxShift->isEnabled(), key > 0) << n;
       // The memo lists every pair on one key, and OK waits until there is none.
       const std::vector<std::string> conflicts = Conflicts();

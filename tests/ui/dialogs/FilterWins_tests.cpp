@@ -232,7 +232,9 @@ TEST_F(FilterWins, ASelectionOnAShiftedLayerChangesExactlyTheSelectedPixels) {
           const bool selected = mask.GetPixel(x + o.ofsx, y + o.ofsy) != 0;
           const uint32_t was = before[size_t(y * kW + x)];
           const uint32_t now = host.Layer().GetTile32().GetPixel(x, y);
-          if (!selected) ASSERT_EQ(now, was) << x << "," << y;
+          if (!selected) {
+            ASSERT_EQ(now, was) << x << "," << y;
+          }
           changed += now != was;
         }
       EXPECT_GT(changed, 80 * 60 / 4);
