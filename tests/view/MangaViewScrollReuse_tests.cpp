@@ -376,9 +376,12 @@ const TLayerEdit kLayerEdits[] = {
     // releases it over this move.
     {"pending move",
      [](Rand& r, CMangaEngine& d, CKeyStateTable&) {
+       // The layer is picked before its offsets: a call's object comes
+       // before its arguments.
+       CMangaLayer& layer = AnyLayer(r, d);
        const double x = r.Chance(50) ? 3.0 : 24.0;
        const double y = r.Chance(50) ? -26.0 : 2.0;
-       AnyLayer(r, d).SetMoveOffset(x, y);
+       layer.SetMoveOffset(x, y);
      }},
     {"shift", [](Rand&, CMangaEngine&,
                  CKeyStateTable& k) { k.SetKeyDown(VK_SHIFT, !k.IsKeyDown(VK_SHIFT)); }},
