@@ -228,7 +228,9 @@ TEST(CustomLayerReference, LoadingCaptionsAndSavingOverRandomSettings) {
     EXPECT_EQ(got.name, want.name) << c;
     EXPECT_EQ(
         CustomLayerCaption(slot, got),
-        want.name.empty() ? "Undefined" + n : "&" + std::to_string(slot + 1) + " " + want.name);
+        want.name.empty()
+            ? "Undefined" + n
+            : std::string("&").append(std::to_string(slot + 1)).append(" ").append(want.name));
 
     // A defined slot saved to a fresh store reads back the same.
     CConfigFile again;

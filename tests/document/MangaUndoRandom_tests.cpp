@@ -69,7 +69,7 @@ struct TSession {
     o->GetProp().kind = kinds[Int(0, 4)];
     o->GetProp().color = Colour();
     o->GetProp().visible = Int(0, 4) != 0;
-    o->GetProp().name = "o" + std::to_string(Int(0, 999));
+    o->GetProp().name = std::string("o").append(std::to_string(Int(0, 999)));
     const int x = Int(0, 180);
     const int y = Int(0, 130);
     const int w = Int(1, 50);
@@ -542,8 +542,8 @@ TEST(CMangaUndo, EveryStepRefusedWithoutMemoryLeavesEverythingAsItWas) {
         if (r.undo.GetChangeCounter() == counter) continue;
         const std::string after = State(r.e);
         for (const int direction : {0, 1}) {
-          SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << kind << " take "
-                                          << take << (direction == 0 ? " undo" : " redo"));
+          SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << kind << " take " << take
+                                          << (direction == 0 ? " undo" : " redo"));
           // Half the time as just saved, so a refusal that marks it shows.
           if ((kind + take + direction) % 2 == 0)
             r.e.ClearModified();

@@ -89,7 +89,7 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
       Slot s{kSmall, NRECT(x, y, w, h), {}};
       s.packed = packref::Pack(small, s.rect, kPackSnappy);
       model.Push(tag, packref::Charged(s.packed.size()));
-      undo.PushRect32(small, s.rect, 0, "s" + std::to_string(tag));
+      undo.PushRect32(small, s.rect, 0, std::string("s").append(std::to_string(tag)));
       slots[size_t(undoref::History::Mod(model.position - 1))] = s;
       // The change the step records.
       for (int k = 0; k < 20; ++k) {
@@ -101,11 +101,11 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
       if (rng() % 4 == 0) small.FreeTile(s.rect.x / 128, s.rect.y / 128);
     } else if (pick < mix.small + mix.large) {
       model.Push(tag, largeSize);
-      undo.PushRect32(large, whole, 1, "s" + std::to_string(tag));
+      undo.PushRect32(large, whole, 1, std::string("s").append(std::to_string(tag)));
       slots[size_t(undoref::History::Mod(model.position - 1))] = Slot{kLarge, whole, largeStream};
     } else if (pick < mix.small + mix.large + mix.resolution) {
       model.Push(tag, 0);
-      undo.PushResolution(dpi, dpi + 1, "s" + std::to_string(tag));
+      undo.PushResolution(dpi, dpi + 1, std::string("s").append(std::to_string(tag)));
       slots[size_t(undoref::History::Mod(model.position - 1))] = Slot{kResolution, NRECT(), {}};
       d.engine.SetDpi(++dpi);
     } else if (pick < mix.small + mix.large + mix.resolution + mix.undo) {
@@ -136,10 +136,12 @@ TRunResult RunHistory(uint32_t seed, int ops, const TMix& mix) {
     EXPECT_EQ(undo.PeekUndo() != nullptr, u >= 0) << "op " << op;
     EXPECT_EQ(undo.PeekRedo() != nullptr, r >= 0) << "op " << op;
     if (u >= 0) {
-      EXPECT_EQ(undo.PeekUndo()->label, "s" + std::to_string(model.tag[size_t(u)]));
+      EXPECT_EQ(undo.PeekUndo()->label,
+                std::string("s").append(std::to_string(model.tag[size_t(u)])));
     }
     if (r >= 0) {
-      EXPECT_EQ(undo.PeekRedo()->label, "s" + std::to_string(model.tag[size_t(r)]));
+      EXPECT_EQ(undo.PeekRedo()->label,
+                std::string("s").append(std::to_string(model.tag[size_t(r)])));
     }
     if (::testing::Test::HasFailure()) break;
   }

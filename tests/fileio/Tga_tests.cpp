@@ -224,7 +224,7 @@ TEST(TgaWriteFile, EveryTypeReadsBackAsWritten) {
       image.colorMapEntrySize = 24;
       image.colorMap = map.data();
     }
-    const std::string path = dir / ("t" + std::to_string(type) + ".tga");
+    const std::string path = dir / (std::string("t").append(std::to_string(type)) + ".tga");
     ASSERT_EQ(TgaWriteFile(path, &image), kTgaOk) << type;
     FILE* in = fopen(path.c_str(), "rb");
     TgaImage back;

@@ -31,7 +31,7 @@ struct Window {
     for (int k = 0; k < objects; ++k) {
       CMangaVector* o = doc.engine.InsertVectorObject(layer, k);
       o->SetRect(k, k, 4, 4);
-      o->SetName("o" + std::to_string(k));
+      o->SetName(std::string("o").append(std::to_string(k)));
     }
     clip = {id, &doc.engine, &undo};
   }
@@ -205,7 +205,8 @@ TEST_F(ObjectClipboard, ACutIntoAFullLayerTakesFromTheSourceOnlyWhatWasPasted) {
   Window full(11, 1020);
   // Ten objects: A's five and five more.
   for (int k = 5; k < 10; ++k)
-    a.doc.engine.InsertVectorObject(&a.Layer(2), k)->SetName("o" + std::to_string(k));
+    a.doc.engine.InsertVectorObject(&a.Layer(2), k)
+        ->SetName(std::string("o").append(std::to_string(k)));
   a.Select({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   const std::vector<TObjectClipWindow> windows = {a.clip, full.clip};
   CutObjects(a.clip, windows);

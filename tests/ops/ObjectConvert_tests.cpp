@@ -201,7 +201,7 @@ TEST(AddImageObject, OutOfMemoryLeavesTheLayerAsItWas) {
     int refused = 0;
     for (int64_t allowed = 0; allowed < 200 && !whole; ++allowed) {
       ConvertFixture f;
-      for (int k = 0; k < 3; ++k) f.Add()->SetName("o" + std::to_string(k));
+      for (int k = 0; k < 3; ++k) f.Add()->SetName(std::string("o").append(std::to_string(k)));
       f.layer->SetMarkedObjects({0, 2});
       const std::string before = state(f);
       const size_t boxes = headless.messageBox.Calls().size();

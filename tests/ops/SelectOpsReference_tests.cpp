@@ -88,8 +88,14 @@ std::string FirstDiff(const Plane& want, const Plane& got) {
   for (int y = 0; y < want.h; ++y)
     for (int x = 0; x < want.w; ++x)
       if (want.At(x, y) != got.At(x, y))
-        return "(" + std::to_string(x) + ", " + std::to_string(y) + ") want " +
-               std::to_string(want.At(x, y)) + " got " + std::to_string(got.At(x, y));
+        return std::string("(")
+            .append(std::to_string(x))
+            .append(", ")
+            .append(std::to_string(y))
+            .append(") want ")
+            .append(std::to_string(want.At(x, y)))
+            .append(" got ")
+            .append(std::to_string(got.At(x, y)));
   return "";
 }
 

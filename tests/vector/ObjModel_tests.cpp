@@ -27,7 +27,10 @@ TRead Read(const std::string& text) {
   r.ok = ReadObjModelText(text.data(), text.size(), r.vertices, r.faces);
   for (int32_t i = 0; i < r.faces.Count(); ++i) {
     const CFace3D& f = r.faces[i];
-    for (int k = 0; k < f.num; ++k) r.corners += (k ? " " : "") + std::to_string(f.idx[k]);
+    for (int k = 0; k < f.num; ++k) {
+      if (k) r.corners += ' ';
+      r.corners += std::to_string(f.idx[k]);
+    }
     r.corners += "|";
   }
   return r;
