@@ -461,10 +461,10 @@ bool CMangaView::DrawScrollPart(TRenderPass& p, const NRECT& V) {
   // The rest of B shows the colour around the canvas.
   // Up to zoom 1 the whole render's grid, cut to its composite's rect, may
   // reach the pixels just past it: drawn there as well.
-  bool framed = false;
-  const NRECT overlayRect = whole.width > 0 && whole.height > 0 && p.z <= 1 && IsGridShown()
-                                ? WholeRenderOverlayRect(framed)
-                                : NRECT();
+  const NRECT overlayRect =
+      whole.width > 0 && whole.height > 0 && p.z <= 1 && IsGridShown()
+          ? COverlayClip::WholeFrame(whole, t, canvasOriginX_, canvasOriginY_, ww, wh).rect
+          : NRECT();
   const auto around = [&](const NRECT& r) {
     for (int y = r.y; y < r.y + r.height; ++y)
       std::fill_n(workImage_.RowAddress(y) + r.x, r.width, kAround);
