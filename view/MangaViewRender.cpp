@@ -189,7 +189,13 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     // Made anew: the part the view shows now; a drag draws the rest as it
     // comes into view.
     if (!DrawScrollWindow(p, 0, 0)) scroll_.Forget();
-    PresentRender(p);
+    // Presented as the whole drawing presents it: not when its work image
+    // could not be had, and when it shows none of the canvas only if it
+    // shows at once.
+    int ww = 0, wh = 0;
+    WorkImageSize(p, ww, wh);
+    if (workImage_.Width() != ww || workImage_.Height() != wh) return;
+    if (!GetFullRenderCanvasRect().IsEmpty() || p.showScrollImage) PresentRender(p);
     return;
   }
   // The scroll image counts as made only once drawn whole: a paint refused

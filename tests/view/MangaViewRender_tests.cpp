@@ -298,9 +298,14 @@ TEST(CMangaViewRender, HandDragShiftsTheScrollImage) {
       page.Info().SetScroll(0, 0);
       page.Render(0, 0, 0, 0, 1, 1, 0);  // press
       const int64_t composites = page.view.GetComposeCount();
+      const int originX = page.view.GetScrollImageOriginX();
+      const int originY = page.view.GetScrollImageOriginY();
       page.Info().SetScroll(d, -d / 2);
       page.Render(0, 0, 0, 0, 1);
       EXPECT_LE(page.view.GetComposeCount() - composites, 2) << c.angle << " " << d;
+      // Shifted, not made anew.
+      EXPECT_EQ(page.view.GetScrollImageOriginX(), originX) << c.angle << " " << d;
+      EXPECT_EQ(page.view.GetScrollImageOriginY(), originY) << c.angle << " " << d;
       const CImage32 cached = page.Picture();
 
       const CImage32 full = page.FullRender();
