@@ -280,9 +280,9 @@ TEST(CMangaViewRender, PartialRendersFallBackToFull) {
 
 // The hand tool: a press builds the scroll image where the view shows it,
 // moves under 256 pixels shift it, compositing no more than the strips they
-// bring into view, from 256 pixels it is made anew. Every cached picture equals a full render of the same
-// scroll, so the picture follows the drag whichever way the view is turned
-// or mirrored.
+// bring into view, from 256 pixels it is made anew. Every cached picture
+// equals a full render of the same scroll, so the picture follows the drag
+// whichever way the view is turned or mirrored.
 TEST(CMangaViewRender, HandDragShiftsTheScrollImage) {
   struct {
     double angle;
