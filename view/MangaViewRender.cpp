@@ -189,7 +189,13 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
     // Made anew: the part the view shows now; a drag draws the rest as it
     // comes into view.
     if (!DrawScrollWindow(p, 0, 0)) scroll_.Forget();
-    PresentRender(p);
+    // Presented as the whole drawing presents it: not when its work image
+    // could not be had, and when it shows none of the canvas only if it
+    // shows at once.
+    int ww = 0, wh = 0;
+    WorkImageSize(p, ww, wh);
+    if (workImage_.Width() != ww || workImage_.Height() != wh) return;
+    if (!GetFullRenderCanvasRect().IsEmpty() || p.showScrollImage) PresentRender(p);
     return;
   }
   // The scroll image counts as made only once drawn whole: a paint refused
@@ -461,12 +467,10 @@ bool CMangaView::DrawScrollPart(TRenderPass& p, const NRECT& V) {
   // The rest of B shows the colour around the canvas.
   // Up to zoom 1 the whole render's grid, cut to its composite's rect, may
   // reach the pixels just past it: drawn there as well.
-  NRECT overlayRect;
-  if (whole.width > 0 && whole.height > 0 && p.z <= 1 && IsGridShown())
-    overlayRect = COverlayClip::WholeFrame(GetFullRenderCanvasRect(),
-                                           RenderScalesFor(info_->GetScale()), canvasOriginX_,
-                                           canvasOriginY_, workImage_.Width(), workImage_.Height())
-                      .rect;
+  const NRECT overlayRect =
+      whole.width > 0 && whole.height > 0 && p.z <= 1 && IsGridShown()
+          ? COverlayClip::WholeFrame(whole, t, canvasOriginX_, canvasOriginY_, ww, wh).rect
+          : NRECT();
   const auto around = [&](const NRECT& r) {
     for (int y = r.y; y < r.y + r.height; ++y)
       std::fill_n(workImage_.RowAddress(y) + r.x, r.width, kAround);

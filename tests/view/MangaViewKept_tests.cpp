@@ -21,6 +21,7 @@
 #include "image/TileBlit.h"
 #include "platform/Platform.h"
 #include "platform/VirtualKeys.h"
+#include "support/OneColourPreview.h"
 #include "support/RandomDocument.h"
 #include "support/ReferenceRandom.h"
 #include "support/ViewDocument.h"
@@ -409,20 +410,8 @@ struct TSession {
     const NRECT r(rX, rY, w,
                   h);
     const uint32_t colour = rnd.Colour();
-    const auto scaled = [&r](double s) {
-      return NRECT(int(r.x * s), int(r.y * s), std::max(1, int(r.width * s)),
-                   std::max(1, int(r.height * s)));
-    };
     view.BeginPreview();
-    TPreviewFilter preview;
-    preview.run32 = [&](const TFilterArea&, CImageTile32& tiles, double s) {
-      const NRECT q = scaled(s);
-      FillRect(tiles, q.x, q.y, q.width, q.height, colour);
-    };
-    preview.run8 = [&](const TFilterArea&, CImageTile8& tiles, double s) {
-      const NRECT q = scaled(s);
-      FillRect(tiles, q.x, q.y, q.width, q.height, uint8_t(colour >> 24));
-    };
+    const TPreviewFilter preview = OneColourPreview(r, colour);
     PreviewLayerFilter(view, preview);
     view.Redraw(&window);
     NRECT rect;

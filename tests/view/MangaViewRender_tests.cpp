@@ -280,9 +280,9 @@ TEST(CMangaViewRender, PartialRendersFallBackToFull) {
 
 // The hand tool: a press builds the scroll image where the view shows it,
 // moves under 256 pixels shift it, compositing no more than the strips they
-// bring into view, from 256 pixels it is made anew. Every cached picture equals a full render of the same
-// scroll, so the picture follows the drag whichever way the view is turned
-// or mirrored.
+// bring into view, from 256 pixels it is made anew. Every cached picture
+// equals a full render of the same scroll, so the picture follows the drag
+// whichever way the view is turned or mirrored.
 TEST(CMangaViewRender, HandDragShiftsTheScrollImage) {
   struct {
     double angle;
@@ -298,9 +298,14 @@ TEST(CMangaViewRender, HandDragShiftsTheScrollImage) {
       page.Info().SetScroll(0, 0);
       page.Render(0, 0, 0, 0, 1, 1, 0);  // press
       const int64_t composites = page.view.GetComposeCount();
+      const int originX = page.view.GetScrollImageOriginX();
+      const int originY = page.view.GetScrollImageOriginY();
       page.Info().SetScroll(d, -d / 2);
       page.Render(0, 0, 0, 0, 1);
       EXPECT_LE(page.view.GetComposeCount() - composites, 2) << c.angle << " " << d;
+      // Shifted, not made anew.
+      EXPECT_EQ(page.view.GetScrollImageOriginX(), originX) << c.angle << " " << d;
+      EXPECT_EQ(page.view.GetScrollImageOriginY(), originY) << c.angle << " " << d;
       const CImage32 cached = page.Picture();
 
       const CImage32 full = page.FullRender();

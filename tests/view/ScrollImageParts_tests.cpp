@@ -7,6 +7,7 @@
 #include "document/MangaSystem.h"
 #include "document/MangaVector.h"
 #include "image/TileBlit.h"
+#include "support/OneColourPreview.h"
 #include "support/RandomDocument.h"
 #include "support/ViewDocument.h"
 #include "view/FakeWindowSurface.h"
@@ -247,6 +248,114 @@ TEST(ScrollImageParts, RandomDocumentsShowTheSame) {
     randomdoc::MakeRandomDocument(rnd, doc, 700, 500);
     for (const TPartsCase& c : {TPartsCase{0.5, 0, false}, TPartsCase{0.3325, 0.3, false}})
       DragAndCompare(doc, c, "seed " + std::to_string(seed));
+  }
+}
+
+// Random sessions of the hand tool on random documents, at a random zoom,
+// turn and mirror, with the grid shown or not: presses, moves short and
+// long, releases, and between them, during a drag or not, a layer edited,
+// the zoom changed, floating pixels moved or a filter previewed. Each
+// changes what the kept composite and the tiles hold while the scroll
+// image is partly made.
+TEST(ScrollImageParts, RandomSessionsShowTheSame) {
+  const double zooms[] = {0.125, 0.16625, 0.25, 0.3325, 0.5, 0.665, 1, 1.5, 2, 3, 6};
+  const double angles[] = {0, M_PI / 2, M_PI, 0.3, 2.2};
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    randomdoc::Rand rnd(seed * 7919);
+    CMangaSystem system;
+    system.SetRulerShow(rnd.Chance(50));
+    system.SetCheckerBackground(rnd.Chance(50));
+    TGridSettings& grid = system.GetGridSettings();
+    grid.SetPixelSpacing(rnd.Int(5, 70), rnd.Int(5, 70));
+    grid.SetShow(rnd.Chance(60));
+    grid.SetZoomEnabled(rnd.Chance(50));
+    CMangaEngine doc(nullptr, &system);
+    randomdoc::MakeRandomDocument(rnd, doc, 600, 450);
+    double zoom = zooms[rnd.Int(0, 10)];
+    const double angle = rnd.Chance(60) ? 0 : angles[rnd.Int(1, 4)];
+    TPair pair(doc, zoom, angle, rnd.Chance(25));
+    const std::string at = "seed " + std::to_string(seed);
+    bool down = false, floating = false, previewing = false;
+    for (int step = 0; step < 40; ++step) {
+      const int what = rnd.Int(0, 99);
+      std::string name;
+      if (!down || what < 8) {
+        name = "press";
+        pair.Each(TPair::Press, 0, 0);
+        down = true;
+      } else if (what < 55) {
+        name = "move";
+        pair.Each(TPair::Move, rnd.Int(-90, 90), rnd.Int(-90, 90));
+      } else if (what < 62) {
+        name = "long move";
+        pair.Each(TPair::Move, rnd.Int(-400, 400), rnd.Int(-300, 300));
+      } else if (what < 72) {
+        name = "edit";
+        const int index = rnd.Int(0, doc.GetLayerCount() - 1);
+        CMangaLayer& layer = *doc.GetLayer(index);
+        const NRECT r(rnd.Int(-30, doc.GetWidth()), rnd.Int(-30, doc.GetHeight()),
+                      rnd.Int(1, 200), rnd.Int(1, 200));
+        if (layer.GetType() == kLayer32) {
+          FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
+          layer.RefreshRect(r.x, r.y, r.width, r.height);
+        } else if (layer.GetType() == kLayer8) {
+          FillRect(layer.GetTile8(), r.x, r.y, r.width, r.height, uint8_t(rnd.Int(0, 255)));
+          layer.RefreshRect(r.x, r.y, r.width, r.height);
+        } else {
+          layer.GetProperties().alpha = uint8_t(rnd.Int(0, 255));
+        }
+        // Painted as the drag's next move paints, or redrawn after it.
+        if (down)
+          pair.Each(TPair::Move, rnd.Int(-20, 20), rnd.Int(-20, 20));
+        else
+          pair.Redraw();
+      } else if (what < 78) {
+        name = "zoom";
+        zoom = zooms[rnd.Int(0, 10)];
+        for (CMangaView* v : {&pair.parts, &pair.whole}) v->GetViewInfo().SetZoom(zoom);
+        if (down)
+          pair.Each(TPair::Move, rnd.Int(-20, 20), rnd.Int(-20, 20));
+        else
+          pair.Redraw();
+      } else if (what < 88) {
+        name = "release";
+        pair.Each(TPair::Release, 0, 0);
+        down = false;
+      } else if (what < 94) {
+        name = floating ? "floating let go" : "floating";
+        doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
+        const double dx = rnd.Int(-60, 60), dy = rnd.Int(-60, 60);
+        for (CMangaView* v : {&pair.parts, &pair.whole}) {
+          if (floating) {
+            v->CancelFloating();
+          } else {
+            v->BeginMove(false);
+            v->MoveBy(dx, dy);
+          }
+        }
+        floating = !floating;
+        pair.Redraw();
+      } else {
+        name = previewing ? "preview ended" : "preview";
+        doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
+        const NRECT r(rnd.Int(-40, doc.GetWidth()), rnd.Int(-40, doc.GetHeight()),
+                      rnd.Int(1, 300), rnd.Int(1, 300));
+        const TPreviewFilter preview = OneColourPreview(r, rnd.Colour());
+        for (CMangaView* v : {&pair.parts, &pair.whole}) {
+          if (previewing) {
+            v->EndPreview();
+          } else {
+            v->BeginPreview();
+            PreviewLayerFilter(*v, preview);
+          }
+        }
+        previewing = !previewing;
+        pair.Redraw();
+      }
+      const std::string d = pair.Difference();
+      ASSERT_EQ(d, "") << at << " zoom " << zoom << " angle " << angle << " step " << step
+                       << " after " << name;
+    }
   }
 }
 
