@@ -635,7 +635,11 @@ TEST(CMangaViewBands, WorkImagesLeftUnmadeAreMadeWithTheGridOfTheirRender) {
 // time, run short of image memory at each of its buffers in turn: where the
 // band images cannot be had the work image is made whole and reduced
 // instead, and any render refused part way leaves a view whose next render
-// shows what a view that never ran short shows.
+// shows what a view that never ran short shows. The limit counts every
+// image buffer: on a page with clip or mask groups a group picture refused
+// too leaves that render's composite without its groups (and not kept), a
+// picture no fallback is to be judged by; this page has none, so the band
+// images are refused alone before the render has all it needs.
 TEST(CMangaViewBands, BandImagesRefusedFallBackToTheWholeWorkImage) {
   TBandsPage page(7717);
   page.system.GetGridSettings().SetShow(true);
@@ -662,7 +666,7 @@ TEST(CMangaViewBands, BandImagesRefusedFallBackToTheWholeWorkImage) {
       view.Redraw(&window);
     }
     const bool apart = view.GetReducedFromBandsCount() > 0;
-    if (view.GetReducedInComposeCount() > 0 && !apart) {
+    if (view.GetReducedInComposeCount() > 0 && !apart && view.IsCompositeKept()) {
       ++fellBack;
       EXPECT_EQ(Difference("picture", view.GetCanvasImage(), reference.GetCanvasImage()), "")
           << "allowed " << allowed;
