@@ -894,7 +894,10 @@ bool CMangaView::PlanWhole(TWholePass& p) {
 
   p.I = GetFullRenderCanvasRect();
   if (p.I.width < 1 || p.I.height < 1) {
+    // No canvas in view: the work image, resized above, holds only the
+    // colour around it too, not what the buffer held.
     target.Fill(kAround);
+    workImage_.Fill(kAround);
     PresentPicture(p.wnd);
     return false;
   }

@@ -682,5 +682,26 @@ TEST(CMangaViewBands, BandImagesRefusedFallBackToTheWholeWorkImage) {
   EXPECT_GT(fellBack, 0);
 }
 
+// A whole render that shows none of the canvas (centred beside it at zoom
+// 6) leaves the colour around the canvas in the work image too, not what
+// an earlier render or the buffer's memory held there.
+TEST(CMangaViewBands, WholeRenderShowingNoCanvasLeavesTheColourAroundInTheWorkImage) {
+  TBandsPage page(4);
+  CMangaView view;
+  CFakeWindowSurface window(40, 171);
+  view.SetEngine(&page.doc);
+  view.Resize(40, 171);
+  view.GetViewInfo().SetZoom(6);
+  view.CenterOn(page.doc.GetWidth() / 2, page.doc.GetHeight() / 2);
+  view.Redraw(&window);
+  view.CenterOn(-100, page.doc.GetHeight() / 2);
+  view.Redraw(&window);
+  const CImage32& work = view.GetWorkImage();
+  ASSERT_GT(work.Width(), 0);
+  for (int y = 0; y < work.Height(); ++y)
+    for (int x = 0; x < work.Width(); ++x)
+      ASSERT_EQ(work.RowAddress(y)[x], 0xFF707070u) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace gesk
