@@ -103,7 +103,8 @@ TEST(CImage32, FlattenRectOntoCheckerMixesEachPixelWithItsSquare) {
   refrandom::Rng rng(31);
   const uint32_t light = 0xFFF8F8F8u, dark = 0xFFE8E8E8u;
   for (int n = 0; n < 60; ++n) {
-    CImage32 img(rng.Int(1, 90), rng.Int(1, 12));
+    const auto [imgW, imgH] = rng.IntTwo(1, 90, 1, 12);
+    CImage32 img(imgW, imgH);
     for (int y = 0; y < img.Height(); ++y) {
       for (int x = 0; x < img.Width();) {
         const int kind = rng.Int(0, 2);
@@ -117,8 +118,9 @@ TEST(CImage32, FlattenRectOntoCheckerMixesEachPixelWithItsSquare) {
     const CImage32 before(img);
     const int cell = 4 << rng.Int(0, 3);
     const int ox = rng.Int(-70, 70), oy = rng.Int(-70, 70);
-    const NRECT r(rng.Int(-10, img.Width()), rng.Int(-4, img.Height()), rng.Int(0, 100),
-                  rng.Int(0, 16));
+    const auto [rx, ry] = rng.IntTwo(-10, img.Width(), -4, img.Height());
+    const auto [rw, rh] = rng.IntTwo(0, 100, 0, 16);
+    const NRECT r(rx, ry, rw, rh);
     img.FlattenRectOntoChecker(r.x, r.y, r.width, r.height, light, dark, cell, ox, oy);
     for (int y = 0; y < img.Height(); ++y) {
       for (int x = 0; x < img.Width(); ++x) {
@@ -278,8 +280,8 @@ TEST(CImage32, LinesInAFrameAndInPartsAreTheWholeLine) {
     CImage32 parts(30, 30);
     parts.Fill(0xFF102030u);
     const int sx = int(real(0, 30)), sy = int(real(0, 30));
-    for (const NRECT& part : {NRECT(-5, -5, sx + 5, 40), NRECT(sx, -5, 40, sy + 5),
-                              NRECT(sx, sy, 40, 40)})
+    for (const NRECT& part :
+         {NRECT(-5, -5, sx + 5, 40), NRECT(sx, -5, 40, sy + 5), NRECT(sx, sy, 40, 40)})
       parts.DrawLineWithin(x0, y0, x1, y1, 0xFFFF0000u, 128, frame, part);
     EXPECT_EQ(Grid(parts), Grid(want)) << "case " << c;
   }

@@ -266,8 +266,7 @@ struct TSession {
     const int rY = rnd.Int(0, doc.GetHeight());
     const int w = rnd.Int(1, 200);
     const int h = rnd.Int(1, 200);
-    const NRECT r(rX, rY, w,
-                  h);
+    const NRECT r(rX, rY, w, h);
     FillRect(selection.GetMask(), r.x, r.y, r.width, r.height, uint8_t(rnd.Chance(70) ? 255 : 0));
     selection.RefreshRect(r.x, r.y, r.width, r.height);
     view.Redraw(&window);
@@ -289,8 +288,7 @@ struct TSession {
       const int y = rnd.Int(0, doc.GetHeight());
       const int w = rnd.Int(8, 200);
       const int h = rnd.Int(8, 200);
-      object.GetRect() = NRECT(x, y,
-                               w, h);
+      object.GetRect() = NRECT(x, y, w, h);
     }
   }
 
@@ -407,8 +405,7 @@ struct TSession {
     const int rY = rnd.Int(-40, layer.GetHeight());
     const int w = rnd.Int(1, 400);
     const int h = rnd.Int(1, 400);
-    const NRECT r(rX, rY, w,
-                  h);
+    const NRECT r(rX, rY, w, h);
     const uint32_t colour = rnd.Colour();
     view.BeginPreview();
     const TPreviewFilter preview = OneColourPreview(r, colour);
@@ -686,16 +683,15 @@ TEST(CMangaViewKept, PartialRendersOfAnyRectShowWhatAFreshViewShows) {
       const int rY = pick.Int(-60, s.doc.GetHeight() + 20);
       const int w = pick.Int(1, 120);
       const int h = pick.Int(1, 120);
-      r = NRECT(rX, rY,
-                w, h);
+      r = NRECT(rX, rY, w, h);
       SetThreadCap(threads);
       s.view.Render(&s.window, r.x, r.y, r.width, r.height, TPaintFlags());
       failed = Mismatch(s);
     }
     SetThreadCap(0);
-    EXPECT_EQ(failed, "") << "seed " << seed << " zoom " << zoom << " turn " << turn
-                          << " threads " << threads << " rect " << r.x << "," << r.y << " "
-                          << r.width << "x" << r.height << " view " << s.vw << "x" << s.vh;
+    EXPECT_EQ(failed, "") << "seed " << seed << " zoom " << zoom << " turn " << turn << " threads "
+                          << threads << " rect " << r.x << "," << r.y << " " << r.width << "x"
+                          << r.height << " view " << s.vw << "x" << s.vh;
   }
   EXPECT_GT(handles, 0);
 }
@@ -1178,9 +1174,7 @@ TEST(CMangaViewKept, ScrollStepsAtReducedZoomsShowWhatAFreshViewShows) {
         const int rY = t.rnd.Int(0, std::max(1, layer.GetHeight()));
         const int w = t.rnd.Int(1, 60);
         const int h = t.rnd.Int(1, 60);
-        const NRECT r(rX,
-                      rY, w,
-                      h);
+        const NRECT r(rX, rY, w, h);
         t.Dab(layer, r);
         layer.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
         if (layer.GetType() == kLayer8) layer.RebuildHalftoneRect(r.x, r.y, r.width, r.height);
@@ -1504,8 +1498,7 @@ TEST(CMangaViewKept, LineStepsFarEachWayShowWhatAFreshViewShows) {
         const int rectY = s.rnd.Int(0, s.doc.GetHeight());
         const int w = s.rnd.Int(20, 300);
         const int h = s.rnd.Int(20, 300);
-        v->GetRect() = NRECT(x, rectY,
-                             w, h);
+        v->GetRect() = NRECT(x, rectY, w, h);
       }
       s.view.GetViewInfo().SetAngle(0);
       s.view.GetViewInfo().SetZoom(seed <= 2 ? 0.665 : 1.0);
@@ -1847,8 +1840,7 @@ TEST(CMangaViewKept, PagesOnAndBackOfAWideViewAmongEditsShowWhatAFreshViewShows)
           const int y = s.rnd.Int(-50, s.doc.GetHeight());
           const int w = s.rnd.Int(100, 700);
           const int h = s.rnd.Int(100, 700);
-          v->GetRect() = NRECT(x, y,
-                               w, h);
+          v->GetRect() = NRECT(x, y, w, h);
         }
         s.doc.SetCurrentLayer(s.rnd.Int(0, s.doc.GetLayerCount() - 1));
       }
@@ -1945,7 +1937,8 @@ TEST(CMangaViewKept, OpacityAndEyeChangesShowWhatAFreshViewShows) {
     const int n = s.doc.GetLayerCount();
     for (const double zoom : {1.0, 0.3325, 0.16625, 0.083125}) {
       s.view.GetViewInfo().SetZoom(zoom);
-      s.view.CenterOn(s.rnd.Int(0, s.doc.GetWidth()), s.rnd.Int(0, s.doc.GetHeight()));
+      const auto [cx, cy] = s.rnd.IntTwo(0, s.doc.GetWidth(), 0, s.doc.GetHeight());
+      s.view.CenterOn(cx, cy);
       SetThreadCap(threads);
       s.view.Redraw(&s.window);
       std::string failed = Mismatch(s);
@@ -1997,7 +1990,8 @@ TEST(CMangaViewKept, TheRedrawAfterAWindowUndoOrRedoCompositesNoWholeView) {
                0xFF000000u | uint32_t(x * 0x0307 + y * 0x050100));
   BuildPyramids(picture);
   CMangaLayer& grey = AddCanvasLayer(doc, kLayer8);
-  for (int y = 0; y < 700; y += 70) FillRect(grey.GetTile8(), 30, y, 840, 30, uint8_t(60 + y % 150));
+  for (int y = 0; y < 700; y += 70)
+    FillRect(grey.GetTile8(), 30, y, 840, 30, uint8_t(60 + y % 150));
   grey.GetProperties().alpha = 170;
   BuildPyramids(grey);
   const int vw = 260, vh = 180;
@@ -2014,23 +2008,13 @@ TEST(CMangaViewKept, TheRedrawAfterAWindowUndoOrRedoCompositesNoWholeView) {
     }
     view.Redraw(&window);
     // A stroke across the view's middle: dabs, each rendered alone.
-    doc.SetCurrentLayer(0);
-    NRECT stroke;
-    for (int dab = 0; dab < 30; ++dab) {
-      const NRECT r(380 + dab * 5, 320 + dab * 2, 16, 16);
-      FillRect(picture.GetTile32(), r.x, r.y, r.width, r.height, 0xFF20C040u);
-      picture.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
-      view.Render(&window, r.x, r.y, r.width, r.height, TPaintFlags());
-      stroke.Union(r);
-    }
-    undo.PushRect32(doc.GetBeforeEditImage32(), stroke, 0, "Brush");
-    doc.OnLayerRectChanged(&picture, stroke.x, stroke.y, stroke.width, stroke.height);
-    view.Redraw(&window);
+    PaintRecordedStroke(doc, undo, view, window, 380, 320, 5, 2, 16, 30, 0xFF20C040u);
     for (const int direction : {0, 1, 0}) {
       const int64_t whole = view.GetWholeComposeCount();
       undo.UndoRedo(direction, doc, &undoView);
       view.Redraw(&window);
-      EXPECT_EQ(view.GetWholeComposeCount(), whole) << "zoom " << zoom << " direction " << direction;
+      EXPECT_EQ(view.GetWholeComposeCount(), whole)
+          << "zoom " << zoom << " direction " << direction;
       fresh.Redraw(&freshWindow);
       int x = 0, y = 0;
       EXPECT_FALSE(FirstDifference(window.Presented(), freshWindow.Presented(), x, y))

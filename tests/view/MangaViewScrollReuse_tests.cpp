@@ -546,18 +546,7 @@ TEST(CMangaViewScrollReuse, ScrollStepsAfterAZoomStepBackAndAnUndoBuildOnTheLast
   // A stroke on the picture layer: dabs with a live partial render each,
   // recorded from the before-edit copy; then undone, the view drawn again
   // as the window draws it after an undo.
-  doc.SetCurrentLayer(0);
-  NRECT stroke;
-  for (int dab = 0; dab < 60; ++dab) {
-    const NRECT r(200 + dab * 6, 400 + dab * 3, 14, 14);
-    FillRect(picture.GetTile32(), r.x, r.y, r.width, r.height, 0xFFE02020u);
-    picture.RefreshMipmapsRect(r.x, r.y, r.width, r.height);
-    view.Render(&window, r.x, r.y, r.width, r.height, TPaintFlags());
-    stroke.Union(r);
-  }
-  undo.PushRect32(doc.GetBeforeEditImage32(), stroke, 0, "Brush");
-  doc.OnLayerRectChanged(&picture, stroke.x, stroke.y, stroke.width, stroke.height);
-  view.Redraw(&window);
+  PaintRecordedStroke(doc, undo, view, window, 200, 400, 6, 3, 14, 60, 0xFFE02020u);
   undo.UndoRedo(0, doc, &undoView);
   view.Redraw(&window);
 

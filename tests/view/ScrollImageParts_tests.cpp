@@ -147,9 +147,8 @@ struct TPartsCase {
 // Zooms below 1 at whole and smoothly reduced levels, 1, and enlarged; a
 // quarter turn, an off-right-angle turn, mirrored.
 const TPartsCase kPartsCases[] = {
-    {1, 0, false},     {0.5, 0, false},       {0.3325, 0, false}, {0.16625, 0, false},
-    {0.25, 0, true},   {2, 0, false},         {3, 0, true},       {0.5, M_PI / 2, false},
-    {0.3325, 0.5, true}, {1, 2.2, false},
+    {1, 0, false}, {0.5, 0, false}, {0.3325, 0, false},     {0.16625, 0, false}, {0.25, 0, true},
+    {2, 0, false}, {3, 0, true},    {0.5, M_PI / 2, false}, {0.3325, 0.5, true}, {1, 2.2, false},
 };
 
 // An edit the view must show: a rect filled on the first 8- or 32-bit
@@ -266,7 +265,8 @@ TEST(ScrollImageParts, RandomSessionsShowTheSame) {
     system.SetRulerShow(rnd.Chance(50));
     system.SetCheckerBackground(rnd.Chance(50));
     TGridSettings& grid = system.GetGridSettings();
-    grid.SetPixelSpacing(rnd.Int(5, 70), rnd.Int(5, 70));
+    const auto [spacingX, spacingY] = rnd.IntTwo(5, 70, 5, 70);
+    grid.SetPixelSpacing(spacingX, spacingY);
     grid.SetShow(rnd.Chance(60));
     grid.SetZoomEnabled(rnd.Chance(50));
     CMangaEngine doc(nullptr, &system);
@@ -276,6 +276,18 @@ TEST(ScrollImageParts, RandomSessionsShowTheSame) {
     TPair pair(doc, zoom, angle, rnd.Chance(25));
     const std::string at = "seed " + std::to_string(seed);
     bool down = false, floating = false, previewing = false;
+    // A move of the drag by up to (rx, ry), drawn x first.
+    const auto moveBy = [&](int rx, int ry) {
+      const auto [dx, dy] = rnd.IntTwo(-rx, rx, -ry, ry);
+      pair.Each(TPair::Move, dx, dy);
+    };
+    // Painted as the drag's next move paints, or redrawn after it.
+    const auto moveOrRedraw = [&] {
+      if (down)
+        moveBy(20, 20);
+      else
+        pair.Redraw();
+    };
     for (int step = 0; step < 40; ++step) {
       const int what = rnd.Int(0, 99);
       std::string name;
@@ -285,16 +297,17 @@ TEST(ScrollImageParts, RandomSessionsShowTheSame) {
         down = true;
       } else if (what < 55) {
         name = "move";
-        pair.Each(TPair::Move, rnd.Int(-90, 90), rnd.Int(-90, 90));
+        moveBy(90, 90);
       } else if (what < 62) {
         name = "long move";
-        pair.Each(TPair::Move, rnd.Int(-400, 400), rnd.Int(-300, 300));
+        moveBy(400, 300);
       } else if (what < 72) {
         name = "edit";
         const int index = rnd.Int(0, doc.GetLayerCount() - 1);
         CMangaLayer& layer = *doc.GetLayer(index);
-        const NRECT r(rnd.Int(-30, doc.GetWidth()), rnd.Int(-30, doc.GetHeight()),
-                      rnd.Int(1, 200), rnd.Int(1, 200));
+        const auto [rx, ry] = rnd.IntTwo(-30, doc.GetWidth(), -30, doc.GetHeight());
+        const auto [rw, rh] = rnd.IntTwo(1, 200, 1, 200);
+        const NRECT r(rx, ry, rw, rh);
         if (layer.GetType() == kLayer32) {
           FillRect(layer.GetTile32(), r.x, r.y, r.width, r.height, rnd.Colour());
           layer.RefreshRect(r.x, r.y, r.width, r.height);
@@ -304,19 +317,12 @@ TEST(ScrollImageParts, RandomSessionsShowTheSame) {
         } else {
           layer.GetProperties().alpha = uint8_t(rnd.Int(0, 255));
         }
-        // Painted as the drag's next move paints, or redrawn after it.
-        if (down)
-          pair.Each(TPair::Move, rnd.Int(-20, 20), rnd.Int(-20, 20));
-        else
-          pair.Redraw();
+        moveOrRedraw();
       } else if (what < 78) {
         name = "zoom";
         zoom = zooms[rnd.Int(0, 10)];
         for (CMangaView* v : {&pair.parts, &pair.whole}) v->GetViewInfo().SetZoom(zoom);
-        if (down)
-          pair.Each(TPair::Move, rnd.Int(-20, 20), rnd.Int(-20, 20));
-        else
-          pair.Redraw();
+        moveOrRedraw();
       } else if (what < 88) {
         name = "release";
         pair.Each(TPair::Release, 0, 0);
@@ -338,8 +344,9 @@ TEST(ScrollImageParts, RandomSessionsShowTheSame) {
       } else {
         name = previewing ? "preview ended" : "preview";
         doc.SetCurrentLayer(rnd.Int(0, doc.GetLayerCount() - 1));
-        const NRECT r(rnd.Int(-40, doc.GetWidth()), rnd.Int(-40, doc.GetHeight()),
-                      rnd.Int(1, 300), rnd.Int(1, 300));
+        const auto [rx, ry] = rnd.IntTwo(-40, doc.GetWidth(), -40, doc.GetHeight());
+        const auto [rw, rh] = rnd.IntTwo(1, 300, 1, 300);
+        const NRECT r(rx, ry, rw, rh);
         const TPreviewFilter preview = OneColourPreview(r, rnd.Colour());
         for (CMangaView* v : {&pair.parts, &pair.whole}) {
           if (previewing) {
