@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/Parallel.h"
 #include "document/MangaSystem.h"
 #include "document/MangaVector.h"
 #include "image/TileBlit.h"
@@ -260,6 +261,8 @@ TEST(ScrollImageParts, RandomSessionsShowTheSame) {
   const double zooms[] = {0.125, 0.16625, 0.25, 0.3325, 0.5, 0.665, 1, 1.5, 2, 3, 6};
   const double angles[] = {0, M_PI / 2, M_PI, 0.3, 2.2};
   for (uint32_t seed = 1; seed <= 24; ++seed) {
+    // At one thread and at three, seed by seed.
+    SetThreadCap(seed % 2 ? 1 : 3);
     randomdoc::Rand rnd(seed * 7919);
     CMangaSystem system;
     system.SetRulerShow(rnd.Chance(50));
@@ -360,10 +363,12 @@ TEST(ScrollImageParts, RandomSessionsShowTheSame) {
         pair.Redraw();
       }
       const std::string d = pair.Difference();
+      if (!d.empty()) SetThreadCap(0);
       ASSERT_EQ(d, "") << at << " zoom " << zoom << " angle " << angle << " step " << step
                        << " after " << name;
     }
   }
+  SetThreadCap(0);
 }
 
 }  // namespace
