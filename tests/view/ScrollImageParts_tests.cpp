@@ -188,7 +188,9 @@ void DragAndCompare(CMangaEngine& doc, const TPartsCase& c, const std::string& w
     if (!check("the press")) return false;
     // Right after the first whole render (of the canvas's middle) nothing
     // changed since: the press takes the kept composite.
-    if (step == 1) EXPECT_GT(pair.parts.GetScrollFromKeptCount(), fromKept) << at;
+    if (step == 1) {
+      EXPECT_GT(pair.parts.GetScrollFromKeptCount(), fromKept) << at;
+    }
     // The press makes the part the view shows, no more.
     const NRECT made = pair.parts.GetScrollImageMade();
     EXPECT_EQ(made.width, kViewW) << at;
