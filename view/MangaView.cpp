@@ -7,6 +7,7 @@
 #include "document/MangaSystem.h"
 #include "image/MipLevels.h"
 #include "image/Vector2.h"
+#include "view/KeptComposite.h"
 
 namespace gesk {
 
@@ -23,7 +24,10 @@ int MakeEven(int v) {
 }  // namespace
 
 CMangaView::CMangaView()
-    : info_(std::make_unique<CMangaViewInfo>(this)), rulerH_(8, 8), rulerV_(8, 8) {
+    : info_(std::make_unique<CMangaViewInfo>(this)),
+      rulerH_(8, 8),
+      rulerV_(8, 8),
+      keptComposite_(std::make_unique<CKeptComposite>()) {
   floatingMip32_.SetSource(&floating32_);
   floatingMip8_.SetSource(&floating8_);
   floatingMip1_.SetSource(&floating1_);
@@ -68,9 +72,9 @@ int64_t CMangaView::GetMemoryUse() const {
     bytes += int64_t(image->Width()) * image->Height() * 4;
   // The reused pictures hold their whole buffers, reserved at the first
   // draw or grown at an earlier size, whatever size they have now.
-  for (const CReusedImage32* image :
-       {&workImage_, &composeImage_, &kept_.image, &finished_.image, &held_.image, &spare_})
+  for (const CReusedImage32* image : {&workImage_, &composeImage_})
     bytes += int64_t(image->CapacityBytes());
+  bytes += keptComposite_->CapacityBytes();
   bytes += overlayClip_.CapacityBytes();
   bytes += vectorCaches_.CapacityBytes();
   bytes += bands_.CapacityBytes();

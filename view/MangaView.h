@@ -32,6 +32,7 @@
 namespace gesk {
 
 class CGridLines;
+class CKeptComposite;
 struct TUprightColumns;
 class CMangaEngine;
 class CMangaLayer;
@@ -124,7 +125,7 @@ class CMangaView : public IViewExtent {
   // turned, presented and copied to the back image alone, when the picture
   // lies where the last full render put it and no grid, guide, handle or
   // transform box is drawn over it.
-  bool IsCompositeKept() const { return kept_.valid; }
+  bool IsCompositeKept() const;
   // Forgets the kept composite (the next full render composites all).
   void ForgetKeptComposite();
   // Full renders of a view that shows the work image as it is finish band
@@ -229,15 +230,15 @@ class CMangaView : public IViewExtent {
   uint32_t GetTransformTime() const { return transformTime_; }
   int64_t GetComposeCount() const { return composeCount_; }
   // The number of composites brought up to date from the one held when
-  // the view moved away from it (see held_).
-  int64_t GetHeldCompositeUseCount() const { return heldUseCount_; }
+  // the view moved away from it (see CKeptComposite).
+  int64_t GetHeldCompositeUseCount() const;
   // The number of kept composites moved within their own buffers after a
   // scroll instead of copied.
-  int64_t GetSlidCompositeCount() const { return slidCompositeCount_; }
+  int64_t GetSlidCompositeCount() const;
   // The number of full renders' composites made whole over their canvas
   // rect (each layer composited everywhere) rather than brought up to date
   // from what was kept.
-  int64_t GetWholeComposeCount() const { return wholeComposeCount_; }
+  int64_t GetWholeComposeCount() const;
   // Parts of the scroll image composited from the kept composite.
   int64_t GetScrollFromKeptCount() const { return scrollFromKeptCount_; }
   // The number of renders (whole or partial) since the view was created,
@@ -636,59 +637,9 @@ class CMangaView : public IViewExtent {
   // picture (see ComposePart).
   CBandComposer bands_;
 
-  // A composite kept between full renders: of canvas rect `rect` at mip
-  // `level`, made from what `stamp` holds.
-  struct TKeptComposite {
-    CReusedImage32 image;
-    bool valid = false;
-    int level = -1;
-    NRECT rect;
-    TComposeStamp stamp;
-  };
-  // The layers below the first drawn anew (`kept_`), and, when there are
-  // layers drawn anew, the whole stack over a copy of it (`finished_`).
-  TKeptComposite kept_;
-  TKeptComposite finished_;
-  // A kept composite the view moved away from (another zoom or place),
-  // held so that a step back composites only what it lacks: the last one
-  // left (a scroll that keeps most of it in view moves it within its buffer
-  // and leaves none), unless the one held can still be brought up to date and already
-  // covers it at the same level or is of a finer level (which costs more to
-  // make again). Known, and forgotten, exactly as the kept one; taken as
-  // the source of the next kept composite where it covers more of it than
-  // the kept one does.
-  TKeptComposite held_;
-  int64_t heldUseCount_ = 0;
-  int64_t slidCompositeCount_ = 0;
-  int64_t wholeComposeCount_ = 0;
-  // Makes the held composite the kept one (and the kept one the held) when
-  // it is brought up to date for canvas rect I at the level from `now` more
-  // cheaply: it lies at I where the kept one does not, or covers more of I
-  // while the kept one covers less than half of it (a scroll builds on the
-  // kept one). True when it did.
-  bool TakeHeldComposite(const TComposeStamp& now, const NRECT& I, int level, bool finish);
-  // Holds the kept composite being replaced (its pixels in spare_ now)
-  // unless the held one is to stay, with `now` the stamp of the composite
-  // that replaces it.
-  void HoldReplacedComposite(const TComposeStamp& now);
-  // The picture a render that moves the kept composite builds the next one
-  // in; while the view stays put it holds the lower composite instead.
-  CReusedImage32 spare_;
-  // The composite of the layers [0, end) (end a group break under
-  // KeptLayerEnd()), held in spare_ while the kept composite stays put:
-  // made in the same pass as the kept one when a change of a layer's record
-  // redraws most of the view, so that the next such change over it
-  // composites only the layers from `end` on, over a copy of it. Its image
-  // is spare_, so it takes no memory of its own; any render that moves or
-  // makes the kept composite anew lets it go.
-  struct TLowerComposite {
-    bool valid = false;
-    int end = 0;
-    int level = -1;
-    NRECT rect;
-    TComposeStamp stamp;
-  } lower_;
-  std::vector<NRECT> lowerPieces_;
+  // The composites kept between full renders (see CKeptComposite), and the
+  // stamp a render makes of the document now.
+  std::unique_ptr<CKeptComposite> keptComposite_;
   TComposeStamp stampScratch_;
   // Every input of a composite but the canvas rect: the settings the
   // composite reads, the view's preview and floating pixels, the selection
@@ -710,23 +661,11 @@ class CMangaView : public IViewExtent {
   CImage32* UpdateComposite(const NRECT& I, int level, double s, NRECT& changed, bool& all,
                             std::vector<NRECT>& pieces, const TBandDone* done = nullptr,
                             bool* bandsDone = nullptr);
-  // The kept composite's layers [0, end) brought up to date from `was`
-  // (its stamp) to `now` over `pieces` (its pixels) of canvas rect I
-  // through the lower composite: the lower one refreshed where its own
-  // layers changed since its stamp and the layers from its end composited
-  // over it; or both made whole in one pass when the lowest layer whose
-  // record changed has layers under its clip group and the pieces cover
-  // half the picture or more. False, with nothing drawn, when there is no
-  // lower composite to use (the caller composites the pieces as before).
-  bool ComposeKeptOverLower(const TComposeStamp& was, const TComposeStamp& now, int end,
-                            const NRECT& I, int level, double s, const std::vector<NRECT>& pieces);
-  // The canvas rect in mip pixels of the level, grown by one each way.
-  static NRECT MipRectOf(const NRECT& canvas, double s);
   // The vector layers' caches as this view drew them, and where they
   // changed since the last full composite.
   CVectorCaches vectorCaches_;
-  // The rects the layers' journals give, and the parts of a render's change.
-  std::vector<NRECT> journalScratch_, pieceScratch_;
+  // The parts of a render's change.
+  std::vector<NRECT> pieceScratch_;
   bool reserveRenderImages_ = true;
   // The last whole picture was reduced from the composite straight: the
   // work image does not hold it.

@@ -22,6 +22,7 @@
 #include "image/RectHelpers.h"
 #include "image/Shape.h"
 #include "image/Vector2.h"
+#include "view/KeptComposite.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
 #include "view/RectStrips.h"
@@ -516,14 +517,15 @@ const CImage32* CMangaView::KeptCompositeFor(int level, double s, NRECT& rect, i
   // it as the finished composite is, with the vector layers left out, give
   // a cache tile's pixels. Not with preview tiles, a move or a free
   // transform (their current layer is drawn anew, with floating pixels).
-  if (!engine_ || previewing_ || moving_ || transforming_ || !kept_.valid || kept_.level != level)
+  const CKeptComposite::TKept& kept = keptComposite_->Kept();
+  if (!engine_ || previewing_ || moving_ || transforming_ || !kept.valid || kept.level != level)
     return nullptr;
   MakeComposeStamp(keptCheck_, level, s);
-  if (!(keptCheck_ == kept_.stamp)) return nullptr;
+  if (!(keptCheck_ == kept.stamp)) return nullptr;
   end = KeptLayerEnd();
-  rect = kept_.rect;
+  rect = kept.rect;
   ++scrollFromKeptCount_;
-  return &kept_.image;
+  return &kept.image;
 }
 
 const CImage32* CMangaView::ComposeScrollPart(TRenderPass& p, NRECT& common, int& kx, int& ky) {
@@ -969,7 +971,7 @@ bool CMangaView::ComposeWhole(TWholePass& p) {
   if (!partialDrawn_.IsEmpty()) {
     // Partial renders drew strokes into the picture: drawn again here.
     NRECT drawn;
-    drawn.Intersect(MipRectOf(partialDrawn_, t.s),
+    drawn.Intersect(CKeptComposite::MipRectOf(partialDrawn_, t.s),
                     NRECT(TruncToInt32Saturated(I.x * t.s), TruncToInt32Saturated(I.y * t.s),
                           composite.Width(), composite.Height()));
     if (drawn.width > 0 && drawn.height > 0) {
@@ -1439,8 +1441,7 @@ void CMangaView::ReserveRenderImages() {
   // The kept composites (which trade buffers) with a quarter more rows, room
   // to move a scrolled one within its buffer for many steps before it is
   // copied back to the other end.
-  for (CReusedImage32* image : {&kept_.image, &finished_.image, &held_.image, &spare_})
-    image->Reserve(want.composeW, want.composeH + want.composeH / 4);
+  keptComposite_->Reserve(want.composeW, want.composeH + want.composeH / 4);
   vectorCaches_.SetReserve(want.composeW, want.composeH);
   // A band of work rows made apart, with the rows either side of it.
   workBands_.Reserve(ThreadCount(), workW);
