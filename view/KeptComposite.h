@@ -54,10 +54,12 @@ class IKeptComposer {
 // their pixels changed, and where a layer whose record changed may draw,
 // with its clip group. After a scroll it keeps the part still in view and
 // composites the canvas scrolled in. A change of the mip level or of the
-// stamp's words (a setting every composite reads, the canvas size, the
-// layer kept last) makes it whole again. The finished composite follows the
-// kept one and is made whole whenever the layers drawn anew may have
-// changed anywhere. Forget drops everything.
+// stamp's words (a setting every composite reads, the canvas size, where
+// the kept layers end) drops it: it is made whole again, unless the held
+// one was made at that level from the same words and is brought up to date
+// instead. The finished composite follows the kept one and is made whole
+// whenever the layers drawn anew may have changed anywhere. Forget drops
+// everything.
 //
 // Who writes it. Only Update (and Forget): each composite's record is
 // written after its pixels, invalid while they are made, so that one
