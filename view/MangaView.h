@@ -25,7 +25,7 @@
 #include "view/MangaViewInfo.h"
 #include "view/OverlayClip.h"
 #include "view/ScrollCache.h"
-#include "view/ScrollImage.h"
+#include "view/ScrollParts.h"
 #include "view/VectorCaches.h"
 #include "view/WorkBands.h"
 
@@ -135,18 +135,12 @@ class CMangaView : public IViewExtent {
   // The hand tool's scroll image drawn in parts, only where a drag shows it
   // (the default); off, each cached paint that makes it draws it whole. The
   // same pixels either way.
-  void SetScrollImageInParts(bool on) {
-    scrollInParts_ = on;
-    scroll_.Forget();
-  }
+  void SetScrollImageInParts(bool on) { scroll_.SetInParts(on); }
   int GetScrollImageOriginX() const { return scroll_.OriginX(); }
   int GetScrollImageOriginY() const { return scroll_.OriginY(); }
   // The part of the scroll image drawn since it was made (all of it when
   // drawn whole).
-  NRECT GetScrollImageMade() const {
-    return scrollInParts_ ? scroll_.Made()
-                          : NRECT(0, 0, scroll_.Image().Width(), scroll_.Image().Height());
-  }
+  NRECT GetScrollImageMade() const { return scroll_.MadeOrAll(); }
 
   // Full conversions at any rotation and mirror.
   void CanvasToScreen(double x, double y, double& px, double& py) const;
@@ -239,7 +233,7 @@ class CMangaView : public IViewExtent {
   // from what was kept.
   int64_t GetWholeComposeCount() const { return wholeComposeCount_; }
   // Parts of the scroll image composited from the kept composite.
-  int64_t GetScrollFromKeptCount() const { return scrollFromKeptCount_; }
+  int64_t GetScrollFromKeptCount() const { return scroll_.FromKeptCount(); }
   // The number of renders (whole or partial) since the view was created,
   // whether or not they composited anew.
   int64_t GetRenderCount() const { return renderCount_; }
@@ -562,10 +556,8 @@ class CMangaView : public IViewExtent {
   int viewHeight_ = 1;
   uint8_t editedHandle_ = 0;
   int editedIndex_ = -1;
-  // The picture a hand-tool drag shows shifted.
-  CScrollImage scroll_;
-  bool scrollInParts_ = true;
-  int64_t scrollFromKeptCount_ = 0;
+  // The picture a hand-tool drag shows shifted, drawn in parts.
+  CScrollParts scroll_;
   CImage32 brushOutline_;
   uint8_t mouseInside_ = 1;
   NRECT lastBrushRect_;
@@ -911,10 +903,10 @@ class CMangaView : public IViewExtent {
   // The work image's size for a render into p's target.
   static void WorkImageSize(const TRenderPass& p, int& ww, int& wh);
   // The scroll image made where a view shifted so shows it and was not
-  // made yet (see CScrollImage::Made); false when a part was refused.
+  // made yet (see CScrollParts::DrawWindow); false when a part was refused.
   bool DrawScrollWindow(const TRenderPass& p, int shiftX, int shiftY);
-  // Its pixels in V, as its whole render draws them.
-  bool DrawScrollPart(TRenderPass& p, const NRECT& V);
+  // The steps of p that draw a part of the scroll image.
+  class TScrollCanvas;
   // The composite of p.I (composeImage_) as the cache tiles give it: from
   // the kept composite where that shows the same (see KeptCompositeFor).
   // When the kept one is the whole stack it returns it, and its part
