@@ -22,6 +22,7 @@
 #include "view/BandComposer.h"
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
+#include "view/HandleDrawing.h"
 #include "view/MangaViewInfo.h"
 #include "view/OverlayClip.h"
 #include "view/ScrollCache.h"
@@ -398,17 +399,12 @@ class CMangaView : public IViewExtent {
   const TDrawnCurveGuide& GetDrawnCurveGuide() const { return drawnCurve_; }
   TDrawnCurveGuide& GetDrawnCurveGuide() { return drawnCurve_; }
   // The handles of the selected objects of the layer when it is the
-  // current one, drawn on the view image.
+  // current one, drawn on the view image (see DrawFlaggedHandles).
   void DrawSelectedObjectHandles(CMangaLayer* layer);
-  void DrawObjectHandles(const CMangaVector& object, bool swapped);
   // The same drawn on another image of the view's size.
   void DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer);
-  void DrawObjectHandlesOn(CImage32& image, const CMangaVector& object, bool swapped);
-  // A handle at a canvas point: a black 6 x 6 square around a white 4 x 4
-  // one (the colours exchanged when swapped).
-  void DrawHandle(CImage32& image, double x, double y, bool swapped);
-  void DrawHandleEdge(CImage32& image, double x0, double y0, double x1, double y1);
-  void CanvasToScreenInPlace(double& x, double& y) const;
+  // Where CanvasToScreen puts a canvas point, for the handles' drawing.
+  TCanvasToPicture CanvasToPicture() const;
 
   // The ruler images, and the rulers presented: straight onto the window
   // (PresentRulers, which leaves the canvas alone) or through the view

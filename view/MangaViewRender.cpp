@@ -22,6 +22,7 @@
 #include "image/RectHelpers.h"
 #include "image/Shape.h"
 #include "image/Vector2.h"
+#include "view/HandleDrawing.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
 #include "view/RectStrips.h"
@@ -1402,13 +1403,7 @@ void CMangaView::DrawTransformBox() {
   if (!IsTransforming()) return;
   CShape shape;
   MakeTransformBox(shape);
-  const std::vector<Vector2d>& p = shape.GetPoints();
-  for (size_t i = 0; i < p.size(); ++i) {
-    const Vector2d& a = p[i];
-    const Vector2d& b = p[(i + 1) % p.size()];
-    DrawHandleEdge(viewImage_, a.x, a.y, b.x, b.y);
-  }
-  for (const Vector2d& q : p) DrawHandle(viewImage_, q.x, q.y, false);
+  DrawBoxHandles(viewImage_, shape, CanvasToPicture());
 }
 
 void CMangaView::PresentPicture(CWindowSurface* wnd) {
