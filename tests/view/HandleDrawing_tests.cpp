@@ -56,12 +56,16 @@ TEST(HandleDrawing, TheBoxIsDrawnWhereTheMappingPutsItWithinItsReach) {
                 kOverlayWhite)
           << m.what << " at " << q.x << "," << q.y;
     }
+    // The last edge's middle, with the pixels next to it: the edge is one
+    // pixel wide and its twin another.
     const Vector2d last = m.at(points.back().x, points.back().y);
     const Vector2d first = m.at(points.front().x, points.front().y);
-    EXPECT_NE(picture.GetPixel(TruncToInt32Saturated((last.x + first.x) / 2),
-                               TruncToInt32Saturated((last.y + first.y) / 2)),
-              kGrey)
-        << m.what << ": the ring is open";
+    const int mx = TruncToInt32Saturated((last.x + first.x) / 2);
+    const int my = TruncToInt32Saturated((last.y + first.y) / 2);
+    int edge = 0;
+    for (int y = my - 1; y <= my + 1; ++y)
+      for (int x = mx - 1; x <= mx + 1; ++x) edge += picture.GetPixel(x, y) != kGrey;
+    EXPECT_GT(edge, 0) << m.what << ": the ring is open";
   }
 }
 
