@@ -22,10 +22,11 @@
 #include "view/BandComposer.h"
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
+#include "view/HandleDrawing.h"
 #include "view/MangaViewInfo.h"
 #include "view/OverlayClip.h"
 #include "view/ScrollCache.h"
-#include "view/ScrollImage.h"
+#include "view/ScrollParts.h"
 #include "view/VectorCaches.h"
 #include "view/WorkBands.h"
 
@@ -136,18 +137,12 @@ class CMangaView : public IViewExtent {
   // The hand tool's scroll image drawn in parts, only where a drag shows it
   // (the default); off, each cached paint that makes it draws it whole. The
   // same pixels either way.
-  void SetScrollImageInParts(bool on) {
-    scrollInParts_ = on;
-    scroll_.Forget();
-  }
+  void SetScrollImageInParts(bool on) { scroll_.SetInParts(on); }
   int GetScrollImageOriginX() const { return scroll_.OriginX(); }
   int GetScrollImageOriginY() const { return scroll_.OriginY(); }
   // The part of the scroll image drawn since it was made (all of it when
   // drawn whole).
-  NRECT GetScrollImageMade() const {
-    return scrollInParts_ ? scroll_.Made()
-                          : NRECT(0, 0, scroll_.Image().Width(), scroll_.Image().Height());
-  }
+  NRECT GetScrollImageMade() const { return scroll_.MadeOrAll(); }
 
   // Full conversions at any rotation and mirror.
   void CanvasToScreen(double x, double y, double& px, double& py) const;
@@ -240,7 +235,7 @@ class CMangaView : public IViewExtent {
   // from what was kept.
   int64_t GetWholeComposeCount() const;
   // Parts of the scroll image composited from the kept composite.
-  int64_t GetScrollFromKeptCount() const { return scrollFromKeptCount_; }
+  int64_t GetScrollFromKeptCount() const { return scroll_.FromKeptCount(); }
   // The number of renders (whole or partial) since the view was created,
   // whether or not they composited anew.
   int64_t GetRenderCount() const { return renderCount_; }
@@ -405,17 +400,12 @@ class CMangaView : public IViewExtent {
   const TDrawnCurveGuide& GetDrawnCurveGuide() const { return drawnCurve_; }
   TDrawnCurveGuide& GetDrawnCurveGuide() { return drawnCurve_; }
   // The handles of the selected objects of the layer when it is the
-  // current one, drawn on the view image.
+  // current one, drawn on the view image (see DrawFlaggedHandles).
   void DrawSelectedObjectHandles(CMangaLayer* layer);
-  void DrawObjectHandles(const CMangaVector& object, bool swapped);
   // The same drawn on another image of the view's size.
   void DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer);
-  void DrawObjectHandlesOn(CImage32& image, const CMangaVector& object, bool swapped);
-  // A handle at a canvas point: a black 6 x 6 square around a white 4 x 4
-  // one (the colours exchanged when swapped).
-  void DrawHandle(CImage32& image, double x, double y, bool swapped);
-  void DrawHandleEdge(CImage32& image, double x0, double y0, double x1, double y1);
-  void CanvasToScreenInPlace(double& x, double& y) const;
+  // Where CanvasToScreen puts a canvas point, for the handles' drawing.
+  TCanvasToPicture CanvasToPicture() const;
 
   // The ruler images, and the rulers presented: straight onto the window
   // (PresentRulers, which leaves the canvas alone) or through the view
@@ -563,10 +553,8 @@ class CMangaView : public IViewExtent {
   int viewHeight_ = 1;
   uint8_t editedHandle_ = 0;
   int editedIndex_ = -1;
-  // The picture a hand-tool drag shows shifted.
-  CScrollImage scroll_;
-  bool scrollInParts_ = true;
-  int64_t scrollFromKeptCount_ = 0;
+  // The picture a hand-tool drag shows shifted, drawn in parts.
+  CScrollParts scroll_;
   CImage32 brushOutline_;
   uint8_t mouseInside_ = 1;
   NRECT lastBrushRect_;
@@ -850,10 +838,10 @@ class CMangaView : public IViewExtent {
   // The work image's size for a render into p's target.
   static void WorkImageSize(const TRenderPass& p, int& ww, int& wh);
   // The scroll image made where a view shifted so shows it and was not
-  // made yet (see CScrollImage::Made); false when a part was refused.
+  // made yet (see CScrollParts::DrawWindow); false when a part was refused.
   bool DrawScrollWindow(const TRenderPass& p, int shiftX, int shiftY);
-  // Its pixels in V, as its whole render draws them.
-  bool DrawScrollPart(TRenderPass& p, const NRECT& V);
+  // The steps of p that draw a part of the scroll image.
+  class TScrollCanvas;
   // The composite of p.I (composeImage_) as the cache tiles give it: from
   // the kept composite where that shows the same (see KeptCompositeFor).
   // When the kept one is the whole stack it returns it, and its part

@@ -21,6 +21,7 @@
 #include "image/Units.h"
 #include "platform/VirtualKeys.h"
 #include "view/GridLines.h"
+#include "view/HandleDrawing.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
 
@@ -478,39 +479,12 @@ void CMangaView::DrawCurveGuides(CImage32& picture, const NRECT& clip, bool cach
   }
 }
 
-void CMangaView::CanvasToScreenInPlace(double& x, double& y) const {
-  double px, py;
-  CanvasToScreen(x, y, px, py);
-  x = px;
-  y = py;
-}
-
-void CMangaView::DrawHandle(CImage32& image, double x, double y, bool swapped) {
-  CanvasToScreenInPlace(x, y);
-  COverlayClip::DrawHandle(image, x, y, swapped);
-}
-
-void CMangaView::DrawHandleEdge(CImage32& image, double x0, double y0, double x1, double y1) {
-  CanvasToScreenInPlace(x0, y0);
-  CanvasToScreenInPlace(x1, y1);
-  COverlayClip::DrawHandleEdge(image, x0, y0, x1, y1);
-}
-
-void CMangaView::DrawObjectHandles(const CMangaVector& object, bool swapped) {
-  DrawObjectHandlesOn(viewImage_, object, swapped);
-}
-
-void CMangaView::DrawObjectHandlesOn(CImage32& image, const CMangaVector& object, bool swapped) {
-  const std::vector<Vector2d>& handles = object.GetHandles();
-  if (handles.empty()) return;
-  const int kind = object.GetType();
-  // Box shapes show their handles alone; a polygon joins them only when
-  // it is drawn as a curve.
-  const bool edges = kind != 1 && kind != 5 && kind != 6 && (kind != 2 || object.GetProp().round);
-  if (edges)
-    for (size_t i = 0; i + 1 < handles.size(); ++i)
-      DrawHandleEdge(image, handles[i].x, handles[i].y, handles[i + 1].x, handles[i + 1].y);
-  for (const Vector2d& h : handles) DrawHandle(image, h.x, h.y, swapped);
+TCanvasToPicture CMangaView::CanvasToPicture() const {
+  return [this](double x, double y) {
+    Vector2d p;
+    CanvasToScreen(x, y, p.x, p.y);
+    return p;
+  };
 }
 
 void CMangaView::DrawSelectedObjectHandles(CMangaLayer* layer) {
@@ -519,31 +493,16 @@ void CMangaView::DrawSelectedObjectHandles(CMangaLayer* layer) {
 
 void CMangaView::DrawSelectedObjectHandlesOn(CImage32& image, CMangaLayer* layer) {
   if (!engine_ || !layer || layer != engine_->GetCurrentLayer() || !AreObjectHandlesShown()) return;
-  const CVectorList& objects = layer->GetVectorList();
-  const bool swapped = objects.CountFlagged() > 1;
-  for (int32_t k = 0; k < objects.GetCount(); ++k)
-    if (objects.IsFlagged(k)) DrawObjectHandlesOn(image, *objects.GetItem(k), swapped);
+  DrawFlaggedHandles(image, *layer, CanvasToPicture());
 }
 
 NRECT CMangaView::HandleReach() const {
-  COverlayClip::TReach reach(viewImage_.Width(), viewImage_.Height());
-  const auto add = [&](double x, double y) {
-    CanvasToScreenInPlace(x, y);
-    reach.Add(x, y);
-  };
   const CMangaLayer* layer = engine_ ? engine_->GetCurrentLayer() : nullptr;
-  if (layer && AreObjectHandlesShown()) {
-    const CVectorList& objects = layer->GetVectorList();
-    for (int32_t k = 0; k < objects.GetCount(); ++k)
-      if (objects.IsFlagged(k))
-        for (const auto& h : objects.GetItem(k)->GetHandles()) add(h.x, h.y);
-  }
-  if (IsTransforming()) {
-    CShape box;
-    MakeTransformBox(box);
-    for (const Vector2d& q : box.GetPoints()) add(q.x, q.y);
-  }
-  return reach.Rect();
+  CShape box;
+  if (IsTransforming()) MakeTransformBox(box);
+  return HandlesReach(viewImage_.Width(), viewImage_.Height(),
+                      layer && AreObjectHandlesShown() ? layer : nullptr,
+                      IsTransforming() ? &box : nullptr, CanvasToPicture());
 }
 
 }  // namespace gesk

@@ -22,6 +22,7 @@
 #include "image/RectHelpers.h"
 #include "image/Shape.h"
 #include "image/Vector2.h"
+#include "view/HandleDrawing.h"
 #include "view/KeptComposite.h"
 #include "view/MangaView.h"
 #include "view/OverlayDrawing.h"
@@ -186,7 +187,7 @@ void CMangaView::Render(CWindowSurface* wnd, int x, int y, int w, int h, const T
   // 2. Target: the view image, or the scroll image of a cached paint.
   if (ChooseRenderTarget(p)) return;
   const bool intoScroll = p.target == &scroll_.Image();
-  if (intoScroll && scrollInParts_) {
+  if (intoScroll && scroll_.InParts()) {
     // Made anew: the part the view shows now; a drag draws the rest as it
     // comes into view.
     if (!DrawScrollWindow(p, 0, 0)) scroll_.Forget();
@@ -274,7 +275,7 @@ bool CMangaView::ChooseRenderTarget(TRenderPass& p) {
   if (CScrollImage::Reuses(shiftX, shiftY) && !p.refresh && !changed) {
     // What the shift brings into view drawn first; a part refused is shown
     // as drawn and drawn again by the next paint.
-    if (scrollInParts_) {
+    if (scroll_.InParts()) {
       TRenderPass into = p;
       into.target = &scroll_.Image();
       into.full = true;
@@ -324,190 +325,116 @@ bool CMangaView::PrepareWorkImage(const TRenderPass& p) {
   return true;
 }
 
-bool CMangaView::DrawScrollWindow(const TRenderPass& p, int shiftX, int shiftY) {
-  const NRECT need = scroll_.Window(shiftX, shiftY, viewWidth_, viewHeight_);
-  const NRECT made = scroll_.Made();
-  if (need.width < 1 || need.height < 1) return true;
-  if (made.width > 0 && made.height > 0 && made.ContainsRect(need)) return true;
-  NRECT grown = need;
-  bool ok = true;
-  // Drawn as the view showed the canvas at the scroll the image was made
-  // at: the render's steps read the scroll from the view's state.
-  TRenderPass part = p;
-  part.sx = scroll_.MadeScrollX(), part.sy = scroll_.MadeScrollY();
-  struct TScrollBack {
-    CMangaViewInfo& info;
-    double x, y;
-    ~TScrollBack() { info.SetScroll(x, y); }
-  } back{*info_, info_->GetScrollX(), info_->GetScrollY()};
-  info_->SetScroll(part.sx, part.sy);
-  if (made.width < 1 || made.height < 1) {
-    ok = DrawScrollPart(part, grown);
-  } else {
-    // The made part stays a rect: what a drag shows grows it to the
-    // bounds of both, drawn as the strips around it.
-    grown.Union(made);
-    const NRECT inner(made.x - grown.x, made.y - grown.y, made.width, made.height);
-    for (const NRECT& r : StripsAround(grown.width, grown.height, inner)) {
-      if (r.width < 1 || r.height < 1) continue;
-      if (!DrawScrollPart(part, NRECT(r.x + grown.x, r.y + grown.y, r.width, r.height)))
-        ok = false;
-    }
+// The view's steps a part of the scroll image is drawn with, at the scroll
+// the image was made at (the render's steps read the scroll from the view's
+// state; it goes back once the parts are drawn).
+class CMangaView::TScrollCanvas final : public CScrollParts::ICanvas {
+ public:
+  TScrollCanvas(CMangaView& view, const TRenderPass& p)
+      : view_(view), p_(p), scrollX_(view.info_->GetScrollX()), scrollY_(view.info_->GetScrollY()) {
+    p_.sx = view.scroll_.MadeScrollX(), p_.sy = view.scroll_.MadeScrollY();
+    view.info_->SetScroll(p_.sx, p_.sy);
   }
-  if (ok) scroll_.SetMade(grown);
-  return ok;
+  ~TScrollCanvas() { view_.info_->SetScroll(scrollX_, scrollY_); }
+  TScrollCanvas(const TScrollCanvas&) = delete;
+  TScrollCanvas& operator=(const TScrollCanvas&) = delete;
+
+  CScrollParts::TView View() const {
+    CScrollParts::TView v;
+    v.t = p_.t;
+    v.zoom = p_.z, v.angle = p_.angle, v.mx = p_.mx, v.my = p_.my, v.sx = p_.sx, v.sy = p_.sy;
+    v.cw = p_.cw, v.ch = p_.ch;
+    v.smooth = p_.t.l != 1 && !IsOffRightAngle(p_.angle);
+    return v;
+  }
+
+  CImage32* WorkImage() override {
+    int ww = 0, wh = 0;
+    WorkImageSize(p_, ww, wh);
+    view_.lastFull_.valid = false;
+    view_.workUnmade_ = false;
+    return view_.workImage_.Resize(ww, wh) ? &view_.workImage_ : nullptr;
+  }
+  NRECT WholeRect(double originX, double originY) override {
+    view_.SetCanvasOrigin(originX, originY);
+    view_.SetSubImageOffset(0, 0);
+    return view_.GetFullRenderCanvasRect();
+  }
+  TPlaced PlaceCanvas(const NRECT& I, double originX, double originY, NRECT& placed) override;
+  void FillAround(const NRECT& r, const NRECT& whole) override;
+  void DrawOver(const NRECT& V) override { view_.DrawCurveGuides(*p_.target, V, true); }
+
+ private:
+  CMangaView& view_;
+  TRenderPass p_;
+  double scrollX_, scrollY_;
+};
+
+CScrollParts::ICanvas::TPlaced CMangaView::TScrollCanvas::PlaceCanvas(const NRECT& I,
+                                                                      double originX,
+                                                                      double originY,
+                                                                      NRECT& placed) {
+  TRenderPass& p = p_;
+  const TRenderScales& t = p.t;
+  CImage32& work = view_.workImage_;
+  p.I = I;
+  CImage32& composite = view_.composeImage_;
+  if (!composite.Resize(std::max(1, Trunc(I.width * t.s)), std::max(1, Trunc(I.height * t.s))))
+    return TPlaced::kRefused;
+  p.tileMissing = false;
+  NRECT common;
+  int kx = 0, ky = 0;
+  const CImage32* kept = view_.ComposeScrollPart(p, common, kx, ky);
+  if (kept && p.z <= 1) {
+    // The composite's pixels put into the work image straight from where
+    // they are, where PlaceComposite copies the whole composite.
+    p.Q = Trunc(I.x * t.g) + Floor(originX);
+    p.R = Trunc(I.y * t.g) + Floor(originY);
+    view_.SetCanvasOrigin(originX, originY);
+    view_.SetSubImageOffset(0, 0);
+    const NRECT all(0, 0, composite.Width(), composite.Height());
+    for (const NRECT& r : StripsAround(all.width, all.height, common))
+      if (r.width > 0 && r.height > 0)
+        work.CopyRect(p.Q + r.x, p.R + r.y, composite, r.x, r.y, r.width, r.height);
+    work.CopyRect(p.Q + common.x, p.R + common.y, *kept, common.x - kx, common.y - ky, common.width,
+                  common.height);
+    NRECT r;
+    r.Intersect(NRECT(p.Q, p.R, all.width, all.height), NRECT(0, 0, work.Width(), work.Height()));
+    if (r.width > 0 && r.height > 0) view_.DrawOverlaysOver(r, true);
+  } else {
+    if (kept)
+      composite.CopyRect(common.x, common.y, *kept, common.x - kx, common.y - ky, common.width,
+                         common.height);
+    // Placed and overlaid as a partial render places its rect: grid and
+    // guides are those of the whole render, drawn within the placed rect.
+    p.full = false;
+    view_.PlaceComposite(p);
+    p.full = true;
+  }
+  const int pw = p.z <= 1 ? composite.Width() : Trunc(composite.Width() * t.g);
+  const int ph = p.z <= 1 ? composite.Height() : Trunc(composite.Height() * t.g);
+  placed = NRECT(p.Q, p.R, pw, ph);
+  return p.tileMissing ? TPlaced::kMissing : TPlaced::kDone;
 }
 
-// The scroll image's pixels in V as a whole render of it draws them: the
-// work image of its size made only where V reads it (the canvas under that
-// composited, placed, with grid and guides drawn over it as over the whole),
-// then turned into V. No pixel of V reads the work image outside that rect,
-// so nothing of an earlier part or render is read.
-bool CMangaView::DrawScrollPart(TRenderPass& p, const NRECT& V) {
-  const TRenderScales& t = p.t;
-  CImageView& target = *p.target;
-  int ww = 0, wh = 0;
-  WorkImageSize(p, ww, wh);
-  lastFull_.valid = false;
-  workUnmade_ = false;
-  if (!workImage_.Resize(ww, wh)) return false;
-  const double wcx = ww / 2, wcy = wh / 2;
-
-  // The work pixels V reads: its corners taken back through the mirror,
-  // the turn and the scale, grown by what the filter and the mirror's
-  // half-pixel move reach.
-  double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-  for (const int cx : {V.x, V.x + V.width}) {
-    for (const int cy : {V.y, V.y + V.height}) {
-      Vector2d d(double(cx) - target.Width() / 2, double(cy) - target.Height() / 2);
-      if (p.mx < 0) d.x = -d.x;
-      if (p.my < 0) d.y = -d.y;
-      d.Scale(1 / t.l);
-      d.Rotate(p.angle);
-      left = std::min(left, wcx + d.x), right = std::max(right, wcx + d.x);
-      top = std::min(top, wcy + d.y), bottom = std::max(bottom, wcy + d.y);
-    }
-  }
-  const double reach = 3 + std::ceil(2 / t.l);
-  const auto clampTo = [](double v, int hi) {
-    return int(std::clamp(v, 0.0, double(hi)));
-  };
-  const int bx0 = clampTo(std::floor(left - reach), ww), bx1 = clampTo(std::ceil(right + reach), ww);
-  const int by0 = clampTo(std::floor(top - reach), wh), by1 = clampTo(std::ceil(bottom + reach), wh);
-  if (bx1 <= bx0 || by1 <= by0) return true;
-  const NRECT B(bx0, by0, bx1 - bx0, by1 - by0);
-
-  // The canvas under B, within the whole render's rect and on its grid.
-  bool ok = true;
-  const double originX = ww / 2 - p.cw / 2.0 * t.g + p.sx / t.l;
-  const double originY = wh / 2 - p.ch / 2.0 * t.g + p.sy / t.l;
-  SetCanvasOrigin(originX, originY);
-  SetSubImageOffset(0, 0);
-  const NRECT whole = GetFullRenderCanvasRect();
-  const auto canvasAt = [&](double v, double origin) {
-    return std::clamp(std::floor((v - std::floor(origin)) / t.g), -1e9, 1e9);
-  };
-  const double cx0 = canvasAt(B.x, originX) - 2, cx1 = canvasAt(B.x + B.width, originX) + 3;
-  const double cy0 = canvasAt(B.y, originY) - 2, cy1 = canvasAt(B.y + B.height, originY) + 3;
-  NRECT I;
-  if (whole.width > 0 && whole.height > 0) {
-    const double x0 = std::max(cx0, double(whole.x)), y0 = std::max(cy0, double(whole.y));
-    const double x1 = std::min(cx1, double(whole.x) + whole.width);
-    const double y1 = std::min(cy1, double(whole.y) + whole.height);
-    if (x1 > x0 && y1 > y0) {
-      I = NRECT(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
-      if (p.z < 1) {
-        I.AlignToGrid(std::max(1, int(1 / t.s)));
-        NRECT in;
-        in.Intersect(I, whole);
-        I = in;
-      }
-    }
-  }
-  NRECT placed;
-  if (I.width > 0 && I.height > 0) {
-    p.I = I;
-    CImage32& composite = composeImage_;
-    if (!composite.Resize(std::max(1, Trunc(I.width * t.s)), std::max(1, Trunc(I.height * t.s))))
-      return false;
-    p.tileMissing = false;
-    NRECT common;
-    int kx = 0, ky = 0;
-    const CImage32* kept = ComposeScrollPart(p, common, kx, ky);
-    ok = !p.tileMissing;
-    if (kept && p.z <= 1) {
-      // The composite's pixels put into the work image straight from where
-      // they are, where PlaceComposite copies the whole composite.
-      p.Q = Trunc(I.x * t.g) + Floor(originX);
-      p.R = Trunc(I.y * t.g) + Floor(originY);
-      SetCanvasOrigin(originX, originY);
-      SetSubImageOffset(0, 0);
-      const NRECT all(0, 0, composite.Width(), composite.Height());
-      for (const NRECT& r : StripsAround(all.width, all.height, common))
-        if (r.width > 0 && r.height > 0)
-          workImage_.CopyRect(p.Q + r.x, p.R + r.y, composite, r.x, r.y, r.width, r.height);
-      workImage_.CopyRect(p.Q + common.x, p.R + common.y, *kept, common.x - kx, common.y - ky,
-                          common.width, common.height);
-      NRECT r;
-      r.Intersect(NRECT(p.Q, p.R, all.width, all.height), NRECT(0, 0, ww, wh));
-      if (r.width > 0 && r.height > 0) DrawOverlaysOver(r, true);
-    } else {
-      if (kept)
-        composite.CopyRect(common.x, common.y, *kept, common.x - kx, common.y - ky, common.width,
-                           common.height);
-      // Placed and overlaid as a partial render places its rect: grid and
-      // guides are those of the whole render, drawn within the placed rect.
-      p.full = false;
-      PlaceComposite(p);
-      p.full = true;
-    }
-    const int pw = p.z <= 1 ? composite.Width() : Trunc(composite.Width() * t.g);
-    const int ph = p.z <= 1 ? composite.Height() : Trunc(composite.Height() * t.g);
-    placed = NRECT(p.Q, p.R, pw, ph);
-  }
-  // The rest of B shows the colour around the canvas.
-  // Up to zoom 1 the whole render's grid, cut to its composite's rect, may
-  // reach the pixels just past it: drawn there as well.
+// Up to zoom 1 the whole render's grid, cut to its composite's rect, may
+// reach the pixels just past it: drawn there as well.
+void CMangaView::TScrollCanvas::FillAround(const NRECT& r, const NRECT& whole) {
+  CImage32& work = view_.workImage_;
+  for (int y = r.y; y < r.y + r.height; ++y)
+    std::fill_n(work.RowAddress(y) + r.x, r.width, kAround);
+  if (whole.width < 1 || whole.height < 1 || p_.z > 1 || !view_.IsGridShown()) return;
   const NRECT overlayRect =
-      whole.width > 0 && whole.height > 0 && p.z <= 1 && IsGridShown()
-          ? COverlayClip::WholeFrame(whole, t, canvasOriginX_, canvasOriginY_, ww, wh).rect
-          : NRECT();
-  const auto around = [&](const NRECT& r) {
-    for (int y = r.y; y < r.y + r.height; ++y)
-      std::fill_n(workImage_.RowAddress(y) + r.x, r.width, kAround);
-    if (overlayRect.width > 0 && overlayRect.height > 0) DrawGridPart(workImage_, overlayRect, r);
-  };
-  NRECT in;
-  in.Intersect(placed, B);
-  if (in.width < 1 || in.height < 1) {
-    around(B);
-  } else {
-    const NRECT inner(in.x - B.x, in.y - B.y, in.width, in.height);
-    for (const NRECT& r : StripsAround(B.width, B.height, inner))
-      if (r.width > 0 && r.height > 0) around(NRECT(r.x + B.x, r.y + B.y, r.width, r.height));
-  }
+      COverlayClip::WholeFrame(whole, p_.t, view_.canvasOriginX_, view_.canvasOriginY_,
+                               work.Width(), work.Height())
+          .rect;
+  if (overlayRect.width > 0 && overlayRect.height > 0) view_.DrawGridPart(work, overlayRect, r);
+}
 
-  // Into V, as the whole render of a cached paint turns its work image.
-  // Off a right angle a cached paint turns without smoothing.
-  const bool smooth = t.l != 1 && !IsOffRightAngle(p.angle);
-  const bool mirrored = p.mx != 1 || p.my != 1;
-  const bool identity = p.angle == 0 && !mirrored && t.l == 1;
-  if (!identity) {
-    // (A cached paint never skips the turn for a plain stretch: the scale
-    // alone smooths.) Upright, the same pixels from the upright stretch.
-    const bool upright = p.angle == 0 && !mirrored && smooth &&
-                         StretchUprightBilinear(target, V, workImage_, t.l, wcx, wcy);
-    if (!upright)
-      TransformImageRect(target, V, workImage_, p.angle, t.l, smooth, p.mx, p.my, wcx, wcy);
-  } else {
-    const int ox = Floor(target.Width() / 2 - ww / 2.0), oy = Floor(target.Height() / 2 - wh / 2.0);
-    NRECT r;
-    r.Intersect(V, NRECT(ox, oy, ww, wh));
-    if (r.width > 0 && r.height > 0)
-      target.CopyRect(r.x, r.y, workImage_, r.x - ox, r.y - oy, r.width, r.height);
-  }
-  DrawCurveGuides(target, V, true);
-  return ok;
+bool CMangaView::DrawScrollWindow(const TRenderPass& p, int shiftX, int shiftY) {
+  if (scroll_.PartsFor(shiftX, shiftY, viewWidth_, viewHeight_).count == 0) return true;
+  TScrollCanvas canvas(*this, p);
+  return scroll_.DrawWindow(shiftX, shiftY, viewWidth_, viewHeight_, canvas.View(), canvas);
 }
 
 const CImage32* CMangaView::KeptCompositeFor(int level, double s, NRECT& rect, int& end) {
@@ -524,7 +451,7 @@ const CImage32* CMangaView::KeptCompositeFor(int level, double s, NRECT& rect, i
   if (!(keptCheck_ == kept.stamp)) return nullptr;
   end = KeptLayerEnd();
   rect = kept.rect;
-  ++scrollFromKeptCount_;
+  scroll_.NoteFromKept();
   return &kept.image;
 }
 
@@ -1477,13 +1404,7 @@ void CMangaView::DrawTransformBox() {
   if (!IsTransforming()) return;
   CShape shape;
   MakeTransformBox(shape);
-  const std::vector<Vector2d>& p = shape.GetPoints();
-  for (size_t i = 0; i < p.size(); ++i) {
-    const Vector2d& a = p[i];
-    const Vector2d& b = p[(i + 1) % p.size()];
-    DrawHandleEdge(viewImage_, a.x, a.y, b.x, b.y);
-  }
-  for (const Vector2d& q : p) DrawHandle(viewImage_, q.x, q.y, false);
+  DrawBoxHandles(viewImage_, shape, CanvasToPicture());
 }
 
 void CMangaView::PresentPicture(CWindowSurface* wnd) {
