@@ -304,30 +304,54 @@ function(kv_long_test_cost)
   endforeach()
 endfunction()
 
-# kv_benchmarks(<folder> LIBS <targets...>)
+# kv_benchmarks(<folder> LIBS <targets...> [OWN <names...>])
 # One Release program per *_benchmark.cpp, bench_<folder>_<name>, for
-# scripts/bench. With KV_BENCH_COMPILE_ONLY (the test build) each is an
-# object library of the same name instead: compiled, to prove it still
-# builds, but neither linked nor run, with the headers of kv_bench_pch
-# or kv_bench_qt_pch (bench/CMakeLists.txt) precompiled.
+# scripts/bench. With KV_BENCH_COMPILE_ONLY (the test build) they are
+# compiled, to prove they still build, but neither linked nor run, with the
+# headers of kv_bench_pch or kv_bench_qt_pch (bench/CMakeLists.txt)
+# precompiled: the folder's sources as one object library, bench_<folder>,
+# joined into unity groups under KV_UNITY like a library's (a tenth of the
+# compiles), but for those OWN names (the <name> of <name>_benchmark.cpp),
+# which keep an object library bench_<folder>_<name> of their own for the
+# folder's CMakeLists.txt to give its own definitions, include folders or
+# libraries.
 function(kv_benchmarks folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;OWN" ${ARGN})
   file(GLOB _benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_benchmark.cpp)
+  set(_joined "")
   foreach(_b ${_benches})
     get_filename_component(_n ${_b} NAME_WE)
+    string(REGEX REPLACE "_benchmark$" "" _short ${_n})
+    if(KV_BENCH_COMPILE_ONLY AND NOT _short IN_LIST ARG_OWN)
+      list(APPEND _joined ${_b})
+      continue()
+    endif()
     set(_target bench_${folder}_${_n})
     if(KV_BENCH_COMPILE_ONLY)
       add_library(${_target} OBJECT ${_b})
-      string(REPLACE "_" "/" _dir ${folder})
-      if(_dir IN_LIST KV_QT_FOLDERS)
-        target_precompile_headers(${_target} REUSE_FROM kv_bench_qt_pch)
-      else()
-        target_precompile_headers(${_target} REUSE_FROM kv_bench_pch)
-      endif()
+      kv_bench_compile_only(${_target} ${folder} "${ARG_LIBS}")
     else()
       add_executable(${_target} ${_b})
+      target_link_libraries(${_target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+      target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR})
     endif()
-    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-    target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR})
   endforeach()
+  if(_joined)
+    add_library(bench_${folder} OBJECT ${_joined})
+    kv_unity(bench_${folder} ${_joined})
+    kv_bench_compile_only(bench_${folder} ${folder} "${ARG_LIBS}")
+  endif()
+endfunction()
+
+# kv_bench_compile_only(<target> <folder> <libs>): what a compiled-only
+# benchmark object library of <folder> compiles against.
+function(kv_bench_compile_only target folder libs)
+  string(REPLACE "_" "/" _dir ${folder})
+  if(_dir IN_LIST KV_QT_FOLDERS)
+    target_precompile_headers(${target} REUSE_FROM kv_bench_qt_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM kv_bench_pch)
+  endif()
+  target_link_libraries(${target} PRIVATE ${libs} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()

@@ -67,6 +67,22 @@ OPEN = {'gesk'}
 STRINGS = re.compile(r'"(?:\\.|[^"\\])*"|\'(?:\\.|[^\'\\])*\'')
 
 
+def macro_arguments(body):
+    """The text of the arguments a macro call starts a line with, up to the
+    parenthesis that closes them (the rest of the line, if they go on
+    past it)."""
+    depth = 0
+    start = body.index('(')
+    for i in range(start, len(body)):
+        if body[i] == '(':
+            depth += 1
+        elif body[i] == ')':
+            depth -= 1
+            if depth == 0:
+                return body[start + 1:i]
+    return body[start + 1:]
+
+
 def declarator(body, starts):
     """A declaration's line without its template argument lists, and, where
     the line starts the declaration, its function pointers as plain names, for
@@ -154,8 +170,10 @@ def scan(path):
                     # operators overload by nature: every one of a symbol clashes
                     names += ['operator' + o for o in OPERATOR.findall(body)]
                 elif MACRO_CALL.match(body):
-                    # a macro may declare any of the names it is given
-                    names += IDENTIFIER.findall(body.split('(', 1)[1])
+                    # a macro may declare any of the names it is given (but
+                    # not those of what follows its arguments, such as the
+                    # settings chained onto a benchmark's registration)
+                    names += IDENTIFIER.findall(macro_arguments(body))
                 else:
                     # also the lines that carry on a declaration begun above
                     m = DECL.match(declarator(body, starts))
