@@ -1252,7 +1252,7 @@ class CPaintedRects : public CUndoView {
 // same strokes recorded before the change with nothing noted. As the brush
 // does, the tiles a stroke leaves empty are freed after the step (dabs that
 // clear a whole cell make some), and a cell holding a tile of nothing that
-// the stroke's rect meets loses it. Undone, redone, redos packed at idle
+// the stroke's rect meets loses it; some dabs take a cell's tile away. Undone, redone, redos packed at idle
 // time, new steps abandoning undone ones and commands taken back, in a
 // random walk: after every turn both layers hold the same tiles byte for
 // byte, none where none, both histories the same counts, memory and labels,
@@ -1286,12 +1286,15 @@ TEST(CMangaUndo, AStepNotingTheCellsItLeftAloneUndoesAsOneThatDoesNot) {
       for (int k = first ? -1 : int(rng() % 4); k >= 0; --k) {
         const int dx = int(rng() % 200), dy = int(rng() % 200);
         const uint32_t value = rng();
-        // A dab of nothing over a whole cell now and then.
+        // Now and then a dab of nothing over a whole cell, or one that
+        // takes the cell's tile away.
+        const NRECT cell((x + dx) / 128 * 128, (y + dy) / 128 * 128, 128, 128);
         if (rng() % 4 == 0) {
-          dabs.emplace_back(NRECT((x + dx) / 128 * 128, (y + dy) / 128 * 128, 128, 128), 0u);
+          dabs.emplace_back(cell, rng() % 2);
           continue;
         }
-        dabs.emplace_back(NRECT(x + dx, y + dy, 1 + int(rng() % 60), 1 + int(rng() % 60)), value);
+        dabs.emplace_back(NRECT(x + dx, y + dy, 1 + int(rng() % 60), 1 + int(rng() % 60)),
+                          value | 2);
       }
       for (const auto& dab : dabs) rect.Union(dab.first);
       const auto paint = [&](auto& tiles) {
@@ -1299,6 +1302,8 @@ TEST(CMangaUndo, AStepNotingTheCellsItLeftAloneUndoesAsOneThatDoesNot) {
         for (const auto& [r, v] : dabs) {
           if (v == 0)
             D::ClearRect(tiles, r.x, r.y, r.width, r.height);
+          else if (v == 1)
+            tiles.FreeTile(r.x / 128, r.y / 128);
           else
             PaintRect(tiles, r, v);
         }
