@@ -27,12 +27,12 @@ void CChangeJournal::Push(const NRECT& rect, bool all) {
     TEntry& first = entries_[0];
     const TEntry& second = entries_[1];
     first.rect.Union(second.rect);
-    first.all = first.all || second.all;
+    if (second.allAt != 0) first.allAt = second.allAt;
     first.count = second.count;
     for (int i = 1; i + 1 < kEntries; ++i) entries_[i] = entries_[i + 1];
     --size_;
   }
-  entries_[size_++] = TEntry{count_, rect, all};
+  entries_[size_++] = TEntry{count_, rect, all ? count_ : 0};
 }
 
 bool CChangeJournal::Since(uint64_t since, NRECT& out) const {
@@ -41,7 +41,7 @@ bool CChangeJournal::Since(uint64_t since, NRECT& out) const {
   // Entries are in count order; each covers the changes after the one
   // before it, the first every change from the start.
   for (int i = size_ - 1; i >= 0 && entries_[i].count > since; --i) {
-    if (entries_[i].all) return false;
+    if (entries_[i].allAt > since) return false;
     out.Union(entries_[i].rect);
   }
   return true;
@@ -51,7 +51,7 @@ bool CChangeJournal::SinceEach(uint64_t since, std::vector<NRECT>& out) const {
   if (since > count_) return false;
   int first = size_;
   while (first > 0 && entries_[first - 1].count > since) {
-    if (entries_[--first].all) return false;
+    if (entries_[--first].allAt > since) return false;
   }
   for (int i = first; i < size_; ++i)
     if (!entries_[i].rect.IsEmpty()) out.push_back(entries_[i].rect);

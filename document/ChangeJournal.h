@@ -44,7 +44,10 @@ class CChangeJournal {
   struct TEntry {
     uint64_t count = 0;  // the count after the change, or after the last merged
     NRECT rect;
-    bool all = false;
+    // The count after the newest change of the entry that may have touched
+    // anything (0: none), so that one older than a count asked about does
+    // not stand for the changes merged with it after that count.
+    uint64_t allAt = 0;
   };
   static constexpr int kEntries = 48;
   void Push(const NRECT& rect, bool all);

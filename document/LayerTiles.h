@@ -37,7 +37,8 @@ struct LayerTiles<CImageTile32> {
   // The history's step for the rect (PushRect32 and the like; the three are
   // defined with the history, in MangaUndo.cpp).
   static void PushRect(CMangaUndo& undo, const CImageTile32& tiles, const NRECT& rect,
-                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {});
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {},
+                       const CImageTile32* after = nullptr);
   // Clears the pixels under the coverage of the mask's rect (sx, sy, w, h),
   // which lands at (x, y); and clears a rect.
   static void EraseUnder(CImageTile32& tiles, int x, int y, CImageTile8& mask, int sx, int sy,
@@ -64,7 +65,8 @@ struct LayerTiles<CImageTile8> {
   static void BuildLevels(CMangaMipmap8& mipmap) { mipmap.BuildAll(); }
   static CImageTile8& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage8(); }
   static void PushRect(CMangaUndo& undo, const CImageTile8& tiles, const NRECT& rect,
-                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {});
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {},
+                       const CImageTile8* after = nullptr);
   static void EraseUnder(CImageTile8& tiles, int x, int y, CImageTile8& mask, int sx, int sy, int w,
                          int h) {
     BlitRect(tiles, TBltParam8{BltKind::kSubtract}, x, y, mask, sx, sy, w, h);
@@ -90,7 +92,8 @@ struct LayerTiles<CImageTile1> {
   static void BuildLevels(CMangaMipmap1& mipmap) { mipmap.BuildLevels(); }
   static CImageTile1& BeforeEdit(CMangaCore& document) { return document.GetBeforeEditImage1(); }
   static void PushRect(CMangaUndo& undo, const CImageTile1& tiles, const NRECT& rect,
-                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {});
+                       int32_t layerIndex, const std::string& label, const TCellFilter& only = {},
+                       const CImageTile1* after = nullptr);
   static void EraseUnder(CImageTile1& tiles, int x, int y, CImageTile8& mask, int sx, int sy, int w,
                          int h) {
     PaintCoverageRect(tiles, TBltParam1{BltKind::kSubtract}, x, y, mask, sx, sy, w, h);

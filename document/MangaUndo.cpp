@@ -62,6 +62,7 @@ void CMangaUndo::ForgetRedo() {
 void CMangaUndo::ClearEntry(TUndoData& entry) {
   entry.kept = false;
   std::vector<NRECT>().swap(entry.keptCells);
+  std::vector<bool>().swap(entry.leftAlone);
   entry.layerCopy32.reset();
   entry.layerCopy8.reset();
   entry.maskCopy.reset();
@@ -306,9 +307,9 @@ TRefreshFlags CMangaUndo::UndoRedo(int32_t direction, CMangaEngine& document, CU
     for (int32_t i = 0; i < document.GetSelectionCount(); ++i)
       shapes.push_back(document.GetSelection(i)->GetShapeKind());
     try {
-      flags = ApplyUndoEntry(*entry, direction != 0, document, view,
-                             direction != 0 ? &undo_[slot] : nullptr,
-                             direction == 0 && redo_[slot].kept ? &redo_[slot] : nullptr);
+      flags = ApplyUndoEntry(
+          *entry, direction != 0, document, view, direction != 0 ? &undo_[slot] : nullptr,
+          direction == 0 && redo_[slot].kept ? &redo_[slot] : nullptr, direction == 0);
     } catch (...) {
       // Ran out part way: the document goes back as the step found it (an
       // undo by the redo just captured, a redo by its undo entry) and the
@@ -383,11 +384,12 @@ TRefreshFlags CMangaUndo::RevertNewestStep(CMangaEngine& document, CUndoView* vi
 
 template <class TTiles>
 void CMangaUndo::PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,
-                          const std::string& label, const TCellFilter& only) {
+                          const std::string& label, const TCellFilter& only, const TTiles* after) {
   if (rect.IsEmpty()) return;
   TUndoData& entry = BeginStep(type, label);
   entry.rect = rect;
   entry.index = layerIndex;
+  if (after && !only) entry.leftAlone = CellsLeftAlone(tiles, *after, rect);
   if constexpr (std::is_same_v<TTiles, CImageTile32>)
     entry.packer32 = Required(PackTilesRect<CTilePacker32>(tiles, rect, mode_, only));
   else if constexpr (std::is_same_v<TTiles, CImageTile8>)
@@ -398,36 +400,42 @@ void CMangaUndo::PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, 
 }
 
 void CMangaUndo::PushRect32(const CImageTile32& tiles, const NRECT& rect, int32_t layerIndex,
-                            const std::string& label, const TCellFilter& only) {
-  PushRect(kUndoRect32, tiles, rect, layerIndex, label, only);
+                            const std::string& label, const TCellFilter& only,
+                            const CImageTile32* after) {
+  PushRect(kUndoRect32, tiles, rect, layerIndex, label, only, after);
 }
 
 void CMangaUndo::PushRect8(const CImageTile8& tiles, const NRECT& rect, int32_t layerIndex,
-                           const std::string& label, const TCellFilter& only) {
-  PushRect(kUndoRect8, tiles, rect, layerIndex, label, only);
+                           const std::string& label, const TCellFilter& only,
+                           const CImageTile8* after) {
+  PushRect(kUndoRect8, tiles, rect, layerIndex, label, only, after);
 }
 
 void CMangaUndo::PushRect1(const CImageTile1& tiles, const NRECT& rect, int32_t layerIndex,
-                           const std::string& label, const TCellFilter& only) {
-  PushRect(kUndoRect1, tiles, rect, layerIndex, label, only);
+                           const std::string& label, const TCellFilter& only,
+                           const CImageTile1* after) {
+  PushRect(kUndoRect1, tiles, rect, layerIndex, label, only, after);
 }
 
 void LayerTiles<CImageTile32>::PushRect(CMangaUndo& undo, const CImageTile32& tiles,
                                         const NRECT& rect, int32_t layerIndex,
-                                        const std::string& label, const TCellFilter& only) {
-  undo.PushRect32(tiles, rect, layerIndex, label, only);
+                                        const std::string& label, const TCellFilter& only,
+                                        const CImageTile32* after) {
+  undo.PushRect32(tiles, rect, layerIndex, label, only, after);
 }
 
 void LayerTiles<CImageTile8>::PushRect(CMangaUndo& undo, const CImageTile8& tiles,
                                        const NRECT& rect, int32_t layerIndex,
-                                       const std::string& label, const TCellFilter& only) {
-  undo.PushRect8(tiles, rect, layerIndex, label, only);
+                                       const std::string& label, const TCellFilter& only,
+                                       const CImageTile8* after) {
+  undo.PushRect8(tiles, rect, layerIndex, label, only, after);
 }
 
 void LayerTiles<CImageTile1>::PushRect(CMangaUndo& undo, const CImageTile1& tiles,
                                        const NRECT& rect, int32_t layerIndex,
-                                       const std::string& label, const TCellFilter& only) {
-  undo.PushRect1(tiles, rect, layerIndex, label, only);
+                                       const std::string& label, const TCellFilter& only,
+                                       const CImageTile1* after) {
+  undo.PushRect1(tiles, rect, layerIndex, label, only, after);
 }
 
 void CMangaUndo::PushSelectionRect(const CImageTile8& mask, const NRECT& rect,

@@ -109,12 +109,18 @@ class CMangaUndo {
   // before painting, or the document's before-edit copy after it. An empty
   // rect records nothing. With a filter only the tile cells it picks are
   // kept (cells the change left alone); undo and redo act on the rect.
+  // after: the layer's store as the change left it, when it is done (the
+  // tiles being the before-edit copy): the step then notes the cells it
+  // left alone, which its undo need not unpack.
   void PushRect32(const CImageTile32& tiles, const NRECT& rect, int32_t layerIndex,
-                  const std::string& label, const TCellFilter& only = {});
+                  const std::string& label, const TCellFilter& only = {},
+                  const CImageTile32* after = nullptr);
   void PushRect8(const CImageTile8& tiles, const NRECT& rect, int32_t layerIndex,
-                 const std::string& label, const TCellFilter& only = {});
+                 const std::string& label, const TCellFilter& only = {},
+                 const CImageTile8* after = nullptr);
   void PushRect1(const CImageTile1& tiles, const NRECT& rect, int32_t layerIndex,
-                 const std::string& label, const TCellFilter& only = {});
+                 const std::string& label, const TCellFilter& only = {},
+                 const CImageTile1* after = nullptr);
   // The mask's tiles of the rect and the selection's shape kind before the
   // change (an empty rect is recorded too).
   void PushSelectionRect(const CImageTile8& mask, const NRECT& rect, int32_t selectionIndex,
@@ -187,7 +193,7 @@ class CMangaUndo {
   TUndoData* PrepareRedo();
   template <class TTiles>
   void PushRect(int32_t type, const TTiles& tiles, const NRECT& rect, int32_t layerIndex,
-                const std::string& label, const TCellFilter& only);
+                const std::string& label, const TCellFilter& only, const TTiles* after);
 
   int32_t mode_ = kPackSnappy;
   int64_t memoryCap_ = kMemoryCap;

@@ -540,14 +540,14 @@ bool CTilePacker<TTiles>::Unpack(TTiles& image, std::vector<NRECT>& changed) con
 
 template <class TTiles>
 bool CTilePacker<TTiles>::Unpack(TTiles& image, std::vector<NRECT>& changed,
-                                 const CTilePacker* base) const {
-  return UnpackInto(image, &changed, base);
+                                 const CTilePacker* base, const TCellFilter& alone) const {
+  return UnpackInto(image, &changed, base, nullptr, alone ? &alone : nullptr);
 }
 
 template <class TTiles>
-bool CTilePacker<TTiles>::UnpackKeeping(TTiles& image, std::vector<NRECT>& changed,
-                                        TTiles& kept) const {
-  return UnpackInto(image, &changed, nullptr, &kept);
+bool CTilePacker<TTiles>::UnpackKeeping(TTiles& image, std::vector<NRECT>& changed, TTiles& kept,
+                                        const TCellFilter& alone) const {
+  return UnpackInto(image, &changed, nullptr, &kept, alone ? &alone : nullptr);
 }
 
 template <class TTiles>
@@ -561,7 +561,8 @@ bool CTilePacker<TTiles>::CoversRect(const NRECT& rect) const {
 
 template <class TTiles>
 bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
-                                     const CTilePacker* base, TTiles* kept) const {
+                                     const CTilePacker* base, TTiles* kept,
+                                     const TCellFilter* alone) const {
   using TImage = typename TTiles::Image;
   using Depth = TPackDepth<TImage>;
   if (!valid_) return true;
@@ -603,6 +604,16 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
     uint32_t c, r, code;
     if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
     const int32_t col = int32_t(c), row = int32_t(r);
+    // A cell image holds as the record does: the record is passed over.
+    if (alone && (*alone)(col, row)) {
+      if (code == kCodeUniform) {
+        if (!in.Block(4)) return false;
+      } else if (code == kCodeStored || code == kCodeLz4 || code == kCodeSnappy) {
+        uint32_t size;
+        if (!in.Word(size) || !in.Block(size)) return false;
+      }
+      continue;
+    }
     // A cell kept by reference reads the base's record of it.
     TCursor* from = &in;
     TCursor other{nullptr, 0};

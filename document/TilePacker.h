@@ -76,14 +76,19 @@ class CTilePacker {
   bool Unpack(TTiles& image, std::vector<NRECT>& changed) const;
   // The same for a snapshot packed against base (false, as for a damaged
   // record, where a reference finds no record of its cell in base).
-  bool Unpack(TTiles& image, std::vector<NRECT>& changed, const CTilePacker* base) const;
+  // `alone` picks cells that image is known to hold as the snapshot does
+  // (tile for tile, none where it has none): their records are passed over
+  // unread, as writing them back would change nothing.
+  bool Unpack(TTiles& image, std::vector<NRECT>& changed, const CTilePacker* base,
+              const TCellFilter& alone = {}) const;
   // As Unpack with `changed`, each cell it changes first kept as it was in
   // `kept` (a store of image's size): its tile copied or moved there, none
   // for a cell that had none. A cell is noted in `changed` once kept, so
   // that putting the kept cells back undoes what was written. False also
   // when the room to compare or to keep a tile cannot be had; the cells
-  // noted until then stay written.
-  bool UnpackKeeping(TTiles& image, std::vector<NRECT>& changed, TTiles& kept) const;
+  // noted until then stay written. `alone` as for Unpack.
+  bool UnpackKeeping(TTiles& image, std::vector<NRECT>& changed, TTiles& kept,
+                     const TCellFilter& alone = {}) const;
   // Whether the snapshot holds a record of every cell of rect (grown to
   // the tile grid), as one packed over it without a filter does.
   bool CoversRect(const NRECT& rect) const;
@@ -110,7 +115,7 @@ class CTilePacker {
   bool PackWith(const TTiles& image, const NRECT& rect, const TCellFilter& only,
                 const CTilePacker* base);
   bool UnpackInto(TTiles& image, std::vector<NRECT>* changed, const CTilePacker* base,
-                  TTiles* kept = nullptr) const;
+                  TTiles* kept = nullptr, const TCellFilter* alone = nullptr) const;
   // Calls f(col, row, at) for the records of the stream in order, at being
   // where the record starts; false when the stream ends inside one.
   template <class F>

@@ -96,6 +96,12 @@ struct TUndoData {
   // copy of the step's depth (none for a cell that had none).
   bool kept = false;
   std::vector<NRECT> keptCells;
+  // Types 0 to 2, when the change was known as it was recorded: per tile
+  // cell of the rect (rows from the top, columns from the left), whether
+  // the change left it as the packer holds it (no tile either side, or the
+  // same bytes in a tile the change kept), so an undo from the state the
+  // step left passes it over. Empty when not known.
+  std::vector<bool> leftAlone;
 };
 
 }  // namespace gesk

@@ -213,6 +213,22 @@ auto& KeptOf(TData& e, const CImageTile8&) { return e.layerCopy8; }
 template <class TData>
 auto& KeptOf(TData& e, const CImageTile1&) { return e.layerCopy1; }
 
+// The cells a map of CellsLeftAlone over rect marks; none for a map of
+// another size.
+template <class TTiles>
+TCellFilter LeftAloneFilter(const std::vector<bool>& map, const NRECT& rect) {
+  constexpr int32_t side = TTiles::kTileSide;
+  NRECT grid = rect;
+  grid.AlignToGridXY(side, side);
+  grid.DivideBy(side);
+  if (map.empty() || map.size() != size_t(grid.width) * size_t(grid.height)) return {};
+  return [&map, grid](int32_t col, int32_t row) {
+    return col >= grid.x && row >= grid.y && col < grid.x + grid.width &&
+           row < grid.y + grid.height &&
+           map[size_t(row - grid.y) * size_t(grid.width) + size_t(col - grid.x)];
+  };
+}
+
 // Where a step that changed the cells (runs along tile rows, row by row, as
 // the packers give them) paints: the runs, each joined with the one of the
 // same columns in the row above; past a few dozen rects, the bounds of them
@@ -384,14 +400,15 @@ bool CanInsertAt(const TList& list, int32_t index) {
 class CApply {
  public:
   CApply(TUndoData& e, bool redo, CMangaEngine& document, CUndoView* view, const TUndoData* other,
-         bool inPlace, TUndoData* keep = nullptr)
+         bool inPlace, TUndoData* keep = nullptr, bool asLeft = false)
       : e_(e),
         redo_(redo),
         doc_(document),
         view_(view),
         other_(other),
         inPlace_(inPlace),
-        keep_(keep) {}
+        keep_(keep),
+        asLeft_(asLeft) {}
 
   // Whether the step changed the document.
   bool Run();
@@ -521,6 +538,9 @@ class CApply {
   bool inPlace_;
   // The redo entry that keeps the cells a rect's undo changes.
   TUndoData* keep_;
+  // The document is as the step left it: an undo passes over the cells the
+  // step left alone.
+  bool asLeft_;
 };
 
 bool CApply::Rect() {
@@ -530,9 +550,15 @@ bool CApply::Rect() {
   // of changed tiles, the rest written back as it was.
   std::vector<NRECT> cells;
   bool known = false;
+  // An undo from the state the step left: the cells the step left alone
+  // hold the snapshot's tiles already.
+  const bool passOver = asLeft_ && !redo_ && !inPlace_;
   // A snapshot written back, the cells it changes kept first when asked;
   // or the cells of a redo kept unpacked put back.
   const bool matched = VisitLayerTiles(*layer, [&](auto& tiles) {
+    const TCellFilter alone =
+        passOver ? LeftAloneFilter<std::remove_cvref_t<decltype(tiles)>>(e_.leftAlone, e_.rect)
+                 : TCellFilter();
     const auto& packer = PackerOf(e_, tiles);
     if (e_.type != RectTypeOf(tiles) || !(packer || e_.kept)) return false;
     if (e_.kept) {
@@ -546,10 +572,11 @@ bool CApply::Rect() {
     }
     auto* kept = keep_ ? KeptOf(*keep_, tiles).get() : nullptr;
     if (!kept) {
-      known = packer->Unpack(tiles, cells, other_ ? PackerOf(*other_, tiles).get() : nullptr);
+      known =
+          packer->Unpack(tiles, cells, other_ ? PackerOf(*other_, tiles).get() : nullptr, alone);
       return true;
     }
-    known = packer->UnpackKeeping(tiles, keep_->keptCells, *kept);
+    known = packer->UnpackKeeping(tiles, keep_->keptCells, *kept, alone);
     cells = keep_->keptCells;
     return true;
   });
@@ -1331,9 +1358,11 @@ bool PackKeptRedo(TUndoData& redo, const TUndoData& undo, int32_t mode) noexcept
 }
 
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
-                             const TUndoData* other, TUndoData* keep) {
+                             const TUndoData* other, TUndoData* keep, bool asLeft) {
   if (entry.type < 0 || entry.type >= kUndoTypeCount) return 0;
-  return CApply(entry, redo, document, view, other, false, keep).Run() ? kStepFlags[entry.type] : 0;
+  return CApply(entry, redo, document, view, other, false, keep, asLeft).Run()
+             ? kStepFlags[entry.type]
+             : 0;
 }
 
 TRefreshFlags PutBackUndoEntry(TUndoData& entry, CMangaEngine& document, CUndoView* view) {

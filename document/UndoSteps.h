@@ -5,13 +5,16 @@
 // an entry back into the document, and the turns of the whole-canvas step.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "base/Progress.h"
 #include "document/RefreshFlags.h"
 #include "document/UndoData.h"
+#include "image/TileDepth.h"
 
 namespace gesk {
 
@@ -80,6 +83,36 @@ std::unique_ptr<TPacker> RepackTilesRect(std::unique_ptr<TPacker> spare, const T
   return spare;
 }
 
+// Per tile cell of rect (grown to the tile grid; rows from the top), whether
+// a change from `before` to `after` left it alone: no tile either side, or
+// the same bytes in a tile the change keeps (one that holds nothing may be
+// freed after it, so it does not count). Empty when the stores differ in
+// size.
+template <class TTiles>
+std::vector<bool> CellsLeftAlone(const TTiles& before, const TTiles& after, const NRECT& rect) {
+  constexpr int32_t side = TTiles::kTileSide;
+  constexpr size_t bytes = size_t(TTiles::kTileRowBytes) * side;
+  if (before.Width() != after.Width() || before.Height() != after.Height()) return {};
+  NRECT cells = rect;
+  cells.AlignToGridXY(side, side);
+  cells.DivideBy(side);
+  if (cells.width <= 0 || cells.height <= 0) return {};
+  std::vector<bool> alone(size_t(cells.width) * size_t(cells.height), false);
+  size_t i = 0;
+  for (int32_t r = cells.y; r < cells.y + cells.height; ++r)
+    for (int32_t c = cells.x; c < cells.x + cells.width; ++c, ++i) {
+      const auto* from = before.GetTile(c, r);
+      const auto* to = after.GetTile(c, r);
+      if (!from || !to) {
+        alone[i] = !from && !to;
+        continue;
+      }
+      using Depth = TileDepth<std::remove_cvref_t<decltype(*to)>>;
+      alone[i] = std::memcmp(from->Bits(), to->Bits(), bytes) == 0 && !Depth::IsEmpty(*to);
+    }
+  return alone;
+}
+
 // The layer packed whole (its own document owning the copy); null when it
 // could not be packed.
 std::unique_ptr<CMangaLayerPacked> PackWholeLayer(const CMangaLayer& layer, int32_t mode);
@@ -126,9 +159,12 @@ bool PackKeptRedo(TUndoData& redo, const TUndoData& undo, int32_t mode) noexcept
 // that the step left as they were. keep: the redo entry made ready by
 // BeginKeptRedo, which the undo of a rect step fills with the cells it
 // changes as they were, each before it is written (so that a kept entry
-// applied as redo puts back what an undo that ran out wrote).
+// applied as redo puts back what an undo that ran out wrote). asLeft: the
+// document is as the step left it (an undo at the history's place), so a
+// rect's undo passes over the cells the step noted it left alone.
 TRefreshFlags ApplyUndoEntry(TUndoData& entry, bool redo, CMangaEngine& document, CUndoView* view,
-                             const TUndoData* other = nullptr, TUndoData* keep = nullptr);
+                             const TUndoData* other = nullptr, TUndoData* keep = nullptr,
+                             bool asLeft = false);
 // As ApplyUndoEntry for the undo, written straight into the document from
 // the entry's own record with nothing prepared aside: it needs no memory
 // beyond the tiles the record fills, for taking back a change that ran out

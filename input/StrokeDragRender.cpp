@@ -427,7 +427,7 @@ void CStrokeDrag::RecordLayerStroke(CMangaEvent& ev, CMangaEngine& engine, CMang
     using D = LayerTilesOf<decltype(tiles)>;
     auto& before = D::BeforeEdit(engine);
     if (ev.GetUndo()) {
-      D::PushRect(*ev.GetUndo(), before, rect, layerIndex, label);
+      D::PushRect(*ev.GetUndo(), before, rect, layerIndex, label, {}, &tiles);
       pushed = true;
     }
     engine.RefreshLayerCopyRect(rect.x, rect.y, rect.width, rect.height);

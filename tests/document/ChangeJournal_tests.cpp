@@ -67,16 +67,14 @@ TEST(CChangeJournal, SinceCoversEveryNoteAfterTheCount) {
         for (const NRECT& e : each) inside |= e.ContainsRect(r);
         EXPECT_TRUE(inside) << "run " << run << " since " << since << " note " << i;
       }
-      // A merged "anywhere" stands for the notes it was merged with.
-      if (anywhere) {
-        EXPECT_FALSE(known) << "run " << run << " since " << since;
-      }
+      // An "anywhere" noted before the count does not stand for the notes
+      // merged with it after the count.
+      EXPECT_EQ(known, !anywhere) << "run " << run << " since " << since;
       if (!known) continue;
       EXPECT_TRUE(exact.IsEmpty() || got.ContainsRect(exact))
           << "run " << run << " since " << since;
       if (n - since < 15) {
         EXPECT_EQ(got, exact) << "run " << run << " since " << since;
-        EXPECT_EQ(known, !anywhere);
       }
     }
   }

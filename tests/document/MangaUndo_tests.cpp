@@ -16,6 +16,7 @@
 #include "document/MangaSelect.h"
 #include "document/TilePacker.h"
 #include "document/UndoData.h"
+#include "document/UndoView.h"
 #include "image/AllocationLimit.h"
 #include "image/TileBlit.h"
 #include "support/DocumentFixture.h"
@@ -1214,6 +1215,155 @@ TEST(CMangaUndo, ARedoKeptUnpackedPutsBackWhatAPackedOneDoes) {
     }
     kept.PackKeptRedo();
     EXPECT_EQ(kept.GetMemoryUsed(), packed.GetMemoryUsed());
+  }
+}
+
+// A store's tiles as they lie, cell by cell: none, or the tile's bytes (a
+// tile of zeros is not a missing one here).
+template <class TTiles>
+std::vector<std::vector<uint8_t>> TilesAsTheyLie(const TTiles& tiles) {
+  constexpr size_t bytes = size_t(TTiles::kTileRowBytes) * TTiles::kTileSide;
+  std::vector<std::vector<uint8_t>> cells;
+  for (int32_t r = 0; r < tiles.TileRows(); ++r)
+    for (int32_t c = 0; c < tiles.TileCols(); ++c) {
+      const auto* tile = tiles.GetTile(c, r);
+      cells.emplace_back();
+      if (tile) cells.back().assign(tile->Bits(), tile->Bits() + bytes);
+      cells.back().push_back(tile ? 1 : 0);
+    }
+  return cells;
+}
+
+// Notes the rects an undo or redo paints.
+class CPaintedRects : public CUndoView {
+ public:
+  void UpdateVectorLayers(int32_t) override {}
+  void Redraw() override { rendered.emplace_back(-1, -1, -1, -1); }
+  void Render(int32_t x, int32_t y, int32_t w, int32_t h) override {
+    rendered.emplace_back(x, y, w, h);
+  }
+  void CenterCanvas() override {}
+  std::vector<NRECT> rendered;
+};
+
+// Strokes recorded as the brush records them, after the change, from a copy
+// of the layer as it was, the step given the layer so that it notes the
+// cells it left alone (an undo then passes over them); on a twin page the
+// same strokes recorded before the change with nothing noted. As the brush
+// does, the tiles a stroke leaves empty are freed after the step (dabs that
+// clear a whole cell make some), and a cell holding a tile of nothing that
+// the stroke's rect meets loses it; some dabs take a cell's tile away. Undone, redone, redos packed at idle
+// time, new steps abandoning undone ones and commands taken back, in a
+// random walk: after every turn both layers hold the same tiles byte for
+// byte, none where none, both histories the same counts, memory and labels,
+// and each undo and redo painted the same rects and asked for the same
+// refresh.
+TEST(CMangaUndo, AStepNotingTheCellsItLeftAloneUndoesAsOneThatDoesNot) {
+  for (const int kind : {kLayer32, kLayer8, kLayer1}) {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    Doc a, b;
+    CMangaUndo noted, plain;
+    CPaintedRects viewA, viewB;
+    for (Doc* d : {&a, &b}) {
+      ASSERT_TRUE(d->engine.NewCanvas(900, 700, kind));
+      VisitLayerTiles(*d->engine.GetLayer(0), [](auto& tiles) {
+        NoiseOf(tiles, 43);
+        tiles.FreeTile(1, 1);
+        tiles.FreeTile(5, 3);
+        // A tile of nothing, which the first stroke's rect meets but no dab.
+        LayerTilesOf<decltype(tiles)>::ClearRect(tiles, 256, 512, 128, 128);
+        ASSERT_TRUE(tiles.HasTile(2, 4));
+      });
+    }
+    const auto stroke = [&](std::mt19937& rng, bool first) {
+      NRECT rect;
+      std::vector<std::pair<NRECT, uint32_t>> dabs;
+      if (first) {
+        dabs.emplace_back(NRECT(100, 500, 10, 10), 0x12345678u);
+        dabs.emplace_back(NRECT(500, 650, 10, 10), 0x87654321u);
+      }
+      const int x = int(rng() % 700), y = int(rng() % 500);
+      for (int k = first ? -1 : int(rng() % 4); k >= 0; --k) {
+        const int dx = int(rng() % 200), dy = int(rng() % 200);
+        const uint32_t value = rng();
+        // Now and then a dab of nothing over a whole cell, or one that
+        // takes the cell's tile away.
+        const NRECT cell((x + dx) / 128 * 128, (y + dy) / 128 * 128, 128, 128);
+        if (rng() % 4 == 0) {
+          dabs.emplace_back(cell, rng() % 2);
+          continue;
+        }
+        dabs.emplace_back(NRECT(x + dx, y + dy, 1 + int(rng() % 60), 1 + int(rng() % 60)),
+                          value | 2);
+      }
+      for (const auto& dab : dabs) rect.Union(dab.first);
+      const auto paint = [&](auto& tiles) {
+        using D = LayerTilesOf<decltype(tiles)>;
+        for (const auto& [r, v] : dabs) {
+          if (v == 0)
+            D::ClearRect(tiles, r.x, r.y, r.width, r.height);
+          else if (v == 1)
+            tiles.FreeTile(r.x / 128, r.y / 128);
+          else
+            PaintRect(tiles, r, v);
+        }
+      };
+      VisitLayerTiles(*a.engine.GetLayer(0), [&](auto& tiles) {
+        using D = LayerTilesOf<decltype(tiles)>;
+        std::remove_cvref_t<decltype(tiles)> before;
+        before.Assign(tiles);
+        paint(tiles);
+        D::PushRect(noted, before, rect, 0, "Brush", {}, &tiles);
+        D::FreeEmptyTilesInRect(tiles, rect);
+      });
+      VisitLayerTiles(*b.engine.GetLayer(0), [&](auto& tiles) {
+        using D = LayerTilesOf<decltype(tiles)>;
+        D::PushRect(plain, tiles, rect, 0, "Brush");
+        paint(tiles);
+        D::FreeEmptyTilesInRect(tiles, rect);
+      });
+    };
+    const auto same = [&](int turn) {
+      VisitLayerTiles(*a.engine.GetLayer(0), [&](const auto& tiles) {
+        VisitLayerTiles(*b.engine.GetLayer(0), [&](const auto& other) {
+          if constexpr (std::is_same_v<decltype(tiles), decltype(other)>) {
+            EXPECT_TRUE(TilesAsTheyLie(tiles) == TilesAsTheyLie(other)) << turn;
+          }
+        });
+      });
+      EXPECT_EQ(Shown(noted), Shown(plain)) << turn;
+      EXPECT_EQ(noted.GetChangeCounter(), plain.GetChangeCounter()) << turn;
+      EXPECT_EQ(noted.GetSaveLevel(), plain.GetSaveLevel()) << turn;
+      EXPECT_EQ(noted.GetMemoryUsed(), plain.GetMemoryUsed()) << turn;
+      EXPECT_EQ(viewA.rendered, viewB.rendered) << turn;
+      return !testing::Test::HasFailure();
+    };
+    std::mt19937 rng(uint32_t(kind) + 11);
+    stroke(rng, true);
+    ASSERT_TRUE(same(-1));
+    for (int turn = 0; turn < 400; ++turn) {
+      const uint32_t pick = rng() % 12;
+      if (pick < 4 || (!noted.CanUndo() && !noted.CanRedo())) {
+        stroke(rng, false);
+      } else if (pick < 7 && noted.CanUndo()) {
+        EXPECT_EQ(noted.UndoRedo(0, a.engine, &viewA), plain.UndoRedo(0, b.engine, &viewB));
+      } else if (pick < 10 && noted.CanRedo()) {
+        EXPECT_EQ(noted.UndoRedo(1, a.engine, &viewA), plain.UndoRedo(1, b.engine, &viewB));
+      } else if (pick == 10) {
+        noted.PackKeptRedo();
+        plain.PackKeptRedo();
+      } else {
+        const CMangaUndo::TCommandMark markA = noted.BeginCommand();
+        const CMangaUndo::TCommandMark markB = plain.BeginCommand();
+        stroke(rng, false);
+        EXPECT_EQ(noted.TakeBackCommand(markA, a.engine, &viewA),
+                  plain.TakeBackCommand(markB, b.engine, &viewB));
+      }
+      ASSERT_TRUE(same(turn));
+    }
+    noted.Clear();
+    plain.Clear();
+    ASSERT_TRUE(same(-2));
   }
 }
 
