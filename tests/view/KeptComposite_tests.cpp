@@ -374,6 +374,31 @@ TEST(KeptComposite, AStepBackTakesTheHeldComposite) {
   EXPECT_TRUE(SamePixels(*home.picture, home.fresh));
 }
 
+// A layer's record changed over most of the view makes the composite of
+// the layers under its group too; the next such change over it composites
+// only the layers from there on, and a change under it refreshes it where
+// that layer changed.
+TEST(KeptComposite, RepeatedChangesComposeOverTheLowerComposite) {
+  TFakeStack stack = MakeStack(false);
+  stack.layers[2].rect = NRECT(0, 0, 600, 400);
+  CKeptComposite kept;
+  const TAsk ask{NRECT(0, 0, 640, 480), 0};
+  TUpdate first(kept, stack, ask);
+  struct TStep {
+    int layer;
+    bool lowerComposed;  // the layers under the lower composite's end drawn
+  };
+  const TStep steps[] = {{2, true}, {2, false}, {1, true}, {2, false}, {2, false}};
+  for (const TStep& step : steps) {
+    ++stack.layers[size_t(step.layer)].version;
+    TUpdate u(kept, stack, ask);
+    SCOPED_TRACE(testing::Message() << "layer " << step.layer);
+    ASSERT_TRUE(u.picture);
+    EXPECT_TRUE(SamePixels(*u.picture, u.fresh));
+    EXPECT_EQ(u.composer.AreaOfLayers(0) > 0, step.lowerComposed);
+  }
+}
+
 // Random scrolls, zooms, changes and forgets: every picture is the one a
 // fresh composite makes, and differs from the last one only where it says.
 TEST(KeptComposite, RandomStepsMatchAFreshComposite) {
