@@ -47,24 +47,32 @@ class IKeptComposer {
 // of the view. `spare` is the buffer the next kept composite is built in
 // when it moves; while the kept one stays put it holds the lower composite.
 //
-// What makes it stale. A composite is known only while `valid`: then its
-// pixels show its stamp's document at its level and rect. An update
-// brings the kept one up to date where its stamp differs from the
-// document's now: where the layers' and the selection's journals say
-// their pixels changed, and where a layer whose record changed may draw,
-// with its clip group. After a scroll it keeps the part still in view and
-// composites the canvas scrolled in. A change of the mip level or of the
-// stamp's words (a setting every composite reads, the canvas size, where
-// the kept layers end) drops it: it is made whole again, unless the held
-// one was made at that level from the same words and is brought up to date
-// instead. The finished composite follows the kept one and is made whole
-// whenever the layers drawn anew may have changed anywhere. Forget drops
-// everything.
+// What makes it stale. Between updates a composite is known only while
+// `valid`: then its pixels show its stamp's document at its level and
+// rect. An update brings the kept one up to date where its stamp differs
+// from the document's now: where the layers' and the selection's journals
+// say their pixels changed, and where a layer whose record changed may
+// draw, with its clip group. After a scroll it keeps the part still in view
+// and composites the canvas scrolled in. A change of the mip level or of
+// the stamp's words (a setting every composite reads, the canvas size,
+// where the kept layers end) drops it, and so, when it is the whole stack,
+// does a change of the stamp's top (what goes over the layers) or of a
+// selection its journal cannot follow: it is made whole again, unless the
+// held one was made at that level from the same words and is brought up to
+// date instead. The finished composite follows the kept one: it is made
+// whole when the kept one was made whole or taken from the held one, when
+// the top differs, and when the layers drawn anew may have changed
+// anywhere. The lower composite is followed by its layers' journals only
+// while the kept one stays put; any update that moves or remakes the kept
+// one, or takes the held one, drops it. Forget drops everything.
 //
-// Who writes it. Only Update (and Forget): each composite's record is
-// written after its pixels, invalid while they are made, so that one
-// refused part way is never known with half its record. Kept() is read
-// only, by the view's scroll image to take pixels from.
+// Who writes it. Only Update (and Forget; Reserve sizes the buffers
+// alone). A composite whose pixels are moved or replaced is made unknown
+// first and its record written after its pixels, so that one refused part
+// way (null from Update) is never known with half its record; one redrawn
+// in place keeps its old record until the new one is written, and nothing
+// between the two can fail. Kept() is read only, by the view's scroll image
+// to take pixels from.
 class CKeptComposite {
  public:
   using TComposePart = CMangaView::TComposePart;

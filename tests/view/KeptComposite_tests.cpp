@@ -228,17 +228,22 @@ TEST(KeptComposite, ALevelSettingOrForgetComposesAll) {
        }},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TFakeStack stack = MakeStack(false);
-    CKeptComposite kept;
-    TAsk ask{NRECT(64, 48, 320, 240), 0};
-    TUpdate before(kept, stack, ask);
-    c.change(stack, ask, kept);
-    TUpdate next(kept, stack, ask);
-    ASSERT_TRUE(next.picture);
-    EXPECT_TRUE(next.result.all);
-    EXPECT_EQ(next.area, next.Whole());
-    EXPECT_TRUE(SamePixels(*next.picture, next.fresh));
+    for (const bool withTop : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << " top " << withTop);
+      TFakeStack stack = MakeStack(withTop);
+      CKeptComposite kept;
+      TAsk ask{NRECT(64, 48, 320, 240), 0};
+      TUpdate before(kept, stack, ask);
+      c.change(stack, ask, kept);
+      TUpdate next(kept, stack, ask);
+      ASSERT_TRUE(next.picture);
+      EXPECT_TRUE(next.result.all);
+      EXPECT_TRUE(SamePixels(*next.picture, next.fresh));
+      // The composite handed out made whole; with layers drawn anew, a
+      // change of what goes over the layers leaves the kept ones alone.
+      EXPECT_EQ(next.composer.AreaOfLayers(stack.end == int(stack.layers.size()) ? 0 : stack.end),
+                next.Whole());
+    }
   }
 }
 
@@ -247,25 +252,31 @@ TEST(KeptComposite, AScrollKeepsWhatStaysInView) {
     int dx, dy;
     int level;
     bool slides;  // most of it stays: moved within its own buffer
+    bool change;  // a kept layer changed under what stays, in the same render
   };
-  const TCase cases[] = {{16, 8, 0, true},    {-32, 0, 0, true}, {0, -24, 1, true},
-                         {200, 100, 0, false}, {-8, 180, 0, false}};
+  const TCase cases[] = {{16, 8, 0, true, false},    {-32, 0, 0, true, false},
+                         {0, -24, 1, true, false},   {200, 100, 0, false, false},
+                         {-8, 180, 0, false, false}, {16, 8, 0, true, true},
+                         {150, 60, 0, false, true}};
   for (const TCase& c : cases) {
     for (const bool withTop : {false, true}) {
-      SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " top " << withTop);
+      SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " top " << withTop << " change "
+                                      << c.change);
       TFakeStack stack = MakeStack(withTop);
       CKeptComposite kept;
       TAsk ask{NRECT(96, 80, 320, 240), c.level};
       TUpdate before(kept, stack, ask);
       ask.rect.x += c.dx * (1 << c.level);
       ask.rect.y += c.dy * (1 << c.level);
+      if (c.change) ++stack.layers[2].version;
       TUpdate next(kept, stack, ask);
       ASSERT_TRUE(next.picture);
       EXPECT_TRUE(SamePixels(*next.picture, next.fresh));
-      // Only the strips scrolled in, for each composite.
+      // Only the strips scrolled in (and the layer's change), for each
+      // composite.
       const int64_t w = next.picture->Width(), h = next.picture->Height();
       const int64_t stays = (w - std::abs(c.dx)) * (h - std::abs(c.dy));
-      EXPECT_EQ(next.area, (w * h - stays) * (withTop ? 2 : 1));
+      if (!c.change) EXPECT_EQ(next.area, (w * h - stays) * (withTop ? 2 : 1));
       EXPECT_EQ(kept.SlidCount(), c.slides ? (withTop ? 2 : 1) : 0);
       EXPECT_TRUE(next.result.all);
     }
@@ -354,6 +365,38 @@ TEST(KeptComposite, AStepBackTakesTheHeldComposite) {
   EXPECT_EQ(kept.HeldUseCount(), 3);
   EXPECT_TRUE(SamePixels(*changed.picture, changed.fresh));
   EXPECT_LT(changed.area, changed.Whole());
+  // A change made in the same render as a move away: the composite held
+  // shows the document before it, and is brought up to date on the way back.
+  ++stack.layers[2].version;
+  TUpdate away(kept, stack, TAsk{NRECT(0, 240, 320, 240), 0});
+  TUpdate home(kept, stack, TAsk{here, 0});
+  EXPECT_EQ(kept.HeldUseCount(), 4);
+  EXPECT_TRUE(SamePixels(*home.picture, home.fresh));
+}
+
+// A layer's record changed over most of the view makes the composite of
+// the layers under its group too; the next such change over it composites
+// only the layers from there on, and a change under it refreshes it where
+// that layer changed.
+TEST(KeptComposite, RepeatedChangesComposeOverTheLowerComposite) {
+  TFakeStack stack = MakeStack(false);
+  stack.layers[2].rect = NRECT(0, 0, 600, 400);
+  CKeptComposite kept;
+  const TAsk ask{NRECT(0, 0, 640, 480), 0};
+  TUpdate first(kept, stack, ask);
+  struct TStep {
+    int layer;
+    bool lowerComposed;  // the layers under the lower composite's end drawn
+  };
+  const TStep steps[] = {{2, true}, {2, false}, {1, true}, {2, false}, {2, false}};
+  for (const TStep& step : steps) {
+    ++stack.layers[size_t(step.layer)].version;
+    TUpdate u(kept, stack, ask);
+    SCOPED_TRACE(testing::Message() << "layer " << step.layer);
+    ASSERT_TRUE(u.picture);
+    EXPECT_TRUE(SamePixels(*u.picture, u.fresh));
+    EXPECT_EQ(u.composer.AreaOfLayers(0) > 0, step.lowerComposed);
+  }
 }
 
 // Random scrolls, zooms, changes and forgets: every picture is the one a
