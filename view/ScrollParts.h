@@ -24,8 +24,10 @@ namespace gesk {
 // the bounds of the rect and the window, the strips around the old rect
 // drawn; a draw with a part refused leaves the rect as it was (the strips
 // drawn again by the next).
-// Written by: the view's cached renders (DrawWindow, and the whole drawing
-// between BeginDraw and EndDraw), the view's sizing (Resize).
+// Written by: the view's cached renders (DrawWindow, whose parts count the
+// kept composite's use, and the whole drawing between BeginDraw and
+// EndDraw), the view's sizing (Resize), and the view's ForgetScrollImage
+// and SetScrollImageInParts (Forget, SetInParts).
 class CScrollParts : public CScrollImage {
  public:
   // How the image shows the canvas: the scales of its zoom, its turn and

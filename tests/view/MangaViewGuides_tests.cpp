@@ -342,6 +342,17 @@ TEST(CMangaViewGuides, FourPlacedPointsSetTheVanishingPoint) {
   }
 }
 
+// The layer's objects' outlines built, then their selected ones' handles
+// drawn on a grey picture of the 200 x 200 view.
+CImage32& HandlesDrawn(TViewDocument& doc, CMangaLayer& layer) {
+  doc.view.GetWorkImage().Resize(200, 200);
+  doc.view.RenderVectorLayers(false, -1);
+  CImage32& picture = doc.view.GetCanvasImage();
+  picture.Fill(kGrey);
+  doc.view.DrawSelectedObjectHandles(&layer);
+  return picture;
+}
+
 TEST(CMangaViewGuides, SelectedObjectsGetHandlesSwappedWhenSeveral) {
   TViewDocument doc(200, 200, 200, 200, kLayerVector);
   CMangaLayer& layer = *doc.engine.GetCurrentLayer();
@@ -351,12 +362,7 @@ TEST(CMangaViewGuides, SelectedObjectsGetHandlesSwappedWhenSeveral) {
   CMangaVector& b = *doc.engine.InsertVectorObject(&layer, 1);
   b.SetLine({{20, 120}, {120, 120}, {120, 160}}, false, 1.0, 1);  // its handles are joined
   layer.GetVectorList().SetCurrent(0);
-  doc.view.GetWorkImage().Resize(200, 200);
-  doc.view.RenderVectorLayers(false, -1);
-  CImage32& picture = doc.view.GetCanvasImage();
-
-  picture.Fill(kGrey);
-  doc.view.DrawSelectedObjectHandles(&layer);
+  CImage32& picture = HandlesDrawn(doc, layer);
   // Zoom 1, centred: canvas and view coincide. A handle is a black 6 x 6
   // square with a white 4 x 4 one inside.
   EXPECT_EQ(picture.GetPixel(38, 38), kBlack);
@@ -372,6 +378,36 @@ TEST(CMangaViewGuides, SelectedObjectsGetHandlesSwappedWhenSeveral) {
   EXPECT_EQ(picture.GetPixel(40, 40), kBlack);
   EXPECT_EQ(picture.GetPixel(38, 38), kWhite);
   EXPECT_NE(picture.GetPixel(45, 120), kGrey);  // the line's handles joined
+}
+
+// Which selected objects join their handles with edges: paths and curved
+// polygons do; rectangles, frames and straight polygons show them alone.
+// Each object starts at (20, 120) and runs right along y = 120 to x = 120,
+// so an edge passes (45, 120), clear of every handle.
+TEST(CMangaViewGuides, OnlyPathsAndCurvedPolygonsJoinTheirHandles) {
+  const std::vector<CVector2<double>> points = {{20, 120}, {120, 120}, {120, 160}};
+  const struct {
+    const char* what;
+    void (*make)(CMangaVector&, const std::vector<CVector2<double>>&);
+    bool joined;
+  } cases[] = {
+      {"line", [](CMangaVector& v, const auto& p) { v.SetLine(p, false, 1.0, 1); }, true},
+      {"curved polygon", [](CMangaVector& v, const auto& p) { v.SetPolygon(p, true, 1.0); }, true},
+      {"straight polygon", [](CMangaVector& v, const auto& p) { v.SetPolygon(p, false, 1.0); },
+       false},
+      {"frame path", [](CMangaVector& v, const auto& p) { v.SetFramePath(p, 1); }, false},
+      {"frame rect", [](CMangaVector& v, const auto&) { v.SetFrameRect(20, 120, 100, 40, 1); },
+       false},
+  };
+  for (const auto& c : cases) {
+    TViewDocument doc(200, 200, 200, 200, kLayerVector);
+    CMangaLayer& layer = *doc.engine.GetCurrentLayer();
+    c.make(*doc.engine.InsertVectorObject(&layer, 0), points);
+    layer.GetVectorList().SetCurrent(0);
+    const CImage32& picture = HandlesDrawn(doc, layer);
+    EXPECT_EQ(picture.GetPixel(20, 120), kWhite) << c.what;  // a handle
+    EXPECT_EQ(picture.GetPixel(45, 120) != kGrey, c.joined) << c.what;
+  }
 }
 
 TEST(OverlayDrawing, GuideLineTwinLiesAlongTheMinorAxisAndClips) {
