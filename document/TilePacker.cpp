@@ -605,7 +605,9 @@ bool CTilePacker<TTiles>::UnpackInto(TTiles& image, std::vector<NRECT>* changed,
     if (!in.Word(c) || !in.Word(r) || !in.Word(code)) return false;
     const int32_t col = int32_t(c), row = int32_t(r);
     // A cell image holds as the record does: the record is passed over.
-    if (alone && (*alone)(col, row)) {
+    // One where a tile came or went since (a change that records no step
+    // may leave a tile of nothing behind) is written as any other.
+    if (alone && (*alone)(col, row) && image.HasTile(col, row) == (code != kCodeMissing)) {
       if (code == kCodeUniform) {
         if (!in.Block(4)) return false;
       } else if (code == kCodeStored || code == kCodeLz4 || code == kCodeSnappy) {

@@ -76,9 +76,10 @@ class CTilePacker {
   bool Unpack(TTiles& image, std::vector<NRECT>& changed) const;
   // The same for a snapshot packed against base (false, as for a damaged
   // record, where a reference finds no record of its cell in base).
-  // `alone` picks cells that image is known to hold as the snapshot does
-  // (tile for tile, none where it has none): their records are passed over
-  // unread, as writing them back would change nothing.
+  // `alone` picks cells whose pixels image is known to hold as the snapshot
+  // does: their records are passed over unread, as writing them back would
+  // change nothing, unless a tile came or went there since (one of nothing
+  // left where the snapshot has none, say), when the record is written.
   bool Unpack(TTiles& image, std::vector<NRECT>& changed, const CTilePacker* base,
               const TCellFilter& alone = {}) const;
   // As Unpack with `changed`, each cell it changes first kept as it was in
