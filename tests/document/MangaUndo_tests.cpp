@@ -1271,11 +1271,13 @@ TEST(CMangaUndo, AStepNotingTheCellsItLeftAloneUndoesAsOneThatDoesNot) {
       for (int k = first ? -1 : int(rng() % 4); k >= 0; --k) {
         const int dx = int(rng() % 200), dy = int(rng() % 200);
         const uint32_t value = rng();
-        // Now and then a dab of nothing over a whole cell, or one that
-        // takes the cell's tile away.
+        // Now and then a dab of nothing over a whole cell, one that takes
+        // the cell's tile away, or one of a single colour over the whole
+        // cell, which packs as a uniform record that later undos pass over.
         const NRECT cell((x + dx) / 128 * 128, (y + dy) / 128 * 128, 128, 128);
         if (rng() % 4 == 0) {
-          dabs.emplace_back(cell, rng() % 2);
+          const uint32_t whole = rng() % 3;
+          dabs.emplace_back(cell, whole == 2 ? value | 2 : whole);
           continue;
         }
         dabs.emplace_back(NRECT(x + dx, y + dy, 1 + int(rng() % 60), 1 + int(rng() % 60)),
