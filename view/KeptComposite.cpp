@@ -26,8 +26,6 @@ namespace gesk {
 
 namespace {
 
-using TComposePart = CKeptComposite::TComposePart;
-
 // Where a vector layer may draw: anywhere in the composite.
 constexpr NRECT kEverywhere(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29);
 

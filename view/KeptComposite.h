@@ -9,8 +9,8 @@
 #include "image/Image32.h"
 #include "image/NRect.h"
 #include "image/ReusedImage32.h"
+#include "view/ComposePart.h"
 #include "view/ComposeStamp.h"
-#include "view/MangaView.h"
 
 namespace gesk {
 
@@ -21,8 +21,8 @@ class CMangaLayer;
 // draw it. Called once per piece or per composite, never per pixel.
 class IKeptComposer {
  public:
-  using TComposePart = CMangaView::TComposePart;
-  using TBandDone = CMangaView::TBandDone;
+  using TComposePart = gesk::TComposePart;
+  using TBandDone = gesk::TBandDone;
   virtual void ComposePart(CImage32& target, const TComposePart& part, const NRECT& rect,
                            int level, double s, const NRECT& clip) = 0;
   virtual void ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
@@ -75,8 +75,8 @@ class IKeptComposer {
 // to take pixels from.
 class CKeptComposite {
  public:
-  using TComposePart = CMangaView::TComposePart;
-  using TBandDone = CMangaView::TBandDone;
+  using TComposePart = gesk::TComposePart;
+  using TBandDone = gesk::TBandDone;
 
   // A composite and what it was made from.
   struct TKept {

@@ -20,6 +20,7 @@
 #include "image/ReusedImage32.h"
 #include "image/WindowSurface.h"
 #include "view/BandComposer.h"
+#include "view/ComposePart.h"
 #include "view/ComposeStamp.h"
 #include "view/GridLines.h"
 #include "view/HandleDrawing.h"
@@ -344,15 +345,7 @@ class CMangaView : public IViewExtent {
   // as a composite of the whole target would write it. With `under` (a
   // picture of the target's size) and no background, the layers go over
   // its pixels, copied into the target band by band.
-  struct TComposePart {
-    int first = 0;
-    int end = 0;
-    const CImage32* under = nullptr;
-    bool background = true;
-    bool finish = true;
-    bool drawFloating = true;
-    bool skipVectors = false;
-  };
+  using TComposePart = gesk::TComposePart;
   void ComposePart(CImage32& target, const TComposePart& part, const NRECT& rect, int level,
                    double s, const NRECT& clip);
   // ComposePart(target, part, ...) and then, with `next` (a picture of the
@@ -363,7 +356,7 @@ class CMangaView : public IViewExtent {
   // With `done`, each band of the last picture made (`next`, else the
   // target) is handed to it with its rows [first, end) once made, on the
   // thread that made it, while it is in that core's cache.
-  using TBandDone = std::function<void(const CImage32& picture, int first, int end)>;
+  using TBandDone = gesk::TBandDone;
   void ComposeParts(CImage32& target, const TComposePart& part, CImage32* next,
                     const TComposePart& nextPart, const NRECT& rect, int level, double s,
                     const NRECT& clip, const TBandDone* done = nullptr);
